@@ -1,0 +1,25 @@
+#include "core/Modal.h"
+#include <QCoreApplication>
+
+namespace {
+ModalResponder& responder() {
+    static ModalResponder r;
+    return r;
+}
+}
+
+void SetModalResponder(ModalResponder r) { responder() = std::move(r); }
+bool HasModalResponder() { return bool(responder()); }
+
+int ShowModal(QDialog* dlg) {
+    if (!responder()) return dlg->exec();
+    dlg->setResult(0);
+    dlg->show();
+    QCoreApplication::processEvents();
+    // copy: the responder may replace itself while it runs
+    ModalResponder r = responder();
+    int res = r(dlg);
+    if (res < 0) res = dlg->result();
+    dlg->hide();
+    return res;
+}

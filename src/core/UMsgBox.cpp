@@ -1,0 +1,2 @@
+// placeholder until the message dialog lands
+#include "core/UMsgBox.h"

@@ -1,0 +1,6 @@
+#include "core/WorkingContext.h"
+
+WorkingContext& WC() {
+    static WorkingContext ctx;
+    return ctx;
+}

@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+#include "platform/Money.h"
+
+TEST(Money, ParsesAndPrintsExactly) {
+    struct Case { const char* in; const char* out; } cases[] = {
+        {"0.0001", "0.0001"}, {"12.3456", "12.3456"}, {"-9999999999999.99", "-9999999999999.99"},
+        {"1 234.50", "1234.5"}, {"12,5", "12.5"}, {"+3", "3"}, {"-0.5", "-0.5"}, {"7.123456", "7.1234"},
+    };
+    for (const auto& c : cases) {
+        auto m = Money::parse(QString::fromLatin1(c.in));
+        ASSERT_TRUE(m.has_value()) << c.in;
+        EXPECT_EQ(m->toString().toStdString(), c.out) << c.in;
+    }
+    for (const char* bad : {"", "-", ".", "1.2.3", "12a", "abc"})
+        EXPECT_FALSE(Money::parse(QString::fromLatin1(bad)).has_value()) << bad;
+}
+
+TEST(Money, TruncCutsTowardZeroAndRoundRoundsHalfAway) {
+    EXPECT_EQ(Money::fromString("12.349").truncDecimals(2), Money::fromString("12.34"));
+    EXPECT_EQ(Money::fromString("-1.239").truncDecimals(2), Money::fromString("-1.23"));
+    EXPECT_EQ(Money::fromString("9.9999").truncDecimals(0), Money(9));
+    EXPECT_EQ(Money::fromString("2.345").roundDecimals(2), Money::fromString("2.35"));
+    EXPECT_EQ(Money::fromString("-2.345").roundDecimals(2), Money::fromString("-2.35"));
+    EXPECT_EQ(Money::fromString("1.5").toString(0), QStringLiteral("2"));
+    EXPECT_EQ(Money::fromString("3").toString(2), QStringLiteral("3.00"));
+}
+
+TEST(Money, ArithmeticKeepsFourDecimals) {
+    Money a = Money::fromString("19.99"), b = Money::fromString("3");
+    EXPECT_EQ(a * b, Money::fromString("59.97"));
+    EXPECT_EQ(Money(10) / Money(3), Money::fromString("3.3333"));
+    EXPECT_EQ(Money(-2) / Money(3), Money::fromString("-0.6667"));
+    EXPECT_EQ(Money::fromString("0.1") + Money::fromString("0.2"), Money::fromString("0.3"));
+    EXPECT_THROW(Money(1) / Money(0), std::domain_error);
+    EXPECT_EQ(Money::fromScaled(123456, 2), Money::fromString("1234.56"));
+    EXPECT_EQ(Money::fromScaled(-123456789, 6), Money::fromString("-123.4567"));
+}
