@@ -1,0 +1,59 @@
+#pragma once
+// The program's free helper routines: amount formatting and amount in words,
+// cutting of decimals, padding, number tests, the stamp-duty formula, window
+// positions, process formats, name tables.
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include "platform/Money.h"
+
+class QWidget;
+
+// --- process-wide tables ---
+extern const QString DayNames[8];          // 1 = "Dimanche" .. 7 = "Samedi" (index 0 unused)
+extern const QString MonthNames[13];       // 1 = "Janvier" .. 12 = "Décembre" (index 0 unused)
+extern const QString PaymentModeNames[5];  // 0 "Espèce", 1 "Chèque", 2 "Terme", 3 "Virement", 4 "Versement"
+extern QString CopyTableList[30];
+void ClearCopyTableList();
+
+// Amounts of the document being edited, read by StampDuty.
+extern Money DocAmountHT, DocAmountTVA, DocDiscount;
+
+// --- formatting ---
+// Digits grouped by three with blanks, WC().AmountDecimals decimals (cut); decimals
+// shown only when decimalsFlag > 0; "-" for negative amounts.
+QString FormatAmount(int decimalsFlag, Money amount);
+// French amount in words: "Mille Deux Cent Trente Quatre Dinars et 50 Cts".
+QString AmountInWords(Money amount);
+QString NumberToWords999(const QString& group);
+QString PadLeft(const QString& text, const QString& fill, int length);
+QString PadRight(const QString& text, const QString& fill, int length);
+bool IsNumber(const QString& text);
+QString KeepNumericChars(const QString& text);
+int MonthOfDate(const QDate& d);
+int YearOfDate(const QDate& d);
+inline bool BoolOf(int b) { return b != 0; }
+QString StripAmpersand(const QString& caption);
+// Process formats: date "dd/MM/yyyy", decimal ".", thousands a blank.
+void SetLocaleFormats();
+QString FormatDate(const QDate& d);           // "DD/MM/YYYY"
+QString FormatTime(const QTime& t);           // "HH:MM:SS"
+QString JoinConditions(const QString& field, const QString& op, const QString& word, const QStringList& values);
+
+// --- search ---
+bool MatchesSearch(const QString& pattern, const QString& text);
+
+// --- stamp duty ---
+Money StampDuty();
+QString EvalStampFormula(const QString& formula);
+QString EvalFlatExpression(const QString& text);
+
+// --- windows ---
+void SaveFormPosition(QWidget* form);
+void RestoreFormPosition(QWidget* form);
+void SetPanelEditable(QWidget* panel, bool editable);
+
+// --- small windows (their dialogs live in their own units) ---
+void ShowRunningTotal(Money amount);
+void ShowExerciseBanner();
+bool AskProgramPassword();
