@@ -1,11 +1,18 @@
+// Nardex: commercial management ("Gestion Commerciale").
 #include <QApplication>
-#include <QMainWindow>
+#include <memory>
+#include "core/UMain.h"
+#include "core/USplash.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("Gestion Commerciale"));
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Gestion Commerciale"));
-    w.show();
+    ShowStartupSplash(2000);
+    QApplication::setApplicationName(QStringLiteral("Gestion Commerciale"));
+
+    // The main window first: its creation completes the working context that
+    // the data module connects with.
+    auto frmMain = std::make_unique<TfrmMain>();
+    if (frmMain->StartupStatus == StartupResult::Fatal) return 1;
+    frmMain->showMaximized();
     return app.exec();
 }

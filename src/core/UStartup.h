@@ -1,0 +1,63 @@
+#pragma once
+// Start-up of the program: fills the working context (folders, dossier, year,
+// database file and connection string, workstation, installation settings) from
+// the program folder's NARDEX.INI and the environment. No window is needed: the
+// main window's creation runs LoadWorkingContext, tests call it directly.
+#include <QString>
+
+class IniFile;
+
+enum class StartupResult {
+    Ok,          // the working context is complete
+    Incomplete,  // a folder could not be created: the message was shown, the rest skipped
+    Fatal        // no temporary folder: the message was shown, the program must end
+};
+
+// The program folder with a trailing "/": the folder of the executable, or the
+// folder named by the environment variable NARDEX_HOME.
+QString ProgramDir();
+
+// The program's NARDEX.INI in ProgramDir() (an existing file whose name differs
+// only in case is taken as it is).
+QString ProgramIniFile();
+
+// Reads a path stored in an INI file: "\" separators are read as "/".
+QString StoredPath(const QString& path);
+
+// True when characters 2 and 3 of the dossier code form a number not above 99
+// (the first character is not checked).
+bool IsValidDossierCode(const QString& code);
+
+// Database file name of a dossier and year: "D01_NARDEX_2021.FDB".
+QString DossierDatabaseFileName(const QString& dossierCode, int year);
+
+// Fills WC() as the main window's creation does: program and temporary folders,
+// installation settings, [PARAM] of the program NARDEX.INI with its checks, the
+// workstation, the dossier settings folder, firebird.conf for the embedded
+// engine and the database path. Messages go through MsgBox.
+StartupResult LoadWorkingContext();
+
+// The [INSTALLATION] section of the program NARDEX.INI into WC(); missing keys
+// are written with their defaults so an installer can edit them, and the file is
+// kept readable by its owner only.
+void LoadInstallationSettings(IniFile& ini);
+
+// "firebird-2.5", "firebird-2.0", "firebirdd-2.5" or "firebirdd-2.0".
+QString DbProtocolFor(bool serverInstall, const QString& engineGeneration);
+
+// Works out DatabaseFileName, DossierDataDir and DatabaseName (and DataPath when
+// the local rule applies) from WC()'s dossier, year, data path and server
+// address. Also used when the dossier or the year changes.
+void ApplyDatabasePathRule();
+
+// Writes firebird.conf in the program folder for the embedded engine. The file
+// names the engine's own root folder (the embedded engine is the system's) and
+// the temporary folder. False when it cannot be written.
+bool WriteFirebirdConf();
+
+// The embedded engine's root folder as the client library sees it.
+QString FirebirdRootDirectory();
+
+// Writes DB_WORKDIR, IP_ADR, DB_PATH, EXER, USERID, CD_DOSSIER and NOM_DOSSIER
+// back to [PARAM] of the program NARDEX.INI. False when the file cannot be written.
+bool WriteParamSection();
