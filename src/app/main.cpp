@@ -1,5 +1,6 @@
 // Nardex: commercial management ("Gestion Commerciale").
 #include <QApplication>
+#include <QScreen>
 #include <memory>
 #include "core/UMain.h"
 #include "core/USplash.h"
@@ -13,6 +14,9 @@ int main(int argc, char** argv) {
     // the data module connects with.
     auto frmMain = std::make_unique<TfrmMain>();
     if (frmMain->StartupStatus == StartupResult::Fatal) return 1;
+    // Without a window manager "maximised" means nothing: the frame then takes
+    // the screen's free area itself.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) frmMain->setGeometry(screen->availableGeometry());
     frmMain->showMaximized();
     return app.exec();
 }

@@ -42,8 +42,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
         auto* panel = new QLabel(statusBar());
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        if (i + 1 < StatusPanelCount) panel->setFixedWidth(widths[i]);
-        else panel->setMinimumWidth(0);
+        // At least the panel's width; wider when its text needs it.
+        panel->setMinimumWidth(widths[i]);
         statusBar()->addWidget(panel, i + 1 < StatusPanelCount ? 0 : 1);
         m_panels << panel;
     }
