@@ -1,0 +1,115 @@
+#pragma once
+// The data module: the one connection to the dossier's year database and the
+// shared database services every window uses.
+#include <QDate>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include "fb/Connection.h"
+#include "fb/Query.h"
+#include "platform/Money.h"
+
+class QTableView;
+class QAbstractItemView;
+namespace fb { class EventListener; }
+
+// Copy lists of the new-year seeding (slot i of each list goes together).
+extern QString CopyGeneratorList[30];
+extern QString CopyIdFieldList[30];
+extern QString CopyTriggerList[30];
+
+class TDM : public QObject {
+    Q_OBJECT
+public:
+    // Creation connects (DataModuleCreate runs OpenDatabase).
+    explicit TDM(QObject* parent = nullptr, bool connectNow = true);
+    ~TDM() override;  // DataModuleDestroy: CloseDatabase
+
+    fb::Connection NARDEX;
+
+    // ---------- opening, creation, seeding ----------
+    bool OpenDatabase();
+    void CreateDatabase(const QString& fileName);
+    void CopyMasterData(const QString& sourceFileName, const QString& message);
+    void CloseDatabase();
+    void UpgradeSchema();
+    // Runs the per-connection setup (depot count, wilayas, company row, rights,
+    // events) on an open connection; OpenDatabase calls it, so does a reconnect.
+    void SetupConnection();
+
+    // ---------- shared services ----------
+    // Commits the shared connection. On failure shows the engine's message with
+    // "Les informations n'ont pas été enregistrées ! Elles ont été restaurées.",
+    // rolls back and returns false.
+    bool Commit();
+    // All-or-nothing writing step: runs the step, commits; anything thrown rolls
+    // back and passes on (SilentAbort included). Returns Commit()'s answer.
+    bool WriteStep(const std::function<void()>& step);
+    qint64 GenId(const QString& generator);
+    qint64 NextDocNumber(const QString& headerTable);
+    QString ServerNow();               // "dd/MM/yyyy hh:mm:ss"
+    QDateTime ServerDateTime();
+    bool CanRead(const QString& objectName, int userId);
+    bool CanWrite(const QString& objectName, int userId);
+    // Document rights FACT_ONCE_FV, FACT_OLD_FV, FACT_OLD_VCR, FACT_OLD_HA, FACT_OLD_VFR.
+    bool HasDocRight(const QString& rightName, int userId);
+    bool MenuExists(const QString& name);
+    // The main window tells the data module how to look its menu items up.
+    std::function<bool(const QString&)> MenuLookup;
+    void LogOn(int userId);
+    void LogOff(int userId);
+    bool IsLoggedOn(int userId);
+    QString PartyName(bool isSupplier, qint64 id);
+    QString DriverName(qint64 id);
+    QString FamilyName(qint64 id);
+    QString ArticleName(qint64 id);
+    QString NewBarcode(qint64 articleId);
+    bool ArticleIsUsed(qint64 articleId);
+    void EnsureDepotStockRow(qint64 articleId, qint64 depotId);
+    void RenumberLines(fb::Query& ordered, const QString& lineTable, qint64 docId);
+    static QString BuildInsertSQL(const QStringList& fields, const QString& table, const QString& mode);
+    // Writes what the grid shows into an .xlsx file and opens it (or saves it
+    // where given); returns the file written, empty on failure.
+    QString ExportGridToExcel(QAbstractItemView* grid, const QString& fileName = QString());
+
+    // ---------- helper routines that read the database ----------
+    qint64 FirstLastDocId(const QString& headerTable, const QString& idField, bool first);
+    qint64 PriorNextDocId(const QString& headerTable, const QString& currentNo, const QString& direction);
+    Money SubTotalAbove(const QString& lineTable, qint64 docId, int lineNo);
+
+    // ---------- balances, turnover, stock at a date ----------
+    Money ClientBalanceAt(qint64 clientId, const QDate& date, const QTime& time);
+    Money SupplierBalanceAt(qint64 supplierId, const QDate& date, const QTime& time);
+    Money TillBalanceAt(qint64 tillId, const QDate& date, const QTime& time);
+    Money ClientTurnoverTo(qint64 clientId, const QDate& date);
+    Money SupplierTurnoverTo(qint64 supplierId, const QDate& date);
+    Money ArticleStockAt(qint64 articleId, const QDate& date);
+    Money DepotStockAt(qint64 articleId, qint64 depotId, const QDate& date);
+    Money ClientLoyaltyPoints(qint64 clientId);
+    qint64 PackagingBalance(const QString& partyType, qint64 partyId, const QDate& date, qint64 packagingId);
+
+    // ---------- grid column layouts (T_GRID) ----------
+    bool GridLayoutExists(const QString& userName, QTableView* grid);
+    void LoadGridLayout(const QString& userName, QTableView* grid);
+    void SaveGridLayout(const QString& userName, QTableView* grid);
+    void SaveChosenColumns(const QString& userName, QTableView* grid);
+    void ResetGridColumns(QTableView* grid);
+
+Q_SIGNALS:
+    // "DISCONNECT" posted: the data module has already checked T_LOG_OFF for the
+    // current user; requester = who asked (the main window closes the session).
+    void ForcedLogOff(const QString& requester);
+    // "FENT_CS UPDATED"
+    void TillTicketsChanged();
+
+private:
+    void onEvent(const QString& name, int count);
+    std::unique_ptr<fb::EventListener> m_events;
+};
+
+// The program's one data module (null before it is created).
+TDM* DM();
+void SetDM(TDM* dm);
