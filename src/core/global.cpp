@@ -197,7 +197,10 @@ bool IsNumber(const QString& text) {
     // "." as decimal separator, optional exponent; blanks around are allowed.
     static const QRegularExpression re(
         QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
-    return re.match(text).hasMatch();
+    if (!re.match(text).hasMatch()) return false;
+    bool ok = false;
+    text.trimmed().toDouble(&ok); // out of the floating range is no number either
+    return ok;
 }
 
 QString KeepNumericChars(const QString& text) {
@@ -364,6 +367,8 @@ Money wordValue(const QString& word) {
 
 bool isFormulaLetter(QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); }
 
+QString evalStampFormula(const QString& formula);
+
 } // namespace
 
 QString EvalFlatExpression(const QString& text) {
@@ -371,6 +376,15 @@ QString EvalFlatExpression(const QString& text) {
 }
 
 QString EvalStampFormula(const QString& formula) {
+    try {
+        return evalStampFormula(formula);
+    } catch (const std::exception&) {
+        return QStringLiteral("E"); // amounts beyond the money range
+    }
+}
+
+namespace {
+QString evalStampFormula(const QString& formula) {
     QString s = formula.toUpper();
     s.remove(QRegularExpression(QStringLiteral("\\s")));
 
@@ -399,6 +413,7 @@ QString EvalStampFormula(const QString& formula) {
     }
     return evalFlat(s).value_or(QStringLiteral("E"));
 }
+} // namespace
 
 Money StampDuty() {
     Money result;

@@ -1,6 +1,6 @@
 #include "platform/KeyboardLayout.h"
 
-QString BarcodeKeyboardLayout = FrenchKeyboardLayout;
+QString BarcodeKeyboardLayout = QStringLiteral("0000040c"); // the French layout
 
 bool LoadKeyboardLayout(const QString& id) {
     Q_UNUSED(id);

@@ -72,6 +72,7 @@ TEST_F(StampFixture, FormulaEvaluationKeepsItsOrderAndRounding) {
         {"12,5", "E"},
         {")HT(", "E"},
         {"2*(HT*)", "E"},                  // the failing group goes, "2*" remains
+        {"99999999999*99999999999", "E"},  // beyond the money range
     };
     for (const Case& c : cases)
         EXPECT_EQ(EvalStampFormula(QString::fromUtf8(c.formula)), QString::fromUtf8(c.expected)) << c.formula;

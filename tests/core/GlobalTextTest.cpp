@@ -42,7 +42,7 @@ TEST(GlobalText, PaddingAndNumbers) {
     const Case cases[] = {
         {"12", true},  {"-12.5", true}, {"+.5", true},   {"5.", true},     {" 12 ", true}, {"1e3", true},
         {"", false},   {".", false},    {"12,5", false}, {"1.2.3", false}, {"abc", false}, {"1 234", false},
-        {"-", false},  {"12a", false},
+        {"-", false},  {"12a", false},  {"1e999", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsNumber(QString::fromUtf8(c.text)), c.number) << c.text;
 
