@@ -7,7 +7,7 @@
 namespace {
 
 const QString kScheme = QStringLiteral("pbkdf2-sha256");
-constexpr int kIterations = 20000;
+constexpr int kIterations = 10000;
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
 
