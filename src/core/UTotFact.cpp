@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QShowEvent>
+#include <QHideEvent>
 #include <QPointer>
 #include "core/WorkingContext.h"
 #include "core/global.h"
@@ -43,7 +45,7 @@ TfrmTotFact::TfrmTotFact(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Windo
 }
 
 TfrmTotFact::~TfrmTotFact() {
-    if (m_restored) SaveFormPosition(this);
+    if (isVisible()) SaveFormPosition(this);
 }
 
 void TfrmTotFact::showAmount(Money amount) {
@@ -55,16 +57,15 @@ void TfrmTotFact::showAmount(Money amount) {
 }
 
 void TfrmTotFact::showEvent(QShowEvent* e) {
-    if (!m_restored) {
-        RestoreFormPosition(this);
-        m_restored = true;
-    }
+    if (!e->spontaneous()) RestoreFormPosition(this);
     QWidget::showEvent(e);
 }
 
-void TfrmTotFact::closeEvent(QCloseEvent* e) {
-    SaveFormPosition(this);
-    QWidget::closeEvent(e);
+// Hidden by F10, by "F10 : Fermer", by its close button or by the option: the
+// position is kept for the next showing.
+void TfrmTotFact::hideEvent(QHideEvent* e) {
+    if (!e->spontaneous()) SaveFormPosition(this);
+    QWidget::hideEvent(e);
 }
 
 void TfrmTotFact::keyPressEvent(QKeyEvent* e) {
@@ -80,7 +81,6 @@ bool TfrmTotFact::eventFilter(QObject* o, QEvent* e) {
     if (o == lF10 && e->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
         WC().ShowRunningTotalOn = false;
-        SaveFormPosition(this);
         hide();
         return true;
     }

@@ -24,12 +24,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
-
-private:
-    bool m_restored = false;
 };
 
 // The running-total window; null when none exists, unless `create` asks for one.

@@ -165,6 +165,11 @@ TEST(RunningTotal, ShowsTogglesAndKeepsItsPosition) {
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("frmTotFact"), QStringLiteral("TOP"), -1), saved.y());
     ShowRunningTotal(Money(2));
     EXPECT_EQ(RunningTotalWindow()->pos(), saved);
+    // Hidden with F10 after a move, shown again where it was left.
+    RunningTotalWindow()->move(140, 90);
+    QTest::keyClick(RunningTotalWindow(), Qt::Key_F10);
+    QTest::keyClick(RunningTotalWindow(), Qt::Key_F10);
+    EXPECT_EQ(RunningTotalWindow()->pos(), QPoint(140, 90));
     FreeRunningTotal();
 }
 
