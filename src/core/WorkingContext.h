@@ -29,6 +29,7 @@ struct WorkingContext {
     QStringList GridFieldTitles;
     bool EditPurchasePrice = true;
     bool ShowRunningTotalOn = true;
+    bool ShowExerciseBannerOn = false;  // [INFORMATIONS] SHOWEXER of the dossier
     bool ForcedClose = false;
 
     // --- installation settings ([INSTALLATION] of the program NARDEX.INI) ---
