@@ -206,7 +206,7 @@ void TfrmPassWord::btnOkClick() {
     // The workstation clock is left alone: a date other than the server's
     // becomes the session's "today".
     const QDate chosen = dtpDate->date();
-    wc.SessionDate = chosen != server.date() ? chosen : QDate();
+    wc.SessionDayOffset = int(server.date().daysTo(chosen));
 
     if (wc.IsSupervisor || wc.IsAdministrator) {
         done(mrOk);

@@ -39,7 +39,7 @@ bool checkSupervisor(const QString& key, const QString& builtIn, const QString& 
 
 } // namespace
 
-QDate SessionToday() { return WC().SessionDate.isValid() ? WC().SessionDate : QDate::currentDate(); }
+QDate SessionToday() { return QDate::currentDate().addDays(WC().SessionDayOffset); }
 
 QDateTime SessionNow() { return QDateTime(SessionToday(), QTime::currentTime()); }
 

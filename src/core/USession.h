@@ -8,8 +8,9 @@
 
 namespace fb { class Connection; }
 
-// "Today" for everything the session dates: the date chosen at the login when it
-// differs from the server's date (WC().SessionDate), else the workstation's date.
+// "Today" for everything the session dates: the workstation's date moved by the
+// days between the date chosen at the login and the server's date
+// (WC().SessionDayOffset; the workstation clock is never set).
 QDate SessionToday();
 // SessionToday() with the workstation's current time of day.
 QDateTime SessionNow();
