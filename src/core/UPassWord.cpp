@@ -121,7 +121,7 @@ void TfrmPassWord::prepare() {
             if (ShowModal(&dlg) == mrOk && !dlg.NewPassword.isEmpty()) {
                 const QString pw = dlg.NewPassword;
                 DM()->WriteStep([&] {
-                    const qint64 id = DM()->GenId(QStringLiteral("GEN_ID_USERS"));
+                    const int id = NewUserId();
                     fb::Query ins(c, QStringLiteral(
                         "INSERT INTO T_USERS (ID_USER, NOM, PRENOM, USER_ID, PW, ACCESS, TYPE_USER, IS_BLOQUED) "
                         "VALUES (:ID_USER, :NOM, :PRENOM, :USER_ID, :PW, :ACCESS, :TYPE_USER, :IS_BLOQUED)"));
@@ -134,7 +134,7 @@ void TfrmPassWord::prepare() {
                     ins.ParamByName(QStringLiteral("TYPE_USER")).AsInteger(0);
                     ins.ParamByName(QStringLiteral("IS_BLOQUED")).AsInteger(0);
                     ins.ExecSQL();
-                    StoreUserPassword(c, int(id), pw);
+                    StoreUserPassword(c, id, pw);
                 });
             }
             wc.CurrentUserName = QStringLiteral("MANAGER");

@@ -7,6 +7,7 @@
 #include "fb/Error.h"
 #include "fb/Query.h"
 #include "platform/IniFile.h"
+#include <stdexcept>
 
 const char* const kUserPasswordHashColumn = "PW_HASH";
 
@@ -78,6 +79,18 @@ bool SetSupervisorPassword(const QString& clear) {
     IniFile ini(ProgramIniFile());
     ini.setPrivate(true);
     return ini.WriteString(kInstall, kSupervisorKey, HashPassword(clear.trimmed().toUpper()));
+}
+
+int NewUserId() {
+    for (int tries = 0; tries < 10000; ++tries) {
+        const qint64 id = DM()->GenId(QStringLiteral("GEN_ID_USERS"));
+        if (id > 32767) break;   // ID_USER is a small integer
+        fb::Query q(DM()->NARDEX, QStringLiteral("SELECT 1 FROM T_USERS WHERE ID_USER=:ID_USER"));
+        q.ParamByName(QStringLiteral("ID_USER")).AsInteger(id);
+        q.Open();
+        if (q.Eof()) return int(id);
+    }
+    throw std::runtime_error("Plus aucun identifiant d'utilisateur n'est disponible.");
 }
 
 void StoreUserPassword(fb::Connection& c, int userId, const QString& clear) {

@@ -44,5 +44,8 @@ struct UserCheck {
 // A clear password that passes is hashed at once (PW emptied, hash stored,
 // committed).
 UserCheck CheckUserPassword(fb::Connection& c, const QString& code, const QString& password);
+// A new user id from GEN_ID_USERS; an id some row already holds (rows written
+// without the generator) is skipped, since T_USERS has no key to refuse it.
+int NewUserId();
 // Stores a new password for a user: the hash in PW_HASH, PW emptied. No commit.
 void StoreUserPassword(fb::Connection& c, int userId, const QString& clear);

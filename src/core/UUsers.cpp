@@ -238,7 +238,7 @@ bool TfrmUsers::btnSaveClick() {
     int id = UserId;
     const bool ok = DM()->WriteStep([&] {
         if (inserting) {
-            id = int(DM()->GenId(QStringLiteral("GEN_ID_USERS")));
+            id = NewUserId();
             fb::Query q(c, QStringLiteral(
                 "INSERT INTO T_USERS (ID_USER, NOM, PRENOM, IS_BLOQUED, USER_ID, PW, TYPE_USER, ACCESS) "
                 "VALUES (:ID_USER, :NOM, :PRENOM, :IS_BLOQUED, :USER_ID, :PW, :TYPE_USER, :ACCESS)"));
