@@ -741,7 +741,7 @@ bool TfrmOptions::btnOkClick() {
     const int clientId = chosenId(cmbClient, m_clientIds, m_savedClientId);
     const int supplierId = chosenId(cmbFour, m_supplierIds, m_savedSupplierId);
     // A hidden depot choice (one depot) keeps the stored default.
-    const int depotId = cmbDepot->isVisibleTo(this) ? chosenId(cmbDepot, m_depotIds, m_savedDepotId) : m_savedDepotId;
+    const int depotId = !cmbDepot->isHidden() ? chosenId(cmbDepot, m_depotIds, m_savedDepotId) : m_savedDepotId;
     const QString printer = cmbDefaultPrinter->currentIndex() >= 0 ? cmbDefaultPrinter->currentText() : QString();
     bool saved = false;
     try {
