@@ -36,22 +36,23 @@ namespace {
 
 TfrmMain* g_mainForm = nullptr;
 
-// The built-in background: a soft tile with the program's name.
+// The built-in background: a soft tile with the program's name, staggered so
+// that the repeated tiles join without a seam.
 QPixmap defaultBackground() {
-    QPixmap pm(240, 160);
+    QPixmap pm(320, 160);
+    pm.fill(QColor(0xE3, 0xE9, 0xF0));
     QPainter p(&pm);
-    QLinearGradient g(0, 0, 240, 160);
-    g.setColorAt(0.0, QColor(0xE6, 0xEC, 0xF2));
-    g.setColorAt(1.0, QColor(0xD2, 0xDC, 0xE6));
-    p.fillRect(pm.rect(), g);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
     QFont f(QStringLiteral("DejaVu Serif"));
     f.setPixelSize(22);
     f.setBold(true);
     f.setItalic(true);
     p.setFont(f);
-    p.setPen(QColor(0xBF, 0xCB, 0xD8));
-    p.drawText(QRect(0, 0, 240, 160), Qt::AlignCenter, QStringLiteral("Nardex"));
+    p.setPen(QColor(0xCC, 0xD6, 0xE1));
+    const QString name = QStringLiteral("Nardex");
+    p.drawText(QRect(0, 0, 160, 80), Qt::AlignCenter, name);
+    p.drawText(QRect(160, 80, 160, 80), Qt::AlignCenter, name);
     return pm;
 }
 
