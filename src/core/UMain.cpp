@@ -313,7 +313,9 @@ bool TfrmMain::StartSession() {
         SessionCancelled = true;
         if (dm) dm->CloseDatabase();
         close();
-        QCoreApplication::exit(0);
+        // The program's event loop ends (only a running loop: an exit asked
+        // outside one would end the next loop that starts).
+        if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
         return false;
     }
 
