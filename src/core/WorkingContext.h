@@ -33,6 +33,18 @@ struct WorkingContext {
     bool ShowExerciseBannerOn = false;  // [INFORMATIONS] SHOWEXER of the dossier
     bool ForcedClose = false;
 
+    // --- company identity (the FDOS row, loaded at every session start) ---
+    QString CompanyActivity, CompanyCapital, CompanyRC, CompanyRIB, CompanyMF, CompanyAI, CompanyNIS;
+    QString CompanyAddress, CompanyCity, CompanyPhone, CompanyFax, CompanyEmail, CompanyWeb;
+    QString CompanyLine1, CompanyLine2, CompanyLine3;
+
+    // --- document rights of the session user (set when the rights are applied) ---
+    bool RightFactOnceFV = true;        // FACT_ONCE_FV
+    bool RightFactOldFV = true;         // FACT_OLD_FV
+    bool RightFactOldVCR = true;        // FACT_OLD_VCR
+    bool RightFactOldHA = true;         // FACT_OLD_HA
+    bool RightFactOldVFR = true;        // FACT_OLD_VFR
+
     // --- installation settings ([INSTALLATION] of the program NARDEX.INI) ---
     bool OptServerInstall = false;
     QString EngineGeneration = QStringLiteral("2.5");
