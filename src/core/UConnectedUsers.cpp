@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 #include "core/UDM.h"
 #include "core/UMsgBox.h"
@@ -97,6 +98,7 @@ void TfrmConnectedUsers::hideEvent(QHideEvent* e) {
 }
 
 void TfrmConnectedUsers::FormShow() {
+    if (!DM() || !DM()->NARDEX.IsOpen()) throw std::runtime_error("Aucune base de données n'est connectée.");
     m_canWrite = DM()->CanWrite(kRight, WC().CurrentUserId);
     StatusBar1->showMessage(WC().CurrentUserName);
     m_listener = std::make_unique<fb::EventListener>(DM()->NARDEX, QStringList{kEvent});

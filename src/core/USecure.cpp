@@ -22,6 +22,7 @@
 #include <QThread>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 #include "core/UDM.h"
 #include "core/UInfos.h"
@@ -321,7 +322,8 @@ void TfrmSecure::showEvent(QShowEvent* e) {
 }
 
 void TfrmSecure::FormShow() {
-    m_canWrite = DM() && DM()->CanWrite(kMnSecure, WC().CurrentUserId);
+    if (!DM() || !DM()->NARDEX.IsOpen()) throw std::runtime_error("Aucune base de données n'est connectée.");
+    m_canWrite = DM()->CanWrite(kMnSecure, WC().CurrentUserId);
     StatusBar1->showMessage(WC().CurrentUserName);
     BuildTree();
     ReadUsers(-1);

@@ -16,6 +16,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 #include "core/Modal.h"
 #include "core/UDM.h"
@@ -154,6 +155,7 @@ void TfrmListVendor::showEvent(QShowEvent* e) {
     if (!m_shown) {
         m_shown = true;
         RunAction([this] {
+            if (!DM() || !DM()->NARDEX.IsOpen()) throw std::runtime_error("Aucune base de données n'est connectée.");
             m_canWrite = DM()->CanWrite(kRight, WC().CurrentUserId);
             StatusBar1->showMessage(WC().CurrentUserName + QStringLiteral("   Exercice : ") +
                                     QString::number(WC().ExerciseYear));
@@ -329,6 +331,7 @@ void TfrmVendor::showEvent(QShowEvent* e) {
 }
 
 void TfrmVendor::FormShow() {
+    if (!DM() || !DM()->NARDEX.IsOpen()) throw std::runtime_error("Aucune base de données n'est connectée.");
     m_canWrite = DM()->CanWrite(kRight, WC().CurrentUserId);
     ReadRows(VendorId);
     SetState(QStringLiteral("B"));

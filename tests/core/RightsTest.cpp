@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include "core/UMain.h"
 #include "core/USecure.h"
 #include "core/WorkingContext.h"
 #include "RightsFixture.h"
@@ -358,6 +359,58 @@ TEST_F(RightsTest, WithoutTheWriteRightNothingCanBeChangedOrWritten) {
     auto g = open();
     EXPECT_TRUE(g->CanWriteRights());
     EXPECT_TRUE(g->SelectUser(2));
+}
+
+// The main window's own menu: the tree lists exactly its items with a Tag below
+// 1 (and their menus), and its items open the administration windows.
+TEST_F(RightsTest, MainWindowMenuFeedsTheTreeAndOpensTheWindows) {
+    WC().OptTarvo = true;   // the till operators' item is offered with the till program
+    auto frm = std::make_unique<TfrmMain>();
+    WC().OptTarvo = true;
+    WC().IsSupervisor = false;
+    WC().CurrentUserId = 1;
+    SetDM(dm.get());
+
+    QSet<QString> expected{QStringLiteral("REPORTS")};
+    {
+        fb::Query q(conn(), QStringLiteral("SELECT ID_RAPPORT FROM RAPPORT"));
+        for (q.Open(); !q.Eof(); q.Next()) expected.insert(QStringLiteral("REPORT_") + q.FieldByIndex(0).AsString());
+    }
+    std::function<void(const QList<QAction*>&, int)> walk = [&](const QList<QAction*>& actions, int level) {
+        for (QAction* a : actions) {
+            if (a->isSeparator() || a->property("Tag").toInt() >= 1) continue;
+            expected.insert(a->objectName().toUpper().left(20));
+            if (a->menu() && level < 3) walk(a->menu()->actions(), level + 1);
+        }
+    };
+    walk(frm->menuBar()->actions(), 1);
+    for (const char* absent : {"MNCLOSE", "MNSQL", "MNAPROPOS", "MNRAPPORT", "CONFIGURATIONDELIMPR", "MNSUPERPW"})
+        EXPECT_FALSE(expected.contains(QString::fromLatin1(absent))) << absent;
+    for (const char* present : {"MNPFICHIER", "MNSECURE", "MNCONNECTEDUSERS", "MNLISTCLIENT", "MNUSERS"})
+        EXPECT_TRUE(expected.contains(QString::fromLatin1(present))) << present;
+    {
+        TfrmSecure f;
+        f.SetMenuBar(frm->menuBar());
+        f.show();
+        QApplication::processEvents();
+        EXPECT_EQ(treeObjects(f), expected);
+    }
+
+    // The three items are offered and open their windows.
+    ModalScript modal({[](QDialog*) { return int(QDialog::Rejected); }, [](QDialog*) { return int(QDialog::Rejected); },
+                       [](QDialog*) { return int(QDialog::Rejected); }});
+    MsgBoxScript answers;
+    for (const char* name : {"mnSecure", "mnConnectedUsers", "mnVendor"}) {
+        QAction* a = frm->MenuItem(QString::fromLatin1(name));
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_TRUE(a->isEnabled()) << name;
+        a->trigger();
+    }
+    EXPECT_EQ(modal.shown, (QStringList{QStringLiteral("frmSecure"), QStringLiteral("frmConnectedUsers"),
+                                        QStringLiteral("frmListVendor")}));
+    EXPECT_TRUE(answers.calls.empty()) << answers.texts().join(QLatin1Char('|')).toStdString();
+    WC().ForcedClose = true;
+    frm.reset();
 }
 
 } // namespace
