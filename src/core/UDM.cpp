@@ -35,21 +35,12 @@ QString CopyGeneratorList[30];
 QString CopyIdFieldList[30];
 QString CopyTriggerList[30];
 
-// The table slots of the copy lists belong to the helper routines' unit. Until
-// that unit is part of the program the data module keeps its own; a weak
-// reference finds the shared one as soon as it is linked in.
-extern QString CopyTableList[30] __attribute__((weak));
-
 namespace {
 
 TDM* g_dm = nullptr;
-QString g_ownCopyTables[30];
 
-QString* copyTables()
-{
-    QString* shared = CopyTableList;
-    return shared ? shared : g_ownCopyTables;
-}
+// The table slots of the copy lists live with the helper routines (global.h).
+QString* copyTables() { return CopyTableList; }
 
 const QString kStatusKeyword = QStringLiteral("STATUT");
 
