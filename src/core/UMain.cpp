@@ -179,15 +179,10 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     Disconnect_Timer->setSingleShot(true);
     connect(Disconnect_Timer, &QTimer::timeout, this, &TfrmMain::Disconnect_TimerTimer);
 
-    // Shortcuts belong to the main window only: while another window of the
-    // program is modal, they stay off.
-    qApp->installEventFilter(this);
-
     FormCreate();
 }
 
 TfrmMain::~TfrmMain() {
-    qApp->removeEventFilter(this);
     if (TDM* dm = DM()) {
         dm->MenuLookup = nullptr;
         disconnect(dm, nullptr, this, nullptr);
@@ -509,18 +504,4 @@ void TfrmMain::closeEvent(QCloseEvent* e) {
     QCoreApplication::processEvents();
     e->accept();
     QMainWindow::closeEvent(e);
-}
-
-// ---------------------------------------------------------------- modal windows
-
-bool TfrmMain::eventFilter(QObject* watched, QEvent* e) {
-    // A modal window over the main window keeps the shortcuts: Qt already
-    // sends no key to an inactive window; this keeps ShortcutOverride from
-    // reaching the main window's actions while the modal window is active.
-    if (e->type() == QEvent::Shortcut && QApplication::activeModalWidget() &&
-        QApplication::activeModalWidget() != this) {
-        auto* a = qobject_cast<QAction*>(watched);
-        if (a && a->parent() == this) return true;
-    }
-    return QMainWindow::eventFilter(watched, e);
 }

@@ -98,7 +98,6 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
     // The frame's layout, top to bottom: toolbar, client area, till-turnover
     // panel, bottom panel.

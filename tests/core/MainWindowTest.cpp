@@ -396,6 +396,15 @@ TEST_F(MainWindowTest, TillModeTurnoverPanelAndItsKey) {
         EXPECT_EQ(buttonVisible("btnV_Comptoir"), !c.tarvo);
         EXPECT_EQ(TfrmMain::Tag(frm->MenuItem(c.tarvo ? "mnV_Comptoir" : "mnpCaisse")), 300);
 
+        if (c.tarvo && !c.deniedPanel) {
+            // Not while a modal window is open over the main window.
+            QDialog modalWindow(frm.get());
+            modalWindow.setModal(true);
+            modalWindow.show();
+            press(Qt::Key_F10);
+            EXPECT_TRUE(frm->pnlCaCaisse->isHidden());
+            modalWindow.close();
+        }
         press(Qt::Key_F10);
         const bool toggles = c.tarvo && !c.deniedPanel;
         EXPECT_EQ(!frm->pnlCaCaisse->isHidden(), toggles);
