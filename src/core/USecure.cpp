@@ -26,6 +26,7 @@
 
 #include "core/UDM.h"
 #include "core/UInfos.h"
+#include "core/UListUsers.h"
 #include "core/UMsgBox.h"
 #include "core/Modal.h"
 #include "core/WorkingContext.h"
@@ -33,10 +34,6 @@
 #include "fb/Query.h"
 #include "platform/Colors.h"
 
-#if __has_include("core/UListUsers.h")
-#include "core/UListUsers.h"
-#define NARDEX_HAVE_USER_LIST 1
-#endif
 
 const DocRightDef DocRightDefs[5] = {
     {"FACT_ONCE_FV", "cbFactOnceFV", "Modifier la facture de vente aprés validation"},
@@ -639,12 +636,10 @@ void TfrmSecure::btnResetClick() {
 void TfrmSecure::btnUsersClick() {
     RunAction([this] {
         if (!m_canWrite) DenyWrite();
-#ifdef NARDEX_HAVE_USER_LIST
         {
             TfrmListUsers list(this);
             ShowModal(&list);
         }
-#endif
         const int keep = SelectedUserId();
         ReadUsers(keep);
         BuildTree();

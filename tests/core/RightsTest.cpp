@@ -361,6 +361,21 @@ TEST_F(RightsTest, WithoutTheWriteRightNothingCanBeChangedOrWritten) {
     EXPECT_TRUE(g->SelectUser(2));
 }
 
+TEST_F(RightsTest, UserAdministrationIsOpenedAndTheUsersReadAgain) {
+    auto f = open();
+    ASSERT_TRUE(f->SelectUser(2));
+    const int before = f->cmbUsers->count();
+    ModalScript modal({[&](QDialog*) {
+        addUser(7, QStringLiteral("NOUVEAU"), QStringLiteral("AAA"), QStringLiteral("BBB"), 1);
+        return int(QDialog::Rejected);
+    }});
+    clickButton(f.get(), QStringLiteral("btnUsers"));
+    EXPECT_EQ(modal.shown, QStringList{QStringLiteral("frmListUsers")});
+    EXPECT_EQ(f->cmbUsers->count(), before + 1);
+    EXPECT_EQ(f->SelectedUserId(), 2);   // the chosen user stays chosen
+    EXPECT_GE(f->cmbUsers->findText(QStringLiteral("AAA  BBB")), 0);
+}
+
 // The main window's own menu: the tree lists exactly its items with a Tag below
 // 1 (and their menus), and its items open the administration windows.
 TEST_F(RightsTest, MainWindowMenuFeedsTheTreeAndOpensTheWindows) {
