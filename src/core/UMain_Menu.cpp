@@ -23,8 +23,11 @@
 #include "core/UAwalProto.h"
 #include "core/UCalendar.h"
 #include "core/UChangePassWord.h"
+#include "core/UConnectedUsers.h"
 #include "core/UListUsers.h"
 #include "core/UOptions.h"
+#include "core/USecure.h"
+#include "core/UVendors.h"
 #include "core/UDM.h"
 #include "core/UMsgBox.h"
 #include "core/WorkingContext.h"
@@ -456,6 +459,22 @@ void TfrmMain::InstallMenuHandlers() {
     });
     on("mnUsers", [this] {
         TfrmListUsers dlg(this);
+        ShowModal(&dlg);
+    });
+    on("mnSecure", [this] {
+        {
+            TfrmSecure dlg(this);
+            dlg.SetMenuBar(menuBar());
+            ShowModal(&dlg);
+        }
+        ApplyRights();
+    });
+    on("mnConnectedUsers", [this] {
+        TfrmConnectedUsers dlg(this);
+        ShowModal(&dlg);
+    });
+    on("mnVendor", [this] {
+        TfrmListVendor dlg(this);
         ShowModal(&dlg);
     });
 }

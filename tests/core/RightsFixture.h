@@ -1,0 +1,104 @@
+#pragma once
+// A dossier copy with a data module attached to it, logged on as an ordinary
+// user: the administration windows (rights, connected users, till operators)
+// are driven over it.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <functional>
+#include <memory>
+#include "core/UDM.h"
+#include "core/WorkingContext.h"
+#include "fb/Query.h"
+#include "support/DossierDb.h"
+#include "support/TestEnv.h"
+
+class AdmTest : public DossierDbTest {
+protected:
+    void SetUp() override {
+        DossierDbTest::SetUp();
+        m_savedWc = WC();
+        dm = std::make_unique<TDM>(nullptr, false);
+        dm->NARDEX.Open(db->path(), WC().DbUser, WC().DbPassword);
+        SetDM(dm.get());
+        dm->MenuLookup = [](const QString&) { return true; };
+        WC().IsSupervisor = false;
+        WC().IsAdministrator = true;
+        WC().CurrentUserId = 1;
+        WC().CurrentUserName = QStringLiteral("ADMIN");
+        WC().SessionDayOffset = 0;
+        addUser(1, QStringLiteral("ADMIN"), QStringLiteral("AMRANI"), QStringLiteral("KARIM"), 0);
+        addUser(2, QStringLiteral("VENTE"), QStringLiteral("BENALI"), QStringLiteral("SAMIA"), 1);
+        addUser(3, QStringLiteral("ACHAT"), QStringLiteral("CHERIF"), QStringLiteral("YACINE"), 1);
+    }
+    void TearDown() override {
+        if (DM() == dm.get()) SetDM(nullptr);
+        dm.reset();
+        WC() = m_savedWc;
+        DossierDbTest::TearDown();
+    }
+
+    void exec(const QString& sql) {
+        conn().ExecuteImmediate(sql);
+        conn().Commit();
+    }
+    qint64 scalar(const QString& sql) {
+        fb::Query q(conn(), sql);
+        q.Open();
+        const qint64 v = q.Eof() ? -1 : q.FieldByIndex(0).AsInteger();
+        q.Close();
+        conn().Commit();   // the next read sees the others' commits
+        return v;
+    }
+    QString text(const QString& sql) {
+        fb::Query q(conn(), sql);
+        q.Open();
+        const QString v = q.Eof() ? QStringLiteral("<none>") : q.FieldByIndex(0).AsString();
+        q.Close();
+        conn().Commit();
+        return v;
+    }
+    void addUser(int id, const QString& code, const QString& nom, const QString& prenom, int type) {
+        fb::Query q(conn(), QStringLiteral("INSERT INTO T_USERS (ID_USER, USER_ID, PW, ACCESS, NOM, PRENOM, TYPE_USER) "
+                                           "VALUES (:ID, :CODE, '', 0, :NOM, :PRENOM, :TYPE)"));
+        q.ParamByName(QStringLiteral("ID")).AsInteger(id);
+        q.ParamByName(QStringLiteral("CODE")).AsString(code);
+        q.ParamByName(QStringLiteral("NOM")).AsString(nom);
+        q.ParamByName(QStringLiteral("PRENOM")).AsString(prenom);
+        q.ParamByName(QStringLiteral("TYPE")).AsInteger(type);
+        q.ExecSQL();
+        conn().Commit();
+    }
+    void setRight(int userId, const QString& object, int level) {
+        fb::Query q(conn(), QStringLiteral("INSERT INTO T_SECUR (ID_USER, OBJECT_NAME, TYPE_ACCES, TV_LEVEL, NB_CHILD, "
+                                           "OBJECT_TYPE) VALUES (:U, :O, :L, 1, 0, 0)"));
+        q.ParamByName(QStringLiteral("U")).AsInteger(userId);
+        q.ParamByName(QStringLiteral("O")).AsString(object);
+        q.ParamByName(QStringLiteral("L")).AsInteger(level);
+        q.ExecSQL();
+        conn().Commit();
+    }
+    // The data module's reads must see what other attachments committed.
+    void freshDm() {
+        if (dm->NARDEX.InTransaction()) dm->NARDEX.Commit();
+    }
+
+    // Lets events run until the condition holds (at most `ms`).
+    static bool waitFor(const std::function<bool()>& cond, int ms = 5000) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (cond()) return true;
+            QThread::msleep(10);
+        }
+        return cond();
+    }
+
+    std::unique_ptr<TDM> dm;
+
+private:
+    WorkingContext m_savedWc;
+};
+
+inline const QString kDenied = QStringLiteral("Alerte de sécurité : Ecriture non autorisée !");
