@@ -1,5 +1,6 @@
 #include "core/URecalcStock.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <memory>
@@ -15,8 +16,9 @@
 
 namespace {
 
-// Message and progress of the information window, when there is one; window
-// messages run at every call.
+// Message and progress of the information window, when there is one. Window
+// messages run at every call, user input excepted: nothing else may start on
+// the connection while the step is under way.
 class Progress {
 public:
     explicit Progress(TfrmInfos* w) : m_w(w) {}
@@ -25,7 +27,7 @@ public:
             m_w->lInfos->setText(text);
             if (!m_w->isVisible()) m_w->show();
         }
-        ProcessMessages();
+        pump();
     }
     void start(int steps) {
         if (m_w) {
@@ -33,14 +35,15 @@ public:
             m_w->pBar->setValue(0);
             m_w->pBar->setVisible(true);
         }
-        ProcessMessages();
+        pump();
     }
     void step() {
         if (m_w) m_w->pBar->setValue(m_w->pBar->value() + 1);
-        ProcessMessages();
+        pump();
     }
 
 private:
+    static void pump() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
     TfrmInfos* m_w;
 };
 
@@ -120,11 +123,11 @@ QStringList cleanUpStatements(bool tillProgram) {
 
 } // namespace
 
-StockRecalcResult RecalcStockQuantities(fb::Connection& c, const StockRecalcOptions& options, TfrmInfos* infos) {
+StockRecalcResult RecalcStockSteps(fb::Connection& c, const StockRecalcOptions& options, TfrmInfos* infos) {
     Progress progress(infos);
     StockRecalcResult result;
     progress.message(QStringLiteral("Ouverture des requêtes ..."));
-    try {
+    {
         const QStringList cleanUp = cleanUpStatements(options.tillProgram);
         const int steps = int(cleanUp.size()) + 3 + (options.multiDepot ? 3 : 0);
 
@@ -168,8 +171,15 @@ StockRecalcResult RecalcStockQuantities(fb::Connection& c, const StockRecalcOpti
                         .arg(depotMovementsSQL(result.depotOpeningStock)));
             progress.step();
         }
+    }
+    return result;
+}
 
+StockRecalcResult RecalcStockQuantities(fb::Connection& c, const StockRecalcOptions& options, TfrmInfos* infos) {
+    try {
+        StockRecalcResult result = RecalcStockSteps(c, options, infos);
         c.Commit();
+        return result;
     } catch (...) {
         try {
             if (c.InTransaction()) c.Rollback();
@@ -177,7 +187,6 @@ StockRecalcResult RecalcStockQuantities(fb::Connection& c, const StockRecalcOpti
         }
         throw;
     }
-    return result;
 }
 
 IndexActivationResult ActivateAllIndices(fb::Connection& c, TfrmInfos* infos) {
@@ -250,7 +259,12 @@ bool RunStockRecalc(QWidget* owner) {
             q.Open();
             options.multiDepot = WC().MultiDepot || q.FieldByName(QStringLiteral("N")).AsInteger() > 1;
             q.Close();
-            result = RecalcStockQuantities(dm->NARDEX, options, infos.get());
+            // The data module's writing step: all or nothing, and no event
+            // handler writes on the connection while it runs.
+            if (!dm->WriteStep([&] { result = RecalcStockSteps(dm->NARDEX, options, infos.get()); }))
+                return false;  // the failed commit has been reported and rolled back
+        } catch (const SilentAbort&) {
+            return false;
         } catch (const std::exception& e) {
             infos.reset();
             const auto* fe = dynamic_cast<const fb::Error*>(&e);

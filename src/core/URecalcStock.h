@@ -56,6 +56,11 @@ struct StockRecalcResult {
 StockRecalcResult RecalcStockQuantities(fb::Connection& c, const StockRecalcOptions& options,
                                         TfrmInfos* infos = nullptr);
 
+// The same work without committing or rolling back: for a caller's own
+// all-or-nothing step (TDM::WriteStep).
+StockRecalcResult RecalcStockSteps(fb::Connection& c, const StockRecalcOptions& options,
+                                   TfrmInfos* infos = nullptr);
+
 // Re-activates (rebuilds) every user index, the indexes that do not serve a
 // foreign key first. Each index is its own step, committed on its own; one that
 // cannot be activated (a constraint index, an object in use) is skipped.
