@@ -104,7 +104,17 @@ TEST_F(ServerSessionsTest, InvoiceListHearsTheOtherWorkstationsInvoice) {
     fb::EventListener list(receiver->NARDEX, {QStringLiteral("FENT UPDATED")});
     ASSERT_TRUE(list.registered());
     QSignalSpy spy(&list, &fb::EventListener::EventReceived);
-    settle(300);
+    // The listener's first notice only gives the counts at registration; on a
+    // busy machine it may come late. Wait until a committed change is heard,
+    // as a list open for a while would.
+    bool heard = false;
+    for (int attempt = 0; attempt < 10 && !heard; ++attempt) {
+        write(QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, ID_CLIENT, MP, AVOIR) VALUES (900, '000900', 1, 0, 1)"));
+        write(QStringLiteral("DELETE FROM FENT WHERE ID_FACT = 900"));
+        heard = waitFor(spy, 2000);
+    }
+    ASSERT_TRUE(heard) << "l'écouteur n'entend rien du serveur";
+    settle(500);
     spy.clear();
 
     // Rolled back: nothing is posted.

@@ -51,7 +51,10 @@ QString buildTemplate() {
 } // namespace
 
 QString TemplateDossierPath() {
-    if (g_template) return *g_template;
+    // A test that clears the program folder (start-up tests) takes the template
+    // with it: it is then built again.
+    if (g_template && QFile::exists(*g_template)) return *g_template;
+    g_template.reset();
     if (g_failure) throw std::runtime_error(g_failure->toStdString());
     try {
         g_template = buildTemplate();
