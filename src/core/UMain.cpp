@@ -235,6 +235,8 @@ void TfrmMain::FormShow() {
     if (m_formShowRan) return;
     m_formShowRan = true;
     m_shown = true;
+    SetCaption();
+    FillStatusBar();
     SetMenusForConnection();
     if (SessionCancelled) return;
     SetCaption();
@@ -300,11 +302,13 @@ bool TfrmMain::StartSession() {
         LoadBackgroundPicture(ini.ReadString(QStringLiteral("PARAMS"), QStringLiteral("IMAGE")));
     }
 
-    // 5-7. No shortcuts during the login.
+    // 5-7. No shortcuts, no menu during the login.
     SetShortcutsEnabled(false);
+    HideMenusAndButtons();
     int result = 0;
     {
         TfrmPassWord dlg(this);
+        dlg.adjustSize();
         QCoreApplication::processEvents();
         result = ShowModal(&dlg);
     }
@@ -313,7 +317,9 @@ bool TfrmMain::StartSession() {
         SessionCancelled = true;
         if (dm) dm->CloseDatabase();
         close();
-        QCoreApplication::exit(0);
+        // The program's event loop ends (only a running loop: an exit asked
+        // outside one would end the next loop that starts).
+        if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
         return false;
     }
 

@@ -112,6 +112,8 @@ private:
     void SetShortcutsEnabled(bool on);
     void LayoutToolBar();
     void ReduceMenuForNoConnection();
+    // Nothing to choose (before the login): only the exit button stays.
+    void HideMenusAndButtons();
     void SetTillModeTags();
     void ShowCalendar();
     void AskQuit();

@@ -205,11 +205,11 @@ constexpr ButtonDef kButtons[] = {
     {"btnDossier", "Sélectionner un dossier", "mnSelectDossier", "D", 0x8D6E63},
     {"btnListFact", "Afficher le listing des factures (F2)", "mnListFact", "LF", 0x1565C0},
     {"btnFact", "Saisie des Bons/factures (Ctrl-F)", "mnFact", "F", 0x1565C0},
-    {"btnV_Comptoir", "Ventes au comptoir (Ctrl_C)", "mnV_Comptoir", "VC", 0x1565C0},
+    {"btnV_Comptoir", "Ventes au comptoir (Ctrl_C)", "mnV_Comptoir", "CP", 0x1565C0},
     {"btnListProf", "Saisie des factures proforma (Ctrl-P)", "mnListProf", "PF", 0x1565C0},
     {"btnListBL", "Saisie des BL (Ctrl_B)", "mnListBL", "BL", 0x1565C0},
     {"btnListClient", "Saisie et mise à jour des clients (Ctrl-L)", "mnListClient", "CL", 0x00838F},
-    {"btnListVCR", "Versements client", "mnListVCR", "VC", 0x00838F},
+    {"btnListVCR", "Versements client", "mnListVCR", "VR", 0x00838F},
     {"btnEmbClient", "Emballage clients", "mnEmbClient", "EC", 0x00838F},
     {"btnListArt", "Saisie et mise à jour des articles (Ctrl-A)", "mnListArt", "A", 0x6A1B9A},
     {"btnListHA", "Afficher le listing des Achats (F9)", "mnListHA", "LA", 0xC62828},
@@ -510,11 +510,16 @@ bool TfrmMain::ItemOffered(const QString& name) const {
 
 // ---------------------------------------------------------------- rights
 
-void TfrmMain::ReduceMenuForNoConnection() {
+void TfrmMain::HideMenusAndButtons() {
     for (QAction* a : MenuItems()) a->setVisible(false);
+    for (QToolButton* b : std::as_const(m_buttons)) b->setVisible(false);
+    ToolButton(QStringLiteral("btnClose"))->setVisible(true);
+}
+
+void TfrmMain::ReduceMenuForNoConnection() {
+    HideMenusAndButtons();
     for (const char* n : {"mnpFichier", "mnClose", "mnAPropos", "mnConnexion"})
         if (QAction* a = MenuItem(QString::fromUtf8(n))) a->setVisible(true);
-    for (QToolButton* b : std::as_const(m_buttons)) b->setVisible(false);
     ToolButton(QStringLiteral("btnConnexion"))->setGeometry(3, 3, 100, 36);
     ToolButton(QStringLiteral("btnConnexion"))->setVisible(true);
     ToolButton(QStringLiteral("btnClose"))->setVisible(true);

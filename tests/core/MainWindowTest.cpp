@@ -119,6 +119,7 @@ protected:
         ModalScript modal({[&](QDialog* d) {
             loginSeen = d->objectName();
             shortcutsDuringLogin = frm->ShortcutsEnabled();
+            menuDuringLogin = frm->MenuItem(QStringLiteral("mnpFichier"))->isVisible();
             typeInto(d, QStringLiteral("edUser"), code);
             typeInto(d, QStringLiteral("edPassWord"), password);
             clickButton(d, QStringLiteral("btnOk"));
@@ -153,6 +154,7 @@ protected:
     std::unique_ptr<TDM> dm;
     QString loginSeen;
     bool shortcutsDuringLogin = true;
+    bool menuDuringLogin = true;
 };
 
 TEST_F(MainWindowTest, WithoutConnectionOnlyTheReducedMenu) {
@@ -249,6 +251,7 @@ TEST_F(MainWindowTest, SessionStartsThroughTheLogin) {
     ASSERT_TRUE(showAndLogin("JEAN", "SECRET"));
     EXPECT_EQ(loginSeen, "frmPassWord");
     EXPECT_FALSE(shortcutsDuringLogin) << "no shortcut during the login";
+    EXPECT_FALSE(menuDuringLogin) << "no menu during the login";
 
     const WorkingContext& wc = WC();
     EXPECT_EQ(wc.CurrentUserName, "JEAN");
