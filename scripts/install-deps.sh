@@ -7,6 +7,7 @@ PACKAGES=(
   build-essential g++ cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
+  firebird3.0-server
   libxlsxwriter-dev libzint-dev libzip-dev pxlib-dev libfreexl-dev
   googletest libgtest-dev
   fonts-dejavu-core xvfb xauth
@@ -29,4 +30,18 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "Installation des paquets manquants : ${missing[*]}"
 $SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# firebird3.0-server (the server-mode tests run a private instance of it, see
+# scripts/fb-server.sh) would start the system's Firebird service from its
+# postinst. The tests do not want it: while installing, a temporary
+# policy-rc.d forbids starting services, unless the machine already has one.
+POLICY=/usr/sbin/policy-rc.d
+own_policy=0
+if [ ! -e "$POLICY" ]; then
+  printf '#!/bin/sh\n# Temporary: written by Nardex scripts/install-deps.sh\nexit 101\n' | $SUDO tee "$POLICY" >/dev/null
+  $SUDO chmod 0755 "$POLICY"
+  own_policy=1
+  trap 'if [ "$own_policy" = 1 ]; then $SUDO rm -f "$POLICY"; fi' EXIT
+fi
+$SUDO env DEBIAN_FRONTEND=noninteractive DEBCONF_NONINTERACTIVE_SEEN=true \
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null

@@ -41,6 +41,8 @@ public:
     void CopyMasterData(const QString& sourceFileName, const QString& message);
     void CloseDatabase();
     void UpgradeSchema();
+    // Re-activates every user index, with the information window (URecalcStock.cpp).
+    void ActivateIndices();
     // Runs the per-connection setup (depot count, wilayas, company row, rights,
     // events) on an open connection; OpenDatabase calls it, so does a reconnect.
     void SetupConnection();

@@ -30,6 +30,7 @@
 #include "core/UVendors.h"
 #include "core/UDM.h"
 #include "core/UMsgBox.h"
+#include "core/URecalcStock.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
 #include "platform/IniFile.h"
@@ -476,6 +477,19 @@ void TfrmMain::InstallMenuHandlers() {
     on("mnVendor", [this] {
         TfrmListVendor dlg(this);
         ShowModal(&dlg);
+    });
+    // Repairs that rewrite the database: the item's write right, whatever the entry point.
+    auto mayWrite = [](const char* item) {
+        TDM* dm = DM();
+        if (dm && !dm->CanWrite(QString::fromUtf8(item), WC().CurrentUserId)) DenyWrite();
+    };
+    on("mnMajQteStk", [this, mayWrite] {
+        mayWrite("mnMajQteStk");
+        RunStockRecalc(this);
+    });
+    on("mnAvtateIndices", [mayWrite] {
+        mayWrite("mnAvtateIndices");
+        if (TDM* dm = DM()) dm->ActivateIndices();
     });
 }
 

@@ -55,7 +55,10 @@ QString buildTemplate(DossierStage stage) {
 
 QString TemplateDossierPath(DossierStage stage) {
     Template& t = g_templates[stage == DossierStage::Opened ? 0 : 1];
-    if (t.path) return *t.path;
+    // A test that clears the program folder (start-up tests) takes the template
+    // with it: it is then built again.
+    if (t.path && QFile::exists(*t.path)) return *t.path;
+    t.path.reset();
     if (t.failure) throw std::runtime_error(t.failure->toStdString());
     try {
         t.path = buildTemplate(stage);

@@ -1,0 +1,82 @@
+#pragma once
+// Repair commands of the main menu: the full recomputation of the stock
+// quantities (menu "Stock", "Mise à jour des quantités en stock") and the
+// re-activation of the indexes (menu "Outils", "Activer les index").
+//
+// The recomputation applies exactly the arithmetic of the stock triggers:
+//   article  = opening stock + purchase lines (QTE x AVOIR) + stock moves (signed)
+//              - sales lines (QTE x AVOIR) - till-ticket lines (QTE)
+//   depot    = purchase lines + stock moves - sales lines of that depot
+//              + transfers in - transfers out (through the transfer header)
+//              + opening stock of that depot where the opening-stock triggers
+//              carry the depot version
+// Till-ticket lines never touch a depot; sales and till lines without an
+// article (id <= 0), and sales lines without a depot, move nothing there.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include "platform/Money.h"
+
+class QWidget;
+class TfrmInfos;
+namespace fb { class Connection; }
+
+struct StockRecalcOptions {
+    // The separate till program is used: its orphan and temporary ticket lines
+    // are cleaned up like the program's own. Ticket lines are counted either way,
+    // since their triggers counted them.
+    bool tillProgram = false;
+    // Several depots: QTE_IN_DEPOT is rebuilt, one row for every depot and article.
+    // Off, the per-depot rows are left as they are.
+    bool multiDepot = false;
+};
+
+// An article whose opening stock (T_STK_INIT) holds negative quantities. They
+// are counted as they stand (the triggers counted them) and reported.
+struct NegativeOpeningStock {
+    qint64 articleId = 0;
+    QString code;         // FART.CODE_B
+    QString designation;  // FART.DESIG
+    Money quantity;       // sum of the negative rows
+};
+
+struct StockRecalcResult {
+    qint64 articles = 0;     // FART rows rewritten
+    qint64 depotRows = 0;    // QTE_IN_DEPOT rows written (multiDepot only)
+    bool depotOpeningStock = false;  // opening stock counted per depot
+    QList<NegativeOpeningStock> negativeOpening;
+};
+
+// Recomputes FART.QT_ST of every article and, with several depots, every
+// QTE_IN_DEPOT row, in one transaction of `c`: all or nothing. Committed on
+// success; on any failure rolled back (nothing changed) and the error passed on.
+// `infos`, when given, shows the messages and the progress; window messages run
+// between the steps.
+StockRecalcResult RecalcStockQuantities(fb::Connection& c, const StockRecalcOptions& options,
+                                        TfrmInfos* infos = nullptr);
+
+// The same work without committing or rolling back: for a caller's own
+// all-or-nothing step (TDM::WriteStep).
+StockRecalcResult RecalcStockSteps(fb::Connection& c, const StockRecalcOptions& options,
+                                   TfrmInfos* infos = nullptr);
+
+// Re-activates (rebuilds) every user index, the indexes that do not serve a
+// foreign key first. Each index is its own step, committed on its own; one that
+// cannot be activated (a constraint index, an object in use) is skipped.
+// Returns the number of indexes activated.
+struct IndexActivationResult {
+    int activated = 0;
+    QStringList skipped;   // index names
+};
+IndexActivationResult ActivateAllIndices(fb::Connection& c, TfrmInfos* infos = nullptr);
+
+// The menu command "Mise à jour des quantités en stock" on the data module's
+// connection: hourglass, information window owned by `owner`, the
+// recomputation, then a warning listing the negative opening stock when there
+// is some. A failure shows the engine's message and that no quantity was
+// changed. Returns true when the quantities were rewritten.
+bool RunStockRecalc(QWidget* owner);
+
+// The text of the warning about negative opening stock (empty when none).
+QString NegativeOpeningStockMessage(const QList<NegativeOpeningStock>& rows);

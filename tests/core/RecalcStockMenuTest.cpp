@@ -1,0 +1,117 @@
+// The main window's repair items: "Mise à jour des quantités en stock" and
+// "Activer les index" run their work, under the item's write right.
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <memory>
+#include "core/UDM.h"
+#include "core/UMain.h"
+#include "core/UMsgBox.h"
+#include "core/WorkingContext.h"
+#include "fb/Connection.h"
+#include "fb/Query.h"
+#include "support/DossierDb.h"
+#include "support/TestEnv.h"
+
+namespace {
+
+class RecalcStockMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = WC();
+        clearHome();
+        SetMsgBoxResponder([this](const MsgBoxCall& c) {
+            messages << c.text;
+            return mrOk;
+        });
+    }
+    void TearDown() override {
+        if (frm) {
+            WC().ForcedClose = true;
+            frm->close();
+        }
+        frm.reset();
+        dm.reset();
+        SetMsgBoxResponder(nullptr);
+        WC() = saved;
+        clearHome();
+    }
+    static void clearHome() {
+        QDir home(testHome());
+        const auto entries = home.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        for (const QFileInfo& e : entries) {
+            if (e.fileName() == QLatin1String("db")) continue;
+            if (e.isDir() && !e.isSymLink()) QDir(e.absoluteFilePath()).removeRecursively();
+            else QFile::remove(e.absoluteFilePath());
+        }
+    }
+
+    // The main window and its data module on a copy of the template dossier
+    // holding one article whose stock has drifted (2 instead of 5).
+    void openDossier(bool denyRecalc) {
+        frm = std::make_unique<TfrmMain>();
+        ASSERT_EQ(frm->StartupStatus, StartupResult::Ok);
+        ASSERT_TRUE(QFile::copy(TemplateDossierPath(), WC().DatabaseName));
+        QFile::setPermissions(WC().DatabaseName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        {
+            fb::Connection c;
+            c.Open(WC().DatabaseName, WC().DbUser, WC().DbPassword);
+            for (const char* sql : {"INSERT INTO FART (ID_ART, DESIG) VALUES (1, 'Huile')",
+                                    "INSERT INTO T_STK_INIT (ID_ART, QTE) VALUES (1, 5)",
+                                    "UPDATE FART SET QT_ST = 2 WHERE ID_ART = 1"}) {
+                fb::Query q(c, QString::fromUtf8(sql));
+                q.ExecSQL();
+            }
+            if (denyRecalc) {
+                fb::Query q(c, QStringLiteral(
+                    "INSERT INTO T_SECUR (ID_SECUR, ID_USER, OBJECT_NAME, TYPE_ACCES, TV_LEVEL, NB_CHILD, OBJECT_TYPE) "
+                    "VALUES (101, 3, 'MNMAJQTESTK', 1, 0, 0, 0)"));
+                q.ExecSQL();
+            }
+            c.Commit();
+        }
+        dm = std::make_unique<TDM>();
+        ASSERT_TRUE(WC().DbConnected) << dm->LastError.toStdString();
+        frm->AttachDataModule(dm.get());
+        WC().CurrentUserId = 3;
+    }
+    QString stock() {
+        fb::Query q(dm->NARDEX, QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART = 1"));
+        q.Open();
+        const QString s = q.FieldByIndex(0).AsDecimal().toString();
+        q.Close();
+        dm->NARDEX.Commit();
+        return s;
+    }
+
+    WorkingContext saved;
+    QStringList messages;
+    std::unique_ptr<TfrmMain> frm;
+    std::unique_ptr<TDM> dm;
+};
+
+TEST_F(RecalcStockMenuTest, ItemsRunTheirWork) {
+    openDossier(false);
+    QAction* recalc = frm->MenuItem(QStringLiteral("mnMajQteStk"));
+    QAction* indexes = frm->MenuItem(QStringLiteral("mnAvtateIndices"));
+    ASSERT_TRUE(recalc && indexes);
+    EXPECT_TRUE(recalc->isEnabled());
+    EXPECT_TRUE(indexes->isEnabled());
+
+    recalc->trigger();
+    EXPECT_EQ(stock(), QStringLiteral("5"));
+    indexes->trigger();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QStringLiteral(" | ")).toStdString();
+}
+
+TEST_F(RecalcStockMenuTest, RecalculationNeedsTheWriteRight) {
+    openDossier(true);
+    frm->MenuItem(QStringLiteral("mnMajQteStk"))->trigger();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], QStringLiteral("Alerte de sécurité : Ecriture non autorisée !"));
+    EXPECT_EQ(stock(), QStringLiteral("2"));
+}
+
+} // namespace
