@@ -1,0 +1,86 @@
+#pragma once
+// One attachment to a Firebird database and its default transaction.
+#include <QString>
+#include <QByteArray>
+#include <functional>
+#include <vector>
+#include "fb/Error.h"
+
+namespace Firebird {
+class IMaster; class IProvider; class IUtil; class IAttachment; class ITransaction;
+}
+
+namespace fb {
+
+class Query;
+
+class Connection {
+public:
+    Connection();
+    ~Connection();                                  // rolls back and detaches
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // "path" = embedded engine, "host:path" = server. charset is the connection
+    // character set (UTF8: the engine converts to and from the columns' sets).
+    void Open(const QString& database, const QString& user, const QString& password,
+              const QString& charset = QStringLiteral("UTF8"));
+    // Creates the database file through the client API (page size, default
+    // character set), then leaves this connection attached to it. The password
+    // never goes into a SQL text.
+    void Create(const QString& database, const QString& user, const QString& password,
+                int pageSize = 4096, const QString& defaultCharset = QStringLiteral("WIN1252"));
+    void Close();
+    bool IsOpen() const;
+    QString Database() const { return m_database; }
+    QString Charset() const { return m_charset; }
+
+    // Default transaction: read committed (record versions), wait with a lock
+    // timeout, no auto-commit; started on demand by the first statement.
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const;
+    void CommitRetaining();
+    // Seconds a statement waits for a locked row before failing (default 10).
+    void SetLockTimeout(int seconds) { m_lockTimeout = seconds; }
+    int LockTimeout() const { return m_lockTimeout; }
+
+    // Runs one statement without parameters (DDL and the like) in the default
+    // transaction.
+    void ExecuteImmediate(const QString& sql);
+    // Same, returning the statement type (isc_info_sql_stmt_*).
+    unsigned ExecuteStatement(const QString& sql);
+
+    // Text <-> bytes in the connection character set.
+    QByteArray encode(const QString& text) const;
+    QString decode(const QByteArray& bytes) const;
+
+    // --- for the layer's own classes ---
+    Firebird::IAttachment* attachment() const { return m_att; }
+    Firebird::ITransaction* transaction();          // starts one when needed
+    static Firebird::IMaster* master();
+    static Firebird::IUtil* util();
+    // Told before the default transaction ends, before the attachment closes and
+    // when the connection object goes away (queries and listeners let go of it).
+    enum class HookEvent { TransactionEnd, Detach, Destroyed };
+    using Hook = std::function<void(HookEvent)>;
+    int addHook(Hook h);
+    void removeHook(int id);
+
+private:
+    void attach(const QString& database, const QString& user, const QString& password,
+                const QString& charset, bool create, int pageSize, const QString& defaultCharset);
+    void notify(HookEvent e);
+    void endTransaction(bool commit, bool retaining);
+
+    Firebird::IAttachment* m_att = nullptr;
+    Firebird::ITransaction* m_tra = nullptr;
+    QString m_database;
+    QString m_charset = QStringLiteral("UTF8");
+    int m_lockTimeout = 10;
+    std::vector<std::pair<int, Hook>> m_hooks;
+    int m_nextHook = 1;
+};
+
+} // namespace fb

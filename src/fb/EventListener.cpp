@@ -1,0 +1,148 @@
+#include "fb/EventListener.h"
+#include "fb/Internal.h"
+#include <QMetaObject>
+#include <QPointer>
+#include <ibase.h>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+using namespace Firebird;
+
+namespace fb {
+
+using detail::Status;
+
+// Called by the engine on one of its own threads: it only copies the counts and
+// hands them to the GUI thread.
+struct EventState : IEventCallbackImpl<EventState, CheckStatusWrapper> {
+    std::atomic<int> refs{1};
+    std::mutex mtx;
+    EventListener* owner = nullptr;                 // guarded by mtx
+    std::vector<unsigned char> result;             // guarded by mtx
+    IEvents* events = nullptr;                      // GUI thread only
+    unsigned char* eventBuf = nullptr;              // isc_event_block buffers
+    unsigned char* resultBuf = nullptr;
+    int length = 0;
+
+    ~EventState() {
+        if (eventBuf) isc_free(reinterpret_cast<ISC_SCHAR*>(eventBuf));
+        if (resultBuf) isc_free(reinterpret_cast<ISC_SCHAR*>(resultBuf));
+    }
+    void addRef() override { ++refs; }
+    int release() override {
+        if (--refs == 0) {
+            delete this;
+            return 0;
+        }
+        return 1;
+    }
+    void eventCallbackFunction(unsigned len, const unsigned char* events) override {
+        std::lock_guard<std::mutex> lock(mtx);
+        if (!owner || len == 0 || !events) return;
+        result.assign(events, events + len);
+        EventListener* o = owner;
+        QMetaObject::invokeMethod(o, [o] { o->onCallback(); }, Qt::QueuedConnection);
+    }
+};
+
+EventListener::EventListener(Connection& c, const QStringList& names, QObject* parent)
+    : QObject(parent), m_conn(&c), m_names(names) {
+    if (!c.IsOpen()) throw Error(QStringLiteral("La base de données n'est pas connectée."));
+    if (names.isEmpty() || names.size() > 15)
+        throw Error(QStringLiteral("Un écouteur d'événements attend de 1 à 15 noms."));
+    m_state = new EventState;
+    m_state->owner = this;
+    std::vector<QByteArray> bytes;
+    for (const QString& n : names) bytes.push_back(n.toUtf8());
+    const char* p[15] = {};
+    for (size_t i = 0; i < bytes.size(); ++i) p[i] = bytes[i].constData();
+    // The count tells how many of the names are used; the rest are ignored.
+    ISC_UCHAR* eb = nullptr;
+    ISC_UCHAR* rb = nullptr;
+    m_state->length = int(isc_event_block(&eb, &rb, ISC_USHORT(bytes.size()), p[0], p[1], p[2], p[3], p[4], p[5],
+                                          p[6], p[7], p[8], p[9], p[10], p[11], p[12], p[13], p[14]));
+    m_state->eventBuf = eb;
+    m_state->resultBuf = rb;
+    m_hookId = c.addHook([this](Connection::HookEvent e) {
+        if (e == Connection::HookEvent::TransactionEnd) return;
+        cancel();
+        if (e == Connection::HookEvent::Destroyed) m_conn = nullptr;
+    });
+    try {
+        queue();
+    } catch (...) {
+        cancel();
+        c.removeHook(m_hookId);
+        throw;
+    }
+}
+
+EventListener::~EventListener() {
+    cancel();
+    if (m_conn) m_conn->removeHook(m_hookId);
+}
+
+bool EventListener::registered() const { return m_state && m_state->events; }
+
+void EventListener::queue() {
+    if (!m_state || !m_conn || !m_conn->IsOpen()) return;
+    Status st;
+    IEvents* ev = m_conn->attachment()->queEvents(&st.w, m_state, unsigned(m_state->length), m_state->eventBuf);
+    st.check();
+    m_state->events = ev;
+}
+
+void EventListener::onCallback() {
+    if (!m_state) return;
+    {
+        std::lock_guard<std::mutex> lock(m_state->mtx);
+        const size_t n = std::min(m_state->result.size(), size_t(m_state->length));
+        std::copy(m_state->result.begin(), m_state->result.begin() + long(n), m_state->resultBuf);
+    }
+    // The registration that fired is spent.
+    if (m_state->events) {
+        m_state->events->release();
+        m_state->events = nullptr;
+    }
+    ISC_ULONG counts[20] = {};
+    isc_event_counts(counts, short(m_state->length), m_state->eventBuf, m_state->resultBuf);
+    const bool initial = m_first;
+    m_first = false;
+    // Register again before delivering: a slot may delete this listener.
+    try {
+        queue();
+    } catch (const Error&) {
+        // The connection is gone: nothing more will be delivered.
+    }
+    if (initial) return; // the first callback only reports the counts at registration time
+    QPointer<EventListener> self(this);
+    const QStringList names = m_names;
+    for (int i = 0; i < names.size(); ++i) {
+        if (counts[i] == 0) continue;
+        Q_EMIT EventReceived(names[i], int(counts[i]));
+        if (!self) return;
+    }
+}
+
+void EventListener::cancel() {
+    if (!m_state) return;
+    {
+        std::lock_guard<std::mutex> lock(m_state->mtx);
+        m_state->owner = nullptr;
+    }
+    if (IEvents* ev = m_state->events) {
+        m_state->events = nullptr;
+        Status st;
+        if (m_conn && m_conn->IsOpen()) {
+            ev->cancel(&st.w); // releases the interface when it succeeds
+            if (st.failed()) ev->release();
+        } else {
+            ev->release();
+        }
+    }
+    m_state->release();
+    m_state = nullptr;
+}
+
+} // namespace fb

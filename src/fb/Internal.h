@@ -1,0 +1,26 @@
+#pragma once
+// Private helpers of the database layer (not for the windows).
+#include <firebird/Interface.h>
+#include "fb/Connection.h"
+#include "fb/Error.h"
+
+namespace fb::detail {
+
+// Status holder for one call; check() throws fb::Error when the call failed.
+struct Status {
+    Firebird::CheckStatusWrapper w;
+    Status() : w(Connection::master()->getStatus()) {}
+    ~Status() { w.dispose(); }
+    Status(const Status&) = delete;
+    Status& operator=(const Status&) = delete;
+    bool failed() { return (w.getState() & Firebird::IStatus::STATE_ERRORS) != 0; }
+    void check(const QString& context = QString()) {
+        if (failed()) throw Error::fromStatus(&w, context);
+    }
+    void reset() { w.init(); }
+};
+
+// Character set ids of the engine.
+enum : unsigned { CS_NONE = 0, CS_OCTETS = 1, CS_UTF8 = 4, CS_WIN1252 = 53 };
+
+} // namespace fb::detail
