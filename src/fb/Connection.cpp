@@ -117,6 +117,28 @@ void Connection::Close() {
     m_att = nullptr;
 }
 
+void Connection::Drop() {
+    if (!m_att) return;
+    notify(HookEvent::Detach);
+    if (m_tra) {
+        Status st;
+        m_tra->rollback(&st.w);
+        if (st.failed()) m_tra->release();
+        m_tra = nullptr;
+    }
+    Status st;
+    m_att->dropDatabase(&st.w); // releases the interface when it succeeds
+    if (st.failed()) {
+        Error e = Error::fromStatus(&st.w);
+        Status st2;
+        m_att->detach(&st2.w);
+        if (st2.failed()) m_att->release();
+        m_att = nullptr;
+        throw e;
+    }
+    m_att = nullptr;
+}
+
 void Connection::StartTransaction() {
     if (!m_att) throw Error(QStringLiteral("La base de données n'est pas connectée."));
     if (m_tra) return;

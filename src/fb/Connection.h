@@ -31,6 +31,8 @@ public:
     void Create(const QString& database, const QString& user, const QString& password,
                 int pageSize = 4096, const QString& defaultCharset = QStringLiteral("WIN1252"));
     void Close();
+    // Deletes the attached database (no other attachment may be open), then closes.
+    void Drop();
     bool IsOpen() const;
     QString Database() const { return m_database; }
     QString Charset() const { return m_charset; }

@@ -1,0 +1,355 @@
+#include <gtest/gtest.h>
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include "fb/Query.h"
+#include "support/FbTestDb.h"
+
+using fb::Query;
+
+namespace {
+
+struct Db : ::testing::Test {
+    FbTestDb db;
+    fb::Connection& c = db.conn();
+    void exec(const QString& sql) { c.ExecuteImmediate(sql); }
+};
+
+} // namespace
+
+TEST_F(Db, CreatedWithPageSizeAndWin1252) {
+    Query q(c, QStringLiteral("SELECT MON$PAGE_SIZE, MON$SQL_DIALECT FROM MON$DATABASE"));
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("MON$PAGE_SIZE")).AsInteger(), 4096);
+    EXPECT_EQ(q.FieldByIndex(1).AsInteger(), 3);
+    q.Close();
+    Query cs(c, QStringLiteral("SELECT RDB$CHARACTER_SET_NAME FROM RDB$DATABASE"));
+    cs.Open();
+    EXPECT_EQ(cs.FieldByIndex(0).AsString(), QStringLiteral("WIN1252"));
+}
+
+TEST_F(Db, ExactDecimalsBothWays) {
+    exec(QStringLiteral("CREATE TABLE T (ID INTEGER, A NUMERIC(15,4), B NUMERIC(15,2), C DOUBLE PRECISION)"));
+    c.Commit();
+    const QStringList values = {QStringLiteral("0.0001"), QStringLiteral("12.3456"),
+                                QStringLiteral("-9999999999999.99"), QStringLiteral("0.01"), QStringLiteral("-0.5")};
+    int id = 0;
+    for (const QString& v : values) {
+        Query ins(c, QStringLiteral("INSERT INTO T (ID, A, B) VALUES (:ID, :A, :B)"));
+        ins.ParamByName(QStringLiteral("ID")).AsInteger(++id);
+        ins.ParamByName(QStringLiteral("A")).AsDecimal(Money::fromString(v));
+        ins.ParamByName(QStringLiteral("b")).AsDecimal(Money::fromString(v));
+        EXPECT_EQ(ins.ExecSQL(), 1);
+    }
+    c.Commit();
+    Query q(c, QStringLiteral("SELECT ID, A, B, CAST(A AS VARCHAR(30)) AS ATXT FROM T ORDER BY ID"));
+    q.Open();
+    for (const QString& v : values) {
+        ASSERT_FALSE(q.Eof());
+        const Money m = Money::fromString(v);
+        // NUMERIC(15,2) holds what has two decimals exactly; 0.0001 and 12.3456 are rounded by the engine.
+        EXPECT_EQ(q.FieldByName(QStringLiteral("A")).AsDecimal(), m) << v.toStdString();
+        EXPECT_EQ(q.FieldByName(QStringLiteral("B")).AsDecimal(), m.roundDecimals(2)) << v.toStdString();
+        EXPECT_EQ(q.FieldByName(QStringLiteral("A")).AsString(), v);
+        EXPECT_EQ(Money::fromString(q.FieldByName(QStringLiteral("ATXT")).AsString()), m);
+        const QVariant var = q.FieldByName(QStringLiteral("A")).AsVariant();
+        ASSERT_EQ(var.metaType(), QMetaType::fromType<Money>());
+        EXPECT_EQ(var.value<Money>(), m);
+        q.Next();
+    }
+    EXPECT_TRUE(q.Eof());
+    q.Close();
+
+    // Values bound from text and from a QVariant reach the column exactly too.
+    Query upd(c, QStringLiteral("UPDATE T SET A = :V, B = :W WHERE ID = 1"));
+    upd.ParamByName(QStringLiteral("V")).AsString(QStringLiteral("12.3456"));
+    upd.ParamByName(QStringLiteral("W")).AsVariant(QVariant::fromValue(Money::fromString(QStringLiteral("-9999999999999.99"))));
+    upd.ExecSQL();
+    Query r(c, QStringLiteral("SELECT A, B FROM T WHERE ID = 1"));
+    r.Open();
+    EXPECT_EQ(r.FieldByIndex(0).AsDecimal(), Money::fromString(QStringLiteral("12.3456")));
+    EXPECT_EQ(r.FieldByIndex(1).AsDecimal().raw(), -99999999999999900LL);
+}
+
+TEST_F(Db, DecimalsBeyondFourPlacesAreCut) {
+    Query q(c, QStringLiteral("SELECT CAST(1.23459 AS NUMERIC(18,5)), CAST(-1.23459 AS NUMERIC(18,5)), "
+                              "CAST(7 AS NUMERIC(9,0)), CAST(2.5 AS NUMERIC(4,1)) FROM RDB$DATABASE"));
+    q.Open();
+    EXPECT_EQ(q.FieldByIndex(0).AsDecimal(), Money::fromString(QStringLiteral("1.2345")));
+    EXPECT_EQ(q.FieldByIndex(1).AsDecimal(), Money::fromString(QStringLiteral("-1.2345")));
+    EXPECT_EQ(q.FieldByIndex(2).AsDecimal(), Money(7));
+    EXPECT_EQ(q.FieldByIndex(3).AsDecimal(), Money::fromString(QStringLiteral("2.5")));
+    EXPECT_EQ(q.FieldByIndex(3).AsInteger(), 3);
+    EXPECT_EQ(q.FieldByIndex(0).AsString(), QStringLiteral("1.23459"));
+}
+
+TEST_F(Db, FrenchTextThroughWin1252Columns) {
+    exec(QStringLiteral("CREATE TABLE T (ID INTEGER, C CHAR(40), V VARCHAR(60), M BLOB SUB_TYPE TEXT)"));
+    c.Commit();
+    const QStringList texts = {QStringLiteral("Espèce"), QStringLiteral("Désignation"),
+                               QStringLiteral("Régularisations des stocks évaluées"), QStringLiteral("Œuvre à 5 €")};
+    int id = 0;
+    for (const QString& t : texts) {
+        Query ins(c, QStringLiteral("INSERT INTO T (ID, C, V, M) VALUES (:ID, :T, :T, :T)"));
+        ins.ParamByName(QStringLiteral("ID")).AsInteger(++id);
+        ins.ParamByName(QStringLiteral("T")).AsString(t);
+        ins.ExecSQL();
+    }
+    c.Commit();
+    Query q(c, QStringLiteral("SELECT C, V, M, CHAR_LENGTH(V), OCTET_LENGTH(V), OCTET_LENGTH(M) FROM T ORDER BY ID"));
+    q.Open();
+    for (const QString& t : texts) {
+        ASSERT_FALSE(q.Eof());
+        EXPECT_EQ(q.FieldByName(QStringLiteral("C")).AsString(), t); // CHAR: trailing blanks trimmed
+        EXPECT_EQ(q.FieldByName(QStringLiteral("V")).AsString(), t);
+        EXPECT_EQ(q.FieldByName(QStringLiteral("M")).AsString(), t);
+        EXPECT_EQ(q.FieldByIndex(3).AsInteger(), t.size());
+        EXPECT_EQ(q.FieldByIndex(4).AsInteger(), t.size()); // one byte a character: stored as WIN1252
+        EXPECT_EQ(q.FieldByIndex(5).AsInteger(), t.size());
+        q.Next();
+    }
+    // Searching with an accented parameter finds the row.
+    Query f(c, QStringLiteral("SELECT ID FROM T WHERE V = :V"));
+    f.ParamByName(QStringLiteral("V")).AsString(QStringLiteral("Désignation"));
+    f.Open();
+    ASSERT_FALSE(f.Eof());
+    EXPECT_EQ(f.FieldByIndex(0).AsInteger(), 2);
+}
+
+TEST_F(Db, CharacterOutsideWin1252GivesAClearError) {
+    exec(QStringLiteral("CREATE TABLE T (V VARCHAR(20), M BLOB SUB_TYPE TEXT)"));
+    c.Commit();
+    for (const char* col : {"V", "M"}) {
+        Query ins(c, QStringLiteral("INSERT INTO T (%1) VALUES (:V)").arg(QLatin1String(col)));
+        ins.ParamByName(QStringLiteral("V")).AsString(QStringLiteral("Prix \u0628\u064A\u0639 \u4E2D"));
+        try {
+            ins.ExecSQL();
+            ADD_FAILURE() << "no error for column " << col;
+        } catch (const fb::Error& e) {
+            EXPECT_FALSE(e.message().isEmpty());
+            EXPECT_TRUE(e.message().contains(QStringLiteral("caractère"))) << e.message().toStdString();
+            EXPECT_NE(e.gdsCode(), 0);
+        }
+    }
+    // The connection is still usable.
+    c.Rollback();
+    Query ok(c, QStringLiteral("INSERT INTO T (V) VALUES (:V)"));
+    ok.ParamByName(QStringLiteral("V")).AsString(QStringLiteral("été"));
+    EXPECT_EQ(ok.ExecSQL(), 1);
+}
+
+TEST_F(Db, NamedParametersRepeatAndSkipLiteralsAndComments) {
+    QStringList names;
+    const QString sql = Query::parseParams(
+        QStringLiteral("SELECT ':X', \":Y\" FROM T -- :Z\n WHERE A = :A /* :B */ AND B = :a AND C = ? AND D=:Long_Name1"),
+        names);
+    EXPECT_EQ(sql, QStringLiteral("SELECT ':X', \":Y\" FROM T -- :Z\n WHERE A = ? /* :B */ AND B = ? AND C = ? AND D=?"));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("A"), QStringLiteral("A"), QString(), QStringLiteral("LONG_NAME1")}));
+
+    exec(QStringLiteral("CREATE TABLE T (ID INTEGER, LO INTEGER, HI INTEGER, S VARCHAR(10))"));
+    c.Commit();
+    Query ins(c, QStringLiteral("INSERT INTO T (ID, LO, HI, S) VALUES (:ID, :N, :N + 1, 'a:b')"));
+    ins.ParamByName(QStringLiteral("ID")).AsInteger(1);
+    ins.ParamByName(QStringLiteral("n")).AsInteger(41);
+    EXPECT_TRUE(ins.HasParam(QStringLiteral("N")));
+    EXPECT_FALSE(ins.HasParam(QStringLiteral("B")));
+    EXPECT_EQ(ins.ParamCount(), 2);
+    ins.ExecSQL();
+    Query q(c, QStringLiteral("SELECT LO, HI, S FROM T WHERE :V BETWEEN LO AND HI AND :V > 0"));
+    q.ParamByName(QStringLiteral("V")).AsInteger(42);
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldByName(QStringLiteral("HI")).AsInteger(), 42);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("S")).AsString(), QStringLiteral("a:b"));
+    EXPECT_THROW(q.ParamByName(QStringLiteral("NOPE")), fb::Error);
+    EXPECT_THROW(q.FieldByName(QStringLiteral("NOPE")), fb::Error);
+}
+
+TEST_F(Db, NullsDatesTimesAndBooleans) {
+    exec(QStringLiteral("CREATE TABLE T (ID INTEGER, D DATE, TM TIME, TS TIMESTAMP, N NUMERIC(15,2), "
+                        "S VARCHAR(10), B BOOLEAN, F DOUBLE PRECISION)"));
+    c.Commit();
+    Query ins(c, QStringLiteral("INSERT INTO T VALUES (:ID, :D, :TM, :TS, :N, :S, :B, :F)"));
+    ins.ParamByName(QStringLiteral("ID")).AsInteger(1);
+    ins.ParamByName(QStringLiteral("D")).AsDate(QDate(2024, 2, 29));
+    ins.ParamByName(QStringLiteral("TM")).AsTime(QTime(23, 59, 58, 123));
+    ins.ParamByName(QStringLiteral("TS")).AsDateTime(QDateTime(QDate(1999, 12, 31), QTime(8, 5, 0)));
+    ins.ParamByName(QStringLiteral("N")).AsDecimal(Money::fromString(QStringLiteral("3.5")));
+    ins.ParamByName(QStringLiteral("S")).AsString(QStringLiteral("x"));
+    ins.ParamByName(QStringLiteral("B")).AsBoolean(true);
+    ins.ParamByName(QStringLiteral("F")).AsDouble(0.25);
+    ins.ExecSQL();
+    // Every parameter NULL: unassigned, SetNull, invalid date, null variant.
+    ins.ParamByName(QStringLiteral("ID")).AsInteger(2);
+    ins.ParamByName(QStringLiteral("D")).AsDate(QDate());
+    ins.ParamByName(QStringLiteral("TM")).SetNull();
+    ins.ParamByName(QStringLiteral("TS")).AsVariant(QVariant());
+    ins.ParamByName(QStringLiteral("N")).SetNull();
+    ins.ParamByName(QStringLiteral("S")).SetNull();
+    ins.ParamByName(QStringLiteral("B")).SetNull();
+    ins.ParamByName(QStringLiteral("F")).SetNull();
+    ins.ExecSQL();
+    c.Commit();
+
+    Query q(c, QStringLiteral("SELECT * FROM T ORDER BY ID"));
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("D")).AsDate(), QDate(2024, 2, 29));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("D")).AsString(), QStringLiteral("29/02/2024"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("TM")).AsTime(), QTime(23, 59, 58, 123));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("TS")).AsDateTime(), QDateTime(QDate(1999, 12, 31), QTime(8, 5, 0)));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("TS")).AsVariant().toDateTime(), QDateTime(QDate(1999, 12, 31), QTime(8, 5, 0)));
+    EXPECT_TRUE(q.FieldByName(QStringLiteral("B")).AsBoolean());
+    EXPECT_DOUBLE_EQ(q.FieldByName(QStringLiteral("F")).AsDouble(), 0.25);
+    for (int i = 0; i < q.FieldCount(); ++i) EXPECT_FALSE(q.FieldByIndex(i).IsNull());
+    q.Next();
+    ASSERT_FALSE(q.Eof());
+    for (int i = 1; i < q.FieldCount(); ++i) {
+        const fb::Field& f = q.FieldByIndex(i);
+        EXPECT_TRUE(f.IsNull()) << f.Name().toStdString();
+        EXPECT_FALSE(f.AsVariant().isValid());
+        EXPECT_EQ(f.AsString(), QString());
+        EXPECT_EQ(f.AsDecimal(), Money());
+    }
+    EXPECT_FALSE(q.FieldByName(QStringLiteral("D")).AsDate().isValid());
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+
+    // NULL compared through a parameter, and IS NULL through a repeated name.
+    Query n(c, QStringLiteral("SELECT COUNT(*) FROM T WHERE S = :S OR (:S IS NULL AND S IS NULL)"));
+    n.ParamByName(QStringLiteral("S")).SetNull();
+    n.Open();
+    EXPECT_EQ(n.FieldByIndex(0).AsInteger(), 1);
+}
+
+TEST_F(Db, PictureBlobRoundTrip) {
+    exec(QStringLiteral("CREATE TABLE PIC (ID INTEGER, IMG BLOB SUB_TYPE 0)"));
+    c.Commit();
+    QImage img(48, 32, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter(&img).fillRect(4, 4, 20, 10, Qt::red);
+    QByteArray jpeg;
+    QBuffer buf(&jpeg);
+    buf.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(img.save(&buf, "JPG"));
+    ASSERT_GT(jpeg.size(), 100);
+    QByteArray big(200000, '\0');
+    for (int i = 0; i < big.size(); ++i) big[i] = char(i * 7);
+
+    Query ins(c, QStringLiteral("INSERT INTO PIC (ID, IMG) VALUES (:ID, :IMG)"));
+    ins.ParamByName(QStringLiteral("ID")).AsInteger(1);
+    ins.ParamByName(QStringLiteral("IMG")).AsBlob(jpeg);
+    ins.ExecSQL();
+    ins.ParamByName(QStringLiteral("ID")).AsInteger(2);
+    ins.ParamByName(QStringLiteral("IMG")).AsBlob(big);
+    ins.ExecSQL();
+    c.Commit();
+
+    Query q(c, QStringLiteral("SELECT IMG FROM PIC ORDER BY ID"));
+    q.Open();
+    const QByteArray back = q.FieldByIndex(0).AsBlob();
+    EXPECT_EQ(back, jpeg);
+    QImage loaded;
+    ASSERT_TRUE(loaded.loadFromData(back, "JPG"));
+    EXPECT_EQ(loaded.size(), img.size());
+    EXPECT_EQ(q.FieldByIndex(0).AsVariant().toByteArray(), jpeg);
+    q.Next();
+    EXPECT_EQ(q.FieldByIndex(0).AsBlob(), big);
+}
+
+TEST_F(Db, TransactionsRollbackAndCommit) {
+    exec(QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY)"));
+    c.Commit();
+    EXPECT_FALSE(c.InTransaction());
+    Query ins(c, QStringLiteral("INSERT INTO T (ID) VALUES (:ID)"));
+    ins.ParamByName(QStringLiteral("ID")).AsInteger(1);
+    ins.ExecSQL();
+    EXPECT_TRUE(c.InTransaction()); // started on demand, nothing committed by itself
+    auto other = db.connect();
+    auto count = [](fb::Connection& cn) {
+        Query q(cn, QStringLiteral("SELECT COUNT(*) FROM T"));
+        q.Open();
+        return q.FieldByIndex(0).AsInteger();
+    };
+    EXPECT_EQ(count(*other), 0); // not visible before commit
+    c.Rollback();
+    EXPECT_FALSE(c.InTransaction());
+    EXPECT_EQ(count(c), 0);
+
+    ins.ExecSQL();
+    c.Commit();
+    EXPECT_EQ(count(*other), 1); // read committed: the other connection sees it at once
+    other->Commit();
+
+    // A failing statement leaves the transaction usable; a duplicate key names the problem.
+    try {
+        ins.ExecSQL();
+        ADD_FAILURE();
+    } catch (const fb::Error& e) {
+        EXPECT_FALSE(e.message().isEmpty());
+        EXPECT_NE(e.sqlCode(), 0);
+    }
+    ins.ParamByName(QStringLiteral("ID")).AsInteger(2);
+    ins.ExecSQL();
+    c.Commit();
+    EXPECT_EQ(count(c), 2);
+    other->Close();
+}
+
+TEST_F(Db, OpenCursorSurvivesCommitRetainingAndIsClosedByCommit) {
+    exec(QStringLiteral("CREATE TABLE T (ID INTEGER)"));
+    c.Commit();
+    for (int i = 1; i <= 3; ++i) {
+        Query ins(c, QStringLiteral("INSERT INTO T VALUES (:I)"));
+        ins.ParamByName(QStringLiteral("I")).AsInteger(i);
+        ins.ExecSQL();
+    }
+    c.Commit();
+    Query q(c, QStringLiteral("SELECT ID FROM T ORDER BY ID"));
+    q.Open();
+    c.CommitRetaining();
+    q.Next();
+    EXPECT_EQ(q.FieldByIndex(0).AsInteger(), 2);
+    c.Commit();
+    EXPECT_FALSE(q.Active());
+    EXPECT_TRUE(q.Eof());
+    q.Open(); // prepared statement still usable in the next transaction
+    EXPECT_EQ(q.FieldByIndex(0).AsInteger(), 1);
+}
+
+TEST_F(Db, ReturningAndProcedures) {
+    exec(QStringLiteral("CREATE SEQUENCE GEN_T"));
+    exec(QStringLiteral("CREATE TABLE T (ID INTEGER, NAME VARCHAR(20))"));
+    c.Commit();
+    Query ins(c, QStringLiteral("INSERT INTO T (ID, NAME) VALUES (NEXT VALUE FOR GEN_T, :N) RETURNING ID"));
+    ins.ParamByName(QStringLiteral("N")).AsString(QStringLiteral("a"));
+    EXPECT_EQ(ins.ExecSQL(), 1);
+    EXPECT_EQ(ins.FieldByName(QStringLiteral("ID")).AsInteger(), 1);
+    ins.ExecSQL();
+    EXPECT_EQ(ins.FieldByName(QStringLiteral("ID")).AsInteger(), 2);
+    Query upd(c, QStringLiteral("UPDATE T SET NAME = :N"));
+    upd.ParamByName(QStringLiteral("N")).AsString(QStringLiteral("b"));
+    EXPECT_EQ(upd.ExecSQL(), 2);
+    Query del(c, QStringLiteral("DELETE FROM T WHERE ID = -1"));
+    EXPECT_EQ(del.ExecSQL(), 0);
+}
+
+TEST_F(Db, ClosedConnectionGivesAnErrorNotACrash) {
+    Query q(c, QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+    q.Open();
+    EXPECT_FALSE(q.Eof());
+    c.Close();
+    EXPECT_FALSE(q.Active());
+    EXPECT_THROW(q.Open(), fb::Error);
+    fb::Connection none;
+    EXPECT_THROW(none.ExecuteImmediate(QStringLiteral("COMMIT")), fb::Error);
+    fb::Connection bad;
+    try {
+        bad.Open(db.folder() + QStringLiteral("/MISSING.FDB"), FbTestDb::user(), FbTestDb::password());
+        ADD_FAILURE();
+    } catch (const fb::Error& e) {
+        EXPECT_FALSE(e.message().isEmpty());
+    }
+    c.Open(db.path(), FbTestDb::user(), FbTestDb::password());
+    q.Open(); // prepared again on the new attachment
+    EXPECT_EQ(q.FieldByIndex(0).AsInteger(), 1);
+}
