@@ -65,6 +65,7 @@ void Connection::attach(const QString& database, const QString& user, const QStr
     if (create) {
         dpb->insertInt(&st.w, isc_dpb_page_size, pageSize);
         dpb->insertInt(&st.w, isc_dpb_sql_dialect, 3);
+        if (m_forcedWrites >= 0) dpb->insertInt(&st.w, isc_dpb_force_write, m_forcedWrites);
         if (!defaultCharset.isEmpty())
             dpb->insertString(&st.w, isc_dpb_set_db_charset, defaultCharset.toUtf8().constData());
     }

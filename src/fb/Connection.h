@@ -31,6 +31,9 @@ public:
     void Create(const QString& database, const QString& user, const QString& password,
                 int pageSize = 4096, const QString& defaultCharset = QStringLiteral("WIN1252"));
     void Close();
+    // For the next Create: off skips the disk flush at each commit (test databases
+    // only; a dossier keeps the engine's default, on).
+    void SetForcedWrites(bool on) { m_forcedWrites = on ? 1 : 0; }
     // Deletes the attached database (no other attachment may be open), then closes.
     void Drop();
     bool IsOpen() const;
@@ -81,6 +84,7 @@ private:
     QString m_database;
     QString m_charset = QStringLiteral("UTF8");
     int m_lockTimeout = 10;
+    int m_forcedWrites = -1;                        // -1: engine default
     std::vector<std::pair<int, Hook>> m_hooks;
     int m_nextHook = 1;
 };

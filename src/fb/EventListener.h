@@ -18,8 +18,9 @@ public:
     bool registered() const;
 
 Q_SIGNALS:
-    // Once per committed transaction that posted the event (count = how many
-    // commits were seen since the last delivery).
+    // Once per notification of the engine: a committed transaction that posted
+    // the event, however many times (count = the posts the engine counted since
+    // the last delivery; commits close together may arrive as one).
     void EventReceived(const QString& name, int count);
 
 private:

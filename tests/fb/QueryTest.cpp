@@ -353,3 +353,25 @@ TEST_F(Db, ClosedConnectionGivesAnErrorNotACrash) {
     q.Open(); // prepared again on the new attachment
     EXPECT_EQ(q.FieldByIndex(0).AsInteger(), 1);
 }
+
+TEST_F(Db, LockedRowWaitsThenFailsWithAClearMessage) {
+    exec(QStringLiteral("CREATE TABLE T (ID INTEGER, N INTEGER)"));
+    c.Commit();
+    exec(QStringLiteral("INSERT INTO T VALUES (1, 0)"));
+    c.Commit();
+    auto other = db.connect();
+    other->SetLockTimeout(1);
+    Query a(c, QStringLiteral("UPDATE T SET N = 1 WHERE ID = 1"));
+    a.ExecSQL();
+    Query b(*other, QStringLiteral("UPDATE T SET N = 2 WHERE ID = 1"));
+    try {
+        b.ExecSQL();
+        ADD_FAILURE() << "no lock conflict";
+    } catch (const fb::Error& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Enregistrement en cours de modification")))
+            << e.message().toStdString();
+    }
+    other->Rollback();
+    c.Commit();
+    other->Close();
+}
