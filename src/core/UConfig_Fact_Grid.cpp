@@ -12,15 +12,29 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "core/Modal.h"
 #include "core/UDBGrid.h"
+#include "fb/Error.h"
 #include "core/UMsgBox.h"
 #include "core/UQueryModel.h"
 #include "core/WorkingContext.h"
 #include "platform/IniFile.h"
 
 namespace {
+
+// A user action: a failure ends it and shows its message (SilentAbort: quietly).
+void runAction(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const SilentAbort&) {
+    } catch (const fb::Error& e) {
+        ErrorBox(e.message());
+    } catch (const std::exception& e) {
+        ErrorBox(QString::fromUtf8(e.what()));
+    }
+}
 
 // The window's place in the dossier settings (TOP, LEFT, WIDTH, HEIGHT).
 QString positionFile() {
@@ -137,8 +151,8 @@ TfrmConfig_Fact_Grid::TfrmConfig_Fact_Grid(QWidget* parent) : QDialog(parent) {
         // The column's cells and title follow the field's alignment.
         if (column >= 0) SetGridColumnAlignment(Grid, column, AlignmentOfCode(index));
     });
-    connect(btnFont, &QPushButton::clicked, this, [this] { RunAction([this] { btnFontClick(); }); });
-    connect(btnColor, &QPushButton::clicked, this, [this] { RunAction([this] { btnColorClick(); }); });
+    connect(btnFont, &QPushButton::clicked, this, [this] { runAction([this] { btnFontClick(); }); });
+    connect(btnColor, &QPushButton::clicked, this, [this] { runAction([this] { btnColorClick(); }); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
 }
 

@@ -7,15 +7,29 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <functional>
 #include <memory>
 
 #include "core/UDBGrid.h"
+#include "fb/Error.h"
 #include "core/UDM.h"
 #include "core/UMsgBox.h"
 #include "core/WorkingContext.h"
 #include "platform/IniFile.h"
 
 namespace {
+
+// A user action: a failure ends it and shows its message (SilentAbort: quietly).
+void runAction(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const SilentAbort&) {
+    } catch (const fb::Error& e) {
+        ErrorBox(e.message());
+    } catch (const std::exception& e) {
+        ErrorBox(QString::fromUtf8(e.what()));
+    }
+}
 
 constexpr int FieldRole = Qt::UserRole;        // the column's field name
 constexpr int MarkRole = Qt::UserRole + 1;     // "1" chosen, "0" not
@@ -110,16 +124,16 @@ TfrmGet_Fields::TfrmGet_Fields(QWidget* parent) : QDialog(parent) {
     main->addLayout(grid, 1);
     main->addLayout(bottom);
 
-    connect(btnAdd, &QPushButton::clicked, this, [this] { RunAction([this] { btnAddClick(); }); });
-    connect(btnAddAll, &QPushButton::clicked, this, [this] { RunAction([this] { btnAddAllClick(); }); });
-    connect(btnRemove, &QPushButton::clicked, this, [this] { RunAction([this] { btnRemoveClick(); }); });
-    connect(btnRemoveAll, &QPushButton::clicked, this, [this] { RunAction([this] { btnRemoveAllClick(); }); });
-    connect(btnUp, &QPushButton::clicked, this, [this] { RunAction([this] { btnUpClick(); }); });
-    connect(btnDown, &QPushButton::clicked, this, [this] { RunAction([this] { btnDownClick(); }); });
-    connect(btnOk, &QPushButton::clicked, this, [this] { RunAction([this] { btnOkClick(); }); });
+    connect(btnAdd, &QPushButton::clicked, this, [this] { runAction([this] { btnAddClick(); }); });
+    connect(btnAddAll, &QPushButton::clicked, this, [this] { runAction([this] { btnAddAllClick(); }); });
+    connect(btnRemove, &QPushButton::clicked, this, [this] { runAction([this] { btnRemoveClick(); }); });
+    connect(btnRemoveAll, &QPushButton::clicked, this, [this] { runAction([this] { btnRemoveAllClick(); }); });
+    connect(btnUp, &QPushButton::clicked, this, [this] { runAction([this] { btnUpClick(); }); });
+    connect(btnDown, &QPushButton::clicked, this, [this] { runAction([this] { btnDownClick(); }); });
+    connect(btnOk, &QPushButton::clicked, this, [this] { runAction([this] { btnOkClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(lstAvailable, &QListWidget::itemDoubleClicked, this, [this] { RunAction([this] { btnAddClick(); }); });
-    connect(lstChosen, &QListWidget::itemDoubleClicked, this, [this] { RunAction([this] { btnRemoveClick(); }); });
+    connect(lstAvailable, &QListWidget::itemDoubleClicked, this, [this] { runAction([this] { btnAddClick(); }); });
+    connect(lstChosen, &QListWidget::itemDoubleClicked, this, [this] { runAction([this] { btnRemoveClick(); }); });
     connect(lstAvailable, &QListWidget::currentRowChanged, this, [this] { updateButtons(); });
     connect(lstChosen, &QListWidget::currentRowChanged, this, [this] { updateButtons(); });
     updateButtons();
