@@ -1,6 +1,8 @@
 #pragma once
 // The program's one message dialog (window class TfrmError) and its shortcuts.
 // "\r" in a message starts a new line.
+#include <QDialog>
+#include <QSize>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -21,6 +23,11 @@ constexpr MsgButtons mbOKCancel = mbOK | mbCancel;
 constexpr int mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7,
               mrAll = 8, mrNoToAll = 9, mrYesToAll = 10;
 
+// Shows the message modally and returns the modal result of the button pressed.
+// Enter takes the default button (OK, else Yes, else Retry), Escape the cancel
+// button (Cancel, else No, else OK). Closing the box by its title bar gives the
+// Cancel result when the set has Cancel, else No when it has No, else Cancel:
+// it never counts as Yes.
 int MsgBox(const QString& message, int type, MsgButtons buttons);
 void ErrorBox(const QString& message);
 int InfoBox(const QString& message);
@@ -47,3 +54,42 @@ struct MsgBoxCall {
 };
 using MsgBoxResponder = std::function<int(const MsgBoxCall&)>;
 void SetMsgBoxResponder(MsgBoxResponder responder);
+
+// Average character width (the 52 letters A-Z a-z written in the font, divided by
+// 52, cut) and the height of that same text.
+class QFont;
+QSize AverageCharSize(const QFont& font);
+
+class QLabel;
+class QPushButton;
+
+// The message dialog. Built by MsgBox for one message; objectName "frmError".
+// Children: Shape1, Shape2 (the rounded frames), lError (the message), imgIcon
+// (the icon, types 0 to 3) and one button per member of the set, named "Yes",
+// "No", "OK", "Cancel", "Abort", "Retry", "Ignore", "All", "NoToAll",
+// "YesToAll", "Help".
+class TfrmError : public QDialog {
+    Q_OBJECT
+public:
+    TfrmError(const QString& message, int type, MsgButtons buttons);
+
+    QLabel* lError = nullptr;
+    QPushButton* defaultButton() const { return m_default; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    // Result given when the box is closed by its title bar.
+    int closeResult() const { return m_closeResult; }
+
+    void done(int r) override;
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void fadeOut();
+    QPushButton* m_default = nullptr;
+    QPushButton* m_cancel = nullptr;
+    int m_closeResult = 2;
+    bool m_closing = false;
+};

@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <firebird/Interface.h>
 #include "core/UMsgBox.h"
+#include "core/global.h"
 #include "core/WorkingContext.h"
 #include "platform/FileVersion.h"
 #include "platform/HostInfo.h"
@@ -75,12 +76,9 @@ QString StoredPath(const QString& path) {
 }
 
 bool IsValidDossierCode(const QString& code) {
-    // A number as the float conversion sees it ("07", "7", "-1", "1."); empty is not.
+    // Characters 2 and 3 must be a number (as IsNumber reads one) not above 99.
     const QString digits = code.mid(1, 2);
-    if (digits.trimmed().isEmpty() || digits.trimmed() == QLatin1String(".")) return false;
-    bool ok = false;
-    const double n = digits.trimmed().toDouble(&ok);
-    return ok && n <= 99;
+    return IsNumber(digits) && digits.trimmed().toDouble() <= 99;
 }
 
 QString DossierDatabaseFileName(const QString& dossierCode, int year) {

@@ -21,7 +21,8 @@ extern Money DocAmountHT, DocAmountTVA, DocDiscount;
 
 // --- formatting ---
 // Digits grouped by three with blanks, WC().AmountDecimals decimals (cut); decimals
-// shown only when decimalsFlag > 0; "-" for negative amounts.
+// shown only when decimalsFlag > 0 (then at least two); "-" for negative amounts.
+// Reads WC().AmountDecimals at each call and changes no process format.
 QString FormatAmount(int decimalsFlag, Money amount);
 // French amount in words: "Mille Deux Cent Trente Quatre Dinars et 50 Cts".
 QString AmountInWords(Money amount);
@@ -34,7 +35,21 @@ int MonthOfDate(const QDate& d);
 int YearOfDate(const QDate& d);
 inline bool BoolOf(int b) { return b != 0; }
 QString StripAmpersand(const QString& caption);
-// Process formats: date "dd/MM/yyyy", decimal ".", thousands a blank.
+// Process formats: date "dd/MM/yyyy", decimal ".", thousands a blank. The
+// program applies them in its own formatting routines; the system's regional
+// settings are never written.
+struct LocaleFormats {
+    QChar DateSeparator = QLatin1Char('/');
+    QChar TimeSeparator = QLatin1Char(':');
+    QChar DecimalSeparator = QLatin1Char('.');
+    QChar ThousandSeparator = QLatin1Char(' ');
+    QString CurrencyString = QStringLiteral(" ");
+    int CurrencyDecimals = 2;
+    int NegCurrFormat = 8;                                    // "-1 234.00 "
+    QString ShortDateFormat = QStringLiteral("dd/MM/yyyy");
+    QString LongTimeFormat = QStringLiteral("HH:mm:ss");
+};
+LocaleFormats& ProcessFormats();
 void SetLocaleFormats();
 QString FormatDate(const QDate& d);           // "DD/MM/YYYY"
 QString FormatTime(const QTime& t);           // "HH:MM:SS"
@@ -52,6 +67,10 @@ QString EvalFlatExpression(const QString& text);
 void SaveFormPosition(QWidget* form);
 void RestoreFormPosition(QWidget* form);
 void SetPanelEditable(QWidget* panel, bool editable);
+
+// Starts the desktop's calculator (the [INSTALLATION] CALCULATOR setting of the
+// program's NARDEX.INI); an error box when none can be started.
+void RunCalculator();
 
 // --- small windows (their dialogs live in their own units) ---
 void ShowRunningTotal(Money amount);

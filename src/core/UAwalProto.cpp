@@ -1,0 +1,132 @@
+#include "core/UAwalProto.h"
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include "core/UMsgBox.h"
+#include "core/UPasswords.h"
+#include "core/WorkingContext.h"
+#include "platform/IniFile.h"
+
+namespace {
+
+QLineEdit* passwordEdit(QWidget* parent, const char* name) {
+    auto* ed = new QLineEdit(parent);
+    ed->setObjectName(QString::fromLatin1(name));
+    ed->setMaxLength(10);
+    ed->setEchoMode(QLineEdit::Password);
+    ed->setStyleSheet(QStringLiteral("lineedit-password-character: 176;"));   // "°"
+    return ed;
+}
+
+// Upper case (and trimmed when asked) as the user types, the cursor kept.
+void upperAsTyped(QLineEdit* ed, bool trim) {
+    QObject::connect(ed, &QLineEdit::textEdited, ed, [ed, trim](const QString& t) {
+        QString u = t.toUpper();
+        if (trim) u = u.trimmed();
+        if (u == t) return;
+        const int pos = std::min<int>(ed->cursorPosition(), u.size());
+        ed->setText(u);
+        ed->setCursorPosition(pos);
+    });
+}
+
+} // namespace
+
+TfrmAwalProto::TfrmAwalProto(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmAwalProto"));
+    setWindowTitle(QStringLiteral("Mot de passe"));
+    auto* lay = new QVBoxLayout(this);
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    lay->addWidget(PageControl1);
+
+    tsPassword = new QWidget;
+    tsPassword->setObjectName(QStringLiteral("tsPassword"));
+    auto* l1 = new QVBoxLayout(tsPassword);
+    edPassword = passwordEdit(tsPassword, "edPassword");
+    upperAsTyped(edPassword, false);
+    btnOk = new QPushButton(QStringLiteral("OK"), tsPassword);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    l1->addWidget(new QLabel(QStringLiteral("Mot de passe"), tsPassword));
+    l1->addWidget(edPassword);
+    l1->addWidget(btnOk, 0, Qt::AlignRight);
+    l1->addStretch();
+    PageControl1->addTab(tsPassword, QStringLiteral("Mot de passe"));
+
+    tsChange = new QWidget;
+    tsChange->setObjectName(QStringLiteral("tsChange"));
+    auto* l2 = new QFormLayout(tsChange);
+    edNewPassword = passwordEdit(tsChange, "edNewPassword");
+    edConfirm = passwordEdit(tsChange, "edConfirm");
+    upperAsTyped(edNewPassword, true);
+    upperAsTyped(edConfirm, true);
+    btnChange = new QPushButton(QStringLiteral("Changer"), tsChange);
+    btnChange->setObjectName(QStringLiteral("btnChange"));
+    btnChange->setAutoDefault(false);
+    l2->addRow(QStringLiteral("Nouveau mot de passe"), edNewPassword);
+    l2->addRow(QStringLiteral("Confirmer"), edConfirm);
+    l2->addRow(QString(), btnChange);
+    PageControl1->addTab(tsChange, QStringLiteral("Changement du mot de passe"));
+
+    // The change tab: shown when no password is set, or once the typed text is the password.
+    PageControl1->setTabVisible(1, WC().ProgramPassword.isEmpty());
+    connect(edPassword, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (!changeTabVisible() && CheckPassword(t, WC().ProgramPassword)) PageControl1->setTabVisible(1, true);
+    });
+    connect(btnOk, &QPushButton::clicked, this, [this] { RunAction([this] { checkPassword(); }); });
+    connect(btnChange, &QPushButton::clicked, this, [this] { RunAction([this] { changePassword(); }); });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int i) {
+        btnOk->setDefault(i == 0);
+        btnChange->setDefault(i == 1);
+    });
+    edPassword->setFocus();
+}
+
+bool TfrmAwalProto::changeTabVisible() const { return PageControl1->isTabVisible(1); }
+
+void TfrmAwalProto::checkPassword() {
+    if (CheckPassword(edPassword->text(), WC().ProgramPassword)) {
+        done(1);
+        return;
+    }
+    MsgBox(QStringLiteral("Mot de passe Incorrect !"), mtError, mbOK);
+    ++m_failures;
+    if (m_failures >= 4) {
+        done(2);
+        return;
+    }
+    edPassword->setFocus();
+    edPassword->selectAll();
+}
+
+void TfrmAwalProto::changePassword() {
+    const QString pw = edNewPassword->text().trimmed().toUpper();
+    if (pw != edConfirm->text().trimmed().toUpper()) {
+        MsgBox(QStringLiteral("Les mots de passe sont différents !"), mtWarning, mbOK);
+        return;
+    }
+    if (pw.isEmpty() &&
+        MsgBox(QStringLiteral("Etes-vous sûr de vouloir supprimer le mot de passe ?"), mtConfirmation, mbYesNo) !=
+            mrYes)
+        return;
+    if (MsgBox(QStringLiteral("Confirmer le changement du mot de passe ?"), mtConfirmation, mbYesNo) != mrYes) return;
+
+    IniFile ini(WC().AppDir + QStringLiteral("NARDEX.INI"));
+    ini.setPrivate(true);
+    ini.WriteString(QStringLiteral("INSTALLATION"), QStringLiteral("PROGRAM_PASSWORD"), HashPassword(pw));
+    if (!ini.lastWriteOk()) {
+        ErrorBox(QStringLiteral("Le mot de passe n'a pas pu être enregistré dans le fichier %1 !")
+                     .arg(ini.fileName()));
+        return;
+    }
+    InfoBox(QStringLiteral("Le mot de passe sera effectif au prochain démarrage !"));
+    edNewPassword->clear();
+    edConfirm->clear();
+    PageControl1->setCurrentIndex(0);
+    done(2);
+}

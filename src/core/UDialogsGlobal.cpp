@@ -1,0 +1,32 @@
+// The helper routines that show the small shared windows.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include "core/Modal.h"
+#include "core/UAwalProto.h"
+#include "core/UShowExer.h"
+#include "core/UTotFact.h"
+#include "core/WorkingContext.h"
+#include "core/global.h"
+
+void ShowRunningTotal(Money amount) { RunningTotalWindow(true)->showAmount(amount); }
+
+void ShowExerciseBanner() {
+    if (!WC().ShowExerciseBannerOn) return;
+    TfrmShowExer banner;
+    banner.show();
+    banner.raise();
+    // One second on screen; it keeps painting, the user's input waits.
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 1000) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        QThread::msleep(10);
+    }
+}
+
+bool AskProgramPassword() {
+    if (WC().ProgramPassword.isEmpty()) return true;
+    TfrmAwalProto dlg;
+    return ShowModal(&dlg) == 1;
+}

@@ -1,0 +1,187 @@
+#include "core/UFilterFact.h"
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include "core/UMsgBox.h"
+
+namespace {
+
+PartyPickerFn& partyPicker() {
+    static PartyPickerFn p;
+    return p;
+}
+
+// Dropping the list down clears the choice: no choice means any mode.
+class PaymentModeCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override {
+        setCurrentIndex(-1);
+        QComboBox::showPopup();
+    }
+};
+
+QString amountText(Money m) { return m.isZero() ? QString() : m.toString(2); }
+
+} // namespace
+
+void SetPartyPicker(PartyPickerFn picker) { partyPicker() = std::move(picker); }
+bool HasPartyPicker() { return bool(partyPicker()); }
+
+TfrmFilterFact::TfrmFilterFact(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmFilterFact"));
+    setWindowTitle(QStringLiteral("Filtrer les factures"));
+    auto* lay = new QGridLayout(this);
+    int row = 0;
+
+    lTiers = new QLabel(QStringLiteral("Client : "), this);
+    lTiers->setObjectName(QStringLiteral("lTiers"));
+    edIdTiers = new QLineEdit(this);
+    edIdTiers->setObjectName(QStringLiteral("edIdTiers"));
+    edIdTiers->setReadOnly(true);
+    edIdTiers->setMaximumWidth(80);
+    edNomTiers = new QLineEdit(this);
+    edNomTiers->setObjectName(QStringLiteral("edNomTiers"));
+    edNomTiers->setReadOnly(true);
+    btnTiers = new QPushButton(QStringLiteral("..."), this);
+    btnTiers->setObjectName(QStringLiteral("btnTiers"));
+    btnTiers->setAutoDefault(false);
+    auto* party = new QHBoxLayout;
+    party->addWidget(edIdTiers);
+    party->addWidget(edNomTiers, 1);
+    party->addWidget(btnTiers);
+    lay->addWidget(lTiers, row, 0);
+    lay->addLayout(party, row++, 1, 1, 3);
+
+    auto mkDate = [this](const char* name) {
+        auto* d = new QDateEdit(this);
+        d->setObjectName(QString::fromLatin1(name));
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        d->setCalendarPopup(true);
+        d->setDate(QDate::currentDate());
+        return d;
+    };
+    edDateD = mkDate("edDateD");
+    edDateF = mkDate("edDateF");
+    lay->addWidget(new QLabel(QStringLiteral("Du : "), this), row, 0);
+    lay->addWidget(edDateD, row, 1);
+    lay->addWidget(new QLabel(QStringLiteral("Au : "), this), row, 2);
+    lay->addWidget(edDateF, row++, 3);
+
+    cmbMP = new PaymentModeCombo(this);
+    cmbMP->setObjectName(QStringLiteral("cmbMP"));
+    cmbMP->addItems({QStringLiteral("Espèce"), QStringLiteral("Chèque"), QStringLiteral("Terme"),
+                     QStringLiteral("Virement"), QStringLiteral("A v o i r")});
+    cmbMP->setCurrentIndex(-1);
+    lay->addWidget(new QLabel(QStringLiteral("Mode Pmt : "), this), row, 0);
+    lay->addWidget(cmbMP, row++, 1);
+
+    edMtMin = new QLineEdit(this);
+    edMtMin->setObjectName(QStringLiteral("edMtMin"));
+    edMtMax = new QLineEdit(this);
+    edMtMax->setObjectName(QStringLiteral("edMtMax"));
+    for (QLineEdit* ed : {edMtMin, edMtMax}) ed->setAlignment(Qt::AlignRight);
+    lay->addWidget(new QLabel(QStringLiteral("Mt Min : "), this), row, 0);
+    lay->addWidget(edMtMin, row, 1);
+    lay->addWidget(new QLabel(QStringLiteral("Mt Max : "), this), row, 2);
+    lay->addWidget(edMtMax, row++, 3);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btnApply = new QPushButton(QStringLiteral("Appliquer"), this);
+    btnApply->setObjectName(QStringLiteral("btnApply"));
+    btnApply->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Annuler"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setAutoDefault(false);
+    buttons->addWidget(btnApply);
+    buttons->addWidget(btnCancel);
+    lay->addLayout(buttons, row, 0, 1, 4);
+
+    // While the minimum is typed, the maximum follows it when it was 0 as the
+    // typing began; leaving the minimum ends the following.
+    connect(edMtMin, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (!m_followStarted) {
+            m_followStarted = true;
+            m_follow = Money::fromString(edMtMax->text()).isZero();
+        }
+        if (m_follow) edMtMax->setText(t);
+    });
+    connect(edMtMin, &QLineEdit::editingFinished, this, [this] { m_followStarted = m_follow = false; });
+    edMtMin->installEventFilter(this);
+
+    connect(btnTiers, &QPushButton::clicked, this, [this] { RunAction([this] { pickParty(); }); });
+    connect(btnApply, &QPushButton::clicked, this, [this] { RunAction([this] { apply(); }); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { done(2); });
+}
+
+bool TfrmFilterFact::eventFilter(QObject* o, QEvent* e) {
+    if (o == edMtMin && e->type() == QEvent::FocusOut) m_followStarted = m_follow = false;
+    return QDialog::eventFilter(o, e);
+}
+
+void TfrmFilterFact::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    lTiers->setText(DocKind == QLatin1String("H") ? QStringLiteral("Fournis.: ") : QStringLiteral("Client : "));
+    edIdTiers->setText(IdParty < 0 ? QString() : QString::number(IdParty));
+    edNomTiers->setText(PartyName);
+    btnTiers->setEnabled(HasPartyPicker());
+    if (DateD.isValid()) edDateD->setDate(DateD);
+    if (DateF.isValid()) edDateF->setDate(DateF);
+    cmbMP->setCurrentIndex(MPIndex < cmbMP->count() ? MPIndex : -1);
+    edMtMin->setText(amountText(MtMin));
+    edMtMax->setText(amountText(MtMax));
+    m_followStarted = m_follow = false;
+}
+
+void TfrmFilterFact::pickParty() {
+    if (!partyPicker()) return;
+    bool ok = false;
+    int id = edIdTiers->text().trimmed().toInt(&ok);
+    if (!ok) id = -1;
+    edIdTiers->clear();
+    edNomTiers->clear();
+    QString name;
+    PartyPickerFn picker = partyPicker();
+    if (picker(DocKind == QLatin1String("H"), id, name)) {
+        edIdTiers->setText(QString::number(id));
+        edNomTiers->setText(name);
+    }
+}
+
+void TfrmFilterFact::apply() {
+    if (edDateF->date() < edDateD->date()) {
+        InfoBox(QStringLiteral("La Date de fin période est inférieure à la date de début !"));
+        edDateF->setFocus();
+        return;
+    }
+    Money mins[2];
+    QLineEdit* eds[2] = {edMtMin, edMtMax};
+    for (int i = 0; i < 2; ++i) {
+        const QString t = eds[i]->text().trimmed();
+        if (t.isEmpty()) continue;
+        auto m = Money::parse(t);
+        if (!m) {
+            ErrorBox(QStringLiteral("Montant incorrect : « %1 ».").arg(t));
+            eds[i]->setFocus();
+            eds[i]->selectAll();
+            return;
+        }
+        mins[i] = *m;
+    }
+    bool ok = false;
+    const int id = edIdTiers->text().trimmed().toInt(&ok);
+    IdParty = ok ? id : -1;
+    PartyName = edNomTiers->text();
+    MPIndex = cmbMP->currentIndex() < 0 ? 255 : cmbMP->currentIndex();
+    DateD = edDateD->date();
+    DateF = edDateF->date();
+    MtMin = mins[0];
+    MtMax = mins[1];
+    done(1);
+}

@@ -1,0 +1,95 @@
+#include "core/UTotFact.h"
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QShowEvent>
+#include <QHideEvent>
+#include <QPointer>
+#include "core/WorkingContext.h"
+#include "core/global.h"
+
+namespace {
+QPointer<TfrmTotFact>& instance() {
+    static QPointer<TfrmTotFact> w;
+    return w;
+}
+} // namespace
+
+TfrmTotFact::TfrmTotFact(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
+    setObjectName(QStringLiteral("frmTotFact"));
+    setWindowTitle(QStringLiteral("Total"));
+    setFocusPolicy(Qt::StrongFocus);
+    auto* lay = new QGridLayout(this);
+    auto* title = new QLabel(QStringLiteral("Total T.T.C"), this);
+    title->setObjectName(QStringLiteral("lTitreTot"));
+    lay->addWidget(title, 0, 0);
+    lTot = new QLabel(this);
+    lTot->setObjectName(QStringLiteral("lTot"));
+    lTot->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont f = lTot->font();
+    f.setPixelSize(24);
+    f.setBold(true);
+    lTot->setFont(f);
+    lTot->setMinimumWidth(200);
+    lay->addWidget(lTot, 0, 1);
+    lNbArt = new QLabel(this);
+    lNbArt->setObjectName(QStringLiteral("lNbArt"));
+    lay->addWidget(lNbArt, 1, 0);
+    lF10 = new QLabel(QStringLiteral("F10 : Fermer"), this);
+    lF10->setObjectName(QStringLiteral("lF10"));
+    lF10->setCursor(Qt::PointingHandCursor);
+    lF10->installEventFilter(this);
+    lay->addWidget(lF10, 1, 1, Qt::AlignRight);
+}
+
+TfrmTotFact::~TfrmTotFact() {
+    if (isVisible()) SaveFormPosition(this);
+}
+
+void TfrmTotFact::showAmount(Money amount) {
+    Amount = amount;
+    lTot->setText(FormatAmount(1, amount));
+    if (WC().ShowRunningTotalOn) show();
+    else hide();
+    QCoreApplication::processEvents();
+}
+
+void TfrmTotFact::showEvent(QShowEvent* e) {
+    if (!e->spontaneous()) RestoreFormPosition(this);
+    QWidget::showEvent(e);
+}
+
+// Hidden by F10, by "F10 : Fermer", by its close button or by the option: the
+// position is kept for the next showing.
+void TfrmTotFact::hideEvent(QHideEvent* e) {
+    if (!e->spontaneous()) SaveFormPosition(this);
+    QWidget::hideEvent(e);
+}
+
+void TfrmTotFact::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F10) {
+        WC().ShowRunningTotalOn = !WC().ShowRunningTotalOn;
+        showAmount(Amount);
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+bool TfrmTotFact::eventFilter(QObject* o, QEvent* e) {
+    if (o == lF10 && e->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+        WC().ShowRunningTotalOn = false;
+        hide();
+        return true;
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+TfrmTotFact* RunningTotalWindow(bool create) {
+    if (!instance() && create) instance() = new TfrmTotFact(nullptr);
+    return instance().data();
+}
+
+void FreeRunningTotal() { delete instance().data(); }

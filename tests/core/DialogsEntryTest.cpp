@@ -1,0 +1,327 @@
+// The small modal dialogs driven as a user does: calendar, time entry, number
+// search, list filter.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QTableView>
+#include <gtest/gtest.h>
+#include "core/UCalendar.h"
+#include "core/UFilterFact.h"
+#include "core/UFindFact.h"
+#include "core/UGetTime.h"
+#include "support/TestEnv.h"
+
+TEST(Calendar, SaturdayFirstMonthButtonsAndDoubleClick) {
+    TfrmCalendar dlg;
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Calendrier"));
+    EXPECT_EQ(dlg.myCalend->firstDayOfWeek(), Qt::Saturday);
+    EXPECT_EQ(dlg.myCalend->selectedDate(), QDate::currentDate());
+
+    QDate picked;
+    ModalScript modal({[&](QDialog* d) {
+        auto* c = static_cast<TfrmCalendar*>(d);
+        c->myCalend->setSelectedDate(QDate(2026, 3, 31));
+        clickButton(d, QStringLiteral("btnPrevMonth"));
+        EXPECT_EQ(c->myCalend->selectedDate(), QDate(2026, 2, 28));
+        clickButton(d, QStringLiteral("btnNextMonth"));
+        clickButton(d, QStringLiteral("btnNextMonth"));
+        EXPECT_EQ(c->myCalend->selectedDate(), QDate(2026, 4, 28));
+        // A double click on the selected day answers OK.
+        auto* view = c->myCalend->findChild<QTableView*>();
+        EXPECT_NE(view, nullptr);
+        if (!view) return -1;
+        const QRect cell = view->visualRect(view->currentIndex());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        picked = c->myCalend->selectedDate();
+        return -1;
+    }});
+    EXPECT_EQ(ShowModal(&dlg), 1);
+    EXPECT_EQ(picked, QDate(2026, 4, 28));
+
+    TfrmCalendar dlg2;
+    modal.push([](QDialog* d) {
+        QTest::keyClick(d, Qt::Key_Escape);
+        return -1;
+    });
+    EXPECT_EQ(ShowModal(&dlg2), 2);
+}
+
+namespace {
+struct TimeCase {
+    const char* name;
+    QTime start;
+    std::vector<Qt::Key> keys;
+    const char* text;
+    int result;
+};
+} // namespace
+
+TEST(GetTime, KeysWrapAroundAndTheValueIsSetWhateverTheAnswer) {
+    const TimeCase cases[] = {
+        {"up on hour wraps", QTime(23, 59, 41, 250), {Qt::Key_Up, Qt::Key_Return}, "00:59", 1},
+        {"up on minute wraps", QTime(23, 59, 41, 250), {Qt::Key_Right, Qt::Key_Up, Qt::Key_Return}, "23:00", 1},
+        {"down on hour wraps", QTime(0, 0), {Qt::Key_Down, Qt::Key_Enter}, "23:00", 1},
+        {"down on minute wraps", QTime(0, 0), {Qt::Key_Left, Qt::Key_Down, Qt::Key_Return}, "00:59", 1},
+        {"left and right toggle", QTime(8, 0), {Qt::Key_Right, Qt::Key_Right, Qt::Key_Up, Qt::Key_Return}, "09:00", 1},
+        {"escape keeps the typed time", QTime(8, 0), {Qt::Key_Up, Qt::Key_Up, Qt::Key_Escape}, "10:00", 2},
+    };
+    for (const TimeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmGetTime dlg;
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Heure"));
+        dlg.TimeValue = QDateTime(QDate(2026, 5, 4), c.start);
+        ModalScript modal({[&](QDialog* d) {
+            EXPECT_TRUE(static_cast<TfrmGetTime*>(d)->hourSelected());
+            for (Qt::Key k : c.keys) QTest::keyClick(d, k);
+            return -1;
+        }});
+        EXPECT_EQ(ShowModal(&dlg), c.result);
+        EXPECT_EQ(dlg.TimeText, QString::fromLatin1(c.text));
+        const QTime want = QTime::fromString(QString::fromLatin1(c.text), QStringLiteral("HH:mm"));
+        EXPECT_EQ(dlg.TimeValue.date(), QDate(2026, 5, 4));
+        EXPECT_EQ(dlg.TimeValue.time(), QTime(want.hour(), want.minute(), c.start.second(), c.start.msec()));
+    }
+}
+
+TEST(GetTime, ButtonsAndClicksSelectTheirPart) {
+    TfrmGetTime dlg;
+    dlg.TimeValue = QDateTime(QDate(2026, 1, 1), QTime(12, 30));
+    ModalScript modal({[](QDialog* d) {
+        auto* t = static_cast<TfrmGetTime*>(d);
+        EXPECT_EQ(t->btnHourUp->toolTip(), QStringLiteral("Augmenter l'heure"));
+        EXPECT_EQ(t->btnMinDown->toolTip(), QStringLiteral("Diminuer les minutes"));
+        clickButton(d, QStringLiteral("btnMinUp"));      // 12:31, minute selected
+        EXPECT_FALSE(t->hourSelected());
+        QTest::keyClick(d, Qt::Key_Up);                  // 12:32
+        clickButton(d, QStringLiteral("btnHourDown"));   // 11:32, hour selected
+        EXPECT_TRUE(t->hourSelected());
+        QTest::mouseClick(t->lMinute, Qt::RightButton);  // 11:31
+        QTest::mouseClick(t->lMinute, Qt::RightButton);  // 11:30
+        QTest::mouseClick(t->lHour, Qt::LeftButton);     // 12:30
+        QTest::mouseClick(t->lHour, Qt::LeftButton);     // 13:30
+        EXPECT_EQ(t->lHour->text(), QStringLiteral("13"));
+        clickButton(d, QStringLiteral("btnHourUp"));     // 14:30
+        QTest::keyClick(d, Qt::Key_Return);
+        return -1;
+    }});
+    EXPECT_EQ(ShowModal(&dlg), 1);
+    EXPECT_EQ(dlg.TimeText, QStringLiteral("14:30"));
+}
+
+TEST(FindFact, TheTwoNumbersExcludeEachOther) {
+    TfrmFindFact dlg;
+    dlg.lTypeFact->setText(QStringLiteral("Factures d'achat"));
+    dlg.edNoFactFour->setEnabled(true);
+    ModalScript modal({[](QDialog* d) {
+        auto* f = static_cast<TfrmFindFact*>(d);
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("Chercher ..."));
+        typeInto(d, QStringLiteral("edNoFact"), QStringLiteral("12345678"));
+        EXPECT_EQ(f->edNoFact->text(), QStringLiteral("1234567"));   // at most 7
+        EXPECT_FALSE(f->edNoFactFour->isEnabled());
+        EXPECT_FALSE(f->lNoFactFour->isEnabled());
+        EXPECT_EQ(f->edNoFactFour->palette().color(QPalette::Base), QColor(0xC0, 0xC0, 0xC0));
+        typeInto(d, QStringLiteral("edNoFact"), QStringLiteral("   "));   // blanks only: free again
+        EXPECT_TRUE(f->edNoFactFour->isEnabled());
+        EXPECT_TRUE(f->lNoFactFour->isEnabled());
+        EXPECT_EQ(f->edNoFactFour->palette().color(QPalette::Base), QColor(Qt::white));
+        typeInto(d, QStringLiteral("edNoFact"), QString());
+        typeInto(d, QStringLiteral("edNoFactFour"), QStringLiteral("FA-2026/118"));
+        EXPECT_FALSE(f->edNoFact->isEnabled());
+        EXPECT_FALSE(f->lNoFact->isEnabled());
+        clickButton(d, QStringLiteral("btnOk"));
+        return -1;
+    }});
+    EXPECT_EQ(ShowModal(&dlg), 1);
+    EXPECT_EQ(dlg.edNoFactFour->text(), QStringLiteral("FA-2026/118"));
+    EXPECT_TRUE(dlg.edNoFact->text().isEmpty());
+
+    TfrmFindFact dlg2;
+    EXPECT_FALSE(dlg2.edNoFactFour->isEnabled());   // disabled until the caller offers it
+    modal.push([](QDialog* d) {
+        clickButton(d, QStringLiteral("btnCancel"));
+        return -1;
+    });
+    EXPECT_EQ(ShowModal(&dlg2), 2);
+}
+
+namespace {
+TfrmFilterFact* filterWith(TfrmFilterFact& f, const QString& kind) {
+    f.DocKind = kind;
+    f.IdParty = 42;
+    f.PartyName = QStringLiteral("SARL EL AMEL");
+    f.DateD = QDate(2026, 1, 1);
+    f.DateF = QDate(2026, 12, 31);
+    return &f;
+}
+} // namespace
+
+TEST(FilterFact, DefaultsLabelsAndAnyPaymentMode) {
+    TfrmFilterFact f;
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Filtrer les factures"));
+    EXPECT_TRUE(f.DocKind.isEmpty());
+    EXPECT_TRUE(f.PartyName.isEmpty());
+    EXPECT_EQ(f.IdParty, -1);
+    EXPECT_EQ(f.MPIndex, 255);
+    EXPECT_TRUE(f.MtMin.isZero());
+    EXPECT_TRUE(f.MtMax.isZero());
+
+    filterWith(f, QStringLiteral("H"));
+    ModalScript modal({[](QDialog* d) {
+        auto* w = static_cast<TfrmFilterFact*>(d);
+        EXPECT_EQ(w->lTiers->text(), QStringLiteral("Fournis.: "));
+        EXPECT_EQ(w->edIdTiers->text(), QStringLiteral("42"));
+        EXPECT_TRUE(w->edIdTiers->isReadOnly());
+        EXPECT_EQ(w->edNomTiers->text(), QStringLiteral("SARL EL AMEL"));
+        EXPECT_EQ(w->cmbMP->currentIndex(), -1);
+        EXPECT_TRUE(w->cmbMP->currentText().isEmpty());
+        EXPECT_EQ(w->cmbMP->count(), 5);
+        EXPECT_EQ(w->cmbMP->itemText(4), QStringLiteral("A v o i r"));
+        // No picker yet: the party button cannot be used.
+        EXPECT_FALSE(w->btnTiers->isEnabled());
+        clickButton(d, QStringLiteral("btnApply"));
+        return -1;
+    }});
+    EXPECT_EQ(ShowModal(&f), 1);
+    EXPECT_EQ(f.MPIndex, 255);
+    EXPECT_EQ(f.IdParty, 42);
+
+    TfrmFilterFact v;
+    filterWith(v, QStringLiteral("V"));
+    v.MPIndex = 1;
+    modal.push([](QDialog* d) {
+        auto* w = static_cast<TfrmFilterFact*>(d);
+        EXPECT_EQ(w->lTiers->text(), QStringLiteral("Client : "));
+        EXPECT_EQ(w->cmbMP->currentText(), QStringLiteral("Chèque"));
+        w->cmbMP->showPopup();   // dropping the list down clears the choice
+        EXPECT_EQ(w->cmbMP->currentIndex(), -1);
+        w->cmbMP->hidePopup();
+        clickButton(d, QStringLiteral("btnApply"));
+        return -1;
+    });
+    EXPECT_EQ(ShowModal(&v), 1);
+    EXPECT_EQ(v.MPIndex, 255);
+}
+
+TEST(FilterFact, MaximumFollowsTheMinimumOnlyWhileItWasZero) {
+    TfrmFilterFact f;
+    filterWith(f, QStringLiteral("V"));
+    ModalScript modal({[](QDialog* d) {
+        auto* w = static_cast<TfrmFilterFact*>(d);
+        typeInto(d, QStringLiteral("edMtMin"), QStringLiteral("100"));
+        EXPECT_EQ(w->edMtMax->text(), QStringLiteral("100"));
+        // Leaving the field ends the following.
+        w->edMtMax->setFocus();
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(w->edMtMin, &out);
+        typeInto(d, QStringLiteral("edMtMin"), QStringLiteral("250"));
+        EXPECT_EQ(w->edMtMax->text(), QStringLiteral("100"));
+        w->cmbMP->setCurrentIndex(2);
+        clickButton(d, QStringLiteral("btnApply"));
+        return -1;
+    }});
+    EXPECT_EQ(ShowModal(&f), 1);
+    EXPECT_EQ(f.MtMin, Money(250));
+    EXPECT_EQ(f.MtMax, Money(100));
+    EXPECT_EQ(f.MPIndex, 2);
+
+    // A maximum already given does not follow.
+    TfrmFilterFact g;
+    filterWith(g, QStringLiteral("V"));
+    g.MtMax = Money(5000);
+    modal.push([](QDialog* d) {
+        auto* w = static_cast<TfrmFilterFact*>(d);
+        typeInto(d, QStringLiteral("edMtMin"), QStringLiteral("100"));
+        EXPECT_EQ(Money::fromString(w->edMtMax->text()), Money(5000));
+        clickButton(d, QStringLiteral("btnApply"));
+        return -1;
+    });
+    EXPECT_EQ(ShowModal(&g), 1);
+    EXPECT_EQ(g.MtMax, Money(5000));
+}
+
+TEST(FilterFact, ReversedPeriodBadAmountAndCancelChangeNothing) {
+    MsgBoxScript msgs;
+    TfrmFilterFact f;
+    filterWith(f, QStringLiteral("V"));
+    f.MtMin = Money(10);
+    ModalScript modal({[](QDialog* d) {
+        auto* w = static_cast<TfrmFilterFact*>(d);
+        w->edDateD->setDate(QDate(2026, 6, 1));
+        w->edDateF->setDate(QDate(2026, 5, 31));
+        clickButton(d, QStringLiteral("btnApply"));
+        EXPECT_TRUE(d->isVisible());
+        w->edDateF->setDate(QDate(2026, 6, 30));
+        typeInto(d, QStringLiteral("edMtMax"), QStringLiteral("12a"));
+        clickButton(d, QStringLiteral("btnApply"));
+        EXPECT_TRUE(d->isVisible());
+        clickButton(d, QStringLiteral("btnCancel"));
+        return -1;
+    }});
+    EXPECT_EQ(ShowModal(&f), 2);
+    ASSERT_EQ(msgs.calls.size(), 2u);
+    EXPECT_EQ(msgs.calls[0].text, QStringLiteral("La Date de fin période est inférieure à la date de début !"));
+    EXPECT_EQ(msgs.calls[0].type, mtInformation);
+    EXPECT_EQ(msgs.calls[1].type, mtError);
+    // Cancel leaves the fields as the caller gave them.
+    EXPECT_EQ(f.DateD, QDate(2026, 1, 1));
+    EXPECT_EQ(f.DateF, QDate(2026, 12, 31));
+    EXPECT_EQ(f.MtMin, Money(10));
+    EXPECT_EQ(f.IdParty, 42);
+}
+
+TEST(FilterFact, PartyButtonUsesThePickerOfItsSide) {
+    struct Call {
+        bool supplier;
+        int id;
+    };
+    std::vector<Call> calls;
+    QString seenCodeDuringPick = QStringLiteral("unset");
+    TfrmFilterFact* current = nullptr;
+    SetPartyPicker([&](bool supplier, int& id, QString& name) {
+        calls.push_back({supplier, id});
+        seenCodeDuringPick = current->edIdTiers->text();
+        if (supplier) return false;   // the user closes the list
+        id = 7;
+        name = QStringLiteral("ETS BENALI");
+        return true;
+    });
+    TfrmFilterFact f;
+    current = &f;
+    filterWith(f, QStringLiteral("V"));
+    ModalScript modal({[](QDialog* d) {
+        auto* w = static_cast<TfrmFilterFact*>(d);
+        EXPECT_TRUE(w->btnTiers->isEnabled());
+        clickButton(d, QStringLiteral("btnTiers"));
+        EXPECT_EQ(w->edIdTiers->text(), QStringLiteral("7"));
+        EXPECT_EQ(w->edNomTiers->text(), QStringLiteral("ETS BENALI"));
+        clickButton(d, QStringLiteral("btnApply"));
+        return -1;
+    }});
+    EXPECT_EQ(ShowModal(&f), 1);
+    EXPECT_EQ(f.IdParty, 7);
+    EXPECT_EQ(f.PartyName, QStringLiteral("ETS BENALI"));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_FALSE(calls[0].supplier);
+    EXPECT_EQ(calls[0].id, 42);                        // positioned on the current code
+    EXPECT_TRUE(seenCodeDuringPick.isEmpty());         // emptied before the list opens
+
+    // Supplier side, picker closed without a choice: no party any more.
+    TfrmFilterFact h;
+    current = &h;
+    filterWith(h, QStringLiteral("H"));
+    modal.push([](QDialog* d) {
+        clickButton(d, QStringLiteral("btnTiers"));
+        clickButton(d, QStringLiteral("btnApply"));
+        return -1;
+    });
+    EXPECT_EQ(ShowModal(&h), 1);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_TRUE(calls[1].supplier);
+    EXPECT_EQ(h.IdParty, -1);
+    EXPECT_TRUE(h.PartyName.isEmpty());
+    SetPartyPicker(nullptr);
+}

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+#include "core/global.h"
+#include "core/WorkingContext.h"
+#include "support/TestEnv.h"
+
+namespace {
+
+// Restores the dossier settings a test changes.
+struct SettingsGuard {
+    WorkingContext saved = WC();
+    ~SettingsGuard() { WC() = saved; }
+};
+
+Money M(const char* text) { return Money::fromString(QString::fromUtf8(text)); }
+
+} // namespace
+
+TEST(FormatAmount, GroupsDigitsAndCutsToTheDossierDecimals) {
+    SettingsGuard guard;
+    struct Case {
+        int amountDecimals;
+        int flag;
+        const char* amount;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {2, 1, "0", "0.00"},
+        {2, 1, "-1234.5", "-1 234.50"},
+        {2, 1, "999", "999.00"},
+        {2, 1, "1000", "1 000.00"},
+        {2, 1, "1234567.891", "1 234 567.89"},
+        {2, 1, "12.349", "12.34"},        // cut, never rounded
+        {2, 1, "-12.999", "-12.99"},
+        {2, 1, "100000", "100 000.00"},
+        {2, 1, "12345", "12 345.00"},
+        {2, 0, "1234.56", "1 234"},
+        {2, -1, "-1234.56", "-1 234"},
+        {0, 1, "12.75", "12.00"},          // no dossier decimals: still two zeros when shown
+        {0, 0, "12.75", "12"},
+        {1, 1, "1.25", "1.20"},
+        {1, 1, "-1.25", "-1.20"},
+        {3, 1, "1.5", "1.50"},
+        {3, 1, "1.2345", "1.234"},
+        {3, 1, "1234", "1 234.00"},
+        {3, 0, "1234.5678", "1 234"},
+        {4, 1, "1.2345", "1.2345"},
+        {4, 1, "-0.0001", "-0.0001"},
+        {4, 1, "987654321.1", "987 654 321.10"},
+        {4, 0, "-987654321.1", "-987 654 321"},
+    };
+    for (const Case& c : cases) {
+        WC().AmountDecimals = c.amountDecimals;
+        EXPECT_EQ(FormatAmount(c.flag, M(c.amount)), QString::fromUtf8(c.expected))
+            << "decimals " << c.amountDecimals << " flag " << c.flag << " amount " << c.amount;
+    }
+}
+
+TEST(FormatAmount, LeavesTheProcessFormatsAlone) {
+    SettingsGuard guard;
+    SetLocaleFormats();
+    WC().AmountDecimals = 4;
+    FormatAmount(1, M("1.5"));
+    EXPECT_EQ(ProcessFormats().CurrencyDecimals, 2);
+    EXPECT_EQ(ProcessFormats().DecimalSeparator, QLatin1Char('.'));
+}
+
+TEST(AmountInWords, WritesFrenchWords) {
+    struct Case {
+        const char* amount;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"1", "Un Dinars"},
+        {"7", "Sept Dinars"},
+        {"10", "Dix Dinars"},
+        {"16", "Seize Dinars"},
+        {"17", "Dix Sept Dinars"},
+        {"19", "Dix Neuf Dinars"},
+        {"20", "Vingt Dinars"},
+        {"21", "Vingt et Un Dinars"},
+        {"32", "Trente Deux Dinars"},
+        {"61", "Soixante et Un Dinars"},
+        {"70", "Soixante Dix Dinars"},
+        {"71", "Soixante et Onze Dinars"},
+        {"72", "Soixante Douze Dinars"},
+        {"77", "Soixante Dix Sept Dinars"},
+        {"80", "Quatre Vingt Dinars"},
+        {"81", "Quatre Vingt ET Un Dinars"},
+        {"89", "Quatre Vingt Neuf Dinars"},
+        {"90", "Quatre Vingt Dix Dinars"},
+        {"91", "Quatre Vingt et Onze Dinars"},
+        {"96", "Quatre Vingt Seize Dinars"},
+        {"99", "Quatre Vingt Dix Neuf Dinars"},
+        {"100", "Cent Dinars"},
+        {"101", "Cent Un Dinars"},
+        {"234", "Deux Cent Trente Quatre Dinars"},
+        {"300", "Trois Cent Dinars"},
+        {"1000", "Mille Dinars"},
+        {"1100", "Mille Cent Dinars"},
+        {"2000", "Deux Mille Dinars"},
+        {"21000", "Vingt et Un Mille Dinars"},
+        {"100000", "Cent Mille Dinars"},
+        {"1000000", "Un Million de Dinars"},
+        {"2000000", "Deux Millions de Dinars"},
+        {"2000001", "Deux Millions Un Dinars"},
+        {"1001000", "Un Million  Mille Dinars"},  // two blanks, as printed on documents
+        {"1234567", "Un Million Deux Cent Trente Quatre Mille Cinq Cent Soixante Sept Dinars"},
+        {"1234.50", "Mille Deux Cent Trente Quatre Dinars et 50 Cts"},
+        {"3000000.25", "Trois Millions de Dinars et 25 Cts"},
+        {"12.5", "Douze Dinars et 50 Cts"},
+        {"12.05", "Douze Dinars et 05 Cts"},
+        {"12.999", "Douze Dinars et 99 Cts"},     // cents cut, not rounded
+        {"0.75", "75 Cts"},
+        {"0", ""},
+        {"-1234.5", "Mille Deux Cent Trente Quatre Dinars et 50 Cts"},
+        {"-0.5", "50 Cts"},
+        {"999999999", "Neuf Cent Quatre Vingt Dix Neuf Millions Neuf Cent Quatre Vingt Dix Neuf Mille "
+                      "Neuf Cent Quatre Vingt Dix Neuf Dinars"},
+        // Beyond nine digits the billions come in front.
+        {"1000000000", "Un Milliard de Dinars"},
+        {"2500000000", "Deux Milliards Cinq Cent Millions de Dinars"},
+        {"1000000001", "Un Milliard Un Dinars"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AmountInWords(M(c.amount)), QString::fromUtf8(c.expected)) << c.amount;
+}
+
+TEST(AmountInWords, GroupWords) {
+    EXPECT_EQ(NumberToWords999("0"), "");
+    EXPECT_EQ(NumberToWords999(""), "");
+    EXPECT_EQ(NumberToWords999("012"), "Douze");
+    EXPECT_EQ(NumberToWords999("100"), "Cent ");
+    EXPECT_EQ(NumberToWords999("981"), "Neuf Cent Quatre Vingt ET Un");
+}
