@@ -16,53 +16,12 @@
 
 #include "core/Modal.h"
 #include "core/UDBGrid.h"
-#include "fb/Error.h"
+#include "core/global.h"
 #include "core/UMsgBox.h"
 #include "core/UQueryModel.h"
 #include "core/WorkingContext.h"
-#include "platform/IniFile.h"
 
 namespace {
-
-// A user action: a failure ends it and shows its message (SilentAbort: quietly).
-void runAction(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const SilentAbort&) {
-    } catch (const fb::Error& e) {
-        ErrorBox(e.message());
-    } catch (const std::exception& e) {
-        ErrorBox(QString::fromUtf8(e.what()));
-    }
-}
-
-// The window's place in the dossier settings (TOP, LEFT, WIDTH, HEIGHT).
-QString positionFile() {
-    return WC().DossierSettingsDir.isEmpty() ? QString() : WC().DossierSettingsDir + QStringLiteral("NARDEX.INI");
-}
-
-void restorePosition(QWidget* w) {
-    const QString file = positionFile();
-    if (file.isEmpty()) return;
-    const IniFile ini(file);
-    const QString s = w->objectName();
-    if (!ini.SectionExists(s)) return;
-    w->move(ini.ReadInteger(s, QStringLiteral("LEFT"), w->x()), ini.ReadInteger(s, QStringLiteral("TOP"), w->y()));
-    const int width = ini.ReadInteger(s, QStringLiteral("WIDTH"), w->width());
-    const int height = ini.ReadInteger(s, QStringLiteral("HEIGHT"), w->height());
-    if (width > 0 && height > 0) w->resize(width, height);
-}
-
-void savePosition(QWidget* w) {
-    const QString file = positionFile();
-    if (file.isEmpty()) return;
-    IniFile ini(file);
-    const QString s = w->objectName();
-    ini.WriteInteger(s, QStringLiteral("TOP"), w->y());
-    ini.WriteInteger(s, QStringLiteral("LEFT"), w->x());
-    ini.WriteInteger(s, QStringLiteral("WIDTH"), w->width());
-    ini.WriteInteger(s, QStringLiteral("HEIGHT"), w->height());
-}
 
 template <class T>
 T* named(T* w, const char* name) {
@@ -151,8 +110,8 @@ TfrmConfig_Fact_Grid::TfrmConfig_Fact_Grid(QWidget* parent) : QDialog(parent) {
         // The column's cells and title follow the field's alignment.
         if (column >= 0) SetGridColumnAlignment(Grid, column, AlignmentOfCode(index));
     });
-    connect(btnFont, &QPushButton::clicked, this, [this] { runAction([this] { btnFontClick(); }); });
-    connect(btnColor, &QPushButton::clicked, this, [this] { runAction([this] { btnColorClick(); }); });
+    connect(btnFont, &QPushButton::clicked, this, [this] { RunAction([this] { btnFontClick(); }); });
+    connect(btnColor, &QPushButton::clicked, this, [this] { RunAction([this] { btnColorClick(); }); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -162,12 +121,12 @@ void TfrmConfig_Fact_Grid::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (m_shown) return;
     m_shown = true;
-    restorePosition(this);
+    RestoreFormPosition(this);
     FormShow();
 }
 
 void TfrmConfig_Fact_Grid::done(int r) {
-    savePosition(this);
+    SaveFormPosition(this);
     QDialog::done(r);
 }
 

@@ -174,14 +174,11 @@ std::vector<int> GridColumnsInDisplayOrder(const QTableView* grid) {
     return cols;
 }
 
-int WinColorOf(const QColor& c) {
-    return (c.blue() << 16) | (c.green() << 8) | c.red();
-}
-
-std::optional<QColor> ColorOfWin(int value) {
-    const unsigned v = unsigned(value);
-    if (v & 0xFF000000u) return std::nullopt;   // system colour
-    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+std::optional<QColor> ColumnColorOfWin(int value) {
+    if ((unsigned(value) & 0xFF000000u) == 0xFF000000u) return std::nullopt;   // system colour
+    const QColor c = ColorFromWin(value);
+    if (!c.isValid()) return std::nullopt;
+    return c;
 }
 
 int AlignCodeOf(Qt::Alignment a) {
@@ -206,12 +203,12 @@ QString GridLayoutName(const QWidget* grid) {
 }
 
 void FillGridAppearance(const QTableView* grid, GridLayoutRow& row) {
-    row.color = grid->testAttribute(Qt::WA_SetPalette) ? WinColorOf(grid->palette().color(QPalette::Base))
-                                                        : clWindow;
+    row.color = grid->testAttribute(Qt::WA_SetPalette) ? ColorToWin(grid->palette().color(QPalette::Base))
+                                                        : wincolor::clWindow;
     const QFont f = grid->font();
     row.fontCharset = 1;
-    row.fontColor = grid->testAttribute(Qt::WA_SetPalette) ? WinColorOf(grid->palette().color(QPalette::Text))
-                                                            : clWindowText;
+    row.fontColor = grid->testAttribute(Qt::WA_SetPalette) ? ColorToWin(grid->palette().color(QPalette::Text))
+                                                            : wincolor::clWindowText;
     row.fontName = f.family();
     row.fontSize = pointSizeOf(f);
 }
@@ -224,8 +221,8 @@ GridLayoutRow GridColumnLayout(const QTableView* grid, int column) {
     row.width = grid->columnWidth(column);
     FillGridAppearance(grid, row);
     if (auto* qm = GridQueryModel(grid)) {
-        if (auto c = qm->columnColor(column)) row.color = WinColorOf(*c);
-        if (auto c = qm->columnFontColor(column)) row.fontColor = WinColorOf(*c);
+        if (auto c = qm->columnColor(column)) row.color = ColorToWin(*c);
+        if (auto c = qm->columnFontColor(column)) row.fontColor = ColorToWin(*c);
         row.fontCharset = qm->columnCharset(column);
     }
     const QFont f = GridColumnFont(grid, column);
@@ -247,8 +244,8 @@ void ApplyGridColumnLayout(QTableView* grid, int column, const GridLayoutRow& ro
     if (auto* qm = GridQueryModel(grid)) {
         qm->setColumnCharset(column, row.fontCharset);
         qm->setColumnFont(column, f);
-        qm->setColumnFontColor(column, ColorOfWin(row.fontColor));
-        qm->setColumnColor(column, ColorOfWin(row.color));
+        qm->setColumnFontColor(column, ColumnColorOfWin(row.fontColor));
+        qm->setColumnColor(column, ColumnColorOfWin(row.color));
     }
     if (row.width > 0) grid->setColumnWidth(column, row.width);
     SetGridColumnTitle(grid, column, row.title);
@@ -277,10 +274,11 @@ std::vector<GridLayoutRow> ReadGridLayout(fb::Connection& conn, const QString& u
         r.align = int(q.FieldByName(QStringLiteral("FLD_ALIGN")).AsInteger());
         r.width = int(q.FieldByName(QStringLiteral("FLD_WIDTH")).AsInteger());
         r.color = q.FieldByName(QStringLiteral("FLD_COLOR")).IsNull()
-                      ? clWindow : int(q.FieldByName(QStringLiteral("FLD_COLOR")).AsInteger());
+                      ? wincolor::clWindow : int(q.FieldByName(QStringLiteral("FLD_COLOR")).AsInteger());
         r.fontCharset = int(q.FieldByName(QStringLiteral("FLD_FONT_CHARSET")).AsInteger());
         r.fontColor = q.FieldByName(QStringLiteral("FLD_FONT_COLOR")).IsNull()
-                          ? clWindowText : int(q.FieldByName(QStringLiteral("FLD_FONT_COLOR")).AsInteger());
+                          ? wincolor::clWindowText
+                          : int(q.FieldByName(QStringLiteral("FLD_FONT_COLOR")).AsInteger());
         r.fontName = q.FieldByName(QStringLiteral("FLD_FONT_NAME")).AsString().trimmed();
         r.fontSize = int(q.FieldByName(QStringLiteral("FLD_FONT_SIZE")).AsInteger());
         r.fontStyle = q.FieldByName(QStringLiteral("FLD_FONT_STYLE")).AsString();

@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <optional>
 #include <vector>
+#include "platform/Colors.h"
 
 class UQueryModel;
 namespace fb { class Connection; }
@@ -61,11 +62,8 @@ void SetGridColumnColor(QTableView* grid, int column, const QColor& color);
 std::vector<int> GridColumnsInDisplayOrder(const QTableView* grid);
 
 // ---------- Windows colour values ($00BBGGRR) as stored in T_GRID ----------
-constexpr int clWindow = int(0xFF000005u);       // system colour "window background"
-constexpr int clWindowText = int(0xFF000008u);   // system colour "window text"
-int WinColorOf(const QColor& c);
-// None for a system colour (the grid's own then applies).
-std::optional<QColor> ColorOfWin(int value);
+// A column's colour: none for a system colour (the grid's own then applies).
+std::optional<QColor> ColumnColorOfWin(int value);
 
 // ---------- one stored column of a layout (a T_GRID row) ----------
 struct GridLayoutRow {
@@ -74,9 +72,9 @@ struct GridLayoutRow {
     QString title;
     int align = 0;                 // 0 left, 1 centre, 2 right
     int width = 40;
-    int color = clWindow;
+    int color = wincolor::clWindow;
     int fontCharset = 1;
-    int fontColor = clWindowText;
+    int fontColor = wincolor::clWindowText;
     QString fontName;
     int fontSize = 8;
     QString fontStyle = QStringLiteral("0000");   // bold, italic, underline, strike-out

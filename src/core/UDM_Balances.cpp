@@ -4,29 +4,11 @@
 // read exactly (NUMERIC as Money) and combined here.
 #include "core/UDM.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
-
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
+#include "platform/Busy.h"
 
 namespace {
-
-// The hourglass while a figure is computed.
-class BusyCursor {
-public:
-    BusyCursor() : m_on(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-        if (m_on) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~BusyCursor() {
-        if (m_on) QGuiApplication::restoreOverrideCursor();
-    }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    bool m_on;
-};
 
 // No date: 31 December of the open financial year.
 QDate dateOrYearEnd(const QDate& d) {

@@ -11,56 +11,15 @@
 #include <memory>
 
 #include "core/UDBGrid.h"
-#include "fb/Error.h"
+#include "core/global.h"
 #include "core/UDM.h"
 #include "core/UMsgBox.h"
 #include "core/WorkingContext.h"
-#include "platform/IniFile.h"
 
 namespace {
 
-// A user action: a failure ends it and shows its message (SilentAbort: quietly).
-void runAction(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const SilentAbort&) {
-    } catch (const fb::Error& e) {
-        ErrorBox(e.message());
-    } catch (const std::exception& e) {
-        ErrorBox(QString::fromUtf8(e.what()));
-    }
-}
-
 constexpr int FieldRole = Qt::UserRole;        // the column's field name
 constexpr int MarkRole = Qt::UserRole + 1;     // "1" chosen, "0" not
-
-// The window's place in the dossier settings (TOP, LEFT, WIDTH, HEIGHT).
-QString positionFile() {
-    return WC().DossierSettingsDir.isEmpty() ? QString() : WC().DossierSettingsDir + QStringLiteral("NARDEX.INI");
-}
-
-void restorePosition(QWidget* w) {
-    const QString file = positionFile();
-    if (file.isEmpty()) return;
-    const IniFile ini(file);
-    const QString s = w->objectName();
-    if (!ini.SectionExists(s)) return;
-    w->move(ini.ReadInteger(s, QStringLiteral("LEFT"), w->x()), ini.ReadInteger(s, QStringLiteral("TOP"), w->y()));
-    const int width = ini.ReadInteger(s, QStringLiteral("WIDTH"), w->width());
-    const int height = ini.ReadInteger(s, QStringLiteral("HEIGHT"), w->height());
-    if (width > 0 && height > 0) w->resize(width, height);
-}
-
-void savePosition(QWidget* w) {
-    const QString file = positionFile();
-    if (file.isEmpty()) return;
-    IniFile ini(file);
-    const QString s = w->objectName();
-    ini.WriteInteger(s, QStringLiteral("TOP"), w->y());
-    ini.WriteInteger(s, QStringLiteral("LEFT"), w->x());
-    ini.WriteInteger(s, QStringLiteral("WIDTH"), w->width());
-    ini.WriteInteger(s, QStringLiteral("HEIGHT"), w->height());
-}
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
     auto* b = new QPushButton(caption, parent);
@@ -124,16 +83,16 @@ TfrmGet_Fields::TfrmGet_Fields(QWidget* parent) : QDialog(parent) {
     main->addLayout(grid, 1);
     main->addLayout(bottom);
 
-    connect(btnAdd, &QPushButton::clicked, this, [this] { runAction([this] { btnAddClick(); }); });
-    connect(btnAddAll, &QPushButton::clicked, this, [this] { runAction([this] { btnAddAllClick(); }); });
-    connect(btnRemove, &QPushButton::clicked, this, [this] { runAction([this] { btnRemoveClick(); }); });
-    connect(btnRemoveAll, &QPushButton::clicked, this, [this] { runAction([this] { btnRemoveAllClick(); }); });
-    connect(btnUp, &QPushButton::clicked, this, [this] { runAction([this] { btnUpClick(); }); });
-    connect(btnDown, &QPushButton::clicked, this, [this] { runAction([this] { btnDownClick(); }); });
-    connect(btnOk, &QPushButton::clicked, this, [this] { runAction([this] { btnOkClick(); }); });
+    connect(btnAdd, &QPushButton::clicked, this, [this] { RunAction([this] { btnAddClick(); }); });
+    connect(btnAddAll, &QPushButton::clicked, this, [this] { RunAction([this] { btnAddAllClick(); }); });
+    connect(btnRemove, &QPushButton::clicked, this, [this] { RunAction([this] { btnRemoveClick(); }); });
+    connect(btnRemoveAll, &QPushButton::clicked, this, [this] { RunAction([this] { btnRemoveAllClick(); }); });
+    connect(btnUp, &QPushButton::clicked, this, [this] { RunAction([this] { btnUpClick(); }); });
+    connect(btnDown, &QPushButton::clicked, this, [this] { RunAction([this] { btnDownClick(); }); });
+    connect(btnOk, &QPushButton::clicked, this, [this] { RunAction([this] { btnOkClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(lstAvailable, &QListWidget::itemDoubleClicked, this, [this] { runAction([this] { btnAddClick(); }); });
-    connect(lstChosen, &QListWidget::itemDoubleClicked, this, [this] { runAction([this] { btnRemoveClick(); }); });
+    connect(lstAvailable, &QListWidget::itemDoubleClicked, this, [this] { RunAction([this] { btnAddClick(); }); });
+    connect(lstChosen, &QListWidget::itemDoubleClicked, this, [this] { RunAction([this] { btnRemoveClick(); }); });
     connect(lstAvailable, &QListWidget::currentRowChanged, this, [this] { updateButtons(); });
     connect(lstChosen, &QListWidget::currentRowChanged, this, [this] { updateButtons(); });
     updateButtons();
@@ -145,12 +104,12 @@ void TfrmGet_Fields::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (m_shown) return;
     m_shown = true;
-    restorePosition(this);
+    RestoreFormPosition(this);
     FormShow();
 }
 
 void TfrmGet_Fields::done(int r) {
-    savePosition(this);
+    SaveFormPosition(this);
     QDialog::done(r);
 }
 

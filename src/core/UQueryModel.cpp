@@ -2,6 +2,7 @@
 
 #include <ibase.h>
 
+#include "core/global.h"
 #include "fb/Connection.h"
 #include "fb/Error.h"
 #include "fb/Query.h"
@@ -9,9 +10,9 @@
 
 namespace {
 
-// The program's own display formats (date "dd/MM/yyyy", time "hh:mm:ss").
-QString dateText(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
-QString timeText(const QTime& t) { return t.isValid() ? t.toString(QStringLiteral("hh:mm:ss")) : QString(); }
+// The program's own display formats.
+QString dateText(const QDate& d) { return FormatDate(d); }
+QString timeText(const QTime& t) { return FormatTime(t); }
 
 bool isNumericType(unsigned t) {
     switch (t) {
