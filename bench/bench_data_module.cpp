@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <firebird/Interface.h>
+#include <ibase.h>
 #include <functional>
 #include <vector>
 
@@ -70,6 +71,25 @@ QString planOf(fb::Connection& c, const QString& sql) {
     }
     st.dispose();
     return plan;
+}
+
+// The benchmark's database writes without waiting for the disk at every page
+// (forced writes off), so that generating it stays quick.
+void forcedWritesOff(const QString& path) {
+    Firebird::ThrowStatusWrapper st(fb::Connection::master()->getStatus());
+    try {
+        Firebird::IXpbBuilder* dpb = fb::Connection::util()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertString(&st, isc_dpb_user_name, WC().DbUser.toUtf8().constData());
+        dpb->insertString(&st, isc_dpb_password, WC().DbPassword.toUtf8().constData());
+        dpb->insertInt(&st, isc_dpb_force_write, 0);
+        Firebird::IAttachment* att = fb::Connection::master()->getDispatcher()->attachDatabase(
+            &st, path.toUtf8().constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+        att->detach(&st);
+        dpb->dispose();
+    } catch (const Firebird::FbException&) {
+        std::printf("  (forced writes stay on)\n");
+    }
+    st.dispose();
 }
 
 void fill(fb::Connection& c) {
@@ -136,6 +156,9 @@ int main(int argc, char** argv) {
                            QStringLiteral("CREATE DOMAIN ID_SMALLINT_NOT_NULL AS INTEGER NOT NULL;"));
             fb::Script(c).Run(script);
             if (c.InTransaction()) c.Commit();
+            c.Close();
+            forcedWritesOff(path);
+            c.Open(path, WC().DbUser, WC().DbPassword);
             fill(c);
             c.Close();
         }
@@ -144,7 +167,14 @@ int main(int argc, char** argv) {
         dm.NARDEX.Open(path, WC().DbUser, WC().DbPassword);
         fb::Connection& c = dm.NARDEX;
         const qint64 client = 1234;
-        const qint64 article = 4321;
+        // The article with the most sales lines.
+        qint64 article = 1;
+        {
+            fb::Query q(c, QStringLiteral("SELECT FIRST 1 ID_ART FROM FDET GROUP BY ID_ART ORDER BY COUNT(*) DESC"));
+            q.Open();
+            if (!q.Eof()) article = q.FieldByIndex(0).AsInteger();
+            c.Commit();
+        }
         const QDate date(2026, 6, 30);
         const QTime time(12, 0);
 
@@ -153,10 +183,10 @@ int main(int argc, char** argv) {
             "SELECT "
             "(SELECT OLDSOLDE FROM FCL WHERE ID_CLIENT = :ID) AS OPENING, "
             "(SELECT SUM(COALESCE(MTHT, 0) + COALESCE(MTTVA, 0) + COALESCE(MT_TH, 0) + COALESCE(MTTMB, 0) - "
-            "COALESCE(MTREMISE, 0)) FROM FENT WHERE ID_CLIENT = :ID AND DFACT <= :D AND (DFACT < :D OR HFACT < :T)) AS DOCS, "
+            "COALESCE(MTREMISE, 0)) FROM FENT WHERE ID_CLIENT = :ID AND DFACT + 0 <= :D AND (DFACT + 0 < :D OR HFACT < :T)) AS DOCS, "
             "(SELECT SUM(COALESCE(MT_CHQ, 0) + COALESCE(MT_ESP, 0) - COALESCE(MT_REM, 0)) FROM FENT_CS "
-            "WHERE ID_CLIENT = :ID_TEXT AND DFACT <= :D AND (DFACT < :D OR HFACT < :T)) AS TICKETS, "
-            "(SELECT SUM(MONTANT) FROM FVCR WHERE ID_CLIENT = :ID AND DATE_VCR <= :D AND (DATE_VCR < :D OR TIME_VCR < :T)) AS PAID "
+            "WHERE ID_CLIENT = :ID_TEXT AND DFACT + 0 <= :D AND (DFACT + 0 < :D OR HFACT < :T)) AS TICKETS, "
+            "(SELECT SUM(MONTANT) FROM FVCR WHERE ID_CLIENT = :ID AND DATE_VCR + 0 <= :D AND (DATE_VCR + 0 < :D OR TIME_VCR < :T)) AS PAID "
             "FROM RDB$DATABASE");
         Money viaService, viaSql;
         const double tService = timeIt(runs, [&] { viaService = dm.ClientBalanceAt(client, date, time); });
@@ -176,8 +206,8 @@ int main(int argc, char** argv) {
         std::printf("\nClientBalanceAt(%lld, %s 12:00) = %s (bare SQL %s)\n", client,
                     qPrintable(date.toString(QStringLiteral("dd/MM/yyyy"))), qPrintable(viaService.toString(2)),
                     qPrintable(viaSql.toString(2)));
-        std::printf("  service %.3f ms, bare SQL %.3f ms: ratio %.2f (bare SQL prepared once: %.3f ms)\n", tService,
-                    tBare, tService / tBare, tPrepared);
+        std::printf("  service %.3f ms; bare SQL prepared at each call %.3f ms: ratio %.2f; bare SQL prepared once "
+                    "%.3f ms: ratio %.2f\n", tService, tBare, tService / tBare, tPrepared, tService / tPrepared);
         std::printf("  plan: %s\n", qPrintable(planOf(c, balanceSql).replace(QLatin1Char('\n'), QLatin1String(" / "))));
 
         // --- article stock ---
@@ -208,8 +238,8 @@ int main(int argc, char** argv) {
         std::printf("\nArticleStockAt(%lld, %s) = %s (bare SQL %s)\n", article,
                     qPrintable(date.toString(QStringLiteral("dd/MM/yyyy"))), qPrintable(stockService.toString()),
                     qPrintable(stockSqlValue.toString()));
-        std::printf("  service %.3f ms, bare SQL %.3f ms: ratio %.2f (bare SQL prepared once: %.3f ms)\n", sService,
-                    sBare, sService / sBare, sPrepared);
+        std::printf("  service %.3f ms; bare SQL prepared at each call %.3f ms: ratio %.2f; bare SQL prepared once "
+                    "%.3f ms: ratio %.2f\n", sService, sBare, sService / sBare, sPrepared, sService / sPrepared);
         std::printf("  plan: %s\n", qPrintable(planOf(c, stockSql).replace(QLatin1Char('\n'), QLatin1String(" / "))));
 
         // --- the article grid's first screen ---
@@ -224,14 +254,17 @@ int main(int argc, char** argv) {
                     cells += model.data(model.index(r, col)).toString().size() > 0;
             c.Commit();   // let the cursor go, as a window's commit would
         });
-        const double gBare = timeIt(qMin(runs, 50), [&] {
+        auto bareGrid = [&](int rows) {
             fb::Query q(c, gridSql);
             q.Open();
-            for (int r = 0; r < kScreenRows && !q.Eof(); ++r, q.Next())
+            for (int r = 0; r < rows && !q.Eof(); ++r, q.Next())
                 for (int col = 0; col < q.FieldCount(); ++col) cells += q.FieldByIndex(col).AsString().size() > 0;
             q.Close();
             c.Commit();
-        });
+        };
+        const double gBare = timeIt(qMin(runs, 50), [&] { bareGrid(kScreenRows); });
+        const int firstBatch = UQueryModel().firstBatch();
+        const double gBareBatch = timeIt(qMin(runs, 50), [&] { bareGrid(firstBatch); });
         // The same query without an index to follow: the engine sorts everything.
         const QString unindexedSql = QStringLiteral(
             "SELECT ID_ART, CODE_B, DESIG, P_VENTE, P_HA, TVA, QT_ST, ID_FAM FROM FART ORDER BY P_HA, ID_ART");
@@ -245,13 +278,22 @@ int main(int argc, char** argv) {
         });
         std::printf("\nArticle grid, first screen (%d rows of %d articles, model reads its first %d):\n", kScreenRows,
                     kArticles, UQueryModel().firstBatch());
-        std::printf("  model %.3f ms, bare SQL (open + %d rows) %.3f ms: ratio %.2f; target < 100 ms: %s\n", gModel,
-                    kScreenRows, gBare, gModel / gBare, gModel < 100 ? "met" : "MISSED");
+        std::printf("  model %.3f ms; bare SQL open + %d rows %.3f ms (ratio %.2f), open + %d rows %.3f ms (ratio %.2f); "
+                    "target < 100 ms: %s\n", gModel, kScreenRows, gBare, gModel / gBare, firstBatch, gBareBatch,
+                    gModel / gBareBatch, gModel < 100 ? "met" : "MISSED");
         std::printf("  plan: %s\n", qPrintable(planOf(c, gridSql)));
         std::printf("  (ordered by a column without index, %s: %.3f ms)\n", qPrintable(planOf(c, unindexedSql)),
                     gSorted);
-        std::printf("\nTargets: balance ratio %.2f %s, stock ratio %.2f %s (limit 1.30)\n", tService / tBare,
-                    tService / tBare <= 1.3 ? "met" : "MISSED", sService / sBare, sService / sBare <= 1.3 ? "met" : "MISSED");
+        // What the missing index on the customer payments costs.
+        c.ExecuteImmediate(QStringLiteral("CREATE INDEX BENCH_FVCR_CLIENT ON FVCR (ID_CLIENT)"));
+        c.Commit();
+        // (a statement prepared before the index keeps its plan: a fresh one is timed)
+        const double tIndexed = timeIt(runs, [&] { fb::Query q(c, balanceSql); bareBalance(q); });
+        std::printf("\nCustomer balance statement with an index on FVCR (ID_CLIENT): %.3f ms (%s)\n", tIndexed,
+                    qPrintable(planOf(c, balanceSql).section(QLatin1Char('\n'), 0, 0)));
+        const double rb = tService / qMin(tBare, tPrepared), rs = sService / qMin(sBare, sPrepared);
+        std::printf("\nTargets (against the faster bare form): balance ratio %.2f %s, stock ratio %.2f %s (limit 1.30)\n",
+                    rb, rb <= 1.3 ? "met" : "MISSED", rs, rs <= 1.3 ? "met" : "MISSED");
         if (cells < 0) std::printf("%d\n", cells);
         dm.NARDEX.Close();
     } catch (const fb::Error& e) {

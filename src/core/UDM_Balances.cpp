@@ -20,11 +20,14 @@ QDate dateOrYearEnd(const QDate& d) {
 // No time (or midnight, the "0" of a time): the whole day counts.
 bool wholeDay(const QTime& t) { return !t.isValid() || t == QTime(0, 0); }
 
-// The moment rule: dated before the day, or on the day before the time. The
-// first term keeps the date column usable by an index.
-QString before(const QString& dateCol, const QString& timeCol, bool allDay) {
-    if (allDay) return dateCol + QStringLiteral(" <= :D");
-    return QStringLiteral("%1 <= :D AND (%1 < :D OR %2 < :T)").arg(dateCol, timeCol);
+// The moment rule: dated before the day, or on the day before the time.
+// A party's rows are found through the party's index: the date is then written
+// "DFACT + 0" so that the engine does not also walk the date index over the
+// whole year (a customer has a few documents, the year has thousands).
+QString before(const QString& dateCol, const QString& timeCol, bool allDay, bool byParty = true) {
+    const QString d = byParty ? dateCol + QStringLiteral(" + 0") : dateCol;
+    if (allDay) return d + QStringLiteral(" <= :D");
+    return QStringLiteral("%1 <= :D AND (%1 < :D OR %2 < :T)").arg(d, timeCol);
 }
 
 // Total of a document as the balances and turnover count it; a missing total
@@ -40,7 +43,26 @@ void bindMoment(fb::Query& q, const QDate& date, const QTime& time) {
 
 Money dec(fb::Query& q, const char* field) { return q.FieldByName(QLatin1String(field)).AsDecimal(); }
 
+// Lets the cursor of a kept statement go once its row is read.
+struct CursorCloser {
+    fb::Query& q;
+    ~CursorCloser() {
+        try {
+            if (q.Active()) q.Close();
+        } catch (const fb::Error&) {
+        }
+    }
+};
+
 } // namespace
+
+fb::Query& TDM::FigureQuery(const QString& sql)
+{
+    std::unique_ptr<fb::Query>& q = m_figureQueries[sql];
+    if (!q) q = std::make_unique<fb::Query>(NARDEX, sql);
+    else if (q->Active()) q->Close();
+    return *q;
+}
 
 // ---------------------------------------------------------------- balances
 
@@ -50,7 +72,7 @@ Money TDM::ClientBalanceAt(qint64 clientId, const QDate& date, const QTime& time
     const bool allDay = wholeDay(time);
     // A financial credit note enters through its payment row ("AF" + number) in
     // FVCR; its own table is left out so that it counts once.
-    fb::Query q(NARDEX, QStringLiteral(
+    fb::Query& q = FigureQuery(QStringLiteral(
         "SELECT "
         "(SELECT OLDSOLDE FROM FCL WHERE ID_CLIENT = :ID) AS OPENING, "
         "(SELECT SUM(%1) FROM FENT WHERE ID_CLIENT = :ID AND %2) AS DOCS, "
@@ -59,6 +81,7 @@ Money TDM::ClientBalanceAt(qint64 clientId, const QDate& date, const QTime& time
         "FROM RDB$DATABASE")
         .arg(kDocTotal, before(QStringLiteral("DFACT"), QStringLiteral("HFACT"), allDay), kTicketTotal,
              before(QStringLiteral("DATE_VCR"), QStringLiteral("TIME_VCR"), allDay)));
+    CursorCloser closer{q};
     q.ParamByName(QStringLiteral("ID")).AsInteger(clientId);
     q.ParamByName(QStringLiteral("ID_TEXT")).AsString(QString::number(clientId));
     bindMoment(q, date, time);
@@ -71,7 +94,7 @@ Money TDM::SupplierBalanceAt(qint64 supplierId, const QDate& date, const QTime& 
     BusyCursor busy;
     const bool allDay = wholeDay(time);
     // Financial credit notes count through their payment rows ("AF_F" + number).
-    fb::Query q(NARDEX, QStringLiteral(
+    fb::Query& q = FigureQuery(QStringLiteral(
         "SELECT "
         "(SELECT OLDSOLDE FROM FFR WHERE ID_FOUR = :ID) AS OPENING, "
         "(SELECT SUM(%1) FROM FENT_H WHERE ID_FOUR = :ID AND %2) AS DOCS, "
@@ -79,6 +102,7 @@ Money TDM::SupplierBalanceAt(qint64 supplierId, const QDate& date, const QTime& 
         "FROM RDB$DATABASE")
         .arg(kDocTotal, before(QStringLiteral("DFACT"), QStringLiteral("HFACT"), allDay),
              before(QStringLiteral("DATE_VFR"), QStringLiteral("TIME_VFR"), allDay)));
+    CursorCloser closer{q};
     q.ParamByName(QStringLiteral("ID")).AsInteger(supplierId);
     bindMoment(q, date, time);
     q.Open();
@@ -91,16 +115,17 @@ Money TDM::TillBalanceAt(qint64 tillId, const QDate& date, const QTime& time)
     const bool allDay = wholeDay(time);
     // Only the opening balance belongs to the till; receipts and payments in cash
     // and the expenses are those of the whole dossier.
-    fb::Query q(NARDEX, QStringLiteral(
+    fb::Query& q = FigureQuery(QStringLiteral(
         "SELECT "
         "(SELECT FIRST 1 MT_SOLDE FROM SOLDE_CAISSE WHERE ID_CAISSE = :ID) AS OPENING, "
         "(SELECT SUM(MONTANT) FROM FVCR WHERE CHQ = 0 AND %1) AS RECEIVED, "
         "(SELECT SUM(MONTANT) FROM FVFR WHERE CHQ = 0 AND %2) AS PAID, "
         "(SELECT SUM(MONTANT) FROM FDEP WHERE %3) AS SPENT "
         "FROM RDB$DATABASE")
-        .arg(before(QStringLiteral("DATE_VCR"), QStringLiteral("TIME_VCR"), allDay),
-             before(QStringLiteral("DATE_VFR"), QStringLiteral("TIME_VFR"), allDay),
-             before(QStringLiteral("DATE_DEP"), QStringLiteral("TIME_DEP"), allDay)));
+        .arg(before(QStringLiteral("DATE_VCR"), QStringLiteral("TIME_VCR"), allDay, false),
+             before(QStringLiteral("DATE_VFR"), QStringLiteral("TIME_VFR"), allDay, false),
+             before(QStringLiteral("DATE_DEP"), QStringLiteral("TIME_DEP"), allDay, false)));
+    CursorCloser closer{q};
     q.ParamByName(QStringLiteral("ID")).AsInteger(tillId);
     bindMoment(q, date, time);
     q.Open();
@@ -113,12 +138,13 @@ Money TDM::ClientTurnoverTo(qint64 clientId, const QDate& date)
 {
     // Financial credit notes are stored with negative totals: they lower the
     // turnover.
-    fb::Query q(NARDEX, QStringLiteral(
+    fb::Query& q = FigureQuery(QStringLiteral(
         "SELECT "
-        "(SELECT SUM(%1) FROM FENT WHERE ID_CLIENT = :ID AND DFACT <= :D) AS DOCS, "
-        "(SELECT SUM(%2) FROM FENT_CS WHERE ID_CLIENT = :ID_TEXT AND DFACT <= :D) AS TICKETS, "
-        "(SELECT SUM(%1) FROM FENT_AF WHERE ID_CLIENT = :ID AND DFACT <= :D) AS CREDITS "
+        "(SELECT SUM(%1) FROM FENT WHERE ID_CLIENT = :ID AND DFACT + 0 <= :D) AS DOCS, "
+        "(SELECT SUM(%2) FROM FENT_CS WHERE ID_CLIENT = :ID_TEXT AND DFACT + 0 <= :D) AS TICKETS, "
+        "(SELECT SUM(%1) FROM FENT_AF WHERE ID_CLIENT = :ID AND DFACT + 0 <= :D) AS CREDITS "
         "FROM RDB$DATABASE").arg(kDocTotal, kTicketTotal));
+    CursorCloser closer{q};
     q.ParamByName(QStringLiteral("ID")).AsInteger(clientId);
     q.ParamByName(QStringLiteral("ID_TEXT")).AsString(QString::number(clientId));
     q.ParamByName(QStringLiteral("D")).AsDate(date);
@@ -128,11 +154,12 @@ Money TDM::ClientTurnoverTo(qint64 clientId, const QDate& date)
 
 Money TDM::SupplierTurnoverTo(qint64 supplierId, const QDate& date)
 {
-    fb::Query q(NARDEX, QStringLiteral(
+    fb::Query& q = FigureQuery(QStringLiteral(
         "SELECT "
-        "(SELECT SUM(%1) FROM FENT_H WHERE ID_FOUR = :ID AND DFACT <= :D) AS DOCS, "
-        "(SELECT SUM(%1) FROM FENT_AF_FR WHERE ID_FOUR = :ID AND DFACT <= :D) AS CREDITS "
+        "(SELECT SUM(%1) FROM FENT_H WHERE ID_FOUR = :ID AND DFACT + 0 <= :D) AS DOCS, "
+        "(SELECT SUM(%1) FROM FENT_AF_FR WHERE ID_FOUR = :ID AND DFACT + 0 <= :D) AS CREDITS "
         "FROM RDB$DATABASE").arg(kDocTotal));
+    CursorCloser closer{q};
     q.ParamByName(QStringLiteral("ID")).AsInteger(supplierId);
     q.ParamByName(QStringLiteral("D")).AsDate(date);
     q.Open();
@@ -145,7 +172,7 @@ Money TDM::SupplierTurnoverTo(qint64 supplierId, const QDate& date)
 // their signed quantity, till-ticket lines their quantity on the article only.
 Money TDM::ArticleStockAt(qint64 articleId, const QDate& date)
 {
-    fb::Query q(NARDEX, QStringLiteral(
+    fb::Query& q = FigureQuery(QStringLiteral(
         "SELECT "
         "(SELECT SUM(L.QTE * L.AVOIR) FROM FDET L JOIN FENT E ON E.ID_FACT = L.ID_FACT "
         "  WHERE L.ID_ART = :ART AND E.DFACT <= :D) AS SALES, "
@@ -156,6 +183,7 @@ Money TDM::ArticleStockAt(qint64 articleId, const QDate& date)
         "(SELECT SUM(QTE) FROM MVT_STK WHERE ID_ART = :ART AND DATE_MVT <= :D) AS MOVES, "
         "(SELECT SUM(QTE) FROM T_STK_INIT WHERE ID_ART = :ART) AS OPENING "
         "FROM RDB$DATABASE"));
+    CursorCloser closer{q};
     q.ParamByName(QStringLiteral("ART")).AsInteger(articleId);
     q.ParamByName(QStringLiteral("D")).AsDate(dateOrYearEnd(date));
     q.Open();
@@ -168,7 +196,7 @@ Money TDM::DepotStockAt(qint64 articleId, qint64 depotId, const QDate& date)
     // Till tickets carry no depot: they never enter a depot's figure. Transfers
     // leave their source depot and enter their destination; pending transfers do
     // not count.
-    fb::Query q(NARDEX, QStringLiteral(
+    fb::Query& q = FigureQuery(QStringLiteral(
         "SELECT "
         "(SELECT SUM(QTE) FROM T_STK_INIT WHERE ID_ART = :ART AND ID_DEPOT = :DEP) AS OPENING, "
         "(SELECT SUM(L.QTE * L.AVOIR) FROM FDET L JOIN FENT E ON E.ID_FACT = L.ID_FACT "
@@ -181,6 +209,7 @@ Money TDM::DepotStockAt(qint64 articleId, qint64 depotId, const QDate& date)
         "  WHERE L.ID_ART = :ART AND E.ID_DEPOT_DST = :DEP AND E.DFACT <= :D) AS RECEIVED, "
         "(SELECT SUM(QTE) FROM MVT_STK WHERE ID_ART = :ART AND ID_DEPOT = :DEP AND DATE_MVT <= :D) AS MOVES "
         "FROM RDB$DATABASE"));
+    CursorCloser closer{q};
     q.ParamByName(QStringLiteral("ART")).AsInteger(articleId);
     q.ParamByName(QStringLiteral("DEP")).AsInteger(depotId);
     q.ParamByName(QStringLiteral("D")).AsDate(dateOrYearEnd(date));
@@ -194,7 +223,7 @@ Money TDM::DepotStockAt(qint64 articleId, qint64 depotId, const QDate& date)
 Money TDM::ClientLoyaltyPoints(qint64 clientId)
 {
     BusyCursor busy;
-    fb::Query q(NARDEX, QStringLiteral(
+    fb::Query& q = FigureQuery(QStringLiteral(
         "SELECT "
         "(SELECT FIRST 1 CA_POINT FROM T_PARAMS) AS CA_POINT, "
         "(SELECT FIRST 1 VAL_POINT FROM T_PARAMS) AS VAL_POINT, "
@@ -203,6 +232,7 @@ Money TDM::ClientLoyaltyPoints(qint64 clientId)
         "  JOIN FART A ON A.ID_ART = L.ID_ART WHERE E.ID_CLIENT = :ID_TEXT AND A.NOT_FIDEL = 0) AS CA, "
         "(SELECT SUM(MONTANT) FROM T_BONUS WHERE ID_CLIENT = :ID) AS BONUS "
         "FROM RDB$DATABASE"));
+    CursorCloser closer{q};
     q.ParamByName(QStringLiteral("ID")).AsInteger(clientId);
     q.ParamByName(QStringLiteral("ID_TEXT")).AsString(QString::number(clientId));
     q.Open();
@@ -230,7 +260,8 @@ qint64 TDM::PackagingBalance(const QString& partyType, qint64 partyId, const QDa
     const bool customer = partyType == QLatin1String("C");
     bool usePack = false;
     {
-        fb::Query p(NARDEX, QStringLiteral("SELECT FIRST 1 USE_PACK FROM T_PARAMS"));
+        fb::Query& p = FigureQuery(QStringLiteral("SELECT FIRST 1 USE_PACK FROM T_PARAMS"));
+        CursorCloser closer{p};
         p.Open();
         usePack = !p.Eof() && p.FieldByName(QStringLiteral("USE_PACK")).AsInteger() != 0;
     }
@@ -255,7 +286,8 @@ qint64 TDM::PackagingBalance(const QString& partyType, qint64 partyId, const QDa
               "(SELECT SUM(L.QTE) FROM FDET_EMB_FR L JOIN FENT_EMB_FR E ON E.ID_FACT = L.ID_FACT "
               "  WHERE E.ID_FOUR = :ID AND L.ID_EMB = :EMB AND E.DFACT <= :D) AS RETURNED "
               "FROM RDB$DATABASE");
-    fb::Query q(NARDEX, sql.arg(given, packOnly));
+    fb::Query& q = FigureQuery(sql.arg(given, packOnly));
+    CursorCloser closer{q};
     q.ParamByName(QStringLiteral("ID")).AsInteger(partyId);
     q.ParamByName(QStringLiteral("EMB")).AsInteger(packagingId);
     q.ParamByName(QStringLiteral("TYPE")).AsString(partyType);
