@@ -1,6 +1,7 @@
 #include "core/USchemaUpgrade.h"
 
 #include <QCoreApplication>
+#include <QMap>
 #include <QRegularExpression>
 #include <stdexcept>
 #include <vector>
@@ -100,6 +101,46 @@ QString createOrAlterTrigger(const QString& name) {
     static const QRegularExpression head(QStringLiteral("^CREATE\\s+TRIGGER"),
                                          QRegularExpression::CaseInsensitiveOption);
     return s.replace(head, QStringLiteral("CREATE OR ALTER TRIGGER"));
+}
+
+// Every column that holds an article id and was a SMALLINT in earlier
+// schemas, with the domain it has now: GEN_ID_ART runs past 32,767.
+struct ArticleIdColumn {
+    const char* table;
+    const char* column;
+    const char* domain;
+};
+
+const ArticleIdColumn kArticleIdColumns[] = {
+    {"FART", "ID_ART", "ID_INTEGER"},       {"FART_TAXE", "ID_ART", "ID_INTEGER"},
+    {"FDET", "ID_ART", "INTEGER"},          {"FDET_CS", "ID_ART", "ID_INTEGER"},
+    {"FDET_L", "ID_ART", "ID_INTEGER"},     {"FDET_P", "ID_ART", "ID_INTEGER"},
+    {"FDET_C_CLT", "ID_ART", "ID_INTEGER"}, {"FDET_PC", "ID_ART", "ID_INTEGER"},
+    {"FDET_AF", "ID_ART", "ID_INTEGER"},    {"FDET_H", "ID_ART", "ID_INTEGER"},
+    {"FDET_C", "ID_ART", "ID_INTEGER"},     {"FDET_DP", "ID_ART", "ID_INTEGER"},
+    {"FDET_AF_FR", "ID_ART", "ID_INTEGER"}, {"CONSIGNE", "ID_ART", "INTEGER"},
+    {"CONSIGNE", "ID_ART1", "INTEGER"},     {"FDET_TR", "ID_ART", "INTEGER"},
+    {"FDET_TR_ATT", "ID_ART", "INTEGER"},   {"FDET_TMP", "ID_ART", "ID_INTEGER"},
+    {"ART_PER_MANAGER", "ID_ART", "INTEGER"},
+};
+
+// The per-user work tables of expired articles ("ART_PER_" and the user code)
+// hold article ids too.
+const char kArticleWorkTablePrefix[] = "ART_PER_";
+
+// The domain an article-id column of the table takes; empty when the column is
+// none of them.
+QString articleIdDomain(const QString& table, const QString& column) {
+    for (const ArticleIdColumn& a : kArticleIdColumns)
+        if (table == QLatin1String(a.table) && column == QLatin1String(a.column)) return QLatin1String(a.domain);
+    if (table.startsWith(QLatin1String(kArticleWorkTablePrefix)) && column == QLatin1String("ID_ART"))
+        return QStringLiteral("INTEGER");
+    return QString();
+}
+
+// A name from the catalogue as a quoted identifier.
+QString quoted(const QString& name) {
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
 // The opening-stock triggers of the depot script: the article and also the
@@ -405,6 +446,101 @@ public:
         return block(s);
     }
 
+    // Article ids of an older database: every article-id column still a
+    // SMALLINT becomes a 32-bit integer (the domain a new database has). The
+    // engine refuses to change a column that a primary key or unique
+    // constraint indexes, so such a constraint is dropped and created again
+    // with its name and index name around the change. One transaction a
+    // table: a table is widened with its keys or left exactly as it was.
+    // Procedures reading a widened column are compiled again, so that this
+    // attachment does not go on with their former record formats.
+    void widenArticleIds() {
+        QMap<QString, QStringList> columns;  // table -> columns still SMALLINT
+        {
+            fb::Query q(m_c, QStringLiteral(
+                "SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF "
+                "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
+                "WHERE F.RDB$FIELD_TYPE = 7 AND COALESCE(F.RDB$FIELD_SCALE, 0) = 0 "
+                "AND RF.RDB$FIELD_NAME IN ('ID_ART', 'ID_ART1') AND COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 "
+                "AND R.RDB$VIEW_BLR IS NULL ORDER BY RF.RDB$RELATION_NAME, RF.RDB$FIELD_POSITION"));
+            for (q.Open(); !q.Eof(); q.Next()) {
+                const QString table = q.FieldByIndex(0).AsString();
+                const QString column = q.FieldByIndex(1).AsString();
+                if (!articleIdDomain(table, column).isEmpty()) columns[table] << column;
+            }
+        }
+        commit();
+        if (columns.isEmpty()) return;
+
+        QStringList procedures;
+        for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+            const QString& table = it.key();
+            QStringList drop, alter, add;
+            QStringList readers;
+            try {
+                struct Key { QString name, type, index; bool descending; };
+                std::vector<Key> keys;
+                {
+                    fb::Query q(m_c, QStringLiteral(
+                        "SELECT TRIM(RC.RDB$CONSTRAINT_NAME), TRIM(RC.RDB$CONSTRAINT_TYPE), TRIM(RC.RDB$INDEX_NAME), "
+                        "COALESCE(I.RDB$INDEX_TYPE, 0) FROM RDB$RELATION_CONSTRAINTS RC "
+                        "JOIN RDB$INDICES I ON I.RDB$INDEX_NAME = RC.RDB$INDEX_NAME "
+                        "WHERE RC.RDB$RELATION_NAME = :TBL AND RC.RDB$CONSTRAINT_TYPE IN ('PRIMARY KEY', 'UNIQUE') "
+                        "ORDER BY RC.RDB$CONSTRAINT_NAME"));
+                    q.ParamByName(QStringLiteral("TBL")).AsString(table);
+                    for (q.Open(); !q.Eof(); q.Next())
+                        keys.push_back({q.FieldByIndex(0).AsString(), q.FieldByIndex(1).AsString(),
+                                        q.FieldByIndex(2).AsString(), q.FieldByIndex(3).AsInteger() == 1});
+                }
+                for (const Key& k : keys) {
+                    QStringList segments;
+                    fb::Query q(m_c, QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS "
+                                                    "WHERE RDB$INDEX_NAME = :IDX ORDER BY RDB$FIELD_POSITION"));
+                    q.ParamByName(QStringLiteral("IDX")).AsString(k.index);
+                    for (q.Open(); !q.Eof(); q.Next()) segments << q.FieldByIndex(0).AsString();
+                    bool touched = false;
+                    for (const QString& s : segments) touched = touched || it.value().contains(s);
+                    if (!touched) continue;
+                    QStringList cols;
+                    for (const QString& s : segments) cols << quoted(s);
+                    drop << QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2").arg(quoted(table), quoted(k.name));
+                    add << QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 %3 (%4) USING %5INDEX %6")
+                               .arg(quoted(table), quoted(k.name), k.type, cols.join(QLatin1String(", ")),
+                                    k.descending ? QStringLiteral("DESC ") : QString(), quoted(k.index));
+                }
+                for (const QString& column : it.value()) {
+                    alter << QStringLiteral("ALTER TABLE %1 ALTER %2 TYPE %3")
+                                 .arg(quoted(table), quoted(column), quoted(articleIdDomain(table, column)));
+                    fb::Query q(m_c, QStringLiteral(
+                        "SELECT DISTINCT TRIM(RDB$DEPENDENT_NAME) FROM RDB$DEPENDENCIES WHERE RDB$DEPENDENT_TYPE = 5 "
+                        "AND RDB$DEPENDED_ON_NAME = :TBL AND RDB$FIELD_NAME = :FLD"));
+                    q.ParamByName(QStringLiteral("TBL")).AsString(table);
+                    q.ParamByName(QStringLiteral("FLD")).AsString(column);
+                    for (q.Open(); !q.Eof(); q.Next()) readers << q.FieldByIndex(0).AsString();
+                }
+                commit();
+            } catch (const fb::Error& e) {
+                if (m_failures) *m_failures << table + QLatin1Char('\n') + e.message();
+                try {
+                    if (m_c.InTransaction()) m_c.Rollback();
+                } catch (const fb::Error&) {
+                }
+                continue;
+            }
+            if (block(drop + alter + add + QStringList{kCommit}))
+                for (const QString& p : readers)
+                    if (!procedures.contains(p)) procedures << p;
+        }
+        for (const QString& p : procedures) {
+            QString s = creationStatement(QStringLiteral("PROCEDURE"), p);
+            if (s.isEmpty()) continue;  // not one of ours: the next attachment reads it afresh
+            static const QRegularExpression head(QStringLiteral("^CREATE\\s+PROCEDURE"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+            block({s.replace(head, QStringLiteral("CREATE OR ALTER PROCEDURE")), kCommit});
+        }
+    }
+
     // "BEFORE INSERT", "AFTER UPDATE OR DELETE", ... from RDB$TRIGGER_TYPE.
     static QString triggerTiming(qint64 type) {
         const qint64 v = type + 1;
@@ -660,6 +796,9 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures) {
     }
     u.catalogue(61);
     u.commit();
+
+    // Article ids on 32 bits.
+    u.widenArticleIds();
 
     QCoreApplication::processEvents();
 }

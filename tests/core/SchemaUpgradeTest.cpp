@@ -5,10 +5,15 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <QTemporaryDir>
+
+#include "core/USchema.h"
 #include "core/USchemaUpgrade.h"
+#include "core/WorkingContext.h"
 #include "fb/Connection.h"
 #include "fb/Error.h"
 #include "fb/Query.h"
+#include "fb/Script.h"
 #include "support/DossierDb.h"
 
 namespace {
@@ -155,6 +160,59 @@ QStringList faultyStatements(const QStringList& failures) {
             f.contains(QLatin1String("missing from the creation script")) ||
             f.contains(QLatin1String("SQL error code = -104")))
             out << f;
+    return out;
+}
+
+// The article-id columns as earlier schemas declared them, on the SMALLINT
+// domains.
+struct FormerColumn {
+    const char* table;
+    const char* column;
+    const char* definition;
+};
+const FormerColumn kFormerArticleIds[] = {
+    {"FART", "ID_ART", "ID_SMALLINT_NOT_NULL NOT NULL"}, {"FART_TAXE", "ID_ART", "ID_SMALLINT_NOT_NULL"},
+    {"FDET", "ID_ART", "ID_SMALLINT"},                    {"FDET_CS", "ID_ART", "ID_SMALLINT_NOT_NULL NOT NULL"},
+    {"FDET_L", "ID_ART", "ID_SMALLINT_NOT_NULL NOT NULL"}, {"FDET_P", "ID_ART", "ID_SMALLINT_NOT_NULL NOT NULL"},
+    {"FDET_C_CLT", "ID_ART", "ID_SMALLINT_NOT_NULL NOT NULL"},
+    {"FDET_PC", "ID_ART", "ID_SMALLINT_NOT_NULL NOT NULL"},
+    {"FDET_AF", "ID_ART", "ID_SMALLINT_NOT_NULL NOT NULL"}, {"FDET_H", "ID_ART", "ID_SMALLINT_NOT_NULL NOT NULL"},
+    {"FDET_C", "ID_ART", "ID_SMALLINT_NOT_NULL NOT NULL"}, {"FDET_DP", "ID_ART", "ID_SMALLINT_NOT_NULL NOT NULL"},
+    {"FDET_AF_FR", "ID_ART", "ID_SMALLINT_NOT_NULL NOT NULL"},
+    {"CONSIGNE", "ID_ART", "ID_SMALLINT"},                {"CONSIGNE", "ID_ART1", "ID_SMALLINT"},
+    {"FDET_TR", "ID_ART", "ID_SMALLINT"},                 {"FDET_TR_ATT", "ID_ART", "ID_SMALLINT"},
+    {"FDET_TMP", "ID_ART", "ID_SMALLINT_NOT_NULL NOT NULL"}, {"ART_PER_MANAGER", "ID_ART", "ID_SMALLINT"},
+};
+
+// The creation script with the article ids declared as they formerly were.
+QString formerCreationScript() {
+    QString script = DossierSchemaScript();
+    for (const FormerColumn& f : kFormerArticleIds) {
+        const qsizetype start = script.indexOf(QStringLiteral("CREATE TABLE %1 (").arg(QLatin1String(f.table)));
+        const qsizetype end = script.indexOf(QStringLiteral("\n);"), start);
+        EXPECT_TRUE(start >= 0 && end > start) << f.table;
+        if (start < 0 || end < 0) continue;
+        QString body = script.mid(start, end - start);
+        const QRegularExpression column(QStringLiteral("(\\n\\s+%1\\s+)[^,\\n]+").arg(QLatin1String(f.column)));
+        EXPECT_EQ(body.count(column), 1) << f.table << "." << f.column;
+        body.replace(column, QStringLiteral("\\1") + QLatin1String(f.definition));
+        script.replace(start, end - start, body);
+    }
+    return script;
+}
+
+// Type code of a column in the catalogue (7 SMALLINT, 8 INTEGER); -1 when missing.
+qint64 columnType(fb::Connection& c, const QString& table, const QString& column) {
+    return scalar(c, QStringLiteral("SELECT F.RDB$FIELD_TYPE FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON "
+                                    "F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE RF.RDB$RELATION_NAME = '%1' "
+                                    "AND RF.RDB$FIELD_NAME = '%2'").arg(table, column));
+}
+
+// The snapshot differences except row counts and record formats.
+QStringList schemaDiff(const Snapshot& a, const Snapshot& b) {
+    QStringList out;
+    for (const QString& d : diff(a, b))
+        if (!d.startsWith(QLatin1String("rows:")) && !d.startsWith(QLatin1String("formats:"))) out << d;
     return out;
 }
 
@@ -376,6 +434,99 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsBroughtUpToTheCurrentSchema) {
                                      "ORDER BY ID_DEPOT)")),
               QStringLiteral("7.00/3.00"));
     EXPECT_EQ(text(c, QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART = 1")), QStringLiteral("16.2655"));
+}
+
+// Article ids were SMALLINT: the upgrade widens them where they still are,
+// keeps the rows and the articles' key, and never leaves a table without it.
+TEST_F(SchemaUpgradeTest, SmallArticleIdsOfAnOlderDatabaseAreWidened) {
+    // A current database after its first opening, for comparison.
+    UpgradeSchema(conn());
+    const Snapshot current = snapshot(conn());
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    fb::Connection c;
+    c.Create(dir.filePath(QStringLiteral("former.fdb")), WC().DbUser, WC().DbPassword, 4096,
+             QStringLiteral("WIN1252"));
+    fb::Script(c).Run(formerCreationScript());
+    if (c.InTransaction()) c.Commit();
+    SeedDossierRows(c);
+    for (const FormerColumn& f : kFormerArticleIds)
+        ASSERT_EQ(columnType(c, QLatin1String(f.table), QLatin1String(f.column)), 7) << f.table << "." << f.column;
+
+    exec(c, QStringLiteral("INSERT INTO FART (ID_ART, DESIG, QT_ST) VALUES (1, 'Premier', 10)"));
+    exec(c, QStringLiteral("INSERT INTO FART (ID_ART, DESIG, QT_ST) VALUES (32767, 'Dernier', 0)"));
+    EXPECT_THROW(exec(c, QStringLiteral("INSERT INTO FART (ID_ART, DESIG) VALUES (32768, 'Trop')")), fb::Error);
+    c.Rollback();
+    exec(c, QStringLiteral("INSERT INTO FART_TAXE (ID_ART, ID_TAXE) VALUES (32767, 1)"));
+    exec(c, QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, AVOIR, CTL) VALUES (1, 1, 32767, 3, 1, '1')"));
+    exec(c, QStringLiteral("INSERT INTO CONSIGNE (TYPE_F, ID_ART, ID_ART1) VALUES (1, 1, 32767)"));
+    exec(c, QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, AVOIR) "
+                           "VALUES (1, '000001', CURRENT_DATE, 1, 0, 1)"));
+    exec(c, QStringLiteral("INSERT INTO MVT_STK (ID_MVT, DATE_MVT, ID_ART, SENS, QTE) VALUES (1, CURRENT_DATE, 1, 1, 2)"));
+    // The stock procedure is in this attachment's cache from before the change.
+    EXPECT_EQ(text(c, QStringLiteral("SELECT QTE_VENTE FROM GET_QTE_STK(32767, CURRENT_DATE)")), QStringLiteral("3"));
+
+    // Someone's foreign key on the articles' key: the key cannot be dropped, so
+    // the articles stay as they are, key included; the other tables widen.
+    exec(c, QStringLiteral("CREATE TABLE ART_NOTE (ID_ART ID_SMALLINT_NOT_NULL NOT NULL, NOTE CHAR_60, "
+                           "CONSTRAINT FK_ART_NOTE FOREIGN KEY (ID_ART) REFERENCES FART (ID_ART))"));
+    QStringList failures;
+    UpgradeSchema(c, &failures);
+    EXPECT_EQ(faultyStatements(failures), QStringList());
+    EXPECT_EQ(failures.filter(QStringLiteral("PK_FART")).size(), 1) << failures.join(QLatin1String("\n\n")).toStdString();
+    EXPECT_FALSE(c.InTransaction());
+    EXPECT_EQ(columnType(c, QStringLiteral("FART"), QStringLiteral("ID_ART")), 7);
+    EXPECT_EQ(text(c, QStringLiteral("SELECT TRIM(RDB$CONSTRAINT_TYPE) || '/' || TRIM(RDB$INDEX_NAME) FROM "
+                                     "RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = 'PK_FART'")),
+              QStringLiteral("PRIMARY KEY/PK_FART"));
+    EXPECT_THROW(exec(c, QStringLiteral("INSERT INTO FART (ID_ART, DESIG) VALUES (1, 'Double')")), fb::Error);
+    c.Rollback();
+    EXPECT_EQ(columnType(c, QStringLiteral("FDET"), QStringLiteral("ID_ART")), 8);
+    EXPECT_EQ(columnType(c, QStringLiteral("ART_NOTE"), QStringLiteral("ID_ART")), 7);  // not one of ours
+
+    // Without it, the next opening widens the articles too: the schema is then
+    // the current one, with the same key and index names and column places.
+    exec(c, QStringLiteral("DROP TABLE ART_NOTE"));
+    failures.clear();
+    UpgradeSchema(c, &failures);
+    EXPECT_EQ(faultyStatements(failures), QStringList());
+    EXPECT_EQ(failures.filter(QRegularExpression(QStringLiteral("^ALTER TABLE \""))), QStringList());
+    const Snapshot widened = snapshot(c);
+    EXPECT_EQ(schemaDiff(current, widened), QStringList());
+
+    // The rows are kept.
+    EXPECT_EQ(text(c, QStringLiteral("SELECT LIST(ID_ART || ':' || DESIG, ',') FROM (SELECT ID_ART, DESIG FROM FART "
+                                     "ORDER BY ID_ART)")),
+              QStringLiteral("1:Premier,32767:Dernier"));
+    EXPECT_EQ(text(c, QStringLiteral("SELECT ID_ART || '/' || ID_TAXE FROM FART_TAXE")), QStringLiteral("32767/1"));
+    EXPECT_EQ(text(c, QStringLiteral("SELECT ID_ART || '/' || ID_ART1 FROM CONSIGNE")), QStringLiteral("1/32767"));
+    EXPECT_EQ(text(c, QStringLiteral("SELECT ID_ART || '/' || QTE FROM FDET")), QStringLiteral("32767/3.0000"));
+
+    // Ids beyond the former limit, through the key, the triggers and the
+    // stock procedure of this same attachment.
+    exec(c, QStringLiteral("INSERT INTO FART (ID_ART, DESIG, QT_ST) VALUES (100000, 'Cent mille', 50)"));
+    EXPECT_THROW(exec(c, QStringLiteral("INSERT INTO FART (ID_ART, DESIG) VALUES (100000, 'Double')")), fb::Error);
+    c.Rollback();
+    exec(c, QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (1, 100000, 50)"));
+    exec(c, QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, AVOIR, CTL, ID_DEPOT) "
+                           "VALUES (1, 2, 100000, 6, 1, '1', 1)"));
+    exec(c, QStringLiteral("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 1, 100000, 4)"));
+    exec(c, QStringLiteral("INSERT INTO MVT_STK (ID_MVT, DATE_MVT, ID_ART, SENS, QTE, ID_DEPOT) "
+                           "VALUES (2, CURRENT_DATE, 100000, 1, 5, 1)"));
+    exec(c, QStringLiteral("INSERT INTO CONSIGNE (TYPE_F, ID_ART, ID_ART1) VALUES (2, 100000, 100001)"));
+    EXPECT_EQ(text(c, QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART = 100000")), QStringLiteral("45"));
+    EXPECT_EQ(text(c, QStringLiteral("SELECT QT_ST FROM QTE_IN_DEPOT WHERE ID_ART = 100000")), QStringLiteral("49"));
+    EXPECT_EQ(text(c, QStringLiteral("SELECT QTE_VENTE || '/' || QTE_STK FROM GET_QTE_STK(100000, CURRENT_DATE)")),
+              QStringLiteral("6.0000/5.0000"));
+
+    // Another opening changes nothing.
+    const Snapshot before = snapshot(c);
+    failures.clear();
+    UpgradeSchema(c, &failures);
+    EXPECT_EQ(faultyStatements(failures), QStringList());
+    EXPECT_EQ(diff(before, snapshot(c)), QStringList());
+    c.Close();
 }
 
 TEST_F(SchemaUpgradeTest, CatalogueRowsAreAddedOnlyWhenMissing) {

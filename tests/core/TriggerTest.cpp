@@ -401,6 +401,47 @@ TEST_F(TriggerTest, EventReachesTheListenerOncePerCommit) {
 
 // --- stored procedures ---
 
+// A catalogue beyond 32,767 articles: an article drawn from the generator at
+// 100000 moves its stock and its depot rows like any other.
+TEST_F(TriggerTest, ArticleIdBeyondTheSmallIntegerRange) {
+    exec("ALTER SEQUENCE GEN_ID_ART RESTART WITH 99999");
+    conn().Commit();
+    {
+        fb::Query q(conn(), QStringLiteral("INSERT INTO FART (ID_ART, DESIG) VALUES (NEXT VALUE FOR GEN_ID_ART, "
+                                           "'Article 100000') RETURNING ID_ART"));
+        q.Open();
+        ASSERT_FALSE(q.Eof());
+        ASSERT_EQ(q.FieldByIndex(0).AsInteger(), 100000);
+    }
+    const int a = 100000;
+    for (int d : {1, 2})
+        exec(QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (%1, %2, 0)").arg(d).arg(a));
+    conn().Commit();
+
+    exec("INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, AVOIR, ID_DEPOT) VALUES (1, 1, 100000, 20, 1, 1)");
+    exec("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, AVOIR, CTL, ID_DEPOT) VALUES (1, 1, 100000, 5, 1, '1', 1)");
+    exec("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 1, 100000, 2)");
+    exec("INSERT INTO MVT_STK (ID_MVT, DATE_MVT, ID_ART, SENS, QTE, ID_DEPOT) "
+         "VALUES (1, CURRENT_DATE, 100000, -1, -1, 1)");
+    exec("INSERT INTO FENT_TR (ID_FACT, NOFACT, ID_DEPOT_SRC, ID_DEPOT_DST) VALUES (1, '00001', 1, 2)");
+    exec("INSERT INTO FDET_TR (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 1, 100000, 4)");
+    conn().Commit();
+    EXPECT_EQ(art(a), (Stock{12, 19, 7}));  // 20 bought, 5 + 2 sold, 1 taken out
+    EXPECT_EQ(dep(1, a), Money(10));        // 20 - 5 - 1 - 4 transferred
+    EXPECT_EQ(dep(2, a), Money(4));
+    EXPECT_EQ(art(1), none);                // nothing spilled onto another article
+
+    exec("UPDATE FDET SET QTE = 8 WHERE ID_FACT = 1 AND ID_ART = 100000");
+    exec("DELETE FROM FDET_TR WHERE ID_FACT = 1");
+    EXPECT_EQ(art(a), (Stock{9, 19, 10}));
+    EXPECT_EQ(dep(1, a), Money(11));
+    EXPECT_EQ(dep(2, a), Money(0));
+
+    fb::Query st(conn(), QStringLiteral("SELECT * FROM GET_QTE_STK(100000, CURRENT_DATE)"));
+    st.Open();
+    EXPECT_EQ(st.FieldByName(QStringLiteral("QTE_STK")).AsDecimal(), Money(-1));
+}
+
 TEST_F(TriggerTest, ProceduresSumUpToTheGivenMoment) {
     exec("INSERT INTO FCL (ID_CLIENT, NOM, OLDSOLDE) VALUES (5, 'Client', 100)");
     exec("INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, MTTMB, MTREMISE) "
