@@ -24,7 +24,6 @@
 #include "fb/Connection.h"
 #include "fb/Error.h"
 #include "fb/Query.h"
-#include "fb/Script.h"
 
 namespace {
 
@@ -147,15 +146,7 @@ int main(int argc, char** argv) {
         {
             fb::Connection c;
             c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
-            // Article ids beyond 32,767 need integer id columns: the benchmark's
-            // own database is created with the two small id domains widened.
-            QString script = DossierSchemaScript();
-            script.replace(QStringLiteral("CREATE DOMAIN ID_SMALLINT AS SMALLINT;"),
-                           QStringLiteral("CREATE DOMAIN ID_SMALLINT AS INTEGER;"));
-            script.replace(QStringLiteral("CREATE DOMAIN ID_SMALLINT_NOT_NULL AS SMALLINT NOT NULL;"),
-                           QStringLiteral("CREATE DOMAIN ID_SMALLINT_NOT_NULL AS INTEGER NOT NULL;"));
-            fb::Script(c).Run(script);
-            if (c.InTransaction()) c.Commit();
+            CreateDossierSchema(c);
             c.Close();
             forcedWritesOff(path);
             c.Open(path, WC().DbUser, WC().DbPassword);
