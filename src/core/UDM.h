@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include "fb/Connection.h"
@@ -129,6 +130,10 @@ private:
     std::optional<int> rightLevel(const QString& objectName, int userId);
     void checkMenuName(const QString& objectName);
     std::unique_ptr<fb::EventListener> m_events;
+    // Prepared statements of the figures (balances, turnover, stock, points),
+    // kept while the data module lives: lists call a figure once per row.
+    fb::Query& FigureQuery(const QString& sql);
+    std::map<QString, std::unique_ptr<fb::Query>> m_figureQueries;
     bool m_inEvent = false;
     int m_writeDepth = 0;   // WriteStep nesting: the outermost step commits
 };

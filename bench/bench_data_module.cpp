@@ -1,0 +1,295 @@
+// Timings of the data module's figures and of the article grid's first screen on
+// a dossier of 100,000 articles, 5,000 customers and 200,000 sales lines, each
+// beside the bare SQL statement run on the same connection.
+//
+//   bench_data_module [runs]      (default 200 runs of each measure; medians)
+//
+// Targets: each service within 1.3 times its bare SQL; the first screen of the
+// article grid under 100 ms whatever the number of articles.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <firebird/Interface.h>
+#include <ibase.h>
+#include <functional>
+#include <vector>
+
+#include "core/UDM.h"
+#include "core/UQueryModel.h"
+#include "core/USchema.h"
+#include "core/WorkingContext.h"
+#include "fb/Connection.h"
+#include "fb/Error.h"
+#include "fb/Query.h"
+
+namespace {
+
+constexpr int kArticles = 100000;
+constexpr int kCustomers = 5000;
+constexpr int kInvoices = 20000;          // 10 lines each: 200,000 sales lines
+constexpr int kLinesPerInvoice = 10;
+constexpr int kScreenRows = 40;
+
+double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double timeIt(int runs, const std::function<void()>& f) {
+    std::vector<double> times;
+    f();                                  // warm the cache and the statement cache
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        times.push_back(ms(t));
+    }
+    return median(times);
+}
+
+// The engine's plan of a statement (named parameters replaced by "?").
+QString planOf(fb::Connection& c, const QString& sql) {
+    QStringList names;
+    const QByteArray text = c.encode(fb::Query::parseParams(sql, names));
+    Firebird::ThrowStatusWrapper st(fb::Connection::master()->getStatus());
+    QString plan;
+    try {
+        Firebird::IStatement* stmt = c.attachment()->prepare(&st, c.transaction(), text.size(), text.constData(), 3, 0);
+        const char* p = stmt->getPlan(&st, false);
+        plan = p ? QString::fromUtf8(p).trimmed() : QString();
+        stmt->free(&st);
+    } catch (const Firebird::FbException& e) {
+        char buf[512];
+        fb::Connection::util()->formatStatus(buf, sizeof buf, e.getStatus());
+        plan = QString::fromUtf8(buf);
+    }
+    st.dispose();
+    return plan;
+}
+
+// The benchmark's database writes without waiting for the disk at every page
+// (forced writes off), so that generating it stays quick.
+void forcedWritesOff(const QString& path) {
+    Firebird::ThrowStatusWrapper st(fb::Connection::master()->getStatus());
+    try {
+        Firebird::IXpbBuilder* dpb = fb::Connection::util()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertString(&st, isc_dpb_user_name, WC().DbUser.toUtf8().constData());
+        dpb->insertString(&st, isc_dpb_password, WC().DbPassword.toUtf8().constData());
+        dpb->insertInt(&st, isc_dpb_force_write, 0);
+        Firebird::IAttachment* att = fb::Connection::master()->getDispatcher()->attachDatabase(
+            &st, path.toUtf8().constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+        att->detach(&st);
+        dpb->dispose();
+    } catch (const Firebird::FbException&) {
+        std::printf("  (forced writes stay on)\n");
+    }
+    st.dispose();
+}
+
+void fill(fb::Connection& c) {
+    QElapsedTimer t;
+    t.start();
+    c.ExecuteImmediate(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
+        "WHILE (I <= 100000) DO BEGIN "
+        "INSERT INTO FART (ID_ART, CODE_B, DESIG, P_VENTE, P_HA, TVA, ID_FAM, VISIBLE) VALUES (:I, "
+        "'613' || LPAD(:I, 9, '0'), 'ARTICLE ' || LPAD(MOD(:I * 7919, 100003), 6, '0'), "
+        "100 + MOD(:I, 900) + 0.25, 80 + MOD(:I, 700), 19, MOD(:I, 50), 1); "
+        "I = I + 1; END END"));
+    c.ExecuteImmediate(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
+        "WHILE (I <= 5000) DO BEGIN "
+        "INSERT INTO FCL (ID_CLIENT, NOM, OLDSOLDE, ID_CAT) VALUES (:I, 'CLIENT ' || :I, MOD(:I, 100) * 10, 0); "
+        "I = I + 1; END END"));
+    c.Commit();
+    std::printf("  articles and customers: %.0f ms\n", ms(t));
+    t.restart();
+    // Invoices spread over the year, ten lines each, and one payment per invoice.
+    c.ExecuteImmediate(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE N INTEGER; DECLARE D DATE; BEGIN "
+        "WHILE (I <= %1) DO BEGIN "
+        "D = DATEADD(MOD(:I, 360) DAY TO DATE '2026-01-01'); "
+        "INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, MTREMISE, MTTMB, MT_TH) "
+        "VALUES (:I, LPAD(:I, 6, '0'), :D, DATEADD(MOD(:I, 600) MINUTE TO TIME '08:00:00'), MOD(:I, 5000) + 1, 0, 1, "
+        "1000 + MOD(:I, 500), 190, 0, 10, 0); "
+        "N = 1; "
+        "WHILE (N <= %2) DO BEGIN "
+        "INSERT INTO FDET (ID_FACT, NUM, ID_ART, DESIG, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, ID_DEPOT) VALUES "
+        "(:I, :N, MOD(:I * 37 + :N * 7919, 100000) + 1, 'L', 1 + MOD(:N, 5), 100, 19, 0, 1, '1', 1); "
+        "N = N + 1; END "
+        "INSERT INTO FVCR (ID_VCR, ID_CLIENT, DATE_VCR, TIME_VCR, MONTANT, CHQ, ID) "
+        "VALUES (:I, MOD(:I, 5000) + 1, :D, '18:00:00', 500, 0, 'F' || LPAD(:I, 6, '0')); "
+        "I = I + 1; END END").arg(kInvoices).arg(kLinesPerInvoice));
+    c.Commit();
+    std::printf("  %d invoices, %d sales lines, %d payments: %.0f ms\n", kInvoices, kInvoices * kLinesPerInvoice,
+                kInvoices, ms(t));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 200;
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/BENCH_NARDEX_2026.FDB");
+    WC().ExerciseYear = 2026;
+
+    try {
+        std::printf("Dossier: %d articles, %d customers, %d sales lines\n", kArticles, kCustomers,
+                    kInvoices * kLinesPerInvoice);
+        {
+            fb::Connection c;
+            c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
+            CreateDossierSchema(c);
+            c.Close();
+            forcedWritesOff(path);
+            c.Open(path, WC().DbUser, WC().DbPassword);
+            fill(c);
+            c.Close();
+        }
+
+        TDM dm(nullptr, false);
+        dm.NARDEX.Open(path, WC().DbUser, WC().DbPassword);
+        fb::Connection& c = dm.NARDEX;
+        const qint64 client = 1234;
+        // The article with the most sales lines.
+        qint64 article = 1;
+        {
+            fb::Query q(c, QStringLiteral("SELECT FIRST 1 ID_ART FROM FDET GROUP BY ID_ART ORDER BY COUNT(*) DESC"));
+            q.Open();
+            if (!q.Eof()) article = q.FieldByIndex(0).AsInteger();
+            c.Commit();
+        }
+        const QDate date(2026, 6, 30);
+        const QTime time(12, 0);
+
+        // --- customer balance ---
+        const QString balanceSql = QStringLiteral(
+            "SELECT "
+            "(SELECT OLDSOLDE FROM FCL WHERE ID_CLIENT = :ID) AS OPENING, "
+            "(SELECT SUM(COALESCE(MTHT, 0) + COALESCE(MTTVA, 0) + COALESCE(MT_TH, 0) + COALESCE(MTTMB, 0) - "
+            "COALESCE(MTREMISE, 0)) FROM FENT WHERE ID_CLIENT = :ID AND DFACT + 0 <= :D AND (DFACT + 0 < :D OR HFACT < :T)) AS DOCS, "
+            "(SELECT SUM(COALESCE(MT_CHQ, 0) + COALESCE(MT_ESP, 0) - COALESCE(MT_REM, 0)) FROM FENT_CS "
+            "WHERE ID_CLIENT = :ID_TEXT AND DFACT + 0 <= :D AND (DFACT + 0 < :D OR HFACT < :T)) AS TICKETS, "
+            "(SELECT SUM(MONTANT) FROM FVCR WHERE ID_CLIENT = :ID AND DATE_VCR + 0 <= :D AND (DATE_VCR + 0 < :D OR TIME_VCR < :T)) AS PAID "
+            "FROM RDB$DATABASE");
+        Money viaService, viaSql;
+        const double tService = timeIt(runs, [&] { viaService = dm.ClientBalanceAt(client, date, time); });
+        auto bareBalance = [&](fb::Query& q) {
+            q.ParamByName(QStringLiteral("ID")).AsInteger(client);
+            q.ParamByName(QStringLiteral("ID_TEXT")).AsString(QString::number(client));
+            q.ParamByName(QStringLiteral("D")).AsDate(date);
+            q.ParamByName(QStringLiteral("T")).AsTime(time);
+            q.Open();
+            viaSql = q.FieldByIndex(0).AsDecimal() + q.FieldByIndex(1).AsDecimal() + q.FieldByIndex(2).AsDecimal()
+                     - q.FieldByIndex(3).AsDecimal();
+            q.Close();
+        };
+        const double tBare = timeIt(runs, [&] { fb::Query q(c, balanceSql); bareBalance(q); });
+        fb::Query prepared(c, balanceSql);
+        const double tPrepared = timeIt(runs, [&] { bareBalance(prepared); });
+        std::printf("\nClientBalanceAt(%lld, %s 12:00) = %s (bare SQL %s)\n", client,
+                    qPrintable(date.toString(QStringLiteral("dd/MM/yyyy"))), qPrintable(viaService.toString(2)),
+                    qPrintable(viaSql.toString(2)));
+        std::printf("  service %.3f ms; bare SQL prepared at each call %.3f ms: ratio %.2f; bare SQL prepared once "
+                    "%.3f ms: ratio %.2f\n", tService, tBare, tService / tBare, tPrepared, tService / tPrepared);
+        std::printf("  plan: %s\n", qPrintable(planOf(c, balanceSql).replace(QLatin1Char('\n'), QLatin1String(" / "))));
+
+        // --- article stock ---
+        const QString stockSql = QStringLiteral(
+            "SELECT "
+            "(SELECT SUM(L.QTE * L.AVOIR) FROM FDET L JOIN FENT E ON E.ID_FACT = L.ID_FACT "
+            "  WHERE L.ID_ART = :ART AND E.DFACT <= :D) AS SALES, "
+            "(SELECT SUM(L.QTE) FROM FDET_CS L JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT "
+            "  WHERE L.ID_ART = :ART AND E.DFACT <= :D) AS TICKETS, "
+            "(SELECT SUM(L.QTE * L.AVOIR) FROM FDET_H L JOIN FENT_H E ON E.ID_FACT = L.ID_FACT "
+            "  WHERE L.ID_ART = :ART AND E.DFACT <= :D) AS PURCHASES, "
+            "(SELECT SUM(QTE) FROM MVT_STK WHERE ID_ART = :ART AND DATE_MVT <= :D) AS MOVES, "
+            "(SELECT SUM(QTE) FROM T_STK_INIT WHERE ID_ART = :ART) AS OPENING "
+            "FROM RDB$DATABASE");
+        Money stockService, stockSqlValue;
+        const double sService = timeIt(runs, [&] { stockService = dm.ArticleStockAt(article, date); });
+        auto bareStock = [&](fb::Query& q) {
+            q.ParamByName(QStringLiteral("ART")).AsInteger(article);
+            q.ParamByName(QStringLiteral("D")).AsDate(date);
+            q.Open();
+            stockSqlValue = q.FieldByIndex(4).AsDecimal() + q.FieldByIndex(2).AsDecimal() + q.FieldByIndex(3).AsDecimal()
+                            - q.FieldByIndex(0).AsDecimal() - q.FieldByIndex(1).AsDecimal();
+            q.Close();
+        };
+        const double sBare = timeIt(runs, [&] { fb::Query q(c, stockSql); bareStock(q); });
+        fb::Query preparedStock(c, stockSql);
+        const double sPrepared = timeIt(runs, [&] { bareStock(preparedStock); });
+        std::printf("\nArticleStockAt(%lld, %s) = %s (bare SQL %s)\n", article,
+                    qPrintable(date.toString(QStringLiteral("dd/MM/yyyy"))), qPrintable(stockService.toString()),
+                    qPrintable(stockSqlValue.toString()));
+        std::printf("  service %.3f ms; bare SQL prepared at each call %.3f ms: ratio %.2f; bare SQL prepared once "
+                    "%.3f ms: ratio %.2f\n", sService, sBare, sService / sBare, sPrepared, sService / sPrepared);
+        std::printf("  plan: %s\n", qPrintable(planOf(c, stockSql).replace(QLatin1Char('\n'), QLatin1String(" / "))));
+
+        // --- the article grid's first screen ---
+        const QString gridSql = QStringLiteral(
+            "SELECT ID_ART, CODE_B, DESIG, P_VENTE, P_HA, TVA, QT_ST, ID_FAM FROM FART ORDER BY DESIG");
+        int cells = 0;
+        const double gModel = timeIt(qMin(runs, 50), [&] {
+            UQueryModel model(c, gridSql);
+            model.open();
+            for (int r = 0; r < kScreenRows && r < model.rowCount(); ++r)
+                for (int col = 0; col < model.columnCount(); ++col)
+                    cells += model.data(model.index(r, col)).toString().size() > 0;
+            c.Commit();   // let the cursor go, as a window's commit would
+        });
+        auto bareGrid = [&](int rows) {
+            fb::Query q(c, gridSql);
+            q.Open();
+            for (int r = 0; r < rows && !q.Eof(); ++r, q.Next())
+                for (int col = 0; col < q.FieldCount(); ++col) cells += q.FieldByIndex(col).AsString().size() > 0;
+            q.Close();
+            c.Commit();
+        };
+        const double gBare = timeIt(qMin(runs, 50), [&] { bareGrid(kScreenRows); });
+        const int firstBatch = UQueryModel().firstBatch();
+        const double gBareBatch = timeIt(qMin(runs, 50), [&] { bareGrid(firstBatch); });
+        // The same query without an index to follow: the engine sorts everything.
+        const QString unindexedSql = QStringLiteral(
+            "SELECT ID_ART, CODE_B, DESIG, P_VENTE, P_HA, TVA, QT_ST, ID_FAM FROM FART ORDER BY P_HA, ID_ART");
+        const double gSorted = timeIt(qMin(runs, 10), [&] {
+            UQueryModel model(c, unindexedSql);
+            model.open();
+            for (int r = 0; r < kScreenRows && r < model.rowCount(); ++r)
+                for (int col = 0; col < model.columnCount(); ++col)
+                    cells += model.data(model.index(r, col)).toString().size() > 0;
+            c.Commit();
+        });
+        std::printf("\nArticle grid, first screen (%d rows of %d articles, model reads its first %d):\n", kScreenRows,
+                    kArticles, UQueryModel().firstBatch());
+        std::printf("  model %.3f ms; bare SQL open + %d rows %.3f ms (ratio %.2f), open + %d rows %.3f ms (ratio %.2f); "
+                    "target < 100 ms: %s\n", gModel, kScreenRows, gBare, gModel / gBare, firstBatch, gBareBatch,
+                    gModel / gBareBatch, gModel < 100 ? "met" : "MISSED");
+        std::printf("  plan: %s\n", qPrintable(planOf(c, gridSql)));
+        std::printf("  (ordered by a column without index, %s: %.3f ms)\n", qPrintable(planOf(c, unindexedSql)),
+                    gSorted);
+        // What the missing index on the customer payments costs.
+        c.ExecuteImmediate(QStringLiteral("CREATE INDEX BENCH_FVCR_CLIENT ON FVCR (ID_CLIENT)"));
+        c.Commit();
+        // (a statement prepared before the index keeps its plan: a fresh one is timed)
+        const double tIndexed = timeIt(runs, [&] { fb::Query q(c, balanceSql); bareBalance(q); });
+        std::printf("\nCustomer balance statement with an index on FVCR (ID_CLIENT): %.3f ms (%s)\n", tIndexed,
+                    qPrintable(planOf(c, balanceSql).section(QLatin1Char('\n'), 0, 0)));
+        const double rb = tService / qMin(tBare, tPrepared), rs = sService / qMin(sBare, sPrepared);
+        std::printf("\nTargets (against the faster bare form): balance ratio %.2f %s, stock ratio %.2f %s (limit 1.30)\n",
+                    rb, rb <= 1.3 ? "met" : "MISSED", rs, rs <= 1.3 ? "met" : "MISSED");
+        if (cells < 0) std::printf("%d\n", cells);
+        dm.NARDEX.Close();
+    } catch (const fb::Error& e) {
+        std::fprintf(stderr, "Erreur : %s\n", qPrintable(e.message()));
+        return 1;
+    }
+    return 0;
+}

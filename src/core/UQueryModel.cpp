@@ -1,0 +1,448 @@
+#include "core/UQueryModel.h"
+
+#include <ibase.h>
+
+#include "core/global.h"
+#include "fb/Connection.h"
+#include "fb/Error.h"
+#include "fb/Query.h"
+#include "platform/Money.h"
+
+namespace {
+
+// The program's own display formats.
+QString dateText(const QDate& d) { return FormatDate(d); }
+QString timeText(const QTime& t) { return FormatTime(t); }
+
+bool isNumericType(unsigned t) {
+    switch (t) {
+    case SQL_SHORT: case SQL_LONG: case SQL_INT64: case SQL_FLOAT: case SQL_DOUBLE: case SQL_D_FLOAT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+UQueryModel::UQueryModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+UQueryModel::UQueryModel(fb::Connection& conn, const QString& sql, QObject* parent)
+    : QAbstractTableModel(parent) {
+    m_query = std::make_unique<fb::Query>(conn, sql);
+}
+
+UQueryModel::UQueryModel(std::unique_ptr<fb::Query> query, QObject* parent) : QAbstractTableModel(parent) {
+    setQuery(std::move(query));
+}
+
+UQueryModel::~UQueryModel() = default;
+
+void UQueryModel::setQuery(fb::Connection& conn, const QString& sql) {
+    setQuery(std::make_unique<fb::Query>(conn, sql));
+}
+
+void UQueryModel::setQuery(std::unique_ptr<fb::Query> query) {
+    beginResetModel();
+    m_rows.clear();
+    m_fields.clear();
+    m_scales.clear();
+    m_numeric.clear();
+    m_open = false;
+    m_atEnd = true;
+    m_cursorStarted = false;
+    m_lastError.clear();
+    m_query = std::move(query);
+    std::exception_ptr failure;
+    if (m_query && m_query->Active()) {
+        // Handed over open: read from its current row on.
+        m_cursorStarted = true;
+        m_open = true;
+        m_atEnd = m_query->Eof();
+        try {
+            describe();
+            readRows(m_firstBatch, m_rows);
+        } catch (...) {
+            m_atEnd = true;
+            failure = std::current_exception();
+        }
+    }
+    endResetModel();
+    if (failure) std::rethrow_exception(failure);
+}
+
+fb::Param& UQueryModel::ParamByName(const QString& name) {
+    if (!m_query) throw fb::Error(QStringLiteral("Aucune requête n'est associée à la grille."));
+    return m_query->ParamByName(name);
+}
+
+QString UQueryModel::sql() const { return m_query ? m_query->SQL() : QString(); }
+
+void UQueryModel::describe() {
+    m_fields.clear();
+    m_scales.clear();
+    m_numeric.clear();
+    if (!m_query) return;
+    if (!m_query->Active()) m_query->Prepare();
+    const int n = m_query->FieldCount();
+    for (int i = 0; i < n; ++i) {
+        fb::Field& f = m_query->FieldByIndex(i);
+        m_fields << f.Name();
+        const bool num = isNumericType(f.sqlType());
+        m_numeric.push_back(num);
+        m_scales.push_back(num && f.scale() < 0 ? -f.scale() : 0);
+    }
+}
+
+bool UQueryModel::readRows(int n, std::vector<std::vector<QVariant>>& out) {
+    if (!m_query || !m_open || m_atEnd) return false;
+    if (!m_query->Active()) {
+        // The cursor went with its transaction (a commit on the connection): open
+        // the query again and skip what is already held.
+        m_query->Open();
+        m_cursorStarted = true;
+        for (size_t k = 0; k < m_rows.size() && !m_query->Eof(); ++k) m_query->Next();
+    }
+    const int cols = int(m_fields.size());
+    while (int(out.size()) < n && !m_query->Eof()) {
+        std::vector<QVariant> row;
+        row.reserve(size_t(cols));
+        for (int c = 0; c < cols; ++c) row.push_back(m_query->FieldByIndex(c).AsVariant());
+        out.push_back(std::move(row));
+        m_query->Next();
+    }
+    if (m_query->Eof()) {
+        m_atEnd = true;
+        m_query->Close();
+    }
+    return true;
+}
+
+void UQueryModel::open() {
+    if (!m_query) throw fb::Error(QStringLiteral("Aucune requête n'est associée à la grille."));
+    beginResetModel();
+    m_rows.clear();
+    m_lastError.clear();
+    std::exception_ptr failure;
+    try {
+        if (m_query->Active()) m_query->Close();
+        m_query->Open();
+        m_cursorStarted = true;
+        m_open = true;
+        m_atEnd = false;
+        describe();
+        readRows(m_firstBatch, m_rows);
+    } catch (...) {
+        m_open = false;
+        m_atEnd = true;
+        m_rows.clear();
+        failure = std::current_exception();
+    }
+    endResetModel();
+    if (failure) std::rethrow_exception(failure);
+}
+
+void UQueryModel::close() {
+    beginResetModel();
+    m_rows.clear();
+    m_open = false;
+    m_atEnd = true;
+    if (m_query && m_query->Active()) {
+        try { m_query->Close(); } catch (const fb::Error&) {}
+    }
+    endResetModel();
+}
+
+int UQueryModel::refresh(int currentRow) {
+    if (!m_query) return -1;
+    QVariant key;
+    const bool byKey = !m_keyField.isEmpty() && currentRow >= 0 && currentRow < int(m_rows.size())
+                       && fieldIndex(m_keyField) >= 0;
+    if (byKey) key = fieldValue(currentRow, m_keyField);
+    const int before = int(m_rows.size());
+
+    beginResetModel();
+    m_rows.clear();
+    m_lastError.clear();
+    std::exception_ptr failure;
+    try {
+        if (m_query->Active()) m_query->Close();
+        m_query->Open();
+        m_cursorStarted = true;
+        m_open = true;
+        m_atEnd = false;
+        describe();
+        readRows(qMax(m_firstBatch, before), m_rows);
+    } catch (...) {
+        m_open = false;
+        m_atEnd = true;
+        m_rows.clear();
+        failure = std::current_exception();
+    }
+    endResetModel();
+    if (failure) std::rethrow_exception(failure);
+
+    if (byKey && key.isValid()) {
+        const int r = findRow(m_keyField, key);
+        if (r >= 0) return r;
+    }
+    if (currentRow < 0 || m_rows.empty()) return -1;
+    return qMin(currentRow, int(m_rows.size()) - 1);
+}
+
+void UQueryModel::appendRows(int n) {
+    std::vector<std::vector<QVariant>> more;
+    try {
+        readRows(n, more);
+    } catch (const fb::Error& e) {
+        m_atEnd = true;
+        m_lastError = e.message();
+    }
+    if (!more.empty()) {
+        const int first = int(m_rows.size());
+        beginInsertRows(QModelIndex(), first, first + int(more.size()) - 1);
+        for (auto& r : more) m_rows.push_back(std::move(r));
+        endInsertRows();
+    }
+    if (!m_lastError.isEmpty()) Q_EMIT fetchFailed(m_lastError);
+}
+
+bool UQueryModel::fetchAll() {
+    while (m_open && !m_atEnd) appendRows(qMax(m_batchSize, 1000));
+    return m_lastError.isEmpty();
+}
+
+// ---------------------------------------------------------------- columns
+
+int UQueryModel::fieldIndex(const QString& name) const {
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+QString UQueryModel::fieldName(int column) const {
+    return column >= 0 && column < m_fields.size() ? m_fields[column] : QString();
+}
+
+bool UQueryModel::isNumericField(int column) const {
+    return column >= 0 && column < int(m_numeric.size()) && m_numeric[size_t(column)];
+}
+
+UQueryModel::ColumnAttr& UQueryModel::attr(int column) { return m_attrs[fieldName(column).toUpper()]; }
+
+const UQueryModel::ColumnAttr* UQueryModel::attrOf(int column) const {
+    auto it = m_attrs.constFind(fieldName(column).toUpper());
+    return it == m_attrs.constEnd() ? nullptr : &*it;
+}
+
+QString UQueryModel::title(int column) const {
+    const ColumnAttr* a = attrOf(column);
+    return a && !a->title.isNull() ? a->title : fieldName(column);
+}
+
+void UQueryModel::setTitle(int column, const QString& title) {
+    if (column < 0 || column >= m_fields.size()) return;
+    attr(column).title = title;
+    Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void UQueryModel::setTitle(const QString& field, const QString& title) {
+    const int c = fieldIndex(field);
+    if (c >= 0) setTitle(c, title);
+    else m_attrs[field.toUpper()].title = title;   // applies once the query describes it
+}
+
+Qt::Alignment UQueryModel::alignment(int column) const {
+    const ColumnAttr* a = attrOf(column);
+    if (a && a->align) return *a->align;
+    return isNumericField(column) ? Qt::AlignRight : Qt::AlignLeft;
+}
+
+void UQueryModel::setAlignment(int column, Qt::Alignment al) {
+    if (column < 0 || column >= m_fields.size()) return;
+    attr(column).align = al & Qt::AlignHorizontal_Mask;
+    Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
+    if (!m_rows.empty())
+        Q_EMIT dataChanged(index(0, column), index(int(m_rows.size()) - 1, column), {Qt::TextAlignmentRole});
+}
+
+std::optional<QColor> UQueryModel::columnColor(int column) const {
+    const ColumnAttr* a = attrOf(column);
+    return a ? a->color : std::nullopt;
+}
+
+void UQueryModel::setColumnColor(int column, std::optional<QColor> c) {
+    if (column < 0 || column >= m_fields.size()) return;
+    attr(column).color = c;
+    if (!m_rows.empty())
+        Q_EMIT dataChanged(index(0, column), index(int(m_rows.size()) - 1, column), {Qt::BackgroundRole});
+}
+
+std::optional<QColor> UQueryModel::columnFontColor(int column) const {
+    const ColumnAttr* a = attrOf(column);
+    return a ? a->fontColor : std::nullopt;
+}
+
+void UQueryModel::setColumnFontColor(int column, std::optional<QColor> c) {
+    if (column < 0 || column >= m_fields.size()) return;
+    attr(column).fontColor = c;
+    if (!m_rows.empty())
+        Q_EMIT dataChanged(index(0, column), index(int(m_rows.size()) - 1, column), {Qt::ForegroundRole});
+}
+
+std::optional<QFont> UQueryModel::columnFont(int column) const {
+    const ColumnAttr* a = attrOf(column);
+    return a ? a->font : std::nullopt;
+}
+
+void UQueryModel::setColumnFont(int column, std::optional<QFont> f) {
+    if (column < 0 || column >= m_fields.size()) return;
+    attr(column).font = f;
+    if (!m_rows.empty())
+        Q_EMIT dataChanged(index(0, column), index(int(m_rows.size()) - 1, column), {Qt::FontRole});
+}
+
+int UQueryModel::columnCharset(int column) const {
+    const ColumnAttr* a = attrOf(column);
+    return a ? a->charset : 1;
+}
+
+void UQueryModel::setColumnCharset(int column, int charset) {
+    if (column < 0 || column >= m_fields.size()) return;
+    attr(column).charset = charset;
+}
+
+void UQueryModel::setDisplayDecimals(const QString& field, int decimals) {
+    m_attrs[field.toUpper()].decimals = decimals;
+    const int c = fieldIndex(field);
+    if (c >= 0 && !m_rows.empty())
+        Q_EMIT dataChanged(index(0, c), index(int(m_rows.size()) - 1, c), {Qt::DisplayRole});
+}
+
+// ---------------------------------------------------------------- values
+
+QVariant UQueryModel::value(int row, int column) const {
+    if (row < 0 || row >= int(m_rows.size())) return QVariant();
+    const auto& r = m_rows[size_t(row)];
+    if (column < 0 || column >= int(r.size())) return QVariant();
+    return r[size_t(column)];
+}
+
+QVariant UQueryModel::fieldValue(int row, const QString& name) const { return value(row, fieldIndex(name)); }
+
+QString UQueryModel::displayText(int row, int column) const {
+    const QVariant v = value(row, column);
+    if (!v.isValid() || v.isNull()) return QString();
+    if (v.metaType() == QMetaType::fromType<Money>()) {
+        const Money m = v.value<Money>();
+        const ColumnAttr* a = attrOf(column);
+        int decimals = (a && a->decimals) ? *a->decimals : m_scales[size_t(column)];
+        if (!(a && a->decimals) && decimals > 2) decimals = -1;   // quantities: shortest text
+        return decimals < 0 ? m.toString() : m.toString(qMin(decimals, 4));
+    }
+    switch (v.metaType().id()) {
+    case QMetaType::QDate: return dateText(v.toDate());
+    case QMetaType::QTime: return timeText(v.toTime());
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        return dateText(dt.date()) + QLatin1Char(' ') + timeText(dt.time());
+    }
+    case QMetaType::QByteArray: return QStringLiteral("(BLOB)");
+    case QMetaType::Double: return QString::number(v.toDouble(), 'g', 15);
+    default: return v.toString();
+    }
+}
+
+int UQueryModel::findRow(const QString& field, const QVariant& wanted) {
+    const int c = fieldIndex(field);
+    if (c < 0) return -1;
+    auto same = [&](const QVariant& v) {
+        if (v.metaType() == QMetaType::fromType<Money>() && wanted.metaType() == QMetaType::fromType<Money>())
+            return v.value<Money>() == wanted.value<Money>();
+        return v == wanted || (v.isValid() && wanted.isValid() && v.toString() == wanted.toString());
+    };
+    size_t from = 0;
+    for (;;) {
+        for (size_t r = from; r < m_rows.size(); ++r)
+            if (same(m_rows[r][size_t(c)])) return int(r);
+        from = m_rows.size();
+        if (!m_open || m_atEnd) return -1;
+        appendRows(m_batchSize);
+        if (m_rows.size() == from) return -1;
+    }
+}
+
+// ---------------------------------------------------------------- model
+
+int UQueryModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int UQueryModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_fields.size());
+}
+
+QVariant UQueryModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return QVariant();
+    const int c = index.column();
+    switch (role) {
+    case Qt::DisplayRole: return displayText(index.row(), c);
+    case Qt::EditRole:
+    case Qt::UserRole: return value(index.row(), c);
+    case Qt::TextAlignmentRole: return QVariant::fromValue(alignment(c) | Qt::AlignVCenter);
+    case Qt::BackgroundRole: {
+        auto col = columnColor(c);
+        return col ? QVariant(*col) : QVariant();
+    }
+    case Qt::ForegroundRole: {
+        auto col = columnFontColor(c);
+        return col ? QVariant(*col) : QVariant();
+    }
+    case Qt::FontRole: {
+        auto f = columnFont(c);
+        return f ? QVariant(*f) : QVariant();
+    }
+    default: return QVariant();
+    }
+}
+
+QVariant UQueryModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Vertical) {
+        if (role == Qt::DisplayRole) return section + 1;
+        return QVariant();
+    }
+    if (section < 0 || section >= m_fields.size()) return QVariant();
+    switch (role) {
+    case Qt::DisplayRole: return title(section);
+    case Qt::TextAlignmentRole: return QVariant::fromValue(alignment(section) | Qt::AlignVCenter);
+    case FieldNameRole: return fieldName(section);
+    default: return QVariant();
+    }
+}
+
+bool UQueryModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_fields.size()) return false;
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+        setTitle(section, value.toString());
+        return true;
+    }
+    if (role == Qt::TextAlignmentRole) {
+        setAlignment(section, Qt::Alignment(value.toInt()));
+        return true;
+    }
+    return false;
+}
+
+Qt::ItemFlags UQueryModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+bool UQueryModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && m_open && !m_atEnd;
+}
+
+void UQueryModel::fetchMore(const QModelIndex& parent) {
+    if (parent.isValid()) return;
+    appendRows(m_batchSize);
+}

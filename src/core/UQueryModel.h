@@ -1,0 +1,149 @@
+#pragma once
+// Table model over the rows of one query: the program's grids show their data
+// through it. The first rows are read when the query opens; the rest come in
+// batches as the view scrolls (canFetchMore/fetchMore), so that a list of
+// 100,000 articles opens at once.
+//
+// Columns are the query's fields, named after them. Each column also carries the
+// attributes a grid column has (title, alignment, background and font colour,
+// font, the font's character set as stored by the layouts) so that any
+// QTableView over the model shows them.
+//
+// The cursor lives in the connection's default transaction. When that transaction
+// ends (a commit or rollback by any window) while rows remain unread, the next
+// fetch opens the query again in the new transaction and skips the rows already
+// held. Rows inserted or deleted in between by others may then shift the rest of
+// the list by a row; refresh() reads everything again.
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace fb { class Connection; class Query; class Param; }
+
+class UQueryModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit UQueryModel(QObject* parent = nullptr);
+    // A query of its own over the SQL text (named parameters set with ParamByName).
+    UQueryModel(fb::Connection& conn, const QString& sql, QObject* parent = nullptr);
+    // Takes over a query built by the caller (parameters already set; it may
+    // already be open: the model then reads from its current row on).
+    explicit UQueryModel(std::unique_ptr<fb::Query> query, QObject* parent = nullptr);
+    ~UQueryModel() override;
+
+    void setQuery(fb::Connection& conn, const QString& sql);
+    void setQuery(std::unique_ptr<fb::Query> query);
+    fb::Query* query() const { return m_query.get(); }
+    fb::Param& ParamByName(const QString& name);
+    QString sql() const;
+
+    // Runs the query (again) and reads the first rows. Throws fb::Error.
+    void open();
+    // Forgets the rows and closes the cursor; the columns stay described.
+    void close();
+    bool isOpen() const { return m_open; }
+    // Runs the query again and returns the row that now stands for currentRow:
+    // the row with the same key value when a key field is set, else the same row
+    // number (within the rows now read), -1 when there is none.
+    int refresh(int currentRow = -1);
+    // Reads every remaining row. False when reading failed.
+    bool fetchAll();
+    bool atEnd() const { return m_atEnd; }
+    QString lastError() const { return m_lastError; }
+
+    void setFirstBatch(int rows) { m_firstBatch = qMax(1, rows); }
+    int firstBatch() const { return m_firstBatch; }
+    void setBatchSize(int rows) { m_batchSize = qMax(1, rows); }
+    int batchSize() const { return m_batchSize; }
+    void setKeyField(const QString& name) { m_keyField = name; }
+    QString keyField() const { return m_keyField; }
+
+    // ---------- columns ----------
+    int fieldIndex(const QString& name) const;          // case-insensitive; -1
+    QString fieldName(int column) const;                 // upper case as the engine gives it
+    QStringList fieldNames() const { return m_fields; }
+    bool isNumericField(int column) const;
+
+    QString title(int column) const;                     // the field name until set
+    void setTitle(int column, const QString& title);
+    void setTitle(const QString& field, const QString& title);
+    // The column's alignment (numbers right, the rest left until set).
+    Qt::Alignment alignment(int column) const;
+    void setAlignment(int column, Qt::Alignment a);
+    std::optional<QColor> columnColor(int column) const;     // background; none = the grid's
+    void setColumnColor(int column, std::optional<QColor> c);
+    std::optional<QColor> columnFontColor(int column) const; // none = the grid's text colour
+    void setColumnFontColor(int column, std::optional<QColor> c);
+    std::optional<QFont> columnFont(int column) const;       // none = the grid's font
+    void setColumnFont(int column, std::optional<QFont> f);
+    int columnCharset(int column) const;                      // 1 (default character set) until set
+    void setColumnCharset(int column, int charset);
+    // Decimals shown for a NUMERIC field: -1 the shortest text; the field's own
+    // scale (at most 2) until set.
+    void setDisplayDecimals(const QString& field, int decimals);
+
+    // ---------- values ----------
+    // Raw value (NUMERIC as QVariant::fromValue(Money), NULL as an invalid QVariant).
+    QVariant value(int row, int column) const;
+    QVariant fieldValue(int row, const QString& name) const;
+    QString displayText(int row, int column) const;
+    // First row whose field equals value (reads further rows while needed); -1.
+    int findRow(const QString& field, const QVariant& value);
+
+    // ---------- QAbstractTableModel ----------
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                       int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool canFetchMore(const QModelIndex& parent = QModelIndex()) const override;
+    void fetchMore(const QModelIndex& parent = QModelIndex()) override;
+
+    // Header role giving a column's field name.
+    static constexpr int FieldNameRole = Qt::UserRole + 1;
+
+Q_SIGNALS:
+    // Reading further rows failed (the message of the engine); the rows read so
+    // far stay shown.
+    void fetchFailed(const QString& message);
+
+private:
+    struct ColumnAttr {
+        QString title;
+        std::optional<Qt::Alignment> align;
+        std::optional<QColor> color;
+        std::optional<QColor> fontColor;
+        std::optional<QFont> font;
+        int charset = 1;
+        std::optional<int> decimals;
+    };
+    ColumnAttr& attr(int column);
+    const ColumnAttr* attrOf(int column) const;
+    void describe();
+    // Reads up to n rows into out; reopens the cursor when its transaction ended.
+    bool readRows(int n, std::vector<std::vector<QVariant>>& out);
+    void appendRows(int n);
+
+    std::unique_ptr<fb::Query> m_query;
+    QStringList m_fields;
+    std::vector<int> m_scales;       // per column: NUMERIC scale (>0 = decimals), 0 others
+    std::vector<bool> m_numeric;
+    QHash<QString, ColumnAttr> m_attrs;   // by upper-cased field name
+    std::vector<std::vector<QVariant>> m_rows;
+    bool m_open = false;
+    bool m_atEnd = true;
+    bool m_cursorStarted = false;    // the model opened the cursor (or took it open)
+    int m_firstBatch = 100;
+    int m_batchSize = 500;
+    QString m_keyField;
+    QString m_lastError;
+};

@@ -1,0 +1,287 @@
+// Per-user grid column layouts (T_GRID), the column chooser and the appearance
+// dialog.
+#include <QApplication>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFontDialog>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QTest>
+#include <gtest/gtest.h>
+#include "core/UConfig_Fact_Grid.h"
+#include "core/UDBGrid.h"
+#include "core/UDM.h"
+#include "core/UGet_Fields.h"
+#include "core/UQueryModel.h"
+#include "core/WorkingContext.h"
+#include "fb/Query.h"
+#include "support/DossierDb.h"
+#include "support/TestEnv.h"
+
+namespace {
+
+// A grid of articles as a window would build it, with its own model.
+struct ArticleGrid {
+    explicit ArticleGrid(fb::Connection& c)
+        : model(c, QStringLiteral("SELECT ID_ART, CODE_B, DESIG, P_VENTE, QT_ST FROM FART ORDER BY ID_ART")) {
+        grid.setObjectName(QStringLiteral("grdArt"));
+        grid.setModel(&model);
+        model.open();
+    }
+    QStringList shown() const { return grid.visibleFieldNames(); }
+    int col(const char* field) const { return grid.columnOfField(QLatin1String(field)); }
+    int pos(const char* field) const { return grid.horizontalHeader()->visualIndex(col(field)); }
+
+    UQueryModel model;
+    TDBGrid grid;
+};
+
+class GridLayoutTest : public DossierDbTest {
+protected:
+    void SetUp() override {
+        DossierDbTest::SetUp();
+        dm = std::make_unique<TDM>(nullptr, false);
+        dm->NARDEX.Open(db->path(), WC().DbUser, WC().DbPassword);
+        SetDM(dm.get());
+        WC().CurrentUserName = QStringLiteral("ALICE");
+        WC().DossierSettingsDir = testHome();
+        fb::Query q(dm->NARDEX, QStringLiteral("INSERT INTO FART (ID_ART, CODE_B, DESIG, P_VENTE) VALUES (1, '613', 'Huile', 250)"));
+        q.ExecSQL();
+    }
+    void TearDown() override {
+        SetDM(nullptr);
+        dm.reset();
+        DossierDbTest::TearDown();
+    }
+    std::vector<QStringList> rowsOf(const QString& user) {
+        std::vector<QStringList> rows;
+        fb::Query q(dm->NARDEX, QStringLiteral(
+            "SELECT NUM, FLD_NAME, FLD_TITLE, FLD_WIDTH, FLD_ALIGN, FLD_FONT_STYLE FROM T_GRID "
+            "WHERE USER_NAME = :U AND GRID_NAME = 'GRDART' ORDER BY NUM"));
+        q.ParamByName(QStringLiteral("U")).AsString(user);
+        for (q.Open(); !q.Eof(); q.Next()) {
+            QStringList r;
+            for (int i = 0; i < q.FieldCount(); ++i) r << q.FieldByIndex(i).AsString();
+            rows.push_back(r);
+        }
+        return rows;
+    }
+    std::unique_ptr<TDM> dm;
+};
+
+TEST_F(GridLayoutTest, LayoutsAreSavedAndRestoredPerUser) {
+    {
+        ArticleGrid a(dm->NARDEX);
+        // Alice hides the second and fifth columns and dresses the designation.
+        a.grid.setColumnHidden(a.col("CODE_B"), true);
+        a.grid.setColumnHidden(a.col("QT_ST"), true);
+        a.grid.setColumnWidth(a.col("DESIG"), 260);
+        a.grid.setColumnTitle(a.col("DESIG"), QStringLiteral("Désignation"));
+        QFont f = a.grid.font();
+        f.setBold(true);
+        f.setUnderline(true);
+        SetGridColumnFont(&a.grid, a.col("DESIG"), f);
+        SetGridColumnColor(&a.grid, a.col("DESIG"), QColor(255, 255, 0));
+        SetGridColumnAlignment(&a.grid, a.col("P_VENTE"), Qt::AlignHCenter);
+        dm->SaveGridLayout(QStringLiteral("alice"), &a.grid);
+
+        // Bob shows the price before the designation, and nothing else.
+        ArticleGrid b(dm->NARDEX);
+        for (const char* f : {"ID_ART", "CODE_B", "QT_ST"}) b.grid.setColumnHidden(b.col(f), true);
+        b.grid.horizontalHeader()->moveSection(b.pos("P_VENTE"), 0);
+        dm->SaveGridLayout(QStringLiteral("BOB"), &b.grid);
+    }
+    const auto alice = rowsOf(QStringLiteral("ALICE"));
+    ASSERT_EQ(alice.size(), 3u);
+    EXPECT_EQ(alice[0].mid(0, 2), (QStringList{"0", "ID_ART"}));
+    EXPECT_EQ(alice[1], (QStringList{"2", "DESIG", "Désignation", "260", "0", "1010"}));
+    EXPECT_EQ(alice[2].mid(0, 2), (QStringList{"3", "P_VENTE"}));
+    EXPECT_EQ(alice[2][4], QStringLiteral("1"));
+    EXPECT_EQ(rowsOf(QStringLiteral("BOB")).size(), 2u);
+
+    ArticleGrid a(dm->NARDEX), b(dm->NARDEX), c(dm->NARDEX);
+    EXPECT_TRUE(dm->GridLayoutExists(QStringLiteral("Alice"), &a.grid));
+    EXPECT_FALSE(dm->GridLayoutExists(QStringLiteral("CAROL"), &c.grid));
+    dm->LoadGridLayout(QStringLiteral("alice"), &a.grid);
+    EXPECT_EQ(a.shown(), (QStringList{"ID_ART", "DESIG", "P_VENTE"}));
+    EXPECT_EQ(WC().GridFieldNames, (QStringList{"ID_ART", "DESIG", "P_VENTE"}));
+    EXPECT_EQ(WC().GridFieldTitles[1], QStringLiteral("Désignation"));
+    EXPECT_EQ(a.pos("ID_ART"), 0);
+    EXPECT_EQ(a.pos("DESIG"), 2);
+    EXPECT_EQ(a.pos("P_VENTE"), 3);
+    EXPECT_EQ(a.grid.columnWidth(a.col("DESIG")), 260);
+    EXPECT_EQ(a.grid.columnTitle(a.col("DESIG")), QStringLiteral("Désignation"));
+    const QFont f = GridColumnFont(&a.grid, a.col("DESIG"));
+    EXPECT_TRUE(f.bold());
+    EXPECT_TRUE(f.underline());
+    EXPECT_FALSE(f.italic());
+    EXPECT_EQ(GridColumnColor(&a.grid, a.col("DESIG")), QColor(255, 255, 0));
+    EXPECT_EQ(GridColumnAlignment(&a.grid, a.col("P_VENTE")), Qt::AlignHCenter);
+    EXPECT_EQ(a.model.data(a.model.index(0, a.col("DESIG")), Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 0));
+
+    dm->LoadGridLayout(QStringLiteral("BOB"), &b.grid);
+    EXPECT_EQ(b.shown(), (QStringList{"P_VENTE", "DESIG"}));
+
+    // Without a layout the grid keeps its own columns.
+    dm->LoadGridLayout(QStringLiteral("CAROL"), &c.grid);
+    EXPECT_EQ(c.shown().size(), 5);
+    EXPECT_TRUE(WC().GridFieldNames.isEmpty());
+}
+
+TEST_F(GridLayoutTest, AStoredFieldTheGridNoLongerHasIsLeftOut) {
+    WC().GridFieldNames = QStringList{"DESIG", "OLD_FIELD", "P_VENTE"};
+    WC().GridFieldTitles = QStringList{"Désignation", "Ancien", "Prix"};
+    {
+        ArticleGrid a(dm->NARDEX);
+        a.grid.setColumnWidth(a.col("DESIG"), 180);
+        dm->SaveChosenColumns(QStringLiteral("ALICE"), &a.grid);
+    }
+    const auto rows = rowsOf(QStringLiteral("ALICE"));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (QStringList{"0", "DESIG", "Désignation", "180", "0", "0000"}));
+    EXPECT_EQ(rows[1], (QStringList{"1", "OLD_FIELD", "Ancien", "40", "0", "0000"}));
+    EXPECT_EQ(rows[2][4], QStringLiteral("2"));          // a price column is right-aligned
+
+    ArticleGrid a(dm->NARDEX);
+    dm->LoadGridLayout(QStringLiteral("ALICE"), &a.grid);
+    EXPECT_EQ(a.shown(), (QStringList{"DESIG", "P_VENTE"}));
+    EXPECT_EQ(a.grid.columnTitle(a.col("P_VENTE")), QStringLiteral("Prix"));
+
+    // "Restaurer la grille": every column back, 100 pixels wide.
+    dm->ResetGridColumns(&a.grid);
+    EXPECT_EQ(a.shown().size(), 5);
+    EXPECT_EQ(a.grid.columnWidth(a.col("CODE_B")), 100);
+
+    // An empty chosen list writes nothing.
+    WC().GridFieldNames.clear();
+    dm->SaveChosenColumns(QStringLiteral("ALICE"), &a.grid);
+    EXPECT_EQ(rowsOf(QStringLiteral("ALICE")).size(), 3u);
+}
+
+TEST_F(GridLayoutTest, ColumnChooserThroughShowModal) {
+    ArticleGrid a(dm->NARDEX);
+    a.grid.setColumnTitle(a.col("DESIG"), QStringLiteral("Désignation"));
+    a.grid.setColumnHidden(a.col("CODE_B"), true);
+    a.grid.setColumnWidth(a.col("DESIG"), 222);
+    MsgBoxScript boxes;
+    ModalScript modal;
+    modal.push([&](QDialog* d) {
+        auto* left = findControl<QListWidget>(d, "lstAvailable");
+        auto* right = findControl<QListWidget>(d, "lstChosen");
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Configuration de la grille"));
+        EXPECT_EQ(left->count(), 5);
+        EXPECT_EQ(right->count(), 4);                          // the shown columns
+        EXPECT_EQ(right->item(1)->text(), QStringLiteral("Désignation"));
+
+        // A column already chosen: refused with its message, nothing added.
+        left->setCurrentRow(2);
+        EXPECT_FALSE(findControl<QPushButton>(d, "btnAdd")->isEnabled());
+        const QPoint at = left->visualItemRect(left->item(2)).center();
+        QTest::mouseClick(left->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(left->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("La colonne est déjà sélectionnée !")});
+        EXPECT_EQ(right->count(), 4);
+
+        // Add the bar code, move it to the top, take the stock away.
+        left->setCurrentRow(1);
+        clickButton(d, "btnAdd");
+        EXPECT_EQ(right->count(), 5);
+        EXPECT_EQ(left->currentRow(), 2);                      // the selection moved down
+        for (int i = 0; i < 4; ++i) clickButton(d, "btnUp");
+        EXPECT_EQ(right->item(0)->text(), QStringLiteral("CODE_B"));
+        right->setCurrentRow(4);
+        clickButton(d, "btnRemove");
+        EXPECT_EQ(right->count(), 4);
+        // Add all brings the stock back once, at the end.
+        left->setCurrentRow(4);
+        clickButton(d, "btnAddAll");
+        EXPECT_EQ(right->count(), 5);
+        right->setCurrentRow(4);
+        clickButton(d, "btnRemove");
+        clickButton(d, "btnOk");
+        return -1;
+    });
+    TfrmGet_Fields frm;
+    frm.OwnerForm = nullptr;
+    frm.Grid = &a.grid;
+    ASSERT_EQ(ShowModal(&frm), int(QDialog::Accepted));
+    EXPECT_EQ(WC().GridFieldNames, (QStringList{"CODE_B", "ID_ART", "DESIG", "P_VENTE"}));
+
+    const auto rows = rowsOf(QStringLiteral("ALICE"));
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[2], (QStringList{"2", "DESIG", "Désignation", "222", "0", "0000"}));
+    dm->LoadGridLayout(WC().CurrentUserName, &a.grid);
+    EXPECT_EQ(a.shown(), (QStringList{"CODE_B", "ID_ART", "DESIG", "P_VENTE"}));
+
+    // Remove all leaves nothing to accept: OK is off.
+    ModalScript again;
+    again.push([&](QDialog* d) {
+        clickButton(d, "btnRemoveAll");
+        EXPECT_FALSE(findControl<QPushButton>(d, "btnOk")->isEnabled());
+        EXPECT_FALSE(findControl<QPushButton>(d, "btnRemove")->isEnabled());
+        clickButton(d, "btnCancel");
+        return -1;
+    });
+    TfrmGet_Fields frm2;
+    frm2.Grid = &a.grid;
+    EXPECT_EQ(ShowModal(&frm2), int(QDialog::Rejected));
+    EXPECT_EQ(rowsOf(QStringLiteral("ALICE")).size(), 4u);
+}
+
+TEST_F(GridLayoutTest, AppearanceDialogChangesTheColumnsAtOnce) {
+    ArticleGrid a(dm->NARDEX);
+    WC().GridFieldNames = QStringList{"DESIG", "P_VENTE"};
+    WC().GridFieldTitles = QStringList{"Désignation", "Prix"};
+    dm->SaveChosenColumns(WC().CurrentUserName, &a.grid);
+    dm->LoadGridLayout(WC().CurrentUserName, &a.grid);
+    const int gridPoints = a.grid.font().pointSize();
+
+    ModalScript modal;
+    modal.push([&](QDialog* d) {
+        auto* list = findControl<QListWidget>(d, "lstColumns");
+        EXPECT_EQ(list->count(), 2);
+        EXPECT_EQ(list->currentRow(), 0);
+        EXPECT_EQ(findControl<QLineEdit>(d, "edTitle")->text(), QStringLiteral("Désignation"));
+        list->setCurrentRow(1);
+        typeInto(d, "edTitle", QStringLiteral("Prix TTC"));
+        auto* width = findControl<QSpinBox>(d, "edWidth");
+        EXPECT_EQ(width->maximum(), 30000);
+        width->setValue(135);
+        findControl<QComboBox>(d, "cmbAlign")->setCurrentIndex(1);   // "Centré"
+        clickButton(d, "btnColor");
+        clickButton(d, "btnFont");
+        QTest::keyClick(d, Qt::Key_Escape);
+        return -1;
+    });
+    modal.push([](QDialog* d) {                                      // the colour dialog
+        static_cast<QColorDialog*>(d)->setCurrentColor(QColor(0, 128, 255));
+        return int(QDialog::Accepted);
+    });
+    modal.push([&](QDialog* d) {                                     // the font dialog
+        QFont f = static_cast<QFontDialog*>(d)->currentFont();
+        f.setPointSize(gridPoints + 6);
+        f.setItalic(true);
+        static_cast<QFontDialog*>(d)->setCurrentFont(f);
+        return int(QDialog::Accepted);
+    });
+    TfrmConfig_Fact_Grid frm;
+    frm.Grid = &a.grid;
+    ShowModal(&frm);
+    EXPECT_EQ(modal.shown, (QStringList{"frmConfig_Fact_Grid", "dlgColor", "dlgFont"}));
+
+    const int price = a.col("P_VENTE");
+    EXPECT_EQ(a.grid.columnTitle(price), QStringLiteral("Prix TTC"));
+    EXPECT_EQ(a.grid.columnWidth(price), 135);
+    EXPECT_EQ(GridColumnAlignment(&a.grid, price), Qt::AlignHCenter);
+    EXPECT_EQ(GridColumnColor(&a.grid, price), QColor(0, 128, 255));
+    EXPECT_TRUE(GridColumnFont(&a.grid, price).italic());
+    EXPECT_EQ(a.grid.font().pointSize(), gridPoints + 6);            // the grid's font grew
+    // Nothing was written: the window saves its layout when it closes.
+    EXPECT_EQ(rowsOf(QStringLiteral("ALICE"))[1][2], QStringLiteral("Prix"));
+    dm->SaveGridLayout(WC().CurrentUserName, &a.grid);
+    const auto rows = rowsOf(QStringLiteral("ALICE"));
+    EXPECT_EQ(rows[1], (QStringList{"1", "P_VENTE", "Prix TTC", "135", "1", "0100"}));
+}
+
+} // namespace

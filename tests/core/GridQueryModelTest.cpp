@@ -1,0 +1,172 @@
+// The table model over query rows and the data grid showing it.
+#include <QApplication>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+#include "core/UDBGrid.h"
+#include "core/UQueryModel.h"
+#include "fb/Error.h"
+#include "fb/Query.h"
+#include "support/DossierDb.h"
+
+namespace {
+
+class GridQueryModelTest : public DossierDbTest {
+protected:
+    void SetUp() override {
+        DossierDbTest::SetUp();
+        // 1000 articles: ID 1..1000, DESIG "Article 0001".., price id + 0.5,
+        // stock id / 4, creation date 1 January + id days; article 7 has no price.
+        conn().ExecuteImmediate(QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
+            "WHILE (I <= 1000) DO BEGIN "
+            "INSERT INTO FART (ID_ART, DESIG, P_VENTE, QT_ST, DATEC) VALUES (:I, 'Article ' || LPAD(:I, 4, '0'), "
+            ":I + 0.5, :I / 4.0, DATEADD(:I DAY TO DATE '2026-01-01')); "
+            "I = I + 1; END END"));
+        conn().ExecuteImmediate(QStringLiteral("UPDATE FART SET P_VENTE = NULL WHERE ID_ART = 7"));
+        conn().Commit();
+    }
+    static QString sql() {
+        return QStringLiteral("SELECT ID_ART, DESIG, P_VENTE, QT_ST, DATEC FROM FART WHERE ID_ART >= :FROM ORDER BY ID_ART");
+    }
+    std::unique_ptr<UQueryModel> openModel(int first = 100, int batch = 250) {
+        auto m = std::make_unique<UQueryModel>(conn(), sql());
+        m->setFirstBatch(first);
+        m->setBatchSize(batch);
+        m->ParamByName(QStringLiteral("FROM")).AsInteger(1);
+        m->open();
+        return m;
+    }
+};
+
+TEST_F(GridQueryModelTest, ShowsTheFirstRowsAndFetchesTheRestInBatches) {
+    auto m = openModel();
+    EXPECT_EQ(m->columnCount(), 5);
+    EXPECT_EQ(m->fieldNames(), (QStringList{"ID_ART", "DESIG", "P_VENTE", "QT_ST", "DATEC"}));
+    EXPECT_EQ(m->rowCount(), 100);
+    EXPECT_TRUE(m->canFetchMore());
+
+    QSignalSpy inserted(m.get(), &QAbstractItemModel::rowsInserted);
+    m->fetchMore();
+    EXPECT_EQ(m->rowCount(), 350);
+    EXPECT_EQ(inserted.count(), 1);
+    m->fetchMore();
+    m->fetchMore();
+    m->fetchMore();
+    EXPECT_EQ(m->rowCount(), 1000);
+    EXPECT_FALSE(m->canFetchMore());
+    m->fetchMore();                       // nothing more: no change
+    EXPECT_EQ(m->rowCount(), 1000);
+    EXPECT_EQ(m->fieldValue(999, QStringLiteral("id_art")).toLongLong(), 1000);
+
+    // A parameter narrows the rows on the next opening.
+    m->ParamByName(QStringLiteral("FROM")).AsInteger(995);
+    m->open();
+    EXPECT_EQ(m->rowCount(), 6);
+    EXPECT_FALSE(m->canFetchMore());
+}
+
+TEST_F(GridQueryModelTest, DisplaysValuesWithTheProgramsFormats) {
+    auto m = openModel();
+    auto text = [&](int row, int col) { return m->data(m->index(row, col)).toString(); };
+    EXPECT_EQ(text(0, 0), QStringLiteral("1"));
+    EXPECT_EQ(text(0, 1), QStringLiteral("Article 0001"));
+    EXPECT_EQ(text(0, 2), QStringLiteral("1.50"));          // DEC_15_2: two decimals
+    EXPECT_EQ(text(1, 3), QStringLiteral("0.5"));           // quantity: shortest text
+    EXPECT_EQ(text(3, 3), QStringLiteral("1"));
+    EXPECT_EQ(text(0, 4), QStringLiteral("02/01/2026"));
+    EXPECT_EQ(text(6, 2), QString());                       // NULL price
+    EXPECT_FALSE(m->fieldValue(6, QStringLiteral("P_VENTE")).isValid());
+    // Raw values: NUMERIC stays exact.
+    EXPECT_EQ(m->fieldValue(0, QStringLiteral("P_VENTE")).value<Money>(), Money::fromString(QStringLiteral("1.5")));
+    EXPECT_EQ(m->data(m->index(0, 2), Qt::EditRole).value<Money>(), Money::fromString(QStringLiteral("1.5")));
+    // Numbers right, text left; titles are the field names until set.
+    EXPECT_TRUE(m->data(m->index(0, 2), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+    EXPECT_TRUE(m->data(m->index(0, 1), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignLeft);
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("DESIG"));
+    m->setTitle(QStringLiteral("desig"), QStringLiteral("Désignation"));
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Désignation"));
+    m->setDisplayDecimals(QStringLiteral("P_VENTE"), 4);
+    EXPECT_EQ(text(0, 2), QStringLiteral("1.5000"));
+    // A title set before the query is described applies once it is.
+    UQueryModel later(conn(), sql());
+    later.setTitle(QStringLiteral("QT_ST"), QStringLiteral("Stock"));
+    later.ParamByName(QStringLiteral("FROM")).AsInteger(1);
+    later.open();
+    EXPECT_EQ(later.headerData(3, Qt::Horizontal).toString(), QStringLiteral("Stock"));
+}
+
+// The cursor lives in the connection's transaction: a commit by any window closes
+// it. The next fetch reads on from where the model stood.
+TEST_F(GridQueryModelTest, KeepsFetchingAfterACommitClosedTheCursor) {
+    auto m = openModel();
+    conn().ExecuteImmediate(QStringLiteral("UPDATE FART SET DESIG = 'Modifié' WHERE ID_ART = 500"));
+    conn().Commit();
+    ASSERT_TRUE(m->canFetchMore());
+    m->fetchMore();
+    ASSERT_EQ(m->rowCount(), 350);
+    for (int r = 0; r < 350; ++r)
+        ASSERT_EQ(m->fieldValue(r, QStringLiteral("ID_ART")).toLongLong(), r + 1) << "row " << r;
+    conn().Rollback();
+    EXPECT_TRUE(m->fetchAll());
+    EXPECT_EQ(m->rowCount(), 1000);
+    EXPECT_EQ(m->fieldValue(499, QStringLiteral("DESIG")).toString(), QStringLiteral("Modifié"));
+}
+
+TEST_F(GridQueryModelTest, RefreshKeepsTheCurrentRow) {
+    auto m = openModel();
+    m->fetchMore();                                        // 350 rows
+    conn().ExecuteImmediate(QStringLiteral("DELETE FROM FART WHERE ID_ART IN (3, 4)"));
+    conn().ExecuteImmediate(QStringLiteral("UPDATE FART SET DESIG = 'Relu' WHERE ID_ART = 300"));
+    conn().Commit();
+    // By key: the row of article 300 is found again two rows higher.
+    m->setKeyField(QStringLiteral("ID_ART"));
+    EXPECT_EQ(m->refresh(299), 297);
+    EXPECT_EQ(m->fieldValue(297, QStringLiteral("DESIG")).toString(), QStringLiteral("Relu"));
+    EXPECT_GE(m->rowCount(), 350);
+    // A row whose key is gone: the same row number.
+    conn().ExecuteImmediate(QStringLiteral("DELETE FROM FART WHERE ID_ART = 1"));
+    conn().Commit();
+    EXPECT_EQ(m->refresh(0), 0);
+    EXPECT_EQ(m->fieldValue(0, QStringLiteral("ID_ART")).toLongLong(), 2);
+    // Without a key: the same row number.
+    m->setKeyField(QString());
+    EXPECT_EQ(m->refresh(10), 10);
+}
+
+TEST_F(GridQueryModelTest, AFailingQueryThrowsAndLeavesTheModelEmpty) {
+    UQueryModel m(conn(), QStringLiteral("SELECT NO_SUCH_COLUMN FROM FART"));
+    EXPECT_THROW(m.open(), fb::Error);
+    EXPECT_EQ(m.rowCount(), 0);
+    EXPECT_FALSE(m.canFetchMore());
+}
+
+// The grid reads further rows as the user scrolls down, and keeps its current
+// row across a refresh.
+TEST_F(GridQueryModelTest, GridFetchesAsItScrollsAndRefreshKeepsTheRow) {
+    auto m = openModel(60, 200);
+    m->setKeyField(QStringLiteral("ID_ART"));
+    TDBGrid grid;
+    grid.setObjectName(QStringLiteral("grdArt"));
+    grid.resize(400, 300);
+    grid.setModel(m.get());
+    grid.show();
+    QApplication::processEvents();
+    EXPECT_EQ(m->rowCount(), 60);
+    grid.scrollToBottom();
+    grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_GT(m->rowCount(), 60);
+    EXPECT_EQ(grid.columnOfField(QStringLiteral("qt_st")), 3);
+    EXPECT_EQ(grid.visibleFieldNames().size(), 5);
+
+    grid.setCurrentRowIndex(40);
+    EXPECT_EQ(grid.fieldValue(QStringLiteral("ID_ART")).toLongLong(), 41);
+    conn().ExecuteImmediate(QStringLiteral("DELETE FROM FART WHERE ID_ART < 11"));
+    conn().Commit();
+    EXPECT_EQ(grid.refresh(), 30);
+    EXPECT_EQ(grid.fieldValue(QStringLiteral("ID_ART")).toLongLong(), 41);
+}
+
+} // namespace
