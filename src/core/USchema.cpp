@@ -1,0 +1,42 @@
+#include "core/USchema.h"
+
+#include <QFile>
+#include "fb/Connection.h"
+#include "fb/Error.h"
+#include "fb/Script.h"
+
+// The resources of a static library must be registered by name, outside any
+// namespace, before their first use.
+static void initSchemaResources() {
+    static const bool done = [] {
+        Q_INIT_RESOURCE(schema);
+        return true;
+    }();
+    (void)done;
+}
+
+QString SchemaScriptText(const QString& fileName) {
+    initSchemaResources();
+    QFile f(QStringLiteral(":/schema/") + fileName);
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    return QString::fromUtf8(f.readAll());
+}
+
+QString DossierSchemaScript() {
+    return SchemaScriptText(QStringLiteral("create.sql"));
+}
+
+void CreateDossierSchema(fb::Connection& conn) {
+    const QString script = DossierSchemaScript();
+    if (script.isEmpty())
+        throw fb::Error(QStringLiteral("Le script de création de la base est introuvable."));
+    try {
+        fb::Script runner(conn);
+        runner.SetIgnoreErrors(false);
+        runner.Run(script);
+        if (conn.InTransaction()) conn.Commit();
+    } catch (...) {
+        if (conn.InTransaction()) conn.Rollback();
+        throw;
+    }
+}

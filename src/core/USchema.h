@@ -1,0 +1,18 @@
+#pragma once
+// The dossier database schema: the creation script kept in the program's
+// resources and the routine that runs it on a freshly created database.
+#include <QString>
+
+namespace fb { class Connection; }
+
+// The text of one of the schema scripts of the program's resources
+// (":/schema/<fileName>", e.g. "create.sql", "seed.sql"); empty when missing.
+QString SchemaScriptText(const QString& fileName);
+
+// The creation script: domains, generators, tables, indexes, triggers,
+// procedures and grants of a dossier database.
+QString DossierSchemaScript();
+
+// Runs the creation script on an empty database and commits. Throws fb::Error
+// at the first failing statement (after rolling back what is pending).
+void CreateDossierSchema(fb::Connection& conn);

@@ -1,0 +1,665 @@
+#include "core/USchemaUpgrade.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <stdexcept>
+#include <vector>
+
+#include "core/USchema.h"
+#include "fb/Connection.h"
+#include "fb/Error.h"
+#include "fb/Query.h"
+#include "fb/Script.h"
+
+namespace {
+
+const QString kCommit = QStringLiteral("COMMIT");
+
+// ---------------------------------------------------------------------------
+// Report catalogue rows the upgrade adds to a database that lacks them.
+
+struct CatalogueRow {
+    int no;
+    int groupe;
+    int code;
+    const char* titre;  // UTF-8
+    const char* rapport;
+    int page, paper, periode, numdeb, numfin, visible;
+};
+
+const CatalogueRow kCatalogue[] = {
+    {69, 1, 133, "Etat des ventes par client/article au CUMP", "RPT_VENTE_CLT_ART", 4, 1, 1, 0, 0, 1},
+    {68, 1, 132, "Etat Ventes par Famille et par clients - détaillé", "RPT_VT_FAM_CLT_D", 4, 1, 1, 0, 0, 1},
+    {67, 7, 945, "Récap. journalière de la caisse", "RPT_REC_CAISSE_J", 4, 1, 1, 0, 0, 1},
+    {66, 1, 135, "Détail des Ventes", "RPT_DET_VENTE_HA", 4, 1, 1, 0, 0, 1},
+    {65, 7, 925, "Etat des bénéfices par mois", "RPT_BEN_MOIS", 4, 1, 1, 0, 0, 1},
+    {63, 5, 806, "Situation des emballages Four. - Globale", "RPT_EMB_FR_G", 10, 0, 1, 0, 0, 1},
+    {64, 5, 807, "Situation des emballages Four. - Détaillée", "RPT_EMB_FR_D", 10, 0, 1, 0, 0, 1},
+    {62, 4, 695, "Situation globales des emballages fours.", "RPT_EMB_G_FR", 4, 1, 1, 0, 0, 1},
+    {60, 7, 954, "Etat des versements par chèque", "RPT_VRS_CHQ", 4, 1, 1, 0, 0, 1},
+    {59, 1, 130, "Etat des ventes par famille et par client", "RPT_VENTE_FAM_CLT", 4, 1, 1, 0, 0, 1},
+    {34, 4, 640, "Etat des Achats par Four. et par Article", "RPT_HA_FOUR_ART", 4, 1, 1, 0, 0, 1},
+    {58, 1, 160, "Etat des Factures par échéance", "RPT_FACT_ECH", 3, 1, 1, 0, 0, 1},
+    {54, 3, 100, "Etat des stocks morts", "RPT_STK_MORT", 1, 1, 1, 0, 0, 1},
+    {55, 1, 149, "Etat des ventes par Chauffeur", "RPT_ETAT_V_CHAUF", 3, 1, 1, 0, 0, 1},
+    {56, 7, 915, "Etat des bénéfices par chauffeur", "RPT_BEN_CHAUF", 4, 1, 1, 0, 0, 1},
+    {57, 2, 240, "Contribution Client/Chiffre d affaire", "RPT_CTRB_CLIENT", 8, 1, 1, 0, 0, 1},
+    {61, 3, 110, "Sorties de stocks évaluées", "RPT_S_STK_EV", 1, 1, 1, 0, 0, 1},
+};
+
+const CatalogueRow& catalogueRow(int no) {
+    for (const CatalogueRow& r : kCatalogue)
+        if (r.no == no) return r;
+    throw std::logic_error("catalogue row not listed");
+}
+
+// ---------------------------------------------------------------------------
+// Statements of the creation script, so that a table or trigger the upgrade
+// adds to an older database is exactly the one a new database has.
+
+QString stripLeadingComments(QString s) {
+    for (;;) {
+        s = s.trimmed();
+        if (s.startsWith(QLatin1String("/*"))) {
+            const qsizetype end = s.indexOf(QLatin1String("*/"));
+            if (end < 0) return QString();
+            s = s.mid(end + 2);
+        } else if (s.startsWith(QLatin1String("--"))) {
+            const qsizetype end = s.indexOf(QLatin1Char('\n'));
+            if (end < 0) return QString();
+            s = s.mid(end + 1);
+        } else {
+            return s;
+        }
+    }
+}
+
+const QStringList& creationStatements() {
+    static const QStringList statements = [] {
+        QStringList out;
+        for (const QString& s : fb::Script::SplitStatements(DossierSchemaScript()))
+            out << stripLeadingComments(s);
+        return out;
+    }();
+    return statements;
+}
+
+// "CREATE TABLE name ..." or "CREATE TRIGGER name ..." of the creation script;
+// empty when the script has none.
+QString creationStatement(const QString& kind, const QString& name) {
+    const QRegularExpression re(QStringLiteral("^CREATE\\s+%1\\s+%2\\b").arg(kind, name),
+                                QRegularExpression::CaseInsensitiveOption);
+    for (const QString& s : creationStatements())
+        if (re.match(s).hasMatch()) return s;
+    return QString();
+}
+
+QString createOrAlterTrigger(const QString& name) {
+    QString s = creationStatement(QStringLiteral("TRIGGER"), name);
+    if (s.isEmpty()) return s;
+    static const QRegularExpression head(QStringLiteral("^CREATE\\s+TRIGGER"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return s.replace(head, QStringLiteral("CREATE OR ALTER TRIGGER"));
+}
+
+// The opening-stock triggers of the depot script: the article and also the
+// row's depot.
+const char* const kStkInitDepotTriggers[] = {
+    R"(CREATE OR ALTER TRIGGER STK_INIT_AI0 FOR T_STK_INIT
+ACTIVE AFTER INSERT POSITION 0
+AS
+DECLARE VARIABLE Q NUMERIC(18,4);
+BEGIN
+  Q = COALESCE(new.QTE, 0);
+  UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + :Q,
+                  QTE_IN = COALESCE(QTE_IN, 0) + :Q
+  WHERE ID_ART = new.ID_ART;
+  UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) + :Q
+  WHERE ID_ART = new.ID_ART AND ID_DEPOT = new.ID_DEPOT;
+END)",
+    R"(CREATE OR ALTER TRIGGER STK_INIT_AU0 FOR T_STK_INIT
+ACTIVE AFTER UPDATE POSITION 0
+AS
+DECLARE VARIABLE QO NUMERIC(18,4);
+DECLARE VARIABLE QN NUMERIC(18,4);
+BEGIN
+  QO = COALESCE(old.QTE, 0);
+  QN = COALESCE(new.QTE, 0);
+  IF (new.ID_ART IS NOT DISTINCT FROM old.ID_ART AND
+      new.ID_DEPOT IS NOT DISTINCT FROM old.ID_DEPOT) THEN
+  BEGIN
+    IF (QN <> QO) THEN
+    BEGIN
+      QN = QN - QO;
+      UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + :QN,
+                      QTE_IN = COALESCE(QTE_IN, 0) + :QN
+      WHERE ID_ART = new.ID_ART;
+      UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) + :QN
+      WHERE ID_ART = new.ID_ART AND ID_DEPOT = new.ID_DEPOT;
+    END
+  END
+  ELSE
+  BEGIN
+    UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) - :QO,
+                    QTE_IN = COALESCE(QTE_IN, 0) - :QO
+    WHERE ID_ART = old.ID_ART;
+    UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) - :QO
+    WHERE ID_ART = old.ID_ART AND ID_DEPOT = old.ID_DEPOT;
+    UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + :QN,
+                    QTE_IN = COALESCE(QTE_IN, 0) + :QN
+    WHERE ID_ART = new.ID_ART;
+    UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) + :QN
+    WHERE ID_ART = new.ID_ART AND ID_DEPOT = new.ID_DEPOT;
+  END
+END)",
+    R"(CREATE OR ALTER TRIGGER STK_INIT_BD0 FOR T_STK_INIT
+ACTIVE BEFORE DELETE POSITION 0
+AS
+DECLARE VARIABLE Q NUMERIC(18,4);
+BEGIN
+  Q = COALESCE(old.QTE, 0);
+  UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) - :Q,
+                  QTE_IN = COALESCE(QTE_IN, 0) - :Q
+  WHERE ID_ART = old.ID_ART;
+  UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) - :Q
+  WHERE ID_ART = old.ID_ART AND ID_DEPOT = old.ID_DEPOT;
+END)",
+};
+
+// The first shape of the settings table, for a database that has none: the
+// column additions of the other steps complete it at the next opening.
+const char kParamsFirstShape[] = R"(CREATE TABLE T_PARAMS (
+  FMT_NO_FACT     ID_SMALLINT_NOT_NULL,
+  FACT_BY_FACT    ID_SMALLINT_NOT_NULL,
+  DEF_TVA         DEC_15_2,
+  TMB_FORMULE     CHAR_30,
+  TMB_PLAFOND     DEC_15_2,
+  TMB_NB_DEC      ID_SMALLINT_NOT_NULL,
+  NB_DECIMALS     ID_SMALLINT_NOT_NULL DEFAULT 2,
+  T_CTRL          INTEGER,
+  T_LETTER        INTEGER,
+  ENTETE          ID_SMALLINT_NOT_NULL,
+  NO_BON          ID_SMALLINT_NOT_NULL,
+  NORD_BON        ID_SMALLINT_NOT_NULL,
+  USE_PACK        ID_SMALLINT_NOT_NULL,
+  USE_MAJ         ID_SMALLINT_NOT_NULL,
+  USE_BON_CAISSE  ID_SMALLINT_NOT_NULL,
+  PRINT_PACK      ID_SMALLINT_NOT_NULL,
+  PRINT_PU        ID_SMALLINT_NOT_NULL,
+  PRINT_DESIG     ID_SMALLINT_NOT_NULL,
+  PRINT_OLD_SOLDE ID_SMALLINT_NOT_NULL,
+  DISPLAY_QT_ST   ID_SMALLINT_NOT_NULL,
+  MARGE_MAX       DEC_15_2,
+  MODIF_DESIG     ID_SMALLINT_NOT_NULL,
+  MODIF_TICKET    ID_SMALLINT_NOT_NULL,
+  LOGO            CHAR_30,
+  DEC_STK         ID_SMALLINT_NOT_NULL,
+  DEFAULT_MP      ID_SMALLINT_NOT_NULL,
+  SUFF_NOFACT     CHAR(5),
+  SAISIE_RAPIDE   ID_SMALLINT_NOT_NULL
+))";
+
+// ---------------------------------------------------------------------------
+
+class Upgrader {
+public:
+    Upgrader(fb::Connection& c, QStringList* failures) : m_c(c), m_failures(failures) {}
+
+    // A protected block: the statements in order ("COMMIT" commits); the first
+    // failure rolls back what the block left pending and ends the block.
+    bool block(const QStringList& statements) {
+        QString current;
+        try {
+            for (const QString& s : statements) {
+                current = s;
+                if (s.isEmpty()) throw fb::Error(QStringLiteral("statement missing from the creation script"));
+                if (s == kCommit) commit();
+                else m_c.ExecuteImmediate(s);
+            }
+            return true;
+        } catch (const fb::Error& e) {
+            if (m_failures) *m_failures << current + QLatin1Char('\n') + e.message();
+            try {
+                if (m_c.InTransaction()) m_c.Rollback();
+            } catch (const fb::Error&) {
+            }
+            return false;
+        }
+    }
+
+    // Adds a column; when it was added, gives the existing rows their initial
+    // value (an SQL expression) in a second transaction. An existing column is
+    // left as it is.
+    bool addColumn(const QString& table, const QString& definition, const QString& initial = QString()) {
+        QStringList s{QStringLiteral("ALTER TABLE %1 ADD %2").arg(table, definition), kCommit};
+        if (!initial.isEmpty()) {
+            const QString column = definition.section(QLatin1Char(' '), 0, 0);
+            s << QStringLiteral("UPDATE %1 SET %2 = %3").arg(table, column, initial) << kCommit;
+        }
+        return block(s);
+    }
+
+    // Adds a column with a default and fills the rows where it is still null.
+    bool addColumnWithDefault(const QString& table, const QString& column, const QString& type,
+                              const QString& value) {
+        return block({QStringLiteral("ALTER TABLE %1 ADD %2 %3 DEFAULT %4").arg(table, column, type, value), kCommit,
+                      QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 IS NULL").arg(table, column, value), kCommit});
+    }
+
+    bool createTable(const QString& name) {
+        return block({creationStatement(QStringLiteral("TABLE"), name), kCommit});
+    }
+
+    // A table and the generator that numbers it, in one block, so that an
+    // existing generator is never set back to 0.
+    bool createTableAndGenerator(const QString& table, const QString& generator) {
+        return block({creationStatement(QStringLiteral("TABLE"), table), kCommit,
+                      QStringLiteral("CREATE SEQUENCE %1").arg(generator),
+                      QStringLiteral("SET GENERATOR %1 TO 0").arg(generator), kCommit});
+    }
+
+    // --- unprotected statements: their errors reach the caller ---
+
+    void commit() {
+        if (m_c.InTransaction()) m_c.Commit();
+    }
+
+    bool exists(const QString& sql, const QString& param = QString(), const QVariant& value = QVariant()) {
+        fb::Query q(m_c, sql);
+        if (!param.isEmpty()) q.ParamByName(param).AsVariant(value);
+        q.Open();
+        return !q.Eof();
+    }
+
+    bool tableExists(const QString& table) {
+        return exists(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :TBL"),
+                      QStringLiteral("TBL"), table);
+    }
+
+    bool generatorExists(const QString& name) {
+        return exists(QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = :GEN"),
+                      QStringLiteral("GEN"), name);
+    }
+
+    // The domain a column is declared with; empty when the column is missing.
+    QString columnDomain(const QString& table, const QString& column, int* position = nullptr) {
+        fb::Query q(m_c, QStringLiteral("SELECT RDB$FIELD_SOURCE, RDB$FIELD_POSITION FROM RDB$RELATION_FIELDS "
+                                        "WHERE RDB$RELATION_NAME = :TBL AND RDB$FIELD_NAME = :FLD"));
+        q.ParamByName(QStringLiteral("TBL")).AsString(table);
+        q.ParamByName(QStringLiteral("FLD")).AsString(column);
+        q.Open();
+        if (q.Eof()) return QString();
+        if (position) *position = int(q.FieldByIndex(1).AsInteger());
+        return q.FieldByIndex(0).AsString().trimmed();
+    }
+
+    bool catalogueRowExists(int no) {
+        return exists(QStringLiteral("SELECT NO_RAPPORT FROM RAPPORT WHERE NO_RAPPORT = :NO_RAPPORT"),
+                      QStringLiteral("NO_RAPPORT"), no);
+    }
+
+    void insertCatalogueRow(int no) {
+        const CatalogueRow& r = catalogueRow(no);
+        fb::Query q(m_c, QStringLiteral(
+            "INSERT INTO RAPPORT (GROUPE_ID, CODE, TITRE, RAPPORT, NO_RAPPORT, NO_PAGE, PAPER, PERIODE, "
+            "NUMDEB, NUMFIN, VISIBLE) VALUES (:GROUPE_ID, :CODE, :TITRE, :RAPPORT, :NO_RAPPORT, :NO_PAGE, "
+            ":PAPER, :PERIODE, :NUMDEB, :NUMFIN, :VISIBLE)"));
+        q.ParamByName(QStringLiteral("GROUPE_ID")).AsInteger(r.groupe);
+        q.ParamByName(QStringLiteral("CODE")).AsInteger(r.code);
+        q.ParamByName(QStringLiteral("TITRE")).AsString(QString::fromUtf8(r.titre));
+        q.ParamByName(QStringLiteral("RAPPORT")).AsString(QString::fromUtf8(r.rapport));
+        q.ParamByName(QStringLiteral("NO_RAPPORT")).AsInteger(r.no);
+        q.ParamByName(QStringLiteral("NO_PAGE")).AsInteger(r.page);
+        q.ParamByName(QStringLiteral("PAPER")).AsInteger(r.paper);
+        q.ParamByName(QStringLiteral("PERIODE")).AsInteger(r.periode);
+        q.ParamByName(QStringLiteral("NUMDEB")).AsInteger(r.numdeb);
+        q.ParamByName(QStringLiteral("NUMFIN")).AsInteger(r.numfin);
+        q.ParamByName(QStringLiteral("VISIBLE")).AsInteger(r.visible);
+        q.ExecSQL();
+    }
+
+    // A catalogue row, when its number is missing.
+    void catalogue(int no) {
+        if (catalogueRowExists(no)) return;
+        insertCatalogueRow(no);
+        commit();
+    }
+
+    // Gives a column another type where it has not got it yet (protected).
+    bool alterColumnType(const QString& table, const QString& column, const QString& domain) {
+        QString current;
+        try {
+            current = columnDomain(table, column);
+            commit();
+        } catch (const fb::Error& e) {
+            if (m_failures) *m_failures << QStringLiteral("%1.%2\n%3").arg(table, column, e.message());
+            return false;
+        }
+        if (current == domain || (QLatin1Char('"') + current + QLatin1Char('"')) == domain) return true;
+        return block({QStringLiteral("ALTER TABLE %1 ALTER %2 TYPE %3").arg(table, column, domain), kCommit});
+    }
+
+    // Gives a column another domain. The engine converts in place where it can;
+    // where it cannot (a decimal that gains decimals), the values go through a
+    // new column that then takes the old one's name and place, and the triggers
+    // that read the column are dropped and created again from their own source.
+    bool changeColumnDomain(const QString& table, const QString& column, const QString& domain) {
+        int position = 0;
+        QString current;
+        try {
+            current = columnDomain(table, column, &position);
+            commit();
+        } catch (const fb::Error& e) {
+            if (m_failures) *m_failures << QStringLiteral("%1.%2\n%3").arg(table, column, e.message());
+            return false;
+        }
+        if (current.isEmpty() || current == domain) return true;
+        if (block({QStringLiteral("ALTER TABLE %1 ALTER %2 TYPE %3").arg(table, column, domain), kCommit}))
+            return true;
+
+        struct Trig { QString name, relation, source; qint64 type, sequence; bool inactive; };
+        std::vector<Trig> triggers;
+        const QString temp = column + QStringLiteral("_NEW");
+        try {
+            fb::Query q(m_c, QStringLiteral(
+                "SELECT T.RDB$TRIGGER_NAME, T.RDB$RELATION_NAME, T.RDB$TRIGGER_TYPE, T.RDB$TRIGGER_SEQUENCE, "
+                "T.RDB$TRIGGER_INACTIVE, T.RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS T "
+                "WHERE EXISTS (SELECT 1 FROM RDB$DEPENDENCIES D WHERE D.RDB$DEPENDENT_NAME = T.RDB$TRIGGER_NAME "
+                "AND D.RDB$DEPENDENT_TYPE = 2 AND D.RDB$DEPENDED_ON_NAME = :TBL AND D.RDB$FIELD_NAME = :FLD)"));
+            q.ParamByName(QStringLiteral("TBL")).AsString(table);
+            q.ParamByName(QStringLiteral("FLD")).AsString(column);
+            for (q.Open(); !q.Eof(); q.Next()) {
+                Trig t{q.FieldByIndex(0).AsString().trimmed(), q.FieldByIndex(1).AsString().trimmed(),
+                       QString::fromUtf8(q.FieldByIndex(5).AsBlob()), q.FieldByIndex(2).AsInteger(),
+                       q.FieldByIndex(3).AsInteger(), q.FieldByIndex(4).AsInteger() == 1};
+                if (t.source.trimmed().isEmpty()) throw fb::Error(QStringLiteral("trigger without source: ") + t.name);
+                triggers.push_back(t);
+            }
+            q.Close();
+            const bool tempExists = !columnDomain(table, temp).isEmpty();
+            commit();
+            if (!tempExists && !block({QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(table, temp, domain), kCommit}))
+                return false;
+        } catch (const fb::Error& e) {
+            if (m_failures) *m_failures << QStringLiteral("%1.%2\n%3").arg(table, column, e.message());
+            try {
+                if (m_c.InTransaction()) m_c.Rollback();
+            } catch (const fb::Error&) {
+            }
+            return false;
+        }
+        // Everything else in one transaction: it all happens or nothing does.
+        QStringList s;
+        for (const Trig& t : triggers) s << QStringLiteral("DROP TRIGGER %1").arg(t.name);
+        s << QStringLiteral("UPDATE %1 SET %2 = %3").arg(table, temp, column)
+          << QStringLiteral("ALTER TABLE %1 DROP %2").arg(table, column)
+          << QStringLiteral("ALTER TABLE %1 ALTER %2 TO %3").arg(table, temp, column)
+          << QStringLiteral("ALTER TABLE %1 ALTER %2 POSITION %3").arg(table, column).arg(position + 1);
+        for (const Trig& t : triggers)
+            s << QStringLiteral("CREATE TRIGGER %1 FOR %2 %3 %4 POSITION %5\n%6")
+                     .arg(t.name, t.relation, t.inactive ? QStringLiteral("INACTIVE") : QStringLiteral("ACTIVE"),
+                          triggerTiming(t.type))
+                     .arg(t.sequence)
+                     .arg(t.source.trimmed());
+        s << kCommit;
+        return block(s);
+    }
+
+    // "BEFORE INSERT", "AFTER UPDATE OR DELETE", ... from RDB$TRIGGER_TYPE.
+    static QString triggerTiming(qint64 type) {
+        const qint64 v = type + 1;
+        static const char* const actions[] = {"", "INSERT", "UPDATE", "DELETE"};
+        QStringList a;
+        for (int shift : {1, 3, 5}) {
+            const int slot = int((v >> shift) & 3);
+            if (slot) a << QLatin1String(actions[slot]);
+        }
+        return QLatin1String((v & 1) ? "AFTER " : "BEFORE ") + a.join(QLatin1String(" OR "));
+    }
+
+    // The depot script: depot stock table, transfers, and the stock triggers
+    // in their depot version. One transaction: all of it or nothing.
+    void runDepotScript() {
+        QStringList s;
+        if (!generatorExists(QStringLiteral("GEN_ID_FENT_SF"))) s << QStringLiteral("CREATE SEQUENCE GEN_ID_FENT_SF");
+        for (const char* t : {"QTE_IN_DEPOT", "FDET_TR", "FENT_TR"})
+            if (!tableExists(QLatin1String(t))) s << creationStatement(QStringLiteral("TABLE"), QLatin1String(t));
+        for (const char* t : {"FDET_AI0", "FDET_AU0", "FDET_BD0", "FDET_H_AI0", "FDET_H_AU0", "FDET_H_BD0",
+                              "MVT_STK_AI0", "MVT_STK_AU0", "MVT_STK_BD0"})
+            s << createOrAlterTrigger(QLatin1String(t));
+        for (const char* t : kStkInitDepotTriggers) s << QString::fromUtf8(t);
+        for (const char* t : {"FDET_TR_AI0", "FDET_TR_AU0", "FDET_TR_BD0"}) s << createOrAlterTrigger(QLatin1String(t));
+        try {
+            for (const QString& st : s) {
+                if (st.isEmpty()) throw fb::Error(QStringLiteral("statement missing from the creation script"));
+                m_c.ExecuteImmediate(st);
+            }
+            commit();
+        } catch (const fb::Error&) {
+            try {
+                if (m_c.InTransaction()) m_c.Rollback();
+            } catch (const fb::Error&) {
+            }
+            throw;
+        }
+    }
+
+private:
+    fb::Connection& m_c;
+    QStringList* m_failures;
+};
+
+QString section(const QString& script, const QString& name) {
+    const QString marker = QStringLiteral("-- [%1]").arg(name);
+    const qsizetype start = script.indexOf(marker);
+    if (start < 0) return QString();
+    const qsizetype end = script.indexOf(QStringLiteral("-- ["), start + marker.size());
+    return script.mid(start, end < 0 ? -1 : end - start);
+}
+
+} // namespace
+
+QString SeedScript(const QString& name) {
+    const QString script = SchemaScriptText(QStringLiteral("seed.sql"));
+    return name.isEmpty() ? script : section(script, name);
+}
+
+void SeedReportCatalogue(fb::Connection& c) {
+    {
+        fb::Query q(c, QStringLiteral("SELECT FIRST 1 1 FROM RAPPORT"));
+        q.Open();
+        if (!q.Eof()) return;
+    }
+    fb::Script(c).Run(SeedScript(QStringLiteral("RAPPORT")));
+    if (c.InTransaction()) c.Commit();
+}
+
+bool SeedWilayas(fb::Connection& c) {
+    {
+        fb::Query q(c, QStringLiteral("SELECT FIRST 1 1 FROM FWIL"));
+        q.Open();
+        if (!q.Eof()) return false;
+    }
+    fb::Script(c).Run(SeedScript(QStringLiteral("FWIL")));
+    if (c.InTransaction()) c.Commit();
+    return true;
+}
+
+void SeedDossierRows(fb::Connection& c) {
+    SeedReportCatalogue(c);
+    SeedWilayas(c);
+}
+
+void UpgradeSchema(fb::Connection& c, QStringList* failures) {
+    Upgrader u(c, failures);
+    const QString zero = QStringLiteral("0");
+    const QString empty = QStringLiteral("''");
+
+    u.createTable(QStringLiteral("T_QUOTA_CLT"));                                         // 1
+    u.addColumn(QStringLiteral("FFR"), QStringLiteral("CODE_CLT CHAR_10"));
+    // The domain is not null: existing orders get -1 (no driver), and the
+    // column then keeps no default, as in a new database.
+    u.block({QStringLiteral("ALTER TABLE FENT_C ADD ID_CHAUF ID_INTEGER DEFAULT -1"), kCommit,
+             QStringLiteral("ALTER TABLE FENT_C ALTER ID_CHAUF DROP DEFAULT"), kCommit});
+    u.addColumn(QStringLiteral("FENT_C"), QStringLiteral("MATRICULE CHAR_20"));
+    u.addColumn(QStringLiteral("FENT"), QStringLiteral("DELAI_PMT SMALLINT"), zero);       // 5
+    u.addColumn(QStringLiteral("FENT_XT"), QStringLiteral("DELAI_PMT SMALLINT"), zero);
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("DELAI_PMT SMALLINT"), zero);
+    u.createTable(QStringLiteral("FENT_C_CLT"));
+    u.createTable(QStringLiteral("FDET_C_CLT"));
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("PRINT_TEL SMALLINT"), zero);  // 10
+    u.addColumn(QStringLiteral("FCL"), QStringLiteral("ACTIVITE CHAR_60"));
+    u.block({QStringLiteral("ALTER TABLE FENT ADD TYPE_REM CHAR_1"), kCommit,
+             QStringLiteral("UPDATE FENT SET TYPE_REM = 'G' WHERE REMISE = MTREMISE"),
+             QStringLiteral("UPDATE FENT SET TYPE_REM = 'T' WHERE REMISE < MTREMISE"), kCommit});
+    u.block({QStringLiteral("CREATE INDEX IDX_FART1 ON FART (CODE_B)"), kCommit});
+
+    // 14: loyalty columns of the customers.
+    u.addColumn(QStringLiteral("FCL"), QStringLiteral("OLD_NB_POINT DECIMAL(15,2)"), zero);
+    u.addColumn(QStringLiteral("FCL"), QStringLiteral("NB_POINT DEC_15_2"), zero);
+    u.addColumn(QStringLiteral("FCL"), QStringLiteral("FID_TOT_TTC DEC_15_2"));
+    u.addColumn(QStringLiteral("FCL"), QStringLiteral("FID_NB_POINT \"INTEGER\""));
+    u.addColumn(QStringLiteral("FCL"), QStringLiteral("FID_NB_PASSAGE \"INTEGER\""));
+    if (u.exists(QStringLiteral("SELECT FIRST 1 1 FROM FCL WHERE FID_NB_PASSAGE IS NULL AND FID_NB_POINT IS NULL"))) {
+        fb::Query q(c, QStringLiteral("UPDATE FCL SET FID_NB_PASSAGE = 0, FID_NB_POINT = 0, FID_TOT_TTC = 0, "
+                                      "NB_POINT = 0 WHERE FID_NB_PASSAGE IS NULL AND FID_NB_POINT IS NULL"));
+        q.ExecSQL();
+        u.commit();
+    }
+
+    u.createTable(QStringLiteral("T_SMALL_GOND"));                                        // 15
+    u.catalogue(69);
+    {
+        fb::Query q(c, QStringLiteral("UPDATE RAPPORT SET TITRE = :TITRE WHERE NO_RAPPORT = :NO_RAPPORT"));
+        q.ParamByName(QStringLiteral("TITRE")).AsString(QStringLiteral("Régularisations des stocks évaluées"));
+        q.ParamByName(QStringLiteral("NO_RAPPORT")).AsInteger(61);
+        q.ExecSQL();
+        u.commit();
+    }
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("REM_GLOB_MT ID_SMALLINT"), zero);
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("PRINT_PACK_B ID_SMALLINT"), QStringLiteral("1"));
+    u.createTable(QStringLiteral("FENT_TR_ATT"));                                         // 20
+    u.createTable(QStringLiteral("FDET_TR_ATT"));
+    u.addColumn(QStringLiteral("FENT_H"), QStringLiteral("MT_VERSE DEC_15_2"), zero);
+    u.createTable(QStringLiteral("FDET_PC"));
+    u.createTable(QStringLiteral("FENT_PC"));
+    u.createTable(QStringLiteral("T_CA_CLIENT"));
+    u.addColumn(QStringLiteral("FENT_EMB_CL"), QStringLiteral("NOFACT CHAR_5"), QStringLiteral("ID_FACT"));
+    u.addColumn(QStringLiteral("FENT_EMB_FR"), QStringLiteral("NOFACT CHAR_5"),
+                QStringLiteral("LPAD(TRIM(ID_FACT), 5, '0')"));                           // 25
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("ENABLE_REM_TARVO ID_SMALLINT"), zero);
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("REM_TARVO DEC_15_2"), zero);
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("MODIFY_PX_IN_TARVO ID_SMALLINT"), zero);
+    u.createTableAndGenerator(QStringLiteral("T_BONUS"), QStringLiteral("GEN_ID_BONUS"));
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("CA_POINT DEC_15_2"), zero);
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("APPLY_REM_AUTO ID_SMALLINT"), zero);
+    u.addColumn(QStringLiteral("FENT_CS"), QStringLiteral("MT_REM DEC_15_2"), zero);
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("VAL_POINT DEC_15_2"), zero);  // 30
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("MIN_BONUS DEC_15_2"), zero);
+    u.addColumn(QStringLiteral("FART"), QStringLiteral("NOT_FIDEL ID_SMALLINT"), zero);
+    u.addColumn(QStringLiteral("FCL"), QStringLiteral("CODE_B CHAR_20"), empty);
+    u.addColumn(QStringLiteral("FCL"), QStringLiteral("NB_POINT DEC_15_2"), zero);
+    u.addColumn(QStringLiteral("FART"), QStringLiteral("COLOR_FOND \"INTEGER\""));
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("TYPE_TICKET ID_SMALLINT"), zero);  // 35
+    u.catalogue(68);
+    u.block({QStringLiteral("CREATE INDEX IDX_DESIG ON FART (DESIG)"), kCommit});
+    u.addColumn(QStringLiteral("FART"), QStringLiteral("COLOR_TEXT \"INTEGER\""));
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("DATE_OPENED DATE_1"));
+    u.addColumn(QStringLiteral("FENT_P"), QStringLiteral("VAL_OFFRE CHAR_100"));          // 40
+    u.addColumn(QStringLiteral("FENT_P"), QStringLiteral("MOD_PMT CHAR_100"));
+    u.catalogue(67);
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("ID_DEPOT_DEF ID_SMALLINT"), QStringLiteral("-1"));
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("ID_CLIENT_DEF ID_SMALLINT"), QStringLiteral("-1"));
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("ID_FOUR_DEF ID_SMALLINT"), QStringLiteral("-1"));
+    u.addColumn(QStringLiteral("FENT"), QStringLiteral("PRINT_B_CHRG ID_SMALLINT"), QStringLiteral("1"));
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("USE_NO_SERIE ID_SMALLINT"), zero);
+
+    if (!u.tableExists(QStringLiteral("T_NO_SERIE"))) {                                  // 45
+        u.createTable(QStringLiteral("T_NO_SERIE"));
+        u.block({QStringLiteral("ALTER TABLE T_NO_SERIE ADD CONSTRAINT PK_T_NO_SERIE "
+                                "PRIMARY KEY (ID_FACT, TYPE_ID, NO_SERIE)"), kCommit});
+        u.block({QStringLiteral("CREATE INDEX T_NO_SERIE_IDX2 ON T_NO_SERIE (TYPE_ID)"), kCommit});
+    }
+    if (!u.tableExists(QStringLiteral("QTE_IN_DEPOT"))) u.runDepotScript();
+
+    u.addColumn(QStringLiteral("FART"), QStringLiteral("IMAGE_NAME CHAR_30"));
+    u.addColumn(QStringLiteral("FART"), QStringLiteral("ART_IMAGE BLOB SUB_TYPE 0 SEGMENT SIZE 80"));
+    u.addColumnWithDefault(QStringLiteral("FART"), QStringLiteral("FAVORIS"), QStringLiteral("ID_SMALLINT"), zero);
+    u.block({QString::fromLatin1(kParamsFirstShape), kCommit});
+    u.catalogue(66);
+    // 50: the till-ticket quantity takes four decimals.
+    u.changeColumnDomain(QStringLiteral("FDET_CS"), QStringLiteral("QTE"), QStringLiteral("DEC_15_4"));
+    if (u.columnDomain(QStringLiteral("FCHAUF"), QStringLiteral("NOM")) != QLatin1String("CHAR_100")) {
+        c.ExecuteImmediate(QStringLiteral("ALTER TABLE FCHAUF ALTER NOM TYPE CHAR_100"));
+    }
+    u.commit();
+    u.addColumn(QStringLiteral("FVCR"), QStringLiteral("TIREUR CHAR_60"), empty);
+    u.addColumn(QStringLiteral("FVCR"), QStringLiteral("NO_CHQ CHAR_20"), empty);
+    u.addColumn(QStringLiteral("FVCR"), QStringLiteral("BNQ CHAR_60"), empty);
+    u.catalogue(65);
+    u.catalogue(63);
+    u.catalogue(64);
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("PRINT_TVA ID_SMALLINT"), QStringLiteral("1"));
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("PRINT_REM ID_SMALLINT"), QStringLiteral("1"));
+    {                                                                                     // 55
+        fb::Query q(c, QStringLiteral("UPDATE RAPPORT SET NO_RAPPORT = :NO_RAPPORT WHERE GROUPE_ID = :GROUPE_ID "
+                                      "AND CODE = :CODE AND TITRE = :TITRE"));
+        q.ParamByName(QStringLiteral("NO_RAPPORT")).AsInteger(53);
+        q.ParamByName(QStringLiteral("GROUPE_ID")).AsInteger(7);
+        q.ParamByName(QStringLiteral("CODE")).AsInteger(950);
+        q.ParamByName(QStringLiteral("TITRE")).AsString(QStringLiteral("Situation de la caisse"));
+        q.ExecSQL();
+        u.commit();
+    }
+    u.addColumnWithDefault(QStringLiteral("T_USERS"), QStringLiteral("IS_BLOQUED"), QStringLiteral("ID_SMALLINT"), zero);
+    u.addColumnWithDefault(QStringLiteral("FART"), QStringLiteral("POIDS"), QStringLiteral("DEC_15_4"), zero);
+    u.addColumnWithDefault(QStringLiteral("T_VENDORS"), QStringLiteral("IS_BLOQUED"), QStringLiteral("ID_SMALLINT"), zero);
+    u.addColumn(QStringLiteral("T_PRET"), QStringLiteral("TIME_P HOUR_1"));
+    for (const char* col : {"QT_EMB", "QT_P", "QT_R"})                                    // 60
+        u.alterColumnType(QStringLiteral("CONSIGNE"), QLatin1String(col), QStringLiteral("\"INTEGER\""));
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("DEC_CRD_MAX ID_SMALLINT_NOT_NULL DEFAULT 2"));
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("DEFAULT_MP ID_SMALLINT_NOT_NULL DEFAULT 2"));
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("SUFF_NOFACT CHAR(5)"));
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("NB_DECIMALS ID_SMALLINT_NOT_NULL DEFAULT 2"));
+    {
+        fb::Query q(c, QStringLiteral("UPDATE T_PARAMS SET DEFAULT_MP = 2 WHERE DEFAULT_MP IS NULL"));
+        q.ExecSQL();
+        u.commit();
+    }
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("QTE_POS INTEGER DEFAULT 1"));
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("HIDE_RS ID_SMALLINT DEFAULT 0"));
+    u.block({creationStatement(QStringLiteral("TABLE"), QStringLiteral("T_RACCOURCIS")), kCommit,
+             QStringLiteral("CREATE SEQUENCE GEN_ID_RACCOURCIS"),
+             QStringLiteral("SET GENERATOR GEN_ID_RACCOURCIS TO 0"), kCommit,
+             creationStatement(QStringLiteral("TRIGGER"), QStringLiteral("T_RACCOURCIS_BIUD0")),
+             creationStatement(QStringLiteral("TRIGGER"), QStringLiteral("T_RACCOURCIS_AIUD0")), kCommit});
+    u.addColumnWithDefault(QStringLiteral("FART"), QStringLiteral("VISIBLE"), QStringLiteral("ID_SMALLINT"),
+                           QStringLiteral("1"));                                          // 65
+    u.addColumnWithDefault(QStringLiteral("FART"), QStringLiteral("TO_EXPORT"), QStringLiteral("ID_SMALLINT"), zero);
+    u.alterColumnType(QStringLiteral("FCL"), QStringLiteral("NOM"), QStringLiteral("CHAR_300"));
+    u.addColumn(QStringLiteral("FENT"), QStringLiteral("DATE_ECH DATE_1"));
+    u.createTableAndGenerator(QStringLiteral("T_OTHER_PRICE"), QStringLiteral("GEN_ID_PRICE"));
+    u.createTableAndGenerator(QStringLiteral("T_PROMO"), QStringLiteral("GEN_ID_PROMO"));
+    u.createTableAndGenerator(QStringLiteral("T_PRET"), QStringLiteral("GEN_ID_PRET"));   // 70
+    u.createTableAndGenerator(QStringLiteral("T_TIERS"), QStringLiteral("GEN_ID_TIERS"));
+
+    if (!u.catalogueRowExists(62)) {
+        fb::Query q(c, QStringLiteral("UPDATE RAPPORT SET TITRE = :TITRE WHERE GROUPE_ID = :GROUPE_ID "
+                                      "AND NO_RAPPORT = :NO_RAPPORT"));
+        q.ParamByName(QStringLiteral("TITRE")).AsString(QStringLiteral("Situation globales des emballages clients"));
+        q.ParamByName(QStringLiteral("GROUPE_ID")).AsInteger(1);
+        q.ParamByName(QStringLiteral("NO_RAPPORT")).AsInteger(46);
+        q.ExecSQL();
+        u.insertCatalogueRow(62);
+        u.commit();
+    }
+    for (int no : {60, 59, 34, 58}) u.catalogue(no);
+    if (!u.exists(QStringLiteral("SELECT NO_RAPPORT FROM RAPPORT WHERE NO_RAPPORT BETWEEN 54 AND 57"))) {
+        for (int no : {54, 55, 56, 57}) u.insertCatalogueRow(no);
+        u.commit();
+    }
+    u.catalogue(61);
+    u.commit();
+
+    QCoreApplication::processEvents();
+}

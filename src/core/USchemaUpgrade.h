@@ -1,0 +1,29 @@
+#pragma once
+// Rows a new dossier database receives, and the upgrade that brings a database
+// of any earlier schema up to the current one.
+#include <QString>
+#include <QStringList>
+
+namespace fb { class Connection; }
+
+// The report catalogue rows of a new database (run right after the creation
+// script). Does nothing when RAPPORT already holds rows. Commits.
+void SeedReportCatalogue(fb::Connection& c);
+
+// The 48 wilayas, when FWIL is empty; leaves GEN_ID_FWIL at 48. Commits.
+// Returns whether the rows were written.
+bool SeedWilayas(fb::Connection& c);
+
+// Both of the above: what a newly created database receives.
+void SeedDossierRows(fb::Connection& c);
+
+// The text of one section of the seed script ("RAPPORT" or "FWIL"); the whole
+// script when section is empty.
+QString SeedScript(const QString& section = QString());
+
+// Runs the ordered list of upgrade steps on the connection (every opening does).
+// A protected step that fails is rolled back and forgotten; the unprotected
+// ones (catalogue and table tests, the fixed title and number updates, the
+// depot script) pass their fb::Error on. When failures is given it receives the
+// statement and the engine's message of every forgotten failure.
+void UpgradeSchema(fb::Connection& c, QStringList* failures = nullptr);

@@ -1,0 +1,44 @@
+#pragma once
+// Dossier databases for tests.
+//
+// One template dossier database per test run (full schema and seeded rows) is
+// created on first use in the run's temporary folder; every test that writes
+// works on its own file copy of it, with an open connection, removed afterwards.
+#include <QString>
+#include <memory>
+#include <gtest/gtest.h>
+#include "fb/Connection.h"
+
+// Path of this run's template dossier database; created on the first call.
+// Throws fb::Error (or std::runtime_error) when it cannot be built; later calls
+// throw the same failure again without retrying.
+QString TemplateDossierPath();
+
+// A private copy of the template, opened (SYSDBA, UTF8) for the test.
+class DossierDb {
+public:
+    DossierDb();
+    ~DossierDb();                       // closes every connection and removes the copy
+    DossierDb(const DossierDb&) = delete;
+    DossierDb& operator=(const DossierDb&) = delete;
+
+    fb::Connection& conn() { return *m_conn; }
+    QString path() const { return m_path; }
+    // Another attachment to the same copy (events, concurrent writers). The caller
+    // must release it before the DossierDb goes away.
+    std::unique_ptr<fb::Connection> openAnother() const;
+
+private:
+    QString m_path;
+    std::unique_ptr<fb::Connection> m_conn;
+};
+
+// GoogleTest fixture: each test gets a fresh copy in `db`.
+class DossierDbTest : public ::testing::Test {
+protected:
+    void SetUp() override { db = std::make_unique<DossierDb>(); }
+    void TearDown() override { db.reset(); }
+    fb::Connection& conn() { return db->conn(); }
+
+    std::unique_ptr<DossierDb> db;
+};
