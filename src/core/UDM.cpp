@@ -1,74 +1,631 @@
+// The data module: opening, creation and new-year seeding of the dossier's
+// database, closing, and the database events it listens to.
 #include "core/UDM.h"
 
-#include <QAbstractItemView>
-#include <QTableView>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QThread>
+#include <QTimer>
 
-#include "fb/EventListener.h"
+#include "core/UDM_Internal.h"
+#include "core/UMsgBox.h"
+#include "core/USchema.h"
+#include "core/USchemaUpgrade.h"
+#include "core/UStartup.h"
 #include "core/WorkingContext.h"
+#include "core/global.h"
+#include "fb/EventListener.h"
+#include "fb/Query.h"
+
+#if __has_include("core/UInfos.h")
+#include <QLabel>
+#include <QProgressBar>
+#include "core/UInfos.h"
+#define NARDEX_HAVE_INFOS 1
+#endif
 
 QString CopyGeneratorList[30];
 QString CopyIdFieldList[30];
 QString CopyTriggerList[30];
 
+// The table slots of the copy lists belong to the helper routines' unit. Until
+// that unit is part of the program the data module keeps its own; a weak
+// reference finds the shared one as soon as it is linked in.
+extern QString CopyTableList[30] __attribute__((weak));
+
 namespace {
+
 TDM* g_dm = nullptr;
+QString g_ownCopyTables[30];
+
+QString* copyTables()
+{
+    QString* shared = CopyTableList;
+    return shared ? shared : g_ownCopyTables;
 }
+
+const QString kStatusKeyword = QStringLiteral("STATUT");
+
+} // namespace
+
+// ------------------------------------------------------------------ helpers
+
+namespace dm_detail {
+
+bool IsPlainName(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Z][A-Z0-9_$]{0,30}$"));
+    return re.match(name).hasMatch();
+}
+
+const QString& CheckedName(const QString& name, const char* what)
+{
+    if (!IsPlainName(name))
+        throw fb::Error(QString::fromUtf8(what) + QStringLiteral(" incorrect : ") + name);
+    return name;
+}
+
+QString MessageOf(const std::exception& e)
+{
+    if (auto* fe = dynamic_cast<const fb::Error*>(&e)) return fe->message();
+    return QString::fromUtf8(e.what());
+}
+
+BusyInfo::BusyInfo(const QString& text, int steps)
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+#ifdef NARDEX_HAVE_INFOS
+    auto* w = new TfrmInfos();
+    w->lInfos->setText(text);
+    if (steps > 0) {
+        w->pBar->setRange(0, steps);
+        w->pBar->setValue(0);
+        w->pBar->setVisible(true);
+    }
+    w->show();
+    m_window = w;
+#else
+    Q_UNUSED(text);
+    Q_UNUSED(steps);
+#endif
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+BusyInfo::~BusyInfo()
+{
+    delete m_window;
+    QGuiApplication::restoreOverrideCursor();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void BusyInfo::step()
+{
+#ifdef NARDEX_HAVE_INFOS
+    if (auto* w = static_cast<TfrmInfos*>(m_window)) w->pBar->setValue(w->pBar->value() + 1);
+#endif
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void BusyInfo::pause(int ms)
+{
+    if (!m_window || QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+        QThread::msleep(20);
+    }
+}
+
+} // namespace dm_detail
+
+using namespace dm_detail;
+
+// ------------------------------------------------------------------ globals
 
 TDM* DM() { return g_dm; }
 void SetDM(TDM* dm) { g_dm = dm; }
 
 TDM::TDM(QObject* parent, bool connectNow) : QObject(parent)
 {
-    if (connectNow)
-        OpenDatabase();
+    setObjectName(QStringLiteral("DM"));
+    if (!g_dm) g_dm = this;
+    if (connectNow) OpenDatabase();
 }
 
 TDM::~TDM()
 {
     CloseDatabase();
-    if (g_dm == this)
-        g_dm = nullptr;
+    if (g_dm == this) g_dm = nullptr;
 }
 
-bool TDM::OpenDatabase() { return WC().DbConnected; }
-void TDM::CreateDatabase(const QString&) {}
-void TDM::CopyMasterData(const QString&, const QString&) {}
+// ------------------------------------------------------------------ opening
+
+bool TDM::OpenDatabase()
+{
+    WorkingContext& wc = WC();
+    if (NARDEX.IsOpen()) {
+        // A second opening over a live connection is a programming error; the
+        // connection is kept as it is.
+        InfoBox(QStringLiteral("Base connectée à la conception !"));
+        wc.DbConnected = true;
+        return true;
+    }
+    LastError.clear();
+    wc.DbConnected = false;
+    const QString database = wc.DatabaseName;
+
+    // A missing local year database is created here (never through a server).
+    bool isNew = false;
+    if (wc.ServerAddress.trimmed().isEmpty() && !database.isEmpty() && !QFileInfo::exists(database)) {
+        const QString dir = wc.DossierDataDir.isEmpty() ? QFileInfo(database).absolutePath() : wc.DossierDataDir;
+        if (!QDir().mkpath(dir)) {
+            ErrorBox(QStringLiteral("Impossible de créer le dossier : ") + dir + QStringLiteral("\r"));
+        } else {
+            try {
+                CreateDatabase(database);
+                isNew = true;
+            } catch (const std::exception& e) {
+                LastError = MessageOf(e);
+                return false;
+            }
+        }
+    }
+
+    try {
+        NARDEX.Open(database, wc.DbUser, wc.DbPassword);
+    } catch (const std::exception& e) {
+        LastError = MessageOf(e);
+        if (isNew) QFile::remove(database);
+        return false;
+    }
+
+    try {
+        UpgradeSchema();
+        if (isNew) {
+            // The previous year: the year in the file name (characters 12 to 15
+            // of "D01_NARDEX_2026.FDB") minus one, else the working year minus one.
+            const QString fileName = QFileInfo(database).fileName();
+            bool ok = false;
+            const int fileYear = fileName.mid(11, 4).toInt(&ok);
+            const int previousYear = ok ? fileYear - 1 : wc.ExerciseYear - 1;
+            const QString folder = QFileInfo(database).absolutePath() + QLatin1Char('/');
+            const QString previousFile = folder + DossierDatabaseFileName(wc.DossierCode, previousYear);
+            if (QFileInfo::exists(previousFile) &&
+                QFileInfo(previousFile).canonicalFilePath() != QFileInfo(database).canonicalFilePath()) {
+                fillNewYearCopyLists();
+                CopyMasterData(previousFile, QStringLiteral("Initialisation de l'exercice ") +
+                                                 QString::number(previousYear + 1) +
+                                                 QStringLiteral(" en cours ... Patientez"));
+            }
+            fb::Query q(NARDEX, QStringLiteral("UPDATE T_PARAMS SET DATE_OPENED=:DATE_OPENED"));
+            q.ParamByName(QStringLiteral("DATE_OPENED")).AsDate(ServerDateTime().date());
+            q.ExecSQL();
+            NARDEX.Commit();
+        }
+        SetupConnection();
+    } catch (const std::exception& e) {
+        LastError = MessageOf(e);
+        m_events.reset();
+        if (isNew) {
+            // A year database is either complete or absent.
+            try {
+                NARDEX.Drop();
+            } catch (...) {
+                NARDEX.Close();
+                QFile::remove(database);
+            }
+        } else {
+            NARDEX.Close();
+        }
+        wc.DbConnected = false;
+        return false;
+    }
+    wc.DbConnected = NARDEX.IsOpen();
+    return wc.DbConnected;
+}
+
+void TDM::SetupConnection()
+{
+    WorkingContext& wc = WC();
+    {
+        fb::Query q(NARDEX, QStringLiteral("SELECT COUNT(*) AS NB FROM FDEPOT"));
+        q.Open();
+        wc.MultiDepot = q.FieldByName(QStringLiteral("NB")).AsInteger() > 1;
+    }
+    SeedWilayas(NARDEX);  // only when FWIL is empty; commits
+
+    bool hasCompany = false;
+    {
+        fb::Query q(NARDEX, QStringLiteral("SELECT FIRST 1 STATUT FROM FDOS"));
+        q.Open();
+        hasCompany = !q.Eof();
+    }
+    if (!hasCompany) {
+        fb::Query q(NARDEX, QStringLiteral(
+            "INSERT INTO FDOS (STATUT, RC, RIB, MF, AI, NIS, TIMBRE, LIB1, LIB2, LIB3) "
+            "VALUES (:STATUT, :RC, :RIB, :MF, :AI, :NIS, :TIMBRE, :LIB1, :LIB2, :LIB3)"));
+        q.ParamByName(kStatusKeyword).AsString(wc.CompanyStatut);
+        q.ParamByName(QStringLiteral("RC")).AsString(QStringLiteral("R.C : "));
+        q.ParamByName(QStringLiteral("RIB")).AsString(QStringLiteral("R.I.B : "));
+        q.ParamByName(QStringLiteral("MF")).AsString(QStringLiteral("M.F : "));
+        q.ParamByName(QStringLiteral("AI")).AsString(QStringLiteral("A.I : "));
+        q.ParamByName(QStringLiteral("NIS")).AsString(QStringLiteral("N.I.S : "));
+        q.ParamByName(QStringLiteral("TIMBRE")).AsString(QStringLiteral("0"));
+        q.ParamByName(QStringLiteral("LIB1")).AsString(QString());
+        q.ParamByName(QStringLiteral("LIB2")).AsString(QString());
+        q.ParamByName(QStringLiteral("LIB3")).AsString(QString());
+        q.ExecSQL();
+    } else {
+        fb::Query q(NARDEX, QStringLiteral("UPDATE FDOS SET STATUT=:STATUT"));
+        q.ParamByName(kStatusKeyword).AsString(wc.CompanyStatut);
+        q.ExecSQL();
+    }
+    NARDEX.Commit();
+
+    // Events last: no handler runs against a half-opened database.
+    m_events = std::make_unique<fb::EventListener>(
+        NARDEX, QStringList{QStringLiteral("DISCONNECT"), QStringLiteral("FENT_CS UPDATED")});
+    connect(m_events.get(), &fb::EventListener::EventReceived, this, &TDM::onEvent);
+    wc.DbConnected = true;
+}
+
+void TDM::UpgradeSchema()
+{
+    ::UpgradeSchema(NARDEX);
+    if (NARDEX.InTransaction()) NARDEX.Commit();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// ------------------------------------------------------------------ creation
+
+void TDM::CreateDatabase(const QString& fileName)
+{
+    BusyInfo info(QStringLiteral("Création de la base de données ..."), 0);
+    fb::Connection c;
+    // The password goes through the client API, never into a SQL text.
+    c.Create(fileName, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
+    try {
+        CreateDossierSchema(c);
+        // The report catalogue only: the wilayas are written at the first
+        // opening when FWIL is still empty (a new year copies them instead).
+        SeedReportCatalogue(c);
+        if (c.InTransaction()) c.Commit();
+    } catch (...) {
+        // No half-built database file is left behind.
+        try {
+            c.Drop();
+        } catch (...) {
+            c.Close();
+            QFile::remove(fileName);
+        }
+        throw;
+    }
+    c.Close();
+    info.pause(2000);
+}
+
+// ------------------------------------------------------------------ seeding
+
+void TDM::fillNewYearCopyLists()
+{
+    struct Slot { const char* table; const char* generator; const char* idField; const char* trigger; };
+    static const Slot slots[30] = {
+        {"FCL", "GEN_ID_CLIENT", "ID_CLIENT", ""},
+        {"FFR", "GEN_ID_FOUR", "ID_FOUR", ""},
+        {"FWIL", "GEN_ID_FWIL", "ID_WIL", ""},
+        {"FFAM", "", "", "FFAM_BI"},
+        {"FFAM_FCL", "", "", "FFAM_FCL_BI"},
+        {"FFAM_DEP", "", "", "FFAM_DEP_BI"},
+        {"FCOM", "", "", "FCOM_BI"},
+        {"FCHAUF", "", "", "FCHAUF_BI"},
+        {"FCAMION", "", "", "FCAMION_BI"},
+        {"FMARK", "", "", "FMARK_BI"},
+        {"FDEPOT", "", "", "FDEPOT_BI"},
+        {"FART", "GEN_ID_ART", "ID_ART", ""},
+        {"REPORT", "", "", ""},
+        {"FEMB", "", "", "FEMB_BI"},
+        {"FDOS", "", "", ""},
+        {"PV_CLT", "", "", ""},
+        {"T_SECUR", "GEN_ID_SECUR", "ID_SECUR", ""},
+        {"T_SECUR_CS", "GEN_ID_SECUR_CS", "ID_SECUR", ""},
+        {"T_USERS", "GEN_ID_USERS", "ID_USER", ""},
+        {"T_VENDORS", "GEN_ID_VENDORS", "ID_VENDOR", ""},
+        {"T_GRID", "", "", ""},
+        {"", "", "", ""},
+        {"", "", "", ""},
+        {"CODE_B", "", "", ""},
+        {"T_OTHER_PRICE", "GEN_ID_PRICE", "ID_PRICE", ""},
+        {"T_PROMO", "GEN_ID_PROMO", "ID_PROMO", ""},
+        {"", "", "", ""},
+        {"T_TIERS", "GEN_ID_TIERS", "ID_TIERS", ""},
+        {"T_PARAMS", "", "", ""},
+        {"T_NO_SERIE", "", "", ""},
+    };
+    QString* tables = copyTables();
+    for (int i = 0; i < 30; ++i) {
+        tables[i] = QString::fromLatin1(slots[i].table);
+        CopyGeneratorList[i] = QString::fromLatin1(slots[i].generator);
+        CopyIdFieldList[i] = QString::fromLatin1(slots[i].idField);
+        CopyTriggerList[i] = QString::fromLatin1(slots[i].trigger);
+    }
+}
+
+namespace {
+
+qint64 generatorValue(fb::Connection& c, const QString& generator)
+{
+    fb::Query q(c, QStringLiteral("SELECT GEN_ID(%1, 0) AS NUM FROM RDB$DATABASE").arg(generator));
+    q.Open();
+    return q.FieldByName(QStringLiteral("NUM")).AsInteger();
+}
+
+// The columns of a table that can be written (no computed ones), in order;
+// empty when the table does not exist.
+QStringList writableColumns(fb::Connection& c, const QString& table)
+{
+    fb::Query q(c, QStringLiteral(
+        "SELECT TRIM(RF.RDB$FIELD_NAME) AS NAME FROM RDB$RELATION_FIELDS RF "
+        "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+        "WHERE RF.RDB$RELATION_NAME = :TABLE_NAME AND F.RDB$COMPUTED_BLR IS NULL "
+        "ORDER BY RF.RDB$FIELD_POSITION"));
+    q.ParamByName(QStringLiteral("TABLE_NAME")).AsString(table);
+    q.Open();
+    QStringList cols;
+    for (; !q.Eof(); q.Next()) cols << q.FieldByName(QStringLiteral("NAME")).AsString();
+    return cols;
+}
+
+QString quotedName(const QString& name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+// Copies every row of one table from the source into the target's open
+// transaction, through the columns both tables have. FART rows start at zero
+// stock. Returns false when the source has no such table.
+bool copyTable(fb::Connection& source, fb::Connection& target, const QString& table)
+{
+    const QStringList sourceCols = writableColumns(source, table);
+    if (sourceCols.isEmpty()) return false;  // an older year without this table
+    const QStringList targetCols = writableColumns(target, table);
+    if (targetCols.isEmpty())
+        throw fb::Error(QStringLiteral("La table ") + table + QStringLiteral(" est absente de la nouvelle base."));
+    const QSet<QString> targetSet(targetCols.begin(), targetCols.end());
+    QStringList common;
+    for (const QString& c : sourceCols)
+        if (targetSet.contains(c)) common << c;
+    if (common.isEmpty()) return true;
+
+    QStringList names, params;
+    for (int i = 0; i < common.size(); ++i) {
+        names << quotedName(common[i]);
+        params << QStringLiteral(":P%1").arg(i + 1);
+    }
+    const bool zeroStock = table == QLatin1String("FART");
+    const int stockIndex = zeroStock ? int(common.indexOf(QStringLiteral("QT_ST"))) : -1;
+
+    fb::Query read(source, QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) +
+                               QStringLiteral(" FROM ") + table);
+    fb::Query write(target, QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
+                                names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                                params.join(QStringLiteral(", ")) + QStringLiteral(")"));
+    read.Open();
+    for (; !read.Eof(); read.Next()) {
+        for (int i = 0; i < common.size(); ++i) {
+            fb::Param& p = write.ParamByIndex(i);
+            if (i == stockIndex) p.AsInteger(0);
+            else p.AsVariant(read.FieldByIndex(i).AsVariant());
+        }
+        write.ExecSQL();
+    }
+    return true;
+}
+
+} // namespace
+
+void TDM::restartGenerator(const QString& generator, qint64 value)
+{
+    // Generators only move forward: an id the database already holds is never
+    // served again.
+    const qint64 current = generatorValue(NARDEX, generator);
+    if (value > current) {
+        fb::Query q(NARDEX, QStringLiteral("SELECT GEN_ID(%1, %2) AS NUM FROM RDB$DATABASE")
+                                .arg(generator)
+                                .arg(value - current));
+        q.Open();
+    }
+}
+
+void TDM::CopyMasterData(const QString& sourceFileName, const QString& message)
+{
+    if (!NARDEX.IsOpen()) throw fb::Error(QStringLiteral("La base de données n'est pas connectée."));
+    const QString* tables = copyTables();
+    // Every name is checked before anything is written.
+    QStringList triggers;
+    for (int i = 0; i < 30; ++i) {
+        const QString t = tables[i].trimmed();
+        if (t.isEmpty()) continue;
+        CheckedName(t, "Nom de table");
+        const QString g = CopyGeneratorList[i].trimmed();
+        if (!g.isEmpty()) {
+            CheckedName(g, "Nom de générateur");
+            CheckedName(CopyIdFieldList[i].trimmed(), "Nom de colonne");
+        }
+    }
+    for (const QString& tr : CopyTriggerList)
+        if (!tr.trimmed().isEmpty()) triggers << CheckedName(tr.trimmed(), "Nom de déclencheur");
+
+    BusyInfo info(message, 30);
+    // The source is only read: nothing is changed in the previous year.
+    fb::Connection source;
+    source.Open(sourceFileName, WC().DbUser, WC().DbPassword);
+
+    // What the target had pending belongs to the steps before the copy.
+    if (NARDEX.InTransaction()) NARDEX.Commit();
+
+    // Triggers that give copied rows new ids are switched off around the copy.
+    // The engine applies a trigger's state when the change commits, so this
+    // happens in its own short transaction, and the triggers are switched back
+    // on whatever happens to the copy.
+    QStringList switchedOff;
+    {
+        fb::Query q(NARDEX, QStringLiteral(
+            "SELECT TRIM(RDB$TRIGGER_NAME) AS NAME FROM RDB$TRIGGERS "
+            "WHERE RDB$TRIGGER_NAME = :NAME AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0"));
+        for (const QString& tr : triggers) {
+            q.ParamByName(QStringLiteral("NAME")).AsString(tr);
+            q.Open();
+            if (!q.Eof()) switchedOff << tr;
+            q.Close();
+        }
+    }
+    auto setTriggers = [this, &switchedOff](bool active) {
+        for (const QString& tr : switchedOff)
+            NARDEX.ExecuteImmediate(QStringLiteral("ALTER TRIGGER ") + tr +
+                                    (active ? QStringLiteral(" ACTIVE") : QStringLiteral(" INACTIVE")));
+        NARDEX.Commit();
+    };
+    auto restoreTriggers = [this, &setTriggers]() {
+        try {
+            if (NARDEX.InTransaction()) NARDEX.Rollback();
+            setTriggers(true);
+        } catch (...) {
+            try { NARDEX.Rollback(); } catch (...) {}
+        }
+    };
+
+    try {
+        setTriggers(false);
+        // The copy itself: one transaction on the new database.
+        for (int i = 0; i < 30; ++i) {
+            const QString table = tables[i].trimmed();
+            if (!table.isEmpty()) {
+                copyTable(source, NARDEX, table);
+                const QString generator = CopyGeneratorList[i].trimmed();
+                if (!generator.isEmpty()) {
+                    fb::Query q(NARDEX, QStringLiteral("SELECT MAX(%1) AS ID_MAX FROM %2")
+                                            .arg(CopyIdFieldList[i].trimmed(), table));
+                    q.Open();
+                    restartGenerator(generator, q.FieldByName(QStringLiteral("ID_MAX")).AsInteger());
+                }
+            }
+            info.step();
+        }
+        // The code tables' generator continues after the previous year's value.
+        restartGenerator(QStringLiteral("GEN_ID_TABLE"), generatorValue(source, QStringLiteral("GEN_ID_TABLE")));
+        NARDEX.Commit();
+    } catch (...) {
+        restoreTriggers();
+        source.Close();
+        throw;
+    }
+    source.Close();
+    setTriggers(true);
+    info.pause(200);
+}
+
+// ------------------------------------------------------------------ closing
+
+void TDM::logOffQuietly()
+{
+    // Before the connection goes: the current user's open log-on records are
+    // closed; a failure here does not stop the closing.
+    try {
+        if (NARDEX.InTransaction()) NARDEX.Rollback();
+        QDateTime now;
+        try {
+            now = ServerDateTime();
+        } catch (...) {
+            now = QDateTime::currentDateTime().addDays(WC().SessionDayOffset);
+        }
+        fb::Query q(NARDEX, QStringLiteral(
+            "UPDATE T_LOGGING SET DATE_LOG_OFF=:DATE_LOG_OFF, TIME_LOG_OFF=:TIME_LOG_OFF "
+            "WHERE ID_USER=:ID_USER AND PGM=:PGM AND DATE_LOG_OFF IS NULL"));
+        q.ParamByName(QStringLiteral("DATE_LOG_OFF")).AsDate(now.date());
+        q.ParamByName(QStringLiteral("TIME_LOG_OFF")).AsTime(QTime(now.time().hour(), now.time().minute(),
+                                                                   now.time().second()));
+        q.ParamByName(QStringLiteral("ID_USER")).AsInteger(WC().CurrentUserId);
+        q.ParamByName(QStringLiteral("PGM")).AsString(QStringLiteral("F"));
+        q.ExecSQL();
+        NARDEX.Commit();
+    } catch (...) {
+        try { NARDEX.Rollback(); } catch (...) {}
+    }
+}
+
 void TDM::CloseDatabase()
 {
     m_events.reset();
-    if (NARDEX.IsOpen())
+    if (NARDEX.IsOpen()) {
+        logOffQuietly();
         NARDEX.Close();
+    }
     WC().DbConnected = false;
 }
-void TDM::UpgradeSchema() {}
-void TDM::SetupConnection() {}
 
-bool TDM::Commit() { return true; }
-bool TDM::WriteStep(const std::function<void()>& step) { step(); return Commit(); }
-qint64 TDM::GenId(const QString&) { return 0; }
-qint64 TDM::NextDocNumber(const QString&) { return 1; }
-QString TDM::ServerNow() { return QString(); }
-QDateTime TDM::ServerDateTime() { return QDateTime(); }
-bool TDM::CanRead(const QString&, int) { return true; }
-bool TDM::CanWrite(const QString&, int) { return true; }
-bool TDM::HasDocRight(const QString&, int) { return true; }
-bool TDM::MenuExists(const QString&) { return true; }
-void TDM::LogOn(int) {}
-void TDM::LogOff(int) {}
-bool TDM::IsLoggedOn(int) { return false; }
-QString TDM::PartyName(bool, qint64) { return QString(); }
-QString TDM::DriverName(qint64) { return QString(); }
-QString TDM::FamilyName(qint64) { return QString(); }
-QString TDM::ArticleName(qint64) { return QString(); }
-QString TDM::NewBarcode(qint64) { return QString(); }
-bool TDM::ArticleIsUsed(qint64) { return true; }
-void TDM::EnsureDepotStockRow(qint64, qint64) {}
-void TDM::RenumberLines(fb::Query&, const QString&, qint64) {}
-QString TDM::BuildInsertSQL(const QStringList&, const QString&, const QString&) { return QString(); }
-QString TDM::ExportGridToExcel(QAbstractItemView*, const QString&) { return QString(); }
+// ------------------------------------------------------------------ events
 
-qint64 TDM::FirstLastDocId(const QString&, const QString&, bool) { return 0; }
-qint64 TDM::PriorNextDocId(const QString&, const QString&, const QString&) { return 0; }
-Money TDM::SubTotalAbove(const QString&, qint64, int) { return Money(); }
+void TDM::onEvent(const QString& name, int count)
+{
+    Q_UNUSED(count);
+    if (name == QLatin1String("DISCONNECT")) handleForcedLogOff();
+    else if (name == QLatin1String("FENT_CS UPDATED")) Q_EMIT TillTicketsChanged();
+}
 
-void TDM::onEvent(const QString&, int) {}
+void TDM::handleForcedLogOff()
+{
+    if (!NARDEX.IsOpen()) return;
+    // Never inside a writing step (a message box of a step runs the event loop):
+    // the request is looked at once the step has ended.
+    if (m_writeDepth > 0 || m_inEvent) {
+        QTimer::singleShot(200, this, &TDM::handleForcedLogOff);
+        return;
+    }
+    m_inEvent = true;
+    QString requester;
+    bool found = false;
+    try {
+        qint64 requesterId = 0;
+        {
+            fb::Query q(NARDEX, QStringLiteral(
+                "SELECT ID_USER FROM T_LOG_OFF WHERE (PGM=:PGM) AND (ID_USER_LOGGED_OFF=:ID_USER)"));
+            q.ParamByName(QStringLiteral("PGM")).AsString(QStringLiteral("F"));
+            q.ParamByName(QStringLiteral("ID_USER")).AsInteger(WC().CurrentUserId);
+            q.Open();
+            found = !q.Eof();
+            if (found) requesterId = q.FieldByName(QStringLiteral("ID_USER")).AsInteger();
+        }
+        if (found) {
+            {
+                fb::Query q(NARDEX, QStringLiteral("SELECT NOM, PRENOM FROM T_USERS WHERE ID_USER=:ID_USER"));
+                q.ParamByName(QStringLiteral("ID_USER")).AsInteger(requesterId);
+                q.Open();
+                if (!q.Eof())
+                    requester = q.FieldByName(QStringLiteral("NOM")).AsString() + QStringLiteral("  ") +
+                                q.FieldByName(QStringLiteral("PRENOM")).AsString();
+            }
+            WriteStep([&] {
+                fb::Query q(NARDEX, QStringLiteral(
+                    "DELETE FROM T_LOG_OFF WHERE ID_USER_LOGGED_OFF=:ID_USER AND PGM=:PGM"));
+                q.ParamByName(QStringLiteral("ID_USER")).AsInteger(WC().CurrentUserId);
+                q.ParamByName(QStringLiteral("PGM")).AsString(QStringLiteral("F"));
+                q.ExecSQL();
+            });
+        }
+    } catch (const std::exception&) {
+        // The request stays in T_LOG_OFF; the next event looks again.
+        found = false;
+    }
+    m_inEvent = false;
+    if (found) Q_EMIT ForcedLogOff(requester);
+}

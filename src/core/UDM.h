@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "platform/Money.h"
@@ -29,6 +30,10 @@ public:
     ~TDM() override;  // DataModuleDestroy: CloseDatabase
 
     fb::Connection NARDEX;
+    // The engine's message of the last failed OpenDatabase (connection, creation
+    // or seeding); empty after a successful one. OpenDatabase never throws: the
+    // caller shows this text.
+    QString LastError;
 
     // ---------- opening, creation, seeding ----------
     bool OpenDatabase();
@@ -43,19 +48,27 @@ public:
     // ---------- shared services ----------
     // Commits the shared connection. On failure shows the engine's message with
     // "Les informations n'ont pas été enregistrées ! Elles ont été restaurées.",
-    // rolls back and returns false.
+    // rolls back and returns false. Inside a WriteStep it does nothing and
+    // answers true: the step commits as a whole at its end.
     bool Commit();
     // All-or-nothing writing step: runs the step, commits; anything thrown rolls
     // back and passes on (SilentAbort included). Returns Commit()'s answer.
+    // A step nested in another one neither commits nor rolls back itself: the
+    // outermost step does.
     bool WriteStep(const std::function<void()>& step);
     qint64 GenId(const QString& generator);
     qint64 NextDocNumber(const QString& headerTable);
+    // The session's "now": the server's clock, moved by WC().SessionDayOffset
+    // days when the login chose another date than the server's.
     QString ServerNow();               // "dd/MM/yyyy hh:mm:ss"
     QDateTime ServerDateTime();
     bool CanRead(const QString& objectName, int userId);
     bool CanWrite(const QString& objectName, int userId);
     // Document rights FACT_ONCE_FV, FACT_OLD_FV, FACT_OLD_VCR, FACT_OLD_HA, FACT_OLD_VFR.
     bool HasDocRight(const QString& rightName, int userId);
+    // True when the main window's menus hold an item of that name. Without a
+    // lookup (no main window, e.g. a tool or a test) every name is taken as known
+    // and no "Menu inconnu" message is shown.
     bool MenuExists(const QString& name);
     // The main window tells the data module how to look its menu items up.
     std::function<bool(const QString&)> MenuLookup;
@@ -107,7 +120,15 @@ Q_SIGNALS:
 
 private:
     void onEvent(const QString& name, int count);
+    void handleForcedLogOff();
+    void logOffQuietly();
+    void fillNewYearCopyLists();
+    void restartGenerator(const QString& generator, qint64 value);
+    std::optional<int> rightLevel(const QString& objectName, int userId);
+    void checkMenuName(const QString& objectName);
     std::unique_ptr<fb::EventListener> m_events;
+    bool m_inEvent = false;
+    int m_writeDepth = 0;   // WriteStep nesting: the outermost step commits
 };
 
 // The program's one data module (null before it is created).

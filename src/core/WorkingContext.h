@@ -57,6 +57,10 @@ struct WorkingContext {
     QString CurrentUserFirstName;
     bool IsSupervisor = false;
     bool IsAdministrator = false;
+    // Days between the date chosen at the login and the server's date: the
+    // session dates everything with the server's date moved by this many days
+    // (the workstation clock is never set). 0 = the server's own date.
+    int SessionDayOffset = 0;
 
     // --- dossier settings (T_PARAMS) used by the helper routines ---
     int AmountDecimals = 2;

@@ -1,0 +1,105 @@
+// Export of what a grid shows into an .xlsx workbook (libxlsxwriter), opened
+// with the desktop's application for it.
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QTableView>
+#include <QUrl>
+#include <xlsxwriter.h>
+
+#include "core/UDM.h"
+#include "core/UMsgBox.h"
+#include "core/WorkingContext.h"
+
+namespace {
+
+struct CursorGuard {
+    CursorGuard() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CursorGuard() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+// A cell holds at most 32767 characters.
+QByteArray cellText(const QString& text)
+{
+    return (QLatin1Char(' ') + text.trimmed()).left(32767).toUtf8();
+}
+
+QString defaultExportFile()
+{
+    QString dir = WC().TempDir;
+    if (dir.isEmpty()) dir = QDir::tempPath() + QStringLiteral("/nardex");
+    QDir().mkpath(dir);
+    if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
+    return dir + QStringLiteral("Export_%1.xlsx").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss_zzz")));
+}
+
+} // namespace
+
+QString TDM::ExportGridToExcel(QAbstractItemView* grid, const QString& fileName)
+{
+    if (!grid || !grid->model()) return QString();
+    QAbstractItemModel* model = grid->model();
+    CursorGuard busy;
+
+    // Visible columns in the order the grid shows them.
+    auto* table = qobject_cast<QTableView*>(grid);
+    QList<int> columns;
+    QList<int> widths;
+    const int columnCount = model->columnCount();
+    for (int visual = 0; visual < columnCount; ++visual) {
+        int logical = visual;
+        if (table) {
+            logical = table->horizontalHeader()->logicalIndex(visual);
+            if (logical < 0 || table->isColumnHidden(logical)) continue;
+            widths << table->columnWidth(logical);
+        } else {
+            widths << 100;
+        }
+        columns << logical;
+    }
+    // Lists fetch their rows as they are shown: the export takes them all.
+    while (model->canFetchMore(QModelIndex())) model->fetchMore(QModelIndex());
+
+    const QString target = fileName.isEmpty() ? defaultExportFile() : fileName;
+    const QByteArray path = QFile::encodeName(target);
+    lxw_workbook* wb = workbook_new(path.constData());
+    if (!wb) {
+        ErrorBox(QStringLiteral("Impossible de créer le fichier : ") + target);
+        return QString();
+    }
+    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+    lxw_format* title = workbook_add_format(wb);
+    format_set_bold(title);
+    format_set_bottom(title, LXW_BORDER_THIN);
+    lxw_format* text = workbook_add_format(wb);
+    format_set_num_format(text, "@");
+
+    for (int c = 0; c < columns.size(); ++c) {
+        // Grid pixels to Excel character widths (about 7 pixels a character).
+        const double w = std::clamp(widths[c] / 7.0, 4.0, 80.0);
+        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), w, text);
+        const QString caption = model->headerData(columns[c], Qt::Horizontal, Qt::DisplayRole).toString();
+        worksheet_write_string(ws, 0, lxw_col_t(c), cellText(caption).constData(), title);
+    }
+    // Row 2 stays empty; the data starts on row 3, every cell as text.
+    const int rows = std::min(model->rowCount(), int(LXW_ROW_MAX) - 3);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns.size(); ++c) {
+            const QString value = model->index(r, columns[c]).data(Qt::DisplayRole).toString();
+            worksheet_write_string(ws, lxw_row_t(r + 2), lxw_col_t(c), cellText(value).constData(), text);
+        }
+    }
+    const lxw_error err = workbook_close(wb);
+    if (err != LXW_NO_ERROR) {
+        ErrorBox(QStringLiteral("Impossible d'écrire le fichier : ") + target + QStringLiteral("\r") +
+                 QString::fromUtf8(lxw_strerror(err)));
+        return QString();
+    }
+    if (fileName.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(target));
+    return target;
+}
