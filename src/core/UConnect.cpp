@@ -39,15 +39,17 @@ QString withTrailingSlash(const QString& path) {
     return p;
 }
 
-// A folder that exists, or whose nearest existing parent lets us create it.
+// A folder that exists and can be written, or whose nearest existing parent is
+// a folder that can be written (the opening creates the rest).
 bool folderUsable(const QString& dir) {
-    QFileInfo fi(dir);
-    if (fi.isDir()) return fi.isWritable();
-    QDir d(QDir::cleanPath(QDir(dir).absolutePath()));
-    while (!d.exists()) {
-        if (!d.cdUp()) return false;
+    QString path = QDir::cleanPath(QDir(dir).absolutePath());
+    while (!QFileInfo::exists(path)) {
+        const QString parent = QFileInfo(path).path();
+        if (parent == path) return false;
+        path = parent;
     }
-    return QFileInfo(d.absolutePath()).isWritable();
+    const QFileInfo fi(path);
+    return fi.isDir() && fi.isWritable();
 }
 
 QString dossierNameOf(const QString& code) {

@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include "core/UStartup.h"
+#include "core/WorkingContext.h"
 #include "platform/Win1252.h"
 
 namespace {
@@ -31,7 +32,10 @@ QString getShortString(const QByteArray& record, int offset, int size) {
 }
 }  // namespace
 
-QString DossierListFileName() { return ProgramDir() + QStringLiteral("Nardex.dos"); }
+QString DossierListFileName() {
+    const QString dir = WC().AppDir.isEmpty() ? ProgramDir() : WC().AppDir;
+    return dir + QStringLiteral("Nardex.dos");
+}
 
 DossierEntry DefaultDossierEntry(int number) {
     return {QStringLiteral("D%1").arg(number, 2, 10, QLatin1Char('0')),

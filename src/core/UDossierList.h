@@ -25,7 +25,7 @@ struct DossierEntry {
 constexpr int DossierRecordSize = 25;
 constexpr int MaxDossierCount = 99;
 
-// ProgramDir() + "Nardex.dos".
+// The program folder (WC().AppDir, else ProgramDir()) + "Nardex.dos".
 QString DossierListFileName();
 
 // "D07" and "Dossier - 7" for number 7.
