@@ -2,8 +2,11 @@
 #include <QApplication>
 #include <QScreen>
 #include <memory>
+#include "core/UDM.h"
 #include "core/UMain.h"
+#include "core/UMsgBox.h"
 #include "core/USplash.h"
+#include "core/WorkingContext.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -14,9 +17,19 @@ int main(int argc, char** argv) {
     // the data module connects with.
     auto frmMain = std::make_unique<TfrmMain>();
     if (frmMain->StartupStatus == StartupResult::Fatal) return 1;
+    // Then the data module, whose creation connects. Without a connection the
+    // main window offers the reduced menu.
+    auto dm = std::make_unique<TDM>();
+    if (!WC().DbConnected && !dm->LastError.isEmpty()) ErrorBox(dm->LastError);
+    frmMain->AttachDataModule(dm.get());
+
     // Without a window manager "maximised" means nothing: the frame then takes
     // the screen's free area itself.
     if (QScreen* screen = QGuiApplication::primaryScreen()) frmMain->setGeometry(screen->availableGeometry());
     frmMain->showMaximized();
-    return app.exec();
+    const int rc = app.exec();
+    // The window goes before the data module it uses.
+    frmMain.reset();
+    dm.reset();
+    return rc;
 }

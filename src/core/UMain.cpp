@@ -1,13 +1,95 @@
 #include "core/UMain.h"
+
+#include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPointer>
 #include <QStatusBar>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include "core/Modal.h"
+#include "core/UDM.h"
+#include "core/UInfos.h"
+#include "core/UMsgBox.h"
+#include "core/UOptions.h"
+#include "core/UPassWord.h"
+#include "core/USession.h"
 #include "core/WorkingContext.h"
+#include "core/global.h"
+#include "fb/Error.h"
+#include "fb/Query.h"
+#include "platform/IniFile.h"
+
+namespace {
+
+TfrmMain* g_mainForm = nullptr;
+
+// The built-in background: a soft tile with the program's name, staggered so
+// that the repeated tiles join without a seam.
+QPixmap defaultBackground() {
+    QPixmap pm(320, 160);
+    pm.fill(QColor(0xE3, 0xE9, 0xF0));
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QFont f(QStringLiteral("DejaVu Serif"));
+    f.setPixelSize(22);
+    f.setBold(true);
+    f.setItalic(true);
+    p.setFont(f);
+    p.setPen(QColor(0xCC, 0xD6, 0xE1));
+    const QString name = QStringLiteral("Nardex");
+    p.drawText(QRect(0, 0, 160, 80), Qt::AlignCenter, name);
+    p.drawText(QRect(160, 80, 160, 80), Qt::AlignCenter, name);
+    return pm;
+}
+
+// "%m": digits grouped by three with blanks and the two currency decimals.
+QString formatMoney(Money m) {
+    const QString text = m.roundDecimals(2).toString(2);
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    QString digits = negative ? text.mid(1) : text;
+    const int dot = digits.indexOf(QLatin1Char('.'));
+    QString whole = dot < 0 ? digits : digits.left(dot);
+    const QString decimals = dot < 0 ? QString() : digits.mid(dot);
+    for (int i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, QLatin1Char(' '));
+    return (negative ? QStringLiteral("-") : QString()) + whole + decimals;
+}
+
+// Waits while letting window messages run.
+void pumpFor(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromUtf8(name));
+    return l;
+}
+
+} // namespace
+
+TfrmMain* MainForm() { return g_mainForm; }
 
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
+    g_mainForm = this;
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Gestion Commerciale"));
     resize(1024, 720);
@@ -17,23 +99,66 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     FrameLayout->setContentsMargins(0, 0, 0, 0);
     FrameLayout->setSpacing(0);
 
+    BuildMenu();
+    BuildToolBar();
+    pnlToolBar->setParent(frame);
+    FrameLayout->addWidget(pnlToolBar);
+
     MdiArea = new QMdiArea(frame);
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
     FrameLayout->addWidget(MdiArea, 1);
+    Image1 = defaultBackground();
+    ApplyBackground();
+
+    // Till turnover, hidden until its menu item shows it.
+    pnlCaCaisse = new QWidget(frame);
+    pnlCaCaisse->setObjectName(QStringLiteral("pnlCaCaisse"));
+    pnlCaCaisse->setFixedHeight(34);
+    {
+        auto* row = new QHBoxLayout(pnlCaCaisse);
+        row->setContentsMargins(8, 0, 8, 0);
+        QFont amounts = font();
+        amounts.setBold(true);
+        amounts.setPixelSize(16);
+        auto* t1 = new QLabel(QStringLiteral("Chiffre d'affaire du jour : "), pnlCaCaisse);
+        lCaDay = makeLabel(pnlCaCaisse, "lCaDay");
+        auto* t2 = new QLabel(QStringLiteral("Chiffre d'affaire total : "), pnlCaCaisse);
+        lCaTot = makeLabel(pnlCaCaisse, "lCaTot");
+        for (QLabel* l : {lCaDay, lCaTot}) {
+            l->setFont(amounts);
+            l->setStyleSheet(QStringLiteral("color: red;"));
+        }
+        row->addWidget(t1);
+        row->addWidget(lCaDay);
+        row->addSpacing(40);
+        row->addWidget(t2);
+        row->addWidget(lCaTot);
+        row->addStretch(1);
+    }
+    pnlCaCaisse->hide();
+    FrameLayout->addWidget(pnlCaCaisse);
 
     pnlBottom = new QWidget(frame);
     pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
     pnlBottom->setFixedHeight(28);
     auto* bottom = new QHBoxLayout(pnlBottom);
     bottom->setContentsMargins(6, 0, 6, 0);
-    lClient = new QLabel(pnlBottom);
-    lClient->setObjectName(QStringLiteral("lClient"));
+    lDossier = makeLabel(pnlBottom, "lDossier");
+    lClient = makeLabel(pnlBottom, "lClient");
     lClient->setAlignment(Qt::AlignCenter);
     QFont f(QStringLiteral("DejaVu Serif"));
     f.setPixelSize(19);
     f.setBold(true);
     lClient->setFont(f);
+    lExer = makeLabel(pnlBottom, "lExer");
+    lExer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont bold = font();
+    bold.setBold(true);
+    lDossier->setFont(bold);
+    lExer->setFont(bold);
+    bottom->addWidget(lDossier);
     bottom->addWidget(lClient, 1);
+    bottom->addWidget(lExer);
     FrameLayout->addWidget(pnlBottom);
     setCentralWidget(frame);
 
@@ -48,7 +173,29 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
         m_panels << panel;
     }
 
+    Disconnect_Timer = new QTimer(this);
+    Disconnect_Timer->setObjectName(QStringLiteral("Disconnect_Timer"));
+    Disconnect_Timer->setInterval(3000);
+    Disconnect_Timer->setSingleShot(true);
+    connect(Disconnect_Timer, &QTimer::timeout, this, &TfrmMain::Disconnect_TimerTimer);
+
+    // Shortcuts belong to the main window only: while another window of the
+    // program is modal, they stay off.
+    qApp->installEventFilter(this);
+
     FormCreate();
+}
+
+TfrmMain::~TfrmMain() {
+    qApp->removeEventFilter(this);
+    if (TDM* dm = DM()) {
+        dm->MenuLookup = nullptr;
+        disconnect(dm, nullptr, this, nullptr);
+    }
+    // FormDestroy
+    WC().GridFieldNames.clear();
+    WC().GridFieldTitles.clear();
+    if (g_mainForm == this) g_mainForm = nullptr;
 }
 
 QLabel* TfrmMain::StatusPanel(int index) const {
@@ -68,4 +215,312 @@ void TfrmMain::FormCreate() {
             SetStatusPanelText(5, WC().OptServerInstall ? QStringLiteral("NT") : QStringLiteral("MONO"));
     }
     QApplication::restoreOverrideCursor();
+}
+
+void TfrmMain::AttachDataModule(TDM* dm) {
+    if (!dm) return;
+    dm->MenuLookup = [this](const QString& name) { return MenuExists(name); };
+    connect(dm, &TDM::ForcedLogOff, this, &TfrmMain::OnForcedLogOff, Qt::UniqueConnection);
+    connect(dm, &TDM::TillTicketsChanged, this, [this] {
+        if (!pnlCaCaisse->isHidden()) RunAction([this] { RefreshCaCaisse(); });
+    });
+}
+
+// ---------------------------------------------------------------- showing
+
+void TfrmMain::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (!m_shown) {
+        m_shown = true;
+        QTimer::singleShot(0, this, &TfrmMain::FormShow);
+    }
+}
+
+void TfrmMain::FormShow() {
+    if (m_formShowRan) return;
+    m_formShowRan = true;
+    m_shown = true;
+    SetMenusForConnection();
+    if (SessionCancelled) return;
+    SetCaption();
+    FillStatusBar();
+    lCaDay->clear();
+    lCaTot->clear();
+    pnlCaCaisse->hide();
+    if (QAction* a = MenuItem(QStringLiteral("mnDisplayCa_Caisse"))) a->setChecked(false);
+    QCoreApplication::processEvents();
+}
+
+void TfrmMain::SetCaption() {
+    const WorkingContext& wc = WC();
+    QString caption = QStringLiteral("Facturation - Nardex ") + wc.AppVersion;
+    if (!wc.UnitName.trimmed().isEmpty())
+        caption += QStringLiteral(" *** ") + QString::number(wc.UnitId) + QStringLiteral(" - ") + wc.UnitName;
+    setWindowTitle(caption);
+}
+
+void TfrmMain::FillStatusBar() {
+    const WorkingContext& wc = WC();
+    lExer->setText(QString::number(wc.ExerciseYear));
+    SetStatusPanelText(0, FormatDate(wc.DbConnected ? SessionToday() : QDate::currentDate()));
+    SetStatusPanelText(1, QString::number(wc.ExerciseYear));
+    SetStatusPanelText(2, QStringLiteral("Nardex ") + wc.AppVersion);
+    SetStatusPanelText(3, QString());
+    // Only a date after the first 2000 days of the date count means something.
+    const QDate zero(1899, 12, 30);
+    const QDate opened = wc.DateOpened;
+    SetStatusPanelText(6, opened.isValid() && zero.daysTo(opened) > 2000 ? FormatDate(opened) : QString());
+}
+
+void TfrmMain::SetMenusForConnection() {
+    const bool connected = WC().DbConnected;
+    if (connected) StartSession();
+    else ReduceMenuForNoConnection();
+    if (SessionCancelled) return;
+    // "Connexion" only without a connection.
+    const bool offer = !WC().DbConnected;
+    if (QAction* a = MenuItem(QStringLiteral("mnConnexion"))) a->setVisible(offer);
+    if (QToolButton* b = ToolButton(QStringLiteral("btnConnexion"))) b->setVisible(offer);
+}
+
+bool TfrmMain::StartSession() {
+    WorkingContext& wc = WC();
+    TDM* dm = DM();
+    // 1-3. The dossier's settings: T_PARAMS (its first row written when the
+    // table is empty) and [INFORMATIONS] of the dossier NARDEX.INI.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        LoadDossierSettings();
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    if (wc.ListRowLimit < 1) wc.ListRowLimit = 500;
+    if (wc.AmountDecimals < 2) wc.AmountDecimals = 2;
+
+    // 4. Background picture.
+    {
+        IniFile ini(wc.DossierSettingsDir + QStringLiteral("NARDEX.INI"));
+        LoadBackgroundPicture(ini.ReadString(QStringLiteral("PARAMS"), QStringLiteral("IMAGE")));
+    }
+
+    // 5-7. No shortcuts during the login.
+    SetShortcutsEnabled(false);
+    int result = 0;
+    {
+        TfrmPassWord dlg(this);
+        QCoreApplication::processEvents();
+        result = ShowModal(&dlg);
+    }
+    if (result != 1) {
+        // The login was abandoned: the program ends.
+        SessionCancelled = true;
+        if (dm) dm->CloseDatabase();
+        close();
+        QCoreApplication::exit(0);
+        return false;
+    }
+
+    // 8. Shortcuts on; the user and the database in the status bar.
+    SetShortcutsEnabled(true);
+    SetStatusPanelText(4, wc.CurrentUserName);
+    SetStatusPanelText(7, wc.DatabaseName);
+    SetStatusPanelText(0, FormatDate(SessionToday()));
+    // 9-10. Till mode, rights.
+    SetTillModeTags();
+    ApplyRights();
+    lClient->setVisible(!wc.HideCompanyName);
+    // 11-12. Company identity.
+    LoadCompanyIdentity();
+    lDossier->setText(wc.DossierCode + QStringLiteral(" - ") + wc.CompanyName);
+    return true;
+}
+
+void TfrmMain::LoadBackgroundPicture(const QString& imageName) {
+    if (imageName.trimmed().isEmpty()) return;
+    // The picture lies in the dossier's settings folder: only its file name
+    // counts.
+    const QString file = WC().DossierSettingsDir + QFileInfo(StoredPath(imageName.trimmed())).fileName();
+    QPixmap picture;
+    if (!picture.load(file) || picture.isNull()) {
+        MsgBox(QStringLiteral("Format d'image incorrect !"), mtWarning, mbOK);
+        return;
+    }
+    Image1 = picture;
+    ApplyBackground();
+}
+
+void TfrmMain::ApplyBackground() {
+    // The picture repeats from the top-left corner over the whole client area.
+    MdiArea->setBackground(QBrush(Image1));
+}
+
+void TfrmMain::LoadCompanyIdentity() {
+    WorkingContext& wc = WC();
+    TDM* dm = DM();
+    if (!dm || !dm->NARDEX.IsOpen()) return;
+    fb::Connection& c = dm->NARDEX;
+    bool hasName = true;
+    {
+        fb::Query q(c, QStringLiteral("SELECT * FROM FDOS"));
+        q.Open();
+        hasName = q.HasField(QStringLiteral("NOM"));
+    }
+    if (!hasName) {
+        // An older database: the company name gets its column.
+        try {
+            c.ExecuteImmediate(QStringLiteral("ALTER TABLE FDOS ADD NOM CHAR_40"));
+            c.Commit();
+        } catch (const std::exception&) {
+            if (c.InTransaction()) c.Rollback();
+        }
+        try {
+            fb::Query u(c, QStringLiteral("UPDATE FDOS SET NOM=:NOM"));
+            u.ParamByName(QStringLiteral("NOM")).AsString(wc.CompanyName.left(40));
+            u.ExecSQL();
+            c.Commit();
+        } catch (const std::exception&) {
+            if (c.InTransaction()) c.Rollback();
+        }
+    }
+    fb::Query q(c, QStringLiteral("SELECT * FROM FDOS"));
+    q.Open();
+    QString* values[] = {&wc.CompanyActivity, &wc.CompanyCapital, &wc.CompanyRC, &wc.CompanyRIB,
+                         &wc.CompanyMF, &wc.CompanyAI, &wc.CompanyNIS, &wc.CompanyAddress,
+                         &wc.CompanyCity, &wc.CompanyPhone, &wc.CompanyFax, &wc.CompanyEmail,
+                         &wc.CompanyWeb, &wc.CompanyLine1, &wc.CompanyLine2, &wc.CompanyLine3};
+    const char* columns[] = {"ACTIVITE", "CAPITAL", "RC", "RIB", "MF", "AI", "NIS", "ADR",
+                             "VILLE", "TEL", "FAX", "EMAIL", "WEB", "LIB1", "LIB2", "LIB3"};
+    for (QString* v : values) v->clear();
+    if (q.Eof()) return;
+    auto text = [&q](const char* column) {
+        const QString name = QString::fromUtf8(column);
+        return q.HasField(name) ? q.FieldByName(name).AsString().trimmed() : QString();
+    };
+    for (size_t i = 0; i < std::size(columns); ++i) *values[i] = text(columns[i]);
+    // A dossier whose company has no name yet keeps the name it is known by.
+    const QString name = text("NOM");
+    if (!name.isEmpty()) wc.CompanyName = name;
+}
+
+// ---------------------------------------------------------------- till turnover
+
+void TfrmMain::RefreshCaCaisse() {
+    TDM* dm = DM();
+    if (!dm || !dm->NARDEX.IsOpen()) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        Money day, total;
+        {
+            fb::Query q(dm->NARDEX, QStringLiteral(
+                "SELECT SUM(MT_ESP + MT_CHQ - MT_REM) AS TOTAL FROM FENT_CS WHERE DFACT=:DFACT"));
+            q.ParamByName(QStringLiteral("DFACT")).AsDate(SessionToday());
+            q.Open();
+            if (!q.Eof() && !q.FieldByName(QStringLiteral("TOTAL")).IsNull())
+                day = q.FieldByName(QStringLiteral("TOTAL")).AsDecimal();
+        }
+        {
+            fb::Query q(dm->NARDEX, QStringLiteral("SELECT SUM(MT_ESP + MT_CHQ - MT_REM) AS TOTAL FROM FENT_CS "));
+            q.Open();
+            if (!q.Eof() && !q.FieldByName(QStringLiteral("TOTAL")).IsNull())
+                total = q.FieldByName(QStringLiteral("TOTAL")).AsDecimal();
+        }
+        lCaDay->setText(formatMoney(day));
+        lCaTot->setText(formatMoney(total));
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+// ---------------------------------------------------------------- forced log-off
+
+void TfrmMain::OnForcedLogOff(const QString& requester) {
+    if (m_closing || WC().ForcedClose) return;
+    // No shortcut while the message is up.
+    SetShortcutsEnabled(false);
+    {
+        TfrmInfos info(this);
+        info.lInfos->setText(QStringLiteral("Vous serez déconnecté dans quelques secondes !\nAction déclenchée par : ") +
+                             requester);
+        info.show();
+        QCoreApplication::processEvents();
+        const QPalette normal = info.lInfos->palette();
+        for (int i = 0; i < ForcedLogOffBlinks; ++i) {
+            QPalette red = normal;
+            red.setColor(QPalette::WindowText, Qt::red);
+            info.lInfos->setPalette(red);
+            pumpFor(800);
+            info.lInfos->setPalette(normal);
+            pumpFor(900);
+        }
+        info.close();
+    }
+    if (TDM* dm = DM(); dm && dm->NARDEX.IsOpen() && dm->NARDEX.InTransaction()) {
+        try {
+            dm->NARDEX.Commit();
+        } catch (const std::exception&) {
+            try {
+                dm->NARDEX.Rollback();
+            } catch (const std::exception&) {
+            }
+        }
+    }
+    Disconnect_Timer->start();
+}
+
+void TfrmMain::Disconnect_TimerTimer() {
+    Disconnect_Timer->stop();
+    WC().ForcedClose = true;
+    close();
+}
+
+// ---------------------------------------------------------------- closing
+
+void TfrmMain::closeEvent(QCloseEvent* e) {
+    WorkingContext& wc = WC();
+    // 1. [PARAM] of the program NARDEX.INI.
+    WriteParamSection();
+    TDM* dm = DM();
+    const bool connected = wc.DbConnected && dm && dm->NARDEX.IsOpen();
+    // 2-3. The backup question for a local database closed by the user.
+    if (connected && !wc.ForcedClose && wc.ServerAddress.isEmpty()) {
+        const int answer = MsgBox(QStringLiteral("Voulez-vous faire une sauvegarde ?"), mtConfirmation, mbYesNoCancel);
+        if (answer != mrYes && answer != mrNo) {
+            e->ignore();
+            return;
+        }
+        // Yes: the exit backup is not part of this program yet; the window
+        // closes as with No.
+    }
+    m_closing = true;
+    SetShortcutsEnabled(false);
+    // 4. The log-off record, then the connection.
+    if (connected) {
+        try {
+            dm->LogOff(wc.CurrentUserId);
+        } catch (const std::exception&) {
+            // Nothing more to do: the connection closes below.
+        }
+        dm->CloseDatabase();
+    }
+    QCoreApplication::processEvents();
+    e->accept();
+    QMainWindow::closeEvent(e);
+}
+
+// ---------------------------------------------------------------- modal windows
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* e) {
+    // A modal window over the main window keeps the shortcuts: Qt already
+    // sends no key to an inactive window; this keeps ShortcutOverride from
+    // reaching the main window's actions while the modal window is active.
+    if (e->type() == QEvent::Shortcut && QApplication::activeModalWidget() &&
+        QApplication::activeModalWidget() != this) {
+        auto* a = qobject_cast<QAction*>(watched);
+        if (a && a->parent() == this) return true;
+    }
+    return QMainWindow::eventFilter(watched, e);
 }

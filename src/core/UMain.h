@@ -1,19 +1,33 @@
 #pragma once
-// The main window: a multiple-document frame with the company label at the
-// bottom and the status bar. Its creation fills the working context.
+// The main window: a multiple-document frame whose client area shows the
+// dossier's tiled background picture, with the main menu, the toolbar, the
+// company label, the till-turnover panel and the status bar. Its creation fills
+// the working context; its first showing starts the session (settings, login,
+// rights, company identity); closing it writes [PARAM] back, offers the backup
+// and records the log-off.
+#include <QHash>
+#include <QKeySequence>
 #include <QList>
 #include <QMainWindow>
+#include <QPixmap>
+#include <functional>
 #include "core/UStartup.h"
 
+class QAction;
 class QLabel;
 class QMdiArea;
+class QMenu;
+class QTimer;
+class QToolButton;
 class QVBoxLayout;
 class QWidget;
+class TDM;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
     explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
 
     // The status bar's panels: 0 today's date, 1 the year, 2 the version,
     // 3 free, 4 the user, 5 "NT" / "MONO", 6 the date the year was opened,
@@ -22,17 +36,112 @@ public:
     QLabel* StatusPanel(int index) const;
     void SetStatusPanelText(int index, const QString& text);
 
+    // ---------- session ----------
+    // Hooks the data module up: its menu look-up, the forced log-off and the
+    // till-ticket event. main() calls it once the data module exists.
+    void AttachDataModule(TDM* dm);
+    // First showing: the session or the reduced menu, caption and status bar.
+    // Runs once; the first show event queues it.
+    void FormShow();
+    // With a connection starts the session, without one reduces the menu and
+    // the toolbar to "&Fichier", "&Quitter", "A propos ..." and "Connexion".
+    void SetMenusForConnection();
+    // Settings, background picture, login, rights, company identity. False when
+    // the login was cancelled: the database is closed and the program ends.
+    bool StartSession();
+    // The current user's rights on the menu, the toolbar and the document
+    // rights, then the toolbar layout and the shortcuts.
+    void ApplyRights();
+    // The till-turnover labels from FENT_CS (today's and the total).
+    void RefreshCaCaisse();
+    // F5 and the document windows' own F5: the desktop's calculator.
+    void RunCalculator();
+
+    // ---------- menu, toolbar, shortcuts ----------
+    // The menu item (or sub-menu, as its action) with this component name,
+    // compared without regard to case; null when there is none.
+    QAction* MenuItem(const QString& name) const;
+    QMenu* SubMenu(const QString& name) const;
+    // Every named item of the menu bar, its sub-menus and their sub-menus.
+    QList<QAction*> MenuItems() const;
+    // True when the menu bar holds an item of that name on its three levels.
+    bool MenuExists(const QString& name) const;
+    // Tag of a menu item (100 always offered, 200 supervisor only, 300 the
+    // till mode that is not installed).
+    static int Tag(const QAction* item);
+    // A visible item the user may open (its window exists and the rights show it).
+    bool ItemOffered(const QString& name) const;
+    QToolButton* ToolButton(const QString& name) const;
+    // True between a successful login and the end of the session.
+    bool ShortcutsEnabled() const { return m_shortcutsOn; }
+
     QMdiArea* MdiArea = nullptr;
+    QWidget* pnlToolBar = nullptr;
     QWidget* pnlBottom = nullptr;
+    QLabel* lDossier = nullptr;
     QLabel* lClient = nullptr;
+    QLabel* lExer = nullptr;
+    QWidget* pnlCaCaisse = nullptr;
+    QLabel* lCaDay = nullptr;
+    QLabel* lCaTot = nullptr;
+    // The background picture tiled over the client area.
+    QPixmap Image1;
+    // Closes the window 3000 ms after a forced log-off.
+    QTimer* Disconnect_Timer = nullptr;
     // What the working-context loading gave; Fatal means the program must end.
     StartupResult StartupStatus = StartupResult::Ok;
+    // Set when the login was cancelled: the program ends.
+    bool SessionCancelled = false;
+    // Number of times the forced log-off message blinks (about 1.7 s each).
+    int ForcedLogOffBlinks = 9;
 
 protected:
-    // The frame's layout, top to bottom: the client area, then the bottom panel.
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+    // The frame's layout, top to bottom: toolbar, client area, till-turnover
+    // panel, bottom panel.
     QVBoxLayout* FrameLayout = nullptr;
 
 private:
     void FormCreate();
+    // UMain_Menu.cpp
+    void BuildMenu();
+    void BuildToolBar();
+    void InstallMenuHandlers();
+    void SetShortcutsEnabled(bool on);
+    void LayoutToolBar();
+    void ReduceMenuForNoConnection();
+    void SetTillModeTags();
+    void ShowCalendar();
+    void AskQuit();
+    void ChangeBackgroundPicture();
+    void RestoreBackgroundPicture();
+    void PrinterSetup();
+    void ToggleCaCaisse();
+
+    // UMain.cpp
+    void SetCaption();
+    void FillStatusBar();
+    void LoadDossierIniSettings();
+    void LoadBackgroundPicture(const QString& imageName);
+    void LoadCompanyIdentity();
+    void OnForcedLogOff(const QString& requester);
+    void Disconnect_TimerTimer();
+    void ApplyBackground();
+
     QList<QLabel*> m_panels;
+    QHash<QString, QAction*> m_items;        // upper-cased name -> item
+    QHash<QString, QMenu*> m_menus;          // upper-cased name -> sub-menu
+    QHash<QString, QToolButton*> m_buttons;  // upper-cased name -> button
+    QHash<QString, std::function<void()>> m_handlers;  // upper-cased item name
+    QList<QAction*> m_keyActions;            // F5, F6, Esc
+    bool m_shown = false;
+    bool m_formShowRan = false;
+    bool m_shortcutsOn = false;
+    bool m_closing = false;
 };
+
+// The program's main window (null before it is created).
+TfrmMain* MainForm();

@@ -3,6 +3,7 @@
 // installation settings, session user, dossier settings. Filled at start-up and
 // changed by the connection dialog, the year change and the login.
 #include <QColor>
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include "platform/Money.h"
@@ -36,6 +37,18 @@ struct WorkingContext {
     bool ShowRunningTotalOn = true;
     bool ShowExerciseBannerOn = false;  // [INFORMATIONS] SHOWEXER of the dossier
     bool ForcedClose = false;
+
+    // --- company identity (the FDOS row, loaded at every session start) ---
+    QString CompanyActivity, CompanyCapital, CompanyRC, CompanyRIB, CompanyMF, CompanyAI, CompanyNIS;
+    QString CompanyAddress, CompanyCity, CompanyPhone, CompanyFax, CompanyEmail, CompanyWeb;
+    QString CompanyLine1, CompanyLine2, CompanyLine3;
+
+    // --- document rights of the session user (set when the rights are applied) ---
+    bool RightFactOnceFV = true;        // FACT_ONCE_FV
+    bool RightFactOldFV = true;         // FACT_OLD_FV
+    bool RightFactOldVCR = true;        // FACT_OLD_VCR
+    bool RightFactOldHA = true;         // FACT_OLD_HA
+    bool RightFactOldVFR = true;        // FACT_OLD_VFR
 
     // --- installation settings ([INSTALLATION] of the program NARDEX.INI) ---
     bool OptServerInstall = false;
@@ -72,6 +85,63 @@ struct WorkingContext {
     QString StampFormula;
     int StampDecimals = 2;
     Money StampCeiling;
+
+    // --- login date and dossier settings (login, settings window, session start) ---
+    // The day the login chose as "today" when it differs from the server's date;
+    // null = the real date (see SessionToday()).
+    QDate SessionDate;
+    // T_PARAMS
+    Money MaxMargin;                    // MARGE_MAX, percent
+    Money DefaultTVA = 19;              // DEF_TVA
+    QString DocNumberSuffix;            // SUFF_NOFACT
+    bool UpperCaseDesignations = false; // USE_MAJ
+    bool HideCompanyName = false;       // HIDE_RS
+    int StockShortageAction = 2;        // DEC_STK: 0 invoice, 1 refuse, 2 ask
+    int CreditLimitAction = 2;          // DEC_CRD_MAX: likewise
+    int DocNumberFormat = 0;            // FMT_NO_FACT: 0 simple, 1 daily
+    int DefaultPaymentMode = 2;         // DEFAULT_MP: index in PaymentModeNames
+    int DefaultClientId = -1;           // ID_CLIENT_DEF
+    int DefaultSupplierId = -1;         // ID_FOUR_DEF
+    int DefaultDepotId = -1;            // ID_DEPOT_DEF
+    bool DocsByUser = false;            // FACT_BY_FACT
+    bool ShowStockQty = true;           // DISPLAY_QT_ST
+    bool QuickArticleEntry = false;     // SAISIE_RAPIDE
+    bool UsePack = false;               // USE_PACK
+    bool EditDesignation = false;       // MODIF_DESIG
+    bool GlobalDiscountAsAmount = false; // REM_GLOB_MT
+    bool UseSerialNumbers = false;      // USE_NO_SERIE
+    bool UsePaymentDelay = false;       // DELAI_PMT
+    bool UseTillVoucher = true;         // USE_BON_CAISSE
+    int QtyColumnPos = 1;               // QTE_POS: 0 before, 1 after the designation
+    bool PrintSlipHeader = false;       // ENTETE
+    bool PrintLineNumbers = false;      // NORD_BON
+    bool PrintSlipNumber = true;        // NO_BON
+    bool PrintOldBalance = false;       // PRINT_OLD_SOLDE
+    bool InventoryInPacks = false;      // PRINT_PACK
+    bool PrintPackOnSlip = true;        // PRINT_PACK_B
+    bool PrintPhoneOnSlip = false;      // PRINT_TEL
+    int TicketType = 0;                 // TYPE_TICKET: 0 80 mm, 1 58 mm
+    bool BarcodeWithPrice = true;       // PRINT_PU
+    bool BarcodeWithDesignation = true; // PRINT_DESIG
+    bool EditTickets = false;           // MODIF_TICKET
+    Money LoyaltyPointTurnover;         // CA_POINT
+    QDate DateOpened;                   // DATE_OPENED
+    QString LogoFileName;               // LOGO (file name in DossierSettingsDir)
+    // [INFORMATIONS] of the dossier NARDEX.INI
+    int SlipPaper = 1;                  // BONPAPER 0..4
+    int LoadingNotePaper = 1;           // BON_CHARGE 0..2
+    int ListRowLimit = 500;             // NB_PIECE
+    bool PrintVertLines = true;         // PRINTLINES
+    bool PrintHorizLines = true;        // PRINTHORIZLINES
+    bool PrintIntegerQty = false;       // INTQTE
+    bool SortSlipByLocation = false;    // TRIEMP
+    bool PrintShelfOnLabel = false;     // GOND_ON_ETIQ
+    QString BarcodeKeyboardLayout = QStringLiteral("0000040c"); // LANGUE: 0 "00010409", else "0000040c"
+    double LabelWidth = 42.0;           // ETIQ_WIDTH, mm
+    double LabelHeight = 27.5;          // ETIQ_HEIGTH, mm
+    int LabelTop = 8;                   // ETIQ_TOP
+    int LabelLeft = 6;                  // ETIQ_LEFT
+    QString DefaultPrinterName;         // DEF_PRINTER; empty = the system's default printer
 };
 
 // The one working context of the process.

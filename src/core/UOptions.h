@@ -1,0 +1,135 @@
+#pragma once
+// The settings window: the dossier's business rules (the single T_PARAMS row)
+// and its display and printing options ([INFORMATIONS] of the dossier's
+// NARDEX.INI). OK checks every value, then writes both stores and the session's
+// copies; the cancel button applies nothing.
+#include <QDialog>
+#include <QString>
+#include <QVector>
+
+class QTabWidget;
+class QLineEdit;
+class QComboBox;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QGroupBox;
+
+class TfrmOptions : public QDialog {
+    Q_OBJECT
+public:
+    // Creation reads T_PARAMS and seeds its first row when the table is empty.
+    explicit TfrmOptions(QWidget* parent = nullptr);
+    ~TfrmOptions() override;
+
+    QTabWidget* PageControl1 = nullptr;
+    // "Général"
+    QLineEdit* edMargeMax = nullptr;
+    QLineEdit* edNbDecimals = nullptr;
+    QLineEdit* edTva = nullptr;
+    QLineEdit* edSuffixe = nullptr;
+    QLineEdit* edFormule = nullptr;
+    QLineEdit* edPlafond = nullptr;
+    QLineEdit* edNbDecTmb = nullptr;
+    QCheckBox* chkUseMaj = nullptr;
+    QCheckBox* chkShowExer = nullptr;
+    QCheckBox* chkHideRS = nullptr;
+    QLabel* imLogo = nullptr;
+    QPushButton* btnLogo = nullptr;
+    QPushButton* btnDelLogo = nullptr;
+    // "Facturation"
+    QComboBox* cmbDec_Stk = nullptr;
+    QComboBox* cmbDec_CrdMax = nullptr;
+    QComboBox* cmbFmtNoFact = nullptr;
+    QComboBox* cmbMP = nullptr;
+    QLineEdit* edNbPiece = nullptr;
+    QComboBox* cmbClient = nullptr;
+    QComboBox* cmbFour = nullptr;
+    QLabel* lDepot = nullptr;
+    QComboBox* cmbDepot = nullptr;
+    QCheckBox* chkModifP_HA = nullptr;
+    QCheckBox* chkFactByFact = nullptr;
+    QCheckBox* chkQteStk = nullptr;
+    QCheckBox* chkSaisieRapide = nullptr;
+    QCheckBox* chkUsePack = nullptr;
+    QCheckBox* chkModifDesig = nullptr;
+    QCheckBox* chkRemGlobMt = nullptr;
+    QCheckBox* chkUseNoSerie = nullptr;
+    QCheckBox* chkDelai_Pmt = nullptr;
+    // "Impression"
+    QCheckBox* chkUseBon = nullptr;
+    QComboBox* cmbPaper = nullptr;
+    QComboBox* cmbBonCharge = nullptr;
+    QComboBox* cmbQte_Pos = nullptr;
+    QComboBox* cmbDefaultPrinter = nullptr;
+    QCheckBox* chkEntete = nullptr;
+    QCheckBox* chkPrintNord = nullptr;
+    QCheckBox* chkNoBon = nullptr;
+    QCheckBox* chkPrintOldsolde = nullptr;
+    QCheckBox* chkPrintLines = nullptr;
+    QCheckBox* chkPrintHorizLines = nullptr;
+    QCheckBox* chkQteInt = nullptr;
+    QCheckBox* chkPrintPack = nullptr;
+    QCheckBox* chkPrintPack_B = nullptr;
+    QCheckBox* chkPrintTVA = nullptr;
+    QCheckBox* chkPrintRem = nullptr;
+    QCheckBox* chkTriEmpl = nullptr;
+    QCheckBox* chkPrintTel = nullptr;
+    // "Point de vente"
+    QComboBox* cmbLangue = nullptr;
+    QComboBox* cmbTypeTicket = nullptr;
+    QLineEdit* edRemTarvo = nullptr;
+    QCheckBox* chkPrintPU = nullptr;
+    QCheckBox* chkPrintDesig = nullptr;
+    QCheckBox* chkModifTicket = nullptr;
+    QCheckBox* chkPrintGondOnEtiq = nullptr;
+    QCheckBox* chkModifyPxInTarvo = nullptr;
+    QCheckBox* chkRemInTarvo = nullptr;
+    QLineEdit* edEtiqWidth = nullptr;
+    QLineEdit* edEtiqHeight = nullptr;
+    QLineEdit* edTop = nullptr;
+    QLineEdit* edLeft = nullptr;
+    QGroupBox* pnlFidelite = nullptr;   // "Fidélité", shown only with the till program
+    QLineEdit* edValPoint = nullptr;
+    QLineEdit* edCaPoint = nullptr;
+    QLineEdit* edMinBonus = nullptr;
+    QCheckBox* chkApplyRemAuto = nullptr;
+
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+    // Writes the first T_PARAMS row from the defaults (the creation calls it when
+    // the table is empty).
+    void SeedFirstRow();
+    // Loads the picture into the window and copies it, under the same file name,
+    // into the dossier settings folder; false (with a warning) on failure.
+    bool LoadLogo(const QString& filePath);
+    QString LogoFileName;   // logo file name, without folder
+
+    // Checks every value; writes T_PARAMS, the dossier INI and the session values
+    // when all pass; true when saved (the window then closes).
+    bool btnOkClick();
+    void btnLogoClick();
+    void btnDelLogoClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void done(int r) override;
+
+private:
+    void buildUi();
+    void readParams();
+    void fillLists();
+    void readIni();
+    void applyUseBon();
+    QVector<int> m_clientIds, m_supplierIds, m_depotIds;
+    int m_savedDepotId = -1, m_savedClientId = -1, m_savedSupplierId = -1;
+    bool m_shownOnce = false;
+    bool m_listsFilled = false;
+};
+
+// Loads the single T_PARAMS row and the dossier NARDEX.INI ([INFORMATIONS]) into
+// the session values of WC(), seeding the T_PARAMS row first when the table is
+// empty. The session start calls it after each connection. Returns false when no
+// database is connected.
+bool LoadDossierSettings();

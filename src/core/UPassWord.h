@@ -1,0 +1,48 @@
+#pragma once
+// The login dialog: user code, password and the day's date. Ends with OK (1)
+// once a user is logged in (the session values of WC() are set), else Cancel
+// (after "Annuler", Escape or the third wrong password): the caller then ends the
+// program.
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QDateEdit;
+class QPushButton;
+class QStatusBar;
+
+class TfrmPassWord : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmPassWord(QWidget* parent = nullptr);
+    ~TfrmPassWord() override;
+
+    // Controls (objectNames as the member names).
+    QLabel* lToday = nullptr;        // "Nous sommes le " + date
+    QDateEdit* dtpDate = nullptr;    // the day's date the user confirms
+    QLabel* lNB = nullptr;           // "N.B : Veuillez  vérifier la date du jour SVP."
+    QLineEdit* edUser = nullptr;     // user code, upper case
+    QLineEdit* edPassWord = nullptr; // password, masked
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+
+    // Checks a code and a password; sets IsSupervisor / IsAdministrator and the
+    // session user values of a matching T_USERS row.
+    bool CheckCredentials(const QString& user, const QString& password);
+    // Wrong passwords typed since the dialog opened.
+    int FailedAttempts = 0;
+
+    void btnOkClick();
+    void btnCancelClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void reject() override;
+
+private:
+    void prepare();
+    void focusPassword();
+    bool m_prepared = false;
+    bool m_blocked = false;
+};

@@ -1,0 +1,47 @@
+#pragma once
+// Session helpers shared by the login, the users' windows and the settings:
+// the session's "today", the supervisor's passwords and the hashed-password
+// column of T_USERS.
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+namespace fb { class Connection; }
+
+// "Today" for everything the session dates: the date chosen at the login when it
+// differs from the server's date (WC().SessionDate), else the workstation's date.
+QDate SessionToday();
+// SessionToday() with the workstation's current time of day.
+QDateTime SessionNow();
+
+// Column of T_USERS holding the salted hash of a user's password (PW stays empty).
+extern const char* const kUserPasswordHashColumn;   // "PW_HASH"
+// Adds the hash column to T_USERS when the database lacks it (idempotent; commits
+// the DDL). Returns false when it could not be added.
+bool EnsureUserPasswordColumn(fb::Connection& c);
+
+// The supervisor's passwords are installation settings ([INSTALLATION] of the
+// program NARDEX.INI, kept hashed): SUPERVISOR_PASSWORD for the login and
+// SUPERVISOR_PASSWORD2 for the password change. A missing key is written with its
+// built-in value, hashed.
+bool CheckSupervisorPassword(const QString& clear);
+bool CheckSupervisorChangePassword(const QString& clear);
+// Replaces the login's supervisor password (stored hashed).
+bool SetSupervisorPassword(const QString& clear);
+
+// Result of checking a user code and a password against T_USERS.
+struct UserCheck {
+    bool found = false;       // a row with that code exists
+    bool passed = false;      // the password matches
+    int id = -1;
+    int type = 1;
+    QString lastName, firstName;
+    bool blocked = false;
+};
+// Looks the code up in T_USERS (trailing blanks of the stored code ignored) and
+// checks the password against the stored hash, or against an older clear PW.
+// A clear password that passes is hashed at once (PW emptied, hash stored,
+// committed).
+UserCheck CheckUserPassword(fb::Connection& c, const QString& code, const QString& password);
+// Stores a new password for a user: the hash in PW_HASH, PW emptied. No commit.
+void StoreUserPassword(fb::Connection& c, int userId, const QString& clear);

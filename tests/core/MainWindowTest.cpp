@@ -1,0 +1,502 @@
+// The main window: reduced menu without a connection, session start through
+// the login, rights on the menu, toolbar and shortcuts, the close sequence and
+// the forced log-off, on real dossier databases.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMdiArea>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+#include "core/UCalendar.h"
+#include "core/UDM.h"
+#include "core/UInfos.h"
+#include "core/UMain.h"
+#include "core/WorkingContext.h"
+#include "fb/Connection.h"
+#include "fb/Query.h"
+#include "platform/IniFile.h"
+#include "support/DossierDb.h"
+#include "support/TestEnv.h"
+
+namespace {
+
+const QString kBackup = QStringLiteral("Voulez-vous faire une sauvegarde ?");
+
+struct UserDef {
+    int id;
+    const char* code;
+    const char* password;
+    int type;  // 0 administrator, 1 simple user
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = WC();
+        clearHome();
+    }
+    void TearDown() override {
+        if (frm) {
+            // Leave without questions.
+            WC().ForcedClose = true;
+            frm->close();
+        }
+        frm.reset();
+        dm.reset();
+        WC() = saved;
+        clearHome();
+    }
+
+    // Everything of the program folder but the test run's template database.
+    static void clearHome() {
+        QDir home(testHome());
+        const auto entries = home.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        for (const QFileInfo& e : entries) {
+            if (e.fileName() == QLatin1String("db")) continue;
+            if (e.isDir() && !e.isSymLink()) QDir(e.absoluteFilePath()).removeRecursively();
+            else QFile::remove(e.absoluteFilePath());
+        }
+    }
+
+    static void exec(fb::Connection& c, const QString& sql) {
+        c.ExecuteImmediate(sql);
+        c.Commit();
+    }
+    static qint64 scalar(fb::Connection& c, const QString& sql) {
+        fb::Query q(c, sql);
+        q.Open();
+        return q.Eof() || q.FieldByIndex(0).IsNull() ? -1 : q.FieldByIndex(0).AsInteger();
+    }
+
+    // The main window (working context), a copy of the template dossier as the
+    // year's database, prepared through a connection of its own, then the data
+    // module connected to it.
+    void openDossier(const std::function<void(fb::Connection&)>& prepare = {}) {
+        frm = std::make_unique<TfrmMain>();
+        ASSERT_EQ(frm->StartupStatus, StartupResult::Ok);
+        ASSERT_TRUE(QFile::copy(TemplateDossierPath(), WC().DatabaseName));
+        QFile::setPermissions(WC().DatabaseName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        {
+            fb::Connection c;
+            c.Open(WC().DatabaseName, WC().DbUser, WC().DbPassword);
+            for (const UserDef& u : users)
+                exec(c, QStringLiteral("INSERT INTO T_USERS (ID_USER, USER_ID, PW, ACCESS, IS_BLOQUED, NOM, PRENOM, "
+                                       "TYPE_USER) VALUES (%1, '%2', '%3', 0, 0, 'NOM %2', 'PRENOM', %4)")
+                                .arg(u.id)
+                                .arg(QString::fromUtf8(u.code), QString::fromUtf8(u.password))
+                                .arg(u.type));
+            if (prepare) prepare(c);
+            if (c.InTransaction()) c.Commit();
+        }
+        dm = std::make_unique<TDM>();
+        ASSERT_TRUE(WC().DbConnected) << dm->LastError.toStdString();
+        frm->AttachDataModule(dm.get());
+    }
+
+    // Denies (level 0) the given menu objects to a user.
+    static std::function<void(fb::Connection&)> deny(int userId, const QStringList& objects) {
+        return [userId, objects](fb::Connection& c) {
+            int n = 100;
+            for (const QString& o : objects)
+                exec(c, QStringLiteral("INSERT INTO T_SECUR (ID_SECUR, ID_USER, OBJECT_NAME, TYPE_ACCES, TV_LEVEL, "
+                                       "NB_CHILD, OBJECT_TYPE) VALUES (%1, %2, '%3', 0, 0, 0, 0)")
+                                .arg(++n)
+                                .arg(userId)
+                                .arg(o.toUpper()));
+        };
+    }
+
+    // Shows the main window and answers its login dialog with a code and a
+    // password, as a user types them. True when the session started.
+    bool showAndLogin(const QString& code, const QString& password) {
+        ModalScript modal({[&](QDialog* d) {
+            loginSeen = d->objectName();
+            shortcutsDuringLogin = frm->ShortcutsEnabled();
+            typeInto(d, QStringLiteral("edUser"), code);
+            typeInto(d, QStringLiteral("edPassWord"), password);
+            clickButton(d, QStringLiteral("btnOk"));
+            return -1;
+        }});
+        frm->show();
+        frm->FormShow();
+        return !frm->SessionCancelled && frm->ShortcutsEnabled();
+    }
+
+    // Presses a key on the active main window.
+    void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        frm->activateWindow();
+        QApplication::setActiveWindow(frm.get());
+        QTest::keyClick(frm.get(), key, mods);
+        QCoreApplication::processEvents();
+    }
+
+    bool itemVisible(const char* name) const {
+        QAction* a = frm->MenuItem(QString::fromUtf8(name));
+        return a && a->isVisible();
+    }
+    bool buttonVisible(const char* name) const {
+        QToolButton* b = frm->ToolButton(QString::fromUtf8(name));
+        return b && !b->isHidden();
+    }
+    int buttonLeft(const char* name) const { return frm->ToolButton(QString::fromUtf8(name))->geometry().left(); }
+
+    WorkingContext saved;
+    std::vector<UserDef> users = {{1, "JEAN", "SECRET", 1}, {2, "ADMIN2", "BOSS", 0}, {3, "PAUL", "PW3", 1}};
+    std::unique_ptr<TfrmMain> frm;
+    std::unique_ptr<TDM> dm;
+    QString loginSeen;
+    bool shortcutsDuringLogin = true;
+};
+
+TEST_F(MainWindowTest, WithoutConnectionOnlyTheReducedMenu) {
+    // A year's database that cannot be opened.
+    frm = std::make_unique<TfrmMain>();
+    {
+        QFile f(WC().DatabaseName);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a database");
+    }
+    dm = std::make_unique<TDM>();
+    ASSERT_FALSE(WC().DbConnected);
+    frm->AttachDataModule(dm.get());
+    MsgBoxScript box;
+    ModalScript modal;
+    frm->show();
+    frm->FormShow();
+    EXPECT_TRUE(modal.shown.isEmpty()) << "no login without a connection";
+
+    QStringList visible;
+    for (QAction* a : frm->MenuItems())
+        if (a->isVisible()) visible << a->objectName();
+    EXPECT_EQ(visible, QStringList({"mnpFichier", "mnConnexion", "mnClose", "mnAPropos"}));
+    EXPECT_EQ(frm->MenuItem("mnConnexion")->text(), "Connexion");
+    EXPECT_EQ(frm->MenuItem("mnClose")->text(), "&Quitter");
+    EXPECT_EQ(frm->MenuItem("mnAPropos")->text(), "A propos ...");
+
+    QStringList buttons;
+    for (QToolButton* b : frm->pnlToolBar->findChildren<QToolButton*>())
+        if (!b->isHidden()) buttons << b->objectName();
+    buttons.sort();
+    EXPECT_EQ(buttons, QStringList({"btnClose", "btnConnexion"}));
+    EXPECT_EQ(frm->ToolButton("btnConnexion")->geometry(), QRect(3, 3, 100, 36));
+    EXPECT_EQ(frm->ToolButton("btnConnexion")->text(), "Connexion");
+    EXPECT_FALSE(frm->ShortcutsEnabled());
+    EXPECT_TRUE(frm->MenuItem("mnListFact")->shortcut().isEmpty());
+    EXPECT_EQ(frm->windowTitle(), "Facturation - Nardex " + WC().AppVersion);
+    EXPECT_TRUE(frm->findChild<QLabel*>("lDossier")->text().isEmpty());
+
+    // Closing without a connection asks nothing and still writes [PARAM].
+    EXPECT_TRUE(frm->close());
+    EXPECT_TRUE(box.calls.empty());
+    IniFile ini(testHome() + "NARDEX.INI");
+    EXPECT_EQ(ini.ReadString("PARAM", "CD_DOSSIER"), "D01");
+    EXPECT_EQ(ini.ReadInteger("PARAM", "EXER"), WC().ExerciseYear);
+}
+
+TEST_F(MainWindowTest, MenuItemsCarryTheirNamesCaptionsAndTags) {
+    frm = std::make_unique<TfrmMain>();
+    struct Row {
+        const char* name;
+        const char* caption;
+        int tag;
+    };
+    const Row rows[] = {
+        {"mnpFichier", "&Fichier", 0},       {"mnSaisies", "&Saisies et Mises à jour", 0},
+        {"mnListClient", "&Clients", 0},     {"mnDossier", "&Dossiers", 0},
+        {"Configurationdelimprimante1", "&Configuration de l'imprimante", 100},
+        {"mnClose", "&Quitter", 100},        {"mnAPropos", "A propos ...", 100},
+        {"Client1", "Client ...", 0},        {"mnEtat104", "Etat 104", 0},
+        {"mnSQL", "SQL", 200},               {"mnRapport", "Rapport", 200},
+        {"mnImportFromNardex", "Importer depuis Nardex", 200},
+        {"mnSuperPW", "Mot de passe Superviseur", 200},
+        {"mnConnectedUsers", "Utilsateurs connectés", 0},
+        {"mnAvtateIndices", "Activer les index", 0},
+        {"mnFindNoSerie", "Chercher une N° de série", 0},
+    };
+    for (const Row& r : rows) {
+        QAction* a = frm->MenuItem(r.name);
+        ASSERT_NE(a, nullptr) << r.name;
+        EXPECT_EQ(a->objectName(), r.name);
+        EXPECT_EQ(a->text(), QString::fromUtf8(r.caption)) << r.name;
+        EXPECT_EQ(a->property("Tag").toInt(), r.tag) << r.name;
+    }
+    // Three levels: the menu bar, its menus, their sub-menus.
+    EXPECT_TRUE(frm->MenuExists("MNWILAYA"));
+    EXPECT_TRUE(frm->MenuExists("mnSI_Emb_Clt"));
+    EXPECT_FALSE(frm->MenuExists("mnNothing"));
+    EXPECT_EQ(frm->MenuItems().size(), 110);
+    // Windows that come later: present, not available.
+    EXPECT_FALSE(frm->MenuItem("mnFact")->isEnabled());
+    EXPECT_FALSE(frm->ToolButton("btnFact")->isEnabled());
+    EXPECT_TRUE(frm->MenuItem("mnAPropos")->isEnabled());
+    EXPECT_TRUE(frm->MenuItem("mnDisplayCa_Caisse")->isEnabled());
+}
+
+TEST_F(MainWindowTest, SessionStartsThroughTheLogin) {
+    openDossier([](fb::Connection& c) {
+        exec(c, "DELETE FROM T_PARAMS");
+        exec(c, "DELETE FROM FDOS");
+        exec(c, "INSERT INTO FDOS (STATUT, NOM, VILLE, TEL) VALUES ('', 'SARL EXEMPLE', 'ORAN', '041 00 00 00')");
+    });
+    MsgBoxScript box;
+    ASSERT_TRUE(showAndLogin("JEAN", "SECRET"));
+    EXPECT_EQ(loginSeen, "frmPassWord");
+    EXPECT_FALSE(shortcutsDuringLogin) << "no shortcut during the login";
+
+    const WorkingContext& wc = WC();
+    EXPECT_EQ(wc.CurrentUserName, "JEAN");
+    EXPECT_EQ(wc.CurrentUserId, 1);
+    EXPECT_FALSE(wc.IsSupervisor);
+    // The settings row was written before the settings were read.
+    EXPECT_EQ(scalar(dm->NARDEX, "SELECT COUNT(*) FROM T_PARAMS"), 1);
+    // Company identity, caption and panels.
+    EXPECT_EQ(wc.CompanyName, "SARL EXEMPLE");
+    EXPECT_EQ(wc.CompanyCity, "ORAN");
+    EXPECT_EQ(wc.CompanyPhone, "041 00 00 00");
+    EXPECT_EQ(frm->lDossier->text(), "D01 - SARL EXEMPLE");
+    EXPECT_EQ(frm->lExer->text(), QString::number(wc.ExerciseYear));
+    EXPECT_EQ(frm->StatusPanel(1)->text(), QString::number(wc.ExerciseYear));
+    EXPECT_EQ(frm->StatusPanel(2)->text(), "Nardex " + wc.AppVersion);
+    EXPECT_EQ(frm->StatusPanel(4)->text(), "JEAN");
+    EXPECT_EQ(frm->StatusPanel(7)->text(), wc.DatabaseName);
+    EXPECT_EQ(frm->windowTitle(), "Facturation - Nardex " + wc.AppVersion);
+    // Connected: no "Connexion" item nor button.
+    EXPECT_FALSE(itemVisible("mnConnexion"));
+    EXPECT_FALSE(buttonVisible("btnConnexion"));
+    EXPECT_TRUE(frm->pnlCaCaisse->isHidden());
+    // The log-on is recorded for a simple user.
+    EXPECT_EQ(scalar(dm->NARDEX, "SELECT COUNT(*) FROM T_LOGGING WHERE ID_USER=1 AND PGM='F' AND DATE_LOG_OFF IS NULL"),
+              1);
+}
+
+TEST_F(MainWindowTest, CancelledLoginEndsTheProgram) {
+    openDossier();
+    MsgBoxScript box;
+    ModalScript modal({[](QDialog* d) {
+        clickButton(d, QStringLiteral("btnCancel"));
+        return -1;
+    }});
+    frm->show();
+    frm->FormShow();
+    EXPECT_TRUE(frm->SessionCancelled);
+    EXPECT_FALSE(frm->isVisible());
+    EXPECT_FALSE(WC().DbConnected);
+    EXPECT_FALSE(dm->NARDEX.IsOpen());
+    EXPECT_FALSE(box.texts().contains(kBackup));
+}
+
+TEST_F(MainWindowTest, DeniedItemLosesItsButtonAndItsShortcut) {
+    openDossier(deny(1, {"mnpVente", "mnListArt", "mnAchat"}));
+    MsgBoxScript box;
+    ASSERT_TRUE(showAndLogin("JEAN", "SECRET"));
+
+    // The sales menu is denied: no sales button, whatever its own item says.
+    EXPECT_FALSE(itemVisible("mnpVente"));
+    EXPECT_TRUE(itemVisible("mnFact"));
+    for (const char* b : {"btnListFact", "btnFact", "btnV_Comptoir", "btnListProf", "btnListBL", "btnListClient",
+                          "btnListVCR", "btnEmbClient"})
+        EXPECT_FALSE(buttonVisible(b)) << b;
+    EXPECT_FALSE(itemVisible("mnListArt"));
+    EXPECT_FALSE(buttonVisible("btnListArt"));
+    EXPECT_TRUE(frm->MenuItem("mnListArt")->shortcut().isEmpty()) << "Ctrl+A is the denied item's";
+    EXPECT_EQ(frm->MenuItem("mnListFact")->shortcut(), QKeySequence(Qt::Key_F2));
+    // The counter sale's Ctrl+C follows its (hidden) button.
+    EXPECT_TRUE(frm->MenuItem("mnV_Comptoir")->shortcut().isEmpty());
+
+    // Dossier and article buttons alone: 3, then 3 + 36 + 10 + 10.
+    EXPECT_TRUE(buttonVisible("btnDossier"));
+    EXPECT_TRUE(buttonVisible("btnClose"));
+    EXPECT_EQ(buttonLeft("btnDossier"), 3);
+    // Nothing else of the left group shows.
+    for (const char* b : {"btnListHA", "btnHa", "btnBC", "btnFournisseur", "btnListVFR", "btnEmbFour"})
+        EXPECT_FALSE(buttonVisible(b)) << b;
+    // Document rights without rows: granted.
+    EXPECT_TRUE(WC().RightFactOnceFV);
+    EXPECT_TRUE(box.calls.empty()) << box.texts().join(" | ").toStdString();
+}
+
+TEST_F(MainWindowTest, ToolbarLayoutSkipsHiddenButtons) {
+    openDossier(deny(3, {"mnpVente", "mnAchat", "mnPrint"}));
+    MsgBoxScript box;
+    ASSERT_TRUE(showAndLogin("PAUL", "PW3"));
+    EXPECT_TRUE(buttonVisible("btnDossier"));
+    EXPECT_TRUE(buttonVisible("btnListArt"));
+    EXPECT_FALSE(buttonVisible("btnPrint"));
+    EXPECT_EQ(buttonLeft("btnDossier"), 3);
+    EXPECT_EQ(buttonLeft("btnListArt"), 59);
+    for (QToolButton* b : frm->pnlToolBar->findChildren<QToolButton*>())
+        if (!b->isHidden() && b->objectName() != "btnClose") {
+            EXPECT_EQ(b->geometry().size(), QSize(36, 36)) << b->objectName().toStdString();
+        }
+}
+
+TEST_F(MainWindowTest, SupervisorOnlyItems) {
+    const char* supervisorItems[] = {"mnSQL", "mnRapport", "mnSuperPW", "mnMEP", "mnBA", "mnImportFromNardex"};
+    struct Case {
+        const char* code;
+        const char* password;
+        bool supervisor;
+        bool usersAndRights;
+    };
+    const Case cases[] = {
+        {"MANAGER", "/TEMIX/", true, true},
+        {"ADMIN2", "BOSS", false, true},
+        {"JEAN", "SECRET", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        TearDown();
+        SetUp();
+        openDossier();
+        MsgBoxScript box;
+        ASSERT_TRUE(showAndLogin(c.code, c.password));
+        EXPECT_EQ(WC().IsSupervisor, c.supervisor);
+        for (const char* n : supervisorItems) EXPECT_EQ(itemVisible(n), c.supervisor) << n;
+        EXPECT_EQ(itemVisible("mnUsers"), c.usersAndRights);
+        EXPECT_EQ(itemVisible("mnSecure"), c.usersAndRights);
+        EXPECT_EQ(frm->MenuItem("mnSQL")->shortcut().isEmpty(), !c.supervisor);
+        EXPECT_TRUE(itemVisible("mnClose"));
+        EXPECT_TRUE(itemVisible("mnParam"));
+    }
+}
+
+TEST_F(MainWindowTest, TillModeTurnoverPanelAndItsKey) {
+    struct Case {
+        bool tarvo;
+        bool deniedPanel;
+    };
+    for (const Case c : {Case{true, false}, Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(testing::Message() << "tarvo " << c.tarvo << " denied " << c.deniedPanel);
+        TearDown();
+        SetUp();
+        {
+            IniFile ini(testHome() + "NARDEX.INI");
+            ini.WriteString("INSTALLATION", "TARVO", c.tarvo ? "1" : "0");
+        }
+        openDossier([&](fb::Connection& conn) {
+            if (c.deniedPanel) deny(1, {"mnDisplayCa_Caisse"})(conn);
+            exec(conn, "INSERT INTO FENT_CS (ID_FACT, DFACT, MT_ESP, MT_CHQ, MT_REM) "
+                       "VALUES (1, CURRENT_DATE, 1500.50, 1000, 0.50)");
+            exec(conn, "INSERT INTO FENT_CS (ID_FACT, DFACT, MT_ESP, MT_CHQ, MT_REM) "
+                       "VALUES (2, DATEADD(-3 DAY TO CURRENT_DATE), 10000, 0, 0)");
+        });
+        ASSERT_EQ(WC().OptTarvo, c.tarvo);
+        MsgBoxScript box;
+        ASSERT_TRUE(showAndLogin("JEAN", "SECRET"));
+        EXPECT_EQ(itemVisible("mnpCaisse"), c.tarvo);
+        EXPECT_EQ(itemVisible("mnVendor"), c.tarvo);
+        EXPECT_EQ(itemVisible("mnV_Comptoir"), !c.tarvo);
+        EXPECT_EQ(buttonVisible("btnV_Comptoir"), !c.tarvo);
+        EXPECT_EQ(TfrmMain::Tag(frm->MenuItem(c.tarvo ? "mnV_Comptoir" : "mnpCaisse")), 300);
+
+        press(Qt::Key_F10);
+        const bool toggles = c.tarvo && !c.deniedPanel;
+        EXPECT_EQ(!frm->pnlCaCaisse->isHidden(), toggles);
+        if (toggles) {
+            EXPECT_EQ(frm->lCaDay->text(), "2 500.00");
+            EXPECT_EQ(frm->lCaTot->text(), "12 500.00");
+            press(Qt::Key_F10);
+            EXPECT_TRUE(frm->pnlCaCaisse->isHidden());
+        }
+    }
+}
+
+TEST_F(MainWindowTest, CalendarOnceAndEscapeAsks) {
+    openDossier();
+    MsgBoxScript box({mrNo});
+    ASSERT_TRUE(showAndLogin("JEAN", "SECRET"));
+    auto calendars = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TfrmCalendar*>(w) && w->isVisible()) ++n;
+        return n;
+    };
+    press(Qt::Key_F6);
+    press(Qt::Key_F6);
+    EXPECT_EQ(calendars(), 1);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* c = qobject_cast<TfrmCalendar*>(w)) c->close();
+
+    press(Qt::Key_Escape);
+    ASSERT_EQ(box.texts(), QStringList({"Quitter l'application ?"}));
+    EXPECT_TRUE(frm->isVisible());
+}
+
+TEST_F(MainWindowTest, ClosingWritesParamAndOffersTheBackup) {
+    openDossier();
+    MsgBoxScript box({mrCancel, mrNo});
+    ASSERT_TRUE(showAndLogin("JEAN", "SECRET"));
+    // Cancel keeps the program running.
+    EXPECT_FALSE(frm->close());
+    EXPECT_TRUE(frm->isVisible());
+    EXPECT_TRUE(WC().DbConnected);
+    EXPECT_EQ(box.texts(), QStringList({kBackup}));
+    IniFile ini(testHome() + "NARDEX.INI");
+    EXPECT_EQ(ini.ReadString("PARAM", "USERID"), "JEAN");
+    EXPECT_EQ(ini.ReadString("PARAM", "CD_DOSSIER"), "D01");
+    EXPECT_EQ(ini.ReadString("PARAM", "DB_PATH"), WC().DatabaseName);
+
+    // No: the log-off is recorded and the connection closed.
+    EXPECT_TRUE(frm->close());
+    EXPECT_EQ(box.texts(), QStringList({kBackup, kBackup}));
+    EXPECT_FALSE(WC().DbConnected);
+    fb::Connection c;
+    c.Open(WC().DatabaseName, WC().DbUser, WC().DbPassword);
+    EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM T_LOGGING WHERE ID_USER=1 AND DATE_LOG_OFF IS NULL"), 0);
+    EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM T_LOGGING WHERE ID_USER=1 AND DATE_LOG_OFF IS NOT NULL"), 1);
+}
+
+TEST_F(MainWindowTest, ServerDatabaseClosesWithoutTheBackupQuestion) {
+    openDossier();
+    MsgBoxScript box;
+    ASSERT_TRUE(showAndLogin("JEAN", "SECRET"));
+    WC().ServerAddress = QStringLiteral("192.0.2.10");
+    EXPECT_TRUE(frm->close());
+    EXPECT_FALSE(box.texts().contains(kBackup));
+    EXPECT_FALSE(WC().DbConnected);
+}
+
+TEST_F(MainWindowTest, ForcedLogOffFromAnotherWorkstation) {
+    openDossier();
+    MsgBoxScript box;
+    ASSERT_TRUE(showAndLogin("JEAN", "SECRET"));
+    frm->ForcedLogOffBlinks = 1;
+
+    fb::Connection other;
+    other.Open(WC().DatabaseName, WC().DbUser, WC().DbPassword);
+    // A request for somebody else leaves this workstation alone.
+    exec(other, "INSERT INTO T_LOG_OFF (ID_USER, ID_USER_LOGGED_OFF, PGM) VALUES (2, 3, 'F')");
+    QTest::qWait(1500);
+    EXPECT_TRUE(frm->isVisible());
+    EXPECT_FALSE(frm->Disconnect_Timer->isActive());
+
+    // ADMIN2 logs JEAN off.
+    QString shown;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* i = qobject_cast<TfrmInfos*>(w); i && i->isVisible()) shown = i->lInfos->text();
+    });
+    probe.start(100);
+    exec(other, "INSERT INTO T_LOG_OFF (ID_USER, ID_USER_LOGGED_OFF, PGM) VALUES (2, 1, 'F')");
+    QTRY_VERIFY_WITH_TIMEOUT(frm->Disconnect_Timer->isActive() || !frm->isVisible(), 10000);
+    EXPECT_TRUE(shown.contains("Vous serez déconnecté dans quelques secondes !")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("NOM ADMIN2  PRENOM")) << shown.toStdString();
+    QTRY_VERIFY_WITH_TIMEOUT(!frm->isVisible(), 6000);
+    EXPECT_TRUE(WC().ForcedClose);
+    EXPECT_FALSE(box.texts().contains(kBackup));
+    EXPECT_FALSE(WC().DbConnected);
+    // The request was taken away; the other one stays.
+    EXPECT_EQ(scalar(other, "SELECT COUNT(*) FROM T_LOG_OFF WHERE ID_USER_LOGGED_OFF=1"), 0);
+    EXPECT_EQ(scalar(other, "SELECT COUNT(*) FROM T_LOG_OFF WHERE ID_USER_LOGGED_OFF=3"), 1);
+    EXPECT_EQ(scalar(other, "SELECT COUNT(*) FROM T_LOGGING WHERE ID_USER=1 AND DATE_LOG_OFF IS NULL"), 0);
+}
+
+}  // namespace
