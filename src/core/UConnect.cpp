@@ -113,6 +113,11 @@ void LogOnAgain() {
 
 bool ReopenOrRestore(const ConnectionContext& previous, QString* error) {
     TDM* dm = DM();
+    if (!dm) {
+        previous.Restore();
+        if (error) error->clear();
+        return false;
+    }
     BusyCursor busy;
     dm->CloseDatabase();
     if (dm->OpenDatabase()) {

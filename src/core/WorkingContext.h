@@ -17,11 +17,6 @@ struct WorkingContext {
     QString DatabaseName;       // connection string of the year's database
     QString DossierCode = QStringLiteral("D01");
     QString CompanyName = QStringLiteral("Dossier - 1");
-    // Company identity: the FDOS row, loaded after each connection and each
-    // edit of the company window (CompanyStatut is the installation's own).
-    QString CompanyActivity, CompanyCapital, CompanyAddress, CompanyCity, CompanyPhone, CompanyFax,
-        CompanyEmail, CompanyWeb, CompanyRC, CompanyMF, CompanyAI, CompanyRIB, CompanyNIS,
-        CompanyLine1, CompanyLine2, CompanyLine3;
     int ExerciseYear = 0;
     QString DatabaseFileName;   // D01_NARDEX_2026.FDB
     QString DossierSettingsDir; // AppDir + DossierCode + "/"
