@@ -51,7 +51,9 @@ QString buildTemplate() {
 } // namespace
 
 QString TemplateDossierPath() {
-    if (g_template) return *g_template;
+    // A test that empties the program folder takes the template with it: build it again.
+    if (g_template && QFile::exists(*g_template)) return *g_template;
+    g_template.reset();
     if (g_failure) throw std::runtime_error(g_failure->toStdString());
     try {
         g_template = buildTemplate();
