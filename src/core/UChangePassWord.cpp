@@ -1,6 +1,145 @@
 #include "core/UChangePassWord.h"
-TfrmChangePassWord::TfrmChangePassWord(QWidget* parent) : QDialog(parent) { setObjectName(QStringLiteral("frmChangePassWord")); }
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include "core/UDM.h"
+#include "core/UEditHelpers.h"
+#include "core/UInfos.h"
+#include "core/UMsgBox.h"
+#include "core/USession.h"
+#include "core/WorkingContext.h"
+#include "fb/Query.h"
+
+namespace {
+
+// The information window with a message, closed by itself after `ms`.
+void flashInfo(const QString& text, int ms) {
+    auto* w = new TfrmInfos;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->lInfos->setText(text);
+    w->show();
+    QTimer::singleShot(ms, w, &QWidget::close);
+}
+
+// Id of the T_USERS row of a code (the first one), -1 when none.
+int userIdOf(fb::Connection& c, const QString& code) {
+    fb::Query q(c, QStringLiteral("SELECT ID_USER FROM T_USERS WHERE USER_ID=:USER_ID ORDER BY ID_USER"));
+    q.ParamByName(QStringLiteral("USER_ID")).AsString(code);
+    q.Open();
+    return q.Eof() ? -1 : int(q.FieldByName(QStringLiteral("ID_USER")).AsInteger());
+}
+
+} // namespace
+
+TfrmChangePassWord::TfrmChangePassWord(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmChangePassWord"));
+    setWindowTitle(QStringLiteral("Changement du Mot de passe"));
+    auto* lay = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    edOldPassWord = PasswordEdit(this, "edOldPassWord", 10);
+    edNewPassWord = PasswordEdit(this, "edNewPassWord", 10);
+    edConfirm = PasswordEdit(this, "edConfirm", 10);
+    lOldPassWord = new QLabel(QStringLiteral("Ancien mot de passe"), this);
+    lOldPassWord->setObjectName(QStringLiteral("lOldPassWord"));
+    form->addRow(lOldPassWord, edOldPassWord);
+    form->addRow(QStringLiteral("Nouveau mot de passe"), edNewPassWord);
+    form->addRow(QStringLiteral("Retapez le nouveau mot"), edConfirm);
+    lay->addLayout(form);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Annuler"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setAutoDefault(false);
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    lay->addLayout(buttons);
+
+    connect(btnOk, &QPushButton::clicked, this, [this] { RunAction([this] { btnOkClick(); }); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    edOldPassWord->setFocus();
+}
+
 TfrmChangePassWord::~TfrmChangePassWord() = default;
-void TfrmChangePassWord::SetFirstRun(bool on) { m_firstRun = on; }
-bool TfrmChangePassWord::CheckCredentials(const QString&, const QString&) { return false; }
-void TfrmChangePassWord::btnOkClick() {}
+
+void TfrmChangePassWord::SetFirstRun(bool on) {
+    m_firstRun = on;
+    lOldPassWord->setVisible(!on);
+    edOldPassWord->setVisible(!on);
+    setWindowTitle(on ? QStringLiteral("Mot de passe de MANAGER") : QStringLiteral("Changement du Mot de passe"));
+    (on ? edNewPassWord : edOldPassWord)->setFocus();
+}
+
+bool TfrmChangePassWord::CheckCredentials(const QString& user, const QString& password) {
+    const QString code = user.trimmed().toUpper();
+    if (code == QLatin1String("MANAGER") && CheckSupervisorChangePassword(password)) return true;
+    if (!DM() || !WC().DbConnected) return false;
+    return CheckUserPassword(DM()->NARDEX, code, password).passed;
+}
+
+void TfrmChangePassWord::btnOkClick() {
+    const QString oldPw = edOldPassWord->text().trimmed().toUpper();
+    const QString newPw = edNewPassWord->text().trimmed().toUpper();
+    const QString confirm = edConfirm->text().trimmed().toUpper();
+    if (newPw != confirm) {
+        InfoBox(QStringLiteral("Vous n'avez pas saisi le même mot de passe !"));
+        edNewPassWord->setFocus();
+        edNewPassWord->selectAll();
+        return;
+    }
+    if (m_firstRun) {
+        if (newPw.isEmpty()) {
+            InfoBox(QStringLiteral("Veuillez choisir le mot de passe de MANAGER !"));
+            edNewPassWord->setFocus();
+            return;
+        }
+        NewPassword = newPw;
+        done(mrOk);
+        return;
+    }
+
+    WorkingContext& wc = WC();
+    const QString code = wc.CurrentUserName.trimmed().toUpper();
+    // The session flags are left as the login set them.
+    bool viaSupervisor = false;
+    bool passed = false;
+    int targetId = -1;
+    if (code == QLatin1String("MANAGER") && CheckSupervisorChangePassword(oldPw)) {
+        viaSupervisor = passed = true;
+    } else if (DM() && wc.DbConnected) {
+        const UserCheck u = CheckUserPassword(DM()->NARDEX, code, oldPw);
+        passed = u.passed;
+        targetId = u.id;
+    }
+    if (!passed) {
+        InfoBox(QStringLiteral("Mot de Passe incorrect !"));
+        ++FailedAttempts;
+        if (FailedAttempts >= 3) {
+            done(mrCancel);
+            return;
+        }
+        edOldPassWord->setFocus();
+        edOldPassWord->selectAll();
+        return;
+    }
+    if (newPw != oldPw || viaSupervisor) {
+        if (!DM()->CanWrite(QStringLiteral("mnChangePassWord"), wc.CurrentUserId)) DenyWrite();
+        // The built-in supervisor changes the password of the MANAGER account.
+        if (viaSupervisor) targetId = userIdOf(DM()->NARDEX, QStringLiteral("MANAGER"));
+        if (targetId < 0) {
+            InfoBox(QStringLiteral("Aucun compte ") + code +
+                    QStringLiteral(" dans la table des utilisateurs : le mot de passe n'a pas été modifié."));
+            return;
+        }
+        if (!DM()->WriteStep([&] { StoreUserPassword(DM()->NARDEX, targetId, newPw); })) return;
+        flashInfo(QStringLiteral("Le mot de passe a été modifié."), 1000);
+    }
+    done(mrOk);
+}

@@ -99,22 +99,22 @@ public:
     QPushButton* btnCancel = nullptr;
 
     // Writes the first T_PARAMS row from the defaults (the creation calls it when
-    // the table is empty).
+    // the table is empty; a row another workstation wrote meanwhile is kept).
     void SeedFirstRow();
-    // Loads the picture into the window and copies it, under the same file name,
-    // into the dossier settings folder; false (with a warning) on failure.
+    // Loads the picture into the window; its copy under the same file name in the
+    // dossier settings folder (and the file key LOGO) are written by OK, so that
+    // cancelling changes nothing. False, with the message, on failure.
     bool LoadLogo(const QString& filePath);
     QString LogoFileName;   // logo file name, without folder
 
     // Checks every value; writes T_PARAMS, the dossier INI and the session values
-    // when all pass; true when saved (the window then closes).
+    // when all pass, then closes; true when saved.
     bool btnOkClick();
     void btnLogoClick();
     void btnDelLogoClick();
 
 protected:
     void showEvent(QShowEvent* e) override;
-    void done(int r) override;
 
 private:
     void buildUi();
@@ -122,8 +122,13 @@ private:
     void fillLists();
     void readIni();
     void applyUseBon();
+    void applyTillMode();
+    void save();
+    int chosenId(QComboBox* cmb, const QVector<int>& ids, int saved) const;
     QVector<int> m_clientIds, m_supplierIds, m_depotIds;
     int m_savedDepotId = -1, m_savedClientId = -1, m_savedSupplierId = -1;
+    QString m_pendingLogoSource;   // picture to copy into the dossier folder at OK
+    QString m_storedLogo;          // logo file name when the window opened
     bool m_shownOnce = false;
     bool m_listsFilled = false;
 };
@@ -133,3 +138,8 @@ private:
 // empty. The session start calls it after each connection. Returns false when no
 // database is connected.
 bool LoadDossierSettings();
+
+// Dossier INI helpers shared with the session start: the printer chosen in
+// [INFORMATIONS] DEF_PRINTER (a name; an older file's index is mapped onto the
+// installed printers; empty = the system's default printer).
+QString DefaultPrinterFromIni(const QString& stored);

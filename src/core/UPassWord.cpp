@@ -1,10 +1,237 @@
 #include "core/UPassWord.h"
-TfrmPassWord::TfrmPassWord(QWidget* parent) : QDialog(parent) { setObjectName(QStringLiteral("frmPassWord")); }
+#include <QApplication>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include "core/UChangePassWord.h"
+#include "core/UDM.h"
+#include "core/UEditHelpers.h"
+#include "core/UMsgBox.h"
+#include "core/Modal.h"
+#include "core/USession.h"
+#include "core/WorkingContext.h"
+#include "core/global.h"
+#include "fb/Query.h"
+#include "platform/Busy.h"
+
+namespace {
+
+QLabel* statusPanel(QStatusBar* bar, const char* name, int width) {
+    auto* l = new QLabel(bar);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setMinimumWidth(width);
+    bar->addWidget(l);
+    return l;
+}
+
+// The server's own clock (never moved by a date chosen at an earlier login).
+QDateTime serverClock(fb::Connection& c) {
+    fb::Query q(c, QStringLiteral("SELECT CAST('NOW' AS TIMESTAMP) AS FB_DATE FROM RDB$DATABASE"));
+    q.Open();
+    return q.FieldByName(QStringLiteral("FB_DATE")).AsDateTime();
+}
+
+} // namespace
+
+TfrmPassWord::TfrmPassWord(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmPassWord"));
+    setWindowTitle(WC().OptServerInstall ? QStringLiteral("Mot de passe - NT") : QStringLiteral("Mot de passe - MN"));
+
+    auto* lay = new QVBoxLayout(this);
+    lToday = new QLabel(this);
+    lToday->setObjectName(QStringLiteral("lToday"));
+    lay->addWidget(lToday);
+
+    auto* form = new QFormLayout;
+    dtpDate = new QDateEdit(this);
+    dtpDate->setObjectName(QStringLiteral("dtpDate"));
+    dtpDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    dtpDate->setCalendarPopup(true);
+    edUser = UpperEdit(this, "edUser", 15);
+    edPassWord = PasswordEdit(this, "edPassWord", 10);
+    form->addRow(QStringLiteral("Date : "), dtpDate);
+    form->addRow(QStringLiteral("Utilisateur : "), edUser);
+    form->addRow(QStringLiteral("Mot de passe : "), edPassWord);
+    lay->addLayout(form);
+
+    lNB = new QLabel(QStringLiteral("N.B : Veuillez  vérifier la date du jour SVP."), this);
+    lNB->setObjectName(QStringLiteral("lNB"));
+    lay->addWidget(lNB);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Annuler"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setAutoDefault(false);
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    lay->addLayout(buttons);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    statusPanel(StatusBar1, "pnlDate", 75);
+    statusPanel(StatusBar1, "pnlExer", 40);
+    statusPanel(StatusBar1, "pnlVersion", 80);
+    statusPanel(StatusBar1, "pnlDatabase", 200);
+    lay->addWidget(StatusBar1);
+
+    connect(btnOk, &QPushButton::clicked, this, [this] { RunAction([this] { btnOkClick(); }); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+}
+
 TfrmPassWord::~TfrmPassWord() = default;
-bool TfrmPassWord::CheckCredentials(const QString&, const QString&) { return false; }
-void TfrmPassWord::btnOkClick() {}
-void TfrmPassWord::btnCancelClick() { reject(); }
-void TfrmPassWord::showEvent(QShowEvent* e) { QDialog::showEvent(e); }
-void TfrmPassWord::reject() { QDialog::reject(); }
-void TfrmPassWord::prepare() {}
-void TfrmPassWord::focusPassword() {}
+
+void TfrmPassWord::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (m_prepared) return;
+    m_prepared = true;
+    RunAction([this] { prepare(); });
+}
+
+void TfrmPassWord::prepare() {
+    WorkingContext& wc = WC();
+    m_blocked = false;
+    FailedAttempts = 0;
+
+    if (DM() && wc.DbConnected) {
+        fb::Connection& c = DM()->NARDEX;
+        EnsureUserPasswordColumn(c);
+        bool empty = false;
+        {
+            fb::Query q(c, QStringLiteral("SELECT FIRST 1 USER_ID FROM T_USERS"));
+            q.Open();
+            empty = q.Eof();
+        }
+        if (empty) {
+            // First run: MANAGER is created with the password the supervisor
+            // chooses now, never with an empty one.
+            TfrmChangePassWord dlg(this);
+            dlg.SetFirstRun(true);
+            if (ShowModal(&dlg) == mrOk && !dlg.NewPassword.isEmpty()) {
+                const QString pw = dlg.NewPassword;
+                DM()->WriteStep([&] {
+                    const int id = NewUserId();
+                    fb::Query ins(c, QStringLiteral(
+                        "INSERT INTO T_USERS (ID_USER, NOM, PRENOM, USER_ID, PW, ACCESS, TYPE_USER, IS_BLOQUED) "
+                        "VALUES (:ID_USER, :NOM, :PRENOM, :USER_ID, :PW, :ACCESS, :TYPE_USER, :IS_BLOQUED)"));
+                    ins.ParamByName(QStringLiteral("ID_USER")).AsInteger(id);
+                    ins.ParamByName(QStringLiteral("NOM")).AsString(QStringLiteral("ADMIN"));
+                    ins.ParamByName(QStringLiteral("PRENOM")).AsString(QStringLiteral("ADMIN"));
+                    ins.ParamByName(QStringLiteral("USER_ID")).AsString(QStringLiteral("MANAGER"));
+                    ins.ParamByName(QStringLiteral("PW")).AsString(QString());
+                    ins.ParamByName(QStringLiteral("ACCESS")).AsInteger(9);
+                    ins.ParamByName(QStringLiteral("TYPE_USER")).AsInteger(0);
+                    ins.ParamByName(QStringLiteral("IS_BLOQUED")).AsInteger(0);
+                    ins.ExecSQL();
+                    StoreUserPassword(c, id, pw);
+                });
+            }
+            wc.CurrentUserName = QStringLiteral("MANAGER");
+        }
+    }
+
+    const QDate today = SessionToday();
+    lToday->setText(QStringLiteral("Nous sommes le ") + FormatDate(today));
+    dtpDate->setDate(today);
+    const QString user = wc.CurrentUserName.trimmed();
+    edUser->setText(user.isEmpty() ? QStringLiteral("MANAGER") : user);
+    edPassWord->clear();
+
+    StatusBar1->findChild<QLabel*>(QStringLiteral("pnlDate"))->setText(FormatDate(today));
+    StatusBar1->findChild<QLabel*>(QStringLiteral("pnlExer"))->setText(QString::number(wc.ExerciseYear));
+    StatusBar1->findChild<QLabel*>(QStringLiteral("pnlVersion"))->setText(QStringLiteral("Nardex ") + wc.AppVersion);
+    StatusBar1->findChild<QLabel*>(QStringLiteral("pnlDatabase"))->setText(wc.DatabaseName);
+    focusPassword();
+}
+
+void TfrmPassWord::focusPassword() {
+    edPassWord->setFocus();
+    edPassWord->selectAll();
+}
+
+bool TfrmPassWord::CheckCredentials(const QString& user, const QString& password) {
+    BusyCursor busy;
+    WorkingContext& wc = WC();
+    wc.IsSupervisor = false;
+    wc.IsAdministrator = false;
+    m_blocked = false;
+    const QString code = user.trimmed().toUpper();
+    const QString pw = password.trimmed().toUpper();
+
+    if (code == QLatin1String("MANAGER") && CheckSupervisorPassword(pw)) {
+        wc.IsSupervisor = true;
+        return true;
+    }
+    if (!DM() || !wc.DbConnected) return false;
+    const UserCheck u = CheckUserPassword(DM()->NARDEX, code, pw);
+    if (!u.passed) return false;
+    wc.CurrentUserId = u.id;
+    wc.CurrentUserType = u.type;
+    wc.CurrentUserLastName = u.lastName;
+    wc.CurrentUserFirstName = u.firstName;
+    m_blocked = u.blocked;
+    wc.IsAdministrator = u.type == 0;
+    return true;
+}
+
+void TfrmPassWord::btnOkClick() {
+    WorkingContext& wc = WC();
+    wc.CurrentUserName = edUser->text().trimmed().toUpper();
+    QDateTime server = QDateTime::currentDateTime();
+    if (DM() && wc.DbConnected) server = serverClock(DM()->NARDEX);
+
+    if (!CheckCredentials(wc.CurrentUserName, edPassWord->text())) {
+        InfoBox(QStringLiteral("Combinaison Utilisateur et Mot de Passe incorrecte !"));
+        ++FailedAttempts;
+        if (FailedAttempts > 2) {
+            wc.CurrentUserId = -1;
+            done(mrCancel);
+            return;
+        }
+        focusPassword();
+        return;
+    }
+
+    // The workstation clock is left alone: a date other than the server's
+    // becomes the session's "today".
+    const QDate chosen = dtpDate->date();
+    wc.SessionDayOffset = int(server.date().daysTo(chosen));
+
+    if (wc.IsSupervisor || wc.IsAdministrator) {
+        done(mrOk);
+        return;
+    }
+    const QString name = wc.CurrentUserLastName + QLatin1Char(' ') + wc.CurrentUserFirstName;
+    if (DM()->IsLoggedOn(wc.CurrentUserId)) {
+        if (MsgBox(name + QStringLiteral(" est déjà connecté(e) !") + QLatin1Char('\r') + QStringLiteral("Déconnecter ?"),
+                   mtConfirmation, mbYesNo) == mrYes)
+            DM()->LogOff(wc.CurrentUserId);
+        focusPassword();
+        return;
+    }
+    if (m_blocked) {
+        InfoBox(name + QStringLiteral(" : Utilisateur bloqué ") + QStringLiteral("par l'administrateur !"));
+        focusPassword();
+        return;
+    }
+    DM()->LogOn(wc.CurrentUserId);
+    done(mrOk);
+}
+
+void TfrmPassWord::btnCancelClick() {
+    WC().CurrentUserId = -1;
+    done(mrCancel);
+}
+
+void TfrmPassWord::reject() { btnCancelClick(); }

@@ -1,13 +1,160 @@
 #include "core/USession.h"
+#include "core/UDM.h"
+#include "core/UPasswords.h"
+#include "core/UStartup.h"
 #include "core/WorkingContext.h"
+#include "fb/Connection.h"
+#include "fb/Error.h"
+#include "fb/Query.h"
+#include "platform/IniFile.h"
+#include <stdexcept>
 
 const char* const kUserPasswordHashColumn = "PW_HASH";
 
-QDate SessionToday() { return WC().SessionDate.isValid() ? WC().SessionDate : QDate::currentDate(); }
+namespace {
+
+const QString kInstall = QStringLiteral("INSTALLATION");
+const QString kSupervisorKey = QStringLiteral("SUPERVISOR_PASSWORD");
+const QString kSupervisorKey2 = QStringLiteral("SUPERVISOR_PASSWORD2");
+
+// The stored form of a supervisor password; a missing or empty key takes the
+// built-in value, and a value an installer typed in clear is replaced by its hash.
+QString supervisorStored(const QString& key, const QString& builtIn) {
+    IniFile ini(ProgramIniFile());
+    ini.setPrivate(true);
+    QString stored = ini.ReadString(kInstall, key).trimmed();
+    if (stored.isEmpty()) {
+        stored = HashPassword(builtIn);
+        ini.WriteString(kInstall, key, stored);
+    } else if (!IsPasswordHash(stored)) {
+        stored = HashPassword(stored.toUpper());
+        ini.WriteString(kInstall, key, stored);
+    }
+    return stored;
+}
+
+bool checkSupervisor(const QString& key, const QString& builtIn, const QString& clear) {
+    if (clear.isEmpty()) return false;   // the supervisor never has an empty password
+    return CheckPassword(clear.toUpper(), supervisorStored(key, builtIn));
+}
+
+} // namespace
+
+QDate SessionToday() { return QDate::currentDate().addDays(WC().SessionDayOffset); }
+
 QDateTime SessionNow() { return QDateTime(SessionToday(), QTime::currentTime()); }
-bool EnsureUserPasswordColumn(fb::Connection&) { return false; }
-bool CheckSupervisorPassword(const QString&) { return false; }
-bool CheckSupervisorChangePassword(const QString&) { return false; }
-bool SetSupervisorPassword(const QString&) { return false; }
-UserCheck CheckUserPassword(fb::Connection&, const QString&, const QString&) { return {}; }
-void StoreUserPassword(fb::Connection&, int, const QString&) {}
+
+bool EnsureUserPasswordColumn(fb::Connection& c) {
+    auto exists = [&c] {
+        fb::Query q(c, QStringLiteral("SELECT 1 FROM RDB$RELATION_FIELDS "
+                                      "WHERE RDB$RELATION_NAME='T_USERS' AND RDB$FIELD_NAME=:F"));
+        q.ParamByName(QStringLiteral("F")).AsString(QLatin1String(kUserPasswordHashColumn));
+        q.Open();
+        return !q.Eof();
+    };
+    try {
+        if (exists()) return true;
+        // Column name from a code constant; nothing typed by a user goes here.
+        c.ExecuteImmediate(QStringLiteral("ALTER TABLE T_USERS ADD %1 VARCHAR(128) CHARACTER SET ASCII")
+                               .arg(QLatin1String(kUserPasswordHashColumn)));
+        c.Commit();
+        return exists();
+    } catch (const fb::Error&) {
+        if (c.InTransaction()) c.Rollback();
+        // Another workstation may have added it meanwhile.
+        try { return exists(); } catch (const fb::Error&) { return false; }
+    }
+}
+
+bool CheckSupervisorPassword(const QString& clear) {
+    return checkSupervisor(kSupervisorKey, QStringLiteral("/TEMIX/"), clear);
+}
+
+bool CheckSupervisorChangePassword(const QString& clear) {
+    return checkSupervisor(kSupervisorKey2, QStringLiteral("/DORAVI/"), clear);
+}
+
+bool SetSupervisorPassword(const QString& clear) {
+    if (clear.trimmed().isEmpty()) return false;
+    IniFile ini(ProgramIniFile());
+    ini.setPrivate(true);
+    return ini.WriteString(kInstall, kSupervisorKey, HashPassword(clear.trimmed().toUpper()));
+}
+
+int NewUserId() {
+    for (int tries = 0; tries < 10000; ++tries) {
+        const qint64 id = DM()->GenId(QStringLiteral("GEN_ID_USERS"));
+        if (id > 32767) break;   // ID_USER is a small integer
+        fb::Query q(DM()->NARDEX, QStringLiteral("SELECT 1 FROM T_USERS WHERE ID_USER=:ID_USER"));
+        q.ParamByName(QStringLiteral("ID_USER")).AsInteger(id);
+        q.Open();
+        if (q.Eof()) return int(id);
+    }
+    throw std::runtime_error("Plus aucun identifiant d'utilisateur n'est disponible.");
+}
+
+void StoreUserPassword(fb::Connection& c, int userId, const QString& clear) {
+    fb::Query q(c, QStringLiteral("UPDATE T_USERS SET PW=:PW, %1=:PW_HASH WHERE ID_USER=:ID_USER")
+                       .arg(QLatin1String(kUserPasswordHashColumn)));
+    q.ParamByName(QStringLiteral("PW")).AsString(QString());
+    q.ParamByName(QStringLiteral("PW_HASH")).AsString(HashPassword(clear));
+    q.ParamByName(QStringLiteral("ID_USER")).AsInteger(userId);
+    q.ExecSQL();
+}
+
+UserCheck CheckUserPassword(fb::Connection& c, const QString& code, const QString& password) {
+    UserCheck result;
+    const QString typedCode = code.trimmed().toUpper();
+    const QString typedPw = password.trimmed().toUpper();
+    if (typedCode.isEmpty()) return result;
+    EnsureUserPasswordColumn(c);
+
+    struct Candidate {
+        UserCheck info;
+        QString clearPw, hash;
+    };
+    QVector<Candidate> rows;
+    {
+        fb::Query q(c, QStringLiteral("SELECT ID_USER, USER_ID, PW, %1 AS PW_HASH, NOM, PRENOM, TYPE_USER, IS_BLOQUED "
+                                      "FROM T_USERS WHERE UPPER(TRIM(USER_ID))=:USER_ID ORDER BY ID_USER")
+                           .arg(QLatin1String(kUserPasswordHashColumn)));
+        q.ParamByName(QStringLiteral("USER_ID")).AsString(typedCode);
+        q.Open();
+        for (; !q.Eof(); q.Next()) {
+            // The stored code must be the typed one exactly, trailing blanks aside.
+            if (q.FieldByName(QStringLiteral("USER_ID")).AsString().trimmed() != typedCode) continue;
+            Candidate cd;
+            cd.info.found = true;
+            cd.info.id = int(q.FieldByName(QStringLiteral("ID_USER")).AsInteger());
+            cd.info.type = int(q.FieldByName(QStringLiteral("TYPE_USER")).AsInteger());
+            cd.info.lastName = q.FieldByName(QStringLiteral("NOM")).AsString().trimmed();
+            cd.info.firstName = q.FieldByName(QStringLiteral("PRENOM")).AsString().trimmed();
+            cd.info.blocked = q.FieldByName(QStringLiteral("IS_BLOQUED")).AsInteger() == 1;
+            cd.clearPw = q.FieldByName(QStringLiteral("PW")).AsString().trimmed();
+            cd.hash = q.FieldByName(QStringLiteral("PW_HASH")).AsString().trimmed();
+            rows.push_back(cd);
+        }
+    }
+    if (rows.isEmpty()) return result;
+
+    for (const Candidate& cd : rows) {
+        // A clear PW is newer than any hash (the hash empties PW): an older
+        // program may have written it. Compared exactly, then hashed at once.
+        const bool passed = !cd.clearPw.isEmpty() ? cd.clearPw == typedPw : CheckPassword(typedPw, cd.hash);
+        if (!passed) continue;
+        if (!cd.clearPw.isEmpty()) {
+            if (DM() && &DM()->NARDEX == &c) {
+                DM()->WriteStep([&] { StoreUserPassword(c, cd.info.id, typedPw); });
+            } else {
+                StoreUserPassword(c, cd.info.id, typedPw);
+                c.Commit();
+            }
+        }
+        result = cd.info;
+        result.passed = true;
+        return result;
+    }
+    result = rows.front().info;
+    result.passed = false;
+    return result;
+}

@@ -8,8 +8,9 @@
 
 namespace fb { class Connection; }
 
-// "Today" for everything the session dates: the date chosen at the login when it
-// differs from the server's date (WC().SessionDate), else the workstation's date.
+// "Today" for everything the session dates: the workstation's date moved by the
+// days between the date chosen at the login and the server's date
+// (WC().SessionDayOffset; the workstation clock is never set).
 QDate SessionToday();
 // SessionToday() with the workstation's current time of day.
 QDateTime SessionNow();
@@ -43,5 +44,8 @@ struct UserCheck {
 // A clear password that passes is hashed at once (PW emptied, hash stored,
 // committed).
 UserCheck CheckUserPassword(fb::Connection& c, const QString& code, const QString& password);
+// A new user id from GEN_ID_USERS; an id some row already holds (rows written
+// without the generator) is skipped, since T_USERS has no key to refuse it.
+int NewUserId();
 // Stores a new password for a user: the hash in PW_HASH, PW emptied. No commit.
 void StoreUserPassword(fb::Connection& c, int userId, const QString& clear);

@@ -8,21 +8,24 @@ class QComboBox;
 class QCheckBox;
 class QPushButton;
 class QStatusBar;
-class TfrmListUsers;
+class QAction;
 
 class TfrmUsers : public QDialog {
     Q_OBJECT
 public:
-    // The list whose current row the window shows; may be null (no user loaded).
-    explicit TfrmUsers(TfrmListUsers* list = nullptr, QWidget* parent = nullptr);
+    explicit TfrmUsers(QWidget* parent = nullptr);
     ~TfrmUsers() override;
 
-    int UserId = -1;                    // the user shown, -1 for none
+    // The user shown, -1 for none; set before showing. After a save it holds the
+    // saved user's id (a new user's too).
+    int UserId = -1;
 
     QLineEdit* edNom = nullptr;         // upper case
     QLineEdit* edPrenom = nullptr;      // upper case
     QLineEdit* edUserId = nullptr;      // login code, upper case, 15 characters
-    QLineEdit* edPassWord = nullptr;    // upper case, 10 characters, masked
+    // Upper case, 10 characters, masked. A stored password is never shown: in the
+    // edit state an empty field keeps the password as it is.
+    QLineEdit* edPassWord = nullptr;
     QComboBox* cmbTypeUser = nullptr;   // "MANAGER", "SIMPLE USER"
     QCheckBox* chkBloquer = nullptr;    // "Bloquer"
     QPushButton* btnNew = nullptr;      // "&Nouveau"
@@ -32,6 +35,7 @@ public:
     QPushButton* btnSave = nullptr;     // "&Enregistrer"
     QPushButton* btnClose = nullptr;    // "&Fermer"
     QStatusBar* StatusBar1 = nullptr;
+    QAction* mnNew = nullptr;           // "&Nouveau", key Insert
 
     QString State() const { return m_state; }   // "B", "I" or "E"
 
@@ -53,8 +57,11 @@ private:
     void setState(const QString& s);
     void loadFields();
     bool askCloseOk();
-    TfrmListUsers* m_list = nullptr;
     QString m_state = QStringLiteral("B");
     bool m_canWrite = false;
-    bool m_closing = false;
+    bool m_shown = false;
 };
+
+// Deletes a user and every T_SECUR row of his (no commit: the caller's writing
+// step commits).
+void DeleteUser(int userId);

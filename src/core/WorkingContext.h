@@ -81,10 +81,7 @@ struct WorkingContext {
     int StampDecimals = 2;
     Money StampCeiling;
 
-    // --- login date and dossier settings (login, settings window, session start) ---
-    // The day the login chose as "today" when it differs from the server's date;
-    // null = the real date (see SessionToday()).
-    QDate SessionDate;
+    // --- dossier settings (settings window, session start: LoadDossierSettings) ---
     // T_PARAMS
     Money MaxMargin;                    // MARGE_MAX, percent
     Money DefaultTVA = 19;              // DEF_TVA

@@ -158,7 +158,11 @@ QStringList faultyStatements(const QStringList& failures) {
     return out;
 }
 
-class SchemaUpgradeTest : public DossierDbTest {};
+// The upgrade's tests start from a database as it is just after its creation.
+class SchemaUpgradeTest : public DossierDbTest {
+protected:
+    SchemaUpgradeTest() : DossierDbTest(DossierStage::Created) {}
+};
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <atomic>
 #include <optional>
 #include <stdexcept>
@@ -10,65 +11,68 @@
 #include "fb/Error.h"
 #include "support/TestEnv.h"
 
-// The seeded rows (report catalogue, wilayas) come with the schema upgrade unit.
-#if __has_include("core/USchemaUpgrade.h")
 #include "core/USchemaUpgrade.h"
-#define NARDEX_HAVE_SEED 1
-#endif
 
 namespace {
 
+// The databases live in a folder of their own, outside the program folder that
+// some tests empty between cases.
 QString dbFolder() {
-    QString base = testHome();
-    if (base.isEmpty()) base = QDir::tempPath() + QLatin1Char('/');
-    const QString dir = base + QStringLiteral("db/");
-    QDir().mkpath(dir);
-    return dir;
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/nardex-db-XXXXXX"));
+    return dir.path() + QLatin1Char('/');
 }
 
 void openOn(fb::Connection& c, const QString& path) {
     c.Open(path, WC().DbUser, WC().DbPassword, QStringLiteral("UTF8"));
 }
 
-std::optional<QString> g_template;  // path once built
-std::optional<QString> g_failure;   // message once failed
+struct Template {
+    std::optional<QString> path;     // once built
+    std::optional<QString> failure;  // message once failed
+};
+Template g_templates[2];
 std::atomic<int> g_copies{0};
 
-QString buildTemplate() {
-    const QString path = dbFolder() + QStringLiteral("template.fdb");
+QString buildTemplate(DossierStage stage) {
+    const QString path = dbFolder() + (stage == DossierStage::Opened ? QStringLiteral("template-opened.fdb")
+                                                                     : QStringLiteral("template-created.fdb"));
     QFile::remove(path);
     fb::Connection c;
     c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
     CreateDossierSchema(c);
-#ifdef NARDEX_HAVE_SEED
     SeedDossierRows(c);
     if (c.InTransaction()) c.Commit();
-#endif
+    if (stage == DossierStage::Opened) {
+        // As the data module leaves it after the first opening.
+        UpgradeSchema(c);
+        if (c.InTransaction()) c.Commit();
+    }
     c.Close();
     return path;
 }
 
 } // namespace
 
-QString TemplateDossierPath() {
+QString TemplateDossierPath(DossierStage stage) {
+    Template& t = g_templates[stage == DossierStage::Opened ? 0 : 1];
     // A test that empties the program folder takes the template with it: build it again.
-    if (g_template && QFile::exists(*g_template)) return *g_template;
-    g_template.reset();
-    if (g_failure) throw std::runtime_error(g_failure->toStdString());
+    if (t.path && QFile::exists(*t.path)) return *t.path;
+    t.path.reset();
+    if (t.failure) throw std::runtime_error(t.failure->toStdString());
     try {
-        g_template = buildTemplate();
+        t.path = buildTemplate(stage);
     } catch (const fb::Error& e) {
-        g_failure = QStringLiteral("Base modèle : ") + e.message();
+        t.failure = QStringLiteral("Base modèle : ") + e.message();
         throw;
     } catch (const std::exception& e) {
-        g_failure = QStringLiteral("Base modèle : ") + QString::fromUtf8(e.what());
+        t.failure = QStringLiteral("Base modèle : ") + QString::fromUtf8(e.what());
         throw;
     }
-    return *g_template;
+    return *t.path;
 }
 
-DossierDb::DossierDb() {
-    const QString tpl = TemplateDossierPath();
+DossierDb::DossierDb(DossierStage stage) {
+    const QString tpl = TemplateDossierPath(stage);
     m_path = dbFolder() + QStringLiteral("copy-%1.fdb").arg(++g_copies);
     QFile::remove(m_path);
     if (!QFile::copy(tpl, m_path))

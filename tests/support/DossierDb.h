@@ -9,15 +9,21 @@
 #include <gtest/gtest.h>
 #include "fb/Connection.h"
 
+// Which state of a new dossier a template holds.
+enum class DossierStage {
+    Opened,   // as the data module leaves it after the first opening (schema, seeded rows, upgrade)
+    Created,  // just created: schema and seeded rows, before the first upgrade
+};
+
 // Path of this run's template dossier database; created on the first call.
 // Throws fb::Error (or std::runtime_error) when it cannot be built; later calls
 // throw the same failure again without retrying.
-QString TemplateDossierPath();
+QString TemplateDossierPath(DossierStage stage = DossierStage::Opened);
 
 // A private copy of the template, opened (SYSDBA, UTF8) for the test.
 class DossierDb {
 public:
-    DossierDb();
+    explicit DossierDb(DossierStage stage = DossierStage::Opened);
     ~DossierDb();                       // closes every connection and removes the copy
     DossierDb(const DossierDb&) = delete;
     DossierDb& operator=(const DossierDb&) = delete;
@@ -36,9 +42,13 @@ private:
 // GoogleTest fixture: each test gets a fresh copy in `db`.
 class DossierDbTest : public ::testing::Test {
 protected:
-    void SetUp() override { db = std::make_unique<DossierDb>(); }
+    explicit DossierDbTest(DossierStage stage = DossierStage::Opened) : m_stage(stage) {}
+    void SetUp() override { db = std::make_unique<DossierDb>(m_stage); }
     void TearDown() override { db.reset(); }
     fb::Connection& conn() { return db->conn(); }
 
     std::unique_ptr<DossierDb> db;
+
+private:
+    DossierStage m_stage;
 };

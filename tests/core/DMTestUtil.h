@@ -1,0 +1,117 @@
+#pragma once
+// Helpers of the data module's tests.
+#include <QCryptographicHash>
+#include <QDir>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <ostream>
+#include <memory>
+#include "core/UDM.h"
+#include "core/WorkingContext.h"
+#include "fb/Connection.h"
+#include "fb/Query.h"
+
+// Readable QStrings in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace dmtest {
+
+// Puts the working context back as it was when the test ends.
+struct WcGuard {
+    WorkingContext saved = WC();
+    ~WcGuard() { WC() = saved; }
+};
+
+inline qint64 scalar(fb::Connection& c, const QString& sql) {
+    fb::Query q(c, sql);
+    q.Open();
+    return q.Eof() ? -1 : q.FieldByIndex(0).AsInteger();
+}
+
+inline QString text(fb::Connection& c, const QString& sql) {
+    fb::Query q(c, sql);
+    q.Open();
+    return q.Eof() ? QStringLiteral("<none>") : q.FieldByIndex(0).AsString();
+}
+
+inline void exec(fb::Connection& c, const QString& sql) {
+    c.ExecuteImmediate(sql);
+    c.Commit();
+}
+
+// A data module (not connected at creation) attached to an existing database.
+inline std::unique_ptr<TDM> dmOn(const QString& path) {
+    auto dm = std::make_unique<TDM>(nullptr, false);
+    dm->NARDEX.Open(path, WC().DbUser, WC().DbPassword);
+    return dm;
+}
+
+// Everything a database holds that the seeding must not touch: columns,
+// rows (content), generator values and trigger states.
+inline QMap<QString, QString> fingerprint(fb::Connection& c) {
+    QMap<QString, QString> s;
+    QStringList tables;
+    {
+        fb::Query q(c, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                                      "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
+        for (q.Open(); !q.Eof(); q.Next()) tables << q.FieldByIndex(0).AsString();
+    }
+    for (const QString& t : tables) {
+        QStringList cols;
+        {
+            fb::Query q(c, QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) || ':' || TRIM(RDB$FIELD_SOURCE) FROM "
+                                          "RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = '%1' ORDER BY RDB$FIELD_POSITION")
+                                .arg(t));
+            for (q.Open(); !q.Eof(); q.Next()) cols << q.FieldByIndex(0).AsString();
+        }
+        s[QStringLiteral("cols:") + t] = cols.join(QLatin1Char(','));
+        QStringList rows;
+        fb::Query q(c, QStringLiteral("SELECT * FROM ") + t);
+        for (q.Open(); !q.Eof(); q.Next()) {
+            QStringList vals;
+            for (int i = 0; i < q.FieldCount(); ++i)
+                vals << (q.FieldByIndex(i).IsNull() ? QStringLiteral("<null>") : q.FieldByIndex(i).AsString());
+            rows << vals.join(QLatin1Char('|'));
+        }
+        std::sort(rows.begin(), rows.end());
+        s[QStringLiteral("rows:") + t] = QString::number(rows.size()) + QLatin1Char(' ') +
+            QString::fromLatin1(QCryptographicHash::hash(rows.join(QLatin1Char('\n')).toUtf8(),
+                                                         QCryptographicHash::Sha1).toHex());
+    }
+    {
+        QStringList gens;
+        fb::Query q(c, QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS "
+                                      "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
+        for (q.Open(); !q.Eof(); q.Next()) gens << q.FieldByIndex(0).AsString();
+        for (const QString& g : gens)
+            s[QStringLiteral("gen:") + g] =
+                QString::number(scalar(c, QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(g)));
+    }
+    {
+        fb::Query q(c, QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME), COALESCE(RDB$TRIGGER_INACTIVE, 0) "
+                                      "FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+        for (q.Open(); !q.Eof(); q.Next())
+            s[QStringLiteral("trigger:") + q.FieldByIndex(0).AsString()] = q.FieldByIndex(1).AsString();
+    }
+    c.Commit();
+    return s;
+}
+
+// A T_PARAMS row with 0 in every column that needs a value.
+inline void insertParamsRow(fb::Connection& c) {
+    QStringList cols;
+    {
+        fb::Query q(c, QStringLiteral(
+            "SELECT TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON "
+            "F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE RF.RDB$RELATION_NAME = 'T_PARAMS' AND "
+            "(COALESCE(RF.RDB$NULL_FLAG, 0) = 1 OR COALESCE(F.RDB$NULL_FLAG, 0) = 1)"));
+        for (q.Open(); !q.Eof(); q.Next()) cols << q.FieldByIndex(0).AsString();
+    }
+    QStringList zeros;
+    for (int i = 0; i < cols.size(); ++i) zeros << QStringLiteral("0");
+    exec(c, QStringLiteral("INSERT INTO T_PARAMS (%1) VALUES (%2)").arg(cols.join(QLatin1Char(',')), zeros.join(QLatin1Char(','))));
+}
+
+} // namespace dmtest

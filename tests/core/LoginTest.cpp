@@ -1,0 +1,296 @@
+// The login dialog on a real dossier database: first run, wrong passwords,
+// blocked and already connected users, older clear passwords, the supervisor,
+// the login date.
+#include <gtest/gtest.h>
+#include <QDateEdit>
+#include <QLineEdit>
+#include "LoginTestUtil.h"
+#include "core/UChangePassWord.h"
+#include "core/UPassWord.h"
+#include "core/UPasswords.h"
+#include "core/USession.h"
+#include "core/UStartup.h"
+#include "platform/IniFile.h"
+
+using namespace logintest;
+
+namespace {
+
+class Login : public SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        exec(QStringLiteral("DELETE FROM T_USERS"));
+        exec(QStringLiteral("DELETE FROM T_LOGGING"));
+    }
+
+    // A T_USERS row as an older program wrote it (clear password in PW).
+    void addClearUser(int id, const QString& code, const QString& pw, int type = 1, int blocked = 0,
+                      const QString& nom = QStringLiteral("BENALI"), const QString& prenom = QStringLiteral("SAMIR")) {
+        fb::Query q(conn(), QStringLiteral(
+            "INSERT INTO T_USERS (ID_USER, USER_ID, PW, ACCESS, IS_BLOQUED, NOM, PRENOM, TYPE_USER) "
+            "VALUES (:ID, :CODE, :PW, 0, :B, :NOM, :PRENOM, :T)"));
+        q.ParamByName(QStringLiteral("ID")).AsInteger(id);
+        q.ParamByName(QStringLiteral("CODE")).AsString(code);
+        q.ParamByName(QStringLiteral("PW")).AsString(pw);
+        q.ParamByName(QStringLiteral("B")).AsInteger(blocked);
+        q.ParamByName(QStringLiteral("NOM")).AsString(nom);
+        q.ParamByName(QStringLiteral("PRENOM")).AsString(prenom);
+        q.ParamByName(QStringLiteral("T")).AsInteger(type);
+        q.ExecSQL();
+        conn().Commit();
+    }
+    // A user of this program (hashed password).
+    void addUser(int id, const QString& code, const QString& pw, int type = 1, int blocked = 0) {
+        addClearUser(id, code, QString(), type, blocked);
+        ASSERT_TRUE(EnsureUserPasswordColumn(conn()));
+        StoreUserPassword(conn(), id, pw);
+        conn().Commit();
+    }
+
+    // Shows the login; `drive` types and clicks; returns the dialog's result.
+    int login(const std::function<void(TfrmPassWord&)>& drive) {
+        TfrmPassWord dlg;
+        ModalScript modal({[&](QDialog*) {
+            drive(dlg);
+            return -1;
+        }});
+        return ShowModal(&dlg);
+    }
+    static void attempt(TfrmPassWord& d, const QString& user, const QString& pw) {
+        typeInto(&d, QStringLiteral("edUser"), user);
+        typeInto(&d, QStringLiteral("edPassWord"), pw);
+        clickButton(&d, QStringLiteral("btnOk"));
+    }
+    qint64 openSessions(int userId) {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM T_LOGGING WHERE ID_USER=%1 AND PGM='F' "
+                                     "AND DATE_LOG_OFF IS NULL").arg(userId));
+    }
+};
+
+const QString kWrong = QStringLiteral("Combinaison Utilisateur et Mot de Passe incorrecte !");
+
+} // namespace
+
+TEST_F(Login, FirstRunCreatesManagerWithThePasswordTheSupervisorChooses) {
+    MsgBoxScript box;
+    TfrmPassWord dlg;
+    ModalScript modal({
+        [&](QDialog* d) {
+            auto* first = qobject_cast<TfrmChangePassWord*>(d);
+            EXPECT_TRUE(first && first->FirstRun());
+            EXPECT_FALSE(first->edOldPassWord->isVisibleTo(first));
+            // An empty password is not accepted, nor two different ones.
+            clickButton(d, QStringLiteral("btnOk"));
+            typeInto(d, QStringLiteral("edNewPassWord"), QStringLiteral("secret"));
+            typeInto(d, QStringLiteral("edConfirm"), QStringLiteral("secreT2"));
+            clickButton(d, QStringLiteral("btnOk"));
+            typeInto(d, QStringLiteral("edConfirm"), QStringLiteral("secret"));
+            clickButton(d, QStringLiteral("btnOk"));
+            return -1;
+        },
+        [&](QDialog*) {
+            EXPECT_EQ(dlg.edUser->text(), QStringLiteral("MANAGER"));
+            attempt(dlg, QStringLiteral("MANAGER"), QString());   // no empty password any more
+            attempt(dlg, QStringLiteral("manager"), QStringLiteral("secret"));
+            return -1;
+        },
+    });
+    EXPECT_EQ(ShowModal(&dlg), mrOk);
+    EXPECT_EQ(modal.shown, (QStringList{QStringLiteral("frmChangePassWord"), QStringLiteral("frmPassWord")}));
+    EXPECT_EQ(box.texts(), (QStringList{QStringLiteral("Veuillez choisir le mot de passe de MANAGER !"),
+                                        QStringLiteral("Vous n'avez pas saisi le même mot de passe !"), kWrong}));
+
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_USERS")), 1);
+    EXPECT_EQ(text(QStringLiteral("SELECT USER_ID || '/' || NOM || '/' || PRENOM || '/' || ACCESS || '/' || TYPE_USER "
+                                  "|| '/' || IS_BLOQUED || '/' || COALESCE(PW, '') FROM T_USERS")),
+              QStringLiteral("MANAGER/ADMIN/ADMIN/9/0/0/"));
+    const QString hash = text(QStringLiteral("SELECT PW_HASH FROM T_USERS"));
+    EXPECT_TRUE(IsPasswordHash(hash));
+    EXPECT_TRUE(CheckPassword(QStringLiteral("SECRET"), hash));
+    EXPECT_TRUE(WC().IsAdministrator);
+    EXPECT_FALSE(WC().IsSupervisor);
+    EXPECT_EQ(WC().CurrentUserId, int(scalar(QStringLiteral("SELECT ID_USER FROM T_USERS"))));
+}
+
+TEST_F(Login, ThreeWrongPasswordsEndTheLoginTwoWrongThenTheRightOneSucceed) {
+    addUser(5, QStringLiteral("JEAN_2"), QStringLiteral("ABC"));
+    {
+        MsgBoxScript box;
+        const int r = login([](TfrmPassWord& d) {
+            for (int i = 0; i < 3; ++i) attempt(d, QStringLiteral("JEAN_2"), QStringLiteral("XYZ"));
+        });
+        EXPECT_EQ(r, mrCancel);
+        EXPECT_EQ(box.texts(), QStringList(3, kWrong));
+        EXPECT_EQ(WC().CurrentUserId, -1);
+        EXPECT_EQ(openSessions(5), 0);
+    }
+    {
+        // A new login allows three attempts again.
+        MsgBoxScript box;
+        const int r = login([](TfrmPassWord& d) {
+            attempt(d, QStringLiteral("JEAN_2"), QStringLiteral("XYZ"));
+            attempt(d, QStringLiteral("JEAN_3"), QStringLiteral("ABC"));
+            EXPECT_EQ(d.FailedAttempts, 2);
+            EXPECT_TRUE(d.isVisible());
+            attempt(d, QStringLiteral("jean_2"), QStringLiteral("abc"));
+        });
+        EXPECT_EQ(r, mrOk);
+        EXPECT_EQ(box.texts(), QStringList(2, kWrong));
+        EXPECT_EQ(WC().CurrentUserId, 5);
+        EXPECT_EQ(WC().CurrentUserName, QStringLiteral("JEAN_2"));
+        EXPECT_EQ(WC().CurrentUserLastName, QStringLiteral("BENALI"));
+        EXPECT_EQ(WC().CurrentUserFirstName, QStringLiteral("SAMIR"));
+        EXPECT_FALSE(WC().IsAdministrator);
+        EXPECT_EQ(openSessions(5), 1);   // the log-on is recorded
+    }
+}
+
+TEST_F(Login, CancelSetsNoUserAndEndsWithCancel) {
+    addUser(4, QStringLiteral("ALI"), QStringLiteral("PW"));
+    WC().CurrentUserId = 12;
+    EXPECT_EQ(login([](TfrmPassWord& d) { clickButton(&d, QStringLiteral("btnCancel")); }), mrCancel);
+    EXPECT_EQ(WC().CurrentUserId, -1);
+    // Escape does the same.
+    WC().CurrentUserId = 12;
+    EXPECT_EQ(login([](TfrmPassWord& d) { QTest::keyClick(&d, Qt::Key_Escape); }), mrCancel);
+    EXPECT_EQ(WC().CurrentUserId, -1);
+}
+
+TEST_F(Login, ABlockedUserIsRefusedAndStaysInTheDialog) {
+    addUser(6, QStringLiteral("KARIM"), QStringLiteral("PW1"), 1, 1);
+    MsgBoxScript box;
+    bool stillOpen = false;
+    const int r = login([&](TfrmPassWord& d) {
+        attempt(d, QStringLiteral("KARIM"), QStringLiteral("PW1"));
+        stillOpen = d.isVisible() && d.result() == 0;
+        EXPECT_TRUE(d.edPassWord->hasFocus());
+    });
+    EXPECT_TRUE(stillOpen);
+    EXPECT_NE(r, mrOk);
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("BENALI SAMIR : Utilisateur bloqué par l'administrateur !")});
+    EXPECT_EQ(box.calls[0].type, int(mtInformation));
+    EXPECT_EQ(openSessions(6), 0);
+}
+
+TEST_F(Login, AnAdministratorIsNeverRefusedAsBlockedOrAlreadyConnected) {
+    addUser(7, QStringLiteral("CHEF"), QStringLiteral("PW"), 0, 1);
+    exec(QStringLiteral("INSERT INTO T_LOGGING (ID_USER, DATE_LOG_ON, TIME_LOG_ON, PGM) "
+                        "VALUES (7, CURRENT_DATE, '08:00:00', 'F')"));
+    MsgBoxScript box;
+    EXPECT_EQ(login([](TfrmPassWord& d) { attempt(d, QStringLiteral("CHEF"), QStringLiteral("PW")); }), mrOk);
+    EXPECT_TRUE(box.calls.empty());
+    EXPECT_TRUE(WC().IsAdministrator);
+    // A simple user logging in afterwards does not keep the administrator's flag.
+    addUser(8, QStringLiteral("SIMPLE"), QStringLiteral("PW"));
+    EXPECT_EQ(login([](TfrmPassWord& d) { attempt(d, QStringLiteral("SIMPLE"), QStringLiteral("PW")); }), mrOk);
+    EXPECT_FALSE(WC().IsAdministrator);
+    EXPECT_FALSE(WC().IsSupervisor);
+}
+
+TEST_F(Login, AnAlreadyConnectedUserIsAskedAndYesClosesTheOtherSession) {
+    addUser(9, QStringLiteral("NADIA"), QStringLiteral("PW"));
+    exec(QStringLiteral("INSERT INTO T_LOGGING (ID_USER, DATE_LOG_ON, TIME_LOG_ON, PGM) "
+                        "VALUES (9, CURRENT_DATE, '08:00:00', 'F')"));
+    MsgBoxScript box({mrNo, mrYes});
+    const int r = login([&](TfrmPassWord& d) {
+        attempt(d, QStringLiteral("NADIA"), QStringLiteral("PW"));   // No: nothing changes
+        EXPECT_EQ(openSessions(9), 1);
+        EXPECT_EQ(d.result(), 0);
+        attempt(d, QStringLiteral("NADIA"), QStringLiteral("PW"));   // Yes: the other session is closed
+        EXPECT_EQ(openSessions(9), 0);
+        EXPECT_EQ(d.result(), 0);
+        attempt(d, QStringLiteral("NADIA"), QStringLiteral("PW"));   // and the login goes through
+    });
+    EXPECT_EQ(r, mrOk);
+    const QString question = QStringLiteral("BENALI SAMIR est déjà connecté(e) !\rDéconnecter ?");
+    EXPECT_EQ(box.texts(), QStringList(2, question));
+    EXPECT_EQ(box.calls[0].type, int(mtConfirmation));
+    EXPECT_EQ(box.calls[0].buttons, mbYesNo);
+    EXPECT_EQ(openSessions(9), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_LOGGING WHERE ID_USER=9")), 2);
+}
+
+TEST_F(Login, AClearPasswordOfAnOlderDatabaseIsHashedAtItsFirstLogin) {
+    // An older database: no hash column yet, the password in clear, the code
+    // stored with trailing blanks.
+    ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME='T_USERS' "
+                                    "AND RDB$FIELD_NAME='PW_HASH'")), 0);
+    addClearUser(11, QStringLiteral("OMAR  "), QStringLiteral("OLDPW"));
+    MsgBoxScript box;
+    // A wrong password changes nothing.
+    EXPECT_EQ(login([](TfrmPassWord& d) {
+                  attempt(d, QStringLiteral("OMAR"), QStringLiteral("OLDP"));
+                  attempt(d, QStringLiteral("omar"), QStringLiteral("oldpw"));
+              }),
+              mrOk);
+    EXPECT_EQ(box.texts(), QStringList{kWrong});
+    EXPECT_EQ(text(QStringLiteral("SELECT COALESCE(PW, '') FROM T_USERS WHERE ID_USER=11")), QString());
+    const QString hash = text(QStringLiteral("SELECT PW_HASH FROM T_USERS WHERE ID_USER=11"));
+    EXPECT_TRUE(IsPasswordHash(hash));
+    EXPECT_TRUE(CheckPassword(QStringLiteral("OLDPW"), hash));
+
+    // The next login goes through the hash.
+    dm->LogOff(11);
+    EXPECT_EQ(login([](TfrmPassWord& d) { attempt(d, QStringLiteral("OMAR"), QStringLiteral("OLDPW")); }), mrOk);
+    EXPECT_EQ(WC().CurrentUserId, 11);
+}
+
+TEST_F(Login, TheSupervisorPasswordIsASettingKeptHashed) {
+    // A MANAGER row with another password does not stand in the way.
+    addUser(1, QStringLiteral("MANAGER"), QStringLiteral("OTHER"), 0);
+    WC().CurrentUserId = 33;
+    MsgBoxScript box;
+    EXPECT_EQ(login([](TfrmPassWord& d) { attempt(d, QStringLiteral("MANAGER"), QStringLiteral("/TEMIX/")); }), mrOk);
+    EXPECT_TRUE(box.calls.empty());
+    EXPECT_TRUE(WC().IsSupervisor);
+    EXPECT_FALSE(WC().IsAdministrator);
+    EXPECT_EQ(WC().CurrentUserId, 33);   // the supervisor has no T_USERS row
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_LOGGING")), 0);
+
+    IniFile ini(ProgramIniFile());
+    const QString stored = ini.ReadString(QStringLiteral("INSTALLATION"), QStringLiteral("SUPERVISOR_PASSWORD"));
+    EXPECT_TRUE(IsPasswordHash(stored));
+    EXPECT_FALSE(stored.contains(QStringLiteral("TEMIX")));
+
+    // An installer sets another one in clear: the built-in one no longer works,
+    // and the file keeps the new one hashed.
+    ini.WriteString(QStringLiteral("INSTALLATION"), QStringLiteral("SUPERVISOR_PASSWORD"), QStringLiteral("chef2026"));
+    EXPECT_FALSE(CheckSupervisorPassword(QStringLiteral("/TEMIX/")));
+    EXPECT_TRUE(CheckSupervisorPassword(QStringLiteral("CHEF2026")));
+    EXPECT_TRUE(IsPasswordHash(IniFile(ProgramIniFile()).ReadString(QStringLiteral("INSTALLATION"),
+                                                                   QStringLiteral("SUPERVISOR_PASSWORD"))));
+    // An emptied setting never means "no password".
+    IniFile(ProgramIniFile()).WriteString(QStringLiteral("INSTALLATION"), QStringLiteral("SUPERVISOR_PASSWORD"), QString());
+    EXPECT_FALSE(CheckSupervisorPassword(QString()));
+    EXPECT_TRUE(CheckSupervisorPassword(QStringLiteral("/TEMIX/")));
+}
+
+TEST_F(Login, AChosenDateOtherThanTheServersBecomesTheSessionsToday) {
+    addUser(12, QStringLiteral("LINA"), QStringLiteral("PW"));
+    const QDate serverDay = dm->ServerDateTime().date();
+    const QDate clockBefore = QDate::currentDate();
+    EXPECT_EQ(login([&](TfrmPassWord& d) {
+                  EXPECT_EQ(d.lToday->text(), QStringLiteral("Nous sommes le ") + clockBefore.toString(QStringLiteral("dd/MM/yyyy")));
+                  d.dtpDate->setDate(serverDay.addDays(3));
+                  attempt(d, QStringLiteral("LINA"), QStringLiteral("PW"));
+              }),
+              mrOk);
+    EXPECT_EQ(WC().SessionDayOffset, 3);
+    EXPECT_EQ(SessionToday(), QDate::currentDate().addDays(3));
+    EXPECT_EQ(QDate::currentDate(), clockBefore);   // the workstation clock is left alone
+    // The log-on record carries the session's date.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT DATEDIFF(DAY FROM CURRENT_DATE TO DATE_LOG_ON) FROM T_LOGGING "
+                                    "WHERE ID_USER=12")), 3);
+
+    // Logging in again on the server's date puts the real date back.
+    dm->LogOff(12);
+    EXPECT_EQ(login([&](TfrmPassWord& d) {
+                  EXPECT_EQ(d.dtpDate->date(), QDate::currentDate().addDays(3));
+                  d.dtpDate->setDate(serverDay);
+                  attempt(d, QStringLiteral("LINA"), QStringLiteral("PW"));
+              }),
+              mrOk);
+    EXPECT_EQ(WC().SessionDayOffset, 0);
+    EXPECT_EQ(SessionToday(), QDate::currentDate());
+}

@@ -1,0 +1,344 @@
+// The users list, the user record and the password change on a real dossier
+// database, driven through their controls.
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTableWidget>
+#include "LoginTestUtil.h"
+#include "core/UChangePassWord.h"
+#include "core/UInfos.h"
+#include "core/UListUsers.h"
+#include "core/UPasswords.h"
+#include "core/USession.h"
+#include "core/UUsers.h"
+
+using namespace logintest;
+
+namespace {
+
+const QString kDenied = QStringLiteral("Alerte de sécurité : Ecriture non autorisée !");
+const QString kDeleteQuestion = QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?");
+
+class Users : public SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        exec(QStringLiteral("DELETE FROM T_USERS"));
+        exec(QStringLiteral("DELETE FROM T_SECUR"));
+        ASSERT_TRUE(EnsureUserPasswordColumn(conn()));
+        addUser(1, QStringLiteral("MANAGER"), QStringLiteral("ADMIN"), QStringLiteral("ADMIN"), QStringLiteral("PW0"), 0);
+        addUser(2, QStringLiteral("AMINE"), QStringLiteral("ZERROUK"), QStringLiteral("AMINE"), QStringLiteral("PW2"), 1);
+        WC().CurrentUserName = QStringLiteral("MANAGER");
+        WC().CurrentUserId = 1;
+        WC().IsAdministrator = true;
+    }
+    void addUser(int id, const QString& code, const QString& nom, const QString& prenom, const QString& pw, int type) {
+        fb::Query q(conn(), QStringLiteral(
+            "INSERT INTO T_USERS (ID_USER, USER_ID, PW, ACCESS, IS_BLOQUED, NOM, PRENOM, TYPE_USER) "
+            "VALUES (:ID, :CODE, '', 0, 0, :NOM, :PRENOM, :T)"));
+        q.ParamByName(QStringLiteral("ID")).AsInteger(id);
+        q.ParamByName(QStringLiteral("CODE")).AsString(code);
+        q.ParamByName(QStringLiteral("NOM")).AsString(nom);
+        q.ParamByName(QStringLiteral("PRENOM")).AsString(prenom);
+        q.ParamByName(QStringLiteral("T")).AsInteger(type);
+        q.ExecSQL();
+        StoreUserPassword(conn(), id, pw);
+        conn().Commit();
+    }
+    void denyUsers(int level) {
+        exec(QStringLiteral("INSERT INTO T_SECUR (ID_USER, OBJECT_NAME, TYPE_ACCES, TV_LEVEL, NB_CHILD, OBJECT_TYPE) "
+                            "VALUES (1, 'MNUSERS', %1, 0, 0, 0)").arg(level));
+    }
+    QString row(int id) {
+        return text(QStringLiteral("SELECT USER_ID || '|' || NOM || '|' || COALESCE(PRENOM, '') || '|' || TYPE_USER || "
+                                   "'|' || IS_BLOQUED || '|' || ACCESS || '|' || COALESCE(PW, '') FROM T_USERS "
+                                   "WHERE ID_USER=%1").arg(id));
+    }
+    QString hashOf(int id) { return text(QStringLiteral("SELECT PW_HASH FROM T_USERS WHERE ID_USER=%1").arg(id)); }
+    qint64 userCount() { return scalar(QStringLiteral("SELECT COUNT(*) FROM T_USERS")); }
+
+    static void fill(TfrmUsers& u, const QString& nom, const QString& prenom, const QString& code, const QString& pw,
+                     int type, bool blocked = false) {
+        typeInto(&u, QStringLiteral("edNom"), nom);
+        typeInto(&u, QStringLiteral("edPrenom"), prenom);
+        typeInto(&u, QStringLiteral("edUserId"), code);
+        typeInto(&u, QStringLiteral("edPassWord"), pw);
+        u.cmbTypeUser->setCurrentIndex(type);
+        u.chkBloquer->setChecked(blocked);
+    }
+};
+
+} // namespace
+
+TEST_F(Users, TheListShowsUsersByNameAndCreatesOneThroughTheRecord) {
+    MsgBoxScript box;
+    TfrmListUsers list;
+    EXPECT_EQ(list.windowTitle(), QStringLiteral("Utilisateurs"));
+    ASSERT_EQ(list.DBGrid1->rowCount(), 2);
+    EXPECT_EQ(list.DBGrid1->item(0, 0)->text(), QStringLiteral("ADMIN"));
+    EXPECT_EQ(list.DBGrid1->item(1, 2)->text(), QStringLiteral("AMINE"));
+    EXPECT_TRUE(list.btnDelete->isEnabled());
+
+    ModalScript modal({[&](QDialog* d) {
+        auto& u = *qobject_cast<TfrmUsers*>(d);
+        EXPECT_EQ(u.windowTitle(), QStringLiteral("Fiche Utilisateur"));
+        EXPECT_EQ(u.UserId, 1);   // the list's current row
+        EXPECT_EQ(u.State(), QStringLiteral("B"));
+        EXPECT_FALSE(u.edNom->isEnabled());
+        EXPECT_TRUE(u.edPassWord->text().isEmpty());   // a password is never shown
+        clickButton(d, QStringLiteral("btnNew"));
+        EXPECT_EQ(u.State(), QStringLiteral("I"));
+        EXPECT_EQ(u.cmbTypeUser->currentIndex(), -1);
+        fill(u, QStringLiteral(" belkacem "), QStringLiteral("yacine"), QStringLiteral("jean_2"), QStringLiteral("sesame"), 1, true);
+        EXPECT_EQ(u.edUserId->text(), QStringLiteral("JEAN_2"));   // upper case as typed
+        clickButton(d, QStringLiteral("btnSave"));
+        EXPECT_EQ(u.State(), QStringLiteral("B"));
+        return -1;
+    }});
+    clickButton(&list, QStringLiteral("btnEdit"));
+    EXPECT_TRUE(box.calls.empty());
+
+    const int id = int(scalar(QStringLiteral("SELECT ID_USER FROM T_USERS WHERE USER_ID='JEAN_2'")));
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(row(id), QStringLiteral("JEAN_2|BELKACEM|YACINE|1|1|0|"));
+    EXPECT_TRUE(CheckPassword(QStringLiteral("SESAME"), hashOf(id)));
+    // The list was read again and stands on the new user.
+    ASSERT_EQ(list.DBGrid1->rowCount(), 3);
+    ASSERT_NE(list.currentRow(), nullptr);
+    EXPECT_EQ(list.currentRow()->idUser, id);
+}
+
+TEST_F(Users, EachInvalidRecordIsRefusedWithItsMessageAndNothingIsWritten) {
+    struct Case {
+        QString nom, code;
+        int type;
+        QString message;
+        int boxType;
+    };
+    const Case cases[] = {
+        {QStringLiteral("  "), QStringLiteral("X1"), 1, QStringLiteral("Le Nom de l'utilisateur est manquant !"), mtWarning},
+        {QStringLiteral("ALI"), QStringLiteral(" "), 1, QStringLiteral("Le Code Utilisateur est manquant !"), mtWarning},
+        {QStringLiteral("ALI"), QStringLiteral("JEAN 2"), 1,
+         QStringLiteral("Le Code Utilisateur contient un caractère illégal  !"), mtInformation},
+        {QStringLiteral("ALI"), QStringLiteral("JEAN-2"), 1,
+         QStringLiteral("Le Code Utilisateur contient un caractère illégal  !"), mtInformation},
+        {QStringLiteral("ALI"), QStringLiteral("JÉRÔME"), 1,
+         QStringLiteral("Le Code Utilisateur contient un caractère illégal  !"), mtInformation},
+        {QStringLiteral("ALI"), QStringLiteral("AMINE"), 1, QStringLiteral("Ce Code Utilisateur existe déjà !"), mtWarning},
+        {QStringLiteral("ALI"), QStringLiteral("ALI"), -1, QStringLiteral("Le type d'Utilisateur est manquant !"), mtWarning},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString() + " / " + c.code.toStdString());
+        MsgBoxScript box;
+        TfrmUsers u;
+        ModalScript modal({[&](QDialog*) {
+            clickButton(&u, QStringLiteral("btnNew"));
+            fill(u, c.nom, QString(), c.code, QString(), c.type);
+            clickButton(&u, QStringLiteral("btnSave"));
+            EXPECT_EQ(u.State(), QStringLiteral("I"));
+            return -1;
+        }});
+        ShowModal(&u);
+        ASSERT_EQ(box.calls.size(), 1u);
+        EXPECT_EQ(box.calls[0].text, c.message);
+        EXPECT_EQ(box.calls[0].type, c.boxType);
+        EXPECT_EQ(userCount(), 2);
+    }
+}
+
+TEST_F(Users, EditingKeepsThePasswordUnlessANewOneIsTypedAndRefusesAnotherUsersCode) {
+    const QString before = hashOf(2);
+    MsgBoxScript box;
+    TfrmUsers u;
+    u.UserId = 2;
+    ModalScript modal({[&](QDialog*) {
+        EXPECT_EQ(u.edNom->text(), QStringLiteral("ZERROUK"));
+        EXPECT_EQ(u.cmbTypeUser->currentIndex(), 1);
+        clickButton(&u, QStringLiteral("btnEdit"));
+        EXPECT_EQ(u.State(), QStringLiteral("E"));
+        typeInto(&u, QStringLiteral("edUserId"), QStringLiteral("MANAGER"));
+        clickButton(&u, QStringLiteral("btnSave"));   // another user's code
+        typeInto(&u, QStringLiteral("edUserId"), QStringLiteral("AMINE"));   // its own code is fine
+        typeInto(&u, QStringLiteral("edNom"), QStringLiteral("zerrouki"));
+        u.cmbTypeUser->setCurrentIndex(0);
+        clickButton(&u, QStringLiteral("btnSave"));
+        return -1;
+    }});
+    ShowModal(&u);
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Ce Code Utilisateur existe déjà !")});
+    EXPECT_EQ(row(2), QStringLiteral("AMINE|ZERROUKI|AMINE|0|0|0|"));
+    EXPECT_EQ(hashOf(2), before);
+
+    TfrmUsers again;
+    again.UserId = 2;
+    ModalScript modal2({[&](QDialog*) {
+        clickButton(&again, QStringLiteral("btnEdit"));
+        typeInto(&again, QStringLiteral("edPassWord"), QStringLiteral("neuf"));
+        clickButton(&again, QStringLiteral("btnSave"));
+        return -1;
+    }});
+    ShowModal(&again);
+    EXPECT_TRUE(CheckPassword(QStringLiteral("NEUF"), hashOf(2)));
+    EXPECT_FALSE(CheckPassword(QStringLiteral("PW2"), hashOf(2)));
+}
+
+TEST_F(Users, DeletingAUserAlsoDeletesHisRights) {
+    exec(QStringLiteral("INSERT INTO T_SECUR (ID_USER, OBJECT_NAME, TYPE_ACCES, TV_LEVEL, NB_CHILD, OBJECT_TYPE) "
+                        "VALUES (2, 'MNFACT', 0, 0, 0, 0)"));
+    exec(QStringLiteral("INSERT INTO T_SECUR (ID_USER, OBJECT_NAME, TYPE_ACCES, TV_LEVEL, NB_CHILD, OBJECT_TYPE) "
+                        "VALUES (2, 'MNLISTART', 1, 0, 0, 0)"));
+    MsgBoxScript box({mrNo, mrYes});
+    TfrmListUsers list;
+    list.DBGrid1->selectRow(1);
+    ASSERT_EQ(list.currentRow()->idUser, 2);
+    clickButton(&list, QStringLiteral("btnDelete"));   // No: nothing happens
+    EXPECT_EQ(userCount(), 2);
+    clickButton(&list, QStringLiteral("btnDelete"));
+    EXPECT_EQ(box.texts(), QStringList(2, kDeleteQuestion));
+    EXPECT_EQ(box.calls[0].type, int(mtConfirmation));
+    EXPECT_EQ(userCount(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_SECUR WHERE ID_USER=2")), 0);
+    EXPECT_EQ(list.DBGrid1->rowCount(), 1);
+    EXPECT_EQ(list.currentRow()->idUser, 1);
+
+    // The record's own delete does the same.
+    MsgBoxScript box2({mrYes});
+    TfrmUsers u;
+    u.UserId = 1;
+    ModalScript modal({[&](QDialog*) {
+        clickButton(&u, QStringLiteral("btnDelete"));
+        EXPECT_EQ(u.UserId, -1);
+        EXPECT_FALSE(u.btnEdit->isEnabled());
+        return -1;
+    }});
+    ShowModal(&u);
+    EXPECT_EQ(userCount(), 0);
+}
+
+TEST_F(Users, WithoutTheWriteRightEveryChangeIsRefusedAndNothingIsWritten) {
+    denyUsers(1);
+    MsgBoxScript box({mrYes});
+    TfrmListUsers list;
+    EXPECT_FALSE(list.btnDelete->isEnabled());
+    EXPECT_FALSE(list.mnDelete->isEnabled());
+    // Whatever the way in, the delete is refused.
+    EXPECT_FALSE(RunAction([&] { list.btnDeleteClick(); }));
+    EXPECT_EQ(box.texts(), QStringList{kDenied});
+    EXPECT_EQ(userCount(), 2);
+
+    MsgBoxScript box2({mrYes});
+    TfrmUsers u;
+    u.UserId = 2;
+    ModalScript modal({[&](QDialog*) {
+        EXPECT_FALSE(u.btnNew->isEnabled());
+        EXPECT_FALSE(u.btnEdit->isEnabled());
+        EXPECT_FALSE(u.btnDelete->isEnabled());
+        QTest::keyClick(&u, Qt::Key_Insert);   // the menu's key does nothing either
+        EXPECT_EQ(u.State(), QStringLiteral("B"));
+        EXPECT_FALSE(RunAction([&] { u.btnNewClick(); }));
+        EXPECT_FALSE(RunAction([&] { u.btnEditClick(); }));
+        EXPECT_FALSE(RunAction([&] { u.btnDeleteClick(); }));
+        EXPECT_EQ(u.State(), QStringLiteral("B"));
+        return -1;
+    }});
+    ShowModal(&u);
+    EXPECT_EQ(box2.texts(), QStringList(3, kDenied));
+    EXPECT_EQ(userCount(), 2);
+    EXPECT_EQ(row(2), QStringLiteral("AMINE|ZERROUK|AMINE|1|0|0|"));
+}
+
+TEST_F(Users, ClosingWithUnsavedChangesAsks) {
+    MsgBoxScript box({mrCancel, mrNo});
+    TfrmUsers u;
+    u.UserId = 2;
+    ModalScript modal({[&](QDialog*) {
+        clickButton(&u, QStringLiteral("btnEdit"));
+        typeInto(&u, QStringLiteral("edNom"), QStringLiteral("AUTRE"));
+        clickButton(&u, QStringLiteral("btnClose"));   // Cancel: stays open
+        EXPECT_TRUE(u.isVisible());
+        EXPECT_EQ(u.State(), QStringLiteral("E"));
+        clickButton(&u, QStringLiteral("btnClose"));   // No: closes without saving
+        EXPECT_FALSE(u.isVisible());
+        return -1;
+    }});
+    ShowModal(&u);
+    const QString question = QStringLiteral("Voulez-vous enregistrer les modifications apportées à l'utilisateur ?");
+    EXPECT_EQ(box.texts(), QStringList(2, question));
+    EXPECT_EQ(box.calls[0].type, int(mtWarning));
+    EXPECT_EQ(box.calls[0].buttons, mbYesNoCancel);
+    EXPECT_EQ(row(2), QStringLiteral("AMINE|ZERROUK|AMINE|1|0|0|"));
+
+    // Escape in the edit state cancels the changes; Yes saves then closes.
+    MsgBoxScript box2({mrYes});
+    TfrmUsers v;
+    v.UserId = 2;
+    ModalScript modal2({[&](QDialog*) {
+        clickButton(&v, QStringLiteral("btnEdit"));
+        typeInto(&v, QStringLiteral("edNom"), QStringLiteral("AUTRE"));
+        QTest::keyClick(&v, Qt::Key_Escape);
+        EXPECT_EQ(v.State(), QStringLiteral("B"));
+        EXPECT_EQ(v.edNom->text(), QStringLiteral("ZERROUK"));
+        clickButton(&v, QStringLiteral("btnEdit"));
+        typeInto(&v, QStringLiteral("edPrenom"), QStringLiteral("amine2"));
+        v.close();
+        return -1;
+    }});
+    ShowModal(&v);
+    EXPECT_EQ(row(2), QStringLiteral("AMINE|ZERROUK|AMINE2|1|0|0|"));
+}
+
+TEST_F(Users, PasswordChange) {
+    WC().CurrentUserName = QStringLiteral("AMINE");
+    WC().CurrentUserId = 2;
+    WC().IsAdministrator = false;
+    auto change = [](const QString& old, const QString& n, const QString& again, int times = 1) {
+        TfrmChangePassWord dlg;
+        ModalScript modal({[&](QDialog*) {
+            EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Changement du Mot de passe"));
+            for (int i = 0; i < times && dlg.isVisible(); ++i) {
+                typeInto(&dlg, QStringLiteral("edOldPassWord"), old);
+                typeInto(&dlg, QStringLiteral("edNewPassWord"), n);
+                typeInto(&dlg, QStringLiteral("edConfirm"), again);
+                clickButton(&dlg, QStringLiteral("btnOk"));
+            }
+            return -1;
+        }});
+        return ShowModal(&dlg);
+    };
+    {
+        MsgBoxScript box;
+        EXPECT_EQ(change(QStringLiteral("PW2"), QStringLiteral("NEW1"), QStringLiteral("NEW2")), 0);
+        EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Vous n'avez pas saisi le même mot de passe !")});
+    }
+    {
+        MsgBoxScript box;
+        EXPECT_EQ(change(QStringLiteral("BAD"), QStringLiteral("NEW1"), QStringLiteral("NEW1"), 3), mrCancel);
+        EXPECT_EQ(box.texts(), QStringList(3, QStringLiteral("Mot de Passe incorrect !")));
+        EXPECT_TRUE(CheckPassword(QStringLiteral("PW2"), hashOf(2)));
+    }
+    {
+        MsgBoxScript box;
+        EXPECT_EQ(change(QStringLiteral("pw2"), QStringLiteral(" nouveau "), QStringLiteral("nouveau")), mrOk);
+        EXPECT_TRUE(box.calls.empty());
+        EXPECT_TRUE(CheckPassword(QStringLiteral("NOUVEAU"), hashOf(2)));
+        EXPECT_EQ(row(2), QStringLiteral("AMINE|ZERROUK|AMINE|1|0|0|"));   // PW stays empty
+        bool shown = false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* info = qobject_cast<TfrmInfos*>(w); info && info->isVisible())
+                shown = shown || info->lInfos->text() == QStringLiteral("Le mot de passe a été modifié.");
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(WC().IsSupervisor);
+        EXPECT_FALSE(WC().IsAdministrator);   // the session flags are left alone
+    }
+    {
+        // The built-in supervisor, with its second password, sets MANAGER's password.
+        WC().CurrentUserName = QStringLiteral("MANAGER");
+        WC().CurrentUserId = -1;
+        WC().IsSupervisor = true;
+        MsgBoxScript box;
+        EXPECT_EQ(change(QStringLiteral("/DORAVI/"), QStringLiteral("CHEF"), QStringLiteral("CHEF")), mrOk);
+        EXPECT_TRUE(CheckPassword(QStringLiteral("CHEF"), hashOf(1)));
+        EXPECT_TRUE(CheckPassword(QStringLiteral("NOUVEAU"), hashOf(2)));
+    }
+}
