@@ -320,7 +320,7 @@ bool TfrmMain::StartSession() {
         SessionCancelled = true;
         if (dm) dm->CloseDatabase();
         close();
-        QCoreApplication::exit(0);
+        QCoreApplication::quit();  // ends the message loop (nothing when none runs)
         return false;
     }
 

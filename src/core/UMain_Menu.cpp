@@ -494,7 +494,7 @@ void TfrmMain::InstallMenuHandlers() {
     hooks.EndProgram = [this] {
         SessionCancelled = true;
         close();
-        QCoreApplication::exit(0);
+        QCoreApplication::quit();  // ends the message loop (nothing when none runs)
     };
     on("mnConnexion", [this] { ConnectButtonClick(this); });
     on("mnConnection", [this] { ConnectionMenuClick(this); });

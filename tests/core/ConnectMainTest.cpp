@@ -114,6 +114,7 @@ TEST_F(MainMenuTest, F8ChangesTheYearLogsInAgainAndRefreshesTheLabels) {
                        login("JEAN", "SECRET")});
     frm->MenuItem(QStringLiteral("mnChangeYear"))->trigger();
     EXPECT_EQ(modal.shown, QStringList({QStringLiteral("frmChangeYear"), QStringLiteral("frmPassWord")}));
+    EXPECT_LE(box.calls.size(), 1u) << box.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(WC().ExerciseYear, year + 1);
     EXPECT_EQ(label("lExer"), QString::number(year + 1));
     EXPECT_EQ(frm->StatusPanel(1)->text(), QString::number(year + 1));
