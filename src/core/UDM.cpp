@@ -18,6 +18,7 @@
 #include "core/UMsgBox.h"
 #include "core/USchema.h"
 #include "core/USchemaUpgrade.h"
+#include "core/USession.h"
 #include "core/UStartup.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
@@ -272,6 +273,9 @@ void TDM::UpgradeSchema()
 {
     ::UpgradeSchema(NARDEX);
     if (NARDEX.InTransaction()) NARDEX.Commit();
+    // The users' password hashes have a column of their own: a new year gets it
+    // before the seeding copies T_USERS, so the users can still log in there.
+    if (NARDEX.IsOpen()) EnsureUserPasswordColumn(NARDEX);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "core/Modal.h"
+#include "core/UConnect.h"
 #include "core/UDM.h"
 #include "core/UInfos.h"
 #include "core/UMsgBox.h"
@@ -183,6 +184,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
 }
 
 TfrmMain::~TfrmMain() {
+    qApp->removeEventFilter(this);
+    MainHooks() = MainWindowHooks{};
     if (TDM* dm = DM()) {
         dm->MenuLookup = nullptr;
         disconnect(dm, nullptr, this, nullptr);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMenu>
+#include <QMdiArea>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
@@ -23,9 +24,13 @@
 #include "core/UAwalProto.h"
 #include "core/UCalendar.h"
 #include "core/UChangePassWord.h"
+#include "core/UConnect.h"
 #include "core/UConnectedUsers.h"
+#include "core/UDossier.h"
+#include "core/UExercice.h"
 #include "core/UListUsers.h"
 #include "core/UOptions.h"
+#include "core/UPassWord.h"
 #include "core/USecure.h"
 #include "core/UVendors.h"
 #include "core/UDM.h"
@@ -490,6 +495,50 @@ void TfrmMain::InstallMenuHandlers() {
     on("mnAvtateIndices", [mayWrite] {
         mayWrite("mnAvtateIndices");
         if (TDM* dm = DM()) dm->ActivateIndices();
+    });
+
+    // Connection, dossier and year: the windows drive the data module and the
+    // working context, and call the main window back through these hooks.
+    MainWindowHooks& hooks = MainHooks();
+    hooks.SetMenusForConnection = [this] { SetMenusForConnection(); };
+    hooks.StartSession = [this] { StartSession(); };
+    hooks.Login = [this] {
+        SetShortcutsEnabled(false);
+        int result = 0;
+        {
+            TfrmPassWord dlg(this);
+            result = ShowModal(&dlg);
+        }
+        SetShortcutsEnabled(result == 1);
+        return result == 1;
+    };
+    hooks.RefreshStatus = [this] {
+        const WorkingContext& wc = WC();
+        if (SessionCancelled) return;
+        lDossier->setText(wc.DbConnected ? wc.DossierCode + QStringLiteral(" - ") + wc.CompanyName : QString());
+        lClient->setVisible(!wc.HideCompanyName);
+        FillStatusBar();
+        SetStatusPanelText(4, wc.CurrentUserName);
+        SetStatusPanelText(7, wc.DatabaseName);
+        if (QAction* a = MenuItem(QStringLiteral("mnUsers"))) a->setVisible(wc.IsSupervisor || wc.IsAdministrator);
+        if (QAction* a = MenuItem(QStringLiteral("mnSecure"))) a->setVisible(wc.IsSupervisor || wc.IsAdministrator);
+        MdiArea->viewport()->update();
+    };
+    hooks.EndProgram = [this] {
+        SessionCancelled = true;
+        close();
+        QCoreApplication::quit();  // ends the message loop (nothing when none runs)
+    };
+    on("mnConnexion", [this] { ConnectButtonClick(this); });
+    on("mnConnection", [this] { ConnectionMenuClick(this); });
+    on("mnSelectDossier", [this] { SelectDossierClick(this); });
+    on("mnChangeYear", [this] { ChangeYearMenuClick(this); });
+    on("mnDossier", [this] {
+        {
+            TfrmDossier dlg(this);
+            ShowModal(&dlg);
+        }
+        lDossier->setText(WC().DossierCode + QStringLiteral(" - ") + WC().CompanyName);
     });
 }
 

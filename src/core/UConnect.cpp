@@ -1,0 +1,470 @@
+#include "core/UConnect.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QThread>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include "core/Modal.h"
+#include "core/UDM.h"
+#include "core/UDossier.h"
+#include "core/UDossierList.h"
+#include "core/UInfos.h"
+#include "core/UMsgBox.h"
+#include "core/UStartup.h"
+#include "core/WorkingContext.h"
+#include "fb/Connection.h"
+#include "fb/Error.h"
+#include "platform/Busy.h"
+#include "platform/IniFile.h"
+
+namespace {
+
+const QString kParam = QStringLiteral("PARAM");
+
+QString withTrailingSlash(const QString& path) {
+    QString p = StoredPath(path.trimmed());
+    if (!p.isEmpty() && !p.endsWith(QLatin1Char('/'))) p += QLatin1Char('/');
+    return p;
+}
+
+// A folder that exists and can be written, or whose nearest existing parent is
+// a folder that can be written (the opening creates the rest).
+bool folderUsable(const QString& dir) {
+    QString path = QDir::cleanPath(QDir(dir).absolutePath());
+    while (!QFileInfo::exists(path)) {
+        const QString parent = QFileInfo(path).path();
+        if (parent == path) return false;
+        path = parent;
+    }
+    const QFileInfo fi(path);
+    return fi.isDir() && fi.isWritable();
+}
+
+QString dossierNameOf(const QString& code) {
+    if (const auto list = ReadDossierList())
+        for (const DossierEntry& e : *list)
+            if (e.Code.trimmed() == code.trimmed()) return e.Name;
+    bool ok = false;
+    const int n = code.mid(1, 2).toInt(&ok);
+    return ok ? DefaultDossierEntry(n).Name : code;
+}
+
+void refreshStatus() {
+    if (MainHooks().RefreshStatus) MainHooks().RefreshStatus();
+}
+
+}  // namespace
+
+MainWindowHooks& MainHooks() {
+    static MainWindowHooks hooks;
+    return hooks;
+}
+
+// ---------------------------------------------------------------- context
+
+ConnectionContext ConnectionContext::Capture() {
+    const WorkingContext& wc = WC();
+    ConnectionContext c;
+    c.DataPath = wc.DataPath;
+    c.ServerAddress = wc.ServerAddress;
+    c.DatabaseName = wc.DatabaseName;
+    c.DatabaseFileName = wc.DatabaseFileName;
+    c.DossierCode = wc.DossierCode;
+    c.CompanyName = wc.CompanyName;
+    c.DossierSettingsDir = wc.DossierSettingsDir;
+    c.DossierDataDir = wc.DossierDataDir;
+    c.ExerciseYear = wc.ExerciseYear;
+    c.WasConnected = DM() && DM()->NARDEX.IsOpen();
+    return c;
+}
+
+void ConnectionContext::Restore() const {
+    WorkingContext& wc = WC();
+    wc.DataPath = DataPath;
+    wc.ServerAddress = ServerAddress;
+    wc.DatabaseName = DatabaseName;
+    wc.DatabaseFileName = DatabaseFileName;
+    wc.DossierCode = DossierCode;
+    wc.CompanyName = CompanyName;
+    wc.DossierSettingsDir = DossierSettingsDir;
+    wc.DossierDataDir = DossierDataDir;
+    wc.ExerciseYear = ExerciseYear;
+}
+
+void LogOnAgain() {
+    if (WC().CurrentUserId < 0 || !DM() || !DM()->NARDEX.IsOpen()) return;
+    try {
+        DM()->LogOn(WC().CurrentUserId);
+    } catch (...) {
+    }
+}
+
+bool ReopenOrRestore(const ConnectionContext& previous, QString* error) {
+    TDM* dm = DM();
+    if (!dm) {
+        previous.Restore();
+        if (error) error->clear();
+        return false;
+    }
+    BusyCursor busy;
+    dm->CloseDatabase();
+    if (dm->OpenDatabase()) {
+        if (error) error->clear();
+        return true;
+    }
+    if (error) *error = dm->LastError;
+    previous.Restore();
+    if (previous.WasConnected) {
+        // Back on the database the session was using.
+        if (dm->OpenDatabase()) LogOnAgain();
+    }
+    return false;
+}
+
+void ShowTimedInformation(const QString& text, int ms) {
+    TfrmInfos info;
+    info.lInfos->setText(text);
+    info.show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+            QThread::msleep(20);
+        }
+    }
+    info.close();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+QString ConnectFailureMessage(const QString& databaseName, const QString& error) {
+    QString text = QStringLiteral("Impossible de se connecter à la base de données :\rBase de données : ") + databaseName;
+    if (!error.trimmed().isEmpty()) text += QStringLiteral("\r") + error.trimmed();
+    return text;
+}
+
+// ---------------------------------------------------------------- dossier switch
+
+bool SwitchDossier(const QString& code, const QString& name) {
+    WorkingContext& wc = WC();
+    const ConnectionContext previous = ConnectionContext::Capture();
+
+    const QString settingsDir = wc.AppDir + code + QLatin1Char('/');
+    if (!QFileInfo(settingsDir).isDir() && !QDir().mkpath(settingsDir)) {
+        ErrorBox(QStringLiteral("Impossible de créer le dossier : ") + settingsDir + QStringLiteral("\r"));
+        return false;
+    }
+    wc.DossierCode = code;
+    wc.CompanyName = name;
+    wc.DossierSettingsDir = settingsDir;
+    wc.DossierDataDir = wc.DataPath + code + QLatin1Char('/');
+    wc.DatabaseFileName = DossierDatabaseFileName(code, wc.ExerciseYear);
+    wc.DatabaseName = wc.DossierDataDir + wc.DatabaseFileName;
+    if (!wc.ServerAddress.isEmpty()) wc.DatabaseName = wc.ServerAddress + QLatin1Char(':') + wc.DatabaseName;
+    const QString target = wc.DatabaseName;
+
+    QString error;
+    if (!ReopenOrRestore(previous, &error)) {
+        InfoBox(ConnectFailureMessage(target, error));
+        return false;
+    }
+    try {
+        LoadCompanyIdentity(DM()->NARDEX);
+    } catch (const std::exception&) {
+        // The session start reads the row again.
+    }
+    return true;
+}
+
+void SelectDossierClick(QWidget* owner) {
+    QString code, name;
+    bool chosen = false;
+    {
+        TfrmSelectDossier f(owner);
+        f.SelectCode(WC().DossierCode);
+        chosen = ShowModal(&f) == QDialog::Accepted;
+        code = f.DossierCode.trimmed().left(3);
+        name = f.DossierName;
+    }
+    if (chosen && !code.isEmpty() && code != WC().DossierCode) {
+        if (SwitchDossier(code, name) && MainHooks().SetMenusForConnection)
+            MainHooks().SetMenusForConnection();
+    }
+    refreshStatus();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void ConnectButtonClick(QWidget* owner) {
+    {
+        TfrmConnect f(owner);
+        ShowModal(&f);
+    }
+    if (MainHooks().SetMenusForConnection) MainHooks().SetMenusForConnection();
+}
+
+void ConnectionMenuClick(QWidget* owner) {
+    int result = QDialog::Rejected;
+    {
+        TfrmConnect f(owner);
+        result = ShowModal(&f);
+    }
+    if (result != QDialog::Accepted) {
+        if (!WC().DbConnected && MainHooks().EndProgram) MainHooks().EndProgram();
+        return;
+    }
+    if (MainHooks().StartSession) MainHooks().StartSession();
+    refreshStatus();
+}
+
+// ---------------------------------------------------------------- dialog
+
+TfrmConnect::TfrmConnect(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmConnect"));
+    setWindowTitle(QStringLiteral("Connection"));
+
+    auto* layout = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    int row = 0;
+
+    cmbServer = new QComboBox(this);
+    cmbServer->setObjectName(QStringLiteral("cmbServer"));
+    cmbServer->addItems({QStringLiteral("Local"), QStringLiteral("Distant")});
+    lMonoposte = new QLabel(QStringLiteral("Monoposte"), this);
+    lMonoposte->setObjectName(QStringLiteral("lMonoposte"));
+    lMonoposte->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    grid->addWidget(new QLabel(QStringLiteral("Serveur : "), this), row, 0);
+    grid->addWidget(cmbServer, row, 1);
+    grid->addWidget(lMonoposte, row++, 2);
+
+    lAdrIP = new QLabel(QStringLiteral("Adresse : "), this);
+    lAdrIP->setObjectName(QStringLiteral("lAdrIP"));
+    edAdrIP = new QLineEdit(this);
+    edAdrIP->setObjectName(QStringLiteral("edAdrIP"));
+    grid->addWidget(lAdrIP, row, 0);
+    grid->addWidget(edAdrIP, row++, 1, 1, 2);
+    grid->addWidget(new QLabel(
+        QStringLiteral("L'adresse IP ou le Nom de l'ordinateur ou se trouve la base de données"), this), row++, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("ex : 192.168.0.17 ou PC_ SERVEUR"), this), row++, 1, 1, 2);
+
+    edPath = new QLineEdit(this);
+    edPath->setObjectName(QStringLiteral("edPath"));
+    btnPath = new QToolButton(this);
+    btnPath->setObjectName(QStringLiteral("btnPath"));
+    btnPath->setText(QStringLiteral("..."));
+    btnPath->setToolTip(QStringLiteral("Sélectionner le chemin de la base de données"));
+    grid->addWidget(new QLabel(QStringLiteral("Chemin : "), this), row, 0);
+    grid->addWidget(edPath, row, 1);
+    grid->addWidget(btnPath, row++, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Le disque et le dossier ou se trouve la base de données"), this),
+                    row++, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("ex : /srv/nardex/"), this), row++, 1, 1, 2);
+
+    cmbDossier = new QComboBox(this);
+    cmbDossier->setObjectName(QStringLiteral("cmbDossier"));
+    grid->addWidget(new QLabel(QStringLiteral("Dossier : "), this), row, 0);
+    grid->addWidget(cmbDossier, row++, 1);
+    cmbExer = new QComboBox(this);
+    cmbExer->setObjectName(QStringLiteral("cmbExer"));
+    grid->addWidget(new QLabel(QStringLiteral("Exercice : "), this), row, 0);
+    grid->addWidget(cmbExer, row++, 1);
+    layout->addLayout(grid);
+
+    auto* buttons = new QHBoxLayout;
+    btnTest = new QPushButton(QStringLiteral("Tester"), this);
+    btnTest->setObjectName(QStringLiteral("btnTest"));
+    btnTest->setToolTip(QStringLiteral("Tester la connection à la base de données indiquée"));
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnCancel = new QPushButton(QStringLiteral("Annuler"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    for (QPushButton* b : {btnTest, btnOk, btnCancel}) b->setAutoDefault(false);
+    buttons->addWidget(btnTest);
+    buttons->addStretch(1);
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setSizeGripEnabled(false);
+    layout->addWidget(StatusBar);
+    setFixedSize(sizeHint().expandedTo(QSize(480, 0)));
+
+    FormShow();
+
+    connect(btnTest, &QPushButton::clicked, this, [this] { RunAction([this] { btnTestClick(); }); });
+    connect(btnOk, &QPushButton::clicked, this, [this] { RunAction([this] { btnOkClick(); }); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnPath, &QToolButton::clicked, this, [this] { RunAction([this] { btnPathClick(); }); });
+    connect(cmbServer, &QComboBox::currentIndexChanged, this, &TfrmConnect::FieldChanged);
+    connect(cmbDossier, &QComboBox::currentIndexChanged, this, &TfrmConnect::FieldChanged);
+    connect(cmbExer, &QComboBox::currentIndexChanged, this, &TfrmConnect::FieldChanged);
+    connect(edAdrIP, &QLineEdit::textChanged, this, &TfrmConnect::FieldChanged);
+    connect(edPath, &QLineEdit::textChanged, this, &TfrmConnect::FieldChanged);
+}
+
+void TfrmConnect::FormShow() {
+    const WorkingContext& wc = WC();
+    for (int n = 1; n <= MaxDossierCount; ++n) cmbDossier->addItem(DefaultDossierEntry(n).Code);
+    for (int y = 2000; y <= 2099; ++y) cmbExer->addItem(QString::number(y));
+
+    // The dossier and the year of the database the program is on.
+    const QString base = QFileInfo(StoredPath(wc.DatabaseName)).completeBaseName();
+    bool ok = false;
+    int year = base.right(4).toInt(&ok);
+    if (!ok) year = wc.ExerciseYear;
+    cmbDossier->setCurrentIndex(cmbDossier->findText(base.left(3)));
+    cmbExer->setCurrentIndex(cmbExer->findText(QString::number(year)));
+
+    IniFile ini(ProgramIniFile());
+    cmbServer->setEnabled(wc.OptServerInstall);
+    lMonoposte->setVisible(!wc.OptServerInstall);
+    edPath->setText(wc.DataPath);
+    const int server = wc.OptServerInstall ? ini.ReadInteger(kParam, QStringLiteral("SERVER"), 0) : 0;
+    cmbServer->setCurrentIndex(server == 1 ? 1 : 0);
+    edAdrIP->setText(ini.ReadString(kParam, QStringLiteral("IP_ADR")));
+    edAdrIP->setEnabled(cmbServer->currentIndex() == 1);
+    lAdrIP->setEnabled(cmbServer->currentIndex() == 1);
+
+    StatusBar->addWidget(new QLabel(wc.CurrentUserName, StatusBar));
+    StatusBar->addWidget(new QLabel(QString::number(wc.ExerciseYear), StatusBar));
+    btnOk->setEnabled(false);
+}
+
+void TfrmConnect::FieldChanged() {
+    const bool remote = cmbServer->currentIndex() == 1;
+    edAdrIP->setEnabled(remote);
+    lAdrIP->setEnabled(remote);
+    btnOk->setEnabled(false);
+}
+
+TfrmConnect::Target TfrmConnect::FieldsTarget() {
+    Target t;
+    t.remote = cmbServer->currentIndex() == 1;
+    t.address = edAdrIP->text().trimmed();
+    if (t.remote && t.address.isEmpty()) {
+        InfoBox(QStringLiteral("L'adresse du serveur est manquante !"));
+        edAdrIP->setFocus();
+        return t;
+    }
+    if (cmbDossier->currentIndex() < 0 || cmbExer->currentIndex() < 0) {
+        InfoBox(QStringLiteral("Choisissez le dossier et l'exercice !"));
+        (cmbDossier->currentIndex() < 0 ? cmbDossier : cmbExer)->setFocus();
+        return t;
+    }
+    t.dataPath = withTrailingSlash(edPath->text());
+    if (t.dataPath.isEmpty()) t.dataPath = WC().AppDir;
+    t.dossier = cmbDossier->currentText().left(3);
+    t.year = 2000 + cmbExer->currentIndex();
+    t.dossierDataDir = t.dataPath + t.dossier + QLatin1Char('/');
+    t.fileName = DossierDatabaseFileName(t.dossier, t.year);
+    t.databaseName = t.dossierDataDir + t.fileName;
+    if (t.remote) t.databaseName = t.address + QLatin1Char(':') + t.databaseName;
+    t.valid = true;
+    return t;
+}
+
+void TfrmConnect::btnTestClick() {
+    const Target t = FieldsTarget();
+    if (!t.valid) return;
+    // A missing local year is created by the opening, as the dossier's first
+    // year or seeded from the year before: it can be chosen when its folder can
+    // be written.
+    if (!t.remote && !QFileInfo::exists(t.databaseName)) {
+        if (folderUsable(t.dossierDataDir)) {
+            InfoBox(QStringLiteral("Cette base de données n'existe pas encore : elle sera créée.\rBase de données : ") +
+                    t.databaseName);
+            btnOk->setEnabled(true);
+        } else {
+            InfoBox(ConnectFailureMessage(t.databaseName));
+        }
+        return;
+    }
+    // The test connection takes exactly what the program's own connection takes.
+    bool ok = false;
+    QString error;
+    {
+        BusyCursor busy;
+        fb::Connection test;
+        try {
+            test.Open(t.databaseName, WC().DbUser, WC().DbPassword);
+            ok = test.IsOpen();
+            test.Close();
+        } catch (const fb::Error& e) {
+            error = e.message();
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+    }
+    if (ok) {
+        InfoBox(QStringLiteral("Nardex peut se connecter à cette base de données."));
+        btnOk->setEnabled(true);
+    } else {
+        InfoBox(ConnectFailureMessage(t.databaseName, error));
+    }
+}
+
+void TfrmConnect::btnOkClick() {
+    const Target t = FieldsTarget();
+    if (!t.valid) return;
+    WorkingContext& wc = WC();
+    const ConnectionContext previous = ConnectionContext::Capture();
+
+    const QString settingsDir = wc.AppDir + t.dossier + QLatin1Char('/');
+    if (!QFileInfo(settingsDir).isDir() && !QDir().mkpath(settingsDir)) {
+        ErrorBox(QStringLiteral("Impossible de créer le dossier : ") + settingsDir + QStringLiteral("\r"));
+        return;
+    }
+    if (t.dossier != wc.DossierCode) wc.CompanyName = dossierNameOf(t.dossier);
+    wc.DataPath = t.dataPath;
+    wc.ServerAddress = t.remote ? t.address : QString();
+    wc.DossierCode = t.dossier;
+    wc.ExerciseYear = t.year;
+    wc.DossierSettingsDir = settingsDir;
+    wc.DossierDataDir = t.dossierDataDir;
+    wc.DatabaseFileName = t.fileName;
+    wc.DatabaseName = t.databaseName;
+
+    QString error;
+    if (!ReopenOrRestore(previous, &error)) {
+        InfoBox(ConnectFailureMessage(t.databaseName, error));
+        return;  // the dialog stays open
+    }
+    ShowTimedInformation(QStringLiteral("Vous êtes connecté à la base de données : ") + t.databaseName, 2000);
+    LoadCompanyIdentity(DM()->NARDEX);
+    accept();
+}
+
+void TfrmConnect::btnPathClick() {
+    QFileDialog dlg(this, QStringLiteral("Choisir le chemin de la BDD"), edPath->text());
+    dlg.setObjectName(QStringLiteral("dlgPath"));
+    dlg.setFileMode(QFileDialog::Directory);
+    dlg.setOption(QFileDialog::ShowDirsOnly, true);
+    if (ShowModal(&dlg) != QDialog::Accepted) return;
+    const QStringList chosen = dlg.selectedFiles();
+    if (!chosen.isEmpty()) edPath->setText(withTrailingSlash(chosen.first()));
+}
+
+void TfrmConnect::done(int r) {
+    if (!m_closed) {
+        m_closed = true;
+        IniFile ini(ProgramIniFile());
+        ini.setPrivate(true);
+        ini.WriteInteger(kParam, QStringLiteral("SERVER"), cmbServer->currentIndex());
+        ini.WriteString(kParam, QStringLiteral("IP_ADR"), edAdrIP->text());
+    }
+    QDialog::done(r);
+}

@@ -1,0 +1,187 @@
+#include "core/UDossierList.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include "core/UStartup.h"
+#include "core/WorkingContext.h"
+#include "platform/Win1252.h"
+
+namespace {
+constexpr int kCodeSize = 3;
+constexpr int kNameSize = 20;
+
+// One short-string field: a length byte, then the text cut to size, zero-filled.
+void putShortString(QByteArray& out, const QString& text, int size) {
+    QByteArray bytes = win1252::encode(text).left(size);
+    out.append(char(bytes.size()));
+    out.append(bytes);
+    out.append(QByteArray(size - bytes.size(), '\0'));
+}
+
+QString getShortString(const QByteArray& record, int offset, int size) {
+    int len = quint8(record.at(offset));
+    if (len > size) len = size;
+    return win1252::decode(record.mid(offset + 1, len));
+}
+}  // namespace
+
+QString DossierListFileName() {
+    const QString dir = WC().AppDir.isEmpty() ? ProgramDir() : WC().AppDir;
+    return dir + QStringLiteral("Nardex.dos");
+}
+
+DossierEntry DefaultDossierEntry(int number) {
+    return {QStringLiteral("D%1").arg(number, 2, 10, QLatin1Char('0')),
+            QStringLiteral("Dossier - %1").arg(number)};
+}
+
+QList<DossierEntry> DefaultDossierList() {
+    QList<DossierEntry> list;
+    for (int n = 1; n <= MaxDossierCount; ++n) list << DefaultDossierEntry(n);
+    return list;
+}
+
+QByteArray EncodeDossierRecord(const DossierEntry& entry) {
+    QByteArray out;
+    out.reserve(DossierRecordSize);
+    putShortString(out, entry.Code, kCodeSize);
+    putShortString(out, entry.Name, kNameSize);
+    return out;
+}
+
+DossierEntry DecodeDossierRecord(const QByteArray& record) {
+    if (record.size() < DossierRecordSize) return {};
+    return {getShortString(record, 0, kCodeSize), getShortString(record, 1 + kCodeSize, kNameSize)};
+}
+
+std::optional<QList<DossierEntry>> ReadDossierList(const QString& fileName) {
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError) return std::nullopt;
+    QList<DossierEntry> list;
+    for (qsizetype pos = 0; pos + DossierRecordSize <= data.size(); pos += DossierRecordSize)
+        list << DecodeDossierRecord(data.mid(pos, DossierRecordSize));
+    return list;
+}
+
+bool WriteDossierList(const QList<DossierEntry>& entries, const QString& fileName) {
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    for (const DossierEntry& e : entries)
+        if (f.write(EncodeDossierRecord(e)) != DossierRecordSize) {
+            f.cancelWriting();
+            return false;
+        }
+    return f.commit();
+}
+
+bool EnsureDossierList(const QString& fileName) {
+    if (QFileInfo::exists(fileName)) return true;
+    return WriteDossierList(DefaultDossierList(), fileName);
+}
+
+bool RewriteDossierList(const QString& dossierCode, const QString& name, const QString& fileName) {
+    if (!QFileInfo::exists(fileName)) return WriteDossierList(DefaultDossierList(), fileName);
+    const auto read = ReadDossierList(fileName);
+    if (!read) return false;  // never replace a list we could not read
+    QList<DossierEntry> list = *read;
+    // Every dossier keeps its record; the numbers the file lacks get their defaults.
+    for (int n = int(list.size()) + 1; n <= MaxDossierCount; ++n) list << DefaultDossierEntry(n);
+    const QString code = dossierCode.trimmed();
+    for (DossierEntry& e : list)
+        if (e.Code.trimmed() == code) e.Name = name.left(kNameSize);
+    return WriteDossierList(list, fileName);
+}
+
+// ---------------------------------------------------------------- picker
+
+TfrmSelectDossier::TfrmSelectDossier(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmSelectDossier"));
+    setWindowTitle(QStringLiteral("Sélectionner un dossier"));
+
+    auto* layout = new QVBoxLayout(this);
+    grdDossiers = new QTableWidget(this);
+    grdDossiers->setObjectName(QStringLiteral("grdDossiers"));
+    grdDossiers->setColumnCount(2);
+    grdDossiers->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdDossiers->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdDossiers->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdDossiers->verticalHeader()->hide();
+    grdDossiers->horizontalHeader()->setHighlightSections(false);
+    QFont headerFont = grdDossiers->horizontalHeader()->font();
+    headerFont.setBold(false);
+    grdDossiers->horizontalHeader()->setFont(headerFont);
+    grdDossiers->setColumnWidth(0, 44);
+    grdDossiers->setColumnWidth(1, 222);
+    grdDossiers->setMinimumWidth(44 + 222 + 24);
+    layout->addWidget(grdDossiers, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setToolTip(QStringLiteral("Sélectionner le dossier"));
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Annuler"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+    resize(320, 420);
+
+    connect(btnOk, &QPushButton::clicked, this, &TfrmSelectDossier::btnOkClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(grdDossiers, &QTableWidget::cellDoubleClicked, this, [this](int, int) { btnOkClick(); });
+
+    FormShow();
+}
+
+void TfrmSelectDossier::FormShow() {
+    EnsureDossierList();
+    const auto read = ReadDossierList();
+    ListRead = read.has_value();
+    grdDossiers->setHorizontalHeaderLabels(
+        {ListRead ? QStringLiteral("N° Dos.") : QStringLiteral("Code"), QStringLiteral("Libellé")});
+    grdDossiers->setRowCount(MaxDossierCount);
+    const QBrush evenRows(QColor(0xF5, 0xF5, 0xF5));
+    for (int row = 0; row < MaxDossierCount; ++row) {
+        DossierEntry e = ListRead && row < read->size() ? read->at(row) : DefaultDossierEntry(row + 1);
+        auto* code = new QTableWidgetItem(e.Code);
+        code->setTextAlignment(Qt::AlignCenter);
+        auto* name = new QTableWidgetItem(QStringLiteral(" ") + e.Name);  // 3 pixels in
+        name->setData(Qt::UserRole, e.Name);
+        name->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        if ((row + 1) % 2 == 0) {
+            code->setBackground(evenRows);
+            name->setBackground(evenRows);
+        }
+        grdDossiers->setItem(row, 0, code);
+        grdDossiers->setItem(row, 1, name);
+    }
+    grdDossiers->selectRow(0);
+}
+
+void TfrmSelectDossier::SelectCode(const QString& code) {
+    for (int row = 0; row < grdDossiers->rowCount(); ++row)
+        if (grdDossiers->item(row, 0)->text().trimmed() == code.trimmed()) {
+            grdDossiers->selectRow(row);
+            grdDossiers->scrollToItem(grdDossiers->item(row, 0));
+            return;
+        }
+}
+
+void TfrmSelectDossier::btnOkClick() {
+    const int row = grdDossiers->currentRow();
+    if (row < 0) return;
+    DossierCode = grdDossiers->item(row, 0)->text();
+    DossierName = grdDossiers->item(row, 1)->data(Qt::UserRole).toString();
+    accept();
+}

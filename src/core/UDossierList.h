@@ -1,0 +1,82 @@
+#pragma once
+// The list of dossiers known to the workstation: the file Nardex.dos in the
+// program folder, and the dossier picker that shows it.
+//
+// Nardex.dos holds fixed 25-byte records, no header, in dossier order:
+//   offset 0  1 byte    length of the code (0 to 3)
+//   offset 1  3 bytes   dossier code ("D01"), WIN1252
+//   offset 4  1 byte    length of the name (0 to 20)
+//   offset 5  20 bytes  dossier name cut to 20 characters, WIN1252, zero-filled
+#include <QByteArray>
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <optional>
+
+class QTableWidget;
+class QPushButton;
+
+struct DossierEntry {
+    QString Code;
+    QString Name;
+    bool operator==(const DossierEntry&) const = default;
+};
+
+constexpr int DossierRecordSize = 25;
+constexpr int MaxDossierCount = 99;
+
+// The program folder (WC().AppDir, else ProgramDir()) + "Nardex.dos".
+QString DossierListFileName();
+
+// "D07" and "Dossier - 7" for number 7.
+DossierEntry DefaultDossierEntry(int number);
+QList<DossierEntry> DefaultDossierList();   // the 99 default entries
+
+QByteArray EncodeDossierRecord(const DossierEntry& entry);
+// Reads one record (at least DossierRecordSize bytes); lengths beyond the field
+// sizes are cut to them.
+DossierEntry DecodeDossierRecord(const QByteArray& record);
+
+// The file's records in order (a trailing partial record is ignored); nothing
+// when the file is missing or cannot be read.
+std::optional<QList<DossierEntry>> ReadDossierList(const QString& fileName = DossierListFileName());
+
+// Writes the entries as the whole file (through a temporary file, so a failure
+// never leaves a half-written list). False when it cannot be written.
+bool WriteDossierList(const QList<DossierEntry>& entries, const QString& fileName = DossierListFileName());
+
+// Creates the file with the 99 default records when it does not exist.
+// True when the file exists afterwards.
+bool EnsureDossierList(const QString& fileName = DossierListFileName());
+
+// The company window's rewrite after an edit: when the file is missing it is
+// created with the default records; otherwise every record it holds is kept,
+// missing numbers up to 99 are completed with their defaults, and the entry
+// whose trimmed code is dossierCode takes the name (cut to 20 characters).
+bool RewriteDossierList(const QString& dossierCode, const QString& name,
+                        const QString& fileName = DossierListFileName());
+
+// The dossier picker ("Sélectionner un dossier"): one row per dossier number up
+// to 99, from the list file, with the defaults where the file has no record.
+// OK (or a double click on a row) sets DossierCode and DossierName.
+class TfrmSelectDossier : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmSelectDossier(QWidget* parent = nullptr);
+
+    QString DossierCode;
+    QString DossierName;
+
+    QTableWidget* grdDossiers = nullptr;
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnCancel = nullptr;
+    // False when the list file could not be read (every row shows its default).
+    bool ListRead = false;
+
+    // Selects the row of a dossier code (none when absent).
+    void SelectCode(const QString& code);
+
+private:
+    void FormShow();
+    void btnOkClick();
+};

@@ -1,0 +1,125 @@
+// The connection, dossier and year windows from the main window's menu.
+#include <QAction>
+#include <QLabel>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+#include "ConnectTestEnv.h"
+#include "core/UDossier.h"
+#include "core/UExercice.h"
+#include "core/UMain.h"
+
+using namespace admtest;
+
+namespace {
+
+void clearHome() {
+    QDir home(testHome());
+    const auto entries = home.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& e : entries) {
+        if (e.fileName() == QLatin1String("db")) continue;
+        if (e.isDir() && !e.isSymLink()) QDir(e.absoluteFilePath()).removeRecursively();
+        else QFile::remove(e.absoluteFilePath());
+    }
+}
+
+ModalScript::Step login(const char* code, const char* password) {
+    return [code, password](QDialog* d) {
+        EXPECT_EQ(d->objectName(), QStringLiteral("frmPassWord"));
+        if (!d->findChild<QWidget*>(QStringLiteral("edUser"))) return int(QDialog::Accepted);
+        typeInto(d, QStringLiteral("edUser"), QLatin1String(code));
+        typeInto(d, QStringLiteral("edPassWord"), QLatin1String(password));
+        clickButton(d, QStringLiteral("btnOk"));
+        return -1;
+    };
+}
+
+class MainMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = WC();
+        clearHome();
+        frm = std::make_unique<TfrmMain>();
+        ASSERT_EQ(frm->StartupStatus, StartupResult::Ok);
+        placeDatabase(WC().DatabaseName);
+        {
+            fb::Connection c;
+            c.Open(WC().DatabaseName, WC().DbUser, WC().DbPassword);
+            exec(c, QStringLiteral("INSERT INTO T_USERS (ID_USER, USER_ID, PW, ACCESS, IS_BLOQUED, NOM, PRENOM, "
+                                   "TYPE_USER) VALUES (1, 'JEAN', 'SECRET', 0, 0, 'BENALI', 'JEAN', 0)"));
+        }
+        dm = std::make_unique<TDM>();
+        ASSERT_TRUE(WC().DbConnected) << dm->LastError.toStdString();
+        frm->AttachDataModule(dm.get());
+        ModalScript modal({login("JEAN", "SECRET")});
+        frm->show();
+        frm->FormShow();
+        ASSERT_TRUE(frm->ShortcutsEnabled());
+    }
+    void TearDown() override {
+        if (frm) {
+            WC().ForcedClose = true;
+            frm->close();
+        }
+        frm.reset();
+        dm.reset();
+        WC() = saved;
+        clearHome();
+    }
+    QString label(const char* name) const { return frm->findChild<QLabel*>(QLatin1String(name))->text(); }
+
+    WorkingContext saved;
+    std::unique_ptr<TfrmMain> frm;
+    std::unique_ptr<TDM> dm;
+};
+
+} // namespace
+
+TEST_F(MainMenuTest, ItemsAreOfferedAndOpenTheirWindows) {
+    for (const char* name : {"mnSelectDossier", "mnDossier", "mnChangeYear", "mnConnection"})
+        EXPECT_TRUE(frm->ItemOffered(QLatin1String(name))) << name;
+    EXPECT_TRUE(frm->ToolButton(QStringLiteral("btnDossier"))->isEnabled());
+
+    MsgBoxScript box;
+    ModalScript modal({[](QDialog* d) {
+                           auto* f = qobject_cast<TfrmDossier*>(d);
+                           EXPECT_TRUE(f);
+                           clickButton(d, QStringLiteral("btnModifier"));
+                           typeInto(d, QStringLiteral("edNom"), QStringLiteral("SARL ATLAS"));
+                           clickButton(d, QStringLiteral("btnValider"));
+                           d->reject();
+                           return d->result();
+                       },
+                       [](QDialog* d) {  // the dossier picker, left alone
+                           d->reject();
+                           return d->result();
+                       }});
+    frm->MenuItem(QStringLiteral("mnDossier"))->trigger();
+    EXPECT_EQ(label("lDossier"), QStringLiteral("D01 - SARL ATLAS"));
+    QTest::mouseClick(frm->ToolButton(QStringLiteral("btnDossier")), Qt::LeftButton);
+    EXPECT_EQ(modal.shown, QStringList({QStringLiteral("frmDossier"), QStringLiteral("frmSelectDossier")}));
+    EXPECT_TRUE(box.calls.empty()) << box.texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(MainMenuTest, F8ChangesTheYearLogsInAgainAndRefreshesTheLabels) {
+    const int year = WC().ExerciseYear;
+    MsgBoxScript box({mrYes});  // the January warning, outside January
+    ModalScript modal({[&](QDialog* d) {
+                           auto* f = qobject_cast<TfrmChangeYear*>(d);
+                           EXPECT_TRUE(f);
+                           QTest::keyClick(f, Qt::Key_Right);
+                           clickButton(f, QStringLiteral("btnOk"));
+                           return f->result();
+                       },
+                       login("JEAN", "SECRET")});
+    frm->MenuItem(QStringLiteral("mnChangeYear"))->trigger();
+    EXPECT_EQ(modal.shown, QStringList({QStringLiteral("frmChangeYear"), QStringLiteral("frmPassWord")}));
+    EXPECT_LE(box.calls.size(), 1u) << box.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(WC().ExerciseYear, year + 1);
+    EXPECT_EQ(label("lExer"), QString::number(year + 1));
+    EXPECT_EQ(frm->StatusPanel(1)->text(), QString::number(year + 1));
+    EXPECT_EQ(frm->StatusPanel(7)->text(), WC().DatabaseName);
+    EXPECT_TRUE(WC().DatabaseName.endsWith(DossierDatabaseFileName(QStringLiteral("D01"), year + 1)));
+    EXPECT_EQ(dm->NARDEX.Database(), WC().DatabaseName);
+    EXPECT_TRUE(frm->ShortcutsEnabled());
+}

@@ -1,0 +1,281 @@
+// The connection dialog and the dossier switch, on real embedded databases in a
+// program folder of the test's own.
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include "ConnectTestEnv.h"
+#include "core/UDossierList.h"
+#include "platform/IniFile.h"
+
+using namespace admtest;
+
+namespace {
+
+const QString kTestOk = QStringLiteral("Nardex peut se connecter à cette base de données.");
+
+QString failure(const QString& db) {
+    return QStringLiteral("Impossible de se connecter à la base de données :\rBase de données : ") + db;
+}
+
+void choose(QComboBox* box, const QString& text) {
+    const int i = box->findText(text);
+    ASSERT_GE(i, 0) << text.toStdString();
+    box->setCurrentIndex(i);
+}
+
+// Picks the dossier with that code in the dossier picker.
+ModalScript::Step pickDossier(const QString& code) {
+    return [code](QDialog* d) {
+        auto* f = qobject_cast<TfrmSelectDossier*>(d);
+        EXPECT_TRUE(f);
+        if (!f) return int(QDialog::Rejected);
+        f->SelectCode(code);
+        clickButton(f, QStringLiteral("btnOk"));
+        return f->result();
+    };
+}
+
+} // namespace
+
+class ConnectDialog : public ProgramFolderTest {};
+
+TEST_F(ConnectDialog, OpensOnTheCurrentDatabaseEmbeddedInstallationStaysLocal) {
+    {
+        IniFile ini(ProgramIniFile());
+        ini.WriteInteger(QStringLiteral("PARAM"), QStringLiteral("SERVER"), 1);
+        ini.WriteString(QStringLiteral("PARAM"), QStringLiteral("IP_ADR"), QStringLiteral("192.168.0.17"));
+    }
+    TfrmConnect f;
+    EXPECT_EQ(f.cmbDossier->count(), 99);
+    EXPECT_EQ(f.cmbExer->count(), 100);
+    EXPECT_EQ(f.cmbDossier->currentText(), QStringLiteral("D01"));
+    EXPECT_EQ(f.cmbExer->currentText(), QString::number(year));
+    EXPECT_EQ(f.edPath->text(), home);
+    // Embedded: "Local" whatever SERVER says, "Monoposte" shown.
+    EXPECT_EQ(f.cmbServer->currentIndex(), 0);
+    EXPECT_FALSE(f.cmbServer->isEnabled());
+    EXPECT_FALSE(f.lMonoposte->isHidden());
+    EXPECT_FALSE(f.edAdrIP->isEnabled());
+    EXPECT_EQ(f.edAdrIP->text(), QStringLiteral("192.168.0.17"));
+    EXPECT_FALSE(f.btnOk->isEnabled());
+    f.reject();
+    IniFile ini(ProgramIniFile());
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("PARAM"), QStringLiteral("SERVER"), -1), 0);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("PARAM"), QStringLiteral("IP_ADR")), QStringLiteral("192.168.0.17"));
+}
+
+TEST_F(ConnectDialog, TesterAcceptsAGoodDatabaseAndAnyChangeDisablesOk) {
+    MsgBoxScript box;
+    TfrmConnect f;
+    clickButton(&f, QStringLiteral("btnTest"));
+    ASSERT_EQ(box.texts(), QStringList{kTestOk});
+    EXPECT_TRUE(f.btnOk->isEnabled());
+    // The test used a connection of its own: the shared one is untouched.
+    EXPECT_TRUE(dm->NARDEX.IsOpen());
+    EXPECT_EQ(WC().DatabaseName, firstDatabase);
+
+    choose(f.cmbExer, QString::number(year - 1));
+    EXPECT_FALSE(f.btnOk->isEnabled());
+    clickButton(&f, QStringLiteral("btnTest"));
+    EXPECT_TRUE(f.btnOk->isEnabled());
+    typeInto(&f, QStringLiteral("edPath"), home + QStringLiteral("autre"));
+    EXPECT_FALSE(f.btnOk->isEnabled());
+    f.reject();
+}
+
+TEST_F(ConnectDialog, TesterRefusesWhatCannotBeOpenedAndChangesNothing) {
+    placeBrokenDatabase(dossierDb(QStringLiteral("D03"), year));
+    MsgBoxScript box;
+    TfrmConnect f;
+    choose(f.cmbDossier, QStringLiteral("D03"));
+    clickButton(&f, QStringLiteral("btnTest"));
+    ASSERT_EQ(box.calls.size(), 1u);
+    EXPECT_TRUE(box.calls[0].text.startsWith(failure(dossierDb(QStringLiteral("D03"), year))))
+        << box.calls[0].text.toStdString();
+    EXPECT_FALSE(f.btnOk->isEnabled());
+    // A folder where nothing can be created.
+    QFile blocker(home + QStringLiteral("plein"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    typeInto(&f, QStringLiteral("edPath"), home + QStringLiteral("plein/sous"));
+    clickButton(&f, QStringLiteral("btnTest"));
+    ASSERT_EQ(box.calls.size(), 2u);
+    EXPECT_TRUE(box.calls[1].text.startsWith(failure(home + QStringLiteral("plein/sous/D03/") +
+                                                     DossierDatabaseFileName(QStringLiteral("D03"), year))));
+    EXPECT_FALSE(f.btnOk->isEnabled());
+    // Nothing of the working context moved.
+    EXPECT_EQ(WC().DatabaseName, firstDatabase);
+    EXPECT_EQ(WC().DossierCode, QStringLiteral("D01"));
+    EXPECT_EQ(WC().DataPath, home);
+    f.reject();
+}
+
+TEST_F(ConnectDialog, ServerChoiceNeedsAnAddress) {
+    WC().OptServerInstall = true;
+    MsgBoxScript box;
+    TfrmConnect f;
+    EXPECT_TRUE(f.cmbServer->isEnabled());
+    EXPECT_TRUE(f.lMonoposte->isHidden());
+    f.cmbServer->setCurrentIndex(1);
+    EXPECT_TRUE(f.edAdrIP->isEnabled());
+    typeInto(&f, QStringLiteral("edAdrIP"), QStringLiteral("   "));
+    clickButton(&f, QStringLiteral("btnTest"));
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("L'adresse du serveur est manquante !")});
+    EXPECT_FALSE(f.btnOk->isEnabled());
+    f.reject();
+    EXPECT_EQ(IniFile(ProgramIniFile()).ReadInteger(QStringLiteral("PARAM"), QStringLiteral("SERVER"), -1), 1);
+}
+
+TEST_F(ConnectDialog, OkOnAMissingYearOfAnotherDossierCreatesItAndMovesTheProgram) {
+    MsgBoxScript box;
+    const QString target = dossierDb(QStringLiteral("D04"), year + 1);
+    ModalScript modal({[&](QDialog* d) {
+        auto* f = qobject_cast<TfrmConnect*>(d);
+        EXPECT_TRUE(f);
+        choose(f->cmbDossier, QStringLiteral("D04"));
+        choose(f->cmbExer, QString::number(year + 1));
+        clickButton(f, QStringLiteral("btnTest"));
+        EXPECT_TRUE(f->btnOk->isEnabled());
+        clickButton(f, QStringLiteral("btnOk"));
+        return f->result();
+    }});
+    ConnectionMenuClick(nullptr);
+
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Cette base de données n'existe pas encore : elle sera créée.\r"
+                                                      "Base de données : ") + target});
+    EXPECT_TRUE(QFileInfo::exists(target));
+    ASSERT_TRUE(dm->NARDEX.IsOpen());
+    EXPECT_EQ(dm->NARDEX.Database(), target);
+    const WorkingContext& wc = WC();
+    EXPECT_EQ(wc.DossierCode, QStringLiteral("D04"));
+    EXPECT_EQ(wc.ExerciseYear, year + 1);
+    EXPECT_EQ(wc.DatabaseName, target);
+    EXPECT_EQ(wc.DatabaseFileName, DossierDatabaseFileName(QStringLiteral("D04"), year + 1));
+    EXPECT_EQ(wc.DossierSettingsDir, home + QStringLiteral("D04/"));
+    EXPECT_EQ(wc.CompanyName, QStringLiteral("Dossier - 4"));
+    EXPECT_TRUE(wc.DbConnected);
+    EXPECT_EQ(sessionCalls, 1);   // a new session on the new database
+    EXPECT_EQ(text(dm->NARDEX, QStringLiteral("SELECT STATUT FROM FDOS")), wc.CompanyStatut);
+}
+
+TEST_F(ConnectDialog, OkThatFailsKeepsTheContextAndTheOldConnection) {
+    MsgBoxScript box;
+    const QString target = dossierDb(QStringLiteral("D05"), year);
+    bool accepted = true;
+    ModalScript modal({[&](QDialog* d) {
+        auto* f = qobject_cast<TfrmConnect*>(d);
+        choose(f->cmbDossier, QStringLiteral("D05"));
+        clickButton(f, QStringLiteral("btnTest"));   // missing: will be created
+        EXPECT_TRUE(f->btnOk->isEnabled());
+        // Meanwhile something that is no database takes the file's place.
+        placeBrokenDatabase(target);
+        clickButton(f, QStringLiteral("btnOk"));
+        accepted = f->result() == QDialog::Accepted;
+        EXPECT_TRUE(f->isVisible());  // the dialog stays open
+        f->reject();
+        return f->result();
+    }});
+    const WorkingContext before = WC();
+    ConnectionMenuClick(nullptr);
+
+    EXPECT_FALSE(accepted);
+    ASSERT_EQ(box.calls.size(), 2u);
+    EXPECT_TRUE(box.calls[1].text.startsWith(failure(target))) << box.calls[1].text.toStdString();
+    const WorkingContext& wc = WC();
+    EXPECT_EQ(wc.DossierCode, before.DossierCode);
+    EXPECT_EQ(wc.CompanyName, before.CompanyName);
+    EXPECT_EQ(wc.ExerciseYear, before.ExerciseYear);
+    EXPECT_EQ(wc.DatabaseName, firstDatabase);
+    EXPECT_EQ(wc.DatabaseFileName, before.DatabaseFileName);
+    EXPECT_EQ(wc.DossierSettingsDir, before.DossierSettingsDir);
+    EXPECT_EQ(wc.DossierDataDir, before.DossierDataDir);
+    EXPECT_EQ(wc.DataPath, before.DataPath);
+    ASSERT_TRUE(dm->NARDEX.IsOpen());
+    EXPECT_EQ(dm->NARDEX.Database(), firstDatabase);
+    EXPECT_TRUE(wc.DbConnected);
+    EXPECT_EQ(sessionCalls, 0);
+    // The broken file was left as it was.
+    EXPECT_EQ(QFileInfo(target).size(), 8192);
+}
+
+// ---------------------------------------------------------------- dossier switch
+
+class DossierSwitch : public ProgramFolderTest {};
+
+TEST_F(DossierSwitch, ToAnotherDossierCreatesItsYearAndOpensIt) {
+    MsgBoxScript box;
+    ModalScript modal({pickDossier(QStringLiteral("D02"))});
+    SelectDossierClick(nullptr);
+
+    const QString target = dossierDb(QStringLiteral("D02"), year);
+    EXPECT_TRUE(box.calls.empty()) << box.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(target));
+    ASSERT_TRUE(dm->NARDEX.IsOpen());
+    EXPECT_EQ(dm->NARDEX.Database(), target);
+    const WorkingContext& wc = WC();
+    EXPECT_EQ(wc.DossierCode, QStringLiteral("D02"));
+    EXPECT_EQ(wc.CompanyName, QStringLiteral("Dossier - 2"));
+    EXPECT_EQ(wc.DatabaseName, target);
+    EXPECT_EQ(wc.DatabaseFileName, DossierDatabaseFileName(QStringLiteral("D02"), year));
+    EXPECT_EQ(wc.DossierSettingsDir, home + QStringLiteral("D02/"));
+    EXPECT_EQ(wc.ExerciseYear, year);
+    EXPECT_EQ(menusCalls, 1);
+    // The new dossier's database is complete: wilayas, company row.
+    EXPECT_EQ(scalar(dm->NARDEX, QStringLiteral("SELECT COUNT(*) FROM FWIL")), 48);
+    EXPECT_EQ(text(dm->NARDEX, QStringLiteral("SELECT STATUT FROM FDOS")), wc.CompanyStatut);
+    // The picker created the dossier list.
+    EXPECT_EQ(QFileInfo(home + QStringLiteral("Nardex.dos")).size(), 99 * 25);
+}
+
+TEST_F(DossierSwitch, ThatFailsLeavesTheProgramOnItsDossier) {
+    const QString target = dossierDb(QStringLiteral("D03"), year);
+    placeBrokenDatabase(target);
+    MsgBoxScript box;
+    ModalScript modal({pickDossier(QStringLiteral("D03"))});
+    const WorkingContext before = WC();
+    SelectDossierClick(nullptr);
+
+    ASSERT_EQ(box.calls.size(), 1u);
+    EXPECT_TRUE(box.calls[0].text.startsWith(failure(target))) << box.calls[0].text.toStdString();
+    const WorkingContext& wc = WC();
+    EXPECT_EQ(wc.DossierCode, QStringLiteral("D01"));
+    EXPECT_EQ(wc.CompanyName, before.CompanyName);
+    EXPECT_EQ(wc.DatabaseName, firstDatabase);
+    EXPECT_EQ(wc.DatabaseFileName, before.DatabaseFileName);
+    EXPECT_EQ(wc.DossierSettingsDir, before.DossierSettingsDir);
+    EXPECT_EQ(wc.DossierDataDir, before.DossierDataDir);
+    ASSERT_TRUE(dm->NARDEX.IsOpen());
+    EXPECT_EQ(dm->NARDEX.Database(), firstDatabase);
+    EXPECT_TRUE(wc.DbConnected);
+    EXPECT_EQ(menusCalls, 0);
+    EXPECT_EQ(QFileInfo(target).size(), 8192);
+}
+
+TEST_F(DossierSwitch, ToASettingsFolderThatCannotBeCreatedChangesNothing) {
+    QFile blocker(home + QStringLiteral("D06"));   // a file where the folder should go
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    MsgBoxScript box;
+    ModalScript modal({pickDossier(QStringLiteral("D06"))});
+    SelectDossierClick(nullptr);
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Impossible de créer le dossier : ") + home +
+                                       QStringLiteral("D06/\r")});
+    EXPECT_EQ(WC().DossierCode, QStringLiteral("D01"));
+    EXPECT_EQ(WC().CompanyName, QStringLiteral("Dossier - 1"));
+    EXPECT_EQ(dm->NARDEX.Database(), firstDatabase);
+    EXPECT_EQ(menusCalls, 0);
+}
+
+TEST_F(DossierSwitch, PickingTheCurrentDossierDoesNotReconnect) {
+    MsgBoxScript box;
+    (void)scalar(dm->NARDEX, QStringLiteral("SELECT COUNT(*) FROM FWIL"));
+    ASSERT_TRUE(dm->NARDEX.InTransaction());
+    ModalScript modal({pickDossier(QStringLiteral("D01"))});
+    SelectDossierClick(nullptr);
+    // The same attachment, its transaction still open.
+    EXPECT_TRUE(dm->NARDEX.InTransaction());
+    EXPECT_EQ(menusCalls, 0);
+    EXPECT_TRUE(box.calls.empty());
+    dm->NARDEX.Rollback();
+}

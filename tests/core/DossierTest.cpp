@@ -1,0 +1,335 @@
+// The company window (FDOS) and the dossier list file Nardex.dos.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include "ConnectTestEnv.h"
+#include "core/UDossier.h"
+#include "core/UDossierList.h"
+#include "platform/Win1252.h"
+
+using namespace admtest;
+
+namespace {
+
+QByteArray fileBytes(const QString& name) {
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Types text into an edit; text the test keyboard cannot type (accents) is
+// pasted over the selection instead.
+void enterText(QWidget* form, const char* name, const QString& value) {
+    bool ascii = true;
+    for (QChar ch : value) ascii = ascii && ch.unicode() < 128;
+    if (ascii) {
+        typeInto(form, QLatin1String(name), value);
+        return;
+    }
+    auto* e = findControl<QLineEdit>(form, QLatin1String(name));
+    if (!e) return;
+    e->setFocus();
+    e->selectAll();
+    e->insert(value);
+}
+
+QList<DossierEntry> entries(std::initializer_list<std::pair<const char*, const char*>> list) {
+    QList<DossierEntry> out;
+    for (const auto& [code, name] : list) out << DossierEntry{QString::fromUtf8(code), QString::fromUtf8(name)};
+    return out;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- Nardex.dos
+
+class DossierListFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static int n = 0;
+        saved = WC();
+        dir = testHome() + QStringLiteral("dos%1/").arg(++n);
+        QDir().mkpath(dir);
+        WC().AppDir = dir;
+        file = dir + QStringLiteral("Nardex.dos");
+    }
+    void TearDown() override { WC() = saved; }
+    WorkingContext saved;
+    QString dir, file;
+};
+
+TEST_F(DossierListFile, CreatedWith99RecordsOfTheDocumentedLayout) {
+    EXPECT_EQ(DossierListFileName(), file);
+    ASSERT_TRUE(EnsureDossierList());
+    const QByteArray bytes = fileBytes(file);
+    ASSERT_EQ(bytes.size(), 99 * 25);
+    // Record 1: length 3, "D01", length 11, "Dossier - 1", zeros after the text.
+    QByteArray first;
+    first.append(char(3)).append("D01").append(char(11)).append("Dossier - 1").append(QByteArray(9, '\0'));
+    EXPECT_EQ(bytes.left(25), first);
+    // Record 99 at offset 98 x 25.
+    QByteArray last;
+    last.append(char(3)).append("D99").append(char(12)).append("Dossier - 99").append(QByteArray(8, '\0'));
+    EXPECT_EQ(bytes.mid(98 * 25, 25), last);
+
+    const auto read = ReadDossierList();
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(*read, DefaultDossierList());
+    // An existing file is left alone.
+    ASSERT_TRUE(WriteDossierList(entries({{"D01", "SARL ATLAS"}})));
+    ASSERT_TRUE(EnsureDossierList());
+    EXPECT_EQ(fileBytes(file).size(), 25);
+}
+
+TEST_F(DossierListFile, NamesAreCutTo20CharactersInWin1252AndReadBack) {
+    const QString longName = QStringLiteral("ÉTS BENALI & FILS — DISTRIBUTION");
+    ASSERT_TRUE(WriteDossierList({DossierEntry{QStringLiteral("D07"), longName}}));
+    const QByteArray bytes = fileBytes(file);
+    ASSERT_EQ(bytes.size(), 25);
+    EXPECT_EQ(quint8(bytes[4]), 20);
+    EXPECT_EQ(bytes.mid(5, 20), win1252::encode(longName.left(20)));
+    EXPECT_EQ(quint8(bytes[5]), 0xC9);  // É in WIN1252
+    const auto read = ReadDossierList();
+    ASSERT_TRUE(read && read->size() == 1);
+    EXPECT_EQ(read->at(0).Name, longName.left(20));
+    // Lengths beyond the fields and a trailing partial record are not trusted.
+    QByteArray odd = bytes;
+    odd[0] = char(9);
+    odd[4] = char(200);
+    odd.append("D0");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(odd);
+    f.close();
+    const auto again = ReadDossierList();
+    ASSERT_TRUE(again && again->size() == 1);
+    EXPECT_EQ(again->at(0).Code, QStringLiteral("D07"));
+    EXPECT_EQ(again->at(0).Name, longName.left(20));
+}
+
+TEST_F(DossierListFile, RewriteKeepsEveryDossierAndRenamesTheCurrentOne) {
+    ASSERT_TRUE(EnsureDossierList());
+    QList<DossierEntry> list = DefaultDossierList();
+    list[60].Name = QStringLiteral("SUCCURSALE ORAN");
+    ASSERT_TRUE(WriteDossierList(list));
+
+    MsgBoxScript box;
+    ASSERT_TRUE(RewriteDossierList(QStringLiteral("D07"), QStringLiteral("SARL ATLAS DISTRIBUTION ALGER")));
+    EXPECT_TRUE(box.calls.empty());
+    const auto read = ReadDossierList();
+    ASSERT_TRUE(read.has_value());
+    ASSERT_EQ(read->size(), 99);
+    EXPECT_EQ(read->at(6).Name, QStringLiteral("SARL ATLAS DISTRIBUT"));
+    EXPECT_EQ(read->at(60).Name, QStringLiteral("SUCCURSALE ORAN"));   // D61 kept
+    for (int i : {0, 5, 7, 49, 50, 98}) EXPECT_EQ(read->at(i), DefaultDossierEntry(i + 1)) << i;
+}
+
+TEST_F(DossierListFile, RewriteOfAShortListCompletesItWithTheDefaults) {
+    ASSERT_TRUE(WriteDossierList(entries({{"D01", "SIEGE"}, {"D02", "MAGASIN"}, {"D03", "DEPOT"}})));
+    ASSERT_TRUE(RewriteDossierList(QStringLiteral("D02"), QStringLiteral("MAGASIN CENTRAL")));
+    const auto read = ReadDossierList();
+    ASSERT_TRUE(read && read->size() == 99);
+    EXPECT_EQ(read->at(0).Name, QStringLiteral("SIEGE"));
+    EXPECT_EQ(read->at(1).Name, QStringLiteral("MAGASIN CENTRAL"));
+    EXPECT_EQ(read->at(2).Name, QStringLiteral("DEPOT"));
+    EXPECT_EQ(read->at(3), DefaultDossierEntry(4));
+    // A missing file is created with the defaults (the new name comes with the next edit).
+    QFile::remove(file);
+    ASSERT_TRUE(RewriteDossierList(QStringLiteral("D02"), QStringLiteral("X")));
+    EXPECT_EQ(*ReadDossierList(), DefaultDossierList());
+}
+
+TEST_F(DossierListFile, PickerShowsTheFileThenTheDefaults) {
+    QList<DossierEntry> ten;
+    for (int n = 1; n <= 10; ++n) ten << DossierEntry{DefaultDossierEntry(n).Code, QStringLiteral("Société %1").arg(n)};
+    ASSERT_TRUE(WriteDossierList(ten));
+    TfrmSelectDossier f;
+    EXPECT_TRUE(f.ListRead);
+    EXPECT_EQ(f.grdDossiers->rowCount(), 99);
+    EXPECT_EQ(f.grdDossiers->horizontalHeaderItem(0)->text(), QStringLiteral("N° Dos."));
+    EXPECT_EQ(f.grdDossiers->item(9, 0)->text(), QStringLiteral("D10"));
+    EXPECT_EQ(f.grdDossiers->item(9, 1)->data(Qt::UserRole).toString(), QStringLiteral("Société 10"));
+    EXPECT_EQ(f.grdDossiers->item(10, 0)->text(), QStringLiteral("D11"));
+    EXPECT_EQ(f.grdDossiers->item(10, 1)->data(Qt::UserRole).toString(), QStringLiteral("Dossier - 11"));
+    // A double click chooses the row.
+    f.SelectCode(QStringLiteral("D05"));
+    Q_EMIT f.grdDossiers->cellDoubleClicked(4, 1);
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_EQ(f.DossierCode, QStringLiteral("D05"));
+    EXPECT_EQ(f.DossierName, QStringLiteral("Société 5"));
+}
+
+TEST_F(DossierListFile, UnreadableListShowsTheDefaultsAndIsNeverReplaced) {
+    QDir().mkpath(file);  // a folder where the file should be
+    TfrmSelectDossier f;
+    EXPECT_FALSE(f.ListRead);
+    EXPECT_EQ(f.grdDossiers->horizontalHeaderItem(0)->text(), QStringLiteral("Code"));
+    EXPECT_EQ(f.grdDossiers->item(41, 0)->text(), QStringLiteral("D42"));
+    EXPECT_FALSE(RewriteDossierList(QStringLiteral("D01"), QStringLiteral("X")));
+    EXPECT_TRUE(QFileInfo(file).isDir());
+}
+
+// ---------------------------------------------------------------- company window
+
+class CompanyWindow : public ProgramFolderTest {
+protected:
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        if (HasFatalFailure()) return;
+        WC().DossierCode = QStringLiteral("D07");
+        ASSERT_TRUE(EnsureDossierList());
+    }
+};
+
+TEST_F(CompanyWindow, SavesEveryFieldInOneStepAndFollowsTheName) {
+    MsgBoxScript box;
+    WC().OptTarvo = true;
+    TfrmDossier f;
+    EXPECT_EQ(f.State(), QStringLiteral("B"));
+    EXPECT_TRUE(f.edNom->isReadOnly());
+    EXPECT_EQ(f.edRC->text(), QStringLiteral("R.C : "));   // the default row of a new dossier
+    EXPECT_TRUE(f.edLib1->isEnabled());
+    clickButton(&f, QStringLiteral("btnModifier"));
+    ASSERT_EQ(f.State(), QStringLiteral("E"));
+
+    const std::pair<const char*, QString> typed[] = {
+        {"edNom", QStringLiteral("ÉTABLISSEMENTS BENALI ET FILS")},
+        {"edStatut", QStringLiteral("n'importe quoi")},
+        {"edActivite", QStringLiteral("Commerce de gros")},
+        {"edCapital", QStringLiteral("1 000 000 DA")},
+        {"edAdr", QStringLiteral("12, rue Larbi Ben M'hidi")},
+        {"edVille", QStringLiteral("Blida")},
+        {"edTel", QStringLiteral("025 41 22 33")},
+        {"edFax", QStringLiteral("025 41 22 34")},
+        {"edEmail", QStringLiteral("contact@benali.dz")},
+        {"edWeb", QStringLiteral("www.benali.dz")},
+        {"edRC", QStringLiteral("R.C : 09/00-0123456B12")},
+        {"edMF", QStringLiteral("M.F : 000912345678901")},
+        {"edAI", QStringLiteral("A.I : 09012345678")},
+        {"edRIB", QStringLiteral("R.I.B : 00400123456789012345")},
+        {"edNIS", QStringLiteral("N.I.S : 000912345678901")},
+        {"edLib1", QStringLiteral("  Merci de votre visite  ")},
+        {"edLib2", QStringLiteral("À bientôt")},
+        {"edLib3", QString()},
+    };
+    for (const auto& [name, value] : typed) enterText(&f, name, value);
+    const int blida = f.cmbWil->findText(QStringLiteral("BLIDA"));
+    ASSERT_GE(blida, 0);
+    f.cmbWil->setCurrentIndex(blida);
+    clickButton(&f, QStringLiteral("btnValider"));
+    EXPECT_TRUE(box.calls.empty()) << box.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(f.State(), QStringLiteral("B"));
+
+    fb::Connection& c = dm->NARDEX;
+    EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM FDOS")), 1);
+    fb::Query q(c, QStringLiteral("SELECT * FROM FDOS"));
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("NOM")).AsString(), QStringLiteral("ÉTABLISSEMENTS BENALI ET FILS"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("STATUT")).AsString(), QStringLiteral("SARL NARDEX TEST"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("ACTIVITE")).AsString(), QStringLiteral("Commerce de gros"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("ADR")).AsString(), QStringLiteral("12, rue Larbi Ben M'hidi"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("ID_WIL")).AsInteger(), 9);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("RIB")).AsString(), QStringLiteral("R.I.B : 00400123456789012345"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("LIB1")).AsString(), QStringLiteral("Merci de votre visite"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("LIB2")).AsString(), QStringLiteral("À bientôt"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("TIMBRE")).AsString(), QStringLiteral("0"));
+    q.Close();
+    c.Commit();
+    // The window shows the stored row again (the statute is the registered one).
+    EXPECT_EQ(f.edStatut->text(), QStringLiteral("SARL NARDEX TEST"));
+    EXPECT_EQ(f.cmbWil->currentText(), QStringLiteral("BLIDA"));
+
+    const WorkingContext& wc = WC();
+    EXPECT_EQ(wc.CompanyName, QStringLiteral("ÉTABLISSEMENTS BENALI ET FILS"));
+    EXPECT_EQ(wc.CompanyCity, QStringLiteral("Blida"));
+    EXPECT_EQ(wc.CompanyLine1, QStringLiteral("Merci de votre visite"));
+    EXPECT_EQ(wc.CompanyStatut, QStringLiteral("SARL NARDEX TEST"));
+    // The list file follows, cut to 20 characters, the 99 dossiers kept.
+    const auto list = ReadDossierList();
+    ASSERT_TRUE(list && list->size() == 99);
+    EXPECT_EQ(list->at(6).Name, QStringLiteral("ÉTABLISSEMENTS BENAL"));
+    EXPECT_EQ(list->at(7), DefaultDossierEntry(8));
+    f.reject();
+}
+
+TEST_F(CompanyWindow, EmptyNameBecomesTheDossierNumberAndCancelRestores) {
+    MsgBoxScript box;
+    TfrmDossier f;
+    clickButton(&f, QStringLiteral("btnModifier"));
+    typeInto(&f, QStringLiteral("edVille"), QStringLiteral("Oran"));
+    clickButton(&f, QStringLiteral("btnAnnuler"));
+    EXPECT_EQ(f.State(), QStringLiteral("B"));
+    EXPECT_EQ(f.edVille->text(), QString());
+
+    clickButton(&f, QStringLiteral("btnModifier"));
+    typeInto(&f, QStringLiteral("edNom"), QStringLiteral("   "));
+    clickButton(&f, QStringLiteral("btnValider"));
+    EXPECT_EQ(text(dm->NARDEX, QStringLiteral("SELECT NOM FROM FDOS")), QStringLiteral("Dossier - 07"));
+    dm->NARDEX.Commit();
+    EXPECT_EQ(WC().CompanyName, QStringLiteral("Dossier - 07"));
+    EXPECT_EQ(ReadDossierList()->at(6).Name, QStringLiteral("Dossier - 07"));
+    EXPECT_TRUE(box.calls.empty());
+    f.reject();
+}
+
+TEST_F(CompanyWindow, WithoutTheWriteRightNothingIsWritten) {
+    WC().IsSupervisor = false;
+    WC().CurrentUserId = 4;
+    exec(dm->NARDEX, QStringLiteral("INSERT INTO T_SECUR (ID_USER, OBJECT_NAME, TYPE_ACCES, TV_LEVEL, NB_CHILD, "
+                                    "OBJECT_TYPE) VALUES (4, 'MNDOSSIER', 1, 0, 0, 0)"));
+    const QByteArray listBefore = fileBytes(DossierListFileName());
+    MsgBoxScript box;
+    TfrmDossier f;
+    EXPECT_FALSE(f.edLib1->isEnabled());   // no till program here
+    clickButton(&f, QStringLiteral("btnModifier"));
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Alerte de sécurité : Ecriture non autorisée !")});
+    EXPECT_EQ(f.State(), QStringLiteral("B"));
+    // Even a save reached some other way is refused.
+    f.btnValider->setEnabled(true);
+    f.edNom->setReadOnly(false);
+    typeInto(&f, QStringLiteral("edNom"), QStringLiteral("PIRATE"));
+    clickButton(&f, QStringLiteral("btnValider"));
+    EXPECT_EQ(box.calls.size(), 2u);
+    EXPECT_EQ(scalar(dm->NARDEX, QStringLiteral("SELECT COUNT(*) FROM FDOS WHERE NOM IS NOT NULL")), 0);
+    dm->NARDEX.Commit();
+    EXPECT_EQ(fileBytes(DossierListFileName()), listBefore);
+    f.reject();
+}
+
+TEST_F(CompanyWindow, TextTheColumnsCannotHoldIsRefusedBeforeWriting) {
+    MsgBoxScript box;
+    TfrmDossier f;
+    clickButton(&f, QStringLiteral("btnModifier"));
+    typeInto(&f, QStringLiteral("edNom"), QStringLiteral("SARL ATLAS"));
+    enterText(&f, "edActivite", QStringLiteral("Import ☎ export"));
+    clickButton(&f, QStringLiteral("btnValider"));
+    ASSERT_EQ(box.calls.size(), 1u);
+    EXPECT_TRUE(box.calls[0].text.startsWith(QStringLiteral("Ce texte contient un caractère")));
+    // Still editing, the typed text kept, nothing stored.
+    EXPECT_EQ(f.State(), QStringLiteral("E"));
+    EXPECT_EQ(f.edNom->text(), QStringLiteral("SARL ATLAS"));
+    EXPECT_EQ(scalar(dm->NARDEX, QStringLiteral("SELECT COUNT(*) FROM FDOS WHERE NOM IS NOT NULL")), 0);
+    dm->NARDEX.Commit();
+    f.reject();
+}
+
+TEST(CompanyIdentity, LoadsTheRowAndKeepsTheKnownNameWhenTheRowHasNone) {
+    WorkingContext saved = WC();
+    DossierDb db;
+    exec(db.conn(), QStringLiteral("INSERT INTO FDOS (STATUT, ADR, TEL, LIB3) VALUES ('X', 'Rue 1', '021', 'Fin')"));
+    WC().CompanyName = QStringLiteral("Dossier - 3");
+    WC().CompanyStatut = QStringLiteral("SARL ATLAS");
+    WC().CompanyFax = QStringLiteral("ancien");
+    LoadCompanyIdentity(db.conn());
+    EXPECT_EQ(WC().CompanyName, QStringLiteral("Dossier - 3"));
+    EXPECT_EQ(WC().CompanyAddress, QStringLiteral("Rue 1"));
+    EXPECT_EQ(WC().CompanyPhone, QStringLiteral("021"));
+    EXPECT_EQ(WC().CompanyLine3, QStringLiteral("Fin"));
+    EXPECT_EQ(WC().CompanyFax, QString());
+    EXPECT_EQ(WC().CompanyStatut, QStringLiteral("SARL ATLAS"));
+    exec(db.conn(), QStringLiteral("UPDATE FDOS SET NOM = 'SARL ATLAS ALGER'"));
+    LoadCompanyIdentity(db.conn());
+    EXPECT_EQ(WC().CompanyName, QStringLiteral("SARL ATLAS ALGER"));
+    if (db.conn().InTransaction()) db.conn().Commit();
+    WC() = saved;
+}

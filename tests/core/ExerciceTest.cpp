@@ -1,0 +1,198 @@
+// The financial-year change, on real embedded year databases of one dossier.
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include "ConnectTestEnv.h"
+#include "core/UExercice.h"
+
+using namespace admtest;
+
+namespace {
+
+const QString kJanuaryWarning = QStringLiteral(
+    "Vous êtes sur le point d'initialiser un nouvel exercie !\r\r"
+    "Cette opération devrait se faire début janvier. Si vous le faites maintenant, vous aurez des problèmes "
+    "de manque d'informations dans l'exercice prochain.\r\rVoulez-vous continuer, malgré tout ?");
+
+bool januaryNow() { return QDate::currentDate().month() == 1; }
+
+// Moves the dialog to the year and presses OK.
+ModalScript::Step pickYear(int year) {
+    return [year](QDialog* d) {
+        auto* f = qobject_cast<TfrmChangeYear*>(d);
+        EXPECT_TRUE(f);
+        if (!f) return int(QDialog::Rejected);
+        while (f->UpDown1->Position() < year) QTest::mouseClick(f->UpDown1->btnUp, Qt::LeftButton);
+        while (f->UpDown1->Position() > year) QTest::mouseClick(f->UpDown1->btnDown, Qt::LeftButton);
+        clickButton(f, QStringLiteral("btnOk"));
+        return f->result();
+    };
+}
+
+} // namespace
+
+class YearChange : public ProgramFolderTest {
+protected:
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        if (HasFatalFailure()) return;
+        MainHooks().Login = [this] { ++loginCalls; return loginAnswer; };
+        MainHooks().EndProgram = [this] { ++endCalls; };
+        // A year's work in the current year: a customer and an article.
+        exec(dm->NARDEX, QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM) VALUES (5, 'SARL ATLAS')"));
+        exec(dm->NARDEX, QStringLiteral("INSERT INTO FART (ID_ART, DESIG, QT_ST, P_VENTE) VALUES (3, 'EAU 1.5L', 40, 25.50)"));
+    }
+    qint64 openLogOns(fb::Connection& c, int userId) {
+        const qint64 n = scalar(c, QStringLiteral("SELECT COUNT(*) FROM T_LOGGING WHERE ID_USER=%1 AND "
+                                                  "DATE_LOG_OFF IS NULL").arg(userId));
+        c.Commit();
+        return n;
+    }
+    int loginCalls = 0;
+    bool loginAnswer = true;
+    int endCalls = 0;
+};
+
+TEST_F(YearChange, ToAMissingYearCreatesItSeededFromTheCurrentOne) {
+    MsgBoxScript box({mrYes});
+    ModalScript modal({pickYear(year + 1)});
+    ChangeYearMenuClick(nullptr);
+
+    const QString target = dossierDb(QStringLiteral("D01"), year + 1);
+    EXPECT_EQ(box.texts(), januaryNow() ? QStringList{} : QStringList{kJanuaryWarning});
+    ASSERT_TRUE(QFileInfo::exists(target));
+    ASSERT_TRUE(dm->NARDEX.IsOpen());
+    EXPECT_EQ(dm->NARDEX.Database(), target);
+    const WorkingContext& wc = WC();
+    EXPECT_EQ(wc.ExerciseYear, year + 1);
+    EXPECT_EQ(wc.DatabaseName, target);
+    EXPECT_EQ(wc.DatabaseFileName, DossierDatabaseFileName(QStringLiteral("D01"), year + 1));
+    EXPECT_EQ(wc.DossierCode, QStringLiteral("D01"));
+    // Seeded from the year before: its customers and articles, no stock.
+    fb::Connection& c = dm->NARDEX;
+    EXPECT_EQ(text(c, QStringLiteral("SELECT NOM FROM FCL WHERE ID_CLIENT=5")), QStringLiteral("SARL ATLAS"));
+    EXPECT_EQ(text(c, QStringLiteral("SELECT DESIG FROM FART WHERE ID_ART=3")), QStringLiteral("EAU 1.5L"));
+    EXPECT_EQ(scalar(c, QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART=3")), 0);
+    EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM FWIL")), 48);
+    c.Commit();
+    // The year changed: the login again.
+    EXPECT_EQ(loginCalls, 1);
+    EXPECT_EQ(endCalls, 0);
+}
+
+TEST_F(YearChange, NoToTheJanuaryWarningKeepsTheYear) {
+    if (januaryNow()) GTEST_SKIP() << "no warning in January";
+    MsgBoxScript box({mrNo});
+    ModalScript modal({pickYear(year + 1)});
+    ChangeYearMenuClick(nullptr);
+    EXPECT_EQ(box.texts(), QStringList{kJanuaryWarning});
+    EXPECT_FALSE(QFileInfo::exists(dossierDb(QStringLiteral("D01"), year + 1)));
+    EXPECT_EQ(WC().ExerciseYear, year);
+    EXPECT_EQ(dm->NARDEX.Database(), firstDatabase);
+    EXPECT_EQ(loginCalls, 0);
+}
+
+TEST_F(YearChange, ThatFailsLeavesTheSessionOnItsYear) {
+    const QString broken = dossierDb(QStringLiteral("D01"), year - 1);
+    placeBrokenDatabase(broken);
+    WC().CurrentUserId = 4;
+    dm->LogOn(4);
+    const WorkingContext before = WC();
+    MsgBoxScript box;
+    ModalScript modal({pickYear(year - 1)});
+    ChangeYearMenuClick(nullptr);
+
+    ASSERT_EQ(box.calls.size(), 1u);
+    EXPECT_TRUE(box.calls[0].text.startsWith(
+        QStringLiteral("Impossible de changer l'exercice ! Il n'est, peut être, pas initialisé.\r"
+                       "Vous êtes remis sur l'exercice ") + QString::number(year)))
+        << box.calls[0].text.toStdString();
+    const WorkingContext& wc = WC();
+    EXPECT_EQ(wc.ExerciseYear, year);
+    EXPECT_EQ(wc.DatabaseName, firstDatabase);
+    EXPECT_EQ(wc.DatabaseFileName, before.DatabaseFileName);
+    ASSERT_TRUE(dm->NARDEX.IsOpen());
+    EXPECT_EQ(dm->NARDEX.Database(), firstDatabase);
+    EXPECT_TRUE(wc.DbConnected);
+    // Back on its year with the whole per-connection setup and its log-on again.
+    EXPECT_EQ(openLogOns(dm->NARDEX, 4), 1);
+    EXPECT_EQ(loginCalls, 0);
+    EXPECT_EQ(QFileInfo(broken).size(), 8192);
+}
+
+TEST_F(YearChange, ToAnExistingYearRecordsTheLogOnThere) {
+    const QString previous = dossierDb(QStringLiteral("D01"), year - 1);
+    placeDatabase(previous);
+    WC().CurrentUserId = 4;
+    dm->LogOn(4);
+    MsgBoxScript box;
+    ModalScript modal({pickYear(year - 1)});
+    ChangeYearMenuClick(nullptr);
+
+    EXPECT_TRUE(box.calls.empty()) << box.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(WC().ExerciseYear, year - 1);
+    ASSERT_EQ(dm->NARDEX.Database(), previous);
+    EXPECT_EQ(openLogOns(dm->NARDEX, 4), 1);
+    EXPECT_EQ(loginCalls, 1);
+    // The year left has its log-on closed.
+    fb::Connection old;
+    old.Open(firstDatabase, WC().DbUser, WC().DbPassword);
+    EXPECT_EQ(openLogOns(old, 4), 0);
+    old.Close();
+}
+
+TEST_F(YearChange, TheSameYearReopensWithoutANewLogin) {
+    WC().CurrentUserId = 4;
+    dm->LogOn(4);
+    MsgBoxScript box;
+    ModalScript modal({pickYear(year)});
+    ChangeYearMenuClick(nullptr);
+    EXPECT_TRUE(box.calls.empty());
+    EXPECT_EQ(dm->NARDEX.Database(), firstDatabase);
+    EXPECT_EQ(loginCalls, 0);
+    // A log-off and a new log-on recorded.
+    EXPECT_EQ(scalar(dm->NARDEX, QStringLiteral("SELECT COUNT(*) FROM T_LOGGING WHERE ID_USER=4")), 2);
+    EXPECT_EQ(openLogOns(dm->NARDEX, 4), 1);
+}
+
+TEST_F(YearChange, CancelledLoginAfterTheChangeEndsTheProgram) {
+    placeDatabase(dossierDb(QStringLiteral("D01"), year - 1));
+    loginAnswer = false;
+    MsgBoxScript box;
+    ModalScript modal({pickYear(year - 1)});
+    ChangeYearMenuClick(nullptr);
+    EXPECT_EQ(loginCalls, 1);
+    EXPECT_EQ(endCalls, 1);
+    EXPECT_FALSE(dm->NARDEX.IsOpen());
+    EXPECT_FALSE(WC().DbConnected);
+}
+
+TEST_F(YearChange, KeysMoveTheYearAndAMissingYearIsSilver) {
+    placeDatabase(dossierDb(QStringLiteral("D01"), year - 1));
+    TfrmChangeYear f;
+    f.show();
+    EXPECT_EQ(f.UpDown1->Position(), year);
+    EXPECT_EQ(f.lYear->text(), QString::number(year));
+    EXPECT_TRUE(f.lYear->styleSheet().contains(QStringLiteral("black")));
+    QTest::keyClick(&f, Qt::Key_Right);
+    EXPECT_EQ(f.lYear->text(), QString::number(year + 1));
+    EXPECT_TRUE(f.lYear->styleSheet().contains(QStringLiteral("#C0C0C0")));
+    QTest::keyClick(&f, Qt::Key_Down);
+    QTest::keyClick(&f, Qt::Key_Left);
+    EXPECT_EQ(f.UpDown1->Position(), year - 1);
+    EXPECT_TRUE(f.lYear->styleSheet().contains(QStringLiteral("black")));
+    QTest::keyClick(&f, Qt::Key_Up);
+    EXPECT_EQ(f.UpDown1->Position(), year);
+    QTest::mouseClick(f.lYear, Qt::LeftButton);
+    EXPECT_EQ(f.UpDown1->Position(), year + 1);
+    QTest::mouseClick(f.lYear, Qt::RightButton);
+    EXPECT_EQ(f.UpDown1->Position(), year);
+    // On a server the colour says nothing.
+    WC().ServerAddress = QStringLiteral("192.168.0.17");
+    QTest::keyClick(&f, Qt::Key_Right);
+    EXPECT_TRUE(f.lYear->styleSheet().contains(QStringLiteral("black")));
+    WC().ServerAddress.clear();
+    QTest::keyClick(&f, Qt::Key_Escape);
+    EXPECT_EQ(f.result(), QDialog::Rejected);
+    EXPECT_EQ(WC().ExerciseYear, year);
+}
