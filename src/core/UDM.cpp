@@ -273,9 +273,8 @@ void TDM::UpgradeSchema()
 {
     ::UpgradeSchema(NARDEX);
     if (NARDEX.InTransaction()) NARDEX.Commit();
-    // The users' password hashes have a column of their own: a new year gets it
-    // before the seeding copies T_USERS, so the users can still log in there.
-    if (NARDEX.IsOpen()) EnsureUserPasswordColumn(NARDEX);
+    // The upgrade includes the users' password-hash column, so a new year has it
+    // before the seeding copies T_USERS and its users can still log in there.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

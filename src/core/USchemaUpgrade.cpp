@@ -240,6 +240,21 @@ const char kParamsFirstShape[] = R"(CREATE TABLE T_PARAMS (
   SAISIE_RAPIDE   ID_SMALLINT_NOT_NULL
 ))";
 
+// Plain indexes the balances and stock figures read through (customer,
+// supplier or article of documents, payments and moves).
+struct IndexStep {
+    const char* name;
+    const char* table;
+    const char* column;
+};
+
+const IndexStep kFigureIndexes[] = {
+    {"FVCR_IDX1", "FVCR", "ID_CLIENT"},         {"FVFR_IDX1", "FVFR", "ID_FOUR"},
+    {"FENT_H_IDX1", "FENT_H", "ID_FOUR"},       {"FDET_H_IDX1", "FDET_H", "ID_ART"},
+    {"MVT_STK_IDX1", "MVT_STK", "ID_ART"},      {"T_STK_INIT_IDX1", "T_STK_INIT", "ID_ART"},
+    {"FENT_AF_IDX1", "FENT_AF", "ID_CLIENT"},   {"FENT_AF_FR_IDX1", "FENT_AF_FR", "ID_FOUR"},
+};
+
 // ---------------------------------------------------------------------------
 
 class Upgrader {
@@ -287,6 +302,11 @@ public:
                       QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 IS NULL").arg(table, column, value), kCommit});
     }
 
+    // T_USERS.PW_HASH, declared as the creation script declares it.
+    bool addUserPasswordHash() {
+        return addColumn(QStringLiteral("T_USERS"), QStringLiteral("PW_HASH VARCHAR(128) CHARACTER SET ASCII"));
+    }
+
     bool createTable(const QString& name) {
         return block({creationStatement(QStringLiteral("TABLE"), name), kCommit});
     }
@@ -297,6 +317,33 @@ public:
         return block({creationStatement(QStringLiteral("TABLE"), table), kCommit,
                       QStringLiteral("CREATE SEQUENCE %1").arg(generator),
                       QStringLiteral("SET GENERATOR %1 TO 0").arg(generator), kCommit});
+    }
+
+    // A plain index on one column, unless an active index of the table already
+    // starts with that column (whatever its name). A failure (a name taken, a
+    // table missing) is forgotten like any protected step.
+    bool addIndex(const QString& name, const QString& table, const QString& column) {
+        try {
+            fb::Query q(m_c, QStringLiteral(
+                "SELECT FIRST 1 1 FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+                "WHERE I.RDB$RELATION_NAME = :TBL AND S.RDB$FIELD_NAME = :FLD AND S.RDB$FIELD_POSITION = 0 "
+                "AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0"));
+            q.ParamByName(QStringLiteral("TBL")).AsString(table);
+            q.ParamByName(QStringLiteral("FLD")).AsString(column);
+            q.Open();
+            const bool present = !q.Eof();
+            q.Close();
+            commit();
+            if (present) return true;
+        } catch (const fb::Error& e) {
+            if (m_failures) *m_failures << QStringLiteral("%1 (%2)\n%3").arg(table, column, e.message());
+            try {
+                if (m_c.InTransaction()) m_c.Rollback();
+            } catch (const fb::Error&) {
+            }
+            return false;
+        }
+        return block({QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(name, table, column), kCommit});
     }
 
     // --- unprotected statements: their errors reach the caller ---
@@ -626,6 +673,10 @@ void SeedDossierRows(fb::Connection& c) {
     SeedWilayas(c);
 }
 
+bool AddUserPasswordHashColumn(fb::Connection& c, QStringList* failures) {
+    return Upgrader(c, failures).addUserPasswordHash();
+}
+
 void UpgradeSchema(fb::Connection& c, QStringList* failures) {
     Upgrader u(c, failures);
     const QString zero = QStringLiteral("0");
@@ -799,6 +850,14 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures) {
 
     // Article ids on 32 bits.
     u.widenArticleIds();
+
+    // The users' password hashes, formerly added at the first login.
+    u.addUserPasswordHash();
+
+    // Indexes of the balances and stock figures (after the widening: the
+    // article-id columns are changed before they are indexed).
+    for (const IndexStep& i : kFigureIndexes)
+        u.addIndex(QLatin1String(i.name), QLatin1String(i.table), QLatin1String(i.column));
 
     QCoreApplication::processEvents();
 }

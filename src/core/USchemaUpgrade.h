@@ -21,6 +21,11 @@ void SeedDossierRows(fb::Connection& c);
 // script when section is empty.
 QString SeedScript(const QString& section = QString());
 
+// The upgrade's step that adds T_USERS.PW_HASH (the users' password hashes):
+// protected, so a database that has the column is left as it is. Returns
+// whether the column was added.
+bool AddUserPasswordHashColumn(fb::Connection& c, QStringList* failures = nullptr);
+
 // Runs the ordered list of upgrade steps on the connection (every opening does).
 // A protected step that fails is rolled back and forgotten; the unprotected
 // ones (catalogue and table tests, the fixed title and number updates, the

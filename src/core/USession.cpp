@@ -1,6 +1,7 @@
 #include "core/USession.h"
 #include "core/UDM.h"
 #include "core/UPasswords.h"
+#include "core/USchemaUpgrade.h"
 #include "core/UStartup.h"
 #include "core/WorkingContext.h"
 #include "fb/Connection.h"
@@ -54,10 +55,9 @@ bool EnsureUserPasswordColumn(fb::Connection& c) {
     };
     try {
         if (exists()) return true;
-        // Column name from a code constant; nothing typed by a user goes here.
-        c.ExecuteImmediate(QStringLiteral("ALTER TABLE T_USERS ADD %1 VARCHAR(128) CHARACTER SET ASCII")
-                               .arg(QLatin1String(kUserPasswordHashColumn)));
-        c.Commit();
+        // The schema upgrade's own step (a new database and every upgraded one
+        // have the column; this covers a database opened without the upgrade).
+        AddUserPasswordHashColumn(c);
         return exists();
     } catch (const fb::Error&) {
         if (c.InTransaction()) c.Rollback();

@@ -17,8 +17,10 @@ QDateTime SessionNow();
 
 // Column of T_USERS holding the salted hash of a user's password (PW stays empty).
 extern const char* const kUserPasswordHashColumn;   // "PW_HASH"
-// Adds the hash column to T_USERS when the database lacks it (idempotent; commits
-// the DDL). Returns false when it could not be added.
+// Makes sure T_USERS has the hash column: the creation script and the schema
+// upgrade provide it; a database that still lacks it gets it through the
+// upgrade's step (idempotent; commits the DDL). Returns false when it is missing
+// and could not be added.
 bool EnsureUserPasswordColumn(fb::Connection& c);
 
 // The supervisor's passwords are installation settings ([INSTALLATION] of the

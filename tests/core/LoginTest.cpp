@@ -214,6 +214,7 @@ TEST_F(Login, AnAlreadyConnectedUserIsAskedAndYesClosesTheOtherSession) {
 TEST_F(Login, AClearPasswordOfAnOlderDatabaseIsHashedAtItsFirstLogin) {
     // An older database: no hash column yet, the password in clear, the code
     // stored with trailing blanks.
+    exec(QStringLiteral("ALTER TABLE T_USERS DROP PW_HASH"));
     ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME='T_USERS' "
                                     "AND RDB$FIELD_NAME='PW_HASH'")), 0);
     addClearUser(11, QStringLiteral("OMAR  "), QStringLiteral("OLDPW"));

@@ -259,7 +259,8 @@ const TableDef kTables[] = {
     // --- users, rights, log-on records ---
     {"T_USERS",
      "ID_USER ID_SMALLINT_NOT_NULL nn; USER_ID CHAR_20; PW CHAR_10; ACCESS ID_SMALLINT_NOT_NULL nn; "
-     "IS_BLOQUED ID_SMALLINT =0; NOM CHAR_40; PRENOM CHAR_40; TYPE_USER ID_SMALLINT_NOT_NULL nn"},
+     "IS_BLOQUED ID_SMALLINT =0; NOM CHAR_40; PRENOM CHAR_40; TYPE_USER ID_SMALLINT_NOT_NULL nn; "
+     "PW_HASH Varchar(128)"},
     {"T_SECUR",
      "ID_SECUR ID_INTEGER nn; ID_USER ID_SMALLINT_NOT_NULL nn; OBJECT_NAME CHAR_20; "
      "OBJECT_DESC CHAR_60; TYPE_ACCES ID_SMALLINT_NOT_NULL nn; TV_LEVEL ID_SMALLINT_NOT_NULL nn; "
@@ -449,10 +450,12 @@ TEST_F(SchemaTest, EveryTableAndColumnWithItsTypeNotNullAndDefault) {
             QString def = trimmed(q, "COL_DEF");
             def.remove(QRegularExpression(QStringLiteral("^DEFAULT\\s+"), QRegularExpression::CaseInsensitiveOption));
             EXPECT_EQ(def, want.def);
-            // Every text column is WIN1252, so that French text is stored as typed.
+            // Every text column is WIN1252, so that French text is stored as
+            // typed; the password hashes alone are ASCII.
             const int ftype = int(q.FieldByName(QStringLiteral("FTYPE")).AsInteger());
             if (ftype == 14 || ftype == 37) {
-                EXPECT_EQ(trimmed(q, "CSET"), QStringLiteral("WIN1252"));
+                const bool hash = it.key() == QLatin1String("T_USERS") && name == QLatin1String("PW_HASH");
+                EXPECT_EQ(trimmed(q, "CSET"), hash ? QStringLiteral("ASCII") : QStringLiteral("WIN1252"));
             }
         }
         EXPECT_EQ(i, it.value().size());
@@ -593,6 +596,15 @@ TEST_F(SchemaTest, KeysAndIndexes) {
         {"FENT_CS_IDX1", "FENT_CS", "ID_CLIENT", ""},
         {"FENT_CS_IDX2", "FENT_CS", "DFACT,HFACT", ""},
         {"T_NO_SERIE_IDX2", "T_NO_SERIE", "TYPE_ID", ""},
+        // what the balances and stock figures read through
+        {"FVCR_IDX1", "FVCR", "ID_CLIENT", ""},
+        {"FVFR_IDX1", "FVFR", "ID_FOUR", ""},
+        {"FENT_H_IDX1", "FENT_H", "ID_FOUR", ""},
+        {"FDET_H_IDX1", "FDET_H", "ID_ART", ""},
+        {"MVT_STK_IDX1", "MVT_STK", "ID_ART", ""},
+        {"T_STK_INIT_IDX1", "T_STK_INIT", "ID_ART", ""},
+        {"FENT_AF_IDX1", "FENT_AF", "ID_CLIENT", ""},
+        {"FENT_AF_FR_IDX1", "FENT_AF_FR", "ID_FOUR", ""},
     };
     fb::Query q(conn(),
         QStringLiteral("SELECT i.RDB$INDEX_NAME AS NAME, i.RDB$RELATION_NAME AS TBL, s.RDB$FIELD_NAME AS FLD, "

@@ -373,7 +373,10 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsBroughtUpToTheCurrentSchema) {
              "DROP TRIGGER FDET_H_AU0", "DROP TRIGGER FDET_H_BD0", "DROP TRIGGER MVT_STK_AI0",
              "DROP TRIGGER MVT_STK_AU0", "DROP TRIGGER MVT_STK_BD0", "DROP TRIGGER FDET_TR_AI0",
              "DROP TRIGGER FDET_TR_AU0", "DROP TRIGGER FDET_TR_BD0", "DROP TABLE FDET_TR", "DROP TABLE FENT_TR",
-             "DROP TABLE QTE_IN_DEPOT", "DROP SEQUENCE GEN_ID_FENT_SF"})
+             "DROP TABLE QTE_IN_DEPOT", "DROP SEQUENCE GEN_ID_FENT_SF", "ALTER TABLE T_USERS DROP PW_HASH",
+             "DROP INDEX FVCR_IDX1", "DROP INDEX FVFR_IDX1", "DROP INDEX FENT_H_IDX1", "DROP INDEX FDET_H_IDX1",
+             "DROP INDEX MVT_STK_IDX1", "DROP INDEX T_STK_INIT_IDX1", "DROP INDEX FENT_AF_IDX1",
+             "DROP INDEX FENT_AF_FR_IDX1"})
         ASSERT_NO_THROW(exec(c, QString::fromLatin1(sql))) << sql;
     EXPECT_EQ(text(c, QStringLiteral("SELECT RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
                                      "'FDET_CS' AND RDB$FIELD_NAME = 'QTE'")).trimmed(),
@@ -527,6 +530,75 @@ TEST_F(SchemaUpgradeTest, SmallArticleIdsOfAnOlderDatabaseAreWidened) {
     EXPECT_EQ(faultyStatements(failures), QStringList());
     EXPECT_EQ(diff(before, snapshot(c)), QStringList());
     c.Close();
+}
+
+// The indexes of the balances and stock figures: one a column, whatever the
+// name of an index the database already has there; a name already taken by
+// another index leaves that index alone.
+TEST_F(SchemaUpgradeTest, FigureIndexesAreAddedWhereTheColumnHasNone) {
+    fb::Connection& c = conn();
+    UpgradeSchema(c);
+    const QString indexesOf = QStringLiteral(
+        "SELECT LIST(N, ',') FROM (SELECT TRIM(I.RDB$INDEX_NAME) || '(' || TRIM(S.RDB$FIELD_NAME) || ')' AS N "
+        "FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+        "WHERE I.RDB$RELATION_NAME = '%1' AND S.RDB$FIELD_POSITION = 0 ORDER BY 1)");
+    for (const char* sql : {
+             // someone's own index on the customers' payments, leading with the customer
+             "DROP INDEX FVCR_IDX1", "CREATE INDEX FVCR_CLIENT_DATE ON FVCR (ID_CLIENT, DATE_VCR)",
+             // the stock moves' index name taken by an index on the date
+             "DROP INDEX MVT_STK_IDX1", "CREATE INDEX MVT_STK_IDX1 ON MVT_STK (DATE_MVT)",
+             // an inactive index does not count
+             "DROP INDEX FDET_H_IDX1", "CREATE INDEX FDET_H_ART_OFF ON FDET_H (ID_ART)",
+             "ALTER INDEX FDET_H_ART_OFF INACTIVE",
+             // simply missing
+             "DROP INDEX FVFR_IDX1", "DROP INDEX T_STK_INIT_IDX1"})
+        ASSERT_NO_THROW(exec(c, QString::fromLatin1(sql))) << sql;
+
+    QStringList failures;
+    UpgradeSchema(c, &failures);
+    EXPECT_EQ(faultyStatements(failures), QStringList());
+    EXPECT_FALSE(c.InTransaction());
+    EXPECT_EQ(text(c, indexesOf.arg(QLatin1String("FVCR"))), QStringLiteral("FVCR_CLIENT_DATE(ID_CLIENT)"));
+    EXPECT_EQ(text(c, indexesOf.arg(QLatin1String("MVT_STK"))), QStringLiteral("MVT_STK_IDX1(DATE_MVT)"));
+    EXPECT_EQ(failures.filter(QStringLiteral("CREATE INDEX MVT_STK_IDX1")).size(), 1);
+    EXPECT_EQ(text(c, indexesOf.arg(QLatin1String("FDET_H"))),
+              QStringLiteral("FDET_H_ART_OFF(ID_ART),FDET_H_IDX1(ID_ART),PK_FDET_H(ID_FACT)"));
+    EXPECT_EQ(text(c, indexesOf.arg(QLatin1String("FVFR"))), QStringLiteral("FVFR_IDX1(ID_FOUR)"));
+    EXPECT_EQ(text(c, indexesOf.arg(QLatin1String("T_STK_INIT"))), QStringLiteral("T_STK_INIT_IDX1(ID_ART)"));
+
+    // Nothing more at the next opening.
+    const Snapshot before = snapshot(c);
+    UpgradeSchema(c);
+    EXPECT_EQ(diff(before, snapshot(c)), QStringList());
+}
+
+// The users' password hashes: an older database gets the column, ASCII, at
+// its opening; the step leaves a database that has it (and its hashes) alone.
+TEST_F(SchemaUpgradeTest, UsersPasswordHashColumnIsAddedOnce) {
+    fb::Connection& c = conn();
+    UpgradeSchema(c);
+    const QString columnOf = QStringLiteral(
+        "SELECT TRIM(CS.RDB$CHARACTER_SET_NAME) || '/' || F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS RF "
+        "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+        "JOIN RDB$CHARACTER_SETS CS ON CS.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID "
+        "WHERE RF.RDB$RELATION_NAME = 'T_USERS' AND RF.RDB$FIELD_NAME = 'PW_HASH'");
+    EXPECT_EQ(text(c, columnOf), QStringLiteral("ASCII/128"));
+
+    exec(c, QStringLiteral("INSERT INTO T_USERS (ID_USER, USER_ID, ACCESS, TYPE_USER, PW_HASH) "
+                           "VALUES (1, 'KARIM', 0, 1, 'h$1')"));
+    EXPECT_FALSE(AddUserPasswordHashColumn(c));
+    EXPECT_FALSE(c.InTransaction());
+    EXPECT_EQ(text(c, QStringLiteral("SELECT PW_HASH FROM T_USERS")), QStringLiteral("h$1"));
+
+    exec(c, QStringLiteral("ALTER TABLE T_USERS DROP PW_HASH"));
+    EXPECT_EQ(text(c, columnOf), QStringLiteral("<none>"));
+    QStringList failures;
+    UpgradeSchema(c, &failures);
+    EXPECT_EQ(faultyStatements(failures), QStringList());
+    EXPECT_EQ(failures.filter(QStringLiteral("PW_HASH")), QStringList());
+    EXPECT_EQ(text(c, columnOf), QStringLiteral("ASCII/128"));
+    EXPECT_EQ(text(c, QStringLiteral("SELECT COALESCE(PW_HASH, '-') || TRIM(USER_ID) FROM T_USERS")),
+              QStringLiteral("-KARIM"));
 }
 
 TEST_F(SchemaUpgradeTest, CatalogueRowsAreAddedOnlyWhenMissing) {
