@@ -6,7 +6,9 @@
 #include <algorithm>
 
 #include "core/UDBGrid.h"
+#include "core/UQueryModel.h"
 #include "core/WorkingContext.h"
+#include "fb/Error.h"
 #include "fb/Query.h"
 
 namespace {
@@ -66,7 +68,19 @@ void TDM::LoadGridLayout(const QString& userName, QTableView* grid)
     const std::vector<GridLayoutRow> rows = ReadGridLayout(NARDEX, userName, gridName);
     if (rows.empty()) return;
 
+    // A grid whose query was not opened yet has no columns: the query describes
+    // them (prepared, not run) so that the layout applies before the first open.
+    if (GridColumnCount(grid) == 0) {
+        if (UQueryModel* qm = GridQueryModel(grid)) {
+            try {
+                qm->describe();
+            } catch (const fb::Error&) {
+                // The query itself is faulty: its open reports it.
+            }
+        }
+    }
     const int n = GridColumnCount(grid);
+    if (n == 0) return;
     for (int c = 0; c < n; ++c) grid->setColumnHidden(c, true);
 
     std::vector<std::pair<int, int>> wanted;
@@ -89,7 +103,9 @@ void TDM::LoadGridLayout(const QString& userName, QTableView* grid)
 void TDM::SaveGridLayout(const QString& userName, QTableView* grid)
 {
     const QString gridName = GridLayoutName(grid);
-    if (gridName.isEmpty()) return;
+    // A grid without columns (its query never opened, or failed to) has no layout
+    // to give: the stored one stays.
+    if (gridName.isEmpty() || GridColumnCount(grid) == 0) return;
     std::vector<GridLayoutRow> rows;
     const std::vector<int> order = GridColumnsInDisplayOrder(grid);
     for (int pos = 0; pos < int(order.size()); ++pos) {
@@ -99,6 +115,7 @@ void TDM::SaveGridLayout(const QString& userName, QTableView* grid)
         row.num = pos;     // position among all columns, hidden ones included
         rows.push_back(row);
     }
+    if (rows.empty()) return;   // every column hidden: nothing a later load could show
     WriteStep([&] { ReplaceGridLayout(NARDEX, userName, gridName, rows); });
 }
 
@@ -107,7 +124,7 @@ void TDM::SaveChosenColumns(const QString& userName, QTableView* grid)
     const QStringList& names = WC().GridFieldNames;
     const QStringList& titles = WC().GridFieldTitles;
     const QString gridName = GridLayoutName(grid);
-    if (names.isEmpty() || gridName.isEmpty()) return;
+    if (names.isEmpty() || gridName.isEmpty() || GridColumnCount(grid) == 0) return;
     GridLayoutRow base;
     FillGridAppearance(grid, base);
     std::vector<GridLayoutRow> rows;

@@ -60,7 +60,7 @@ void UQueryModel::setQuery(std::unique_ptr<fb::Query> query) {
         m_open = true;
         m_atEnd = m_query->Eof();
         try {
-            describe();
+            describeFields();
             readRows(m_firstBatch, m_rows);
         } catch (...) {
             m_atEnd = true;
@@ -79,6 +79,22 @@ fb::Param& UQueryModel::ParamByName(const QString& name) {
 QString UQueryModel::sql() const { return m_query ? m_query->SQL() : QString(); }
 
 void UQueryModel::describe() {
+    if (!m_query || !m_fields.isEmpty()) return;
+    beginResetModel();
+    std::exception_ptr failure;
+    try {
+        describeFields();
+    } catch (...) {
+        m_fields.clear();
+        m_scales.clear();
+        m_numeric.clear();
+        failure = std::current_exception();
+    }
+    endResetModel();
+    if (failure) std::rethrow_exception(failure);
+}
+
+void UQueryModel::describeFields() {
     m_fields.clear();
     m_scales.clear();
     m_numeric.clear();
@@ -130,7 +146,7 @@ void UQueryModel::open() {
         m_cursorStarted = true;
         m_open = true;
         m_atEnd = false;
-        describe();
+        describeFields();
         readRows(m_firstBatch, m_rows);
     } catch (...) {
         m_open = false;
@@ -171,7 +187,7 @@ int UQueryModel::refresh(int currentRow) {
         m_cursorStarted = true;
         m_open = true;
         m_atEnd = false;
-        describe();
+        describeFields();
         readRows(qMax(m_firstBatch, before), m_rows);
     } catch (...) {
         m_open = false;

@@ -48,6 +48,10 @@ public:
     void open();
     // Forgets the rows and closes the cursor; the columns stay described.
     void close();
+    // Describes the columns without running the query (it is prepared only), so
+    // that a layout can be applied before the first open. Nothing happens when
+    // the columns are already known. Throws fb::Error.
+    void describe();
     bool isOpen() const { return m_open; }
     // Runs the query again and returns the row that now stands for currentRow:
     // the row with the same key value when a key field is set, else the same row
@@ -128,7 +132,7 @@ private:
     };
     ColumnAttr& attr(int column);
     const ColumnAttr* attrOf(int column) const;
-    void describe();
+    void describeFields();
     // Reads up to n rows into out; reopens the cursor when its transaction ended.
     bool readRows(int n, std::vector<std::vector<QVariant>>& out);
     void appendRows(int n);

@@ -15,6 +15,7 @@
 #include "core/UGet_Fields.h"
 #include "core/UQueryModel.h"
 #include "core/WorkingContext.h"
+#include "fb/Error.h"
 #include "fb/Query.h"
 #include "support/DossierDb.h"
 #include "support/TestEnv.h"
@@ -157,6 +158,57 @@ TEST_F(GridLayoutTest, AStoredFieldTheGridNoLongerHasIsLeftOut) {
     WC().GridFieldNames.clear();
     dm->SaveChosenColumns(QStringLiteral("ALICE"), &a.grid);
     EXPECT_EQ(rowsOf(QStringLiteral("ALICE")).size(), 3u);
+}
+
+// A grid has columns only once its query was described: a window whose query
+// failed to open, or never opened, must not wipe the user's layout on closing.
+TEST_F(GridLayoutTest, AGridWithoutColumnsKeepsTheStoredLayout) {
+    const QString sql = QStringLiteral("SELECT ID_ART, CODE_B, DESIG, P_VENTE, QT_ST FROM FART ORDER BY ID_ART");
+    {
+        ArticleGrid a(dm->NARDEX);
+        a.grid.setColumnHidden(a.col("CODE_B"), true);
+        a.grid.setColumnWidth(a.col("DESIG"), 260);
+        dm->SaveGridLayout(QStringLiteral("ALICE"), &a.grid);
+    }
+    ASSERT_EQ(rowsOf(QStringLiteral("ALICE")).size(), 4u);
+    {
+        UQueryModel failed(dm->NARDEX, QStringLiteral("SELECT NO_SUCH_FIELD FROM FART"));
+        TDBGrid grid;
+        grid.setObjectName(QStringLiteral("grdArt"));
+        grid.setModel(&failed);
+        EXPECT_THROW(failed.open(), fb::Error);
+        dm->LoadGridLayout(QStringLiteral("ALICE"), &grid);
+        EXPECT_EQ(GridColumnCount(&grid), 0);
+        dm->SaveGridLayout(QStringLiteral("ALICE"), &grid);
+        WC().GridFieldNames = QStringList{"DESIG"};
+        WC().GridFieldTitles = QStringList{"Désignation"};
+        dm->SaveChosenColumns(QStringLiteral("ALICE"), &grid);
+    }
+    {
+        UQueryModel never(dm->NARDEX, sql);
+        TDBGrid grid;
+        grid.setObjectName(QStringLiteral("grdArt"));
+        grid.setModel(&never);
+        dm->SaveGridLayout(QStringLiteral("ALICE"), &grid);
+    }
+    const auto rows = rowsOf(QStringLiteral("ALICE"));
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1].mid(1, 1), QStringList{"DESIG"});
+    EXPECT_EQ(rows[1][3], QStringLiteral("260"));
+
+    // Loaded before the first open, the layout describes the query's columns and
+    // stays through the open.
+    UQueryModel model(dm->NARDEX, sql);
+    TDBGrid grid;
+    grid.setObjectName(QStringLiteral("grdArt"));
+    grid.setModel(&model);
+    dm->LoadGridLayout(QStringLiteral("ALICE"), &grid);
+    EXPECT_FALSE(model.isOpen());
+    EXPECT_EQ(grid.visibleFieldNames(), (QStringList{"ID_ART", "DESIG", "P_VENTE", "QT_ST"}));
+    model.open();
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(grid.visibleFieldNames(), (QStringList{"ID_ART", "DESIG", "P_VENTE", "QT_ST"}));
+    EXPECT_EQ(grid.columnWidth(grid.columnOfField(QStringLiteral("DESIG"))), 260);
 }
 
 TEST_F(GridLayoutTest, ColumnChooserThroughShowModal) {
