@@ -92,7 +92,8 @@ void TDM::LoadGridLayout(const QString& userName, QTableView* grid)
         if (column < 0 && dot >= 0) column = GridColumnOfField(grid, row.fieldName.mid(dot + 1));
         if (column < 0) continue;               // the grid no longer has that field
         grid->setColumnHidden(column, false);
-        WC().GridFieldNames << row.fieldName.toUpper();
+        // The field the column shows (a table-qualified name is known by it alone).
+        WC().GridFieldNames << GridFieldName(grid, column).toUpper();
         WC().GridFieldTitles << row.title;
         ApplyGridColumnLayout(grid, column, row);
         wanted.emplace_back(row.num, column);

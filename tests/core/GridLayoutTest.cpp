@@ -211,6 +211,43 @@ TEST_F(GridLayoutTest, AGridWithoutColumnsKeepsTheStoredLayout) {
     EXPECT_EQ(grid.columnWidth(grid.columnOfField(QStringLiteral("DESIG"))), 260);
 }
 
+// A layout may name a field with its table ("FART.DESIG"): the column is found,
+// and the appearance dialog works on it.
+TEST_F(GridLayoutTest, ATableQualifiedFieldNameLeadsToItsColumn) {
+    GridLayoutRow desig;
+    desig.num = 0;
+    desig.fieldName = QStringLiteral("FART.DESIG");
+    desig.title = QStringLiteral("Désignation");
+    desig.width = 150;
+    GridLayoutRow price = desig;
+    price.num = 1;
+    price.fieldName = QStringLiteral("P_VENTE");
+    price.title = QStringLiteral("Prix");
+    price.width = 90;
+    ReplaceGridLayout(dm->NARDEX, QStringLiteral("ALICE"), QStringLiteral("GRDART"), {desig, price});
+
+    ArticleGrid a(dm->NARDEX);
+    dm->LoadGridLayout(QStringLiteral("ALICE"), &a.grid);
+    EXPECT_EQ(a.shown(), (QStringList{"DESIG", "P_VENTE"}));
+    EXPECT_EQ(WC().GridFieldNames, (QStringList{"DESIG", "P_VENTE"}));
+
+    ModalScript modal;
+    modal.push([&](QDialog* d) {
+        EXPECT_EQ(findControl<QListWidget>(d, "lstColumns")->currentRow(), 0);
+        EXPECT_TRUE(findControl<QLineEdit>(d, "edTitle")->isEnabled());
+        EXPECT_EQ(findControl<QLineEdit>(d, "edTitle")->text(), QStringLiteral("Désignation"));
+        auto* width = findControl<QSpinBox>(d, "edWidth");
+        EXPECT_EQ(width->value(), 150);
+        width->setValue(210);
+        QTest::keyClick(d, Qt::Key_Escape);
+        return -1;
+    });
+    TfrmConfig_Fact_Grid frm;
+    frm.Grid = &a.grid;
+    ShowModal(&frm);
+    EXPECT_EQ(a.grid.columnWidth(a.col("DESIG")), 210);
+}
+
 TEST_F(GridLayoutTest, ColumnChooserThroughShowModal) {
     ArticleGrid a(dm->NARDEX);
     a.grid.setColumnTitle(a.col("DESIG"), QStringLiteral("Désignation"));
