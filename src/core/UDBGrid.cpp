@@ -218,7 +218,10 @@ GridLayoutRow GridColumnLayout(const QTableView* grid, int column) {
     row.fieldName = GridFieldName(grid, column).toUpper();
     row.title = GridColumnTitle(grid, column);
     row.align = AlignCodeOf(GridColumnAlignment(grid, column));
-    row.width = grid->columnWidth(column);
+    // A hidden column has no width on screen (0), and Qt does not tell the one it
+    // keeps for it: such a column is stored with the header's default width.
+    row.width = grid->isColumnHidden(column) ? 0 : grid->columnWidth(column);
+    if (row.width <= 0) row.width = grid->horizontalHeader()->defaultSectionSize();
     FillGridAppearance(grid, row);
     if (auto* qm = GridQueryModel(grid)) {
         if (auto c = qm->columnColor(column)) row.color = ColorToWin(*c);

@@ -211,6 +211,40 @@ TEST_F(GridLayoutTest, AGridWithoutColumnsKeepsTheStoredLayout) {
     EXPECT_EQ(grid.columnWidth(grid.columnOfField(QStringLiteral("DESIG"))), 260);
 }
 
+// A hidden column has no width on screen; chosen again it is stored with a
+// width it can be seen at.
+TEST_F(GridLayoutTest, AHiddenColumnChosenAgainIsNeverStoredZeroWide) {
+    ArticleGrid a(dm->NARDEX);
+    a.grid.setColumnWidth(a.col("CODE_B"), 150);
+    a.grid.setColumnHidden(a.col("CODE_B"), true);
+    ASSERT_EQ(a.grid.columnWidth(a.col("CODE_B")), 0);
+    const QString defaultWidth = QString::number(a.grid.horizontalHeader()->defaultSectionSize());
+
+    ModalScript modal;
+    modal.push([&](QDialog* d) {
+        findControl<QListWidget>(d, "lstAvailable")->setCurrentRow(1);   // CODE_B
+        clickButton(d, "btnAdd");
+        clickButton(d, "btnOk");
+        return -1;
+    });
+    TfrmGet_Fields frm;
+    frm.Grid = &a.grid;
+    ASSERT_EQ(ShowModal(&frm), int(QDialog::Accepted));
+    auto rows = rowsOf(QStringLiteral("ALICE"));
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[4].mid(1, 1), QStringList{"CODE_B"});
+    EXPECT_EQ(rows[4][3], defaultWidth);
+
+    WC().GridFieldNames = QStringList{"CODE_B", "DESIG"};
+    WC().GridFieldTitles = QStringList{"Code", "Désignation"};
+    dm->SaveChosenColumns(QStringLiteral("ALICE"), &a.grid);
+    rows = rowsOf(QStringLiteral("ALICE"));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][3], defaultWidth);
+    dm->LoadGridLayout(QStringLiteral("ALICE"), &a.grid);
+    EXPECT_GT(a.grid.columnWidth(a.col("CODE_B")), 0);
+}
+
 // A layout may name a field with its table ("FART.DESIG"): the column is found,
 // and the appearance dialog works on it.
 TEST_F(GridLayoutTest, ATableQualifiedFieldNameLeadsToItsColumn) {
