@@ -20,14 +20,16 @@ QDate dateOrYearEnd(const QDate& d) {
 // No time (or midnight, the "0" of a time): the whole day counts.
 bool wholeDay(const QTime& t) { return !t.isValid() || t == QTime(0, 0); }
 
-// The moment rule: dated before the day, or on the day before the time.
+// The moment rule: dated before the day, or on the day before the time. A row
+// of the day without a time counts as made at midnight (it is in the day's
+// figure at any time, as it is without a time).
 // A party's rows are found through the party's index: the date is then written
 // "DFACT + 0" so that the engine does not also walk the date index over the
 // whole year (a customer has a few documents, the year has thousands).
 QString before(const QString& dateCol, const QString& timeCol, bool allDay, bool byParty = true) {
     const QString d = byParty ? dateCol + QStringLiteral(" + 0") : dateCol;
     if (allDay) return d + QStringLiteral(" <= :D");
-    return QStringLiteral("%1 <= :D AND (%1 < :D OR %2 < :T)").arg(d, timeCol);
+    return QStringLiteral("%1 <= :D AND (%1 < :D OR COALESCE(%2, CAST('00:00:00' AS TIME)) < :T)").arg(d, timeCol);
 }
 
 // Total of a document as the balances and turnover count it; a missing total

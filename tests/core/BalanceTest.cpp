@@ -159,6 +159,36 @@ TEST_F(BalanceTest, TillBalanceCountsCashOnly) {
     EXPECT_EQ(dm->TillBalanceAt(1, D1, QTime(10, 30)), Money::fromString(QStringLiteral("5100.25")));
 }
 
+// A row of the day whose time was left empty counts as made at midnight: it is in
+// the day's figure at any time of the day, as it is without a time.
+TEST_F(BalanceTest, RowsOfTheDayWithoutATimeCountAtMidnight) {
+    exec("INSERT INTO FCL (ID_CLIENT, NOM, OLDSOLDE) VALUES (1, 'Client A', 1000)");
+    exec(QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, "
+                        "MTREMISE, MTTMB, MT_TH) VALUES (1, '000001', %1, NULL, 1, 0, 1, 500, 0, 0, 0, 0)")
+             .arg(d(D2)));
+    exec(QStringLiteral("INSERT INTO FVCR (ID_VCR, ID_CLIENT, DATE_VCR, TIME_VCR, MONTANT, CHQ, ID) "
+                        "VALUES (1, 1, %1, NULL, 200, 0, '')").arg(d(D2)));
+    exec("INSERT INTO FFR (ID_FOUR, NOM, OLDSOLDE) VALUES (4, 'Fournisseur', 50)");
+    exec(QStringLiteral("INSERT INTO FENT_H (ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MP, AVOIR, MTHT, MTTVA, "
+                        "MTREMISE, MTTMB, MT_TH) VALUES (1, '000001', %1, NULL, 4, 0, 1, 700, 0, 0, 0, 0)")
+             .arg(d(D2)));
+    exec(QStringLiteral("INSERT INTO FVFR (ID_VFR, ID_FOUR, DATE_VFR, TIME_VFR, MONTANT, CHQ, ID) "
+                        "VALUES (1, 4, %1, NULL, 300, 0, '')").arg(d(D2)));
+    exec(QStringLiteral("INSERT INTO FDEP (ID_DEP, DATE_DEP, TIME_DEP, MONTANT) VALUES (1, %1, NULL, 40)").arg(d(D2)));
+    exec("INSERT INTO SOLDE_CAISSE (ID_CAISSE, MT_SOLDE) VALUES (1, 5000)");
+
+    for (const QTime& t : {QTime(), QTime(0, 0, 1), QTime(8, 0), QTime(23, 59)}) {
+        const std::string at = t.toString().toStdString();
+        EXPECT_EQ(dm->ClientBalanceAt(1, D2, t), Money(1000 + 500 - 200)) << at;
+        EXPECT_EQ(dm->SupplierBalanceAt(4, D2, t), Money(50 + 700 - 300)) << at;
+        EXPECT_EQ(dm->TillBalanceAt(1, D2, t), Money(5000 + 200 - 300 - 40)) << at;
+    }
+    // The day before, none of them counts yet.
+    EXPECT_EQ(dm->ClientBalanceAt(1, D1, QTime(23, 0)), Money(1000));
+    EXPECT_EQ(dm->SupplierBalanceAt(4, D1, QTime(23, 0)), Money(50));
+    EXPECT_EQ(dm->TillBalanceAt(1, D1, QTime(23, 0)), Money(5000));
+}
+
 class StockAtTest : public BalanceTest {
 protected:
     void SetUp() override {
