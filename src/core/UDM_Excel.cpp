@@ -12,8 +12,10 @@
 #include <QUrl>
 #include <xlsxwriter.h>
 
+#include "core/UDBGrid.h"
 #include "core/UDM.h"
 #include "core/UMsgBox.h"
+#include "core/UQueryModel.h"
 #include "core/WorkingContext.h"
 
 namespace {
@@ -64,6 +66,13 @@ QString TDM::ExportGridToExcel(QAbstractItemView* grid, const QString& fileName)
     }
     // Lists fetch their rows as they are shown: the export takes them all.
     while (model->canFetchMore(QModelIndex())) model->fetchMore(QModelIndex());
+    // A list whose reading failed (now or while it was scrolled) holds only part
+    // of its rows: a partial workbook is never written.
+    if (UQueryModel* qm = GridQueryModel(grid); qm && !qm->lastError().isEmpty()) {
+        ErrorBox(QStringLiteral("Toutes les lignes n'ont pas pu être lues : l'exportation est annulée.\r") +
+                 qm->lastError());
+        return QString();
+    }
 
     const QString target = fileName.isEmpty() ? defaultExportFile() : fileName;
     const QByteArray path = QFile::encodeName(target);

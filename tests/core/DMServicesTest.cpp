@@ -1,5 +1,6 @@
 // The data module's shared services on a real dossier database.
 #include <gtest/gtest.h>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -8,6 +9,7 @@
 #include "DMTestUtil.h"
 #include "core/UDM.h"
 #include "core/UMsgBox.h"
+#include "core/UQueryModel.h"
 #include "core/WorkingContext.h"
 #include "fb/Error.h"
 #include "fb/Query.h"
@@ -470,4 +472,36 @@ TEST_F(DMServices, GridExportWritesTheVisibleColumnsAsText) {
     EXPECT_TRUE(sheet.contains(QStringLiteral("r=\"B4\"")));
     EXPECT_FALSE(sheet.contains(QStringLiteral("r=\"C3\"")));
     EXPECT_TRUE(sheet.contains(QStringLiteral("<cols>")));
+}
+
+TEST_F(DMServices, GridExportOfAListWhoseReadingFailsWritesNothing) {
+    auto execDm = [&](const QString& sql) { fb::Query(dm->NARDEX, sql).ExecSQL(); };
+    for (int id = 1; id <= 10; ++id)
+        execDm(QStringLiteral("INSERT INTO FART (ID_ART, DESIG, CODE_B) VALUES (%1, 'Article %1', '%1')").arg(id));
+    // The sixth row cannot be computed: the list reads its first rows, then fails
+    // on a later batch.
+    UQueryModel model(dm->NARDEX, QStringLiteral("SELECT ID_ART, DESIG, 100 / (ID_ART - 6) AS Q FROM FART"));
+    model.setFirstBatch(2);
+    model.setBatchSize(2);
+    QTableView view;
+    view.setModel(&model);
+    model.open();
+    ASSERT_EQ(model.rowCount(), 2);
+
+    MsgBoxScript boxes;
+    const QString file = testHome() + QStringLiteral("export-partial.xlsx");
+    EXPECT_EQ(dm->ExportGridToExcel(&view, file), QString());
+    EXPECT_FALSE(QFileInfo::exists(file));
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_TRUE(boxes.texts()[0].startsWith(
+        QStringLiteral("Toutes les lignes n'ont pas pu être lues : l'exportation est annulée.\r")))
+        << boxes.texts()[0].toStdString();
+    EXPECT_LT(model.rowCount(), 10);
+
+    // Read again in full, the list exports.
+    execDm(QStringLiteral("DELETE FROM FART WHERE ID_ART = 6"));
+    model.open();
+    EXPECT_EQ(dm->ExportGridToExcel(&view, file), file);
+    EXPECT_EQ(model.rowCount(), 9);
+    EXPECT_EQ(boxes.calls.size(), 1u);
 }
