@@ -255,11 +255,14 @@ QString TDM::ArticleName(qint64 id)
 QString TDM::NewBarcode(qint64 articleId)
 {
     // "9898585" + five digits taken from the article id + the EAN-13 check
-    // digit; the first such code no article carries yet.
+    // digit; the first such code no article carries yet, neither as its own
+    // code nor as an extra one (CODE_B): a scanned code is looked up in both.
     QString part = QString::number(articleId).right(5);
     part = part.rightJustified(5, QLatin1Char('0'));
     if (!allDigits(part)) part = QStringLiteral("00001");
-    fb::Query q(NARDEX, QStringLiteral("SELECT FIRST 1 CODE_B FROM FART WHERE CODE_B=:CODE_B"));
+    fb::Query q(NARDEX, QStringLiteral(
+        "SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM FART WHERE CODE_B = :CODE_B) "
+        "OR EXISTS (SELECT 1 FROM CODE_B WHERE CODE_B = :CODE_B)"));
     for (int tries = 0; tries < 100000; ++tries) {
         const QString base = QStringLiteral("9898585") + part;
         int sum = 0;

@@ -314,6 +314,15 @@ TEST_F(DMServices, NewBarcodeIsAnEan13FreeCode) {
     EXPECT_EQ(dm->NewBarcode(-5).left(12), QStringLiteral("989858500001"));
 }
 
+TEST_F(DMServices, NewBarcodeSkipsTheExtraCodesOfArticles) {
+    // 9898585234566 is already article 1's extra bar code; the next one is its
+    // own code of article 2: the first free code comes after both.
+    run(QStringLiteral("INSERT INTO FART (ID_ART, DESIG, CODE_B) VALUES (1, 'A', '613')"));
+    run(QStringLiteral("INSERT INTO FART (ID_ART, DESIG, CODE_B) VALUES (2, 'B', '9898585234573')"));
+    run(QStringLiteral("INSERT INTO CODE_B (ID_CODE_B, ID_ART, CODE_B) VALUES (1, 1, '9898585234566')"));
+    EXPECT_EQ(dm->NewBarcode(123456), QStringLiteral("9898585234580"));
+}
+
 TEST_F(DMServices, ArticleIsUsedByAnyLineOrStockTable) {
     const qint64 art = 77;
     run(QStringLiteral("INSERT INTO FART (ID_ART, DESIG) VALUES (77, 'ARTICLE')"));
