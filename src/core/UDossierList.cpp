@@ -89,11 +89,14 @@ bool EnsureDossierList(const QString& fileName) {
 }
 
 bool RewriteDossierList(const QString& dossierCode, const QString& name, const QString& fileName) {
-    if (!QFileInfo::exists(fileName)) return WriteDossierList(DefaultDossierList(), fileName);
-    const auto read = ReadDossierList(fileName);
-    if (!read) return false;  // never replace a list we could not read
-    QList<DossierEntry> list = *read;
-    // Every dossier keeps its record; the numbers the file lacks get their defaults.
+    QList<DossierEntry> list;
+    if (QFileInfo::exists(fileName)) {
+        const auto read = ReadDossierList(fileName);
+        if (!read) return false;  // never replace a list we could not read
+        list = *read;
+    }
+    // Every dossier keeps its record; the numbers the file lacks (all of them
+    // when it is new) get their defaults.
     for (int n = int(list.size()) + 1; n <= MaxDossierCount; ++n) list << DefaultDossierEntry(n);
     const QString code = dossierCode.trimmed();
     for (DossierEntry& e : list)

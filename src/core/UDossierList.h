@@ -50,7 +50,7 @@ bool WriteDossierList(const QList<DossierEntry>& entries, const QString& fileNam
 bool EnsureDossierList(const QString& fileName = DossierListFileName());
 
 // The company window's rewrite after an edit: when the file is missing it is
-// created with the default records; otherwise every record it holds is kept,
+// created with the default records, the dossier's one carrying the name; otherwise every record it holds is kept,
 // missing numbers up to 99 are completed with their defaults, and the entry
 // whose trimmed code is dossierCode takes the name (cut to 20 characters).
 bool RewriteDossierList(const QString& dossierCode, const QString& name,

@@ -133,10 +133,12 @@ TEST_F(DossierListFile, RewriteOfAShortListCompletesItWithTheDefaults) {
     EXPECT_EQ(read->at(1).Name, QStringLiteral("MAGASIN CENTRAL"));
     EXPECT_EQ(read->at(2).Name, QStringLiteral("DEPOT"));
     EXPECT_EQ(read->at(3), DefaultDossierEntry(4));
-    // A missing file is created with the defaults (the new name comes with the next edit).
+    // A missing file is created with the defaults, the dossier's record already named.
     QFile::remove(file);
     ASSERT_TRUE(RewriteDossierList(QStringLiteral("D02"), QStringLiteral("X")));
-    EXPECT_EQ(*ReadDossierList(), DefaultDossierList());
+    QList<DossierEntry> expected = DefaultDossierList();
+    expected[1].Name = QStringLiteral("X");
+    EXPECT_EQ(*ReadDossierList(), expected);
 }
 
 TEST_F(DossierListFile, PickerShowsTheFileThenTheDefaults) {
@@ -249,6 +251,21 @@ TEST_F(CompanyWindow, SavesEveryFieldInOneStepAndFollowsTheName) {
     ASSERT_TRUE(list && list->size() == 99);
     EXPECT_EQ(list->at(6).Name, QStringLiteral("ÉTABLISSEMENTS BENAL"));
     EXPECT_EQ(list->at(7), DefaultDossierEntry(8));
+    f.reject();
+}
+
+TEST_F(CompanyWindow, SaveWithoutTheListFileCreatesItWithTheName) {
+    ASSERT_TRUE(QFile::remove(DossierListFileName()));
+    MsgBoxScript box;
+    TfrmDossier f;
+    clickButton(&f, QStringLiteral("btnModifier"));
+    typeInto(&f, QStringLiteral("edNom"), QStringLiteral("SARL TASSILI"));
+    clickButton(&f, QStringLiteral("btnValider"));
+    EXPECT_TRUE(box.calls.empty()) << box.texts().join(QLatin1Char('|')).toStdString();
+    const auto list = ReadDossierList();
+    ASSERT_TRUE(list && list->size() == 99);
+    EXPECT_EQ(list->at(6), (DossierEntry{QStringLiteral("D07"), QStringLiteral("SARL TASSILI")}));
+    for (int i : {0, 5, 7, 98}) EXPECT_EQ(list->at(i), DefaultDossierEntry(i + 1)) << i;
     f.reject();
 }
 
