@@ -161,6 +161,11 @@ QString ConnectFailureMessage(const QString& databaseName, const QString& error)
 bool SwitchDossier(const QString& code, const QString& name) {
     WorkingContext& wc = WC();
     const ConnectionContext previous = ConnectionContext::Capture();
+    // The code names a folder and a file: only a well-formed one is taken.
+    if (!IsUsableDossierCode(code)) {
+        InfoBox(UnusableDossierCodeMessage(code));
+        return false;
+    }
 
     const QString settingsDir = wc.AppDir + code + QLatin1Char('/');
     if (!QFileInfo(settingsDir).isDir() && !QDir().mkpath(settingsDir)) {

@@ -279,3 +279,29 @@ TEST_F(DossierSwitch, PickingTheCurrentDossierDoesNotReconnect) {
     EXPECT_TRUE(box.calls.empty());
     dm->NARDEX.Rollback();
 }
+
+TEST_F(DossierSwitch, ACodeThatCannotNameAFolderIsNeverUsed) {
+    ASSERT_TRUE(WriteDossierList({{QStringLiteral("D01"), QStringLiteral("SIEGE")},
+                                  {QStringLiteral(".."), QStringLiteral("REMONTE")},
+                                  {QStringLiteral("X/"), QStringLiteral("BARRE")}}));
+    MsgBoxScript box;
+    ModalScript modal({pickDossier(QStringLiteral("..")), pickDossier(QStringLiteral("X/"))});
+    SelectDossierClick(nullptr);
+    SelectDossierClick(nullptr);
+    // Called directly, the switch refuses it as well.
+    EXPECT_FALSE(SwitchDossier(QStringLiteral(".."), QStringLiteral("REMONTE")));
+    EXPECT_FALSE(SwitchDossier(QStringLiteral("X/"), QStringLiteral("BARRE")));
+
+    ASSERT_EQ(box.calls.size(), 4u);
+    EXPECT_EQ(box.calls[0].text, UnusableDossierCodeMessage(QStringLiteral("..")));
+    EXPECT_EQ(box.calls[1].text, UnusableDossierCodeMessage(QStringLiteral("X/")));
+    EXPECT_EQ(box.calls[2].text, UnusableDossierCodeMessage(QStringLiteral("..")));
+    EXPECT_EQ(WC().DossierCode, QStringLiteral("D01"));
+    EXPECT_EQ(dm->NARDEX.Database(), firstDatabase);
+    EXPECT_EQ(menusCalls, 0);
+    // Nothing was made out of those codes.
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("X")));
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("../_NARDEX_") + QString::number(year) + QStringLiteral(".FDB")));
+    EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("D01"), QStringLiteral("Nardex.dos")}));
+}

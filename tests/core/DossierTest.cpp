@@ -141,6 +141,39 @@ TEST_F(DossierListFile, RewriteOfAShortListCompletesItWithTheDefaults) {
     EXPECT_EQ(*ReadDossierList(), expected);
 }
 
+TEST_F(DossierListFile, CodesThatCannotNameAFolderAreShownButCannotBeChosen) {
+    // A crafted list: codes that would lead out of the program folder or name
+    // something other than a dossier.
+    ASSERT_TRUE(WriteDossierList(entries({{"D01", "SIEGE"}, {"..", "REMONTE"}, {"X/", "BARRE"},
+                                          {"D/.", "POINT"}, {"E04", "AUTRE LETTRE"}, {"D00", "ZERO"},
+                                          {"D.5", "DECIMAL"}, {"D 8", "BLANC"}, {"D09", "MAGASIN"}})));
+    for (const char* bad : {"..", "X/", "D/.", "E04", "D00", "D.5", "D 8", "", "D1", "D100", "d01"})
+        EXPECT_FALSE(IsUsableDossierCode(QString::fromUtf8(bad))) << bad;
+    for (const char* good : {"D01", "D09", "D10", "D99"}) EXPECT_TRUE(IsUsableDossierCode(QString::fromUtf8(good))) << good;
+
+    MsgBoxScript box;
+    TfrmSelectDossier f;
+    ASSERT_TRUE(f.ListRead);
+    EXPECT_EQ(f.grdDossiers->item(1, 0)->text(), QStringLiteral(".."));   // shown as the file holds it
+    EXPECT_EQ(f.grdDossiers->item(2, 0)->text(), QStringLiteral("X/"));
+    for (int row = 1; row <= 7; ++row) {
+        f.grdDossiers->selectRow(row);
+        clickButton(&f, QStringLiteral("btnOk"));
+        EXPECT_NE(f.result(), QDialog::Accepted) << row;
+        EXPECT_TRUE(f.DossierCode.isEmpty()) << row;
+    }
+    ASSERT_EQ(box.calls.size(), 7u);
+    EXPECT_TRUE(box.calls[0].text.startsWith(QStringLiteral("Le code de ce dossier (« .. ») n'est pas valide")))
+        << box.calls[0].text.toStdString();
+    // A well-formed record of the same file can be chosen.
+    f.SelectCode(QStringLiteral("D09"));
+    clickButton(&f, QStringLiteral("btnOk"));
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_EQ(f.DossierCode, QStringLiteral("D09"));
+    EXPECT_EQ(f.DossierName, QStringLiteral("MAGASIN"));
+    EXPECT_EQ(box.calls.size(), 7u);
+}
+
 TEST_F(DossierListFile, PickerShowsTheFileThenTheDefaults) {
     QList<DossierEntry> ten;
     for (int n = 1; n <= 10; ++n) ten << DossierEntry{DefaultDossierEntry(n).Code, QStringLiteral("Société %1").arg(n)};
