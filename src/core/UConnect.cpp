@@ -449,7 +449,10 @@ void TfrmConnect::btnOkClick() {
         return;  // the dialog stays open
     }
     ShowTimedInformation(QStringLiteral("Vous êtes connecté à la base de données : ") + t.databaseName, 2000);
-    LoadCompanyIdentity(DM()->NARDEX);
+    // The program is on the new database now: whatever the company row says,
+    // the dialog closes so that the session start (login, rights, company
+    // identity) follows.
+    RunAction([] { LoadCompanyIdentity(DM()->NARDEX); });
     accept();
 }
 

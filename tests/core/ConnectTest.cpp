@@ -199,6 +199,42 @@ TEST_F(ConnectDialog, OkThatFailsKeepsTheContextAndTheOldConnection) {
     EXPECT_EQ(QFileInfo(target).size(), 8192);
 }
 
+TEST_F(ConnectDialog, OkWhoseCompanyRowCannotBeReadStillClosesForTheSession) {
+    // A dossier whose company row fails when it is read (a computed column
+    // that divides by zero): the opening itself succeeds.
+    const QString target = dossierDb(QStringLiteral("D05"), year);
+    placeDatabase(target);
+    {
+        fb::Connection c;
+        c.Open(target, WC().DbUser, WC().DbPassword);
+        exec(c, QStringLiteral("ALTER TABLE FDOS ADD PANNE COMPUTED BY (1/0)"));
+        c.Close();
+    }
+    MsgBoxScript box;
+    bool accepted = false;
+    ModalScript modal({[&](QDialog* d) {
+        auto* f = qobject_cast<TfrmConnect*>(d);
+        choose(f->cmbDossier, QStringLiteral("D05"));
+        clickButton(f, QStringLiteral("btnTest"));
+        EXPECT_TRUE(f->btnOk->isEnabled());
+        clickButton(f, QStringLiteral("btnOk"));
+        accepted = f->result() == QDialog::Accepted;
+        if (!accepted) f->reject();
+        return f->result();
+    }});
+    ConnectionMenuClick(nullptr);
+
+    EXPECT_TRUE(accepted);
+    ASSERT_EQ(box.calls.size(), 2u) << box.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(box.calls[0].text, kTestOk);
+    EXPECT_FALSE(box.calls[1].text.isEmpty());   // the engine's error, shown
+    ASSERT_TRUE(dm->NARDEX.IsOpen());
+    EXPECT_EQ(dm->NARDEX.Database(), target);
+    EXPECT_EQ(WC().DossierCode, QStringLiteral("D05"));
+    EXPECT_TRUE(WC().DbConnected);
+    EXPECT_EQ(sessionCalls, 1);   // the login follows the opening
+}
+
 // ---------------------------------------------------------------- dossier switch
 
 class DossierSwitch : public ProgramFolderTest {};
