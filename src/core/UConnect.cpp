@@ -150,6 +150,15 @@ void ShowTimedInformation(const QString& text, int ms) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+QString NoLongerConnectedMessage() {
+    return QStringLiteral("La base de données précédente n'a pas pu être rouverte : le programme n'est plus connecté "
+                          "à aucune base de données.\rUtilisez « Connexion » pour en choisir une.");
+}
+
+void MenusAfterFailedChange() {
+    if (!WC().DbConnected && MainHooks().SetMenusForConnection) MainHooks().SetMenusForConnection();
+}
+
 QString ConnectFailureMessage(const QString& databaseName, const QString& error) {
     QString text = QStringLiteral("Impossible de se connecter à la base de données :\rBase de données : ") + databaseName;
     if (!error.trimmed().isEmpty()) text += QStringLiteral("\r") + error.trimmed();
@@ -183,7 +192,9 @@ bool SwitchDossier(const QString& code, const QString& name) {
 
     QString error;
     if (!ReopenOrRestore(previous, &error)) {
-        InfoBox(ConnectFailureMessage(target, error));
+        QString text = ConnectFailureMessage(target, error);
+        if (!WC().DbConnected) text += QStringLiteral("\r\r") + NoLongerConnectedMessage();
+        InfoBox(text);
         return false;
     }
     try {
@@ -205,8 +216,12 @@ void SelectDossierClick(QWidget* owner) {
         name = f.DossierName;
     }
     if (chosen && !code.isEmpty() && code != WC().DossierCode) {
-        if (SwitchDossier(code, name) && MainHooks().SetMenusForConnection)
-            MainHooks().SetMenusForConnection();
+        if (SwitchDossier(code, name)) {
+            if (MainHooks().SetMenusForConnection) MainHooks().SetMenusForConnection();
+        } else {
+            // Neither the new dossier nor the old one: the reduced menu.
+            MenusAfterFailedChange();
+        }
     }
     refreshStatus();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -316,6 +316,25 @@ TEST_F(DossierSwitch, PickingTheCurrentDossierDoesNotReconnect) {
     dm->NARDEX.Rollback();
 }
 
+TEST_F(DossierSwitch, ThatFailsWhenTheOldDatabaseCannotBeReopenedEitherGivesTheReducedMenu) {
+    const QString target = dossierDb(QStringLiteral("D03"), year);
+    placeBrokenDatabase(target);
+    spoilFirstDatabase();
+    if (HasFatalFailure()) return;
+    MsgBoxScript box;
+    ModalScript modal({pickDossier(QStringLiteral("D03"))});
+    SelectDossierClick(nullptr);
+
+    ASSERT_EQ(box.calls.size(), 1u);
+    EXPECT_TRUE(box.calls[0].text.startsWith(failure(target))) << box.calls[0].text.toStdString();
+    EXPECT_TRUE(box.calls[0].text.endsWith(NoLongerConnectedMessage())) << box.calls[0].text.toStdString();
+    EXPECT_FALSE(dm->NARDEX.IsOpen());
+    EXPECT_FALSE(WC().DbConnected);
+    EXPECT_EQ(WC().DossierCode, QStringLiteral("D01"));   // the context is the one it was on
+    EXPECT_EQ(WC().DatabaseName, firstDatabase);
+    EXPECT_EQ(menusCalls, 1);   // the main window shows what is left without a database
+}
+
 TEST_F(DossierSwitch, ACodeThatCannotNameAFolderIsNeverUsed) {
     ASSERT_TRUE(WriteDossierList({{QStringLiteral("D01"), QStringLiteral("SIEGE")},
                                   {QStringLiteral(".."), QStringLiteral("REMONTE")},
