@@ -20,7 +20,6 @@ set -euo pipefail
 
 FB_SERVER=${FB_SERVER_BIN:-/usr/sbin/firebird}
 ISQL=${FB_ISQL_BIN:-isql-fb}
-SYSTEM_SECDB=/var/lib/firebird/3.0/system/security3.fdb
 SECURITY_SQL=/usr/share/firebird/3.0/security.sql
 
 fb_root() {  # the installation's root folder (Debian: /usr/lib/<arch>/firebird/3.0)
@@ -46,18 +45,16 @@ server_pid() {  # the pid recorded in DIR, when that process still runs
 
 make_security_db() {  # make_security_db DIR
     local dir=$1
-    if [ -r "$SYSTEM_SECDB" ]; then
-        cp "$SYSTEM_SECDB" "$dir/security3.fdb"
-    else
-        # Not readable by this user: build one the way the package does.
-        [ -r "$SECURITY_SQL" ] || die "ni $SYSTEM_SECDB ni $SECURITY_SQL : le paquet firebird3.0-server est-il installé ?"
-        printf "CREATE DATABASE '%s';\n" "$dir/security3.fdb" \
-            | FIREBIRD="$dir" FIREBIRD_LOCK="$dir/lock" ISC_USER=SYSDBA "$ISQL" -q >>"$dir/setup.log" 2>&1 \
-            || die "création de la base de sécurité impossible (voir $dir/setup.log)"
-        FIREBIRD="$dir" FIREBIRD_LOCK="$dir/lock" ISC_USER=SYSDBA \
-            "$ISQL" -q -i "$SECURITY_SQL" "$dir/security3.fdb" >>"$dir/setup.log" 2>&1 \
-            || die "initialisation de la base de sécurité impossible (voir $dir/setup.log)"
-    fi
+    # Built from the package's script, the way the package builds its own: the
+    # system's security database is never read, a running service may be
+    # writing it.
+    [ -r "$SECURITY_SQL" ] || die "$SECURITY_SQL absent : le paquet firebird3.0-server est-il installé ?"
+    printf "CREATE DATABASE '%s';\n" "$dir/security3.fdb" \
+        | FIREBIRD="$dir" FIREBIRD_LOCK="$dir/lock" ISC_USER=SYSDBA "$ISQL" -q >>"$dir/setup.log" 2>&1 \
+        || die "création de la base de sécurité impossible (voir $dir/setup.log)"
+    FIREBIRD="$dir" FIREBIRD_LOCK="$dir/lock" ISC_USER=SYSDBA \
+        "$ISQL" -q -i "$SECURITY_SQL" "$dir/security3.fdb" >>"$dir/setup.log" 2>&1 \
+        || die "initialisation de la base de sécurité impossible (voir $dir/setup.log)"
     chmod 0600 "$dir/security3.fdb"
 }
 

@@ -150,6 +150,15 @@ void ShowTimedInformation(const QString& text, int ms) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+QString NoLongerConnectedMessage() {
+    return QStringLiteral("La base de données précédente n'a pas pu être rouverte : le programme n'est plus connecté "
+                          "à aucune base de données.\rUtilisez « Connexion » pour en choisir une.");
+}
+
+void MenusAfterFailedChange() {
+    if (!WC().DbConnected && MainHooks().SetMenusForConnection) MainHooks().SetMenusForConnection();
+}
+
 QString ConnectFailureMessage(const QString& databaseName, const QString& error) {
     QString text = QStringLiteral("Impossible de se connecter à la base de données :\rBase de données : ") + databaseName;
     if (!error.trimmed().isEmpty()) text += QStringLiteral("\r") + error.trimmed();
@@ -161,6 +170,11 @@ QString ConnectFailureMessage(const QString& databaseName, const QString& error)
 bool SwitchDossier(const QString& code, const QString& name) {
     WorkingContext& wc = WC();
     const ConnectionContext previous = ConnectionContext::Capture();
+    // The code names a folder and a file: only a well-formed one is taken.
+    if (!IsUsableDossierCode(code)) {
+        InfoBox(UnusableDossierCodeMessage(code));
+        return false;
+    }
 
     const QString settingsDir = wc.AppDir + code + QLatin1Char('/');
     if (!QFileInfo(settingsDir).isDir() && !QDir().mkpath(settingsDir)) {
@@ -178,7 +192,9 @@ bool SwitchDossier(const QString& code, const QString& name) {
 
     QString error;
     if (!ReopenOrRestore(previous, &error)) {
-        InfoBox(ConnectFailureMessage(target, error));
+        QString text = ConnectFailureMessage(target, error);
+        if (!WC().DbConnected) text += QStringLiteral("\r\r") + NoLongerConnectedMessage();
+        InfoBox(text);
         return false;
     }
     try {
@@ -200,8 +216,12 @@ void SelectDossierClick(QWidget* owner) {
         name = f.DossierName;
     }
     if (chosen && !code.isEmpty() && code != WC().DossierCode) {
-        if (SwitchDossier(code, name) && MainHooks().SetMenusForConnection)
-            MainHooks().SetMenusForConnection();
+        if (SwitchDossier(code, name)) {
+            if (MainHooks().SetMenusForConnection) MainHooks().SetMenusForConnection();
+        } else {
+            // Neither the new dossier nor the old one: the reduced menu.
+            MenusAfterFailedChange();
+        }
     }
     refreshStatus();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -444,7 +464,10 @@ void TfrmConnect::btnOkClick() {
         return;  // the dialog stays open
     }
     ShowTimedInformation(QStringLiteral("Vous êtes connecté à la base de données : ") + t.databaseName, 2000);
-    LoadCompanyIdentity(DM()->NARDEX);
+    // The program is on the new database now: whatever the company row says,
+    // the dialog closes so that the session start (login, rights, company
+    // identity) follows.
+    RunAction([] { LoadCompanyIdentity(DM()->NARDEX); });
     accept();
 }
 

@@ -58,6 +58,14 @@ void ShowTimedInformation(const QString& text, int ms);
 // with the engine's message on a line of its own when there is one.
 QString ConnectFailureMessage(const QString& databaseName, const QString& error = QString());
 
+// Said when a failed change could not put the program back on its database
+// either: the program is no longer connected.
+QString NoLongerConnectedMessage();
+
+// After a failed change of database: when the previous database could not be
+// opened again, the main window gets its reduced menu.
+void MenusAfterFailedChange();
+
 // The dossier switch: the program moves to another dossier of the same data
 // folder, server and year. Returns true when the new dossier's database is open;
 // otherwise the program stays on the dossier it was on and the reason was shown.

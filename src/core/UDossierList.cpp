@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include "core/UMsgBox.h"
 #include "core/UStartup.h"
 #include "core/WorkingContext.h"
 #include "platform/Win1252.h"
@@ -83,17 +84,36 @@ bool WriteDossierList(const QList<DossierEntry>& entries, const QString& fileNam
     return f.commit();
 }
 
+bool IsUsableDossierCode(const QString& code) {
+    // Used as a folder and a file name: "D" and two digits, 01 to 99, nothing else.
+    if (code.size() != 3 || code.at(0) != QLatin1Char('D')) return false;
+    for (int i = 1; i < 3; ++i)
+        if (code.at(i) < QLatin1Char('0') || code.at(i) > QLatin1Char('9')) return false;
+    return IsValidDossierCode(code) && code.mid(1, 2).toInt() >= 1;
+}
+
+QString UnusableDossierCodeMessage(const QString& code) {
+    return QStringLiteral("Le code de ce dossier (« ") + code +
+           QStringLiteral(" ») n'est pas valide : il ne peut pas être choisi.\r"
+                          "Un code de dossier est « D » suivi d'un numéro de 01 à 99 (ex : D01). "
+                          "Corrigez la liste des dossiers (") +
+           DossierListFileName() + QStringLiteral(").");
+}
+
 bool EnsureDossierList(const QString& fileName) {
     if (QFileInfo::exists(fileName)) return true;
     return WriteDossierList(DefaultDossierList(), fileName);
 }
 
 bool RewriteDossierList(const QString& dossierCode, const QString& name, const QString& fileName) {
-    if (!QFileInfo::exists(fileName)) return WriteDossierList(DefaultDossierList(), fileName);
-    const auto read = ReadDossierList(fileName);
-    if (!read) return false;  // never replace a list we could not read
-    QList<DossierEntry> list = *read;
-    // Every dossier keeps its record; the numbers the file lacks get their defaults.
+    QList<DossierEntry> list;
+    if (QFileInfo::exists(fileName)) {
+        const auto read = ReadDossierList(fileName);
+        if (!read) return false;  // never replace a list we could not read
+        list = *read;
+    }
+    // Every dossier keeps its record; the numbers the file lacks (all of them
+    // when it is new) get their defaults.
     for (int n = int(list.size()) + 1; n <= MaxDossierCount; ++n) list << DefaultDossierEntry(n);
     const QString code = dossierCode.trimmed();
     for (DossierEntry& e : list)
@@ -163,6 +183,13 @@ void TfrmSelectDossier::FormShow() {
             code->setBackground(evenRows);
             name->setBackground(evenRows);
         }
+        if (!IsUsableDossierCode(e.Code.trimmed())) {
+            // Shown as the file holds it, but it cannot be chosen.
+            for (QTableWidgetItem* item : {code, name}) {
+                item->setForeground(QColor(0x80, 0x80, 0x80));
+                item->setToolTip(UnusableDossierCodeMessage(e.Code.trimmed()));
+            }
+        }
         grdDossiers->setItem(row, 0, code);
         grdDossiers->setItem(row, 1, name);
     }
@@ -181,7 +208,12 @@ void TfrmSelectDossier::SelectCode(const QString& code) {
 void TfrmSelectDossier::btnOkClick() {
     const int row = grdDossiers->currentRow();
     if (row < 0) return;
-    DossierCode = grdDossiers->item(row, 0)->text();
+    const QString code = grdDossiers->item(row, 0)->text().trimmed();
+    if (!IsUsableDossierCode(code)) {
+        InfoBox(UnusableDossierCodeMessage(code));
+        return;
+    }
+    DossierCode = code;
     DossierName = grdDossiers->item(row, 1)->data(Qt::UserRole).toString();
     accept();
 }

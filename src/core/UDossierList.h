@@ -49,8 +49,15 @@ bool WriteDossierList(const QList<DossierEntry>& entries, const QString& fileNam
 // True when the file exists afterwards.
 bool EnsureDossierList(const QString& fileName = DossierListFileName());
 
+// A code that can name a dossier's folder and files: "D" and a number 01 to 99
+// written with two digits ("D07"). The list file may hold anything else: such a
+// record is shown but cannot be chosen.
+bool IsUsableDossierCode(const QString& code);
+// Why a record with that code cannot be chosen.
+QString UnusableDossierCodeMessage(const QString& code);
+
 // The company window's rewrite after an edit: when the file is missing it is
-// created with the default records; otherwise every record it holds is kept,
+// created with the default records, the dossier's one carrying the name; otherwise every record it holds is kept,
 // missing numbers up to 99 are completed with their defaults, and the entry
 // whose trimmed code is dossierCode takes the name (cut to 20 characters).
 bool RewriteDossierList(const QString& dossierCode, const QString& name,
@@ -58,7 +65,8 @@ bool RewriteDossierList(const QString& dossierCode, const QString& name,
 
 // The dossier picker ("Sélectionner un dossier"): one row per dossier number up
 // to 99, from the list file, with the defaults where the file has no record.
-// OK (or a double click on a row) sets DossierCode and DossierName.
+// OK (or a double click on a row) sets DossierCode (trimmed) and DossierName;
+// a row whose code is not usable is refused with a message.
 class TfrmSelectDossier : public QDialog {
     Q_OBJECT
 public:

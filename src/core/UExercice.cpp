@@ -173,9 +173,11 @@ void TfrmChangeYear::ChangeYear() {
     if (!ReopenOrRestore(previous, &error)) {
         // A server never creates a year; a local one that could not be created
         // or opened is not taken either.
-        QString text = QStringLiteral("Impossible de changer l'exercice ! Il n'est, peut être, pas initialisé.\r"
-                                      "Vous êtes remis sur l'exercice ") +
-                       QString::number(wc.ExerciseYear);
+        QString text = QStringLiteral("Impossible de changer l'exercice ! Il n'est, peut être, pas initialisé.\r");
+        if (wc.DbConnected)
+            text += QStringLiteral("Vous êtes remis sur l'exercice ") + QString::number(wc.ExerciseYear);
+        else
+            text += NoLongerConnectedMessage();
         if (!error.trimmed().isEmpty()) text += QStringLiteral("\r") + error.trimmed();
         InfoBox(text);
         return;
@@ -200,6 +202,8 @@ void ChangeYearMenuClick(QWidget* owner) {
         }
         // The schema was upgraded by the opening; the company row is the new year's.
         RunAction([] { LoadCompanyIdentity(DM()->NARDEX); });
+    } else {
+        MenusAfterFailedChange();
     }
     if (MainHooks().RefreshStatus) MainHooks().RefreshStatus();
 }

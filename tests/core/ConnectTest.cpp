@@ -199,6 +199,42 @@ TEST_F(ConnectDialog, OkThatFailsKeepsTheContextAndTheOldConnection) {
     EXPECT_EQ(QFileInfo(target).size(), 8192);
 }
 
+TEST_F(ConnectDialog, OkWhoseCompanyRowCannotBeReadStillClosesForTheSession) {
+    // A dossier whose company row fails when it is read (a computed column
+    // that divides by zero): the opening itself succeeds.
+    const QString target = dossierDb(QStringLiteral("D05"), year);
+    placeDatabase(target);
+    {
+        fb::Connection c;
+        c.Open(target, WC().DbUser, WC().DbPassword);
+        exec(c, QStringLiteral("ALTER TABLE FDOS ADD PANNE COMPUTED BY (1/0)"));
+        c.Close();
+    }
+    MsgBoxScript box;
+    bool accepted = false;
+    ModalScript modal({[&](QDialog* d) {
+        auto* f = qobject_cast<TfrmConnect*>(d);
+        choose(f->cmbDossier, QStringLiteral("D05"));
+        clickButton(f, QStringLiteral("btnTest"));
+        EXPECT_TRUE(f->btnOk->isEnabled());
+        clickButton(f, QStringLiteral("btnOk"));
+        accepted = f->result() == QDialog::Accepted;
+        if (!accepted) f->reject();
+        return f->result();
+    }});
+    ConnectionMenuClick(nullptr);
+
+    EXPECT_TRUE(accepted);
+    ASSERT_EQ(box.calls.size(), 2u) << box.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(box.calls[0].text, kTestOk);
+    EXPECT_FALSE(box.calls[1].text.isEmpty());   // the engine's error, shown
+    ASSERT_TRUE(dm->NARDEX.IsOpen());
+    EXPECT_EQ(dm->NARDEX.Database(), target);
+    EXPECT_EQ(WC().DossierCode, QStringLiteral("D05"));
+    EXPECT_TRUE(WC().DbConnected);
+    EXPECT_EQ(sessionCalls, 1);   // the login follows the opening
+}
+
 // ---------------------------------------------------------------- dossier switch
 
 class DossierSwitch : public ProgramFolderTest {};
@@ -278,4 +314,49 @@ TEST_F(DossierSwitch, PickingTheCurrentDossierDoesNotReconnect) {
     EXPECT_EQ(menusCalls, 0);
     EXPECT_TRUE(box.calls.empty());
     dm->NARDEX.Rollback();
+}
+
+TEST_F(DossierSwitch, ThatFailsWhenTheOldDatabaseCannotBeReopenedEitherGivesTheReducedMenu) {
+    const QString target = dossierDb(QStringLiteral("D03"), year);
+    placeBrokenDatabase(target);
+    spoilFirstDatabase();
+    if (HasFatalFailure()) return;
+    MsgBoxScript box;
+    ModalScript modal({pickDossier(QStringLiteral("D03"))});
+    SelectDossierClick(nullptr);
+
+    ASSERT_EQ(box.calls.size(), 1u);
+    EXPECT_TRUE(box.calls[0].text.startsWith(failure(target))) << box.calls[0].text.toStdString();
+    EXPECT_TRUE(box.calls[0].text.endsWith(NoLongerConnectedMessage())) << box.calls[0].text.toStdString();
+    EXPECT_FALSE(dm->NARDEX.IsOpen());
+    EXPECT_FALSE(WC().DbConnected);
+    EXPECT_EQ(WC().DossierCode, QStringLiteral("D01"));   // the context is the one it was on
+    EXPECT_EQ(WC().DatabaseName, firstDatabase);
+    EXPECT_EQ(menusCalls, 1);   // the main window shows what is left without a database
+}
+
+TEST_F(DossierSwitch, ACodeThatCannotNameAFolderIsNeverUsed) {
+    ASSERT_TRUE(WriteDossierList({{QStringLiteral("D01"), QStringLiteral("SIEGE")},
+                                  {QStringLiteral(".."), QStringLiteral("REMONTE")},
+                                  {QStringLiteral("X/"), QStringLiteral("BARRE")}}));
+    MsgBoxScript box;
+    ModalScript modal({pickDossier(QStringLiteral("..")), pickDossier(QStringLiteral("X/"))});
+    SelectDossierClick(nullptr);
+    SelectDossierClick(nullptr);
+    // Called directly, the switch refuses it as well.
+    EXPECT_FALSE(SwitchDossier(QStringLiteral(".."), QStringLiteral("REMONTE")));
+    EXPECT_FALSE(SwitchDossier(QStringLiteral("X/"), QStringLiteral("BARRE")));
+
+    ASSERT_EQ(box.calls.size(), 4u);
+    EXPECT_EQ(box.calls[0].text, UnusableDossierCodeMessage(QStringLiteral("..")));
+    EXPECT_EQ(box.calls[1].text, UnusableDossierCodeMessage(QStringLiteral("X/")));
+    EXPECT_EQ(box.calls[2].text, UnusableDossierCodeMessage(QStringLiteral("..")));
+    EXPECT_EQ(WC().DossierCode, QStringLiteral("D01"));
+    EXPECT_EQ(dm->NARDEX.Database(), firstDatabase);
+    EXPECT_EQ(menusCalls, 0);
+    // Nothing was made out of those codes.
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("X")));
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("../_NARDEX_") + QString::number(year) + QStringLiteral(".FDB")));
+    EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("D01"), QStringLiteral("Nardex.dos")}));
 }

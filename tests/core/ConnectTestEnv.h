@@ -103,6 +103,15 @@ protected:
         MainHooks() = hooksSaved;
         WC() = saved;
     }
+    // The database the program is on can no longer be opened: its file moves
+    // away (the live attachment keeps it) and something that is no database
+    // takes its place.
+    void spoilFirstDatabase() {
+        const QString moved = firstDatabase + QStringLiteral(".moved");
+        QFile::remove(moved);
+        ASSERT_TRUE(QFile::rename(firstDatabase, moved));
+        placeBrokenDatabase(firstDatabase);
+    }
     QString dossierDb(const QString& code, int y) const {
         return home + code + QLatin1Char('/') + DossierDatabaseFileName(code, y);
     }

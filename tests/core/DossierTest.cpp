@@ -133,10 +133,45 @@ TEST_F(DossierListFile, RewriteOfAShortListCompletesItWithTheDefaults) {
     EXPECT_EQ(read->at(1).Name, QStringLiteral("MAGASIN CENTRAL"));
     EXPECT_EQ(read->at(2).Name, QStringLiteral("DEPOT"));
     EXPECT_EQ(read->at(3), DefaultDossierEntry(4));
-    // A missing file is created with the defaults (the new name comes with the next edit).
+    // A missing file is created with the defaults, the dossier's record already named.
     QFile::remove(file);
     ASSERT_TRUE(RewriteDossierList(QStringLiteral("D02"), QStringLiteral("X")));
-    EXPECT_EQ(*ReadDossierList(), DefaultDossierList());
+    QList<DossierEntry> expected = DefaultDossierList();
+    expected[1].Name = QStringLiteral("X");
+    EXPECT_EQ(*ReadDossierList(), expected);
+}
+
+TEST_F(DossierListFile, CodesThatCannotNameAFolderAreShownButCannotBeChosen) {
+    // A crafted list: codes that would lead out of the program folder or name
+    // something other than a dossier.
+    ASSERT_TRUE(WriteDossierList(entries({{"D01", "SIEGE"}, {"..", "REMONTE"}, {"X/", "BARRE"},
+                                          {"D/.", "POINT"}, {"E04", "AUTRE LETTRE"}, {"D00", "ZERO"},
+                                          {"D.5", "DECIMAL"}, {"D 8", "BLANC"}, {"D09", "MAGASIN"}})));
+    for (const char* bad : {"..", "X/", "D/.", "E04", "D00", "D.5", "D 8", "", "D1", "D100", "d01"})
+        EXPECT_FALSE(IsUsableDossierCode(QString::fromUtf8(bad))) << bad;
+    for (const char* good : {"D01", "D09", "D10", "D99"}) EXPECT_TRUE(IsUsableDossierCode(QString::fromUtf8(good))) << good;
+
+    MsgBoxScript box;
+    TfrmSelectDossier f;
+    ASSERT_TRUE(f.ListRead);
+    EXPECT_EQ(f.grdDossiers->item(1, 0)->text(), QStringLiteral(".."));   // shown as the file holds it
+    EXPECT_EQ(f.grdDossiers->item(2, 0)->text(), QStringLiteral("X/"));
+    for (int row = 1; row <= 7; ++row) {
+        f.grdDossiers->selectRow(row);
+        clickButton(&f, QStringLiteral("btnOk"));
+        EXPECT_NE(f.result(), QDialog::Accepted) << row;
+        EXPECT_TRUE(f.DossierCode.isEmpty()) << row;
+    }
+    ASSERT_EQ(box.calls.size(), 7u);
+    EXPECT_TRUE(box.calls[0].text.startsWith(QStringLiteral("Le code de ce dossier (« .. ») n'est pas valide")))
+        << box.calls[0].text.toStdString();
+    // A well-formed record of the same file can be chosen.
+    f.SelectCode(QStringLiteral("D09"));
+    clickButton(&f, QStringLiteral("btnOk"));
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_EQ(f.DossierCode, QStringLiteral("D09"));
+    EXPECT_EQ(f.DossierName, QStringLiteral("MAGASIN"));
+    EXPECT_EQ(box.calls.size(), 7u);
 }
 
 TEST_F(DossierListFile, PickerShowsTheFileThenTheDefaults) {
@@ -249,6 +284,21 @@ TEST_F(CompanyWindow, SavesEveryFieldInOneStepAndFollowsTheName) {
     ASSERT_TRUE(list && list->size() == 99);
     EXPECT_EQ(list->at(6).Name, QStringLiteral("ÉTABLISSEMENTS BENAL"));
     EXPECT_EQ(list->at(7), DefaultDossierEntry(8));
+    f.reject();
+}
+
+TEST_F(CompanyWindow, SaveWithoutTheListFileCreatesItWithTheName) {
+    ASSERT_TRUE(QFile::remove(DossierListFileName()));
+    MsgBoxScript box;
+    TfrmDossier f;
+    clickButton(&f, QStringLiteral("btnModifier"));
+    typeInto(&f, QStringLiteral("edNom"), QStringLiteral("SARL TASSILI"));
+    clickButton(&f, QStringLiteral("btnValider"));
+    EXPECT_TRUE(box.calls.empty()) << box.texts().join(QLatin1Char('|')).toStdString();
+    const auto list = ReadDossierList();
+    ASSERT_TRUE(list && list->size() == 99);
+    EXPECT_EQ(list->at(6), (DossierEntry{QStringLiteral("D07"), QStringLiteral("SARL TASSILI")}));
+    for (int i : {0, 5, 7, 98}) EXPECT_EQ(list->at(i), DefaultDossierEntry(i + 1)) << i;
     f.reject();
 }
 

@@ -117,7 +117,33 @@ TEST_F(YearChange, ThatFailsLeavesTheSessionOnItsYear) {
     // Back on its year with the whole per-connection setup and its log-on again.
     EXPECT_EQ(openLogOns(dm->NARDEX, 4), 1);
     EXPECT_EQ(loginCalls, 0);
+    EXPECT_EQ(menusCalls, 0);
     EXPECT_EQ(QFileInfo(broken).size(), 8192);
+}
+
+TEST_F(YearChange, ThatFailsWhenItsYearCannotBeReopenedEitherSaysSoAndGivesTheReducedMenu) {
+    const QString broken = dossierDb(QStringLiteral("D01"), year - 1);
+    placeBrokenDatabase(broken);
+    WC().CurrentUserId = 4;
+    dm->LogOn(4);
+    spoilFirstDatabase();
+    if (HasFatalFailure()) return;
+    MsgBoxScript box;
+    ModalScript modal({pickYear(year - 1)});
+    ChangeYearMenuClick(nullptr);
+
+    ASSERT_EQ(box.calls.size(), 1u);
+    const QString& said = box.calls[0].text;
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Impossible de changer l'exercice ! Il n'est, peut être, pas initialisé.\r") +
+                                NoLongerConnectedMessage()))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("remis sur l'exercice"))) << said.toStdString();
+    EXPECT_FALSE(dm->NARDEX.IsOpen());
+    EXPECT_FALSE(WC().DbConnected);
+    EXPECT_EQ(WC().ExerciseYear, year);
+    EXPECT_EQ(menusCalls, 1);
+    EXPECT_EQ(loginCalls, 0);
+    EXPECT_EQ(endCalls, 0);
 }
 
 TEST_F(YearChange, ToAnExistingYearRecordsTheLogOnThere) {
