@@ -64,6 +64,35 @@ TEST(FormatAmount, LeavesTheProcessFormatsAlone) {
     EXPECT_EQ(ProcessFormats().DecimalSeparator, QLatin1Char('.'));
 }
 
+TEST(FormatCurrency, RoundsToTheCurrencyDecimalsAndGroupsDigits) {
+    SettingsGuard guard;
+    SetLocaleFormats();
+    WC().AmountDecimals = 4;   // the dossier's decimals play no part
+    struct Case {
+        int decimals;
+        const char* amount;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {2, "100.125", "100.13"},           // rounded, not cut
+        {2, "1234567.5", "1 234 567.50"},
+        {2, "-1234.565", "-1 234.57"},      // half away from zero
+        {2, "-0.004", "0.00"},              // rounded to nothing: no sign
+        {2, "0", "0.00"},
+        {2, "999.995", "1 000.00"},
+        {2, "123456", "123 456.00"},
+        {0, "1234.5", "1 235"},
+        {3, "12.3456", "12.346"},
+        {4, "-1000000.0001", "-1 000 000.0001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount);
+        ProcessFormats().CurrencyDecimals = c.decimals;
+        EXPECT_EQ(FormatCurrency(M(c.amount)), QString::fromUtf8(c.expected));
+    }
+    SetLocaleFormats();
+}
+
 TEST(AmountInWords, WritesFrenchWords) {
     struct Case {
         const char* amount;
