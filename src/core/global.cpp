@@ -1,6 +1,7 @@
 // The program's free helper routines.
 #include "core/global.h"
 #include "core/UMsgBox.h"
+#include "core/UStartup.h"
 #include "core/WorkingContext.h"
 #include "platform/Calculator.h"
 #include "platform/IniFile.h"
@@ -521,5 +522,5 @@ void SetPanelEditable(QWidget* panel, bool editable) {
 
 void RunCalculator() {
     QString error;
-    if (!StartCalculator(WC().AppDir + QStringLiteral("NARDEX.INI"), &error)) MsgBox(error, mtError, mbOK);
+    if (!StartCalculator(ProgramIniFile(), &error)) MsgBox(error, mtError, mbOK);
 }

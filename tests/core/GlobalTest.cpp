@@ -1,3 +1,7 @@
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
 #include <gtest/gtest.h>
 #include "core/global.h"
 #include "core/WorkingContext.h"
@@ -91,6 +95,48 @@ TEST(FormatCurrency, RoundsToTheCurrencyDecimalsAndGroupsDigits) {
         EXPECT_EQ(FormatCurrency(M(c.amount)), QString::fromUtf8(c.expected));
     }
     SetLocaleFormats();
+}
+
+// The calculator setting is read from the program's settings file even when its
+// name is spelled in lower case.
+TEST(RunCalculator, ReadsTheProgramSettingsFileAsStartUpFindsIt) {
+    SettingsGuard guard;
+    WC().AppDir = testHome();
+    const QString upper = testHome() + QStringLiteral("NARDEX.INI");
+    const QString lower = testHome() + QStringLiteral("nardex.ini");
+    const QString saved = testHome() + QStringLiteral("NARDEX.INI.saved");
+    QFile::remove(saved);
+    if (QFile::exists(upper)) {
+        ASSERT_TRUE(QFile::rename(upper, saved));
+    }
+    const QString marker = testHome() + QStringLiteral("calculator-started");
+    const QString script = testHome() + QStringLiteral("calculator.sh");
+    QFile::remove(marker);
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\ntouch \"" + QFile::encodeName(marker) + "\"\n");
+    }
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    {
+        QFile f(lower);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[INSTALLATION]\r\nCALCULATOR=" + QFile::encodeName(script) + "\r\n");
+    }
+
+    MsgBoxScript box;
+    RunCalculator();
+    EXPECT_TRUE(box.calls.empty());
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(marker) && t.elapsed() < 10000) QThread::msleep(20);
+    EXPECT_TRUE(QFile::exists(marker));
+    EXPECT_FALSE(QFile::exists(upper));
+
+    QFile::remove(lower);
+    QFile::remove(script);
+    QFile::remove(marker);
+    if (QFile::exists(saved)) QFile::rename(saved, upper);
 }
 
 TEST(AmountInWords, WritesFrenchWords) {
