@@ -51,6 +51,13 @@ void makeOwnerOnly(const QString& fileName) {
     if (p & others) QFile::setPermissions(fileName, kOwnerOnly);
 }
 
+void useLocalDossierFolder() {
+    WorkingContext& wc = WC();
+    wc.DataPath = wc.AppDir;
+    wc.DossierDataDir = wc.DossierSettingsDir;
+    wc.DatabaseName = wc.DossierSettingsDir + wc.DatabaseFileName;
+}
+
 }  // namespace
 
 QString ProgramDir() {
@@ -121,7 +128,7 @@ void LoadInstallationSettings(IniFile& ini) {
     wc.DbPassword = ini.ReadString(kInstall, QStringLiteral("DB_PASSWORD"), QStringLiteral("brawnvest"));
 }
 
-void ApplyDatabasePathRule() {
+bool ApplyDatabasePathRule() {
     WorkingContext& wc = WC();
     wc.DatabaseFileName = DossierDatabaseFileName(wc.DossierCode, wc.ExerciseYear);
     wc.DossierSettingsDir = wc.AppDir + wc.DossierCode + QLatin1Char('/');
@@ -132,17 +139,18 @@ void ApplyDatabasePathRule() {
         if (!wc.ServerAddress.isEmpty()) {
             // The path is the server's: nothing to check on this workstation.
             wc.DatabaseName = wc.ServerAddress + QLatin1Char(':') + wc.DossierDataDir + wc.DatabaseFileName;
-            return;
+            return false;
         }
         if (topLevelRootExists(wc.DossierDataDir)) {
             wc.DatabaseName = wc.DossierDataDir + wc.DatabaseFileName;
-            return;
+            return false;
         }
         // The data folder's root is missing here: use the local dossier folder.
+        useLocalDossierFolder();
+        return true;
     }
-    wc.DataPath = wc.AppDir;
-    wc.DossierDataDir = wc.DossierSettingsDir;
-    wc.DatabaseName = wc.DossierSettingsDir + wc.DatabaseFileName;
+    useLocalDossierFolder();
+    return false;
 }
 
 QString FirebirdRootDirectory() {
@@ -194,6 +202,7 @@ StartupResult LoadWorkingContext() {
 
     // [PARAM] of the program NARDEX.INI.
     wc.DataPath = StoredPath(ini.ReadString(kParam, QStringLiteral("DB_WORKDIR")));
+    wc.ConfiguredDataPath = wc.DataPath;
     wc.ServerAddress = ini.ReadString(kParam, QStringLiteral("IP_ADR")).trimmed();
     wc.DatabaseName = StoredPath(ini.ReadString(kParam, QStringLiteral("DB_PATH")));
     wc.DossierCode = ini.ReadString(kParam, QStringLiteral("CD_DOSSIER"), QStringLiteral("D01")).left(3);
@@ -229,7 +238,10 @@ StartupResult LoadWorkingContext() {
     }
 
     if (wc.ServerAddress == wc.WorkstationIP) wc.ServerAddress.clear();
-    ApplyDatabasePathRule();
+    const QString configured = wc.DataPath;
+    if (ApplyDatabasePathRule())
+        InfoBox(QStringLiteral("Le dossier des données ") + configured +
+                QStringLiteral(" est inaccessible.\rLa base locale du dossier est utilisée."));
     wc.ShowRunningTotalOn = true;
     return StartupResult::Ok;
 }
@@ -239,7 +251,10 @@ bool WriteParamSection() {
     IniFile ini(ProgramIniFile());
     // The file also holds the installation's secrets.
     ini.setPrivate(true);
-    bool ok = ini.WriteString(kParam, QStringLiteral("DB_WORKDIR"), wc.DataPath);
+    // The local dossier folder only stands in for the configured data folder
+    // while this one is not reachable: the next start tries it again.
+    const bool standIn = !wc.ConfiguredDataPath.isEmpty() && wc.DataPath == wc.AppDir;
+    bool ok = ini.WriteString(kParam, QStringLiteral("DB_WORKDIR"), standIn ? wc.ConfiguredDataPath : wc.DataPath);
     ok = ini.WriteString(kParam, QStringLiteral("IP_ADR"), wc.ServerAddress) && ok;
     ok = ini.WriteString(kParam, QStringLiteral("DB_PATH"), wc.DatabaseName) && ok;
     ok = ini.WriteInteger(kParam, QStringLiteral("EXER"), wc.ExerciseYear) && ok;

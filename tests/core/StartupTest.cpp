@@ -182,8 +182,40 @@ TEST_F(StartupTest, DatabasePathRule) {
         if (c.expectedDataDir == local) {
             EXPECT_EQ(WC().DataPath, testHome());
         }
-        EXPECT_TRUE(box.calls.empty());
+        // The user is told when the data folder is there but not reachable.
+        const bool unreachable = c.server && c.ipAdr.isEmpty() && !c.workDir.isEmpty() && c.expectedDataDir == local;
+        if (unreachable) {
+            ASSERT_EQ(box.calls.size(), 1u);
+            EXPECT_EQ(box.calls[0].text, "Le dossier des données " + StoredPath(c.workDir) +
+                                             " est inaccessible.\rLa base locale du dossier est utilisée.");
+            EXPECT_EQ(box.calls[0].type, mtInformation);
+        } else {
+            EXPECT_TRUE(box.calls.empty());
+        }
     }
+}
+
+// One start without the server's data folder must not turn the workstation
+// into a local one for good: the configured folder is written back and tried
+// again at the next start.
+TEST_F(StartupTest, UnreachableDataFolderIsKept) {
+    const QString remote = "/nardex-no-such-root/data/";
+    writeIni({"[INSTALLATION]", "SERVER_INSTALL=1", "[PARAM]", "CD_DOSSIER=D02", "EXER=2025", "DB_WORKDIR=" + remote});
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        MsgBoxScript box;
+        ASSERT_EQ(LoadWorkingContext(), StartupResult::Ok);
+        EXPECT_EQ(WC().DatabaseName, testHome() + "D02/D02_NARDEX_2025.FDB");
+        ASSERT_EQ(box.calls.size(), 1u);
+        EXPECT_EQ(box.calls[0].text, "Le dossier des données " + remote +
+                                         " est inaccessible.\rLa base locale du dossier est utilisée.");
+        ASSERT_TRUE(WriteParamSection());
+        EXPECT_EQ(IniFile(iniPath()).ReadString("PARAM", "DB_WORKDIR"), remote);
+    }
+    // A folder chosen later in the session is the one written.
+    WC().DataPath = testHome() + "data/";
+    ASSERT_TRUE(WriteParamSection());
+    EXPECT_EQ(IniFile(iniPath()).ReadString("PARAM", "DB_WORKDIR"), testHome() + "data/");
 }
 
 TEST_F(StartupTest, ParamSectionWrittenBack) {
