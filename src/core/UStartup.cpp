@@ -7,6 +7,11 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <firebird/Interface.h>
+#include <cerrno>
+#include <cstdlib>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include "core/UMsgBox.h"
 #include "core/global.h"
 #include "core/WorkingContext.h"
@@ -58,7 +63,35 @@ void useLocalDossierFolder() {
     wc.DatabaseName = wc.DossierSettingsDir + wc.DatabaseFileName;
 }
 
+QString currentUserName() {
+    if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name && *pw->pw_name)
+        return QString::fromLocal8Bit(pw->pw_name);
+    return QString::number(geteuid());
+}
+
+// A real folder (not a link) owned by this user, made private if it was not.
+bool isOwnFolder(const QString& path) {
+    struct stat st {};
+    if (lstat(QFile::encodeName(path).constData(), &st) != 0) return false;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return false;
+    if ((st.st_mode & 0777) != 0700 && chmod(QFile::encodeName(path).constData(), 0700) != 0) return false;
+    return true;
+}
+
 }  // namespace
+
+QString UserTempDir() {
+    const QString base = QDir(QDir::tempPath()).absolutePath();
+    const QString path = base + QStringLiteral("/nardex-") + currentUserName();
+    const QByteArray native = QFile::encodeName(path);
+    if (mkdir(native.constData(), 0700) == 0 || errno == EEXIST) {
+        if (isOwnFolder(path)) return path;
+    }
+    // Missing and not creatable, or someone else's: a new folder of our own.
+    QByteArray pattern = native + "-XXXXXX";
+    if (mkdtemp(pattern.data())) return QFile::decodeName(pattern);
+    return QString();
+}
 
 QString ProgramDir() {
     const QString home = qEnvironmentVariable("NARDEX_HOME");
@@ -179,9 +212,10 @@ StartupResult LoadWorkingContext() {
     wc.AppDir = ProgramDir();
     wc.AppVersion = FileVersionText(QCoreApplication::applicationFilePath(), QStringLiteral("%d.%d.%d.%d"));
 
-    // Temporary folder of the workstation.
-    const QString temp = QDir(QDir::tempPath()).absoluteFilePath(QStringLiteral("nardex"));
-    if (!ensureDir(temp)) {
+    // Temporary folder of the workstation, private to the user: grid exports and
+    // the engine's sort files land there.
+    const QString temp = UserTempDir();
+    if (temp.isEmpty()) {
         InfoBox(QStringLiteral("Impossible de créer le dossier temporaire !\rNardex va s'arrêter."));
         return StartupResult::Fatal;
     }

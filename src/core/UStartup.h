@@ -52,6 +52,11 @@ QString DbProtocolFor(bool serverInstall, const QString& engineGeneration);
 // folder stands in for it.
 bool ApplyDatabasePathRule();
 
+// The workstation's temporary folder for a server installation: the system's
+// temporary folder + "/nardex-" + the user's name, created readable by its owner
+// only. One that exists but is not a folder of this user is not used: a new
+// folder of this user's own takes its place. Empty when none can be created.
+QString UserTempDir();
 
 // Writes firebird.conf in the program folder for the embedded engine. The file
 // names the engine's own root folder (the embedded engine is the system's) and
