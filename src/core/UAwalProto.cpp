@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include "core/UMsgBox.h"
 #include "core/UPasswords.h"
+#include "core/UStartup.h"
 #include "core/WorkingContext.h"
 #include "platform/IniFile.h"
 
@@ -116,7 +117,7 @@ void TfrmAwalProto::changePassword() {
         return;
     if (MsgBox(QStringLiteral("Confirmer le changement du mot de passe ?"), mtConfirmation, mbYesNo) != mrYes) return;
 
-    IniFile ini(WC().AppDir + QStringLiteral("NARDEX.INI"));
+    IniFile ini(ProgramIniFile());
     ini.setPrivate(true);
     ini.WriteString(QStringLiteral("INSTALLATION"), QStringLiteral("PROGRAM_PASSWORD"), HashPassword(pw));
     if (!ini.lastWriteOk()) {

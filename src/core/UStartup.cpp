@@ -7,6 +7,11 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <firebird/Interface.h>
+#include <cerrno>
+#include <cstdlib>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include "core/UMsgBox.h"
 #include "core/global.h"
 #include "core/WorkingContext.h"
@@ -51,7 +56,42 @@ void makeOwnerOnly(const QString& fileName) {
     if (p & others) QFile::setPermissions(fileName, kOwnerOnly);
 }
 
+void useLocalDossierFolder() {
+    WorkingContext& wc = WC();
+    wc.DataPath = wc.AppDir;
+    wc.DossierDataDir = wc.DossierSettingsDir;
+    wc.DatabaseName = wc.DossierSettingsDir + wc.DatabaseFileName;
+}
+
+QString currentUserName() {
+    if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name && *pw->pw_name)
+        return QString::fromLocal8Bit(pw->pw_name);
+    return QString::number(geteuid());
+}
+
+// A real folder (not a link) owned by this user, made private if it was not.
+bool isOwnFolder(const QString& path) {
+    struct stat st {};
+    if (lstat(QFile::encodeName(path).constData(), &st) != 0) return false;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return false;
+    if ((st.st_mode & 0777) != 0700 && chmod(QFile::encodeName(path).constData(), 0700) != 0) return false;
+    return true;
+}
+
 }  // namespace
+
+QString UserTempDir() {
+    const QString base = QDir(QDir::tempPath()).absolutePath();
+    const QString path = base + QStringLiteral("/nardex-") + currentUserName();
+    const QByteArray native = QFile::encodeName(path);
+    if (mkdir(native.constData(), 0700) == 0 || errno == EEXIST) {
+        if (isOwnFolder(path)) return path;
+    }
+    // Missing and not creatable, or someone else's: a new folder of our own.
+    QByteArray pattern = native + "-XXXXXX";
+    if (mkdtemp(pattern.data())) return QFile::decodeName(pattern);
+    return QString();
+}
 
 QString ProgramDir() {
     const QString home = qEnvironmentVariable("NARDEX_HOME");
@@ -121,7 +161,7 @@ void LoadInstallationSettings(IniFile& ini) {
     wc.DbPassword = ini.ReadString(kInstall, QStringLiteral("DB_PASSWORD"), QStringLiteral("brawnvest"));
 }
 
-void ApplyDatabasePathRule() {
+bool ApplyDatabasePathRule() {
     WorkingContext& wc = WC();
     wc.DatabaseFileName = DossierDatabaseFileName(wc.DossierCode, wc.ExerciseYear);
     wc.DossierSettingsDir = wc.AppDir + wc.DossierCode + QLatin1Char('/');
@@ -132,17 +172,18 @@ void ApplyDatabasePathRule() {
         if (!wc.ServerAddress.isEmpty()) {
             // The path is the server's: nothing to check on this workstation.
             wc.DatabaseName = wc.ServerAddress + QLatin1Char(':') + wc.DossierDataDir + wc.DatabaseFileName;
-            return;
+            return false;
         }
         if (topLevelRootExists(wc.DossierDataDir)) {
             wc.DatabaseName = wc.DossierDataDir + wc.DatabaseFileName;
-            return;
+            return false;
         }
         // The data folder's root is missing here: use the local dossier folder.
+        useLocalDossierFolder();
+        return true;
     }
-    wc.DataPath = wc.AppDir;
-    wc.DossierDataDir = wc.DossierSettingsDir;
-    wc.DatabaseName = wc.DossierSettingsDir + wc.DatabaseFileName;
+    useLocalDossierFolder();
+    return false;
 }
 
 QString FirebirdRootDirectory() {
@@ -171,9 +212,10 @@ StartupResult LoadWorkingContext() {
     wc.AppDir = ProgramDir();
     wc.AppVersion = FileVersionText(QCoreApplication::applicationFilePath(), QStringLiteral("%d.%d.%d.%d"));
 
-    // Temporary folder of the workstation.
-    const QString temp = QDir(QDir::tempPath()).absoluteFilePath(QStringLiteral("nardex"));
-    if (!ensureDir(temp)) {
+    // Temporary folder of the workstation, private to the user: grid exports and
+    // the engine's sort files land there.
+    const QString temp = UserTempDir();
+    if (temp.isEmpty()) {
         InfoBox(QStringLiteral("Impossible de créer le dossier temporaire !\rNardex va s'arrêter."));
         return StartupResult::Fatal;
     }
@@ -194,6 +236,7 @@ StartupResult LoadWorkingContext() {
 
     // [PARAM] of the program NARDEX.INI.
     wc.DataPath = StoredPath(ini.ReadString(kParam, QStringLiteral("DB_WORKDIR")));
+    wc.ConfiguredDataPath = wc.DataPath;
     wc.ServerAddress = ini.ReadString(kParam, QStringLiteral("IP_ADR")).trimmed();
     wc.DatabaseName = StoredPath(ini.ReadString(kParam, QStringLiteral("DB_PATH")));
     wc.DossierCode = ini.ReadString(kParam, QStringLiteral("CD_DOSSIER"), QStringLiteral("D01")).left(3);
@@ -229,7 +272,10 @@ StartupResult LoadWorkingContext() {
     }
 
     if (wc.ServerAddress == wc.WorkstationIP) wc.ServerAddress.clear();
-    ApplyDatabasePathRule();
+    const QString configured = wc.DataPath;
+    if (ApplyDatabasePathRule())
+        InfoBox(QStringLiteral("Le dossier des données ") + configured +
+                QStringLiteral(" est inaccessible.\rLa base locale du dossier est utilisée."));
     wc.ShowRunningTotalOn = true;
     return StartupResult::Ok;
 }
@@ -239,7 +285,10 @@ bool WriteParamSection() {
     IniFile ini(ProgramIniFile());
     // The file also holds the installation's secrets.
     ini.setPrivate(true);
-    bool ok = ini.WriteString(kParam, QStringLiteral("DB_WORKDIR"), wc.DataPath);
+    // The local dossier folder only stands in for the configured data folder
+    // while this one is not reachable: the next start tries it again.
+    const bool standIn = !wc.ConfiguredDataPath.isEmpty() && wc.DataPath == wc.AppDir;
+    bool ok = ini.WriteString(kParam, QStringLiteral("DB_WORKDIR"), standIn ? wc.ConfiguredDataPath : wc.DataPath);
     ok = ini.WriteString(kParam, QStringLiteral("IP_ADR"), wc.ServerAddress) && ok;
     ok = ini.WriteString(kParam, QStringLiteral("DB_PATH"), wc.DatabaseName) && ok;
     ok = ini.WriteInteger(kParam, QStringLiteral("EXER"), wc.ExerciseYear) && ok;

@@ -47,8 +47,16 @@ QString DbProtocolFor(bool serverInstall, const QString& engineGeneration);
 
 // Works out DatabaseFileName, DossierDataDir and DatabaseName (and DataPath when
 // the local rule applies) from WC()'s dossier, year, data path and server
-// address. Also used when the dossier or the year changes.
-void ApplyDatabasePathRule();
+// address. Also used when the dossier or the year changes. True when the data
+// folder of a server installation is not reachable here and the local dossier
+// folder stands in for it.
+bool ApplyDatabasePathRule();
+
+// The workstation's temporary folder for a server installation: the system's
+// temporary folder + "/nardex-" + the user's name, created readable by its owner
+// only. One that exists but is not a folder of this user is not used: a new
+// folder of this user's own takes its place. Empty when none can be created.
+QString UserTempDir();
 
 // Writes firebird.conf in the program folder for the embedded engine. The file
 // names the engine's own root folder (the embedded engine is the system's) and
@@ -59,5 +67,7 @@ bool WriteFirebirdConf();
 QString FirebirdRootDirectory();
 
 // Writes DB_WORKDIR, IP_ADR, DB_PATH, EXER, USERID, CD_DOSSIER and NOM_DOSSIER
-// back to [PARAM] of the program NARDEX.INI. False when the file cannot be written.
+// back to [PARAM] of the program NARDEX.INI. While the local dossier folder stands
+// in for the configured data folder, DB_WORKDIR keeps the configured one. False
+// when the file cannot be written.
 bool WriteParamSection();

@@ -1,5 +1,5 @@
 #include "core/UTotFact.h"
-#include <QCoreApplication>
+#include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,9 +15,11 @@ QPointer<TfrmTotFact>& instance() {
     static QPointer<TfrmTotFact> w;
     return w;
 }
+
+constexpr Qt::WindowFlags kWindowFlags = Qt::Tool | Qt::WindowStaysOnTopHint;
 } // namespace
 
-TfrmTotFact::TfrmTotFact(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
+TfrmTotFact::TfrmTotFact(QWidget* parent) : QWidget(parent, kWindowFlags) {
     setObjectName(QStringLiteral("frmTotFact"));
     setWindowTitle(QStringLiteral("Total"));
     setFocusPolicy(Qt::StrongFocus);
@@ -50,10 +52,37 @@ TfrmTotFact::~TfrmTotFact() {
 
 void TfrmTotFact::showAmount(Money amount) {
     Amount = amount;
-    lTot->setText(FormatAmount(1, amount));
-    if (WC().ShowRunningTotalOn) show();
-    else hide();
+    lTot->setText(FormatCurrency(amount));
+    if (WC().ShowRunningTotalOn) {
+        attachToModalDialog();
+        show();
+    } else {
+        hide();
+    }
     QCoreApplication::processEvents();
+}
+
+// Lines are entered in modal dialogs, and a modal dialog blocks every window
+// that is not its own: the total becomes a floating tool window of the modal
+// dialog on top so that F10 and "F10 : Fermer" reach it. When that dialog goes
+// away the total is given back to no owner instead of being freed with it.
+void TfrmTotFact::attachToModalDialog() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && (modal == this || isAncestorOf(modal))) modal = parentWidget();
+    if (modal == parentWidget()) return;
+    if (QWidget* old = parentWidget()) disconnect(old, &QObject::destroyed, this, nullptr);
+    reparent(modal);
+    if (modal) connect(modal, &QObject::destroyed, this, [this] { reparent(nullptr); });
+}
+
+// Changing the owner hides the window: it comes back where it was.
+void TfrmTotFact::reparent(QWidget* owner) {
+    const QPoint where = pos();
+    const bool wasVisible = isVisible();
+    if (wasVisible) SaveFormPosition(this);
+    setParent(owner, kWindowFlags);
+    move(where);
+    if (wasVisible) show();
 }
 
 void TfrmTotFact::showEvent(QShowEvent* e) {

@@ -2,7 +2,8 @@
 // The floating running total ("Total") of the document being entered. One window
 // for the whole run of line entry: ShowRunningTotal creates it on first use and
 // reuses it; the windows that start a run of line entry free it when they close
-// (FreeRunningTotal).
+// (FreeRunningTotal). Shown while a modal dialog is open, it floats over that
+// dialog (whose modality would otherwise block it) and outlives it.
 #include <QWidget>
 #include "platform/Money.h"
 
@@ -27,6 +28,10 @@ protected:
     void hideEvent(QHideEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void attachToModalDialog();
+    void reparent(QWidget* owner);
 };
 
 // The running-total window; null when none exists, unless `create` asks for one.

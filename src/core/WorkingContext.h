@@ -13,6 +13,8 @@ struct WorkingContext {
     QString AppDir;             // program folder, with a trailing "/"
     QString TempDir;            // temporary folder
     QString DataPath;           // [PARAM] DB_WORKDIR
+    QString ConfiguredDataPath; // DB_WORKDIR as read at start-up: written back while the
+                                // local dossier folder stands in for an unreachable one
     QString ServerAddress;      // [PARAM] IP_ADR, trimmed; empty = local
     QString DatabaseName;       // connection string of the year's database
     QString DossierCode = QStringLiteral("D01");

@@ -1,6 +1,7 @@
 // The program's free helper routines.
 #include "core/global.h"
 #include "core/UMsgBox.h"
+#include "core/UStartup.h"
 #include "core/WorkingContext.h"
 #include "platform/Calculator.h"
 #include "platform/IniFile.h"
@@ -232,6 +233,21 @@ LocaleFormats& ProcessFormats() {
 }
 
 void SetLocaleFormats() { ProcessFormats() = LocaleFormats(); }
+
+QString FormatCurrency(Money amount) {
+    const LocaleFormats& f = ProcessFormats();
+    const int decimals = qBound(0, f.CurrencyDecimals, 4);
+    const Money rounded = amount.roundDecimals(decimals);
+    const QString text = rounded.abs().toString(decimals);
+    const int dot = text.indexOf(QLatin1Char('.'));
+    QString whole = dot < 0 ? text : text.left(dot);
+    for (int i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, f.ThousandSeparator);
+    QString result = whole;
+    if (dot >= 0) result += f.DecimalSeparator + text.mid(dot + 1);
+    // An amount rounded to nothing is written without a sign.
+    if (rounded < Money(0)) result.prepend(QLatin1Char('-'));
+    return result;
+}
 
 QString FormatDate(const QDate& d) {
     return d.isValid() ? d.toString(ProcessFormats().ShortDateFormat) : QString();
@@ -506,5 +522,5 @@ void SetPanelEditable(QWidget* panel, bool editable) {
 
 void RunCalculator() {
     QString error;
-    if (!StartCalculator(WC().AppDir + QStringLiteral("NARDEX.INI"), &error)) MsgBox(error, mtError, mbOK);
+    if (!StartCalculator(ProgramIniFile(), &error)) MsgBox(error, mtError, mbOK);
 }

@@ -53,6 +53,10 @@ LocaleFormats& ProcessFormats();
 void SetLocaleFormats();
 QString FormatDate(const QDate& d);           // "DD/MM/YYYY"
 QString FormatTime(const QTime& t);           // "HH:MM:SS"
+// A currency amount with the process formats ("%m"): rounded half away from zero
+// to ProcessFormats().CurrencyDecimals, digits grouped by three with the
+// thousands separator, "-" before a negative amount: "1 234 567.50".
+QString FormatCurrency(Money amount);
 QString JoinConditions(const QString& field, const QString& op, const QString& word, const QStringList& values);
 
 // --- search ---

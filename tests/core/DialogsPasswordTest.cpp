@@ -191,3 +191,32 @@ TEST(ProgramPassword, RemovingThePasswordWritesAnEmptyValue) {
     EXPECT_EQ(msgs.calls.size(), 3u);
     EXPECT_EQ(ProgramPasswordScope::storedInIni(), QString());
 }
+
+// The settings file whose name is spelled in lower case is the one start-up
+// reads: the new password goes there, and no second file appears beside it.
+TEST(ProgramPassword, ChangeGoesToTheFileStartUpReads) {
+    ProgramPasswordScope scope{QString()};
+    const QString lower = testHome() + QStringLiteral("nardex.ini");
+    {
+        QFile f(lower);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[INSTALLATION]\r\nUNIT_NAME=Magasin\r\nPROGRAM_PASSWORD=\r\n");
+    }
+    MsgBoxScript msgs({mrYes, mrOk});
+    TfrmAwalProto dlg;
+    ModalScript modal({[](QDialog* d) {
+        auto* w = static_cast<TfrmAwalProto*>(d);
+        w->PageControl1->setCurrentIndex(1);
+        typeInto(d, QStringLiteral("edNewPassword"), QStringLiteral("caisse"));
+        typeInto(d, QStringLiteral("edConfirm"), QStringLiteral("caisse"));
+        clickButton(d, QStringLiteral("btnChange"));
+        return -1;
+    }});
+    EXPECT_EQ(ShowModal(&dlg), 2);
+    EXPECT_FALSE(QFile::exists(ProgramPasswordScope::iniPath()));
+    IniFile ini(lower);
+    EXPECT_TRUE(CheckPassword(QStringLiteral("CAISSE"),
+                              ini.ReadString(QStringLiteral("INSTALLATION"), QStringLiteral("PROGRAM_PASSWORD"))));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("INSTALLATION"), QStringLiteral("UNIT_NAME")), QStringLiteral("Magasin"));
+    QFile::remove(lower);
+}

@@ -1,7 +1,9 @@
 // The non-modal small windows: information window, year banner, running total,
 // and the about box.
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QWindow>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
@@ -171,6 +173,96 @@ TEST(RunningTotal, ShowsTogglesAndKeepsItsPosition) {
     QTest::keyClick(RunningTotalWindow(), Qt::Key_F10);
     EXPECT_EQ(RunningTotalWindow()->pos(), QPoint(140, 90));
     FreeRunningTotal();
+}
+
+namespace {
+// Clicks "F10 : Fermer" as the user does: through the window system, where a
+// modal dialog blocks the windows that are not its own.
+void clickF10Label(TfrmTotFact* w) {
+    QWindow* win = w->windowHandle();
+    ASSERT_NE(win, nullptr);
+    const QPoint at = win->mapFromGlobal(w->lF10->mapToGlobal(w->lF10->rect().center()));
+    QTest::mouseClick(win, Qt::LeftButton, Qt::NoModifier, at);
+    QCoreApplication::processEvents();
+}
+} // namespace
+
+// Lines are entered in modal dialogs: the total shown from one still takes the
+// click on "F10 : Fermer" and F10.
+TEST(RunningTotal, AnswersWhileALineEntryDialogIsModal) {
+    WC().DossierSettingsDir = testHome() + QStringLiteral("D01/");
+    QDir().mkpath(WC().DossierSettingsDir);
+    WC().ShowRunningTotalOn = true;
+    FreeRunningTotal();
+
+    QDialog dlg;
+    bool ran = false;
+    QTimer::singleShot(0, &dlg, [&] {
+        ran = true;
+        ASSERT_EQ(QApplication::activeModalWidget(), &dlg);
+        ShowRunningTotal(Money(1500));
+        TfrmTotFact* w = RunningTotalWindow();
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(w->isWindow());
+        EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_EQ(w->windowType(), Qt::Tool);
+        clickF10Label(w);
+        EXPECT_FALSE(WC().ShowRunningTotalOn);
+        EXPECT_FALSE(w->isVisible());
+
+        WC().ShowRunningTotalOn = true;
+        ShowRunningTotal(Money(1600));
+        EXPECT_TRUE(w->isVisible());
+        QTest::keyClick(w->windowHandle(), Qt::Key_F10);
+        EXPECT_FALSE(WC().ShowRunningTotalOn);
+        EXPECT_FALSE(w->isVisible());
+        dlg.done(0);
+    });
+    dlg.exec();
+    EXPECT_TRUE(ran);
+    FreeRunningTotal();
+    EXPECT_EQ(RunningTotalWindow(), nullptr);
+}
+
+// The dialog it floats over goes away: the total stays, whole, where it was.
+TEST(RunningTotal, OutlivesTheDialogItFloatsOver) {
+    WC().DossierSettingsDir = testHome() + QStringLiteral("D01/");
+    QDir().mkpath(WC().DossierSettingsDir);
+    WC().ShowRunningTotalOn = true;
+    FreeRunningTotal();
+
+    auto* first = new QDialog;
+    first->setModal(true);
+    first->show();
+    ShowRunningTotal(Money(10));
+    TfrmTotFact* w = RunningTotalWindow();
+    ASSERT_NE(w, nullptr);
+    w->move(150, 60);
+    const QPoint where = w->pos();
+
+    // A second line-entry dialog takes it over, then both go.
+    auto* second = new QDialog;
+    second->setModal(true);
+    second->show();
+    ShowRunningTotal(Money(20));
+    EXPECT_EQ(RunningTotalWindow(), w);
+    EXPECT_EQ(w->pos(), where);
+    delete first;
+    EXPECT_EQ(RunningTotalWindow(), w);
+    EXPECT_TRUE(w->isVisible());
+    delete second;
+    ASSERT_EQ(RunningTotalWindow(), w);
+    EXPECT_EQ(w->parentWidget(), nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->pos(), where);
+    EXPECT_EQ(w->lTot->text(), QStringLiteral("20.00"));
+
+    // Without any modal dialog it still answers.
+    clickF10Label(w);
+    EXPECT_FALSE(w->isVisible());
+    FreeRunningTotal();
+    EXPECT_EQ(RunningTotalWindow(), nullptr);
 }
 
 TEST(About, ShowsTheProgramNameAndVersion) {

@@ -1,3 +1,7 @@
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
 #include <gtest/gtest.h>
 #include "core/global.h"
 #include "core/WorkingContext.h"
@@ -62,6 +66,77 @@ TEST(FormatAmount, LeavesTheProcessFormatsAlone) {
     FormatAmount(1, M("1.5"));
     EXPECT_EQ(ProcessFormats().CurrencyDecimals, 2);
     EXPECT_EQ(ProcessFormats().DecimalSeparator, QLatin1Char('.'));
+}
+
+TEST(FormatCurrency, RoundsToTheCurrencyDecimalsAndGroupsDigits) {
+    SettingsGuard guard;
+    SetLocaleFormats();
+    WC().AmountDecimals = 4;   // the dossier's decimals play no part
+    struct Case {
+        int decimals;
+        const char* amount;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {2, "100.125", "100.13"},           // rounded, not cut
+        {2, "1234567.5", "1 234 567.50"},
+        {2, "-1234.565", "-1 234.57"},      // half away from zero
+        {2, "-0.004", "0.00"},              // rounded to nothing: no sign
+        {2, "0", "0.00"},
+        {2, "999.995", "1 000.00"},
+        {2, "123456", "123 456.00"},
+        {0, "1234.5", "1 235"},
+        {3, "12.3456", "12.346"},
+        {4, "-1000000.0001", "-1 000 000.0001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount);
+        ProcessFormats().CurrencyDecimals = c.decimals;
+        EXPECT_EQ(FormatCurrency(M(c.amount)), QString::fromUtf8(c.expected));
+    }
+    SetLocaleFormats();
+}
+
+// The calculator setting is read from the program's settings file even when its
+// name is spelled in lower case.
+TEST(RunCalculator, ReadsTheProgramSettingsFileAsStartUpFindsIt) {
+    SettingsGuard guard;
+    WC().AppDir = testHome();
+    const QString upper = testHome() + QStringLiteral("NARDEX.INI");
+    const QString lower = testHome() + QStringLiteral("nardex.ini");
+    const QString saved = testHome() + QStringLiteral("NARDEX.INI.saved");
+    QFile::remove(saved);
+    if (QFile::exists(upper)) {
+        ASSERT_TRUE(QFile::rename(upper, saved));
+    }
+    const QString marker = testHome() + QStringLiteral("calculator-started");
+    const QString script = testHome() + QStringLiteral("calculator.sh");
+    QFile::remove(marker);
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\ntouch \"" + QFile::encodeName(marker) + "\"\n");
+    }
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    {
+        QFile f(lower);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[INSTALLATION]\r\nCALCULATOR=" + QFile::encodeName(script) + "\r\n");
+    }
+
+    MsgBoxScript box;
+    RunCalculator();
+    EXPECT_TRUE(box.calls.empty());
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(marker) && t.elapsed() < 10000) QThread::msleep(20);
+    EXPECT_TRUE(QFile::exists(marker));
+    EXPECT_FALSE(QFile::exists(upper));
+
+    QFile::remove(lower);
+    QFile::remove(script);
+    QFile::remove(marker);
+    if (QFile::exists(saved)) QFile::rename(saved, upper);
 }
 
 TEST(AmountInWords, WritesFrenchWords) {

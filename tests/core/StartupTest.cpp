@@ -3,7 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include "core/UMain.h"
 #include "core/UStartup.h"
 #include "core/WorkingContext.h"
@@ -182,8 +186,113 @@ TEST_F(StartupTest, DatabasePathRule) {
         if (c.expectedDataDir == local) {
             EXPECT_EQ(WC().DataPath, testHome());
         }
+        // The user is told when the data folder is there but not reachable.
+        const bool unreachable = c.server && c.ipAdr.isEmpty() && !c.workDir.isEmpty() && c.expectedDataDir == local;
+        if (unreachable) {
+            ASSERT_EQ(box.calls.size(), 1u);
+            EXPECT_EQ(box.calls[0].text, "Le dossier des données " + StoredPath(c.workDir) +
+                                             " est inaccessible.\rLa base locale du dossier est utilisée.");
+            EXPECT_EQ(box.calls[0].type, mtInformation);
+        } else {
+            EXPECT_TRUE(box.calls.empty());
+        }
+    }
+}
+
+// One start without the server's data folder must not turn the workstation
+// into a local one for good: the configured folder is written back and tried
+// again at the next start.
+TEST_F(StartupTest, UnreachableDataFolderIsKept) {
+    const QString remote = "/nardex-no-such-root/data/";
+    writeIni({"[INSTALLATION]", "SERVER_INSTALL=1", "[PARAM]", "CD_DOSSIER=D02", "EXER=2025", "DB_WORKDIR=" + remote});
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        MsgBoxScript box;
+        ASSERT_EQ(LoadWorkingContext(), StartupResult::Ok);
+        EXPECT_EQ(WC().DatabaseName, testHome() + "D02/D02_NARDEX_2025.FDB");
+        ASSERT_EQ(box.calls.size(), 1u);
+        EXPECT_EQ(box.calls[0].text, "Le dossier des données " + remote +
+                                         " est inaccessible.\rLa base locale du dossier est utilisée.");
+        ASSERT_TRUE(WriteParamSection());
+        EXPECT_EQ(IniFile(iniPath()).ReadString("PARAM", "DB_WORKDIR"), remote);
+    }
+    // A folder chosen later in the session is the one written.
+    WC().DataPath = testHome() + "data/";
+    ASSERT_TRUE(WriteParamSection());
+    EXPECT_EQ(IniFile(iniPath()).ReadString("PARAM", "DB_WORKDIR"), testHome() + "data/");
+}
+
+// The temporary folder of a server installation holds grid exports and the
+// engine's sort files: it belongs to the user alone.
+TEST_F(StartupTest, TemporaryFolderIsPrivateToTheUser) {
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    const QString sysTemp = testHome() + "systemp";
+    ASSERT_TRUE(QDir().mkpath(sysTemp));
+    qputenv("TMPDIR", sysTemp.toLocal8Bit());
+    const passwd* pw = getpwuid(geteuid());
+    ASSERT_NE(pw, nullptr);
+    const QString mine = sysTemp + "/nardex-" + QString::fromLocal8Bit(pw->pw_name);
+    auto modeOf = [](const QString& path) {
+        struct stat st {};
+        if (lstat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+        return int(st.st_mode & 07777);
+    };
+    auto ownedByMe = [](const QString& path) {
+        struct stat st {};
+        return lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid();
+    };
+    writeIni({"[INSTALLATION]", "SERVER_INSTALL=1"});
+
+    // Created 0700.
+    {
+        MsgBoxScript box;
+        ASSERT_EQ(LoadWorkingContext(), StartupResult::Ok);
+        EXPECT_EQ(WC().TempDir, mine);
+        EXPECT_EQ(modeOf(mine), 0700);
         EXPECT_TRUE(box.calls.empty());
     }
+    // The user's own folder left open to others is closed again.
+    {
+        ASSERT_EQ(chmod(QFile::encodeName(mine).constData(), 0777), 0);
+        ASSERT_EQ(LoadWorkingContext(), StartupResult::Ok);
+        EXPECT_EQ(WC().TempDir, mine);
+        EXPECT_EQ(modeOf(mine), 0700);
+    }
+    // Not a folder of the user's: a link, a file, someone else's folder.
+    const QString elsewhere = sysTemp + "/elsewhere";
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    struct Case {
+        const char* name;
+        std::function<bool()> plant;
+    };
+    const Case cases[] = {
+        {"link", [&] { return QFile::link(elsewhere, mine); }},
+        {"file", [&] {
+             QFile f(mine);
+             return f.open(QIODevice::WriteOnly);
+         }},
+        {"someone else's folder", [&] {
+             return geteuid() == 0 && QDir().mkdir(mine) && chown(QFile::encodeName(mine).constData(), 65534, 65534) == 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(mine).removeRecursively();
+        QFile::remove(mine);
+        if (!c.plant()) continue;   // another user's folder needs the administrator
+        ASSERT_EQ(LoadWorkingContext(), StartupResult::Ok);
+        const QString temp = WC().TempDir;
+        EXPECT_NE(temp, mine);
+        EXPECT_TRUE(temp.startsWith(mine + "-")) << temp.toStdString();
+        EXPECT_TRUE(ownedByMe(temp));
+        EXPECT_EQ(modeOf(temp), 0700);
+        EXPECT_TRUE(QDir(elsewhere).isEmpty());
+        QDir(temp).removeRecursively();
+    }
+    QFile::remove(mine);
+    QDir(mine).removeRecursively();
+    if (oldTmp.isNull()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", oldTmp);
 }
 
 TEST_F(StartupTest, ParamSectionWrittenBack) {
@@ -258,7 +367,7 @@ TEST_F(StartupTest, InstallationSettingsRead) {
     EXPECT_EQ(wc.DbUser, "NARDEX");
     EXPECT_EQ(wc.DbPassword, "s3cret");
     // A server installation keeps the workstation's temporary folder and writes no firebird.conf.
-    EXPECT_EQ(wc.TempDir, QDir(QDir::tempPath()).absoluteFilePath("nardex"));
+    EXPECT_TRUE(wc.TempDir.startsWith(QDir(QDir::tempPath()).absoluteFilePath("nardex-")));
     EXPECT_FALSE(QFile::exists(testHome() + "firebird.conf"));
     EXPECT_FALSE(QFile::exists(testHome() + "Temp"));
 
