@@ -189,7 +189,8 @@ void TfrmPassWord::btnOkClick() {
     WorkingContext& wc = WC();
     wc.CurrentUserName = edUser->text().trimmed().toUpper();
     QDateTime server = QDateTime::currentDateTime();
-    if (DM() && wc.DbConnected) server = serverClock(DM()->NARDEX);
+    if (ServerClock) server = ServerClock();
+    else if (DM() && wc.DbConnected) server = serverClock(DM()->NARDEX);
 
     if (!CheckCredentials(wc.CurrentUserName, edPassWord->text())) {
         InfoBox(QStringLiteral("Combinaison Utilisateur et Mot de Passe incorrecte !"));
@@ -204,9 +205,11 @@ void TfrmPassWord::btnOkClick() {
     }
 
     // The workstation clock is left alone: a date other than the server's
-    // becomes the session's "today".
+    // becomes the session's "today". The server's clock and the workstation's
+    // may disagree, so each gets its own offset to the chosen date.
     const QDate chosen = dtpDate->date();
     wc.SessionDayOffset = int(server.date().daysTo(chosen));
+    wc.WorkstationDayOffset = int(QDate::currentDate().daysTo(chosen));
 
     if (wc.IsSupervisor || wc.IsAdministrator) {
         done(mrOk);

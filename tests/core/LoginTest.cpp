@@ -295,3 +295,31 @@ TEST_F(Login, AChosenDateOtherThanTheServersBecomesTheSessionsToday) {
     EXPECT_EQ(WC().SessionDayOffset, 0);
     EXPECT_EQ(SessionToday(), QDate::currentDate());
 }
+
+TEST_F(Login, TheChosenDateIsTodayEvenWhenTheServerClockDiffersFromTheWorkstations) {
+    addUser(12, QStringLiteral("LINA"), QStringLiteral("PW"));
+    // The server's clock runs `serverAhead` days ahead of (or behind) the
+    // workstation's; the user confirms a date `chosenShift` days from the
+    // workstation's date.
+    struct Case {
+        int serverAhead;
+        int chosenShift;
+    };
+    const Case cases[] = {{2, 0}, {2, 2}, {-1, 3}, {5, -4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "server " << c.serverAhead << " chosen " << c.chosenShift);
+        dm->LogOff(12);
+        const QDate chosen = QDate::currentDate().addDays(c.chosenShift);
+        EXPECT_EQ(login([&](TfrmPassWord& d) {
+                      d.ServerClock = [&c] { return QDateTime::currentDateTime().addDays(c.serverAhead); };
+                      d.dtpDate->setDate(chosen);
+                      attempt(d, QStringLiteral("LINA"), QStringLiteral("PW"));
+                  }),
+                  mrOk);
+        // The server is moved to the chosen date from its own clock, the
+        // workstation from its own: both give the chosen date.
+        EXPECT_EQ(WC().SessionDayOffset, c.chosenShift - c.serverAhead);
+        EXPECT_EQ(SessionToday(), chosen);
+        EXPECT_EQ(SessionNow().date(), chosen);
+    }
+}
