@@ -171,6 +171,13 @@ bool TfrmPassWord::CheckCredentials(const QString& user, const QString& password
 
     if (code == QLatin1String("MANAGER") && CheckSupervisorPassword(pw)) {
         wc.IsSupervisor = true;
+        // The supervisor has no T_USERS row: nothing of the user logged in
+        // before (an earlier login, a change of year) may stay, or forced
+        // log-off requests and log-off records would hit that user.
+        wc.CurrentUserId = -1;
+        wc.CurrentUserType = WorkingContext().CurrentUserType;
+        wc.CurrentUserLastName.clear();
+        wc.CurrentUserFirstName.clear();
         return true;
     }
     if (!DM() || !wc.DbConnected) return false;
