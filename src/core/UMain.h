@@ -71,6 +71,9 @@ public:
     static int Tag(const QAction* item);
     // A visible item the user may open (its window exists and the rights show it).
     bool ItemOffered(const QString& name) const;
+    // A visible item whose menus, up to the menu bar, are all visible and
+    // enabled: what its toolbar button and its shortcut require.
+    bool ItemReachable(const QString& name) const;
     QToolButton* ToolButton(const QString& name) const;
     // True between a successful login and the end of the session.
     bool ShortcutsEnabled() const { return m_shortcutsOn; }

@@ -28,6 +28,7 @@
 namespace {
 
 const QString kBackup = QStringLiteral("Voulez-vous faire une sauvegarde ?");
+const QString kDenied = QStringLiteral("Alerte de sécurité : Ecriture non autorisée !");
 
 struct UserDef {
     int id;
@@ -309,7 +310,13 @@ TEST_F(MainWindowTest, DeniedItemLosesItsButtonAndItsShortcut) {
     EXPECT_FALSE(itemVisible("mnListArt"));
     EXPECT_FALSE(buttonVisible("btnListArt"));
     EXPECT_TRUE(frm->MenuItem("mnListArt")->shortcut().isEmpty()) << "Ctrl+A is the denied item's";
-    EXPECT_EQ(frm->MenuItem("mnListFact")->shortcut(), QKeySequence(Qt::Key_F2));
+    // An item of a denied menu is denied with it, its shortcut too: F2 and F3
+    // belong to the sales and purchase menus.
+    EXPECT_TRUE(frm->MenuItem("mnListFact")->shortcut().isEmpty());
+    EXPECT_TRUE(frm->MenuItem("mnListHA")->shortcut().isEmpty());
+    EXPECT_TRUE(frm->MenuItem("mnFact")->shortcut().isEmpty());
+    // An item of a menu the user keeps keeps its key.
+    EXPECT_EQ(frm->MenuItem("mnFournisseur")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
     // The counter sale's Ctrl+C follows its (hidden) button.
     EXPECT_TRUE(frm->MenuItem("mnV_Comptoir")->shortcut().isEmpty());
 
@@ -373,10 +380,12 @@ TEST_F(MainWindowTest, SupervisorOnlyItems) {
 TEST_F(MainWindowTest, TillModeTurnoverPanelAndItsKey) {
     struct Case {
         bool tarvo;
-        bool deniedPanel;
+        const char* denied;  // the item, or the menu holding it
     };
-    for (const Case c : {Case{true, false}, Case{true, true}, Case{false, false}}) {
-        SCOPED_TRACE(testing::Message() << "tarvo " << c.tarvo << " denied " << c.deniedPanel);
+    for (const Case c : {Case{true, nullptr}, Case{true, "mnDisplayCa_Caisse"}, Case{true, "mnpCaisse"},
+                         Case{false, nullptr}}) {
+        SCOPED_TRACE(testing::Message() << "tarvo " << c.tarvo << " denied " << (c.denied ? c.denied : "-"));
+        const bool menuDenied = c.denied && qstrcmp(c.denied, "mnpCaisse") == 0;
         TearDown();
         SetUp();
         {
@@ -384,7 +393,7 @@ TEST_F(MainWindowTest, TillModeTurnoverPanelAndItsKey) {
             ini.WriteString("INSTALLATION", "TARVO", c.tarvo ? "1" : "0");
         }
         openDossier([&](fb::Connection& conn) {
-            if (c.deniedPanel) deny(1, {"mnDisplayCa_Caisse"})(conn);
+            if (c.denied) deny(1, {QString::fromUtf8(c.denied)})(conn);
             exec(conn, "INSERT INTO FENT_CS (ID_FACT, DFACT, MT_ESP, MT_CHQ, MT_REM) "
                        "VALUES (1, CURRENT_DATE, 1500.50, 1000, 0.50)");
             exec(conn, "INSERT INTO FENT_CS (ID_FACT, DFACT, MT_ESP, MT_CHQ, MT_REM) "
@@ -393,13 +402,13 @@ TEST_F(MainWindowTest, TillModeTurnoverPanelAndItsKey) {
         ASSERT_EQ(WC().OptTarvo, c.tarvo);
         MsgBoxScript box;
         ASSERT_TRUE(showAndLogin("JEAN", "SECRET"));
-        EXPECT_EQ(itemVisible("mnpCaisse"), c.tarvo);
+        EXPECT_EQ(itemVisible("mnpCaisse"), c.tarvo && !menuDenied);
         EXPECT_EQ(itemVisible("mnVendor"), c.tarvo);
         EXPECT_EQ(itemVisible("mnV_Comptoir"), !c.tarvo);
         EXPECT_EQ(buttonVisible("btnV_Comptoir"), !c.tarvo);
         EXPECT_EQ(TfrmMain::Tag(frm->MenuItem(c.tarvo ? "mnV_Comptoir" : "mnpCaisse")), 300);
 
-        if (c.tarvo && !c.deniedPanel) {
+        if (c.tarvo && !c.denied) {
             // Not while a modal window is open over the main window.
             QDialog modalWindow(frm.get());
             modalWindow.setModal(true);
@@ -409,7 +418,7 @@ TEST_F(MainWindowTest, TillModeTurnoverPanelAndItsKey) {
             modalWindow.close();
         }
         press(Qt::Key_F10);
-        const bool toggles = c.tarvo && !c.deniedPanel;
+        const bool toggles = c.tarvo && !c.denied;
         EXPECT_EQ(!frm->pnlCaCaisse->isHidden(), toggles);
         if (toggles) {
             EXPECT_EQ(frm->lCaDay->text(), "2 500.00");
@@ -509,6 +518,46 @@ TEST_F(MainWindowTest, ForcedLogOffFromAnotherWorkstation) {
     EXPECT_EQ(scalar(other, "SELECT COUNT(*) FROM T_LOG_OFF WHERE ID_USER_LOGGED_OFF=1"), 0);
     EXPECT_EQ(scalar(other, "SELECT COUNT(*) FROM T_LOG_OFF WHERE ID_USER_LOGGED_OFF=3"), 1);
     EXPECT_EQ(scalar(other, "SELECT COUNT(*) FROM T_LOGGING WHERE ID_USER=1 AND DATE_LOG_OFF IS NULL"), 0);
+}
+
+TEST_F(MainWindowTest, BackgroundPictureItemsCheckTheirWriteRight) {
+    struct Case {
+        int level;  // JEAN's right on both items; -1: no row
+        bool allowed;
+    };
+    for (const Case c : {Case{1, false}, Case{2, true}, Case{-1, true}}) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level);
+        TearDown();
+        SetUp();
+        openDossier([&](fb::Connection& conn) {
+            if (c.level < 0) return;
+            int n = 200;
+            for (const char* item : {"MNCHANGERIMAGE", "MNRESTAURERIMAGE"})
+                exec(conn, QStringLiteral("INSERT INTO T_SECUR (ID_SECUR, ID_USER, OBJECT_NAME, TYPE_ACCES, TV_LEVEL, "
+                                          "NB_CHILD, OBJECT_TYPE) VALUES (%1, 1, '%2', %3, 0, 0, 0)")
+                                   .arg(++n)
+                                   .arg(QString::fromUtf8(item))
+                                   .arg(c.level));
+        });
+        MsgBoxScript box;
+        ASSERT_TRUE(showAndLogin("JEAN", "SECRET"));
+        EXPECT_TRUE(itemVisible("mnChangerImage"));   // reading is allowed
+        const QString iniPath = WC().DossierSettingsDir + "NARDEX.INI";
+        IniFile(iniPath).WriteString("PARAMS", "IMAGE", "fond.bmp");
+
+        ModalScript modal;   // the file dialog, when it opens, is cancelled
+        frm->MenuItem("mnChangerImage")->trigger();
+        frm->MenuItem("mnRestaurerImage")->trigger();
+        if (c.allowed) {
+            EXPECT_EQ(modal.shown, QStringList({"OpenPictureDialog1"}));
+            EXPECT_EQ(box.texts(), QStringList({"L'image sera active au prochain démarrage du programme"}));
+            EXPECT_TRUE(IniFile(iniPath).ReadString("PARAMS", "IMAGE").isEmpty());
+        } else {
+            EXPECT_TRUE(modal.shown.isEmpty());
+            EXPECT_EQ(box.texts(), QStringList({kDenied, kDenied}));
+            EXPECT_EQ(IniFile(iniPath).ReadString("PARAMS", "IMAGE"), "fond.bmp");
+        }
+    }
 }
 
 }  // namespace
