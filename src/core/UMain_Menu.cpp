@@ -774,9 +774,15 @@ void TfrmMain::ToggleCaCaisse() {
 
 void TfrmMain::PrinterSetup() {
     QPrinter printer;
+    // The dialog opens on the session's printer (empty: the system's default).
+    if (!WC().DefaultPrinterName.isEmpty()) printer.setPrinterName(WC().DefaultPrinterName);
     QPrintDialog dlg(&printer, this);
+    dlg.setObjectName(QStringLiteral("PrinterSetupDialog1"));
     dlg.setOption(QAbstractPrintDialog::PrintToFile, false);
-    ShowModal(&dlg);
+    if (ShowModal(&dlg) != QDialog::Accepted) return;
+    // The chosen printer becomes the session's printer, as the settings' default
+    // printer does (for this session; the settings keep their own choice).
+    WC().DefaultPrinterName = printer.printerName();
 }
 
 void TfrmMain::ChangeBackgroundPicture() {

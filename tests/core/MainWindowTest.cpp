@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMdiArea>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -558,6 +560,33 @@ TEST_F(MainWindowTest, BackgroundPictureItemsCheckTheirWriteRight) {
             EXPECT_EQ(IniFile(iniPath).ReadString("PARAMS", "IMAGE"), "fond.bmp");
         }
     }
+}
+
+TEST_F(MainWindowTest, PrinterSetupKeepsTheChosenPrinterForTheSession) {
+    openDossier();
+    MsgBoxScript box;
+    ASSERT_TRUE(showAndLogin("JEAN", "SECRET"));
+    WC().DefaultPrinterName = "Imprimante du comptoir";
+    QString chosen = "<none>";
+    ModalScript modal({[](QDialog* d) {
+                           EXPECT_NE(qobject_cast<QPrintDialog*>(d), nullptr);
+                           return int(QDialog::Rejected);
+                       },
+                       [&chosen](QDialog* d) {
+                           auto* p = qobject_cast<QPrintDialog*>(d);
+                           if (!p) return int(QDialog::Rejected);
+                           chosen = p->printer()->printerName();
+                           return int(QDialog::Accepted);
+                       }});
+    // Cancelled: the session keeps its printer.
+    frm->MenuItem("Configurationdelimprimante1")->trigger();
+    EXPECT_EQ(WC().DefaultPrinterName, "Imprimante du comptoir");
+    // Accepted: the printer the dialog holds becomes the session's.
+    frm->MenuItem("Configurationdelimprimante1")->trigger();
+    EXPECT_EQ(modal.shown.size(), 2);
+    EXPECT_NE(chosen, "<none>");
+    EXPECT_EQ(WC().DefaultPrinterName, chosen);
+    EXPECT_TRUE(box.calls.empty()) << box.texts().join(" | ").toStdString();
 }
 
 }  // namespace
