@@ -274,13 +274,27 @@ void TfrmMain::FillStatusBar() {
 
 void TfrmMain::SetMenusForConnection() {
     const bool connected = WC().DbConnected;
-    if (connected) StartSession();
+    if (connected) StartSessionSafely();
     else ReduceMenuForNoConnection();
     if (SessionCancelled) return;
     // "Connexion" only without a connection.
     const bool offer = !WC().DbConnected;
     if (QAction* a = MenuItem(QStringLiteral("mnConnexion"))) a->setVisible(offer);
     if (QToolButton* b = ToolButton(QStringLiteral("btnConnexion"))) b->setVisible(offer);
+}
+
+bool TfrmMain::StartSessionSafely() {
+    // A database error while the session starts (the settings, the rights, the
+    // company identity) ends the start with the engine's message instead of
+    // leaving the message loop: the connection is closed and the reduced menu
+    // offers "Connexion" again.
+    bool started = false;
+    if (RunAction([this, &started] { started = StartSession(); })) return started;
+    SetShortcutsEnabled(false);
+    if (TDM* dm = DM()) dm->CloseDatabase();
+    WC().DbConnected = false;
+    ReduceMenuForNoConnection();
+    return false;
 }
 
 bool TfrmMain::StartSession() {

@@ -49,6 +49,9 @@ public:
     // Settings, background picture, login, rights, company identity. False when
     // the login was cancelled: the database is closed and the program ends.
     bool StartSession();
+    // StartSession for the message loop: an error is shown, the connection is
+    // closed and the menu reduced; never throws. False unless the session started.
+    bool StartSessionSafely();
     // The current user's rights on the menu, the toolbar and the document
     // rights, then the toolbar layout and the shortcuts.
     void ApplyRights();

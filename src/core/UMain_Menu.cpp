@@ -512,7 +512,7 @@ void TfrmMain::InstallMenuHandlers() {
     // working context, and call the main window back through these hooks.
     MainWindowHooks& hooks = MainHooks();
     hooks.SetMenusForConnection = [this] { SetMenusForConnection(); };
-    hooks.StartSession = [this] { StartSession(); };
+    hooks.StartSession = [this] { StartSessionSafely(); };
     hooks.Login = [this] {
         SetShortcutsEnabled(false);
         int result = 0;

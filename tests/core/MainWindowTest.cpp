@@ -522,6 +522,53 @@ TEST_F(MainWindowTest, ForcedLogOffFromAnotherWorkstation) {
     EXPECT_EQ(scalar(other, "SELECT COUNT(*) FROM T_LOGGING WHERE ID_USER=1 AND DATE_LOG_OFF IS NULL"), 0);
 }
 
+TEST_F(MainWindowTest, ADatabaseErrorAtTheSessionStartIsShownAndTheConnectionOfferedAgain) {
+    // The settings row (read before the login) or the company identity (read
+    // after it) cannot be read: a column whose value the engine cannot compute.
+    struct Case {
+        const char* table;
+        bool loginShown;
+    };
+    for (const Case c : {Case{"T_PARAMS", false}, Case{"FDOS", true}}) {
+        SCOPED_TRACE(c.table);
+        TearDown();
+        SetUp();
+        loginSeen.clear();
+        const QString table = QString::fromUtf8(c.table);
+        openDossier([&](fb::Connection& conn) {
+            if (table == QLatin1String("FDOS")) {
+                exec(conn, "DELETE FROM FDOS");
+                exec(conn, "INSERT INTO FDOS (STATUT, NOM) VALUES ('', 'SARL EXEMPLE')");
+            }
+            exec(conn, "ALTER TABLE " + table + " ADD BROKEN COMPUTED BY (1/0)");
+        });
+        MsgBoxScript box;
+        EXPECT_FALSE(showAndLogin("JEAN", "SECRET"));
+        EXPECT_EQ(!loginSeen.isEmpty(), c.loginShown);
+
+        // The engine's message, in the error box.
+        ASSERT_FALSE(box.calls.empty());
+        EXPECT_EQ(box.calls.back().type, mtError);
+        EXPECT_TRUE(box.calls.back().text.contains("divide", Qt::CaseInsensitive))
+            << box.texts().join(" | ").toStdString();
+        // The program goes on, disconnected, with the reduced menu.
+        EXPECT_TRUE(frm->isVisible());
+        EXPECT_FALSE(frm->SessionCancelled);
+        EXPECT_FALSE(WC().DbConnected);
+        EXPECT_FALSE(dm->NARDEX.IsOpen());
+        EXPECT_FALSE(frm->ShortcutsEnabled());
+        QStringList visible;
+        for (QAction* a : frm->MenuItems())
+            if (a->isVisible()) visible << a->objectName();
+        EXPECT_EQ(visible, QStringList({"mnpFichier", "mnConnexion", "mnClose", "mnAPropos"}));
+        EXPECT_TRUE(buttonVisible("btnConnexion"));
+        // A log-on recorded before the failure is closed with the connection.
+        fb::Connection other;
+        other.Open(WC().DatabaseName, WC().DbUser, WC().DbPassword);
+        EXPECT_EQ(scalar(other, "SELECT COUNT(*) FROM T_LOGGING WHERE ID_USER=1 AND DATE_LOG_OFF IS NULL"), 0);
+    }
+}
+
 TEST_F(MainWindowTest, BackgroundPictureItemsCheckTheirWriteRight) {
     struct Case {
         int level;  // JEAN's right on both items; -1: no row
