@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -457,8 +458,11 @@ void TfrmMain::RefreshCaCaisse() {
 
 void TfrmMain::OnForcedLogOff(const QString& requester) {
     if (m_closing || WC().ForcedClose) return;
-    // No shortcut while the message is up.
+    // Nothing new may start while the message is up and until the window
+    // closes: no shortcut, no menu, no toolbar.
     SetShortcutsEnabled(false);
+    menuBar()->setEnabled(false);
+    pnlToolBar->setEnabled(false);
     {
         TfrmInfos info(this);
         info.lInfos->setText(QStringLiteral("Vous serez déconnecté dans quelques secondes !\nAction déclenchée par : ") +
@@ -492,6 +496,23 @@ void TfrmMain::OnForcedLogOff(const QString& requester) {
 void TfrmMain::Disconnect_TimerTimer() {
     Disconnect_Timer->stop();
     WC().ForcedClose = true;
+    // A modal window still open would go on working on a closed connection:
+    // each one is rejected (no question asked), its modal loop then returns,
+    // and the window closes once none is left.
+    bool rejected = false;
+    for (int guard = 0; guard < 100; ++guard) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) break;
+        if (auto* dlg = qobject_cast<QDialog*>(modal)) dlg->done(QDialog::Rejected);
+        else modal->hide();
+        rejected = true;
+    }
+    if (rejected && m_modalRetries++ < 50) {
+        // Back to the message loop first: the modal loops end and their
+        // callers finish before the connection goes.
+        Disconnect_Timer->start(50);
+        return;
+    }
     close();
 }
 

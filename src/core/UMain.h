@@ -148,6 +148,7 @@ private:
     bool m_formShowRan = false;
     bool m_shortcutsOn = false;
     bool m_closing = false;
+    int m_modalRetries = 0;   // closing tries put off by modal windows (forced log-off)
 };
 
 // The program's main window (null before it is created).

@@ -569,6 +569,51 @@ TEST_F(MainWindowTest, ADatabaseErrorAtTheSessionStartIsShownAndTheConnectionOff
     }
 }
 
+TEST_F(MainWindowTest, ForcedLogOffLocksTheMenusAndRejectsAnOpenModalWindow) {
+    openDossier();
+    MsgBoxScript box;
+    ASSERT_TRUE(showAndLogin("JEAN", "SECRET"));
+    frm->ForcedLogOffBlinks = 1;
+
+    // While the message is up: neither the menu bar nor the toolbar answers.
+    bool messageSeen = false, menuLocked = true, toolbarLocked = true;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* i = qobject_cast<TfrmInfos*>(w); i && i->isVisible()) {
+                messageSeen = true;
+                menuLocked = menuLocked && !frm->menuBar()->isEnabled();
+                toolbarLocked = toolbarLocked && !frm->pnlToolBar->isEnabled() &&
+                                !frm->ToolButton("btnListArt")->isEnabled();
+            }
+    });
+    probe.start(100);
+
+    // A window the user has open, in its own modal loop, when the request
+    // comes; without the fix it stays open on a closed connection.
+    QDialog editor(frm.get());
+    editor.setObjectName("frmEditor");
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &editor, [&editor] { editor.done(99); });
+    guard.start(30000);
+    fb::Connection other;
+    other.Open(WC().DatabaseName, WC().DbUser, WC().DbPassword);
+    exec(other, "INSERT INTO T_LOG_OFF (ID_USER, ID_USER_LOGGED_OFF, PGM) VALUES (2, 1, 'F')");
+    ASSERT_FALSE(HasModalResponder());
+    const int result = ShowModal(&editor);   // the real modal loop
+    EXPECT_EQ(result, int(QDialog::Rejected));
+    EXPECT_TRUE(messageSeen);
+    EXPECT_TRUE(menuLocked);
+    EXPECT_TRUE(toolbarLocked);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!frm->isVisible(), 5000);
+    EXPECT_TRUE(WC().ForcedClose);
+    EXPECT_FALSE(WC().DbConnected);
+    EXPECT_FALSE(box.texts().contains(kBackup));
+    EXPECT_EQ(scalar(other, "SELECT COUNT(*) FROM T_LOGGING WHERE ID_USER=1 AND DATE_LOG_OFF IS NULL"), 0);
+}
+
 TEST_F(MainWindowTest, BackgroundPictureItemsCheckTheirWriteRight) {
     struct Case {
         int level;  // JEAN's right on both items; -1: no row
