@@ -210,8 +210,13 @@ void TfrmMain::FormCreate() {
     StartupStatus = LoadWorkingContext();
     if (StartupStatus != StartupResult::Fatal) {
         lClient->setText(WC().CompanyStatut);
+        // "NT" once the dossier's settings folder exists, "MONO" once the
+        // embedded engine's Temp folder exists too: a start-up that stopped at
+        // the Temp folder still shows "NT".
         if (StartupStatus == StartupResult::Ok)
             SetStatusPanelText(5, WC().OptServerInstall ? QStringLiteral("NT") : QStringLiteral("MONO"));
+        else if (!WC().DossierSettingsDir.isEmpty() && QFileInfo(WC().DossierSettingsDir).isDir())
+            SetStatusPanelText(5, QStringLiteral("NT"));
     }
     QApplication::restoreOverrideCursor();
 }

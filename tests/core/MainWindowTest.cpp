@@ -681,4 +681,27 @@ TEST_F(MainWindowTest, PrinterSetupKeepsTheChosenPrinterForTheSession) {
     EXPECT_TRUE(box.calls.empty()) << box.texts().join(" | ").toStdString();
 }
 
+TEST_F(MainWindowTest, StatusPanelFiveFollowsTheFoldersTheStartUpCreated) {
+    // A plain file stands where a folder must be created.
+    struct Case {
+        const char* blocked;
+        const char* panel;
+    };
+    for (const Case c : {Case{"Temp", "NT"}, Case{"D01", ""}, Case{nullptr, "MONO"}}) {
+        SCOPED_TRACE(c.blocked ? c.blocked : "-");
+        TearDown();
+        SetUp();
+        if (c.blocked) {
+            QFile f(testHome() + QString::fromUtf8(c.blocked));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+        MsgBoxScript box;
+        frm = std::make_unique<TfrmMain>();
+        EXPECT_EQ(frm->StartupStatus, c.blocked ? StartupResult::Incomplete : StartupResult::Ok);
+        EXPECT_EQ(frm->StatusPanel(5)->text(), QString::fromUtf8(c.panel));
+        EXPECT_EQ(box.calls.size(), c.blocked ? 1u : 0u);
+    }
+}
+
 }  // namespace
