@@ -4,6 +4,8 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include "core/USession.h"
+#include "core/WorkingContext.h"
 
 TfrmCalendar::TfrmCalendar(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmCalendar"));
@@ -15,7 +17,8 @@ TfrmCalendar::TfrmCalendar(QWidget* parent) : QDialog(parent) {
     myCalend->setLocale(QLocale(QLocale::French, QLocale::France));
     myCalend->setFirstDayOfWeek(Qt::Saturday);
     myCalend->setGridVisible(true);
-    myCalend->setSelectedDate(QDate::currentDate());
+    // The session's "today" (the date chosen at the login) once connected.
+    myCalend->setSelectedDate(WC().DbConnected ? SessionToday() : QDate::currentDate());
     lay->addWidget(myCalend);
 
     auto* months = new QHBoxLayout;

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include "core/UMsgBox.h"
+#include "core/USession.h"
+#include "core/WorkingContext.h"
 
 namespace {
 
@@ -63,7 +65,7 @@ TfrmFilterFact::TfrmFilterFact(QWidget* parent) : QDialog(parent) {
         d->setObjectName(QString::fromLatin1(name));
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         d->setCalendarPopup(true);
-        d->setDate(QDate::currentDate());
+        d->setDate(WC().DbConnected ? SessionToday() : QDate::currentDate());   // the session's today
         return d;
     };
     edDateD = mkDate("edDateD");

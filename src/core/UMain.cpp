@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -209,8 +210,13 @@ void TfrmMain::FormCreate() {
     StartupStatus = LoadWorkingContext();
     if (StartupStatus != StartupResult::Fatal) {
         lClient->setText(WC().CompanyStatut);
+        // "NT" once the dossier's settings folder exists, "MONO" once the
+        // embedded engine's Temp folder exists too: a start-up that stopped at
+        // the Temp folder still shows "NT".
         if (StartupStatus == StartupResult::Ok)
             SetStatusPanelText(5, WC().OptServerInstall ? QStringLiteral("NT") : QStringLiteral("MONO"));
+        else if (!WC().DossierSettingsDir.isEmpty() && QFileInfo(WC().DossierSettingsDir).isDir())
+            SetStatusPanelText(5, QStringLiteral("NT"));
     }
     QApplication::restoreOverrideCursor();
 }
@@ -274,13 +280,27 @@ void TfrmMain::FillStatusBar() {
 
 void TfrmMain::SetMenusForConnection() {
     const bool connected = WC().DbConnected;
-    if (connected) StartSession();
+    if (connected) StartSessionSafely();
     else ReduceMenuForNoConnection();
     if (SessionCancelled) return;
     // "Connexion" only without a connection.
     const bool offer = !WC().DbConnected;
     if (QAction* a = MenuItem(QStringLiteral("mnConnexion"))) a->setVisible(offer);
     if (QToolButton* b = ToolButton(QStringLiteral("btnConnexion"))) b->setVisible(offer);
+}
+
+bool TfrmMain::StartSessionSafely() {
+    // A database error while the session starts (the settings, the rights, the
+    // company identity) ends the start with the engine's message instead of
+    // leaving the message loop: the connection is closed and the reduced menu
+    // offers "Connexion" again.
+    bool started = false;
+    if (RunAction([this, &started] { started = StartSession(); })) return started;
+    SetShortcutsEnabled(false);
+    if (TDM* dm = DM()) dm->CloseDatabase();
+    WC().DbConnected = false;
+    ReduceMenuForNoConnection();
+    return false;
 }
 
 bool TfrmMain::StartSession() {
@@ -443,8 +463,11 @@ void TfrmMain::RefreshCaCaisse() {
 
 void TfrmMain::OnForcedLogOff(const QString& requester) {
     if (m_closing || WC().ForcedClose) return;
-    // No shortcut while the message is up.
+    // Nothing new may start while the message is up and until the window
+    // closes: no shortcut, no menu, no toolbar.
     SetShortcutsEnabled(false);
+    menuBar()->setEnabled(false);
+    pnlToolBar->setEnabled(false);
     {
         TfrmInfos info(this);
         info.lInfos->setText(QStringLiteral("Vous serez déconnecté dans quelques secondes !\nAction déclenchée par : ") +
@@ -478,6 +501,23 @@ void TfrmMain::OnForcedLogOff(const QString& requester) {
 void TfrmMain::Disconnect_TimerTimer() {
     Disconnect_Timer->stop();
     WC().ForcedClose = true;
+    // A modal window still open would go on working on a closed connection:
+    // each one is rejected (no question asked), its modal loop then returns,
+    // and the window closes once none is left.
+    bool rejected = false;
+    for (int guard = 0; guard < 100; ++guard) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) break;
+        if (auto* dlg = qobject_cast<QDialog*>(modal)) dlg->done(QDialog::Rejected);
+        else modal->hide();
+        rejected = true;
+    }
+    if (rejected && m_modalRetries++ < 50) {
+        // Back to the message loop first: the modal loops end and their
+        // callers finish before the connection goes.
+        Disconnect_Timer->start(50);
+        return;
+    }
     close();
 }
 

@@ -49,6 +49,9 @@ public:
     // Settings, background picture, login, rights, company identity. False when
     // the login was cancelled: the database is closed and the program ends.
     bool StartSession();
+    // StartSession for the message loop: an error is shown, the connection is
+    // closed and the menu reduced; never throws. False unless the session started.
+    bool StartSessionSafely();
     // The current user's rights on the menu, the toolbar and the document
     // rights, then the toolbar layout and the shortcuts.
     void ApplyRights();
@@ -71,6 +74,9 @@ public:
     static int Tag(const QAction* item);
     // A visible item the user may open (its window exists and the rights show it).
     bool ItemOffered(const QString& name) const;
+    // A visible item whose menus, up to the menu bar, are all visible and
+    // enabled: what its toolbar button and its shortcut require.
+    bool ItemReachable(const QString& name) const;
     QToolButton* ToolButton(const QString& name) const;
     // True between a successful login and the end of the session.
     bool ShortcutsEnabled() const { return m_shortcutsOn; }
@@ -142,6 +148,7 @@ private:
     bool m_formShowRan = false;
     bool m_shortcutsOn = false;
     bool m_closing = false;
+    int m_modalRetries = 0;   // closing tries put off by modal windows (forced log-off)
 };
 
 // The program's main window (null before it is created).

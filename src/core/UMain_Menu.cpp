@@ -328,6 +328,20 @@ protected:
 
 QString key(const QString& name) { return name.toUpper(); }
 
+// The menu that holds an item ("" for the menu bar's own items).
+QString parentMenuOf(const QString& name) {
+    for (const MenuDef& d : kMenu)
+        if (name.compare(QLatin1String(d.name), Qt::CaseInsensitive) == 0) return QString::fromUtf8(d.parent);
+    return QString();
+}
+
+// An action that writes checks the write right of its menu item, whatever the
+// entry point (menu, toolbar, shortcut).
+void requireWriteRight(const char* item) {
+    TDM* dm = DM();
+    if (dm && !dm->CanWrite(QString::fromUtf8(item), WC().CurrentUserId)) DenyWrite();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- building
@@ -484,10 +498,7 @@ void TfrmMain::InstallMenuHandlers() {
         ShowModal(&dlg);
     });
     // Repairs that rewrite the database: the item's write right, whatever the entry point.
-    auto mayWrite = [](const char* item) {
-        TDM* dm = DM();
-        if (dm && !dm->CanWrite(QString::fromUtf8(item), WC().CurrentUserId)) DenyWrite();
-    };
+    auto mayWrite = [](const char* item) { requireWriteRight(item); };
     on("mnMajQteStk", [this, mayWrite] {
         mayWrite("mnMajQteStk");
         RunStockRecalc(this);
@@ -501,7 +512,7 @@ void TfrmMain::InstallMenuHandlers() {
     // working context, and call the main window back through these hooks.
     MainWindowHooks& hooks = MainHooks();
     hooks.SetMenusForConnection = [this] { SetMenusForConnection(); };
-    hooks.StartSession = [this] { StartSession(); };
+    hooks.StartSession = [this] { StartSessionSafely(); };
     hooks.Login = [this] {
         SetShortcutsEnabled(false);
         int result = 0;
@@ -576,6 +587,18 @@ bool TfrmMain::ItemOffered(const QString& name) const {
     return a && a->isVisible() && a->isEnabled();
 }
 
+bool TfrmMain::ItemReachable(const QString& name) const {
+    QAction* a = MenuItem(name);
+    if (!a || !a->isVisible()) return false;
+    // Every menu on the way from the menu bar: a denied (hidden) menu denies
+    // all it holds.
+    for (QString parent = parentMenuOf(name); !parent.isEmpty(); parent = parentMenuOf(parent)) {
+        QAction* p = MenuItem(parent);
+        if (!p || !p->isVisible() || !p->isEnabled()) return false;
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------- rights
 
 void TfrmMain::HideMenusAndButtons() {
@@ -639,6 +662,8 @@ void TfrmMain::ApplyRights() {
     hideUnless("mnVendor", wc.OptTarvo);
     hideUnless("mnV_Comptoir", !wc.OptTarvo);
     hideUnless("mnListTransfert", wc.MultiDepot);
+    // "Quotas par client" (mnQuota_Clt) is not forced visible: like every item it
+    // follows the user's rights, or a user denied the quotas would still reach them.
     // 4. Supervisor-only items.
     for (QAction* a : items)
         if (Tag(a) == 200) a->setVisible(wc.IsSupervisor);
@@ -652,11 +677,8 @@ void TfrmMain::ApplyRights() {
     // Connected: no "Connexion" item.
     hideUnless("mnConnexion", false);
 
-    // Toolbar buttons follow their menu items.
-    auto shown = [this](const char* name) {
-        QAction* a = MenuItem(QString::fromUtf8(name));
-        return a && a->isVisible();
-    };
+    // Toolbar buttons follow their menu items, and the menus that hold them.
+    auto shown = [this](const char* name) { return ItemReachable(QString::fromUtf8(name)); };
     for (const ButtonDef& d : kButtons) {
         const QString name = QString::fromUtf8(d.name);
         QToolButton* b = ToolButton(name);
@@ -702,7 +724,9 @@ void TfrmMain::SetShortcutsEnabled(bool on) {
     for (const ShortcutDef& s : kShortcuts) {
         QAction* a = MenuItem(QString::fromUtf8(s.item));
         if (!a) continue;
-        bool active = on && connected && a->isVisible();
+        // A shortcut works only where the user could choose its item in the
+        // menu: the item and every menu holding it shown.
+        bool active = on && connected && ItemReachable(a->objectName());
         const QString item = QString::fromUtf8(s.item);
         if (item == QLatin1String("mnV_Comptoir")) active = active && buttonShown("btnV_Comptoir");
         if (item == QLatin1String("mnEmbClient")) active = active && buttonShown("btnEmbClient");
@@ -750,12 +774,19 @@ void TfrmMain::ToggleCaCaisse() {
 
 void TfrmMain::PrinterSetup() {
     QPrinter printer;
+    // The dialog opens on the session's printer (empty: the system's default).
+    if (!WC().DefaultPrinterName.isEmpty()) printer.setPrinterName(WC().DefaultPrinterName);
     QPrintDialog dlg(&printer, this);
+    dlg.setObjectName(QStringLiteral("PrinterSetupDialog1"));
     dlg.setOption(QAbstractPrintDialog::PrintToFile, false);
-    ShowModal(&dlg);
+    if (ShowModal(&dlg) != QDialog::Accepted) return;
+    // The chosen printer becomes the session's printer, as the settings' default
+    // printer does (for this session; the settings keep their own choice).
+    WC().DefaultPrinterName = printer.printerName();
 }
 
 void TfrmMain::ChangeBackgroundPicture() {
+    requireWriteRight("mnChangerImage");
     QFileDialog dlg(this, QStringLiteral("Ouvrir"));
     dlg.setObjectName(QStringLiteral("OpenPictureDialog1"));
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -785,6 +816,7 @@ void TfrmMain::ChangeBackgroundPicture() {
 }
 
 void TfrmMain::RestoreBackgroundPicture() {
+    requireWriteRight("mnRestaurerImage");
     IniFile ini(WC().DossierSettingsDir + QStringLiteral("NARDEX.INI"));
     ini.WriteString(QStringLiteral("PARAMS"), QStringLiteral("IMAGE"), QString());
     MsgBox(QStringLiteral("L'image sera active au prochain démarrage du programme"), mtInformation, mbOK);

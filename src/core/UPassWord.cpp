@@ -171,6 +171,13 @@ bool TfrmPassWord::CheckCredentials(const QString& user, const QString& password
 
     if (code == QLatin1String("MANAGER") && CheckSupervisorPassword(pw)) {
         wc.IsSupervisor = true;
+        // The supervisor has no T_USERS row: nothing of the user logged in
+        // before (an earlier login, a change of year) may stay, or forced
+        // log-off requests and log-off records would hit that user.
+        wc.CurrentUserId = -1;
+        wc.CurrentUserType = WorkingContext().CurrentUserType;
+        wc.CurrentUserLastName.clear();
+        wc.CurrentUserFirstName.clear();
         return true;
     }
     if (!DM() || !wc.DbConnected) return false;
@@ -189,7 +196,8 @@ void TfrmPassWord::btnOkClick() {
     WorkingContext& wc = WC();
     wc.CurrentUserName = edUser->text().trimmed().toUpper();
     QDateTime server = QDateTime::currentDateTime();
-    if (DM() && wc.DbConnected) server = serverClock(DM()->NARDEX);
+    if (ServerClock) server = ServerClock();
+    else if (DM() && wc.DbConnected) server = serverClock(DM()->NARDEX);
 
     if (!CheckCredentials(wc.CurrentUserName, edPassWord->text())) {
         InfoBox(QStringLiteral("Combinaison Utilisateur et Mot de Passe incorrecte !"));
@@ -204,9 +212,11 @@ void TfrmPassWord::btnOkClick() {
     }
 
     // The workstation clock is left alone: a date other than the server's
-    // becomes the session's "today".
+    // becomes the session's "today". The server's clock and the workstation's
+    // may disagree, so each gets its own offset to the chosen date.
     const QDate chosen = dtpDate->date();
     wc.SessionDayOffset = int(server.date().daysTo(chosen));
+    wc.WorkstationDayOffset = int(QDate::currentDate().daysTo(chosen));
 
     if (wc.IsSupervisor || wc.IsAdministrator) {
         done(mrOk);

@@ -3,7 +3,9 @@
 // once a user is logged in (the session values of WC() are set), else Cancel
 // (after "Annuler", Escape or the third wrong password): the caller then ends the
 // program.
+#include <QDateTime>
 #include <QDialog>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -32,6 +34,9 @@ public:
     bool CheckCredentials(const QString& user, const QString& password);
     // Wrong passwords typed since the dialog opened.
     int FailedAttempts = 0;
+    // Where the server's clock is read (the database's CURRENT_TIMESTAMP when
+    // empty); tests put another clock here.
+    std::function<QDateTime()> ServerClock;
 
     void btnOkClick();
     void btnCancelClick();

@@ -41,7 +41,7 @@ bool checkSupervisor(const QString& key, const QString& builtIn, const QString& 
 
 } // namespace
 
-QDate SessionToday() { return QDate::currentDate().addDays(WC().SessionDayOffset); }
+QDate SessionToday() { return QDate::currentDate().addDays(WC().WorkstationDayOffset); }
 
 QDateTime SessionNow() { return QDateTime(SessionToday(), QTime::currentTime()); }
 

@@ -8,9 +8,11 @@
 
 namespace fb { class Connection; }
 
-// "Today" for everything the session dates: the workstation's date moved by the
-// days between the date chosen at the login and the server's date
-// (WC().SessionDayOffset; the workstation clock is never set).
+// "Today" for everything the session dates: the date chosen at the login, kept
+// as the days between it and the workstation's own date
+// (WC().WorkstationDayOffset; the workstation clock is never set). The server's
+// clock is moved by its own offset (TDM::ServerDateTime), so both give the
+// chosen date even when the two clocks disagree.
 QDate SessionToday();
 // SessionToday() with the workstation's current time of day.
 QDateTime SessionNow();

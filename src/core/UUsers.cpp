@@ -1,4 +1,5 @@
 #include "core/UUsers.h"
+#include <algorithm>
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -22,6 +23,8 @@
 namespace {
 
 const QString kRightObject = QStringLiteral("mnUsers");
+// User codes name per-user work tables: identifiers of at most 10 characters.
+constexpr int kUserCodeMax = 10;
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
     auto* b = new QPushButton(caption, parent);
@@ -40,7 +43,7 @@ TfrmUsers::TfrmUsers(QWidget* parent) : QDialog(parent) {
     auto* form = new QFormLayout;
     edNom = UpperEdit(this, "edNom", 40);
     edPrenom = UpperEdit(this, "edPrenom", 40);
-    edUserId = UpperEdit(this, "edUserId", 15);
+    edUserId = UpperEdit(this, "edUserId", kUserCodeMax);
     edPassWord = PasswordEdit(this, "edPassWord", 10);
     cmbTypeUser = new QComboBox(this);
     cmbTypeUser->setObjectName(QStringLiteral("cmbTypeUser"));
@@ -128,6 +131,7 @@ void TfrmUsers::loadFields() {
     edNom->clear();
     edPrenom->clear();
     edUserId->clear();
+    edUserId->setMaxLength(kUserCodeMax);
     edPassWord->clear();
     cmbTypeUser->setCurrentIndex(-1);
     chkBloquer->setChecked(false);
@@ -142,7 +146,11 @@ void TfrmUsers::loadFields() {
     }
     edNom->setText(q.FieldByName(QStringLiteral("NOM")).AsString().trimmed());
     edPrenom->setText(q.FieldByName(QStringLiteral("PRENOM")).AsString().trimmed());
-    edUserId->setText(q.FieldByName(QStringLiteral("USER_ID")).AsString().trimmed());
+    // A longer code written by an older program shows in full (never cut
+    // silently); saving the record asks for a shorter one.
+    const QString code = q.FieldByName(QStringLiteral("USER_ID")).AsString().trimmed();
+    edUserId->setMaxLength(std::max(kUserCodeMax, int(code.size())));
+    edUserId->setText(code);
     const int type = int(q.FieldByName(QStringLiteral("TYPE_USER")).AsInteger());
     cmbTypeUser->setCurrentIndex(type == 0 || type == 1 ? type : -1);
     chkBloquer->setChecked(q.FieldByName(QStringLiteral("IS_BLOQUED")).AsInteger() == 1);
@@ -155,6 +163,7 @@ void TfrmUsers::btnNewClick() {
     edNom->clear();
     edPrenom->clear();
     edUserId->clear();
+    edUserId->setMaxLength(kUserCodeMax);
     edPassWord->clear();
     cmbTypeUser->setCurrentIndex(-1);
     chkBloquer->setChecked(false);
@@ -206,6 +215,11 @@ bool TfrmUsers::btnSaveClick() {
     static const QRegularExpression legal(QStringLiteral("^[0-9A-Z_]+$"));
     if (!legal.match(code).hasMatch()) {
         InfoBox(QStringLiteral("Le Code Utilisateur contient un caractère illégal  !"));
+        edUserId->setFocus();
+        return false;
+    }
+    if (code.size() > kUserCodeMax) {
+        InfoBox(QStringLiteral("Le Code Utilisateur ne doit pas dépasser %1 caractères !").arg(kUserCodeMax));
         edUserId->setFocus();
         return false;
     }

@@ -22,7 +22,7 @@ public:
 
     QLineEdit* edNom = nullptr;         // upper case
     QLineEdit* edPrenom = nullptr;      // upper case
-    QLineEdit* edUserId = nullptr;      // login code, upper case, 15 characters
+    QLineEdit* edUserId = nullptr;      // login code, upper case, [A-Z0-9_], 10 characters
     // Upper case, 10 characters, masked. A stored password is never shown: in the
     // edit state an empty field keeps the password as it is.
     QLineEdit* edPassWord = nullptr;

@@ -76,6 +76,10 @@ struct WorkingContext {
     // session dates everything with the server's date moved by this many days
     // (the workstation clock is never set). 0 = the server's own date.
     int SessionDayOffset = 0;
+    // Days between the date chosen at the login and the workstation's own date:
+    // SessionToday() and SessionNow() move the workstation's clock by this many
+    // days. It differs from SessionDayOffset when the two clocks disagree.
+    int WorkstationDayOffset = 0;
 
     // --- dossier settings (T_PARAMS) used by the helper routines ---
     int AmountDecimals = 2;

@@ -12,6 +12,7 @@
 #include "core/UFilterFact.h"
 #include "core/UFindFact.h"
 #include "core/UGetTime.h"
+#include "core/WorkingContext.h"
 #include "support/TestEnv.h"
 
 TEST(Calendar, SaturdayFirstMonthButtonsAndDoubleClick) {
@@ -324,4 +325,22 @@ TEST(FilterFact, PartyButtonUsesThePickerOfItsSide) {
     EXPECT_EQ(h.IdParty, -1);
     EXPECT_TRUE(h.PartyName.isEmpty());
     SetPartyPicker(nullptr);
+}
+
+TEST(SessionDate, CalendarAndFilterOpenOnTheSessionsToday) {
+    // A session whose login date is four days after the workstation's: both
+    // windows open on that date; without a connection, on the workstation's.
+    const WorkingContext saved = WC();
+    for (const bool connected : {true, false}) {
+        SCOPED_TRACE(connected ? "connected" : "not connected");
+        WC().DbConnected = connected;
+        WC().WorkstationDayOffset = 4;
+        const QDate expected = QDate::currentDate().addDays(connected ? 4 : 0);
+        TfrmCalendar cal;
+        EXPECT_EQ(cal.myCalend->selectedDate(), expected);
+        TfrmFilterFact f;
+        EXPECT_EQ(f.edDateD->date(), expected);
+        EXPECT_EQ(f.edDateF->date(), expected);
+    }
+    WC() = saved;
 }

@@ -240,13 +240,12 @@ TEST_F(Login, AClearPasswordOfAnOlderDatabaseIsHashedAtItsFirstLogin) {
 TEST_F(Login, TheSupervisorPasswordIsASettingKeptHashed) {
     // A MANAGER row with another password does not stand in the way.
     addUser(1, QStringLiteral("MANAGER"), QStringLiteral("OTHER"), 0);
-    WC().CurrentUserId = 33;
     MsgBoxScript box;
     EXPECT_EQ(login([](TfrmPassWord& d) { attempt(d, QStringLiteral("MANAGER"), QStringLiteral("/TEMIX/")); }), mrOk);
     EXPECT_TRUE(box.calls.empty());
     EXPECT_TRUE(WC().IsSupervisor);
     EXPECT_FALSE(WC().IsAdministrator);
-    EXPECT_EQ(WC().CurrentUserId, 33);   // the supervisor has no T_USERS row
+    EXPECT_EQ(WC().CurrentUserId, -1);   // the supervisor has no T_USERS row
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_LOGGING")), 0);
 
     IniFile ini(ProgramIniFile());
@@ -294,4 +293,54 @@ TEST_F(Login, AChosenDateOtherThanTheServersBecomesTheSessionsToday) {
               mrOk);
     EXPECT_EQ(WC().SessionDayOffset, 0);
     EXPECT_EQ(SessionToday(), QDate::currentDate());
+}
+
+TEST_F(Login, TheChosenDateIsTodayEvenWhenTheServerClockDiffersFromTheWorkstations) {
+    addUser(12, QStringLiteral("LINA"), QStringLiteral("PW"));
+    // The server's clock runs `serverAhead` days ahead of (or behind) the
+    // workstation's; the user confirms a date `chosenShift` days from the
+    // workstation's date.
+    struct Case {
+        int serverAhead;
+        int chosenShift;
+    };
+    const Case cases[] = {{2, 0}, {2, 2}, {-1, 3}, {5, -4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "server " << c.serverAhead << " chosen " << c.chosenShift);
+        dm->LogOff(12);
+        const QDate chosen = QDate::currentDate().addDays(c.chosenShift);
+        EXPECT_EQ(login([&](TfrmPassWord& d) {
+                      d.ServerClock = [&c] { return QDateTime::currentDateTime().addDays(c.serverAhead); };
+                      d.dtpDate->setDate(chosen);
+                      attempt(d, QStringLiteral("LINA"), QStringLiteral("PW"));
+                  }),
+                  mrOk);
+        // The server is moved to the chosen date from its own clock, the
+        // workstation from its own: both give the chosen date.
+        EXPECT_EQ(WC().SessionDayOffset, c.chosenShift - c.serverAhead);
+        EXPECT_EQ(SessionToday(), chosen);
+        EXPECT_EQ(SessionNow().date(), chosen);
+    }
+}
+
+TEST_F(Login, TheSupervisorTakesNothingOfTheUserLoggedInBefore) {
+    addUser(12, QStringLiteral("LINA"), QStringLiteral("PW"), 1);
+    MsgBoxScript box;
+    // LINA's session (here, then after a change of year the supervisor logs in).
+    ASSERT_EQ(login([](TfrmPassWord& d) { attempt(d, QStringLiteral("LINA"), QStringLiteral("PW")); }), mrOk);
+    ASSERT_EQ(WC().CurrentUserId, 12);
+    ASSERT_EQ(WC().CurrentUserLastName, QStringLiteral("BENALI"));
+    ASSERT_EQ(openSessions(12), 1);
+
+    ASSERT_EQ(login([](TfrmPassWord& d) { attempt(d, QStringLiteral("MANAGER"), QStringLiteral("/TEMIX/")); }), mrOk);
+    EXPECT_TRUE(WC().IsSupervisor);
+    EXPECT_EQ(WC().CurrentUserId, -1);
+    EXPECT_EQ(WC().CurrentUserType, 0);
+    EXPECT_TRUE(WC().CurrentUserLastName.isEmpty());
+    EXPECT_TRUE(WC().CurrentUserFirstName.isEmpty());
+    // The supervisor's log-off (closing the program) leaves LINA's session,
+    // which may go on at another workstation, alone.
+    dm->LogOff(WC().CurrentUserId);
+    EXPECT_EQ(openSessions(12), 1);
+    EXPECT_TRUE(box.calls.empty()) << box.texts().join(QStringLiteral(" | ")).toStdString();
 }

@@ -34,6 +34,7 @@ protected:
         wc.CurrentUserId = -1;
         wc.CurrentUserName = QStringLiteral("MANAGER");
         wc.SessionDayOffset = 0;
+        wc.WorkstationDayOffset = 0;
         wc.OptTarvo = false;
         dm = std::make_unique<TDM>(nullptr, false);
         dm->NARDEX.Open(db->path(), wc.DbUser, wc.DbPassword);

@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMdiArea>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -28,6 +30,7 @@
 namespace {
 
 const QString kBackup = QStringLiteral("Voulez-vous faire une sauvegarde ?");
+const QString kDenied = QStringLiteral("Alerte de sécurité : Ecriture non autorisée !");
 
 struct UserDef {
     int id;
@@ -309,7 +312,13 @@ TEST_F(MainWindowTest, DeniedItemLosesItsButtonAndItsShortcut) {
     EXPECT_FALSE(itemVisible("mnListArt"));
     EXPECT_FALSE(buttonVisible("btnListArt"));
     EXPECT_TRUE(frm->MenuItem("mnListArt")->shortcut().isEmpty()) << "Ctrl+A is the denied item's";
-    EXPECT_EQ(frm->MenuItem("mnListFact")->shortcut(), QKeySequence(Qt::Key_F2));
+    // An item of a denied menu is denied with it, its shortcut too: F2 and F3
+    // belong to the sales and purchase menus.
+    EXPECT_TRUE(frm->MenuItem("mnListFact")->shortcut().isEmpty());
+    EXPECT_TRUE(frm->MenuItem("mnListHA")->shortcut().isEmpty());
+    EXPECT_TRUE(frm->MenuItem("mnFact")->shortcut().isEmpty());
+    // An item of a menu the user keeps keeps its key.
+    EXPECT_EQ(frm->MenuItem("mnFournisseur")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
     // The counter sale's Ctrl+C follows its (hidden) button.
     EXPECT_TRUE(frm->MenuItem("mnV_Comptoir")->shortcut().isEmpty());
 
@@ -373,10 +382,12 @@ TEST_F(MainWindowTest, SupervisorOnlyItems) {
 TEST_F(MainWindowTest, TillModeTurnoverPanelAndItsKey) {
     struct Case {
         bool tarvo;
-        bool deniedPanel;
+        const char* denied;  // the item, or the menu holding it
     };
-    for (const Case c : {Case{true, false}, Case{true, true}, Case{false, false}}) {
-        SCOPED_TRACE(testing::Message() << "tarvo " << c.tarvo << " denied " << c.deniedPanel);
+    for (const Case c : {Case{true, nullptr}, Case{true, "mnDisplayCa_Caisse"}, Case{true, "mnpCaisse"},
+                         Case{false, nullptr}}) {
+        SCOPED_TRACE(testing::Message() << "tarvo " << c.tarvo << " denied " << (c.denied ? c.denied : "-"));
+        const bool menuDenied = c.denied && qstrcmp(c.denied, "mnpCaisse") == 0;
         TearDown();
         SetUp();
         {
@@ -384,7 +395,7 @@ TEST_F(MainWindowTest, TillModeTurnoverPanelAndItsKey) {
             ini.WriteString("INSTALLATION", "TARVO", c.tarvo ? "1" : "0");
         }
         openDossier([&](fb::Connection& conn) {
-            if (c.deniedPanel) deny(1, {"mnDisplayCa_Caisse"})(conn);
+            if (c.denied) deny(1, {QString::fromUtf8(c.denied)})(conn);
             exec(conn, "INSERT INTO FENT_CS (ID_FACT, DFACT, MT_ESP, MT_CHQ, MT_REM) "
                        "VALUES (1, CURRENT_DATE, 1500.50, 1000, 0.50)");
             exec(conn, "INSERT INTO FENT_CS (ID_FACT, DFACT, MT_ESP, MT_CHQ, MT_REM) "
@@ -393,13 +404,13 @@ TEST_F(MainWindowTest, TillModeTurnoverPanelAndItsKey) {
         ASSERT_EQ(WC().OptTarvo, c.tarvo);
         MsgBoxScript box;
         ASSERT_TRUE(showAndLogin("JEAN", "SECRET"));
-        EXPECT_EQ(itemVisible("mnpCaisse"), c.tarvo);
+        EXPECT_EQ(itemVisible("mnpCaisse"), c.tarvo && !menuDenied);
         EXPECT_EQ(itemVisible("mnVendor"), c.tarvo);
         EXPECT_EQ(itemVisible("mnV_Comptoir"), !c.tarvo);
         EXPECT_EQ(buttonVisible("btnV_Comptoir"), !c.tarvo);
         EXPECT_EQ(TfrmMain::Tag(frm->MenuItem(c.tarvo ? "mnV_Comptoir" : "mnpCaisse")), 300);
 
-        if (c.tarvo && !c.deniedPanel) {
+        if (c.tarvo && !c.denied) {
             // Not while a modal window is open over the main window.
             QDialog modalWindow(frm.get());
             modalWindow.setModal(true);
@@ -409,7 +420,7 @@ TEST_F(MainWindowTest, TillModeTurnoverPanelAndItsKey) {
             modalWindow.close();
         }
         press(Qt::Key_F10);
-        const bool toggles = c.tarvo && !c.deniedPanel;
+        const bool toggles = c.tarvo && !c.denied;
         EXPECT_EQ(!frm->pnlCaCaisse->isHidden(), toggles);
         if (toggles) {
             EXPECT_EQ(frm->lCaDay->text(), "2 500.00");
@@ -509,6 +520,188 @@ TEST_F(MainWindowTest, ForcedLogOffFromAnotherWorkstation) {
     EXPECT_EQ(scalar(other, "SELECT COUNT(*) FROM T_LOG_OFF WHERE ID_USER_LOGGED_OFF=1"), 0);
     EXPECT_EQ(scalar(other, "SELECT COUNT(*) FROM T_LOG_OFF WHERE ID_USER_LOGGED_OFF=3"), 1);
     EXPECT_EQ(scalar(other, "SELECT COUNT(*) FROM T_LOGGING WHERE ID_USER=1 AND DATE_LOG_OFF IS NULL"), 0);
+}
+
+TEST_F(MainWindowTest, ADatabaseErrorAtTheSessionStartIsShownAndTheConnectionOfferedAgain) {
+    // The settings row (read before the login) or the company identity (read
+    // after it) cannot be read: a column whose value the engine cannot compute.
+    struct Case {
+        const char* table;
+        bool loginShown;
+    };
+    for (const Case c : {Case{"T_PARAMS", false}, Case{"FDOS", true}}) {
+        SCOPED_TRACE(c.table);
+        TearDown();
+        SetUp();
+        loginSeen.clear();
+        const QString table = QString::fromUtf8(c.table);
+        openDossier([&](fb::Connection& conn) {
+            if (table == QLatin1String("FDOS")) {
+                exec(conn, "DELETE FROM FDOS");
+                exec(conn, "INSERT INTO FDOS (STATUT, NOM) VALUES ('', 'SARL EXEMPLE')");
+            }
+            exec(conn, "ALTER TABLE " + table + " ADD BROKEN COMPUTED BY (1/0)");
+        });
+        MsgBoxScript box;
+        EXPECT_FALSE(showAndLogin("JEAN", "SECRET"));
+        EXPECT_EQ(!loginSeen.isEmpty(), c.loginShown);
+
+        // The engine's message, in the error box.
+        ASSERT_FALSE(box.calls.empty());
+        EXPECT_EQ(box.calls.back().type, mtError);
+        EXPECT_TRUE(box.calls.back().text.contains("divide", Qt::CaseInsensitive))
+            << box.texts().join(" | ").toStdString();
+        // The program goes on, disconnected, with the reduced menu.
+        EXPECT_TRUE(frm->isVisible());
+        EXPECT_FALSE(frm->SessionCancelled);
+        EXPECT_FALSE(WC().DbConnected);
+        EXPECT_FALSE(dm->NARDEX.IsOpen());
+        EXPECT_FALSE(frm->ShortcutsEnabled());
+        QStringList visible;
+        for (QAction* a : frm->MenuItems())
+            if (a->isVisible()) visible << a->objectName();
+        EXPECT_EQ(visible, QStringList({"mnpFichier", "mnConnexion", "mnClose", "mnAPropos"}));
+        EXPECT_TRUE(buttonVisible("btnConnexion"));
+        // A log-on recorded before the failure is closed with the connection.
+        fb::Connection other;
+        other.Open(WC().DatabaseName, WC().DbUser, WC().DbPassword);
+        EXPECT_EQ(scalar(other, "SELECT COUNT(*) FROM T_LOGGING WHERE ID_USER=1 AND DATE_LOG_OFF IS NULL"), 0);
+    }
+}
+
+TEST_F(MainWindowTest, ForcedLogOffLocksTheMenusAndRejectsAnOpenModalWindow) {
+    openDossier();
+    MsgBoxScript box;
+    ASSERT_TRUE(showAndLogin("JEAN", "SECRET"));
+    frm->ForcedLogOffBlinks = 1;
+
+    // While the message is up: neither the menu bar nor the toolbar answers.
+    bool messageSeen = false, menuLocked = true, toolbarLocked = true;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* i = qobject_cast<TfrmInfos*>(w); i && i->isVisible()) {
+                messageSeen = true;
+                menuLocked = menuLocked && !frm->menuBar()->isEnabled();
+                toolbarLocked = toolbarLocked && !frm->pnlToolBar->isEnabled() &&
+                                !frm->ToolButton("btnListArt")->isEnabled();
+            }
+    });
+    probe.start(100);
+
+    // A window the user has open, in its own modal loop, when the request
+    // comes; without the fix it stays open on a closed connection.
+    QDialog editor(frm.get());
+    editor.setObjectName("frmEditor");
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &editor, [&editor] { editor.done(99); });
+    guard.start(30000);
+    fb::Connection other;
+    other.Open(WC().DatabaseName, WC().DbUser, WC().DbPassword);
+    exec(other, "INSERT INTO T_LOG_OFF (ID_USER, ID_USER_LOGGED_OFF, PGM) VALUES (2, 1, 'F')");
+    ASSERT_FALSE(HasModalResponder());
+    const int result = ShowModal(&editor);   // the real modal loop
+    EXPECT_EQ(result, int(QDialog::Rejected));
+    EXPECT_TRUE(messageSeen);
+    EXPECT_TRUE(menuLocked);
+    EXPECT_TRUE(toolbarLocked);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!frm->isVisible(), 5000);
+    EXPECT_TRUE(WC().ForcedClose);
+    EXPECT_FALSE(WC().DbConnected);
+    EXPECT_FALSE(box.texts().contains(kBackup));
+    EXPECT_EQ(scalar(other, "SELECT COUNT(*) FROM T_LOGGING WHERE ID_USER=1 AND DATE_LOG_OFF IS NULL"), 0);
+}
+
+TEST_F(MainWindowTest, BackgroundPictureItemsCheckTheirWriteRight) {
+    struct Case {
+        int level;  // JEAN's right on both items; -1: no row
+        bool allowed;
+    };
+    for (const Case c : {Case{1, false}, Case{2, true}, Case{-1, true}}) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level);
+        TearDown();
+        SetUp();
+        openDossier([&](fb::Connection& conn) {
+            if (c.level < 0) return;
+            int n = 200;
+            for (const char* item : {"MNCHANGERIMAGE", "MNRESTAURERIMAGE"})
+                exec(conn, QStringLiteral("INSERT INTO T_SECUR (ID_SECUR, ID_USER, OBJECT_NAME, TYPE_ACCES, TV_LEVEL, "
+                                          "NB_CHILD, OBJECT_TYPE) VALUES (%1, 1, '%2', %3, 0, 0, 0)")
+                                   .arg(++n)
+                                   .arg(QString::fromUtf8(item))
+                                   .arg(c.level));
+        });
+        MsgBoxScript box;
+        ASSERT_TRUE(showAndLogin("JEAN", "SECRET"));
+        EXPECT_TRUE(itemVisible("mnChangerImage"));   // reading is allowed
+        const QString iniPath = WC().DossierSettingsDir + "NARDEX.INI";
+        IniFile(iniPath).WriteString("PARAMS", "IMAGE", "fond.bmp");
+
+        ModalScript modal;   // the file dialog, when it opens, is cancelled
+        frm->MenuItem("mnChangerImage")->trigger();
+        frm->MenuItem("mnRestaurerImage")->trigger();
+        if (c.allowed) {
+            EXPECT_EQ(modal.shown, QStringList({"OpenPictureDialog1"}));
+            EXPECT_EQ(box.texts(), QStringList({"L'image sera active au prochain démarrage du programme"}));
+            EXPECT_TRUE(IniFile(iniPath).ReadString("PARAMS", "IMAGE").isEmpty());
+        } else {
+            EXPECT_TRUE(modal.shown.isEmpty());
+            EXPECT_EQ(box.texts(), QStringList({kDenied, kDenied}));
+            EXPECT_EQ(IniFile(iniPath).ReadString("PARAMS", "IMAGE"), "fond.bmp");
+        }
+    }
+}
+
+TEST_F(MainWindowTest, PrinterSetupKeepsTheChosenPrinterForTheSession) {
+    openDossier();
+    MsgBoxScript box;
+    ASSERT_TRUE(showAndLogin("JEAN", "SECRET"));
+    WC().DefaultPrinterName = "Imprimante du comptoir";
+    QString chosen = "<none>";
+    ModalScript modal({[](QDialog* d) {
+                           EXPECT_NE(qobject_cast<QPrintDialog*>(d), nullptr);
+                           return int(QDialog::Rejected);
+                       },
+                       [&chosen](QDialog* d) {
+                           auto* p = qobject_cast<QPrintDialog*>(d);
+                           if (!p) return int(QDialog::Rejected);
+                           chosen = p->printer()->printerName();
+                           return int(QDialog::Accepted);
+                       }});
+    // Cancelled: the session keeps its printer.
+    frm->MenuItem("Configurationdelimprimante1")->trigger();
+    EXPECT_EQ(WC().DefaultPrinterName, "Imprimante du comptoir");
+    // Accepted: the printer the dialog holds becomes the session's.
+    frm->MenuItem("Configurationdelimprimante1")->trigger();
+    EXPECT_EQ(modal.shown.size(), 2);
+    EXPECT_NE(chosen, "<none>");
+    EXPECT_EQ(WC().DefaultPrinterName, chosen);
+    EXPECT_TRUE(box.calls.empty()) << box.texts().join(" | ").toStdString();
+}
+
+TEST_F(MainWindowTest, StatusPanelFiveFollowsTheFoldersTheStartUpCreated) {
+    // A plain file stands where a folder must be created.
+    struct Case {
+        const char* blocked;
+        const char* panel;
+    };
+    for (const Case c : {Case{"Temp", "NT"}, Case{"D01", ""}, Case{nullptr, "MONO"}}) {
+        SCOPED_TRACE(c.blocked ? c.blocked : "-");
+        TearDown();
+        SetUp();
+        if (c.blocked) {
+            QFile f(testHome() + QString::fromUtf8(c.blocked));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+        MsgBoxScript box;
+        frm = std::make_unique<TfrmMain>();
+        EXPECT_EQ(frm->StartupStatus, c.blocked ? StartupResult::Incomplete : StartupResult::Ok);
+        EXPECT_EQ(frm->StatusPanel(5)->text(), QString::fromUtf8(c.panel));
+        EXPECT_EQ(box.calls.size(), c.blocked ? 1u : 0u);
+    }
 }
 
 }  // namespace

@@ -355,3 +355,41 @@ TEST_F(Options, TheTillVoucherBoxDrivesItsDependentControls) {
         EXPECT_TRUE(o.chkPrintLines->isEnabled());
     });
 }
+
+TEST_F(Options, WithoutTheWriteRightOkIsRefusedAndNothingIsWritten) {
+    // Level 1 on the settings' menu item: the user may look, not save. Level 2
+    // (and no row at all) saves.
+    struct Case {
+        int level;  // -1: no row
+        bool saves;
+    };
+    for (const Case c : {Case{1, false}, Case{0, false}, Case{2, true}, Case{-1, true}}) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level);
+        exec(QStringLiteral("DELETE FROM T_SECUR"));
+        if (c.level >= 0)
+            exec(QStringLiteral("INSERT INTO T_SECUR (ID_USER, OBJECT_NAME, TYPE_ACCES, TV_LEVEL, NB_CHILD, OBJECT_TYPE) "
+                                "VALUES (7, 'MNPARAM', %1, 0, 0, 0)").arg(c.level));
+        QFile::remove(iniPath());
+        exec(QStringLiteral("UPDATE T_PARAMS SET DEF_TVA=19"));
+        WC().CurrentUserId = 7;
+        WC().DefaultTVA = Money(19);
+        const QString before = params();
+        MsgBoxScript box;
+        const int r = settings([&](TfrmOptions& o) {
+            typeInto(&o, QStringLiteral("edTva"), QStringLiteral("9"));
+            clickButton(&o, QStringLiteral("btnOk"));
+        });
+        if (c.saves) {
+            EXPECT_EQ(r, mrOk);
+            EXPECT_TRUE(box.calls.empty());
+            EXPECT_EQ(param(QStringLiteral("DEF_TVA")), QStringLiteral("9"));
+            EXPECT_TRUE(QFile::exists(iniPath()));
+            continue;
+        }
+        EXPECT_NE(r, mrOk);
+        EXPECT_EQ(box.texts(), QStringList({QStringLiteral("Alerte de sécurité : Ecriture non autorisée !")}));
+        EXPECT_EQ(params(), before);
+        EXPECT_FALSE(QFile::exists(iniPath()));
+        EXPECT_EQ(WC().DefaultTVA, Money(19));
+    }
+}

@@ -342,3 +342,63 @@ TEST_F(Users, PasswordChange) {
         EXPECT_TRUE(CheckPassword(QStringLiteral("NOUVEAU"), hashOf(2)));
     }
 }
+
+TEST_F(Users, UserCodesAreIdentifiersOfAtMostTenCharacters) {
+    // Typed codes: at most 10 characters go in; a character outside [A-Z0-9_]
+    // is refused with the window's message.
+    struct Case {
+        QString typed;
+        QString stored;   // empty: refused
+    };
+    const Case cases[] = {
+        {QStringLiteral("caissier_12345"), QStringLiteral("CAISSIER_1")},
+        {QStringLiteral("A_1"), QStringLiteral("A_1")},
+        {QStringLiteral("ABCDEFGHIJ"), QStringLiteral("ABCDEFGHIJ")},
+        {QStringLiteral("A.B"), QString()},
+        {QStringLiteral("X'; DROP"), QString()},
+    };
+    int id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        MsgBoxScript box;
+        TfrmUsers u;
+        ModalScript modal({[&](QDialog*) {
+            clickButton(&u, QStringLiteral("btnNew"));
+            EXPECT_EQ(u.edUserId->maxLength(), 10);
+            fill(u, QStringLiteral("ALI"), QString(), c.typed, QStringLiteral("PW"), 1);
+            clickButton(&u, QStringLiteral("btnSave"));
+            id = u.UserId;
+            return -1;
+        }});
+        ShowModal(&u);
+        if (c.stored.isEmpty()) {
+            EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Le Code Utilisateur contient un caractère illégal  !")});
+            EXPECT_EQ(userCount(), 2);
+            continue;
+        }
+        EXPECT_TRUE(box.calls.empty()) << box.texts().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(text(QStringLiteral("SELECT USER_ID FROM T_USERS WHERE ID_USER=%1").arg(id)), c.stored);
+        exec(QStringLiteral("DELETE FROM T_USERS WHERE ID_USER=%1").arg(id));
+    }
+
+    // A longer code an older program wrote shows in full and must be
+    // shortened before the record is saved again.
+    addUser(9, QStringLiteral("ANCIENCODE_15CH"), QStringLiteral("OLD"), QStringLiteral("USER"), QStringLiteral("PW9"), 1);
+    MsgBoxScript box;
+    TfrmUsers u;
+    u.UserId = 9;
+    ModalScript modal({[&](QDialog*) {
+        EXPECT_EQ(u.edUserId->text(), QStringLiteral("ANCIENCODE_15CH"));
+        clickButton(&u, QStringLiteral("btnEdit"));
+        typeInto(&u, QStringLiteral("edNom"), QStringLiteral("NOUVEAU"));
+        clickButton(&u, QStringLiteral("btnSave"));
+        EXPECT_EQ(u.State(), QStringLiteral("E"));
+        typeInto(&u, QStringLiteral("edUserId"), QStringLiteral("ANCIEN"));
+        clickButton(&u, QStringLiteral("btnSave"));
+        EXPECT_EQ(u.State(), QStringLiteral("B"));
+        return -1;
+    }});
+    ShowModal(&u);
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Le Code Utilisateur ne doit pas dépasser 10 caractères !")});
+    EXPECT_EQ(row(9), QStringLiteral("ANCIEN|NOUVEAU|USER|1|0|0|"));
+}
