@@ -540,7 +540,7 @@ void TDM::logOffQuietly()
         try {
             now = ServerDateTime();
         } catch (...) {
-            now = QDateTime::currentDateTime().addDays(WC().SessionDayOffset);
+            now = SessionNow();
         }
         fb::Query q(NARDEX, QStringLiteral(
             "UPDATE T_LOGGING SET DATE_LOG_OFF=:DATE_LOG_OFF, TIME_LOG_OFF=:TIME_LOG_OFF "

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/UDM.h"
+#include "core/USession.h"
 #include "core/UDM_Internal.h"
 #include "core/UMsgBox.h"
 #include "core/WorkingContext.h"
@@ -186,7 +187,7 @@ void TDM::LogOff(int userId)
     try {
         now = ServerDateTime();
     } catch (const fb::Error&) {
-        now = QDateTime::currentDateTime().addDays(WC().SessionDayOffset);
+        now = SessionNow();
     }
     WriteStep([&] {
         fb::Query q(NARDEX, QStringLiteral(
