@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "core/UDM.h"
+#include "core/UFormHelpers.h"
 #include "core/UMsgBox.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
@@ -71,9 +72,7 @@ TfrmConnectedUsers::TfrmConnectedUsers(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(btnClose);
     lay->addLayout(buttons);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1 = FormStatusBar(this);
     lay->addWidget(StatusBar1);
 
     connect(btnDisconnect, &QPushButton::clicked, this, [this] { btnDisconnectClick(); });

@@ -20,6 +20,7 @@
 #include "core/Modal.h"
 #include "core/UDM.h"
 #include "core/UEditHelpers.h"
+#include "core/UFormHelpers.h"
 #include "core/UMsgBox.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
@@ -358,17 +359,7 @@ void TfrmOptions::buildUi() {
     fv->addRow(pnlFidelite);
     PageControl1->addTab(tsPos, QStringLiteral("Point de vente"));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Annuler"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    lay->addLayout(buttons);
+    lay->addLayout(OkCancelRow(this, btnOk, btnCancel));
 
     connect(btnOk, &QPushButton::clicked, this, [this] { RunAction([this] { btnOkClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);

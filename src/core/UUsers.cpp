@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include "core/UDM.h"
 #include "core/UEditHelpers.h"
+#include "core/UFormHelpers.h"
 #include "core/UMsgBox.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
@@ -22,13 +23,6 @@
 namespace {
 
 const QString kRightObject = QStringLiteral("mnUsers");
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 } // namespace
 
@@ -56,18 +50,16 @@ TfrmUsers::TfrmUsers(QWidget* parent) : QDialog(parent) {
     lay->addLayout(form);
 
     auto* buttons = new QHBoxLayout;
-    btnNew = button(this, "btnNew", QStringLiteral("&Nouveau"));
-    btnEdit = button(this, "btnEdit", QStringLiteral("Modifier"));
-    btnDelete = button(this, "btnDelete", QStringLiteral("&Supprimer"));
-    btnCancel = button(this, "btnCancel", QStringLiteral("&Annuler"));
-    btnSave = button(this, "btnSave", QStringLiteral("&Enregistrer"));
-    btnClose = button(this, "btnClose", QStringLiteral("&Fermer"));
+    btnNew = FormButton(this, "btnNew", QStringLiteral("&Nouveau"));
+    btnEdit = FormButton(this, "btnEdit", QStringLiteral("Modifier"));
+    btnDelete = FormButton(this, "btnDelete", QStringLiteral("&Supprimer"));
+    btnCancel = FormButton(this, "btnCancel", QStringLiteral("&Annuler"));
+    btnSave = FormButton(this, "btnSave", QStringLiteral("&Enregistrer"));
+    btnClose = FormButton(this, "btnClose", QStringLiteral("&Fermer"));
     for (QPushButton* b : {btnNew, btnEdit, btnDelete, btnCancel, btnSave, btnClose}) buttons->addWidget(b);
     lay->addLayout(buttons);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1 = FormStatusBar(this);
     auto* pnlUser = new QLabel(StatusBar1);
     pnlUser->setObjectName(QStringLiteral("pnlUser"));
     auto* pnlState = new QLabel(StatusBar1);
