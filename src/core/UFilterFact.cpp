@@ -49,9 +49,7 @@ TfrmFilterFact::TfrmFilterFact(QWidget* parent) : QDialog(parent) {
     edNomTiers = new QLineEdit(this);
     edNomTiers->setObjectName(QStringLiteral("edNomTiers"));
     edNomTiers->setReadOnly(true);
-    btnTiers = new QPushButton(QStringLiteral("..."), this);
-    btnTiers->setObjectName(QStringLiteral("btnTiers"));
-    btnTiers->setAutoDefault(false);
+    btnTiers = FormButton(this, "btnTiers", QStringLiteral("..."));
     auto* party = new QHBoxLayout;
     party->addWidget(edIdTiers);
     party->addWidget(edNomTiers, 1);

@@ -217,12 +217,8 @@ void TfrmOptions::buildUi() {
     fg->addRow(chkShowExer);
     fg->addRow(chkHideRS);
     auto* logoRow = new QHBoxLayout;
-    btnLogo = new QPushButton(QStringLiteral("Logo"), tsGeneral);
-    btnLogo->setObjectName(QStringLiteral("btnLogo"));
-    btnLogo->setAutoDefault(false);
-    btnDelLogo = new QPushButton(QStringLiteral("Supprimer"), tsGeneral);
-    btnDelLogo->setObjectName(QStringLiteral("btnDelLogo"));
-    btnDelLogo->setAutoDefault(false);
+    btnLogo = FormButton(tsGeneral, "btnLogo", QStringLiteral("Logo"));
+    btnDelLogo = FormButton(tsGeneral, "btnDelLogo", QStringLiteral("Supprimer"));
     imLogo = new QLabel(tsGeneral);
     imLogo->setObjectName(QStringLiteral("imLogo"));
     imLogo->setFixedSize(160, 80);
