@@ -295,33 +295,17 @@ Money readOperand(const QString& s) {
     return *m;
 }
 
-__int128 divRoundHalfAway(__int128 num, __int128 den) {
-    if (den < 0) { num = -num; den = -den; }
-    __int128 q = num / den;
-    __int128 r = num % den;
-    if (r < 0) r = -r;
-    if (2 * r >= den) q += (num < 0 ? -1 : 1);
-    return q;
-}
-
-Money moneyFromRaw128(__int128 raw) {
-    if (raw > INT64_MAX || raw < INT64_MIN) throw FormulaError{};
-    return Money::fromRaw(int64_t(raw));
-}
-
 // The two-decimal result of one operation, rounded once from the exact value.
+// Beyond the range of an amount the operation throws (the formula gives "E").
 Money applyOperator(QChar op, Money a, Money b) {
-    constexpr int64_t cent = Money::Scale / 100;
-    __int128 cents = 0;
-    if (op == QLatin1Char('*')) {
-        cents = divRoundHalfAway(__int128(a.raw()) * b.raw(), __int128(Money::Scale) * cent);
-    } else if (op == QLatin1Char('/')) {
+    if (op == QLatin1Char('*')) return Money::mulRound(a, b, 2);
+    if (op == QLatin1Char('/')) {
         if (b.isZero()) throw FormulaError{};
-        cents = divRoundHalfAway(__int128(a.raw()) * 100, b.raw());
-    } else {
-        cents = divRoundHalfAway(__int128(a.raw()) + b.raw(), cent);
+        return Money::divRound(a, b, 2);
     }
-    return moneyFromRaw128(cents * cent);
+    int64_t sum = 0;
+    if (__builtin_add_overflow(a.raw(), b.raw(), &sum)) throw FormulaError{};
+    return Money::fromRaw(sum).roundDecimals(2);
 }
 
 // "%10.2f", trimmed.
