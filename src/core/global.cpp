@@ -8,12 +8,14 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTextEdit>
+#include <QThread>
 #include <QTime>
 #include <QWidget>
 
@@ -482,6 +484,22 @@ void SetPanelEditable(QWidget* panel, bool editable) {
             if (qobject_cast<QComboBox*>(w)) pal.setColor(group, QPalette::Button, color);
         }
         w->setPalette(pal);
+    }
+}
+
+bool WindowSystemFades() {
+    const QString p = QGuiApplication::platformName();
+    return p != QLatin1String("offscreen") && p != QLatin1String("minimal") && !p.startsWith(QLatin1String("wayland"));
+}
+
+void FadeOut(QWidget* window, int from, int step, int stepMs) {
+    if (!window->isVisible() || !WindowSystemFades()) return;
+    for (int level = from; level >= 10; level -= step) {
+        window->setWindowOpacity(level / 255.0);
+        QElapsedTimer t;
+        t.start();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (t.elapsed() < stepMs) QThread::msleep(stepMs - t.elapsed());
     }
 }
 
