@@ -32,8 +32,6 @@ const QString kRight = QStringLiteral("mnVendor");
 const QString kManager = QStringLiteral("MANAGER");
 const QString kDeleteQuestion = QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?");
 
-QTime wholeSeconds(const QTime& t) { return QTime(t.hour(), t.minute(), t.second()); }
-
 // Deletes the operator and his till rights (the caller's step commits).
 void deleteVendor(int id) {
     fb::Query cs(DM()->NARDEX, QStringLiteral("DELETE FROM T_SECUR_CS WHERE ID_VENDOR=:ID_VENDOR"));
@@ -222,14 +220,7 @@ void TfrmListVendor::btnDisconnectClick() {
                 u.ParamByName(QStringLiteral("LOGGED_ON")).AsInteger(0);
                 u.ParamByName(QStringLiteral("ID_VENDOR")).AsInteger(id);
                 u.ExecSQL();
-                fb::Query req(DM()->NARDEX, QStringLiteral("INSERT INTO T_LOG_OFF (ID_USER, ID_USER_LOGGED_OFF, "
-                                                           "DATE_LOG_OFF, TIME_LOG_OFF, PGM) VALUES (:ID_USER, "
-                                                           ":ID_USER_LOGGED_OFF, :DATE_LOG_OFF, :TIME_LOG_OFF, 'C')"));
-                req.ParamByName(QStringLiteral("ID_USER")).AsInteger(WC().CurrentUserId);
-                req.ParamByName(QStringLiteral("ID_USER_LOGGED_OFF")).AsInteger(id);
-                req.ParamByName(QStringLiteral("DATE_LOG_OFF")).AsDate(now.date());
-                req.ParamByName(QStringLiteral("TIME_LOG_OFF")).AsTime(wholeSeconds(now.time()));
-                req.ExecSQL();
+                DM()->RequestLogOff(id, QStringLiteral("C"), now);
             });
         } catch (...) {
             QGuiApplication::restoreOverrideCursor();

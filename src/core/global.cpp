@@ -243,6 +243,8 @@ QString FormatTime(const QTime& t) {
     return t.isValid() ? t.toString(ProcessFormats().LongTimeFormat) : QString();
 }
 
+QTime WholeSeconds(const QTime& t) { return QTime(t.hour(), t.minute(), t.second()); }
+
 QString JoinConditions(const QString& field, const QString& op, const QString& word, const QStringList& values) {
     QStringList conditions;
     for (QString v : values) {

@@ -53,6 +53,7 @@ LocaleFormats& ProcessFormats();
 void SetLocaleFormats();
 QString FormatDate(const QDate& d);           // "DD/MM/YYYY"
 QString FormatTime(const QTime& t);           // "HH:MM:SS"
+QTime WholeSeconds(const QTime& t);           // the time without its milliseconds (TIME columns)
 QString JoinConditions(const QString& field, const QString& op, const QString& word, const QStringList& values);
 
 // --- search ---
