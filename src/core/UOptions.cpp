@@ -22,6 +22,7 @@
 #include "core/UEditHelpers.h"
 #include "core/UFormHelpers.h"
 #include "core/UMsgBox.h"
+#include "core/UStartup.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
 #include "fb/Query.h"
@@ -42,8 +43,6 @@ public:
         QComboBox::showPopup();
     }
 };
-
-QString dossierIniPath() { return WC().DossierSettingsDir + QStringLiteral("NARDEX.INI"); }
 
 // A file name from the settings, reduced to its base name.
 QString baseName(const QString& stored) {
@@ -69,7 +68,7 @@ double readDouble(const IniFile& ini, const QString& key, double def) {
 }
 
 IniValues readIniValues() {
-    IniFile ini(dossierIniPath());
+    IniFile ini(DossierIniFile());
     IniValues v;
     v.slipPaper = ini.ReadInteger(kInfo, QStringLiteral("BONPAPER"), 1);
     v.loadingPaper = ini.ReadInteger(kInfo, QStringLiteral("BON_CHARGE"), 1);
@@ -722,7 +721,7 @@ bool TfrmOptions::btnOkClick() {
     if (!DM() || !WC().DbConnected) return false;
 
     // 6 and 7. T_PARAMS and the dossier INI, all or nothing.
-    const QString iniPath = dossierIniPath();
+    const QString iniPath = DossierIniFile();
     QDir().mkpath(WC().DossierSettingsDir);
     const FileSnapshot snapshot(iniPath);
     const int clientId = chosenId(cmbClient, m_clientIds, m_savedClientId);

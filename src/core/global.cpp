@@ -1,6 +1,7 @@
 // The program's free helper routines.
 #include "core/global.h"
 #include "core/UMsgBox.h"
+#include "core/UStartup.h"
 #include "core/WorkingContext.h"
 #include "platform/Calculator.h"
 #include "platform/IniFile.h"
@@ -425,8 +426,6 @@ Money StampDuty() {
 
 namespace {
 
-QString dossierIniFile() { return WC().DossierSettingsDir + QStringLiteral("NARDEX.INI"); }
-
 // A window whose size the user cannot change (the dialog border).
 bool hasFixedSize(const QWidget* form) {
     return form->minimumSize() == form->maximumSize();
@@ -436,7 +435,7 @@ bool hasFixedSize(const QWidget* form) {
 
 void SaveFormPosition(QWidget* form) {
     if (!form || form->objectName().isEmpty()) return;
-    IniFile ini(dossierIniFile());
+    IniFile ini(DossierIniFile());
     const QString section = form->objectName();
     const QPoint pos = form->pos();
     ini.WriteInteger(section, QStringLiteral("TOP"), pos.y());
@@ -447,7 +446,7 @@ void SaveFormPosition(QWidget* form) {
 
 void RestoreFormPosition(QWidget* form) {
     if (!form || form->objectName().isEmpty()) return;
-    const IniFile ini(dossierIniFile());
+    const IniFile ini(DossierIniFile());
     const QString section = form->objectName();
     const QPoint pos = form->pos();
     const int top = ini.ReadInteger(section, QStringLiteral("TOP"), pos.y());
