@@ -229,34 +229,24 @@ bool TfrmUsers::btnSaveClick() {
     EnsureUserPasswordColumn(c);
     int id = UserId;
     const bool ok = DM()->WriteStep([&] {
-        if (inserting) {
-            id = NewUserId();
-            fb::Query q(c, QStringLiteral(
-                "INSERT INTO T_USERS (ID_USER, NOM, PRENOM, IS_BLOQUED, USER_ID, PW, TYPE_USER, ACCESS) "
-                "VALUES (:ID_USER, :NOM, :PRENOM, :IS_BLOQUED, :USER_ID, :PW, :TYPE_USER, :ACCESS)"));
-            q.ParamByName(QStringLiteral("ID_USER")).AsInteger(id);
-            q.ParamByName(QStringLiteral("NOM")).AsString(nom);
-            q.ParamByName(QStringLiteral("PRENOM")).AsString(prenom);
-            q.ParamByName(QStringLiteral("IS_BLOQUED")).AsInteger(blocked);
-            q.ParamByName(QStringLiteral("USER_ID")).AsString(code);
-            q.ParamByName(QStringLiteral("PW")).AsString(QString());
-            q.ParamByName(QStringLiteral("TYPE_USER")).AsInteger(type);
-            q.ParamByName(QStringLiteral("ACCESS")).AsInteger(0);
-            q.ExecSQL();
-            StoreUserPassword(c, id, pw);
-        } else {
-            fb::Query q(c, QStringLiteral(
-                "UPDATE T_USERS SET NOM=:NOM, PRENOM=:PRENOM, USER_ID=:USER_ID, TYPE_USER=:TYPE_USER, "
-                "IS_BLOQUED=:IS_BLOQUED WHERE ID_USER=:ID_USER"));
-            q.ParamByName(QStringLiteral("NOM")).AsString(nom);
-            q.ParamByName(QStringLiteral("PRENOM")).AsString(prenom);
-            q.ParamByName(QStringLiteral("USER_ID")).AsString(code);
-            q.ParamByName(QStringLiteral("TYPE_USER")).AsInteger(type);
-            q.ParamByName(QStringLiteral("IS_BLOQUED")).AsInteger(blocked);
-            q.ParamByName(QStringLiteral("ID_USER")).AsInteger(id);
-            q.ExecSQL();
-            if (!pw.isEmpty()) StoreUserPassword(c, id, pw);
-        }
+        if (inserting) id = NewUserId();
+        // A new user's password is stored hashed after the row (the clear column stays empty).
+        fb::Query q(c, inserting
+                           ? QStringLiteral(
+                                 "INSERT INTO T_USERS (ID_USER, NOM, PRENOM, IS_BLOQUED, USER_ID, PW, TYPE_USER, "
+                                 "ACCESS) VALUES (:ID_USER, :NOM, :PRENOM, :IS_BLOQUED, :USER_ID, '', :TYPE_USER, 0)")
+                           : QStringLiteral(
+                                 "UPDATE T_USERS SET NOM=:NOM, PRENOM=:PRENOM, USER_ID=:USER_ID, TYPE_USER=:TYPE_USER, "
+                                 "IS_BLOQUED=:IS_BLOQUED WHERE ID_USER=:ID_USER"));
+        q.ParamByName(QStringLiteral("ID_USER")).AsInteger(id);
+        q.ParamByName(QStringLiteral("NOM")).AsString(nom);
+        q.ParamByName(QStringLiteral("PRENOM")).AsString(prenom);
+        q.ParamByName(QStringLiteral("IS_BLOQUED")).AsInteger(blocked);
+        q.ParamByName(QStringLiteral("USER_ID")).AsString(code);
+        q.ParamByName(QStringLiteral("TYPE_USER")).AsInteger(type);
+        q.ExecSQL();
+        // In edit, an empty password keeps the stored one.
+        if (inserting || !pw.isEmpty()) StoreUserPassword(c, id, pw);
     });
     if (!ok) return false;
     UserId = id;
