@@ -1,10 +1,8 @@
 #include "core/UAbout.h"
-#include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QThread>
 #include <QVBoxLayout>
 #include "core/WorkingContext.h"
+#include "core/global.h"
 
 namespace {
 QString programVersion() {
@@ -12,10 +10,6 @@ QString programVersion() {
     return WC().AppVersion.isEmpty() ? QStringLiteral(NARDEX_VERSION) : WC().AppVersion;
 }
 
-bool windowSystemFades() {
-    const QString p = QGuiApplication::platformName();
-    return p != QLatin1String("offscreen") && p != QLatin1String("minimal") && !p.startsWith(QLatin1String("wayland"));
-}
 } // namespace
 
 TfrmSplashEx::TfrmSplashEx(QWidget* parent) : QDialog(parent) {
@@ -43,15 +37,7 @@ TfrmSplashEx::TfrmSplashEx(QWidget* parent) : QDialog(parent) {
 void TfrmSplashEx::done(int r) {
     if (m_closing) return;
     m_closing = true;
-    if (isVisible() && windowSystemFades()) {
-        for (int level = 250; level >= 10; level -= 5) {
-            setWindowOpacity(level / 255.0);
-            QElapsedTimer t;
-            t.start();
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            if (t.elapsed() < 4) QThread::msleep(4 - t.elapsed());
-        }
-    }
+    FadeOut(this, 250, 5, 4);
     QDialog::done(r);
     m_closing = false;
 }

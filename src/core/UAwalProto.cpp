@@ -6,36 +6,13 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include "core/UEditHelpers.h"
+#include "core/UFormHelpers.h"
 #include "core/UMsgBox.h"
 #include "core/UPasswords.h"
 #include "core/UStartup.h"
 #include "core/WorkingContext.h"
 #include "platform/IniFile.h"
-
-namespace {
-
-QLineEdit* passwordEdit(QWidget* parent, const char* name) {
-    auto* ed = new QLineEdit(parent);
-    ed->setObjectName(QString::fromLatin1(name));
-    ed->setMaxLength(10);
-    ed->setEchoMode(QLineEdit::Password);
-    ed->setStyleSheet(QStringLiteral("lineedit-password-character: 176;"));   // "°"
-    return ed;
-}
-
-// Upper case (and trimmed when asked) as the user types, the cursor kept.
-void upperAsTyped(QLineEdit* ed, bool trim) {
-    QObject::connect(ed, &QLineEdit::textEdited, ed, [ed, trim](const QString& t) {
-        QString u = t.toUpper();
-        if (trim) u = u.trimmed();
-        if (u == t) return;
-        const int pos = std::min<int>(ed->cursorPosition(), u.size());
-        ed->setText(u);
-        ed->setCursorPosition(pos);
-    });
-}
-
-} // namespace
 
 TfrmAwalProto::TfrmAwalProto(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmAwalProto"));
@@ -48,8 +25,7 @@ TfrmAwalProto::TfrmAwalProto(QWidget* parent) : QDialog(parent) {
     tsPassword = new QWidget;
     tsPassword->setObjectName(QStringLiteral("tsPassword"));
     auto* l1 = new QVBoxLayout(tsPassword);
-    edPassword = passwordEdit(tsPassword, "edPassword");
-    upperAsTyped(edPassword, false);
+    edPassword = PasswordEdit(tsPassword, "edPassword");
     btnOk = new QPushButton(QStringLiteral("OK"), tsPassword);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
@@ -62,13 +38,9 @@ TfrmAwalProto::TfrmAwalProto(QWidget* parent) : QDialog(parent) {
     tsChange = new QWidget;
     tsChange->setObjectName(QStringLiteral("tsChange"));
     auto* l2 = new QFormLayout(tsChange);
-    edNewPassword = passwordEdit(tsChange, "edNewPassword");
-    edConfirm = passwordEdit(tsChange, "edConfirm");
-    upperAsTyped(edNewPassword, true);
-    upperAsTyped(edConfirm, true);
-    btnChange = new QPushButton(QStringLiteral("Changer"), tsChange);
-    btnChange->setObjectName(QStringLiteral("btnChange"));
-    btnChange->setAutoDefault(false);
+    edNewPassword = PasswordEdit(tsChange, "edNewPassword", 10, true);
+    edConfirm = PasswordEdit(tsChange, "edConfirm", 10, true);
+    btnChange = FormButton(tsChange, "btnChange", QStringLiteral("Changer"));
     l2->addRow(QStringLiteral("Nouveau mot de passe"), edNewPassword);
     l2->addRow(QStringLiteral("Confirmer"), edConfirm);
     l2->addRow(QString(), btnChange);

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include "core/USession.h"
 #include "core/WorkingContext.h"
+#include "core/UFormHelpers.h"
 
 TfrmCalendar::TfrmCalendar(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmCalendar"));
@@ -30,16 +31,7 @@ TfrmCalendar::TfrmCalendar(QWidget* parent) : QDialog(parent) {
     months->addWidget(btnNextMonth);
     lay->addLayout(months);
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Annuler"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    bottom->addWidget(btnOk);
-    bottom->addWidget(btnCancel);
-    lay->addLayout(bottom);
+    lay->addLayout(OkCancelRow(this, btnOk, btnCancel, EnterKey::Focused));
 
     for (auto* b : {btnPrevMonth, btnNextMonth}) b->setAutoDefault(false);
     connect(btnPrevMonth, &QPushButton::clicked, this,

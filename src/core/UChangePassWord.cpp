@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include "core/UDM.h"
 #include "core/UEditHelpers.h"
+#include "core/UFormHelpers.h"
 #include "core/UInfos.h"
 #include "core/UMsgBox.h"
 #include "core/USession.h"
@@ -50,17 +51,7 @@ TfrmChangePassWord::TfrmChangePassWord(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("Retapez le nouveau mot"), edConfirm);
     lay->addLayout(form);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Annuler"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    lay->addLayout(buttons);
+    lay->addLayout(OkCancelRow(this, btnOk, btnCancel));
 
     connect(btnOk, &QPushButton::clicked, this, [this] { RunAction([this] { btnOkClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });

@@ -20,6 +20,7 @@
 #include "core/UDM.h"
 #include "core/UDossier.h"
 #include "core/UDossierList.h"
+#include "core/UFormHelpers.h"
 #include "core/UInfos.h"
 #include "core/UMsgBox.h"
 #include "core/UStartup.h"
@@ -302,24 +303,13 @@ TfrmConnect::TfrmConnect(QWidget* parent) : QDialog(parent) {
     grid->addWidget(cmbExer, row++, 1);
     layout->addLayout(grid);
 
-    auto* buttons = new QHBoxLayout;
-    btnTest = new QPushButton(QStringLiteral("Tester"), this);
-    btnTest->setObjectName(QStringLiteral("btnTest"));
+    btnTest = FormButton(this, "btnTest", QStringLiteral("Tester"));
     btnTest->setToolTip(QStringLiteral("Tester la connection à la base de données indiquée"));
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnCancel = new QPushButton(QStringLiteral("Annuler"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    for (QPushButton* b : {btnTest, btnOk, btnCancel}) b->setAutoDefault(false);
-    buttons->addWidget(btnTest);
-    buttons->addStretch(1);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    QHBoxLayout* buttons = OkCancelRow(this, btnOk, btnCancel, EnterKey::None);
+    buttons->insertWidget(0, btnTest);
     layout->addLayout(buttons);
 
-    StatusBar = new QStatusBar(this);
-    StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    StatusBar->setSizeGripEnabled(false);
+    StatusBar = FormStatusBar(this, "StatusBar");
     layout->addWidget(StatusBar);
     setFixedSize(sizeHint().expandedTo(QSize(480, 0)));
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "core/UDM.h"
+#include "core/UFormHelpers.h"
 #include "core/UMsgBox.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
@@ -46,8 +47,6 @@ QIcon personIcon(bool tillOperator) {
     return icon;
 }
 
-QTime wholeSeconds(const QTime& t) { return QTime(t.hour(), t.minute(), t.second()); }
-
 } // namespace
 
 TfrmConnectedUsers::TfrmConnectedUsers(QWidget* parent) : QDialog(parent) {
@@ -71,9 +70,7 @@ TfrmConnectedUsers::TfrmConnectedUsers(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(btnClose);
     lay->addLayout(buttons);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1 = FormStatusBar(this);
     lay->addWidget(StatusBar1);
 
     connect(btnDisconnect, &QPushButton::clicked, this, [this] { btnDisconnectClick(); });
@@ -186,19 +183,11 @@ void TfrmConnectedUsers::btnDisconnectClick() {
                                                        "TIME_LOG_OFF=:TIME_LOG_OFF WHERE ID_USER=:ID_USER AND "
                                                        "PGM=:PGM AND DATE_LOG_OFF IS NULL"));
             off.ParamByName(QStringLiteral("DATE_LOG_OFF")).AsDate(now.date());
-            off.ParamByName(QStringLiteral("TIME_LOG_OFF")).AsTime(wholeSeconds(now.time()));
+            off.ParamByName(QStringLiteral("TIME_LOG_OFF")).AsTime(WholeSeconds(now.time()));
             off.ParamByName(QStringLiteral("ID_USER")).AsInteger(id);
             off.ParamByName(QStringLiteral("PGM")).AsString(pgm);
             off.ExecSQL();
-            fb::Query req(DM()->NARDEX, QStringLiteral("INSERT INTO T_LOG_OFF (ID_USER, ID_USER_LOGGED_OFF, "
-                                                       "DATE_LOG_OFF, TIME_LOG_OFF, PGM) VALUES (:ID_USER, "
-                                                       ":ID_USER_LOGGED_OFF, :DATE_LOG_OFF, :TIME_LOG_OFF, :PGM)"));
-            req.ParamByName(QStringLiteral("ID_USER")).AsInteger(WC().CurrentUserId);
-            req.ParamByName(QStringLiteral("ID_USER_LOGGED_OFF")).AsInteger(id);
-            req.ParamByName(QStringLiteral("DATE_LOG_OFF")).AsDate(now.date());
-            req.ParamByName(QStringLiteral("TIME_LOG_OFF")).AsTime(wholeSeconds(now.time()));
-            req.ParamByName(QStringLiteral("PGM")).AsString(pgm);
-            req.ExecSQL();
+            DM()->RequestLogOff(id, pgm, now);
         });
         if (ok) RefreshList();
     });

@@ -78,6 +78,10 @@ public:
     void LogOn(int userId);
     void LogOff(int userId);
     bool IsLoggedOn(int userId);
+    // Leaves the current user's request that the session of `loggedOffId` end
+    // ("F" a user of this program, "C" a till operator); his workstation acts on
+    // it. The caller's writing step commits.
+    void RequestLogOff(int loggedOffId, const QString& pgm, const QDateTime& at);
     QString PartyName(bool isSupplier, qint64 id);
     QString DriverName(qint64 id);
     QString FamilyName(qint64 id);

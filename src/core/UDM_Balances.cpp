@@ -43,6 +43,12 @@ void bindMoment(fb::Query& q, const QDate& date, const QTime& time) {
     if (q.HasParam(QStringLiteral("T"))) q.ParamByName(QStringLiteral("T")).AsTime(time);
 }
 
+// Till tickets keep their customer as text (ID_TEXT), documents as a number (ID).
+void bindClient(fb::Query& q, qint64 clientId) {
+    q.ParamByName(QStringLiteral("ID")).AsInteger(clientId);
+    q.ParamByName(QStringLiteral("ID_TEXT")).AsString(QString::number(clientId));
+}
+
 Money dec(fb::Query& q, const char* field) { return q.FieldByName(QLatin1String(field)).AsDecimal(); }
 
 // Lets the cursor of a kept statement go once its row is read.
@@ -84,8 +90,7 @@ Money TDM::ClientBalanceAt(qint64 clientId, const QDate& date, const QTime& time
         .arg(kDocTotal, before(QStringLiteral("DFACT"), QStringLiteral("HFACT"), allDay), kTicketTotal,
              before(QStringLiteral("DATE_VCR"), QStringLiteral("TIME_VCR"), allDay)));
     CursorCloser closer{q};
-    q.ParamByName(QStringLiteral("ID")).AsInteger(clientId);
-    q.ParamByName(QStringLiteral("ID_TEXT")).AsString(QString::number(clientId));
+    bindClient(q, clientId);
     bindMoment(q, date, time);
     q.Open();
     return dec(q, "OPENING") + dec(q, "DOCS") + dec(q, "TICKETS") - dec(q, "PAID");
@@ -147,8 +152,7 @@ Money TDM::ClientTurnoverTo(qint64 clientId, const QDate& date)
         "(SELECT SUM(%1) FROM FENT_AF WHERE ID_CLIENT = :ID AND DFACT + 0 <= :D) AS CREDITS "
         "FROM RDB$DATABASE").arg(kDocTotal, kTicketTotal));
     CursorCloser closer{q};
-    q.ParamByName(QStringLiteral("ID")).AsInteger(clientId);
-    q.ParamByName(QStringLiteral("ID_TEXT")).AsString(QString::number(clientId));
+    bindClient(q, clientId);
     q.ParamByName(QStringLiteral("D")).AsDate(date);
     q.Open();
     return dec(q, "DOCS") + dec(q, "TICKETS") + dec(q, "CREDITS");
@@ -235,8 +239,7 @@ Money TDM::ClientLoyaltyPoints(qint64 clientId)
         "(SELECT SUM(MONTANT) FROM T_BONUS WHERE ID_CLIENT = :ID) AS BONUS "
         "FROM RDB$DATABASE"));
     CursorCloser closer{q};
-    q.ParamByName(QStringLiteral("ID")).AsInteger(clientId);
-    q.ParamByName(QStringLiteral("ID_TEXT")).AsString(QString::number(clientId));
+    bindClient(q, clientId);
     q.Open();
     const Money caPoint = dec(q, "CA_POINT");
     const Money valPoint = dec(q, "VAL_POINT");
@@ -271,24 +274,20 @@ qint64 TDM::PackagingBalance(const QString& partyType, qint64 partyId, const QDa
     const QString given = usePack ? QStringLiteral("SUM(L.QTE * L.AVOIR / A.COND)")
                                   : QStringLiteral("SUM(L.QTE * L.AVOIR)");
     const QString packOnly = usePack ? QStringLiteral(" AND A.COND > 0") : QString();
-    const QString sql = customer
-        ? QStringLiteral(
-              "SELECT "
-              "(SELECT SUM(QTE) FROM SLD_EMB WHERE ID_TIERS = :ID AND ID_EMB = :EMB AND TYPE_TIERS = :TYPE) AS OPENING, "
-              "(SELECT %1 FROM FDET L JOIN FENT E ON E.ID_FACT = L.ID_FACT JOIN FART A ON A.ID_ART = L.ID_ART "
-              "  WHERE E.ID_CLIENT = :ID AND E.DFACT <= :D AND A.ID_EMBALLAGE = :EMB%2) AS GIVEN, "
-              "(SELECT SUM(L.QTE) FROM FDET_EMB_CL L JOIN FENT_EMB_CL E ON E.ID_FACT = L.ID_FACT "
-              "  WHERE E.ID_CLIENT = :ID AND L.ID_EMB = :EMB AND E.DFACT <= :D) AS RETURNED "
-              "FROM RDB$DATABASE")
-        : QStringLiteral(
-              "SELECT "
-              "(SELECT SUM(QTE) FROM SLD_EMB WHERE ID_TIERS = :ID AND ID_EMB = :EMB AND TYPE_TIERS = :TYPE) AS OPENING, "
-              "(SELECT %1 FROM FDET_H L JOIN FENT_H E ON E.ID_FACT = L.ID_FACT JOIN FART A ON A.ID_ART = L.ID_ART "
-              "  WHERE E.ID_FOUR = :ID AND E.DFACT <= :D AND A.ID_EMBALLAGE = :EMB%2) AS GIVEN, "
-              "(SELECT SUM(L.QTE) FROM FDET_EMB_FR L JOIN FENT_EMB_FR E ON E.ID_FACT = L.ID_FACT "
-              "  WHERE E.ID_FOUR = :ID AND L.ID_EMB = :EMB AND E.DFACT <= :D) AS RETURNED "
-              "FROM RDB$DATABASE");
-    fb::Query& q = FigureQuery(sql.arg(given, packOnly));
+    // One statement for both sides, on the customer's or the supplier's tables.
+    const QString party = customer ? QStringLiteral("ID_CLIENT") : QStringLiteral("ID_FOUR");
+    const QString lines = customer ? QStringLiteral("FDET") : QStringLiteral("FDET_H");
+    const QString docs = customer ? QStringLiteral("FENT") : QStringLiteral("FENT_H");
+    const QString side = customer ? QStringLiteral("CL") : QStringLiteral("FR");
+    const QString sql = QStringLiteral(
+        "SELECT "
+        "(SELECT SUM(QTE) FROM SLD_EMB WHERE ID_TIERS = :ID AND ID_EMB = :EMB AND TYPE_TIERS = :TYPE) AS OPENING, "
+        "(SELECT %1 FROM %3 L JOIN %4 E ON E.ID_FACT = L.ID_FACT JOIN FART A ON A.ID_ART = L.ID_ART "
+        "  WHERE E.%5 = :ID AND E.DFACT <= :D AND A.ID_EMBALLAGE = :EMB%2) AS GIVEN, "
+        "(SELECT SUM(L.QTE) FROM FDET_EMB_%6 L JOIN FENT_EMB_%6 E ON E.ID_FACT = L.ID_FACT "
+        "  WHERE E.%5 = :ID AND L.ID_EMB = :EMB AND E.DFACT <= :D) AS RETURNED "
+        "FROM RDB$DATABASE");
+    fb::Query& q = FigureQuery(sql.arg(given, packOnly, lines, docs, party, side));
     CursorCloser closer{q};
     q.ParamByName(QStringLiteral("ID")).AsInteger(partyId);
     q.ParamByName(QStringLiteral("EMB")).AsInteger(packagingId);

@@ -10,6 +10,7 @@
 #include "core/UDM_Internal.h"
 #include "core/UMsgBox.h"
 #include "core/WorkingContext.h"
+#include "core/global.h"
 #include "fb/Query.h"
 
 using namespace dm_detail;
@@ -18,8 +19,6 @@ namespace {
 
 const QString kPgm = QStringLiteral("F");
 const QString kMissingName = QStringLiteral("????");
-
-QTime wholeSeconds(const QTime& t) { return QTime(t.hour(), t.minute(), t.second()); }
 
 bool allDigits(const QString& s)
 {
@@ -172,7 +171,7 @@ void TDM::LogOn(int userId)
             "VALUES (:ID_USER, :DATE_LOG_ON, :TIME_LOG_ON, :PGM, :ADR_IP, :DATE_LOG_OFF, :TIME_LOG_OFF)"));
         q.ParamByName(QStringLiteral("ID_USER")).AsInteger(userId);
         q.ParamByName(QStringLiteral("DATE_LOG_ON")).AsDate(now.date());
-        q.ParamByName(QStringLiteral("TIME_LOG_ON")).AsTime(wholeSeconds(now.time()));
+        q.ParamByName(QStringLiteral("TIME_LOG_ON")).AsTime(WholeSeconds(now.time()));
         q.ParamByName(QStringLiteral("PGM")).AsString(kPgm);
         q.ParamByName(QStringLiteral("ADR_IP")).AsString(WC().WorkstationIP.left(20));
         q.ParamByName(QStringLiteral("DATE_LOG_OFF")).SetNull();
@@ -194,11 +193,24 @@ void TDM::LogOff(int userId)
             "UPDATE T_LOGGING SET DATE_LOG_OFF=:DATE_LOG_OFF, TIME_LOG_OFF=:TIME_LOG_OFF "
             "WHERE ID_USER=:ID_USER AND PGM=:PGM AND DATE_LOG_OFF IS NULL"));
         q.ParamByName(QStringLiteral("DATE_LOG_OFF")).AsDate(now.date());
-        q.ParamByName(QStringLiteral("TIME_LOG_OFF")).AsTime(wholeSeconds(now.time()));
+        q.ParamByName(QStringLiteral("TIME_LOG_OFF")).AsTime(WholeSeconds(now.time()));
         q.ParamByName(QStringLiteral("ID_USER")).AsInteger(userId);
         q.ParamByName(QStringLiteral("PGM")).AsString(kPgm);
         q.ExecSQL();
     });
+}
+
+void TDM::RequestLogOff(int loggedOffId, const QString& pgm, const QDateTime& at)
+{
+    fb::Query q(NARDEX, QStringLiteral(
+        "INSERT INTO T_LOG_OFF (ID_USER, ID_USER_LOGGED_OFF, DATE_LOG_OFF, TIME_LOG_OFF, PGM) "
+        "VALUES (:ID_USER, :ID_USER_LOGGED_OFF, :DATE_LOG_OFF, :TIME_LOG_OFF, :PGM)"));
+    q.ParamByName(QStringLiteral("ID_USER")).AsInteger(WC().CurrentUserId);
+    q.ParamByName(QStringLiteral("ID_USER_LOGGED_OFF")).AsInteger(loggedOffId);
+    q.ParamByName(QStringLiteral("DATE_LOG_OFF")).AsDate(at.date());
+    q.ParamByName(QStringLiteral("TIME_LOG_OFF")).AsTime(WholeSeconds(at.time()));
+    q.ParamByName(QStringLiteral("PGM")).AsString(pgm);
+    q.ExecSQL();
 }
 
 bool TDM::IsLoggedOn(int userId)

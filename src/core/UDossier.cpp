@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include "core/UDM.h"
 #include "core/UDossierList.h"
+#include "core/UFormHelpers.h"
 #include "core/UMsgBox.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
@@ -74,10 +75,8 @@ TfrmDossier::TfrmDossier(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
     auto makeButton = [&](const char* name, const QString& caption, const QString& hint) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
+        QPushButton* b = FormButton(this, name, caption);
         b->setToolTip(hint);
-        b->setAutoDefault(false);
         bar->addWidget(b);
         return b;
     };

@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include "core/UMsgBox.h"
+#include "core/UFormHelpers.h"
 #include "core/UStartup.h"
 #include "core/WorkingContext.h"
 #include "platform/Win1252.h"
@@ -144,17 +145,8 @@ TfrmSelectDossier::TfrmSelectDossier(QWidget* parent) : QDialog(parent) {
     grdDossiers->setMinimumWidth(44 + 222 + 24);
     layout->addWidget(grdDossiers, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
+    layout->addLayout(OkCancelRow(this, btnOk, btnCancel, EnterKey::Focused));
     btnOk->setToolTip(QStringLiteral("Sélectionner le dossier"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Annuler"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
     resize(320, 420);
 
     connect(btnOk, &QPushButton::clicked, this, &TfrmSelectDossier::btnOkClick);

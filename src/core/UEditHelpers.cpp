@@ -2,9 +2,10 @@
 #include <QLineEdit>
 #include <algorithm>
 
-void UpperAsTyped(QLineEdit* ed) {
-    QObject::connect(ed, &QLineEdit::textEdited, ed, [ed](const QString& t) {
-        const QString u = t.toUpper();
+void UpperAsTyped(QLineEdit* ed, bool trim) {
+    QObject::connect(ed, &QLineEdit::textEdited, ed, [ed, trim](const QString& t) {
+        QString u = t.toUpper();
+        if (trim) u = u.trimmed();
         if (u == t) return;
         const int pos = std::min<int>(ed->cursorPosition(), int(u.size()));
         ed->setText(u);
@@ -12,16 +13,16 @@ void UpperAsTyped(QLineEdit* ed) {
     });
 }
 
-QLineEdit* UpperEdit(QWidget* parent, const char* name, int maxLength) {
+QLineEdit* UpperEdit(QWidget* parent, const char* name, int maxLength, bool trim) {
     auto* ed = new QLineEdit(parent);
     ed->setObjectName(QString::fromLatin1(name));
     if (maxLength > 0) ed->setMaxLength(maxLength);
-    UpperAsTyped(ed);
+    UpperAsTyped(ed, trim);
     return ed;
 }
 
-QLineEdit* PasswordEdit(QWidget* parent, const char* name, int maxLength) {
-    QLineEdit* ed = UpperEdit(parent, name, maxLength);
+QLineEdit* PasswordEdit(QWidget* parent, const char* name, int maxLength, bool trim) {
+    QLineEdit* ed = UpperEdit(parent, name, maxLength, trim);
     ed->setEchoMode(QLineEdit::Password);
     ed->setStyleSheet(QStringLiteral("lineedit-password-character: 176;"));   // "°"
     return ed;

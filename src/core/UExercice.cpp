@@ -14,6 +14,7 @@
 #include "core/UConnect.h"
 #include "core/UDM.h"
 #include "core/UDossier.h"
+#include "core/UFormHelpers.h"
 #include "core/UMsgBox.h"
 #include "core/UStartup.h"
 #include "core/WorkingContext.h"
@@ -78,19 +79,9 @@ TfrmChangeYear::TfrmChangeYear(QWidget* parent) : QDialog(parent) {
     UpDown1->SetPosition(WC().ExerciseYear);
     layout->addWidget(UpDown1, 0, Qt::AlignHCenter);
 
-    auto* buttons = new QHBoxLayout;
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnCancel = new QPushButton(QStringLiteral("Annuler"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    for (QPushButton* b : {btnOk, btnCancel}) b->setAutoDefault(false);
-    buttons->addStretch(1);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    layout->addLayout(OkCancelRow(this, btnOk, btnCancel, EnterKey::None));
 
-    StatusBar = new QStatusBar(this);
-    StatusBar->setSizeGripEnabled(false);
+    StatusBar = FormStatusBar(this, "StatusBar");
     StatusBar->addWidget(new QLabel(WC().DbUser, StatusBar));
     StatusBar->addWidget(new QLabel(QString::number(WC().ExerciseYear), StatusBar));
     layout->addWidget(StatusBar);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include "core/UFormHelpers.h"
 #include "core/UMsgBox.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
@@ -50,9 +51,7 @@ TfrmFilterFact::TfrmFilterFact(QWidget* parent) : QDialog(parent) {
     edNomTiers = new QLineEdit(this);
     edNomTiers->setObjectName(QStringLiteral("edNomTiers"));
     edNomTiers->setReadOnly(true);
-    btnTiers = new QPushButton(QStringLiteral("..."), this);
-    btnTiers->setObjectName(QStringLiteral("btnTiers"));
-    btnTiers->setAutoDefault(false);
+    btnTiers = FormButton(this, "btnTiers", QStringLiteral("..."));
     auto* party = new QHBoxLayout;
     party->addWidget(edIdTiers);
     party->addWidget(edNomTiers, 1);
@@ -93,17 +92,8 @@ TfrmFilterFact::TfrmFilterFact(QWidget* parent) : QDialog(parent) {
     lay->addWidget(new QLabel(QStringLiteral("Mt Max : "), this), row, 2);
     lay->addWidget(edMtMax, row++, 3);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnApply = new QPushButton(QStringLiteral("Appliquer"), this);
-    btnApply->setObjectName(QStringLiteral("btnApply"));
-    btnApply->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Annuler"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
-    buttons->addWidget(btnApply);
-    buttons->addWidget(btnCancel);
-    lay->addLayout(buttons, row, 0, 1, 4);
+    lay->addLayout(OkCancelRow(this, btnApply, btnCancel, EnterKey::Ok, "btnApply", QStringLiteral("Appliquer")),
+                   row, 0, 1, 4);
 
     // While the minimum is typed, the maximum follows it when it was 0 as the
     // typing began; leaving the minimum ends the following.

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include "core/UFormHelpers.h"
 
 TfrmFindFact::TfrmFindFact(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmFindFact"));
@@ -36,16 +37,7 @@ TfrmFindFact::TfrmFindFact(QWidget* parent) : QDialog(parent) {
     edNoFactFour->setEnabled(false);
     lNoFactFour->setEnabled(false);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Annuler"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    lay->addLayout(buttons, 3, 0, 1, 2);
+    lay->addLayout(OkCancelRow(this, btnOk, btnCancel, EnterKey::Focused), 3, 0, 1, 2);
 
     // Typing in one field disables the other while it holds any text.
     connect(edNoFact, &QLineEdit::textChanged, this, [this](const QString& t) {

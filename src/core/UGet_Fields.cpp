@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/UDBGrid.h"
+#include "core/UFormHelpers.h"
 #include "core/global.h"
 #include "core/UDM.h"
 #include "core/UMsgBox.h"
@@ -20,13 +21,6 @@ namespace {
 
 constexpr int FieldRole = Qt::UserRole;        // the column's field name
 constexpr int MarkRole = Qt::UserRole + 1;     // "1" chosen, "0" not
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 } // namespace
 
@@ -46,14 +40,14 @@ TfrmGet_Fields::TfrmGet_Fields(QWidget* parent) : QDialog(parent) {
     lstChosen = new QListWidget(this);
     lstChosen->setObjectName(QStringLiteral("lstChosen"));
 
-    btnAdd = makeButton(this, "btnAdd", QStringLiteral(">"));
-    btnAddAll = makeButton(this, "btnAddAll", QStringLiteral(">>"));
-    btnRemove = makeButton(this, "btnRemove", QStringLiteral("<"));
-    btnRemoveAll = makeButton(this, "btnRemoveAll", QStringLiteral("<<"));
-    btnUp = makeButton(this, "btnUp", QStringLiteral("Monter"));
-    btnDown = makeButton(this, "btnDown", QStringLiteral("Descendre"));
-    btnOk = makeButton(this, "btnOk", QStringLiteral("OK"));
-    btnCancel = makeButton(this, "btnCancel", QStringLiteral("Annuler"));
+    btnAdd = FormButton(this, "btnAdd", QStringLiteral(">"));
+    btnAddAll = FormButton(this, "btnAddAll", QStringLiteral(">>"));
+    btnRemove = FormButton(this, "btnRemove", QStringLiteral("<"));
+    btnRemoveAll = FormButton(this, "btnRemoveAll", QStringLiteral("<<"));
+    btnUp = FormButton(this, "btnUp", QStringLiteral("Monter"));
+    btnDown = FormButton(this, "btnDown", QStringLiteral("Descendre"));
+    btnOk = FormButton(this, "btnOk", QStringLiteral("OK"));
+    btnCancel = FormButton(this, "btnCancel", QStringLiteral("Annuler"));
 
     auto* middle = new QVBoxLayout;
     middle->addStretch();
@@ -73,10 +67,7 @@ TfrmGet_Fields::TfrmGet_Fields(QWidget* parent) : QDialog(parent) {
     grid->addWidget(lstChosen, 1, 2);
     grid->addLayout(right, 1, 3);
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    bottom->addWidget(btnOk);
-    bottom->addWidget(btnCancel);
+    QHBoxLayout* bottom = ButtonRow({}, {btnOk, btnCancel});
 
     auto* main = new QVBoxLayout(this);
     main->addWidget(lblInfo);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include "core/Modal.h"
 #include "core/UDM.h"
+#include "core/UFormHelpers.h"
 #include "core/UMsgBox.h"
 #include "core/UUsers.h"
 #include "core/WorkingContext.h"
@@ -21,35 +22,14 @@ TfrmListUsers::TfrmListUsers(QWidget* parent) : QDialog(parent) {
     resize(520, 380);
 
     auto* lay = new QVBoxLayout(this);
-    DBGrid1 = new QTableWidget(0, 3, this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setHorizontalHeaderLabels({QStringLiteral("NOM"), QStringLiteral("PRENOM"), QStringLiteral("USER_ID")});
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->verticalHeader()->setVisible(false);
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
-    DBGrid1->setStyleSheet(QStringLiteral(
-        "QTableWidget::item:selected { background-color: navy; color: white; }"));
+    DBGrid1 = ListGrid(this, "DBGrid1", {QStringLiteral("NOM"), QStringLiteral("PRENOM"), QStringLiteral("USER_ID")});
     lay->addWidget(DBGrid1, 1);
 
-    auto* buttons = new QHBoxLayout;
-    auto mk = [this](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    btnEdit = mk("btnEdit", QStringLiteral("Ajouter/Modifier"));
-    btnDelete = mk("btnDelete", QStringLiteral("Supprimer l'enregistrement"));
-    btnMenu = mk("btnMenu", QStringLiteral("&Menu..."));
-    btnClose = mk("btnClose", QStringLiteral("&Fermer"));
-    buttons->addWidget(btnEdit);
-    buttons->addWidget(btnDelete);
-    buttons->addWidget(btnMenu);
-    buttons->addStretch();
-    buttons->addWidget(btnClose);
-    lay->addLayout(buttons);
+    btnEdit = FormButton(this, "btnEdit", QStringLiteral("Ajouter/Modifier"));
+    btnDelete = FormButton(this, "btnDelete", QStringLiteral("Supprimer l'enregistrement"));
+    btnMenu = FormButton(this, "btnMenu", QStringLiteral("&Menu..."));
+    btnClose = FormButton(this, "btnClose", QStringLiteral("&Fermer"));
+    lay->addLayout(ButtonRow({btnEdit, btnDelete, btnMenu}, {btnClose}));
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -61,9 +41,7 @@ TfrmListUsers::TfrmListUsers(QWidget* parent) : QDialog(parent) {
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1 = FormStatusBar(this);
     auto* pnlUser = new QLabel(WC().CurrentUserName, StatusBar1);
     pnlUser->setObjectName(QStringLiteral("pnlUser"));
     StatusBar1->addWidget(pnlUser);

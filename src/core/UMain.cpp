@@ -28,6 +28,7 @@
 #include "core/UOptions.h"
 #include "core/UPassWord.h"
 #include "core/USession.h"
+#include "core/UStartup.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
 #include "fb/Error.h"
@@ -321,7 +322,7 @@ bool TfrmMain::StartSession() {
 
     // 4. Background picture.
     {
-        IniFile ini(wc.DossierSettingsDir + QStringLiteral("NARDEX.INI"));
+        IniFile ini(DossierIniFile());
         LoadBackgroundPicture(ini.ReadString(QStringLiteral("PARAMS"), QStringLiteral("IMAGE")));
     }
 

@@ -32,6 +32,7 @@
 #include "core/UOptions.h"
 #include "core/UPassWord.h"
 #include "core/USecure.h"
+#include "core/UStartup.h"
 #include "core/UVendors.h"
 #include "core/UDM.h"
 #include "core/UMsgBox.h"
@@ -797,7 +798,7 @@ void TfrmMain::ChangeBackgroundPicture() {
     // Only the file's own name goes next to the dossier's settings.
     const QString fileName = QFileInfo(chosen).fileName();
     const QString target = WC().DossierSettingsDir + fileName;
-    IniFile ini(WC().DossierSettingsDir + QStringLiteral("NARDEX.INI"));
+    IniFile ini(DossierIniFile());
     QPixmap picture;
     bool ok = picture.load(chosen);
     if (ok && QFileInfo(chosen).absoluteFilePath() != QFileInfo(target).absoluteFilePath()) {
@@ -817,7 +818,7 @@ void TfrmMain::ChangeBackgroundPicture() {
 
 void TfrmMain::RestoreBackgroundPicture() {
     requireWriteRight("mnRestaurerImage");
-    IniFile ini(WC().DossierSettingsDir + QStringLiteral("NARDEX.INI"));
+    IniFile ini(DossierIniFile());
     ini.WriteString(QStringLiteral("PARAMS"), QStringLiteral("IMAGE"), QString());
     MsgBox(QStringLiteral("L'image sera active au prochain démarrage du programme"), mtInformation, mbOK);
 }

@@ -1,7 +1,6 @@
 #include "core/UMsgBox.h"
 #include <QApplication>
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
@@ -9,9 +8,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
-#include <QThread>
 #include <cmath>
 #include <exception>
+#include "core/global.h"
+#include "platform/Colors.h"
 
 namespace {
 
@@ -68,14 +68,6 @@ private:
     QColor m_fill, m_pen;
 };
 
-// Windows colour value ($BBGGRR) to QColor.
-QColor winColor(unsigned v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
-
-bool windowSystemFades() {
-    const QString p = QGuiApplication::platformName();
-    return p != QLatin1String("offscreen") && p != QLatin1String("minimal") && !p.startsWith(QLatin1String("wayland"));
-}
-
 QString msgText(QString s) {
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -98,7 +90,7 @@ TfrmError::TfrmError(const QString& message, int type, MsgButtons buttons) : QDi
     f.setPixelSize(13);
     setFont(f);
 
-    auto* shape1 = new RoundShape(this, winColor(8421631), QColor(0x80, 0, 0));
+    auto* shape1 = new RoundShape(this, ColorFromWin(8421631), QColor(0x80, 0, 0));
     shape1->setObjectName(QStringLiteral("Shape1"));
     auto* shape2 = new RoundShape(this, Qt::white, QColor());
     shape2->setObjectName(QStringLiteral("Shape2"));
@@ -206,7 +198,7 @@ TfrmError::TfrmError(const QString& message, int type, MsgButtons buttons) : QDi
 
 void TfrmError::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    if (windowSystemFades()) setWindowOpacity(240.0 / 255.0);
+    if (WindowSystemFades()) setWindowOpacity(240.0 / 255.0);
     if (m_default) m_default->setFocus();
 }
 
@@ -223,19 +215,8 @@ void TfrmError::closeEvent(QCloseEvent* e) {
 void TfrmError::done(int r) {
     if (m_closing) return;
     m_closing = true;
-    fadeOut();
+    FadeOut(this, 180, 8, 6);
     QDialog::done(r);
-}
-
-void TfrmError::fadeOut() {
-    if (!isVisible() || !windowSystemFades()) return;
-    for (int level = 180; level >= 10; level -= 8) {
-        setWindowOpacity(level / 255.0);
-        QElapsedTimer t;
-        t.start();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        if (t.elapsed() < 6) QThread::msleep(6 - t.elapsed());
-    }
 }
 
 int MsgBox(const QString& message, int type, MsgButtons buttons) {

@@ -87,7 +87,6 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    void fadeOut();
     QPushButton* m_default = nullptr;
     QPushButton* m_cancel = nullptr;
     int m_closeResult = 2;

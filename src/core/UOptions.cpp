@@ -20,7 +20,9 @@
 #include "core/Modal.h"
 #include "core/UDM.h"
 #include "core/UEditHelpers.h"
+#include "core/UFormHelpers.h"
 #include "core/UMsgBox.h"
+#include "core/UStartup.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
 #include "fb/Query.h"
@@ -41,8 +43,6 @@ public:
         QComboBox::showPopup();
     }
 };
-
-QString dossierIniPath() { return WC().DossierSettingsDir + QStringLiteral("NARDEX.INI"); }
 
 // A file name from the settings, reduced to its base name.
 QString baseName(const QString& stored) {
@@ -68,7 +68,7 @@ double readDouble(const IniFile& ini, const QString& key, double def) {
 }
 
 IniValues readIniValues() {
-    IniFile ini(dossierIniPath());
+    IniFile ini(DossierIniFile());
     IniValues v;
     v.slipPaper = ini.ReadInteger(kInfo, QStringLiteral("BONPAPER"), 1);
     v.loadingPaper = ini.ReadInteger(kInfo, QStringLiteral("BON_CHARGE"), 1);
@@ -216,12 +216,8 @@ void TfrmOptions::buildUi() {
     fg->addRow(chkShowExer);
     fg->addRow(chkHideRS);
     auto* logoRow = new QHBoxLayout;
-    btnLogo = new QPushButton(QStringLiteral("Logo"), tsGeneral);
-    btnLogo->setObjectName(QStringLiteral("btnLogo"));
-    btnLogo->setAutoDefault(false);
-    btnDelLogo = new QPushButton(QStringLiteral("Supprimer"), tsGeneral);
-    btnDelLogo->setObjectName(QStringLiteral("btnDelLogo"));
-    btnDelLogo->setAutoDefault(false);
+    btnLogo = FormButton(tsGeneral, "btnLogo", QStringLiteral("Logo"));
+    btnDelLogo = FormButton(tsGeneral, "btnDelLogo", QStringLiteral("Supprimer"));
     imLogo = new QLabel(tsGeneral);
     imLogo->setObjectName(QStringLiteral("imLogo"));
     imLogo->setFixedSize(160, 80);
@@ -358,17 +354,7 @@ void TfrmOptions::buildUi() {
     fv->addRow(pnlFidelite);
     PageControl1->addTab(tsPos, QStringLiteral("Point de vente"));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Annuler"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    lay->addLayout(buttons);
+    lay->addLayout(OkCancelRow(this, btnOk, btnCancel));
 
     connect(btnOk, &QPushButton::clicked, this, [this] { RunAction([this] { btnOkClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -739,7 +725,7 @@ bool TfrmOptions::btnOkClick() {
     if (!DM() || !WC().DbConnected) return false;
 
     // 6 and 7. T_PARAMS and the dossier INI, all or nothing.
-    const QString iniPath = dossierIniPath();
+    const QString iniPath = DossierIniFile();
     QDir().mkpath(WC().DossierSettingsDir);
     const FileSnapshot snapshot(iniPath);
     const int clientId = chosenId(cmbClient, m_clientIds, m_savedClientId);

@@ -13,6 +13,7 @@
 #include "core/UChangePassWord.h"
 #include "core/UDM.h"
 #include "core/UEditHelpers.h"
+#include "core/UFormHelpers.h"
 #include "core/UMsgBox.h"
 #include "core/Modal.h"
 #include "core/USession.h"
@@ -65,21 +66,9 @@ TfrmPassWord::TfrmPassWord(QWidget* parent) : QDialog(parent) {
     lNB->setObjectName(QStringLiteral("lNB"));
     lay->addWidget(lNB);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Annuler"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    lay->addLayout(buttons);
+    lay->addLayout(OkCancelRow(this, btnOk, btnCancel));
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1 = FormStatusBar(this);
     statusPanel(StatusBar1, "pnlDate", 75);
     statusPanel(StatusBar1, "pnlExer", 40);
     statusPanel(StatusBar1, "pnlVersion", 80);

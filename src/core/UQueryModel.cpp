@@ -237,7 +237,7 @@ int UQueryModel::fieldIndex(const QString& name) const {
 }
 
 QString UQueryModel::fieldName(int column) const {
-    return column >= 0 && column < m_fields.size() ? m_fields[column] : QString();
+    return hasColumn(column) ? m_fields[column] : QString();
 }
 
 bool UQueryModel::isNumericField(int column) const {
@@ -245,6 +245,10 @@ bool UQueryModel::isNumericField(int column) const {
 }
 
 UQueryModel::ColumnAttr& UQueryModel::attr(int column) { return m_attrs[fieldName(column).toUpper()]; }
+
+void UQueryModel::columnChanged(int column, int role) {
+    if (!m_rows.empty()) Q_EMIT dataChanged(index(0, column), index(int(m_rows.size()) - 1, column), {role});
+}
 
 const UQueryModel::ColumnAttr* UQueryModel::attrOf(int column) const {
     auto it = m_attrs.constFind(fieldName(column).toUpper());
@@ -257,7 +261,7 @@ QString UQueryModel::title(int column) const {
 }
 
 void UQueryModel::setTitle(int column, const QString& title) {
-    if (column < 0 || column >= m_fields.size()) return;
+    if (!hasColumn(column)) return;
     attr(column).title = title;
     Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
 }
@@ -275,11 +279,10 @@ Qt::Alignment UQueryModel::alignment(int column) const {
 }
 
 void UQueryModel::setAlignment(int column, Qt::Alignment al) {
-    if (column < 0 || column >= m_fields.size()) return;
+    if (!hasColumn(column)) return;
     attr(column).align = al & Qt::AlignHorizontal_Mask;
     Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
-    if (!m_rows.empty())
-        Q_EMIT dataChanged(index(0, column), index(int(m_rows.size()) - 1, column), {Qt::TextAlignmentRole});
+    columnChanged(column, Qt::TextAlignmentRole);
 }
 
 std::optional<QColor> UQueryModel::columnColor(int column) const {
@@ -288,10 +291,9 @@ std::optional<QColor> UQueryModel::columnColor(int column) const {
 }
 
 void UQueryModel::setColumnColor(int column, std::optional<QColor> c) {
-    if (column < 0 || column >= m_fields.size()) return;
+    if (!hasColumn(column)) return;
     attr(column).color = c;
-    if (!m_rows.empty())
-        Q_EMIT dataChanged(index(0, column), index(int(m_rows.size()) - 1, column), {Qt::BackgroundRole});
+    columnChanged(column, Qt::BackgroundRole);
 }
 
 std::optional<QColor> UQueryModel::columnFontColor(int column) const {
@@ -300,10 +302,9 @@ std::optional<QColor> UQueryModel::columnFontColor(int column) const {
 }
 
 void UQueryModel::setColumnFontColor(int column, std::optional<QColor> c) {
-    if (column < 0 || column >= m_fields.size()) return;
+    if (!hasColumn(column)) return;
     attr(column).fontColor = c;
-    if (!m_rows.empty())
-        Q_EMIT dataChanged(index(0, column), index(int(m_rows.size()) - 1, column), {Qt::ForegroundRole});
+    columnChanged(column, Qt::ForegroundRole);
 }
 
 std::optional<QFont> UQueryModel::columnFont(int column) const {
@@ -312,10 +313,9 @@ std::optional<QFont> UQueryModel::columnFont(int column) const {
 }
 
 void UQueryModel::setColumnFont(int column, std::optional<QFont> f) {
-    if (column < 0 || column >= m_fields.size()) return;
+    if (!hasColumn(column)) return;
     attr(column).font = f;
-    if (!m_rows.empty())
-        Q_EMIT dataChanged(index(0, column), index(int(m_rows.size()) - 1, column), {Qt::FontRole});
+    columnChanged(column, Qt::FontRole);
 }
 
 int UQueryModel::columnCharset(int column) const {
@@ -324,15 +324,14 @@ int UQueryModel::columnCharset(int column) const {
 }
 
 void UQueryModel::setColumnCharset(int column, int charset) {
-    if (column < 0 || column >= m_fields.size()) return;
+    if (!hasColumn(column)) return;
     attr(column).charset = charset;
 }
 
 void UQueryModel::setDisplayDecimals(const QString& field, int decimals) {
     m_attrs[field.toUpper()].decimals = decimals;
     const int c = fieldIndex(field);
-    if (c >= 0 && !m_rows.empty())
-        Q_EMIT dataChanged(index(0, c), index(int(m_rows.size()) - 1, c), {Qt::DisplayRole});
+    if (c >= 0) columnChanged(c, Qt::DisplayRole);
 }
 
 // ---------------------------------------------------------------- values
@@ -427,7 +426,7 @@ QVariant UQueryModel::headerData(int section, Qt::Orientation orientation, int r
         if (role == Qt::DisplayRole) return section + 1;
         return QVariant();
     }
-    if (section < 0 || section >= m_fields.size()) return QVariant();
+    if (!hasColumn(section)) return QVariant();
     switch (role) {
     case Qt::DisplayRole: return title(section);
     case Qt::TextAlignmentRole: return QVariant::fromValue(alignment(section) | Qt::AlignVCenter);
@@ -437,7 +436,7 @@ QVariant UQueryModel::headerData(int section, Qt::Orientation orientation, int r
 }
 
 bool UQueryModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
-    if (orientation != Qt::Horizontal || section < 0 || section >= m_fields.size()) return false;
+    if (orientation != Qt::Horizontal || !hasColumn(section)) return false;
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
         setTitle(section, value.toString());
         return true;

@@ -131,6 +131,9 @@ private:
         std::optional<int> decimals;
     };
     ColumnAttr& attr(int column);
+    bool hasColumn(int column) const { return column >= 0 && column < m_fields.size(); }
+    // Tells the views that `role` changed in every row of the column.
+    void columnChanged(int column, int role);
     const ColumnAttr* attrOf(int column) const;
     void describeFields();
     // Reads up to n rows into out; reopens the cursor when its transaction ended.

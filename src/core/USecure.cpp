@@ -25,6 +25,7 @@
 #include <stdexcept>
 
 #include "core/UDM.h"
+#include "core/UFormHelpers.h"
 #include "core/UInfos.h"
 #include "core/UListUsers.h"
 #include "core/UMsgBox.h"
@@ -237,9 +238,7 @@ TfrmSecure::TfrmSecure(QWidget* parent) : QDialog(parent) {
     mid->addLayout(side);
     main->addLayout(mid, 1);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1 = FormStatusBar(this);
     main->addWidget(StatusBar1);
 
     PopupMenu1 = new QMenu(this);

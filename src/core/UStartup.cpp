@@ -109,6 +109,8 @@ QString ProgramIniFile() {
     return exact;
 }
 
+QString DossierIniFile() { return WC().DossierSettingsDir + QStringLiteral("NARDEX.INI"); }
+
 QString StoredPath(const QString& path) {
     QString p = path;
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));

@@ -21,6 +21,9 @@ QString ProgramDir();
 // only in case is taken as it is).
 QString ProgramIniFile();
 
+// The open dossier's NARDEX.INI, in WC().DossierSettingsDir.
+QString DossierIniFile();
+
 // Reads a path stored in an INI file: "\" separators are read as "/".
 QString StoredPath(const QString& path);
 

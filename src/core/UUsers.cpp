@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include "core/UDM.h"
 #include "core/UEditHelpers.h"
+#include "core/UFormHelpers.h"
 #include "core/UMsgBox.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
@@ -25,13 +26,6 @@ namespace {
 const QString kRightObject = QStringLiteral("mnUsers");
 // User codes name per-user work tables: identifiers of at most 10 characters.
 constexpr int kUserCodeMax = 10;
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 } // namespace
 
@@ -59,18 +53,16 @@ TfrmUsers::TfrmUsers(QWidget* parent) : QDialog(parent) {
     lay->addLayout(form);
 
     auto* buttons = new QHBoxLayout;
-    btnNew = button(this, "btnNew", QStringLiteral("&Nouveau"));
-    btnEdit = button(this, "btnEdit", QStringLiteral("Modifier"));
-    btnDelete = button(this, "btnDelete", QStringLiteral("&Supprimer"));
-    btnCancel = button(this, "btnCancel", QStringLiteral("&Annuler"));
-    btnSave = button(this, "btnSave", QStringLiteral("&Enregistrer"));
-    btnClose = button(this, "btnClose", QStringLiteral("&Fermer"));
+    btnNew = FormButton(this, "btnNew", QStringLiteral("&Nouveau"));
+    btnEdit = FormButton(this, "btnEdit", QStringLiteral("Modifier"));
+    btnDelete = FormButton(this, "btnDelete", QStringLiteral("&Supprimer"));
+    btnCancel = FormButton(this, "btnCancel", QStringLiteral("&Annuler"));
+    btnSave = FormButton(this, "btnSave", QStringLiteral("&Enregistrer"));
+    btnClose = FormButton(this, "btnClose", QStringLiteral("&Fermer"));
     for (QPushButton* b : {btnNew, btnEdit, btnDelete, btnCancel, btnSave, btnClose}) buttons->addWidget(b);
     lay->addLayout(buttons);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1 = FormStatusBar(this);
     auto* pnlUser = new QLabel(StatusBar1);
     pnlUser->setObjectName(QStringLiteral("pnlUser"));
     auto* pnlState = new QLabel(StatusBar1);
@@ -251,34 +243,24 @@ bool TfrmUsers::btnSaveClick() {
     EnsureUserPasswordColumn(c);
     int id = UserId;
     const bool ok = DM()->WriteStep([&] {
-        if (inserting) {
-            id = NewUserId();
-            fb::Query q(c, QStringLiteral(
-                "INSERT INTO T_USERS (ID_USER, NOM, PRENOM, IS_BLOQUED, USER_ID, PW, TYPE_USER, ACCESS) "
-                "VALUES (:ID_USER, :NOM, :PRENOM, :IS_BLOQUED, :USER_ID, :PW, :TYPE_USER, :ACCESS)"));
-            q.ParamByName(QStringLiteral("ID_USER")).AsInteger(id);
-            q.ParamByName(QStringLiteral("NOM")).AsString(nom);
-            q.ParamByName(QStringLiteral("PRENOM")).AsString(prenom);
-            q.ParamByName(QStringLiteral("IS_BLOQUED")).AsInteger(blocked);
-            q.ParamByName(QStringLiteral("USER_ID")).AsString(code);
-            q.ParamByName(QStringLiteral("PW")).AsString(QString());
-            q.ParamByName(QStringLiteral("TYPE_USER")).AsInteger(type);
-            q.ParamByName(QStringLiteral("ACCESS")).AsInteger(0);
-            q.ExecSQL();
-            StoreUserPassword(c, id, pw);
-        } else {
-            fb::Query q(c, QStringLiteral(
-                "UPDATE T_USERS SET NOM=:NOM, PRENOM=:PRENOM, USER_ID=:USER_ID, TYPE_USER=:TYPE_USER, "
-                "IS_BLOQUED=:IS_BLOQUED WHERE ID_USER=:ID_USER"));
-            q.ParamByName(QStringLiteral("NOM")).AsString(nom);
-            q.ParamByName(QStringLiteral("PRENOM")).AsString(prenom);
-            q.ParamByName(QStringLiteral("USER_ID")).AsString(code);
-            q.ParamByName(QStringLiteral("TYPE_USER")).AsInteger(type);
-            q.ParamByName(QStringLiteral("IS_BLOQUED")).AsInteger(blocked);
-            q.ParamByName(QStringLiteral("ID_USER")).AsInteger(id);
-            q.ExecSQL();
-            if (!pw.isEmpty()) StoreUserPassword(c, id, pw);
-        }
+        if (inserting) id = NewUserId();
+        // A new user's password is stored hashed after the row (the clear column stays empty).
+        fb::Query q(c, inserting
+                           ? QStringLiteral(
+                                 "INSERT INTO T_USERS (ID_USER, NOM, PRENOM, IS_BLOQUED, USER_ID, PW, TYPE_USER, "
+                                 "ACCESS) VALUES (:ID_USER, :NOM, :PRENOM, :IS_BLOQUED, :USER_ID, '', :TYPE_USER, 0)")
+                           : QStringLiteral(
+                                 "UPDATE T_USERS SET NOM=:NOM, PRENOM=:PRENOM, USER_ID=:USER_ID, TYPE_USER=:TYPE_USER, "
+                                 "IS_BLOQUED=:IS_BLOQUED WHERE ID_USER=:ID_USER"));
+        q.ParamByName(QStringLiteral("ID_USER")).AsInteger(id);
+        q.ParamByName(QStringLiteral("NOM")).AsString(nom);
+        q.ParamByName(QStringLiteral("PRENOM")).AsString(prenom);
+        q.ParamByName(QStringLiteral("IS_BLOQUED")).AsInteger(blocked);
+        q.ParamByName(QStringLiteral("USER_ID")).AsString(code);
+        q.ParamByName(QStringLiteral("TYPE_USER")).AsInteger(type);
+        q.ExecSQL();
+        // In edit, an empty password keeps the stored one.
+        if (inserting || !pw.isEmpty()) StoreUserPassword(c, id, pw);
     });
     if (!ok) return false;
     UserId = id;

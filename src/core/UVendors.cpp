@@ -20,6 +20,7 @@
 
 #include "core/Modal.h"
 #include "core/UDM.h"
+#include "core/UFormHelpers.h"
 #include "core/UMsgBox.h"
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
@@ -31,8 +32,6 @@ const QString kRight = QStringLiteral("mnVendor");
 const QString kManager = QStringLiteral("MANAGER");
 const QString kDeleteQuestion = QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?");
 
-QTime wholeSeconds(const QTime& t) { return QTime(t.hour(), t.minute(), t.second()); }
-
 // Deletes the operator and his till rights (the caller's step commits).
 void deleteVendor(int id) {
     fb::Query cs(DM()->NARDEX, QStringLiteral("DELETE FROM T_SECUR_CS WHERE ID_VENDOR=:ID_VENDOR"));
@@ -41,13 +40,6 @@ void deleteVendor(int id) {
     fb::Query v(DM()->NARDEX, QStringLiteral("DELETE FROM T_VENDORS WHERE ID_VENDOR=:ID_VENDOR"));
     v.ParamByName(QStringLiteral("ID_VENDOR")).AsInteger(id);
     v.ExecSQL();
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
 }
 
 QLineEdit* makeEdit(QWidget* parent, const char* name, int maxLength) {
@@ -89,35 +81,22 @@ TfrmListVendor::TfrmListVendor(QWidget* parent) : QDialog(parent) {
     resize(620, 420);
 
     auto* lay = new QVBoxLayout(this);
-    DBGrid1 = new QTableWidget(0, 4, this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setHorizontalHeaderLabels(
-        {QStringLiteral("Nom"), QStringLiteral("Prénom"), QStringLiteral("Code"), QStringLiteral("Connecté")});
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->verticalHeader()->setVisible(false);
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    DBGrid1 = ListGrid(this, "DBGrid1",
+                       {QStringLiteral("Nom"), QStringLiteral("Prénom"), QStringLiteral("Code"),
+                        QStringLiteral("Connecté")});
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    DBGrid1->setStyleSheet(QStringLiteral("QTableWidget::item:selected { background: navy; color: white; }"));
     lay->addWidget(DBGrid1, 1);
 
-    auto* buttons = new QHBoxLayout;
-    btnEdit = makeButton(this, "btnEdit", QStringLiteral("Ajouter/Modifier"));
-    btnDelete = makeButton(this, "btnDelete", QStringLiteral("Supprimer l'enregistrement"));
-    btnDisconnect = makeButton(this, "btnDisconnect", QStringLiteral("Déconnecter"));
-    btnPrint = makeButton(this, "btnPrint", QStringLiteral("Imprimer le listing"));
+    btnEdit = FormButton(this, "btnEdit", QStringLiteral("Ajouter/Modifier"));
+    btnDelete = FormButton(this, "btnDelete", QStringLiteral("Supprimer l'enregistrement"));
+    btnDisconnect = FormButton(this, "btnDisconnect", QStringLiteral("Déconnecter"));
+    btnPrint = FormButton(this, "btnPrint", QStringLiteral("Imprimer le listing"));
     btnPrint->setVisible(false);
-    btnMenu = makeButton(this, "btnMenu", QStringLiteral("&Menu..."));
-    btnClose = makeButton(this, "btnClose", QStringLiteral("Fermer"));
-    for (QPushButton* b : {btnEdit, btnDelete, btnDisconnect, btnPrint, btnMenu}) buttons->addWidget(b);
-    buttons->addStretch(1);
-    buttons->addWidget(btnClose);
-    lay->addLayout(buttons);
+    btnMenu = FormButton(this, "btnMenu", QStringLiteral("&Menu..."));
+    btnClose = FormButton(this, "btnClose", QStringLiteral("Fermer"));
+    lay->addLayout(ButtonRow({btnEdit, btnDelete, btnDisconnect, btnPrint, btnMenu}, {btnClose}));
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1 = FormStatusBar(this);
     lay->addWidget(StatusBar1);
 
     PopupMenu1 = new QMenu(this);
@@ -241,14 +220,7 @@ void TfrmListVendor::btnDisconnectClick() {
                 u.ParamByName(QStringLiteral("LOGGED_ON")).AsInteger(0);
                 u.ParamByName(QStringLiteral("ID_VENDOR")).AsInteger(id);
                 u.ExecSQL();
-                fb::Query req(DM()->NARDEX, QStringLiteral("INSERT INTO T_LOG_OFF (ID_USER, ID_USER_LOGGED_OFF, "
-                                                           "DATE_LOG_OFF, TIME_LOG_OFF, PGM) VALUES (:ID_USER, "
-                                                           ":ID_USER_LOGGED_OFF, :DATE_LOG_OFF, :TIME_LOG_OFF, 'C')"));
-                req.ParamByName(QStringLiteral("ID_USER")).AsInteger(WC().CurrentUserId);
-                req.ParamByName(QStringLiteral("ID_USER_LOGGED_OFF")).AsInteger(id);
-                req.ParamByName(QStringLiteral("DATE_LOG_OFF")).AsDate(now.date());
-                req.ParamByName(QStringLiteral("TIME_LOG_OFF")).AsTime(wholeSeconds(now.time()));
-                req.ExecSQL();
+                DM()->RequestLogOff(id, QStringLiteral("C"), now);
             });
         } catch (...) {
             QGuiApplication::restoreOverrideCursor();
@@ -294,21 +266,15 @@ TfrmVendor::TfrmVendor(QWidget* parent) : QDialog(parent) {
     form->addRow(QString(), cbBloquer);
     lay->addLayout(form);
 
-    auto* buttons = new QHBoxLayout;
-    btnNew = makeButton(this, "btnNew", QStringLiteral("&Nouveau"));
-    btnEdit = makeButton(this, "btnEdit", QStringLiteral("Modifier"));
-    btnDelete = makeButton(this, "btnDelete", QStringLiteral("&Supprimer"));
-    btnSave = makeButton(this, "btnSave", QStringLiteral("&Enregistrer"));
-    btnCancel = makeButton(this, "btnCancel", QStringLiteral("&Annuler"));
-    btnClose = makeButton(this, "btnClose", QStringLiteral("Fermer"));
-    for (QPushButton* b : {btnNew, btnEdit, btnDelete, btnSave, btnCancel}) buttons->addWidget(b);
-    buttons->addStretch(1);
-    buttons->addWidget(btnClose);
-    lay->addLayout(buttons);
+    btnNew = FormButton(this, "btnNew", QStringLiteral("&Nouveau"));
+    btnEdit = FormButton(this, "btnEdit", QStringLiteral("Modifier"));
+    btnDelete = FormButton(this, "btnDelete", QStringLiteral("&Supprimer"));
+    btnSave = FormButton(this, "btnSave", QStringLiteral("&Enregistrer"));
+    btnCancel = FormButton(this, "btnCancel", QStringLiteral("&Annuler"));
+    btnClose = FormButton(this, "btnClose", QStringLiteral("Fermer"));
+    lay->addLayout(ButtonRow({btnNew, btnEdit, btnDelete, btnSave, btnCancel}, {btnClose}));
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1 = FormStatusBar(this);
     lay->addWidget(StatusBar1);
 
     connect(btnNew, &QPushButton::clicked, this, [this] { btnNewClick(); });

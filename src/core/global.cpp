@@ -9,12 +9,14 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTextEdit>
+#include <QThread>
 #include <QTime>
 #include <QWidget>
 
@@ -257,6 +259,8 @@ QString FormatTime(const QTime& t) {
     return t.isValid() ? t.toString(ProcessFormats().LongTimeFormat) : QString();
 }
 
+QTime WholeSeconds(const QTime& t) { return QTime(t.hour(), t.minute(), t.second()); }
+
 QString JoinConditions(const QString& field, const QString& op, const QString& word, const QStringList& values) {
     QStringList conditions;
     for (QString v : values) {
@@ -311,33 +315,17 @@ Money readOperand(const QString& s) {
     return *m;
 }
 
-__int128 divRoundHalfAway(__int128 num, __int128 den) {
-    if (den < 0) { num = -num; den = -den; }
-    __int128 q = num / den;
-    __int128 r = num % den;
-    if (r < 0) r = -r;
-    if (2 * r >= den) q += (num < 0 ? -1 : 1);
-    return q;
-}
-
-Money moneyFromRaw128(__int128 raw) {
-    if (raw > INT64_MAX || raw < INT64_MIN) throw FormulaError{};
-    return Money::fromRaw(int64_t(raw));
-}
-
 // The two-decimal result of one operation, rounded once from the exact value.
+// Beyond the range of an amount the operation throws (the formula gives "E").
 Money applyOperator(QChar op, Money a, Money b) {
-    constexpr int64_t cent = Money::Scale / 100;
-    __int128 cents = 0;
-    if (op == QLatin1Char('*')) {
-        cents = divRoundHalfAway(__int128(a.raw()) * b.raw(), __int128(Money::Scale) * cent);
-    } else if (op == QLatin1Char('/')) {
+    if (op == QLatin1Char('*')) return Money::mulRound(a, b, 2);
+    if (op == QLatin1Char('/')) {
         if (b.isZero()) throw FormulaError{};
-        cents = divRoundHalfAway(__int128(a.raw()) * 100, b.raw());
-    } else {
-        cents = divRoundHalfAway(__int128(a.raw()) + b.raw(), cent);
+        return Money::divRound(a, b, 2);
     }
-    return moneyFromRaw128(cents * cent);
+    int64_t sum = 0;
+    if (__builtin_add_overflow(a.raw(), b.raw(), &sum)) throw FormulaError{};
+    return Money::fromRaw(sum).roundDecimals(2);
 }
 
 // "%10.2f", trimmed.
@@ -453,8 +441,6 @@ Money StampDuty() {
 
 namespace {
 
-QString dossierIniFile() { return WC().DossierSettingsDir + QStringLiteral("NARDEX.INI"); }
-
 // A window whose size the user cannot change (the dialog border).
 bool hasFixedSize(const QWidget* form) {
     return form->minimumSize() == form->maximumSize();
@@ -464,7 +450,7 @@ bool hasFixedSize(const QWidget* form) {
 
 void SaveFormPosition(QWidget* form) {
     if (!form || form->objectName().isEmpty()) return;
-    IniFile ini(dossierIniFile());
+    IniFile ini(DossierIniFile());
     const QString section = form->objectName();
     const QPoint pos = form->pos();
     ini.WriteInteger(section, QStringLiteral("TOP"), pos.y());
@@ -475,7 +461,7 @@ void SaveFormPosition(QWidget* form) {
 
 void RestoreFormPosition(QWidget* form) {
     if (!form || form->objectName().isEmpty()) return;
-    const IniFile ini(dossierIniFile());
+    const IniFile ini(DossierIniFile());
     const QString section = form->objectName();
     const QPoint pos = form->pos();
     const int top = ini.ReadInteger(section, QStringLiteral("TOP"), pos.y());
@@ -514,6 +500,22 @@ void SetPanelEditable(QWidget* panel, bool editable) {
             if (qobject_cast<QComboBox*>(w)) pal.setColor(group, QPalette::Button, color);
         }
         w->setPalette(pal);
+    }
+}
+
+bool WindowSystemFades() {
+    const QString p = QGuiApplication::platformName();
+    return p != QLatin1String("offscreen") && p != QLatin1String("minimal") && !p.startsWith(QLatin1String("wayland"));
+}
+
+void FadeOut(QWidget* window, int from, int step, int stepMs) {
+    if (!window->isVisible() || !WindowSystemFades()) return;
+    for (int level = from; level >= 10; level -= step) {
+        window->setWindowOpacity(level / 255.0);
+        QElapsedTimer t;
+        t.start();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (t.elapsed() < stepMs) QThread::msleep(stepMs - t.elapsed());
     }
 }
 

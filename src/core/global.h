@@ -57,6 +57,7 @@ QString FormatTime(const QTime& t);           // "HH:MM:SS"
 // to ProcessFormats().CurrencyDecimals, digits grouped by three with the
 // thousands separator, "-" before a negative amount: "1 234 567.50".
 QString FormatCurrency(Money amount);
+QTime WholeSeconds(const QTime& t);           // the time without its milliseconds (TIME columns)
 QString JoinConditions(const QString& field, const QString& op, const QString& word, const QStringList& values);
 
 // --- search ---
@@ -71,6 +72,13 @@ QString EvalFlatExpression(const QString& text);
 void SaveFormPosition(QWidget* form);
 void RestoreFormPosition(QWidget* form);
 void SetPanelEditable(QWidget* panel, bool editable);
+// True where the window system shows a window's opacity (not offscreen,
+// minimal or Wayland).
+bool WindowSystemFades();
+// Fades a shown window out: opacity `from` (of 255) down to 10 by `step`, at
+// least `stepMs` a step, user input held meanwhile. Nothing where the window
+// system does not fade or the window is hidden.
+void FadeOut(QWidget* window, int from, int step, int stepMs);
 
 // Starts the desktop's calculator (the [INSTALLATION] CALCULATOR setting of the
 // program's NARDEX.INI); an error box when none can be started.

@@ -103,38 +103,38 @@ void Connection::removeHook(int id) {
                   m_hooks.end());
 }
 
-void Connection::Close() {
-    if (!m_att) return;
+// The hooks hear of the detach; the open transaction is rolled back (or let go
+// of when the connection is lost).
+void Connection::beginDetach() {
     notify(HookEvent::Detach);
-    if (m_tra) {
-        Status st;
-        m_tra->rollback(&st.w);
-        if (st.failed()) m_tra->release();
-        m_tra = nullptr;
-    }
+    if (!m_tra) return;
+    Status st;
+    m_tra->rollback(&st.w);
+    if (st.failed()) m_tra->release();
+    m_tra = nullptr;
+}
+
+void Connection::detachOrRelease() {
     Status st;
     m_att->detach(&st.w); // releases the interface when it succeeds
     if (st.failed()) m_att->release(); // lost connection: drop our reference
     m_att = nullptr;
 }
 
+void Connection::Close() {
+    if (!m_att) return;
+    beginDetach();
+    detachOrRelease();
+}
+
 void Connection::Drop() {
     if (!m_att) return;
-    notify(HookEvent::Detach);
-    if (m_tra) {
-        Status st;
-        m_tra->rollback(&st.w);
-        if (st.failed()) m_tra->release();
-        m_tra = nullptr;
-    }
+    beginDetach();
     Status st;
     m_att->dropDatabase(&st.w); // releases the interface when it succeeds
     if (st.failed()) {
         Error e = Error::fromStatus(&st.w);
-        Status st2;
-        m_att->detach(&st2.w);
-        if (st2.failed()) m_att->release();
-        m_att = nullptr;
+        detachOrRelease();
         throw e;
     }
     m_att = nullptr;

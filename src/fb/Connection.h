@@ -78,6 +78,8 @@ private:
                 const QString& charset, bool create, int pageSize, const QString& defaultCharset);
     void notify(HookEvent e);
     void endTransaction(bool commit, bool retaining);
+    void beginDetach();
+    void detachOrRelease();
 
     Firebird::IAttachment* m_att = nullptr;
     Firebird::ITransaction* m_tra = nullptr;

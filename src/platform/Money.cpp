@@ -1,4 +1,5 @@
 #include "platform/Money.h"
+#include <algorithm>
 #include <stdexcept>
 #include <cmath>
 
@@ -9,7 +10,7 @@ constexpr int64_t pow10i(int n) {
     return r;
 }
 // Divide with rounding half away from zero.
-__int128 divRound(__int128 num, __int128 den) {
+__int128 divHalfAway(__int128 num, __int128 den) {
     if (den < 0) { num = -num; den = -den; }
     __int128 q = num / den;
     __int128 r = num % den;
@@ -113,14 +114,22 @@ Money Money::roundDecimals(int n) const {
     if (n >= 4) return *this;
     if (n < 0) n = 0;
     int64_t unit = pow10i(4 - n);
-    return fromRaw(checked(divRound(m_raw, unit) * unit));
+    return fromRaw(checked(divHalfAway(m_raw, unit) * unit));
 }
 
-Money operator*(Money a, Money b) {
-    return Money::fromRaw(checked(divRound(__int128(a.m_raw) * b.m_raw, Money::Scale)));
+Money Money::mulRound(Money a, Money b, int decimals) {
+    decimals = std::clamp(decimals, 0, 4);
+    const int64_t unit = pow10i(4 - decimals);
+    return fromRaw(checked(divHalfAway(__int128(a.m_raw) * b.m_raw, __int128(Scale) * unit) * unit));
 }
 
-Money operator/(Money a, Money b) {
+Money Money::divRound(Money a, Money b, int decimals) {
     if (b.m_raw == 0) throw std::domain_error("Division par zéro");
-    return Money::fromRaw(checked(divRound(__int128(a.m_raw) * Money::Scale, b.m_raw)));
+    decimals = std::clamp(decimals, 0, 4);
+    const int64_t unit = pow10i(4 - decimals);
+    return fromRaw(checked(divHalfAway(__int128(a.m_raw) * pow10i(decimals), b.m_raw) * unit));
 }
+
+Money operator*(Money a, Money b) { return Money::mulRound(a, b, 4); }
+
+Money operator/(Money a, Money b) { return Money::divRound(a, b, 4); }

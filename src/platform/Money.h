@@ -51,6 +51,11 @@ public:
     // Product and quotient keep four decimals, rounded half away from zero.
     friend Money operator*(Money a, Money b);
     friend Money operator/(Money a, Money b); // throws std::domain_error on division by zero
+    // a × b and a ÷ b rounded once, half away from zero, from the exact value to
+    // n decimals (0..4); divRound throws std::domain_error on division by zero.
+    // Both throw std::overflow_error beyond the range of an amount.
+    static Money mulRound(Money a, Money b, int decimals);
+    static Money divRound(Money a, Money b, int decimals);
     Money& operator*=(Money o) { return *this = *this * o; }
     Money& operator/=(Money o) { return *this = *this / o; }
 

@@ -35,3 +35,17 @@ TEST(Money, ArithmeticKeepsFourDecimals) {
     EXPECT_EQ(Money::fromScaled(123456, 2), Money::fromString("1234.56"));
     EXPECT_EQ(Money::fromScaled(-123456789, 6), Money::fromString("-123.4567"));
 }
+
+TEST(Money, MulRoundAndDivRoundRoundOnceFromTheExactValue) {
+    const Money m = Money::fromString("0.005"), n = Money::fromString("0.9999");
+    // 0.0049995: rounded to four decimals first it would become 0.01.
+    EXPECT_EQ(Money::mulRound(m, n, 2), Money());
+    EXPECT_EQ(Money::mulRound(m, n, 4), m * n);
+    EXPECT_EQ(Money::divRound(Money::fromString("0.0999"), Money(20), 2), Money());   // 0.004995
+    EXPECT_EQ(Money::divRound(Money(-2), Money(3), 2), Money::fromString("-0.67"));
+    EXPECT_EQ(Money::divRound(Money(10), Money(-3), 4), Money(10) / Money(-3));
+    EXPECT_EQ(Money::mulRound(Money::fromString("2.5"), Money(1), 0), Money(3));
+    EXPECT_EQ(Money::mulRound(Money::fromString("-2.5"), Money(1), 0), Money(-3));
+    EXPECT_THROW(Money::divRound(Money(1), Money(), 2), std::domain_error);
+    EXPECT_THROW(Money::mulRound(Money::fromRaw(INT64_MAX), Money(2), 2), std::overflow_error);
+}

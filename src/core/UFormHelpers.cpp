@@ -1,0 +1,64 @@
+#include "core/UFormHelpers.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+
+QPushButton* FormButton(QWidget* parent, const char* name, const QString& caption) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> left, std::initializer_list<QPushButton*> right) {
+    auto* row = new QHBoxLayout;
+    for (QPushButton* b : left) row->addWidget(b);
+    row->addStretch(1);
+    for (QPushButton* b : right) row->addWidget(b);
+    return row;
+}
+
+QHBoxLayout* OkCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& cancel, EnterKey enter,
+                         const char* okName, const QString& okCaption) {
+    ok = new QPushButton(okCaption, parent);
+    ok->setObjectName(QString::fromLatin1(okName));
+    cancel = new QPushButton(QStringLiteral("Annuler"), parent);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    switch (enter) {
+    case EnterKey::Ok:
+        ok->setDefault(true);
+        cancel->setAutoDefault(false);
+        break;
+    case EnterKey::Focused:
+        ok->setDefault(true);
+        break;
+    case EnterKey::None:
+        ok->setAutoDefault(false);
+        cancel->setAutoDefault(false);
+        break;
+    }
+    return ButtonRow({}, {ok, cancel});
+}
+
+QStatusBar* FormStatusBar(QWidget* parent, const char* name) {
+    auto* bar = new QStatusBar(parent);
+    bar->setObjectName(QString::fromLatin1(name));
+    bar->setSizeGripEnabled(false);
+    return bar;
+}
+
+QTableWidget* ListGrid(QWidget* parent, const char* name, const QStringList& headers) {
+    auto* grid = new QTableWidget(0, int(headers.size()), parent);
+    grid->setObjectName(QString::fromLatin1(name));
+    grid->setHorizontalHeaderLabels(headers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->setVisible(false);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setStyleSheet(QStringLiteral("QTableWidget::item:selected { background: navy; color: white; }"));
+    return grid;
+}
