@@ -250,6 +250,7 @@ TEST(RunningTotal, OutlivesTheDialogItFloatsOver) {
     EXPECT_EQ(w->pos(), where);
     delete first;
     EXPECT_EQ(RunningTotalWindow(), w);
+    EXPECT_EQ(w->parentWidget(), second);
     EXPECT_TRUE(w->isVisible());
     delete second;
     ASSERT_EQ(RunningTotalWindow(), w);
