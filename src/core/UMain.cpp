@@ -59,18 +59,6 @@ QPixmap defaultBackground() {
     return pm;
 }
 
-// "%m": digits grouped by three with blanks and the two currency decimals.
-QString formatMoney(Money m) {
-    const QString text = m.roundDecimals(2).toString(2);
-    const bool negative = text.startsWith(QLatin1Char('-'));
-    QString digits = negative ? text.mid(1) : text;
-    const int dot = digits.indexOf(QLatin1Char('.'));
-    QString whole = dot < 0 ? digits : digits.left(dot);
-    const QString decimals = dot < 0 ? QString() : digits.mid(dot);
-    for (int i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, QLatin1Char(' '));
-    return (negative ? QStringLiteral("-") : QString()) + whole + decimals;
-}
-
 // Waits while letting window messages run.
 void pumpFor(int ms) {
     QElapsedTimer t;
@@ -451,8 +439,8 @@ void TfrmMain::RefreshCaCaisse() {
             if (!q.Eof() && !q.FieldByName(QStringLiteral("TOTAL")).IsNull())
                 total = q.FieldByName(QStringLiteral("TOTAL")).AsDecimal();
         }
-        lCaDay->setText(formatMoney(day));
-        lCaTot->setText(formatMoney(total));
+        lCaDay->setText(FormatCurrency(day));
+        lCaTot->setText(FormatCurrency(total));
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;
