@@ -58,28 +58,11 @@ const CatalogueRow& catalogueRow(int no) {
 // Statements of the creation script, so that a table or trigger the upgrade
 // adds to an older database is exactly the one a new database has.
 
-QString stripLeadingComments(QString s) {
-    for (;;) {
-        s = s.trimmed();
-        if (s.startsWith(QLatin1String("/*"))) {
-            const qsizetype end = s.indexOf(QLatin1String("*/"));
-            if (end < 0) return QString();
-            s = s.mid(end + 2);
-        } else if (s.startsWith(QLatin1String("--"))) {
-            const qsizetype end = s.indexOf(QLatin1Char('\n'));
-            if (end < 0) return QString();
-            s = s.mid(end + 1);
-        } else {
-            return s;
-        }
-    }
-}
-
 const QStringList& creationStatements() {
     static const QStringList statements = [] {
         QStringList out;
         for (const QString& s : fb::Script::SplitStatements(DossierSchemaScript()))
-            out << stripLeadingComments(s);
+            out << fb::Script::StripLeadingComments(s);
         return out;
     }();
     return statements;

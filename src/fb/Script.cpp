@@ -7,23 +7,6 @@ namespace fb {
 
 namespace {
 
-// Text of a statement without its leading comments and blanks.
-QString stripLeadingComments(const QString& s) {
-    int i = 0, n = s.size();
-    for (;;) {
-        while (i < n && s[i].isSpace()) ++i;
-        if (i + 1 < n && s[i] == QLatin1Char('-') && s[i + 1] == QLatin1Char('-')) {
-            while (i < n && s[i] != QLatin1Char('\n')) ++i;
-        } else if (i + 1 < n && s[i] == QLatin1Char('/') && s[i + 1] == QLatin1Char('*')) {
-            int e = s.indexOf(QLatin1String("*/"), i + 2);
-            i = e < 0 ? n : e + 2;
-        } else {
-            break;
-        }
-    }
-    return s.mid(i).trimmed();
-}
-
 QString normalized(const QString& stmt) {
     return stmt.simplified().toUpper();
 }
@@ -59,7 +42,7 @@ QStringList Script::SplitStatements(const QString& text) {
     static const QRegularExpression setTerm(QStringLiteral("^SET\\s+TERM\\s+(\\S+)$"),
                                             QRegularExpression::CaseInsensitiveOption);
     auto finish = [&]() {
-        const QString s = stripLeadingComments(cur);
+        const QString s = Script::StripLeadingComments(cur);
         cur.clear();
         if (s.isEmpty()) return;
         auto m = setTerm.match(s);
@@ -156,6 +139,22 @@ QStringList Script::Run(const QString& scriptText) {
         }
     }
     return failures;
+}
+
+QString Script::StripLeadingComments(const QString& s) {
+    int i = 0, n = s.size();
+    for (;;) {
+        while (i < n && s[i].isSpace()) ++i;
+        if (i + 1 < n && s[i] == QLatin1Char('-') && s[i + 1] == QLatin1Char('-')) {
+            while (i < n && s[i] != QLatin1Char('\n')) ++i;
+        } else if (i + 1 < n && s[i] == QLatin1Char('/') && s[i + 1] == QLatin1Char('*')) {
+            int e = s.indexOf(QLatin1String("*/"), i + 2);
+            i = e < 0 ? n : e + 2;
+        } else {
+            break;
+        }
+    }
+    return s.mid(i).trimmed();
 }
 
 } // namespace fb

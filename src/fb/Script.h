@@ -22,6 +22,8 @@ public:
     // isql-only commands (SET SQL DIALECT, SET NAMES, CREATE DATABASE, ...) are
     // consumed; statements made only of comments are dropped.
     static QStringList SplitStatements(const QString& scriptText);
+    // Text of a statement without its leading comments and blanks.
+    static QString StripLeadingComments(const QString& statement);
 
 private:
     Connection& m_conn;
