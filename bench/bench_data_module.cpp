@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "core/UDM.h"
-#include "core/UQueryModel.h"
+#include "ui/UQueryModel.h"
 #include "core/USchema.h"
 #include "core/WorkingContext.h"
 #include "fb/Connection.h"

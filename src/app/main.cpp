@@ -4,7 +4,7 @@
 #include <memory>
 #include "core/UDM.h"
 #include "core/UMain.h"
-#include "core/UMsgBox.h"
+#include "ui/UMsgBox.h"
 #include "core/USplash.h"
 #include "core/WorkingContext.h"
 

@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include "core/UEditHelpers.h"
-#include "core/UFormHelpers.h"
-#include "core/UMsgBox.h"
+#include "ui/UEditHelpers.h"
+#include "ui/UFormHelpers.h"
+#include "ui/UMsgBox.h"
 #include "core/UPasswords.h"
 #include "core/UStartup.h"
 #include "core/WorkingContext.h"

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 #include "core/USession.h"
 #include "core/WorkingContext.h"
-#include "core/UFormHelpers.h"
+#include "ui/UFormHelpers.h"
 
 TfrmCalendar::TfrmCalendar(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmCalendar"));

@@ -7,10 +7,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include "core/UDM.h"
-#include "core/UEditHelpers.h"
-#include "core/UFormHelpers.h"
+#include "ui/UEditHelpers.h"
+#include "ui/UFormHelpers.h"
 #include "core/UInfos.h"
-#include "core/UMsgBox.h"
+#include "ui/UMsgBox.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
 #include "fb/Query.h"

@@ -14,11 +14,11 @@
 #include <QVBoxLayout>
 #include <functional>
 
-#include "core/Modal.h"
-#include "core/UDBGrid.h"
+#include "ui/Modal.h"
+#include "ui/UDBGrid.h"
 #include "core/global.h"
-#include "core/UMsgBox.h"
-#include "core/UQueryModel.h"
+#include "ui/UMsgBox.h"
+#include "ui/UQueryModel.h"
 #include "core/WorkingContext.h"
 
 namespace {

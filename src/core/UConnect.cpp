@@ -16,13 +16,13 @@
 #include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include "core/Modal.h"
+#include "ui/Modal.h"
 #include "core/UDM.h"
 #include "core/UDossier.h"
 #include "core/UDossierList.h"
-#include "core/UFormHelpers.h"
+#include "ui/UFormHelpers.h"
 #include "core/UInfos.h"
-#include "core/UMsgBox.h"
+#include "ui/UMsgBox.h"
 #include "core/UStartup.h"
 #include "core/WorkingContext.h"
 #include "fb/Connection.h"

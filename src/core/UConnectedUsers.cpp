@@ -9,8 +9,8 @@
 #include <stdexcept>
 
 #include "core/UDM.h"
-#include "core/UFormHelpers.h"
-#include "core/UMsgBox.h"
+#include "ui/UFormHelpers.h"
+#include "ui/UMsgBox.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
 #include "fb/EventListener.h"

@@ -15,7 +15,7 @@
 #include <QTimer>
 
 #include "core/UDM_Internal.h"
-#include "core/UMsgBox.h"
+#include "ui/UMsgBox.h"
 #include "core/USchema.h"
 #include "core/USchemaUpgrade.h"
 #include "core/USession.h"

@@ -12,10 +12,10 @@
 #include <QUrl>
 #include <xlsxwriter.h>
 
-#include "core/UDBGrid.h"
+#include "ui/UDBGrid.h"
 #include "core/UDM.h"
-#include "core/UMsgBox.h"
-#include "core/UQueryModel.h"
+#include "ui/UMsgBox.h"
+#include "ui/UQueryModel.h"
 #include "core/WorkingContext.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <QTableView>
 #include <algorithm>
 
-#include "core/UDBGrid.h"
-#include "core/UQueryModel.h"
+#include "ui/UDBGrid.h"
+#include "ui/UQueryModel.h"
 #include "core/WorkingContext.h"
 #include "fb/Error.h"
 #include "fb/Query.h"

@@ -8,7 +8,7 @@
 #include "core/UDM.h"
 #include "core/USession.h"
 #include "core/UDM_Internal.h"
-#include "core/UMsgBox.h"
+#include "ui/UMsgBox.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
 #include "fb/Query.h"

@@ -2,7 +2,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
-#include "core/Modal.h"
+#include "ui/Modal.h"
 #include "core/UAwalProto.h"
 #include "core/UShowExer.h"
 #include "core/UTotFact.h"

@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 #include "core/UDM.h"
 #include "core/UDossierList.h"
-#include "core/UFormHelpers.h"
-#include "core/UMsgBox.h"
+#include "ui/UFormHelpers.h"
+#include "ui/UMsgBox.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
 #include "fb/Query.h"

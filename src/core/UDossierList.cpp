@@ -9,8 +9,8 @@
 #include <QSaveFile>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include "core/UMsgBox.h"
-#include "core/UFormHelpers.h"
+#include "ui/UMsgBox.h"
+#include "ui/UFormHelpers.h"
 #include "core/UStartup.h"
 #include "core/WorkingContext.h"
 #include "platform/Win1252.h"

@@ -10,12 +10,12 @@
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include "core/Modal.h"
+#include "ui/Modal.h"
 #include "core/UConnect.h"
 #include "core/UDM.h"
 #include "core/UDossier.h"
-#include "core/UFormHelpers.h"
-#include "core/UMsgBox.h"
+#include "ui/UFormHelpers.h"
+#include "ui/UMsgBox.h"
 #include "core/UStartup.h"
 #include "core/WorkingContext.h"
 #include "platform/Busy.h"

@@ -7,8 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include "core/UFormHelpers.h"
-#include "core/UMsgBox.h"
+#include "ui/UFormHelpers.h"
+#include "ui/UMsgBox.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
 

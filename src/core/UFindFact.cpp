@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include "core/UFormHelpers.h"
+#include "ui/UFormHelpers.h"
 
 TfrmFindFact::TfrmFindFact(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmFindFact"));

@@ -10,11 +10,11 @@
 #include <functional>
 #include <memory>
 
-#include "core/UDBGrid.h"
-#include "core/UFormHelpers.h"
+#include "ui/UDBGrid.h"
+#include "ui/UFormHelpers.h"
 #include "core/global.h"
 #include "core/UDM.h"
-#include "core/UMsgBox.h"
+#include "ui/UMsgBox.h"
 #include "core/WorkingContext.h"
 
 namespace {

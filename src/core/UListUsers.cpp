@@ -8,10 +8,10 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include "core/Modal.h"
+#include "ui/Modal.h"
 #include "core/UDM.h"
-#include "core/UFormHelpers.h"
-#include "core/UMsgBox.h"
+#include "ui/UFormHelpers.h"
+#include "ui/UMsgBox.h"
 #include "core/UUsers.h"
 #include "core/WorkingContext.h"
 #include "fb/Query.h"

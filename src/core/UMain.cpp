@@ -20,11 +20,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/Modal.h"
+#include "ui/Modal.h"
 #include "core/UConnect.h"
 #include "core/UDM.h"
 #include "core/UInfos.h"
-#include "core/UMsgBox.h"
+#include "ui/UMsgBox.h"
 #include "core/UOptions.h"
 #include "core/UPassWord.h"
 #include "core/USession.h"

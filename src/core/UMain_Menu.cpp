@@ -19,7 +19,7 @@
 #include <QPrinter>
 #include <QToolButton>
 
-#include "core/Modal.h"
+#include "ui/Modal.h"
 #include "core/UAbout.h"
 #include "core/UAwalProto.h"
 #include "core/UCalendar.h"
@@ -35,7 +35,7 @@
 #include "core/UStartup.h"
 #include "core/UVendors.h"
 #include "core/UDM.h"
-#include "core/UMsgBox.h"
+#include "ui/UMsgBox.h"
 #include "core/URecalcStock.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"

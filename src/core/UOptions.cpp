@@ -17,11 +17,11 @@
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include "core/Modal.h"
+#include "ui/Modal.h"
 #include "core/UDM.h"
-#include "core/UEditHelpers.h"
-#include "core/UFormHelpers.h"
-#include "core/UMsgBox.h"
+#include "ui/UEditHelpers.h"
+#include "ui/UFormHelpers.h"
+#include "ui/UMsgBox.h"
 #include "core/UStartup.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"

@@ -7,7 +7,7 @@
 
 #include "core/UDM.h"
 #include "core/UInfos.h"
-#include "core/UMsgBox.h"
+#include "ui/UMsgBox.h"
 #include "core/WorkingContext.h"
 #include "fb/Connection.h"
 #include "fb/Error.h"

@@ -25,11 +25,11 @@
 #include <stdexcept>
 
 #include "core/UDM.h"
-#include "core/UFormHelpers.h"
+#include "ui/UFormHelpers.h"
 #include "core/UInfos.h"
 #include "core/UListUsers.h"
-#include "core/UMsgBox.h"
-#include "core/Modal.h"
+#include "ui/UMsgBox.h"
+#include "ui/Modal.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
 #include "fb/Query.h"

@@ -12,7 +12,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include "core/UMsgBox.h"
+#include "ui/UMsgBox.h"
 #include "core/global.h"
 #include "core/WorkingContext.h"
 #include "platform/FileVersion.h"

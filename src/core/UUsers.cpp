@@ -14,9 +14,9 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include "core/UDM.h"
-#include "core/UEditHelpers.h"
-#include "core/UFormHelpers.h"
-#include "core/UMsgBox.h"
+#include "ui/UEditHelpers.h"
+#include "ui/UFormHelpers.h"
+#include "ui/UMsgBox.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
 #include "fb/Query.h"

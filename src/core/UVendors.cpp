@@ -18,10 +18,10 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-#include "core/Modal.h"
+#include "ui/Modal.h"
 #include "core/UDM.h"
-#include "core/UFormHelpers.h"
-#include "core/UMsgBox.h"
+#include "ui/UFormHelpers.h"
+#include "ui/UMsgBox.h"
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
 #include "platform/Colors.h"

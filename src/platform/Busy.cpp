@@ -1,9 +1,9 @@
 #include "platform/Busy.h"
-#include <QApplication>
+#include <QGuiApplication>
 #include <QCursor>
 
-BusyCursor::BusyCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+BusyCursor::BusyCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
 
-BusyCursor::~BusyCursor() { QApplication::restoreOverrideCursor(); }
+BusyCursor::~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
 
 void ProcessMessages() { QCoreApplication::processEvents(); }

@@ -8,8 +8,8 @@
 
 #include "DMTestUtil.h"
 #include "core/UDM.h"
-#include "core/UMsgBox.h"
-#include "core/UQueryModel.h"
+#include "ui/UMsgBox.h"
+#include "ui/UQueryModel.h"
 #include "core/WorkingContext.h"
 #include "fb/Error.h"
 #include "fb/Query.h"

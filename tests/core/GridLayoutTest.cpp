@@ -10,10 +10,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include "core/UConfig_Fact_Grid.h"
-#include "core/UDBGrid.h"
+#include "ui/UDBGrid.h"
 #include "core/UDM.h"
 #include "core/UGet_Fields.h"
-#include "core/UQueryModel.h"
+#include "ui/UQueryModel.h"
 #include "core/WorkingContext.h"
 #include "fb/Error.h"
 #include "fb/Query.h"

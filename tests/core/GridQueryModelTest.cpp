@@ -4,8 +4,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
-#include "core/UDBGrid.h"
-#include "core/UQueryModel.h"
+#include "ui/UDBGrid.h"
+#include "ui/UQueryModel.h"
 #include "fb/Error.h"
 #include "fb/Query.h"
 #include "support/DossierDb.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include "core/UDM.h"
 #include "core/UMain.h"
-#include "core/UMsgBox.h"
+#include "ui/UMsgBox.h"
 #include "core/WorkingContext.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"

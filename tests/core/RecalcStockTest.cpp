@@ -7,7 +7,7 @@
 #include <ostream>
 #include "core/UDM.h"
 #include "core/UInfos.h"
-#include "core/UMsgBox.h"
+#include "ui/UMsgBox.h"
 #include "core/URecalcStock.h"
 #include "core/WorkingContext.h"
 #include "fb/Error.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include "core/UDM.h"
-#include "core/UMsgBox.h"
+#include "ui/UMsgBox.h"
 #include "core/WorkingContext.h"
 #include "fb/EventListener.h"
 #include "fb/Query.h"

@@ -1,7 +1,11 @@
 #include "support/DossierDb.h"
 
 #include <QDir>
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <atomic>
 #include <optional>
@@ -33,9 +37,7 @@ struct Template {
 Template g_templates[2];
 std::atomic<int> g_copies{0};
 
-QString buildTemplate(DossierStage stage) {
-    const QString path = dbFolder() + (stage == DossierStage::Opened ? QStringLiteral("template-opened.fdb")
-                                                                     : QStringLiteral("template-created.fdb"));
+void buildTemplateAt(const QString& path, DossierStage stage) {
     QFile::remove(path);
     fb::Connection c;
     c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
@@ -48,6 +50,45 @@ QString buildTemplate(DossierStage stage) {
         if (c.InTransaction()) c.Commit();
     }
     c.Close();
+}
+
+// The folder shared by every test process of one build (NARDEX_TEST_CACHE),
+// one subfolder per build of the test program: a template is built once and
+// copied by all the processes CTest starts. Empty when no cache is set.
+QString sharedTemplateFolder() {
+    const QString cache = qEnvironmentVariable("NARDEX_TEST_CACHE");
+    if (cache.isEmpty()) return QString();
+    const QFileInfo exe(QCoreApplication::applicationFilePath());
+    const QByteArray key = QCryptographicHash::hash(
+        (exe.absoluteFilePath() + QString::number(exe.size()) +
+         QString::number(exe.lastModified().toMSecsSinceEpoch())).toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    const QString folder = cache + QLatin1Char('/') + QString::fromLatin1(key) + QLatin1Char('/');
+    return QDir().mkpath(folder) ? folder : QString();
+}
+
+QString buildTemplate(DossierStage stage) {
+    const QString name = stage == DossierStage::Opened ? QStringLiteral("template-opened.fdb")
+                                                       : QStringLiteral("template-created.fdb");
+    const QString shared = sharedTemplateFolder();
+    if (shared.isEmpty()) {
+        const QString path = dbFolder() + name;
+        buildTemplateAt(path, stage);
+        return path;
+    }
+    // One process builds it under a lock, beside its final name, and renames it
+    // when complete; the others wait and copy it.
+    const QString path = shared + name;
+    QLockFile lock(path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.lock()) throw std::runtime_error("verrou de la base modèle impossible : " + path.toStdString());
+    if (!QFile::exists(path)) {
+        const QString partial = path + QStringLiteral(".part-%1").arg(QCoreApplication::applicationPid());
+        buildTemplateAt(partial, stage);
+        if (!QFile::rename(partial, path)) {
+            QFile::remove(partial);
+            throw std::runtime_error("base modèle impossible à renommer : " + path.toStdString());
+        }
+    }
     return path;
 }
 

@@ -6,8 +6,8 @@
 #include <QTest>
 #include <deque>
 #include <vector>
-#include "core/UMsgBox.h"
-#include "core/Modal.h"
+#include "ui/UMsgBox.h"
+#include "ui/Modal.h"
 
 // The temporary program folder of this test run (NARDEX_HOME), with a trailing "/".
 QString testHome();

@@ -1,4 +1,4 @@
-#include "core/UEditHelpers.h"
+#include "ui/UEditHelpers.h"
 #include <QLineEdit>
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "core/UQueryModel.h"
+#include "ui/UQueryModel.h"
 
 #include <ibase.h>
 
-#include "core/global.h"
+#include "platform/Format.h"
 #include "fb/Connection.h"
 #include "fb/Error.h"
 #include "fb/Query.h"

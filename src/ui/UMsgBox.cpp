@@ -1,4 +1,4 @@
-#include "core/UMsgBox.h"
+#include "ui/UMsgBox.h"
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -10,7 +10,7 @@
 #include <QStyle>
 #include <cmath>
 #include <exception>
-#include "core/global.h"
+#include "ui/WindowEffects.h"
 #include "platform/Colors.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "core/UDBGrid.h"
+#include "ui/UDBGrid.h"
 
 #include <QAbstractProxyModel>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
-#include "core/UMsgBox.h"
-#include "core/UQueryModel.h"
+#include "ui/UMsgBox.h"
+#include "ui/UQueryModel.h"
 #include "fb/Query.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/Modal.h"
+#include "ui/Modal.h"
 #include <QCoreApplication>
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/UFormHelpers.h"
+#include "ui/UFormHelpers.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
