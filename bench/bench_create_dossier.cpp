@@ -51,9 +51,8 @@ double createWithIsql(const QString& isql, const QString& path, const QString& s
     quoted.replace(QLatin1Char('\''), QLatin1String("''"));
     QFile f(scriptPath);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return -1;
-    f.write(QStringLiteral("CREATE DATABASE '%1' PAGE_SIZE 4096 DEFAULT CHARACTER SET WIN1252;\n")
-                .arg(quoted)
-                .toUtf8());
+    f.write(
+        QStringLiteral("CREATE DATABASE '%1' PAGE_SIZE 4096 DEFAULT CHARACTER SET WIN1252;\n").arg(quoted).toUtf8());
     f.write(DossierSchemaScript().toUtf8());
     f.write("\n");
     f.write(SeedScript().toUtf8());
@@ -65,8 +64,9 @@ double createWithIsql(const QString& isql, const QString& path, const QString& s
     p.setProcessEnvironment(env);
     QElapsedTimer t;
     t.start();
-    p.start(isql, {QStringLiteral("-user"), WC().DbUser, QStringLiteral("-ch"), QStringLiteral("UTF8"),
-                   QStringLiteral("-bail"), QStringLiteral("-q"), QStringLiteral("-i"), scriptPath});
+    p.start(isql,
+            {QStringLiteral("-user"), WC().DbUser, QStringLiteral("-ch"), QStringLiteral("UTF8"),
+             QStringLiteral("-bail"), QStringLiteral("-q"), QStringLiteral("-i"), scriptPath});
     if (!p.waitForFinished(600000)) return -1;
     const double ms = t.nsecsElapsed() / 1e6;
     const QByteArray err = p.readAllStandardError();

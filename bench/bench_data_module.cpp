@@ -29,7 +29,7 @@ namespace {
 
 constexpr int kArticles = 100000;
 constexpr int kCustomers = 5000;
-constexpr int kInvoices = 20000;          // 10 lines each: 200,000 sales lines
+constexpr int kInvoices = 20000; // 10 lines each: 200,000 sales lines
 constexpr int kLinesPerInvoice = 10;
 constexpr int kScreenRows = 40;
 
@@ -42,7 +42,7 @@ double median(std::vector<double> v) {
 
 double timeIt(int runs, const std::function<void()>& f) {
     std::vector<double> times;
-    f();                                  // warm the cache and the statement cache
+    f(); // warm the cache and the statement cache
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
         t.start();
@@ -94,13 +94,13 @@ void forcedWritesOff(const QString& path) {
 void fill(fb::Connection& c) {
     QElapsedTimer t;
     t.start();
-    c.ExecuteImmediate(QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
-        "WHILE (I <= 100000) DO BEGIN "
-        "INSERT INTO FART (ID_ART, CODE_B, DESIG, P_VENTE, P_HA, TVA, ID_FAM, VISIBLE) VALUES (:I, "
-        "'613' || LPAD(:I, 9, '0'), 'ARTICLE ' || LPAD(MOD(:I * 7919, 100003), 6, '0'), "
-        "100 + MOD(:I, 900) + 0.25, 80 + MOD(:I, 700), 19, MOD(:I, 50), 1); "
-        "I = I + 1; END END"));
+    c.ExecuteImmediate(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
+                       "WHILE (I <= 100000) DO BEGIN "
+                       "INSERT INTO FART (ID_ART, CODE_B, DESIG, P_VENTE, P_HA, TVA, ID_FAM, VISIBLE) VALUES (:I, "
+                       "'613' || LPAD(:I, 9, '0'), 'ARTICLE ' || LPAD(MOD(:I * 7919, 100003), 6, '0'), "
+                       "100 + MOD(:I, 900) + 0.25, 80 + MOD(:I, 700), 19, MOD(:I, 50), 1); "
+                       "I = I + 1; END END"));
     c.ExecuteImmediate(QStringLiteral(
         "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
         "WHILE (I <= 5000) DO BEGIN "
@@ -110,21 +110,26 @@ void fill(fb::Connection& c) {
     std::printf("  articles and customers: %.0f ms\n", ms(t));
     t.restart();
     // Invoices spread over the year, ten lines each, and one payment per invoice.
-    c.ExecuteImmediate(QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE N INTEGER; DECLARE D DATE; BEGIN "
-        "WHILE (I <= %1) DO BEGIN "
-        "D = DATEADD(MOD(:I, 360) DAY TO DATE '2026-01-01'); "
-        "INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, MTREMISE, MTTMB, MT_TH) "
-        "VALUES (:I, LPAD(:I, 6, '0'), :D, DATEADD(MOD(:I, 600) MINUTE TO TIME '08:00:00'), MOD(:I, 5000) + 1, 0, 1, "
-        "1000 + MOD(:I, 500), 190, 0, 10, 0); "
-        "N = 1; "
-        "WHILE (N <= %2) DO BEGIN "
-        "INSERT INTO FDET (ID_FACT, NUM, ID_ART, DESIG, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, ID_DEPOT) VALUES "
-        "(:I, :N, MOD(:I * 37 + :N * 7919, 100000) + 1, 'L', 1 + MOD(:N, 5), 100, 19, 0, 1, '1', 1); "
-        "N = N + 1; END "
-        "INSERT INTO FVCR (ID_VCR, ID_CLIENT, DATE_VCR, TIME_VCR, MONTANT, CHQ, ID) "
-        "VALUES (:I, MOD(:I, 5000) + 1, :D, '18:00:00', 500, 0, 'F' || LPAD(:I, 6, '0')); "
-        "I = I + 1; END END").arg(kInvoices).arg(kLinesPerInvoice));
+    c.ExecuteImmediate(
+        QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE N INTEGER; DECLARE D DATE; BEGIN "
+            "WHILE (I <= %1) DO BEGIN "
+            "D = DATEADD(MOD(:I, 360) DAY TO DATE '2026-01-01'); "
+            "INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, MTREMISE, MTTMB, "
+            "MT_TH) "
+            "VALUES (:I, LPAD(:I, 6, '0'), :D, DATEADD(MOD(:I, 600) MINUTE TO TIME '08:00:00'), MOD(:I, 5000) + 1, 0, "
+            "1, "
+            "1000 + MOD(:I, 500), 190, 0, 10, 0); "
+            "N = 1; "
+            "WHILE (N <= %2) DO BEGIN "
+            "INSERT INTO FDET (ID_FACT, NUM, ID_ART, DESIG, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, ID_DEPOT) VALUES "
+            "(:I, :N, MOD(:I * 37 + :N * 7919, 100000) + 1, 'L', 1 + MOD(:N, 5), 100, 19, 0, 1, '1', 1); "
+            "N = N + 1; END "
+            "INSERT INTO FVCR (ID_VCR, ID_CLIENT, DATE_VCR, TIME_VCR, MONTANT, CHQ, ID) "
+            "VALUES (:I, MOD(:I, 5000) + 1, :D, '18:00:00', 500, 0, 'F' || LPAD(:I, 6, '0')); "
+            "I = I + 1; END END")
+            .arg(kInvoices)
+            .arg(kLinesPerInvoice));
     c.Commit();
     std::printf("  %d invoices, %d sales lines, %d payments: %.0f ms\n", kInvoices, kInvoices * kLinesPerInvoice,
                 kInvoices, ms(t));
@@ -174,10 +179,12 @@ int main(int argc, char** argv) {
             "SELECT "
             "(SELECT OLDSOLDE FROM FCL WHERE ID_CLIENT = :ID) AS OPENING, "
             "(SELECT SUM(COALESCE(MTHT, 0) + COALESCE(MTTVA, 0) + COALESCE(MT_TH, 0) + COALESCE(MTTMB, 0) - "
-            "COALESCE(MTREMISE, 0)) FROM FENT WHERE ID_CLIENT = :ID AND DFACT + 0 <= :D AND (DFACT + 0 < :D OR HFACT < :T)) AS DOCS, "
+            "COALESCE(MTREMISE, 0)) FROM FENT WHERE ID_CLIENT = :ID AND DFACT + 0 <= :D AND (DFACT + 0 < :D OR HFACT < "
+            ":T)) AS DOCS, "
             "(SELECT SUM(COALESCE(MT_CHQ, 0) + COALESCE(MT_ESP, 0) - COALESCE(MT_REM, 0)) FROM FENT_CS "
             "WHERE ID_CLIENT = :ID_TEXT AND DFACT + 0 <= :D AND (DFACT + 0 < :D OR HFACT < :T)) AS TICKETS, "
-            "(SELECT SUM(MONTANT) FROM FVCR WHERE ID_CLIENT = :ID AND DATE_VCR + 0 <= :D AND (DATE_VCR + 0 < :D OR TIME_VCR < :T)) AS PAID "
+            "(SELECT SUM(MONTANT) FROM FVCR WHERE ID_CLIENT = :ID AND DATE_VCR + 0 <= :D AND (DATE_VCR + 0 < :D OR "
+            "TIME_VCR < :T)) AS PAID "
             "FROM RDB$DATABASE");
         Money viaService, viaSql;
         const double tService = timeIt(runs, [&] { viaService = dm.ClientBalanceAt(client, date, time); });
@@ -187,18 +194,23 @@ int main(int argc, char** argv) {
             q.ParamByName(QStringLiteral("D")).AsDate(date);
             q.ParamByName(QStringLiteral("T")).AsTime(time);
             q.Open();
-            viaSql = q.FieldByIndex(0).AsDecimal() + q.FieldByIndex(1).AsDecimal() + q.FieldByIndex(2).AsDecimal()
-                     - q.FieldByIndex(3).AsDecimal();
+            viaSql = q.FieldByIndex(0).AsDecimal() + q.FieldByIndex(1).AsDecimal() + q.FieldByIndex(2).AsDecimal() -
+                q.FieldByIndex(3).AsDecimal();
             q.Close();
         };
-        const double tBare = timeIt(runs, [&] { fb::Query q(c, balanceSql); bareBalance(q); });
+        const double tBare = timeIt(runs, [&] {
+            fb::Query q(c, balanceSql);
+            bareBalance(q);
+        });
         fb::Query prepared(c, balanceSql);
         const double tPrepared = timeIt(runs, [&] { bareBalance(prepared); });
         std::printf("\nClientBalanceAt(%lld, %s 12:00) = %s (bare SQL %s)\n", client,
                     qPrintable(date.toString(QStringLiteral("dd/MM/yyyy"))), qPrintable(viaService.toString(2)),
                     qPrintable(viaSql.toString(2)));
-        std::printf("  service %.3f ms; bare SQL prepared at each call %.3f ms: ratio %.2f; bare SQL prepared once "
-                    "%.3f ms: ratio %.2f\n", tService, tBare, tService / tBare, tPrepared, tService / tPrepared);
+        std::printf(
+            "  service %.3f ms; bare SQL prepared at each call %.3f ms: ratio %.2f; bare SQL prepared once "
+            "%.3f ms: ratio %.2f\n",
+            tService, tBare, tService / tBare, tPrepared, tService / tPrepared);
         std::printf("  plan: %s\n", qPrintable(planOf(c, balanceSql).replace(QLatin1Char('\n'), QLatin1String(" / "))));
 
         // --- article stock ---
@@ -219,23 +231,28 @@ int main(int argc, char** argv) {
             q.ParamByName(QStringLiteral("ART")).AsInteger(article);
             q.ParamByName(QStringLiteral("D")).AsDate(date);
             q.Open();
-            stockSqlValue = q.FieldByIndex(4).AsDecimal() + q.FieldByIndex(2).AsDecimal() + q.FieldByIndex(3).AsDecimal()
-                            - q.FieldByIndex(0).AsDecimal() - q.FieldByIndex(1).AsDecimal();
+            stockSqlValue = q.FieldByIndex(4).AsDecimal() + q.FieldByIndex(2).AsDecimal() +
+                q.FieldByIndex(3).AsDecimal() - q.FieldByIndex(0).AsDecimal() - q.FieldByIndex(1).AsDecimal();
             q.Close();
         };
-        const double sBare = timeIt(runs, [&] { fb::Query q(c, stockSql); bareStock(q); });
+        const double sBare = timeIt(runs, [&] {
+            fb::Query q(c, stockSql);
+            bareStock(q);
+        });
         fb::Query preparedStock(c, stockSql);
         const double sPrepared = timeIt(runs, [&] { bareStock(preparedStock); });
         std::printf("\nArticleStockAt(%lld, %s) = %s (bare SQL %s)\n", article,
                     qPrintable(date.toString(QStringLiteral("dd/MM/yyyy"))), qPrintable(stockService.toString()),
                     qPrintable(stockSqlValue.toString()));
-        std::printf("  service %.3f ms; bare SQL prepared at each call %.3f ms: ratio %.2f; bare SQL prepared once "
-                    "%.3f ms: ratio %.2f\n", sService, sBare, sService / sBare, sPrepared, sService / sPrepared);
+        std::printf(
+            "  service %.3f ms; bare SQL prepared at each call %.3f ms: ratio %.2f; bare SQL prepared once "
+            "%.3f ms: ratio %.2f\n",
+            sService, sBare, sService / sBare, sPrepared, sService / sPrepared);
         std::printf("  plan: %s\n", qPrintable(planOf(c, stockSql).replace(QLatin1Char('\n'), QLatin1String(" / "))));
 
         // --- the article grid's first screen ---
-        const QString gridSql = QStringLiteral(
-            "SELECT ID_ART, CODE_B, DESIG, P_VENTE, P_HA, TVA, QT_ST, ID_FAM FROM FART ORDER BY DESIG");
+        const QString gridSql =
+            QStringLiteral("SELECT ID_ART, CODE_B, DESIG, P_VENTE, P_HA, TVA, QT_ST, ID_FAM FROM FART ORDER BY DESIG");
         int cells = 0;
         const double gModel = timeIt(qMin(runs, 50), [&] {
             UQueryModel model(c, gridSql);
@@ -243,7 +260,7 @@ int main(int argc, char** argv) {
             for (int r = 0; r < kScreenRows && r < model.rowCount(); ++r)
                 for (int col = 0; col < model.columnCount(); ++col)
                     cells += model.data(model.index(r, col)).toString().size() > 0;
-            c.Commit();   // let the cursor go, as a window's commit would
+            c.Commit(); // let the cursor go, as a window's commit would
         });
         auto bareGrid = [&](int rows) {
             fb::Query q(c, gridSql);
@@ -269,9 +286,11 @@ int main(int argc, char** argv) {
         });
         std::printf("\nArticle grid, first screen (%d rows of %d articles, model reads its first %d):\n", kScreenRows,
                     kArticles, UQueryModel().firstBatch());
-        std::printf("  model %.3f ms; bare SQL open + %d rows %.3f ms (ratio %.2f), open + %d rows %.3f ms (ratio %.2f); "
-                    "target < 100 ms: %s\n", gModel, kScreenRows, gBare, gModel / gBare, firstBatch, gBareBatch,
-                    gModel / gBareBatch, gModel < 100 ? "met" : "MISSED");
+        std::printf(
+            "  model %.3f ms; bare SQL open + %d rows %.3f ms (ratio %.2f), open + %d rows %.3f ms (ratio %.2f); "
+            "target < 100 ms: %s\n",
+            gModel, kScreenRows, gBare, gModel / gBare, firstBatch, gBareBatch, gModel / gBareBatch,
+            gModel < 100 ? "met" : "MISSED");
         std::printf("  plan: %s\n", qPrintable(planOf(c, gridSql)));
         std::printf("  (ordered by a column without index, %s: %.3f ms)\n", qPrintable(planOf(c, unindexedSql)),
                     gSorted);
@@ -279,12 +298,16 @@ int main(int argc, char** argv) {
         c.ExecuteImmediate(QStringLiteral("CREATE INDEX BENCH_FVCR_CLIENT ON FVCR (ID_CLIENT)"));
         c.Commit();
         // (a statement prepared before the index keeps its plan: a fresh one is timed)
-        const double tIndexed = timeIt(runs, [&] { fb::Query q(c, balanceSql); bareBalance(q); });
+        const double tIndexed = timeIt(runs, [&] {
+            fb::Query q(c, balanceSql);
+            bareBalance(q);
+        });
         std::printf("\nCustomer balance statement with an index on FVCR (ID_CLIENT): %.3f ms (%s)\n", tIndexed,
                     qPrintable(planOf(c, balanceSql).section(QLatin1Char('\n'), 0, 0)));
         const double rb = tService / qMin(tBare, tPrepared), rs = sService / qMin(sBare, sPrepared);
-        std::printf("\nTargets (against the faster bare form): balance ratio %.2f %s, stock ratio %.2f %s (limit 1.30)\n",
-                    rb, rb <= 1.3 ? "met" : "MISSED", rs, rs <= 1.3 ? "met" : "MISSED");
+        std::printf(
+            "\nTargets (against the faster bare form): balance ratio %.2f %s, stock ratio %.2f %s (limit 1.30)\n", rb,
+            rb <= 1.3 ? "met" : "MISSED", rs, rs <= 1.3 ? "met" : "MISSED");
         if (cells < 0) std::printf("%d\n", cells);
         dm.NARDEX.Close();
     } catch (const fb::Error& e) {

@@ -8,9 +8,9 @@ class TfrmSplashEx : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmSplashEx(QWidget* parent = nullptr);
-    QLabel* lTitle = nullptr;     // "Nardex " + version
-    QLabel* lVersion = nullptr;   // "Version : " + version
-    QLabel* lSlogan = nullptr;    // "La Gestion commerciale simplifiée"
+    QLabel* lTitle = nullptr; // "Nardex " + version
+    QLabel* lVersion = nullptr; // "Version : " + version
+    QLabel* lSlogan = nullptr; // "La Gestion commerciale simplifiée"
 
     void done(int r) override;
 

@@ -93,8 +93,7 @@ void TfrmAwalProto::changePassword() {
     ini.setPrivate(true);
     ini.WriteString(QStringLiteral("INSTALLATION"), QStringLiteral("PROGRAM_PASSWORD"), HashPassword(pw));
     if (!ini.lastWriteOk()) {
-        ErrorBox(QStringLiteral("Le mot de passe n'a pas pu être enregistré dans le fichier %1 !")
-                     .arg(ini.fileName()));
+        ErrorBox(QStringLiteral("Le mot de passe n'a pas pu être enregistré dans le fichier %1 !").arg(ini.fileName()));
         return;
     }
     InfoBox(QStringLiteral("Le mot de passe sera effectif au prochain démarrage !"));

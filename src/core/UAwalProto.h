@@ -15,13 +15,13 @@ public:
     explicit TfrmAwalProto(QWidget* parent = nullptr);
 
     QTabWidget* PageControl1 = nullptr;
-    QWidget* tsPassword = nullptr;       // "Mot de passe"
-    QWidget* tsChange = nullptr;         // "Changement du mot de passe"
+    QWidget* tsPassword = nullptr; // "Mot de passe"
+    QWidget* tsChange = nullptr; // "Changement du mot de passe"
     QLineEdit* edPassword = nullptr;
     QPushButton* btnOk = nullptr;
-    QLineEdit* edNewPassword = nullptr;  // "Nouveau mot de passe"
-    QLineEdit* edConfirm = nullptr;      // "Confirmer"
-    QPushButton* btnChange = nullptr;    // "Changer"
+    QLineEdit* edNewPassword = nullptr; // "Nouveau mot de passe"
+    QLineEdit* edConfirm = nullptr; // "Confirmer"
+    QPushButton* btnChange = nullptr; // "Changer"
 
     int failures() const { return m_failures; }
     bool changeTabVisible() const;

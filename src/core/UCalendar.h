@@ -11,8 +11,8 @@ class TfrmCalendar : public QDialog {
 public:
     explicit TfrmCalendar(QWidget* parent = nullptr);
     QCalendarWidget* myCalend = nullptr;
-    QPushButton* btnPrevMonth = nullptr;   // "Mois précédent"
-    QPushButton* btnNextMonth = nullptr;   // "Mois suivant"
+    QPushButton* btnPrevMonth = nullptr; // "Mois précédent"
+    QPushButton* btnNextMonth = nullptr; // "Mois suivant"
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
 

@@ -15,16 +15,16 @@ public:
     ~TfrmChangePassWord() override;
 
     QLabel* lOldPassWord = nullptr;
-    QLineEdit* edOldPassWord = nullptr;   // "Ancien mot de passe"
-    QLineEdit* edNewPassWord = nullptr;   // "Nouveau mot de passe", masked
-    QLineEdit* edConfirm = nullptr;       // "Retapez le nouveau mot", masked
+    QLineEdit* edOldPassWord = nullptr; // "Ancien mot de passe"
+    QLineEdit* edNewPassWord = nullptr; // "Nouveau mot de passe", masked
+    QLineEdit* edConfirm = nullptr; // "Retapez le nouveau mot", masked
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
 
     // First run: choose MANAGER's password (set before showing).
     void SetFirstRun(bool on);
     bool FirstRun() const { return m_firstRun; }
-    QString NewPassword;                  // the chosen password (first run)
+    QString NewPassword; // the chosen password (first run)
 
     // "MANAGER" with the supervisor's second password, or a T_USERS code with
     // its password. Changes no session flag.

@@ -133,8 +133,10 @@ void TfrmConfig_Fact_Grid::done(int r) {
 void TfrmConfig_Fact_Grid::FormShow() {
     lstColumns->clear();
     lstColumns->addItems(WC().GridFieldTitles);
-    if (lstColumns->count() > 0) lstColumns->setCurrentRow(0);
-    else rowChanged(-1);
+    if (lstColumns->count() > 0)
+        lstColumns->setCurrentRow(0);
+    else
+        rowChanged(-1);
 }
 
 int TfrmConfig_Fact_Grid::columnOfRow(int row) const {

@@ -24,17 +24,17 @@ public:
 
     QLabel* lblHeading;
     QLabel* lblColumns;
-    QListWidget* lstColumns;        // the titles of the layout, one row per shown column
+    QListWidget* lstColumns; // the titles of the layout, one row per shown column
     QLabel* lblTitle;
     QLineEdit* edTitle;
     QLabel* lblFont;
-    QLineEdit* edFont;              // the font's name, written in that font on the column's colour
+    QLineEdit* edFont; // the font's name, written in that font on the column's colour
     QPushButton* btnFont;
     QPushButton* btnColor;
     QLabel* lblWidth;
-    QSpinBox* edWidth;              // with its arrows, up to 30000
+    QSpinBox* edWidth; // with its arrows, up to 30000
     QLabel* lblAlign;
-    QComboBox* cmbAlign;            // "Gauche", "Centré", "Droite"
+    QComboBox* cmbAlign; // "Gauche", "Centré", "Droite"
     QPushButton* btnClose;
 
     // The grid column that a row of the list stands for (-1 when none).

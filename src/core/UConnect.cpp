@@ -66,7 +66,7 @@ void refreshStatus() {
     if (MainHooks().RefreshStatus) MainHooks().RefreshStatus();
 }
 
-}  // namespace
+} // namespace
 
 MainWindowHooks& MainHooks() {
     static MainWindowHooks hooks;
@@ -108,8 +108,7 @@ void LogOnAgain() {
     if (WC().CurrentUserId < 0 || !DM() || !DM()->NARDEX.IsOpen()) return;
     try {
         DM()->LogOn(WC().CurrentUserId);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 bool ReopenOrRestore(const ConnectionContext& previous, QString* error) {
@@ -152,8 +151,9 @@ void ShowTimedInformation(const QString& text, int ms) {
 }
 
 QString NoLongerConnectedMessage() {
-    return QStringLiteral("La base de données précédente n'a pas pu être rouverte : le programme n'est plus connecté "
-                          "à aucune base de données.\rUtilisez « Connexion » pour en choisir une.");
+    return QStringLiteral(
+        "La base de données précédente n'a pas pu être rouverte : le programme n'est plus connecté "
+        "à aucune base de données.\rUtilisez « Connexion » pour en choisir une.");
 }
 
 void MenusAfterFailedChange() {
@@ -161,7 +161,8 @@ void MenusAfterFailedChange() {
 }
 
 QString ConnectFailureMessage(const QString& databaseName, const QString& error) {
-    QString text = QStringLiteral("Impossible de se connecter à la base de données :\rBase de données : ") + databaseName;
+    QString text =
+        QStringLiteral("Impossible de se connecter à la base de données :\rBase de données : ") + databaseName;
     if (!error.trimmed().isEmpty()) text += QStringLiteral("\r") + error.trimmed();
     return text;
 }
@@ -276,8 +277,9 @@ TfrmConnect::TfrmConnect(QWidget* parent) : QDialog(parent) {
     edAdrIP->setObjectName(QStringLiteral("edAdrIP"));
     grid->addWidget(lAdrIP, row, 0);
     grid->addWidget(edAdrIP, row++, 1, 1, 2);
-    grid->addWidget(new QLabel(
-        QStringLiteral("L'adresse IP ou le Nom de l'ordinateur ou se trouve la base de données"), this), row++, 1, 1, 2);
+    grid->addWidget(
+        new QLabel(QStringLiteral("L'adresse IP ou le Nom de l'ordinateur ou se trouve la base de données"), this),
+        row++, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("ex : 192.168.0.17 ou PC_ SERVEUR"), this), row++, 1, 1, 2);
 
     edPath = new QLineEdit(this);
@@ -289,8 +291,8 @@ TfrmConnect::TfrmConnect(QWidget* parent) : QDialog(parent) {
     grid->addWidget(new QLabel(QStringLiteral("Chemin : "), this), row, 0);
     grid->addWidget(edPath, row, 1);
     grid->addWidget(btnPath, row++, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Le disque et le dossier ou se trouve la base de données"), this),
-                    row++, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Le disque et le dossier ou se trouve la base de données"), this), row++,
+                    1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("ex : /srv/nardex/"), this), row++, 1, 1, 2);
 
     cmbDossier = new QComboBox(this);
@@ -451,7 +453,7 @@ void TfrmConnect::btnOkClick() {
     QString error;
     if (!ReopenOrRestore(previous, &error)) {
         InfoBox(ConnectFailureMessage(t.databaseName, error));
-        return;  // the dialog stays open
+        return; // the dialog stays open
     }
     ShowTimedInformation(QStringLiteral("Vous êtes connecté à la base de données : ") + t.databaseName, 2000);
     // The program is on the new database now: whatever the company row says,

@@ -19,19 +19,19 @@ class QToolButton;
 // these when it is created; without one (tests, tools) they do nothing and the
 // login counts as given.
 struct MainWindowHooks {
-    std::function<void()> SetMenusForConnection;  // the full session when connected, else the reduced menu
-    std::function<void()> StartSession;           // settings, login, rights, company identity
-    std::function<bool()> Login;                  // the login dialog alone; false when it was cancelled
-    std::function<void()> RefreshStatus;          // lDossier, lClient, lExer, status panels, users' items
-    std::function<void()> EndProgram;             // the user gave the session up
+    std::function<void()> SetMenusForConnection; // the full session when connected, else the reduced menu
+    std::function<void()> StartSession; // settings, login, rights, company identity
+    std::function<bool()> Login; // the login dialog alone; false when it was cancelled
+    std::function<void()> RefreshStatus; // lDossier, lClient, lExer, status panels, users' items
+    std::function<void()> EndProgram; // the user gave the session up
 };
 MainWindowHooks& MainHooks();
 
 // The path values of the working context that a change of dossier, year or
 // server rewrites, kept so that a failed change can be undone.
 struct ConnectionContext {
-    QString DataPath, ServerAddress, DatabaseName, DatabaseFileName, DossierCode, CompanyName,
-        DossierSettingsDir, DossierDataDir;
+    QString DataPath, ServerAddress, DatabaseName, DatabaseFileName, DossierCode, CompanyName, DossierSettingsDir,
+        DossierDataDir;
     int ExerciseYear = 0;
     bool WasConnected = false;
 
@@ -72,9 +72,9 @@ void MenusAfterFailedChange();
 bool SwitchDossier(const QString& code, const QString& name);
 
 // Main-window commands.
-void ConnectButtonClick(QWidget* owner);    // "Connexion" without a connection
-void ConnectionMenuClick(QWidget* owner);   // "Outils" / "Connexion"
-void SelectDossierClick(QWidget* owner);    // dossier button, "Sélectionner un &Dossier"
+void ConnectButtonClick(QWidget* owner); // "Connexion" without a connection
+void ConnectionMenuClick(QWidget* owner); // "Outils" / "Connexion"
+void SelectDossierClick(QWidget* owner); // dossier button, "Sélectionner un &Dossier"
 
 class TfrmConnect : public QDialog {
     Q_OBJECT

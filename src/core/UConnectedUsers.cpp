@@ -136,17 +136,17 @@ void TfrmConnectedUsers::RefreshList() {
         keepId = cur->data(IdRole).toInt();
     }
     lvUsers->clear();
-    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT * FROM T_LOGGING WHERE DATE_LOG_ON=:DATE_LOG_ON AND "
-                                             "      DATE_LOG_OFF IS NULL ORDER BY DATE_LOG_ON, TIME_LOG_ON "));
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT * FROM T_LOGGING WHERE DATE_LOG_ON=:DATE_LOG_ON AND "
+                               "      DATE_LOG_OFF IS NULL ORDER BY DATE_LOG_ON, TIME_LOG_ON "));
     q.ParamByName(QStringLiteral("DATE_LOG_ON")).AsDate(today);
     for (q.Open(); !q.Eof(); q.Next()) {
         const int id = int(q.FieldByName(QStringLiteral("ID_USER")).AsInteger());
         const bool till = q.FieldByName(QStringLiteral("PGM")).AsString() == QLatin1String("C");
         const auto& names = till ? m_vendorNames : m_userNames;
         const QString name = names.value(id, QStringLiteral("??"));
-        auto* item = new QListWidgetItem(personIcon(till),
-                                         QStringLiteral("[") + QString::number(id) + QStringLiteral("] - ") + name,
-                                         lvUsers);
+        auto* item = new QListWidgetItem(
+            personIcon(till), QStringLiteral("[") + QString::number(id) + QStringLiteral("] - ") + name, lvUsers);
         item->setData(PgmRole, till ? QStringLiteral("C") : QStringLiteral("F"));
         item->setData(IdRole, id);
         if (id == keepId && item->data(PgmRole).toString() == keepPgm) lvUsers->setCurrentItem(item);
@@ -160,15 +160,16 @@ void TfrmConnectedUsers::btnDisconnectClick() {
         if (!m_canWrite) DenyWrite();
         QListWidgetItem* item = lvUsers->currentItem();
         if (!item) return;
-        const QString pgm = item->data(PgmRole).toString() == QLatin1String("C") ? QStringLiteral("C")
-                                                                                  : QStringLiteral("F");
+        const QString pgm =
+            item->data(PgmRole).toString() == QLatin1String("C") ? QStringLiteral("C") : QStringLiteral("F");
         const QString caption = item->text();
         const QString name = caption.mid(caption.indexOf(QLatin1Char('-')) + 1).trimmed();
         if (MsgBox(QStringLiteral("Déconnecter ") + name + QStringLiteral(" ?"), mtConfirmation, mbYesNo) != mrYes)
             return;
         const int open = caption.indexOf(QLatin1Char('['));
         const int close = caption.indexOf(QLatin1Char(']'));
-        const QString idText = open >= 0 && close > open ? caption.mid(open + 1, close - open - 1).trimmed() : QString();
+        const QString idText =
+            open >= 0 && close > open ? caption.mid(open + 1, close - open - 1).trimmed() : QString();
         const int id = IsNumber(idText) ? idText.toInt() : -1;
         if (pgm == QLatin1String("F") && id == WC().CurrentUserId) {
             InfoBox(QStringLiteral("On ne peut pas se déconnecter soi-même !"));
@@ -179,9 +180,10 @@ void TfrmConnectedUsers::btnDisconnectClick() {
         // workstation; his earlier log-ons stay as they are.
         const QDateTime now = DM()->ServerDateTime();
         const bool ok = DM()->WriteStep([&] {
-            fb::Query off(DM()->NARDEX, QStringLiteral("UPDATE T_LOGGING SET DATE_LOG_OFF=:DATE_LOG_OFF, "
-                                                       "TIME_LOG_OFF=:TIME_LOG_OFF WHERE ID_USER=:ID_USER AND "
-                                                       "PGM=:PGM AND DATE_LOG_OFF IS NULL"));
+            fb::Query off(DM()->NARDEX,
+                          QStringLiteral("UPDATE T_LOGGING SET DATE_LOG_OFF=:DATE_LOG_OFF, "
+                                         "TIME_LOG_OFF=:TIME_LOG_OFF WHERE ID_USER=:ID_USER AND "
+                                         "PGM=:PGM AND DATE_LOG_OFF IS NULL"));
             off.ParamByName(QStringLiteral("DATE_LOG_OFF")).AsDate(now.date());
             off.ParamByName(QStringLiteral("TIME_LOG_OFF")).AsTime(WholeSeconds(now.time()));
             off.ParamByName(QStringLiteral("ID_USER")).AsInteger(id);

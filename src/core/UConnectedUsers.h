@@ -10,7 +10,9 @@ class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class QStatusBar;
-namespace fb { class EventListener; }
+namespace fb {
+class EventListener;
+}
 
 class TfrmConnectedUsers : public QDialog {
     Q_OBJECT
@@ -18,9 +20,9 @@ public:
     explicit TfrmConnectedUsers(QWidget* parent = nullptr);
     ~TfrmConnectedUsers() override;
 
-    QListWidget* lvUsers = nullptr;        // "[id] - name", a user or a till-operator icon
-    QPushButton* btnDisconnect = nullptr;  // "Déconnecter"
-    QPushButton* btnClose = nullptr;       // "Fermer"
+    QListWidget* lvUsers = nullptr; // "[id] - name", a user or a till-operator icon
+    QPushButton* btnDisconnect = nullptr; // "Déconnecter"
+    QPushButton* btnClose = nullptr; // "Fermer"
     QStatusBar* StatusBar1 = nullptr;
 
     // Item data: the program letter ("F" this program, "C" the till program).

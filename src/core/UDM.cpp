@@ -51,27 +51,22 @@ const QString kStatusKeyword = QStringLiteral("STATUT");
 
 namespace dm_detail {
 
-bool IsPlainName(const QString& name)
-{
+bool IsPlainName(const QString& name) {
     static const QRegularExpression re(QStringLiteral("^[A-Z][A-Z0-9_$]{0,30}$"));
     return re.match(name).hasMatch();
 }
 
-const QString& CheckedName(const QString& name, const char* what)
-{
-    if (!IsPlainName(name))
-        throw fb::Error(QString::fromUtf8(what) + QStringLiteral(" incorrect : ") + name);
+const QString& CheckedName(const QString& name, const char* what) {
+    if (!IsPlainName(name)) throw fb::Error(QString::fromUtf8(what) + QStringLiteral(" incorrect : ") + name);
     return name;
 }
 
-QString MessageOf(const std::exception& e)
-{
+QString MessageOf(const std::exception& e) {
     if (auto* fe = dynamic_cast<const fb::Error*>(&e)) return fe->message();
     return QString::fromUtf8(e.what());
 }
 
-BusyInfo::BusyInfo(const QString& text, int steps)
-{
+BusyInfo::BusyInfo(const QString& text, int steps) {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 #ifdef NARDEX_HAVE_INFOS
     auto* w = new TfrmInfos();
@@ -90,23 +85,20 @@ BusyInfo::BusyInfo(const QString& text, int steps)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-BusyInfo::~BusyInfo()
-{
+BusyInfo::~BusyInfo() {
     delete m_window;
     QGuiApplication::restoreOverrideCursor();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void BusyInfo::step()
-{
+void BusyInfo::step() {
 #ifdef NARDEX_HAVE_INFOS
     if (auto* w = static_cast<TfrmInfos*>(m_window)) w->pBar->setValue(w->pBar->value() + 1);
 #endif
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void BusyInfo::pause(int ms)
-{
+void BusyInfo::pause(int ms) {
     if (!m_window || QGuiApplication::platformName() == QLatin1String("offscreen")) return;
     QElapsedTimer t;
     t.start();
@@ -125,23 +117,20 @@ using namespace dm_detail;
 TDM* DM() { return g_dm; }
 void SetDM(TDM* dm) { g_dm = dm; }
 
-TDM::TDM(QObject* parent, bool connectNow) : QObject(parent)
-{
+TDM::TDM(QObject* parent, bool connectNow) : QObject(parent) {
     setObjectName(QStringLiteral("DM"));
     if (!g_dm) g_dm = this;
     if (connectNow) OpenDatabase();
 }
 
-TDM::~TDM()
-{
+TDM::~TDM() {
     CloseDatabase();
     if (g_dm == this) g_dm = nullptr;
 }
 
 // ------------------------------------------------------------------ opening
 
-bool TDM::OpenDatabase()
-{
+bool TDM::OpenDatabase() {
     WorkingContext& wc = WC();
     if (NARDEX.IsOpen()) {
         // A second opening over a live connection is a programming error; the
@@ -193,9 +182,9 @@ bool TDM::OpenDatabase()
             if (QFileInfo::exists(previousFile) &&
                 QFileInfo(previousFile).canonicalFilePath() != QFileInfo(database).canonicalFilePath()) {
                 fillNewYearCopyLists();
-                CopyMasterData(previousFile, QStringLiteral("Initialisation de l'exercice ") +
-                                                 QString::number(previousYear + 1) +
-                                                 QStringLiteral(" en cours ... Patientez"));
+                CopyMasterData(previousFile,
+                               QStringLiteral("Initialisation de l'exercice ") + QString::number(previousYear + 1) +
+                                   QStringLiteral(" en cours ... Patientez"));
             }
             fb::Query q(NARDEX, QStringLiteral("UPDATE T_PARAMS SET DATE_OPENED=:DATE_OPENED"));
             q.ParamByName(QStringLiteral("DATE_OPENED")).AsDate(ServerDateTime().date());
@@ -224,15 +213,14 @@ bool TDM::OpenDatabase()
     return wc.DbConnected;
 }
 
-void TDM::SetupConnection()
-{
+void TDM::SetupConnection() {
     WorkingContext& wc = WC();
     {
         fb::Query q(NARDEX, QStringLiteral("SELECT COUNT(*) AS NB FROM FDEPOT"));
         q.Open();
         wc.MultiDepot = q.FieldByName(QStringLiteral("NB")).AsInteger() > 1;
     }
-    SeedWilayas(NARDEX);  // only when FWIL is empty; commits
+    SeedWilayas(NARDEX); // only when FWIL is empty; commits
 
     bool hasCompany = false;
     {
@@ -241,9 +229,9 @@ void TDM::SetupConnection()
         hasCompany = !q.Eof();
     }
     if (!hasCompany) {
-        fb::Query q(NARDEX, QStringLiteral(
-            "INSERT INTO FDOS (STATUT, RC, RIB, MF, AI, NIS, TIMBRE, LIB1, LIB2, LIB3) "
-            "VALUES (:STATUT, :RC, :RIB, :MF, :AI, :NIS, :TIMBRE, :LIB1, :LIB2, :LIB3)"));
+        fb::Query q(NARDEX,
+                    QStringLiteral("INSERT INTO FDOS (STATUT, RC, RIB, MF, AI, NIS, TIMBRE, LIB1, LIB2, LIB3) "
+                                   "VALUES (:STATUT, :RC, :RIB, :MF, :AI, :NIS, :TIMBRE, :LIB1, :LIB2, :LIB3)"));
         q.ParamByName(kStatusKeyword).AsString(wc.CompanyStatut);
         q.ParamByName(QStringLiteral("RC")).AsString(QStringLiteral("R.C : "));
         q.ParamByName(QStringLiteral("RIB")).AsString(QStringLiteral("R.I.B : "));
@@ -269,8 +257,7 @@ void TDM::SetupConnection()
     wc.DbConnected = true;
 }
 
-void TDM::UpgradeSchema()
-{
+void TDM::UpgradeSchema() {
     ::UpgradeSchema(NARDEX);
     if (NARDEX.InTransaction()) NARDEX.Commit();
     // The upgrade includes the users' password-hash column, so a new year has it
@@ -280,8 +267,7 @@ void TDM::UpgradeSchema()
 
 // ------------------------------------------------------------------ creation
 
-void TDM::CreateDatabase(const QString& fileName)
-{
+void TDM::CreateDatabase(const QString& fileName) {
     BusyInfo info(QStringLiteral("Création de la base de données ..."), 0);
     fb::Connection c;
     // The password goes through the client API, never into a SQL text.
@@ -308,9 +294,13 @@ void TDM::CreateDatabase(const QString& fileName)
 
 // ------------------------------------------------------------------ seeding
 
-void TDM::fillNewYearCopyLists()
-{
-    struct Slot { const char* table; const char* generator; const char* idField; const char* trigger; };
+void TDM::fillNewYearCopyLists() {
+    struct Slot {
+        const char* table;
+        const char* generator;
+        const char* idField;
+        const char* trigger;
+    };
     static const Slot slots[30] = {
         {"FCL", "GEN_ID_CLIENT", "ID_CLIENT", ""},
         {"FFR", "GEN_ID_FOUR", "ID_FOUR", ""},
@@ -354,8 +344,7 @@ void TDM::fillNewYearCopyLists()
 
 namespace {
 
-qint64 generatorValue(fb::Connection& c, const QString& generator)
-{
+qint64 generatorValue(fb::Connection& c, const QString& generator) {
     fb::Query q(c, QStringLiteral("SELECT GEN_ID(%1, 0) AS NUM FROM RDB$DATABASE").arg(generator));
     q.Open();
     return q.FieldByName(QStringLiteral("NUM")).AsInteger();
@@ -363,13 +352,12 @@ qint64 generatorValue(fb::Connection& c, const QString& generator)
 
 // The columns of a table that can be written (no computed ones), in order;
 // empty when the table does not exist.
-QStringList writableColumns(fb::Connection& c, const QString& table)
-{
-    fb::Query q(c, QStringLiteral(
-        "SELECT TRIM(RF.RDB$FIELD_NAME) AS NAME FROM RDB$RELATION_FIELDS RF "
-        "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-        "WHERE RF.RDB$RELATION_NAME = :TABLE_NAME AND F.RDB$COMPUTED_BLR IS NULL "
-        "ORDER BY RF.RDB$FIELD_POSITION"));
+QStringList writableColumns(fb::Connection& c, const QString& table) {
+    fb::Query q(c,
+                QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) AS NAME FROM RDB$RELATION_FIELDS RF "
+                               "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                               "WHERE RF.RDB$RELATION_NAME = :TABLE_NAME AND F.RDB$COMPUTED_BLR IS NULL "
+                               "ORDER BY RF.RDB$FIELD_POSITION"));
     q.ParamByName(QStringLiteral("TABLE_NAME")).AsString(table);
     q.Open();
     QStringList cols;
@@ -377,8 +365,7 @@ QStringList writableColumns(fb::Connection& c, const QString& table)
     return cols;
 }
 
-QString quotedName(const QString& name)
-{
+QString quotedName(const QString& name) {
     QString n = name;
     n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + n + QLatin1Char('"');
@@ -387,10 +374,9 @@ QString quotedName(const QString& name)
 // Copies every row of one table from the source into the target's open
 // transaction, through the columns both tables have. FART rows start at zero
 // stock. Returns false when the source has no such table.
-bool copyTable(fb::Connection& source, fb::Connection& target, const QString& table)
-{
+bool copyTable(fb::Connection& source, fb::Connection& target, const QString& table) {
     const QStringList sourceCols = writableColumns(source, table);
-    if (sourceCols.isEmpty()) return false;  // an older year without this table
+    if (sourceCols.isEmpty()) return false; // an older year without this table
     const QStringList targetCols = writableColumns(target, table);
     if (targetCols.isEmpty())
         throw fb::Error(QStringLiteral("La table ") + table + QStringLiteral(" est absente de la nouvelle base."));
@@ -408,17 +394,19 @@ bool copyTable(fb::Connection& source, fb::Connection& target, const QString& ta
     const bool zeroStock = table == QLatin1String("FART");
     const int stockIndex = zeroStock ? int(common.indexOf(QStringLiteral("QT_ST"))) : -1;
 
-    fb::Query read(source, QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) +
-                               QStringLiteral(" FROM ") + table);
-    fb::Query write(target, QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
-                                names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                                params.join(QStringLiteral(", ")) + QStringLiteral(")"));
+    fb::Query read(source,
+                   QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table);
+    fb::Query write(target,
+                    QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
+                        QStringLiteral(") VALUES (") + params.join(QStringLiteral(", ")) + QStringLiteral(")"));
     read.Open();
     for (; !read.Eof(); read.Next()) {
         for (int i = 0; i < common.size(); ++i) {
             fb::Param& p = write.ParamByIndex(i);
-            if (i == stockIndex) p.AsInteger(0);
-            else p.AsVariant(read.FieldByIndex(i).AsVariant());
+            if (i == stockIndex)
+                p.AsInteger(0);
+            else
+                p.AsVariant(read.FieldByIndex(i).AsVariant());
         }
         write.ExecSQL();
     }
@@ -427,21 +415,19 @@ bool copyTable(fb::Connection& source, fb::Connection& target, const QString& ta
 
 } // namespace
 
-void TDM::restartGenerator(const QString& generator, qint64 value)
-{
+void TDM::restartGenerator(const QString& generator, qint64 value) {
     // Generators only move forward: an id the database already holds is never
     // served again.
     const qint64 current = generatorValue(NARDEX, generator);
     if (value > current) {
-        fb::Query q(NARDEX, QStringLiteral("SELECT GEN_ID(%1, %2) AS NUM FROM RDB$DATABASE")
-                                .arg(generator)
-                                .arg(value - current));
+        fb::Query q(
+            NARDEX,
+            QStringLiteral("SELECT GEN_ID(%1, %2) AS NUM FROM RDB$DATABASE").arg(generator).arg(value - current));
         q.Open();
     }
 }
 
-void TDM::CopyMasterData(const QString& sourceFileName, const QString& message)
-{
+void TDM::CopyMasterData(const QString& sourceFileName, const QString& message) {
     if (!NARDEX.IsOpen()) throw fb::Error(QStringLiteral("La base de données n'est pas connectée."));
     const QString* tables = copyTables();
     // Every name is checked before anything is written.
@@ -473,9 +459,9 @@ void TDM::CopyMasterData(const QString& sourceFileName, const QString& message)
     // on whatever happens to the copy.
     QStringList switchedOff;
     {
-        fb::Query q(NARDEX, QStringLiteral(
-            "SELECT TRIM(RDB$TRIGGER_NAME) AS NAME FROM RDB$TRIGGERS "
-            "WHERE RDB$TRIGGER_NAME = :NAME AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0"));
+        fb::Query q(NARDEX,
+                    QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME) AS NAME FROM RDB$TRIGGERS "
+                                   "WHERE RDB$TRIGGER_NAME = :NAME AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0"));
         for (const QString& tr : triggers) {
             q.ParamByName(QStringLiteral("NAME")).AsString(tr);
             q.Open();
@@ -494,7 +480,9 @@ void TDM::CopyMasterData(const QString& sourceFileName, const QString& message)
             if (NARDEX.InTransaction()) NARDEX.Rollback();
             setTriggers(true);
         } catch (...) {
-            try { NARDEX.Rollback(); } catch (...) {}
+            try {
+                NARDEX.Rollback();
+            } catch (...) {}
         }
     };
 
@@ -507,8 +495,9 @@ void TDM::CopyMasterData(const QString& sourceFileName, const QString& message)
                 copyTable(source, NARDEX, table);
                 const QString generator = CopyGeneratorList[i].trimmed();
                 if (!generator.isEmpty()) {
-                    fb::Query q(NARDEX, QStringLiteral("SELECT MAX(%1) AS ID_MAX FROM %2")
-                                            .arg(CopyIdFieldList[i].trimmed(), table));
+                    fb::Query q(
+                        NARDEX,
+                        QStringLiteral("SELECT MAX(%1) AS ID_MAX FROM %2").arg(CopyIdFieldList[i].trimmed(), table));
                     q.Open();
                     restartGenerator(generator, q.FieldByName(QStringLiteral("ID_MAX")).AsInteger());
                 }
@@ -530,8 +519,7 @@ void TDM::CopyMasterData(const QString& sourceFileName, const QString& message)
 
 // ------------------------------------------------------------------ closing
 
-void TDM::logOffQuietly()
-{
+void TDM::logOffQuietly() {
     // Before the connection goes: the current user's open log-on records are
     // closed; a failure here does not stop the closing.
     try {
@@ -542,23 +530,24 @@ void TDM::logOffQuietly()
         } catch (...) {
             now = SessionNow();
         }
-        fb::Query q(NARDEX, QStringLiteral(
-            "UPDATE T_LOGGING SET DATE_LOG_OFF=:DATE_LOG_OFF, TIME_LOG_OFF=:TIME_LOG_OFF "
-            "WHERE ID_USER=:ID_USER AND PGM=:PGM AND DATE_LOG_OFF IS NULL"));
+        fb::Query q(NARDEX,
+                    QStringLiteral("UPDATE T_LOGGING SET DATE_LOG_OFF=:DATE_LOG_OFF, TIME_LOG_OFF=:TIME_LOG_OFF "
+                                   "WHERE ID_USER=:ID_USER AND PGM=:PGM AND DATE_LOG_OFF IS NULL"));
         q.ParamByName(QStringLiteral("DATE_LOG_OFF")).AsDate(now.date());
-        q.ParamByName(QStringLiteral("TIME_LOG_OFF")).AsTime(QTime(now.time().hour(), now.time().minute(),
-                                                                   now.time().second()));
+        q.ParamByName(QStringLiteral("TIME_LOG_OFF"))
+            .AsTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
         q.ParamByName(QStringLiteral("ID_USER")).AsInteger(WC().CurrentUserId);
         q.ParamByName(QStringLiteral("PGM")).AsString(QStringLiteral("F"));
         q.ExecSQL();
         NARDEX.Commit();
     } catch (...) {
-        try { NARDEX.Rollback(); } catch (...) {}
+        try {
+            NARDEX.Rollback();
+        } catch (...) {}
     }
 }
 
-void TDM::CloseDatabase()
-{
+void TDM::CloseDatabase() {
     m_events.reset();
     if (NARDEX.IsOpen()) {
         logOffQuietly();
@@ -569,15 +558,15 @@ void TDM::CloseDatabase()
 
 // ------------------------------------------------------------------ events
 
-void TDM::onEvent(const QString& name, int count)
-{
+void TDM::onEvent(const QString& name, int count) {
     Q_UNUSED(count);
-    if (name == QLatin1String("DISCONNECT")) handleForcedLogOff();
-    else if (name == QLatin1String("FENT_CS UPDATED")) Q_EMIT TillTicketsChanged();
+    if (name == QLatin1String("DISCONNECT"))
+        handleForcedLogOff();
+    else if (name == QLatin1String("FENT_CS UPDATED"))
+        Q_EMIT TillTicketsChanged();
 }
 
-void TDM::handleForcedLogOff()
-{
+void TDM::handleForcedLogOff() {
     if (!NARDEX.IsOpen()) return;
     // Never inside a writing step (a message box of a step runs the event loop):
     // the request is looked at once the step has ended.
@@ -591,8 +580,9 @@ void TDM::handleForcedLogOff()
     try {
         qint64 requesterId = 0;
         {
-            fb::Query q(NARDEX, QStringLiteral(
-                "SELECT ID_USER FROM T_LOG_OFF WHERE (PGM=:PGM) AND (ID_USER_LOGGED_OFF=:ID_USER)"));
+            fb::Query q(
+                NARDEX,
+                QStringLiteral("SELECT ID_USER FROM T_LOG_OFF WHERE (PGM=:PGM) AND (ID_USER_LOGGED_OFF=:ID_USER)"));
             q.ParamByName(QStringLiteral("PGM")).AsString(QStringLiteral("F"));
             q.ParamByName(QStringLiteral("ID_USER")).AsInteger(WC().CurrentUserId);
             q.Open();
@@ -606,11 +596,11 @@ void TDM::handleForcedLogOff()
                 q.Open();
                 if (!q.Eof())
                     requester = q.FieldByName(QStringLiteral("NOM")).AsString() + QStringLiteral("  ") +
-                                q.FieldByName(QStringLiteral("PRENOM")).AsString();
+                        q.FieldByName(QStringLiteral("PRENOM")).AsString();
             }
             WriteStep([&] {
-                fb::Query q(NARDEX, QStringLiteral(
-                    "DELETE FROM T_LOG_OFF WHERE ID_USER_LOGGED_OFF=:ID_USER AND PGM=:PGM"));
+                fb::Query q(NARDEX,
+                            QStringLiteral("DELETE FROM T_LOG_OFF WHERE ID_USER_LOGGED_OFF=:ID_USER AND PGM=:PGM"));
                 q.ParamByName(QStringLiteral("ID_USER")).AsInteger(WC().CurrentUserId);
                 q.ParamByName(QStringLiteral("PGM")).AsString(QStringLiteral("F"));
                 q.ExecSQL();

@@ -16,7 +16,9 @@
 
 class QTableView;
 class QAbstractItemView;
-namespace fb { class EventListener; }
+namespace fb {
+class EventListener;
+}
 
 // Copy lists of the new-year seeding (slot i of each list goes together).
 extern QString CopyGeneratorList[30];
@@ -28,7 +30,7 @@ class TDM : public QObject {
 public:
     // Creation connects (DataModuleCreate runs OpenDatabase).
     explicit TDM(QObject* parent = nullptr, bool connectNow = true);
-    ~TDM() override;  // DataModuleDestroy: CloseDatabase
+    ~TDM() override; // DataModuleDestroy: CloseDatabase
 
     fb::Connection NARDEX;
     // The engine's message of the last failed OpenDatabase (connection, creation
@@ -63,7 +65,7 @@ public:
     qint64 NextDocNumber(const QString& headerTable);
     // The session's "now": the server's clock, moved by WC().SessionDayOffset
     // days when the login chose another date than the server's.
-    QString ServerNow();               // "dd/MM/yyyy hh:mm:ss"
+    QString ServerNow(); // "dd/MM/yyyy hh:mm:ss"
     QDateTime ServerDateTime();
     bool CanRead(const QString& objectName, int userId);
     bool CanWrite(const QString& objectName, int userId);
@@ -139,7 +141,7 @@ private:
     fb::Query& FigureQuery(const QString& sql);
     std::map<QString, std::unique_ptr<fb::Query>> m_figureQueries;
     bool m_inEvent = false;
-    int m_writeDepth = 0;   // WriteStep nesting: the outermost step commits
+    int m_writeDepth = 0; // WriteStep nesting: the outermost step commits
 };
 
 // The program's one data module (null before it is created).

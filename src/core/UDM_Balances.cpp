@@ -57,38 +57,37 @@ struct CursorCloser {
     ~CursorCloser() {
         try {
             if (q.Active()) q.Close();
-        } catch (const fb::Error&) {
-        }
+        } catch (const fb::Error&) {}
     }
 };
 
 } // namespace
 
-fb::Query& TDM::FigureQuery(const QString& sql)
-{
+fb::Query& TDM::FigureQuery(const QString& sql) {
     std::unique_ptr<fb::Query>& q = m_figureQueries[sql];
-    if (!q) q = std::make_unique<fb::Query>(NARDEX, sql);
-    else if (q->Active()) q->Close();
+    if (!q)
+        q = std::make_unique<fb::Query>(NARDEX, sql);
+    else if (q->Active())
+        q->Close();
     return *q;
 }
 
 // ---------------------------------------------------------------- balances
 
-Money TDM::ClientBalanceAt(qint64 clientId, const QDate& date, const QTime& time)
-{
+Money TDM::ClientBalanceAt(qint64 clientId, const QDate& date, const QTime& time) {
     BusyCursor busy;
     const bool allDay = wholeDay(time);
     // A financial credit note enters through its payment row ("AF" + number) in
     // FVCR; its own table is left out so that it counts once.
-    fb::Query& q = FigureQuery(QStringLiteral(
-        "SELECT "
-        "(SELECT OLDSOLDE FROM FCL WHERE ID_CLIENT = :ID) AS OPENING, "
-        "(SELECT SUM(%1) FROM FENT WHERE ID_CLIENT = :ID AND %2) AS DOCS, "
-        "(SELECT SUM(%3) FROM FENT_CS WHERE ID_CLIENT = :ID_TEXT AND %2) AS TICKETS, "
-        "(SELECT SUM(MONTANT) FROM FVCR WHERE ID_CLIENT = :ID AND %4) AS PAID "
-        "FROM RDB$DATABASE")
-        .arg(kDocTotal, before(QStringLiteral("DFACT"), QStringLiteral("HFACT"), allDay), kTicketTotal,
-             before(QStringLiteral("DATE_VCR"), QStringLiteral("TIME_VCR"), allDay)));
+    fb::Query& q =
+        FigureQuery(QStringLiteral("SELECT "
+                                   "(SELECT OLDSOLDE FROM FCL WHERE ID_CLIENT = :ID) AS OPENING, "
+                                   "(SELECT SUM(%1) FROM FENT WHERE ID_CLIENT = :ID AND %2) AS DOCS, "
+                                   "(SELECT SUM(%3) FROM FENT_CS WHERE ID_CLIENT = :ID_TEXT AND %2) AS TICKETS, "
+                                   "(SELECT SUM(MONTANT) FROM FVCR WHERE ID_CLIENT = :ID AND %4) AS PAID "
+                                   "FROM RDB$DATABASE")
+                        .arg(kDocTotal, before(QStringLiteral("DFACT"), QStringLiteral("HFACT"), allDay), kTicketTotal,
+                             before(QStringLiteral("DATE_VCR"), QStringLiteral("TIME_VCR"), allDay)));
     CursorCloser closer{q};
     bindClient(q, clientId);
     bindMoment(q, date, time);
@@ -96,19 +95,17 @@ Money TDM::ClientBalanceAt(qint64 clientId, const QDate& date, const QTime& time
     return dec(q, "OPENING") + dec(q, "DOCS") + dec(q, "TICKETS") - dec(q, "PAID");
 }
 
-Money TDM::SupplierBalanceAt(qint64 supplierId, const QDate& date, const QTime& time)
-{
+Money TDM::SupplierBalanceAt(qint64 supplierId, const QDate& date, const QTime& time) {
     BusyCursor busy;
     const bool allDay = wholeDay(time);
     // Financial credit notes count through their payment rows ("AF_F" + number).
-    fb::Query& q = FigureQuery(QStringLiteral(
-        "SELECT "
-        "(SELECT OLDSOLDE FROM FFR WHERE ID_FOUR = :ID) AS OPENING, "
-        "(SELECT SUM(%1) FROM FENT_H WHERE ID_FOUR = :ID AND %2) AS DOCS, "
-        "(SELECT SUM(MONTANT) FROM FVFR WHERE ID_FOUR = :ID AND %3) AS PAID "
-        "FROM RDB$DATABASE")
-        .arg(kDocTotal, before(QStringLiteral("DFACT"), QStringLiteral("HFACT"), allDay),
-             before(QStringLiteral("DATE_VFR"), QStringLiteral("TIME_VFR"), allDay)));
+    fb::Query& q = FigureQuery(QStringLiteral("SELECT "
+                                              "(SELECT OLDSOLDE FROM FFR WHERE ID_FOUR = :ID) AS OPENING, "
+                                              "(SELECT SUM(%1) FROM FENT_H WHERE ID_FOUR = :ID AND %2) AS DOCS, "
+                                              "(SELECT SUM(MONTANT) FROM FVFR WHERE ID_FOUR = :ID AND %3) AS PAID "
+                                              "FROM RDB$DATABASE")
+                                   .arg(kDocTotal, before(QStringLiteral("DFACT"), QStringLiteral("HFACT"), allDay),
+                                        before(QStringLiteral("DATE_VFR"), QStringLiteral("TIME_VFR"), allDay)));
     CursorCloser closer{q};
     q.ParamByName(QStringLiteral("ID")).AsInteger(supplierId);
     bindMoment(q, date, time);
@@ -116,22 +113,21 @@ Money TDM::SupplierBalanceAt(qint64 supplierId, const QDate& date, const QTime& 
     return dec(q, "OPENING") + dec(q, "DOCS") - dec(q, "PAID");
 }
 
-Money TDM::TillBalanceAt(qint64 tillId, const QDate& date, const QTime& time)
-{
+Money TDM::TillBalanceAt(qint64 tillId, const QDate& date, const QTime& time) {
     BusyCursor busy;
     const bool allDay = wholeDay(time);
     // Only the opening balance belongs to the till; receipts and payments in cash
     // and the expenses are those of the whole dossier.
-    fb::Query& q = FigureQuery(QStringLiteral(
-        "SELECT "
-        "(SELECT FIRST 1 MT_SOLDE FROM SOLDE_CAISSE WHERE ID_CAISSE = :ID) AS OPENING, "
-        "(SELECT SUM(MONTANT) FROM FVCR WHERE CHQ = 0 AND %1) AS RECEIVED, "
-        "(SELECT SUM(MONTANT) FROM FVFR WHERE CHQ = 0 AND %2) AS PAID, "
-        "(SELECT SUM(MONTANT) FROM FDEP WHERE %3) AS SPENT "
-        "FROM RDB$DATABASE")
-        .arg(before(QStringLiteral("DATE_VCR"), QStringLiteral("TIME_VCR"), allDay, false),
-             before(QStringLiteral("DATE_VFR"), QStringLiteral("TIME_VFR"), allDay, false),
-             before(QStringLiteral("DATE_DEP"), QStringLiteral("TIME_DEP"), allDay, false)));
+    fb::Query& q =
+        FigureQuery(QStringLiteral("SELECT "
+                                   "(SELECT FIRST 1 MT_SOLDE FROM SOLDE_CAISSE WHERE ID_CAISSE = :ID) AS OPENING, "
+                                   "(SELECT SUM(MONTANT) FROM FVCR WHERE CHQ = 0 AND %1) AS RECEIVED, "
+                                   "(SELECT SUM(MONTANT) FROM FVFR WHERE CHQ = 0 AND %2) AS PAID, "
+                                   "(SELECT SUM(MONTANT) FROM FDEP WHERE %3) AS SPENT "
+                                   "FROM RDB$DATABASE")
+                        .arg(before(QStringLiteral("DATE_VCR"), QStringLiteral("TIME_VCR"), allDay, false),
+                             before(QStringLiteral("DATE_VFR"), QStringLiteral("TIME_VFR"), allDay, false),
+                             before(QStringLiteral("DATE_DEP"), QStringLiteral("TIME_DEP"), allDay, false)));
     CursorCloser closer{q};
     q.ParamByName(QStringLiteral("ID")).AsInteger(tillId);
     bindMoment(q, date, time);
@@ -141,16 +137,16 @@ Money TDM::TillBalanceAt(qint64 tillId, const QDate& date, const QTime& time)
 
 // ---------------------------------------------------------------- turnover
 
-Money TDM::ClientTurnoverTo(qint64 clientId, const QDate& date)
-{
+Money TDM::ClientTurnoverTo(qint64 clientId, const QDate& date) {
     // Financial credit notes are stored with negative totals: they lower the
     // turnover.
-    fb::Query& q = FigureQuery(QStringLiteral(
-        "SELECT "
-        "(SELECT SUM(%1) FROM FENT WHERE ID_CLIENT = :ID AND DFACT + 0 <= :D) AS DOCS, "
-        "(SELECT SUM(%2) FROM FENT_CS WHERE ID_CLIENT = :ID_TEXT AND DFACT + 0 <= :D) AS TICKETS, "
-        "(SELECT SUM(%1) FROM FENT_AF WHERE ID_CLIENT = :ID AND DFACT + 0 <= :D) AS CREDITS "
-        "FROM RDB$DATABASE").arg(kDocTotal, kTicketTotal));
+    fb::Query& q = FigureQuery(
+        QStringLiteral("SELECT "
+                       "(SELECT SUM(%1) FROM FENT WHERE ID_CLIENT = :ID AND DFACT + 0 <= :D) AS DOCS, "
+                       "(SELECT SUM(%2) FROM FENT_CS WHERE ID_CLIENT = :ID_TEXT AND DFACT + 0 <= :D) AS TICKETS, "
+                       "(SELECT SUM(%1) FROM FENT_AF WHERE ID_CLIENT = :ID AND DFACT + 0 <= :D) AS CREDITS "
+                       "FROM RDB$DATABASE")
+            .arg(kDocTotal, kTicketTotal));
     CursorCloser closer{q};
     bindClient(q, clientId);
     q.ParamByName(QStringLiteral("D")).AsDate(date);
@@ -158,13 +154,13 @@ Money TDM::ClientTurnoverTo(qint64 clientId, const QDate& date)
     return dec(q, "DOCS") + dec(q, "TICKETS") + dec(q, "CREDITS");
 }
 
-Money TDM::SupplierTurnoverTo(qint64 supplierId, const QDate& date)
-{
-    fb::Query& q = FigureQuery(QStringLiteral(
-        "SELECT "
-        "(SELECT SUM(%1) FROM FENT_H WHERE ID_FOUR = :ID AND DFACT + 0 <= :D) AS DOCS, "
-        "(SELECT SUM(%1) FROM FENT_AF_FR WHERE ID_FOUR = :ID AND DFACT + 0 <= :D) AS CREDITS "
-        "FROM RDB$DATABASE").arg(kDocTotal));
+Money TDM::SupplierTurnoverTo(qint64 supplierId, const QDate& date) {
+    fb::Query& q = FigureQuery(
+        QStringLiteral("SELECT "
+                       "(SELECT SUM(%1) FROM FENT_H WHERE ID_FOUR = :ID AND DFACT + 0 <= :D) AS DOCS, "
+                       "(SELECT SUM(%1) FROM FENT_AF_FR WHERE ID_FOUR = :ID AND DFACT + 0 <= :D) AS CREDITS "
+                       "FROM RDB$DATABASE")
+            .arg(kDocTotal));
     CursorCloser closer{q};
     q.ParamByName(QStringLiteral("ID")).AsInteger(supplierId);
     q.ParamByName(QStringLiteral("D")).AsDate(date);
@@ -176,19 +172,18 @@ Money TDM::SupplierTurnoverTo(qint64 supplierId, const QDate& date)
 
 // The stock triggers' formula: document lines count QTE x AVOIR, stock moves
 // their signed quantity, till-ticket lines their quantity on the article only.
-Money TDM::ArticleStockAt(qint64 articleId, const QDate& date)
-{
-    fb::Query& q = FigureQuery(QStringLiteral(
-        "SELECT "
-        "(SELECT SUM(L.QTE * L.AVOIR) FROM FDET L JOIN FENT E ON E.ID_FACT = L.ID_FACT "
-        "  WHERE L.ID_ART = :ART AND E.DFACT <= :D) AS SALES, "
-        "(SELECT SUM(L.QTE) FROM FDET_CS L JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT "
-        "  WHERE L.ID_ART = :ART AND E.DFACT <= :D) AS TICKETS, "
-        "(SELECT SUM(L.QTE * L.AVOIR) FROM FDET_H L JOIN FENT_H E ON E.ID_FACT = L.ID_FACT "
-        "  WHERE L.ID_ART = :ART AND E.DFACT <= :D) AS PURCHASES, "
-        "(SELECT SUM(QTE) FROM MVT_STK WHERE ID_ART = :ART AND DATE_MVT <= :D) AS MOVES, "
-        "(SELECT SUM(QTE) FROM T_STK_INIT WHERE ID_ART = :ART) AS OPENING "
-        "FROM RDB$DATABASE"));
+Money TDM::ArticleStockAt(qint64 articleId, const QDate& date) {
+    fb::Query& q =
+        FigureQuery(QStringLiteral("SELECT "
+                                   "(SELECT SUM(L.QTE * L.AVOIR) FROM FDET L JOIN FENT E ON E.ID_FACT = L.ID_FACT "
+                                   "  WHERE L.ID_ART = :ART AND E.DFACT <= :D) AS SALES, "
+                                   "(SELECT SUM(L.QTE) FROM FDET_CS L JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT "
+                                   "  WHERE L.ID_ART = :ART AND E.DFACT <= :D) AS TICKETS, "
+                                   "(SELECT SUM(L.QTE * L.AVOIR) FROM FDET_H L JOIN FENT_H E ON E.ID_FACT = L.ID_FACT "
+                                   "  WHERE L.ID_ART = :ART AND E.DFACT <= :D) AS PURCHASES, "
+                                   "(SELECT SUM(QTE) FROM MVT_STK WHERE ID_ART = :ART AND DATE_MVT <= :D) AS MOVES, "
+                                   "(SELECT SUM(QTE) FROM T_STK_INIT WHERE ID_ART = :ART) AS OPENING "
+                                   "FROM RDB$DATABASE"));
     CursorCloser closer{q};
     q.ParamByName(QStringLiteral("ART")).AsInteger(articleId);
     q.ParamByName(QStringLiteral("D")).AsDate(dateOrYearEnd(date));
@@ -196,8 +191,7 @@ Money TDM::ArticleStockAt(qint64 articleId, const QDate& date)
     return dec(q, "OPENING") + dec(q, "PURCHASES") + dec(q, "MOVES") - dec(q, "SALES") - dec(q, "TICKETS");
 }
 
-Money TDM::DepotStockAt(qint64 articleId, qint64 depotId, const QDate& date)
-{
+Money TDM::DepotStockAt(qint64 articleId, qint64 depotId, const QDate& date) {
     if (depotId == -1) return ArticleStockAt(articleId, date);
     // Till tickets carry no depot: they never enter a depot's figure. Transfers
     // leave their source depot and enter their destination; pending transfers do
@@ -220,24 +214,23 @@ Money TDM::DepotStockAt(qint64 articleId, qint64 depotId, const QDate& date)
     q.ParamByName(QStringLiteral("DEP")).AsInteger(depotId);
     q.ParamByName(QStringLiteral("D")).AsDate(dateOrYearEnd(date));
     q.Open();
-    return dec(q, "OPENING") + dec(q, "PURCHASES") + dec(q, "RECEIVED") + dec(q, "MOVES")
-           - dec(q, "SALES") - dec(q, "SENT");
+    return dec(q, "OPENING") + dec(q, "PURCHASES") + dec(q, "RECEIVED") + dec(q, "MOVES") - dec(q, "SALES") -
+        dec(q, "SENT");
 }
 
 // ---------------------------------------------------------------- loyalty
 
-Money TDM::ClientLoyaltyPoints(qint64 clientId)
-{
+Money TDM::ClientLoyaltyPoints(qint64 clientId) {
     BusyCursor busy;
-    fb::Query& q = FigureQuery(QStringLiteral(
-        "SELECT "
-        "(SELECT FIRST 1 CA_POINT FROM T_PARAMS) AS CA_POINT, "
-        "(SELECT FIRST 1 VAL_POINT FROM T_PARAMS) AS VAL_POINT, "
-        "(SELECT OLD_NB_POINT FROM FCL WHERE ID_CLIENT = :ID) AS OLD_POINTS, "
-        "(SELECT SUM(L.QTE * L.P_UNIT) FROM FDET_CS L JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT "
-        "  JOIN FART A ON A.ID_ART = L.ID_ART WHERE E.ID_CLIENT = :ID_TEXT AND A.NOT_FIDEL = 0) AS CA, "
-        "(SELECT SUM(MONTANT) FROM T_BONUS WHERE ID_CLIENT = :ID) AS BONUS "
-        "FROM RDB$DATABASE"));
+    fb::Query& q = FigureQuery(
+        QStringLiteral("SELECT "
+                       "(SELECT FIRST 1 CA_POINT FROM T_PARAMS) AS CA_POINT, "
+                       "(SELECT FIRST 1 VAL_POINT FROM T_PARAMS) AS VAL_POINT, "
+                       "(SELECT OLD_NB_POINT FROM FCL WHERE ID_CLIENT = :ID) AS OLD_POINTS, "
+                       "(SELECT SUM(L.QTE * L.P_UNIT) FROM FDET_CS L JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT "
+                       "  JOIN FART A ON A.ID_ART = L.ID_ART WHERE E.ID_CLIENT = :ID_TEXT AND A.NOT_FIDEL = 0) AS CA, "
+                       "(SELECT SUM(MONTANT) FROM T_BONUS WHERE ID_CLIENT = :ID) AS BONUS "
+                       "FROM RDB$DATABASE"));
     CursorCloser closer{q};
     bindClient(q, clientId);
     q.Open();
@@ -248,11 +241,11 @@ Money TDM::ClientLoyaltyPoints(qint64 clientId)
     const Money ca = dec(q, "CA");
     const Money bonus = dec(q, "BONUS");
 
-    const Money used = (bonus / valPoint) * caPoint;          // each step to 4 decimals
+    const Money used = (bonus / valPoint) * caPoint; // each step to 4 decimals
     // (CA - used) / CA_POINT cut to 2 decimals, computed exactly so that no
     // rounding happens before the cut.
     const __int128 num = __int128((ca - used).raw()) * 100;
-    const __int128 hundredths = num / __int128(caPoint.raw());   // toward zero
+    const __int128 hundredths = num / __int128(caPoint.raw()); // toward zero
     Money points = Money::fromRaw(int64_t(hundredths * 100));
     if (points < Money()) points = Money();
     return points + oldPoints;
@@ -260,8 +253,7 @@ Money TDM::ClientLoyaltyPoints(qint64 clientId)
 
 // ---------------------------------------------------------------- packaging
 
-qint64 TDM::PackagingBalance(const QString& partyType, qint64 partyId, const QDate& date, qint64 packagingId)
-{
+qint64 TDM::PackagingBalance(const QString& partyType, qint64 partyId, const QDate& date, qint64 packagingId) {
     const bool customer = partyType == QLatin1String("C");
     bool usePack = false;
     {
@@ -271,8 +263,8 @@ qint64 TDM::PackagingBalance(const QString& partyType, qint64 partyId, const QDa
         usePack = !p.Eof() && p.FieldByName(QStringLiteral("USE_PACK")).AsInteger() != 0;
     }
     // Quantities entered by pack: the units of a line make QTE / COND packs.
-    const QString given = usePack ? QStringLiteral("SUM(L.QTE * L.AVOIR / A.COND)")
-                                  : QStringLiteral("SUM(L.QTE * L.AVOIR)");
+    const QString given =
+        usePack ? QStringLiteral("SUM(L.QTE * L.AVOIR / A.COND)") : QStringLiteral("SUM(L.QTE * L.AVOIR)");
     const QString packOnly = usePack ? QStringLiteral(" AND A.COND > 0") : QString();
     // One statement for both sides, on the customer's or the supplier's tables.
     const QString party = customer ? QStringLiteral("ID_CLIENT") : QStringLiteral("ID_FOUR");

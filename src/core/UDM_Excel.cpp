@@ -26,24 +26,21 @@ struct CursorGuard {
 };
 
 // A cell holds at most 32767 characters.
-QByteArray cellText(const QString& text)
-{
-    return (QLatin1Char(' ') + text.trimmed()).left(32767).toUtf8();
-}
+QByteArray cellText(const QString& text) { return (QLatin1Char(' ') + text.trimmed()).left(32767).toUtf8(); }
 
-QString defaultExportFile()
-{
+QString defaultExportFile() {
     QString dir = WC().TempDir;
     if (dir.isEmpty()) dir = QDir::tempPath() + QStringLiteral("/nardex");
     QDir().mkpath(dir);
     if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
-    return dir + QStringLiteral("Export_%1.xlsx").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss_zzz")));
+    return dir +
+        QStringLiteral("Export_%1.xlsx")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss_zzz")));
 }
 
 } // namespace
 
-QString TDM::ExportGridToExcel(QAbstractItemView* grid, const QString& fileName)
-{
+QString TDM::ExportGridToExcel(QAbstractItemView* grid, const QString& fileName) {
     if (!grid || !grid->model()) return QString();
     QAbstractItemModel* model = grid->model();
     CursorGuard busy;

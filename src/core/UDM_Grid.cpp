@@ -24,16 +24,21 @@ void placeColumns(QTableView* grid, const std::vector<std::pair<int, int>>& want
     const int n = GridColumnCount(grid);
     std::vector<int> order(size_t(n), -1);
     std::vector<bool> placed(size_t(n), false);
-    std::vector<int> late;   // columns whose place was taken or out of range
+    std::vector<int> late; // columns whose place was taken or out of range
     for (const auto& [num, logical] : wanted) {
         if (logical < 0 || logical >= n || placed[size_t(logical)]) continue;
         placed[size_t(logical)] = true;
-        if (num >= 0 && num < n && order[size_t(num)] < 0) order[size_t(num)] = logical;
-        else late.push_back(logical);
+        if (num >= 0 && num < n && order[size_t(num)] < 0)
+            order[size_t(num)] = logical;
+        else
+            late.push_back(logical);
     }
     auto fill = [&](int logical) {
         for (int p = 0; p < n; ++p)
-            if (order[size_t(p)] < 0) { order[size_t(p)] = logical; return; }
+            if (order[size_t(p)] < 0) {
+                order[size_t(p)] = logical;
+                return;
+            }
     };
     for (int logical : late) fill(logical);
     for (int logical : GridColumnsInDisplayOrder(grid))
@@ -47,20 +52,19 @@ void placeColumns(QTableView* grid, const std::vector<std::pair<int, int>>& want
 
 } // namespace
 
-bool TDM::GridLayoutExists(const QString& userName, QTableView* grid)
-{
+bool TDM::GridLayoutExists(const QString& userName, QTableView* grid) {
     const QString gridName = GridLayoutName(grid);
     if (gridName.isEmpty()) return false;
-    fb::Query q(NARDEX, QStringLiteral(
-        "SELECT GRID_NAME FROM T_GRID WHERE USER_NAME = :USER_NAME AND GRID_NAME = :GRID_NAME ROWS 1"));
+    fb::Query q(
+        NARDEX,
+        QStringLiteral("SELECT GRID_NAME FROM T_GRID WHERE USER_NAME = :USER_NAME AND GRID_NAME = :GRID_NAME ROWS 1"));
     q.ParamByName(QStringLiteral("USER_NAME")).AsString(userName.toUpper());
     q.ParamByName(QStringLiteral("GRID_NAME")).AsString(gridName);
     q.Open();
     return !q.Eof();
 }
 
-void TDM::LoadGridLayout(const QString& userName, QTableView* grid)
-{
+void TDM::LoadGridLayout(const QString& userName, QTableView* grid) {
     WC().GridFieldNames.clear();
     WC().GridFieldTitles.clear();
     const QString gridName = GridLayoutName(grid);
@@ -90,7 +94,7 @@ void TDM::LoadGridLayout(const QString& userName, QTableView* grid)
         // ("FDET.QTE"): the part after the first "." is the field.
         const int dot = row.fieldName.indexOf(QLatin1Char('.'));
         if (column < 0 && dot >= 0) column = GridColumnOfField(grid, row.fieldName.mid(dot + 1));
-        if (column < 0) continue;               // the grid no longer has that field
+        if (column < 0) continue; // the grid no longer has that field
         grid->setColumnHidden(column, false);
         // The field the column shows (a table-qualified name is known by it alone).
         WC().GridFieldNames << GridFieldName(grid, column).toUpper();
@@ -101,8 +105,7 @@ void TDM::LoadGridLayout(const QString& userName, QTableView* grid)
     placeColumns(grid, wanted);
 }
 
-void TDM::SaveGridLayout(const QString& userName, QTableView* grid)
-{
+void TDM::SaveGridLayout(const QString& userName, QTableView* grid) {
     const QString gridName = GridLayoutName(grid);
     // A grid without columns (its query never opened, or failed to) has no layout
     // to give: the stored one stays.
@@ -113,15 +116,14 @@ void TDM::SaveGridLayout(const QString& userName, QTableView* grid)
         const int column = order[size_t(pos)];
         if (grid->isColumnHidden(column)) continue;
         GridLayoutRow row = GridColumnLayout(grid, column);
-        row.num = pos;     // position among all columns, hidden ones included
+        row.num = pos; // position among all columns, hidden ones included
         rows.push_back(row);
     }
-    if (rows.empty()) return;   // every column hidden: nothing a later load could show
+    if (rows.empty()) return; // every column hidden: nothing a later load could show
     WriteStep([&] { ReplaceGridLayout(NARDEX, userName, gridName, rows); });
 }
 
-void TDM::SaveChosenColumns(const QString& userName, QTableView* grid)
-{
+void TDM::SaveChosenColumns(const QString& userName, QTableView* grid) {
     const QStringList& names = WC().GridFieldNames;
     const QStringList& titles = WC().GridFieldTitles;
     const QString gridName = GridLayoutName(grid);
@@ -151,8 +153,7 @@ void TDM::SaveChosenColumns(const QString& userName, QTableView* grid)
     WriteStep([&] { ReplaceGridLayout(NARDEX, userName, gridName, rows); });
 }
 
-void TDM::ResetGridColumns(QTableView* grid)
-{
+void TDM::ResetGridColumns(QTableView* grid) {
     const int n = GridColumnCount(grid);
     for (int c = 0; c < n; ++c) {
         grid->setColumnHidden(c, false);

@@ -20,8 +20,7 @@ namespace {
 const QString kPgm = QStringLiteral("F");
 const QString kMissingName = QStringLiteral("????");
 
-bool allDigits(const QString& s)
-{
+bool allDigits(const QString& s) {
     if (s.isEmpty()) return false;
     for (QChar c : s)
         if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
@@ -32,9 +31,8 @@ bool allDigits(const QString& s)
 
 // ------------------------------------------------------------------ commit
 
-bool TDM::Commit()
-{
-    if (m_writeDepth > 0) return true;  // the enclosing step commits
+bool TDM::Commit() {
+    if (m_writeDepth > 0) return true; // the enclosing step commits
     bool ok = true;
     try {
         NARDEX.Commit();
@@ -45,16 +43,14 @@ bool TDM::Commit()
                mtError, mbOK);
         try {
             NARDEX.Rollback();
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return ok;
 }
 
-bool TDM::WriteStep(const std::function<void()>& step)
-{
-    if (m_writeDepth > 0) {  // nested: the outermost step decides
+bool TDM::WriteStep(const std::function<void()>& step) {
+    if (m_writeDepth > 0) { // nested: the outermost step decides
         step();
         return true;
     }
@@ -65,8 +61,7 @@ bool TDM::WriteStep(const std::function<void()>& step)
         m_writeDepth = 0;
         try {
             if (NARDEX.IsOpen() && NARDEX.InTransaction()) NARDEX.Rollback();
-        } catch (...) {
-        }
+        } catch (...) {}
         throw;
     }
     m_writeDepth = 0;
@@ -75,22 +70,21 @@ bool TDM::WriteStep(const std::function<void()>& step)
 
 // ------------------------------------------------------------------ generators, numbers
 
-qint64 TDM::GenId(const QString& generator)
-{
-    fb::Query q(NARDEX, QStringLiteral("SELECT GEN_ID(%1, 1) AS NUM FROM RDB$DATABASE")
-                            .arg(CheckedName(generator, "Nom de générateur")));
+qint64 TDM::GenId(const QString& generator) {
+    fb::Query q(NARDEX,
+                QStringLiteral("SELECT GEN_ID(%1, 1) AS NUM FROM RDB$DATABASE")
+                    .arg(CheckedName(generator, "Nom de générateur")));
     q.Open();
     return q.FieldByName(QStringLiteral("NUM")).AsInteger();
 }
 
-qint64 TDM::NextDocNumber(const QString& headerTable)
-{
+qint64 TDM::NextDocNumber(const QString& headerTable) {
     // The greatest numeric value among the numbers made of digits only; numbers
     // of another form are ignored (so "9999" then "10000" gives 10001).
-    fb::Query q(NARDEX, QStringLiteral(
-        "SELECT MAX(CAST(TRIM(NOFACT) AS BIGINT)) AS NEXT_NUM FROM %1 "
-        "WHERE TRIM(NOFACT) SIMILAR TO '[0-9]+' AND CHAR_LENGTH(TRIM(NOFACT)) <= 18")
-                            .arg(CheckedName(headerTable, "Nom de table")));
+    fb::Query q(NARDEX,
+                QStringLiteral("SELECT MAX(CAST(TRIM(NOFACT) AS BIGINT)) AS NEXT_NUM FROM %1 "
+                               "WHERE TRIM(NOFACT) SIMILAR TO '[0-9]+' AND CHAR_LENGTH(TRIM(NOFACT)) <= 18")
+                    .arg(CheckedName(headerTable, "Nom de table")));
     q.Open();
     if (q.Eof() || q.FieldByName(QStringLiteral("NEXT_NUM")).IsNull()) return 1;
     return q.FieldByName(QStringLiteral("NEXT_NUM")).AsInteger() + 1;
@@ -98,38 +92,32 @@ qint64 TDM::NextDocNumber(const QString& headerTable)
 
 // ------------------------------------------------------------------ clock
 
-QDateTime TDM::ServerDateTime()
-{
+QDateTime TDM::ServerDateTime() {
     fb::Query q(NARDEX, QStringLiteral("SELECT CAST('NOW' AS TIMESTAMP) AS FB_DATE FROM RDB$DATABASE"));
     q.Open();
     QDateTime dt = q.FieldByName(QStringLiteral("FB_DATE")).AsDateTime();
     return dt.addDays(WC().SessionDayOffset);
 }
 
-QString TDM::ServerNow()
-{
-    return ServerDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
-}
+QString TDM::ServerNow() { return ServerDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")); }
 
 // ------------------------------------------------------------------ rights
 
-bool TDM::MenuExists(const QString& name)
-{
+bool TDM::MenuExists(const QString& name) {
     if (!MenuLookup) return true;
     return MenuLookup(name);
 }
 
-void TDM::checkMenuName(const QString& objectName)
-{
+void TDM::checkMenuName(const QString& objectName) {
     if (objectName.startsWith(QLatin1String("REP"), Qt::CaseInsensitive)) return;
     if (!MenuExists(objectName)) InfoBox(QStringLiteral("Menu inconnu ... ") + objectName);
 }
 
-std::optional<int> TDM::rightLevel(const QString& objectName, int userId)
-{
-    fb::Query q(NARDEX, QStringLiteral(
-        "SELECT FIRST 1 TYPE_ACCES FROM T_SECUR WHERE ID_USER=:ID_USER AND OBJECT_NAME=:OBJECT_NAME "
-        "ORDER BY ID_SECUR"));
+std::optional<int> TDM::rightLevel(const QString& objectName, int userId) {
+    fb::Query q(
+        NARDEX,
+        QStringLiteral("SELECT FIRST 1 TYPE_ACCES FROM T_SECUR WHERE ID_USER=:ID_USER AND OBJECT_NAME=:OBJECT_NAME "
+                       "ORDER BY ID_SECUR"));
     q.ParamByName(QStringLiteral("ID_USER")).AsInteger(userId);
     q.ParamByName(QStringLiteral("OBJECT_NAME")).AsString(objectName.trimmed().toUpper().left(20));
     q.Open();
@@ -137,24 +125,21 @@ std::optional<int> TDM::rightLevel(const QString& objectName, int userId)
     return int(q.FieldByName(QStringLiteral("TYPE_ACCES")).AsInteger());
 }
 
-bool TDM::CanRead(const QString& objectName, int userId)
-{
+bool TDM::CanRead(const QString& objectName, int userId) {
     checkMenuName(objectName);
     if (WC().IsSupervisor) return true;
     const auto level = rightLevel(objectName, userId);
     return !level || *level != 0;
 }
 
-bool TDM::CanWrite(const QString& objectName, int userId)
-{
+bool TDM::CanWrite(const QString& objectName, int userId) {
     checkMenuName(objectName);
     if (WC().IsSupervisor) return true;
     const auto level = rightLevel(objectName, userId);
     return !level || *level == 2;
 }
 
-bool TDM::HasDocRight(const QString& rightName, int userId)
-{
+bool TDM::HasDocRight(const QString& rightName, int userId) {
     if (WC().IsSupervisor) return true;
     const auto level = rightLevel(rightName, userId);
     return !level || *level == 1;
@@ -162,13 +147,14 @@ bool TDM::HasDocRight(const QString& rightName, int userId)
 
 // ------------------------------------------------------------------ log-on records
 
-void TDM::LogOn(int userId)
-{
+void TDM::LogOn(int userId) {
     const QDateTime now = ServerDateTime();
     WriteStep([&] {
-        fb::Query q(NARDEX, QStringLiteral(
-            "INSERT INTO T_LOGGING (ID_USER, DATE_LOG_ON, TIME_LOG_ON, PGM, ADR_IP, DATE_LOG_OFF, TIME_LOG_OFF) "
-            "VALUES (:ID_USER, :DATE_LOG_ON, :TIME_LOG_ON, :PGM, :ADR_IP, :DATE_LOG_OFF, :TIME_LOG_OFF)"));
+        fb::Query q(
+            NARDEX,
+            QStringLiteral(
+                "INSERT INTO T_LOGGING (ID_USER, DATE_LOG_ON, TIME_LOG_ON, PGM, ADR_IP, DATE_LOG_OFF, TIME_LOG_OFF) "
+                "VALUES (:ID_USER, :DATE_LOG_ON, :TIME_LOG_ON, :PGM, :ADR_IP, :DATE_LOG_OFF, :TIME_LOG_OFF)"));
         q.ParamByName(QStringLiteral("ID_USER")).AsInteger(userId);
         q.ParamByName(QStringLiteral("DATE_LOG_ON")).AsDate(now.date());
         q.ParamByName(QStringLiteral("TIME_LOG_ON")).AsTime(WholeSeconds(now.time()));
@@ -180,8 +166,7 @@ void TDM::LogOn(int userId)
     });
 }
 
-void TDM::LogOff(int userId)
-{
+void TDM::LogOff(int userId) {
     QDateTime now;
     try {
         now = ServerDateTime();
@@ -189,9 +174,9 @@ void TDM::LogOff(int userId)
         now = SessionNow();
     }
     WriteStep([&] {
-        fb::Query q(NARDEX, QStringLiteral(
-            "UPDATE T_LOGGING SET DATE_LOG_OFF=:DATE_LOG_OFF, TIME_LOG_OFF=:TIME_LOG_OFF "
-            "WHERE ID_USER=:ID_USER AND PGM=:PGM AND DATE_LOG_OFF IS NULL"));
+        fb::Query q(NARDEX,
+                    QStringLiteral("UPDATE T_LOGGING SET DATE_LOG_OFF=:DATE_LOG_OFF, TIME_LOG_OFF=:TIME_LOG_OFF "
+                                   "WHERE ID_USER=:ID_USER AND PGM=:PGM AND DATE_LOG_OFF IS NULL"));
         q.ParamByName(QStringLiteral("DATE_LOG_OFF")).AsDate(now.date());
         q.ParamByName(QStringLiteral("TIME_LOG_OFF")).AsTime(WholeSeconds(now.time()));
         q.ParamByName(QStringLiteral("ID_USER")).AsInteger(userId);
@@ -200,11 +185,10 @@ void TDM::LogOff(int userId)
     });
 }
 
-void TDM::RequestLogOff(int loggedOffId, const QString& pgm, const QDateTime& at)
-{
-    fb::Query q(NARDEX, QStringLiteral(
-        "INSERT INTO T_LOG_OFF (ID_USER, ID_USER_LOGGED_OFF, DATE_LOG_OFF, TIME_LOG_OFF, PGM) "
-        "VALUES (:ID_USER, :ID_USER_LOGGED_OFF, :DATE_LOG_OFF, :TIME_LOG_OFF, :PGM)"));
+void TDM::RequestLogOff(int loggedOffId, const QString& pgm, const QDateTime& at) {
+    fb::Query q(NARDEX,
+                QStringLiteral("INSERT INTO T_LOG_OFF (ID_USER, ID_USER_LOGGED_OFF, DATE_LOG_OFF, TIME_LOG_OFF, PGM) "
+                               "VALUES (:ID_USER, :ID_USER_LOGGED_OFF, :DATE_LOG_OFF, :TIME_LOG_OFF, :PGM)"));
     q.ParamByName(QStringLiteral("ID_USER")).AsInteger(WC().CurrentUserId);
     q.ParamByName(QStringLiteral("ID_USER_LOGGED_OFF")).AsInteger(loggedOffId);
     q.ParamByName(QStringLiteral("DATE_LOG_OFF")).AsDate(at.date());
@@ -213,12 +197,11 @@ void TDM::RequestLogOff(int loggedOffId, const QString& pgm, const QDateTime& at
     q.ExecSQL();
 }
 
-bool TDM::IsLoggedOn(int userId)
-{
+bool TDM::IsLoggedOn(int userId) {
     const QDate today = ServerDateTime().date();
-    fb::Query q(NARDEX, QStringLiteral(
-        "SELECT FIRST 1 ID_USER FROM T_LOGGING WHERE ID_USER=:ID_USER AND PGM=:PGM AND "
-        "DATE_LOG_ON=:DATE_LOG_ON AND DATE_LOG_OFF IS NULL"));
+    fb::Query q(NARDEX,
+                QStringLiteral("SELECT FIRST 1 ID_USER FROM T_LOGGING WHERE ID_USER=:ID_USER AND PGM=:PGM AND "
+                               "DATE_LOG_ON=:DATE_LOG_ON AND DATE_LOG_OFF IS NULL"));
     q.ParamByName(QStringLiteral("ID_USER")).AsInteger(userId);
     q.ParamByName(QStringLiteral("PGM")).AsString(kPgm);
     q.ParamByName(QStringLiteral("DATE_LOG_ON")).AsDate(today);
@@ -229,8 +212,7 @@ bool TDM::IsLoggedOn(int userId)
 // ------------------------------------------------------------------ names
 
 namespace {
-QString lookUp(fb::Connection& c, const QString& sql, const QString& param, qint64 id)
-{
+QString lookUp(fb::Connection& c, const QString& sql, const QString& param, qint64 id) {
     fb::Query q(c, sql);
     q.ParamByName(param).AsInteger(id);
     q.Open();
@@ -239,43 +221,40 @@ QString lookUp(fb::Connection& c, const QString& sql, const QString& param, qint
 }
 } // namespace
 
-QString TDM::PartyName(bool isSupplier, qint64 id)
-{
+QString TDM::PartyName(bool isSupplier, qint64 id) {
     if (isSupplier)
-        return lookUp(NARDEX, QStringLiteral("SELECT NOM FROM FFR WHERE ID_FOUR=:ID_FOUR"), QStringLiteral("ID_FOUR"), id);
+        return lookUp(NARDEX, QStringLiteral("SELECT NOM FROM FFR WHERE ID_FOUR=:ID_FOUR"), QStringLiteral("ID_FOUR"),
+                      id);
     return lookUp(NARDEX, QStringLiteral("SELECT NOM FROM FCL WHERE ID_CLIENT=:ID_CLIENT"), QStringLiteral("ID_CLIENT"),
                   id);
 }
 
-QString TDM::DriverName(qint64 id)
-{
+QString TDM::DriverName(qint64 id) {
     return lookUp(NARDEX, QStringLiteral("SELECT NOM FROM FCHAUF WHERE ID_CHAUF=:ID_CHAUF"), QStringLiteral("ID_CHAUF"),
                   id);
 }
 
-QString TDM::FamilyName(qint64 id)
-{
-    return lookUp(NARDEX, QStringLiteral("SELECT LIBELLE FROM FFAM WHERE ID_FAM=:ID_FAM"), QStringLiteral("ID_FAM"), id);
+QString TDM::FamilyName(qint64 id) {
+    return lookUp(NARDEX, QStringLiteral("SELECT LIBELLE FROM FFAM WHERE ID_FAM=:ID_FAM"), QStringLiteral("ID_FAM"),
+                  id);
 }
 
-QString TDM::ArticleName(qint64 id)
-{
+QString TDM::ArticleName(qint64 id) {
     return lookUp(NARDEX, QStringLiteral("SELECT DESIG FROM FART WHERE ID_ART=:ID_ART"), QStringLiteral("ID_ART"), id);
 }
 
 // ------------------------------------------------------------------ barcode
 
-QString TDM::NewBarcode(qint64 articleId)
-{
+QString TDM::NewBarcode(qint64 articleId) {
     // "9898585" + five digits taken from the article id + the EAN-13 check
     // digit; the first such code no article carries yet, neither as its own
     // code nor as an extra one (CODE_B): a scanned code is looked up in both.
     QString part = QString::number(articleId).right(5);
     part = part.rightJustified(5, QLatin1Char('0'));
     if (!allDigits(part)) part = QStringLiteral("00001");
-    fb::Query q(NARDEX, QStringLiteral(
-        "SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM FART WHERE CODE_B = :CODE_B) "
-        "OR EXISTS (SELECT 1 FROM CODE_B WHERE CODE_B = :CODE_B)"));
+    fb::Query q(NARDEX,
+                QStringLiteral("SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM FART WHERE CODE_B = :CODE_B) "
+                               "OR EXISTS (SELECT 1 FROM CODE_B WHERE CODE_B = :CODE_B)"));
     for (int tries = 0; tries < 100000; ++tries) {
         const QString base = QStringLiteral("9898585") + part;
         int sum = 0;
@@ -297,18 +276,18 @@ QString TDM::NewBarcode(qint64 articleId)
 
 // ------------------------------------------------------------------ articles, depots
 
-bool TDM::ArticleIsUsed(qint64 articleId)
-{
+bool TDM::ArticleIsUsed(qint64 articleId) {
     // Every document line, stock and serial-number table that names the article.
     static const char* const tables[] = {
-        "FDET",     "FDET_H",     "MVT_STK", "FDET_C",      "FDET_L",  "FDET_P",   "FDET_CS",
-        "FDET_AF",  "FDET_AF_FR", "FDET_DP", "FDET_C_CLT",  "FDET_PC", "FDET_TR",  "FDET_TR_ATT",
-        "FDET_TMP", "T_STK_INIT", "T_NO_SERIE", "CONSIGNE", "QTE_IN_DEPOT",
+        "FDET",     "FDET_H",     "MVT_STK",    "FDET_C",     "FDET_L",       "FDET_P",  "FDET_CS",
+        "FDET_AF",  "FDET_AF_FR", "FDET_DP",    "FDET_C_CLT", "FDET_PC",      "FDET_TR", "FDET_TR_ATT",
+        "FDET_TMP", "T_STK_INIT", "T_NO_SERIE", "CONSIGNE",   "QTE_IN_DEPOT",
     };
     QStringList existing;
     {
-        fb::Query q(NARDEX, QStringLiteral(
-            "SELECT TRIM(RDB$RELATION_NAME) AS NAME FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0"));
+        fb::Query q(
+            NARDEX,
+            QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) AS NAME FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0"));
         q.Open();
         for (; !q.Eof(); q.Next()) existing << q.FieldByName(QStringLiteral("NAME")).AsString();
     }
@@ -325,18 +304,19 @@ bool TDM::ArticleIsUsed(qint64 articleId)
     return false;
 }
 
-void TDM::EnsureDepotStockRow(qint64 articleId, qint64 depotId)
-{
+void TDM::EnsureDepotStockRow(qint64 articleId, qint64 depotId) {
     WriteStep([&] {
-        fb::Query q(NARDEX, QStringLiteral(
-            "SELECT COUNT(*) AS NB_ART FROM QTE_IN_DEPOT WHERE (ID_ART=:ID_ART) AND (ID_DEPOT=:ID_DEPOT)"));
+        fb::Query q(NARDEX,
+                    QStringLiteral(
+                        "SELECT COUNT(*) AS NB_ART FROM QTE_IN_DEPOT WHERE (ID_ART=:ID_ART) AND (ID_DEPOT=:ID_DEPOT)"));
         q.ParamByName(QStringLiteral("ID_ART")).AsInteger(articleId);
         q.ParamByName(QStringLiteral("ID_DEPOT")).AsInteger(depotId);
         q.Open();
         if (q.FieldByName(QStringLiteral("NB_ART")).AsInteger() >= 1) return;
         q.Close();
-        fb::Query ins(NARDEX, QStringLiteral(
-            "INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (:ID_DEPOT, :ID_ART, :QT_ST)"));
+        fb::Query ins(
+            NARDEX,
+            QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (:ID_DEPOT, :ID_ART, :QT_ST)"));
         ins.ParamByName(QStringLiteral("ID_DEPOT")).AsInteger(depotId);
         ins.ParamByName(QStringLiteral("ID_ART")).AsInteger(articleId);
         ins.ParamByName(QStringLiteral("QT_ST")).AsInteger(0);
@@ -350,8 +330,7 @@ void TDM::EnsureDepotStockRow(qint64 articleId, qint64 depotId)
     });
 }
 
-void TDM::RenumberLines(fb::Query& ordered, const QString& lineTable, qint64 docId)
-{
+void TDM::RenumberLines(fb::Query& ordered, const QString& lineTable, qint64 docId) {
     const QString table = CheckedName(lineTable, "Nom de table");
     // The old numbers in the wanted order, read before anything moves.
     std::vector<qint64> order;
@@ -363,8 +342,9 @@ void TDM::RenumberLines(fb::Query& ordered, const QString& lineTable, qint64 doc
     WriteStep([&] {
         qint64 lo = 0, hi = 0;
         {
-            fb::Query q(NARDEX, QStringLiteral("SELECT MIN(NUM) AS LO, MAX(NUM) AS HI FROM %1 WHERE ID_FACT=:ID_FACT")
-                                    .arg(table));
+            fb::Query q(
+                NARDEX,
+                QStringLiteral("SELECT MIN(NUM) AS LO, MAX(NUM) AS HI FROM %1 WHERE ID_FACT=:ID_FACT").arg(table));
             q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(docId);
             q.Open();
             if (q.FieldByName(QStringLiteral("HI")).IsNull()) return;
@@ -380,7 +360,8 @@ void TDM::RenumberLines(fb::Query& ordered, const QString& lineTable, qint64 doc
             q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(docId);
             q.ExecSQL();
         }
-        fb::Query upd(NARDEX, QStringLiteral("UPDATE %1 SET NUM=:NUM WHERE (NUM=:NUM1) AND (ID_FACT=:ID_FACT)").arg(table));
+        fb::Query upd(NARDEX,
+                      QStringLiteral("UPDATE %1 SET NUM=:NUM WHERE (NUM=:NUM1) AND (ID_FACT=:ID_FACT)").arg(table));
         qint64 next = 1;
         for (qint64 old : order) {
             upd.ParamByName(QStringLiteral("NUM")).AsInteger(next);
@@ -391,7 +372,8 @@ void TDM::RenumberLines(fb::Query& ordered, const QString& lineTable, qint64 doc
         // Lines the query did not list keep their relative order after the others.
         std::vector<qint64> rest;
         {
-            fb::Query q(NARDEX, QStringLiteral("SELECT NUM FROM %1 WHERE ID_FACT=:ID_FACT AND NUM<=0 ORDER BY NUM").arg(table));
+            fb::Query q(NARDEX,
+                        QStringLiteral("SELECT NUM FROM %1 WHERE ID_FACT=:ID_FACT AND NUM<=0 ORDER BY NUM").arg(table));
             q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(docId);
             q.Open();
             for (; !q.Eof(); q.Next()) rest.push_back(q.FieldByName(QStringLiteral("NUM")).AsInteger());
@@ -405,13 +387,12 @@ void TDM::RenumberLines(fb::Query& ordered, const QString& lineTable, qint64 doc
     });
 }
 
-QString TDM::BuildInsertSQL(const QStringList& fields, const QString& table, const QString& mode)
-{
+QString TDM::BuildInsertSQL(const QStringList& fields, const QString& table, const QString& mode) {
     if (mode != QLatin1String("I")) return QString();
     QStringList params;
     for (const QString& f : fields) params << QLatin1Char(':') + f;
     return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" ( ") + fields.join(QStringLiteral(", ")) +
-           QStringLiteral(" ) VALUES ( ") + params.join(QStringLiteral(", ")) + QStringLiteral(" )");
+        QStringLiteral(" ) VALUES ( ") + params.join(QStringLiteral(", ")) + QStringLiteral(" )");
 }
 
 // ------------------------------------------------------------------ navigation helpers
@@ -419,29 +400,28 @@ QString TDM::BuildInsertSQL(const QStringList& fields, const QString& table, con
 // Document numbers are ordered by their length first, then as text: zero-padded
 // numbers of one width compare as before, and a number that outgrew its width
 // ("10000" after "9999") still comes after the shorter ones.
-qint64 TDM::FirstLastDocId(const QString& headerTable, const QString& idField, bool first)
-{
+qint64 TDM::FirstLastDocId(const QString& headerTable, const QString& idField, bool first) {
     const QString dir = first ? QString() : QStringLiteral(" DESC");
-    fb::Query q(NARDEX, QStringLiteral("SELECT FIRST 1 %1 FROM %2 WHERE NOFACT IS NOT NULL "
-                                       "ORDER BY CHAR_LENGTH(TRIM(NOFACT))%3, NOFACT%3")
-                            .arg(CheckedName(idField, "Nom de colonne"), CheckedName(headerTable, "Nom de table"), dir));
+    fb::Query q(NARDEX,
+                QStringLiteral("SELECT FIRST 1 %1 FROM %2 WHERE NOFACT IS NOT NULL "
+                               "ORDER BY CHAR_LENGTH(TRIM(NOFACT))%3, NOFACT%3")
+                    .arg(CheckedName(idField, "Nom de colonne"), CheckedName(headerTable, "Nom de table"), dir));
     q.Open();
     if (q.Eof()) return 0;
     return q.FieldByIndex(0).AsInteger();
 }
 
-qint64 TDM::PriorNextDocId(const QString& headerTable, const QString& currentNo, const QString& direction)
-{
+qint64 TDM::PriorNextDocId(const QString& headerTable, const QString& currentNo, const QString& direction) {
     if (headerTable.isEmpty()) return 0;
     const QString table = CheckedName(headerTable, "Nom de table");
     const bool prior = direction == QLatin1String("P");
     const QString cmp = prior ? QStringLiteral("<") : QStringLiteral(">");
     const QString dir = prior ? QStringLiteral(" DESC") : QString();
-    fb::Query q(NARDEX, QStringLiteral(
-        "SELECT FIRST 1 ID_FACT FROM %1 WHERE (CHAR_LENGTH(TRIM(NOFACT)) %2 :LEN) OR "
-        "(CHAR_LENGTH(TRIM(NOFACT)) = :LEN AND TRIM(NOFACT) %2 CAST(:NOFACT AS VARCHAR(40))) "
-        "ORDER BY CHAR_LENGTH(TRIM(NOFACT))%3, NOFACT%3")
-                            .arg(table, cmp, dir));
+    fb::Query q(NARDEX,
+                QStringLiteral("SELECT FIRST 1 ID_FACT FROM %1 WHERE (CHAR_LENGTH(TRIM(NOFACT)) %2 :LEN) OR "
+                               "(CHAR_LENGTH(TRIM(NOFACT)) = :LEN AND TRIM(NOFACT) %2 CAST(:NOFACT AS VARCHAR(40))) "
+                               "ORDER BY CHAR_LENGTH(TRIM(NOFACT))%3, NOFACT%3")
+                    .arg(table, cmp, dir));
     const QString no = currentNo.trimmed().left(40);
     q.ParamByName(QStringLiteral("LEN")).AsInteger(no.length());
     q.ParamByName(QStringLiteral("NOFACT")).AsString(no);
@@ -450,13 +430,13 @@ qint64 TDM::PriorNextDocId(const QString& headerTable, const QString& currentNo,
     return q.FieldByName(QStringLiteral("ID_FACT")).AsInteger();
 }
 
-Money TDM::SubTotalAbove(const QString& lineTable, qint64 docId, int lineNo)
-{
+Money TDM::SubTotalAbove(const QString& lineTable, qint64 docId, int lineNo) {
     // Sum of QTE x P_UNIT of the lines above, up to the previous sub-total line
     // (CTL "5", not included); before line discounts.
-    fb::Query q(NARDEX, QStringLiteral("SELECT NUM, QTE, P_UNIT, CTL FROM %1 WHERE ID_FACT=:ID_FACT AND NUM<:NUM "
-                                       "ORDER BY NUM DESC")
-                            .arg(CheckedName(lineTable, "Nom de table")));
+    fb::Query q(NARDEX,
+                QStringLiteral("SELECT NUM, QTE, P_UNIT, CTL FROM %1 WHERE ID_FACT=:ID_FACT AND NUM<:NUM "
+                               "ORDER BY NUM DESC")
+                    .arg(CheckedName(lineTable, "Nom de table")));
     q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(docId);
     q.ParamByName(QStringLiteral("NUM")).AsInteger(lineNo);
     q.Open();

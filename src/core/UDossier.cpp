@@ -24,7 +24,7 @@ namespace {
 struct ColumnField {
     const char* column;
     QLineEdit* TfrmDossier::*edit;
-    QString WorkingContext::*value;  // null: not a company identity value
+    QString WorkingContext::*value; // null: not a company identity value
 };
 
 // The FDOS columns that map one to one on an edit field and a working-context value.
@@ -54,7 +54,7 @@ QString fieldText(fb::Query& q, const char* column) {
     return f.IsNull() ? QString() : f.AsString();
 }
 
-}  // namespace
+} // namespace
 
 void LoadCompanyIdentity(fb::Connection& c) {
     WorkingContext& wc = WC();
@@ -139,8 +139,8 @@ TfrmDossier::TfrmDossier(QWidget* parent) : QDialog(parent) {
 TfrmDossier::~TfrmDossier() = default;
 
 QList<QLineEdit*> TfrmDossier::edits() const {
-    return {edNom, edStatut, edActivite, edCapital, edAdr, edVille, edTel, edFax, edEmail,
-            edWeb, edRC, edMF, edAI, edRIB, edNIS, edLib1, edLib2, edLib3};
+    return {edNom, edStatut, edActivite, edCapital, edAdr, edVille, edTel,  edFax,  edEmail,
+            edWeb, edRC,     edMF,       edAI,      edRIB, edNIS,   edLib1, edLib2, edLib3};
 }
 
 void TfrmDossier::FormShow() {
@@ -226,8 +226,7 @@ void TfrmDossier::btnValiderClick() {
         ~Refill() {
             try {
                 f->ReadRow();
-            } catch (...) {
-            }
+            } catch (...) {}
             f->SetState(QStringLiteral("B"));
         }
     } refill{this};
@@ -240,10 +239,11 @@ void TfrmDossier::Save() {
     if (name.isEmpty()) name = QStringLiteral("Dossier - ") + wc.DossierCode.mid(1, 2);
 
     const bool saved = DM()->WriteStep([&] {
-        fb::Query q(DM()->NARDEX, QStringLiteral(
-            "UPDATE FDOS SET NOM=:NOM, STATUT=:STATUT, ACTIVITE=:ACTIVITE, CAPITAL=:CAPITAL, "
-            "ADR=:ADR, VILLE=:VILLE, ID_WIL=:ID_WIL, TEL=:TEL, FAX=:FAX, EMAIL=:EMAIL, WEB=:WEB, "
-            "RC=:RC, MF=:MF, AI=:AI, RIB=:RIB, NIS=:NIS, LIB1=:LIB1, LIB2=:LIB2, LIB3=:LIB3"));
+        fb::Query q(
+            DM()->NARDEX,
+            QStringLiteral("UPDATE FDOS SET NOM=:NOM, STATUT=:STATUT, ACTIVITE=:ACTIVITE, CAPITAL=:CAPITAL, "
+                           "ADR=:ADR, VILLE=:VILLE, ID_WIL=:ID_WIL, TEL=:TEL, FAX=:FAX, EMAIL=:EMAIL, WEB=:WEB, "
+                           "RC=:RC, MF=:MF, AI=:AI, RIB=:RIB, NIS=:NIS, LIB1=:LIB1, LIB2=:LIB2, LIB3=:LIB3"));
         q.ParamByName(QStringLiteral("NOM")).AsString(name);
         // The registered name is the installation's, whatever the field shows.
         q.ParamByName(QStringLiteral("STATUT")).AsString(wc.CompanyStatut);
@@ -270,7 +270,7 @@ void TfrmDossier::keyPressEvent(QKeyEvent* e) {
         focusNextChild();
         return;
     }
-    QDialog::keyPressEvent(e);  // Esc closes
+    QDialog::keyPressEvent(e); // Esc closes
 }
 
 void TfrmDossier::done(int r) {

@@ -9,7 +9,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
-namespace fb { class Connection; }
+namespace fb {
+class Connection;
+}
 
 // Loads the company identity values of the working context from the first FDOS
 // row of the connection (CompanyName from NOM, unless NOM is empty; the other
@@ -28,10 +30,10 @@ public:
     bool RowExists() const { return m_rowExists; }
 
     QWidget* pnlFields = nullptr;
-    QLineEdit *edNom = nullptr, *edStatut = nullptr, *edActivite = nullptr, *edCapital = nullptr,
-              *edAdr = nullptr, *edVille = nullptr, *edTel = nullptr, *edFax = nullptr, *edEmail = nullptr,
-              *edWeb = nullptr, *edRC = nullptr, *edMF = nullptr, *edAI = nullptr, *edRIB = nullptr,
-              *edNIS = nullptr, *edLib1 = nullptr, *edLib2 = nullptr, *edLib3 = nullptr;
+    QLineEdit *edNom = nullptr, *edStatut = nullptr, *edActivite = nullptr, *edCapital = nullptr, *edAdr = nullptr,
+              *edVille = nullptr, *edTel = nullptr, *edFax = nullptr, *edEmail = nullptr, *edWeb = nullptr,
+              *edRC = nullptr, *edMF = nullptr, *edAI = nullptr, *edRIB = nullptr, *edNIS = nullptr, *edLib1 = nullptr,
+              *edLib2 = nullptr, *edLib3 = nullptr;
     QComboBox* cmbWil = nullptr;
     QLabel *lTicket = nullptr, *lLib1 = nullptr, *lLib2 = nullptr, *lLib3 = nullptr;
     QPushButton *btnClose = nullptr, *btnModifier = nullptr, *btnValider = nullptr, *btnAnnuler = nullptr;
@@ -47,7 +49,7 @@ protected:
 private:
     void FormShow();
     void LoadWilayas();
-    void ReadRow();     // the FDOS row into the fields
+    void ReadRow(); // the FDOS row into the fields
     void SetState(const QString& state);
     void Save();
     QList<QLineEdit*> edits() const;

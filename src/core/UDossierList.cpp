@@ -32,7 +32,7 @@ QString getShortString(const QByteArray& record, int offset, int size) {
     if (len > size) len = size;
     return win1252::decode(record.mid(offset + 1, len));
 }
-}  // namespace
+} // namespace
 
 QString DossierListFileName() {
     const QString dir = WC().AppDir.isEmpty() ? ProgramDir() : WC().AppDir;
@@ -40,8 +40,7 @@ QString DossierListFileName() {
 }
 
 DossierEntry DefaultDossierEntry(int number) {
-    return {QStringLiteral("D%1").arg(number, 2, 10, QLatin1Char('0')),
-            QStringLiteral("Dossier - %1").arg(number)};
+    return {QStringLiteral("D%1").arg(number, 2, 10, QLatin1Char('0')), QStringLiteral("Dossier - %1").arg(number)};
 }
 
 QList<DossierEntry> DefaultDossierList() {
@@ -95,10 +94,11 @@ bool IsUsableDossierCode(const QString& code) {
 
 QString UnusableDossierCodeMessage(const QString& code) {
     return QStringLiteral("Le code de ce dossier (« ") + code +
-           QStringLiteral(" ») n'est pas valide : il ne peut pas être choisi.\r"
-                          "Un code de dossier est « D » suivi d'un numéro de 01 à 99 (ex : D01). "
-                          "Corrigez la liste des dossiers (") +
-           DossierListFileName() + QStringLiteral(").");
+        QStringLiteral(
+               " ») n'est pas valide : il ne peut pas être choisi.\r"
+               "Un code de dossier est « D » suivi d'un numéro de 01 à 99 (ex : D01). "
+               "Corrigez la liste des dossiers (") +
+        DossierListFileName() + QStringLiteral(").");
 }
 
 bool EnsureDossierList(const QString& fileName) {
@@ -110,7 +110,7 @@ bool RewriteDossierList(const QString& dossierCode, const QString& name, const Q
     QList<DossierEntry> list;
     if (QFileInfo::exists(fileName)) {
         const auto read = ReadDossierList(fileName);
-        if (!read) return false;  // never replace a list we could not read
+        if (!read) return false; // never replace a list we could not read
         list = *read;
     }
     // Every dossier keeps its record; the numbers the file lacks (all of them
@@ -168,7 +168,7 @@ void TfrmSelectDossier::FormShow() {
         DossierEntry e = ListRead && row < read->size() ? read->at(row) : DefaultDossierEntry(row + 1);
         auto* code = new QTableWidgetItem(e.Code);
         code->setTextAlignment(Qt::AlignCenter);
-        auto* name = new QTableWidgetItem(QStringLiteral(" ") + e.Name);  // 3 pixels in
+        auto* name = new QTableWidgetItem(QStringLiteral(" ") + e.Name); // 3 pixels in
         name->setData(Qt::UserRole, e.Name);
         name->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         if ((row + 1) % 2 == 0) {

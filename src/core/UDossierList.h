@@ -30,7 +30,7 @@ QString DossierListFileName();
 
 // "D07" and "Dossier - 7" for number 7.
 DossierEntry DefaultDossierEntry(int number);
-QList<DossierEntry> DefaultDossierList();   // the 99 default entries
+QList<DossierEntry> DefaultDossierList(); // the 99 default entries
 
 QByteArray EncodeDossierRecord(const DossierEntry& entry);
 // Reads one record (at least DossierRecordSize bytes); lengths beyond the field

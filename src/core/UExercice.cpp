@@ -111,23 +111,20 @@ void TfrmChangeYear::ShowYear() {
 void TfrmChangeYear::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
     case Qt::Key_Left:
-    case Qt::Key_Down:
-        UpDown1->SetPosition(UpDown1->Position() - 1);
-        return;
+    case Qt::Key_Down: UpDown1->SetPosition(UpDown1->Position() - 1); return;
     case Qt::Key_Up:
-    case Qt::Key_Right:
-        UpDown1->SetPosition(UpDown1->Position() + 1);
-        return;
-    default:
-        QDialog::keyPressEvent(e);  // Esc cancels
+    case Qt::Key_Right: UpDown1->SetPosition(UpDown1->Position() + 1); return;
+    default: QDialog::keyPressEvent(e); // Esc cancels
     }
 }
 
 bool TfrmChangeYear::eventFilter(QObject* watched, QEvent* e) {
     if (watched == lYear && e->type() == QEvent::MouseButtonPress) {
         auto* me = static_cast<QMouseEvent*>(e);
-        if (me->button() == Qt::LeftButton) UpDown1->SetPosition(UpDown1->Position() + 1);
-        else if (me->button() == Qt::RightButton) UpDown1->SetPosition(UpDown1->Position() - 1);
+        if (me->button() == Qt::LeftButton)
+            UpDown1->SetPosition(UpDown1->Position() + 1);
+        else if (me->button() == Qt::RightButton)
+            UpDown1->SetPosition(UpDown1->Position() - 1);
         return true;
     }
     return QDialog::eventFilter(watched, e);
@@ -146,12 +143,12 @@ void TfrmChangeYear::ChangeYear() {
     const bool existed = !local || QFileInfo::exists(file);
 
     if (!existed && QDate::currentDate().month() != 1) {
-        const int answer = MsgBox(
-            QStringLiteral("Vous êtes sur le point d'initialiser un nouvel exercie !\r\r"
-                           "Cette opération devrait se faire début janvier. Si vous le faites maintenant, vous "
-                           "aurez des problèmes de manque d'informations dans l'exercice prochain.\r\r"
-                           "Voulez-vous continuer, malgré tout ?"),
-            mtWarning, mbYesNo);
+        const int answer =
+            MsgBox(QStringLiteral("Vous êtes sur le point d'initialiser un nouvel exercie !\r\r"
+                                  "Cette opération devrait se faire début janvier. Si vous le faites maintenant, vous "
+                                  "aurez des problèmes de manque d'informations dans l'exercice prochain.\r\r"
+                                  "Voulez-vous continuer, malgré tout ?"),
+                   mtWarning, mbYesNo);
         if (answer != mrYes) return;
     }
 

@@ -17,9 +17,9 @@ class TUpDown : public QWidget {
 public:
     TUpDown(int min, int max, QWidget* parent = nullptr);
     int Position() const { return m_position; }
-    void SetPosition(int position);   // kept within the range
-    QToolButton* btnDown = nullptr;   // left arrow, minus one
-    QToolButton* btnUp = nullptr;     // right arrow, plus one
+    void SetPosition(int position); // kept within the range
+    QToolButton* btnDown = nullptr; // left arrow, minus one
+    QToolButton* btnUp = nullptr; // right arrow, plus one
 Q_SIGNALS:
     void Changed(int position);
 

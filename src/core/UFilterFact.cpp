@@ -64,7 +64,7 @@ TfrmFilterFact::TfrmFilterFact(QWidget* parent) : QDialog(parent) {
         d->setObjectName(QString::fromLatin1(name));
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         d->setCalendarPopup(true);
-        d->setDate(WC().DbConnected ? SessionToday() : QDate::currentDate());   // the session's today
+        d->setDate(WC().DbConnected ? SessionToday() : QDate::currentDate()); // the session's today
         return d;
     };
     edDateD = mkDate("edDateD");
@@ -92,8 +92,8 @@ TfrmFilterFact::TfrmFilterFact(QWidget* parent) : QDialog(parent) {
     lay->addWidget(new QLabel(QStringLiteral("Mt Max : "), this), row, 2);
     lay->addWidget(edMtMax, row++, 3);
 
-    lay->addLayout(OkCancelRow(this, btnApply, btnCancel, EnterKey::Ok, "btnApply", QStringLiteral("Appliquer")),
-                   row, 0, 1, 4);
+    lay->addLayout(OkCancelRow(this, btnApply, btnCancel, EnterKey::Ok, "btnApply", QStringLiteral("Appliquer")), row,
+                   0, 1, 4);
 
     // While the minimum is typed, the maximum follows it when it was 0 as the
     // typing began; leaving the minimum ends the following.

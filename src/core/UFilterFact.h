@@ -27,23 +27,23 @@ class TfrmFilterFact : public QDialog {
 public:
     explicit TfrmFilterFact(QWidget* parent = nullptr);
 
-    QString DocKind;           // "V" customer documents, "H" supplier documents
-    int IdParty = -1;          // -1 none
+    QString DocKind; // "V" customer documents, "H" supplier documents
+    int IdParty = -1; // -1 none
     QString PartyName;
-    int MPIndex = 255;         // payment-mode index, 255 any
+    int MPIndex = 255; // payment-mode index, 255 any
     QDate DateD, DateF;
-    Money MtMin, MtMax;        // 0 none
+    Money MtMin, MtMax; // 0 none
 
-    QLabel* lTiers = nullptr;          // "Client : " / "Fournis.: "
-    QLineEdit* edIdTiers = nullptr;    // the party's code, read-only
-    QLineEdit* edNomTiers = nullptr;   // the party's name, read-only
-    QPushButton* btnTiers = nullptr;   // opens the picker
-    QDateEdit* edDateD = nullptr;      // "Du : "
-    QDateEdit* edDateF = nullptr;      // "Au : "
-    QComboBox* cmbMP = nullptr;        // "Mode Pmt : "
-    QLineEdit* edMtMin = nullptr;      // "Mt Min : "
-    QLineEdit* edMtMax = nullptr;      // "Mt Max : "
-    QPushButton* btnApply = nullptr;   // "Appliquer"
+    QLabel* lTiers = nullptr; // "Client : " / "Fournis.: "
+    QLineEdit* edIdTiers = nullptr; // the party's code, read-only
+    QLineEdit* edNomTiers = nullptr; // the party's name, read-only
+    QPushButton* btnTiers = nullptr; // opens the picker
+    QDateEdit* edDateD = nullptr; // "Du : "
+    QDateEdit* edDateF = nullptr; // "Au : "
+    QComboBox* cmbMP = nullptr; // "Mode Pmt : "
+    QLineEdit* edMtMin = nullptr; // "Mt Min : "
+    QLineEdit* edMtMax = nullptr; // "Mt Max : "
+    QPushButton* btnApply = nullptr; // "Appliquer"
     QPushButton* btnCancel = nullptr;
 
     void reject() override { done(2); }
@@ -55,6 +55,6 @@ protected:
 private:
     void pickParty();
     void apply();
-    bool m_followStarted = false;   // typing in the minimum has started
-    bool m_follow = false;          // the maximum follows the minimum
+    bool m_followStarted = false; // typing in the minimum has started
+    bool m_follow = false; // the maximum follows the minimum
 };

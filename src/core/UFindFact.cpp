@@ -40,12 +40,10 @@ TfrmFindFact::TfrmFindFact(QWidget* parent) : QDialog(parent) {
     lay->addLayout(OkCancelRow(this, btnOk, btnCancel, EnterKey::Focused), 3, 0, 1, 2);
 
     // Typing in one field disables the other while it holds any text.
-    connect(edNoFact, &QLineEdit::textChanged, this, [this](const QString& t) {
-        edNoFactFour->setEnabled(t.trimmed().isEmpty());
-    });
-    connect(edNoFactFour, &QLineEdit::textChanged, this, [this](const QString& t) {
-        edNoFact->setEnabled(t.trimmed().isEmpty());
-    });
+    connect(edNoFact, &QLineEdit::textChanged, this,
+            [this](const QString& t) { edNoFactFour->setEnabled(t.trimmed().isEmpty()); });
+    connect(edNoFactFour, &QLineEdit::textChanged, this,
+            [this](const QString& t) { edNoFact->setEnabled(t.trimmed().isEmpty()); });
     for (QLineEdit* ed : {edNoFact, edNoFactFour}) {
         ed->installEventFilter(this);
         paintState(ed);

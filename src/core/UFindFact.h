@@ -13,9 +13,9 @@ class TfrmFindFact : public QDialog {
 public:
     explicit TfrmFindFact(QWidget* parent = nullptr);
     QLabel* lTypeFact = nullptr;
-    QLabel* lNoFact = nullptr;        // "Taper le N°"
-    QLineEdit* edNoFact = nullptr;    // at most 7 characters
-    QLabel* lNoFactFour = nullptr;    // "No Facture fournisseur"
+    QLabel* lNoFact = nullptr; // "Taper le N°"
+    QLineEdit* edNoFact = nullptr; // at most 7 characters
+    QLabel* lNoFactFour = nullptr; // "No Facture fournisseur"
     QLineEdit* edNoFactFour = nullptr;
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;

@@ -36,8 +36,10 @@ void TimePart::paintEvent(QPaintEvent*) {
 }
 
 void TimePart::mousePressEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton) Q_EMIT clicked(1);
-    else if (e->button() == Qt::RightButton) Q_EMIT clicked(-1);
+    if (e->button() == Qt::LeftButton)
+        Q_EMIT clicked(1);
+    else if (e->button() == Qt::RightButton)
+        Q_EMIT clicked(-1);
 }
 
 TfrmGetTime::TfrmGetTime(QWidget* parent) : QDialog(parent) {
@@ -124,8 +126,10 @@ void TfrmGetTime::select(bool hourPart) {
 
 void TfrmGetTime::step(bool hourPart, int delta) {
     select(hourPart);
-    if (hourPart) m_hour = (m_hour + delta + 24) % 24;
-    else m_minute = (m_minute + delta + 60) % 60;
+    if (hourPart)
+        m_hour = (m_hour + delta + 24) % 24;
+    else
+        m_minute = (m_minute + delta + 60) % 60;
     refresh();
 }
 

@@ -23,10 +23,10 @@ public:
 
     TimePart* lHour = nullptr;
     TimePart* lMinute = nullptr;
-    QPushButton* btnHourUp = nullptr;     // "Augmenter l'heure"
-    QPushButton* btnHourDown = nullptr;   // "Diminuer l'heure"
-    QPushButton* btnMinUp = nullptr;      // "Augmenter les minutes"
-    QPushButton* btnMinDown = nullptr;    // "Diminuer les minutes"
+    QPushButton* btnHourUp = nullptr; // "Augmenter l'heure"
+    QPushButton* btnHourDown = nullptr; // "Diminuer l'heure"
+    QPushButton* btnMinUp = nullptr; // "Augmenter les minutes"
+    QPushButton* btnMinDown = nullptr; // "Diminuer les minutes"
 
     int hour() const { return m_hour; }
     int minute() const { return m_minute; }
@@ -35,7 +35,7 @@ public:
     void done(int r) override;
     void reject() override { done(2); }
 
-    void step(bool hourPart, int delta);   // selects the part and adds delta (wraps)
+    void step(bool hourPart, int delta); // selects the part and adds delta (wraps)
 
 protected:
     void showEvent(QShowEvent* e) override;

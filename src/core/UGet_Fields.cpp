@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr int FieldRole = Qt::UserRole;        // the column's field name
-constexpr int MarkRole = Qt::UserRole + 1;     // "1" chosen, "0" not
+constexpr int FieldRole = Qt::UserRole; // the column's field name
+constexpr int MarkRole = Qt::UserRole + 1; // "1" chosen, "0" not
 
 } // namespace
 
@@ -142,8 +142,10 @@ bool TfrmGet_Fields::isMarked(const QListWidgetItem* item) {
 void TfrmGet_Fields::setMark(QListWidgetItem* item, bool marked) {
     item->setData(MarkRole, marked ? QStringLiteral("1") : QStringLiteral("0"));
     // Chosen columns are drawn in grey on the left.
-    if (marked) item->setForeground(QColor(Qt::gray));
-    else item->setData(Qt::ForegroundRole, QVariant());
+    if (marked)
+        item->setForeground(QColor(Qt::gray));
+    else
+        item->setData(Qt::ForegroundRole, QVariant());
 }
 
 QListWidgetItem* TfrmGet_Fields::availableOf(const QString& fieldName) const {
@@ -259,6 +261,5 @@ void TfrmGet_Fields::btnOkClick() {
     }
     // The old layout goes only together with the new one being written.
     const QString user = WC().CurrentUserName;
-    if (DM()->WriteStep([&] { ReplaceGridLayout(DM()->NARDEX, user, gridName, rows); }))
-        done(QDialog::Accepted);
+    if (DM()->WriteStep([&] { ReplaceGridLayout(DM()->NARDEX, user, gridName, rows); })) done(QDialog::Accepted);
 }

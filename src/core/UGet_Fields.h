@@ -16,14 +16,14 @@ public:
     explicit TfrmGet_Fields(QWidget* parent = nullptr);
     ~TfrmGet_Fields() override;
 
-    QWidget* OwnerForm = nullptr;   // the calling window
-    QTableView* Grid = nullptr;     // the grid whose columns are chosen
+    QWidget* OwnerForm = nullptr; // the calling window
+    QTableView* Grid = nullptr; // the grid whose columns are chosen
 
     QLabel* lblInfo;
     QLabel* lblAvailable;
     QLabel* lblChosen;
-    QListWidget* lstAvailable;      // every column: title shown, field name and mark kept
-    QListWidget* lstChosen;         // the columns to show, in order
+    QListWidget* lstAvailable; // every column: title shown, field name and mark kept
+    QListWidget* lstChosen; // the columns to show, in order
     QPushButton* btnAdd;
     QPushButton* btnAddAll;
     QPushButton* btnRemove;

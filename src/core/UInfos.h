@@ -15,8 +15,8 @@ public:
     ~TfrmInfos() override;
 
     QLabel* lInfos = nullptr;
-    QProgressBar* pBar = nullptr;   // hidden until the caller shows it
-    QLabel* lEsc = nullptr;         // hidden at creation
+    QProgressBar* pBar = nullptr; // hidden until the caller shows it
+    QLabel* lEsc = nullptr; // hidden at creation
     // Set when the user presses Escape; the caller polls it and clears it.
     bool Cancelled = false;
 
@@ -27,5 +27,5 @@ protected:
 
 private:
     void restoreCursor();
-    bool m_cursorSet = false;   // this window put the hourglass up
+    bool m_cursorSet = false; // this window put the hourglass up
 };

@@ -83,7 +83,7 @@ void TfrmListUsers::Refresh(int positionOnId) {
             m_rows.push_back(r);
         }
     }
-    const QColor grey(0xF5, 0xF5, 0xF5);   // 16119285 ($BBGGRR)
+    const QColor grey(0xF5, 0xF5, 0xF5); // 16119285 ($BBGGRR)
     DBGrid1->setRowCount(int(m_rows.size()));
     int current = m_rows.isEmpty() ? -1 : 0;
     for (int i = 0; i < m_rows.size(); ++i) {

@@ -16,10 +16,10 @@ public:
     explicit TfrmListUsers(QWidget* parent = nullptr);
     ~TfrmListUsers() override;
 
-    QTableWidget* DBGrid1 = nullptr;   // NOM, PRENOM, USER_ID
-    QPushButton* btnEdit = nullptr;    // "Ajouter/Modifier"
-    QPushButton* btnDelete = nullptr;  // "Supprimer l'enregistrement"
-    QPushButton* btnMenu = nullptr;    // "&Menu..."
+    QTableWidget* DBGrid1 = nullptr; // NOM, PRENOM, USER_ID
+    QPushButton* btnEdit = nullptr; // "Ajouter/Modifier"
+    QPushButton* btnDelete = nullptr; // "Supprimer l'enregistrement"
+    QPushButton* btnMenu = nullptr; // "&Menu..."
     QPushButton* btnClose = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction* mnEdit = nullptr;

@@ -269,8 +269,10 @@ void TfrmMain::FillStatusBar() {
 
 void TfrmMain::SetMenusForConnection() {
     const bool connected = WC().DbConnected;
-    if (connected) StartSessionSafely();
-    else ReduceMenuForNoConnection();
+    if (connected)
+        StartSessionSafely();
+    else
+        ReduceMenuForNoConnection();
     if (SessionCancelled) return;
     // "Connexion" only without a connection.
     const bool offer = !WC().DbConnected;
@@ -399,12 +401,12 @@ void TfrmMain::LoadCompanyIdentity() {
     }
     fb::Query q(c, QStringLiteral("SELECT * FROM FDOS"));
     q.Open();
-    QString* values[] = {&wc.CompanyActivity, &wc.CompanyCapital, &wc.CompanyRC, &wc.CompanyRIB,
-                         &wc.CompanyMF, &wc.CompanyAI, &wc.CompanyNIS, &wc.CompanyAddress,
-                         &wc.CompanyCity, &wc.CompanyPhone, &wc.CompanyFax, &wc.CompanyEmail,
-                         &wc.CompanyWeb, &wc.CompanyLine1, &wc.CompanyLine2, &wc.CompanyLine3};
-    const char* columns[] = {"ACTIVITE", "CAPITAL", "RC", "RIB", "MF", "AI", "NIS", "ADR",
-                             "VILLE", "TEL", "FAX", "EMAIL", "WEB", "LIB1", "LIB2", "LIB3"};
+    QString* values[] = {&wc.CompanyActivity, &wc.CompanyCapital, &wc.CompanyRC,    &wc.CompanyRIB,
+                         &wc.CompanyMF,       &wc.CompanyAI,      &wc.CompanyNIS,   &wc.CompanyAddress,
+                         &wc.CompanyCity,     &wc.CompanyPhone,   &wc.CompanyFax,   &wc.CompanyEmail,
+                         &wc.CompanyWeb,      &wc.CompanyLine1,   &wc.CompanyLine2, &wc.CompanyLine3};
+    const char* columns[] = {"ACTIVITE", "CAPITAL", "RC",  "RIB",   "MF",  "AI",   "NIS",  "ADR",
+                             "VILLE",    "TEL",     "FAX", "EMAIL", "WEB", "LIB1", "LIB2", "LIB3"};
     for (QString* v : values) v->clear();
     if (q.Eof()) return;
     auto text = [&q](const char* column) {
@@ -426,8 +428,9 @@ void TfrmMain::RefreshCaCaisse() {
     try {
         Money day, total;
         {
-            fb::Query q(dm->NARDEX, QStringLiteral(
-                "SELECT SUM(MT_ESP + MT_CHQ - MT_REM) AS TOTAL FROM FENT_CS WHERE DFACT=:DFACT"));
+            fb::Query q(
+                dm->NARDEX,
+                QStringLiteral("SELECT SUM(MT_ESP + MT_CHQ - MT_REM) AS TOTAL FROM FENT_CS WHERE DFACT=:DFACT"));
             q.ParamByName(QStringLiteral("DFACT")).AsDate(SessionToday());
             q.Open();
             if (!q.Eof() && !q.FieldByName(QStringLiteral("TOTAL")).IsNull())
@@ -459,8 +462,8 @@ void TfrmMain::OnForcedLogOff(const QString& requester) {
     pnlToolBar->setEnabled(false);
     {
         TfrmInfos info(this);
-        info.lInfos->setText(QStringLiteral("Vous serez déconnecté dans quelques secondes !\nAction déclenchée par : ") +
-                             requester);
+        info.lInfos->setText(
+            QStringLiteral("Vous serez déconnecté dans quelques secondes !\nAction déclenchée par : ") + requester);
         info.show();
         QCoreApplication::processEvents();
         const QPalette normal = info.lInfos->palette();
@@ -480,8 +483,7 @@ void TfrmMain::OnForcedLogOff(const QString& requester) {
         } catch (const std::exception&) {
             try {
                 dm->NARDEX.Rollback();
-            } catch (const std::exception&) {
-            }
+            } catch (const std::exception&) {}
         }
     }
     Disconnect_Timer->start();
@@ -497,8 +499,10 @@ void TfrmMain::Disconnect_TimerTimer() {
     for (int guard = 0; guard < 100; ++guard) {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal) break;
-        if (auto* dlg = qobject_cast<QDialog*>(modal)) dlg->done(QDialog::Rejected);
-        else modal->hide();
+        if (auto* dlg = qobject_cast<QDialog*>(modal))
+            dlg->done(QDialog::Rejected);
+        else
+            modal->hide();
         rejected = true;
     }
     if (rejected && m_modalRetries++ < 50) {

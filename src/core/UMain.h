@@ -139,16 +139,16 @@ private:
     void ApplyBackground();
 
     QList<QLabel*> m_panels;
-    QHash<QString, QAction*> m_items;        // upper-cased name -> item
-    QHash<QString, QMenu*> m_menus;          // upper-cased name -> sub-menu
-    QHash<QString, QToolButton*> m_buttons;  // upper-cased name -> button
-    QHash<QString, std::function<void()>> m_handlers;  // upper-cased item name
-    QList<QAction*> m_keyActions;            // F5, F6, Esc
+    QHash<QString, QAction*> m_items; // upper-cased name -> item
+    QHash<QString, QMenu*> m_menus; // upper-cased name -> sub-menu
+    QHash<QString, QToolButton*> m_buttons; // upper-cased name -> button
+    QHash<QString, std::function<void()>> m_handlers; // upper-cased item name
+    QList<QAction*> m_keyActions; // F5, F6, Esc
     bool m_shown = false;
     bool m_formShowRan = false;
     bool m_shortcutsOn = false;
     bool m_closing = false;
-    int m_modalRetries = 0;   // closing tries put off by modal windows (forced log-off)
+    int m_modalRetries = 0; // closing tries put off by modal windows (forced log-off)
 };
 
 // The program's main window (null before it is created).

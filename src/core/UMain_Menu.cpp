@@ -234,8 +234,8 @@ constexpr ButtonDef kButtons[] = {
 // The sales buttons follow the sales menu, the purchase buttons the purchase
 // menu, before their own items.
 bool isSalesButton(const QString& b) {
-    static const QStringList names = {"btnListFact", "btnFact", "btnV_Comptoir", "btnListProf",
-                                      "btnListBL", "btnListClient", "btnListVCR", "btnEmbClient"};
+    static const QStringList names = {"btnListFact", "btnFact",       "btnV_Comptoir", "btnListProf",
+                                      "btnListBL",   "btnListClient", "btnListVCR",    "btnEmbClient"};
     return names.contains(b);
 }
 bool isPurchaseButton(const QString& b) {
@@ -250,15 +250,24 @@ struct ShortcutDef {
 };
 
 const ShortcutDef kShortcuts[] = {
-    {Qt::CTRL | Qt::Key_C, "mnV_Comptoir"},  {Qt::CTRL | Qt::Key_F, "mnFact"},
-    {Qt::CTRL | Qt::Key_P, "mnListProf"},    {Qt::CTRL | Qt::Key_B, "mnListBL"},
-    {Qt::CTRL | Qt::Key_L, "mnListClient"},  {Qt::CTRL | Qt::Key_V, "mnListVCR"},
-    {Qt::CTRL | Qt::Key_R, "mnListVFR"},     {Qt::CTRL | Qt::Key_A, "mnListArt"},
-    {Qt::CTRL | Qt::Key_E, "mnEmbClient"},   {Qt::CTRL | Qt::Key_G, "mnEmbFour"},
-    {Qt::CTRL | Qt::Key_H, "mnHa"},          {Qt::CTRL | Qt::Key_M, "mnBC"},
-    {Qt::CTRL | Qt::Key_N, "mnFournisseur"}, {QKeyCombination(Qt::Key_F2), "mnListFact"},
-    {QKeyCombination(Qt::Key_F3), "mnListHA"}, {QKeyCombination(Qt::Key_F8), "mnChangeYear"},
-    {QKeyCombination(Qt::Key_F9), "mnPrint"}, {QKeyCombination(Qt::Key_F10), "mnDisplayCa_Caisse"},
+    {Qt::CTRL | Qt::Key_C, "mnV_Comptoir"},
+    {Qt::CTRL | Qt::Key_F, "mnFact"},
+    {Qt::CTRL | Qt::Key_P, "mnListProf"},
+    {Qt::CTRL | Qt::Key_B, "mnListBL"},
+    {Qt::CTRL | Qt::Key_L, "mnListClient"},
+    {Qt::CTRL | Qt::Key_V, "mnListVCR"},
+    {Qt::CTRL | Qt::Key_R, "mnListVFR"},
+    {Qt::CTRL | Qt::Key_A, "mnListArt"},
+    {Qt::CTRL | Qt::Key_E, "mnEmbClient"},
+    {Qt::CTRL | Qt::Key_G, "mnEmbFour"},
+    {Qt::CTRL | Qt::Key_H, "mnHa"},
+    {Qt::CTRL | Qt::Key_M, "mnBC"},
+    {Qt::CTRL | Qt::Key_N, "mnFournisseur"},
+    {QKeyCombination(Qt::Key_F2), "mnListFact"},
+    {QKeyCombination(Qt::Key_F3), "mnListHA"},
+    {QKeyCombination(Qt::Key_F8), "mnChangeYear"},
+    {QKeyCombination(Qt::Key_F9), "mnPrint"},
+    {QKeyCombination(Qt::Key_F10), "mnDisplayCa_Caisse"},
     {Qt::CTRL | Qt::SHIFT | Qt::Key_S, "mnSQL"},
 };
 
@@ -364,12 +373,16 @@ void TfrmMain::BuildMenu() {
             m->setObjectName(name);
             a = m->menuAction();
             m_menus.insert(key(name), m);
-            if (parentMenu) parentMenu->addMenu(m);
-            else bar->addMenu(m);
+            if (parentMenu)
+                parentMenu->addMenu(m);
+            else
+                bar->addMenu(m);
         } else {
             a = new QAction(QString::fromUtf8(d.caption), this);
-            if (parentMenu) parentMenu->addAction(a);
-            else bar->addAction(a);
+            if (parentMenu)
+                parentMenu->addAction(a);
+            else
+                bar->addAction(a);
             // The main window carries the item too, so its shortcut works
             // whatever its menu shows.
             addAction(a);
@@ -451,7 +464,9 @@ void TfrmMain::BuildToolBar() {
 }
 
 void TfrmMain::InstallMenuHandlers() {
-    auto on = [this](const char* name, std::function<void()> fn) { m_handlers.insert(key(QString::fromUtf8(name)), std::move(fn)); };
+    auto on = [this](const char* name, std::function<void()> fn) {
+        m_handlers.insert(key(QString::fromUtf8(name)), std::move(fn));
+    };
     on("mnClose", [this] { close(); });
     on("mnAPropos", [this] {
         TfrmSplashEx dlg(this);
@@ -539,7 +554,7 @@ void TfrmMain::InstallMenuHandlers() {
     hooks.EndProgram = [this] {
         SessionCancelled = true;
         close();
-        QCoreApplication::quit();  // ends the message loop (nothing when none runs)
+        QCoreApplication::quit(); // ends the message loop (nothing when none runs)
     };
     on("mnConnexion", [this] { ConnectButtonClick(this); });
     on("mnConnection", [this] { ConnectionMenuClick(this); });
@@ -624,8 +639,8 @@ void TfrmMain::SetTillModeTags() {
     for (const char* n : {"mnV_Comptoir", "mnListTransfert", "mnpCaisse", "mnVendor"})
         if (QAction* a = MenuItem(QString::fromUtf8(n))) a->setProperty("Tag", 0);
     ToolButton(QStringLiteral("btnV_Comptoir"))->setProperty("Tag", 0);
-    const QStringList names = WC().OptTarvo ? QStringList{"mnV_Comptoir", "mnListTransfert"}
-                                            : QStringList{"mnpCaisse", "mnVendor"};
+    const QStringList names =
+        WC().OptTarvo ? QStringList{"mnV_Comptoir", "mnListTransfert"} : QStringList{"mnpCaisse", "mnVendor"};
     for (const QString& n : names)
         if (QAction* a = MenuItem(n)) a->setProperty("Tag", 300);
     if (WC().OptTarvo) ToolButton(QStringLiteral("btnV_Comptoir"))->setProperty("Tag", 300);
@@ -696,10 +711,10 @@ void TfrmMain::ApplyRights() {
 }
 
 void TfrmMain::LayoutToolBar() {
-    static const char* order[] = {"btnConnexion", "btnDossier", "btnListFact", "btnFact", "btnV_Comptoir",
-                                  "btnListProf", "btnListBL", "btnListClient", "btnListVCR", "btnEmbClient",
-                                  "btnListArt", "btnListHA", "btnHa", "btnBC", "btnFournisseur",
-                                  "btnListVFR", "btnEmbFour"};
+    static const char* order[] = {"btnConnexion", "btnDossier", "btnListFact",   "btnFact",    "btnV_Comptoir",
+                                  "btnListProf",  "btnListBL",  "btnListClient", "btnListVCR", "btnEmbClient",
+                                  "btnListArt",   "btnListHA",  "btnHa",         "btnBC",      "btnFournisseur",
+                                  "btnListVFR",   "btnEmbFour"};
     int x = 3;
     for (const char* n : order) {
         QToolButton* b = ToolButton(QString::fromUtf8(n));

@@ -236,8 +236,8 @@ void TfrmOptions::buildUi() {
     auto* ff = new QFormLayout(tsFact);
     cmbDec_Stk = combo(tsFact, "cmbDec_Stk", kDecisionItems);
     cmbDec_CrdMax = combo(tsFact, "cmbDec_CrdMax", kDecisionItems);
-    cmbFmtNoFact = combo(tsFact, "cmbFmtNoFact",
-                         {QStringLiteral("N° d'ordre simple"), QStringLiteral("N° d'ordre journalier")});
+    cmbFmtNoFact =
+        combo(tsFact, "cmbFmtNoFact", {QStringLiteral("N° d'ordre simple"), QStringLiteral("N° d'ordre journalier")});
     QStringList modes;
     for (const QString& m : PaymentModeNames) modes << m;
     cmbMP = combo(tsFact, "cmbMP", modes);
@@ -280,8 +280,8 @@ void TfrmOptions::buildUi() {
     chkUseBon = check(tsPrint, "chkUseBon", QStringLiteral("Utiliser le Bon de caisse"));
     cmbPaper = combo(tsPrint, "cmbPaper", kPaperItems);
     cmbBonCharge = combo(tsPrint, "cmbBonCharge", kLoadingPaperItems);
-    cmbQte_Pos = combo(tsPrint, "cmbQte_Pos",
-                       {QStringLiteral("Avant la désignation"), QStringLiteral("Après la désignation")});
+    cmbQte_Pos =
+        combo(tsPrint, "cmbQte_Pos", {QStringLiteral("Avant la désignation"), QStringLiteral("Après la désignation")});
     cmbDefaultPrinter = combo(tsPrint, "cmbDefaultPrinter", {}, true);
     chkEntete = check(tsPrint, "chkEntete", QStringLiteral("Imprimer l'entête sur le Bon"));
     chkPrintNord = check(tsPrint, "chkPrintNord", QStringLiteral("Imprimer No d'ordre sur le Bon"));
@@ -329,8 +329,8 @@ void TfrmOptions::buildUi() {
     auto* lRemTarvo = new QLabel(QStringLiteral("Remise fixe dans Tarvo : "), tsPos);
     lRemTarvo->setObjectName(QStringLiteral("lRemTarvo"));
     fv->addRow(lRemTarvo, edRemTarvo);
-    for (QCheckBox* c : {chkPrintPU, chkPrintDesig, chkModifTicket, chkPrintGondOnEtiq, chkModifyPxInTarvo,
-                         chkRemInTarvo})
+    for (QCheckBox* c :
+         {chkPrintPU, chkPrintDesig, chkModifTicket, chkPrintGondOnEtiq, chkModifyPxInTarvo, chkRemInTarvo})
         fv->addRow(c);
     auto* label = new QGroupBox(QStringLiteral("Format Etiquette code barre en mm"), tsPos);
     label->setObjectName(QStringLiteral("gbEtiquette"));
@@ -486,18 +486,21 @@ void TfrmOptions::SeedFirstRow() {
     DM()->WriteStep([&] {
         // Written only while the table is still empty: a row another workstation
         // seeded meanwhile is kept.
-        fb::Query q(c, QStringLiteral(
-            "INSERT INTO T_PARAMS (FMT_NO_FACT, FACT_BY_FACT, DEF_TVA, LOGO, TMB_FORMULE, TMB_PLAFOND, TMB_NB_DEC, "
-            "HIDE_RS, USE_BON_CAISSE, DEC_CRD_MAX, ENTETE, NO_BON, NORD_BON, DEC_STK, QTE_POS, USE_PACK, PRINT_PACK, "
-            "PRINT_PU, PRINT_DESIG, PRINT_OLD_SOLDE, MODIF_DESIG, NB_DECIMALS, PRINT_PACK_B, PRINT_TVA, PRINT_REM, "
-            "MODIFY_PX_IN_TARVO, ENABLE_REM_TARVO, SAISIE_RAPIDE, MODIF_TICKET, SUFF_NOFACT, DEFAULT_MP, USE_MAJ, "
-            "DISPLAY_QT_ST, MARGE_MAX, DATE_OPENED) "
-            "SELECT :FMT_NO_FACT, :FACT_BY_FACT, :DEF_TVA, :LOGO, :TMB_FORMULE, :TMB_PLAFOND, :TMB_NB_DEC, "
-            ":HIDE_RS, :USE_BON_CAISSE, :DEC_CRD_MAX, :ENTETE, :NO_BON, :NORD_BON, :DEC_STK, :QTE_POS, :USE_PACK, "
-            ":PRINT_PACK, :PRINT_PU, :PRINT_DESIG, :PRINT_OLD_SOLDE, :MODIF_DESIG, :NB_DECIMALS, :PRINT_PACK_B, "
-            ":PRINT_TVA, :PRINT_REM, :MODIFY_PX_IN_TARVO, :ENABLE_REM_TARVO, :SAISIE_RAPIDE, :MODIF_TICKET, "
-            ":SUFF_NOFACT, :DEFAULT_MP, :USE_MAJ, :DISPLAY_QT_ST, :MARGE_MAX, :DATE_OPENED FROM RDB$DATABASE "
-            "WHERE NOT EXISTS (SELECT 1 FROM T_PARAMS)"));
+        fb::Query q(
+            c,
+            QStringLiteral(
+                "INSERT INTO T_PARAMS (FMT_NO_FACT, FACT_BY_FACT, DEF_TVA, LOGO, TMB_FORMULE, TMB_PLAFOND, TMB_NB_DEC, "
+                "HIDE_RS, USE_BON_CAISSE, DEC_CRD_MAX, ENTETE, NO_BON, NORD_BON, DEC_STK, QTE_POS, USE_PACK, "
+                "PRINT_PACK, "
+                "PRINT_PU, PRINT_DESIG, PRINT_OLD_SOLDE, MODIF_DESIG, NB_DECIMALS, PRINT_PACK_B, PRINT_TVA, PRINT_REM, "
+                "MODIFY_PX_IN_TARVO, ENABLE_REM_TARVO, SAISIE_RAPIDE, MODIF_TICKET, SUFF_NOFACT, DEFAULT_MP, USE_MAJ, "
+                "DISPLAY_QT_ST, MARGE_MAX, DATE_OPENED) "
+                "SELECT :FMT_NO_FACT, :FACT_BY_FACT, :DEF_TVA, :LOGO, :TMB_FORMULE, :TMB_PLAFOND, :TMB_NB_DEC, "
+                ":HIDE_RS, :USE_BON_CAISSE, :DEC_CRD_MAX, :ENTETE, :NO_BON, :NORD_BON, :DEC_STK, :QTE_POS, :USE_PACK, "
+                ":PRINT_PACK, :PRINT_PU, :PRINT_DESIG, :PRINT_OLD_SOLDE, :MODIF_DESIG, :NB_DECIMALS, :PRINT_PACK_B, "
+                ":PRINT_TVA, :PRINT_REM, :MODIFY_PX_IN_TARVO, :ENABLE_REM_TARVO, :SAISIE_RAPIDE, :MODIF_TICKET, "
+                ":SUFF_NOFACT, :DEFAULT_MP, :USE_MAJ, :DISPLAY_QT_ST, :MARGE_MAX, :DATE_OPENED FROM RDB$DATABASE "
+                "WHERE NOT EXISTS (SELECT 1 FROM T_PARAMS)"));
         auto p = [&q](const char* name) -> fb::Param& { return q.ParamByName(QLatin1String(name)); };
         p("FMT_NO_FACT").AsInteger(cmbFmtNoFact->currentIndex());
         p("FACT_BY_FACT").AsInteger(flag(chkFactByFact));
@@ -639,8 +642,9 @@ int TfrmOptions::chosenId(QComboBox* cmb, const QVector<int>& ids, int saved) co
 bool TfrmOptions::LoadLogo(const QString& filePath) {
     const QString name = QFileInfo(filePath).fileName();
     if (name.size() > 30) {
-        InfoBox(QStringLiteral("Le nom du fichier contenant le logo ne devrait pas dépasser 30 car. !\r"
-                               "Veuillez le renommer et recharger SVP."));
+        InfoBox(
+            QStringLiteral("Le nom du fichier contenant le logo ne devrait pas dépasser 30 car. !\r"
+                           "Veuillez le renommer et recharger SVP."));
         return false;
     }
     BusyCursor busy;
@@ -690,8 +694,9 @@ bool TfrmOptions::btnOkClick() {
     DocAmountHT = Money(2500);
     DocAmountTVA = Money(425);
     if (!formula.isEmpty() && EvalStampFormula(formula) == QLatin1String("E"))
-        return refuse(edFormule, QStringLiteral("La formule de calcul du timbre est incorrecte ! \r"
-                                                "Veuillez la revoir SVP."));
+        return refuse(edFormule,
+                      QStringLiteral("La formule de calcul du timbre est incorrecte ! \r"
+                                     "Veuillez la revoir SVP."));
     // 2. The default payment mode.
     if (cmbMP->currentIndex() < 0)
         return refuse(cmbMP, QStringLiteral("Le mode de paiement par défaut est incorret !"));
@@ -736,21 +741,23 @@ bool TfrmOptions::btnOkClick() {
     bool saved = false;
     try {
         saved = DM()->WriteStep([&] {
-            fb::Query q(DM()->NARDEX, QStringLiteral(
-                "UPDATE T_PARAMS SET FMT_NO_FACT=:FMT_NO_FACT, FACT_BY_FACT=:FACT_BY_FACT, DEF_TVA=:DEF_TVA, "
-                "LOGO=:LOGO, TMB_FORMULE=:TMB_FORMULE, TMB_PLAFOND=:TMB_PLAFOND, TMB_NB_DEC=:TMB_NB_DEC, "
-                "NB_DECIMALS=:NB_DECIMALS, QTE_POS=:QTE_POS, ENTETE=:ENTETE, NO_BON=:NO_BON, NORD_BON=:NORD_BON, "
-                "USE_PACK=:USE_PACK, USE_MAJ=:USE_MAJ, USE_BON_CAISSE=:USE_BON_CAISSE, PRINT_PACK=:PRINT_PACK, "
-                "PRINT_PU=:PRINT_PU, PRINT_DESIG=:PRINT_DESIG, PRINT_OLD_SOLDE=:PRINT_OLD_SOLDE, "
-                "DISPLAY_QT_ST=:DISPLAY_QT_ST, MARGE_MAX=:MARGE_MAX, MODIF_DESIG=:MODIF_DESIG, "
-                "MODIF_TICKET=:MODIF_TICKET, DEFAULT_MP=:DEFAULT_MP, DEC_STK=:DEC_STK, DEC_CRD_MAX=:DEC_CRD_MAX, "
-                "HIDE_RS=:HIDE_RS, SUFF_NOFACT=:SUFF_NOFACT, PRINT_PACK_B=:PRINT_PACK_B, PRINT_TVA=:PRINT_TVA, "
-                "PRINT_REM=:PRINT_REM, SAISIE_RAPIDE=:SAISIE_RAPIDE, REM_GLOB_MT=:REM_GLOB_MT, "
-                "ID_DEPOT_DEF=:ID_DEPOT_DEF, ID_CLIENT_DEF=:ID_CLIENT_DEF, ID_FOUR_DEF=:ID_FOUR_DEF, "
-                "USE_NO_SERIE=:USE_NO_SERIE, TYPE_TICKET=:TYPE_TICKET, CA_POINT=:CA_POINT, VAL_POINT=:VAL_POINT, "
-                "MIN_BONUS=:MIN_BONUS, APPLY_REM_AUTO=:APPLY_REM_AUTO, REM_TARVO=:REM_TARVO, "
-                "MODIFY_PX_IN_TARVO=:MODIFY_PX_IN_TARVO, ENABLE_REM_TARVO=:ENABLE_REM_TARVO, "
-                "PRINT_TEL=:PRINT_TEL, DELAI_PMT=:DELAI_PMT"));
+            fb::Query q(
+                DM()->NARDEX,
+                QStringLiteral(
+                    "UPDATE T_PARAMS SET FMT_NO_FACT=:FMT_NO_FACT, FACT_BY_FACT=:FACT_BY_FACT, DEF_TVA=:DEF_TVA, "
+                    "LOGO=:LOGO, TMB_FORMULE=:TMB_FORMULE, TMB_PLAFOND=:TMB_PLAFOND, TMB_NB_DEC=:TMB_NB_DEC, "
+                    "NB_DECIMALS=:NB_DECIMALS, QTE_POS=:QTE_POS, ENTETE=:ENTETE, NO_BON=:NO_BON, NORD_BON=:NORD_BON, "
+                    "USE_PACK=:USE_PACK, USE_MAJ=:USE_MAJ, USE_BON_CAISSE=:USE_BON_CAISSE, PRINT_PACK=:PRINT_PACK, "
+                    "PRINT_PU=:PRINT_PU, PRINT_DESIG=:PRINT_DESIG, PRINT_OLD_SOLDE=:PRINT_OLD_SOLDE, "
+                    "DISPLAY_QT_ST=:DISPLAY_QT_ST, MARGE_MAX=:MARGE_MAX, MODIF_DESIG=:MODIF_DESIG, "
+                    "MODIF_TICKET=:MODIF_TICKET, DEFAULT_MP=:DEFAULT_MP, DEC_STK=:DEC_STK, DEC_CRD_MAX=:DEC_CRD_MAX, "
+                    "HIDE_RS=:HIDE_RS, SUFF_NOFACT=:SUFF_NOFACT, PRINT_PACK_B=:PRINT_PACK_B, PRINT_TVA=:PRINT_TVA, "
+                    "PRINT_REM=:PRINT_REM, SAISIE_RAPIDE=:SAISIE_RAPIDE, REM_GLOB_MT=:REM_GLOB_MT, "
+                    "ID_DEPOT_DEF=:ID_DEPOT_DEF, ID_CLIENT_DEF=:ID_CLIENT_DEF, ID_FOUR_DEF=:ID_FOUR_DEF, "
+                    "USE_NO_SERIE=:USE_NO_SERIE, TYPE_TICKET=:TYPE_TICKET, CA_POINT=:CA_POINT, VAL_POINT=:VAL_POINT, "
+                    "MIN_BONUS=:MIN_BONUS, APPLY_REM_AUTO=:APPLY_REM_AUTO, REM_TARVO=:REM_TARVO, "
+                    "MODIFY_PX_IN_TARVO=:MODIFY_PX_IN_TARVO, ENABLE_REM_TARVO=:ENABLE_REM_TARVO, "
+                    "PRINT_TEL=:PRINT_TEL, DELAI_PMT=:DELAI_PMT"));
             auto p = [&q](const char* name) -> fb::Param& { return q.ParamByName(QLatin1String(name)); };
             p("FMT_NO_FACT").AsInteger(std::max(0, cmbFmtNoFact->currentIndex()));
             p("FACT_BY_FACT").AsInteger(flag(chkFactByFact));
@@ -785,9 +792,9 @@ bool TfrmOptions::btnOkClick() {
             p("PRINT_REM").AsInteger(flag(chkPrintRem));
             p("SAISIE_RAPIDE").AsInteger(flag(chkSaisieRapide));
             p("REM_GLOB_MT").AsInteger(flag(chkRemGlobMt));
-            p("ID_DEPOT_DEF").AsInteger(depotId);   // -1: none
-            p("ID_CLIENT_DEF").AsInteger(clientId);   // -1: none
-            p("ID_FOUR_DEF").AsInteger(supplierId);   // -1: none
+            p("ID_DEPOT_DEF").AsInteger(depotId); // -1: none
+            p("ID_CLIENT_DEF").AsInteger(clientId); // -1: none
+            p("ID_FOUR_DEF").AsInteger(supplierId); // -1: none
             p("USE_NO_SERIE").AsInteger(flag(chkUseNoSerie));
             p("TYPE_TICKET").AsInteger(std::max(0, cmbTypeTicket->currentIndex()));
             p("CA_POINT").AsDecimal(amountOf(edCaPoint));
@@ -844,8 +851,7 @@ bool TfrmOptions::btnOkClick() {
         return false;
     }
     // A logo removed by the user: its copy goes once the save is done.
-    if (!m_storedLogo.isEmpty() && m_storedLogo != LogoFileName)
-        QFile::remove(WC().DossierSettingsDir + m_storedLogo);
+    if (!m_storedLogo.isEmpty() && m_storedLogo != LogoFileName) QFile::remove(WC().DossierSettingsDir + m_storedLogo);
     m_storedLogo = LogoFileName;
     m_pendingLogoSource.clear();
 
@@ -923,7 +929,7 @@ bool LoadDossierSettings() {
     }
     if (empty) {
         BusyCursor busy;
-        TfrmOptions seed;   // its creation writes the first row
+        TfrmOptions seed; // its creation writes the first row
     }
     {
         fb::Query q(c, QStringLiteral("SELECT * FROM T_PARAMS "));
@@ -978,8 +984,9 @@ bool LoadDossierSettings() {
             wc.DefaultDepotId = i("ID_DEPOT_DEF", -1);
             wc.DefaultClientId = i("ID_CLIENT_DEF", -1);
             wc.DefaultSupplierId = i("ID_FOUR_DEF", -1);
-            wc.DateOpened = q.HasField(QStringLiteral("DATE_OPENED")) ? q.FieldByName(QStringLiteral("DATE_OPENED")).AsDate()
-                                                                       : QDate();
+            wc.DateOpened = q.HasField(QStringLiteral("DATE_OPENED"))
+                ? q.FieldByName(QStringLiteral("DATE_OPENED")).AsDate()
+                : QDate();
             wc.TicketType = i("TYPE_TICKET");
             wc.LoyaltyPointTurnover = m("CA_POINT");
             wc.PrintPhoneOnSlip = fl("PRINT_TEL");

@@ -89,7 +89,7 @@ public:
     QLineEdit* edEtiqHeight = nullptr;
     QLineEdit* edTop = nullptr;
     QLineEdit* edLeft = nullptr;
-    QGroupBox* pnlFidelite = nullptr;   // "Fidélité", shown only with the till program
+    QGroupBox* pnlFidelite = nullptr; // "Fidélité", shown only with the till program
     QLineEdit* edValPoint = nullptr;
     QLineEdit* edCaPoint = nullptr;
     QLineEdit* edMinBonus = nullptr;
@@ -105,7 +105,7 @@ public:
     // dossier settings folder (and the file key LOGO) are written by OK, so that
     // cancelling changes nothing. False, with the message, on failure.
     bool LoadLogo(const QString& filePath);
-    QString LogoFileName;   // logo file name, without folder
+    QString LogoFileName; // logo file name, without folder
 
     // Checks every value; writes T_PARAMS, the dossier INI and the session values
     // when all pass, then closes; true when saved.
@@ -127,8 +127,8 @@ private:
     int chosenId(QComboBox* cmb, const QVector<int>& ids, int saved) const;
     QVector<int> m_clientIds, m_supplierIds, m_depotIds;
     int m_savedDepotId = -1, m_savedClientId = -1, m_savedSupplierId = -1;
-    QString m_pendingLogoSource;   // picture to copy into the dossier folder at OK
-    QString m_storedLogo;          // logo file name when the window opened
+    QString m_pendingLogoSource; // picture to copy into the dossier folder at OK
+    QString m_storedLogo; // logo file name when the window opened
     bool m_shownOnce = false;
     bool m_listsFilled = false;
 };

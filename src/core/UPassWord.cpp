@@ -111,9 +111,11 @@ void TfrmPassWord::prepare() {
                 const QString pw = dlg.NewPassword;
                 DM()->WriteStep([&] {
                     const int id = NewUserId();
-                    fb::Query ins(c, QStringLiteral(
-                        "INSERT INTO T_USERS (ID_USER, NOM, PRENOM, USER_ID, PW, ACCESS, TYPE_USER, IS_BLOQUED) "
-                        "VALUES (:ID_USER, :NOM, :PRENOM, :USER_ID, :PW, :ACCESS, :TYPE_USER, :IS_BLOQUED)"));
+                    fb::Query ins(
+                        c,
+                        QStringLiteral(
+                            "INSERT INTO T_USERS (ID_USER, NOM, PRENOM, USER_ID, PW, ACCESS, TYPE_USER, IS_BLOQUED) "
+                            "VALUES (:ID_USER, :NOM, :PRENOM, :USER_ID, :PW, :ACCESS, :TYPE_USER, :IS_BLOQUED)"));
                     ins.ParamByName(QStringLiteral("ID_USER")).AsInteger(id);
                     ins.ParamByName(QStringLiteral("NOM")).AsString(QStringLiteral("ADMIN"));
                     ins.ParamByName(QStringLiteral("PRENOM")).AsString(QStringLiteral("ADMIN"));
@@ -185,8 +187,10 @@ void TfrmPassWord::btnOkClick() {
     WorkingContext& wc = WC();
     wc.CurrentUserName = edUser->text().trimmed().toUpper();
     QDateTime server = QDateTime::currentDateTime();
-    if (ServerClock) server = ServerClock();
-    else if (DM() && wc.DbConnected) server = serverClock(DM()->NARDEX);
+    if (ServerClock)
+        server = ServerClock();
+    else if (DM() && wc.DbConnected)
+        server = serverClock(DM()->NARDEX);
 
     if (!CheckCredentials(wc.CurrentUserName, edPassWord->text())) {
         InfoBox(QStringLiteral("Combinaison Utilisateur et Mot de Passe incorrecte !"));
@@ -213,8 +217,9 @@ void TfrmPassWord::btnOkClick() {
     }
     const QString name = wc.CurrentUserLastName + QLatin1Char(' ') + wc.CurrentUserFirstName;
     if (DM()->IsLoggedOn(wc.CurrentUserId)) {
-        if (MsgBox(name + QStringLiteral(" est déjà connecté(e) !") + QLatin1Char('\r') + QStringLiteral("Déconnecter ?"),
-                   mtConfirmation, mbYesNo) == mrYes)
+        if (MsgBox(
+                name + QStringLiteral(" est déjà connecté(e) !") + QLatin1Char('\r') + QStringLiteral("Déconnecter ?"),
+                mtConfirmation, mbYesNo) == mrYes)
             DM()->LogOff(wc.CurrentUserId);
         focusPassword();
         return;

@@ -20,10 +20,10 @@ public:
     ~TfrmPassWord() override;
 
     // Controls (objectNames as the member names).
-    QLabel* lToday = nullptr;        // "Nous sommes le " + date
-    QDateEdit* dtpDate = nullptr;    // the day's date the user confirms
-    QLabel* lNB = nullptr;           // "N.B : Veuillez  vérifier la date du jour SVP."
-    QLineEdit* edUser = nullptr;     // user code, upper case
+    QLabel* lToday = nullptr; // "Nous sommes le " + date
+    QDateEdit* dtpDate = nullptr; // the day's date the user confirms
+    QLabel* lNB = nullptr; // "N.B : Veuillez  vérifier la date du jour SVP."
+    QLineEdit* edUser = nullptr; // user code, upper case
     QLineEdit* edPassWord = nullptr; // password, masked
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;

@@ -12,8 +12,7 @@ constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
 
 QByteArray derive(const QString& clear, const QByteArray& salt, int iterations) {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, clear.toUtf8(), salt, iterations,
-                                              kHashBytes);
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, clear.toUtf8(), salt, iterations, kHashBytes);
 }
 
 bool constantTimeEqual(const QByteArray& a, const QByteArray& b) {
@@ -46,8 +45,8 @@ QString HashPassword(const QString& clear) {
     QByteArray salt(kSaltBytes, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), kSaltBytes / 4);
     return kScheme + QLatin1Char('$') + QString::number(kIterations) + QLatin1Char('$') +
-           QString::fromLatin1(salt.toHex()) + QLatin1Char('$') +
-           QString::fromLatin1(derive(clear, salt, kIterations).toHex());
+        QString::fromLatin1(salt.toHex()) + QLatin1Char('$') +
+        QString::fromLatin1(derive(clear, salt, kIterations).toHex());
 }
 
 bool IsPasswordHash(const QString& stored) {

@@ -54,19 +54,20 @@ qint64 exec(fb::Connection& c, const QString& sql) {
 
 bool depotOpeningStockTriggers(fb::Connection& c) {
     // The depot version of the opening-stock triggers also moves QTE_IN_DEPOT.
-    fb::Query q(c, QStringLiteral(
-        "SELECT COUNT(*) AS N FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'STK_INIT_AI0' "
-        "AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0 AND RDB$TRIGGER_SOURCE CONTAINING 'QTE_IN_DEPOT'"));
+    fb::Query q(
+        c,
+        QStringLiteral("SELECT COUNT(*) AS N FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'STK_INIT_AI0' "
+                       "AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0 AND RDB$TRIGGER_SOURCE CONTAINING 'QTE_IN_DEPOT'"));
     q.Open();
     return q.FieldByName(QStringLiteral("N")).AsInteger() > 0;
 }
 
 QList<NegativeOpeningStock> negativeOpeningStock(fb::Connection& c) {
     QList<NegativeOpeningStock> rows;
-    fb::Query q(c, QStringLiteral(
-        "SELECT S.ID_ART, MAX(A.CODE_B) AS CODE_B, MAX(A.DESIG) AS DESIG, SUM(S.QTE) AS QTE "
-        "FROM T_STK_INIT S LEFT JOIN FART A ON A.ID_ART = S.ID_ART "
-        "WHERE S.QTE < 0 GROUP BY S.ID_ART ORDER BY S.ID_ART"));
+    fb::Query q(c,
+                QStringLiteral("SELECT S.ID_ART, MAX(A.CODE_B) AS CODE_B, MAX(A.DESIG) AS DESIG, SUM(S.QTE) AS QTE "
+                               "FROM T_STK_INIT S LEFT JOIN FART A ON A.ID_ART = S.ID_ART "
+                               "WHERE S.QTE < 0 GROUP BY S.ID_ART ORDER BY S.ID_ART"));
     q.Open();
     for (; !q.Eof(); q.Next()) {
         NegativeOpeningStock n;
@@ -152,23 +153,25 @@ StockRecalcResult RecalcStockSteps(fb::Connection& c, const StockRecalcOptions& 
         // its own change on top of the recomputed stock.
         result.articles = exec(c, QStringLiteral("UPDATE FART SET QT_ST = 0"));
         progress.step();
-        exec(c, QStringLiteral("MERGE INTO FART A USING (%1) S ON A.ID_ART = S.ID_ART "
-                               "WHEN MATCHED THEN UPDATE SET QT_ST = COALESCE(S.QT, 0)")
-                    .arg(articleMovementsSQL()));
+        exec(c,
+             QStringLiteral("MERGE INTO FART A USING (%1) S ON A.ID_ART = S.ID_ART "
+                            "WHEN MATCHED THEN UPDATE SET QT_ST = COALESCE(S.QT, 0)")
+                 .arg(articleMovementsSQL()));
         progress.step();
 
         if (options.multiDepot) {
             // One row for every depot and article, then the sums of those that moved.
             exec(c, QStringLiteral("DELETE FROM QTE_IN_DEPOT"));
             progress.step();
-            result.depotRows = exec(c, QStringLiteral(
-                "INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) "
-                "SELECT D.ID_DEPOT, A.ID_ART, 0 FROM FDEPOT D CROSS JOIN FART A"));
+            result.depotRows = exec(c,
+                                    QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) "
+                                                   "SELECT D.ID_DEPOT, A.ID_ART, 0 FROM FDEPOT D CROSS JOIN FART A"));
             progress.step();
-            exec(c, QStringLiteral("MERGE INTO QTE_IN_DEPOT Q USING (%1) S "
-                                   "ON Q.ID_DEPOT = S.ID_DEPOT AND Q.ID_ART = S.ID_ART "
-                                   "WHEN MATCHED THEN UPDATE SET QT_ST = COALESCE(S.QT, 0)")
-                        .arg(depotMovementsSQL(result.depotOpeningStock)));
+            exec(c,
+                 QStringLiteral("MERGE INTO QTE_IN_DEPOT Q USING (%1) S "
+                                "ON Q.ID_DEPOT = S.ID_DEPOT AND Q.ID_ART = S.ID_ART "
+                                "WHEN MATCHED THEN UPDATE SET QT_ST = COALESCE(S.QT, 0)")
+                     .arg(depotMovementsSQL(result.depotOpeningStock)));
             progress.step();
         }
     }
@@ -183,8 +186,7 @@ StockRecalcResult RecalcStockQuantities(fb::Connection& c, const StockRecalcOpti
     } catch (...) {
         try {
             if (c.InTransaction()) c.Rollback();
-        } catch (...) {
-        }
+        } catch (...) {}
         throw;
     }
 }
@@ -195,10 +197,10 @@ IndexActivationResult ActivateAllIndices(fb::Connection& c, TfrmInfos* infos) {
 
     QStringList names;
     {
-        fb::Query q(c, QStringLiteral(
-            "SELECT TRIM(RDB$INDEX_NAME) AS NAME FROM RDB$INDICES "
-            "WHERE RDB$SYSTEM_FLAG IS NULL OR RDB$SYSTEM_FLAG = 0 "
-            "ORDER BY RDB$FOREIGN_KEY NULLS FIRST, RDB$INDEX_NAME"));
+        fb::Query q(c,
+                    QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) AS NAME FROM RDB$INDICES "
+                                   "WHERE RDB$SYSTEM_FLAG IS NULL OR RDB$SYSTEM_FLAG = 0 "
+                                   "ORDER BY RDB$FOREIGN_KEY NULLS FIRST, RDB$INDEX_NAME"));
         q.Open();
         for (; !q.Eof(); q.Next()) names << q.FieldByName(QStringLiteral("NAME")).AsString();
     }
@@ -212,13 +214,12 @@ IndexActivationResult ActivateAllIndices(fb::Connection& c, TfrmInfos* infos) {
         quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
         try {
             c.ExecuteImmediate(QStringLiteral("ALTER INDEX \"%1\" ACTIVE").arg(quoted));
-            c.Commit();  // the index is rebuilt at the commit
+            c.Commit(); // the index is rebuilt at the commit
             ++result.activated;
         } catch (const fb::Error&) {
             try {
                 if (c.InTransaction()) c.Rollback();
-            } catch (...) {
-            }
+            } catch (...) {}
             result.skipped << name;
         }
         progress.step();
@@ -228,8 +229,9 @@ IndexActivationResult ActivateAllIndices(fb::Connection& c, TfrmInfos* infos) {
 
 QString NegativeOpeningStockMessage(const QList<NegativeOpeningStock>& rows) {
     if (rows.isEmpty()) return QString();
-    QString text = QStringLiteral("Attention : le stock initial est négatif pour %1 article(s).\r"
-                                  "Ces quantités ont été comptées telles quelles, à vérifier :")
+    QString text = QStringLiteral(
+                       "Attention : le stock initial est négatif pour %1 article(s).\r"
+                       "Ces quantités ont été comptées telles quelles, à vérifier :")
                        .arg(rows.size());
     const int shown = 15;
     for (int i = 0; i < rows.size() && i < shown; ++i) {
@@ -262,7 +264,7 @@ bool RunStockRecalc(QWidget* owner) {
             // The data module's writing step: all or nothing, and no event
             // handler writes on the connection while it runs.
             if (!dm->WriteStep([&] { result = RecalcStockSteps(dm->NARDEX, options, infos.get()); }))
-                return false;  // the failed commit has been reported and rolled back
+                return false; // the failed commit has been reported and rolled back
         } catch (const SilentAbort&) {
             return false;
         } catch (const std::exception& e) {
@@ -271,9 +273,9 @@ bool RunStockRecalc(QWidget* owner) {
             const QString why = fe ? fe->message() : QString::fromUtf8(e.what());
             try {
                 if (dm->NARDEX.InTransaction()) dm->NARDEX.Rollback();
-            } catch (...) {
-            }
-            ErrorBox(why + QStringLiteral("\rLa mise à jour a été annulée : aucune quantité en stock n'a été modifiée."));
+            } catch (...) {}
+            ErrorBox(why +
+                     QStringLiteral("\rLa mise à jour a été annulée : aucune quantité en stock n'a été modifiée."));
             return false;
         }
     }
@@ -293,8 +295,7 @@ void TDM::ActivateIndices() {
         const auto* fe = dynamic_cast<const fb::Error*>(&e);
         try {
             if (NARDEX.InTransaction()) NARDEX.Rollback();
-        } catch (...) {
-        }
+        } catch (...) {}
         ErrorBox(fe ? fe->message() : QString::fromUtf8(e.what()));
     }
 }

@@ -20,7 +20,9 @@
 
 class QWidget;
 class TfrmInfos;
-namespace fb { class Connection; }
+namespace fb {
+class Connection;
+}
 
 struct StockRecalcOptions {
     // The separate till program is used: its orphan and temporary ticket lines
@@ -36,15 +38,15 @@ struct StockRecalcOptions {
 // are counted as they stand (the triggers counted them) and reported.
 struct NegativeOpeningStock {
     qint64 articleId = 0;
-    QString code;         // FART.CODE_B
-    QString designation;  // FART.DESIG
-    Money quantity;       // sum of the negative rows
+    QString code; // FART.CODE_B
+    QString designation; // FART.DESIG
+    Money quantity; // sum of the negative rows
 };
 
 struct StockRecalcResult {
-    qint64 articles = 0;     // FART rows rewritten
-    qint64 depotRows = 0;    // QTE_IN_DEPOT rows written (multiDepot only)
-    bool depotOpeningStock = false;  // opening stock counted per depot
+    qint64 articles = 0; // FART rows rewritten
+    qint64 depotRows = 0; // QTE_IN_DEPOT rows written (multiDepot only)
+    bool depotOpeningStock = false; // opening stock counted per depot
     QList<NegativeOpeningStock> negativeOpening;
 };
 
@@ -58,8 +60,7 @@ StockRecalcResult RecalcStockQuantities(fb::Connection& c, const StockRecalcOpti
 
 // The same work without committing or rolling back: for a caller's own
 // all-or-nothing step (TDM::WriteStep).
-StockRecalcResult RecalcStockSteps(fb::Connection& c, const StockRecalcOptions& options,
-                                   TfrmInfos* infos = nullptr);
+StockRecalcResult RecalcStockSteps(fb::Connection& c, const StockRecalcOptions& options, TfrmInfos* infos = nullptr);
 
 // Re-activates (rebuilds) every user index, the indexes that do not serve a
 // foreign key first. Each index is its own step, committed on its own; one that
@@ -67,7 +68,7 @@ StockRecalcResult RecalcStockSteps(fb::Connection& c, const StockRecalcOptions& 
 // Returns the number of indexes activated.
 struct IndexActivationResult {
     int activated = 0;
-    QStringList skipped;   // index names
+    QStringList skipped; // index names
 };
 IndexActivationResult ActivateAllIndices(fb::Connection& c, TfrmInfos* infos = nullptr);
 

@@ -22,14 +22,11 @@ QString SchemaScriptText(const QString& fileName) {
     return QString::fromUtf8(f.readAll());
 }
 
-QString DossierSchemaScript() {
-    return SchemaScriptText(QStringLiteral("create.sql"));
-}
+QString DossierSchemaScript() { return SchemaScriptText(QStringLiteral("create.sql")); }
 
 void CreateDossierSchema(fb::Connection& conn) {
     const QString script = DossierSchemaScript();
-    if (script.isEmpty())
-        throw fb::Error(QStringLiteral("Le script de création de la base est introuvable."));
+    if (script.isEmpty()) throw fb::Error(QStringLiteral("Le script de création de la base est introuvable."));
     try {
         fb::Script runner(conn);
         runner.SetIgnoreErrors(false);

@@ -3,7 +3,9 @@
 // resources and the routine that runs it on a freshly created database.
 #include <QString>
 
-namespace fb { class Connection; }
+namespace fb {
+class Connection;
+}
 
 // The text of one of the schema scripts of the program's resources
 // (":/schema/<fileName>", e.g. "create.sql", "seed.sql"); empty when missing.

@@ -23,7 +23,7 @@ struct CatalogueRow {
     int no;
     int groupe;
     int code;
-    const char* titre;  // UTF-8
+    const char* titre; // UTF-8
     const char* rapport;
     int page, paper, periode, numdeb, numfin, visible;
 };
@@ -95,15 +95,24 @@ struct ArticleIdColumn {
 };
 
 const ArticleIdColumn kArticleIdColumns[] = {
-    {"FART", "ID_ART", "ID_INTEGER"},       {"FART_TAXE", "ID_ART", "ID_INTEGER"},
-    {"FDET", "ID_ART", "INTEGER"},          {"FDET_CS", "ID_ART", "ID_INTEGER"},
-    {"FDET_L", "ID_ART", "ID_INTEGER"},     {"FDET_P", "ID_ART", "ID_INTEGER"},
-    {"FDET_C_CLT", "ID_ART", "ID_INTEGER"}, {"FDET_PC", "ID_ART", "ID_INTEGER"},
-    {"FDET_AF", "ID_ART", "ID_INTEGER"},    {"FDET_H", "ID_ART", "ID_INTEGER"},
-    {"FDET_C", "ID_ART", "ID_INTEGER"},     {"FDET_DP", "ID_ART", "ID_INTEGER"},
-    {"FDET_AF_FR", "ID_ART", "ID_INTEGER"}, {"CONSIGNE", "ID_ART", "INTEGER"},
-    {"CONSIGNE", "ID_ART1", "INTEGER"},     {"FDET_TR", "ID_ART", "INTEGER"},
-    {"FDET_TR_ATT", "ID_ART", "INTEGER"},   {"FDET_TMP", "ID_ART", "ID_INTEGER"},
+    {"FART", "ID_ART", "ID_INTEGER"},
+    {"FART_TAXE", "ID_ART", "ID_INTEGER"},
+    {"FDET", "ID_ART", "INTEGER"},
+    {"FDET_CS", "ID_ART", "ID_INTEGER"},
+    {"FDET_L", "ID_ART", "ID_INTEGER"},
+    {"FDET_P", "ID_ART", "ID_INTEGER"},
+    {"FDET_C_CLT", "ID_ART", "ID_INTEGER"},
+    {"FDET_PC", "ID_ART", "ID_INTEGER"},
+    {"FDET_AF", "ID_ART", "ID_INTEGER"},
+    {"FDET_H", "ID_ART", "ID_INTEGER"},
+    {"FDET_C", "ID_ART", "ID_INTEGER"},
+    {"FDET_DP", "ID_ART", "ID_INTEGER"},
+    {"FDET_AF_FR", "ID_ART", "ID_INTEGER"},
+    {"CONSIGNE", "ID_ART", "INTEGER"},
+    {"CONSIGNE", "ID_ART1", "INTEGER"},
+    {"FDET_TR", "ID_ART", "INTEGER"},
+    {"FDET_TR_ATT", "ID_ART", "INTEGER"},
+    {"FDET_TMP", "ID_ART", "ID_INTEGER"},
     {"ART_PER_MANAGER", "ID_ART", "INTEGER"},
 };
 
@@ -232,10 +241,10 @@ struct IndexStep {
 };
 
 const IndexStep kFigureIndexes[] = {
-    {"FVCR_IDX1", "FVCR", "ID_CLIENT"},         {"FVFR_IDX1", "FVFR", "ID_FOUR"},
-    {"FENT_H_IDX1", "FENT_H", "ID_FOUR"},       {"FDET_H_IDX1", "FDET_H", "ID_ART"},
-    {"MVT_STK_IDX1", "MVT_STK", "ID_ART"},      {"T_STK_INIT_IDX1", "T_STK_INIT", "ID_ART"},
-    {"FENT_AF_IDX1", "FENT_AF", "ID_CLIENT"},   {"FENT_AF_FR_IDX1", "FENT_AF_FR", "ID_FOUR"},
+    {"FVCR_IDX1", "FVCR", "ID_CLIENT"},       {"FVFR_IDX1", "FVFR", "ID_FOUR"},
+    {"FENT_H_IDX1", "FENT_H", "ID_FOUR"},     {"FDET_H_IDX1", "FDET_H", "ID_ART"},
+    {"MVT_STK_IDX1", "MVT_STK", "ID_ART"},    {"T_STK_INIT_IDX1", "T_STK_INIT", "ID_ART"},
+    {"FENT_AF_IDX1", "FENT_AF", "ID_CLIENT"}, {"FENT_AF_FR_IDX1", "FENT_AF_FR", "ID_FOUR"},
 };
 
 // ---------------------------------------------------------------------------
@@ -252,16 +261,17 @@ public:
             for (const QString& s : statements) {
                 current = s;
                 if (s.isEmpty()) throw fb::Error(QStringLiteral("statement missing from the creation script"));
-                if (s == kCommit) commit();
-                else m_c.ExecuteImmediate(s);
+                if (s == kCommit)
+                    commit();
+                else
+                    m_c.ExecuteImmediate(s);
             }
             return true;
         } catch (const fb::Error& e) {
             if (m_failures) *m_failures << current + QLatin1Char('\n') + e.message();
             try {
                 if (m_c.InTransaction()) m_c.Rollback();
-            } catch (const fb::Error&) {
-            }
+            } catch (const fb::Error&) {}
             return false;
         }
     }
@@ -279,8 +289,7 @@ public:
     }
 
     // Adds a column with a default and fills the rows where it is still null.
-    bool addColumnWithDefault(const QString& table, const QString& column, const QString& type,
-                              const QString& value) {
+    bool addColumnWithDefault(const QString& table, const QString& column, const QString& type, const QString& value) {
         return block({QStringLiteral("ALTER TABLE %1 ADD %2 %3 DEFAULT %4").arg(table, column, type, value), kCommit,
                       QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 IS NULL").arg(table, column, value), kCommit});
     }
@@ -290,9 +299,7 @@ public:
         return addColumn(QStringLiteral("T_USERS"), QStringLiteral("PW_HASH VARCHAR(128) CHARACTER SET ASCII"));
     }
 
-    bool createTable(const QString& name) {
-        return block({creationStatement(QStringLiteral("TABLE"), name), kCommit});
-    }
+    bool createTable(const QString& name) { return block({creationStatement(QStringLiteral("TABLE"), name), kCommit}); }
 
     // A table and the generator that numbers it, in one block, so that an
     // existing generator is never set back to 0.
@@ -307,10 +314,12 @@ public:
     // table missing) is forgotten like any protected step.
     bool addIndex(const QString& name, const QString& table, const QString& column) {
         try {
-            fb::Query q(m_c, QStringLiteral(
-                "SELECT FIRST 1 1 FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
-                "WHERE I.RDB$RELATION_NAME = :TBL AND S.RDB$FIELD_NAME = :FLD AND S.RDB$FIELD_POSITION = 0 "
-                "AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0"));
+            fb::Query q(m_c,
+                        QStringLiteral(
+                            "SELECT FIRST 1 1 FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = "
+                            "I.RDB$INDEX_NAME "
+                            "WHERE I.RDB$RELATION_NAME = :TBL AND S.RDB$FIELD_NAME = :FLD AND S.RDB$FIELD_POSITION = 0 "
+                            "AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0"));
             q.ParamByName(QStringLiteral("TBL")).AsString(table);
             q.ParamByName(QStringLiteral("FLD")).AsString(column);
             q.Open();
@@ -322,8 +331,7 @@ public:
             if (m_failures) *m_failures << QStringLiteral("%1 (%2)\n%3").arg(table, column, e.message());
             try {
                 if (m_c.InTransaction()) m_c.Rollback();
-            } catch (const fb::Error&) {
-            }
+            } catch (const fb::Error&) {}
             return false;
         }
         return block({QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(name, table, column), kCommit});
@@ -354,8 +362,9 @@ public:
 
     // The domain a column is declared with; empty when the column is missing.
     QString columnDomain(const QString& table, const QString& column, int* position = nullptr) {
-        fb::Query q(m_c, QStringLiteral("SELECT RDB$FIELD_SOURCE, RDB$FIELD_POSITION FROM RDB$RELATION_FIELDS "
-                                        "WHERE RDB$RELATION_NAME = :TBL AND RDB$FIELD_NAME = :FLD"));
+        fb::Query q(m_c,
+                    QStringLiteral("SELECT RDB$FIELD_SOURCE, RDB$FIELD_POSITION FROM RDB$RELATION_FIELDS "
+                                   "WHERE RDB$RELATION_NAME = :TBL AND RDB$FIELD_NAME = :FLD"));
         q.ParamByName(QStringLiteral("TBL")).AsString(table);
         q.ParamByName(QStringLiteral("FLD")).AsString(column);
         q.Open();
@@ -371,10 +380,11 @@ public:
 
     void insertCatalogueRow(int no) {
         const CatalogueRow& r = catalogueRow(no);
-        fb::Query q(m_c, QStringLiteral(
-            "INSERT INTO RAPPORT (GROUPE_ID, CODE, TITRE, RAPPORT, NO_RAPPORT, NO_PAGE, PAPER, PERIODE, "
-            "NUMDEB, NUMFIN, VISIBLE) VALUES (:GROUPE_ID, :CODE, :TITRE, :RAPPORT, :NO_RAPPORT, :NO_PAGE, "
-            ":PAPER, :PERIODE, :NUMDEB, :NUMFIN, :VISIBLE)"));
+        fb::Query q(m_c,
+                    QStringLiteral(
+                        "INSERT INTO RAPPORT (GROUPE_ID, CODE, TITRE, RAPPORT, NO_RAPPORT, NO_PAGE, PAPER, PERIODE, "
+                        "NUMDEB, NUMFIN, VISIBLE) VALUES (:GROUPE_ID, :CODE, :TITRE, :RAPPORT, :NO_RAPPORT, :NO_PAGE, "
+                        ":PAPER, :PERIODE, :NUMDEB, :NUMFIN, :VISIBLE)"));
         q.ParamByName(QStringLiteral("GROUPE_ID")).AsInteger(r.groupe);
         q.ParamByName(QStringLiteral("CODE")).AsInteger(r.code);
         q.ParamByName(QStringLiteral("TITRE")).AsString(QString::fromUtf8(r.titre));
@@ -425,24 +435,32 @@ public:
             return false;
         }
         if (current.isEmpty() || current == domain) return true;
-        if (block({QStringLiteral("ALTER TABLE %1 ALTER %2 TYPE %3").arg(table, column, domain), kCommit}))
-            return true;
+        if (block({QStringLiteral("ALTER TABLE %1 ALTER %2 TYPE %3").arg(table, column, domain), kCommit})) return true;
 
-        struct Trig { QString name, relation, source; qint64 type, sequence; bool inactive; };
+        struct Trig {
+            QString name, relation, source;
+            qint64 type, sequence;
+            bool inactive;
+        };
         std::vector<Trig> triggers;
         const QString temp = column + QStringLiteral("_NEW");
         try {
-            fb::Query q(m_c, QStringLiteral(
-                "SELECT T.RDB$TRIGGER_NAME, T.RDB$RELATION_NAME, T.RDB$TRIGGER_TYPE, T.RDB$TRIGGER_SEQUENCE, "
-                "T.RDB$TRIGGER_INACTIVE, T.RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS T "
-                "WHERE EXISTS (SELECT 1 FROM RDB$DEPENDENCIES D WHERE D.RDB$DEPENDENT_NAME = T.RDB$TRIGGER_NAME "
-                "AND D.RDB$DEPENDENT_TYPE = 2 AND D.RDB$DEPENDED_ON_NAME = :TBL AND D.RDB$FIELD_NAME = :FLD)"));
+            fb::Query q(
+                m_c,
+                QStringLiteral(
+                    "SELECT T.RDB$TRIGGER_NAME, T.RDB$RELATION_NAME, T.RDB$TRIGGER_TYPE, T.RDB$TRIGGER_SEQUENCE, "
+                    "T.RDB$TRIGGER_INACTIVE, T.RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS T "
+                    "WHERE EXISTS (SELECT 1 FROM RDB$DEPENDENCIES D WHERE D.RDB$DEPENDENT_NAME = T.RDB$TRIGGER_NAME "
+                    "AND D.RDB$DEPENDENT_TYPE = 2 AND D.RDB$DEPENDED_ON_NAME = :TBL AND D.RDB$FIELD_NAME = :FLD)"));
             q.ParamByName(QStringLiteral("TBL")).AsString(table);
             q.ParamByName(QStringLiteral("FLD")).AsString(column);
             for (q.Open(); !q.Eof(); q.Next()) {
-                Trig t{q.FieldByIndex(0).AsString().trimmed(), q.FieldByIndex(1).AsString().trimmed(),
-                       QString::fromUtf8(q.FieldByIndex(5).AsBlob()), q.FieldByIndex(2).AsInteger(),
-                       q.FieldByIndex(3).AsInteger(), q.FieldByIndex(4).AsInteger() == 1};
+                Trig t{q.FieldByIndex(0).AsString().trimmed(),
+                       q.FieldByIndex(1).AsString().trimmed(),
+                       QString::fromUtf8(q.FieldByIndex(5).AsBlob()),
+                       q.FieldByIndex(2).AsInteger(),
+                       q.FieldByIndex(3).AsInteger(),
+                       q.FieldByIndex(4).AsInteger() == 1};
                 if (t.source.trimmed().isEmpty()) throw fb::Error(QStringLiteral("trigger without source: ") + t.name);
                 triggers.push_back(t);
             }
@@ -455,8 +473,7 @@ public:
             if (m_failures) *m_failures << QStringLiteral("%1.%2\n%3").arg(table, column, e.message());
             try {
                 if (m_c.InTransaction()) m_c.Rollback();
-            } catch (const fb::Error&) {
-            }
+            } catch (const fb::Error&) {}
             return false;
         }
         // Everything else in one transaction: it all happens or nothing does.
@@ -485,15 +502,16 @@ public:
     // Procedures reading a widened column are compiled again, so that this
     // attachment does not go on with their former record formats.
     void widenArticleIds() {
-        QMap<QString, QStringList> columns;  // table -> columns still SMALLINT
+        QMap<QString, QStringList> columns; // table -> columns still SMALLINT
         {
-            fb::Query q(m_c, QStringLiteral(
-                "SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF "
-                "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-                "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
-                "WHERE F.RDB$FIELD_TYPE = 7 AND COALESCE(F.RDB$FIELD_SCALE, 0) = 0 "
-                "AND RF.RDB$FIELD_NAME IN ('ID_ART', 'ID_ART1') AND COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 "
-                "AND R.RDB$VIEW_BLR IS NULL ORDER BY RF.RDB$RELATION_NAME, RF.RDB$FIELD_POSITION"));
+            fb::Query q(
+                m_c,
+                QStringLiteral("SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF "
+                               "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                               "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
+                               "WHERE F.RDB$FIELD_TYPE = 7 AND COALESCE(F.RDB$FIELD_SCALE, 0) = 0 "
+                               "AND RF.RDB$FIELD_NAME IN ('ID_ART', 'ID_ART1') AND COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 "
+                               "AND R.RDB$VIEW_BLR IS NULL ORDER BY RF.RDB$RELATION_NAME, RF.RDB$FIELD_POSITION"));
             for (q.Open(); !q.Eof(); q.Next()) {
                 const QString table = q.FieldByIndex(0).AsString();
                 const QString column = q.FieldByIndex(1).AsString();
@@ -509,15 +527,21 @@ public:
             QStringList drop, alter, add;
             QStringList readers;
             try {
-                struct Key { QString name, type, index; bool descending; };
+                struct Key {
+                    QString name, type, index;
+                    bool descending;
+                };
                 std::vector<Key> keys;
                 {
-                    fb::Query q(m_c, QStringLiteral(
-                        "SELECT TRIM(RC.RDB$CONSTRAINT_NAME), TRIM(RC.RDB$CONSTRAINT_TYPE), TRIM(RC.RDB$INDEX_NAME), "
-                        "COALESCE(I.RDB$INDEX_TYPE, 0) FROM RDB$RELATION_CONSTRAINTS RC "
-                        "JOIN RDB$INDICES I ON I.RDB$INDEX_NAME = RC.RDB$INDEX_NAME "
-                        "WHERE RC.RDB$RELATION_NAME = :TBL AND RC.RDB$CONSTRAINT_TYPE IN ('PRIMARY KEY', 'UNIQUE') "
-                        "ORDER BY RC.RDB$CONSTRAINT_NAME"));
+                    fb::Query q(
+                        m_c,
+                        QStringLiteral(
+                            "SELECT TRIM(RC.RDB$CONSTRAINT_NAME), TRIM(RC.RDB$CONSTRAINT_TYPE), "
+                            "TRIM(RC.RDB$INDEX_NAME), "
+                            "COALESCE(I.RDB$INDEX_TYPE, 0) FROM RDB$RELATION_CONSTRAINTS RC "
+                            "JOIN RDB$INDICES I ON I.RDB$INDEX_NAME = RC.RDB$INDEX_NAME "
+                            "WHERE RC.RDB$RELATION_NAME = :TBL AND RC.RDB$CONSTRAINT_TYPE IN ('PRIMARY KEY', 'UNIQUE') "
+                            "ORDER BY RC.RDB$CONSTRAINT_NAME"));
                     q.ParamByName(QStringLiteral("TBL")).AsString(table);
                     for (q.Open(); !q.Eof(); q.Next())
                         keys.push_back({q.FieldByIndex(0).AsString(), q.FieldByIndex(1).AsString(),
@@ -525,8 +549,9 @@ public:
                 }
                 for (const Key& k : keys) {
                     QStringList segments;
-                    fb::Query q(m_c, QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS "
-                                                    "WHERE RDB$INDEX_NAME = :IDX ORDER BY RDB$FIELD_POSITION"));
+                    fb::Query q(m_c,
+                                QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS "
+                                               "WHERE RDB$INDEX_NAME = :IDX ORDER BY RDB$FIELD_POSITION"));
                     q.ParamByName(QStringLiteral("IDX")).AsString(k.index);
                     for (q.Open(); !q.Eof(); q.Next()) segments << q.FieldByIndex(0).AsString();
                     bool touched = false;
@@ -542,9 +567,10 @@ public:
                 for (const QString& column : it.value()) {
                     alter << QStringLiteral("ALTER TABLE %1 ALTER %2 TYPE %3")
                                  .arg(quoted(table), quoted(column), quoted(articleIdDomain(table, column)));
-                    fb::Query q(m_c, QStringLiteral(
-                        "SELECT DISTINCT TRIM(RDB$DEPENDENT_NAME) FROM RDB$DEPENDENCIES WHERE RDB$DEPENDENT_TYPE = 5 "
-                        "AND RDB$DEPENDED_ON_NAME = :TBL AND RDB$FIELD_NAME = :FLD"));
+                    fb::Query q(m_c,
+                                QStringLiteral("SELECT DISTINCT TRIM(RDB$DEPENDENT_NAME) FROM RDB$DEPENDENCIES WHERE "
+                                               "RDB$DEPENDENT_TYPE = 5 "
+                                               "AND RDB$DEPENDED_ON_NAME = :TBL AND RDB$FIELD_NAME = :FLD"));
                     q.ParamByName(QStringLiteral("TBL")).AsString(table);
                     q.ParamByName(QStringLiteral("FLD")).AsString(column);
                     for (q.Open(); !q.Eof(); q.Next()) readers << q.FieldByIndex(0).AsString();
@@ -554,8 +580,7 @@ public:
                 if (m_failures) *m_failures << table + QLatin1Char('\n') + e.message();
                 try {
                     if (m_c.InTransaction()) m_c.Rollback();
-                } catch (const fb::Error&) {
-                }
+                } catch (const fb::Error&) {}
                 continue;
             }
             if (block(drop + alter + add + QStringList{kCommit}))
@@ -564,7 +589,7 @@ public:
         }
         for (const QString& p : procedures) {
             QString s = creationStatement(QStringLiteral("PROCEDURE"), p);
-            if (s.isEmpty()) continue;  // not one of ours: the next attachment reads it afresh
+            if (s.isEmpty()) continue; // not one of ours: the next attachment reads it afresh
             static const QRegularExpression head(QStringLiteral("^CREATE\\s+PROCEDURE"),
                                                  QRegularExpression::CaseInsensitiveOption);
             block({s.replace(head, QStringLiteral("CREATE OR ALTER PROCEDURE")), kCommit});
@@ -604,8 +629,7 @@ public:
         } catch (const fb::Error&) {
             try {
                 if (m_c.InTransaction()) m_c.Rollback();
-            } catch (const fb::Error&) {
-            }
+            } catch (const fb::Error&) {}
             throw;
         }
     }
@@ -665,19 +689,19 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures) {
     const QString zero = QStringLiteral("0");
     const QString empty = QStringLiteral("''");
 
-    u.createTable(QStringLiteral("T_QUOTA_CLT"));                                         // 1
+    u.createTable(QStringLiteral("T_QUOTA_CLT")); // 1
     u.addColumn(QStringLiteral("FFR"), QStringLiteral("CODE_CLT CHAR_10"));
     // The domain is not null: existing orders get -1 (no driver), and the
     // column then keeps no default, as in a new database.
     u.block({QStringLiteral("ALTER TABLE FENT_C ADD ID_CHAUF ID_INTEGER DEFAULT -1"), kCommit,
              QStringLiteral("ALTER TABLE FENT_C ALTER ID_CHAUF DROP DEFAULT"), kCommit});
     u.addColumn(QStringLiteral("FENT_C"), QStringLiteral("MATRICULE CHAR_20"));
-    u.addColumn(QStringLiteral("FENT"), QStringLiteral("DELAI_PMT SMALLINT"), zero);       // 5
+    u.addColumn(QStringLiteral("FENT"), QStringLiteral("DELAI_PMT SMALLINT"), zero); // 5
     u.addColumn(QStringLiteral("FENT_XT"), QStringLiteral("DELAI_PMT SMALLINT"), zero);
     u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("DELAI_PMT SMALLINT"), zero);
     u.createTable(QStringLiteral("FENT_C_CLT"));
     u.createTable(QStringLiteral("FDET_C_CLT"));
-    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("PRINT_TEL SMALLINT"), zero);  // 10
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("PRINT_TEL SMALLINT"), zero); // 10
     u.addColumn(QStringLiteral("FCL"), QStringLiteral("ACTIVITE CHAR_60"));
     u.block({QStringLiteral("ALTER TABLE FENT ADD TYPE_REM CHAR_1"), kCommit,
              QStringLiteral("UPDATE FENT SET TYPE_REM = 'G' WHERE REMISE = MTREMISE"),
@@ -691,13 +715,14 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures) {
     u.addColumn(QStringLiteral("FCL"), QStringLiteral("FID_NB_POINT \"INTEGER\""));
     u.addColumn(QStringLiteral("FCL"), QStringLiteral("FID_NB_PASSAGE \"INTEGER\""));
     if (u.exists(QStringLiteral("SELECT FIRST 1 1 FROM FCL WHERE FID_NB_PASSAGE IS NULL AND FID_NB_POINT IS NULL"))) {
-        fb::Query q(c, QStringLiteral("UPDATE FCL SET FID_NB_PASSAGE = 0, FID_NB_POINT = 0, FID_TOT_TTC = 0, "
-                                      "NB_POINT = 0 WHERE FID_NB_PASSAGE IS NULL AND FID_NB_POINT IS NULL"));
+        fb::Query q(c,
+                    QStringLiteral("UPDATE FCL SET FID_NB_PASSAGE = 0, FID_NB_POINT = 0, FID_TOT_TTC = 0, "
+                                   "NB_POINT = 0 WHERE FID_NB_PASSAGE IS NULL AND FID_NB_POINT IS NULL"));
         q.ExecSQL();
         u.commit();
     }
 
-    u.createTable(QStringLiteral("T_SMALL_GOND"));                                        // 15
+    u.createTable(QStringLiteral("T_SMALL_GOND")); // 15
     u.catalogue(69);
     {
         fb::Query q(c, QStringLiteral("UPDATE RAPPORT SET TITRE = :TITRE WHERE NO_RAPPORT = :NO_RAPPORT"));
@@ -708,7 +733,7 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures) {
     }
     u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("REM_GLOB_MT ID_SMALLINT"), zero);
     u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("PRINT_PACK_B ID_SMALLINT"), QStringLiteral("1"));
-    u.createTable(QStringLiteral("FENT_TR_ATT"));                                         // 20
+    u.createTable(QStringLiteral("FENT_TR_ATT")); // 20
     u.createTable(QStringLiteral("FDET_TR_ATT"));
     u.addColumn(QStringLiteral("FENT_H"), QStringLiteral("MT_VERSE DEC_15_2"), zero);
     u.createTable(QStringLiteral("FDET_PC"));
@@ -716,7 +741,7 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures) {
     u.createTable(QStringLiteral("T_CA_CLIENT"));
     u.addColumn(QStringLiteral("FENT_EMB_CL"), QStringLiteral("NOFACT CHAR_5"), QStringLiteral("ID_FACT"));
     u.addColumn(QStringLiteral("FENT_EMB_FR"), QStringLiteral("NOFACT CHAR_5"),
-                QStringLiteral("LPAD(TRIM(ID_FACT), 5, '0')"));                           // 25
+                QStringLiteral("LPAD(TRIM(ID_FACT), 5, '0')")); // 25
     u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("ENABLE_REM_TARVO ID_SMALLINT"), zero);
     u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("REM_TARVO DEC_15_2"), zero);
     u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("MODIFY_PX_IN_TARVO ID_SMALLINT"), zero);
@@ -724,18 +749,18 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures) {
     u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("CA_POINT DEC_15_2"), zero);
     u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("APPLY_REM_AUTO ID_SMALLINT"), zero);
     u.addColumn(QStringLiteral("FENT_CS"), QStringLiteral("MT_REM DEC_15_2"), zero);
-    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("VAL_POINT DEC_15_2"), zero);  // 30
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("VAL_POINT DEC_15_2"), zero); // 30
     u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("MIN_BONUS DEC_15_2"), zero);
     u.addColumn(QStringLiteral("FART"), QStringLiteral("NOT_FIDEL ID_SMALLINT"), zero);
     u.addColumn(QStringLiteral("FCL"), QStringLiteral("CODE_B CHAR_20"), empty);
     u.addColumn(QStringLiteral("FCL"), QStringLiteral("NB_POINT DEC_15_2"), zero);
     u.addColumn(QStringLiteral("FART"), QStringLiteral("COLOR_FOND \"INTEGER\""));
-    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("TYPE_TICKET ID_SMALLINT"), zero);  // 35
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("TYPE_TICKET ID_SMALLINT"), zero); // 35
     u.catalogue(68);
     u.block({QStringLiteral("CREATE INDEX IDX_DESIG ON FART (DESIG)"), kCommit});
     u.addColumn(QStringLiteral("FART"), QStringLiteral("COLOR_TEXT \"INTEGER\""));
     u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("DATE_OPENED DATE_1"));
-    u.addColumn(QStringLiteral("FENT_P"), QStringLiteral("VAL_OFFRE CHAR_100"));          // 40
+    u.addColumn(QStringLiteral("FENT_P"), QStringLiteral("VAL_OFFRE CHAR_100")); // 40
     u.addColumn(QStringLiteral("FENT_P"), QStringLiteral("MOD_PMT CHAR_100"));
     u.catalogue(67);
     u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("ID_DEPOT_DEF ID_SMALLINT"), QStringLiteral("-1"));
@@ -744,10 +769,11 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures) {
     u.addColumn(QStringLiteral("FENT"), QStringLiteral("PRINT_B_CHRG ID_SMALLINT"), QStringLiteral("1"));
     u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("USE_NO_SERIE ID_SMALLINT"), zero);
 
-    if (!u.tableExists(QStringLiteral("T_NO_SERIE"))) {                                  // 45
+    if (!u.tableExists(QStringLiteral("T_NO_SERIE"))) { // 45
         u.createTable(QStringLiteral("T_NO_SERIE"));
         u.block({QStringLiteral("ALTER TABLE T_NO_SERIE ADD CONSTRAINT PK_T_NO_SERIE "
-                                "PRIMARY KEY (ID_FACT, TYPE_ID, NO_SERIE)"), kCommit});
+                                "PRIMARY KEY (ID_FACT, TYPE_ID, NO_SERIE)"),
+                 kCommit});
         u.block({QStringLiteral("CREATE INDEX T_NO_SERIE_IDX2 ON T_NO_SERIE (TYPE_ID)"), kCommit});
     }
     if (!u.tableExists(QStringLiteral("QTE_IN_DEPOT"))) u.runDepotScript();
@@ -771,9 +797,10 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures) {
     u.catalogue(64);
     u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("PRINT_TVA ID_SMALLINT"), QStringLiteral("1"));
     u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("PRINT_REM ID_SMALLINT"), QStringLiteral("1"));
-    {                                                                                     // 55
-        fb::Query q(c, QStringLiteral("UPDATE RAPPORT SET NO_RAPPORT = :NO_RAPPORT WHERE GROUPE_ID = :GROUPE_ID "
-                                      "AND CODE = :CODE AND TITRE = :TITRE"));
+    { // 55
+        fb::Query q(c,
+                    QStringLiteral("UPDATE RAPPORT SET NO_RAPPORT = :NO_RAPPORT WHERE GROUPE_ID = :GROUPE_ID "
+                                   "AND CODE = :CODE AND TITRE = :TITRE"));
         q.ParamByName(QStringLiteral("NO_RAPPORT")).AsInteger(53);
         q.ParamByName(QStringLiteral("GROUPE_ID")).AsInteger(7);
         q.ParamByName(QStringLiteral("CODE")).AsInteger(950);
@@ -781,11 +808,13 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures) {
         q.ExecSQL();
         u.commit();
     }
-    u.addColumnWithDefault(QStringLiteral("T_USERS"), QStringLiteral("IS_BLOQUED"), QStringLiteral("ID_SMALLINT"), zero);
+    u.addColumnWithDefault(QStringLiteral("T_USERS"), QStringLiteral("IS_BLOQUED"), QStringLiteral("ID_SMALLINT"),
+                           zero);
     u.addColumnWithDefault(QStringLiteral("FART"), QStringLiteral("POIDS"), QStringLiteral("DEC_15_4"), zero);
-    u.addColumnWithDefault(QStringLiteral("T_VENDORS"), QStringLiteral("IS_BLOQUED"), QStringLiteral("ID_SMALLINT"), zero);
+    u.addColumnWithDefault(QStringLiteral("T_VENDORS"), QStringLiteral("IS_BLOQUED"), QStringLiteral("ID_SMALLINT"),
+                           zero);
     u.addColumn(QStringLiteral("T_PRET"), QStringLiteral("TIME_P HOUR_1"));
-    for (const char* col : {"QT_EMB", "QT_P", "QT_R"})                                    // 60
+    for (const char* col : {"QT_EMB", "QT_P", "QT_R"}) // 60
         u.alterColumnType(QStringLiteral("CONSIGNE"), QLatin1String(col), QStringLiteral("\"INTEGER\""));
     u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("DEC_CRD_MAX ID_SMALLINT_NOT_NULL DEFAULT 2"));
     u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("DEFAULT_MP ID_SMALLINT_NOT_NULL DEFAULT 2"));
@@ -804,18 +833,19 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures) {
              creationStatement(QStringLiteral("TRIGGER"), QStringLiteral("T_RACCOURCIS_BIUD0")),
              creationStatement(QStringLiteral("TRIGGER"), QStringLiteral("T_RACCOURCIS_AIUD0")), kCommit});
     u.addColumnWithDefault(QStringLiteral("FART"), QStringLiteral("VISIBLE"), QStringLiteral("ID_SMALLINT"),
-                           QStringLiteral("1"));                                          // 65
+                           QStringLiteral("1")); // 65
     u.addColumnWithDefault(QStringLiteral("FART"), QStringLiteral("TO_EXPORT"), QStringLiteral("ID_SMALLINT"), zero);
     u.alterColumnType(QStringLiteral("FCL"), QStringLiteral("NOM"), QStringLiteral("CHAR_300"));
     u.addColumn(QStringLiteral("FENT"), QStringLiteral("DATE_ECH DATE_1"));
     u.createTableAndGenerator(QStringLiteral("T_OTHER_PRICE"), QStringLiteral("GEN_ID_PRICE"));
     u.createTableAndGenerator(QStringLiteral("T_PROMO"), QStringLiteral("GEN_ID_PROMO"));
-    u.createTableAndGenerator(QStringLiteral("T_PRET"), QStringLiteral("GEN_ID_PRET"));   // 70
+    u.createTableAndGenerator(QStringLiteral("T_PRET"), QStringLiteral("GEN_ID_PRET")); // 70
     u.createTableAndGenerator(QStringLiteral("T_TIERS"), QStringLiteral("GEN_ID_TIERS"));
 
     if (!u.catalogueRowExists(62)) {
-        fb::Query q(c, QStringLiteral("UPDATE RAPPORT SET TITRE = :TITRE WHERE GROUPE_ID = :GROUPE_ID "
-                                      "AND NO_RAPPORT = :NO_RAPPORT"));
+        fb::Query q(c,
+                    QStringLiteral("UPDATE RAPPORT SET TITRE = :TITRE WHERE GROUPE_ID = :GROUPE_ID "
+                                   "AND NO_RAPPORT = :NO_RAPPORT"));
         q.ParamByName(QStringLiteral("TITRE")).AsString(QStringLiteral("Situation globales des emballages clients"));
         q.ParamByName(QStringLiteral("GROUPE_ID")).AsInteger(1);
         q.ParamByName(QStringLiteral("NO_RAPPORT")).AsInteger(46);

@@ -4,7 +4,9 @@
 #include <QString>
 #include <QStringList>
 
-namespace fb { class Connection; }
+namespace fb {
+class Connection;
+}
 
 // The report catalogue rows of a new database (run right after the creation
 // script). Does nothing when RAPPORT already holds rows. Commits.

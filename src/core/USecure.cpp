@@ -46,8 +46,8 @@ const DocRightDef DocRightDefs[5] = {
 
 namespace {
 
-constexpr int kRecRole = Qt::UserRole + 1;     // object name
-constexpr int kLevelRole = Qt::UserRole + 2;   // level
+constexpr int kRecRole = Qt::UserRole + 1; // object name
+constexpr int kLevelRole = Qt::UserRole + 2; // level
 constexpr int kTextEndRole = Qt::UserRole + 3; // end of the text
 constexpr int kObjectMax = 20;
 constexpr int kMenuTextMax = 60;
@@ -63,9 +63,7 @@ QColor textColor(int level) {
     default: return ColorFromWin(wincolor::clGreen);
     }
 }
-QColor markerColor(int level) {
-    return level == rlDenied ? ColorFromWin(wincolor::clRed) : ColorFromWin(3128569);
-}
+QColor markerColor(int level) { return level == rlDenied ? ColorFromWin(wincolor::clRed) : ColorFromWin(3128569); }
 
 QIcon levelIcon(int level) {
     static QIcon icons[3];
@@ -138,9 +136,7 @@ private:
 
 // ---------------------------------------------------------------------------
 
-QString RightsObjectName(const QString& componentName) {
-    return componentName.trimmed().toUpper().left(kObjectMax);
-}
+QString RightsObjectName(const QString& componentName) { return componentName.trimmed().toUpper().left(kObjectMax); }
 
 int MenuItemTag(const QAction* action) {
     if (!action) return 0;
@@ -249,13 +245,13 @@ TfrmSecure::TfrmSecure(QWidget* parent) : QDialog(parent) {
         a->setShortcut(key);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         PopupMenu1->addAction(a);
-        this->addAction(a);   // the shortcuts work without the pop-up open
+        this->addAction(a); // the shortcuts work without the pop-up open
         return a;
     };
     mnDenied = makeAction("mnDenied", QStringLiteral("Accès interdit"), QKeySequence(Qt::CTRL | Qt::Key_N));
     mnReadOnly = makeAction("mnReadOnly", QStringLiteral("Accès en Lecture seule"), QKeySequence(Qt::CTRL | Qt::Key_R));
     mnReadWrite = makeAction("mnReadWrite", QStringLiteral("Accès en Lecture et écriture     "),
-                            QKeySequence(Qt::CTRL | Qt::Key_W));
+                             QKeySequence(Qt::CTRL | Qt::Key_W));
     PopupMenu1->addSeparator();
     mnUpdateUsers = makeAction("mnUpdateUsers", QStringLiteral("Mise à jour des utilisateurs"), QKeySequence());
 
@@ -435,12 +431,14 @@ void TfrmSecure::BuildTree() {
     }
     if ((filter == 0 || filter == 2) && DM() && DM()->NARDEX.IsOpen()) {
         QTreeWidgetItem* root = addNode(nullptr, QStringLiteral("Etats de sortie - Rapports"), kReportsRoot);
-        fb::Query q(DM()->NARDEX, QStringLiteral("SELECT ID_RAPPORT, GROUPE_ID, TITRE, VISIBLE, RAPPORT "
-                                                 "FROM RAPPORT ORDER BY GROUPE_ID, CODE"));
+        fb::Query q(DM()->NARDEX,
+                    QStringLiteral("SELECT ID_RAPPORT, GROUPE_ID, TITRE, VISIBLE, RAPPORT "
+                                   "FROM RAPPORT ORDER BY GROUPE_ID, CODE"));
         q.Open();
         for (; !q.Eof(); q.Next())
-            addNode(root, q.FieldByName(QStringLiteral("TITRE")).AsString().trimmed().left(kReportTextMax),
-                    QStringLiteral("REPORT_") + QString::number(q.FieldByName(QStringLiteral("ID_RAPPORT")).AsInteger()));
+            addNode(
+                root, q.FieldByName(QStringLiteral("TITRE")).AsString().trimmed().left(kReportTextMax),
+                QStringLiteral("REPORT_") + QString::number(q.FieldByName(QStringLiteral("ID_RAPPORT")).AsInteger()));
     }
     m_markerColumn = widest + 70;
     if (tvRights->topLevelItemCount() > 0) {
@@ -509,8 +507,9 @@ void TfrmSecure::LoadUser() {
 
 void TfrmSecure::WriteRightRow(int userId, const QString& objectName, int level) {
     const QString object = RightsObjectName(objectName);
-    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT TYPE_ACCES FROM T_SECUR WHERE (ID_USER=:ID_USER) AND "
-                                             "      (OBJECT_NAME=:OBJECT_NAME)"));
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT TYPE_ACCES FROM T_SECUR WHERE (ID_USER=:ID_USER) AND "
+                               "      (OBJECT_NAME=:OBJECT_NAME)"));
     q.ParamByName(QStringLiteral("ID_USER")).AsInteger(userId);
     q.ParamByName(QStringLiteral("OBJECT_NAME")).AsString(object);
     q.Open();
@@ -518,12 +517,14 @@ void TfrmSecure::WriteRightRow(int userId, const QString& objectName, int level)
     q.Close();
     fb::Query w(DM()->NARDEX);
     if (exists) {
-        w.SetSQL(QStringLiteral("UPDATE T_SECUR SET TYPE_ACCES=:TYPE_ACCES "
-                                "WHERE (ID_USER=:ID_USER) AND (OBJECT_NAME=:OBJECT_NAME)"));
+        w.SetSQL(
+            QStringLiteral("UPDATE T_SECUR SET TYPE_ACCES=:TYPE_ACCES "
+                           "WHERE (ID_USER=:ID_USER) AND (OBJECT_NAME=:OBJECT_NAME)"));
     } else {
-        w.SetSQL(QStringLiteral("INSERT INTO T_SECUR (ID_USER, OBJECT_NAME, OBJECT_DESC, TYPE_ACCES, "
-                                "TV_LEVEL, NB_CHILD, OBJECT_TYPE) VALUES (:ID_USER, :OBJECT_NAME, '', "
-                                ":TYPE_ACCES, 1, 0, 0)"));
+        w.SetSQL(
+            QStringLiteral("INSERT INTO T_SECUR (ID_USER, OBJECT_NAME, OBJECT_DESC, TYPE_ACCES, "
+                           "TV_LEVEL, NB_CHILD, OBJECT_TYPE) VALUES (:ID_USER, :OBJECT_NAME, '', "
+                           ":TYPE_ACCES, 1, 0, 0)"));
     }
     w.ParamByName(QStringLiteral("ID_USER")).AsInteger(userId);
     w.ParamByName(QStringLiteral("OBJECT_NAME")).AsString(object);
@@ -538,8 +539,7 @@ void TfrmSecure::SaveRight(const QString& objectName, int level) {
     DM()->WriteStep([&] { WriteRightRow(userId, objectName, level); });
 }
 
-void TfrmSecure::CollectLevelChanges(QTreeWidgetItem* node, int level,
-                                     QList<QPair<QTreeWidgetItem*, int>>& out) const {
+void TfrmSecure::CollectLevelChanges(QTreeWidgetItem* node, int level, QList<QPair<QTreeWidgetItem*, int>>& out) const {
     std::function<void(QTreeWidgetItem*)> down = [&](QTreeWidgetItem* n) {
         out.append({n, level});
         for (int i = 0; i < n->childCount(); ++i) down(n->child(i));
@@ -596,8 +596,10 @@ void TfrmSecure::DocRightClicked(int index, bool checked) {
     });
     if (!done) {
         // Nothing written: the boxes show the stored state again.
-        if (SelectedUserId() != -1) RunAction([this] { LoadUser(); });
-        else cbDocRight[index]->setChecked(!checked);
+        if (SelectedUserId() != -1)
+            RunAction([this] { LoadUser(); });
+        else
+            cbDocRight[index]->setChecked(!checked);
     }
 }
 

@@ -54,7 +54,7 @@ extern const DocRightDef DocRightDefs[5];
 struct TMyRec {
     QString ObjectName;
     int Level = rlReadWrite;
-    int TextEnd = 0;     // where the node's text ends, in pixels from the tree's left edge
+    int TextEnd = 0; // where the node's text ends, in pixels from the tree's left edge
 };
 
 // The user drop-down: asks before it opens.
@@ -62,7 +62,7 @@ class TUserCombo : public QComboBox {
     Q_OBJECT
 public:
     using QComboBox::QComboBox;
-    std::function<bool()> BeforePopup;   // false: the list does not open
+    std::function<bool()> BeforePopup; // false: the list does not open
     void showPopup() override;
 };
 
@@ -79,20 +79,20 @@ public:
     void SetMenuEntries(const QList<RightsMenuEntry>& entries);
 
     // Controls (objectNames as the members).
-    TUserCombo* cmbUsers = nullptr;      // users, "NOM  PRENOM"
-    QComboBox* cmbObjects = nullptr;     // "<Tous>", "Menus", "Rapports"
+    TUserCombo* cmbUsers = nullptr; // users, "NOM  PRENOM"
+    QComboBox* cmbObjects = nullptr; // "<Tous>", "Menus", "Rapports"
     QTreeWidget* tvRights = nullptr;
-    QCheckBox* cbDocRight[5] = {};       // in DocRightDefs order
-    QPushButton* btnReset = nullptr;     // "Réinitialiser "
-    QPushButton* btnUsers = nullptr;     // "Mise à jour des utilisateurs"
-    QPushButton* btnOk = nullptr;        // "Valider les informations" (always disabled)
-    QPushButton* btnCancel = nullptr;    // "Annuler les modifications" (always disabled)
-    QPushButton* btnClose = nullptr;     // "Fermer"
+    QCheckBox* cbDocRight[5] = {}; // in DocRightDefs order
+    QPushButton* btnReset = nullptr; // "Réinitialiser "
+    QPushButton* btnUsers = nullptr; // "Mise à jour des utilisateurs"
+    QPushButton* btnOk = nullptr; // "Valider les informations" (always disabled)
+    QPushButton* btnCancel = nullptr; // "Annuler les modifications" (always disabled)
+    QPushButton* btnClose = nullptr; // "Fermer"
     QMenu* PopupMenu1 = nullptr;
-    QAction* mnDenied = nullptr;         // "Accès interdit" Ctrl+N
-    QAction* mnReadOnly = nullptr;       // "Accès en Lecture seule" Ctrl+R
-    QAction* mnReadWrite = nullptr;      // "Accès en Lecture et écriture" Ctrl+W
-    QAction* mnUpdateUsers = nullptr;    // "Mise à jour des utilisateurs"
+    QAction* mnDenied = nullptr; // "Accès interdit" Ctrl+N
+    QAction* mnReadOnly = nullptr; // "Accès en Lecture seule" Ctrl+R
+    QAction* mnReadWrite = nullptr; // "Accès en Lecture et écriture" Ctrl+W
+    QAction* mnUpdateUsers = nullptr; // "Mise à jour des utilisateurs"
     QStatusBar* StatusBar1 = nullptr;
 
     // Rebuilds the tree for the object filter (every node at level 2).
@@ -117,7 +117,7 @@ public:
     // Buttons and menu commands.
     void btnResetClick();
     void btnUsersClick();
-    void SetLevelClick(int level);   // on the selected node
+    void SetLevelClick(int level); // on the selected node
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -132,8 +132,7 @@ private:
     void SetNodeLevelNoWrite(QTreeWidgetItem* node, int level);
     // Rows of the level change: the node, its descendants and, for a level that
     // is not 0, the ancestors that are forbidden (raised to read only).
-    void CollectLevelChanges(QTreeWidgetItem* node, int level,
-                             QList<QPair<QTreeWidgetItem*, int>>& out) const;
+    void CollectLevelChanges(QTreeWidgetItem* node, int level, QList<QPair<QTreeWidgetItem*, int>>& out) const;
     void WriteRightRow(int userId, const QString& objectName, int level);
     QList<RightsMenuEntry> MenuEntries() const;
 

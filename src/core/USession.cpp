@@ -35,7 +35,7 @@ QString supervisorStored(const QString& key, const QString& builtIn) {
 }
 
 bool checkSupervisor(const QString& key, const QString& builtIn, const QString& clear) {
-    if (clear.isEmpty()) return false;   // the supervisor never has an empty password
+    if (clear.isEmpty()) return false; // the supervisor never has an empty password
     return CheckPassword(clear.toUpper(), supervisorStored(key, builtIn));
 }
 
@@ -47,8 +47,9 @@ QDateTime SessionNow() { return QDateTime(SessionToday(), QTime::currentTime());
 
 bool EnsureUserPasswordColumn(fb::Connection& c) {
     auto exists = [&c] {
-        fb::Query q(c, QStringLiteral("SELECT 1 FROM RDB$RELATION_FIELDS "
-                                      "WHERE RDB$RELATION_NAME='T_USERS' AND RDB$FIELD_NAME=:F"));
+        fb::Query q(c,
+                    QStringLiteral("SELECT 1 FROM RDB$RELATION_FIELDS "
+                                   "WHERE RDB$RELATION_NAME='T_USERS' AND RDB$FIELD_NAME=:F"));
         q.ParamByName(QStringLiteral("F")).AsString(QLatin1String(kUserPasswordHashColumn));
         q.Open();
         return !q.Eof();
@@ -62,7 +63,11 @@ bool EnsureUserPasswordColumn(fb::Connection& c) {
     } catch (const fb::Error&) {
         if (c.InTransaction()) c.Rollback();
         // Another workstation may have added it meanwhile.
-        try { return exists(); } catch (const fb::Error&) { return false; }
+        try {
+            return exists();
+        } catch (const fb::Error&) {
+            return false;
+        }
     }
 }
 
@@ -84,7 +89,7 @@ bool SetSupervisorPassword(const QString& clear) {
 int NewUserId() {
     for (int tries = 0; tries < 10000; ++tries) {
         const qint64 id = DM()->GenId(QStringLiteral("GEN_ID_USERS"));
-        if (id > 32767) break;   // ID_USER is a small integer
+        if (id > 32767) break; // ID_USER is a small integer
         fb::Query q(DM()->NARDEX, QStringLiteral("SELECT 1 FROM T_USERS WHERE ID_USER=:ID_USER"));
         q.ParamByName(QStringLiteral("ID_USER")).AsInteger(id);
         q.Open();
@@ -94,8 +99,9 @@ int NewUserId() {
 }
 
 void StoreUserPassword(fb::Connection& c, int userId, const QString& clear) {
-    fb::Query q(c, QStringLiteral("UPDATE T_USERS SET PW=:PW, %1=:PW_HASH WHERE ID_USER=:ID_USER")
-                       .arg(QLatin1String(kUserPasswordHashColumn)));
+    fb::Query q(c,
+                QStringLiteral("UPDATE T_USERS SET PW=:PW, %1=:PW_HASH WHERE ID_USER=:ID_USER")
+                    .arg(QLatin1String(kUserPasswordHashColumn)));
     q.ParamByName(QStringLiteral("PW")).AsString(QString());
     q.ParamByName(QStringLiteral("PW_HASH")).AsString(HashPassword(clear));
     q.ParamByName(QStringLiteral("ID_USER")).AsInteger(userId);
@@ -115,9 +121,10 @@ UserCheck CheckUserPassword(fb::Connection& c, const QString& code, const QStrin
     };
     QVector<Candidate> rows;
     {
-        fb::Query q(c, QStringLiteral("SELECT ID_USER, USER_ID, PW, %1 AS PW_HASH, NOM, PRENOM, TYPE_USER, IS_BLOQUED "
-                                      "FROM T_USERS WHERE UPPER(TRIM(USER_ID))=:USER_ID ORDER BY ID_USER")
-                           .arg(QLatin1String(kUserPasswordHashColumn)));
+        fb::Query q(c,
+                    QStringLiteral("SELECT ID_USER, USER_ID, PW, %1 AS PW_HASH, NOM, PRENOM, TYPE_USER, IS_BLOQUED "
+                                   "FROM T_USERS WHERE UPPER(TRIM(USER_ID))=:USER_ID ORDER BY ID_USER")
+                        .arg(QLatin1String(kUserPasswordHashColumn)));
         q.ParamByName(QStringLiteral("USER_ID")).AsString(typedCode);
         q.Open();
         for (; !q.Eof(); q.Next()) {

@@ -6,7 +6,9 @@
 #include <QDateTime>
 #include <QString>
 
-namespace fb { class Connection; }
+namespace fb {
+class Connection;
+}
 
 // "Today" for everything the session dates: the date chosen at the login, kept
 // as the days between it and the workstation's own date
@@ -18,7 +20,7 @@ QDate SessionToday();
 QDateTime SessionNow();
 
 // Column of T_USERS holding the salted hash of a user's password (PW stays empty).
-extern const char* const kUserPasswordHashColumn;   // "PW_HASH"
+extern const char* const kUserPasswordHashColumn; // "PW_HASH"
 // Makes sure T_USERS has the hash column: the creation script and the schema
 // upgrade provide it; a database that still lacks it gets it through the
 // upgrade's step (idempotent; commits the DDL). Returns false when it is missing
@@ -36,8 +38,8 @@ bool SetSupervisorPassword(const QString& clear);
 
 // Result of checking a user code and a password against T_USERS.
 struct UserCheck {
-    bool found = false;       // a row with that code exists
-    bool passed = false;      // the password matches
+    bool found = false; // a row with that code exists
+    bool passed = false; // the password matches
     int id = -1;
     int type = 1;
     QString lastName, firstName;

@@ -62,7 +62,7 @@ void runMessagesFor(int ms) {
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }
-}
+} // namespace
 
 void ShowStartupSplash(int waitMs) {
     QPointer<TfrmSplash> splash = new TfrmSplash;

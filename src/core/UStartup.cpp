@@ -50,9 +50,8 @@ const QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice
 void makeOwnerOnly(const QString& fileName) {
     if (!QFile::exists(fileName)) return;
     QFileDevice::Permissions p = QFile::permissions(fileName);
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     if (p & others) QFile::setPermissions(fileName, kOwnerOnly);
 }
 
@@ -78,7 +77,7 @@ bool isOwnFolder(const QString& path) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 QString UserTempDir() {
     const QString base = QDir(QDir::tempPath()).absolutePath();
@@ -136,9 +135,9 @@ void LoadInstallationSettings(IniFile& ini) {
     ini.setPrivate(true);
     // Missing keys are written with their defaults so an installer finds them.
     const std::pair<const char*, const char*> defaults[] = {
-        {"SERVER_INSTALL", "0"}, {"ENGINE", "2.5"},       {"TARVO", "0"},
-        {"UNIT_ID", "255"},      {"UNIT_NAME", ""},       {"COMPANY_STATUT", ""},
-        {"QUOREL_LAYOUTS", "0"}, {"PROGRAM_PASSWORD", ""}, {"DB_USER", "SYSDBA"},
+        {"SERVER_INSTALL", "0"},      {"ENGINE", "2.5"},        {"TARVO", "0"},
+        {"UNIT_ID", "255"},           {"UNIT_NAME", ""},        {"COMPANY_STATUT", ""},
+        {"QUOREL_LAYOUTS", "0"},      {"PROGRAM_PASSWORD", ""}, {"DB_USER", "SYSDBA"},
         {"DB_PASSWORD", "brawnvest"},
     };
     for (const auto& [key, value] : defaults)
@@ -149,8 +148,8 @@ void LoadInstallationSettings(IniFile& ini) {
     WorkingContext& wc = WC();
     wc.OptServerInstall = ini.ReadBool(kInstall, QStringLiteral("SERVER_INSTALL"), false);
     wc.EngineGeneration = ini.ReadString(kInstall, QStringLiteral("ENGINE")).trimmed() == QLatin1String("2.0")
-                              ? QStringLiteral("2.0")
-                              : QStringLiteral("2.5");
+        ? QStringLiteral("2.0")
+        : QStringLiteral("2.5");
     wc.OptTarvo = ini.ReadBool(kInstall, QStringLiteral("TARVO"), false);
     wc.UnitId = ini.ReadInteger(kInstall, QStringLiteral("UNIT_ID"), 255);
     if (wc.UnitId < 0 || wc.UnitId > 255) wc.UnitId = 255;
@@ -233,8 +232,8 @@ StartupResult LoadWorkingContext() {
     wc.GridFieldTitles.clear();
     wc.ReadOnlyColor = QColor(0xF2, 0xF2, 0xF2);
     wc.EditableColor = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-                           ? QGuiApplication::palette().color(QPalette::Base)
-                           : QColor(Qt::white);
+        ? QGuiApplication::palette().color(QPalette::Base)
+        : QColor(Qt::white);
 
     // [PARAM] of the program NARDEX.INI.
     wc.DataPath = StoredPath(ini.ReadString(kParam, QStringLiteral("DB_WORKDIR")));

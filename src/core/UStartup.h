@@ -8,9 +8,9 @@
 class IniFile;
 
 enum class StartupResult {
-    Ok,          // the working context is complete
-    Incomplete,  // a folder could not be created: the message was shown, the rest skipped
-    Fatal        // no temporary folder: the message was shown, the program must end
+    Ok, // the working context is complete
+    Incomplete, // a folder could not be created: the message was shown, the rest skipped
+    Fatal // no temporary folder: the message was shown, the program must end
 };
 
 // The program folder with a trailing "/": the folder of the executable, or the

@@ -15,10 +15,10 @@ public:
     explicit TfrmTotFact(QWidget* parent = nullptr);
     ~TfrmTotFact() override;
 
-    QLabel* lNbArt = nullptr;   // article count, set by the caller
-    QLabel* lTot = nullptr;     // the total, set by ShowRunningTotal
-    QLabel* lF10 = nullptr;     // "F10 : Fermer"
-    Money Amount;               // the amount last shown
+    QLabel* lNbArt = nullptr; // article count, set by the caller
+    QLabel* lTot = nullptr; // the total, set by ShowRunningTotal
+    QLabel* lF10 = nullptr; // "F10 : Fermer"
+    Money Amount; // the amount last shown
 
     // Writes the amount and shows or hides the window after ShowRunningTotalOn.
     void showAmount(Money amount);

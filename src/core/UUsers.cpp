@@ -115,8 +115,9 @@ void TfrmUsers::setState(const QString& s) {
         w->setEnabled(!browse);
     edPassWord->setPlaceholderText(s == QLatin1String("E") ? QStringLiteral("(inchangé)") : QString());
     StatusBar1->findChild<QLabel*>(QStringLiteral("pnlState"))
-        ->setText(browse ? QStringLiteral("Affichage")
-                         : s == QLatin1String("I") ? QStringLiteral("Insertion") : QStringLiteral("Edition"));
+        ->setText(browse                        ? QStringLiteral("Affichage")
+                      : s == QLatin1String("I") ? QStringLiteral("Insertion")
+                                                : QStringLiteral("Edition"));
 }
 
 void TfrmUsers::loadFields() {
@@ -128,12 +129,13 @@ void TfrmUsers::loadFields() {
     cmbTypeUser->setCurrentIndex(-1);
     chkBloquer->setChecked(false);
     if (UserId == -1 || !DM()) return;
-    fb::Query q(DM()->NARDEX, QStringLiteral(
-        "SELECT NOM, PRENOM, USER_ID, TYPE_USER, IS_BLOQUED FROM T_USERS WHERE ID_USER=:ID_USER"));
+    fb::Query q(
+        DM()->NARDEX,
+        QStringLiteral("SELECT NOM, PRENOM, USER_ID, TYPE_USER, IS_BLOQUED FROM T_USERS WHERE ID_USER=:ID_USER"));
     q.ParamByName(QStringLiteral("ID_USER")).AsInteger(UserId);
     q.Open();
     if (q.Eof()) {
-        UserId = -1;   // deleted meanwhile
+        UserId = -1; // deleted meanwhile
         return;
     }
     edNom->setText(q.FieldByName(QStringLiteral("NOM")).AsString().trimmed());
@@ -216,10 +218,10 @@ bool TfrmUsers::btnSaveClick() {
         return false;
     }
     {
-        fb::Query q(DM()->NARDEX, inserting
-                                      ? QStringLiteral("SELECT ID_USER FROM T_USERS WHERE USER_ID=:USER_ID")
-                                      : QStringLiteral("SELECT ID_USER FROM T_USERS WHERE USER_ID=:USER_ID "
-                                                       "AND ID_USER<>:ID_USER"));
+        fb::Query q(DM()->NARDEX,
+                    inserting ? QStringLiteral("SELECT ID_USER FROM T_USERS WHERE USER_ID=:USER_ID")
+                              : QStringLiteral("SELECT ID_USER FROM T_USERS WHERE USER_ID=:USER_ID "
+                                               "AND ID_USER<>:ID_USER"));
         q.ParamByName(QStringLiteral("USER_ID")).AsString(code);
         if (!inserting) q.ParamByName(QStringLiteral("ID_USER")).AsInteger(UserId);
         q.Open();
@@ -245,12 +247,12 @@ bool TfrmUsers::btnSaveClick() {
     const bool ok = DM()->WriteStep([&] {
         if (inserting) id = NewUserId();
         // A new user's password is stored hashed after the row (the clear column stays empty).
-        fb::Query q(c, inserting
-                           ? QStringLiteral(
-                                 "INSERT INTO T_USERS (ID_USER, NOM, PRENOM, IS_BLOQUED, USER_ID, PW, TYPE_USER, "
+        fb::Query q(
+            c,
+            inserting
+                ? QStringLiteral("INSERT INTO T_USERS (ID_USER, NOM, PRENOM, IS_BLOQUED, USER_ID, PW, TYPE_USER, "
                                  "ACCESS) VALUES (:ID_USER, :NOM, :PRENOM, :IS_BLOQUED, :USER_ID, '', :TYPE_USER, 0)")
-                           : QStringLiteral(
-                                 "UPDATE T_USERS SET NOM=:NOM, PRENOM=:PRENOM, USER_ID=:USER_ID, TYPE_USER=:TYPE_USER, "
+                : QStringLiteral("UPDATE T_USERS SET NOM=:NOM, PRENOM=:PRENOM, USER_ID=:USER_ID, TYPE_USER=:TYPE_USER, "
                                  "IS_BLOQUED=:IS_BLOQUED WHERE ID_USER=:ID_USER"));
         q.ParamByName(QStringLiteral("ID_USER")).AsInteger(id);
         q.ParamByName(QStringLiteral("NOM")).AsString(nom);

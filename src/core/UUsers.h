@@ -20,24 +20,24 @@ public:
     // saved user's id (a new user's too).
     int UserId = -1;
 
-    QLineEdit* edNom = nullptr;         // upper case
-    QLineEdit* edPrenom = nullptr;      // upper case
-    QLineEdit* edUserId = nullptr;      // login code, upper case, [A-Z0-9_], 10 characters
+    QLineEdit* edNom = nullptr; // upper case
+    QLineEdit* edPrenom = nullptr; // upper case
+    QLineEdit* edUserId = nullptr; // login code, upper case, [A-Z0-9_], 10 characters
     // Upper case, 10 characters, masked. A stored password is never shown: in the
     // edit state an empty field keeps the password as it is.
     QLineEdit* edPassWord = nullptr;
-    QComboBox* cmbTypeUser = nullptr;   // "MANAGER", "SIMPLE USER"
-    QCheckBox* chkBloquer = nullptr;    // "Bloquer"
-    QPushButton* btnNew = nullptr;      // "&Nouveau"
-    QPushButton* btnEdit = nullptr;     // "Modifier"
-    QPushButton* btnDelete = nullptr;   // "&Supprimer"
-    QPushButton* btnCancel = nullptr;   // "&Annuler"
-    QPushButton* btnSave = nullptr;     // "&Enregistrer"
-    QPushButton* btnClose = nullptr;    // "&Fermer"
+    QComboBox* cmbTypeUser = nullptr; // "MANAGER", "SIMPLE USER"
+    QCheckBox* chkBloquer = nullptr; // "Bloquer"
+    QPushButton* btnNew = nullptr; // "&Nouveau"
+    QPushButton* btnEdit = nullptr; // "Modifier"
+    QPushButton* btnDelete = nullptr; // "&Supprimer"
+    QPushButton* btnCancel = nullptr; // "&Annuler"
+    QPushButton* btnSave = nullptr; // "&Enregistrer"
+    QPushButton* btnClose = nullptr; // "&Fermer"
     QStatusBar* StatusBar1 = nullptr;
-    QAction* mnNew = nullptr;           // "&Nouveau", key Insert
+    QAction* mnNew = nullptr; // "&Nouveau", key Insert
 
-    QString State() const { return m_state; }   // "B", "I" or "E"
+    QString State() const { return m_state; } // "B", "I" or "E"
 
     void btnNewClick();
     void btnEditClick();

@@ -81,9 +81,9 @@ TfrmListVendor::TfrmListVendor(QWidget* parent) : QDialog(parent) {
     resize(620, 420);
 
     auto* lay = new QVBoxLayout(this);
-    DBGrid1 = ListGrid(this, "DBGrid1",
-                       {QStringLiteral("Nom"), QStringLiteral("Prénom"), QStringLiteral("Code"),
-                        QStringLiteral("Connecté")});
+    DBGrid1 =
+        ListGrid(this, "DBGrid1",
+                 {QStringLiteral("Nom"), QStringLiteral("Prénom"), QStringLiteral("Code"), QStringLiteral("Connecté")});
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     lay->addWidget(DBGrid1, 1);
 
@@ -227,7 +227,8 @@ void TfrmListVendor::btnDisconnectClick() {
             throw;
         }
         QGuiApplication::restoreOverrideCursor();
-        InfoBox(ok ? QStringLiteral("Le vendeur est déconnecté !") : QStringLiteral("Le vendeur n'est pas déconnecté !"));
+        InfoBox(ok ? QStringLiteral("Le vendeur est déconnecté !")
+                   : QStringLiteral("Le vendeur n'est pas déconnecté !"));
         Refresh(id);
     });
 }
@@ -324,15 +325,13 @@ void TfrmVendor::ShowRow() {
     cbBloquer->setChecked(r && r->blocked);
     edPassword->clear();
     edPassword2->clear();
-    lPassword->setText(!r ? QString()
-                          : r->hasPassword ? QStringLiteral("Mot de passe enregistré")
-                                           : QStringLiteral("Aucun mot de passe"));
+    lPassword->setText(!r                   ? QString()
+                           : r->hasPassword ? QStringLiteral("Mot de passe enregistré")
+                                            : QStringLiteral("Aucun mot de passe"));
     VendorId = r ? r->idVendor : -1;
 }
 
-bool TfrmVendor::isManagerShown() const {
-    return edCode->text().trimmed().toUpper() == kManager;
-}
+bool TfrmVendor::isManagerShown() const { return edCode->text().trimmed().toUpper() == kManager; }
 
 void TfrmVendor::SetState(const QString& state) {
     m_state = state;
@@ -349,9 +348,9 @@ void TfrmVendor::SetState(const QString& state) {
         lPassword->setText(state == QLatin1String("E") && currentRow() && currentRow()->hasPassword
                                ? QStringLiteral("Laisser vide pour garder le mot de passe enregistré")
                                : QString());
-    StatusBar1->showMessage(browse ? QStringLiteral("Affichage")
-                                   : state == QLatin1String("I") ? QStringLiteral("Insertion")
-                                                                 : QStringLiteral("Edition"));
+    StatusBar1->showMessage(browse                            ? QStringLiteral("Affichage")
+                                : state == QLatin1String("I") ? QStringLiteral("Insertion")
+                                                              : QStringLiteral("Edition"));
 }
 
 void TfrmVendor::MoveTo(int row) {
@@ -438,8 +437,9 @@ bool TfrmVendor::Save() {
         fb::Query q(DM()->NARDEX);
         if (inserting) {
             id = int(DM()->GenId(QStringLiteral("GEN_ID_VENDORS")));
-            q.SetSQL(QStringLiteral("INSERT INTO T_VENDORS (ID_VENDOR, NOM, PRENOM, INFOS, USER_ID, PW, IS_BLOQUED) "
-                                    "VALUES (:ID_VENDOR, :NOM, :PRENOM, :INFOS, :USER_ID, :PW, :IS_BLOQUED)"));
+            q.SetSQL(
+                QStringLiteral("INSERT INTO T_VENDORS (ID_VENDOR, NOM, PRENOM, INFOS, USER_ID, PW, IS_BLOQUED) "
+                               "VALUES (:ID_VENDOR, :NOM, :PRENOM, :INFOS, :USER_ID, :PW, :IS_BLOQUED)"));
         } else {
             q.SetSQL(QStringLiteral("UPDATE T_VENDORS SET NOM=:NOM, PRENOM=:PRENOM, INFOS=:INFOS, USER_ID=:USER_ID, "
                                     "IS_BLOQUED=:IS_BLOQUED") +
@@ -503,8 +503,10 @@ void TfrmVendor::closeEvent(QCloseEvent* e) {
 
 void TfrmVendor::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
-        if (btnCancel->isEnabled()) btnCancelClick();
-        else reject();
+        if (btnCancel->isEnabled())
+            btnCancelClick();
+        else
+            reject();
         return;
     }
     if (m_state == QLatin1String("B") && !m_rows.isEmpty()) {

@@ -33,12 +33,12 @@ public:
     explicit TfrmListVendor(QWidget* parent = nullptr);
     ~TfrmListVendor() override;
 
-    QTableWidget* DBGrid1 = nullptr;      // NOM, PRENOM, USER_ID, LOGGED_ON
-    QPushButton* btnEdit = nullptr;       // "Ajouter/Modifier"
-    QPushButton* btnDelete = nullptr;     // "Supprimer l'enregistrement"
+    QTableWidget* DBGrid1 = nullptr; // NOM, PRENOM, USER_ID, LOGGED_ON
+    QPushButton* btnEdit = nullptr; // "Ajouter/Modifier"
+    QPushButton* btnDelete = nullptr; // "Supprimer l'enregistrement"
     QPushButton* btnDisconnect = nullptr; // "Déconnecter"
-    QPushButton* btnPrint = nullptr;      // "Imprimer le listing" (hidden)
-    QPushButton* btnMenu = nullptr;       // "&Menu..."
+    QPushButton* btnPrint = nullptr; // "Imprimer le listing" (hidden)
+    QPushButton* btnMenu = nullptr; // "&Menu..."
     QPushButton* btnClose = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction* mnEdit = nullptr;
@@ -76,20 +76,20 @@ public:
     // Set by the list before showing; the operator shown when the window closes.
     int VendorId = -1;
 
-    QLineEdit* edNom = nullptr;          // "Nom : "
-    QLineEdit* edPrenom = nullptr;       // "Prénom : "
-    QLineEdit* edInfos = nullptr;        // "Autres infos.: "
-    QLineEdit* edCode = nullptr;         // "Code Vendeur : "
-    QLineEdit* edPassword = nullptr;     // "Mot de passe : " (write-only)
-    QLineEdit* edPassword2 = nullptr;    // "Confirmation : "
-    QLabel* lPassword = nullptr;         // whether a password is stored
-    QCheckBox* cbBloquer = nullptr;      // "Bloquer"
-    QPushButton* btnNew = nullptr;       // "&Nouveau"
-    QPushButton* btnEdit = nullptr;      // "Modifier"
-    QPushButton* btnDelete = nullptr;    // "&Supprimer"
-    QPushButton* btnSave = nullptr;      // "&Enregistrer"
-    QPushButton* btnCancel = nullptr;    // "&Annuler"
-    QPushButton* btnClose = nullptr;     // "Fermer"
+    QLineEdit* edNom = nullptr; // "Nom : "
+    QLineEdit* edPrenom = nullptr; // "Prénom : "
+    QLineEdit* edInfos = nullptr; // "Autres infos.: "
+    QLineEdit* edCode = nullptr; // "Code Vendeur : "
+    QLineEdit* edPassword = nullptr; // "Mot de passe : " (write-only)
+    QLineEdit* edPassword2 = nullptr; // "Confirmation : "
+    QLabel* lPassword = nullptr; // whether a password is stored
+    QCheckBox* cbBloquer = nullptr; // "Bloquer"
+    QPushButton* btnNew = nullptr; // "&Nouveau"
+    QPushButton* btnEdit = nullptr; // "Modifier"
+    QPushButton* btnDelete = nullptr; // "&Supprimer"
+    QPushButton* btnSave = nullptr; // "&Enregistrer"
+    QPushButton* btnCancel = nullptr; // "&Annuler"
+    QPushButton* btnClose = nullptr; // "Fermer"
     QStatusBar* StatusBar1 = nullptr;
 
     // "B" browse, "I" insert, "E" edit.
@@ -100,9 +100,9 @@ public:
     void btnNewClick();
     void btnEditClick();
     void btnDeleteClick();
-    bool btnSaveClick();    // true when saved
+    bool btnSaveClick(); // true when saved
     void btnCancelClick();
-    void MoveTo(int row);   // browse: go to a row of the list
+    void MoveTo(int row); // browse: go to a row of the list
 
     void reject() override;
 
@@ -117,7 +117,7 @@ private:
     void ShowRow();
     void SetState(const QString& state);
     bool Save();
-    bool AskClose();   // false: stay open
+    bool AskClose(); // false: stay open
     bool isManagerShown() const;
 
     QVector<VendorRow> m_rows;

@@ -28,8 +28,8 @@
 // Process-wide tables
 
 const QString PaymentModeNames[5] = {
-    QStringLiteral("Espèce"), QStringLiteral("Chèque"), QStringLiteral("Terme"), QStringLiteral("Virement"),
-    QStringLiteral("Versement"),
+    QStringLiteral("Espèce"),   QStringLiteral("Chèque"),    QStringLiteral("Terme"),
+    QStringLiteral("Virement"), QStringLiteral("Versement"),
 };
 
 QString CopyTableList[30];
@@ -45,7 +45,7 @@ QString JoinConditions(const QString& field, const QString& op, const QString& w
     for (QString v : values) {
         v.replace(QLatin1Char('\''), QLatin1String("''"));
         conditions << QLatin1Char('(') + field + QLatin1Char(' ') + op + QStringLiteral(" '") + v +
-                          QStringLiteral("')");
+                QStringLiteral("')");
     }
     return conditions.join(QLatin1Char(' ') + word + QLatin1Char(' '));
 }
@@ -53,9 +53,7 @@ QString JoinConditions(const QString& field, const QString& op, const QString& w
 // ---------------------------------------------------------------------------
 // Formatting with the dossier's settings
 
-QString FormatAmount(int decimalsFlag, Money amount) {
-    return FormatAmount(decimalsFlag, amount, WC().AmountDecimals);
-}
+QString FormatAmount(int decimalsFlag, Money amount) { return FormatAmount(decimalsFlag, amount, WC().AmountDecimals); }
 
 // ---------------------------------------------------------------------------
 // Stamp duty
@@ -69,9 +67,7 @@ namespace {
 
 struct FormulaError {};
 
-bool isDelimiter(QChar c) {
-    return c == QLatin1Char('*') || c == QLatin1Char('+') || c == QLatin1Char('/');
-}
+bool isDelimiter(QChar c) { return c == QLatin1Char('*') || c == QLatin1Char('+') || c == QLatin1Char('/'); }
 
 // Reads an operand: optional "-", digits, optional "." and digits. Digits
 // beyond the fourth decimal are cut (four decimals are kept in memory).
@@ -143,9 +139,7 @@ QString evalStampFormula(const QString& formula);
 
 } // namespace
 
-QString EvalFlatExpression(const QString& text) {
-    return evalFlat(text).value_or(QStringLiteral("E"));
-}
+QString EvalFlatExpression(const QString& text) { return evalFlat(text).value_or(QStringLiteral("E")); }
 
 QString EvalStampFormula(const QString& formula) {
     try {
@@ -210,9 +204,7 @@ Money StampDuty() {
 namespace {
 
 // A window whose size the user cannot change (the dialog border).
-bool hasFixedSize(const QWidget* form) {
-    return form->minimumSize() == form->maximumSize();
-}
+bool hasFixedSize(const QWidget* form) { return form->minimumSize() == form->maximumSize(); }
 
 } // namespace
 
@@ -257,8 +249,7 @@ void SetPanelEditable(QWidget* panel, bool editable) {
         auto* w = qobject_cast<QWidget*>(child);
         if (!w) continue;
         const bool entry = qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
-                           qobject_cast<QTextEdit*>(w) || qobject_cast<QComboBox*>(w) ||
-                           qobject_cast<QAbstractSpinBox*>(w);
+            qobject_cast<QTextEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w);
         if (!entry) continue;
         QColor color = editable && w->isEnabledTo(panel) ? wc.EditableColor : wc.ReadOnlyColor;
         if (!color.isValid()) color = QGuiApplication::palette().color(QPalette::Active, QPalette::Base);

@@ -12,7 +12,7 @@
 class QWidget;
 
 // --- process-wide tables ---
-extern const QString PaymentModeNames[5];  // 0 "Espèce", 1 "Chèque", 2 "Terme", 3 "Virement", 4 "Versement"
+extern const QString PaymentModeNames[5]; // 0 "Espèce", 1 "Chèque", 2 "Terme", 3 "Virement", 4 "Versement"
 extern QString CopyTableList[30];
 void ClearCopyTableList();
 

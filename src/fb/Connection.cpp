@@ -22,8 +22,7 @@ Connection::Connection() = default;
 Connection::~Connection() {
     try {
         Close();
-    } catch (...) {
-    }
+    } catch (...) {}
     notify(HookEvent::Destroyed);
 }
 
@@ -41,23 +40,25 @@ QString Connection::decode(const QByteArray& bytes) const {
     return QString::fromUtf8(bytes);
 }
 
-void Connection::Open(const QString& database, const QString& user, const QString& password,
-                      const QString& charset) {
+void Connection::Open(const QString& database, const QString& user, const QString& password, const QString& charset) {
     attach(database, user, password, charset, false, 0, QString());
 }
 
-void Connection::Create(const QString& database, const QString& user, const QString& password,
-                        int pageSize, const QString& defaultCharset) {
+void Connection::Create(const QString& database, const QString& user, const QString& password, int pageSize,
+                        const QString& defaultCharset) {
     attach(database, user, password, QStringLiteral("UTF8"), true, pageSize, defaultCharset);
 }
 
-void Connection::attach(const QString& database, const QString& user, const QString& password,
-                        const QString& charset, bool create, int pageSize, const QString& defaultCharset) {
+void Connection::attach(const QString& database, const QString& user, const QString& password, const QString& charset,
+                        bool create, int pageSize, const QString& defaultCharset) {
     Close();
     Status st;
     IXpbBuilder* dpb = util()->getXpbBuilder(&st.w, IXpbBuilder::DPB, nullptr, 0);
     st.check();
-    struct Disposer { IXpbBuilder* b; ~Disposer() { b->dispose(); } } disposer{dpb};
+    struct Disposer {
+        IXpbBuilder* b;
+        ~Disposer() { b->dispose(); }
+    } disposer{dpb};
     const QByteArray userB = user.toUtf8(), passB = password.toUtf8(), csB = charset.toUtf8();
     if (!userB.isEmpty()) dpb->insertString(&st.w, isc_dpb_user_name, userB.constData());
     if (!passB.isEmpty()) dpb->insertString(&st.w, isc_dpb_password, passB.constData());
@@ -167,8 +168,10 @@ void Connection::endTransaction(bool commit, bool retaining) {
     if (!retaining) notify(HookEvent::TransactionEnd);
     Status st;
     if (commit) {
-        if (retaining) m_tra->commitRetaining(&st.w);
-        else m_tra->commit(&st.w);
+        if (retaining)
+            m_tra->commitRetaining(&st.w);
+        else
+            m_tra->commit(&st.w);
     } else {
         m_tra->rollback(&st.w);
     }

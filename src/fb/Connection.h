@@ -7,8 +7,12 @@
 #include "fb/Error.h"
 
 namespace Firebird {
-class IMaster; class IProvider; class IUtil; class IAttachment; class ITransaction;
-}
+class IMaster;
+class IProvider;
+class IUtil;
+class IAttachment;
+class ITransaction;
+} // namespace Firebird
 
 namespace fb {
 
@@ -17,7 +21,7 @@ class Query;
 class Connection {
 public:
     Connection();
-    ~Connection();                                  // rolls back and detaches
+    ~Connection(); // rolls back and detaches
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
@@ -28,8 +32,8 @@ public:
     // Creates the database file through the client API (page size, default
     // character set), then leaves this connection attached to it. The password
     // never goes into a SQL text.
-    void Create(const QString& database, const QString& user, const QString& password,
-                int pageSize = 4096, const QString& defaultCharset = QStringLiteral("WIN1252"));
+    void Create(const QString& database, const QString& user, const QString& password, int pageSize = 4096,
+                const QString& defaultCharset = QStringLiteral("WIN1252"));
     void Close();
     // For the next Create: off skips the disk flush at each commit (test databases
     // only; a dossier keeps the engine's default, on).
@@ -63,7 +67,7 @@ public:
 
     // --- for the layer's own classes ---
     Firebird::IAttachment* attachment() const { return m_att; }
-    Firebird::ITransaction* transaction();          // starts one when needed
+    Firebird::ITransaction* transaction(); // starts one when needed
     static Firebird::IMaster* master();
     static Firebird::IUtil* util();
     // Told before the default transaction ends, before the attachment closes and
@@ -74,8 +78,8 @@ public:
     void removeHook(int id);
 
 private:
-    void attach(const QString& database, const QString& user, const QString& password,
-                const QString& charset, bool create, int pageSize, const QString& defaultCharset);
+    void attach(const QString& database, const QString& user, const QString& password, const QString& charset,
+                bool create, int pageSize, const QString& defaultCharset);
     void notify(HookEvent e);
     void endTransaction(bool commit, bool retaining);
     void beginDetach();
@@ -86,7 +90,7 @@ private:
     QString m_database;
     QString m_charset = QStringLiteral("UTF8");
     int m_lockTimeout = 10;
-    int m_forcedWrites = -1;                        // -1: engine default
+    int m_forcedWrites = -1; // -1: engine default
     std::vector<std::pair<int, Hook>> m_hooks;
     int m_nextHook = 1;
 };

@@ -5,7 +5,9 @@
 #include <stdexcept>
 #include <cstdint>
 
-namespace Firebird { class IStatus; }
+namespace Firebird {
+class IStatus;
+}
 
 namespace fb {
 

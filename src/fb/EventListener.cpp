@@ -18,10 +18,10 @@ using detail::Status;
 struct EventState : IEventCallbackImpl<EventState, CheckStatusWrapper> {
     std::atomic<int> refs{1};
     std::mutex mtx;
-    EventListener* owner = nullptr;                 // guarded by mtx
-    std::vector<unsigned char> result;             // guarded by mtx
-    IEvents* events = nullptr;                      // GUI thread only
-    unsigned char* eventBuf = nullptr;              // isc_event_block buffers
+    EventListener* owner = nullptr; // guarded by mtx
+    std::vector<unsigned char> result; // guarded by mtx
+    IEvents* events = nullptr; // GUI thread only
+    unsigned char* eventBuf = nullptr; // isc_event_block buffers
     unsigned char* resultBuf = nullptr;
     int length = 0;
 
@@ -42,7 +42,8 @@ struct EventState : IEventCallbackImpl<EventState, CheckStatusWrapper> {
         if (!owner || len == 0 || !events) return;
         result.assign(events, events + len);
         EventListener* o = owner;
-        QMetaObject::invokeMethod(o, [o] { o->onCallback(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            o, [o] { o->onCallback(); }, Qt::QueuedConnection);
     }
 };
 
@@ -60,8 +61,8 @@ EventListener::EventListener(Connection& c, const QStringList& names, QObject* p
     // The count tells how many of the names are used; the rest are ignored.
     ISC_UCHAR* eb = nullptr;
     ISC_UCHAR* rb = nullptr;
-    m_state->length = int(isc_event_block(&eb, &rb, ISC_USHORT(bytes.size()), p[0], p[1], p[2], p[3], p[4], p[5],
-                                          p[6], p[7], p[8], p[9], p[10], p[11], p[12], p[13], p[14]));
+    m_state->length = int(isc_event_block(&eb, &rb, ISC_USHORT(bytes.size()), p[0], p[1], p[2], p[3], p[4], p[5], p[6],
+                                          p[7], p[8], p[9], p[10], p[11], p[12], p[13], p[14]));
     m_state->eventBuf = eb;
     m_state->resultBuf = rb;
     m_hookId = c.addHook([this](Connection::HookEvent e) {

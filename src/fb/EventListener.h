@@ -13,7 +13,7 @@ class EventListener : public QObject {
 public:
     // Registers at once for the names (at most 15). The connection must be open.
     EventListener(Connection& c, const QStringList& names, QObject* parent = nullptr);
-    ~EventListener() override;                      // cancels the registration
+    ~EventListener() override; // cancels the registration
     QStringList names() const { return m_names; }
     bool registered() const;
 
@@ -25,14 +25,14 @@ Q_SIGNALS:
 
 private:
     friend struct EventState;
-    void onCallback();                              // GUI thread
+    void onCallback(); // GUI thread
     void queue();
     void cancel();
 
     Connection* m_conn;
     int m_hookId = 0;
     QStringList m_names;
-    EventState* m_state = nullptr;          // shared with the engine (reference counted)
+    EventState* m_state = nullptr; // shared with the engine (reference counted)
     bool m_first = true;
 };
 

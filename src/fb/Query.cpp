@@ -66,35 +66,82 @@ QString firstWord(const QString& sql) {
 
 // ---------------------------------------------------------------- Param
 
-void Param::AsString(const QString& v) { m_kind = Kind::String; m_str = v; }
-void Param::AsInteger(qint64 v) { m_kind = Kind::Integer; m_int = v; }
-void Param::AsDecimal(const Money& v) { m_kind = Kind::Decimal; m_int = v.raw(); }
-void Param::AsDouble(double v) { m_kind = Kind::Double; m_dbl = v; }
+void Param::AsString(const QString& v) {
+    m_kind = Kind::String;
+    m_str = v;
+}
+void Param::AsInteger(qint64 v) {
+    m_kind = Kind::Integer;
+    m_int = v;
+}
+void Param::AsDecimal(const Money& v) {
+    m_kind = Kind::Decimal;
+    m_int = v.raw();
+}
+void Param::AsDouble(double v) {
+    m_kind = Kind::Double;
+    m_dbl = v;
+}
 void Param::AsDate(const QDate& v) {
-    if (!v.isValid()) { SetNull(); return; }
-    m_kind = Kind::Date; m_date = v;
+    if (!v.isValid()) {
+        SetNull();
+        return;
+    }
+    m_kind = Kind::Date;
+    m_date = v;
 }
 void Param::AsTime(const QTime& v) {
-    if (!v.isValid()) { SetNull(); return; }
-    m_kind = Kind::Time; m_time = v;
+    if (!v.isValid()) {
+        SetNull();
+        return;
+    }
+    m_kind = Kind::Time;
+    m_time = v;
 }
 void Param::AsDateTime(const QDateTime& v) {
-    if (!v.isValid()) { SetNull(); return; }
-    m_kind = Kind::DateTime; m_date = v.date(); m_time = v.time();
+    if (!v.isValid()) {
+        SetNull();
+        return;
+    }
+    m_kind = Kind::DateTime;
+    m_date = v.date();
+    m_time = v.time();
 }
-void Param::AsBlob(const QByteArray& v) { m_kind = Kind::Blob; m_bytes = v; }
-void Param::AsBoolean(bool v) { m_kind = Kind::Boolean; m_int = v ? 1 : 0; }
-void Param::SetNull() { m_kind = Kind::Null; m_str.clear(); m_bytes.clear(); }
+void Param::AsBlob(const QByteArray& v) {
+    m_kind = Kind::Blob;
+    m_bytes = v;
+}
+void Param::AsBoolean(bool v) {
+    m_kind = Kind::Boolean;
+    m_int = v ? 1 : 0;
+}
+void Param::SetNull() {
+    m_kind = Kind::Null;
+    m_str.clear();
+    m_bytes.clear();
+}
 
 void Param::AsVariant(const QVariant& v) {
-    if (!v.isValid() || v.isNull()) { SetNull(); return; }
-    if (v.metaType() == QMetaType::fromType<Money>()) { AsDecimal(v.value<Money>()); return; }
+    if (!v.isValid() || v.isNull()) {
+        SetNull();
+        return;
+    }
+    if (v.metaType() == QMetaType::fromType<Money>()) {
+        AsDecimal(v.value<Money>());
+        return;
+    }
     switch (v.metaType().id()) {
     case QMetaType::Bool: AsBoolean(v.toBool()); break;
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
-        AsInteger(v.toLongLong()); break;
-    case QMetaType::Double: case QMetaType::Float: AsDouble(v.toDouble()); break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong: AsInteger(v.toLongLong()); break;
+    case QMetaType::Double:
+    case QMetaType::Float: AsDouble(v.toDouble()); break;
     case QMetaType::QDate: AsDate(v.toDate()); break;
     case QMetaType::QTime: AsTime(v.toTime()); break;
     case QMetaType::QDateTime: AsDateTime(v.toDateTime()); break;
@@ -125,7 +172,10 @@ QString Query::parseParams(const QString& sql, QStringList& names) {
     out.reserve(sql.size());
     const int n = sql.size();
     int i = 0;
-    auto copyUntil = [&](int end) { out += QStringView(sql).mid(i, end - i); i = end; };
+    auto copyUntil = [&](int end) {
+        out += QStringView(sql).mid(i, end - i);
+        i = end;
+    };
     while (i < n) {
         const QChar c = sql[i];
         const QChar next = i + 1 < n ? sql[i + 1] : QChar();
@@ -133,14 +183,18 @@ QString Query::parseParams(const QString& sql, QStringList& names) {
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             int e = sql.indexOf(c, i + 1);
             copyUntil(e < 0 ? n : e + 1); // a doubled quote reads as two adjacent literals
-        } else if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && next == QLatin1Char('\'')
-                   && !isIdentChar(prev) && i + 2 < n) {
+        } else if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && next == QLatin1Char('\'') &&
+                   !isIdentChar(prev) && i + 2 < n) {
             // q'{...}' literal
             QChar open = sql[i + 2], close = open;
-            if (open == QLatin1Char('(')) close = QLatin1Char(')');
-            else if (open == QLatin1Char('[')) close = QLatin1Char(']');
-            else if (open == QLatin1Char('{')) close = QLatin1Char('}');
-            else if (open == QLatin1Char('<')) close = QLatin1Char('>');
+            if (open == QLatin1Char('('))
+                close = QLatin1Char(')');
+            else if (open == QLatin1Char('['))
+                close = QLatin1Char(']');
+            else if (open == QLatin1Char('{'))
+                close = QLatin1Char('}');
+            else if (open == QLatin1Char('<'))
+                close = QLatin1Char('>');
             int e = sql.indexOf(QString(close) + QLatin1Char('\''), i + 3);
             copyUntil(e < 0 ? n : e + 2);
         } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
@@ -183,8 +237,8 @@ void Query::SetSQL(const QString& sql) {
     m_fields.clear();
     m_fieldIndex.clear();
     const QString kw = firstWord(sql);
-    const bool scan = m_paramCheck && kw != QLatin1String("CREATE") && kw != QLatin1String("ALTER")
-                      && kw != QLatin1String("RECREATE");
+    const bool scan = m_paramCheck && kw != QLatin1String("CREATE") && kw != QLatin1String("ALTER") &&
+        kw != QLatin1String("RECREATE");
     if (!scan) {
         m_engineSql = sql;
         return;
@@ -208,16 +262,14 @@ void Query::SetSQL(const QString& sql) {
 
 Param& Query::ParamByName(const QString& name) {
     auto it = m_paramIndex.constFind(name.toUpper());
-    if (it == m_paramIndex.constEnd())
-        throw Error(QStringLiteral("Paramètre inconnu : %1").arg(name));
+    if (it == m_paramIndex.constEnd()) throw Error(QStringLiteral("Paramètre inconnu : %1").arg(name));
     return *m_params[*it];
 }
 
 bool Query::HasParam(const QString& name) const { return m_paramIndex.contains(name.toUpper()); }
 
 Param& Query::ParamByIndex(int i) {
-    if (i < 0 || i >= int(m_params.size()))
-        throw Error(QStringLiteral("Paramètre inconnu : %1").arg(i));
+    if (i < 0 || i >= int(m_params.size())) throw Error(QStringLiteral("Paramètre inconnu : %1").arg(i));
     return *m_params[size_t(i)];
 }
 
@@ -243,7 +295,9 @@ void Query::Prepare() {
         unsigned expected = m_inMeta->getCount(&st.w);
         unprepare();
         throw Error(QStringLiteral("Nombre de paramètres incorrect (%1 attendus, %2 donnés) :\n%3")
-                        .arg(expected).arg(m_positions.size()).arg(m_sql));
+                        .arg(expected)
+                        .arg(m_positions.size())
+                        .arg(m_sql));
     }
     describeOutput();
 }
@@ -278,8 +332,14 @@ void Query::unprepare() {
     m_active = false;
     m_eof = true;
     m_hasRow = false;
-    if (m_inMeta) { m_inMeta->release(); m_inMeta = nullptr; }
-    if (m_outMeta) { m_outMeta->release(); m_outMeta = nullptr; }
+    if (m_inMeta) {
+        m_inMeta->release();
+        m_inMeta = nullptr;
+    }
+    if (m_outMeta) {
+        m_outMeta->release();
+        m_outMeta = nullptr;
+    }
     if (m_stmt) {
         Status st;
         if (m_conn && m_conn->IsOpen()) {
@@ -316,7 +376,10 @@ void Query::buildInput(std::vector<unsigned char>& buf, IMessageMetadata*& meta)
     ITransaction* tra = m_conn->transaction();
     IMetadataBuilder* b = m_inMeta->getBuilder(&st.w);
     st.check();
-    struct Rel { IMetadataBuilder* b; ~Rel() { b->release(); } } rel{b};
+    struct Rel {
+        IMetadataBuilder* b;
+        ~Rel() { b->release(); }
+    } rel{b};
     const unsigned connCs = charsetId(m_conn->Charset());
     std::vector<QByteArray> texts(m_positions.size());
     std::vector<ISC_QUAD> blobs(m_positions.size());
@@ -328,11 +391,19 @@ void Query::buildInput(std::vector<unsigned char>& buf, IMessageMetadata*& meta)
         while (pos < data.size()) {
             const int chunk = std::min<int>(32768, int(data.size()) - pos);
             blob->putSegment(&st.w, unsigned(chunk), data.constData() + pos);
-            if (st.failed()) { Error e = Error::fromStatus(&st.w); blob->release(); throw e; }
+            if (st.failed()) {
+                Error e = Error::fromStatus(&st.w);
+                blob->release();
+                throw e;
+            }
             pos += chunk;
         }
         blob->close(&st.w);
-        if (st.failed()) { Error e = Error::fromStatus(&st.w); blob->release(); throw e; }
+        if (st.failed()) {
+            Error e = Error::fromStatus(&st.w);
+            blob->release();
+            throw e;
+        }
     };
     auto setT = [&](unsigned i, unsigned type, unsigned len, int scale = 0, int sub = 0) {
         b->setType(&st.w, i, type);
@@ -345,8 +416,7 @@ void Query::buildInput(std::vector<unsigned char>& buf, IMessageMetadata*& meta)
         const Param& p = *m_params[size_t(m_positions[i])];
         const unsigned declared = m_inMeta->getType(&st.w, i) & ~1u;
         switch (p.m_kind) {
-        case Param::Kind::Null:
-            break;
+        case Param::Kind::Null: break;
         case Param::Kind::String:
             texts[i] = m_conn->encode(p.m_str);
             if (declared == SQL_BLOB) {
@@ -409,7 +479,8 @@ void Query::buildInput(std::vector<unsigned char>& buf, IMessageMetadata*& meta)
         }
         case Param::Kind::Double: std::memcpy(d, &p.m_dbl, 8); break;
         case Param::Kind::Date: {
-            ISC_DATE v = util->encodeDate(unsigned(p.m_date.year()), unsigned(p.m_date.month()), unsigned(p.m_date.day()));
+            ISC_DATE v =
+                util->encodeDate(unsigned(p.m_date.year()), unsigned(p.m_date.month()), unsigned(p.m_date.day()));
             std::memcpy(d, &v, 4);
             break;
         }
@@ -421,7 +492,8 @@ void Query::buildInput(std::vector<unsigned char>& buf, IMessageMetadata*& meta)
         }
         case Param::Kind::DateTime: {
             ISC_TIMESTAMP v;
-            v.timestamp_date = util->encodeDate(unsigned(p.m_date.year()), unsigned(p.m_date.month()), unsigned(p.m_date.day()));
+            v.timestamp_date =
+                util->encodeDate(unsigned(p.m_date.year()), unsigned(p.m_date.month()), unsigned(p.m_date.day()));
             v.timestamp_time = util->encodeTime(unsigned(p.m_time.hour()), unsigned(p.m_time.minute()),
                                                 unsigned(p.m_time.second()), unsigned(p.m_time.msec()) * 10);
             std::memcpy(d, &v, sizeof v);
@@ -441,7 +513,12 @@ void Query::execute(bool wantCursor) {
     std::vector<unsigned char> inBuf;
     IMessageMetadata* inMeta = nullptr;
     buildInput(inBuf, inMeta);
-    struct Rel { IMessageMetadata* m; ~Rel() { if (m) m->release(); } } rel{inMeta};
+    struct Rel {
+        IMessageMetadata* m;
+        ~Rel() {
+            if (m) m->release();
+        }
+    } rel{inMeta};
     const bool hasCursor = (m_stmt->getFlags(&st.w) & IStatement::FLAG_HAS_CURSOR) != 0;
     const bool hasOutput = !m_fields.empty();
     if (hasCursor && wantCursor) {
@@ -462,7 +539,11 @@ void Query::execute(bool wantCursor) {
 }
 
 void Query::fetch() {
-    if (!m_rs) { m_hasRow = false; m_eof = true; return; }
+    if (!m_rs) {
+        m_hasRow = false;
+        m_eof = true;
+        return;
+    }
     Status st;
     int r = m_rs->fetchNext(&st.w, m_outBuf.data());
     st.check(m_sql);
@@ -473,8 +554,12 @@ void Query::fetch() {
 void Query::Open() { execute(true); }
 
 void Query::Next() {
-    if (m_rs) fetch();
-    else { m_hasRow = false; m_eof = true; }
+    if (m_rs)
+        fetch();
+    else {
+        m_hasRow = false;
+        m_eof = true;
+    }
 }
 
 void Query::Close() { releaseCursor(false); }
@@ -493,9 +578,7 @@ qint64 Query::ExecSQL() {
     return n;
 }
 
-int Query::FieldCount() const {
-    return int(m_fields.size());
-}
+int Query::FieldCount() const { return int(m_fields.size()); }
 
 Field& Query::FieldByIndex(int i) {
     if (!m_stmt && m_fields.empty()) Prepare();
@@ -524,7 +607,8 @@ bool Field::IsNull() const {
 }
 
 namespace {
-template <typename T> T load(const unsigned char* p) {
+template <typename T>
+T load(const unsigned char* p) {
     T v;
     std::memcpy(&v, p, sizeof v);
     return v;
@@ -570,9 +654,15 @@ QByteArray Field::AsBlob() const {
     for (;;) {
         unsigned len = 0;
         int r = blob->getSegment(&st.w, sizeof buf, buf, &len);
-        if (st.failed()) { Error e = Error::fromStatus(&st.w); blob->release(); throw e; }
-        if (r == IStatus::RESULT_OK || r == IStatus::RESULT_SEGMENT) out.append(buf, int(len));
-        else break;
+        if (st.failed()) {
+            Error e = Error::fromStatus(&st.w);
+            blob->release();
+            throw e;
+        }
+        if (r == IStatus::RESULT_OK || r == IStatus::RESULT_SEGMENT)
+            out.append(buf, int(len));
+        else
+            break;
     }
     blob->close(&st.w);
     if (st.failed()) blob->release();
@@ -590,10 +680,10 @@ QString Field::AsString() const {
         s.truncate(n);
         return s;
     }
-    case SQL_VARYING:
-        return decodeText(QByteArray(reinterpret_cast<const char*>(d) + 2, load<uint16_t>(d)), m_charset);
-    case SQL_SHORT: case SQL_LONG: case SQL_INT64:
-        return scaledToText(intValue(d, m_type), m_scale);
+    case SQL_VARYING: return decodeText(QByteArray(reinterpret_cast<const char*>(d) + 2, load<uint16_t>(d)), m_charset);
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64: return scaledToText(intValue(d, m_type), m_scale);
     case SQL_FLOAT: return QString::number(double(load<float>(d)), 'g', 7);
     case SQL_DOUBLE: return QString::number(load<double>(d), 'g', 15);
     case SQL_TYPE_DATE: return AsDate().toString(QStringLiteral("dd/MM/yyyy"));
@@ -620,9 +710,12 @@ qint64 Field::AsInteger() const {
         return q;
     }
     switch (m_type) {
-    case SQL_FLOAT: case SQL_DOUBLE: return qint64(std::llround(AsDouble()));
+    case SQL_FLOAT:
+    case SQL_DOUBLE: return qint64(std::llround(AsDouble()));
     case SQL_BOOLEAN: return *d ? 1 : 0;
-    case SQL_TEXT: case SQL_VARYING: case SQL_BLOB: {
+    case SQL_TEXT:
+    case SQL_VARYING:
+    case SQL_BLOB: {
         const QString s = AsString().trimmed();
         bool ok = false;
         qint64 v = s.toLongLong(&ok);
@@ -640,9 +733,12 @@ Money Field::AsDecimal() const {
     const unsigned char* d = data();
     if (isInt(m_type)) return Money::fromScaled(intValue(d, m_type), -m_scale);
     switch (m_type) {
-    case SQL_FLOAT: case SQL_DOUBLE: return Money::fromDouble(AsDouble());
+    case SQL_FLOAT:
+    case SQL_DOUBLE: return Money::fromDouble(AsDouble());
     case SQL_BOOLEAN: return Money(*d ? 1 : 0);
-    case SQL_TEXT: case SQL_VARYING: case SQL_BLOB: {
+    case SQL_TEXT:
+    case SQL_VARYING:
+    case SQL_BLOB: {
         const QString s = AsString().trimmed();
         if (s.isEmpty()) return Money();
         auto m = Money::parse(s);
@@ -661,7 +757,9 @@ double Field::AsDouble() const {
     case SQL_FLOAT: return double(load<float>(d));
     case SQL_DOUBLE: return load<double>(d);
     case SQL_BOOLEAN: return *d ? 1 : 0;
-    case SQL_TEXT: case SQL_VARYING: case SQL_BLOB: {
+    case SQL_TEXT:
+    case SQL_VARYING:
+    case SQL_BLOB: {
         QString s = AsString().trimmed();
         s.replace(QLatin1Char(','), QLatin1Char('.'));
         return s.toDouble();
@@ -675,9 +773,12 @@ QDate Field::AsDate() const {
     const unsigned char* d = data();
     unsigned y = 0, m = 0, dd = 0;
     switch (m_type) {
-    case SQL_TYPE_DATE: Connection::util()->decodeDate(load<ISC_DATE>(d), &y, &m, &dd); return QDate(int(y), int(m), int(dd));
+    case SQL_TYPE_DATE:
+        Connection::util()->decodeDate(load<ISC_DATE>(d), &y, &m, &dd);
+        return QDate(int(y), int(m), int(dd));
     case SQL_TIMESTAMP: return AsDateTime().date();
-    case SQL_TEXT: case SQL_VARYING: {
+    case SQL_TEXT:
+    case SQL_VARYING: {
         const QString s = AsString().trimmed();
         QDate r = QDate::fromString(s, QStringLiteral("dd/MM/yyyy"));
         if (!r.isValid()) r = QDate::fromString(s.left(10), Qt::ISODate);
@@ -694,7 +795,8 @@ QTime Field::AsTime() const {
     switch (m_type) {
     case SQL_TYPE_TIME: Connection::util()->decodeTime(load<ISC_TIME>(d), &h, &m, &s, &f); break;
     case SQL_TIMESTAMP: return AsDateTime().time();
-    case SQL_TEXT: case SQL_VARYING: return QTime::fromString(AsString().trimmed(), QStringLiteral("HH:mm:ss"));
+    case SQL_TEXT:
+    case SQL_VARYING: return QTime::fromString(AsString().trimmed(), QStringLiteral("HH:mm:ss"));
     default: return QTime();
     }
     return QTime(int(h), int(m), int(s), int(f / 10));
@@ -713,7 +815,8 @@ QDateTime Field::AsDateTime() const {
     }
     case SQL_TYPE_DATE: return QDateTime(AsDate(), QTime(0, 0));
     case SQL_TYPE_TIME: return QDateTime(QDate(1899, 12, 30), AsTime());
-    case SQL_TEXT: case SQL_VARYING: {
+    case SQL_TEXT:
+    case SQL_VARYING: {
         const QString s = AsString().trimmed();
         QDateTime r = QDateTime::fromString(s, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
         if (!r.isValid()) r = QDateTime(QDate::fromString(s, QStringLiteral("dd/MM/yyyy")), QTime(0, 0));
@@ -728,7 +831,8 @@ bool Field::AsBoolean() const {
     if (m_type == SQL_BOOLEAN) return *data() != 0;
     if (m_type == SQL_TEXT || m_type == SQL_VARYING) {
         const QString s = AsString().trimmed().toUpper();
-        return s == QLatin1String("TRUE") || s == QLatin1String("T") || s == QLatin1String("1") || s == QLatin1String("O");
+        return s == QLatin1String("TRUE") || s == QLatin1String("T") || s == QLatin1String("1") ||
+            s == QLatin1String("O");
     }
     return AsInteger() != 0;
 }
@@ -736,13 +840,15 @@ bool Field::AsBoolean() const {
 QVariant Field::AsVariant() const {
     if (IsNull()) return QVariant();
     switch (m_type) {
-    case SQL_SHORT: case SQL_LONG:
+    case SQL_SHORT:
+    case SQL_LONG:
         if (m_scale < 0) return QVariant::fromValue(AsDecimal());
         return QVariant(int(AsInteger()));
     case SQL_INT64:
         if (m_scale < 0) return QVariant::fromValue(AsDecimal());
         return QVariant(qlonglong(AsInteger()));
-    case SQL_FLOAT: case SQL_DOUBLE: return QVariant(AsDouble());
+    case SQL_FLOAT:
+    case SQL_DOUBLE: return QVariant(AsDouble());
     case SQL_TYPE_DATE: return QVariant(AsDate());
     case SQL_TYPE_TIME: return QVariant(AsTime());
     case SQL_TIMESTAMP: return QVariant(AsDateTime());

@@ -15,7 +15,11 @@
 #include "fb/Error.h"
 #include "platform/Money.h"
 
-namespace Firebird { class IStatement; class IResultSet; class IMessageMetadata; }
+namespace Firebird {
+class IStatement;
+class IResultSet;
+class IMessageMetadata;
+} // namespace Firebird
 
 namespace fb {
 
@@ -29,13 +33,13 @@ public:
     void AsInteger(qint64 v);
     void AsDecimal(const Money& v);
     void AsDouble(double v);
-    void AsDate(const QDate& v);                    // invalid date = NULL
-    void AsTime(const QTime& v);                    // invalid time = NULL
-    void AsDateTime(const QDateTime& v);            // invalid = NULL
+    void AsDate(const QDate& v); // invalid date = NULL
+    void AsTime(const QTime& v); // invalid time = NULL
+    void AsDateTime(const QDateTime& v); // invalid = NULL
     void AsBlob(const QByteArray& v);
     void AsBoolean(bool v);
     void SetNull();
-    void AsVariant(const QVariant& v);              // null QVariant = NULL
+    void AsVariant(const QVariant& v); // null QVariant = NULL
 
     QString Name() const { return m_name; }
     Kind kind() const { return m_kind; }
@@ -57,16 +61,16 @@ class Field {
 public:
     QString Name() const { return m_name; }
     bool IsNull() const;
-    QString AsString() const;                       // CHAR: trailing blanks trimmed; NULL = ""
-    qint64 AsInteger() const;                       // NULL = 0
-    Money AsDecimal() const;                        // exact; NULL = 0
+    QString AsString() const; // CHAR: trailing blanks trimmed; NULL = ""
+    qint64 AsInteger() const; // NULL = 0
+    Money AsDecimal() const; // exact; NULL = 0
     double AsDouble() const;
     QDate AsDate() const;
     QTime AsTime() const;
     QDateTime AsDateTime() const;
-    QByteArray AsBlob() const;                      // BLOB content; text fields as UTF-8
+    QByteArray AsBlob() const; // BLOB content; text fields as UTF-8
     bool AsBoolean() const;
-    QVariant AsVariant() const;                     // NUMERIC/DECIMAL as QVariant::fromValue(Money)
+    QVariant AsVariant() const; // NUMERIC/DECIMAL as QVariant::fromValue(Money)
 
     // Engine type (SQL_*), scale (<= 0), sub type and character set id.
     unsigned sqlType() const { return m_type; }
@@ -102,10 +106,10 @@ public:
     // RECREATE statements are never scanned for parameters.
     void SetParamCheck(bool on);
 
-    Param& ParamByName(const QString& name);        // case-insensitive; fb::Error if unknown
+    Param& ParamByName(const QString& name); // case-insensitive; fb::Error if unknown
     bool HasParam(const QString& name) const;
     int ParamCount() const { return int(m_params.size()); }
-    Param& ParamByIndex(int i);                     // distinct parameters, in order of first use
+    Param& ParamByIndex(int i); // distinct parameters, in order of first use
 
     void Open();
     bool Eof() const { return m_eof; }
@@ -119,7 +123,7 @@ public:
 
     int FieldCount() const;
     Field& FieldByIndex(int i);
-    Field& FieldByName(const QString& name);        // case-insensitive; fb::Error if unknown
+    Field& FieldByName(const QString& name); // case-insensitive; fb::Error if unknown
     bool HasField(const QString& name) const;
 
     Connection& connection() const { return *m_conn; }
@@ -144,8 +148,8 @@ private:
     QString m_engineSql;
     bool m_paramCheck = true;
     std::vector<std::unique_ptr<Param>> m_params;
-    QHash<QString, int> m_paramIndex;               // upper-cased name -> m_params index
-    std::vector<int> m_positions;                   // placeholder -> m_params index
+    QHash<QString, int> m_paramIndex; // upper-cased name -> m_params index
+    std::vector<int> m_positions; // placeholder -> m_params index
 
     Firebird::IStatement* m_stmt = nullptr;
     Firebird::IMessageMetadata* m_inMeta = nullptr;

@@ -7,15 +7,31 @@ namespace fb {
 
 namespace {
 
-QString normalized(const QString& stmt) {
-    return stmt.simplified().toUpper();
-}
+QString normalized(const QString& stmt) { return stmt.simplified().toUpper(); }
 
 bool isClientCommand(const QString& up) {
-    static const char* const prefixes[] = {
-        "SET SQL DIALECT", "SET NAMES", "SET AUTODDL", "SET ECHO", "SET BAIL", "SET LIST", "SET STATS",
-        "SET COUNT", "SET HEADING", "SET PLAN", "SET WARNINGS", "SET BLOB", "SET TIME", "SET ROWCOUNT",
-        "CREATE DATABASE", "CREATE SCHEMA", "CONNECT", "INPUT", "OUTPUT", "SHOW", "QUIT", "EXIT"};
+    static const char* const prefixes[] = {"SET SQL DIALECT",
+                                           "SET NAMES",
+                                           "SET AUTODDL",
+                                           "SET ECHO",
+                                           "SET BAIL",
+                                           "SET LIST",
+                                           "SET STATS",
+                                           "SET COUNT",
+                                           "SET HEADING",
+                                           "SET PLAN",
+                                           "SET WARNINGS",
+                                           "SET BLOB",
+                                           "SET TIME",
+                                           "SET ROWCOUNT",
+                                           "CREATE DATABASE",
+                                           "CREATE SCHEMA",
+                                           "CONNECT",
+                                           "INPUT",
+                                           "OUTPUT",
+                                           "SHOW",
+                                           "QUIT",
+                                           "EXIT"};
     for (const char* p : prefixes) {
         const QLatin1String pre(p);
         if (up == pre || up.startsWith(pre + QLatin1Char(' '))) return true;
@@ -24,8 +40,8 @@ bool isClientCommand(const QString& up) {
 }
 
 bool isDdlWord(const QString& up) {
-    static const char* const words[] = {"CREATE ", "ALTER ", "DROP ", "RECREATE ", "DECLARE ", "COMMENT ",
-                                        "GRANT ", "REVOKE ", "SET GENERATOR ", "SET STATISTICS "};
+    static const char* const words[] = {"CREATE ",  "ALTER ", "DROP ",   "RECREATE ",      "DECLARE ",
+                                        "COMMENT ", "GRANT ", "REVOKE ", "SET GENERATOR ", "SET STATISTICS "};
     for (const char* w : words)
         if (up.startsWith(QLatin1String(w))) return true;
     return false;
@@ -126,7 +142,9 @@ QStringList Script::Run(const QString& scriptText) {
                 try {
                     m_conn.Commit();
                 } catch (const Error&) {
-                    try { m_conn.Rollback(); } catch (const Error&) {}
+                    try {
+                        m_conn.Rollback();
+                    } catch (const Error&) {}
                     throw;
                 }
             }

@@ -12,31 +12,53 @@ struct NamedColor {
 };
 
 constexpr NamedColor kNames[] = {
-    {"clBlack", clBlack},         {"clMaroon", clMaroon},         {"clGreen", clGreen},
-    {"clOlive", clOlive},         {"clNavy", clNavy},             {"clPurple", clPurple},
-    {"clTeal", clTeal},           {"clGray", clGray},             {"clSilver", clSilver},
-    {"clRed", clRed},             {"clLime", clLime},             {"clYellow", clYellow},
-    {"clBlue", clBlue},           {"clFuchsia", clFuchsia},       {"clAqua", clAqua},
-    {"clWhite", clWhite},         {"clMoneyGreen", clMoneyGreen}, {"clSkyBlue", clSkyBlue},
-    {"clCream", clCream},         {"clMedGray", clMedGray},       {"clWindow", clWindow},
-    {"clWindowText", clWindowText}, {"clHighlight", clHighlight}, {"clHighlightText", clHighlightText},
-    {"clBtnFace", clBtnFace},     {"clBtnShadow", clBtnShadow},   {"clGrayText", clGrayText},
-    {"clBtnText", clBtnText},     {"clBtnHighlight", clBtnHighlight}, {"clInfoText", clInfoText},
-    {"clInfoBk", clInfoBk},       {"clNone", clNone},             {"clDefault", clDefault},
+    {"clBlack", clBlack},
+    {"clMaroon", clMaroon},
+    {"clGreen", clGreen},
+    {"clOlive", clOlive},
+    {"clNavy", clNavy},
+    {"clPurple", clPurple},
+    {"clTeal", clTeal},
+    {"clGray", clGray},
+    {"clSilver", clSilver},
+    {"clRed", clRed},
+    {"clLime", clLime},
+    {"clYellow", clYellow},
+    {"clBlue", clBlue},
+    {"clFuchsia", clFuchsia},
+    {"clAqua", clAqua},
+    {"clWhite", clWhite},
+    {"clMoneyGreen", clMoneyGreen},
+    {"clSkyBlue", clSkyBlue},
+    {"clCream", clCream},
+    {"clMedGray", clMedGray},
+    {"clWindow", clWindow},
+    {"clWindowText", clWindowText},
+    {"clHighlight", clHighlight},
+    {"clHighlightText", clHighlightText},
+    {"clBtnFace", clBtnFace},
+    {"clBtnShadow", clBtnShadow},
+    {"clGrayText", clGrayText},
+    {"clBtnText", clBtnText},
+    {"clBtnHighlight", clBtnHighlight},
+    {"clInfoText", clInfoText},
+    {"clInfoBk", clInfoBk},
+    {"clNone", clNone},
+    {"clDefault", clDefault},
 };
 
 QColor systemColor(int index) {
     const QPalette pal = QGuiApplication::palette();
     switch (index) {
-    case 5: return pal.color(QPalette::Active, QPalette::Base);                 // window background
-    case 7:                                                                     // menu text
-    case 8: return pal.color(QPalette::Active, QPalette::Text);                 // window text
+    case 5: return pal.color(QPalette::Active, QPalette::Base); // window background
+    case 7: // menu text
+    case 8: return pal.color(QPalette::Active, QPalette::Text); // window text
     case 2:
     case 13: return pal.color(QPalette::Active, QPalette::Highlight);
     case 9:
     case 14: return pal.color(QPalette::Active, QPalette::HighlightedText);
-    case 16: return pal.color(QPalette::Active, QPalette::Mid);                 // button shadow
-    case 17: return pal.color(QPalette::Disabled, QPalette::Text);              // grey text
+    case 16: return pal.color(QPalette::Active, QPalette::Mid); // button shadow
+    case 17: return pal.color(QPalette::Disabled, QPalette::Text); // grey text
     case 18: return pal.color(QPalette::Active, QPalette::ButtonText);
     case 20: return pal.color(QPalette::Active, QPalette::Light);
     case 21: return pal.color(QPalette::Active, QPalette::Shadow);
@@ -47,7 +69,7 @@ QColor systemColor(int index) {
     case 4:
     case 10:
     case 11: return pal.color(QPalette::Active, QPalette::Window);
-    default: return pal.color(QPalette::Active, QPalette::Button);              // button face and the rest
+    default: return pal.color(QPalette::Active, QPalette::Button); // button face and the rest
     }
 }
 

@@ -8,15 +8,29 @@
 
 const QString DayNames[8] = {
     QString(),
-    QStringLiteral("Dimanche"), QStringLiteral("Lundi"), QStringLiteral("Mardi"), QStringLiteral("Mercredi"),
-    QStringLiteral("Jeudi"), QStringLiteral("Vendredi"), QStringLiteral("Samedi"),
+    QStringLiteral("Dimanche"),
+    QStringLiteral("Lundi"),
+    QStringLiteral("Mardi"),
+    QStringLiteral("Mercredi"),
+    QStringLiteral("Jeudi"),
+    QStringLiteral("Vendredi"),
+    QStringLiteral("Samedi"),
 };
 
 const QString MonthNames[13] = {
     QString(),
-    QStringLiteral("Janvier"), QStringLiteral("Février"), QStringLiteral("Mars"), QStringLiteral("Avril"),
-    QStringLiteral("Mai"), QStringLiteral("Juin"), QStringLiteral("Juillet"), QStringLiteral("Août"),
-    QStringLiteral("Septembre"), QStringLiteral("Octobre"), QStringLiteral("Novembre"), QStringLiteral("Décembre"),
+    QStringLiteral("Janvier"),
+    QStringLiteral("Février"),
+    QStringLiteral("Mars"),
+    QStringLiteral("Avril"),
+    QStringLiteral("Mai"),
+    QStringLiteral("Juin"),
+    QStringLiteral("Juillet"),
+    QStringLiteral("Août"),
+    QStringLiteral("Septembre"),
+    QStringLiteral("Octobre"),
+    QStringLiteral("Novembre"),
+    QStringLiteral("Décembre"),
 };
 
 // ---------------------------------------------------------------------------
@@ -57,30 +71,108 @@ namespace {
 
 const char* const kWords99[100] = {
     "",
-    "Un", "Deux", "Trois", "Quatre", "Cinq", "Six", "Sept", "Huit", "Neuf", "Dix",
-    "Onze", "Douze", "Treize", "Quatorze", "Quinze", "Seize", "Dix Sept", "Dix Huit", "Dix Neuf", "Vingt",
-    "Vingt et Un", "Vingt Deux", "Vingt Trois", "Vingt Quatre", "Vingt Cinq", "Vingt Six", "Vingt Sept",
-    "Vingt Huit", "Vingt Neuf", "Trente",
-    "Trente et Un", "Trente Deux", "Trente Trois", "Trente Quatre", "Trente Cinq", "Trente Six", "Trente Sept",
-    "Trente Huit", "Trente Neuf", "Quarante",
-    "Quarante et Un", "Quarante Deux", "Quarante Trois", "Quarante Quatre", "Quarante Cinq", "Quarante Six",
-    "Quarante Sept", "Quarante Huit", "Quarante Neuf", "Cinquante",
-    "Cinquante et Un", "Cinquante Deux", "Cinquante Trois", "Cinquante Quatre", "Cinquante Cinq",
-    "Cinquante Six", "Cinquante Sept", "Cinquante Huit", "Cinquante Neuf", "Soixante",
-    "Soixante et Un", "Soixante Deux", "Soixante Trois", "Soixante Quatre", "Soixante Cinq", "Soixante Six",
-    "Soixante Sept", "Soixante Huit", "Soixante Neuf", "Soixante Dix",
-    "Soixante et Onze", "Soixante Douze", "Soixante Treize", "Soixante Quatorze", "Soixante Quinze",
-    "Soixante Seize", "Soixante Dix Sept", "Soixante Dix Huit", "Soixante Dix Neuf", "Quatre Vingt",
-    "Quatre Vingt ET Un", "Quatre Vingt Deux", "Quatre Vingt Trois", "Quatre Vingt Quatre", "Quatre Vingt Cinq",
-    "Quatre Vingt Six", "Quatre Vingt Sept", "Quatre Vingt Huit", "Quatre Vingt Neuf", "Quatre Vingt Dix",
-    "Quatre Vingt et Onze", "Quatre Vingt Douze", "Quatre Vingt Treize", "Quatre Vingt Quatorze",
-    "Quatre Vingt Quinze", "Quatre Vingt Seize", "Quatre Vingt Dix Sept", "Quatre Vingt Dix Huit",
+    "Un",
+    "Deux",
+    "Trois",
+    "Quatre",
+    "Cinq",
+    "Six",
+    "Sept",
+    "Huit",
+    "Neuf",
+    "Dix",
+    "Onze",
+    "Douze",
+    "Treize",
+    "Quatorze",
+    "Quinze",
+    "Seize",
+    "Dix Sept",
+    "Dix Huit",
+    "Dix Neuf",
+    "Vingt",
+    "Vingt et Un",
+    "Vingt Deux",
+    "Vingt Trois",
+    "Vingt Quatre",
+    "Vingt Cinq",
+    "Vingt Six",
+    "Vingt Sept",
+    "Vingt Huit",
+    "Vingt Neuf",
+    "Trente",
+    "Trente et Un",
+    "Trente Deux",
+    "Trente Trois",
+    "Trente Quatre",
+    "Trente Cinq",
+    "Trente Six",
+    "Trente Sept",
+    "Trente Huit",
+    "Trente Neuf",
+    "Quarante",
+    "Quarante et Un",
+    "Quarante Deux",
+    "Quarante Trois",
+    "Quarante Quatre",
+    "Quarante Cinq",
+    "Quarante Six",
+    "Quarante Sept",
+    "Quarante Huit",
+    "Quarante Neuf",
+    "Cinquante",
+    "Cinquante et Un",
+    "Cinquante Deux",
+    "Cinquante Trois",
+    "Cinquante Quatre",
+    "Cinquante Cinq",
+    "Cinquante Six",
+    "Cinquante Sept",
+    "Cinquante Huit",
+    "Cinquante Neuf",
+    "Soixante",
+    "Soixante et Un",
+    "Soixante Deux",
+    "Soixante Trois",
+    "Soixante Quatre",
+    "Soixante Cinq",
+    "Soixante Six",
+    "Soixante Sept",
+    "Soixante Huit",
+    "Soixante Neuf",
+    "Soixante Dix",
+    "Soixante et Onze",
+    "Soixante Douze",
+    "Soixante Treize",
+    "Soixante Quatorze",
+    "Soixante Quinze",
+    "Soixante Seize",
+    "Soixante Dix Sept",
+    "Soixante Dix Huit",
+    "Soixante Dix Neuf",
+    "Quatre Vingt",
+    "Quatre Vingt ET Un",
+    "Quatre Vingt Deux",
+    "Quatre Vingt Trois",
+    "Quatre Vingt Quatre",
+    "Quatre Vingt Cinq",
+    "Quatre Vingt Six",
+    "Quatre Vingt Sept",
+    "Quatre Vingt Huit",
+    "Quatre Vingt Neuf",
+    "Quatre Vingt Dix",
+    "Quatre Vingt et Onze",
+    "Quatre Vingt Douze",
+    "Quatre Vingt Treize",
+    "Quatre Vingt Quatorze",
+    "Quatre Vingt Quinze",
+    "Quatre Vingt Seize",
+    "Quatre Vingt Dix Sept",
+    "Quatre Vingt Dix Huit",
     "Quatre Vingt Dix Neuf",
 };
 
-QString groupWords(int value) {
-    return value > 0 ? NumberToWords999(QString::number(value)).trimmed() : QString();
-}
+QString groupWords(int value) { return value > 0 ? NumberToWords999(QString::number(value)).trimmed() : QString(); }
 
 // Words of an integer of at most nine digits, split in millions, thousands
 // and units; each group empty when it is 0.
@@ -95,10 +187,10 @@ Groups wordsOfGroups(int64_t value) {
     g.units = groupWords(int(value % 1000));
     if (!g.thousands.isEmpty())
         g.thousands = g.thousands.toUpper() == QLatin1String("UN") ? QStringLiteral(" Mille ")
-                                                                    : g.thousands + QStringLiteral(" Mille ");
+                                                                   : g.thousands + QStringLiteral(" Mille ");
     if (!g.millions.isEmpty())
-        g.millions += g.millions.toUpper() == QLatin1String("UN") ? QStringLiteral(" Million ")
-                                                                   : QStringLiteral(" Millions ");
+        g.millions +=
+            g.millions.toUpper() == QLatin1String("UN") ? QStringLiteral(" Million ") : QStringLiteral(" Millions ");
     return g;
 }
 
@@ -110,8 +202,8 @@ QString NumberToWords999(const QString& group) {
     if (!ok || value <= 0 || value > 999) return QString();
     if (value < 100) return QString::fromUtf8(kWords99[value]);
     const int hundreds = value / 100;
-    QString words = hundreds == 1 ? QStringLiteral("Cent ")
-                                  : QString::fromUtf8(kWords99[hundreds]) + QStringLiteral(" Cent ");
+    QString words =
+        hundreds == 1 ? QStringLiteral("Cent ") : QString::fromUtf8(kWords99[hundreds]) + QStringLiteral(" Cent ");
     if (value % 100) words += QString::fromUtf8(kWords99[value % 100]);
     return words;
 }
@@ -136,15 +228,15 @@ QString AmountInWords(Money amount) {
     if (billions > 0) {
         const Groups b = wordsOfGroups(billions);
         const QString bw = (b.millions + b.thousands + b.units).trimmed();
-        words = bw + (bw.toUpper() == QLatin1String("UN") ? QStringLiteral(" Milliard ")
-                                                           : QStringLiteral(" Milliards "));
+        words =
+            bw + (bw.toUpper() == QLatin1String("UN") ? QStringLiteral(" Milliard ") : QStringLiteral(" Milliards "));
     }
     words = (words + g.millions + g.thousands + g.units).trimmed();
 
     const bool wholeMillions = g.thousands.isEmpty() && g.units.isEmpty();
     if (!words.isEmpty() && !cents.isEmpty())
         return words + (wholeMillions ? QStringLiteral(" de Dinars ") : QStringLiteral(" Dinars ")) +
-               QStringLiteral("et ") + cents;
+            QStringLiteral("et ") + cents;
     if (!cents.isEmpty()) return cents;
     if (!words.isEmpty()) return words + (wholeMillions ? QStringLiteral(" de Dinars") : QStringLiteral(" Dinars"));
     return QString();
@@ -165,8 +257,7 @@ QString PadRight(const QString& text, const QString& fill, int length) {
 bool IsNumber(const QString& text) {
     // A floating number as the program reads one: optional sign, digits with
     // "." as decimal separator, optional exponent; blanks around are allowed.
-    static const QRegularExpression re(
-        QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
+    static const QRegularExpression re(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
     if (!re.match(text).hasMatch()) return false;
     bool ok = false;
     text.trimmed().toDouble(&ok); // out of the floating range is no number either
@@ -218,13 +309,9 @@ QString FormatCurrency(Money amount) {
     return result;
 }
 
-QString FormatDate(const QDate& d) {
-    return d.isValid() ? d.toString(ProcessFormats().ShortDateFormat) : QString();
-}
+QString FormatDate(const QDate& d) { return d.isValid() ? d.toString(ProcessFormats().ShortDateFormat) : QString(); }
 
-QString FormatTime(const QTime& t) {
-    return t.isValid() ? t.toString(ProcessFormats().LongTimeFormat) : QString();
-}
+QString FormatTime(const QTime& t) { return t.isValid() ? t.toString(ProcessFormats().LongTimeFormat) : QString(); }
 
 QTime WholeSeconds(const QTime& t) { return QTime(t.hour(), t.minute(), t.second()); }
 

@@ -8,8 +8,8 @@
 #include "platform/Money.h"
 
 // --- name tables ---
-extern const QString DayNames[8];          // 1 = "Dimanche" .. 7 = "Samedi" (index 0 unused)
-extern const QString MonthNames[13];       // 1 = "Janvier" .. 12 = "Décembre" (index 0 unused)
+extern const QString DayNames[8]; // 1 = "Dimanche" .. 7 = "Samedi" (index 0 unused)
+extern const QString MonthNames[13]; // 1 = "Janvier" .. 12 = "Décembre" (index 0 unused)
 
 // --- formatting ---
 // Digits grouped by three with blanks, amountDecimals decimals (cut); decimals
@@ -37,19 +37,18 @@ struct LocaleFormats {
     QChar ThousandSeparator = QLatin1Char(' ');
     QString CurrencyString = QStringLiteral(" ");
     int CurrencyDecimals = 2;
-    int NegCurrFormat = 8;                                    // "-1 234.00 "
+    int NegCurrFormat = 8; // "-1 234.00 "
     QString ShortDateFormat = QStringLiteral("dd/MM/yyyy");
     QString LongTimeFormat = QStringLiteral("HH:mm:ss");
 };
 LocaleFormats& ProcessFormats();
 void SetLocaleFormats();
-QString FormatDate(const QDate& d);           // "DD/MM/YYYY"
-QString FormatTime(const QTime& t);           // "HH:MM:SS"
+QString FormatDate(const QDate& d); // "DD/MM/YYYY"
+QString FormatTime(const QTime& t); // "HH:MM:SS"
 // A currency amount with the process formats ("%m"): rounded half away from zero
 // to ProcessFormats().CurrencyDecimals, digits grouped by three with the
 // thousands separator, "-" before a negative amount: "1 234 567.50".
 QString FormatCurrency(Money amount);
-QTime WholeSeconds(const QTime& t);           // the time without its milliseconds (TIME columns)
+QTime WholeSeconds(const QTime& t); // the time without its milliseconds (TIME columns)
 // --- search ---
 bool MatchesSearch(const QString& pattern, const QString& text);
-

@@ -27,13 +27,14 @@ bool IniFile::save() {
     QSaveFile f(m_fileName);
     if (!f.open(QIODevice::WriteOnly)) return m_lastWriteOk = false;
     QString text;
-    for (const QString& l : m_lines) { text += l; text += QLatin1String("\r\n"); }
+    for (const QString& l : m_lines) {
+        text += l;
+        text += QLatin1String("\r\n");
+    }
     f.write(win1252::encode(text));
-    if (m_private)
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (m_private) f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     m_lastWriteOk = f.commit();
-    if (m_private && m_lastWriteOk)
-        QFile::setPermissions(m_fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (m_private && m_lastWriteOk) QFile::setPermissions(m_fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return m_lastWriteOk;
 }
 
@@ -83,8 +84,9 @@ QString IniFile::ReadString(const QString& section, const QString& key, const QS
     const QString& l = m_lines[k];
     QString v = l.mid(l.indexOf(QLatin1Char('=')) + 1).trimmed();
     // Like the profile API, one pair of surrounding quotes is removed.
-    if (v.size() >= 2 && ((v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"'))) ||
-                          (v.startsWith(QLatin1Char('\'')) && v.endsWith(QLatin1Char('\'')))))
+    if (v.size() >= 2 &&
+        ((v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"'))) ||
+         (v.startsWith(QLatin1Char('\'')) && v.endsWith(QLatin1Char('\'')))))
         v = v.mid(1, v.size() - 2);
     return v;
 }
@@ -94,9 +96,12 @@ int IniFile::ReadInteger(const QString& section, const QString& key, int def) co
     if (v.isEmpty()) return def;
     bool ok = false;
     int r;
-    if (v.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) r = v.mid(2).toInt(&ok, 16);
-    else if (v.startsWith(QLatin1Char('$'))) r = v.mid(1).toInt(&ok, 16);
-    else r = v.toInt(&ok);
+    if (v.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        r = v.mid(2).toInt(&ok, 16);
+    else if (v.startsWith(QLatin1Char('$')))
+        r = v.mid(1).toInt(&ok, 16);
+    else
+        r = v.toInt(&ok);
     return ok ? r : def;
 }
 

@@ -23,7 +23,7 @@ public:
 
     bool SectionExists(const QString& section) const;
     bool ValueExists(const QString& section, const QString& key) const;
-    QStringList ReadSection(const QString& section) const;   // key names
+    QStringList ReadSection(const QString& section) const; // key names
     QStringList ReadSections() const;
     void EraseSection(const QString& section);
     void DeleteKey(const QString& section, const QString& key);
@@ -36,10 +36,10 @@ public:
 private:
     void load();
     bool save();
-    int findSection(const QString& section) const;             // index of header line, -1
-    int sectionEnd(int headerIdx) const;                        // one past last line of section
-    int findKey(int headerIdx, const QString& key) const;      // line index, -1
-    static QString lineKey(const QString& line);                // trimmed key or empty
+    int findSection(const QString& section) const; // index of header line, -1
+    int sectionEnd(int headerIdx) const; // one past last line of section
+    int findKey(int headerIdx, const QString& key) const; // line index, -1
+    static QString lineKey(const QString& line); // trimmed key or empty
 
     QString m_fileName;
     QStringList m_lines;

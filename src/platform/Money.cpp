@@ -11,7 +11,10 @@ constexpr int64_t pow10i(int n) {
 }
 // Divide with rounding half away from zero.
 __int128 divHalfAway(__int128 num, __int128 den) {
-    if (den < 0) { num = -num; den = -den; }
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
     __int128 q = num / den;
     __int128 r = num % den;
     if (r < 0) r = -r;
@@ -22,7 +25,7 @@ int64_t checked(__int128 v) {
     if (v > INT64_MAX || v < INT64_MIN) throw std::overflow_error("Dépassement de capacité numérique");
     return int64_t(v);
 }
-}
+} // namespace
 
 Money Money::fromScaled(int64_t value, int scale) {
     // scale = number of decimals of value (engine scale is negative; callers pass the count)
@@ -39,7 +42,10 @@ std::optional<Money> Money::parse(const QString& input) {
     if (t.isEmpty()) return std::nullopt;
     bool neg = false;
     int i = 0;
-    if (t[0] == QLatin1Char('-') || t[0] == QLatin1Char('+')) { neg = t[0] == QLatin1Char('-'); i = 1; }
+    if (t[0] == QLatin1Char('-') || t[0] == QLatin1Char('+')) {
+        neg = t[0] == QLatin1Char('-');
+        i = 1;
+    }
     __int128 ip = 0;
     int64_t frac = 0;
     int fracDigits = 0;

@@ -15,7 +15,11 @@ public:
     constexpr Money(long v) : m_raw(int64_t(v) * Scale) {}
     constexpr Money(long long v) : m_raw(int64_t(v) * Scale) {}
 
-    static constexpr Money fromRaw(int64_t raw) { Money m; m.m_raw = raw; return m; }
+    static constexpr Money fromRaw(int64_t raw) {
+        Money m;
+        m.m_raw = raw;
+        return m;
+    }
     // Exact value of an integer scaled by 10^scale (as the engine stores NUMERIC).
     // Extra digits beyond four decimals are cut toward zero.
     static Money fromScaled(int64_t value, int scale);
@@ -44,8 +48,14 @@ public:
     bool isZero() const { return m_raw == 0; }
 
     Money operator-() const { return fromRaw(-m_raw); }
-    Money& operator+=(Money o) { m_raw += o.m_raw; return *this; }
-    Money& operator-=(Money o) { m_raw -= o.m_raw; return *this; }
+    Money& operator+=(Money o) {
+        m_raw += o.m_raw;
+        return *this;
+    }
+    Money& operator-=(Money o) {
+        m_raw -= o.m_raw;
+        return *this;
+    }
     friend Money operator+(Money a, Money b) { return fromRaw(a.m_raw + b.m_raw); }
     friend Money operator-(Money a, Money b) { return fromRaw(a.m_raw - b.m_raw); }
     // Product and quotient keep four decimals, rounded half away from zero.

@@ -2,9 +2,9 @@
 
 namespace {
 // 0x80..0x9F; 0 = undefined in the code page
-const char16_t kHigh[32] = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+const char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                            0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                            0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 int toByte(char16_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return c;
@@ -13,7 +13,7 @@ int toByte(char16_t c) {
     if (c >= 0x80 && c <= 0x9F && !kHigh[c - 0x80]) return c; // undefined slots map to themselves
     return -1;
 }
-}
+} // namespace
 
 namespace win1252 {
 QString decode(const QByteArray& bytes) {
@@ -35,7 +35,10 @@ QByteArray encode(const QString& text, bool* ok) {
     bool good = true;
     for (QChar c : text) {
         int b = toByte(c.unicode());
-        if (b < 0) { good = false; b = '?'; }
+        if (b < 0) {
+            good = false;
+            b = '?';
+        }
         out.append(char(b));
     }
     if (ok) *ok = good;
@@ -47,4 +50,4 @@ bool canEncode(const QString& text) {
         if (toByte(c.unicode()) < 0) return false;
     return true;
 }
-}
+} // namespace win1252

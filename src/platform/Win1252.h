@@ -9,4 +9,4 @@ QString decode(const QByteArray& bytes);
 // Characters outside the code page become '?' (ok set to false when given).
 QByteArray encode(const QString& text, bool* ok = nullptr);
 bool canEncode(const QString& text);
-}
+} // namespace win1252

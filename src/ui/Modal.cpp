@@ -6,7 +6,7 @@ ModalResponder& responder() {
     static ModalResponder r;
     return r;
 }
-}
+} // namespace
 
 void SetModalResponder(ModalResponder r) { responder() = std::move(r); }
 bool HasModalResponder() { return bool(responder()); }

@@ -39,8 +39,7 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent) {
 void TDBGrid::setModel(QAbstractItemModel* model) {
     if (auto* old = queryModel()) disconnect(old, &UQueryModel::fetchFailed, this, nullptr);
     QTableView::setModel(model);
-    if (auto* qm = queryModel())
-        connect(qm, &UQueryModel::fetchFailed, this, &TDBGrid::onFetchFailed);
+    if (auto* qm = queryModel()) connect(qm, &UQueryModel::fetchFailed, this, &TDBGrid::onFetchFailed);
 }
 
 UQueryModel* TDBGrid::queryModel() const { return GridQueryModel(this); }
@@ -67,7 +66,10 @@ void TDBGrid::setCurrentRowIndex(int row) {
     int col = currentIndex().isValid() ? currentIndex().column() : 0;
     if (isColumnHidden(col)) {
         for (int c : GridColumnsInDisplayOrder(this))
-            if (!isColumnHidden(c)) { col = c; break; }
+            if (!isColumnHidden(c)) {
+                col = c;
+                break;
+            }
     }
     setCurrentIndex(model()->index(row, col));
 }
@@ -105,9 +107,7 @@ UQueryModel* GridQueryModel(const QAbstractItemView* view) {
     return qobject_cast<UQueryModel*>(m);
 }
 
-int GridColumnCount(const QTableView* grid) {
-    return grid && grid->model() ? grid->model()->columnCount() : 0;
-}
+int GridColumnCount(const QTableView* grid) { return grid && grid->model() ? grid->model()->columnCount() : 0; }
 
 int GridColumnOfField(const QTableView* grid, const QString& name) {
     const int n = GridColumnCount(grid);
@@ -129,8 +129,10 @@ QString GridColumnTitle(const QTableView* grid, int column) {
 }
 
 void SetGridColumnTitle(QTableView* grid, int column, const QString& title) {
-    if (auto* qm = GridQueryModel(grid)) qm->setTitle(column, title);
-    else if (grid && grid->model()) grid->model()->setHeaderData(column, Qt::Horizontal, title);
+    if (auto* qm = GridQueryModel(grid))
+        qm->setTitle(column, title);
+    else if (grid && grid->model())
+        grid->model()->setHeaderData(column, Qt::Horizontal, title);
 }
 
 Qt::Alignment GridColumnAlignment(const QTableView* grid, int column) {
@@ -175,7 +177,7 @@ std::vector<int> GridColumnsInDisplayOrder(const QTableView* grid) {
 }
 
 std::optional<QColor> ColumnColorOfWin(int value) {
-    if ((unsigned(value) & 0xFF000000u) == 0xFF000000u) return std::nullopt;   // system colour
+    if ((unsigned(value) & 0xFF000000u) == 0xFF000000u) return std::nullopt; // system colour
     const QColor c = ColorFromWin(value);
     if (!c.isValid()) return std::nullopt;
     return c;
@@ -198,17 +200,15 @@ QString FontStyleOf(const QFont& f) {
     return QString() + b(f.bold()) + b(f.italic()) + b(f.underline()) + b(f.strikeOut());
 }
 
-QString GridLayoutName(const QWidget* grid) {
-    return grid ? grid->objectName().toUpper().left(kNameLen) : QString();
-}
+QString GridLayoutName(const QWidget* grid) { return grid ? grid->objectName().toUpper().left(kNameLen) : QString(); }
 
 void FillGridAppearance(const QTableView* grid, GridLayoutRow& row) {
-    row.color = grid->testAttribute(Qt::WA_SetPalette) ? ColorToWin(grid->palette().color(QPalette::Base))
-                                                        : wincolor::clWindow;
+    row.color =
+        grid->testAttribute(Qt::WA_SetPalette) ? ColorToWin(grid->palette().color(QPalette::Base)) : wincolor::clWindow;
     const QFont f = grid->font();
     row.fontCharset = 1;
     row.fontColor = grid->testAttribute(Qt::WA_SetPalette) ? ColorToWin(grid->palette().color(QPalette::Text))
-                                                            : wincolor::clWindowText;
+                                                           : wincolor::clWindowText;
     row.fontName = f.family();
     row.fontSize = pointSizeOf(f);
 }
@@ -264,8 +264,9 @@ void ApplyGridColumnLayout(QTableView* grid, int column, const GridLayoutRow& ro
 
 std::vector<GridLayoutRow> ReadGridLayout(fb::Connection& conn, const QString& userName, const QString& gridName) {
     std::vector<GridLayoutRow> rows;
-    fb::Query q(conn, QStringLiteral(
-        "SELECT * FROM T_GRID WHERE USER_NAME = :USER_NAME AND GRID_NAME = :GRID_NAME ORDER BY NUM"));
+    fb::Query q(
+        conn,
+        QStringLiteral("SELECT * FROM T_GRID WHERE USER_NAME = :USER_NAME AND GRID_NAME = :GRID_NAME ORDER BY NUM"));
     q.ParamByName(QStringLiteral("USER_NAME")).AsString(userName.toUpper());
     q.ParamByName(QStringLiteral("GRID_NAME")).AsString(gridName.toUpper());
     q.Open();
@@ -277,11 +278,12 @@ std::vector<GridLayoutRow> ReadGridLayout(fb::Connection& conn, const QString& u
         r.align = int(q.FieldByName(QStringLiteral("FLD_ALIGN")).AsInteger());
         r.width = int(q.FieldByName(QStringLiteral("FLD_WIDTH")).AsInteger());
         r.color = q.FieldByName(QStringLiteral("FLD_COLOR")).IsNull()
-                      ? wincolor::clWindow : int(q.FieldByName(QStringLiteral("FLD_COLOR")).AsInteger());
+            ? wincolor::clWindow
+            : int(q.FieldByName(QStringLiteral("FLD_COLOR")).AsInteger());
         r.fontCharset = int(q.FieldByName(QStringLiteral("FLD_FONT_CHARSET")).AsInteger());
         r.fontColor = q.FieldByName(QStringLiteral("FLD_FONT_COLOR")).IsNull()
-                          ? wincolor::clWindowText
-                          : int(q.FieldByName(QStringLiteral("FLD_FONT_COLOR")).AsInteger());
+            ? wincolor::clWindowText
+            : int(q.FieldByName(QStringLiteral("FLD_FONT_COLOR")).AsInteger());
         r.fontName = q.FieldByName(QStringLiteral("FLD_FONT_NAME")).AsString().trimmed();
         r.fontSize = int(q.FieldByName(QStringLiteral("FLD_FONT_SIZE")).AsInteger());
         r.fontStyle = q.FieldByName(QStringLiteral("FLD_FONT_STYLE")).AsString();
@@ -297,11 +299,13 @@ void ReplaceGridLayout(fb::Connection& conn, const QString& userName, const QStr
     del.ParamByName(QStringLiteral("USER_NAME")).AsString(userName.toUpper());
     del.ParamByName(QStringLiteral("GRID_NAME")).AsString(gridName.toUpper());
     del.ExecSQL();
-    fb::Query ins(conn, QStringLiteral(
-        "INSERT INTO T_GRID (USER_NAME, GRID_NAME, NUM, FLD_NAME, FLD_ALIGN, FLD_WIDTH, FLD_COLOR, FLD_TITLE, "
-        "FLD_FONT_CHARSET, FLD_FONT_COLOR, FLD_FONT_NAME, FLD_FONT_SIZE, FLD_FONT_STYLE) "
-        "VALUES (:USER_NAME, :GRID_NAME, :NUM, :FLD_NAME, :FLD_ALIGN, :FLD_WIDTH, :FLD_COLOR, :FLD_TITLE, "
-        ":FLD_FONT_CHARSET, :FLD_FONT_COLOR, :FLD_FONT_NAME, :FLD_FONT_SIZE, :FLD_FONT_STYLE)"));
+    fb::Query ins(
+        conn,
+        QStringLiteral(
+            "INSERT INTO T_GRID (USER_NAME, GRID_NAME, NUM, FLD_NAME, FLD_ALIGN, FLD_WIDTH, FLD_COLOR, FLD_TITLE, "
+            "FLD_FONT_CHARSET, FLD_FONT_COLOR, FLD_FONT_NAME, FLD_FONT_SIZE, FLD_FONT_STYLE) "
+            "VALUES (:USER_NAME, :GRID_NAME, :NUM, :FLD_NAME, :FLD_ALIGN, :FLD_WIDTH, :FLD_COLOR, :FLD_TITLE, "
+            ":FLD_FONT_CHARSET, :FLD_FONT_COLOR, :FLD_FONT_NAME, :FLD_FONT_SIZE, :FLD_FONT_STYLE)"));
     for (const GridLayoutRow& r : rows) {
         // A field name longer than the column cannot be stored without naming
         // another field: such a column is left out of the layout.

@@ -15,7 +15,9 @@
 #include "platform/Colors.h"
 
 class UQueryModel;
-namespace fb { class Connection; }
+namespace fb {
+class Connection;
+}
 
 class TDBGrid : public QTableView {
     Q_OBJECT
@@ -25,16 +27,16 @@ public:
     void setModel(QAbstractItemModel* model) override;
     UQueryModel* queryModel() const;
 
-    int columnOfField(const QString& name) const;       // logical column, -1
+    int columnOfField(const QString& name) const; // logical column, -1
     QString columnFieldName(int column) const;
     QString columnTitle(int column) const;
     void setColumnTitle(int column, const QString& title);
     // Field names of the shown columns, in display order.
     QStringList visibleFieldNames() const;
 
-    int currentRowIndex() const;                         // -1 without a current row
+    int currentRowIndex() const; // -1 without a current row
     void setCurrentRowIndex(int row);
-    QVariant fieldValue(const QString& name) const;      // of the current row
+    QVariant fieldValue(const QString& name) const; // of the current row
     // Runs the query again, keeping the current row where it still exists (by the
     // model's key field, else by row number). Returns the new current row.
     int refresh();
@@ -46,7 +48,7 @@ private:
 // ---------- helpers on any grid ----------
 UQueryModel* GridQueryModel(const QAbstractItemView* view);
 int GridColumnCount(const QTableView* grid);
-int GridColumnOfField(const QTableView* grid, const QString& name);   // logical, -1
+int GridColumnOfField(const QTableView* grid, const QString& name); // logical, -1
 QString GridFieldName(const QTableView* grid, int column);
 QString GridColumnTitle(const QTableView* grid, int column);
 void SetGridColumnTitle(QTableView* grid, int column, const QString& title);
@@ -70,14 +72,14 @@ struct GridLayoutRow {
     int num = 0;
     QString fieldName;
     QString title;
-    int align = 0;                 // 0 left, 1 centre, 2 right
+    int align = 0; // 0 left, 1 centre, 2 right
     int width = 40;
     int color = wincolor::clWindow;
     int fontCharset = 1;
     int fontColor = wincolor::clWindowText;
     QString fontName;
     int fontSize = 8;
-    QString fontStyle = QStringLiteral("0000");   // bold, italic, underline, strike-out
+    QString fontStyle = QStringLiteral("0000"); // bold, italic, underline, strike-out
 };
 
 // The grid's name in T_GRID: its objectName upper-cased (empty: the grid keeps

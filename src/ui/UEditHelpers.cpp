@@ -24,6 +24,6 @@ QLineEdit* UpperEdit(QWidget* parent, const char* name, int maxLength, bool trim
 QLineEdit* PasswordEdit(QWidget* parent, const char* name, int maxLength, bool trim) {
     QLineEdit* ed = UpperEdit(parent, name, maxLength, trim);
     ed->setEchoMode(QLineEdit::Password);
-    ed->setStyleSheet(QStringLiteral("lineedit-password-character: 176;"));   // "°"
+    ed->setStyleSheet(QStringLiteral("lineedit-password-character: 176;")); // "°"
     return ed;
 }

@@ -21,8 +21,8 @@ QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> left, std::initialize
     return row;
 }
 
-QHBoxLayout* OkCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& cancel, EnterKey enter,
-                         const char* okName, const QString& okCaption) {
+QHBoxLayout* OkCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& cancel, EnterKey enter, const char* okName,
+                         const QString& okCaption) {
     ok = new QPushButton(okCaption, parent);
     ok->setObjectName(QString::fromLatin1(okName));
     cancel = new QPushButton(QStringLiteral("Annuler"), parent);
@@ -32,9 +32,7 @@ QHBoxLayout* OkCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& cancel
         ok->setDefault(true);
         cancel->setAutoDefault(false);
         break;
-    case EnterKey::Focused:
-        ok->setDefault(true);
-        break;
+    case EnterKey::Focused: ok->setDefault(true); break;
     case EnterKey::None:
         ok->setAutoDefault(false);
         cancel->setAutoDefault(false);

@@ -20,9 +20,9 @@ QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> left, std::initialize
 
 // What Enter does on a dialog that has the OK/Annuler row.
 enum class EnterKey {
-    Ok,        // presses OK, even while Annuler holds the focus
-    Focused,   // presses OK, or Annuler while it holds the focus
-    None,      // neither button is the default: Enter does not close the dialog
+    Ok, // presses OK, even while Annuler holds the focus
+    Focused, // presses OK, or Annuler while it holds the focus
+    None, // neither button is the default: Enter does not close the dialog
 };
 
 // The closing row of a dialog: a stretch, then `okCaption` (objectName `okName`)

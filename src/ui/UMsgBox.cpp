@@ -59,8 +59,10 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setBrush(m_fill);
-        if (m_pen.isValid()) p.setPen(m_pen);
-        else p.setPen(Qt::NoPen);
+        if (m_pen.isValid())
+            p.setPen(m_pen);
+        else
+            p.setPen(Qt::NoPen);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     }
 

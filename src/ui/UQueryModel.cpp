@@ -16,10 +16,13 @@ QString timeText(const QTime& t) { return FormatTime(t); }
 
 bool isNumericType(unsigned t) {
     switch (t) {
-    case SQL_SHORT: case SQL_LONG: case SQL_INT64: case SQL_FLOAT: case SQL_DOUBLE: case SQL_D_FLOAT:
-        return true;
-    default:
-        return false;
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: return true;
+    default: return false;
     }
 }
 
@@ -27,8 +30,7 @@ bool isNumericType(unsigned t) {
 
 UQueryModel::UQueryModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-UQueryModel::UQueryModel(fb::Connection& conn, const QString& sql, QObject* parent)
-    : QAbstractTableModel(parent) {
+UQueryModel::UQueryModel(fb::Connection& conn, const QString& sql, QObject* parent) : QAbstractTableModel(parent) {
     m_query = std::make_unique<fb::Query>(conn, sql);
 }
 
@@ -164,7 +166,9 @@ void UQueryModel::close() {
     m_open = false;
     m_atEnd = true;
     if (m_query && m_query->Active()) {
-        try { m_query->Close(); } catch (const fb::Error&) {}
+        try {
+            m_query->Close();
+        } catch (const fb::Error&) {}
     }
     endResetModel();
 }
@@ -172,8 +176,8 @@ void UQueryModel::close() {
 int UQueryModel::refresh(int currentRow) {
     if (!m_query) return -1;
     QVariant key;
-    const bool byKey = !m_keyField.isEmpty() && currentRow >= 0 && currentRow < int(m_rows.size())
-                       && fieldIndex(m_keyField) >= 0;
+    const bool byKey =
+        !m_keyField.isEmpty() && currentRow >= 0 && currentRow < int(m_rows.size()) && fieldIndex(m_keyField) >= 0;
     if (byKey) key = fieldValue(currentRow, m_keyField);
     const int before = int(m_rows.size());
 
@@ -236,9 +240,7 @@ int UQueryModel::fieldIndex(const QString& name) const {
     return -1;
 }
 
-QString UQueryModel::fieldName(int column) const {
-    return hasColumn(column) ? m_fields[column] : QString();
-}
+QString UQueryModel::fieldName(int column) const { return hasColumn(column) ? m_fields[column] : QString(); }
 
 bool UQueryModel::isNumericField(int column) const {
     return column >= 0 && column < int(m_numeric.size()) && m_numeric[size_t(column)];
@@ -268,8 +270,10 @@ void UQueryModel::setTitle(int column, const QString& title) {
 
 void UQueryModel::setTitle(const QString& field, const QString& title) {
     const int c = fieldIndex(field);
-    if (c >= 0) setTitle(c, title);
-    else m_attrs[field.toUpper()].title = title;   // applies once the query describes it
+    if (c >= 0)
+        setTitle(c, title);
+    else
+        m_attrs[field.toUpper()].title = title; // applies once the query describes it
 }
 
 Qt::Alignment UQueryModel::alignment(int column) const {
@@ -352,7 +356,7 @@ QString UQueryModel::displayText(int row, int column) const {
         const Money m = v.value<Money>();
         const ColumnAttr* a = attrOf(column);
         int decimals = (a && a->decimals) ? *a->decimals : m_scales[size_t(column)];
-        if (!(a && a->decimals) && decimals > 2) decimals = -1;   // quantities: shortest text
+        if (!(a && a->decimals) && decimals > 2) decimals = -1; // quantities: shortest text
         return decimals < 0 ? m.toString() : m.toString(qMin(decimals, 4));
     }
     switch (v.metaType().id()) {
@@ -389,13 +393,9 @@ int UQueryModel::findRow(const QString& field, const QVariant& wanted) {
 
 // ---------------------------------------------------------------- model
 
-int UQueryModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
+int UQueryModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
-int UQueryModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_fields.size());
-}
+int UQueryModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_fields.size()); }
 
 QVariant UQueryModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return QVariant();
@@ -453,9 +453,7 @@ Qt::ItemFlags UQueryModel::flags(const QModelIndex& index) const {
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
-bool UQueryModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && m_open && !m_atEnd;
-}
+bool UQueryModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && m_open && !m_atEnd; }
 
 void UQueryModel::fetchMore(const QModelIndex& parent) {
     if (parent.isValid()) return;

@@ -25,7 +25,11 @@
 #include <optional>
 #include <vector>
 
-namespace fb { class Connection; class Query; class Param; }
+namespace fb {
+class Connection;
+class Query;
+class Param;
+} // namespace fb
 
 class UQueryModel : public QAbstractTableModel {
     Q_OBJECT
@@ -70,24 +74,24 @@ public:
     QString keyField() const { return m_keyField; }
 
     // ---------- columns ----------
-    int fieldIndex(const QString& name) const;          // case-insensitive; -1
-    QString fieldName(int column) const;                 // upper case as the engine gives it
+    int fieldIndex(const QString& name) const; // case-insensitive; -1
+    QString fieldName(int column) const; // upper case as the engine gives it
     QStringList fieldNames() const { return m_fields; }
     bool isNumericField(int column) const;
 
-    QString title(int column) const;                     // the field name until set
+    QString title(int column) const; // the field name until set
     void setTitle(int column, const QString& title);
     void setTitle(const QString& field, const QString& title);
     // The column's alignment (numbers right, the rest left until set).
     Qt::Alignment alignment(int column) const;
     void setAlignment(int column, Qt::Alignment a);
-    std::optional<QColor> columnColor(int column) const;     // background; none = the grid's
+    std::optional<QColor> columnColor(int column) const; // background; none = the grid's
     void setColumnColor(int column, std::optional<QColor> c);
     std::optional<QColor> columnFontColor(int column) const; // none = the grid's text colour
     void setColumnFontColor(int column, std::optional<QColor> c);
-    std::optional<QFont> columnFont(int column) const;       // none = the grid's font
+    std::optional<QFont> columnFont(int column) const; // none = the grid's font
     void setColumnFont(int column, std::optional<QFont> f);
-    int columnCharset(int column) const;                      // 1 (default character set) until set
+    int columnCharset(int column) const; // 1 (default character set) until set
     void setColumnCharset(int column, int charset);
     // Decimals shown for a NUMERIC field: -1 the shortest text; the field's own
     // scale (at most 2) until set.
@@ -142,13 +146,13 @@ private:
 
     std::unique_ptr<fb::Query> m_query;
     QStringList m_fields;
-    std::vector<int> m_scales;       // per column: NUMERIC scale (>0 = decimals), 0 others
+    std::vector<int> m_scales; // per column: NUMERIC scale (>0 = decimals), 0 others
     std::vector<bool> m_numeric;
-    QHash<QString, ColumnAttr> m_attrs;   // by upper-cased field name
+    QHash<QString, ColumnAttr> m_attrs; // by upper-cased field name
     std::vector<std::vector<QVariant>> m_rows;
     bool m_open = false;
     bool m_atEnd = true;
-    bool m_cursorStarted = false;    // the model opened the cursor (or took it open)
+    bool m_cursorStarted = false; // the model opened the cursor (or took it open)
     int m_firstBatch = 100;
     int m_batchSize = 500;
     QString m_keyField;

@@ -43,19 +43,28 @@ protected:
                  const QString& mttva = QStringLiteral("0"), const QString& mtth = QStringLiteral("NULL")) {
         exec(QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, "
                             "MTREMISE, MTTMB, MT_TH) VALUES (%1, '%2', %3, '%4', %5, 0, 1, %6, %7, 0, 0, %8)")
-                 .arg(id).arg(id, 6, 10, QLatin1Char('0')).arg(d(date), time).arg(client).arg(mtht, mttva, mtth));
+                 .arg(id)
+                 .arg(id, 6, 10, QLatin1Char('0'))
+                 .arg(d(date), time)
+                 .arg(client)
+                 .arg(mtht, mttva, mtth));
     }
-    void payment(int id, int client, const QDate& date, const QString& time, const QString& amount,
-                 int chq = 0, const QString& ref = QStringLiteral("")) {
+    void payment(int id, int client, const QDate& date, const QString& time, const QString& amount, int chq = 0,
+                 const QString& ref = QStringLiteral("")) {
         exec(QStringLiteral("INSERT INTO FVCR (ID_VCR, ID_CLIENT, DATE_VCR, TIME_VCR, MONTANT, CHQ, ID) "
                             "VALUES (%1, %2, %3, '%4', %5, %6, '%7')")
-                 .arg(id).arg(client).arg(d(date), time, amount).arg(chq).arg(ref));
+                 .arg(id)
+                 .arg(client)
+                 .arg(d(date), time, amount)
+                 .arg(chq)
+                 .arg(ref));
     }
     void params(const QString& extra = QString()) {
-        exec(QStringLiteral("INSERT INTO T_PARAMS (FMT_NO_FACT, FACT_BY_FACT, ENTETE, NO_BON, NORD_BON, USE_PACK, "
-                            "USE_MAJ, USE_BON_CAISSE, PRINT_PACK, PRINT_PU, PRINT_DESIG, PRINT_OLD_SOLDE, "
-                            "DISPLAY_QT_ST, MODIF_DESIG, MODIF_TICKET, DEFAULT_MP, DEC_STK, DEC_CRD_MAX, "
-                            "SAISIE_RAPIDE) VALUES (0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0)"));
+        exec(
+            QStringLiteral("INSERT INTO T_PARAMS (FMT_NO_FACT, FACT_BY_FACT, ENTETE, NO_BON, NORD_BON, USE_PACK, "
+                           "USE_MAJ, USE_BON_CAISSE, PRINT_PACK, PRINT_PU, PRINT_DESIG, PRINT_OLD_SOLDE, "
+                           "DISPLAY_QT_ST, MODIF_DESIG, MODIF_TICKET, DEFAULT_MP, DEC_STK, DEC_CRD_MAX, "
+                           "SAISIE_RAPIDE) VALUES (0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0)"));
         if (!extra.isEmpty()) exec(QStringLiteral("UPDATE T_PARAMS SET ") + extra);
     }
 
@@ -67,26 +76,27 @@ protected:
 TEST_F(BalanceTest, CustomerBalanceFollowsTheMomentRule) {
     exec("INSERT INTO FCL (ID_CLIENT, NOM, OLDSOLDE) VALUES (1, 'Client A', 1000)");
     exec("INSERT INTO FCL (ID_CLIENT, NOM, OLDSOLDE) VALUES (2, 'Client B', 7)");
-    invoice(1, 1, D2, "09:00:00", "400", "76");           // 476, MT_TH left NULL
+    invoice(1, 1, D2, "09:00:00", "400", "76"); // 476, MT_TH left NULL
     invoice(2, 1, D3, "08:00:00", "100");
-    invoice(3, 2, D1, "08:00:00", "999");                  // another customer
+    invoice(3, 2, D1, "08:00:00", "999"); // another customer
     payment(1, 1, D2, "10:00:00", "300");
     payment(2, 2, D1, "10:00:00", "5");
     // A till ticket of the customer: ID_CLIENT is text there.
     exec(QStringLiteral("INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, HFACT, MT_CHQ, MT_ESP, MT_REM) "
-                        "VALUES (1, '1', %1, '11:00:00', 20, 70, 10)").arg(d(D2)));
+                        "VALUES (1, '1', %1, '11:00:00', 20, 70, 10)")
+             .arg(d(D2)));
 
-    struct Case { QDate date; QTime time; const char* expected; };
+    struct Case {
+        QDate date;
+        QTime time;
+        const char* expected;
+    };
     const Case cases[] = {
-        {D1, QTime(23, 0), "1000"},
-        {D2, QTime(9, 0), "1000"},       // the invoice of 09:00 is not before 09:00
-        {D2, QTime(9, 1), "1476"},
-        {D2, QTime(10, 0), "1476"},      // the payment of 10:00 counts at 10:01, not at 10:00
-        {D2, QTime(10, 1), "1176"},
-        {D2, QTime(11, 30), "1256"},     // + ticket 20 + 70 - 10
-        {D2, QTime(), "1256"},           // no time: the whole day
-        {D3, QTime(7, 59), "1256"},
-        {QDate(), QTime(), "1356"},      // no date: end of the open year
+        {D1, QTime(23, 0), "1000"}, {D2, QTime(9, 0), "1000"}, // the invoice of 09:00 is not before 09:00
+        {D2, QTime(9, 1), "1476"},  {D2, QTime(10, 0), "1476"}, // the payment of 10:00 counts at 10:01, not at 10:00
+        {D2, QTime(10, 1), "1176"}, {D2, QTime(11, 30), "1256"}, // + ticket 20 + 70 - 10
+        {D2, QTime(), "1256"}, // no time: the whole day
+        {D3, QTime(7, 59), "1256"}, {QDate(), QTime(), "1356"}, // no date: end of the open year
     };
     for (const Case& c : cases)
         EXPECT_EQ(dm->ClientBalanceAt(1, c.date, c.time), Money::fromString(QLatin1String(c.expected)))
@@ -128,12 +138,14 @@ TEST_F(BalanceTest, SupplierBalanceAndTurnover) {
                         "MTREMISE, MTTMB, MT_TH) VALUES (2, '000002', %1, '14:00:00', 5, 0, 1, 77, 0, 0, 0, 0)")
              .arg(d(D2)));
     exec(QStringLiteral("INSERT INTO FVFR (ID_VFR, ID_FOUR, DATE_VFR, TIME_VFR, MONTANT, CHQ, ID) "
-                        "VALUES (1, 4, %1, '15:00:00', 400, 0, '')").arg(d(D2)));
+                        "VALUES (1, 4, %1, '15:00:00', 400, 0, '')")
+             .arg(d(D2)));
     exec(QStringLiteral("INSERT INTO FENT_AF_FR (ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MP, AVOIR, MTHT, MTTVA, "
                         "MTREMISE, MTTMB, MT_TH) VALUES (1, '00001', %1, '16:00:00', 4, 0, -1, -100, 0, 0, 0, 0)")
              .arg(d(D2)));
     exec(QStringLiteral("INSERT INTO FVFR (ID_VFR, ID_FOUR, DATE_VFR, TIME_VFR, MONTANT, CHQ, ID) "
-                        "VALUES (2, 4, %1, '16:00:00', 100, 0, 'AF_F00001')").arg(d(D2)));
+                        "VALUES (2, 4, %1, '16:00:00', 100, 0, 'AF_F00001')")
+             .arg(d(D2)));
 
     EXPECT_EQ(dm->SupplierBalanceAt(4, D2, QTime(14, 0)), Money(50));
     EXPECT_EQ(dm->SupplierBalanceAt(4, D2, QTime(14, 30)), Money(50 + 1180));
@@ -146,16 +158,18 @@ TEST_F(BalanceTest, SupplierBalanceAndTurnover) {
 TEST_F(BalanceTest, TillBalanceCountsCashOnly) {
     exec("INSERT INTO SOLDE_CAISSE (ID_CAISSE, MT_SOLDE) VALUES (1, 5000)");
     payment(1, 9, D1, "09:00:00", "300.25", 0);
-    payment(2, 9, D1, "09:00:00", "1000", 1);        // a cheque does not go through the till
-    payment(3, 9, D2, "09:00:00", "80", 0);          // after the moment
+    payment(2, 9, D1, "09:00:00", "1000", 1); // a cheque does not go through the till
+    payment(3, 9, D2, "09:00:00", "80", 0); // after the moment
     exec(QStringLiteral("INSERT INTO FVFR (ID_VFR, ID_FOUR, DATE_VFR, TIME_VFR, MONTANT, CHQ) "
-                        "VALUES (1, 4, %1, '10:00:00', 200, 0)").arg(d(D1)));
+                        "VALUES (1, 4, %1, '10:00:00', 200, 0)")
+             .arg(d(D1)));
     exec(QStringLiteral("INSERT INTO FVFR (ID_VFR, ID_FOUR, DATE_VFR, TIME_VFR, MONTANT, CHQ) "
-                        "VALUES (2, 4, %1, '10:00:00', 700, 1)").arg(d(D1)));
+                        "VALUES (2, 4, %1, '10:00:00', 700, 1)")
+             .arg(d(D1)));
     exec(QStringLiteral("INSERT INTO FDEP (ID_DEP, DATE_DEP, TIME_DEP, MONTANT) VALUES (1, %1, '11:00:00', 50)")
              .arg(d(D1)));
     EXPECT_EQ(dm->TillBalanceAt(1, D2, QTime(8, 0)), Money::fromString(QStringLiteral("5050.25")));
-    EXPECT_EQ(dm->TillBalanceAt(2, D2, QTime(8, 0)), Money::fromString(QStringLiteral("50.25")));   // no row: from 0
+    EXPECT_EQ(dm->TillBalanceAt(2, D2, QTime(8, 0)), Money::fromString(QStringLiteral("50.25"))); // no row: from 0
     EXPECT_EQ(dm->TillBalanceAt(1, D1, QTime(10, 30)), Money::fromString(QStringLiteral("5100.25")));
 }
 
@@ -167,13 +181,15 @@ TEST_F(BalanceTest, RowsOfTheDayWithoutATimeCountAtMidnight) {
                         "MTREMISE, MTTMB, MT_TH) VALUES (1, '000001', %1, NULL, 1, 0, 1, 500, 0, 0, 0, 0)")
              .arg(d(D2)));
     exec(QStringLiteral("INSERT INTO FVCR (ID_VCR, ID_CLIENT, DATE_VCR, TIME_VCR, MONTANT, CHQ, ID) "
-                        "VALUES (1, 1, %1, NULL, 200, 0, '')").arg(d(D2)));
+                        "VALUES (1, 1, %1, NULL, 200, 0, '')")
+             .arg(d(D2)));
     exec("INSERT INTO FFR (ID_FOUR, NOM, OLDSOLDE) VALUES (4, 'Fournisseur', 50)");
     exec(QStringLiteral("INSERT INTO FENT_H (ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MP, AVOIR, MTHT, MTTVA, "
                         "MTREMISE, MTTMB, MT_TH) VALUES (1, '000001', %1, NULL, 4, 0, 1, 700, 0, 0, 0, 0)")
              .arg(d(D2)));
     exec(QStringLiteral("INSERT INTO FVFR (ID_VFR, ID_FOUR, DATE_VFR, TIME_VFR, MONTANT, CHQ, ID) "
-                        "VALUES (1, 4, %1, NULL, 300, 0, '')").arg(d(D2)));
+                        "VALUES (1, 4, %1, NULL, 300, 0, '')")
+             .arg(d(D2)));
     exec(QStringLiteral("INSERT INTO FDEP (ID_DEP, DATE_DEP, TIME_DEP, MONTANT) VALUES (1, %1, NULL, 40)").arg(d(D2)));
     exec("INSERT INTO SOLDE_CAISSE (ID_CAISSE, MT_SOLDE) VALUES (1, 5000)");
 
@@ -199,7 +215,8 @@ protected:
         exec("INSERT INTO T_STK_INIT (ID_ART, QTE, ID_DEPOT) VALUES (1, 100, 1)");
         // D1: purchase of 50.5 into depot 1
         exec(QStringLiteral("INSERT INTO FENT_H (ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MP, AVOIR) "
-                            "VALUES (1, '000001', %1, '08:00:00', 4, 0, 1)").arg(d(D1)));
+                            "VALUES (1, '000001', %1, '08:00:00', 4, 0, 1)")
+                 .arg(d(D1)));
         exec("INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, AVOIR, CTL, ID_DEPOT) VALUES (1, 1, 1, 50.5, 1, '1', 1)");
         // D2: sale of 10 from depot 1, till ticket of 4
         invoice(1, 1, D2, "09:00:00", "0");
@@ -213,9 +230,11 @@ protected:
         invoice(2, 1, D3, "09:00:00", "0");
         exec("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, AVOIR, CTL, ID_DEPOT) VALUES (2, 1, 1, 3, -1, '1', 1)");
         exec(QStringLiteral("INSERT INTO MVT_STK (ID_MVT, DATE_MVT, ID_ART, SENS, QTE, ID_DEPOT) "
-                            "VALUES (1, %1, 1, 1, -5, 1)").arg(d(D3)));
+                            "VALUES (1, %1, 1, 1, -5, 1)")
+                 .arg(d(D3)));
         exec(QStringLiteral("INSERT INTO FENT_TR (ID_FACT, NOFACT, DFACT, HFACT, ID_DEPOT_SRC, ID_DEPOT_DST) "
-                            "VALUES (1, '000001', %1, '10:00:00', 1, 2)").arg(d(D3)));
+                            "VALUES (1, '000001', %1, '10:00:00', 1, 2)")
+                 .arg(d(D3)));
         exec("INSERT INTO FDET_TR (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 1, 1, 20)");
     }
 };
@@ -223,8 +242,8 @@ protected:
 TEST_F(StockAtTest, ArticleStockAtADateUsesTheTriggersFormula) {
     EXPECT_EQ(dm->ArticleStockAt(1, D1.addDays(-1)), Money(100));
     EXPECT_EQ(dm->ArticleStockAt(1, D1), Money::fromString(QStringLiteral("150.5")));
-    EXPECT_EQ(dm->ArticleStockAt(1, D2), Money::fromString(QStringLiteral("136.5")));   // - 10 - 4
-    EXPECT_EQ(dm->ArticleStockAt(1, D3), Money::fromString(QStringLiteral("134.5")));   // + 3 - 5
+    EXPECT_EQ(dm->ArticleStockAt(1, D2), Money::fromString(QStringLiteral("136.5"))); // - 10 - 4
+    EXPECT_EQ(dm->ArticleStockAt(1, D3), Money::fromString(QStringLiteral("134.5"))); // + 3 - 5
     // Up to the end of the open year it is the stock the triggers keep.
     EXPECT_EQ(dm->ArticleStockAt(1, QDate()), fieldOf(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART = 1")));
     EXPECT_EQ(dm->DepotStockAt(1, -1, D3), dm->ArticleStockAt(1, D3));
@@ -232,8 +251,8 @@ TEST_F(StockAtTest, ArticleStockAtADateUsesTheTriggersFormula) {
 
 TEST_F(StockAtTest, DepotStockIgnoresTillTicketsAndFollowsTransfers) {
     EXPECT_EQ(dm->DepotStockAt(1, 1, D1), Money::fromString(QStringLiteral("150.5")));
-    EXPECT_EQ(dm->DepotStockAt(1, 1, D2), Money::fromString(QStringLiteral("140.5")));   // the ticket stays out
-    EXPECT_EQ(dm->DepotStockAt(1, 1, D3), Money::fromString(QStringLiteral("118.5")));   // + 3 - 5 - 20
+    EXPECT_EQ(dm->DepotStockAt(1, 1, D2), Money::fromString(QStringLiteral("140.5"))); // the ticket stays out
+    EXPECT_EQ(dm->DepotStockAt(1, 1, D3), Money::fromString(QStringLiteral("118.5"))); // + 3 - 5 - 20
     EXPECT_EQ(dm->DepotStockAt(1, 2, D2), Money());
     EXPECT_EQ(dm->DepotStockAt(1, 2, D3), Money(20));
     // Depot 2's figure is what the triggers hold for it (no opening stock there).
@@ -250,11 +269,11 @@ TEST_F(BalanceTest, LoyaltyPoints) {
     exec(QStringLiteral("INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT) VALUES (1, '1', %1)").arg(d(D1)));
     exec(QStringLiteral("INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT) VALUES (2, '1', %1)").arg(d(D2)));
     exec(QStringLiteral("INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT) VALUES (3, '2', %1)").arg(d(D2)));
-    exec("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (1, 1, 1, 10, 100)");     // 1000
-    exec("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (1, 2, 2, 1, 500)");      // excluded
-    exec("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (2, 1, 1, 2.5, 100)");    // 250
-    exec("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (2, 2, 3, 1, 100)");      // NULL: excluded
-    exec("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (3, 1, 1, 50, 100)");     // other customer
+    exec("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (1, 1, 1, 10, 100)"); // 1000
+    exec("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (1, 2, 2, 1, 500)"); // excluded
+    exec("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (2, 1, 1, 2.5, 100)"); // 250
+    exec("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (2, 2, 3, 1, 100)"); // NULL: excluded
+    exec("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (3, 1, 1, 50, 100)"); // other customer
     exec("INSERT INTO T_BONUS (ID_BONUS, ID_FACT, ID_CLIENT, ID_VENDOR, MONTANT) VALUES (1, 1, 1, 1, 20)");
     // (1250 - (20 / 10) x 100) / 100 = 10.50, plus 3 of the past.
     EXPECT_EQ(dm->ClientLoyaltyPoints(1), Money::fromString(QStringLiteral("13.5")));
@@ -278,29 +297,30 @@ TEST_F(BalanceTest, PackagingBalanceOfCustomerAndSupplier) {
     exec("INSERT INTO SLD_EMB (TYPE_TIERS, ID_TIERS, ID_EMB, QTE) VALUES ('F', 1, 7, 40)");
     invoice(1, 1, D1, "09:00:00", "0");
     exec("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, AVOIR, CTL) VALUES (1, 1, 1, 24, 1, '1')");
-    exec("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, AVOIR, CTL) VALUES (1, 2, 2, 60, 1, '1')");   // other type
+    exec("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, AVOIR, CTL) VALUES (1, 2, 2, 60, 1, '1')"); // other type
     invoice(2, 1, D2, "09:00:00", "0");
-    exec("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, AVOIR, CTL) VALUES (2, 1, 1, 12, -1, '1')");  // credit line
+    exec("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, AVOIR, CTL) VALUES (2, 1, 1, 12, -1, '1')"); // credit line
     invoice(3, 1, D3, "09:00:00", "0");
-    exec("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, AVOIR, CTL) VALUES (3, 1, 1, 120, 1, '1')");  // after the date
+    exec("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, AVOIR, CTL) VALUES (3, 1, 1, 120, 1, '1')"); // after the date
     exec(QStringLiteral("INSERT INTO FENT_EMB_CL (ID_FACT, ID_CLIENT, DFACT) VALUES (1, 1, %1)").arg(d(D2)));
     exec("INSERT INTO FDET_EMB_CL (ID_FACT, ID_EMB, QTE) VALUES (1, 7, 3)");
     exec("INSERT INTO FDET_EMB_CL (ID_FACT, ID_EMB, QTE) VALUES (1, 8, 2)");
 
-    EXPECT_EQ(dm->PackagingBalance(QStringLiteral("C"), 1, D2, 7), 5 + 24 - 12 - 3);   // by units
+    EXPECT_EQ(dm->PackagingBalance(QStringLiteral("C"), 1, D2, 7), 5 + 24 - 12 - 3); // by units
     EXPECT_EQ(dm->PackagingBalance(QStringLiteral("C"), 1, D1, 7), 5 + 24);
     exec("UPDATE T_PARAMS SET USE_PACK = 1");
-    EXPECT_EQ(dm->PackagingBalance(QStringLiteral("C"), 1, D2, 7), 5 + 2 - 1 - 3);     // by packs
+    EXPECT_EQ(dm->PackagingBalance(QStringLiteral("C"), 1, D2, 7), 5 + 2 - 1 - 3); // by packs
     EXPECT_EQ(dm->PackagingBalance(QStringLiteral("C"), 1, D2, 8), 10 - 2);
     EXPECT_EQ(dm->PackagingBalance(QStringLiteral("C"), 2, D2, 7), 0);
 
     // Supplier: purchases bring packs in, returns to the supplier take them out.
     exec(QStringLiteral("INSERT INTO FENT_H (ID_FACT, NOFACT, DFACT, ID_FOUR, MP, AVOIR) "
-                        "VALUES (1, '000001', %1, 1, 0, 1)").arg(d(D1)));
-    exec("INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, AVOIR, CTL) VALUES (1, 1, 1, 66, 1, '1')");   // 5.5 packs
+                        "VALUES (1, '000001', %1, 1, 0, 1)")
+             .arg(d(D1)));
+    exec("INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, AVOIR, CTL) VALUES (1, 1, 1, 66, 1, '1')"); // 5.5 packs
     exec(QStringLiteral("INSERT INTO FENT_EMB_FR (ID_FACT, ID_FOUR, ANNEE, DFACT) VALUES (1, 1, 2026, %1)").arg(d(D2)));
     exec("INSERT INTO FDET_EMB_FR (ID_FACT, ID_EMB, QTE) VALUES (1, 7, 10)");
-    EXPECT_EQ(dm->PackagingBalance(QStringLiteral("F"), 1, D2, 7), 40 + 6 - 10);      // 5.5 packs count 6
+    EXPECT_EQ(dm->PackagingBalance(QStringLiteral("F"), 1, D2, 7), 40 + 6 - 10); // 5.5 packs count 6
 }
 
 } // namespace

@@ -18,8 +18,10 @@ void clearHome() {
     const auto entries = home.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QFileInfo& e : entries) {
         if (e.fileName() == QLatin1String("db")) continue;
-        if (e.isDir() && !e.isSymLink()) QDir(e.absoluteFilePath()).removeRecursively();
-        else QFile::remove(e.absoluteFilePath());
+        if (e.isDir() && !e.isSymLink())
+            QDir(e.absoluteFilePath()).removeRecursively();
+        else
+            QFile::remove(e.absoluteFilePath());
     }
 }
 
@@ -45,8 +47,9 @@ protected:
         {
             fb::Connection c;
             c.Open(WC().DatabaseName, WC().DbUser, WC().DbPassword);
-            exec(c, QStringLiteral("INSERT INTO T_USERS (ID_USER, USER_ID, PW, ACCESS, IS_BLOQUED, NOM, PRENOM, "
-                                   "TYPE_USER) VALUES (1, 'JEAN', 'SECRET', 0, 0, 'BENALI', 'JEAN', 0)"));
+            exec(c,
+                 QStringLiteral("INSERT INTO T_USERS (ID_USER, USER_ID, PW, ACCESS, IS_BLOQUED, NOM, PRENOM, "
+                                "TYPE_USER) VALUES (1, 'JEAN', 'SECRET', 0, 0, 'BENALI', 'JEAN', 0)"));
         }
         dm = std::make_unique<TDM>();
         ASSERT_TRUE(WC().DbConnected) << dm->LastError.toStdString();
@@ -90,7 +93,7 @@ TEST_F(MainMenuTest, ItemsAreOfferedAndOpenTheirWindows) {
                            d->reject();
                            return d->result();
                        },
-                       [](QDialog* d) {  // the dossier picker, left alone
+                       [](QDialog* d) { // the dossier picker, left alone
                            d->reject();
                            return d->result();
                        }});
@@ -103,7 +106,7 @@ TEST_F(MainMenuTest, ItemsAreOfferedAndOpenTheirWindows) {
 
 TEST_F(MainMenuTest, F8ChangesTheYearLogsInAgainAndRefreshesTheLabels) {
     const int year = WC().ExerciseYear;
-    MsgBoxScript box({mrYes});  // the January warning, outside January
+    MsgBoxScript box({mrYes}); // the January warning, outside January
     ModalScript modal({[&](QDialog* d) {
                            auto* f = qobject_cast<TfrmChangeYear*>(d);
                            EXPECT_TRUE(f);

@@ -101,8 +101,8 @@ TEST_F(ConnectDialog, TesterRefusesWhatCannotBeOpenedAndChangesNothing) {
     typeInto(&f, QStringLiteral("edPath"), home + QStringLiteral("plein/sous"));
     clickButton(&f, QStringLiteral("btnTest"));
     ASSERT_EQ(box.calls.size(), 2u);
-    EXPECT_TRUE(box.calls[1].text.startsWith(failure(home + QStringLiteral("plein/sous/D03/") +
-                                                     DossierDatabaseFileName(QStringLiteral("D03"), year))));
+    EXPECT_TRUE(box.calls[1].text.startsWith(
+        failure(home + QStringLiteral("plein/sous/D03/") + DossierDatabaseFileName(QStringLiteral("D03"), year))));
     EXPECT_FALSE(f.btnOk->isEnabled());
     // Nothing of the working context moved.
     EXPECT_EQ(WC().DatabaseName, firstDatabase);
@@ -142,8 +142,10 @@ TEST_F(ConnectDialog, OkOnAMissingYearOfAnotherDossierCreatesItAndMovesTheProgra
     }});
     ConnectionMenuClick(nullptr);
 
-    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Cette base de données n'existe pas encore : elle sera créée.\r"
-                                                      "Base de données : ") + target});
+    EXPECT_EQ(box.texts(),
+              QStringList{QStringLiteral("Cette base de données n'existe pas encore : elle sera créée.\r"
+                                         "Base de données : ") +
+                          target});
     EXPECT_TRUE(QFileInfo::exists(target));
     ASSERT_TRUE(dm->NARDEX.IsOpen());
     EXPECT_EQ(dm->NARDEX.Database(), target);
@@ -155,7 +157,7 @@ TEST_F(ConnectDialog, OkOnAMissingYearOfAnotherDossierCreatesItAndMovesTheProgra
     EXPECT_EQ(wc.DossierSettingsDir, home + QStringLiteral("D04/"));
     EXPECT_EQ(wc.CompanyName, QStringLiteral("Dossier - 4"));
     EXPECT_TRUE(wc.DbConnected);
-    EXPECT_EQ(sessionCalls, 1);   // a new session on the new database
+    EXPECT_EQ(sessionCalls, 1); // a new session on the new database
     EXPECT_EQ(text(dm->NARDEX, QStringLiteral("SELECT STATUT FROM FDOS")), wc.CompanyStatut);
 }
 
@@ -166,13 +168,13 @@ TEST_F(ConnectDialog, OkThatFailsKeepsTheContextAndTheOldConnection) {
     ModalScript modal({[&](QDialog* d) {
         auto* f = qobject_cast<TfrmConnect*>(d);
         choose(f->cmbDossier, QStringLiteral("D05"));
-        clickButton(f, QStringLiteral("btnTest"));   // missing: will be created
+        clickButton(f, QStringLiteral("btnTest")); // missing: will be created
         EXPECT_TRUE(f->btnOk->isEnabled());
         // Meanwhile something that is no database takes the file's place.
         placeBrokenDatabase(target);
         clickButton(f, QStringLiteral("btnOk"));
         accepted = f->result() == QDialog::Accepted;
-        EXPECT_TRUE(f->isVisible());  // the dialog stays open
+        EXPECT_TRUE(f->isVisible()); // the dialog stays open
         f->reject();
         return f->result();
     }});
@@ -227,12 +229,12 @@ TEST_F(ConnectDialog, OkWhoseCompanyRowCannotBeReadStillClosesForTheSession) {
     EXPECT_TRUE(accepted);
     ASSERT_EQ(box.calls.size(), 2u) << box.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(box.calls[0].text, kTestOk);
-    EXPECT_FALSE(box.calls[1].text.isEmpty());   // the engine's error, shown
+    EXPECT_FALSE(box.calls[1].text.isEmpty()); // the engine's error, shown
     ASSERT_TRUE(dm->NARDEX.IsOpen());
     EXPECT_EQ(dm->NARDEX.Database(), target);
     EXPECT_EQ(WC().DossierCode, QStringLiteral("D05"));
     EXPECT_TRUE(WC().DbConnected);
-    EXPECT_EQ(sessionCalls, 1);   // the login follows the opening
+    EXPECT_EQ(sessionCalls, 1); // the login follows the opening
 }
 
 // ---------------------------------------------------------------- dossier switch
@@ -289,14 +291,14 @@ TEST_F(DossierSwitch, ThatFailsLeavesTheProgramOnItsDossier) {
 }
 
 TEST_F(DossierSwitch, ToASettingsFolderThatCannotBeCreatedChangesNothing) {
-    QFile blocker(home + QStringLiteral("D06"));   // a file where the folder should go
+    QFile blocker(home + QStringLiteral("D06")); // a file where the folder should go
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     MsgBoxScript box;
     ModalScript modal({pickDossier(QStringLiteral("D06"))});
     SelectDossierClick(nullptr);
-    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Impossible de créer le dossier : ") + home +
-                                       QStringLiteral("D06/\r")});
+    EXPECT_EQ(box.texts(),
+              QStringList{QStringLiteral("Impossible de créer le dossier : ") + home + QStringLiteral("D06/\r")});
     EXPECT_EQ(WC().DossierCode, QStringLiteral("D01"));
     EXPECT_EQ(WC().CompanyName, QStringLiteral("Dossier - 1"));
     EXPECT_EQ(dm->NARDEX.Database(), firstDatabase);
@@ -330,9 +332,9 @@ TEST_F(DossierSwitch, ThatFailsWhenTheOldDatabaseCannotBeReopenedEitherGivesTheR
     EXPECT_TRUE(box.calls[0].text.endsWith(NoLongerConnectedMessage())) << box.calls[0].text.toStdString();
     EXPECT_FALSE(dm->NARDEX.IsOpen());
     EXPECT_FALSE(WC().DbConnected);
-    EXPECT_EQ(WC().DossierCode, QStringLiteral("D01"));   // the context is the one it was on
+    EXPECT_EQ(WC().DossierCode, QStringLiteral("D01")); // the context is the one it was on
     EXPECT_EQ(WC().DatabaseName, firstDatabase);
-    EXPECT_EQ(menusCalls, 1);   // the main window shows what is left without a database
+    EXPECT_EQ(menusCalls, 1); // the main window shows what is left without a database
 }
 
 TEST_F(DossierSwitch, ACodeThatCannotNameAFolderIsNeverUsed) {
@@ -356,7 +358,8 @@ TEST_F(DossierSwitch, ACodeThatCannotNameAFolderIsNeverUsed) {
     EXPECT_EQ(menusCalls, 0);
     // Nothing was made out of those codes.
     EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("X")));
-    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("../_NARDEX_") + QString::number(year) + QStringLiteral(".FDB")));
+    EXPECT_FALSE(
+        QFileInfo::exists(home + QStringLiteral("../_NARDEX_") + QString::number(year) + QStringLiteral(".FDB")));
     EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               (QStringList{QStringLiteral("D01"), QStringLiteral("Nardex.dos")}));
 }

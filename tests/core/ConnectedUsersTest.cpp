@@ -11,8 +11,9 @@ class ConnectedUsersTest : public AdmTest {
 protected:
     void SetUp() override {
         AdmTest::SetUp();
-        exec(QStringLiteral("INSERT INTO T_VENDORS (ID_VENDOR, USER_ID, PW, NOM, PRENOM, LOGGED_ON) "
-                            "VALUES (1, 'CAISSE1', 'X', 'HADJ', 'NADIA', 1)"));
+        exec(
+            QStringLiteral("INSERT INTO T_VENDORS (ID_VENDOR, USER_ID, PW, NOM, PRENOM, LOGGED_ON) "
+                           "VALUES (1, 'CAISSE1', 'X', 'HADJ', 'NADIA', 1)"));
         // ADMIN (1) and BENALI (2) today; CHERIF (3) logged off today; BENALI
         // yesterday, never logged off, and the day before, logged off; the till
         // operator 1 today; an unknown user 99 today.
@@ -56,8 +57,9 @@ TEST_F(ConnectedUsersTest, ListsTodaysOpenLogOnsOfUsersAndTillOperators) {
     auto f = open();
     QStringList got = captions(*f);
     got.sort();
-    EXPECT_EQ(got, (QStringList{QStringLiteral("[1] - AMRANI KARIM"), QStringLiteral("[1] - HADJ NADIA"),
-                                QStringLiteral("[2] - BENALI SAMIA"), QStringLiteral("[99] - ??")}));
+    EXPECT_EQ(got,
+              (QStringList{QStringLiteral("[1] - AMRANI KARIM"), QStringLiteral("[1] - HADJ NADIA"),
+                           QStringLiteral("[2] - BENALI SAMIA"), QStringLiteral("[99] - ??")}));
     EXPECT_EQ(itemOf(*f, QStringLiteral("[1] - HADJ NADIA"))->data(TfrmConnectedUsers::PgmRole).toString(),
               QStringLiteral("C"));
     EXPECT_EQ(itemOf(*f, QStringLiteral("[1] - AMRANI KARIM"))->data(TfrmConnectedUsers::PgmRole).toString(),
@@ -68,22 +70,25 @@ TEST_F(ConnectedUsersTest, LogOnsAndLogOffsElsewhereRefreshTheOpenWindow) {
     auto f = open();
     const int before = f->RefreshCount();
     auto other = db->openAnother();
-    other->ExecuteImmediate(QStringLiteral("INSERT INTO T_LOGGING (ID_USER, DATE_LOG_ON, TIME_LOG_ON, PGM) "
-                                           "VALUES (3, CURRENT_DATE, '09:30:00', 'F')"));
+    other->ExecuteImmediate(
+        QStringLiteral("INSERT INTO T_LOGGING (ID_USER, DATE_LOG_ON, TIME_LOG_ON, PGM) "
+                       "VALUES (3, CURRENT_DATE, '09:30:00', 'F')"));
     other->Commit();
     EXPECT_TRUE(waitFor([&] { return itemOf(*f, QStringLiteral("[3] - CHERIF YACINE")) != nullptr; }));
     EXPECT_GT(f->RefreshCount(), before);
 
-    other->ExecuteImmediate(QStringLiteral("UPDATE T_LOGGING SET DATE_LOG_OFF=CURRENT_DATE, TIME_LOG_OFF='10:00:00' "
-                                           "WHERE ID_USER=3 AND DATE_LOG_OFF IS NULL"));
+    other->ExecuteImmediate(
+        QStringLiteral("UPDATE T_LOGGING SET DATE_LOG_OFF=CURRENT_DATE, TIME_LOG_OFF='10:00:00' "
+                       "WHERE ID_USER=3 AND DATE_LOG_OFF IS NULL"));
     other->Commit();
     EXPECT_TRUE(waitFor([&] { return itemOf(*f, QStringLiteral("[3] - CHERIF YACINE")) == nullptr; }));
 
     // Closed, the window no longer listens.
     f->hide();
     const int closedCount = f->RefreshCount();
-    other->ExecuteImmediate(QStringLiteral("INSERT INTO T_LOGGING (ID_USER, DATE_LOG_ON, TIME_LOG_ON, PGM) "
-                                           "VALUES (3, CURRENT_DATE, '11:00:00', 'F')"));
+    other->ExecuteImmediate(
+        QStringLiteral("INSERT INTO T_LOGGING (ID_USER, DATE_LOG_ON, TIME_LOG_ON, PGM) "
+                       "VALUES (3, CURRENT_DATE, '11:00:00', 'F')"));
     other->Commit();
     waitFor([] { return false; }, 300);
     EXPECT_EQ(f->RefreshCount(), closedCount);
@@ -133,7 +138,7 @@ TEST_F(ConnectedUsersTest, RefusalsWriteNothing) {
         const char* caption;
         int answer;
         bool denyRight;
-        QString message;   // the second message box, empty for none
+        QString message; // the second message box, empty for none
     };
     const Case cases[] = {
         {"oneself", "[1] - AMRANI KARIM", mrYes, false, QStringLiteral("On ne peut pas se déconnecter soi-même !")},

@@ -51,14 +51,14 @@ void insertOn(fb::Connection& c, const QString& sql) { c.ExecuteImmediate(sql); 
 // ------------------------------------------------------------------ commit, writing steps
 
 TEST_F(DMServices, AFailingCommitRollsBackShowsBothMessagesAndTellsTheCaller) {
-    fb::Script(conn()).Run(QStringLiteral(
-        "CREATE EXCEPTION E_REFUSED 'Validation refusée par le serveur';\n"
-        "SET TERM ^ ;\n"
-        "CREATE TRIGGER TR_REFUSE ACTIVE ON TRANSACTION COMMIT AS BEGIN\n"
-        "  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'REFUSE') = '1') THEN EXCEPTION E_REFUSED;\n"
-        "END^\n"
-        "SET TERM ; ^\n"
-        "COMMIT;\n"));
+    fb::Script(conn()).Run(
+        QStringLiteral("CREATE EXCEPTION E_REFUSED 'Validation refusée par le serveur';\n"
+                       "SET TERM ^ ;\n"
+                       "CREATE TRIGGER TR_REFUSE ACTIVE ON TRANSACTION COMMIT AS BEGIN\n"
+                       "  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'REFUSE') = '1') THEN EXCEPTION E_REFUSED;\n"
+                       "END^\n"
+                       "SET TERM ; ^\n"
+                       "COMMIT;\n"));
     dm = dmOn(db->path());
     fb::Connection& n = dm->NARDEX;
     auto refuse = [&n] {
@@ -98,8 +98,9 @@ TEST_F(DMServices, AWritingStepIsAllOrNothing) {
     EXPECT_THROW(dm->WriteStep([&] {
         insertOn(n, QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM) VALUES (50, 'A')"));
         EXPECT_TRUE(dm->Commit());
-        insertOn(n, QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM) VALUES (50, 'DOUBLON')"));  // primary key
-    }), fb::Error);
+        insertOn(n, QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM) VALUES (50, 'DOUBLON')")); // primary key
+    }),
+                 fb::Error);
     EXPECT_FALSE(n.InTransaction());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FCL WHERE ID_CLIENT = 50")), 0);
 
@@ -107,14 +108,16 @@ TEST_F(DMServices, AWritingStepIsAllOrNothing) {
     EXPECT_THROW(dm->WriteStep([&] {
         insertOn(n, QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM) VALUES (51, 'B')"));
         throw SilentAbort{};
-    }), SilentAbort);
+    }),
+                 SilentAbort);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FCL WHERE ID_CLIENT = 51")), 0);
 
     // A nested step belongs to the outer one.
     EXPECT_THROW(dm->WriteStep([&] {
         dm->WriteStep([&] { insertOn(n, QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM) VALUES (52, 'C')")); });
         throw fb::Error(QStringLiteral("plus loin"));
-    }), fb::Error);
+    }),
+                 fb::Error);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FCL WHERE ID_CLIENT = 52")), 0);
 
     EXPECT_TRUE(dm->WriteStep([&] {
@@ -148,8 +151,8 @@ TEST_F(DMServices, DocumentNumbersContinueNumerically) {
     doc(3, QStringLiteral("9999"));
     doc(4, QStringLiteral("10000"));
     EXPECT_EQ(dm->NextDocNumber(QStringLiteral("FENT")), 10001);
-    doc(5, QStringLiteral("12A"));      // not a number: ignored
-    doc(6, QStringLiteral("ZZZZZZ"));  // the greatest text
+    doc(5, QStringLiteral("12A")); // not a number: ignored
+    doc(6, QStringLiteral("ZZZZZZ")); // the greatest text
     EXPECT_EQ(dm->NextDocNumber(QStringLiteral("FENT")), 10001);
     EXPECT_EQ(dm->NextDocNumber(QStringLiteral("FENT_L")), 1);
     EXPECT_THROW(dm->NextDocNumber(QStringLiteral("FENT WHERE 1=0 --")), fb::Error);
@@ -178,10 +181,16 @@ TEST_F(DMServices, FirstLastPriorNextFollowTheNumbersOrder) {
 
 TEST_F(DMServices, SubTotalAboveAddsTheLinesUpToThePreviousSubTotal) {
     run(QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, ID_CLIENT, MP, AVOIR) VALUES (7, '000007', 1, 0, 1)"));
-    struct Line { int num; const char* ctl; const char* qte; const char* pu; const char* rem; };
+    struct Line {
+        int num;
+        const char* ctl;
+        const char* qte;
+        const char* pu;
+        const char* rem;
+    };
     const Line lines[] = {
         {1, "1", "2", "10", "5"}, {2, "1", "1.5", "3.33", "0"}, {3, "5", "0", "0", "0"},
-        {4, "1", "3", "2", "10"}, {5, "2", "0", "0", "0"},     {6, "1", "1", "1.25", "0"},
+        {4, "1", "3", "2", "10"}, {5, "2", "0", "0", "0"},      {6, "1", "1", "1.25", "0"},
     };
     for (const Line& l : lines)
         run(QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, REMISE, AVOIR, CTL) "
@@ -199,25 +208,27 @@ TEST_F(DMServices, SubTotalAboveAddsTheLinesUpToThePreviousSubTotal) {
 // ------------------------------------------------------------------ rights
 
 TEST_F(DMServices, RightsFollowTheRowsLevelsAndTheSupervisor) {
-    const char* rows[][2] = {{"MNFACT", "0"},        {"MNLISTART", "1"},    {"MNCLIENT", "2"},
-                             {"FACT_OLD_FV", "1"},   {"FACT_ONCE_FV", "2"}, {"FACT_OLD_HA", "0"},
-                             {"REPORT_12", "0"}};
+    const char* rows[][2] = {{"MNFACT", "0"},       {"MNLISTART", "1"},   {"MNCLIENT", "2"}, {"FACT_OLD_FV", "1"},
+                             {"FACT_ONCE_FV", "2"}, {"FACT_OLD_HA", "0"}, {"REPORT_12", "0"}};
     for (auto& r : rows)
         run(QStringLiteral("INSERT INTO T_SECUR (ID_USER, OBJECT_NAME, TYPE_ACCES, TV_LEVEL, NB_CHILD, OBJECT_TYPE) "
                            "VALUES (5, '%1', %2, 0, 0, 0)")
                 .arg(QString::fromLatin1(r[0]), QString::fromLatin1(r[1])));
     MsgBoxScript box;
-    struct Case { const char* object; bool read, write; };
+    struct Case {
+        const char* object;
+        bool read, write;
+    };
     const Case cases[] = {
-        {"mnFact", false, false}, {"mnListArt", true, false}, {"mnClient", true, true},
-        {"mnFournisseur", true, true},  // no row: allowed
-        {"REPORT_12", false, false},    {"REPORT_13", true, true},
+        {"mnFact", false, false},    {"mnListArt", true, false},
+        {"mnClient", true, true},    {"mnFournisseur", true, true}, // no row: allowed
+        {"REPORT_12", false, false}, {"REPORT_13", true, true},
     };
     for (const Case& c : cases) {
         const QString o = QString::fromLatin1(c.object);
         EXPECT_EQ(dm->CanRead(o, 5), c.read) << c.object;
         EXPECT_EQ(dm->CanWrite(o, 5), c.write) << c.object;
-        EXPECT_TRUE(dm->CanRead(o, 6)) << c.object;  // another user has no rows
+        EXPECT_TRUE(dm->CanRead(o, 6)) << c.object; // another user has no rows
         EXPECT_TRUE(dm->CanWrite(o, 6)) << c.object;
     }
     // Document rights: granted without a row or at level 1 exactly.
@@ -230,11 +241,13 @@ TEST_F(DMServices, RightsFollowTheRowsLevelsAndTheSupervisor) {
     EXPECT_TRUE(dm->CanRead(QStringLiteral("mnFact"), 5));
     EXPECT_TRUE(dm->CanWrite(QStringLiteral("mnListArt"), 5));
     EXPECT_TRUE(dm->HasDocRight(QStringLiteral("FACT_ONCE_FV"), 5));
-    EXPECT_TRUE(box.calls.empty());  // no menu lookup installed: no message
+    EXPECT_TRUE(box.calls.empty()); // no menu lookup installed: no message
 }
 
 TEST_F(DMServices, UnknownMenuNamesAreReportedExceptReports) {
-    dm->MenuLookup = [](const QString& name) { return name.compare(QStringLiteral("mnFact"), Qt::CaseInsensitive) == 0; };
+    dm->MenuLookup = [](const QString& name) {
+        return name.compare(QStringLiteral("mnFact"), Qt::CaseInsensitive) == 0;
+    };
     MsgBoxScript box;
     EXPECT_TRUE(dm->CanWrite(QStringLiteral("mnFact"), 5));
     EXPECT_TRUE(box.calls.empty());
@@ -257,7 +270,7 @@ TEST_F(DMServices, LogOnLogOffAndIsLoggedOn) {
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_LOGGING WHERE ID_USER = 7 AND PGM = 'F' AND "
                                    "ADR_IP = '192.168.1.20' AND DATE_LOG_ON = CURRENT_DATE AND DATE_LOG_OFF IS NULL")),
               1);
-    dm->LogOn(7);  // a second open session
+    dm->LogOn(7); // a second open session
     dm->LogOff(7);
     EXPECT_FALSE(dm->IsLoggedOn(7));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_LOGGING WHERE ID_USER = 7 AND DATE_LOG_OFF = CURRENT_DATE "
@@ -277,7 +290,9 @@ TEST_F(DMServices, LogOnLogOffAndIsLoggedOn) {
     EXPECT_EQ(dm->ServerNow().size(), 19);
     dm->LogOn(11);
     EXPECT_TRUE(dm->IsLoggedOn(11));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_LOGGING WHERE ID_USER = 11 AND DATE_LOG_ON = CURRENT_DATE - 3")), 1);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT COUNT(*) FROM T_LOGGING WHERE ID_USER = 11 AND DATE_LOG_ON = CURRENT_DATE - 3")),
+        1);
 }
 
 // ------------------------------------------------------------------ names, barcode, articles
@@ -328,7 +343,7 @@ TEST_F(DMServices, ArticleIsUsedByAnyLineOrStockTable) {
     run(QStringLiteral("INSERT INTO FART (ID_ART, DESIG) VALUES (77, 'ARTICLE')"));
     run(QStringLiteral("INSERT INTO CODE_B (ID_CODE_B, ID_ART, CODE_B) VALUES (1, 77, '123')"));
     run(QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (1, 77, 0)"));
-    EXPECT_FALSE(dm->ArticleIsUsed(art));  // its own barcodes and a zero depot row are no use
+    EXPECT_FALSE(dm->ArticleIsUsed(art)); // its own barcodes and a zero depot row are no use
     const char* uses[][2] = {
         {"INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, AVOIR, CTL) VALUES (1, 1, 77, 1, 1, '1')", "FDET"},
         {"INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, AVOIR) VALUES (1, 1, 77, 1, 1)", "FDET_H"},
@@ -354,7 +369,8 @@ TEST_F(DMServices, EnsureDepotStockRowWritesOneZeroRow) {
     dm->EnsureDepotStockRow(12, 2);
     dm->EnsureDepotStockRow(12, 2);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QTE_IN_DEPOT WHERE ID_ART = 12 AND ID_DEPOT = 2")), 1);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QTE_IN_DEPOT WHERE ID_ART = 12 AND ID_DEPOT = 2 AND QT_ST = 0")), 1);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT COUNT(*) FROM QTE_IN_DEPOT WHERE ID_ART = 12 AND ID_DEPOT = 2 AND QT_ST = 0")), 1);
     run(QStringLiteral("UPDATE QTE_IN_DEPOT SET QT_ST = 8 WHERE ID_ART = 12"));
     dm->EnsureDepotStockRow(12, 2);
     EXPECT_EQ(count(QStringLiteral("SELECT QT_ST FROM QTE_IN_DEPOT WHERE ID_ART = 12 AND ID_DEPOT = 2")), 8);
@@ -363,7 +379,10 @@ TEST_F(DMServices, EnsureDepotStockRowWritesOneZeroRow) {
 }
 
 TEST_F(DMServices, RenumberLinesFollowsTheGivenOrder) {
-    struct Case { QList<int> nums; QList<int> order; };
+    struct Case {
+        QList<int> nums;
+        QList<int> order;
+    };
     // Lines 1,2,3 walked as 3,1,2 become 2,3,1; lines numbered 5,6,7 (with a
     // unique (ID_FACT, NUM) key) and a query that forgets a line.
     const Case cases[] = {{{1, 2, 3}, {3, 1, 2}}, {{5, 6, 7}, {7, 5, 6}}, {{1, 2, 3, 4}, {4, 2, 1}}};
@@ -372,14 +391,21 @@ TEST_F(DMServices, RenumberLinesFollowsTheGivenOrder) {
         ++doc;
         for (int n : c.nums)
             run(QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, DESIG, QTE, AVOIR, CTL) "
-                               "VALUES (%1, %2, -1, 'L%2', 0, 0, '2')").arg(doc).arg(n));
+                               "VALUES (%1, %2, -1, 'L%2', 0, 0, '2')")
+                    .arg(doc)
+                    .arg(n));
         QStringList whens;
         for (int i = 0; i < c.order.size(); ++i) whens << QStringLiteral("WHEN %1 THEN %2").arg(c.order[i]).arg(i);
-        fb::Query ordered(dm->NARDEX, QStringLiteral("SELECT NUM FROM FDET WHERE ID_FACT = %1 AND NUM IN (%2) "
-                                                     "ORDER BY CASE NUM %3 END")
-                                          .arg(doc)
-                                          .arg([&] { QStringList s; for (int n : c.order) s << QString::number(n); return s.join(QLatin1Char(',')); }())
-                                          .arg(whens.join(QLatin1Char(' '))));
+        fb::Query ordered(dm->NARDEX,
+                          QStringLiteral("SELECT NUM FROM FDET WHERE ID_FACT = %1 AND NUM IN (%2) "
+                                         "ORDER BY CASE NUM %3 END")
+                              .arg(doc)
+                              .arg([&] {
+                                  QStringList s;
+                                  for (int n : c.order) s << QString::number(n);
+                                  return s.join(QLatin1Char(','));
+                              }())
+                              .arg(whens.join(QLatin1Char(' '))));
         dm->RenumberLines(ordered, QStringLiteral("FDET"), doc);
         QStringList got;
         conn().Commit();
@@ -406,7 +432,8 @@ TEST_F(DMServices, BuildInsertSQL) {
 
 TEST_F(DMServices, AForcedLogOffRequestReachesTheNamedUserOnce) {
     MsgBoxScript box;
-    run(QStringLiteral("INSERT INTO T_USERS (ID_USER, USER_ID, ACCESS, NOM, PRENOM, TYPE_USER) "
+    run(
+        QStringLiteral("INSERT INTO T_USERS (ID_USER, USER_ID, ACCESS, NOM, PRENOM, TYPE_USER) "
                        "VALUES (2, 'ADMIN2', 9, 'BENALI', 'KARIM', 0)"));
     WC().CurrentUserId = 4;
     dm->SetupConnection();

@@ -54,16 +54,18 @@ inline QMap<QString, QString> fingerprint(fb::Connection& c) {
     QMap<QString, QString> s;
     QStringList tables;
     {
-        fb::Query q(c, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
-                                      "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
+        fb::Query q(c,
+                    QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                                   "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
         for (q.Open(); !q.Eof(); q.Next()) tables << q.FieldByIndex(0).AsString();
     }
     for (const QString& t : tables) {
         QStringList cols;
         {
-            fb::Query q(c, QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) || ':' || TRIM(RDB$FIELD_SOURCE) FROM "
-                                          "RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = '%1' ORDER BY RDB$FIELD_POSITION")
-                                .arg(t));
+            fb::Query q(c,
+                        QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) || ':' || TRIM(RDB$FIELD_SOURCE) FROM "
+                                       "RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = '%1' ORDER BY RDB$FIELD_POSITION")
+                            .arg(t));
             for (q.Open(); !q.Eof(); q.Next()) cols << q.FieldByIndex(0).AsString();
         }
         s[QStringLiteral("cols:") + t] = cols.join(QLatin1Char(','));
@@ -76,22 +78,25 @@ inline QMap<QString, QString> fingerprint(fb::Connection& c) {
             rows << vals.join(QLatin1Char('|'));
         }
         std::sort(rows.begin(), rows.end());
-        s[QStringLiteral("rows:") + t] = QString::number(rows.size()) + QLatin1Char(' ') +
-            QString::fromLatin1(QCryptographicHash::hash(rows.join(QLatin1Char('\n')).toUtf8(),
-                                                         QCryptographicHash::Sha1).toHex());
+        s[QStringLiteral("rows:") + t] =
+            QString::number(rows.size()) + QLatin1Char(' ') +
+            QString::fromLatin1(
+                QCryptographicHash::hash(rows.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1).toHex());
     }
     {
         QStringList gens;
-        fb::Query q(c, QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS "
-                                      "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
+        fb::Query q(c,
+                    QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS "
+                                   "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
         for (q.Open(); !q.Eof(); q.Next()) gens << q.FieldByIndex(0).AsString();
         for (const QString& g : gens)
             s[QStringLiteral("gen:") + g] =
                 QString::number(scalar(c, QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(g)));
     }
     {
-        fb::Query q(c, QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME), COALESCE(RDB$TRIGGER_INACTIVE, 0) "
-                                      "FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+        fb::Query q(c,
+                    QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME), COALESCE(RDB$TRIGGER_INACTIVE, 0) "
+                                   "FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
         for (q.Open(); !q.Eof(); q.Next())
             s[QStringLiteral("trigger:") + q.FieldByIndex(0).AsString()] = q.FieldByIndex(1).AsString();
     }
@@ -103,15 +108,17 @@ inline QMap<QString, QString> fingerprint(fb::Connection& c) {
 inline void insertParamsRow(fb::Connection& c) {
     QStringList cols;
     {
-        fb::Query q(c, QStringLiteral(
-            "SELECT TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON "
-            "F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE RF.RDB$RELATION_NAME = 'T_PARAMS' AND "
-            "(COALESCE(RF.RDB$NULL_FLAG, 0) = 1 OR COALESCE(F.RDB$NULL_FLAG, 0) = 1)"));
+        fb::Query q(c,
+                    QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON "
+                                   "F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE RF.RDB$RELATION_NAME = 'T_PARAMS' AND "
+                                   "(COALESCE(RF.RDB$NULL_FLAG, 0) = 1 OR COALESCE(F.RDB$NULL_FLAG, 0) = 1)"));
         for (q.Open(); !q.Eof(); q.Next()) cols << q.FieldByIndex(0).AsString();
     }
     QStringList zeros;
     for (int i = 0; i < cols.size(); ++i) zeros << QStringLiteral("0");
-    exec(c, QStringLiteral("INSERT INTO T_PARAMS (%1) VALUES (%2)").arg(cols.join(QLatin1Char(',')), zeros.join(QLatin1Char(','))));
+    exec(c,
+         QStringLiteral("INSERT INTO T_PARAMS (%1) VALUES (%2)")
+             .arg(cols.join(QLatin1Char(',')), zeros.join(QLatin1Char(','))));
 }
 
 } // namespace dmtest

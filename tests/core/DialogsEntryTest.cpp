@@ -95,17 +95,17 @@ TEST(GetTime, ButtonsAndClicksSelectTheirPart) {
         auto* t = static_cast<TfrmGetTime*>(d);
         EXPECT_EQ(t->btnHourUp->toolTip(), QStringLiteral("Augmenter l'heure"));
         EXPECT_EQ(t->btnMinDown->toolTip(), QStringLiteral("Diminuer les minutes"));
-        clickButton(d, QStringLiteral("btnMinUp"));      // 12:31, minute selected
+        clickButton(d, QStringLiteral("btnMinUp")); // 12:31, minute selected
         EXPECT_FALSE(t->hourSelected());
-        QTest::keyClick(d, Qt::Key_Up);                  // 12:32
-        clickButton(d, QStringLiteral("btnHourDown"));   // 11:32, hour selected
+        QTest::keyClick(d, Qt::Key_Up); // 12:32
+        clickButton(d, QStringLiteral("btnHourDown")); // 11:32, hour selected
         EXPECT_TRUE(t->hourSelected());
-        QTest::mouseClick(t->lMinute, Qt::RightButton);  // 11:31
-        QTest::mouseClick(t->lMinute, Qt::RightButton);  // 11:30
-        QTest::mouseClick(t->lHour, Qt::LeftButton);     // 12:30
-        QTest::mouseClick(t->lHour, Qt::LeftButton);     // 13:30
+        QTest::mouseClick(t->lMinute, Qt::RightButton); // 11:31
+        QTest::mouseClick(t->lMinute, Qt::RightButton); // 11:30
+        QTest::mouseClick(t->lHour, Qt::LeftButton); // 12:30
+        QTest::mouseClick(t->lHour, Qt::LeftButton); // 13:30
         EXPECT_EQ(t->lHour->text(), QStringLiteral("13"));
-        clickButton(d, QStringLiteral("btnHourUp"));     // 14:30
+        clickButton(d, QStringLiteral("btnHourUp")); // 14:30
         QTest::keyClick(d, Qt::Key_Return);
         return -1;
     }});
@@ -121,11 +121,11 @@ TEST(FindFact, TheTwoNumbersExcludeEachOther) {
         auto* f = static_cast<TfrmFindFact*>(d);
         EXPECT_EQ(f->windowTitle(), QStringLiteral("Chercher ..."));
         typeInto(d, QStringLiteral("edNoFact"), QStringLiteral("12345678"));
-        EXPECT_EQ(f->edNoFact->text(), QStringLiteral("1234567"));   // at most 7
+        EXPECT_EQ(f->edNoFact->text(), QStringLiteral("1234567")); // at most 7
         EXPECT_FALSE(f->edNoFactFour->isEnabled());
         EXPECT_FALSE(f->lNoFactFour->isEnabled());
         EXPECT_EQ(f->edNoFactFour->palette().color(QPalette::Base), QColor(0xC0, 0xC0, 0xC0));
-        typeInto(d, QStringLiteral("edNoFact"), QStringLiteral("   "));   // blanks only: free again
+        typeInto(d, QStringLiteral("edNoFact"), QStringLiteral("   ")); // blanks only: free again
         EXPECT_TRUE(f->edNoFactFour->isEnabled());
         EXPECT_TRUE(f->lNoFactFour->isEnabled());
         EXPECT_EQ(f->edNoFactFour->palette().color(QPalette::Base), QColor(Qt::white));
@@ -141,7 +141,7 @@ TEST(FindFact, TheTwoNumbersExcludeEachOther) {
     EXPECT_TRUE(dlg.edNoFact->text().isEmpty());
 
     TfrmFindFact dlg2;
-    EXPECT_FALSE(dlg2.edNoFactFour->isEnabled());   // disabled until the caller offers it
+    EXPECT_FALSE(dlg2.edNoFactFour->isEnabled()); // disabled until the caller offers it
     modal.push([](QDialog* d) {
         clickButton(d, QStringLiteral("btnCancel"));
         return -1;
@@ -197,7 +197,7 @@ TEST(FilterFact, DefaultsLabelsAndAnyPaymentMode) {
         auto* w = static_cast<TfrmFilterFact*>(d);
         EXPECT_EQ(w->lTiers->text(), QStringLiteral("Client : "));
         EXPECT_EQ(w->cmbMP->currentText(), QStringLiteral("Chèque"));
-        w->cmbMP->showPopup();   // dropping the list down clears the choice
+        w->cmbMP->showPopup(); // dropping the list down clears the choice
         EXPECT_EQ(w->cmbMP->currentIndex(), -1);
         w->cmbMP->hidePopup();
         clickButton(d, QStringLiteral("btnApply"));
@@ -285,7 +285,7 @@ TEST(FilterFact, PartyButtonUsesThePickerOfItsSide) {
     SetPartyPicker([&](bool supplier, int& id, QString& name) {
         calls.push_back({supplier, id});
         seenCodeDuringPick = current->edIdTiers->text();
-        if (supplier) return false;   // the user closes the list
+        if (supplier) return false; // the user closes the list
         id = 7;
         name = QStringLiteral("ETS BENALI");
         return true;
@@ -307,8 +307,8 @@ TEST(FilterFact, PartyButtonUsesThePickerOfItsSide) {
     EXPECT_EQ(f.PartyName, QStringLiteral("ETS BENALI"));
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_FALSE(calls[0].supplier);
-    EXPECT_EQ(calls[0].id, 42);                        // positioned on the current code
-    EXPECT_TRUE(seenCodeDuringPick.isEmpty());         // emptied before the list opens
+    EXPECT_EQ(calls[0].id, 42); // positioned on the current code
+    EXPECT_TRUE(seenCodeDuringPick.isEmpty()); // emptied before the list opens
 
     // Supplier side, picker closed without a choice: no party any more.
     TfrmFilterFact h;

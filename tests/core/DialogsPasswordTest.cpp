@@ -33,7 +33,7 @@ TEST(Passwords, HashAndCheck) {
     const QString h1 = HashPassword(QStringLiteral("SECRET"));
     const QString h2 = HashPassword(QStringLiteral("SECRET"));
     EXPECT_TRUE(IsPasswordHash(h1));
-    EXPECT_NE(h1, h2);   // a fresh salt each time
+    EXPECT_NE(h1, h2); // a fresh salt each time
     EXPECT_FALSE(h1.contains(QStringLiteral("SECRET")));
     EXPECT_TRUE(CheckPassword(QStringLiteral("SECRET"), h1));
     EXPECT_TRUE(CheckPassword(QStringLiteral("SECRET"), h2));
@@ -73,9 +73,9 @@ TEST(ProgramPassword, RightPasswordAnswersOk) {
             EXPECT_FALSE(w->changeTabVisible());
             EXPECT_EQ(w->edPassword->echoMode(), QLineEdit::Password);
             EXPECT_EQ(w->edPassword->maxLength(), 10);
-            typeInto(d, QStringLiteral("edPassword"), QStringLiteral("abc123"));   // typed lower case
+            typeInto(d, QStringLiteral("edPassword"), QStringLiteral("abc123")); // typed lower case
             EXPECT_EQ(w->edPassword->text(), QStringLiteral("ABC123"));
-            EXPECT_TRUE(w->changeTabVisible());   // the password is known now
+            EXPECT_TRUE(w->changeTabVisible()); // the password is known now
             QTest::keyClick(w->edPassword, Qt::Key_Return);
             return -1;
         }});
@@ -131,8 +131,9 @@ TEST(ProgramPassword, ChangeIsStoredHashedForTheNextStart) {
         return -1;
     }});
     EXPECT_EQ(ShowModal(&dlg), 2);
-    EXPECT_EQ(msgs.texts(), (QStringList{QStringLiteral("Confirmer le changement du mot de passe ?"),
-                                         QStringLiteral("Le mot de passe sera effectif au prochain démarrage !")}));
+    EXPECT_EQ(msgs.texts(),
+              (QStringList{QStringLiteral("Confirmer le changement du mot de passe ?"),
+                           QStringLiteral("Le mot de passe sera effectif au prochain démarrage !")}));
     EXPECT_EQ(msgs.calls[0].type, mtConfirmation);
     EXPECT_EQ(msgs.calls[0].buttons, mbYesNo);
     const QString stored = ProgramPasswordScope::storedInIni();
@@ -149,7 +150,7 @@ TEST(ProgramPassword, ChangeIsStoredHashedForTheNextStart) {
 }
 
 TEST(ProgramPassword, ChangeRefusalsWriteNothing) {
-    ProgramPasswordScope scope{QString()};   // no password: the change tab is offered at once
+    ProgramPasswordScope scope{QString()}; // no password: the change tab is offered at once
     MsgBoxScript msgs({mrOk, mrNo, mrYes, mrNo});
     TfrmAwalProto dlg;
     ModalScript modal({[](QDialog* d) {
@@ -158,25 +159,26 @@ TEST(ProgramPassword, ChangeRefusalsWriteNothing) {
         w->PageControl1->setCurrentIndex(1);
         typeInto(d, QStringLiteral("edNewPassword"), QStringLiteral("UN"));
         typeInto(d, QStringLiteral("edConfirm"), QStringLiteral("DEUX"));
-        clickButton(d, QStringLiteral("btnChange"));   // different: stop
+        clickButton(d, QStringLiteral("btnChange")); // different: stop
         typeInto(d, QStringLiteral("edNewPassword"), QString());
         typeInto(d, QStringLiteral("edConfirm"), QString());
-        clickButton(d, QStringLiteral("btnChange"));   // delete? No
-        clickButton(d, QStringLiteral("btnChange"));   // delete? Yes, confirm? No
+        clickButton(d, QStringLiteral("btnChange")); // delete? No
+        clickButton(d, QStringLiteral("btnChange")); // delete? Yes, confirm? No
         EXPECT_TRUE(d->isVisible());
-        clickButton(d, QStringLiteral("btnOk"));       // empty password = no password: OK
+        clickButton(d, QStringLiteral("btnOk")); // empty password = no password: OK
         return -1;
     }});
     EXPECT_EQ(ShowModal(&dlg), 1);
-    EXPECT_EQ(msgs.texts(), (QStringList{QStringLiteral("Les mots de passe sont différents !"),
-                                         QStringLiteral("Etes-vous sûr de vouloir supprimer le mot de passe ?"),
-                                         QStringLiteral("Etes-vous sûr de vouloir supprimer le mot de passe ?"),
-                                         QStringLiteral("Confirmer le changement du mot de passe ?")}));
+    EXPECT_EQ(msgs.texts(),
+              (QStringList{QStringLiteral("Les mots de passe sont différents !"),
+                           QStringLiteral("Etes-vous sûr de vouloir supprimer le mot de passe ?"),
+                           QStringLiteral("Etes-vous sûr de vouloir supprimer le mot de passe ?"),
+                           QStringLiteral("Confirmer le changement du mot de passe ?")}));
     EXPECT_EQ(ProgramPasswordScope::storedInIni(), QStringLiteral("<absent>"));
 }
 
 TEST(ProgramPassword, RemovingThePasswordWritesAnEmptyValue) {
-    ProgramPasswordScope scope{QStringLiteral("VIEUX")};   // an older clear value
+    ProgramPasswordScope scope{QStringLiteral("VIEUX")}; // an older clear value
     IniFile(ProgramPasswordScope::iniPath())
         .WriteString(QStringLiteral("INSTALLATION"), QStringLiteral("PROGRAM_PASSWORD"), QStringLiteral("VIEUX"));
     MsgBoxScript msgs({mrYes, mrYes, mrOk});

@@ -61,11 +61,11 @@ TEST(Infos, HourglassEscapeAndHeight) {
         EXPECT_EQ(overrideDepth(), 0);
     }
     {
-        TfrmInfos w;   // no progress bar
+        TfrmInfos w; // no progress bar
         w.show();
         QCoreApplication::processEvents();
         EXPECT_EQ(w.height(), 135);
-    }   // freed while shown (a step failed): the cursor is put back
+    } // freed while shown (a step failed): the cursor is put back
     EXPECT_EQ(overrideDepth(), 0);
 }
 
@@ -77,7 +77,7 @@ TEST(Infos, KeepsTheCallersHourglass) {
         QCoreApplication::processEvents();
         EXPECT_EQ(overrideDepth(), 1);
     }
-    EXPECT_TRUE(waitCursorUp());   // still the caller's
+    EXPECT_TRUE(waitCursorUp()); // still the caller's
     QGuiApplication::restoreOverrideCursor();
     EXPECT_EQ(overrideDepth(), 0);
 }

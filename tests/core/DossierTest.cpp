@@ -88,7 +88,7 @@ TEST_F(DossierListFile, NamesAreCutTo20CharactersInWin1252AndReadBack) {
     ASSERT_EQ(bytes.size(), 25);
     EXPECT_EQ(quint8(bytes[4]), 20);
     EXPECT_EQ(bytes.mid(5, 20), win1252::encode(longName.left(20)));
-    EXPECT_EQ(quint8(bytes[5]), 0xC9);  // É in WIN1252
+    EXPECT_EQ(quint8(bytes[5]), 0xC9); // É in WIN1252
     const auto read = ReadDossierList();
     ASSERT_TRUE(read && read->size() == 1);
     EXPECT_EQ(read->at(0).Name, longName.left(20));
@@ -120,7 +120,7 @@ TEST_F(DossierListFile, RewriteKeepsEveryDossierAndRenamesTheCurrentOne) {
     ASSERT_TRUE(read.has_value());
     ASSERT_EQ(read->size(), 99);
     EXPECT_EQ(read->at(6).Name, QStringLiteral("SARL ATLAS DISTRIBUT"));
-    EXPECT_EQ(read->at(60).Name, QStringLiteral("SUCCURSALE ORAN"));   // D61 kept
+    EXPECT_EQ(read->at(60).Name, QStringLiteral("SUCCURSALE ORAN")); // D61 kept
     for (int i : {0, 5, 7, 49, 50, 98}) EXPECT_EQ(read->at(i), DefaultDossierEntry(i + 1)) << i;
 }
 
@@ -144,17 +144,24 @@ TEST_F(DossierListFile, RewriteOfAShortListCompletesItWithTheDefaults) {
 TEST_F(DossierListFile, CodesThatCannotNameAFolderAreShownButCannotBeChosen) {
     // A crafted list: codes that would lead out of the program folder or name
     // something other than a dossier.
-    ASSERT_TRUE(WriteDossierList(entries({{"D01", "SIEGE"}, {"..", "REMONTE"}, {"X/", "BARRE"},
-                                          {"D/.", "POINT"}, {"E04", "AUTRE LETTRE"}, {"D00", "ZERO"},
-                                          {"D.5", "DECIMAL"}, {"D 8", "BLANC"}, {"D09", "MAGASIN"}})));
+    ASSERT_TRUE(WriteDossierList(entries({{"D01", "SIEGE"},
+                                          {"..", "REMONTE"},
+                                          {"X/", "BARRE"},
+                                          {"D/.", "POINT"},
+                                          {"E04", "AUTRE LETTRE"},
+                                          {"D00", "ZERO"},
+                                          {"D.5", "DECIMAL"},
+                                          {"D 8", "BLANC"},
+                                          {"D09", "MAGASIN"}})));
     for (const char* bad : {"..", "X/", "D/.", "E04", "D00", "D.5", "D 8", "", "D1", "D100", "d01"})
         EXPECT_FALSE(IsUsableDossierCode(QString::fromUtf8(bad))) << bad;
-    for (const char* good : {"D01", "D09", "D10", "D99"}) EXPECT_TRUE(IsUsableDossierCode(QString::fromUtf8(good))) << good;
+    for (const char* good : {"D01", "D09", "D10", "D99"})
+        EXPECT_TRUE(IsUsableDossierCode(QString::fromUtf8(good))) << good;
 
     MsgBoxScript box;
     TfrmSelectDossier f;
     ASSERT_TRUE(f.ListRead);
-    EXPECT_EQ(f.grdDossiers->item(1, 0)->text(), QStringLiteral(".."));   // shown as the file holds it
+    EXPECT_EQ(f.grdDossiers->item(1, 0)->text(), QStringLiteral("..")); // shown as the file holds it
     EXPECT_EQ(f.grdDossiers->item(2, 0)->text(), QStringLiteral("X/"));
     for (int row = 1; row <= 7; ++row) {
         f.grdDossiers->selectRow(row);
@@ -195,7 +202,7 @@ TEST_F(DossierListFile, PickerShowsTheFileThenTheDefaults) {
 }
 
 TEST_F(DossierListFile, UnreadableListShowsTheDefaultsAndIsNeverReplaced) {
-    QDir().mkpath(file);  // a folder where the file should be
+    QDir().mkpath(file); // a folder where the file should be
     TfrmSelectDossier f;
     EXPECT_FALSE(f.ListRead);
     EXPECT_EQ(f.grdDossiers->horizontalHeaderItem(0)->text(), QStringLiteral("Code"));
@@ -222,7 +229,7 @@ TEST_F(CompanyWindow, SavesEveryFieldInOneStepAndFollowsTheName) {
     TfrmDossier f;
     EXPECT_EQ(f.State(), QStringLiteral("B"));
     EXPECT_TRUE(f.edNom->isReadOnly());
-    EXPECT_EQ(f.edRC->text(), QStringLiteral("R.C : "));   // the default row of a new dossier
+    EXPECT_EQ(f.edRC->text(), QStringLiteral("R.C : ")); // the default row of a new dossier
     EXPECT_TRUE(f.edLib1->isEnabled());
     clickButton(&f, QStringLiteral("btnModifier"));
     ASSERT_EQ(f.State(), QStringLiteral("E"));
@@ -325,12 +332,13 @@ TEST_F(CompanyWindow, EmptyNameBecomesTheDossierNumberAndCancelRestores) {
 TEST_F(CompanyWindow, WithoutTheWriteRightNothingIsWritten) {
     WC().IsSupervisor = false;
     WC().CurrentUserId = 4;
-    exec(dm->NARDEX, QStringLiteral("INSERT INTO T_SECUR (ID_USER, OBJECT_NAME, TYPE_ACCES, TV_LEVEL, NB_CHILD, "
-                                    "OBJECT_TYPE) VALUES (4, 'MNDOSSIER', 1, 0, 0, 0)"));
+    exec(dm->NARDEX,
+         QStringLiteral("INSERT INTO T_SECUR (ID_USER, OBJECT_NAME, TYPE_ACCES, TV_LEVEL, NB_CHILD, "
+                        "OBJECT_TYPE) VALUES (4, 'MNDOSSIER', 1, 0, 0, 0)"));
     const QByteArray listBefore = fileBytes(DossierListFileName());
     MsgBoxScript box;
     TfrmDossier f;
-    EXPECT_FALSE(f.edLib1->isEnabled());   // no till program here
+    EXPECT_FALSE(f.edLib1->isEnabled()); // no till program here
     clickButton(&f, QStringLiteral("btnModifier"));
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Alerte de sécurité : Ecriture non autorisée !")});
     EXPECT_EQ(f.State(), QStringLiteral("B"));

@@ -36,15 +36,21 @@ protected:
     void SetUp() override {
         ProgramFolderTest::SetUp();
         if (HasFatalFailure()) return;
-        MainHooks().Login = [this] { ++loginCalls; return loginAnswer; };
+        MainHooks().Login = [this] {
+            ++loginCalls;
+            return loginAnswer;
+        };
         MainHooks().EndProgram = [this] { ++endCalls; };
         // A year's work in the current year: a customer and an article.
         exec(dm->NARDEX, QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM) VALUES (5, 'SARL ATLAS')"));
-        exec(dm->NARDEX, QStringLiteral("INSERT INTO FART (ID_ART, DESIG, QT_ST, P_VENTE) VALUES (3, 'EAU 1.5L', 40, 25.50)"));
+        exec(dm->NARDEX,
+             QStringLiteral("INSERT INTO FART (ID_ART, DESIG, QT_ST, P_VENTE) VALUES (3, 'EAU 1.5L', 40, 25.50)"));
     }
     qint64 openLogOns(fb::Connection& c, int userId) {
-        const qint64 n = scalar(c, QStringLiteral("SELECT COUNT(*) FROM T_LOGGING WHERE ID_USER=%1 AND "
-                                                  "DATE_LOG_OFF IS NULL").arg(userId));
+        const qint64 n = scalar(c,
+                                QStringLiteral("SELECT COUNT(*) FROM T_LOGGING WHERE ID_USER=%1 AND "
+                                               "DATE_LOG_OFF IS NULL")
+                                    .arg(userId));
         c.Commit();
         return n;
     }
@@ -105,7 +111,8 @@ TEST_F(YearChange, ThatFailsLeavesTheSessionOnItsYear) {
     ASSERT_EQ(box.calls.size(), 1u);
     EXPECT_TRUE(box.calls[0].text.startsWith(
         QStringLiteral("Impossible de changer l'exercice ! Il n'est, peut être, pas initialisé.\r"
-                       "Vous êtes remis sur l'exercice ") + QString::number(year)))
+                       "Vous êtes remis sur l'exercice ") +
+        QString::number(year)))
         << box.calls[0].text.toStdString();
     const WorkingContext& wc = WC();
     EXPECT_EQ(wc.ExerciseYear, year);
@@ -134,8 +141,9 @@ TEST_F(YearChange, ThatFailsWhenItsYearCannotBeReopenedEitherSaysSoAndGivesTheRe
 
     ASSERT_EQ(box.calls.size(), 1u);
     const QString& said = box.calls[0].text;
-    EXPECT_TRUE(said.startsWith(QStringLiteral("Impossible de changer l'exercice ! Il n'est, peut être, pas initialisé.\r") +
-                                NoLongerConnectedMessage()))
+    EXPECT_TRUE(
+        said.startsWith(QStringLiteral("Impossible de changer l'exercice ! Il n'est, peut être, pas initialisé.\r") +
+                        NoLongerConnectedMessage()))
         << said.toStdString();
     EXPECT_FALSE(said.contains(QStringLiteral("remis sur l'exercice"))) << said.toStdString();
     EXPECT_FALSE(dm->NARDEX.IsOpen());

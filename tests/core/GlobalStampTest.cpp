@@ -37,18 +37,18 @@ TEST_F(StampFixture, FormulaEvaluationKeepsItsOrderAndRounding) {
     const Case cases[] = {
         {"HT", "2500.00"},
         {"TVA", "425.00"},
-        {"TTC", "2825.00"},                 // HT + TVA - discount
-        {"ttc * 1 / 100", "28.25"},        // upper-cased, blanks removed
+        {"TTC", "2825.00"}, // HT + TVA - discount
+        {"ttc * 1 / 100", "28.25"}, // upper-cased, blanks removed
         {"HT*1/100", "25.00"},
-        {"HT/100*2", "12.50"},             // every multiplication before any division
+        {"HT/100*2", "12.50"}, // every multiplication before any division
         {"10/3*3", "1.11"},
         {"2+3*4", "14.00"},
         {"5-3", "2.00"},
         {"3-5", "-2.00"},
         {"2*-3", "-6.00"},
-        {"-5", "-5"},                      // a lone value is returned as written
+        {"-5", "-5"}, // a lone value is returned as written
         {"5", "5"},
-        {"1/8", "0.13"},                   // 0.125: half away from zero
+        {"1/8", "0.13"}, // 0.125: half away from zero
         {"-1/8", "-0.13"},
         {"0.125*1", "0.13"},
         {"1.005*1", "1.01"},
@@ -57,10 +57,10 @@ TEST_F(StampFixture, FormulaEvaluationKeepsItsOrderAndRounding) {
         {"((HT))", "2500.00"},
         {"2*(3+4)", "14.00"},
         {"(2+3)*(4-1)", "15.00"},
-        {"HT()", "2500.00"},               // empty parentheses are removed
+        {"HT()", "2500.00"}, // empty parentheses are removed
         {"()", ""},
         {"   ", ""},
-        {"XYZ+HT", "2500.00"},             // an unknown word is worth 0
+        {"XYZ+HT", "2500.00"}, // an unknown word is worth 0
         {"HT*", "E"},
         {"*HT", "E"},
         {"5--3", "E"},
@@ -71,8 +71,8 @@ TEST_F(StampFixture, FormulaEvaluationKeepsItsOrderAndRounding) {
         {"5.5.5", "E"},
         {"12,5", "E"},
         {")HT(", "E"},
-        {"2*(HT*)", "E"},                  // the failing group goes, "2*" remains
-        {"99999999999*99999999999", "E"},  // beyond the money range
+        {"2*(HT*)", "E"}, // the failing group goes, "2*" remains
+        {"99999999999*99999999999", "E"}, // beyond the money range
     };
     for (const Case& c : cases)
         EXPECT_EQ(EvalStampFormula(QString::fromUtf8(c.formula)), QString::fromUtf8(c.expected)) << c.formula;
@@ -95,19 +95,19 @@ TEST_F(StampFixture, StampDutyFromTheDossierSettings) {
         bool message;
     };
     const Case cases[] = {
-        {"", "2500", 2, 0, "0", false},           // no formula, no duty
+        {"", "2500", 2, 0, "0", false}, // no formula, no duty
         {"HT*1/100", "2500", 2, 0, "25", false},
-        {"HT*1/100", "2500", 2, 20, "20", false},  // capped
+        {"HT*1/100", "2500", 2, 20, "20", false}, // capped
         {"HT", "3000", 2, 2500, "2500", false},
         {"HT", "2400", 2, 2500, "2400", false},
         {"HT/3", "1000", 2, 0, "333.33", false},
-        {"HT/3", "1000", 1, 0, "333.3", false},    // cut, not rounded
-        {"HT*2/3", "1000", 0, 0, "666", false},    // 666.67 cut to a whole number
-        {"-5", "2500", 2, 0, "0", false},           // never negative
+        {"HT/3", "1000", 1, 0, "333.3", false}, // cut, not rounded
+        {"HT*2/3", "1000", 0, 0, "666", false}, // 666.67 cut to a whole number
+        {"-5", "2500", 2, 0, "0", false}, // never negative
         {"HT-3000", "2500", 2, 0, "0", false},
         {"HT*", "2500", 2, 0, "0", true},
         {"5--3", "2500", 2, 0, "0", true},
-        {"()", "2500", 2, 0, "0", false},           // reduces to nothing: no duty, no message
+        {"()", "2500", 2, 0, "0", false}, // reduces to nothing: no duty, no message
         {"   ", "2500", 2, 0, "0", false},
     };
     for (const Case& c : cases) {

@@ -33,13 +33,13 @@ TEST(FormatAmount, GroupsDigitsAndCutsToTheDossierDecimals) {
         {2, 1, "999", "999.00"},
         {2, 1, "1000", "1 000.00"},
         {2, 1, "1234567.891", "1 234 567.89"},
-        {2, 1, "12.349", "12.34"},        // cut, never rounded
+        {2, 1, "12.349", "12.34"}, // cut, never rounded
         {2, 1, "-12.999", "-12.99"},
         {2, 1, "100000", "100 000.00"},
         {2, 1, "12345", "12 345.00"},
         {2, 0, "1234.56", "1 234"},
         {2, -1, "-1234.56", "-1 234"},
-        {0, 1, "12.75", "12.00"},          // no dossier decimals: still two zeros when shown
+        {0, 1, "12.75", "12.00"}, // no dossier decimals: still two zeros when shown
         {0, 0, "12.75", "12"},
         {1, 1, "1.25", "1.20"},
         {1, 1, "-1.25", "-1.20"},
@@ -71,17 +71,17 @@ TEST(FormatAmount, LeavesTheProcessFormatsAlone) {
 TEST(FormatCurrency, RoundsToTheCurrencyDecimalsAndGroupsDigits) {
     SettingsGuard guard;
     SetLocaleFormats();
-    WC().AmountDecimals = 4;   // the dossier's decimals play no part
+    WC().AmountDecimals = 4; // the dossier's decimals play no part
     struct Case {
         int decimals;
         const char* amount;
         const char* expected;
     };
     const Case cases[] = {
-        {2, "100.125", "100.13"},           // rounded, not cut
+        {2, "100.125", "100.13"}, // rounded, not cut
         {2, "1234567.5", "1 234 567.50"},
-        {2, "-1234.565", "-1 234.57"},      // half away from zero
-        {2, "-0.004", "0.00"},              // rounded to nothing: no sign
+        {2, "-1234.565", "-1 234.57"}, // half away from zero
+        {2, "-0.004", "0.00"}, // rounded to nothing: no sign
         {2, "0", "0.00"},
         {2, "999.995", "1 000.00"},
         {2, "123456", "123 456.00"},
@@ -178,26 +178,26 @@ TEST(AmountInWords, WritesFrenchWords) {
         {"1000000", "Un Million de Dinars"},
         {"2000000", "Deux Millions de Dinars"},
         {"2000001", "Deux Millions Un Dinars"},
-        {"1001000", "Un Million  Mille Dinars"},  // two blanks, as printed on documents
+        {"1001000", "Un Million  Mille Dinars"}, // two blanks, as printed on documents
         {"1234567", "Un Million Deux Cent Trente Quatre Mille Cinq Cent Soixante Sept Dinars"},
         {"1234.50", "Mille Deux Cent Trente Quatre Dinars et 50 Cts"},
         {"3000000.25", "Trois Millions de Dinars et 25 Cts"},
         {"12.5", "Douze Dinars et 50 Cts"},
         {"12.05", "Douze Dinars et 05 Cts"},
-        {"12.999", "Douze Dinars et 99 Cts"},     // cents cut, not rounded
+        {"12.999", "Douze Dinars et 99 Cts"}, // cents cut, not rounded
         {"0.75", "75 Cts"},
         {"0", ""},
         {"-1234.5", "Mille Deux Cent Trente Quatre Dinars et 50 Cts"},
         {"-0.5", "50 Cts"},
-        {"999999999", "Neuf Cent Quatre Vingt Dix Neuf Millions Neuf Cent Quatre Vingt Dix Neuf Mille "
-                      "Neuf Cent Quatre Vingt Dix Neuf Dinars"},
+        {"999999999",
+         "Neuf Cent Quatre Vingt Dix Neuf Millions Neuf Cent Quatre Vingt Dix Neuf Mille "
+         "Neuf Cent Quatre Vingt Dix Neuf Dinars"},
         // Beyond nine digits the billions come in front.
         {"1000000000", "Un Milliard de Dinars"},
         {"2500000000", "Deux Milliards Cinq Cent Millions de Dinars"},
         {"1000000001", "Un Milliard Un Dinars"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(AmountInWords(M(c.amount)), QString::fromUtf8(c.expected)) << c.amount;
+    for (const Case& c : cases) EXPECT_EQ(AmountInWords(M(c.amount)), QString::fromUtf8(c.expected)) << c.amount;
 }
 
 TEST(AmountInWords, GroupWords) {

@@ -18,7 +18,7 @@ TEST(GlobalText, TruncDecimalsCutsTowardZero) {
         const char* expected;
     };
     const Case cases[] = {
-        {2, "12.349", "12.34"}, {2, "-1.239", "-1.23"}, {0, "12.99", "12"},  {0, "-12.99", "-12"},
+        {2, "12.349", "12.34"}, {2, "-1.239", "-1.23"},  {0, "12.99", "12"}, {0, "-12.99", "-12"},
         {3, "1.0005", "1"},     {4, "1.2345", "1.2345"}, {1, "0.09", "0"},   {2, "5", "5"},
     };
     for (const Case& c : cases)
@@ -28,7 +28,7 @@ TEST(GlobalText, TruncDecimalsCutsTowardZero) {
 
 TEST(GlobalText, PaddingAndNumbers) {
     EXPECT_EQ(PadLeft("7", "0", 2), "07");
-    EXPECT_EQ(PadLeft("123", "0", 2), "123");    // never cut
+    EXPECT_EQ(PadLeft("123", "0", 2), "123"); // never cut
     EXPECT_EQ(PadLeft("42", "0", 6), "000042");
     EXPECT_EQ(PadLeft("5", "ab", 3), "abab5");
     EXPECT_EQ(PadLeft("", "0", 0), "");
@@ -40,9 +40,9 @@ TEST(GlobalText, PaddingAndNumbers) {
         bool number;
     };
     const Case cases[] = {
-        {"12", true},  {"-12.5", true}, {"+.5", true},   {"5.", true},     {" 12 ", true}, {"1e3", true},
-        {"", false},   {".", false},    {"12,5", false}, {"1.2.3", false}, {"abc", false}, {"1 234", false},
-        {"-", false},  {"12a", false},  {"1e999", false},
+        {"12", true},   {"-12.5", true},  {"+.5", true}, {"5.", true},    {" 12 ", true},
+        {"1e3", true},  {"", false},      {".", false},  {"12,5", false}, {"1.2.3", false},
+        {"abc", false}, {"1 234", false}, {"-", false},  {"12a", false},  {"1e999", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsNumber(QString::fromUtf8(c.text)), c.number) << c.text;
 
@@ -90,9 +90,9 @@ TEST(GlobalText, MatchesSearch) {
     const QString longHead(130, QLatin1Char('A'));
     const Case cases[] = {
         {"CO*RO", "COCA ROUGE", true},
-        {"CO*RO", "COCA", true},            // no blank in the text: the head alone decides
+        {"CO*RO", "COCA", true}, // no blank in the text: the head alone decides
         {"co*ro", " Coca   Rouge ", true},
-        {"CO* RO", "COCA ROUGE", true},     // the tail is trimmed
+        {"CO* RO", "COCA ROUGE", true}, // the tail is trimmed
         {"CO*", "COCA ROUGE", true},
         {"CO*BL", "COCA ROUGE", false},
         {"X*RO", "COCA ROUGE", false},
@@ -127,7 +127,7 @@ struct DossierFolder : ::testing::Test {
         WC() = saved;
     }
 };
-}
+} // namespace
 
 TEST_F(DossierFolder, WindowPositionRoundTrip) {
     {
@@ -208,7 +208,7 @@ TEST(GlobalWindows, SetPanelEditableColoursEntryControlsOnly) {
     EXPECT_EQ(memo->palette().color(QPalette::Base), QColor(Qt::white));
     EXPECT_EQ(spin->palette().color(QPalette::Base), QColor(Qt::white));
     EXPECT_EQ(label->palette().color(QPalette::Base), labelBase);
-    EXPECT_EQ(nested->palette().color(QPalette::Base), nestedBase);   // direct children only
+    EXPECT_EQ(nested->palette().color(QPalette::Base), nestedBase); // direct children only
     EXPECT_TRUE(edit->isEnabled());
     EXPECT_FALSE(disabled->isEnabled());
 

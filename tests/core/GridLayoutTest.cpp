@@ -47,7 +47,9 @@ protected:
         SetDM(dm.get());
         WC().CurrentUserName = QStringLiteral("ALICE");
         WC().DossierSettingsDir = testHome();
-        fb::Query q(dm->NARDEX, QStringLiteral("INSERT INTO FART (ID_ART, CODE_B, DESIG, P_VENTE) VALUES (1, '613', 'Huile', 250)"));
+        fb::Query q(
+            dm->NARDEX,
+            QStringLiteral("INSERT INTO FART (ID_ART, CODE_B, DESIG, P_VENTE) VALUES (1, '613', 'Huile', 250)"));
         q.ExecSQL();
     }
     void TearDown() override {
@@ -57,9 +59,9 @@ protected:
     }
     std::vector<QStringList> rowsOf(const QString& user) {
         std::vector<QStringList> rows;
-        fb::Query q(dm->NARDEX, QStringLiteral(
-            "SELECT NUM, FLD_NAME, FLD_TITLE, FLD_WIDTH, FLD_ALIGN, FLD_FONT_STYLE FROM T_GRID "
-            "WHERE USER_NAME = :U AND GRID_NAME = 'GRDART' ORDER BY NUM"));
+        fb::Query q(dm->NARDEX,
+                    QStringLiteral("SELECT NUM, FLD_NAME, FLD_TITLE, FLD_WIDTH, FLD_ALIGN, FLD_FONT_STYLE FROM T_GRID "
+                                   "WHERE USER_NAME = :U AND GRID_NAME = 'GRDART' ORDER BY NUM"));
         q.ParamByName(QStringLiteral("U")).AsString(user);
         for (q.Open(); !q.Eof(); q.Next()) {
             QStringList r;
@@ -142,7 +144,7 @@ TEST_F(GridLayoutTest, AStoredFieldTheGridNoLongerHasIsLeftOut) {
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0], (QStringList{"0", "DESIG", "Désignation", "180", "0", "0000"}));
     EXPECT_EQ(rows[1], (QStringList{"1", "OLD_FIELD", "Ancien", "40", "0", "0000"}));
-    EXPECT_EQ(rows[2][4], QStringLiteral("2"));          // a price column is right-aligned
+    EXPECT_EQ(rows[2][4], QStringLiteral("2")); // a price column is right-aligned
 
     ArticleGrid a(dm->NARDEX);
     dm->LoadGridLayout(QStringLiteral("ALICE"), &a.grid);
@@ -222,7 +224,7 @@ TEST_F(GridLayoutTest, AHiddenColumnChosenAgainIsNeverStoredZeroWide) {
 
     ModalScript modal;
     modal.push([&](QDialog* d) {
-        findControl<QListWidget>(d, "lstAvailable")->setCurrentRow(1);   // CODE_B
+        findControl<QListWidget>(d, "lstAvailable")->setCurrentRow(1); // CODE_B
         clickButton(d, "btnAdd");
         clickButton(d, "btnOk");
         return -1;
@@ -294,7 +296,7 @@ TEST_F(GridLayoutTest, ColumnChooserThroughShowModal) {
         auto* right = findControl<QListWidget>(d, "lstChosen");
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Configuration de la grille"));
         EXPECT_EQ(left->count(), 5);
-        EXPECT_EQ(right->count(), 4);                          // the shown columns
+        EXPECT_EQ(right->count(), 4); // the shown columns
         EXPECT_EQ(right->item(1)->text(), QStringLiteral("Désignation"));
 
         // A column already chosen: refused with its message, nothing added.
@@ -310,7 +312,7 @@ TEST_F(GridLayoutTest, ColumnChooserThroughShowModal) {
         left->setCurrentRow(1);
         clickButton(d, "btnAdd");
         EXPECT_EQ(right->count(), 5);
-        EXPECT_EQ(left->currentRow(), 2);                      // the selection moved down
+        EXPECT_EQ(left->currentRow(), 2); // the selection moved down
         for (int i = 0; i < 4; ++i) clickButton(d, "btnUp");
         EXPECT_EQ(right->item(0)->text(), QStringLiteral("CODE_B"));
         right->setCurrentRow(4);
@@ -371,17 +373,17 @@ TEST_F(GridLayoutTest, AppearanceDialogChangesTheColumnsAtOnce) {
         auto* width = findControl<QSpinBox>(d, "edWidth");
         EXPECT_EQ(width->maximum(), 30000);
         width->setValue(135);
-        findControl<QComboBox>(d, "cmbAlign")->setCurrentIndex(1);   // "Centré"
+        findControl<QComboBox>(d, "cmbAlign")->setCurrentIndex(1); // "Centré"
         clickButton(d, "btnColor");
         clickButton(d, "btnFont");
         QTest::keyClick(d, Qt::Key_Escape);
         return -1;
     });
-    modal.push([](QDialog* d) {                                      // the colour dialog
+    modal.push([](QDialog* d) { // the colour dialog
         static_cast<QColorDialog*>(d)->setCurrentColor(QColor(0, 128, 255));
         return int(QDialog::Accepted);
     });
-    modal.push([&](QDialog* d) {                                     // the font dialog
+    modal.push([&](QDialog* d) { // the font dialog
         QFont f = static_cast<QFontDialog*>(d)->currentFont();
         f.setPointSize(gridPoints + 6);
         f.setItalic(true);
@@ -399,7 +401,7 @@ TEST_F(GridLayoutTest, AppearanceDialogChangesTheColumnsAtOnce) {
     EXPECT_EQ(GridColumnAlignment(&a.grid, price), Qt::AlignHCenter);
     EXPECT_EQ(GridColumnColor(&a.grid, price), QColor(0, 128, 255));
     EXPECT_TRUE(GridColumnFont(&a.grid, price).italic());
-    EXPECT_EQ(a.grid.font().pointSize(), gridPoints + 6);            // the grid's font grew
+    EXPECT_EQ(a.grid.font().pointSize(), gridPoints + 6); // the grid's font grew
     // Nothing was written: the window saves its layout when it closes.
     EXPECT_EQ(rowsOf(QStringLiteral("ALICE"))[1][2], QStringLiteral("Prix"));
     dm->SaveGridLayout(WC().CurrentUserName, &a.grid);

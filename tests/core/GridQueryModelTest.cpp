@@ -28,7 +28,8 @@ protected:
         conn().Commit();
     }
     static QString sql() {
-        return QStringLiteral("SELECT ID_ART, DESIG, P_VENTE, QT_ST, DATEC FROM FART WHERE ID_ART >= :FROM ORDER BY ID_ART");
+        return QStringLiteral(
+            "SELECT ID_ART, DESIG, P_VENTE, QT_ST, DATEC FROM FART WHERE ID_ART >= :FROM ORDER BY ID_ART");
     }
     std::unique_ptr<UQueryModel> openModel(int first = 100, int batch = 250) {
         auto m = std::make_unique<UQueryModel>(conn(), sql());
@@ -56,7 +57,7 @@ TEST_F(GridQueryModelTest, ShowsTheFirstRowsAndFetchesTheRestInBatches) {
     m->fetchMore();
     EXPECT_EQ(m->rowCount(), 1000);
     EXPECT_FALSE(m->canFetchMore());
-    m->fetchMore();                       // nothing more: no change
+    m->fetchMore(); // nothing more: no change
     EXPECT_EQ(m->rowCount(), 1000);
     EXPECT_EQ(m->fieldValue(999, QStringLiteral("id_art")).toLongLong(), 1000);
 
@@ -72,11 +73,11 @@ TEST_F(GridQueryModelTest, DisplaysValuesWithTheProgramsFormats) {
     auto text = [&](int row, int col) { return m->data(m->index(row, col)).toString(); };
     EXPECT_EQ(text(0, 0), QStringLiteral("1"));
     EXPECT_EQ(text(0, 1), QStringLiteral("Article 0001"));
-    EXPECT_EQ(text(0, 2), QStringLiteral("1.50"));          // DEC_15_2: two decimals
-    EXPECT_EQ(text(1, 3), QStringLiteral("0.5"));           // quantity: shortest text
+    EXPECT_EQ(text(0, 2), QStringLiteral("1.50")); // DEC_15_2: two decimals
+    EXPECT_EQ(text(1, 3), QStringLiteral("0.5")); // quantity: shortest text
     EXPECT_EQ(text(3, 3), QStringLiteral("1"));
     EXPECT_EQ(text(0, 4), QStringLiteral("02/01/2026"));
-    EXPECT_EQ(text(6, 2), QString());                       // NULL price
+    EXPECT_EQ(text(6, 2), QString()); // NULL price
     EXPECT_FALSE(m->fieldValue(6, QStringLiteral("P_VENTE")).isValid());
     // Raw values: NUMERIC stays exact.
     EXPECT_EQ(m->fieldValue(0, QStringLiteral("P_VENTE")).value<Money>(), Money::fromString(QStringLiteral("1.5")));
@@ -116,7 +117,7 @@ TEST_F(GridQueryModelTest, KeepsFetchingAfterACommitClosedTheCursor) {
 
 TEST_F(GridQueryModelTest, RefreshKeepsTheCurrentRow) {
     auto m = openModel();
-    m->fetchMore();                                        // 350 rows
+    m->fetchMore(); // 350 rows
     conn().ExecuteImmediate(QStringLiteral("DELETE FROM FART WHERE ID_ART IN (3, 4)"));
     conn().ExecuteImmediate(QStringLiteral("UPDATE FART SET DESIG = 'Relu' WHERE ID_ART = 300"));
     conn().Commit();

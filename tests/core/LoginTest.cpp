@@ -27,9 +27,10 @@ protected:
     // A T_USERS row as an older program wrote it (clear password in PW).
     void addClearUser(int id, const QString& code, const QString& pw, int type = 1, int blocked = 0,
                       const QString& nom = QStringLiteral("BENALI"), const QString& prenom = QStringLiteral("SAMIR")) {
-        fb::Query q(conn(), QStringLiteral(
-            "INSERT INTO T_USERS (ID_USER, USER_ID, PW, ACCESS, IS_BLOQUED, NOM, PRENOM, TYPE_USER) "
-            "VALUES (:ID, :CODE, :PW, 0, :B, :NOM, :PRENOM, :T)"));
+        fb::Query q(
+            conn(),
+            QStringLiteral("INSERT INTO T_USERS (ID_USER, USER_ID, PW, ACCESS, IS_BLOQUED, NOM, PRENOM, TYPE_USER) "
+                           "VALUES (:ID, :CODE, :PW, 0, :B, :NOM, :PRENOM, :T)"));
         q.ParamByName(QStringLiteral("ID")).AsInteger(id);
         q.ParamByName(QStringLiteral("CODE")).AsString(code);
         q.ParamByName(QStringLiteral("PW")).AsString(pw);
@@ -64,7 +65,8 @@ protected:
     }
     qint64 openSessions(int userId) {
         return scalar(QStringLiteral("SELECT COUNT(*) FROM T_LOGGING WHERE ID_USER=%1 AND PGM='F' "
-                                     "AND DATE_LOG_OFF IS NULL").arg(userId));
+                                     "AND DATE_LOG_OFF IS NULL")
+                          .arg(userId));
     }
 };
 
@@ -91,15 +93,16 @@ TEST_F(Login, FirstRunCreatesManagerWithThePasswordTheSupervisorChooses) {
         },
         [&](QDialog*) {
             EXPECT_EQ(dlg.edUser->text(), QStringLiteral("MANAGER"));
-            attempt(dlg, QStringLiteral("MANAGER"), QString());   // no empty password any more
+            attempt(dlg, QStringLiteral("MANAGER"), QString()); // no empty password any more
             attempt(dlg, QStringLiteral("manager"), QStringLiteral("secret"));
             return -1;
         },
     });
     EXPECT_EQ(ShowModal(&dlg), mrOk);
     EXPECT_EQ(modal.shown, (QStringList{QStringLiteral("frmChangePassWord"), QStringLiteral("frmPassWord")}));
-    EXPECT_EQ(box.texts(), (QStringList{QStringLiteral("Veuillez choisir le mot de passe de MANAGER !"),
-                                        QStringLiteral("Vous n'avez pas saisi le même mot de passe !"), kWrong}));
+    EXPECT_EQ(box.texts(),
+              (QStringList{QStringLiteral("Veuillez choisir le mot de passe de MANAGER !"),
+                           QStringLiteral("Vous n'avez pas saisi le même mot de passe !"), kWrong}));
 
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_USERS")), 1);
     EXPECT_EQ(text(QStringLiteral("SELECT USER_ID || '/' || NOM || '/' || PRENOM || '/' || ACCESS || '/' || TYPE_USER "
@@ -142,7 +145,7 @@ TEST_F(Login, ThreeWrongPasswordsEndTheLoginTwoWrongThenTheRightOneSucceed) {
         EXPECT_EQ(WC().CurrentUserLastName, QStringLiteral("BENALI"));
         EXPECT_EQ(WC().CurrentUserFirstName, QStringLiteral("SAMIR"));
         EXPECT_FALSE(WC().IsAdministrator);
-        EXPECT_EQ(openSessions(5), 1);   // the log-on is recorded
+        EXPECT_EQ(openSessions(5), 1); // the log-on is recorded
     }
 }
 
@@ -175,8 +178,9 @@ TEST_F(Login, ABlockedUserIsRefusedAndStaysInTheDialog) {
 
 TEST_F(Login, AnAdministratorIsNeverRefusedAsBlockedOrAlreadyConnected) {
     addUser(7, QStringLiteral("CHEF"), QStringLiteral("PW"), 0, 1);
-    exec(QStringLiteral("INSERT INTO T_LOGGING (ID_USER, DATE_LOG_ON, TIME_LOG_ON, PGM) "
-                        "VALUES (7, CURRENT_DATE, '08:00:00', 'F')"));
+    exec(
+        QStringLiteral("INSERT INTO T_LOGGING (ID_USER, DATE_LOG_ON, TIME_LOG_ON, PGM) "
+                       "VALUES (7, CURRENT_DATE, '08:00:00', 'F')"));
     MsgBoxScript box;
     EXPECT_EQ(login([](TfrmPassWord& d) { attempt(d, QStringLiteral("CHEF"), QStringLiteral("PW")); }), mrOk);
     EXPECT_TRUE(box.calls.empty());
@@ -190,17 +194,18 @@ TEST_F(Login, AnAdministratorIsNeverRefusedAsBlockedOrAlreadyConnected) {
 
 TEST_F(Login, AnAlreadyConnectedUserIsAskedAndYesClosesTheOtherSession) {
     addUser(9, QStringLiteral("NADIA"), QStringLiteral("PW"));
-    exec(QStringLiteral("INSERT INTO T_LOGGING (ID_USER, DATE_LOG_ON, TIME_LOG_ON, PGM) "
-                        "VALUES (9, CURRENT_DATE, '08:00:00', 'F')"));
+    exec(
+        QStringLiteral("INSERT INTO T_LOGGING (ID_USER, DATE_LOG_ON, TIME_LOG_ON, PGM) "
+                       "VALUES (9, CURRENT_DATE, '08:00:00', 'F')"));
     MsgBoxScript box({mrNo, mrYes});
     const int r = login([&](TfrmPassWord& d) {
-        attempt(d, QStringLiteral("NADIA"), QStringLiteral("PW"));   // No: nothing changes
+        attempt(d, QStringLiteral("NADIA"), QStringLiteral("PW")); // No: nothing changes
         EXPECT_EQ(openSessions(9), 1);
         EXPECT_EQ(d.result(), 0);
-        attempt(d, QStringLiteral("NADIA"), QStringLiteral("PW"));   // Yes: the other session is closed
+        attempt(d, QStringLiteral("NADIA"), QStringLiteral("PW")); // Yes: the other session is closed
         EXPECT_EQ(openSessions(9), 0);
         EXPECT_EQ(d.result(), 0);
-        attempt(d, QStringLiteral("NADIA"), QStringLiteral("PW"));   // and the login goes through
+        attempt(d, QStringLiteral("NADIA"), QStringLiteral("PW")); // and the login goes through
     });
     EXPECT_EQ(r, mrOk);
     const QString question = QStringLiteral("BENALI SAMIR est déjà connecté(e) !\rDéconnecter ?");
@@ -216,7 +221,8 @@ TEST_F(Login, AClearPasswordOfAnOlderDatabaseIsHashedAtItsFirstLogin) {
     // stored with trailing blanks.
     exec(QStringLiteral("ALTER TABLE T_USERS DROP PW_HASH"));
     ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME='T_USERS' "
-                                    "AND RDB$FIELD_NAME='PW_HASH'")), 0);
+                                    "AND RDB$FIELD_NAME='PW_HASH'")),
+              0);
     addClearUser(11, QStringLiteral("OMAR  "), QStringLiteral("OLDPW"));
     MsgBoxScript box;
     // A wrong password changes nothing.
@@ -245,7 +251,7 @@ TEST_F(Login, TheSupervisorPasswordIsASettingKeptHashed) {
     EXPECT_TRUE(box.calls.empty());
     EXPECT_TRUE(WC().IsSupervisor);
     EXPECT_FALSE(WC().IsAdministrator);
-    EXPECT_EQ(WC().CurrentUserId, -1);   // the supervisor has no T_USERS row
+    EXPECT_EQ(WC().CurrentUserId, -1); // the supervisor has no T_USERS row
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_LOGGING")), 0);
 
     IniFile ini(ProgramIniFile());
@@ -258,10 +264,11 @@ TEST_F(Login, TheSupervisorPasswordIsASettingKeptHashed) {
     ini.WriteString(QStringLiteral("INSTALLATION"), QStringLiteral("SUPERVISOR_PASSWORD"), QStringLiteral("chef2026"));
     EXPECT_FALSE(CheckSupervisorPassword(QStringLiteral("/TEMIX/")));
     EXPECT_TRUE(CheckSupervisorPassword(QStringLiteral("CHEF2026")));
-    EXPECT_TRUE(IsPasswordHash(IniFile(ProgramIniFile()).ReadString(QStringLiteral("INSTALLATION"),
-                                                                   QStringLiteral("SUPERVISOR_PASSWORD"))));
+    EXPECT_TRUE(IsPasswordHash(
+        IniFile(ProgramIniFile()).ReadString(QStringLiteral("INSTALLATION"), QStringLiteral("SUPERVISOR_PASSWORD"))));
     // An emptied setting never means "no password".
-    IniFile(ProgramIniFile()).WriteString(QStringLiteral("INSTALLATION"), QStringLiteral("SUPERVISOR_PASSWORD"), QString());
+    IniFile(ProgramIniFile())
+        .WriteString(QStringLiteral("INSTALLATION"), QStringLiteral("SUPERVISOR_PASSWORD"), QString());
     EXPECT_FALSE(CheckSupervisorPassword(QString()));
     EXPECT_TRUE(CheckSupervisorPassword(QStringLiteral("/TEMIX/")));
 }
@@ -271,17 +278,19 @@ TEST_F(Login, AChosenDateOtherThanTheServersBecomesTheSessionsToday) {
     const QDate serverDay = dm->ServerDateTime().date();
     const QDate clockBefore = QDate::currentDate();
     EXPECT_EQ(login([&](TfrmPassWord& d) {
-                  EXPECT_EQ(d.lToday->text(), QStringLiteral("Nous sommes le ") + clockBefore.toString(QStringLiteral("dd/MM/yyyy")));
+                  EXPECT_EQ(d.lToday->text(),
+                            QStringLiteral("Nous sommes le ") + clockBefore.toString(QStringLiteral("dd/MM/yyyy")));
                   d.dtpDate->setDate(serverDay.addDays(3));
                   attempt(d, QStringLiteral("LINA"), QStringLiteral("PW"));
               }),
               mrOk);
     EXPECT_EQ(WC().SessionDayOffset, 3);
     EXPECT_EQ(SessionToday(), QDate::currentDate().addDays(3));
-    EXPECT_EQ(QDate::currentDate(), clockBefore);   // the workstation clock is left alone
+    EXPECT_EQ(QDate::currentDate(), clockBefore); // the workstation clock is left alone
     // The log-on record carries the session's date.
     EXPECT_EQ(scalar(QStringLiteral("SELECT DATEDIFF(DAY FROM CURRENT_DATE TO DATE_LOG_ON) FROM T_LOGGING "
-                                    "WHERE ID_USER=12")), 3);
+                                    "WHERE ID_USER=12")),
+              3);
 
     // Logging in again on the server's date puts the real date back.
     dm->LogOff(12);

@@ -44,7 +44,7 @@ protected:
     void TearDown() override {
         SetModalResponder(nullptr);
         SetMsgBoxResponder(nullptr);
-        WC().CurrentUserId = -1;   // no log-off record written by the closing
+        WC().CurrentUserId = -1; // no log-off record written by the closing
         dm.reset();
         SetDM(nullptr);
         WC() = m_saved;

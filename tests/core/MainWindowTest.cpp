@@ -36,7 +36,7 @@ struct UserDef {
     int id;
     const char* code;
     const char* password;
-    int type;  // 0 administrator, 1 simple user
+    int type; // 0 administrator, 1 simple user
 };
 
 class MainWindowTest : public ::testing::Test {
@@ -63,8 +63,10 @@ protected:
         const auto entries = home.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         for (const QFileInfo& e : entries) {
             if (e.fileName() == QLatin1String("db")) continue;
-            if (e.isDir() && !e.isSymLink()) QDir(e.absoluteFilePath()).removeRecursively();
-            else QFile::remove(e.absoluteFilePath());
+            if (e.isDir() && !e.isSymLink())
+                QDir(e.absoluteFilePath()).removeRecursively();
+            else
+                QFile::remove(e.absoluteFilePath());
         }
     }
 
@@ -90,11 +92,12 @@ protected:
             fb::Connection c;
             c.Open(WC().DatabaseName, WC().DbUser, WC().DbPassword);
             for (const UserDef& u : users)
-                exec(c, QStringLiteral("INSERT INTO T_USERS (ID_USER, USER_ID, PW, ACCESS, IS_BLOQUED, NOM, PRENOM, "
-                                       "TYPE_USER) VALUES (%1, '%2', '%3', 0, 0, 'NOM %2', 'PRENOM', %4)")
-                                .arg(u.id)
-                                .arg(QString::fromUtf8(u.code), QString::fromUtf8(u.password))
-                                .arg(u.type));
+                exec(c,
+                     QStringLiteral("INSERT INTO T_USERS (ID_USER, USER_ID, PW, ACCESS, IS_BLOQUED, NOM, PRENOM, "
+                                    "TYPE_USER) VALUES (%1, '%2', '%3', 0, 0, 'NOM %2', 'PRENOM', %4)")
+                         .arg(u.id)
+                         .arg(QString::fromUtf8(u.code), QString::fromUtf8(u.password))
+                         .arg(u.type));
             if (prepare) prepare(c);
             if (c.InTransaction()) c.Commit();
         }
@@ -108,11 +111,12 @@ protected:
         return [userId, objects](fb::Connection& c) {
             int n = 100;
             for (const QString& o : objects)
-                exec(c, QStringLiteral("INSERT INTO T_SECUR (ID_SECUR, ID_USER, OBJECT_NAME, TYPE_ACCES, TV_LEVEL, "
-                                       "NB_CHILD, OBJECT_TYPE) VALUES (%1, %2, '%3', 0, 0, 0, 0)")
-                                .arg(++n)
-                                .arg(userId)
-                                .arg(o.toUpper()));
+                exec(c,
+                     QStringLiteral("INSERT INTO T_SECUR (ID_SECUR, ID_USER, OBJECT_NAME, TYPE_ACCES, TV_LEVEL, "
+                                    "NB_CHILD, OBJECT_TYPE) VALUES (%1, %2, '%3', 0, 0, 0, 0)")
+                         .arg(++n)
+                         .arg(userId)
+                         .arg(o.toUpper()));
         };
     }
 
@@ -213,12 +217,17 @@ TEST_F(MainWindowTest, MenuItemsCarryTheirNamesCaptionsAndTags) {
         int tag;
     };
     const Row rows[] = {
-        {"mnpFichier", "&Fichier", 0},       {"mnSaisies", "&Saisies et Mises à jour", 0},
-        {"mnListClient", "&Clients", 0},     {"mnDossier", "&Dossiers", 0},
+        {"mnpFichier", "&Fichier", 0},
+        {"mnSaisies", "&Saisies et Mises à jour", 0},
+        {"mnListClient", "&Clients", 0},
+        {"mnDossier", "&Dossiers", 0},
         {"Configurationdelimprimante1", "&Configuration de l'imprimante", 100},
-        {"mnClose", "&Quitter", 100},        {"mnAPropos", "A propos ...", 100},
-        {"Client1", "Client ...", 0},        {"mnEtat104", "Etat 104", 0},
-        {"mnSQL", "SQL", 200},               {"mnRapport", "Rapport", 200},
+        {"mnClose", "&Quitter", 100},
+        {"mnAPropos", "A propos ...", 100},
+        {"Client1", "Client ...", 0},
+        {"mnEtat104", "Etat 104", 0},
+        {"mnSQL", "SQL", 200},
+        {"mnRapport", "Rapport", 200},
         {"mnImportFromNardex", "Importer depuis Nardex", 200},
         {"mnSuperPW", "Mot de passe Superviseur", 200},
         {"mnConnectedUsers", "Utilsateurs connectés", 0},
@@ -382,10 +391,10 @@ TEST_F(MainWindowTest, SupervisorOnlyItems) {
 TEST_F(MainWindowTest, TillModeTurnoverPanelAndItsKey) {
     struct Case {
         bool tarvo;
-        const char* denied;  // the item, or the menu holding it
+        const char* denied; // the item, or the menu holding it
     };
-    for (const Case c : {Case{true, nullptr}, Case{true, "mnDisplayCa_Caisse"}, Case{true, "mnpCaisse"},
-                         Case{false, nullptr}}) {
+    for (const Case c :
+         {Case{true, nullptr}, Case{true, "mnDisplayCa_Caisse"}, Case{true, "mnpCaisse"}, Case{false, nullptr}}) {
         SCOPED_TRACE(testing::Message() << "tarvo " << c.tarvo << " denied " << (c.denied ? c.denied : "-"));
         const bool menuDenied = c.denied && qstrcmp(c.denied, "mnpCaisse") == 0;
         TearDown();
@@ -396,10 +405,12 @@ TEST_F(MainWindowTest, TillModeTurnoverPanelAndItsKey) {
         }
         openDossier([&](fb::Connection& conn) {
             if (c.denied) deny(1, {QString::fromUtf8(c.denied)})(conn);
-            exec(conn, "INSERT INTO FENT_CS (ID_FACT, DFACT, MT_ESP, MT_CHQ, MT_REM) "
-                       "VALUES (1, CURRENT_DATE, 1500.50, 1000, 0.50)");
-            exec(conn, "INSERT INTO FENT_CS (ID_FACT, DFACT, MT_ESP, MT_CHQ, MT_REM) "
-                       "VALUES (2, DATEADD(-3 DAY TO CURRENT_DATE), 10000, 0, 0)");
+            exec(conn,
+                 "INSERT INTO FENT_CS (ID_FACT, DFACT, MT_ESP, MT_CHQ, MT_REM) "
+                 "VALUES (1, CURRENT_DATE, 1500.50, 1000, 0.50)");
+            exec(conn,
+                 "INSERT INTO FENT_CS (ID_FACT, DFACT, MT_ESP, MT_CHQ, MT_REM) "
+                 "VALUES (2, DATEADD(-3 DAY TO CURRENT_DATE), 10000, 0, 0)");
         });
         ASSERT_EQ(WC().OptTarvo, c.tarvo);
         MsgBoxScript box;
@@ -583,8 +594,8 @@ TEST_F(MainWindowTest, ForcedLogOffLocksTheMenusAndRejectsAnOpenModalWindow) {
             if (auto* i = qobject_cast<TfrmInfos*>(w); i && i->isVisible()) {
                 messageSeen = true;
                 menuLocked = menuLocked && !frm->menuBar()->isEnabled();
-                toolbarLocked = toolbarLocked && !frm->pnlToolBar->isEnabled() &&
-                                !frm->ToolButton("btnListArt")->isEnabled();
+                toolbarLocked =
+                    toolbarLocked && !frm->pnlToolBar->isEnabled() && !frm->ToolButton("btnListArt")->isEnabled();
             }
     });
     probe.start(100);
@@ -601,7 +612,7 @@ TEST_F(MainWindowTest, ForcedLogOffLocksTheMenusAndRejectsAnOpenModalWindow) {
     other.Open(WC().DatabaseName, WC().DbUser, WC().DbPassword);
     exec(other, "INSERT INTO T_LOG_OFF (ID_USER, ID_USER_LOGGED_OFF, PGM) VALUES (2, 1, 'F')");
     ASSERT_FALSE(HasModalResponder());
-    const int result = ShowModal(&editor);   // the real modal loop
+    const int result = ShowModal(&editor); // the real modal loop
     EXPECT_EQ(result, int(QDialog::Rejected));
     EXPECT_TRUE(messageSeen);
     EXPECT_TRUE(menuLocked);
@@ -616,7 +627,7 @@ TEST_F(MainWindowTest, ForcedLogOffLocksTheMenusAndRejectsAnOpenModalWindow) {
 
 TEST_F(MainWindowTest, BackgroundPictureItemsCheckTheirWriteRight) {
     struct Case {
-        int level;  // JEAN's right on both items; -1: no row
+        int level; // JEAN's right on both items; -1: no row
         bool allowed;
     };
     for (const Case c : {Case{1, false}, Case{2, true}, Case{-1, true}}) {
@@ -627,19 +638,20 @@ TEST_F(MainWindowTest, BackgroundPictureItemsCheckTheirWriteRight) {
             if (c.level < 0) return;
             int n = 200;
             for (const char* item : {"MNCHANGERIMAGE", "MNRESTAURERIMAGE"})
-                exec(conn, QStringLiteral("INSERT INTO T_SECUR (ID_SECUR, ID_USER, OBJECT_NAME, TYPE_ACCES, TV_LEVEL, "
-                                          "NB_CHILD, OBJECT_TYPE) VALUES (%1, 1, '%2', %3, 0, 0, 0)")
-                                   .arg(++n)
-                                   .arg(QString::fromUtf8(item))
-                                   .arg(c.level));
+                exec(conn,
+                     QStringLiteral("INSERT INTO T_SECUR (ID_SECUR, ID_USER, OBJECT_NAME, TYPE_ACCES, TV_LEVEL, "
+                                    "NB_CHILD, OBJECT_TYPE) VALUES (%1, 1, '%2', %3, 0, 0, 0)")
+                         .arg(++n)
+                         .arg(QString::fromUtf8(item))
+                         .arg(c.level));
         });
         MsgBoxScript box;
         ASSERT_TRUE(showAndLogin("JEAN", "SECRET"));
-        EXPECT_TRUE(itemVisible("mnChangerImage"));   // reading is allowed
+        EXPECT_TRUE(itemVisible("mnChangerImage")); // reading is allowed
         const QString iniPath = WC().DossierSettingsDir + "NARDEX.INI";
         IniFile(iniPath).WriteString("PARAMS", "IMAGE", "fond.bmp");
 
-        ModalScript modal;   // the file dialog, when it opens, is cancelled
+        ModalScript modal; // the file dialog, when it opens, is cancelled
         frm->MenuItem("mnChangerImage")->trigger();
         frm->MenuItem("mnRestaurerImage")->trigger();
         if (c.allowed) {
@@ -704,4 +716,4 @@ TEST_F(MainWindowTest, StatusPanelFiveFollowsTheFoldersTheStartUpCreated) {
     }
 }
 
-}  // namespace
+} // namespace

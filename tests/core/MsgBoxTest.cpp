@@ -136,9 +136,8 @@ TEST(MsgBox, ManyLinesGrowTheWindowAndCarriageReturnBreaksLines) {
         labelHeight = dlg->lError->height();
         shown = dlg->lError->text();
         buttonTop = dlg->findChild<QPushButton*>(QStringLiteral("OK"))->geometry().top();
-        textHeight = QFontMetrics(dlg->lError->font())
-                         .boundingRect(QRect(0, 0, 425, 100000), Qt::TextWordWrap, shown)
-                         .height();
+        textHeight =
+            QFontMetrics(dlg->lError->font()).boundingRect(QRect(0, 0, 425, 100000), Qt::TextWordWrap, shown).height();
         pressKey(dlg, Qt::Key_Return);
     });
     EXPECT_EQ(MsgBox(msg, mtInformation, mbOK), mrOk);
@@ -207,13 +206,15 @@ TEST(MsgBox, AllElevenButtonsInOrderWithTheirResults) {
         EXPECT_GT(b->geometry().left(), lastLeft);
         lastLeft = b->geometry().left();
     }
-    EXPECT_EQ(names, (QStringList{"Yes", "No", "OK", "Cancel", "Abort", "Retry", "Ignore", "All", "NoToAll",
-                                  "YesToAll", "Help"}));
-    EXPECT_EQ(captions, (QStringList{"&Oui", "&Non", "OK", "Annuler", "&Abandonner", "&Retenter", "&Ignorer",
-                                     "&Tous", "Non &pour tout", "O&ui pour tout", "&Aide"}));
+    EXPECT_EQ(
+        names,
+        (QStringList{"Yes", "No", "OK", "Cancel", "Abort", "Retry", "Ignore", "All", "NoToAll", "YesToAll", "Help"}));
+    EXPECT_EQ(captions,
+              (QStringList{"&Oui", "&Non", "OK", "Annuler", "&Abandonner", "&Retenter", "&Ignorer", "&Tous",
+                           "Non &pour tout", "O&ui pour tout", "&Aide"}));
     // Each button answers its own result.
-    const int results[] = {mrYes, mrNo, mrOk, mrCancel, mrAbort, mrRetry, mrIgnore, mrAll, mrNoToAll, mrYesToAll,
-                           mrNone};
+    const int results[] = {mrYes,    mrNo,  mrOk,      mrCancel,   mrAbort, mrRetry,
+                           mrIgnore, mrAll, mrNoToAll, mrYesToAll, mrNone};
     int i = 0;
     for (const QString& name : names) {
         TfrmError d(QStringLiteral("x"), mtConfirmation, all);
@@ -266,7 +267,8 @@ TEST(MsgBox, AverageCharSize) {
     f.setPixelSize(13);
     const QSize s = AverageCharSize(f);
     QFontMetrics fm(f);
-    EXPECT_EQ(s.width(), fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52);
+    EXPECT_EQ(s.width(),
+              fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52);
     EXPECT_EQ(s.height(), fm.height());
     EXPECT_GT(s.width(), 3);
 }

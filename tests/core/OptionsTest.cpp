@@ -23,7 +23,7 @@ protected:
         SessionTest::SetUp();
         exec(QStringLiteral("DELETE FROM T_PARAMS"));
         WC().StampFormula.clear();
-        ASSERT_TRUE(LoadDossierSettings());   // seeds the first row
+        ASSERT_TRUE(LoadDossierSettings()); // seeds the first row
         ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_PARAMS")), 1);
         QFile::remove(iniPath());
     }
@@ -39,11 +39,13 @@ protected:
         QStringList v;
         for (int i = 0; i < q.FieldCount(); ++i)
             v << q.FieldByIndex(i).Name() + QLatin1Char('=') +
-                     (q.FieldByIndex(i).IsNull() ? QStringLiteral("<null>") : q.FieldByIndex(i).AsString().trimmed());
+                    (q.FieldByIndex(i).IsNull() ? QStringLiteral("<null>") : q.FieldByIndex(i).AsString().trimmed());
         conn().Commit();
         return v.join(QLatin1Char(' '));
     }
-    QString param(const QString& col) { return text(QStringLiteral("SELECT COALESCE(%1, -99) FROM T_PARAMS").arg(col)); }
+    QString param(const QString& col) {
+        return text(QStringLiteral("SELECT COALESCE(%1, -99) FROM T_PARAMS").arg(col));
+    }
 
     // Shows the window; `drive` works it; returns the modal result.
     int settings(const std::function<void(TfrmOptions&)>& drive) {
@@ -179,7 +181,7 @@ TEST_F(Options, OkWritesTheSettingsRowTheDossierIniAndTheSession) {
         typeInto(&o, QStringLiteral("edTva"), QStringLiteral("17.5"));
         typeInto(&o, QStringLiteral("edFormule"), QStringLiteral("ttc/100"));
         typeInto(&o, QStringLiteral("edNbDecimals"), QStringLiteral("3"));
-        typeInto(&o, QStringLiteral("edSuffixe"), QStringLiteral("abc"));   // two characters at most
+        typeInto(&o, QStringLiteral("edSuffixe"), QStringLiteral("abc")); // two characters at most
         typeInto(&o, QStringLiteral("edMargeMax"), QStringLiteral("12.5"));
         typeInto(&o, QStringLiteral("edNbPiece"), QStringLiteral("0"));
         typeInto(&o, QStringLiteral("edEtiqWidth"), QStringLiteral("50.5"));
@@ -271,7 +273,7 @@ TEST_F(Options, CancelAppliesNothing) {
 }
 
 TEST_F(Options, TheLogoIsCopiedByOkAndALongFileNameIsRefused) {
-    const QString longName = png(QStringLiteral("abcdefghijklmnopqrstuvwxyz1.png"));   // 31 characters
+    const QString longName = png(QStringLiteral("abcdefghijklmnopqrstuvwxyz1.png")); // 31 characters
     const QString logo = png(QStringLiteral("entete.png"));
     MsgBoxScript box;
     settings([&](TfrmOptions& o) {
@@ -281,7 +283,7 @@ TEST_F(Options, TheLogoIsCopiedByOkAndALongFileNameIsRefused) {
             auto* fd = qobject_cast<QFileDialog*>(d);
             EXPECT_NE(fd, nullptr);
             typeInto(d, QStringLiteral("fileNameEdit"), logo);
-            d->accept();   // "Ouvrir"
+            d->accept(); // "Ouvrir"
             return -1;
         }});
         clickButton(&o, QStringLiteral("btnLogo"));
@@ -289,8 +291,9 @@ TEST_F(Options, TheLogoIsCopiedByOkAndALongFileNameIsRefused) {
         EXPECT_FALSE(o.imLogo->pixmap().isNull());
         clickButton(&o, QStringLiteral("btnOk"));
     });
-    EXPECT_EQ(box.texts(), QStringList{QStringLiteral(
-        "Le nom du fichier contenant le logo ne devrait pas dépasser 30 car. !\rVeuillez le renommer et recharger SVP.")});
+    EXPECT_EQ(box.texts(),
+              QStringList{QStringLiteral("Le nom du fichier contenant le logo ne devrait pas dépasser 30 car. "
+                                         "!\rVeuillez le renommer et recharger SVP.")});
     EXPECT_TRUE(QFile::exists(WC().DossierSettingsDir + QStringLiteral("entete.png")));
     EXPECT_EQ(param(QStringLiteral("LOGO")), QStringLiteral("entete.png"));
     EXPECT_EQ(ini(QStringLiteral("LOGO")), QStringLiteral("entete.png"));
@@ -360,15 +363,17 @@ TEST_F(Options, WithoutTheWriteRightOkIsRefusedAndNothingIsWritten) {
     // Level 1 on the settings' menu item: the user may look, not save. Level 2
     // (and no row at all) saves.
     struct Case {
-        int level;  // -1: no row
+        int level; // -1: no row
         bool saves;
     };
     for (const Case c : {Case{1, false}, Case{0, false}, Case{2, true}, Case{-1, true}}) {
         SCOPED_TRACE(testing::Message() << "level " << c.level);
         exec(QStringLiteral("DELETE FROM T_SECUR"));
         if (c.level >= 0)
-            exec(QStringLiteral("INSERT INTO T_SECUR (ID_USER, OBJECT_NAME, TYPE_ACCES, TV_LEVEL, NB_CHILD, OBJECT_TYPE) "
-                                "VALUES (7, 'MNPARAM', %1, 0, 0, 0)").arg(c.level));
+            exec(QStringLiteral(
+                     "INSERT INTO T_SECUR (ID_USER, OBJECT_NAME, TYPE_ACCES, TV_LEVEL, NB_CHILD, OBJECT_TYPE) "
+                     "VALUES (7, 'MNPARAM', %1, 0, 0, 0)")
+                     .arg(c.level));
         QFile::remove(iniPath());
         exec(QStringLiteral("UPDATE T_PARAMS SET DEF_TVA=19"));
         WC().CurrentUserId = 7;

@@ -43,8 +43,10 @@ protected:
         const auto entries = home.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         for (const QFileInfo& e : entries) {
             if (e.fileName() == QLatin1String("db")) continue;
-            if (e.isDir() && !e.isSymLink()) QDir(e.absoluteFilePath()).removeRecursively();
-            else QFile::remove(e.absoluteFilePath());
+            if (e.isDir() && !e.isSymLink())
+                QDir(e.absoluteFilePath()).removeRecursively();
+            else
+                QFile::remove(e.absoluteFilePath());
         }
     }
 
@@ -58,16 +60,17 @@ protected:
         {
             fb::Connection c;
             c.Open(WC().DatabaseName, WC().DbUser, WC().DbPassword);
-            for (const char* sql : {"INSERT INTO FART (ID_ART, DESIG) VALUES (1, 'Huile')",
-                                    "INSERT INTO T_STK_INIT (ID_ART, QTE) VALUES (1, 5)",
-                                    "UPDATE FART SET QT_ST = 2 WHERE ID_ART = 1"}) {
+            for (const char* sql :
+                 {"INSERT INTO FART (ID_ART, DESIG) VALUES (1, 'Huile')",
+                  "INSERT INTO T_STK_INIT (ID_ART, QTE) VALUES (1, 5)", "UPDATE FART SET QT_ST = 2 WHERE ID_ART = 1"}) {
                 fb::Query q(c, QString::fromUtf8(sql));
                 q.ExecSQL();
             }
             if (denyRecalc) {
-                fb::Query q(c, QStringLiteral(
-                    "INSERT INTO T_SECUR (ID_SECUR, ID_USER, OBJECT_NAME, TYPE_ACCES, TV_LEVEL, NB_CHILD, OBJECT_TYPE) "
-                    "VALUES (101, 3, 'MNMAJQTESTK', 1, 0, 0, 0)"));
+                fb::Query q(c,
+                            QStringLiteral("INSERT INTO T_SECUR (ID_SECUR, ID_USER, OBJECT_NAME, TYPE_ACCES, TV_LEVEL, "
+                                           "NB_CHILD, OBJECT_TYPE) "
+                                           "VALUES (101, 3, 'MNMAJQTESTK', 1, 0, 0, 0)"));
                 q.ExecSQL();
             }
             c.Commit();

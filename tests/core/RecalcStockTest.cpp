@@ -18,7 +18,7 @@ static void PrintTo(const Money& m, std::ostream* os) { *os << m.toString().toSt
 
 namespace {
 
-using Key = std::pair<qint64, qint64>;  // depot, article
+using Key = std::pair<qint64, qint64>; // depot, article
 
 class RecalcStockTest : public DossierDbTest {
 protected:
@@ -34,7 +34,7 @@ protected:
         q.Open();
         return q.FieldByIndex(0).AsInteger();
     }
-    QString sub(const char* sql) {  // $A and $B stand for the two depots
+    QString sub(const char* sql) { // $A and $B stand for the two depots
         return QString::fromUtf8(sql)
             .replace(QStringLiteral("$A"), QString::number(depA))
             .replace(QStringLiteral("$B"), QString::number(depB));
@@ -56,7 +56,8 @@ protected:
         fb::Query q(conn(), QStringLiteral("SELECT ID_DEPOT, ID_ART, QT_ST FROM QTE_IN_DEPOT"));
         q.Open();
         for (; !q.Eof(); q.Next())
-            m[{q.FieldByName(QStringLiteral("ID_DEPOT")).AsInteger(), q.FieldByName(QStringLiteral("ID_ART")).AsInteger()}] =
+            m[{q.FieldByName(QStringLiteral("ID_DEPOT")).AsInteger(),
+               q.FieldByName(QStringLiteral("ID_ART")).AsInteger()}] =
                 q.FieldByName(QStringLiteral("QT_ST")).AsDecimal();
         return m;
     }
@@ -72,7 +73,9 @@ protected:
         depB = scalar(QStringLiteral("SELECT ID_DEPOT FROM FDEPOT WHERE LIBELLE = 'Entrepôt'"));
         for (qint64 d : {depA, depB})
             for (int a = 1; a <= 4; ++a)
-                exec(QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (%1, %2, 0)").arg(d).arg(a));
+                exec(QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (%1, %2, 0)")
+                         .arg(d)
+                         .arg(a));
         conn().Commit();
     }
 
@@ -135,13 +138,13 @@ TEST_F(RecalcStockTest, GivesBackWhatTheTriggersKept) {
 
     // The triggers' own figures, worked out by hand for a few of them.
     EXPECT_EQ(arts.at(1), Money(100 + 20 - 3 - 7 - 4 + 2 - 3));
-    EXPECT_EQ(arts.at(2), Money::fromString(QStringLiteral("56.1667")));  // 50 + 10.5 - 4 - 0.3333
-    EXPECT_EQ(arts.at(3), Money::fromString(QStringLiteral("15.875")));   // -5 + 9 + 13 - 1.125
+    EXPECT_EQ(arts.at(2), Money::fromString(QStringLiteral("56.1667"))); // 50 + 10.5 - 4 - 0.3333
+    EXPECT_EQ(arts.at(3), Money::fromString(QStringLiteral("15.875"))); // -5 + 9 + 13 - 1.125
     EXPECT_EQ(arts.at(4), Money(0));
     EXPECT_EQ(deps.at({depA, 1}), Money(20 - 3 - 7 - 4 + 2 - 15));
     EXPECT_EQ(deps.at({depB, 1}), Money(15));
-    EXPECT_EQ(deps.at({depB, 2}), Money::fromString(QStringLiteral("6.5")));  // 10.5 - 4, the sale moved away
-    EXPECT_EQ(deps.at({depA, 3}), Money::fromString(QStringLiteral("10.5")));   // 13 - 2.5
+    EXPECT_EQ(deps.at({depB, 2}), Money::fromString(QStringLiteral("6.5"))); // 10.5 - 4, the sale moved away
+    EXPECT_EQ(deps.at({depA, 3}), Money::fromString(QStringLiteral("10.5"))); // 13 - 2.5
 
     scramble();
     TfrmInfos infos;
@@ -171,10 +174,12 @@ TEST_F(RecalcStockTest, GivesBackWhatTheTriggersKept) {
 TEST_F(RecalcStockTest, OpeningStockPerDepotWhereTheTriggersCarryTheDepotVersion) {
     // A dossier that came from the schema without depots carries opening-stock
     // triggers that also move the depot.
-    conn().ExecuteImmediate(QStringLiteral("CREATE OR ALTER TRIGGER STK_INIT_AI0 FOR T_STK_INIT ACTIVE AFTER INSERT POSITION 0 AS "
-         "DECLARE VARIABLE Q NUMERIC(18,4); BEGIN Q = COALESCE(new.QTE, 0); "
-         "UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + :Q, QTE_IN = COALESCE(QTE_IN, 0) + :Q WHERE ID_ART = new.ID_ART; "
-         "UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) + :Q WHERE ID_ART = new.ID_ART AND ID_DEPOT = new.ID_DEPOT; END"));
+    conn().ExecuteImmediate(QStringLiteral(
+        "CREATE OR ALTER TRIGGER STK_INIT_AI0 FOR T_STK_INIT ACTIVE AFTER INSERT POSITION 0 AS "
+        "DECLARE VARIABLE Q NUMERIC(18,4); BEGIN Q = COALESCE(new.QTE, 0); "
+        "UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + :Q, QTE_IN = COALESCE(QTE_IN, 0) + :Q WHERE ID_ART = new.ID_ART; "
+        "UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) + :Q WHERE ID_ART = new.ID_ART AND ID_DEPOT = "
+        "new.ID_DEPOT; END"));
     conn().Commit();
     createMasterData();
     createMovements();
@@ -216,7 +221,7 @@ TEST_F(RecalcStockTest, LinesWithoutTheirDocumentAreRemovedFirst) {
     struct Case {
         const char* what;
         bool tillProgram;
-        Money art1;  // expected after the recomputation
+        Money art1; // expected after the recomputation
         qint64 tillLines;
     };
     const Case cases[] = {
@@ -267,7 +272,7 @@ TEST_F(RecalcStockFailureTest, ArticleHeldByAnotherWorkstation) {
     auto other = db->openAnother();
     {
         fb::Query q(*other, QStringLiteral("UPDATE FART SET DESIG = 'En cours' WHERE ID_ART = 3"));
-        q.ExecSQL();  // holds the row until its commit
+        q.ExecSQL(); // holds the row until its commit
     }
     conn().SetLockTimeout(1);
     EXPECT_THROW(RecalcStockQuantities(conn(), {false, true}), fb::Error);
@@ -279,8 +284,9 @@ TEST_F(RecalcStockFailureTest, ArticleHeldByAnotherWorkstation) {
 TEST_F(RecalcStockFailureTest, ErrorInTheDepotPassUndoesTheArticles) {
     conn().ExecuteImmediate(QStringLiteral("CREATE EXCEPTION E_TEST 'Refusé'"));
     conn().Commit();
-    conn().ExecuteImmediate(QStringLiteral("CREATE TRIGGER QTE_IN_DEPOT_TEST FOR QTE_IN_DEPOT ACTIVE BEFORE INSERT "
-                                           "POSITION 9 AS BEGIN IF (new.ID_ART = 4) THEN EXCEPTION E_TEST; END"));
+    conn().ExecuteImmediate(
+        QStringLiteral("CREATE TRIGGER QTE_IN_DEPOT_TEST FOR QTE_IN_DEPOT ACTIVE BEFORE INSERT "
+                       "POSITION 9 AS BEGIN IF (new.ID_ART = 4) THEN EXCEPTION E_TEST; END"));
     conn().Commit();
     EXPECT_THROW(RecalcStockQuantities(conn(), {false, true}), fb::Error);
     expectUnchanged();
@@ -335,7 +341,7 @@ TEST(RecalcStockMessage, NegativeOpeningStockList) {
     rows[1].code.clear();
     const QString text = NegativeOpeningStockMessage(rows);
     EXPECT_TRUE(text.startsWith(QStringLiteral("Attention : le stock initial est négatif pour 17 article(s).\r")));
-    EXPECT_TRUE(text.contains(QStringLiteral("\rC1 : -1\r2 : -2\r")));  // the id when the code is empty
+    EXPECT_TRUE(text.contains(QStringLiteral("\rC1 : -1\r2 : -2\r"))); // the id when the code is empty
     EXPECT_FALSE(text.contains(QStringLiteral("C16")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("\r... (2 autre(s))")));
 }
@@ -349,8 +355,9 @@ TEST_F(IndexActivationTest, ReactivatesEveryUserIndex) {
     conn().ExecuteImmediate(QStringLiteral("ALTER INDEX FDET_IDX1 INACTIVE"));
     conn().Commit();
     auto inactive = [this] {
-        fb::Query q(conn(), QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-                                           "AND RDB$INDEX_INACTIVE = 1"));
+        fb::Query q(conn(),
+                    QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                                   "AND RDB$INDEX_INACTIVE = 1"));
         q.Open();
         return q.FieldByIndex(0).AsInteger();
     };

@@ -47,7 +47,7 @@ protected:
         q.Open();
         const qint64 v = q.Eof() ? -1 : q.FieldByIndex(0).AsInteger();
         q.Close();
-        conn().Commit();   // the next read sees the others' commits
+        conn().Commit(); // the next read sees the others' commits
         return v;
     }
     QString text(const QString& sql) {
@@ -59,8 +59,9 @@ protected:
         return v;
     }
     void addUser(int id, const QString& code, const QString& nom, const QString& prenom, int type) {
-        fb::Query q(conn(), QStringLiteral("INSERT INTO T_USERS (ID_USER, USER_ID, PW, ACCESS, NOM, PRENOM, TYPE_USER) "
-                                           "VALUES (:ID, :CODE, '', 0, :NOM, :PRENOM, :TYPE)"));
+        fb::Query q(conn(),
+                    QStringLiteral("INSERT INTO T_USERS (ID_USER, USER_ID, PW, ACCESS, NOM, PRENOM, TYPE_USER) "
+                                   "VALUES (:ID, :CODE, '', 0, :NOM, :PRENOM, :TYPE)"));
         q.ParamByName(QStringLiteral("ID")).AsInteger(id);
         q.ParamByName(QStringLiteral("CODE")).AsString(code);
         q.ParamByName(QStringLiteral("NOM")).AsString(nom);
@@ -70,8 +71,9 @@ protected:
         conn().Commit();
     }
     void setRight(int userId, const QString& object, int level) {
-        fb::Query q(conn(), QStringLiteral("INSERT INTO T_SECUR (ID_USER, OBJECT_NAME, TYPE_ACCES, TV_LEVEL, NB_CHILD, "
-                                           "OBJECT_TYPE) VALUES (:U, :O, :L, 1, 0, 0)"));
+        fb::Query q(conn(),
+                    QStringLiteral("INSERT INTO T_SECUR (ID_USER, OBJECT_NAME, TYPE_ACCES, TV_LEVEL, NB_CHILD, "
+                                   "OBJECT_TYPE) VALUES (:U, :O, :L, 1, 0, 0)"));
         q.ParamByName(QStringLiteral("U")).AsInteger(userId);
         q.ParamByName(QStringLiteral("O")).AsString(object);
         q.ParamByName(QStringLiteral("L")).AsInteger(level);

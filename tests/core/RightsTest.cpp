@@ -81,7 +81,9 @@ protected:
                               .arg(user)
                               .arg(object)));
     }
-    int rowCount(int user) { return int(scalar(QStringLiteral("SELECT COUNT(*) FROM T_SECUR WHERE ID_USER=%1").arg(user))); }
+    int rowCount(int user) {
+        return int(scalar(QStringLiteral("SELECT COUNT(*) FROM T_SECUR WHERE ID_USER=%1").arg(user)));
+    }
     void choose(TfrmSecure& f, QTreeWidgetItem* node, QAction* command) {
         ASSERT_NE(node, nullptr);
         f.tvRights->setCurrentItem(node);
@@ -96,10 +98,10 @@ TEST_F(RightsTest, TreeListsTagBelowOneItemsReportsAndDocumentRights) {
     const qint64 reports = scalar(QStringLiteral("SELECT COUNT(*) FROM RAPPORT"));
     ASSERT_GT(reports, 0);
 
-    QSet<QString> expected{QStringLiteral("MNPFICHIER"),   QStringLiteral("MNSELECTDOSSIER"),
-                           QStringLiteral("MNSAISIES"),    QStringLiteral("MNLISTCLIENT"),
-                           QStringLiteral("MNFAM_FCL"),    QStringLiteral("MNARTICLESETFAMILLES"),
-                           QStringLiteral("MNOPTIONS"),    QStringLiteral("MNSECURE"),
+    QSet<QString> expected{QStringLiteral("MNPFICHIER"),       QStringLiteral("MNSELECTDOSSIER"),
+                           QStringLiteral("MNSAISIES"),        QStringLiteral("MNLISTCLIENT"),
+                           QStringLiteral("MNFAM_FCL"),        QStringLiteral("MNARTICLESETFAMILLES"),
+                           QStringLiteral("MNOPTIONS"),        QStringLiteral("MNSECURE"),
                            QStringLiteral("MNCONNECTEDUSERS"), QStringLiteral("REPORTS")};
     {
         fb::Query q(conn(), QStringLiteral("SELECT ID_RAPPORT FROM RAPPORT"));
@@ -157,11 +159,18 @@ TEST_F(RightsTest, MenuEntriesAndObjectNames) {
     for (const auto& e : entries) names << e.objectName;
     EXPECT_FALSE(names.contains(QString()));
     for (const auto& e : entries) {
-        if (e.objectName == QLatin1String("mnpCaisse")) { EXPECT_EQ(e.tag, 300); }
-        if (e.objectName == QLatin1String("mnListClient")) { EXPECT_EQ(e.level, 3); }
-        if (e.objectName == QLatin1String("mnAPropos")) { EXPECT_EQ(e.tag, 100); }
+        if (e.objectName == QLatin1String("mnpCaisse")) {
+            EXPECT_EQ(e.tag, 300);
+        }
+        if (e.objectName == QLatin1String("mnListClient")) {
+            EXPECT_EQ(e.level, 3);
+        }
+        if (e.objectName == QLatin1String("mnAPropos")) {
+            EXPECT_EQ(e.tag, 100);
+        }
     }
-    EXPECT_EQ(RightsObjectName(QStringLiteral("mnArticlesEtFamillesEtMarques")), QStringLiteral("MNARTICLESETFAMILLES"));
+    EXPECT_EQ(RightsObjectName(QStringLiteral("mnArticlesEtFamillesEtMarques")),
+              QStringLiteral("MNARTICLESETFAMILLES"));
     EXPECT_EQ(RightsObjectName(QStringLiteral("mnSecure")), QStringLiteral("MNSECURE"));
 
     // Entries given directly build the same tree.
@@ -194,14 +203,15 @@ TEST_F(RightsTest, LevelsAreWrittenForTheNodeAndItsDescendantsAndChecked) {
     ASSERT_TRUE(f->SelectUser(2));
     choose(*f, f->FindNode(QStringLiteral("mnpFichier")), f->mnDenied);
 
-    for (const char* o : {"MNPFICHIER", "MNSELECTDOSSIER", "MNSAISIES", "MNLISTCLIENT", "MNFAM_FCL",
-                          "MNARTICLESETFAMILLES"})
+    for (const char* o :
+         {"MNPFICHIER", "MNSELECTDOSSIER", "MNSAISIES", "MNLISTCLIENT", "MNFAM_FCL", "MNARTICLESETFAMILLES"})
         EXPECT_EQ(level(2, QString::fromLatin1(o)), 0) << o;
     EXPECT_EQ(rowCount(2), 6);
     EXPECT_EQ(rowCount(3), 0);
     {
-        fb::Query q(conn(), QStringLiteral("SELECT OBJECT_TYPE, TV_LEVEL, NB_CHILD, OBJECT_DESC, ID_SECUR FROM T_SECUR "
-                                           "WHERE ID_USER=2 AND OBJECT_NAME='MNPFICHIER'"));
+        fb::Query q(conn(),
+                    QStringLiteral("SELECT OBJECT_TYPE, TV_LEVEL, NB_CHILD, OBJECT_DESC, ID_SECUR FROM T_SECUR "
+                                   "WHERE ID_USER=2 AND OBJECT_NAME='MNPFICHIER'"));
         q.Open();
         ASSERT_FALSE(q.Eof());
         EXPECT_EQ(q.FieldByIndex(0).AsInteger(), 0);
@@ -226,7 +236,7 @@ TEST_F(RightsTest, LevelsAreWrittenForTheNodeAndItsDescendantsAndChecked) {
     EXPECT_EQ(level(2, QStringLiteral("MNPFICHIER")), 1);
     EXPECT_EQ(level(2, QStringLiteral("MNFAM_FCL")), 0);
     EXPECT_EQ(level(2, QStringLiteral("MNSELECTDOSSIER")), 0);
-    EXPECT_EQ(rowCount(2), 6);   // updated, not added
+    EXPECT_EQ(rowCount(2), 6); // updated, not added
     EXPECT_TRUE(dm->CanRead(QStringLiteral("mnListClient"), 2));
     EXPECT_FALSE(dm->CanWrite(QStringLiteral("mnListClient"), 2));
 
@@ -331,10 +341,10 @@ TEST_F(RightsTest, WithoutTheWriteRightNothingCanBeChangedOrWritten) {
     setRight(1, QStringLiteral("MNSECURE"), 1);
     auto f = open();
     EXPECT_FALSE(f->CanWriteRights());
-    EXPECT_GT(f->tvRights->topLevelItemCount(), 0);   // the tree is still shown
+    EXPECT_GT(f->tvRights->topLevelItemCount(), 0); // the tree is still shown
 
     MsgBoxScript answers;
-    f->cmbUsers->showPopup();                   // the drop-down does not open
+    f->cmbUsers->showPopup(); // the drop-down does not open
     f->cmbUsers->setFocus();
     QTest::keyClick(f->cmbUsers, Qt::Key_Down); // nor a keyboard choice
     EXPECT_EQ(f->SelectedUserId(), -1);
@@ -350,7 +360,7 @@ TEST_F(RightsTest, WithoutTheWriteRightNothingCanBeChangedOrWritten) {
     }
     f->SetLevelClick(rlDenied);
     QTest::mouseClick(f->cbDocRight[2], Qt::LeftButton);
-    EXPECT_EQ(answers.calls.size(), 1u);   // the box is disabled; the command is refused
+    EXPECT_EQ(answers.calls.size(), 1u); // the box is disabled; the command is refused
     EXPECT_EQ(rowCount(2), 0);
 
     // The supervisor may, whatever the rows say.
@@ -372,14 +382,14 @@ TEST_F(RightsTest, UserAdministrationIsOpenedAndTheUsersReadAgain) {
     clickButton(f.get(), QStringLiteral("btnUsers"));
     EXPECT_EQ(modal.shown, QStringList{QStringLiteral("frmListUsers")});
     EXPECT_EQ(f->cmbUsers->count(), before + 1);
-    EXPECT_EQ(f->SelectedUserId(), 2);   // the chosen user stays chosen
+    EXPECT_EQ(f->SelectedUserId(), 2); // the chosen user stays chosen
     EXPECT_GE(f->cmbUsers->findText(QStringLiteral("AAA  BBB")), 0);
 }
 
 // The main window's own menu: the tree lists exactly its items with a Tag below
 // 1 (and their menus), and its items open the administration windows.
 TEST_F(RightsTest, MainWindowMenuFeedsTheTreeAndOpensTheWindows) {
-    WC().OptTarvo = true;   // the till operators' item is offered with the till program
+    WC().OptTarvo = true; // the till operators' item is offered with the till program
     auto frm = std::make_unique<TfrmMain>();
     WC().OptTarvo = true;
     WC().IsSupervisor = false;
@@ -421,8 +431,9 @@ TEST_F(RightsTest, MainWindowMenuFeedsTheTreeAndOpensTheWindows) {
         EXPECT_TRUE(a->isEnabled()) << name;
         a->trigger();
     }
-    EXPECT_EQ(modal.shown, (QStringList{QStringLiteral("frmSecure"), QStringLiteral("frmConnectedUsers"),
-                                        QStringLiteral("frmListVendor")}));
+    EXPECT_EQ(modal.shown,
+              (QStringList{QStringLiteral("frmSecure"), QStringLiteral("frmConnectedUsers"),
+                           QStringLiteral("frmListVendor")}));
     EXPECT_TRUE(answers.calls.empty()) << answers.texts().join(QLatin1Char('|')).toStdString();
     WC().ForcedClose = true;
     frm.reset();

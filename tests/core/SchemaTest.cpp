@@ -80,8 +80,7 @@ const TableDef kTables[] = {
      "ID_FACT ID_INTEGER nn; DFACT DATE_1; NOFACT CHAR_6; ID_TIERS Integer; "
      "TYPE_ID ID_SMALLINT_NOT_NULL nn; ID_ART ID_INTEGER nn; NO_SERIE CHAR_30 nn"},
     {"FART_TAXE", "ID_ART ID_INTEGER nn; ID_TAXE ID_SMALLINT_NOT_NULL nn"},
-    {"T_TAXE",
-     "ID_TAXE ID_SMALLINT_NOT_NULL nn; ID_ART ID_INTEGER nn; TAUX DEC_15_4; VALEUR DEC_15_2"},
+    {"T_TAXE", "ID_TAXE ID_SMALLINT_NOT_NULL nn; ID_ART ID_INTEGER nn; TAUX DEC_15_4; VALEUR DEC_15_2"},
 
     // --- sales-side documents ---
     {"FENT",
@@ -195,12 +194,9 @@ const TableDef kTables[] = {
      "ID_FACT ID_INTEGER nn; ID_FOUR ID_SMALLINT_NOT_NULL nn; ANNEE ID_SMALLINT_NOT_NULL nn; "
      "DFACT DATE_1; HFACT HOUR_1; ID_CHAUF ID_SMALLINT; ID_CAMION ID_SMALLINT; MONTANT DEC_15_2; "
      "DATEM DATE_1; USERID CHAR_20; NOFACT CHAR_5"},
-    {"FDET_EMB_CL",
-     "ID_FACT ID_INTEGER nn; ID_EMB ID_SMALLINT_NOT_NULL nn; QTE DEC_15_2; P_UNIT DEC_15_2"},
-    {"FDET_EMB_FR",
-     "ID_FACT ID_INTEGER nn; ID_EMB ID_SMALLINT_NOT_NULL nn; QTE DEC_15_2; P_UNIT DEC_15_2"},
-    {"SLD_EMB",
-     "TYPE_TIERS CHAR_1; ID_TIERS ID_INTEGER nn; ID_EMB ID_SMALLINT_NOT_NULL nn; QTE INTEGER"},
+    {"FDET_EMB_CL", "ID_FACT ID_INTEGER nn; ID_EMB ID_SMALLINT_NOT_NULL nn; QTE DEC_15_2; P_UNIT DEC_15_2"},
+    {"FDET_EMB_FR", "ID_FACT ID_INTEGER nn; ID_EMB ID_SMALLINT_NOT_NULL nn; QTE DEC_15_2; P_UNIT DEC_15_2"},
+    {"SLD_EMB", "TYPE_TIERS CHAR_1; ID_TIERS ID_INTEGER nn; ID_EMB ID_SMALLINT_NOT_NULL nn; QTE INTEGER"},
     {"CONSIGNE",
      "TYPE_F ID_INTEGER nn; ID_ART INTEGER; ID_ART1 INTEGER; ID_EMB ID_SMALLINT; "
      "NUM ID_SMALLINT; QT_EMB INTEGER; QT_R INTEGER; QT_P INTEGER"},
@@ -318,16 +314,13 @@ const TableDef kTables[] = {
 
     // --- work tables ---
     {"ART_PER_MANAGER", "ID_ART INTEGER; DLC DATE_1; QTE DEC_15_2"},
-    {"BEN_MANAGER",
-     "ID_FACT ID_INTEGER nn; NOFACT CHAR_6; DATE_B DATE_1; ID_CLIENT ID_INTEGER nn; MONTANT DEC_15_2"},
-    {"JV_MANAGER",
-     "DATE_JV DATE_1; NOFACT CHAR_10; CA1 DEC_15_2; CA2 DEC_15_2; CA3 DEC_15_2; CA4 DEC_15_2"},
+    {"BEN_MANAGER", "ID_FACT ID_INTEGER nn; NOFACT CHAR_6; DATE_B DATE_1; ID_CLIENT ID_INTEGER nn; MONTANT DEC_15_2"},
+    {"JV_MANAGER", "DATE_JV DATE_1; NOFACT CHAR_10; CA1 DEC_15_2; CA2 DEC_15_2; CA3 DEC_15_2; CA4 DEC_15_2"},
     {"SIT_TIERS_MANAGER",
      "ID_FACT ID_INTEGER nn; NUM ID_INTEGER nn; DATE_SIT DATE_1; TIME_SIT HOUR_1; TYPE_REC CHAR_1; "
      "LIBELLE CHAR_40; MT_DB DEC_15_2; MT_CR DEC_15_2; MT_SLD DEC_15_2"},
     {"VENTE_ART_DET_MANAGER", "ID_FACT CHAR_10; DFACT DATE_1; NOM CHAR_60; QTE DEC_15_2; PU DEC_15_2"},
-    {"VT_HA_MANAGER",
-     "CODE CHAR_1; DFACT DATE_1; NOFACT CHAR_7; TIERS CHAR_60; MT_HT DEC_15_2; MT_TVA DEC_15_2"},
+    {"VT_HA_MANAGER", "CODE CHAR_1; DFACT DATE_1; NOFACT CHAR_7; TIERS CHAR_60; MT_HT DEC_15_2; MT_TVA DEC_15_2"},
     {"SIT_TIERS",
      "NUM ID_INTEGER nn; TYPE_REC CHAR_1; DATE_SIT DATE_1; TIME_SIT HOUR_1; LIBELLE CHAR_40; "
      "MT_DB DEC_15_2; MT_CR DEC_15_2; MT_SLD DEC_15_2"},
@@ -343,7 +336,7 @@ const TableDef kTables[] = {
 struct ColumnDef {
     QString name, type;
     bool notNull = false;
-    QString def;  // default value text, empty = none
+    QString def; // default value text, empty = none
 };
 
 QList<ColumnDef> parseColumns(const char* text) {
@@ -354,8 +347,10 @@ QList<ColumnDef> parseColumns(const char* text) {
         c.name = w.value(0);
         c.type = w.value(1);
         for (int i = 2; i < w.size(); ++i) {
-            if (w[i] == QLatin1String("nn")) c.notNull = true;
-            else if (w[i].startsWith(QLatin1Char('='))) c.def = w[i].mid(1);
+            if (w[i] == QLatin1String("nn"))
+                c.notNull = true;
+            else if (w[i].startsWith(QLatin1Char('=')))
+                c.def = w[i].mid(1);
         }
         out << c;
     }
@@ -404,25 +399,25 @@ TEST_F(SchemaTest, EveryTableAndColumnWithItsTypeNotNullAndDefault) {
     QMap<QString, QList<ColumnDef>> expected;
     for (const TableDef& t : kTables) expected.insert(QString::fromLatin1(t.name), parseColumns(t.columns));
 
-    const QStringList tables = stringColumn(conn(),
-        QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS "
-                       "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
+    const QStringList tables =
+        stringColumn(conn(),
+                     QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS "
+                                    "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
     QStringList expectedNames = expected.keys();
-    EXPECT_EQ(QSet<QString>(tables.begin(), tables.end()),
-              QSet<QString>(expectedNames.begin(), expectedNames.end()));
+    EXPECT_EQ(QSet<QString>(tables.begin(), tables.end()), QSet<QString>(expectedNames.begin(), expectedNames.end()));
     EXPECT_EQ(tables.size(), 91);
 
     fb::Query q(conn(),
-        QStringLiteral("SELECT rf.RDB$FIELD_NAME AS NAME, rf.RDB$FIELD_SOURCE AS SRC, "
-                       " rf.RDB$NULL_FLAG AS COL_NN, f.RDB$NULL_FLAG AS DOM_NN, "
-                       " rf.RDB$DEFAULT_SOURCE AS COL_DEF, f.RDB$FIELD_TYPE AS FTYPE, "
-                       " f.RDB$FIELD_SUB_TYPE AS FSUB, f.RDB$FIELD_PRECISION AS FPREC, "
-                       " f.RDB$FIELD_SCALE AS FSCALE, f.RDB$CHARACTER_LENGTH AS FLEN, "
-                       " cs.RDB$CHARACTER_SET_NAME AS CSET "
-                       "FROM RDB$RELATION_FIELDS rf "
-                       "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
-                       "LEFT JOIN RDB$CHARACTER_SETS cs ON cs.RDB$CHARACTER_SET_ID = f.RDB$CHARACTER_SET_ID "
-                       "WHERE rf.RDB$RELATION_NAME = :T ORDER BY rf.RDB$FIELD_POSITION"));
+                QStringLiteral("SELECT rf.RDB$FIELD_NAME AS NAME, rf.RDB$FIELD_SOURCE AS SRC, "
+                               " rf.RDB$NULL_FLAG AS COL_NN, f.RDB$NULL_FLAG AS DOM_NN, "
+                               " rf.RDB$DEFAULT_SOURCE AS COL_DEF, f.RDB$FIELD_TYPE AS FTYPE, "
+                               " f.RDB$FIELD_SUB_TYPE AS FSUB, f.RDB$FIELD_PRECISION AS FPREC, "
+                               " f.RDB$FIELD_SCALE AS FSCALE, f.RDB$CHARACTER_LENGTH AS FLEN, "
+                               " cs.RDB$CHARACTER_SET_NAME AS CSET "
+                               "FROM RDB$RELATION_FIELDS rf "
+                               "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+                               "LEFT JOIN RDB$CHARACTER_SETS cs ON cs.RDB$CHARACTER_SET_ID = f.RDB$CHARACTER_SET_ID "
+                               "WHERE rf.RDB$RELATION_NAME = :T ORDER BY rf.RDB$FIELD_POSITION"));
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
         SCOPED_TRACE(it.key().toStdString());
         q.Close();
@@ -445,7 +440,7 @@ TEST_F(SchemaTest, EveryTableAndColumnWithItsTypeNotNullAndDefault) {
                 : src;
             EXPECT_EQ(type, want.type);
             const bool nn = q.FieldByName(QStringLiteral("COL_NN")).AsInteger() == 1 ||
-                            q.FieldByName(QStringLiteral("DOM_NN")).AsInteger() == 1;
+                q.FieldByName(QStringLiteral("DOM_NN")).AsInteger() == 1;
             EXPECT_EQ(nn, want.notNull);
             QString def = trimmed(q, "COL_DEF");
             def.remove(QRegularExpression(QStringLiteral("^DEFAULT\\s+"), QRegularExpression::CaseInsensitiveOption));
@@ -465,22 +460,26 @@ TEST_F(SchemaTest, EveryTableAndColumnWithItsTypeNotNullAndDefault) {
 // Article ids come from a 64-bit generator and a catalogue passes 32,767
 // articles: every column and procedure parameter holding one is 32-bit.
 TEST_F(SchemaTest, ArticleIdsAreThirtyTwoBitEverywhere) {
-    const QStringList narrow = stringColumn(conn(), QStringLiteral(
-        "SELECT TRIM(rf.RDB$RELATION_NAME) || '.' || TRIM(rf.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS rf "
-        "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
-        "JOIN RDB$RELATIONS r ON r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME "
-        "WHERE COALESCE(r.RDB$SYSTEM_FLAG, 0) = 0 AND rf.RDB$FIELD_NAME STARTING WITH 'ID_ART' "
-        "AND f.RDB$FIELD_TYPE <> 8 "
-        "UNION ALL "
-        "SELECT TRIM(p.RDB$PROCEDURE_NAME) || '.' || TRIM(p.RDB$PARAMETER_NAME) FROM RDB$PROCEDURE_PARAMETERS p "
-        "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = p.RDB$FIELD_SOURCE "
-        "WHERE COALESCE(p.RDB$SYSTEM_FLAG, 0) = 0 AND p.RDB$PARAMETER_NAME STARTING WITH 'ID_ART' "
-        "AND f.RDB$FIELD_TYPE <> 8"));
+    const QStringList narrow = stringColumn(
+        conn(),
+        QStringLiteral(
+            "SELECT TRIM(rf.RDB$RELATION_NAME) || '.' || TRIM(rf.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS rf "
+            "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+            "JOIN RDB$RELATIONS r ON r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME "
+            "WHERE COALESCE(r.RDB$SYSTEM_FLAG, 0) = 0 AND rf.RDB$FIELD_NAME STARTING WITH 'ID_ART' "
+            "AND f.RDB$FIELD_TYPE <> 8 "
+            "UNION ALL "
+            "SELECT TRIM(p.RDB$PROCEDURE_NAME) || '.' || TRIM(p.RDB$PARAMETER_NAME) FROM RDB$PROCEDURE_PARAMETERS p "
+            "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = p.RDB$FIELD_SOURCE "
+            "WHERE COALESCE(p.RDB$SYSTEM_FLAG, 0) = 0 AND p.RDB$PARAMETER_NAME STARTING WITH 'ID_ART' "
+            "AND f.RDB$FIELD_TYPE <> 8"));
     EXPECT_EQ(narrow, QStringList());
-    EXPECT_EQ(stringColumn(conn(), QStringLiteral(
-                  "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME STARTING WITH 'ID_ART' "
-                  "AND RDB$RELATION_NAME NOT STARTING WITH 'RDB$' AND RDB$RELATION_NAME NOT STARTING WITH 'MON$' "
-                  "AND RDB$RELATION_NAME NOT STARTING WITH 'SEC$'")),
+    EXPECT_EQ(stringColumn(
+                  conn(),
+                  QStringLiteral(
+                      "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME STARTING WITH 'ID_ART' "
+                      "AND RDB$RELATION_NAME NOT STARTING WITH 'RDB$' AND RDB$RELATION_NAME NOT STARTING WITH 'MON$' "
+                      "AND RDB$RELATION_NAME NOT STARTING WITH 'SEC$'")),
               QStringList{QStringLiteral("33")});
 
     // The key of the articles takes an id beyond the former limit and still
@@ -493,21 +492,36 @@ TEST_F(SchemaTest, ArticleIdsAreThirtyTwoBitEverywhere) {
 }
 
 TEST_F(SchemaTest, DomainsAreDeclaredWithTheirTypesAndCharacterSet) {
-    struct Dom { const char* name; const char* type; bool notNull; };
+    struct Dom {
+        const char* name;
+        const char* type;
+        bool notNull;
+    };
     const Dom doms[] = {
-        {"CHAR_1", "Varchar(1)", false},   {"CHAR_2", "Char(2)", false},
-        {"CHAR_5", "Char(5)", false},      {"CHAR_6", "Varchar(6)", false},
-        {"CHAR_7", "Varchar(7)", false},   {"CHAR_10", "Varchar(10)", false},
-        {"CHAR_20", "Varchar(20)", false}, {"CHAR_30", "Varchar(30)", false},
-        {"CHAR_40", "Varchar(40)", false}, {"CHAR_60", "Varchar(60)", false},
-        {"CHAR_100", "Varchar(100)", false}, {"CHAR_200", "Varchar(200)", false},
-        {"CHAR_300", "Varchar(300)", false}, {"DATE_1", "Date", false},
-        {"HOUR_1", "Time", false},         {"DEC_15_2", "Decimal(15,2)", false},
-        {"DEC_15_4", "Decimal(15,4)", false}, {"ID_INTEGER", "Integer", true},
-        {"ID_SMALLINT", "Smallint", false}, {"ID_SMALLINT_NOT_NULL", "Smallint", true},
+        {"CHAR_1", "Varchar(1)", false},
+        {"CHAR_2", "Char(2)", false},
+        {"CHAR_5", "Char(5)", false},
+        {"CHAR_6", "Varchar(6)", false},
+        {"CHAR_7", "Varchar(7)", false},
+        {"CHAR_10", "Varchar(10)", false},
+        {"CHAR_20", "Varchar(20)", false},
+        {"CHAR_30", "Varchar(30)", false},
+        {"CHAR_40", "Varchar(40)", false},
+        {"CHAR_60", "Varchar(60)", false},
+        {"CHAR_100", "Varchar(100)", false},
+        {"CHAR_200", "Varchar(200)", false},
+        {"CHAR_300", "Varchar(300)", false},
+        {"DATE_1", "Date", false},
+        {"HOUR_1", "Time", false},
+        {"DEC_15_2", "Decimal(15,2)", false},
+        {"DEC_15_4", "Decimal(15,4)", false},
+        {"ID_INTEGER", "Integer", true},
+        {"ID_SMALLINT", "Smallint", false},
+        {"ID_SMALLINT_NOT_NULL", "Smallint", true},
         {"INTEGER", "Integer", false},
     };
-    fb::Query q(conn(),
+    fb::Query q(
+        conn(),
         QStringLiteral("SELECT f.RDB$FIELD_NAME AS NAME, f.RDB$FIELD_TYPE AS FTYPE, f.RDB$FIELD_SUB_TYPE AS FSUB, "
                        " f.RDB$FIELD_PRECISION AS FPREC, f.RDB$FIELD_SCALE AS FSCALE, "
                        " f.RDB$CHARACTER_LENGTH AS FLEN, f.RDB$NULL_FLAG AS NN, "
@@ -527,8 +541,7 @@ TEST_F(SchemaTest, DomainsAreDeclaredWithTheirTypesAndCharacterSet) {
                                      int(q.FieldByName(QStringLiteral("FSCALE")).AsInteger()),
                                      int(q.FieldByName(QStringLiteral("FLEN")).AsInteger())),
                          q.FieldByName(QStringLiteral("NN")).AsInteger() == 1 ? QStringLiteral("nn") : QString()};
-        if (ftype == 14 || ftype == 37)
-            info << trimmed(q, "CSET") << trimmed(q, "COLL");
+        if (ftype == 14 || ftype == 37) info << trimmed(q, "CSET") << trimmed(q, "COLL");
         found.insert(trimmed(q, "NAME"), info);
     }
     EXPECT_EQ(found.size(), 21);
@@ -547,23 +560,25 @@ TEST_F(SchemaTest, DomainsAreDeclaredWithTheirTypesAndCharacterSet) {
 }
 
 TEST_F(SchemaTest, GeneratorsExistAndIdsStartAtOne) {
-    const char* gens[] = {
-        "GEN_ID_ART", "GEN_ID_CLIENT", "GEN_ID_FOUR", "GEN_ID_FWIL", "GEN_ID_TABLE", "GEN_ID_FENT",
-        "GEN_ID_FENT_CS", "GEN_ID_FENT_L", "GEN_ID_FENT_P", "GEN_ID_FENT_AF", "GEN_ID_FENT_H",
-        "GEN_ID_FENT_C", "GEN_ID_FENT_DP", "GEN_ID_FENT_AF_FR", "GEN_ID_FENT_SF", "GEN_ID_EMB_CL",
-        "GEN_ID_EMB_FR", "GEN_ID_MVT_STK", "GEN_ID_VCR", "GEN_ID_VFR", "GEN_ID_DEP", "GEN_ID_PRET",
-        "GEN_ID_TIERS", "GEN_ID_PRICE", "GEN_ID_PROMO", "GEN_ID_RACCOURCIS", "GEN_ID_USERS",
-        "GEN_ID_VENDORS", "GEN_ID_SECUR", "GEN_ID_SECUR_CS", "GEN_ID_BONUS", "GEN_FRD_ID",
-        "GEN_FUSERS_ID", "GEN_ID_MARK", "GEN_MON_GENERATEUR", "GEN_RAPPORT_ID"};
-    const QStringList found = stringColumn(conn(),
-        QStringLiteral("SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+    const char* gens[] = {"GEN_ID_ART",     "GEN_ID_CLIENT",     "GEN_ID_FOUR",        "GEN_ID_FWIL",
+                          "GEN_ID_TABLE",   "GEN_ID_FENT",       "GEN_ID_FENT_CS",     "GEN_ID_FENT_L",
+                          "GEN_ID_FENT_P",  "GEN_ID_FENT_AF",    "GEN_ID_FENT_H",      "GEN_ID_FENT_C",
+                          "GEN_ID_FENT_DP", "GEN_ID_FENT_AF_FR", "GEN_ID_FENT_SF",     "GEN_ID_EMB_CL",
+                          "GEN_ID_EMB_FR",  "GEN_ID_MVT_STK",    "GEN_ID_VCR",         "GEN_ID_VFR",
+                          "GEN_ID_DEP",     "GEN_ID_PRET",       "GEN_ID_TIERS",       "GEN_ID_PRICE",
+                          "GEN_ID_PROMO",   "GEN_ID_RACCOURCIS", "GEN_ID_USERS",       "GEN_ID_VENDORS",
+                          "GEN_ID_SECUR",   "GEN_ID_SECUR_CS",   "GEN_ID_BONUS",       "GEN_FRD_ID",
+                          "GEN_FUSERS_ID",  "GEN_ID_MARK",       "GEN_MON_GENERATEUR", "GEN_RAPPORT_ID"};
+    const QStringList found = stringColumn(
+        conn(), QStringLiteral("SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
     EXPECT_EQ(found.size(), 36);
     for (const char* g : gens) EXPECT_TRUE(found.contains(QString::fromLatin1(g))) << g;
 
     // Generators are 64-bit and untouched by the schema: the first id drawn is 1
     // (GEN_ID_TABLE and GEN_ID_FWIL move with the seeded rows).
-    fb::Query q(conn(), QStringLiteral("SELECT GEN_ID(GEN_ID_ART, 1) AS A, GEN_ID(GEN_ID_FENT, 1) AS F, "
-                                       "GEN_ID(GEN_ID_VCR, 0) + 9000000000 AS BIG FROM RDB$DATABASE"));
+    fb::Query q(conn(),
+                QStringLiteral("SELECT GEN_ID(GEN_ID_ART, 1) AS A, GEN_ID(GEN_ID_FENT, 1) AS F, "
+                               "GEN_ID(GEN_ID_VCR, 0) + 9000000000 AS BIG FROM RDB$DATABASE"));
     q.Open();
     EXPECT_EQ(q.FieldByName(QStringLiteral("A")).AsInteger(), 1);
     EXPECT_EQ(q.FieldByName(QStringLiteral("F")).AsInteger(), 1);
@@ -572,7 +587,12 @@ TEST_F(SchemaTest, GeneratorsExistAndIdsStartAtOne) {
 
 TEST_F(SchemaTest, KeysAndIndexes) {
     // index -> "TABLE(FIELDS)" and, for primary keys, the constraint name.
-    struct Idx { const char* index; const char* table; const char* fields; const char* pk; };
+    struct Idx {
+        const char* index;
+        const char* table;
+        const char* fields;
+        const char* pk;
+    };
     const Idx idx[] = {
         {"PK_FART", "FART", "ID_ART", "PK_FART"},
         {"PK_FCL", "FCL", "ID_CLIENT", "PK_FCL"},
@@ -607,14 +627,14 @@ TEST_F(SchemaTest, KeysAndIndexes) {
         {"FENT_AF_FR_IDX1", "FENT_AF_FR", "ID_FOUR", ""},
     };
     fb::Query q(conn(),
-        QStringLiteral("SELECT i.RDB$INDEX_NAME AS NAME, i.RDB$RELATION_NAME AS TBL, s.RDB$FIELD_NAME AS FLD, "
-                       " rc.RDB$CONSTRAINT_NAME AS PK, rc.RDB$CONSTRAINT_TYPE AS CTYPE "
-                       "FROM RDB$INDICES i JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
-                       "LEFT JOIN RDB$RELATION_CONSTRAINTS rc ON rc.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
-                       "WHERE COALESCE(i.RDB$SYSTEM_FLAG, 0) = 0 "
-                       "ORDER BY i.RDB$INDEX_NAME, s.RDB$FIELD_POSITION"));
+                QStringLiteral("SELECT i.RDB$INDEX_NAME AS NAME, i.RDB$RELATION_NAME AS TBL, s.RDB$FIELD_NAME AS FLD, "
+                               " rc.RDB$CONSTRAINT_NAME AS PK, rc.RDB$CONSTRAINT_TYPE AS CTYPE "
+                               "FROM RDB$INDICES i JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+                               "LEFT JOIN RDB$RELATION_CONSTRAINTS rc ON rc.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+                               "WHERE COALESCE(i.RDB$SYSTEM_FLAG, 0) = 0 "
+                               "ORDER BY i.RDB$INDEX_NAME, s.RDB$FIELD_POSITION"));
     q.Open();
-    QMap<QString, QStringList> found;  // name -> table, fields, pk
+    QMap<QString, QStringList> found; // name -> table, fields, pk
     for (; !q.Eof(); q.Next()) {
         QStringList& e = found[trimmed(q, "NAME")];
         if (e.isEmpty()) {
@@ -634,52 +654,91 @@ TEST_F(SchemaTest, KeysAndIndexes) {
         EXPECT_EQ(e[2], QString::fromLatin1(i.pk));
     }
     // No foreign keys, no check constraints.
-    EXPECT_TRUE(stringColumn(conn(), QStringLiteral("SELECT RDB$CONSTRAINT_NAME FROM RDB$RELATION_CONSTRAINTS "
-                                                    "WHERE RDB$CONSTRAINT_TYPE IN ('FOREIGN KEY', 'CHECK', 'UNIQUE') "
-                                                    "AND RDB$RELATION_NAME NOT STARTING WITH 'RDB$' "
-                                                    "AND RDB$RELATION_NAME NOT STARTING WITH 'MON$' "
-                                                    "AND RDB$RELATION_NAME NOT STARTING WITH 'SEC$'"))
+    EXPECT_TRUE(stringColumn(conn(),
+                             QStringLiteral("SELECT RDB$CONSTRAINT_NAME FROM RDB$RELATION_CONSTRAINTS "
+                                            "WHERE RDB$CONSTRAINT_TYPE IN ('FOREIGN KEY', 'CHECK', 'UNIQUE') "
+                                            "AND RDB$RELATION_NAME NOT STARTING WITH 'RDB$' "
+                                            "AND RDB$RELATION_NAME NOT STARTING WITH 'MON$' "
+                                            "AND RDB$RELATION_NAME NOT STARTING WITH 'SEC$'"))
                     .isEmpty());
 }
 
 TEST_F(SchemaTest, TriggersAreActiveOnTheirTablesWithTheirTiming) {
     // RDB$TRIGGER_TYPE: 1 before insert, 2 after insert, 3 before update, 4 after update,
     // 5 before delete, 6 after delete, 113/114 before/after insert or update or delete.
-    struct Trg { const char* name; const char* table; int type; };
+    struct Trg {
+        const char* name;
+        const char* table;
+        int type;
+    };
     const Trg trg[] = {
-        {"FDET_AI0", "FDET", 2}, {"FDET_AU0", "FDET", 4}, {"FDET_BD0", "FDET", 5}, {"FDET_BI0", "FDET", 1},
-        {"FDET_H_AI0", "FDET_H", 2}, {"FDET_H_AU0", "FDET_H", 4}, {"FDET_H_BD0", "FDET_H", 5},
+        {"FDET_AI0", "FDET", 2},
+        {"FDET_AU0", "FDET", 4},
+        {"FDET_BD0", "FDET", 5},
+        {"FDET_BI0", "FDET", 1},
+        {"FDET_H_AI0", "FDET_H", 2},
+        {"FDET_H_AU0", "FDET_H", 4},
+        {"FDET_H_BD0", "FDET_H", 5},
         {"FDET_H_BI", "FDET_H", 1},
-        {"FDET_CS_AI0", "FDET_CS", 2}, {"FDET_CS_AU0", "FDET_CS", 4}, {"FDET_CS_BD0", "FDET_CS", 5},
-        {"MVT_STK_AI0", "MVT_STK", 2}, {"MVT_STK_AU0", "MVT_STK", 4}, {"MVT_STK_BD0", "MVT_STK", 5},
-        {"STK_INIT_AI0", "T_STK_INIT", 2}, {"STK_INIT_AU0", "T_STK_INIT", 4},
+        {"FDET_CS_AI0", "FDET_CS", 2},
+        {"FDET_CS_AU0", "FDET_CS", 4},
+        {"FDET_CS_BD0", "FDET_CS", 5},
+        {"MVT_STK_AI0", "MVT_STK", 2},
+        {"MVT_STK_AU0", "MVT_STK", 4},
+        {"MVT_STK_BD0", "MVT_STK", 5},
+        {"STK_INIT_AI0", "T_STK_INIT", 2},
+        {"STK_INIT_AU0", "T_STK_INIT", 4},
         {"STK_INIT_BD0", "T_STK_INIT", 5},
-        {"FDET_TR_AI0", "FDET_TR", 2}, {"FDET_TR_AU0", "FDET_TR", 4}, {"FDET_TR_BD0", "FDET_TR", 5},
-        {"FFAM_BI", "FFAM", 1}, {"FFAM_FCL_BI", "FFAM_FCL", 1}, {"FFAM_DEP_BI", "FFAM_DEP", 1},
-        {"FMARK_BI", "FMARK", 1}, {"FCOM_BI", "FCOM", 1}, {"FCHAUF_BI", "FCHAUF", 1},
-        {"FCAMION_BI", "FCAMION", 1}, {"FDEPOT_BI", "FDEPOT", 1}, {"FEMB_BI", "FEMB", 1},
-        {"RAPPORT_BI", "RAPPORT", 1}, {"T_SECUR_BI0", "T_SECUR", 1}, {"T_SECUR_CS_BI", "T_SECUR_CS", 1},
-        {"FENT_AIUD0", "FENT", 114}, {"FDET_AIUD0", "FDET", 114}, {"FENT_CS_AIUD0", "FENT_CS", 114},
-        {"FDET_CS_AIUD0", "FDET_CS", 114}, {"FENT_L_AIUD0", "FENT_L", 114},
-        {"FDET_L_AIUD0", "FDET_L", 114}, {"FENT_P_AIUD0", "FENT_P", 114},
-        {"FDET_P_AIUD0", "FDET_P", 114}, {"FENT_H_AIUD0", "FENT_H", 114},
-        {"FDET_H_AIUD0", "FDET_H", 114}, {"FDET_C_AIUD0", "FDET_C", 114},
-        {"FENT_DP_AIUD0", "FENT_DP", 114}, {"FDET_DP_AIUD0", "FDET_DP", 114},
-        {"FART_AIUD0", "FART", 114}, {"FART_BIUD0", "FART", 113}, {"FCL_AIUD0", "FCL", 114},
-        {"FFR_AIUD0", "FFR", 114}, {"FVCR_AIUD0", "FVCR", 114}, {"FVFR_AIUD0", "FVFR", 114},
-        {"T_LOGGING_BIUD0", "T_LOGGING", 114}, {"T_RACCOURCIS_AIUD0", "T_RACCOURCIS", 114},
-        {"T_RACCOURCIS_BIUD0", "T_RACCOURCIS", 113}, {"T_LOG_OFF_BI0", "T_LOG_OFF", 2},
+        {"FDET_TR_AI0", "FDET_TR", 2},
+        {"FDET_TR_AU0", "FDET_TR", 4},
+        {"FDET_TR_BD0", "FDET_TR", 5},
+        {"FFAM_BI", "FFAM", 1},
+        {"FFAM_FCL_BI", "FFAM_FCL", 1},
+        {"FFAM_DEP_BI", "FFAM_DEP", 1},
+        {"FMARK_BI", "FMARK", 1},
+        {"FCOM_BI", "FCOM", 1},
+        {"FCHAUF_BI", "FCHAUF", 1},
+        {"FCAMION_BI", "FCAMION", 1},
+        {"FDEPOT_BI", "FDEPOT", 1},
+        {"FEMB_BI", "FEMB", 1},
+        {"RAPPORT_BI", "RAPPORT", 1},
+        {"T_SECUR_BI0", "T_SECUR", 1},
+        {"T_SECUR_CS_BI", "T_SECUR_CS", 1},
+        {"FENT_AIUD0", "FENT", 114},
+        {"FDET_AIUD0", "FDET", 114},
+        {"FENT_CS_AIUD0", "FENT_CS", 114},
+        {"FDET_CS_AIUD0", "FDET_CS", 114},
+        {"FENT_L_AIUD0", "FENT_L", 114},
+        {"FDET_L_AIUD0", "FDET_L", 114},
+        {"FENT_P_AIUD0", "FENT_P", 114},
+        {"FDET_P_AIUD0", "FDET_P", 114},
+        {"FENT_H_AIUD0", "FENT_H", 114},
+        {"FDET_H_AIUD0", "FDET_H", 114},
+        {"FDET_C_AIUD0", "FDET_C", 114},
+        {"FENT_DP_AIUD0", "FENT_DP", 114},
+        {"FDET_DP_AIUD0", "FDET_DP", 114},
+        {"FART_AIUD0", "FART", 114},
+        {"FART_BIUD0", "FART", 113},
+        {"FCL_AIUD0", "FCL", 114},
+        {"FFR_AIUD0", "FFR", 114},
+        {"FVCR_AIUD0", "FVCR", 114},
+        {"FVFR_AIUD0", "FVFR", 114},
+        {"T_LOGGING_BIUD0", "T_LOGGING", 114},
+        {"T_RACCOURCIS_AIUD0", "T_RACCOURCIS", 114},
+        {"T_RACCOURCIS_BIUD0", "T_RACCOURCIS", 113},
+        {"T_LOG_OFF_BI0", "T_LOG_OFF", 2},
     };
     fb::Query q(conn(),
-        QStringLiteral("SELECT RDB$TRIGGER_NAME AS NAME, RDB$RELATION_NAME AS TBL, RDB$TRIGGER_TYPE AS TTYPE, "
-                       " RDB$TRIGGER_SEQUENCE AS POS, RDB$TRIGGER_INACTIVE AS INACTIVE "
-                       "FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+                QStringLiteral("SELECT RDB$TRIGGER_NAME AS NAME, RDB$RELATION_NAME AS TBL, RDB$TRIGGER_TYPE AS TTYPE, "
+                               " RDB$TRIGGER_SEQUENCE AS POS, RDB$TRIGGER_INACTIVE AS INACTIVE "
+                               "FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
     q.Open();
     QMap<QString, QList<qint64>> found;
     QMap<QString, QString> tables;
     for (; !q.Eof(); q.Next()) {
         const QString n = trimmed(q, "NAME");
-        found[n] = {q.FieldByName(QStringLiteral("TTYPE")).AsInteger(), q.FieldByName(QStringLiteral("POS")).AsInteger(),
+        found[n] = {q.FieldByName(QStringLiteral("TTYPE")).AsInteger(),
+                    q.FieldByName(QStringLiteral("POS")).AsInteger(),
                     q.FieldByName(QStringLiteral("INACTIVE")).AsInteger()};
         tables[n] = trimmed(q, "TBL");
     }
@@ -690,27 +749,31 @@ TEST_F(SchemaTest, TriggersAreActiveOnTheirTablesWithTheirTiming) {
         ASSERT_TRUE(found.contains(n));
         EXPECT_EQ(tables[n], QString::fromLatin1(t.table));
         EXPECT_EQ(found[n][0], t.type);
-        EXPECT_EQ(found[n][1], 0);  // position 0
-        EXPECT_EQ(found[n][2], 0);  // active
+        EXPECT_EQ(found[n][1], 0); // position 0
+        EXPECT_EQ(found[n][2], 0); // active
     }
 }
 
 TEST_F(SchemaTest, ProceduresAndGrants) {
-    const QStringList procs = stringColumn(conn(),
-        QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
-    EXPECT_EQ(procs, (QStringList{QStringLiteral("GET_CA_CLIENT"), QStringLiteral("GET_CA_FOUR"),
-                                  QStringLiteral("GET_QTE_STK"), QStringLiteral("GET_SLD_CLT"),
-                                  QStringLiteral("GET_SLD_FFR")}));
-    const QStringList execGrants = stringColumn(conn(),
+    const QStringList procs = stringColumn(
+        conn(),
+        QStringLiteral(
+            "SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
+    EXPECT_EQ(
+        procs,
+        (QStringList{QStringLiteral("GET_CA_CLIENT"), QStringLiteral("GET_CA_FOUR"), QStringLiteral("GET_QTE_STK"),
+                     QStringLiteral("GET_SLD_CLT"), QStringLiteral("GET_SLD_FFR")}));
+    const QStringList execGrants = stringColumn(
+        conn(),
         QStringLiteral("SELECT DISTINCT RDB$RELATION_NAME FROM RDB$USER_PRIVILEGES "
                        "WHERE RDB$USER = 'SYSDBA' AND RDB$PRIVILEGE = 'X' AND RDB$OBJECT_TYPE = 5 ORDER BY 1"));
     EXPECT_EQ(execGrants, procs);
     // All rights on every table: select, insert, update, delete, references.
     fb::Query q(conn(),
-        QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS r WHERE COALESCE(r.RDB$SYSTEM_FLAG, 0) = 0 AND "
-                       "(SELECT COUNT(DISTINCT p.RDB$PRIVILEGE) FROM RDB$USER_PRIVILEGES p "
-                       " WHERE p.RDB$RELATION_NAME = r.RDB$RELATION_NAME AND p.RDB$USER = 'SYSDBA' "
-                       " AND p.RDB$PRIVILEGE IN ('S', 'I', 'U', 'D', 'R')) < 5"));
+                QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS r WHERE COALESCE(r.RDB$SYSTEM_FLAG, 0) = 0 AND "
+                               "(SELECT COUNT(DISTINCT p.RDB$PRIVILEGE) FROM RDB$USER_PRIVILEGES p "
+                               " WHERE p.RDB$RELATION_NAME = r.RDB$RELATION_NAME AND p.RDB$USER = 'SYSDBA' "
+                               " AND p.RDB$PRIVILEGE IN ('S', 'I', 'U', 'D', 'R')) < 5"));
     q.Open();
     EXPECT_EQ(q.FieldByIndex(0).AsInteger(), 0);
 }
@@ -729,7 +792,10 @@ TEST_F(SchemaTest, FrenchTextIsStoredAsTypedAndBadTextIsRefused) {
     EXPECT_EQ(r.FieldByName(QStringLiteral("ADR")).AsString(), QStringLiteral("Cité des Œillets, Béjaïa"));
     r.Close();
 
-    struct Bad { const char* sql; QString value; };
+    struct Bad {
+        const char* sql;
+        QString value;
+    };
     const Bad bad[] = {
         // wider than the domain
         {"INSERT INTO FWIL (ID_WIL, CODE, LIBELLE) VALUES (99, :V, 'X')", QStringLiteral("123")},

@@ -42,24 +42,29 @@ Snapshot snapshot(fb::Connection& c, bool withPositions = true) {
     Snapshot s;
     QStringList tables;
     {
-        fb::Query q(c, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
-                                      "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
+        fb::Query q(c,
+                    QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                                   "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
         for (q.Open(); !q.Eof(); q.Next()) tables << q.FieldByIndex(0).AsString();
     }
     for (const QString& t : tables) {
         s[QStringLiteral("rows:") + t] = QString::number(scalar(c, QStringLiteral("SELECT COUNT(*) FROM ") + t));
-        s[QStringLiteral("formats:") + t] = QString::number(scalar(
-            c, QStringLiteral("SELECT COUNT(*) FROM RDB$FORMATS F JOIN RDB$RELATIONS R ON R.RDB$RELATION_ID = "
-                              "F.RDB$RELATION_ID WHERE R.RDB$RELATION_NAME = '%1'").arg(t)));
+        s[QStringLiteral("formats:") + t] = QString::number(
+            scalar(c,
+                   QStringLiteral("SELECT COUNT(*) FROM RDB$FORMATS F JOIN RDB$RELATIONS R ON R.RDB$RELATION_ID = "
+                                  "F.RDB$RELATION_ID WHERE R.RDB$RELATION_NAME = '%1'")
+                       .arg(t)));
     }
     {
-        fb::Query q(c, QStringLiteral(
-            "SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME), TRIM(RF.RDB$FIELD_SOURCE), "
-            "F.RDB$FIELD_TYPE, F.RDB$FIELD_LENGTH, F.RDB$FIELD_SCALE, F.RDB$FIELD_SUB_TYPE, "
-            "F.RDB$CHARACTER_SET_ID, COALESCE(RF.RDB$NULL_FLAG, 0), RF.RDB$DEFAULT_SOURCE, RF.RDB$FIELD_POSITION "
-            "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-            "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
-            "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0"));
+        fb::Query q(
+            c,
+            QStringLiteral(
+                "SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME), TRIM(RF.RDB$FIELD_SOURCE), "
+                "F.RDB$FIELD_TYPE, F.RDB$FIELD_LENGTH, F.RDB$FIELD_SCALE, F.RDB$FIELD_SUB_TYPE, "
+                "F.RDB$CHARACTER_SET_ID, COALESCE(RF.RDB$NULL_FLAG, 0), RF.RDB$DEFAULT_SOURCE, RF.RDB$FIELD_POSITION "
+                "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
+                "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0"));
         for (q.Open(); !q.Eof(); q.Next()) {
             QString source = q.FieldByIndex(2).AsString();
             if (source.startsWith(QLatin1String("RDB$"))) source = QStringLiteral("builtin");
@@ -72,33 +77,37 @@ Snapshot snapshot(fb::Connection& c, bool withPositions = true) {
         }
     }
     {
-        fb::Query q(c, QStringLiteral(
-            "SELECT TRIM(I.RDB$INDEX_NAME), TRIM(I.RDB$RELATION_NAME), COALESCE(I.RDB$UNIQUE_FLAG, 0), "
-            "COALESCE(I.RDB$INDEX_INACTIVE, 0), TRIM(S.RDB$FIELD_NAME) FROM RDB$INDICES I "
-            "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
-            "WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION"));
+        fb::Query q(
+            c,
+            QStringLiteral("SELECT TRIM(I.RDB$INDEX_NAME), TRIM(I.RDB$RELATION_NAME), COALESCE(I.RDB$UNIQUE_FLAG, 0), "
+                           "COALESCE(I.RDB$INDEX_INACTIVE, 0), TRIM(S.RDB$FIELD_NAME) FROM RDB$INDICES I "
+                           "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+                           "WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION"));
         for (q.Open(); !q.Eof(); q.Next()) {
             QString& d = s[QStringLiteral("index:") + q.FieldByIndex(0).AsString()];
             if (d.isEmpty())
-                d = QStringLiteral("%1|%2|%3|").arg(q.FieldByIndex(1).AsString(), q.FieldByIndex(2).AsString(),
-                                                    q.FieldByIndex(3).AsString());
+                d = QStringLiteral("%1|%2|%3|")
+                        .arg(q.FieldByIndex(1).AsString(), q.FieldByIndex(2).AsString(), q.FieldByIndex(3).AsString());
             d += q.FieldByIndex(4).AsString() + QLatin1Char(',');
         }
     }
     {
-        fb::Query q(c, QStringLiteral("SELECT TRIM(RDB$CONSTRAINT_NAME), TRIM(RDB$CONSTRAINT_TYPE), "
-                                      "TRIM(RDB$RELATION_NAME), TRIM(RDB$INDEX_NAME) FROM RDB$RELATION_CONSTRAINTS "
-                                      "WHERE RDB$CONSTRAINT_TYPE <> 'NOT NULL'"));
+        fb::Query q(c,
+                    QStringLiteral("SELECT TRIM(RDB$CONSTRAINT_NAME), TRIM(RDB$CONSTRAINT_TYPE), "
+                                   "TRIM(RDB$RELATION_NAME), TRIM(RDB$INDEX_NAME) FROM RDB$RELATION_CONSTRAINTS "
+                                   "WHERE RDB$CONSTRAINT_TYPE <> 'NOT NULL'"));
         for (q.Open(); !q.Eof(); q.Next())
             s[QStringLiteral("constraint:") + q.FieldByIndex(0).AsString()] =
-                QStringLiteral("%1|%2|%3").arg(q.FieldByIndex(1).AsString(), q.FieldByIndex(2).AsString(),
-                                               q.FieldByIndex(3).AsString());
+                QStringLiteral("%1|%2|%3")
+                    .arg(q.FieldByIndex(1).AsString(), q.FieldByIndex(2).AsString(), q.FieldByIndex(3).AsString());
     }
     {
-        fb::Query q(c, QStringLiteral(
-            "SELECT TRIM(RDB$TRIGGER_NAME), TRIM(RDB$RELATION_NAME), RDB$TRIGGER_TYPE, RDB$TRIGGER_SEQUENCE, "
-            "COALESCE(RDB$TRIGGER_INACTIVE, 0), RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS "
-            "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+        fb::Query q(
+            c,
+            QStringLiteral(
+                "SELECT TRIM(RDB$TRIGGER_NAME), TRIM(RDB$RELATION_NAME), RDB$TRIGGER_TYPE, RDB$TRIGGER_SEQUENCE, "
+                "COALESCE(RDB$TRIGGER_INACTIVE, 0), RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS "
+                "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
         for (q.Open(); !q.Eof(); q.Next())
             s[QStringLiteral("trigger:") + q.FieldByIndex(0).AsString()] =
                 QStringLiteral("%1|%2|%3|%4|%5")
@@ -106,24 +115,27 @@ Snapshot snapshot(fb::Connection& c, bool withPositions = true) {
                          q.FieldByIndex(4).AsString(), QString::fromUtf8(q.FieldByIndex(5).AsBlob()).simplified());
     }
     {
-        fb::Query q(c, QStringLiteral("SELECT TRIM(RDB$PROCEDURE_NAME), RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES "
-                                      "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+        fb::Query q(c,
+                    QStringLiteral("SELECT TRIM(RDB$PROCEDURE_NAME), RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES "
+                                   "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
         for (q.Open(); !q.Eof(); q.Next())
             s[QStringLiteral("procedure:") + q.FieldByIndex(0).AsString()] =
                 QString::fromUtf8(q.FieldByIndex(1).AsBlob()).simplified();
     }
     QStringList generators;
     {
-        fb::Query q(c, QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS "
-                                      "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+        fb::Query q(c,
+                    QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS "
+                                   "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
         for (q.Open(); !q.Eof(); q.Next()) generators << q.FieldByIndex(0).AsString();
     }
     for (const QString& g : generators)
         s[QStringLiteral("generator:") + g] =
             QString::number(scalar(c, QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(g)));
     {
-        fb::Query q(c, QStringLiteral("SELECT NO_RAPPORT, ID_RAPPORT, GROUPE_ID, CODE, TITRE, RAPPORT, NO_PAGE, "
-                                      "PAPER, PERIODE, NUMDEB, NUMFIN, VISIBLE FROM RAPPORT"));
+        fb::Query q(c,
+                    QStringLiteral("SELECT NO_RAPPORT, ID_RAPPORT, GROUPE_ID, CODE, TITRE, RAPPORT, NO_PAGE, "
+                                   "PAPER, PERIODE, NUMDEB, NUMFIN, VISIBLE FROM RAPPORT"));
         for (q.Open(); !q.Eof(); q.Next()) {
             QStringList d;
             for (int i = 2; i < 12; ++i) d << q.FieldByIndex(i).AsString();
@@ -144,8 +156,8 @@ QStringList diff(const Snapshot& a, const Snapshot& b) {
     sorted.sort();
     for (const QString& k : sorted)
         if (a.value(k, QStringLiteral("<missing>")) != b.value(k, QStringLiteral("<missing>")))
-            out << QStringLiteral("%1: %2  ->  %3").arg(k, a.value(k, QStringLiteral("<missing>")),
-                                                        b.value(k, QStringLiteral("<missing>")));
+            out << QStringLiteral("%1: %2  ->  %3")
+                       .arg(k, a.value(k, QStringLiteral("<missing>")), b.value(k, QStringLiteral("<missing>")));
     return out;
 }
 
@@ -171,17 +183,25 @@ struct FormerColumn {
     const char* definition;
 };
 const FormerColumn kFormerArticleIds[] = {
-    {"FART", "ID_ART", "ID_SMALLINT_NOT_NULL NOT NULL"}, {"FART_TAXE", "ID_ART", "ID_SMALLINT_NOT_NULL"},
-    {"FDET", "ID_ART", "ID_SMALLINT"},                    {"FDET_CS", "ID_ART", "ID_SMALLINT_NOT_NULL NOT NULL"},
-    {"FDET_L", "ID_ART", "ID_SMALLINT_NOT_NULL NOT NULL"}, {"FDET_P", "ID_ART", "ID_SMALLINT_NOT_NULL NOT NULL"},
+    {"FART", "ID_ART", "ID_SMALLINT_NOT_NULL NOT NULL"},
+    {"FART_TAXE", "ID_ART", "ID_SMALLINT_NOT_NULL"},
+    {"FDET", "ID_ART", "ID_SMALLINT"},
+    {"FDET_CS", "ID_ART", "ID_SMALLINT_NOT_NULL NOT NULL"},
+    {"FDET_L", "ID_ART", "ID_SMALLINT_NOT_NULL NOT NULL"},
+    {"FDET_P", "ID_ART", "ID_SMALLINT_NOT_NULL NOT NULL"},
     {"FDET_C_CLT", "ID_ART", "ID_SMALLINT_NOT_NULL NOT NULL"},
     {"FDET_PC", "ID_ART", "ID_SMALLINT_NOT_NULL NOT NULL"},
-    {"FDET_AF", "ID_ART", "ID_SMALLINT_NOT_NULL NOT NULL"}, {"FDET_H", "ID_ART", "ID_SMALLINT_NOT_NULL NOT NULL"},
-    {"FDET_C", "ID_ART", "ID_SMALLINT_NOT_NULL NOT NULL"}, {"FDET_DP", "ID_ART", "ID_SMALLINT_NOT_NULL NOT NULL"},
+    {"FDET_AF", "ID_ART", "ID_SMALLINT_NOT_NULL NOT NULL"},
+    {"FDET_H", "ID_ART", "ID_SMALLINT_NOT_NULL NOT NULL"},
+    {"FDET_C", "ID_ART", "ID_SMALLINT_NOT_NULL NOT NULL"},
+    {"FDET_DP", "ID_ART", "ID_SMALLINT_NOT_NULL NOT NULL"},
     {"FDET_AF_FR", "ID_ART", "ID_SMALLINT_NOT_NULL NOT NULL"},
-    {"CONSIGNE", "ID_ART", "ID_SMALLINT"},                {"CONSIGNE", "ID_ART1", "ID_SMALLINT"},
-    {"FDET_TR", "ID_ART", "ID_SMALLINT"},                 {"FDET_TR_ATT", "ID_ART", "ID_SMALLINT"},
-    {"FDET_TMP", "ID_ART", "ID_SMALLINT_NOT_NULL NOT NULL"}, {"ART_PER_MANAGER", "ID_ART", "ID_SMALLINT"},
+    {"CONSIGNE", "ID_ART", "ID_SMALLINT"},
+    {"CONSIGNE", "ID_ART1", "ID_SMALLINT"},
+    {"FDET_TR", "ID_ART", "ID_SMALLINT"},
+    {"FDET_TR_ATT", "ID_ART", "ID_SMALLINT"},
+    {"FDET_TMP", "ID_ART", "ID_SMALLINT_NOT_NULL NOT NULL"},
+    {"ART_PER_MANAGER", "ID_ART", "ID_SMALLINT"},
 };
 
 // The creation script with the article ids declared as they formerly were.
@@ -203,9 +223,11 @@ QString formerCreationScript() {
 
 // Type code of a column in the catalogue (7 SMALLINT, 8 INTEGER); -1 when missing.
 qint64 columnType(fb::Connection& c, const QString& table, const QString& column) {
-    return scalar(c, QStringLiteral("SELECT F.RDB$FIELD_TYPE FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON "
-                                    "F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE RF.RDB$RELATION_NAME = '%1' "
-                                    "AND RF.RDB$FIELD_NAME = '%2'").arg(table, column));
+    return scalar(c,
+                  QStringLiteral("SELECT F.RDB$FIELD_TYPE FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON "
+                                 "F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE RF.RDB$RELATION_NAME = '%1' "
+                                 "AND RF.RDB$FIELD_NAME = '%2'")
+                      .arg(table, column));
 }
 
 // The snapshot differences except row counts and record formats.
@@ -233,7 +255,10 @@ TEST_F(SchemaUpgradeTest, NewDatabaseHoldsTheCatalogueAndTheWilayas) {
 
     // The ids follow the order of the rows.
     EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM RAPPORT WHERE ID_RAPPORT BETWEEN 1 AND 70")), 70);
-    struct { int id; const char* row; } rows[] = {
+    struct {
+        int id;
+        const char* row;
+    } rows[] = {
         {1, "7|900|Etat des bénéfices par famille|RPT_BEN_FAM|47|4|1|1|0|0|1"},
         {18, "1|110|Journal des Ventes|RPT_ECATV|1|4|1|1|1|1|1"},
         {19, "1|140|Etat des ventes par articles|RPT_LIST_HV|20|6|1|1|0|0|-1"},
@@ -243,8 +268,9 @@ TEST_F(SchemaUpgradeTest, NewDatabaseHoldsTheCatalogueAndTheWilayas) {
         {70, "1|132|Etat Ventes par Famille et par clients - détaillé|RPT_VT_FAM_CLT_D|68|4|1|1|0|0|1"},
     };
     for (const auto& r : rows) {
-        fb::Query q(c, QStringLiteral("SELECT GROUPE_ID, CODE, TITRE, RAPPORT, NO_RAPPORT, NO_PAGE, PAPER, PERIODE, "
-                                      "NUMDEB, NUMFIN, VISIBLE FROM RAPPORT WHERE ID_RAPPORT = :ID"));
+        fb::Query q(c,
+                    QStringLiteral("SELECT GROUPE_ID, CODE, TITRE, RAPPORT, NO_RAPPORT, NO_PAGE, PAPER, PERIODE, "
+                                   "NUMDEB, NUMFIN, VISIBLE FROM RAPPORT WHERE ID_RAPPORT = :ID"));
         q.ParamByName(QStringLiteral("ID")).AsInteger(r.id);
         q.Open();
         ASSERT_FALSE(q.Eof()) << r.id;
@@ -253,11 +279,16 @@ TEST_F(SchemaUpgradeTest, NewDatabaseHoldsTheCatalogueAndTheWilayas) {
         EXPECT_EQ(d.join(QLatin1Char('|')), QString::fromUtf8(r.row)) << r.id;
     }
 
-    struct { int id; const char* code; const char* name; } wilayas[] = {
-        {1, "01", "ADRAR"}, {4, "04", "OUM EL BOUAGHI"}, {6, "06", "BEJAIA"}, {15, "15", "TIZI-OUZOU"},
-        {16, "16", "ALGER"}, {22, "22", "SIDI BEL ABBES"}, {28, "28", "MSILA"}, {31, "31", "O R A N"},
-        {34, "34", "BORDJ BOU ARRERIDJ"}, {43, "43", "M I L A"}, {44, "44", "AIN DEFLA"}, {45, "45", "NAAMA"},
-        {46, "46", "AIN TEMOUCHENT"}, {47, "47", "GHARDAIA"}, {48, "48", "RELIZANE"},
+    struct {
+        int id;
+        const char* code;
+        const char* name;
+    } wilayas[] = {
+        {1, "01", "ADRAR"},           {4, "04", "OUM EL BOUAGHI"}, {6, "06", "BEJAIA"},
+        {15, "15", "TIZI-OUZOU"},     {16, "16", "ALGER"},         {22, "22", "SIDI BEL ABBES"},
+        {28, "28", "MSILA"},          {31, "31", "O R A N"},       {34, "34", "BORDJ BOU ARRERIDJ"},
+        {43, "43", "M I L A"},        {44, "44", "AIN DEFLA"},     {45, "45", "NAAMA"},
+        {46, "46", "AIN TEMOUCHENT"}, {47, "47", "GHARDAIA"},      {48, "48", "RELIZANE"},
     };
     for (const auto& w : wilayas) {
         fb::Query q(c, QStringLiteral("SELECT CODE, LIBELLE FROM FWIL WHERE ID_WIL = :ID"));
@@ -272,9 +303,10 @@ TEST_F(SchemaUpgradeTest, NewDatabaseHoldsTheCatalogueAndTheWilayas) {
         fb::Query q(c, QStringLiteral("SELECT ID_WIL, CODE, LIBELLE FROM FWIL"));
         const QRegularExpression name(QStringLiteral("^[A-Z]+([ -][A-Z]+)*$"));
         for (q.Open(); !q.Eof(); q.Next()) {
-            EXPECT_EQ(q.FieldByIndex(1).AsString(), QStringLiteral("%1").arg(q.FieldByIndex(0).AsInteger(), 2, 10,
-                                                                             QLatin1Char('0')));
-            EXPECT_TRUE(name.match(q.FieldByIndex(2).AsString()).hasMatch()) << q.FieldByIndex(2).AsString().toStdString();
+            EXPECT_EQ(q.FieldByIndex(1).AsString(),
+                      QStringLiteral("%1").arg(q.FieldByIndex(0).AsInteger(), 2, 10, QLatin1Char('0')));
+            EXPECT_TRUE(name.match(q.FieldByIndex(2).AsString()).hasMatch())
+                << q.FieldByIndex(2).AsString().toStdString();
         }
     }
 
@@ -303,28 +335,33 @@ TEST_F(SchemaUpgradeTest, FirstOpeningAddsReport69AndRetitles61) {
     EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM RAPPORT WHERE NO_RAPPORT = 49")), 0);
     for (int no : {20, 30, 31})
         EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM RAPPORT WHERE NO_RAPPORT = %1").arg(no)), 2) << no;
-    EXPECT_EQ(text(c, QStringLiteral("SELECT ID_RAPPORT || '|' || CODE || '|' || TITRE || '|' || RAPPORT "
-                                     "FROM RAPPORT WHERE NO_RAPPORT = 69")),
+    EXPECT_EQ(text(c,
+                   QStringLiteral("SELECT ID_RAPPORT || '|' || CODE || '|' || TITRE || '|' || RAPPORT "
+                                  "FROM RAPPORT WHERE NO_RAPPORT = 69")),
               QStringLiteral("71|133|Etat des ventes par client/article au CUMP|RPT_VENTE_CLT_ART"));
     EXPECT_EQ(text(c, QStringLiteral("SELECT TITRE FROM RAPPORT WHERE NO_RAPPORT = 61")),
               QStringLiteral("Régularisations des stocks évaluées"));
     // The transfer tables existed: the depot script did not run, the opening
     // stock still moves the article only.
-    EXPECT_EQ(text(c, QStringLiteral("SELECT RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = "
-                                     "'STK_INIT_AI0'")).contains(QLatin1String("QTE_IN_DEPOT")),
+    EXPECT_EQ(text(c,
+                   QStringLiteral("SELECT RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = "
+                                  "'STK_INIT_AI0'"))
+                  .contains(QLatin1String("QTE_IN_DEPOT")),
               false);
 }
 
 TEST_F(SchemaUpgradeTest, RunningTwiceOnACurrentDatabaseChangesNothing) {
     fb::Connection& c = conn();
-    UpgradeSchema(c);  // the first opening
-    exec(c, QStringLiteral("INSERT INTO T_PARAMS (FMT_NO_FACT, FACT_BY_FACT, ENTETE, NO_BON, NORD_BON, USE_PACK, "
-                           "USE_MAJ, USE_BON_CAISSE, PRINT_PACK, PRINT_PU, PRINT_DESIG, PRINT_OLD_SOLDE, "
-                           "DISPLAY_QT_ST, MODIF_DESIG, MODIF_TICKET, DEFAULT_MP, DEC_STK, DEC_CRD_MAX, "
-                           "SAISIE_RAPIDE, PRINT_TVA, PRINT_REM, DEF_TVA) "
-                           "VALUES (0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 2, 2, 0, 0, 0, 19)"));
-    exec(c, QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, FID_NB_PASSAGE, FID_NB_POINT, NB_POINT) "
-                           "VALUES (1, 'Client', 5, 7, 3)"));
+    UpgradeSchema(c); // the first opening
+    exec(c,
+         QStringLiteral("INSERT INTO T_PARAMS (FMT_NO_FACT, FACT_BY_FACT, ENTETE, NO_BON, NORD_BON, USE_PACK, "
+                        "USE_MAJ, USE_BON_CAISSE, PRINT_PACK, PRINT_PU, PRINT_DESIG, PRINT_OLD_SOLDE, "
+                        "DISPLAY_QT_ST, MODIF_DESIG, MODIF_TICKET, DEFAULT_MP, DEC_STK, DEC_CRD_MAX, "
+                        "SAISIE_RAPIDE, PRINT_TVA, PRINT_REM, DEF_TVA) "
+                        "VALUES (0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 2, 2, 0, 0, 0, 19)"));
+    exec(c,
+         QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, FID_NB_PASSAGE, FID_NB_POINT, NB_POINT) "
+                        "VALUES (1, 'Client', 5, 7, 3)"));
     const Snapshot before = snapshot(c);
 
     for (int run = 0; run < 2; ++run) {
@@ -345,10 +382,11 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsBroughtUpToTheCurrentSchema) {
     const Snapshot current = snapshot(c, false);
 
     // Rows that the upgrade must keep or initialise.
-    exec(c, QStringLiteral("INSERT INTO T_PARAMS (FMT_NO_FACT, FACT_BY_FACT, ENTETE, NO_BON, NORD_BON, USE_PACK, "
-                           "USE_MAJ, USE_BON_CAISSE, PRINT_PACK, PRINT_PU, PRINT_DESIG, PRINT_OLD_SOLDE, "
-                           "DISPLAY_QT_ST, MODIF_DESIG, MODIF_TICKET, DEFAULT_MP, DEC_STK, DEC_CRD_MAX, "
-                           "SAISIE_RAPIDE) VALUES (0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 2, 0)"));
+    exec(c,
+         QStringLiteral("INSERT INTO T_PARAMS (FMT_NO_FACT, FACT_BY_FACT, ENTETE, NO_BON, NORD_BON, USE_PACK, "
+                        "USE_MAJ, USE_BON_CAISSE, PRINT_PACK, PRINT_PU, PRINT_DESIG, PRINT_OLD_SOLDE, "
+                        "DISPLAY_QT_ST, MODIF_DESIG, MODIF_TICKET, DEFAULT_MP, DEC_STK, DEC_CRD_MAX, "
+                        "SAISIE_RAPIDE) VALUES (0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 2, 0)"));
     exec(c, QStringLiteral("INSERT INTO FENT_EMB_FR (ID_FACT, ID_FOUR, ANNEE, MONTANT) VALUES (7, 1, 2024, 0)"));
     exec(c, QStringLiteral("INSERT INTO FENT_EMB_CL (ID_FACT, ID_CLIENT, MONTANT) VALUES (12, 1, 0)"));
     exec(c, QStringLiteral("INSERT INTO FENT_C (ID_FACT, NOFACT, ID_FOUR, ID_CHAUF) VALUES (1, '00001', 1, 3)"));
@@ -358,28 +396,59 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsBroughtUpToTheCurrentSchema) {
     exec(c, QStringLiteral("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 1, 1, 2.5)"));
 
     // An earlier schema: columns, tables, catalogue rows and the depot stock missing.
-    for (const char* sql : {
-             "ALTER TABLE T_PARAMS DROP PRINT_TVA", "ALTER TABLE T_PARAMS DROP PRINT_REM",
-             "ALTER TABLE T_PARAMS DROP ID_DEPOT_DEF", "ALTER TABLE FENT_EMB_FR DROP NOFACT",
-             "ALTER TABLE FENT_EMB_CL DROP NOFACT", "ALTER TABLE FENT_C DROP ID_CHAUF",
-             "ALTER TABLE FCL DROP FID_NB_PASSAGE", "ALTER TABLE FCL DROP CODE_B", "ALTER TABLE FART DROP POIDS",
-             "ALTER TABLE FENT DROP TYPE_REM", "ALTER TABLE FVCR DROP TIREUR",
-             "DROP TABLE T_PROMO", "DROP SEQUENCE GEN_ID_PROMO", "DROP TABLE T_CA_CLIENT", "DROP TABLE T_NO_SERIE",
-             "DROP TRIGGER T_RACCOURCIS_AIUD0", "DROP TRIGGER T_RACCOURCIS_BIUD0", "DROP TABLE T_RACCOURCIS",
-             "DROP SEQUENCE GEN_ID_RACCOURCIS", "DROP INDEX IDX_DESIG",
-             "DELETE FROM RAPPORT WHERE NO_RAPPORT IN (62, 65)",
-             "ALTER TABLE FDET_CS ALTER QTE TYPE DEC_15_2", "ALTER TABLE CONSIGNE ALTER QT_R TYPE INTEGER",
-             "DROP TRIGGER FDET_AI0", "DROP TRIGGER FDET_AU0", "DROP TRIGGER FDET_BD0", "DROP TRIGGER FDET_H_AI0",
-             "DROP TRIGGER FDET_H_AU0", "DROP TRIGGER FDET_H_BD0", "DROP TRIGGER MVT_STK_AI0",
-             "DROP TRIGGER MVT_STK_AU0", "DROP TRIGGER MVT_STK_BD0", "DROP TRIGGER FDET_TR_AI0",
-             "DROP TRIGGER FDET_TR_AU0", "DROP TRIGGER FDET_TR_BD0", "DROP TABLE FDET_TR", "DROP TABLE FENT_TR",
-             "DROP TABLE QTE_IN_DEPOT", "DROP SEQUENCE GEN_ID_FENT_SF", "ALTER TABLE T_USERS DROP PW_HASH",
-             "DROP INDEX FVCR_IDX1", "DROP INDEX FVFR_IDX1", "DROP INDEX FENT_H_IDX1", "DROP INDEX FDET_H_IDX1",
-             "DROP INDEX MVT_STK_IDX1", "DROP INDEX T_STK_INIT_IDX1", "DROP INDEX FENT_AF_IDX1",
-             "DROP INDEX FENT_AF_FR_IDX1"})
+    for (const char* sql : {"ALTER TABLE T_PARAMS DROP PRINT_TVA",
+                            "ALTER TABLE T_PARAMS DROP PRINT_REM",
+                            "ALTER TABLE T_PARAMS DROP ID_DEPOT_DEF",
+                            "ALTER TABLE FENT_EMB_FR DROP NOFACT",
+                            "ALTER TABLE FENT_EMB_CL DROP NOFACT",
+                            "ALTER TABLE FENT_C DROP ID_CHAUF",
+                            "ALTER TABLE FCL DROP FID_NB_PASSAGE",
+                            "ALTER TABLE FCL DROP CODE_B",
+                            "ALTER TABLE FART DROP POIDS",
+                            "ALTER TABLE FENT DROP TYPE_REM",
+                            "ALTER TABLE FVCR DROP TIREUR",
+                            "DROP TABLE T_PROMO",
+                            "DROP SEQUENCE GEN_ID_PROMO",
+                            "DROP TABLE T_CA_CLIENT",
+                            "DROP TABLE T_NO_SERIE",
+                            "DROP TRIGGER T_RACCOURCIS_AIUD0",
+                            "DROP TRIGGER T_RACCOURCIS_BIUD0",
+                            "DROP TABLE T_RACCOURCIS",
+                            "DROP SEQUENCE GEN_ID_RACCOURCIS",
+                            "DROP INDEX IDX_DESIG",
+                            "DELETE FROM RAPPORT WHERE NO_RAPPORT IN (62, 65)",
+                            "ALTER TABLE FDET_CS ALTER QTE TYPE DEC_15_2",
+                            "ALTER TABLE CONSIGNE ALTER QT_R TYPE INTEGER",
+                            "DROP TRIGGER FDET_AI0",
+                            "DROP TRIGGER FDET_AU0",
+                            "DROP TRIGGER FDET_BD0",
+                            "DROP TRIGGER FDET_H_AI0",
+                            "DROP TRIGGER FDET_H_AU0",
+                            "DROP TRIGGER FDET_H_BD0",
+                            "DROP TRIGGER MVT_STK_AI0",
+                            "DROP TRIGGER MVT_STK_AU0",
+                            "DROP TRIGGER MVT_STK_BD0",
+                            "DROP TRIGGER FDET_TR_AI0",
+                            "DROP TRIGGER FDET_TR_AU0",
+                            "DROP TRIGGER FDET_TR_BD0",
+                            "DROP TABLE FDET_TR",
+                            "DROP TABLE FENT_TR",
+                            "DROP TABLE QTE_IN_DEPOT",
+                            "DROP SEQUENCE GEN_ID_FENT_SF",
+                            "ALTER TABLE T_USERS DROP PW_HASH",
+                            "DROP INDEX FVCR_IDX1",
+                            "DROP INDEX FVFR_IDX1",
+                            "DROP INDEX FENT_H_IDX1",
+                            "DROP INDEX FDET_H_IDX1",
+                            "DROP INDEX MVT_STK_IDX1",
+                            "DROP INDEX T_STK_INIT_IDX1",
+                            "DROP INDEX FENT_AF_IDX1",
+                            "DROP INDEX FENT_AF_FR_IDX1"})
         ASSERT_NO_THROW(exec(c, QString::fromLatin1(sql))) << sql;
-    EXPECT_EQ(text(c, QStringLiteral("SELECT RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
-                                     "'FDET_CS' AND RDB$FIELD_NAME = 'QTE'")).trimmed(),
+    EXPECT_EQ(text(c,
+                   QStringLiteral("SELECT RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
+                                  "'FDET_CS' AND RDB$FIELD_NAME = 'QTE'"))
+                  .trimmed(),
               QStringLiteral("DEC_15_2"));
 
     QStringList failures;
@@ -406,14 +475,16 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsBroughtUpToTheCurrentSchema) {
               QStringLiteral("Situation globales des emballages fours."));
 
     // Initial values of the re-added columns; values already there are kept.
-    EXPECT_EQ(text(c, QStringLiteral("SELECT PRINT_TVA || '|' || PRINT_REM || '|' || ID_DEPOT_DEF || '|' || "
-                                     "DEFAULT_MP FROM T_PARAMS")),
+    EXPECT_EQ(text(c,
+                   QStringLiteral("SELECT PRINT_TVA || '|' || PRINT_REM || '|' || ID_DEPOT_DEF || '|' || "
+                                  "DEFAULT_MP FROM T_PARAMS")),
               QStringLiteral("1|1|-1|1"));
     EXPECT_EQ(text(c, QStringLiteral("SELECT NOFACT FROM FENT_EMB_FR")), QStringLiteral("00007"));
     EXPECT_EQ(text(c, QStringLiteral("SELECT NOFACT FROM FENT_EMB_CL")), QStringLiteral("12"));
     EXPECT_EQ(scalar(c, QStringLiteral("SELECT ID_CHAUF FROM FENT_C")), -1);
-    EXPECT_EQ(text(c, QStringLiteral("SELECT FID_NB_PASSAGE || '|' || FID_NB_POINT || '|' || CODE_B || '|' || "
-                                     "NB_POINT FROM FCL")),
+    EXPECT_EQ(text(c,
+                   QStringLiteral("SELECT FID_NB_PASSAGE || '|' || FID_NB_POINT || '|' || CODE_B || '|' || "
+                                  "NB_POINT FROM FCL")),
               QStringLiteral("0|0||0.00"));
     EXPECT_EQ(text(c, QStringLiteral("SELECT POIDS FROM FART")), QStringLiteral("0"));
     EXPECT_EQ(text(c, QStringLiteral("SELECT QTE FROM FDET_CS")), QStringLiteral("2.5"));
@@ -433,8 +504,9 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsBroughtUpToTheCurrentSchema) {
     exec(c, QStringLiteral("INSERT INTO T_STK_INIT (ID_ART, QTE, ID_DEPOT) VALUES (1, 6, 1)"));
     exec(c, QStringLiteral("INSERT INTO FENT_TR (ID_FACT, ID_DEPOT_SRC, ID_DEPOT_DST) VALUES (1, 1, 2)"));
     exec(c, QStringLiteral("INSERT INTO FDET_TR (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 1, 1, 3)"));
-    EXPECT_EQ(text(c, QStringLiteral("SELECT LIST(QT_ST, '/') FROM (SELECT QT_ST FROM QTE_IN_DEPOT "
-                                     "ORDER BY ID_DEPOT)")),
+    EXPECT_EQ(text(c,
+                   QStringLiteral("SELECT LIST(QT_ST, '/') FROM (SELECT QT_ST FROM QTE_IN_DEPOT "
+                                  "ORDER BY ID_DEPOT)")),
               QStringLiteral("7.00/3.00"));
     EXPECT_EQ(text(c, QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART = 1")), QStringLiteral("16.2655"));
 }
@@ -449,8 +521,7 @@ TEST_F(SchemaUpgradeTest, SmallArticleIdsOfAnOlderDatabaseAreWidened) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     fb::Connection c;
-    c.Create(dir.filePath(QStringLiteral("former.fdb")), WC().DbUser, WC().DbPassword, 4096,
-             QStringLiteral("WIN1252"));
+    c.Create(dir.filePath(QStringLiteral("former.fdb")), WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
     fb::Script(c).Run(formerCreationScript());
     if (c.InTransaction()) c.Commit();
     SeedDossierRows(c);
@@ -464,29 +535,34 @@ TEST_F(SchemaUpgradeTest, SmallArticleIdsOfAnOlderDatabaseAreWidened) {
     exec(c, QStringLiteral("INSERT INTO FART_TAXE (ID_ART, ID_TAXE) VALUES (32767, 1)"));
     exec(c, QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, AVOIR, CTL) VALUES (1, 1, 32767, 3, 1, '1')"));
     exec(c, QStringLiteral("INSERT INTO CONSIGNE (TYPE_F, ID_ART, ID_ART1) VALUES (1, 1, 32767)"));
-    exec(c, QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, AVOIR) "
-                           "VALUES (1, '000001', CURRENT_DATE, 1, 0, 1)"));
-    exec(c, QStringLiteral("INSERT INTO MVT_STK (ID_MVT, DATE_MVT, ID_ART, SENS, QTE) VALUES (1, CURRENT_DATE, 1, 1, 2)"));
+    exec(c,
+         QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, AVOIR) "
+                        "VALUES (1, '000001', CURRENT_DATE, 1, 0, 1)"));
+    exec(c,
+         QStringLiteral("INSERT INTO MVT_STK (ID_MVT, DATE_MVT, ID_ART, SENS, QTE) VALUES (1, CURRENT_DATE, 1, 1, 2)"));
     // The stock procedure is in this attachment's cache from before the change.
     EXPECT_EQ(text(c, QStringLiteral("SELECT QTE_VENTE FROM GET_QTE_STK(32767, CURRENT_DATE)")), QStringLiteral("3"));
 
     // Someone's foreign key on the articles' key: the key cannot be dropped, so
     // the articles stay as they are, key included; the other tables widen.
-    exec(c, QStringLiteral("CREATE TABLE ART_NOTE (ID_ART ID_SMALLINT_NOT_NULL NOT NULL, NOTE CHAR_60, "
-                           "CONSTRAINT FK_ART_NOTE FOREIGN KEY (ID_ART) REFERENCES FART (ID_ART))"));
+    exec(c,
+         QStringLiteral("CREATE TABLE ART_NOTE (ID_ART ID_SMALLINT_NOT_NULL NOT NULL, NOTE CHAR_60, "
+                        "CONSTRAINT FK_ART_NOTE FOREIGN KEY (ID_ART) REFERENCES FART (ID_ART))"));
     QStringList failures;
     UpgradeSchema(c, &failures);
     EXPECT_EQ(faultyStatements(failures), QStringList());
-    EXPECT_EQ(failures.filter(QStringLiteral("PK_FART")).size(), 1) << failures.join(QLatin1String("\n\n")).toStdString();
+    EXPECT_EQ(failures.filter(QStringLiteral("PK_FART")).size(), 1)
+        << failures.join(QLatin1String("\n\n")).toStdString();
     EXPECT_FALSE(c.InTransaction());
     EXPECT_EQ(columnType(c, QStringLiteral("FART"), QStringLiteral("ID_ART")), 7);
-    EXPECT_EQ(text(c, QStringLiteral("SELECT TRIM(RDB$CONSTRAINT_TYPE) || '/' || TRIM(RDB$INDEX_NAME) FROM "
-                                     "RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = 'PK_FART'")),
+    EXPECT_EQ(text(c,
+                   QStringLiteral("SELECT TRIM(RDB$CONSTRAINT_TYPE) || '/' || TRIM(RDB$INDEX_NAME) FROM "
+                                  "RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = 'PK_FART'")),
               QStringLiteral("PRIMARY KEY/PK_FART"));
     EXPECT_THROW(exec(c, QStringLiteral("INSERT INTO FART (ID_ART, DESIG) VALUES (1, 'Double')")), fb::Error);
     c.Rollback();
     EXPECT_EQ(columnType(c, QStringLiteral("FDET"), QStringLiteral("ID_ART")), 8);
-    EXPECT_EQ(columnType(c, QStringLiteral("ART_NOTE"), QStringLiteral("ID_ART")), 7);  // not one of ours
+    EXPECT_EQ(columnType(c, QStringLiteral("ART_NOTE"), QStringLiteral("ID_ART")), 7); // not one of ours
 
     // Without it, the next opening widens the articles too: the schema is then
     // the current one, with the same key and index names and column places.
@@ -499,8 +575,9 @@ TEST_F(SchemaUpgradeTest, SmallArticleIdsOfAnOlderDatabaseAreWidened) {
     EXPECT_EQ(schemaDiff(current, widened), QStringList());
 
     // The rows are kept.
-    EXPECT_EQ(text(c, QStringLiteral("SELECT LIST(ID_ART || ':' || DESIG, ',') FROM (SELECT ID_ART, DESIG FROM FART "
-                                     "ORDER BY ID_ART)")),
+    EXPECT_EQ(text(c,
+                   QStringLiteral("SELECT LIST(ID_ART || ':' || DESIG, ',') FROM (SELECT ID_ART, DESIG FROM FART "
+                                  "ORDER BY ID_ART)")),
               QStringLiteral("1:Premier,32767:Dernier"));
     EXPECT_EQ(text(c, QStringLiteral("SELECT ID_ART || '/' || ID_TAXE FROM FART_TAXE")), QStringLiteral("32767/1"));
     EXPECT_EQ(text(c, QStringLiteral("SELECT ID_ART || '/' || ID_ART1 FROM CONSIGNE")), QStringLiteral("1/32767"));
@@ -512,11 +589,13 @@ TEST_F(SchemaUpgradeTest, SmallArticleIdsOfAnOlderDatabaseAreWidened) {
     EXPECT_THROW(exec(c, QStringLiteral("INSERT INTO FART (ID_ART, DESIG) VALUES (100000, 'Double')")), fb::Error);
     c.Rollback();
     exec(c, QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (1, 100000, 50)"));
-    exec(c, QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, AVOIR, CTL, ID_DEPOT) "
-                           "VALUES (1, 2, 100000, 6, 1, '1', 1)"));
+    exec(c,
+         QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, AVOIR, CTL, ID_DEPOT) "
+                        "VALUES (1, 2, 100000, 6, 1, '1', 1)"));
     exec(c, QStringLiteral("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 1, 100000, 4)"));
-    exec(c, QStringLiteral("INSERT INTO MVT_STK (ID_MVT, DATE_MVT, ID_ART, SENS, QTE, ID_DEPOT) "
-                           "VALUES (2, CURRENT_DATE, 100000, 1, 5, 1)"));
+    exec(c,
+         QStringLiteral("INSERT INTO MVT_STK (ID_MVT, DATE_MVT, ID_ART, SENS, QTE, ID_DEPOT) "
+                        "VALUES (2, CURRENT_DATE, 100000, 1, 5, 1)"));
     exec(c, QStringLiteral("INSERT INTO CONSIGNE (TYPE_F, ID_ART, ID_ART1) VALUES (2, 100000, 100001)"));
     EXPECT_EQ(text(c, QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART = 100000")), QStringLiteral("45"));
     EXPECT_EQ(text(c, QStringLiteral("SELECT QT_ST FROM QTE_IN_DEPOT WHERE ID_ART = 100000")), QStringLiteral("49"));
@@ -542,16 +621,15 @@ TEST_F(SchemaUpgradeTest, FigureIndexesAreAddedWhereTheColumnHasNone) {
         "SELECT LIST(N, ',') FROM (SELECT TRIM(I.RDB$INDEX_NAME) || '(' || TRIM(S.RDB$FIELD_NAME) || ')' AS N "
         "FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
         "WHERE I.RDB$RELATION_NAME = '%1' AND S.RDB$FIELD_POSITION = 0 ORDER BY 1)");
-    for (const char* sql : {
-             // someone's own index on the customers' payments, leading with the customer
-             "DROP INDEX FVCR_IDX1", "CREATE INDEX FVCR_CLIENT_DATE ON FVCR (ID_CLIENT, DATE_VCR)",
-             // the stock moves' index name taken by an index on the date
-             "DROP INDEX MVT_STK_IDX1", "CREATE INDEX MVT_STK_IDX1 ON MVT_STK (DATE_MVT)",
-             // an inactive index does not count
-             "DROP INDEX FDET_H_IDX1", "CREATE INDEX FDET_H_ART_OFF ON FDET_H (ID_ART)",
-             "ALTER INDEX FDET_H_ART_OFF INACTIVE",
-             // simply missing
-             "DROP INDEX FVFR_IDX1", "DROP INDEX T_STK_INIT_IDX1"})
+    for (const char* sql : {// someone's own index on the customers' payments, leading with the customer
+                            "DROP INDEX FVCR_IDX1", "CREATE INDEX FVCR_CLIENT_DATE ON FVCR (ID_CLIENT, DATE_VCR)",
+                            // the stock moves' index name taken by an index on the date
+                            "DROP INDEX MVT_STK_IDX1", "CREATE INDEX MVT_STK_IDX1 ON MVT_STK (DATE_MVT)",
+                            // an inactive index does not count
+                            "DROP INDEX FDET_H_IDX1", "CREATE INDEX FDET_H_ART_OFF ON FDET_H (ID_ART)",
+                            "ALTER INDEX FDET_H_ART_OFF INACTIVE",
+                            // simply missing
+                            "DROP INDEX FVFR_IDX1", "DROP INDEX T_STK_INIT_IDX1"})
         ASSERT_NO_THROW(exec(c, QString::fromLatin1(sql))) << sql;
 
     QStringList failures;
@@ -584,8 +662,9 @@ TEST_F(SchemaUpgradeTest, UsersPasswordHashColumnIsAddedOnce) {
         "WHERE RF.RDB$RELATION_NAME = 'T_USERS' AND RF.RDB$FIELD_NAME = 'PW_HASH'");
     EXPECT_EQ(text(c, columnOf), QStringLiteral("ASCII/128"));
 
-    exec(c, QStringLiteral("INSERT INTO T_USERS (ID_USER, USER_ID, ACCESS, TYPE_USER, PW_HASH) "
-                           "VALUES (1, 'KARIM', 0, 1, 'h$1')"));
+    exec(c,
+         QStringLiteral("INSERT INTO T_USERS (ID_USER, USER_ID, ACCESS, TYPE_USER, PW_HASH) "
+                        "VALUES (1, 'KARIM', 0, 1, 'h$1')"));
     EXPECT_FALSE(AddUserPasswordHashColumn(c));
     EXPECT_FALSE(c.InTransaction());
     EXPECT_EQ(text(c, QStringLiteral("SELECT PW_HASH FROM T_USERS")), QStringLiteral("h$1"));
@@ -614,8 +693,9 @@ TEST_F(SchemaUpgradeTest, CatalogueRowsAreAddedOnlyWhenMissing) {
 
     exec(c, QStringLiteral("DELETE FROM RAPPORT WHERE NO_RAPPORT = 57"));
     UpgradeSchema(c);
-    EXPECT_EQ(text(c, QStringLiteral("SELECT LIST(NO_RAPPORT || ':' || CODE, ',') FROM (SELECT NO_RAPPORT, CODE "
-                                     "FROM RAPPORT WHERE NO_RAPPORT BETWEEN 54 AND 57 ORDER BY NO_RAPPORT)")),
+    EXPECT_EQ(text(c,
+                   QStringLiteral("SELECT LIST(NO_RAPPORT || ':' || CODE, ',') FROM (SELECT NO_RAPPORT, CODE "
+                                  "FROM RAPPORT WHERE NO_RAPPORT BETWEEN 54 AND 57 ORDER BY NO_RAPPORT)")),
               QStringLiteral("54:100,55:149,56:915,57:240"));
     EXPECT_EQ(text(c, QStringLiteral("SELECT TITRE FROM RAPPORT WHERE NO_RAPPORT = 57")),
               QStringLiteral("Contribution Client/Chiffre d affaire"));
@@ -627,6 +707,6 @@ TEST_F(SchemaUpgradeTest, CatalogueRowsAreAddedOnlyWhenMissing) {
 }
 
 TEST_F(SchemaUpgradeTest, WithoutConnectionTheUpgradeStopsAtTheFirstCatalogueTest) {
-    fb::Connection c;  // never opened
+    fb::Connection c; // never opened
     EXPECT_THROW(UpgradeSchema(c), fb::Error);
 }

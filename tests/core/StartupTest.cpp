@@ -18,7 +18,8 @@
 
 namespace {
 
-const QString kBadCode = QStringLiteral("Le code dossier est anormalement incorrect !\rUn code par défaut est attribué !");
+const QString kBadCode =
+    QStringLiteral("Le code dossier est anormalement incorrect !\rUn code par défaut est attribué !");
 
 class StartupTest : public ::testing::Test {
 protected:
@@ -29,8 +30,10 @@ protected:
         QDir home(testHome());
         const auto entries = home.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         for (const QFileInfo& e : entries) {
-            if (e.isDir() && !e.isSymLink()) QDir(e.absoluteFilePath()).removeRecursively();
-            else QFile::remove(e.absoluteFilePath());
+            if (e.isDir() && !e.isSymLink())
+                QDir(e.absoluteFilePath()).removeRecursively();
+            else
+                QFile::remove(e.absoluteFilePath());
         }
     }
 
@@ -45,7 +48,7 @@ protected:
     static bool ownerOnly(const QString& file) {
         const auto p = QFile::permissions(file);
         const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
         return (p & QFileDevice::ReadOwner) && (p & QFileDevice::WriteOwner) && !(p & others);
     }
 
@@ -91,10 +94,10 @@ TEST_F(StartupTest, DossierCodeCheck) {
         bool message;
     };
     const Case cases[] = {
-        {"D5X", "D01", "Dossier - 1", true},      // characters 2 and 3 are not a number
-        {"X07", "X07", "Société X", false},      // the first character is not checked
+        {"D5X", "D01", "Dossier - 1", true}, // characters 2 and 3 are not a number
+        {"X07", "X07", "Société X", false}, // the first character is not checked
         {"D12", "D12", "Société X", false},
-        {"D123", "D12", "Société X", false},     // only the first three characters count
+        {"D123", "D12", "Société X", false}, // only the first three characters count
         {"D", "D01", "Dossier - 1", true},
         {"DAB", "D01", "Dossier - 1", true},
     };
@@ -142,7 +145,7 @@ TEST_F(StartupTest, ServerAddressOfThisWorkstationIsLocal) {
 }
 
 TEST_F(StartupTest, DatabasePathRule) {
-    const QString work = testHome() + "data/";        // a folder whose root (/tmp) exists
+    const QString work = testHome() + "data/"; // a folder whose root (/tmp) exists
     struct Case {
         const char* name;
         bool server;
@@ -158,18 +161,15 @@ TEST_F(StartupTest, DatabasePathRule) {
          "192.168.0.17:" + work + "D07/D07_NARDEX_2025.FDB", work + "D07/", "192.168.0.17"},
         {"server, stored backslashes", true, "\\srv\\nardex\\", "192.168.0.17",
          "192.168.0.17:/srv/nardex/D07/D07_NARDEX_2025.FDB", "/srv/nardex/D07/", "192.168.0.17"},
-        {"server, work folder on this workstation", true, work, "",
-         work + "D07/D07_NARDEX_2025.FDB", work + "D07/", ""},
-        {"server, work folder without its last slash", true, testHome() + "data", "",
-         work + "D07/D07_NARDEX_2025.FDB", work + "D07/", ""},
+        {"server, work folder on this workstation", true, work, "", work + "D07/D07_NARDEX_2025.FDB", work + "D07/",
+         ""},
+        {"server, work folder without its last slash", true, testHome() + "data", "", work + "D07/D07_NARDEX_2025.FDB",
+         work + "D07/", ""},
         {"server, root of the work folder missing", true, "/nardex-no-such-root/data/", "",
          local + "D07_NARDEX_2025.FDB", local, ""},
-        {"server, drive letter of another system", true, "E:\\data\\", "",
-         local + "D07_NARDEX_2025.FDB", local, ""},
-        {"server, no work folder", true, "", "192.168.0.17",
-         local + "D07_NARDEX_2025.FDB", local, "192.168.0.17"},
-        {"embedded, foreign address kept", false, work, "10.1.2.3",
-         local + "D07_NARDEX_2025.FDB", local, "10.1.2.3"},
+        {"server, drive letter of another system", true, "E:\\data\\", "", local + "D07_NARDEX_2025.FDB", local, ""},
+        {"server, no work folder", true, "", "192.168.0.17", local + "D07_NARDEX_2025.FDB", local, "192.168.0.17"},
+        {"embedded, foreign address kept", false, work, "10.1.2.3", local + "D07_NARDEX_2025.FDB", local, "10.1.2.3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,8 +190,9 @@ TEST_F(StartupTest, DatabasePathRule) {
         const bool unreachable = c.server && c.ipAdr.isEmpty() && !c.workDir.isEmpty() && c.expectedDataDir == local;
         if (unreachable) {
             ASSERT_EQ(box.calls.size(), 1u);
-            EXPECT_EQ(box.calls[0].text, "Le dossier des données " + StoredPath(c.workDir) +
-                                             " est inaccessible.\rLa base locale du dossier est utilisée.");
+            EXPECT_EQ(box.calls[0].text,
+                      "Le dossier des données " + StoredPath(c.workDir) +
+                          " est inaccessible.\rLa base locale du dossier est utilisée.");
             EXPECT_EQ(box.calls[0].type, mtInformation);
         } else {
             EXPECT_TRUE(box.calls.empty());
@@ -211,8 +212,8 @@ TEST_F(StartupTest, UnreachableDataFolderIsKept) {
         ASSERT_EQ(LoadWorkingContext(), StartupResult::Ok);
         EXPECT_EQ(WC().DatabaseName, testHome() + "D02/D02_NARDEX_2025.FDB");
         ASSERT_EQ(box.calls.size(), 1u);
-        EXPECT_EQ(box.calls[0].text, "Le dossier des données " + remote +
-                                         " est inaccessible.\rLa base locale du dossier est utilisée.");
+        EXPECT_EQ(box.calls[0].text,
+                  "Le dossier des données " + remote + " est inaccessible.\rLa base locale du dossier est utilisée.");
         ASSERT_TRUE(WriteParamSection());
         EXPECT_EQ(IniFile(iniPath()).ReadString("PARAM", "DB_WORKDIR"), remote);
     }
@@ -267,19 +268,22 @@ TEST_F(StartupTest, TemporaryFolderIsPrivateToTheUser) {
     };
     const Case cases[] = {
         {"link", [&] { return QFile::link(elsewhere, mine); }},
-        {"file", [&] {
+        {"file",
+         [&] {
              QFile f(mine);
              return f.open(QIODevice::WriteOnly);
          }},
-        {"someone else's folder", [&] {
-             return geteuid() == 0 && QDir().mkdir(mine) && chown(QFile::encodeName(mine).constData(), 65534, 65534) == 0;
+        {"someone else's folder",
+         [&] {
+             return geteuid() == 0 && QDir().mkdir(mine) &&
+                 chown(QFile::encodeName(mine).constData(), 65534, 65534) == 0;
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QDir(mine).removeRecursively();
         QFile::remove(mine);
-        if (!c.plant()) continue;   // another user's folder needs the administrator
+        if (!c.plant()) continue; // another user's folder needs the administrator
         ASSERT_EQ(LoadWorkingContext(), StartupResult::Ok);
         const QString temp = WC().TempDir;
         EXPECT_NE(temp, mine);
@@ -291,8 +295,10 @@ TEST_F(StartupTest, TemporaryFolderIsPrivateToTheUser) {
     }
     QFile::remove(mine);
     QDir(mine).removeRecursively();
-    if (oldTmp.isNull()) qunsetenv("TMPDIR");
-    else qputenv("TMPDIR", oldTmp);
+    if (oldTmp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTmp);
 }
 
 TEST_F(StartupTest, ParamSectionWrittenBack) {
@@ -325,8 +331,8 @@ TEST_F(StartupTest, ParamSectionWrittenBack) {
 
 TEST_F(StartupTest, InstallationSectionCreatedPrivate) {
     writeIni({"[PARAM]", "CD_DOSSIER=D02"});
-    QFile::setPermissions(iniPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                         QFileDevice::ReadOther);
+    QFile::setPermissions(
+        iniPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     MsgBoxScript box;
     ASSERT_EQ(LoadWorkingContext(), StartupResult::Ok);
 
@@ -431,8 +437,10 @@ TEST_F(StartupTest, FoldersThatCannotBeCreated) {
         qputenv("TMPDIR", notADir.toLocal8Bit());
         MsgBoxScript box;
         const StartupResult r = LoadWorkingContext();
-        if (oldTmp.isNull()) qunsetenv("TMPDIR");
-        else qputenv("TMPDIR", oldTmp);
+        if (oldTmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", oldTmp);
         EXPECT_EQ(r, StartupResult::Fatal);
         ASSERT_EQ(box.calls.size(), 1u);
         EXPECT_EQ(box.calls[0].text, "Impossible de créer le dossier temporaire !\rNardex va s'arrêter.");
@@ -468,4 +476,4 @@ TEST_F(StartupTest, MainWindowLoadsTheContext) {
     EXPECT_EQ(frm.StatusPanel(TfrmMain::StatusPanelCount), nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -14,12 +14,12 @@ static void PrintTo(const Money& m, std::ostream* os) { *os << m.toString().toSt
 namespace {
 
 struct Stock {
-    Money st, in, out;  // FART.QT_ST, QTE_IN, QTE_OUT
+    Money st, in, out; // FART.QT_ST, QTE_IN, QTE_OUT
     bool operator==(const Stock&) const = default;
 };
 [[maybe_unused]] void PrintTo(const Stock& s, std::ostream* os) {
-    *os << "{QT_ST " << s.st.toString().toStdString() << ", QTE_IN " << s.in.toString().toStdString()
-        << ", QTE_OUT " << s.out.toString().toStdString() << "}";
+    *os << "{QT_ST " << s.st.toString().toStdString() << ", QTE_IN " << s.in.toString().toStdString() << ", QTE_OUT "
+        << s.out.toString().toStdString() << "}";
 }
 
 class TriggerTest : public DossierDbTest {
@@ -31,7 +31,9 @@ protected:
         // Depot stock rows of depots 1 and 2; depot 3 has none.
         for (int d : {1, 2})
             for (int a : {1, 2})
-                exec(QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (%1, %2, 0)").arg(d).arg(a));
+                exec(QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (%1, %2, 0)")
+                         .arg(d)
+                         .arg(a));
         conn().Commit();
     }
 
@@ -86,7 +88,7 @@ const Stock none{0, 0, 0};
 TEST_F(TriggerTest, SalesLineInsertByKindOfLine) {
     struct Case {
         const char* what;
-        const char* values;  // ID_ART, QTE, AVOIR, CTL, ID_DEPOT
+        const char* values; // ID_ART, QTE, AVOIR, CTL, ID_DEPOT
         Stock a1;
         Money d11;
     };
@@ -182,7 +184,7 @@ TEST_F(TriggerTest, PurchaseLines) {
 
     s = snap();
     exec("INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, ID_DEPOT) VALUES (3, 1, 2, 6, -1)");
-    expectDelta(s, none, {6, 6, 0}, 0, 0, 0, 0);  // sign defaults to 1, no depot
+    expectDelta(s, none, {6, 6, 0}, 0, 0, 0, 0); // sign defaults to 1, no depot
 
     s = snap();
     exec("UPDATE FDET_H SET QTE = 12 WHERE ID_FACT = 1");
@@ -316,7 +318,12 @@ TEST_F(TriggerTest, RollbackTakesTheStockBackWithTheLines) {
 // --- id triggers: the generator's value replaces any supplied id ---
 
 TEST_F(TriggerTest, IdTriggersReplaceTheSuppliedId) {
-    struct Case { const char* table; const char* idCol; const char* insert; const char* gen; };
+    struct Case {
+        const char* table;
+        const char* idCol;
+        const char* insert;
+        const char* gen;
+    };
     const Case cases[] = {
         {"FFAM", "ID_FAM", "INSERT INTO FFAM (ID_FAM, LIBELLE) VALUES (777, 'Boissons')", "GEN_ID_TABLE"},
         {"FFAM_FCL", "ID_FAM", "INSERT INTO FFAM_FCL (ID_FAM, LIBELLE) VALUES (777, 'Grossistes')", "GEN_ID_TABLE"},
@@ -331,10 +338,12 @@ TEST_F(TriggerTest, IdTriggersReplaceTheSuppliedId) {
          "INSERT INTO RAPPORT (ID_RAPPORT, GROUPE_ID, TITRE, VISIBLE) VALUES (777, 1, 'Essai', 1)", "GEN_ID_TABLE"},
         {"T_SECUR", "ID_SECUR",
          "INSERT INTO T_SECUR (ID_USER, OBJECT_NAME, TYPE_ACCES, TV_LEVEL, NB_CHILD, OBJECT_TYPE) "
-         "VALUES (1, 'MNUFACT', 2, 0, 0, 0)", "GEN_ID_SECUR"},
+         "VALUES (1, 'MNUFACT', 2, 0, 0, 0)",
+         "GEN_ID_SECUR"},
         {"T_SECUR_CS", "ID_SECUR",
          "INSERT INTO T_SECUR_CS (ID_SECUR, ID_VENDOR, OBJECT_NAME, OBJECT_TYPE, TYPE_ACCES, TV_LEVEL, NB_CHILD) "
-         "VALUES (777, 1, 'X', 0, 2, 0, 0)", "GEN_ID_SECUR_CS"},
+         "VALUES (777, 1, 'X', 0, 2, 0, 0)",
+         "GEN_ID_SECUR_CS"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
@@ -343,8 +352,9 @@ TEST_F(TriggerTest, IdTriggersReplaceTheSuppliedId) {
         const qint64 before = g.FieldByIndex(0).AsInteger();
         g.Close();
         exec(c.insert);
-        fb::Query q(conn(), QStringLiteral("SELECT MAX(%1) FROM %2").arg(QString::fromLatin1(c.idCol),
-                                                                          QString::fromLatin1(c.table)));
+        fb::Query q(
+            conn(),
+            QStringLiteral("SELECT MAX(%1) FROM %2").arg(QString::fromLatin1(c.idCol), QString::fromLatin1(c.table)));
         q.Open();
         EXPECT_EQ(q.FieldByIndex(0).AsInteger(), before + 1);
     }
@@ -355,7 +365,7 @@ TEST_F(TriggerTest, IdTriggersReplaceTheSuppliedId) {
 TEST_F(TriggerTest, EventReachesTheListenerOncePerCommit) {
     fb::EventListener listener(conn(), {QStringLiteral("FENT UPDATED"), QStringLiteral("FENT_CS UPDATED")});
     QSignalSpy spy(&listener, &fb::EventListener::EventReceived);
-    QTest::qWait(300);  // let the registration settle
+    QTest::qWait(300); // let the registration settle
     spy.clear();
 
     auto writer = db->openAnother();
@@ -365,7 +375,8 @@ TEST_F(TriggerTest, EventReachesTheListenerOncePerCommit) {
     };
     run(QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, ID_CLIENT, MP, AVOIR) VALUES (1, '000001', 1, 0, 1)"));
     for (int n = 1; n <= 20; ++n)
-        run(QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, AVOIR, CTL) VALUES (1, %1, 1, 1, 1, '1')").arg(n));
+        run(QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, AVOIR, CTL) VALUES (1, %1, 1, 1, 1, '1')")
+                .arg(n));
     QTest::qWait(300);
     EXPECT_EQ(spy.count(), 0) << "rien avant la validation";
     writer->Commit();
@@ -374,7 +385,7 @@ TEST_F(TriggerTest, EventReachesTheListenerOncePerCommit) {
     QTest::qWait(500);
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("FENT UPDATED"));
-    EXPECT_GE(spy.at(0).at(1).toInt(), 1);  // the engine's count of posts; one delivery
+    EXPECT_GE(spy.at(0).at(1).toInt(), 1); // the engine's count of posts; one delivery
 
     // A rolled-back change posts nothing; the next commit posts again.
     spy.clear();
@@ -407,8 +418,9 @@ TEST_F(TriggerTest, ArticleIdBeyondTheSmallIntegerRange) {
     exec("ALTER SEQUENCE GEN_ID_ART RESTART WITH 99999");
     conn().Commit();
     {
-        fb::Query q(conn(), QStringLiteral("INSERT INTO FART (ID_ART, DESIG) VALUES (NEXT VALUE FOR GEN_ID_ART, "
-                                           "'Article 100000') RETURNING ID_ART"));
+        fb::Query q(conn(),
+                    QStringLiteral("INSERT INTO FART (ID_ART, DESIG) VALUES (NEXT VALUE FOR GEN_ID_ART, "
+                                   "'Article 100000') RETURNING ID_ART"));
         q.Open();
         ASSERT_FALSE(q.Eof());
         ASSERT_EQ(q.FieldByIndex(0).AsInteger(), 100000);
@@ -421,15 +433,16 @@ TEST_F(TriggerTest, ArticleIdBeyondTheSmallIntegerRange) {
     exec("INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, AVOIR, ID_DEPOT) VALUES (1, 1, 100000, 20, 1, 1)");
     exec("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, AVOIR, CTL, ID_DEPOT) VALUES (1, 1, 100000, 5, 1, '1', 1)");
     exec("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 1, 100000, 2)");
-    exec("INSERT INTO MVT_STK (ID_MVT, DATE_MVT, ID_ART, SENS, QTE, ID_DEPOT) "
-         "VALUES (1, CURRENT_DATE, 100000, -1, -1, 1)");
+    exec(
+        "INSERT INTO MVT_STK (ID_MVT, DATE_MVT, ID_ART, SENS, QTE, ID_DEPOT) "
+        "VALUES (1, CURRENT_DATE, 100000, -1, -1, 1)");
     exec("INSERT INTO FENT_TR (ID_FACT, NOFACT, ID_DEPOT_SRC, ID_DEPOT_DST) VALUES (1, '00001', 1, 2)");
     exec("INSERT INTO FDET_TR (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 1, 100000, 4)");
     conn().Commit();
-    EXPECT_EQ(art(a), (Stock{12, 19, 7}));  // 20 bought, 5 + 2 sold, 1 taken out
-    EXPECT_EQ(dep(1, a), Money(10));        // 20 - 5 - 1 - 4 transferred
+    EXPECT_EQ(art(a), (Stock{12, 19, 7})); // 20 bought, 5 + 2 sold, 1 taken out
+    EXPECT_EQ(dep(1, a), Money(10)); // 20 - 5 - 1 - 4 transferred
     EXPECT_EQ(dep(2, a), Money(4));
-    EXPECT_EQ(art(1), none);                // nothing spilled onto another article
+    EXPECT_EQ(art(1), none); // nothing spilled onto another article
 
     exec("UPDATE FDET SET QTE = 8 WHERE ID_FACT = 1 AND ID_ART = 100000");
     exec("DELETE FROM FDET_TR WHERE ID_FACT = 1");
@@ -444,22 +457,30 @@ TEST_F(TriggerTest, ArticleIdBeyondTheSmallIntegerRange) {
 
 TEST_F(TriggerTest, ProceduresSumUpToTheGivenMoment) {
     exec("INSERT INTO FCL (ID_CLIENT, NOM, OLDSOLDE) VALUES (5, 'Client', 100)");
-    exec("INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, MTTMB, MTREMISE) "
-         "VALUES (1, '000001', '2024-03-10', '10:00:00', 5, 0, 1, 40, 10, 1, 1)");
-    exec("INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, MTTMB, MTREMISE) "
-         "VALUES (2, '000002', '2024-03-10', '15:00:00', 5, 0, 1, 30, 0, 0, 0)");
-    exec("INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, MTTMB, MTREMISE) "
-         "VALUES (3, '000003', '2024-03-09', '23:00:00', 5, 0, 1, 5, 0, 0, 0)");
-    exec("INSERT INTO FVCR (ID_VCR, ID_CLIENT, DATE_VCR, TIME_VCR, MONTANT) VALUES (1, 5, '2024-03-10', '09:00:00', 20)");
-    exec("INSERT INTO FVCR (ID_VCR, ID_CLIENT, DATE_VCR, TIME_VCR, MONTANT) VALUES (2, 5, '2024-03-10', '12:00:00', 7)");
-    exec("INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, HFACT, MT_CHQ, MT_ESP) VALUES (1, '5', '2024-03-01', '08:00:00', 2, 3)");
+    exec(
+        "INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, MTTMB, MTREMISE) "
+        "VALUES (1, '000001', '2024-03-10', '10:00:00', 5, 0, 1, 40, 10, 1, 1)");
+    exec(
+        "INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, MTTMB, MTREMISE) "
+        "VALUES (2, '000002', '2024-03-10', '15:00:00', 5, 0, 1, 30, 0, 0, 0)");
+    exec(
+        "INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, MTTMB, MTREMISE) "
+        "VALUES (3, '000003', '2024-03-09', '23:00:00', 5, 0, 1, 5, 0, 0, 0)");
+    exec(
+        "INSERT INTO FVCR (ID_VCR, ID_CLIENT, DATE_VCR, TIME_VCR, MONTANT) VALUES (1, 5, '2024-03-10', '09:00:00', "
+        "20)");
+    exec(
+        "INSERT INTO FVCR (ID_VCR, ID_CLIENT, DATE_VCR, TIME_VCR, MONTANT) VALUES (2, 5, '2024-03-10', '12:00:00', 7)");
+    exec(
+        "INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, HFACT, MT_CHQ, MT_ESP) VALUES (1, '5', '2024-03-01', "
+        "'08:00:00', 2, 3)");
 
     fb::Query q(conn(), QStringLiteral("SELECT * FROM GET_SLD_CLT(5, '12:00:00', '2024-03-10')"));
     q.Open();
     EXPECT_EQ(q.FieldByName(QStringLiteral("OLD_SOLDE")).AsDecimal(), Money(100));
-    EXPECT_EQ(q.FieldByName(QStringLiteral("TOT_VENTE")).AsDecimal(), Money(55));  // 50 + 5; 15:00 is later
+    EXPECT_EQ(q.FieldByName(QStringLiteral("TOT_VENTE")).AsDecimal(), Money(55)); // 50 + 5; 15:00 is later
     EXPECT_EQ(q.FieldByName(QStringLiteral("TOT_CAISSE")).AsDecimal(), Money(5));
-    EXPECT_EQ(q.FieldByName(QStringLiteral("TOT_VCR")).AsDecimal(), Money(20));   // 12:00 is not before 12:00
+    EXPECT_EQ(q.FieldByName(QStringLiteral("TOT_VCR")).AsDecimal(), Money(20)); // 12:00 is not before 12:00
     q.Close();
 
     fb::Query ca(conn(), QStringLiteral("SELECT * FROM GET_CA_CLIENT(5, '2024-03-10')"));
@@ -475,8 +496,8 @@ TEST_F(TriggerTest, ProceduresSumUpToTheGivenMoment) {
     fb::Query st(conn(), QStringLiteral("SELECT * FROM GET_QTE_STK(1, '2024-03-10')"));
     st.Open();
     EXPECT_EQ(st.FieldByName(QStringLiteral("QTE_SLD_INIT")).AsDecimal(), Money(50));
-    EXPECT_EQ(st.FieldByName(QStringLiteral("QTE_VENTE")).AsDecimal(), Money(3));  // 4 sold, 1 credited
-    EXPECT_TRUE(st.FieldByName(QStringLiteral("QTE_STK")).IsNull());               // the move is later
+    EXPECT_EQ(st.FieldByName(QStringLiteral("QTE_VENTE")).AsDecimal(), Money(3)); // 4 sold, 1 credited
+    EXPECT_TRUE(st.FieldByName(QStringLiteral("QTE_STK")).IsNull()); // the move is later
 }
 
 } // namespace

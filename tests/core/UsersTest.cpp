@@ -27,16 +27,19 @@ protected:
         exec(QStringLiteral("DELETE FROM T_USERS"));
         exec(QStringLiteral("DELETE FROM T_SECUR"));
         ASSERT_TRUE(EnsureUserPasswordColumn(conn()));
-        addUser(1, QStringLiteral("MANAGER"), QStringLiteral("ADMIN"), QStringLiteral("ADMIN"), QStringLiteral("PW0"), 0);
-        addUser(2, QStringLiteral("AMINE"), QStringLiteral("ZERROUK"), QStringLiteral("AMINE"), QStringLiteral("PW2"), 1);
+        addUser(1, QStringLiteral("MANAGER"), QStringLiteral("ADMIN"), QStringLiteral("ADMIN"), QStringLiteral("PW0"),
+                0);
+        addUser(2, QStringLiteral("AMINE"), QStringLiteral("ZERROUK"), QStringLiteral("AMINE"), QStringLiteral("PW2"),
+                1);
         WC().CurrentUserName = QStringLiteral("MANAGER");
         WC().CurrentUserId = 1;
         WC().IsAdministrator = true;
     }
     void addUser(int id, const QString& code, const QString& nom, const QString& prenom, const QString& pw, int type) {
-        fb::Query q(conn(), QStringLiteral(
-            "INSERT INTO T_USERS (ID_USER, USER_ID, PW, ACCESS, IS_BLOQUED, NOM, PRENOM, TYPE_USER) "
-            "VALUES (:ID, :CODE, '', 0, 0, :NOM, :PRENOM, :T)"));
+        fb::Query q(
+            conn(),
+            QStringLiteral("INSERT INTO T_USERS (ID_USER, USER_ID, PW, ACCESS, IS_BLOQUED, NOM, PRENOM, TYPE_USER) "
+                           "VALUES (:ID, :CODE, '', 0, 0, :NOM, :PRENOM, :T)"));
         q.ParamByName(QStringLiteral("ID")).AsInteger(id);
         q.ParamByName(QStringLiteral("CODE")).AsString(code);
         q.ParamByName(QStringLiteral("NOM")).AsString(nom);
@@ -48,12 +51,14 @@ protected:
     }
     void denyUsers(int level) {
         exec(QStringLiteral("INSERT INTO T_SECUR (ID_USER, OBJECT_NAME, TYPE_ACCES, TV_LEVEL, NB_CHILD, OBJECT_TYPE) "
-                            "VALUES (1, 'MNUSERS', %1, 0, 0, 0)").arg(level));
+                            "VALUES (1, 'MNUSERS', %1, 0, 0, 0)")
+                 .arg(level));
     }
     QString row(int id) {
         return text(QStringLiteral("SELECT USER_ID || '|' || NOM || '|' || COALESCE(PRENOM, '') || '|' || TYPE_USER || "
                                    "'|' || IS_BLOQUED || '|' || ACCESS || '|' || COALESCE(PW, '') FROM T_USERS "
-                                   "WHERE ID_USER=%1").arg(id));
+                                   "WHERE ID_USER=%1")
+                        .arg(id));
     }
     QString hashOf(int id) { return text(QStringLiteral("SELECT PW_HASH FROM T_USERS WHERE ID_USER=%1").arg(id)); }
     qint64 userCount() { return scalar(QStringLiteral("SELECT COUNT(*) FROM T_USERS")); }
@@ -83,15 +88,16 @@ TEST_F(Users, TheListShowsUsersByNameAndCreatesOneThroughTheRecord) {
     ModalScript modal({[&](QDialog* d) {
         auto& u = *qobject_cast<TfrmUsers*>(d);
         EXPECT_EQ(u.windowTitle(), QStringLiteral("Fiche Utilisateur"));
-        EXPECT_EQ(u.UserId, 1);   // the list's current row
+        EXPECT_EQ(u.UserId, 1); // the list's current row
         EXPECT_EQ(u.State(), QStringLiteral("B"));
         EXPECT_FALSE(u.edNom->isEnabled());
-        EXPECT_TRUE(u.edPassWord->text().isEmpty());   // a password is never shown
+        EXPECT_TRUE(u.edPassWord->text().isEmpty()); // a password is never shown
         clickButton(d, QStringLiteral("btnNew"));
         EXPECT_EQ(u.State(), QStringLiteral("I"));
         EXPECT_EQ(u.cmbTypeUser->currentIndex(), -1);
-        fill(u, QStringLiteral(" belkacem "), QStringLiteral("yacine"), QStringLiteral("jean_2"), QStringLiteral("sesame"), 1, true);
-        EXPECT_EQ(u.edUserId->text(), QStringLiteral("JEAN_2"));   // upper case as typed
+        fill(u, QStringLiteral(" belkacem "), QStringLiteral("yacine"), QStringLiteral("jean_2"),
+             QStringLiteral("sesame"), 1, true);
+        EXPECT_EQ(u.edUserId->text(), QStringLiteral("JEAN_2")); // upper case as typed
         clickButton(d, QStringLiteral("btnSave"));
         EXPECT_EQ(u.State(), QStringLiteral("B"));
         return -1;
@@ -117,16 +123,20 @@ TEST_F(Users, EachInvalidRecordIsRefusedWithItsMessageAndNothingIsWritten) {
         int boxType;
     };
     const Case cases[] = {
-        {QStringLiteral("  "), QStringLiteral("X1"), 1, QStringLiteral("Le Nom de l'utilisateur est manquant !"), mtWarning},
-        {QStringLiteral("ALI"), QStringLiteral(" "), 1, QStringLiteral("Le Code Utilisateur est manquant !"), mtWarning},
+        {QStringLiteral("  "), QStringLiteral("X1"), 1, QStringLiteral("Le Nom de l'utilisateur est manquant !"),
+         mtWarning},
+        {QStringLiteral("ALI"), QStringLiteral(" "), 1, QStringLiteral("Le Code Utilisateur est manquant !"),
+         mtWarning},
         {QStringLiteral("ALI"), QStringLiteral("JEAN 2"), 1,
          QStringLiteral("Le Code Utilisateur contient un caractère illégal  !"), mtInformation},
         {QStringLiteral("ALI"), QStringLiteral("JEAN-2"), 1,
          QStringLiteral("Le Code Utilisateur contient un caractère illégal  !"), mtInformation},
         {QStringLiteral("ALI"), QStringLiteral("JÉRÔME"), 1,
          QStringLiteral("Le Code Utilisateur contient un caractère illégal  !"), mtInformation},
-        {QStringLiteral("ALI"), QStringLiteral("AMINE"), 1, QStringLiteral("Ce Code Utilisateur existe déjà !"), mtWarning},
-        {QStringLiteral("ALI"), QStringLiteral("ALI"), -1, QStringLiteral("Le type d'Utilisateur est manquant !"), mtWarning},
+        {QStringLiteral("ALI"), QStringLiteral("AMINE"), 1, QStringLiteral("Ce Code Utilisateur existe déjà !"),
+         mtWarning},
+        {QStringLiteral("ALI"), QStringLiteral("ALI"), -1, QStringLiteral("Le type d'Utilisateur est manquant !"),
+         mtWarning},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message.toStdString() + " / " + c.code.toStdString());
@@ -158,8 +168,8 @@ TEST_F(Users, EditingKeepsThePasswordUnlessANewOneIsTypedAndRefusesAnotherUsersC
         clickButton(&u, QStringLiteral("btnEdit"));
         EXPECT_EQ(u.State(), QStringLiteral("E"));
         typeInto(&u, QStringLiteral("edUserId"), QStringLiteral("MANAGER"));
-        clickButton(&u, QStringLiteral("btnSave"));   // another user's code
-        typeInto(&u, QStringLiteral("edUserId"), QStringLiteral("AMINE"));   // its own code is fine
+        clickButton(&u, QStringLiteral("btnSave")); // another user's code
+        typeInto(&u, QStringLiteral("edUserId"), QStringLiteral("AMINE")); // its own code is fine
         typeInto(&u, QStringLiteral("edNom"), QStringLiteral("zerrouki"));
         u.cmbTypeUser->setCurrentIndex(0);
         clickButton(&u, QStringLiteral("btnSave"));
@@ -184,15 +194,17 @@ TEST_F(Users, EditingKeepsThePasswordUnlessANewOneIsTypedAndRefusesAnotherUsersC
 }
 
 TEST_F(Users, DeletingAUserAlsoDeletesHisRights) {
-    exec(QStringLiteral("INSERT INTO T_SECUR (ID_USER, OBJECT_NAME, TYPE_ACCES, TV_LEVEL, NB_CHILD, OBJECT_TYPE) "
-                        "VALUES (2, 'MNFACT', 0, 0, 0, 0)"));
-    exec(QStringLiteral("INSERT INTO T_SECUR (ID_USER, OBJECT_NAME, TYPE_ACCES, TV_LEVEL, NB_CHILD, OBJECT_TYPE) "
-                        "VALUES (2, 'MNLISTART', 1, 0, 0, 0)"));
+    exec(
+        QStringLiteral("INSERT INTO T_SECUR (ID_USER, OBJECT_NAME, TYPE_ACCES, TV_LEVEL, NB_CHILD, OBJECT_TYPE) "
+                       "VALUES (2, 'MNFACT', 0, 0, 0, 0)"));
+    exec(
+        QStringLiteral("INSERT INTO T_SECUR (ID_USER, OBJECT_NAME, TYPE_ACCES, TV_LEVEL, NB_CHILD, OBJECT_TYPE) "
+                       "VALUES (2, 'MNLISTART', 1, 0, 0, 0)"));
     MsgBoxScript box({mrNo, mrYes});
     TfrmListUsers list;
     list.DBGrid1->selectRow(1);
     ASSERT_EQ(list.currentRow()->idUser, 2);
-    clickButton(&list, QStringLiteral("btnDelete"));   // No: nothing happens
+    clickButton(&list, QStringLiteral("btnDelete")); // No: nothing happens
     EXPECT_EQ(userCount(), 2);
     clickButton(&list, QStringLiteral("btnDelete"));
     EXPECT_EQ(box.texts(), QStringList(2, kDeleteQuestion));
@@ -234,7 +246,7 @@ TEST_F(Users, WithoutTheWriteRightEveryChangeIsRefusedAndNothingIsWritten) {
         EXPECT_FALSE(u.btnNew->isEnabled());
         EXPECT_FALSE(u.btnEdit->isEnabled());
         EXPECT_FALSE(u.btnDelete->isEnabled());
-        QTest::keyClick(&u, Qt::Key_Insert);   // the menu's key does nothing either
+        QTest::keyClick(&u, Qt::Key_Insert); // the menu's key does nothing either
         EXPECT_EQ(u.State(), QStringLiteral("B"));
         EXPECT_FALSE(RunAction([&] { u.btnNewClick(); }));
         EXPECT_FALSE(RunAction([&] { u.btnEditClick(); }));
@@ -255,10 +267,10 @@ TEST_F(Users, ClosingWithUnsavedChangesAsks) {
     ModalScript modal({[&](QDialog*) {
         clickButton(&u, QStringLiteral("btnEdit"));
         typeInto(&u, QStringLiteral("edNom"), QStringLiteral("AUTRE"));
-        clickButton(&u, QStringLiteral("btnClose"));   // Cancel: stays open
+        clickButton(&u, QStringLiteral("btnClose")); // Cancel: stays open
         EXPECT_TRUE(u.isVisible());
         EXPECT_EQ(u.State(), QStringLiteral("E"));
-        clickButton(&u, QStringLiteral("btnClose"));   // No: closes without saving
+        clickButton(&u, QStringLiteral("btnClose")); // No: closes without saving
         EXPECT_FALSE(u.isVisible());
         return -1;
     }});
@@ -322,14 +334,14 @@ TEST_F(Users, PasswordChange) {
         EXPECT_EQ(change(QStringLiteral("pw2"), QStringLiteral(" nouveau "), QStringLiteral("nouveau")), mrOk);
         EXPECT_TRUE(box.calls.empty());
         EXPECT_TRUE(CheckPassword(QStringLiteral("NOUVEAU"), hashOf(2)));
-        EXPECT_EQ(row(2), QStringLiteral("AMINE|ZERROUK|AMINE|1|0|0|"));   // PW stays empty
+        EXPECT_EQ(row(2), QStringLiteral("AMINE|ZERROUK|AMINE|1|0|0|")); // PW stays empty
         bool shown = false;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* info = qobject_cast<TfrmInfos*>(w); info && info->isVisible())
                 shown = shown || info->lInfos->text() == QStringLiteral("Le mot de passe a été modifié.");
         EXPECT_TRUE(shown);
         EXPECT_FALSE(WC().IsSupervisor);
-        EXPECT_FALSE(WC().IsAdministrator);   // the session flags are left alone
+        EXPECT_FALSE(WC().IsAdministrator); // the session flags are left alone
     }
     {
         // The built-in supervisor, with its second password, sets MANAGER's password.
@@ -348,7 +360,7 @@ TEST_F(Users, UserCodesAreIdentifiersOfAtMostTenCharacters) {
     // is refused with the window's message.
     struct Case {
         QString typed;
-        QString stored;   // empty: refused
+        QString stored; // empty: refused
     };
     const Case cases[] = {
         {QStringLiteral("caissier_12345"), QStringLiteral("CAISSIER_1")},
@@ -383,7 +395,8 @@ TEST_F(Users, UserCodesAreIdentifiersOfAtMostTenCharacters) {
 
     // A longer code an older program wrote shows in full and must be
     // shortened before the record is saved again.
-    addUser(9, QStringLiteral("ANCIENCODE_15CH"), QStringLiteral("OLD"), QStringLiteral("USER"), QStringLiteral("PW9"), 1);
+    addUser(9, QStringLiteral("ANCIENCODE_15CH"), QStringLiteral("OLD"), QStringLiteral("USER"), QStringLiteral("PW9"),
+            1);
     MsgBoxScript box;
     TfrmUsers u;
     u.UserId = 9;

@@ -162,10 +162,14 @@ TEST_F(VendorsTest, SavingChecksNameCodeAndUniqueness) {
         const char* focused;
     };
     const Case cases[] = {
-        {"no name", true, QStringLiteral("   "), QStringLiteral("X1"), QStringLiteral("Le Nom du vendeur est manquant !"), "edNom"},
-        {"no code", true, QStringLiteral("NOUVEAU"), QStringLiteral(" "), QStringLiteral("Le Code Vendeur est manquant !"), "edCode"},
-        {"code taken, insert", true, QStringLiteral("NOUVEAU"), QStringLiteral("c5"), QStringLiteral("Ce Code vendeur existe déjà !"), "edCode"},
-        {"code of another, edit", false, QStringLiteral("BRAHIMI"), QStringLiteral("C6"), QStringLiteral("Ce Code vendeur existe déjà !"), "edCode"},
+        {"no name", true, QStringLiteral("   "), QStringLiteral("X1"),
+         QStringLiteral("Le Nom du vendeur est manquant !"), "edNom"},
+        {"no code", true, QStringLiteral("NOUVEAU"), QStringLiteral(" "),
+         QStringLiteral("Le Code Vendeur est manquant !"), "edCode"},
+        {"code taken, insert", true, QStringLiteral("NOUVEAU"), QStringLiteral("c5"),
+         QStringLiteral("Ce Code vendeur existe déjà !"), "edCode"},
+        {"code of another, edit", false, QStringLiteral("BRAHIMI"), QStringLiteral("C6"),
+         QStringLiteral("Ce Code vendeur existe déjà !"), "edCode"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,12 +230,14 @@ TEST_F(VendorsTest, ManagerAccountAsksOnCreationAndThenStays) {
 TEST_F(VendorsTest, DeletingRemovesTheTillRightsFirst) {
     addVendor(5, QStringLiteral("C5"), QStringLiteral("BRAHIMI"), QString());
     addVendor(6, QStringLiteral("C6"), QStringLiteral("SAIDI"), QString());
-    exec(QStringLiteral("INSERT INTO T_SECUR_CS (ID_VENDOR, OBJECT_NAME, OBJECT_TYPE, TYPE_ACCES, TV_LEVEL, NB_CHILD) "
-                        "VALUES (5, 'REMISE', 0, 2, 1, 0)"));
-    exec(QStringLiteral("INSERT INTO T_SECUR_CS (ID_VENDOR, OBJECT_NAME, OBJECT_TYPE, TYPE_ACCES, TV_LEVEL, NB_CHILD) "
-                        "VALUES (6, 'REMISE', 0, 2, 1, 0)"));
+    exec(
+        QStringLiteral("INSERT INTO T_SECUR_CS (ID_VENDOR, OBJECT_NAME, OBJECT_TYPE, TYPE_ACCES, TV_LEVEL, NB_CHILD) "
+                       "VALUES (5, 'REMISE', 0, 2, 1, 0)"));
+    exec(
+        QStringLiteral("INSERT INTO T_SECUR_CS (ID_VENDOR, OBJECT_NAME, OBJECT_TYPE, TYPE_ACCES, TV_LEVEL, NB_CHILD) "
+                       "VALUES (6, 'REMISE', 0, 2, 1, 0)"));
     auto list = openList();
-    ASSERT_EQ(list->currentRow()->idVendor, 5);   // BRAHIMI first
+    ASSERT_EQ(list->currentRow()->idVendor, 5); // BRAHIMI first
     {
         MsgBoxScript answers({mrNo});
         clickButton(list.get(), QStringLiteral("btnDelete"));
@@ -260,10 +266,11 @@ TEST_F(VendorsTest, DeletingRemovesTheTillRightsFirst) {
 TEST_F(VendorsTest, ForcedLogOffFromTheList) {
     addVendor(5, QStringLiteral("C5"), QStringLiteral("BRAHIMI"), QString(), 1);
     addVendor(6, QStringLiteral("C6"), QStringLiteral("SAIDI"), QString(), 0);
-    exec(QStringLiteral("INSERT INTO T_LOGGING (ID_USER, DATE_LOG_ON, TIME_LOG_ON, PGM) VALUES (5, CURRENT_DATE, "
-                        "'08:00:00', 'C')"));
+    exec(
+        QStringLiteral("INSERT INTO T_LOGGING (ID_USER, DATE_LOG_ON, TIME_LOG_ON, PGM) VALUES (5, CURRENT_DATE, "
+                       "'08:00:00', 'C')"));
     auto list = openList();
-    list->DBGrid1->setCurrentCell(1, 0);   // SAIDI, not logged on
+    list->DBGrid1->setCurrentCell(1, 0); // SAIDI, not logged on
     EXPECT_FALSE(list->btnDisconnect->isEnabled());
     list->DBGrid1->setCurrentCell(0, 0);
     ASSERT_TRUE(list->btnDisconnect->isEnabled());
@@ -318,7 +325,8 @@ TEST_F(VendorsTest, ClosingDuringAnEntryAsks) {
         MsgBoxScript answers({mrCancel});
         clickButton(f.get(), QStringLiteral("btnClose"));
         ASSERT_EQ(answers.calls.size(), 1u);
-        EXPECT_EQ(answers.calls[0].text, QStringLiteral("Voulez-vous enregistrer les modifications apportées au vendeur ?"));
+        EXPECT_EQ(answers.calls[0].text,
+                  QStringLiteral("Voulez-vous enregistrer les modifications apportées au vendeur ?"));
         EXPECT_EQ(answers.calls[0].buttons, mbYesNoCancel);
     }
     EXPECT_TRUE(f->isVisible());

@@ -11,8 +11,8 @@ namespace {
 
 struct Received {
     QStringList names;
-    int total = 0;      // sum of the counts
-    int emissions = 0;  // signals received
+    int total = 0; // sum of the counts
+    int emissions = 0; // signals received
     bool offThread = false;
 };
 
@@ -26,16 +26,16 @@ void listen(fb::EventListener& l, Received& r) {
 }
 
 void makeSchema(fb::Connection& c) {
-    fb::Script(c).Run(QStringLiteral(
-        "CREATE TABLE FENT (ID INTEGER);\n"
-        "CREATE TABLE OTHER (ID INTEGER);\n"
-        "SET TERM ^ ;\n"
-        "CREATE TRIGGER FENT_EV FOR FENT ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0 AS\n"
-        "BEGIN POST_EVENT 'FENT UPDATED'; END^\n"
-        "CREATE TRIGGER OTHER_EV FOR OTHER ACTIVE AFTER INSERT POSITION 0 AS\n"
-        "BEGIN POST_EVENT 'DISCONNECT'; END^\n"
-        "SET TERM ; ^\n"
-        "COMMIT;\n"));
+    fb::Script(c).Run(
+        QStringLiteral("CREATE TABLE FENT (ID INTEGER);\n"
+                       "CREATE TABLE OTHER (ID INTEGER);\n"
+                       "SET TERM ^ ;\n"
+                       "CREATE TRIGGER FENT_EV FOR FENT ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0 AS\n"
+                       "BEGIN POST_EVENT 'FENT UPDATED'; END^\n"
+                       "CREATE TRIGGER OTHER_EV FOR OTHER ACTIVE AFTER INSERT POSITION 0 AS\n"
+                       "BEGIN POST_EVENT 'DISCONNECT'; END^\n"
+                       "SET TERM ; ^\n"
+                       "COMMIT;\n"));
 }
 
 void insertRows(fb::Connection& c, const QString& table, int n) {
@@ -113,8 +113,8 @@ TEST(Events, ConnectionClosedOrDestroyedBeforeTheListener) {
     db.conn().Commit();
     QTest::qWait(200);
     EXPECT_EQ(r.total, 0);
-    conn.reset();  // the connection object goes first
-    l.reset();     // then the listener: nothing to cancel, no crash
+    conn.reset(); // the connection object goes first
+    l.reset(); // then the listener: nothing to cancel, no crash
 
     // A listener on a closed connection is refused with an error.
     fb::Connection closed;

@@ -63,7 +63,8 @@ TEST_F(Db, ExactDecimalsBothWays) {
     // Values bound from text and from a QVariant reach the column exactly too.
     Query upd(c, QStringLiteral("UPDATE T SET A = :V, B = :W WHERE ID = 1"));
     upd.ParamByName(QStringLiteral("V")).AsString(QStringLiteral("12.3456"));
-    upd.ParamByName(QStringLiteral("W")).AsVariant(QVariant::fromValue(Money::fromString(QStringLiteral("-9999999999999.99"))));
+    upd.ParamByName(QStringLiteral("W"))
+        .AsVariant(QVariant::fromValue(Money::fromString(QStringLiteral("-9999999999999.99"))));
     upd.ExecSQL();
     Query r(c, QStringLiteral("SELECT A, B FROM T WHERE ID = 1"));
     r.Open();
@@ -72,8 +73,9 @@ TEST_F(Db, ExactDecimalsBothWays) {
 }
 
 TEST_F(Db, DecimalsBeyondFourPlacesAreCut) {
-    Query q(c, QStringLiteral("SELECT CAST(1.23459 AS NUMERIC(18,5)), CAST(-1.23459 AS NUMERIC(18,5)), "
-                              "CAST(7 AS NUMERIC(9,0)), CAST(2.5 AS NUMERIC(4,1)) FROM RDB$DATABASE"));
+    Query q(c,
+            QStringLiteral("SELECT CAST(1.23459 AS NUMERIC(18,5)), CAST(-1.23459 AS NUMERIC(18,5)), "
+                           "CAST(7 AS NUMERIC(9,0)), CAST(2.5 AS NUMERIC(4,1)) FROM RDB$DATABASE"));
     q.Open();
     EXPECT_EQ(q.FieldByIndex(0).AsDecimal(), Money::fromString(QStringLiteral("1.2345")));
     EXPECT_EQ(q.FieldByIndex(1).AsDecimal(), Money::fromString(QStringLiteral("-1.2345")));
@@ -141,9 +143,11 @@ TEST_F(Db, CharacterOutsideWin1252GivesAClearError) {
 TEST_F(Db, NamedParametersRepeatAndSkipLiteralsAndComments) {
     QStringList names;
     const QString sql = Query::parseParams(
-        QStringLiteral("SELECT ':X', \":Y\" FROM T -- :Z\n WHERE A = :A /* :B */ AND B = :a AND C = ? AND D=:Long_Name1"),
+        QStringLiteral(
+            "SELECT ':X', \":Y\" FROM T -- :Z\n WHERE A = :A /* :B */ AND B = :a AND C = ? AND D=:Long_Name1"),
         names);
-    EXPECT_EQ(sql, QStringLiteral("SELECT ':X', \":Y\" FROM T -- :Z\n WHERE A = ? /* :B */ AND B = ? AND C = ? AND D=?"));
+    EXPECT_EQ(sql,
+              QStringLiteral("SELECT ':X', \":Y\" FROM T -- :Z\n WHERE A = ? /* :B */ AND B = ? AND C = ? AND D=?"));
     EXPECT_EQ(names, (QStringList{QStringLiteral("A"), QStringLiteral("A"), QString(), QStringLiteral("LONG_NAME1")}));
 
     exec(QStringLiteral("CREATE TABLE T (ID INTEGER, LO INTEGER, HI INTEGER, S VARCHAR(10))"));
@@ -166,8 +170,9 @@ TEST_F(Db, NamedParametersRepeatAndSkipLiteralsAndComments) {
 }
 
 TEST_F(Db, NullsDatesTimesAndBooleans) {
-    exec(QStringLiteral("CREATE TABLE T (ID INTEGER, D DATE, TM TIME, TS TIMESTAMP, N NUMERIC(15,2), "
-                        "S VARCHAR(10), B BOOLEAN, F DOUBLE PRECISION)"));
+    exec(
+        QStringLiteral("CREATE TABLE T (ID INTEGER, D DATE, TM TIME, TS TIMESTAMP, N NUMERIC(15,2), "
+                       "S VARCHAR(10), B BOOLEAN, F DOUBLE PRECISION)"));
     c.Commit();
     Query ins(c, QStringLiteral("INSERT INTO T VALUES (:ID, :D, :TM, :TS, :N, :S, :B, :F)"));
     ins.ParamByName(QStringLiteral("ID")).AsInteger(1);
@@ -197,7 +202,8 @@ TEST_F(Db, NullsDatesTimesAndBooleans) {
     EXPECT_EQ(q.FieldByName(QStringLiteral("D")).AsString(), QStringLiteral("29/02/2024"));
     EXPECT_EQ(q.FieldByName(QStringLiteral("TM")).AsTime(), QTime(23, 59, 58, 123));
     EXPECT_EQ(q.FieldByName(QStringLiteral("TS")).AsDateTime(), QDateTime(QDate(1999, 12, 31), QTime(8, 5, 0)));
-    EXPECT_EQ(q.FieldByName(QStringLiteral("TS")).AsVariant().toDateTime(), QDateTime(QDate(1999, 12, 31), QTime(8, 5, 0)));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("TS")).AsVariant().toDateTime(),
+              QDateTime(QDate(1999, 12, 31), QTime(8, 5, 0)));
     EXPECT_TRUE(q.FieldByName(QStringLiteral("B")).AsBoolean());
     EXPECT_DOUBLE_EQ(q.FieldByName(QStringLiteral("F")).AsDouble(), 0.25);
     for (int i = 0; i < q.FieldCount(); ++i) EXPECT_FALSE(q.FieldByIndex(i).IsNull());

@@ -74,10 +74,10 @@ TEST(Script, StopsAtTheFirstFailureUnlessIgnoring) {
     fb::Script(c).Run(QString::fromUtf8(kSchema));
     const QString upgrade = QStringLiteral(
         "ALTER TABLE FART ADD P_VENTE NUMERIC(15,4);\n"
-        "ALTER TABLE FART ADD DESIG VARCHAR(10);\n"            // exists: fails
+        "ALTER TABLE FART ADD DESIG VARCHAR(10);\n" // exists: fails
         "INSERT INTO FART (ID_ART, DESIG) VALUES (1, 'double');\n" // duplicate key: fails
         "INSERT INTO FART (ID_ART, DESIG) VALUES (10, 'dix');\n"
-        "UPDATE FART SET QT_ST = 1/0 WHERE ID_ART = 10;\n"     // fails, leaves row 10 as it was
+        "UPDATE FART SET QT_ST = 1/0 WHERE ID_ART = 10;\n" // fails, leaves row 10 as it was
         "CREATE INDEX FART_DESIG ON FART (DESIG);\n");
 
     fb::Script strict(c);
@@ -88,8 +88,9 @@ TEST(Script, StopsAtTheFirstFailureUnlessIgnoring) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("DESIG"))) << e.message().toStdString();
     }
     c.Rollback();
-    EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'FART' "
-                                       "AND RDB$FIELD_NAME = 'P_VENTE'")),
+    EXPECT_EQ(scalar(c,
+                     QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'FART' "
+                                    "AND RDB$FIELD_NAME = 'P_VENTE'")),
               1); // the DDL before the failure was committed as it ran
     c.ExecuteImmediate(QStringLiteral("ALTER TABLE FART DROP P_VENTE"));
     c.Commit();
@@ -105,8 +106,9 @@ TEST(Script, StopsAtTheFirstFailureUnlessIgnoring) {
     EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM FART")), 3);
     EXPECT_EQ(scalar(c, QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART = 10")), 0);
     EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'FART_DESIG'")), 1);
-    EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'FART' "
-                                       "AND RDB$FIELD_NAME = 'P_VENTE'")),
+    EXPECT_EQ(scalar(c,
+                     QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'FART' "
+                                    "AND RDB$FIELD_NAME = 'P_VENTE'")),
               1);
 }
 
@@ -118,12 +120,12 @@ TEST(Script, IgnoringErrorsSurvivesAFailureAtCommitTime) {
     const QStringList failures = [&] {
         fb::Script s(c);
         s.SetIgnoreErrors(true);
-        return s.Run(QStringLiteral(
-            "CREATE TABLE T (A INTEGER);\n"
-            "INSERT INTO T VALUES (1);\n"
-            "INSERT INTO T VALUES (1);\n"
-            "CREATE UNIQUE INDEX T_A ON T (A);\n"
-            "INSERT INTO T VALUES (2);\n"));
+        return s.Run(
+            QStringLiteral("CREATE TABLE T (A INTEGER);\n"
+                           "INSERT INTO T VALUES (1);\n"
+                           "INSERT INTO T VALUES (1);\n"
+                           "CREATE UNIQUE INDEX T_A ON T (A);\n"
+                           "INSERT INTO T VALUES (2);\n"));
     }();
     EXPECT_EQ(failures.size(), 1);
     c.Commit();

@@ -16,8 +16,7 @@ TEST(Busy, WaitCursorLastsAsLongAsTheWorkAlsoWhenItFails) {
     try {
         BusyCursor busy;
         throw std::runtime_error("step failed");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

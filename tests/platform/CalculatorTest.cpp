@@ -21,7 +21,7 @@ struct FakePath {
     QString path(const QString& name) const { return dir.path() + "/" + name; }
     QStringList paths() const { return {dir.path()}; }
 };
-}
+} // namespace
 
 TEST(Calculator, ChoosesTheSettingThenTheUsualCalculators) {
     FakePath bin;
@@ -35,7 +35,7 @@ TEST(Calculator, ChoosesTheSettingThenTheUsualCalculators) {
 
     bin.addProgram("kcalc");
     EXPECT_EQ(ChooseCalculator("", bin.paths()), bin.path("kcalc"));
-    EXPECT_EQ(ChooseCalculator(" xcalc ", bin.paths()), bin.path("xcalc"));  // the setting comes first
+    EXPECT_EQ(ChooseCalculator(" xcalc ", bin.paths()), bin.path("xcalc")); // the setting comes first
 
     bin.addProgram("gnome-calculator");
     EXPECT_EQ(ChooseCalculator("mycalc", bin.paths()), bin.path("gnome-calculator"));
@@ -54,7 +54,7 @@ TEST(Calculator, ChoosesTheSettingThenTheUsualCalculators) {
 TEST(Calculator, SettingOfTheProgramIniFile) {
     QTemporaryDir dir;
     const QString ini = dir.path() + "/NARDEX.INI";
-    EXPECT_EQ(CalculatorSetting(ini), "gnome-calculator");   // no file
+    EXPECT_EQ(CalculatorSetting(ini), "gnome-calculator"); // no file
     IniFile f(ini);
     f.WriteString("INSTALLATION", "CALCULATOR", "kcalc");
     EXPECT_EQ(CalculatorSetting(ini), "kcalc");

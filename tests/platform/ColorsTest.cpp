@@ -9,16 +9,15 @@ TEST(Colors, WindowsIntegersHoldRedInTheLowByte) {
         QColor color;
     };
     const Case cases[] = {
-        {0x000000, QColor(0, 0, 0)},          {0x0000FF, QColor(255, 0, 0)},
-        {0x00FF00, QColor(0, 255, 0)},        {0xFF0000, QColor(0, 0, 255)},
-        {0xF2F2F2, QColor(0xF2, 0xF2, 0xF2)}, {0x563412, QColor(0x12, 0x34, 0x56)},
-        {0x800000, QColor(0, 0, 0x80)},       {0xFFFFFF, QColor(255, 255, 255)},
+        {0x000000, QColor(0, 0, 0)},    {0x0000FF, QColor(255, 0, 0)},        {0x00FF00, QColor(0, 255, 0)},
+        {0xFF0000, QColor(0, 0, 255)},  {0xF2F2F2, QColor(0xF2, 0xF2, 0xF2)}, {0x563412, QColor(0x12, 0x34, 0x56)},
+        {0x800000, QColor(0, 0, 0x80)}, {0xFFFFFF, QColor(255, 255, 255)},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ColorFromWin(c.win), c.color) << std::hex << c.win;
         EXPECT_EQ(ColorToWin(c.color), c.win) << std::hex << c.win;
     }
-    EXPECT_EQ(ColorToWin(QColor(0x12, 0x34, 0x56, 0x80)), 0x563412);  // alpha is not stored
+    EXPECT_EQ(ColorToWin(QColor(0x12, 0x34, 0x56, 0x80)), 0x563412); // alpha is not stored
     EXPECT_EQ(ColorToWin(QColor()), wincolor::clNone);
     EXPECT_FALSE(ColorFromWin(wincolor::clNone).isValid());
     EXPECT_FALSE(ColorFromWin(wincolor::clDefault).isValid());

@@ -26,8 +26,9 @@ TEST(IniFile, ReadsAndUpdatesAFileWrittenTheWindowsWay) {
     QFile f(fn);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QByteArray out = f.readAll();
-    EXPECT_EQ(out, QByteArray("; r\xE9glages\r\n[Param]\r\nCd_Dossier=D08\r\nNOM_DOSSIER=Soci\xE9t\xE9\r\nEXER=2026\r\n\r\n"
-                              "[Other]\r\nX=1\r\n\r\n[NEW]\r\nFLAG=0\r\n"));
+    EXPECT_EQ(out,
+              QByteArray("; r\xE9glages\r\n[Param]\r\nCd_Dossier=D08\r\nNOM_DOSSIER=Soci\xE9t\xE9\r\nEXER=2026\r\n\r\n"
+                         "[Other]\r\nX=1\r\n\r\n[NEW]\r\nFLAG=0\r\n"));
 }
 
 TEST(IniFile, MissingFileGivesDefaultsAndPrivateFilesAreOwnerOnly) {

@@ -2,9 +2,13 @@
 #include "platform/Money.h"
 
 TEST(Money, ParsesAndPrintsExactly) {
-    struct Case { const char* in; const char* out; } cases[] = {
-        {"0.0001", "0.0001"}, {"12.3456", "12.3456"}, {"-9999999999999.99", "-9999999999999.99"},
-        {"1 234.50", "1234.5"}, {"12,5", "12.5"}, {"+3", "3"}, {"-0.5", "-0.5"}, {"7.123456", "7.1234"},
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"0.0001", "0.0001"},   {"12.3456", "12.3456"}, {"-9999999999999.99", "-9999999999999.99"},
+        {"1 234.50", "1234.5"}, {"12,5", "12.5"},       {"+3", "3"},
+        {"-0.5", "-0.5"},       {"7.123456", "7.1234"},
     };
     for (const auto& c : cases) {
         auto m = Money::parse(QString::fromLatin1(c.in));
@@ -41,7 +45,7 @@ TEST(Money, MulRoundAndDivRoundRoundOnceFromTheExactValue) {
     // 0.0049995: rounded to four decimals first it would become 0.01.
     EXPECT_EQ(Money::mulRound(m, n, 2), Money());
     EXPECT_EQ(Money::mulRound(m, n, 4), m * n);
-    EXPECT_EQ(Money::divRound(Money::fromString("0.0999"), Money(20), 2), Money());   // 0.004995
+    EXPECT_EQ(Money::divRound(Money::fromString("0.0999"), Money(20), 2), Money()); // 0.004995
     EXPECT_EQ(Money::divRound(Money(-2), Money(3), 2), Money::fromString("-0.67"));
     EXPECT_EQ(Money::divRound(Money(10), Money(-3), 4), Money(10) / Money(-3));
     EXPECT_EQ(Money::mulRound(Money::fromString("2.5"), Money(1), 0), Money(3));

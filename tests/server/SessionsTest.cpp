@@ -93,8 +93,10 @@ protected:
 };
 
 TEST_F(ServerSessionsTest, ConnectedThroughTheServer) {
-    fb::Query q(receiver->NARDEX, QStringLiteral(
-        "SELECT MON$REMOTE_PROTOCOL AS P FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION"));
+    fb::Query q(
+        receiver->NARDEX,
+        QStringLiteral(
+            "SELECT MON$REMOTE_PROTOCOL AS P FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION"));
     q.Open();
     EXPECT_EQ(q.FieldByName(QStringLiteral("P")).AsString(), QStringLiteral("TCPv4"));
 }
@@ -109,7 +111,8 @@ TEST_F(ServerSessionsTest, InvoiceListHearsTheOtherWorkstationsInvoice) {
     // as a list open for a while would.
     bool heard = false;
     for (int attempt = 0; attempt < 10 && !heard; ++attempt) {
-        write(QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, ID_CLIENT, MP, AVOIR) VALUES (900, '000900', 1, 0, 1)"));
+        write(
+            QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, ID_CLIENT, MP, AVOIR) VALUES (900, '000900', 1, 0, 1)"));
         write(QStringLiteral("DELETE FROM FENT WHERE ID_FACT = 900"));
         heard = waitFor(spy, 2000);
     }
@@ -119,8 +122,9 @@ TEST_F(ServerSessionsTest, InvoiceListHearsTheOtherWorkstationsInvoice) {
 
     // Rolled back: nothing is posted.
     {
-        fb::Query q(writer->NARDEX, QStringLiteral(
-            "INSERT INTO FENT (ID_FACT, NOFACT, ID_CLIENT, MP, AVOIR) VALUES (1, '000001', 1, 0, 1)"));
+        fb::Query q(
+            writer->NARDEX,
+            QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, ID_CLIENT, MP, AVOIR) VALUES (1, '000001', 1, 0, 1)"));
         q.ExecSQL();
         writer->NARDEX.Rollback();
     }
@@ -136,12 +140,14 @@ TEST_F(ServerSessionsTest, InvoiceListHearsTheOtherWorkstationsInvoice) {
     // A second commit (header and lines) brings the next notification.
     spy.clear();
     ASSERT_TRUE(writer->WriteStep([&] {
-        fb::Query h(writer->NARDEX, QStringLiteral(
-            "INSERT INTO FENT (ID_FACT, NOFACT, ID_CLIENT, MP, AVOIR) VALUES (2, '000002', 1, 0, 1)"));
+        fb::Query h(
+            writer->NARDEX,
+            QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, ID_CLIENT, MP, AVOIR) VALUES (2, '000002', 1, 0, 1)"));
         h.ExecSQL();
         for (int n = 1; n <= 3; ++n) {
-            fb::Query l(writer->NARDEX, QStringLiteral(
-                "INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, AVOIR, CTL) VALUES (2, :N, -1, 0, 0, '2')"));
+            fb::Query l(writer->NARDEX,
+                        QStringLiteral(
+                            "INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, AVOIR, CTL) VALUES (2, :N, -1, 0, 0, '2')"));
             l.ParamByName(QStringLiteral("N")).AsInteger(n);
             l.ExecSQL();
         }
@@ -152,29 +158,33 @@ TEST_F(ServerSessionsTest, InvoiceListHearsTheOtherWorkstationsInvoice) {
 }
 
 TEST_F(ServerSessionsTest, ForcedLogOffReachesTheNamedWorkstation) {
-    write(QStringLiteral("INSERT INTO T_USERS (ID_USER, USER_ID, ACCESS, NOM, PRENOM, TYPE_USER) "
-                         "VALUES (7, 'KBENALI', 1, 'BENALI', 'Karim', 0)"));
+    write(
+        QStringLiteral("INSERT INTO T_USERS (ID_USER, USER_ID, ACCESS, NOM, PRENOM, TYPE_USER) "
+                       "VALUES (7, 'KBENALI', 1, 'BENALI', 'Karim', 0)"));
     QSignalSpy spy(receiver.get(), &TDM::ForcedLogOff);
     settle(300);
 
     // A request for another user leaves this workstation alone.
-    write(QStringLiteral("INSERT INTO T_LOG_OFF (ID_USER, ID_USER_LOGGED_OFF, DATE_LOG_OFF, TIME_LOG_OFF, PGM) "
-                         "VALUES (7, 6, CURRENT_DATE, CURRENT_TIME, 'F')"));
+    write(
+        QStringLiteral("INSERT INTO T_LOG_OFF (ID_USER, ID_USER_LOGGED_OFF, DATE_LOG_OFF, TIME_LOG_OFF, PGM) "
+                       "VALUES (7, 6, CURRENT_DATE, CURRENT_TIME, 'F')"));
     settle();
     EXPECT_TRUE(spy.isEmpty());
     EXPECT_EQ(count(writer->NARDEX, QStringLiteral("SELECT COUNT(*) FROM T_LOG_OFF WHERE ID_USER_LOGGED_OFF = 6")), 1);
 
     // A request naming this workstation's user logs it off, naming who asked,
     // and the request is used up.
-    write(QStringLiteral("INSERT INTO T_LOG_OFF (ID_USER, ID_USER_LOGGED_OFF, DATE_LOG_OFF, TIME_LOG_OFF, PGM) "
-                         "VALUES (7, 5, CURRENT_DATE, CURRENT_TIME, 'F')"));
+    write(
+        QStringLiteral("INSERT INTO T_LOG_OFF (ID_USER, ID_USER_LOGGED_OFF, DATE_LOG_OFF, TIME_LOG_OFF, PGM) "
+                       "VALUES (7, 5, CURRENT_DATE, CURRENT_TIME, 'F')"));
     ASSERT_TRUE(waitFor(spy)) << "ForcedLogOff non reçu";
     EXPECT_EQ(spy.first().at(0).toString(), QStringLiteral("BENALI  Karim"));
     QElapsedTimer t;
     t.start();
     qint64 left = 1;
-    while ((left = count(writer->NARDEX, QStringLiteral(
-                "SELECT COUNT(*) FROM T_LOG_OFF WHERE ID_USER_LOGGED_OFF = 5"))) > 0 && t.elapsed() < 5000)
+    while ((left = count(writer->NARDEX,
+                         QStringLiteral("SELECT COUNT(*) FROM T_LOG_OFF WHERE ID_USER_LOGGED_OFF = 5"))) > 0 &&
+           t.elapsed() < 5000)
         QTest::qWait(100);
     EXPECT_EQ(left, 0);
 }

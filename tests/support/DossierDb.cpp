@@ -31,8 +31,8 @@ void openOn(fb::Connection& c, const QString& path) {
 }
 
 struct Template {
-    std::optional<QString> path;     // once built
-    std::optional<QString> failure;  // message once failed
+    std::optional<QString> path; // once built
+    std::optional<QString> failure; // message once failed
 };
 Template g_templates[2];
 std::atomic<int> g_copies{0};
@@ -59,16 +59,19 @@ QString sharedTemplateFolder() {
     const QString cache = qEnvironmentVariable("NARDEX_TEST_CACHE");
     if (cache.isEmpty()) return QString();
     const QFileInfo exe(QCoreApplication::applicationFilePath());
-    const QByteArray key = QCryptographicHash::hash(
-        (exe.absoluteFilePath() + QString::number(exe.size()) +
-         QString::number(exe.lastModified().toMSecsSinceEpoch())).toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    const QByteArray key = QCryptographicHash::hash((exe.absoluteFilePath() + QString::number(exe.size()) +
+                                                     QString::number(exe.lastModified().toMSecsSinceEpoch()))
+                                                        .toUtf8(),
+                                                    QCryptographicHash::Sha1)
+                               .toHex()
+                               .left(16);
     const QString folder = cache + QLatin1Char('/') + QString::fromLatin1(key) + QLatin1Char('/');
     return QDir().mkpath(folder) ? folder : QString();
 }
 
 QString buildTemplate(DossierStage stage) {
-    const QString name = stage == DossierStage::Opened ? QStringLiteral("template-opened.fdb")
-                                                       : QStringLiteral("template-created.fdb");
+    const QString name =
+        stage == DossierStage::Opened ? QStringLiteral("template-opened.fdb") : QStringLiteral("template-created.fdb");
     const QString shared = sharedTemplateFolder();
     if (shared.isEmpty()) {
         const QString path = dbFolder() + name;
@@ -119,8 +122,8 @@ DossierDb::DossierDb(DossierStage stage) {
     QFile::remove(m_path);
     if (!QFile::copy(tpl, m_path))
         throw std::runtime_error("copie de la base modèle impossible : " + m_path.toStdString());
-    QFile(m_path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                 QFileDevice::ReadGroup | QFileDevice::WriteGroup);
+    QFile(m_path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                 QFileDevice::WriteGroup);
     m_conn = std::make_unique<fb::Connection>();
     openOn(*m_conn, m_path);
 }
@@ -130,8 +133,7 @@ DossierDb::~DossierDb() {
         try {
             if (m_conn->InTransaction()) m_conn->Rollback();
             m_conn->Close();
-        } catch (...) {
-        }
+        } catch (...) {}
         m_conn.reset();
     }
     if (!m_path.isEmpty()) QFile::remove(m_path);

@@ -11,8 +11,8 @@
 
 // Which state of a new dossier a template holds.
 enum class DossierStage {
-    Opened,   // as the data module leaves it after the first opening (schema, seeded rows, upgrade)
-    Created,  // just created: schema and seeded rows, before the first upgrade
+    Opened, // as the data module leaves it after the first opening (schema, seeded rows, upgrade)
+    Created, // just created: schema and seeded rows, before the first upgrade
 };
 
 // Path of this run's template dossier database; created on the first call.
@@ -24,7 +24,7 @@ QString TemplateDossierPath(DossierStage stage = DossierStage::Opened);
 class DossierDb {
 public:
     explicit DossierDb(DossierStage stage = DossierStage::Opened);
-    ~DossierDb();                       // closes every connection and removes the copy
+    ~DossierDb(); // closes every connection and removes the copy
     DossierDb(const DossierDb&) = delete;
     DossierDb& operator=(const DossierDb&) = delete;
 

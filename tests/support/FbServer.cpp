@@ -62,7 +62,7 @@ qint64 processUid(qint64 pid) {
 
 bool processAlive(qint64 pid) { return pid > 0 && ::kill(pid_t(pid), 0) == 0; }
 
-QString g_dbFolder;  // copies of the dossier for the server, removed by stop()
+QString g_dbFolder; // copies of the dossier for the server, removed by stop()
 
 } // namespace
 
@@ -118,7 +118,7 @@ void FbServer::start() {
         m_error = QStringLiteral("dossier temporaire impossible : ") + dir.errorString();
         return;
     }
-    dir.setAutoRemove(false);  // the script removes it when it stops the server
+    dir.setAutoRemove(false); // the script removes it when it stops the server
     m_dir = dir.path();
 
     QProcess p;
@@ -133,7 +133,7 @@ void FbServer::start() {
     if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         if (!finished) p.kill();
         m_error = QStringLiteral("serveur Firebird non démarré (scripts/fb-server.sh) : ") +
-                  (err.isEmpty() ? p.errorString() : err);
+            (err.isEmpty() ? p.errorString() : err);
         QDir(m_dir).removeRecursively();
         return;
     }
@@ -173,7 +173,7 @@ void FbServer::shareWithServer(const QString& path, bool isFolder) const {
     // for instance): it must then be able to write the database and its folder.
     if (m_serverUid < 0 || m_serverUid == qint64(::getuid())) return;
     QFileDevice::Permissions all = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                   QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+        QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
     if (isFolder) all |= QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
     QFile::setPermissions(path, all);
 }

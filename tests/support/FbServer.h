@@ -18,7 +18,7 @@
 
 class FbServer {
 public:
-    static FbServer& instance();   // starts the server on the first call
+    static FbServer& instance(); // starts the server on the first call
 
     bool ok() const { return m_ok; }
     QString error() const { return m_error; }

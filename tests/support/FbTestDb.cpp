@@ -2,8 +2,7 @@
 #include <QDir>
 #include <QFile>
 
-FbTestDb::FbTestDb(const QString& fileName)
-    : m_dir(QDir::tempPath() + QStringLiteral("/nardex-fb-XXXXXX")) {
+FbTestDb::FbTestDb(const QString& fileName) : m_dir(QDir::tempPath() + QStringLiteral("/nardex-fb-XXXXXX")) {
     m_path = m_dir.path() + QLatin1Char('/') + fileName;
     m_conn.SetForcedWrites(false); // throw-away database: no disk flush at each commit
     m_conn.Create(m_path, user(), password());

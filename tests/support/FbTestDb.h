@@ -11,7 +11,7 @@ public:
     // Creates the database (page size 4096, default character set WIN1252) and
     // leaves conn() attached to it.
     explicit FbTestDb(const QString& fileName = QStringLiteral("TEST.FDB"));
-    ~FbTestDb();                                    // closes conn() and drops the file
+    ~FbTestDb(); // closes conn() and drops the file
     FbTestDb(const FbTestDb&) = delete;
     FbTestDb& operator=(const FbTestDb&) = delete;
 
