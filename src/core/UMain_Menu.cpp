@@ -3,6 +3,7 @@
 // and its shortcut trigger that same action, so whatever hides or refuses the
 // item also refuses the button and the key.
 #include "core/UMain.h"
+#include "core/MenuRegistry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -411,6 +412,12 @@ void TfrmMain::BuildMenu() {
     keyAction("actCalendar", QKeySequence(Qt::Key_F6), [this] { ShowCalendar(); });
 
     InstallMenuHandlers();
+    // The subsystems' own items.
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
+        if (m_menus.contains(it.key()) || m_handlers.contains(it.key())) continue;
+        if (MenuHandler h = RegisteredMenuHandler(it.key()))
+            m_handlers.insert(it.key(), [this, h] { h(this); });
+    }
     // An item whose window is not part of the program yet stays in the menu
     // (its rights object exists) but cannot be chosen.
     for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {

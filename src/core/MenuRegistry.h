@@ -1,0 +1,24 @@
+#pragma once
+// What the subsystems plug into the main window: the handlers of their menu
+// items (the menu tree itself stays the main window's) and the backup run at
+// exit. Each subsystem registers its own at start-up, before the main window is
+// built; an item without a handler stays greyed.
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// The handler of the menu item `itemName` (its objectName, case ignored); it
+// receives the main window as the parent of what it opens. A later
+// registration of the same item replaces the earlier one.
+using MenuHandler = std::function<void(QWidget* mainWindow)>;
+void RegisterMenuHandler(const QString& itemName, MenuHandler handler);
+// The registered handler of an item, or an empty function.
+MenuHandler RegisteredMenuHandler(const QString& itemName);
+
+// The backup offered when the program closes ("Voulez-vous faire une
+// sauvegarde ?"): returns true when the backup was made. Without one the main
+// window says that no backup was made.
+using ExitBackupHandler = std::function<bool(QWidget* mainWindow)>;
+void RegisterExitBackup(ExitBackupHandler handler);
+ExitBackupHandler RegisteredExitBackup();
