@@ -318,9 +318,11 @@ void TfrmOptions::readParams() {
         // An empty table gets its first row, as at the session start.
         SeedDossierSettings(c, WC().StampFormula);
         if (!m_settings.LoadFromParams(c)) {
+            // Not written (the message was shown): the window shows the seed values.
             DossierSettings seed = DossierSettings::SeedValues(QDate::currentDate());
             seed.StampFormula = WC().StampFormula.trimmed();
-            m_settings = seed;
+            for (const ParamColumn& col : ParamColumns())
+                std::visit([&](auto member) { m_settings.*member = seed.*member; }, col.member);
         }
     }
     const DossierSettings& s = m_settings;
