@@ -53,8 +53,8 @@ bool SeedDossierSettings(fb::Connection& c, const QString& stampFormula) {
     BusyCursor busy;
     bool written = false;
     if (DM() && &DM()->NARDEX == &c) {
-        DM()->WriteStep([&] { written = seed.SeedParams(c); });
-        return written;
+        const bool committed = DM()->WriteStep([&] { written = seed.SeedParams(c); });
+        return committed && written;
     }
     try {
         written = seed.SeedParams(c);
