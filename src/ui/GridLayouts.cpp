@@ -1,20 +1,50 @@
-// The data module's grid column layouts: per user and per grid, in T_GRID.
-#include "core/UDM.h"
+// The grids' column layouts per user and per grid, in T_GRID.
+#include "ui/GridLayouts.h"
 
 #include <QHeaderView>
 #include <QTableView>
 #include <algorithm>
+#include <exception>
 
-#include "ui/UDBGrid.h"
-#include "ui/UQueryModel.h"
-#include "core/WorkingContext.h"
+#include "fb/Connection.h"
 #include "fb/Error.h"
 #include "fb/Query.h"
+#include "ui/UDBGrid.h"
+#include "ui/UQueryModel.h"
 
 namespace {
 
 // A chosen list holds at most this many columns (NUM 0 to 127).
 constexpr int kMaxChosenColumns = 128;
+
+QString messageOf(const std::exception& e) {
+    if (auto* fe = dynamic_cast<const fb::Error*>(&e)) return fe->message();
+    return QString::fromUtf8(e.what());
+}
+
+// Runs a write as one step (see GridLayoutStore).
+bool runWrite(const GridLayoutStore& store, const std::function<void()>& step, QString* error) {
+    if (error) error->clear();
+    if (!store.conn) {
+        if (error) *error = QStringLiteral("Aucune base de données ouverte.");
+        return false;
+    }
+    try {
+        // The caller's step reports its own failed commit.
+        if (store.writeStep) return store.writeStep(step);
+        step();
+        store.conn->Commit();
+        return true;
+    } catch (const std::exception& e) {
+        if (error) *error = messageOf(e);
+        if (!store.writeStep) {
+            try {
+                if (store.conn->IsOpen() && store.conn->InTransaction()) store.conn->Rollback();
+            } catch (const std::exception&) {}
+        }
+        return false;
+    }
+}
 
 // Puts the listed logical columns at their wanted display positions; the other
 // columns keep their relative order in the remaining places. Wanted positions
@@ -52,25 +82,24 @@ void placeColumns(QTableView* grid, const std::vector<std::pair<int, int>>& want
 
 } // namespace
 
-bool TDM::GridLayoutExists(const QString& userName, QTableView* grid) {
+bool GridLayoutExists(const GridLayoutStore& store, const QTableView* grid) {
     const QString gridName = GridLayoutName(grid);
-    if (gridName.isEmpty()) return false;
+    if (gridName.isEmpty() || !store.conn) return false;
     fb::Query q(
-        NARDEX,
+        *store.conn,
         QStringLiteral("SELECT GRID_NAME FROM T_GRID WHERE USER_NAME = :USER_NAME AND GRID_NAME = :GRID_NAME ROWS 1"));
-    q.ParamByName(QStringLiteral("USER_NAME")).AsString(userName.toUpper());
+    q.ParamByName(QStringLiteral("USER_NAME")).AsString(store.userName.toUpper());
     q.ParamByName(QStringLiteral("GRID_NAME")).AsString(gridName);
     q.Open();
     return !q.Eof();
 }
 
-void TDM::LoadGridLayout(const QString& userName, QTableView* grid) {
-    WC().GridFieldNames.clear();
-    WC().GridFieldTitles.clear();
+GridFieldList LoadGridLayout(const GridLayoutStore& store, QTableView* grid) {
+    GridFieldList shown;
     const QString gridName = GridLayoutName(grid);
-    if (gridName.isEmpty()) return;
-    const std::vector<GridLayoutRow> rows = ReadGridLayout(NARDEX, userName, gridName);
-    if (rows.empty()) return;
+    if (gridName.isEmpty() || !store.conn) return shown;
+    const std::vector<GridLayoutRow> rows = ReadGridLayout(*store.conn, store.userName, gridName);
+    if (rows.empty()) return shown;
 
     // A grid whose query was not opened yet has no columns: the query describes
     // them (prepared, not run) so that the layout applies before the first open.
@@ -84,7 +113,7 @@ void TDM::LoadGridLayout(const QString& userName, QTableView* grid) {
         }
     }
     const int n = GridColumnCount(grid);
-    if (n == 0) return;
+    if (n == 0) return shown;
     for (int c = 0; c < n; ++c) grid->setColumnHidden(c, true);
 
     std::vector<std::pair<int, int>> wanted;
@@ -97,19 +126,21 @@ void TDM::LoadGridLayout(const QString& userName, QTableView* grid) {
         if (column < 0) continue; // the grid no longer has that field
         grid->setColumnHidden(column, false);
         // The field the column shows (a table-qualified name is known by it alone).
-        WC().GridFieldNames << GridFieldName(grid, column).toUpper();
-        WC().GridFieldTitles << row.title;
+        shown.names << GridFieldName(grid, column).toUpper();
+        shown.titles << row.title;
         ApplyGridColumnLayout(grid, column, row);
         wanted.emplace_back(row.num, column);
     }
     placeColumns(grid, wanted);
+    return shown;
 }
 
-void TDM::SaveGridLayout(const QString& userName, QTableView* grid) {
+bool SaveGridLayout(const GridLayoutStore& store, QTableView* grid, QString* error) {
+    if (error) error->clear();
     const QString gridName = GridLayoutName(grid);
     // A grid without columns (its query never opened, or failed to) has no layout
     // to give: the stored one stays.
-    if (gridName.isEmpty() || GridColumnCount(grid) == 0) return;
+    if (gridName.isEmpty() || GridColumnCount(grid) == 0) return true;
     std::vector<GridLayoutRow> rows;
     const std::vector<int> order = GridColumnsInDisplayOrder(grid);
     for (int pos = 0; pos < int(order.size()); ++pos) {
@@ -119,24 +150,23 @@ void TDM::SaveGridLayout(const QString& userName, QTableView* grid) {
         row.num = pos; // position among all columns, hidden ones included
         rows.push_back(row);
     }
-    if (rows.empty()) return; // every column hidden: nothing a later load could show
-    WriteStep([&] { ReplaceGridLayout(NARDEX, userName, gridName, rows); });
+    if (rows.empty()) return true; // every column hidden: nothing a later load could show
+    return StoreGridLayoutRows(store, gridName, rows, error);
 }
 
-void TDM::SaveChosenColumns(const QString& userName, QTableView* grid) {
-    const QStringList& names = WC().GridFieldNames;
-    const QStringList& titles = WC().GridFieldTitles;
+bool SaveChosenColumns(const GridLayoutStore& store, QTableView* grid, const GridFieldList& fields, QString* error) {
+    if (error) error->clear();
     const QString gridName = GridLayoutName(grid);
-    if (names.isEmpty() || gridName.isEmpty() || GridColumnCount(grid) == 0) return;
+    if (fields.isEmpty() || gridName.isEmpty() || GridColumnCount(grid) == 0) return true;
     GridLayoutRow base;
     FillGridAppearance(grid, base);
     std::vector<GridLayoutRow> rows;
-    for (int i = 0; i < names.size() && i < kMaxChosenColumns; ++i) {
+    for (int i = 0; i < fields.names.size() && i < kMaxChosenColumns; ++i) {
         GridLayoutRow row = base;
         row.num = i;
-        row.fieldName = names[i].toUpper();
-        row.title = i < titles.size() ? titles[i] : names[i];
-        const int column = GridColumnOfField(grid, names[i]);
+        row.fieldName = fields.names[i].toUpper();
+        row.title = i < fields.titles.size() ? fields.titles[i] : fields.names[i];
+        const int column = GridColumnOfField(grid, fields.names[i]);
         if (column >= 0) {
             const GridLayoutRow own = GridColumnLayout(grid, column);
             row.align = own.align;
@@ -150,13 +180,30 @@ void TDM::SaveChosenColumns(const QString& userName, QTableView* grid) {
         rows.push_back(row);
     }
     // The old layout goes only together with the new one being written.
-    WriteStep([&] { ReplaceGridLayout(NARDEX, userName, gridName, rows); });
+    return StoreGridLayoutRows(store, gridName, rows, error);
 }
 
-void TDM::ResetGridColumns(QTableView* grid) {
+bool StoreGridLayoutRows(const GridLayoutStore& store, const QString& gridName, const std::vector<GridLayoutRow>& rows,
+                         QString* error) {
+    return runWrite(
+        store, [&] { ReplaceGridLayout(*store.conn, store.userName, gridName, rows); }, error);
+}
+
+void ResetGridColumns(QTableView* grid) {
     const int n = GridColumnCount(grid);
     for (int c = 0; c < n; ++c) {
         grid->setColumnHidden(c, false);
         grid->setColumnWidth(c, 100);
     }
+}
+
+GridFieldList ShownGridFields(const QTableView* grid) {
+    GridFieldList shown;
+    if (!grid) return shown;
+    for (int column : GridColumnsInDisplayOrder(grid)) {
+        if (grid->isColumnHidden(column)) continue;
+        shown.names << GridFieldName(grid, column);
+        shown.titles << GridColumnTitle(grid, column);
+    }
+    return shown;
 }
