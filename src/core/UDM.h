@@ -12,6 +12,7 @@
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "platform/Money.h"
+#include "ui/GridLayouts.h"
 
 namespace fb {
 class EventListener;
@@ -90,6 +91,10 @@ public:
     void EnsureDepotStockRow(qint64 articleId, qint64 depotId);
     void RenumberLines(fb::Query& ordered, const QString& lineTable, qint64 docId);
     static QString BuildInsertSQL(const QStringList& fields, const QString& table, const QString& mode);
+
+    // Where a window's grids keep their layouts (ui/GridLayouts.h): this
+    // connection, the user, and this data module's writing step.
+    GridLayoutStore GridStore(const QString& userName);
 
     // ---------- helper routines that read the database ----------
     qint64 FirstLastDocId(const QString& headerTable, const QString& idField, bool first);

@@ -5,6 +5,7 @@
 
 #include "DMTestUtil.h"
 #include "core/UDM.h"
+#include "ui/UDBGrid.h"
 #include "ui/UMsgBox.h"
 #include "ui/UQueryModel.h"
 #include "core/WorkingContext.h"
@@ -456,4 +457,22 @@ TEST_F(DMServices, AForcedLogOffRequestReachesTheNamedUserOnce) {
     ASSERT_TRUE(tickets.wait(5000));
     EXPECT_EQ(forced.count(), 1);
     EXPECT_TRUE(box.calls.empty());
+}
+
+// A grid layout written inside a larger writing step goes with that step: when
+// the step fails, the layout is not written either.
+TEST_F(DMServices, GridLayoutsAreWrittenWithTheDataModulesWritingStep) {
+    const GridLayoutStore store = dm->GridStore(QStringLiteral("alice"));
+    EXPECT_EQ(store.conn, &dm->NARDEX);
+    GridLayoutRow row;
+    row.fieldName = QStringLiteral("DESIG");
+    row.title = QStringLiteral("Désignation");
+    EXPECT_THROW(dm->WriteStep([&] {
+        ASSERT_TRUE(StoreGridLayoutRows(store, QStringLiteral("GRDART"), {row}));
+        throw fb::Error(QStringLiteral("refusé"));
+    }),
+                 fb::Error);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_GRID WHERE USER_NAME = 'ALICE'")), 0);
+    EXPECT_TRUE(StoreGridLayoutRows(store, QStringLiteral("GRDART"), {row}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_GRID WHERE USER_NAME = 'ALICE'")), 1);
 }

@@ -13,6 +13,7 @@
 #include "fb/Connection.h"
 #include "fb/Error.h"
 #include "fb/Query.h"
+#include "fb/Script.h"
 #include "ui/GridLayouts.h"
 #include "ui/Modal.h"
 #include "ui/UConfig_Fact_Grid.h"
@@ -404,6 +405,71 @@ TEST_F(GridLayoutTest, AppearanceDialogChangesTheColumnsAtOnce) {
     SaveGridLayout(as(QStringLiteral("ALICE")), &a.grid);
     const auto rows = rowsOf(QStringLiteral("ALICE"));
     EXPECT_EQ(rows[1], (QStringList{"1", "P_VENTE", "Prix TTC", "135", "1", "0100"}));
+}
+
+// A layout write the database refuses is reported to the caller, who shows it:
+// the stored layout stays whole and nothing is shown from the data code. The
+// column chooser shows the message and stays open.
+TEST_F(GridLayoutTest, ARefusedWriteIsReportedAndKeepsTheStoredLayout) {
+    {
+        ArticleGrid a(conn);
+        a.grid.setColumnHidden(a.col("CODE_B"), true);
+        ASSERT_TRUE(SaveGridLayout(as(QStringLiteral("ALICE")), &a.grid));
+    }
+    ASSERT_EQ(rowsOf(QStringLiteral("ALICE")).size(), 4u);
+    fb::Script(conn).Run(
+        QStringLiteral("CREATE EXCEPTION E_GRID_REFUSED 'Grille refusée';\n"
+                       "SET TERM ^ ;\n"
+                       "CREATE TRIGGER TR_GRID_REFUSE FOR T_GRID ACTIVE BEFORE INSERT AS BEGIN\n"
+                       "  IF (NEW.FLD_NAME = 'QT_ST') THEN EXCEPTION E_GRID_REFUSED;\n"
+                       "END^\n"
+                       "SET TERM ; ^\n"
+                       "COMMIT;\n"));
+
+    MsgBoxScript boxes;
+    ArticleGrid a(conn);
+    QString error;
+    EXPECT_FALSE(SaveGridLayout(as(QStringLiteral("ALICE")), &a.grid, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("Grille refusée"))) << error.toStdString();
+    EXPECT_FALSE(SaveChosenColumns(as(QStringLiteral("ALICE")), &a.grid,
+                                   GridFieldList{{"DESIG", "QT_ST"}, {"Désignation", "Stock"}}, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("Grille refusée")));
+    EXPECT_TRUE(boxes.calls.empty());
+    EXPECT_FALSE(conn.InTransaction());
+    EXPECT_EQ(rowsOf(QStringLiteral("ALICE")).size(), 4u);
+
+    // Through a caller's writing step: the step's own answer.
+    int steps = 0;
+    GridLayoutStore viaStep = as(QStringLiteral("ALICE"));
+    viaStep.writeStep = [&](const std::function<void()>& step) {
+        ++steps;
+        step();
+        conn.Commit();
+        return true;
+    };
+    a.grid.setColumnHidden(a.col("QT_ST"), true);
+    EXPECT_TRUE(SaveGridLayout(viaStep, &a.grid, &error));
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(rowsOf(QStringLiteral("ALICE")).size(), 4u);
+    a.grid.setColumnHidden(a.col("QT_ST"), false);
+    EXPECT_FALSE(SaveGridLayout(viaStep, &a.grid, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("Grille refusée")));
+    conn.Rollback();
+
+    ModalScript modal;
+    modal.push([&](QDialog* d) {
+        clickButton(d, "btnOk"); // every shown column, the stock among them
+        EXPECT_TRUE(d->isVisible());
+        clickButton(d, "btnCancel");
+        return -1;
+    });
+    TfrmGet_Fields frm;
+    frm.Grid = &a.grid;
+    frm.Store = as(QStringLiteral("ALICE"));
+    EXPECT_EQ(ShowModal(&frm), int(QDialog::Rejected));
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("Grille refusée")));
+    EXPECT_EQ(rowsOf(QStringLiteral("ALICE")).size(), 4u);
 }
 
 } // namespace
