@@ -234,8 +234,12 @@ void TfrmGet_Fields::btnOkClick() {
     Chosen.names = names;
     Chosen.titles = titles;
 
+    // A grid that keeps no layout (no name, no store) takes the choice as it is.
     const QString gridName = GridLayoutName(Grid);
-    if (gridName.isEmpty() || !Store.conn) return;
+    if (gridName.isEmpty() || !Store.conn) {
+        done(QDialog::Accepted);
+        return;
+    }
     GridLayoutRow base;
     FillGridAppearance(Grid, base);
     std::vector<GridLayoutRow> rows;

@@ -2,7 +2,8 @@
 // The column chooser ("Configuration de la grille"): which columns of a grid are
 // shown and in which order. OK stores the choice as the user's layout of the
 // grid in T_GRID (through Store) and leaves it in Chosen; the caller then
-// applies it with LoadGridLayout.
+// applies it with LoadGridLayout. A grid without a name or a store keeps no
+// layout: OK then only leaves the choice in Chosen.
 #include <QDialog>
 #include "ui/GridLayouts.h"
 

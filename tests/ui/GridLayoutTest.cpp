@@ -56,6 +56,11 @@ protected:
     }
     // The layouts of one user on the test's connection.
     GridLayoutStore as(const QString& user) { return GridLayoutStore{&conn, user, {}}; }
+    qint64 scalarOf(const QString& sql) {
+        fb::Query q(conn, sql);
+        q.Open();
+        return q.FieldByIndex(0).AsInteger();
+    }
     std::vector<QStringList> rowsOf(const QString& user) {
         std::vector<QStringList> rows;
         fb::Query q(conn,
@@ -470,6 +475,27 @@ TEST_F(GridLayoutTest, ARefusedWriteIsReportedAndKeepsTheStoredLayout) {
     ASSERT_EQ(boxes.calls.size(), 1u);
     EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("Grille refusée")));
     EXPECT_EQ(rowsOf(QStringLiteral("ALICE")).size(), 4u);
+}
+
+// A grid that keeps no layout (no name) still gets its choice: OK accepts and
+// leaves the chosen fields to the caller, nothing is stored.
+TEST_F(GridLayoutTest, TheChooserOfAGridWithoutLayoutReturnsTheChoiceOnly) {
+    ArticleGrid a(conn);
+    a.grid.setObjectName(QString());
+    ModalScript modal;
+    modal.push([&](QDialog* d) {
+        auto* right = findControl<QListWidget>(d, "lstChosen");
+        right->setCurrentRow(0);
+        clickButton(d, "btnRemove");
+        clickButton(d, "btnOk");
+        return -1;
+    });
+    TfrmGet_Fields frm;
+    frm.Grid = &a.grid;
+    frm.Store = as(QStringLiteral("ALICE"));
+    ASSERT_EQ(ShowModal(&frm), int(QDialog::Accepted));
+    EXPECT_EQ(frm.Chosen.names, (QStringList{"CODE_B", "DESIG", "P_VENTE", "QT_ST"}));
+    EXPECT_EQ(scalarOf(QStringLiteral("SELECT COUNT(*) FROM T_GRID")), 0);
 }
 
 } // namespace
