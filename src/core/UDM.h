@@ -1,6 +1,9 @@
 #pragma once
 // The data module: the one connection to the dossier's year database and the
-// shared database services every window uses.
+// shared database services every window uses (writing steps, ids and document
+// numbers, rights, log-on). Balances, turnover and stock at a date are figures
+// of the money side (money/Figures.h); grid layouts and the grid's export are
+// in ui (ui/GridLayouts.h, ui/GridExport.h).
 #include <QDate>
 #include <QDateTime>
 #include <QObject>
