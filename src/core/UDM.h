@@ -1,21 +1,22 @@
 #pragma once
 // The data module: the one connection to the dossier's year database and the
-// shared database services every window uses.
+// shared database services every window uses (writing steps, ids and document
+// numbers, rights, log-on). Balances, turnover and stock at a date are figures
+// of the money side (money/Figures.h); grid layouts and the grid's export are
+// in ui (ui/GridLayouts.h, ui/GridExport.h).
 #include <QDate>
 #include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "platform/Money.h"
+#include "ui/GridLayouts.h"
 
-class QTableView;
-class QAbstractItemView;
 namespace fb {
 class EventListener;
 }
@@ -93,32 +94,15 @@ public:
     void EnsureDepotStockRow(qint64 articleId, qint64 depotId);
     void RenumberLines(fb::Query& ordered, const QString& lineTable, qint64 docId);
     static QString BuildInsertSQL(const QStringList& fields, const QString& table, const QString& mode);
-    // Writes what the grid shows into an .xlsx file and opens it (or saves it
-    // where given); returns the file written, empty on failure.
-    QString ExportGridToExcel(QAbstractItemView* grid, const QString& fileName = QString());
+
+    // Where a window's grids keep their layouts (ui/GridLayouts.h): this
+    // connection, the user, and this data module's writing step.
+    GridLayoutStore GridStore(const QString& userName);
 
     // ---------- helper routines that read the database ----------
     qint64 FirstLastDocId(const QString& headerTable, const QString& idField, bool first);
     qint64 PriorNextDocId(const QString& headerTable, const QString& currentNo, const QString& direction);
     Money SubTotalAbove(const QString& lineTable, qint64 docId, int lineNo);
-
-    // ---------- balances, turnover, stock at a date ----------
-    Money ClientBalanceAt(qint64 clientId, const QDate& date, const QTime& time);
-    Money SupplierBalanceAt(qint64 supplierId, const QDate& date, const QTime& time);
-    Money TillBalanceAt(qint64 tillId, const QDate& date, const QTime& time);
-    Money ClientTurnoverTo(qint64 clientId, const QDate& date);
-    Money SupplierTurnoverTo(qint64 supplierId, const QDate& date);
-    Money ArticleStockAt(qint64 articleId, const QDate& date);
-    Money DepotStockAt(qint64 articleId, qint64 depotId, const QDate& date);
-    Money ClientLoyaltyPoints(qint64 clientId);
-    qint64 PackagingBalance(const QString& partyType, qint64 partyId, const QDate& date, qint64 packagingId);
-
-    // ---------- grid column layouts (T_GRID) ----------
-    bool GridLayoutExists(const QString& userName, QTableView* grid);
-    void LoadGridLayout(const QString& userName, QTableView* grid);
-    void SaveGridLayout(const QString& userName, QTableView* grid);
-    void SaveChosenColumns(const QString& userName, QTableView* grid);
-    void ResetGridColumns(QTableView* grid);
 
 Q_SIGNALS:
     // "DISCONNECT" posted: the data module has already checked T_LOG_OFF for the
@@ -136,10 +120,6 @@ private:
     std::optional<int> rightLevel(const QString& objectName, int userId);
     void checkMenuName(const QString& objectName);
     std::unique_ptr<fb::EventListener> m_events;
-    // Prepared statements of the figures (balances, turnover, stock, points),
-    // kept while the data module lives: lists call a figure once per row.
-    fb::Query& FigureQuery(const QString& sql);
-    std::map<QString, std::unique_ptr<fb::Query>> m_figureQueries;
     bool m_inEvent = false;
     int m_writeDepth = 0; // WriteStep nesting: the outermost step commits
 };

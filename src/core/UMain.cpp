@@ -376,29 +376,6 @@ void TfrmMain::LoadCompanyIdentity() {
     TDM* dm = DM();
     if (!dm || !dm->NARDEX.IsOpen()) return;
     fb::Connection& c = dm->NARDEX;
-    bool hasName = true;
-    {
-        fb::Query q(c, QStringLiteral("SELECT * FROM FDOS"));
-        q.Open();
-        hasName = q.HasField(QStringLiteral("NOM"));
-    }
-    if (!hasName) {
-        // An older database: the company name gets its column.
-        try {
-            c.ExecuteImmediate(QStringLiteral("ALTER TABLE FDOS ADD NOM CHAR_40"));
-            c.Commit();
-        } catch (const std::exception&) {
-            if (c.InTransaction()) c.Rollback();
-        }
-        try {
-            fb::Query u(c, QStringLiteral("UPDATE FDOS SET NOM=:NOM"));
-            u.ParamByName(QStringLiteral("NOM")).AsString(wc.CompanyName.left(40));
-            u.ExecSQL();
-            c.Commit();
-        } catch (const std::exception&) {
-            if (c.InTransaction()) c.Rollback();
-        }
-    }
     fb::Query q(c, QStringLiteral("SELECT * FROM FDOS"));
     q.Open();
     QString* values[] = {&wc.CompanyActivity, &wc.CompanyCapital, &wc.CompanyRC,    &wc.CompanyRIB,

@@ -867,6 +867,10 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures) {
     // The users' password hashes, formerly added at the first login.
     u.addUserPasswordHash();
 
+    // The company's name in the dossier's row (the program keeps the name it
+    // knows the dossier by while the column is empty).
+    u.addColumn(QStringLiteral("FDOS"), QStringLiteral("NOM CHAR_40"));
+
     // Indexes of the balances and stock figures (after the widening: the
     // article-id columns are changed before they are indexed).
     for (const IndexStep& i : kFigureIndexes)

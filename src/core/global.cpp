@@ -1,6 +1,7 @@
 // The program's free helper routines.
 #include "core/global.h"
 #include "platform/Format.h"
+#include "ui/FormPosition.h"
 #include "ui/UMsgBox.h"
 #include "core/UStartup.h"
 #include "core/WorkingContext.h"
@@ -53,46 +54,10 @@ QString FormatAmount(int decimalsFlag, Money amount) { return FormatAmount(decim
 // ---------------------------------------------------------------------------
 // Windows
 
-namespace {
+// Positions are kept in the dossier's NARDEX.INI.
+void SaveFormPosition(QWidget* form) { SaveFormPositionTo(DossierIniFile(), form); }
 
-// A window whose size the user cannot change (the dialog border).
-bool hasFixedSize(const QWidget* form) { return form->minimumSize() == form->maximumSize(); }
-
-} // namespace
-
-void SaveFormPosition(QWidget* form) {
-    if (!form || form->objectName().isEmpty()) return;
-    IniFile ini(DossierIniFile());
-    const QString section = form->objectName();
-    const QPoint pos = form->pos();
-    ini.WriteInteger(section, QStringLiteral("TOP"), pos.y());
-    ini.WriteInteger(section, QStringLiteral("LEFT"), pos.x());
-    ini.WriteInteger(section, QStringLiteral("WIDTH"), form->width());
-    ini.WriteInteger(section, QStringLiteral("HEIGHT"), form->height());
-}
-
-void RestoreFormPosition(QWidget* form) {
-    if (!form || form->objectName().isEmpty()) return;
-    const IniFile ini(DossierIniFile());
-    const QString section = form->objectName();
-    const QPoint pos = form->pos();
-    const int top = ini.ReadInteger(section, QStringLiteral("TOP"), pos.y());
-    const int left = ini.ReadInteger(section, QStringLiteral("LEFT"), pos.x());
-    int width = form->width();
-    int height = form->height();
-    if (!hasFixedSize(form)) {
-        width = ini.ReadInteger(section, QStringLiteral("WIDTH"), width);
-        height = ini.ReadInteger(section, QStringLiteral("HEIGHT"), height);
-    }
-    // A position saved on a screen that is no longer there would put the
-    // window out of sight: then the window keeps its own position.
-    const QRect wanted(left, top, qMax(width, 1), qMax(height, 1));
-    bool visible = QGuiApplication::screens().isEmpty();
-    for (const QScreen* screen : QGuiApplication::screens())
-        if (screen->availableVirtualGeometry().intersects(wanted)) visible = true;
-    if (visible) form->move(left, top);
-    if (width > 0 && height > 0) form->resize(width, height);
-}
+void RestoreFormPosition(QWidget* form) { RestoreFormPositionFrom(DossierIniFile(), form); }
 
 void SetPanelEditable(QWidget* panel, bool editable) {
     if (!panel) return;

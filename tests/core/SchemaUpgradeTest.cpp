@@ -436,6 +436,7 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsBroughtUpToTheCurrentSchema) {
                             "DROP TABLE QTE_IN_DEPOT",
                             "DROP SEQUENCE GEN_ID_FENT_SF",
                             "ALTER TABLE T_USERS DROP PW_HASH",
+                            "ALTER TABLE FDOS DROP NOM",
                             "DROP INDEX FVCR_IDX1",
                             "DROP INDEX FVFR_IDX1",
                             "DROP INDEX FENT_H_IDX1",
