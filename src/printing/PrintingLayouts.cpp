@@ -1,0 +1,10 @@
+// The layouts of this folder, registered under their class names.
+#include "printing/RptLayout.h"
+#include "printing/URptDyn_List.h"
+
+void RegisterPrintingLayouts() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterLayout(QStringLiteral("TfrmRptDyn_List"), [] { return std::make_unique<TfrmRptDyn_List>(); });
+}
