@@ -3,6 +3,17 @@
 QueryRows::QueryRows(fb::Connection& conn, const QString& sql) : m_query(conn, sql) {}
 
 void QueryRows::first() {
+    if (m_preloaded) {
+        m_preloaded = false;
+        m_row = 0;
+        return;
+    }
+    load();
+    m_preloaded = false;
+}
+
+void QueryRows::load() {
+    m_preloaded = true;
     m_rows.clear();
     m_names.clear();
     m_row = 0;

@@ -14,6 +14,9 @@ public:
     QueryRows(fb::Connection& conn, const QString& sql = QString());
     fb::Query& query() { return m_query; } // set the SQL and parameters before first()
 
+    // Opens and reads the query now (a report start that needs the row count);
+    // the first() of the same generation then only goes back to the first row.
+    void load();
     void first() override;
     void next() override { ++m_row; }
     bool eof() const override { return m_row >= int(m_rows.size()); }
@@ -32,4 +35,5 @@ private:
     QStringList m_names;
     std::vector<std::vector<QVariant>> m_rows;
     int m_row = 0;
+    bool m_preloaded = false;
 };

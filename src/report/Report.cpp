@@ -502,6 +502,7 @@ ReportPages Report::generate(const std::function<void(int)>& pageDone) {
         it.text = pc.element->resolvedText(pc.page + 1, count);
         if (it.rect.width() <= 0) it.rect.setWidth(ReportTextWidth(it.font, it.text) + 1);
     }
+    if (onFinish && !m_cancelled) onFinish(m_out);
     return m_out;
 }
 

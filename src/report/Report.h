@@ -171,6 +171,8 @@ public:
 
     std::function<void()> onPrepare; // once per report object
     std::function<void()> onStart; // at the start of every generation
+    // After the last page: last touches on the finished pages (frames clipped...).
+    std::function<void(ReportPages&)> onFinish;
     // The running sum printed as carry-forward: added after each detail band.
     std::function<Money()> carryExpression;
 
