@@ -66,7 +66,8 @@ TfrmRptFact::TfrmRptFact(QObject* owner) : TRptLayout(owner) {
     nb->wrap = true;
     AddClientBlock(*bdTitle);
     // column header row
-    bdTitle->addRect(QStringLiteral("shpColumns"), {0, 313, BandW, 33}, 1, QColor(0xD8, 0xD8, 0xD8), 6);
+    // the shaded row ends with the title band: the first line starts right under it
+    bdTitle->addRect(QStringLiteral("shpColumns"), {0, 313, BandW, 335 - 313}, 1, QColor(0xD8, 0xD8, 0xD8), 6);
     bdTitle->addLine(QStringLiteral("ruleColumns"), {0, 333, BandW, 1});
     struct Cap {
         const char* name;

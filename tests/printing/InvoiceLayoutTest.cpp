@@ -369,3 +369,38 @@ TEST_F(InvoiceDbTest, PdfCommandWritesTheInvoiceOrSaysWhyNot) {
               0);
     EXPECT_TRUE(RegisteredLayouts().contains(QStringLiteral("TfrmRptDyn_List")));
 }
+
+TEST_F(InvoiceDbTest, MultiPageInvoicePdfHasEveryPage) {
+    std::vector<InvoiceLine> lines = ArticleLines(90); // rows 22 high: 31 + 45 + the rest with the summary
+    lines[3] = InvoiceLine{"2", "Commande du 12/03/2024"};
+    lines[10] = InvoiceLine{"5", "Sous-total"};
+    lines[20].desig = QStringLiteral("Huile de tournesol raffinée en bouteille PET de cinq litres, carton de quatre");
+    InvoiceHeader h;
+    h.mp = 1;
+    h.bnq = "CPA";
+    h.chq = "0045123";
+    h.mtht = "6800";
+    h.mttva = "1292";
+    h.mtremise = "68";
+    h.remise = "1";
+    h.mttmb = "81";
+    h.nb = "Livraison franco magasin";
+    addInvoice(1, h, lines);
+    WC().CompanyCapital = QStringLiteral("Capital social : 1 000 000,00 DA");
+    WC().CompanyPhone = QStringLiteral("025 41 22 33");
+    WC().CompanyFax = QStringLiteral("025 41 22 34");
+    WC().CompanyRC = QStringLiteral("R.C : 09/00-0012345B05");
+    WC().CompanyMF = QStringLiteral("M.F : 000509001234567");
+    TfrmRptFact frm;
+    frm.IdFact = 1;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("facture.pdf");
+    ASSERT_TRUE(frm.WritePdf(file));
+    EXPECT_EQ(PdfPageCount(file), 3);
+    const QString text = PdfText(file);
+    EXPECT_EQ(text.count(QStringLiteral("A reporter")), 2);
+    EXPECT_EQ(text.count(QStringLiteral("Report :")) + text.count(QStringLiteral("Report  :")), 2);
+    EXPECT_EQ(text.count(QStringLiteral("Total à payer")), 1);
+    const QByteArray keep = qgetenv("NARDEX_KEEP_PDF");
+    if (!keep.isEmpty()) QFile::copy(file, QString::fromLocal8Bit(keep));
+}
