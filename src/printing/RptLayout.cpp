@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QPrinter>
 #include <QTextStream>
+#include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "printing/UPreview.h"
 #include "report/Outputs.h"
@@ -62,7 +63,14 @@ int RunPdfCommand(const QStringList& args, QString* message) {
     const qint64 id = args[1].toLongLong(&ok);
     const QString file = args[2];
     if (!ok) return fail(QStringLiteral("Identifiant incorrect : %1").arg(args[1]));
-    std::unique_ptr<TRptLayout> layout = CreateLayout(layoutName);
+    if (!DM() || !DM()->NARDEX.IsOpen())
+        return fail(QStringLiteral("Aucun dossier n'est ouvert : l'état ne peut pas être imprimé."));
+    std::unique_ptr<TRptLayout> layout;
+    try {
+        layout = CreateLayout(layoutName);
+    } catch (const std::exception& e) {
+        return fail(QStringLiteral("Erreur : %1").arg(QString::fromUtf8(e.what())));
+    }
     if (!layout) return fail(QStringLiteral("État inconnu : %1").arg(layoutName));
     if (!layout->SetField(QStringLiteral("IdFact"), QString::number(id)) &&
         !layout->SetField(QStringLiteral("Id"), QString::number(id)))
