@@ -227,6 +227,7 @@ void TfrmPreview::QRPreviewPageAvailable(int n) {
     setWindowTitle(title + QStringLiteral(" - ") + QString::number(n) +
                    (n <= 1 ? QStringLiteral(" page") : QStringLiteral(" pages")));
     if (!pageView->page() && n >= 1) showPage(1); // page 1 as soon as it is there
+    Q_EMIT pageAvailable(n);
 }
 
 void TfrmPreview::UpdateNavigation() {

@@ -86,6 +86,9 @@ public:
 
     void done(int r) override; // FormClose: stops a running generation, keeps the zoom
 
+Q_SIGNALS:
+    void pageAvailable(int pages); // each page as it is generated, then the total
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
