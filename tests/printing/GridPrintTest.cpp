@@ -6,7 +6,10 @@
 #include "core/WorkingContext.h"
 #include "printing/UPreview.h"
 #include "printing/URptDyn_List.h"
+#include "support/DossierDb.h"
 #include "support/TestEnv.h"
+#include "ui/UDBGrid.h"
+#include "ui/UQueryModel.h"
 #include "PrintingTestUtil.h"
 
 using namespace report;
@@ -112,4 +115,47 @@ TEST(GridPrint, PrintGridPreviewsTheGrid) {
     PrintGrid(&g.view, QStringLiteral("Liste des clients"));
     SetModalResponder(nullptr);
     EXPECT_TRUE(texts.contains(QStringLiteral("A002")));
+}
+
+class GridPrintDb : public DossierDbTest {};
+
+TEST_F(GridPrintDb, DataGridColumnsKeepTheirTitlesAlignmentFontsAndColours) {
+    conn().ExecuteImmediate(
+        QStringLiteral("INSERT INTO FART (ID_ART, DESIG, P_VENTE) VALUES (9001, 'Huile 5L', 650.5)"));
+    conn().ExecuteImmediate(QStringLiteral("INSERT INTO FART (ID_ART, DESIG, P_VENTE) VALUES (9002, 'Sucre 1kg', 95)"));
+    conn().Commit();
+    TDBGrid grid;
+    auto* model = new UQueryModel(conn(),
+                                  QStringLiteral("SELECT ID_ART, DESIG, P_VENTE FROM FART WHERE ID_ART >= 9001 "
+                                                 "ORDER BY ID_ART"),
+                                  &grid);
+    model->open();
+    grid.setModel(model);
+    SetGridColumnTitle(&grid, 1, QStringLiteral("  Désignation "));
+    SetGridColumnAlignment(&grid, 2, Qt::AlignRight | Qt::AlignVCenter);
+    QFont big(QStringLiteral("Arial"));
+    big.setPointSize(11);
+    big.setBold(true);
+    SetGridColumnFont(&grid, 1, big);
+    SetGridColumnColor(&grid, 2, QColor(255, 255, 200));
+    TfrmRptDyn_List frm;
+    frm.Grid = &grid;
+    frm.lTitle = QStringLiteral("Articles");
+    const Page p = frm.Pages().pages[0];
+    EXPECT_TRUE(p.findText(QStringLiteral("Désignation"))); // trimmed
+    auto desig = p.allNamed(QStringLiteral("QRDBText1"));
+    ASSERT_EQ(desig.size(), 2u);
+    EXPECT_EQ(desig[0]->text, QStringLiteral("Huile 5L"));
+    EXPECT_EQ(desig[0]->font.family(), QStringLiteral("Liberation Sans"));
+    EXPECT_EQ(desig[0]->font.pointSizeF(), 11);
+    EXPECT_TRUE(desig[0]->font.bold());
+    const Item* price = p.findNamed(QStringLiteral("QRDBText2"));
+    ASSERT_TRUE(price);
+    EXPECT_TRUE(price->align & Qt::AlignRight);
+    EXPECT_TRUE(p.findNamed(QStringLiteral("QRLabel2"))->align & Qt::AlignRight);
+    ASSERT_TRUE(p.findNamed(QStringLiteral("QRDBColor2")));
+    EXPECT_EQ(p.findNamed(QStringLiteral("QRDBColor2"))->fill, QColor(255, 255, 200));
+    // the tallest font sets the row: 11 points = 14.67 units + 10
+    auto codes = p.allNamed(QStringLiteral("QRDBText0"));
+    EXPECT_NEAR(codes[1]->rect.top() - codes[0]->rect.top(), 11 * 96.0 / 72 + 10, 0.01);
 }
