@@ -21,6 +21,7 @@
 #include "report/Outputs.h"
 #include "report/Report.h"
 #include "ui/Modal.h"
+#include "ui/UMsgBox.h"
 
 namespace {
 const double ZoomFactors[6] = {2.0, 1.5, 1.0, 0.75, 0.5, 0.25};
@@ -196,10 +197,13 @@ void TfrmPreview::Generate() {
             QCoreApplication::processEvents();
             if (m_closing) Report->cancel();
         });
-    } catch (...) {
+    } catch (const std::exception& e) {
+        // a layout's database error: the engine's message, and no preview
         m_generating = false;
         QApplication::restoreOverrideCursor();
-        throw;
+        ErrorBox(QString::fromUtf8(e.what()));
+        reject();
+        return;
     }
     m_generating = false;
     m_pages = std::move(pages);
@@ -329,7 +333,14 @@ void TfrmPreview::btnPrintClick() {
 bool TfrmPreview::PrintTo(QPrinter& printer, int fromPage, int toPage, int copies) {
     if (!Report) return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    bool ok = report::PrintReport(*Report, printer, fromPage, toPage, copies);
+    bool ok = false;
+    try {
+        ok = report::PrintReport(*Report, printer, fromPage, toPage, copies);
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        ErrorBox(QString::fromUtf8(e.what()));
+        return false;
+    }
     QApplication::restoreOverrideCursor();
     return ok;
 }
@@ -351,7 +362,12 @@ void TfrmPreview::btnExcelClick() {
 
 bool TfrmPreview::ExportTo(const QString& fileName) {
     if (!Report) return false;
-    return report::WriteXlsx(Report->generate(), fileName);
+    try {
+        return report::WriteXlsx(Report->generate(), fileName);
+    } catch (const std::exception& e) {
+        ErrorBox(QString::fromUtf8(e.what()));
+        return false;
+    }
 }
 
 void TfrmPreview::keyPressEvent(QKeyEvent* e) {

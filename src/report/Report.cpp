@@ -322,6 +322,12 @@ void Report::newPage() {
     if (Band* hdr = band(BandKind::PageHeader); hdr && (m_pageNo > 1 || firstPageHeader)) printBand(*hdr);
     if (m_pageNo > 1)
         if (Band* ch = band(BandKind::ColumnHeader)) printBand(*ch);
+    m_bodyTop = m_y;
+}
+
+void Report::breakPage() {
+    finishPage();
+    newPage();
 }
 
 void Report::finishPage() {
@@ -363,9 +369,8 @@ bool Report::printBand(Band& b) {
             m_rowBottom = m_y;
         }
         if (columnsAcross) {
-            if (m_col == 0 && m_y + h > bottomLimit() && !m_out.pages.back().items.empty()) {
-                finishPage();
-                newPage();
+            if (m_col == 0 && m_y + h > bottomLimit() && pageHasBody()) {
+                breakPage();
                 m_colTop = m_y;
                 m_rowBottom = m_y;
             }
@@ -376,10 +381,9 @@ bool Report::printBand(Band& b) {
                 m_y = m_rowBottom;
             }
         } else {
-            if (m_y + h > bottomLimit() && m_y > m_colTop) {
+            if (m_y + h > bottomLimit() && m_y > m_colTop + 0.001) {
                 if (++m_col >= columns) {
-                    finishPage();
-                    newPage();
+                    breakPage();
                     m_col = 0;
                     m_colTop = m_y;
                     m_rowBottom = m_y;
@@ -393,15 +397,9 @@ bool Report::printBand(Band& b) {
         }
     } else {
         if (!frameBand) closeColumns();
-        const double pageTop = page.topMargin();
-        if (!frameBand && b.forceNewPage && m_y > pageTop + 0.001) {
-            finishPage();
-            newPage();
-        }
-        if (!frameBand && m_y + h > bottomLimit() + 0.001 && m_out.pages.back().items.size() > 0) {
-            finishPage();
-            newPage();
-        }
+        // a band taller than a whole page prints alone on its page, cut at its foot
+        if (!frameBand && b.forceNewPage && pageHasBody()) breakPage();
+        if (!frameBand && m_y + h > bottomLimit() + 0.001 && pageHasBody()) breakPage();
         double y = m_y;
         if (b.alignToBottom && !frameBand) y = std::max(m_y, bottomLimit() - h);
         place(b, page.leftMargin(), y, page.printableWidth(), h, texts);
@@ -474,8 +472,7 @@ ReportPages Report::generate(const std::function<void(int)>& pageDone) {
         for (size_t i = level; i < groups.size(); ++i) {
             if (groups[i]->newPageOnGroup && started) {
                 closeColumns();
-                finishPage();
-                newPage();
+                if (pageHasBody()) breakPage();
             }
             printBand(*groups[i]);
             current[i] = values[i];

@@ -204,6 +204,8 @@ private:
     double bottomLimit() const;
     bool detailLike(const Band& b) const { return b.kind == BandKind::Detail || b.kind == BandKind::SubDetail; }
     void closeColumns();
+    bool pageHasBody() const { return m_y > m_bodyTop + 0.001; }
+    void breakPage();
 
     std::vector<std::unique_ptr<Band>> m_bands;
     bool m_prepared = false;
@@ -212,6 +214,7 @@ private:
     ReportPages m_out;
     int m_pageNo = 0;
     double m_y = 0;
+    double m_bodyTop = 0; // where the page's bands start below its page header
     Money m_carry;
     std::function<void(int)> m_pageDone;
     // columns

@@ -233,3 +233,16 @@ TEST(Preview, ShownThroughShowModalAndClosedWithEscape) {
     SetModalResponder(nullptr);
     EXPECT_TRUE(shown);
 }
+
+TEST(Preview, ALayoutErrorShowsTheMessageAndClosesThePreview) {
+    Pages p(3);
+    p.r.onStart = [] { throw std::runtime_error("Table unknown FENT_ZZ"); };
+    MsgBoxScript script;
+    TfrmPreview frm;
+    frm.Report = &p.r;
+    frm.Generate();
+    EXPECT_FALSE(frm.Generated());
+    ASSERT_EQ(script.calls.size(), 1u);
+    EXPECT_EQ(script.calls[0].text, QStringLiteral("Table unknown FENT_ZZ"));
+    EXPECT_EQ(frm.result(), int(QDialog::Rejected));
+}

@@ -355,3 +355,18 @@ TEST(ReportLayout, FontsMapToMetricCompatibleFamiliesAndMeasureAt96Dpi) {
     EXPECT_GT(ReportTextWidth(big, QStringLiteral("FACTURE")),
               ReportTextWidth(ReportFont(), QStringLiteral("FACTURE")));
 }
+
+TEST(ReportLayout, BandTallerThanAPagePrintsOncePerPageWithoutLooping) {
+    Listing l(3);
+    l.detail->height = 2000;
+    ReportPages pages = l.r.generate();
+    ASSERT_EQ(pages.count(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(CountTexts(pages.pages[i], QStringLiteral("Article ")), 1);
+    // a group that starts on a fresh page does not leave an empty one
+    Listing g(20);
+    g.detail->height = 97; // ten rows fill a page (976.9 units between header and footer)
+    Band* gh = g.r.addBand(BandKind::GroupHeader, 0, QStringLiteral("gh"));
+    gh->groupExpression = [&] { return g.rows.field(QStringLiteral("FAM")); };
+    gh->newPageOnGroup = true;
+    EXPECT_EQ(g.r.generate().count(), 2);
+}
