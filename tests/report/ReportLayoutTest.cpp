@@ -370,3 +370,27 @@ TEST(ReportLayout, BandTallerThanAPagePrintsOncePerPageWithoutLooping) {
     gh->newPageOnGroup = true;
     EXPECT_EQ(g.r.generate().count(), 2);
 }
+
+TEST(ReportLayout, ColumnHeaderOnEveryPageChildFollowsItsBandAndFirstPageHeaderOption) {
+    Listing l(60);
+    l.r.firstPageHeader = false;
+    Band* ch = l.r.addBand(BandKind::ColumnHeader, 20, QStringLiteral("cols"));
+    ch->addText(QStringLiteral("cap"), {0, 2, 80, 16}, QStringLiteral("Code"));
+    Band* child = l.r.addBand(BandKind::Child, 14, QStringLiteral("child"));
+    child->addField(QStringLiteral("note"), {20, 0, 200, 12},
+                    [&] { return QStringLiteral("suite ") + l.rows.text("CODE"); });
+    child->beforePrint = [&](Band&, bool& print) { print = l.rows.recNo() % 10 == 0; };
+    l.detail->child = child;
+    ReportPages pages = l.r.generate();
+    ASSERT_EQ(pages.count(), 2);
+    EXPECT_FALSE(pages.pages[0].findText(QStringLiteral("Liste des articles")));
+    EXPECT_TRUE(pages.pages[1].findText(QStringLiteral("Liste des articles")));
+    for (const Page& p : pages.pages) EXPECT_EQ(CountTexts(p, QStringLiteral("Code")), 1);
+    const Item* a1 = pages.pages[0].findText(QStringLiteral("A001"));
+    const Item* s1 = pages.pages[0].findText(QStringLiteral("suite A001"));
+    const Item* a2 = pages.pages[0].findText(QStringLiteral("A002"));
+    ASSERT_TRUE(a1 && s1 && a2);
+    EXPECT_NEAR(s1->rect.top() - a1->rect.top(), 18, 0.01); // right under its detail row
+    EXPECT_NEAR(a2->rect.top() - a1->rect.top(), 34, 0.01);
+    EXPECT_EQ(pages.allTexts().filter(QStringLiteral("suite ")).size(), 6);
+}
