@@ -3,11 +3,14 @@
 #include <QPrinter>
 #include <QTextStream>
 #include "core/UDM.h"
+#include "core/USession.h"
 #include "core/WorkingContext.h"
 #include "printing/UPreview.h"
 #include "report/Outputs.h"
 
-TRptLayout::TRptLayout(QObject* owner) : QObject(owner) {}
+TRptLayout::TRptLayout(QObject* owner) : QObject(owner) {
+    m_report.clock = [] { return SessionNow(); }; // the session's date, not the clock's
+}
 TRptLayout::~TRptLayout() = default;
 
 void TRptLayout::Preview(QWidget* owner) { PreviewReport(m_report, owner); }

@@ -71,16 +71,15 @@ QString FormatMask(const QVariant& value, const QString& mask) {
     return out;
 }
 
-QString Element::resolvedText(int page, int pageCount) const {
+QString Element::resolvedText(int page, int pageCount, const QDateTime& when) const {
+    const QDateTime now = when.isValid() ? when : QDateTime::currentDateTime();
     QString t;
     switch (system) {
     case SystemData::PageNumber: t = prefix + QString::number(page); break;
     case SystemData::PageCount: t = prefix + QString::number(pageCount); break;
-    case SystemData::Date: t = prefix + FormatDate(QDate::currentDate()); break;
-    case SystemData::Time: t = prefix + FormatTime(QTime::currentTime()); break;
-    case SystemData::DateTime:
-        t = prefix + FormatDate(QDate::currentDate()) + QLatin1Char(' ') + FormatTime(QTime::currentTime());
-        break;
+    case SystemData::Date: t = prefix + FormatDate(now.date()); break;
+    case SystemData::Time: t = prefix + FormatTime(now.time()); break;
+    case SystemData::DateTime: t = prefix + FormatDate(now.date()) + QLatin1Char(' ') + FormatTime(now.time()); break;
     case SystemData::None: t = value ? prefix + FormatMask(value(), mask) : text; break;
     }
     if (onPrint) onPrint(t);
@@ -237,7 +236,7 @@ double Report::resolveBand(Band& b, std::vector<std::pair<Element*, QString>>& t
         if (!e->visible || e->kind != ItemKind::Text) continue;
         QString t = (e->system == SystemData::PageNumber || e->system == SystemData::PageCount)
             ? QString()
-            : e->resolvedText(m_pageNo, 0);
+            : e->resolvedText(m_pageNo, 0, clock ? clock() : QDateTime());
         if (e->stretch && !t.isEmpty()) {
             double need = ReportTextHeight(e->font, t, e->rect.width());
             h = std::max(h, e->rect.top() + need);

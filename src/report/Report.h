@@ -15,6 +15,7 @@
 // pages again; the prepare hook runs once per report object, before the first
 // generation (questions, work tables).
 #include <QColor>
+#include <QDateTime>
 #include <QFont>
 #include <QImage>
 #include <QRectF>
@@ -96,7 +97,7 @@ public:
         return *this;
     }
     // The text this element prints now (value or system data resolved, print hook run).
-    QString resolvedText(int page, int pageCount) const;
+    QString resolvedText(int page, int pageCount, const QDateTime& now = QDateTime()) const;
 };
 
 class Band {
@@ -163,6 +164,9 @@ public:
     double columnSpacing = 0;
     bool columnsAcross = true;
     bool firstPageHeader = true; // page header on page 1 too
+    // The date and time printed by Date/Time elements; the clock when not set
+    // (the program gives its session's date, which may differ from the clock's).
+    std::function<QDateTime()> clock;
 
     // the detail's rows: a row source, or a callback that says whether one more
     // detail band is wanted (reports without data); with neither no detail prints

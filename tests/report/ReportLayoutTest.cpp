@@ -394,3 +394,14 @@ TEST(ReportLayout, ColumnHeaderOnEveryPageChildFollowsItsBandAndFirstPageHeaderO
     EXPECT_NEAR(a2->rect.top() - a1->rect.top(), 34, 0.01);
     EXPECT_EQ(pages.allTexts().filter(QStringLiteral("suite ")).size(), 6);
 }
+
+TEST(ReportLayout, DateElementsPrintTheReportsClock) {
+    Report r;
+    Band* t = r.addBand(BandKind::Title, 30);
+    t->addSystem(QStringLiteral("d"), {0, 0, 100, 16}, SystemData::Date, QStringLiteral("Le "));
+    t->addSystem(QStringLiteral("dt"), {200, 0, 200, 16}, SystemData::DateTime);
+    r.clock = [] { return QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)); };
+    const Page p = r.generate().pages[0];
+    EXPECT_EQ(p.findNamed(QStringLiteral("d"))->text, QStringLiteral("Le 31/12/2024"));
+    EXPECT_EQ(p.findNamed(QStringLiteral("dt"))->text, QStringLiteral("31/12/2024 23:59:59"));
+}
