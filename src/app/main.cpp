@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <memory>
+#include "Subsystems.h"
 #include "core/UDM.h"
 #include "core/UMain.h"
 #include "ui/UMsgBox.h"
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
     ShowStartupSplash(2000);
     QApplication::setApplicationName(QStringLiteral("Gestion Commerciale"));
 
+    // What the subsystems add to the menu, before the menu is built.
+    RegisterSubsystems();
     // The main window first: its creation completes the working context that
     // the data module connects with.
     auto frmMain = std::make_unique<TfrmMain>();

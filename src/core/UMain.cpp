@@ -26,6 +26,7 @@
 #include "core/UInfos.h"
 #include "ui/UMsgBox.h"
 #include "core/UOptions.h"
+#include "core/RightsObjects.h"
 #include "core/UPassWord.h"
 #include "core/USession.h"
 #include "core/UStartup.h"
@@ -242,7 +243,7 @@ void TfrmMain::FormShow() {
     lCaDay->clear();
     lCaTot->clear();
     pnlCaCaisse->hide();
-    if (QAction* a = MenuItem(QStringLiteral("mnDisplayCa_Caisse"))) a->setChecked(false);
+    if (QAction* a = MenuItem(kObjDisplayCaCaisse)) a->setChecked(false);
     QCoreApplication::processEvents();
 }
 
@@ -276,7 +277,7 @@ void TfrmMain::SetMenusForConnection() {
     if (SessionCancelled) return;
     // "Connexion" only without a connection.
     const bool offer = !WC().DbConnected;
-    if (QAction* a = MenuItem(QStringLiteral("mnConnexion"))) a->setVisible(offer);
+    if (QAction* a = MenuItem(kObjConnexion)) a->setVisible(offer);
     if (QToolButton* b = ToolButton(QStringLiteral("btnConnexion"))) b->setVisible(offer);
 }
 

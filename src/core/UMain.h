@@ -81,6 +81,12 @@ public:
     // True between a successful login and the end of the session.
     bool ShortcutsEnabled() const { return m_shortcutsOn; }
 
+    // ---------- the core's own menu actions (RegisterCoreMenu) ----------
+    void PrinterSetup();
+    void ChangeBackgroundPicture();
+    void RestoreBackgroundPicture();
+    void ToggleCaCaisse();
+
     QMdiArea* MdiArea = nullptr;
     QWidget* pnlToolBar = nullptr;
     QWidget* pnlBottom = nullptr;
@@ -114,7 +120,9 @@ private:
     // UMain_Menu.cpp
     void BuildMenu();
     void BuildToolBar();
-    void InstallMenuHandlers();
+    // The hooks through which the connection, dossier and year windows call
+    // the main window back.
+    void InstallMainHooks();
     void SetShortcutsEnabled(bool on);
     void LayoutToolBar();
     void ReduceMenuForNoConnection();
@@ -123,10 +131,6 @@ private:
     void SetTillModeTags();
     void ShowCalendar();
     void AskQuit();
-    void ChangeBackgroundPicture();
-    void RestoreBackgroundPicture();
-    void PrinterSetup();
-    void ToggleCaCaisse();
 
     // UMain.cpp
     void SetCaption();
@@ -153,3 +157,9 @@ private:
 
 // The program's main window (null before it is created).
 TfrmMain* MainForm();
+
+// Registers the handlers of the core's own menu items with the menu registry,
+// the way each subsystem registers its items' handlers (once per process; the
+// main window calls it too, so a window built without the program's entry
+// still has them).
+void RegisterCoreMenu();

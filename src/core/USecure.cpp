@@ -1,4 +1,5 @@
 #include "core/USecure.h"
+#include "core/RightsObjects.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,11 +38,11 @@
 
 
 const DocRightDef DocRightDefs[5] = {
-    {"FACT_ONCE_FV", "cbFactOnceFV", "Modifier la facture de vente aprés validation"},
-    {"FACT_OLD_FV", "cbFactOldFV", "Modifier les anciennes factures de vente"},
-    {"FACT_OLD_VCR", "cbFactOldVCR", "Modifier les versements clients"},
-    {"FACT_OLD_HA", "cbFactOldHA", "Modifier les anciennes factures d'Achats"},
-    {"FACT_OLD_VFR", "cbFactOldVFR", "Modifier les versements aux Fournis."},
+    {kRightFactOnceFV.data(), "cbFactOnceFV", "Modifier la facture de vente aprés validation"},
+    {kRightFactOldFV.data(), "cbFactOldFV", "Modifier les anciennes factures de vente"},
+    {kRightFactOldVCR.data(), "cbFactOldVCR", "Modifier les versements clients"},
+    {kRightFactOldHA.data(), "cbFactOldHA", "Modifier les anciennes factures d'Achats"},
+    {kRightFactOldVFR.data(), "cbFactOldVFR", "Modifier les versements aux Fournis."},
 };
 
 namespace {
@@ -53,7 +54,7 @@ constexpr int kObjectMax = 20;
 constexpr int kMenuTextMax = 60;
 constexpr int kReportTextMax = 50;
 const QString kReportsRoot = QStringLiteral("REPORTS");
-const QString kMnSecure = QStringLiteral("mnSecure");
+const QString kMnSecure = kObjSecure;
 
 // Level colours: text and marker.
 QColor textColor(int level) {

@@ -187,7 +187,7 @@ TEST_F(MainWindowTest, WithoutConnectionOnlyTheReducedMenu) {
     EXPECT_EQ(visible, QStringList({"mnpFichier", "mnConnexion", "mnClose", "mnAPropos"}));
     EXPECT_EQ(frm->MenuItem("mnConnexion")->text(), "Connexion");
     EXPECT_EQ(frm->MenuItem("mnClose")->text(), "&Quitter");
-    EXPECT_EQ(frm->MenuItem("mnAPropos")->text(), "A propos ...");
+    EXPECT_EQ(frm->MenuItem("mnAPropos")->text(), "A p&ropos ...");
 
     QStringList buttons;
     for (QToolButton* b : frm->pnlToolBar->findChildren<QToolButton*>())
@@ -223,7 +223,7 @@ TEST_F(MainWindowTest, MenuItemsCarryTheirNamesCaptionsAndTags) {
         {"mnDossier", "&Dossiers", 0},
         {"Configurationdelimprimante1", "&Configuration de l'imprimante", 100},
         {"mnClose", "&Quitter", 100},
-        {"mnAPropos", "A propos ...", 100},
+        {"mnAPropos", "A p&ropos ...", 100},
         {"Client1", "Client ...", 0},
         {"mnEtat104", "Etat 104", 0},
         {"mnSQL", "SQL", 200},
