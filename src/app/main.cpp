@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <memory>
+#include "QuitSignals.h"
 #include "Subsystems.h"
 #include "core/UDM.h"
 #include "core/UMain.h"
@@ -25,6 +26,9 @@ int main(int argc, char** argv) {
     auto dm = std::make_unique<TDM>();
     if (!WC().DbConnected && !dm->LastError.isEmpty()) ErrorBox(dm->LastError);
     frmMain->AttachDataModule(dm.get());
+    // The engine is loaded now: SIGTERM and SIGINT become a clean end.
+    TfrmMain* window = frmMain.get();
+    InstallQuitSignals([window](int) { window->EndOnSignal(); });
 
     // Without a window manager "maximised" means nothing: the frame then takes
     // the screen's free area itself.

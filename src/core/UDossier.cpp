@@ -263,7 +263,7 @@ void TfrmDossier::Save() {
     if (!RewriteDossierList(wc.DossierCode, name))
         ErrorBox(QStringLiteral("Impossible d'écrire la liste des dossiers : ") + DossierListFileName());
     LoadCompanyIdentity(DM()->NARDEX);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ProcessMessages(UserInput::Held);
 }
 
 void TfrmDossier::keyPressEvent(QKeyEvent* e) {

@@ -59,6 +59,11 @@ public:
     void RefreshCaCaisse();
     // F5 and the document windows' own F5: the desktop's calculator.
     void RunCalculator();
+    // The program was asked to end (SIGTERM, SIGINT): the windows close as a
+    // close does, without the backup question; open modal windows are rejected
+    // first, what is not committed is rolled back, the log-off recorded and the
+    // connection closed, then the message loop ends.
+    void EndOnSignal();
 
     // ---------- menu, toolbar, shortcuts ----------
     // The menu item (or sub-menu, as its action) with this component name,
@@ -152,6 +157,7 @@ private:
     bool m_formShowRan = false;
     bool m_shortcutsOn = false;
     bool m_closing = false;
+    bool m_endOnSignal = false;
     int m_modalRetries = 0; // closing tries put off by modal windows (forced log-off)
 };
 

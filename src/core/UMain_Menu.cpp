@@ -41,6 +41,7 @@
 #include "core/URecalcStock.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
+#include "platform/Busy.h"
 #include "platform/IniFile.h"
 
 namespace {
@@ -727,7 +728,7 @@ void TfrmMain::ApplyRights() {
     }
     LayoutToolBar();
     SetShortcutsEnabled(m_shortcutsOn);
-    QCoreApplication::processEvents();
+    ProcessMessages();
 }
 
 void TfrmMain::LayoutToolBar() {

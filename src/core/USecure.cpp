@@ -35,6 +35,7 @@
 #include "core/global.h"
 #include "fb/Query.h"
 #include "platform/Colors.h"
+#include "platform/Busy.h"
 
 
 const DocRightDef DocRightDefs[5] = {
@@ -91,14 +92,7 @@ QIcon levelIcon(int level) {
     return icons[level];
 }
 
-void pause(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-}
+void pause(int ms) { ProcessMessagesFor(ms); }
 
 // Paints the selected node in white on its level's colour and the marker of the
 // levels 0 and 1 in the column right of the widest text.
@@ -621,7 +615,7 @@ void TfrmSecure::btnResetClick() {
         TfrmInfos infos(this);
         infos.lInfos->setText(QStringLiteral("Réinitialisation en cours ..."));
         infos.show();
-        QApplication::processEvents();
+        ProcessMessages();
         const bool ok = DM()->WriteStep([&] {
             fb::Query q(DM()->NARDEX, QStringLiteral("DELETE FROM T_SECUR WHERE ID_USER=:ID_USER"));
             q.ParamByName(QStringLiteral("ID_USER")).AsInteger(userId);
