@@ -9,9 +9,12 @@
 #include "ui/UMsgBox.h"
 #include "core/USplash.h"
 #include "core/WorkingContext.h"
+#include "platform/QtTranslations.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // Qt's standard dialogs and buttons speak French, as the program does.
+    LoadQtFrenchTranslations();
     ShowStartupSplash(2000);
     QApplication::setApplicationName(QStringLiteral("Gestion Commerciale"));
 
