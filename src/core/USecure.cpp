@@ -196,7 +196,13 @@ TfrmSecure::TfrmSecure(QWidget* parent) : QDialog(parent) {
     tvRights->setItemDelegate(new RightsDelegate(this, tvRights));
     tvRights->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     tvRights->header()->setStretchLastSection(false);
-    mid->addWidget(tvRights, 1);
+    auto* treeColumn = new QVBoxLayout;
+    treeColumn->addWidget(tvRights, 1);
+    lLegend = new QLabel(this);
+    lLegend->setObjectName(QStringLiteral("lLegend"));
+    lLegend->setWordWrap(true);
+    treeColumn->addWidget(lLegend);
+    mid->addLayout(treeColumn, 1);
 
     auto* side = new QVBoxLayout;
     auto* grp = new QGroupBox(QStringLiteral("Documents"), this);
@@ -247,6 +253,16 @@ TfrmSecure::TfrmSecure(QWidget* parent) : QDialog(parent) {
     mnReadOnly = makeAction("mnReadOnly", QStringLiteral("Accès en Lecture seule"), QKeySequence(Qt::CTRL | Qt::Key_R));
     mnReadWrite = makeAction("mnReadWrite", QStringLiteral("Accès en Lecture et écriture     "),
                              QKeySequence(Qt::CTRL | Qt::Key_W));
+    // The keys, shown under the tree and as its tooltip, in the words of the
+    // pop-up menu (right click) that offers the same choices.
+    {
+        const QString keys = QStringLiteral("%1 : Accès interdit    %2 : Lecture seule    %3 : Lecture et écriture")
+                                 .arg(mnDenied->shortcut().toString(QKeySequence::NativeText),
+                                      mnReadOnly->shortcut().toString(QKeySequence::NativeText),
+                                      mnReadWrite->shortcut().toString(QKeySequence::NativeText));
+        lLegend->setText(keys + QStringLiteral("    (ou clic droit)"));
+        tvRights->setToolTip(keys.split(QStringLiteral("    ")).join(QLatin1Char('\n')));
+    }
     PopupMenu1->addSeparator();
     mnUpdateUsers = makeAction("mnUpdateUsers", QStringLiteral("Mise à jour des utilisateurs"), QKeySequence());
 
