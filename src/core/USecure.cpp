@@ -521,9 +521,7 @@ void TfrmSecure::WriteRightRow(int userId, const QString& objectName, int level)
     fb::Query q(DM()->NARDEX,
                 QStringLiteral("SELECT TYPE_ACCES FROM T_SECUR WHERE (ID_USER=:ID_USER) AND "
                                "      (OBJECT_NAME=:OBJECT_NAME)"));
-    q.ParamByName(QStringLiteral("ID_USER")).AsInteger(userId);
-    q.ParamByName(QStringLiteral("OBJECT_NAME")).AsString(object);
-    q.Open();
+    q.Bind({{"ID_USER", userId}, {"OBJECT_NAME", object}}).Open();
     const bool exists = !q.Eof();
     q.Close();
     fb::Query w(DM()->NARDEX);
@@ -537,10 +535,7 @@ void TfrmSecure::WriteRightRow(int userId, const QString& objectName, int level)
                            "TV_LEVEL, NB_CHILD, OBJECT_TYPE) VALUES (:ID_USER, :OBJECT_NAME, '', "
                            ":TYPE_ACCES, 1, 0, 0)"));
     }
-    w.ParamByName(QStringLiteral("ID_USER")).AsInteger(userId);
-    w.ParamByName(QStringLiteral("OBJECT_NAME")).AsString(object);
-    w.ParamByName(QStringLiteral("TYPE_ACCES")).AsInteger(level);
-    w.ExecSQL();
+    w.Bind({{"ID_USER", userId}, {"OBJECT_NAME", object}, {"TYPE_ACCES", level}}).ExecSQL();
 }
 
 void TfrmSecure::SaveRight(const QString& objectName, int level) {
