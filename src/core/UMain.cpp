@@ -493,7 +493,7 @@ void TfrmMain::OnForcedLogOff(const QString& requester) {
         info.show();
         ProcessMessages();
         const QPalette normal = info.lInfos->palette();
-        for (int i = 0; i < ForcedLogOffBlinks; ++i) {
+        for (int i = 0; i < ForcedLogOffBlinks && !m_endOnSignal; ++i) {
             QPalette red = normal;
             red.setColor(QPalette::WindowText, Qt::red);
             info.lInfos->setPalette(red);
@@ -503,6 +503,8 @@ void TfrmMain::OnForcedLogOff(const QString& requester) {
         }
         info.close();
     }
+    // A signal ended the program meanwhile: nothing left to do.
+    if (m_endOnSignal) return;
     if (TDM* dm = DM(); dm && dm->NARDEX.IsOpen() && dm->NARDEX.InTransaction()) {
         try {
             dm->NARDEX.Commit();

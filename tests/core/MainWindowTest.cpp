@@ -808,6 +808,24 @@ TEST_F(MainWindowTest, EndOnSignalRollsBackWhatIsPendingAndRecordsTheLogOff) {
     EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM T_LOGGING WHERE ID_USER=1 AND DATE_LOG_OFF IS NULL"), 0);
 }
 
+TEST_F(MainWindowTest, EndOnSignalCancelsAnOpenDialogBeforeTheConnectionGoes) {
+    openDossier();
+    MsgBoxScript box;
+    ASSERT_TRUE(showAndLogin("JEAN", "SECRET"));
+    QTimer::singleShot(200, frm.get(), [this] { frm->EndOnSignal(); });
+    // A window the user left open when the signal came.
+    QDialog dlg(frm.get());
+    EXPECT_EQ(dlg.exec(), QDialog::Rejected);
+    EXPECT_TRUE(WC().DbConnected) << "the dialog's caller finishes before the connection goes";
+    for (int i = 0; i < 60 && WC().DbConnected; ++i) QTest::qWait(50);
+    EXPECT_FALSE(WC().DbConnected);
+    EXPECT_FALSE(frm->isVisible());
+    EXPECT_TRUE(box.calls.empty()) << box.texts().join(" | ").toStdString();
+    fb::Connection c;
+    c.Open(WC().DatabaseName, WC().DbUser, WC().DbPassword);
+    EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM T_LOGGING WHERE ID_USER=1 AND DATE_LOG_OFF IS NOT NULL"), 1);
+}
+
 TEST_F(MainWindowTest, TheTestLoginTypesIntoTheLoginDialogWhichStillChecksThePassword) {
     struct Case {
         const char* script;
