@@ -12,6 +12,7 @@
 #include "core/WorkingContext.h"
 #include "core/global.h"
 #include "fb/Query.h"
+#include "platform/Busy.h"
 
 using namespace dm_detail;
 
@@ -45,7 +46,7 @@ bool TDM::Commit() {
             NARDEX.Rollback();
         } catch (...) {}
     }
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ProcessMessages(UserInput::Held);
     return ok;
 }
 
