@@ -10,6 +10,7 @@ PACKAGES=(
   firebird3.0-server
   libxlsxwriter-dev libzint-dev libzip-dev pxlib-dev libfreexl-dev
   googletest libgtest-dev
+  qt6-translations-l10n
   fonts-dejavu-core fonts-liberation2 poppler-utils xvfb xauth
 )
 

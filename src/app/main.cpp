@@ -2,17 +2,24 @@
 #include <QApplication>
 #include <QScreen>
 #include <memory>
+#include "QuitSignals.h"
+#include "Subsystems.h"
 #include "core/UDM.h"
 #include "core/UMain.h"
 #include "ui/UMsgBox.h"
 #include "core/USplash.h"
 #include "core/WorkingContext.h"
+#include "platform/QtTranslations.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // Qt's standard dialogs and buttons speak French, as the program does.
+    LoadQtFrenchTranslations();
     ShowStartupSplash(2000);
     QApplication::setApplicationName(QStringLiteral("Gestion Commerciale"));
 
+    // What the subsystems add to the menu, before the menu is built.
+    RegisterSubsystems();
     // The main window first: its creation completes the working context that
     // the data module connects with.
     auto frmMain = std::make_unique<TfrmMain>();
@@ -22,6 +29,9 @@ int main(int argc, char** argv) {
     auto dm = std::make_unique<TDM>();
     if (!WC().DbConnected && !dm->LastError.isEmpty()) ErrorBox(dm->LastError);
     frmMain->AttachDataModule(dm.get());
+    // The engine is loaded now: SIGTERM and SIGINT become a clean end.
+    TfrmMain* window = frmMain.get();
+    InstallQuitSignals([window](int) { window->EndOnSignal(); });
 
     // Without a window manager "maximised" means nothing: the frame then takes
     // the screen's free area itself.

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include "core/UInfos.h"
+#include "platform/Busy.h"
 #define NARDEX_HAVE_INFOS 1
 #endif
 
@@ -82,30 +83,25 @@ BusyInfo::BusyInfo(const QString& text, int steps) {
     Q_UNUSED(text);
     Q_UNUSED(steps);
 #endif
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ProcessMessages(UserInput::Held);
 }
 
 BusyInfo::~BusyInfo() {
     delete m_window;
     QGuiApplication::restoreOverrideCursor();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ProcessMessages(UserInput::Held);
 }
 
 void BusyInfo::step() {
 #ifdef NARDEX_HAVE_INFOS
     if (auto* w = static_cast<TfrmInfos*>(m_window)) w->pBar->setValue(w->pBar->value() + 1);
 #endif
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ProcessMessages(UserInput::Held);
 }
 
 void BusyInfo::pause(int ms) {
     if (!m_window || QGuiApplication::platformName() == QLatin1String("offscreen")) return;
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
-        QThread::msleep(20);
-    }
+    ProcessMessagesFor(ms, UserInput::Held);
 }
 
 } // namespace dm_detail
@@ -262,7 +258,7 @@ void TDM::UpgradeSchema() {
     if (NARDEX.InTransaction()) NARDEX.Commit();
     // The upgrade includes the users' password-hash column, so a new year has it
     // before the seeding copies T_USERS and its users can still log in there.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ProcessMessages(UserInput::Held);
 }
 
 // ------------------------------------------------------------------ creation

@@ -12,6 +12,7 @@
 #include "core/WorkingContext.h"
 #include "core/global.h"
 #include "fb/Query.h"
+#include "platform/Busy.h"
 
 using namespace dm_detail;
 
@@ -45,7 +46,7 @@ bool TDM::Commit() {
             NARDEX.Rollback();
         } catch (...) {}
     }
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ProcessMessages(UserInput::Held);
     return ok;
 }
 
@@ -155,14 +156,14 @@ void TDM::LogOn(int userId) {
             QStringLiteral(
                 "INSERT INTO T_LOGGING (ID_USER, DATE_LOG_ON, TIME_LOG_ON, PGM, ADR_IP, DATE_LOG_OFF, TIME_LOG_OFF) "
                 "VALUES (:ID_USER, :DATE_LOG_ON, :TIME_LOG_ON, :PGM, :ADR_IP, :DATE_LOG_OFF, :TIME_LOG_OFF)"));
-        q.ParamByName(QStringLiteral("ID_USER")).AsInteger(userId);
-        q.ParamByName(QStringLiteral("DATE_LOG_ON")).AsDate(now.date());
-        q.ParamByName(QStringLiteral("TIME_LOG_ON")).AsTime(WholeSeconds(now.time()));
-        q.ParamByName(QStringLiteral("PGM")).AsString(kPgm);
-        q.ParamByName(QStringLiteral("ADR_IP")).AsString(WC().WorkstationIP.left(20));
-        q.ParamByName(QStringLiteral("DATE_LOG_OFF")).SetNull();
-        q.ParamByName(QStringLiteral("TIME_LOG_OFF")).SetNull();
-        q.ExecSQL();
+        q.Bind({{"ID_USER", userId},
+                {"DATE_LOG_ON", now.date()},
+                {"TIME_LOG_ON", WholeSeconds(now.time())},
+                {"PGM", kPgm},
+                {"ADR_IP", WC().WorkstationIP.left(20)},
+                {"DATE_LOG_OFF", nullptr},
+                {"TIME_LOG_OFF", nullptr}})
+            .ExecSQL();
     });
 }
 
@@ -177,11 +178,11 @@ void TDM::LogOff(int userId) {
         fb::Query q(NARDEX,
                     QStringLiteral("UPDATE T_LOGGING SET DATE_LOG_OFF=:DATE_LOG_OFF, TIME_LOG_OFF=:TIME_LOG_OFF "
                                    "WHERE ID_USER=:ID_USER AND PGM=:PGM AND DATE_LOG_OFF IS NULL"));
-        q.ParamByName(QStringLiteral("DATE_LOG_OFF")).AsDate(now.date());
-        q.ParamByName(QStringLiteral("TIME_LOG_OFF")).AsTime(WholeSeconds(now.time()));
-        q.ParamByName(QStringLiteral("ID_USER")).AsInteger(userId);
-        q.ParamByName(QStringLiteral("PGM")).AsString(kPgm);
-        q.ExecSQL();
+        q.Bind({{"DATE_LOG_OFF", now.date()},
+                {"TIME_LOG_OFF", WholeSeconds(now.time())},
+                {"ID_USER", userId},
+                {"PGM", kPgm}})
+            .ExecSQL();
     });
 }
 
@@ -189,12 +190,12 @@ void TDM::RequestLogOff(int loggedOffId, const QString& pgm, const QDateTime& at
     fb::Query q(NARDEX,
                 QStringLiteral("INSERT INTO T_LOG_OFF (ID_USER, ID_USER_LOGGED_OFF, DATE_LOG_OFF, TIME_LOG_OFF, PGM) "
                                "VALUES (:ID_USER, :ID_USER_LOGGED_OFF, :DATE_LOG_OFF, :TIME_LOG_OFF, :PGM)"));
-    q.ParamByName(QStringLiteral("ID_USER")).AsInteger(WC().CurrentUserId);
-    q.ParamByName(QStringLiteral("ID_USER_LOGGED_OFF")).AsInteger(loggedOffId);
-    q.ParamByName(QStringLiteral("DATE_LOG_OFF")).AsDate(at.date());
-    q.ParamByName(QStringLiteral("TIME_LOG_OFF")).AsTime(WholeSeconds(at.time()));
-    q.ParamByName(QStringLiteral("PGM")).AsString(pgm);
-    q.ExecSQL();
+    q.Bind({{"ID_USER", WC().CurrentUserId},
+            {"ID_USER_LOGGED_OFF", loggedOffId},
+            {"DATE_LOG_OFF", at.date()},
+            {"TIME_LOG_OFF", WholeSeconds(at.time())},
+            {"PGM", pgm}})
+        .ExecSQL();
 }
 
 bool TDM::IsLoggedOn(int userId) {

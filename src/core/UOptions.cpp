@@ -1,4 +1,5 @@
 #include "core/UOptions.h"
+#include "core/RightsObjects.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -515,7 +516,7 @@ bool TfrmOptions::btnOkClick() {
     // Saving needs the write right of the settings' menu item (the seeding of
     // the first row, at the session start, is no user's choice and is not
     // checked).
-    if (DM() && !DM()->CanWrite(QStringLiteral("mnParam"), WC().CurrentUserId)) DenyWrite();
+    if (DM() && !DM()->CanWrite(kObjParams, WC().CurrentUserId)) DenyWrite();
     auto refuse = [this](QWidget* w, const QString& message) {
         InfoBox(message);
         for (int i = 0; i < PageControl1->count(); ++i)

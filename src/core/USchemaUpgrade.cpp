@@ -11,6 +11,7 @@
 #include "fb/Error.h"
 #include "fb/Query.h"
 #include "fb/Script.h"
+#include "platform/Busy.h"
 
 namespace {
 
@@ -876,5 +877,5 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures) {
     for (const IndexStep& i : kFigureIndexes)
         u.addIndex(QLatin1String(i.name), QLatin1String(i.table), QLatin1String(i.column));
 
-    QCoreApplication::processEvents();
+    ProcessMessages();
 }
