@@ -10,12 +10,16 @@
 #include "core/USplash.h"
 #include "core/WorkingContext.h"
 #include "platform/QtTranslations.h"
+#include "printing/RptLayout.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // Qt's standard dialogs and buttons speak French, as the program does.
     LoadQtFrenchTranslations();
-    ShowStartupSplash(2000);
+    // "nardex --pdf <layout> <id> <file> [field=value ...]" writes a layout's
+    // PDF and ends, without the splash or a window.
+    const bool pdfOnly = argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--pdf");
+    if (!pdfOnly) ShowStartupSplash(2000);
     QApplication::setApplicationName(QStringLiteral("Gestion Commerciale"));
 
     // What the subsystems add to the menu, before the menu is built.
@@ -29,6 +33,12 @@ int main(int argc, char** argv) {
     auto dm = std::make_unique<TDM>();
     if (!WC().DbConnected && !dm->LastError.isEmpty()) ErrorBox(dm->LastError);
     frmMain->AttachDataModule(dm.get());
+    if (pdfOnly) {
+        const int rc = RunPdfCommand(QApplication::arguments().mid(2));
+        frmMain.reset();
+        dm.reset();
+        return rc;
+    }
     // The engine is loaded now: SIGTERM and SIGINT become a clean end.
     TfrmMain* window = frmMain.get();
     InstallQuitSignals([window](int) { window->EndOnSignal(); });
