@@ -80,7 +80,8 @@ void Connection::attach(const QString& database, const QString& user, const QStr
     prov->release();
     if (st.failed()) {
         if (att) att->release();
-        throw Error::fromStatus(&st.w);
+        // Never attached: a network error here is not a lost connection.
+        throw Error::fromStatus(&st.w, QString(), false);
     }
     m_att = att;
     m_database = database;
