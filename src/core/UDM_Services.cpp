@@ -98,6 +98,7 @@ namespace {
 bool isDuplicateNumber(const fb::Error& e) { return e.IsDuplicateKey(); }
 
 QString padNumber(const QString& number, int width) {
+    if (number.isEmpty()) return number;
     return number.size() < width ? QString(width - number.size(), QLatin1Char('0')) + number : number;
 }
 

@@ -106,6 +106,8 @@ TEST(DocNumbers, TwoWorkstationsSavingAtOnceStoreDifferentNumbers) {
     EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM FENT")), 1000);
     EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(DISTINCT NOFACT) FROM FENT")), 1000);
     EXPECT_EQ(scalar(c, QStringLiteral("SELECT MAX(CAST(NOFACT AS INTEGER)) FROM FENT")), 1000);
+    EXPECT_EQ(scalar(c, QStringLiteral("SELECT MIN(CAST(NOFACT AS INTEGER)) FROM FENT")), 1);
+
     c.Close();
 
     // A number the user typed that is already taken is refused with the
