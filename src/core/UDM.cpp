@@ -152,17 +152,19 @@ enum class YearState {
 };
 
 YearState yearState(fb::Connection& c) {
-    auto tableExists = [&c](const char* name) {
-        fb::Query q(c, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :T"));
-        q.ParamByName(QStringLiteral("T")).AsString(QLatin1String(name));
-        q.Open();
-        return !q.Eof();
-    };
     YearState state = YearState::Complete;
-    if (!tableExists("FART")) {
-        // Not even the schema went in.
-        state = YearState::Interrupted;
-    } else if (tableExists("T_YEAR_BUILD")) {
+    bool hasMarker = false;
+    {
+        // A database without any table of its own: its build stopped before
+        // the first commit of the creation script.
+        fb::Query q(c, QStringLiteral("SELECT COUNT(*) AS NB, "
+                                      "SUM(IIF(RDB$RELATION_NAME = 'T_YEAR_BUILD', 1, 0)) AS MARKER "
+                                      "FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+        q.Open();
+        if (q.FieldByName(QStringLiteral("NB")).AsInteger() == 0) state = YearState::Interrupted;
+        hasMarker = q.FieldByName(QStringLiteral("MARKER")).AsInteger() > 0;
+    }
+    if (state == YearState::Complete && hasMarker) {
         fb::Query q(c, QStringLiteral("SELECT FIRST 1 1 FROM T_YEAR_BUILD WHERE BUILD_STATE = 0"));
         q.Open();
         if (!q.Eof()) state = YearState::Interrupted;
