@@ -9,6 +9,7 @@
 #include <QProcessEnvironment>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <memory>
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
@@ -25,15 +26,16 @@ const char kGo[] = "NARDEX_TEST_NUMBERS_GO";
 const char kCount[] = "NARDEX_TEST_NUMBERS_COUNT";
 const QString kTaken = QStringLiteral("Ce N° de facture est déjà attribué !");
 
-// One invoice header as the invoice window saves it: the number is proposed.
-QString saveInvoice(TDM& dm, const QString& typedNumber = QString()) {
+// One invoice header as the invoice window saves it: a number the window
+// proposed (typed false; empty for the next one) or one the user typed.
+QString saveInvoice(TDM& dm, const QString& number = QString(), bool typed = true) {
     QVariantMap v;
     v[QStringLiteral("ID_FACT")] = dm.GenId(QStringLiteral("GEN_ID_FENT"));
     v[QStringLiteral("ID_CLIENT")] = 1;
     v[QStringLiteral("MP")] = 0;
     v[QStringLiteral("AVOIR")] = 1;
     v[QStringLiteral("DFACT")] = QDate(2026, 3, 14);
-    return dm.InsertNumberedHeader(QStringLiteral("FENT"), v, typedNumber, !typedNumber.isEmpty(), 6, kTaken);
+    return dm.InsertNumberedHeader(QStringLiteral("FENT"), v, number, typed && !number.isEmpty(), 6, kTaken);
 }
 
 qint64 scalar(fb::Connection& c, const QString& sql) {
@@ -61,7 +63,17 @@ TEST(DocNumbersChild, SavesInvoicesThroughTheServer) {
     t.start();
     while (!QFileInfo::exists(go) && t.elapsed() < 60000) QThread::msleep(5);
     const int count = qEnvironmentVariableIntValue(kCount);
-    for (int i = 0; i < count; ++i) ASSERT_FALSE(saveInvoice(dm).isEmpty()) << box.texts().join('|').toStdString();
+    // The window proposes the next number, then saves: how often the other
+    // workstation stored that number first, so that the service moved on.
+    int movedOn = 0;
+    for (int i = 0; i < count; ++i) {
+        const qint64 proposed = dm.NextDocNumber(QStringLiteral("FENT"));
+        dm.NARDEX.Commit();
+        const QString stored = saveInvoice(dm, QString::number(proposed), false);
+        ASSERT_FALSE(stored.isEmpty()) << box.texts().join('|').toStdString();
+        if (stored.toLongLong() != proposed) ++movedOn;
+    }
+    std::printf("MOVED_ON %d\n", movedOn);
     EXPECT_TRUE(box.calls.empty());
 }
 
@@ -95,11 +107,16 @@ TEST(DocNumbers, TwoWorkstationsSavingAtOnceStoreDifferentNumbers) {
         QFile f(go);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
+    int movedOn = 0;
     for (auto& p : children) {
         ASSERT_TRUE(p->waitForFinished(600000));
-        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardOutput().toStdString()
-                                    << p->readAllStandardError().toStdString();
+        const QByteArray out = p->readAllStandardOutput();
+        EXPECT_EQ(p->exitCode(), 0) << out.toStdString() << p->readAllStandardError().toStdString();
+        const int at = out.indexOf("MOVED_ON ");
+        if (at >= 0) movedOn += out.mid(at + 9).split('\n').value(0).toInt();
     }
+    std::printf("Proposed numbers the other workstation stored first (saved under the next one): %d of 1000\n",
+                movedOn);
 
     fb::Connection c;
     c.Open(db, server.user(), server.password());
