@@ -157,9 +157,10 @@ YearState yearState(fb::Connection& c) {
     {
         // A database without any table of its own: its build stopped before
         // the first commit of the creation script.
-        fb::Query q(c, QStringLiteral("SELECT COUNT(*) AS NB, "
-                                      "SUM(IIF(RDB$RELATION_NAME = 'T_YEAR_BUILD', 1, 0)) AS MARKER "
-                                      "FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+        fb::Query q(c,
+                    QStringLiteral("SELECT COUNT(*) AS NB, "
+                                   "SUM(IIF(RDB$RELATION_NAME = 'T_YEAR_BUILD', 1, 0)) AS MARKER "
+                                   "FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
         q.Open();
         if (q.FieldByName(QStringLiteral("NB")).AsInteger() == 0) state = YearState::Interrupted;
         hasMarker = q.FieldByName(QStringLiteral("MARKER")).AsInteger() > 0;
