@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,8 +40,23 @@ public:
     // caller shows this text.
     QString LastError;
 
+    // True when the last OpenDatabase built the year's database itself (a new
+    // dossier or year, or one whose build had been cut off): only then may the
+    // login offer to create the first account.
+    bool NewDatabaseThisStart = false;
+    // What the last schema upgrade could not do and the user should hear of
+    // (document numbers stored twice, so their table is not yet protected).
+    QStringList UpgradeNotes;
+
     // ---------- opening, creation, seeding ----------
     bool OpenDatabase();
+    // Creates and seeds a year's database as a whole: the schema, the rows of a
+    // new dossier and the master data of the previous year of the same folder,
+    // checked, then marked complete. A local year is built under a temporary
+    // name beside its own and renamed when complete; a year on a server (a
+    // "host:path" name) is built in place. False with LastError on failure,
+    // leaving no year behind. The data module's connection is closed afterwards.
+    bool CreateYearDatabase(const QString& database);
     void CreateDatabase(const QString& fileName);
     void CopyMasterData(const QString& sourceFileName, const QString& message);
     void CloseDatabase();
@@ -64,6 +80,16 @@ public:
     bool WriteStep(const std::function<void()>& step);
     qint64 GenId(const QString& generator);
     qint64 NextDocNumber(const QString& headerTable);
+    // Stores a new document header with its number (NOFACT) in one writing step
+    // (nested in the caller's step when there is one). `values` holds the
+    // header's other columns. The number is left-padded with "0" to `width`.
+    // A proposed number (typed false; empty: the next number) that another
+    // workstation stored meanwhile moves on to the next number and is tried
+    // again; a number the user typed that is already taken is refused with the
+    // kind's own message (InfoBox(takenMessage)). Returns the number stored,
+    // empty when refused or when the commit failed.
+    QString InsertNumberedHeader(const QString& headerTable, const QVariantMap& values, const QString& number,
+                                 bool typed, int width, const QString& takenMessage);
     // The session's "now": the server's clock, moved by WC().SessionDayOffset
     // days when the login chose another date than the server's.
     QString ServerNow(); // "dd/MM/yyyy hh:mm:ss"
@@ -116,6 +142,9 @@ private:
     void handleForcedLogOff();
     void logOffQuietly();
     void fillNewYearCopyLists();
+    void buildYear(const QString& file, const QString& yearName);
+    void checkNewYear(const QString& previousFile);
+    int yearOfFile(const QString& database) const;
     void restartGenerator(const QString& generator, qint64 value);
     std::optional<int> rightLevel(const QString& objectName, int userId);
     void checkMenuName(const QString& objectName);

@@ -9,6 +9,7 @@
 #include <firebird/Interface.h>
 #include <cerrno>
 #include <cstdlib>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,10 +22,7 @@
 
 namespace {
 
-bool ensureDir(const QString& path) {
-    if (QFileInfo(path).isDir()) return true;
-    return QDir().mkpath(path) && QFileInfo(path).isDir();
-}
+bool ensureDir(const QString& path) { return MakePrivateDir(path); }
 
 QString withTrailingSlash(const QString& path) {
     if (path.isEmpty() || path.endsWith(QLatin1Char('/'))) return path;
@@ -65,6 +63,53 @@ bool isOwnFolder(const QString& path) {
 }
 
 } // namespace
+
+bool MakePrivateDir(const QString& path) {
+    if (path.isEmpty()) return false;
+    if (QFileInfo(path).isDir()) return true;
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    // From the top: each missing folder is made with 0700 and set to it again,
+    // since the umask may only take bits away and a stricter one would leave
+    // the owner without rights.
+    const QStringList parts = clean.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString current;
+    for (const QString& part : parts) {
+        current += QLatin1Char('/') + part;
+        if (QFileInfo(current).isDir()) continue;
+        const QByteArray native = QFile::encodeName(current);
+        if (mkdir(native.constData(), 0700) != 0) {
+            if (errno != EEXIST || !QFileInfo(current).isDir()) return false;
+            continue;
+        }
+        chmod(native.constData(), 0700);
+    }
+    return QFileInfo(clean).isDir();
+}
+
+void MakePrivateFile(const QString& fileName) {
+    const QByteArray native = QFile::encodeName(fileName);
+    struct stat st {};
+    if (lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    if ((st.st_mode & 0777) != 0600) chmod(native.constData(), 0600);
+}
+
+void MakeDatabaseFileMode(const QString& fileName) {
+    const QByteArray native = QFile::encodeName(fileName);
+    struct stat st {};
+    if (lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) return;
+    if (const group* g = getgrnam("firebird")) {
+        if (st.st_gid != g->gr_gid && chown(native.constData(), uid_t(-1), g->gr_gid) != 0) {
+            // Not a member of the server's group: the file stays in this user's
+            // own group, still closed to everyone else.
+        }
+    }
+    chmod(native.constData(), 0660);
+}
+
+void TightenFileCreationMask() {
+    const mode_t current = umask(0077);
+    umask(current | 0077);
+}
 
 QString UserTempDir() {
     const QString base = QDir(QDir::tempPath()).absolutePath();
@@ -159,8 +204,10 @@ bool WriteFirebirdConf() {
     IniFile conf(wc.AppDir + QStringLiteral("firebird.conf"));
     // The embedded engine is the system's own: the file keeps it on its own root,
     // plugins and messages, and only gives it the temporary folder.
+    conf.setPrivate(true);
     bool ok = conf.WriteString(QStringLiteral("#FB"), QStringLiteral("RootDirectory"), FirebirdRootDirectory());
     ok = conf.WriteString(QStringLiteral("#FB"), QStringLiteral("TempDirectories"), wc.TempDir) && ok;
+    MakePrivateFile(conf.fileName());
     return ok;
 }
 
@@ -168,6 +215,7 @@ StartupResult LoadWorkingContext() {
     WorkingContext& wc = WC();
     const int currentYear = QDate::currentDate().year();
 
+    TightenFileCreationMask();
     wc.AppDir = ProgramDir();
     wc.AppVersion = FileVersionText(QCoreApplication::applicationFilePath(), QStringLiteral("%d.%d.%d.%d"));
 

@@ -154,6 +154,8 @@ TEST_F(DMServices, DocumentNumbersContinueNumerically) {
     EXPECT_EQ(dm->NextDocNumber(QStringLiteral("FENT")), 10001);
     EXPECT_EQ(dm->NextDocNumber(QStringLiteral("FENT_L")), 1);
     EXPECT_THROW(dm->NextDocNumber(QStringLiteral("FENT WHERE 1=0 --")), fb::Error);
+    // A name followed by a line break is no plain name.
+    EXPECT_THROW(dm->NextDocNumber(QStringLiteral("FENT\n")), fb::Error);
 }
 
 TEST_F(DMServices, FirstLastPriorNextFollowTheNumbersOrder) {
