@@ -23,7 +23,8 @@ struct InvoiceLine {
 };
 
 struct InvoiceHeader {
-    QString nofact = QStringLiteral("000123");
+    // Empty: "000123" for invoice 1, else the id on six digits (numbers are unique).
+    QString nofact;
     int avoir = 1;
     int mp = 0;
     qint64 client = 500;
@@ -82,7 +83,10 @@ protected:
                 "MTTVA, MTREMISE, MTTMB, NB, DELAI_PMT, DATE_ECH) VALUES (:ID, :NO, :D, :H, :CL, :MP, :BNQ, "
                 ":CHQ, :AV, :REM, :HT, :TVA, :MTREM, :TMB, :NB, :DELAI, :ECH)"));
         q.ParamByName("ID").AsInteger(id);
-        q.ParamByName("NO").AsString(h.nofact);
+        const QString no = !h.nofact.isEmpty() ? h.nofact
+                           : id == 1        ? QStringLiteral("000123")
+                                            : QString::number(id).rightJustified(6, QLatin1Char('0'));
+        q.ParamByName("NO").AsString(no);
         q.ParamByName("D").AsDate(QDate(2024, 3, 15));
         q.ParamByName("H").AsTime(QTime(10, 30));
         q.ParamByName("CL").AsInteger(h.client);
