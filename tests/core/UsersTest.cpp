@@ -428,3 +428,75 @@ TEST_F(Users, UserCodesAreIdentifiersOfAtMostTenCharacters) {
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Le Code Utilisateur ne doit pas dépasser 10 caractères !")});
     EXPECT_EQ(row(9), QStringLiteral("ANCIEN|NOUVEAU|USER|1|0|0|"));
 }
+
+TEST_F(Users, TheLastAdministratorAndTheSessionsOwnAccountStay) {
+    const QString self = QStringLiteral("Vous ne pouvez pas supprimer le compte avec lequel vous êtes connecté !");
+    const QString lastDelete =
+        QStringLiteral("Ce compte est le dernier administrateur du dossier : il ne peut pas être supprimé !");
+    const QString lastDemote =
+        QStringLiteral("Ce compte est le dernier administrateur du dossier : il doit garder le type MANAGER !");
+    auto deleteFromList = [&](int id) {
+        TfrmListUsers list;
+        list.Refresh(id);
+        EXPECT_EQ(list.currentId(), id);
+        clickButton(&list, QStringLiteral("btnDelete"));
+    };
+    auto demote = [&](int id) {
+        TfrmUsers u;
+        u.UserId = id;
+        ModalScript modal({[&](QDialog*) {
+            clickButton(&u, QStringLiteral("btnEdit"));
+            u.cmbTypeUser->setCurrentIndex(1);
+            clickButton(&u, QStringLiteral("btnSave"));
+            return -1;
+        }});
+        ShowModal(&u);
+        return u.State();
+    };
+
+    // Logged in as MANAGER (id 1): his own account is not deleted, from the
+    // list or from the record, and no question is asked.
+    {
+        MsgBoxScript box({mrYes});
+        deleteFromList(1);
+        TfrmUsers u;
+        u.UserId = 1;
+        ModalScript modal({[&](QDialog*) {
+            clickButton(&u, QStringLiteral("btnDelete"));
+            EXPECT_EQ(u.UserId, 1);
+            return -1;
+        }});
+        ShowModal(&u);
+        EXPECT_EQ(box.texts(), QStringList(2, self));
+        EXPECT_EQ(box.calls[0].type, int(mtInformation));
+    }
+    EXPECT_EQ(userCount(), 2);
+
+    // Another session (a simple user with the right, the built-in supervisor):
+    // the only administrator is neither deleted nor demoted.
+    for (int sessionId : {2, -1}) {
+        SCOPED_TRACE(sessionId);
+        WC().CurrentUserId = sessionId;
+        MsgBoxScript box({mrYes});
+        deleteFromList(1);
+        EXPECT_EQ(demote(1), QStringLiteral("E"));
+        EXPECT_EQ(box.texts(), (QStringList{lastDelete, lastDemote}));
+        EXPECT_EQ(row(1), QStringLiteral("MANAGER|ADMIN|ADMIN|0|0|0|"));
+    }
+    EXPECT_EQ(userCount(), 2);
+
+    // With a second administrator, the first may be demoted, then deleted.
+    addUser(3, QStringLiteral("CHEF"), QStringLiteral("CHEF"), QString(), QStringLiteral("PW3"), 0);
+    WC().CurrentUserId = 3;
+    {
+        MsgBoxScript box({}, mrYes);
+        EXPECT_EQ(demote(1), QStringLiteral("B"));
+        EXPECT_EQ(row(1), QStringLiteral("MANAGER|ADMIN|ADMIN|1|0|0|"));
+        // Now CHEF is the last one: his own account, and the last administrator.
+        EXPECT_EQ(demote(3), QStringLiteral("E"));
+        deleteFromList(1);
+        EXPECT_EQ(box.texts(), (QStringList{lastDemote, kDeleteQuestion}));
+    }
+    EXPECT_EQ(userCount(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_USERS WHERE TYPE_USER=0")), 1);
+}
