@@ -41,6 +41,11 @@ public:
 
 namespace {
 
+// The longest text the search box takes, and the pattern made of it (every
+// character escaped, the two %).
+constexpr int kSearchMax = 100;
+constexpr int kSearchPatternMax = 2 * kSearchMax + 2;
+
 // A grid that runs the open command on Enter.
 class ListGridView : public TDBGrid {
 public:
@@ -71,6 +76,7 @@ TListFrame::TListFrame(fb::Connection* conn, Config config, QWidget* parent)
         m_search = new QLineEdit(this);
         m_search->setObjectName(QStringLiteral("edSearch"));
         m_search->setClearButtonEnabled(true);
+        m_search->setMaxLength(kSearchMax);
         label->setBuddy(m_search);
         row->addWidget(label);
         row->addWidget(m_search, 1);
@@ -229,10 +235,13 @@ QString TListFrame::currentSql() const {
     QStringList conditions;
     if (!m_config.where.isEmpty()) conditions << QStringLiteral("(") + m_config.where + QStringLiteral(")");
     if (m_search && !m_searchText.isEmpty()) {
-        // Fixed fragments only: the typed text is the bound :SEARCH_TEXT.
+        // Fixed fragments only: the typed text is the bound :SEARCH_TEXT. Its
+        // length is its own, not that of the shortest search field.
         QStringList any;
         for (const QString& f : m_config.searchFields)
-            any << QStringLiteral("UPPER(") + f + QStringLiteral(") LIKE :SEARCH_TEXT ESCAPE '\\'");
+            any << QStringLiteral("UPPER(") + f +
+                    QStringLiteral(") LIKE CAST(:SEARCH_TEXT AS VARCHAR(%1) CHARACTER SET UTF8) ESCAPE '\\'")
+                        .arg(kSearchPatternMax);
         conditions << QStringLiteral("(") + any.join(QStringLiteral(" OR ")) + QStringLiteral(")");
     }
     QString sql = m_config.select;
@@ -314,7 +323,7 @@ QVariant TListFrame::currentKey() const {
 
 void TListFrame::setSearchText(const QString& text) {
     if (m_search && m_search->text() != text) m_search->setText(text);
-    m_searchText = text.trimmed();
+    m_searchText = text.trimmed().left(kSearchMax);
     openQuery(QVariant());
 }
 
