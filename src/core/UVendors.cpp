@@ -1,20 +1,14 @@
 #include "core/UVendors.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QFormLayout>
 #include <QGuiApplication>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTableWidget>
 #include <QVBoxLayout>
 #include <stdexcept>
 
@@ -27,7 +21,6 @@
 #include "ui/URecordFrame.h"
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
-#include "platform/Colors.h"
 
 namespace {
 

@@ -13,7 +13,6 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QStatusBar;
-class QTableWidget;
 class TDBGrid;
 class TListFrame;
 class TRecordFrame;

@@ -19,7 +19,7 @@
 //   m_rec->write = [this] { ...INSERT or UPDATE... };       // inside the writing step
 //   m_rec->onSaved = [this] { loadFields(); };
 //   m_rec->onDelete = [this] { ...ask, delete... };
-//   bool reject() override { if (m_rec->queryClose()) QDialog::reject(); }  // dialogs only
+//   void reject() override { if (m_rec->queryClose()) QDialog::reject(); }  // dialogs only
 //
 // The frame watches the window: Escape during an entry cancels it (else closes the
 // window), and closing during an entry asks the close question. A QDialog also
