@@ -1,5 +1,7 @@
 #include "core/UInfos.h"
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QWindow>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -46,6 +48,20 @@ TfrmInfos::TfrmInfos(QWidget* parent)
 }
 
 TfrmInfos::~TfrmInfos() { restoreCursor(); }
+
+void TfrmInfos::setVisible(bool visible) {
+    const bool appearing = visible && !isVisible();
+    QWidget::setVisible(visible);
+    if (!appearing) return;
+    // The callers start a long step right after show(): without this the window
+    // would stay an empty frame until that step lets messages run.
+    QElapsedTimer t;
+    t.start();
+    while (windowHandle() && !windowHandle()->isExposed() && t.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    repaint();
+}
 
 void TfrmInfos::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
