@@ -1,5 +1,6 @@
 // The company window (FDOS) and the dossier list file Nardex.dos.
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -189,6 +190,9 @@ TEST_F(DossierListFile, PickerShowsTheFileThenTheDefaults) {
     EXPECT_TRUE(f.ListRead);
     EXPECT_EQ(f.grdDossiers->rowCount(), 99);
     EXPECT_EQ(f.grdDossiers->horizontalHeaderItem(0)->text(), QStringLiteral("N° Dos."));
+    // The title is not cut.
+    EXPECT_GT(f.grdDossiers->columnWidth(0),
+              f.grdDossiers->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("N° Dos.")));
     EXPECT_EQ(f.grdDossiers->item(9, 0)->text(), QStringLiteral("D10"));
     EXPECT_EQ(f.grdDossiers->item(9, 1)->data(Qt::UserRole).toString(), QStringLiteral("Société 10"));
     EXPECT_EQ(f.grdDossiers->item(10, 0)->text(), QStringLiteral("D11"));
