@@ -182,11 +182,20 @@ bool ConfirmDatabaseCreation(const QString& databaseName, const QString& dossier
     const QString path = StoredPath(databaseName);
     // A server's path is not this workstation's to look at; an existing file is opened.
     if (path.isEmpty() || !WC().ServerAddress.isEmpty() || QFileInfo::exists(path)) return true;
-    return MsgBox(QStringLiteral("La base de données de l'exercice %1 du dossier %2 n'existe pas.\r"
-                                 "Voulez-vous la créer ?\rBase de données : %3")
-                      .arg(year)
-                      .arg(dossierCode, path),
-                  mtConfirmation, mbYesNo) == mrYes;
+    QString text = QStringLiteral(
+                       "La base de données de l'exercice %1 du dossier %2 n'existe pas.\r"
+                       "Voulez-vous la créer ?\rBase de données : %3")
+                       .arg(year)
+                       .arg(dossierCode, path);
+    // Only the year before seeds a new year (users, rights, master data).
+    const QString previous =
+        QFileInfo(path).absolutePath() + QLatin1Char('/') + DossierDatabaseFileName(dossierCode, year - 1);
+    if (!QFileInfo::exists(previous))
+        text += QStringLiteral(
+                    "\rL'exercice %1 n'existe pas : la nouvelle base sera vide, sans utilisateurs ni "
+                    "droits.")
+                    .arg(year - 1);
+    return MsgBox(text, mtConfirmation, mbYesNo) == mrYes;
 }
 
 // ---------------------------------------------------------------- dossier switch

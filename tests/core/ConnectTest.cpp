@@ -14,12 +14,18 @@ namespace {
 
 const QString kTestOk = QStringLiteral("Nardex peut se connecter à cette base de données.");
 
-QString creationQuestion(const QString& code, int year, const QString& db) {
-    return QStringLiteral(
-               "La base de données de l'exercice %1 du dossier %2 n'existe pas.\r"
-               "Voulez-vous la créer ?\rBase de données : %3")
-        .arg(year)
-        .arg(code, db);
+QString creationQuestion(const QString& code, int year, const QString& db, bool seeded = false) {
+    QString text = QStringLiteral(
+                       "La base de données de l'exercice %1 du dossier %2 n'existe pas.\r"
+                       "Voulez-vous la créer ?\rBase de données : %3")
+                       .arg(year)
+                       .arg(code, db);
+    if (!seeded)
+        text += QStringLiteral(
+                    "\rL'exercice %1 n'existe pas : la nouvelle base sera vide, sans utilisateurs ni "
+                    "droits.")
+                    .arg(year - 1);
+    return text;
 }
 
 QString failure(const QString& db) {
@@ -442,4 +448,27 @@ TEST_F(ConnectDialog, TheChosenDataFolderIsOpenedAgainAtTheNextStart) {
     ASSERT_TRUE(dm->OpenDatabase()) << dm->LastError.toStdString();
     EXPECT_EQ(text(dm->NARDEX, QStringLiteral("SELECT NOM FROM FDOS")).trimmed(),
               QStringLiteral("DANS LE DOSSIER CHOISI"));
+}
+
+// A new year after an existing one is asked for without the warning about an
+// empty database, and is seeded from it: its users come along.
+TEST_F(ConnectDialog, ANewYearAfterAnExistingOneIsSeededFromIt) {
+    exec(dm->NARDEX,
+         QStringLiteral("INSERT INTO T_USERS (ID_USER, USER_ID, PW, ACCESS, IS_BLOQUED, NOM, PRENOM, TYPE_USER) "
+                        "VALUES (7, 'KARIM', '', 0, 0, 'AMRANI', 'KARIM', 0)"));
+    const QString target = dossierDb(QStringLiteral("D01"), year + 1);
+    MsgBoxScript box({mrOk, mrYes});
+    ModalScript modal({[&](QDialog* d) {
+        auto* f = qobject_cast<TfrmConnect*>(d);
+        choose(f->cmbExer, QString::number(year + 1));
+        clickButton(f, QStringLiteral("btnTest"));
+        clickButton(f, QStringLiteral("btnOk"));
+        return f->result();
+    }});
+    ConnectionMenuClick(nullptr);
+    ASSERT_EQ(box.calls.size(), 2u);
+    EXPECT_EQ(box.calls[1].text, creationQuestion(QStringLiteral("D01"), year + 1, target, true));
+    ASSERT_EQ(dm->NARDEX.Database(), target);
+    EXPECT_EQ(text(dm->NARDEX, QStringLiteral("SELECT USER_ID FROM T_USERS WHERE ID_USER = 7")).trimmed(),
+              QStringLiteral("KARIM"));
 }
