@@ -5,27 +5,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 #include "core/UDM.h"
 #include "ui/UEditHelpers.h"
 #include "ui/UFormHelpers.h"
-#include "core/UInfos.h"
 #include "ui/UMsgBox.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
 
 namespace {
-
-// The information window with a message, closed by itself after `ms`.
-void flashInfo(const QString& text, int ms) {
-    auto* w = new TfrmInfos;
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->lInfos->setText(text);
-    w->show();
-    QTimer::singleShot(ms, w, &QWidget::close);
-}
 
 // Id of the T_USERS row of a code (the first one), -1 when none.
 int userIdOf(fb::Connection& c, const QString& code) {
@@ -131,7 +120,10 @@ void TfrmChangePassWord::btnOkClick() {
             return;
         }
         if (!DM()->WriteStep([&] { StoreUserPassword(DM()->NARDEX, targetId, newPw); })) return;
-        flashInfo(QStringLiteral("Le mot de passe a été modifié."), 1000);
+        // Said in a box the user closes: a window that vanishes by itself can pass unseen.
+        InfoBox(QStringLiteral("Le mot de passe a été modifié."));
+    } else {
+        InfoBox(QStringLiteral("Le nouveau mot de passe est identique à l'ancien : il n'a pas été modifié."));
     }
     done(mrOk);
 }

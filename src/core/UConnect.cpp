@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -160,6 +161,36 @@ QString ConnectFailureMessage(const QString& databaseName, const QString& error)
     return text;
 }
 
+int LastAcceptedYear() { return QDate::currentDate().year() + 1; }
+
+bool IsAcceptedYear(int year) { return year >= FirstAcceptedYear && year <= LastAcceptedYear(); }
+
+QString YearOutOfRangeMessage() {
+    return QStringLiteral("L'exercice doit être compris entre %1 et %2 !")
+        .arg(FirstAcceptedYear)
+        .arg(LastAcceptedYear());
+}
+
+bool ConfirmDatabaseCreation(const QString& databaseName, const QString& dossierCode, int year) {
+    const QString path = StoredPath(databaseName);
+    // A server's path is not this workstation's to look at; an existing file is opened.
+    if (path.isEmpty() || !WC().ServerAddress.isEmpty() || QFileInfo::exists(path)) return true;
+    QString text = QStringLiteral(
+                       "La base de données de l'exercice %1 du dossier %2 n'existe pas.\r"
+                       "Voulez-vous la créer ?\rBase de données : %3")
+                       .arg(year)
+                       .arg(dossierCode, path);
+    // Only the year before seeds a new year (users, rights, master data).
+    const QString previous =
+        QFileInfo(path).absolutePath() + QLatin1Char('/') + DossierDatabaseFileName(dossierCode, year - 1);
+    if (!QFileInfo::exists(previous))
+        text += QStringLiteral(
+                    "\rL'exercice %1 n'existe pas : la nouvelle base sera vide, sans utilisateurs ni "
+                    "droits.")
+                    .arg(year - 1);
+    return MsgBox(text, mtConfirmation, mbYesNo) == mrYes;
+}
+
 // ---------------------------------------------------------------- dossier switch
 
 bool SwitchDossier(const QString& code, const QString& name) {
@@ -170,6 +201,13 @@ bool SwitchDossier(const QString& code, const QString& name) {
         InfoBox(UnusableDossierCodeMessage(code));
         return false;
     }
+
+    // A dossier without a database for the year is created only when the user
+    // says so; on No nothing is created, not even the settings folder.
+    if (wc.ServerAddress.isEmpty() &&
+        !ConfirmDatabaseCreation(wc.DataPath + code + QLatin1Char('/') + DossierDatabaseFileName(code, wc.ExerciseYear),
+                                 code, wc.ExerciseYear))
+        return false;
 
     const QString settingsDir = wc.AppDir + code + QLatin1Char('/');
     if (!QFileInfo(settingsDir).isDir() && !QDir().mkpath(settingsDir)) {
@@ -324,7 +362,7 @@ TfrmConnect::TfrmConnect(QWidget* parent) : QDialog(parent) {
 void TfrmConnect::FormShow() {
     const WorkingContext& wc = WC();
     for (int n = 1; n <= MaxDossierCount; ++n) cmbDossier->addItem(DefaultDossierEntry(n).Code);
-    for (int y = 2000; y <= 2099; ++y) cmbExer->addItem(QString::number(y));
+    for (int y = FirstAcceptedYear; y <= LastAcceptedYear(); ++y) cmbExer->addItem(QString::number(y));
 
     // The dossier and the year of the database the program is on.
     const QString base = QFileInfo(StoredPath(wc.DatabaseName)).completeBaseName();
@@ -373,7 +411,7 @@ TfrmConnect::Target TfrmConnect::FieldsTarget() {
     t.dataPath = withTrailingSlash(edPath->text());
     if (t.dataPath.isEmpty()) t.dataPath = WC().AppDir;
     t.dossier = cmbDossier->currentText().left(3);
-    t.year = 2000 + cmbExer->currentIndex();
+    t.year = FirstAcceptedYear + cmbExer->currentIndex();
     t.dossierDataDir = t.dataPath + t.dossier + QLatin1Char('/');
     t.fileName = DossierDatabaseFileName(t.dossier, t.year);
     t.databaseName = t.dossierDataDir + t.fileName;
@@ -428,6 +466,9 @@ void TfrmConnect::btnOkClick() {
     WorkingContext& wc = WC();
     const ConnectionContext previous = ConnectionContext::Capture();
 
+    // A missing local database is created only when the user says so.
+    if (!t.remote && !ConfirmDatabaseCreation(t.databaseName, t.dossier, t.year)) return;
+
     const QString settingsDir = wc.AppDir + t.dossier + QLatin1Char('/');
     if (!QFileInfo(settingsDir).isDir() && !QDir().mkpath(settingsDir)) {
         ErrorBox(QStringLiteral("Impossible de créer le dossier : ") + settingsDir + QStringLiteral("\r"));
@@ -448,6 +489,10 @@ void TfrmConnect::btnOkClick() {
         InfoBox(ConnectFailureMessage(t.databaseName, error));
         return; // the dialog stays open
     }
+    // The folder the dialog accepted is the one every later start opens: it is
+    // written to the program's settings at once.
+    wc.ConfiguredDataPath = wc.DataPath;
+    WriteParamSection();
     ShowTimedInformation(QStringLiteral("Vous êtes connecté à la base de données : ") + t.databaseName, 2000);
     // The program is on the new database now: whatever the company row says,
     // the dialog closes so that the session start (login, rights, company

@@ -66,6 +66,16 @@ QString NoLongerConnectedMessage();
 // opened again, the main window gets its reduced menu.
 void MenusAfterFailedChange();
 
+// Financial years the program accepts: from 2000 to the current year + 1.
+constexpr int FirstAcceptedYear = 2000;
+int LastAcceptedYear();
+bool IsAcceptedYear(int year);
+QString YearOutOfRangeMessage(); // "L'exercice doit être compris entre 2000 et ... !"
+
+// Before a local year database that does not exist is created: asks the user
+// (Yes/No). True when the database exists, is on a server, or the user said Yes.
+bool ConfirmDatabaseCreation(const QString& databaseName, const QString& dossierCode, int year);
+
 // The dossier switch: the program moves to another dossier of the same data
 // folder, server and year. Returns true when the new dossier's database is open;
 // otherwise the program stays on the dossier it was on and the reason was shown.

@@ -137,6 +137,7 @@ void TfrmConnectedUsers::RefreshList() {
         keepId = cur->data(IdRole).toInt();
     }
     lvUsers->clear();
+    bool viewerListed = false;
     fb::Query q(DM()->NARDEX,
                 QStringLiteral("SELECT * FROM T_LOGGING WHERE DATE_LOG_ON=:DATE_LOG_ON AND "
                                "      DATE_LOG_OFF IS NULL ORDER BY DATE_LOG_ON, TIME_LOG_ON "));
@@ -151,6 +152,21 @@ void TfrmConnectedUsers::RefreshList() {
         item->setData(PgmRole, till ? QStringLiteral("C") : QStringLiteral("F"));
         item->setData(IdRole, id);
         if (id == keepId && item->data(PgmRole).toString() == keepPgm) lvUsers->setCurrentItem(item);
+        if (!till && id == WC().CurrentUserId && id >= 0) viewerListed = true;
+    }
+    // The person looking at the list is connected too, even when no log-on row
+    // was written for him (the supervisor, an administrator).
+    if (!viewerListed) {
+        const WorkingContext& wc = WC();
+        QString name = (wc.CurrentUserLastName + QLatin1Char(' ') + wc.CurrentUserFirstName).trimmed();
+        if (name.isEmpty()) name = wc.CurrentUserName;
+        const QString id = wc.CurrentUserId >= 0 ? QString::number(wc.CurrentUserId) : wc.CurrentUserName;
+        auto* item = new QListWidgetItem(
+            personIcon(false), QStringLiteral("[") + id + QStringLiteral("] - ") + name + QStringLiteral(" (vous)"),
+            lvUsers);
+        item->setData(PgmRole, QStringLiteral("F"));
+        item->setData(IdRole, wc.CurrentUserId);
+        item->setData(SelfRole, true);
     }
     StatusBar1->showMessage(WC().CurrentUserName + QStringLiteral(" - ") + QString::number(lvUsers->count()) +
                             QStringLiteral(" connecté(s)"));
@@ -161,6 +177,10 @@ void TfrmConnectedUsers::btnDisconnectClick() {
         if (!m_canWrite) DenyWrite();
         QListWidgetItem* item = lvUsers->currentItem();
         if (!item) return;
+        if (item->data(SelfRole).toBool()) {
+            InfoBox(QStringLiteral("On ne peut pas se déconnecter soi-même !"));
+            return;
+        }
         const QString pgm =
             item->data(PgmRole).toString() == QLatin1String("C") ? QStringLiteral("C") : QStringLiteral("F");
         const QString caption = item->text();

@@ -28,6 +28,7 @@ public:
     // Item data: the program letter ("F" this program, "C" the till program).
     static constexpr int PgmRole = 0x0101;
     static constexpr int IdRole = 0x0102;
+    static constexpr int SelfRole = 0x0103; // the viewer's own line, added when no log-on row names him
 
     // Fills the list with today's open log-ons (the server's date).
     void RefreshList();

@@ -104,6 +104,9 @@ TfrmDossier::TfrmDossier(QWidget* parent) : QDialog(parent) {
     // Lengths are the columns' own (the name: 35 characters typed).
     edNom = addEdit("edNom", QStringLiteral("Nom : "), 35);
     edStatut = addEdit("edStatut", QStringLiteral("Statut : "), 200);
+    // The registered name comes from the installation settings: shown, never edited here.
+    edStatut->setReadOnly(true);
+    edStatut->setToolTip(QStringLiteral("Raison sociale de l'installation (non modifiable ici)"));
     edActivite = addEdit("edActivite", QStringLiteral("Activité : "), 200);
     edCapital = addEdit("edCapital", QStringLiteral("Capital : "), 60);
     edAdr = addEdit("edAdr", QStringLiteral("Adresse : "), 60);
@@ -186,13 +189,27 @@ void TfrmDossier::ReadRow() {
 void TfrmDossier::SetState(const QString& state) {
     m_state = state;
     const bool edit = state == QLatin1String("E");
-    for (QLineEdit* e : edits()) e->setReadOnly(!edit);
+    for (QLineEdit* e : edits()) e->setReadOnly(!edit || e == edStatut);
     cmbWil->setEnabled(edit);
     btnModifier->setEnabled(!edit && m_rowExists);
     btnValider->setEnabled(edit);
     btnAnnuler->setEnabled(edit);
     btnClose->setEnabled(true);
     SetPanelEditable(pnlFields, edit);
+    // Fields that cannot be typed into look so: grey, with a grey text.
+    for (QLineEdit* e : edits()) {
+        QPalette pal = e->palette();
+        if (e->isReadOnly()) {
+            for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+                pal.setColor(group, QPalette::Base, QColor(0xE6, 0xE6, 0xE6));
+                pal.setColor(group, QPalette::Text, QColor(0x40, 0x40, 0x40));
+            }
+        } else {
+            pal.setColor(QPalette::Active, QPalette::Text, palette().color(QPalette::Active, QPalette::Text));
+            pal.setColor(QPalette::Inactive, QPalette::Text, palette().color(QPalette::Inactive, QPalette::Text));
+        }
+        e->setPalette(pal);
+    }
 }
 
 void TfrmDossier::btnModifierClick() {
@@ -275,6 +292,18 @@ void TfrmDossier::keyPressEvent(QKeyEvent* e) {
 }
 
 void TfrmDossier::done(int r) {
+    // Closing while editing (Fermer, Escape, the title bar): the typed fields are
+    // not thrown away without a question.
+    if (!m_closed && m_state == QLatin1String("E")) {
+        const int answer = MsgBox(QStringLiteral("Les informations modifiées n'ont pas été enregistrées !\r"
+                                                 "Voulez-vous les enregistrer maintenant ?"),
+                                  mtWarning, mbYesNoCancel);
+        if (answer == mrYes) {
+            RunAction([this] { btnValiderClick(); });
+            return; // saved; the window stays open on the stored row
+        }
+        if (answer != mrNo) return; // Cancel: go on editing
+    }
     if (!m_closed) {
         m_closed = true;
         // The company identity follows the stored row.

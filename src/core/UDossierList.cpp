@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QStyle>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSaveFile>
@@ -162,6 +164,15 @@ void TfrmSelectDossier::FormShow() {
     ListRead = read.has_value();
     grdDossiers->setHorizontalHeaderLabels(
         {ListRead ? QStringLiteral("N° Dos.") : QStringLiteral("Code"), QStringLiteral("Libellé")});
+    // The code column is at least as wide as its title ("N° Dos." is not cut).
+    {
+        QHeaderView* header = grdDossiers->horizontalHeader();
+        const QString text = grdDossiers->horizontalHeaderItem(0)->text();
+        const int title = header->fontMetrics().horizontalAdvance(text) +
+            2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 6;
+        grdDossiers->setColumnWidth(0, std::max(44, title));
+        grdDossiers->setMinimumWidth(grdDossiers->columnWidth(0) + 222 + 24);
+    }
     grdDossiers->setRowCount(MaxDossierCount);
     const QBrush evenRows(QColor(0xF5, 0xF5, 0xF5));
     for (int row = 0; row < MaxDossierCount; ++row) {

@@ -74,7 +74,8 @@ TfrmChangeYear::TfrmChangeYear(QWidget* parent) : QDialog(parent) {
     shapeLayout->addWidget(lYear);
     layout->addWidget(Shape1, 1);
 
-    UpDown1 = new TUpDown(1900, 3000, this);
+    // Only the years the program accepts can be reached.
+    UpDown1 = new TUpDown(FirstAcceptedYear, LastAcceptedYear(), this);
     UpDown1->setObjectName(QStringLiteral("UpDown1"));
     UpDown1->SetPosition(WC().ExerciseYear);
     layout->addWidget(UpDown1, 0, Qt::AlignHCenter);
@@ -141,7 +142,14 @@ void TfrmChangeYear::ChangeYear() {
     const bool local = wc.ServerAddress.isEmpty();
     const QString file = YearFile(year);
     const bool existed = !local || QFileInfo::exists(file);
+    if (!IsAcceptedYear(year)) {
+        InfoBox(YearOutOfRangeMessage());
+        return;
+    }
 
+    // A missing year is created only when the user says so: outside January the
+    // warning below asks it; in January the plain question does.
+    if (!existed && QDate::currentDate().month() == 1 && !ConfirmDatabaseCreation(file, wc.DossierCode, year)) return;
     if (!existed && QDate::currentDate().month() != 1) {
         const int answer =
             MsgBox(QStringLiteral("Vous êtes sur le point d'initialiser un nouvel exercie !\r\r"

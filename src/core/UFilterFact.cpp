@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include "ui/UFormHelpers.h"
+#include "ui/UEditHelpers.h"
 #include "ui/UMsgBox.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
@@ -82,11 +83,8 @@ TfrmFilterFact::TfrmFilterFact(QWidget* parent) : QDialog(parent) {
     lay->addWidget(new QLabel(QStringLiteral("Mode Pmt : "), this), row, 0);
     lay->addWidget(cmbMP, row++, 1);
 
-    edMtMin = new QLineEdit(this);
-    edMtMin->setObjectName(QStringLiteral("edMtMin"));
-    edMtMax = new QLineEdit(this);
-    edMtMax->setObjectName(QStringLiteral("edMtMax"));
-    for (QLineEdit* ed : {edMtMin, edMtMax}) ed->setAlignment(Qt::AlignRight);
+    edMtMin = NumericEdit(this, "edMtMin", 4, true);
+    edMtMax = NumericEdit(this, "edMtMax", 4, true);
     lay->addWidget(new QLabel(QStringLiteral("Mt Min : "), this), row, 0);
     lay->addWidget(edMtMin, row, 1);
     lay->addWidget(new QLabel(QStringLiteral("Mt Max : "), this), row, 2);
@@ -100,7 +98,7 @@ TfrmFilterFact::TfrmFilterFact(QWidget* parent) : QDialog(parent) {
     connect(edMtMin, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (!m_followStarted) {
             m_followStarted = true;
-            m_follow = Money::fromString(edMtMax->text()).isZero();
+            m_follow = NumericAmount(edMtMax).isZero();
         }
         if (m_follow) edMtMax->setText(t);
     });
@@ -157,7 +155,7 @@ void TfrmFilterFact::apply() {
     for (int i = 0; i < 2; ++i) {
         const QString t = eds[i]->text().trimmed();
         if (t.isEmpty()) continue;
-        auto m = Money::parse(t);
+        auto m = NumericValue(eds[i]);
         if (!m) {
             ErrorBox(QStringLiteral("Montant incorrect : « %1 ».").arg(t));
             eds[i]->setFocus();

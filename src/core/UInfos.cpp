@@ -1,6 +1,8 @@
 #include "core/UInfos.h"
 #include "platform/Busy.h"
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QWindow>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -47,6 +49,20 @@ TfrmInfos::TfrmInfos(QWidget* parent)
 }
 
 TfrmInfos::~TfrmInfos() { restoreCursor(); }
+
+void TfrmInfos::setVisible(bool visible) {
+    const bool appearing = visible && !isVisible();
+    QWidget::setVisible(visible);
+    if (!appearing) return;
+    // The callers start a long step right after show(): without this the window
+    // would stay an empty frame until that step lets messages run.
+    QElapsedTimer t;
+    t.start();
+    while (windowHandle() && !windowHandle()->isExposed() && t.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    repaint();
+}
 
 void TfrmInfos::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);

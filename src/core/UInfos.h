@@ -20,6 +20,11 @@ public:
     // Set when the user presses Escape; the caller polls it and clears it.
     bool Cancelled = false;
 
+    // Shown, the window is painted at once (its text on screen before the caller's
+    // work holds the message loop), waiting at most a second for the window
+    // system to map it.
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;

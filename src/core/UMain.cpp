@@ -174,9 +174,19 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(frame);
 
     const int widths[StatusPanelCount] = {75, 40, 80, 40, 70, 40, 75, 700};
+    // What each panel shows, said by its tooltip.
+    const char* const tips[StatusPanelCount] = {"Date du jour",
+                                                "Exercice",
+                                                "Version du programme",
+                                                "",
+                                                "Utilisateur connecté",
+                                                "Mode d'installation : NT (serveur) ou MONO (monoposte)",
+                                                "Date d'ouverture de l'exercice",
+                                                "Base de données"};
     for (int i = 0; i < StatusPanelCount; ++i) {
         auto* panel = new QLabel(statusBar());
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setToolTip(QString::fromUtf8(tips[i]));
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         // At least the panel's width; wider when its text needs it.
         panel->setMinimumWidth(widths[i]);

@@ -15,7 +15,6 @@
 #include <QPixmap>
 #include <QPrinterInfo>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include "ui/Modal.h"
@@ -56,22 +55,9 @@ const QString kLayoutFrench = QStringLiteral("0000040c");
 
 QString money2(const Money& m) { return m.toString(2); }
 
-// Edit for an amount with `decimals` decimals (digits only, "." separator).
+// Edit for a number with `decimals` decimals (the shared numeric field: "," or ".").
 QLineEdit* amountEdit(QWidget* parent, const char* name, int decimals, bool negative = false) {
-    auto* ed = new QLineEdit(parent);
-    ed->setObjectName(QString::fromLatin1(name));
-    const QString sign = negative ? QStringLiteral("-?") : QString();
-    const QString re = decimals > 0 ? QStringLiteral("^%1\\d{0,12}(\\.\\d{0,%2})?$").arg(sign).arg(decimals)
-                                    : QStringLiteral("^%1\\d{0,12}$").arg(sign);
-    ed->setValidator(new QRegularExpressionValidator(QRegularExpression(re), ed));
-    return ed;
-}
-
-QLineEdit* plainEdit(QWidget* parent, const char* name, int maxLength = 20) {
-    auto* ed = new QLineEdit(parent);
-    ed->setObjectName(QString::fromLatin1(name));
-    ed->setMaxLength(maxLength);
-    return ed;
+    return NumericEdit(parent, name, decimals, negative);
 }
 
 QCheckBox* check(QWidget* parent, const char* name, const QString& caption) {
@@ -87,7 +73,7 @@ QComboBox* combo(QWidget* parent, const char* name, const QStringList& items, bo
     return c;
 }
 
-Money amountOf(const QLineEdit* ed) { return Money::parse(ed->text().trimmed()).value_or(Money()); }
+Money amountOf(const QLineEdit* ed) { return NumericAmount(ed); }
 
 // The dossier INI as it is on disk, to put back when the save fails.
 struct FileSnapshot {
@@ -188,7 +174,7 @@ void TfrmOptions::buildUi() {
     QStringList modes;
     for (const QString& m : PaymentModeNames) modes << m;
     cmbMP = combo(tsFact, "cmbMP", modes);
-    edNbPiece = plainEdit(tsFact, "edNbPiece", 9);
+    edNbPiece = amountEdit(tsFact, "edNbPiece", 0, true);
     cmbClient = combo(tsFact, "cmbClient", {}, true);
     cmbFour = combo(tsFact, "cmbFour", {}, true);
     cmbDepot = combo(tsFact, "cmbDepot", {}, true);
@@ -267,10 +253,10 @@ void TfrmOptions::buildUi() {
         check(tsPos, "chkPrintGondOnEtiq", QStringLiteral("Imprimer la gondole sur étiquette code à barre"));
     chkModifyPxInTarvo = check(tsPos, "chkModifyPxInTarvo", QStringLiteral("Modifier les prix de vente dans Tarvo"));
     chkRemInTarvo = check(tsPos, "chkRemInTarvo", QStringLiteral("Remise variable dans Tarvo"));
-    edEtiqWidth = plainEdit(tsPos, "edEtiqWidth");
-    edEtiqHeight = plainEdit(tsPos, "edEtiqHeight");
-    edTop = plainEdit(tsPos, "edTop");
-    edLeft = plainEdit(tsPos, "edLeft");
+    edEtiqWidth = amountEdit(tsPos, "edEtiqWidth", 4);
+    edEtiqHeight = amountEdit(tsPos, "edEtiqHeight", 4);
+    edTop = amountEdit(tsPos, "edTop", 0, true);
+    edLeft = amountEdit(tsPos, "edLeft", 0, true);
     fv->addRow(QStringLiteral("Langue des lecteurs code barres : "), cmbLangue);
     fv->addRow(QStringLiteral("Type de ticket de caisse : "), cmbTypeTicket);
     auto* lRemTarvo = new QLabel(QStringLiteral("Remise fixe dans Tarvo : "), tsPos);
@@ -536,29 +522,28 @@ bool TfrmOptions::btnOkClick() {
     if (cmbMP->currentIndex() < 0)
         return refuse(cmbMP, QStringLiteral("Le mode de paiement par défaut est incorret !"));
     // 3. Documents listed.
-    if (!IsNumber(edNbPiece->text()))
-        return refuse(edNbPiece, QStringLiteral("Le Nbre de pièces à afficher doit être numérique !"));
-    const double pieces = edNbPiece->text().trimmed().toDouble();
-    int listRows = pieces < 1 ? 1 : pieces > 1e9 ? 1000000000 : int(pieces);
+    const std::optional<Money> pieces = NumericValue(edNbPiece);
+    if (!pieces) return refuse(edNbPiece, QStringLiteral("Le Nbre de pièces à afficher doit être numérique !"));
+    int listRows = *pieces < Money(1) ? 1 : *pieces > Money(1000000000) ? 1000000000 : int(pieces->integerPart());
     // 4. Decimals.
     bool okDec = false, okTmb = false;
-    const int decimals = edNbDecimals->text().trimmed().toInt(&okDec);
+    const int decimals = NumericInt(edNbDecimals, &okDec);
     if (!okDec || decimals < 0 || decimals > 4)
         return refuse(edNbDecimals, QStringLiteral("Le Nombre de décimales doit être compris entre 0 et 4 !"));
-    const int stampDecimals = edNbDecTmb->text().trimmed().toInt(&okTmb);
+    const int stampDecimals = NumericInt(edNbDecTmb, &okTmb);
     if (!okTmb || stampDecimals < 0 || stampDecimals > 4)
         return refuse(edNbDecTmb, QStringLiteral("Le Nombre de décimales doit être compris entre 0 et 4 !"));
     // 5. Label sizes.
     bool ok = false;
-    const double width = edEtiqWidth->text().trimmed().toDouble(&ok);
-    if (!ok || !IsNumber(edEtiqWidth->text()))
-        return refuse(edEtiqWidth, QStringLiteral("La longueur de l'étiquette est incorrecte !"));
-    const double height = edEtiqHeight->text().trimmed().toDouble(&ok);
-    if (!ok || !IsNumber(edEtiqHeight->text()))
-        return refuse(edEtiqHeight, QStringLiteral("La hauteur de l'étiquette est incorrecte !"));
-    const int top = edTop->text().trimmed().toInt(&ok);
+    const std::optional<Money> widthValue = NumericValue(edEtiqWidth);
+    if (!widthValue) return refuse(edEtiqWidth, QStringLiteral("La longueur de l'étiquette est incorrecte !"));
+    const double width = widthValue->toDouble();
+    const std::optional<Money> heightValue = NumericValue(edEtiqHeight);
+    if (!heightValue) return refuse(edEtiqHeight, QStringLiteral("La hauteur de l'étiquette est incorrecte !"));
+    const double height = heightValue->toDouble();
+    const int top = NumericInt(edTop, &ok);
     if (!ok) return refuse(edTop, QStringLiteral("La marge haute de l'étiquette est incorrecte !"));
-    const int left = edLeft->text().trimmed().toInt(&ok);
+    const int left = NumericInt(edLeft, &ok);
     if (!ok) return refuse(edLeft, QStringLiteral("La marge gauche de l'étiquette est incorrecte !"));
 
     edNbPiece->setText(QString::number(listRows));

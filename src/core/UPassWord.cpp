@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <algorithm>
 #include <QVBoxLayout>
 #include "core/UChangePassWord.h"
 #include "core/UDM.h"
@@ -24,10 +25,55 @@
 
 namespace {
 
+// A status panel that always shows its whole text: the panel is widened to it.
+class WholeTextPanel : public QLabel {
+public:
+    WholeTextPanel(QWidget* parent, int width) : QLabel(parent), m_width(width) {}
+    QSize minimumSizeHint() const override {
+        const int textWidth = fontMetrics().horizontalAdvance(text()) + 2 * margin() + 8;
+        return QSize(std::max(m_width, textWidth), QLabel::minimumSizeHint().height());
+    }
+    QSize sizeHint() const override { return minimumSizeHint(); }
+
+private:
+    int m_width;
+};
+
+// A status panel for a long text (a database path): the middle of the text
+// gives way when room is short, and the tooltip holds the whole text.
+class ElidedPanel : public QLabel {
+public:
+    ElidedPanel(QWidget* parent, int width) : QLabel(parent), m_width(width) {}
+    void setFullText(const QString& text) {
+        m_full = text;
+        setToolTip(text);
+        updateGeometry();
+        refresh();
+    }
+    QString fullText() const { return m_full; }
+    QSize minimumSizeHint() const override { return QSize(m_width, QLabel::minimumSizeHint().height()); }
+    QSize sizeHint() const override {
+        return QSize(std::max(m_width, fontMetrics().horizontalAdvance(m_full) + 2 * margin() + 8),
+                     QLabel::sizeHint().height());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QLabel::resizeEvent(e);
+        refresh();
+    }
+
+private:
+    void refresh() {
+        setText(fontMetrics().elidedText(m_full, Qt::ElideMiddle, std::max(0, contentsRect().width() - 4)));
+    }
+    QString m_full;
+    int m_width;
+};
+
 QLabel* statusPanel(QStatusBar* bar, const char* name, int width) {
-    auto* l = new QLabel(bar);
+    auto* l = new WholeTextPanel(bar, width);
     l->setObjectName(QString::fromLatin1(name));
-    l->setMinimumWidth(width);
     bar->addWidget(l);
     return l;
 }
@@ -72,8 +118,11 @@ TfrmPassWord::TfrmPassWord(QWidget* parent) : QDialog(parent) {
     statusPanel(StatusBar1, "pnlDate", 75);
     statusPanel(StatusBar1, "pnlExer", 40);
     statusPanel(StatusBar1, "pnlVersion", 80);
-    statusPanel(StatusBar1, "pnlDatabase", 200);
+    auto* database = new ElidedPanel(StatusBar1, 120);
+    database->setObjectName(QStringLiteral("pnlDatabase"));
+    StatusBar1->addWidget(database, 1);
     lay->addWidget(StatusBar1);
+    setMinimumWidth(520);
 
     connect(btnOk, &QPushButton::clicked, this, [this] { RunAction([this] { btnOkClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
@@ -151,7 +200,8 @@ void TfrmPassWord::prepare() {
     StatusBar1->findChild<QLabel*>(QStringLiteral("pnlDate"))->setText(FormatDate(today));
     StatusBar1->findChild<QLabel*>(QStringLiteral("pnlExer"))->setText(QString::number(wc.ExerciseYear));
     StatusBar1->findChild<QLabel*>(QStringLiteral("pnlVersion"))->setText(QStringLiteral("Nardex ") + wc.AppVersion);
-    StatusBar1->findChild<QLabel*>(QStringLiteral("pnlDatabase"))->setText(wc.DatabaseName);
+    static_cast<ElidedPanel*>(StatusBar1->findChild<QLabel*>(QStringLiteral("pnlDatabase")))
+        ->setFullText(wc.DatabaseName);
     focusPassword();
 }
 

@@ -244,6 +244,22 @@ QString NegativeOpeningStockMessage(const QList<NegativeOpeningStock>& rows) {
     return text;
 }
 
+QString StockRecalcDoneMessage(const StockRecalcResult& result) {
+    QString text = QStringLiteral("Mise à jour terminée : les quantités en stock de %1 article(s) ont été recalculées.")
+                       .arg(result.articles);
+    if (result.depotRows > 0)
+        text += QStringLiteral("\r%1 quantité(s) par dépôt ont été réécrites.").arg(result.depotRows);
+    return text;
+}
+
+QString IndexActivationDoneMessage(const IndexActivationResult& result) {
+    QString text = QStringLiteral("Activation des index terminée : %1 index activé(s).").arg(result.activated);
+    if (!result.skipped.isEmpty())
+        text += QStringLiteral("\r%1 index n'ont pas pu être activés (index de contrainte ou en cours d'usage).")
+                    .arg(result.skipped.size());
+    return text;
+}
+
 bool RunStockRecalc(QWidget* owner) {
     TDM* dm = DM();
     if (!dm || !dm->NARDEX.IsOpen()) {
@@ -279,8 +295,12 @@ bool RunStockRecalc(QWidget* owner) {
             return false;
         }
     }
+    // What was done, with the warning about negative opening stock when there is some.
     const QString warning = NegativeOpeningStockMessage(result.negativeOpening);
-    if (!warning.isEmpty()) MsgBox(warning, mtWarning, mbOK);
+    if (warning.isEmpty())
+        InfoBox(StockRecalcDoneMessage(result));
+    else
+        MsgBox(StockRecalcDoneMessage(result) + QStringLiteral("\r\r") + warning, mtWarning, mbOK);
     return true;
 }
 
@@ -289,7 +309,9 @@ void TDM::ActivateIndices() {
     BusyCursor busy;
     std::unique_ptr<TfrmInfos> infos(new TfrmInfos(nullptr));
     try {
-        ActivateAllIndices(NARDEX, infos.get());
+        const IndexActivationResult result = ActivateAllIndices(NARDEX, infos.get());
+        infos.reset();
+        InfoBox(IndexActivationDoneMessage(result));
     } catch (const std::exception& e) {
         infos.reset();
         const auto* fe = dynamic_cast<const fb::Error*>(&e);

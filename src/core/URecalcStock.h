@@ -74,10 +74,14 @@ IndexActivationResult ActivateAllIndices(fb::Connection& c, TfrmInfos* infos = n
 
 // The menu command "Mise à jour des quantités en stock" on the data module's
 // connection: hourglass, information window owned by `owner`, the
-// recomputation, then a warning listing the negative opening stock when there
+// recomputation, a short message saying what was recomputed, then a warning listing the negative opening stock when there
 // is some. A failure shows the engine's message and that no quantity was
 // changed. Returns true when the quantities were rewritten.
 bool RunStockRecalc(QWidget* owner);
+
+// What the two commands say when they are done.
+QString StockRecalcDoneMessage(const StockRecalcResult& result);
+QString IndexActivationDoneMessage(const IndexActivationResult& result);
 
 // The text of the warning about negative opening stock (empty when none).
 QString NegativeOpeningStockMessage(const QList<NegativeOpeningStock>& rows);

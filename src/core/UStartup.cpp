@@ -171,9 +171,11 @@ bool ApplyDatabasePathRule() {
     wc.DossierSettingsDir = wc.AppDir + wc.DossierCode + QLatin1Char('/');
     wc.DataPath = withTrailingSlash(StoredPath(wc.DataPath));
 
-    if (wc.OptServerInstall && !wc.DataPath.isEmpty()) {
+    // A data folder chosen in the connection dialog (or set by the installer) is
+    // used at every start, by the embedded engine as by a server installation.
+    if (!wc.DataPath.isEmpty()) {
         wc.DossierDataDir = wc.DataPath + wc.DossierCode + QLatin1Char('/');
-        if (!wc.ServerAddress.isEmpty()) {
+        if (wc.OptServerInstall && !wc.ServerAddress.isEmpty()) {
             // The path is the server's: nothing to check on this workstation.
             wc.DatabaseName = wc.ServerAddress + QLatin1Char(':') + wc.DossierDataDir + wc.DatabaseFileName;
             return false;

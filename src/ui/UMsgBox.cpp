@@ -42,6 +42,9 @@ const ButtonDef kButtons[11] = {
     {mbHelp, "Help", "&Aide", mrNone},
 };
 
+// Space above and below the row of buttons.
+constexpr int ButtonMargin = 12;
+
 // Caption widths, measured the first time each button kind is shown.
 int g_buttonWidths[11] = {};
 
@@ -117,7 +120,6 @@ TfrmError::TfrmError(const QString& message, int type, MsgButtons buttons) : QDi
     const int H = std::max(textHeight + 10, 63);
 
     int clientWidth = 524;
-    const int clientHeight = H + 102;
     lError->setGeometry(60, 4, labelWidth, H + 18);
     shape1->setGeometry(4, -1, 518, H + 23);
     shape2->setGeometry(0, 0, 521, H + 18);
@@ -146,6 +148,10 @@ TfrmError::TfrmError(const QString& message, int type, MsgButtons buttons) : QDi
     // than pushing buttons out of sight.
     const int groupWidth = count * btnWidth + (count - 1) * spacing;
     if (groupWidth + 2 * spacing > clientWidth) clientWidth = groupWidth + 2 * spacing;
+    // The buttons sit under the message frame with the same margin above and
+    // below them: no empty band at the bottom of the box.
+    const int top = H + 23 + ButtonMargin;
+    const int clientHeight = top + btnHeight + ButtonMargin;
     setFixedSize(clientWidth, clientHeight);
 
     // Position: centred horizontally, vertically at the screen centre.
@@ -179,7 +185,6 @@ TfrmError::TfrmError(const QString& message, int type, MsgButtons buttons) : QDi
     m_closeResult = hasCancel ? mrCancel : hasNo ? mrNo : mrCancel;
 
     int x = (clientWidth - groupWidth) / 2;
-    const int top = clientHeight - 70;
     for (int i = 0; i < 11; ++i) {
         const ButtonDef& d = kButtons[i];
         if (!(buttons & d.bit)) continue;

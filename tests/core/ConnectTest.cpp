@@ -14,6 +14,20 @@ namespace {
 
 const QString kTestOk = QStringLiteral("Nardex peut se connecter à cette base de données.");
 
+QString creationQuestion(const QString& code, int year, const QString& db, bool seeded = false) {
+    QString text = QStringLiteral(
+                       "La base de données de l'exercice %1 du dossier %2 n'existe pas.\r"
+                       "Voulez-vous la créer ?\rBase de données : %3")
+                       .arg(year)
+                       .arg(code, db);
+    if (!seeded)
+        text += QStringLiteral(
+                    "\rL'exercice %1 n'existe pas : la nouvelle base sera vide, sans utilisateurs ni "
+                    "droits.")
+                    .arg(year - 1);
+    return text;
+}
+
 QString failure(const QString& db) {
     return QStringLiteral("Impossible de se connecter à la base de données :\rBase de données : ") + db;
 }
@@ -48,7 +62,10 @@ TEST_F(ConnectDialog, OpensOnTheCurrentDatabaseEmbeddedInstallationStaysLocal) {
     }
     TfrmConnect f;
     EXPECT_EQ(f.cmbDossier->count(), 99);
-    EXPECT_EQ(f.cmbExer->count(), 100);
+    // The years offered: 2000 to next year.
+    EXPECT_EQ(f.cmbExer->count(), year + 1 - 2000 + 1);
+    EXPECT_EQ(f.cmbExer->itemText(0), QStringLiteral("2000"));
+    EXPECT_EQ(f.cmbExer->itemText(f.cmbExer->count() - 1), QString::number(year + 1));
     EXPECT_EQ(f.cmbDossier->currentText(), QStringLiteral("D01"));
     EXPECT_EQ(f.cmbExer->currentText(), QString::number(year));
     EXPECT_EQ(f.edPath->text(), home);
@@ -128,7 +145,7 @@ TEST_F(ConnectDialog, ServerChoiceNeedsAnAddress) {
 }
 
 TEST_F(ConnectDialog, OkOnAMissingYearOfAnotherDossierCreatesItAndMovesTheProgram) {
-    MsgBoxScript box;
+    MsgBoxScript box({mrOk, mrYes});
     const QString target = dossierDb(QStringLiteral("D04"), year + 1);
     ModalScript modal({[&](QDialog* d) {
         auto* f = qobject_cast<TfrmConnect*>(d);
@@ -143,9 +160,12 @@ TEST_F(ConnectDialog, OkOnAMissingYearOfAnotherDossierCreatesItAndMovesTheProgra
     ConnectionMenuClick(nullptr);
 
     EXPECT_EQ(box.texts(),
-              QStringList{QStringLiteral("Cette base de données n'existe pas encore : elle sera créée.\r"
-                                         "Base de données : ") +
-                          target});
+              (QStringList{QStringLiteral("Cette base de données n'existe pas encore : elle sera créée.\r"
+                                          "Base de données : ") +
+                               target,
+                           creationQuestion(QStringLiteral("D04"), year + 1, target)}));
+    EXPECT_EQ(box.calls[1].type, mtConfirmation);
+    EXPECT_EQ(box.calls[1].buttons, mbYesNo);
     EXPECT_TRUE(QFileInfo::exists(target));
     ASSERT_TRUE(dm->NARDEX.IsOpen());
     EXPECT_EQ(dm->NARDEX.Database(), target);
@@ -242,12 +262,12 @@ TEST_F(ConnectDialog, OkWhoseCompanyRowCannotBeReadStillClosesForTheSession) {
 class DossierSwitch : public ProgramFolderTest {};
 
 TEST_F(DossierSwitch, ToAnotherDossierCreatesItsYearAndOpensIt) {
-    MsgBoxScript box;
+    MsgBoxScript box({mrYes});
     ModalScript modal({pickDossier(QStringLiteral("D02"))});
     SelectDossierClick(nullptr);
 
     const QString target = dossierDb(QStringLiteral("D02"), year);
-    EXPECT_TRUE(box.calls.empty()) << box.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(box.texts(), QStringList{creationQuestion(QStringLiteral("D02"), year, target)});
     EXPECT_TRUE(QFileInfo::exists(target));
     ASSERT_TRUE(dm->NARDEX.IsOpen());
     EXPECT_EQ(dm->NARDEX.Database(), target);
@@ -294,11 +314,12 @@ TEST_F(DossierSwitch, ToASettingsFolderThatCannotBeCreatedChangesNothing) {
     QFile blocker(home + QStringLiteral("D06")); // a file where the folder should go
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    MsgBoxScript box;
+    MsgBoxScript box({mrYes});
     ModalScript modal({pickDossier(QStringLiteral("D06"))});
     SelectDossierClick(nullptr);
     EXPECT_EQ(box.texts(),
-              QStringList{QStringLiteral("Impossible de créer le dossier : ") + home + QStringLiteral("D06/\r")});
+              (QStringList{creationQuestion(QStringLiteral("D06"), year, dossierDb(QStringLiteral("D06"), year)),
+                           QStringLiteral("Impossible de créer le dossier : ") + home + QStringLiteral("D06/\r")}));
     EXPECT_EQ(WC().DossierCode, QStringLiteral("D01"));
     EXPECT_EQ(WC().CompanyName, QStringLiteral("Dossier - 1"));
     EXPECT_EQ(dm->NARDEX.Database(), firstDatabase);
@@ -362,4 +383,92 @@ TEST_F(DossierSwitch, ACodeThatCannotNameAFolderIsNeverUsed) {
         QFileInfo::exists(home + QStringLiteral("../_NARDEX_") + QString::number(year) + QStringLiteral(".FDB")));
     EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               (QStringList{QStringLiteral("D01"), QStringLiteral("Nardex.dos")}));
+}
+
+TEST_F(DossierSwitch, NoToTheCreationQuestionCreatesNothing) {
+    MsgBoxScript box({mrNo});
+    ModalScript modal({pickDossier(QStringLiteral("D02"))});
+    SelectDossierClick(nullptr);
+    EXPECT_EQ(box.texts(),
+              QStringList{creationQuestion(QStringLiteral("D02"), year, dossierDb(QStringLiteral("D02"), year))});
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("D02")));
+    EXPECT_EQ(WC().DossierCode, QStringLiteral("D01"));
+    EXPECT_EQ(dm->NARDEX.Database(), firstDatabase);
+    EXPECT_EQ(menusCalls, 0);
+}
+
+TEST_F(ConnectDialog, NoToTheCreationQuestionCreatesNothingAndKeepsTheDialogOpen) {
+    MsgBoxScript box({mrOk, mrNo});
+    ModalScript modal({[&](QDialog* d) {
+        auto* f = qobject_cast<TfrmConnect*>(d);
+        choose(f->cmbDossier, QStringLiteral("D04"));
+        clickButton(f, QStringLiteral("btnTest"));
+        clickButton(f, QStringLiteral("btnOk"));
+        EXPECT_TRUE(f->isVisible());
+        f->reject();
+        return f->result();
+    }});
+    ConnectionMenuClick(nullptr);
+    ASSERT_EQ(box.calls.size(), 2u);
+    EXPECT_EQ(box.calls[1].text, creationQuestion(QStringLiteral("D04"), year, dossierDb(QStringLiteral("D04"), year)));
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("D04")));
+    EXPECT_EQ(dm->NARDEX.Database(), firstDatabase);
+    EXPECT_EQ(sessionCalls, 0);
+}
+
+// The data folder the dialog accepts is the one the next start opens, with the
+// embedded engine as with a server.
+TEST_F(ConnectDialog, TheChosenDataFolderIsOpenedAgainAtTheNextStart) {
+    const QString chosen = home + QStringLiteral("donnees/");
+    const QString target = chosen + QStringLiteral("D01/") + DossierDatabaseFileName(QStringLiteral("D01"), year);
+    // This test's program folder holds the program's settings file.
+    struct HomeGuard {
+        explicit HomeGuard(const QString& h) { qputenv("NARDEX_HOME", h.toLocal8Bit()); }
+        ~HomeGuard() { qputenv("NARDEX_HOME", testHome().toLocal8Bit()); }
+    } guard(home);
+    MsgBoxScript box({mrOk, mrYes});
+    ModalScript modal({[&](QDialog* d) {
+        auto* f = qobject_cast<TfrmConnect*>(d);
+        typeInto(f, QStringLiteral("edPath"), chosen);
+        clickButton(f, QStringLiteral("btnTest"));
+        clickButton(f, QStringLiteral("btnOk"));
+        return f->result();
+    }});
+    ConnectionMenuClick(nullptr);
+    ASSERT_EQ(dm->NARDEX.Database(), target);
+    exec(dm->NARDEX, QStringLiteral("UPDATE FDOS SET NOM='DANS LE DOSSIER CHOISI'"));
+    dm->CloseDatabase();
+
+    // The program ends and starts again from its settings file.
+    ASSERT_TRUE(WriteParamSection());
+    WC() = WorkingContext{};
+    ASSERT_EQ(LoadWorkingContext(), StartupResult::Ok);
+    EXPECT_EQ(WC().DataPath, chosen);
+    EXPECT_EQ(WC().DatabaseName, target);
+    ASSERT_TRUE(dm->OpenDatabase()) << dm->LastError.toStdString();
+    EXPECT_EQ(text(dm->NARDEX, QStringLiteral("SELECT NOM FROM FDOS")).trimmed(),
+              QStringLiteral("DANS LE DOSSIER CHOISI"));
+}
+
+// A new year after an existing one is asked for without the warning about an
+// empty database, and is seeded from it: its users come along.
+TEST_F(ConnectDialog, ANewYearAfterAnExistingOneIsSeededFromIt) {
+    exec(dm->NARDEX,
+         QStringLiteral("INSERT INTO T_USERS (ID_USER, USER_ID, PW, ACCESS, IS_BLOQUED, NOM, PRENOM, TYPE_USER) "
+                        "VALUES (7, 'KARIM', '', 0, 0, 'AMRANI', 'KARIM', 0)"));
+    const QString target = dossierDb(QStringLiteral("D01"), year + 1);
+    MsgBoxScript box({mrOk, mrYes});
+    ModalScript modal({[&](QDialog* d) {
+        auto* f = qobject_cast<TfrmConnect*>(d);
+        choose(f->cmbExer, QString::number(year + 1));
+        clickButton(f, QStringLiteral("btnTest"));
+        clickButton(f, QStringLiteral("btnOk"));
+        return f->result();
+    }});
+    ConnectionMenuClick(nullptr);
+    ASSERT_EQ(box.calls.size(), 2u);
+    EXPECT_EQ(box.calls[1].text, creationQuestion(QStringLiteral("D01"), year + 1, target, true));
+    ASSERT_EQ(dm->NARDEX.Database(), target);
+    EXPECT_EQ(text(dm->NARDEX, QStringLiteral("SELECT USER_ID FROM T_USERS WHERE ID_USER = 7")).trimmed(),
+              QStringLiteral("KARIM"));
 }

@@ -1,6 +1,7 @@
 // Connected users: today's open log-ons, refreshed by the "T_LOGGING UPDATED"
 // event, and the forced log-off (request row, open log-ons closed, history kept).
 #include <QListWidget>
+#include <QStatusBar>
 #include <gtest/gtest.h>
 #include "core/UConnectedUsers.h"
 #include "RightsFixture.h"
@@ -172,6 +173,32 @@ TEST_F(ConnectedUsersTest, RefusalsWriteNothing) {
     MsgBoxScript answers;
     clickButton(f.get(), QStringLiteral("btnDisconnect"));
     EXPECT_TRUE(answers.calls.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ConnectedUsersTest, TheUserLookingAtTheListIsCountedEvenWithoutALogOnRow) {
+    // Administrators and the supervisor write no log-on row.
+    exec(QStringLiteral("DELETE FROM T_LOGGING WHERE PGM='F' AND ID_USER=%1").arg(WC().CurrentUserId));
+    auto f = open();
+    int mine = 0;
+    QListWidgetItem* self = nullptr;
+    for (int i = 0; i < f->lvUsers->count(); ++i)
+        if (f->lvUsers->item(i)->text().endsWith(QStringLiteral(" (vous)"))) {
+            ++mine;
+            self = f->lvUsers->item(i);
+        }
+    ASSERT_EQ(mine, 1);
+    EXPECT_TRUE(
+        f->StatusBar1->currentMessage().endsWith(QString::number(f->lvUsers->count()) + QStringLiteral(" connecté(s)")))
+        << f->StatusBar1->currentMessage().toStdString();
+    // The viewer cannot force himself off.
+    f->lvUsers->setCurrentItem(self);
+    MsgBoxScript answers({mrYes});
+    clickButton(f.get(), QStringLiteral("btnDisconnect"));
+    EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("On ne peut pas se déconnecter soi-même !")});
 }
 
 } // namespace

@@ -256,9 +256,9 @@ TEST(FilterFact, ReversedPeriodBadAmountAndCancelChangeNothing) {
         clickButton(d, QStringLiteral("btnApply"));
         EXPECT_TRUE(d->isVisible());
         w->edDateF->setDate(QDate(2026, 6, 30));
+        // A letter in an amount is refused as it is typed, with its message.
         typeInto(d, QStringLiteral("edMtMax"), QStringLiteral("12a"));
-        clickButton(d, QStringLiteral("btnApply"));
-        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(w->edMtMax->text(), QStringLiteral("12"));
         clickButton(d, QStringLiteral("btnCancel"));
         return -1;
     }});
@@ -266,7 +266,7 @@ TEST(FilterFact, ReversedPeriodBadAmountAndCancelChangeNothing) {
     ASSERT_EQ(msgs.calls.size(), 2u);
     EXPECT_EQ(msgs.calls[0].text, QStringLiteral("La Date de fin période est inférieure à la date de début !"));
     EXPECT_EQ(msgs.calls[0].type, mtInformation);
-    EXPECT_EQ(msgs.calls[1].type, mtError);
+    EXPECT_TRUE(msgs.calls[1].text.startsWith(QStringLiteral("« a » n'est pas accepté")));
     // Cancel leaves the fields as the caller gave them.
     EXPECT_EQ(f.DateD, QDate(2026, 1, 1));
     EXPECT_EQ(f.DateF, QDate(2026, 12, 31));

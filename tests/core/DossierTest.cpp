@@ -1,5 +1,6 @@
 // The company window (FDOS) and the dossier list file Nardex.dos.
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -189,6 +190,9 @@ TEST_F(DossierListFile, PickerShowsTheFileThenTheDefaults) {
     EXPECT_TRUE(f.ListRead);
     EXPECT_EQ(f.grdDossiers->rowCount(), 99);
     EXPECT_EQ(f.grdDossiers->horizontalHeaderItem(0)->text(), QStringLiteral("N° Dos."));
+    // The title is not cut.
+    EXPECT_GT(f.grdDossiers->columnWidth(0),
+              f.grdDossiers->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("N° Dos.")));
     EXPECT_EQ(f.grdDossiers->item(9, 0)->text(), QStringLiteral("D10"));
     EXPECT_EQ(f.grdDossiers->item(9, 1)->data(Qt::UserRole).toString(), QStringLiteral("Société 10"));
     EXPECT_EQ(f.grdDossiers->item(10, 0)->text(), QStringLiteral("D11"));
@@ -233,6 +237,9 @@ TEST_F(CompanyWindow, SavesEveryFieldInOneStepAndFollowsTheName) {
     EXPECT_TRUE(f.edLib1->isEnabled());
     clickButton(&f, QStringLiteral("btnModifier"));
     ASSERT_EQ(f.State(), QStringLiteral("E"));
+    // The statute is the installation's: it stays read-only while editing.
+    EXPECT_TRUE(f.edStatut->isReadOnly());
+    EXPECT_FALSE(f.edActivite->isReadOnly());
 
     const std::pair<const char*, QString> typed[] = {
         {"edNom", QStringLiteral("ÉTABLISSEMENTS BENALI ET FILS")},
@@ -292,6 +299,56 @@ TEST_F(CompanyWindow, SavesEveryFieldInOneStepAndFollowsTheName) {
     EXPECT_EQ(list->at(6).Name, QStringLiteral("ÉTABLISSEMENTS BENAL"));
     EXPECT_EQ(list->at(7), DefaultDossierEntry(8));
     f.reject();
+}
+
+TEST_F(CompanyWindow, ClosingWhileEditingAsksWhetherToSave) {
+    const QString question = QStringLiteral(
+        "Les informations modifiées n'ont pas été enregistrées !\r"
+        "Voulez-vous les enregistrer maintenant ?");
+    auto ville = [&] { return text(dm->NARDEX, QStringLiteral("SELECT VILLE FROM FDOS")).trimmed(); };
+    TfrmDossier f;
+    f.show();
+    // Escape, Cancel: the window stays in edition with what was typed.
+    {
+        MsgBoxScript box({mrCancel});
+        clickButton(&f, QStringLiteral("btnModifier"));
+        typeInto(&f, QStringLiteral("edVille"), QStringLiteral("Oran"));
+        QTest::keyClick(&f, Qt::Key_Escape);
+        ASSERT_EQ(box.calls.size(), 1u);
+        EXPECT_EQ(box.calls[0].text, question);
+        EXPECT_EQ(box.calls[0].buttons, mbYesNoCancel);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.State(), QStringLiteral("E"));
+        EXPECT_EQ(f.edVille->text(), QStringLiteral("Oran"));
+    }
+    // Fermer, Yes: saved, and the window stays open on the stored row.
+    {
+        MsgBoxScript box({mrYes});
+        clickButton(&f, QStringLiteral("btnClose"));
+        EXPECT_EQ(box.texts(), QStringList{question});
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.State(), QStringLiteral("B"));
+        EXPECT_EQ(ville(), QStringLiteral("Oran"));
+        dm->NARDEX.Commit();
+    }
+    // Fermer, No: closed, nothing saved.
+    {
+        MsgBoxScript box({mrNo});
+        clickButton(&f, QStringLiteral("btnModifier"));
+        typeInto(&f, QStringLiteral("edVille"), QStringLiteral("Annaba"));
+        clickButton(&f, QStringLiteral("btnClose"));
+        EXPECT_EQ(box.texts(), QStringList{question});
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_EQ(ville(), QStringLiteral("Oran"));
+        dm->NARDEX.Commit();
+    }
+    // In browse state Fermer closes without a word.
+    TfrmDossier g;
+    g.show();
+    MsgBoxScript box;
+    clickButton(&g, QStringLiteral("btnClose"));
+    EXPECT_FALSE(g.isVisible());
+    EXPECT_TRUE(box.calls.empty());
 }
 
 TEST_F(CompanyWindow, SaveWithoutTheListFileCreatesItWithTheName) {

@@ -230,3 +230,17 @@ TEST_F(YearChange, KeysMoveTheYearAndAMissingYearIsSilver) {
     EXPECT_EQ(f.result(), QDialog::Rejected);
     EXPECT_EQ(WC().ExerciseYear, year);
 }
+
+TEST_F(YearChange, TheArrowsStopAt2000AndAtNextYear) {
+    TfrmChangeYear f;
+    f.show();
+    for (int i = 0; i < 200; ++i) QTest::keyClick(&f, Qt::Key_Left);
+    EXPECT_EQ(f.UpDown1->Position(), 2000);
+    EXPECT_EQ(f.lYear->text(), QStringLiteral("2000"));
+    for (int i = 0; i < 200; ++i) QTest::mouseClick(f.UpDown1->btnUp, Qt::LeftButton);
+    EXPECT_EQ(f.UpDown1->Position(), year + 1);
+    QTest::keyClick(&f, Qt::Key_Right);
+    EXPECT_EQ(f.lYear->text(), QString::number(year + 1));
+    QTest::keyClick(&f, Qt::Key_Escape);
+    EXPECT_EQ(WC().ExerciseYear, year);
+}

@@ -112,8 +112,10 @@ TEST(MsgBox, CaptionsButtonsAndOneLineGeometry) {
     EXPECT_EQ(title, QStringLiteral("Avertissement"));
     EXPECT_EQ(names, (QStringList{"Yes", "No", "Cancel"}));
     EXPECT_EQ(captions, (QStringList{"&Oui", "&Non", "Annuler"}));
-    EXPECT_EQ(height, 165);
-    EXPECT_EQ(buttonTop, 95);
+    // The buttons under the message frame, with the same margin below them.
+    ASSERT_FALSE(rects.isEmpty());
+    EXPECT_EQ(buttonTop, 63 + 23 + 12);
+    EXPECT_EQ(height, buttonTop + rects.first().height() + 12);
     EXPECT_EQ(labelHeight, 63 + 18);
     EXPECT_TRUE(hasIcon);
     ASSERT_EQ(rects.size(), 3);
@@ -145,9 +147,9 @@ TEST(MsgBox, ManyLinesGrowTheWindowAndCarriageReturnBreaksLines) {
     EXPECT_EQ(shown.count(QLatin1Char('\n')), 12);
     const int H = textHeight + 10;
     EXPECT_GT(H, 63);
-    EXPECT_EQ(height, H + 102);
     EXPECT_EQ(labelHeight, H + 18);
-    EXPECT_EQ(buttonTop, height - 70);
+    EXPECT_EQ(buttonTop, H + 23 + 12);
+    EXPECT_LE(height - buttonTop, 60); // no empty band under the buttons
     // The whole text fits in the label: nothing is cut.
     EXPECT_GE(labelHeight, textHeight);
 }

@@ -132,14 +132,14 @@ TEST_F(Options, EachInvalidValueIsRefusedWithItsMessageAndNothingIsSaved) {
         {"edFormule", QStringLiteral("HT*"),
          QStringLiteral("La formule de calcul du timbre est incorrecte ! \rVeuillez la revoir SVP.")},
         {"cmbMP", QString(), QStringLiteral("Le mode de paiement par défaut est incorret !")},
-        {"edNbPiece", QStringLiteral("dix"), QStringLiteral("Le Nbre de pièces à afficher doit être numérique !")},
+        {"edNbPiece", QStringLiteral("-"), QStringLiteral("Le Nbre de pièces à afficher doit être numérique !")},
         {"edNbDecimals", QStringLiteral("5"), decimals},
         {"edNbDecimals", QStringLiteral("-1"), decimals},
         {"edNbDecTmb", QStringLiteral("9"), decimals},
-        {"edEtiqWidth", QStringLiteral("4x"), QStringLiteral("La longueur de l'étiquette est incorrecte !")},
+        {"edEtiqWidth", QStringLiteral(","), QStringLiteral("La longueur de l'étiquette est incorrecte !")},
         {"edEtiqHeight", QString(), QStringLiteral("La hauteur de l'étiquette est incorrecte !")},
-        {"edTop", QStringLiteral("1.5"), QStringLiteral("La marge haute de l'étiquette est incorrecte !")},
-        {"edLeft", QStringLiteral("a"), QStringLiteral("La marge gauche de l'étiquette est incorrecte !")},
+        {"edTop", QStringLiteral("-"), QStringLiteral("La marge haute de l'étiquette est incorrecte !")},
+        {"edLeft", QString(), QStringLiteral("La marge gauche de l'étiquette est incorrecte !")},
     };
     const QString before = params();
     const WorkingContext session = WC();
@@ -237,6 +237,40 @@ TEST_F(Options, OkWritesTheSettingsRowTheDossierIniAndTheSession) {
         EXPECT_EQ(o.edNbPiece->text(), QStringLiteral("1"));
         EXPECT_EQ(o.cmbPaper->currentIndex(), 4);
     });
+}
+
+TEST_F(Options, NumbersTypedWithADecimalCommaAreSavedExactly) {
+    WC().OptTarvo = true;
+    MsgBoxScript box;
+    const int r = settings([&](TfrmOptions& o) {
+        typeInto(&o, QStringLiteral("edTva"), QStringLiteral("12,5"));
+        typeInto(&o, QStringLiteral("edMargeMax"), QStringLiteral("12.5"));
+        typeInto(&o, QStringLiteral("edValPoint"), QStringLiteral("1,5"));
+        typeInto(&o, QStringLiteral("edCaPoint"), QStringLiteral("1 250,75"));
+        typeInto(&o, QStringLiteral("edEtiqWidth"), QStringLiteral("42,5"));
+        typeInto(&o, QStringLiteral("edNbPiece"), QStringLiteral("1 000"));
+        EXPECT_TRUE(box.calls.empty());
+        // A second separator and a comma in a whole-number field are refused aloud.
+        typeInto(&o, QStringLiteral("edRemTarvo"), QStringLiteral("12,5,3"));
+        typeInto(&o, QStringLiteral("edPlafond"), QStringLiteral("2,5"));
+        EXPECT_EQ(o.edRemTarvo->text(), QStringLiteral("12,53"));
+        EXPECT_EQ(o.edPlafond->text(), QStringLiteral("25"));
+        clickButton(&o, QStringLiteral("btnOk"));
+    });
+    EXPECT_EQ(r, mrOk);
+    ASSERT_EQ(box.calls.size(), 2u);
+    EXPECT_EQ(box.calls[0].text, QStringLiteral("Le nombre a déjà un séparateur décimal : une seule virgule (ou un "
+                                                "seul point) est acceptée !"));
+    EXPECT_EQ(box.calls[1].text, QStringLiteral("Ce champ n'accepte que des nombres entiers, sans virgule ni point !"));
+    EXPECT_EQ(param(QStringLiteral("DEF_TVA")), QStringLiteral("12.5"));
+    EXPECT_EQ(param(QStringLiteral("MARGE_MAX")), QStringLiteral("12.5"));
+    EXPECT_EQ(param(QStringLiteral("VAL_POINT")), QStringLiteral("1.5"));
+    EXPECT_EQ(param(QStringLiteral("CA_POINT")), QStringLiteral("1250.75"));
+    EXPECT_EQ(param(QStringLiteral("REM_TARVO")), QStringLiteral("12.53"));
+    EXPECT_EQ(param(QStringLiteral("TMB_PLAFOND")), QStringLiteral("25"));
+    EXPECT_EQ(ini(QStringLiteral("ETIQ_WIDTH")), QStringLiteral("42.5"));
+    EXPECT_EQ(ini(QStringLiteral("NB_PIECE")), QStringLiteral("1000"));
+    EXPECT_EQ(WC().DefaultTVA, Money::fromString(QStringLiteral("12.5")));
 }
 
 TEST_F(Options, AnEmptyFormulaIsAcceptedAndZeroDecimalsLastUntilTheNextSessionStart) {

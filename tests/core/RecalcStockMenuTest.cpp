@@ -105,8 +105,16 @@ TEST_F(RecalcStockMenuTest, ItemsRunTheirWork) {
 
     recalc->trigger();
     EXPECT_EQ(stock(), QStringLiteral("5"));
+    // Each command ends by saying what it did.
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Mise à jour terminée : les quantités en stock de ")))
+        << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("article(s) ont été recalculées.")));
     indexes->trigger();
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(QStringLiteral(" | ")).toStdString();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("Activation des index terminée : ")))
+        << messages[1].toStdString();
+    EXPECT_FALSE(messages[1].startsWith(QStringLiteral("Activation des index terminée : 0 ")));
 }
 
 TEST_F(RecalcStockMenuTest, RecalculationNeedsTheWriteRight) {

@@ -321,11 +321,13 @@ TEST_F(RecalcStockFailureTest, MenuCommandReportsNegativeOpeningStockOrTheFailur
     EXPECT_FALSE(dm.NARDEX.InTransaction()) << "rolled back";
     expectUnchanged(false);
 
-    // Then it runs: the only message is the warning about the negative opening stock.
+    // Then it runs: one message says what was done and warns about the
+    // negative opening stock.
     calls.clear();
     EXPECT_TRUE(RunStockRecalc(nullptr));
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].type, mtWarning);
+    EXPECT_TRUE(calls[0].text.startsWith(QStringLiteral("Mise à jour terminée : "))) << calls[0].text.toStdString();
     EXPECT_TRUE(calls[0].text.contains(QStringLiteral("C3 - Article 3 : -5"))) << calls[0].text.toStdString();
     EXPECT_NE(articles(), before);
 

@@ -169,7 +169,14 @@ TEST_F(StartupTest, DatabasePathRule) {
          local + "D07_NARDEX_2025.FDB", local, ""},
         {"server, drive letter of another system", true, "E:\\data\\", "", local + "D07_NARDEX_2025.FDB", local, ""},
         {"server, no work folder", true, "", "192.168.0.17", local + "D07_NARDEX_2025.FDB", local, "192.168.0.17"},
-        {"embedded, foreign address kept", false, work, "10.1.2.3", local + "D07_NARDEX_2025.FDB", local, "10.1.2.3"},
+        // The embedded engine opens the chosen data folder too; an address means
+        // nothing to it.
+        {"embedded, chosen data folder", false, work, "", work + "D07/D07_NARDEX_2025.FDB", work + "D07/", ""},
+        {"embedded, foreign address kept", false, work, "10.1.2.3", work + "D07/D07_NARDEX_2025.FDB", work + "D07/",
+         "10.1.2.3"},
+        {"embedded, root of the data folder missing", false, "/nardex-no-such-root/data/", "",
+         local + "D07_NARDEX_2025.FDB", local, ""},
+        {"embedded, no data folder", false, "", "", local + "D07_NARDEX_2025.FDB", local, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,7 +194,7 @@ TEST_F(StartupTest, DatabasePathRule) {
             EXPECT_EQ(WC().DataPath, testHome());
         }
         // The user is told when the data folder is there but not reachable.
-        const bool unreachable = c.server && c.ipAdr.isEmpty() && !c.workDir.isEmpty() && c.expectedDataDir == local;
+        const bool unreachable = (!c.server || c.ipAdr.isEmpty()) && !c.workDir.isEmpty() && c.expectedDataDir == local;
         if (unreachable) {
             ASSERT_EQ(box.calls.size(), 1u);
             EXPECT_EQ(box.calls[0].text,

@@ -345,14 +345,9 @@ TEST_F(Users, PasswordChange) {
     {
         MsgBoxScript box;
         EXPECT_EQ(change(QStringLiteral("pw2"), QStringLiteral(" nouveau "), QStringLiteral("nouveau")), mrOk);
-        EXPECT_TRUE(box.calls.empty());
+        EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Le mot de passe a été modifié.")});
         EXPECT_TRUE(CheckPassword(QStringLiteral("NOUVEAU"), hashOf(2)));
         EXPECT_EQ(row(2), QStringLiteral("AMINE|ZERROUK|AMINE|1|0|0|")); // PW stays empty
-        bool shown = false;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* info = qobject_cast<TfrmInfos*>(w); info && info->isVisible())
-                shown = shown || info->lInfos->text() == QStringLiteral("Le mot de passe a été modifié.");
-        EXPECT_TRUE(shown);
         EXPECT_FALSE(WC().IsSupervisor);
         EXPECT_FALSE(WC().IsAdministrator); // the session flags are left alone
     }

@@ -1,0 +1,170 @@
+// Numeric fields: what a user types with a decimal comma or point, blanks between
+// thousands, and the mistakes that must be refused with a message.
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QTest>
+#include "support/TestEnv.h"
+#include "ui/UEditHelpers.h"
+
+namespace {
+
+struct Kind {
+    const char* name;
+    NumericFormat format;
+};
+
+// The kinds of numeric field the windows use.
+const Kind kKinds[] = {
+    {"amount with 2 decimals", {2, false, 12}},
+    {"amount with 4 decimals", {4, false, 12}},
+    {"whole number", {0, false, 12}},
+    {"signed whole number", {0, true, 12}},
+};
+
+struct Typed {
+    QString shown;
+    std::optional<Money> value;
+    QStringList messages;
+};
+
+Typed typeInto(const NumericFormat& f, const QString& keys) {
+    QWidget w;
+    QLineEdit* ed = NumericEdit(&w, "edNum", f);
+    MsgBoxScript box;
+    ed->setFocus();
+    QTest::keyClicks(ed, keys);
+    return {ed->text(), NumericValue(ed), box.texts()};
+}
+
+Money m(const char* s) { return *Money::parse(QString::fromLatin1(s)); }
+
+} // namespace
+
+TEST(NumericEdit, CommaPointAndBlankThousandsInEveryKindOfField) {
+    for (const Kind& k : kKinds) {
+        SCOPED_TRACE(k.name);
+        const bool decimals = k.format.decimals > 0;
+        {
+            const Typed t = typeInto(k.format, QStringLiteral("12,5"));
+            if (decimals) {
+                EXPECT_EQ(t.shown, QStringLiteral("12,5"));
+                EXPECT_EQ(t.value, m("12.5"));
+                EXPECT_TRUE(t.messages.isEmpty());
+            } else {
+                // The comma is refused with a word; the digits around it stay.
+                EXPECT_EQ(t.shown, QStringLiteral("125"));
+                ASSERT_EQ(t.messages.size(), 1);
+                EXPECT_EQ(t.messages[0],
+                          QStringLiteral("Ce champ n'accepte que des nombres entiers, sans virgule ni "
+                                         "point !"));
+            }
+        }
+        {
+            const Typed t = typeInto(k.format, QStringLiteral("12.5"));
+            if (decimals) {
+                EXPECT_EQ(t.value, m("12.5"));
+                EXPECT_TRUE(t.messages.isEmpty());
+            } else {
+                EXPECT_EQ(t.messages.size(), 1);
+            }
+        }
+        {
+            const Typed t = typeInto(k.format, QStringLiteral("1 250,75"));
+            if (decimals) {
+                EXPECT_EQ(t.shown, QStringLiteral("1 250,75"));
+                EXPECT_EQ(t.value, m("1250.75"));
+                EXPECT_TRUE(t.messages.isEmpty());
+            } else {
+                EXPECT_EQ(t.messages.size(), 1);
+            }
+        }
+        {
+            // The second separator is refused and said so at once; the field shows
+            // exactly what will be read.
+            const Typed t = typeInto(k.format, QStringLiteral("12,5,3"));
+            if (decimals) {
+                EXPECT_EQ(t.shown, QStringLiteral("12,53"));
+                ASSERT_EQ(t.messages.size(), 1);
+                EXPECT_EQ(t.messages[0],
+                          QStringLiteral("Le nombre a déjà un séparateur décimal : une seule virgule "
+                                         "(ou un seul point) est acceptée !"));
+                EXPECT_EQ(t.value, m("12.53"));
+            } else {
+                EXPECT_EQ(t.shown, QStringLiteral("1253"));
+                EXPECT_EQ(t.messages.size(), 2);
+                EXPECT_EQ(t.value, m("1253"));
+            }
+        }
+        {
+            const Typed t = typeInto(k.format, QStringLiteral("12a"));
+            EXPECT_EQ(t.shown, QStringLiteral("12"));
+            ASSERT_EQ(t.messages.size(), 1);
+            EXPECT_TRUE(t.messages[0].startsWith(QStringLiteral("« a » n'est pas accepté")));
+        }
+    }
+}
+
+TEST(NumericEdit, PastingAWrongNumberIsRefusedWhole) {
+    QWidget w;
+    QLineEdit* ed = NumericEdit(&w, "edNum", 2);
+    MsgBoxScript box;
+    ed->setText(QStringLiteral("7"));
+    ed->selectAll();
+    QGuiApplication::clipboard()->setText(QStringLiteral("12,5,3"));
+    QTest::keyClick(ed, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(ed->text(), QStringLiteral("7"));
+    EXPECT_EQ(box.texts().size(), 1);
+    QGuiApplication::clipboard()->setText(QStringLiteral("1 250,75"));
+    ed->selectAll();
+    QTest::keyClick(ed, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(NumericValue(ed), m("1250.75"));
+}
+
+TEST(NumericEdit, RefusalsOfEachRule) {
+    const NumericFormat two{2, false, 12}, signedInt{0, true, 12}, small{2, false, 3};
+    const struct {
+        QString text;
+        NumericFormat f;
+        QString why; // empty: accepted
+    } cases[] = {
+        {"12,5", two, ""},
+        {"12.5", two, ""},
+        {"1 250,75", two, ""},
+        {"1\u00a0250,75", two, ""},
+        {",5", two, ""},
+        {"12,5,3", two, "Le nombre a déjà un séparateur décimal : une seule virgule (ou un seul point) est acceptée !"},
+        {"1.2,75", two, "Le nombre a déjà un séparateur décimal : une seule virgule (ou un seul point) est acceptée !"},
+        {"12,555", two, "Ce champ accepte au plus 2 décimales !"},
+        {"-3", two, "Ce champ n'accepte pas de nombre négatif !"},
+        {"-3", signedInt, ""},
+        {"3-", signedInt, "Le signe « - » n'est accepté qu'au début du nombre !"},
+        {"1234", small, "Le nombre est trop grand : au plus 3 chiffres avant la virgule !"},
+        {"12e3", two,
+         "« e » n'est pas accepté : tapez des chiffres, avec une virgule (ou un point) avant les décimales !"},
+        {"12e3", signedInt, "« e » n'est pas accepté : ce champ n'accepte que des chiffres !"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(NumericRefusal(c.text, c.f), c.why);
+    }
+}
+
+TEST(NumericEdit, ValuesAreExactAndWholeNumbersReadAsIntegers) {
+    QWidget w;
+    QLineEdit* ed = NumericEdit(&w, "edNum", 4);
+    ed->setText(QStringLiteral("0,1234"));
+    EXPECT_EQ(NumericValue(ed)->raw(), 1234);
+    ed->setText(QStringLiteral("-")); // a program's wrong text is not answered with a message
+    EXPECT_FALSE(NumericValue(ed).has_value());
+    EXPECT_EQ(NumericAmount(ed), Money());
+    QLineEdit* whole = NumericEdit(&w, "edWhole", 0, true);
+    whole->setText(QStringLiteral("-2"));
+    bool ok = false;
+    EXPECT_EQ(NumericInt(whole, &ok), -2);
+    EXPECT_TRUE(ok);
+    whole->setText(QString());
+    NumericInt(whole, &ok);
+    EXPECT_FALSE(ok);
+}
