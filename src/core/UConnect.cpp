@@ -249,8 +249,20 @@ void SelectDossierClick(QWidget* owner) {
         name = f.DossierName;
     }
     if (chosen && !code.isEmpty() && code != WC().DossierCode) {
+        const QString previousCode = WC().DossierCode;
+        const QString previousName = WC().CompanyName;
+        const bool wasConnected = WC().DbConnected;
         if (SwitchDossier(code, name)) {
+            // Annuler at the new dossier's login goes back to the previous
+            // dossier and its login, rather than ending the program.
+            if (wasConnected)
+                MainHooks().LoginCancelled = [previousCode, previousName] {
+                    if (!SwitchDossier(previousCode, previousName)) return false;
+                    if (MainHooks().SetMenusForConnection) MainHooks().SetMenusForConnection();
+                    return true;
+                };
             if (MainHooks().SetMenusForConnection) MainHooks().SetMenusForConnection();
+            MainHooks().LoginCancelled = nullptr;
         } else {
             // Neither the new dossier nor the old one: the reduced menu.
             MenusAfterFailedChange();

@@ -24,6 +24,11 @@ struct MainWindowHooks {
     std::function<bool()> Login; // the login dialog alone; false when it was cancelled
     std::function<void()> RefreshStatus; // lDossier, lClient, lExer, status panels, users' items
     std::function<void()> EndProgram; // the user gave the session up
+    // Set for the next login only (the session start takes it and clears it):
+    // when that login is cancelled it runs instead of ending the program, and
+    // the program goes on when it answers true (the dossier switch puts the
+    // previous dossier back this way).
+    std::function<bool()> LoginCancelled;
 };
 MainWindowHooks& MainHooks();
 

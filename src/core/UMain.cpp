@@ -1,5 +1,7 @@
 #include "core/UMain.h"
 
+#include <utility>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -358,6 +360,10 @@ bool TfrmMain::StartSession() {
         result = ShowModal(&dlg);
     }
     if (result != 1) {
+        // After a dossier switch the previous dossier comes back.
+        if (std::function<bool()> fallback = std::exchange(MainHooks().LoginCancelled, nullptr)) {
+            if (fallback()) return false;
+        }
         // The login was abandoned: the program ends.
         SessionCancelled = true;
         if (dm) dm->CloseDatabase();

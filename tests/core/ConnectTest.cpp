@@ -1,6 +1,7 @@
 // The connection dialog and the dossier switch, on real embedded databases in a
 // program folder of the test's own.
 #include <QComboBox>
+#include <utility>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -284,6 +285,32 @@ TEST_F(DossierSwitch, ToAnotherDossierCreatesItsYearAndOpensIt) {
     EXPECT_EQ(text(dm->NARDEX, QStringLiteral("SELECT STATUT FROM FDOS")), wc.CompanyStatut);
     // The picker created the dossier list.
     EXPECT_EQ(QFileInfo(home + QStringLiteral("Nardex.dos")).size(), 99 * 25);
+}
+
+TEST_F(DossierSwitch, AnnulerAtTheNewDossiersLoginPutsThePreviousDossierBack) {
+    // The session start of the new dossier: its login is cancelled, so the
+    // fallback the switch left runs, as the main window does.
+    QStringList sessions;
+    MainHooks().SetMenusForConnection = [&] {
+        sessions << WC().DossierCode;
+        if (sessions.size() == 1) {
+            std::function<bool()> fallback = std::exchange(MainHooks().LoginCancelled, nullptr);
+            ASSERT_TRUE(fallback);
+            EXPECT_TRUE(fallback());
+        }
+    };
+    MsgBoxScript box({mrYes});
+    ModalScript modal({pickDossier(QStringLiteral("D02"))});
+    SelectDossierClick(nullptr);
+
+    // D02's login, then D01's again; the program stays on its dossier.
+    EXPECT_EQ(sessions, (QStringList{QStringLiteral("D02"), QStringLiteral("D01")}));
+    EXPECT_EQ(WC().DossierCode, QStringLiteral("D01"));
+    ASSERT_TRUE(dm->NARDEX.IsOpen());
+    EXPECT_EQ(dm->NARDEX.Database(), firstDatabase);
+    EXPECT_TRUE(WC().DbConnected);
+    // The fallback served that one login only.
+    EXPECT_FALSE(MainHooks().LoginCancelled);
 }
 
 TEST_F(DossierSwitch, ThatFailsLeavesTheProgramOnItsDossier) {
