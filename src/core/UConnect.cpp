@@ -180,10 +180,11 @@ bool ConfirmDatabaseCreation(const QString& databaseName, const QString& dossier
                        "Voulez-vous la créer ?\rBase de données : %3")
                        .arg(year)
                        .arg(dossierCode, path);
-    // Only the year before seeds a new year (users, rights, master data).
-    const QString previous =
-        QFileInfo(path).absolutePath() + QLatin1Char('/') + DossierDatabaseFileName(dossierCode, year - 1);
-    if (!QFileInfo::exists(previous))
+    // The year before, else the year after, seeds a new year (users, rights,
+    // master data).
+    const QString folder = QFileInfo(path).absolutePath() + QLatin1Char('/');
+    if (!QFileInfo::exists(folder + DossierDatabaseFileName(dossierCode, year - 1)) &&
+        !QFileInfo::exists(folder + DossierDatabaseFileName(dossierCode, year + 1)))
         text += QStringLiteral(
                     "\rL'exercice %1 n'existe pas : la nouvelle base sera vide, sans utilisateurs ni "
                     "droits.")

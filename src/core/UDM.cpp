@@ -321,30 +321,37 @@ void TDM::buildYear(const QString& file, const QString& yearName) {
     UpgradeSchema();
     stopPoint("upgraded");
 
-    // The previous year of the same dossier, in the same folder.
-    const int previousYear = yearOfFile(yearName) - 1;
-    const QString previousName = QFileInfo(databaseFilePart(yearName)).absolutePath() + QLatin1Char('/') +
-        DossierDatabaseFileName(wc.DossierCode, previousYear);
-    const bool hasPrevious = WC().ServerAddress.trimmed().isEmpty() ? QFileInfo::exists(previousName) &&
-            QFileInfo(previousName).canonicalFilePath() != QFileInfo(yearName).canonicalFilePath()
-                                                                    : true;
+    // The neighbouring year of the same dossier, in the same folder, seeds the
+    // new one: the year before, else the year after (a year created behind
+    // the current one keeps its users, rights and master data too).
+    const int newYear = yearOfFile(yearName);
+    const bool local = WC().ServerAddress.trimmed().isEmpty();
     QString previousFile;
-    if (hasPrevious) {
-        // On a server the previous year is reached through it as well.
-        previousFile = yearName.left(yearName.size() - databaseFilePart(yearName).size()) + previousName;
-        if (!WC().ServerAddress.trimmed().isEmpty()) {
-            fb::Connection probe;
-            try {
-                probe.Open(previousFile, wc.DbUser, wc.DbPassword);
-            } catch (const fb::Error&) {
-                previousFile.clear();
+    for (const int neighbour : {newYear - 1, newYear + 1}) {
+        const QString neighbourName = QFileInfo(databaseFilePart(yearName)).absolutePath() + QLatin1Char('/') +
+            DossierDatabaseFileName(wc.DossierCode, neighbour);
+        if (local) {
+            if (QFileInfo::exists(neighbourName) &&
+                QFileInfo(neighbourName).canonicalFilePath() != QFileInfo(yearName).canonicalFilePath()) {
+                previousFile = neighbourName;
+                break;
             }
+            continue;
+        }
+        // On a server the neighbouring year is reached through it as well.
+        const QString candidate = yearName.left(yearName.size() - databaseFilePart(yearName).size()) + neighbourName;
+        fb::Connection probe;
+        try {
+            probe.Open(candidate, wc.DbUser, wc.DbPassword);
+            previousFile = candidate;
+            break;
+        } catch (const fb::Error&) {
         }
     }
     if (!previousFile.isEmpty()) {
         fillNewYearCopyLists();
         CopyMasterData(previousFile,
-                       QStringLiteral("Initialisation de l'exercice ") + QString::number(previousYear + 1) +
+                       QStringLiteral("Initialisation de l'exercice ") + QString::number(newYear) +
                            QStringLiteral(" en cours ... Patientez"));
         stopPoint("activated");
         checkNewYear(previousFile);

@@ -499,3 +499,25 @@ TEST_F(ConnectDialog, ANewYearAfterAnExistingOneIsSeededFromIt) {
     EXPECT_EQ(text(dm->NARDEX, QStringLiteral("SELECT USER_ID FROM T_USERS WHERE ID_USER = 7")).trimmed(),
               QStringLiteral("KARIM"));
 }
+
+TEST_F(ConnectDialog, ANewYearBeforeTheFirstOneIsSeededFromTheYearAfterIt) {
+    exec(dm->NARDEX,
+         QStringLiteral("INSERT INTO T_USERS (ID_USER, USER_ID, PW, ACCESS, IS_BLOQUED, NOM, PRENOM, TYPE_USER) "
+                        "VALUES (7, 'KARIM', '', 0, 0, 'AMRANI', 'KARIM', 0)"));
+    const QString target = dossierDb(QStringLiteral("D01"), year - 1);
+    MsgBoxScript box({mrOk, mrYes});
+    ModalScript modal({[&](QDialog* d) {
+        auto* f = qobject_cast<TfrmConnect*>(d);
+        choose(f->cmbExer, QString::number(year - 1));
+        clickButton(f, QStringLiteral("btnTest"));
+        clickButton(f, QStringLiteral("btnOk"));
+        return f->result();
+    }});
+    ConnectionMenuClick(nullptr);
+    ASSERT_EQ(box.calls.size(), 2u);
+    // No word of an empty base: the year after seeds it.
+    EXPECT_EQ(box.calls[1].text, creationQuestion(QStringLiteral("D01"), year - 1, target, true));
+    ASSERT_EQ(dm->NARDEX.Database(), target);
+    EXPECT_EQ(text(dm->NARDEX, QStringLiteral("SELECT USER_ID FROM T_USERS WHERE ID_USER = 7")).trimmed(),
+              QStringLiteral("KARIM"));
+}
