@@ -345,8 +345,7 @@ void TDM::buildYear(const QString& file, const QString& yearName) {
             probe.Open(candidate, wc.DbUser, wc.DbPassword);
             previousFile = candidate;
             break;
-        } catch (const fb::Error&) {
-        }
+        } catch (const fb::Error&) {}
     }
     if (!previousFile.isEmpty()) {
         fillNewYearCopyLists();

@@ -386,6 +386,13 @@ bool TfrmMain::StartSession() {
     // 11-12. Company identity.
     LoadCompanyIdentity();
     lDossier->setText(wc.DossierCode + QStringLiteral(" - ") + wc.CompanyName);
+    // What the schema upgrade of this opening could not do, said once.
+    if (dm && !dm->UpgradeNotes.isEmpty()) {
+        const QStringList notes = std::exchange(dm->UpgradeNotes, {});
+        MsgBox(QStringLiteral("La mise à jour de la base de données n'a pas pu tout faire :\r") +
+                   notes.join(QLatin1Char('\r')),
+               mtWarning, mbOK);
+    }
     if (!qEnvironmentVariableIsEmpty(kScriptedLogin)) {
         // The test that drives the program from outside waits for this line.
         std::fprintf(stderr, "nardex: session started\n");

@@ -293,6 +293,23 @@ TEST_F(MainWindowTest, SessionStartsThroughTheLogin) {
               1);
 }
 
+TEST_F(MainWindowTest, WhatTheUpgradeCouldNotDoIsSaidOnceAfterTheLogin) {
+    // Two invoices of an older year carry one number: the upgrade cannot make
+    // the invoice numbers unique and says so.
+    openDossier([](fb::Connection& c) {
+        exec(c, "DROP INDEX UNQ_FENT_NOFACT");
+        exec(c, "INSERT INTO FENT (ID_FACT, NOFACT, ID_CLIENT, MP, AVOIR) VALUES (1, '000007', 1, 0, 1)");
+        exec(c, "INSERT INTO FENT (ID_FACT, NOFACT, ID_CLIENT, MP, AVOIR) VALUES (2, '000007', 1, 0, 1)");
+    });
+    ASSERT_FALSE(dm->UpgradeNotes.isEmpty());
+    MsgBoxScript box;
+    ASSERT_TRUE(showAndLogin("JEAN", "SECRET"));
+    ASSERT_EQ(box.calls.size(), 1u);
+    EXPECT_TRUE(box.calls[0].text.startsWith("La mise à jour de la base de données n'a pas pu tout faire :\r"));
+    EXPECT_TRUE(box.calls[0].text.contains("FENT")) << box.calls[0].text.toStdString();
+    EXPECT_TRUE(dm->UpgradeNotes.isEmpty());
+}
+
 TEST_F(MainWindowTest, CancelledLoginEndsTheProgram) {
     openDossier();
     MsgBoxScript box;
