@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
-#include <QThread>
 #include <QVBoxLayout>
 #include "core/USession.h"
 #include "core/WorkingContext.h"
@@ -88,7 +87,6 @@ bool TfrmAutoSave::DoBackup() {
         frm.ZipBackup();
     }
     pBar->setValue(pBar->maximum());
-    QThread::msleep(100);
     pBar->hide();
     QApplication::restoreOverrideCursor();
     return made;

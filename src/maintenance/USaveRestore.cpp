@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStatusBar>
-#include <QThread>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <exception>
@@ -59,7 +58,11 @@ QString scrubbed(QString text) {
 // log-on record (closed with the connection) is opened again with it.
 class SharedConnectionPause {
 public:
-    SharedConnectionPause() {
+    // How the connection comes back: the data module's full opening (schema
+    // upgrade included), or, when the database file is the one that was
+    // closed, the attachment and its per-connection set-up only.
+    enum class Reopening { Full, SameFile };
+    explicit SharedConnectionPause(Reopening how = Reopening::Full) : m_how(how) {
         if (s_depth++ > 0) return;
         m_outer = true;
         TDM* dm = DM();
@@ -95,7 +98,7 @@ public:
     bool Reopen() {
         if (!m_outer || !m_closed) return true;
         m_closed = false;
-        if (!m_dm->OpenDatabase()) return false;
+        if (!(m_how == Reopening::SameFile && reattach()) && !m_dm->OpenDatabase()) return false;
         if (m_loggedOn) {
             try {
                 m_dm->LogOn(WC().CurrentUserId);
@@ -114,6 +117,20 @@ public:
     bool closedHere() const { return m_closed; }
 
 private:
+    bool reattach() {
+        try {
+            m_dm->LastError.clear();
+            m_dm->NARDEX.Open(WC().DatabaseName, WC().DbUser, WC().DbPassword);
+            m_dm->SetupConnection();
+            WC().DbConnected = true;
+            return true;
+        } catch (const std::exception&) {
+            if (m_dm->NARDEX.IsOpen()) m_dm->NARDEX.Close();
+            WC().DbConnected = false;
+            return false;
+        }
+    }
+    Reopening m_how;
     static int s_depth;
     bool m_outer = false;
     bool m_closed = false;
@@ -286,7 +303,8 @@ GbakResult TfrmSaveRestore::RunGbak(const QStringList& switches, const QString& 
     } else {
         // Nothing uses the database while gbak has it: the shared connection is
         // closed, and no user input reaches any window until the run ends.
-        SharedConnectionPause pause;
+        // gbak changes no database file in place: the one closed is opened again.
+        SharedConnectionPause pause(SharedConnectionPause::Reopening::SameFile);
         QProcess proc;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ISC_USER"), WC().DbUser);
@@ -370,7 +388,6 @@ bool TfrmSaveRestore::BackupTo(const QString& file) {
         }
     }
     if (!reason.isEmpty()) QFile::remove(partial);
-    QThread::msleep(100);
     endProgress();
     btnSave->setEnabled(true);
     btnClose->setEnabled(true);
@@ -621,7 +638,6 @@ bool TfrmSaveRestore::RestoreFrom(const QString& file) {
     pBar->setValue(pBar->value() + 1);
     if (!pause.closedHere() || pause.Reopen()) {
         QFile::remove(kept);
-        QThread::msleep(100);
         InfoBox(QStringLiteral("La restauration est terminée."));
         return true;
     }

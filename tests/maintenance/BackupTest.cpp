@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStringList>
+#include <QThread>
 #include <unistd.h>
 #include "MaintenanceFixture.h"
 #include "maintenance/Register.h"
@@ -178,8 +179,13 @@ TEST_F(MaintenanceTest, PasswordReachesGbakThroughItsEnvironmentOnly) {
     MsgBoxScript box;
     TfrmSaveRestore frm;
     QObject::connect(&frm, &TfrmSaveRestore::GbakStarted, [&](qint64 pid) {
-        cmdline = fileBytes(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        environ = fileBytes(QStringLiteral("/proc/%1/environ").arg(pid));
+        // Read while the child is still the waiting shell (just after the start
+        // it may still be between fork and exec).
+        for (int i = 0; i < 20 && cmdline.isEmpty(); ++i) {
+            cmdline = fileBytes(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            environ = fileBytes(QStringLiteral("/proc/%1/environ").arg(pid));
+            if (cmdline.isEmpty()) QThread::msleep(10);
+        }
     });
     ASSERT_TRUE(frm.BackupTo(file)) << frm.LastFailure.toStdString();
     ASSERT_FALSE(cmdline.isEmpty());
