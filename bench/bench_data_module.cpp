@@ -1,6 +1,7 @@
-// Timings of the data module's figures and of the article grid's first screen on
-// a dossier of 100,000 articles, 5,000 customers and 200,000 sales lines, each
-// beside the bare SQL statement run on the same connection.
+// Timings of the figures (customer balance, article stock) and of the article
+// grid's first screen on a dossier of 100,000 articles, 5,000 customers and
+// 200,000 sales lines, each beside its own statement run bare on the same
+// connection: the statement texts are the production ones.
 //
 //   bench_data_module [runs]      (default 200 runs of each measure; medians)
 //
@@ -17,13 +18,13 @@
 #include <functional>
 #include <vector>
 
-#include "core/UDM.h"
-#include "ui/UQueryModel.h"
 #include "core/USchema.h"
 #include "core/WorkingContext.h"
 #include "fb/Connection.h"
 #include "fb/Error.h"
 #include "fb/Query.h"
+#include "money/Figures.h"
+#include "ui/UQueryModel.h"
 
 namespace {
 
@@ -159,9 +160,9 @@ int main(int argc, char** argv) {
             c.Close();
         }
 
-        TDM dm(nullptr, false);
-        dm.NARDEX.Open(path, WC().DbUser, WC().DbPassword);
-        fb::Connection& c = dm.NARDEX;
+        fb::Connection c;
+        c.Open(path, WC().DbUser, WC().DbPassword);
+        Figures figures(c, WC().ExerciseYear);
         const qint64 client = 1234;
         // The article with the most sales lines.
         qint64 article = 1;
@@ -175,27 +176,20 @@ int main(int argc, char** argv) {
         const QTime time(12, 0);
 
         // --- customer balance ---
-        const QString balanceSql = QStringLiteral(
-            "SELECT "
-            "(SELECT OLDSOLDE FROM FCL WHERE ID_CLIENT = :ID) AS OPENING, "
-            "(SELECT SUM(COALESCE(MTHT, 0) + COALESCE(MTTVA, 0) + COALESCE(MT_TH, 0) + COALESCE(MTTMB, 0) - "
-            "COALESCE(MTREMISE, 0)) FROM FENT WHERE ID_CLIENT = :ID AND DFACT + 0 <= :D AND (DFACT + 0 < :D OR HFACT < "
-            ":T)) AS DOCS, "
-            "(SELECT SUM(COALESCE(MT_CHQ, 0) + COALESCE(MT_ESP, 0) - COALESCE(MT_REM, 0)) FROM FENT_CS "
-            "WHERE ID_CLIENT = :ID_TEXT AND DFACT + 0 <= :D AND (DFACT + 0 < :D OR HFACT < :T)) AS TICKETS, "
-            "(SELECT SUM(MONTANT) FROM FVCR WHERE ID_CLIENT = :ID AND DATE_VCR + 0 <= :D AND (DATE_VCR + 0 < :D OR "
-            "TIME_VCR < :T)) AS PAID "
-            "FROM RDB$DATABASE");
+        const QString balanceSql = PartyBalanceSql(PartySide::Customer, false);
         Money viaService, viaSql;
-        const double tService = timeIt(runs, [&] { viaService = dm.ClientBalanceAt(client, date, time); });
+        const double tService =
+            timeIt(runs, [&] { viaService = figures.PartyBalanceAt(PartySide::Customer, client, date, time); });
         auto bareBalance = [&](fb::Query& q) {
             q.ParamByName(QStringLiteral("ID")).AsInteger(client);
             q.ParamByName(QStringLiteral("ID_TEXT")).AsString(QString::number(client));
             q.ParamByName(QStringLiteral("D")).AsDate(date);
             q.ParamByName(QStringLiteral("T")).AsTime(time);
             q.Open();
-            viaSql = q.FieldByIndex(0).AsDecimal() + q.FieldByIndex(1).AsDecimal() + q.FieldByIndex(2).AsDecimal() -
-                q.FieldByIndex(3).AsDecimal();
+            viaSql = q.FieldByName(QStringLiteral("OPENING")).AsDecimal() +
+                q.FieldByName(QStringLiteral("DOCS")).AsDecimal() +
+                q.FieldByName(QStringLiteral("TICKETS")).AsDecimal() -
+                q.FieldByName(QStringLiteral("PAID")).AsDecimal();
             q.Close();
         };
         const double tBare = timeIt(runs, [&] {
@@ -204,7 +198,7 @@ int main(int argc, char** argv) {
         });
         fb::Query prepared(c, balanceSql);
         const double tPrepared = timeIt(runs, [&] { bareBalance(prepared); });
-        std::printf("\nClientBalanceAt(%lld, %s 12:00) = %s (bare SQL %s)\n", client,
+        std::printf("\nPartyBalanceAt(customer %lld, %s 12:00) = %s (bare SQL %s)\n", client,
                     qPrintable(date.toString(QStringLiteral("dd/MM/yyyy"))), qPrintable(viaService.toString(2)),
                     qPrintable(viaSql.toString(2)));
         std::printf(
@@ -214,25 +208,18 @@ int main(int argc, char** argv) {
         std::printf("  plan: %s\n", qPrintable(planOf(c, balanceSql).replace(QLatin1Char('\n'), QLatin1String(" / "))));
 
         // --- article stock ---
-        const QString stockSql = QStringLiteral(
-            "SELECT "
-            "(SELECT SUM(L.QTE * L.AVOIR) FROM FDET L JOIN FENT E ON E.ID_FACT = L.ID_FACT "
-            "  WHERE L.ID_ART = :ART AND E.DFACT <= :D) AS SALES, "
-            "(SELECT SUM(L.QTE) FROM FDET_CS L JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT "
-            "  WHERE L.ID_ART = :ART AND E.DFACT <= :D) AS TICKETS, "
-            "(SELECT SUM(L.QTE * L.AVOIR) FROM FDET_H L JOIN FENT_H E ON E.ID_FACT = L.ID_FACT "
-            "  WHERE L.ID_ART = :ART AND E.DFACT <= :D) AS PURCHASES, "
-            "(SELECT SUM(QTE) FROM MVT_STK WHERE ID_ART = :ART AND DATE_MVT <= :D) AS MOVES, "
-            "(SELECT SUM(QTE) FROM T_STK_INIT WHERE ID_ART = :ART) AS OPENING "
-            "FROM RDB$DATABASE");
+        const QString stockSql = ArticleStockSql();
         Money stockService, stockSqlValue;
-        const double sService = timeIt(runs, [&] { stockService = dm.ArticleStockAt(article, date); });
+        const double sService = timeIt(runs, [&] { stockService = figures.ArticleStockAt(article, date); });
         auto bareStock = [&](fb::Query& q) {
             q.ParamByName(QStringLiteral("ART")).AsInteger(article);
             q.ParamByName(QStringLiteral("D")).AsDate(date);
             q.Open();
-            stockSqlValue = q.FieldByIndex(4).AsDecimal() + q.FieldByIndex(2).AsDecimal() +
-                q.FieldByIndex(3).AsDecimal() - q.FieldByIndex(0).AsDecimal() - q.FieldByIndex(1).AsDecimal();
+            stockSqlValue = q.FieldByName(QStringLiteral("OPENING")).AsDecimal() +
+                q.FieldByName(QStringLiteral("PURCHASES")).AsDecimal() +
+                q.FieldByName(QStringLiteral("MOVES")).AsDecimal() -
+                q.FieldByName(QStringLiteral("SALES")).AsDecimal() -
+                q.FieldByName(QStringLiteral("TICKETS")).AsDecimal();
             q.Close();
         };
         const double sBare = timeIt(runs, [&] {
@@ -309,7 +296,7 @@ int main(int argc, char** argv) {
             "\nTargets (against the faster bare form): balance ratio %.2f %s, stock ratio %.2f %s (limit 1.30)\n", rb,
             rb <= 1.3 ? "met" : "MISSED", rs, rs <= 1.3 ? "met" : "MISSED");
         if (cells < 0) std::printf("%d\n", cells);
-        dm.NARDEX.Close();
+        c.Close();
     } catch (const fb::Error& e) {
         std::fprintf(stderr, "Erreur : %s\n", qPrintable(e.message()));
         return 1;

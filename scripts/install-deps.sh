@@ -10,7 +10,8 @@ PACKAGES=(
   firebird3.0-server
   libxlsxwriter-dev libzint-dev libzip-dev pxlib-dev libfreexl-dev
   googletest libgtest-dev
-  fonts-dejavu-core xvfb xauth
+  qt6-translations-l10n
+  fonts-dejavu-core fonts-liberation2 poppler-utils xvfb xauth
 )
 
 missing=()

@@ -1,4 +1,5 @@
 #include "core/UChangePassWord.h"
+#include "core/RightsObjects.h"
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -121,7 +122,7 @@ void TfrmChangePassWord::btnOkClick() {
         return;
     }
     if (newPw != oldPw || viaSupervisor) {
-        if (!DM()->CanWrite(QStringLiteral("mnChangePassWord"), wc.CurrentUserId)) DenyWrite();
+        if (!DM()->CanWrite(kObjChangePassWord, wc.CurrentUserId)) DenyWrite();
         // The built-in supervisor changes the password of the MANAGER account.
         if (viaSupervisor) targetId = userIdOf(DM()->NARDEX, QStringLiteral("MANAGER"));
         if (targetId < 0) {

@@ -137,17 +137,10 @@ void ShowTimedInformation(const QString& text, int ms) {
     TfrmInfos info;
     info.lInfos->setText(text);
     info.show();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
-            QThread::msleep(20);
-        }
-    }
+    ProcessMessages(UserInput::Held);
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) ProcessMessagesFor(ms, UserInput::Held);
     info.close();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ProcessMessages(UserInput::Held);
 }
 
 QString NoLongerConnectedMessage() {
@@ -226,7 +219,7 @@ void SelectDossierClick(QWidget* owner) {
         }
     }
     refreshStatus();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ProcessMessages(UserInput::Held);
 }
 
 void ConnectButtonClick(QWidget* owner) {

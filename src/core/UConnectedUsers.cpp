@@ -1,4 +1,5 @@
 #include "core/UConnectedUsers.h"
+#include "core/RightsObjects.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -19,7 +20,7 @@
 namespace {
 
 const QString kEvent = QStringLiteral("T_LOGGING UPDATED");
-const QString kRight = QStringLiteral("mnConnectedUsers");
+const QString kRight = kObjConnectedUsers;
 
 // A user of this program: a blue head; a till operator: a green till.
 QIcon personIcon(bool tillOperator) {

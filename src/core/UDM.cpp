@@ -9,10 +9,12 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <QThread>
 #include <QTimer>
+#include <cstdio>
 
 #include "core/UDM_Internal.h"
 #include "ui/UMsgBox.h"
@@ -29,6 +31,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include "core/UInfos.h"
+#include "platform/Busy.h"
 #define NARDEX_HAVE_INFOS 1
 #endif
 
@@ -52,7 +55,8 @@ const QString kStatusKeyword = QStringLiteral("STATUT");
 namespace dm_detail {
 
 bool IsPlainName(const QString& name) {
-    static const QRegularExpression re(QStringLiteral("^[A-Z][A-Z0-9_$]{0,30}$"));
+    // \z, not $: "$" would also accept a name followed by a newline.
+    static const QRegularExpression re(QStringLiteral("\\A[A-Z][A-Z0-9_$]{0,30}\\z"));
     return re.match(name).hasMatch();
 }
 
@@ -82,30 +86,25 @@ BusyInfo::BusyInfo(const QString& text, int steps) {
     Q_UNUSED(text);
     Q_UNUSED(steps);
 #endif
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ProcessMessages(UserInput::Held);
 }
 
 BusyInfo::~BusyInfo() {
     delete m_window;
     QGuiApplication::restoreOverrideCursor();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ProcessMessages(UserInput::Held);
 }
 
 void BusyInfo::step() {
 #ifdef NARDEX_HAVE_INFOS
     if (auto* w = static_cast<TfrmInfos*>(m_window)) w->pBar->setValue(w->pBar->value() + 1);
 #endif
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ProcessMessages(UserInput::Held);
 }
 
 void BusyInfo::pause(int ms) {
     if (!m_window || QGuiApplication::platformName() == QLatin1String("offscreen")) return;
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
-        QThread::msleep(20);
-    }
+    ProcessMessagesFor(ms, UserInput::Held);
 }
 
 } // namespace dm_detail
@@ -130,6 +129,63 @@ TDM::~TDM() {
 
 // ------------------------------------------------------------------ opening
 
+namespace {
+
+// Test hook: when NARDEX_TEST_STOP_AT names this point of the year's creation,
+// the process says so on its standard output and waits there to be killed.
+void stopPoint(const char* name) {
+    static const QByteArray wanted = qgetenv("NARDEX_TEST_STOP_AT");
+    if (wanted.isEmpty() || wanted != name) return;
+    std::fprintf(stdout, "STOPPED %s\n", name);
+    std::fflush(stdout);
+    for (;;) QThread::sleep(1);
+}
+
+// The state of a year database as its build left it.
+enum class YearState {
+    Complete, // built to the end (or made before the build marker existed)
+    Interrupted, // a build that did not reach its last step
+};
+
+YearState yearState(fb::Connection& c) {
+    YearState state = YearState::Complete;
+    bool hasMarker = false;
+    {
+        // A database without any table of its own: its build stopped before
+        // the first commit of the creation script.
+        fb::Query q(c,
+                    QStringLiteral("SELECT COUNT(*) AS NB, "
+                                   "SUM(IIF(RDB$RELATION_NAME = 'T_YEAR_BUILD', 1, 0)) AS MARKER "
+                                   "FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+        q.Open();
+        if (q.FieldByName(QStringLiteral("NB")).AsInteger() == 0) state = YearState::Interrupted;
+        hasMarker = q.FieldByName(QStringLiteral("MARKER")).AsInteger() > 0;
+    }
+    if (state == YearState::Complete && hasMarker) {
+        fb::Query q(c, QStringLiteral("SELECT FIRST 1 1 FROM T_YEAR_BUILD WHERE BUILD_STATE = 0"));
+        q.Open();
+        if (!q.Eof()) state = YearState::Interrupted;
+    }
+    if (c.InTransaction()) c.Commit();
+    return state;
+}
+
+QString interruptedYearMessage(int year) {
+    return QStringLiteral("La création de l'exercice ") + QString::number(year) +
+        QStringLiteral(
+               " avait été interrompue avant la fin.\rL'exercice va être créé à nouveau à partir de "
+               "l'exercice précédent.");
+}
+
+// The file name part of a database name ("host:path" or a path).
+QString databaseFilePart(const QString& database) {
+    const int colon = database.indexOf(QLatin1Char(':'));
+    // "C:/..." drive letters do not occur here; a "host:" prefix names a server.
+    return colon > 1 ? database.mid(colon + 1) : database;
+}
+
+} // namespace
+
 bool TDM::OpenDatabase() {
     WorkingContext& wc = WC();
     if (NARDEX.IsOpen()) {
@@ -140,23 +196,20 @@ bool TDM::OpenDatabase() {
         return true;
     }
     LastError.clear();
+    NewDatabaseThisStart = false;
     wc.DbConnected = false;
     const QString database = wc.DatabaseName;
+    const bool local = wc.ServerAddress.trimmed().isEmpty();
 
     // A missing local year database is created here (never through a server).
-    bool isNew = false;
-    if (wc.ServerAddress.trimmed().isEmpty() && !database.isEmpty() && !QFileInfo::exists(database)) {
+    bool built = false;
+    if (local && !database.isEmpty() && !QFileInfo::exists(database)) {
         const QString dir = wc.DossierDataDir.isEmpty() ? QFileInfo(database).absolutePath() : wc.DossierDataDir;
-        if (!QDir().mkpath(dir)) {
+        if (!MakePrivateDir(dir)) {
             ErrorBox(QStringLiteral("Impossible de créer le dossier : ") + dir + QStringLiteral("\r"));
         } else {
-            try {
-                CreateDatabase(database);
-                isNew = true;
-            } catch (const std::exception& e) {
-                LastError = MessageOf(e);
-                return false;
-            }
+            if (!CreateYearDatabase(database)) return false;
+            built = true;
         }
     }
 
@@ -164,54 +217,151 @@ bool TDM::OpenDatabase() {
         NARDEX.Open(database, wc.DbUser, wc.DbPassword);
     } catch (const std::exception& e) {
         LastError = MessageOf(e);
-        if (isNew) QFile::remove(database);
         return false;
     }
 
     try {
-        UpgradeSchema();
-        if (isNew) {
-            // The previous year: the year in the file name (characters 12 to 15
-            // of "D01_NARDEX_2026.FDB") minus one, else the working year minus one.
-            const QString fileName = QFileInfo(database).fileName();
-            bool ok = false;
-            const int fileYear = fileName.mid(11, 4).toInt(&ok);
-            const int previousYear = ok ? fileYear - 1 : wc.ExerciseYear - 1;
-            const QString folder = QFileInfo(database).absolutePath() + QLatin1Char('/');
-            const QString previousFile = folder + DossierDatabaseFileName(wc.DossierCode, previousYear);
-            if (QFileInfo::exists(previousFile) &&
-                QFileInfo(previousFile).canonicalFilePath() != QFileInfo(database).canonicalFilePath()) {
-                fillNewYearCopyLists();
-                CopyMasterData(previousFile,
-                               QStringLiteral("Initialisation de l'exercice ") + QString::number(previousYear + 1) +
-                                   QStringLiteral(" en cours ... Patientez"));
+        if (!built && yearState(NARDEX) == YearState::Interrupted) {
+            // A build that was cut off (power cut, killed program): never
+            // taken as a year, built again.
+            InfoBox(interruptedYearMessage(yearOfFile(database)));
+            if (local) {
+                NARDEX.Close();
+                QFile::remove(database);
+            } else {
+                NARDEX.Drop();
             }
-            fb::Query q(NARDEX, QStringLiteral("UPDATE T_PARAMS SET DATE_OPENED=:DATE_OPENED"));
-            q.ParamByName(QStringLiteral("DATE_OPENED")).AsDate(ServerDateTime().date());
-            q.ExecSQL();
-            NARDEX.Commit();
+            if (!CreateYearDatabase(database)) return false;
+            built = true;
+            NARDEX.Open(database, wc.DbUser, wc.DbPassword);
         }
+        // A year built just now has been upgraded already.
+        if (!built) UpgradeSchema();
         SetupConnection();
     } catch (const std::exception& e) {
         LastError = MessageOf(e);
         m_events.reset();
-        if (isNew) {
-            // A year database is either complete or absent.
-            try {
-                NARDEX.Drop();
-            } catch (...) {
-                NARDEX.Close();
-                QFile::remove(database);
-            }
-        } else {
-            NARDEX.Close();
-        }
+        NARDEX.Close();
         wc.DbConnected = false;
         return false;
     }
+    NewDatabaseThisStart = built;
     wc.DbConnected = NARDEX.IsOpen();
     return wc.DbConnected;
 }
+
+int TDM::yearOfFile(const QString& database) const {
+    // The year in the file name (characters 12 to 15 of "D01_NARDEX_2026.FDB"),
+    // else the working year.
+    const QString fileName = QFileInfo(databaseFilePart(database)).fileName();
+    bool ok = false;
+    const int fileYear = fileName.mid(11, 4).toInt(&ok);
+    return ok ? fileYear : WC().ExerciseYear;
+}
+
+bool TDM::CreateYearDatabase(const QString& database) {
+    LastError.clear();
+    const bool local = WC().ServerAddress.trimmed().isEmpty();
+    if (!local) {
+        // The server's files cannot be renamed from here: the year is built in
+        // place, and its build marker tells a complete year from a cut one.
+        try {
+            buildYear(database, database);
+        } catch (const std::exception& e) {
+            LastError = MessageOf(e);
+            if (NARDEX.IsOpen()) {
+                try {
+                    NARDEX.Drop();
+                } catch (...) {
+                    NARDEX.Close();
+                }
+            }
+            return false;
+        }
+        return true;
+    }
+
+    // Built beside its final name (same folder, so the rename is atomic) and
+    // renamed only once complete: the year's own name never holds half a year.
+    // Two programs building the same year take turns; the second finds it done.
+    QLockFile lock(database + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.lock()) {
+        LastError = QStringLiteral("Impossible de réserver la création de la base : ") + database;
+        return false;
+    }
+    if (QFileInfo::exists(database)) return true;
+    const QString partial = database + QStringLiteral(".tmp");
+    // What an interrupted attempt left is thrown away.
+    if (QFileInfo::exists(partial) && !QFile::remove(partial)) {
+        LastError = QStringLiteral("Impossible de supprimer le fichier : ") + partial;
+        return false;
+    }
+    try {
+        buildYear(partial, database);
+        stopPoint("marked");
+        if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(database).constData()) != 0)
+            throw fb::Error(QStringLiteral("Impossible de renommer la base de données : ") + partial);
+        MakeDatabaseFileMode(database);
+        stopPoint("renamed");
+    } catch (const std::exception& e) {
+        LastError = MessageOf(e);
+        if (NARDEX.IsOpen()) NARDEX.Close();
+        QFile::remove(partial);
+        return false;
+    }
+    return true;
+}
+
+void TDM::buildYear(const QString& file, const QString& yearName) {
+    WorkingContext& wc = WC();
+    CreateDatabase(file);
+    if (WC().ServerAddress.trimmed().isEmpty()) MakeDatabaseFileMode(file);
+    NARDEX.Open(file, wc.DbUser, wc.DbPassword);
+    UpgradeSchema();
+    stopPoint("upgraded");
+
+    // The previous year of the same dossier, in the same folder.
+    const int previousYear = yearOfFile(yearName) - 1;
+    const QString previousName = QFileInfo(databaseFilePart(yearName)).absolutePath() + QLatin1Char('/') +
+        DossierDatabaseFileName(wc.DossierCode, previousYear);
+    const bool hasPrevious = WC().ServerAddress.trimmed().isEmpty() ? QFileInfo::exists(previousName) &&
+            QFileInfo(previousName).canonicalFilePath() != QFileInfo(yearName).canonicalFilePath()
+                                                                    : true;
+    QString previousFile;
+    if (hasPrevious) {
+        // On a server the previous year is reached through it as well.
+        previousFile = yearName.left(yearName.size() - databaseFilePart(yearName).size()) + previousName;
+        if (!WC().ServerAddress.trimmed().isEmpty()) {
+            fb::Connection probe;
+            try {
+                probe.Open(previousFile, wc.DbUser, wc.DbPassword);
+            } catch (const fb::Error&) {
+                previousFile.clear();
+            }
+        }
+    }
+    if (!previousFile.isEmpty()) {
+        fillNewYearCopyLists();
+        CopyMasterData(previousFile,
+                       QStringLiteral("Initialisation de l'exercice ") + QString::number(previousYear + 1) +
+                           QStringLiteral(" en cours ... Patientez"));
+        stopPoint("activated");
+        checkNewYear(previousFile);
+    }
+
+    // The last step of the build: the opening date and the build marker in one
+    // transaction. Until it commits the year counts as interrupted.
+    {
+        fb::Query q(NARDEX, QStringLiteral("UPDATE T_PARAMS SET DATE_OPENED=:DATE_OPENED"));
+        q.ParamByName(QStringLiteral("DATE_OPENED")).AsDate(ServerDateTime().date());
+        q.ExecSQL();
+    }
+    MarkYearBuilt(NARDEX);
+    NARDEX.Commit();
+    NARDEX.Close();
+}
+
 
 void TDM::SetupConnection() {
     WorkingContext& wc = WC();
@@ -258,11 +408,12 @@ void TDM::SetupConnection() {
 }
 
 void TDM::UpgradeSchema() {
-    ::UpgradeSchema(NARDEX);
+    UpgradeNotes.clear();
+    ::UpgradeSchema(NARDEX, nullptr, &UpgradeNotes);
     if (NARDEX.InTransaction()) NARDEX.Commit();
     // The upgrade includes the users' password-hash column, so a new year has it
     // before the seeding copies T_USERS and its users can still log in there.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ProcessMessages(UserInput::Held);
 }
 
 // ------------------------------------------------------------------ creation
@@ -272,8 +423,10 @@ void TDM::CreateDatabase(const QString& fileName) {
     fb::Connection c;
     // The password goes through the client API, never into a SQL text.
     c.Create(fileName, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
+    stopPoint("created");
     try {
         CreateDossierSchema(c);
+        stopPoint("schema");
         // The report catalogue only: the wilayas are written at the first
         // opening when FWIL is still empty (a new year copies them instead).
         SeedReportCatalogue(c);
@@ -493,6 +646,7 @@ void TDM::CopyMasterData(const QString& sourceFileName, const QString& message) 
             const QString table = tables[i].trimmed();
             if (!table.isEmpty()) {
                 copyTable(source, NARDEX, table);
+                if (table == QLatin1String("FART")) stopPoint("copying");
                 const QString generator = CopyGeneratorList[i].trimmed();
                 if (!generator.isEmpty()) {
                     fb::Query q(
@@ -507,6 +661,7 @@ void TDM::CopyMasterData(const QString& sourceFileName, const QString& message) 
         // The code tables' generator continues after the previous year's value.
         restartGenerator(QStringLiteral("GEN_ID_TABLE"), generatorValue(source, QStringLiteral("GEN_ID_TABLE")));
         NARDEX.Commit();
+        stopPoint("copied");
     } catch (...) {
         restoreTriggers();
         source.Close();
@@ -515,6 +670,47 @@ void TDM::CopyMasterData(const QString& sourceFileName, const QString& message) 
     source.Close();
     setTriggers(true);
     info.pause(200);
+}
+
+void TDM::checkNewYear(const QString& previousFile) {
+    // Every table of the copy holds the previous year's rows, the id triggers
+    // switched off for the copy are on again, and each generator stands at or
+    // after the greatest id copied.
+    const QString* tables = copyTables();
+    fb::Connection source;
+    source.Open(previousFile, WC().DbUser, WC().DbPassword);
+    auto count = [](fb::Connection& c, const QString& table) {
+        fb::Query q(c, QStringLiteral("SELECT COUNT(*) AS NB FROM ") + table);
+        q.Open();
+        return q.FieldByName(QStringLiteral("NB")).AsInteger();
+    };
+    for (int i = 0; i < 30; ++i) {
+        const QString table = tables[i].trimmed();
+        if (table.isEmpty() || writableColumns(source, table).isEmpty()) continue;
+        if (count(NARDEX, table) != count(source, table))
+            throw fb::Error(QStringLiteral("La copie de la table ") + table + QStringLiteral(" est incomplète."));
+        const QString generator = CopyGeneratorList[i].trimmed();
+        if (!generator.isEmpty()) {
+            fb::Query q(NARDEX,
+                        QStringLiteral("SELECT MAX(%1) AS ID_MAX FROM %2").arg(CopyIdFieldList[i].trimmed(), table));
+            q.Open();
+            if (generatorValue(NARDEX, generator) < q.FieldByName(QStringLiteral("ID_MAX")).AsInteger())
+                throw fb::Error(QStringLiteral("Le générateur ") + generator + QStringLiteral(" est en retard."));
+        }
+    }
+    source.Close();
+    fb::Query q(NARDEX,
+                QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME) AS NAME FROM RDB$TRIGGERS "
+                               "WHERE RDB$TRIGGER_NAME = :NAME AND RDB$TRIGGER_INACTIVE = 1"));
+    for (const QString& tr : CopyTriggerList) {
+        if (tr.trimmed().isEmpty()) continue;
+        q.ParamByName(QStringLiteral("NAME")).AsString(tr.trimmed());
+        q.Open();
+        const bool inactive = !q.Eof();
+        q.Close();
+        if (inactive)
+            throw fb::Error(QStringLiteral("Le déclencheur ") + tr.trimmed() + QStringLiteral(" est resté inactif."));
+    }
 }
 
 // ------------------------------------------------------------------ closing

@@ -1,21 +1,23 @@
 #pragma once
 // The data module: the one connection to the dossier's year database and the
-// shared database services every window uses.
+// shared database services every window uses (writing steps, ids and document
+// numbers, rights, log-on). Balances, turnover and stock at a date are figures
+// of the money side (money/Figures.h); grid layouts and the grid's export are
+// in ui (ui/GridLayouts.h, ui/GridExport.h).
 #include <QDate>
 #include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "platform/Money.h"
+#include "ui/GridLayouts.h"
 
-class QTableView;
-class QAbstractItemView;
 namespace fb {
 class EventListener;
 }
@@ -38,8 +40,23 @@ public:
     // caller shows this text.
     QString LastError;
 
+    // True when the last OpenDatabase built the year's database itself (a new
+    // dossier or year, or one whose build had been cut off): only then may the
+    // login offer to create the first account.
+    bool NewDatabaseThisStart = false;
+    // What the last schema upgrade could not do and the user should hear of
+    // (document numbers stored twice, so their table is not yet protected).
+    QStringList UpgradeNotes;
+
     // ---------- opening, creation, seeding ----------
     bool OpenDatabase();
+    // Creates and seeds a year's database as a whole: the schema, the rows of a
+    // new dossier and the master data of the previous year of the same folder,
+    // checked, then marked complete. A local year is built under a temporary
+    // name beside its own and renamed when complete; a year on a server (a
+    // "host:path" name) is built in place. False with LastError on failure,
+    // leaving no year behind. The data module's connection is closed afterwards.
+    bool CreateYearDatabase(const QString& database);
     void CreateDatabase(const QString& fileName);
     void CopyMasterData(const QString& sourceFileName, const QString& message);
     void CloseDatabase();
@@ -63,6 +80,16 @@ public:
     bool WriteStep(const std::function<void()>& step);
     qint64 GenId(const QString& generator);
     qint64 NextDocNumber(const QString& headerTable);
+    // Stores a new document header with its number (NOFACT) in one writing step
+    // (nested in the caller's step when there is one). `values` holds the
+    // header's other columns. The number is left-padded with "0" to `width`.
+    // A proposed number (typed false; empty: the next number) that another
+    // workstation stored meanwhile moves on to the next number and is tried
+    // again; a number the user typed that is already taken is refused with the
+    // kind's own message (InfoBox(takenMessage)). Returns the number stored,
+    // empty when refused or when the commit failed.
+    QString InsertNumberedHeader(const QString& headerTable, const QVariantMap& values, const QString& number,
+                                 bool typed, int width, const QString& takenMessage);
     // The session's "now": the server's clock, moved by WC().SessionDayOffset
     // days when the login chose another date than the server's.
     QString ServerNow(); // "dd/MM/yyyy hh:mm:ss"
@@ -93,32 +120,15 @@ public:
     void EnsureDepotStockRow(qint64 articleId, qint64 depotId);
     void RenumberLines(fb::Query& ordered, const QString& lineTable, qint64 docId);
     static QString BuildInsertSQL(const QStringList& fields, const QString& table, const QString& mode);
-    // Writes what the grid shows into an .xlsx file and opens it (or saves it
-    // where given); returns the file written, empty on failure.
-    QString ExportGridToExcel(QAbstractItemView* grid, const QString& fileName = QString());
+
+    // Where a window's grids keep their layouts (ui/GridLayouts.h): this
+    // connection, the user, and this data module's writing step.
+    GridLayoutStore GridStore(const QString& userName);
 
     // ---------- helper routines that read the database ----------
     qint64 FirstLastDocId(const QString& headerTable, const QString& idField, bool first);
     qint64 PriorNextDocId(const QString& headerTable, const QString& currentNo, const QString& direction);
     Money SubTotalAbove(const QString& lineTable, qint64 docId, int lineNo);
-
-    // ---------- balances, turnover, stock at a date ----------
-    Money ClientBalanceAt(qint64 clientId, const QDate& date, const QTime& time);
-    Money SupplierBalanceAt(qint64 supplierId, const QDate& date, const QTime& time);
-    Money TillBalanceAt(qint64 tillId, const QDate& date, const QTime& time);
-    Money ClientTurnoverTo(qint64 clientId, const QDate& date);
-    Money SupplierTurnoverTo(qint64 supplierId, const QDate& date);
-    Money ArticleStockAt(qint64 articleId, const QDate& date);
-    Money DepotStockAt(qint64 articleId, qint64 depotId, const QDate& date);
-    Money ClientLoyaltyPoints(qint64 clientId);
-    qint64 PackagingBalance(const QString& partyType, qint64 partyId, const QDate& date, qint64 packagingId);
-
-    // ---------- grid column layouts (T_GRID) ----------
-    bool GridLayoutExists(const QString& userName, QTableView* grid);
-    void LoadGridLayout(const QString& userName, QTableView* grid);
-    void SaveGridLayout(const QString& userName, QTableView* grid);
-    void SaveChosenColumns(const QString& userName, QTableView* grid);
-    void ResetGridColumns(QTableView* grid);
 
 Q_SIGNALS:
     // "DISCONNECT" posted: the data module has already checked T_LOG_OFF for the
@@ -132,14 +142,13 @@ private:
     void handleForcedLogOff();
     void logOffQuietly();
     void fillNewYearCopyLists();
+    void buildYear(const QString& file, const QString& yearName);
+    void checkNewYear(const QString& previousFile);
+    int yearOfFile(const QString& database) const;
     void restartGenerator(const QString& generator, qint64 value);
     std::optional<int> rightLevel(const QString& objectName, int userId);
     void checkMenuName(const QString& objectName);
     std::unique_ptr<fb::EventListener> m_events;
-    // Prepared statements of the figures (balances, turnover, stock, points),
-    // kept while the data module lives: lists call a figure once per row.
-    fb::Query& FigureQuery(const QString& sql);
-    std::map<QString, std::unique_ptr<fb::Query>> m_figureQueries;
     bool m_inEvent = false;
     int m_writeDepth = 0; // WriteStep nesting: the outermost step commits
 };

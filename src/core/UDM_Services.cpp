@@ -3,15 +3,18 @@
 // look-ups, the in-house barcode, article use, depot stock rows, renumbering and
 // the document navigation helpers.
 #include <QCoreApplication>
+#include <algorithm>
 #include <vector>
 
 #include "core/UDM.h"
 #include "core/USession.h"
 #include "core/UDM_Internal.h"
+#include "core/USchemaUpgrade.h"
 #include "ui/UMsgBox.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
 #include "fb/Query.h"
+#include "platform/Busy.h"
 
 using namespace dm_detail;
 
@@ -45,7 +48,7 @@ bool TDM::Commit() {
             NARDEX.Rollback();
         } catch (...) {}
     }
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ProcessMessages(UserInput::Held);
     return ok;
 }
 
@@ -88,6 +91,71 @@ qint64 TDM::NextDocNumber(const QString& headerTable) {
     q.Open();
     if (q.Eof() || q.FieldByName(QStringLiteral("NEXT_NUM")).IsNull()) return 1;
     return q.FieldByName(QStringLiteral("NEXT_NUM")).AsInteger() + 1;
+}
+
+namespace {
+
+// A number another header of the table already carries.
+bool isDuplicateNumber(const fb::Error& e) { return e.IsDuplicateKey(); }
+
+QString padNumber(const QString& number, int width) {
+    if (number.isEmpty()) return number;
+    return number.size() < width ? QString(width - number.size(), QLatin1Char('0')) + number : number;
+}
+
+} // namespace
+
+QString TDM::InsertNumberedHeader(const QString& headerTable, const QVariantMap& values, const QString& number,
+                                  bool typed, int width, const QString& takenMessage) {
+    const QString& table = CheckedName(headerTable, "Nom de table");
+    if (!NumberedHeaderTables().contains(table))
+        throw fb::Error(QStringLiteral("Table de documents numérotés inconnue : ") + table);
+    QStringList columns{QStringLiteral("NOFACT")};
+    for (auto it = values.begin(); it != values.end(); ++it)
+        if (it.key() != QLatin1String("NOFACT")) columns << CheckedName(it.key(), "Nom de colonne");
+    QStringList params;
+    for (const QString& c : columns) params << QLatin1Char(':') + c;
+    const QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
+        columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + params.join(QStringLiteral(", ")) +
+        QLatin1Char(')');
+
+    QString stored;
+    bool taken = false;
+    const bool ok = WriteStep([&] {
+        QString candidate = padNumber(number.trimmed(), width);
+        if (candidate.isEmpty()) {
+            if (typed) throw fb::Error(QStringLiteral("Le numéro du document est manquant."));
+            candidate = padNumber(QString::number(NextDocNumber(table)), width);
+        }
+        fb::Query q(NARDEX, sql);
+        // Each failed insert is undone by the engine on its own; the step goes on.
+        for (int attempt = 0;; ++attempt) {
+            q.ParamByName(QStringLiteral("NOFACT")).AsString(candidate);
+            for (int i = 1; i < columns.size(); ++i) q.ParamByName(columns[i]).AsVariant(values.value(columns[i]));
+            try {
+                q.ExecSQL();
+                stored = candidate;
+                return;
+            } catch (const fb::Error& e) {
+                if (!isDuplicateNumber(e)) throw;
+                if (typed) {
+                    taken = true;
+                    return;
+                }
+                // Another workstation stored this number meanwhile: the next one.
+                if (attempt >= 1000) throw;
+                bool numeric = false;
+                const qint64 current = candidate.toLongLong(&numeric);
+                const qint64 next = std::max(NextDocNumber(table), numeric ? current + 1 : qint64(1));
+                candidate = padNumber(QString::number(next), width);
+            }
+        }
+    });
+    if (taken) {
+        InfoBox(takenMessage);
+        return QString();
+    }
+    return ok ? stored : QString();
 }
 
 // ------------------------------------------------------------------ clock
@@ -155,14 +223,14 @@ void TDM::LogOn(int userId) {
             QStringLiteral(
                 "INSERT INTO T_LOGGING (ID_USER, DATE_LOG_ON, TIME_LOG_ON, PGM, ADR_IP, DATE_LOG_OFF, TIME_LOG_OFF) "
                 "VALUES (:ID_USER, :DATE_LOG_ON, :TIME_LOG_ON, :PGM, :ADR_IP, :DATE_LOG_OFF, :TIME_LOG_OFF)"));
-        q.ParamByName(QStringLiteral("ID_USER")).AsInteger(userId);
-        q.ParamByName(QStringLiteral("DATE_LOG_ON")).AsDate(now.date());
-        q.ParamByName(QStringLiteral("TIME_LOG_ON")).AsTime(WholeSeconds(now.time()));
-        q.ParamByName(QStringLiteral("PGM")).AsString(kPgm);
-        q.ParamByName(QStringLiteral("ADR_IP")).AsString(WC().WorkstationIP.left(20));
-        q.ParamByName(QStringLiteral("DATE_LOG_OFF")).SetNull();
-        q.ParamByName(QStringLiteral("TIME_LOG_OFF")).SetNull();
-        q.ExecSQL();
+        q.Bind({{"ID_USER", userId},
+                {"DATE_LOG_ON", now.date()},
+                {"TIME_LOG_ON", WholeSeconds(now.time())},
+                {"PGM", kPgm},
+                {"ADR_IP", WC().WorkstationIP.left(20)},
+                {"DATE_LOG_OFF", nullptr},
+                {"TIME_LOG_OFF", nullptr}})
+            .ExecSQL();
     });
 }
 
@@ -177,11 +245,11 @@ void TDM::LogOff(int userId) {
         fb::Query q(NARDEX,
                     QStringLiteral("UPDATE T_LOGGING SET DATE_LOG_OFF=:DATE_LOG_OFF, TIME_LOG_OFF=:TIME_LOG_OFF "
                                    "WHERE ID_USER=:ID_USER AND PGM=:PGM AND DATE_LOG_OFF IS NULL"));
-        q.ParamByName(QStringLiteral("DATE_LOG_OFF")).AsDate(now.date());
-        q.ParamByName(QStringLiteral("TIME_LOG_OFF")).AsTime(WholeSeconds(now.time()));
-        q.ParamByName(QStringLiteral("ID_USER")).AsInteger(userId);
-        q.ParamByName(QStringLiteral("PGM")).AsString(kPgm);
-        q.ExecSQL();
+        q.Bind({{"DATE_LOG_OFF", now.date()},
+                {"TIME_LOG_OFF", WholeSeconds(now.time())},
+                {"ID_USER", userId},
+                {"PGM", kPgm}})
+            .ExecSQL();
     });
 }
 
@@ -189,12 +257,12 @@ void TDM::RequestLogOff(int loggedOffId, const QString& pgm, const QDateTime& at
     fb::Query q(NARDEX,
                 QStringLiteral("INSERT INTO T_LOG_OFF (ID_USER, ID_USER_LOGGED_OFF, DATE_LOG_OFF, TIME_LOG_OFF, PGM) "
                                "VALUES (:ID_USER, :ID_USER_LOGGED_OFF, :DATE_LOG_OFF, :TIME_LOG_OFF, :PGM)"));
-    q.ParamByName(QStringLiteral("ID_USER")).AsInteger(WC().CurrentUserId);
-    q.ParamByName(QStringLiteral("ID_USER_LOGGED_OFF")).AsInteger(loggedOffId);
-    q.ParamByName(QStringLiteral("DATE_LOG_OFF")).AsDate(at.date());
-    q.ParamByName(QStringLiteral("TIME_LOG_OFF")).AsTime(WholeSeconds(at.time()));
-    q.ParamByName(QStringLiteral("PGM")).AsString(pgm);
-    q.ExecSQL();
+    q.Bind({{"ID_USER", WC().CurrentUserId},
+            {"ID_USER_LOGGED_OFF", loggedOffId},
+            {"DATE_LOG_OFF", at.date()},
+            {"TIME_LOG_OFF", WholeSeconds(at.time())},
+            {"PGM", pgm}})
+        .ExecSQL();
 }
 
 bool TDM::IsLoggedOn(int userId) {

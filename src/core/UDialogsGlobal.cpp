@@ -8,6 +8,7 @@
 #include "core/UTotFact.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
+#include "platform/Busy.h"
 
 void ShowRunningTotal(Money amount) { RunningTotalWindow(true)->showAmount(amount); }
 
@@ -17,12 +18,7 @@ void ShowExerciseBanner() {
     banner.show();
     banner.raise();
     // One second on screen; it keeps painting, the user's input waits.
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 1000) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
-        QThread::msleep(10);
-    }
+    ProcessMessagesFor(1000, UserInput::Held);
 }
 
 bool AskProgramPassword() {

@@ -1,4 +1,5 @@
 #include "core/UDossier.h"
+#include "core/RightsObjects.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -145,7 +146,7 @@ QList<QLineEdit*> TfrmDossier::edits() const {
 
 void TfrmDossier::FormShow() {
     const WorkingContext& wc = WC();
-    m_canWrite = DM()->CanWrite(QStringLiteral("mnDossier"), wc.CurrentUserId);
+    m_canWrite = DM()->CanWrite(kObjDossier, wc.CurrentUserId);
     for (QWidget* w : std::initializer_list<QWidget*>{lTicket, lLib1, lLib2, lLib3, edLib1, edLib2, edLib3})
         w->setEnabled(wc.OptTarvo);
     LoadWilayas();
@@ -262,7 +263,7 @@ void TfrmDossier::Save() {
     if (!RewriteDossierList(wc.DossierCode, name))
         ErrorBox(QStringLiteral("Impossible d'écrire la liste des dossiers : ") + DossierListFileName());
     LoadCompanyIdentity(DM()->NARDEX);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ProcessMessages(UserInput::Held);
 }
 
 void TfrmDossier::keyPressEvent(QKeyEvent* e) {

@@ -1,4 +1,5 @@
 #include "core/UInfos.h"
+#include "platform/Busy.h"
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -76,7 +77,7 @@ void TfrmInfos::restoreCursor() {
 void TfrmInfos::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
         Cancelled = true;
-        QCoreApplication::processEvents();
+        ProcessMessages();
         return;
     }
     QWidget::keyPressEvent(e);

@@ -1,4 +1,5 @@
 #include "core/UListUsers.h"
+#include "core/RightsObjects.h"
 #include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -59,7 +60,7 @@ TfrmListUsers::TfrmListUsers(QWidget* parent) : QDialog(parent) {
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 
     RunAction([this] {
-        m_canWrite = DM() && DM()->CanWrite(QStringLiteral("mnUsers"), WC().CurrentUserId);
+        m_canWrite = DM() && DM()->CanWrite(kObjUsers, WC().CurrentUserId);
         Refresh();
     });
     updateButtons();

@@ -19,6 +19,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cstdio>
 
 #include "ui/Modal.h"
 #include "core/UConnect.h"
@@ -26,6 +29,8 @@
 #include "core/UInfos.h"
 #include "ui/UMsgBox.h"
 #include "core/UOptions.h"
+#include "core/MenuRegistry.h"
+#include "core/RightsObjects.h"
 #include "core/UPassWord.h"
 #include "core/USession.h"
 #include "core/UStartup.h"
@@ -34,6 +39,7 @@
 #include "fb/Error.h"
 #include "fb/Query.h"
 #include "platform/IniFile.h"
+#include "platform/Busy.h"
 
 namespace {
 
@@ -59,14 +65,28 @@ QPixmap defaultBackground() {
     return pm;
 }
 
-// Waits while letting window messages run.
-void pumpFor(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(10);
-    }
+// Test-only: NARDEX_TEST_LOGIN="CODE:PASSWORD" makes the login dialog type
+// that code and password and press OK, as a user would, once it shows; the
+// dialog checks them as it checks typed ones (a wrong password is refused). The
+// tests that start the program as a separate process use it; the program
+// prints "nardex: session started" on its error output once the session runs.
+constexpr const char* kScriptedLogin = "NARDEX_TEST_LOGIN";
+
+void typeScriptedLogin(TfrmPassWord* dlg) {
+    const QString script = qEnvironmentVariable(kScriptedLogin);
+    const qsizetype colon = script.indexOf(QLatin1Char(':'));
+    if (colon < 0) return;
+    const QString code = script.left(colon);
+    const QString password = script.mid(colon + 1);
+    QPointer<TfrmPassWord> target(dlg);
+    // Once the dialog has shown and prepared itself (its code and password
+    // fields are filled then).
+    QTimer::singleShot(300, dlg, [target, code, password] {
+        if (!target || !target->isVisible()) return;
+        target->edUser->setText(code);
+        target->edPassWord->setText(password);
+        target->btnOk->click();
+    });
 }
 
 QLabel* makeLabel(QWidget* parent, const char* name) {
@@ -242,8 +262,8 @@ void TfrmMain::FormShow() {
     lCaDay->clear();
     lCaTot->clear();
     pnlCaCaisse->hide();
-    if (QAction* a = MenuItem(QStringLiteral("mnDisplayCa_Caisse"))) a->setChecked(false);
-    QCoreApplication::processEvents();
+    if (QAction* a = MenuItem(kObjDisplayCaCaisse)) a->setChecked(false);
+    ProcessMessages();
 }
 
 void TfrmMain::SetCaption() {
@@ -276,7 +296,7 @@ void TfrmMain::SetMenusForConnection() {
     if (SessionCancelled) return;
     // "Connexion" only without a connection.
     const bool offer = !WC().DbConnected;
-    if (QAction* a = MenuItem(QStringLiteral("mnConnexion"))) a->setVisible(offer);
+    if (QAction* a = MenuItem(kObjConnexion)) a->setVisible(offer);
     if (QToolButton* b = ToolButton(QStringLiteral("btnConnexion"))) b->setVisible(offer);
 }
 
@@ -323,7 +343,8 @@ bool TfrmMain::StartSession() {
     {
         TfrmPassWord dlg(this);
         dlg.adjustSize();
-        QCoreApplication::processEvents();
+        ProcessMessages();
+        typeScriptedLogin(&dlg);
         result = ShowModal(&dlg);
     }
     if (result != 1) {
@@ -349,6 +370,11 @@ bool TfrmMain::StartSession() {
     // 11-12. Company identity.
     LoadCompanyIdentity();
     lDossier->setText(wc.DossierCode + QStringLiteral(" - ") + wc.CompanyName);
+    if (!qEnvironmentVariableIsEmpty(kScriptedLogin)) {
+        // The test that drives the program from outside waits for this line.
+        std::fprintf(stderr, "nardex: session started\n");
+        std::fflush(stderr);
+    }
     return true;
 }
 
@@ -376,29 +402,6 @@ void TfrmMain::LoadCompanyIdentity() {
     TDM* dm = DM();
     if (!dm || !dm->NARDEX.IsOpen()) return;
     fb::Connection& c = dm->NARDEX;
-    bool hasName = true;
-    {
-        fb::Query q(c, QStringLiteral("SELECT * FROM FDOS"));
-        q.Open();
-        hasName = q.HasField(QStringLiteral("NOM"));
-    }
-    if (!hasName) {
-        // An older database: the company name gets its column.
-        try {
-            c.ExecuteImmediate(QStringLiteral("ALTER TABLE FDOS ADD NOM CHAR_40"));
-            c.Commit();
-        } catch (const std::exception&) {
-            if (c.InTransaction()) c.Rollback();
-        }
-        try {
-            fb::Query u(c, QStringLiteral("UPDATE FDOS SET NOM=:NOM"));
-            u.ParamByName(QStringLiteral("NOM")).AsString(wc.CompanyName.left(40));
-            u.ExecSQL();
-            c.Commit();
-        } catch (const std::exception&) {
-            if (c.InTransaction()) c.Rollback();
-        }
-    }
     fb::Query q(c, QStringLiteral("SELECT * FROM FDOS"));
     q.Open();
     QString* values[] = {&wc.CompanyActivity, &wc.CompanyCapital, &wc.CompanyRC,    &wc.CompanyRIB,
@@ -465,18 +468,20 @@ void TfrmMain::OnForcedLogOff(const QString& requester) {
         info.lInfos->setText(
             QStringLiteral("Vous serez déconnecté dans quelques secondes !\nAction déclenchée par : ") + requester);
         info.show();
-        QCoreApplication::processEvents();
+        ProcessMessages();
         const QPalette normal = info.lInfos->palette();
-        for (int i = 0; i < ForcedLogOffBlinks; ++i) {
+        for (int i = 0; i < ForcedLogOffBlinks && !m_endOnSignal; ++i) {
             QPalette red = normal;
             red.setColor(QPalette::WindowText, Qt::red);
             info.lInfos->setPalette(red);
-            pumpFor(800);
+            ProcessMessagesFor(800);
             info.lInfos->setPalette(normal);
-            pumpFor(900);
+            ProcessMessagesFor(900);
         }
         info.close();
     }
+    // A signal ended the program meanwhile: nothing left to do.
+    if (m_endOnSignal) return;
     if (TDM* dm = DM(); dm && dm->NARDEX.IsOpen() && dm->NARDEX.InTransaction()) {
         try {
             dm->NARDEX.Commit();
@@ -512,6 +517,7 @@ void TfrmMain::Disconnect_TimerTimer() {
         return;
     }
     close();
+    if (m_endOnSignal) QCoreApplication::quit();
 }
 
 // ---------------------------------------------------------------- closing
@@ -529,13 +535,32 @@ void TfrmMain::closeEvent(QCloseEvent* e) {
             e->ignore();
             return;
         }
-        // Yes: the exit backup is not part of this program yet; the window
-        // closes as with No.
+        if (answer == mrYes) {
+            if (ExitBackupHandler backup = RegisteredExitBackup()) {
+                // A backup that was not made keeps the program open: the user
+                // may try again or close without one.
+                bool made = false;
+                RunAction([&] { made = backup(this); });
+                if (!made) {
+                    e->ignore();
+                    return;
+                }
+            } else {
+                InfoBox(QStringLiteral("Aucune sauvegarde n'a été faite."));
+            }
+        }
     }
     m_closing = true;
     SetShortcutsEnabled(false);
     // 4. The log-off record, then the connection.
     if (connected) {
+        // Asked to end by a signal: what a step left uncommitted goes, it is
+        // not saved by the log-off's own commit.
+        if (m_endOnSignal && dm->NARDEX.InTransaction()) {
+            try {
+                dm->NARDEX.Rollback();
+            } catch (const std::exception&) {}
+        }
         try {
             dm->LogOff(wc.CurrentUserId);
         } catch (const std::exception&) {
@@ -543,7 +568,20 @@ void TfrmMain::closeEvent(QCloseEvent* e) {
         }
         dm->CloseDatabase();
     }
-    QCoreApplication::processEvents();
+    ProcessMessages();
     e->accept();
     QMainWindow::closeEvent(e);
+}
+
+void TfrmMain::EndOnSignal() {
+    if (m_endOnSignal) return;
+    m_endOnSignal = true;
+    // As a forced log-off ends: no question, open windows rejected, then the
+    // main window closes; the message loop ends with it.
+    WC().ForcedClose = true;
+    SetShortcutsEnabled(false);
+    menuBar()->setEnabled(false);
+    pnlToolBar->setEnabled(false);
+    Disconnect_Timer->stop();
+    Disconnect_TimerTimer();
 }

@@ -59,6 +59,11 @@ public:
     void RefreshCaCaisse();
     // F5 and the document windows' own F5: the desktop's calculator.
     void RunCalculator();
+    // The program was asked to end (SIGTERM, SIGINT): the windows close as a
+    // close does, without the backup question; open modal windows are rejected
+    // first, what is not committed is rolled back, the log-off recorded and the
+    // connection closed, then the message loop ends.
+    void EndOnSignal();
 
     // ---------- menu, toolbar, shortcuts ----------
     // The menu item (or sub-menu, as its action) with this component name,
@@ -80,6 +85,12 @@ public:
     QToolButton* ToolButton(const QString& name) const;
     // True between a successful login and the end of the session.
     bool ShortcutsEnabled() const { return m_shortcutsOn; }
+
+    // ---------- the core's own menu actions (RegisterCoreMenu) ----------
+    void PrinterSetup();
+    void ChangeBackgroundPicture();
+    void RestoreBackgroundPicture();
+    void ToggleCaCaisse();
 
     QMdiArea* MdiArea = nullptr;
     QWidget* pnlToolBar = nullptr;
@@ -114,7 +125,9 @@ private:
     // UMain_Menu.cpp
     void BuildMenu();
     void BuildToolBar();
-    void InstallMenuHandlers();
+    // The hooks through which the connection, dossier and year windows call
+    // the main window back.
+    void InstallMainHooks();
     void SetShortcutsEnabled(bool on);
     void LayoutToolBar();
     void ReduceMenuForNoConnection();
@@ -123,10 +136,6 @@ private:
     void SetTillModeTags();
     void ShowCalendar();
     void AskQuit();
-    void ChangeBackgroundPicture();
-    void RestoreBackgroundPicture();
-    void PrinterSetup();
-    void ToggleCaCaisse();
 
     // UMain.cpp
     void SetCaption();
@@ -148,8 +157,15 @@ private:
     bool m_formShowRan = false;
     bool m_shortcutsOn = false;
     bool m_closing = false;
+    bool m_endOnSignal = false;
     int m_modalRetries = 0; // closing tries put off by modal windows (forced log-off)
 };
 
 // The program's main window (null before it is created).
 TfrmMain* MainForm();
+
+// Registers the handlers of the core's own menu items with the menu registry,
+// the way each subsystem registers its items' handlers (once per process; the
+// main window calls it too, so a window built without the program's entry
+// still has them).
+void RegisterCoreMenu();

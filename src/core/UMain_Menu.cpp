@@ -4,6 +4,7 @@
 // item also refuses the button and the key.
 #include "core/UMain.h"
 #include "core/MenuRegistry.h"
+#include "core/RightsObjects.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,12 +41,14 @@
 #include "core/URecalcStock.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
+#include "platform/Busy.h"
 #include "platform/IniFile.h"
 
 namespace {
 
 // One line of the menu tree: a parent ("" = the menu bar), the component name
 // (empty = a separator), the caption, the Tag, and whether it opens a sub-menu.
+// Every item of the menu bar has its own Alt+letter ("&" in its caption).
 struct MenuDef {
     const char* parent;
     const char* name;
@@ -91,7 +94,7 @@ constexpr MenuDef kMenu[] = {
     {"mnpFichier", "", "-", 0, false},
     {"mnpFichier", "mnClose", "&Quitter", 100, false},
 
-    {"", "mnpVente", "Ventes", 0, true},
+    {"", "mnpVente", "&Ventes", 0, true},
     {"mnpVente", "mnListFact", "&Listing des factures", 0, false},
     {"mnpVente", "mnSuiviClient", "Suivi clients", 0, false},
     {"mnpVente", "mnListVRS_Glob_C", "Listing des versements clients - Global", 0, false},
@@ -123,7 +126,7 @@ constexpr MenuDef kMenu[] = {
     {"Client1", "mnCaClient", "Etat du chiffres d'affaires groupés", 0, false},
     {"Client1", "mnEtat104", "Etat 104", 0, false},
 
-    {"", "mnpCaisse", "Caisse", 0, true},
+    {"", "mnpCaisse", "&Caisse", 0, true},
     {"mnpCaisse", "mnListTicket", "Listing des Tickets", 0, false},
     {"mnpCaisse", "mnVendor", "Gestion des vendeurs", 0, false},
     {"mnpCaisse", "mnRecapCaisse", "Récap. Caisse", 0, false},
@@ -134,7 +137,7 @@ constexpr MenuDef kMenu[] = {
     {"mnpCaisse", "mnPromo", "Prix Promotionnels", 0, false},
     {"mnpCaisse", "mnRaccourcis", "Raccourcis", 0, false},
 
-    {"", "mnStock", "Stock", 0, true},
+    {"", "mnStock", "&Stock", 0, true},
     {"mnStock", "mnRegulStock", "Régularisation des stocks", 0, false},
     {"mnStock", "mnInventaire", "Inventaire général", 0, false},
     {"mnStock", "mnInventDet", "Inventaire détaillé", 0, false},
@@ -164,7 +167,7 @@ constexpr MenuDef kMenu[] = {
     {"mnAchat", "mnEmbFour", "Emballage fournisseur", 0, false},
     {"mnAchat", "mnSI_Emb_Four", "Stock Initial Emballages", 0, false},
 
-    {"", "mnpPrets", "Prêts", 0, true},
+    {"", "mnpPrets", "&Prêts", 0, true},
     {"mnpPrets", "mnPrets", "Prêts", 0, false},
     {"mnpPrets", "mnSitPrets", "Situation des prêts", 0, false},
     {"mnpPrets", "mnRecapPrets", "Récap. des prêts", 0, false},
@@ -175,7 +178,7 @@ constexpr MenuDef kMenu[] = {
     {"mnpPrets", "", "-", 0, false},
     {"mnpPrets", "mnTiers", "Tiers", 0, false},
 
-    {"", "mnOptions", "Outils", 0, true},
+    {"", "mnOptions", "&Outils", 0, true},
     {"mnOptions", "mnParam", "&Paramètres", 0, false},
     {"mnOptions", "mnChangeYear", "Changer &Exercice", 0, false},
     {"mnOptions", "mnCloture", "Clôturer Exercice", 0, false},
@@ -197,7 +200,7 @@ constexpr MenuDef kMenu[] = {
     {"mnOptions", "", "-", 0, false},
     {"mnOptions", "mnAvtateIndices", "Activer les index", 0, false},
 
-    {"", "mnAPropos", "A propos ...", 100, false},
+    {"", "mnAPropos", "A p&ropos ...", 100, false},
 };
 
 // The toolbar's buttons in layout order (the print and exit buttons stand at
@@ -348,9 +351,9 @@ QString parentMenuOf(const QString& name) {
 
 // An action that writes checks the write right of its menu item, whatever the
 // entry point (menu, toolbar, shortcut).
-void requireWriteRight(const char* item) {
+void requireWriteRight(const QString& item) {
     TDM* dm = DM();
-    if (dm && !dm->CanWrite(QString::fromUtf8(item), WC().CurrentUserId)) DenyWrite();
+    if (dm && !dm->CanWrite(item, WC().CurrentUserId)) DenyWrite();
 }
 
 } // namespace
@@ -396,7 +399,7 @@ void TfrmMain::BuildMenu() {
         a->setProperty("Tag", d.tag);
         m_items.insert(key(name), a);
     }
-    if (QAction* ca = MenuItem(QStringLiteral("mnDisplayCa_Caisse"))) ca->setCheckable(true);
+    if (QAction* ca = MenuItem(kObjDisplayCaCaisse)) ca->setCheckable(true);
 
     // Keys that are no menu item.
     auto keyAction = [this](const char* name, QKeySequence seq, std::function<void()> fn) {
@@ -411,12 +414,14 @@ void TfrmMain::BuildMenu() {
     keyAction("actCalculator", QKeySequence(Qt::Key_F5), [this] { RunCalculator(); });
     keyAction("actCalendar", QKeySequence(Qt::Key_F6), [this] { ShowCalendar(); });
 
-    InstallMenuHandlers();
-    // The subsystems' own items.
+    InstallMainHooks();
+    // Every item's handler, the core's as the subsystems': what is registered
+    // for it. A main window built without the program's entry (a test, a tool)
+    // still gets the core's own.
+    RegisterCoreMenu();
     for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
-        if (m_menus.contains(it.key()) || m_handlers.contains(it.key())) continue;
-        if (MenuHandler h = RegisteredMenuHandler(it.key()))
-            m_handlers.insert(it.key(), [this, h] { h(this); });
+        if (m_menus.contains(it.key())) continue;
+        if (MenuHandler h = RegisteredMenuHandler(it.key())) m_handlers.insert(it.key(), [this, h] { h(this); });
     }
     // An item whose window is not part of the program yet stays in the menu
     // (its rights object exists) but cannot be chosen.
@@ -470,69 +475,89 @@ void TfrmMain::BuildToolBar() {
     };
 }
 
-void TfrmMain::InstallMenuHandlers() {
-    auto on = [this](const char* name, std::function<void()> fn) {
-        m_handlers.insert(key(QString::fromUtf8(name)), std::move(fn));
+void RegisterCoreMenu() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    // The handlers receive the main window they belong to.
+    auto on = [](QLatin1String item, std::function<void(TfrmMain*)> fn) {
+        RegisterMenuHandler(item, [fn](QWidget* w) {
+            if (auto* main = qobject_cast<TfrmMain*>(w)) fn(main);
+        });
     };
-    on("mnClose", [this] { close(); });
-    on("mnAPropos", [this] {
-        TfrmSplashEx dlg(this);
+    on(kObjClose, [](TfrmMain* m) { m->close(); });
+    on(kObjAbout, [](TfrmMain* m) {
+        TfrmSplashEx dlg(m);
         ShowModal(&dlg);
     });
-    on("Configurationdelimprimante1", [this] { PrinterSetup(); });
-    on("mnChangerImage", [this] { ChangeBackgroundPicture(); });
-    on("mnRestaurerImage", [this] { RestoreBackgroundPicture(); });
+    on(kObjPrinterSetup, [](TfrmMain* m) { m->PrinterSetup(); });
+    on(kObjChangerImage, [](TfrmMain* m) { m->ChangeBackgroundPicture(); });
+    on(kObjRestaurerImage, [](TfrmMain* m) { m->RestoreBackgroundPicture(); });
     // "Mise en page" has no action of its own.
-    on("mnMEP", [] {});
-    on("mnDisplayCa_Caisse", [this] { ToggleCaCaisse(); });
-    on("mnSuperPW", [this] {
-        TfrmAwalProto dlg(this);
+    on(kObjMEP, [](TfrmMain*) {});
+    on(kObjDisplayCaCaisse, [](TfrmMain* m) { m->ToggleCaCaisse(); });
+    on(kObjSuperPW, [](TfrmMain* m) {
+        TfrmAwalProto dlg(m);
         ShowModal(&dlg);
     });
-    on("mnParam", [this] {
+    on(kObjParams, [](TfrmMain* m) {
         {
-            TfrmOptions dlg(this);
+            TfrmOptions dlg(m);
             ShowModal(&dlg);
         }
-        lClient->setVisible(!WC().HideCompanyName);
+        m->lClient->setVisible(!WC().HideCompanyName);
     });
-    on("mnChangePassWord", [this] {
-        TfrmChangePassWord dlg(this);
+    on(kObjChangePassWord, [](TfrmMain* m) {
+        TfrmChangePassWord dlg(m);
         ShowModal(&dlg);
     });
-    on("mnUsers", [this] {
-        TfrmListUsers dlg(this);
+    on(kObjUsers, [](TfrmMain* m) {
+        TfrmListUsers dlg(m);
         ShowModal(&dlg);
     });
-    on("mnSecure", [this] {
+    on(kObjSecure, [](TfrmMain* m) {
         {
-            TfrmSecure dlg(this);
-            dlg.SetMenuBar(menuBar());
+            TfrmSecure dlg(m);
+            dlg.SetMenuBar(m->menuBar());
             ShowModal(&dlg);
         }
-        ApplyRights();
+        m->ApplyRights();
     });
-    on("mnConnectedUsers", [this] {
-        TfrmConnectedUsers dlg(this);
+    on(kObjConnectedUsers, [](TfrmMain* m) {
+        TfrmConnectedUsers dlg(m);
         ShowModal(&dlg);
     });
-    on("mnVendor", [this] {
-        TfrmListVendor dlg(this);
+    on(kObjVendors, [](TfrmMain* m) {
+        TfrmListVendor dlg(m);
         ShowModal(&dlg);
     });
     // Repairs that rewrite the database: the item's write right, whatever the entry point.
-    auto mayWrite = [](const char* item) { requireWriteRight(item); };
-    on("mnMajQteStk", [this, mayWrite] {
-        mayWrite("mnMajQteStk");
-        RunStockRecalc(this);
+    on(kObjStockUpdate, [](TfrmMain* m) {
+        requireWriteRight(kObjStockUpdate);
+        RunStockRecalc(m);
     });
-    on("mnAvtateIndices", [mayWrite] {
-        mayWrite("mnAvtateIndices");
+    on(kObjActivateIndices, [](TfrmMain*) {
+        requireWriteRight(kObjActivateIndices);
         if (TDM* dm = DM()) dm->ActivateIndices();
     });
-
     // Connection, dossier and year: the windows drive the data module and the
-    // working context, and call the main window back through these hooks.
+    // working context, and call the main window back through its hooks.
+    on(kObjConnexion, [](TfrmMain* m) { ConnectButtonClick(m); });
+    on(kObjConnection, [](TfrmMain* m) { ConnectionMenuClick(m); });
+    on(kObjSelectDossier, [](TfrmMain* m) { SelectDossierClick(m); });
+    on(kObjChangeYear, [](TfrmMain* m) { ChangeYearMenuClick(m); });
+    on(kObjDossier, [](TfrmMain* m) {
+        {
+            TfrmDossier dlg(m);
+            ShowModal(&dlg);
+        }
+        m->lDossier->setText(WC().DossierCode + QStringLiteral(" - ") + WC().CompanyName);
+    });
+}
+
+void TfrmMain::InstallMainHooks() {
+    // The windows of the connection, the dossier and the year call the main
+    // window back through these.
     MainWindowHooks& hooks = MainHooks();
     hooks.SetMenusForConnection = [this] { SetMenusForConnection(); };
     hooks.StartSession = [this] { StartSessionSafely(); };
@@ -554,8 +579,8 @@ void TfrmMain::InstallMenuHandlers() {
         FillStatusBar();
         SetStatusPanelText(4, wc.CurrentUserName);
         SetStatusPanelText(7, wc.DatabaseName);
-        if (QAction* a = MenuItem(QStringLiteral("mnUsers"))) a->setVisible(wc.IsSupervisor || wc.IsAdministrator);
-        if (QAction* a = MenuItem(QStringLiteral("mnSecure"))) a->setVisible(wc.IsSupervisor || wc.IsAdministrator);
+        if (QAction* a = MenuItem(kObjUsers)) a->setVisible(wc.IsSupervisor || wc.IsAdministrator);
+        if (QAction* a = MenuItem(kObjSecure)) a->setVisible(wc.IsSupervisor || wc.IsAdministrator);
         MdiArea->viewport()->update();
     };
     hooks.EndProgram = [this] {
@@ -563,17 +588,6 @@ void TfrmMain::InstallMenuHandlers() {
         close();
         QCoreApplication::quit(); // ends the message loop (nothing when none runs)
     };
-    on("mnConnexion", [this] { ConnectButtonClick(this); });
-    on("mnConnection", [this] { ConnectionMenuClick(this); });
-    on("mnSelectDossier", [this] { SelectDossierClick(this); });
-    on("mnChangeYear", [this] { ChangeYearMenuClick(this); });
-    on("mnDossier", [this] {
-        {
-            TfrmDossier dlg(this);
-            ShowModal(&dlg);
-        }
-        lDossier->setText(WC().DossierCode + QStringLiteral(" - ") + WC().CompanyName);
-    });
 }
 
 // ---------------------------------------------------------------- look-ups
@@ -632,8 +646,8 @@ void TfrmMain::HideMenusAndButtons() {
 
 void TfrmMain::ReduceMenuForNoConnection() {
     HideMenusAndButtons();
-    for (const char* n : {"mnpFichier", "mnClose", "mnAPropos", "mnConnexion"})
-        if (QAction* a = MenuItem(QString::fromUtf8(n))) a->setVisible(true);
+    for (const QString& n : {QString(kObjFileMenu), QString(kObjClose), QString(kObjAbout), QString(kObjConnexion)})
+        if (QAction* a = MenuItem(n)) a->setVisible(true);
     ToolButton(QStringLiteral("btnConnexion"))->setGeometry(3, 3, 100, 36);
     ToolButton(QStringLiteral("btnConnexion"))->setVisible(true);
     ToolButton(QStringLiteral("btnClose"))->setVisible(true);
@@ -643,11 +657,11 @@ void TfrmMain::ReduceMenuForNoConnection() {
 }
 
 void TfrmMain::SetTillModeTags() {
-    for (const char* n : {"mnV_Comptoir", "mnListTransfert", "mnpCaisse", "mnVendor"})
-        if (QAction* a = MenuItem(QString::fromUtf8(n))) a->setProperty("Tag", 0);
+    for (QLatin1String n : {kObjCounterSale, kObjTransfers, kObjTill, kObjVendors})
+        if (QAction* a = MenuItem(n)) a->setProperty("Tag", 0);
     ToolButton(QStringLiteral("btnV_Comptoir"))->setProperty("Tag", 0);
     const QStringList names =
-        WC().OptTarvo ? QStringList{"mnV_Comptoir", "mnListTransfert"} : QStringList{"mnpCaisse", "mnVendor"};
+        WC().OptTarvo ? QStringList{kObjCounterSale, kObjTransfers} : QStringList{kObjTill, kObjVendors};
     for (const QString& n : names)
         if (QAction* a = MenuItem(n)) a->setProperty("Tag", 300);
     if (WC().OptTarvo) ToolButton(QStringLiteral("btnV_Comptoir"))->setProperty("Tag", 300);
@@ -665,56 +679,56 @@ void TfrmMain::ApplyRights() {
         if (Tag(a) != 100 && !wc.IsSupervisor && dm) visible = dm->CanRead(a->objectName(), wc.CurrentUserId);
         a->setVisible(visible);
     }
-    auto docRight = [&](const char* object) {
+    auto docRight = [&](const QString& object) {
         if (wc.IsSupervisor || !dm) return true;
-        return dm->HasDocRight(QString::fromUtf8(object), wc.CurrentUserId);
+        return dm->HasDocRight(object, wc.CurrentUserId);
     };
-    wc.RightFactOnceFV = docRight("FACT_ONCE_FV");
-    wc.RightFactOldFV = docRight("FACT_OLD_FV");
-    wc.RightFactOldVCR = docRight("FACT_OLD_VCR");
-    wc.RightFactOldHA = docRight("FACT_OLD_HA");
-    wc.RightFactOldVFR = docRight("FACT_OLD_VFR");
+    wc.RightFactOnceFV = docRight(kRightFactOnceFV);
+    wc.RightFactOldFV = docRight(kRightFactOldFV);
+    wc.RightFactOldVCR = docRight(kRightFactOldVCR);
+    wc.RightFactOldHA = docRight(kRightFactOldHA);
+    wc.RightFactOldVFR = docRight(kRightFactOldVFR);
 
-    auto hideUnless = [this](const char* name, bool condition) {
-        if (QAction* a = MenuItem(QString::fromUtf8(name))) a->setVisible(a->isVisible() && condition);
+    auto hideUnless = [this](const QString& name, bool condition) {
+        if (QAction* a = MenuItem(name)) a->setVisible(a->isVisible() && condition);
     };
     // 3. Till mode, depots.
     for (QAction* a : items)
         if (Tag(a) == 300) a->setVisible(false);
-    hideUnless("mnpCaisse", wc.OptTarvo);
-    hideUnless("mnVendor", wc.OptTarvo);
-    hideUnless("mnV_Comptoir", !wc.OptTarvo);
-    hideUnless("mnListTransfert", wc.MultiDepot);
+    hideUnless(kObjTill, wc.OptTarvo);
+    hideUnless(kObjVendors, wc.OptTarvo);
+    hideUnless(kObjCounterSale, !wc.OptTarvo);
+    hideUnless(kObjTransfers, wc.MultiDepot);
     // "Quotas par client" (mnQuota_Clt) is not forced visible: like every item it
     // follows the user's rights, or a user denied the quotas would still reach them.
     // 4. Supervisor-only items.
     for (QAction* a : items)
         if (Tag(a) == 200) a->setVisible(wc.IsSupervisor);
-    for (const char* n : {"mnMEP", "mnBA"})
-        if (QAction* a = MenuItem(QString::fromUtf8(n))) a->setVisible(wc.IsSupervisor);
+    for (QLatin1String n : {kObjMEP, kObjCreditVoucher})
+        if (QAction* a = MenuItem(n)) a->setVisible(wc.IsSupervisor);
     // Serial numbers only when the dossier uses them; users and security for
     // the supervisor and administrators.
-    hideUnless("mnFindNoSerie", wc.UseSerialNumbers);
-    hideUnless("mnUsers", wc.IsSupervisor || wc.IsAdministrator);
-    hideUnless("mnSecure", wc.IsSupervisor || wc.IsAdministrator);
+    hideUnless(kObjFindSerial, wc.UseSerialNumbers);
+    hideUnless(kObjUsers, wc.IsSupervisor || wc.IsAdministrator);
+    hideUnless(kObjSecure, wc.IsSupervisor || wc.IsAdministrator);
     // Connected: no "Connexion" item.
-    hideUnless("mnConnexion", false);
+    hideUnless(kObjConnexion, false);
 
     // Toolbar buttons follow their menu items, and the menus that hold them.
-    auto shown = [this](const char* name) { return ItemReachable(QString::fromUtf8(name)); };
+    auto shown = [this](const QString& name) { return ItemReachable(name); };
     for (const ButtonDef& d : kButtons) {
         const QString name = QString::fromUtf8(d.name);
         QToolButton* b = ToolButton(name);
-        bool visible = shown(d.item);
-        if (isSalesButton(name)) visible = visible && shown("mnpVente");
-        if (isPurchaseButton(name)) visible = visible && shown("mnAchat");
+        bool visible = shown(QString::fromUtf8(d.item));
+        if (isSalesButton(name)) visible = visible && shown(kObjSalesMenu);
+        if (isPurchaseButton(name)) visible = visible && shown(kObjPurchasesMenu);
         if (name == QLatin1String("btnClose")) visible = true;
         if (name == QLatin1String("btnConnexion")) visible = false;
         b->setVisible(visible);
     }
     LayoutToolBar();
     SetShortcutsEnabled(m_shortcutsOn);
-    QCoreApplication::processEvents();
+    ProcessMessages();
 }
 
 void TfrmMain::LayoutToolBar() {
@@ -751,9 +765,9 @@ void TfrmMain::SetShortcutsEnabled(bool on) {
         // menu: the item and every menu holding it shown.
         bool active = on && connected && ItemReachable(a->objectName());
         const QString item = QString::fromUtf8(s.item);
-        if (item == QLatin1String("mnV_Comptoir")) active = active && buttonShown("btnV_Comptoir");
+        if (item == kObjCounterSale) active = active && buttonShown("btnV_Comptoir");
         if (item == QLatin1String("mnEmbClient")) active = active && buttonShown("btnEmbClient");
-        if (item == QLatin1String("mnDisplayCa_Caisse")) active = active && WC().OptTarvo;
+        if (item == kObjDisplayCaCaisse) active = active && WC().OptTarvo;
         a->setShortcut(active ? QKeySequence(s.key) : QKeySequence());
         a->setShortcutContext(Qt::WindowShortcut);
     }
@@ -783,7 +797,7 @@ void TfrmMain::ShowCalendar() {
 }
 
 void TfrmMain::ToggleCaCaisse() {
-    QAction* a = MenuItem(QStringLiteral("mnDisplayCa_Caisse"));
+    QAction* a = MenuItem(kObjDisplayCaCaisse);
     // A shortcut or a button may trigger it outside the menu's own toggling.
     const bool show = pnlCaCaisse->isHidden();
     a->setChecked(show);
@@ -809,7 +823,7 @@ void TfrmMain::PrinterSetup() {
 }
 
 void TfrmMain::ChangeBackgroundPicture() {
-    requireWriteRight("mnChangerImage");
+    requireWriteRight(kObjChangerImage);
     QFileDialog dlg(this, QStringLiteral("Ouvrir"));
     dlg.setObjectName(QStringLiteral("OpenPictureDialog1"));
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -839,7 +853,7 @@ void TfrmMain::ChangeBackgroundPicture() {
 }
 
 void TfrmMain::RestoreBackgroundPicture() {
-    requireWriteRight("mnRestaurerImage");
+    requireWriteRight(kObjRestaurerImage);
     IniFile ini(DossierIniFile());
     ini.WriteString(QStringLiteral("PARAMS"), QStringLiteral("IMAGE"), QString());
     MsgBox(QStringLiteral("L'image sera active au prochain démarrage du programme"), mtInformation, mbOK);

@@ -1,4 +1,5 @@
 #include "core/UOptions.h"
+#include "core/RightsObjects.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -22,6 +23,8 @@
 #include "ui/UEditHelpers.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
+#include "core/StampDuty.h"
+#include "core/USession.h"
 #include "core/UStartup.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
@@ -44,54 +47,12 @@ public:
     }
 };
 
-// A file name from the settings, reduced to its base name.
-QString baseName(const QString& stored) {
-    QString s = stored.trimmed();
-    s.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return QFileInfo(s).fileName();
-}
+// Amounts the stamp-duty formula is tried on when the settings are saved: the
+// check never touches a document's own amounts.
+const DocAmounts kSampleAmounts{Money(2500), Money(425), Money(0)};
 
-// The [INFORMATIONS] keys with the defaults the session uses.
-struct IniValues {
-    int slipPaper = 1, loadingPaper = 1, listRows = 500, langue = 1, top = 8, left = 6;
-    bool vertLines = true, horizLines = true, sortByLocation = false, shelfOnLabel = false, intQty = false,
-         editPurchasePrice = true, showExer = false;
-    double width = 42.0, height = 27.5;
-    QString printer, logo;
-    QString listRowsText = QStringLiteral("500");
-};
-
-double readDouble(const IniFile& ini, const QString& key, double def) {
-    bool ok = false;
-    const double v = ini.ReadString(kInfo, key).trimmed().toDouble(&ok);
-    return ok ? v : def;
-}
-
-IniValues readIniValues() {
-    IniFile ini(DossierIniFile());
-    IniValues v;
-    v.slipPaper = ini.ReadInteger(kInfo, QStringLiteral("BONPAPER"), 1);
-    v.loadingPaper = ini.ReadInteger(kInfo, QStringLiteral("BON_CHARGE"), 1);
-    v.listRowsText = ini.ReadString(kInfo, QStringLiteral("NB_PIECE"), QStringLiteral("500"));
-    v.listRows = ini.ReadInteger(kInfo, QStringLiteral("NB_PIECE"), 500);
-    v.vertLines = ini.ReadBool(kInfo, QStringLiteral("PRINTLINES"), true);
-    v.horizLines = ini.ReadBool(kInfo, QStringLiteral("PRINTHORIZLINES"), true);
-    v.sortByLocation = ini.ReadBool(kInfo, QStringLiteral("TRIEMP"), false);
-    v.shelfOnLabel = ini.ReadBool(kInfo, QStringLiteral("GOND_ON_ETIQ"), false);
-    v.intQty = ini.ReadBool(kInfo, QStringLiteral("INTQTE"), false);
-    v.editPurchasePrice = ini.ReadBool(kInfo, QStringLiteral("MDIF_P_HA"), true);
-    v.showExer = ini.ReadBool(kInfo, QStringLiteral("SHOWEXER"), false);
-    v.langue = ini.ReadInteger(kInfo, QStringLiteral("LANGUE"), 1);
-    v.width = readDouble(ini, QStringLiteral("ETIQ_WIDTH"), 42.0);
-    v.height = readDouble(ini, QStringLiteral("ETIQ_HEIGTH"), 27.5);
-    v.top = ini.ReadInteger(kInfo, QStringLiteral("ETIQ_TOP"), 8);
-    v.left = ini.ReadInteger(kInfo, QStringLiteral("ETIQ_LEFT"), 6);
-    v.printer = DefaultPrinterFromIni(ini.ReadString(kInfo, QStringLiteral("DEF_PRINTER"), QStringLiteral("-1")));
-    v.logo = baseName(ini.ReadString(kInfo, QStringLiteral("LOGO")));
-    return v;
-}
-
-QString layoutOf(int langue) { return langue == 0 ? QStringLiteral("00010409") : QStringLiteral("0000040c"); }
+const QString kLayoutEnglish = QStringLiteral("00010409");
+const QString kLayoutFrench = QStringLiteral("0000040c");
 
 QString money2(const Money& m) { return m.toString(2); }
 
@@ -126,8 +87,6 @@ QComboBox* combo(QWidget* parent, const char* name, const QStringList& items, bo
     return c;
 }
 
-int flag(const QCheckBox* c) { return c->isChecked() ? 1 : 0; }
-
 Money amountOf(const QLineEdit* ed) { return Money::parse(ed->text().trimmed()).value_or(Money()); }
 
 // The dossier INI as it is on disk, to put back when the save fails.
@@ -159,18 +118,6 @@ const QStringList kLoadingPaperItems = {QStringLiteral("210×297 mm (A4)"), QStr
                                         QStringLiteral("210×279 mm (Letter)")};
 
 } // namespace
-
-QString DefaultPrinterFromIni(const QString& stored) {
-    const QString s = stored.trimmed();
-    if (s.isEmpty() || s == QLatin1String("-1")) return QString();
-    bool isIndex = false;
-    const int index = s.toInt(&isIndex);
-    if (isIndex) {
-        const QStringList printers = QPrinterInfo::availablePrinterNames();
-        return index >= 0 && index < printers.size() ? printers[index] : QString();
-    }
-    return s;
-}
 
 // ---------------------------------------------------------------- window
 
@@ -364,181 +311,69 @@ void TfrmOptions::buildUi() {
 }
 
 void TfrmOptions::readParams() {
+    // The session's copy holds what the stores do not (the company identity).
+    m_settings = WC();
     if (!DM() || !WC().DbConnected) return;
-    bool empty = true;
-    {
-        fb::Query q(DM()->NARDEX, QStringLiteral("SELECT * FROM T_PARAMS "));
-        q.Open();
-        empty = q.Eof();
-    }
-    if (empty) {
-        SeedFirstRow();
-        return;
-    }
-    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT * FROM T_PARAMS "));
-    q.Open();
-    if (q.Eof()) return;
-    auto i = [&q](const char* col, int def = 0) {
-        fb::Field& f = q.FieldByName(QLatin1String(col));
-        return f.IsNull() ? def : int(f.AsInteger());
-    };
-    auto m = [&q](const char* col) {
-        fb::Field& f = q.FieldByName(QLatin1String(col));
-        return f.IsNull() ? Money() : f.AsDecimal();
-    };
-    auto s = [&q](const char* col) { return q.FieldByName(QLatin1String(col)).AsString().trimmed(); };
-    auto setFlag = [&](QCheckBox* c, const char* col) { c->setChecked(i(col) == 1); };
-    auto setIndex = [&](QComboBox* c, const char* col) {
-        const int v = i(col, -1);
-        c->setCurrentIndex(v >= 0 && v < c->count() ? v : -1);
-    };
-
-    edMargeMax->setText(money2(m("MARGE_MAX")));
-    edNbDecimals->setText(QString::number(i("NB_DECIMALS", 2)));
-    edTva->setText(money2(m("DEF_TVA")));
-    edSuffixe->setText(s("SUFF_NOFACT").left(2));
-    edFormule->setText(s("TMB_FORMULE"));
-    edPlafond->setText(QString::number(m("TMB_PLAFOND").integerPart()));
-    edNbDecTmb->setText(QString::number(i("TMB_NB_DEC", 2)));
-    setFlag(chkUseMaj, "USE_MAJ");
-    setFlag(chkHideRS, "HIDE_RS");
-    setIndex(cmbDec_Stk, "DEC_STK");
-    setIndex(cmbDec_CrdMax, "DEC_CRD_MAX");
-    setIndex(cmbFmtNoFact, "FMT_NO_FACT");
-    setIndex(cmbMP, "DEFAULT_MP");
-    m_savedClientId = i("ID_CLIENT_DEF", -1);
-    m_savedSupplierId = i("ID_FOUR_DEF", -1);
-    m_savedDepotId = i("ID_DEPOT_DEF", -1);
-    setFlag(chkFactByFact, "FACT_BY_FACT");
-    setFlag(chkQteStk, "DISPLAY_QT_ST");
-    setFlag(chkSaisieRapide, "SAISIE_RAPIDE");
-    setFlag(chkUsePack, "USE_PACK");
-    setFlag(chkModifDesig, "MODIF_DESIG");
-    setFlag(chkRemGlobMt, "REM_GLOB_MT");
-    setFlag(chkUseNoSerie, "USE_NO_SERIE");
-    setFlag(chkDelai_Pmt, "DELAI_PMT");
-    setFlag(chkUseBon, "USE_BON_CAISSE");
-    setIndex(cmbQte_Pos, "QTE_POS");
-    setFlag(chkEntete, "ENTETE");
-    setFlag(chkPrintNord, "NORD_BON");
-    setFlag(chkNoBon, "NO_BON");
-    setFlag(chkPrintOldsolde, "PRINT_OLD_SOLDE");
-    setFlag(chkPrintPack, "PRINT_PACK");
-    setFlag(chkPrintPack_B, "PRINT_PACK_B");
-    setFlag(chkPrintTVA, "PRINT_TVA");
-    setFlag(chkPrintRem, "PRINT_REM");
-    setFlag(chkPrintTel, "PRINT_TEL");
-    setIndex(cmbTypeTicket, "TYPE_TICKET");
-    edRemTarvo->setText(money2(m("REM_TARVO")));
-    setFlag(chkPrintPU, "PRINT_PU");
-    setFlag(chkPrintDesig, "PRINT_DESIG");
-    setFlag(chkModifTicket, "MODIF_TICKET");
-    setFlag(chkModifyPxInTarvo, "MODIFY_PX_IN_TARVO");
-    setFlag(chkRemInTarvo, "ENABLE_REM_TARVO");
-    edValPoint->setText(money2(m("VAL_POINT")));
-    edCaPoint->setText(money2(m("CA_POINT")));
-    edMinBonus->setText(money2(m("MIN_BONUS")));
-    setFlag(chkApplyRemAuto, "APPLY_REM_AUTO");
-    LogoFileName = baseName(s("LOGO"));
-    m_storedLogo = LogoFileName;
-}
-
-void TfrmOptions::SeedFirstRow() {
-    WorkingContext& wc = WC();
-    edMargeMax->setText(QStringLiteral("0.00"));
-    edNbDecimals->setText(QStringLiteral("2"));
-    edTva->setText(QStringLiteral("19.00"));
-    edSuffixe->clear();
-    edFormule->setText(wc.StampFormula.trimmed());
-    edPlafond->setText(QStringLiteral("2500"));
-    edNbDecTmb->setText(QStringLiteral("2"));
-    chkUseMaj->setChecked(false);
-    chkHideRS->setChecked(false);
-    cmbDec_Stk->setCurrentIndex(2);
-    cmbDec_CrdMax->setCurrentIndex(2);
-    cmbFmtNoFact->setCurrentIndex(0);
-    cmbMP->setCurrentIndex(2);
-    chkFactByFact->setChecked(false);
-    chkQteStk->setChecked(true);
-    chkSaisieRapide->setChecked(false);
-    chkUsePack->setChecked(false);
-    chkModifDesig->setChecked(false);
-    chkUseBon->setChecked(true);
-    cmbQte_Pos->setCurrentIndex(1);
-    chkEntete->setChecked(false);
-    chkPrintNord->setChecked(false);
-    chkNoBon->setChecked(true);
-    chkPrintOldsolde->setChecked(false);
-    chkPrintPack->setChecked(false);
-    chkPrintPack_B->setChecked(true);
-    chkPrintTVA->setChecked(true);
-    chkPrintRem->setChecked(true);
-    chkPrintPU->setChecked(true);
-    chkPrintDesig->setChecked(true);
-    chkModifTicket->setChecked(false);
-    chkModifyPxInTarvo->setChecked(false);
-    chkRemInTarvo->setChecked(false);
-    LogoFileName.clear();
-    m_storedLogo.clear();
-    if (!DM() || !wc.DbConnected) return;
-
     fb::Connection& c = DM()->NARDEX;
-    DM()->WriteStep([&] {
-        // Written only while the table is still empty: a row another workstation
-        // seeded meanwhile is kept.
-        fb::Query q(
-            c,
-            QStringLiteral(
-                "INSERT INTO T_PARAMS (FMT_NO_FACT, FACT_BY_FACT, DEF_TVA, LOGO, TMB_FORMULE, TMB_PLAFOND, TMB_NB_DEC, "
-                "HIDE_RS, USE_BON_CAISSE, DEC_CRD_MAX, ENTETE, NO_BON, NORD_BON, DEC_STK, QTE_POS, USE_PACK, "
-                "PRINT_PACK, "
-                "PRINT_PU, PRINT_DESIG, PRINT_OLD_SOLDE, MODIF_DESIG, NB_DECIMALS, PRINT_PACK_B, PRINT_TVA, PRINT_REM, "
-                "MODIFY_PX_IN_TARVO, ENABLE_REM_TARVO, SAISIE_RAPIDE, MODIF_TICKET, SUFF_NOFACT, DEFAULT_MP, USE_MAJ, "
-                "DISPLAY_QT_ST, MARGE_MAX, DATE_OPENED) "
-                "SELECT :FMT_NO_FACT, :FACT_BY_FACT, :DEF_TVA, :LOGO, :TMB_FORMULE, :TMB_PLAFOND, :TMB_NB_DEC, "
-                ":HIDE_RS, :USE_BON_CAISSE, :DEC_CRD_MAX, :ENTETE, :NO_BON, :NORD_BON, :DEC_STK, :QTE_POS, :USE_PACK, "
-                ":PRINT_PACK, :PRINT_PU, :PRINT_DESIG, :PRINT_OLD_SOLDE, :MODIF_DESIG, :NB_DECIMALS, :PRINT_PACK_B, "
-                ":PRINT_TVA, :PRINT_REM, :MODIFY_PX_IN_TARVO, :ENABLE_REM_TARVO, :SAISIE_RAPIDE, :MODIF_TICKET, "
-                ":SUFF_NOFACT, :DEFAULT_MP, :USE_MAJ, :DISPLAY_QT_ST, :MARGE_MAX, :DATE_OPENED FROM RDB$DATABASE "
-                "WHERE NOT EXISTS (SELECT 1 FROM T_PARAMS)"));
-        auto p = [&q](const char* name) -> fb::Param& { return q.ParamByName(QLatin1String(name)); };
-        p("FMT_NO_FACT").AsInteger(cmbFmtNoFact->currentIndex());
-        p("FACT_BY_FACT").AsInteger(flag(chkFactByFact));
-        p("DEF_TVA").AsDecimal(amountOf(edTva));
-        p("LOGO").AsString(LogoFileName);
-        p("TMB_FORMULE").AsString(edFormule->text().trimmed());
-        p("TMB_PLAFOND").AsDecimal(amountOf(edPlafond));
-        p("TMB_NB_DEC").AsInteger(edNbDecTmb->text().toInt());
-        p("HIDE_RS").AsInteger(flag(chkHideRS));
-        p("USE_BON_CAISSE").AsInteger(flag(chkUseBon));
-        p("DEC_CRD_MAX").AsInteger(cmbDec_CrdMax->currentIndex());
-        p("ENTETE").AsInteger(flag(chkEntete));
-        p("NO_BON").AsInteger(flag(chkNoBon));
-        p("NORD_BON").AsInteger(flag(chkPrintNord));
-        p("DEC_STK").AsInteger(cmbDec_Stk->currentIndex());
-        p("QTE_POS").AsInteger(cmbQte_Pos->currentIndex());
-        p("USE_PACK").AsInteger(flag(chkUsePack));
-        p("PRINT_PACK").AsInteger(flag(chkPrintPack));
-        p("PRINT_PU").AsInteger(flag(chkPrintPU));
-        p("PRINT_DESIG").AsInteger(flag(chkPrintDesig));
-        p("PRINT_OLD_SOLDE").AsInteger(flag(chkPrintOldsolde));
-        p("MODIF_DESIG").AsInteger(flag(chkModifDesig));
-        p("NB_DECIMALS").AsInteger(edNbDecimals->text().toInt());
-        p("PRINT_PACK_B").AsInteger(flag(chkPrintPack_B));
-        p("PRINT_TVA").AsInteger(flag(chkPrintTVA));
-        p("PRINT_REM").AsInteger(flag(chkPrintRem));
-        p("MODIFY_PX_IN_TARVO").AsInteger(flag(chkModifyPxInTarvo));
-        p("ENABLE_REM_TARVO").AsInteger(flag(chkRemInTarvo));
-        p("SAISIE_RAPIDE").AsInteger(flag(chkSaisieRapide));
-        p("MODIF_TICKET").AsInteger(flag(chkModifTicket));
-        p("SUFF_NOFACT").AsString(edSuffixe->text().trimmed());
-        p("DEFAULT_MP").AsInteger(cmbMP->currentIndex());
-        p("USE_MAJ").AsInteger(flag(chkUseMaj));
-        p("DISPLAY_QT_ST").AsInteger(flag(chkQteStk));
-        p("MARGE_MAX").AsDecimal(amountOf(edMargeMax));
-        p("DATE_OPENED").AsDate(QDate::currentDate());
-        q.ExecSQL();
-    });
+    if (!m_settings.LoadFromParams(c)) {
+        // An empty table gets its first row, as at the session start.
+        SeedDossierSettings(c, WC().StampFormula);
+        if (!m_settings.LoadFromParams(c)) {
+            // Not written (the message was shown): the window shows the seed values.
+            DossierSettings seed = DossierSettings::SeedValues(QDate::currentDate());
+            seed.StampFormula = WC().StampFormula.trimmed();
+            for (const ParamColumn& col : ParamColumns())
+                std::visit([&](auto member) { m_settings.*member = seed.*member; }, col.member);
+        }
+    }
+    const DossierSettings& s = m_settings;
+    auto setIndex = [](QComboBox* c, int v) { c->setCurrentIndex(v >= 0 && v < c->count() ? v : -1); };
+
+    edMargeMax->setText(money2(s.MaxMargin));
+    edNbDecimals->setText(QString::number(s.AmountDecimals));
+    edTva->setText(money2(s.DefaultTVA));
+    edSuffixe->setText(s.DocNumberSuffix.left(2));
+    edFormule->setText(s.StampFormula);
+    edPlafond->setText(QString::number(s.StampCeiling.integerPart()));
+    edNbDecTmb->setText(QString::number(s.StampDecimals));
+    chkUseMaj->setChecked(s.UpperCaseDesignations);
+    chkHideRS->setChecked(s.HideCompanyName);
+    setIndex(cmbDec_Stk, s.StockShortageAction);
+    setIndex(cmbDec_CrdMax, s.CreditLimitAction);
+    setIndex(cmbFmtNoFact, s.DocNumberFormat);
+    setIndex(cmbMP, s.DefaultPaymentMode);
+    chkFactByFact->setChecked(s.DocsByUser);
+    chkQteStk->setChecked(s.ShowStockQty);
+    chkSaisieRapide->setChecked(s.QuickArticleEntry);
+    chkUsePack->setChecked(s.UsePack);
+    chkModifDesig->setChecked(s.EditDesignation);
+    chkRemGlobMt->setChecked(s.GlobalDiscountAsAmount);
+    chkUseNoSerie->setChecked(s.UseSerialNumbers);
+    chkDelai_Pmt->setChecked(s.UsePaymentDelay);
+    chkUseBon->setChecked(s.UseTillVoucher);
+    setIndex(cmbQte_Pos, s.QtyColumnPos);
+    chkEntete->setChecked(s.PrintSlipHeader);
+    chkPrintNord->setChecked(s.PrintLineNumbers);
+    chkNoBon->setChecked(s.PrintSlipNumber);
+    chkPrintOldsolde->setChecked(s.PrintOldBalance);
+    chkPrintPack->setChecked(s.InventoryInPacks);
+    chkPrintPack_B->setChecked(s.PrintPackOnSlip);
+    chkPrintTVA->setChecked(s.PrintTVAOnSlip);
+    chkPrintRem->setChecked(s.PrintDiscountOnSlip);
+    chkPrintTel->setChecked(s.PrintPhoneOnSlip);
+    setIndex(cmbTypeTicket, s.TicketType);
+    edRemTarvo->setText(money2(s.TillFixedDiscount));
+    chkPrintPU->setChecked(s.BarcodeWithPrice);
+    chkPrintDesig->setChecked(s.BarcodeWithDesignation);
+    chkModifTicket->setChecked(s.EditTickets);
+    chkModifyPxInTarvo->setChecked(s.TillEditPrices);
+    chkRemInTarvo->setChecked(s.TillVariableDiscount);
+    edValPoint->setText(money2(s.LoyaltyPointValue));
+    edCaPoint->setText(money2(s.LoyaltyPointTurnover));
+    edMinBonus->setText(money2(s.LoyaltyMinBonus));
+    chkApplyRemAuto->setChecked(s.LoyaltyAutoDiscount);
+    LogoFileName = s.LogoFileName;
+    m_storedLogo = LogoFileName;
 }
 
 void TfrmOptions::showEvent(QShowEvent* e) {
@@ -589,9 +424,9 @@ void TfrmOptions::fillLists() {
         fill(QStringLiteral("SELECT ID_CLIENT, NOM FROM FCL ORDER BY NOM"), cmbClient, m_clientIds);
         fill(QStringLiteral("SELECT ID_FOUR, NOM FROM FFR ORDER BY NOM"), cmbFour, m_supplierIds);
     }
-    cmbClient->setCurrentIndex(int(m_clientIds.indexOf(m_savedClientId)));
-    cmbFour->setCurrentIndex(int(m_supplierIds.indexOf(m_savedSupplierId)));
-    cmbDepot->setCurrentIndex(int(m_depotIds.indexOf(m_savedDepotId)));
+    cmbClient->setCurrentIndex(int(m_clientIds.indexOf(m_settings.DefaultClientId)));
+    cmbFour->setCurrentIndex(int(m_supplierIds.indexOf(m_settings.DefaultSupplierId)));
+    cmbDepot->setCurrentIndex(int(m_depotIds.indexOf(m_settings.DefaultDepotId)));
     const bool multi = m_depotIds.size() > 1;
     cmbDepot->setVisible(multi);
     lDepot->setVisible(multi);
@@ -599,25 +434,27 @@ void TfrmOptions::fillLists() {
 }
 
 void TfrmOptions::readIni() {
-    const IniValues v = readIniValues();
-    cmbPaper->setCurrentIndex(v.slipPaper >= 0 && v.slipPaper <= 4 ? v.slipPaper : 0);
-    cmbBonCharge->setCurrentIndex(v.loadingPaper >= 0 && v.loadingPaper <= 2 ? v.loadingPaper : 0);
-    edNbPiece->setText(v.listRowsText);
-    chkPrintLines->setChecked(v.vertLines);
-    chkPrintHorizLines->setChecked(v.horizLines);
-    chkTriEmpl->setChecked(v.sortByLocation);
-    chkPrintGondOnEtiq->setChecked(v.shelfOnLabel);
-    chkQteInt->setChecked(v.intQty);
-    chkModifP_HA->setChecked(v.editPurchasePrice);
-    chkShowExer->setChecked(v.showExer);
-    cmbLangue->setCurrentIndex(v.langue == 0 ? 0 : 1);
-    edEtiqWidth->setText(QString::number(v.width));
-    edEtiqHeight->setText(QString::number(v.height));
-    edTop->setText(QString::number(v.top));
-    edLeft->setText(QString::number(v.left));
-    cmbDefaultPrinter->setCurrentIndex(v.printer.isEmpty() ? -1 : cmbDefaultPrinter->findText(v.printer));
+    m_settings.LoadFromIni(IniFile(DossierIniFile()));
+    const DossierSettings& s = m_settings;
+    cmbPaper->setCurrentIndex(s.SlipPaper);
+    cmbBonCharge->setCurrentIndex(s.LoadingNotePaper);
+    edNbPiece->setText(QString::number(s.ListRowLimit));
+    chkPrintLines->setChecked(s.PrintVertLines);
+    chkPrintHorizLines->setChecked(s.PrintHorizLines);
+    chkTriEmpl->setChecked(s.SortSlipByLocation);
+    chkPrintGondOnEtiq->setChecked(s.PrintShelfOnLabel);
+    chkQteInt->setChecked(s.PrintIntegerQty);
+    chkModifP_HA->setChecked(s.EditPurchasePrice);
+    chkShowExer->setChecked(s.ShowExerciseBannerOn);
+    cmbLangue->setCurrentIndex(s.BarcodeKeyboardLayout == kLayoutEnglish ? 0 : 1);
+    edEtiqWidth->setText(QString::number(s.LabelWidth));
+    edEtiqHeight->setText(QString::number(s.LabelHeight));
+    edTop->setText(QString::number(s.LabelTop));
+    edLeft->setText(QString::number(s.LabelLeft));
+    cmbDefaultPrinter->setCurrentIndex(
+        s.DefaultPrinterName.isEmpty() ? -1 : cmbDefaultPrinter->findText(s.DefaultPrinterName));
     // The file key LOGO names the logo the layouts print.
-    if (!v.logo.isEmpty()) LogoFileName = v.logo;
+    LogoFileName = s.LogoFileName;
     m_storedLogo = LogoFileName;
     imLogo->clear();
     if (!LogoFileName.isEmpty()) {
@@ -679,7 +516,7 @@ bool TfrmOptions::btnOkClick() {
     // Saving needs the write right of the settings' menu item (the seeding of
     // the first row, at the session start, is no user's choice and is not
     // checked).
-    if (DM() && !DM()->CanWrite(QStringLiteral("mnParam"), WC().CurrentUserId)) DenyWrite();
+    if (DM() && !DM()->CanWrite(kObjParams, WC().CurrentUserId)) DenyWrite();
     auto refuse = [this](QWidget* w, const QString& message) {
         InfoBox(message);
         for (int i = 0; i < PageControl1->count(); ++i)
@@ -691,9 +528,7 @@ bool TfrmOptions::btnOkClick() {
     // 1. The stamp-duty formula, tried on sample amounts.
     const QString formula = edFormule->text().trimmed();
     edFormule->setText(formula);
-    DocAmountHT = Money(2500);
-    DocAmountTVA = Money(425);
-    if (!formula.isEmpty() && EvalStampFormula(formula) == QLatin1String("E"))
+    if (!formula.isEmpty() && EvalStampFormula(formula, kSampleAmounts) == QLatin1String("E"))
         return refuse(edFormule,
                       QStringLiteral("La formule de calcul du timbre est incorrecte ! \r"
                                      "Veuillez la revoir SVP."));
@@ -733,80 +568,83 @@ bool TfrmOptions::btnOkClick() {
     const QString iniPath = DossierIniFile();
     QDir().mkpath(WC().DossierSettingsDir);
     const FileSnapshot snapshot(iniPath);
-    const int clientId = chosenId(cmbClient, m_clientIds, m_savedClientId);
-    const int supplierId = chosenId(cmbFour, m_supplierIds, m_savedSupplierId);
+    const int clientId = chosenId(cmbClient, m_clientIds, m_settings.DefaultClientId);
+    const int supplierId = chosenId(cmbFour, m_supplierIds, m_settings.DefaultSupplierId);
     // A hidden depot choice (one depot) keeps the stored default.
-    const int depotId = !cmbDepot->isHidden() ? chosenId(cmbDepot, m_depotIds, m_savedDepotId) : m_savedDepotId;
+    const int depotId =
+        !cmbDepot->isHidden() ? chosenId(cmbDepot, m_depotIds, m_settings.DefaultDepotId) : m_settings.DefaultDepotId;
     const QString printer = cmbDefaultPrinter->currentIndex() >= 0 ? cmbDefaultPrinter->currentText() : QString();
+
+    // The values as the window shows them.
+    DossierSettings s = m_settings;
+    s.MaxMargin = TruncDecimals(2, amountOf(edMargeMax));
+    s.AmountDecimals = decimals;
+    s.DefaultTVA = amountOf(edTva);
+    s.DocNumberSuffix = edSuffixe->text().trimmed();
+    s.StampFormula = formula;
+    s.StampCeiling = amountOf(edPlafond);
+    s.StampDecimals = stampDecimals;
+    s.UpperCaseDesignations = chkUseMaj->isChecked();
+    s.ShowExerciseBannerOn = chkShowExer->isChecked();
+    s.HideCompanyName = chkHideRS->isChecked();
+    s.LogoFileName = LogoFileName;
+    s.StockShortageAction = std::max(0, cmbDec_Stk->currentIndex());
+    s.CreditLimitAction = std::max(0, cmbDec_CrdMax->currentIndex());
+    s.DocNumberFormat = std::max(0, cmbFmtNoFact->currentIndex());
+    s.DefaultPaymentMode = cmbMP->currentIndex();
+    s.ListRowLimit = listRows;
+    s.DefaultClientId = clientId; // -1: none
+    s.DefaultSupplierId = supplierId;
+    s.DefaultDepotId = depotId;
+    s.EditPurchasePrice = chkModifP_HA->isChecked();
+    s.DocsByUser = chkFactByFact->isChecked();
+    s.ShowStockQty = chkQteStk->isChecked();
+    s.QuickArticleEntry = chkSaisieRapide->isChecked();
+    s.UsePack = chkUsePack->isChecked();
+    s.EditDesignation = chkModifDesig->isChecked();
+    s.GlobalDiscountAsAmount = chkRemGlobMt->isChecked();
+    s.UseSerialNumbers = chkUseNoSerie->isChecked();
+    s.UsePaymentDelay = chkDelai_Pmt->isChecked();
+    s.UseTillVoucher = chkUseBon->isChecked();
+    s.SlipPaper = std::max(0, cmbPaper->currentIndex());
+    s.LoadingNotePaper = std::max(0, cmbBonCharge->currentIndex());
+    s.QtyColumnPos = std::max(0, cmbQte_Pos->currentIndex());
+    s.DefaultPrinterName = printer;
+    s.PrintSlipHeader = chkEntete->isChecked();
+    s.PrintLineNumbers = chkPrintNord->isChecked();
+    s.PrintSlipNumber = chkNoBon->isChecked();
+    s.PrintOldBalance = chkPrintOldsolde->isChecked();
+    s.PrintVertLines = chkPrintLines->isChecked();
+    s.PrintHorizLines = chkPrintHorizLines->isChecked();
+    s.PrintIntegerQty = chkQteInt->isChecked();
+    s.InventoryInPacks = chkPrintPack->isChecked();
+    s.PrintPackOnSlip = chkPrintPack_B->isChecked();
+    s.PrintTVAOnSlip = chkPrintTVA->isChecked();
+    s.PrintDiscountOnSlip = chkPrintRem->isChecked();
+    s.SortSlipByLocation = chkTriEmpl->isChecked();
+    s.PrintPhoneOnSlip = chkPrintTel->isChecked();
+    s.BarcodeKeyboardLayout = cmbLangue->currentIndex() == 0 ? kLayoutEnglish : kLayoutFrench;
+    s.TicketType = std::max(0, cmbTypeTicket->currentIndex());
+    s.BarcodeWithPrice = chkPrintPU->isChecked();
+    s.BarcodeWithDesignation = chkPrintDesig->isChecked();
+    s.EditTickets = chkModifTicket->isChecked();
+    s.PrintShelfOnLabel = chkPrintGondOnEtiq->isChecked();
+    s.TillFixedDiscount = amountOf(edRemTarvo);
+    s.TillEditPrices = chkModifyPxInTarvo->isChecked();
+    s.TillVariableDiscount = chkRemInTarvo->isChecked();
+    s.LoyaltyPointValue = amountOf(edValPoint);
+    s.LoyaltyPointTurnover = amountOf(edCaPoint);
+    s.LoyaltyMinBonus = amountOf(edMinBonus);
+    s.LoyaltyAutoDiscount = chkApplyRemAuto->isChecked();
+    s.LabelWidth = width;
+    s.LabelHeight = height;
+    s.LabelTop = top;
+    s.LabelLeft = left;
+
     bool saved = false;
     try {
         saved = DM()->WriteStep([&] {
-            fb::Query q(
-                DM()->NARDEX,
-                QStringLiteral(
-                    "UPDATE T_PARAMS SET FMT_NO_FACT=:FMT_NO_FACT, FACT_BY_FACT=:FACT_BY_FACT, DEF_TVA=:DEF_TVA, "
-                    "LOGO=:LOGO, TMB_FORMULE=:TMB_FORMULE, TMB_PLAFOND=:TMB_PLAFOND, TMB_NB_DEC=:TMB_NB_DEC, "
-                    "NB_DECIMALS=:NB_DECIMALS, QTE_POS=:QTE_POS, ENTETE=:ENTETE, NO_BON=:NO_BON, NORD_BON=:NORD_BON, "
-                    "USE_PACK=:USE_PACK, USE_MAJ=:USE_MAJ, USE_BON_CAISSE=:USE_BON_CAISSE, PRINT_PACK=:PRINT_PACK, "
-                    "PRINT_PU=:PRINT_PU, PRINT_DESIG=:PRINT_DESIG, PRINT_OLD_SOLDE=:PRINT_OLD_SOLDE, "
-                    "DISPLAY_QT_ST=:DISPLAY_QT_ST, MARGE_MAX=:MARGE_MAX, MODIF_DESIG=:MODIF_DESIG, "
-                    "MODIF_TICKET=:MODIF_TICKET, DEFAULT_MP=:DEFAULT_MP, DEC_STK=:DEC_STK, DEC_CRD_MAX=:DEC_CRD_MAX, "
-                    "HIDE_RS=:HIDE_RS, SUFF_NOFACT=:SUFF_NOFACT, PRINT_PACK_B=:PRINT_PACK_B, PRINT_TVA=:PRINT_TVA, "
-                    "PRINT_REM=:PRINT_REM, SAISIE_RAPIDE=:SAISIE_RAPIDE, REM_GLOB_MT=:REM_GLOB_MT, "
-                    "ID_DEPOT_DEF=:ID_DEPOT_DEF, ID_CLIENT_DEF=:ID_CLIENT_DEF, ID_FOUR_DEF=:ID_FOUR_DEF, "
-                    "USE_NO_SERIE=:USE_NO_SERIE, TYPE_TICKET=:TYPE_TICKET, CA_POINT=:CA_POINT, VAL_POINT=:VAL_POINT, "
-                    "MIN_BONUS=:MIN_BONUS, APPLY_REM_AUTO=:APPLY_REM_AUTO, REM_TARVO=:REM_TARVO, "
-                    "MODIFY_PX_IN_TARVO=:MODIFY_PX_IN_TARVO, ENABLE_REM_TARVO=:ENABLE_REM_TARVO, "
-                    "PRINT_TEL=:PRINT_TEL, DELAI_PMT=:DELAI_PMT"));
-            auto p = [&q](const char* name) -> fb::Param& { return q.ParamByName(QLatin1String(name)); };
-            p("FMT_NO_FACT").AsInteger(std::max(0, cmbFmtNoFact->currentIndex()));
-            p("FACT_BY_FACT").AsInteger(flag(chkFactByFact));
-            p("DEF_TVA").AsDecimal(amountOf(edTva));
-            p("LOGO").AsString(LogoFileName);
-            p("TMB_FORMULE").AsString(formula);
-            p("TMB_PLAFOND").AsDecimal(amountOf(edPlafond));
-            p("TMB_NB_DEC").AsInteger(stampDecimals);
-            p("NB_DECIMALS").AsInteger(decimals);
-            p("QTE_POS").AsInteger(std::max(0, cmbQte_Pos->currentIndex()));
-            p("ENTETE").AsInteger(flag(chkEntete));
-            p("NO_BON").AsInteger(flag(chkNoBon));
-            p("NORD_BON").AsInteger(flag(chkPrintNord));
-            p("USE_PACK").AsInteger(flag(chkUsePack));
-            p("USE_MAJ").AsInteger(flag(chkUseMaj));
-            p("USE_BON_CAISSE").AsInteger(flag(chkUseBon));
-            p("PRINT_PACK").AsInteger(flag(chkPrintPack));
-            p("PRINT_PU").AsInteger(flag(chkPrintPU));
-            p("PRINT_DESIG").AsInteger(flag(chkPrintDesig));
-            p("PRINT_OLD_SOLDE").AsInteger(flag(chkPrintOldsolde));
-            p("DISPLAY_QT_ST").AsInteger(flag(chkQteStk));
-            p("MARGE_MAX").AsDecimal(amountOf(edMargeMax));
-            p("MODIF_DESIG").AsInteger(flag(chkModifDesig));
-            p("MODIF_TICKET").AsInteger(flag(chkModifTicket));
-            p("DEFAULT_MP").AsInteger(cmbMP->currentIndex());
-            p("DEC_STK").AsInteger(std::max(0, cmbDec_Stk->currentIndex()));
-            p("DEC_CRD_MAX").AsInteger(std::max(0, cmbDec_CrdMax->currentIndex()));
-            p("HIDE_RS").AsInteger(flag(chkHideRS));
-            p("SUFF_NOFACT").AsString(edSuffixe->text().trimmed());
-            p("PRINT_PACK_B").AsInteger(flag(chkPrintPack_B));
-            p("PRINT_TVA").AsInteger(flag(chkPrintTVA));
-            p("PRINT_REM").AsInteger(flag(chkPrintRem));
-            p("SAISIE_RAPIDE").AsInteger(flag(chkSaisieRapide));
-            p("REM_GLOB_MT").AsInteger(flag(chkRemGlobMt));
-            p("ID_DEPOT_DEF").AsInteger(depotId); // -1: none
-            p("ID_CLIENT_DEF").AsInteger(clientId); // -1: none
-            p("ID_FOUR_DEF").AsInteger(supplierId); // -1: none
-            p("USE_NO_SERIE").AsInteger(flag(chkUseNoSerie));
-            p("TYPE_TICKET").AsInteger(std::max(0, cmbTypeTicket->currentIndex()));
-            p("CA_POINT").AsDecimal(amountOf(edCaPoint));
-            p("VAL_POINT").AsDecimal(amountOf(edValPoint));
-            p("MIN_BONUS").AsDecimal(amountOf(edMinBonus));
-            p("APPLY_REM_AUTO").AsInteger(flag(chkApplyRemAuto));
-            p("REM_TARVO").AsDecimal(amountOf(edRemTarvo));
-            p("MODIFY_PX_IN_TARVO").AsInteger(flag(chkModifyPxInTarvo));
-            p("ENABLE_REM_TARVO").AsInteger(flag(chkRemInTarvo));
-            p("PRINT_TEL").AsInteger(flag(chkPrintTel));
-            p("DELAI_PMT").AsInteger(flag(chkDelai_Pmt));
-            if (q.ExecSQL() == 0) throw std::runtime_error("La ligne des paramètres est introuvable.");
+            if (s.SaveToParams(DM()->NARDEX) == 0) throw std::runtime_error("La ligne des paramètres est introuvable.");
 
             // The logo copy goes with the save.
             if (!m_pendingLogoSource.isEmpty()) {
@@ -821,24 +659,7 @@ bool TfrmOptions::btnOkClick() {
             }
 
             IniFile ini(iniPath);
-            ini.WriteInteger(kInfo, QStringLiteral("BONPAPER"), std::max(0, cmbPaper->currentIndex()));
-            ini.WriteInteger(kInfo, QStringLiteral("BON_CHARGE"), std::max(0, cmbBonCharge->currentIndex()));
-            ini.WriteString(kInfo, QStringLiteral("NB_PIECE"), QString::number(listRows));
-            ini.WriteBool(kInfo, QStringLiteral("PRINTLINES"), chkPrintLines->isChecked());
-            ini.WriteBool(kInfo, QStringLiteral("PRINTHORIZLINES"), chkPrintHorizLines->isChecked());
-            ini.WriteBool(kInfo, QStringLiteral("GOND_ON_ETIQ"), chkPrintGondOnEtiq->isChecked());
-            ini.WriteBool(kInfo, QStringLiteral("TRIEMP"), chkTriEmpl->isChecked());
-            ini.WriteBool(kInfo, QStringLiteral("INTQTE"), chkQteInt->isChecked());
-            ini.WriteBool(kInfo, QStringLiteral("SHOWEXER"), chkShowExer->isChecked());
-            ini.WriteBool(kInfo, QStringLiteral("MDIF_P_HA"), chkModifP_HA->isChecked());
-            ini.WriteInteger(kInfo, QStringLiteral("LANGUE"), cmbLangue->currentIndex() == 0 ? 0 : 1);
-            ini.WriteString(kInfo, QStringLiteral("ETIQ_WIDTH"), QString::number(width));
-            ini.WriteString(kInfo, QStringLiteral("ETIQ_HEIGTH"), QString::number(height));
-            ini.WriteInteger(kInfo, QStringLiteral("ETIQ_TOP"), top);
-            ini.WriteInteger(kInfo, QStringLiteral("ETIQ_LEFT"), left);
-            ini.WriteString(kInfo, QStringLiteral("DEF_PRINTER"), printer.isEmpty() ? QStringLiteral("-1") : printer);
-            ini.WriteString(kInfo, QStringLiteral("LOGO"), LogoFileName);
-            if (!ini.lastWriteOk())
+            if (!s.SaveToIni(ini))
                 throw std::runtime_error(
                     QStringLiteral("Le fichier %1 ne peut pas être écrit.").arg(iniPath).toStdString());
         });
@@ -855,164 +676,9 @@ bool TfrmOptions::btnOkClick() {
     m_storedLogo = LogoFileName;
     m_pendingLogoSource.clear();
 
-    // 8. The session's copies.
-    WorkingContext& wc = WC();
-    wc.MaxMargin = TruncDecimals(2, amountOf(edMargeMax));
-    wc.AmountDecimals = decimals;
-    wc.DefaultTVA = amountOf(edTva);
-    wc.DocNumberSuffix = edSuffixe->text().trimmed();
-    wc.StampFormula = formula;
-    wc.StampCeiling = amountOf(edPlafond);
-    wc.StampDecimals = stampDecimals;
-    wc.UpperCaseDesignations = chkUseMaj->isChecked();
-    wc.ShowExerciseBannerOn = chkShowExer->isChecked();
-    wc.HideCompanyName = chkHideRS->isChecked();
-    wc.LogoFileName = LogoFileName;
-    wc.StockShortageAction = std::max(0, cmbDec_Stk->currentIndex());
-    wc.CreditLimitAction = std::max(0, cmbDec_CrdMax->currentIndex());
-    wc.DocNumberFormat = std::max(0, cmbFmtNoFact->currentIndex());
-    wc.DefaultPaymentMode = cmbMP->currentIndex();
-    wc.ListRowLimit = listRows;
-    wc.DefaultClientId = clientId;
-    wc.DefaultSupplierId = supplierId;
-    wc.DefaultDepotId = depotId;
-    wc.EditPurchasePrice = chkModifP_HA->isChecked();
-    wc.DocsByUser = chkFactByFact->isChecked();
-    wc.ShowStockQty = chkQteStk->isChecked();
-    wc.QuickArticleEntry = chkSaisieRapide->isChecked();
-    wc.UsePack = chkUsePack->isChecked();
-    wc.EditDesignation = chkModifDesig->isChecked();
-    wc.GlobalDiscountAsAmount = chkRemGlobMt->isChecked();
-    wc.UseSerialNumbers = chkUseNoSerie->isChecked();
-    wc.UsePaymentDelay = chkDelai_Pmt->isChecked();
-    wc.UseTillVoucher = chkUseBon->isChecked();
-    wc.SlipPaper = std::max(0, cmbPaper->currentIndex());
-    wc.LoadingNotePaper = std::max(0, cmbBonCharge->currentIndex());
-    wc.QtyColumnPos = std::max(0, cmbQte_Pos->currentIndex());
-    wc.DefaultPrinterName = printer;
-    wc.PrintSlipHeader = chkEntete->isChecked();
-    wc.PrintLineNumbers = chkPrintNord->isChecked();
-    wc.PrintSlipNumber = chkNoBon->isChecked();
-    wc.PrintOldBalance = chkPrintOldsolde->isChecked();
-    wc.PrintVertLines = chkPrintLines->isChecked();
-    wc.PrintHorizLines = chkPrintHorizLines->isChecked();
-    wc.PrintIntegerQty = chkQteInt->isChecked();
-    wc.InventoryInPacks = chkPrintPack->isChecked();
-    wc.PrintPackOnSlip = chkPrintPack_B->isChecked();
-    wc.SortSlipByLocation = chkTriEmpl->isChecked();
-    wc.PrintPhoneOnSlip = chkPrintTel->isChecked();
-    wc.BarcodeKeyboardLayout = layoutOf(cmbLangue->currentIndex() == 0 ? 0 : 1);
-    wc.TicketType = std::max(0, cmbTypeTicket->currentIndex());
-    wc.BarcodeWithPrice = chkPrintPU->isChecked();
-    wc.BarcodeWithDesignation = chkPrintDesig->isChecked();
-    wc.EditTickets = chkModifTicket->isChecked();
-    wc.PrintShelfOnLabel = chkPrintGondOnEtiq->isChecked();
-    wc.LabelWidth = width;
-    wc.LabelHeight = height;
-    wc.LabelTop = top;
-    wc.LabelLeft = left;
+    // 8. The session's copy.
+    m_settings = s;
+    WC().dossier() = s;
     done(mrOk);
-    return true;
-}
-
-// ---------------------------------------------------------------- session start
-
-bool LoadDossierSettings() {
-    if (!DM() || !WC().DbConnected) return false;
-    WorkingContext& wc = WC();
-    fb::Connection& c = DM()->NARDEX;
-    bool empty = true;
-    {
-        fb::Query q(c, QStringLiteral("SELECT * FROM T_PARAMS "));
-        q.Open();
-        empty = q.Eof();
-    }
-    if (empty) {
-        BusyCursor busy;
-        TfrmOptions seed; // its creation writes the first row
-    }
-    {
-        fb::Query q(c, QStringLiteral("SELECT * FROM T_PARAMS "));
-        q.Open();
-        if (!q.Eof()) {
-            auto i = [&q](const char* col, int def = 0) {
-                if (!q.HasField(QLatin1String(col))) return def;
-                fb::Field& f = q.FieldByName(QLatin1String(col));
-                return f.IsNull() ? def : int(f.AsInteger());
-            };
-            auto fl = [&](const char* col) { return i(col) == 1; };
-            auto m = [&q](const char* col) {
-                if (!q.HasField(QLatin1String(col))) return Money();
-                fb::Field& f = q.FieldByName(QLatin1String(col));
-                return f.IsNull() ? Money() : f.AsDecimal();
-            };
-            auto s = [&q](const char* col) {
-                return q.HasField(QLatin1String(col)) ? q.FieldByName(QLatin1String(col)).AsString().trimmed()
-                                                      : QString();
-            };
-            wc.DocNumberFormat = i("FMT_NO_FACT");
-            wc.DefaultPaymentMode = i("DEFAULT_MP", 2);
-            wc.DocsByUser = fl("FACT_BY_FACT");
-            wc.DefaultTVA = m("DEF_TVA");
-            wc.StampFormula = s("TMB_FORMULE");
-            wc.StampCeiling = Money(m("TMB_PLAFOND").integerPart());
-            wc.AmountDecimals = std::max(2, i("NB_DECIMALS", 2));
-            wc.StampDecimals = i("TMB_NB_DEC", 2);
-            wc.MaxMargin = m("MARGE_MAX");
-            wc.PrintSlipHeader = fl("ENTETE");
-            wc.PrintSlipNumber = fl("NO_BON");
-            wc.PrintLineNumbers = fl("NORD_BON");
-            wc.StockShortageAction = i("DEC_STK", 2);
-            wc.CreditLimitAction = i("DEC_CRD_MAX", 2);
-            wc.UsePack = fl("USE_PACK");
-            wc.UpperCaseDesignations = fl("USE_MAJ");
-            wc.UseTillVoucher = fl("USE_BON_CAISSE");
-            wc.InventoryInPacks = fl("PRINT_PACK");
-            wc.BarcodeWithPrice = fl("PRINT_PU");
-            wc.BarcodeWithDesignation = fl("PRINT_DESIG");
-            wc.PrintOldBalance = fl("PRINT_OLD_SOLDE");
-            wc.EditDesignation = fl("MODIF_DESIG");
-            wc.EditTickets = fl("MODIF_TICKET");
-            wc.QuickArticleEntry = fl("SAISIE_RAPIDE");
-            wc.ShowStockQty = fl("DISPLAY_QT_ST");
-            wc.QtyColumnPos = i("QTE_POS", 1);
-            wc.PrintPackOnSlip = fl("PRINT_PACK_B");
-            wc.HideCompanyName = fl("HIDE_RS");
-            wc.DocNumberSuffix = s("SUFF_NOFACT");
-            wc.GlobalDiscountAsAmount = fl("REM_GLOB_MT");
-            wc.UseSerialNumbers = fl("USE_NO_SERIE");
-            wc.DefaultDepotId = i("ID_DEPOT_DEF", -1);
-            wc.DefaultClientId = i("ID_CLIENT_DEF", -1);
-            wc.DefaultSupplierId = i("ID_FOUR_DEF", -1);
-            wc.DateOpened = q.HasField(QStringLiteral("DATE_OPENED"))
-                ? q.FieldByName(QStringLiteral("DATE_OPENED")).AsDate()
-                : QDate();
-            wc.TicketType = i("TYPE_TICKET");
-            wc.LoyaltyPointTurnover = m("CA_POINT");
-            wc.PrintPhoneOnSlip = fl("PRINT_TEL");
-            wc.UsePaymentDelay = fl("DELAI_PMT");
-            wc.LogoFileName = baseName(s("LOGO"));
-        }
-    }
-
-    const IniValues v = readIniValues();
-    wc.SlipPaper = v.slipPaper >= 0 && v.slipPaper <= 4 ? v.slipPaper : 0;
-    wc.LoadingNotePaper = v.loadingPaper >= 0 && v.loadingPaper <= 2 ? v.loadingPaper : 0;
-    wc.PrintVertLines = v.vertLines;
-    wc.PrintHorizLines = v.horizLines;
-    wc.SortSlipByLocation = v.sortByLocation;
-    wc.PrintIntegerQty = v.intQty;
-    wc.ShowExerciseBannerOn = v.showExer;
-    wc.PrintShelfOnLabel = v.shelfOnLabel;
-    wc.ListRowLimit = v.listRows >= 1 ? v.listRows : 500;
-    wc.LabelWidth = v.width;
-    wc.LabelHeight = v.height;
-    wc.LabelTop = v.top;
-    wc.LabelLeft = v.left;
-    wc.BarcodeKeyboardLayout = layoutOf(v.langue);
-    wc.DefaultPrinterName = v.printer;
-    // The purchase-price box of the settings is kept across sessions.
-    wc.EditPurchasePrice = v.editPurchasePrice;
-    if (!v.logo.isEmpty()) wc.LogoFileName = v.logo;
     return true;
 }

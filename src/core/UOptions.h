@@ -1,11 +1,13 @@
 #pragma once
 // The settings window: the dossier's business rules (the single T_PARAMS row)
 // and its display and printing options ([INFORMATIONS] of the dossier's
-// NARDEX.INI). OK checks every value, then writes both stores and the session's
-// copies; the cancel button applies nothing.
+// NARDEX.INI). The window works on a DossierSettings: it loads both stores into
+// it, OK checks every value, then writes both stores and the session's copy
+// from it; the cancel button applies nothing.
 #include <QDialog>
 #include <QString>
 #include <QVector>
+#include "core/Settings.h"
 
 class QTabWidget;
 class QLineEdit;
@@ -98,9 +100,6 @@ public:
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
 
-    // Writes the first T_PARAMS row from the defaults (the creation calls it when
-    // the table is empty; a row another workstation wrote meanwhile is kept).
-    void SeedFirstRow();
     // Loads the picture into the window; its copy under the same file name in the
     // dossier settings folder (and the file key LOGO) are written by OK, so that
     // cancelling changes nothing. False, with the message, on failure.
@@ -126,20 +125,9 @@ private:
     void save();
     int chosenId(QComboBox* cmb, const QVector<int>& ids, int saved) const;
     QVector<int> m_clientIds, m_supplierIds, m_depotIds;
-    int m_savedDepotId = -1, m_savedClientId = -1, m_savedSupplierId = -1;
+    DossierSettings m_settings; // as stored, then as saved by OK
     QString m_pendingLogoSource; // picture to copy into the dossier folder at OK
     QString m_storedLogo; // logo file name when the window opened
     bool m_shownOnce = false;
     bool m_listsFilled = false;
 };
-
-// Loads the single T_PARAMS row and the dossier NARDEX.INI ([INFORMATIONS]) into
-// the session values of WC(), seeding the T_PARAMS row first when the table is
-// empty. The session start calls it after each connection. Returns false when no
-// database is connected.
-bool LoadDossierSettings();
-
-// Dossier INI helpers shared with the session start: the printer chosen in
-// [INFORMATIONS] DEF_PRINTER (a name; an older file's index is mapped onto the
-// installed printers; empty = the system's default printer).
-QString DefaultPrinterFromIni(const QString& stored);

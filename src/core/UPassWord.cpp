@@ -91,6 +91,7 @@ void TfrmPassWord::showEvent(QShowEvent* e) {
 void TfrmPassWord::prepare() {
     WorkingContext& wc = WC();
     m_blocked = false;
+    m_noUsers = false;
     FailedAttempts = 0;
 
     if (DM() && wc.DbConnected) {
@@ -102,9 +103,17 @@ void TfrmPassWord::prepare() {
             q.Open();
             empty = q.Eof();
         }
-        if (empty) {
-            // First run: MANAGER is created with the password the supervisor
-            // chooses now, never with an empty one.
+        if (empty && !DM()->NewDatabaseThisStart) {
+            // A year that had users and has none now (emptied, or damaged):
+            // nobody is offered to choose MANAGER's password here; only the
+            // supervisor may still come in.
+            m_noUsers = true;
+            InfoBox(NoUsersMessage());
+            wc.CurrentUserName = QStringLiteral("MANAGER");
+        } else if (empty) {
+            // First run of a dossier this start has just created: MANAGER is
+            // created with the password the supervisor chooses now, never with
+            // an empty one.
             TfrmChangePassWord dlg(this);
             dlg.SetFirstRun(true);
             if (ShowModal(&dlg) == mrOk && !dlg.NewPassword.isEmpty()) {
@@ -193,7 +202,7 @@ void TfrmPassWord::btnOkClick() {
         server = serverClock(DM()->NARDEX);
 
     if (!CheckCredentials(wc.CurrentUserName, edPassWord->text())) {
-        InfoBox(QStringLiteral("Combinaison Utilisateur et Mot de Passe incorrecte !"));
+        InfoBox(m_noUsers ? NoUsersMessage() : QStringLiteral("Combinaison Utilisateur et Mot de Passe incorrecte !"));
         ++FailedAttempts;
         if (FailedAttempts > 2) {
             wc.CurrentUserId = -1;
@@ -231,6 +240,12 @@ void TfrmPassWord::btnOkClick() {
     }
     DM()->LogOn(wc.CurrentUserId);
     done(mrOk);
+}
+
+QString TfrmPassWord::NoUsersMessage() {
+    return QStringLiteral(
+        "Aucun utilisateur n'est enregistré dans cet exercice : la connexion est refusée.\r"
+        "Seul le superviseur peut se connecter pour rétablir les utilisateurs.");
 }
 
 void TfrmPassWord::btnCancelClick() {

@@ -38,6 +38,10 @@ public:
     // empty); tests put another clock here.
     std::function<QDateTime()> ServerClock;
 
+    // Shown when the year has no user although it was not created by this
+    // start: the login is refused and no first account is offered.
+    static QString NoUsersMessage();
+
     void btnOkClick();
     void btnCancelClick();
 
@@ -50,4 +54,5 @@ private:
     void focusPassword();
     bool m_prepared = false;
     bool m_blocked = false;
+    bool m_noUsers = false;
 };

@@ -43,7 +43,7 @@ public:
     }
 
 private:
-    static void pump() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+    static void pump() { ProcessMessages(UserInput::Held); }
     TfrmInfos* m_w;
 };
 

@@ -3,6 +3,7 @@
 #include <QFile>
 #include "fb/Connection.h"
 #include "fb/Error.h"
+#include "fb/Query.h"
 #include "fb/Script.h"
 
 // The resources of a static library must be registered by name, outside any
@@ -36,4 +37,9 @@ void CreateDossierSchema(fb::Connection& conn) {
         if (conn.InTransaction()) conn.Rollback();
         throw;
     }
+}
+
+void MarkYearBuilt(fb::Connection& conn) {
+    fb::Query q(conn, QStringLiteral("UPDATE T_YEAR_BUILD SET BUILD_STATE = 1, BUILT_AT = CURRENT_TIMESTAMP"));
+    q.ExecSQL();
 }

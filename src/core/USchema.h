@@ -18,3 +18,8 @@ QString DossierSchemaScript();
 // Runs the creation script on an empty database and commits. Throws fb::Error
 // at the first failing statement (after rolling back what is pending).
 void CreateDossierSchema(fb::Connection& conn);
+
+// The last step of a year's build: its build marker (T_YEAR_BUILD, written as
+// "under construction" by the creation script) says "complete". Runs in the
+// connection's open transaction; the caller commits.
+void MarkYearBuilt(fb::Connection& conn);

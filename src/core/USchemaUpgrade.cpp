@@ -11,6 +11,7 @@
 #include "fb/Error.h"
 #include "fb/Query.h"
 #include "fb/Script.h"
+#include "platform/Busy.h"
 
 namespace {
 
@@ -247,11 +248,29 @@ const IndexStep kFigureIndexes[] = {
     {"FENT_AF_IDX1", "FENT_AF", "ID_CLIENT"}, {"FENT_AF_FR_IDX1", "FENT_AF_FR", "ID_FOUR"},
 };
 
+} // namespace
+
+const QStringList& NumberedHeaderTables() {
+    static const QStringList tables{
+        QStringLiteral("FENT"),       QStringLiteral("FENT_L"),      QStringLiteral("FENT_P"),
+        QStringLiteral("FENT_C_CLT"), QStringLiteral("FENT_PC"),     QStringLiteral("FENT_AF"),
+        QStringLiteral("FENT_H"),     QStringLiteral("FENT_C"),      QStringLiteral("FENT_DP"),
+        QStringLiteral("FENT_AF_FR"), QStringLiteral("FENT_EMB_CL"), QStringLiteral("FENT_EMB_FR"),
+        QStringLiteral("FENT_TR"),    QStringLiteral("FENT_TR_ATT"),
+    };
+    return tables;
+}
+
+QString NumberIndexName(const QString& table) { return QStringLiteral("UNQ_") + table + QStringLiteral("_NOFACT"); }
+
+namespace {
+
 // ---------------------------------------------------------------------------
 
 class Upgrader {
 public:
-    Upgrader(fb::Connection& c, QStringList* failures) : m_c(c), m_failures(failures) {}
+    Upgrader(fb::Connection& c, QStringList* failures, QStringList* notes = nullptr)
+        : m_c(c), m_failures(failures), m_notes(notes) {}
 
     // A protected block: the statements in order ("COMMIT" commits); the first
     // failure rolls back what the block left pending and ends the block.
@@ -335,6 +354,50 @@ public:
             return false;
         }
         return block({QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(name, table, column), kCommit});
+    }
+
+    // The unique index of a header table's document numbers, where the stored
+    // numbers allow it; where two rows share a number the index is not made and
+    // the report says which table and which number.
+    void addNumberIndex(const QString& table) {
+        const QString index = NumberIndexName(table);
+        QString duplicate;
+        bool present = false;
+        try {
+            if (!tableExists(table)) {
+                commit();
+                return;
+            }
+            present = exists(QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = :IDX"),
+                             QStringLiteral("IDX"), index);
+            if (!present) {
+                fb::Query q(m_c,
+                            QStringLiteral("SELECT FIRST 1 NOFACT FROM %1 WHERE NOFACT IS NOT NULL "
+                                           "GROUP BY NOFACT HAVING COUNT(*) > 1")
+                                .arg(table));
+                q.Open();
+                if (!q.Eof()) duplicate = q.FieldByIndex(0).AsString().trimmed();
+            }
+            commit();
+        } catch (const fb::Error& e) {
+            if (m_failures) *m_failures << QStringLiteral("%1 (NOFACT)\n%2").arg(table, e.message());
+            try {
+                if (m_c.InTransaction()) m_c.Rollback();
+            } catch (const fb::Error&) {}
+            return;
+        }
+        if (present) return;
+        if (!duplicate.isEmpty()) {
+            const QString note = QStringLiteral(
+                                     "La table %1 contient plusieurs documents numérotés %2 : les "
+                                     "numéros de cette table ne sont pas encore protégés contre les "
+                                     "doublons.")
+                                     .arg(table, duplicate);
+            if (m_failures) *m_failures << note;
+            if (m_notes) *m_notes << note;
+            return;
+        }
+        block({QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (NOFACT)").arg(index, table), kCommit});
     }
 
     // --- unprotected statements: their errors reach the caller ---
@@ -637,6 +700,7 @@ public:
 private:
     fb::Connection& m_c;
     QStringList* m_failures;
+    QStringList* m_notes = nullptr;
 };
 
 QString section(const QString& script, const QString& name) {
@@ -684,8 +748,8 @@ bool AddUserPasswordHashColumn(fb::Connection& c, QStringList* failures) {
     return Upgrader(c, failures).addUserPasswordHash();
 }
 
-void UpgradeSchema(fb::Connection& c, QStringList* failures) {
-    Upgrader u(c, failures);
+void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes) {
+    Upgrader u(c, failures, notes);
     const QString zero = QStringLiteral("0");
     const QString empty = QStringLiteral("''");
 
@@ -867,10 +931,21 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures) {
     // The users' password hashes, formerly added at the first login.
     u.addUserPasswordHash();
 
+    // The company's name in the dossier's row (the program keeps the name it
+    // knows the dossier by while the column is empty).
+    u.addColumn(QStringLiteral("FDOS"), QStringLiteral("NOM CHAR_40"));
+
     // Indexes of the balances and stock figures (after the widening: the
     // article-id columns are changed before they are indexed).
     for (const IndexStep& i : kFigureIndexes)
         u.addIndex(QLatin1String(i.name), QLatin1String(i.table), QLatin1String(i.column));
 
-    QCoreApplication::processEvents();
+    // The build marker of the year (an older year is complete: no row).
+    if (!u.tableExists(QStringLiteral("T_YEAR_BUILD"))) u.createTable(QStringLiteral("T_YEAR_BUILD"));
+    u.commit();
+
+    // Document numbers unique in each numbered header table.
+    for (const QString& table : NumberedHeaderTables()) u.addNumberIndex(table);
+
+    ProcessMessages();
 }

@@ -28,9 +28,16 @@ QString SeedScript(const QString& section = QString());
 // whether the column was added.
 bool AddUserPasswordHashColumn(fb::Connection& c, QStringList* failures = nullptr);
 
+// The header tables whose document numbers (NOFACT) are unique, each with the
+// name of its unique index.
+const QStringList& NumberedHeaderTables();
+QString NumberIndexName(const QString& table);
+
 // Runs the ordered list of upgrade steps on the connection (every opening does).
 // A protected step that fails is rolled back and forgotten; the unprotected
 // ones (catalogue and table tests, the fixed title and number updates, the
 // depot script) pass their fb::Error on. When failures is given it receives the
-// statement and the engine's message of every forgotten failure.
-void UpgradeSchema(fb::Connection& c, QStringList* failures = nullptr);
+// statement and the engine's message of every forgotten failure. notes receives
+// what the user should be told: the header tables whose stored numbers hold
+// duplicates, so their unique index could not be made.
+void UpgradeSchema(fb::Connection& c, QStringList* failures = nullptr, QStringList* notes = nullptr);

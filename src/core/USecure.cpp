@@ -1,4 +1,5 @@
 #include "core/USecure.h"
+#include "core/RightsObjects.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,14 +35,15 @@
 #include "core/global.h"
 #include "fb/Query.h"
 #include "platform/Colors.h"
+#include "platform/Busy.h"
 
 
 const DocRightDef DocRightDefs[5] = {
-    {"FACT_ONCE_FV", "cbFactOnceFV", "Modifier la facture de vente aprés validation"},
-    {"FACT_OLD_FV", "cbFactOldFV", "Modifier les anciennes factures de vente"},
-    {"FACT_OLD_VCR", "cbFactOldVCR", "Modifier les versements clients"},
-    {"FACT_OLD_HA", "cbFactOldHA", "Modifier les anciennes factures d'Achats"},
-    {"FACT_OLD_VFR", "cbFactOldVFR", "Modifier les versements aux Fournis."},
+    {kRightFactOnceFV.data(), "cbFactOnceFV", "Modifier la facture de vente aprés validation"},
+    {kRightFactOldFV.data(), "cbFactOldFV", "Modifier les anciennes factures de vente"},
+    {kRightFactOldVCR.data(), "cbFactOldVCR", "Modifier les versements clients"},
+    {kRightFactOldHA.data(), "cbFactOldHA", "Modifier les anciennes factures d'Achats"},
+    {kRightFactOldVFR.data(), "cbFactOldVFR", "Modifier les versements aux Fournis."},
 };
 
 namespace {
@@ -53,7 +55,7 @@ constexpr int kObjectMax = 20;
 constexpr int kMenuTextMax = 60;
 constexpr int kReportTextMax = 50;
 const QString kReportsRoot = QStringLiteral("REPORTS");
-const QString kMnSecure = QStringLiteral("mnSecure");
+const QString kMnSecure = kObjSecure;
 
 // Level colours: text and marker.
 QColor textColor(int level) {
@@ -90,14 +92,7 @@ QIcon levelIcon(int level) {
     return icons[level];
 }
 
-void pause(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-}
+void pause(int ms) { ProcessMessagesFor(ms); }
 
 // Paints the selected node in white on its level's colour and the marker of the
 // levels 0 and 1 in the column right of the widest text.
@@ -201,7 +196,13 @@ TfrmSecure::TfrmSecure(QWidget* parent) : QDialog(parent) {
     tvRights->setItemDelegate(new RightsDelegate(this, tvRights));
     tvRights->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     tvRights->header()->setStretchLastSection(false);
-    mid->addWidget(tvRights, 1);
+    auto* treeColumn = new QVBoxLayout;
+    treeColumn->addWidget(tvRights, 1);
+    lLegend = new QLabel(this);
+    lLegend->setObjectName(QStringLiteral("lLegend"));
+    lLegend->setWordWrap(true);
+    treeColumn->addWidget(lLegend);
+    mid->addLayout(treeColumn, 1);
 
     auto* side = new QVBoxLayout;
     auto* grp = new QGroupBox(QStringLiteral("Documents"), this);
@@ -252,6 +253,16 @@ TfrmSecure::TfrmSecure(QWidget* parent) : QDialog(parent) {
     mnReadOnly = makeAction("mnReadOnly", QStringLiteral("Accès en Lecture seule"), QKeySequence(Qt::CTRL | Qt::Key_R));
     mnReadWrite = makeAction("mnReadWrite", QStringLiteral("Accès en Lecture et écriture     "),
                              QKeySequence(Qt::CTRL | Qt::Key_W));
+    // The keys, shown under the tree and as its tooltip, in the words of the
+    // pop-up menu (right click) that offers the same choices.
+    {
+        const QString keys = QStringLiteral("%1 : Accès interdit    %2 : Lecture seule    %3 : Lecture et écriture")
+                                 .arg(mnDenied->shortcut().toString(QKeySequence::NativeText),
+                                      mnReadOnly->shortcut().toString(QKeySequence::NativeText),
+                                      mnReadWrite->shortcut().toString(QKeySequence::NativeText));
+        lLegend->setText(keys + QStringLiteral("    (ou clic droit)"));
+        tvRights->setToolTip(keys.split(QStringLiteral("    ")).join(QLatin1Char('\n')));
+    }
     PopupMenu1->addSeparator();
     mnUpdateUsers = makeAction("mnUpdateUsers", QStringLiteral("Mise à jour des utilisateurs"), QKeySequence());
 
@@ -510,9 +521,7 @@ void TfrmSecure::WriteRightRow(int userId, const QString& objectName, int level)
     fb::Query q(DM()->NARDEX,
                 QStringLiteral("SELECT TYPE_ACCES FROM T_SECUR WHERE (ID_USER=:ID_USER) AND "
                                "      (OBJECT_NAME=:OBJECT_NAME)"));
-    q.ParamByName(QStringLiteral("ID_USER")).AsInteger(userId);
-    q.ParamByName(QStringLiteral("OBJECT_NAME")).AsString(object);
-    q.Open();
+    q.Bind({{"ID_USER", userId}, {"OBJECT_NAME", object}}).Open();
     const bool exists = !q.Eof();
     q.Close();
     fb::Query w(DM()->NARDEX);
@@ -526,10 +535,7 @@ void TfrmSecure::WriteRightRow(int userId, const QString& objectName, int level)
                            "TV_LEVEL, NB_CHILD, OBJECT_TYPE) VALUES (:ID_USER, :OBJECT_NAME, '', "
                            ":TYPE_ACCES, 1, 0, 0)"));
     }
-    w.ParamByName(QStringLiteral("ID_USER")).AsInteger(userId);
-    w.ParamByName(QStringLiteral("OBJECT_NAME")).AsString(object);
-    w.ParamByName(QStringLiteral("TYPE_ACCES")).AsInteger(level);
-    w.ExecSQL();
+    w.Bind({{"ID_USER", userId}, {"OBJECT_NAME", object}, {"TYPE_ACCES", level}}).ExecSQL();
 }
 
 void TfrmSecure::SaveRight(const QString& objectName, int level) {
@@ -620,7 +626,7 @@ void TfrmSecure::btnResetClick() {
         TfrmInfos infos(this);
         infos.lInfos->setText(QStringLiteral("Réinitialisation en cours ..."));
         infos.show();
-        QApplication::processEvents();
+        ProcessMessages();
         const bool ok = DM()->WriteStep([&] {
             fb::Query q(DM()->NARDEX, QStringLiteral("DELETE FROM T_SECUR WHERE ID_USER=:ID_USER"));
             q.ParamByName(QStringLiteral("ID_USER")).AsInteger(userId);

@@ -11,6 +11,7 @@
 
 class QAction;
 class QCheckBox;
+class QLabel;
 class QMenu;
 class QMenuBar;
 class QPushButton;
@@ -82,6 +83,8 @@ public:
     TUserCombo* cmbUsers = nullptr; // users, "NOM  PRENOM"
     QComboBox* cmbObjects = nullptr; // "<Tous>", "Menus", "Rapports"
     QTreeWidget* tvRights = nullptr;
+    // The keys that set a level, under the tree (also the tree's tooltip).
+    QLabel* lLegend = nullptr;
     QCheckBox* cbDocRight[5] = {}; // in DocRightDefs order
     QPushButton* btnReset = nullptr; // "Réinitialiser "
     QPushButton* btnUsers = nullptr; // "Mise à jour des utilisateurs"

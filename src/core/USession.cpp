@@ -7,7 +7,9 @@
 #include "fb/Connection.h"
 #include "fb/Error.h"
 #include "fb/Query.h"
+#include "platform/Busy.h"
 #include "platform/IniFile.h"
+#include <algorithm>
 #include <stdexcept>
 
 const char* const kUserPasswordHashColumn = "PW_HASH";
@@ -44,6 +46,43 @@ bool checkSupervisor(const QString& key, const QString& builtIn, const QString& 
 QDate SessionToday() { return QDate::currentDate().addDays(WC().WorkstationDayOffset); }
 
 QDateTime SessionNow() { return QDateTime(SessionToday(), QTime::currentTime()); }
+
+bool SeedDossierSettings(fb::Connection& c, const QString& stampFormula) {
+    DossierSettings seed = DossierSettings::SeedValues(QDate::currentDate());
+    seed.StampFormula = stampFormula.trimmed();
+    BusyCursor busy;
+    bool written = false;
+    if (DM() && &DM()->NARDEX == &c) {
+        const bool committed = DM()->WriteStep([&] { written = seed.SeedParams(c); });
+        return committed && written;
+    }
+    try {
+        written = seed.SeedParams(c);
+        c.Commit();
+    } catch (...) {
+        if (c.InTransaction()) c.Rollback();
+        throw;
+    }
+    return written;
+}
+
+bool LoadDossierSettings() {
+    if (!DM() || !WC().DbConnected) return false;
+    WorkingContext& wc = WC();
+    fb::Connection& c = DM()->NARDEX;
+    DossierSettings s = wc;
+    if (!s.LoadFromParams(c)) {
+        SeedDossierSettings(c, wc.StampFormula);
+        s.LoadFromParams(c);
+    }
+    // The session works with two decimals at least and a whole ceiling; the
+    // settings window shows what is stored.
+    s.AmountDecimals = std::max(2, s.AmountDecimals);
+    s.StampCeiling = Money(s.StampCeiling.integerPart());
+    s.LoadFromIni(IniFile(DossierIniFile()));
+    wc.dossier() = s;
+    return true;
+}
 
 bool EnsureUserPasswordColumn(fb::Connection& c) {
     auto exists = [&c] {

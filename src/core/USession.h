@@ -1,7 +1,7 @@
 #pragma once
 // Session helpers shared by the login, the users' windows and the settings:
-// the session's "today", the supervisor's passwords and the hashed-password
-// column of T_USERS.
+// the session's "today", the dossier settings loaded at the session start, the
+// supervisor's passwords and the hashed-password column of T_USERS.
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -18,6 +18,18 @@ class Connection;
 QDate SessionToday();
 // SessionToday() with the workstation's current time of day.
 QDateTime SessionNow();
+
+// Loads the single T_PARAMS row and the dossier NARDEX.INI ([INFORMATIONS]) into
+// the dossier settings of WC(), seeding the T_PARAMS row first when the table is
+// empty. Fewer than two amount decimals are read as two, the stamp ceiling as
+// its whole part. The session start calls it after each connection. Returns
+// false when no database is connected.
+bool LoadDossierSettings();
+// Writes the first T_PARAMS row from DossierSettings::SeedValues (opened today,
+// with `stampFormula`) when the table is empty, as one writing step; a row
+// another workstation wrote meanwhile is kept. No window is needed. True when
+// this call wrote the row.
+bool SeedDossierSettings(fb::Connection& c, const QString& stampFormula);
 
 // Column of T_USERS holding the salted hash of a user's password (PW stays empty).
 extern const char* const kUserPasswordHashColumn; // "PW_HASH"

@@ -1,4 +1,5 @@
 #include "core/USplash.h"
+#include "platform/Busy.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -56,27 +57,20 @@ void TfrmSplash::paintEvent(QPaintEvent*) {
     p.drawText(QRect(0, 118, width(), 36), Qt::AlignCenter, QStringLiteral("Gestion Commerciale"));
 }
 
-namespace {
-void runMessagesFor(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-} // namespace
+namespace {} // namespace
 
 void ShowStartupSplash(int waitMs) {
     QPointer<TfrmSplash> splash = new TfrmSplash;
     splash->show();
-    QApplication::processEvents();
-    runMessagesFor(waitMs);
+    ProcessMessagesFor(waitMs);
 
     // Fade out: alpha 255, 252, ... 3. Window systems without a compositor
     // ignore the opacity; the splash then simply closes.
     for (int alpha = 255; alpha > 1 && splash; alpha -= 3) {
         splash->setWindowOpacity(alpha / 255.0);
-        QApplication::processEvents();
+        ProcessMessages();
         QThread::msleep(4);
     }
     if (splash) splash->close();
-    QApplication::processEvents();
+    ProcessMessages();
 }

@@ -9,6 +9,7 @@
 #include <firebird/Interface.h>
 #include <cerrno>
 #include <cstdlib>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,13 +22,7 @@
 
 namespace {
 
-const QString kParam = QStringLiteral("PARAM");
-const QString kInstall = QStringLiteral("INSTALLATION");
-
-bool ensureDir(const QString& path) {
-    if (QFileInfo(path).isDir()) return true;
-    return QDir().mkpath(path) && QFileInfo(path).isDir();
-}
+bool ensureDir(const QString& path) { return MakePrivateDir(path); }
 
 QString withTrailingSlash(const QString& path) {
     if (path.isEmpty() || path.endsWith(QLatin1Char('/'))) return path;
@@ -43,16 +38,6 @@ bool topLevelRootExists(const QString& path) {
     const int slash = clean.indexOf(QLatin1Char('/'), 1);
     const QString top = slash < 0 ? clean : clean.left(slash);
     return QFileInfo(top).isDir();
-}
-
-const QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
-void makeOwnerOnly(const QString& fileName) {
-    if (!QFile::exists(fileName)) return;
-    QFileDevice::Permissions p = QFile::permissions(fileName);
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-    if (p & others) QFile::setPermissions(fileName, kOwnerOnly);
 }
 
 void useLocalDossierFolder() {
@@ -78,6 +63,53 @@ bool isOwnFolder(const QString& path) {
 }
 
 } // namespace
+
+bool MakePrivateDir(const QString& path) {
+    if (path.isEmpty()) return false;
+    if (QFileInfo(path).isDir()) return true;
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    // From the top: each missing folder is made with 0700 and set to it again,
+    // since the umask may only take bits away and a stricter one would leave
+    // the owner without rights.
+    const QStringList parts = clean.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString current;
+    for (const QString& part : parts) {
+        current += QLatin1Char('/') + part;
+        if (QFileInfo(current).isDir()) continue;
+        const QByteArray native = QFile::encodeName(current);
+        if (mkdir(native.constData(), 0700) != 0) {
+            if (errno != EEXIST || !QFileInfo(current).isDir()) return false;
+            continue;
+        }
+        chmod(native.constData(), 0700);
+    }
+    return QFileInfo(clean).isDir();
+}
+
+void MakePrivateFile(const QString& fileName) {
+    const QByteArray native = QFile::encodeName(fileName);
+    struct stat st {};
+    if (lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    if ((st.st_mode & 0777) != 0600) chmod(native.constData(), 0600);
+}
+
+void MakeDatabaseFileMode(const QString& fileName) {
+    const QByteArray native = QFile::encodeName(fileName);
+    struct stat st {};
+    if (lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) return;
+    if (const group* g = getgrnam("firebird")) {
+        if (st.st_gid != g->gr_gid && chown(native.constData(), uid_t(-1), g->gr_gid) != 0) {
+            // Not a member of the server's group: the file stays in this user's
+            // own group, still closed to everyone else.
+        }
+    }
+    chmod(native.constData(), 0660);
+}
+
+void TightenFileCreationMask() {
+    const mode_t current = umask(0077);
+    umask(current | 0077);
+}
 
 QString UserTempDir() {
     const QString base = QDir(QDir::tempPath()).absolutePath();
@@ -131,36 +163,7 @@ QString DbProtocolFor(bool serverInstall, const QString& engineGeneration) {
     return (serverInstall ? QStringLiteral("firebird-") : QStringLiteral("firebirdd-")) + gen;
 }
 
-void LoadInstallationSettings(IniFile& ini) {
-    ini.setPrivate(true);
-    // Missing keys are written with their defaults so an installer finds them.
-    const std::pair<const char*, const char*> defaults[] = {
-        {"SERVER_INSTALL", "0"},      {"ENGINE", "2.5"},        {"TARVO", "0"},
-        {"UNIT_ID", "255"},           {"UNIT_NAME", ""},        {"COMPANY_STATUT", ""},
-        {"QUOREL_LAYOUTS", "0"},      {"PROGRAM_PASSWORD", ""}, {"DB_USER", "SYSDBA"},
-        {"DB_PASSWORD", "brawnvest"},
-    };
-    for (const auto& [key, value] : defaults)
-        if (!ini.ValueExists(kInstall, QLatin1String(key)))
-            ini.WriteString(kInstall, QLatin1String(key), QLatin1String(value));
-    makeOwnerOnly(ini.fileName());
-
-    WorkingContext& wc = WC();
-    wc.OptServerInstall = ini.ReadBool(kInstall, QStringLiteral("SERVER_INSTALL"), false);
-    wc.EngineGeneration = ini.ReadString(kInstall, QStringLiteral("ENGINE")).trimmed() == QLatin1String("2.0")
-        ? QStringLiteral("2.0")
-        : QStringLiteral("2.5");
-    wc.OptTarvo = ini.ReadBool(kInstall, QStringLiteral("TARVO"), false);
-    wc.UnitId = ini.ReadInteger(kInstall, QStringLiteral("UNIT_ID"), 255);
-    if (wc.UnitId < 0 || wc.UnitId > 255) wc.UnitId = 255;
-    wc.UnitName = ini.ReadString(kInstall, QStringLiteral("UNIT_NAME")).left(40);
-    wc.CompanyStatut = ini.ReadString(kInstall, QStringLiteral("COMPANY_STATUT"));
-    wc.OptQuorelLayouts = ini.ReadBool(kInstall, QStringLiteral("QUOREL_LAYOUTS"), false);
-    wc.ProgramPassword = ini.ReadString(kInstall, QStringLiteral("PROGRAM_PASSWORD"));
-    wc.DbUser = ini.ReadString(kInstall, QStringLiteral("DB_USER"), QStringLiteral("SYSDBA"));
-    if (wc.DbUser.trimmed().isEmpty()) wc.DbUser = QStringLiteral("SYSDBA");
-    wc.DbPassword = ini.ReadString(kInstall, QStringLiteral("DB_PASSWORD"), QStringLiteral("brawnvest"));
-}
+void LoadInstallationSettings(IniFile& ini) { WC().installation().Load(ini); }
 
 bool ApplyDatabasePathRule() {
     WorkingContext& wc = WC();
@@ -201,8 +204,10 @@ bool WriteFirebirdConf() {
     IniFile conf(wc.AppDir + QStringLiteral("firebird.conf"));
     // The embedded engine is the system's own: the file keeps it on its own root,
     // plugins and messages, and only gives it the temporary folder.
+    conf.setPrivate(true);
     bool ok = conf.WriteString(QStringLiteral("#FB"), QStringLiteral("RootDirectory"), FirebirdRootDirectory());
     ok = conf.WriteString(QStringLiteral("#FB"), QStringLiteral("TempDirectories"), wc.TempDir) && ok;
+    MakePrivateFile(conf.fileName());
     return ok;
 }
 
@@ -210,6 +215,7 @@ StartupResult LoadWorkingContext() {
     WorkingContext& wc = WC();
     const int currentYear = QDate::currentDate().year();
 
+    TightenFileCreationMask();
     wc.AppDir = ProgramDir();
     wc.AppVersion = FileVersionText(QCoreApplication::applicationFilePath(), QStringLiteral("%d.%d.%d.%d"));
 
@@ -236,14 +242,8 @@ StartupResult LoadWorkingContext() {
         : QColor(Qt::white);
 
     // [PARAM] of the program NARDEX.INI.
-    wc.DataPath = StoredPath(ini.ReadString(kParam, QStringLiteral("DB_WORKDIR")));
-    wc.ConfiguredDataPath = wc.DataPath;
-    wc.ServerAddress = ini.ReadString(kParam, QStringLiteral("IP_ADR")).trimmed();
-    wc.DatabaseName = StoredPath(ini.ReadString(kParam, QStringLiteral("DB_PATH")));
-    wc.DossierCode = ini.ReadString(kParam, QStringLiteral("CD_DOSSIER"), QStringLiteral("D01")).left(3);
-    wc.CompanyName = ini.ReadString(kParam, QStringLiteral("NOM_DOSSIER"), QStringLiteral("Dossier - 1"));
-    wc.ExerciseYear = ini.ReadInteger(kParam, QStringLiteral("EXER"), currentYear);
-    wc.CurrentUserName = ini.ReadString(kParam, QStringLiteral("USERID"), QStringLiteral("MANAGER"));
+    wc.place().LoadFromIni(ini, currentYear);
+    wc.session().LoadFromIni(ini);
 
     if (!IsValidDossierCode(wc.DossierCode)) {
         wc.DossierCode = QStringLiteral("D01");
@@ -282,19 +282,7 @@ StartupResult LoadWorkingContext() {
 }
 
 bool WriteParamSection() {
-    const WorkingContext& wc = WC();
     IniFile ini(ProgramIniFile());
-    // The file also holds the installation's secrets.
-    ini.setPrivate(true);
-    // The local dossier folder only stands in for the configured data folder
-    // while this one is not reachable: the next start tries it again.
-    const bool standIn = !wc.ConfiguredDataPath.isEmpty() && wc.DataPath == wc.AppDir;
-    bool ok = ini.WriteString(kParam, QStringLiteral("DB_WORKDIR"), standIn ? wc.ConfiguredDataPath : wc.DataPath);
-    ok = ini.WriteString(kParam, QStringLiteral("IP_ADR"), wc.ServerAddress) && ok;
-    ok = ini.WriteString(kParam, QStringLiteral("DB_PATH"), wc.DatabaseName) && ok;
-    ok = ini.WriteInteger(kParam, QStringLiteral("EXER"), wc.ExerciseYear) && ok;
-    ok = ini.WriteString(kParam, QStringLiteral("USERID"), wc.CurrentUserName) && ok;
-    ok = ini.WriteString(kParam, QStringLiteral("CD_DOSSIER"), wc.DossierCode) && ok;
-    ok = ini.WriteString(kParam, QStringLiteral("NOM_DOSSIER"), wc.CompanyName) && ok;
-    return ok;
+    const bool placeOk = WC().place().SaveToIni(ini);
+    return WC().session().SaveToIni(ini) && placeOk;
 }

@@ -66,6 +66,25 @@ QString UserTempDir();
 // the temporary folder. False when it cannot be written.
 bool WriteFirebirdConf();
 
+// Creates every missing folder of the path readable, writable and searchable by
+// its owner only (0700), whatever the process's umask; folders that already
+// exist are left as they are. True when the path is a folder afterwards.
+bool MakePrivateDir(const QString& path);
+
+// Gives a file the program wrote the mode 0600 (owner only).
+void MakePrivateFile(const QString& fileName);
+
+// Gives a database file the program created the mode 0660 and, when the system
+// has a "firebird" group this user may give files to, that group: readable and
+// writable by its owner and the Firebird server's group only.
+void MakeDatabaseFileMode(const QString& fileName);
+
+// Takes every right of the group and of others out of the process's file
+// creation mask, so nothing the program creates is open to other users whatever
+// umask it was started with (database files are then given their group on
+// purpose). Never loosens the mask.
+void TightenFileCreationMask();
+
 // The embedded engine's root folder as the client library sees it.
 QString FirebirdRootDirectory();
 

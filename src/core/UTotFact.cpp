@@ -9,6 +9,7 @@
 #include <QPointer>
 #include "core/WorkingContext.h"
 #include "core/global.h"
+#include "platform/Busy.h"
 
 namespace {
 QPointer<TfrmTotFact>& instance() {
@@ -59,7 +60,7 @@ void TfrmTotFact::showAmount(Money amount) {
     } else {
         hide();
     }
-    QCoreApplication::processEvents();
+    ProcessMessages();
 }
 
 // Lines are entered in modal dialogs, and a modal dialog blocks every window

@@ -1,4 +1,5 @@
 #include "core/UUsers.h"
+#include "core/RightsObjects.h"
 #include <algorithm>
 #include <QAction>
 #include <QCheckBox>
@@ -23,7 +24,7 @@
 
 namespace {
 
-const QString kRightObject = QStringLiteral("mnUsers");
+const QString kRightObject = kObjUsers;
 // User codes name per-user work tables: identifiers of at most 10 characters.
 constexpr int kUserCodeMax = 10;
 

@@ -1,4 +1,5 @@
 #include "core/UVendors.h"
+#include "core/RightsObjects.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,7 +29,7 @@
 
 namespace {
 
-const QString kRight = QStringLiteral("mnVendor");
+const QString kRight = kObjVendors;
 const QString kManager = QStringLiteral("MANAGER");
 const QString kDeleteQuestion = QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?");
 

@@ -1,7 +1,7 @@
 #pragma once
 // The program's free helper routines: amount formatting and amount in words,
-// cutting of decimals, padding, number tests, the stamp-duty formula, window
-// positions, process formats, name tables.
+// cutting of decimals, padding, number tests, window positions, process
+// formats, name tables.
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -16,18 +16,10 @@ extern const QString PaymentModeNames[5]; // 0 "Espèce", 1 "Chèque", 2 "Terme"
 extern QString CopyTableList[30];
 void ClearCopyTableList();
 
-// Amounts of the document being edited, read by StampDuty.
-extern Money DocAmountHT, DocAmountTVA, DocDiscount;
-
 // --- formatting with the dossier's settings ---
 // FormatAmount with WC().AmountDecimals.
 QString FormatAmount(int decimalsFlag, Money amount);
 QString JoinConditions(const QString& field, const QString& op, const QString& word, const QStringList& values);
-
-// --- stamp duty ---
-Money StampDuty();
-QString EvalStampFormula(const QString& formula);
-QString EvalFlatExpression(const QString& text);
 
 // --- windows ---
 void SaveFormPosition(QWidget* form);

@@ -80,7 +80,12 @@ void Connection::attach(const QString& database, const QString& user, const QStr
     prov->release();
     if (st.failed()) {
         if (att) att->release();
-        throw Error::fromStatus(&st.w);
+        // Never attached: a network error here is not a lost connection.
+        const Error e = Error::fromStatus(&st.w, QString(), false);
+        if (create)
+            throw Error(QStringLiteral("Impossible de créer la base de données.\n") + e.engineMessage(), e.sqlCode(),
+                        e.gdsCode());
+        throw e;
     }
     m_att = att;
     m_database = database;

@@ -20,11 +20,16 @@ public:
     QString message() const { return m_message; }
     int sqlCode() const { return m_sqlCode; }
     intptr_t gdsCode() const { return m_gdsCode; }
+    // A unique index or key refused the row (the value is already stored).
+    bool IsDuplicateKey() const;
     // The engine's own text without the French lead-in.
     QString engineMessage() const { return m_engine; }
 
-    // Builds the error from a failed status vector.
-    static Error fromStatus(Firebird::IStatus* status, const QString& context = QString());
+    // Builds the error from a failed status vector. wasOpen: the connection was
+    // attached when the call failed; a network error then means the connection
+    // was lost, while for an attachment being made it means the server could
+    // not be reached.
+    static Error fromStatus(Firebird::IStatus* status, const QString& context = QString(), bool wasOpen = true);
 
 private:
     QString m_message;

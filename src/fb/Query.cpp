@@ -268,6 +268,11 @@ Param& Query::ParamByName(const QString& name) {
 
 bool Query::HasParam(const QString& name) const { return m_paramIndex.contains(name.toUpper()); }
 
+Query& Query::Bind(std::initializer_list<Binding> values) {
+    for (const Binding& b : values) ParamByName(b.name).AsVariant(b.value.value());
+    return *this;
+}
+
 Param& Query::ParamByIndex(int i) {
     if (i < 0 || i >= int(m_params.size())) throw Error(QStringLiteral("Paramètre inconnu : %1").arg(i));
     return *m_params[size_t(i)];

@@ -9,7 +9,9 @@
 #include <QDateTime>
 #include <QByteArray>
 #include <QHash>
+#include <initializer_list>
 #include <memory>
+#include <type_traits>
 #include <vector>
 #include "fb/Connection.h"
 #include "fb/Error.h"
@@ -91,6 +93,29 @@ private:
     unsigned m_nullOffset = 0;
 };
 
+// A parameter's value for Query::Bind: text, a whole number, an amount
+// (Money), a double, a date, a time, a date and time, a boolean, bytes (a
+// BLOB), or nullptr for NULL; it is bound as Param::AsVariant binds it.
+class BindValue {
+public:
+    BindValue(std::nullptr_t) {}
+    BindValue(const Money& v) : m_value(QVariant::fromValue(v)) {}
+    template <class T>
+    requires(std::is_constructible_v<QVariant, T> && !std::is_same_v<std::decay_t<T>, Money> &&
+             !std::is_same_v<std::decay_t<T>, std::nullptr_t>) BindValue(T&& v)
+        : m_value(std::forward<T>(v)) {}
+    const QVariant& value() const { return m_value; }
+
+private:
+    QVariant m_value;
+};
+
+// One named parameter and its value.
+struct Binding {
+    QString name;
+    BindValue value;
+};
+
 class Query {
 public:
     explicit Query(Connection& c, const QString& sql = QString());
@@ -110,6 +135,9 @@ public:
     bool HasParam(const QString& name) const;
     int ParamCount() const { return int(m_params.size()); }
     Param& ParamByIndex(int i); // distinct parameters, in order of first use
+    // Several parameters in one call, each as ParamByName(name).AsVariant:
+    //   q.Bind({{"ID_USER", id}, {"PGM", pgm}, {"DATE_LOG_OFF", nullptr}});
+    Query& Bind(std::initializer_list<Binding> values);
 
     void Open();
     bool Eof() const { return m_eof; }

@@ -203,8 +203,8 @@ QString NumberToWords999(const QString& group) {
     if (value < 100) return QString::fromUtf8(kWords99[value]);
     const int hundreds = value / 100;
     QString words =
-        hundreds == 1 ? QStringLiteral("Cent ") : QString::fromUtf8(kWords99[hundreds]) + QStringLiteral(" Cent ");
-    if (value % 100) words += QString::fromUtf8(kWords99[value % 100]);
+        hundreds == 1 ? QStringLiteral("Cent") : QString::fromUtf8(kWords99[hundreds]) + QStringLiteral(" Cent");
+    if (value % 100) words += QLatin1Char(' ') + QString::fromUtf8(kWords99[value % 100]);
     return words;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/Modal.h"
 #include <QCoreApplication>
+#include "platform/Busy.h"
 
 namespace {
 ModalResponder& responder() {
@@ -15,7 +16,7 @@ int ShowModal(QDialog* dlg) {
     if (!responder()) return dlg->exec();
     dlg->setResult(0);
     dlg->show();
-    QCoreApplication::processEvents();
+    ProcessMessages();
     // copy: the responder may replace itself while it runs
     ModalResponder r = responder();
     int res = r(dlg);

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QThread>
 #include <QWidget>
+#include "platform/Busy.h"
 
 bool WindowSystemFades() {
     const QString p = QGuiApplication::platformName();
@@ -18,7 +19,7 @@ void FadeOut(QWidget* window, int from, int step, int stepMs) {
         window->setWindowOpacity(level / 255.0);
         QElapsedTimer t;
         t.start();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        ProcessMessages(UserInput::Held);
         if (t.elapsed() < stepMs) QThread::msleep(stepMs - t.elapsed());
     }
 }

@@ -2,12 +2,10 @@
 #include <gtest/gtest.h>
 #include <QFileInfo>
 #include <QSignalSpy>
-#include <QStandardItemModel>
-#include <QTableView>
-#include <zip.h>
 
 #include "DMTestUtil.h"
 #include "core/UDM.h"
+#include "ui/UDBGrid.h"
 #include "ui/UMsgBox.h"
 #include "ui/UQueryModel.h"
 #include "core/WorkingContext.h"
@@ -156,6 +154,8 @@ TEST_F(DMServices, DocumentNumbersContinueNumerically) {
     EXPECT_EQ(dm->NextDocNumber(QStringLiteral("FENT")), 10001);
     EXPECT_EQ(dm->NextDocNumber(QStringLiteral("FENT_L")), 1);
     EXPECT_THROW(dm->NextDocNumber(QStringLiteral("FENT WHERE 1=0 --")), fb::Error);
+    // A name followed by a line break is no plain name.
+    EXPECT_THROW(dm->NextDocNumber(QStringLiteral("FENT\n")), fb::Error);
 }
 
 TEST_F(DMServices, FirstLastPriorNextFollowTheNumbersOrder) {
@@ -461,83 +461,20 @@ TEST_F(DMServices, AForcedLogOffRequestReachesTheNamedUserOnce) {
     EXPECT_TRUE(box.calls.empty());
 }
 
-// ------------------------------------------------------------------ export
-
-namespace {
-QString zipEntry(const QString& file, const char* entry) {
-    int err = 0;
-    zip_t* z = zip_open(QFile::encodeName(file).constData(), ZIP_RDONLY, &err);
-    if (!z) return QString();
-    QByteArray out;
-    if (zip_file_t* f = zip_fopen(z, entry, 0)) {
-        char buf[4096];
-        zip_int64_t n;
-        while ((n = zip_fread(f, buf, sizeof buf)) > 0) out.append(buf, int(n));
-        zip_fclose(f);
-    }
-    zip_close(z);
-    return QString::fromUtf8(out);
-}
-} // namespace
-
-TEST_F(DMServices, GridExportWritesTheVisibleColumnsAsText) {
-    QStandardItemModel model(2, 3);
-    model.setHorizontalHeaderLabels({QStringLiteral("Code "), QStringLiteral("Désignation"), QStringLiteral("Caché")});
-    const char* cells[2][3] = {{"A1 ", "Eau minérale", "x1"}, {"B2", "Jus d'orange", "x2"}};
-    for (int r = 0; r < 2; ++r)
-        for (int c = 0; c < 3; ++c) model.setItem(r, c, new QStandardItem(QString::fromUtf8(cells[r][c])));
-    QTableView view;
-    view.setModel(&model);
-    view.setColumnHidden(2, true);
-    view.setColumnWidth(1, 210);
-
-    const QString file = testHome() + QStringLiteral("export-test.xlsx");
-    EXPECT_EQ(dm->ExportGridToExcel(&view, file), file);
-    const QString strings = zipEntry(file, "xl/sharedStrings.xml");
-    const QString sheet = zipEntry(file, "xl/worksheets/sheet1.xml");
-    ASSERT_FALSE(strings.isEmpty());
-    for (const char* t : {" Code", " Désignation", " A1", " Eau minérale", " B2", " Jus d&apos;orange"})
-        EXPECT_TRUE(strings.contains(QString::fromUtf8(t)) ||
-                    strings.contains(QString::fromUtf8(t).replace(QStringLiteral("&apos;"), QStringLiteral("'"))))
-            << t;
-    EXPECT_FALSE(strings.contains(QStringLiteral("Caché")));
-    EXPECT_FALSE(strings.contains(QStringLiteral("x1")));
-    // Titles on row 1, row 2 empty, data from row 3.
-    EXPECT_TRUE(sheet.contains(QStringLiteral("r=\"A1\"")));
-    EXPECT_FALSE(sheet.contains(QStringLiteral("r=\"A2\"")));
-    EXPECT_TRUE(sheet.contains(QStringLiteral("r=\"B4\"")));
-    EXPECT_FALSE(sheet.contains(QStringLiteral("r=\"C3\"")));
-    EXPECT_TRUE(sheet.contains(QStringLiteral("<cols>")));
-}
-
-TEST_F(DMServices, GridExportOfAListWhoseReadingFailsWritesNothing) {
-    auto execDm = [&](const QString& sql) { fb::Query(dm->NARDEX, sql).ExecSQL(); };
-    for (int id = 1; id <= 10; ++id)
-        execDm(QStringLiteral("INSERT INTO FART (ID_ART, DESIG, CODE_B) VALUES (%1, 'Article %1', '%1')").arg(id));
-    // The sixth row cannot be computed: the list reads its first rows, then fails
-    // on a later batch.
-    UQueryModel model(dm->NARDEX, QStringLiteral("SELECT ID_ART, DESIG, 100 / (ID_ART - 6) AS Q FROM FART"));
-    model.setFirstBatch(2);
-    model.setBatchSize(2);
-    QTableView view;
-    view.setModel(&model);
-    model.open();
-    ASSERT_EQ(model.rowCount(), 2);
-
-    MsgBoxScript boxes;
-    const QString file = testHome() + QStringLiteral("export-partial.xlsx");
-    EXPECT_EQ(dm->ExportGridToExcel(&view, file), QString());
-    EXPECT_FALSE(QFileInfo::exists(file));
-    ASSERT_EQ(boxes.calls.size(), 1u);
-    EXPECT_TRUE(boxes.texts()[0].startsWith(
-        QStringLiteral("Toutes les lignes n'ont pas pu être lues : l'exportation est annulée.\r")))
-        << boxes.texts()[0].toStdString();
-    EXPECT_LT(model.rowCount(), 10);
-
-    // Read again in full, the list exports.
-    execDm(QStringLiteral("DELETE FROM FART WHERE ID_ART = 6"));
-    model.open();
-    EXPECT_EQ(dm->ExportGridToExcel(&view, file), file);
-    EXPECT_EQ(model.rowCount(), 9);
-    EXPECT_EQ(boxes.calls.size(), 1u);
+// A grid layout written inside a larger writing step goes with that step: when
+// the step fails, the layout is not written either.
+TEST_F(DMServices, GridLayoutsAreWrittenWithTheDataModulesWritingStep) {
+    const GridLayoutStore store = dm->GridStore(QStringLiteral("alice"));
+    EXPECT_EQ(store.conn, &dm->NARDEX);
+    GridLayoutRow row;
+    row.fieldName = QStringLiteral("DESIG");
+    row.title = QStringLiteral("Désignation");
+    EXPECT_THROW(dm->WriteStep([&] {
+        ASSERT_TRUE(StoreGridLayoutRows(store, QStringLiteral("GRDART"), {row}));
+        throw fb::Error(QStringLiteral("refusé"));
+    }),
+                 fb::Error);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_GRID WHERE USER_NAME = 'ALICE'")), 0);
+    EXPECT_TRUE(StoreGridLayoutRows(store, QStringLiteral("GRDART"), {row}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_GRID WHERE USER_NAME = 'ALICE'")), 1);
 }

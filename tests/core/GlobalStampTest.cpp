@@ -1,35 +1,15 @@
 #include <gtest/gtest.h>
-#include "core/global.h"
-#include "core/WorkingContext.h"
+#include "core/StampDuty.h"
 #include "support/TestEnv.h"
 
 namespace {
 
 const QString kBadFormula = QStringLiteral("La formule de calcul du timbre est incorrecte ! \rVeuillez la revoir SVP");
 
-// The document amounts and stamp settings of one case, restored afterwards.
-struct StampFixture : ::testing::Test {
-    WorkingContext saved = WC();
-    Money savedHT = DocAmountHT, savedTVA = DocAmountTVA, savedDiscount = DocDiscount;
-    void SetUp() override {
-        DocAmountHT = Money(2500);
-        DocAmountTVA = Money(425);
-        DocDiscount = Money(0);
-        WC().StampDecimals = 2;
-        WC().StampCeiling = Money(0);
-    }
-    void TearDown() override {
-        WC() = saved;
-        DocAmountHT = savedHT;
-        DocAmountTVA = savedTVA;
-        DocDiscount = savedDiscount;
-    }
-};
-
 } // namespace
 
-TEST_F(StampFixture, FormulaEvaluationKeepsItsOrderAndRounding) {
-    DocDiscount = Money(100);
+TEST(StampFormula, FormulaEvaluationKeepsItsOrderAndRounding) {
+    const DocAmounts doc{Money(2500), Money(425), Money(100)};
     struct Case {
         const char* formula;
         const char* expected;
@@ -75,17 +55,17 @@ TEST_F(StampFixture, FormulaEvaluationKeepsItsOrderAndRounding) {
         {"99999999999*99999999999", "E"}, // beyond the money range
     };
     for (const Case& c : cases)
-        EXPECT_EQ(EvalStampFormula(QString::fromUtf8(c.formula)), QString::fromUtf8(c.expected)) << c.formula;
+        EXPECT_EQ(EvalStampFormula(QString::fromUtf8(c.formula), doc), QString::fromUtf8(c.expected)) << c.formula;
 }
 
-TEST_F(StampFixture, FlatExpression) {
+TEST(StampFormula, FlatExpression) {
     EXPECT_EQ(EvalFlatExpression("100*2"), "200.00");
     EXPECT_EQ(EvalFlatExpression("5-3"), "2.00");
     EXPECT_EQ(EvalFlatExpression("5--3"), "E");
     EXPECT_EQ(EvalFlatExpression(""), "");
 }
 
-TEST_F(StampFixture, StampDutyFromTheDossierSettings) {
+TEST(StampFormula, StampDutyIsCutCappedAndNeverNegativeAndABadFormulaIsAnError) {
     struct Case {
         const char* formula;
         const char* ht;
@@ -112,17 +92,18 @@ TEST_F(StampFixture, StampDutyFromTheDossierSettings) {
     };
     for (const Case& c : cases) {
         MsgBoxScript boxes;
-        WC().StampFormula = QString::fromUtf8(c.formula);
-        WC().StampDecimals = c.decimals;
-        WC().StampCeiling = Money(c.ceiling);
-        DocAmountHT = Money::fromString(c.ht);
-        EXPECT_EQ(StampDuty(), Money::fromString(c.expected)) << c.formula << " HT " << c.ht;
+        const StampRule rule{QString::fromUtf8(c.formula), c.decimals, Money(c.ceiling)};
+        const DocAmounts doc{Money::fromString(c.ht), Money(425), Money(0)};
+        const StampResult r = StampDuty(rule, doc);
+        EXPECT_EQ(r.amount, Money::fromString(c.expected)) << c.formula << " HT " << c.ht;
         if (c.message) {
-            ASSERT_EQ(boxes.calls.size(), 1u) << c.formula;
-            EXPECT_EQ(boxes.calls[0].text, kBadFormula);
-            EXPECT_EQ(boxes.calls[0].type, mtInformation);
+            EXPECT_FALSE(r.ok()) << c.formula;
+            EXPECT_EQ(r.error, kBadFormula);
+            EXPECT_EQ(kStampFormulaError, kBadFormula);
         } else {
-            EXPECT_TRUE(boxes.calls.empty()) << c.formula;
+            EXPECT_TRUE(r.ok()) << c.formula;
         }
+        // The caller shows the message: the computation never does.
+        EXPECT_TRUE(boxes.calls.empty()) << c.formula;
     }
 }

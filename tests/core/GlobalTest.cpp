@@ -204,6 +204,7 @@ TEST(AmountInWords, GroupWords) {
     EXPECT_EQ(NumberToWords999("0"), "");
     EXPECT_EQ(NumberToWords999(""), "");
     EXPECT_EQ(NumberToWords999("012"), "Douze");
-    EXPECT_EQ(NumberToWords999("100"), "Cent ");
+    EXPECT_EQ(NumberToWords999("100"), "Cent");
+    EXPECT_EQ(NumberToWords999("300"), "Trois Cent");
     EXPECT_EQ(NumberToWords999("981"), "Neuf Cent Quatre Vingt ET Un");
 }

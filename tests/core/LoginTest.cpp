@@ -75,12 +75,14 @@ const QString kWrong = QStringLiteral("Combinaison Utilisateur et Mot de Passe i
 } // namespace
 
 TEST_F(Login, FirstRunCreatesManagerWithThePasswordTheSupervisorChooses) {
+    dm->NewDatabaseThisStart = true; // this start created the dossier
     MsgBoxScript box;
     TfrmPassWord dlg;
     ModalScript modal({
         [&](QDialog* d) {
             auto* first = qobject_cast<TfrmChangePassWord*>(d);
-            EXPECT_TRUE(first && first->FirstRun());
+            EXPECT_TRUE(first && first->FirstRun()) << d->objectName().toStdString();
+            if (!first) return -1;
             EXPECT_FALSE(first->edOldPassWord->isVisibleTo(first));
             // An empty password is not accepted, nor two different ones.
             clickButton(d, QStringLiteral("btnOk"));
@@ -114,6 +116,38 @@ TEST_F(Login, FirstRunCreatesManagerWithThePasswordTheSupervisorChooses) {
     EXPECT_TRUE(WC().IsAdministrator);
     EXPECT_FALSE(WC().IsSupervisor);
     EXPECT_EQ(WC().CurrentUserId, int(scalar(QStringLiteral("SELECT ID_USER FROM T_USERS"))));
+}
+
+// A year this start did not create whose users are gone: the login is refused
+// with its own message and nobody is offered to choose MANAGER's password; the
+// supervisor may still come in.
+TEST_F(Login, AnExistingYearWithoutUsersRefusesTheLoginAndOffersNoFirstAccount) {
+    ASSERT_FALSE(dm->NewDatabaseThisStart);
+    const QString refused = TfrmPassWord::NoUsersMessage();
+    {
+        MsgBoxScript box;
+        const int r = login([](TfrmPassWord& d) {
+            attempt(d, QStringLiteral("MANAGER"), QString());
+            attempt(d, QStringLiteral("MANAGER"), QStringLiteral("secret"));
+            attempt(d, QStringLiteral("KARIM"), QStringLiteral("x"));
+        });
+        EXPECT_EQ(r, mrCancel);
+        EXPECT_EQ(box.texts(), QStringList(4, refused));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_USERS")), 0);
+    }
+    {
+        ModalScript modal;
+        MsgBoxScript box;
+        TfrmPassWord dlg;
+        modal.push([&](QDialog*) {
+            attempt(dlg, QStringLiteral("MANAGER"), QStringLiteral("/TEMIX/"));
+            return -1;
+        });
+        EXPECT_EQ(ShowModal(&dlg), mrOk);
+        EXPECT_EQ(modal.shown, QStringList{QStringLiteral("frmPassWord")});
+        EXPECT_TRUE(WC().IsSupervisor);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_USERS")), 0);
+    }
 }
 
 TEST_F(Login, ThreeWrongPasswordsEndTheLoginTwoWrongThenTheRightOneSucceed) {

@@ -19,6 +19,8 @@
 #include "core/UCalendar.h"
 #include "core/UDM.h"
 #include "core/UInfos.h"
+#include "core/MenuRegistry.h"
+#include "core/RightsObjects.h"
 #include "core/UMain.h"
 #include "core/WorkingContext.h"
 #include "fb/Connection.h"
@@ -187,7 +189,7 @@ TEST_F(MainWindowTest, WithoutConnectionOnlyTheReducedMenu) {
     EXPECT_EQ(visible, QStringList({"mnpFichier", "mnConnexion", "mnClose", "mnAPropos"}));
     EXPECT_EQ(frm->MenuItem("mnConnexion")->text(), "Connexion");
     EXPECT_EQ(frm->MenuItem("mnClose")->text(), "&Quitter");
-    EXPECT_EQ(frm->MenuItem("mnAPropos")->text(), "A propos ...");
+    EXPECT_EQ(frm->MenuItem("mnAPropos")->text(), "A p&ropos ...");
 
     QStringList buttons;
     for (QToolButton* b : frm->pnlToolBar->findChildren<QToolButton*>())
@@ -223,7 +225,7 @@ TEST_F(MainWindowTest, MenuItemsCarryTheirNamesCaptionsAndTags) {
         {"mnDossier", "&Dossiers", 0},
         {"Configurationdelimprimante1", "&Configuration de l'imprimante", 100},
         {"mnClose", "&Quitter", 100},
-        {"mnAPropos", "A propos ...", 100},
+        {"mnAPropos", "A p&ropos ...", 100},
         {"Client1", "Client ...", 0},
         {"mnEtat104", "Etat 104", 0},
         {"mnSQL", "SQL", 200},
@@ -713,6 +715,140 @@ TEST_F(MainWindowTest, StatusPanelFiveFollowsTheFoldersTheStartUpCreated) {
         EXPECT_EQ(frm->StartupStatus, c.blocked ? StartupResult::Incomplete : StartupResult::Ok);
         EXPECT_EQ(frm->StatusPanel(5)->text(), QString::fromUtf8(c.panel));
         EXPECT_EQ(box.calls.size(), c.blocked ? 1u : 0u);
+    }
+}
+
+TEST_F(MainWindowTest, EveryMenuOfTheBarHasItsOwnAltLetter) {
+    frm = std::make_unique<TfrmMain>();
+    QStringList letters;
+    for (QAction* a : frm->menuBar()->actions()) {
+        if (a->isSeparator()) continue;
+        const QKeySequence mnemonic = QKeySequence::mnemonic(a->text());
+        EXPECT_FALSE(mnemonic.isEmpty()) << a->objectName().toStdString() << " has no Alt+letter";
+        const QString letter = mnemonic.toString();
+        EXPECT_FALSE(letters.contains(letter)) << letter.toStdString() << " twice in the menu bar";
+        letters << letter;
+    }
+    EXPECT_EQ(letters.size(), 8);
+}
+
+TEST_F(MainWindowTest, RightsObjectNamesAreItemsOfTheMenuTree) {
+    frm = std::make_unique<TfrmMain>();
+    for (QLatin1String name : kMenuRightsObjects) EXPECT_TRUE(frm->MenuExists(name)) << name.data();
+}
+
+TEST_F(MainWindowTest, AnItemRegisteredByASubsystemRunsItsHandlerWithTheMainWindow) {
+    QWidget* given = nullptr;
+    RegisterMenuHandler(QStringLiteral("mnFact"), [&given](QWidget* w) { given = w; });
+    frm = std::make_unique<TfrmMain>();
+    RegisterMenuHandler(QStringLiteral("mnFact"), nullptr);
+    QAction* item = frm->MenuItem(kObjSalesInvoice);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_TRUE(frm->ToolButton("btnFact")->isEnabled());
+    item->trigger();
+    EXPECT_EQ(given, frm.get());
+}
+
+TEST_F(MainWindowTest, ExitBackupAnsweredYes) {
+    struct Case {
+        const char* name;
+        bool registered;
+        bool made;
+        bool closes;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"no exit backup in the program", false, false, true, {kBackup, "Aucune sauvegarde n'a été faite."}},
+        {"backup made", true, true, true, {kBackup}},
+        {"backup not made", true, false, false, {kBackup}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        openDossier();
+        MsgBoxScript box({mrYes});
+        ASSERT_TRUE(showAndLogin("JEAN", "SECRET"));
+        int calls = 0;
+        QWidget* parent = nullptr;
+        if (c.registered)
+            RegisterExitBackup([&, made = c.made](QWidget* w) {
+                ++calls;
+                parent = w;
+                return made;
+            });
+        const bool closed = frm->close();
+        RegisterExitBackup(nullptr);
+        EXPECT_EQ(closed, c.closes);
+        EXPECT_EQ(box.texts(), c.messages);
+        EXPECT_EQ(calls, c.registered ? 1 : 0);
+        if (c.registered) {
+            EXPECT_EQ(parent, frm.get());
+        }
+        EXPECT_EQ(WC().DbConnected, !c.closes);
+    }
+}
+
+TEST_F(MainWindowTest, EndOnSignalRollsBackWhatIsPendingAndRecordsTheLogOff) {
+    openDossier();
+    MsgBoxScript box;
+    ASSERT_TRUE(showAndLogin("JEAN", "SECRET"));
+    // A step left something uncommitted on the session's connection.
+    dm->NARDEX.ExecuteImmediate(QStringLiteral("UPDATE T_USERS SET NOM='PENDING' WHERE ID_USER=3"));
+    ASSERT_TRUE(dm->NARDEX.InTransaction());
+    frm->EndOnSignal();
+    EXPECT_FALSE(frm->isVisible());
+    EXPECT_FALSE(WC().DbConnected);
+    EXPECT_FALSE(box.texts().contains(kBackup)) << "no backup question on a signal";
+    fb::Connection c;
+    c.Open(WC().DatabaseName, WC().DbUser, WC().DbPassword);
+    EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM T_USERS WHERE NOM='PENDING'"), 0);
+    EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM T_LOGGING WHERE ID_USER=1 AND DATE_LOG_OFF IS NOT NULL"), 1);
+    EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM T_LOGGING WHERE ID_USER=1 AND DATE_LOG_OFF IS NULL"), 0);
+}
+
+TEST_F(MainWindowTest, EndOnSignalCancelsAnOpenDialogBeforeTheConnectionGoes) {
+    openDossier();
+    MsgBoxScript box;
+    ASSERT_TRUE(showAndLogin("JEAN", "SECRET"));
+    QTimer::singleShot(200, frm.get(), [this] { frm->EndOnSignal(); });
+    // A window the user left open when the signal came.
+    QDialog dlg(frm.get());
+    EXPECT_EQ(dlg.exec(), QDialog::Rejected);
+    EXPECT_TRUE(WC().DbConnected) << "the dialog's caller finishes before the connection goes";
+    for (int i = 0; i < 60 && WC().DbConnected; ++i) QTest::qWait(50);
+    EXPECT_FALSE(WC().DbConnected);
+    EXPECT_FALSE(frm->isVisible());
+    EXPECT_TRUE(box.calls.empty()) << box.texts().join(" | ").toStdString();
+    fb::Connection c;
+    c.Open(WC().DatabaseName, WC().DbUser, WC().DbPassword);
+    EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM T_LOGGING WHERE ID_USER=1 AND DATE_LOG_OFF IS NOT NULL"), 1);
+}
+
+TEST_F(MainWindowTest, TheTestLoginTypesIntoTheLoginDialogWhichStillChecksThePassword) {
+    struct Case {
+        const char* script;
+        bool session;
+    };
+    for (const Case c : {Case{"JEAN:WRONG", false}, Case{"JEAN:SECRET", true}}) {
+        SCOPED_TRACE(c.script);
+        TearDown();
+        SetUp();
+        openDossier();
+        qputenv("NARDEX_TEST_LOGIN", c.script);
+        MsgBoxScript box;
+        // The dialog stays up a while, as for a user: the test login types
+        // into it and presses OK.
+        ModalScript modal({[](QDialog* d) {
+            for (int i = 0; i < 30 && d->result() == 0; ++i) QTest::qWait(100);
+            return d->result();
+        }});
+        frm->show();
+        frm->FormShow();
+        qunsetenv("NARDEX_TEST_LOGIN");
+        EXPECT_EQ(!frm->SessionCancelled && frm->ShortcutsEnabled(), c.session);
+        EXPECT_EQ(box.texts().contains("Combinaison Utilisateur et Mot de Passe incorrecte !"), !c.session);
     }
 }
 

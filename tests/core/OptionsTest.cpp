@@ -9,7 +9,9 @@
 #include <QLabel>
 #include <QTabWidget>
 #include "LoginTestUtil.h"
+#include "core/StampDuty.h"
 #include "core/UOptions.h"
+#include "core/USession.h"
 #include "core/global.h"
 #include "platform/IniFile.h"
 
@@ -93,8 +95,7 @@ TEST_F(Options, TheFirstConnectionSeedsTheSettingsRowAndTheSessionLoadsIt) {
     EXPECT_EQ(wc.DateOpened, QDate::currentDate());
 
     // Seeding again (another workstation got there first) keeps the one row.
-    TfrmOptions again;
-    again.SeedFirstRow();
+    EXPECT_FALSE(SeedDossierSettings(conn(), QString()));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_PARAMS")), 1);
 }
 
@@ -227,9 +228,6 @@ TEST_F(Options, OkWritesTheSettingsRowTheDossierIniAndTheSession) {
     EXPECT_FALSE(wc.PrintVertLines);
     EXPECT_FALSE(wc.EditPurchasePrice);
     EXPECT_TRUE(wc.UseSerialNumbers);
-    // The formula was tried on the sample amounts, which stay.
-    EXPECT_EQ(DocAmountHT, Money(2500));
-    EXPECT_EQ(DocAmountTVA, Money(425));
 
     // The window shows what was saved.
     settings([](TfrmOptions& o) {
@@ -397,4 +395,36 @@ TEST_F(Options, WithoutTheWriteRightOkIsRefusedAndNothingIsWritten) {
         EXPECT_FALSE(QFile::exists(iniPath()));
         EXPECT_EQ(WC().DefaultTVA, Money(19));
     }
+}
+
+TEST_F(Options, TwoDocumentsGetTheirOwnStampDutyWithTheSettingsCheckBetweenThem) {
+    exec(QStringLiteral("UPDATE T_PARAMS SET TMB_FORMULE='TTC*1/100', TMB_PLAFOND=0"));
+    ASSERT_TRUE(LoadDossierSettings());
+    const DocAmounts first{Money(1000), Money(190), Money(0)};
+    const DocAmounts second{Money(4000), Money(760), Money(100)};
+
+    const StampResult a = StampDuty(WC().Stamp(), first);
+    EXPECT_EQ(a.amount, Money::fromString(QStringLiteral("11.90")));
+    // The settings window tries the formula on its own sample amounts.
+    MsgBoxScript box;
+    const int r = settings([](TfrmOptions& o) {
+        typeInto(&o, QStringLiteral("edFormule"), QStringLiteral("ttc*1/100"));
+        clickButton(&o, QStringLiteral("btnOk"));
+    });
+    EXPECT_EQ(r, mrOk);
+    EXPECT_TRUE(box.calls.empty());
+    const StampResult b = StampDuty(WC().Stamp(), second);
+    EXPECT_EQ(b.amount, Money::fromString(QStringLiteral("46.60")));
+    // The first document's figure is still its own.
+    EXPECT_EQ(StampDuty(WC().Stamp(), first).amount, a.amount);
+
+    // A bad formula refused by the window leaves both documents' figures as they were.
+    MsgBoxScript refused;
+    settings([](TfrmOptions& o) {
+        typeInto(&o, QStringLiteral("edFormule"), QStringLiteral("HT*"));
+        clickButton(&o, QStringLiteral("btnOk"));
+    });
+    EXPECT_EQ(refused.calls.size(), 1u);
+    EXPECT_EQ(StampDuty(WC().Stamp(), first).amount, a.amount);
+    EXPECT_EQ(StampDuty(WC().Stamp(), second).amount, b.amount);
 }

@@ -312,6 +312,9 @@ const TableDef kTables[] = {
      "TMARGIN ID_SMALLINT; LMARGIN ID_SMALLINT; RMARGIN ID_SMALLINT; BMARGIN ID_SMALLINT; "
      "CAPTION CHAR_200; VISIBLE ID_SMALLINT; ALIGNMENT CHAR_1; WORDWRAP CHAR_1"},
 
+    // --- the build marker of the year ---
+    {"T_YEAR_BUILD", "BUILD_STATE Smallint nn; BUILT_AT Timestamp"},
+
     // --- work tables ---
     {"ART_PER_MANAGER", "ID_ART INTEGER; DLC DATE_1; QTE DEC_15_2"},
     {"BEN_MANAGER", "ID_FACT ID_INTEGER nn; NOFACT CHAR_6; DATE_B DATE_1; ID_CLIENT ID_INTEGER nn; MONTANT DEC_15_2"},
@@ -405,7 +408,7 @@ TEST_F(SchemaTest, EveryTableAndColumnWithItsTypeNotNullAndDefault) {
                                     "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
     QStringList expectedNames = expected.keys();
     EXPECT_EQ(QSet<QString>(tables.begin(), tables.end()), QSet<QString>(expectedNames.begin(), expectedNames.end()));
-    EXPECT_EQ(tables.size(), 91);
+    EXPECT_EQ(tables.size(), 92);
 
     fb::Query q(conn(),
                 QStringLiteral("SELECT rf.RDB$FIELD_NAME AS NAME, rf.RDB$FIELD_SOURCE AS SRC, "
@@ -625,6 +628,21 @@ TEST_F(SchemaTest, KeysAndIndexes) {
         {"T_STK_INIT_IDX1", "T_STK_INIT", "ID_ART", ""},
         {"FENT_AF_IDX1", "FENT_AF", "ID_CLIENT", ""},
         {"FENT_AF_FR_IDX1", "FENT_AF_FR", "ID_FOUR", ""},
+        // document numbers, unique in each numbered header table
+        {"UNQ_FENT_NOFACT", "FENT", "NOFACT", ""},
+        {"UNQ_FENT_L_NOFACT", "FENT_L", "NOFACT", ""},
+        {"UNQ_FENT_P_NOFACT", "FENT_P", "NOFACT", ""},
+        {"UNQ_FENT_C_CLT_NOFACT", "FENT_C_CLT", "NOFACT", ""},
+        {"UNQ_FENT_PC_NOFACT", "FENT_PC", "NOFACT", ""},
+        {"UNQ_FENT_AF_NOFACT", "FENT_AF", "NOFACT", ""},
+        {"UNQ_FENT_H_NOFACT", "FENT_H", "NOFACT", ""},
+        {"UNQ_FENT_C_NOFACT", "FENT_C", "NOFACT", ""},
+        {"UNQ_FENT_DP_NOFACT", "FENT_DP", "NOFACT", ""},
+        {"UNQ_FENT_AF_FR_NOFACT", "FENT_AF_FR", "NOFACT", ""},
+        {"UNQ_FENT_EMB_CL_NOFACT", "FENT_EMB_CL", "NOFACT", ""},
+        {"UNQ_FENT_EMB_FR_NOFACT", "FENT_EMB_FR", "NOFACT", ""},
+        {"UNQ_FENT_TR_NOFACT", "FENT_TR", "NOFACT", ""},
+        {"UNQ_FENT_TR_ATT_NOFACT", "FENT_TR_ATT", "NOFACT", ""},
     };
     fb::Query q(conn(),
                 QStringLiteral("SELECT i.RDB$INDEX_NAME AS NAME, i.RDB$RELATION_NAME AS TBL, s.RDB$FIELD_NAME AS FLD, "

@@ -399,8 +399,13 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsBroughtUpToTheCurrentSchema) {
     for (const char* sql : {"ALTER TABLE T_PARAMS DROP PRINT_TVA",
                             "ALTER TABLE T_PARAMS DROP PRINT_REM",
                             "ALTER TABLE T_PARAMS DROP ID_DEPOT_DEF",
+                            "DROP INDEX UNQ_FENT_EMB_FR_NOFACT",
+                            "DROP INDEX UNQ_FENT_EMB_CL_NOFACT",
                             "ALTER TABLE FENT_EMB_FR DROP NOFACT",
                             "ALTER TABLE FENT_EMB_CL DROP NOFACT",
+                            "DROP INDEX UNQ_FENT_C_NOFACT",
+                            "DROP INDEX UNQ_FENT_H_NOFACT",
+                            "DROP TABLE T_YEAR_BUILD",
                             "ALTER TABLE FENT_C DROP ID_CHAUF",
                             "ALTER TABLE FCL DROP FID_NB_PASSAGE",
                             "ALTER TABLE FCL DROP CODE_B",
@@ -436,6 +441,7 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsBroughtUpToTheCurrentSchema) {
                             "DROP TABLE QTE_IN_DEPOT",
                             "DROP SEQUENCE GEN_ID_FENT_SF",
                             "ALTER TABLE T_USERS DROP PW_HASH",
+                            "ALTER TABLE FDOS DROP NOM",
                             "DROP INDEX FVCR_IDX1",
                             "DROP INDEX FVFR_IDX1",
                             "DROP INDEX FENT_H_IDX1",
@@ -709,4 +715,44 @@ TEST_F(SchemaUpgradeTest, CatalogueRowsAreAddedOnlyWhenMissing) {
 TEST_F(SchemaUpgradeTest, WithoutConnectionTheUpgradeStopsAtTheFirstCatalogueTest) {
     fb::Connection c; // never opened
     EXPECT_THROW(UpgradeSchema(c), fb::Error);
+}
+
+// The document numbers' unique indexes go in where the stored numbers allow
+// it; a table holding the same number twice keeps going without its index, and
+// the upgrade's notes say so. Once the duplicate is mended, the next opening
+// adds the index.
+TEST_F(SchemaUpgradeTest, NumberIndexesAreAddedWhereTheStoredNumbersAllowIt) {
+    fb::Connection& c = conn();
+    UpgradeSchema(c);
+    exec(c, QStringLiteral("DROP INDEX UNQ_FENT_NOFACT"));
+    exec(c, QStringLiteral("DROP INDEX UNQ_FENT_H_NOFACT"));
+    exec(c, QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, ID_CLIENT, MP, AVOIR) VALUES (1, '000004', 1, 0, 1)"));
+    exec(c, QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, ID_CLIENT, MP, AVOIR) VALUES (2, '000004', 1, 0, 1)"));
+    exec(c, QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, ID_CLIENT, MP, AVOIR) VALUES (3, NULL, 1, 0, 1)"));
+    exec(c, QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, ID_CLIENT, MP, AVOIR) VALUES (4, NULL, 1, 0, 1)"));
+    exec(c, QStringLiteral("INSERT INTO FENT_H (ID_FACT, NOFACT, ID_FOUR, MP, AVOIR) VALUES (1, '000001', 1, 0, 1)"));
+
+    auto indexExists = [&c](const char* name) {
+        return text(c,
+                    QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = '%1' "
+                                   "AND RDB$UNIQUE_FLAG = 1")
+                        .arg(QLatin1String(name))) == QLatin1String("1");
+    };
+    QStringList failures, notes;
+    UpgradeSchema(c, &failures, &notes);
+    EXPECT_EQ(notes,
+              QStringList{QStringLiteral("La table FENT contient plusieurs documents numérotés 000004 : les "
+                                         "numéros de cette table ne sont pas encore protégés contre les "
+                                         "doublons.")});
+    EXPECT_FALSE(indexExists("UNQ_FENT_NOFACT"));
+    EXPECT_TRUE(indexExists("UNQ_FENT_H_NOFACT"));
+    EXPECT_EQ(text(c, QStringLiteral("SELECT COUNT(*) FROM FENT")), QStringLiteral("4"));
+
+    exec(c, QStringLiteral("UPDATE FENT SET NOFACT = '000005' WHERE ID_FACT = 2"));
+    notes.clear();
+    UpgradeSchema(c, nullptr, &notes);
+    EXPECT_TRUE(notes.isEmpty());
+    EXPECT_TRUE(indexExists("UNQ_FENT_NOFACT"));
+    for (const QString& t : NumberedHeaderTables())
+        EXPECT_TRUE(indexExists(NumberIndexName(t).toLatin1().constData())) << t.toStdString();
 }

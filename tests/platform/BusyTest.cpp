@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QTest>
 #include <stdexcept>
 #include "platform/Busy.h"
 #include "platform/KeyboardLayout.h"
@@ -24,4 +27,22 @@ TEST(Busy, KeyboardLayoutsAreNoOps) {
     EXPECT_EQ(BarcodeKeyboardLayout, "0000040c");
     EXPECT_TRUE(LoadKeyboardLayout(EnglishKeyboardLayout));
     EXPECT_TRUE(LoadKeyboardLayout(FrenchKeyboardLayout));
+}
+
+TEST(Busy, APauseLetsTimersRunForItsWholeLength) {
+    for (UserInput input : {UserInput::Allowed, UserInput::Held}) {
+        int fired = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&fired] { ++fired; });
+        timer.start(20);
+        QElapsedTimer t;
+        t.start();
+        ProcessMessagesFor(300, input);
+        EXPECT_GE(t.elapsed(), 300);
+        EXPECT_GE(fired, 3) << "a window's timers and painting go on during the pause";
+        const int before = fired;
+        QTest::qSleep(50);
+        ProcessMessages(input);
+        EXPECT_GT(fired, before);
+    }
 }

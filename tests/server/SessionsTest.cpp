@@ -117,7 +117,13 @@ TEST_F(ServerSessionsTest, InvoiceListHearsTheOtherWorkstationsInvoice) {
         heard = waitFor(spy, 2000);
     }
     ASSERT_TRUE(heard) << "l'écouteur n'entend rien du serveur";
-    settle(500);
+    // On a loaded machine the warm-up's later notices can still be on their
+    // way: wait until a whole second passes without one.
+    for (int quiet = 0; quiet < 10; ++quiet) {
+        spy.clear();
+        settle(1000);
+        if (spy.isEmpty()) break;
+    }
     spy.clear();
 
     // Rolled back: nothing is posted.

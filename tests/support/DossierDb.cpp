@@ -43,6 +43,7 @@ void buildTemplateAt(const QString& path, DossierStage stage) {
     c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
     CreateDossierSchema(c);
     SeedDossierRows(c);
+    MarkYearBuilt(c); // a complete year
     if (c.InTransaction()) c.Commit();
     if (stage == DossierStage::Opened) {
         // As the data module leaves it after the first opening.

@@ -28,6 +28,9 @@ public:
     QString connectionString(const QString& databasePath) const;
     QString user() const { return QStringLiteral("SYSDBA"); }
     QString password() const { return m_password; }
+    // The server's folder: a child process given it as NARDEX_FB_SERVER_DIR uses
+    // this same server.
+    QString dir() const { return m_dir; }
 
     // A fresh copy of the test dossier database, in a folder the server's user
     // may write; returns the file's path (empty with a test failure when the

@@ -1,5 +1,7 @@
 // Export of what a grid shows into an .xlsx workbook (libxlsxwriter), opened
 // with the desktop's application for it.
+#include "ui/GridExport.h"
+
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QDateTime>
@@ -10,13 +12,11 @@
 #include <QHeaderView>
 #include <QTableView>
 #include <QUrl>
+#include <algorithm>
 #include <xlsxwriter.h>
 
 #include "ui/UDBGrid.h"
-#include "core/UDM.h"
-#include "ui/UMsgBox.h"
 #include "ui/UQueryModel.h"
-#include "core/WorkingContext.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ struct CursorGuard {
 // A cell holds at most 32767 characters.
 QByteArray cellText(const QString& text) { return (QLatin1Char(' ') + text.trimmed()).left(32767).toUtf8(); }
 
-QString defaultExportFile() {
-    QString dir = WC().TempDir;
+QString defaultExportFile(const QString& tempDir) {
+    QString dir = tempDir;
     if (dir.isEmpty()) dir = QDir::tempPath() + QStringLiteral("/nardex");
     QDir().mkpath(dir);
     if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
@@ -40,7 +40,12 @@ QString defaultExportFile() {
 
 } // namespace
 
-QString TDM::ExportGridToExcel(QAbstractItemView* grid, const QString& fileName) {
+QString ExportGridToExcel(QAbstractItemView* grid, const QString& fileName, const QString& tempDir, QString* error) {
+    auto fail = [error](const QString& message) {
+        if (error) *error = message;
+        return QString();
+    };
+    if (error) error->clear();
     if (!grid || !grid->model()) return QString();
     QAbstractItemModel* model = grid->model();
     CursorGuard busy;
@@ -66,17 +71,15 @@ QString TDM::ExportGridToExcel(QAbstractItemView* grid, const QString& fileName)
     // A list whose reading failed (now or while it was scrolled) holds only part
     // of its rows: a partial workbook is never written.
     if (UQueryModel* qm = GridQueryModel(grid); qm && !qm->lastError().isEmpty()) {
-        ErrorBox(QStringLiteral("Toutes les lignes n'ont pas pu être lues : l'exportation est annulée.\r") +
-                 qm->lastError());
-        return QString();
+        return fail(QStringLiteral("Toutes les lignes n'ont pas pu être lues : l'exportation est annulée.\r") +
+                    qm->lastError());
     }
 
-    const QString target = fileName.isEmpty() ? defaultExportFile() : fileName;
+    const QString target = fileName.isEmpty() ? defaultExportFile(tempDir) : fileName;
     const QByteArray path = QFile::encodeName(target);
     lxw_workbook* wb = workbook_new(path.constData());
     if (!wb) {
-        ErrorBox(QStringLiteral("Impossible de créer le fichier : ") + target);
-        return QString();
+        return fail(QStringLiteral("Impossible de créer le fichier : ") + target);
     }
     lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
     lxw_format* title = workbook_add_format(wb);
@@ -102,9 +105,8 @@ QString TDM::ExportGridToExcel(QAbstractItemView* grid, const QString& fileName)
     }
     const lxw_error err = workbook_close(wb);
     if (err != LXW_NO_ERROR) {
-        ErrorBox(QStringLiteral("Impossible d'écrire le fichier : ") + target + QStringLiteral("\r") +
-                 QString::fromUtf8(lxw_strerror(err)));
-        return QString();
+        return fail(QStringLiteral("Impossible d'écrire le fichier : ") + target + QStringLiteral("\r") +
+                    QString::fromUtf8(lxw_strerror(err)));
     }
     if (fileName.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(target));
     return target;

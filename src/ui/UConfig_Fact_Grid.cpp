@@ -1,4 +1,4 @@
-#include "core/UConfig_Fact_Grid.h"
+#include "ui/UConfig_Fact_Grid.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -14,12 +14,11 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "ui/FormPosition.h"
 #include "ui/Modal.h"
 #include "ui/UDBGrid.h"
-#include "core/global.h"
 #include "ui/UMsgBox.h"
 #include "ui/UQueryModel.h"
-#include "core/WorkingContext.h"
 
 namespace {
 
@@ -121,18 +120,19 @@ void TfrmConfig_Fact_Grid::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (m_shown) return;
     m_shown = true;
-    RestoreFormPosition(this);
+    RestoreFormPositionFrom(PositionsFile, this);
     FormShow();
 }
 
 void TfrmConfig_Fact_Grid::done(int r) {
-    SaveFormPosition(this);
+    SaveFormPositionTo(PositionsFile, this);
     QDialog::done(r);
 }
 
 void TfrmConfig_Fact_Grid::FormShow() {
     lstColumns->clear();
-    lstColumns->addItems(WC().GridFieldTitles);
+    if (Fields.isEmpty()) Fields = ShownGridFields(Grid);
+    lstColumns->addItems(Fields.titles);
     if (lstColumns->count() > 0)
         lstColumns->setCurrentRow(0);
     else
@@ -142,7 +142,7 @@ void TfrmConfig_Fact_Grid::FormShow() {
 int TfrmConfig_Fact_Grid::columnOfRow(int row) const {
     if (!Grid || row < 0) return -1;
     // A row stands for the column of the field listed beside its title.
-    const QStringList& names = WC().GridFieldNames;
+    const QStringList& names = Fields.names;
     if (row < names.size()) return GridColumnOfField(Grid, names[row]);
     const std::vector<int> order = GridColumnsInDisplayOrder(Grid);
     return row < int(order.size()) ? order[size_t(row)] : -1;

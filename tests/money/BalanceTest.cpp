@@ -1,10 +1,11 @@
 // Balances at a moment, turnover, stock at a date, loyalty points and packaging
-// balances computed by the data module from the stored rows.
+// balances computed from the stored rows.
 #include <gtest/gtest.h>
 #include <ostream>
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
+#include "money/Figures.h"
 #include "support/DossierDb.h"
 
 static void PrintTo(const Money& m, std::ostream* os) { *os << m.toString().toStdString(); }
@@ -21,8 +22,10 @@ protected:
         dm = std::make_unique<TDM>(nullptr, false);
         dm->NARDEX.Open(db->path(), WC().DbUser, WC().DbPassword);
         SetDM(dm.get());
+        fig = std::make_unique<Figures>(dm->NARDEX, WC().ExerciseYear);
     }
     void TearDown() override {
+        fig.reset();
         SetDM(nullptr);
         dm.reset();
         DossierDbTest::TearDown();
@@ -69,6 +72,7 @@ protected:
     }
 
     std::unique_ptr<TDM> dm;
+    std::unique_ptr<Figures> fig;
 };
 
 // The moment rule: a row counts when dated before the day, or on the day before
@@ -99,17 +103,18 @@ TEST_F(BalanceTest, CustomerBalanceFollowsTheMomentRule) {
         {D3, QTime(7, 59), "1256"}, {QDate(), QTime(), "1356"}, // no date: end of the open year
     };
     for (const Case& c : cases)
-        EXPECT_EQ(dm->ClientBalanceAt(1, c.date, c.time), Money::fromString(QLatin1String(c.expected)))
+        EXPECT_EQ(fig->PartyBalanceAt(PartySide::Customer, 1, c.date, c.time),
+                  Money::fromString(QLatin1String(c.expected)))
             << c.date.toString().toStdString() << " " << c.time.toString().toStdString();
-    EXPECT_EQ(dm->ClientBalanceAt(2, D3, QTime(12, 0)), Money(7 + 999 - 5));
+    EXPECT_EQ(fig->PartyBalanceAt(PartySide::Customer, 2, D3, QTime(12, 0)), Money(7 + 999 - 5));
 }
 
 TEST_F(BalanceTest, CustomerWithoutRowsHasZeroBalance) {
     exec("INSERT INTO FCL (ID_CLIENT, NOM) VALUES (3, 'Nouveau')");
-    EXPECT_EQ(dm->ClientBalanceAt(3, D2, QTime(12, 0)), Money());
-    EXPECT_EQ(dm->ClientBalanceAt(404, D2, QTime(12, 0)), Money());
-    EXPECT_EQ(dm->ClientTurnoverTo(3, D2), Money());
-    EXPECT_EQ(dm->SupplierBalanceAt(404, D2, QTime(12, 0)), Money());
+    EXPECT_EQ(fig->PartyBalanceAt(PartySide::Customer, 3, D2, QTime(12, 0)), Money());
+    EXPECT_EQ(fig->PartyBalanceAt(PartySide::Customer, 404, D2, QTime(12, 0)), Money());
+    EXPECT_EQ(fig->PartyTurnoverTo(PartySide::Customer, 3, D2), Money());
+    EXPECT_EQ(fig->PartyBalanceAt(PartySide::Supplier, 404, D2, QTime(12, 0)), Money());
 }
 
 // A financial credit note is stored with negative totals and writes a payment
@@ -122,10 +127,10 @@ TEST_F(BalanceTest, FinancialCreditNoteCountsOnceInBalanceAndLowersTurnover) {
              .arg(d(D2)));
     payment(1, 1, D2, "10:00:00", "238", 0, "AF00001");
 
-    EXPECT_EQ(dm->ClientBalanceAt(1, D2, QTime(10, 0)), Money(1500));
-    EXPECT_EQ(dm->ClientBalanceAt(1, D2, QTime(10, 1)), Money(1500 - 238));
-    EXPECT_EQ(dm->ClientTurnoverTo(1, D1), Money(500));
-    EXPECT_EQ(dm->ClientTurnoverTo(1, D2), Money(500 - 238));
+    EXPECT_EQ(fig->PartyBalanceAt(PartySide::Customer, 1, D2, QTime(10, 0)), Money(1500));
+    EXPECT_EQ(fig->PartyBalanceAt(PartySide::Customer, 1, D2, QTime(10, 1)), Money(1500 - 238));
+    EXPECT_EQ(fig->PartyTurnoverTo(PartySide::Customer, 1, D1), Money(500));
+    EXPECT_EQ(fig->PartyTurnoverTo(PartySide::Customer, 1, D2), Money(500 - 238));
 }
 
 TEST_F(BalanceTest, SupplierBalanceAndTurnover) {
@@ -147,12 +152,12 @@ TEST_F(BalanceTest, SupplierBalanceAndTurnover) {
                         "VALUES (2, 4, %1, '16:00:00', 100, 0, 'AF_F00001')")
              .arg(d(D2)));
 
-    EXPECT_EQ(dm->SupplierBalanceAt(4, D2, QTime(14, 0)), Money(50));
-    EXPECT_EQ(dm->SupplierBalanceAt(4, D2, QTime(14, 30)), Money(50 + 1180));
-    EXPECT_EQ(dm->SupplierBalanceAt(4, D2, QTime(15, 30)), Money(50 + 1180 - 400));
-    EXPECT_EQ(dm->SupplierBalanceAt(4, D2, QTime()), Money(50 + 1180 - 400 - 100));
-    EXPECT_EQ(dm->SupplierTurnoverTo(4, D1), Money());
-    EXPECT_EQ(dm->SupplierTurnoverTo(4, D2), Money(1180 - 100));
+    EXPECT_EQ(fig->PartyBalanceAt(PartySide::Supplier, 4, D2, QTime(14, 0)), Money(50));
+    EXPECT_EQ(fig->PartyBalanceAt(PartySide::Supplier, 4, D2, QTime(14, 30)), Money(50 + 1180));
+    EXPECT_EQ(fig->PartyBalanceAt(PartySide::Supplier, 4, D2, QTime(15, 30)), Money(50 + 1180 - 400));
+    EXPECT_EQ(fig->PartyBalanceAt(PartySide::Supplier, 4, D2, QTime()), Money(50 + 1180 - 400 - 100));
+    EXPECT_EQ(fig->PartyTurnoverTo(PartySide::Supplier, 4, D1), Money());
+    EXPECT_EQ(fig->PartyTurnoverTo(PartySide::Supplier, 4, D2), Money(1180 - 100));
 }
 
 TEST_F(BalanceTest, TillBalanceCountsCashOnly) {
@@ -168,9 +173,9 @@ TEST_F(BalanceTest, TillBalanceCountsCashOnly) {
              .arg(d(D1)));
     exec(QStringLiteral("INSERT INTO FDEP (ID_DEP, DATE_DEP, TIME_DEP, MONTANT) VALUES (1, %1, '11:00:00', 50)")
              .arg(d(D1)));
-    EXPECT_EQ(dm->TillBalanceAt(1, D2, QTime(8, 0)), Money::fromString(QStringLiteral("5050.25")));
-    EXPECT_EQ(dm->TillBalanceAt(2, D2, QTime(8, 0)), Money::fromString(QStringLiteral("50.25"))); // no row: from 0
-    EXPECT_EQ(dm->TillBalanceAt(1, D1, QTime(10, 30)), Money::fromString(QStringLiteral("5100.25")));
+    EXPECT_EQ(fig->TillBalanceAt(1, D2, QTime(8, 0)), Money::fromString(QStringLiteral("5050.25")));
+    EXPECT_EQ(fig->TillBalanceAt(2, D2, QTime(8, 0)), Money::fromString(QStringLiteral("50.25"))); // no row: from 0
+    EXPECT_EQ(fig->TillBalanceAt(1, D1, QTime(10, 30)), Money::fromString(QStringLiteral("5100.25")));
 }
 
 // A row of the day whose time was left empty counts as made at midnight: it is in
@@ -195,14 +200,14 @@ TEST_F(BalanceTest, RowsOfTheDayWithoutATimeCountAtMidnight) {
 
     for (const QTime& t : {QTime(), QTime(0, 0, 1), QTime(8, 0), QTime(23, 59)}) {
         const std::string at = t.toString().toStdString();
-        EXPECT_EQ(dm->ClientBalanceAt(1, D2, t), Money(1000 + 500 - 200)) << at;
-        EXPECT_EQ(dm->SupplierBalanceAt(4, D2, t), Money(50 + 700 - 300)) << at;
-        EXPECT_EQ(dm->TillBalanceAt(1, D2, t), Money(5000 + 200 - 300 - 40)) << at;
+        EXPECT_EQ(fig->PartyBalanceAt(PartySide::Customer, 1, D2, t), Money(1000 + 500 - 200)) << at;
+        EXPECT_EQ(fig->PartyBalanceAt(PartySide::Supplier, 4, D2, t), Money(50 + 700 - 300)) << at;
+        EXPECT_EQ(fig->TillBalanceAt(1, D2, t), Money(5000 + 200 - 300 - 40)) << at;
     }
     // The day before, none of them counts yet.
-    EXPECT_EQ(dm->ClientBalanceAt(1, D1, QTime(23, 0)), Money(1000));
-    EXPECT_EQ(dm->SupplierBalanceAt(4, D1, QTime(23, 0)), Money(50));
-    EXPECT_EQ(dm->TillBalanceAt(1, D1, QTime(23, 0)), Money(5000));
+    EXPECT_EQ(fig->PartyBalanceAt(PartySide::Customer, 1, D1, QTime(23, 0)), Money(1000));
+    EXPECT_EQ(fig->PartyBalanceAt(PartySide::Supplier, 4, D1, QTime(23, 0)), Money(50));
+    EXPECT_EQ(fig->TillBalanceAt(1, D1, QTime(23, 0)), Money(5000));
 }
 
 class StockAtTest : public BalanceTest {
@@ -240,23 +245,23 @@ protected:
 };
 
 TEST_F(StockAtTest, ArticleStockAtADateUsesTheTriggersFormula) {
-    EXPECT_EQ(dm->ArticleStockAt(1, D1.addDays(-1)), Money(100));
-    EXPECT_EQ(dm->ArticleStockAt(1, D1), Money::fromString(QStringLiteral("150.5")));
-    EXPECT_EQ(dm->ArticleStockAt(1, D2), Money::fromString(QStringLiteral("136.5"))); // - 10 - 4
-    EXPECT_EQ(dm->ArticleStockAt(1, D3), Money::fromString(QStringLiteral("134.5"))); // + 3 - 5
+    EXPECT_EQ(fig->ArticleStockAt(1, D1.addDays(-1)), Money(100));
+    EXPECT_EQ(fig->ArticleStockAt(1, D1), Money::fromString(QStringLiteral("150.5")));
+    EXPECT_EQ(fig->ArticleStockAt(1, D2), Money::fromString(QStringLiteral("136.5"))); // - 10 - 4
+    EXPECT_EQ(fig->ArticleStockAt(1, D3), Money::fromString(QStringLiteral("134.5"))); // + 3 - 5
     // Up to the end of the open year it is the stock the triggers keep.
-    EXPECT_EQ(dm->ArticleStockAt(1, QDate()), fieldOf(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART = 1")));
-    EXPECT_EQ(dm->DepotStockAt(1, -1, D3), dm->ArticleStockAt(1, D3));
+    EXPECT_EQ(fig->ArticleStockAt(1, QDate()), fieldOf(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART = 1")));
+    EXPECT_EQ(fig->DepotStockAt(1, -1, D3), fig->ArticleStockAt(1, D3));
 }
 
 TEST_F(StockAtTest, DepotStockIgnoresTillTicketsAndFollowsTransfers) {
-    EXPECT_EQ(dm->DepotStockAt(1, 1, D1), Money::fromString(QStringLiteral("150.5")));
-    EXPECT_EQ(dm->DepotStockAt(1, 1, D2), Money::fromString(QStringLiteral("140.5"))); // the ticket stays out
-    EXPECT_EQ(dm->DepotStockAt(1, 1, D3), Money::fromString(QStringLiteral("118.5"))); // + 3 - 5 - 20
-    EXPECT_EQ(dm->DepotStockAt(1, 2, D2), Money());
-    EXPECT_EQ(dm->DepotStockAt(1, 2, D3), Money(20));
+    EXPECT_EQ(fig->DepotStockAt(1, 1, D1), Money::fromString(QStringLiteral("150.5")));
+    EXPECT_EQ(fig->DepotStockAt(1, 1, D2), Money::fromString(QStringLiteral("140.5"))); // the ticket stays out
+    EXPECT_EQ(fig->DepotStockAt(1, 1, D3), Money::fromString(QStringLiteral("118.5"))); // + 3 - 5 - 20
+    EXPECT_EQ(fig->DepotStockAt(1, 2, D2), Money());
+    EXPECT_EQ(fig->DepotStockAt(1, 2, D3), Money(20));
     // Depot 2's figure is what the triggers hold for it (no opening stock there).
-    EXPECT_EQ(dm->DepotStockAt(1, 2, QDate()),
+    EXPECT_EQ(fig->DepotStockAt(1, 2, QDate()),
               fieldOf(QStringLiteral("SELECT QT_ST FROM QTE_IN_DEPOT WHERE ID_DEPOT = 2 AND ID_ART = 1")));
 }
 
@@ -276,17 +281,17 @@ TEST_F(BalanceTest, LoyaltyPoints) {
     exec("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (3, 1, 1, 50, 100)"); // other customer
     exec("INSERT INTO T_BONUS (ID_BONUS, ID_FACT, ID_CLIENT, ID_VENDOR, MONTANT) VALUES (1, 1, 1, 1, 20)");
     // (1250 - (20 / 10) x 100) / 100 = 10.50, plus 3 of the past.
-    EXPECT_EQ(dm->ClientLoyaltyPoints(1), Money::fromString(QStringLiteral("13.5")));
+    EXPECT_EQ(fig->ClientLoyaltyPoints(1), Money::fromString(QStringLiteral("13.5")));
 
     // The points are cut to two decimals, never rounded: 1250 / 3 = 416.666... -> 416.66
     exec("UPDATE T_PARAMS SET CA_POINT = 3");
     exec("DELETE FROM T_BONUS");
-    EXPECT_EQ(dm->ClientLoyaltyPoints(1), Money::fromString(QStringLiteral("419.66")));
+    EXPECT_EQ(fig->ClientLoyaltyPoints(1), Money::fromString(QStringLiteral("419.66")));
     // Bonuses above what was earned give no negative points.
     exec("INSERT INTO T_BONUS (ID_BONUS, ID_FACT, ID_CLIENT, ID_VENDOR, MONTANT) VALUES (2, 1, 1, 1, 100000)");
-    EXPECT_EQ(dm->ClientLoyaltyPoints(1), Money(3));
+    EXPECT_EQ(fig->ClientLoyaltyPoints(1), Money(3));
     exec("UPDATE T_PARAMS SET VAL_POINT = 0");
-    EXPECT_EQ(dm->ClientLoyaltyPoints(1), Money());
+    EXPECT_EQ(fig->ClientLoyaltyPoints(1), Money());
 }
 
 TEST_F(BalanceTest, PackagingBalanceOfCustomerAndSupplier) {
@@ -306,12 +311,12 @@ TEST_F(BalanceTest, PackagingBalanceOfCustomerAndSupplier) {
     exec("INSERT INTO FDET_EMB_CL (ID_FACT, ID_EMB, QTE) VALUES (1, 7, 3)");
     exec("INSERT INTO FDET_EMB_CL (ID_FACT, ID_EMB, QTE) VALUES (1, 8, 2)");
 
-    EXPECT_EQ(dm->PackagingBalance(QStringLiteral("C"), 1, D2, 7), 5 + 24 - 12 - 3); // by units
-    EXPECT_EQ(dm->PackagingBalance(QStringLiteral("C"), 1, D1, 7), 5 + 24);
+    EXPECT_EQ(fig->PackagingBalance(PartySide::Customer, 1, D2, 7), 5 + 24 - 12 - 3); // by units
+    EXPECT_EQ(fig->PackagingBalance(PartySide::Customer, 1, D1, 7), 5 + 24);
     exec("UPDATE T_PARAMS SET USE_PACK = 1");
-    EXPECT_EQ(dm->PackagingBalance(QStringLiteral("C"), 1, D2, 7), 5 + 2 - 1 - 3); // by packs
-    EXPECT_EQ(dm->PackagingBalance(QStringLiteral("C"), 1, D2, 8), 10 - 2);
-    EXPECT_EQ(dm->PackagingBalance(QStringLiteral("C"), 2, D2, 7), 0);
+    EXPECT_EQ(fig->PackagingBalance(PartySide::Customer, 1, D2, 7), 5 + 2 - 1 - 3); // by packs
+    EXPECT_EQ(fig->PackagingBalance(PartySide::Customer, 1, D2, 8), 10 - 2);
+    EXPECT_EQ(fig->PackagingBalance(PartySide::Customer, 2, D2, 7), 0);
 
     // Supplier: purchases bring packs in, returns to the supplier take them out.
     exec(QStringLiteral("INSERT INTO FENT_H (ID_FACT, NOFACT, DFACT, ID_FOUR, MP, AVOIR) "
@@ -320,7 +325,7 @@ TEST_F(BalanceTest, PackagingBalanceOfCustomerAndSupplier) {
     exec("INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, AVOIR, CTL) VALUES (1, 1, 1, 66, 1, '1')"); // 5.5 packs
     exec(QStringLiteral("INSERT INTO FENT_EMB_FR (ID_FACT, ID_FOUR, ANNEE, DFACT) VALUES (1, 1, 2026, %1)").arg(d(D2)));
     exec("INSERT INTO FDET_EMB_FR (ID_FACT, ID_EMB, QTE) VALUES (1, 7, 10)");
-    EXPECT_EQ(dm->PackagingBalance(QStringLiteral("F"), 1, D2, 7), 40 + 6 - 10); // 5.5 packs count 6
+    EXPECT_EQ(fig->PackagingBalance(PartySide::Supplier, 1, D2, 7), 40 + 6 - 10); // 5.5 packs count 6
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #pragma once
 // The column chooser ("Configuration de la grille"): which columns of a grid are
-// shown and in which order. OK stores the choice as the current user's layout of
-// the grid in T_GRID; the caller then applies it with TDM::LoadGridLayout.
+// shown and in which order. OK stores the choice as the user's layout of the
+// grid in T_GRID (through Store) and leaves it in Chosen; the caller then
+// applies it with LoadGridLayout. A grid without a name or a store keeps no
+// layout: OK then only leaves the choice in Chosen.
 #include <QDialog>
+#include "ui/GridLayouts.h"
 
 class QLabel;
 class QListWidget;
@@ -18,6 +21,9 @@ public:
 
     QWidget* OwnerForm = nullptr; // the calling window
     QTableView* Grid = nullptr; // the grid whose columns are chosen
+    GridLayoutStore Store; // where the choice is stored, for whom
+    QString PositionsFile; // the INI file that keeps the window's place (none: not kept)
+    GridFieldList Chosen; // after OK: the chosen fields and their titles, in order
 
     QLabel* lblInfo;
     QLabel* lblAvailable;

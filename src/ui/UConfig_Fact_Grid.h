@@ -4,6 +4,7 @@
 // layout last applied. Every change shows at once on the grid; nothing is
 // written here: the grid's window saves its layout when it closes.
 #include <QDialog>
+#include "ui/GridLayouts.h"
 
 class QComboBox;
 class QLabel;
@@ -21,6 +22,10 @@ public:
 
     QWidget* OwnerForm = nullptr;
     QTableView* Grid = nullptr;
+    // The layout last applied (what LoadGridLayout returned); empty: the columns
+    // the grid shows now.
+    GridFieldList Fields;
+    QString PositionsFile; // the INI file that keeps the window's place (none: not kept)
 
     QLabel* lblHeading;
     QLabel* lblColumns;

@@ -1,4 +1,4 @@
-#include "core/UGet_Fields.h"
+#include "ui/UGet_Fields.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -10,12 +10,11 @@
 #include <functional>
 #include <memory>
 
+#include "ui/FormPosition.h"
+#include "ui/GridLayouts.h"
 #include "ui/UDBGrid.h"
 #include "ui/UFormHelpers.h"
-#include "core/global.h"
-#include "core/UDM.h"
 #include "ui/UMsgBox.h"
-#include "core/WorkingContext.h"
 
 namespace {
 
@@ -95,20 +94,19 @@ void TfrmGet_Fields::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (m_shown) return;
     m_shown = true;
-    RestoreFormPosition(this);
+    RestoreFormPositionFrom(PositionsFile, this);
     FormShow();
 }
 
 void TfrmGet_Fields::done(int r) {
-    SaveFormPosition(this);
+    SaveFormPositionTo(PositionsFile, this);
     QDialog::done(r);
 }
 
 void TfrmGet_Fields::FormShow() {
     lstAvailable->clear();
     lstChosen->clear();
-    WC().GridFieldNames.clear();
-    WC().GridFieldTitles.clear();
+    Chosen = GridFieldList();
     if (!Grid) {
         updateButtons();
         return;
@@ -117,14 +115,11 @@ void TfrmGet_Fields::FormShow() {
         auto* item = new QListWidgetItem(GridColumnTitle(Grid, column), lstAvailable);
         item->setData(FieldRole, GridFieldName(Grid, column));
         setMark(item, false);
-        if (!Grid->isColumnHidden(column)) {
-            WC().GridFieldNames << GridFieldName(Grid, column);
-            WC().GridFieldTitles << GridColumnTitle(Grid, column);
-        }
     }
     // The shown columns, in their order, on the right.
-    for (int i = 0; i < WC().GridFieldNames.size(); ++i) {
-        QListWidgetItem* left = availableOf(WC().GridFieldNames[i]);
+    const GridFieldList shown = ShownGridFields(Grid);
+    for (const QString& name : shown.names) {
+        QListWidgetItem* left = availableOf(name);
         if (!left || isMarked(left)) continue;
         auto* item = new QListWidgetItem(left->text(), lstChosen);
         item->setData(FieldRole, left->data(FieldRole));
@@ -236,11 +231,15 @@ void TfrmGet_Fields::btnOkClick() {
         names << name;
         titles << it->text();
     }
-    WC().GridFieldNames = names;
-    WC().GridFieldTitles = titles;
+    Chosen.names = names;
+    Chosen.titles = titles;
 
+    // A grid that keeps no layout (no name, no store) takes the choice as it is.
     const QString gridName = GridLayoutName(Grid);
-    if (gridName.isEmpty() || !DM()) return;
+    if (gridName.isEmpty() || !Store.conn) {
+        done(QDialog::Accepted);
+        return;
+    }
     GridLayoutRow base;
     FillGridAppearance(Grid, base);
     std::vector<GridLayoutRow> rows;
@@ -260,6 +259,9 @@ void TfrmGet_Fields::btnOkClick() {
         rows.push_back(row);
     }
     // The old layout goes only together with the new one being written.
-    const QString user = WC().CurrentUserName;
-    if (DM()->WriteStep([&] { ReplaceGridLayout(DM()->NARDEX, user, gridName, rows); })) done(QDialog::Accepted);
+    QString error;
+    if (StoreGridLayoutRows(Store, gridName, rows, &error))
+        done(QDialog::Accepted);
+    else if (!error.isEmpty())
+        ErrorBox(error);
 }

@@ -9,14 +9,17 @@
 #include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
-#include "core/UConfig_Fact_Grid.h"
-#include "ui/UDBGrid.h"
-#include "core/UDM.h"
-#include "core/UGet_Fields.h"
-#include "ui/UQueryModel.h"
 #include "core/WorkingContext.h"
+#include "fb/Connection.h"
 #include "fb/Error.h"
 #include "fb/Query.h"
+#include "fb/Script.h"
+#include "ui/GridLayouts.h"
+#include "ui/Modal.h"
+#include "ui/UConfig_Fact_Grid.h"
+#include "ui/UDBGrid.h"
+#include "ui/UGet_Fields.h"
+#include "ui/UQueryModel.h"
 #include "support/DossierDb.h"
 #include "support/TestEnv.h"
 
@@ -42,24 +45,25 @@ class GridLayoutTest : public DossierDbTest {
 protected:
     void SetUp() override {
         DossierDbTest::SetUp();
-        dm = std::make_unique<TDM>(nullptr, false);
-        dm->NARDEX.Open(db->path(), WC().DbUser, WC().DbPassword);
-        SetDM(dm.get());
-        WC().CurrentUserName = QStringLiteral("ALICE");
-        WC().DossierSettingsDir = testHome();
+        conn.Open(db->path(), WC().DbUser, WC().DbPassword);
         fb::Query q(
-            dm->NARDEX,
-            QStringLiteral("INSERT INTO FART (ID_ART, CODE_B, DESIG, P_VENTE) VALUES (1, '613', 'Huile', 250)"));
+            conn, QStringLiteral("INSERT INTO FART (ID_ART, CODE_B, DESIG, P_VENTE) VALUES (1, '613', 'Huile', 250)"));
         q.ExecSQL();
     }
     void TearDown() override {
-        SetDM(nullptr);
-        dm.reset();
+        conn.Close();
         DossierDbTest::TearDown();
+    }
+    // The layouts of one user on the test's connection.
+    GridLayoutStore as(const QString& user) { return GridLayoutStore{&conn, user, {}}; }
+    qint64 scalarOf(const QString& sql) {
+        fb::Query q(conn, sql);
+        q.Open();
+        return q.FieldByIndex(0).AsInteger();
     }
     std::vector<QStringList> rowsOf(const QString& user) {
         std::vector<QStringList> rows;
-        fb::Query q(dm->NARDEX,
+        fb::Query q(conn,
                     QStringLiteral("SELECT NUM, FLD_NAME, FLD_TITLE, FLD_WIDTH, FLD_ALIGN, FLD_FONT_STYLE FROM T_GRID "
                                    "WHERE USER_NAME = :U AND GRID_NAME = 'GRDART' ORDER BY NUM"));
         q.ParamByName(QStringLiteral("U")).AsString(user);
@@ -70,12 +74,12 @@ protected:
         }
         return rows;
     }
-    std::unique_ptr<TDM> dm;
+    fb::Connection conn;
 };
 
 TEST_F(GridLayoutTest, LayoutsAreSavedAndRestoredPerUser) {
     {
-        ArticleGrid a(dm->NARDEX);
+        ArticleGrid a(conn);
         // Alice hides the second and fifth columns and dresses the designation.
         a.grid.setColumnHidden(a.col("CODE_B"), true);
         a.grid.setColumnHidden(a.col("QT_ST"), true);
@@ -87,13 +91,13 @@ TEST_F(GridLayoutTest, LayoutsAreSavedAndRestoredPerUser) {
         SetGridColumnFont(&a.grid, a.col("DESIG"), f);
         SetGridColumnColor(&a.grid, a.col("DESIG"), QColor(255, 255, 0));
         SetGridColumnAlignment(&a.grid, a.col("P_VENTE"), Qt::AlignHCenter);
-        dm->SaveGridLayout(QStringLiteral("alice"), &a.grid);
+        SaveGridLayout(as(QStringLiteral("alice")), &a.grid);
 
         // Bob shows the price before the designation, and nothing else.
-        ArticleGrid b(dm->NARDEX);
+        ArticleGrid b(conn);
         for (const char* f : {"ID_ART", "CODE_B", "QT_ST"}) b.grid.setColumnHidden(b.col(f), true);
         b.grid.horizontalHeader()->moveSection(b.pos("P_VENTE"), 0);
-        dm->SaveGridLayout(QStringLiteral("BOB"), &b.grid);
+        SaveGridLayout(as(QStringLiteral("BOB")), &b.grid);
     }
     const auto alice = rowsOf(QStringLiteral("ALICE"));
     ASSERT_EQ(alice.size(), 3u);
@@ -103,13 +107,13 @@ TEST_F(GridLayoutTest, LayoutsAreSavedAndRestoredPerUser) {
     EXPECT_EQ(alice[2][4], QStringLiteral("1"));
     EXPECT_EQ(rowsOf(QStringLiteral("BOB")).size(), 2u);
 
-    ArticleGrid a(dm->NARDEX), b(dm->NARDEX), c(dm->NARDEX);
-    EXPECT_TRUE(dm->GridLayoutExists(QStringLiteral("Alice"), &a.grid));
-    EXPECT_FALSE(dm->GridLayoutExists(QStringLiteral("CAROL"), &c.grid));
-    dm->LoadGridLayout(QStringLiteral("alice"), &a.grid);
+    ArticleGrid a(conn), b(conn), c(conn);
+    EXPECT_TRUE(GridLayoutExists(as(QStringLiteral("Alice")), &a.grid));
+    EXPECT_FALSE(GridLayoutExists(as(QStringLiteral("CAROL")), &c.grid));
+    const GridFieldList aliceFields = LoadGridLayout(as(QStringLiteral("alice")), &a.grid);
     EXPECT_EQ(a.shown(), (QStringList{"ID_ART", "DESIG", "P_VENTE"}));
-    EXPECT_EQ(WC().GridFieldNames, (QStringList{"ID_ART", "DESIG", "P_VENTE"}));
-    EXPECT_EQ(WC().GridFieldTitles[1], QStringLiteral("Désignation"));
+    EXPECT_EQ(aliceFields.names, (QStringList{"ID_ART", "DESIG", "P_VENTE"}));
+    EXPECT_EQ(aliceFields.titles[1], QStringLiteral("Désignation"));
     EXPECT_EQ(a.pos("ID_ART"), 0);
     EXPECT_EQ(a.pos("DESIG"), 2);
     EXPECT_EQ(a.pos("P_VENTE"), 3);
@@ -123,22 +127,21 @@ TEST_F(GridLayoutTest, LayoutsAreSavedAndRestoredPerUser) {
     EXPECT_EQ(GridColumnAlignment(&a.grid, a.col("P_VENTE")), Qt::AlignHCenter);
     EXPECT_EQ(a.model.data(a.model.index(0, a.col("DESIG")), Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 0));
 
-    dm->LoadGridLayout(QStringLiteral("BOB"), &b.grid);
+    LoadGridLayout(as(QStringLiteral("BOB")), &b.grid);
     EXPECT_EQ(b.shown(), (QStringList{"P_VENTE", "DESIG"}));
 
     // Without a layout the grid keeps its own columns.
-    dm->LoadGridLayout(QStringLiteral("CAROL"), &c.grid);
+    EXPECT_TRUE(LoadGridLayout(as(QStringLiteral("CAROL")), &c.grid).isEmpty());
     EXPECT_EQ(c.shown().size(), 5);
-    EXPECT_TRUE(WC().GridFieldNames.isEmpty());
 }
 
 TEST_F(GridLayoutTest, AStoredFieldTheGridNoLongerHasIsLeftOut) {
-    WC().GridFieldNames = QStringList{"DESIG", "OLD_FIELD", "P_VENTE"};
-    WC().GridFieldTitles = QStringList{"Désignation", "Ancien", "Prix"};
+    const GridFieldList chosen{QStringList{"DESIG", "OLD_FIELD", "P_VENTE"},
+                               QStringList{"Désignation", "Ancien", "Prix"}};
     {
-        ArticleGrid a(dm->NARDEX);
+        ArticleGrid a(conn);
         a.grid.setColumnWidth(a.col("DESIG"), 180);
-        dm->SaveChosenColumns(QStringLiteral("ALICE"), &a.grid);
+        EXPECT_TRUE(SaveChosenColumns(as(QStringLiteral("ALICE")), &a.grid, chosen));
     }
     const auto rows = rowsOf(QStringLiteral("ALICE"));
     ASSERT_EQ(rows.size(), 3u);
@@ -146,19 +149,18 @@ TEST_F(GridLayoutTest, AStoredFieldTheGridNoLongerHasIsLeftOut) {
     EXPECT_EQ(rows[1], (QStringList{"1", "OLD_FIELD", "Ancien", "40", "0", "0000"}));
     EXPECT_EQ(rows[2][4], QStringLiteral("2")); // a price column is right-aligned
 
-    ArticleGrid a(dm->NARDEX);
-    dm->LoadGridLayout(QStringLiteral("ALICE"), &a.grid);
+    ArticleGrid a(conn);
+    LoadGridLayout(as(QStringLiteral("ALICE")), &a.grid);
     EXPECT_EQ(a.shown(), (QStringList{"DESIG", "P_VENTE"}));
     EXPECT_EQ(a.grid.columnTitle(a.col("P_VENTE")), QStringLiteral("Prix"));
 
     // "Restaurer la grille": every column back, 100 pixels wide.
-    dm->ResetGridColumns(&a.grid);
+    ResetGridColumns(&a.grid);
     EXPECT_EQ(a.shown().size(), 5);
     EXPECT_EQ(a.grid.columnWidth(a.col("CODE_B")), 100);
 
     // An empty chosen list writes nothing.
-    WC().GridFieldNames.clear();
-    dm->SaveChosenColumns(QStringLiteral("ALICE"), &a.grid);
+    EXPECT_TRUE(SaveChosenColumns(as(QStringLiteral("ALICE")), &a.grid, GridFieldList()));
     EXPECT_EQ(rowsOf(QStringLiteral("ALICE")).size(), 3u);
 }
 
@@ -167,31 +169,29 @@ TEST_F(GridLayoutTest, AStoredFieldTheGridNoLongerHasIsLeftOut) {
 TEST_F(GridLayoutTest, AGridWithoutColumnsKeepsTheStoredLayout) {
     const QString sql = QStringLiteral("SELECT ID_ART, CODE_B, DESIG, P_VENTE, QT_ST FROM FART ORDER BY ID_ART");
     {
-        ArticleGrid a(dm->NARDEX);
+        ArticleGrid a(conn);
         a.grid.setColumnHidden(a.col("CODE_B"), true);
         a.grid.setColumnWidth(a.col("DESIG"), 260);
-        dm->SaveGridLayout(QStringLiteral("ALICE"), &a.grid);
+        SaveGridLayout(as(QStringLiteral("ALICE")), &a.grid);
     }
     ASSERT_EQ(rowsOf(QStringLiteral("ALICE")).size(), 4u);
     {
-        UQueryModel failed(dm->NARDEX, QStringLiteral("SELECT NO_SUCH_FIELD FROM FART"));
+        UQueryModel failed(conn, QStringLiteral("SELECT NO_SUCH_FIELD FROM FART"));
         TDBGrid grid;
         grid.setObjectName(QStringLiteral("grdArt"));
         grid.setModel(&failed);
         EXPECT_THROW(failed.open(), fb::Error);
-        dm->LoadGridLayout(QStringLiteral("ALICE"), &grid);
+        LoadGridLayout(as(QStringLiteral("ALICE")), &grid);
         EXPECT_EQ(GridColumnCount(&grid), 0);
-        dm->SaveGridLayout(QStringLiteral("ALICE"), &grid);
-        WC().GridFieldNames = QStringList{"DESIG"};
-        WC().GridFieldTitles = QStringList{"Désignation"};
-        dm->SaveChosenColumns(QStringLiteral("ALICE"), &grid);
+        SaveGridLayout(as(QStringLiteral("ALICE")), &grid);
+        SaveChosenColumns(as(QStringLiteral("ALICE")), &grid, GridFieldList{{"DESIG"}, {"Désignation"}});
     }
     {
-        UQueryModel never(dm->NARDEX, sql);
+        UQueryModel never(conn, sql);
         TDBGrid grid;
         grid.setObjectName(QStringLiteral("grdArt"));
         grid.setModel(&never);
-        dm->SaveGridLayout(QStringLiteral("ALICE"), &grid);
+        SaveGridLayout(as(QStringLiteral("ALICE")), &grid);
     }
     const auto rows = rowsOf(QStringLiteral("ALICE"));
     ASSERT_EQ(rows.size(), 4u);
@@ -200,11 +200,11 @@ TEST_F(GridLayoutTest, AGridWithoutColumnsKeepsTheStoredLayout) {
 
     // Loaded before the first open, the layout describes the query's columns and
     // stays through the open.
-    UQueryModel model(dm->NARDEX, sql);
+    UQueryModel model(conn, sql);
     TDBGrid grid;
     grid.setObjectName(QStringLiteral("grdArt"));
     grid.setModel(&model);
-    dm->LoadGridLayout(QStringLiteral("ALICE"), &grid);
+    LoadGridLayout(as(QStringLiteral("ALICE")), &grid);
     EXPECT_FALSE(model.isOpen());
     EXPECT_EQ(grid.visibleFieldNames(), (QStringList{"ID_ART", "DESIG", "P_VENTE", "QT_ST"}));
     model.open();
@@ -216,7 +216,7 @@ TEST_F(GridLayoutTest, AGridWithoutColumnsKeepsTheStoredLayout) {
 // A hidden column has no width on screen; chosen again it is stored with a
 // width it can be seen at.
 TEST_F(GridLayoutTest, AHiddenColumnChosenAgainIsNeverStoredZeroWide) {
-    ArticleGrid a(dm->NARDEX);
+    ArticleGrid a(conn);
     a.grid.setColumnWidth(a.col("CODE_B"), 150);
     a.grid.setColumnHidden(a.col("CODE_B"), true);
     ASSERT_EQ(a.grid.columnWidth(a.col("CODE_B")), 0);
@@ -231,19 +231,19 @@ TEST_F(GridLayoutTest, AHiddenColumnChosenAgainIsNeverStoredZeroWide) {
     });
     TfrmGet_Fields frm;
     frm.Grid = &a.grid;
+    frm.Store = as(QStringLiteral("ALICE"));
     ASSERT_EQ(ShowModal(&frm), int(QDialog::Accepted));
     auto rows = rowsOf(QStringLiteral("ALICE"));
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[4].mid(1, 1), QStringList{"CODE_B"});
     EXPECT_EQ(rows[4][3], defaultWidth);
 
-    WC().GridFieldNames = QStringList{"CODE_B", "DESIG"};
-    WC().GridFieldTitles = QStringList{"Code", "Désignation"};
-    dm->SaveChosenColumns(QStringLiteral("ALICE"), &a.grid);
+    SaveChosenColumns(as(QStringLiteral("ALICE")), &a.grid,
+                      GridFieldList{{"CODE_B", "DESIG"}, {"Code", "Désignation"}});
     rows = rowsOf(QStringLiteral("ALICE"));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0][3], defaultWidth);
-    dm->LoadGridLayout(QStringLiteral("ALICE"), &a.grid);
+    LoadGridLayout(as(QStringLiteral("ALICE")), &a.grid);
     EXPECT_GT(a.grid.columnWidth(a.col("CODE_B")), 0);
 }
 
@@ -260,12 +260,12 @@ TEST_F(GridLayoutTest, ATableQualifiedFieldNameLeadsToItsColumn) {
     price.fieldName = QStringLiteral("P_VENTE");
     price.title = QStringLiteral("Prix");
     price.width = 90;
-    ReplaceGridLayout(dm->NARDEX, QStringLiteral("ALICE"), QStringLiteral("GRDART"), {desig, price});
+    ReplaceGridLayout(conn, QStringLiteral("ALICE"), QStringLiteral("GRDART"), {desig, price});
 
-    ArticleGrid a(dm->NARDEX);
-    dm->LoadGridLayout(QStringLiteral("ALICE"), &a.grid);
+    ArticleGrid a(conn);
+    const GridFieldList fields = LoadGridLayout(as(QStringLiteral("ALICE")), &a.grid);
     EXPECT_EQ(a.shown(), (QStringList{"DESIG", "P_VENTE"}));
-    EXPECT_EQ(WC().GridFieldNames, (QStringList{"DESIG", "P_VENTE"}));
+    EXPECT_EQ(fields.names, (QStringList{"DESIG", "P_VENTE"}));
 
     ModalScript modal;
     modal.push([&](QDialog* d) {
@@ -280,12 +280,13 @@ TEST_F(GridLayoutTest, ATableQualifiedFieldNameLeadsToItsColumn) {
     });
     TfrmConfig_Fact_Grid frm;
     frm.Grid = &a.grid;
+    frm.Fields = fields;
     ShowModal(&frm);
     EXPECT_EQ(a.grid.columnWidth(a.col("DESIG")), 210);
 }
 
 TEST_F(GridLayoutTest, ColumnChooserThroughShowModal) {
-    ArticleGrid a(dm->NARDEX);
+    ArticleGrid a(conn);
     a.grid.setColumnTitle(a.col("DESIG"), QStringLiteral("Désignation"));
     a.grid.setColumnHidden(a.col("CODE_B"), true);
     a.grid.setColumnWidth(a.col("DESIG"), 222);
@@ -330,13 +331,14 @@ TEST_F(GridLayoutTest, ColumnChooserThroughShowModal) {
     TfrmGet_Fields frm;
     frm.OwnerForm = nullptr;
     frm.Grid = &a.grid;
+    frm.Store = as(QStringLiteral("ALICE"));
     ASSERT_EQ(ShowModal(&frm), int(QDialog::Accepted));
-    EXPECT_EQ(WC().GridFieldNames, (QStringList{"CODE_B", "ID_ART", "DESIG", "P_VENTE"}));
+    EXPECT_EQ(frm.Chosen.names, (QStringList{"CODE_B", "ID_ART", "DESIG", "P_VENTE"}));
 
     const auto rows = rowsOf(QStringLiteral("ALICE"));
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[2], (QStringList{"2", "DESIG", "Désignation", "222", "0", "0000"}));
-    dm->LoadGridLayout(WC().CurrentUserName, &a.grid);
+    LoadGridLayout(as(QStringLiteral("ALICE")), &a.grid);
     EXPECT_EQ(a.shown(), (QStringList{"CODE_B", "ID_ART", "DESIG", "P_VENTE"}));
 
     // Remove all leaves nothing to accept: OK is off.
@@ -350,16 +352,16 @@ TEST_F(GridLayoutTest, ColumnChooserThroughShowModal) {
     });
     TfrmGet_Fields frm2;
     frm2.Grid = &a.grid;
+    frm2.Store = as(QStringLiteral("ALICE"));
     EXPECT_EQ(ShowModal(&frm2), int(QDialog::Rejected));
     EXPECT_EQ(rowsOf(QStringLiteral("ALICE")).size(), 4u);
 }
 
 TEST_F(GridLayoutTest, AppearanceDialogChangesTheColumnsAtOnce) {
-    ArticleGrid a(dm->NARDEX);
-    WC().GridFieldNames = QStringList{"DESIG", "P_VENTE"};
-    WC().GridFieldTitles = QStringList{"Désignation", "Prix"};
-    dm->SaveChosenColumns(WC().CurrentUserName, &a.grid);
-    dm->LoadGridLayout(WC().CurrentUserName, &a.grid);
+    ArticleGrid a(conn);
+    SaveChosenColumns(as(QStringLiteral("ALICE")), &a.grid,
+                      GridFieldList{{"DESIG", "P_VENTE"}, {"Désignation", "Prix"}});
+    const GridFieldList fields = LoadGridLayout(as(QStringLiteral("ALICE")), &a.grid);
     const int gridPoints = a.grid.font().pointSize();
 
     ModalScript modal;
@@ -392,6 +394,7 @@ TEST_F(GridLayoutTest, AppearanceDialogChangesTheColumnsAtOnce) {
     });
     TfrmConfig_Fact_Grid frm;
     frm.Grid = &a.grid;
+    frm.Fields = fields;
     ShowModal(&frm);
     EXPECT_EQ(modal.shown, (QStringList{"frmConfig_Fact_Grid", "dlgColor", "dlgFont"}));
 
@@ -404,9 +407,95 @@ TEST_F(GridLayoutTest, AppearanceDialogChangesTheColumnsAtOnce) {
     EXPECT_EQ(a.grid.font().pointSize(), gridPoints + 6); // the grid's font grew
     // Nothing was written: the window saves its layout when it closes.
     EXPECT_EQ(rowsOf(QStringLiteral("ALICE"))[1][2], QStringLiteral("Prix"));
-    dm->SaveGridLayout(WC().CurrentUserName, &a.grid);
+    SaveGridLayout(as(QStringLiteral("ALICE")), &a.grid);
     const auto rows = rowsOf(QStringLiteral("ALICE"));
     EXPECT_EQ(rows[1], (QStringList{"1", "P_VENTE", "Prix TTC", "135", "1", "0100"}));
+}
+
+// A layout write the database refuses is reported to the caller, who shows it:
+// the stored layout stays whole and nothing is shown from the data code. The
+// column chooser shows the message and stays open.
+TEST_F(GridLayoutTest, ARefusedWriteIsReportedAndKeepsTheStoredLayout) {
+    {
+        ArticleGrid a(conn);
+        a.grid.setColumnHidden(a.col("CODE_B"), true);
+        ASSERT_TRUE(SaveGridLayout(as(QStringLiteral("ALICE")), &a.grid));
+    }
+    ASSERT_EQ(rowsOf(QStringLiteral("ALICE")).size(), 4u);
+    fb::Script(conn).Run(
+        QStringLiteral("CREATE EXCEPTION E_GRID_REFUSED 'Grille refusée';\n"
+                       "SET TERM ^ ;\n"
+                       "CREATE TRIGGER TR_GRID_REFUSE FOR T_GRID ACTIVE BEFORE INSERT AS BEGIN\n"
+                       "  IF (NEW.FLD_NAME = 'QT_ST') THEN EXCEPTION E_GRID_REFUSED;\n"
+                       "END^\n"
+                       "SET TERM ; ^\n"
+                       "COMMIT;\n"));
+
+    MsgBoxScript boxes;
+    ArticleGrid a(conn);
+    QString error;
+    EXPECT_FALSE(SaveGridLayout(as(QStringLiteral("ALICE")), &a.grid, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("Grille refusée"))) << error.toStdString();
+    EXPECT_FALSE(SaveChosenColumns(as(QStringLiteral("ALICE")), &a.grid,
+                                   GridFieldList{{"DESIG", "QT_ST"}, {"Désignation", "Stock"}}, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("Grille refusée")));
+    EXPECT_TRUE(boxes.calls.empty());
+    EXPECT_FALSE(conn.InTransaction());
+    EXPECT_EQ(rowsOf(QStringLiteral("ALICE")).size(), 4u);
+
+    // Through a caller's writing step: the step's own answer.
+    int steps = 0;
+    GridLayoutStore viaStep = as(QStringLiteral("ALICE"));
+    viaStep.writeStep = [&](const std::function<void()>& step) {
+        ++steps;
+        step();
+        conn.Commit();
+        return true;
+    };
+    a.grid.setColumnHidden(a.col("QT_ST"), true);
+    EXPECT_TRUE(SaveGridLayout(viaStep, &a.grid, &error));
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(rowsOf(QStringLiteral("ALICE")).size(), 4u);
+    a.grid.setColumnHidden(a.col("QT_ST"), false);
+    EXPECT_FALSE(SaveGridLayout(viaStep, &a.grid, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("Grille refusée")));
+    conn.Rollback();
+
+    ModalScript modal;
+    modal.push([&](QDialog* d) {
+        clickButton(d, "btnOk"); // every shown column, the stock among them
+        EXPECT_TRUE(d->isVisible());
+        clickButton(d, "btnCancel");
+        return -1;
+    });
+    TfrmGet_Fields frm;
+    frm.Grid = &a.grid;
+    frm.Store = as(QStringLiteral("ALICE"));
+    EXPECT_EQ(ShowModal(&frm), int(QDialog::Rejected));
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("Grille refusée")));
+    EXPECT_EQ(rowsOf(QStringLiteral("ALICE")).size(), 4u);
+}
+
+// A grid that keeps no layout (no name) still gets its choice: OK accepts and
+// leaves the chosen fields to the caller, nothing is stored.
+TEST_F(GridLayoutTest, TheChooserOfAGridWithoutLayoutReturnsTheChoiceOnly) {
+    ArticleGrid a(conn);
+    a.grid.setObjectName(QString());
+    ModalScript modal;
+    modal.push([&](QDialog* d) {
+        auto* right = findControl<QListWidget>(d, "lstChosen");
+        right->setCurrentRow(0);
+        clickButton(d, "btnRemove");
+        clickButton(d, "btnOk");
+        return -1;
+    });
+    TfrmGet_Fields frm;
+    frm.Grid = &a.grid;
+    frm.Store = as(QStringLiteral("ALICE"));
+    ASSERT_EQ(ShowModal(&frm), int(QDialog::Accepted));
+    EXPECT_EQ(frm.Chosen.names, (QStringList{"CODE_B", "DESIG", "P_VENTE", "QT_ST"}));
+    EXPECT_EQ(scalarOf(QStringLiteral("SELECT COUNT(*) FROM T_GRID")), 0);
 }
 
 } // namespace

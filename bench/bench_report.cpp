@@ -1,0 +1,165 @@
+// Report layer timings.
+//
+//   bench_report [invoice lines]     (default 4500 lines: about 100 pages)
+//
+// 1. An A4 invoice of many lines to PDF through its layout, beside the time of
+//    its queries plus painting the same items straight into a QPdfWriter.
+// 2. Time to page 1 in the preview for a 5-page and a 500-page grid printout.
+//    The pages keep their items (no page is kept as an image).
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+#include "core/UDM.h"
+#include "core/USchema.h"
+#include "core/USchemaUpgrade.h"
+#include "core/WorkingContext.h"
+#include "fb/Connection.h"
+#include "fb/Query.h"
+#include "printing/UPreview.h"
+#include "printing/URptDyn_List.h"
+#include "printing/URptFact.h"
+#include "report/Outputs.h"
+
+namespace {
+
+double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+
+void fillInvoice(fb::Connection& c, int lines) {
+    c.ExecuteImmediate(
+        QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, ADR, ID_WIL) VALUES (500, 'CLIENT BENCH', 'Rue 1', 9)"));
+    c.ExecuteImmediate(QStringLiteral("INSERT INTO FART (ID_ART, DESIG, COND, POIDS) VALUES (9001, 'Article', 12, 1)"));
+    c.ExecuteImmediate(
+        QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, MTREMISE, "
+                       "MTTMB) VALUES (1, '000001', '2024-01-02', 500, 0, 1, 1000, 190, 0, 0)"));
+    fb::Query d(c,
+                QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, DESIG, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL) "
+                               "VALUES (1, :NUM, 9001, :DESIG, 3, 125.5, :TVA, 5, 1, '1')"));
+    for (int i = 1; i <= lines; ++i) {
+        d.ParamByName(QStringLiteral("NUM")).AsInteger(i);
+        d.ParamByName(QStringLiteral("DESIG")).AsString(QStringLiteral("Article de la ligne %1").arg(i));
+        d.ParamByName(QStringLiteral("TVA")).AsDecimal(Money(i % 3 == 0 ? 9 : 19));
+        d.ExecSQL();
+    }
+    c.Commit();
+}
+
+// The invoice's own queries, every row read.
+void runQueries(fb::Connection& c) {
+    const char* sqls[] = {
+        "SELECT ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, BNQ, CHQ, REMISE, MTHT, MTTVA, MTREMISE, DELAI_PMT, "
+        "DATE_ECH, "
+        "MT_VERSE, AVOIR, MTTMB, NB, ID_CHAUF FROM FENT WHERE ID_FACT=1",
+        "SELECT ID_CLIENT, NOM, ADR, A.ID_WIL, MF, RC, AI, NIS, LIBELLE, ACTIVITE FROM FCL A LEFT JOIN FWIL B ON "
+        "A.ID_WIL=B.ID_WIL WHERE ID_CLIENT=500",
+        "SELECT ID_FACT, A.ID_ART, NUM, A.DESIG AS DESIG_DET, QTE, STK_AL, P_UNIT, A.TVA, REMISE, CTL, COND, "
+        "EMBALLAGE, "
+        "B.DESIG AS DESIG_ART, ID_EMBALLAGE, IS_PERISSABLE, UM, B.P_HA, QT_ST, PV1, PV2, PV3, PV4, A.TX_HUILE, POIDS "
+        "FROM "
+        "FDET A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE ID_FACT=1 ORDER BY NUM, ID_ART"};
+    for (const char* sql : sqls) {
+        fb::Query q(c, QString::fromLatin1(sql));
+        for (q.Open(); !q.Eof(); q.Next())
+            for (int i = 0; i < q.FieldCount(); ++i) (void)q.FieldByIndex(i).AsVariant();
+    }
+}
+
+// Milliseconds from the start of the preview's generation to page 1 on screen.
+double timeToFirstPage(int rows, int* pages) {
+    QStandardItemModel model(rows, 5);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < 5; ++c) model.setItem(r, c, new QStandardItem(QStringLiteral("R%1C%2").arg(r).arg(c)));
+    QTableView view;
+    view.setModel(&model);
+    TfrmRptDyn_List layout;
+    layout.Grid = &view;
+    layout.lTitle = QStringLiteral("Liste");
+    TfrmPreview frm;
+    frm.Report = &layout.Report();
+    QElapsedTimer t;
+    double first = -1;
+    QObject::connect(&frm, &TfrmPreview::pageAvailable, [&](int) {
+        if (first < 0) first = ms(t);
+    });
+    t.start();
+    frm.Generate();
+    *pages = frm.PageCount();
+    return first;
+}
+
+// Rows of the grid printout on one page.
+int rowsPerPage() {
+    QStandardItemModel model(200, 5);
+    for (int r = 0; r < 200; ++r)
+        for (int c = 0; c < 5; ++c) model.setItem(r, c, new QStandardItem(QStringLiteral("x")));
+    QTableView view;
+    view.setModel(&model);
+    TfrmRptDyn_List layout;
+    layout.Grid = &view;
+    layout.lTitle = QStringLiteral("Liste");
+    return int(layout.Pages().pages[0].allNamed(QStringLiteral("QRDBText0")).size());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int lines = argc > 1 ? std::max(1, atoi(argv[1])) : 4500;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("BENCH.FDB"));
+    {
+        fb::Connection c;
+        c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
+        CreateDossierSchema(c);
+        SeedDossierRows(c);
+        fillInvoice(c, lines);
+        c.Close();
+    }
+    WC().ExerciseYear = 2024;
+    WC().DossierSettingsDir = dir.path() + QLatin1Char('/');
+    TDM dm(nullptr, false);
+    dm.NARDEX.Open(path, WC().DbUser, WC().DbPassword);
+
+    double layoutMs = 1e12, queriesMs = 1e12, paintMs = 1e12;
+    int pageCount = 0;
+    size_t items = 0;
+    for (int run = 0; run < 3; ++run) {
+        TfrmRptFact frm;
+        frm.IdFact = 1;
+        QElapsedTimer t;
+        t.start();
+        frm.WritePdf(dir.filePath(QStringLiteral("layout.pdf")));
+        layoutMs = std::min(layoutMs, ms(t));
+        t.restart();
+        runQueries(dm.NARDEX);
+        queriesMs = std::min(queriesMs, ms(t));
+        report::ReportPages pages = frm.Pages();
+        pageCount = pages.count();
+        items = 0;
+        for (const auto& p : pages.pages) items += p.items.size();
+        t.restart();
+        report::WritePdf(pages, dir.filePath(QStringLiteral("straight.pdf")));
+        paintMs = std::min(paintMs, ms(t));
+    }
+    std::printf("invoice: %d lines, %d pages, %zu items\n", lines, pageCount, items);
+    std::printf("  layout to PDF          %9.1f ms\n", layoutMs);
+    std::printf("  queries                %9.1f ms\n", queriesMs);
+    std::printf("  items straight to PDF  %9.1f ms\n", paintMs);
+    std::printf("  ratio                  %9.2f (target <= 1.30)\n", layoutMs / (queriesMs + paintMs));
+
+    const int perPage = rowsPerPage();
+    int p5 = 0, p500 = 0;
+    double t5 = 1e12, t500 = 1e12;
+    for (int run = 0; run < 3; ++run) {
+        t5 = std::min(t5, timeToFirstPage(5 * perPage, &p5));
+        t500 = std::min(t500, timeToFirstPage(500 * perPage, &p500));
+    }
+    std::printf("preview, time to page 1: %d pages %.1f ms, %d pages %.1f ms (%.0f %%)\n", p5, t5, p500, t500,
+                100.0 * (t500 - t5) / t5);
+    return 0;
+}

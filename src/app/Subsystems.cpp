@@ -1,0 +1,11 @@
+#include "Subsystems.h"
+
+#include "core/UMain.h"
+
+// Each subsystem gives one function, Register<Subsystem>Menu(), declared in its
+// own header and defined in its own folder, that registers the handlers of its
+// menu items (RegisterMenuHandler, core/MenuRegistry.h) and anything else it
+// offers the main window (the exit backup: RegisterExitBackup). A new
+// subsystem adds its include and one line below; the menu tree itself stays
+// the main window's, and an item nobody registers stays greyed.
+void RegisterSubsystems() { RegisterCoreMenu(); }

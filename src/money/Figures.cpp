@@ -1,0 +1,315 @@
+#include "money/Figures.h"
+
+#include "fb/Error.h"
+#include "fb/Query.h"
+#include "platform/Busy.h"
+
+namespace {
+
+// No time (or midnight, the "0" of a time): the whole day counts.
+bool wholeDay(const QTime& t) { return !t.isValid() || t == QTime(0, 0); }
+
+// The moment rule: dated before the day, or on the day before the time. A row
+// of the day without a time counts as made at midnight (it is in the day's
+// figure at any time, as it is without a time).
+// A party's rows are found through the party's index: the date is then written
+// "DFACT + 0" so that the engine does not also walk the date index over the
+// whole year (a customer has a few documents, the year has thousands).
+QString before(const QString& dateCol, const QString& timeCol, bool allDay, bool byParty = true) {
+    const QString d = byParty ? dateCol + QStringLiteral(" + 0") : dateCol;
+    if (allDay) return d + QStringLiteral(" <= :D");
+    return QStringLiteral("%1 <= :D AND (%1 < :D OR COALESCE(%2, CAST('00:00:00' AS TIME)) < :T)").arg(d, timeCol);
+}
+
+// Total of a document as the balances and turnover count it; a missing total
+// counts 0 so that the document is never dropped from the sum.
+const QString kDocTotal = QStringLiteral(
+    "COALESCE(MTHT, 0) + COALESCE(MTTVA, 0) + COALESCE(MT_TH, 0) + COALESCE(MTTMB, 0) - COALESCE(MTREMISE, 0)");
+const QString kTicketTotal = QStringLiteral("COALESCE(MT_CHQ, 0) + COALESCE(MT_ESP, 0) - COALESCE(MT_REM, 0)");
+
+// The party's id; till tickets keep their customer as text (ID_TEXT).
+void bindParty(fb::Query& q, qint64 id) {
+    q.ParamByName(QStringLiteral("ID")).AsInteger(id);
+    if (q.HasParam(QStringLiteral("ID_TEXT"))) q.ParamByName(QStringLiteral("ID_TEXT")).AsString(QString::number(id));
+}
+
+Money dec(fb::Query& q, const char* field) { return q.FieldByName(QLatin1String(field)).AsDecimal(); }
+
+// A part of a statement that one side has and the other lacks counts 0.
+Money decIf(fb::Query& q, const char* field) { return q.HasField(QLatin1String(field)) ? dec(q, field) : Money(); }
+
+// Lets the cursor of a kept statement go once its row is read.
+struct CursorCloser {
+    fb::Query& q;
+    ~CursorCloser() {
+        try {
+            if (q.Active()) q.Close();
+        } catch (const fb::Error&) {}
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- the two sides
+
+const PartyTables& TablesOf(PartySide side) {
+    static const PartyTables customers{QStringLiteral("FCL"),
+                                       QStringLiteral("ID_CLIENT"),
+                                       QStringLiteral("FENT"),
+                                       QStringLiteral("FDET"),
+                                       QStringLiteral("FVCR"),
+                                       QStringLiteral("DATE_VCR"),
+                                       QStringLiteral("TIME_VCR"),
+                                       QStringLiteral("FENT_AF"),
+                                       QStringLiteral("CL"),
+                                       QStringLiteral("C"),
+                                       true};
+    static const PartyTables suppliers{QStringLiteral("FFR"),
+                                       QStringLiteral("ID_FOUR"),
+                                       QStringLiteral("FENT_H"),
+                                       QStringLiteral("FDET_H"),
+                                       QStringLiteral("FVFR"),
+                                       QStringLiteral("DATE_VFR"),
+                                       QStringLiteral("TIME_VFR"),
+                                       QStringLiteral("FENT_AF_FR"),
+                                       QStringLiteral("FR"),
+                                       QStringLiteral("F"),
+                                       false};
+    return side == PartySide::Customer ? customers : suppliers;
+}
+
+PartySide PartySideOfType(const QString& partyType) {
+    return partyType == QLatin1String("C") ? PartySide::Customer : PartySide::Supplier;
+}
+
+// ---------------------------------------------------------------- statements
+
+QString PartyBalanceSql(PartySide side, bool allDay) {
+    const PartyTables& t = TablesOf(side);
+    // A financial credit note enters through its payment row ("AF" / "AF_F" +
+    // number); its own table is left out so that it counts once.
+    QString sql = QStringLiteral(
+                      "SELECT (SELECT OLDSOLDE FROM %1 WHERE %2 = :ID) AS OPENING, "
+                      "(SELECT SUM(%3) FROM %4 WHERE %2 = :ID AND %5) AS DOCS, ")
+                      .arg(t.partyTable, t.partyId, kDocTotal, t.docs,
+                           before(QStringLiteral("DFACT"), QStringLiteral("HFACT"), allDay));
+    if (t.tillTickets)
+        sql += QStringLiteral("(SELECT SUM(%1) FROM FENT_CS WHERE ID_CLIENT = :ID_TEXT AND %2) AS TICKETS, ")
+                   .arg(kTicketTotal, before(QStringLiteral("DFACT"), QStringLiteral("HFACT"), allDay));
+    sql += QStringLiteral("(SELECT SUM(MONTANT) FROM %1 WHERE %2 = :ID AND %3) AS PAID FROM RDB$DATABASE")
+               .arg(t.payments, t.partyId, before(t.paymentDate, t.paymentTime, allDay));
+    return sql;
+}
+
+QString PartyTurnoverSql(PartySide side) {
+    const PartyTables& t = TablesOf(side);
+    // Financial credit notes are stored with negative totals: they lower the
+    // turnover.
+    QString sql = QStringLiteral("SELECT (SELECT SUM(%1) FROM %2 WHERE %3 = :ID AND DFACT + 0 <= :D) AS DOCS, ")
+                      .arg(kDocTotal, t.docs, t.partyId);
+    if (t.tillTickets)
+        sql +=
+            QStringLiteral("(SELECT SUM(%1) FROM FENT_CS WHERE ID_CLIENT = :ID_TEXT AND DFACT + 0 <= :D) AS TICKETS, ")
+                .arg(kTicketTotal);
+    sql += QStringLiteral("(SELECT SUM(%1) FROM %2 WHERE %3 = :ID AND DFACT + 0 <= :D) AS CREDITS FROM RDB$DATABASE")
+               .arg(kDocTotal, t.credits, t.partyId);
+    return sql;
+}
+
+QString TillBalanceSql(bool allDay) {
+    // Only the opening balance belongs to the till; receipts and payments in cash
+    // and the expenses are those of the whole dossier.
+    return QStringLiteral(
+               "SELECT "
+               "(SELECT FIRST 1 MT_SOLDE FROM SOLDE_CAISSE WHERE ID_CAISSE = :ID) AS OPENING, "
+               "(SELECT SUM(MONTANT) FROM FVCR WHERE CHQ = 0 AND %1) AS RECEIVED, "
+               "(SELECT SUM(MONTANT) FROM FVFR WHERE CHQ = 0 AND %2) AS PAID, "
+               "(SELECT SUM(MONTANT) FROM FDEP WHERE %3) AS SPENT "
+               "FROM RDB$DATABASE")
+        .arg(before(QStringLiteral("DATE_VCR"), QStringLiteral("TIME_VCR"), allDay, false),
+             before(QStringLiteral("DATE_VFR"), QStringLiteral("TIME_VFR"), allDay, false),
+             before(QStringLiteral("DATE_DEP"), QStringLiteral("TIME_DEP"), allDay, false));
+}
+
+QString ArticleStockSql() {
+    return QStringLiteral(
+        "SELECT "
+        "(SELECT SUM(L.QTE * L.AVOIR) FROM FDET L JOIN FENT E ON E.ID_FACT = L.ID_FACT "
+        "  WHERE L.ID_ART = :ART AND E.DFACT <= :D) AS SALES, "
+        "(SELECT SUM(L.QTE) FROM FDET_CS L JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT "
+        "  WHERE L.ID_ART = :ART AND E.DFACT <= :D) AS TICKETS, "
+        "(SELECT SUM(L.QTE * L.AVOIR) FROM FDET_H L JOIN FENT_H E ON E.ID_FACT = L.ID_FACT "
+        "  WHERE L.ID_ART = :ART AND E.DFACT <= :D) AS PURCHASES, "
+        "(SELECT SUM(QTE) FROM MVT_STK WHERE ID_ART = :ART AND DATE_MVT <= :D) AS MOVES, "
+        "(SELECT SUM(QTE) FROM T_STK_INIT WHERE ID_ART = :ART) AS OPENING "
+        "FROM RDB$DATABASE");
+}
+
+QString DepotStockSql() {
+    // Till tickets carry no depot: they never enter a depot's figure. Transfers
+    // leave their source depot and enter their destination; pending transfers do
+    // not count.
+    return QStringLiteral(
+        "SELECT "
+        "(SELECT SUM(QTE) FROM T_STK_INIT WHERE ID_ART = :ART AND ID_DEPOT = :DEP) AS OPENING, "
+        "(SELECT SUM(L.QTE * L.AVOIR) FROM FDET L JOIN FENT E ON E.ID_FACT = L.ID_FACT "
+        "  WHERE L.ID_ART = :ART AND L.ID_DEPOT = :DEP AND E.DFACT <= :D) AS SALES, "
+        "(SELECT SUM(L.QTE) FROM FDET_TR L JOIN FENT_TR E ON E.ID_FACT = L.ID_FACT "
+        "  WHERE L.ID_ART = :ART AND E.ID_DEPOT_SRC = :DEP AND E.DFACT <= :D) AS SENT, "
+        "(SELECT SUM(L.QTE * L.AVOIR) FROM FDET_H L JOIN FENT_H E ON E.ID_FACT = L.ID_FACT "
+        "  WHERE L.ID_ART = :ART AND L.ID_DEPOT = :DEP AND E.DFACT <= :D) AS PURCHASES, "
+        "(SELECT SUM(L.QTE) FROM FDET_TR L JOIN FENT_TR E ON E.ID_FACT = L.ID_FACT "
+        "  WHERE L.ID_ART = :ART AND E.ID_DEPOT_DST = :DEP AND E.DFACT <= :D) AS RECEIVED, "
+        "(SELECT SUM(QTE) FROM MVT_STK WHERE ID_ART = :ART AND ID_DEPOT = :DEP AND DATE_MVT <= :D) AS MOVES "
+        "FROM RDB$DATABASE");
+}
+
+// ---------------------------------------------------------------- Figures
+
+Figures::Figures(fb::Connection& conn, int exerciseYear) : m_conn(conn), m_year(exerciseYear) {}
+
+Figures::~Figures() = default;
+
+fb::Query& Figures::query(const QString& sql) {
+    std::unique_ptr<fb::Query>& q = m_queries[sql];
+    if (!q)
+        q = std::make_unique<fb::Query>(m_conn, sql);
+    else if (q->Active())
+        q->Close();
+    return *q;
+}
+
+QDate Figures::dateOrYearEnd(const QDate& d) const {
+    if (d.isValid()) return d;
+    return QDate(m_year > 0 ? m_year : QDate::currentDate().year(), 12, 31);
+}
+
+Money Figures::PartyBalanceAt(PartySide side, qint64 id, const QDate& date, const QTime& time) {
+    BusyCursor busy;
+    const bool allDay = wholeDay(time);
+    fb::Query& q = query(PartyBalanceSql(side, allDay));
+    CursorCloser closer{q};
+    bindParty(q, id);
+    q.ParamByName(QStringLiteral("D")).AsDate(dateOrYearEnd(date));
+    if (!allDay) q.ParamByName(QStringLiteral("T")).AsTime(time);
+    q.Open();
+    return dec(q, "OPENING") + dec(q, "DOCS") + decIf(q, "TICKETS") - dec(q, "PAID");
+}
+
+Money Figures::PartyTurnoverTo(PartySide side, qint64 id, const QDate& date) {
+    fb::Query& q = query(PartyTurnoverSql(side));
+    CursorCloser closer{q};
+    bindParty(q, id);
+    q.ParamByName(QStringLiteral("D")).AsDate(date);
+    q.Open();
+    return dec(q, "DOCS") + decIf(q, "TICKETS") + dec(q, "CREDITS");
+}
+
+Money Figures::TillBalanceAt(qint64 tillId, const QDate& date, const QTime& time) {
+    BusyCursor busy;
+    const bool allDay = wholeDay(time);
+    fb::Query& q = query(TillBalanceSql(allDay));
+    CursorCloser closer{q};
+    q.ParamByName(QStringLiteral("ID")).AsInteger(tillId);
+    q.ParamByName(QStringLiteral("D")).AsDate(dateOrYearEnd(date));
+    if (!allDay) q.ParamByName(QStringLiteral("T")).AsTime(time);
+    q.Open();
+    return dec(q, "OPENING") + dec(q, "RECEIVED") - dec(q, "PAID") - dec(q, "SPENT");
+}
+
+Money Figures::ArticleStockAt(qint64 articleId, const QDate& date) {
+    fb::Query& q = query(ArticleStockSql());
+    CursorCloser closer{q};
+    q.ParamByName(QStringLiteral("ART")).AsInteger(articleId);
+    q.ParamByName(QStringLiteral("D")).AsDate(dateOrYearEnd(date));
+    q.Open();
+    return dec(q, "OPENING") + dec(q, "PURCHASES") + dec(q, "MOVES") - dec(q, "SALES") - dec(q, "TICKETS");
+}
+
+Money Figures::DepotStockAt(qint64 articleId, qint64 depotId, const QDate& date) {
+    if (depotId == -1) return ArticleStockAt(articleId, date);
+    fb::Query& q = query(DepotStockSql());
+    CursorCloser closer{q};
+    q.ParamByName(QStringLiteral("ART")).AsInteger(articleId);
+    q.ParamByName(QStringLiteral("DEP")).AsInteger(depotId);
+    q.ParamByName(QStringLiteral("D")).AsDate(dateOrYearEnd(date));
+    q.Open();
+    return dec(q, "OPENING") + dec(q, "PURCHASES") + dec(q, "RECEIVED") + dec(q, "MOVES") - dec(q, "SALES") -
+        dec(q, "SENT");
+}
+
+Money Figures::ClientLoyaltyPoints(qint64 clientId) {
+    BusyCursor busy;
+    fb::Query& q = query(
+        QStringLiteral("SELECT "
+                       "(SELECT FIRST 1 CA_POINT FROM T_PARAMS) AS CA_POINT, "
+                       "(SELECT FIRST 1 VAL_POINT FROM T_PARAMS) AS VAL_POINT, "
+                       "(SELECT OLD_NB_POINT FROM FCL WHERE ID_CLIENT = :ID) AS OLD_POINTS, "
+                       "(SELECT SUM(L.QTE * L.P_UNIT) FROM FDET_CS L JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT "
+                       "  JOIN FART A ON A.ID_ART = L.ID_ART WHERE E.ID_CLIENT = :ID_TEXT AND A.NOT_FIDEL = 0) AS CA, "
+                       "(SELECT SUM(MONTANT) FROM T_BONUS WHERE ID_CLIENT = :ID) AS BONUS "
+                       "FROM RDB$DATABASE"));
+    CursorCloser closer{q};
+    bindParty(q, clientId);
+    q.Open();
+    const Money caPoint = dec(q, "CA_POINT");
+    const Money valPoint = dec(q, "VAL_POINT");
+    if (caPoint.isZero() || valPoint.isZero()) return Money();
+    const Money oldPoints = dec(q, "OLD_POINTS");
+    const Money ca = dec(q, "CA");
+    const Money bonus = dec(q, "BONUS");
+
+    const Money used = (bonus / valPoint) * caPoint; // each step to 4 decimals
+    // (CA - used) / CA_POINT cut to 2 decimals, computed exactly so that no
+    // rounding happens before the cut.
+    const __int128 num = __int128((ca - used).raw()) * 100;
+    const __int128 hundredths = num / __int128(caPoint.raw()); // toward zero
+    Money points = Money::fromRaw(int64_t(hundredths * 100));
+    if (points < Money()) points = Money();
+    return points + oldPoints;
+}
+
+qint64 Figures::PackagingBalance(PartySide side, qint64 partyId, const QDate& date, qint64 packagingId) {
+    const PartyTables& t = TablesOf(side);
+    bool usePack = false;
+    {
+        fb::Query& p = query(QStringLiteral("SELECT FIRST 1 USE_PACK FROM T_PARAMS"));
+        CursorCloser closer{p};
+        p.Open();
+        usePack = !p.Eof() && p.FieldByName(QStringLiteral("USE_PACK")).AsInteger() != 0;
+    }
+    // Quantities entered by pack: the units of a line make QTE / COND packs.
+    const QString given =
+        usePack ? QStringLiteral("SUM(L.QTE * L.AVOIR / A.COND)") : QStringLiteral("SUM(L.QTE * L.AVOIR)");
+    const QString packOnly = usePack ? QStringLiteral(" AND A.COND > 0") : QString();
+    const QString sql = QStringLiteral(
+        "SELECT "
+        "(SELECT SUM(QTE) FROM SLD_EMB WHERE ID_TIERS = :ID AND ID_EMB = :EMB AND TYPE_TIERS = :TYPE) AS OPENING, "
+        "(SELECT %1 FROM %3 L JOIN %4 E ON E.ID_FACT = L.ID_FACT JOIN FART A ON A.ID_ART = L.ID_ART "
+        "  WHERE E.%5 = :ID AND E.DFACT <= :D AND A.ID_EMBALLAGE = :EMB%2) AS GIVEN, "
+        "(SELECT SUM(L.QTE) FROM FDET_EMB_%6 L JOIN FENT_EMB_%6 E ON E.ID_FACT = L.ID_FACT "
+        "  WHERE E.%5 = :ID AND L.ID_EMB = :EMB AND E.DFACT <= :D) AS RETURNED "
+        "FROM RDB$DATABASE");
+    fb::Query& q = query(sql.arg(given, packOnly, t.docLines, t.docs, t.partyId, t.packagingSuffix));
+    CursorCloser closer{q};
+    q.ParamByName(QStringLiteral("ID")).AsInteger(partyId);
+    q.ParamByName(QStringLiteral("EMB")).AsInteger(packagingId);
+    q.ParamByName(QStringLiteral("TYPE")).AsString(t.packagingType);
+    q.ParamByName(QStringLiteral("D")).AsDate(date);
+    q.Open();
+    // Each part as a whole number of packs (a part pack rounds to the nearest,
+    // half away from zero).
+    auto whole = [&](const char* f) { return dec(q, f).roundDecimals(0).integerPart(); };
+    return whole("OPENING") + whole("GIVEN") - whole("RETURNED");
+}
+
+// ---------------------------------------------------------------- one figure
+
+Money PartyBalanceAt(fb::Connection& conn, PartySide side, qint64 id, const QDate& date, const QTime& time,
+                     int exerciseYear) {
+    return Figures(conn, exerciseYear).PartyBalanceAt(side, id, date, time);
+}
+
+Money PartyTurnoverTo(fb::Connection& conn, PartySide side, qint64 id, const QDate& date) {
+    return Figures(conn).PartyTurnoverTo(side, id, date);
+}

@@ -1,0 +1,99 @@
+#pragma once
+// Figures computed from the stored rows: a customer's or supplier's balance at a
+// moment, turnover up to a date, a till's balance, stock at a date, loyalty
+// points, packaging balances. Every figure is summed by the engine in one
+// statement; the partial sums are read exactly (NUMERIC as Money) and combined
+// here.
+//
+// Customers and suppliers share one statement shape: a side descriptor gives
+// the tables and columns of each side (customers FCL / FENT / FVCR, suppliers
+// FFR / FENT_H / FVFR). Lists call a figure once per row: a Figures object keeps
+// its statements prepared while it lives.
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <map>
+#include <memory>
+#include "platform/Money.h"
+
+namespace fb {
+class Connection;
+class Query;
+} // namespace fb
+
+enum class PartySide { Customer, Supplier };
+
+// The tables and columns of one side (code constants, never user text).
+struct PartyTables {
+    QString partyTable; // FCL, FFR
+    QString partyId; // ID_CLIENT, ID_FOUR
+    QString docs; // FENT, FENT_H: the documents that make the balance
+    QString docLines; // FDET, FDET_H
+    QString payments; // FVCR, FVFR
+    QString paymentDate; // DATE_VCR, DATE_VFR
+    QString paymentTime; // TIME_VCR, TIME_VFR
+    QString credits; // FENT_AF, FENT_AF_FR: financial credit notes (turnover only)
+    QString packagingSuffix; // CL, FR: FENT_EMB_CL, FDET_EMB_CL ...
+    QString packagingType; // "C", "F": SLD_EMB.TYPE_TIERS
+    bool tillTickets = false; // customers also buy at the till (FENT_CS, customer id as text)
+};
+const PartyTables& TablesOf(PartySide side);
+// "C" a customer, "F" a supplier (the packaging balances' party type).
+PartySide PartySideOfType(const QString& partyType);
+
+// ---------- the statements (also run by the benchmark) ----------
+// Parameters: :ID (and :ID_TEXT for customers), :D, and :T unless wholeDay.
+// Fields OPENING, DOCS, TICKETS (customers), PAID: balance = OPENING + DOCS +
+// TICKETS - PAID.
+QString PartyBalanceSql(PartySide side, bool wholeDay);
+// :ID (:ID_TEXT), :D. Fields DOCS, TICKETS (customers), CREDITS: the sum.
+QString PartyTurnoverSql(PartySide side);
+// :ID, :D, :T unless wholeDay. OPENING + RECEIVED - PAID - SPENT.
+QString TillBalanceSql(bool wholeDay);
+// :ART, :D. OPENING + PURCHASES + MOVES - SALES - TICKETS.
+QString ArticleStockSql();
+// :ART, :DEP, :D. OPENING + PURCHASES + RECEIVED + MOVES - SALES - SENT.
+QString DepotStockSql();
+
+class Figures {
+public:
+    // `exerciseYear`: the open financial year; a figure asked without a date is
+    // taken at its 31 December (0: the current year).
+    explicit Figures(fb::Connection& conn, int exerciseYear = 0);
+    ~Figures();
+    Figures(const Figures&) = delete;
+    Figures& operator=(const Figures&) = delete;
+
+    // The moment rule: a row counts when dated before the day, or on the day
+    // before the time; no time (or midnight) means the whole day. A document
+    // counts its total HT + TVA + oil tax + stamp duty - discount; a financial
+    // credit note counts through its payment row only.
+    Money PartyBalanceAt(PartySide side, qint64 id, const QDate& date, const QTime& time);
+    // Sales (or purchases) up to the date, financial credit notes lowering it.
+    Money PartyTurnoverTo(PartySide side, qint64 id, const QDate& date);
+    // The till's opening balance, plus the dossier's cash receipts, less its cash
+    // payments and expenses.
+    Money TillBalanceAt(qint64 tillId, const QDate& date, const QTime& time);
+    // The stock triggers' formula: document lines count QTE x AVOIR, till-ticket
+    // lines their quantity on the article only.
+    Money ArticleStockAt(qint64 articleId, const QDate& date);
+    // depotId -1: the article's whole stock.
+    Money DepotStockAt(qint64 articleId, qint64 depotId, const QDate& date);
+    Money ClientLoyaltyPoints(qint64 clientId);
+    // Whole packs of one packaging held by the party at the date.
+    qint64 PackagingBalance(PartySide side, qint64 partyId, const QDate& date, qint64 packagingId);
+
+    fb::Connection& connection() const { return m_conn; }
+
+private:
+    fb::Query& query(const QString& sql);
+    QDate dateOrYearEnd(const QDate& d) const;
+    fb::Connection& m_conn;
+    int m_year;
+    std::map<QString, std::unique_ptr<fb::Query>> m_queries;
+};
+
+// One figure on its own (its statement prepared for this call only).
+Money PartyBalanceAt(fb::Connection& conn, PartySide side, qint64 id, const QDate& date, const QTime& time,
+                     int exerciseYear = 0);
+Money PartyTurnoverTo(fb::Connection& conn, PartySide side, qint64 id, const QDate& date);

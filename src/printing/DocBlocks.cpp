@@ -1,0 +1,186 @@
+#include "printing/DocBlocks.h"
+#include <QFileInfo>
+#include "core/UStartup.h"
+#include "core/WorkingContext.h"
+#include "core/global.h"
+#include "platform/Format.h"
+#include "platform/IniFile.h"
+
+using namespace report;
+
+QString MoneyText(Money amount) { return FormatAmount(1, amount, std::max(2, WC().AmountDecimals)); }
+
+QString NumberOnPaper(const QString& nofact) {
+    const QString no = nofact.trimmed();
+    if (!WC().DocNumberSuffix.trimmed().isEmpty()) return WC().DocNumberSuffix.trimmed() + QLatin1Char('-') + no;
+    return no + QLatin1Char('/') + QString::number(WC().ExerciseYear % 100).rightJustified(2, QLatin1Char('0'));
+}
+
+QString PaymentModeText(const QVariant& mp) {
+    bool ok = false;
+    const int m = mp.toString().trimmed().toInt(&ok);
+    if (!ok || m < 0 || m > 4) return QStringLiteral("??????");
+    return PaymentModeNames[m];
+}
+
+QImage LoadLogo() {
+    IniFile ini(DossierIniFile());
+    const QString name = QFileInfo(StoredPath(ini.ReadString(QStringLiteral("INFORMATIONS"), QStringLiteral("LOGO"))))
+                             .fileName()
+                             .trimmed();
+    if (name.isEmpty()) return QImage();
+    QImage img;
+    if (!img.load(WC().DossierSettingsDir + name)) return QImage();
+    return img;
+}
+
+int InvoiceRowHeight(int n) {
+    if (n <= 23) return 22;
+    if (n <= 25) return 20;
+    if (n <= 27) return 19;
+    if (n == 28) return 18;
+    if (n <= 30) return 25;
+    if (n <= 32) return 23;
+    const int r = (n - 32) % 42;
+    if (r == 0) return 20;
+    if (r <= 3) return 23;
+    if (r == 37 || r == 38) return 21;
+    if (r >= 39) return 20;
+    return 22;
+}
+
+void VatTable::clear() {
+    m_slots = {};
+    m_tooMany = false;
+}
+
+void VatTable::add(Money rate, Money base, Money lineAmount) {
+    for (Slot& s : m_slots)
+        if (s.used() && s.rate == rate) {
+            s.base += base;
+            s.vat = TruncDecimals(2, s.vat + lineAmount * rate / Money(100));
+            return;
+        }
+    for (Slot& s : m_slots)
+        if (!s.used()) {
+            s.rate = rate;
+            s.base = base;
+            s.vat = TruncDecimals(2, base * rate / Money(100));
+            return;
+        }
+    m_tooMany = true;
+}
+
+void VatTable::finish(Money discountRate) {
+    for (size_t i = 0; i < m_slots.size(); ++i)
+        for (size_t j = i + 1; j < m_slots.size(); ++j)
+            if (m_slots[i].used() && m_slots[j].used() && m_slots[j].rate < m_slots[i].rate)
+                std::swap(m_slots[i], m_slots[j]);
+    for (Slot& s : m_slots) {
+        if (!s.used()) continue;
+        const Money discount = TruncDecimals(2, s.base * discountRate / Money(100));
+        s.base -= discount;
+        s.vat = TruncDecimals(2, s.base * s.rate / Money(100));
+    }
+}
+
+void AddLetterhead(Band& t) {
+    t.addPicture(QStringLiteral("imgLogo"), {0, 1, 92, 80}, QImage());
+    t.addText(QStringLiteral("lStatut"), {4, 3, 713, 28}, QString(),
+              ReportFont(QStringLiteral("Times New Roman"), 18, Bold), Qt::AlignHCenter | Qt::AlignTop);
+    t.addText(QStringLiteral("lCapital"), {4, 32, 713, 16}, QString(), ReportFont(QStringLiteral("Arial"), 10),
+              Qt::AlignHCenter | Qt::AlignTop);
+    Element* act = t.addText(QStringLiteral("lActivite"), {4, 48, 713, 28}, QString(),
+                             ReportFont(QStringLiteral("Comic Sans MS"), 14, Bold), Qt::AlignHCenter | Qt::AlignTop);
+    act->color = Qt::gray;
+    t.addLine(QStringLiteral("rule1"), {0, 81, 722, 3}, 1);
+    t.addLine(QStringLiteral("rule2"), {0, 85, 722, 5}, 4);
+    const QFont left = ReportFont(QStringLiteral("Verdana"), 9);
+    Element* adr = t.addText(QStringLiteral("lAdresse"), {8, 91, 405, 36}, QString(), left);
+    adr->wrap = true;
+    QFont it = ReportFont(QStringLiteral("Verdana"), 9, Italic);
+    t.addText(QStringLiteral("lTel"), {8, 127, 405, 16}, QString(), it);
+    t.addText(QStringLiteral("lFax"), {8, 143, 405, 16}, QString(), it);
+    const QFont right = ReportFont(QStringLiteral("Verdana"), 8, Italic);
+    t.addText(QStringLiteral("lMF"), {464, 90, 253, 15}, QString(), right);
+    t.addText(QStringLiteral("lAI"), {464, 106, 253, 15}, QString(), right);
+    t.addText(QStringLiteral("lNIS"), {464, 122, 253, 15}, QString(), right);
+    t.addText(QStringLiteral("lRC"), {464, 138, 253, 15}, QString(), right);
+    Element* rib = t.addText(QStringLiteral("lRIB"), {464, 155, 253, 15}, QString(), right);
+    rib->wrap = true;
+}
+
+void FillLetterhead(Band& t, const QImage& logo) {
+    const WorkingContext& wc = WC();
+    t[QStringLiteral("lStatut")].text = wc.CompanyStatut;
+    t[QStringLiteral("lCapital")].text = wc.CompanyCapital;
+    t[QStringLiteral("lActivite")].text = wc.CompanyActivity;
+    t[QStringLiteral("lAdresse")].text =
+        QStringLiteral("Adresse : ") + wc.CompanyAddress + QStringLiteral(", ") + wc.CompanyCity;
+    t[QStringLiteral("lTel")].text = QStringLiteral("Tél. : ") + wc.CompanyPhone;
+    t[QStringLiteral("lFax")].text = QStringLiteral("Fax  : ") + wc.CompanyFax;
+    t[QStringLiteral("lMF")].text = wc.CompanyMF;
+    t[QStringLiteral("lAI")].text = wc.CompanyAI;
+    t[QStringLiteral("lNIS")].text = wc.CompanyNIS;
+    t[QStringLiteral("lRC")].text = wc.CompanyRC;
+    t[QStringLiteral("lRIB")].text = wc.CompanyRIB;
+    Element& img = t[QStringLiteral("imgLogo")];
+    img.picture = logo;
+    img.visible = !logo.isNull();
+    for (const char* n : {"lStatut", "lActivite"}) {
+        Element& e = t[QString::fromLatin1(n)];
+        if (logo.isNull()) {
+            e.rect.setLeft(4);
+            e.rect.setWidth(713);
+            continue;
+        }
+        e.rect.setLeft(92);
+        e.rect.setWidth(625);
+        while (e.font.pointSizeF() > 4 && ReportTextWidth(e.font, e.text) > e.rect.width())
+            e.font.setPointSizeF(e.font.pointSizeF() - 1);
+    }
+}
+
+void AddClientBlock(Band& b) {
+    b.addRect(QStringLiteral("shpDoit"), {372, 159, 55, 25}, 3);
+    b.addText(QStringLiteral("lDoit"), {375, 163, 50, 16}, QStringLiteral("DOIT :"),
+              ReportFont(QStringLiteral("Arial"), 10, Bold));
+    b.addRect(QStringLiteral("shpClientShadow"), {374, 187, 346, 128}, 0, Qt::black, 8);
+    b.addRect(QStringLiteral("shpClient"), {372, 183, 346, 128}, 1, Qt::white, 8);
+    Element* nom = b.addText(QStringLiteral("lNom"), {376, 184, 339, 55}, QString(),
+                             ReportFont(QStringLiteral("Arial"), 10, Bold), Qt::AlignHCenter | Qt::AlignTop);
+    nom->wrap = true;
+    Element* adr = b.addText(QStringLiteral("lAdrClient"), {375, 238, 340, 29}, QString(),
+                             ReportFont(QStringLiteral("Arial"), 9), Qt::AlignHCenter | Qt::AlignTop);
+    adr->wrap = true;
+    b.addText(QStringLiteral("lActClient"), {373, 265, 340, 14}, QString(),
+              ReportFont(QStringLiteral("Arial"), 9, Bold), Qt::AlignHCenter | Qt::AlignTop);
+    const QFont f8 = ReportFont(QStringLiteral("Arial"), 8);
+    struct R {
+        const char* cap;
+        const char* val;
+        const char* caption;
+        double cx, vx, y;
+    } regs[] = {{"capRC", "vRC", "R.C : ", 373, 400, 279},
+                {"capNIS", "vNIS", "N.I.S : ", 533, 566, 279},
+                {"capMF", "vMF", "M.F : ", 373, 400, 294},
+                {"capAI", "vAI", "A.I : ", 543, 566, 294}};
+    for (const R& r : regs) {
+        b.addText(QString::fromLatin1(r.cap), {r.cx, r.y, r.vx - r.cx, 14}, QString::fromLatin1(r.caption), f8);
+        b.addText(QString::fromLatin1(r.val), {r.vx, r.y, 130, 14}, QString(), f8);
+    }
+}
+
+void FillClientBlock(Band& b, const ClientData& c) {
+    b[QStringLiteral("lNom")].text = c.found ? c.name : QStringLiteral("???");
+    b[QStringLiteral("lNom")].font.setPointSizeF(10);
+    b[QStringLiteral("lAdrClient")].text = c.address;
+    b[QStringLiteral("lActClient")].text = c.activity;
+    const std::pair<const char*, QString> regs[] = {{"RC", c.rc}, {"NIS", c.nis}, {"MF", c.mf}, {"AI", c.ai}};
+    for (const auto& [key, value] : regs) {
+        const QString v = value.trimmed();
+        b[QStringLiteral("cap") + QLatin1String(key)].visible = !v.isEmpty();
+        b[QStringLiteral("v") + QLatin1String(key)].visible = !v.isEmpty();
+        b[QStringLiteral("v") + QLatin1String(key)].text = v;
+    }
+}

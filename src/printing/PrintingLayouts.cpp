@@ -1,0 +1,12 @@
+// The layouts of this folder, registered under their class names.
+#include "printing/RptLayout.h"
+#include "printing/URptDyn_List.h"
+#include "printing/URptFact.h"
+
+void RegisterPrintingLayouts() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterLayout(QStringLiteral("TfrmRptFact"), [] { return std::make_unique<TfrmRptFact>(); });
+    RegisterLayout(QStringLiteral("TfrmRptDyn_List"), [] { return std::make_unique<TfrmRptDyn_List>(); });
+}

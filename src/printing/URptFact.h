@@ -1,0 +1,58 @@
+#pragma once
+// The A4 sales invoice and credit note: letterhead, document box, client block,
+// lines with the frame fill and the carry-forward, totals, VAT breakdown and the
+// amount in words.
+#include <QImage>
+#include <memory>
+#include "printing/DocBlocks.h"
+#include "printing/QueryRows.h"
+#include "printing/RptLayout.h"
+
+class TfrmRptFact : public TRptLayout {
+    Q_OBJECT
+public:
+    explicit TfrmRptFact(QObject* owner = nullptr);
+    ~TfrmRptFact() override;
+
+    qint64 IdFact = 0;
+    QString HeaderTable = QStringLiteral("FENT");
+    QString DetailTable = QStringLiteral("FDET");
+
+    report::Band* QRBand1; // page header
+    report::Band* bdTitle;
+    report::Band* DetailBand;
+    report::Band* bdSummary;
+    report::Band* pgFooter;
+
+    bool SetField(const QString& name, const QString& value) override;
+    bool DocumentExists() override;
+
+    // running state of a generation (read by tests)
+    int LineCounter() const { return m_lineCounter; }
+    int RowHeight() const { return m_rowHeight; }
+    double FrameHeight() const { return m_frameHeight; }
+    const VatTable& Vat() const { return m_vat; }
+
+private:
+    void rptFactBeforePrint();
+    void bdTitleBeforePrint(report::Band& b);
+    void DetailBandBeforePrint(report::Band& b);
+    void pgFooterBeforePrint(report::Band& b);
+    void bdSummaryBeforePrint(report::Band& b);
+    void clipFrameAtSummary(report::ReportPages& pages);
+    void sizeRules(double height);
+    void checkTables() const;
+
+    std::unique_ptr<QueryRows> qEnt;
+    std::unique_ptr<QueryRows> qDet;
+    ClientData m_client;
+    QImage m_logo;
+    bool m_packColumn = false;
+    int m_lineCounter = 0;
+    int m_rowHeight = 22;
+    double m_frameHeight = 0;
+    VatTable m_vat;
+    Money m_oilTax;
+    Money m_weight;
+    QString m_headerLeftText;
+};

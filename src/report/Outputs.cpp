@@ -1,0 +1,155 @@
+#include "report/Outputs.h"
+#include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <algorithm>
+#include <map>
+#include <xlsxwriter.h>
+#include "report/Report.h"
+
+namespace report {
+
+namespace {
+QPageLayout layoutOf(const Page& p) {
+    QSizeF mm(UnitsToMm(p.size.width()), UnitsToMm(p.size.height()));
+    return QPageLayout(QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch), QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+} // namespace
+
+bool WritePdf(const ReportPages& pages, const QString& fileName) {
+    QPdfWriter writer(fileName);
+    writer.setResolution(600);
+    writer.setTitle(pages.title);
+    writer.setCreator(QStringLiteral("Nardex"));
+    if (pages.pages.empty()) {
+        QPainter p;
+        if (!p.begin(&writer)) return false;
+        return p.end();
+    }
+    writer.setPageLayout(layoutOf(pages.pages.front()));
+    QPainter painter;
+    if (!painter.begin(&writer)) return false;
+    for (size_t i = 0; i < pages.pages.size(); ++i) {
+        if (i > 0) {
+            writer.setPageLayout(layoutOf(pages.pages[i]));
+            writer.newPage();
+        }
+        painter.save();
+        BeginDesignUnits(painter);
+        PaintPage(pages.pages[i], painter);
+        painter.restore();
+    }
+    return painter.end() && QFile::exists(fileName);
+}
+
+void SelectPrinter(QPrinter& printer, const QString& printerName) {
+    if (printerName.isEmpty() || printerName == QLatin1String("-1")) {
+        QPrinterInfo def = QPrinterInfo::defaultPrinter();
+        if (!def.isNull()) printer.setPrinterName(def.printerName());
+        return;
+    }
+    printer.setPrinterName(printerName);
+}
+
+bool PrintPages(const ReportPages& pages, QPrinter& printer, int fromPage, int toPage, int copies) {
+    const int n = pages.count();
+    if (n == 0) return true;
+    int from = fromPage <= 0 ? 1 : std::min(fromPage, n);
+    int to = toPage <= 0 ? n : std::min(toPage, n);
+    if (to < from) std::swap(from, to);
+    copies = std::max(1, copies);
+    int ownCopies = copies;
+    if (printer.outputFormat() == QPrinter::NativeFormat && printer.supportsMultipleCopies()) {
+        printer.setCopyCount(copies);
+        ownCopies = 1;
+    } else {
+        printer.setCopyCount(1);
+    }
+    printer.setFullPage(true);
+    printer.setPageLayout(layoutOf(pages.pages[from - 1]));
+    QPainter painter;
+    if (!painter.begin(&printer)) return false;
+    bool first = true;
+    for (int c = 0; c < ownCopies; ++c) {
+        for (int i = from; i <= to; ++i) {
+            if (!first) {
+                printer.setPageLayout(layoutOf(pages.pages[i - 1]));
+                printer.newPage();
+            }
+            first = false;
+            painter.save();
+            // The printer's origin is the paper's corner (full page).
+            BeginDesignUnits(painter);
+            PaintPage(pages.pages[i - 1], painter);
+            painter.restore();
+        }
+    }
+    return painter.end();
+}
+
+bool PrintReport(Report& report, QPrinter& printer, int fromPage, int toPage, int copies) {
+    ReportPages pages = report.generate();
+    return PrintPages(pages, printer, fromPage, toPage, copies);
+}
+
+bool WriteXlsx(const ReportPages& pages, const QString& fileName) {
+    // Rows: every distinct text top, pages stacked; columns: every distinct left.
+    struct Cell {
+        double top, left;
+        QString text;
+        bool bold;
+    };
+    std::vector<Cell> cells;
+    double offset = 0;
+    for (const Page& p : pages.pages) {
+        for (const Item* it : p.textsInReadingOrder())
+            cells.push_back({offset + it->rect.top(), it->rect.left(), it->text, it->font.bold()});
+        offset += p.size.height();
+    }
+    std::vector<double> lefts;
+    for (const Cell& c : cells) lefts.push_back(c.left);
+    std::sort(lefts.begin(), lefts.end());
+    std::vector<double> cols;
+    for (double l : lefts)
+        if (cols.empty() || l - cols.back() > 4.0) cols.push_back(l);
+    auto colOf = [&](double left) {
+        int best = 0;
+        for (int i = 0; i < int(cols.size()); ++i)
+            if (cols[i] <= left + 4.0) best = i;
+        return best;
+    };
+    std::stable_sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) {
+        if (std::abs(a.top - b.top) > 2.0) return a.top < b.top;
+        return a.left < b.left;
+    });
+
+    const QByteArray path = QFile::encodeName(fileName);
+    lxw_workbook* wb = workbook_new(path.constData());
+    if (!wb) return false;
+    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+    lxw_format* bold = workbook_add_format(wb);
+    format_set_bold(bold);
+    int row = -1;
+    double rowTop = -1e9;
+    std::map<std::pair<int, int>, QString> used;
+    for (const Cell& c : cells) {
+        if (row < 0 || c.top - rowTop > 2.0) {
+            ++row;
+            rowTop = c.top;
+        }
+        int col = colOf(c.left);
+        auto key = std::make_pair(row, col);
+        QString text = c.text;
+        if (used.count(key)) text = used[key] + QLatin1Char(' ') + text; // two texts in one cell
+        used[key] = text;
+        worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(col), text.toUtf8().constData(), c.bold ? bold : nullptr);
+    }
+    return workbook_close(wb) == LXW_NO_ERROR;
+}
+
+} // namespace report

@@ -1,0 +1,69 @@
+#pragma once
+// The page model: what a generation of a report produces and every output
+// (preview, printer, PDF, .xlsx) paints or exports. Positions are in design
+// units (1/96 inch) from the top left corner of the paper.
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QRectF>
+#include <QString>
+#include <vector>
+#include "report/ReportUnits.h"
+
+class QPainter;
+
+namespace report {
+
+enum class ItemKind { Text, Line, Rect, Ellipse, Picture, Barcode };
+
+struct Item {
+    ItemKind kind = ItemKind::Text;
+    QString name; // the design element's name (empty for items added without one)
+    QRectF rect;
+    // text
+    QString text;
+    QFont font;
+    QColor color = Qt::black;
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
+    bool wrap = false;
+    // shapes (a line runs along the middle of its rectangle, the long way)
+    QColor penColor = Qt::black;
+    double penWidth = 1; // 0: no outline
+    Qt::PenStyle penStyle = Qt::SolidLine;
+    QColor fill; // invalid: not filled
+    double radius = 0; // rounded rectangle corner radius
+    // picture
+    QImage picture;
+    // barcode: bars already encoded, in page units; the human-readable text
+    std::vector<QRectF> bars;
+    QString barcodeText;
+};
+
+struct Page {
+    QSizeF size; // design units
+    std::vector<Item> items;
+
+    // Texts of the page in reading order (top to bottom, then left to right).
+    std::vector<const Item*> textsInReadingOrder() const;
+    const Item* findText(const QString& text) const; // first item with exactly this text
+    const Item* findNamed(const QString& name) const;
+    std::vector<const Item*> allNamed(const QString& name) const;
+    QStringList texts() const; // reading order
+};
+
+struct ReportPages {
+    QString title;
+    PageSetup setup; // of the generation (orientation included)
+    std::vector<Page> pages;
+
+    int count() const { return int(pages.size()); }
+    QStringList allTexts() const; // every page, reading order
+};
+
+// Paints one page; the painter's coordinates must be design units (see
+// BeginDesignUnits). Fonts are sized for the painter's device here.
+void PaintPage(const Page& page, QPainter& painter);
+// Scales the painter so that one unit is 1/96 inch on its device, times zoom.
+void BeginDesignUnits(QPainter& painter, double zoom = 1.0);
+
+} // namespace report

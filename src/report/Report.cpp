@@ -1,0 +1,505 @@
+#include "report/Report.h"
+#include <QDateTime>
+#include <stdexcept>
+#include "platform/Format.h"
+
+namespace report {
+
+namespace {
+QString groupThousands(const QString& digits) {
+    QString out;
+    const int n = digits.size();
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) out += QLatin1Char(' ');
+        out += digits[i];
+    }
+    return out;
+}
+
+bool toMoney(const QVariant& v, Money& m) {
+    if (v.metaType() == QMetaType::fromType<Money>()) {
+        m = v.value<Money>();
+        return true;
+    }
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: m = Money(v.toLongLong()); return true;
+    case QMetaType::Double:
+    case QMetaType::Float: m = Money::fromDouble(v.toDouble()); return true;
+    default: break;
+    }
+    auto parsed = Money::parse(v.toString().trimmed());
+    if (!parsed) return false;
+    m = *parsed;
+    return true;
+}
+} // namespace
+
+QString FormatMask(const QVariant& value, const QString& mask) {
+    if (!value.isValid() || value.isNull()) return QString();
+    const bool isDate = value.metaType().id() == QMetaType::QDate || value.metaType().id() == QMetaType::QDateTime;
+    if (mask.isEmpty()) {
+        if (value.metaType() == QMetaType::fromType<Money>()) return value.value<Money>().toString();
+        if (value.metaType().id() == QMetaType::QDate) return FormatDate(value.toDate());
+        if (value.metaType().id() == QMetaType::QDateTime) return FormatDate(value.toDateTime().date());
+        return value.toString();
+    }
+    if (isDate) {
+        QString q = mask;
+        q.replace(QLatin1String("mm"), QLatin1String("MM"));
+        q.replace(QLatin1String("nn"), QLatin1String("mm"));
+        if (value.metaType().id() == QMetaType::QDate) return value.toDate().toString(q);
+        return value.toDateTime().toString(q);
+    }
+    Money m;
+    if (!toMoney(value, m)) return value.toString();
+    const int dot = mask.indexOf(QLatin1Char('.'));
+    const int decimals = dot < 0 ? 0 : qBound(0, int(mask.size() - dot - 1), 4);
+    if (m.isZero() && !mask.contains(QLatin1Char('0'))) return QString();
+    Money r = m.roundDecimals(decimals);
+    QString text = r.abs().toString(decimals);
+    QString intPart = text.section(QLatin1Char('.'), 0, 0);
+    QString decPart = decimals > 0 ? text.section(QLatin1Char('.'), 1) : QString();
+    const QString intMask = dot < 0 ? mask : mask.left(dot);
+    if (intMask.contains(QLatin1Char(' '))) intPart = groupThousands(intPart);
+    if (!intMask.contains(QLatin1Char('0')) && intPart == QLatin1String("0")) intPart.clear();
+    QString out = intPart;
+    if (decimals > 0) out += QLatin1Char('.') + decPart;
+    if (r < Money(0)) out.prepend(QLatin1Char('-'));
+    return out;
+}
+
+QString Element::resolvedText(int page, int pageCount, const QDateTime& when) const {
+    const QDateTime now = when.isValid() ? when : QDateTime::currentDateTime();
+    QString t;
+    switch (system) {
+    case SystemData::PageNumber: t = prefix + QString::number(page); break;
+    case SystemData::PageCount: t = prefix + QString::number(pageCount); break;
+    case SystemData::Date: t = prefix + FormatDate(now.date()); break;
+    case SystemData::Time: t = prefix + FormatTime(now.time()); break;
+    case SystemData::DateTime: t = prefix + FormatDate(now.date()) + QLatin1Char(' ') + FormatTime(now.time()); break;
+    case SystemData::None: t = value ? prefix + FormatMask(value(), mask) : text; break;
+    }
+    if (onPrint) onPrint(t);
+    return t;
+}
+
+// --- Band ---
+
+Element* Band::add(std::unique_ptr<Element> e) {
+    m_elements.push_back(std::move(e));
+    return m_elements.back().get();
+}
+
+Element* Band::addText(const QString& name, const QRectF& rect, const QString& text, const QFont& font,
+                       Qt::Alignment align) {
+    auto e = std::make_unique<Element>();
+    e->kind = ItemKind::Text;
+    e->name = name;
+    e->rect = rect;
+    e->text = text;
+    e->font = font;
+    e->align = align;
+    return add(std::move(e));
+}
+
+Element* Band::addField(const QString& name, const QRectF& rect, std::function<QVariant()> value, const QFont& font,
+                        Qt::Alignment align, const QString& mask) {
+    Element* e = addText(name, rect, QString(), font, align);
+    e->value = std::move(value);
+    e->mask = mask;
+    return e;
+}
+
+Element* Band::addSystem(const QString& name, const QRectF& rect, SystemData data, const QString& prefix,
+                         const QFont& font, Qt::Alignment align) {
+    Element* e = addText(name, rect, QString(), font, align);
+    e->system = data;
+    e->prefix = prefix;
+    return e;
+}
+
+Element* Band::addLine(const QString& name, const QRectF& rect, double penWidth, Qt::PenStyle style) {
+    auto e = std::make_unique<Element>();
+    e->kind = ItemKind::Line;
+    e->name = name;
+    e->rect = rect;
+    e->penWidth = penWidth;
+    e->penStyle = style;
+    return add(std::move(e));
+}
+
+Element* Band::addRect(const QString& name, const QRectF& rect, double penWidth, const QColor& fill, double radius,
+                       Qt::PenStyle style) {
+    auto e = std::make_unique<Element>();
+    e->kind = ItemKind::Rect;
+    e->name = name;
+    e->rect = rect;
+    e->penWidth = penWidth;
+    e->fill = fill;
+    e->radius = radius;
+    e->penStyle = style;
+    return add(std::move(e));
+}
+
+Element* Band::addCircle(const QString& name, const QRectF& rect, double penWidth, const QColor& fill) {
+    Element* e = addRect(name, rect, penWidth, fill);
+    e->kind = ItemKind::Ellipse;
+    return e;
+}
+
+Element* Band::addPicture(const QString& name, const QRectF& rect, const QImage& picture) {
+    auto e = std::make_unique<Element>();
+    e->kind = ItemKind::Picture;
+    e->name = name;
+    e->rect = rect;
+    e->picture = picture;
+    return add(std::move(e));
+}
+
+Element* Band::addBarcode(const QString& name, const QRectF& rect, BarcodeKind kind, const QString& data,
+                          bool showText) {
+    auto e = std::make_unique<Element>();
+    e->kind = ItemKind::Barcode;
+    e->name = name;
+    e->rect = rect;
+    e->text = data;
+    e->barcodeKind = kind;
+    e->barcodeShowText = showText;
+    e->font = ReportFont(QStringLiteral("Arial"), 8);
+    return add(std::move(e));
+}
+
+Element* Band::find(const QString& name) const {
+    for (const auto& e : m_elements)
+        if (e->name == name) return e.get();
+    return nullptr;
+}
+
+Element& Band::operator[](const QString& name) const {
+    Element* e = find(name);
+    if (!e) throw std::out_of_range(("no element " + name).toStdString());
+    return *e;
+}
+
+void Band::removeElement(const QString& name) {
+    std::erase_if(m_elements, [&](const std::unique_ptr<Element>& e) { return e->name == name; });
+}
+
+// --- Report ---
+
+Band* Report::addBand(BandKind kind, double height, const QString& name) {
+    m_bands.push_back(std::make_unique<Band>(kind, height, name));
+    Band* b = m_bands.back().get();
+    if (kind == BandKind::PageFooter || kind == BandKind::Summary) b->alignToBottom = kind == BandKind::PageFooter;
+    return b;
+}
+
+Band* Report::band(BandKind kind) const {
+    for (const auto& b : m_bands)
+        if (b->kind == kind) return b.get();
+    return nullptr;
+}
+
+Band* Report::find(const QString& name) const {
+    for (const auto& b : m_bands)
+        if (b->name == name) return b.get();
+    return nullptr;
+}
+
+double Report::bandWidth() const {
+    const int n = std::max(1, columns);
+    return (page.printableWidth() - columnSpacing * (n - 1)) / n;
+}
+
+double Report::bottomLimit() const {
+    double limit = page.printableBottom();
+    if (Band* f = band(BandKind::PageFooter); f && f->enabled) limit -= f->height;
+    return limit;
+}
+
+namespace {
+struct PendingCount {
+    int page;
+    size_t item;
+    const Element* element;
+};
+thread_local std::vector<PendingCount>* g_pendingCounts = nullptr;
+} // namespace
+
+double Report::resolveBand(Band& b, std::vector<std::pair<Element*, QString>>& texts) {
+    double h = b.height;
+    for (const auto& up : b.elements()) {
+        Element* e = up.get();
+        if (!e->visible || e->kind != ItemKind::Text) continue;
+        QString t = (e->system == SystemData::PageNumber || e->system == SystemData::PageCount)
+            ? QString()
+            : e->resolvedText(m_pageNo, 0, clock ? clock() : QDateTime());
+        if (e->stretch && !t.isEmpty()) {
+            double need = ReportTextHeight(e->font, t, e->rect.width());
+            h = std::max(h, e->rect.top() + need);
+        }
+        texts.emplace_back(e, t);
+    }
+    return h;
+}
+
+void Report::place(Band& b, double x, double y, double width, double h,
+                   const std::vector<std::pair<Element*, QString>>& texts) {
+    Page& pg = m_out.pages.back();
+    if (b.color.isValid()) {
+        Item bg;
+        bg.kind = ItemKind::Rect;
+        bg.name = b.name + QStringLiteral(".color");
+        bg.rect = QRectF(x, y, width, h);
+        bg.penWidth = 0;
+        bg.fill = b.color;
+        pg.items.push_back(bg);
+    }
+    size_t ti = 0;
+    for (const auto& up : b.elements()) {
+        Element* e = up.get();
+        if (!e->visible) continue;
+        Item it;
+        it.kind = e->kind;
+        it.name = e->name;
+        it.rect = e->rect.translated(x, y);
+        it.font = e->font;
+        it.color = e->color;
+        it.align = e->align;
+        it.wrap = e->wrap;
+        it.penColor = e->penColor;
+        it.penWidth = e->penWidth;
+        it.penStyle = e->penStyle;
+        it.fill = e->fill;
+        it.radius = e->radius;
+        switch (e->kind) {
+        case ItemKind::Text: {
+            QString t = ti < texts.size() && texts[ti].first == e ? texts[ti].second : QString();
+            ++ti;
+            if (e->system == SystemData::PageNumber) t = e->resolvedText(m_pageNo, 0);
+            if (t.isEmpty() && e->system != SystemData::PageCount) continue;
+            it.text = t;
+            if (it.rect.width() <= 0) it.rect.setWidth(ReportTextWidth(e->font, t) + 1);
+            if (e->stretch) {
+                double need = ReportTextHeight(e->font, t, e->rect.width());
+                it.rect.setHeight(std::max(it.rect.height(), need));
+                it.wrap = true;
+            }
+            if (it.rect.height() <= 0) it.rect.setHeight(ReportLineHeight(e->font));
+            if (e->system == SystemData::PageCount && g_pendingCounts)
+                g_pendingCounts->push_back({int(m_out.pages.size()) - 1, pg.items.size(), e});
+            break;
+        }
+        case ItemKind::Picture:
+            if (e->picture.isNull()) continue;
+            it.picture = e->picture;
+            break;
+        case ItemKind::Barcode: {
+            EncodedBarcode bc = EncodeBarcode(e->barcodeKind, e->text, it.rect, e->barcodeShowText);
+            if (!bc.ok) continue; // invalid data draws nothing
+            it.bars = std::move(bc.bars);
+            it.barcodeText = bc.text;
+            it.text = e->text;
+            break;
+        }
+        default: break;
+        }
+        pg.items.push_back(std::move(it));
+    }
+    (void)h;
+}
+
+void Report::newPage() {
+    ++m_pageNo;
+    Page p;
+    p.size = QSizeF(page.pageWidth(), page.pageHeight());
+    m_out.pages.push_back(std::move(p));
+    m_y = page.topMargin();
+    if (Band* hdr = band(BandKind::PageHeader); hdr && (m_pageNo > 1 || firstPageHeader)) printBand(*hdr);
+    if (m_pageNo > 1)
+        if (Band* ch = band(BandKind::ColumnHeader)) printBand(*ch);
+    m_bodyTop = m_y;
+}
+
+void Report::breakPage() {
+    finishPage();
+    newPage();
+}
+
+void Report::finishPage() {
+    if (m_out.pages.empty()) return;
+    if (Band* f = band(BandKind::PageFooter); f && f->enabled) {
+        bool print = true;
+        if (f->beforePrint) f->beforePrint(*f, print);
+        if (print && f->enabled) {
+            std::vector<std::pair<Element*, QString>> texts;
+            double h = resolveBand(*f, texts);
+            place(*f, page.leftMargin(), page.printableBottom() - h, page.printableWidth(), h, texts);
+            if (f->afterPrint) f->afterPrint(*f);
+        }
+    }
+    if (m_pageDone) m_pageDone(int(m_out.pages.size()));
+}
+
+void Report::closeColumns() {
+    if (!m_inColumns) return;
+    m_inColumns = false;
+    m_y = std::max(m_y, m_rowBottom);
+    m_col = 0;
+}
+
+bool Report::printBand(Band& b) {
+    if (!b.enabled || m_cancelled) return false;
+    bool print = true;
+    if (b.beforePrint) b.beforePrint(b, print);
+    if (!print || !b.enabled) return false;
+    std::vector<std::pair<Element*, QString>> texts;
+    const double h = resolveBand(b, texts);
+    const bool frameBand = b.kind == BandKind::PageHeader || b.kind == BandKind::PageFooter;
+    if (detailLike(b) && columns > 1) {
+        const double w = bandWidth();
+        if (!m_inColumns) {
+            m_inColumns = true;
+            m_col = 0;
+            m_colTop = m_y;
+            m_rowBottom = m_y;
+        }
+        if (columnsAcross) {
+            if (m_col == 0 && m_y + h > bottomLimit() && pageHasBody()) {
+                breakPage();
+                m_colTop = m_y;
+                m_rowBottom = m_y;
+            }
+            place(b, page.leftMargin() + m_col * (w + columnSpacing), m_y, w, h, texts);
+            m_rowBottom = std::max(m_rowBottom, m_y + h);
+            if (++m_col >= columns) {
+                m_col = 0;
+                m_y = m_rowBottom;
+            }
+        } else {
+            if (m_y + h > bottomLimit() && m_y > m_colTop + 0.001) {
+                if (++m_col >= columns) {
+                    breakPage();
+                    m_col = 0;
+                    m_colTop = m_y;
+                    m_rowBottom = m_y;
+                } else {
+                    m_y = m_colTop;
+                }
+            }
+            place(b, page.leftMargin() + m_col * (w + columnSpacing), m_y, w, h, texts);
+            m_y += h;
+            m_rowBottom = std::max(m_rowBottom, m_y);
+        }
+    } else {
+        if (!frameBand) closeColumns();
+        // a band taller than a whole page prints alone on its page, cut at its foot
+        if (!frameBand && b.forceNewPage && pageHasBody()) breakPage();
+        if (!frameBand && m_y + h > bottomLimit() + 0.001 && pageHasBody()) breakPage();
+        double y = m_y;
+        if (b.alignToBottom && !frameBand) y = std::max(m_y, bottomLimit() - h);
+        place(b, page.leftMargin(), y, page.printableWidth(), h, texts);
+        m_y = y + h;
+    }
+    if (b.afterPrint) b.afterPrint(b);
+    if (b.child) printBand(*b.child);
+    return true;
+}
+
+ReportPages Report::generate(const std::function<void(int)>& pageDone) {
+    if (m_generating) throw std::logic_error("report already generating");
+    m_generating = true;
+    struct Done {
+        Report* r;
+        ~Done() {
+            r->m_generating = false;
+            r->m_pageDone = nullptr;
+            g_pendingCounts = nullptr;
+        }
+    } done{this};
+    std::vector<PendingCount> counts;
+    g_pendingCounts = &counts;
+    m_pageDone = pageDone;
+    m_cancelled = false;
+    if (!m_prepared) {
+        m_prepared = true;
+        if (onPrepare) onPrepare();
+    }
+    m_out = ReportPages();
+    m_pageNo = 0;
+    m_carry = Money();
+    m_y = 0;
+    m_inColumns = false;
+    m_col = 0;
+    if (onStart) onStart();
+    m_out.title = title;
+    m_out.setup = page;
+    if (source) source->first();
+
+    newPage();
+    if (Band* t = band(BandKind::Title)) printBand(*t);
+    if (Band* ch = band(BandKind::ColumnHeader)) printBand(*ch);
+
+    std::vector<Band*> groups;
+    std::vector<Band*> subs;
+    Band* detail = nullptr;
+    for (const auto& b : m_bands) {
+        if (b->kind == BandKind::GroupHeader) groups.push_back(b.get());
+        if (b->kind == BandKind::SubDetail) subs.push_back(b.get());
+        if (b->kind == BandKind::Detail && !detail) detail = b.get();
+    }
+    std::vector<QVariant> current(groups.size());
+    bool started = false;
+    auto hasRow = [&] {
+        if (m_cancelled) return false;
+        if (source) return !source->eof();
+        return moreData ? moreData() : false;
+    };
+    while (hasRow()) {
+        std::vector<QVariant> values(groups.size());
+        size_t level = groups.size();
+        for (size_t i = 0; i < groups.size(); ++i) {
+            values[i] = groups[i]->groupExpression ? groups[i]->groupExpression() : QVariant();
+            if (level == groups.size() && (!started || values[i] != current[i])) level = i;
+        }
+        if (started)
+            for (size_t j = groups.size(); j-- > level;)
+                if (groups[j]->groupFooter) printBand(*groups[j]->groupFooter);
+        for (size_t i = level; i < groups.size(); ++i) {
+            if (groups[i]->newPageOnGroup && started) {
+                closeColumns();
+                if (pageHasBody()) breakPage();
+            }
+            printBand(*groups[i]);
+            current[i] = values[i];
+        }
+        started = true;
+        if (detail && printBand(*detail) && carryExpression) m_carry += carryExpression();
+        for (Band* s : subs) {
+            if (s->openForMaster) s->openForMaster();
+            if (!s->source) continue;
+            for (s->source->first(); !s->source->eof() && !m_cancelled; s->source->next()) printBand(*s);
+        }
+        if (source) source->next();
+    }
+    if (started)
+        for (size_t j = groups.size(); j-- > 0;)
+            if (groups[j]->groupFooter) printBand(*groups[j]->groupFooter);
+    closeColumns();
+    if (Band* s = band(BandKind::Summary)) printBand(*s);
+    finishPage();
+
+    const int count = int(m_out.pages.size());
+    for (const PendingCount& pc : counts) {
+        Item& it = m_out.pages[pc.page].items[pc.item];
+        it.text = pc.element->resolvedText(pc.page + 1, count);
+        if (it.rect.width() <= 0) it.rect.setWidth(ReportTextWidth(it.font, it.text) + 1);
+    }
+    if (onFinish && !m_cancelled) onFinish(m_out);
+    return m_out;
+}
+
+} // namespace report

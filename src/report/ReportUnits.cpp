@@ -1,0 +1,126 @@
+#include "report/ReportUnits.h"
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+#include <cmath>
+
+namespace report {
+
+QString MappedFamily(const QString& family) {
+    static const QHash<QString, QString> map = {
+        {QStringLiteral("arial"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("helvetica"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("arial narrow"), QStringLiteral("Liberation Sans Narrow")},
+        {QStringLiteral("times new roman"), QStringLiteral("Liberation Serif")},
+        {QStringLiteral("times"), QStringLiteral("Liberation Serif")},
+        {QStringLiteral("courier new"), QStringLiteral("Liberation Mono")},
+        {QStringLiteral("courier"), QStringLiteral("Liberation Mono")},
+        {QStringLiteral("verdana"), QStringLiteral("DejaVu Sans")},
+        {QStringLiteral("tahoma"), QStringLiteral("DejaVu Sans")},
+        {QStringLiteral("ms sans serif"), QStringLiteral("DejaVu Sans")},
+        {QStringLiteral("comic sans ms"), QStringLiteral("DejaVu Sans")},
+    };
+    const QString key = family.trimmed().toLower();
+    auto it = map.constFind(key);
+    if (it != map.constEnd()) return it.value();
+    if (key.startsWith(QLatin1String("liberation")) || key.startsWith(QLatin1String("dejavu"))) return family.trimmed();
+    return QStringLiteral("Liberation Sans");
+}
+
+QFont ReportFont(const QString& family, double points, int styles) {
+    QFont f(MappedFamily(family));
+    f.setPointSizeF(points);
+    f.setBold(styles & Bold);
+    f.setItalic(styles & Italic);
+    f.setUnderline(styles & Underline);
+    f.setStyleStrategy(QFont::PreferOutline);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(true);
+    return f;
+}
+
+namespace {
+// Text is measured on a device of 20 x 96 dpi and scaled back: font engines
+// round a font's pixel size to a whole pixel, which at 96 dpi itself would
+// make a 10-point text 2.5 % narrower than on paper.
+constexpr int MeasureScale = 20;
+const QPaintDevice* measureDevice() {
+    static QImage img = [] {
+        QImage i(1, 1, QImage::Format_ARGB32);
+        i.setDotsPerMeterX(3780 * MeasureScale);
+        i.setDotsPerMeterY(3780 * MeasureScale);
+        return i;
+    }();
+    return &img;
+}
+} // namespace
+
+double ReportTextWidth(const QFont& font, const QString& text) {
+    QFontMetricsF fm(font, measureDevice());
+    return fm.horizontalAdvance(text) / MeasureScale;
+}
+
+double ReportTextHeight(const QFont& font, const QString& text, double width) {
+    QFontMetricsF fm(font, measureDevice());
+    if (text.isEmpty()) return fm.height() / MeasureScale;
+    QRectF r =
+        fm.boundingRect(QRectF(0, 0, std::max(1.0, width) * MeasureScale, 1e9), Qt::TextWordWrap | Qt::AlignLeft, text);
+    return r.height() / MeasureScale;
+}
+
+double ReportLineHeight(const QFont& font) { return QFontMetricsF(font, measureDevice()).height() / MeasureScale; }
+
+PageSetup PageSetup::A4() { return PageSetup{}; }
+PageSetup PageSetup::A5() {
+    PageSetup p;
+    p.paper = Paper::A5;
+    p.sizeMm = QSizeF(148, 210);
+    return p;
+}
+PageSetup PageSetup::Letter() {
+    PageSetup p;
+    p.paper = Paper::Letter;
+    p.sizeMm = QSizeF(215.9, 279.4);
+    return p;
+}
+PageSetup PageSetup::Voucher() {
+    PageSetup p;
+    p.paper = Paper::Voucher122x210;
+    p.sizeMm = QSizeF(122, 210);
+    return p;
+}
+PageSetup PageSetup::Roll80(double lengthMm) {
+    PageSetup p;
+    p.paper = Paper::Roll80;
+    p.sizeMm = QSizeF(Roll80WidthMm, lengthMm);
+    p.marginsMm = QMarginsF(2, 2, 2, 2);
+    return p;
+}
+PageSetup PageSetup::Roll58(double lengthMm) {
+    PageSetup p;
+    p.paper = Paper::Roll58;
+    p.sizeMm = QSizeF(Roll58WidthMm, lengthMm);
+    p.marginsMm = QMarginsF(1, 2, 1, 2);
+    return p;
+}
+PageSetup PageSetup::Label(double widthMm, double heightMm) {
+    PageSetup p;
+    p.paper = Paper::Label;
+    p.sizeMm = QSizeF(widthMm, heightMm);
+    p.marginsMm = QMarginsF(1, 1, 1, 1);
+    return p;
+}
+PageSetup PageSetup::Custom(double widthMm, double heightMm) {
+    PageSetup p;
+    p.paper = Paper::Custom;
+    p.sizeMm = QSizeF(widthMm, heightMm);
+    return p;
+}
+
+double RollLengthMm(double contentUnits, double topMarginMm, double bottomMarginMm) {
+    // Whole tenths of a millimetre, rounded up, so the last band always fits.
+    double mm = UnitsToMm(contentUnits) + topMarginMm + bottomMarginMm;
+    return std::ceil(mm * 10.0 - 1e-6) / 10.0;
+}
+
+} // namespace report

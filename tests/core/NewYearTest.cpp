@@ -1,0 +1,313 @@
+// A new year is built all or nothing: a program killed at any point of the
+// creation and seeding leaves either no year (the next start builds it again)
+// or a complete one, never half a year, and the previous year is untouched. A
+// year whose build was cut off is told by its build marker and built again.
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include "DMTestUtil.h"
+#include "core/UChangePassWord.h"
+#include "core/UDM.h"
+#include "core/UPassWord.h"
+#include "core/USchema.h"
+#include "core/USession.h"
+#include "core/UStartup.h"
+#include "core/WorkingContext.h"
+#include "fb/Query.h"
+#include "support/DossierDb.h"
+#include "support/TestEnv.h"
+
+using namespace dmtest;
+
+namespace {
+
+const char kChildDb[] = "NARDEX_TEST_NEW_YEAR_DB";
+const char kChildCode[] = "NARDEX_TEST_NEW_YEAR_CODE";
+const char kChildYear[] = "NARDEX_TEST_NEW_YEAR_YEAR";
+
+void useYear(const QString& folder, const QString& code, int year) {
+    WorkingContext& wc = WC();
+    wc.DossierCode = code;
+    wc.ExerciseYear = year;
+    wc.ServerAddress.clear();
+    wc.DossierDataDir = folder;
+    wc.DatabaseFileName = DossierDatabaseFileName(code, year);
+    wc.DatabaseName = folder + wc.DatabaseFileName;
+    wc.CompanyStatut = QStringLiteral("SARL ATLAS");
+    wc.CurrentUserId = -1;
+}
+
+// Year N: a dossier with a few thousand articles, customers, users and rights.
+void buildYearN(const QString& path) {
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::copy(TemplateDossierPath(), path));
+    QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    fb::Connection c;
+    c.Open(path, WC().DbUser, WC().DbPassword);
+    exec(c, QStringLiteral("ALTER SEQUENCE GEN_ID_TABLE RESTART WITH 700"));
+    exec(c, QStringLiteral("INSERT INTO FFAM (ID_FAM, LIBELLE) VALUES (0, 'BOISSONS')")); // 701
+    exec(c, QStringLiteral("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (0, 'MAGASIN')")); // 702
+    exec(c,
+         QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
+                        "WHILE (I <= 3000) DO BEGIN "
+                        "INSERT INTO FART (ID_ART, CODE_B, DESIG, ID_FAM, QT_ST, P_VENTE) "
+                        "VALUES (:I, 'A' || :I, 'ARTICLE ' || :I, 701, :I, 10 + :I); I = I + 1; END END"));
+    exec(c, QStringLiteral("ALTER SEQUENCE GEN_ID_ART RESTART WITH 3000"));
+    exec(c,
+         QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
+                        "WHILE (I <= 300) DO BEGIN "
+                        "INSERT INTO FCL (ID_CLIENT, NOM) VALUES (:I, 'CLIENT ' || :I); I = I + 1; END END"));
+    exec(c, QStringLiteral("ALTER SEQUENCE GEN_ID_CLIENT RESTART WITH 300"));
+    exec(c,
+         QStringLiteral("INSERT INTO T_USERS (ID_USER, USER_ID, ACCESS, NOM, PRENOM, TYPE_USER) "
+                        "VALUES (1, 'MANAGER', 9, 'ADMIN', 'ADMIN', 0)"));
+    exec(c,
+         QStringLiteral("INSERT INTO T_USERS (ID_USER, USER_ID, ACCESS, NOM, PRENOM, TYPE_USER) "
+                        "VALUES (2, 'KARIM', 0, 'BENALI', 'KARIM', 1)"));
+    exec(c, QStringLiteral("ALTER SEQUENCE GEN_ID_USERS RESTART WITH 2"));
+    StoreUserPassword(c, 1, QStringLiteral("SECRET"));
+    StoreUserPassword(c, 2, QStringLiteral("KARIM"));
+    c.Commit();
+    exec(c,
+         QStringLiteral("INSERT INTO T_SECUR (ID_USER, OBJECT_NAME, TYPE_ACCES, TV_LEVEL, NB_CHILD, OBJECT_TYPE) "
+                        "VALUES (2, 'MNFACT', 1, 0, 0, 0)"));
+    insertParamsRow(c);
+    exec(c, QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, ID_CLIENT, MP, AVOIR) VALUES (1, '000001', 5, 0, 1)"));
+    c.Close();
+}
+
+QMap<QString, QString> fingerprintOf(const QString& path) {
+    fb::Connection c;
+    c.Open(path, WC().DbUser, WC().DbPassword);
+    QMap<QString, QString> f = fingerprint(c);
+    // When the build ended is not part of what it built.
+    f.remove(QStringLiteral("rows:T_YEAR_BUILD"));
+    f[QStringLiteral("complete")] =
+        QString::number(scalar(c, QStringLiteral("SELECT COUNT(*) FROM T_YEAR_BUILD WHERE BUILD_STATE = 1")) == 1 &&
+                        scalar(c, QStringLiteral("SELECT COUNT(*) FROM T_YEAR_BUILD WHERE BUILD_STATE = 0")) == 0);
+    c.Close();
+    return f;
+}
+
+void expectSame(const QMap<QString, QString>& expected, const QMap<QString, QString>& actual, const QString& what) {
+    EXPECT_EQ(expected.keys(), actual.keys()) << what.toStdString();
+    for (auto it = expected.begin(); it != expected.end(); ++it)
+        EXPECT_EQ(it.value(), actual.value(it.key())) << what.toStdString() << " " << it.key().toStdString();
+}
+
+// The login shows no first-run dialog: only the login itself.
+QStringList windowsOfTheLogin() {
+    MsgBoxScript box;
+    ModalScript modal;
+    TfrmPassWord dlg;
+    ShowModal(&dlg);
+    return modal.shown;
+}
+
+} // namespace
+
+// Run by the kill test as a process of its own: builds (opens) the year named
+// by the environment, and is killed at the point NARDEX_TEST_STOP_AT names.
+TEST(NewYearChild, BuildsTheYearNamedByTheEnvironment) {
+    const QString db = qEnvironmentVariable(kChildDb);
+    if (db.isEmpty()) GTEST_SKIP() << "only as the kill test's child process";
+    useYear(QFileInfo(db).absolutePath() + QLatin1Char('/'), qEnvironmentVariable(kChildCode),
+            qEnvironmentVariable(kChildYear).toInt());
+    MsgBoxScript box;
+    TDM dm;
+    EXPECT_TRUE(WC().DbConnected) << dm.LastError.toStdString();
+}
+
+TEST(NewYear, AProgramKilledWhileBuildingAYearLeavesNoHalfYear) {
+    WcGuard guard;
+    const QString code = QStringLiteral("D11");
+    const int year = 2025;
+
+    // Year N, and a clean build of year N+1 from a copy of it, for reference.
+    const QString folder = testHome() + QStringLiteral("newyear-kill/D11/");
+    const QString refFolder = testHome() + QStringLiteral("newyear-ref/D11/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(refFolder));
+    const QString yearN = folder + DossierDatabaseFileName(code, year);
+    const QString yearN1 = folder + DossierDatabaseFileName(code, year + 1);
+    buildYearN(yearN);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(QFile::copy(yearN, refFolder + DossierDatabaseFileName(code, year)));
+    QMap<QString, QString> reference;
+    {
+        useYear(refFolder, code, year + 1);
+        MsgBoxScript box;
+        TDM dm;
+        ASSERT_TRUE(WC().DbConnected) << dm.LastError.toStdString();
+        EXPECT_TRUE(dm.NewDatabaseThisStart);
+        EXPECT_TRUE(box.calls.empty());
+        dm.CloseDatabase();
+        // As every later start leaves it (the upgrade of each opening included).
+        ASSERT_TRUE(dm.OpenDatabase());
+        dm.CloseDatabase();
+        reference = fingerprintOf(WC().DatabaseName);
+    }
+    ASSERT_EQ(reference.value(QStringLiteral("complete")), QStringLiteral("1"));
+    ASSERT_TRUE(reference.value(QStringLiteral("rows:FART")).startsWith(QStringLiteral("3000 ")));
+    ASSERT_TRUE(reference.value(QStringLiteral("rows:T_USERS")).startsWith(QStringLiteral("2 ")));
+
+    const QMap<QString, QString> yearNBefore = fingerprintOf(yearN);
+
+    const QStringList points{QStringLiteral("created"), QStringLiteral("schema"), QStringLiteral("upgraded"),
+                             QStringLiteral("copying"), QStringLiteral("copied"), QStringLiteral("activated"),
+                             QStringLiteral("marked"),  QStringLiteral("renamed")};
+    QStringList outcomes;
+    for (const QString& point : points) {
+        SCOPED_TRACE(point.toStdString());
+        QFile::remove(yearN1);
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("NARDEX_TEST_STOP_AT"), point);
+        env.insert(QLatin1String(kChildDb), yearN1);
+        env.insert(QLatin1String(kChildCode), code);
+        env.insert(QLatin1String(kChildYear), QString::number(year + 1));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=NewYearChild.BuildsTheYearNamedByTheEnvironment")});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        QByteArray out;
+        QElapsedTimer t;
+        t.start();
+        while (!out.contains("STOPPED " + point.toLatin1()) && t.elapsed() < 180000 &&
+               child.state() == QProcess::Running) {
+            child.waitForReadyRead(500);
+            out += child.readAllStandardOutput();
+        }
+        ASSERT_TRUE(out.contains("STOPPED " + point.toLatin1()))
+            << out.toStdString() << child.readAllStandardError().toStdString();
+        child.kill(); // SIGKILL
+        ASSERT_TRUE(child.waitForFinished(10000));
+
+        const bool yearLeft = QFileInfo::exists(yearN1);
+        const bool partialLeft = QFileInfo::exists(yearN1 + QStringLiteral(".tmp"));
+        // Before the rename the year's own name holds nothing; after it, a
+        // complete year.
+        EXPECT_EQ(yearLeft, point == QLatin1String("renamed"));
+
+        // The next start.
+        useYear(folder, code, year + 1);
+        MsgBoxScript box;
+        {
+            TDM dm;
+            ASSERT_TRUE(WC().DbConnected) << dm.LastError.toStdString();
+            EXPECT_EQ(dm.NewDatabaseThisStart, !yearLeft);
+            EXPECT_TRUE(box.calls.empty()) << box.texts().join(QLatin1Char('|')).toStdString();
+            // A year that had users never offers to choose MANAGER's password.
+            EXPECT_EQ(windowsOfTheLogin(), QStringList{QStringLiteral("frmPassWord")});
+            WC().CurrentUserId = -1;
+            dm.CloseDatabase();
+            ASSERT_TRUE(dm.OpenDatabase()) << dm.LastError.toStdString();
+            EXPECT_FALSE(dm.NewDatabaseThisStart);
+            dm.CloseDatabase();
+        }
+        EXPECT_FALSE(QFileInfo::exists(yearN1 + QStringLiteral(".tmp")));
+        expectSame(reference, fingerprintOf(yearN1), point);
+        expectSame(yearNBefore, fingerprintOf(yearN), QStringLiteral("year N after ") + point);
+        outcomes << point + QStringLiteral(": ") +
+                (yearLeft ? QStringLiteral("complete year opened")
+                          : (partialLeft ? QStringLiteral("temporary file removed, year built again")
+                                         : QStringLiteral("nothing left, year built again")));
+    }
+    std::printf("Kill points:\n  %s\n", qPrintable(outcomes.join(QStringLiteral("\n  "))));
+}
+
+TEST(NewYear, AYearWhoseBuildWasCutOffIsBuiltAgainWithAMessage) {
+    WcGuard guard;
+    const QString code = QStringLiteral("D12");
+    const QString refFolder = testHome() + QStringLiteral("cut-ref/D12/");
+    const QString folder = testHome() + QStringLiteral("cut/D12/");
+    ASSERT_TRUE(QDir().mkpath(refFolder));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    buildYearN(refFolder + DossierDatabaseFileName(code, 2025));
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(
+        QFile::copy(refFolder + DossierDatabaseFileName(code, 2025), folder + DossierDatabaseFileName(code, 2025)));
+    QMap<QString, QString> reference;
+    {
+        useYear(refFolder, code, 2026);
+        MsgBoxScript box;
+        TDM dm;
+        ASSERT_TRUE(WC().DbConnected) << dm.LastError.toStdString();
+        dm.CloseDatabase();
+        ASSERT_TRUE(dm.OpenDatabase());
+        dm.CloseDatabase();
+        reference = fingerprintOf(WC().DatabaseName);
+    }
+
+    // A year built in place whose build stopped after the schema (as on a
+    // server, where the file cannot be renamed): its marker says so.
+    useYear(folder, code, 2026);
+    {
+        fb::Connection c;
+        c.Create(WC().DatabaseName, WC().DbUser, WC().DbPassword);
+        CreateDossierSchema(c);
+        c.Close();
+    }
+    MsgBoxScript box;
+    TDM dm;
+    ASSERT_TRUE(WC().DbConnected) << dm.LastError.toStdString();
+    EXPECT_TRUE(dm.NewDatabaseThisStart);
+    EXPECT_EQ(box.texts(),
+              QStringList{QStringLiteral("La création de l'exercice 2026 avait été interrompue avant "
+                                         "la fin.\rL'exercice va être créé à nouveau à partir de "
+                                         "l'exercice précédent.")});
+    dm.CloseDatabase();
+    ASSERT_TRUE(dm.OpenDatabase());
+    dm.CloseDatabase();
+    expectSame(reference, fingerprintOf(WC().DatabaseName), QStringLiteral("rebuilt"));
+
+    // An empty database file (cut off before its schema) is no year either.
+    QFile::remove(WC().DatabaseName);
+    {
+        fb::Connection c;
+        c.Create(WC().DatabaseName, WC().DbUser, WC().DbPassword);
+        c.Close();
+    }
+    MsgBoxScript box2;
+    ASSERT_TRUE(dm.OpenDatabase()) << dm.LastError.toStdString();
+    EXPECT_EQ(box2.calls.size(), 1u);
+    dm.CloseDatabase();
+    ASSERT_TRUE(dm.OpenDatabase());
+    dm.CloseDatabase();
+    expectSame(reference, fingerprintOf(WC().DatabaseName), QStringLiteral("rebuilt from an empty file"));
+}
+
+TEST(NewYear, AnOlderYearWithoutBuildMarkerIsTakenAsCompleteAndGetsTheMarkerTable) {
+    WcGuard guard;
+    const QString folder = testHome() + QStringLiteral("older/D13/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    useYear(folder, QStringLiteral("D13"), 2026);
+    buildYearN(WC().DatabaseName);
+    if (HasFatalFailure()) return;
+    {
+        fb::Connection c;
+        c.Open(WC().DatabaseName, WC().DbUser, WC().DbPassword);
+        exec(c, QStringLiteral("DROP TABLE T_YEAR_BUILD"));
+    }
+    MsgBoxScript box;
+    TDM dm;
+    ASSERT_TRUE(WC().DbConnected) << dm.LastError.toStdString();
+    EXPECT_FALSE(dm.NewDatabaseThisStart);
+    EXPECT_TRUE(box.calls.empty());
+    EXPECT_EQ(scalar(dm.NARDEX, QStringLiteral("SELECT COUNT(*) FROM FART")), 3000);
+    EXPECT_EQ(scalar(dm.NARDEX, QStringLiteral("SELECT COUNT(*) FROM T_YEAR_BUILD")), 0);
+    dm.NARDEX.Commit();
+    dm.CloseDatabase();
+    // Opened again: still the same complete year.
+    ASSERT_TRUE(dm.OpenDatabase());
+    EXPECT_FALSE(dm.NewDatabaseThisStart);
+    EXPECT_EQ(scalar(dm.NARDEX, QStringLiteral("SELECT COUNT(*) FROM FART")), 3000);
+}

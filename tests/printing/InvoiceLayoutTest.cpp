@@ -1,0 +1,466 @@
+// The A4 sales invoice on real dossier databases, read through its page model.
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include "platform/Format.h"
+#include "platform/IniFile.h"
+#include "core/UStartup.h"
+#include "printing/DocBlocks.h"
+#include "printing/RptLayout.h"
+#include "printing/URptFact.h"
+#include "support/TestEnv.h"
+#include "InvoiceTestUtil.h"
+#include "PrintingTestUtil.h"
+
+using namespace report;
+
+namespace {
+ReportPages printInvoice(TfrmRptFact& frm, qint64 id) {
+    frm.IdFact = id;
+    frm.HeaderTable = QStringLiteral("FENT");
+    frm.DetailTable = QStringLiteral("FDET");
+    return frm.Pages();
+}
+
+// top of an item relative to the summary band
+double inSummary(const Page& p, const char* name) {
+    const Item* top = p.findNamed(QStringLiteral("ruleSummary"));
+    const Item* i = Named(p, name);
+    return (top && i) ? i->rect.top() - top->rect.top() : -1;
+}
+} // namespace
+
+TEST_F(InvoiceDbTest, InvoicePrintsEachLineKind) {
+    InvoiceLine art1{"1", "Huile de table 5L", "2", "150", "19", "10"};
+    InvoiceLine art2{"1", "", "3", "20", "9", "0", 9002}; // empty designation: the catalogue's
+    InvoiceLine text{"2", "Livraison du matin"};
+    InvoiceLine sub{"5", "Sous-total"};
+    InvoiceLine blank{"", ""};
+    InvoiceLine art3{"1", "Article après sous-total", "1", "10"};
+    InvoiceHeader h;
+    h.mtht = "340";
+    h.mttva = "56.70";
+    addInvoice(1, h, {art1, art2, text, sub, blank, art3});
+    TfrmRptFact frm;
+    ReportPages pages = printInvoice(frm, 1);
+    ASSERT_EQ(pages.count(), 1);
+    const Page& p = pages.pages[0];
+    EXPECT_EQ(pages.title, QStringLiteral("Facture de vente"));
+    EXPECT_EQ(TextOf(p, "lTitre"), QStringLiteral("F A C T U R E"));
+    EXPECT_EQ(TextOf(p, "vNo"), QStringLiteral("000123/24"));
+    EXPECT_EQ(TextOf(p, "vDate"), QStringLiteral("15/03/2024"));
+    EXPECT_EQ(TextOf(p, "lNom"), QStringLiteral("SARL CLIENT UN"));
+    EXPECT_EQ(TextOf(p, "lAdrClient"), QStringLiteral("5 avenue de l'ALN BLIDA"));
+    EXPECT_EQ(TextOf(p, "vRC"), QStringLiteral("09/00-1234567B11"));
+    EXPECT_FALSE(Named(p, "capNIS")); // empty: neither caption nor value
+    EXPECT_FALSE(Named(p, "vNIS"));
+
+    auto numbers = p.allNamed(QStringLiteral("dbNo"));
+    ASSERT_EQ(numbers.size(), 3u); // article lines only
+    EXPECT_EQ(numbers[2]->text, QStringLiteral("3"));
+    auto desig = p.allNamed(QStringLiteral("dbDesig"));
+    ASSERT_EQ(desig.size(), 5u);
+    EXPECT_EQ(desig[0]->text, QStringLiteral("Huile de table 5L"));
+    EXPECT_EQ(desig[0]->font.pointSizeF(), 9);
+    EXPECT_EQ(desig[1]->text, QStringLiteral("Sucre 1kg"));
+    EXPECT_EQ(desig[2]->text, QStringLiteral("Livraison du matin"));
+    EXPECT_TRUE(desig[2]->font.bold());
+    EXPECT_EQ(desig[3]->text, QStringLiteral("Sous-total"));
+    EXPECT_TRUE(desig[3]->font.bold() && desig[3]->font.underline());
+    EXPECT_TRUE(desig[3]->align & Qt::AlignRight);
+    auto totals = p.allNamed(QStringLiteral("dbTotal"));
+    ASSERT_EQ(totals.size(), 4u);
+    EXPECT_EQ(totals[0]->text, QStringLiteral("270.00")); // 150 - 10 % = 135 x 2
+    EXPECT_EQ(totals[1]->text, QStringLiteral("60.00"));
+    EXPECT_EQ(totals[2]->text, QStringLiteral("360.00")); // sub-total: QTE x P_UNIT, no line discount
+    auto rems = p.allNamed(QStringLiteral("dbRem"));
+    EXPECT_EQ(rems[0]->text, QStringLiteral("10.00"));
+    EXPECT_EQ(rems[1]->text, QStringLiteral("-"));
+    // row heights: 22 for six lines, 30 for the sub-total, blank line an empty row
+    auto rules = p.allNamed(QStringLiteral("dRule0"));
+    ASSERT_EQ(rules.size(), 6u);
+    EXPECT_NEAR(rules[1]->rect.top() - rules[0]->rect.top(), 22, 0.01);
+    EXPECT_NEAR(rules[4]->rect.top() - rules[3]->rect.top(), 30, 0.01);
+    EXPECT_NEAR(rules[5]->rect.top() - rules[4]->rect.top(), 22, 0.01);
+    // frame fill: the rules of every row end at the same place (or at the summary)
+    EXPECT_NEAR(rules[0]->rect.bottom(), rules[5]->rect.bottom(), 0.01);
+    // the one-page invoice has neither page header nor footer
+    EXPECT_FALSE(p.findText(QStringLiteral("Report  : ")));
+    EXPECT_FALSE(p.findText(QStringLiteral("A reporter  : ")));
+    EXPECT_EQ(TextOf(p, "vAPayer"), QStringLiteral("396.70"));
+    EXPECT_EQ(TextOf(p, "lLettres"), AmountInWords(Money::fromString("396.70")));
+}
+
+TEST_F(InvoiceDbTest, CreditNoteAndPaymentModes) {
+    struct Case {
+        int avoir, mp;
+        const char* title;
+        const char* noCaption;
+        const char* mode;
+        bool reference;
+    } cases[] = {
+        {1, 0, "F A C T U R E", "N°", "Espèce", false},
+        {1, 1, "F A C T U R E", "N°", "Chèque", true},
+        {1, 2, "F A C T U R E", "N°", "Terme", false},
+        {1, 3, "F A C T U R E", "N°", "Virement", true},
+        {1, 4, "F A C T U R E", "N°", "Versement", false},
+        {1, 7, "F A C T U R E", "N°", "??????", false},
+        {-1, 0, "FACTURE D'AVOIR", "Avoir N° :", "Espèce", false},
+    };
+    qint64 id = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mp);
+        InvoiceHeader h;
+        h.avoir = c.avoir;
+        h.mp = c.mp;
+        h.bnq = "BNA";
+        h.chq = "1234567";
+        h.mtht = "100";
+        addInvoice(++id, h, ArticleLines(1));
+        TfrmRptFact frm;
+        const Page p = printInvoice(frm, id).pages[0];
+        EXPECT_EQ(TextOf(p, "lTitre"), QString::fromUtf8(c.title));
+        EXPECT_EQ(TextOf(p, "lNo"), QString::fromUtf8(c.noCaption));
+        EXPECT_EQ(TextOf(p, "vReglement"), QString::fromUtf8(c.mode));
+        EXPECT_EQ(Named(p, "lRefPaiement") != nullptr, c.reference);
+        if (c.reference) {
+            EXPECT_EQ(TextOf(p, "lRefPaiement"), QStringLiteral("BNA  -  N° : 1234567"));
+        }
+    }
+}
+
+TEST_F(InvoiceDbTest, MissingCustomerPrintsQuestionMarksOnly) {
+    InvoiceHeader h;
+    h.client = 777;
+    addInvoice(1, h, ArticleLines(1));
+    TfrmRptFact frm;
+    const Page p = printInvoice(frm, 1).pages[0];
+    EXPECT_EQ(TextOf(p, "lNom"), QStringLiteral("???"));
+    for (const char* n : {"lAdrClient", "lActClient", "capRC", "capMF", "capAI", "capNIS"})
+        EXPECT_FALSE(Named(p, n)) << n;
+}
+
+TEST_F(InvoiceDbTest, RowHeightFollowsTheLineCount) {
+    const std::pair<int, int> cases[] = {{1, 22},  {23, 22}, {24, 20}, {25, 20}, {26, 19}, {27, 19},
+                                         {28, 18}, {29, 25}, {30, 25}, {31, 23}, {32, 23}, {33, 23},
+                                         {35, 23}, {36, 22}, {69, 21}, {71, 20}, {74, 20}, {75, 23}};
+    for (auto [n, h] : cases) EXPECT_EQ(InvoiceRowHeight(n), h) << n;
+    addInvoice(1, InvoiceHeader(), ArticleLines(24));
+    TfrmRptFact frm;
+    printInvoice(frm, 1);
+    EXPECT_EQ(frm.RowHeight(), 20);
+}
+
+TEST_F(InvoiceDbTest, CarryForwardOnSeveralPagesAndLastPageWithoutFooter) {
+    std::vector<InvoiceLine> lines = ArticleLines(80);
+    lines[0].remise = "50"; // the running sum is net of line discounts: 50 + 79 x 100
+    InvoiceHeader h;
+    h.mtht = "7950";
+    addInvoice(1, h, lines);
+    TfrmRptFact frm;
+    ReportPages pages = printInvoice(frm, 1);
+    ASSERT_EQ(pages.count(), 3);
+    // page 1: 31 rows of 22 (40 lines: no, 80 lines -> row height 22)
+    const int onPage1 = int(pages.pages[0].allNamed(QStringLiteral("dbNo")).size());
+    const int onPage2 = int(pages.pages[1].allNamed(QStringLiteral("dbNo")).size());
+    EXPECT_EQ(onPage1, 31);
+    EXPECT_EQ(onPage2, 45);
+    const QString carry1 = FormatAmount(1, Money(50 + (onPage1 - 1) * 100), 2);
+    const QString carry2 = FormatAmount(1, Money(50 + (onPage1 + onPage2 - 1) * 100), 2);
+    EXPECT_EQ(TextOf(pages.pages[0], "exReporter"), carry1);
+    EXPECT_TRUE(pages.pages[0].findText(QStringLiteral("A reporter  : ")));
+    EXPECT_FALSE(Named(pages.pages[0], "exReport"));
+    EXPECT_EQ(TextOf(pages.pages[1], "exReport"), carry1);
+    EXPECT_EQ(TextOf(pages.pages[1], "exReporter"), carry2);
+    EXPECT_EQ(TextOf(pages.pages[2], "exReport"), carry2);
+    EXPECT_EQ(TextOf(pages.pages[1], "lHeaderRef"), QStringLiteral("Fact. no : 000123/24  du 15/03/2024"));
+    // the last page carries the summary and no footer
+    EXPECT_FALSE(Named(pages.pages[2], "exReporter"));
+    EXPECT_FALSE(Named(pages.pages[2], "lPage"));
+    EXPECT_TRUE(Named(pages.pages[2], "vAPayer"));
+    EXPECT_EQ(TextOf(pages.pages[0], "lPage"), QStringLiteral("1"));
+    // line numbers run across pages
+    EXPECT_EQ(pages.pages[2].allNamed(QStringLiteral("dbNo")).back()->text, QStringLiteral("80"));
+    // a second generation (print, export) gives the same pages
+    EXPECT_EQ(frm.Pages().allTexts(), pages.allTexts());
+    // the frame stops at the summary on the last page
+    const double summaryTop = Named(pages.pages[2], "ruleSummary")->rect.top();
+    for (const Item* r : pages.pages[2].allNamed(QStringLiteral("dRule0")))
+        EXPECT_LE(r->rect.bottom(), summaryTop + 0.01);
+}
+
+TEST_F(InvoiceDbTest, VatBreakdownSortedWithTheDocumentDiscount) {
+    InvoiceLine a{"1", "A", "2", "100", "19"};
+    InvoiceLine b{"1", "B", "1", "50", "9", "0", 9002};
+    InvoiceLine c{"1", "C", "1", "100", "19", "10"};
+    InvoiceHeader h;
+    h.remise = "10";
+    h.mtht = "340";
+    h.mtremise = "34";
+    h.mttva = "56.16";
+    addInvoice(1, h, {a, b, c});
+    TfrmRptFact frm;
+    const Page p = printInvoice(frm, 1).pages[0];
+    // 9 % first: base 50 - 5 = 45, VAT 4.05; 19 %: base 290 - 29 = 261, VAT 49.59
+    EXPECT_EQ(TextOf(p, "vVat1_0"), QStringLiteral("45.00"));
+    EXPECT_EQ(TextOf(p, "vVat1_1"), QStringLiteral("9.00"));
+    EXPECT_EQ(TextOf(p, "vVat1_2"), QStringLiteral("4.05"));
+    EXPECT_EQ(TextOf(p, "vVat2_0"), QStringLiteral("261.00"));
+    EXPECT_EQ(TextOf(p, "vVat2_1"), QStringLiteral("19.00"));
+    EXPECT_EQ(TextOf(p, "vVat2_2"), QStringLiteral("49.59"));
+    EXPECT_FALSE(Named(p, "vVat3_0"));
+    EXPECT_FALSE(Named(p, "shpVat3_0"));
+    EXPECT_TRUE(Named(p, "lVatH0")); // header cells always
+}
+
+TEST_F(InvoiceDbTest, SummaryRowsWithAndWithoutDiscountOilTaxAndStamp) {
+    struct Case {
+        const char* mtremise;
+        const char* mttmb;
+        const char* txHuile;
+        double ht, tva, huiles, timbre, total;
+        const char* toPay;
+    } cases[] = {
+        {"0", "0", "0", 16, 36, -1, -1, 113, "119.00"},      {"10", "0", "0", 11, 75, -1, -1, 113, "109.00"},
+        {"-10", "0", "0", 11, 75, -1, -1, 113, "129.00"}, // a credit note's negative discount still prints
+        {"0", "1.50", "0", 16, 36, -1, 107, 132, "120.50"},  {"0", "0", "2", 16, 36, 55, -1, 132, "121.00"},
+        {"10", "1.50", "2", 11, 75, 94, 113, 138, "112.50"}, {"0", "1.50", "2", 16, 36, 55, 107, 132, "122.50"},
+    };
+    qint64 id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mtremise) + " " + c.mttmb + " " + c.txHuile);
+        InvoiceLine l{"1", "Huile", "1", "100", "19", "0", 9001, QString::fromLatin1(c.txHuile)};
+        InvoiceHeader h;
+        h.mtht = "100";
+        h.mttva = "19";
+        h.mtremise = QString::fromLatin1(c.mtremise);
+        h.mttmb = QString::fromLatin1(c.mttmb);
+        addInvoice(++id, h, {l});
+        TfrmRptFact frm;
+        const Page p = printInvoice(frm, id).pages[0];
+        EXPECT_NEAR(inSummary(p, "lHT"), c.ht, 0.01);
+        EXPECT_NEAR(inSummary(p, "lTVA"), c.tva, 0.01);
+        EXPECT_NEAR(inSummary(p, "lHuiles"), c.huiles, 0.01);
+        EXPECT_NEAR(inSummary(p, "lTimbre"), c.timbre, 0.01);
+        EXPECT_NEAR(inSummary(p, "vAPayer"), c.total, 0.01);
+        EXPECT_NEAR(inSummary(p, "shpTotal"), c.total - 5, 0.01);
+        EXPECT_EQ(Named(p, "lRemise") != nullptr, QString::fromLatin1(c.mtremise) != QLatin1String("0"));
+        EXPECT_EQ(TextOf(p, "vAPayer"), QString::fromLatin1(c.toPay));
+        if (Named(p, "vRemise")) {
+            EXPECT_EQ(TextOf(p, "vRemise"), FormatAmount(1, -Money::fromString(c.mtremise), 2));
+        }
+    }
+}
+
+TEST_F(InvoiceDbTest, PacksWholeQuantitiesAndDueDates) {
+    WC().UsePack = true;
+    WC().PrintIntegerQty = true;
+    InvoiceLine a{"1", "Huile", "30", "10"};
+    InvoiceLine b{"1", "Huile", "6", "10"};
+    InvoiceLine c{"1", "Huile", "2.75", "10"};
+    InvoiceHeader h;
+    h.delai = 30;
+    addInvoice(1, h, {a, b, c});
+    TfrmRptFact frm;
+    Page p = printInvoice(frm, 1).pages[0];
+    auto packs = p.allNamed(QStringLiteral("dbColis"));
+    ASSERT_EQ(packs.size(), 3u);
+    EXPECT_EQ(packs[0]->text, QStringLiteral("2.5x12"));
+    EXPECT_EQ(packs[1]->text, QStringLiteral("--"));
+    EXPECT_EQ(p.allNamed(QStringLiteral("dbQte"))[2]->text, QStringLiteral("2"));
+    EXPECT_TRUE(Named(p, "cColis"));
+    EXPECT_NEAR(Named(p, "dbDesig")->rect.width(), 308, 0.01);
+    EXPECT_EQ(TextOf(p, "lEcheance"), QStringLiteral("Délai de paiement"));
+    EXPECT_EQ(TextOf(p, "vEcheance"), QStringLiteral("30 jours"));
+    EXPECT_EQ(TextOf(p, "vPoids"), QStringLiteral("96.87KG")); // 38.75 x 2.5 = 96.875, cut
+
+    WC().UsePack = false;
+    WC().PrintIntegerQty = false;
+    InvoiceHeader h2;
+    h2.dateEch = QDate(2024, 4, 30);
+    addInvoice(2, h2, {c});
+    TfrmRptFact frm2;
+    p = printInvoice(frm2, 2).pages[0];
+    EXPECT_FALSE(Named(p, "dbColis"));
+    EXPECT_FALSE(Named(p, "cColis"));
+    EXPECT_EQ(TextOf(p, "dbQte"), QStringLiteral("2.75"));
+    EXPECT_EQ(TextOf(p, "vEcheance"), QStringLiteral("30/04/2024"));
+    EXPECT_EQ(TextOf(p, "lEcheance"), QStringLiteral("Date d'Echeance"));
+}
+
+TEST_F(InvoiceDbTest, LogoMissingOrPresent) {
+    addInvoice(1, InvoiceHeader(), ArticleLines(1));
+    IniFile ini(DossierIniFile());
+    for (const char* logo : {"", "absent.png"}) {
+        ini.WriteString("INFORMATIONS", "LOGO", QString::fromLatin1(logo));
+        TfrmRptFact frm;
+        const Page p = printInvoice(frm, 1).pages[0];
+        EXPECT_FALSE(Named(p, "imgLogo"));
+        EXPECT_NEAR(Named(p, "lStatut")->rect.width(), 713, 0.01);
+        EXPECT_EQ(Named(p, "lStatut")->font.pointSizeF(), 18);
+    }
+    QImage img(92, 80, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    ASSERT_TRUE(img.save(WC().DossierSettingsDir + "logo.png"));
+    ini.WriteString("INFORMATIONS", "LOGO", QStringLiteral("..\\..\\elsewhere\\logo.png")); // base name only
+    WC().CompanyStatut = QStringLiteral("SOCIETE DE DISTRIBUTION DES PRODUITS ALIMENTAIRES DU CENTRE");
+    TfrmRptFact frm;
+    const Page p = printInvoice(frm, 1).pages[0];
+    ASSERT_TRUE(Named(p, "imgLogo"));
+    const Item* name = Named(p, "lStatut");
+    EXPECT_NEAR(name->rect.width(), 625, 0.01);
+    EXPECT_LT(name->font.pointSizeF(), 18);
+    EXPECT_LE(ReportTextWidth(name->font, name->text), 625);
+    ini.WriteString("INFORMATIONS", "LOGO", QString());
+}
+
+TEST_F(InvoiceDbTest, DocumentNumberSuffix) {
+    WC().DocNumberSuffix = QStringLiteral("A");
+    addInvoice(1, InvoiceHeader(), ArticleLines(1));
+    TfrmRptFact frm;
+    EXPECT_EQ(TextOf(printInvoice(frm, 1).pages[0], "vNo"), QStringLiteral("A-000123"));
+}
+
+TEST_F(InvoiceDbTest, UnknownDocumentTablesAreRefused) {
+    addInvoice(1, InvoiceHeader(), ArticleLines(1));
+    TfrmRptFact frm;
+    frm.IdFact = 1;
+    frm.HeaderTable = QStringLiteral("FENT; DELETE FROM FCL");
+    EXPECT_THROW(frm.Pages(), std::invalid_argument);
+    frm.HeaderTable = QStringLiteral("FENT");
+    frm.DetailTable = QStringLiteral("FDET_XT"); // the pair must match
+    EXPECT_THROW(frm.Pages(), std::invalid_argument);
+}
+
+TEST_F(InvoiceDbTest, PdfCommandWritesTheInvoiceOrSaysWhyNot) {
+    InvoiceHeader h;
+    h.mtht = "300";
+    h.mttva = "57";
+    addInvoice(1, h, ArticleLines(3));
+    QTemporaryDir dir;
+    const QString file = dir.filePath("facture.pdf");
+    QString msg;
+    EXPECT_EQ(RunPdfCommand({"TfrmRptFact", "1", file}, &msg), 0) << msg.toStdString();
+    ASSERT_TRUE(QFile::exists(file));
+    const QString text = PdfText(file);
+    EXPECT_TRUE(QString(text).remove(QLatin1Char(' ')).contains(QStringLiteral("FACTURE"))); // spaced letters
+    EXPECT_TRUE(text.contains(QStringLiteral("SARL CLIENT UN")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Total à payer :")));
+    EXPECT_TRUE(text.contains(QStringLiteral("357.00")));
+
+    struct Case {
+        QStringList args;
+        const char* message;
+    } cases[] = {
+        {{"TfrmRptInconnu", "1", dir.filePath("a.pdf")}, "État inconnu : TfrmRptInconnu"},
+        {{"TfrmRptFact", "999", dir.filePath("b.pdf")}, "Document introuvable : TfrmRptFact n° 999"},
+        {{"TfrmRptFact", "x1", dir.filePath("c.pdf")}, "Identifiant incorrect : x1"},
+        {{"TfrmRptFact", "1", dir.filePath("d.pdf"), "Couleur=rouge"}, "Champ inconnu pour TfrmRptFact : Couleur"},
+        {{"TfrmRptFact", "1", dir.filePath("e.pdf"), "HeaderTable=FCL"},
+         "Erreur : Tables de document inconnues : FCL / FDET"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RunPdfCommand(c.args, &msg), 1);
+        EXPECT_EQ(msg, QString::fromUtf8(c.message));
+        EXPECT_FALSE(QFile::exists(c.args[2]));
+    }
+    EXPECT_EQ(RunPdfCommand({"TfrmRptFact", "1", dir.filePath("xt.pdf"), "HeaderTable=FENT", "DetailTable=FDET"}, &msg),
+              0);
+    EXPECT_TRUE(RegisteredLayouts().contains(QStringLiteral("TfrmRptDyn_List")));
+}
+
+TEST_F(InvoiceDbTest, MultiPageInvoicePdfHasEveryPage) {
+    std::vector<InvoiceLine> lines = ArticleLines(90); // rows 22 high: 31 + 45 + the rest with the summary
+    lines[3] = InvoiceLine{"2", "Commande du 12/03/2024"};
+    lines[10] = InvoiceLine{"5", "Sous-total"};
+    lines[20].desig = QStringLiteral("Huile de tournesol raffinée en bouteille PET de cinq litres, carton de quatre");
+    InvoiceHeader h;
+    h.mp = 1;
+    h.bnq = "CPA";
+    h.chq = "0045123";
+    h.mtht = "6800";
+    h.mttva = "1292";
+    h.mtremise = "68";
+    h.remise = "1";
+    h.mttmb = "81";
+    h.nb = "Livraison franco magasin";
+    addInvoice(1, h, lines);
+    WC().CompanyCapital = QStringLiteral("Capital social : 1 000 000,00 DA");
+    WC().CompanyPhone = QStringLiteral("025 41 22 33");
+    WC().CompanyFax = QStringLiteral("025 41 22 34");
+    WC().CompanyRC = QStringLiteral("R.C : 09/00-0012345B05");
+    WC().CompanyMF = QStringLiteral("M.F : 000509001234567");
+    TfrmRptFact frm;
+    frm.IdFact = 1;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("facture.pdf");
+    ASSERT_TRUE(frm.WritePdf(file));
+    EXPECT_EQ(PdfPageCount(file), 3);
+    const QString text = PdfText(file);
+    EXPECT_EQ(text.count(QStringLiteral("A reporter")), 2);
+    EXPECT_EQ(text.count(QStringLiteral("Report :")) + text.count(QStringLiteral("Report  :")), 2);
+    EXPECT_EQ(text.count(QStringLiteral("Total à payer")), 1);
+    const QByteArray keep = qgetenv("NARDEX_KEEP_PDF");
+    if (!keep.isEmpty()) QFile::copy(file, QString::fromLocal8Bit(keep));
+}
+
+TEST_F(InvoiceDbTest, MoreThanFiveRatesSaysSoAndPrintsTheFirstFive) {
+    std::vector<InvoiceLine> lines;
+    for (const char* rate : {"19", "9", "7", "17", "0", "21"}) {
+        InvoiceLine l{"1", QStringLiteral("Taux %1").arg(rate), "1", "100", QString::fromLatin1(rate)};
+        lines.push_back(l);
+    }
+    addInvoice(1, InvoiceHeader(), lines);
+    MsgBoxScript script;
+    TfrmRptFact frm;
+    const Page p = printInvoice(frm, 1).pages[0];
+    ASSERT_EQ(script.calls.size(), 1u);
+    EXPECT_EQ(
+        script.calls[0].text,
+        QStringLiteral(
+            "Le Nombre de taux de TVA dépasse le maximum de 5 !\rLa récap. de la TVA ne devrait pas être correcte."));
+    EXPECT_EQ(TextOf(p, "vVat1_1"), QStringLiteral("0.00"));
+    EXPECT_EQ(TextOf(p, "vVat5_1"), QStringLiteral("19.00"));
+    EXPECT_EQ(p.allNamed(QStringLiteral("dbTotal")).size(), 6u);
+}
+
+TEST_F(InvoiceDbTest, RoadInvoiceCopyPrintsFromItsOwnTables) {
+    // the road invoice's work tables, as the road invoice fills them
+    exec(
+        "CREATE TABLE FENT_XT (ID_FACT INTEGER NOT NULL, NOFACT VARCHAR(6), DFACT DATE, HFACT TIME, ID_CLIENT "
+        "SMALLINT, "
+        "MP SMALLINT, BNQ VARCHAR(20), CHQ VARCHAR(20), AVOIR SMALLINT, REMISE NUMERIC(15,2), MTHT NUMERIC(15,2), "
+        "MTTVA NUMERIC(15,2), MTREMISE NUMERIC(15,2), MTTMB NUMERIC(15,2), NB VARCHAR(100), DELAI_PMT SMALLINT, "
+        "DATE_ECH DATE, MT_VERSE NUMERIC(15,2), ID_CHAUF SMALLINT)");
+    exec(
+        "CREATE TABLE FDET_XT (ID_FACT INTEGER NOT NULL, NUM SMALLINT NOT NULL, ID_ART INTEGER, DESIG VARCHAR(200), "
+        "QTE NUMERIC(15,4), P_UNIT NUMERIC(15,2), TVA NUMERIC(15,2), REMISE NUMERIC(15,2), CTL CHAR(1), "
+        "TX_HUILE NUMERIC(15,2))");
+    conn().Commit();
+    exec(
+        "INSERT INTO FENT_XT (ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA) VALUES "
+        "(5, '000200', '2024-05-02', 500, 2, 1, 40, 7.60)");
+    exec(
+        "INSERT INTO FDET_XT (ID_FACT, NUM, ID_ART, DESIG, QTE, P_UNIT, TVA, REMISE, CTL) VALUES "
+        "(5, 1, 9001, 'Copie de route', 4, 10, 19, 0, '1')");
+    conn().Commit();
+    TfrmRptFact frm;
+    frm.IdFact = 5;
+    frm.HeaderTable = QStringLiteral("FENT_XT");
+    frm.DetailTable = QStringLiteral("FDET_XT");
+    const Page p = frm.Pages().pages[0];
+    EXPECT_EQ(TextOf(p, "vNo"), QStringLiteral("000200/24"));
+    EXPECT_EQ(TextOf(p, "dbDesig"), QStringLiteral("Copie de route"));
+    EXPECT_EQ(TextOf(p, "vAPayer"), QStringLiteral("47.60"));
+}
+
+TEST(PdfCommand, WithoutAnOpenDossierNothingIsWritten) {
+    QTemporaryDir dir;
+    QString msg;
+    EXPECT_EQ(RunPdfCommand({"TfrmRptFact", "1", dir.filePath("f.pdf")}, &msg), 1);
+    EXPECT_EQ(msg, QStringLiteral("Aucun dossier n'est ouvert : l'état ne peut pas être imprimé."));
+    EXPECT_EQ(RunPdfCommand({"TfrmRptFact", "1"}, &msg), 1);
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("Usage : nardex --pdf")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("f.pdf")));
+}

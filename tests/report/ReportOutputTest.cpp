@@ -1,0 +1,96 @@
+// PDF, printer and .xlsx outputs of one page model.
+#include <QPrinter>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include "report/Outputs.h"
+#include "report/Report.h"
+#include "ReportTestUtil.h"
+
+using namespace report;
+
+namespace {
+struct FivePages {
+    QStandardItemModel model;
+    ModelRows rows{&model};
+    Report r;
+    Band* footer;
+    FivePages() {
+        FillArticles(model, 48 * 5);
+        r.title = QStringLiteral("Cinq pages");
+        r.addBand(BandKind::PageHeader, 40)
+            ->addText("t", {0, 10, 400, 20}, QStringLiteral("Liste à imprimer"), ReportFont("Arial", 12, Bold));
+        Band* d = r.addBand(BandKind::Detail, 20);
+        d->addField("c", {0, 2, 80, 16}, [this] { return rows.field("CODE"); });
+        d->addField(
+            "p", {200, 2, 100, 16}, [this] { return rows.field("PRIX"); }, ReportFont(), Qt::AlignRight);
+        r.carryExpression = [this] { return Money::fromString(rows.text("PRIX")); };
+        footer = r.addBand(BandKind::PageFooter, 30);
+        footer->addSystem("page", {300, 5, 0, 16}, SystemData::PageNumber, QStringLiteral("Page "));
+        footer->addField(
+            "carry", {400, 5, 200, 16}, [this] { return QVariant::fromValue(r.carry()); }, ReportFont(), Qt::AlignLeft,
+            QStringLiteral("### ### ##0.00"));
+        footer->find("carry")->prefix = QStringLiteral("A reporter  : ");
+        r.source = &rows;
+    }
+};
+} // namespace
+
+TEST(ReportOutput, PdfHoldsThePagesTexts) {
+    FivePages f;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("liste.pdf");
+    ReportPages pages = f.r.generate();
+    ASSERT_TRUE(WritePdf(pages, file));
+    EXPECT_EQ(PdfPageCount(file), 5);
+    QString text = PdfText(file);
+    EXPECT_TRUE(text.contains(QStringLiteral("Liste à imprimer")));
+    EXPECT_TRUE(text.contains(QStringLiteral("A reporter : 1 176.00")) ||
+                text.contains(QStringLiteral("A reporter  : 1 176.00")))
+        << text.left(2000).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Page 5")));
+    EXPECT_FALSE(WritePdf(pages, dir.filePath("absent/x.pdf")));
+}
+
+TEST(ReportOutput, PrintingARangeRegeneratesAndEmitsOnlyThosePagesWithCopies) {
+    FivePages f;
+    int starts = 0;
+    f.r.onStart = [&] { ++starts; };
+    QTemporaryDir dir;
+    const QString file = dir.filePath("print.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    ASSERT_TRUE(PrintReport(f.r, printer, 2, 3, 2));
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(PdfPageCount(file), 4);
+    QString text = PdfText(file);
+    // pages 2 and 3 twice, with the carry-forward of the whole generation
+    EXPECT_EQ(text.count(QStringLiteral("Page 2")), 2);
+    EXPECT_EQ(text.count(QStringLiteral("Page 3")), 2);
+    EXPECT_FALSE(text.contains(QStringLiteral("Page 1")));
+    EXPECT_FALSE(text.contains(QStringLiteral("A049\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("4 656.00"))); // sum of 1..96 at the foot of page 2
+}
+
+TEST(ReportOutput, XlsxHoldsTheTextsInReadingOrderAndLeavesThePagesAlone) {
+    FivePages f;
+    ReportPages pages = f.r.generate();
+    const QStringList before = pages.allTexts();
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Report.xlsx");
+    ASSERT_TRUE(WriteXlsx(pages, file));
+    EXPECT_EQ(pages.allTexts(), before);
+    const QString shared = QString::fromUtf8(ZipMember(file, "xl/sharedStrings.xml"));
+    ASSERT_FALSE(shared.isEmpty());
+    int title = shared.indexOf(QStringLiteral("Liste à imprimer"));
+    int a1 = shared.indexOf(QStringLiteral(">A001<"));
+    int p1 = shared.indexOf(QStringLiteral(">Page 1<"));
+    int a49 = shared.indexOf(QStringLiteral(">A049<"));
+    EXPECT_TRUE(title >= 0 && title < a1 && a1 < p1 && p1 < a49) << title << " " << a1 << " " << p1 << " " << a49;
+    const QString sheet = QString::fromUtf8(ZipMember(file, "xl/worksheets/sheet1.xml"));
+    // code in column A, price in column B, one row per detail line
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"A2\"")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"B2\"")));
+    EXPECT_FALSE(WriteXlsx(pages, dir.filePath("absent/Report.xlsx")));
+}

@@ -1,0 +1,207 @@
+// On a server installation the year's file cannot be renamed from the
+// workstation: a year whose build was cut off is told by its build marker and
+// built again through the server, with a message.
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include "core/UDM.h"
+#include "core/USchema.h"
+#include "core/USession.h"
+#include "core/WorkingContext.h"
+#include "fb/Query.h"
+#include "support/FbServer.h"
+#include "support/TestEnv.h"
+
+namespace {
+
+qint64 scalar(fb::Connection& c, const QString& sql) {
+    fb::Query q(c, sql);
+    q.Open();
+    const qint64 v = q.Eof() ? -1 : q.FieldByIndex(0).AsInteger();
+    c.Commit();
+    return v;
+}
+
+const char kDb[] = "NARDEX_TEST_SERVER_YEAR_DB";
+const char kUser[] = "NARDEX_TEST_SERVER_YEAR_USER";
+const char kPassword[] = "NARDEX_TEST_SERVER_YEAR_PASSWORD";
+const QString kCutOff = QStringLiteral(
+    "La création de l'exercice 2026 avait été interrompue avant la fin.\rL'exercice va être créé à nouveau à "
+    "partir de l'exercice précédent.");
+
+// The working context of a workstation of a server installation on dossier D15.
+void useServerYear(const QString& database, const QString& user, const QString& password) {
+    WorkingContext& wc = WC();
+    wc.OptServerInstall = true;
+    wc.ServerAddress = QStringLiteral("127.0.0.1");
+    wc.DbUser = user;
+    wc.DbPassword = password;
+    wc.DossierCode = QStringLiteral("D15");
+    wc.ExerciseYear = 2026;
+    wc.DatabaseName = database;
+    wc.CurrentUserId = -1;
+}
+
+} // namespace
+
+// Run by the kill test below as a workstation of its own: opens the year named
+// by the environment, which rebuilds it, and is killed where NARDEX_TEST_STOP_AT
+// says.
+TEST(NewYearOnServerChild, OpensTheYearNamedByTheEnvironment) {
+    const QString db = qEnvironmentVariable(kDb);
+    if (db.isEmpty()) GTEST_SKIP() << "only as the server kill test's child process";
+    useServerYear(db, qEnvironmentVariable(kUser), qEnvironmentVariable(kPassword));
+    WC().DossierCode = QStringLiteral("D16");
+    MsgBoxScript box;
+    TDM dm;
+    EXPECT_TRUE(WC().DbConnected) << dm.LastError.toStdString();
+}
+
+TEST(NewYearOnServer, AYearWhoseBuildWasCutOffIsBuiltAgainThroughTheServer) {
+    FbServer& server = FbServer::instance();
+    ASSERT_TRUE(server.ok()) << "Serveur Firebird indisponible : " << server.error().toStdString();
+    const QString yearN = server.copyDossier(QStringLiteral("D15_NARDEX_2025.FDB"));
+    ASSERT_FALSE(yearN.isEmpty());
+    const QString folder = QFileInfo(yearN).absolutePath() + QLatin1Char('/');
+    const QString yearN1 = folder + QStringLiteral("D15_NARDEX_2026.FDB");
+
+    const WorkingContext saved = WC();
+    WorkingContext& wc = WC();
+    wc.OptServerInstall = true;
+    wc.ServerAddress = QStringLiteral("127.0.0.1");
+    wc.DbUser = server.user();
+    wc.DbPassword = server.password();
+    wc.DossierCode = QStringLiteral("D15");
+    wc.ExerciseYear = 2026;
+    wc.DossierDataDir = folder;
+    wc.DatabaseName = server.connectionString(yearN1);
+    wc.CurrentUserId = -1;
+    {
+        // Year N has a user and articles.
+        fb::Connection c;
+        c.Open(server.connectionString(yearN), wc.DbUser, wc.DbPassword);
+        c.ExecuteImmediate(
+            QStringLiteral("INSERT INTO T_USERS (ID_USER, USER_ID, ACCESS, NOM, PRENOM, TYPE_USER) "
+                           "VALUES (1, 'MANAGER', 9, 'ADMIN', 'ADMIN', 0)"));
+        c.ExecuteImmediate(QStringLiteral("INSERT INTO FART (ID_ART, DESIG, QT_ST) VALUES (7, 'EAU', 12)"));
+        c.Commit();
+        // Year N+1 was cut off after its schema, through the server.
+        fb::Connection n1;
+        n1.Create(wc.DatabaseName, wc.DbUser, wc.DbPassword);
+        CreateDossierSchema(n1);
+        n1.Close();
+    }
+
+    MsgBoxScript box;
+    {
+        TDM dm;
+        ASSERT_TRUE(wc.DbConnected) << dm.LastError.toStdString();
+        EXPECT_TRUE(dm.NewDatabaseThisStart);
+        EXPECT_EQ(box.texts(),
+                  QStringList{QStringLiteral("La création de l'exercice 2026 avait été interrompue avant "
+                                             "la fin.\rL'exercice va être créé à nouveau à partir de "
+                                             "l'exercice précédent.")});
+        fb::Connection& c = dm.NARDEX;
+        EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM T_YEAR_BUILD WHERE BUILD_STATE = 1")), 1);
+        EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM T_YEAR_BUILD WHERE BUILD_STATE = 0")), 0);
+        EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM T_USERS")), 1);
+        EXPECT_EQ(scalar(c, QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART = 7")), 0);
+        EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM FWIL")), 48);
+        dm.CloseDatabase();
+        // The next start opens it as it is.
+        ASSERT_TRUE(dm.OpenDatabase()) << dm.LastError.toStdString();
+        EXPECT_FALSE(dm.NewDatabaseThisStart);
+        EXPECT_EQ(box.calls.size(), 1u);
+        dm.CloseDatabase();
+    }
+    WC() = saved;
+}
+
+TEST(NewYearOnServer, AWorkstationKilledWhileRebuildingAYearLeavesItToBeBuiltAgain) {
+    FbServer& server = FbServer::instance();
+    ASSERT_TRUE(server.ok()) << "Serveur Firebird indisponible : " << server.error().toStdString();
+    const QString yearN = server.copyDossier(QStringLiteral("D16_NARDEX_2025.FDB"));
+    ASSERT_FALSE(yearN.isEmpty());
+    const QString yearN1 =
+        server.connectionString(QFileInfo(yearN).absolutePath() + QStringLiteral("/D16_NARDEX_2026.FDB"));
+    const WorkingContext saved = WC();
+    useServerYear(yearN1, server.user(), server.password());
+    WC().DossierCode = QStringLiteral("D16");
+    {
+        fb::Connection c;
+        c.Open(server.connectionString(yearN), server.user(), server.password());
+        c.ExecuteImmediate(
+            QStringLiteral("INSERT INTO T_USERS (ID_USER, USER_ID, ACCESS, NOM, PRENOM, TYPE_USER) "
+                           "VALUES (1, 'MANAGER', 9, 'ADMIN', 'ADMIN', 0)"));
+        c.ExecuteImmediate(
+            QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 2000) DO BEGIN "
+                           "INSERT INTO FART (ID_ART, DESIG, QT_ST) VALUES (:I, 'ART ' || :I, 5); "
+                           "I = I + 1; END END"));
+        c.Commit();
+        // Cut off after its schema.
+        fb::Connection n1;
+        n1.Create(yearN1, server.user(), server.password());
+        CreateDossierSchema(n1);
+        n1.Close();
+    }
+
+    QStringList outcomes;
+    for (const char* point : {"upgraded", "copying", "copied", "activated"}) {
+        SCOPED_TRACE(point);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("NARDEX_TEST_STOP_AT"), QLatin1String(point));
+        env.insert(QLatin1String(kDb), yearN1);
+        env.insert(QLatin1String(kUser), server.user());
+        env.insert(QLatin1String(kPassword), server.password());
+        env.insert(QStringLiteral("NARDEX_FB_SERVER_DIR"), server.dir());
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=NewYearOnServerChild.OpensTheYearNamedByTheEnvironment")});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        QByteArray out;
+        QElapsedTimer t;
+        t.start();
+        while (!out.contains(QByteArray("STOPPED ") + point) && t.elapsed() < 180000 &&
+               child.state() == QProcess::Running) {
+            child.waitForReadyRead(500);
+            out += child.readAllStandardOutput();
+        }
+        ASSERT_TRUE(out.contains(QByteArray("STOPPED ") + point))
+            << out.toStdString() << child.readAllStandardError().toStdString();
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(10000));
+        // What the killed build left says it is not complete.
+        fb::Connection c;
+        c.Open(yearN1, server.user(), server.password());
+        EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM T_YEAR_BUILD WHERE BUILD_STATE = 0")), 1);
+        c.Close();
+        outcomes << QLatin1String(point) + QStringLiteral(": marker 'under construction', built again next start");
+    }
+
+    MsgBoxScript box;
+    {
+        TDM dm;
+        ASSERT_TRUE(WC().DbConnected) << dm.LastError.toStdString();
+        EXPECT_EQ(box.texts(), QStringList{kCutOff});
+        fb::Connection& c = dm.NARDEX;
+        EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM T_YEAR_BUILD WHERE BUILD_STATE = 1")), 1);
+        EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM FART")), 2000);
+        EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM FART WHERE QT_ST <> 0")), 0);
+        EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM T_USERS")), 1);
+        EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_INACTIVE = 1")), 0);
+        dm.CloseDatabase();
+    }
+    // Year N is as it was.
+    {
+        fb::Connection c;
+        c.Open(server.connectionString(yearN), server.user(), server.password());
+        EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM FART WHERE QT_ST = 5")), 2000);
+        EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM T_USERS")), 1);
+    }
+    std::printf("Server kill points:\n  %s\n", qPrintable(outcomes.join(QStringLiteral("\n  "))));
+    WC() = saved;
+}
