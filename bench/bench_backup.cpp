@@ -100,6 +100,8 @@ int main(int argc, char** argv) {
             UpgradeSchema(c);
             if (c.InTransaction()) c.Commit();
             fill(c);
+            MarkYearBuilt(c);
+            c.Commit();
             c.Close();
         }
         std::printf("Dossier: %d articles, %d customers, %d sales lines (%lld bytes), built in %.0f ms\n", kArticles,
