@@ -1,0 +1,172 @@
+// Time of a backup of a dossier of 200,000 sales lines through the backup
+// window's routine (the shared connection closed, gbak run and checked, the
+// file renamed, the connection opened again), beside the same gbak command run
+// by hand on the same file; and the exit backup.
+//
+//   bench_backup [runs]      (default 5 runs of each; medians)
+//
+// Target: the window's backup within 1.2 times the command by hand.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "core/UDM.h"
+#include "core/USchema.h"
+#include "core/USchemaUpgrade.h"
+#include "core/WorkingContext.h"
+#include "fb/Connection.h"
+#include "maintenance/UAutoSave.h"
+#include "maintenance/USaveRestore.h"
+#include "ui/UMsgBox.h"
+
+namespace {
+
+constexpr int kArticles = 5000;
+constexpr int kCustomers = 2000;
+constexpr int kInvoices = 20000; // 10 lines each: 200,000 sales lines
+constexpr int kLinesPerInvoice = 10;
+
+double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void fill(fb::Connection& c) {
+    c.ExecuteImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                                      "INSERT INTO FART (ID_ART, CODE_B, DESIG, P_VENTE, P_HA, TVA, VISIBLE) VALUES "
+                                      "(:I, '613' || LPAD(:I, 9, '0'), 'ARTICLE ' || :I, 100 + MOD(:I, 900), "
+                                      "80 + MOD(:I, 700), 19, 1); I = I + 1; END END")
+                           .arg(kArticles));
+    c.ExecuteImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                                      "INSERT INTO FCL (ID_CLIENT, NOM) VALUES (:I, 'CLIENT ' || :I); "
+                                      "I = I + 1; END END")
+                           .arg(kCustomers));
+    c.ExecuteImmediate(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE N INTEGER; BEGIN WHILE (I <= %1) DO BEGIN "
+                       "INSERT INTO FENT (ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA) VALUES (:I, "
+                       "LPAD(:I, 6, '0'), DATEADD(MOD(:I, 360) DAY TO DATE '2024-01-01'), MOD(:I, %3) + 1, 0, 1, "
+                       "1000 + MOD(:I, 500), 190); N = 1; WHILE (N <= %2) DO BEGIN "
+                       "INSERT INTO FDET (ID_FACT, NUM, ID_ART, DESIG, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, "
+                       "ID_DEPOT) VALUES (:I, :N, MOD(:I * 37 + :N * 7919, %4) + 1, 'ARTICLE VENDU', 1 + MOD(:N, 5), "
+                       "100, 19, 0, 1, '1', 1); N = N + 1; END I = I + 1; END END")
+            .arg(kInvoices)
+            .arg(kLinesPerInvoice)
+            .arg(kCustomers)
+            .arg(kArticles));
+    c.Commit();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
+    QTemporaryDir dir;
+    WorkingContext& wc = WC();
+    wc.AppDir = dir.path() + QStringLiteral("/app/");
+    wc.TempDir = dir.path() + QStringLiteral("/temp/");
+    wc.DossierSettingsDir = wc.AppDir + QStringLiteral("D01/");
+    wc.DossierCode = QStringLiteral("D01");
+    wc.ExerciseYear = 2024;
+    wc.DatabaseFileName = QStringLiteral("D01_NARDEX_2024.FDB");
+    wc.DossierDataDir = dir.path() + QStringLiteral("/data/");
+    wc.DatabaseName = wc.DossierDataDir + wc.DatabaseFileName;
+    wc.IsSupervisor = true;
+    for (const QString& d : {wc.AppDir, wc.TempDir, wc.DossierSettingsDir, wc.DossierDataDir}) QDir().mkpath(d);
+    // No dialog stops the runs; a failure is printed.
+    SetMsgBoxResponder([](const MsgBoxCall& c) {
+        std::printf("  message: %s\n", c.text.toUtf8().constData());
+        return int(mrOk);
+    });
+
+    try {
+        QElapsedTimer t;
+        t.start();
+        {
+            fb::Connection c;
+            c.Create(wc.DatabaseName, wc.DbUser, wc.DbPassword, 4096, QStringLiteral("WIN1252"));
+            CreateDossierSchema(c);
+            SeedDossierRows(c);
+            UpgradeSchema(c);
+            if (c.InTransaction()) c.Commit();
+            fill(c);
+            MarkYearBuilt(c);
+            c.Commit();
+            c.Close();
+        }
+        std::printf("Dossier: %d articles, %d customers, %d sales lines (%lld bytes), built in %.0f ms\n", kArticles,
+                    kCustomers, kInvoices * kLinesPerInvoice, QFileInfo(wc.DatabaseName).size(), ms(t));
+        const QString gbak = GbakProgram();
+        if (gbak.isEmpty()) {
+            std::printf("gbak not found\n");
+            return 1;
+        }
+
+        TDM dm(nullptr, true);
+        if (!dm.NARDEX.IsOpen()) {
+            std::printf("cannot open: %s\n", dm.LastError.toUtf8().constData());
+            return 1;
+        }
+        SetDM(&dm);
+
+        const QString byWindow = dir.path() + QStringLiteral("/window.fbk");
+        const QString byHand = dir.path() + QStringLiteral("/hand.fbk");
+        std::vector<double> windowTimes, handTimes, exitTimes;
+        TfrmSaveRestore frm;
+        frm.ReportSuccess = false;
+        for (int i = 0; i <= runs; ++i) { // the first round warms the file cache and is not counted
+            t.restart();
+            const bool ok = frm.BackupTo(byWindow);
+            const double w = ms(t);
+            if (!ok) return 1;
+
+            // By hand: the same command on the same file (the database closed, as
+            // the embedded engine keeps it for one process at a time).
+            dm.CloseDatabase();
+            QFile::remove(byHand);
+            t.restart();
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("ISC_USER"), wc.DbUser);
+            env.insert(QStringLiteral("ISC_PASSWORD"), wc.DbPassword);
+            p.setProcessEnvironment(env);
+            p.start(gbak, {QStringLiteral("-b"), wc.DatabaseName, byHand});
+            p.waitForFinished(-1);
+            const double h = ms(t);
+            if (p.exitCode() != 0) {
+                std::printf("gbak by hand failed: %s\n", p.readAll().constData());
+                return 1;
+            }
+            dm.OpenDatabase();
+
+            t.restart();
+            const bool exitOk = RunExitBackup(nullptr);
+            const double x = ms(t);
+            if (!exitOk) return 1;
+            if (i == 0) continue;
+            windowTimes.push_back(w);
+            handTimes.push_back(h);
+            exitTimes.push_back(x);
+        }
+        const double w = median(windowTimes), h = median(handTimes), x = median(exitTimes);
+        std::printf("Backup file: %lld bytes\n", QFileInfo(byWindow).size());
+        std::printf("gbak by hand:              %8.0f ms\n", h);
+        std::printf("window's BackupTo:         %8.0f ms  (%.2f x by hand; target 1.2)\n", w, w / h);
+        std::printf("exit backup (RunExitBackup): %6.0f ms  (%.2f x by hand)\n", x, x / h);
+        SetDM(nullptr);
+    } catch (const std::exception& e) {
+        std::printf("failed: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

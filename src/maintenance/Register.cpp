@@ -1,0 +1,24 @@
+#include "maintenance/Register.h"
+
+#include "core/MenuRegistry.h"
+#include "maintenance/UAutoSave.h"
+#include "maintenance/USaveRestore.h"
+#include "ui/Modal.h"
+
+namespace {
+
+void openSaveRestore(QWidget* mainWindow, TfrmSaveRestore::Mode mode) {
+    TfrmSaveRestore frm(mainWindow);
+    frm.SetMode(mode);
+    ShowModal(&frm);
+}
+
+} // namespace
+
+void RegisterMaintenanceMenu() {
+    RegisterMenuHandler(QStringLiteral("mnSaveRestore"),
+                        [](QWidget* mw) { openSaveRestore(mw, TfrmSaveRestore::Mode::Save); });
+    RegisterMenuHandler(QStringLiteral("Restaurer1"),
+                        [](QWidget* mw) { openSaveRestore(mw, TfrmSaveRestore::Mode::Restore); });
+    RegisterExitBackup([](QWidget* mw) { return RunExitBackup(mw); });
+}

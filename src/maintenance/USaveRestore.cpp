@@ -1,0 +1,649 @@
+#include "maintenance/USaveRestore.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <exception>
+#include "core/UDM.h"
+#include "core/USession.h"
+#include "core/WorkingContext.h"
+#include "fb/Connection.h"
+#include "fb/Query.h"
+#include "platform/Format.h"
+#include "ui/Modal.h"
+#include "ui/UMsgBox.h"
+
+namespace {
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+// Lines of gbak's output kept from one run, and those a failure message shows.
+constexpr int kKeptLines = 200;
+constexpr int kShownLines = 8;
+
+// Tables a restored dossier cannot do without: a file that lacks one of them
+// is not a dossier's backup.
+const char* const kDossierTables[] = {"FART", "FCL",  "FFR",      "FENT",    "FDET",    "FVCR",
+                                      "FVFR", "FDOS", "T_PARAMS", "T_USERS", "T_SECUR", "T_LOGGING"};
+
+QString textOf(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+// Replaces the path `to` by `from` in one step (the older `to`, if any, goes).
+bool replaceFile(const QString& from, const QString& to) {
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// Keeps the password out of anything shown or written.
+QString scrubbed(QString text) {
+    const QString pw = WC().DbPassword;
+    if (!pw.isEmpty()) text.replace(pw, QStringLiteral("****"));
+    return text;
+}
+
+// While one of these lives, the shared connection is closed; it is opened again
+// when the outermost one ends, whatever happened meanwhile. The user's open
+// log-on record (closed with the connection) is opened again with it.
+class SharedConnectionPause {
+public:
+    // How the connection comes back: the data module's full opening (schema
+    // upgrade included), or, when the database file is the one that was
+    // closed, the attachment and its per-connection set-up only.
+    enum class Reopening { Full, SameFile };
+    explicit SharedConnectionPause(Reopening how = Reopening::Full) : m_how(how) {
+        if (s_depth++ > 0) return;
+        m_outer = true;
+        TDM* dm = DM();
+        if (!dm || !dm->NARDEX.IsOpen()) return;
+        m_dm = dm;
+        try {
+            m_loggedOn = WC().CurrentUserId >= 0 && dm->IsLoggedOn(WC().CurrentUserId);
+        } catch (const std::exception&) {
+            m_loggedOn = false;
+        }
+        if (dm->NARDEX.InTransaction()) {
+            try {
+                dm->NARDEX.Commit();
+            } catch (const std::exception&) {
+                try {
+                    dm->NARDEX.Rollback();
+                } catch (...) {}
+            }
+        }
+        dm->CloseDatabase();
+        m_closed = true;
+    }
+    ~SharedConnectionPause() {
+        if (m_outer && m_closed && !Reopen())
+            ErrorBox(QStringLiteral("La base de données n'a pas pu être ouverte de nouveau :\r") + m_dm->LastError);
+        --s_depth;
+    }
+    SharedConnectionPause(const SharedConnectionPause&) = delete;
+    SharedConnectionPause& operator=(const SharedConnectionPause&) = delete;
+
+    // Opens the shared connection again now (the outermost pause only). False
+    // when the database does not open.
+    bool Reopen() {
+        if (!m_outer || !m_closed) return true;
+        m_closed = false;
+        if (!(m_how == Reopening::SameFile && reattach()) && !m_dm->OpenDatabase()) return false;
+        if (m_loggedOn) {
+            try {
+                m_dm->LogOn(WC().CurrentUserId);
+            } catch (const std::exception&) {
+                // The session goes on without its log-on record.
+            }
+        }
+        return true;
+    }
+    // Closes it again after a Reopen that has to be undone.
+    void CloseAgain() {
+        if (!m_outer || !m_dm) return;
+        m_dm->CloseDatabase();
+        m_closed = true;
+    }
+    bool closedHere() const { return m_closed; }
+
+private:
+    bool reattach() {
+        try {
+            m_dm->LastError.clear();
+            m_dm->NARDEX.Open(WC().DatabaseName, WC().DbUser, WC().DbPassword);
+            m_dm->SetupConnection();
+            WC().DbConnected = true;
+            return true;
+        } catch (const std::exception&) {
+            if (m_dm->NARDEX.IsOpen()) m_dm->NARDEX.Close();
+            WC().DbConnected = false;
+            return false;
+        }
+    }
+    Reopening m_how;
+    static int s_depth;
+    bool m_outer = false;
+    bool m_closed = false;
+    bool m_loggedOn = false;
+    TDM* m_dm = nullptr;
+};
+int SharedConnectionPause::s_depth = 0;
+
+// The log of the gbak runs: each run a block starting with "==== "; only the
+// last runs are kept, the file readable by its owner only.
+void appendToLog(const QString& path, const QStringList& block) {
+    QStringList kept;
+    {
+        QFile in(path);
+        if (in.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            const QStringList lines = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'));
+            QList<int> starts;
+            for (int i = 0; i < lines.size(); ++i)
+                if (lines[i].startsWith(QLatin1String("==== "))) starts << i;
+            const int keepBlocks = TfrmSaveRestore::kLogRuns - 1;
+            if (starts.size() > keepBlocks) {
+                kept = lines.mid(starts[starts.size() - keepBlocks]);
+            } else if (!starts.isEmpty()) {
+                kept = lines.mid(starts.first());
+            }
+            while (!kept.isEmpty() && kept.last().isEmpty()) kept.removeLast();
+        }
+    }
+    kept << block;
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) return;
+    out.setPermissions(kOwnerOnly);
+    out.write(kept.join(QLatin1Char('\n')).toUtf8());
+    out.write("\n");
+}
+
+QString lastLinesText(const QStringList& lines) {
+    QStringList shown;
+    for (const QString& l : lines)
+        if (!l.trimmed().isEmpty()) shown << l.trimmed();
+    shown = shown.mid(qMax(0, int(shown.size()) - kShownLines));
+    if (shown.isEmpty()) return QString();
+    return QStringLiteral("\r\rMessages de gbak :\r") + shown.join(QLatin1Char('\r'));
+}
+
+// Why a run did not give a usable file, in French.
+QString failureReason(const GbakResult& r) {
+    if (!r.started) return QStringLiteral("L'outil gbak n'a pas pu être lancé : ") + r.startError;
+    if (r.crashed) return QStringLiteral("L'outil gbak s'est arrêté anormalement.");
+    if (r.exitCode != 0)
+        return QStringLiteral("L'outil gbak a signalé une erreur (code ") + QString::number(r.exitCode) +
+            QStringLiteral(").");
+    return QString();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- free helpers
+
+QString GbakProgram() {
+    const QString local = WC().AppDir + QStringLiteral("gbak");
+    const QFileInfo fi(local);
+    if (!WC().AppDir.isEmpty() && fi.isFile() && fi.isExecutable()) return fi.absoluteFilePath();
+    return QStandardPaths::findExecutable(QStringLiteral("gbak"));
+}
+
+QString BackupFileName(const QString& dossierCode, int year, const QDate& day, int unitId) {
+    QString name = dossierCode + QStringLiteral("_NARDEX_") + QString::number(year) + QLatin1Char('_') +
+        QString::number(day.year()) + PadLeft(QString::number(day.month()), QStringLiteral("0"), 2) +
+        PadLeft(QString::number(day.day()), QStringLiteral("0"), 2);
+    const auto unit = static_cast<qint8>(static_cast<quint8>(unitId & 0xFF));
+    if (unit > 0) name += QLatin1Char('_') + PadLeft(QString::number(unit), QStringLiteral("0"), 2);
+    return name + QStringLiteral(".Fbk");
+}
+
+// ---------------------------------------------------------------- the window
+
+TfrmSaveRestore::TfrmSaveRestore(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmSaveRestore"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* root = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    btnSave = new QPushButton(QStringLiteral("&Sauvegarder"), this);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnSave->setToolTip(QStringLiteral("Préparer la sauvegarde"));
+    btnRestore = new QPushButton(QStringLiteral("&Restaurer"), this);
+    btnRestore->setObjectName(QStringLiteral("btnRestore"));
+    btnRestore->setToolTip(QStringLiteral("Préparer la restauration"));
+    btnClose = new QPushButton(QStringLiteral("Fermer"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setToolTip(QStringLiteral("Fermer cet écran"));
+    row->addWidget(btnSave);
+    row->addWidget(btnRestore);
+    row->addStretch(1);
+    row->addWidget(btnClose);
+    root->addSpacing(25);
+    root->addLayout(row);
+    stBar = new QStatusBar(this);
+    stBar->setObjectName(QStringLiteral("stBar"));
+    stBar->setSizeGripEnabled(false);
+    pBar = new QProgressBar(stBar);
+    pBar->setObjectName(QStringLiteral("pBar"));
+    pBar->setMinimum(0);
+    pBar->setTextVisible(false);
+    pBar->hide();
+    stBar->addWidget(pBar, 1);
+    root->addWidget(stBar);
+    connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
+    connect(btnRestore, &QPushButton::clicked, this, [this] { btnRestoreClick(); });
+    connect(btnClose, &QPushButton::clicked, this, [this] { reject(); });
+    GbakPresent = !GbakProgram().isEmpty();
+    SetMode(Mode::Save);
+}
+
+TfrmSaveRestore::~TfrmSaveRestore() = default;
+
+void TfrmSaveRestore::SetMode(Mode mode) {
+    m_mode = mode;
+    setWindowTitle(mode == Mode::Save ? QStringLiteral("Sauvegarde") : QStringLiteral("Restaure"));
+    btnSave->setVisible(mode == Mode::Save);
+    btnRestore->setVisible(mode == Mode::Restore);
+}
+
+void TfrmSaveRestore::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        if (btnClose->isEnabled()) reject();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+QString TfrmSaveRestore::LogFilePath() {
+    QString dir = WC().TempDir;
+    if (dir.isEmpty()) dir = QDir::tempPath() + QLatin1Char('/');
+    if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
+    return dir + QStringLiteral("IBGBAK.TXT");
+}
+
+bool TfrmSaveRestore::checkRight(const QString& item) {
+    TDM* dm = DM();
+    if (!dm || !dm->NARDEX.IsOpen()) return true;
+    return dm->CanWrite(item, WC().CurrentUserId);
+}
+
+void TfrmSaveRestore::showProgress(int maximum, int steps) {
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    pBar->setRange(0, maximum);
+    pBar->setValue(0);
+    pBar->show();
+    for (int i = 0; i < steps; ++i) pBar->setValue(pBar->value() + 1);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TfrmSaveRestore::endProgress() {
+    pBar->setValue(pBar->maximum());
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    pBar->hide();
+    QApplication::restoreOverrideCursor();
+}
+
+// ---------------------------------------------------------------- gbak
+
+GbakResult TfrmSaveRestore::RunGbak(const QStringList& switches, const QString& source, const QString& target) {
+    GbakResult result;
+    const QString program = GbakProgram();
+    const QStringList arguments = QStringList(switches) << source << target;
+    QStringList output;
+    if (program.isEmpty()) {
+        result.startError = QStringLiteral("gbak est introuvable sur ce poste.");
+    } else {
+        // Nothing uses the database while gbak has it: the shared connection is
+        // closed, and no user input reaches any window until the run ends.
+        // gbak changes no database file in place: the one closed is opened again.
+        SharedConnectionPause pause(SharedConnectionPause::Reopening::SameFile);
+        QProcess proc;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ISC_USER"), WC().DbUser);
+        env.insert(QStringLiteral("ISC_PASSWORD"), WC().DbPassword);
+        proc.setProcessEnvironment(env);
+        proc.setProcessChannelMode(QProcess::MergedChannels);
+        // gbak asks on its input for the next volume of a backup that ends too
+        // early: it gets none, so it stops with its error instead of waiting.
+        proc.setStandardInputFile(QProcess::nullDevice());
+        proc.setProgram(program);
+        proc.setArguments(arguments);
+        QString pending;
+        auto readOutput = [&] {
+            pending += QString::fromLocal8Bit(proc.readAll());
+            const int cut = pending.lastIndexOf(QLatin1Char('\n'));
+            if (cut < 0) return;
+            output << pending.left(cut).split(QLatin1Char('\n'));
+            pending = pending.mid(cut + 1);
+            if (output.size() > kKeptLines) output = output.mid(output.size() - kKeptLines);
+        };
+        QEventLoop loop;
+        connect(&proc, &QProcess::readyRead, &loop, readOutput);
+        connect(&proc, &QProcess::finished, &loop, &QEventLoop::quit);
+        connect(&proc, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError err) {
+            if (err == QProcess::FailedToStart) loop.quit();
+        });
+        proc.start();
+        if (!proc.waitForStarted(10000)) {
+            result.startError = proc.errorString();
+        } else {
+            result.started = true;
+            Q_EMIT GbakStarted(proc.processId());
+            if (proc.state() != QProcess::NotRunning) loop.exec(QEventLoop::ExcludeUserInputEvents);
+            proc.waitForFinished(-1);
+            readOutput();
+            if (!pending.isEmpty()) output << pending;
+            result.crashed = proc.exitStatus() == QProcess::CrashExit;
+            result.exitCode = proc.exitCode();
+        }
+    }
+    for (QString& l : output) l = scrubbed(l);
+    result.lastLines = output;
+
+    QStringList block;
+    block << QStringLiteral("==== ") + QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    block << QStringLiteral("Commande : ") + (program.isEmpty() ? QStringLiteral("gbak") : program) + QLatin1Char(' ') +
+            scrubbed(arguments.join(QLatin1Char(' ')));
+    if (!result.started)
+        block << QStringLiteral("Non lancé : ") + result.startError;
+    else
+        block << (result.crashed ? QStringLiteral("Arrêt anormal")
+                                 : QStringLiteral("Code de sortie : ") + QString::number(result.exitCode));
+    block << output;
+    appendToLog(LogFilePath(), block);
+    return result;
+}
+
+// ---------------------------------------------------------------- backup
+
+bool TfrmSaveRestore::BackupTo(const QString& file) {
+    LastFailure.clear();
+    const QString target = QFileInfo(file).absoluteFilePath();
+    // gbak writes a name of its own; the backup takes its real name only once
+    // it is known to be good, so an earlier backup of that name survives a
+    // failed run.
+    const QString partial = target + QStringLiteral(".tmp");
+    btnSave->setEnabled(false);
+    btnClose->setEnabled(false);
+    showProgress(5, 4);
+    QFile::remove(partial);
+    const GbakResult r = RunGbak({QStringLiteral("-b")}, WC().DatabaseName, partial);
+    QString reason = failureReason(r);
+    if (reason.isEmpty()) {
+        const QFileInfo made(partial);
+        if (!made.exists() || made.size() <= 0) {
+            reason = QStringLiteral("Le fichier de sauvegarde est vide ou absent.");
+        } else {
+            QFile::setPermissions(partial, kOwnerOnly);
+            if (!replaceFile(partial, target))
+                reason = QStringLiteral("Le fichier de sauvegarde n'a pas pu prendre son nom : ") + target;
+        }
+    }
+    if (!reason.isEmpty()) QFile::remove(partial);
+    endProgress();
+    btnSave->setEnabled(true);
+    btnClose->setEnabled(true);
+    if (!reason.isEmpty()) {
+        LastFailure = QStringLiteral("La sauvegarde a échoué !\r") + reason + lastLinesText(r.lastLines);
+        ErrorBox(LastFailure);
+        return false;
+    }
+    if (ReportSuccess) InfoBox(QStringLiteral("Sauvegarde terminée :\r") + target);
+    return true;
+}
+
+void TfrmSaveRestore::btnSaveClick() {
+    RunAction([this] {
+        const WorkingContext& wc = WC();
+        if (!wc.ServerAddress.isEmpty()) {
+            InfoBox(QStringLiteral("La sauvegarde de la base de données ne se fait que sur le serveur !"));
+            return;
+        }
+        if (!checkRight(QStringLiteral("mnSaveRestore"))) DenyWrite();
+        QFileDialog dlg(this, QStringLiteral("Choisir l'endroit où sauvegarder."));
+        dlg.setObjectName(QStringLiteral("dlgBackupFolder"));
+        dlg.setOption(QFileDialog::DontUseNativeDialog);
+        dlg.setFileMode(QFileDialog::Directory);
+        dlg.setOption(QFileDialog::ShowDirsOnly);
+        if (ShowModal(&dlg) != QDialog::Accepted) return;
+        const QString folder = dlg.selectedFiles().value(0);
+        if (folder.isEmpty()) return;
+        if (!GbakPresent) {
+            GbakPresent = !GbakProgram().isEmpty();
+            if (!GbakPresent) {
+                ErrorBox(
+                    QStringLiteral("L'outil de sauvegarde gbak est introuvable sur ce poste : aucune "
+                                   "sauvegarde n'a été faite."));
+                return;
+            }
+        }
+        BackupTo(QDir(folder).filePath(BackupFileName(wc.DossierCode, wc.ExerciseYear, SessionToday(), wc.UnitId)));
+    });
+}
+
+void TfrmSaveRestore::ZipBackup() {
+    LastFailure = QStringLiteral(
+        "La sauvegarde au format zip n'est pas disponible sur ce poste (l'outil gbak est "
+        "introuvable) : aucune sauvegarde n'a été faite.");
+    ErrorBox(LastFailure);
+}
+
+// ---------------------------------------------------------------- restore
+
+void TfrmSaveRestore::ZipRestore() {
+    LastFailure = QStringLiteral(
+        "La restauration n'est disponible ici que pour les fichiers de sauvegarde .fbk : "
+        "ce format n'est pas pris en charge. Rien n'a été modifié.");
+    ErrorBox(LastFailure);
+}
+
+void TfrmSaveRestore::btnRestoreClick() {
+    RunAction([this] {
+        if (!WC().ServerAddress.isEmpty()) {
+            InfoBox(QStringLiteral("La restauration de la base de données ne se fait que sur le serveur !"));
+            return;
+        }
+        if (!checkRight(QStringLiteral("Restaurer1"))) DenyWrite();
+        if (MsgBox(QStringLiteral("Etes-vous sûr de vouloir procéder à la restauration ?"), mtConfirmation, mbYesNo) !=
+            mrYes)
+            return;
+        QFileDialog dlg(this);
+        dlg.setObjectName(QStringLiteral("OpenDialog1"));
+        dlg.setOption(QFileDialog::DontUseNativeDialog);
+        dlg.setFileMode(QFileDialog::ExistingFile);
+        dlg.setNameFilters({QStringLiteral("Fichiers Backup FB (*.fbk *.FBK *.Fbk)"),
+                            QStringLiteral("Fichiers zip (*.zip *.ZIP)"), QStringLiteral("Tous (*)")});
+        if (ShowModal(&dlg) != QDialog::Accepted) return;
+        const QString file = dlg.selectedFiles().value(0);
+        if (file.isEmpty()) return;
+        // Linux file names keep their case: only the extension is compared
+        // without it.
+        if (QFileInfo(file).suffix().compare(QLatin1String("fbk"), Qt::CaseInsensitive) == 0)
+            RestoreFrom(file);
+        else
+            ZipRestore();
+    });
+}
+
+bool TfrmSaveRestore::othersConnected(QString& who) {
+    TDM* dm = DM();
+    if (!dm || !dm->NARDEX.IsOpen()) return false;
+    QStringList names;
+    // Sessions recorded today by the users of this program and the till operators.
+    {
+        const QDate today = dm->ServerDateTime().date();
+        fb::Query q(dm->NARDEX,
+                    QStringLiteral("SELECT L.ID_USER, L.PGM, U.NOM, U.PRENOM, V.NOM AS VNOM, "
+                                   "V.PRENOM AS VPRENOM FROM T_LOGGING L "
+                                   "LEFT JOIN T_USERS U ON L.PGM = 'F' AND U.ID_USER = L.ID_USER "
+                                   "LEFT JOIN T_VENDORS V ON L.PGM = 'C' AND V.ID_VENDOR = L.ID_USER "
+                                   "WHERE L.DATE_LOG_ON = :DATE_LOG_ON AND L.DATE_LOG_OFF IS NULL"));
+        q.ParamByName(QStringLiteral("DATE_LOG_ON")).AsDate(today);
+        for (q.Open(); !q.Eof(); q.Next()) {
+            const int id = int(q.FieldByName(QStringLiteral("ID_USER")).AsInteger());
+            const bool till = q.FieldByName(QStringLiteral("PGM")).AsString().trimmed() == QLatin1String("C");
+            if (!till && id == WC().CurrentUserId) continue;
+            QString name = till ? q.FieldByName(QStringLiteral("VNOM")).AsString().trimmed() + QLatin1Char(' ') +
+                    q.FieldByName(QStringLiteral("VPRENOM")).AsString().trimmed()
+                                : q.FieldByName(QStringLiteral("NOM")).AsString().trimmed() + QLatin1Char(' ') +
+                    q.FieldByName(QStringLiteral("PRENOM")).AsString().trimmed();
+            name = name.trimmed();
+            if (name.isEmpty()) name = QStringLiteral("[") + QString::number(id) + QLatin1Char(']');
+            if (!names.contains(name)) names << name;
+        }
+    }
+    // The engine's own attachments to this database, other than this one.
+    qint64 attachments = 0;
+    {
+        fb::Query q(dm->NARDEX,
+                    QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
+                                   "CURRENT_CONNECTION AND COALESCE(MON$SYSTEM_FLAG, 0) = 0"));
+        q.Open();
+        attachments = q.Eof() ? 0 : q.FieldByIndex(0).AsInteger();
+    }
+    dm->NARDEX.Commit();
+    if (names.isEmpty() && attachments == 0) return false;
+    who = names.join(QStringLiteral(", "));
+    if (who.isEmpty()) who = QString::number(attachments) + QStringLiteral(" autre(s) connexion(s) à la base");
+    return true;
+}
+
+bool TfrmSaveRestore::RestoreFrom(const QString& file) {
+    LastFailure.clear();
+    try {
+        if (!checkRight(QStringLiteral("Restaurer1"))) DenyWrite();
+    } catch (const SilentAbort&) {
+        return false;
+    }
+    if (MsgBox(QStringLiteral("La base de données ne doit pas être en utilisation pendant la restauration.\r\rEtes-"
+                              "vous sûr de vouloir procéder à la restauration ?"),
+               mtConfirmation, mbYesNo) != mrYes)
+        return false;
+    if (MsgBox(QStringLiteral("Toutes les données actuelles seront remplacées par celles contenues dans le fichier "
+                              "sélectionné !\r\rProcéder à la restauration ?"),
+               mtConfirmation, mbYesNo) != mrYes)
+        return false;
+
+    const QString live = QFileInfo(WC().DatabaseName).absoluteFilePath();
+    const QString source = QFileInfo(file).absoluteFilePath();
+    auto fail = [this](const QString& reason, const QStringList& lines = {}) {
+        LastFailure = QStringLiteral("La restauration a échoué : la base de données n'a pas été modifiée.\r") + reason +
+            lastLinesText(lines);
+        ErrorBox(LastFailure);
+        return false;
+    };
+    if (!QFileInfo(live).isFile()) return fail(QStringLiteral("La base de données est introuvable : ") + live);
+    if (!QFileInfo(source).isFile() || QFileInfo(source).size() <= 0)
+        return fail(QStringLiteral("Le fichier de sauvegarde est vide ou introuvable : ") + source);
+    try {
+        QString who;
+        if (othersConnected(who)) {
+            LastFailure = QStringLiteral(
+                              "La restauration est impossible : d'autres utilisateurs sont connectés à "
+                              "la base de données (") +
+                who + QStringLiteral(").\rIls doivent quitter le programme avant la restauration.");
+            InfoBox(LastFailure);
+            return false;
+        }
+    } catch (const std::exception& e) {
+        return fail(textOf(e));
+    }
+
+    btnRestore->setEnabled(false);
+    btnClose->setEnabled(false);
+    showProgress(7, 5);
+    struct Restore {
+        TfrmSaveRestore* self;
+        ~Restore() {
+            self->endProgress();
+            self->btnRestore->setEnabled(true);
+            self->btnClose->setEnabled(true);
+        }
+    } restoreButtons{this};
+
+    // The file gbak restores into, beside the database; the live file stays as
+    // it is until the restored one is known to be good.
+    const QString fresh = live + QStringLiteral(".restauration");
+    const QString kept = live + QStringLiteral(".avant-restauration-") +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    SharedConnectionPause pause;
+    QFile::remove(fresh);
+    const GbakResult r = RunGbak({QStringLiteral("-c")}, source, fresh);
+    pBar->setValue(pBar->value() + 1);
+    QString reason = failureReason(r);
+    // Without its verbose switch gbak restores in silence: anything it says
+    // (a record it does not recognise and skips, an index it cannot build)
+    // means the restored data is not the backup's.
+    if (reason.isEmpty())
+        for (const QString& line : r.lastLines)
+            if (!line.trimmed().isEmpty()) {
+                reason = QStringLiteral(
+                    "L'outil gbak a signalé des anomalies : le fichier de sauvegarde est "
+                    "endommagé.");
+                break;
+            }
+    if (reason.isEmpty() && (!QFileInfo(fresh).isFile() || QFileInfo(fresh).size() <= 0))
+        reason = QStringLiteral("La base restaurée est vide ou absente.");
+    if (reason.isEmpty()) {
+        // The restored file must be a dossier: it opens and holds its tables.
+        try {
+            fb::Connection c;
+            c.Open(fresh, WC().DbUser, WC().DbPassword);
+            for (const char* table : kDossierTables) {
+                fb::Query q(c, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :NAME"));
+                q.ParamByName(QStringLiteral("NAME")).AsString(QString::fromLatin1(table));
+                q.Open();
+                if (q.Eof() || q.FieldByIndex(0).AsInteger() == 0) {
+                    reason = QStringLiteral("Le fichier restauré n'est pas une base de dossier (table ") +
+                        QString::fromLatin1(table) + QStringLiteral(" absente).");
+                    break;
+                }
+            }
+            if (reason.isEmpty())
+                for (const char* table : kDossierTables) {
+                    fb::Query q(c, QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(table));
+                    q.Open();
+                }
+            c.Commit();
+            c.Close();
+        } catch (const std::exception& e) {
+            reason = QStringLiteral("La base restaurée ne s'ouvre pas : ") + textOf(e);
+        }
+    }
+    if (!reason.isEmpty()) {
+        QFile::remove(fresh);
+        return fail(reason, r.lastLines);
+    }
+    QFile::setPermissions(fresh, QFileInfo(live).permissions());
+
+    // The swap: the live file is kept under a dated name until the restored
+    // one has opened.
+    if (!replaceFile(live, kept)) {
+        QFile::remove(fresh);
+        return fail(QStringLiteral("La base de données n'a pas pu être mise de côté."));
+    }
+    if (!replaceFile(fresh, live)) {
+        replaceFile(kept, live);
+        QFile::remove(fresh);
+        return fail(QStringLiteral("La base restaurée n'a pas pu prendre la place de la base de données."));
+    }
+    pBar->setValue(pBar->value() + 1);
+    if (!pause.closedHere() || pause.Reopen()) {
+        QFile::remove(kept);
+        InfoBox(QStringLiteral("La restauration est terminée."));
+        return true;
+    }
+    // The restored database does not open: the live one comes back.
+    const QString openError = DM() ? DM()->LastError : QString();
+    pause.CloseAgain();
+    replaceFile(kept, live);
+    return fail(QStringLiteral("La base restaurée ne s'ouvre pas : ") + openError);
+}
