@@ -1,6 +1,7 @@
 #include "Subsystems.h"
 
 #include "core/UMain.h"
+#include "maintenance/Register.h"
 
 // Each subsystem gives one function, Register<Subsystem>Menu(), declared in its
 // own header and defined in its own folder, that registers the handlers of its
@@ -8,4 +9,7 @@
 // offers the main window (the exit backup: RegisterExitBackup). A new
 // subsystem adds its include and one line below; the menu tree itself stays
 // the main window's, and an item nobody registers stays greyed.
-void RegisterSubsystems() { RegisterCoreMenu(); }
+void RegisterSubsystems() {
+    RegisterCoreMenu();
+    RegisterMaintenanceMenu();
+}
