@@ -4,6 +4,8 @@
 #include "core/UFilterFact.h"
 #include "masterdata/UListClient.h"
 #include "masterdata/UListFour.h"
+#include "masterdata/UPvClient_G.h"
+#include "masterdata/UQuota_Client_G.h"
 #include "ui/Modal.h"
 #include "ui/UMsgBox.h"
 
@@ -14,6 +16,14 @@ void RegisterPartiesMenu() {
     });
     RegisterMenuHandler(QStringLiteral("mnFournisseur"), [](QWidget* main) {
         TfrmListFour dlg(main);
+        ShowModal(&dlg);
+    });
+    RegisterMenuHandler(QStringLiteral("mnPxVente_Client_G"), [](QWidget* main) {
+        TfrmPvClient_G dlg(main);
+        ShowModal(&dlg);
+    });
+    RegisterMenuHandler(QStringLiteral("mnQuota_Clt"), [](QWidget* main) {
+        TfrmQuota_Client_G dlg(main);
         ShowModal(&dlg);
     });
     SetPartyPicker([](bool supplierSide, int& id, QString& name) {
