@@ -4,6 +4,7 @@
 #include "core/UFilterFact.h"
 #include "masterdata/UListClient.h"
 #include "masterdata/UListFour.h"
+#include "masterdata/UPvClient.h"
 #include "masterdata/UPvClient_G.h"
 #include "masterdata/UQuota_Client_G.h"
 #include "ui/Modal.h"
@@ -16,6 +17,10 @@ void RegisterPartiesMenu() {
     });
     RegisterMenuHandler(QStringLiteral("mnFournisseur"), [](QWidget* main) {
         TfrmListFour dlg(main);
+        ShowModal(&dlg);
+    });
+    RegisterMenuHandler(QStringLiteral("mnPxVente_Client"), [](QWidget* main) {
+        TfrmPvClient dlg(main);
         ShowModal(&dlg);
     });
     RegisterMenuHandler(QStringLiteral("mnPxVente_Client_G"), [](QWidget* main) {
