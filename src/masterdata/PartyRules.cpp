@@ -152,3 +152,28 @@ Money PartyBalanceToday(PartySide side, qint64 id) {
     const QDate today = DM()->ServerDateTime().date();
     return PartyBalanceAt(DM()->NARDEX, side, id, today, QTime(), WC().ExerciseYear);
 }
+
+qint64 NewPartyId(PartySide side) {
+    const PartySideInfo& s = SideInfo(side);
+    fb::Connection& c = DM()->NARDEX;
+    qint64 maxId = 0, gen = 0;
+    {
+        fb::Query q(c, QStringLiteral("SELECT MAX(") + s.idField + QStringLiteral(") AS ID_MAX FROM ") + s.table);
+        q.Open();
+        maxId = q.FieldByIndex(0).IsNull() ? 0 : q.FieldByIndex(0).AsInteger();
+    }
+    {
+        fb::Query q(
+            c, QStringLiteral("SELECT GEN_ID(") + s.generator + QStringLiteral(", 0) AS ID_MAX FROM RDB$DATABASE"));
+        q.Open();
+        gen = q.FieldByIndex(0).AsInteger();
+    }
+    if (gen < maxId) {
+        fb::Query q(
+            c,
+            QStringLiteral("SELECT GEN_ID(%1, %2) AS ID_MAX FROM RDB$DATABASE").arg(s.generator).arg(maxId - gen + 2));
+        q.Open();
+        return q.FieldByIndex(0).AsInteger();
+    }
+    return DM()->GenId(s.generator);
+}

@@ -27,6 +27,11 @@ struct PartySideInfo {
 };
 const PartySideInfo& SideInfo(PartySide side);
 
+// The id of a new party from the side's generator. A generator left behind the
+// rows (rows copied in by hand or by an older program) is first moved past the
+// greatest id: it gives that id + 2.
+qint64 NewPartyId(PartySide side);
+
 // Whether another party of the side than `id` has exactly that name.
 bool PartyNameExists(fb::Connection& conn, PartySide side, qint64 id, const QString& name);
 

@@ -372,7 +372,7 @@ void TfrmClient::setupSaving() {
     Record->write = [this] {
         BusyCursor busy;
         const bool inserting = Record->state() == RecordState::Insert;
-        const qint64 id = inserting ? newClientId() : IdClient;
+        const qint64 id = inserting ? NewPartyId(PartySide::Customer) : IdClient;
         fb::Query q(
             DM()->NARDEX,
             inserting
@@ -413,29 +413,6 @@ void TfrmClient::setupSaving() {
         IdClient = int(m_savedId);
         ShowClient();
     };
-}
-
-qint64 TfrmClient::newClientId() {
-    fb::Connection& c = DM()->NARDEX;
-    qint64 maxId = 0, gen = 0;
-    {
-        fb::Query q(c, QStringLiteral("SELECT MAX(ID_CLIENT) AS ID_MAX FROM FCL"));
-        q.Open();
-        maxId = q.FieldByIndex(0).IsNull() ? 0 : q.FieldByIndex(0).AsInteger();
-    }
-    {
-        fb::Query q(c, QStringLiteral("SELECT GEN_ID(GEN_ID_CLIENT, 0) AS ID_MAX FROM RDB$DATABASE"));
-        q.Open();
-        gen = q.FieldByIndex(0).AsInteger();
-    }
-    if (gen < maxId) {
-        // A generator left behind the rows (rows copied in by hand) moves past them.
-        fb::Query q(
-            c, QStringLiteral("SELECT GEN_ID(GEN_ID_CLIENT, %1) AS ID_MAX FROM RDB$DATABASE").arg(maxId - gen + 2));
-        q.Open();
-        return q.FieldByIndex(0).AsInteger();
-    }
-    return DM()->GenId(QStringLiteral("GEN_ID_CLIENT"));
 }
 
 void TfrmClient::showEvent(QShowEvent* e) {

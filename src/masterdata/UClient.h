@@ -103,7 +103,6 @@ private:
     void openReferenceList(const QString& menuItem);
     void moveTo(int which); // 0 first, 1 prior, 2 next, 3 last
     void ShowHistoryTotals();
-    qint64 newClientId();
     bool m_canWrite = false;
     bool m_shown = false;
     qint64 m_savedId = -1;

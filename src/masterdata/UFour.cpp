@@ -184,7 +184,7 @@ void TfrmFour::setupSaving() {
     Record->write = [this] {
         BusyCursor busy;
         const bool inserting = Record->state() == RecordState::Insert;
-        const qint64 id = inserting ? DM()->GenId(QStringLiteral("GEN_ID_FOUR")) : IdFour;
+        const qint64 id = inserting ? NewPartyId(PartySide::Supplier) : IdFour;
         fb::Query q(DM()->NARDEX,
                     inserting
                         ? QStringLiteral("INSERT INTO FFR (ID_FOUR, NOM, ADR, ID_WIL, TEL, FAX, CONTACT, ACTIVITE, "

@@ -8,6 +8,7 @@
 #include "PartyTestUtil.h"
 #include "masterdata/UModifPvClient.h"
 #include "masterdata/UPvClient.h"
+#include "masterdata/UPvClient_Det.h"
 
 using namespace partytest;
 
@@ -100,6 +101,29 @@ TEST_F(PriceClient, DialogRefusesZeroAndBelowAndModifyDeleteActOnThePair) {
     w.DeleteClick();
     EXPECT_EQ(prices(), QString());
     EXPECT_FALSE(w.btnDelete->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PriceClient, DetailListOfACustomerWithoutPricesIsEmptyAndModifyOpensHisPrices) {
+    TfrmPvClient_Det d;
+    d.IdClient = 2;
+    d.ClientName = QStringLiteral("BETA");
+    d.show();
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Prix de Ventes de : BETA"));
+    EXPECT_EQ(d.rowCount(), 0);
+    int shownClient = -1;
+    ModalScript modal({[&shownClient](QDialog* w) {
+                           shownClient = static_cast<TfrmPvClient*>(w)->currentClient();
+                           static_cast<TfrmPvClient*>(w)->NewClick();
+                           return int(QDialog::Rejected);
+                       },
+                       answer(QStringLiteral("77"))});
+    d.EditClick();
+    EXPECT_EQ(shownClient, 2);
+    EXPECT_EQ(d.rowCount(), 1);
 }
 
 } // namespace
