@@ -178,12 +178,12 @@ void TClientArticleGrid::openArticles() {
         ? QStringLiteral(
               "SELECT A.ID_ART, A.DESIG, A.P_VENTE, (SELECT FIRST 1 C.P_VENTE FROM PV_CLT C WHERE "
               "C.ID_CLIENT = :ID_CLIENT AND C.ID_ART = A.ID_ART) AS PV_CLT FROM FART A "
-              "ORDER BY A.DESIG, A.ID_ART")
+              "ORDER BY A.DESIG")
         : QStringLiteral(
               "SELECT A.ID_ART, A.DESIG, (SELECT FIRST 1 Q.QTE_C FROM T_QUOTA_CLT Q WHERE "
               "Q.ID_CLIENT = :ID_CLIENT AND Q.ID_ART = A.ID_ART) AS QTE_C, (SELECT FIRST 1 Q.QTE_P "
               "FROM T_QUOTA_CLT Q WHERE Q.ID_CLIENT = :ID_CLIENT AND Q.ID_ART = A.ID_ART) AS QTE_P "
-              "FROM FART A ORDER BY A.DESIG, A.ID_ART");
+              "FROM FART A ORDER BY A.DESIG");
     m_articles->setQuery(DM()->NARDEX, sql);
     m_articles->ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(currentClient());
     m_articles->open();
@@ -198,13 +198,19 @@ void TClientArticleGrid::openArticles() {
     }
     if (keepArt != -1) setCurrentArticle(keepArt);
     if (grdArticle->currentRowIndex() < 0 && m_articles->rowCount() > 0) grdArticle->setCurrentRowIndex(0);
+    if (m_articleCount < 0) {
+        // The articles do not change while the window is open: counted once.
+        fb::Query n(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) FROM FART"));
+        n.Open();
+        m_articleCount = n.FieldByIndex(0).AsInteger();
+    }
     fb::Query n(DM()->NARDEX,
-                QStringLiteral("SELECT (SELECT COUNT(*) FROM FART), (SELECT COUNT(*) FROM ") + TextOf(m_kind).table +
-                    QStringLiteral(" WHERE ID_CLIENT = :ID_CLIENT) FROM RDB$DATABASE"));
+                QStringLiteral("SELECT COUNT(*) FROM ") + TextOf(m_kind).table +
+                    QStringLiteral(" WHERE ID_CLIENT = :ID_CLIENT"));
     n.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(currentClient());
     n.Open();
-    lNbArticles->setText(QString::number(n.FieldByIndex(0).AsInteger()) + QStringLiteral(" Articles"));
-    lNbArtClt->setText(QString::number(n.FieldByIndex(1).AsInteger()) + QStringLiteral(" Art/Clt"));
+    lNbArticles->setText(QString::number(m_articleCount) + QStringLiteral(" Articles"));
+    lNbArtClt->setText(QString::number(n.FieldByIndex(0).AsInteger()) + QStringLiteral(" Art/Clt"));
     placeEditor();
 }
 

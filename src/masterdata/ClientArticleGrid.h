@@ -66,6 +66,7 @@ private:
     ClientArticleKind m_kind;
     UQueryModel* m_clients = nullptr;
     UQueryModel* m_articles = nullptr;
+    qint64 m_articleCount = -1;
     bool m_canWrite = false;
     bool m_shown = false;
 };

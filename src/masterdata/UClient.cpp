@@ -701,7 +701,15 @@ bool RecalcAllLoyaltyPoints(QWidget* parent) {
         for (q.Open(); !q.Eof(); q.Next()) bonuses[q.FieldByIndex(0).AsInteger()] = q.FieldByIndex(1).AsDecimal();
     }
     return DM()->WriteStep([&] {
-        fb::Query upd(c, QStringLiteral("UPDATE FCL SET NB_POINT=:NB_POINT WHERE ID_CLIENT=:ID_CLIENT"));
+        // The new figures go to the engine in blocks of statements (ids and
+        // amounts are numbers computed here, never typed text).
+        QStringList pending;
+        auto flush = [&] {
+            if (pending.isEmpty()) return;
+            c.ExecuteImmediate(QStringLiteral("EXECUTE BLOCK AS BEGIN ") + pending.join(QLatin1Char(' ')) +
+                               QStringLiteral(" END"));
+            pending.clear();
+        };
         fb::Query q(c, QStringLiteral("SELECT ID_CLIENT, OLD_NB_POINT FROM FCL ORDER BY NOM"));
         int done = 0;
         for (q.Open(); !q.Eof(); q.Next()) {
@@ -711,12 +719,12 @@ bool RecalcAllLoyaltyPoints(QWidget* parent) {
             const Money points = LoyaltyPoints(ca == turnover.end() ? Money() : ca->second,
                                                bonus == bonuses.end() ? Money() : bonus->second, caPoint, valPoint,
                                                q.FieldByIndex(1).AsDecimal());
-            upd.ParamByName(QStringLiteral("NB_POINT")).AsDecimal(points);
-            upd.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(id);
-            upd.ExecSQL();
+            pending << QStringLiteral("UPDATE FCL SET NB_POINT=%1 WHERE ID_CLIENT=%2;").arg(points.toString(2)).arg(id);
+            if (pending.size() == 100) flush(); // the engine takes at most 255 table contexts in a statement
             infos->pBar->setValue(++done);
             if (done % 50 == 0) QApplication::processEvents();
         }
+        flush();
     });
 }
 
