@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include "PartyTestUtil.h"
 #include "masterdata/UClient.h"
 #include "platform/Format.h"
@@ -201,6 +202,49 @@ TEST_F(ClientRecord, EachDropDownClearsOnlyItsOwnChoice) {
     w.cmbFam->hidePopup();
     EXPECT_EQ(w.cmbFam->currentIndex(), -1);
     EXPECT_EQ(w.cmbCom->currentText(), QStringLiteral("KARIM"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ClientRecord, HistoryShowsInvoicesAndTicketsWithTheirTotals) {
+    WC().OptTarvo = true;
+    addClient(1, QStringLiteral("DUPONT"), {{QStringLiteral("NB_POINT"), 3.0}});
+    int n = 0;
+    for (double ht : {1000.0, -200.0}) {
+        ++n;
+        insert(QStringLiteral("FENT"),
+               {{QStringLiteral("ID_FACT"), n},
+                {QStringLiteral("NOFACT"), QStringLiteral("00000%1").arg(n)},
+                {QStringLiteral("ID_CLIENT"), 1},
+                {QStringLiteral("MP"), QStringLiteral("1")},
+                {QStringLiteral("MTHT"), ht},
+                {QStringLiteral("MTTVA"), 0.0},
+                {QStringLiteral("MTTMB"), 0.0},
+                {QStringLiteral("MTREMISE"), 0.0}});
+    }
+    insert(QStringLiteral("FENT_CS"),
+           {{QStringLiteral("ID_FACT"), 7},
+            {QStringLiteral("ID_CLIENT"), QStringLiteral("1")},
+            {QStringLiteral("MT_ESP"), 60.0},
+            {QStringLiteral("MT_CHQ"), 0.0},
+            {QStringLiteral("MT_REM"), 10.0}});
+    TfrmClient w;
+    w.IdClient = 1;
+    w.show();
+    w.btnFactures->click();
+    ASSERT_TRUE(w.pnlHistory->isVisible());
+    EXPECT_EQ(w.grdFact->rowCount(), 2);
+    EXPECT_EQ(w.grdFact->item(0, 2)->text(), QStringLiteral("Chèque"));
+    EXPECT_EQ(w.lTotFact->text(), QStringLiteral("Total : 800.00"));
+    EXPECT_EQ(w.grdTickets->rowCount(), 1);
+    EXPECT_EQ(w.grdTickets->item(0, 4)->text(), QStringLiteral("50.00"));
+    EXPECT_EQ(w.lTotTickets->text(), QStringLiteral("Total : 50.00   Nb Points : 3.00"));
+    // Escape hides the history before it closes the window.
+    w.reject();
+    EXPECT_FALSE(w.pnlHistory->isVisible());
+    EXPECT_TRUE(w.isVisible());
 }
 
 } // namespace
