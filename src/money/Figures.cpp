@@ -259,6 +259,11 @@ Money Figures::ClientLoyaltyPoints(qint64 clientId) {
     const Money ca = dec(q, "CA");
     const Money bonus = dec(q, "BONUS");
 
+    return LoyaltyPoints(ca, bonus, caPoint, valPoint, oldPoints);
+}
+
+Money LoyaltyPoints(Money ca, Money bonus, Money caPoint, Money valPoint, Money oldPoints) {
+    if (caPoint.isZero() || valPoint.isZero()) return Money();
     const Money used = (bonus / valPoint) * caPoint; // each step to 4 decimals
     // (CA - used) / CA_POINT cut to 2 decimals, computed exactly so that no
     // rounding happens before the cut.

@@ -93,6 +93,13 @@ private:
     std::map<QString, std::unique_ptr<fb::Query>> m_queries;
 };
 
+// A customer's loyalty points from his loyal turnover `ca` (the till tickets'
+// lines of articles that earn points), the bonuses already granted, the
+// turnover that earns one point and the value of one point: the bonuses count
+// as turnover spent, the points are cut to two decimals, never below 0, and the
+// carried-over points are added. 0 when either setting is 0.
+Money LoyaltyPoints(Money ca, Money bonus, Money caPoint, Money valPoint, Money oldPoints);
+
 // One figure on its own (its statement prepared for this call only).
 Money PartyBalanceAt(fb::Connection& conn, PartySide side, qint64 id, const QDate& date, const QTime& time,
                      int exerciseYear = 0);

@@ -263,7 +263,8 @@ void TListFrame::openQuery(const QVariant& key) {
     m_model->setQuery(*m_conn, currentSql());
     if (m_search && !m_searchText.isEmpty())
         m_model->ParamByName(QStringLiteral("SEARCH_TEXT"))
-            .AsString(QStringLiteral("%") + likeEscaped(m_searchText.toUpper()) + QStringLiteral("%"));
+            .AsString((m_config.searchFromStart ? QString() : QStringLiteral("%")) +
+                      likeEscaped(m_searchText.toUpper()) + QStringLiteral("%"));
     m_proxy->rowColor = rowColor;
     m_model->open();
     applyColumns();

@@ -65,6 +65,9 @@ public:
         QString keyField; // the field that finds a row again after a refresh
         std::vector<Column> columns; // the shown columns, in order; other fields stay hidden
         QStringList searchFields; // fields the search box looks in; empty: no search box
+        // The search finds the rows whose fields begin with the text (instead of
+        // containing it anywhere).
+        bool searchFromStart = false;
         // The background of every second row (the first row keeps the grid's colour).
         std::optional<QColor> alternateRowColor = QColor(0xF5, 0xF5, 0xF5);
         QString gridName = QStringLiteral("DBGrid1");

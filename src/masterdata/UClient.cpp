@@ -1,0 +1,748 @@
+#include "masterdata/UClient.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "core/MenuRegistry.h"
+#include "core/UDM.h"
+#include "core/UInfos.h"
+#include "core/WorkingContext.h"
+#include "core/global.h"
+#include "fb/Query.h"
+#include "masterdata/PartyRules.h"
+#include "money/Figures.h"
+#include "platform/Busy.h"
+#include "platform/Format.h"
+#include "ui/Modal.h"
+#include "ui/UFormHelpers.h"
+#include "ui/UMsgBox.h"
+#include "ui/URecordFrame.h"
+
+namespace {
+
+const QString kRight = QStringLiteral("mnListClient");
+
+// A drop-down whose opening clears its own choice: the way to leave it empty.
+class ClearingCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override {
+        setCurrentIndex(-1);
+        QComboBox::showPopup();
+    }
+};
+
+QLineEdit* Edit(QWidget* parent, const char* name, int maxLength) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    if (maxLength > 0) e->setMaxLength(maxLength);
+    return e;
+}
+
+QComboBox* Combo(QWidget* parent, const char* name, bool clearing) {
+    QComboBox* c = clearing ? new ClearingCombo(parent) : new QComboBox(parent);
+    c->setObjectName(QString::fromLatin1(name));
+    return c;
+}
+
+// The chosen key of a lookup, -1 when nothing is chosen.
+int KeyOf(const QComboBox* c) {
+    const QVariant v = c->currentData();
+    return c->currentIndex() < 0 || !v.isValid() ? -1 : v.toInt();
+}
+
+void SelectKey(QComboBox* c, qint64 key) { c->setCurrentIndex(key < 0 ? -1 : c->findData(int(key))); }
+
+void FillLookup(QComboBox* c, const QString& sql) {
+    const int keep = KeyOf(c);
+    c->clear();
+    fb::Query q(DM()->NARDEX, sql);
+    for (q.Open(); !q.Eof(); q.Next())
+        c->addItem(q.FieldByIndex(1).AsString().trimmed(), int(q.FieldByIndex(0).AsInteger()));
+    SelectKey(c, keep);
+}
+
+Money AmountOf(const QLineEdit* e) {
+    return Money::parse(e->text().trimmed().replace(QLatin1Char(' '), QString())).value_or(Money());
+}
+
+QString Points(Money m) { return m.toString(2); }
+
+Money ParamMoney(const char* column) {
+    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT FIRST 1 %1 FROM T_PARAMS").arg(QString::fromLatin1(column)));
+    q.Open();
+    return q.Eof() ? Money() : q.FieldByIndex(0).AsDecimal();
+}
+
+QTableWidgetItem* Cell(const QString& text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+    auto* it = new QTableWidgetItem(text);
+    it->setTextAlignment(align);
+    it->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    return it;
+}
+
+} // namespace
+
+TfrmClient::TfrmClient(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmClient"));
+    setWindowTitle(QStringLiteral("Fiche Client"));
+    auto* lay = new QVBoxLayout(this);
+
+    auto* nav = new QHBoxLayout;
+    btnPrior = FormButton(this, "btnPrior", QStringLiteral("<"));
+    btnPrior->setToolTip(QStringLiteral("Client précédent"));
+    btnNext = FormButton(this, "btnNext", QStringLiteral(">"));
+    btnNext->setToolTip(QStringLiteral("Client suivant"));
+    btnFactures = FormButton(this, "btnFactures", QStringLiteral("Factures"));
+    btnFactures->setToolTip(QStringLiteral("Factures du client"));
+    btnFactures->setCheckable(true);
+    nav->addWidget(btnPrior);
+    nav->addWidget(btnNext);
+    nav->addStretch();
+    nav->addWidget(btnFactures);
+    lay->addLayout(nav);
+
+    auto* grid = new QGridLayout;
+    edNom = Edit(this, "edNom", 300);
+    edCode = Edit(this, "edCode", 20);
+    edActivite = Edit(this, "edActivite", 60);
+    cmbFam = Combo(this, "cmbFam", true);
+    cmbCom = Combo(this, "cmbCom", true);
+    cmbCat = Combo(this, "cmbCat", false);
+    cmbCat->addItems({QString(), QStringLiteral("Prix de vente 1"), QStringLiteral("Prix de vente 2"),
+                      QStringLiteral("Prix de vente 3"), QStringLiteral("Prix de vente 4"),
+                      QStringLiteral("Prix d'achat de la fiche article"), QStringLiteral("Dernier prix d'achat")});
+    edAdr = Edit(this, "edAdr", 59);
+    cmbWil = Combo(this, "cmbWil", false);
+    edTel = Edit(this, "edTel", 30);
+    edFax = Edit(this, "edFax", 30);
+    edRC = Edit(this, "edRC", 20);
+    edMF = Edit(this, "edMF", 20);
+    edAI = Edit(this, "edAI", 20);
+    edNIS = Edit(this, "edNIS", 20);
+    edCreditMax = Edit(this, "edCreditMax", 20);
+    edOldSolde = Edit(this, "edOldSolde", 20);
+    edCurSolde = Edit(this, "edCurSolde", 0);
+    edCurSolde->setReadOnly(true);
+    edCurSolde->setToolTip(QStringLiteral("Double-cliquer pour afficher le solde du client"));
+    edCurSolde->installEventFilter(this);
+    lPoints = new QLabel(QStringLiteral("0.00"), this);
+    lPoints->setObjectName(QStringLiteral("lPoints"));
+    lIdClient = new QLabel(this);
+    lIdClient->setObjectName(QStringLiteral("lIdClient"));
+    lIdClient->setStyleSheet(QStringLiteral("color: grey"));
+    btnFam = FormButton(this, "btnFam", QStringLiteral("..."));
+    btnCom = FormButton(this, "btnCom", QStringLiteral("..."));
+    btnWil = FormButton(this, "btnWil", QStringLiteral("..."));
+
+    int r = 0;
+    auto row = [&](const QString& caption, QWidget* w, QWidget* extra = nullptr) {
+        grid->addWidget(new QLabel(caption, this), r, 0);
+        grid->addWidget(w, r, 1);
+        if (extra) grid->addWidget(extra, r, 2);
+        ++r;
+    };
+    row(QStringLiteral("Code : "), edCode, lIdClient);
+    row(QStringLiteral("Nom/R.Soc.: "), edNom);
+    row(QStringLiteral("Activite : "), edActivite);
+    row(QStringLiteral("Famille : "), cmbFam, btnFam);
+    row(QStringLiteral("Commercial : "), cmbCom, btnCom);
+    row(QStringLiteral("Catégorie prix : "), cmbCat);
+    row(QStringLiteral("Adresse : "), edAdr);
+    row(QStringLiteral("Wilaya : "), cmbWil, btnWil);
+    row(QStringLiteral("Tél : "), edTel);
+    row(QStringLiteral("Fax : "), edFax);
+    row(QStringLiteral("R.C : "), edRC);
+    row(QStringLiteral("M.F : "), edMF);
+    row(QStringLiteral("A.I : "), edAI);
+    row(QStringLiteral("NIS : "), edNIS);
+    row(QStringLiteral("Crédit Max. : "), edCreditMax);
+    row(QStringLiteral("Antérieur : "), edOldSolde);
+    row(QStringLiteral("Actuel : "), edCurSolde);
+    row(QStringLiteral("Nb Points : "), lPoints);
+    lay->addLayout(grid);
+
+    // The history over the lower part of the window.
+    pnlHistory = new QWidget(this);
+    pnlHistory->setObjectName(QStringLiteral("pnlHistory"));
+    auto* hl = new QVBoxLayout(pnlHistory);
+    pcHistory = new QTabWidget(pnlHistory);
+    pcHistory->setObjectName(QStringLiteral("pcHistory"));
+    grdFact = ListGrid(pcHistory, "grdFact",
+                       {QStringLiteral("No Facture"), QStringLiteral("Date"), QStringLiteral("Paiement"),
+                        QStringLiteral("Total Facture")});
+    grdTickets = ListGrid(pcHistory, "grdTickets",
+                          {QStringLiteral("No Ticket"), QStringLiteral("Date"), QStringLiteral("Total Brut"),
+                           QStringLiteral("Remise"), QStringLiteral("Total Ticket ")});
+    grdTickets->setStyleSheet(QStringLiteral("QTableWidget { background: black; color: lightgreen; }"));
+    auto* factPage = new QWidget(pcHistory);
+    auto* fl = new QVBoxLayout(factPage);
+    lTotFact = new QLabel(QStringLiteral("Total : 0.00"), factPage);
+    lTotFact->setObjectName(QStringLiteral("lTotFact"));
+    fl->addWidget(grdFact);
+    fl->addWidget(lTotFact);
+    auto* tickPage = new QWidget(pcHistory);
+    auto* tl = new QVBoxLayout(tickPage);
+    lTotTickets = new QLabel(tickPage);
+    lTotTickets->setObjectName(QStringLiteral("lTotTickets"));
+    tl->addWidget(grdTickets);
+    tl->addWidget(lTotTickets);
+    pcHistory->addTab(factPage, QStringLiteral("Factures"));
+    pcHistory->addTab(tickPage, QStringLiteral("Tickets de caisse"));
+    hl->addWidget(pcHistory);
+    pnlHistory->hide();
+    lay->addWidget(pnlHistory);
+
+    Record = new TRecordFrame(this);
+    Record->btnNew->setToolTip(QStringLiteral("Ajouter un nouveau client"));
+    Record->btnEdit->setToolTip(QStringLiteral("Modifier les informations"));
+    Record->btnDelete->setToolTip(QStringLiteral("Retirer le client"));
+    Record->btnSave->setToolTip(QStringLiteral("Valider les informations"));
+    Record->btnCancel->setToolTip(QStringLiteral("Annuler les modifications"));
+    Record->btnClose->setToolTip(QStringLiteral("Fermer cet écran"));
+    auto* buttons = Record->buttonRow();
+    btnMenu = FormButton(this, "btnMenu", QStringLiteral("&Menu..."));
+    buttons->insertWidget(5, btnMenu);
+    lay->addLayout(buttons);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    mnRecalcPoint = PopupMenu1->addAction(QStringLiteral("Recalculer les point du client"));
+    mnRecalcPoint->setObjectName(QStringLiteral("mnRecalcPoint"));
+    mnRecalcPointOfAll = PopupMenu1->addAction(QStringLiteral("Recalculer les point de tous les clients"));
+    mnRecalcPointOfAll->setObjectName(QStringLiteral("mnRecalcPointOfAll"));
+    mnPrintName = PopupMenu1->addAction(QStringLiteral("Imprimer le nom client sur etiquette"));
+    mnPrintName->setObjectName(QStringLiteral("mnPrintName"));
+    mnPrintName->setEnabled(false); // the name label comes with the labels
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] {
+        mnRecalcPoint->setText(QStringLiteral("Recalculer les point de ") + edNom->text());
+        mnRecalcPoint->setEnabled(IdClient != -1 && Record->state() == RecordState::Browse);
+    });
+    connect(btnMenu, &QPushButton::clicked, this,
+            [this] { PopupMenu1->popup(btnMenu->mapToGlobal(QPoint(0, btnMenu->height()))); });
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu1->popup(mapToGlobal(p)); });
+    connect(mnRecalcPoint, &QAction::triggered, this, [this] { RunAction([this] { mnRecalcPointClick(); }); });
+    connect(mnRecalcPointOfAll, &QAction::triggered, this,
+            [this] { RunAction([this] { mnRecalcPointOfAllClick(); }); });
+
+    StatusBar1 = FormStatusBar(this);
+    auto* pnlUser = new QLabel(StatusBar1);
+    pnlUser->setObjectName(QStringLiteral("pnlUser"));
+    auto* pnlYear = new QLabel(StatusBar1);
+    pnlYear->setObjectName(QStringLiteral("pnlYear"));
+    StatusBar1->addWidget(pnlUser);
+    StatusBar1->addWidget(pnlYear);
+    lay->addWidget(StatusBar1);
+
+    connect(btnPrior, &QPushButton::clicked, this, [this] { RunAction([this] { Prior(); }); });
+    connect(btnNext, &QPushButton::clicked, this, [this] { RunAction([this] { Next(); }); });
+    connect(btnFactures, &QPushButton::toggled, this,
+            [this](bool on) { RunAction([this, on] { SetHistoryShown(on); }); });
+    connect(btnFam, &QPushButton::clicked, this, [this] { openReferenceList(QStringLiteral("mnFam_Fcl")); });
+    connect(btnCom, &QPushButton::clicked, this, [this] { openReferenceList(QStringLiteral("mnComm")); });
+    connect(btnWil, &QPushButton::clicked, this, [this] { openReferenceList(QStringLiteral("mnWilaya")); });
+
+    // Browse keys.
+    const std::pair<QKeySequence, int> keys[] = {{Qt::Key_PageUp, 1}, {Qt::Key_Left, 1}, {Qt::Key_PageDown, 2},
+                                                 {Qt::Key_Right, 2},  {Qt::Key_Home, 0}, {Qt::Key_End, 3}};
+    for (const auto& [seq, which] : keys) {
+        auto* a = new QAction(this);
+        a->setShortcut(seq);
+        addAction(a);
+        connect(a, &QAction::triggered, this, [this, which = which] {
+            if (Record->state() == RecordState::Browse) RunAction([this, which] { moveTo(which); });
+        });
+    }
+
+    Record->canWrite = [this] { return m_canWrite; };
+    Record->hasRecord = [this] { return IdClient != -1; };
+    Record->onNew = [this] {
+        m_beforeNewId = IdClient;
+        IdClient = -1;
+        clearFields();
+        edNom->setFocus();
+    };
+    Record->onEdit = [this] {
+        // The counter customer keeps its name.
+        edNom->setReadOnly(edNom->text().trimmed() == kCounterClientName);
+        edNom->setFocus();
+    };
+    Record->onCancel = [this] {
+        // A cancelled new entry goes back to the customer shown before it.
+        if (IdClient == -1) IdClient = int(m_beforeNewId);
+        moveTo(-1);
+    };
+    Record->onDelete = [this] {
+        if (!AskAndDeleteParty(PartySide::Customer, IdClient)) return;
+        moveTo(-1);
+    };
+    Record->onStateChanged = [this](RecordState s) {
+        const bool entry = s != RecordState::Browse;
+        for (QWidget* w : std::initializer_list<QWidget*>{edNom, edCode, edActivite, cmbFam, cmbCom, cmbCat, edAdr,
+                                                          cmbWil, edTel, edFax, edRC, edMF, edAI, edNIS, edCreditMax,
+                                                          edOldSolde, btnFam, btnCom, btnWil})
+            w->setEnabled(entry);
+        if (!entry) edNom->setReadOnly(false);
+        btnPrior->setEnabled(!entry);
+        btnNext->setEnabled(!entry);
+        // The history follows the modify button and closes with any change of state.
+        btnFactures->setEnabled(Record->btnEdit->isEnabled());
+        if (btnFactures->isChecked()) btnFactures->setChecked(false);
+        mnRecalcPointOfAll->setEnabled(!entry);
+    };
+    setupSaving();
+    Record->setState(RecordState::Browse);
+}
+
+TfrmClient::~TfrmClient() = default;
+
+QString TfrmClient::State() const { return Record->stateCode(); }
+
+void TfrmClient::setupSaving() {
+    Record->addStep([this] {
+        edNom->setText(edNom->text().trimmed().toUpper());
+        if (!edNom->text().isEmpty()) return true;
+        InfoBox(QStringLiteral("Le nom du client est manquant !"));
+        edNom->setFocus();
+        return false;
+    });
+    Record->addStep([this] {
+        const QString name = edNom->text();
+        if (!PartyNameExists(DM()->NARDEX, PartySide::Customer, IdClient, name)) return true;
+        if (name == kCounterClientName) {
+            InfoBox(QStringLiteral("Ce client existe déjà !"));
+        } else if (MsgBox(QStringLiteral("Un client portant ce nom existe déjà !\rVoulez-vous continuer ?"),
+                          mtConfirmation, mbYesNo) == mrYes) {
+            return true;
+        }
+        edNom->setFocus();
+        return false;
+    });
+    Record->addStep([this] {
+        edActivite->setText(edActivite->text().trimmed());
+        if (edNom->text() == kCounterClientName) return true;
+        edAdr->setText(edAdr->text().trimmed());
+        if (edAdr->text().isEmpty()) {
+            InfoBox(QStringLiteral("L'adresse du client est manquante !"));
+            edAdr->setFocus();
+            return false;
+        }
+        if (KeyOf(cmbWil) == -1) {
+            InfoBox(QStringLiteral("La wilaya du client est manquante !"));
+            cmbWil->setFocus();
+            return false;
+        }
+        edMF->setText(edMF->text().trimmed());
+        if (edMF->text().size() > 15 &&
+            MsgBox(QStringLiteral("Le matricule fiscal dépasse les 15 chiffres !\rVoulez-vous continuer ?"),
+                   mtConfirmation, mbYesNo) != mrYes) {
+            edMF->setFocus();
+            return false;
+        }
+        edAI->setText(edAI->text().trimmed());
+        if (edAI->text().size() > 11 &&
+            MsgBox(QStringLiteral("L'Article d'Imposition dépasse les 11 chiffres !\rVoulez-vous continuer ?"),
+                   mtConfirmation, mbYesNo) != mrYes) {
+            edAI->setFocus();
+            return false;
+        }
+        return true;
+    });
+    Record->writeStep = [](const std::function<void()>& w) { return DM()->WriteStep(w); };
+    Record->write = [this] {
+        BusyCursor busy;
+        const bool inserting = Record->state() == RecordState::Insert;
+        const qint64 id = inserting ? NewPartyId(PartySide::Customer) : IdClient;
+        fb::Query q(
+            DM()->NARDEX,
+            inserting
+                ? QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, ADR, ID_WIL, TEL, FAX, ID_COM, ID_FAM, ID_CAT, "
+                                 "CREDIT_MAX, OLDSOLDE, NB_POINT, CODE_B, RC, MF, AI, NIS, ACTIVITE, ID_USER, DATEC, "
+                                 "DATEM) VALUES (:ID_CLIENT, :NOM, :ADR, :ID_WIL, :TEL, :FAX, :ID_COM, :ID_FAM, "
+                                 ":ID_CAT, :CREDIT_MAX, :OLDSOLDE, 0, :CODE_B, :RC, :MF, :AI, :NIS, :ACTIVITE, "
+                                 ":ID_USER, :DATEM, :DATEM)")
+                : QStringLiteral("UPDATE FCL SET NOM=:NOM, ADR=:ADR, ID_WIL=:ID_WIL, NIS=:NIS, TEL=:TEL, FAX=:FAX, "
+                                 "RC=:RC, MF=:MF, AI=:AI, ID_COM=:ID_COM, ID_FAM=:ID_FAM, ID_CAT=:ID_CAT, "
+                                 "OLDSOLDE=:OLDSOLDE, CREDIT_MAX=:CREDIT_MAX, ACTIVITE=:ACTIVITE, CODE_B=:CODE_B, "
+                                 "ID_USER=:ID_USER, DATEM=:DATEM WHERE ID_CLIENT=:ID_CLIENT"));
+        auto s = [&q](const char* p, const QString& v) { q.ParamByName(QString::fromLatin1(p)).AsString(v); };
+        auto i = [&q](const char* p, qint64 v) { q.ParamByName(QString::fromLatin1(p)).AsInteger(v); };
+        i("ID_CLIENT", id);
+        s("NOM", edNom->text());
+        s("ADR", edAdr->text().trimmed());
+        i("ID_WIL", KeyOf(cmbWil));
+        s("TEL", edTel->text());
+        s("FAX", edFax->text());
+        i("ID_COM", KeyOf(cmbCom));
+        i("ID_FAM", KeyOf(cmbFam));
+        i("ID_CAT", cmbCat->currentIndex());
+        q.ParamByName(QStringLiteral("CREDIT_MAX")).AsDecimal(AmountOf(edCreditMax));
+        q.ParamByName(QStringLiteral("OLDSOLDE")).AsDecimal(AmountOf(edOldSolde));
+        s("CODE_B", edCode->text().trimmed());
+        s("RC", edRC->text());
+        s("MF", edMF->text().trimmed());
+        s("AI", edAI->text().trimmed());
+        s("NIS", edNIS->text());
+        s("ACTIVITE", edActivite->text().trimmed());
+        s("ID_USER", WC().DbUser);
+        q.ParamByName(QStringLiteral("DATEM")).AsDate(DM()->ServerDateTime().date());
+        q.ExecSQL();
+        m_savedId = id;
+    };
+    Record->onSaved = [this] {
+        IdClient = int(m_savedId);
+        ShowClient();
+    };
+}
+
+void TfrmClient::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (m_shown) return;
+    m_shown = true;
+    RunAction([this] {
+        StatusBar1->findChild<QLabel*>(QStringLiteral("pnlUser"))->setText(WC().DbUser);
+        StatusBar1->findChild<QLabel*>(QStringLiteral("pnlYear"))->setText(QString::number(WC().ExerciseYear));
+        m_canWrite = DM()->CanWrite(kRight, WC().CurrentUserId);
+        btnFactures->setVisible(DM()->MenuExists(QStringLiteral("mnFact")) &&
+                                DM()->CanRead(QStringLiteral("mnFact"), WC().CurrentUserId));
+        reloadLookups();
+        moveTo(-1);
+    });
+}
+
+void TfrmClient::reloadLookups() {
+    FillLookup(cmbFam, QStringLiteral("SELECT ID_FAM, LIBELLE FROM FFAM_FCL ORDER BY LIBELLE"));
+    FillLookup(cmbCom, QStringLiteral("SELECT ID_COM, NOM FROM FCOM ORDER BY NOM"));
+    FillLookup(cmbWil, QStringLiteral("SELECT ID_WIL, LIBELLE FROM FWIL ORDER BY LIBELLE"));
+}
+
+void TfrmClient::openReferenceList(const QString& menuItem) {
+    RunAction([this, menuItem] {
+        if (MenuHandler h = RegisteredMenuHandler(menuItem)) h(this);
+        reloadLookups();
+    });
+}
+
+// -1: stay on IdClient (the first customer when it is gone).
+void TfrmClient::moveTo(int which) {
+    std::vector<qint64> ids;
+    {
+        fb::Query q(DM()->NARDEX, QStringLiteral("SELECT ID_CLIENT FROM FCL ORDER BY NOM, ID_CLIENT"));
+        for (q.Open(); !q.Eof(); q.Next()) ids.push_back(q.FieldByIndex(0).AsInteger());
+    }
+    if (ids.empty()) {
+        IdClient = -1;
+    } else {
+        int pos = -1;
+        for (int k = 0; k < int(ids.size()); ++k)
+            if (ids[k] == IdClient) pos = k;
+        if (which == 0)
+            pos = 0;
+        else if (which == 3)
+            pos = int(ids.size()) - 1;
+        else if (which == 1)
+            pos = pos <= 0 ? 0 : pos - 1;
+        else if (which == 2)
+            pos = pos < 0 ? 0 : std::min(pos + 1, int(ids.size()) - 1);
+        else if (pos < 0)
+            pos = 0;
+        IdClient = int(ids[pos]);
+    }
+    ShowClient();
+}
+
+void TfrmClient::First() { moveTo(0); }
+void TfrmClient::Prior() { moveTo(1); }
+void TfrmClient::Next() { moveTo(2); }
+void TfrmClient::Last() { moveTo(3); }
+
+void TfrmClient::clearFields() {
+    for (QLineEdit* e : {edNom, edCode, edActivite, edAdr, edTel, edFax, edRC, edMF, edAI, edNIS}) e->clear();
+    for (QComboBox* c : {cmbFam, cmbCom, cmbCat, cmbWil}) c->setCurrentIndex(-1);
+    edCreditMax->setText(FormatCurrency(Money()));
+    edOldSolde->setText(FormatCurrency(Money()));
+    edCurSolde->setText(FormatCurrency(Money()));
+    lPoints->setText(QStringLiteral("0.00"));
+    lIdClient->clear();
+}
+
+void TfrmClient::ShowClient() {
+    clearFields();
+    if (IdClient != -1) {
+        fb::Query q(DM()->NARDEX, QStringLiteral("SELECT * FROM FCL WHERE ID_CLIENT=:ID_CLIENT"));
+        q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(IdClient);
+        q.Open();
+        if (q.Eof()) {
+            IdClient = -1;
+        } else {
+            auto str = [&q](const char* f) { return q.FieldByName(QString::fromLatin1(f)).AsString().trimmed(); };
+            auto num = [&q](const char* f) {
+                auto& fld = q.FieldByName(QString::fromLatin1(f));
+                return fld.IsNull() ? qint64(-1) : fld.AsInteger();
+            };
+            lIdClient->setText(QString::number(IdClient));
+            edNom->setText(str("NOM"));
+            edCode->setText(str("CODE_B"));
+            edActivite->setText(str("ACTIVITE"));
+            SelectKey(cmbFam, num("ID_FAM"));
+            SelectKey(cmbCom, num("ID_COM"));
+            const qint64 cat = num("ID_CAT");
+            cmbCat->setCurrentIndex(cat >= 0 && cat < cmbCat->count() ? int(cat) : -1);
+            edAdr->setText(str("ADR"));
+            SelectKey(cmbWil, num("ID_WIL"));
+            edTel->setText(str("TEL"));
+            edFax->setText(str("FAX"));
+            edRC->setText(str("RC"));
+            edMF->setText(str("MF"));
+            edAI->setText(str("AI"));
+            edNIS->setText(str("NIS"));
+            edCreditMax->setText(FormatCurrency(q.FieldByName(QStringLiteral("CREDIT_MAX")).AsDecimal()));
+            edOldSolde->setText(FormatCurrency(q.FieldByName(QStringLiteral("OLDSOLDE")).AsDecimal()));
+            edCurSolde->setText(FormatCurrency(q.FieldByName(QStringLiteral("CURSOLDE")).AsDecimal()));
+            // Showing never writes: an empty figure shows its estimate only.
+            auto& pts = q.FieldByName(QStringLiteral("NB_POINT"));
+            lPoints->setText(Points(pts.IsNull() ? InitialPoints(IdClient) : pts.AsDecimal()));
+        }
+    }
+    Record->setState(RecordState::Browse);
+}
+
+Money TfrmClient::InitialPoints(qint64 idClient) {
+    const Money caPoint = ParamMoney("CA_POINT");
+    if (caPoint.isZero()) return Money();
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT SUM(MT_ESP) + SUM(MT_CHQ) AS TOT_CA FROM FENT_CS WHERE ID_CLIENT=:ID_CLIENT"));
+    q.ParamByName(QStringLiteral("ID_CLIENT")).AsString(QString::number(idClient));
+    q.Open();
+    const Money ca = q.FieldByIndex(0).AsDecimal();
+    return TruncDecimals(2, Money::divRound(ca, caPoint, 4));
+}
+
+void TfrmClient::ShowBalance() {
+    if (IdClient == -1) return;
+    edCurSolde->setText(FormatCurrency(PartyBalanceToday(PartySide::Customer, IdClient)));
+}
+
+bool TfrmClient::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edCurSolde && event->type() == QEvent::MouseButtonDblClick) {
+        RunAction([this] { ShowBalance(); });
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmClient::SetHistoryShown(bool shown) {
+    if (btnFactures->isChecked() != shown) {
+        btnFactures->setChecked(shown); // comes back here through toggled
+        return;
+    }
+    pnlHistory->setVisible(shown);
+    grdFact->setRowCount(0);
+    grdTickets->setRowCount(0);
+    if (!shown || IdClient == -1) return;
+    fb::Connection& c = DM()->NARDEX;
+    {
+        fb::Query q(c,
+                    QStringLiteral("SELECT ID_FACT, NOFACT, DFACT, MP, AVOIR, (MTHT+MTTVA+MTTMB-MTREMISE) AS TOTAL "
+                                   "FROM FENT WHERE ID_CLIENT=:ID_CLIENT ORDER BY NOFACT DESC, DFACT"));
+        q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(IdClient);
+        for (q.Open(); !q.Eof(); q.Next()) {
+            const int r = grdFact->rowCount();
+            grdFact->insertRow(r);
+            bool isNum = false;
+            const int mp = q.FieldByName(QStringLiteral("MP")).AsString().trimmed().toInt(&isNum);
+            const Money total = q.FieldByName(QStringLiteral("TOTAL")).AsDecimal();
+            grdFact->setItem(r, 0, Cell(q.FieldByName(QStringLiteral("NOFACT")).AsString().trimmed()));
+            grdFact->setItem(r, 1, Cell(FormatDate(q.FieldByName(QStringLiteral("DFACT")).AsDate())));
+            grdFact->setItem(r, 2, Cell(isNum && mp >= 0 && mp < 5 ? PaymentModeNames[mp] : QStringLiteral("???")));
+            grdFact->setItem(r, 3, Cell(FormatCurrency(total), Qt::AlignRight | Qt::AlignVCenter));
+            const QColor text = !isNum || mp == 0 ? QColor(Qt::black)
+                : (mp == 1 || mp == 3)            ? QColor(Qt::darkGreen)
+                                                  : QColor(Qt::red);
+            for (int k = 0; k < 4; ++k) {
+                grdFact->item(r, k)->setForeground(text);
+                if (total < Money()) grdFact->item(r, k)->setBackground(QColor(0xFB, 0xE7, 0xAA));
+            }
+        }
+    }
+    if (WC().OptTarvo) {
+        fb::Query q(c,
+                    QStringLiteral("SELECT ID_FACT, DFACT, MT_REM, (MT_CHQ + MT_ESP) AS TOT_BRUT, "
+                                   "(MT_CHQ + MT_ESP - MT_REM) AS TOTAL FROM FENT_CS WHERE ID_CLIENT=:ID_CLIENT "
+                                   "ORDER BY ID_FACT DESC, DFACT"));
+        q.ParamByName(QStringLiteral("ID_CLIENT")).AsString(QString::number(IdClient));
+        for (q.Open(); !q.Eof(); q.Next()) {
+            const int r = grdTickets->rowCount();
+            grdTickets->insertRow(r);
+            grdTickets->setItem(r, 0, Cell(q.FieldByName(QStringLiteral("ID_FACT")).AsString()));
+            grdTickets->setItem(r, 1, Cell(FormatDate(q.FieldByName(QStringLiteral("DFACT")).AsDate())));
+            const auto right = Qt::AlignRight | Qt::AlignVCenter;
+            grdTickets->setItem(r, 2,
+                                Cell(FormatCurrency(q.FieldByName(QStringLiteral("TOT_BRUT")).AsDecimal()), right));
+            grdTickets->setItem(r, 3, Cell(FormatCurrency(q.FieldByName(QStringLiteral("MT_REM")).AsDecimal()), right));
+            grdTickets->setItem(r, 4, Cell(FormatCurrency(q.FieldByName(QStringLiteral("TOTAL")).AsDecimal()), right));
+        }
+    }
+    pcHistory->setTabVisible(1, WC().OptTarvo);
+    pcHistory->setCurrentIndex(WC().OptTarvo ? 1 : 0);
+    ShowHistoryTotals();
+}
+
+void TfrmClient::ShowHistoryTotals() {
+    fb::Connection& c = DM()->NARDEX;
+    lTotFact->setText(QStringLiteral("Total : 0.00"));
+    {
+        fb::Query q(
+            c, QStringLiteral("SELECT SUM(MTHT+MTTVA+MTTMB-MTREMISE) AS TOTAL FROM FENT WHERE ID_CLIENT=:ID_CLIENT"));
+        q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(IdClient);
+        q.Open();
+        lTotFact->setText(QStringLiteral("Total : ") + FormatCurrency(q.FieldByIndex(0).AsDecimal()));
+    }
+    fb::Query q(c, QStringLiteral("SELECT SUM(MT_CHQ+MT_ESP-MT_REM) AS TOTAL FROM FENT_CS WHERE ID_CLIENT=:ID_CLIENT"));
+    q.ParamByName(QStringLiteral("ID_CLIENT")).AsString(QString::number(IdClient));
+    q.Open();
+    lTotTickets->setText(QStringLiteral("Total : ") + FormatCurrency(q.FieldByIndex(0).AsDecimal()).trimmed() +
+                         QStringLiteral("   Nb Points : ") + lPoints->text());
+}
+
+void TfrmClient::mnRecalcPointClick() {
+    if (!m_canWrite) DenyWrite();
+    if (IdClient == -1) return;
+    if (MsgBox(QStringLiteral("Etes-vous sûr de vouloir recalculer les points pour ") + edNom->text() +
+                   QStringLiteral(" ?"),
+               mtConfirmation, mbYesNo) != mrYes)
+        return;
+    Money points;
+    {
+        Figures f(DM()->NARDEX, WC().ExerciseYear);
+        points = f.ClientLoyaltyPoints(IdClient);
+    }
+    const qint64 id = IdClient;
+    if (!DM()->WriteStep([&] {
+            fb::Query q(DM()->NARDEX, QStringLiteral("UPDATE FCL SET NB_POINT=:NB_POINT WHERE ID_CLIENT=:ID_CLIENT"));
+            q.ParamByName(QStringLiteral("NB_POINT")).AsDecimal(points);
+            q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(id);
+            q.ExecSQL();
+        }))
+        return;
+    lPoints->setText(Points(points));
+    InfoBox(QStringLiteral("Calcul terminé !"));
+}
+
+void TfrmClient::mnRecalcPointOfAllClick() {
+    if (!m_canWrite) DenyWrite();
+    if (MsgBox(QStringLiteral("Etes-vous sûr de vouloir recalculer les points ?"), mtConfirmation, mbYesNo) != mrYes)
+        return;
+    RecalcAllLoyaltyPoints(this);
+    moveTo(-1);
+}
+
+bool RecalcAllLoyaltyPoints(QWidget* parent) {
+    fb::Connection& c = DM()->NARDEX;
+    int count = 0;
+    {
+        fb::Query q(c, QStringLiteral("SELECT COUNT(*) FROM FCL"));
+        q.Open();
+        count = int(q.FieldByIndex(0).AsInteger());
+    }
+    auto infos = std::make_unique<TfrmInfos>(parent);
+    infos->lInfos->setText(QStringLiteral("Traitement en cours ..."));
+    infos->pBar->setMaximum(std::max(count, 1));
+    infos->pBar->setValue(0);
+    infos->pBar->show();
+    infos->show();
+    QApplication::processEvents();
+
+    const Money caPoint = ParamMoney("CA_POINT");
+    const Money valPoint = ParamMoney("VAL_POINT");
+    if (caPoint.isZero() || valPoint.isZero()) {
+        infos.reset();
+        MsgBox(QStringLiteral("La valeur du point ou son chiffre d'affaire est égale à zéro !\rLe traitement va "
+                              "s'arrêter."),
+               mtInformation, mbOK);
+        return false;
+    }
+    // The loyal turnover of every ticket, read once and added up per customer
+    // ticket by ticket (each to four decimals). An article whose NOT_FIDEL is
+    // empty does not count.
+    std::map<QString, Money> turnover;
+    {
+        fb::Query q(c,
+                    QStringLiteral("SELECT E.ID_CLIENT, SUM(L.QTE * L.P_UNIT) AS TOT_CA FROM FDET_CS L "
+                                   "JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT "
+                                   "WHERE L.ID_ART IN (SELECT ID_ART FROM FART WHERE NOT_FIDEL=0) "
+                                   "GROUP BY E.ID_CLIENT, L.ID_FACT"));
+        for (q.Open(); !q.Eof(); q.Next())
+            turnover[q.FieldByIndex(0).AsString().trimmed()] += q.FieldByIndex(1).AsDecimal();
+    }
+    std::map<qint64, Money> bonuses;
+    {
+        fb::Query q(c, QStringLiteral("SELECT ID_CLIENT, SUM(MONTANT) FROM T_BONUS GROUP BY ID_CLIENT"));
+        for (q.Open(); !q.Eof(); q.Next()) bonuses[q.FieldByIndex(0).AsInteger()] = q.FieldByIndex(1).AsDecimal();
+    }
+    return DM()->WriteStep([&] {
+        // The new figures go to the engine in blocks of statements (ids and
+        // amounts are numbers computed here, never typed text).
+        QStringList pending;
+        auto flush = [&] {
+            if (pending.isEmpty()) return;
+            c.ExecuteImmediate(QStringLiteral("EXECUTE BLOCK AS BEGIN ") + pending.join(QLatin1Char(' ')) +
+                               QStringLiteral(" END"));
+            pending.clear();
+        };
+        fb::Query q(c, QStringLiteral("SELECT ID_CLIENT, OLD_NB_POINT FROM FCL ORDER BY NOM"));
+        int done = 0;
+        for (q.Open(); !q.Eof(); q.Next()) {
+            const qint64 id = q.FieldByIndex(0).AsInteger();
+            const auto ca = turnover.find(QString::number(id));
+            const auto bonus = bonuses.find(id);
+            const Money points = LoyaltyPoints(ca == turnover.end() ? Money() : ca->second,
+                                               bonus == bonuses.end() ? Money() : bonus->second, caPoint, valPoint,
+                                               q.FieldByIndex(1).AsDecimal());
+            pending << QStringLiteral("UPDATE FCL SET NB_POINT=%1 WHERE ID_CLIENT=%2;").arg(points.toString(2)).arg(id);
+            if (pending.size() == 100) flush(); // the engine takes at most 255 table contexts in a statement
+            infos->pBar->setValue(++done);
+            if (done % 50 == 0) QApplication::processEvents();
+        }
+        flush();
+    });
+}
+
+void TfrmClient::reject() {
+    if (Record->state() == RecordState::Browse && btnFactures->isChecked()) {
+        btnFactures->setChecked(false);
+        return;
+    }
+    if (Record->queryClose()) QDialog::reject();
+}
+
+void TfrmClient::done(int r) {
+    ClientName = edNom->text();
+    QDialog::done(r);
+}
+
+void TfrmClient::btnNewClick() { Record->newRecord(); }
+void TfrmClient::btnEditClick() { Record->editRecord(); }
+bool TfrmClient::btnPostClick() { return Record->save(); }
+void TfrmClient::btnCancelClick() { Record->cancel(); }
+void TfrmClient::btnDeleteClick() { Record->deleteRecord(); }

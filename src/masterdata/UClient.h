@@ -1,0 +1,115 @@
+#pragma once
+// The customer record ("Fiche Client"): one FCL row at a time in name order;
+// new, modify, delete, the balance on request, the invoice and ticket history,
+// the loyalty points of one customer or of all. The caller sets IdClient (the
+// customer to show, -1 none), shows it modally and may read IdClient and
+// ClientName back (a new customer's too, once saved).
+#include <QDialog>
+#include "platform/Money.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+class QTableWidget;
+class QTabWidget;
+class QWidget;
+class TRecordFrame;
+
+class TfrmClient : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmClient(QWidget* parent = nullptr);
+    ~TfrmClient() override;
+
+    int IdClient = -1;
+    QString ClientName; // the name field's text, set on closing
+
+    QLineEdit* edNom = nullptr; // "Nom/R.Soc.: " (upper-cased and trimmed on saving)
+    QLineEdit* edCode = nullptr; // CODE_B
+    QLineEdit* edActivite = nullptr;
+    QComboBox* cmbFam = nullptr; // FFAM_FCL
+    QComboBox* cmbCom = nullptr; // FCOM
+    QComboBox* cmbCat = nullptr; // the price category: index = ID_CAT
+    QLineEdit* edAdr = nullptr;
+    QComboBox* cmbWil = nullptr; // FWIL
+    QLineEdit* edTel = nullptr;
+    QLineEdit* edFax = nullptr;
+    QLineEdit* edRC = nullptr;
+    QLineEdit* edMF = nullptr;
+    QLineEdit* edAI = nullptr;
+    QLineEdit* edNIS = nullptr;
+    QLineEdit* edCreditMax = nullptr;
+    QLineEdit* edOldSolde = nullptr; // "Antérieur : "
+    QLineEdit* edCurSolde = nullptr; // "Actuel : " read-only; double click: the balance today
+    QLabel* lPoints = nullptr; // NB_POINT, or its estimate when empty
+    QLabel* lIdClient = nullptr; // the id, grey under the code
+    QPushButton* btnPrior = nullptr;
+    QPushButton* btnNext = nullptr;
+    QPushButton* btnFactures = nullptr; // "Factures" toggle: the history
+    QPushButton* btnFam = nullptr;
+    QPushButton* btnCom = nullptr;
+    QPushButton* btnWil = nullptr;
+    QPushButton* btnMenu = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* mnRecalcPoint = nullptr;
+    QAction* mnRecalcPointOfAll = nullptr;
+    QAction* mnPrintName = nullptr;
+    QWidget* pnlHistory = nullptr;
+    QTabWidget* pcHistory = nullptr; // "Factures" / "Tickets de caisse"
+    QTableWidget* grdFact = nullptr;
+    QTableWidget* grdTickets = nullptr;
+    QLabel* lTotFact = nullptr; // "Total : ..."
+    QLabel* lTotTickets = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    TRecordFrame* Record = nullptr;
+
+    QString State() const; // "B", "I", "E"
+
+    // The commands as their buttons and menu items run them (exceptions let through).
+    void btnNewClick();
+    void btnEditClick();
+    bool btnPostClick();
+    void btnCancelClick();
+    void btnDeleteClick();
+    void First();
+    void Prior();
+    void Next();
+    void Last();
+    void ShowBalance(); // double click on "Actuel"
+    void SetHistoryShown(bool shown);
+    void mnRecalcPointClick();
+    void mnRecalcPointOfAllClick();
+
+    // The customer's points shown when NB_POINT is empty: the till turnover over
+    // the turnover of one point, cut to two decimals (never written here).
+    static Money InitialPoints(qint64 idClient);
+
+    void reject() override;
+    void done(int r) override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setupSaving();
+    void clearFields();
+    void ShowClient();
+    void reloadLookups();
+    void openReferenceList(const QString& menuItem);
+    void moveTo(int which); // 0 first, 1 prior, 2 next, 3 last
+    void ShowHistoryTotals();
+    bool m_canWrite = false;
+    bool m_shown = false;
+    qint64 m_savedId = -1;
+    qint64 m_beforeNewId = -1;
+};
+
+// The loyalty points of every customer recomputed and stored in one step; the
+// information window shows the progress. False (nothing written) when a
+// setting is 0 (after its message) or the step failed.
+bool RecalcAllLoyaltyPoints(QWidget* parent);
