@@ -2,6 +2,7 @@
 
 #include "core/UMain.h"
 #include "maintenance/Register.h"
+#include "masterdata/RegisterParties.h"
 
 // Each subsystem gives one function, Register<Subsystem>Menu(), declared in its
 // own header and defined in its own folder, that registers the handlers of its
@@ -11,5 +12,6 @@
 // the main window's, and an item nobody registers stays greyed.
 void RegisterSubsystems() {
     RegisterCoreMenu();
+    RegisterPartiesMenu();
     RegisterMaintenanceMenu();
 }
