@@ -38,7 +38,7 @@ protected:
     }
     void run(const QString& sql) { exec(conn(), sql); }
 
-    WcGuard guard;
+    SavedWorkingContext guard;
     std::unique_ptr<TDM> dm;
 };
 

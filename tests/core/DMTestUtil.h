@@ -12,34 +12,17 @@
 #include "core/WorkingContext.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
+#include "support/SavedWorkingContext.h"
+#include "support/SqlHelpers.h"
 
 // Readable QStrings in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace dmtest {
 
-// Puts the working context back as it was when the test ends.
-struct WcGuard {
-    WorkingContext saved = WC();
-    ~WcGuard() { WC() = saved; }
-};
-
-inline qint64 scalar(fb::Connection& c, const QString& sql) {
-    fb::Query q(c, sql);
-    q.Open();
-    return q.Eof() ? -1 : q.FieldByIndex(0).AsInteger();
-}
-
-inline QString text(fb::Connection& c, const QString& sql) {
-    fb::Query q(c, sql);
-    q.Open();
-    return q.Eof() ? QStringLiteral("<none>") : q.FieldByIndex(0).AsString();
-}
-
-inline void exec(fb::Connection& c, const QString& sql) {
-    c.ExecuteImmediate(sql);
-    c.Commit();
-}
+using sqltest::exec;
+using sqltest::scalar;
+using sqltest::text;
 
 // A data module (not connected at creation) attached to an existing database.
 inline std::unique_ptr<TDM> dmOn(const QString& path) {

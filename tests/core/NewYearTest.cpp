@@ -125,7 +125,7 @@ TEST(NewYearChild, BuildsTheYearNamedByTheEnvironment) {
 }
 
 TEST(NewYear, AProgramKilledWhileBuildingAYearLeavesNoHalfYear) {
-    WcGuard guard;
+    SavedWorkingContext guard;
     const QString code = QStringLiteral("D11");
     const int year = 2025;
 
@@ -225,7 +225,7 @@ TEST(NewYear, AProgramKilledWhileBuildingAYearLeavesNoHalfYear) {
 }
 
 TEST(NewYear, AYearWhoseBuildWasCutOffIsBuiltAgainWithAMessage) {
-    WcGuard guard;
+    SavedWorkingContext guard;
     const QString code = QStringLiteral("D12");
     const QString refFolder = testHome() + QStringLiteral("cut-ref/D12/");
     const QString folder = testHome() + QStringLiteral("cut/D12/");
@@ -286,7 +286,7 @@ TEST(NewYear, AYearWhoseBuildWasCutOffIsBuiltAgainWithAMessage) {
 }
 
 TEST(NewYear, AnOlderYearWithoutBuildMarkerIsTakenAsCompleteAndGetsTheMarkerTable) {
-    WcGuard guard;
+    SavedWorkingContext guard;
     const QString folder = testHome() + QStringLiteral("older/D13/");
     ASSERT_TRUE(QDir().mkpath(folder));
     useYear(folder, QStringLiteral("D13"), 2026);

@@ -15,25 +15,13 @@
 #include "fb/Query.h"
 #include "fb/Script.h"
 #include "support/DossierDb.h"
+#include "support/SqlHelpers.h"
 
 namespace {
 
-qint64 scalar(fb::Connection& c, const QString& sql) {
-    fb::Query q(c, sql);
-    q.Open();
-    return q.Eof() ? -1 : q.FieldByIndex(0).AsInteger();
-}
-
-QString text(fb::Connection& c, const QString& sql) {
-    fb::Query q(c, sql);
-    q.Open();
-    return q.Eof() ? QStringLiteral("<none>") : q.FieldByIndex(0).AsString();
-}
-
-void exec(fb::Connection& c, const QString& sql) {
-    c.ExecuteImmediate(sql);
-    c.Commit();
-}
+using sqltest::exec;
+using sqltest::scalar;
+using sqltest::text;
 
 // Everything the upgrade could change, as "kind:name" -> description.
 using Snapshot = QMap<QString, QString>;
@@ -487,7 +475,7 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsBroughtUpToTheCurrentSchema) {
               QStringLiteral("1|1|-1|1"));
     EXPECT_EQ(text(c, QStringLiteral("SELECT NOFACT FROM FENT_EMB_FR")), QStringLiteral("00007"));
     EXPECT_EQ(text(c, QStringLiteral("SELECT NOFACT FROM FENT_EMB_CL")), QStringLiteral("12"));
-    EXPECT_EQ(scalar(c, QStringLiteral("SELECT ID_CHAUF FROM FENT_C")), -1);
+    EXPECT_EQ(text(c, QStringLiteral("SELECT ID_CHAUF FROM FENT_C")), QStringLiteral("-1"));
     EXPECT_EQ(text(c,
                    QStringLiteral("SELECT FID_NB_PASSAGE || '|' || FID_NB_POINT || '|' || CODE_B || '|' || "
                                   "NB_POINT FROM FCL")),

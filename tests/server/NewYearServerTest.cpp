@@ -14,16 +14,12 @@
 #include "fb/Query.h"
 #include "support/FbServer.h"
 #include "support/TestEnv.h"
+#include "support/SavedWorkingContext.h"
+#include "support/SqlHelpers.h"
 
 namespace {
 
-qint64 scalar(fb::Connection& c, const QString& sql) {
-    fb::Query q(c, sql);
-    q.Open();
-    const qint64 v = q.Eof() ? -1 : q.FieldByIndex(0).AsInteger();
-    c.Commit();
-    return v;
-}
+qint64 scalar(fb::Connection& c, const QString& sql) { return sqltest::scalar(c, sql, sqltest::Read::Fresh); }
 
 const char kDb[] = "NARDEX_TEST_SERVER_YEAR_DB";
 const char kUser[] = "NARDEX_TEST_SERVER_YEAR_USER";
@@ -68,7 +64,7 @@ TEST(NewYearOnServer, AYearWhoseBuildWasCutOffIsBuiltAgainThroughTheServer) {
     const QString folder = QFileInfo(yearN).absolutePath() + QLatin1Char('/');
     const QString yearN1 = folder + QStringLiteral("D15_NARDEX_2026.FDB");
 
-    const WorkingContext saved = WC();
+    SavedWorkingContext savedWc;
     WorkingContext& wc = WC();
     wc.OptServerInstall = true;
     wc.ServerAddress = QStringLiteral("127.0.0.1");
@@ -117,7 +113,7 @@ TEST(NewYearOnServer, AYearWhoseBuildWasCutOffIsBuiltAgainThroughTheServer) {
         EXPECT_EQ(box.calls.size(), 1u);
         dm.CloseDatabase();
     }
-    WC() = saved;
+    savedWc.restore();
 }
 
 TEST(NewYearOnServer, AWorkstationKilledWhileRebuildingAYearLeavesItToBeBuiltAgain) {
@@ -127,7 +123,7 @@ TEST(NewYearOnServer, AWorkstationKilledWhileRebuildingAYearLeavesItToBeBuiltAga
     ASSERT_FALSE(yearN.isEmpty());
     const QString yearN1 =
         server.connectionString(QFileInfo(yearN).absolutePath() + QStringLiteral("/D16_NARDEX_2026.FDB"));
-    const WorkingContext saved = WC();
+    SavedWorkingContext savedWc;
     useServerYear(yearN1, server.user(), server.password());
     WC().DossierCode = QStringLiteral("D16");
     {
@@ -203,5 +199,5 @@ TEST(NewYearOnServer, AWorkstationKilledWhileRebuildingAYearLeavesItToBeBuiltAga
         EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM T_USERS")), 1);
     }
     std::printf("Server kill points:\n  %s\n", qPrintable(outcomes.join(QStringLiteral("\n  "))));
-    WC() = saved;
+    savedWc.restore();
 }

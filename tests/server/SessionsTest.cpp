@@ -11,6 +11,7 @@
 #include "fb/EventListener.h"
 #include "fb/Query.h"
 #include "support/FbServer.h"
+#include "support/SavedWorkingContext.h"
 
 namespace {
 
@@ -35,8 +36,6 @@ protected:
         ASSERT_TRUE(server.ok()) << "Serveur Firebird indisponible : " << server.error().toStdString();
         const QString path = server.copyDossier(QStringLiteral("sessions.fdb"));
         ASSERT_FALSE(path.isEmpty());
-
-        saved = WC();
         WorkingContext& wc = WC();
         wc.OptServerInstall = true;
         wc.ServerAddress = QStringLiteral("127.0.0.1");
@@ -66,7 +65,7 @@ protected:
         writer.reset();
         receiver.reset();
         SetMsgBoxResponder(nullptr);
-        WC() = saved;
+        savedWc.restore();
         EXPECT_TRUE(messages.isEmpty()) << messages.join(QStringLiteral(" | ")).toStdString();
     }
 
@@ -86,7 +85,7 @@ protected:
         return n;
     }
 
-    WorkingContext saved;
+    SavedWorkingContext savedWc;
     QStringList messages;
     std::unique_ptr<TDM> receiver;
     std::unique_ptr<TDM> writer;
