@@ -9,6 +9,7 @@
 #include "core/UExercice.h"
 #include "core/UMain.h"
 #include "support/MainWindowFixture.h"
+#include "support/UserRows.h"
 
 using namespace admtest;
 
@@ -28,9 +29,13 @@ protected:
     void SetUp() override {
         MainWindowFixture::SetUp();
         openDossier([](fb::Connection& c) {
-            exec(c,
-                 QStringLiteral("INSERT INTO T_USERS (ID_USER, USER_ID, PW, ACCESS, IS_BLOQUED, NOM, PRENOM, "
-                                "TYPE_USER) VALUES (1, 'JEAN', 'SECRET', 0, 0, 'BENALI', 'JEAN', 0)"));
+            InsertUser(c,
+                       {.id = 1,
+                        .code = QStringLiteral("JEAN"),
+                        .password = QStringLiteral("SECRET"),
+                        .nom = QStringLiteral("BENALI"),
+                        .prenom = QStringLiteral("JEAN"),
+                        .type = 0});
         });
         if (HasFatalFailure()) return;
         showMainWindow(login("JEAN", "SECRET"));

@@ -29,12 +29,7 @@ using sqltest::scalar;
 using sqltest::text;
 
 // Copies the template dossier database to path (creating its folder).
-inline void placeDatabase(const QString& path) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile::remove(path);
-    ASSERT_TRUE(QFile::copy(TemplateDossierPath(), path));
-    QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
+inline void placeDatabase(const QString& path) { ASSERT_TRUE(CopyTemplateDossier(path)); }
 
 // A file that is no database at all where a year's database is looked for.
 inline void placeBrokenDatabase(const QString& path) {

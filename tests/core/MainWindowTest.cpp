@@ -30,6 +30,7 @@
 #include "support/MainWindowFixture.h"
 #include "support/SqlHelpers.h"
 #include "support/TestEnv.h"
+#include "support/UserRows.h"
 
 namespace {
 
@@ -52,13 +53,16 @@ protected:
     // users, prepared further by the test.
     void openDossier(const std::function<void(fb::Connection&)>& prepare = {}) {
         MainWindowFixture::openDossier([&](fb::Connection& c) {
-            for (const UserDef& u : users)
-                exec(c,
-                     QStringLiteral("INSERT INTO T_USERS (ID_USER, USER_ID, PW, ACCESS, IS_BLOQUED, NOM, PRENOM, "
-                                    "TYPE_USER) VALUES (%1, '%2', '%3', 0, 0, 'NOM %2', 'PRENOM', %4)")
-                         .arg(u.id)
-                         .arg(QString::fromUtf8(u.code), QString::fromUtf8(u.password))
-                         .arg(u.type));
+            for (const UserDef& u : users) {
+                const QString code = QString::fromUtf8(u.code);
+                InsertUser(c,
+                           {.id = u.id,
+                            .code = code,
+                            .password = QString::fromUtf8(u.password),
+                            .nom = QStringLiteral("NOM ") + code,
+                            .prenom = QStringLiteral("PRENOM"),
+                            .type = u.type});
+            }
             if (prepare) prepare(c);
         });
     }

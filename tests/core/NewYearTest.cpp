@@ -45,9 +45,7 @@ void useYear(const QString& folder, const QString& code, int year) {
 
 // Year N: a dossier with a few thousand articles, customers, users and rights.
 void buildYearN(const QString& path) {
-    QFile::remove(path);
-    ASSERT_TRUE(QFile::copy(TemplateDossierPath(), path));
-    QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_TRUE(CopyTemplateDossier(path));
     fb::Connection c;
     c.Open(path, WC().DbUser, WC().DbPassword);
     exec(c, QStringLiteral("ALTER SEQUENCE GEN_ID_TABLE RESTART WITH 700"));

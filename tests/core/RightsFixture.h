@@ -12,6 +12,7 @@
 #include "fb/Query.h"
 #include "support/SessionFixture.h"
 #include "support/TestEnv.h"
+#include "support/UserRows.h"
 
 class AdmTest : public SessionFixture {
 protected:
@@ -30,16 +31,7 @@ protected:
         addUser(3, QStringLiteral("ACHAT"), QStringLiteral("CHERIF"), QStringLiteral("YACINE"), 1);
     }
     void addUser(int id, const QString& code, const QString& nom, const QString& prenom, int type) {
-        fb::Query q(conn(),
-                    QStringLiteral("INSERT INTO T_USERS (ID_USER, USER_ID, PW, ACCESS, NOM, PRENOM, TYPE_USER) "
-                                   "VALUES (:ID, :CODE, '', 0, :NOM, :PRENOM, :TYPE)"));
-        q.ParamByName(QStringLiteral("ID")).AsInteger(id);
-        q.ParamByName(QStringLiteral("CODE")).AsString(code);
-        q.ParamByName(QStringLiteral("NOM")).AsString(nom);
-        q.ParamByName(QStringLiteral("PRENOM")).AsString(prenom);
-        q.ParamByName(QStringLiteral("TYPE")).AsInteger(type);
-        q.ExecSQL();
-        conn().Commit();
+        InsertUser(conn(), {.id = id, .code = code, .password = QString(), .nom = nom, .prenom = prenom, .type = type});
     }
     void setRight(int userId, const QString& object, int level) {
         fb::Query q(conn(),

@@ -20,9 +20,7 @@ void MainWindowFixture::openDossier(const std::function<void(fb::Connection&)>& 
     frm = std::make_unique<TfrmMain>();
     ASSERT_EQ(frm->StartupStatus, StartupResult::Ok);
     const QString path = WC().DatabaseName;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    ASSERT_TRUE(QFile::copy(TemplateDossierPath(), path));
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_TRUE(CopyTemplateDossier(path));
     {
         fb::Connection c;
         c.Open(path, WC().DbUser, WC().DbPassword);
