@@ -28,13 +28,9 @@ using Snapshot = QMap<QString, QString>;
 
 Snapshot snapshot(fb::Connection& c, bool withPositions = true) {
     Snapshot s;
-    QStringList tables;
-    {
-        fb::Query q(c,
-                    QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
-                                   "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
-        for (q.Open(); !q.Eof(); q.Next()) tables << q.FieldByIndex(0).AsString();
-    }
+    const QStringList tables = sqltest::column(c,
+                                               QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                                                              "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
     for (const QString& t : tables) {
         s[QStringLiteral("rows:") + t] = QString::number(scalar(c, QStringLiteral("SELECT COUNT(*) FROM ") + t));
         s[QStringLiteral("formats:") + t] = QString::number(
@@ -110,13 +106,9 @@ Snapshot snapshot(fb::Connection& c, bool withPositions = true) {
             s[QStringLiteral("procedure:") + q.FieldByIndex(0).AsString()] =
                 QString::fromUtf8(q.FieldByIndex(1).AsBlob()).simplified();
     }
-    QStringList generators;
-    {
-        fb::Query q(c,
-                    QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS "
-                                   "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
-        for (q.Open(); !q.Eof(); q.Next()) generators << q.FieldByIndex(0).AsString();
-    }
+    const QStringList generators = sqltest::column(c,
+                                                   QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS "
+                                                                  "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
     for (const QString& g : generators)
         s[QStringLiteral("generator:") + g] =
             QString::number(scalar(c, QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(g)));

@@ -2,6 +2,7 @@
 // One-value reads and plain statements for tests that look into a database
 // directly, beside the code under test.
 #include <QString>
+#include <QStringList>
 #include "fb/Connection.h"
 #include "fb/Query.h"
 
@@ -40,6 +41,14 @@ inline QString text(fb::Connection& c, const QString& sql, Read read = Read::InT
     const QString v = q.Eof() ? QStringLiteral("<none>") : q.FieldByIndex(0).AsString();
     q.Close();
     endRead(c, read);
+    return v;
+}
+
+// The first column of every row, as text.
+inline QStringList column(fb::Connection& c, const QString& sql) {
+    QStringList v;
+    fb::Query q(c, sql);
+    for (q.Open(); !q.Eof(); q.Next()) v << q.FieldByIndex(0).AsString();
     return v;
 }
 
