@@ -22,6 +22,7 @@
 #include "fb/Query.h"
 #include "support/DossierDb.h"
 #include "support/TestEnv.h"
+#include "support/StopPoint.h"
 
 using namespace dmtest;
 
@@ -165,29 +166,13 @@ TEST(NewYear, AProgramKilledWhileBuildingAYearLeavesNoHalfYear) {
         SCOPED_TRACE(point.toStdString());
         QFile::remove(yearN1);
 
-        QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("NARDEX_TEST_STOP_AT"), point);
         env.insert(QLatin1String(kChildDb), yearN1);
         env.insert(QLatin1String(kChildCode), code);
         env.insert(QLatin1String(kChildYear), QString::number(year + 1));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::SeparateChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=NewYearChild.BuildsTheYearNamedByTheEnvironment")});
-        ASSERT_TRUE(child.waitForStarted(10000));
-        QByteArray out;
-        QElapsedTimer t;
-        t.start();
-        while (!out.contains("STOPPED " + point.toLatin1()) && t.elapsed() < 180000 &&
-               child.state() == QProcess::Running) {
-            child.waitForReadyRead(500);
-            out += child.readAllStandardOutput();
-        }
-        ASSERT_TRUE(out.contains("STOPPED " + point.toLatin1()))
-            << out.toStdString() << child.readAllStandardError().toStdString();
-        child.kill(); // SIGKILL
-        ASSERT_TRUE(child.waitForFinished(10000));
+        const QString failure =
+            KillChildAtStopPoint(QStringLiteral("NewYearChild.BuildsTheYearNamedByTheEnvironment"), point, env);
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
 
         const bool yearLeft = QFileInfo::exists(yearN1);
         const bool partialLeft = QFileInfo::exists(yearN1 + QStringLiteral(".tmp"));

@@ -16,6 +16,7 @@
 #include "support/TestEnv.h"
 #include "support/SavedWorkingContext.h"
 #include "support/SqlHelpers.h"
+#include "support/StopPoint.h"
 
 namespace {
 
@@ -147,29 +148,14 @@ TEST(NewYearOnServer, AWorkstationKilledWhileRebuildingAYearLeavesItToBeBuiltAga
     QStringList outcomes;
     for (const char* point : {"upgraded", "copying", "copied", "activated"}) {
         SCOPED_TRACE(point);
-        QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("NARDEX_TEST_STOP_AT"), QLatin1String(point));
         env.insert(QLatin1String(kDb), yearN1);
         env.insert(QLatin1String(kUser), server.user());
         env.insert(QLatin1String(kPassword), server.password());
         env.insert(QStringLiteral("NARDEX_FB_SERVER_DIR"), server.dir());
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=NewYearOnServerChild.OpensTheYearNamedByTheEnvironment")});
-        ASSERT_TRUE(child.waitForStarted(10000));
-        QByteArray out;
-        QElapsedTimer t;
-        t.start();
-        while (!out.contains(QByteArray("STOPPED ") + point) && t.elapsed() < 180000 &&
-               child.state() == QProcess::Running) {
-            child.waitForReadyRead(500);
-            out += child.readAllStandardOutput();
-        }
-        ASSERT_TRUE(out.contains(QByteArray("STOPPED ") + point))
-            << out.toStdString() << child.readAllStandardError().toStdString();
-        child.kill();
-        ASSERT_TRUE(child.waitForFinished(10000));
+        const QString failure = KillChildAtStopPoint(
+            QStringLiteral("NewYearOnServerChild.OpensTheYearNamedByTheEnvironment"), QLatin1String(point), env);
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
         // What the killed build left says it is not complete.
         fb::Connection c;
         c.Open(yearN1, server.user(), server.password());
