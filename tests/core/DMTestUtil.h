@@ -60,14 +60,9 @@ inline QMap<QString, QString> fingerprint(fb::Connection& c) {
             QString::fromLatin1(
                 QCryptographicHash::hash(rows.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1).toHex());
     }
-    {
-        const QStringList gens = sqltest::column(c,
-                                                 QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS "
-                                                                "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
-        for (const QString& g : gens)
-            s[QStringLiteral("gen:") + g] =
-                QString::number(scalar(c, QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(g)));
-    }
+    const QMap<QString, qint64> gens = sqltest::generatorValues(c);
+    for (auto g = gens.cbegin(); g != gens.cend(); ++g)
+        s[QStringLiteral("gen:") + g.key()] = QString::number(g.value());
     {
         fb::Query q(c,
                     QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME), COALESCE(RDB$TRIGGER_INACTIVE, 0) "

@@ -106,12 +106,9 @@ Snapshot snapshot(fb::Connection& c, bool withPositions = true) {
             s[QStringLiteral("procedure:") + q.FieldByIndex(0).AsString()] =
                 QString::fromUtf8(q.FieldByIndex(1).AsBlob()).simplified();
     }
-    const QStringList generators = sqltest::column(c,
-                                                   QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS "
-                                                                  "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
-    for (const QString& g : generators)
-        s[QStringLiteral("generator:") + g] =
-            QString::number(scalar(c, QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(g)));
+    const QMap<QString, qint64> generators = sqltest::generatorValues(c);
+    for (auto g = generators.cbegin(); g != generators.cend(); ++g)
+        s[QStringLiteral("generator:") + g.key()] = QString::number(g.value());
     {
         fb::Query q(c,
                     QStringLiteral("SELECT NO_RAPPORT, ID_RAPPORT, GROUPE_ID, CODE, TITRE, RAPPORT, NO_PAGE, "

@@ -1,6 +1,7 @@
 #pragma once
 // One-value reads and plain statements for tests that look into a database
 // directly, beside the code under test.
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include "fb/Connection.h"
@@ -49,6 +50,16 @@ inline QStringList column(fb::Connection& c, const QString& sql) {
     QStringList v;
     fb::Query q(c, sql);
     for (q.Open(); !q.Eof(); q.Next()) v << q.FieldByIndex(0).AsString();
+    return v;
+}
+
+// The current value of every generator of the database, by name.
+inline QMap<QString, qint64> generatorValues(fb::Connection& c) {
+    QMap<QString, qint64> v;
+    const QStringList names = column(c,
+                                     QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS "
+                                                    "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+    for (const QString& g : names) v[g] = scalar(c, QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(g));
     return v;
 }
 
