@@ -32,10 +32,7 @@ protected:
         dm.reset();
         DossierDbTest::TearDown();
     }
-    qint64 count(const QString& sql) {
-        conn().Commit();
-        return scalar(conn(), sql);
-    }
+    qint64 count(const QString& sql) { return scalar(conn(), sql, sqltest::Read::Fresh); }
     void run(const QString& sql) { exec(conn(), sql); }
 
     SavedWorkingContext guard;

@@ -12,6 +12,7 @@
 #include "fb/Query.h"
 #include "support/FbServer.h"
 #include "support/SavedWorkingContext.h"
+#include "support/SqlHelpers.h"
 
 namespace {
 
@@ -76,14 +77,7 @@ protected:
             q.ExecSQL();
         }));
     }
-    qint64 count(fb::Connection& c, const QString& sql) {
-        fb::Query q(c, sql);
-        q.Open();
-        const qint64 n = q.FieldByIndex(0).AsInteger();
-        q.Close();
-        c.Commit();
-        return n;
-    }
+    qint64 count(fb::Connection& c, const QString& sql) { return sqltest::scalar(c, sql, sqltest::Read::Fresh); }
 
     SavedWorkingContext savedWc;
     QStringList messages;
