@@ -17,6 +17,7 @@
 #include "fb/Query.h"
 #include "core/WorkingContext.h"
 #include "support/DossierDb.h"
+#include "support/SqlHelpers.h"
 
 namespace {
 
@@ -31,8 +32,7 @@ protected:
         const QString dir = home.path() + QStringLiteral("/D01/");
         ASSERT_TRUE(QDir().mkpath(dir));
         dbPath = dir + QStringLiteral("D01_NARDEX_%1.FDB").arg(QDate::currentDate().year());
-        ASSERT_TRUE(QFile::copy(TemplateDossierPath(), dbPath));
-        QFile::setPermissions(dbPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        ASSERT_TRUE(CopyTemplateDossier(dbPath));
         fb::Connection c;
         c.Open(dbPath, WC().DbUser, WC().DbPassword);
         // A simple user (whose sessions T_LOGGING records) and an administrator.
@@ -92,11 +92,7 @@ protected:
     qint64 scalar(const QString& sql) {
         fb::Connection c;
         c.Open(dbPath, WC().DbUser, WC().DbPassword);
-        fb::Query q(c, sql);
-        q.Open();
-        const qint64 v = q.Eof() || q.FieldByIndex(0).IsNull() ? -1 : q.FieldByIndex(0).AsInteger();
-        q.Close();
-        c.Commit();
+        const qint64 v = sqltest::scalar(c, sql, sqltest::Read::Fresh);
         c.Close();
         return v;
     }

@@ -8,72 +8,40 @@
 #include "core/UDossier.h"
 #include "core/UExercice.h"
 #include "core/UMain.h"
+#include "support/MainWindowFixture.h"
+#include "support/UserRows.h"
 
 using namespace admtest;
 
 namespace {
 
-void clearHome() {
-    QDir home(testHome());
-    const auto entries = home.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QFileInfo& e : entries) {
-        if (e.fileName() == QLatin1String("db")) continue;
-        if (e.isDir() && !e.isSymLink())
-            QDir(e.absoluteFilePath()).removeRecursively();
-        else
-            QFile::remove(e.absoluteFilePath());
-    }
-}
-
 ModalScript::Step login(const char* code, const char* password) {
     return [code, password](QDialog* d) {
         EXPECT_EQ(d->objectName(), QStringLiteral("frmPassWord"));
         if (!d->findChild<QWidget*>(QStringLiteral("edUser"))) return int(QDialog::Accepted);
-        typeInto(d, QStringLiteral("edUser"), QLatin1String(code));
-        typeInto(d, QStringLiteral("edPassWord"), QLatin1String(password));
-        clickButton(d, QStringLiteral("btnOk"));
+        answerLogin(d, QLatin1String(code), QLatin1String(password));
         return -1;
     };
 }
 
-class MainMenuTest : public ::testing::Test {
+class MainMenuTest : public MainWindowFixture {
 protected:
     void SetUp() override {
-        saved = WC();
-        clearHome();
-        frm = std::make_unique<TfrmMain>();
-        ASSERT_EQ(frm->StartupStatus, StartupResult::Ok);
-        placeDatabase(WC().DatabaseName);
-        {
-            fb::Connection c;
-            c.Open(WC().DatabaseName, WC().DbUser, WC().DbPassword);
-            exec(c,
-                 QStringLiteral("INSERT INTO T_USERS (ID_USER, USER_ID, PW, ACCESS, IS_BLOQUED, NOM, PRENOM, "
-                                "TYPE_USER) VALUES (1, 'JEAN', 'SECRET', 0, 0, 'BENALI', 'JEAN', 0)"));
-        }
-        dm = std::make_unique<TDM>();
-        ASSERT_TRUE(WC().DbConnected) << dm->LastError.toStdString();
-        frm->AttachDataModule(dm.get());
-        ModalScript modal({login("JEAN", "SECRET")});
-        frm->show();
-        frm->FormShow();
+        MainWindowFixture::SetUp();
+        openDossier([](fb::Connection& c) {
+            InsertUser(c,
+                       {.id = 1,
+                        .code = QStringLiteral("JEAN"),
+                        .password = QStringLiteral("SECRET"),
+                        .nom = QStringLiteral("BENALI"),
+                        .prenom = QStringLiteral("JEAN"),
+                        .type = 0});
+        });
+        if (HasFatalFailure()) return;
+        showMainWindow(login("JEAN", "SECRET"));
         ASSERT_TRUE(frm->ShortcutsEnabled());
     }
-    void TearDown() override {
-        if (frm) {
-            WC().ForcedClose = true;
-            frm->close();
-        }
-        frm.reset();
-        dm.reset();
-        WC() = saved;
-        clearHome();
-    }
     QString label(const char* name) const { return frm->findChild<QLabel*>(QLatin1String(name))->text(); }
-
-    WorkingContext saved;
-    std::unique_ptr<TfrmMain> frm;
-    std::unique_ptr<TDM> dm;
 };
 
 } // namespace

@@ -16,40 +16,20 @@
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "support/DossierDb.h"
+#include "support/SavedWorkingContext.h"
+#include "support/SqlHelpers.h"
 #include "support/TestEnv.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace admtest {
 
-inline qint64 scalar(fb::Connection& c, const QString& sql) {
-    fb::Query q(c, sql);
-    q.Open();
-    const qint64 v = q.Eof() ? -1 : q.FieldByIndex(0).AsInteger();
-    q.Close();
-    return v;
-}
-
-inline QString text(fb::Connection& c, const QString& sql) {
-    fb::Query q(c, sql);
-    q.Open();
-    const QString v = q.Eof() ? QStringLiteral("<none>") : q.FieldByIndex(0).AsString();
-    q.Close();
-    return v;
-}
-
-inline void exec(fb::Connection& c, const QString& sql) {
-    c.ExecuteImmediate(sql);
-    c.Commit();
-}
+using sqltest::exec;
+using sqltest::scalar;
+using sqltest::text;
 
 // Copies the template dossier database to path (creating its folder).
-inline void placeDatabase(const QString& path) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile::remove(path);
-    ASSERT_TRUE(QFile::copy(TemplateDossierPath(), path));
-    QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
+inline void placeDatabase(const QString& path) { ASSERT_TRUE(CopyTemplateDossier(path)); }
 
 // A file that is no database at all where a year's database is looked for.
 inline void placeBrokenDatabase(const QString& path) {
@@ -63,7 +43,6 @@ class ProgramFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         static int n = 0;
-        saved = WC();
         hooksSaved = MainHooks();
         MainHooks() = MainWindowHooks{};
         MainHooks().SetMenusForConnection = [this] { ++menusCalls; };
@@ -101,7 +80,7 @@ protected:
         dm.reset();
         SetDM(nullptr);
         MainHooks() = hooksSaved;
-        WC() = saved;
+        savedWc.restore();
     }
     // The database the program is on can no longer be opened: its file moves
     // away (the live attachment keeps it) and something that is no database
@@ -116,7 +95,7 @@ protected:
         return home + code + QLatin1Char('/') + DossierDatabaseFileName(code, y);
     }
 
-    WorkingContext saved;
+    SavedWorkingContext savedWc;
     MainWindowHooks hooksSaved;
     QString home;
     int year = 0;

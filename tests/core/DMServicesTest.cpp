@@ -32,13 +32,10 @@ protected:
         dm.reset();
         DossierDbTest::TearDown();
     }
-    qint64 count(const QString& sql) {
-        conn().Commit();
-        return scalar(conn(), sql);
-    }
+    qint64 count(const QString& sql) { return scalar(conn(), sql, sqltest::Read::Fresh); }
     void run(const QString& sql) { exec(conn(), sql); }
 
-    WcGuard guard;
+    SavedWorkingContext guard;
     std::unique_ptr<TDM> dm;
 };
 

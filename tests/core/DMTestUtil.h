@@ -12,34 +12,17 @@
 #include "core/WorkingContext.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
+#include "support/SavedWorkingContext.h"
+#include "support/SqlHelpers.h"
 
 // Readable QStrings in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace dmtest {
 
-// Puts the working context back as it was when the test ends.
-struct WcGuard {
-    WorkingContext saved = WC();
-    ~WcGuard() { WC() = saved; }
-};
-
-inline qint64 scalar(fb::Connection& c, const QString& sql) {
-    fb::Query q(c, sql);
-    q.Open();
-    return q.Eof() ? -1 : q.FieldByIndex(0).AsInteger();
-}
-
-inline QString text(fb::Connection& c, const QString& sql) {
-    fb::Query q(c, sql);
-    q.Open();
-    return q.Eof() ? QStringLiteral("<none>") : q.FieldByIndex(0).AsString();
-}
-
-inline void exec(fb::Connection& c, const QString& sql) {
-    c.ExecuteImmediate(sql);
-    c.Commit();
-}
+using sqltest::exec;
+using sqltest::scalar;
+using sqltest::text;
 
 // A data module (not connected at creation) attached to an existing database.
 inline std::unique_ptr<TDM> dmOn(const QString& path) {
@@ -52,22 +35,16 @@ inline std::unique_ptr<TDM> dmOn(const QString& path) {
 // rows (content), generator values and trigger states.
 inline QMap<QString, QString> fingerprint(fb::Connection& c) {
     QMap<QString, QString> s;
-    QStringList tables;
-    {
-        fb::Query q(c,
-                    QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
-                                   "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
-        for (q.Open(); !q.Eof(); q.Next()) tables << q.FieldByIndex(0).AsString();
-    }
+    const QStringList tables =
+        sqltest::column(c,
+                        QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                                       "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
     for (const QString& t : tables) {
-        QStringList cols;
-        {
-            fb::Query q(c,
-                        QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) || ':' || TRIM(RDB$FIELD_SOURCE) FROM "
-                                       "RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = '%1' ORDER BY RDB$FIELD_POSITION")
-                            .arg(t));
-            for (q.Open(); !q.Eof(); q.Next()) cols << q.FieldByIndex(0).AsString();
-        }
+        const QStringList cols = sqltest::column(
+            c,
+            QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) || ':' || TRIM(RDB$FIELD_SOURCE) FROM "
+                           "RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = '%1' ORDER BY RDB$FIELD_POSITION")
+                .arg(t));
         s[QStringLiteral("cols:") + t] = cols.join(QLatin1Char(','));
         QStringList rows;
         fb::Query q(c, QStringLiteral("SELECT * FROM ") + t);
@@ -83,16 +60,9 @@ inline QMap<QString, QString> fingerprint(fb::Connection& c) {
             QString::fromLatin1(
                 QCryptographicHash::hash(rows.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1).toHex());
     }
-    {
-        QStringList gens;
-        fb::Query q(c,
-                    QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS "
-                                   "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
-        for (q.Open(); !q.Eof(); q.Next()) gens << q.FieldByIndex(0).AsString();
-        for (const QString& g : gens)
-            s[QStringLiteral("gen:") + g] =
-                QString::number(scalar(c, QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(g)));
-    }
+    const QMap<QString, qint64> gens = sqltest::generatorValues(c);
+    for (auto g = gens.cbegin(); g != gens.cend(); ++g)
+        s[QStringLiteral("gen:") + g.key()] = QString::number(g.value());
     {
         fb::Query q(c,
                     QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME), COALESCE(RDB$TRIGGER_INACTIVE, 0) "
@@ -106,14 +76,11 @@ inline QMap<QString, QString> fingerprint(fb::Connection& c) {
 
 // A T_PARAMS row with 0 in every column that needs a value.
 inline void insertParamsRow(fb::Connection& c) {
-    QStringList cols;
-    {
-        fb::Query q(c,
-                    QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON "
-                                   "F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE RF.RDB$RELATION_NAME = 'T_PARAMS' AND "
-                                   "(COALESCE(RF.RDB$NULL_FLAG, 0) = 1 OR COALESCE(F.RDB$NULL_FLAG, 0) = 1)"));
-        for (q.Open(); !q.Eof(); q.Next()) cols << q.FieldByIndex(0).AsString();
-    }
+    const QStringList cols = sqltest::column(
+        c,
+        QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON "
+                       "F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE RF.RDB$RELATION_NAME = 'T_PARAMS' AND "
+                       "(COALESCE(RF.RDB$NULL_FLAG, 0) = 1 OR COALESCE(F.RDB$NULL_FLAG, 0) = 1)"));
     QStringList zeros;
     for (int i = 0; i < cols.size(); ++i) zeros << QStringLiteral("0");
     exec(c,

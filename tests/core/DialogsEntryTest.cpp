@@ -14,6 +14,7 @@
 #include "core/UGetTime.h"
 #include "core/WorkingContext.h"
 #include "support/TestEnv.h"
+#include "support/SavedWorkingContext.h"
 
 TEST(Calendar, SaturdayFirstMonthButtonsAndDoubleClick) {
     TfrmCalendar dlg;
@@ -330,7 +331,7 @@ TEST(FilterFact, PartyButtonUsesThePickerOfItsSide) {
 TEST(SessionDate, CalendarAndFilterOpenOnTheSessionsToday) {
     // A session whose login date is four days after the workstation's: both
     // windows open on that date; without a connection, on the workstation's.
-    const WorkingContext saved = WC();
+    SavedWorkingContext savedWc;
     for (const bool connected : {true, false}) {
         SCOPED_TRACE(connected ? "connected" : "not connected");
         WC().DbConnected = connected;
@@ -342,5 +343,5 @@ TEST(SessionDate, CalendarAndFilterOpenOnTheSessionsToday) {
         EXPECT_EQ(f.edDateD->date(), expected);
         EXPECT_EQ(f.edDateF->date(), expected);
     }
-    WC() = saved;
+    savedWc.restore();
 }

@@ -8,6 +8,7 @@
 #include "core/UDossier.h"
 #include "core/UDossierList.h"
 #include "platform/Win1252.h"
+#include "support/SavedWorkingContext.h"
 
 using namespace admtest;
 
@@ -48,14 +49,13 @@ class DossierListFile : public ::testing::Test {
 protected:
     void SetUp() override {
         static int n = 0;
-        saved = WC();
         dir = testHome() + QStringLiteral("dos%1/").arg(++n);
         QDir().mkpath(dir);
         WC().AppDir = dir;
         file = dir + QStringLiteral("Nardex.dos");
     }
-    void TearDown() override { WC() = saved; }
-    WorkingContext saved;
+    void TearDown() override { savedWc.restore(); }
+    SavedWorkingContext savedWc;
     QString dir, file;
 };
 
@@ -429,7 +429,7 @@ TEST_F(CompanyWindow, TextTheColumnsCannotHoldIsRefusedBeforeWriting) {
 }
 
 TEST(CompanyIdentity, LoadsTheRowAndKeepsTheKnownNameWhenTheRowHasNone) {
-    WorkingContext saved = WC();
+    SavedWorkingContext savedWc;
     DossierDb db;
     exec(db.conn(), QStringLiteral("INSERT INTO FDOS (STATUT, ADR, TEL, LIB3) VALUES ('X', 'Rue 1', '021', 'Fin')"));
     WC().CompanyName = QStringLiteral("Dossier - 3");
@@ -446,5 +446,5 @@ TEST(CompanyIdentity, LoadsTheRowAndKeepsTheKnownNameWhenTheRowHasNone) {
     LoadCompanyIdentity(db.conn());
     EXPECT_EQ(WC().CompanyName, QStringLiteral("SARL ATLAS ALGER"));
     if (db.conn().InTransaction()) db.conn().Commit();
-    WC() = saved;
+    savedWc.restore();
 }

@@ -6,21 +6,16 @@
 #include "core/global.h"
 #include "core/WorkingContext.h"
 #include "support/TestEnv.h"
+#include "support/SavedWorkingContext.h"
 
 namespace {
-
-// Restores the dossier settings a test changes.
-struct SettingsGuard {
-    WorkingContext saved = WC();
-    ~SettingsGuard() { WC() = saved; }
-};
 
 Money M(const char* text) { return Money::fromString(QString::fromUtf8(text)); }
 
 } // namespace
 
 TEST(FormatAmount, GroupsDigitsAndCutsToTheDossierDecimals) {
-    SettingsGuard guard;
+    SavedWorkingContext guard;
     struct Case {
         int amountDecimals;
         int flag;
@@ -60,7 +55,7 @@ TEST(FormatAmount, GroupsDigitsAndCutsToTheDossierDecimals) {
 }
 
 TEST(FormatAmount, LeavesTheProcessFormatsAlone) {
-    SettingsGuard guard;
+    SavedWorkingContext guard;
     SetLocaleFormats();
     WC().AmountDecimals = 4;
     FormatAmount(1, M("1.5"));
@@ -69,7 +64,7 @@ TEST(FormatAmount, LeavesTheProcessFormatsAlone) {
 }
 
 TEST(FormatCurrency, RoundsToTheCurrencyDecimalsAndGroupsDigits) {
-    SettingsGuard guard;
+    SavedWorkingContext guard;
     SetLocaleFormats();
     WC().AmountDecimals = 4; // the dossier's decimals play no part
     struct Case {
@@ -100,7 +95,7 @@ TEST(FormatCurrency, RoundsToTheCurrencyDecimalsAndGroupsDigits) {
 // The calculator setting is read from the program's settings file even when its
 // name is spelled in lower case.
 TEST(RunCalculator, ReadsTheProgramSettingsFileAsStartUpFindsIt) {
-    SettingsGuard guard;
+    SavedWorkingContext guard;
     WC().AppDir = testHome();
     const QString upper = testHome() + QStringLiteral("NARDEX.INI");
     const QString lower = testHome() + QStringLiteral("nardex.ini");

@@ -10,6 +10,7 @@
 #include "core/WorkingContext.h"
 #include "platform/IniFile.h"
 #include "support/TestEnv.h"
+#include "support/SavedWorkingContext.h"
 
 TEST(GlobalText, TruncDecimalsCutsTowardZero) {
     struct Case {
@@ -114,7 +115,7 @@ TEST(GlobalText, MatchesSearch) {
 
 namespace {
 struct DossierFolder : ::testing::Test {
-    WorkingContext saved = WC();
+    SavedWorkingContext savedWc;
     QString folder;
     void SetUp() override {
         folder = testHome() + "D42/";
@@ -124,7 +125,7 @@ struct DossierFolder : ::testing::Test {
     }
     void TearDown() override {
         QDir(folder).removeRecursively();
-        WC() = saved;
+        savedWc.restore();
     }
 };
 } // namespace
@@ -185,7 +186,7 @@ TEST_F(DossierFolder, PositionOffEveryScreenIsNotApplied) {
 }
 
 TEST(GlobalWindows, SetPanelEditableColoursEntryControlsOnly) {
-    WorkingContext saved = WC();
+    SavedWorkingContext savedWc;
     WC().EditableColor = QColor(Qt::white);
     WC().ReadOnlyColor = QColor(0xF2, 0xF2, 0xF2);
     QWidget panel;
@@ -216,5 +217,5 @@ TEST(GlobalWindows, SetPanelEditableColoursEntryControlsOnly) {
     EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(0xF2, 0xF2, 0xF2));
     EXPECT_EQ(spin->palette().color(QPalette::Base), QColor(0xF2, 0xF2, 0xF2));
     EXPECT_FALSE(edit->isReadOnly());
-    WC() = saved;
+    savedWc.restore();
 }

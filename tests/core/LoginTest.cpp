@@ -11,6 +11,7 @@
 #include "core/USession.h"
 #include "core/UStartup.h"
 #include "platform/IniFile.h"
+#include "support/UserRows.h"
 
 using namespace logintest;
 
@@ -27,19 +28,9 @@ protected:
     // A T_USERS row as an older program wrote it (clear password in PW).
     void addClearUser(int id, const QString& code, const QString& pw, int type = 1, int blocked = 0,
                       const QString& nom = QStringLiteral("BENALI"), const QString& prenom = QStringLiteral("SAMIR")) {
-        fb::Query q(
+        InsertUser(
             conn(),
-            QStringLiteral("INSERT INTO T_USERS (ID_USER, USER_ID, PW, ACCESS, IS_BLOQUED, NOM, PRENOM, TYPE_USER) "
-                           "VALUES (:ID, :CODE, :PW, 0, :B, :NOM, :PRENOM, :T)"));
-        q.ParamByName(QStringLiteral("ID")).AsInteger(id);
-        q.ParamByName(QStringLiteral("CODE")).AsString(code);
-        q.ParamByName(QStringLiteral("PW")).AsString(pw);
-        q.ParamByName(QStringLiteral("B")).AsInteger(blocked);
-        q.ParamByName(QStringLiteral("NOM")).AsString(nom);
-        q.ParamByName(QStringLiteral("PRENOM")).AsString(prenom);
-        q.ParamByName(QStringLiteral("T")).AsInteger(type);
-        q.ExecSQL();
-        conn().Commit();
+            {.id = id, .code = code, .password = pw, .nom = nom, .prenom = prenom, .type = type, .blocked = blocked});
     }
     // A user of this program (hashed password).
     void addUser(int id, const QString& code, const QString& pw, int type = 1, int blocked = 0) {

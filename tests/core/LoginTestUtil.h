@@ -11,18 +11,18 @@
 #include "core/WorkingContext.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
-#include "support/DossierDb.h"
+#include "support/SessionFixture.h"
 #include "support/TestEnv.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace logintest {
 
-class SessionTest : public DossierDbTest {
+class SessionTest : public SessionFixture {
 protected:
     void SetUp() override {
-        DossierDbTest::SetUp();
-        m_saved = WC();
+        SessionFixture::SetUp();
+        reads = sqltest::Read::Fresh; // what the other workstation (the test's own attachment) sees now
         WorkingContext& wc = WC();
         wc.AppDir = testHome();
         wc.DossierSettingsDir = testHome() + QStringLiteral("D01/");
@@ -36,47 +36,17 @@ protected:
         wc.SessionDayOffset = 0;
         wc.WorkstationDayOffset = 0;
         wc.OptTarvo = false;
-        dm = std::make_unique<TDM>(nullptr, false);
-        dm->NARDEX.Open(db->path(), wc.DbUser, wc.DbPassword);
-        SetDM(dm.get());
+        openDataModule(true);
         wc.DbConnected = true;
     }
     void TearDown() override {
         SetModalResponder(nullptr);
         SetMsgBoxResponder(nullptr);
         WC().CurrentUserId = -1; // no log-off record written by the closing
-        dm.reset();
-        SetDM(nullptr);
-        WC() = m_saved;
-        DossierDbTest::TearDown();
+        SessionFixture::TearDown();
     }
 
-    // What the other workstation (the test's own attachment) sees now.
-    qint64 scalar(const QString& sql) {
-        conn().Commit();
-        fb::Query q(conn(), sql);
-        q.Open();
-        const qint64 v = q.Eof() || q.FieldByIndex(0).IsNull() ? -1 : q.FieldByIndex(0).AsInteger();
-        conn().Commit();
-        return v;
-    }
-    QString text(const QString& sql) {
-        conn().Commit();
-        fb::Query q(conn(), sql);
-        q.Open();
-        const QString v = q.Eof() ? QStringLiteral("<none>") : q.FieldByIndex(0).AsString().trimmed();
-        conn().Commit();
-        return v;
-    }
-    void exec(const QString& sql) {
-        conn().ExecuteImmediate(sql);
-        conn().Commit();
-    }
-
-    std::unique_ptr<TDM> dm;
-
-private:
-    WorkingContext m_saved;
+    QString text(const QString& sql) { return SessionFixture::text(sql).trimmed(); }
 };
 
 } // namespace logintest

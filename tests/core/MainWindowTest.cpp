@@ -27,7 +27,10 @@
 #include "fb/Query.h"
 #include "platform/IniFile.h"
 #include "support/DossierDb.h"
+#include "support/MainWindowFixture.h"
+#include "support/SqlHelpers.h"
 #include "support/TestEnv.h"
+#include "support/UserRows.h"
 
 namespace {
 
@@ -41,71 +44,27 @@ struct UserDef {
     int type; // 0 administrator, 1 simple user
 };
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public MainWindowFixture {
 protected:
-    void SetUp() override {
-        saved = WC();
-        clearHome();
-    }
-    void TearDown() override {
-        if (frm) {
-            // Leave without questions.
-            WC().ForcedClose = true;
-            frm->close();
-        }
-        frm.reset();
-        dm.reset();
-        WC() = saved;
-        clearHome();
-    }
+    static void exec(fb::Connection& c, const QString& sql) { sqltest::exec(c, sql); }
+    static qint64 scalar(fb::Connection& c, const QString& sql) { return sqltest::scalar(c, sql); }
 
-    // Everything of the program folder but the test run's template database.
-    static void clearHome() {
-        QDir home(testHome());
-        const auto entries = home.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-        for (const QFileInfo& e : entries) {
-            if (e.fileName() == QLatin1String("db")) continue;
-            if (e.isDir() && !e.isSymLink())
-                QDir(e.absoluteFilePath()).removeRecursively();
-            else
-                QFile::remove(e.absoluteFilePath());
-        }
-    }
-
-    static void exec(fb::Connection& c, const QString& sql) {
-        c.ExecuteImmediate(sql);
-        c.Commit();
-    }
-    static qint64 scalar(fb::Connection& c, const QString& sql) {
-        fb::Query q(c, sql);
-        q.Open();
-        return q.Eof() || q.FieldByIndex(0).IsNull() ? -1 : q.FieldByIndex(0).AsInteger();
-    }
-
-    // The main window (working context), a copy of the template dossier as the
-    // year's database, prepared through a connection of its own, then the data
-    // module connected to it.
+    // The main window on a copy of the template dossier holding the test's
+    // users, prepared further by the test.
     void openDossier(const std::function<void(fb::Connection&)>& prepare = {}) {
-        frm = std::make_unique<TfrmMain>();
-        ASSERT_EQ(frm->StartupStatus, StartupResult::Ok);
-        ASSERT_TRUE(QFile::copy(TemplateDossierPath(), WC().DatabaseName));
-        QFile::setPermissions(WC().DatabaseName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        {
-            fb::Connection c;
-            c.Open(WC().DatabaseName, WC().DbUser, WC().DbPassword);
-            for (const UserDef& u : users)
-                exec(c,
-                     QStringLiteral("INSERT INTO T_USERS (ID_USER, USER_ID, PW, ACCESS, IS_BLOQUED, NOM, PRENOM, "
-                                    "TYPE_USER) VALUES (%1, '%2', '%3', 0, 0, 'NOM %2', 'PRENOM', %4)")
-                         .arg(u.id)
-                         .arg(QString::fromUtf8(u.code), QString::fromUtf8(u.password))
-                         .arg(u.type));
+        MainWindowFixture::openDossier([&](fb::Connection& c) {
+            for (const UserDef& u : users) {
+                const QString code = QString::fromUtf8(u.code);
+                InsertUser(c,
+                           {.id = u.id,
+                            .code = code,
+                            .password = QString::fromUtf8(u.password),
+                            .nom = QStringLiteral("NOM ") + code,
+                            .prenom = QStringLiteral("PRENOM"),
+                            .type = u.type});
+            }
             if (prepare) prepare(c);
-            if (c.InTransaction()) c.Commit();
-        }
-        dm = std::make_unique<TDM>();
-        ASSERT_TRUE(WC().DbConnected) << dm->LastError.toStdString();
-        frm->AttachDataModule(dm.get());
+        });
     }
 
     // Denies (level 0) the given menu objects to a user.
@@ -125,17 +84,13 @@ protected:
     // Shows the main window and answers its login dialog with a code and a
     // password, as a user types them. True when the session started.
     bool showAndLogin(const QString& code, const QString& password) {
-        ModalScript modal({[&](QDialog* d) {
+        showMainWindow([&](QDialog* d) {
             loginSeen = d->objectName();
             shortcutsDuringLogin = frm->ShortcutsEnabled();
             menuDuringLogin = frm->MenuItem(QStringLiteral("mnpFichier"))->isVisible();
-            typeInto(d, QStringLiteral("edUser"), code);
-            typeInto(d, QStringLiteral("edPassWord"), password);
-            clickButton(d, QStringLiteral("btnOk"));
+            answerLogin(d, code, password);
             return -1;
-        }});
-        frm->show();
-        frm->FormShow();
+        });
         return !frm->SessionCancelled && frm->ShortcutsEnabled();
     }
 
@@ -157,10 +112,7 @@ protected:
     }
     int buttonLeft(const char* name) const { return frm->ToolButton(QString::fromUtf8(name))->geometry().left(); }
 
-    WorkingContext saved;
     std::vector<UserDef> users = {{1, "JEAN", "SECRET", 1}, {2, "ADMIN2", "BOSS", 0}, {3, "PAUL", "PW3", 1}};
-    std::unique_ptr<TfrmMain> frm;
-    std::unique_ptr<TDM> dm;
     QString loginSeen;
     bool shortcutsDuringLogin = true;
     bool menuDuringLogin = true;

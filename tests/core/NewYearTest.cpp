@@ -22,6 +22,7 @@
 #include "fb/Query.h"
 #include "support/DossierDb.h"
 #include "support/TestEnv.h"
+#include "support/StopPoint.h"
 
 using namespace dmtest;
 
@@ -45,9 +46,7 @@ void useYear(const QString& folder, const QString& code, int year) {
 
 // Year N: a dossier with a few thousand articles, customers, users and rights.
 void buildYearN(const QString& path) {
-    QFile::remove(path);
-    ASSERT_TRUE(QFile::copy(TemplateDossierPath(), path));
-    QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_TRUE(CopyTemplateDossier(path));
     fb::Connection c;
     c.Open(path, WC().DbUser, WC().DbPassword);
     exec(c, QStringLiteral("ALTER SEQUENCE GEN_ID_TABLE RESTART WITH 700"));
@@ -125,7 +124,7 @@ TEST(NewYearChild, BuildsTheYearNamedByTheEnvironment) {
 }
 
 TEST(NewYear, AProgramKilledWhileBuildingAYearLeavesNoHalfYear) {
-    WcGuard guard;
+    SavedWorkingContext guard;
     const QString code = QStringLiteral("D11");
     const int year = 2025;
 
@@ -167,29 +166,13 @@ TEST(NewYear, AProgramKilledWhileBuildingAYearLeavesNoHalfYear) {
         SCOPED_TRACE(point.toStdString());
         QFile::remove(yearN1);
 
-        QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("NARDEX_TEST_STOP_AT"), point);
         env.insert(QLatin1String(kChildDb), yearN1);
         env.insert(QLatin1String(kChildCode), code);
         env.insert(QLatin1String(kChildYear), QString::number(year + 1));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::SeparateChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=NewYearChild.BuildsTheYearNamedByTheEnvironment")});
-        ASSERT_TRUE(child.waitForStarted(10000));
-        QByteArray out;
-        QElapsedTimer t;
-        t.start();
-        while (!out.contains("STOPPED " + point.toLatin1()) && t.elapsed() < 180000 &&
-               child.state() == QProcess::Running) {
-            child.waitForReadyRead(500);
-            out += child.readAllStandardOutput();
-        }
-        ASSERT_TRUE(out.contains("STOPPED " + point.toLatin1()))
-            << out.toStdString() << child.readAllStandardError().toStdString();
-        child.kill(); // SIGKILL
-        ASSERT_TRUE(child.waitForFinished(10000));
+        const QString failure =
+            KillChildAtStopPoint(QStringLiteral("NewYearChild.BuildsTheYearNamedByTheEnvironment"), point, env);
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
 
         const bool yearLeft = QFileInfo::exists(yearN1);
         const bool partialLeft = QFileInfo::exists(yearN1 + QStringLiteral(".tmp"));
@@ -225,7 +208,7 @@ TEST(NewYear, AProgramKilledWhileBuildingAYearLeavesNoHalfYear) {
 }
 
 TEST(NewYear, AYearWhoseBuildWasCutOffIsBuiltAgainWithAMessage) {
-    WcGuard guard;
+    SavedWorkingContext guard;
     const QString code = QStringLiteral("D12");
     const QString refFolder = testHome() + QStringLiteral("cut-ref/D12/");
     const QString folder = testHome() + QStringLiteral("cut/D12/");
@@ -286,7 +269,7 @@ TEST(NewYear, AYearWhoseBuildWasCutOffIsBuiltAgainWithAMessage) {
 }
 
 TEST(NewYear, AnOlderYearWithoutBuildMarkerIsTakenAsCompleteAndGetsTheMarkerTable) {
-    WcGuard guard;
+    SavedWorkingContext guard;
     const QString folder = testHome() + QStringLiteral("older/D13/");
     ASSERT_TRUE(QDir().mkpath(folder));
     useYear(folder, QStringLiteral("D13"), 2026);

@@ -33,7 +33,7 @@ struct UmaskGuard {
 } // namespace
 
 TEST(Permissions, WithUmask000NothingTheProgramCreatesIsOpenToOthers) {
-    WcGuard guard;
+    SavedWorkingContext guard;
     UmaskGuard mask(0);
     MsgBoxScript box;
     QDir(testHome() + QStringLiteral("D21")).removeRecursively();

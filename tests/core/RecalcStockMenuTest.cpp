@@ -13,53 +13,30 @@
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "support/DossierDb.h"
+#include "support/MainWindowFixture.h"
 #include "support/TestEnv.h"
 
 namespace {
 
-class RecalcStockMenuTest : public ::testing::Test {
+class RecalcStockMenuTest : public MainWindowFixture {
 protected:
     void SetUp() override {
-        saved = WC();
-        clearHome();
+        MainWindowFixture::SetUp();
         SetMsgBoxResponder([this](const MsgBoxCall& c) {
             messages << c.text;
             return mrOk;
         });
     }
     void TearDown() override {
-        if (frm) {
-            WC().ForcedClose = true;
-            frm->close();
-        }
-        frm.reset();
-        dm.reset();
+        closeMainWindow();
         SetMsgBoxResponder(nullptr);
-        WC() = saved;
-        clearHome();
-    }
-    static void clearHome() {
-        QDir home(testHome());
-        const auto entries = home.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-        for (const QFileInfo& e : entries) {
-            if (e.fileName() == QLatin1String("db")) continue;
-            if (e.isDir() && !e.isSymLink())
-                QDir(e.absoluteFilePath()).removeRecursively();
-            else
-                QFile::remove(e.absoluteFilePath());
-        }
+        MainWindowFixture::TearDown();
     }
 
     // The main window and its data module on a copy of the template dossier
     // holding one article whose stock has drifted (2 instead of 5).
     void openDossier(bool denyRecalc) {
-        frm = std::make_unique<TfrmMain>();
-        ASSERT_EQ(frm->StartupStatus, StartupResult::Ok);
-        ASSERT_TRUE(QFile::copy(TemplateDossierPath(), WC().DatabaseName));
-        QFile::setPermissions(WC().DatabaseName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        {
-            fb::Connection c;
-            c.Open(WC().DatabaseName, WC().DbUser, WC().DbPassword);
+        MainWindowFixture::openDossier([denyRecalc](fb::Connection& c) {
             for (const char* sql :
                  {"INSERT INTO FART (ID_ART, DESIG) VALUES (1, 'Huile')",
                   "INSERT INTO T_STK_INIT (ID_ART, QTE) VALUES (1, 5)", "UPDATE FART SET QT_ST = 2 WHERE ID_ART = 1"}) {
@@ -73,11 +50,8 @@ protected:
                                            "VALUES (101, 3, 'MNMAJQTESTK', 1, 0, 0, 0)"));
                 q.ExecSQL();
             }
-            c.Commit();
-        }
-        dm = std::make_unique<TDM>();
-        ASSERT_TRUE(WC().DbConnected) << dm->LastError.toStdString();
-        frm->AttachDataModule(dm.get());
+        });
+        if (HasFatalFailure()) return;
         WC().CurrentUserId = 3;
     }
     QString stock() {
@@ -89,10 +63,7 @@ protected:
         return s;
     }
 
-    WorkingContext saved;
     QStringList messages;
-    std::unique_ptr<TfrmMain> frm;
-    std::unique_ptr<TDM> dm;
 };
 
 TEST_F(RecalcStockMenuTest, ItemsRunTheirWork) {

@@ -13,6 +13,7 @@
 #include "fb/Error.h"
 #include "fb/Query.h"
 #include "support/DossierDb.h"
+#include "support/SqlHelpers.h"
 
 static void PrintTo(const Money& m, std::ostream* os) { *os << m.toString().toStdString(); }
 
@@ -29,11 +30,7 @@ protected:
         return q.ExecSQL();
     }
     qint64 exec(const char* sql) { return exec(QString::fromUtf8(sql)); }
-    qint64 scalar(const QString& sql) {
-        fb::Query q(conn(), sql);
-        q.Open();
-        return q.FieldByIndex(0).AsInteger();
-    }
+    qint64 scalar(const QString& sql) { return sqltest::scalar(conn(), sql); }
     QString sub(const char* sql) { // $A and $B stand for the two depots
         return QString::fromUtf8(sql)
             .replace(QStringLiteral("$A"), QString::number(depA))

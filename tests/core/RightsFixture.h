@@ -10,17 +10,16 @@
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
-#include "support/DossierDb.h"
+#include "support/SessionFixture.h"
 #include "support/TestEnv.h"
+#include "support/UserRows.h"
 
-class AdmTest : public DossierDbTest {
+class AdmTest : public SessionFixture {
 protected:
     void SetUp() override {
-        DossierDbTest::SetUp();
-        m_savedWc = WC();
-        dm = std::make_unique<TDM>(nullptr, false);
-        dm->NARDEX.Open(db->path(), WC().DbUser, WC().DbPassword);
-        SetDM(dm.get());
+        SessionFixture::SetUp();
+        reads = sqltest::Read::Fresh; // each read sees the others' commits
+        openDataModule(true);
         dm->MenuLookup = [](const QString&) { return true; };
         WC().IsSupervisor = false;
         WC().IsAdministrator = true;
@@ -31,44 +30,8 @@ protected:
         addUser(2, QStringLiteral("VENTE"), QStringLiteral("BENALI"), QStringLiteral("SAMIA"), 1);
         addUser(3, QStringLiteral("ACHAT"), QStringLiteral("CHERIF"), QStringLiteral("YACINE"), 1);
     }
-    void TearDown() override {
-        if (DM() == dm.get()) SetDM(nullptr);
-        dm.reset();
-        WC() = m_savedWc;
-        DossierDbTest::TearDown();
-    }
-
-    void exec(const QString& sql) {
-        conn().ExecuteImmediate(sql);
-        conn().Commit();
-    }
-    qint64 scalar(const QString& sql) {
-        fb::Query q(conn(), sql);
-        q.Open();
-        const qint64 v = q.Eof() ? -1 : q.FieldByIndex(0).AsInteger();
-        q.Close();
-        conn().Commit(); // the next read sees the others' commits
-        return v;
-    }
-    QString text(const QString& sql) {
-        fb::Query q(conn(), sql);
-        q.Open();
-        const QString v = q.Eof() ? QStringLiteral("<none>") : q.FieldByIndex(0).AsString();
-        q.Close();
-        conn().Commit();
-        return v;
-    }
     void addUser(int id, const QString& code, const QString& nom, const QString& prenom, int type) {
-        fb::Query q(conn(),
-                    QStringLiteral("INSERT INTO T_USERS (ID_USER, USER_ID, PW, ACCESS, NOM, PRENOM, TYPE_USER) "
-                                   "VALUES (:ID, :CODE, '', 0, :NOM, :PRENOM, :TYPE)"));
-        q.ParamByName(QStringLiteral("ID")).AsInteger(id);
-        q.ParamByName(QStringLiteral("CODE")).AsString(code);
-        q.ParamByName(QStringLiteral("NOM")).AsString(nom);
-        q.ParamByName(QStringLiteral("PRENOM")).AsString(prenom);
-        q.ParamByName(QStringLiteral("TYPE")).AsInteger(type);
-        q.ExecSQL();
-        conn().Commit();
+        InsertUser(conn(), {.id = id, .code = code, .password = QString(), .nom = nom, .prenom = prenom, .type = type});
     }
     void setRight(int userId, const QString& object, int level) {
         fb::Query q(conn(),
@@ -97,10 +60,8 @@ protected:
         return cond();
     }
 
-    std::unique_ptr<TDM> dm;
 
 private:
-    WorkingContext m_savedWc;
 };
 
 inline const QString kDenied = QStringLiteral("Alerte de sécurité : Ecriture non autorisée !");

@@ -15,38 +15,22 @@
 #include "fb/Query.h"
 #include "fb/Script.h"
 #include "support/DossierDb.h"
+#include "support/SqlHelpers.h"
 
 namespace {
 
-qint64 scalar(fb::Connection& c, const QString& sql) {
-    fb::Query q(c, sql);
-    q.Open();
-    return q.Eof() ? -1 : q.FieldByIndex(0).AsInteger();
-}
-
-QString text(fb::Connection& c, const QString& sql) {
-    fb::Query q(c, sql);
-    q.Open();
-    return q.Eof() ? QStringLiteral("<none>") : q.FieldByIndex(0).AsString();
-}
-
-void exec(fb::Connection& c, const QString& sql) {
-    c.ExecuteImmediate(sql);
-    c.Commit();
-}
+using sqltest::exec;
+using sqltest::scalar;
+using sqltest::text;
 
 // Everything the upgrade could change, as "kind:name" -> description.
 using Snapshot = QMap<QString, QString>;
 
 Snapshot snapshot(fb::Connection& c, bool withPositions = true) {
     Snapshot s;
-    QStringList tables;
-    {
-        fb::Query q(c,
-                    QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
-                                   "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
-        for (q.Open(); !q.Eof(); q.Next()) tables << q.FieldByIndex(0).AsString();
-    }
+    const QStringList tables = sqltest::column(c,
+                                               QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                                                              "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
     for (const QString& t : tables) {
         s[QStringLiteral("rows:") + t] = QString::number(scalar(c, QStringLiteral("SELECT COUNT(*) FROM ") + t));
         s[QStringLiteral("formats:") + t] = QString::number(
@@ -122,16 +106,9 @@ Snapshot snapshot(fb::Connection& c, bool withPositions = true) {
             s[QStringLiteral("procedure:") + q.FieldByIndex(0).AsString()] =
                 QString::fromUtf8(q.FieldByIndex(1).AsBlob()).simplified();
     }
-    QStringList generators;
-    {
-        fb::Query q(c,
-                    QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS "
-                                   "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
-        for (q.Open(); !q.Eof(); q.Next()) generators << q.FieldByIndex(0).AsString();
-    }
-    for (const QString& g : generators)
-        s[QStringLiteral("generator:") + g] =
-            QString::number(scalar(c, QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(g)));
+    const QMap<QString, qint64> generators = sqltest::generatorValues(c);
+    for (auto g = generators.cbegin(); g != generators.cend(); ++g)
+        s[QStringLiteral("generator:") + g.key()] = QString::number(g.value());
     {
         fb::Query q(c,
                     QStringLiteral("SELECT NO_RAPPORT, ID_RAPPORT, GROUPE_ID, CODE, TITRE, RAPPORT, NO_PAGE, "
@@ -487,7 +464,7 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsBroughtUpToTheCurrentSchema) {
               QStringLiteral("1|1|-1|1"));
     EXPECT_EQ(text(c, QStringLiteral("SELECT NOFACT FROM FENT_EMB_FR")), QStringLiteral("00007"));
     EXPECT_EQ(text(c, QStringLiteral("SELECT NOFACT FROM FENT_EMB_CL")), QStringLiteral("12"));
-    EXPECT_EQ(scalar(c, QStringLiteral("SELECT ID_CHAUF FROM FENT_C")), -1);
+    EXPECT_EQ(text(c, QStringLiteral("SELECT ID_CHAUF FROM FENT_C")), QStringLiteral("-1"));
     EXPECT_EQ(text(c,
                    QStringLiteral("SELECT FID_NB_PASSAGE || '|' || FID_NB_POINT || '|' || CODE_B || '|' || "
                                   "NB_POINT FROM FCL")),

@@ -15,6 +15,7 @@
 #include "platform/IniFile.h"
 #include "support/DossierDb.h"
 #include "support/TestEnv.h"
+#include "support/SqlHelpers.h"
 
 namespace {
 
@@ -24,10 +25,7 @@ protected:
         DossierDbTest::SetUp();
         exec(QStringLiteral("DELETE FROM T_PARAMS"));
     }
-    void exec(const QString& sql) {
-        conn().ExecuteImmediate(sql);
-        conn().Commit();
-    }
+    void exec(const QString& sql) { sqltest::exec(conn(), sql); }
     qint64 rows() {
         fb::Query q(conn(), QStringLiteral("SELECT COUNT(*) FROM T_PARAMS"));
         q.Open();

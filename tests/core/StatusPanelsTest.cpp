@@ -4,9 +4,10 @@
 #include "core/UMain.h"
 #include "core/WorkingContext.h"
 #include "support/TestEnv.h"
+#include "support/SavedWorkingContext.h"
 
 TEST(StatusPanels, EachShownValueIsNamedByItsTooltip) {
-    const WorkingContext saved = WC();
+    SavedWorkingContext savedWc;
     {
         TfrmMain frm;
         const QString expected[] = {QStringLiteral("Date du jour"),
@@ -24,5 +25,5 @@ TEST(StatusPanels, EachShownValueIsNamedByItsTooltip) {
         WC().ForcedClose = true;
         frm.close();
     }
-    WC() = saved;
+    savedWc.restore();
 }

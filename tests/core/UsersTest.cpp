@@ -14,6 +14,7 @@
 #include "core/UUsers.h"
 #include "ui/UDBGrid.h"
 #include "ui/UListFrame.h"
+#include "support/UserRows.h"
 
 using namespace logintest;
 
@@ -44,16 +45,7 @@ protected:
         WC().IsAdministrator = true;
     }
     void addUser(int id, const QString& code, const QString& nom, const QString& prenom, const QString& pw, int type) {
-        fb::Query q(
-            conn(),
-            QStringLiteral("INSERT INTO T_USERS (ID_USER, USER_ID, PW, ACCESS, IS_BLOQUED, NOM, PRENOM, TYPE_USER) "
-                           "VALUES (:ID, :CODE, '', 0, 0, :NOM, :PRENOM, :T)"));
-        q.ParamByName(QStringLiteral("ID")).AsInteger(id);
-        q.ParamByName(QStringLiteral("CODE")).AsString(code);
-        q.ParamByName(QStringLiteral("NOM")).AsString(nom);
-        q.ParamByName(QStringLiteral("PRENOM")).AsString(prenom);
-        q.ParamByName(QStringLiteral("T")).AsInteger(type);
-        q.ExecSQL();
+        InsertUser(conn(), {.id = id, .code = code, .password = QString(), .nom = nom, .prenom = prenom, .type = type});
         StoreUserPassword(conn(), id, pw);
         conn().Commit();
     }

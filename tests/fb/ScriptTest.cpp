@@ -2,14 +2,11 @@
 #include "fb/Query.h"
 #include "fb/Script.h"
 #include "support/FbTestDb.h"
+#include "support/SqlHelpers.h"
 
 namespace {
 
-qint64 scalar(fb::Connection& c, const QString& sql) {
-    fb::Query q(c, sql);
-    q.Open();
-    return q.Eof() ? -1 : q.FieldByIndex(0).AsInteger();
-}
+using sqltest::scalar;
 
 const char* const kSchema = R"(
 SET SQL DIALECT 3;

@@ -10,7 +10,7 @@
 #include "support/TestEnv.h"
 #include "ui/UDBGrid.h"
 #include "ui/UQueryModel.h"
-#include "PrintingTestUtil.h"
+#include "support/PdfFiles.h"
 
 using namespace report;
 
@@ -19,7 +19,7 @@ struct Grid {
     QStandardItemModel model;
     QTableView view;
     explicit Grid(int rows) {
-        FillRows(model, rows);
+        FillArticles(model, rows);
         view.setModel(&model);
         for (int c = 0; c < 4; ++c) view.setColumnWidth(c, 100);
     }

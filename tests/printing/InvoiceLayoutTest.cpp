@@ -11,7 +11,7 @@
 #include "printing/URptFact.h"
 #include "support/TestEnv.h"
 #include "InvoiceTestUtil.h"
-#include "PrintingTestUtil.h"
+#include "support/PdfFiles.h"
 
 using namespace report;
 

@@ -8,7 +8,7 @@
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
 #include "report/PageModel.h"
-#include "support/DossierDb.h"
+#include "support/SessionFixture.h"
 #include "support/TestEnv.h"
 
 struct InvoiceLine {
@@ -35,11 +35,10 @@ struct InvoiceHeader {
     QDate dateEch;
 };
 
-class InvoiceDbTest : public DossierDbTest {
+class InvoiceDbTest : public SessionFixture {
 protected:
     void SetUp() override {
-        DossierDbTest::SetUp();
-        saved = WC();
+        SessionFixture::SetUp();
         WorkingContext& wc = WC();
         wc.ExerciseYear = 2024;
         wc.AppVersion = QStringLiteral("1.0.0.1");
@@ -65,15 +64,9 @@ protected:
             "19)");
         exec("INSERT INTO FART (ID_ART, DESIG, COND, POIDS, UM, TVA) VALUES (9002, 'Sucre 1kg', 0, 1, 'KG', 9)");
         conn().Commit();
-        dm = std::make_unique<TDM>(nullptr, false);
-        dm->NARDEX.Open(db->path(), WC().DbUser, WC().DbPassword);
+        openDataModule();
     }
-    void TearDown() override {
-        dm.reset();
-        WC() = saved;
-        DossierDbTest::TearDown();
-    }
-    void exec(const char* sql) { conn().ExecuteImmediate(QString::fromUtf8(sql)); }
+    void exec(const char* sql) { SessionFixture::exec(QString::fromUtf8(sql)); }
 
     qint64 addInvoice(qint64 id, const InvoiceHeader& h, const std::vector<InvoiceLine>& lines) {
         fb::Query q(
@@ -84,8 +77,8 @@ protected:
                 ":CHQ, :AV, :REM, :HT, :TVA, :MTREM, :TMB, :NB, :DELAI, :ECH)"));
         q.ParamByName("ID").AsInteger(id);
         const QString no = !h.nofact.isEmpty() ? h.nofact
-                           : id == 1        ? QStringLiteral("000123")
-                                            : QString::number(id).rightJustified(6, QLatin1Char('0'));
+            : id == 1                          ? QStringLiteral("000123")
+                                               : QString::number(id).rightJustified(6, QLatin1Char('0'));
         q.ParamByName("NO").AsString(no);
         q.ParamByName("D").AsDate(QDate(2024, 3, 15));
         q.ParamByName("H").AsTime(QTime(10, 30));
@@ -135,9 +128,6 @@ protected:
         conn().Commit();
         return id;
     }
-
-    std::unique_ptr<TDM> dm;
-    WorkingContext saved;
 };
 
 // Articles at 100 each, numbered designations.

@@ -15,7 +15,7 @@
 #include "printing/UPreview.h"
 #include "report/Report.h"
 #include "support/TestEnv.h"
-#include "PrintingTestUtil.h"
+#include "support/PdfFiles.h"
 
 using namespace report;
 
@@ -26,7 +26,7 @@ struct Pages {
     ModelRows rows{&model};
     Report r;
     explicit Pages(int n) {
-        FillRows(model, n);
+        FillArticles(model, n);
         r.title = QStringLiteral("Liste");
         r.addBand(BandKind::PageHeader, 40)->addText("t", {0, 10, 300, 20}, QStringLiteral("Liste de test"));
         Band* d = r.addBand(BandKind::Detail, 20, QStringLiteral("detail"));

@@ -16,6 +16,8 @@
 #include "fb/Query.h"
 #include "support/FbServer.h"
 #include "support/TestEnv.h"
+#include "support/SavedWorkingContext.h"
+#include "support/SqlHelpers.h"
 
 namespace {
 
@@ -38,13 +40,7 @@ QString saveInvoice(TDM& dm, const QString& number = QString(), bool typed = tru
     return dm.InsertNumberedHeader(QStringLiteral("FENT"), v, number, typed && !number.isEmpty(), 6, kTaken);
 }
 
-qint64 scalar(fb::Connection& c, const QString& sql) {
-    fb::Query q(c, sql);
-    q.Open();
-    const qint64 v = q.FieldByIndex(0).AsInteger();
-    c.Commit();
-    return v;
-}
+qint64 scalar(fb::Connection& c, const QString& sql) { return sqltest::scalar(c, sql, sqltest::Read::Fresh); }
 
 } // namespace
 
@@ -129,7 +125,7 @@ TEST(DocNumbers, TwoWorkstationsSavingAtOnceStoreDifferentNumbers) {
 
     // A number the user typed that is already taken is refused with the
     // kind's message; a free one is stored as typed, padded.
-    WorkingContext saved = WC();
+    SavedWorkingContext savedWc;
     WC().DbUser = server.user();
     WC().DbPassword = server.password();
     {
@@ -143,5 +139,5 @@ TEST(DocNumbers, TwoWorkstationsSavingAtOnceStoreDifferentNumbers) {
         EXPECT_EQ(saveInvoice(dm), QStringLiteral("002001"));
         EXPECT_EQ(box.calls.size(), 1u);
     }
-    WC() = saved;
+    savedWc.restore();
 }

@@ -14,16 +14,13 @@
 #include "fb/Query.h"
 #include "support/FbServer.h"
 #include "support/TestEnv.h"
+#include "support/SavedWorkingContext.h"
+#include "support/SqlHelpers.h"
+#include "support/StopPoint.h"
 
 namespace {
 
-qint64 scalar(fb::Connection& c, const QString& sql) {
-    fb::Query q(c, sql);
-    q.Open();
-    const qint64 v = q.Eof() ? -1 : q.FieldByIndex(0).AsInteger();
-    c.Commit();
-    return v;
-}
+qint64 scalar(fb::Connection& c, const QString& sql) { return sqltest::scalar(c, sql, sqltest::Read::Fresh); }
 
 const char kDb[] = "NARDEX_TEST_SERVER_YEAR_DB";
 const char kUser[] = "NARDEX_TEST_SERVER_YEAR_USER";
@@ -68,7 +65,7 @@ TEST(NewYearOnServer, AYearWhoseBuildWasCutOffIsBuiltAgainThroughTheServer) {
     const QString folder = QFileInfo(yearN).absolutePath() + QLatin1Char('/');
     const QString yearN1 = folder + QStringLiteral("D15_NARDEX_2026.FDB");
 
-    const WorkingContext saved = WC();
+    SavedWorkingContext savedWc;
     WorkingContext& wc = WC();
     wc.OptServerInstall = true;
     wc.ServerAddress = QStringLiteral("127.0.0.1");
@@ -117,7 +114,7 @@ TEST(NewYearOnServer, AYearWhoseBuildWasCutOffIsBuiltAgainThroughTheServer) {
         EXPECT_EQ(box.calls.size(), 1u);
         dm.CloseDatabase();
     }
-    WC() = saved;
+    savedWc.restore();
 }
 
 TEST(NewYearOnServer, AWorkstationKilledWhileRebuildingAYearLeavesItToBeBuiltAgain) {
@@ -127,7 +124,7 @@ TEST(NewYearOnServer, AWorkstationKilledWhileRebuildingAYearLeavesItToBeBuiltAga
     ASSERT_FALSE(yearN.isEmpty());
     const QString yearN1 =
         server.connectionString(QFileInfo(yearN).absolutePath() + QStringLiteral("/D16_NARDEX_2026.FDB"));
-    const WorkingContext saved = WC();
+    SavedWorkingContext savedWc;
     useServerYear(yearN1, server.user(), server.password());
     WC().DossierCode = QStringLiteral("D16");
     {
@@ -151,29 +148,14 @@ TEST(NewYearOnServer, AWorkstationKilledWhileRebuildingAYearLeavesItToBeBuiltAga
     QStringList outcomes;
     for (const char* point : {"upgraded", "copying", "copied", "activated"}) {
         SCOPED_TRACE(point);
-        QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("NARDEX_TEST_STOP_AT"), QLatin1String(point));
         env.insert(QLatin1String(kDb), yearN1);
         env.insert(QLatin1String(kUser), server.user());
         env.insert(QLatin1String(kPassword), server.password());
         env.insert(QStringLiteral("NARDEX_FB_SERVER_DIR"), server.dir());
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=NewYearOnServerChild.OpensTheYearNamedByTheEnvironment")});
-        ASSERT_TRUE(child.waitForStarted(10000));
-        QByteArray out;
-        QElapsedTimer t;
-        t.start();
-        while (!out.contains(QByteArray("STOPPED ") + point) && t.elapsed() < 180000 &&
-               child.state() == QProcess::Running) {
-            child.waitForReadyRead(500);
-            out += child.readAllStandardOutput();
-        }
-        ASSERT_TRUE(out.contains(QByteArray("STOPPED ") + point))
-            << out.toStdString() << child.readAllStandardError().toStdString();
-        child.kill();
-        ASSERT_TRUE(child.waitForFinished(10000));
+        const QString failure = KillChildAtStopPoint(
+            QStringLiteral("NewYearOnServerChild.OpensTheYearNamedByTheEnvironment"), QLatin1String(point), env);
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
         // What the killed build left says it is not complete.
         fb::Connection c;
         c.Open(yearN1, server.user(), server.password());
@@ -203,5 +185,5 @@ TEST(NewYearOnServer, AWorkstationKilledWhileRebuildingAYearLeavesItToBeBuiltAga
         EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM T_USERS")), 1);
     }
     std::printf("Server kill points:\n  %s\n", qPrintable(outcomes.join(QStringLiteral("\n  "))));
-    WC() = saved;
+    savedWc.restore();
 }

@@ -11,6 +11,8 @@
 #include "fb/EventListener.h"
 #include "fb/Query.h"
 #include "support/FbServer.h"
+#include "support/SavedWorkingContext.h"
+#include "support/SqlHelpers.h"
 
 namespace {
 
@@ -35,8 +37,6 @@ protected:
         ASSERT_TRUE(server.ok()) << "Serveur Firebird indisponible : " << server.error().toStdString();
         const QString path = server.copyDossier(QStringLiteral("sessions.fdb"));
         ASSERT_FALSE(path.isEmpty());
-
-        saved = WC();
         WorkingContext& wc = WC();
         wc.OptServerInstall = true;
         wc.ServerAddress = QStringLiteral("127.0.0.1");
@@ -66,7 +66,7 @@ protected:
         writer.reset();
         receiver.reset();
         SetMsgBoxResponder(nullptr);
-        WC() = saved;
+        savedWc.restore();
         EXPECT_TRUE(messages.isEmpty()) << messages.join(QStringLiteral(" | ")).toStdString();
     }
 
@@ -77,16 +77,9 @@ protected:
             q.ExecSQL();
         }));
     }
-    qint64 count(fb::Connection& c, const QString& sql) {
-        fb::Query q(c, sql);
-        q.Open();
-        const qint64 n = q.FieldByIndex(0).AsInteger();
-        q.Close();
-        c.Commit();
-        return n;
-    }
+    qint64 count(fb::Connection& c, const QString& sql) { return sqltest::scalar(c, sql, sqltest::Read::Fresh); }
 
-    WorkingContext saved;
+    SavedWorkingContext savedWc;
     QStringList messages;
     std::unique_ptr<TDM> receiver;
     std::unique_ptr<TDM> writer;

@@ -117,6 +117,15 @@ QString TemplateDossierPath(DossierStage stage) {
     return *t.path;
 }
 
+bool CopyTemplateDossier(const QString& path, DossierStage stage) {
+    const QString tpl = TemplateDossierPath(stage);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
+    if (!QFile::copy(tpl, path)) return false;
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
 DossierDb::DossierDb(DossierStage stage) {
     const QString tpl = TemplateDossierPath(stage);
     m_path = dbFolder() + QStringLiteral("copy-%1.fdb").arg(++g_copies);

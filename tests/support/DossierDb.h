@@ -20,6 +20,10 @@ enum class DossierStage {
 // throw the same failure again without retrying.
 QString TemplateDossierPath(DossierStage stage = DossierStage::Opened);
 
+// Places a copy of the template at path (its folder made, a file already there
+// replaced), readable and writable by its owner. False when the copy fails.
+bool CopyTemplateDossier(const QString& path, DossierStage stage = DossierStage::Opened);
+
 // A private copy of the template, opened (SYSDBA, UTF8) for the test.
 class DossierDb {
 public:

@@ -1,17 +1,15 @@
-#pragma once
+#include "support/PdfFiles.h"
 #include <QProcess>
-#include <QStandardItemModel>
-#include <QString>
 #include <zip.h>
 
-inline QString PdfText(const QString& file) {
+QString PdfText(const QString& file) {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
     if (!p.waitForFinished(30000)) return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-inline int PdfPageCount(const QString& file) {
+int PdfPageCount(const QString& file) {
     QProcess p;
     p.start(QStringLiteral("pdfinfo"), {file});
     if (!p.waitForFinished(30000)) return -1;
@@ -20,7 +18,7 @@ inline int PdfPageCount(const QString& file) {
     return -1;
 }
 
-inline QByteArray ZipMember(const QString& file, const char* member) {
+QByteArray ZipMember(const QString& file, const char* member) {
     int err = 0;
     zip_t* z = zip_open(file.toLocal8Bit().constData(), ZIP_RDONLY, &err);
     if (!z) return {};
@@ -37,8 +35,7 @@ inline QByteArray ZipMember(const QString& file, const char* member) {
     return out;
 }
 
-// n rows: CODE "A001".., DESIG "Article n", FAM, PRIX n.
-inline void FillRows(QStandardItemModel& m, int n) {
+void FillArticles(QStandardItemModel& m, int n) {
     m.clear();
     m.setHorizontalHeaderLabels(
         {QStringLiteral("CODE"), QStringLiteral("DESIG"), QStringLiteral("FAM"), QStringLiteral("PRIX")});

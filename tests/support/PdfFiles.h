@@ -1,0 +1,15 @@
+#pragma once
+// Reading back what the printing and report layers write: the text and pages of
+// a PDF file, a member of an .xlsx (zip) file, and a model of sample articles.
+#include <QByteArray>
+#include <QStandardItemModel>
+#include <QString>
+
+// Text of a PDF file as pdftotext reads it (layout kept); empty when it fails.
+QString PdfText(const QString& file);
+// Number of pages pdfinfo finds in a PDF file; -1 when it fails.
+int PdfPageCount(const QString& file);
+// One member of a zip file (an .xlsx part); empty when missing.
+QByteArray ZipMember(const QString& file, const char* member);
+// A model of n rows: CODE "A001".., DESIG "Article n", FAM "F" + n/10, PRIX n.
+void FillArticles(QStandardItemModel& m, int n);
