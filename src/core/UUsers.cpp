@@ -17,6 +17,7 @@
 #include "ui/UEditHelpers.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
+#include "ui/URecordFrame.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
@@ -52,15 +53,14 @@ TfrmUsers::TfrmUsers(QWidget* parent) : QDialog(parent) {
     form->addRow(QString(), chkBloquer);
     lay->addLayout(form);
 
-    auto* buttons = new QHBoxLayout;
-    btnNew = FormButton(this, "btnNew", QStringLiteral("&Nouveau"));
-    btnEdit = FormButton(this, "btnEdit", QStringLiteral("Modifier"));
-    btnDelete = FormButton(this, "btnDelete", QStringLiteral("&Supprimer"));
-    btnCancel = FormButton(this, "btnCancel", QStringLiteral("&Annuler"));
-    btnSave = FormButton(this, "btnSave", QStringLiteral("&Enregistrer"));
-    btnClose = FormButton(this, "btnClose", QStringLiteral("&Fermer"));
-    for (QPushButton* b : {btnNew, btnEdit, btnDelete, btnCancel, btnSave, btnClose}) buttons->addWidget(b);
-    lay->addLayout(buttons);
+    Record = new TRecordFrame(this);
+    btnNew = Record->btnNew;
+    btnEdit = Record->btnEdit;
+    btnDelete = Record->btnDelete;
+    btnCancel = Record->btnCancel;
+    btnSave = Record->btnSave;
+    btnClose = Record->btnClose;
+    lay->addLayout(Record->buttonRow());
 
     StatusBar1 = FormStatusBar(this);
     auto* pnlUser = new QLabel(StatusBar1);
@@ -75,19 +75,109 @@ TfrmUsers::TfrmUsers(QWidget* parent) : QDialog(parent) {
     mnNew->setObjectName(QStringLiteral("mnNew"));
     mnNew->setShortcut(Qt::Key_Insert);
     addAction(mnNew);
+    connect(mnNew, &QAction::triggered, this, [this] { RunAction([this] { btnNewClick(); }); });
 
-    auto act = [this](auto fn) { return [this, fn] { RunAction([this, fn] { (this->*fn)(); }); }; };
-    connect(btnNew, &QPushButton::clicked, this, act(&TfrmUsers::btnNewClick));
-    connect(mnNew, &QAction::triggered, this, act(&TfrmUsers::btnNewClick));
-    connect(btnEdit, &QPushButton::clicked, this, act(&TfrmUsers::btnEditClick));
-    connect(btnDelete, &QPushButton::clicked, this, act(&TfrmUsers::btnDeleteClick));
-    connect(btnCancel, &QPushButton::clicked, this, act(&TfrmUsers::btnCancelClick));
-    connect(btnSave, &QPushButton::clicked, this, [this] { RunAction([this] { btnSaveClick(); }); });
-    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
-    setState(QStringLiteral("B"));
+    Record->canWrite = [this] { return m_canWrite; };
+    Record->hasRecord = [this] { return UserId != -1; };
+    Record->onNew = [this] {
+        clearFields();
+        edNom->setFocus();
+    };
+    Record->onEdit = [this] { edNom->setFocus(); };
+    Record->onCancel = [this] { loadFields(); };
+    Record->onDelete = [this] {
+        if (!AskAndDeleteUser(UserId)) return;
+        UserId = -1;
+        loadFields();
+    };
+    Record->onStateChanged = [this, pnlState](RecordState s) {
+        const bool browse = s == RecordState::Browse;
+        mnNew->setEnabled(btnNew->isEnabled());
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{edNom, edPrenom, edUserId, edPassWord, cmbTypeUser, chkBloquer})
+            w->setEnabled(!browse);
+        edPassWord->setPlaceholderText(s == RecordState::Edit ? QStringLiteral("(inchangé)") : QString());
+        pnlState->setText(RecordStateCaption(s));
+    };
+    Record->closeQuestion = QStringLiteral("Voulez-vous enregistrer les modifications apportées à l'utilisateur ?");
+    Record->yesSavesThenCloses = true;
+    setupSaving();
+    Record->setState(RecordState::Browse);
 }
 
 TfrmUsers::~TfrmUsers() = default;
+
+void TfrmUsers::setupSaving() {
+    auto code = [this] { return edUserId->text().trimmed().toUpper(); };
+    Record->addCheck([this] { return !edNom->text().trimmed().isEmpty(); },
+                     QStringLiteral("Le Nom de l'utilisateur est manquant !"), edNom);
+    Record->addCheck([code] { return !code().isEmpty(); }, QStringLiteral("Le Code Utilisateur est manquant !"),
+                     edUserId);
+    Record->addCheck(
+        [code] {
+            static const QRegularExpression legal(QStringLiteral("^[0-9A-Z_]+$"));
+            return legal.match(code()).hasMatch();
+        },
+        QStringLiteral("Le Code Utilisateur contient un caractère illégal  !"), edUserId, mtInformation);
+    Record->addCheck([code] { return code().size() <= kUserCodeMax; },
+                     QStringLiteral("Le Code Utilisateur ne doit pas dépasser %1 caractères !").arg(kUserCodeMax),
+                     edUserId, mtInformation);
+    Record->addCheck(
+        [this, code] {
+            const bool inserting = Record->state() == RecordState::Insert;
+            fb::Query q(DM()->NARDEX,
+                        inserting ? QStringLiteral("SELECT ID_USER FROM T_USERS WHERE USER_ID=:USER_ID")
+                                  : QStringLiteral("SELECT ID_USER FROM T_USERS WHERE USER_ID=:USER_ID "
+                                                   "AND ID_USER<>:ID_USER"));
+            q.ParamByName(QStringLiteral("USER_ID")).AsString(code());
+            if (!inserting) q.ParamByName(QStringLiteral("ID_USER")).AsInteger(UserId);
+            q.Open();
+            return q.Eof();
+        },
+        QStringLiteral("Ce Code Utilisateur existe déjà !"), edUserId);
+    Record->addCheck([this] { return cmbTypeUser->currentIndex() >= 0; },
+                     QStringLiteral("Le type d'Utilisateur est manquant !"), cmbTypeUser);
+    // Somebody must stay able to manage the users and their rights.
+    Record->addCheck(
+        [this] {
+            return Record->state() != RecordState::Edit || m_loadedType != 0 || cmbTypeUser->currentIndex() == 0 ||
+                !IsLastAdministrator(UserId);
+        },
+        QStringLiteral("Ce compte est le dernier administrateur du dossier : il doit garder le type MANAGER !"),
+        cmbTypeUser, mtInformation);
+
+    Record->writeStep = [](const std::function<void()>& w) { return DM()->WriteStep(w); };
+    Record->write = [this, code] {
+        const bool inserting = Record->state() == RecordState::Insert;
+        const QString pw = edPassWord->text().trimmed().toUpper();
+        fb::Connection& c = DM()->NARDEX;
+        EnsureUserPasswordColumn(c);
+        int id = UserId;
+        if (inserting) id = NewUserId();
+        // A new user's password is stored hashed after the row (the clear column stays empty).
+        fb::Query q(
+            c,
+            inserting
+                ? QStringLiteral("INSERT INTO T_USERS (ID_USER, NOM, PRENOM, IS_BLOQUED, USER_ID, PW, TYPE_USER, "
+                                 "ACCESS) VALUES (:ID_USER, :NOM, :PRENOM, :IS_BLOQUED, :USER_ID, '', :TYPE_USER, 0)")
+                : QStringLiteral("UPDATE T_USERS SET NOM=:NOM, PRENOM=:PRENOM, USER_ID=:USER_ID, "
+                                 "TYPE_USER=:TYPE_USER, IS_BLOQUED=:IS_BLOQUED WHERE ID_USER=:ID_USER"));
+        q.ParamByName(QStringLiteral("ID_USER")).AsInteger(id);
+        q.ParamByName(QStringLiteral("NOM")).AsString(edNom->text().trimmed().toUpper());
+        q.ParamByName(QStringLiteral("PRENOM")).AsString(edPrenom->text().trimmed().toUpper());
+        q.ParamByName(QStringLiteral("IS_BLOQUED")).AsInteger(chkBloquer->isChecked() ? 1 : 0);
+        q.ParamByName(QStringLiteral("USER_ID")).AsString(code());
+        q.ParamByName(QStringLiteral("TYPE_USER")).AsInteger(cmbTypeUser->currentIndex());
+        q.ExecSQL();
+        // In edit, an empty password keeps the stored one.
+        if (inserting || !pw.isEmpty()) StoreUserPassword(c, id, pw);
+        m_savedId = id;
+    };
+    Record->onSaved = [this] {
+        UserId = m_savedId;
+        loadFields();
+    };
+}
 
 void TfrmUsers::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
@@ -97,30 +187,13 @@ void TfrmUsers::showEvent(QShowEvent* e) {
         StatusBar1->findChild<QLabel*>(QStringLiteral("pnlUser"))->setText(WC().CurrentUserName);
         m_canWrite = DM() && DM()->CanWrite(kRightObject, WC().CurrentUserId);
         loadFields();
-        setState(QStringLiteral("B"));
+        Record->setState(RecordState::Browse);
     });
 }
 
-void TfrmUsers::setState(const QString& s) {
-    m_state = s;
-    const bool browse = s == QLatin1String("B");
-    const bool loaded = UserId != -1;
-    btnNew->setEnabled(browse && m_canWrite);
-    mnNew->setEnabled(browse && m_canWrite);
-    btnEdit->setEnabled(browse && m_canWrite && loaded);
-    btnDelete->setEnabled(browse && m_canWrite && loaded);
-    btnCancel->setEnabled(!browse);
-    btnSave->setEnabled(!browse);
-    for (QWidget* w : std::initializer_list<QWidget*>{edNom, edPrenom, edUserId, edPassWord, cmbTypeUser, chkBloquer})
-        w->setEnabled(!browse);
-    edPassWord->setPlaceholderText(s == QLatin1String("E") ? QStringLiteral("(inchangé)") : QString());
-    StatusBar1->findChild<QLabel*>(QStringLiteral("pnlState"))
-        ->setText(browse                        ? QStringLiteral("Affichage")
-                      : s == QLatin1String("I") ? QStringLiteral("Insertion")
-                                                : QStringLiteral("Edition"));
-}
+QString TfrmUsers::State() const { return Record->stateCode(); }
 
-void TfrmUsers::loadFields() {
+void TfrmUsers::clearFields() {
     edNom->clear();
     edPrenom->clear();
     edUserId->clear();
@@ -128,6 +201,11 @@ void TfrmUsers::loadFields() {
     edPassWord->clear();
     cmbTypeUser->setCurrentIndex(-1);
     chkBloquer->setChecked(false);
+    m_loadedType = -1;
+}
+
+void TfrmUsers::loadFields() {
+    clearFields();
     if (UserId == -1 || !DM()) return;
     fb::Query q(
         DM()->NARDEX,
@@ -147,169 +225,19 @@ void TfrmUsers::loadFields() {
     edUserId->setText(code);
     const int type = int(q.FieldByName(QStringLiteral("TYPE_USER")).AsInteger());
     cmbTypeUser->setCurrentIndex(type == 0 || type == 1 ? type : -1);
+    m_loadedType = type;
     chkBloquer->setChecked(q.FieldByName(QStringLiteral("IS_BLOQUED")).AsInteger() == 1);
 }
 
-void TfrmUsers::btnNewClick() {
-    if (m_state != QLatin1String("B")) return;
-    if (!m_canWrite) DenyWrite();
-    setState(QStringLiteral("I"));
-    edNom->clear();
-    edPrenom->clear();
-    edUserId->clear();
-    edUserId->setMaxLength(kUserCodeMax);
-    edPassWord->clear();
-    cmbTypeUser->setCurrentIndex(-1);
-    chkBloquer->setChecked(false);
-    edNom->setFocus();
-}
-
-void TfrmUsers::btnEditClick() {
-    if (m_state != QLatin1String("B") || UserId == -1) return;
-    if (!m_canWrite) DenyWrite();
-    setState(QStringLiteral("E"));
-    edNom->setFocus();
-}
-
-void TfrmUsers::btnDeleteClick() {
-    if (m_state != QLatin1String("B") || UserId == -1) return;
-    if (!m_canWrite) DenyWrite();
-    if (MsgBox(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?"), mtConfirmation, mbYesNo) !=
-        mrYes)
-        return;
-    const int id = UserId;
-    if (!DM()->WriteStep([id] { DeleteUser(id); })) return;
-    UserId = -1;
-    loadFields();
-    setState(QStringLiteral("B"));
-}
-
-void TfrmUsers::btnCancelClick() {
-    loadFields();
-    setState(QStringLiteral("B"));
-}
-
-bool TfrmUsers::btnSaveClick() {
-    if (m_state == QLatin1String("B")) return false;
-    if (!m_canWrite) DenyWrite();
-    const bool inserting = m_state == QLatin1String("I");
-
-    const QString nom = edNom->text().trimmed().toUpper();
-    if (nom.isEmpty()) {
-        MsgBox(QStringLiteral("Le Nom de l'utilisateur est manquant !"), mtWarning, mbOK);
-        edNom->setFocus();
-        return false;
-    }
-    const QString code = edUserId->text().trimmed().toUpper();
-    if (code.isEmpty()) {
-        MsgBox(QStringLiteral("Le Code Utilisateur est manquant !"), mtWarning, mbOK);
-        edUserId->setFocus();
-        return false;
-    }
-    static const QRegularExpression legal(QStringLiteral("^[0-9A-Z_]+$"));
-    if (!legal.match(code).hasMatch()) {
-        InfoBox(QStringLiteral("Le Code Utilisateur contient un caractère illégal  !"));
-        edUserId->setFocus();
-        return false;
-    }
-    if (code.size() > kUserCodeMax) {
-        InfoBox(QStringLiteral("Le Code Utilisateur ne doit pas dépasser %1 caractères !").arg(kUserCodeMax));
-        edUserId->setFocus();
-        return false;
-    }
-    {
-        fb::Query q(DM()->NARDEX,
-                    inserting ? QStringLiteral("SELECT ID_USER FROM T_USERS WHERE USER_ID=:USER_ID")
-                              : QStringLiteral("SELECT ID_USER FROM T_USERS WHERE USER_ID=:USER_ID "
-                                               "AND ID_USER<>:ID_USER"));
-        q.ParamByName(QStringLiteral("USER_ID")).AsString(code);
-        if (!inserting) q.ParamByName(QStringLiteral("ID_USER")).AsInteger(UserId);
-        q.Open();
-        if (!q.Eof()) {
-            MsgBox(QStringLiteral("Ce Code Utilisateur existe déjà !"), mtWarning, mbOK);
-            edUserId->setFocus();
-            return false;
-        }
-    }
-    if (cmbTypeUser->currentIndex() < 0) {
-        MsgBox(QStringLiteral("Le type d'Utilisateur est manquant !"), mtWarning, mbOK);
-        cmbTypeUser->setFocus();
-        return false;
-    }
-    const QString prenom = edPrenom->text().trimmed().toUpper();
-    const QString pw = edPassWord->text().trimmed().toUpper();
-    const int type = cmbTypeUser->currentIndex();
-    const int blocked = chkBloquer->isChecked() ? 1 : 0;
-
-    fb::Connection& c = DM()->NARDEX;
-    EnsureUserPasswordColumn(c);
-    int id = UserId;
-    const bool ok = DM()->WriteStep([&] {
-        if (inserting) id = NewUserId();
-        // A new user's password is stored hashed after the row (the clear column stays empty).
-        fb::Query q(
-            c,
-            inserting
-                ? QStringLiteral("INSERT INTO T_USERS (ID_USER, NOM, PRENOM, IS_BLOQUED, USER_ID, PW, TYPE_USER, "
-                                 "ACCESS) VALUES (:ID_USER, :NOM, :PRENOM, :IS_BLOQUED, :USER_ID, '', :TYPE_USER, 0)")
-                : QStringLiteral("UPDATE T_USERS SET NOM=:NOM, PRENOM=:PRENOM, USER_ID=:USER_ID, TYPE_USER=:TYPE_USER, "
-                                 "IS_BLOQUED=:IS_BLOQUED WHERE ID_USER=:ID_USER"));
-        q.ParamByName(QStringLiteral("ID_USER")).AsInteger(id);
-        q.ParamByName(QStringLiteral("NOM")).AsString(nom);
-        q.ParamByName(QStringLiteral("PRENOM")).AsString(prenom);
-        q.ParamByName(QStringLiteral("IS_BLOQUED")).AsInteger(blocked);
-        q.ParamByName(QStringLiteral("USER_ID")).AsString(code);
-        q.ParamByName(QStringLiteral("TYPE_USER")).AsInteger(type);
-        q.ExecSQL();
-        // In edit, an empty password keeps the stored one.
-        if (inserting || !pw.isEmpty()) StoreUserPassword(c, id, pw);
-    });
-    if (!ok) return false;
-    UserId = id;
-    loadFields();
-    setState(QStringLiteral("B"));
-    return true;
-}
-
-bool TfrmUsers::askCloseOk() {
-    if (m_state == QLatin1String("B")) return true;
-    const int r = MsgBox(QStringLiteral("Voulez-vous enregistrer les modifications apportées à l'utilisateur ?"),
-                         mtWarning, mbYesNoCancel);
-    if (r == mrYes) {
-        bool saved = false;
-        RunAction([&] { saved = btnSaveClick(); });
-        return saved;
-    }
-    if (r == mrNo) {
-        RunAction([this] { btnCancelClick(); });
-        return true;
-    }
-    return false;
-}
-
-void TfrmUsers::closeEvent(QCloseEvent* e) {
-    if (!askCloseOk()) {
-        e->ignore();
-        return;
-    }
-    e->accept();
-    QDialog::done(mrCancel);
-}
-
-void TfrmUsers::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
-        if (btnCancel->isEnabled())
-            RunAction([this] { btnCancelClick(); });
-        else
-            close();
-        return;
-    }
-    QDialog::keyPressEvent(e);
-}
+void TfrmUsers::btnNewClick() { Record->newRecord(); }
+void TfrmUsers::btnEditClick() { Record->editRecord(); }
+void TfrmUsers::btnDeleteClick() { Record->deleteRecord(); }
+void TfrmUsers::btnCancelClick() { Record->cancel(); }
+bool TfrmUsers::btnSaveClick() { return Record->save(); }
 
 void TfrmUsers::reject() {
     // The unsaved-changes question first.
-    if (askCloseOk()) QDialog::done(mrCancel);
+    if (Record->queryClose()) QDialog::reject();
 }
 
 void DeleteUser(int userId) {
@@ -322,4 +250,35 @@ void DeleteUser(int userId) {
     fb::Query q(c, QStringLiteral("DELETE FROM T_USERS WHERE ID_USER=:ID_USER"));
     q.ParamByName(QStringLiteral("ID_USER")).AsInteger(userId);
     q.ExecSQL();
+}
+
+bool IsLastAdministrator(int userId) {
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT TYPE_USER, (SELECT COUNT(*) FROM T_USERS O WHERE O.TYPE_USER=0 "
+                               "AND O.ID_USER<>U.ID_USER) AS OTHERS FROM T_USERS U "
+                               "WHERE U.ID_USER=:ID_USER"));
+    q.ParamByName(QStringLiteral("ID_USER")).AsInteger(userId);
+    q.Open();
+    return !q.Eof() && q.FieldByName(QStringLiteral("TYPE_USER")).AsInteger() == 0 &&
+        q.FieldByName(QStringLiteral("OTHERS")).AsInteger() == 0;
+}
+
+QString UserDeletionRefusal(int userId) {
+    if (userId == WC().CurrentUserId)
+        return QStringLiteral("Vous ne pouvez pas supprimer le compte avec lequel vous êtes connecté !");
+    if (IsLastAdministrator(userId))
+        return QStringLiteral("Ce compte est le dernier administrateur du dossier : il ne peut pas être supprimé !");
+    return QString();
+}
+
+bool AskAndDeleteUser(int userId) {
+    const QString refusal = UserDeletionRefusal(userId);
+    if (!refusal.isEmpty()) {
+        InfoBox(refusal);
+        return false;
+    }
+    if (MsgBox(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?"), mtConfirmation, mbYesNo) !=
+        mrYes)
+        return false;
+    return DM()->WriteStep([userId] { DeleteUser(userId); });
 }

@@ -9,6 +9,7 @@ class QCheckBox;
 class QPushButton;
 class QStatusBar;
 class QAction;
+class TRecordFrame;
 
 class TfrmUsers : public QDialog {
     Q_OBJECT
@@ -37,8 +38,11 @@ public:
     QStatusBar* StatusBar1 = nullptr;
     QAction* mnNew = nullptr; // "&Nouveau", key Insert
 
-    QString State() const { return m_state; } // "B", "I" or "E"
+    TRecordFrame* Record = nullptr;
 
+    QString State() const; // "B", "I" or "E"
+
+    // The commands as their buttons run them, exceptions (a refused right) let through.
     void btnNewClick();
     void btnEditClick();
     void btnDeleteClick();
@@ -47,17 +51,17 @@ public:
     // database.
     bool btnSaveClick();
 
-protected:
-    void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
     void reject() override;
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
-    void setState(const QString& s);
+    void setupSaving();
+    void clearFields();
     void loadFields();
-    bool askCloseOk();
-    QString m_state = QStringLiteral("B");
+    int m_loadedType = -1; // TYPE_USER of the loaded user
+    int m_savedId = -1;
     bool m_canWrite = false;
     bool m_shown = false;
 };
@@ -65,3 +69,12 @@ private:
 // Deletes a user and every T_SECUR row of his (no commit: the caller's writing
 // step commits).
 void DeleteUser(int userId);
+
+// Why the user may not be deleted now, empty when he may: the account of the
+// session, or the dossier's last administrator (TYPE_USER 0).
+QString UserDeletionRefusal(int userId);
+// Whether the user is the only one left with the administrator type.
+bool IsLastAdministrator(int userId);
+// The list's and the record's delete: refuses with its message when the user may
+// not go, asks the question, deletes under a writing step. True when deleted.
+bool AskAndDeleteUser(int userId);

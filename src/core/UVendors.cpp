@@ -21,7 +21,10 @@
 #include "ui/Modal.h"
 #include "core/UDM.h"
 #include "ui/UFormHelpers.h"
+#include "ui/UDBGrid.h"
+#include "ui/UListFrame.h"
 #include "ui/UMsgBox.h"
+#include "ui/URecordFrame.h"
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
 #include "platform/Colors.h"
@@ -33,7 +36,7 @@ const QString kManager = QStringLiteral("MANAGER");
 const QString kDeleteQuestion = QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?");
 
 // Deletes the operator and his till rights (the caller's step commits).
-void deleteVendor(int id) {
+void deleteVendorRows(int id) {
     fb::Query cs(DM()->NARDEX, QStringLiteral("DELETE FROM T_SECUR_CS WHERE ID_VENDOR=:ID_VENDOR"));
     cs.ParamByName(QStringLiteral("ID_VENDOR")).AsInteger(id);
     cs.ExecSQL();
@@ -80,157 +83,117 @@ TfrmListVendor::TfrmListVendor(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Vendeurs"));
     resize(620, 420);
 
+    TListFrame::Config cfg;
+    // Never the password column.
+    cfg.select = QStringLiteral("SELECT ID_VENDOR, NOM, PRENOM, USER_ID, LOGGED_ON FROM T_VENDORS");
+    cfg.orderBy = QStringLiteral("NOM, PRENOM");
+    cfg.keyField = QStringLiteral("ID_VENDOR");
+    cfg.columns = {{QStringLiteral("NOM"), QStringLiteral("Nom")},
+                   {QStringLiteral("PRENOM"), QStringLiteral("Prénom")},
+                   {QStringLiteral("USER_ID"), QStringLiteral("Code")},
+                   {QStringLiteral("LOGGED_ON"), QStringLiteral("Connecté")}};
+    List = new TListFrame(DM() ? &DM()->NARDEX : nullptr, cfg, this);
+    List->canWrite = [this] { return m_canWrite; };
     auto* lay = new QVBoxLayout(this);
-    DBGrid1 =
-        ListGrid(this, "DBGrid1",
-                 {QStringLiteral("Nom"), QStringLiteral("Prénom"), QStringLiteral("Code"), QStringLiteral("Connecté")});
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    lay->addWidget(DBGrid1, 1);
+    lay->addWidget(List);
 
-    btnEdit = FormButton(this, "btnEdit", QStringLiteral("Ajouter/Modifier"));
-    btnDelete = FormButton(this, "btnDelete", QStringLiteral("Supprimer l'enregistrement"));
-    btnDisconnect = FormButton(this, "btnDisconnect", QStringLiteral("Déconnecter"));
-    btnPrint = FormButton(this, "btnPrint", QStringLiteral("Imprimer le listing"));
-    btnPrint->setVisible(false);
-    btnMenu = FormButton(this, "btnMenu", QStringLiteral("&Menu..."));
-    btnClose = FormButton(this, "btnClose", QStringLiteral("Fermer"));
-    lay->addLayout(ButtonRow({btnEdit, btnDelete, btnDisconnect, btnPrint, btnMenu}, {btnClose}));
-
-    StatusBar1 = FormStatusBar(this);
-    lay->addWidget(StatusBar1);
-
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    mnEdit = PopupMenu1->addAction(QStringLiteral("Ajouter/Modifier"));
-    mnEdit->setObjectName(QStringLiteral("mnEdit"));
-    mnDelete = PopupMenu1->addAction(QStringLiteral("Supprimer l'enregistrement"));
-    mnDelete->setObjectName(QStringLiteral("mnDelete"));
-    mnDisconnect = PopupMenu1->addAction(QStringLiteral("Déconnecter"));
-    mnDisconnect->setObjectName(QStringLiteral("mnDisconnect"));
-    mnPrint = PopupMenu1->addAction(QStringLiteral("Imprimer le listing"));
-    mnPrint->setObjectName(QStringLiteral("mnPrint"));
-    mnPrint->setVisible(false);
-
-    connect(btnEdit, &QPushButton::clicked, this, [this] { btnEditClick(); });
-    connect(mnEdit, &QAction::triggered, this, [this] { btnEditClick(); });
-    connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, [this] { btnEditClick(); });
-    connect(btnDelete, &QPushButton::clicked, this, [this] { btnDeleteClick(); });
-    connect(mnDelete, &QAction::triggered, this, [this] { btnDeleteClick(); });
-    connect(btnDisconnect, &QPushButton::clicked, this, [this] { btnDisconnectClick(); });
-    connect(mnDisconnect, &QAction::triggered, this, [this] { btnDisconnectClick(); });
-    connect(btnMenu, &QPushButton::clicked, this,
-            [this] { PopupMenu1->popup(btnMenu->mapToGlobal(QPoint(0, btnMenu->height()))); });
-    connect(DBGrid1, &QTableWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(DBGrid1, &QTableWidget::currentCellChanged, this, [this] { updateButtons(); });
-    updateButtons();
-}
-
-TfrmListVendor::~TfrmListVendor() = default;
-
-void TfrmListVendor::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
-        RunAction([this] {
-            if (!DM() || !DM()->NARDEX.IsOpen()) throw std::runtime_error("Aucune base de données n'est connectée.");
-            m_canWrite = DM()->CanWrite(kRight, WC().CurrentUserId);
-            StatusBar1->showMessage(WC().CurrentUserName + QStringLiteral("   Exercice : ") +
-                                    QString::number(WC().ExerciseYear));
-            Refresh();
-        });
-    }
-}
-
-void TfrmListVendor::Refresh(int positionOnId) {
-    m_rows = ReadVendors();
-    const QSignalBlocker block(DBGrid1);
-    DBGrid1->setRowCount(int(m_rows.size()));
-    const QColor grey = ColorFromWin(16119285);
-    int position = m_rows.isEmpty() ? -1 : 0;
-    for (int r = 0; r < m_rows.size(); ++r) {
-        const VendorRow& v = m_rows[r];
-        const QStringList cells{v.nom, v.prenom, v.userId, v.loggedOn ? QStringLiteral("1") : QStringLiteral("0")};
-        for (int c = 0; c < cells.size(); ++c) {
-            auto* item = new QTableWidgetItem(cells[c]);
-            if (r % 2 == 1) item->setBackground(grey);
-            DBGrid1->setItem(r, c, item);
-        }
-        if (v.idVendor == positionOnId) position = r;
-    }
-    if (position >= 0) DBGrid1->setCurrentCell(position, 0);
-    updateButtons();
-}
-
-const VendorRow* TfrmListVendor::currentRow() const {
-    const int r = DBGrid1->currentRow();
-    return r >= 0 && r < m_rows.size() ? &m_rows[r] : nullptr;
-}
-
-void TfrmListVendor::updateButtons() {
-    const VendorRow* cur = currentRow();
+    const auto flags = TListFrame::NeedsRow | TListFrame::Writes;
+    mnEdit = List->addCommand(QStringLiteral("Edit"), QStringLiteral("Ajouter/Modifier"), 0, [this] { editVendor(); });
     // The supervisor's till account stays once saved.
-    const bool deletable = cur && cur->userId != kManager;
-    btnDelete->setEnabled(deletable);
-    mnDelete->setEnabled(deletable);
-    btnDisconnect->setEnabled(cur && cur->loggedOn);
-    mnDisconnect->setEnabled(cur && cur->loggedOn);
-}
+    mnDelete = List->addCommand(
+        QStringLiteral("Delete"), QStringLiteral("Supprimer l'enregistrement"), flags, [this] { deleteVendor(); },
+        [this] { return List->currentValue(QStringLiteral("USER_ID")).toString().trimmed() != kManager; });
+    mnDisconnect = List->addCommand(
+        QStringLiteral("Disconnect"), QStringLiteral("Déconnecter"), flags, [this] { disconnectVendor(); },
+        [this] { return List->currentValue(QStringLiteral("LOGGED_ON")).toInt() == 1; });
+    mnPrint = List->addCommand(QStringLiteral("Print"), QStringLiteral("Imprimer le listing"), 0, [] {});
+    List->setCommandVisible(mnPrint, false);
+    List->setOpenCommand(mnEdit);
+    btnClose = new QPushButton(QStringLiteral("&Fermer"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setAutoDefault(false);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    List->finishButtonRow({btnClose});
 
-void TfrmListVendor::btnEditClick() {
-    RunAction([this] {
-        const VendorRow* cur = currentRow();
-        TfrmVendor form(this);
-        form.VendorId = cur ? cur->idVendor : -1;
-        ShowModal(&form);
-        Refresh(form.VendorId);
-    });
-}
+    DBGrid1 = List->grid();
+    btnEdit = List->button(mnEdit);
+    btnDelete = List->button(mnDelete);
+    btnDisconnect = List->button(mnDisconnect);
+    btnPrint = List->button(mnPrint);
+    btnMenu = List->menuButton();
+    PopupMenu1 = List->popupMenu();
+    StatusBar1 = List->statusBar();
+    auto* pnlUser = new QLabel(WC().CurrentUserName, StatusBar1);
+    pnlUser->setObjectName(QStringLiteral("pnlUser"));
+    StatusBar1->addWidget(pnlUser);
+    auto* pnlExer = new QLabel(QStringLiteral("Exercice : ") + QString::number(WC().ExerciseYear), StatusBar1);
+    pnlExer->setObjectName(QStringLiteral("pnlExer"));
+    StatusBar1->addWidget(pnlExer);
 
-void TfrmListVendor::btnDeleteClick() {
     RunAction([this] {
-        if (!m_canWrite) DenyWrite();
-        const VendorRow* cur = currentRow();
-        if (!cur || cur->userId == kManager) return;
-        if (MsgBox(kDeleteQuestion, mtConfirmation, mbYesNo) != mrYes) return;
-        const int id = cur->idVendor;
-        DM()->WriteStep([&] { deleteVendor(id); });
+        m_canWrite = DM() && DM()->CanWrite(kRight, WC().CurrentUserId);
         Refresh();
     });
 }
 
-void TfrmListVendor::btnDisconnectClick() {
-    RunAction([this] {
-        if (!m_canWrite) DenyWrite();
-        const VendorRow* cur = currentRow();
-        if (!cur || !cur->loggedOn) return;
-        if (MsgBox(QStringLiteral("Déconnecter ") + cur->nom + QLatin1Char(' ') + cur->prenom + QStringLiteral(" ?"),
-                   mtConfirmation, mbYesNo) != mrYes)
-            return;
-        const int id = cur->idVendor;
-        if (id < 1) return;
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        bool ok = false;
-        try {
-            const QDateTime now = DM()->ServerDateTime();
-            ok = DM()->WriteStep([&] {
-                fb::Query u(DM()->NARDEX,
-                            QStringLiteral("UPDATE T_VENDORS SET LOGGED_ON=:LOGGED_ON WHERE ID_VENDOR=:ID_VENDOR"));
-                u.ParamByName(QStringLiteral("LOGGED_ON")).AsInteger(0);
-                u.ParamByName(QStringLiteral("ID_VENDOR")).AsInteger(id);
-                u.ExecSQL();
-                DM()->RequestLogOff(id, QStringLiteral("C"), now);
-            });
-        } catch (...) {
-            QGuiApplication::restoreOverrideCursor();
-            throw;
-        }
+TfrmListVendor::~TfrmListVendor() = default;
+
+void TfrmListVendor::Refresh(int positionOnId) {
+    List->refresh(positionOnId != -1 ? QVariant(positionOnId) : QVariant());
+}
+
+int TfrmListVendor::rowCount() const { return List->rowCount(); }
+
+int TfrmListVendor::currentId() const {
+    const QVariant id = List->currentKey();
+    return id.isValid() ? id.toInt() : -1;
+}
+
+void TfrmListVendor::btnEditClick() { List->execute(mnEdit); }
+void TfrmListVendor::btnDeleteClick() { List->execute(mnDelete); }
+void TfrmListVendor::btnDisconnectClick() { List->execute(mnDisconnect); }
+
+void TfrmListVendor::editVendor() {
+    TfrmVendor form(this);
+    form.VendorId = currentId();
+    ShowModal(&form);
+    Refresh(form.VendorId);
+}
+
+void TfrmListVendor::deleteVendor() {
+    if (List->currentValue(QStringLiteral("USER_ID")).toString().trimmed() == kManager) return;
+    if (MsgBox(kDeleteQuestion, mtConfirmation, mbYesNo) != mrYes) return;
+    const int id = currentId();
+    DM()->WriteStep([&] { deleteVendorRows(id); });
+    Refresh();
+}
+
+void TfrmListVendor::disconnectVendor() {
+    if (List->currentValue(QStringLiteral("LOGGED_ON")).toInt() != 1) return;
+    const QString name = List->currentValue(QStringLiteral("NOM")).toString() + QLatin1Char(' ') +
+        List->currentValue(QStringLiteral("PRENOM")).toString();
+    if (MsgBox(QStringLiteral("Déconnecter ") + name + QStringLiteral(" ?"), mtConfirmation, mbYesNo) != mrYes) return;
+    const int id = currentId();
+    if (id < 1) return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    bool ok = false;
+    try {
+        const QDateTime now = DM()->ServerDateTime();
+        ok = DM()->WriteStep([&] {
+            fb::Query u(DM()->NARDEX,
+                        QStringLiteral("UPDATE T_VENDORS SET LOGGED_ON=:LOGGED_ON WHERE ID_VENDOR=:ID_VENDOR"));
+            u.ParamByName(QStringLiteral("LOGGED_ON")).AsInteger(0);
+            u.ParamByName(QStringLiteral("ID_VENDOR")).AsInteger(id);
+            u.ExecSQL();
+            DM()->RequestLogOff(id, QStringLiteral("C"), now);
+        });
+    } catch (...) {
         QGuiApplication::restoreOverrideCursor();
-        InfoBox(ok ? QStringLiteral("Le vendeur est déconnecté !")
-                   : QStringLiteral("Le vendeur n'est pas déconnecté !"));
-        Refresh(id);
-    });
+        throw;
+    }
+    QGuiApplication::restoreOverrideCursor();
+    InfoBox(ok ? QStringLiteral("Le vendeur est déconnecté !") : QStringLiteral("Le vendeur n'est pas déconnecté !"));
+    Refresh(id);
 }
 
 // ===========================================================================
@@ -267,27 +230,122 @@ TfrmVendor::TfrmVendor(QWidget* parent) : QDialog(parent) {
     form->addRow(QString(), cbBloquer);
     lay->addLayout(form);
 
-    btnNew = FormButton(this, "btnNew", QStringLiteral("&Nouveau"));
-    btnEdit = FormButton(this, "btnEdit", QStringLiteral("Modifier"));
-    btnDelete = FormButton(this, "btnDelete", QStringLiteral("&Supprimer"));
-    btnSave = FormButton(this, "btnSave", QStringLiteral("&Enregistrer"));
-    btnCancel = FormButton(this, "btnCancel", QStringLiteral("&Annuler"));
-    btnClose = FormButton(this, "btnClose", QStringLiteral("Fermer"));
-    lay->addLayout(ButtonRow({btnNew, btnEdit, btnDelete, btnSave, btnCancel}, {btnClose}));
+    Record = new TRecordFrame(this);
+    btnNew = Record->btnNew;
+    btnEdit = Record->btnEdit;
+    btnDelete = Record->btnDelete;
+    btnSave = Record->btnSave;
+    btnCancel = Record->btnCancel;
+    btnClose = Record->btnClose;
+    lay->addLayout(Record->buttonRow());
 
     StatusBar1 = FormStatusBar(this);
     lay->addWidget(StatusBar1);
 
-    connect(btnNew, &QPushButton::clicked, this, [this] { btnNewClick(); });
-    connect(btnEdit, &QPushButton::clicked, this, [this] { btnEditClick(); });
-    connect(btnDelete, &QPushButton::clicked, this, [this] { btnDeleteClick(); });
-    connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
-    connect(btnClose, &QPushButton::clicked, this, [this] { reject(); });
-    SetState(QStringLiteral("B"));
+    Record->canWrite = [this] { return m_canWrite; };
+    Record->hasRecord = [this] { return currentRow() != nullptr; };
+    Record->recordChangeable = [this] { return !isManagerShown(); };
+    Record->onNew = [this] {
+        for (QLineEdit* e : {edNom, edPrenom, edInfos, edCode, edPassword, edPassword2}) e->clear();
+        cbBloquer->setChecked(false);
+        edNom->setFocus();
+    };
+    Record->onEdit = [this] { edNom->setFocus(); };
+    Record->onCancel = [this] { ShowRow(); };
+    Record->onDelete = [this] {
+        if (MsgBox(kDeleteQuestion, mtConfirmation, mbYesNo) != mrYes) return;
+        const int id = currentRow()->idVendor;
+        DM()->WriteStep([&] { deleteVendorRows(id); });
+        ReadRows(-1);
+    };
+    Record->onStateChanged = [this](RecordState state) {
+        const bool browse = state == RecordState::Browse;
+        for (QLineEdit* e : {edNom, edPrenom, edInfos, edCode, edPassword, edPassword2}) e->setReadOnly(browse);
+        cbBloquer->setEnabled(!browse);
+        if (!browse)
+            lPassword->setText(state == RecordState::Edit && currentRow() && currentRow()->hasPassword
+                                   ? QStringLiteral("Laisser vide pour garder le mot de passe enregistré")
+                                   : QString());
+        StatusBar1->showMessage(RecordStateCaption(state));
+    };
+    Record->closeQuestion = QStringLiteral("Voulez-vous enregistrer les modifications apportées au vendeur ?");
+    Record->yesSavesThenCloses = true;
+    setupSaving();
+    Record->setState(RecordState::Browse);
 }
 
 TfrmVendor::~TfrmVendor() = default;
+
+void TfrmVendor::setupSaving() {
+    auto code = [this] { return edCode->text().trimmed().toUpper(); };
+    Record->addCheck([this] { return !edNom->text().trimmed().isEmpty(); },
+                     QStringLiteral("Le Nom du vendeur est manquant !"), edNom);
+    Record->addCheck([code] { return !code().isEmpty(); }, QStringLiteral("Le Code Vendeur est manquant !"), edCode);
+    Record->addCheck(
+        [this, code] {
+            const bool inserting = Record->state() == RecordState::Insert;
+            const int currentId = inserting || !currentRow() ? -1 : currentRow()->idVendor;
+            fb::Query q(DM()->NARDEX, QStringLiteral("SELECT ID_VENDOR FROM T_VENDORS WHERE USER_ID=:USER_ID"));
+            q.ParamByName(QStringLiteral("USER_ID")).AsString(code());
+            for (q.Open(); !q.Eof(); q.Next())
+                if (inserting || q.FieldByName(QStringLiteral("ID_VENDOR")).AsInteger() != currentId) return false;
+            return true;
+        },
+        QStringLiteral("Ce Code vendeur existe déjà !"), edCode);
+    Record->addStep([this] {
+        if (edPassword->text().trimmed().toUpper() == edPassword2->text().trimmed().toUpper()) return true;
+        edPassword->clear();
+        edPassword2->clear();
+        MsgBox(QStringLiteral("Les deux mots de passe saisis ne sont pas identiques !"), mtWarning, mbOK);
+        edPassword->setFocus();
+        return false;
+    });
+    Record->addStep([this, code] {
+        const bool inserting = Record->state() == RecordState::Insert;
+        if (code() != kManager || (!inserting && currentRow() && currentRow()->userId == kManager)) return true;
+        return MsgBox(QStringLiteral("Vous êtes en train de créer le compte manager (Superviseur), vous ne pourrez "
+                                     "plus apporter des modification à ce code la prochaine fois !\rVoulez-vous "
+                                     "continuer ?"),
+                      mtConfirmation, mbYesNo) == mrYes;
+    });
+
+    Record->writeStep = [this](const std::function<void()>& w) {
+        const bool ok = DM()->WriteStep(w);
+        // The typed password never stays on the screen.
+        edPassword->clear();
+        edPassword2->clear();
+        return ok;
+    };
+    Record->write = [this, code] {
+        const bool inserting = Record->state() == RecordState::Insert;
+        const QString password = edPassword->text().trimmed().toUpper();
+        // In edit, an empty password field keeps the stored password.
+        const bool writePassword = inserting || !password.isEmpty();
+        int id = inserting || !currentRow() ? -1 : currentRow()->idVendor;
+        fb::Query q(DM()->NARDEX);
+        if (inserting) {
+            id = int(DM()->GenId(QStringLiteral("GEN_ID_VENDORS")));
+            q.SetSQL(
+                QStringLiteral("INSERT INTO T_VENDORS (ID_VENDOR, NOM, PRENOM, INFOS, USER_ID, PW, IS_BLOQUED) "
+                               "VALUES (:ID_VENDOR, :NOM, :PRENOM, :INFOS, :USER_ID, :PW, :IS_BLOQUED)"));
+        } else {
+            q.SetSQL(QStringLiteral("UPDATE T_VENDORS SET NOM=:NOM, PRENOM=:PRENOM, INFOS=:INFOS, USER_ID=:USER_ID, "
+                                    "IS_BLOQUED=:IS_BLOQUED") +
+                     (writePassword ? QStringLiteral(", PW=:PW") : QString()) +
+                     QStringLiteral(" WHERE ID_VENDOR=:ID_VENDOR"));
+        }
+        q.ParamByName(QStringLiteral("ID_VENDOR")).AsInteger(id);
+        q.ParamByName(QStringLiteral("NOM")).AsString(edNom->text().trimmed().toUpper());
+        q.ParamByName(QStringLiteral("PRENOM")).AsString(edPrenom->text().trimmed().toUpper());
+        q.ParamByName(QStringLiteral("INFOS")).AsString(edInfos->text().trimmed().toUpper());
+        q.ParamByName(QStringLiteral("USER_ID")).AsString(code());
+        if (writePassword) q.ParamByName(QStringLiteral("PW")).AsString(password);
+        q.ParamByName(QStringLiteral("IS_BLOQUED")).AsInteger(cbBloquer->isChecked() ? 1 : 0);
+        q.ExecSQL();
+        m_savedId = id;
+    };
+    Record->onSaved = [this] { ReadRows(m_savedId); };
+}
 
 void TfrmVendor::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
@@ -301,8 +359,10 @@ void TfrmVendor::FormShow() {
     if (!DM() || !DM()->NARDEX.IsOpen()) throw std::runtime_error("Aucune base de données n'est connectée.");
     m_canWrite = DM()->CanWrite(kRight, WC().CurrentUserId);
     ReadRows(VendorId);
-    SetState(QStringLiteral("B"));
+    Record->setState(RecordState::Browse);
 }
+
+QString TfrmVendor::State() const { return Record->stateCode(); }
 
 void TfrmVendor::ReadRows(int positionOnId) {
     m_rows = ReadVendors();
@@ -333,183 +393,25 @@ void TfrmVendor::ShowRow() {
 
 bool TfrmVendor::isManagerShown() const { return edCode->text().trimmed().toUpper() == kManager; }
 
-void TfrmVendor::SetState(const QString& state) {
-    m_state = state;
-    const bool browse = state == QLatin1String("B");
-    const bool hasRow = currentRow() != nullptr;
-    for (QLineEdit* e : {edNom, edPrenom, edInfos, edCode, edPassword, edPassword2}) e->setReadOnly(browse);
-    cbBloquer->setEnabled(!browse);
-    btnNew->setEnabled(browse);
-    btnEdit->setEnabled(browse && hasRow && !isManagerShown());
-    btnDelete->setEnabled(browse && hasRow && !isManagerShown());
-    btnSave->setEnabled(!browse);
-    btnCancel->setEnabled(!browse);
-    if (!browse)
-        lPassword->setText(state == QLatin1String("E") && currentRow() && currentRow()->hasPassword
-                               ? QStringLiteral("Laisser vide pour garder le mot de passe enregistré")
-                               : QString());
-    StatusBar1->showMessage(browse                            ? QStringLiteral("Affichage")
-                                : state == QLatin1String("I") ? QStringLiteral("Insertion")
-                                                              : QStringLiteral("Edition"));
-}
-
 void TfrmVendor::MoveTo(int row) {
-    if (m_state != QLatin1String("B") || m_rows.isEmpty()) return;
+    if (Record->state() != RecordState::Browse || m_rows.isEmpty()) return;
     m_current = std::clamp(row, 0, int(m_rows.size()) - 1);
     ShowRow();
-    SetState(QStringLiteral("B"));
+    Record->setState(RecordState::Browse);
 }
 
-void TfrmVendor::btnNewClick() {
-    RunAction([this] {
-        if (m_state != QLatin1String("B")) return;
-        if (!m_canWrite) DenyWrite();
-        for (QLineEdit* e : {edNom, edPrenom, edInfos, edCode, edPassword, edPassword2}) e->clear();
-        cbBloquer->setChecked(false);
-        SetState(QStringLiteral("I"));
-        edNom->setFocus();
-    });
-}
-
-void TfrmVendor::btnEditClick() {
-    RunAction([this] {
-        if (m_state != QLatin1String("B") || !currentRow() || isManagerShown()) return;
-        if (!m_canWrite) DenyWrite();
-        SetState(QStringLiteral("E"));
-        edNom->setFocus();
-    });
-}
-
-void TfrmVendor::btnDeleteClick() {
-    RunAction([this] {
-        if (m_state != QLatin1String("B") || !currentRow() || isManagerShown()) return;
-        if (!m_canWrite) DenyWrite();
-        if (MsgBox(kDeleteQuestion, mtConfirmation, mbYesNo) != mrYes) return;
-        const int id = currentRow()->idVendor;
-        DM()->WriteStep([&] { deleteVendor(id); });
-        ReadRows(-1);
-        SetState(QStringLiteral("B"));
-    });
-}
-
-bool TfrmVendor::btnSaveClick() {
-    bool saved = false;
-    RunAction([&] { saved = Save(); });
-    return saved;
-}
-
-bool TfrmVendor::Save() {
-    if (m_state == QLatin1String("B")) return false;
-    if (!m_canWrite) DenyWrite();
-    const bool inserting = m_state == QLatin1String("I");
-    auto refuse = [](const QString& message, QLineEdit* field) {
-        MsgBox(message, mtWarning, mbOK);
-        field->setFocus();
-        return false;
-    };
-    const QString nom = edNom->text().trimmed().toUpper();
-    const QString code = edCode->text().trimmed().toUpper();
-    if (nom.isEmpty()) return refuse(QStringLiteral("Le Nom du vendeur est manquant !"), edNom);
-    if (code.isEmpty()) return refuse(QStringLiteral("Le Code Vendeur est manquant !"), edCode);
-    const int currentId = inserting || !currentRow() ? -1 : currentRow()->idVendor;
-    {
-        fb::Query q(DM()->NARDEX, QStringLiteral("SELECT ID_VENDOR FROM T_VENDORS WHERE USER_ID=:USER_ID"));
-        q.ParamByName(QStringLiteral("USER_ID")).AsString(code);
-        for (q.Open(); !q.Eof(); q.Next())
-            if (inserting || q.FieldByName(QStringLiteral("ID_VENDOR")).AsInteger() != currentId)
-                return refuse(QStringLiteral("Ce Code vendeur existe déjà !"), edCode);
-    }
-    const QString password = edPassword->text().trimmed().toUpper();
-    if (password != edPassword2->text().trimmed().toUpper()) {
-        edPassword->clear();
-        edPassword2->clear();
-        return refuse(QStringLiteral("Les deux mots de passe saisis ne sont pas identiques !"), edPassword);
-    }
-    if (code == kManager && (inserting || currentRow()->userId != kManager) &&
-        MsgBox(QStringLiteral("Vous êtes en train de créer le compte manager (Superviseur), vous ne pourrez plus "
-                              "apporter des modification à ce code la prochaine fois !\rVoulez-vous continuer ?"),
-               mtConfirmation, mbYesNo) != mrYes)
-        return false;
-    // In edit, an empty password field keeps the stored password.
-    const bool writePassword = inserting || !password.isEmpty();
-    int id = currentId;
-    const bool ok = DM()->WriteStep([&] {
-        fb::Query q(DM()->NARDEX);
-        if (inserting) {
-            id = int(DM()->GenId(QStringLiteral("GEN_ID_VENDORS")));
-            q.SetSQL(
-                QStringLiteral("INSERT INTO T_VENDORS (ID_VENDOR, NOM, PRENOM, INFOS, USER_ID, PW, IS_BLOQUED) "
-                               "VALUES (:ID_VENDOR, :NOM, :PRENOM, :INFOS, :USER_ID, :PW, :IS_BLOQUED)"));
-        } else {
-            q.SetSQL(QStringLiteral("UPDATE T_VENDORS SET NOM=:NOM, PRENOM=:PRENOM, INFOS=:INFOS, USER_ID=:USER_ID, "
-                                    "IS_BLOQUED=:IS_BLOQUED") +
-                     (writePassword ? QStringLiteral(", PW=:PW") : QString()) +
-                     QStringLiteral(" WHERE ID_VENDOR=:ID_VENDOR"));
-        }
-        q.ParamByName(QStringLiteral("ID_VENDOR")).AsInteger(id);
-        q.ParamByName(QStringLiteral("NOM")).AsString(nom);
-        q.ParamByName(QStringLiteral("PRENOM")).AsString(edPrenom->text().trimmed().toUpper());
-        q.ParamByName(QStringLiteral("INFOS")).AsString(edInfos->text().trimmed().toUpper());
-        q.ParamByName(QStringLiteral("USER_ID")).AsString(code);
-        if (writePassword) q.ParamByName(QStringLiteral("PW")).AsString(password);
-        q.ParamByName(QStringLiteral("IS_BLOQUED")).AsInteger(cbBloquer->isChecked() ? 1 : 0);
-        q.ExecSQL();
-    });
-    edPassword->clear();
-    edPassword2->clear();
-    if (!ok) return false;
-    ReadRows(id);
-    SetState(QStringLiteral("B"));
-    return true;
-}
-
-void TfrmVendor::btnCancelClick() {
-    if (m_state == QLatin1String("B")) return;
-    ShowRow();
-    SetState(QStringLiteral("B"));
-}
-
-bool TfrmVendor::AskClose() {
-    if (m_state == QLatin1String("B")) return true;
-    const int answer = MsgBox(QStringLiteral("Voulez-vous enregistrer les modifications apportées au vendeur ?"),
-                              mtWarning, mbYesNoCancel);
-    if (answer == mrYes) {
-        // A save refused by a check keeps the window open on the entry.
-        if (!btnSaveClick()) return false;
-        return true;
-    }
-    if (answer == mrNo) {
-        btnCancelClick();
-        return true;
-    }
-    return false;
-}
+void TfrmVendor::btnNewClick() { Record->newRecord(); }
+void TfrmVendor::btnEditClick() { Record->editRecord(); }
+void TfrmVendor::btnDeleteClick() { Record->deleteRecord(); }
+bool TfrmVendor::btnSaveClick() { return Record->save(); }
+void TfrmVendor::btnCancelClick() { Record->cancel(); }
 
 void TfrmVendor::reject() {
-    if (m_closing) return;
-    m_closing = true;
-    const bool close = AskClose();
-    m_closing = false;
-    if (close) QDialog::reject();
-}
-
-void TfrmVendor::closeEvent(QCloseEvent* e) {
-    if (m_state != QLatin1String("B") && !AskClose()) {
-        e->ignore();
-        return;
-    }
-    QDialog::closeEvent(e);
+    if (Record->queryClose()) QDialog::reject();
 }
 
 void TfrmVendor::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
-        if (btnCancel->isEnabled())
-            btnCancelClick();
-        else
-            reject();
-        return;
-    }
-    if (m_state == QLatin1String("B") && !m_rows.isEmpty()) {
+    if (Record->state() == RecordState::Browse && !m_rows.isEmpty()) {
         switch (e->key()) {
         case Qt::Key_PageUp:
         case Qt::Key_Left: MoveTo(m_current - 1); return;

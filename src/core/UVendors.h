@@ -14,6 +14,9 @@ class QMenu;
 class QPushButton;
 class QStatusBar;
 class QTableWidget;
+class TDBGrid;
+class TListFrame;
+class TRecordFrame;
 
 // One till operator as the windows show it (never its password).
 struct VendorRow {
@@ -30,10 +33,11 @@ QVector<VendorRow> ReadVendors();
 class TfrmListVendor : public QDialog {
     Q_OBJECT
 public:
+    // Reads the rights and the list at once (the list is usable before it shows).
     explicit TfrmListVendor(QWidget* parent = nullptr);
     ~TfrmListVendor() override;
 
-    QTableWidget* DBGrid1 = nullptr; // NOM, PRENOM, USER_ID, LOGGED_ON
+    TDBGrid* DBGrid1 = nullptr; // NOM, PRENOM, USER_ID, LOGGED_ON
     QPushButton* btnEdit = nullptr; // "Ajouter/Modifier"
     QPushButton* btnDelete = nullptr; // "Supprimer l'enregistrement"
     QPushButton* btnDisconnect = nullptr; // "Déconnecter"
@@ -46,25 +50,24 @@ public:
     QAction* mnDisconnect = nullptr;
     QAction* mnPrint = nullptr;
     QStatusBar* StatusBar1 = nullptr;
+    TListFrame* List = nullptr;
 
     // Re-reads the list and positions on that operator (the first row when absent).
     void Refresh(int positionOnId = -1);
-    const QVector<VendorRow>& rows() const { return m_rows; }
-    const VendorRow* currentRow() const;
+    int rowCount() const;
+    int currentId() const; // -1 when the list is empty
     bool CanWriteVendors() const { return m_canWrite; }
 
+    // The commands as their buttons run them, exceptions let through.
     void btnEditClick();
     void btnDeleteClick();
     void btnDisconnectClick();
 
-protected:
-    void showEvent(QShowEvent* e) override;
-
 private:
-    void updateButtons();
-    QVector<VendorRow> m_rows;
+    void editVendor();
+    void deleteVendor();
+    void disconnectVendor();
     bool m_canWrite = false;
-    bool m_shown = false;
 };
 
 class TfrmVendor : public QDialog {
@@ -92,11 +95,14 @@ public:
     QPushButton* btnClose = nullptr; // "Fermer"
     QStatusBar* StatusBar1 = nullptr;
 
+    TRecordFrame* Record = nullptr;
+
     // "B" browse, "I" insert, "E" edit.
-    QString State() const { return m_state; }
+    QString State() const;
     const VendorRow* currentRow() const;
     bool CanWriteVendors() const { return m_canWrite; }
 
+    // The commands as their buttons run them, exceptions (a refused right) let through.
     void btnNewClick();
     void btnEditClick();
     void btnDeleteClick();
@@ -108,22 +114,18 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void FormShow();
+    void setupSaving();
     void ReadRows(int positionOnId);
     void ShowRow();
-    void SetState(const QString& state);
-    bool Save();
-    bool AskClose(); // false: stay open
     bool isManagerShown() const;
 
     QVector<VendorRow> m_rows;
     int m_current = -1;
-    QString m_state = QStringLiteral("B");
+    int m_savedId = -1;
     bool m_canWrite = false;
     bool m_shown = false;
-    bool m_closing = false;
 };

@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QTableWidget>
+#include <QAbstractItemModel>
 #include "LoginTestUtil.h"
 #include "core/UChangePassWord.h"
 #include "core/UInfos.h"
@@ -12,6 +12,8 @@
 #include "core/UPasswords.h"
 #include "core/USession.h"
 #include "core/UUsers.h"
+#include "ui/UDBGrid.h"
+#include "ui/UListFrame.h"
 
 using namespace logintest;
 
@@ -19,6 +21,12 @@ namespace {
 
 const QString kDenied = QStringLiteral("Alerte de sécurité : Ecriture non autorisée !");
 const QString kDeleteQuestion = QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?");
+
+// The text a list shows in a row for a field.
+QString cell(const TfrmListUsers& list, int row, const QString& field) {
+    QAbstractItemModel* m = list.DBGrid1->model();
+    return m->data(m->index(row, list.DBGrid1->columnOfField(field))).toString();
+}
 
 class Users : public SessionTest {
 protected:
@@ -80,9 +88,9 @@ TEST_F(Users, TheListShowsUsersByNameAndCreatesOneThroughTheRecord) {
     MsgBoxScript box;
     TfrmListUsers list;
     EXPECT_EQ(list.windowTitle(), QStringLiteral("Utilisateurs"));
-    ASSERT_EQ(list.DBGrid1->rowCount(), 2);
-    EXPECT_EQ(list.DBGrid1->item(0, 0)->text(), QStringLiteral("ADMIN"));
-    EXPECT_EQ(list.DBGrid1->item(1, 2)->text(), QStringLiteral("AMINE"));
+    ASSERT_EQ(list.rowCount(), 2);
+    EXPECT_EQ(cell(list, 0, QStringLiteral("NOM")), QStringLiteral("ADMIN"));
+    EXPECT_EQ(cell(list, 1, QStringLiteral("USER_ID")), QStringLiteral("AMINE"));
     EXPECT_TRUE(list.btnDelete->isEnabled());
 
     ModalScript modal({[&](QDialog* d) {
@@ -110,9 +118,8 @@ TEST_F(Users, TheListShowsUsersByNameAndCreatesOneThroughTheRecord) {
     EXPECT_EQ(row(id), QStringLiteral("JEAN_2|BELKACEM|YACINE|1|1|0|"));
     EXPECT_TRUE(CheckPassword(QStringLiteral("SESAME"), hashOf(id)));
     // The list was read again and stands on the new user.
-    ASSERT_EQ(list.DBGrid1->rowCount(), 3);
-    ASSERT_NE(list.currentRow(), nullptr);
-    EXPECT_EQ(list.currentRow()->idUser, id);
+    ASSERT_EQ(list.rowCount(), 3);
+    EXPECT_EQ(list.currentId(), id);
 }
 
 TEST_F(Users, EachInvalidRecordIsRefusedWithItsMessageAndNothingIsWritten) {
@@ -202,8 +209,8 @@ TEST_F(Users, DeletingAUserAlsoDeletesHisRights) {
                        "VALUES (2, 'MNLISTART', 1, 0, 0, 0)"));
     MsgBoxScript box({mrNo, mrYes});
     TfrmListUsers list;
-    list.DBGrid1->selectRow(1);
-    ASSERT_EQ(list.currentRow()->idUser, 2);
+    list.List->setCurrentRow(1);
+    ASSERT_EQ(list.currentId(), 2);
     clickButton(&list, QStringLiteral("btnDelete")); // No: nothing happens
     EXPECT_EQ(userCount(), 2);
     clickButton(&list, QStringLiteral("btnDelete"));
@@ -211,13 +218,17 @@ TEST_F(Users, DeletingAUserAlsoDeletesHisRights) {
     EXPECT_EQ(box.calls[0].type, int(mtConfirmation));
     EXPECT_EQ(userCount(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_SECUR WHERE ID_USER=2")), 0);
-    EXPECT_EQ(list.DBGrid1->rowCount(), 1);
-    EXPECT_EQ(list.currentRow()->idUser, 1);
+    EXPECT_EQ(list.rowCount(), 1);
+    EXPECT_EQ(list.currentId(), 1);
 
     // The record's own delete does the same.
+    addUser(3, QStringLiteral("KARIM"), QStringLiteral("BENALI"), QStringLiteral("KARIM"), QStringLiteral("PW3"), 1);
+    exec(
+        QStringLiteral("INSERT INTO T_SECUR (ID_USER, OBJECT_NAME, TYPE_ACCES, TV_LEVEL, NB_CHILD, OBJECT_TYPE) "
+                       "VALUES (3, 'MNFACT', 0, 0, 0, 0)"));
     MsgBoxScript box2({mrYes});
     TfrmUsers u;
-    u.UserId = 1;
+    u.UserId = 3;
     ModalScript modal({[&](QDialog*) {
         clickButton(&u, QStringLiteral("btnDelete"));
         EXPECT_EQ(u.UserId, -1);
@@ -225,7 +236,9 @@ TEST_F(Users, DeletingAUserAlsoDeletesHisRights) {
         return -1;
     }});
     ShowModal(&u);
-    EXPECT_EQ(userCount(), 0);
+    EXPECT_EQ(box2.texts(), QStringList{kDeleteQuestion});
+    EXPECT_EQ(userCount(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_SECUR WHERE ID_USER=3")), 0);
 }
 
 TEST_F(Users, WithoutTheWriteRightEveryChangeIsRefusedAndNothingIsWritten) {
@@ -414,4 +427,76 @@ TEST_F(Users, UserCodesAreIdentifiersOfAtMostTenCharacters) {
     ShowModal(&u);
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Le Code Utilisateur ne doit pas dépasser 10 caractères !")});
     EXPECT_EQ(row(9), QStringLiteral("ANCIEN|NOUVEAU|USER|1|0|0|"));
+}
+
+TEST_F(Users, TheLastAdministratorAndTheSessionsOwnAccountStay) {
+    const QString self = QStringLiteral("Vous ne pouvez pas supprimer le compte avec lequel vous êtes connecté !");
+    const QString lastDelete =
+        QStringLiteral("Ce compte est le dernier administrateur du dossier : il ne peut pas être supprimé !");
+    const QString lastDemote =
+        QStringLiteral("Ce compte est le dernier administrateur du dossier : il doit garder le type MANAGER !");
+    auto deleteFromList = [&](int id) {
+        TfrmListUsers list;
+        list.Refresh(id);
+        EXPECT_EQ(list.currentId(), id);
+        clickButton(&list, QStringLiteral("btnDelete"));
+    };
+    auto demote = [&](int id) {
+        TfrmUsers u;
+        u.UserId = id;
+        ModalScript modal({[&](QDialog*) {
+            clickButton(&u, QStringLiteral("btnEdit"));
+            u.cmbTypeUser->setCurrentIndex(1);
+            clickButton(&u, QStringLiteral("btnSave"));
+            return -1;
+        }});
+        ShowModal(&u);
+        return u.State();
+    };
+
+    // Logged in as MANAGER (id 1): his own account is not deleted, from the
+    // list or from the record, and no question is asked.
+    {
+        MsgBoxScript box({mrYes});
+        deleteFromList(1);
+        TfrmUsers u;
+        u.UserId = 1;
+        ModalScript modal({[&](QDialog*) {
+            clickButton(&u, QStringLiteral("btnDelete"));
+            EXPECT_EQ(u.UserId, 1);
+            return -1;
+        }});
+        ShowModal(&u);
+        EXPECT_EQ(box.texts(), QStringList(2, self));
+        EXPECT_EQ(box.calls[0].type, int(mtInformation));
+    }
+    EXPECT_EQ(userCount(), 2);
+
+    // Another session (a simple user with the right, the built-in supervisor):
+    // the only administrator is neither deleted nor demoted.
+    for (int sessionId : {2, -1}) {
+        SCOPED_TRACE(sessionId);
+        WC().CurrentUserId = sessionId;
+        MsgBoxScript box({mrYes});
+        deleteFromList(1);
+        EXPECT_EQ(demote(1), QStringLiteral("E"));
+        EXPECT_EQ(box.texts(), (QStringList{lastDelete, lastDemote}));
+        EXPECT_EQ(row(1), QStringLiteral("MANAGER|ADMIN|ADMIN|0|0|0|"));
+    }
+    EXPECT_EQ(userCount(), 2);
+
+    // With a second administrator, the first may be demoted, then deleted.
+    addUser(3, QStringLiteral("CHEF"), QStringLiteral("CHEF"), QString(), QStringLiteral("PW3"), 0);
+    WC().CurrentUserId = 3;
+    {
+        MsgBoxScript box({}, mrYes);
+        EXPECT_EQ(demote(1), QStringLiteral("B"));
+        EXPECT_EQ(row(1), QStringLiteral("MANAGER|ADMIN|ADMIN|1|0|0|"));
+        // Now CHEF is the last one: his own account, and the last administrator.
+        EXPECT_EQ(demote(3), QStringLiteral("E"));
+        deleteFromList(1);
+        EXPECT_EQ(box.texts(), (QStringList{lastDemote, kDeleteQuestion}));
+    }
+    EXPECT_EQ(userCount(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_USERS WHERE TYPE_USER=0")), 1);
 }

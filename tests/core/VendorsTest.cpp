@@ -5,10 +5,12 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStatusBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <gtest/gtest.h>
 #include "core/UVendors.h"
+#include "ui/UListFrame.h"
 #include "RightsFixture.h"
 
 namespace {
@@ -24,10 +26,11 @@ QStringList shownTexts(QWidget* w) {
     for (auto* l : w->findChildren<QLabel*>()) t << l->text();
     for (auto* b : w->findChildren<QAbstractButton*>()) t << b->text();
     for (auto* s : w->findChildren<QStatusBar*>()) t << s->currentMessage();
-    for (auto* g : w->findChildren<QTableWidget*>())
-        for (int r = 0; r < g->rowCount(); ++r)
-            for (int c = 0; c < g->columnCount(); ++c)
-                if (g->item(r, c)) t << g->item(r, c)->text();
+    for (auto* g : w->findChildren<QTableView*>()) {
+        QAbstractItemModel* m = g->model();
+        for (int r = 0; m && r < m->rowCount(); ++r)
+            for (int c = 0; c < m->columnCount(); ++c) t << m->data(m->index(r, c)).toString();
+    }
     return t;
 }
 
@@ -107,8 +110,7 @@ TEST_F(VendorsTest, CreatedFromTheListWithoutThePasswordEverShowing) {
                        .arg(newId)),
               QStringLiteral("DUPONT|ALI|CAISSE DU FOND|CAISSE1|S3CRET|0"));
     // The list found the new operator and shows no password.
-    ASSERT_NE(list->currentRow(), nullptr);
-    EXPECT_EQ(list->currentRow()->idVendor, newId);
+    EXPECT_EQ(list->currentId(), newId);
     EXPECT_FALSE(showsText(list.get(), QStringLiteral("s3cret")));
 }
 
@@ -237,7 +239,7 @@ TEST_F(VendorsTest, DeletingRemovesTheTillRightsFirst) {
         QStringLiteral("INSERT INTO T_SECUR_CS (ID_VENDOR, OBJECT_NAME, OBJECT_TYPE, TYPE_ACCES, TV_LEVEL, NB_CHILD) "
                        "VALUES (6, 'REMISE', 0, 2, 1, 0)"));
     auto list = openList();
-    ASSERT_EQ(list->currentRow()->idVendor, 5); // BRAHIMI first
+    ASSERT_EQ(list->currentId(), 5); // BRAHIMI first
     {
         MsgBoxScript answers({mrNo});
         clickButton(list.get(), QStringLiteral("btnDelete"));
@@ -251,7 +253,7 @@ TEST_F(VendorsTest, DeletingRemovesTheTillRightsFirst) {
     EXPECT_EQ(count(QStringLiteral("T_VENDORS WHERE ID_VENDOR=5")), 0);
     EXPECT_EQ(count(QStringLiteral("T_SECUR_CS WHERE ID_VENDOR=5")), 0);
     EXPECT_EQ(count(QStringLiteral("T_SECUR_CS WHERE ID_VENDOR=6")), 1);
-    EXPECT_EQ(list->rows().size(), 1);
+    EXPECT_EQ(list->rowCount(), 1);
 
     // From the record window too.
     auto f = openRecord(6);
@@ -270,9 +272,9 @@ TEST_F(VendorsTest, ForcedLogOffFromTheList) {
         QStringLiteral("INSERT INTO T_LOGGING (ID_USER, DATE_LOG_ON, TIME_LOG_ON, PGM) VALUES (5, CURRENT_DATE, "
                        "'08:00:00', 'C')"));
     auto list = openList();
-    list->DBGrid1->setCurrentCell(1, 0); // SAIDI, not logged on
+    list->List->setCurrentRow(1); // SAIDI, not logged on
     EXPECT_FALSE(list->btnDisconnect->isEnabled());
-    list->DBGrid1->setCurrentCell(0, 0);
+    list->List->setCurrentRow(0);
     ASSERT_TRUE(list->btnDisconnect->isEnabled());
     {
         MsgBoxScript answers({mrYes});
@@ -297,18 +299,22 @@ TEST_F(VendorsTest, WithoutTheWriteRightEveryChangeIsRefused) {
     EXPECT_FALSE(list->CanWriteVendors());
     {
         MsgBoxScript answers({mrYes});
-        clickButton(list.get(), QStringLiteral("btnDelete"));
-        clickButton(list.get(), QStringLiteral("btnDisconnect"));
+        EXPECT_FALSE(list->btnDelete->isEnabled());
+        EXPECT_FALSE(list->btnDisconnect->isEnabled());
+        // Whatever the way in (menu item, key, a call), the change is refused.
+        EXPECT_FALSE(list->List->trigger(list->mnDelete));
+        EXPECT_FALSE(list->List->trigger(list->mnDisconnect));
         ASSERT_EQ(answers.calls.size(), 2u);
         for (const auto& c : answers.calls) EXPECT_EQ(c.text, kDenied);
     }
     auto f = openRecord(5);
     {
         MsgBoxScript answers({mrYes});
-        for (const char* b : {"btnNew", "btnEdit", "btnDelete"}) {
-            clickButton(f.get(), QString::fromLatin1(b));
-            EXPECT_EQ(f->State(), QStringLiteral("B"));
-        }
+        for (QPushButton* b : {f->btnNew, f->btnEdit, f->btnDelete}) EXPECT_FALSE(b->isEnabled());
+        EXPECT_FALSE(RunAction([&] { f->btnNewClick(); }));
+        EXPECT_FALSE(RunAction([&] { f->btnEditClick(); }));
+        EXPECT_FALSE(RunAction([&] { f->btnDeleteClick(); }));
+        EXPECT_EQ(f->State(), QStringLiteral("B"));
         ASSERT_EQ(answers.calls.size(), 3u);
         for (const auto& c : answers.calls) EXPECT_EQ(c.text, kDenied);
     }

@@ -1,0 +1,351 @@
+#include "ui/UListFrame.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "fb/Connection.h"
+#include "fb/Error.h"
+#include "fb/Query.h"
+#include "ui/UDBGrid.h"
+#include "ui/UFormHelpers.h"
+#include "ui/UMsgBox.h"
+#include "ui/UQueryModel.h"
+
+// Gives rows their colour: the window's rule first, then the alternate-row
+// colour. Everything else is the query model's.
+class RowColorProxy : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    std::function<std::optional<QColor>(int)> rowColor;
+    std::optional<QColor> alternate;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role == Qt::BackgroundRole && index.isValid()) {
+            const QModelIndex src = mapToSource(index);
+            if (rowColor)
+                if (auto c = rowColor(src.row())) return *c;
+            if (alternate && src.row() % 2 == 1) return *alternate;
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+namespace {
+
+// The longest text the search box takes, and the pattern made of it (every
+// character escaped, the two %).
+constexpr int kSearchMax = 100;
+constexpr int kSearchPatternMax = 2 * kSearchMax + 2;
+
+// A grid that runs the open command on Enter.
+class ListGridView : public TDBGrid {
+public:
+    using TDBGrid::TDBGrid;
+    std::function<void()> onEnter;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && onEnter) {
+            onEnter();
+            return;
+        }
+        TDBGrid::keyPressEvent(e);
+    }
+};
+
+} // namespace
+
+TListFrame::TListFrame(fb::Connection* conn, Config config, QWidget* parent)
+    : QWidget(parent), m_conn(conn), m_config(std::move(config)) {
+    setObjectName(QStringLiteral("ListFrame"));
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+
+    if (!m_config.searchFields.isEmpty()) {
+        auto* row = new QHBoxLayout;
+        auto* label = new QLabel(QStringLiteral("Rechercher : "), this);
+        m_search = new QLineEdit(this);
+        m_search->setObjectName(QStringLiteral("edSearch"));
+        m_search->setClearButtonEnabled(true);
+        m_search->setMaxLength(kSearchMax);
+        label->setBuddy(m_search);
+        row->addWidget(label);
+        row->addWidget(m_search, 1);
+        lay->addLayout(row);
+        connect(m_search, &QLineEdit::textEdited, this,
+                [this](const QString& t) { RunAction([this, t] { setSearchText(t); }); });
+    }
+
+    auto* grid = new ListGridView(this);
+    m_grid = grid;
+    m_grid->setObjectName(m_config.gridName);
+    m_grid->setStyleSheet(QStringLiteral("QTableView::item:selected { background: navy; color: white; }"));
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->horizontalHeader()->setSectionsClickable(true);
+    m_model = new UQueryModel(this);
+    m_model->setKeyField(m_config.keyField);
+    m_proxy = new RowColorProxy(this);
+    m_proxy->alternate = m_config.alternateRowColor;
+    m_proxy->setSourceModel(m_model);
+    m_grid->setModel(m_proxy);
+    lay->addWidget(m_grid, 1);
+
+    m_buttons = new QHBoxLayout;
+    lay->addLayout(m_buttons);
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("PopupMenu1"));
+    m_status = FormStatusBar(this);
+    lay->addWidget(m_status);
+
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { m_popup->popup(m_grid->viewport()->mapToGlobal(p)); });
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] {
+        if (m_openCommand && m_openCommand->isEnabled()) trigger(m_openCommand);
+    });
+    grid->onEnter = [this] {
+        if (m_openCommand && m_openCommand->isEnabled()) trigger(m_openCommand);
+    };
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TListFrame::onHeaderClicked);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        updateCommands();
+        Q_EMIT currentRowChanged(currentRow());
+    });
+}
+
+TListFrame::~TListFrame() = default;
+
+// ---------------------------------------------------------------- commands
+
+QAction* TListFrame::addCommand(const QString& name, const QString& caption, int flags, std::function<void()> run,
+                                std::function<bool()> enabledWhen) {
+    Command c;
+    c.action = m_popup->addAction(caption);
+    c.action->setObjectName(QStringLiteral("mn") + name);
+    c.button = FormButton(this, ("btn" + name.toLatin1()).constData(), caption);
+    c.flags = flags;
+    c.run = std::move(run);
+    c.enabledWhen = std::move(enabledWhen);
+    m_buttons->addWidget(c.button);
+    QAction* a = c.action;
+    connect(a, &QAction::triggered, this, [this, a] { trigger(a); });
+    connect(c.button, &QPushButton::clicked, this, [this, a] { trigger(a); });
+    m_commands.push_back(std::move(c));
+    updateCommands();
+    return a;
+}
+
+QAction* TListFrame::addExportCommand(const QString& caption) {
+    return addCommand(QStringLiteral("Export"), caption, NeedsRow, [this] {
+        if (exportGrid) exportGrid(m_grid);
+    });
+}
+
+void TListFrame::finishButtonRow(std::initializer_list<QPushButton*> right) {
+    if (!m_btnMenu) {
+        m_btnMenu = FormButton(this, "btnMenu", QStringLiteral("&Menu..."));
+        m_buttons->addWidget(m_btnMenu);
+        connect(m_btnMenu, &QPushButton::clicked, this,
+                [this] { m_popup->popup(m_btnMenu->mapToGlobal(QPoint(0, m_btnMenu->height()))); });
+    }
+    m_buttons->addStretch(1);
+    for (QPushButton* b : right) m_buttons->addWidget(b);
+}
+
+const TListFrame::Command* TListFrame::find(QAction* action) const {
+    for (const Command& c : m_commands)
+        if (c.action == action) return &c;
+    return nullptr;
+}
+
+QPushButton* TListFrame::button(QAction* command) const {
+    const Command* c = find(command);
+    return c ? c->button : nullptr;
+}
+
+void TListFrame::setCommandVisible(QAction* command, bool visible) {
+    if (const Command* c = find(command)) {
+        c->action->setVisible(visible);
+        c->button->setVisible(visible);
+    }
+}
+
+bool TListFrame::mayWrite() const { return canWrite && canWrite(); }
+
+void TListFrame::execute(QAction* command) {
+    const Command* c = find(command);
+    if (!c) return;
+    if ((c->flags & Writes) && !mayWrite()) DenyWrite();
+    if ((c->flags & NeedsRow) && currentRow() < 0) return;
+    if (c->run) c->run();
+}
+
+bool TListFrame::trigger(QAction* command) {
+    const bool ok = RunAction([this, command] { execute(command); });
+    updateCommands();
+    return ok;
+}
+
+void TListFrame::updateCommands() {
+    const bool hasRow = currentRow() >= 0;
+    bool write = false;
+    bool writeKnown = false;
+    for (const Command& c : m_commands) {
+        bool on = !(c.flags & NeedsRow) || hasRow;
+        if (on && (c.flags & Writes)) {
+            if (!writeKnown) {
+                // A failing rights check counts as no right.
+                try {
+                    write = mayWrite();
+                } catch (...) {
+                    write = false;
+                }
+                writeKnown = true;
+            }
+            on = write;
+        }
+        if (on && c.enabledWhen) on = c.enabledWhen();
+        c.action->setEnabled(on);
+        c.button->setEnabled(on);
+    }
+}
+
+// ---------------------------------------------------------------- reading
+
+QString TListFrame::likeEscaped(const QString& text) {
+    QString out;
+    out.reserve(text.size() + 4);
+    for (QChar ch : text) {
+        if (ch == QLatin1Char('\\') || ch == QLatin1Char('%') || ch == QLatin1Char('_')) out += QLatin1Char('\\');
+        out += ch;
+    }
+    return out;
+}
+
+QString TListFrame::currentSql() const {
+    QStringList conditions;
+    if (!m_config.where.isEmpty()) conditions << QStringLiteral("(") + m_config.where + QStringLiteral(")");
+    if (m_search && !m_searchText.isEmpty()) {
+        // Fixed fragments only: the typed text is the bound :SEARCH_TEXT. Its
+        // length is its own, not that of the shortest search field.
+        QStringList any;
+        for (const QString& f : m_config.searchFields)
+            any << QStringLiteral("UPPER(") + f +
+                    QStringLiteral(") LIKE CAST(:SEARCH_TEXT AS VARCHAR(%1) CHARACTER SET UTF8) ESCAPE '\\'")
+                        .arg(kSearchPatternMax);
+        conditions << QStringLiteral("(") + any.join(QStringLiteral(" OR ")) + QStringLiteral(")");
+    }
+    QString sql = m_config.select;
+    if (!conditions.isEmpty()) sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    QString order;
+    if (!m_sortField.isEmpty()) {
+        order = m_sortField + (m_sortDesc ? QStringLiteral(" DESC") : QString());
+        if (!m_config.keyField.isEmpty() && m_config.keyField.compare(m_sortField, Qt::CaseInsensitive) != 0)
+            order += QStringLiteral(", ") + m_config.keyField;
+    } else {
+        order = m_config.orderBy;
+    }
+    if (!order.isEmpty()) sql += QStringLiteral(" ORDER BY ") + order;
+    return sql;
+}
+
+void TListFrame::openQuery(const QVariant& key) {
+    if (!m_conn || !m_conn->IsOpen()) throw fb::Error(QStringLiteral("Aucune base de données n'est connectée."));
+    m_model->setQuery(*m_conn, currentSql());
+    if (m_search && !m_searchText.isEmpty())
+        m_model->ParamByName(QStringLiteral("SEARCH_TEXT"))
+            .AsString(QStringLiteral("%") + likeEscaped(m_searchText.toUpper()) + QStringLiteral("%"));
+    m_proxy->rowColor = rowColor;
+    m_model->open();
+    applyColumns();
+    int row = -1;
+    if (key.isValid() && !m_config.keyField.isEmpty()) row = m_model->findRow(m_config.keyField, key);
+    if (row < 0 && m_model->rowCount() > 0) row = 0;
+    if (row >= 0)
+        setCurrentRow(row);
+    else
+        Q_EMIT currentRowChanged(-1);
+    updateCommands();
+}
+
+void TListFrame::applyColumns() {
+    const int n = m_model->columnCount();
+    for (int c = 0; c < n; ++c) m_grid->setColumnHidden(c, true);
+    int visual = 0;
+    for (const Column& col : m_config.columns) {
+        const int c = m_model->fieldIndex(col.field);
+        if (c < 0) continue;
+        m_model->setTitle(c, col.title);
+        m_grid->setColumnHidden(c, false);
+        QHeaderView* h = m_grid->horizontalHeader();
+        h->moveSection(h->visualIndex(c), visual++);
+    }
+}
+
+void TListFrame::refresh(const QVariant& key) { openQuery(key); }
+
+void TListFrame::reload() { openQuery(currentKey()); }
+
+int TListFrame::rowCount() const { return m_model->rowCount(); }
+
+int TListFrame::currentRow() const {
+    const QModelIndex i = m_grid->currentIndex();
+    return i.isValid() ? m_proxy->mapToSource(i).row() : -1;
+}
+
+void TListFrame::setCurrentRow(int row) {
+    if (row < 0 || row >= m_model->rowCount()) return;
+    m_grid->setCurrentRowIndex(row);
+    m_grid->selectRow(row);
+}
+
+QVariant TListFrame::value(int row, const QString& field) const { return m_model->fieldValue(row, field); }
+
+QVariant TListFrame::currentValue(const QString& field) const {
+    const int r = currentRow();
+    return r < 0 ? QVariant() : value(r, field);
+}
+
+QVariant TListFrame::currentKey() const {
+    return m_config.keyField.isEmpty() ? QVariant() : currentValue(m_config.keyField);
+}
+
+// ---------------------------------------------------------------- search and sort
+
+void TListFrame::setSearchText(const QString& text) {
+    if (m_search && m_search->text() != text) m_search->setText(text);
+    m_searchText = text.trimmed().left(kSearchMax);
+    openQuery(QVariant());
+}
+
+QString TListFrame::searchText() const { return m_searchText; }
+
+bool TListFrame::sortBy(const QString& field) {
+    // Only the list's own columns: a name from anywhere else never reaches the SQL.
+    const Column* chosen = nullptr;
+    for (const Column& c : m_config.columns)
+        if (c.field.compare(field, Qt::CaseInsensitive) == 0) chosen = &c;
+    if (!chosen) return false;
+    if (m_sortField == chosen->field)
+        m_sortDesc = !m_sortDesc;
+    else {
+        m_sortField = chosen->field;
+        m_sortDesc = false;
+    }
+    openQuery(currentKey());
+    return true;
+}
+
+void TListFrame::onHeaderClicked(int section) {
+    const QString field = m_model->fieldName(section);
+    RunAction([this, field] { sortBy(field); });
+}

@@ -1,0 +1,180 @@
+#pragma once
+// The list frame every list window is built on: a grid over one query, an
+// optional search box, sort on a clicked column, row colours, the commands of
+// the list as buttons and pop-up menu items, and the status bar.
+//
+// Usage (a window of the core, which knows the rights and the connection):
+//
+//   TListFrame::Config cfg;
+//   cfg.select = "SELECT ID_USER, NOM, PRENOM, USER_ID FROM T_USERS";  // code constant
+//   cfg.orderBy = "NOM, PRENOM";
+//   cfg.keyField = "ID_USER";
+//   cfg.columns = {{"NOM", "NOM"}, {"PRENOM", "PRENOM"}, {"USER_ID", "USER_ID"}};
+//   cfg.searchFields = {"NOM", "PRENOM"};          // empty: no search box
+//   auto* list = new TListFrame(&DM()->NARDEX, cfg, this);
+//   list->canWrite = [] { return DM()->CanWrite("mnUsers", WC().CurrentUserId); };
+//   QAction* edit = list->addCommand("Edit", "Ajouter/Modifier", 0, [this] { ... });
+//   QAction* del = list->addCommand("Delete", "Supprimer l'enregistrement",
+//                                   TListFrame::NeedsRow | TListFrame::Writes, [this] { ... });
+//   list->setOpenCommand(edit);                    // double click, Enter
+//   list->refresh();
+//
+// Each command gets a button "btn<Name>" and a pop-up item "mn<Name>". Every way
+// in (button, menu, double click, execute()) goes through one place: a command
+// that Writes is refused with DenyWrite when canWrite() says no, and buttons and
+// menu runs are wrapped in RunAction (an exception ends the command with the
+// error box). Commands that Write are also disabled while the right is missing;
+// NeedsRow ones while the list is empty; `enabledWhen` adds a window's own rule.
+//
+// SQL safety: the query text, the fixed condition, the search fields and the
+// columns are code constants. What the user types in the search box is bound as
+// a parameter (a LIKE pattern with % and _ escaped); a clicked column is sorted
+// only when it is one of the configured columns.
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QAction;
+class QHBoxLayout;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+class TDBGrid;
+class UQueryModel;
+namespace fb {
+class Connection;
+}
+
+class TListFrame : public QWidget {
+    Q_OBJECT
+public:
+    struct Column {
+        QString field; // a field of the query
+        QString title; // the column header
+    };
+    struct Config {
+        QString select; // "SELECT ... FROM ..." without WHERE nor ORDER BY
+        QString where; // a fixed condition, ANDed with the search; may be empty
+        QString orderBy; // the order before any column is clicked
+        QString keyField; // the field that finds a row again after a refresh
+        std::vector<Column> columns; // the shown columns, in order; other fields stay hidden
+        QStringList searchFields; // fields the search box looks in; empty: no search box
+        // The background of every second row (the first row keeps the grid's colour).
+        std::optional<QColor> alternateRowColor = QColor(0xF5, 0xF5, 0xF5);
+        QString gridName = QStringLiteral("DBGrid1");
+    };
+    enum CommandFlag { NeedsRow = 1, Writes = 2 };
+
+    // `conn` may be null (no dossier open): refresh() then says so.
+    TListFrame(fb::Connection* conn, Config config, QWidget* parent = nullptr);
+    ~TListFrame() override;
+
+    // ---------- set by the window ----------
+    // Whether the user may write through this list (asked at every write and
+    // whenever the buttons are updated). Unset: no writing.
+    std::function<bool()> canWrite;
+    // A row's own background (row of the query model); none keeps the
+    // alternate-row colour. Set before refresh().
+    std::function<std::optional<QColor>(int row)> rowColor;
+
+    // A command: button "btn<name>" in the button row, item "mn<name>" in the
+    // pop-up menu. Returns the pop-up item, which stands for the command.
+    QAction* addCommand(const QString& name, const QString& caption, int flags, std::function<void()> run,
+                        std::function<bool()> enabledWhen = {});
+    // The command run by a double click on a row and by Enter in the grid.
+    void setOpenCommand(QAction* command) { m_openCommand = command; }
+    // Runs the command as its button does, but lets exceptions through (the
+    // rights check first). Used by the window's own handlers and by tests.
+    void execute(QAction* command);
+    // Runs the command as its button does (inside RunAction). False when it failed.
+    bool trigger(QAction* command);
+    QPushButton* button(QAction* command) const;
+    // Appends the "&Menu..." button (the pop-up menu below it) and the window's
+    // right-hand buttons (Fermer) to the button row. Call once, after the commands.
+    void finishButtonRow(std::initializer_list<QPushButton*> right);
+    // Shows or hides a command (button and menu item).
+    void setCommandVisible(QAction* command, bool visible);
+    // The grid's export to .xlsx, as the window provides it.
+    std::function<void(TDBGrid*)> exportGrid;
+    // A command "Export" that hands the grid to exportGrid (enabled with rows).
+    QAction* addExportCommand(const QString& caption = QStringLiteral("Exporter vers Excel"));
+
+    // ---------- reading ----------
+    // Runs the query again (search and sort applied) and stands on the row whose
+    // key is `key` (the first row when absent or invalid). Throws fb::Error.
+    void refresh(const QVariant& key = QVariant());
+    // Same, keeping the current row when it still exists.
+    void reload();
+    int rowCount() const;
+    int currentRow() const; // -1 when the list is empty
+    void setCurrentRow(int row);
+    QVariant currentKey() const; // invalid when there is no current row
+    QVariant currentValue(const QString& field) const; // of the current row
+    QVariant value(int row, const QString& field) const;
+    // Re-checks which commands are enabled (after the window's own state changed).
+    void updateCommands();
+
+    // ---------- search and sort ----------
+    // What the search box holds; rows whose search fields contain it, whatever
+    // the case, are shown. Refreshes.
+    void setSearchText(const QString& text);
+    QString searchText() const;
+    // Sorts on a configured column's field; a second call on the same field
+    // reverses the order. False (nothing changes) for any other name.
+    bool sortBy(const QString& field);
+    QString sortField() const { return m_sortField; }
+    bool sortDescending() const { return m_sortDesc; }
+    // The SQL text the list runs now (parameters unbound), for tests.
+    QString currentSql() const;
+    // Escapes a text for a LIKE pattern with ESCAPE '\\': \ % and _ lose their meaning.
+    static QString likeEscaped(const QString& text);
+
+    // ---------- parts ----------
+    TDBGrid* grid() const { return m_grid; }
+    UQueryModel* model() const { return m_model; }
+    QLineEdit* searchEdit() const { return m_search; } // nullptr without search fields
+    QMenu* popupMenu() const { return m_popup; }
+    QPushButton* menuButton() const { return m_btnMenu; }
+    QStatusBar* statusBar() const { return m_status; }
+    const Config& config() const { return m_config; }
+
+Q_SIGNALS:
+    // The current row changed (also after a refresh).
+    void currentRowChanged(int row);
+
+private:
+    struct Command {
+        QAction* action = nullptr;
+        QPushButton* button = nullptr;
+        int flags = 0;
+        std::function<void()> run;
+        std::function<bool()> enabledWhen;
+    };
+    const Command* find(QAction* action) const;
+    bool mayWrite() const;
+    void applyColumns();
+    void openQuery(const QVariant& key);
+    void onHeaderClicked(int section);
+
+    fb::Connection* m_conn;
+    Config m_config;
+    TDBGrid* m_grid = nullptr;
+    UQueryModel* m_model = nullptr;
+    class RowColorProxy* m_proxy = nullptr;
+    QLineEdit* m_search = nullptr;
+    QHBoxLayout* m_buttons = nullptr;
+    QPushButton* m_btnMenu = nullptr;
+    QMenu* m_popup = nullptr;
+    QStatusBar* m_status = nullptr;
+    std::vector<Command> m_commands;
+    QAction* m_openCommand = nullptr;
+    QString m_searchText;
+    QString m_sortField;
+    bool m_sortDesc = false;
+};

@@ -1,0 +1,176 @@
+#include "ui/URecordFrame.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QWidget>
+
+#include "ui/UFormHelpers.h"
+#include "ui/UMsgBox.h"
+
+QString RecordStateCode(RecordState s) {
+    switch (s) {
+    case RecordState::Insert: return QStringLiteral("I");
+    case RecordState::Edit: return QStringLiteral("E");
+    case RecordState::Browse: break;
+    }
+    return QStringLiteral("B");
+}
+
+QString RecordStateCaption(RecordState s) {
+    switch (s) {
+    case RecordState::Insert: return QStringLiteral("Insertion");
+    case RecordState::Edit: return QStringLiteral("Edition");
+    case RecordState::Browse: break;
+    }
+    return QStringLiteral("Affichage");
+}
+
+TRecordFrame::TRecordFrame(QWidget* window) : QObject(window), m_window(window) {
+    setObjectName(QStringLiteral("RecordFrame"));
+    btnNew = FormButton(window, "btnNew", QStringLiteral("&Nouveau"));
+    btnEdit = FormButton(window, "btnEdit", QStringLiteral("Modifier"));
+    btnDelete = FormButton(window, "btnDelete", QStringLiteral("&Supprimer"));
+    btnSave = FormButton(window, "btnSave", QStringLiteral("&Enregistrer"));
+    btnCancel = FormButton(window, "btnCancel", QStringLiteral("&Annuler"));
+    btnClose = FormButton(window, "btnClose", QStringLiteral("&Fermer"));
+    connect(btnNew, &QPushButton::clicked, this, [this] { RunAction([this] { newRecord(); }); });
+    connect(btnEdit, &QPushButton::clicked, this, [this] { RunAction([this] { editRecord(); }); });
+    connect(btnDelete, &QPushButton::clicked, this, [this] { RunAction([this] { deleteRecord(); }); });
+    connect(btnSave, &QPushButton::clicked, this, [this] { saveAction(); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { RunAction([this] { cancel(); }); });
+    connect(btnClose, &QPushButton::clicked, window, &QWidget::close);
+    window->installEventFilter(this);
+    updateButtons();
+}
+
+TRecordFrame::~TRecordFrame() = default;
+
+QHBoxLayout* TRecordFrame::buttonRow() {
+    return ButtonRow({btnNew, btnEdit, btnDelete, btnSave, btnCancel}, {btnClose});
+}
+
+void TRecordFrame::addCheck(std::function<bool()> ok, const QString& message, QWidget* focus, int boxType) {
+    m_checks.push_back([ok = std::move(ok), message, focus, boxType] {
+        if (ok()) return true;
+        MsgBox(message, boxType, mbOK);
+        if (focus) focus->setFocus();
+        return false;
+    });
+}
+
+void TRecordFrame::addStep(std::function<bool()> ok) { m_checks.push_back(std::move(ok)); }
+
+bool TRecordFrame::mayWrite() const { return canWrite && canWrite(); }
+
+void TRecordFrame::requireWrite() const {
+    if (!mayWrite()) DenyWrite();
+}
+
+void TRecordFrame::setState(RecordState s) {
+    m_state = s;
+    updateButtons();
+    if (onStateChanged) onStateChanged(s);
+}
+
+void TRecordFrame::updateButtons() {
+    const bool browse = m_state == RecordState::Browse;
+    bool write = false;
+    try {
+        write = mayWrite();
+    } catch (...) {
+        write = false; // a failing rights check counts as no right
+    }
+    const bool record = hasRecord && hasRecord();
+    const bool changeable = record && (!recordChangeable || recordChangeable());
+    btnNew->setEnabled(browse && write);
+    btnEdit->setEnabled(browse && write && changeable);
+    btnDelete->setEnabled(browse && write && changeable);
+    btnSave->setEnabled(!browse);
+    btnCancel->setEnabled(!browse);
+}
+
+void TRecordFrame::newRecord() {
+    if (m_state != RecordState::Browse) return;
+    requireWrite();
+    if (onNew) onNew();
+    setState(RecordState::Insert);
+}
+
+void TRecordFrame::editRecord() {
+    if (m_state != RecordState::Browse || !hasRecord || !hasRecord()) return;
+    if (recordChangeable && !recordChangeable()) return;
+    requireWrite();
+    setState(RecordState::Edit);
+    if (onEdit) onEdit();
+}
+
+void TRecordFrame::deleteRecord() {
+    if (m_state != RecordState::Browse || !hasRecord || !hasRecord()) return;
+    if (recordChangeable && !recordChangeable()) return;
+    requireWrite();
+    if (onDelete) onDelete();
+    setState(RecordState::Browse);
+}
+
+void TRecordFrame::cancel() {
+    if (m_state == RecordState::Browse) return;
+    if (onCancel) onCancel();
+    setState(RecordState::Browse);
+}
+
+bool TRecordFrame::save() {
+    if (m_state == RecordState::Browse) return false;
+    requireWrite();
+    for (const auto& check : m_checks)
+        if (!check()) return false;
+    if (write) {
+        const bool ok = writeStep ? writeStep(write) : (write(), true);
+        if (!ok) return false;
+    }
+    if (onSaved) onSaved();
+    setState(RecordState::Browse);
+    return true;
+}
+
+bool TRecordFrame::saveAction() {
+    bool saved = false;
+    RunAction([&] { saved = save(); });
+    return saved;
+}
+
+bool TRecordFrame::queryClose() {
+    if (m_state == RecordState::Browse) return true;
+    if (m_asking) return false;
+    m_asking = true;
+    const int answer = MsgBox(closeQuestion, mtWarning, mbYesNoCancel);
+    m_asking = false;
+    if (answer == mrYes) {
+        // A save stopped by a check keeps the window open on the entry.
+        const bool saved = saveAction();
+        return saved && yesSavesThenCloses;
+    }
+    if (answer == mrNo) {
+        RunAction([this] { cancel(); });
+        return true;
+    }
+    return false;
+}
+
+bool TRecordFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_window) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            if (m_state != RecordState::Browse)
+                RunAction([this] { cancel(); });
+            else
+                m_window->close();
+            return true;
+        }
+        if (event->type() == QEvent::Close && !queryClose()) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
