@@ -16,6 +16,7 @@
 #include "fb/Error.h"
 #include "fb/Query.h"
 #include "ui/UDBGrid.h"
+#include "ui/UInputQuery.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
 #include "ui/UQueryModel.h"
@@ -144,6 +145,35 @@ QAction* TListFrame::addCommand(const QString& name, const QString& caption, int
     return a;
 }
 
+QAction* TListFrame::addPrintCommand(const QString& proposedTitle, const QString& caption) {
+    return addCommand(QStringLiteral("Print"), caption, NeedsRow, [this, proposedTitle] {
+        QString title = proposedTitle;
+        if (!InputQuery(QStringLiteral("Impression"), QStringLiteral("Tapez le titre du rapport SVP"), title, this))
+            title = proposedTitle;
+        if (printGrid) printGrid(m_grid, title);
+    });
+}
+
+QLabel* TListFrame::statusPanel(const QString& name) {
+    if (auto* l = m_status->findChild<QLabel*>(name)) return l;
+    auto* l = new QLabel(m_status);
+    l->setObjectName(name);
+    m_status->addWidget(l);
+    return l;
+}
+
+void TListFrame::setFilter(std::vector<FilterTerm> terms, const QString& label) {
+    m_filter = std::move(terms);
+    m_filterLabel = label;
+    openQuery(currentKey());
+}
+
+void TListFrame::clearFilter() {
+    m_filter.clear();
+    m_filterLabel.clear();
+    openQuery(currentKey());
+}
+
 QAction* TListFrame::addExportCommand(const QString& caption) {
     return addCommand(QStringLiteral("Export"), caption, NeedsRow, [this] {
         if (exportGrid) exportGrid(m_grid);
@@ -234,6 +264,7 @@ QString TListFrame::likeEscaped(const QString& text) {
 QString TListFrame::currentSql() const {
     QStringList conditions;
     if (!m_config.where.isEmpty()) conditions << QStringLiteral("(") + m_config.where + QStringLiteral(")");
+    for (const FilterTerm& t : m_filter) conditions << QStringLiteral("(") + t.fragment + QStringLiteral(")");
     if (m_search && !m_searchText.isEmpty()) {
         // Fixed fragments only: the typed text is the bound :SEARCH_TEXT. Its
         // length is its own, not that of the shortest search field.
@@ -264,9 +295,16 @@ void TListFrame::openQuery(const QVariant& key) {
     if (m_search && !m_searchText.isEmpty())
         m_model->ParamByName(QStringLiteral("SEARCH_TEXT"))
             .AsString(QStringLiteral("%") + likeEscaped(m_searchText.toUpper()) + QStringLiteral("%"));
+    for (const FilterTerm& t : m_filter)
+        if (!t.param.isEmpty()) m_model->ParamByName(t.param).AsVariant(t.value);
     m_proxy->rowColor = rowColor;
     m_model->open();
     applyColumns();
+    if (!m_config.countSuffix.isEmpty())
+        statusPanel(QStringLiteral("pnlCount"))->setText(QString::number(m_model->rowCount()) + m_config.countSuffix);
+    if (!m_filter.empty() || m_status->findChild<QLabel*>(QStringLiteral("pnlFilter")))
+        statusPanel(QStringLiteral("pnlFilter"))
+            ->setText(m_filter.empty() ? QString() : QStringLiteral("Filtre : ") + m_filterLabel);
     int row = -1;
     if (key.isValid() && !m_config.keyField.isEmpty()) row = m_model->findRow(m_config.keyField, key);
     if (row < 0 && m_model->rowCount() > 0) row = 0;

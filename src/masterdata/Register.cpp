@@ -1,0 +1,24 @@
+#include "masterdata/Register.h"
+
+#include "core/MenuRegistry.h"
+#include "masterdata/UListTable.h"
+#include "masterdata/UListWilaya.h"
+#include "ui/Modal.h"
+
+void RegisterMasterdataMenu() {
+    // The reference tables: each menu item opens the list of its table.
+    const struct {
+        const char* item;
+        const char* table;
+    } tables[] = {{"mnFamille", "FFAM"},     {"mnMarques", "FMARK"}, {"mnFam_Fcl", "FFAM_FCL"},
+                  {"mnFam_Dep", "FFAM_DEP"}, {"mnComm", "FCOM"},     {"mnChauffeur", "FCHAUF"},
+                  {"mnCamions", "FCAMION"},  {"mnDepots", "FDEPOT"}};
+    for (const auto& t : tables) {
+        const QString table = QLatin1String(t.table);
+        RegisterMenuHandler(QLatin1String(t.item), [table](QWidget* main) { ShowReferenceTable(table, main); });
+    }
+    RegisterMenuHandler(QStringLiteral("mnWilaya"), [](QWidget* main) {
+        TfrmListWilaya dlg(main);
+        ShowModal(&dlg);
+    });
+}
