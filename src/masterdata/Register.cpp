@@ -1,6 +1,8 @@
 #include "masterdata/Register.h"
 
 #include "core/MenuRegistry.h"
+#include "masterdata/UListArticle.h"
+#include "masterdata/UListMvtStk.h"
 #include "masterdata/UListTable.h"
 #include "masterdata/UListWilaya.h"
 #include "ui/Modal.h"
@@ -17,6 +19,14 @@ void RegisterMasterdataMenu() {
         const QString table = QLatin1String(t.table);
         RegisterMenuHandler(QLatin1String(t.item), [table](QWidget* main) { ShowReferenceTable(table, main); });
     }
+    RegisterMenuHandler(QStringLiteral("mnListArt"), [](QWidget* main) {
+        TfrmListArticle dlg(main);
+        ShowModal(&dlg);
+    });
+    RegisterMenuHandler(QStringLiteral("mnRegulStock"), [](QWidget* main) {
+        TfrmListMvtStk dlg(main);
+        ShowModal(&dlg);
+    });
     RegisterMenuHandler(QStringLiteral("mnWilaya"), [](QWidget* main) {
         TfrmListWilaya dlg(main);
         ShowModal(&dlg);

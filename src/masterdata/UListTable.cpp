@@ -152,7 +152,7 @@ void TfrmListTable::applyFilter() {
         return;
     }
     List->setFilter({{QStringLiteral("UPPER(") + m_def->label + QStringLiteral(") STARTING WITH :F_TEXT"),
-                      QStringLiteral("F_TEXT"), m_filter.toUpper()}},
+                      {{QStringLiteral("F_TEXT"), m_filter.toUpper()}}}},
                     m_filter);
     List->statusPanel(QStringLiteral("pnlFilter"))->setText(QStringLiteral("Filtre ...") + m_filter);
 }

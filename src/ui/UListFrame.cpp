@@ -27,6 +27,7 @@ class RowColorProxy : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
     std::function<std::optional<QColor>(int)> rowColor;
+    std::function<std::optional<QColor>(int)> rowTextColor;
     std::optional<QColor> alternate;
 
     QVariant data(const QModelIndex& index, int role) const override {
@@ -36,6 +37,8 @@ public:
                 if (auto c = rowColor(src.row())) return *c;
             if (alternate && src.row() % 2 == 1) return *alternate;
         }
+        if (role == Qt::ForegroundRole && index.isValid() && rowTextColor)
+            if (auto c = rowTextColor(mapToSource(index).row())) return *c;
         return QIdentityProxyModel::data(index, role);
     }
 };
@@ -111,6 +114,10 @@ TListFrame::TListFrame(fb::Connection* conn, Config config, QWidget* parent)
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { m_popup->popup(m_grid->viewport()->mapToGlobal(p)); });
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] {
+        if (onDoubleClick) {
+            RunAction(onDoubleClick);
+            return;
+        }
         if (m_openCommand && m_openCommand->isEnabled()) trigger(m_openCommand);
     });
     grid->onEnter = [this] {
@@ -296,8 +303,9 @@ void TListFrame::openQuery(const QVariant& key) {
         m_model->ParamByName(QStringLiteral("SEARCH_TEXT"))
             .AsString(QStringLiteral("%") + likeEscaped(m_searchText.toUpper()) + QStringLiteral("%"));
     for (const FilterTerm& t : m_filter)
-        if (!t.param.isEmpty()) m_model->ParamByName(t.param).AsVariant(t.value);
+        for (const auto& [name, value] : t.binds) m_model->ParamByName(name).AsVariant(value);
     m_proxy->rowColor = rowColor;
+    m_proxy->rowTextColor = rowTextColor;
     m_model->open();
     applyColumns();
     if (!m_config.countSuffix.isEmpty())
@@ -372,7 +380,7 @@ bool TListFrame::sortBy(const QString& field) {
     const Column* chosen = nullptr;
     for (const Column& c : m_config.columns)
         if (c.field.compare(field, Qt::CaseInsensitive) == 0) chosen = &c;
-    if (!chosen) return false;
+    if (!chosen || m_config.calculatedFields.contains(chosen->field, Qt::CaseInsensitive)) return false;
     if (m_sortField == chosen->field)
         m_sortDesc = !m_sortDesc;
     else {

@@ -71,14 +71,15 @@ public:
         // After every reading the status bar's panel "pnlCount" shows the number
         // of rows followed by this text (" Enregs", " Wilayas"...); empty: no panel.
         QString countSuffix;
+        // Calculated columns: shown, never sorted on (a click on them does nothing).
+        QStringList calculatedFields;
     };
     // One condition of the structured filter: a fixed SQL fragment (a code
     // constant naming at most one parameter, e.g. "ID_FAM = :F_FAM") and the
     // value bound to that parameter (`param` empty: the fragment has none).
     struct FilterTerm {
         QString fragment;
-        QString param;
-        QVariant value;
+        std::vector<std::pair<QString, QVariant>> binds; // parameter name, value
     };
     enum CommandFlag { NeedsRow = 1, Writes = 2 };
 
@@ -93,6 +94,10 @@ public:
     // A row's own background (row of the query model); none keeps the
     // alternate-row colour. Set before refresh().
     std::function<std::optional<QColor>(int row)> rowColor;
+    // A row's own text colour, likewise.
+    std::function<std::optional<QColor>(int row)> rowTextColor;
+    // What a double click on a row runs instead of the open command (a picker's choice).
+    std::function<void()> onDoubleClick;
 
     // A command: button "btn<name>" in the button row, item "mn<name>" in the
     // pop-up menu. Returns the pop-up item, which stands for the command.
