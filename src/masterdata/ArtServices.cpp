@@ -1,5 +1,7 @@
 #include "masterdata/ArtServices.h"
 
+#include <QVariant>
+
 #include "core/UDM.h"
 #include "fb/Query.h"
 #include "ui/UMsgBox.h"
@@ -48,3 +50,13 @@ Money ArtMargin(Money pHa, Money price, bool zeroWithoutPrice) {
 }
 
 Money ArtPriceFromMargin(Money pHa, Money margin) { return TruncDecimals(2, pHa * (Money(1) + margin / Money(100))); }
+
+Money ArtMoneyOf(const QVariant& v) {
+    if (v.metaType() == QMetaType::fromType<Money>()) return v.value<Money>();
+    return Money::fromString(v.toString());
+}
+
+QString ArtTextOf(const QVariant& v) {
+    if (v.metaType() == QMetaType::fromType<Money>()) return v.value<Money>().toString(2);
+    return v.toString();
+}

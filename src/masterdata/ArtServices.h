@@ -3,6 +3,11 @@
 #include <QString>
 #include "platform/Money.h"
 
+class QVariant;
+// A grid value as an amount (the model gives NUMERIC columns as Money) and as text.
+Money ArtMoneyOf(const QVariant& v);
+QString ArtTextOf(const QVariant& v);
+
 // The deletion of an article, one routine for the article record, the article
 // list and the document picker: refused with its error box when a line or a
 // stock table names the article (TDM::ArticleIsUsed); else two questions, then

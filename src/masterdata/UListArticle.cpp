@@ -296,7 +296,7 @@ void TfrmListArticle::applyStarFilter() {
     const bool star = SearchText.contains(QLatin1Char('*'));
     int first = -1;
     for (int r = 0; r < m->rowCount(); ++r) {
-        const bool keep = !star || MatchesPattern(SearchText, List->value(r, SearchField).toString());
+        const bool keep = !star || MatchesPattern(SearchText, ArtTextOf(List->value(r, SearchField)));
         List->grid()->setRowHidden(r, !keep);
         if (keep && first < 0) first = r;
     }
@@ -477,7 +477,7 @@ void TfrmListArticle::fillOutputs(bool ok) {
         PVente = PHA = QtSt = Cond = Money();
         return;
     }
-    auto money = [&](const char* f) { return Money::fromString(List->value(r, QLatin1String(f)).toString()); };
+    auto money = [&](const char* f) { return ArtMoneyOf(List->value(r, QLatin1String(f))); };
     IdArt = List->value(r, QStringLiteral("ID_ART")).toLongLong();
     Desig = List->value(r, QStringLiteral("DESIG")).toString();
     CodeB = List->value(r, QStringLiteral("CODE_B")).toString().trimmed();

@@ -13,6 +13,7 @@
 #include "core/global.h"
 #include "fb/Query.h"
 #include "masterdata/ArtRights.h"
+#include "masterdata/ArtServices.h"
 #include "masterdata/UMvtStk.h"
 #include "printing/URptDyn_List.h"
 #include "ui/Modal.h"
@@ -52,8 +53,7 @@ TfrmListMvtStk::TfrmListMvtStk(QWidget* parent) : QDialog(parent) {
     List = new TListFrame(DM() ? &DM()->NARDEX : nullptr, cfg, this);
     List->canWrite = [this] { return m_canWrite; };
     List->rowTextColor = [this](int row) -> std::optional<QColor> {
-        if (List->value(row, QStringLiteral("QTE")).toString().trimmed().startsWith(QLatin1Char('-')))
-            return QColor(Qt::red);
+        if (ArtMoneyOf(List->value(row, QStringLiteral("QTE"))) < Money()) return QColor(Qt::red);
         return std::nullopt;
     };
     lay->addWidget(List, 1);
