@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
+#include <QScreen>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -24,7 +25,10 @@
 #include "masterdata/ArtRights.h"
 #include "masterdata/ArtServices.h"
 #include "masterdata/UListTable.h"
+#include "masterdata/UImage.h"
 #include "masterdata/UMvtStk.h"
+#include "masterdata/UOtherCodeB.h"
+#include "masterdata/UQteInDepot.h"
 #include "platform/Colors.h"
 #include "ui/Modal.h"
 #include "ui/UEditHelpers.h"
@@ -232,11 +236,23 @@ TfrmArticle::TfrmArticle(QWidget* parent) : QDialog(parent) {
         if (!f.isEmpty()) LoadPicture(f);
     });
     item("mnClearImage", QStringLiteral("Supprimer l'image"), {}, [this] { ClearPicture(); });
-    item("mnQteInDepot", QStringLiteral("Consulter les quantités en stock"), {}, [] {});
+    item("mnQteInDepot", QStringLiteral("Consulter les quantités en stock"), {}, [this] {
+        if (IdArt < 0) return;
+        TfrmQteInDepot dlg(this);
+        dlg.IdArt = IdArt;
+        dlg.lDesig->setText(edDesig->text());
+        ShowModal(&dlg);
+    });
     item("mnOtherPrice", QStringLiteral("Autres prix de ventes"), {}, [] {});
-    item("mnOtherCodes", QStringLiteral("Autres codes barre"), {}, [] {});
-    for (const char* n : {"mnQteInDepot", "mnOtherPrice", "mnOtherCodes"})
-        findChild<QAction*>(QLatin1String(n))->setEnabled(false); // their windows come with the satellites
+    findChild<QAction*>(QStringLiteral("mnOtherPrice"))->setEnabled(false); // comes with the bracket prices
+    item("mnOtherCodes", QStringLiteral("Autres codes barre"), {}, [this] {
+        if (Record->state() != RecordState::Edit || IdArt < 0) return;
+        TfrmOtherCodeB dlg(this);
+        dlg.IdArt = IdArt;
+        dlg.lArt->setText(edDesig->text());
+        ShowModal(&dlg);
+        updateExtras();
+    });
     for (const auto& [n, c] : {std::pair{"mnPrintLabel", "Imprimer l'etiquette code barre"},
                                std::pair{"mnPrintLabel45", "Imprimer l'etiquette code barre - Format 45 x 35"},
                                std::pair{"mnPrintLabelA4", "Imprimer l'etiquette code barre sur papier A4"}}) {
@@ -279,7 +295,9 @@ TfrmArticle::TfrmArticle(QWidget* parent) : QDialog(parent) {
         for (const char* n : {"mnColorText", "mnColorBack", "mnLoadImage", "mnClearImage"})
             findChild<QAction*>(QLatin1String(n))->setEnabled(editing);
         findChild<QLabel*>(QStringLiteral("pnlState"))->setText(RecordStateCaption(s));
+        findChild<QAction*>(QStringLiteral("mnOtherCodes"))->setEnabled(s == RecordState::Edit && IdArt > 0);
     };
+    imgArt->installEventFilter(this);
     buildSaving();
 }
 
@@ -500,6 +518,7 @@ void TfrmArticle::ShowArticle() {
     auto money = [&](QLineEdit* e, const char* n, int dec = 2) { e->setText(f(n).AsDecimal().toString(dec)); };
     // The picture: decoded from the stored bytes, its format told by the file name.
     m_pictureName = f("IMAGE_NAME").AsString().trimmed();
+    m_picture = QPixmap();
     imgArt->clear();
     imgArt->setToolTip(m_pictureName);
     if (!m_pictureName.isEmpty()) {
@@ -507,7 +526,9 @@ void TfrmArticle::ShowArticle() {
         if (pix.loadFromData(f("ART_IMAGE").AsBlob(),
                              QFileInfo(m_pictureName).suffix().toLatin1().toUpper().constData()) ||
             pix.loadFromData(f("ART_IMAGE").AsBlob()))
-            imgArt->setPixmap(pix.scaled(imgArt->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            m_picture = pix;
+        if (!m_picture.isNull())
+            imgArt->setPixmap(m_picture.scaled(imgArt->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
     lIdArt->setText(QString::number(IdArt));
     edCodeB->setText(f("CODE_B").AsString().trimmed());
@@ -665,6 +686,7 @@ bool TfrmArticle::LoadPicture(const QString& fileName) {
     const QByteArray bytes = file.readAll();
     QPixmap pix;
     if (pix.loadFromData(bytes)) imgArt->setPixmap(pix.scaled(imgArt->size(), Qt::KeepAspectRatio));
+    m_picture = pix;
     imgArt->setToolTip(base);
     m_pictureName = base;
     return DM()->WriteStep([&] {
@@ -683,6 +705,7 @@ void TfrmArticle::ClearPicture() {
     imgArt->clear();
     imgArt->setToolTip(QString());
     m_pictureName.clear();
+    m_picture = QPixmap();
     DM()->WriteStep([&] {
         fb::Query q(DM()->NARDEX, QStringLiteral("UPDATE FART SET IMAGE_NAME='', ART_IMAGE=NULL WHERE ID_ART=:ID_ART"));
         q.ParamByName(QStringLiteral("ID_ART")).AsInteger(IdArt);
@@ -715,6 +738,17 @@ void TfrmArticle::TogglePurchaseVisibility() {
         for (QLabel* l : findChildren<QLabel*>())
             if (l->buddy() == w) l->setVisible(show);
     }
+}
+
+bool TfrmArticle::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == imgArt && event->type() == QEvent::MouseButtonDblClick && !m_picture.isNull()) {
+        TfrmImage dlg(this);
+        dlg.setWindowTitle(edDesig->text());
+        dlg.SetPicture(m_picture, screen() ? screen()->availableSize() : QSize(1280, 1024));
+        ShowModal(&dlg);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmArticle::keyPressEvent(QKeyEvent* e) {

@@ -3,6 +3,7 @@
 // designation order; new, modify, delete, the save checks, margins and price
 // levels, the picture and the colours of the designation.
 #include <QDialog>
+#include <QPixmap>
 #include <QVector>
 #include "platform/Money.h"
 
@@ -85,6 +86,7 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildSaving();
@@ -101,6 +103,7 @@ private:
     qint64 m_savedId = -1;
     QVector<qint64> m_nav;
     QString m_pictureName;
+    QPixmap m_picture;
     int m_colorText = 0; // $BBGGRR
     int m_colorBack = 0xFFFFFF;
 };

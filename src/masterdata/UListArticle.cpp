@@ -20,6 +20,7 @@
 #include "masterdata/ArtServices.h"
 #include "masterdata/UArticle.h"
 #include "masterdata/UListTable.h"
+#include "masterdata/UQteInDepot.h"
 #include "platform/Colors.h"
 #include "printing/URptDyn_List.h"
 #include "ui/GridExport.h"
@@ -131,6 +132,13 @@ TfrmListArticle::TfrmListArticle(QWidget* parent) : QDialog(parent) {
                               [this] { toggleFlag("VISIBLE"); });
     mnFavoris = List->addCommand(QStringLiteral("Favoris"), QStringLiteral("Favoris"), write,
                                  [this] { toggleFlag("FAVORIS"); });
+    mnQteInDepot = List->addCommand(QStringLiteral("QteInDepot"), QStringLiteral("Consulter les quantités en dépôts"),
+                                    row, [this] {
+                                        TfrmQteInDepot dlg(this);
+                                        dlg.IdArt = List->currentKey().toLongLong();
+                                        dlg.lDesig->setText(List->currentValue(QStringLiteral("DESIG")).toString());
+                                        ShowModal(&dlg);
+                                    });
     mnFilter = List->addCommand(QStringLiteral("Filter"), QStringLiteral("Filtrer"), 0, [this] { Filter(); });
     mnCancelFilter = List->addCommand(QStringLiteral("CancelFilter"), QStringLiteral("Annuler le filtre"), 0,
                                       [this] { CancelFilter(); });
@@ -194,6 +202,7 @@ void TfrmListArticle::Prepare() {
     List->statusPanel(QStringLiteral("pnlExer"))->setText(QString::number(WC().ExerciseYear));
     btnOk->setVisible(PickMode);
     List->setCommandVisible(mnFavoris, WC().OptTarvo);
+    List->setCommandVisible(mnQteInDepot, WC().MultiDepot);
     cbSearchField->clear();
     for (const TListFrame::Column& c : articleColumns())
         if (c.field != QLatin1String("QT_ST_PACK")) cbSearchField->addItem(c.title, c.field);

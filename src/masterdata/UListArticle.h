@@ -50,7 +50,8 @@ public:
     QPushButton* btnOk = nullptr;
     QPushButton* btnClose = nullptr;
     QAction *mnEdit = nullptr, *mnDelete = nullptr, *mnSearch = nullptr, *mnHide = nullptr, *mnFavoris = nullptr,
-            *mnFilter = nullptr, *mnCancelFilter = nullptr, *mnPrint = nullptr, *mnExport = nullptr;
+            *mnFilter = nullptr, *mnQteInDepot = nullptr, *mnCancelFilter = nullptr, *mnPrint = nullptr,
+            *mnExport = nullptr;
 
     void Prepare(); // done when the window shows; idempotent
     // The search text changed (the search box does this as the user types).
