@@ -300,15 +300,23 @@ void TfrmListArticle::SetSearchText(const QString& text) {
 }
 
 void TfrmListArticle::applyStarFilter() {
+    const bool star = SearchText.contains(QLatin1Char('*'));
+    if (!star) {
+        // Without a star every row shows; nothing more is read than the first screen.
+        if (m_rowsHidden)
+            for (int r = 0; r < List->rowCount(); ++r) List->grid()->setRowHidden(r, false);
+        m_rowsHidden = false;
+        return;
+    }
     UQueryModel* m = List->model();
     while (m->canFetchMore(QModelIndex())) m->fetchMore(QModelIndex());
-    const bool star = SearchText.contains(QLatin1Char('*'));
     int first = -1;
     for (int r = 0; r < m->rowCount(); ++r) {
-        const bool keep = !star || MatchesPattern(SearchText, ArtTextOf(List->value(r, SearchField)));
+        const bool keep = MatchesPattern(SearchText, ArtTextOf(List->value(r, SearchField)));
         List->grid()->setRowHidden(r, !keep);
         if (keep && first < 0) first = r;
     }
+    m_rowsHidden = true;
     if (first >= 0) List->setCurrentRow(first);
 }
 

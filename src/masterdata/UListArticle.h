@@ -83,6 +83,7 @@ private:
     void fillOutputs(bool ok);
     bool m_prepared = false;
     bool m_canWrite = false;
+    bool m_rowsHidden = false;
 };
 
 // The filter dialog of the article list ("Filtrer les Articles").

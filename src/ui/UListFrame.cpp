@@ -172,13 +172,15 @@ QLabel* TListFrame::statusPanel(const QString& name) {
 void TListFrame::setFilter(std::vector<FilterTerm> terms, const QString& label) {
     m_filter = std::move(terms);
     m_filterLabel = label;
-    openQuery(currentKey());
+    // A new set of rows starts at its first row: looking for the old current row
+    // would read the whole result.
+    openQuery(QVariant());
 }
 
 void TListFrame::clearFilter() {
     m_filter.clear();
     m_filterLabel.clear();
-    openQuery(currentKey());
+    openQuery(QVariant());
 }
 
 QAction* TListFrame::addExportCommand(const QString& caption) {
@@ -324,16 +326,24 @@ void TListFrame::openQuery(const QVariant& key) {
 }
 
 void TListFrame::applyColumns() {
+    // Only what differs is changed: a search per keystroke keeps the same columns.
     const int n = m_model->columnCount();
-    for (int c = 0; c < n; ++c) m_grid->setColumnHidden(c, true);
-    int visual = 0;
+    std::vector<bool> shown(size_t(qMax(n, 0)), false);
     for (const Column& col : m_config.columns) {
         const int c = m_model->fieldIndex(col.field);
         if (c < 0) continue;
+        shown[size_t(c)] = true;
         m_model->setTitle(c, col.title);
-        m_grid->setColumnHidden(c, false);
-        QHeaderView* h = m_grid->horizontalHeader();
-        h->moveSection(h->visualIndex(c), visual++);
+    }
+    for (int c = 0; c < n; ++c)
+        if (m_grid->isColumnHidden(c) == shown[size_t(c)]) m_grid->setColumnHidden(c, !shown[size_t(c)]);
+    int visual = 0;
+    QHeaderView* h = m_grid->horizontalHeader();
+    for (const Column& col : m_config.columns) {
+        const int c = m_model->fieldIndex(col.field);
+        if (c < 0) continue;
+        if (h->visualIndex(c) != visual) h->moveSection(h->visualIndex(c), visual);
+        ++visual;
     }
 }
 

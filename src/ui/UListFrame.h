@@ -154,7 +154,8 @@ public:
     // ---------- structured filter ----------
     // Replaces the filter's conditions (ANDed with the fixed condition and the
     // search) and refreshes; `label` is shown in the status bar ("pnlFilter")
-    // while a filter is set. Values are bound, never pasted into the text.
+    // while a filter is set. Values are bound, never pasted into the text. The
+    // list then stands on its first row.
     void setFilter(std::vector<FilterTerm> terms, const QString& label = QString());
     void clearFilter(); // refreshes
     bool hasFilter() const { return !m_filter.empty(); }
