@@ -22,6 +22,7 @@
 #include "masterdata/UListTable.h"
 #include "masterdata/UQteInDepot.h"
 #include "platform/Colors.h"
+#include "platform/IniFile.h"
 #include "printing/URptDyn_List.h"
 #include "ui/GridExport.h"
 #include "ui/Modal.h"
@@ -206,6 +207,21 @@ void TfrmListArticle::Prepare() {
     cbSearchField->clear();
     for (const TListFrame::Column& c : articleColumns())
         if (c.field != QLatin1String("QT_ST_PACK")) cbSearchField->addItem(c.title, c.field);
+    {
+        // The search column and match mode of the dossier's settings.
+        const IniFile ini(WC().DossierSettingsDir + QStringLiteral("NARDEX.INI"));
+        const QString info = QStringLiteral("INFORMATIONS");
+        const QString field = ini.ReadString(info, QStringLiteral("ART_SEARCH_FLD")).trimmed();
+        SearchField = field.isEmpty() ? QStringLiteral("DESIG") : field.toUpper();
+        if (ini.ReadBool(info, QStringLiteral("RD_BEGIN"), false))
+            Match = Begin;
+        else if (ini.ReadBool(info, QStringLiteral("RD_END"), false))
+            Match = End;
+        else
+            Match = Has;
+        (Match == Begin ? rbBegin : Match == Has ? rbHas : rbEnd)->setChecked(true);
+    }
+    if (cbSearchField->findData(SearchField) < 0) SearchField = QStringLiteral("DESIG");
     SetSearchField(SearchField);
     List->refresh(IdArt >= 0 ? QVariant(IdArt) : QVariant());
     const int desig = List->grid()->columnOfField(QStringLiteral("DESIG"));
@@ -517,6 +533,14 @@ void TfrmListArticle::fillOutputs(bool ok) {
 void TfrmListArticle::done(int r) {
     RunAction([this, r] { fillOutputs(r == QDialog::Accepted); });
     SaveFormPosition(this);
+    if (m_prepared && !WC().DossierSettingsDir.isEmpty()) {
+        IniFile ini(WC().DossierSettingsDir + QStringLiteral("NARDEX.INI"));
+        const QString info = QStringLiteral("INFORMATIONS");
+        ini.WriteString(info, QStringLiteral("ART_SEARCH_FLD"), SearchField);
+        ini.WriteBool(info, QStringLiteral("RD_HAS"), Match == Has);
+        ini.WriteBool(info, QStringLiteral("RD_END"), Match == End);
+        ini.WriteBool(info, QStringLiteral("RD_BEGIN"), Match == Begin);
+    }
     QDialog::done(r);
 }
 

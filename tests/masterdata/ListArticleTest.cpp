@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include "MasterdataTestUtil.h"
 #include "masterdata/UListArticle.h"
 #include "masterdata/UListMvtStk.h"
@@ -353,4 +354,40 @@ TEST_F(StockMoves, TheListSearchesTheDesignationAsTypedOrInCapitals) {
     denied.List->trigger(denied.mnModif);
     EXPECT_EQ(box.texts(), (QStringList{kDenied, kDenied}));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM MVT_STK")), 3);
+}
+
+TEST_F(ArticleList, AnArticleInADocumentIsNotDeletedFromTheListEither) {
+    exec(QStringLiteral("INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, AVOIR) VALUES (1, 1, 4, 2, 1)"));
+    TfrmListArticle l;
+    l.Prepare();
+    l.List->refresh(4);
+    MsgBoxScript box({mrYes, mrYes});
+    l.List->trigger(l.mnDelete);
+    EXPECT_EQ(box.texts(),
+              QStringList{QStringLiteral("Cet Article est déjà facturé/acheté ou a subi un mouvement de "
+                                         "stock, suppression impossible !")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FART WHERE ID_ART=4")), 1);
+    box.push(mrYes);
+    box.push(mrYes);
+    l.List->refresh(5);
+    l.List->trigger(l.mnDelete);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FART WHERE ID_ART=5")), 0);
+    EXPECT_EQ(l.List->rowCount(), 4);
+}
+
+TEST_F(ArticleList, TheSearchColumnAndModeAreKeptInTheDossierSettings) {
+    {
+        TfrmListArticle l;
+        l.Prepare();
+        EXPECT_EQ(l.SearchField, QStringLiteral("DESIG"));
+        EXPECT_EQ(l.Match, TfrmListArticle::Has);
+        l.SetSearchField(QStringLiteral("CODE_B"));
+        l.SetMatchMode(TfrmListArticle::End);
+        l.reject();
+    }
+    TfrmListArticle again;
+    again.Prepare();
+    EXPECT_EQ(again.SearchField, QStringLiteral("CODE_B"));
+    EXPECT_EQ(again.Match, TfrmListArticle::End);
+    EXPECT_TRUE(again.rbEnd->isChecked());
 }
