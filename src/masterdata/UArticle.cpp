@@ -102,8 +102,25 @@ TfrmArticle::TfrmArticle(QWidget* parent) : QDialog(parent) {
     cbFamille->setObjectName(QStringLiteral("cbFamille"));
     cbMarque = new QComboBox(panel);
     cbMarque->setObjectName(QStringLiteral("cbMarque"));
-    add(QStringLiteral("Famille : "), cbFamille);
-    add(QStringLiteral("Marque : "), cbMarque, 2);
+    // The family and brand lists, each with the button that opens its table.
+    auto lookup = [this, panel](QComboBox* cb, const char* btnName, const QString& table) {
+        auto* box = new QWidget(panel);
+        auto* h = new QHBoxLayout(box);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(cb, 1);
+        auto* b = FormButton(box, btnName, QStringLiteral("..."));
+        b->setMaximumWidth(28);
+        h->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, table] {
+            RunAction([this, table] {
+                ShowReferenceTable(table, this);
+                loadLookups();
+            });
+        });
+        return box;
+    };
+    add(QStringLiteral("Famille : "), lookup(cbFamille, "btnFamille", QStringLiteral("FFAM")));
+    add(QStringLiteral("Marque : "), lookup(cbMarque, "btnMarque", QStringLiteral("FMARK")), 2);
     ++row;
     edRef = new QLineEdit(panel);
     edRef->setObjectName(QStringLiteral("edRef"));
@@ -264,6 +281,17 @@ TfrmArticle::TfrmArticle(QWidget* parent) : QDialog(parent) {
     connect(btnPrior, &QPushButton::clicked, this, [this] { RunAction([this] { MoveBy(-1); }); });
     connect(btnNext, &QPushButton::clicked, this, [this] { RunAction([this] { MoveBy(1); }); });
 
+    // Enter in the code field: a code another article carries keeps the focus there.
+    connect(edCodeB, &QLineEdit::returnPressed, this, [this] {
+        RunAction([this] {
+            edCodeB->setText(edCodeB->text().trimmed());
+            if (!edCodeB->text().isEmpty() && !CodeInUse(edCodeB->text()).isEmpty()) {
+                edCodeB->setFocus();
+                return;
+            }
+            cbFamille->setFocus();
+        });
+    });
     // Margins set their price; a price typed recomputes nothing.
     connect(edMarge, &QLineEdit::textEdited, this, [this] { onMarginEdited(-1); });
     for (int i = 0; i < 4; ++i) connect(edMargePV[i], &QLineEdit::textEdited, this, [this, i] { onMarginEdited(i); });

@@ -600,9 +600,13 @@ TfrmFilterArt::TfrmFilterArt(QWidget* parent) : QDialog(parent) {
     });
     edMin->installEventFilter(this);
     connect(edMin, &QLineEdit::editingFinished, this, [this] { m_maxFollows = false; });
-    connect(edMin, &QLineEdit::selectionChanged, this, [this] {
-        if (edMin->hasFocus() && !m_maxFollows) m_maxFollows = Money::fromString(edMax->text()).isZero();
-    });
+}
+
+bool TfrmFilterArt::eventFilter(QObject* watched, QEvent* event) {
+    // Entering the minimum starts a typing that the maximum follows when it is 0.
+    if (watched == edMin && event->type() == QEvent::FocusIn)
+        m_maxFollows = Money::fromString(edMax->text().trimmed()).isZero();
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmFilterArt::Load() {
@@ -618,7 +622,7 @@ void TfrmFilterArt::Load() {
     }
     edMin->setText(MinPrice.toString(2));
     edMax->setText(MaxPrice.toString(2));
-    m_maxFollows = MaxPrice.isZero();
+    m_maxFollows = MaxPrice.isZero() && edMin->hasFocus();
     edDateFrom->setText(DateFrom);
     edDateTo->setText(DateTo);
     cbVisibility->setCurrentIndex(Visibility == 1 ? 1 : Visibility == 0 ? 2 : 0);

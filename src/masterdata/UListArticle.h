@@ -108,6 +108,9 @@ public:
     void Load(); // the lists and the values set by the caller
     bool Apply(); // checks the dates, keeps the values, closes with OK
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     bool m_maxFollows = false;
 };
