@@ -95,10 +95,12 @@ TfrmListArticle::TfrmListArticle(QWidget* parent) : QDialog(parent) {
     lay->addWidget(pnlSearch);
 
     TListFrame::Config cfg;
+    // The columns in the grid's order, the hidden ones last: the grid then has no
+    // column to move after each reading.
     cfg.select = QStringLiteral(
-        "SELECT ID_ART, REF, CODE_B, DESIG, P_VENTE, P_HA, VISIBLE, QT_ST, TVA, UM, RAYON, COND, EMBALLAGE, STK_AL, "
-        "TO_EXPORT, PV1, PV2, PV3, PV4, FAVORIS, CASE WHEN ROUND(COND, 0) <> 0 THEN "
-        "TRUNC(ROUND(QT_ST, 0) / ROUND(COND, 0)) ELSE 0 END AS QT_ST_PACK FROM FART");
+        "SELECT ID_ART, DESIG, QT_ST, P_VENTE, CODE_B, REF, UM, P_HA, EMBALLAGE, COND, STK_AL, RAYON, TVA, PV1, PV2, "
+        "PV3, PV4, CASE WHEN ROUND(COND, 0) <> 0 THEN TRUNC(ROUND(QT_ST, 0) / ROUND(COND, 0)) ELSE 0 END AS "
+        "QT_ST_PACK, VISIBLE, TO_EXPORT, FAVORIS FROM FART");
     // The designation's order (its index), within what the first 20 characters allow.
     cfg.orderBy = QStringLiteral("DESIG");
     cfg.keyField = QStringLiteral("ID_ART");
