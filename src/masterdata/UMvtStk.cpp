@@ -9,6 +9,10 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include <QCalendarWidget>
+#include <QEvent>
+
+#include "core/UCalendar.h"
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
@@ -36,7 +40,19 @@ TfrmMvtStk::TfrmMvtStk(QWidget* parent) : QDialog(parent) {
     edDate = new QLineEdit(panel);
     edDate->setObjectName(QStringLiteral("edDate"));
     edDate->setInputMask(QStringLiteral("99/99/9999"));
-    form->addRow(QStringLiteral("Date : "), edDate);
+    edDate->installEventFilter(this);
+    btnCalendar = FormButton(panel, "btnCalendar", QStringLiteral("..."));
+    auto* dateRow = new QHBoxLayout;
+    dateRow->addWidget(edDate);
+    dateRow->addWidget(btnCalendar);
+    dateRow->addStretch(1);
+    form->addRow(QStringLiteral("Date : "), dateRow);
+    connect(btnCalendar, &QPushButton::clicked, this, [this] {
+        TfrmCalendar cal(this);
+        const QDate d = parseDate(edDate->text());
+        if (d.isValid()) cal.myCalend->setSelectedDate(d);
+        if (ShowModal(&cal) == QDialog::Accepted) edDate->setText(FormatDate(cal.myCalend->selectedDate()));
+    });
     auto* artRow = new QHBoxLayout;
     edIdArt = new QLineEdit(panel);
     edIdArt->setObjectName(QStringLiteral("edIdArt"));
@@ -289,6 +305,18 @@ void TfrmMvtStk::PickArticle() {
 void TfrmMvtStk::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     RunAction([this] { Prepare(); });
+}
+
+bool TfrmMvtStk::eventFilter(QObject* watched, QEvent* event) {
+    // A double click on the date puts today's date, after asking.
+    if (watched == edDate && event->type() == QEvent::MouseButtonDblClick && !edDate->isReadOnly() &&
+        Record->state() != RecordState::Browse) {
+        if (parseDate(edDate->text()).isValid() &&
+            MsgBox(QStringLiteral("Remplacer la date par la date du jour ?"), mtConfirmation, mbYesNo) == mrYes)
+            edDate->setText(FormatDate(today()));
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmMvtStk::reject() {

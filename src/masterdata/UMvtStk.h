@@ -22,6 +22,7 @@ public:
     qint64 IdMvt = -1; // the move shown; after a save, the saved one
 
     QLineEdit* edDate = nullptr; // dd/MM/yyyy
+    QPushButton* btnCalendar = nullptr; // the calendar fills the date
     QLineEdit* edIdArt = nullptr; // read-only
     QLabel* lDesig = nullptr;
     QPushButton* btnPickArt = nullptr; // also F3
@@ -41,6 +42,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void clearForNew();

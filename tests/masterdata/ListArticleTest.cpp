@@ -391,3 +391,31 @@ TEST_F(ArticleList, TheSearchColumnAndModeAreKeptInTheDossierSettings) {
     EXPECT_EQ(again.Match, TfrmListArticle::End);
     EXPECT_TRUE(again.rbEnd->isChecked());
 }
+
+TEST_F(StockMoves, AnEditKeepsTheMovesArticleAndTheWalkFollowsTheTable) {
+    depot(QStringLiteral("SEUL"));
+    for (int a : {1, 2})
+        exec(QStringLiteral("INSERT INTO MVT_STK (ID_MVT, ID_ART, DATE_MVT, SENS, QTE, LIBELLE, ID_DEPOT) "
+                            "VALUES (%1, %1, CURRENT_DATE, 1, 5, 'X', -1)")
+                 .arg(a));
+    exec(QStringLiteral("UPDATE FART SET QT_ST=0"));
+    TfrmMvtStk m;
+    m.IdMvt = 1;
+    m.Prepare();
+    ASSERT_EQ(m.State(), QStringLiteral("B"));
+    EXPECT_EQ(m.lDesig->text(), QStringLiteral("LAIT ENTIER"));
+    clickButton(&m, QStringLiteral("btnNext"));
+    EXPECT_EQ(m.IdMvt, 2);
+    EXPECT_EQ(m.edLibelle->text(), QStringLiteral("X"));
+    clickButton(&m, QStringLiteral("btnPrior"));
+    EXPECT_EQ(m.IdMvt, 1);
+    MsgBoxScript box;
+    clickButton(&m, QStringLiteral("btnEdit"));
+    m.edIdArt->setText(QStringLiteral("3")); // another article picked: an edit keeps its own
+    typeInto(&m, QStringLiteral("edQte"), QStringLiteral("8"));
+    clickButton(&m, QStringLiteral("btnSave"));
+    EXPECT_TRUE(box.calls.empty());
+    EXPECT_EQ(text(QStringLiteral("SELECT ID_ART || '|' || QTE FROM MVT_STK WHERE ID_MVT=1")), QStringLiteral("1|8.0000"));
+    EXPECT_EQ(text(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART=1")), QStringLiteral("3"));
+    EXPECT_EQ(text(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART=3")), QStringLiteral("0"));
+}
