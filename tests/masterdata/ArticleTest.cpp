@@ -10,6 +10,7 @@
 #include "masterdata/ArtServices.h"
 #include "masterdata/UArticle.h"
 #include "masterdata/UMvtStk.h"
+#include "ui/UInputQuery.h"
 #include "ui/URecordFrame.h"
 
 using namespace mdtest;
@@ -251,4 +252,34 @@ TEST_F(Articles, WithoutTheWriteRightNewModifyAndDeleteAreRefused) {
     for (const char* n : {"mnNew", "mnEdit", "mnDelete"}) a.findChild<QAction*>(QLatin1String(n))->trigger();
     EXPECT_EQ(box.texts(), (QStringList{kDenied, kDenied, kDenied}));
     EXPECT_EQ(a.State(), QStringLiteral("B"));
+}
+
+TEST_F(Articles, TheSearchLooksANumberUpAsCodeThenExtraCodeThenReferenceAndAnyOtherTextAsReference) {
+    addArticle(1, QStringLiteral("111"), QStringLiteral("AAA"));
+    addArticle(2, QStringLiteral("B2"), QStringLiteral("BBB"), QStringLiteral("222"));
+    addArticle(3, QStringLiteral("C3"), QStringLiteral("CCC"), QStringLiteral("REF-C"));
+    exec(QStringLiteral("INSERT INTO CODE_B (ID_CODE_B, ID_ART, CODE_B) VALUES (1, 3, '333')"));
+    TfrmArticle a;
+    a.Prepare();
+    auto answer = [](const QString& t) {
+        return [t](QDialog* d) {
+            auto* q = qobject_cast<TfrmInputQuery*>(d);
+            EXPECT_EQ(q->windowTitle(), QStringLiteral("Rechercher un Article"));
+            q->edValue->setText(t);
+            return int(QDialog::Accepted);
+        };
+    };
+    MsgBoxScript box;
+    ModalScript modal({answer(QStringLiteral("333")), answer(QStringLiteral("222")), answer(QStringLiteral("111")),
+                       answer(QStringLiteral("REF-C")), answer(QStringLiteral("999")), answer(QStringLiteral("NOPE"))});
+    const qint64 expected[] = {3, 2, 1, 3};
+    for (qint64 id : expected) {
+        a.SearchArticle();
+        EXPECT_EQ(a.IdArt, id);
+    }
+    a.SearchArticle();
+    a.SearchArticle();
+    EXPECT_EQ(box.texts(),
+              (QStringList{QStringLiteral("999 : Ce Code Barre est introuvable ! "),
+                           QStringLiteral("NOPE : Ce Code Article est introuvable ! ")}));
 }
