@@ -2,6 +2,7 @@
 
 #include "core/UMain.h"
 #include "maintenance/Register.h"
+#include "masterdata/Register.h"
 #include "masterdata/RegisterParties.h"
 
 // Each subsystem gives one function, Register<Subsystem>Menu(), declared in its
@@ -12,6 +13,7 @@
 // the main window's, and an item nobody registers stays greyed.
 void RegisterSubsystems() {
     RegisterCoreMenu();
+    RegisterMasterdataMenu();
     RegisterPartiesMenu();
     RegisterMaintenanceMenu();
 }

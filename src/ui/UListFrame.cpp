@@ -16,6 +16,7 @@
 #include "fb/Error.h"
 #include "fb/Query.h"
 #include "ui/UDBGrid.h"
+#include "ui/UInputQuery.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
 #include "ui/UQueryModel.h"
@@ -26,6 +27,7 @@ class RowColorProxy : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
     std::function<std::optional<QColor>(int)> rowColor;
+    std::function<std::optional<QColor>(int)> rowTextColor;
     std::optional<QColor> alternate;
 
     QVariant data(const QModelIndex& index, int role) const override {
@@ -35,6 +37,8 @@ public:
                 if (auto c = rowColor(src.row())) return *c;
             if (alternate && src.row() % 2 == 1) return *alternate;
         }
+        if (role == Qt::ForegroundRole && index.isValid() && rowTextColor)
+            if (auto c = rowTextColor(mapToSource(index).row())) return *c;
         return QIdentityProxyModel::data(index, role);
     }
 };
@@ -110,6 +114,10 @@ TListFrame::TListFrame(fb::Connection* conn, Config config, QWidget* parent)
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { m_popup->popup(m_grid->viewport()->mapToGlobal(p)); });
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] {
+        if (onDoubleClick) {
+            RunAction(onDoubleClick);
+            return;
+        }
         if (m_openCommand && m_openCommand->isEnabled()) trigger(m_openCommand);
     });
     grid->onEnter = [this] {
@@ -142,6 +150,37 @@ QAction* TListFrame::addCommand(const QString& name, const QString& caption, int
     m_commands.push_back(std::move(c));
     updateCommands();
     return a;
+}
+
+QAction* TListFrame::addPrintCommand(const QString& proposedTitle, const QString& caption) {
+    return addCommand(QStringLiteral("Print"), caption, NeedsRow, [this, proposedTitle] {
+        QString title = proposedTitle;
+        if (!InputQuery(QStringLiteral("Impression"), QStringLiteral("Tapez le titre du rapport SVP"), title, this))
+            title = proposedTitle;
+        if (printGrid) printGrid(m_grid, title);
+    });
+}
+
+QLabel* TListFrame::statusPanel(const QString& name) {
+    if (auto* l = m_status->findChild<QLabel*>(name)) return l;
+    auto* l = new QLabel(m_status);
+    l->setObjectName(name);
+    m_status->addWidget(l);
+    return l;
+}
+
+void TListFrame::setFilter(std::vector<FilterTerm> terms, const QString& label) {
+    m_filter = std::move(terms);
+    m_filterLabel = label;
+    // A new set of rows starts at its first row: looking for the old current row
+    // would read the whole result.
+    openQuery(QVariant());
+}
+
+void TListFrame::clearFilter() {
+    m_filter.clear();
+    m_filterLabel.clear();
+    openQuery(QVariant());
 }
 
 QAction* TListFrame::addExportCommand(const QString& caption) {
@@ -234,6 +273,7 @@ QString TListFrame::likeEscaped(const QString& text) {
 QString TListFrame::currentSql() const {
     QStringList conditions;
     if (!m_config.where.isEmpty()) conditions << QStringLiteral("(") + m_config.where + QStringLiteral(")");
+    for (const FilterTerm& t : m_filter) conditions << QStringLiteral("(") + t.fragment + QStringLiteral(")");
     if (m_search && !m_searchText.isEmpty()) {
         // Fixed fragments only: the typed text is the bound :SEARCH_TEXT. Its
         // length is its own, not that of the shortest search field.
@@ -265,9 +305,17 @@ void TListFrame::openQuery(const QVariant& key) {
         m_model->ParamByName(QStringLiteral("SEARCH_TEXT"))
             .AsString((m_config.searchFromStart ? QString() : QStringLiteral("%")) +
                       likeEscaped(m_searchText.toUpper()) + QStringLiteral("%"));
+    for (const FilterTerm& t : m_filter)
+        for (const auto& [name, value] : t.binds) m_model->ParamByName(name).AsVariant(value);
     m_proxy->rowColor = rowColor;
+    m_proxy->rowTextColor = rowTextColor;
     m_model->open();
     applyColumns();
+    if (!m_config.countSuffix.isEmpty())
+        statusPanel(QStringLiteral("pnlCount"))->setText(QString::number(m_model->rowCount()) + m_config.countSuffix);
+    if (!m_filter.empty() || m_status->findChild<QLabel*>(QStringLiteral("pnlFilter")))
+        statusPanel(QStringLiteral("pnlFilter"))
+            ->setText(m_filter.empty() ? QString() : QStringLiteral("Filtre : ") + m_filterLabel);
     int row = -1;
     if (key.isValid() && !m_config.keyField.isEmpty()) row = m_model->findRow(m_config.keyField, key);
     if (row < 0 && m_model->rowCount() > 0) row = 0;
@@ -279,16 +327,24 @@ void TListFrame::openQuery(const QVariant& key) {
 }
 
 void TListFrame::applyColumns() {
+    // Only what differs is changed: a search per keystroke keeps the same columns.
     const int n = m_model->columnCount();
-    for (int c = 0; c < n; ++c) m_grid->setColumnHidden(c, true);
-    int visual = 0;
+    std::vector<bool> shown(size_t(qMax(n, 0)), false);
     for (const Column& col : m_config.columns) {
         const int c = m_model->fieldIndex(col.field);
         if (c < 0) continue;
+        shown[size_t(c)] = true;
         m_model->setTitle(c, col.title);
-        m_grid->setColumnHidden(c, false);
-        QHeaderView* h = m_grid->horizontalHeader();
-        h->moveSection(h->visualIndex(c), visual++);
+    }
+    for (int c = 0; c < n; ++c)
+        if (m_grid->isColumnHidden(c) == shown[size_t(c)]) m_grid->setColumnHidden(c, !shown[size_t(c)]);
+    int visual = 0;
+    QHeaderView* h = m_grid->horizontalHeader();
+    for (const Column& col : m_config.columns) {
+        const int c = m_model->fieldIndex(col.field);
+        if (c < 0) continue;
+        if (h->visualIndex(c) != visual) h->moveSection(h->visualIndex(c), visual);
+        ++visual;
     }
 }
 
@@ -335,7 +391,7 @@ bool TListFrame::sortBy(const QString& field) {
     const Column* chosen = nullptr;
     for (const Column& c : m_config.columns)
         if (c.field.compare(field, Qt::CaseInsensitive) == 0) chosen = &c;
-    if (!chosen) return false;
+    if (!chosen || m_config.calculatedFields.contains(chosen->field, Qt::CaseInsensitive)) return false;
     if (m_sortField == chosen->field)
         m_sortDesc = !m_sortDesc;
     else {

@@ -71,6 +71,18 @@ public:
         // The background of every second row (the first row keeps the grid's colour).
         std::optional<QColor> alternateRowColor = QColor(0xF5, 0xF5, 0xF5);
         QString gridName = QStringLiteral("DBGrid1");
+        // After every reading the status bar's panel "pnlCount" shows the number
+        // of rows followed by this text (" Enregs", " Wilayas"...); empty: no panel.
+        QString countSuffix;
+        // Calculated columns: shown, never sorted on (a click on them does nothing).
+        QStringList calculatedFields;
+    };
+    // One condition of the structured filter: a fixed SQL fragment (a code
+    // constant naming at most one parameter, e.g. "ID_FAM = :F_FAM") and the
+    // value bound to that parameter (`param` empty: the fragment has none).
+    struct FilterTerm {
+        QString fragment;
+        std::vector<std::pair<QString, QVariant>> binds; // parameter name, value
     };
     enum CommandFlag { NeedsRow = 1, Writes = 2 };
 
@@ -85,6 +97,10 @@ public:
     // A row's own background (row of the query model); none keeps the
     // alternate-row colour. Set before refresh().
     std::function<std::optional<QColor>(int row)> rowColor;
+    // A row's own text colour, likewise.
+    std::function<std::optional<QColor>(int row)> rowTextColor;
+    // What a double click on a row runs instead of the open command (a picker's choice).
+    std::function<void()> onDoubleClick;
 
     // A command: button "btn<name>" in the button row, item "mn<name>" in the
     // pop-up menu. Returns the pop-up item, which stands for the command.
@@ -138,6 +154,27 @@ public:
     // Escapes a text for a LIKE pattern with ESCAPE '\\': \ % and _ lose their meaning.
     static QString likeEscaped(const QString& text);
 
+    // ---------- structured filter ----------
+    // Replaces the filter's conditions (ANDed with the fixed condition and the
+    // search) and refreshes; `label` is shown in the status bar ("pnlFilter")
+    // while a filter is set. Values are bound, never pasted into the text. The
+    // list then stands on its first row.
+    void setFilter(std::vector<FilterTerm> terms, const QString& label = QString());
+    void clearFilter(); // refreshes
+    bool hasFilter() const { return !m_filter.empty(); }
+    const std::vector<FilterTerm>& filter() const { return m_filter; }
+
+    // ---------- status bar, print ----------
+    // A text panel of the status bar, created on first use (objectName `name`).
+    class QLabel* statusPanel(const QString& name);
+    // Prints the grid through the program's grid printout, as the window gives it.
+    std::function<void(TDBGrid*, const QString& title)> printGrid;
+    // A command "Print" that asks for the title (input box "Impression", "Tapez le
+    // titre du rapport SVP", `proposedTitle` proposed; Cancel keeps the proposed
+    // title) and hands the grid to printGrid.
+    QAction* addPrintCommand(const QString& proposedTitle,
+                             const QString& caption = QStringLiteral("Imprimer le listing"));
+
     // ---------- parts ----------
     TDBGrid* grid() const { return m_grid; }
     UQueryModel* model() const { return m_model; }
@@ -178,6 +215,8 @@ private:
     std::vector<Command> m_commands;
     QAction* m_openCommand = nullptr;
     QString m_searchText;
+    std::vector<FilterTerm> m_filter;
+    QString m_filterLabel;
     QString m_sortField;
     bool m_sortDesc = false;
 };

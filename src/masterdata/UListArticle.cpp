@@ -1,0 +1,653 @@
+#include "masterdata/UListArticle.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "core/UDM.h"
+#include "core/WorkingContext.h"
+#include "core/global.h"
+#include "fb/Query.h"
+#include "masterdata/ArtRights.h"
+#include "masterdata/ArtServices.h"
+#include "masterdata/UArticle.h"
+#include "masterdata/UListTable.h"
+#include "masterdata/UQteInDepot.h"
+#include "platform/Colors.h"
+#include "platform/IniFile.h"
+#include "printing/URptDyn_List.h"
+#include "ui/GridExport.h"
+#include "ui/Modal.h"
+#include "ui/UDBGrid.h"
+#include "ui/UFormHelpers.h"
+#include "ui/UInputQuery.h"
+#include "ui/UListFrame.h"
+#include "ui/UMsgBox.h"
+#include "ui/UQueryModel.h"
+
+namespace {
+
+const std::vector<TListFrame::Column>& articleColumns() {
+    static const std::vector<TListFrame::Column> cols = {
+        {"ID_ART", QStringLiteral("Code")},
+        {"DESIG", QStringLiteral("Désignation")},
+        {"QT_ST", QStringLiteral("Qté Stock")},
+        {"P_VENTE", QStringLiteral("Px Vente")},
+        {"CODE_B", QStringLiteral("Code barre")},
+        {"REF", QStringLiteral("Référence")},
+        {"UM", QStringLiteral("U.Mesure")},
+        {"P_HA", QStringLiteral("Px Achat")},
+        {"EMBALLAGE", QStringLiteral("Emballage")},
+        {"COND", QStringLiteral("Condition.")},
+        {"STK_AL", QStringLiteral("Stk Alerte")},
+        {"RAYON", QStringLiteral("Rayon")},
+        {"TVA", QStringLiteral("TVA")},
+        {"PV1", QStringLiteral("Px Vente 1")},
+        {"PV2", QStringLiteral("Px Vente 2")},
+        {"PV3", QStringLiteral("Px Vente 3")},
+        {"PV4", QStringLiteral("Px Vente 4")},
+        {"QT_ST_PACK", QStringLiteral("Qté en Pack")},
+    };
+    return cols;
+}
+
+// The typed text is bound; its length is its own, within what the search box takes.
+const QString kPatternCast = QStringLiteral("CAST(:%1 AS VARCHAR(420) CHARACTER SET UTF8)");
+
+} // namespace
+
+TfrmListArticle::TfrmListArticle(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmListArticle"));
+    setWindowTitle(QStringLiteral("Listing des Articles"));
+    resize(900, 560);
+    auto* lay = new QVBoxLayout(this);
+
+    pnlSearch = new QWidget(this);
+    pnlSearch->setObjectName(QStringLiteral("pnlSearch"));
+    auto* s = new QHBoxLayout(pnlSearch);
+    s->setContentsMargins(0, 0, 0, 0);
+    s->addWidget(new QLabel(QStringLiteral("Champs de recherche : "), pnlSearch));
+    cbSearchField = new QComboBox(pnlSearch);
+    cbSearchField->setObjectName(QStringLiteral("cbSearchField"));
+    s->addWidget(cbSearchField);
+    edSearch = new QLineEdit(pnlSearch);
+    edSearch->setObjectName(QStringLiteral("edSearch"));
+    edSearch->setMaxLength(200);
+    s->addWidget(edSearch, 1);
+    rbBegin = new QRadioButton(QStringLiteral("&Commençant par (F7)"), pnlSearch);
+    rbBegin->setObjectName(QStringLiteral("rbBegin"));
+    rbHas = new QRadioButton(QStringLiteral("Con&tenant ce mot (F8)"), pnlSearch);
+    rbHas->setObjectName(QStringLiteral("rbHas"));
+    rbEnd = new QRadioButton(QStringLiteral("&Finissant par (F9)"), pnlSearch);
+    rbEnd->setObjectName(QStringLiteral("rbEnd"));
+    rbHas->setChecked(true);
+    btnOtherCodes = FormButton(pnlSearch, "btnOtherCodes", QStringLiteral("Autres Codes B - (F10)"));
+    for (QWidget* w : std::initializer_list<QWidget*>{rbBegin, rbHas, rbEnd, btnOtherCodes}) s->addWidget(w);
+    pnlSearch->setVisible(false);
+    lay->addWidget(pnlSearch);
+
+    TListFrame::Config cfg;
+    // The columns in the grid's order, the hidden ones last: the grid then has no
+    // column to move after each reading.
+    cfg.select = QStringLiteral(
+        "SELECT ID_ART, DESIG, QT_ST, P_VENTE, CODE_B, REF, UM, P_HA, EMBALLAGE, COND, STK_AL, RAYON, TVA, PV1, PV2, "
+        "PV3, PV4, CASE WHEN ROUND(COND, 0) <> 0 THEN TRUNC(ROUND(QT_ST, 0) / ROUND(COND, 0)) ELSE 0 END AS "
+        "QT_ST_PACK, VISIBLE, TO_EXPORT, FAVORIS FROM FART");
+    // The designation's order (its index), within what the first 20 characters allow.
+    cfg.orderBy = QStringLiteral("DESIG");
+    cfg.keyField = QStringLiteral("ID_ART");
+    cfg.columns = articleColumns();
+    cfg.calculatedFields = {QStringLiteral("QT_ST_PACK")};
+    cfg.countSuffix = QStringLiteral(" Articles");
+    cfg.alternateRowColor.reset();
+    List = new TListFrame(DM() ? &DM()->NARDEX : nullptr, cfg, this);
+    List->canWrite = [this] { return m_canWrite; };
+    lay->addWidget(List, 1);
+    // Hidden articles in silver, favourites in green, the basket on light blue.
+    List->rowTextColor = [this](int row) -> std::optional<QColor> {
+        if (List->value(row, QStringLiteral("VISIBLE")).toInt() == 0) return QColor(0xC0, 0xC0, 0xC0);
+        if (List->value(row, QStringLiteral("FAVORIS")).toInt() == 1) return QColor(0, 0x80, 0);
+        return std::nullopt;
+    };
+    List->rowColor = [this](int row) -> std::optional<QColor> {
+        if (List->value(row, QStringLiteral("TO_EXPORT")).toInt() == 1) return ColorFromWin(16771530);
+        return std::nullopt;
+    };
+
+    const int row = TListFrame::NeedsRow;
+    const int write = TListFrame::NeedsRow | TListFrame::Writes;
+    mnEdit = List->addCommand(QStringLiteral("Edit"), QStringLiteral("Ajouter/Modifier"), 0, [this] { editCurrent(); });
+    mnDelete = List->addCommand(QStringLiteral("Delete"), QStringLiteral("Supprimer l'enregistrement"), write, [this] {
+        if (AskAndDeleteArticle(List->currentKey().toLongLong())) List->reload();
+    });
+    List->button(mnDelete)->setText(QStringLiteral("Supprimer l'enregistrement courant"));
+    mnSearch = List->addCommand(QStringLiteral("Search"), QStringLiteral("Chercher un article"), row,
+                                [this] { SearchDialog(); });
+    mnHide = List->addCommand(QStringLiteral("Hide"), QStringLiteral("Cacher cet article"), write,
+                              [this] { toggleFlag("VISIBLE"); });
+    mnFavoris = List->addCommand(QStringLiteral("Favoris"), QStringLiteral("Favoris"), write,
+                                 [this] { toggleFlag("FAVORIS"); });
+    mnQteInDepot = List->addCommand(QStringLiteral("QteInDepot"), QStringLiteral("Consulter les quantités en dépôts"),
+                                    row, [this] {
+                                        TfrmQteInDepot dlg(this);
+                                        dlg.IdArt = List->currentKey().toLongLong();
+                                        dlg.lDesig->setText(List->currentValue(QStringLiteral("DESIG")).toString());
+                                        ShowModal(&dlg);
+                                    });
+    mnFilter = List->addCommand(QStringLiteral("Filter"), QStringLiteral("Filtrer"), 0, [this] { Filter(); });
+    mnCancelFilter = List->addCommand(QStringLiteral("CancelFilter"), QStringLiteral("Annuler le filtre"), 0,
+                                      [this] { CancelFilter(); });
+    List->printGrid = [this](TDBGrid* grid, const QString& title) { PrintGrid(grid, title, QString(), this); };
+    mnPrint = List->addPrintCommand(QStringLiteral("Listing des Articles"));
+    List->exportGrid = [](TDBGrid* grid) { ExportGridToExcel(grid); };
+    mnExport = List->addExportCommand(QStringLiteral("Envoyer vers MS-Excel"));
+    List->setOpenCommand(mnEdit);
+    List->onDoubleClick = [this] {
+        if (PickMode) {
+            if (List->currentRow() >= 0) accept();
+        } else {
+            List->execute(mnEdit);
+        }
+    };
+    btnOk = FormButton(this, "btnOk", QStringLiteral("OK"));
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    btnClose = FormButton(this, "btnClose", QStringLiteral("&Fermer"));
+    connect(btnClose, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    List->finishButtonRow({btnOk, btnClose});
+    connect(List, &TListFrame::currentRowChanged, this, [this] { updateCaptions(); });
+
+    connect(edSearch, &QLineEdit::textEdited, this,
+            [this](const QString& t) { RunAction([this, t] { SetSearchText(t); }); });
+    connect(cbSearchField, &QComboBox::activated, this,
+            [this](int i) { RunAction([this, i] { SetSearchField(cbSearchField->itemData(i).toString()); }); });
+    connect(rbBegin, &QRadioButton::clicked, this, [this] { RunAction([this] { SetMatchMode(Begin); }); });
+    connect(rbHas, &QRadioButton::clicked, this, [this] { RunAction([this] { SetMatchMode(Has); }); });
+    connect(rbEnd, &QRadioButton::clicked, this, [this] { RunAction([this] { SetMatchMode(End); }); });
+    connect(btnOtherCodes, &QPushButton::clicked, this, [this] { RunAction([this] { SearchOtherCodes(); }); });
+    auto key = [this](const QKeySequence& k, std::function<void()> fn) {
+        auto* a = new QAction(this);
+        a->setShortcut(k);
+        addAction(a);
+        connect(a, &QAction::triggered, this, [fn] { RunAction(fn); });
+    };
+    key(QKeySequence(Qt::Key_F3), [this] {
+        pnlSearch->setVisible(true);
+        edSearch->setFocus();
+    });
+    key(QKeySequence(Qt::Key_F5), [this] {
+        if (mnFavoris->isEnabled() && mnFavoris->isVisible()) List->execute(mnFavoris);
+    });
+    key(QKeySequence(Qt::Key_F7), [this] { SetMatchMode(Begin); });
+    key(QKeySequence(Qt::Key_F8), [this] { SetMatchMode(Has); });
+    key(QKeySequence(Qt::Key_F9), [this] { SetMatchMode(End); });
+    key(QKeySequence(Qt::Key_F10), [this] {
+        if (btnOtherCodes->isEnabled()) SearchOtherCodes();
+    });
+    List->grid()->installEventFilter(this);
+}
+
+TfrmListArticle::~TfrmListArticle() = default;
+
+void TfrmListArticle::Prepare() {
+    if (m_prepared) return;
+    m_prepared = true;
+    RestoreFormPosition(this);
+    m_canWrite = DM()->CanWrite(artrights::ListArt, WC().CurrentUserId);
+    List->statusPanel(QStringLiteral("pnlUser"))->setText(WC().CurrentUserName);
+    List->statusPanel(QStringLiteral("pnlExer"))->setText(QString::number(WC().ExerciseYear));
+    btnOk->setVisible(PickMode);
+    List->setCommandVisible(mnFavoris, WC().OptTarvo);
+    List->setCommandVisible(mnQteInDepot, WC().MultiDepot);
+    cbSearchField->clear();
+    for (const TListFrame::Column& c : articleColumns())
+        if (c.field != QLatin1String("QT_ST_PACK")) cbSearchField->addItem(c.title, c.field);
+    {
+        // The search column and match mode of the dossier's settings.
+        const IniFile ini(WC().DossierSettingsDir + QStringLiteral("NARDEX.INI"));
+        const QString info = QStringLiteral("INFORMATIONS");
+        const QString field = ini.ReadString(info, QStringLiteral("ART_SEARCH_FLD")).trimmed();
+        SearchField = field.isEmpty() ? QStringLiteral("DESIG") : field.toUpper();
+        if (ini.ReadBool(info, QStringLiteral("RD_BEGIN"), false))
+            Match = Begin;
+        else if (ini.ReadBool(info, QStringLiteral("RD_END"), false))
+            Match = End;
+        else
+            Match = Has;
+        (Match == Begin ? rbBegin : Match == Has ? rbHas : rbEnd)->setChecked(true);
+    }
+    if (cbSearchField->findData(SearchField) < 0) SearchField = QStringLiteral("DESIG");
+    SetSearchField(SearchField);
+    List->refresh(IdArt >= 0 ? QVariant(IdArt) : QVariant());
+    const int desig = List->grid()->columnOfField(QStringLiteral("DESIG"));
+    if (desig >= 0) List->grid()->setColumnWidth(desig, 320);
+}
+
+void TfrmListArticle::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    RunAction([this] { Prepare(); });
+}
+
+void TfrmListArticle::updateCaptions() {
+    const int r = List->currentRow();
+    if (r < 0) return;
+    mnHide->setText(List->value(r, QStringLiteral("VISIBLE")).toInt() == 1 ? QStringLiteral("Cacher cet article")
+                                                                           : QStringLiteral("Montrer cet article"));
+    mnFavoris->setText(List->value(r, QStringLiteral("FAVORIS")).toInt() == 1 ? QStringLiteral("Rendre non Favoris")
+                                                                              : QStringLiteral("Favoris"));
+    List->button(mnHide)->setText(mnHide->text());
+    List->button(mnFavoris)->setText(mnFavoris->text());
+}
+
+void TfrmListArticle::editCurrent() {
+    // Opened only when the main menu's article item is offered to the user.
+    if (!DM()->CanRead(artrights::ListArt, WC().CurrentUserId)) DenyWrite();
+    const QVariant key = List->currentKey();
+    TfrmArticle dlg(this);
+    dlg.IdArt = key.isValid() ? key.toLongLong() : -1;
+    ShowModal(&dlg);
+    List->refresh(key);
+    if (!SearchText.contains(QLatin1Char('*'))) return;
+    applyStarFilter();
+}
+
+void TfrmListArticle::toggleFlag(const char* column) {
+    const QString col = QLatin1String(column); // VISIBLE or FAVORIS
+    const qint64 id = List->currentKey().toLongLong();
+    const int now = List->currentValue(col).toInt();
+    DM()->WriteStep([&] {
+        fb::Query q(DM()->NARDEX,
+                    QStringLiteral("UPDATE FART SET ") + col + QStringLiteral("=:V WHERE ID_ART=:ID_ART"));
+        q.ParamByName(QStringLiteral("V")).AsInteger(now == 1 ? 0 : 1);
+        q.ParamByName(QStringLiteral("ID_ART")).AsInteger(id);
+        q.ExecSQL();
+    });
+    List->refresh(id);
+}
+
+// ---------------------------------------------------------------- search
+
+bool TfrmListArticle::MatchesPattern(const QString& pattern, const QString& value) {
+    const QString p = pattern.trimmed().toUpper();
+    if (p.isEmpty()) return true;
+    const QString v = value.trimmed().toUpper();
+    const int star = p.indexOf(QLatin1Char('*'));
+    const QString p1 = star < 0 ? p : p.left(star);
+    const QString p2 = star < 0 ? QString() : p.mid(star + 1).trimmed();
+    const int blank = v.indexOf(QLatin1Char(' '));
+    if (blank < 0) return v.startsWith(p1);
+    return v.left(blank).startsWith(p1) && v.mid(blank + 1).trimmed().startsWith(p2);
+}
+
+void TfrmListArticle::SetSearchField(const QString& field) {
+    // Only a column of the grid may be searched.
+    const int i = cbSearchField->findData(field.toUpper());
+    if (i < 0) return;
+    SearchField = field.toUpper();
+    cbSearchField->setCurrentIndex(i);
+    btnOtherCodes->setEnabled(SearchField == QLatin1String("CODE_B"));
+    edSearch->clear();
+    SearchText.clear();
+    edSearch->setFocus();
+}
+
+void TfrmListArticle::SetMatchMode(MatchMode m) {
+    Match = m;
+    (m == Begin ? rbBegin : m == Has ? rbHas : rbEnd)->setChecked(true);
+    if (!SearchText.contains(QLatin1Char('*'))) ApplySearch();
+}
+
+void TfrmListArticle::SetSearchText(const QString& text) {
+    if (edSearch->text() != text) edSearch->setText(text);
+    SearchText = text;
+    if (text.contains(QLatin1Char('*'))) {
+        List->reload();
+        applyStarFilter();
+    } else {
+        ApplySearch();
+    }
+    pnlSearch->setVisible(!text.isEmpty() || pnlSearch->isVisible());
+    if (text.isEmpty()) List->grid()->setFocus();
+}
+
+void TfrmListArticle::applyStarFilter() {
+    const bool star = SearchText.contains(QLatin1Char('*'));
+    if (!star) {
+        // Without a star every row shows; nothing more is read than the first screen.
+        if (m_rowsHidden)
+            for (int r = 0; r < List->rowCount(); ++r) List->grid()->setRowHidden(r, false);
+        m_rowsHidden = false;
+        return;
+    }
+    UQueryModel* m = List->model();
+    while (m->canFetchMore(QModelIndex())) m->fetchMore(QModelIndex());
+    int first = -1;
+    for (int r = 0; r < m->rowCount(); ++r) {
+        const bool keep = MatchesPattern(SearchText, ArtTextOf(List->value(r, SearchField)));
+        List->grid()->setRowHidden(r, !keep);
+        if (keep && first < 0) first = r;
+    }
+    m_rowsHidden = true;
+    if (first >= 0) List->setCurrentRow(first);
+}
+
+int TfrmListArticle::VisibleRowCount() const {
+    int n = 0;
+    for (int r = 0; r < List->rowCount(); ++r)
+        if (!List->grid()->isRowHidden(r)) ++n;
+    return n;
+}
+
+void TfrmListArticle::ApplySearch() {
+    std::vector<TListFrame::FilterTerm> terms;
+    const QString t = SearchText;
+    if (!t.isEmpty()) {
+        const QString f = SearchField;
+        const QString esc = TListFrame::likeEscaped(t);
+        const bool textField = f == QLatin1String("REF") || f == QLatin1String("CODE_B") || f == QLatin1String("DESIG");
+        QString pattern = esc + QStringLiteral("%");
+        if (textField && Match == Has) pattern = QStringLiteral("%") + esc + QStringLiteral("%");
+        if (textField && Match == End) pattern = QStringLiteral("%") + esc;
+        const QString p1 = kPatternCast.arg(QStringLiteral("S_TEXT")), p2 = kPatternCast.arg(QStringLiteral("S_UPPER"));
+        QString fragment;
+        if (f == QLatin1String("DESIG"))
+            fragment = QStringLiteral("DESIG LIKE %1 ESCAPE '\\' OR UPPER(DESIG) LIKE %2 ESCAPE '\\'").arg(p1, p2);
+        else if (textField)
+            fragment = QStringLiteral("%1 LIKE %2 ESCAPE '\\' OR %1 LIKE %3 ESCAPE '\\'").arg(f, p1, p2);
+        else
+            fragment = QStringLiteral(
+                           "CAST(%1 AS VARCHAR(60)) LIKE %2 ESCAPE '\\' OR CAST(%1 AS VARCHAR(60)) LIKE %3 "
+                           "ESCAPE '\\'")
+                           .arg(f, p1, p2);
+        terms.push_back(
+            {fragment, {{QStringLiteral("S_TEXT"), pattern}, {QStringLiteral("S_UPPER"), pattern.toUpper()}}});
+    }
+    // A search keeps the filter's visibility only.
+    if (VisibleFilter == 0 || VisibleFilter == 1)
+        terms.push_back({QStringLiteral("VISIBLE = :F_VIS"), {{QStringLiteral("F_VIS"), VisibleFilter}}});
+    List->setFilter(std::move(terms));
+    applyStarFilter();
+}
+
+void TfrmListArticle::SearchOtherCodes() {
+    std::vector<TListFrame::FilterTerm> terms;
+    terms.push_back({QStringLiteral("ID_ART IN (SELECT ID_ART FROM CODE_B WHERE CODE_B STARTING WITH :S_CODE)"),
+                     {{QStringLiteral("S_CODE"), SearchText}}});
+    List->setFilter(std::move(terms));
+    applyStarFilter();
+}
+
+void TfrmListArticle::SearchDialog() {
+    QString text;
+    if (!InputQuery(QStringLiteral("Rechercher un Article"), QStringLiteral("Tapez le Code Article : "), text, this))
+        return;
+    if (text.isEmpty()) return;
+    UQueryModel* m = List->model();
+    while (m->canFetchMore(QModelIndex())) m->fetchMore(QModelIndex());
+    if (IsNumber(text) && text.size() <= 4) {
+        const int r = m->findRow(QStringLiteral("ID_ART"), QVariant(text.toLongLong()));
+        if (r < 0) {
+            InfoBox(text + QStringLiteral(" : Ce Code Article est introuvable ! "));
+            return;
+        }
+        List->setCurrentRow(r);
+        return;
+    }
+    const QString code = text.size() > 13 ? text.right(14) : text;
+    int r = m->findRow(QStringLiteral("CODE_B"), QVariant(code));
+    if (r < 0) {
+        fb::Query q(DM()->NARDEX, QStringLiteral("SELECT ID_ART FROM CODE_B WHERE CODE_B=:CODE_B"));
+        q.ParamByName(QStringLiteral("CODE_B")).AsString(code);
+        q.Open();
+        if (!q.Eof()) r = m->findRow(QStringLiteral("ID_ART"), QVariant(q.FieldByIndex(0).AsInteger()));
+    }
+    if (r < 0) {
+        InfoBox(text + QStringLiteral(" : Ce Code Barre est introuvable ! "));
+        return;
+    }
+    List->setCurrentRow(r);
+}
+
+// ---------------------------------------------------------------- filter
+
+void TfrmListArticle::Filter() {
+    TfrmFilterArt dlg(this);
+    dlg.IdFam = FilterFam;
+    dlg.IdMark = FilterMark;
+    dlg.MinPrice = FilterMinPrice;
+    dlg.MaxPrice = FilterMaxPrice;
+    dlg.DateFrom = DateFrom;
+    dlg.DateTo = DateTo;
+    dlg.Visibility = VisibleFilter;
+    dlg.Load();
+    if (ShowModal(&dlg) != QDialog::Accepted) return;
+    FilterFam = dlg.IdFam;
+    FilterMark = dlg.IdMark;
+    FilterMinPrice = dlg.MinPrice;
+    FilterMaxPrice = dlg.MaxPrice;
+    DateFrom = dlg.DateFrom;
+    DateTo = dlg.DateTo;
+    VisibleFilter = dlg.Visibility;
+    ApplyFilter();
+}
+
+void TfrmListArticle::ApplyFilter() {
+    using T = TListFrame::FilterTerm;
+    std::vector<T> terms;
+    const QDate from = QDate::fromString(DateFrom.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    const QDate to = QDate::fromString(DateTo.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (from.isValid()) terms.push_back(T{QStringLiteral("DATEC >= :DATE_D"), {{QStringLiteral("DATE_D"), from}}});
+    if (to.isValid()) terms.push_back(T{QStringLiteral("DATEC <= :DATE_F"), {{QStringLiteral("DATE_F"), to}}});
+    if (FilterFam != -1) terms.push_back(T{QStringLiteral("ID_FAM = :F_FAM"), {{QStringLiteral("F_FAM"), FilterFam}}});
+    if (FilterMark != -1)
+        terms.push_back(T{QStringLiteral("ID_MARK = :F_MARK"), {{QStringLiteral("F_MARK"), FilterMark}}});
+    if (FilterMinPrice > Money())
+        terms.push_back(T{QStringLiteral("P_VENTE >= CAST(:F_MIN AS NUMERIC(18, 4))"),
+                          {{QStringLiteral("F_MIN"), FilterMinPrice.toString(4)}}});
+    if (FilterMaxPrice > Money())
+        terms.push_back(T{QStringLiteral("P_VENTE <= CAST(:F_MAX AS NUMERIC(18, 4))"),
+                          {{QStringLiteral("F_MAX"), FilterMaxPrice.toString(4)}}});
+    if (VisibleFilter == 0 || VisibleFilter == 1)
+        terms.push_back(T{QStringLiteral("VISIBLE = :F_VIS"), {{QStringLiteral("F_VIS"), VisibleFilter}}});
+    // A filter replaces the search.
+    SearchText.clear();
+    edSearch->clear();
+    List->setFilter(std::move(terms), QStringLiteral("Articles"));
+    applyStarFilter();
+}
+
+void TfrmListArticle::CancelFilter() {
+    SearchText.clear();
+    edSearch->clear();
+    pnlSearch->setVisible(false);
+    List->reload();
+    applyStarFilter();
+}
+
+// ---------------------------------------------------------------- keys, closing
+
+bool TfrmListArticle::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == List->grid() && event->type() == QEvent::KeyPress && !pnlSearch->isVisible()) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        const QString t = k->text();
+        if (t.size() == 1 &&
+            (t.at(0) == QLatin1Char(' ') || t.at(0) == QLatin1Char('*') || t.at(0) == QLatin1Char('.') ||
+             (t.at(0) >= QLatin1Char('0') && t.at(0).isPrint()))) {
+            pnlSearch->setVisible(true);
+            edSearch->setFocus();
+            RunAction([this, t] { SetSearchText(t); });
+            edSearch->setCursorPosition(edSearch->text().size());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmListArticle::reject() {
+    if (!SearchText.isEmpty()) {
+        RunAction([this] { CancelFilter(); });
+        return;
+    }
+    if (pnlSearch->isVisible()) {
+        pnlSearch->setVisible(false);
+        List->grid()->setFocus();
+        return;
+    }
+    done(QDialog::Rejected);
+}
+
+void TfrmListArticle::fillOutputs(bool ok) {
+    const int r = List->currentRow();
+    if (!ok || r < 0) {
+        IdArt = -1;
+        Desig.clear();
+        CodeB.clear();
+        PVente = PHA = QtSt = Cond = Money();
+        return;
+    }
+    auto money = [&](const char* f) { return ArtMoneyOf(List->value(r, QLatin1String(f))); };
+    IdArt = List->value(r, QStringLiteral("ID_ART")).toLongLong();
+    Desig = List->value(r, QStringLiteral("DESIG")).toString();
+    CodeB = List->value(r, QStringLiteral("CODE_B")).toString().trimmed();
+    PVente = money("P_VENTE");
+    PHA = money("P_HA");
+    QtSt = money("QT_ST");
+    Cond = money("COND");
+    if (CodeB.isEmpty()) {
+        const QString code = DM()->NewBarcode(IdArt);
+        const bool stored = DM()->WriteStep([&] {
+            fb::Query q(DM()->NARDEX, QStringLiteral("UPDATE FART SET CODE_B=:CODE_B WHERE ID_ART=:ID_ART"));
+            q.ParamByName(QStringLiteral("CODE_B")).AsString(code);
+            q.ParamByName(QStringLiteral("ID_ART")).AsInteger(IdArt);
+            q.ExecSQL();
+        });
+        if (stored) CodeB = code;
+    }
+}
+
+void TfrmListArticle::done(int r) {
+    RunAction([this, r] { fillOutputs(r == QDialog::Accepted); });
+    SaveFormPosition(this);
+    if (m_prepared && !WC().DossierSettingsDir.isEmpty()) {
+        IniFile ini(WC().DossierSettingsDir + QStringLiteral("NARDEX.INI"));
+        const QString info = QStringLiteral("INFORMATIONS");
+        ini.WriteString(info, QStringLiteral("ART_SEARCH_FLD"), SearchField);
+        ini.WriteBool(info, QStringLiteral("RD_HAS"), Match == Has);
+        ini.WriteBool(info, QStringLiteral("RD_END"), Match == End);
+        ini.WriteBool(info, QStringLiteral("RD_BEGIN"), Match == Begin);
+    }
+    QDialog::done(r);
+}
+
+// ---------------------------------------------------------------- filter dialog
+
+TfrmFilterArt::TfrmFilterArt(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmFilterArt"));
+    setWindowTitle(QStringLiteral("Filtrer les Articles"));
+    auto* lay = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    cbFamille = new QComboBox(this);
+    cbFamille->setObjectName(QStringLiteral("cbFamille"));
+    cbMarque = new QComboBox(this);
+    cbMarque->setObjectName(QStringLiteral("cbMarque"));
+    auto lookupRow = [this](QComboBox* cb, const char* btnName, const QString& table) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(cb, 1);
+        auto* b = FormButton(this, btnName, QStringLiteral("..."));
+        row->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, table] {
+            RunAction([this, table] {
+                ShowReferenceTable(table, this);
+                const qint64 fam = IdFam, mark = IdMark;
+                Load();
+                IdFam = fam;
+                IdMark = mark;
+            });
+        });
+        return row;
+    };
+    form->addRow(QStringLiteral("Famille : "), lookupRow(cbFamille, "btnFamille", QStringLiteral("FFAM")));
+    form->addRow(QStringLiteral("Marque : "), lookupRow(cbMarque, "btnMarque", QStringLiteral("FMARK")));
+    edMin = new QLineEdit(this);
+    edMin->setObjectName(QStringLiteral("edMin"));
+    edMax = new QLineEdit(this);
+    edMax->setObjectName(QStringLiteral("edMax"));
+    form->addRow(QStringLiteral("Prix de vente Min : "), edMin);
+    form->addRow(QStringLiteral("Max : "), edMax);
+    edDateFrom = new QLineEdit(this);
+    edDateFrom->setObjectName(QStringLiteral("edDateFrom"));
+    edDateTo = new QLineEdit(this);
+    edDateTo->setObjectName(QStringLiteral("edDateTo"));
+    form->addRow(QStringLiteral("Créés entre le : "), edDateFrom);
+    form->addRow(QStringLiteral("et le : "), edDateTo);
+    cbVisibility = new QComboBox(this);
+    cbVisibility->setObjectName(QStringLiteral("cbVisibility"));
+    cbVisibility->addItems({QStringLiteral("T o u s "), QStringLiteral("Visibles"), QStringLiteral("Non visibles")});
+    form->addRow(QStringLiteral("Visibilité : "), cbVisibility);
+    lay->addLayout(form);
+    QPushButton* cancel = nullptr;
+    lay->addLayout(OkCancelRow(this, btnApply, cancel, EnterKey::Ok, "btnApply", QStringLiteral("Appliquer")));
+    connect(btnApply, &QPushButton::clicked, this, [this] { RunAction([this] { Apply(); }); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // While the minimum is typed, the maximum follows it when it was 0.
+    connect(edMin, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (m_maxFollows) edMax->setText(t);
+    });
+    edMin->installEventFilter(this);
+    connect(edMin, &QLineEdit::editingFinished, this, [this] { m_maxFollows = false; });
+}
+
+bool TfrmFilterArt::eventFilter(QObject* watched, QEvent* event) {
+    // Entering the minimum starts a typing that the maximum follows when it is 0.
+    if (watched == edMin && event->type() == QEvent::FocusIn)
+        m_maxFollows = Money::fromString(edMax->text().trimmed()).isZero();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmFilterArt::Load() {
+    for (auto [cb, sql, id] :
+         {std::tuple{cbFamille, QStringLiteral("SELECT ID_FAM, LIBELLE FROM FFAM ORDER BY LIBELLE"), IdFam},
+          std::tuple{cbMarque, QStringLiteral("SELECT ID_MARK, LIBELLE FROM FMARK ORDER BY LIBELLE"), IdMark}}) {
+        cb->clear();
+        fb::Query q(DM()->NARDEX, sql);
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            cb->addItem(q.FieldByIndex(1).AsString().trimmed(), QVariant(q.FieldByIndex(0).AsInteger()));
+        cb->setCurrentIndex(cb->findData(QVariant(id)));
+    }
+    edMin->setText(MinPrice.toString(2));
+    edMax->setText(MaxPrice.toString(2));
+    m_maxFollows = MaxPrice.isZero() && edMin->hasFocus();
+    edDateFrom->setText(DateFrom);
+    edDateTo->setText(DateTo);
+    cbVisibility->setCurrentIndex(Visibility == 1 ? 1 : Visibility == 0 ? 2 : 0);
+}
+
+bool TfrmFilterArt::Apply() {
+    // A date must be a date: the list would otherwise filter on nothing sensible.
+    for (auto [ed, which] :
+         {std::pair{edDateFrom, QStringLiteral("de début")}, std::pair{edDateTo, QStringLiteral("de fin")}}) {
+        const QString t = ed->text().trimmed();
+        if (!t.isEmpty() && !QDate::fromString(t, QStringLiteral("dd/MM/yyyy")).isValid()) {
+            InfoBox(QStringLiteral("La date ") + which + QStringLiteral(" n'est pas une date valide (JJ/MM/AAAA) !"));
+            ed->setFocus();
+            return false;
+        }
+    }
+    IdFam = cbFamille->currentIndex() < 0 ? -1 : cbFamille->currentData().toLongLong();
+    IdMark = cbMarque->currentIndex() < 0 ? -1 : cbMarque->currentData().toLongLong();
+    MinPrice = Money::fromString(edMin->text().trimmed());
+    MaxPrice = Money::fromString(edMax->text().trimmed());
+    DateFrom = edDateFrom->text().trimmed();
+    DateTo = edDateTo->text().trimmed();
+    Visibility = cbVisibility->currentIndex() == 1 ? 1 : cbVisibility->currentIndex() == 2 ? 0 : -1;
+    accept();
+    return true;
+}

@@ -1,0 +1,116 @@
+#pragma once
+// The article list ("Listing des Articles"): the catalogue window and the
+// article picker of the whole program.
+//
+// Picker: set PickMode = true and IdArt = -1, show modally. On OK the outputs
+// hold the chosen row (an article without code gets its generated code, stored);
+// otherwise IdArt is -1, the texts empty and the amounts 0.
+// Browse: PickMode false, IdArt = the article to stand on; nothing is returned.
+#include <QDialog>
+#include <QString>
+#include "platform/Money.h"
+
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+class TListFrame;
+
+class TfrmListArticle : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmListArticle(QWidget* parent = nullptr);
+    ~TfrmListArticle() override;
+
+    bool PickMode = false;
+    qint64 IdArt = -1;
+    QString Desig, CodeB;
+    Money PVente, PHA, QtSt, Cond;
+    int VisibleFilter = -1; // -1 all, 1 visible only, 0 hidden only
+    QString DateFrom, DateTo;
+    // The filter's other values (-1 / 0: none).
+    qint64 FilterFam = -1, FilterMark = -1;
+    Money FilterMinPrice, FilterMaxPrice;
+
+    enum MatchMode { Begin, Has, End };
+    QString SearchField = QStringLiteral("DESIG"); // a column of the grid
+    QString SearchText;
+    MatchMode Match = Has;
+
+    TListFrame* List = nullptr;
+    QWidget* pnlSearch = nullptr;
+    QComboBox* cbSearchField = nullptr; // the grid's column titles
+    QLineEdit* edSearch = nullptr;
+    QRadioButton* rbBegin = nullptr;
+    QRadioButton* rbHas = nullptr;
+    QRadioButton* rbEnd = nullptr;
+    QPushButton* btnOtherCodes = nullptr; // "Autres Codes B - (F10)"
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnClose = nullptr;
+    QAction *mnEdit = nullptr, *mnDelete = nullptr, *mnSearch = nullptr, *mnHide = nullptr, *mnFavoris = nullptr,
+            *mnFilter = nullptr, *mnQteInDepot = nullptr, *mnCancelFilter = nullptr, *mnPrint = nullptr,
+            *mnExport = nullptr;
+
+    void Prepare(); // done when the window shows; idempotent
+    // The search text changed (the search box does this as the user types).
+    void SetSearchText(const QString& text);
+    void SetSearchField(const QString& field); // a column's field; clears the text
+    void SetMatchMode(MatchMode m);
+    void ApplySearch();
+    void SearchOtherCodes(); // F10
+    void SearchDialog(); // "Chercher un article"
+    void Filter(); // "Filtrer": the filter dialog, then its conditions
+    // Applies the filter's values as they stand (the dialog's OK does this).
+    void ApplyFilter();
+    void CancelFilter();
+    static bool MatchesPattern(const QString& pattern, const QString& value);
+    int VisibleRowCount() const; // rows not hidden by a star search
+
+    void done(int r) override;
+    void reject() override; // Escape
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void editCurrent();
+    void toggleFlag(const char* column);
+    void applyStarFilter();
+    void updateCaptions();
+    void fillOutputs(bool ok);
+    bool m_prepared = false;
+    bool m_canWrite = false;
+    bool m_rowsHidden = false;
+};
+
+// The filter dialog of the article list ("Filtrer les Articles").
+class TfrmFilterArt : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmFilterArt(QWidget* parent = nullptr);
+    qint64 IdFam = -1, IdMark = -1;
+    Money MinPrice, MaxPrice;
+    QString DateFrom, DateTo;
+    int Visibility = -1; // -1 all, 1 visible, 0 hidden
+
+    QComboBox* cbFamille = nullptr;
+    QComboBox* cbMarque = nullptr;
+    QLineEdit* edMin = nullptr;
+    QLineEdit* edMax = nullptr;
+    QLineEdit* edDateFrom = nullptr;
+    QLineEdit* edDateTo = nullptr;
+    QComboBox* cbVisibility = nullptr; // "T o u s ", "Visibles", "Non visibles"
+    QPushButton* btnApply = nullptr;
+
+    void Load(); // the lists and the values set by the caller
+    bool Apply(); // checks the dates, keeps the values, closes with OK
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool m_maxFollows = false;
+};

@@ -1,0 +1,333 @@
+#include "masterdata/UMvtStk.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include <QCalendarWidget>
+#include <QEvent>
+
+#include "core/UCalendar.h"
+#include "core/UDM.h"
+#include "core/WorkingContext.h"
+#include "core/global.h"
+#include "fb/Query.h"
+#include "masterdata/ArtRights.h"
+#include "masterdata/UListArticle.h"
+#include "ui/Modal.h"
+#include "ui/UEditHelpers.h"
+#include "ui/UFormHelpers.h"
+#include "ui/UMsgBox.h"
+#include "ui/URecordFrame.h"
+
+namespace {
+QDate parseDate(const QString& t) { return QDate::fromString(t.trimmed(), QStringLiteral("dd/MM/yyyy")); }
+QDate today() { return DM() ? DM()->ServerDateTime().date() : QDate::currentDate(); }
+} // namespace
+
+TfrmMvtStk::TfrmMvtStk(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmMvtStk"));
+    setWindowTitle(QStringLiteral("Régularisation des Stocks"));
+    auto* lay = new QVBoxLayout(this);
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("pnlMvt"));
+    auto* form = new QFormLayout(panel);
+    edDate = new QLineEdit(panel);
+    edDate->setObjectName(QStringLiteral("edDate"));
+    edDate->setInputMask(QStringLiteral("99/99/9999"));
+    edDate->installEventFilter(this);
+    btnCalendar = FormButton(panel, "btnCalendar", QStringLiteral("..."));
+    auto* dateRow = new QHBoxLayout;
+    dateRow->addWidget(edDate);
+    dateRow->addWidget(btnCalendar);
+    dateRow->addStretch(1);
+    form->addRow(QStringLiteral("Date : "), dateRow);
+    connect(btnCalendar, &QPushButton::clicked, this, [this] {
+        TfrmCalendar cal(this);
+        const QDate d = parseDate(edDate->text());
+        if (d.isValid()) cal.myCalend->setSelectedDate(d);
+        if (ShowModal(&cal) == QDialog::Accepted) edDate->setText(FormatDate(cal.myCalend->selectedDate()));
+    });
+    auto* artRow = new QHBoxLayout;
+    edIdArt = new QLineEdit(panel);
+    edIdArt->setObjectName(QStringLiteral("edIdArt"));
+    edIdArt->setReadOnly(true);
+    edIdArt->setMaximumWidth(80);
+    lDesig = new QLabel(panel);
+    lDesig->setObjectName(QStringLiteral("lDesig"));
+    btnPickArt = FormButton(panel, "btnPickArt", QStringLiteral("..."));
+    btnPickArt->setShortcut(QKeySequence(Qt::Key_F3));
+    artRow->addWidget(edIdArt);
+    artRow->addWidget(lDesig, 1);
+    artRow->addWidget(btnPickArt);
+    form->addRow(QStringLiteral("Article : "), artRow);
+    edQte = new QLineEdit(panel);
+    edQte->setObjectName(QStringLiteral("edQte"));
+    form->addRow(QStringLiteral("Quantité : "), edQte);
+    edPUnit = new QLineEdit(panel);
+    edPUnit->setObjectName(QStringLiteral("edPUnit"));
+    form->addRow(QStringLiteral("Prix Unit.: "), edPUnit);
+    edLibelle = UpperEdit(panel, "edLibelle", 40);
+    form->addRow(QStringLiteral("Motif : "), edLibelle);
+    cbDepot = new QComboBox(panel);
+    cbDepot->setObjectName(QStringLiteral("cbDepot"));
+    form->addRow(QStringLiteral("Dépôt : "), cbDepot);
+    lay->addWidget(panel);
+
+    Record = new TRecordFrame(this);
+    btnPrior = FormButton(this, "btnPrior", QStringLiteral("<"));
+    btnNext = FormButton(this, "btnNext", QStringLiteral(">"));
+    QHBoxLayout* buttons = Record->buttonRow();
+    buttons->insertWidget(0, btnPrior);
+    buttons->insertWidget(1, btnNext);
+    lay->addLayout(buttons);
+    auto* status = FormStatusBar(this);
+    for (const char* n : {"pnlUser", "pnlExer"}) {
+        auto* l = new QLabel(status);
+        l->setObjectName(QLatin1String(n));
+        status->addWidget(l);
+    }
+    lay->addWidget(status);
+
+    connect(btnPickArt, &QPushButton::clicked, this, [this] { RunAction([this] { PickArticle(); }); });
+    auto step = [this](int d) {
+        const int at = m_moves.indexOf(IdMvt);
+        if (!m_moves.isEmpty()) ShowMove(m_moves.value(qBound(0, at + d, int(m_moves.size()) - 1)));
+    };
+    connect(btnPrior, &QPushButton::clicked, this, [step] { RunAction([step] { step(-1); }); });
+    connect(btnNext, &QPushButton::clicked, this, [step] { RunAction([step] { step(1); }); });
+
+    Record->canWrite = [this] { return m_canWrite; };
+    Record->hasRecord = [this] { return !m_moves.isEmpty(); };
+    Record->onNew = [this] { clearForNew(); };
+    Record->onEdit = [this] { edQte->setFocus(); };
+    Record->onCancel = [this] { ShowMove(IdMvt); };
+    Record->onDelete = [this] {
+        if (MsgBox(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?"), mtConfirmation,
+                   mbYesNo) != mrYes)
+            return;
+        const qint64 id = IdMvt;
+        const int at = m_moves.indexOf(id);
+        const bool ok = DM()->WriteStep([&] {
+            fb::Query q(DM()->NARDEX, QStringLiteral("DELETE FROM MVT_STK WHERE ID_MVT=:ID_MVT"));
+            q.ParamByName(QStringLiteral("ID_MVT")).AsInteger(id);
+            q.ExecSQL();
+        });
+        if (!ok) return;
+        loadMoves();
+        ShowMove(m_moves.value(qMin(at, int(m_moves.size()) - 1), -1));
+    };
+    Record->onStateChanged = [this, panel](RecordState s) {
+        const bool editing = s != RecordState::Browse;
+        SetPanelEditable(panel, editing);
+        panel->setEnabled(editing);
+        edIdArt->setReadOnly(true);
+        btnPrior->setEnabled(!editing);
+        btnNext->setEnabled(!editing);
+    };
+    auto info = [](const QString& m) { return m; };
+    Record->addCheck([this] { return !edIdArt->text().trimmed().isEmpty(); },
+                     info(QStringLiteral("L'article à régulariser est manquant !")), btnPickArt, mtInformation);
+    Record->addCheck(
+        [this] {
+            bool ok = false;
+            edIdArt->text().trimmed().toLongLong(&ok);
+            return ok;
+        },
+        QStringLiteral("Le code article à régulariser est incorrect !"), btnPickArt, mtInformation);
+    Record->addCheck([this] { return parseDate(edDate->text()).isValid(); },
+                     QStringLiteral("La date du mouvement est incorrecte !"), edDate, mtInformation);
+    Record->addCheck([this] { return parseDate(edDate->text()).year() == WC().ExerciseYear; },
+                     QStringLiteral("La date du Mouvement ne correspond pas à l'exercice en cours !"), edDate,
+                     mtInformation);
+    Record->addCheck([this] { return !Money::fromString(edQte->text().trimmed()).isZero(); },
+                     QStringLiteral("La quantité doit être différente de 0 !"), edQte, mtInformation);
+    Record->addCheck(
+        [this] {
+            if (m_depotCount <= 1) return true;
+            const QVariant v = cbDepot->currentData();
+            return cbDepot->currentIndex() >= 0 && v.isValid() && v.toLongLong() != -1;
+        },
+        QStringLiteral("Le dépôt est manquant !"), cbDepot, mtInformation);
+    Record->addCheck([this] { return Money::fromString(edPUnit->text().trimmed()) >= Money(); },
+                     QStringLiteral("Le Prix unitaire doit être >= 0 !"), edPUnit, mtInformation);
+    Record->addStep([this] {
+        edLibelle->setText(edLibelle->text().trimmed());
+        if (!edLibelle->text().isEmpty()) return true;
+        MsgBox(QStringLiteral("Le motif de la régul. est manquant !"), mtInformation, mbOK);
+        edLibelle->setFocus();
+        return false;
+    });
+    Record->writeStep = [](const std::function<void()>& w) { return DM()->WriteStep(w); };
+    Record->write = [this] {
+        fb::Connection& c = DM()->NARDEX;
+        const bool editing = Record->state() == RecordState::Edit;
+        const qint64 depot = m_depotCount > 1 ? cbDepot->currentData().toLongLong() : m_depotId;
+        qint64 art = edIdArt->text().trimmed().toLongLong();
+        qint64 id = IdMvt;
+        if (editing) {
+            // An edit keeps the move's own article.
+            fb::Query a(c, QStringLiteral("SELECT ID_ART FROM MVT_STK WHERE ID_MVT=:ID_MVT"));
+            a.ParamByName(QStringLiteral("ID_MVT")).AsInteger(id);
+            a.Open();
+            if (!a.Eof()) art = a.FieldByIndex(0).AsInteger();
+        } else {
+            id = DM()->GenId(QStringLiteral("GEN_ID_MVT_STK"));
+        }
+        // The depot's stock row first, so the move reaches the depot's stock.
+        if (depot > 0) DM()->EnsureDepotStockRow(art, depot);
+        const Money qte = Money::fromString(edQte->text().trimmed());
+        fb::Query q(c,
+                    editing ? QStringLiteral("UPDATE MVT_STK SET SENS=:SENS, ID_DEPOT=:ID_DEPOT, DATE_MVT=:DATE_MVT, "
+                                             "P_UNIT=:P_UNIT, LIBELLE=:LIBELLE, QTE=:QTE, USERID=:USERID, "
+                                             "DATEM=:DATEM WHERE ID_MVT=:ID_MVT")
+                            : QStringLiteral("INSERT INTO MVT_STK (ID_MVT, ID_ART, DATE_MVT, SENS, ID_DEPOT, LIBELLE, "
+                                             "QTE, P_UNIT, USERID, DATEM) VALUES (:ID_MVT, :ID_ART, :DATE_MVT, "
+                                             ":SENS, :ID_DEPOT, :LIBELLE, :QTE, :P_UNIT, :USERID, :DATEM)"));
+        q.ParamByName(QStringLiteral("ID_MVT")).AsInteger(id);
+        if (!editing) q.ParamByName(QStringLiteral("ID_ART")).AsInteger(art);
+        q.ParamByName(QStringLiteral("DATE_MVT")).AsDate(parseDate(edDate->text()));
+        q.ParamByName(QStringLiteral("SENS")).AsInteger(qte >= Money() ? 1 : -1);
+        q.ParamByName(QStringLiteral("ID_DEPOT")).AsInteger(depot);
+        q.ParamByName(QStringLiteral("LIBELLE")).AsString(edLibelle->text());
+        q.ParamByName(QStringLiteral("QTE")).AsDecimal(qte);
+        q.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(Money::fromString(edPUnit->text().trimmed()));
+        q.ParamByName(QStringLiteral("USERID")).AsString(WC().CurrentUserName);
+        q.ParamByName(QStringLiteral("DATEM")).AsDate(today());
+        q.ExecSQL();
+        m_savedId = id;
+    };
+    Record->onSaved = [this] {
+        loadMoves();
+        IdMvt = m_savedId;
+        if (Mode != QLatin1String("L")) accept();
+    };
+}
+
+TfrmMvtStk::~TfrmMvtStk() = default;
+
+QString TfrmMvtStk::State() const { return Record->stateCode(); }
+
+void TfrmMvtStk::loadMoves() {
+    m_moves.clear();
+    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT ID_MVT FROM MVT_STK"));
+    q.Open();
+    for (; !q.Eof(); q.Next()) m_moves << q.FieldByIndex(0).AsInteger();
+}
+
+void TfrmMvtStk::Prepare() {
+    if (m_prepared) return;
+    m_prepared = true;
+    findChild<QLabel*>(QStringLiteral("pnlUser"))->setText(WC().CurrentUserName);
+    findChild<QLabel*>(QStringLiteral("pnlExer"))->setText(QString::number(WC().ExerciseYear));
+    m_canWrite = DM()->CanWrite(artrights::RegulStock, WC().CurrentUserId);
+    fb::Query d(DM()->NARDEX, QStringLiteral("SELECT ID_DEPOT, LIBELLE FROM FDEPOT ORDER BY LIBELLE"));
+    d.Open();
+    for (; !d.Eof(); d.Next())
+        cbDepot->addItem(d.FieldByIndex(1).AsString().trimmed(), QVariant(d.FieldByIndex(0).AsInteger()));
+    m_depotCount = cbDepot->count();
+    m_depotId = m_depotCount == 1 ? cbDepot->itemData(0).toLongLong() : -1;
+    cbDepot->setCurrentIndex(-1);
+    const bool showDepot = m_depotCount > 1;
+    cbDepot->setVisible(showDepot);
+    if (auto* f = qobject_cast<QFormLayout*>(cbDepot->parentWidget()->layout()))
+        if (QWidget* l = f->labelForField(cbDepot)) l->setVisible(showDepot);
+    edQte->setValidator(nullptr);
+    loadMoves();
+    if (Mode != QLatin1String("L")) {
+        if (!m_canWrite) DenyWrite();
+        const QString desig = lDesig->text();
+        Record->newRecord();
+        edIdArt->setText(QString::number(IdArt));
+        lDesig->setText(desig);
+        edLibelle->setText(QStringLiteral("STOCK INITIAL"));
+        edQte->setFocus();
+        return;
+    }
+    if (m_moves.contains(IdMvt))
+        ShowMove(IdMvt);
+    else if (m_canWrite)
+        Record->newRecord();
+    else
+        ShowMove(-1);
+}
+
+void TfrmMvtStk::clearForNew() {
+    edIdArt->clear();
+    lDesig->clear();
+    edDate->setText(FormatDate(today()));
+    edLibelle->clear();
+    edQte->setText(QStringLiteral("0"));
+    edPUnit->setText(QStringLiteral("0"));
+    edQte->setFocus();
+}
+
+void TfrmMvtStk::ShowMove(qint64 idMvt) {
+    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT * FROM MVT_STK WHERE ID_MVT=:ID_MVT"));
+    q.ParamByName(QStringLiteral("ID_MVT")).AsInteger(idMvt);
+    q.Open();
+    if (q.Eof()) {
+        IdMvt = -1;
+        for (QLineEdit* e : {edDate, edIdArt, edQte, edPUnit, edLibelle}) e->clear();
+        lDesig->clear();
+    } else {
+        IdMvt = idMvt;
+        const qint64 art = q.FieldByName(QStringLiteral("ID_ART")).AsInteger();
+        edIdArt->setText(QString::number(art));
+        lDesig->setText(DM()->ArticleName(art));
+        edDate->setText(FormatDate(q.FieldByName(QStringLiteral("DATE_MVT")).AsDate()));
+        edQte->setText(q.FieldByName(QStringLiteral("QTE")).AsDecimal().toString(WC().AmountDecimals));
+        edPUnit->setText(q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal().toString(2));
+        edLibelle->setText(q.FieldByName(QStringLiteral("LIBELLE")).AsString().trimmed());
+        cbDepot->setCurrentIndex(cbDepot->findData(QVariant(q.FieldByName(QStringLiteral("ID_DEPOT")).AsInteger())));
+    }
+    Record->setState(RecordState::Browse);
+}
+
+void TfrmMvtStk::PickArticle() {
+    if (Record->state() == RecordState::Browse) return;
+    TfrmListArticle list(this);
+    list.PickMode = 1;
+    bool ok = false;
+    list.IdArt = edIdArt->text().trimmed().toLongLong(&ok);
+    if (!ok) list.IdArt = -1;
+    if (ShowModal(&list) != QDialog::Accepted || list.IdArt < 0) return;
+    edIdArt->setText(QString::number(list.IdArt));
+    lDesig->setText(list.Desig);
+    edPUnit->setText(list.PHA.toString(2));
+}
+
+void TfrmMvtStk::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    RunAction([this] { Prepare(); });
+}
+
+bool TfrmMvtStk::eventFilter(QObject* watched, QEvent* event) {
+    // A double click on the date puts today's date, after asking.
+    if (watched == edDate && event->type() == QEvent::MouseButtonDblClick && !edDate->isReadOnly() &&
+        Record->state() != RecordState::Browse) {
+        if (parseDate(edDate->text()).isValid() &&
+            MsgBox(QStringLiteral("Remplacer la date par la date du jour ?"), mtConfirmation, mbYesNo) == mrYes)
+            edDate->setText(FormatDate(today()));
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmMvtStk::reject() {
+    if (Record->queryClose()) QDialog::reject();
+}
+
+void EnterStartingStock(qint64 idArt, const QString& desig, QWidget* parent) {
+    TfrmMvtStk dlg(parent);
+    dlg.Mode = QStringLiteral("A");
+    dlg.IdArt = idArt;
+    dlg.IdMvt = -1;
+    dlg.lDesig->setText(desig);
+    ShowModal(&dlg);
+}

@@ -1,0 +1,421 @@
+// The article list as browser and picker, its searches and its filter; the
+// stock-move windows. On a real dossier database.
+#include <gtest/gtest.h>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include "MasterdataTestUtil.h"
+#include "masterdata/UListArticle.h"
+#include "masterdata/UListMvtStk.h"
+#include "masterdata/UMvtStk.h"
+#include "ui/UInputQuery.h"
+#include "ui/UListFrame.h"
+#include "ui/URecordFrame.h"
+
+using namespace mdtest;
+
+namespace {
+
+class ArticleList : public MasterdataTest {
+protected:
+    void SetUp() override {
+        MasterdataTest::SetUp();
+        fam = addRef(QStringLiteral("FFAM"), QStringLiteral("ID_FAM"), QStringLiteral("LIBELLE"),
+                     QStringLiteral("BOISSONS"));
+        art(1, "5449000000996", "COCA COLA 1L", "REF-A", 120, 1, "2026-01-10");
+        art(2, "5449000131805", "COCA FANTA", "REF-B", 95, 1, "2026-02-10");
+        art(3, "", "Eau minérale", "X_1", 30, 0, "2026-03-10");
+        art(4, "613100", "LAIT 100% VACHE", "X%2", 1250, 1, "2026-04-10");
+        art(5, "613200", "L'ORANGE PRESSEE", "R'5", 12.5, 1, "2026-05-10");
+        exec(QStringLiteral("INSERT INTO CODE_B (ID_CODE_B, ID_ART, CODE_B) VALUES (1, 2, '777123')"));
+    }
+    void art(int id, const char* code, const char* desig, const char* ref, double price, int visible,
+             const char* datec) {
+        fb::Query q(conn(),
+                    QStringLiteral("INSERT INTO FART (ID_ART, CODE_B, DESIG, REF, ID_FAM, P_VENTE, P_HA, "
+                                   "QT_ST, COND, VISIBLE, DATEC) VALUES (:ID, :C, :D, :R, :F, :P, 10, 24, "
+                                   "6, :V, :DC)"));
+        q.ParamByName(QStringLiteral("ID")).AsInteger(id);
+        q.ParamByName(QStringLiteral("C")).AsString(QString::fromUtf8(code));
+        q.ParamByName(QStringLiteral("D")).AsString(QString::fromUtf8(desig));
+        q.ParamByName(QStringLiteral("R")).AsString(QString::fromUtf8(ref));
+        q.ParamByName(QStringLiteral("F")).AsInteger(id <= 2 ? fam : -1);
+        q.ParamByName(QStringLiteral("P")).AsDouble(price);
+        q.ParamByName(QStringLiteral("V")).AsInteger(visible);
+        q.ParamByName(QStringLiteral("DC")).AsDate(QDate::fromString(QLatin1String(datec), Qt::ISODate));
+        q.ExecSQL();
+        conn().Commit();
+    }
+    // The ids the list shows (star-search rows hidden left out), in order.
+    static QList<qint64> ids(TfrmListArticle& l) {
+        QList<qint64> out;
+        for (int r = 0; r < l.List->rowCount(); ++r)
+            if (!l.List->grid()->isRowHidden(r)) out << l.List->value(r, QStringLiteral("ID_ART")).toLongLong();
+        return out;
+    }
+    qint64 fam = 0;
+};
+
+using Ids = QList<qint64>;
+
+} // namespace
+
+TEST_F(ArticleList, ThePickerReturnsTheRowAndStoresAGeneratedCodeOnce) {
+    for (int round = 0; round < 2; ++round) {
+        TfrmListArticle l;
+        l.PickMode = true;
+        l.IdArt = 3;
+        l.Prepare();
+        EXPECT_TRUE(l.btnOk->isVisibleTo(&l));
+        ASSERT_EQ(l.List->currentKey().toLongLong(), 3);
+        clickButton(&l, QStringLiteral("btnOk"));
+        EXPECT_EQ(l.result(), int(QDialog::Accepted));
+        EXPECT_EQ(l.IdArt, 3);
+        EXPECT_EQ(l.Desig, QStringLiteral("Eau minérale"));
+        EXPECT_EQ(l.PVente, Money(30));
+        EXPECT_EQ(l.PHA, Money(10));
+        EXPECT_EQ(l.QtSt, Money(24));
+        EXPECT_EQ(l.Cond, Money(6));
+        EXPECT_TRUE(l.CodeB.startsWith(QStringLiteral("9898585")));
+        EXPECT_EQ(text(QStringLiteral("SELECT CODE_B FROM FART WHERE ID_ART=3")), l.CodeB);
+    }
+    TfrmListArticle l;
+    l.PickMode = true;
+    l.IdArt = 1;
+    l.Prepare();
+    l.reject();
+    EXPECT_EQ(l.IdArt, -1);
+    EXPECT_TRUE(l.Desig.isEmpty());
+    EXPECT_TRUE(l.CodeB.isEmpty());
+    EXPECT_EQ(l.PVente, Money());
+    EXPECT_EQ(l.Cond, Money());
+}
+
+TEST_F(ArticleList, TheSearchInEachFieldAndMode) {
+    TfrmListArticle l;
+    l.Prepare();
+    EXPECT_EQ(l.List->statusPanel(QStringLiteral("pnlCount"))->text(), QStringLiteral("5 Articles"));
+    struct Case {
+        const char* field;
+        TfrmListArticle::MatchMode mode;
+        QString text;
+        Ids expect;
+    };
+    using M = TfrmListArticle::MatchMode;
+    const Case cases[] = {
+        {"DESIG", M::Has, QStringLiteral("coca"), {1, 2}},
+        {"DESIG", M::Begin, QStringLiteral("fanta"), {}},
+        {"DESIG", M::Has, QStringLiteral("fanta"), {2}},
+        {"DESIG", M::End, QStringLiteral("1l"), {1}},
+        {"DESIG", M::Has, QStringLiteral("100%"), {4}}, // % is a character
+        {"DESIG", M::Has, QStringLiteral("L'OR"), {5}}, // a quote is a character
+        {"DESIG", M::Begin, QStringLiteral("eau"), {3}},
+        {"REF", M::Has, QStringLiteral("x_"), {3}}, // _ is a character
+        {"REF", M::Begin, QStringLiteral("X%"), {4}},
+        {"CODE_B", M::End, QStringLiteral("996"), {1}},
+        {"CODE_B", M::Begin, QStringLiteral("613"), {5, 4}},
+        {"P_VENTE", M::End, QStringLiteral("12"), {1, 5, 4}}, // always "beginning" outside the text fields
+        {"DESIG", M::Has, QString(), {1, 2, 3, 5, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.text.toStdString());
+        l.SetSearchField(QLatin1String(c.field));
+        l.Match = c.mode;
+        l.SetSearchText(c.text);
+        EXPECT_EQ(ids(l), c.expect);
+    }
+    EXPECT_FALSE(l.List->currentSql().contains(QStringLiteral("COCA")));
+    // The extra codes.
+    l.SetSearchField(QStringLiteral("CODE_B"));
+    EXPECT_TRUE(l.btnOtherCodes->isEnabled());
+    l.SetSearchText(QStringLiteral("777"));
+    EXPECT_EQ(ids(l), Ids{});
+    l.SearchOtherCodes();
+    EXPECT_EQ(ids(l), Ids{2});
+    // Only a column of the grid is searched.
+    l.SetSearchField(QStringLiteral("DESIG) OR (1=1"));
+    EXPECT_EQ(l.SearchField, QStringLiteral("CODE_B"));
+}
+
+TEST_F(ArticleList, TheStarSearchMatchesWordByWordAndKeepsTheListsCondition) {
+    EXPECT_TRUE(TfrmListArticle::MatchesPattern(QStringLiteral("COCA*1"), QStringLiteral("COCA COLA 1L")) == false);
+    EXPECT_TRUE(TfrmListArticle::MatchesPattern(QStringLiteral("COCA*CO"), QStringLiteral("coca cola 1l")));
+    EXPECT_FALSE(TfrmListArticle::MatchesPattern(QStringLiteral("COCA*CO"), QStringLiteral("COCA FANTA")));
+    EXPECT_TRUE(TfrmListArticle::MatchesPattern(QStringLiteral("COC*"), QStringLiteral("COCA")));
+    EXPECT_TRUE(TfrmListArticle::MatchesPattern(QString(), QStringLiteral("X")));
+    TfrmListArticle l;
+    l.Prepare();
+    l.VisibleFilter = 1;
+    l.ApplyFilter(); // visible only
+    l.SetSearchText(QStringLiteral("co*"));
+    EXPECT_EQ(ids(l), (Ids{1, 2}));
+    l.SetSearchText(QStringLiteral("e*"));
+    EXPECT_EQ(ids(l), Ids{}); // the hidden "Eau minérale" stays out
+    l.CancelFilter();
+    EXPECT_EQ(ids(l).size(), 4);
+}
+
+TEST_F(ArticleList, TheSearchDialogTakesAShortNumberAsAnIdAndTheRestAsABarcode) {
+    TfrmListArticle l;
+    l.Prepare();
+    auto answer = [](const QString& t) {
+        return [t](QDialog* d) {
+            auto* q = qobject_cast<TfrmInputQuery*>(d);
+            EXPECT_EQ(q->windowTitle(), QStringLiteral("Rechercher un Article"));
+            q->edValue->setText(t);
+            return int(QDialog::Accepted);
+        };
+    };
+    MsgBoxScript box;
+    ModalScript modal({answer(QStringLiteral("4")), answer(QStringLiteral("777123")), answer(QStringLiteral("99")),
+                       answer(QStringLiteral("123456"))});
+    l.SearchDialog();
+    EXPECT_EQ(l.List->currentKey().toLongLong(), 4);
+    l.SearchDialog();
+    EXPECT_EQ(l.List->currentKey().toLongLong(), 2); // through the extra codes
+    l.SearchDialog();
+    l.SearchDialog();
+    EXPECT_EQ(box.texts(),
+              (QStringList{QStringLiteral("99 : Ce Code Article est introuvable ! "),
+                           QStringLiteral("123456 : Ce Code Barre est introuvable ! ")}));
+}
+
+TEST_F(ArticleList, AFilterReplacesTheSearchAndASearchKeepsOnlyTheVisibility) {
+    TfrmListArticle l;
+    l.Prepare();
+    l.SetSearchText(QStringLiteral("coca"));
+    ModalScript modal({[&](QDialog* d) {
+        auto& f = *qobject_cast<TfrmFilterArt*>(d);
+        f.cbFamille->setCurrentIndex(0);
+        f.edMin->setText(QStringLiteral("50"));
+        f.edMax->setText(QStringLiteral("100"));
+        f.cbVisibility->setCurrentIndex(1);
+        f.Apply();
+        return -1;
+    }});
+    l.Filter();
+    EXPECT_EQ(ids(l), Ids{2}); // family, 50..100, visible: FANTA only
+    EXPECT_TRUE(l.SearchText.isEmpty());
+    l.SetSearchField(QStringLiteral("DESIG"));
+    l.SetSearchText(QStringLiteral("L"));
+    EXPECT_EQ(ids(l), (Ids{1, 5, 4})); // the family and prices dropped, the visibility kept
+    // Creation dates; a date that is not a date is refused by the dialog.
+    MsgBoxScript box;
+    ModalScript modal2({[&](QDialog* d) {
+        auto& f = *qobject_cast<TfrmFilterArt*>(d);
+        f.cbVisibility->setCurrentIndex(0);
+        f.cbFamille->setCurrentIndex(-1);
+        f.edMin->setText(QStringLiteral("0"));
+        f.edMax->setText(QStringLiteral("0"));
+        f.edDateFrom->setText(QStringLiteral("31/02/2026"));
+        EXPECT_FALSE(f.Apply());
+        EXPECT_EQ(f.result(), 0);
+        f.edDateFrom->setText(QStringLiteral("01/02/2026"));
+        f.edDateTo->setText(QStringLiteral("31/03/2026"));
+        EXPECT_TRUE(f.Apply());
+        return -1;
+    }});
+    l.Filter();
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("La date de début n'est pas une date valide (JJ/MM/AAAA) !")});
+    EXPECT_EQ(ids(l), (Ids{2, 3}));
+}
+
+TEST_F(ArticleList, SortingOnStoredColumnsOnlyAndHideToggles) {
+    TfrmListArticle l;
+    l.Prepare();
+    ASSERT_TRUE(l.List->sortBy(QStringLiteral("P_VENTE")));
+    EXPECT_EQ(ids(l).first(), 5);
+    l.List->sortBy(QStringLiteral("P_VENTE"));
+    EXPECT_EQ(ids(l).first(), 4);
+    l.List->sortBy(QStringLiteral("P_VENTE"));
+    EXPECT_EQ(ids(l).first(), 5);
+    EXPECT_FALSE(l.List->sortBy(QStringLiteral("QT_ST_PACK")));
+    EXPECT_EQ(l.List->value(0, QStringLiteral("QT_ST_PACK")).toInt(), 4); // 24 / 6
+    l.List->refresh(1);
+    EXPECT_EQ(l.mnHide->text(), QStringLiteral("Cacher cet article"));
+    l.List->execute(l.mnHide);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT VISIBLE FROM FART WHERE ID_ART=1")), 0);
+    EXPECT_EQ(l.mnHide->text(), QStringLiteral("Montrer cet article"));
+}
+
+// ---------------------------------------------------------------- stock moves
+
+namespace {
+class StockMoves : public MasterdataTest {
+protected:
+    void SetUp() override {
+        MasterdataTest::SetUp();
+        exec(QStringLiteral("DELETE FROM FDEPOT"));
+        exec(QStringLiteral("INSERT INTO FART (ID_ART, CODE_B, DESIG, QT_ST) VALUES (1, 'L1', 'LAIT ENTIER', 10)"));
+        exec(QStringLiteral("INSERT INTO FART (ID_ART, CODE_B, DESIG, QT_ST) VALUES (2, 'L2', 'lait demi', 0)"));
+        exec(QStringLiteral("INSERT INTO FART (ID_ART, CODE_B, DESIG, QT_ST) VALUES (3, 'S3', 'SUCRE', 0)"));
+    }
+    qint64 depot(const QString& name) {
+        return addRef(QStringLiteral("FDEPOT"), QStringLiteral("ID_DEPOT"), QStringLiteral("LIBELLE"), name);
+    }
+    // Fills a new move in the record as a user types it.
+    static void fill(TfrmMvtStk& m, qint64 art, const QString& date, const QString& qte, const QString& price,
+                     const QString& reason) {
+        m.edIdArt->setText(art > 0 ? QString::number(art) : QString());
+        m.edDate->setText(date);
+        typeInto(&m, QStringLiteral("edQte"), qte);
+        typeInto(&m, QStringLiteral("edPUnit"), price);
+        typeInto(&m, QStringLiteral("edLibelle"), reason);
+    }
+};
+} // namespace
+
+TEST_F(StockMoves, EachCheckInOrderThenTheMoveReachesArticleAndDepotStock) {
+    const qint64 d1 = depot(QStringLiteral("A DEPOT"));
+    depot(QStringLiteral("B DEPOT"));
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString lastYear = QDate::currentDate().addYears(-1).toString(QStringLiteral("dd/MM/yyyy"));
+    TfrmMvtStk m;
+    m.Prepare();
+    ASSERT_EQ(m.State(), QStringLiteral("I")); // no move yet: a new one
+    EXPECT_TRUE(m.cbDepot->isVisibleTo(&m));
+    MsgBoxScript box;
+    fill(m, 0, today, QStringLiteral("-3"), QStringLiteral("5"), QStringLiteral("casse"));
+    clickButton(&m, QStringLiteral("btnSave"));
+    m.edIdArt->setText(QStringLiteral("1"));
+    m.edDate->setText(QStringLiteral("31/02/2026"));
+    clickButton(&m, QStringLiteral("btnSave"));
+    m.edDate->setText(lastYear);
+    clickButton(&m, QStringLiteral("btnSave"));
+    m.edDate->setText(today);
+    typeInto(&m, QStringLiteral("edQte"), QStringLiteral("0"));
+    clickButton(&m, QStringLiteral("btnSave"));
+    typeInto(&m, QStringLiteral("edQte"), QStringLiteral("-3"));
+    clickButton(&m, QStringLiteral("btnSave"));
+    m.cbDepot->setCurrentIndex(m.cbDepot->findData(QVariant(d1)));
+    typeInto(&m, QStringLiteral("edPUnit"), QStringLiteral("-1"));
+    clickButton(&m, QStringLiteral("btnSave"));
+    typeInto(&m, QStringLiteral("edPUnit"), QStringLiteral("5"));
+    typeInto(&m, QStringLiteral("edLibelle"), QStringLiteral("   "));
+    clickButton(&m, QStringLiteral("btnSave"));
+    EXPECT_EQ(
+        box.texts(),
+        (QStringList{QStringLiteral("L'article à régulariser est manquant !"),
+                     QStringLiteral("La date du mouvement est incorrecte !"),
+                     QStringLiteral("La date du Mouvement ne correspond pas à l'exercice en cours !"),
+                     QStringLiteral("La quantité doit être différente de 0 !"),
+                     QStringLiteral("Le dépôt est manquant !"), QStringLiteral("Le Prix unitaire doit être >= 0 !"),
+                     QStringLiteral("Le motif de la régul. est manquant !")}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM MVT_STK")), 0);
+    typeInto(&m, QStringLiteral("edLibelle"), QStringLiteral("casse"));
+    clickButton(&m, QStringLiteral("btnSave"));
+    ASSERT_EQ(m.State(), QStringLiteral("B"));
+    EXPECT_EQ(text(QStringLiteral("SELECT QTE || '|' || SENS || '|' || LIBELLE || '|' || USERID || '|' || ID_DEPOT "
+                                  "FROM MVT_STK")),
+              QStringLiteral("-3.0000|-1|CASSE|MANAGER|%1").arg(d1));
+    EXPECT_EQ(text(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART=1")), QStringLiteral("7"));
+    // The depot's stock row was made first, so the move is in the depot's stock.
+    EXPECT_EQ(text(QStringLiteral("SELECT QT_ST FROM QTE_IN_DEPOT WHERE ID_ART=1 AND ID_DEPOT=%1").arg(d1)),
+              QStringLiteral("-3"));
+    // The delete takes it back out.
+    box.push(mrYes);
+    clickButton(&m, QStringLiteral("btnDelete"));
+    EXPECT_EQ(text(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART=1")), QStringLiteral("10"));
+}
+
+TEST_F(StockMoves, WithOneDepotTheListIsHiddenAndTheMoveTakesIt) {
+    const qint64 d = depot(QStringLiteral("SEUL"));
+    TfrmMvtStk m;
+    m.Prepare();
+    EXPECT_FALSE(m.cbDepot->isVisibleTo(&m));
+    MsgBoxScript box;
+    fill(m, 3, QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")), QStringLiteral("4"), QStringLiteral("2"),
+         QStringLiteral("entree"));
+    clickButton(&m, QStringLiteral("btnSave"));
+    EXPECT_TRUE(box.calls.empty());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ID_DEPOT FROM MVT_STK")), d);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SENS FROM MVT_STK")), 1);
+}
+
+TEST_F(StockMoves, TheListSearchesTheDesignationAsTypedOrInCapitals) {
+    for (int a : {1, 2, 3})
+        exec(QStringLiteral("INSERT INTO MVT_STK (ID_MVT, ID_ART, DATE_MVT, SENS, QTE, LIBELLE) "
+                            "VALUES (%1, %1, CURRENT_DATE, 1, 1, 'X')")
+                 .arg(a));
+    TfrmListMvtStk l;
+    EXPECT_EQ(l.List->statusPanel(QStringLiteral("pnlCount"))->text(), QStringLiteral("3 Mvts"));
+    l.SetSearchText(QStringLiteral("lait"));
+    EXPECT_EQ(l.List->rowCount(), 2);
+    l.SetSearchText(QStringLiteral("l'a%"));
+    EXPECT_EQ(l.List->rowCount(), 0);
+    l.SetSearchText(QString());
+    EXPECT_EQ(l.List->rowCount(), 3);
+    denyWrite(QStringLiteral("mnRegulStock"));
+    TfrmListMvtStk denied;
+    MsgBoxScript box({mrYes});
+    denied.List->trigger(denied.mnDelete);
+    denied.List->trigger(denied.mnModif);
+    EXPECT_EQ(box.texts(), (QStringList{kDenied, kDenied}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM MVT_STK")), 3);
+}
+
+TEST_F(ArticleList, AnArticleInADocumentIsNotDeletedFromTheListEither) {
+    exec(QStringLiteral("INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, AVOIR) VALUES (1, 1, 4, 2, 1)"));
+    TfrmListArticle l;
+    l.Prepare();
+    l.List->refresh(4);
+    MsgBoxScript box({mrYes, mrYes});
+    l.List->trigger(l.mnDelete);
+    EXPECT_EQ(box.texts(),
+              QStringList{QStringLiteral("Cet Article est déjà facturé/acheté ou a subi un mouvement de "
+                                         "stock, suppression impossible !")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FART WHERE ID_ART=4")), 1);
+    box.push(mrYes);
+    box.push(mrYes);
+    l.List->refresh(5);
+    l.List->trigger(l.mnDelete);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FART WHERE ID_ART=5")), 0);
+    EXPECT_EQ(l.List->rowCount(), 4);
+}
+
+TEST_F(ArticleList, TheSearchColumnAndModeAreKeptInTheDossierSettings) {
+    {
+        TfrmListArticle l;
+        l.Prepare();
+        EXPECT_EQ(l.SearchField, QStringLiteral("DESIG"));
+        EXPECT_EQ(l.Match, TfrmListArticle::Has);
+        l.SetSearchField(QStringLiteral("CODE_B"));
+        l.SetMatchMode(TfrmListArticle::End);
+        l.reject();
+    }
+    TfrmListArticle again;
+    again.Prepare();
+    EXPECT_EQ(again.SearchField, QStringLiteral("CODE_B"));
+    EXPECT_EQ(again.Match, TfrmListArticle::End);
+    EXPECT_TRUE(again.rbEnd->isChecked());
+}
+
+TEST_F(StockMoves, AnEditKeepsTheMovesArticleAndTheWalkFollowsTheTable) {
+    depot(QStringLiteral("SEUL"));
+    for (int a : {1, 2})
+        exec(QStringLiteral("INSERT INTO MVT_STK (ID_MVT, ID_ART, DATE_MVT, SENS, QTE, LIBELLE, ID_DEPOT) "
+                            "VALUES (%1, %1, CURRENT_DATE, 1, 5, 'X', -1)")
+                 .arg(a));
+    exec(QStringLiteral("UPDATE FART SET QT_ST=0"));
+    TfrmMvtStk m;
+    m.IdMvt = 1;
+    m.Prepare();
+    ASSERT_EQ(m.State(), QStringLiteral("B"));
+    EXPECT_EQ(m.lDesig->text(), QStringLiteral("LAIT ENTIER"));
+    clickButton(&m, QStringLiteral("btnNext"));
+    EXPECT_EQ(m.IdMvt, 2);
+    EXPECT_EQ(m.edLibelle->text(), QStringLiteral("X"));
+    clickButton(&m, QStringLiteral("btnPrior"));
+    EXPECT_EQ(m.IdMvt, 1);
+    MsgBoxScript box;
+    clickButton(&m, QStringLiteral("btnEdit"));
+    m.edIdArt->setText(QStringLiteral("3")); // another article picked: an edit keeps its own
+    typeInto(&m, QStringLiteral("edQte"), QStringLiteral("8"));
+    clickButton(&m, QStringLiteral("btnSave"));
+    EXPECT_TRUE(box.calls.empty());
+    EXPECT_EQ(text(QStringLiteral("SELECT ID_ART || '|' || QTE FROM MVT_STK WHERE ID_MVT=1")), QStringLiteral("1|8.0000"));
+    EXPECT_EQ(text(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART=1")), QStringLiteral("3"));
+    EXPECT_EQ(text(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART=3")), QStringLiteral("0"));
+}

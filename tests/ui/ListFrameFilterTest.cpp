@@ -1,0 +1,98 @@
+// The list frame's structured filter, count panel, calculated columns, print
+// command and the input dialog, on a real database.
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <gtest/gtest.h>
+#include "fb/Query.h"
+#include "support/DossierDb.h"
+#include "support/TestEnv.h"
+#include "ui/UDBGrid.h"
+#include "ui/UInputQuery.h"
+#include "ui/UListFrame.h"
+
+namespace {
+
+class ListFrameFilter : public DossierDbTest {
+protected:
+    void SetUp() override {
+        DossierDbTest::SetUp();
+        conn().ExecuteImmediate(
+            QStringLiteral("CREATE TABLE T_FILTER_PROBE (ID INTEGER NOT NULL PRIMARY KEY, "
+                           "NAME VARCHAR(40), QTY INTEGER)"));
+        conn().Commit();
+        conn().ExecuteImmediate(QStringLiteral("INSERT INTO T_FILTER_PROBE VALUES (1, 'A''B', 5)"));
+        conn().ExecuteImmediate(QStringLiteral("INSERT INTO T_FILTER_PROBE VALUES (2, 'AB', 10)"));
+        conn().ExecuteImmediate(QStringLiteral("INSERT INTO T_FILTER_PROBE VALUES (3, 'C', 15)"));
+        conn().Commit();
+    }
+    static TListFrame::Config config() {
+        TListFrame::Config cfg;
+        cfg.select = QStringLiteral("SELECT ID, NAME, QTY, QTY * 2 AS DOUBLE_QTY FROM T_FILTER_PROBE");
+        cfg.orderBy = QStringLiteral("ID");
+        cfg.keyField = QStringLiteral("ID");
+        cfg.columns = {{QStringLiteral("NAME"), QStringLiteral("Nom")},
+                       {QStringLiteral("QTY"), QStringLiteral("Qté")},
+                       {QStringLiteral("DOUBLE_QTY"), QStringLiteral("Double")}};
+        cfg.calculatedFields = {QStringLiteral("DOUBLE_QTY")};
+        cfg.countSuffix = QStringLiteral(" Lignes");
+        return cfg;
+    }
+    static QStringList ids(const TListFrame& f) {
+        QStringList out;
+        for (int r = 0; r < f.rowCount(); ++r) out << f.value(r, QStringLiteral("ID")).toString();
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(ListFrameFilter, TermsAreFixedFragmentsWithBoundValuesAndTheCountFollows) {
+    TListFrame f(&conn(), config());
+    f.refresh();
+    EXPECT_EQ(f.statusPanel(QStringLiteral("pnlCount"))->text(), QStringLiteral("3 Lignes"));
+    f.setFilter({{QStringLiteral("NAME = :F_NAME"), {{QStringLiteral("F_NAME"), QStringLiteral("A'B")}}},
+                 {QStringLiteral("QTY >= :F_MIN AND QTY <= :F_MAX"),
+                  {{QStringLiteral("F_MIN"), 1}, {QStringLiteral("F_MAX"), 9}}}},
+                QStringLiteral("nom et quantité"));
+    EXPECT_EQ(ids(f), QStringList{QStringLiteral("1")});
+    EXPECT_FALSE(f.currentSql().contains(QStringLiteral("A'B")));
+    EXPECT_EQ(f.statusPanel(QStringLiteral("pnlCount"))->text(), QStringLiteral("1 Lignes"));
+    EXPECT_EQ(f.statusPanel(QStringLiteral("pnlFilter"))->text(), QStringLiteral("Filtre : nom et quantité"));
+    f.clearFilter();
+    EXPECT_EQ(ids(f).size(), 3);
+    EXPECT_TRUE(f.statusPanel(QStringLiteral("pnlFilter"))->text().isEmpty());
+}
+
+TEST_F(ListFrameFilter, ACalculatedColumnIsShownButNeverSorted) {
+    TListFrame f(&conn(), config());
+    f.refresh();
+    EXPECT_EQ(f.value(2, QStringLiteral("DOUBLE_QTY")).toInt(), 30);
+    EXPECT_FALSE(f.sortBy(QStringLiteral("DOUBLE_QTY")));
+    EXPECT_TRUE(f.sortBy(QStringLiteral("QTY")));
+    EXPECT_TRUE(f.sortBy(QStringLiteral("QTY")));
+    EXPECT_EQ(ids(f).first(), QStringLiteral("3"));
+}
+
+TEST_F(ListFrameFilter, PrintAsksForTheTitleAndCancelKeepsTheProposedOne) {
+    TListFrame f(&conn(), config());
+    QStringList titles;
+    f.printGrid = [&](TDBGrid*, const QString& t) { titles << t; };
+    QAction* print = f.addPrintCommand(QStringLiteral("Listing des Lignes"));
+    f.refresh();
+    ModalScript modal({[](QDialog* d) {
+                           auto* q = qobject_cast<TfrmInputQuery*>(d);
+                           EXPECT_EQ(q->windowTitle(), QStringLiteral("Impression"));
+                           EXPECT_EQ(q->lPrompt->text(), QStringLiteral("Tapez le titre du rapport SVP"));
+                           EXPECT_EQ(q->edValue->text(), QStringLiteral("Listing des Lignes"));
+                           q->edValue->setText(QStringLiteral("Mon titre"));
+                           return int(QDialog::Accepted);
+                       },
+                       [](QDialog* d) {
+                           qobject_cast<TfrmInputQuery*>(d)->edValue->setText(QStringLiteral("perdu"));
+                           return int(QDialog::Rejected);
+                       }});
+    EXPECT_TRUE(f.trigger(print));
+    EXPECT_TRUE(f.trigger(print));
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Mon titre"), QStringLiteral("Listing des Lignes")}));
+}
