@@ -1,5 +1,7 @@
 #include "ui/URecordFrame.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -173,4 +175,20 @@ bool TRecordFrame::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+qint64 MoveAmong(const std::vector<qint64>& ids, qint64 current, RecordMove move) {
+    if (ids.empty()) return -1;
+    const int last = int(ids.size()) - 1;
+    int pos = -1;
+    for (int k = 0; k <= last; ++k)
+        if (ids[k] == current) pos = k;
+    switch (move) {
+    case RecordMove::First: pos = 0; break;
+    case RecordMove::Last: pos = last; break;
+    case RecordMove::Prior: pos = pos <= 0 ? 0 : pos - 1; break;
+    case RecordMove::Next: pos = pos < 0 ? 0 : std::min(pos + 1, last); break;
+    case RecordMove::Stay: pos = pos < 0 ? 0 : pos; break;
+    }
+    return ids[pos];
 }

@@ -40,6 +40,13 @@ enum class RecordState { Browse, Insert, Edit };
 QString RecordStateCode(RecordState s); // "B", "I", "E"
 QString RecordStateCaption(RecordState s); // "Affichage", "Insertion", "Edition"
 
+// Browsing a record window's rows (first, prior, next, last, or staying on the
+// shown one): the id `move` leads to among `ids` (in browsing order) from
+// `current`. Prior stops at the first row and next at the last; from a row that
+// is no longer there every move but last goes to the first. -1 when `ids` is empty.
+enum class RecordMove { First, Prior, Next, Last, Stay };
+qint64 MoveAmong(const std::vector<qint64>& ids, qint64 current, RecordMove move);
+
 class TRecordFrame : public QObject {
     Q_OBJECT
 public:

@@ -224,3 +224,19 @@ TEST(RecordFrame, EscapeCancelsAnEntryElseCloses) {
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(box.calls.empty());
 }
+
+TEST(RecordFrame, BrowsingStopsAtBothEndsAndAGoneRowLeadsToTheFirst) {
+    const std::vector<qint64> ids = {7, 3, 9};
+    struct Case {
+        qint64 current;
+        RecordMove move;
+        qint64 expected;
+    } cases[] = {
+        {3, RecordMove::First, 7}, {3, RecordMove::Last, 9},  {3, RecordMove::Prior, 7}, {3, RecordMove::Next, 9},
+        {7, RecordMove::Prior, 7}, {9, RecordMove::Next, 9},  {9, RecordMove::Stay, 9},  {42, RecordMove::Prior, 7},
+        {42, RecordMove::Next, 7}, {42, RecordMove::Stay, 7}, {42, RecordMove::Last, 9},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MoveAmong(ids, c.current, c.move), c.expected) << c.current << " " << int(c.move);
+    EXPECT_EQ(MoveAmong({}, 3, RecordMove::Next), -1);
+}
