@@ -1,5 +1,7 @@
 #include "support/FbServer.h"
 
+#include <QLockFile>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -64,6 +66,15 @@ bool processAlive(qint64 pid) { return pid > 0 && ::kill(pid_t(pid), 0) == 0; }
 
 QString g_dbFolder; // copies of the dossier for the server, removed by stop()
 
+// One private server at a time on this machine: test processes run in
+// parallel, and two servers started together raced for the port and the
+// engine's lock folder. Held from the start to the stop (or the process's
+// end: a lock whose process is gone is taken over).
+QLockFile& serverLock() {
+    static QLockFile lock(QDir::tempPath() + QStringLiteral("/nardex-fbserver-test.lock"));
+    return lock;
+}
+
 } // namespace
 
 FbServer& FbServer::instance() {
@@ -101,6 +112,11 @@ bool FbServer::useExisting(const QString& dir) {
 }
 
 void FbServer::start() {
+    serverLock().setStaleLockTime(0);
+    if (!serverLock().isLocked() && !serverLock().lock()) {
+        m_error = QStringLiteral("verrou du serveur de test impossible");
+        return;
+    }
     const QString script = scriptPath();
     if (!QFileInfo::exists(script)) {
         m_error = QStringLiteral("script introuvable : ") + script;
@@ -161,6 +177,7 @@ void FbServer::stop() {
     if (!p.waitForFinished(60000)) p.kill();
     m_ownServer = false;
     m_ok = false;
+    if (serverLock().isLocked()) serverLock().unlock();
     if (m_error.isEmpty()) m_error = QStringLiteral("serveur Firebird arrêté");
 }
 
