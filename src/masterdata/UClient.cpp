@@ -26,6 +26,7 @@
 #include "core/UInfos.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
+#include "fb/EventListener.h"
 #include "fb/Query.h"
 #include "masterdata/PartyRules.h"
 #include "money/Figures.h"
@@ -39,6 +40,33 @@
 namespace {
 
 const QString kRight = QStringLiteral("mnListClient");
+const QString kTransEvent = QStringLiteral("TRANS UPDATED");
+
+// The field each history column sorts by, in the grids' column order.
+const QStringList kFactFields{QStringLiteral("NOFACT"), QStringLiteral("DFACT"), QStringLiteral("MP"),
+                              QStringLiteral("TOTAL")};
+const QStringList kTicketFields{QStringLiteral("ID_FACT"), QStringLiteral("DFACT"), QStringLiteral("TOT_BRUT"),
+                                QStringLiteral("MT_REM"), QStringLiteral("TOTAL")};
+
+// The order clause after a click on a field's title: the field, or the field
+// downwards when the clause was exactly that field.
+QString NextOrder(const QString& current, const QString& field) {
+    return current == field ? field + QStringLiteral(" DESCENDING") : field;
+}
+
+// The key of the grid's current row (column 0's stored id), -1 when none.
+qint64 CurrentKey(const QTableWidget* g) {
+    const QTableWidgetItem* it = g->currentRow() >= 0 ? g->item(g->currentRow(), 0) : nullptr;
+    return it ? it->data(Qt::UserRole).toLongLong() : -1;
+}
+
+void SelectKeyRow(QTableWidget* g, qint64 key) {
+    if (g->rowCount() == 0) return;
+    int row = 0;
+    for (int r = 0; r < g->rowCount(); ++r)
+        if (g->item(r, 0) && g->item(r, 0)->data(Qt::UserRole).toLongLong() == key) row = r;
+    g->setCurrentCell(row, 0);
+}
 
 // A drop-down whose opening clears its own choice: the way to leave it empty.
 class ClearingCombo : public QComboBox {
@@ -205,6 +233,9 @@ TfrmClient::TfrmClient(QWidget* parent) : QDialog(parent) {
     lTotTickets->setObjectName(QStringLiteral("lTotTickets"));
     tl->addWidget(grdTickets);
     tl->addWidget(lTotTickets);
+    for (QTableWidget* g : {grdFact, grdTickets})
+        connect(g->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                [this, g](int section) { RunAction([this, g, section] { SortHistory(g, section); }); });
     pcHistory->addTab(factPage, QStringLiteral("Factures"));
     pcHistory->addTab(tickPage, QStringLiteral("Tickets de caisse"));
     hl->addWidget(pcHistory);
@@ -427,6 +458,10 @@ void TfrmClient::showEvent(QShowEvent* e) {
                                 DM()->CanRead(QStringLiteral("mnFact"), WC().CurrentUserId));
         reloadLookups();
         moveTo(-1);
+        m_listener = std::make_unique<fb::EventListener>(DM()->NARDEX, QStringList{kTransEvent});
+        connect(m_listener.get(), &fb::EventListener::EventReceived, this, [this](const QString& name, int) {
+            if (name == kTransEvent) RunAction([this] { TransUpdated(); });
+        });
     });
 }
 
@@ -557,55 +592,101 @@ void TfrmClient::SetHistoryShown(bool shown) {
         return;
     }
     pnlHistory->setVisible(shown);
-    grdFact->setRowCount(0);
-    grdTickets->setRowCount(0);
-    if (!shown || IdClient == -1) return;
-    fb::Connection& c = DM()->NARDEX;
-    {
-        fb::Query q(c,
-                    QStringLiteral("SELECT ID_FACT, NOFACT, DFACT, MP, AVOIR, (MTHT+MTTVA+MTTMB-MTREMISE) AS TOTAL "
-                                   "FROM FENT WHERE ID_CLIENT=:ID_CLIENT ORDER BY NOFACT DESC, DFACT"));
-        q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(IdClient);
-        for (q.Open(); !q.Eof(); q.Next()) {
-            const int r = grdFact->rowCount();
-            grdFact->insertRow(r);
-            bool isNum = false;
-            const int mp = q.FieldByName(QStringLiteral("MP")).AsString().trimmed().toInt(&isNum);
-            const Money total = q.FieldByName(QStringLiteral("TOTAL")).AsDecimal();
-            grdFact->setItem(r, 0, Cell(q.FieldByName(QStringLiteral("NOFACT")).AsString().trimmed()));
-            grdFact->setItem(r, 1, Cell(FormatDate(q.FieldByName(QStringLiteral("DFACT")).AsDate())));
-            grdFact->setItem(r, 2, Cell(isNum && mp >= 0 && mp < 5 ? PaymentModeNames[mp] : QStringLiteral("???")));
-            grdFact->setItem(r, 3, Cell(FormatCurrency(total), Qt::AlignRight | Qt::AlignVCenter));
-            const QColor text = !isNum || mp == 0 ? QColor(Qt::black)
-                : (mp == 1 || mp == 3)            ? QColor(Qt::darkGreen)
-                                                  : QColor(Qt::red);
-            for (int k = 0; k < 4; ++k) {
-                grdFact->item(r, k)->setForeground(text);
-                if (total < Money()) grdFact->item(r, k)->setBackground(QColor(0xFB, 0xE7, 0xAA));
-            }
-        }
+    if (!shown || IdClient == -1) {
+        grdFact->setRowCount(0);
+        grdTickets->setRowCount(0);
+        return;
     }
-    if (WC().OptTarvo) {
-        fb::Query q(c,
-                    QStringLiteral("SELECT ID_FACT, DFACT, MT_REM, (MT_CHQ + MT_ESP) AS TOT_BRUT, "
-                                   "(MT_CHQ + MT_ESP - MT_REM) AS TOTAL FROM FENT_CS WHERE ID_CLIENT=:ID_CLIENT "
-                                   "ORDER BY ID_FACT DESC, DFACT"));
-        q.ParamByName(QStringLiteral("ID_CLIENT")).AsString(QString::number(IdClient));
-        for (q.Open(); !q.Eof(); q.Next()) {
-            const int r = grdTickets->rowCount();
-            grdTickets->insertRow(r);
-            grdTickets->setItem(r, 0, Cell(q.FieldByName(QStringLiteral("ID_FACT")).AsString()));
-            grdTickets->setItem(r, 1, Cell(FormatDate(q.FieldByName(QStringLiteral("DFACT")).AsDate())));
-            const auto right = Qt::AlignRight | Qt::AlignVCenter;
-            grdTickets->setItem(r, 2,
-                                Cell(FormatCurrency(q.FieldByName(QStringLiteral("TOT_BRUT")).AsDecimal()), right));
-            grdTickets->setItem(r, 3, Cell(FormatCurrency(q.FieldByName(QStringLiteral("MT_REM")).AsDecimal()), right));
-            grdTickets->setItem(r, 4, Cell(FormatCurrency(q.FieldByName(QStringLiteral("TOTAL")).AsDecimal()), right));
-        }
-    }
+    LoadInvoices();
+    if (WC().OptTarvo)
+        LoadTickets();
+    else
+        grdTickets->setRowCount(0);
     pcHistory->setTabVisible(1, WC().OptTarvo);
     pcHistory->setCurrentIndex(WC().OptTarvo ? 1 : 0);
     ShowHistoryTotals();
+}
+
+void TfrmClient::LoadInvoices() {
+    const qint64 keep = CurrentKey(grdFact);
+    grdFact->setRowCount(0);
+    // The order clause is one of the grid's own fields (or the opening order).
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT ID_FACT, NOFACT, DFACT, MP, AVOIR, (MTHT+MTTVA+MTTMB-MTREMISE) AS TOTAL "
+                               "FROM FENT WHERE ID_CLIENT=:ID_CLIENT ORDER BY ") +
+                    m_factOrder);
+    q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(IdClient);
+    for (q.Open(); !q.Eof(); q.Next()) {
+        const int r = grdFact->rowCount();
+        grdFact->insertRow(r);
+        bool isNum = false;
+        const int mp = q.FieldByName(QStringLiteral("MP")).AsString().trimmed().toInt(&isNum);
+        const Money total = q.FieldByName(QStringLiteral("TOTAL")).AsDecimal();
+        grdFact->setItem(r, 0, Cell(q.FieldByName(QStringLiteral("NOFACT")).AsString().trimmed()));
+        grdFact->item(r, 0)->setData(Qt::UserRole, q.FieldByName(QStringLiteral("ID_FACT")).AsInteger());
+        grdFact->setItem(r, 1, Cell(FormatDate(q.FieldByName(QStringLiteral("DFACT")).AsDate())));
+        grdFact->setItem(r, 2, Cell(isNum && mp >= 0 && mp < 5 ? PaymentModeNames[mp] : QStringLiteral("???")));
+        grdFact->setItem(r, 3, Cell(FormatCurrency(total), Qt::AlignRight | Qt::AlignVCenter));
+        const QColor text = !isNum || mp == 0 ? QColor(Qt::black)
+            : (mp == 1 || mp == 3)            ? QColor(Qt::darkGreen)
+                                              : QColor(Qt::red);
+        for (int k = 0; k < 4; ++k) {
+            grdFact->item(r, k)->setForeground(text);
+            if (total < Money()) grdFact->item(r, k)->setBackground(QColor(0xFB, 0xE7, 0xAA));
+        }
+    }
+    SelectKeyRow(grdFact, keep);
+}
+
+void TfrmClient::LoadTickets() {
+    const qint64 keep = CurrentKey(grdTickets);
+    grdTickets->setRowCount(0);
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT ID_FACT, DFACT, MT_REM, (MT_CHQ + MT_ESP) AS TOT_BRUT, "
+                               "(MT_CHQ + MT_ESP - MT_REM) AS TOTAL FROM FENT_CS WHERE ID_CLIENT=:ID_CLIENT "
+                               "ORDER BY ") +
+                    m_ticketOrder);
+    q.ParamByName(QStringLiteral("ID_CLIENT")).AsString(QString::number(IdClient));
+    const auto right = Qt::AlignRight | Qt::AlignVCenter;
+    for (q.Open(); !q.Eof(); q.Next()) {
+        const int r = grdTickets->rowCount();
+        grdTickets->insertRow(r);
+        grdTickets->setItem(r, 0, Cell(q.FieldByName(QStringLiteral("ID_FACT")).AsString()));
+        grdTickets->item(r, 0)->setData(Qt::UserRole, q.FieldByName(QStringLiteral("ID_FACT")).AsInteger());
+        grdTickets->setItem(r, 1, Cell(FormatDate(q.FieldByName(QStringLiteral("DFACT")).AsDate())));
+        grdTickets->setItem(r, 2, Cell(FormatCurrency(q.FieldByName(QStringLiteral("TOT_BRUT")).AsDecimal()), right));
+        grdTickets->setItem(r, 3, Cell(FormatCurrency(q.FieldByName(QStringLiteral("MT_REM")).AsDecimal()), right));
+        grdTickets->setItem(r, 4, Cell(FormatCurrency(q.FieldByName(QStringLiteral("TOTAL")).AsDecimal()), right));
+    }
+    SelectKeyRow(grdTickets, keep);
+}
+
+void TfrmClient::SortHistory(QTableWidget* grid, int column) {
+    const bool fact = grid == grdFact;
+    if (!fact && grid != grdTickets) return;
+    const QStringList& fields = fact ? kFactFields : kTicketFields;
+    if (column < 0 || column >= fields.size() || column >= grid->columnCount()) return;
+    QString& order = fact ? m_factOrder : m_ticketOrder;
+    order = NextOrder(order, fields[column]);
+    if (!btnFactures->isChecked() || IdClient == -1) return;
+    if (fact)
+        LoadInvoices();
+    else if (WC().OptTarvo)
+        LoadTickets();
+}
+
+void TfrmClient::TransUpdated() {
+    if (Record->state() != RecordState::Browse) return;
+    const bool history = btnFactures->isChecked();
+    const int page = pcHistory->currentIndex();
+    const qint64 fact = CurrentKey(grdFact), ticket = CurrentKey(grdTickets);
+    moveTo(-1); // closes the history with the state change
+    if (history && btnFactures->isEnabled()) {
+        SetHistoryShown(true);
+        pcHistory->setCurrentIndex(page);
+        SelectKeyRow(grdFact, fact);
+        SelectKeyRow(grdTickets, ticket);
+    }
 }
 
 void TfrmClient::ShowHistoryTotals() {

@@ -3,8 +3,10 @@
 // new, modify, delete, the balance on request, the invoice and ticket history,
 // the loyalty points of one customer or of all. The caller sets IdClient (the
 // customer to show, -1 none), shows it modally and may read IdClient and
-// ClientName back (a new customer's too, once saved).
+// ClientName back (a new customer's too, once saved). Another program (the
+// till) may post "TRANS UPDATED": the window then re-reads the customer shown.
 #include <QDialog>
+#include <memory>
 #include "platform/Money.h"
 
 class QAction;
@@ -18,6 +20,9 @@ class QTableWidget;
 class QTabWidget;
 class QWidget;
 class TRecordFrame;
+namespace fb {
+class EventListener;
+}
 
 class TfrmClient : public QDialog {
     Q_OBJECT
@@ -81,6 +86,15 @@ public:
     void Last();
     void ShowBalance(); // double click on "Actuel"
     void SetHistoryShown(bool shown);
+    // A click on a column title of a history grid: sorts that grid by the
+    // column's field, downwards when it already sorted by exactly that field;
+    // the current row stays current. A column the grid does not have is ignored.
+    void SortHistory(QTableWidget* grid, int column);
+    QString InvoiceOrder() const { return m_factOrder; }
+    QString TicketOrder() const { return m_ticketOrder; }
+    // "TRANS UPDATED": the customer re-read from the database, staying on the
+    // same one (and the history with it); an entry in progress is left alone.
+    void TransUpdated();
     void mnRecalcPointClick();
     void mnRecalcPointOfAllClick();
 
@@ -103,6 +117,11 @@ private:
     void openReferenceList(const QString& menuItem);
     void moveTo(int which); // 0 first, 1 prior, 2 next, 3 last
     void ShowHistoryTotals();
+    void LoadInvoices();
+    void LoadTickets();
+    QString m_factOrder = QStringLiteral("NOFACT DESC, DFACT");
+    QString m_ticketOrder = QStringLiteral("ID_FACT DESC, DFACT");
+    std::unique_ptr<fb::EventListener> m_listener;
     bool m_canWrite = false;
     bool m_shown = false;
     qint64 m_savedId = -1;

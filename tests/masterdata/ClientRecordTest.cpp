@@ -1,10 +1,15 @@
 // The customer record on a real dossier database, driven through its controls.
 #include <gtest/gtest.h>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QTabWidget>
+#include <QTest>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <tuple>
+#include <vector>
 #include "PartyTestUtil.h"
 #include "masterdata/UClient.h"
 #include "platform/Format.h"
@@ -245,6 +250,186 @@ TEST_F(ClientRecord, HistoryShowsInvoicesAndTicketsWithTheirTotals) {
     w.reject();
     EXPECT_FALSE(w.pnlHistory->isVisible());
     EXPECT_TRUE(w.isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ClientRecord, TransUpdatedFromAnotherConnectionReReadsAndStaysOnTheCustomer) {
+    addClient(1, QStringLiteral("ALPHA"));
+    addClient(2, QStringLiteral("BETA"));
+    addClient(3, QStringLiteral("GAMMA"));
+    TfrmClient w;
+    w.IdClient = 2;
+    w.show();
+    ASSERT_EQ(w.edNom->text(), QStringLiteral("BETA"));
+    QTest::qWait(300); // the registration's first callback is not an event
+
+    // Another workstation renames the customer shown (it now sorts first): the
+    // window keeps the old text until the event comes.
+    exec(QStringLiteral("UPDATE FCL SET NOM='AAA BETA', ADR='RUE 9' WHERE ID_CLIENT=2"));
+    QTest::qWait(200);
+    EXPECT_EQ(w.edNom->text(), QStringLiteral("BETA"));
+    exec(QStringLiteral("EXECUTE BLOCK AS BEGIN POST_EVENT 'TRANS UPDATED'; END"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.edNom->text() == QStringLiteral("AAA BETA"); }, 5000));
+    EXPECT_EQ(w.IdClient, 2);
+    EXPECT_EQ(w.edAdr->text(), QStringLiteral("RUE 9"));
+    EXPECT_EQ(w.State(), QStringLiteral("B"));
+    w.Next(); // browsing follows the re-read name order
+    EXPECT_EQ(w.IdClient, 1);
+    w.Prior();
+    EXPECT_EQ(w.IdClient, 2);
+
+    // An entry in progress is not overwritten by the event.
+    w.btnEditClick();
+    typeInto(&w, QStringLiteral("edNom"), QStringLiteral("TYPED"));
+    exec(QStringLiteral("UPDATE FCL SET ADR='RUE 10' WHERE ID_CLIENT=2"));
+    exec(QStringLiteral("EXECUTE BLOCK AS BEGIN POST_EVENT 'TRANS UPDATED'; END"));
+    QTest::qWait(600);
+    EXPECT_EQ(w.State(), QStringLiteral("E"));
+    EXPECT_EQ(w.edNom->text(), QStringLiteral("TYPED"));
+    EXPECT_EQ(w.edAdr->text(), QStringLiteral("RUE 9"));
+    w.btnCancelClick();
+    EXPECT_EQ(w.edAdr->text(), QStringLiteral("RUE 10"));
+
+    // The customer shown deleted elsewhere: the first customer is shown.
+    exec(QStringLiteral("DELETE FROM FCL WHERE ID_CLIENT=2"));
+    exec(QStringLiteral("EXECUTE BLOCK AS BEGIN POST_EVENT 'TRANS UPDATED'; END"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.IdClient != 2; }, 5000));
+    EXPECT_EQ(w.IdClient, 1);
+    EXPECT_EQ(w.edNom->text(), QStringLiteral("ALPHA"));
+}
+
+TEST_F(ClientRecord, TransUpdatedKeepsTheOpenHistoryAndItsCurrentRow) {
+    addClient(1, QStringLiteral("DUPONT"));
+    for (int n = 1; n <= 3; ++n)
+        insert(QStringLiteral("FENT"),
+               {{QStringLiteral("ID_FACT"), n},
+                {QStringLiteral("NOFACT"), QStringLiteral("00000%1").arg(n)},
+                {QStringLiteral("ID_CLIENT"), 1},
+                {QStringLiteral("MP"), QStringLiteral("0")},
+                {QStringLiteral("MTHT"), 100.0 * n},
+                {QStringLiteral("MTTVA"), 0.0},
+                {QStringLiteral("MTTMB"), 0.0},
+                {QStringLiteral("MTREMISE"), 0.0}});
+    TfrmClient w;
+    w.IdClient = 1;
+    w.show();
+    w.btnFactures->click();
+    w.grdFact->setCurrentCell(1, 0);
+    ASSERT_EQ(w.grdFact->item(1, 0)->text(), QStringLiteral("000002"));
+    QTest::qWait(300);
+    insert(QStringLiteral("FENT"),
+           {{QStringLiteral("ID_FACT"), 4},
+            {QStringLiteral("NOFACT"), QStringLiteral("000004")},
+            {QStringLiteral("ID_CLIENT"), 1},
+            {QStringLiteral("MP"), QStringLiteral("0")},
+            {QStringLiteral("MTHT"), 400.0},
+            {QStringLiteral("MTTVA"), 0.0},
+            {QStringLiteral("MTTMB"), 0.0},
+            {QStringLiteral("MTREMISE"), 0.0}});
+    exec(QStringLiteral("EXECUTE BLOCK AS BEGIN POST_EVENT 'TRANS UPDATED'; END"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.grdFact->rowCount() == 4; }, 5000));
+    EXPECT_TRUE(w.pnlHistory->isVisible());
+    EXPECT_TRUE(w.btnFactures->isChecked());
+    EXPECT_EQ(w.lTotFact->text(),
+              QStringLiteral("Total : ") + FormatCurrency(Money::fromString(QStringLiteral("1000"))));
+    EXPECT_EQ(w.grdFact->item(w.grdFact->currentRow(), 0)->text(), QStringLiteral("000002"));
+}
+
+// Three invoices whose number, date, payment mode and total each sort them differently.
+TEST_F(ClientRecord, HistoryGridsSortByTheClickedTitleAndKeepTheCurrentRow) {
+    WC().OptTarvo = true;
+    addClient(1, QStringLiteral("DUPONT"));
+    struct Inv {
+        int id;
+        QDate date;
+        const char* mp;
+        double ht;
+    };
+    for (const Inv& i : {Inv{1, QDate(2026, 1, 3), "0", 200.0}, Inv{2, QDate(2026, 1, 1), "2", 100.0},
+                         Inv{3, QDate(2026, 1, 2), "1", 300.0}})
+        insert(QStringLiteral("FENT"),
+               {{QStringLiteral("ID_FACT"), i.id},
+                {QStringLiteral("NOFACT"), QStringLiteral("00000%1").arg(i.id)},
+                {QStringLiteral("DFACT"), i.date},
+                {QStringLiteral("ID_CLIENT"), 1},
+                {QStringLiteral("MP"), QString::fromLatin1(i.mp)},
+                {QStringLiteral("MTHT"), i.ht},
+                {QStringLiteral("MTTVA"), 0.0},
+                {QStringLiteral("MTTMB"), 0.0},
+                {QStringLiteral("MTREMISE"), 0.0}});
+    struct Case {
+        std::vector<int> clicks;
+        QString order;
+        QString rows; // the invoice numbers' last digits, top to bottom
+    };
+    const std::vector<Case> cases{
+        {{}, QStringLiteral("NOFACT DESC, DFACT"), QStringLiteral("321")},
+        {{0}, QStringLiteral("NOFACT"), QStringLiteral("123")},
+        {{0, 0}, QStringLiteral("NOFACT DESCENDING"), QStringLiteral("321")},
+        {{0, 0, 0}, QStringLiteral("NOFACT"), QStringLiteral("123")},
+        {{1}, QStringLiteral("DFACT"), QStringLiteral("231")},
+        {{1, 1}, QStringLiteral("DFACT DESCENDING"), QStringLiteral("132")},
+        {{2}, QStringLiteral("MP"), QStringLiteral("132")},
+        {{3}, QStringLiteral("TOTAL"), QStringLiteral("213")},
+        {{3, 3}, QStringLiteral("TOTAL DESCENDING"), QStringLiteral("312")},
+        {{0, 0, 3}, QStringLiteral("TOTAL"), QStringLiteral("213")},
+        // Titles the invoice grid does not have change nothing.
+        {{4}, QStringLiteral("NOFACT DESC, DFACT"), QStringLiteral("321")},
+        {{-1, 9}, QStringLiteral("NOFACT DESC, DFACT"), QStringLiteral("321")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.order.toStdString() + " after " + std::to_string(c.clicks.size()) + " clicks");
+        TfrmClient w;
+        w.IdClient = 1;
+        w.show();
+        w.btnFactures->click();
+        w.pcHistory->setCurrentIndex(0);
+        w.grdFact->setCurrentCell(1, 2); // invoice 000002 in the opening order
+        ASSERT_EQ(w.grdFact->item(1, 0)->text(), QStringLiteral("000002"));
+        for (int col : c.clicks) Q_EMIT w.grdFact->horizontalHeader()->sectionClicked(col);
+        EXPECT_EQ(w.InvoiceOrder(), c.order);
+        QString rows;
+        for (int r = 0; r < w.grdFact->rowCount(); ++r) rows += w.grdFact->item(r, 0)->text().right(1);
+        EXPECT_EQ(rows, c.rows);
+        ASSERT_GE(w.grdFact->currentRow(), 0);
+        EXPECT_EQ(w.grdFact->item(w.grdFact->currentRow(), 0)->text(), QStringLiteral("000002"));
+        EXPECT_EQ(w.TicketOrder(), QStringLiteral("ID_FACT DESC, DFACT")); // each grid its own order
+        w.btnFactures->click();
+    }
+
+    // The ticket grid sorts its own query, its five columns included.
+    for (const auto& [id, esp, rem] :
+         std::initializer_list<std::tuple<int, double, double>>{{7, 60.0, 10.0}, {8, 100.0, 0.0}, {9, 30.0, 5.0}})
+        insert(QStringLiteral("FENT_CS"),
+               {{QStringLiteral("ID_FACT"), id},
+                {QStringLiteral("ID_CLIENT"), QStringLiteral("1")},
+                {QStringLiteral("MT_ESP"), esp},
+                {QStringLiteral("MT_CHQ"), 0.0},
+                {QStringLiteral("MT_REM"), rem}});
+    TfrmClient w;
+    w.IdClient = 1;
+    w.show();
+    w.btnFactures->click();
+    auto tickets = [&w] {
+        QString s;
+        for (int r = 0; r < w.grdTickets->rowCount(); ++r) s += w.grdTickets->item(r, 0)->text() + QLatin1Char(' ');
+        return s.trimmed();
+    };
+    EXPECT_EQ(tickets(), QStringLiteral("9 8 7"));
+    w.grdTickets->setCurrentCell(2, 0); // ticket 7
+    Q_EMIT w.grdTickets->horizontalHeader()->sectionClicked(3);
+    EXPECT_EQ(w.TicketOrder(), QStringLiteral("MT_REM"));
+    EXPECT_EQ(tickets(), QStringLiteral("8 9 7"));
+    Q_EMIT w.grdTickets->horizontalHeader()->sectionClicked(4);
+    EXPECT_EQ(w.TicketOrder(), QStringLiteral("TOTAL"));
+    EXPECT_EQ(tickets(), QStringLiteral("9 7 8"));
+    Q_EMIT w.grdTickets->horizontalHeader()->sectionClicked(4);
+    EXPECT_EQ(tickets(), QStringLiteral("8 7 9"));
+    EXPECT_EQ(w.grdTickets->item(w.grdTickets->currentRow(), 0)->text(), QStringLiteral("7"));
+    EXPECT_EQ(w.InvoiceOrder(), QStringLiteral("NOFACT DESC, DFACT"));
 }
 
 } // namespace
