@@ -485,24 +485,8 @@ void TfrmClient::moveTo(int which) {
         fb::Query q(DM()->NARDEX, QStringLiteral("SELECT ID_CLIENT FROM FCL ORDER BY NOM, ID_CLIENT"));
         for (q.Open(); !q.Eof(); q.Next()) ids.push_back(q.FieldByIndex(0).AsInteger());
     }
-    if (ids.empty()) {
-        IdClient = -1;
-    } else {
-        int pos = -1;
-        for (int k = 0; k < int(ids.size()); ++k)
-            if (ids[k] == IdClient) pos = k;
-        if (which == 0)
-            pos = 0;
-        else if (which == 3)
-            pos = int(ids.size()) - 1;
-        else if (which == 1)
-            pos = pos <= 0 ? 0 : pos - 1;
-        else if (which == 2)
-            pos = pos < 0 ? 0 : std::min(pos + 1, int(ids.size()) - 1);
-        else if (pos < 0)
-            pos = 0;
-        IdClient = int(ids[pos]);
-    }
+    static const RecordMove kMoves[] = {RecordMove::First, RecordMove::Prior, RecordMove::Next, RecordMove::Last};
+    IdClient = int(MoveAmong(ids, IdClient, which >= 0 && which <= 3 ? kMoves[which] : RecordMove::Stay));
     ShowClient();
 }
 
