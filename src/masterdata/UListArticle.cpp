@@ -149,6 +149,12 @@ TfrmListArticle::TfrmListArticle(QWidget* parent) : QDialog(parent) {
     mnPrint = List->addPrintCommand(QStringLiteral("Listing des Articles"));
     List->exportGrid = [](TDBGrid* grid) { ExportGridToExcel(grid); };
     mnExport = List->addExportCommand(QStringLiteral("Envoyer vers MS-Excel"));
+    List->defaultLayout = {{QStringLiteral("ID_ART"), QStringLiteral("Code")},
+                           {QStringLiteral("DESIG"), QStringLiteral("Désignation")},
+                           {QStringLiteral("UM"), QStringLiteral("U.Mesure")},
+                           {QStringLiteral("P_VENTE"), QStringLiteral("Px Vente")}};
+    // Choosing the columns needs the write right; looks and the default grid do not.
+    List->addGridCommands(true);
     List->setOpenCommand(mnEdit);
     List->onDoubleClick = [this] {
         if (PickMode) {
@@ -225,7 +231,13 @@ void TfrmListArticle::Prepare() {
     }
     if (cbSearchField->findData(SearchField) < 0) SearchField = QStringLiteral("DESIG");
     SetSearchField(SearchField);
+    List->gridStore = DM()->GridStore(WC().CurrentUserName);
     List->refresh(IdArt >= 0 ? QVariant(IdArt) : QVariant());
+    // A stored layout keeps its own widths.
+    if (List->layoutFields().isEmpty()) resizeDesig();
+}
+
+void TfrmListArticle::resizeDesig() {
     const int desig = List->grid()->columnOfField(QStringLiteral("DESIG"));
     if (desig >= 0) List->grid()->setColumnWidth(desig, 320);
 }

@@ -80,6 +80,7 @@ private:
     void toggleFlag(const char* column);
     void applyStarFilter();
     void updateCaptions();
+    void resizeDesig(); // the designation column's width without a stored layout
     void fillOutputs(bool ok);
     bool m_prepared = false;
     bool m_canWrite = false;
