@@ -13,6 +13,7 @@
 #include "ui/UInputQuery.h"
 #include "ui/UListFrame.h"
 #include "ui/URecordFrame.h"
+#include "ui/UDBGrid.h"
 
 using namespace mdtest;
 
@@ -415,7 +416,36 @@ TEST_F(StockMoves, AnEditKeepsTheMovesArticleAndTheWalkFollowsTheTable) {
     typeInto(&m, QStringLiteral("edQte"), QStringLiteral("8"));
     clickButton(&m, QStringLiteral("btnSave"));
     EXPECT_TRUE(box.calls.empty());
-    EXPECT_EQ(text(QStringLiteral("SELECT ID_ART || '|' || QTE FROM MVT_STK WHERE ID_MVT=1")), QStringLiteral("1|8.0000"));
+    EXPECT_EQ(text(QStringLiteral("SELECT ID_ART || '|' || QTE FROM MVT_STK WHERE ID_MVT=1")),
+              QStringLiteral("1|8.0000"));
     EXPECT_EQ(text(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART=1")), QStringLiteral("3"));
     EXPECT_EQ(text(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART=3")), QStringLiteral("0"));
+}
+
+TEST_F(ArticleList, TheUsersGridLayoutHoldsThroughSearchesAndComesBackAtTheNextOpening) {
+    {
+        TfrmListArticle l;
+        l.show();
+        // No stored layout: every article column shows.
+        EXPECT_EQ(l.List->grid()->visibleFieldNames().size(), 18);
+        EXPECT_EQ(l.List->defaultGridCommand()->text(), QStringLiteral("Afficher la grille par défaut"));
+        ASSERT_TRUE(l.List->trigger(l.List->defaultGridCommand()));
+        const QStringList def{"ID_ART", "DESIG", "UM", "P_VENTE"};
+        EXPECT_EQ(l.List->grid()->visibleFieldNames(), def);
+        TDBGrid* g = l.List->grid();
+        g->setColumnWidth(g->columnOfField(QStringLiteral("DESIG")), 205);
+        l.SetSearchText(QStringLiteral("COCA"));
+        EXPECT_EQ(ids(l), (Ids{1, 2}));
+        l.SetSearchField(QStringLiteral("REF"));
+        l.List->reload();
+        EXPECT_EQ(g->visibleFieldNames(), def);
+        EXPECT_EQ(g->columnWidth(g->columnOfField(QStringLiteral("DESIG"))), 205);
+        l.reject();
+    }
+    TfrmListArticle again;
+    again.show();
+    TDBGrid* g = again.List->grid();
+    EXPECT_EQ(g->visibleFieldNames(), (QStringList{"ID_ART", "DESIG", "UM", "P_VENTE"}));
+    EXPECT_EQ(g->columnWidth(g->columnOfField(QStringLiteral("DESIG"))), 205);
+    EXPECT_EQ(GridColumnTitle(g, g->columnOfField(QStringLiteral("UM"))), QStringLiteral("U.Mesure"));
 }
