@@ -19,6 +19,7 @@
 #include "masterdata/ArtRights.h"
 #include "masterdata/ArtServices.h"
 #include "masterdata/UArticle.h"
+#include "masterdata/UGetNoSerie.h"
 #include "masterdata/UListTable.h"
 #include "masterdata/UQteInDepot.h"
 #include "platform/Colors.h"
@@ -131,6 +132,10 @@ TfrmListArticle::TfrmListArticle(QWidget* parent) : QDialog(parent) {
     List->button(mnDelete)->setText(QStringLiteral("Supprimer l'enregistrement courant"));
     mnSearch = List->addCommand(QStringLiteral("Search"), QStringLiteral("Chercher un article"), row,
                                 [this] { SearchDialog(); });
+    mnSerial = List->addCommand(QStringLiteral("Serial"), QStringLiteral("Chercher un N° de série"), 0, [this] {
+        TfrmGetNoSerie dlg(this);
+        ShowModal(&dlg);
+    });
     mnHide = List->addCommand(QStringLiteral("Hide"), QStringLiteral("Cacher cet article"), write,
                               [this] { toggleFlag("VISIBLE"); });
     mnFavoris = List->addCommand(QStringLiteral("Favoris"), QStringLiteral("Favoris"), write,
@@ -212,6 +217,7 @@ void TfrmListArticle::Prepare() {
     btnOk->setVisible(PickMode);
     List->setCommandVisible(mnFavoris, WC().OptTarvo);
     List->setCommandVisible(mnQteInDepot, WC().MultiDepot);
+    List->setCommandVisible(mnSerial, WC().UseSerialNumbers);
     cbSearchField->clear();
     for (const TListFrame::Column& c : articleColumns())
         if (c.field != QLatin1String("QT_ST_PACK")) cbSearchField->addItem(c.title, c.field);
