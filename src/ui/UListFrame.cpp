@@ -310,16 +310,31 @@ void TListFrame::openQuery(const QVariant& key) {
     const bool keepLayout = !m_layoutFields.isEmpty() && m_model->columnCount() > 0;
     std::vector<std::pair<QString, GridLayoutRow>> shown;
     if (keepLayout) shown = snapshotLayout();
-    m_model->setQuery(*m_conn, currentSql());
-    if (m_search && !m_searchText.isEmpty())
-        m_model->ParamByName(QStringLiteral("SEARCH_TEXT"))
-            .AsString((m_config.searchFromStart ? QString() : QStringLiteral("%")) +
-                      likeEscaped(m_searchText.toUpper()) + QStringLiteral("%"));
-    for (const FilterTerm& t : m_filter)
-        for (const auto& [name, value] : t.binds) m_model->ParamByName(name).AsVariant(value);
+    // The same statement as the last reading (a search per keystroke, a reload)
+    // is run again as prepared, with its new values: the grid keeps its columns.
+    const QString sql = currentSql();
+    const bool reuse = m_model->sql() == sql;
+    if (!reuse) m_model->setQuery(*m_conn, sql);
+    auto bindAndOpen = [this] {
+        if (m_search && !m_searchText.isEmpty())
+            m_model->ParamByName(QStringLiteral("SEARCH_TEXT"))
+                .AsString((m_config.searchFromStart ? QString() : QStringLiteral("%")) +
+                          likeEscaped(m_searchText.toUpper()) + QStringLiteral("%"));
+        for (const FilterTerm& t : m_filter)
+            for (const auto& [name, value] : t.binds) m_model->ParamByName(name).AsVariant(value);
+        m_model->open();
+    };
     m_proxy->rowColor = rowColor;
     m_proxy->rowTextColor = rowTextColor;
-    m_model->open();
+    try {
+        bindAndOpen();
+    } catch (const fb::Error&) {
+        if (!reuse) throw;
+        // The prepared statement did not survive (the connection was opened
+        // again): prepare it anew.
+        m_model->setQuery(*m_conn, sql);
+        bindAndOpen();
+    }
     if (!m_watchedWindow) {
         m_watchedWindow = window();
         m_watchedWindow->installEventFilter(this);
