@@ -100,6 +100,11 @@ TPartyList::TPartyList(PartySide side, QWidget* parent) : QDialog(parent), m_sid
         [] {}, [] { return false; });
     List->exportGrid = [](TDBGrid* g) { ExportGridToExcel(g); };
     mnExport = List->addExportCommand(QStringLiteral("Envoyer vers MS-Excel"));
+    List->addGridCommands();
+    for (QAction* a : {List->configGridCommand(), List->chooseColumnsCommand(), List->defaultGridCommand()})
+        List->button(a)->hide();
+    // The name column takes the room the other columns leave.
+    List->onLayoutChanged = [this] { adjustNameColumn(); };
     List->button(mnCancelFilter)->hide();
     List->button(mnPayments)->hide();
     List->button(mnSituation)->hide();
@@ -171,6 +176,7 @@ void TPartyList::showEvent(QShowEvent* e) {
 }
 
 void TPartyList::Refresh(int positionOnId) {
+    if (DM() && !List->gridStore.conn) List->gridStore = DM()->GridStore(WC().CurrentUserName);
     List->refresh(positionOnId != -1 ? QVariant(positionOnId) : QVariant());
     adjustNameColumn();
     updateStatus();

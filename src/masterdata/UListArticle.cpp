@@ -19,6 +19,7 @@
 #include "masterdata/ArtRights.h"
 #include "masterdata/ArtServices.h"
 #include "masterdata/UArticle.h"
+#include "masterdata/UGetNoSerie.h"
 #include "masterdata/UListTable.h"
 #include "masterdata/UQteInDepot.h"
 #include "platform/Colors.h"
@@ -131,6 +132,10 @@ TfrmListArticle::TfrmListArticle(QWidget* parent) : QDialog(parent) {
     List->button(mnDelete)->setText(QStringLiteral("Supprimer l'enregistrement courant"));
     mnSearch = List->addCommand(QStringLiteral("Search"), QStringLiteral("Chercher un article"), row,
                                 [this] { SearchDialog(); });
+    mnSerial = List->addCommand(QStringLiteral("Serial"), QStringLiteral("Chercher un N° de série"), 0, [this] {
+        TfrmGetNoSerie dlg(this);
+        ShowModal(&dlg);
+    });
     mnHide = List->addCommand(QStringLiteral("Hide"), QStringLiteral("Cacher cet article"), write,
                               [this] { toggleFlag("VISIBLE"); });
     mnFavoris = List->addCommand(QStringLiteral("Favoris"), QStringLiteral("Favoris"), write,
@@ -149,6 +154,12 @@ TfrmListArticle::TfrmListArticle(QWidget* parent) : QDialog(parent) {
     mnPrint = List->addPrintCommand(QStringLiteral("Listing des Articles"));
     List->exportGrid = [](TDBGrid* grid) { ExportGridToExcel(grid); };
     mnExport = List->addExportCommand(QStringLiteral("Envoyer vers MS-Excel"));
+    List->defaultLayout = {{QStringLiteral("ID_ART"), QStringLiteral("Code")},
+                           {QStringLiteral("DESIG"), QStringLiteral("Désignation")},
+                           {QStringLiteral("UM"), QStringLiteral("U.Mesure")},
+                           {QStringLiteral("P_VENTE"), QStringLiteral("Px Vente")}};
+    // Choosing the columns needs the write right; looks and the default grid do not.
+    List->addGridCommands(true);
     List->setOpenCommand(mnEdit);
     List->onDoubleClick = [this] {
         if (PickMode) {
@@ -206,6 +217,7 @@ void TfrmListArticle::Prepare() {
     btnOk->setVisible(PickMode);
     List->setCommandVisible(mnFavoris, WC().OptTarvo);
     List->setCommandVisible(mnQteInDepot, WC().MultiDepot);
+    List->setCommandVisible(mnSerial, WC().UseSerialNumbers);
     cbSearchField->clear();
     for (const TListFrame::Column& c : articleColumns())
         if (c.field != QLatin1String("QT_ST_PACK")) cbSearchField->addItem(c.title, c.field);
@@ -225,7 +237,13 @@ void TfrmListArticle::Prepare() {
     }
     if (cbSearchField->findData(SearchField) < 0) SearchField = QStringLiteral("DESIG");
     SetSearchField(SearchField);
+    List->gridStore = DM()->GridStore(WC().CurrentUserName);
     List->refresh(IdArt >= 0 ? QVariant(IdArt) : QVariant());
+    // A stored layout keeps its own widths.
+    if (List->layoutFields().isEmpty()) resizeDesig();
+}
+
+void TfrmListArticle::resizeDesig() {
     const int desig = List->grid()->columnOfField(QStringLiteral("DESIG"));
     if (desig >= 0) List->grid()->setColumnWidth(desig, 320);
 }

@@ -49,6 +49,7 @@ public:
     QPushButton* btnOtherCodes = nullptr; // "Autres Codes B - (F10)"
     QPushButton* btnOk = nullptr;
     QPushButton* btnClose = nullptr;
+    QAction* mnSerial = nullptr; // "Chercher un N° de série", shown when the dossier keeps serials
     QAction *mnEdit = nullptr, *mnDelete = nullptr, *mnSearch = nullptr, *mnHide = nullptr, *mnFavoris = nullptr,
             *mnFilter = nullptr, *mnQteInDepot = nullptr, *mnCancelFilter = nullptr, *mnPrint = nullptr,
             *mnExport = nullptr;
@@ -80,6 +81,7 @@ private:
     void toggleFlag(const char* column);
     void applyStarFilter();
     void updateCaptions();
+    void resizeDesig(); // the designation column's width without a stored layout
     void fillOutputs(bool ok);
     bool m_prepared = false;
     bool m_canWrite = false;

@@ -1,6 +1,8 @@
 #include "ui/UListFrame.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
@@ -15,7 +17,10 @@
 #include "fb/Connection.h"
 #include "fb/Error.h"
 #include "fb/Query.h"
+#include "ui/Modal.h"
+#include "ui/UConfig_Fact_Grid.h"
 #include "ui/UDBGrid.h"
+#include "ui/UGet_Fields.h"
 #include "ui/UInputQuery.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
@@ -300,17 +305,49 @@ QString TListFrame::currentSql() const {
 
 void TListFrame::openQuery(const QVariant& key) {
     if (!m_conn || !m_conn->IsOpen()) throw fb::Error(QStringLiteral("Aucune base de données n'est connectée."));
-    m_model->setQuery(*m_conn, currentSql());
-    if (m_search && !m_searchText.isEmpty())
-        m_model->ParamByName(QStringLiteral("SEARCH_TEXT"))
-            .AsString((m_config.searchFromStart ? QString() : QStringLiteral("%")) +
-                      likeEscaped(m_searchText.toUpper()) + QStringLiteral("%"));
-    for (const FilterTerm& t : m_filter)
-        for (const auto& [name, value] : t.binds) m_model->ParamByName(name).AsVariant(value);
+    // The user's layout holds through the reading: the shown columns' looks are
+    // put back once the model has its new rows.
+    const bool keepLayout = !m_layoutFields.isEmpty() && m_model->columnCount() > 0;
+    std::vector<std::pair<QString, GridLayoutRow>> shown;
+    if (keepLayout) shown = snapshotLayout();
+    // The same statement as the last reading (a search per keystroke, a reload)
+    // is run again as prepared, with its new values: the grid keeps its columns.
+    const QString sql = currentSql();
+    const bool reuse = m_model->sql() == sql;
+    if (!reuse) m_model->setQuery(*m_conn, sql);
+    auto bindAndOpen = [this] {
+        if (m_search && !m_searchText.isEmpty())
+            m_model->ParamByName(QStringLiteral("SEARCH_TEXT"))
+                .AsString((m_config.searchFromStart ? QString() : QStringLiteral("%")) +
+                          likeEscaped(m_searchText.toUpper()) + QStringLiteral("%"));
+        for (const FilterTerm& t : m_filter)
+            for (const auto& [name, value] : t.binds) m_model->ParamByName(name).AsVariant(value);
+        m_model->open();
+    };
     m_proxy->rowColor = rowColor;
     m_proxy->rowTextColor = rowTextColor;
-    m_model->open();
-    applyColumns();
+    try {
+        bindAndOpen();
+    } catch (const fb::Error&) {
+        if (!reuse) throw;
+        // The prepared statement did not survive (the connection was opened
+        // again): prepare it anew.
+        m_model->setQuery(*m_conn, sql);
+        bindAndOpen();
+    }
+    if (!m_watchedWindow) {
+        m_watchedWindow = window();
+        m_watchedWindow->installEventFilter(this);
+    }
+    if (!m_layoutRead && gridStore.conn) {
+        m_layoutRead = true;
+        m_layoutFields = LoadGridLayout(gridStore, m_grid);
+        if (m_layoutFields.isEmpty()) applyColumns();
+    } else if (keepLayout) {
+        restoreLayout(shown);
+    } else if (m_layoutFields.isEmpty()) {
+        applyColumns();
+    }
     if (!m_config.countSuffix.isEmpty())
         statusPanel(QStringLiteral("pnlCount"))->setText(QString::number(m_model->rowCount()) + m_config.countSuffix);
     if (!m_filter.empty() || m_status->findChild<QLabel*>(QStringLiteral("pnlFilter")))
@@ -405,4 +442,108 @@ bool TListFrame::sortBy(const QString& field) {
 void TListFrame::onHeaderClicked(int section) {
     const QString field = m_model->fieldName(section);
     RunAction([this, field] { sortBy(field); });
+}
+
+// ---------------------------------------------------------------- grid layout
+
+std::vector<std::pair<QString, GridLayoutRow>> TListFrame::snapshotLayout() const {
+    std::vector<std::pair<QString, GridLayoutRow>> shown;
+    for (int c : GridColumnsInDisplayOrder(m_grid))
+        if (!m_grid->isColumnHidden(c)) shown.emplace_back(m_model->fieldName(c), GridColumnLayout(m_grid, c));
+    return shown;
+}
+
+void TListFrame::restoreLayout(const std::vector<std::pair<QString, GridLayoutRow>>& shown) {
+    const int n = m_model->columnCount();
+    std::vector<int> columns;
+    std::vector<bool> visible(size_t(qMax(n, 0)), false);
+    for (const auto& [field, row] : shown) {
+        const int c = m_model->fieldIndex(field);
+        columns.push_back(c);
+        if (c >= 0) visible[size_t(c)] = true;
+    }
+    for (int c = 0; c < n; ++c)
+        if (m_grid->isColumnHidden(c) == visible[size_t(c)]) m_grid->setColumnHidden(c, !visible[size_t(c)]);
+    QHeaderView* h = m_grid->horizontalHeader();
+    int visual = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const int c = columns[i];
+        if (c < 0) continue;
+        // Only what the reading changed is put back.
+        const GridLayoutRow now = GridColumnLayout(m_grid, c);
+        const GridLayoutRow& was = shown[i].second;
+        if (now.title != was.title || now.width != was.width || now.align != was.align || now.color != was.color ||
+            now.fontName != was.fontName || now.fontSize != was.fontSize || now.fontStyle != was.fontStyle ||
+            now.fontColor != was.fontColor)
+            ApplyGridColumnLayout(m_grid, c, was);
+        if (h->visualIndex(c) != visual) h->moveSection(h->visualIndex(c), visual);
+        ++visual;
+    }
+}
+
+void TListFrame::loadLayout() {
+    m_layoutRead = true;
+    m_layoutFields = gridStore.conn ? LoadGridLayout(gridStore, m_grid) : GridFieldList();
+    if (m_layoutFields.isEmpty()) {
+        for (int c = 0; c < m_model->columnCount(); ++c) m_grid->setColumnHidden(c, true);
+        applyColumns();
+    }
+}
+
+bool TListFrame::saveLayout(QString* error) {
+    if (!gridStore.conn || m_model->columnCount() == 0) return true;
+    return SaveGridLayout(gridStore, m_grid, error);
+}
+
+void TListFrame::layoutChanged() {
+    if (onLayoutChanged) onLayoutChanged();
+}
+
+void TListFrame::addGridCommands(bool chooserWrites) {
+    m_cmdConfigGrid = addCommand(QStringLiteral("ConfigGrid"), QStringLiteral("Configurer la grille"), 0, [this] {
+        TfrmConfig_Fact_Grid frm(this);
+        frm.OwnerForm = window();
+        frm.Grid = m_grid;
+        frm.Fields = m_layoutFields;
+        ShowModal(&frm);
+        layoutChanged();
+    });
+    m_cmdChooseColumns =
+        addCommand(QStringLiteral("ChooseColumns"), QStringLiteral("Sélectionner les colonnes à afficher"),
+                   chooserWrites ? int(Writes) : 0, [this] {
+                       TfrmGet_Fields frm(this);
+                       frm.OwnerForm = window();
+                       frm.Grid = m_grid;
+                       frm.Store = gridStore;
+                       if (ShowModal(&frm) != QDialog::Accepted) return;
+                       loadLayout();
+                       layoutChanged();
+                   });
+    m_cmdDefaultGrid =
+        addCommand(QStringLiteral("DefaultGrid"), QStringLiteral("Afficher la grille par défaut"), 0, [this] {
+            const std::vector<Column>& cols = defaultLayout.empty() ? m_config.columns : defaultLayout;
+            GridFieldList fields;
+            for (const Column& c : cols) {
+                fields.names << c.field;
+                fields.titles << c.title;
+            }
+            QString error;
+            if (gridStore.conn && !SaveChosenColumns(gridStore, m_grid, fields, &error)) {
+                if (!error.isEmpty()) ErrorBox(error);
+                return;
+            }
+            loadLayout();
+            layoutChanged();
+        });
+}
+
+bool TListFrame::eventFilter(QObject* watched, QEvent* event) {
+    // A dialog's accept or reject hides it without a close event: the window is
+    // closed when it is hidden by the program (a minimised window is not).
+    if (watched == m_watchedWindow && event->type() == QEvent::Hide && !event->spontaneous()) {
+        // A failed write does not keep the window open: the user is told.
+        QString error;
+        if (!saveLayout(&error) && !error.isEmpty()) ErrorBox(error);
+    }
+    return QWidget::eventFilter(watched, event);
 }

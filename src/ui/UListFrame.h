@@ -39,6 +39,8 @@
 #include <optional>
 #include <vector>
 
+#include "ui/GridLayouts.h"
+
 class QAction;
 class QHBoxLayout;
 class QLineEdit;
@@ -124,6 +126,35 @@ public:
     // A command "Export" that hands the grid to exportGrid (enabled with rows).
     QAction* addExportCommand(const QString& caption = QStringLiteral("Exporter vers Excel"));
 
+    // ---------- the user's grid layout ----------
+    // Where the user's layout of the grid is kept (core's DM()->GridStore(user)).
+    // Set before the first refresh: that refresh loads the stored layout, which
+    // then replaces the configured columns and holds through every later refresh
+    // (columns, order, titles, widths, looks); without a stored layout the
+    // configured columns show. Closing the window stores what the grid shows.
+    // Unset (no connection): no layout is read nor stored.
+    GridLayoutStore gridStore;
+    // The columns "Afficher la grille par défaut" stores; empty: the configured ones.
+    std::vector<Column> defaultLayout;
+    // The grid commands: "Configurer la grille", "Sélectionner les colonnes à
+    // afficher" (writes when `chooserWrites`: refused without the write right)
+    // and "Afficher la grille par défaut". Items mnConfigGrid, mnChooseColumns,
+    // mnDefaultGrid.
+    void addGridCommands(bool chooserWrites = false);
+    QAction* configGridCommand() const { return m_cmdConfigGrid; }
+    QAction* chooseColumnsCommand() const { return m_cmdChooseColumns; }
+    QAction* defaultGridCommand() const { return m_cmdDefaultGrid; }
+    // The fields of the layout in force (empty: the configured columns show).
+    const GridFieldList& layoutFields() const { return m_layoutFields; }
+    // Reads the stored layout again and applies it (the configured columns when none).
+    void loadLayout();
+    // Stores what the grid shows as the user's layout. False with *error set
+    // when the write failed; true without a store.
+    bool saveLayout(QString* error = nullptr);
+    // Runs after each change of layout (chooser, appearance, default): the
+    // window resizes its columns, refills its search fields...
+    std::function<void()> onLayoutChanged;
+
     // ---------- reading ----------
     // Runs the query again (search and sort applied) and stands on the row whose
     // key is `key` (the first row when absent or invalid). Throws fb::Error.
@@ -184,6 +215,9 @@ public:
     QStatusBar* statusBar() const { return m_status; }
     const Config& config() const { return m_config; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 Q_SIGNALS:
     // The current row changed (also after a refresh).
     void currentRowChanged(int row);
@@ -199,6 +233,10 @@ private:
     const Command* find(QAction* action) const;
     bool mayWrite() const;
     void applyColumns();
+    // The shown columns' looks, in display order, to put back after a reading.
+    std::vector<std::pair<QString, GridLayoutRow>> snapshotLayout() const;
+    void restoreLayout(const std::vector<std::pair<QString, GridLayoutRow>>& shown);
+    void layoutChanged();
     void openQuery(const QVariant& key);
     void onHeaderClicked(int section);
 
@@ -219,4 +257,10 @@ private:
     QString m_filterLabel;
     QString m_sortField;
     bool m_sortDesc = false;
+    GridFieldList m_layoutFields;
+    bool m_layoutRead = false;
+    QObject* m_watchedWindow = nullptr;
+    QAction* m_cmdConfigGrid = nullptr;
+    QAction* m_cmdChooseColumns = nullptr;
+    QAction* m_cmdDefaultGrid = nullptr;
 };

@@ -7,12 +7,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include "MasterdataTestUtil.h"
+#include "masterdata/UGetNoSerie.h"
 #include "masterdata/UListArticle.h"
 #include "masterdata/UListMvtStk.h"
 #include "masterdata/UMvtStk.h"
 #include "ui/UInputQuery.h"
 #include "ui/UListFrame.h"
 #include "ui/URecordFrame.h"
+#include "ui/UDBGrid.h"
 
 using namespace mdtest;
 
@@ -415,7 +417,102 @@ TEST_F(StockMoves, AnEditKeepsTheMovesArticleAndTheWalkFollowsTheTable) {
     typeInto(&m, QStringLiteral("edQte"), QStringLiteral("8"));
     clickButton(&m, QStringLiteral("btnSave"));
     EXPECT_TRUE(box.calls.empty());
-    EXPECT_EQ(text(QStringLiteral("SELECT ID_ART || '|' || QTE FROM MVT_STK WHERE ID_MVT=1")), QStringLiteral("1|8.0000"));
+    EXPECT_EQ(text(QStringLiteral("SELECT ID_ART || '|' || QTE FROM MVT_STK WHERE ID_MVT=1")),
+              QStringLiteral("1|8.0000"));
     EXPECT_EQ(text(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART=1")), QStringLiteral("3"));
     EXPECT_EQ(text(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART=3")), QStringLiteral("0"));
+}
+
+TEST_F(ArticleList, TheUsersGridLayoutHoldsThroughSearchesAndComesBackAtTheNextOpening) {
+    {
+        TfrmListArticle l;
+        l.show();
+        // No stored layout: every article column shows.
+        EXPECT_EQ(l.List->grid()->visibleFieldNames().size(), 18);
+        EXPECT_EQ(l.List->defaultGridCommand()->text(), QStringLiteral("Afficher la grille par défaut"));
+        ASSERT_TRUE(l.List->trigger(l.List->defaultGridCommand()));
+        const QStringList def{"ID_ART", "DESIG", "UM", "P_VENTE"};
+        EXPECT_EQ(l.List->grid()->visibleFieldNames(), def);
+        TDBGrid* g = l.List->grid();
+        g->setColumnWidth(g->columnOfField(QStringLiteral("DESIG")), 205);
+        l.SetSearchText(QStringLiteral("COCA"));
+        EXPECT_EQ(ids(l), (Ids{1, 2}));
+        l.SetSearchField(QStringLiteral("REF"));
+        l.List->reload();
+        EXPECT_EQ(g->visibleFieldNames(), def);
+        EXPECT_EQ(g->columnWidth(g->columnOfField(QStringLiteral("DESIG"))), 205);
+        l.reject();
+    }
+    TfrmListArticle again;
+    again.show();
+    TDBGrid* g = again.List->grid();
+    EXPECT_EQ(g->visibleFieldNames(), (QStringList{"ID_ART", "DESIG", "UM", "P_VENTE"}));
+    EXPECT_EQ(g->columnWidth(g->columnOfField(QStringLiteral("DESIG"))), 205);
+    EXPECT_EQ(GridColumnTitle(g, g->columnOfField(QStringLiteral("UM"))), QStringLiteral("U.Mesure"));
+}
+
+TEST_F(ArticleList, TheSerialNumberSearchFindsThePurchaseAndTheSaleThatHoldIt) {
+    exec(QStringLiteral("INSERT INTO FFR (ID_FOUR, NOM) VALUES (7, 'SARL IMPORT')"));
+    exec(QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM) VALUES (9, 'EPICERIE DU PORT')"));
+    exec(
+        QStringLiteral("INSERT INTO T_NO_SERIE (ID_FACT, DFACT, NOFACT, ID_TIERS, TYPE_ID, ID_ART, NO_SERIE) "
+                       "VALUES (31, '2026-03-02', '000031', 7, 0, 1, 'SN-001')"));
+    exec(
+        QStringLiteral("INSERT INTO T_NO_SERIE (ID_FACT, DFACT, NOFACT, ID_TIERS, TYPE_ID, ID_ART, NO_SERIE) "
+                       "VALUES (54, '2026-04-05', '000054', 9, 1, 1, 'SN-001')"));
+    exec(
+        QStringLiteral("INSERT INTO T_NO_SERIE (ID_FACT, DFACT, NOFACT, ID_TIERS, TYPE_ID, ID_ART, NO_SERIE) "
+                       "VALUES (32, '2026-03-03', '000032', 7, 0, 2, 'SN-002')"));
+    {
+        WC().UseSerialNumbers = false;
+        TfrmListArticle l;
+        l.show();
+        EXPECT_FALSE(l.mnSerial->isVisible());
+    }
+    WC().UseSerialNumbers = true;
+    TfrmListArticle l;
+    l.show();
+    ASSERT_TRUE(l.mnSerial->isVisible());
+    EXPECT_EQ(l.mnSerial->text(), QStringLiteral("Chercher un N° de série"));
+
+    std::vector<int> opened;
+    TfrmGetNoSerie::OpenSale = [&](int id, QWidget*) { opened.push_back(id); };
+    MsgBoxScript boxes;
+    ModalScript modal;
+    modal.push([&](QDialog* d) {
+        auto* f = qobject_cast<TfrmGetNoSerie*>(d);
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("Localiser un n° de série"));
+        // Quotes and patterns are only text: nothing is found.
+        for (const char* typed : {"SN-001' OR '1'='1", "SN-%", "   "}) {
+            f->edNoSerie->setText(QString::fromUtf8(typed));
+            f->Search();
+        }
+        EXPECT_EQ(
+            boxes.texts(),
+            QStringList({QStringLiteral("N° de série introuvable !"), QStringLiteral("N° de série introuvable !")}));
+        EXPECT_FALSE(f->btnShowSale->isEnabled());
+
+        f->edNoSerie->setText(QStringLiteral("  SN-001 "));
+        f->Search();
+        EXPECT_EQ(f->lNoFactA->text(), QStringLiteral("000031"));
+        EXPECT_EQ(f->lDateA->text(), QStringLiteral("02/03/2026"));
+        EXPECT_EQ(f->lFour->text().trimmed(), QStringLiteral("SARL IMPORT"));
+        EXPECT_EQ(f->lNoFactV->text(), QStringLiteral("000054"));
+        EXPECT_EQ(f->lClient->text().trimmed(), QStringLiteral("EPICERIE DU PORT"));
+        EXPECT_EQ(f->PurchaseId, 31);
+        EXPECT_EQ(f->SaleId, 54);
+        // No purchase editor registered here: its command stays off.
+        EXPECT_FALSE(f->btnShowPurchase->isEnabled());
+        EXPECT_TRUE(f->btnShowSale->isEnabled());
+        f->btnShowSale->click();
+        // A change of the text empties the results.
+        f->edNoSerie->setText(QStringLiteral("SN-00"));
+        EXPECT_TRUE(f->lNoFactA->text().isEmpty());
+        EXPECT_FALSE(f->btnShowSale->isEnabled());
+        return int(QDialog::Rejected);
+    });
+    EXPECT_TRUE(l.List->trigger(l.mnSerial));
+    TfrmGetNoSerie::OpenSale = nullptr;
+    WC().UseSerialNumbers = false;
+    EXPECT_EQ(opened, std::vector<int>{54});
 }

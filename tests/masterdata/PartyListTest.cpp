@@ -13,6 +13,7 @@
 #include "masterdata/UListClient.h"
 #include "masterdata/UListFour.h"
 #include "ui/UDBGrid.h"
+#include "ui/GridLayouts.h"
 #include "ui/UListFrame.h"
 
 using namespace partytest;
@@ -179,3 +180,34 @@ TEST_F(PartyList, DocumentFilterPicksThroughTheRegisteredLists) {
 }
 
 } // namespace
+
+TEST_F(PartyList, TheUsersGridLayoutHoldsThroughSearchesAndComesBackAtTheNextOpening) {
+    addClients();
+    const QStringList layout{"NOM", "TEL", "ID_CLIENT"};
+    {
+        TfrmListClient l;
+        l.show();
+        EXPECT_EQ(l.DBGrid1->visibleFieldNames(), (QStringList{"ID_CLIENT", "NOM"}));
+        EXPECT_EQ(l.List->chooseColumnsCommand()->text(), QStringLiteral("Sélectionner les colonnes à afficher"));
+        EXPECT_EQ(l.List->configGridCommand()->text(), QStringLiteral("Configurer la grille"));
+        ASSERT_TRUE(SaveChosenColumns(l.List->gridStore, l.DBGrid1,
+                                      GridFieldList{layout, {"Nom/Raison Sociale", "Téléphone", "Code"}}));
+        l.List->loadLayout();
+        EXPECT_EQ(l.DBGrid1->visibleFieldNames(), layout);
+        l.DBGrid1->setColumnWidth(l.DBGrid1->columnOfField(QStringLiteral("TEL")), 140);
+        search(l, QStringLiteral("etoile"));
+        EXPECT_EQ(names(l), (QStringList{"BELLE ETOILE", "L'ETOILE DU SUD"}));
+        l.Refresh();
+        EXPECT_EQ(l.DBGrid1->visibleFieldNames(), layout);
+        EXPECT_EQ(l.DBGrid1->columnWidth(l.DBGrid1->columnOfField(QStringLiteral("TEL"))), 140);
+        l.reject();
+    }
+    TfrmListClient again;
+    again.show();
+    EXPECT_EQ(again.DBGrid1->visibleFieldNames(), layout);
+    EXPECT_EQ(again.DBGrid1->columnWidth(again.DBGrid1->columnOfField(QStringLiteral("TEL"))), 140);
+    // Suppliers keep their own grid.
+    TfrmListFour four;
+    four.show();
+    EXPECT_EQ(four.DBGrid1->visibleFieldNames(), (QStringList{"NOM", "ADR"}));
+}

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include "core/WorkingContext.h"
 #include "fb/Query.h"
 #include "support/DossierDb.h"
 #include "support/TestEnv.h"
@@ -210,3 +211,19 @@ TEST(ListFrameNoDatabase, SaysSoInsteadOfReading) {
 }
 
 } // namespace
+
+TEST_F(ListFrameTest, ASearchRunsTheSameStatementAgainAndSurvivesTheConnectionOpenedAgain) {
+    TListFrame f(&conn(), config());
+    f.refresh();
+    f.setSearchText(QStringLiteral("caf"));
+    const UQueryModel* model = f.model();
+    const QString sql = model->sql();
+    f.setSearchText(QStringLiteral("cafe"));
+    EXPECT_EQ(ids(f), QStringList({"2"}));
+    EXPECT_EQ(model->sql(), sql);
+    // The dossier closed and opened again: the search still reads.
+    conn().Close();
+    conn().Open(db->path(), WC().DbUser, WC().DbPassword);
+    f.setSearchText(QStringLiteral("bon"));
+    EXPECT_EQ(ids(f), QStringList({"4", "5"}));
+}
