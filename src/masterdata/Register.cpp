@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "core/MenuRegistry.h"
+#include "masterdata/UGetNoSerie.h"
 #include "masterdata/UListArticle.h"
 #include "masterdata/UListMvtStk.h"
 #include "masterdata/UListTable.h"
@@ -28,6 +29,10 @@ void RegisterMasterdataMenu() {
     });
     RegisterMenuHandler(QStringLiteral("mnRegulStock"), [](QWidget* main) {
         TfrmListMvtStk dlg(main);
+        ShowModal(&dlg);
+    });
+    RegisterMenuHandler(QStringLiteral("mnFindNoSerie"), [](QWidget* main) {
+        TfrmGetNoSerie dlg(main);
         ShowModal(&dlg);
     });
     RegisterMenuHandler(QStringLiteral("mnWilaya"), [](QWidget* main) {
