@@ -1,5 +1,5 @@
 #pragma once
-// Fixed-point amount with four decimals (the original's Currency type).
+// Fixed-point amount with four decimals (a 64-bit count of ten-thousandths).
 // Amounts and quantities never go through double.
 #include <QString>
 #include <cstdint>

@@ -1,5 +1,5 @@
 #pragma once
-// Windows-1252 code page, the original program's text encoding (INI files,
+// Windows-1252 code page, the text encoding of the files the program shares (INI files,
 // dossier list, exchange files).
 #include <QByteArray>
 #include <QString>
