@@ -293,17 +293,7 @@ TfrmClient::TfrmClient(QWidget* parent) : QDialog(parent) {
     connect(btnCom, &QPushButton::clicked, this, [this] { openReferenceList(QStringLiteral("mnComm")); });
     connect(btnWil, &QPushButton::clicked, this, [this] { openReferenceList(QStringLiteral("mnWilaya")); });
 
-    // Browse keys.
-    const std::pair<QKeySequence, int> keys[] = {{Qt::Key_PageUp, 1}, {Qt::Key_Left, 1}, {Qt::Key_PageDown, 2},
-                                                 {Qt::Key_Right, 2},  {Qt::Key_Home, 0}, {Qt::Key_End, 3}};
-    for (const auto& [seq, which] : keys) {
-        auto* a = new QAction(this);
-        a->setShortcut(seq);
-        addAction(a);
-        connect(a, &QAction::triggered, this, [this, which = which] {
-            if (Record->state() == RecordState::Browse) RunAction([this, which] { moveTo(which); });
-        });
-    }
+    Record->installBrowseKeys([this](RecordMove to) { moveTo(to); });
 
     Record->canWrite = [this] { return m_canWrite; };
     Record->hasRecord = [this] { return IdClient != -1; };
@@ -321,11 +311,11 @@ TfrmClient::TfrmClient(QWidget* parent) : QDialog(parent) {
     Record->onCancel = [this] {
         // A cancelled new entry goes back to the customer shown before it.
         if (IdClient == -1) IdClient = int(m_beforeNewId);
-        moveTo(-1);
+        moveTo(RecordMove::Stay);
     };
     Record->onDelete = [this] {
         if (!AskAndDeleteParty(PartySide::Customer, IdClient)) return;
-        moveTo(-1);
+        moveTo(RecordMove::Stay);
     };
     Record->onStateChanged = [this](RecordState s) {
         const bool entry = s != RecordState::Browse;
@@ -457,7 +447,7 @@ void TfrmClient::showEvent(QShowEvent* e) {
         btnFactures->setVisible(DM()->MenuExists(QStringLiteral("mnFact")) &&
                                 DM()->CanRead(QStringLiteral("mnFact"), WC().CurrentUserId));
         reloadLookups();
-        moveTo(-1);
+        moveTo(RecordMove::Stay);
         m_listener = std::make_unique<fb::EventListener>(DM()->NARDEX, QStringList{kTransEvent});
         connect(m_listener.get(), &fb::EventListener::EventReceived, this, [this](const QString& name, int) {
             if (name == kTransEvent) RunAction([this] { TransUpdated(); });
@@ -479,21 +469,16 @@ void TfrmClient::openReferenceList(const QString& menuItem) {
 }
 
 // -1: stay on IdClient (the first customer when it is gone).
-void TfrmClient::moveTo(int which) {
-    std::vector<qint64> ids;
-    {
-        fb::Query q(DM()->NARDEX, QStringLiteral("SELECT ID_CLIENT FROM FCL ORDER BY NOM, ID_CLIENT"));
-        for (q.Open(); !q.Eof(); q.Next()) ids.push_back(q.FieldByIndex(0).AsInteger());
-    }
-    static const RecordMove kMoves[] = {RecordMove::First, RecordMove::Prior, RecordMove::Next, RecordMove::Last};
-    IdClient = int(MoveAmong(ids, IdClient, which >= 0 && which <= 3 ? kMoves[which] : RecordMove::Stay));
+void TfrmClient::moveTo(RecordMove to) {
+    IdClient = int(MoveAmong(ReadIds(DM()->NARDEX, QStringLiteral("SELECT ID_CLIENT FROM FCL ORDER BY NOM, ID_CLIENT")),
+                             IdClient, to));
     ShowClient();
 }
 
-void TfrmClient::First() { moveTo(0); }
-void TfrmClient::Prior() { moveTo(1); }
-void TfrmClient::Next() { moveTo(2); }
-void TfrmClient::Last() { moveTo(3); }
+void TfrmClient::First() { moveTo(RecordMove::First); }
+void TfrmClient::Prior() { moveTo(RecordMove::Prior); }
+void TfrmClient::Next() { moveTo(RecordMove::Next); }
+void TfrmClient::Last() { moveTo(RecordMove::Last); }
 
 void TfrmClient::clearFields() {
     for (QLineEdit* e : {edNom, edCode, edActivite, edAdr, edTel, edFax, edRC, edMF, edAI, edNIS}) e->clear();
@@ -664,7 +649,7 @@ void TfrmClient::TransUpdated() {
     const bool history = btnFactures->isChecked();
     const int page = pcHistory->currentIndex();
     const qint64 fact = CurrentKey(grdFact), ticket = CurrentKey(grdTickets);
-    moveTo(-1); // closes the history with the state change
+    moveTo(RecordMove::Stay); // closes the history with the state change
     if (history && btnFactures->isEnabled()) {
         SetHistoryShown(true);
         pcHistory->setCurrentIndex(page);
@@ -719,7 +704,7 @@ void TfrmClient::mnRecalcPointOfAllClick() {
     if (MsgBox(QStringLiteral("Etes-vous sûr de vouloir recalculer les points ?"), mtConfirmation, mbYesNo) != mrYes)
         return;
     RecalcAllLoyaltyPoints(this);
-    moveTo(-1);
+    moveTo(RecordMove::Stay);
 }
 
 bool RecalcAllLoyaltyPoints(QWidget* parent) {

@@ -6,6 +6,7 @@
 // ClientName back (a new customer's too, once saved). Another program (the
 // till) may post "TRANS UPDATED": the window then re-reads the customer shown.
 #include <QDialog>
+#include "ui/URecordFrame.h"
 #include <memory>
 #include "platform/Money.h"
 
@@ -19,7 +20,6 @@ class QStatusBar;
 class QTableWidget;
 class QTabWidget;
 class QWidget;
-class TRecordFrame;
 namespace fb {
 class EventListener;
 }
@@ -115,7 +115,7 @@ private:
     void ShowClient();
     void reloadLookups();
     void openReferenceList(const QString& menuItem);
-    void moveTo(int which); // 0 first, 1 prior, 2 next, 3 last
+    void moveTo(RecordMove to);
     void ShowHistoryTotals();
     void LoadInvoices();
     void LoadTickets();

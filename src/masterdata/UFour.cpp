@@ -119,16 +119,7 @@ TfrmFour::TfrmFour(QWidget* parent) : QDialog(parent) {
             reloadWilayas();
         });
     });
-    const std::pair<QKeySequence, int> keys[] = {{Qt::Key_PageUp, 1}, {Qt::Key_Left, 1}, {Qt::Key_PageDown, 2},
-                                                 {Qt::Key_Right, 2},  {Qt::Key_Home, 0}, {Qt::Key_End, 3}};
-    for (const auto& [seq, which] : keys) {
-        auto* a = new QAction(this);
-        a->setShortcut(seq);
-        addAction(a);
-        connect(a, &QAction::triggered, this, [this, which = which] {
-            if (Record->state() == RecordState::Browse) RunAction([this, which] { moveTo(which); });
-        });
-    }
+    Record->installBrowseKeys([this](RecordMove to) { moveTo(to); });
 
     Record->canWrite = [this] { return m_canWrite; };
     Record->hasRecord = [this] { return IdFour != -1; };
@@ -142,10 +133,10 @@ TfrmFour::TfrmFour(QWidget* parent) : QDialog(parent) {
     Record->onCancel = [this] {
         // A cancelled new entry goes back to the record shown before it.
         if (IdFour == -1) IdFour = int(m_beforeNewId);
-        moveTo(-1);
+        moveTo(RecordMove::Stay);
     };
     Record->onDelete = [this] {
-        if (AskAndDeleteParty(PartySide::Supplier, IdFour)) moveTo(-1);
+        if (AskAndDeleteParty(PartySide::Supplier, IdFour)) moveTo(RecordMove::Stay);
     };
     Record->onStateChanged = [this](RecordState s) {
         const bool entry = s != RecordState::Browse;
@@ -232,7 +223,7 @@ void TfrmFour::showEvent(QShowEvent* e) {
         StatusBar1->showMessage(WC().DbUser + QStringLiteral("  ") + QString::number(WC().ExerciseYear));
         m_canWrite = DM()->CanWrite(SideInfo(PartySide::Supplier).rightObject, WC().CurrentUserId);
         reloadWilayas();
-        moveTo(-1);
+        moveTo(RecordMove::Stay);
     });
 }
 
@@ -245,19 +236,14 @@ void TfrmFour::reloadWilayas() {
     cmbWil->setCurrentIndex(keep.isValid() ? cmbWil->findData(keep) : -1);
 }
 
-void TfrmFour::moveTo(int which) {
-    std::vector<qint64> ids;
-    {
-        fb::Query q(DM()->NARDEX, QStringLiteral("SELECT ID_FOUR FROM FFR ORDER BY NOM, ID_FOUR"));
-        for (q.Open(); !q.Eof(); q.Next()) ids.push_back(q.FieldByIndex(0).AsInteger());
-    }
-    static const RecordMove kMoves[] = {RecordMove::First, RecordMove::Prior, RecordMove::Next, RecordMove::Last};
-    IdFour = int(MoveAmong(ids, IdFour, which >= 0 && which <= 3 ? kMoves[which] : RecordMove::Stay));
+void TfrmFour::moveTo(RecordMove to) {
+    IdFour = int(
+        MoveAmong(ReadIds(DM()->NARDEX, QStringLiteral("SELECT ID_FOUR FROM FFR ORDER BY NOM, ID_FOUR")), IdFour, to));
     ShowSupplier();
 }
 
-void TfrmFour::Prior() { moveTo(1); }
-void TfrmFour::Next() { moveTo(2); }
+void TfrmFour::Prior() { moveTo(RecordMove::Prior); }
+void TfrmFour::Next() { moveTo(RecordMove::Next); }
 
 void TfrmFour::clearFields() {
     for (QLineEdit* e :

@@ -3,12 +3,12 @@
 // order; new, modify, delete, the balance on request. The caller sets IdFour
 // (-1 none) and shows it modally.
 #include <QDialog>
+#include "ui/URecordFrame.h"
 
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
-class TRecordFrame;
 
 class TfrmFour : public QDialog {
     Q_OBJECT
@@ -60,7 +60,7 @@ private:
     void setupSaving();
     void clearFields();
     void ShowSupplier();
-    void moveTo(int which);
+    void moveTo(RecordMove to);
     void reloadWilayas();
     bool m_canWrite = false;
     bool m_shown = false;

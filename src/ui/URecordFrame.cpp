@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QWidget>
 
+#include "fb/Query.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
 
@@ -191,4 +193,25 @@ qint64 MoveAmong(const std::vector<qint64>& ids, qint64 current, RecordMove move
     case RecordMove::Stay: pos = pos < 0 ? 0 : pos; break;
     }
     return ids[pos];
+}
+
+std::vector<qint64> ReadIds(fb::Connection& conn, const QString& sql) {
+    std::vector<qint64> ids;
+    fb::Query q(conn, sql);
+    for (q.Open(); !q.Eof(); q.Next()) ids.push_back(q.FieldByIndex(0).AsInteger());
+    return ids;
+}
+
+void TRecordFrame::installBrowseKeys(std::function<void(RecordMove)> move) {
+    const std::pair<QKeySequence, RecordMove> keys[] = {
+        {Qt::Key_PageUp, RecordMove::Prior}, {Qt::Key_Left, RecordMove::Prior}, {Qt::Key_PageDown, RecordMove::Next},
+        {Qt::Key_Right, RecordMove::Next},   {Qt::Key_Home, RecordMove::First}, {Qt::Key_End, RecordMove::Last}};
+    for (const auto& [seq, to] : keys) {
+        auto* a = new QAction(m_window);
+        a->setShortcut(seq);
+        m_window->addAction(a);
+        connect(a, &QAction::triggered, this, [this, move, to = to] {
+            if (state() == RecordState::Browse) RunAction([&] { move(to); });
+        });
+    }
 }

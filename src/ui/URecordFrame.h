@@ -35,6 +35,9 @@
 class QHBoxLayout;
 class QPushButton;
 class QWidget;
+namespace fb {
+class Connection;
+}
 
 enum class RecordState { Browse, Insert, Edit };
 QString RecordStateCode(RecordState s); // "B", "I", "E"
@@ -46,6 +49,8 @@ QString RecordStateCaption(RecordState s); // "Affichage", "Insertion", "Edition
 // is no longer there every move but last goes to the first. -1 when `ids` is empty.
 enum class RecordMove { First, Prior, Next, Last, Stay };
 qint64 MoveAmong(const std::vector<qint64>& ids, qint64 current, RecordMove move);
+// The ids a one-column SELECT gives, in its order (the browsing order of a record window).
+std::vector<qint64> ReadIds(fb::Connection& conn, const QString& sql);
 
 class TRecordFrame : public QObject {
     Q_OBJECT
@@ -62,6 +67,10 @@ public:
     QPushButton* btnClose = nullptr; // "&Fermer"
     // The row: new, edit, delete, save, cancel, then close on the right.
     QHBoxLayout* buttonRow();
+    // The browse keys of the window (Page Up and Left: prior, Page Down and
+    // Right: next, Home: first, End: last), active in browse state only; each
+    // move runs inside RunAction.
+    void installBrowseKeys(std::function<void(RecordMove)> move);
 
     // ---------- set by the window ----------
     std::function<bool()> canWrite; // unset: no writing
