@@ -1,4 +1,5 @@
 #include "masterdata/ClientArticleGrid.h"
+#include "masterdata/ClientPane.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -46,24 +47,11 @@ TClientArticleGrid::TClientArticleGrid(ClientArticleKind kind, QWidget* parent) 
     resize(900, 560);
     auto* lay = new QVBoxLayout(this);
     auto* body = new QHBoxLayout;
-    auto* left = new QVBoxLayout;
-    auto* search = new QHBoxLayout;
-    search->addWidget(new QLabel(QStringLiteral("Cherche "), this));
-    edCherche = new QLineEdit(this);
-    edCherche->setObjectName(QStringLiteral("edCherche"));
-    search->addWidget(edCherche);
-    left->addLayout(search);
-    grdClient = new TDBGrid(this);
-    grdClient->setObjectName(QStringLiteral("grdClient"));
-    m_clients = new UQueryModel(this);
-    m_clients->setKeyField(QStringLiteral("ID_CLIENT"));
-    grdClient->setModel(m_clients);
-    grdClient->horizontalHeader()->setStretchLastSection(true);
-    left->addWidget(grdClient, 1);
-    lNbClients = new QLabel(this);
-    lNbClients->setObjectName(QStringLiteral("lNbClients"));
-    left->addWidget(lNbClients);
-    body->addLayout(left, 1);
+    m_pane = new TClientPane(this);
+    edCherche = m_pane->edCherche;
+    grdClient = m_pane->grdClient;
+    lNbClients = m_pane->lNbClients;
+    body->addWidget(m_pane, 1);
 
     auto* right = new QVBoxLayout;
     grdArticle = new TDBGrid(this);
@@ -104,10 +92,7 @@ TClientArticleGrid::TClientArticleGrid(ClientArticleKind kind, QWidget* parent) 
     connect(btnPrint, &QPushButton::clicked, this, [this] { RunAction([this] { PrintClick(); }); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(grdArticle, &QAbstractItemView::doubleClicked, this, [this] { RunAction([this] { EditClick(); }); });
-    connect(edCherche, &QLineEdit::textEdited, this,
-            [this](const QString& t) { RunAction([this, t] { searchClient(t); }); });
-    connect(grdClient->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { RunAction([this] { openArticles(); }); });
+    connect(m_pane, &TClientPane::currentChanged, this, [this] { RunAction([this] { openArticles(); }); });
     connect(grdArticle->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { placeEditor(); });
     connect(grdArticle->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeEditor(false); });
 }
@@ -129,32 +114,17 @@ void TClientArticleGrid::requireWrite() const {
 }
 
 void TClientArticleGrid::openClients() {
-    m_clients->setQuery(DM()->NARDEX, QStringLiteral("SELECT ID_CLIENT, NOM FROM FCL ORDER BY NOM, ID_CLIENT"));
-    m_clients->open();
-    m_clients->fetchAll();
-    m_clients->setTitle(QStringLiteral("ID_CLIENT"), QStringLiteral("Code"));
-    m_clients->setTitle(QStringLiteral("NOM"), QStringLiteral("Nom/Raison Sociale"));
-    lNbClients->setText(QString::number(m_clients->rowCount()) + QStringLiteral(" Clients"));
-    if (m_clients->rowCount() > 0)
-        grdClient->setCurrentRowIndex(0);
-    else
-        openArticles();
+    if (!m_pane->open()) openArticles();
 }
 
-int TClientArticleGrid::currentClient() const {
-    const QVariant v = grdClient->fieldValue(QStringLiteral("ID_CLIENT"));
-    return v.isValid() ? v.toInt() : -1;
-}
+int TClientArticleGrid::currentClient() const { return m_pane->current(); }
 
 int TClientArticleGrid::currentArticle() const {
     const QVariant v = grdArticle->fieldValue(QStringLiteral("ID_ART"));
     return v.isValid() ? v.toInt() : -1;
 }
 
-void TClientArticleGrid::setCurrentClient(int id) {
-    const int row = m_clients->findRow(QStringLiteral("ID_CLIENT"), id);
-    if (row >= 0) grdClient->setCurrentRowIndex(row);
-}
+void TClientArticleGrid::setCurrentClient(int id) { m_pane->setCurrent(id); }
 
 void TClientArticleGrid::setCurrentArticle(int id) {
     const int row = m_articles->findRow(QStringLiteral("ID_ART"), id);
@@ -212,18 +182,6 @@ void TClientArticleGrid::openArticles() {
     lNbArticles->setText(QString::number(m_articleCount) + QStringLiteral(" Articles"));
     lNbArtClt->setText(QString::number(n.FieldByIndex(0).AsInteger()) + QStringLiteral(" Art/Clt"));
     placeEditor();
-}
-
-void TClientArticleGrid::searchClient(const QString& text) {
-    if (text.isEmpty()) return;
-    fb::Query q(DM()->NARDEX,
-                QStringLiteral("SELECT FIRST 1 ID_CLIENT FROM FCL WHERE UPPER(NOM) LIKE "
-                               "CAST(:P AS VARCHAR(210) CHARACTER SET UTF8) ESCAPE '\\' "
-                               "ORDER BY NOM, ID_CLIENT"));
-    q.ParamByName(QStringLiteral("P"))
-        .AsString(TListFrame::likeEscaped(text.toUpper().left(100)) + QStringLiteral("%"));
-    q.Open();
-    if (!q.Eof()) setCurrentClient(int(q.FieldByIndex(0).AsInteger()));
 }
 
 void TClientArticleGrid::placeEditor(bool reload) {

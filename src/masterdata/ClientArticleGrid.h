@@ -14,6 +14,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TClientPane;
 class TDBGrid;
 class UQueryModel;
 
@@ -61,10 +62,9 @@ private:
     void openClients();
     void openArticles();
     void placeEditor(bool reload = true);
-    void searchClient(const QString& text);
     void requireWrite() const;
     ClientArticleKind m_kind;
-    UQueryModel* m_clients = nullptr;
+    TClientPane* m_pane = nullptr;
     UQueryModel* m_articles = nullptr;
     qint64 m_articleCount = -1;
     bool m_canWrite = false;

@@ -1,4 +1,5 @@
 #include "masterdata/UPvClient.h"
+#include "masterdata/ClientPane.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -34,24 +35,11 @@ TfrmPvClient::TfrmPvClient(QWidget* parent) : QDialog(parent) {
     resize(860, 520);
     auto* lay = new QVBoxLayout(this);
     auto* body = new QHBoxLayout;
-    auto* left = new QVBoxLayout;
-    auto* search = new QHBoxLayout;
-    search->addWidget(new QLabel(QStringLiteral("Cherche "), this));
-    edCherche = new QLineEdit(this);
-    edCherche->setObjectName(QStringLiteral("edCherche"));
-    search->addWidget(edCherche);
-    left->addLayout(search);
-    grdClient = new TDBGrid(this);
-    grdClient->setObjectName(QStringLiteral("grdClient"));
-    m_clients = new UQueryModel(this);
-    m_clients->setKeyField(QStringLiteral("ID_CLIENT"));
-    grdClient->setModel(m_clients);
-    grdClient->horizontalHeader()->setStretchLastSection(true);
-    left->addWidget(grdClient, 1);
-    lNbClients = new QLabel(this);
-    lNbClients->setObjectName(QStringLiteral("lNbClients"));
-    left->addWidget(lNbClients);
-    body->addLayout(left, 1);
+    m_pane = new TClientPane(this);
+    edCherche = m_pane->edCherche;
+    grdClient = m_pane->grdClient;
+    lNbClients = m_pane->lNbClients;
+    body->addWidget(m_pane, 1);
     auto* right = new QVBoxLayout;
     grdPrix = new TDBGrid(this);
     grdPrix->setObjectName(QStringLiteral("grdPrix"));
@@ -81,21 +69,7 @@ TfrmPvClient::TfrmPvClient(QWidget* parent) : QDialog(parent) {
     connect(btnPrint, &QPushButton::clicked, this, [this] { RunAction([this] { PrintClick(); }); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(grdPrix, &QAbstractItemView::doubleClicked, this, [this] { RunAction([this] { EditClick(); }); });
-    connect(grdClient->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { RunAction([this] { openPrices(); }); });
-    connect(edCherche, &QLineEdit::textEdited, this, [this](const QString& t) {
-        RunAction([this, t] {
-            if (t.isEmpty()) return;
-            fb::Query q(DM()->NARDEX,
-                        QStringLiteral("SELECT FIRST 1 ID_CLIENT FROM FCL WHERE UPPER(NOM) LIKE "
-                                       "CAST(:P AS VARCHAR(210) CHARACTER SET UTF8) ESCAPE '\\' "
-                                       "ORDER BY NOM, ID_CLIENT"));
-            q.ParamByName(QStringLiteral("P"))
-                .AsString(TListFrame::likeEscaped(t.toUpper().left(100)) + QStringLiteral("%"));
-            q.Open();
-            if (!q.Eof()) setCurrentClient(int(q.FieldByIndex(0).AsInteger()));
-        });
-    });
+    connect(m_pane, &TClientPane::currentChanged, this, [this] { RunAction([this] { openPrices(); }); });
 }
 
 TfrmPvClient::~TfrmPvClient() = default;
@@ -106,24 +80,11 @@ void TfrmPvClient::showEvent(QShowEvent* e) {
     m_shown = true;
     RunAction([this] {
         m_canWrite = DM()->CanWrite(QStringLiteral("mnPxVente_Client"), WC().CurrentUserId);
-        m_clients->setQuery(DM()->NARDEX, QStringLiteral("SELECT ID_CLIENT, NOM FROM FCL ORDER BY NOM, ID_CLIENT"));
-        m_clients->open();
-        m_clients->fetchAll();
-        m_clients->setTitle(QStringLiteral("ID_CLIENT"), QStringLiteral("Code"));
-        m_clients->setTitle(QStringLiteral("NOM"), QStringLiteral("Nom/Raison Sociale"));
-        lNbClients->setText(QString::number(m_clients->rowCount()) + QStringLiteral(" Clients"));
-        const int row = IdClient != -1 ? m_clients->findRow(QStringLiteral("ID_CLIENT"), IdClient) : -1;
-        if (m_clients->rowCount() > 0)
-            grdClient->setCurrentRowIndex(row >= 0 ? row : 0);
-        else
-            openPrices();
+        if (!m_pane->open(IdClient)) openPrices();
     });
 }
 
-int TfrmPvClient::currentClient() const {
-    const QVariant v = grdClient->fieldValue(QStringLiteral("ID_CLIENT"));
-    return v.isValid() ? v.toInt() : -1;
-}
+int TfrmPvClient::currentClient() const { return m_pane->current(); }
 
 int TfrmPvClient::currentArticle() const {
     const QVariant v = grdPrix->fieldValue(QStringLiteral("ID_ART"));
@@ -132,10 +93,7 @@ int TfrmPvClient::currentArticle() const {
 
 int TfrmPvClient::priceCount() const { return m_prices->rowCount(); }
 
-void TfrmPvClient::setCurrentClient(int id) {
-    const int row = m_clients->findRow(QStringLiteral("ID_CLIENT"), id);
-    if (row >= 0) grdClient->setCurrentRowIndex(row);
-}
+void TfrmPvClient::setCurrentClient(int id) { m_pane->setCurrent(id); }
 
 void TfrmPvClient::openPrices() {
     m_prices->setQuery(
@@ -155,8 +113,8 @@ void TfrmPvClient::openPrices() {
 }
 
 void TfrmPvClient::updateButtons() {
-    const bool both = m_clients->rowCount() > 0 && m_prices->rowCount() > 0;
-    btnNew->setEnabled(m_clients->rowCount() > 0 && bool(Picker()));
+    const bool both = m_pane->clients->rowCount() > 0 && m_prices->rowCount() > 0;
+    btnNew->setEnabled(m_pane->clients->rowCount() > 0 && bool(Picker()));
     btnEdit->setEnabled(both);
     btnDelete->setEnabled(both);
     btnPrint->setEnabled(both);

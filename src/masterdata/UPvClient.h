@@ -9,6 +9,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TClientPane;
 class TDBGrid;
 class UQueryModel;
 
@@ -54,7 +55,7 @@ private:
     void openPrices();
     void updateButtons();
     void openDialog(const QString& mode, int idArt, const QString& desig, Money pVente, Money pvClient);
-    UQueryModel* m_clients = nullptr;
+    TClientPane* m_pane = nullptr;
     UQueryModel* m_prices = nullptr;
     bool m_canWrite = false;
     bool m_shown = false;
