@@ -56,19 +56,14 @@ TfrmWilaya::TfrmWilaya(QWidget* parent) : QDialog(parent) {
     status->addWidget(pnlState);
     lay->addWidget(status);
 
-    auto addKey = [this](const char* name, const QString& caption, const QKeySequence& key, auto fn) {
-        auto* a = new QAction(caption, this);
-        a->setObjectName(QLatin1String(name));
-        a->setShortcut(key);
-        addAction(a);
-        connect(a, &QAction::triggered, this, [fn] { RunAction(fn); });
-    };
-    addKey("mnNew", QStringLiteral("&Nouvelle"), QKeySequence(Qt::Key_Insert), [this] { Record->newRecord(); });
-    addKey("mnEdit", QStringLiteral("Modifier"), QKeySequence(Qt::Key_F2), [this] { Record->editRecord(); });
-    addKey("mnDelete", QStringLiteral("&Supprimer"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
-           [this] { Record->deleteRecord(); });
-    addKey("mnSave", QStringLiteral("&Enregistrer"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { Record->save(); });
-    addKey("mnCancel", QStringLiteral("&Annuler"), QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { Record->cancel(); });
+    Record->addKey("mnNew", QStringLiteral("&Nouvelle"), QKeySequence(Qt::Key_Insert), [this] { Record->newRecord(); });
+    Record->addKey("mnEdit", QStringLiteral("Modifier"), QKeySequence(Qt::Key_F2), [this] { Record->editRecord(); });
+    Record->addKey("mnDelete", QStringLiteral("&Supprimer"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
+                   [this] { Record->deleteRecord(); });
+    Record->addKey("mnSave", QStringLiteral("&Enregistrer"), QKeySequence(Qt::CTRL | Qt::Key_S),
+                   [this] { Record->save(); });
+    Record->addKey("mnCancel", QStringLiteral("&Annuler"), QKeySequence(Qt::CTRL | Qt::Key_Z),
+                   [this] { Record->cancel(); });
 
     Record->canWrite = [this] { return m_canWrite; };
     Record->hasRecord = [this] { return m_exists; };

@@ -215,3 +215,13 @@ void TRecordFrame::installBrowseKeys(std::function<void(RecordMove)> move) {
         });
     }
 }
+
+QAction* TRecordFrame::addKey(const char* name, const QString& caption, const QKeySequence& key,
+                              std::function<void()> run) {
+    auto* a = new QAction(caption, m_window);
+    a->setObjectName(QLatin1String(name));
+    a->setShortcut(key);
+    m_window->addAction(a);
+    connect(a, &QAction::triggered, this, [run] { RunAction(run); });
+    return a;
+}

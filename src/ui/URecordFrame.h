@@ -32,7 +32,9 @@
 #include <functional>
 #include <vector>
 
+class QAction;
 class QHBoxLayout;
+class QKeySequence;
 class QPushButton;
 class QWidget;
 namespace fb {
@@ -71,6 +73,9 @@ public:
     // Right: next, Home: first, End: last), active in browse state only; each
     // move runs inside RunAction.
     void installBrowseKeys(std::function<void(RecordMove)> move);
+    // A key of the window (an action named `name`, with its caption) that runs
+    // `run` inside RunAction.
+    QAction* addKey(const char* name, const QString& caption, const QKeySequence& key, std::function<void()> run);
 
     // ---------- set by the window ----------
     std::function<bool()> canWrite; // unset: no writing
