@@ -121,6 +121,23 @@ public:
     void RenumberLines(fb::Query& ordered, const QString& lineTable, qint64 docId);
     static QString BuildInsertSQL(const QStringList& fields, const QString& table, const QString& mode);
 
+    // ---------- copy of marked rows into another dossier (UDM_Export.cpp) ----------
+    // The year database of another dossier of this installation: the data
+    // folder, the code's folder and the dossier database name of the financial
+    // year ("host:" in front when a server address is set). Empty when the code
+    // cannot name a dossier.
+    static QString DossierDatabasePath(const QString& dossierCode);
+    // Copies the rows of `table` marked TO_EXPORT = 1 into the same table of the
+    // dossier `dossierCode` (same financial year), each under a new id taken from
+    // the target's generator and with TO_EXPORT 0 there. The target is reached
+    // through a connection of its own with the installation's database user;
+    // the working context is not changed. All rows or none: a failure drops the
+    // target's transaction and passes the error on. The source keeps its marks.
+    // Table, generator and id names are the program's constants (checked).
+    // Returns the number of rows copied.
+    int ExportToDossier(const QString& dossierCode, const QString& table, const QString& generator,
+                        const QString& idField);
+
     // Where a window's grids keep their layouts (ui/GridLayouts.h): this
     // connection, the user, and this data module's writing step.
     GridLayoutStore GridStore(const QString& userName);

@@ -18,6 +18,7 @@
 #include "fb/Query.h"
 #include "masterdata/ArtRights.h"
 #include "masterdata/ArtServices.h"
+#include "masterdata/ArticleBasket.h"
 #include "masterdata/UArticle.h"
 #include "masterdata/UGetNoSerie.h"
 #include "masterdata/UListTable.h"
@@ -174,6 +175,7 @@ TfrmListArticle::TfrmListArticle(QWidget* parent) : QDialog(parent) {
     connect(btnClose, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     List->finishButtonRow({btnOk, btnClose});
     connect(List, &TListFrame::currentRowChanged, this, [this] { updateCaptions(); });
+    Basket = new TArticleBasket(this);
 
     connect(edSearch, &QLineEdit::textEdited, this,
             [this](const QString& t) { RunAction([this, t] { SetSearchText(t); }); });
@@ -239,6 +241,7 @@ void TfrmListArticle::Prepare() {
     SetSearchField(SearchField);
     List->gridStore = DM()->GridStore(WC().CurrentUserName);
     List->refresh(IdArt >= 0 ? QVariant(IdArt) : QVariant());
+    Basket->LoadCount();
     // A stored layout keeps its own widths.
     if (List->layoutFields().isEmpty()) resizeDesig();
 }
@@ -251,6 +254,11 @@ void TfrmListArticle::resizeDesig() {
 void TfrmListArticle::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     RunAction([this] { Prepare(); });
+}
+
+void TfrmListArticle::Reread(const QVariant& key) {
+    List->refresh(key);
+    if (SearchText.contains(QLatin1Char('*'))) applyStarFilter();
 }
 
 void TfrmListArticle::updateCaptions() {

@@ -17,6 +17,7 @@ class QPushButton;
 class QRadioButton;
 class QWidget;
 class TListFrame;
+class TArticleBasket;
 
 class TfrmListArticle : public QDialog {
     Q_OBJECT
@@ -54,7 +55,12 @@ public:
             *mnFilter = nullptr, *mnQteInDepot = nullptr, *mnCancelFilter = nullptr, *mnPrint = nullptr,
             *mnExport = nullptr;
 
+    // The basket of marked articles and the label, shelf and export commands.
+    TArticleBasket* Basket = nullptr;
+
     void Prepare(); // done when the window shows; idempotent
+    // Reads the list again and stands on `key`, the star search kept.
+    void Reread(const QVariant& key);
     // The search text changed (the search box does this as the user types).
     void SetSearchText(const QString& text);
     void SetSearchField(const QString& field); // a column's field; clears the text

@@ -1,0 +1,468 @@
+#include "masterdata/ArticleBasket.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QSaveFile>
+#include <vector>
+
+#include "core/UDM.h"
+#include "core/UDossierList.h"
+#include "core/UInfos.h"
+#include "core/WorkingContext.h"
+#include "fb/Query.h"
+#include "masterdata/ArtRights.h"
+#include "masterdata/ArtServices.h"
+#include "masterdata/UEtiq_Lot.h"
+#include "masterdata/UListArticle.h"
+#include "masterdata/USmallGondoles.h"
+#include "platform/Format.h"
+#include "platform/Win1252.h"
+#include "printing/QueryRows.h"
+#include "printing/RptLayout.h"
+#include "ui/Modal.h"
+#include "ui/UInputQuery.h"
+#include "ui/UListFrame.h"
+#include "ui/UMsgBox.h"
+#include "ui/UQueryModel.h"
+#include "ui/UDBGrid.h"
+
+namespace {
+
+const QString kBasketShelfSql =
+    QStringLiteral("SELECT CODE_B, DESIG, REF, P_VENTE FROM FART WHERE TO_EXPORT = 1 ORDER BY DESIG");
+
+// The rows the article list shows (those a star search hides left out), in
+// the list's order, as the shelf layouts read them.
+class ListedRows final : public report::RowSource {
+public:
+    explicit ListedRows(TListFrame* list) : m_list(list) {
+        UQueryModel* m = list->model();
+        while (m->canFetchMore(QModelIndex())) m->fetchMore(QModelIndex());
+        for (int r = 0; r < list->rowCount(); ++r)
+            if (!list->grid()->isRowHidden(r)) m_rows.push_back(r);
+    }
+    void first() override { m_at = 0; }
+    void next() override { ++m_at; }
+    bool eof() const override { return m_at >= int(m_rows.size()); }
+    QVariant field(const QString& name) const override {
+        return eof() ? QVariant() : m_list->value(m_rows[size_t(m_at)], name.toUpper());
+    }
+    int rowCount() const override { return int(m_rows.size()); }
+    int recNo() const override { return m_at; }
+
+private:
+    TListFrame* m_list;
+    std::vector<int> m_rows;
+    int m_at = 0;
+};
+
+bool companyHas(std::initializer_list<const char*> words) {
+    for (const char* w : words)
+        if (WC().CompanyStatut.contains(QLatin1String(w))) return true;
+    return false;
+}
+
+} // namespace
+
+TArticleBasket::TArticleBasket(TfrmListArticle* list) : QObject(list), m_list(list) {
+    setObjectName(QStringLiteral("ArticleBasket"));
+    QMenu* popup = list->List->popupMenu();
+    auto item = [this](QMenu* menu, const char* name, const QString& caption, void (TArticleBasket::*fn)()) {
+        auto* a = menu->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, [this, fn] { RunAction([this, fn] { (this->*fn)(); }); });
+        return a;
+    };
+    auto itemFn = [this](QMenu* menu, const char* name, const QString& caption, std::function<void()> fn) {
+        auto* a = menu->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, [fn] { RunAction(fn); });
+        return a;
+    };
+    popup->addSeparator();
+    mnExtract = popup->addMenu(QStringLiteral("Extraire ..."));
+    mnExtract->setObjectName(QStringLiteral("mnExtract"));
+    mnAddToBasket = item(mnExtract, "mnAddToBasket", QStringLiteral("Ajouter au panier"), &TArticleBasket::AddCurrent);
+    mnAddAll = item(mnExtract, "mnAddAll", QStringLiteral("Ajouter tout"), &TArticleBasket::AddAll);
+    mnRemoveFromBasket =
+        item(mnExtract, "mnRemoveFromBasket", QStringLiteral("Retirer du panier"), &TArticleBasket::RemoveCurrent);
+    mnRemoveAll = item(mnExtract, "mnRemoveAll", QStringLiteral("Retirer tout"), &TArticleBasket::RemoveAll);
+    mnExtract->addSeparator();
+    // The exchange-file windows are not part of this program yet.
+    mnExportBasket = mnExtract->addAction(QStringLiteral("Exporter"));
+    mnExportBasket->setObjectName(QStringLiteral("mnExportBasket"));
+    mnTransfer =
+        item(mnExtract, "mnTransfer", QStringLiteral("Transférer dans un autre dossier"), &TArticleBasket::Transfer);
+    mnDeleteBasket = item(mnExtract, "mnDeleteBasket", QStringLiteral("Supprimer"), &TArticleBasket::DeleteBasket);
+    mnExtract->addSeparator();
+    mnPrintBasketShelves = itemFn(mnExtract, "mnPrintBasketShelves", QStringLiteral("Imprimer les gondoles"),
+                                  [this] { PrintShelves(true); });
+
+    popup->addSeparator();
+    mnPrintLabel = itemFn(popup, "mnPrintLabel", QStringLiteral("Imprimer l'etiquette code barre"),
+                          [this] { PrintLabel(QStringLiteral("TfrmRptEtiqArt")); });
+    mnPrintLabel45 = itemFn(popup, "mnPrintLabel45", QStringLiteral("Imprimer l'etiquette code barre - Format 45 x 35"),
+                            [this] { PrintLabel(QStringLiteral("TfrmRptEtiqArt45_35")); });
+    mnPrintLabelA4 = itemFn(popup, "mnPrintLabelA4", QStringLiteral("Imprimer l'etiquette code barre sur papier A4"),
+                            [this] { PrintLabel(QStringLiteral("TfrmRptEtiqArt_A4")); });
+    mnPrintShelves =
+        itemFn(popup, "mnPrintShelves", QStringLiteral("Imprimer les gondoles"), [this] { PrintShelves(false); });
+    mnPrintSmallShelves = item(popup, "mnPrintSmallShelves", QStringLiteral("Imprimer les petites gondoles"),
+                               &TArticleBasket::OpenSmallShelves);
+    mnPrintShelvesRef = itemFn(popup, "mnPrintShelvesRef", QStringLiteral("Imprimer les gondoles avec Réfs"),
+                               [this] { PrintShelvesRef(false); });
+    mnPrintShelvesPelm = itemFn(popup, "mnPrintShelvesPelm", QStringLiteral("Imprimer les gondoles Pelm Kids"),
+                                [this] { PrintShelvesRef(true); });
+    mnPrintOneShelf = item(popup, "mnPrintOneShelf", QStringLiteral("Imprimer la gondole de l'article sélectionné"),
+                           &TArticleBasket::PrintOneShelf);
+    mnPrintBatchLabel = item(popup, "mnPrintBatchLabel", QStringLiteral("Imprimer l'étiquette pour N° de lot"),
+                             &TArticleBasket::OpenBatchLabel);
+    popup->addSeparator();
+    mnExportText =
+        itemFn(popup, "mnExportText", QStringLiteral("Exporter vers un fichier texte"), [this] { ExportText(); });
+    mnImportArticles = popup->addAction(QStringLiteral("Importer des articles"));
+    mnImportArticles->setObjectName(QStringLiteral("mnImportArticles"));
+    connect(popup, &QMenu::aboutToShow, this, [this] { UpdateItems(); });
+    connect(mnExtract, &QMenu::aboutToShow, this, [this] { UpdateItems(); });
+    UpdateItems();
+}
+
+// ---------------------------------------------------------------- state
+
+void TArticleBasket::requireWrite() const {
+    if (!DM()->CanWrite(artrights::ListArt, WC().CurrentUserId)) DenyWrite();
+}
+
+bool TArticleBasket::hasLayout(const QString& name) const { return RegisteredLayouts().contains(name); }
+
+void TArticleBasket::LoadCount() {
+    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) AS NBRE FROM FART WHERE TO_EXPORT=1"));
+    q.Open();
+    Count = int(q.FieldByIndex(0).AsInteger());
+    UpdateItems();
+}
+
+void TArticleBasket::setCount(int n) {
+    Count = n;
+    m_list->List->statusPanel(QStringLiteral("pnlBasket"))
+        ->setText(n == 0 ? QString() : QString::number(n) + QStringLiteral(" Article(s) dans le panier"));
+    UpdateItems();
+}
+
+void TArticleBasket::UpdateItems() {
+    const bool row = m_list->List->currentRow() >= 0;
+    const bool full = Count != 0;
+    for (QAction* a : {mnRemoveFromBasket, mnRemoveAll, mnDeleteBasket}) a->setEnabled(full);
+    mnExportBasket->setEnabled(false);
+    mnImportArticles->setEnabled(false);
+    mnTransfer->setEnabled(full);
+    mnAddToBasket->setEnabled(row);
+    const bool onLabel = WC().PrintShelfOnLabel;
+    const bool shelves = hasLayout(onLabel ? QStringLiteral("TfrmRptGondole_Etiq") : QStringLiteral("TfrmRptGondole"));
+    mnPrintBasketShelves->setEnabled(full && shelves);
+    mnPrintShelves->setEnabled(row && shelves);
+    mnPrintOneShelf->setEnabled(row && shelves);
+    mnPrintLabel->setEnabled(row && hasLayout(QStringLiteral("TfrmRptEtiqArt")));
+    mnPrintLabel45->setEnabled(row && hasLayout(QStringLiteral("TfrmRptEtiqArt45_35")));
+    mnPrintLabelA4->setEnabled(row && hasLayout(QStringLiteral("TfrmRptEtiqArt_A4")));
+    mnPrintShelvesRef->setEnabled(row && hasLayout(QStringLiteral("TfrmRptGondole_Ref")));
+    mnPrintShelvesPelm->setEnabled(row && hasLayout(QStringLiteral("TfrmRptGondole_Ref_Pelm")));
+    // Features some companies asked for: switched on by their registered name.
+    mnPrintShelvesPelm->setVisible(companyHas({"PELM", "TALVE"}));
+    mnPrintSmallShelves->setVisible(companyHas({"MORVANEC", "QUOREL"}));
+    mnExportText->setEnabled(row);
+}
+
+void TArticleBasket::reread() {
+    m_list->Reread(m_list->List->currentKey());
+    UpdateItems();
+}
+
+// ---------------------------------------------------------------- basket
+
+void TArticleBasket::AddCurrent() {
+    requireWrite();
+    if (m_list->List->currentRow() < 0) return;
+    if (m_list->List->currentValue(QStringLiteral("TO_EXPORT")).toInt() == 1) {
+        InfoBox(QStringLiteral("L'article est déjà dans le panier !"));
+        return;
+    }
+    const qint64 id = m_list->List->currentKey().toLongLong();
+    const bool ok = DM()->WriteStep([&] {
+        fb::Query q(DM()->NARDEX, QStringLiteral("UPDATE FART SET TO_EXPORT=1 WHERE ID_ART=:ID_ART"));
+        q.ParamByName(QStringLiteral("ID_ART")).AsInteger(id);
+        q.ExecSQL();
+    });
+    if (!ok) return;
+    setCount(Count + 1);
+    reread();
+}
+
+void TArticleBasket::AddAll() {
+    requireWrite();
+    if (MsgBox(QStringLiteral("Etes-vous sûr de vouloir ajouter tout au panier ?"), mtConfirmation, mbYesNo) != mrYes)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    // The list's own condition, from its fixed fragments; the values are bound.
+    QStringList conditions;
+    const TListFrame::Config& cfg = m_list->List->config();
+    if (!cfg.where.isEmpty()) conditions << QStringLiteral("(") + cfg.where + QStringLiteral(")");
+    for (const TListFrame::FilterTerm& t : m_list->List->filter())
+        conditions << QStringLiteral("(") + t.fragment + QStringLiteral(")");
+    QString sql = QStringLiteral("UPDATE FART SET TO_EXPORT=1");
+    if (!conditions.isEmpty()) sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    const bool ok = DM()->WriteStep([&] {
+        fb::Query q(DM()->NARDEX, sql);
+        for (const TListFrame::FilterTerm& t : m_list->List->filter())
+            for (const auto& [name, value] : t.binds) q.ParamByName(name).AsVariant(value);
+        q.ExecSQL();
+    });
+    if (!ok) return;
+    // The articles marked before, outside the condition, stay in the basket and count.
+    LoadCount();
+    setCount(Count);
+    reread();
+}
+
+void TArticleBasket::RemoveCurrent() {
+    requireWrite();
+    if (m_list->List->currentRow() < 0) return;
+    if (m_list->List->currentValue(QStringLiteral("TO_EXPORT")).toInt() != 1) return;
+    if (MsgBox(QStringLiteral("Etes-vous de vouloir retirer cet article ?"), mtConfirmation, mbYesNo) != mrYes) return;
+    const qint64 id = m_list->List->currentKey().toLongLong();
+    const bool ok = DM()->WriteStep([&] {
+        fb::Query q(DM()->NARDEX, QStringLiteral("UPDATE FART SET TO_EXPORT=0 WHERE ID_ART=:ID_ART"));
+        q.ParamByName(QStringLiteral("ID_ART")).AsInteger(id);
+        q.ExecSQL();
+    });
+    if (!ok) return;
+    setCount(Count > 0 ? Count - 1 : 0);
+    reread();
+}
+
+void TArticleBasket::RemoveAll() {
+    requireWrite();
+    if (MsgBox(QStringLiteral("Etes-vous de vouloir retirer tous ces articles ?"), mtConfirmation, mbYesNo) != mrYes)
+        return;
+    const bool ok = DM()->WriteStep([] {
+        fb::Query q(DM()->NARDEX, QStringLiteral("UPDATE FART SET TO_EXPORT=0 WHERE TO_EXPORT<>0"));
+        q.ExecSQL();
+    });
+    if (!ok) return;
+    setCount(0);
+    reread();
+}
+
+void TArticleBasket::DeleteBasket() {
+    requireWrite();
+    if (MsgBox(QStringLiteral("Etes-vous sûr de vouloir supprimer ces Articles ?"), mtWarning, mbYesNo) != mrYes)
+        return;
+    if (MsgBox(QStringLiteral("Confirmez la suppression définitive de ces articles ?"), mtConfirmation, mbYesNo) !=
+        mrYes)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    std::vector<qint64> ids;
+    {
+        fb::Query q(DM()->NARDEX, QStringLiteral("SELECT ID_ART FROM FART WHERE TO_EXPORT=1"));
+        q.Open();
+        for (; !q.Eof(); q.Next()) ids.push_back(q.FieldByIndex(0).AsInteger());
+    }
+    // Articles a document or the stock still names stay, without a word; the
+    // others go with their extra codes and satellite rows, all in one step.
+    DM()->WriteStep([&] {
+        for (qint64 id : ids)
+            if (!DM()->ArticleIsUsed(id)) DeleteArticleRows(id);
+    });
+    LoadCount();
+    setCount(Count);
+    reread();
+}
+
+void TArticleBasket::Transfer() {
+    requireWrite();
+    TfrmSelectDossier dlg(m_list);
+    if (ShowModal(&dlg) != QDialog::Accepted) return;
+    const QString code = dlg.DossierCode.trimmed();
+    if (code.compare(WC().DossierCode.trimmed(), Qt::CaseInsensitive) == 0) {
+        InfoBox(QStringLiteral("Vous avez sélectionné le même dossier !"));
+        return;
+    }
+    if (!WC().ServerAddress.isEmpty()) {
+        InfoBox(QStringLiteral("Cette opération ne peut se faire que sur le Serveur !"));
+        return;
+    }
+    if (!IsUsableDossierCode(code)) {
+        InfoBox(UnusableDossierCodeMessage(code));
+        return;
+    }
+    const QString path = TDM::DossierDatabasePath(code);
+    if (!QFileInfo::exists(path)) {
+        InfoBox(QStringLiteral("Base de données inexistante : ") + path);
+        return;
+    }
+    DM()->ExportToDossier(code, QStringLiteral("FART"), QStringLiteral("GEN_ID_ART"), QStringLiteral("ID_ART"));
+}
+
+// ---------------------------------------------------------------- text export
+
+QString TArticleBasket::TextLine(const QString& code, const QString& desig, const QString& price) {
+    const QString c = code.trimmed(), d = desig.trimmed();
+    if (c.isEmpty() || d.isEmpty()) return QString();
+    return c + QLatin1Char(';') + d.left(60) + QLatin1Char(';') + Money::fromString(price).toString() +
+        QStringLiteral(";\r\n");
+}
+
+void TArticleBasket::ExportText(const QString& given) {
+    QString name = given;
+    if (name.isEmpty()) {
+        QFileDialog dlg(m_list, QString(), WC().DossierSettingsDir, QStringLiteral("Export text files (*.txt)"));
+        dlg.setObjectName(QStringLiteral("dlgExportText"));
+        dlg.setOption(QFileDialog::DontUseNativeDialog);
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.selectFile(QStringLiteral("Nardex_Art"));
+        if (ShowModal(&dlg) != QDialog::Accepted) return;
+        name = dlg.selectedFiles().value(0);
+        if (name.isEmpty()) return;
+    }
+    // The name as chosen, with its ".txt" (once).
+    const QString file =
+        name.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive) ? name : name + QStringLiteral(".txt");
+    if (QFileInfo::exists(file)) {
+        const int answer = MsgBox(QStringLiteral("Le fichier Import/Export Existe déjà sur le support.\r"
+                                                 "Voulez-vous l'ecraser ?"),
+                                  mtConfirmation, mbYesNoCancel);
+        if (answer == mrNo) return;
+        if (answer != mrYes) {
+            InfoBox(QStringLiteral("Opération interrompue par l'utilisateur !"));
+            return;
+        }
+    }
+    TListFrame* list = m_list->List;
+    const QVariant key = list->currentKey();
+    QByteArray out;
+    {
+        ListedRows rows(list);
+        TfrmInfos info;
+        info.lInfos->setText(QStringLiteral("Exportation en cours ..."));
+        info.pBar->setRange(0, rows.rowCount());
+        info.pBar->setVisible(true);
+        info.show();
+        for (rows.first(); !rows.eof(); rows.next()) {
+            const QString line = TextLine(rows.text(QStringLiteral("CODE_B")), rows.text(QStringLiteral("DESIG")),
+                                          ArtMoneyOf(rows.field(QStringLiteral("P_VENTE"))).toString());
+            out += win1252::encode(line);
+            info.pBar->setValue(info.pBar->value() + 1);
+        }
+    }
+    // Written whole or not at all: a file that cannot be written is said so,
+    // and no success is announced.
+    QSaveFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit()) {
+        ErrorBox(QStringLiteral("Le fichier ") + file + QStringLiteral(" n'a pas pu être écrit : ") + f.errorString());
+        return;
+    }
+    list->refresh(key);
+    InfoBox(QStringLiteral("Exportation terminée !"));
+}
+
+// ---------------------------------------------------------------- prints
+
+QString TArticleBasket::LabelPrice(const QVariant& pVente, const QVariant& tva) {
+    const Money p = ArtMoneyOf(pVente), t = ArtMoneyOf(tva);
+    return FormatCurrency(TruncDecimals(2, p * (Money(1) + t / Money(100))));
+}
+
+void TArticleBasket::PrintLabel(const QString& layoutName) {
+    TListFrame* list = m_list->List;
+    if (list->currentRow() < 0) return;
+    const QString code = ArtTextOf(list->currentValue(QStringLiteral("CODE_B"))).trimmed();
+    if (code.isEmpty()) {
+        InfoBox(QStringLiteral("L'article n'a pas de code barre !"));
+        return;
+    }
+    QString count = QStringLiteral("1");
+    if (layoutName == QLatin1String("TfrmRptEtiqArt_A4")) {
+        QString typed = QStringLiteral("56");
+        if (!InputQuery(QStringLiteral("Etquette code à barre"),
+                        QStringLiteral("Tapez le nombre d'étiquette à imprimer : "), typed, m_list))
+            return;
+        bool ok = false;
+        const int n = typed.trimmed().toInt(&ok);
+        if (!ok || n <= 0) return;
+        count = QString::number(n);
+    }
+    std::unique_ptr<TRptLayout> layout = CreateLayout(layoutName);
+    if (!layout) return;
+    layout->SetField(QStringLiteral("Barcode"), code);
+    layout->SetField(QStringLiteral("Designation"), ArtTextOf(list->currentValue(QStringLiteral("DESIG"))).trimmed());
+    layout->SetField(
+        QStringLiteral("PriceText"),
+        LabelPrice(list->currentValue(QStringLiteral("P_VENTE")), list->currentValue(QStringLiteral("TVA"))));
+    layout->SetField(QStringLiteral("LabelCount"), count);
+    layout->Preview(m_list);
+}
+
+namespace {
+
+void previewShelves(const QString& layoutName, report::RowSource& rows, QWidget* owner) {
+    std::unique_ptr<TRptLayout> layout = CreateLayout(layoutName);
+    if (!layout) return;
+    if (layoutName == QLatin1String("TfrmRptGondole_Etiq")) {
+        layout->SetField(QStringLiteral("LabelHeightMM"), QString::number(WC().LabelHeight));
+        layout->SetField(QStringLiteral("LabelWidthMM"), QString::number(WC().LabelWidth));
+    }
+    layout->Report().source = &rows;
+    layout->Preview(owner);
+}
+
+QString shelfLayout() {
+    return WC().PrintShelfOnLabel ? QStringLiteral("TfrmRptGondole_Etiq") : QStringLiteral("TfrmRptGondole");
+}
+
+} // namespace
+
+void TArticleBasket::PrintShelves(bool basketRows) {
+    if (basketRows) {
+        QueryRows rows(DM()->NARDEX, kBasketShelfSql);
+        previewShelves(shelfLayout(), rows, m_list);
+    } else {
+        ListedRows rows(m_list->List);
+        previewShelves(shelfLayout(), rows, m_list);
+    }
+}
+
+void TArticleBasket::PrintShelvesRef(bool pelm) {
+    ListedRows rows(m_list->List);
+    previewShelves(pelm ? QStringLiteral("TfrmRptGondole_Ref_Pelm") : QStringLiteral("TfrmRptGondole_Ref"), rows,
+                   m_list);
+}
+
+void TArticleBasket::PrintOneShelf() {
+    // The selected article alone, read as the basket's rows are; nothing is
+    // marked or cleared, so the basket stays as it was.
+    if (m_list->List->currentRow() < 0) return;
+    QueryRows rows(DM()->NARDEX, QStringLiteral("SELECT CODE_B, DESIG, REF, P_VENTE FROM FART WHERE ID_ART=:ID_ART"));
+    rows.query().ParamByName(QStringLiteral("ID_ART")).AsInteger(m_list->List->currentKey().toLongLong());
+    previewShelves(shelfLayout(), rows, m_list);
+}
+
+void TArticleBasket::OpenSmallShelves() {
+    TfrmSmallGondoles dlg(m_list);
+    ShowModal(&dlg);
+}
+
+void TArticleBasket::OpenBatchLabel() {
+    TfrmEtiq_Lot dlg(m_list);
+    ShowModal(&dlg);
+}

@@ -1,0 +1,86 @@
+#include "masterdata/UEtiq_Lot.h"
+
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/USession.h"
+#include "core/WorkingContext.h"
+#include "core/global.h"
+#include "platform/IniFile.h"
+#include "printing/RptLayout.h"
+#include "ui/UFormHelpers.h"
+#include "ui/UMsgBox.h"
+
+namespace {
+const QString kSection = QStringLiteral("LOT");
+const QString kDate = QStringLiteral("dd/MM/yyyy");
+} // namespace
+
+TfrmEtiq_Lot::TfrmEtiq_Lot(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmEtiq_Lot"));
+    setWindowTitle(QStringLiteral("Etiquette du lot"));
+    auto* lay = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    edLotNo = new QLineEdit(this);
+    edLotNo->setObjectName(QStringLiteral("edLotNo"));
+    auto date = [this](const char* name) {
+        auto* d = new QDateEdit(this);
+        d->setObjectName(QLatin1String(name));
+        d->setDisplayFormat(kDate);
+        d->setCalendarPopup(true);
+        return d;
+    };
+    dtFab = date("dtFab");
+    dtExp = date("dtExp");
+    form->addRow(QStringLiteral("N° du Lot : "), edLotNo);
+    form->addRow(QStringLiteral("Date de fabrication : "), dtFab);
+    form->addRow(QStringLiteral("Date d'expiration : "), dtExp);
+    lay->addLayout(form);
+    auto* row = new QHBoxLayout;
+    btnPrint = FormButton(this, "btnPrint", QStringLiteral("Imprimer"));
+    btnPrint->setDefault(true);
+    btnClose = FormButton(this, "btnClose", QStringLiteral("Fermer"));
+    row->addStretch(1);
+    row->addWidget(btnPrint);
+    row->addWidget(btnClose);
+    lay->addLayout(row);
+    btnPrint->setEnabled(RegisteredLayouts().contains(QStringLiteral("TfrmRptEtiq_Lot")));
+    connect(btnPrint, &QPushButton::clicked, this, [this] { RunAction([this] { Print(); }); });
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    RestoreFormPosition(this);
+    load();
+}
+
+QString TfrmEtiq_Lot::IniFileName() { return WC().DossierSettingsDir + QStringLiteral("LOT.INI"); }
+
+void TfrmEtiq_Lot::load() {
+    const IniFile ini(IniFileName());
+    edLotNo->setText(ini.ReadString(kSection, QStringLiteral("NO_LOT")));
+    const QDate today = SessionToday();
+    const QDate fab = QDate::fromString(ini.ReadString(kSection, QStringLiteral("DATE_FAB")).trimmed(), kDate);
+    const QDate exp = QDate::fromString(ini.ReadString(kSection, QStringLiteral("DATE_EXP")).trimmed(), kDate);
+    dtFab->setDate(fab.isValid() ? fab : today);
+    dtExp->setDate(exp.isValid() ? exp : today.addDays(30));
+}
+
+void TfrmEtiq_Lot::Print() {
+    std::unique_ptr<TRptLayout> layout = CreateLayout(QStringLiteral("TfrmRptEtiq_Lot"));
+    if (!layout) return;
+    layout->SetField(QStringLiteral("BatchNumber"), edLotNo->text());
+    layout->SetField(QStringLiteral("ManufactureDate"), dtFab->date().toString(kDate));
+    layout->SetField(QStringLiteral("ExpiryDate"), dtExp->date().toString(kDate));
+    layout->SetField(QStringLiteral("LabelCount"), QStringLiteral("1"));
+    layout->Preview(this);
+}
+
+void TfrmEtiq_Lot::done(int r) {
+    IniFile ini(IniFileName());
+    ini.WriteString(kSection, QStringLiteral("NO_LOT"), edLotNo->text());
+    ini.WriteString(kSection, QStringLiteral("DATE_FAB"), dtFab->date().toString(kDate));
+    ini.WriteString(kSection, QStringLiteral("DATE_EXP"), dtExp->date().toString(kDate));
+    SaveFormPosition(this);
+    QDialog::done(r);
+}

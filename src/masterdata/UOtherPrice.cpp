@@ -1,0 +1,280 @@
+#include "masterdata/UOtherPrice.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "core/UDM.h"
+#include "core/USession.h"
+#include "core/WorkingContext.h"
+#include "core/global.h"
+#include "fb/Query.h"
+#include "masterdata/UListArticle.h"
+#include "platform/Format.h"
+#include "ui/Modal.h"
+#include "ui/UFormHelpers.h"
+#include "ui/UMsgBox.h"
+
+namespace {
+const QString kRight = QStringLiteral("mnOtherPrice");
+QString shown(Money m) { return FormatCurrency(m); }
+Money typed(QLineEdit* e) { return TruncDecimals(2, Money::fromString(e->text().trimmed())); }
+} // namespace
+
+TfrmOtherPrice::TfrmOtherPrice(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmOtherPrice"));
+    setWindowTitle(QStringLiteral("Autres prix"));
+    resize(480, 420);
+    auto* lay = new QVBoxLayout(this);
+    auto* tb = new QHBoxLayout;
+    btnSelectArt = FormButton(this, "btnSelectArt", QStringLiteral("Sélectionner un article"));
+    btnNew = FormButton(this, "btnNew", QStringLiteral("Nouveau prix"));
+    btnEdit = FormButton(this, "btnEdit", QStringLiteral("Modifier le prix"));
+    btnDelete = FormButton(this, "btnDelete", QStringLiteral("Supprimer le prix"));
+    btnSave = FormButton(this, "btnSave", QStringLiteral("Valider les informations"));
+    btnCancel = FormButton(this, "btnCancel", QStringLiteral("Annuler les modifications"));
+    btnClose = FormButton(this, "btnClose", QStringLiteral("Fermer"));
+    for (QPushButton* b : {btnSelectArt, btnNew, btnEdit, btnDelete, btnSave, btnCancel}) {
+        b->setAutoDefault(false);
+        tb->addWidget(b);
+    }
+    tb->addStretch(1);
+    tb->addWidget(btnClose);
+    lay->addLayout(tb);
+    lDesig = new QLabel(this);
+    lDesig->setObjectName(QStringLiteral("lDesig"));
+    lay->addWidget(lDesig);
+    pnlEdit = new QWidget(this);
+    pnlEdit->setObjectName(QStringLiteral("pnlEdit"));
+    auto* form = new QHBoxLayout(pnlEdit);
+    auto field = [this, form](const char* name, const QString& caption) {
+        auto* e = new QLineEdit(pnlEdit);
+        e->setObjectName(QLatin1String(name));
+        form->addWidget(new QLabel(caption, pnlEdit));
+        form->addWidget(e);
+        return e;
+    };
+    edQteMin = field("edQteMin", QStringLiteral("Qté Min."));
+    edQteMax = field("edQteMax", QStringLiteral("Qté Max"));
+    edPrix = field("edPrix", QStringLiteral("Prix"));
+    pnlEdit->setVisible(false);
+    lay->addWidget(pnlEdit);
+    grdPrices = new QTableWidget(0, 3, this);
+    grdPrices->setObjectName(QStringLiteral("grdPrices"));
+    grdPrices->setHorizontalHeaderLabels(
+        {QStringLiteral("Qté Min"), QStringLiteral("Qté Max"), QStringLiteral("Prix")});
+    grdPrices->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdPrices->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdPrices->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdPrices->verticalHeader()->setVisible(false);
+    grdPrices->setAlternatingRowColors(true);
+    grdPrices->setStyleSheet(QStringLiteral("QTableWidget { alternate-background-color: #F5F5F5; }"));
+    lay->addWidget(grdPrices, 1);
+    statusBar = new QStatusBar(this);
+    statusBar->setObjectName(QStringLiteral("statusBar"));
+    lay->addWidget(statusBar);
+
+    connect(btnSelectArt, &QPushButton::clicked, this, [this] { RunAction([this] { SelectArticle(); }); });
+    connect(btnNew, &QPushButton::clicked, this, [this] { RunAction([this] { NewPrice(); }); });
+    connect(btnEdit, &QPushButton::clicked, this, [this] { RunAction([this] { EditPrice(); }); });
+    connect(btnDelete, &QPushButton::clicked, this, [this] { RunAction([this] { DeletePrice(); }); });
+    connect(btnSave, &QPushButton::clicked, this, [this] { RunAction([this] { SavePrice(); }); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { RunAction([this] { CancelEdit(); }); });
+    connect(btnClose, &QPushButton::clicked, this, &TfrmOtherPrice::reject);
+    UpdateButtons();
+}
+
+void TfrmOtherPrice::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    RunAction([this] { Prepare(); });
+}
+
+void TfrmOtherPrice::Prepare() {
+    if (m_prepared) return;
+    m_prepared = true;
+    m_canWrite = DM()->CanWrite(kRight, WC().CurrentUserId);
+    RestoreFormPosition(this);
+    // The table and its generator come with the schema's upgrade.
+    for (const QString& t : {WC().CurrentUserName, QString::number(WC().ExerciseYear), FormatDate(SessionToday())})
+        statusBar->addWidget(new QLabel(t, statusBar));
+    if (IdArt >= 0) Refresh();
+    State = QStringLiteral("B");
+    UpdateButtons();
+}
+
+void TfrmOtherPrice::SelectArticle() {
+    TfrmListArticle dlg(this);
+    dlg.PickMode = true;
+    dlg.IdArt = -1;
+    if (ShowModal(&dlg) != QDialog::Accepted || dlg.IdArt < 0) return;
+    OpenArticle(dlg.IdArt, dlg.Desig);
+}
+
+void TfrmOtherPrice::OpenArticle(qint64 idArt, const QString& desig) {
+    IdArt = idArt;
+    lDesig->setText(desig);
+    Refresh();
+    UpdateButtons();
+}
+
+void TfrmOtherPrice::Refresh(qint64 keepId) {
+    if (keepId < 0 && CurrentRow() >= 0) keepId = Brackets[size_t(CurrentRow())].id;
+    Brackets.clear();
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT * FROM T_OTHER_PRICE WHERE ID_ART=:ID_ART ORDER BY QTE_MIN, QTE_MAX"));
+    q.ParamByName(QStringLiteral("ID_ART")).AsInteger(IdArt);
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        Brackets.push_back({q.FieldByName(QStringLiteral("ID_PRICE")).AsInteger(),
+                            q.FieldByName(QStringLiteral("QTE_MIN")).AsDecimal(),
+                            q.FieldByName(QStringLiteral("QTE_MAX")).AsDecimal(),
+                            q.FieldByName(QStringLiteral("PRIX")).AsDecimal()});
+    grdPrices->setRowCount(int(Brackets.size()));
+    int at = 0;
+    for (int r = 0; r < int(Brackets.size()); ++r) {
+        const Bracket& b = Brackets[size_t(r)];
+        int c = 0;
+        for (Money m : {b.min, b.max, b.price}) {
+            auto* item = new QTableWidgetItem(shown(m));
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            grdPrices->setItem(r, c++, item);
+        }
+        if (b.id == keepId) at = r;
+    }
+    if (!Brackets.empty()) grdPrices->setCurrentCell(at, 0);
+    UpdateButtons();
+}
+
+int TfrmOtherPrice::CurrentRow() const {
+    const int r = grdPrices->currentRow();
+    return r >= 0 && r < int(Brackets.size()) ? r : -1;
+}
+
+void TfrmOtherPrice::UpdateButtons() {
+    const bool browse = State == QLatin1String("B");
+    const bool art = IdArt >= 0;
+    grdPrices->setVisible(art);
+    grdPrices->setEnabled(browse);
+    btnSelectArt->setEnabled(browse);
+    btnNew->setEnabled(browse && art);
+    btnEdit->setEnabled(browse && art && !Brackets.empty());
+    btnDelete->setEnabled(browse && art && !Brackets.empty());
+    btnSave->setEnabled(!browse);
+    btnCancel->setEnabled(!browse);
+    pnlEdit->setVisible(!browse);
+}
+
+void TfrmOtherPrice::NewPrice() {
+    if (!m_canWrite) DenyWrite();
+    if (IdArt < 0) return;
+    for (QLineEdit* e : {edQteMin, edQteMax, edPrix}) e->setText(QStringLiteral("0"));
+    State = QStringLiteral("I");
+    UpdateButtons();
+    edQteMin->setFocus();
+}
+
+void TfrmOtherPrice::EditPrice() {
+    // Offered without the write right: the save refuses then.
+    const int r = CurrentRow();
+    if (r < 0) return;
+    const Bracket& b = Brackets[size_t(r)];
+    edQteMin->setText(b.min.toString(2));
+    edQteMax->setText(b.max.toString(2));
+    edPrix->setText(b.price.toString(2));
+    State = QStringLiteral("E");
+    UpdateButtons();
+    edQteMin->setFocus();
+}
+
+bool TfrmOtherPrice::SavePrice() {
+    if (!m_canWrite) DenyWrite();
+    if (State == QLatin1String("B")) return false;
+    const Money min = typed(edQteMin), max = typed(edQteMax), price = typed(edPrix);
+    auto refuse = [](const QString& text, QLineEdit* focus) {
+        InfoBox(text);
+        focus->setFocus();
+        return false;
+    };
+    if (min <= Money()) return refuse(QStringLiteral("La borne inférieure est incorrecte !"), edQteMin);
+    if (max < Money()) return refuse(QStringLiteral("La borne supérieure est incorrecte !"), edQteMax);
+    if (max < min)
+        return refuse(QStringLiteral("La borne inférieure est supérieure à la borne supérieure !"), edQteMin);
+    const bool editing = State == QLatin1String("E");
+    const qint64 editedId = editing && CurrentRow() >= 0 ? Brackets[size_t(CurrentRow())].id : -1;
+    for (const Bracket& b : Brackets) {
+        if (editing && b.id == editedId) continue;
+        const bool inside = (b.min < min && min < b.max) || (b.min < max && max < b.max);
+        if (inside) return refuse(QStringLiteral("Les bornes sont incorrectes !"), edQteMin);
+    }
+    qint64 id = editedId;
+    const bool ok = DM()->WriteStep([&] {
+        if (!editing) {
+            id = DM()->GenId(QStringLiteral("GEN_ID_PRICE"));
+            fb::Query q(DM()->NARDEX,
+                        QStringLiteral("INSERT INTO T_OTHER_PRICE (ID_PRICE, ID_ART, QTE_MIN, QTE_MAX, PRIX) "
+                                       "VALUES (:ID_PRICE, :ID_ART, :QTE_MIN, :QTE_MAX, :PRIX)"));
+            q.Bind({{QStringLiteral("ID_PRICE"), id},
+                    {QStringLiteral("ID_ART"), IdArt},
+                    {QStringLiteral("QTE_MIN"), min},
+                    {QStringLiteral("QTE_MAX"), max},
+                    {QStringLiteral("PRIX"), price}});
+            q.ExecSQL();
+        } else {
+            fb::Query q(DM()->NARDEX,
+                        QStringLiteral("UPDATE T_OTHER_PRICE SET QTE_MIN=:QTE_MIN, QTE_MAX=:QTE_MAX, "
+                                       "PRIX=:PRIX WHERE ID_PRICE=:ID_PRICE"));
+            q.Bind({{QStringLiteral("QTE_MIN"), min},
+                    {QStringLiteral("QTE_MAX"), max},
+                    {QStringLiteral("PRIX"), price},
+                    {QStringLiteral("ID_PRICE"), id}});
+            q.ExecSQL();
+        }
+    });
+    if (!ok) return false;
+    State = QStringLiteral("B");
+    Refresh(id);
+    return true;
+}
+
+void TfrmOtherPrice::DeletePrice() {
+    if (!m_canWrite) DenyWrite();
+    const int r = CurrentRow();
+    if (r < 0) return;
+    if (MsgBox(QStringLiteral("Etes-vous sûr de vouloir supprimer ce Prix ?"), mtWarning, mbYesNo) != mrYes) return;
+    const qint64 id = Brackets[size_t(r)].id;
+    DM()->WriteStep([&] {
+        fb::Query q(DM()->NARDEX, QStringLiteral("DELETE FROM T_OTHER_PRICE WHERE ID_PRICE=:ID_PRICE"));
+        q.ParamByName(QStringLiteral("ID_PRICE")).AsInteger(id);
+        q.ExecSQL();
+    });
+    State = QStringLiteral("B");
+    Refresh();
+}
+
+void TfrmOtherPrice::CancelEdit() {
+    State = QStringLiteral("B");
+    UpdateButtons();
+}
+
+void TfrmOtherPrice::reject() { done(QDialog::Rejected); }
+
+void TfrmOtherPrice::done(int r) {
+    if (State != QLatin1String("B")) {
+        const int answer = MsgBox(QStringLiteral("Les informations modifiées n'ont pas été enregistrées !\r"
+                                                 "Voulez-vous les enregistrer maintenant ?"),
+                                  mtConfirmation, mbYesNoCancel);
+        if (answer == mrYes) {
+            RunAction([this] { SavePrice(); });
+            return;
+        }
+        if (answer != mrNo) return;
+    }
+    SaveFormPosition(this);
+    QDialog::done(r);
+}

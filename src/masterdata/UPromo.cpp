@@ -1,0 +1,308 @@
+#include "masterdata/UPromo.h"
+
+#include <QCalendarWidget>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "core/UCalendar.h"
+#include "core/UDM.h"
+#include "core/USession.h"
+#include "core/WorkingContext.h"
+#include "core/global.h"
+#include "fb/Query.h"
+#include "masterdata/UListArticle.h"
+#include "platform/Format.h"
+#include "ui/Modal.h"
+#include "ui/UFormHelpers.h"
+#include "ui/UMsgBox.h"
+
+namespace {
+const QString kRight = QStringLiteral("mnPromo");
+QDate dateOf(const QLineEdit* e) { return QDate::fromString(e->text().trimmed(), QStringLiteral("dd/MM/yyyy")); }
+} // namespace
+
+TfrmPromo::TfrmPromo(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmPromo"));
+    setWindowTitle(QStringLiteral("Promotions"));
+    resize(560, 300);
+    auto* lay = new QVBoxLayout(this);
+    auto* tb = new QHBoxLayout;
+    btnSelectArt = FormButton(this, "btnSelectArt", QStringLiteral("Sélectionner un article"));
+    btnNew = FormButton(this, "btnNew", QStringLiteral("Nouveau prix"));
+    btnEdit = FormButton(this, "btnEdit", QStringLiteral("Modifier le prix"));
+    btnDelete = FormButton(this, "btnDelete", QStringLiteral("Supprimer le prix"));
+    btnSave = FormButton(this, "btnSave", QStringLiteral("Valider les informations"));
+    btnCancel = FormButton(this, "btnCancel", QStringLiteral("Annuler les modifications"));
+    btnClose = FormButton(this, "btnClose", QStringLiteral("Fermer"));
+    for (QPushButton* b : {btnSelectArt, btnNew, btnEdit, btnDelete, btnSave, btnCancel}) {
+        b->setAutoDefault(false);
+        tb->addWidget(b);
+    }
+    tb->addStretch(1);
+    tb->addWidget(btnClose);
+    lay->addLayout(tb);
+    lDesig = new QLabel(this);
+    lDesig->setObjectName(QStringLiteral("lDesig"));
+    lay->addWidget(lDesig);
+    pnlData = new QWidget(this);
+    pnlData->setObjectName(QStringLiteral("pnlData"));
+    auto* form = new QFormLayout(pnlData);
+    auto dateRow = [this](const char* name, const char* cal, QLineEdit*& ed, QPushButton*& btn) {
+        auto* row = new QHBoxLayout;
+        ed = new QLineEdit(pnlData);
+        ed->setObjectName(QLatin1String(name));
+        btn = FormButton(pnlData, cal, QStringLiteral("..."));
+        btn->setToolTip(QStringLiteral("Afficher le calendrier"));
+        btn->setAutoDefault(false);
+        row->addWidget(ed, 1);
+        row->addWidget(btn);
+        return row;
+    };
+    form->addRow(QStringLiteral("Date début :"), dateRow("edDateD", "btnCalD", edDateD, btnCalD));
+    form->addRow(QStringLiteral("Date fin : "), dateRow("edDateF", "btnCalF", edDateF, btnCalF));
+    edPrix = new QLineEdit(pnlData);
+    edPrix->setObjectName(QStringLiteral("edPrix"));
+    form->addRow(QStringLiteral("P r i x : "), edPrix);
+    edPVente = new QLineEdit(pnlData);
+    edPVente->setObjectName(QStringLiteral("edPVente"));
+    edPVente->setReadOnly(true);
+    form->addRow(QStringLiteral("Prix de vente"), edPVente);
+    lay->addWidget(pnlData);
+    lay->addStretch(1);
+    statusBar = new QStatusBar(this);
+    statusBar->setObjectName(QStringLiteral("statusBar"));
+    lay->addWidget(statusBar);
+
+    connect(btnSelectArt, &QPushButton::clicked, this, [this] { RunAction([this] { SelectArticle(); }); });
+    connect(btnNew, &QPushButton::clicked, this, [this] { RunAction([this] { NewPromo(); }); });
+    connect(btnEdit, &QPushButton::clicked, this, [this] { RunAction([this] { EditPromo(); }); });
+    connect(btnDelete, &QPushButton::clicked, this, [this] { RunAction([this] { DeletePromo(); }); });
+    connect(btnSave, &QPushButton::clicked, this, [this] { RunAction([this] { SavePromo(); }); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { RunAction([this] { CancelEdit(); }); });
+    connect(btnCalD, &QPushButton::clicked, this, [this] { RunAction([this] { PickDate(edDateD); }); });
+    connect(btnCalF, &QPushButton::clicked, this, [this] { RunAction([this] { PickDate(edDateF); }); });
+    connect(btnClose, &QPushButton::clicked, this, &TfrmPromo::reject);
+    UpdateButtons();
+}
+
+void TfrmPromo::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    RunAction([this] { Prepare(); });
+}
+
+void TfrmPromo::Prepare() {
+    if (m_prepared) return;
+    m_prepared = true;
+    m_canWrite = DM()->CanWrite(kRight, WC().CurrentUserId);
+    RestoreFormPosition(this);
+    // The table and its generator come with the schema's upgrade.
+    for (const QString& t : {WC().CurrentUserName, QString::number(WC().ExerciseYear), FormatDate(SessionToday())})
+        statusBar->addWidget(new QLabel(t, statusBar));
+    if (IdArt == -1) {
+        ShowCurrent();
+        NewPromo();
+        return;
+    }
+    OpenArticle(IdPromo);
+}
+
+void TfrmPromo::OpenArticle(qint64 idPromo) {
+    Promos.clear();
+    Current = -1;
+    PVente = Money();
+    {
+        fb::Query q(DM()->NARDEX, QStringLiteral("SELECT P_VENTE FROM FART WHERE ID_ART=:ID_ART"));
+        q.ParamByName(QStringLiteral("ID_ART")).AsInteger(IdArt);
+        q.Open();
+        if (!q.Eof()) PVente = q.FieldByIndex(0).AsDecimal();
+    }
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT ID_PROMO, DATE_D, DATE_F, PRIX FROM T_PROMO WHERE ID_ART=:ID_ART "
+                               "ORDER BY DATE_D, ID_PROMO"));
+    q.ParamByName(QStringLiteral("ID_ART")).AsInteger(IdArt);
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+        Promos.push_back({q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsDate(), q.FieldByIndex(2).AsDate(),
+                          q.FieldByIndex(3).AsDecimal()});
+        if (Promos.back().id == idPromo) Current = int(Promos.size()) - 1;
+    }
+    if (Current < 0 && !Promos.empty()) Current = 0;
+    State = QStringLiteral("B");
+    ShowCurrent();
+}
+
+void TfrmPromo::ShowCurrent() {
+    if (Current >= 0 && Current < int(Promos.size())) {
+        const Promo& p = Promos[size_t(Current)];
+        IdPromo = p.id;
+        edDateD->setText(FormatDate(p.from));
+        edDateF->setText(FormatDate(p.to));
+        edPrix->setText(p.price.toString(2));
+    } else {
+        edDateD->clear();
+        edDateF->clear();
+        edPrix->setText(Money().toString(2));
+    }
+    edPVente->setText(PVente.toString(2));
+    UpdateButtons();
+}
+
+void TfrmPromo::UpdateButtons() {
+    const bool browse = State == QLatin1String("B");
+    const bool shown = Current >= 0 && Current < int(Promos.size());
+    btnNew->setEnabled(browse);
+    btnEdit->setEnabled(browse && shown);
+    btnDelete->setEnabled(browse && shown);
+    btnSave->setEnabled(!browse);
+    btnCancel->setEnabled(!browse);
+    pnlData->setEnabled(!browse);
+    btnSelectArt->setEnabled(!browse);
+}
+
+void TfrmPromo::NewPromo() {
+    if (!m_canWrite) DenyWrite();
+    edDateD->clear();
+    edDateF->clear();
+    edPrix->setText(Money().toString(2));
+    State = QStringLiteral("I");
+    UpdateButtons();
+    SelectArticle();
+    edDateD->setFocus();
+}
+
+void TfrmPromo::SelectArticle() {
+    TfrmListArticle dlg(this);
+    dlg.PickMode = true;
+    dlg.IdArt = -1;
+    if (ShowModal(&dlg) != QDialog::Accepted || dlg.IdArt < 0) return;
+    IdArt = dlg.IdArt;
+    lDesig->setText(dlg.Desig);
+    PVente = dlg.PVente;
+    edPVente->setText(PVente.toString(2));
+}
+
+void TfrmPromo::EditPromo() {
+    // Offered without the write right: the save refuses then.
+    if (Current < 0) return;
+    State = QStringLiteral("E");
+    UpdateButtons();
+    edDateD->setFocus();
+}
+
+bool TfrmPromo::SavePromo() {
+    if (!m_canWrite) DenyWrite();
+    if (State == QLatin1String("B")) return false;
+    auto refuse = [](const QString& text, QLineEdit* focus) {
+        InfoBox(text);
+        focus->setFocus();
+        return false;
+    };
+    // A new promotion whose article was never chosen has nothing to belong to.
+    if (IdArt <= 0) return refuse(QStringLiteral("Aucun article n'est sélectionné !"), edDateD);
+    const QDate from = dateOf(edDateD), to = dateOf(edDateF);
+    if (!from.isValid()) return refuse(QStringLiteral("La date de début est incorrecte !"), edDateD);
+    if (!to.isValid()) return refuse(QStringLiteral("La date de fin est incorrecte !"), edDateF);
+    if (YearOfDate(from) != WC().ExerciseYear)
+        return refuse(QStringLiteral("La date début est hors exercice !"), edDateD);
+    if (YearOfDate(to) != WC().ExerciseYear) return refuse(QStringLiteral("La date fin est hors exercice !"), edDateF);
+    if (to < from) return refuse(QStringLiteral("La date de début est supérieure à la date fin !"), edDateD);
+    const bool editing = State == QLatin1String("E");
+    const qint64 editedId = editing && Current >= 0 ? Promos[size_t(Current)].id : -1;
+    {
+        fb::Query q(DM()->NARDEX, QStringLiteral("SELECT ID_PROMO, DATE_D, DATE_F FROM T_PROMO WHERE ID_ART=:ID_ART"));
+        q.ParamByName(QStringLiteral("ID_ART")).AsInteger(IdArt);
+        q.Open();
+        for (; !q.Eof(); q.Next()) {
+            if (editing && q.FieldByIndex(0).AsInteger() == editedId) continue;
+            const QDate d0 = q.FieldByIndex(1).AsDate(), f0 = q.FieldByIndex(2).AsDate();
+            if ((d0 < from && from < f0) || (d0 < to && to < f0))
+                return refuse(QStringLiteral("Les Dates sont incorrectes !"), edDateD);
+        }
+    }
+    const Money price = TruncDecimals(2, Money::fromString(edPrix->text().trimmed()));
+    if (PVente < price &&
+        MsgBox(QStringLiteral("Le prix promotionnel dépasse le prix normal ! \rContinuer ?"), mtConfirmation,
+               mbYesNo) != mrYes) {
+        edPrix->setFocus();
+        return false;
+    }
+    qint64 id = editedId;
+    const bool ok = DM()->WriteStep([&] {
+        if (!editing) {
+            id = DM()->GenId(QStringLiteral("GEN_ID_PROMO"));
+            fb::Query q(DM()->NARDEX,
+                        QStringLiteral("INSERT INTO T_PROMO (ID_PROMO, ID_ART, DATE_D, DATE_F, QTE, PRIX) "
+                                       "VALUES (:ID_PROMO, :ID_ART, :DATE_D, :DATE_F, :QTE, :PRIX)"));
+            q.Bind({{QStringLiteral("ID_PROMO"), id},
+                    {QStringLiteral("ID_ART"), IdArt},
+                    {QStringLiteral("DATE_D"), from},
+                    {QStringLiteral("DATE_F"), to},
+                    {QStringLiteral("QTE"), Money()},
+                    {QStringLiteral("PRIX"), price}});
+            q.ExecSQL();
+        } else {
+            fb::Query q(DM()->NARDEX,
+                        QStringLiteral("UPDATE T_PROMO SET DATE_D=:DATE_D, DATE_F=:DATE_F, QTE=:QTE, "
+                                       "PRIX=:PRIX WHERE ID_PROMO=:ID_PROMO"));
+            q.Bind({{QStringLiteral("DATE_D"), from},
+                    {QStringLiteral("DATE_F"), to},
+                    {QStringLiteral("QTE"), Money()},
+                    {QStringLiteral("PRIX"), price},
+                    {QStringLiteral("ID_PROMO"), id}});
+            q.ExecSQL();
+        }
+    });
+    if (!ok) return false;
+    IdPromo = id;
+    OpenArticle(id);
+    return true;
+}
+
+void TfrmPromo::DeletePromo() {
+    if (!m_canWrite) DenyWrite();
+    if (Current < 0) return;
+    if (MsgBox(QStringLiteral("Etes-vous sûr de vouloir supprimer cette promotion ?"), mtWarning, mbYesNo) != mrYes)
+        return;
+    const qint64 id = Promos[size_t(Current)].id;
+    DM()->WriteStep([&] {
+        fb::Query q(DM()->NARDEX, QStringLiteral("DELETE FROM T_PROMO WHERE ID_PROMO=:ID_PROMO"));
+        q.ParamByName(QStringLiteral("ID_PROMO")).AsInteger(id);
+        q.ExecSQL();
+    });
+    OpenArticle(-1);
+}
+
+void TfrmPromo::CancelEdit() {
+    State = QStringLiteral("B");
+    ShowCurrent();
+}
+
+void TfrmPromo::PickDate(QLineEdit* field) {
+    TfrmCalendar dlg(this);
+    const QDate d = dateOf(field);
+    if (d.isValid()) dlg.myCalend->setSelectedDate(d);
+    if (ShowModal(&dlg) != QDialog::Accepted) return;
+    field->setText(FormatDate(dlg.myCalend->selectedDate()));
+}
+
+void TfrmPromo::reject() { done(QDialog::Rejected); }
+
+void TfrmPromo::done(int r) {
+    if (State != QLatin1String("B")) {
+        const int answer = MsgBox(QStringLiteral("Les informations modifiées n'ont pas été enregistrées !\r"
+                                                 "Voulez-vous les enregistrer maintenant ?"),
+                                  mtConfirmation, mbYesNoCancel);
+        if (answer == mrYes) {
+            RunAction([this] { SavePromo(); });
+            return;
+        }
+        if (answer != mrNo) return;
+    }
+    SaveFormPosition(this);
+    QDialog::done(r);
+}
