@@ -217,18 +217,20 @@ void TArticleBasket::AddAll() {
     if (!cfg.where.isEmpty()) conditions << QStringLiteral("(") + cfg.where + QStringLiteral(")");
     for (const TListFrame::FilterTerm& t : m_list->List->filter())
         conditions << QStringLiteral("(") + t.fragment + QStringLiteral(")");
-    QString sql = QStringLiteral("UPDATE FART SET TO_EXPORT=1");
-    if (!conditions.isEmpty()) sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    // Rows already in the basket are left as they are: what the statement
+    // changes is what the basket gains (no second reading of the table).
+    conditions << QStringLiteral("(TO_EXPORT IS DISTINCT FROM 1)");
+    const QString sql = QStringLiteral("UPDATE FART SET TO_EXPORT=1 WHERE ") + conditions.join(QStringLiteral(" AND "));
+    qint64 added = 0;
     const bool ok = DM()->WriteStep([&] {
         fb::Query q(DM()->NARDEX, sql);
         for (const TListFrame::FilterTerm& t : m_list->List->filter())
             for (const auto& [name, value] : t.binds) q.ParamByName(name).AsVariant(value);
-        q.ExecSQL();
+        added = q.ExecSQL();
     });
     if (!ok) return;
     // The articles marked before, outside the condition, stay in the basket and count.
-    LoadCount();
-    setCount(Count);
+    setCount(Count + int(added));
     reread();
 }
 
