@@ -119,6 +119,7 @@ int main(int argc, char** argv) {
         l.DateTo = QStringLiteral("31/12/2026");
         l.ApplyFilter();
         std::vector<double> command, bare;
+        int marked = 0;
         auto reset = [&] {
             dm->NARDEX.ExecuteImmediate(QStringLiteral("UPDATE FART SET TO_EXPORT=0"));
             dm->NARDEX.Commit();
@@ -127,6 +128,7 @@ int main(int argc, char** argv) {
         for (int r = 0; r < runs; ++r) {
             reset();
             command.push_back(timeMs([&] { l.Basket->AddAll(); }));
+            marked = l.Basket->Count;
             reset();
             bare.push_back(timeMs([&] {
                 fb::Query q(dm->NARDEX,
@@ -140,7 +142,7 @@ int main(int argc, char** argv) {
         }
         const double c = median(command), b = median(bare);
         std::printf("\"Ajouter tout\" over 100,000 articles: %.1f ms, bare UPDATE %.1f ms (ratio %.2f), %d marked\n", c,
-                    b, b > 0 ? c / b : 0.0, l.Basket->Count);
+                    b, b > 0 ? c / b : 0.0, marked);
         SetDM(nullptr);
     } catch (const fb::Error& e) {
         std::printf("error: %s\n", e.what());

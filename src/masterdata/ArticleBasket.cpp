@@ -19,6 +19,7 @@
 #include "masterdata/ArtServices.h"
 #include "masterdata/UEtiq_Lot.h"
 #include "masterdata/UListArticle.h"
+#include "masterdata/UOtherPrice.h"
 #include "masterdata/USmallGondoles.h"
 #include "platform/Format.h"
 #include "platform/Win1252.h"
@@ -85,6 +86,13 @@ TArticleBasket::TArticleBasket(TfrmListArticle* list) : QObject(list), m_list(li
         return a;
     };
     popup->addSeparator();
+    mnOtherPrice = itemFn(popup, "mnOtherPrice", QStringLiteral("Autres prix de ventes"), [this] {
+        if (m_list->List->currentRow() < 0) return;
+        TfrmOtherPrice dlg(m_list);
+        dlg.IdArt = m_list->List->currentKey().toLongLong();
+        dlg.lDesig->setText(ArtTextOf(m_list->List->currentValue(QStringLiteral("DESIG"))).trimmed());
+        ShowModal(&dlg);
+    });
     mnExtract = popup->addMenu(QStringLiteral("Extraire ..."));
     mnExtract->setObjectName(QStringLiteral("mnExtract"));
     mnAddToBasket = item(mnExtract, "mnAddToBasket", QStringLiteral("Ajouter au panier"), &TArticleBasket::AddCurrent);
@@ -162,6 +170,7 @@ void TArticleBasket::UpdateItems() {
     mnImportArticles->setEnabled(false);
     mnTransfer->setEnabled(full);
     mnAddToBasket->setEnabled(row);
+    mnOtherPrice->setEnabled(row);
     const bool onLabel = WC().PrintShelfOnLabel;
     const bool shelves = hasLayout(onLabel ? QStringLiteral("TfrmRptGondole_Etiq") : QStringLiteral("TfrmRptGondole"));
     mnPrintBasketShelves->setEnabled(full && shelves);

@@ -30,6 +30,7 @@ public:
             *mnPrintSmallShelves = nullptr, *mnPrintShelvesRef = nullptr, *mnPrintShelvesPelm = nullptr,
             *mnPrintOneShelf = nullptr, *mnPrintBatchLabel = nullptr, *mnExportText = nullptr,
             *mnImportArticles = nullptr;
+    QAction* mnOtherPrice = nullptr; // "Autres prix de ventes" of the current article
 
     // Reads the count when the list opens (the panel stays empty until it changes).
     void LoadCount();

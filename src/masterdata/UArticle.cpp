@@ -28,6 +28,7 @@
 #include "masterdata/UImage.h"
 #include "masterdata/UMvtStk.h"
 #include "masterdata/UOtherCodeB.h"
+#include "masterdata/UOtherPrice.h"
 #include "masterdata/UQteInDepot.h"
 #include "platform/Colors.h"
 #include "ui/Modal.h"
@@ -260,8 +261,13 @@ TfrmArticle::TfrmArticle(QWidget* parent) : QDialog(parent) {
         dlg.lDesig->setText(edDesig->text());
         ShowModal(&dlg);
     });
-    item("mnOtherPrice", QStringLiteral("Autres prix de ventes"), {}, [] {});
-    findChild<QAction*>(QStringLiteral("mnOtherPrice"))->setEnabled(false); // comes with the bracket prices
+    item("mnOtherPrice", QStringLiteral("Autres prix de ventes"), {}, [this] {
+        if (IdArt < 0) return;
+        TfrmOtherPrice dlg(this);
+        dlg.IdArt = IdArt;
+        dlg.lDesig->setText(edDesig->text());
+        ShowModal(&dlg);
+    });
     item("mnOtherCodes", QStringLiteral("Autres codes barre"), {}, [this] {
         if (Record->state() != RecordState::Edit || IdArt < 0) return;
         TfrmOtherCodeB dlg(this);

@@ -6,7 +6,13 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include "MasterdataTestUtil.h"
+#include "core/MenuRegistry.h"
+#include "masterdata/ArticleBasket.h"
+#include "masterdata/RegisterPeripherals.h"
+#include "masterdata/UListArticle.h"
 #include "masterdata/UOtherPrice.h"
+#include "ui/UListFrame.h"
+#include "ui/UQueryModel.h"
 
 using namespace mdtest;
 
@@ -148,6 +154,45 @@ TEST_F(Brackets, ClosingWithAnEntryPendingAsks) {
     w->reject();
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(stored(), QStringLiteral("1.00-2.00=0.00"));
+}
+
+TEST_F(Brackets, OpenedOnTheArticleFromTheListOrAfterThePickerFromTheMenu) {
+    exec(QStringLiteral("INSERT INTO FART (ID_ART, DESIG, P_VENTE) VALUES (8, 'THE', 50)"));
+    bracket(1, "1", "10", "90");
+    std::vector<std::pair<qint64, QString>> opened;
+    auto record = [&](QDialog* d) {
+        auto* w = qobject_cast<TfrmOtherPrice*>(d);
+        EXPECT_NE(w, nullptr);
+        if (w) opened.emplace_back(w->IdArt, w->lDesig->text());
+        return int(QDialog::Rejected);
+    };
+    TfrmListArticle l;
+    l.Prepare();
+    l.List->setCurrentRow(l.List->model()->findRow(QStringLiteral("ID_ART"), QVariant(7)));
+    {
+        ModalScript modal({record});
+        l.Basket->mnOtherPrice->trigger();
+    }
+    RegisterPeripheralsMenu();
+    for (const char* item : {"mnFindNoSerie", "mnOtherPrice", "mnPromo"})
+        EXPECT_TRUE(bool(RegisteredMenuHandler(QLatin1String(item)))) << item;
+    {
+        // The menu's item: the picker first; a cancelled pick opens nothing.
+        ModalScript modal({[](QDialog*) { return int(QDialog::Rejected); },
+                           [](QDialog* d) {
+                               auto* p = qobject_cast<TfrmListArticle*>(d);
+                               p->Prepare();
+                               p->List->setCurrentRow(p->List->model()->findRow(QStringLiteral("ID_ART"), QVariant(8)));
+                               p->accept();
+                               return -1;
+                           },
+                           record});
+        RegisteredMenuHandler(QStringLiteral("mnOtherPrice"))(nullptr);
+        RegisteredMenuHandler(QStringLiteral("mnOtherPrice"))(nullptr);
+    }
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], (std::pair<qint64, QString>{7, QStringLiteral("SUCRE")}));
+    EXPECT_EQ(opened[1], (std::pair<qint64, QString>{8, QStringLiteral("THE")}));
 }
 
 } // namespace
