@@ -360,7 +360,6 @@ void TArticleBasket::ExportText(const QString& given) {
         }
     }
     TListFrame* list = m_list->List;
-    const QVariant key = list->currentKey();
     QByteArray out;
     {
         ListedRows rows(list);
@@ -383,7 +382,7 @@ void TArticleBasket::ExportText(const QString& given) {
         ErrorBox(QStringLiteral("Le fichier ") + file + QStringLiteral(" n'a pas pu être écrit : ") + f.errorString());
         return;
     }
-    list->refresh(key);
+    // The rows were read where they stand: the list is still on its article.
     InfoBox(QStringLiteral("Exportation terminée !"));
 }
 

@@ -1,5 +1,6 @@
 #include "masterdata/USmallGondoles.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDrag>
@@ -8,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -57,8 +59,23 @@ TfrmSmallGondoles::TfrmSmallGondoles(QWidget* parent) : QDialog(parent) {
     lBoardNo = new QLabel(toolBar);
     lBoardNo->setObjectName(QStringLiteral("lBoardNo"));
     btnClose = FormButton(toolBar, "btnClose", QStringLiteral("Fermer"));
+    // "&Menu...": the same commands, each item following its button.
+    btnMenu = FormButton(toolBar, "btnMenu", QStringLiteral("&Menu..."));
+    auto* menu = new QMenu(btnMenu);
+    menu->setObjectName(QStringLiteral("pmBoard"));
+    for (QPushButton* b : {btnNew, btnCancel, btnDeleteBoard, btnRemoveArticle, btnPrint}) {
+        QAction* a = menu->addAction(b->text());
+        a->setObjectName(QStringLiteral("mn") + b->objectName().mid(3));
+        connect(a, &QAction::triggered, b, &QPushButton::click);
+    }
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        for (QAction* a : menu->actions())
+            if (auto* b = findChild<QPushButton*>(QStringLiteral("btn") + a->objectName().mid(2)))
+                a->setEnabled(b->isEnabled());
+    });
+    btnMenu->setMenu(menu);
     for (QWidget* w : std::initializer_list<QWidget*>{btnNew, btnCancel, btnDeleteBoard, btnRemoveArticle, btnPrint,
-                                                      btnPrior, lBoardNo, btnNext})
+                                                      btnPrior, lBoardNo, btnNext, btnMenu})
         tb->addWidget(w);
     tb->addStretch(1);
     tb->addWidget(btnClose);

@@ -36,7 +36,7 @@ public:
     QComboBox* cbFamille = nullptr; // "Famille : "
     QLabel* lBoardNo = nullptr;
     QPushButton *btnNew = nullptr, *btnCancel = nullptr, *btnDeleteBoard = nullptr, *btnRemoveArticle = nullptr,
-                *btnPrint = nullptr, *btnPrior = nullptr, *btnNext = nullptr, *btnClose = nullptr;
+                *btnPrint = nullptr, *btnPrior = nullptr, *btnNext = nullptr, *btnClose = nullptr, *btnMenu = nullptr;
     QWidget* toolBar = nullptr;
     QStatusBar* statusBar = nullptr;
 

@@ -179,6 +179,7 @@ protected:
 
 TEST_F(CopyToDossier, TheBasketGoesToTheChosenDossierUnderTheTargetsIds) {
     mark({1, 2, 4});
+    exec(QStringLiteral("UPDATE FART SET ART_IMAGE='PICTURE-BYTES' WHERE ID_ART=2"));
     TfrmListArticle l;
     l.Prepare();
     ModalScript modal({pick(QStringLiteral("D02"))});
@@ -197,6 +198,9 @@ TEST_F(CopyToDossier, TheBasketGoesToTheChosenDossierUnderTheTargetsIds) {
                             sqltest::Read::Fresh)
                   .trimmed(),
               QStringLiteral("5449000131805|95.50"));
+    EXPECT_EQ(sqltest::scalar(*other, QStringLiteral("SELECT OCTET_LENGTH(ART_IMAGE) FROM FART WHERE ID_ART=4"),
+                              sqltest::Read::Fresh),
+              13);
 }
 
 TEST_F(CopyToDossier, TheIdRuleWithAGeneratorAheadOrBehindTheTable) {
