@@ -175,6 +175,7 @@ LineWriteResult WriteLine(const LineWrite& w) {
                             columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
                             params.join(QStringLiteral(", ")) + QLatin1Char(')'));
             int num = NextLineNumber(t.name, w.idFact);
+            stage("insert");
             for (int attempt = 0;; ++attempt) {
                 for (const QString& c : columns) bindValue(q, c, w, num);
                 try {

@@ -63,7 +63,8 @@ LineWriteResult WriteLine(const LineWrite& w);
 int NextLineNumber(const QString& table, qint64 idFact);
 
 // Test hook: called at each stage of the step ("prices", "depot", "line",
-// "quota"); a test throws from it to fail the step there.
+// "insert" once the new number is read, "quota", "commit"); a test throws from
+// it to fail the step there.
 void SetLineWriteHook(std::function<void(const QString& stage)> hook);
 
 } // namespace doc

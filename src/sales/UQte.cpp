@@ -500,6 +500,7 @@ bool TfrmQte::OkAction() {
 
 bool TfrmQte::runOk() {
     const WorkingContext& wc = WC();
+    doc::CheckedLineTable(DetailTable); // an unknown table stops here, before any statement
     Avoir = doc::NormalizedSign(Avoir);
     const QString title = lDesig->text();
     // 1.
