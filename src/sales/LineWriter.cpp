@@ -1,10 +1,13 @@
 #include "sales/LineWriter.h"
 
 #include "core/UDM.h"
+#include "core/WorkingContext.h"
 #include "fb/Error.h"
 #include "fb/Query.h"
 #include "platform/Format.h"
 #include "sales/DocKinds.h"
+#include "sales/LineChecks.h"
+#include "ui/UMsgBox.h"
 
 namespace doc {
 
@@ -125,6 +128,7 @@ int NextLineNumber(const QString& table, qint64 idFact) {
 
 LineWriteResult WriteLine(const LineWrite& w) {
     const LineTable& t = CheckedLineTable(w.table); // before any statement
+    CheckLineRight(w.rightObject);
     QStringList columns =
         w.columns.isEmpty() ? (w.isNew ? NewLineColumns(w.kind, t) : EditLineColumns(w.kind, t)) : w.columns;
     columns.erase(std::remove_if(columns.begin(), columns.end(), [&](const QString& c) { return !t.has(c); }),

@@ -19,6 +19,9 @@ namespace doc {
 struct LineWrite {
     QString kind; // DocKind
     QString table; // line table, checked against doc::LineTables()
+    // The editor's rights object (its menu item); the write is refused with
+    // DenyWrite when the user may not write it. Empty: checked by the caller.
+    QString rightObject;
     bool isNew = true; // false: update of line `num`
     int num = -1;
     qint64 idFact = -1;

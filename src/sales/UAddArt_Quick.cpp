@@ -273,6 +273,7 @@ bool TfrmAddArt_Quick::OkAction() {
 bool TfrmAddArt_Quick::runOk() {
     if (currentRow() < 0 || DocKind != doc::KindSale) return false;
     doc::CheckedLineTable(DetailTable);
+    doc::CheckLineRight(RightObject);
     const WorkingContext& wc = WC();
     const qint64 idArt = current("ID_ART").toLongLong();
     const Money quantity = NumericAmount(edQte);
@@ -333,6 +334,7 @@ bool TfrmAddArt_Quick::runOk() {
     doc::LineWrite w;
     w.kind = DocKind;
     w.table = DetailTable;
+    w.rightObject = RightObject;
     w.idFact = IdFact;
     w.idArt = idArt;
     w.qte = quantity * Money(Avoir);

@@ -28,6 +28,7 @@ public:
     // ---- fields set by the invoice ----
     QString DocKind = QStringLiteral("V"); // lines are written for "V" only
     QString DetailTable = QStringLiteral("FDET");
+    QString RightObject; // the editor's menu item ("mnFact", ...): the line needs its write right
     UQueryModel* DetailQuery = nullptr;
     qint64 IdFact = -1;
     qint64 IdParty = -1;

@@ -501,6 +501,7 @@ bool TfrmQte::OkAction() {
 bool TfrmQte::runOk() {
     const WorkingContext& wc = WC();
     doc::CheckedLineTable(DetailTable); // an unknown table stops here, before any statement
+    doc::CheckLineRight(RightObject);
     Avoir = doc::NormalizedSign(Avoir);
     const QString title = lDesig->text();
     // 1.
@@ -595,6 +596,7 @@ bool TfrmQte::runOk() {
     doc::LineWrite w;
     w.kind = DocKind;
     w.table = DetailTable;
+    w.rightObject = RightObject;
     w.isNew = Mode == QLatin1String("I");
     w.num = Num;
     w.idFact = IdFact;

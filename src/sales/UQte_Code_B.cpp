@@ -489,6 +489,7 @@ bool TfrmQte_Code_B::OkAction() {
 bool TfrmQte_Code_B::runOk() {
     const WorkingContext& wc = WC();
     doc::CheckedLineTable(DetailTable);
+    doc::CheckLineRight(RightObject);
     Avoir = doc::NormalizedSign(Avoir);
     const QString title = lDesig->text();
     const Money quantity = NumericAmount(edQte);
@@ -566,6 +567,7 @@ bool TfrmQte_Code_B::runOk() {
     doc::LineWrite w;
     w.kind = DocKind;
     w.table = DetailTable;
+    w.rightObject = RightObject;
     w.isNew = true;
     w.idFact = IdFact;
     w.idArt = IdArt;

@@ -31,6 +31,7 @@ public:
     QString Mode = QStringLiteral("I"); // per line: "I" new, "E" added to an identical line
     QString DocKind; // "V", "H", "W" (other letters as in sales/DocKinds.h)
     QString DetailTable;
+    QString RightObject; // the editor's menu item ("mnFact", ...): the line needs its write right
     UQueryModel* DetailQuery = nullptr;
     qint64 IdFact = -1;
     qint64 IdParty = -1;

@@ -11,6 +11,8 @@
 #include "DocHarness.h"
 #include "sales/DocKinds.h"
 #include "sales/LineWriter.h"
+#include "masterdata/UPV.h"
+#include "sales/LastPriceHook.h"
 #include "sales/UQte.h"
 
 using namespace docharness;
@@ -663,6 +665,59 @@ TEST_F(Qte, StockExpiryDatesListThePurchasesThatMakeUpTheStock) {
     EXPECT_EQ(d->StockExpiryDates(), QStringLiteral("02/05/2030 - 10/01/2031 - "));
     d->QtSt = Money(0);
     EXPECT_EQ(d->StockExpiryDates(), QString());
+}
+
+TEST_F(Qte, LineNeedsTheEditorsWriteRight) {
+    addDocument(QStringLiteral("FENT"), kDoc);
+    insert(QStringLiteral("T_SECUR"),
+           {{"ID_SECUR", 1}, {"ID_USER", 1}, {"OBJECT_NAME", QStringLiteral("MNFACT")}, {"TYPE_ACCES", 1}});
+    MsgBoxScript box;
+    auto d = dialog(QStringLiteral("V"), QStringLiteral("FDET"));
+    d->RightObject = QStringLiteral("mnFact");
+    enter(d.get(), QStringLiteral("1"));
+    d->btnOk->click();
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Alerte de sécurité : Ecriture non autorisée !")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET")), 0);
+}
+
+TEST_F(Qte, CalculatorAndPriceWindowsFillThePriceBox) {
+    addDocument(QStringLiteral("FENT"), kDoc);
+    auto d = dialog(QStringLiteral("V"), QStringLiteral("FDET"));
+    d->show();
+    typeInto(d.get(), QStringLiteral("edCalc"), QStringLiteral("(2+3)*4.5"));
+    QTest::keyClick(d->edCalc, Qt::Key_Return);
+    EXPECT_EQ(d->lCalcResult->text(), QStringLiteral("22.50"));
+    ASSERT_TRUE(d->btnOkPu->isEnabled());
+    d->btnOkPu->click();
+    EXPECT_EQ(d->cmbPrix->currentText(), QStringLiteral("22.50"));
+    typeInto(d.get(), QStringLiteral("edCalc"), QStringLiteral("2/"));
+    d->btnCalc->click();
+    EXPECT_EQ(d->lCalcResult->text(), QStringLiteral("Error"));
+    EXPECT_FALSE(d->btnOkPu->isEnabled());
+
+    ModalScript modal({[](QDialog* w) {
+        auto* pv = static_cast<TfrmPV*>(w);
+        EXPECT_EQ(pv->IdArt, kArt);
+        pv->ChosenPrice = Money::fromString(QStringLiteral("1234.5"));
+        return int(QDialog::Accepted);
+    }});
+    QTest::keyClick(d.get(), Qt::Key_F9);
+    EXPECT_EQ(d->cmbPrix->currentText(), QStringLiteral("1 234.50"));
+
+    LastPriceRequest seen;
+    SetLastPriceOpener([&](LastPriceRequest& r) {
+        seen = r;
+        r.price = Money(11);
+        return true;
+    });
+    QTest::keyClick(d.get(), Qt::Key_F7);
+    SetLastPriceOpener(nullptr);
+    EXPECT_EQ(seen.side, QStringLiteral("C"));
+    EXPECT_EQ(seen.articleTitle, QStringLiteral("10 - PAIN"));
+    EXPECT_EQ(seen.partyName, QStringLiteral("ALPHA"));
+    EXPECT_EQ(d->cmbPrix->currentText(), QStringLiteral("11.00"));
+    d->btnOk->click();
+    EXPECT_EQ(amount(QStringLiteral("SELECT P_UNIT FROM FDET")), Money(11));
 }
 
 } // namespace
