@@ -711,9 +711,8 @@ bool TfrmQte::eventFilter(QObject* o, QEvent* e) {
             }
             return true;
         }
-    } else if (e->type() == QEvent::FocusIn && w && w != edNbPack->findChild<QLineEdit*>()) {
+    } else if (e->type() == QEvent::FocusIn && w) {
         paint(w, ColorFromWin(kFocusColor));
-        if (o == edNbPack->findChild<QLineEdit*>()) edNbPack->setFocus();
     } else if (e->type() == QEvent::FocusOut && w) {
         paint(w, QApplication::palette().color(QPalette::Base));
         if (m_prepared && o != edCalc) ComputeTotal();

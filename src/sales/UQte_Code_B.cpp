@@ -346,6 +346,11 @@ void TfrmQte_Code_B::setEntryEnabled(bool on) {
 bool TfrmQte_Code_B::LookUp() {
     bool found = false;
     RunAction([&] {
+        if (m_packPending) {
+            // A pack completed for the article left without its line is undone.
+            m_packPending = false;
+            if (DM()->NARDEX.InTransaction()) DM()->NARDEX.Rollback();
+        }
         const QString code = edCode->text();
         qint64 id = firstId(QStringLiteral("SELECT ID_ART FROM FART WHERE CODE_B=:CODE_B"), QStringLiteral("CODE_B"),
                             code, QStringLiteral("ID_ART"));

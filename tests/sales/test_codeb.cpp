@@ -10,6 +10,7 @@
 #include <QSpinBox>
 #include "DocHarness.h"
 #include "masterdata/UArticle.h"
+#include "masterdata/UUpdatePack.h"
 #include "sales/UQte_Code_B.h"
 
 using namespace docharness;
@@ -262,6 +263,39 @@ TEST_F(CodeB, ClientPriceComesFirstTintedThenTheLevels) {
     QStringList items;
     for (int i = 0; i < w->cmbPrix->count(); ++i) items << w->cmbPrix->itemText(i);
     EXPECT_EQ(items, (QStringList{"57.50", "58.00", "55.00", "0.00", "0.00"}));
+}
+
+TEST_F(CodeB, PackCompletedAtTheScanIsKeptWithTheLineAndUndoneWithoutIt) {
+    WC().UsePack = true;
+    auto answerPack = [](const QString& size) {
+        return [size](QDialog* d) {
+            auto* p = static_cast<TfrmUpdatePack*>(d);
+            p->edEmb->setText(QStringLiteral("CARTON"));
+            p->edCond->setText(size);
+            p->btnOk->click();
+            return d->result();
+        };
+    };
+    auto w = window(QStringLiteral("V"), QStringLiteral("FENT"), QStringLiteral("FDET"));
+    {
+        ModalScript modal({answerPack(QStringLiteral("6"))});
+        ASSERT_TRUE(scan(w.get(), QStringLiteral("6130000000011")));
+        EXPECT_EQ(modal.shown, QStringList{QStringLiteral("frmUpdatePack")});
+        EXPECT_EQ(w->edQte->text(), QStringLiteral("6.00"));
+        EXPECT_EQ(w->lEmballage->text(), QStringLiteral("CARTON"));
+    }
+    w->btnCancel->click(); // the article is left: its pack goes back
+    EXPECT_EQ(rows(QStringLiteral("SELECT COALESCE(EMBALLAGE, '') FROM FART WHERE ID_ART=10")), QStringList{""});
+    {
+        ModalScript modal({answerPack(QStringLiteral("12"))});
+        ASSERT_TRUE(scan(w.get(), QStringLiteral("6130000000011")));
+        w->edNbPack->setValue(2);
+        EXPECT_EQ(w->edQte->text(), QStringLiteral("24.00"));
+        w->btnOk->click();
+    }
+    EXPECT_EQ(rows(QStringLiteral("SELECT COND, EMBALLAGE FROM FART WHERE ID_ART=10")),
+              QStringList{QStringLiteral("12|CARTON")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT QTE FROM FDET")), QStringList{QStringLiteral("24")});
 }
 
 } // namespace
