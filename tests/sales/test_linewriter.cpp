@@ -1,6 +1,8 @@
 // The line writer: a number taken by another workstation between the read and
 // the insert is retried with the next one, and no line is lost or doubled.
 #include <gtest/gtest.h>
+#include <chrono>
+#include <thread>
 #include "DocHarness.h"
 #include "sales/LineWriter.h"
 
@@ -71,6 +73,40 @@ TEST_F(LineWriter, IdenticalLineReceivesTheQuantityByTheMergeRule) {
     EXPECT_EQ(doc::WriteLine(w).num, 1);
     EXPECT_EQ(rows(QStringLiteral("SELECT NUM, QTE, P_UNIT, TVA FROM FDET ORDER BY NUM")),
               (QStringList{"1|3|4|0", "2|1|5|0", "3|1|4|19"}));
+}
+
+// A delivery note's lines have no unique key: the document's header row makes
+// the second workstation wait for the first one's line before it reads the
+// greatest number.
+TEST_F(LineWriter, SecondWorkstationWaitsForTheFirstOnesLineOnATableWithoutKey) {
+    addArticle(10, QStringLiteral("SEL"), 4, 1, 50);
+    addDocument(QStringLiteral("FENT_L"), 500);
+    auto other = db->openAnother();
+    {
+        // The other workstation is inside its own line's step: header taken,
+        // line 1 written, not yet committed.
+        fb::Query lock(*other, QStringLiteral("SELECT ID_FACT FROM FENT_L WHERE ID_FACT=500 WITH LOCK"));
+        lock.Open();
+        lock.Close();
+        fb::Query q(*other,
+                    QStringLiteral("INSERT INTO FDET_L (ID_FACT, NUM, ID_ART, QTE, P_UNIT, AVOIR, CTL) "
+                                   "VALUES (500, 1, 10, 2, 4, 1, '1')"));
+        q.ExecSQL();
+    }
+    std::thread commitLater([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        other->Commit();
+    });
+    doc::LineWrite w = saleLine(5);
+    w.kind = QStringLiteral("L");
+    w.table = QStringLiteral("FDET_L");
+    const doc::LineWriteResult r = doc::WriteLine(w);
+    commitLater.join();
+    other.reset();
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.num, 2);
+    EXPECT_EQ(rows(QStringLiteral("SELECT NUM, QTE FROM FDET_L WHERE ID_FACT=500 ORDER BY NUM")),
+              (QStringList{"1|2", "2|5"}));
 }
 
 } // namespace
