@@ -255,7 +255,7 @@ void TfrmQte::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!m_prepared) {
         m_prepared = true;
-        prepareShow();
+        RunAction([this] { prepareShow(); });
     }
 }
 

@@ -244,7 +244,7 @@ void TfrmQte_Code_B::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!m_prepared) {
         m_prepared = true;
-        prepareShow();
+        RunAction([this] { prepareShow(); });
     }
 }
 
