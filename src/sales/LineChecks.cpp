@@ -1,0 +1,74 @@
+#include "sales/LineChecks.h"
+
+#include <QDate>
+
+#include "core/Settings.h"
+#include "core/UDM.h"
+#include "core/WorkingContext.h"
+#include "fb/Query.h"
+#include "money/Figures.h"
+#include "sales/DocValues.h"
+#include "ui/UMsgBox.h"
+
+namespace doc {
+
+bool StockAllows(Money stock, Money quantity, Money oldQuantity, int action, const QString& lead,
+                 const QString& message) {
+    if (!(stock < quantity - oldQuantity)) return true;
+    const QString text = lead + QStringLiteral("\r\r") + message;
+    if (action == 1) {
+        InfoBox(text);
+        return false;
+    }
+    if (action == 2)
+        return MsgBox(text + QStringLiteral("\rVoulez-vous, tout de même, facturer ?"), mtConfirmation, mbYesNo) ==
+            mrYes;
+    return true;
+}
+
+bool CreditAllows(int mp, int avoir, Money creditMax, Money partyBalance, Money change, CreditCheck& out) {
+    out = CreditCheck{};
+    out.runningTotal = DocRunningTotal;
+    if (mp != 2 || avoir == -1 || !(creditMax > Money(0))) return true;
+    out.applies = true;
+    out.runningTotal = DocRunningTotal + change;
+    const int action = WC().CreditLimitAction;
+    if (action == 0 || !(creditMax < partyBalance + out.runningTotal)) return true;
+    const QString text = QStringLiteral("Ce client a dépassé le seuil maximum autorisé !");
+    if (action == 1) {
+        InfoBox(text);
+        return false;
+    }
+    return MsgBox(text + QStringLiteral("\rVoulez-vous continuer ?"), mtConfirmation, mbYesNo) == mrYes;
+}
+
+Money LastPurchasePrice(qint64 idArt) {
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT FIRST 1 P_UNIT FROM FDET_H WHERE ID_ART=:ID_ART ORDER BY ID_FACT DESC"));
+    q.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
+    q.Open();
+    return q.Eof() ? Money() : q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal();
+}
+
+bool QuotaAllows(qint64 idClient, qint64 idArt, Money quantity, Money oldQuantity, const QString& lead) {
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT QTE_C, QTE_P FROM T_QUOTA_CLT WHERE (ID_ART=:ID_ART) AND "
+                               "(ID_CLIENT=:ID_CLIENT)"));
+    q.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
+    q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(idClient);
+    q.Open();
+    if (q.Eof()) return true;
+    const Money planned = q.FieldByName(QStringLiteral("QTE_C")).AsDecimal();
+    const Money taken = q.FieldByName(QStringLiteral("QTE_P")).AsDecimal();
+    if (!(planned > Money(0)) || !(planned < quantity + taken - oldQuantity)) return true;
+    InfoBox(lead + QStringLiteral("\r\rCe client a dépassé la quantité prévue !\rQté prévue : ") + planned.toString());
+    return false;
+}
+
+Money DepotStockAtYearEnd(qint64 idArt, int idDepot) {
+    Figures f(DM()->NARDEX, WC().ExerciseYear);
+    const int year = WC().ExerciseYear > 0 ? WC().ExerciseYear : QDate::currentDate().year();
+    return f.DepotStockAt(idArt, idDepot, QDate(year, 12, 31));
+}
+
+} // namespace doc

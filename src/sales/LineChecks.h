@@ -1,0 +1,36 @@
+#pragma once
+// The checks the line dialogs run before they write a sales line: stock,
+// credit ceiling, last purchase price, client quota. Each one asks or tells
+// the user through MsgBox and answers whether the line may go on.
+#include <QString>
+#include "platform/Money.h"
+
+namespace doc {
+
+// Stock: a shortage is stock < quantity - oldQuantity. `action` is the
+// dossier's StockShortageAction (0 nothing, 1 refuse, 2 ask); `lead` starts the
+// message (the line's title), `message` is the shortage text.
+bool StockAllows(Money stock, Money quantity, Money oldQuantity, int action, const QString& lead,
+                 const QString& message);
+
+// Credit ceiling, for a customer buying on credit: `change` is what the line
+// adds to the document (its total less the total it had before an edit).
+// True when the line may go on; `runningTotal` is then what DocRunningTotal
+// becomes once the line is written. A refused line leaves it as it was.
+struct CreditCheck {
+    bool applies = false; // payment on credit, not a credit note, a ceiling above 0
+    Money runningTotal; // DocRunningTotal + change
+};
+bool CreditAllows(int mp, int avoir, Money creditMax, Money partyBalance, Money change, CreditCheck& out);
+
+// The price of the article's most recent purchase line (0 when never bought).
+Money LastPurchasePrice(qint64 idArt);
+
+// The client's quota: planned QTE_C above 0 and QTE_C < quantity + QTE_P -
+// oldQuantity refuses with the quota message. No row: no limit.
+bool QuotaAllows(qint64 idClient, qint64 idArt, Money quantity, Money oldQuantity, const QString& lead);
+
+// The stock of an article in a depot at the end of the financial year.
+Money DepotStockAtYearEnd(qint64 idArt, int idDepot);
+
+} // namespace doc

@@ -1,0 +1,220 @@
+#include "sales/LineWriter.h"
+
+#include "core/UDM.h"
+#include "fb/Error.h"
+#include "fb/Query.h"
+#include "platform/Format.h"
+#include "sales/DocKinds.h"
+
+namespace doc {
+
+namespace {
+
+std::function<void(const QString&)>& hook() {
+    static std::function<void(const QString&)> h;
+    return h;
+}
+
+void stage(const char* name) {
+    if (hook()) hook()(QString::fromLatin1(name));
+}
+
+// The engine's answers when another transaction holds the row: lock conflict,
+// deadlock, update conflict.
+bool isLockConflict(const fb::Error& e) {
+    const intptr_t c = e.gdsCode();
+    return c == 335544345 || c == 335544336 || c == 335544451;
+}
+
+// Takes the document's header row for this step: a second workstation adding
+// a line to the same document waits until this step ends, so the numbers read
+// below stay free until the commit.
+void lockDocument(const LineTable& t, qint64 idFact) {
+    fb::Query q(
+        DM()->NARDEX,
+        QStringLiteral("SELECT ID_FACT FROM ") + t.header + QStringLiteral(" WHERE ID_FACT=:ID_FACT WITH LOCK"));
+    for (int attempt = 0;; ++attempt) {
+        try {
+            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
+            q.Open();
+            q.Close();
+            return;
+        } catch (const fb::Error& e) {
+            // The other step has ended meanwhile: the lock is taken again on
+            // the row as it now stands.
+            if (!isLockConflict(e) || attempt >= 50) throw;
+        }
+    }
+}
+
+void bindValue(fb::Query& q, const QString& col, const LineWrite& w, int num) {
+    fb::Param& p = q.ParamByName(col);
+    if (col == QLatin1String("ID_FACT"))
+        p.AsInteger(w.idFact);
+    else if (col == QLatin1String("NUM"))
+        p.AsInteger(num);
+    else if (col == QLatin1String("ID_ART"))
+        p.AsInteger(w.idArt);
+    else if (col == QLatin1String("QTE"))
+        p.AsDecimal(w.qte);
+    else if (col == QLatin1String("P_UNIT"))
+        p.AsDecimal(w.pUnit);
+    else if (col == QLatin1String("TVA"))
+        p.AsDecimal(w.tva);
+    else if (col == QLatin1String("REMISE"))
+        p.AsDecimal(w.remise);
+    else if (col == QLatin1String("AVOIR"))
+        p.AsInteger(1);
+    else if (col == QLatin1String("CTL"))
+        p.AsString(ctlArticle);
+    else if (col == QLatin1String("DESIG"))
+        p.AsString(w.desig.trimmed());
+    else if (col == QLatin1String("ID_DEPOT"))
+        p.AsInteger(w.idDepot);
+    else if (col == QLatin1String("TX_HUILE"))
+        p.AsDecimal(w.txHuile);
+    else if (col == QLatin1String("DLC"))
+        p.AsDate(w.dlc);
+    else
+        throw fb::Error(QStringLiteral("Colonne de ligne inconnue : ") + col);
+}
+
+// The line that receives the quantity of an identical entry; -1 for none.
+int identicalLine(const LineTable& t, const LineWrite& w) {
+    QString sql =
+        QStringLiteral("SELECT NUM FROM ") + t.name + QStringLiteral(" WHERE ID_FACT=:ID_FACT AND ID_ART=:ID_ART");
+    const bool byPrice = w.merge == LineWrite::Merge::SamePriceAndVat && t.has(QStringLiteral("P_UNIT"));
+    if (byPrice) {
+        sql += QStringLiteral(" AND P_UNIT=:P_UNIT");
+        if (t.has(QStringLiteral("TVA"))) sql += QStringLiteral(" AND TVA=:TVA");
+    }
+    if (t.has(QStringLiteral("CTL"))) sql += QStringLiteral(" AND CTL=:CTL");
+    sql += QStringLiteral(" ORDER BY NUM");
+    fb::Query q(DM()->NARDEX, sql);
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(w.idFact);
+    q.ParamByName(QStringLiteral("ID_ART")).AsInteger(w.idArt);
+    if (byPrice) {
+        q.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(w.pUnit);
+        if (t.has(QStringLiteral("TVA"))) q.ParamByName(QStringLiteral("TVA")).AsDecimal(w.tva);
+    }
+    if (t.has(QStringLiteral("CTL"))) q.ParamByName(QStringLiteral("CTL")).AsString(ctlArticle);
+    q.Open();
+    return q.Eof() ? -1 : int(q.FieldByName(QStringLiteral("NUM")).AsInteger());
+}
+
+} // namespace
+
+void SetLineWriteHook(std::function<void(const QString&)> h) { hook() = std::move(h); }
+
+int NextLineNumber(const QString& table, qint64 idFact) {
+    const LineTable& t = CheckedLineTable(table);
+    fb::Query q(
+        DM()->NARDEX,
+        QStringLiteral("SELECT MAX(NUM) AS LAST_NUM FROM ") + t.name + QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
+    q.Open();
+    if (q.Eof() || q.FieldByName(QStringLiteral("LAST_NUM")).IsNull()) return 1;
+    const QString last = q.FieldByName(QStringLiteral("LAST_NUM")).AsString().trimmed();
+    if (!IsNumber(last)) return 1;
+    return int(q.FieldByName(QStringLiteral("LAST_NUM")).AsInteger()) + 1;
+}
+
+LineWriteResult WriteLine(const LineWrite& w) {
+    const LineTable& t = CheckedLineTable(w.table); // before any statement
+    QStringList columns =
+        w.columns.isEmpty() ? (w.isNew ? NewLineColumns(w.kind, t) : EditLineColumns(w.kind, t)) : w.columns;
+    columns.erase(std::remove_if(columns.begin(), columns.end(), [&](const QString& c) { return !t.has(c); }),
+                  columns.end());
+    if (w.isNew) {
+        for (const char* c : {"ID_FACT", "NUM", "ID_ART"})
+            if (!columns.contains(QLatin1String(c))) columns.prepend(QLatin1String(c));
+    }
+
+    LineWriteResult result;
+    TDM* dm = DM();
+    result.ok = dm->WriteStep([&] {
+        lockDocument(t, w.idFact);
+
+        stage("prices");
+        if (w.salePrice) {
+            fb::Query q(dm->NARDEX, QStringLiteral("UPDATE FART SET P_VENTE=:P_VENTE WHERE ID_ART=:ID_ART"));
+            q.ParamByName(QStringLiteral("P_VENTE")).AsDecimal(*w.salePrice);
+            q.ParamByName(QStringLiteral("ID_ART")).AsInteger(w.idArt);
+            q.ExecSQL();
+        }
+        if (w.purchasePrice) {
+            fb::Query q(dm->NARDEX, QStringLiteral("UPDATE FART SET P_HA=:P_HA WHERE ID_ART=:ID_ART"));
+            q.ParamByName(QStringLiteral("P_HA")).AsDecimal(*w.purchasePrice);
+            q.ParamByName(QStringLiteral("ID_ART")).AsInteger(w.idArt);
+            q.ExecSQL();
+        }
+
+        stage("depot");
+        if (w.ensureDepotRow && w.idDepot > 0) dm->EnsureDepotStockRow(w.idArt, w.idDepot);
+
+        stage("line");
+        int mergeInto = -1;
+        if (w.isNew && w.merge != LineWrite::Merge::None) mergeInto = identicalLine(t, w);
+        if (mergeInto >= 0) {
+            fb::Query q(dm->NARDEX,
+                        QStringLiteral("UPDATE ") + t.name +
+                            QStringLiteral(" SET QTE=QTE + :QTE WHERE ID_FACT=:ID_FACT AND NUM=:NUM AND "
+                                           "ID_ART=:ID_ART"));
+            q.ParamByName(QStringLiteral("QTE")).AsDecimal(w.qte);
+            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(w.idFact);
+            q.ParamByName(QStringLiteral("NUM")).AsInteger(mergeInto);
+            q.ParamByName(QStringLiteral("ID_ART")).AsInteger(w.idArt);
+            q.ExecSQL();
+            result.num = mergeInto;
+            result.merged = true;
+        } else if (w.isNew) {
+            QStringList params;
+            for (const QString& c : columns) params << QLatin1Char(':') + c;
+            fb::Query q(dm->NARDEX,
+                        QStringLiteral("INSERT INTO ") + t.name + QStringLiteral(" (") +
+                            columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                            params.join(QStringLiteral(", ")) + QLatin1Char(')'));
+            int num = NextLineNumber(t.name, w.idFact);
+            for (int attempt = 0;; ++attempt) {
+                for (const QString& c : columns) bindValue(q, c, w, num);
+                try {
+                    q.ExecSQL();
+                    break;
+                } catch (const fb::Error& e) {
+                    // Another workstation took this number meanwhile: the
+                    // failed insert alone is undone; the next number is tried.
+                    if (!e.IsDuplicateKey() || attempt >= 100) throw;
+                    num = std::max(num + 1, NextLineNumber(t.name, w.idFact));
+                }
+            }
+            result.num = num;
+        } else {
+            QStringList sets;
+            for (const QString& c : columns) sets << c + QStringLiteral("=:") + c;
+            fb::Query q(dm->NARDEX,
+                        QStringLiteral("UPDATE ") + t.name + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
+                            QStringLiteral(" WHERE ID_FACT=:W_ID_FACT AND NUM=:W_NUM AND ID_ART=:W_ID_ART"));
+            for (const QString& c : columns) bindValue(q, c, w, w.num);
+            q.ParamByName(QStringLiteral("W_ID_FACT")).AsInteger(w.idFact);
+            q.ParamByName(QStringLiteral("W_NUM")).AsInteger(w.num);
+            q.ParamByName(QStringLiteral("W_ID_ART")).AsInteger(w.idArt);
+            if (q.ExecSQL() == 0) throw fb::Error(QStringLiteral("La ligne modifiée n'existe plus dans le document."));
+            result.num = w.num;
+        }
+
+        stage("quota");
+        if (w.quotaChange && !w.quotaChange->isZero() && w.quotaClient >= 0) {
+            fb::Query q(dm->NARDEX,
+                        QStringLiteral("UPDATE T_QUOTA_CLT SET QTE_P=COALESCE(QTE_P, 0) + :QTE "
+                                       "WHERE (ID_ART=:ID_ART) AND (ID_CLIENT=:ID_CLIENT)"));
+            q.ParamByName(QStringLiteral("QTE")).AsDecimal(*w.quotaChange);
+            q.ParamByName(QStringLiteral("ID_ART")).AsInteger(w.idArt);
+            q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(w.quotaClient);
+            q.ExecSQL();
+        }
+        stage("commit");
+    });
+    return result;
+}
+
+} // namespace doc

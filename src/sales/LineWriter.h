@@ -1,0 +1,69 @@
+#pragma once
+// The one routine that writes an article line for the line dialogs, as a
+// single writing step (all or nothing): the article's prices, the depot's
+// stock row, the line itself and the client's quota.
+//
+// Line numbers: the document's header row is locked first, so two
+// workstations adding lines to one document take turns; the number is then
+// read inside the step (greatest NUM + 1, or 1), and a collision on a line
+// table's unique key is retried with the next number.
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include "platform/Money.h"
+
+namespace doc {
+
+struct LineWrite {
+    QString kind; // DocKind
+    QString table; // line table, checked against doc::LineTables()
+    bool isNew = true; // false: update of line `num`
+    int num = -1;
+    qint64 idFact = -1;
+    qint64 idArt = -1;
+    Money qte; // as stored: typed quantity x sign
+    Money pUnit;
+    Money tva;
+    Money remise;
+    Money txHuile;
+    QString desig;
+    int idDepot = -1;
+    QDate dlc; // null date: NULL
+    // Columns written (new line) or set (edit); empty: the kind's own lists
+    // (NewLineColumns / EditLineColumns). Columns the table lacks are dropped.
+    QStringList columns;
+
+    // Identical line: when set, a line of the same article (and, for
+    // SamePriceAndVat, the same P_UNIT and TVA) receives the quantity instead
+    // of a new line.
+    enum class Merge { None, SamePriceAndVat, SameArticle };
+    Merge merge = Merge::None;
+
+    bool ensureDepotRow = false; // the article's stock row in idDepot
+    std::optional<Money> salePrice; // FART.P_VENTE
+    std::optional<Money> purchasePrice; // FART.P_HA
+    std::optional<Money> quotaChange; // T_QUOTA_CLT.QTE_P grows by this
+    qint64 quotaClient = -1;
+};
+
+struct LineWriteResult {
+    bool ok = false; // committed
+    int num = -1; // the line written (or merged into)
+    bool merged = false;
+};
+
+// Writes and commits. A database error rolls the whole step back and is
+// thrown on (fb::Error); a failed commit answers ok = false (TDM.Commit has
+// already told the user). An unknown table throws before any statement.
+LineWriteResult WriteLine(const LineWrite& w);
+
+// The next line number of a document: greatest NUM + 1, or 1.
+int NextLineNumber(const QString& table, qint64 idFact);
+
+// Test hook: called at each stage of the step ("prices", "depot", "line",
+// "quota"); a test throws from it to fail the step there.
+void SetLineWriteHook(std::function<void(const QString& stage)> hook);
+
+} // namespace doc

@@ -1,0 +1,719 @@
+#include "sales/UQte.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QRegularExpressionValidator>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/StampDuty.h"
+#include "core/UCalendar.h"
+#include "core/UDM.h"
+#include "core/UStartup.h"
+#include "core/WorkingContext.h"
+#include "core/global.h"
+#include "fb/Query.h"
+#include "masterdata/UPV.h"
+#include "masterdata/UPvClient_Det.h"
+#include "platform/Busy.h"
+#include "platform/Colors.h"
+#include "platform/Format.h"
+#include "platform/IniFile.h"
+#include "sales/DocKinds.h"
+#include "sales/DocValues.h"
+#include "sales/LastPriceHook.h"
+#include "sales/LineChecks.h"
+#include "sales/LineWriter.h"
+#include "ui/Modal.h"
+#include "ui/UEditHelpers.h"
+#include "ui/UFormHelpers.h"
+#include "ui/UMsgBox.h"
+#include "ui/UQueryModel.h"
+
+namespace {
+
+constexpr int32_t kFocusColor = 6217213;
+constexpr int32_t kBlinkColor = 11590647;
+
+// The value of a free price text: its digits and decimal separator only.
+std::optional<Money> priceOf(const QString& text) {
+    const QString kept = KeepNumericChars(text);
+    if (!IsNumber(kept)) return std::nullopt;
+    return Money::parse(kept);
+}
+
+QDate parseDate(const QString& text) { return QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy")); }
+
+void paint(QWidget* w, const QColor& c) {
+    if (!w) return;
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, c);
+    w->setPalette(p);
+}
+
+} // namespace
+
+TfrmQte::TfrmQte(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmQte"));
+    setWindowTitle(QStringLiteral("Quantité"));
+    const WorkingContext& wc = WC();
+
+    auto* lay = new QVBoxLayout(this);
+    lDesig = new QLabel(this);
+    lDesig->setObjectName(QStringLiteral("lDesig"));
+    QFont bold = lDesig->font();
+    bold.setBold(true);
+    lDesig->setFont(bold);
+    edDesig = new QLineEdit(this);
+    edDesig->setObjectName(QStringLiteral("edDesig"));
+    edDesig->setMaxLength(200);
+    lay->addWidget(lDesig);
+    lay->addWidget(edDesig);
+
+    auto* grid = new QGridLayout;
+    int row = 0;
+    auto label = [&](const QString& text, const char* name) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(QLatin1String(name));
+        return l;
+    };
+
+    lEmballage = label(QString(), "lEmballage");
+    edNbPack = new QSpinBox(this);
+    edNbPack->setObjectName(QStringLiteral("edNbPack"));
+    edNbPack->setRange(0, 999999);
+    grid->addWidget(label(QStringLiteral("Colis : "), "lNbPack"), row, 0);
+    grid->addWidget(edNbPack, row, 1);
+    grid->addWidget(lEmballage, row++, 2);
+
+    edQte = NumericEdit(this, "edQte", NumericFormat{std::clamp(wc.AmountDecimals, 0, 4), true, 12});
+    grid->addWidget(label(QStringLiteral("Quantité : "), "lQte"), row, 0);
+    grid->addWidget(edQte, row++, 1);
+
+    cmbPrix = new QComboBox(this);
+    cmbPrix->setObjectName(QStringLiteral("cmbPrix"));
+    cmbPrix->setEditable(true);
+    cmbPrix->setInsertPolicy(QComboBox::NoInsert);
+    btnGetLastPrices = FormButton(this, "btnGetLastPrices", QStringLiteral("F7"));
+    btnGetLastPrices->setToolTip(QStringLiteral("Afficher les derniers prix appliqués à cet article (F7)"));
+    btnPxVente = FormButton(this, "btnPxVente", QStringLiteral("F8"));
+    btnPxVente->setToolTip(QStringLiteral("Afficher les prix de vente du client (F8)"));
+    btnPV = FormButton(this, "btnPV", QStringLiteral("F9"));
+    btnPV->setToolTip(QStringLiteral("Afficher les autres prix de ventes (F9)"));
+    auto* priceRow = new QHBoxLayout;
+    priceRow->addWidget(cmbPrix, 1);
+    priceRow->addWidget(btnGetLastPrices);
+    priceRow->addWidget(btnPxVente);
+    priceRow->addWidget(btnPV);
+    grid->addWidget(label(QStringLiteral("Prix Unitaire : "), "lPrix"), row, 0);
+    grid->addLayout(priceRow, row++, 1, 1, 2);
+
+    m_lPVente = label(QStringLiteral("Prix Vente : "), "lPVente");
+    edPVente = NumericEdit(this, "edPVente", NumericFormat{2, true, 12});
+    grid->addWidget(m_lPVente, row, 0);
+    grid->addWidget(edPVente, row++, 1);
+
+    m_lTva = label(QStringLiteral("T.V.A : "), "lTva");
+    edTva = NumericEdit(this, "edTva", NumericFormat{2, true, 3});
+    chkHideTva = new QCheckBox(QStringLiteral("Cacher la TVA"), this);
+    chkHideTva->setObjectName(QStringLiteral("chkHideTva"));
+    grid->addWidget(m_lTva, row, 0);
+    grid->addWidget(edTva, row, 1);
+    grid->addWidget(chkHideTva, row++, 2);
+
+    m_lRemise = label(QStringLiteral("Remise % : "), "lRemise");
+    edRemise = NumericEdit(this, "edRemise", NumericFormat{2, false, 3});
+    chkHideRemise = new QCheckBox(QStringLiteral("Cacher la Remise"), this);
+    chkHideRemise->setObjectName(QStringLiteral("chkHideRemise"));
+    grid->addWidget(m_lRemise, row, 0);
+    grid->addWidget(edRemise, row, 1);
+    grid->addWidget(chkHideRemise, row++, 2);
+
+    m_lTxHuile = label(QStringLiteral("Tx/Huiles : "), "lTxHuile");
+    edTxHuile = NumericEdit(this, "edTxHuile", NumericFormat{2, false, 12});
+    grid->addWidget(m_lTxHuile, row, 0);
+    grid->addWidget(edTxHuile, row++, 1);
+
+    m_lDepot = label(QStringLiteral("Dépôt : "), "lDepot");
+    cmbDepot = new QComboBox(this);
+    cmbDepot->setObjectName(QStringLiteral("cmbDepot"));
+    grid->addWidget(m_lDepot, row, 0);
+    grid->addWidget(cmbDepot, row++, 1);
+
+    edDlc = new QLineEdit(this);
+    edDlc->setObjectName(QStringLiteral("edDlc"));
+    edDlc->setInputMask(QStringLiteral("99/99/9999;_"));
+    btnDLC = FormButton(this, "btnDLC", QStringLiteral("..."));
+    auto* dlcRow = new QHBoxLayout;
+    dlcRow->addWidget(edDlc);
+    dlcRow->addWidget(btnDLC);
+    grid->addWidget(label(QStringLiteral("D.L.C : "), "lDlc"), row, 0);
+    grid->addLayout(dlcRow, row++, 1);
+    lay->addLayout(grid);
+
+    lDlcList = new QLabel(this);
+    lDlcList->setObjectName(QStringLiteral("lDlcList"));
+    lDlcList->setWordWrap(true);
+    lDlcList->hide();
+    lay->addWidget(lDlcList);
+
+    auto* totalRow = new QHBoxLayout;
+    totalRow->addWidget(label(QStringLiteral("Total TTC : "), "lTotalCaption"));
+    lTotal = new QLabel(QStringLiteral("0.00"), this);
+    lTotal->setObjectName(QStringLiteral("lTotal"));
+    lTotal->setFont(bold);
+    totalRow->addWidget(lTotal, 1);
+    lay->addLayout(totalRow);
+
+    // Calculator strip.
+    auto* calcRow = new QHBoxLayout;
+    calcRow->addWidget(label(QStringLiteral("Calculer"), "lCalc"));
+    edCalc = new QLineEdit(this);
+    edCalc->setObjectName(QStringLiteral("edCalc"));
+    edCalc->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9()*+\\-/.]*")), edCalc));
+    btnCalc = FormButton(this, "btnCalc", QStringLiteral("="));
+    lCalcResult = new QLabel(this);
+    lCalcResult->setObjectName(QStringLiteral("lCalcResult"));
+    lCalcResult->setAutoFillBackground(true);
+    btnOkPu = FormButton(this, "btnOkPu", QStringLiteral("P.U."));
+    btnOkPu->setToolTip(QStringLiteral("Passer le résultat dans le prix unitaire"));
+    btnOkPu->setEnabled(false);
+    calcRow->addWidget(edCalc, 1);
+    calcRow->addWidget(btnCalc);
+    calcRow->addWidget(lCalcResult, 1);
+    calcRow->addWidget(btnOkPu);
+    lay->addLayout(calcRow);
+
+    lay->addLayout(OkCancelRow(this, btnOk, btnCancel, EnterKey::None));
+
+    m_blink = new QTimer(this);
+    connect(m_blink, &QTimer::timeout, this, [this] {
+        m_blinkOn = !m_blinkOn;
+        paint(edDlc, m_blinkOn ? ColorFromWin(kBlinkColor) : palette().color(QPalette::Base));
+        m_blink->start(m_blinkOn ? 800 : 1000);
+    });
+
+    connect(btnOk, &QPushButton::clicked, this, [this] { OkAction(); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnGetLastPrices, &QPushButton::clicked, this, [this] { RunAction([this] { openLastPrices(); }); });
+    connect(btnPxVente, &QPushButton::clicked, this, [this] { RunAction([this] { openClientPrices(); }); });
+    connect(btnPV, &QPushButton::clicked, this, [this] { RunAction([this] { openOtherPrices(); }); });
+    connect(btnDLC, &QPushButton::clicked, this, [this] { RunAction([this] { openCalendar(); }); });
+    connect(btnCalc, &QPushButton::clicked, this, [this] { evaluateCalc(); });
+    connect(btnOkPu, &QPushButton::clicked, this, [this] { useCalcResult(); });
+    connect(chkHideTva, &QCheckBox::toggled, this, [this] { applyHideBoxes(); });
+    connect(chkHideRemise, &QCheckBox::toggled, this, [this] { applyHideBoxes(); });
+    connect(edRemise, &QLineEdit::textChanged, this, [this] {
+        if (m_handlers) ComputeTotal();
+    });
+    connect(edTxHuile, &QLineEdit::textChanged, this, [this] {
+        if (m_handlers) ComputeTotal();
+    });
+    connect(edNbPack, &QSpinBox::valueChanged, this, [this] {
+        if (m_handlers) onPackChanged();
+    });
+    connect(edQte, &QLineEdit::textChanged, this, [this] {
+        if (m_handlers) onQteChanged();
+    });
+    connect(cmbPrix, &QComboBox::editTextChanged, this, [this] {
+        if (m_handlers) onPriceChanged();
+    });
+    connect(edTva, &QLineEdit::textChanged, this, [this] {
+        if (m_handlers) onTvaChanged();
+    });
+
+    for (QWidget* w : std::initializer_list<QWidget*>{edDesig, edNbPack, edQte, cmbPrix, edPVente, edTva, edRemise,
+                                                      edTxHuile, cmbDepot, edDlc, edCalc})
+        w->installEventFilter(this);
+    if (cmbPrix->lineEdit()) cmbPrix->lineEdit()->installEventFilter(this);
+    // The up-down part of the pack box gives it the focus as well.
+    edNbPack->findChild<QLineEdit*>()->installEventFilter(this);
+
+    RestoreFormPosition(this);
+    // Fields filled before the showing fire nothing.
+    m_handlers = false;
+    const bool packs = wc.UsePack;
+    lEmballage->setEnabled(packs);
+    edNbPack->setEnabled(packs);
+}
+
+TfrmQte::~TfrmQte() = default;
+
+QWidget* TfrmQte::packOrQuantity() const { return WC().UsePack ? static_cast<QWidget*>(edNbPack) : edQte; }
+
+void TfrmQte::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!m_prepared) {
+        m_prepared = true;
+        prepareShow();
+    }
+}
+
+void TfrmQte::prepareShow() {
+    const WorkingContext& wc = WC();
+    // 1. Oil tax and designation.
+    m_lTxHuile->setVisible(true);
+    edTxHuile->setVisible(true);
+    edDesig->setVisible(wc.EditDesignation);
+    lDesig->setVisible(!wc.EditDesignation);
+    edDesig->setText(Desig);
+    // 2. Sign, sale price, pack size.
+    Avoir = doc::NormalizedSign(Avoir);
+    const bool purchase = DocKind == doc::KindPurchase;
+    m_lPVente->setVisible(purchase);
+    edPVente->setVisible(purchase);
+    if (!(Cond > Money(0))) Cond = Money(1);
+    // 3. The values.
+    lEmballage->setText(Emballage);
+    edNbPack->setValue(NbPack);
+    edQte->setText(Qte.toString(std::clamp(wc.AmountDecimals, 0, 4)));
+    edPVente->setText(PVente.toString(2));
+    edRemise->setText(Remise.toString(2));
+    edTva->setText(Tva.toString(2));
+    edTxHuile->setText(TxHuile.toString(2));
+    if (auto p = priceOf(cmbPrix->currentText())) m_price = *p;
+    // 4. Customer price windows.
+    btnPxVente->setEnabled(!doc::IsPurchaseSide(DocKind));
+    btnPV->setEnabled(!doc::IsPurchaseSide(DocKind));
+    // 5. Expiry date.
+    edDlc->clear();
+    const bool dlcOn = purchase && IsPerissable;
+    edDlc->setEnabled(dlcOn);
+    btnDLC->setEnabled(dlcOn);
+    if (dlcOn) {
+        edDlc->setText(FormatDate(Dlc));
+        m_blink->start(800);
+    }
+    // 6. Hidden boxes and the first total.
+    if (DocKind != doc::KindQuoteRequest) {
+        const IniFile ini(DossierIniFile());
+        chkHideTva->setChecked(ini.ReadBool(QStringLiteral("QTE"), QStringLiteral("TVA"), false));
+        chkHideRemise->setChecked(ini.ReadBool(QStringLiteral("QTE"), QStringLiteral("REMISE"), false));
+        applyHideBoxes();
+        ComputeTotal();
+    } else {
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{cmbPrix, btnGetLastPrices, btnPxVente, edTva, m_lTva, edRemise, m_lRemise})
+            w->setEnabled(false);
+        m_blink->stop();
+    }
+    // 7. Change handlers.
+    m_handlers = true;
+    // 8. Depots.
+    cmbDepot->clear();
+    {
+        fb::Query q(DM()->NARDEX, QStringLiteral("SELECT * FROM FDEPOT ORDER BY LIBELLE"));
+        for (q.Open(); !q.Eof(); q.Next())
+            cmbDepot->addItem(q.FieldByName(QStringLiteral("LIBELLE")).AsString().trimmed(),
+                              int(q.FieldByName(QStringLiteral("ID_DEPOT")).AsInteger()));
+    }
+    const int depots = cmbDepot->count();
+    m_depotVisible = depots > 1 && doc::ChoosesDepot(DocKind);
+    m_lDepot->setVisible(m_depotVisible);
+    cmbDepot->setVisible(m_depotVisible);
+    if (depots > 1) {
+        cmbDepot->setCurrentIndex(cmbDepot->findData(IdDepot));
+    } else if (depots == 1) {
+        IdDepot = cmbDepot->itemData(0).toInt();
+    }
+    if (depots <= 1) {
+        m_lDepot->hide();
+        cmbDepot->hide();
+    }
+    // 9. Expiry dates of the stock.
+    if (IsPerissable && Avoir == 1 && (DocKind == doc::KindSale || DocKind == doc::KindProForma)) {
+        const QString dates = StockExpiryDates();
+        lDlcList->setText(QStringLiteral("Dates de péremption en stock : ") + dates);
+        lDlcList->show();
+    }
+    packOrQuantity()->setFocus();
+}
+
+QString TfrmQte::StockExpiryDates() {
+    QStringList dates;
+    Money remainder = QtSt;
+    if (remainder > Money(0)) {
+        fb::Query q(DM()->NARDEX, QStringLiteral("SELECT DLC, QTE FROM FDET_H WHERE ID_ART=:ID_ART ORDER BY DLC DESC"));
+        q.ParamByName(QStringLiteral("ID_ART")).AsInteger(IdArt);
+        for (q.Open(); !q.Eof() && remainder > Money(0); q.Next()) {
+            const QDate d = q.FieldByName(QStringLiteral("DLC")).AsDate();
+            if (d.isValid()) dates << FormatDate(d);
+            remainder -= q.FieldByName(QStringLiteral("QTE")).AsDecimal();
+        }
+    }
+    dates.sort();
+    QString out;
+    for (const QString& d : dates) out += d + QStringLiteral(" - ");
+    return out;
+}
+
+void TfrmQte::applyHideBoxes() {
+    if (DocKind == doc::KindQuoteRequest) return;
+    const bool tva = !chkHideTva->isChecked();
+    const bool remise = !chkHideRemise->isChecked();
+    edTva->setEnabled(tva);
+    m_lTva->setEnabled(tva);
+    edRemise->setEnabled(remise);
+    m_lRemise->setEnabled(remise);
+}
+
+void TfrmQte::onPackChanged() {
+    if (!WC().UsePack) return;
+    const Money cond = Cond > Money(0) ? Cond : Money(1);
+    const Money q = Money(edNbPack->value()) * cond;
+    m_handlers = false;
+    edQte->setText(q.toString(std::clamp(WC().AmountDecimals, 0, 4)));
+    m_handlers = true;
+    Qte = q;
+    ComputeTotal();
+}
+
+void TfrmQte::onQteChanged() {
+    const Money q = NumericAmount(edQte);
+    if (WC().UsePack) {
+        const Money cond = Cond > Money(0) ? Cond : Money(1);
+        m_handlers = false;
+        edNbPack->setValue(int((q / cond).integerPart()));
+        m_handlers = true;
+    }
+    Qte = q;
+    ComputeTotal();
+}
+
+void TfrmQte::onPriceChanged() {
+    const QString text = cmbPrix->currentText();
+    const auto p = priceOf(text);
+    if (!p) {
+        if (!text.trimmed().isEmpty()) {
+            ErrorBox(QStringLiteral("Le Prix Unitaire est incorrect !"));
+            cmbPrix->setFocus();
+        }
+        return;
+    }
+    m_price = *p;
+    ComputeTotal();
+}
+
+void TfrmQte::onTvaChanged() {
+    if (NumericAmount(edTva) < Money(0)) {
+        ErrorBox(QStringLiteral("La T.V.A est incorrecte !"));
+        edTva->setFocus();
+        return;
+    }
+    Tva = NumericAmount(edTva);
+    ComputeTotal();
+}
+
+void TfrmQte::ComputeTotal() {
+    try {
+        const Money price = priceOf(cmbPrix->currentText()).value_or(Money());
+        LineTotalValue = doc::LineTotal(price, NumericAmount(edQte), NumericAmount(edRemise), NumericAmount(edTva),
+                                        NumericAmount(edTxHuile));
+        lTotal->setText(FormatCurrency(LineTotalValue).trimmed());
+    } catch (...) {
+        LineTotalValue = Money();
+        lTotal->setText(QStringLiteral("0.00"));
+    }
+    TotalComputed = true;
+}
+
+void TfrmQte::evaluateCalc() {
+    DocAmounts none;
+    const QString r = EvalStampFormula(edCalc->text(), none);
+    const auto value = Money::parse(r);
+    if (!r.isEmpty() && r != QLatin1String("E") && value) {
+        lCalcResult->setText(FormatCurrency(*value).trimmed());
+        btnOkPu->setEnabled(true);
+    } else {
+        lCalcResult->setText(QStringLiteral("Error"));
+        btnOkPu->setEnabled(false);
+    }
+    // The result frame flashes four times.
+    for (int i = 0; i < 4; ++i) {
+        QTimer::singleShot(i * 150, lCalcResult, [this] {
+            QPalette p = lCalcResult->palette();
+            p.setColor(QPalette::Window, palette().color(QPalette::Highlight));
+            lCalcResult->setPalette(p);
+        });
+        QTimer::singleShot(i * 150 + 50, lCalcResult, [this] {
+            QPalette p = lCalcResult->palette();
+            p.setColor(QPalette::Window, ColorFromWin(15395820));
+            lCalcResult->setPalette(p);
+        });
+    }
+}
+
+void TfrmQte::useCalcResult() {
+    cmbPrix->setEditText(KeepNumericChars(lCalcResult->text()));
+    onPriceChanged();
+}
+
+void TfrmQte::openLastPrices() {
+    LastPriceRequest r;
+    r.side = doc::LastPriceSide(DocKind);
+    r.idParty = IdParty;
+    r.idArt = IdArt;
+    r.partyName = PartyName;
+    r.articleTitle = lDesig->text();
+    btnGetLastPrices->setEnabled(false);
+    const bool chosen = OpenLastPrices(r);
+    btnGetLastPrices->setEnabled(true);
+    if (chosen) cmbPrix->setEditText(FormatCurrency(r.price).trimmed());
+}
+
+void TfrmQte::openClientPrices() {
+    TfrmPvClient_Det w(this);
+    w.IdClient = int(IdParty);
+    w.ClientName = PartyName;
+    ShowModal(&w);
+}
+
+void TfrmQte::openOtherPrices() {
+    TfrmPV w(this);
+    w.IdArt = int(IdArt);
+    if (ShowModal(&w) == QDialog::Accepted && !(w.ChosenPrice < Money(0)))
+        cmbPrix->setEditText(FormatCurrency(w.ChosenPrice).trimmed());
+}
+
+void TfrmQte::openCalendar() {
+    TfrmCalendar w(this);
+    if (ShowModal(&w) == QDialog::Accepted) edDlc->setText(FormatDate(w.myCalend->selectedDate()));
+}
+
+bool TfrmQte::OkAction() {
+    if (m_writing) return false;
+    bool written = false;
+    RunAction([&] { written = runOk(); });
+    if (written) accept();
+    return written;
+}
+
+bool TfrmQte::runOk() {
+    const WorkingContext& wc = WC();
+    Avoir = doc::NormalizedSign(Avoir);
+    const QString title = lDesig->text();
+    // 1.
+    TxHuile = NumericAmount(edTxHuile);
+    const Money quantity = NumericAmount(edQte);
+    // 2.
+    if (quantity < Money(0)) {
+        ErrorBox(QStringLiteral("La Valeur de la quantité est incorrecte !"));
+        edQte->setFocus();
+        return false;
+    }
+    // 3.
+    if (m_depotVisible) {
+        const QVariant d = cmbDepot->currentData();
+        if (cmbDepot->currentIndex() < 0 || !d.isValid() || d.toInt() == -1) {
+            InfoBox(QStringLiteral("Le Dépôt concerné est manquant !"));
+            cmbDepot->setFocus();
+            return false;
+        }
+        IdDepot = d.toInt();
+    }
+    // 4.
+    Money price;
+    if (DocKind != doc::KindQuoteRequest && DocKind != doc::KindOrderProposal) {
+        const auto p = priceOf(cmbPrix->currentText());
+        if (!p) {
+            InfoBox(QStringLiteral("Le Prix Unitaire est incorrect !"));
+            cmbPrix->setFocus();
+            return false;
+        }
+        price = *p;
+    }
+    ComputeTotal();
+    // 5. Sales invoice.
+    doc::CreditCheck credit;
+    if (DocKind == doc::KindSale) {
+        if (Avoir == 1) {
+            Money stock = QtSt;
+            if (wc.MultiDepot) stock = doc::DepotStockAtYearEnd(IdArt, IdDepot);
+            const QString msg = wc.MultiDepot ? QStringLiteral("La Quantité en stock est insuffisante dans ce dépôt !")
+                                              : QStringLiteral("La Quantité en stock est insuffisante !");
+            if (!doc::StockAllows(stock, quantity, OldQte, wc.StockShortageAction, title, msg)) {
+                edQte->setFocus();
+                return false;
+            }
+        }
+        Money oldTotal;
+        if (Mode != QLatin1String("I")) oldTotal = storedLineTotal();
+        if (!doc::CreditAllows(MP, Avoir, CreditMax, PartyBalance, LineTotalValue - oldTotal, credit)) {
+            packOrQuantity()->setFocus();
+            return false;
+        }
+        const Money last = doc::LastPurchasePrice(IdArt);
+        if (!last.isZero() && last >= price &&
+            MsgBox(QStringLiteral("Le prix de vente est inférieur ou égal au dernier prix d'achat !\rContinuer ?"),
+                   mtConfirmation, mbYesNo) != mrYes) {
+            cmbPrix->setFocus();
+            return false;
+        }
+        if (Avoir == 1 && !doc::QuotaAllows(IdParty, IdArt, quantity, OldQte, title)) {
+            edQte->setFocus();
+            return false;
+        }
+    }
+    // 6. Purchase invoice.
+    QDate dlc;
+    if (DocKind == doc::KindPurchase) {
+        if (NumericAmount(edPVente) < Money(0)) {
+            InfoBox(QStringLiteral("Le prix de vente est inférieur à zéro !"));
+            edPVente->setFocus();
+            return false;
+        }
+        if (edDlc->isEnabled()) {
+            dlc = parseDate(edDlc->text());
+            if (!dlc.isValid()) {
+                InfoBox(QStringLiteral("La date de péremption est incorrecte !"));
+                edDlc->setFocus();
+                return false;
+            }
+        }
+    }
+    // 7. Purchase price.
+    if ((DocKind == doc::KindSale || DocKind == doc::KindDelivery || DocKind == doc::KindProForma) && PHa >= price &&
+        MsgBox(QStringLiteral("Le prix de Vente est inférieur ou égal au prix d'Achat !\rVoulez-vous, tout de même, "
+                              "facturer ?"),
+               mtConfirmation, mbYesNo) != mrYes) {
+        cmbPrix->setFocus();
+        return false;
+    }
+
+    // 8. Writing.
+    doc::LineWrite w;
+    w.kind = DocKind;
+    w.table = DetailTable;
+    w.isNew = Mode == QLatin1String("I");
+    w.num = Num;
+    w.idFact = IdFact;
+    w.idArt = IdArt;
+    w.qte = quantity * Money(Avoir);
+    const bool request = DocKind == doc::KindQuoteRequest;
+    w.pUnit = request ? Money() : price;
+    w.tva = request ? Money() : NumericAmount(edTva);
+    w.remise = request ? Money() : NumericAmount(edRemise);
+    w.txHuile = TxHuile;
+    w.desig = edDesig->text().trimmed();
+    w.idDepot = IdDepot;
+    w.dlc = dlc;
+    w.ensureDepotRow = doc::ChoosesDepot(DocKind) && IdDepot > 0;
+    if (DocKind == doc::KindPurchase) {
+        w.salePrice = NumericAmount(edPVente);
+        if (w.isNew && wc.EditPurchasePrice) w.purchasePrice = price;
+    }
+    if (DocKind == doc::KindSale) {
+        // A credit note gives its quantity back to the quota.
+        w.quotaChange = (quantity - OldQte) * Money(Avoir);
+        w.quotaClient = IdParty;
+    }
+    m_writing = true;
+    struct Reset {
+        TfrmQte* f;
+        ~Reset() {
+            f->m_writing = false;
+            if (f->DetailQuery) f->DetailQuery->refresh();
+        }
+    } reset{this};
+    BusyCursor busy;
+    const doc::LineWriteResult r = doc::WriteLine(w);
+    if (!r.ok) return false;
+    Num = r.num;
+    if (credit.applies) DocRunningTotal = credit.runningTotal;
+    return true;
+}
+
+Money TfrmQte::storedLineTotal() {
+    const doc::LineTable& t = doc::CheckedLineTable(DetailTable);
+    if (!t.has(QStringLiteral("P_UNIT"))) return Money();
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT * FROM ") + t.name +
+                    QStringLiteral(" WHERE ID_FACT=:ID_FACT AND NUM=:NUM AND ID_ART=:ID_ART"));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    q.ParamByName(QStringLiteral("NUM")).AsInteger(Num);
+    q.ParamByName(QStringLiteral("ID_ART")).AsInteger(IdArt);
+    q.Open();
+    if (q.Eof()) return Money();
+    auto value = [&](const char* c) {
+        return t.has(QLatin1String(c)) ? q.FieldByName(QLatin1String(c)).AsDecimal() : Money();
+    };
+    return doc::LineTotal(value("P_UNIT"), value("QTE").abs(), value("REMISE"), value("TVA"), value("TX_HUILE"));
+}
+
+bool TfrmQte::closingChecksPass() {
+    if (DocKind != doc::KindQuoteRequest && DocKind != doc::KindOrderProposal && !priceOf(cmbPrix->currentText())) {
+        ErrorBox(QStringLiteral("Le Prix Unitaire doit être Numérique !"));
+        return false;
+    }
+    if (DocKind == doc::KindPurchase && IsPerissable && !parseDate(edDlc->text()).isValid()) {
+        InfoBox(
+            QStringLiteral("Article marqué comme périssable\rLa Date Limite de Consommation est manquante ou "
+                           "incorrecte !"));
+        return false;
+    }
+    return true;
+}
+
+void TfrmQte::done(int r) {
+    if (r == QDialog::Accepted && !closingChecksPass()) return;
+    m_blink->stop();
+    SaveFormPosition(this);
+    IniFile ini(DossierIniFile());
+    ini.WriteBool(QStringLiteral("QTE"), QStringLiteral("TVA"), chkHideTva->isChecked());
+    ini.WriteBool(QStringLiteral("QTE"), QStringLiteral("REMISE"), chkHideRemise->isChecked());
+    QDialog::done(r);
+}
+
+void TfrmQte::keyPressEvent(QKeyEvent* e) {
+    switch (e->key()) {
+    case Qt::Key_Escape: reject(); return;
+    case Qt::Key_F7:
+        if (btnGetLastPrices->isEnabled()) btnGetLastPrices->click();
+        return;
+    case Qt::Key_F8:
+        if (btnPxVente->isEnabled()) btnPxVente->click();
+        return;
+    case Qt::Key_F9:
+        if (btnPV->isEnabled()) btnPV->click();
+        return;
+    case Qt::Key_F10: OkAction(); return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return;
+    default: QDialog::keyPressEvent(e);
+    }
+}
+
+bool TfrmQte::eventFilter(QObject* o, QEvent* e) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            if (o == edDlc) {
+                // Enter in the expiry date validates the line like OK.
+                OkAction();
+            } else if (o == edCalc) {
+                evaluateCalc();
+            } else {
+                focusNextChild();
+            }
+            return true;
+        }
+    } else if (e->type() == QEvent::FocusIn && w && w != edNbPack->findChild<QLineEdit*>()) {
+        paint(w, ColorFromWin(kFocusColor));
+        if (o == edNbPack->findChild<QLineEdit*>()) edNbPack->setFocus();
+    } else if (e->type() == QEvent::FocusOut && w) {
+        paint(w, QApplication::palette().color(QPalette::Base));
+        if (m_prepared && o != edCalc) ComputeTotal();
+    }
+    return QDialog::eventFilter(o, e);
+}
