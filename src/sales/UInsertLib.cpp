@@ -6,35 +6,14 @@
 #include <QVBoxLayout>
 
 #include "core/UDM.h"
+#include "fb/Error.h"
 #include "fb/Query.h"
 #include "platform/Busy.h"
+#include "sales/DocKinds.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
 #include "ui/UQueryModel.h"
 
-namespace {
-
-// The line tables that take text lines, and which of the amount columns each
-// has: the customer order's lines have no sign column, the order proposal's
-// only a quantity. Names come from here only, never from the caller's text.
-struct TextLineTable {
-    const char* name;
-    bool hasPrice; // P_UNIT, TVA, REMISE
-    bool hasAvoir;
-};
-constexpr TextLineTable kTextLineTables[] = {
-    {"FDET", true, true},      {"FDET_L", true, true},     {"FDET_P", true, true}, {"FDET_C_CLT", true, false},
-    {"FDET_PC", false, false}, {"FDET_AF", true, true},    {"FDET_H", true, true}, {"FDET_C", true, true},
-    {"FDET_DP", true, true},   {"FDET_AF_FR", true, true},
-};
-
-const TextLineTable* textLineTable(const QString& name) {
-    for (const TextLineTable& t : kTextLineTables)
-        if (name.compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0) return &t;
-    return nullptr;
-}
-
-} // namespace
 
 TfrmInsertLib::TfrmInsertLib(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmInsertLib"));
@@ -74,13 +53,14 @@ bool TfrmInsertLib::Apply() {
 }
 
 void TfrmInsertLib::write(const QString& text) {
-    const TextLineTable* t = textLineTable(DetailTable);
-    if (!t) throw std::runtime_error("Table de lignes inconnue : " + DetailTable.toStdString());
-    const QString table = QLatin1String(t->name);
+    // Only a line table of the program's list, and one that keeps texts.
+    const doc::LineTable& t = doc::CheckedLineTable(DetailTable);
+    if (!t.has(QStringLiteral("DESIG")) || !t.has(QStringLiteral("CTL")))
+        throw fb::Error(QStringLiteral("Cette table de lignes ne reçoit pas de libellé : ") + t.name);
     fb::Connection& c = DM()->NARDEX;
     if (Mode != QLatin1String("I")) {
         fb::Query q(c,
-                    QStringLiteral("UPDATE ") + table + QStringLiteral(" SET DESIG=:DESIG ") +
+                    QStringLiteral("UPDATE ") + t.name + QStringLiteral(" SET DESIG=:DESIG ") +
                         QStringLiteral("WHERE ID_FACT=:ID_FACT AND NUM=:NUM"));
         q.ParamByName(QStringLiteral("DESIG")).AsString(text);
         q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
@@ -92,32 +72,30 @@ void TfrmInsertLib::write(const QString& text) {
     // that no two lines ever hold one number during the shift.
     {
         fb::Query q(c,
-                    QStringLiteral("UPDATE ") + table +
+                    QStringLiteral("UPDATE ") + t.name +
                         QStringLiteral(" SET NUM=NUM + 1 WHERE ID_FACT=:ID_FACT AND NUM>=:NUM ORDER BY NUM DESC"));
         q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
         q.ParamByName(QStringLiteral("NUM")).AsInteger(Num);
         q.ExecSQL();
     }
-    // A text line names only the columns its table has.
-    QStringList cols = {QStringLiteral("ID_FACT"), QStringLiteral("NUM"), QStringLiteral("ID_ART"),
-                        QStringLiteral("DESIG"), QStringLiteral("QTE")};
-    if (t->hasPrice) cols << QStringLiteral("P_UNIT") << QStringLiteral("TVA") << QStringLiteral("REMISE");
-    if (t->hasAvoir) cols << QStringLiteral("AVOIR");
-    cols << QStringLiteral("CTL");
+    // A text line names only the columns its table has: the customer order's
+    // lines have no sign, the order proposal's no price either.
+    QStringList cols;
+    for (const char* col : {"ID_FACT", "NUM", "ID_ART", "DESIG", "QTE", "P_UNIT", "TVA", "REMISE", "AVOIR", "CTL"})
+        if (t.has(QLatin1String(col))) cols << QLatin1String(col);
     QStringList params;
     for (const QString& col : cols) params << QLatin1Char(':') + col;
     fb::Query q(c,
-                QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) +
+                QStringLiteral("INSERT INTO ") + t.name + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) +
                     QStringLiteral(") VALUES (") + params.join(QStringLiteral(", ")) + QLatin1Char(')'));
     q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
     q.ParamByName(QStringLiteral("NUM")).AsInteger(Num);
     q.ParamByName(QStringLiteral("ID_ART")).AsInteger(IdArt);
     q.ParamByName(QStringLiteral("DESIG")).AsString(text);
-    q.ParamByName(QStringLiteral("QTE")).AsInteger(0);
-    if (t->hasPrice)
-        for (const char* col : {"P_UNIT", "TVA", "REMISE"}) q.ParamByName(QLatin1String(col)).AsInteger(0);
-    if (t->hasAvoir) q.ParamByName(QStringLiteral("AVOIR")).AsInteger(0);
-    q.ParamByName(QStringLiteral("CTL")).AsString(QStringLiteral("2"));
+    q.ParamByName(QStringLiteral("CTL")).AsString(doc::ctlText);
+    // No quantity, price, VAT, discount nor sign.
+    for (const char* col : {"QTE", "P_UNIT", "TVA", "REMISE", "AVOIR"})
+        if (t.has(QLatin1String(col))) q.ParamByName(QLatin1String(col)).AsInteger(0);
     q.ExecSQL();
 }
 

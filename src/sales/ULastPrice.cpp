@@ -1,5 +1,6 @@
 #include "sales/ULastPrice.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,6 +18,8 @@
 #include "fb/Error.h"
 #include "fb/Query.h"
 #include "platform/Colors.h"
+#include "sales/LastPriceHook.h"
+#include "ui/Modal.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
 
@@ -207,4 +210,18 @@ bool TfrmLastPrice::Apply() {
     Price = grdPrices->item(r, 2)->data(Qt::UserRole).value<Money>();
     accept();
     return true;
+}
+
+void RegisterLastPriceWindow() {
+    SetLastPriceOpener([](LastPriceRequest& r) {
+        TfrmLastPrice w(QApplication::activeModalWidget());
+        w.lClient->setText(r.partyName);
+        w.lArticle->setText(r.articleTitle);
+        w.Side = r.side;
+        w.IdParty = r.idParty;
+        w.IdArt = r.idArt;
+        if (ShowModal(&w) != QDialog::Accepted || w.Price < Money()) return false;
+        r.price = w.Price;
+        return true;
+    });
 }

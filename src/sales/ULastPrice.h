@@ -57,3 +57,7 @@ private:
     void addRow(const QString& number, const QDate& date, Money price);
     bool m_prepared = false;
 };
+
+// Makes this window the one the line dialogs open for last prices (their
+// "Afficher les derniers prix appliqués" command). Called once at start-up.
+void RegisterLastPriceWindow();
