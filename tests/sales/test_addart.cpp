@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include "core/LoginTestUtil.h"
 #include "core/USession.h"
 #include "core/UTotFact.h"
@@ -558,4 +559,47 @@ TEST_F(AddArt, DeletingAnArticleNeedsTheRightAndAnUnusedArticle) {
     p.List->trigger(p.mnDelete);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FART WHERE ID_ART=4")), 0);
     EXPECT_EQ(ids(p), (Ids{1, 2, 5}));
+}
+
+// The whole path: an article chosen in the picker, its quantity typed and
+// accepted in the quantity dialog: the line is written, a pack completed on the
+// way stays, and the running total and the picker's marks follow.
+TEST_F(AddArt, AnAcceptedLineIsWrittenWithTheCompletedPackAndCounted) {
+    WC().UsePack = true;
+    WC().StockShortageAction = 0;
+    TfrmAddArt p;
+    setup(p, QStringLiteral("V"));
+    p.Prepare();
+    standOn(p, 5);
+    auto completePack = [](QDialog* d) {
+        auto* u = qobject_cast<TfrmUpdatePack*>(d);
+        EXPECT_NE(u, nullptr);
+        if (!u) return int(QDialog::Rejected);
+        u->edCond->setText(QStringLiteral("2"));
+        u->edEmb->setText(QStringLiteral("BOUTEILLE"));
+        return u->Apply() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    auto typeAndAccept = [](QDialog* d) {
+        auto* q = qobject_cast<TfrmQte*>(d);
+        EXPECT_NE(q, nullptr);
+        if (!q) return int(QDialog::Rejected);
+        EXPECT_EQ(q->cmbPrix->currentText(), QStringLiteral("12.50"));
+        q->edNbPack->setValue(3); // 3 packs of 2
+        EXPECT_TRUE(q->OkAction());
+        return -1;
+    };
+    MsgBoxScript box;
+    ModalScript modal({completePack, typeAndAccept});
+    p.ChooseCurrent();
+    EXPECT_TRUE(box.calls.empty()) << box.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(text(QStringLiteral("SELECT CAST(COND AS INTEGER) || TRIM(EMBALLAGE) FROM FART WHERE ID_ART=5")),
+              QStringLiteral("2BOUTEILLE"));
+    EXPECT_EQ(text(QStringLiteral("SELECT CAST(QTE AS INTEGER) || '/' || P_UNIT FROM FDET WHERE ID_FACT=50")),
+              QStringLiteral("6/12.50"));
+    EXPECT_EQ(p.ArticlesInDocument(), QSet<qint64>{5});
+    // 6 x 12.50 = 75.00, VAT 14.25.
+    EXPECT_EQ(DocAmountHT, Money(75));
+    EXPECT_EQ(DocAmountTVA, Money::fromString(QStringLiteral("14.25")));
+    ASSERT_NE(RunningTotalWindow(), nullptr);
+    EXPECT_EQ(RunningTotalWindow()->Amount, Money::fromString(QStringLiteral("89.25")));
 }

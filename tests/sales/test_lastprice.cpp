@@ -4,12 +4,15 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QComboBox>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
 #include "core/LoginTestUtil.h"
 #include "core/USession.h"
+#include "sales/LastPriceHook.h"
 #include "sales/ULastPrice.h"
+#include "sales/UQte.h"
 
 namespace {
 
@@ -238,4 +241,35 @@ TEST_F(LastPrice, AServerDatabaseNamesThePreviousYearOnTheSameServer) {
     WC().DatabaseName = QStringLiteral("192.168.1.10:/srv/nardex/D01/D01_NARDEX_2031.FDB");
     EXPECT_EQ(TfrmLastPrice::PreviousYearDatabase(),
               QStringLiteral("192.168.1.10:/srv/nardex/D01/D01_NARDEX_2030.FDB"));
+}
+
+// The quantity dialog's "last prices" command opens this window and takes the
+// chosen price into its price box.
+TEST_F(LastPrice, TheQuantityDialogOpensItAndTakesTheChosenPrice) {
+    invoice(conn(), true, 1, QStringLiteral("000001"), QString(), day(4, 1), 3, {80.5});
+    RegisterLastPriceWindow();
+    TfrmQte q;
+    q.DocKind = QStringLiteral("H");
+    q.DetailTable = QStringLiteral("FDET_H");
+    q.IdArt = 1;
+    q.IdParty = 3;
+    q.PartyName = QStringLiteral("FOURNISSEUR TROIS");
+    q.lDesig->setText(QStringLiteral("1 - ARTICLE"));
+    q.cmbPrix->addItem(QStringLiteral("70.00"));
+    q.show();
+    ModalScript modal({[](QDialog* d) {
+        auto* w = qobject_cast<TfrmLastPrice*>(d);
+        EXPECT_NE(w, nullptr);
+        if (!w) return int(QDialog::Rejected);
+        EXPECT_EQ(w->Side, QStringLiteral("F"));
+        EXPECT_EQ(w->lClient->text(), QStringLiteral("FOURNISSEUR TROIS"));
+        EXPECT_EQ(w->lArticle->text(), QStringLiteral("1 - ARTICLE"));
+        EXPECT_TRUE(w->Apply());
+        return -1;
+    }});
+    clickButton(&q, QStringLiteral("btnGetLastPrices"));
+    EXPECT_EQ(modal.shown, QStringList{QStringLiteral("frmLastPrice")});
+    EXPECT_EQ(q.cmbPrix->currentText(), QStringLiteral("80.50"));
+    q.reject();
+    SetLastPriceOpener(nullptr);
 }
