@@ -169,6 +169,7 @@ TfrmAddArt::TfrmAddArt(QWidget* parent) : QDialog(parent) {
     mnFilterFour = List->addCommand(QStringLiteral("FilterFour"), QStringLiteral("Filtrer par fournisseur"), 0,
                                     [this] { FilterBySupplier(); });
     mnFilterFour->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    addAction(mnFilterFour); // its shortcut works outside the pop-up menu
     mnCancelFilter = List->addCommand(QStringLiteral("CancelFilter"), QStringLiteral("Annuler le filtre"), 0,
                                       [this] { CancelFilter(); });
     List->defaultLayout = {{QStringLiteral("ID_ART"), QStringLiteral("Code")},
@@ -368,16 +369,6 @@ void TfrmAddArt::SetSearchField(const QString& field) {
     const bool text = f == QLatin1String("REF") || f == QLatin1String("CODE_B") || f == QLatin1String("DESIG");
     for (QRadioButton* r : {rbBegin, rbHas, rbEnd}) r->setVisible(text);
     btnOtherCodes->setEnabled(f == QLatin1String("CODE_B"));
-    // The search column's title stands out.
-    UQueryModel* m = List->model();
-    for (const ArticleColumn& c : kColumns) {
-        QFont font = List->grid()->horizontalHeader()->font();
-        font.setBold(QLatin1String(c.field) == f);
-        m->setHeaderData(m->fieldIndex(QLatin1String(c.field)), Qt::Horizontal, font, Qt::FontRole);
-        m->setHeaderData(m->fieldIndex(QLatin1String(c.field)), Qt::Horizontal,
-                         QLatin1String(c.field) == f ? QVariant(ColorFromWin(12632256)) : QVariant(),
-                         Qt::BackgroundRole);
-    }
     edSearch->clear();
     if (!SearchText.isEmpty()) {
         SearchText.clear();

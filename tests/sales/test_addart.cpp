@@ -3,6 +3,7 @@
 // article already in the document, stock, pack completion), its searches and
 // filters, and the running total.
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -602,4 +603,45 @@ TEST_F(AddArt, AnAcceptedLineIsWrittenWithTheCompletedPackAndCounted) {
     EXPECT_EQ(DocAmountTVA, Money::fromString(QStringLiteral("14.25")));
     ASSERT_NE(RunningTotalWindow(), nullptr);
     EXPECT_EQ(RunningTotalWindow()->Amount, Money::fromString(QStringLiteral("89.25")));
+}
+
+TEST_F(AddArt, KeysOpenTheSearchChooseTheModeAndEscapeStepsBack) {
+    TfrmAddArt p;
+    setup(p, QStringLiteral("L"), QStringLiteral("FDET_L"));
+    p.show();
+    QApplication::setActiveWindow(&p);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
+    p.List->grid()->setFocus();
+    // Typing in the grid opens the search with that character.
+    QTest::keyClicks(p.List->grid(), QStringLiteral("c"));
+    EXPECT_TRUE(p.pnlSearch->isVisible());
+    EXPECT_EQ(p.edSearch->text(), QStringLiteral("c"));
+    QTest::keyClicks(p.edSearch, QStringLiteral("oca c"));
+    EXPECT_EQ(ids(p), Ids{1});
+    QTest::keyClick(&p, Qt::Key_F9);
+    EXPECT_EQ(p.Match, TfrmAddArt::End);
+    EXPECT_EQ(ids(p), Ids{});
+    QTest::keyClick(&p, Qt::Key_F7);
+    EXPECT_EQ(p.Match, TfrmAddArt::Begin);
+    EXPECT_EQ(ids(p), Ids{1});
+    // Enter in the search box chooses the article.
+    std::vector<Given> seen;
+    {
+        ModalScript modal({quantityDialog(seen)});
+        QTest::keyClick(p.edSearch, Qt::Key_Return);
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].idArt, 1);
+    // Escape: the text goes, then the panel, then the picker.
+    p.edSearch->setFocus();
+    QTest::keyClick(p.edSearch, Qt::Key_Escape);
+    EXPECT_TRUE(p.SearchText.isEmpty());
+    EXPECT_FALSE(p.pnlSearch->isVisible());
+    EXPECT_EQ(ids(p), (Ids{1, 2, 4, 5}));
+    p.pnlSearch->setVisible(true);
+    QTest::keyClick(p.List->grid(), Qt::Key_Escape);
+    EXPECT_FALSE(p.pnlSearch->isVisible());
+    EXPECT_TRUE(p.isVisible());
+    QTest::keyClick(p.List->grid(), Qt::Key_Escape);
+    EXPECT_FALSE(p.isVisible());
 }
