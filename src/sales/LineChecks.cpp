@@ -12,6 +12,10 @@
 
 namespace doc {
 
+void CheckLineRight(const QString& rightObject) {
+    if (!rightObject.isEmpty() && !DM()->CanWrite(rightObject, WC().CurrentUserId)) DenyWrite();
+}
+
 bool StockAllows(Money stock, Money quantity, Money oldQuantity, int action, const QString& lead,
                  const QString& message) {
     if (!(stock < quantity - oldQuantity)) return true;

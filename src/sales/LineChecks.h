@@ -7,6 +7,9 @@
 
 namespace doc {
 
+// The editor's write right (empty: none asked); DenyWrite when refused.
+void CheckLineRight(const QString& rightObject);
+
 // Stock: a shortage is stock < quantity - oldQuantity. `action` is the
 // dossier's StockShortageAction (0 nothing, 1 refuse, 2 ask); `lead` starts the
 // message (the line's title), `message` is the shortage text.

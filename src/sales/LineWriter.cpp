@@ -1,10 +1,13 @@
 #include "sales/LineWriter.h"
 
 #include "core/UDM.h"
+#include "core/WorkingContext.h"
 #include "fb/Error.h"
 #include "fb/Query.h"
 #include "platform/Format.h"
 #include "sales/DocKinds.h"
+#include "sales/LineChecks.h"
+#include "ui/UMsgBox.h"
 
 namespace doc {
 
@@ -80,7 +83,7 @@ void bindValue(fb::Query& q, const QString& col, const LineWrite& w, int num) {
 }
 
 // The line that receives the quantity of an identical entry; -1 for none.
-int identicalLine(const LineTable& t, const LineWrite& w) {
+int identicalLine(const LineTable& t, const LineWrite& w, const QStringList& columns) {
     QString sql =
         QStringLiteral("SELECT NUM FROM ") + t.name + QStringLiteral(" WHERE ID_FACT=:ID_FACT AND ID_ART=:ID_ART");
     const bool byPrice = w.merge == LineWrite::Merge::SamePriceAndVat && t.has(QStringLiteral("P_UNIT"));
@@ -89,6 +92,9 @@ int identicalLine(const LineTable& t, const LineWrite& w) {
         if (t.has(QStringLiteral("TVA"))) sql += QStringLiteral(" AND TVA=:TVA");
     }
     if (t.has(QStringLiteral("CTL"))) sql += QStringLiteral(" AND CTL=:CTL");
+    // A line of another depot moves another depot's stock: it is not the same line.
+    const bool byDepot = columns.contains(QStringLiteral("ID_DEPOT"));
+    if (byDepot) sql += QStringLiteral(" AND ID_DEPOT=:ID_DEPOT");
     sql += QStringLiteral(" ORDER BY NUM");
     fb::Query q(DM()->NARDEX, sql);
     q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(w.idFact);
@@ -98,6 +104,7 @@ int identicalLine(const LineTable& t, const LineWrite& w) {
         if (t.has(QStringLiteral("TVA"))) q.ParamByName(QStringLiteral("TVA")).AsDecimal(w.tva);
     }
     if (t.has(QStringLiteral("CTL"))) q.ParamByName(QStringLiteral("CTL")).AsString(ctlArticle);
+    if (byDepot) q.ParamByName(QStringLiteral("ID_DEPOT")).AsInteger(w.idDepot);
     q.Open();
     return q.Eof() ? -1 : int(q.FieldByName(QStringLiteral("NUM")).AsInteger());
 }
@@ -121,6 +128,7 @@ int NextLineNumber(const QString& table, qint64 idFact) {
 
 LineWriteResult WriteLine(const LineWrite& w) {
     const LineTable& t = CheckedLineTable(w.table); // before any statement
+    CheckLineRight(w.rightObject);
     QStringList columns =
         w.columns.isEmpty() ? (w.isNew ? NewLineColumns(w.kind, t) : EditLineColumns(w.kind, t)) : w.columns;
     columns.erase(std::remove_if(columns.begin(), columns.end(), [&](const QString& c) { return !t.has(c); }),
@@ -142,19 +150,13 @@ LineWriteResult WriteLine(const LineWrite& w) {
             q.ParamByName(QStringLiteral("ID_ART")).AsInteger(w.idArt);
             q.ExecSQL();
         }
-        if (w.purchasePrice) {
-            fb::Query q(dm->NARDEX, QStringLiteral("UPDATE FART SET P_HA=:P_HA WHERE ID_ART=:ID_ART"));
-            q.ParamByName(QStringLiteral("P_HA")).AsDecimal(*w.purchasePrice);
-            q.ParamByName(QStringLiteral("ID_ART")).AsInteger(w.idArt);
-            q.ExecSQL();
-        }
 
         stage("depot");
         if (w.ensureDepotRow && w.idDepot > 0) dm->EnsureDepotStockRow(w.idArt, w.idDepot);
 
         stage("line");
         int mergeInto = -1;
-        if (w.isNew && w.merge != LineWrite::Merge::None) mergeInto = identicalLine(t, w);
+        if (w.isNew && w.merge != LineWrite::Merge::None) mergeInto = identicalLine(t, w, columns);
         if (mergeInto >= 0) {
             fb::Query q(dm->NARDEX,
                         QStringLiteral("UPDATE ") + t.name +
@@ -175,6 +177,7 @@ LineWriteResult WriteLine(const LineWrite& w) {
                             columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
                             params.join(QStringLiteral(", ")) + QLatin1Char(')'));
             int num = NextLineNumber(t.name, w.idFact);
+            stage("insert");
             for (int attempt = 0;; ++attempt) {
                 for (const QString& c : columns) bindValue(q, c, w, num);
                 try {
@@ -200,6 +203,14 @@ LineWriteResult WriteLine(const LineWrite& w) {
             q.ParamByName(QStringLiteral("W_ID_ART")).AsInteger(w.idArt);
             if (q.ExecSQL() == 0) throw fb::Error(QStringLiteral("La ligne modifiée n'existe plus dans le document."));
             result.num = w.num;
+        }
+
+        // The purchase price follows a new purchase line (not an addition to one).
+        if (w.purchasePrice && w.isNew && !result.merged) {
+            fb::Query q(dm->NARDEX, QStringLiteral("UPDATE FART SET P_HA=:P_HA WHERE ID_ART=:ID_ART"));
+            q.ParamByName(QStringLiteral("P_HA")).AsDecimal(*w.purchasePrice);
+            q.ParamByName(QStringLiteral("ID_ART")).AsInteger(w.idArt);
+            q.ExecSQL();
         }
 
         stage("quota");

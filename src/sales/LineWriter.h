@@ -19,6 +19,9 @@ namespace doc {
 struct LineWrite {
     QString kind; // DocKind
     QString table; // line table, checked against doc::LineTables()
+    // The editor's rights object (its menu item); the write is refused with
+    // DenyWrite when the user may not write it. Empty: checked by the caller.
+    QString rightObject;
     bool isNew = true; // false: update of line `num`
     int num = -1;
     qint64 idFact = -1;
@@ -63,7 +66,8 @@ LineWriteResult WriteLine(const LineWrite& w);
 int NextLineNumber(const QString& table, qint64 idFact);
 
 // Test hook: called at each stage of the step ("prices", "depot", "line",
-// "quota"); a test throws from it to fail the step there.
+// "insert" once the new number is read, "quota", "commit"); a test throws from
+// it to fail the step there.
 void SetLineWriteHook(std::function<void(const QString& stage)> hook);
 
 } // namespace doc

@@ -255,7 +255,7 @@ void TfrmQte::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!m_prepared) {
         m_prepared = true;
-        prepareShow();
+        RunAction([this] { prepareShow(); });
     }
 }
 
@@ -500,6 +500,8 @@ bool TfrmQte::OkAction() {
 
 bool TfrmQte::runOk() {
     const WorkingContext& wc = WC();
+    doc::CheckedLineTable(DetailTable); // an unknown table stops here, before any statement
+    doc::CheckLineRight(RightObject);
     Avoir = doc::NormalizedSign(Avoir);
     const QString title = lDesig->text();
     // 1.
@@ -594,6 +596,7 @@ bool TfrmQte::runOk() {
     doc::LineWrite w;
     w.kind = DocKind;
     w.table = DetailTable;
+    w.rightObject = RightObject;
     w.isNew = Mode == QLatin1String("I");
     w.num = Num;
     w.idFact = IdFact;
@@ -708,9 +711,8 @@ bool TfrmQte::eventFilter(QObject* o, QEvent* e) {
             }
             return true;
         }
-    } else if (e->type() == QEvent::FocusIn && w && w != edNbPack->findChild<QLineEdit*>()) {
+    } else if (e->type() == QEvent::FocusIn && w) {
         paint(w, ColorFromWin(kFocusColor));
-        if (o == edNbPack->findChild<QLineEdit*>()) edNbPack->setFocus();
     } else if (e->type() == QEvent::FocusOut && w) {
         paint(w, QApplication::palette().color(QPalette::Base));
         if (m_prepared && o != edCalc) ComputeTotal();

@@ -37,6 +37,7 @@ public:
     QString Mode = QStringLiteral("I"); // "I" new line, anything else: edit of line Num
     QString DocKind; // one letter (sales/DocKinds.h)
     QString DetailTable; // the document's line table (one of doc::LineTables())
+    QString RightObject; // the editor's menu item ("mnFact", ...): the line needs its write right
     UQueryModel* DetailQuery = nullptr; // the caller's line query, refreshed after the write
     qint64 IdFact = -1;
     int Num = -1; // NUM of the edited line; -1 for a new line

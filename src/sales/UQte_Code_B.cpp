@@ -1,0 +1,718 @@
+#include "sales/UQte_Code_B.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "core/UCalendar.h"
+#include "core/UDM.h"
+#include "core/UStartup.h"
+#include "core/UTotFact.h"
+#include "core/WorkingContext.h"
+#include "core/global.h"
+#include "fb/Query.h"
+#include "masterdata/UArticle.h"
+#include "masterdata/UListArticle.h"
+#include "masterdata/UPvClient_Det.h"
+#include "masterdata/UUpdatePack.h"
+#include "platform/Busy.h"
+#include "platform/Colors.h"
+#include "platform/Format.h"
+#include "platform/IniFile.h"
+#include "sales/DocKinds.h"
+#include "sales/DocValues.h"
+#include "sales/LastPriceHook.h"
+#include "sales/LineChecks.h"
+#include "sales/LineWriter.h"
+#include "ui/Modal.h"
+#include "ui/UEditHelpers.h"
+#include "ui/UFormHelpers.h"
+#include "ui/UMsgBox.h"
+#include "ui/UQueryModel.h"
+
+namespace {
+
+constexpr int32_t kFocusColor = 6217213;
+constexpr int32_t kEmptyColor = 15921906;
+constexpr int32_t kClientPriceColor = 11206093;
+
+std::optional<Money> priceOf(const QString& text) {
+    const QString kept = KeepNumericChars(text);
+    if (!IsNumber(kept)) return std::nullopt;
+    return Money::parse(kept);
+}
+
+void paint(QWidget* w, const QColor& c) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, c);
+    w->setPalette(p);
+}
+
+qint64 firstId(const QString& sql, const QString& param, const QString& value, const QString& field,
+               std::optional<int> type = std::nullopt) {
+    fb::Query q(DM()->NARDEX, sql);
+    q.ParamByName(param).AsString(value);
+    if (type) q.ParamByName(QStringLiteral("TYPE_ID")).AsInteger(*type);
+    q.Open();
+    return q.Eof() ? -1 : q.FieldByName(field).AsInteger();
+}
+
+} // namespace
+
+TfrmQte_Code_B::TfrmQte_Code_B(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmQte_Code_B"));
+    setWindowTitle(QStringLiteral("Quantité"));
+    const WorkingContext& wc = WC();
+    auto* lay = new QVBoxLayout(this);
+
+    auto label = [&](const QString& text, const char* name) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(QLatin1String(name));
+        return l;
+    };
+
+    auto* codeRow = new QHBoxLayout;
+    edCode = UpperEdit(this, "edCode", 30);
+    btnShowArt = FormButton(this, "btnShowArt", QStringLiteral("Afficher l'article"));
+    btnListArt = FormButton(this, "btnListArt", QStringLiteral("Afficher les articles"));
+    codeRow->addWidget(label(QStringLiteral("Code à barre : "), "lCode"));
+    codeRow->addWidget(edCode, 1);
+    codeRow->addWidget(btnShowArt);
+    codeRow->addWidget(btnListArt);
+    lay->addLayout(codeRow);
+
+    lDesig = label(QString(), "lDesig");
+    QFont bold = lDesig->font();
+    bold.setBold(true);
+    lDesig->setFont(bold);
+    lay->addWidget(lDesig);
+    auto* stockRow = new QHBoxLayout;
+    stockRow->addWidget(label(QStringLiteral("En stocks"), "lStockCaption"));
+    lStock = label(QString(), "lStock");
+    stockRow->addWidget(lStock, 1);
+    lay->addLayout(stockRow);
+
+    auto* grid = new QGridLayout;
+    int row = 0;
+    lEmballage = label(QString(), "lEmballage");
+    edNbPack = new QSpinBox(this);
+    edNbPack->setObjectName(QStringLiteral("edNbPack"));
+    edNbPack->setRange(0, 999999);
+    grid->addWidget(label(QStringLiteral("Colis : "), "lNbPack"), row, 0);
+    grid->addWidget(edNbPack, row, 1);
+    grid->addWidget(lEmballage, row++, 2);
+    edQte = NumericEdit(this, "edQte", NumericFormat{std::clamp(wc.AmountDecimals, 0, 4), true, 12});
+    grid->addWidget(label(QStringLiteral("Quantité : "), "lQte"), row, 0);
+    grid->addWidget(edQte, row++, 1);
+    m_lDepot = label(QStringLiteral("Dépôt : "), "lDepot");
+    cmbDepot = new QComboBox(this);
+    cmbDepot->setObjectName(QStringLiteral("cmbDepot"));
+    grid->addWidget(m_lDepot, row, 0);
+    grid->addWidget(cmbDepot, row++, 1);
+    cmbPrix = new QComboBox(this);
+    cmbPrix->setObjectName(QStringLiteral("cmbPrix"));
+    cmbPrix->setEditable(true);
+    cmbPrix->setInsertPolicy(QComboBox::NoInsert);
+    btnGetLastPrices = FormButton(this, "btnGetLastPrices", QStringLiteral("F7"));
+    btnGetLastPrices->setToolTip(QStringLiteral("Afficher les derniers prix appliqués à cet article (F7)"));
+    btnPxVente = FormButton(this, "btnPxVente", QStringLiteral("F8"));
+    btnPxVente->setToolTip(QStringLiteral("Afficher les prix de vente du client (F8)"));
+    auto* priceRow = new QHBoxLayout;
+    priceRow->addWidget(cmbPrix, 1);
+    priceRow->addWidget(btnGetLastPrices);
+    priceRow->addWidget(btnPxVente);
+    grid->addWidget(label(QStringLiteral("Prix Unitaire : "), "lPrix"), row, 0);
+    grid->addLayout(priceRow, row++, 1, 1, 2);
+    m_lPVente = label(QStringLiteral("Prix Vente : "), "lPVente");
+    edPVente = NumericEdit(this, "edPVente", NumericFormat{2, true, 12});
+    grid->addWidget(m_lPVente, row, 0);
+    grid->addWidget(edPVente, row++, 1);
+    m_lTva = label(QStringLiteral("T.V.A : "), "lTva");
+    edTva = NumericEdit(this, "edTva", NumericFormat{2, true, 3});
+    chkHideTva = new QCheckBox(QStringLiteral("Cacher la TVA"), this);
+    chkHideTva->setObjectName(QStringLiteral("chkHideTva"));
+    grid->addWidget(m_lTva, row, 0);
+    grid->addWidget(edTva, row, 1);
+    grid->addWidget(chkHideTva, row++, 2);
+    m_lRemise = label(QStringLiteral("Remise % : "), "lRemise");
+    edRemise = NumericEdit(this, "edRemise", NumericFormat{2, false, 3});
+    chkHideRemise = new QCheckBox(QStringLiteral("Cacher la Remise"), this);
+    chkHideRemise->setObjectName(QStringLiteral("chkHideRemise"));
+    grid->addWidget(m_lRemise, row, 0);
+    grid->addWidget(edRemise, row, 1);
+    grid->addWidget(chkHideRemise, row++, 2);
+    edDlc = new QLineEdit(this);
+    edDlc->setObjectName(QStringLiteral("edDlc"));
+    edDlc->setInputMask(QStringLiteral("99/99/9999;_"));
+    btnDLC = FormButton(this, "btnDLC", QStringLiteral("..."));
+    auto* dlcRow = new QHBoxLayout;
+    dlcRow->addWidget(edDlc);
+    dlcRow->addWidget(btnDLC);
+    grid->addWidget(label(QStringLiteral("D.L.C : "), "lDlc"), row, 0);
+    grid->addLayout(dlcRow, row++, 1);
+    lay->addLayout(grid);
+
+    auto* totalRow = new QHBoxLayout;
+    totalRow->addWidget(label(QStringLiteral("Total TTC : "), "lTotalCaption"));
+    lTotal = label(QStringLiteral("0.00"), "lTotal");
+    lTotal->setFont(bold);
+    totalRow->addWidget(lTotal, 1);
+    lay->addLayout(totalRow);
+
+    btnOk = FormButton(this, "btnOk", QStringLiteral("OK"));
+    btnCancel = FormButton(this, "btnCancel", QStringLiteral("Annuler"));
+    btnClose = FormButton(this, "btnClose", QStringLiteral("Fermer"));
+    lay->addLayout(ButtonRow({btnClose}, {btnOk, btnCancel}));
+
+    connect(btnOk, &QPushButton::clicked, this, [this] { OkAction(); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] {
+        ResetEntry();
+        edCode->setFocus();
+    });
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnShowArt, &QPushButton::clicked, this, [this] { LookUp(); });
+    connect(btnListArt, &QPushButton::clicked, this, [this] { RunAction([this] { pickArticle(); }); });
+    connect(btnGetLastPrices, &QPushButton::clicked, this, [this] { RunAction([this] { openLastPrices(); }); });
+    connect(btnPxVente, &QPushButton::clicked, this, [this] { RunAction([this] { openClientPrices(); }); });
+    connect(btnDLC, &QPushButton::clicked, this, [this] { RunAction([this] { openCalendar(); }); });
+    connect(edCode, &QLineEdit::textChanged, this,
+            [this] { btnShowArt->setEnabled(!edCode->text().trimmed().isEmpty()); });
+    auto hide = [this] {
+        if (IdArt >= 0) setEntryEnabled(true);
+    };
+    connect(chkHideTva, &QCheckBox::toggled, this, hide);
+    connect(chkHideRemise, &QCheckBox::toggled, this, hide);
+    connect(edNbPack, &QSpinBox::valueChanged, this, [this] {
+        if (!m_handlers || !WC().UsePack) return;
+        m_handlers = false;
+        edQte->setText((Money(edNbPack->value()) * Cond).toString(std::clamp(WC().AmountDecimals, 0, 4)));
+        m_handlers = true;
+        ComputeTotal();
+    });
+    connect(edQte, &QLineEdit::textChanged, this, [this] {
+        if (!m_handlers) return;
+        if (WC().UsePack) {
+            m_handlers = false;
+            edNbPack->setValue(int((NumericAmount(edQte) / Cond).integerPart()));
+            m_handlers = true;
+        }
+        ComputeTotal();
+    });
+    connect(cmbPrix, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        if (!m_handlers) return;
+        if (!priceOf(text) && !text.trimmed().isEmpty()) {
+            ErrorBox(QStringLiteral("Le Prix Unitaire est incorrect !"));
+            cmbPrix->setFocus();
+            return;
+        }
+        ComputeTotal();
+    });
+    connect(edTva, &QLineEdit::textChanged, this, [this] {
+        if (!m_handlers) return;
+        if (NumericAmount(edTva) < Money(0)) {
+            ErrorBox(QStringLiteral("La T.V.A est incorrecte !"));
+            edTva->setFocus();
+            return;
+        }
+        ComputeTotal();
+    });
+    connect(edRemise, &QLineEdit::textChanged, this, [this] {
+        if (m_handlers) ComputeTotal();
+    });
+
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{edCode, edNbPack, edQte, cmbDepot, cmbPrix, edPVente, edTva, edRemise, edDlc})
+        w->installEventFilter(this);
+    if (cmbPrix->lineEdit()) cmbPrix->lineEdit()->installEventFilter(this);
+    RestoreFormPosition(this);
+}
+
+TfrmQte_Code_B::~TfrmQte_Code_B() = default;
+
+QWidget* TfrmQte_Code_B::packOrQuantity() const { return WC().UsePack ? static_cast<QWidget*>(edNbPack) : edQte; }
+
+void TfrmQte_Code_B::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!m_prepared) {
+        m_prepared = true;
+        RunAction([this] { prepareShow(); });
+    }
+}
+
+void TfrmQte_Code_B::prepareShow() {
+    Avoir = doc::NormalizedSign(Avoir);
+    const bool purchase = DocKind == doc::KindPurchase;
+    m_lPVente->setVisible(purchase);
+    edPVente->setVisible(purchase);
+    showRunningTotal();
+    const bool pricesOff = DocKind == doc::KindQuoteRequest || DocKind == doc::KindOrderProposal;
+    if (!pricesOff) {
+        const IniFile ini(DossierIniFile());
+        chkHideTva->setChecked(ini.ReadBool(QStringLiteral("QTE_CB"), QStringLiteral("TVA"), false));
+        chkHideRemise->setChecked(ini.ReadBool(QStringLiteral("QTE_CB"), QStringLiteral("REMISE"), false));
+    } else {
+        chkHideTva->setEnabled(false);
+        chkHideRemise->setEnabled(false);
+    }
+    // Depots: the box with several depots for a sale or a purchase; the line
+    // takes the only depot, or the default one.
+    cmbDepot->clear();
+    {
+        fb::Query q(DM()->NARDEX, QStringLiteral("SELECT * FROM FDEPOT ORDER BY LIBELLE"));
+        for (q.Open(); !q.Eof(); q.Next())
+            cmbDepot->addItem(q.FieldByName(QStringLiteral("LIBELLE")).AsString().trimmed(),
+                              int(q.FieldByName(QStringLiteral("ID_DEPOT")).AsInteger()));
+    }
+    m_depotVisible = cmbDepot->count() > 1 && doc::ChoosesDepot(DocKind) && !pricesOff;
+    m_lDepot->setVisible(m_depotVisible);
+    cmbDepot->setVisible(m_depotVisible);
+    if (cmbDepot->count() == 1) IdDepot = cmbDepot->itemData(0).toInt();
+    ResetEntry();
+    m_handlers = true;
+    edCode->setFocus();
+}
+
+void TfrmQte_Code_B::showRunningTotal() {
+    if (!doc::ShowsRunningTotal(DocKind)) return;
+    ShowRunningTotal(DocTotal);
+    if (TfrmTotFact* w = RunningTotalWindow()) {
+        if (w->lNbArt) w->lNbArt->setText(QString::number(LineCount));
+    }
+}
+
+void TfrmQte_Code_B::ResetEntry() {
+    if (m_packPending) {
+        // The pack completed for an article that was not entered is undone.
+        m_packPending = false;
+        if (DM()->NARDEX.InTransaction()) DM()->NARDEX.Rollback();
+    }
+    const bool was = m_handlers;
+    m_handlers = false;
+    IdArt = -1;
+    lDesig->clear();
+    lStock->clear();
+    lEmballage->clear();
+    edNbPack->setValue(1);
+    edQte->setText(Money().toString(std::clamp(WC().AmountDecimals, 0, 4)));
+    cmbPrix->clear();
+    cmbPrix->setEditText(QStringLiteral("0.00"));
+    edTva->setText(QStringLiteral("0"));
+    edRemise->setText(QStringLiteral("0"));
+    edDlc->clear();
+    if (m_depotVisible) cmbDepot->setCurrentIndex(-1);
+    LineTotalValue = Money();
+    lTotal->setText(QStringLiteral("0.00"));
+    setEntryEnabled(false);
+    m_handlers = was;
+}
+
+void TfrmQte_Code_B::setEntryEnabled(bool on) {
+    const bool pricesOff = DocKind == doc::KindQuoteRequest || DocKind == doc::KindOrderProposal;
+    const WorkingContext& wc = WC();
+    auto set = [&](QWidget* w, bool enabled) {
+        w->setEnabled(enabled);
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QSpinBox*>(w))
+            paint(w, enabled ? QApplication::palette().color(QPalette::Base) : ColorFromWin(kEmptyColor));
+    };
+    set(edNbPack, on && wc.UsePack);
+    set(edQte, on);
+    set(cmbDepot, on && !pricesOff);
+    set(cmbPrix, on && !pricesOff);
+    set(edPVente, on);
+    set(edTva, on && !pricesOff && !chkHideTva->isChecked());
+    m_lTva->setEnabled(edTva->isEnabled());
+    set(edRemise,
+        on && !pricesOff && DocKind != doc::KindPurchaseOrder && DocKind != doc::KindDelivery &&
+            !chkHideRemise->isChecked());
+    m_lRemise->setEnabled(edRemise->isEnabled());
+    set(edDlc, on && DocKind == doc::KindPurchase && IsPerissable);
+    btnDLC->setEnabled(edDlc->isEnabled());
+    btnGetLastPrices->setEnabled(on && !pricesOff);
+    btnPxVente->setEnabled(on && !pricesOff && !doc::IsPurchaseSide(DocKind));
+    btnOk->setEnabled(on);
+    btnCancel->setEnabled(on);
+    btnShowArt->setEnabled(!edCode->text().trimmed().isEmpty());
+}
+
+bool TfrmQte_Code_B::LookUp() {
+    bool found = false;
+    RunAction([&] {
+        if (m_packPending) {
+            // A pack completed for the article left without its line is undone.
+            m_packPending = false;
+            if (DM()->NARDEX.InTransaction()) DM()->NARDEX.Rollback();
+        }
+        const QString code = edCode->text();
+        qint64 id = firstId(QStringLiteral("SELECT ID_ART FROM FART WHERE CODE_B=:CODE_B"), QStringLiteral("CODE_B"),
+                            code, QStringLiteral("ID_ART"));
+        if (id < 0)
+            id = firstId(QStringLiteral("SELECT ID_ART, CODE_B FROM CODE_B WHERE CODE_B=:CODE_B"),
+                         QStringLiteral("CODE_B"), code, QStringLiteral("ID_ART"));
+        if (id < 0) {
+            const QString serial = code.trimmed();
+            id = firstId(QStringLiteral("SELECT ID_ART FROM T_NO_SERIE WHERE (TYPE_ID=:TYPE_ID) AND "
+                                        "(NO_SERIE=:NO_SERIE)"),
+                         QStringLiteral("NO_SERIE"), serial, QStringLiteral("ID_ART"), 0);
+            if (id >= 0) {
+                fb::Query sold(DM()->NARDEX,
+                               QStringLiteral("SELECT NOFACT, DFACT FROM T_NO_SERIE WHERE "
+                                              "(TYPE_ID=:TYPE_ID) AND (NO_SERIE=:NO_SERIE)"));
+                sold.ParamByName(QStringLiteral("TYPE_ID")).AsInteger(1);
+                sold.ParamByName(QStringLiteral("NO_SERIE")).AsString(serial);
+                sold.Open();
+                if (!sold.Eof()) {
+                    InfoBox(QStringLiteral("Cet article a déjà été vendu ! \rFacture n° : ") +
+                            sold.FieldByName(QStringLiteral("NOFACT")).AsString().trimmed() +
+                            QStringLiteral("\rDate : ") +
+                            FormatDate(sold.FieldByName(QStringLiteral("DFACT")).AsDate()));
+                    edCode->setFocus();
+                    edCode->selectAll();
+                    return;
+                }
+            }
+        }
+        if (id < 0) {
+            if (MsgBox(QStringLiteral("L'article est introuvable ! Voulez-vous le créer ?"), mtConfirmation, mbYesNo) ==
+                mrYes) {
+                if (!DM()->CanWrite(QStringLiteral("mnListArt"), WC().CurrentUserId)) DenyWrite();
+                TfrmArticle art(this);
+                art.IdArt = -5;
+                art.PresetCode = code.trimmed();
+                ShowModal(&art);
+            }
+            edCode->setFocus();
+            edCode->selectAll();
+            return;
+        }
+        found = loadArticle(id);
+    });
+    return found;
+}
+
+bool TfrmQte_Code_B::loadArticle(qint64 id) {
+    auto read = [&](fb::Query& q) {
+        q.ParamByName(QStringLiteral("ID_ART")).AsInteger(id);
+        q.Open();
+    };
+    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT * FROM FART WHERE ID_ART=:ID_ART"));
+    read(q);
+    if (q.Eof()) return false;
+    if (WC().UsePack &&
+        (q.FieldByName(QStringLiteral("COND")).IsNull() ||
+         q.FieldByName(QStringLiteral("EMBALLAGE")).AsString().trimmed().isEmpty())) {
+        TfrmUpdatePack pack(this);
+        pack.IdArt = id;
+        pack.lCode->setText(QString::number(id));
+        pack.lDesig->setText(q.FieldByName(QStringLiteral("DESIG")).AsString().trimmed());
+        pack.edCond->setText(QStringLiteral("1.00"));
+        const QString emb = q.FieldByName(QStringLiteral("EMBALLAGE")).AsString().trimmed();
+        pack.edEmb->setText(emb.isEmpty() ? QStringLiteral("PACK") : emb);
+        q.Close();
+        if (ShowModal(&pack) != QDialog::Accepted) return false;
+        m_packPending = true;
+        read(q);
+    }
+    const bool was = m_handlers;
+    m_handlers = false;
+    IdArt = id;
+    Desig = q.FieldByName(QStringLiteral("DESIG")).AsString().trimmed();
+    lDesig->setText(QString::number(id) + QStringLiteral(" - ") + Desig);
+    lEmballage->setText(q.FieldByName(QStringLiteral("EMBALLAGE")).AsString().trimmed());
+    QtSt = q.FieldByName(QStringLiteral("QT_ST")).AsDecimal();
+    lStock->setText(WC().AmountDecimals > 2 ? FormatAmount(1, QtSt) : FormatCurrency(QtSt).trimmed());
+    IsPerissable = q.FieldByName(QStringLiteral("IS_PERISSABLE")).AsInteger() == 1;
+    Cond = q.FieldByName(QStringLiteral("COND")).AsDecimal();
+    if (!(Cond > Money(0))) Cond = Money(1);
+    m_articleTva = q.FieldByName(QStringLiteral("TVA")).AsDecimal();
+    TxHuile = q.FieldByName(QStringLiteral("TX_HUILE")).AsDecimal();
+    const Money pv = q.FieldByName(QStringLiteral("P_VENTE")).AsDecimal();
+    const Money pha = q.FieldByName(QStringLiteral("P_HA")).AsDecimal();
+    Money levels[4];
+    for (int i = 0; i < 4; ++i) levels[i] = q.FieldByName(QStringLiteral("PV%1").arg(i + 1)).AsDecimal();
+    q.Close();
+
+    // Price list.
+    cmbPrix->clear();
+    paint(cmbPrix, QApplication::palette().color(QPalette::Base));
+    if (DocKind == doc::KindSale || DocKind == doc::KindDelivery || DocKind == doc::KindProForma) {
+        Money client;
+        fb::Query c(DM()->NARDEX,
+                    QStringLiteral("SELECT P_VENTE FROM PV_CLT WHERE ID_CLIENT=:ID_CLIENT AND ID_ART=:ID_ART"));
+        c.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(IdParty);
+        c.ParamByName(QStringLiteral("ID_ART")).AsInteger(id);
+        c.Open();
+        if (!c.Eof()) client = c.FieldByName(QStringLiteral("P_VENTE")).AsDecimal();
+        if (!client.isZero()) {
+            cmbPrix->addItem(FormatCurrency(client).trimmed());
+            paint(cmbPrix, ColorFromWin(kClientPriceColor));
+        } else {
+            cmbPrix->addItem(FormatCurrency(pv).trimmed());
+        }
+        for (const Money& l : levels) cmbPrix->addItem(FormatCurrency(l).trimmed());
+    } else if (doc::IsPurchaseSide(DocKind)) {
+        cmbPrix->addItem(FormatCurrency(pha).trimmed());
+        edPVente->setText(pv.toString(2));
+    }
+    cmbPrix->setCurrentIndex(cmbPrix->count() ? 0 : -1);
+    if (!cmbPrix->count()) cmbPrix->setEditText(QStringLiteral("0.00"));
+    edQte->setText(Cond.toString(std::clamp(WC().AmountDecimals, 0, 4)));
+    edNbPack->setValue(1);
+    edTva->setText(m_articleTva.toString(2));
+    edRemise->setText(QStringLiteral("0"));
+    edDlc->setText(FormatDate(QDate::currentDate().addDays(30)));
+    if (m_depotVisible) cmbDepot->setCurrentIndex(cmbDepot->findData(WC().DefaultDepotId));
+    setEntryEnabled(true);
+    m_handlers = was;
+    ComputeTotal();
+    packOrQuantity()->setFocus();
+    return true;
+}
+
+void TfrmQte_Code_B::ComputeTotal() {
+    const Money price = priceOf(cmbPrix->currentText()).value_or(Money());
+    LineTotalValue =
+        doc::LineTotal(price, NumericAmount(edQte), NumericAmount(edRemise), NumericAmount(edTva), Money());
+    lTotal->setText(FormatCurrency(LineTotalValue).trimmed());
+}
+
+bool TfrmQte_Code_B::OkAction() {
+    if (IdArt < 0 || m_writing || !btnOk->isEnabled()) return false;
+    bool written = false;
+    RunAction([&] { written = runOk(); });
+    return written;
+}
+
+bool TfrmQte_Code_B::runOk() {
+    const WorkingContext& wc = WC();
+    doc::CheckedLineTable(DetailTable);
+    doc::CheckLineRight(RightObject);
+    Avoir = doc::NormalizedSign(Avoir);
+    const QString title = lDesig->text();
+    const Money quantity = NumericAmount(edQte);
+    if (quantity < Money(0)) {
+        ErrorBox(QStringLiteral("La Valeur de la quantité est incorrecte !"));
+        edQte->setFocus();
+        return false;
+    }
+    const bool pricesOff = DocKind == doc::KindQuoteRequest || DocKind == doc::KindOrderProposal;
+    Money price;
+    if (!pricesOff) {
+        const auto p = priceOf(cmbPrix->currentText());
+        if (!p) {
+            InfoBox(QStringLiteral("Le Prix Unitaire est incorrect !"));
+            cmbPrix->setFocus();
+            return false;
+        }
+        price = *p;
+    }
+    if (m_depotVisible) {
+        const QVariant d = cmbDepot->currentData();
+        if (cmbDepot->currentIndex() < 0 || !d.isValid() || d.toInt() == -1) {
+            InfoBox(QStringLiteral("Le Dépôt concerné est manquant !"));
+            cmbDepot->setFocus();
+            return false;
+        }
+        IdDepot = d.toInt();
+    }
+    ComputeTotal();
+    doc::CreditCheck credit;
+    if (DocKind == doc::KindSale) {
+        if (Avoir == 1) {
+            Money stock = QtSt;
+            if (wc.MultiDepot) stock = doc::DepotStockAtYearEnd(IdArt, IdDepot);
+            const QString msg = wc.MultiDepot ? QStringLiteral("La Quantité en stock est insuffisante dans ce dépôt !")
+                                              : QStringLiteral("La Quantité en stock est insuffisante !");
+            if (!doc::StockAllows(stock, quantity, OldQte, wc.StockShortageAction, title, msg)) {
+                edQte->setFocus();
+                return false;
+            }
+        }
+        if (!doc::CreditAllows(MPIndex, Avoir, CreditMax, PartyBalance, LineTotalValue, credit)) {
+            packOrQuantity()->setFocus();
+            return false;
+        }
+        if (Avoir == 1 && !doc::QuotaAllows(IdParty, IdArt, quantity, OldQte, title)) {
+            edQte->setFocus();
+            return false;
+        }
+    }
+    QDate dlc;
+    if (DocKind == doc::KindPurchase) {
+        if (edDlc->isEnabled()) {
+            dlc = QDate::fromString(edDlc->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+            if (!dlc.isValid()) {
+                InfoBox(QStringLiteral("La date de péremption est incorrecte !"));
+                edDlc->setFocus();
+                return false;
+            }
+        }
+        const Money sale = NumericAmount(edPVente);
+        if (sale < Money(0)) {
+            InfoBox(QStringLiteral("Le prix de vente est inférieur à zéro !"));
+            edPVente->setFocus();
+            return false;
+        }
+        if (sale.isZero() &&
+            MsgBox(QStringLiteral("Le prix de vente est égal à zéro !\rContinuer ?"), mtConfirmation, mbYesNo) !=
+                mrYes) {
+            edPVente->setFocus();
+            return false;
+        }
+    }
+
+    doc::LineWrite w;
+    w.kind = DocKind;
+    w.table = DetailTable;
+    w.rightObject = RightObject;
+    w.isNew = true;
+    w.idFact = IdFact;
+    w.idArt = IdArt;
+    w.qte = quantity * Money(Avoir);
+    const bool request = DocKind == doc::KindQuoteRequest;
+    w.pUnit = request ? Money() : price;
+    w.tva = request ? Money() : NumericAmount(edTva);
+    w.remise = request ? Money() : NumericAmount(edRemise);
+    w.txHuile = TxHuile;
+    w.desig = Desig;
+    w.idDepot = IdDepot;
+    w.dlc = dlc;
+    const char* cols = "ID_FACT NUM ID_ART QTE P_UNIT TVA REMISE AVOIR CTL";
+    if (DocKind == doc::KindPurchase)
+        cols = "ID_FACT NUM ID_ART QTE DLC P_UNIT TVA REMISE AVOIR CTL ID_DEPOT TX_HUILE";
+    else if (DocKind == doc::KindSale)
+        cols = "ID_FACT NUM ID_ART QTE P_UNIT TVA REMISE AVOIR CTL DESIG ID_DEPOT TX_HUILE";
+    else if (DocKind == doc::KindProForma)
+        cols = "ID_FACT NUM ID_ART QTE P_UNIT TVA REMISE AVOIR CTL DESIG TX_HUILE";
+    else if (DocKind == doc::KindOrderProposal)
+        cols = "ID_FACT NUM ID_ART QTE CTL";
+    w.columns = QString::fromLatin1(cols).split(QLatin1Char(' '));
+    w.merge =
+        DocKind == doc::KindOrderProposal ? doc::LineWrite::Merge::SameArticle : doc::LineWrite::Merge::SamePriceAndVat;
+    w.ensureDepotRow = doc::ChoosesDepot(DocKind) && IdDepot > 0;
+    if (DocKind == doc::KindPurchase) {
+        w.salePrice = NumericAmount(edPVente);
+        if (wc.EditPurchasePrice) w.purchasePrice = price; // applied to a new line only
+    }
+    if (DocKind == doc::KindSale) {
+        w.quotaChange = (quantity - OldQte) * Money(Avoir);
+        w.quotaClient = IdParty;
+    }
+
+    m_writing = true;
+    BusyCursor busy;
+    doc::LineWriteResult r;
+    try {
+        r = doc::WriteLine(w);
+    } catch (...) {
+        m_writing = false;
+        m_packPending = false; // rolled back with the step
+        if (DetailQuery) DetailQuery->refresh();
+        throw;
+    }
+    m_writing = false;
+    m_packPending = false;
+    if (DetailQuery) DetailQuery->refresh();
+    if (!r.ok) return false;
+    Mode = r.merged ? QStringLiteral("E") : QStringLiteral("I");
+    Num = r.num;
+    if (!r.merged) ++LineCount;
+    DocTotal += LineTotalValue;
+    if (credit.applies) DocRunningTotal = credit.runningTotal;
+    if (!pricesOff) showRunningTotal();
+    ResetEntry();
+    edCode->clear();
+    edCode->setFocus();
+    return true;
+}
+
+void TfrmQte_Code_B::pickArticle() {
+    TfrmListArticle list(this);
+    list.IdArt = -1;
+    list.PickMode = true;
+    if (ShowModal(&list) != QDialog::Accepted) return;
+    edCode->setText(list.CodeB);
+    LookUp();
+}
+
+void TfrmQte_Code_B::openLastPrices() {
+    LastPriceRequest r;
+    r.side = doc::LastPriceSide(DocKind);
+    r.idParty = IdParty;
+    r.idArt = IdArt;
+    r.partyName = PartyName;
+    r.articleTitle = lDesig->text();
+    if (OpenLastPrices(r)) cmbPrix->setEditText(FormatCurrency(r.price).trimmed());
+}
+
+void TfrmQte_Code_B::openClientPrices() {
+    TfrmPvClient_Det w(this);
+    w.IdClient = int(IdParty);
+    w.ClientName = PartyName;
+    ShowModal(&w);
+}
+
+void TfrmQte_Code_B::openCalendar() {
+    TfrmCalendar w(this);
+    if (ShowModal(&w) == QDialog::Accepted) edDlc->setText(FormatDate(w.myCalend->selectedDate()));
+}
+
+void TfrmQte_Code_B::done(int r) {
+    if (m_packPending) {
+        m_packPending = false;
+        if (DM()->NARDEX.InTransaction()) DM()->NARDEX.Rollback();
+    }
+    SaveFormPosition(this);
+    FreeRunningTotal();
+    IniFile ini(DossierIniFile());
+    ini.WriteBool(QStringLiteral("QTE_CB"), QStringLiteral("TVA"), chkHideTva->isChecked());
+    ini.WriteBool(QStringLiteral("QTE_CB"), QStringLiteral("REMISE"), chkHideRemise->isChecked());
+    QDialog::done(r);
+}
+
+void TfrmQte_Code_B::keyPressEvent(QKeyEvent* e) {
+    switch (e->key()) {
+    case Qt::Key_Escape: reject(); return;
+    case Qt::Key_F7:
+        if (btnGetLastPrices->isEnabled()) btnGetLastPrices->click();
+        return;
+    case Qt::Key_F8:
+        if (btnPxVente->isEnabled()) btnPxVente->click();
+        return;
+    case Qt::Key_F10:
+        if (btnOk->isEnabled()) OkAction();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return;
+    default: QDialog::keyPressEvent(e);
+    }
+}
+
+bool TfrmQte_Code_B::eventFilter(QObject* o, QEvent* e) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            if (o == edCode)
+                LookUp();
+            else if (o == edDlc)
+                OkAction(); // the entry in progress is added, never dropped
+            else
+                focusNextChild();
+            return true;
+        }
+    } else if (e->type() == QEvent::FocusIn && w && w->isEnabled()) {
+        paint(w, ColorFromWin(kFocusColor));
+    } else if (e->type() == QEvent::FocusOut && w) {
+        paint(w, w->isEnabled() ? QApplication::palette().color(QPalette::Base) : ColorFromWin(kEmptyColor));
+    }
+    return QDialog::eventFilter(o, e);
+}
