@@ -551,6 +551,7 @@ void TfrmAddArt::FillQuantityDialog(TfrmQte& dlg, int row) {
     dlg.Qte = WC().UsePack ? cond : Money(1);
     dlg.DetailQuery = DetailQuery;
     dlg.DetailTable = DetailTable;
+    dlg.RightObject = RightObject;
     dlg.DocKind = DocKind;
     dlg.IdFact = IdFact;
     dlg.IdParty = IdParty;

@@ -33,6 +33,7 @@ public:
     // ---- set by the caller ----
     QString DocKind; // the document kind's letter, passed on to the quantity dialog
     QString DetailTable; // the document's line table
+    QString RightObject; // the editor's menu item ("mnFact", ...), passed on to the quantity dialog
     UQueryModel* DetailQuery = nullptr; // the caller's lines (articles already in, running total)
     qint64 IdFact = -1;
     qint64 IdParty = 0; // client or supplier; -1 none

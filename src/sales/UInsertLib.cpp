@@ -10,6 +10,7 @@
 #include "fb/Query.h"
 #include "platform/Busy.h"
 #include "sales/DocKinds.h"
+#include "sales/LineChecks.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
 #include "ui/UQueryModel.h"
@@ -55,6 +56,7 @@ bool TfrmInsertLib::Apply() {
 void TfrmInsertLib::write(const QString& text) {
     // Only a line table of the program's list, and one that keeps texts.
     const doc::LineTable& t = doc::CheckedLineTable(DetailTable);
+    doc::CheckLineRight(RightObject);
     if (!t.has(QStringLiteral("DESIG")) || !t.has(QStringLiteral("CTL")))
         throw fb::Error(QStringLiteral("Cette table de lignes ne reçoit pas de libellé : ") + t.name);
     fb::Connection& c = DM()->NARDEX;

@@ -24,6 +24,7 @@ public:
     int Num = -1; // insert: the NUM the text takes (above the line that had it); edit: the line
     qint64 IdArt = -1; // ID_ART written on the text line
     QString DetailTable; // the document's line table (one of the program's line tables)
+    QString RightObject; // the editor's menu item ("mnFact", ...): each text needs its write right
     UQueryModel* DetailQuery = nullptr; // the caller's lines, refreshed after each write
 
     QPlainTextEdit* mmLib = nullptr;

@@ -126,7 +126,7 @@ protected:
 
     // What the quantity dialog was given when it was shown.
     struct Given {
-        QString mode, kind, table, title, desig, emballage;
+        QString mode, kind, table, title, desig, emballage, right;
         int num = 0, nbPack = 0, avoir = 0;
         qint64 idArt = 0, idFact = 0, idParty = 0, idDepot = 0;
         Money qte, oldQte, cond, tva, pha, txHuile, qtSt, pVente, remise;
@@ -144,6 +144,7 @@ protected:
             g.mode = q->Mode;
             g.kind = q->DocKind;
             g.table = q->DetailTable;
+            g.right = q->RightObject;
             g.title = q->lDesig->text();
             g.desig = q->Desig;
             g.emballage = q->Emballage;
@@ -233,6 +234,7 @@ TEST_F(AddArt, ChoosingFillsTheQuantityDialogForANewLine) {
     {
         TfrmAddArt p;
         setup(p, QStringLiteral("H"), QStringLiteral("FDET_H"));
+        p.RightObject = QStringLiteral("mnFactAchat");
         p.IdParty = 4;
         p.Avoir = -1;
         p.MP = 2;
@@ -250,6 +252,7 @@ TEST_F(AddArt, ChoosingFillsTheQuantityDialogForANewLine) {
     EXPECT_EQ(g.num, -1);
     EXPECT_EQ(g.kind, QStringLiteral("H"));
     EXPECT_EQ(g.table, QStringLiteral("FDET_H"));
+    EXPECT_EQ(g.right, QStringLiteral("mnFactAchat"));
     EXPECT_EQ(g.idFact, 50);
     EXPECT_EQ(g.idParty, 4);
     EXPECT_EQ(g.idArt, 5);

@@ -156,6 +156,21 @@ TEST_F(InsertLib, RefusalsAndAFailedWriteLeaveTheLinesAsTheyWere) {
         EXPECT_EQ(box.calls.size(), 1u);
     }
     {
+        // The editor's write right is missing.
+        exec(
+            QStringLiteral("INSERT INTO T_SECUR (ID_USER, OBJECT_NAME, TYPE_ACCES, TV_LEVEL, NB_CHILD, OBJECT_TYPE) "
+                           "VALUES (1, 'MNFACT', 1, 0, 0, 0)"));
+        WC().CurrentUserId = 1;
+        TfrmInsertLib d;
+        open(d, QStringLiteral("FDET"), 9, 1);
+        d.RightObject = QStringLiteral("mnFact");
+        type(d, QStringLiteral("texte"));
+        MsgBoxScript box;
+        EXPECT_FALSE(d.Apply());
+        EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Alerte de sécurité : Ecriture non autorisée !")});
+        EXPECT_EQ(d.mmLib->toPlainText(), QStringLiteral("texte"));
+    }
+    {
         // The insert fails after the shift (a character the column's set cannot
         // hold): the shift is undone with it and the text stays in the memo.
         TfrmInsertLib d;
