@@ -18,6 +18,9 @@ protected:
             "'REF-FARINE', '6130000000035')");
         exec("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (1, 'Zeralda')");
         exec("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (2, 'Annaba')");
+        // ids come from the table's generator: give the depots known ones
+        exec("UPDATE FDEPOT SET ID_DEPOT=1 WHERE LIBELLE='Zeralda'");
+        exec("UPDATE FDEPOT SET ID_DEPOT=2 WHERE LIBELLE='Annaba'");
         exec("INSERT INTO FCHAUF (ID_CHAUF, NOM) VALUES (7, 'Karim Belaid')");
         conn().Commit();
     }
