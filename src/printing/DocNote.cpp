@@ -220,11 +220,12 @@ void TDocNoteLayout::buildTitle() {
                  QLatin1String(r.cap) == QLatin1String("capAI")))
                 continue;
             const bool ai = QLatin1String(r.cap) == QLatin1String("capAI");
-            const double cx = ai ? 560 : 403;
-            t.addText(QString::fromLatin1(r.cap), {cx, r.y, 64, 16}, L(r.text), arial(9));
-            Element* v = t.addText(QString::fromLatin1(r.val), {cx + 65, r.y, ai ? 90.0 : 249.0, r.h}, QString(),
-                                   arial(QLatin1String(r.val) == QLatin1String("vNom") ? 10 : 9,
-                                         QLatin1String(r.val) == QLatin1String("vNom") ? Bold : Regular));
+            const bool mf = QLatin1String(r.cap) == QLatin1String("capMF");
+            const bool nom = QLatin1String(r.val) == QLatin1String("vNom");
+            const double cx = ai ? 592 : 403, vx = ai ? 626 : 468;
+            t.addText(QString::fromLatin1(r.cap), {cx, r.y, vx - cx, 16}, L(r.text), arial(9));
+            Element* v = t.addText(QString::fromLatin1(r.val), {vx, r.y, ai ? 92.0 : (mf ? 122.0 : 249.0), r.h},
+                                   QString(), arial(nom ? 10 : 9, nom ? Bold : Regular));
             v->wrap = true;
         }
         break;
