@@ -93,7 +93,7 @@ void TDocNoteLayout::buildPageBands() {
     pgHeader->addLine(QStringLiteral("ruleBottom"), {0, 39, W, 1});
     pgHeader->beforePrint = [this](Band& b, bool& print) {
         print = m_report.pageNumber() > 1;
-        b[QStringLiteral("lHeaderRef")].text = m_headerLeft;
+        b[QStringLiteral("lHeaderRef")].text = m_style.invoice ? m_headerLeft : QString();
     };
 
     pgFooter = m_report.addBand(BandKind::PageFooter, 34, QStringLiteral("pgFooter"));
@@ -605,12 +605,6 @@ void TDocNoteLayout::titleBeforePrint(Band& b) {
                 e.rect.setWidth(713);
                 e.font.setPointSizeF(nm[1] == 'S' ? 18 : 14);
             }
-        else
-            for (const char* nm : {"lStatut", "lActivite"}) {
-                Element& e = b[QString::fromLatin1(nm)];
-                // the shared block may shrink below readable sizes: stop at 6 points
-                if (e.font.pointSizeF() < 6) e.font.setPointSizeF(6);
-            }
         break;
     }
     case LetterheadKind::Fixed: FillFixedLetterhead(b); break;
@@ -644,13 +638,11 @@ void TDocNoteLayout::titleBeforePrint(Band& b) {
     if (Element* reg = b.find(QStringLiteral("vReglement"))) {
         const QVariant mp = qEnt->field(QStringLiteral("MP"));
         if (st.payment == PaymentNames::Words) {
+            // each payment mode's own word, in capitals
+            static const char* words[] = {"ESPECES", "CHEQUE", "TERME", "VIREMENT", "VERSEMENT"};
             bool ok = false;
             const int m = mp.toString().trimmed().toInt(&ok);
-            reg->text = !ok ? QStringLiteral("VIREMENT")
-                : m == 0    ? QStringLiteral("ESPECES")
-                : m == 1    ? QStringLiteral("CHEQUE")
-                : m == 2    ? QStringLiteral("TERME")
-                            : QStringLiteral("VIREMENT");
+            reg->text = ok && m >= 0 && m <= 4 ? QString::fromLatin1(words[m]) : QStringLiteral("??????");
         } else {
             reg->text = PaymentModeText(mp);
         }

@@ -1,6 +1,8 @@
 // The A4 delivery note: the totals question, line kinds, packs, serial numbers,
 // the driver line, row heights, page breaks and the document tables it accepts.
 #include <gtest/gtest.h>
+#include "core/UStartup.h"
+#include "platform/IniFile.h"
 #include "printing/URptBL.h"
 #include "support/TestEnv.h"
 #include "test_bl_fixture.h"
@@ -195,4 +197,30 @@ TEST_F(PapersDbTest, DiscountedInvoiceNoteAddsUp) {
     EXPECT_EQ(TextOf(p, "vRemise"), QStringLiteral("-18.00"));
     EXPECT_EQ(TextOf(p, "vTVA"), QStringLiteral("30.78"));
     EXPECT_EQ(TextOf(p, "vAPayer"), QStringLiteral("192.78"));
+}
+
+TEST_F(PapersDbTest, NameAndCompanyFittingStopsAtSixPoints) {
+    QString longName;
+    for (int i = 0; i < 30; ++i) longName += QStringLiteral("ETABLISSEMENT ");
+    sql(QStringLiteral("UPDATE FCL SET NOM='%1', RC='', MF='', AI='' WHERE ID_CLIENT=500")
+            .arg(longName.left(300).trimmed()));
+    IniFile ini(DossierIniFile());
+    QImage img(92, 80, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    ASSERT_TRUE(img.save(WC().DossierSettingsDir + "logo.png"));
+    ini.WriteString("INFORMATIONS", "LOGO", QStringLiteral("logo.png"));
+    WC().CompanyStatut = longName;
+    addNote(1, {Art("Huile")});
+    TfrmRptBL frm;
+    frm.PrintTotals = true;
+    frm.IdFact = 1;
+    const Page p = frm.Pages().pages[0];
+    // a name of 300 characters would need less than 6 points: it stops there
+    EXPECT_EQ(Named(p, "lNom")->font.pointSizeF(), 6);
+    EXPECT_EQ(Named(p, "lNom")->rect.height(), 75); // no registration numbers: the tall box
+    EXPECT_EQ(Named(p, "lStatut")->font.pointSizeF(), 6);
+    // a short name keeps 12 points
+    sql(QStringLiteral("UPDATE FCL SET NOM='SARL COURT' WHERE ID_CLIENT=500"));
+    EXPECT_EQ(Named(frm.Pages().pages[0], "lNom")->font.pointSizeF(), 12);
+    ini.WriteString("INFORMATIONS", "LOGO", QString());
 }
