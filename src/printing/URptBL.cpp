@@ -249,7 +249,7 @@ TfrmRptBL_Brunavel::TfrmRptBL_Brunavel(QObject* owner)
     : TDocNoteLayout(
           [] {
               DocStyle s = noteStyle();
-              s.reportTitle = QStringLiteral("Facture de vente");
+              s.reportTitle = QStringLiteral("Bon de Livraison"); // a delivery note, not an invoice
               s.page = PageSetup::A4().margins(12, 10, 7, 5);
               s.bandWidth = 722;
               s.letterhead = LetterheadKind::Framed;

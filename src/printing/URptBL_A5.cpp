@@ -92,10 +92,12 @@ TfrmRptBL_A5::TfrmRptBL_A5(QObject* owner) : TRptLayout(owner) {
         else
             qty = MoneyText(q).trimmed();
         b[QStringLiteral("dbQte")].text = qty;
-        b[QStringLiteral("dbPU")].text = MoneyText(p);
+        // the columns are captioned tax-inclusive: the stored net prices get their VAT
+        const Money withVat = Money(1) + qDet->money(QStringLiteral("TVA")) / Money(100);
+        b[QStringLiteral("dbPU")].text = MoneyText(Money::mulRound(p, withVat, 2));
         b[QStringLiteral("dbPU")].visible = totals;
-        b[QStringLiteral("dbTotal")].text =
-            MoneyText(TruncDecimals(2, q * TruncDecimals(2, p * (Money(1) - r / Money(100)))));
+        const Money net = TruncDecimals(2, q * TruncDecimals(2, p * (Money(1) - r / Money(100))));
+        b[QStringLiteral("dbTotal")].text = MoneyText(TruncDecimals(2, net * withVat));
         b[QStringLiteral("dbTotal")].visible = totals;
         Element& d = b[QStringLiteral("dbDesig")];
         QString text = qDet->str(QStringLiteral("DESIG")).trimmed();

@@ -213,7 +213,7 @@ constexpr double TktTopMm = 5, TktBottomMm = 10;
 } // namespace
 
 TfrmRptBon_Chrg_Tkt::TfrmRptBon_Chrg_Tkt(QObject* owner) : TRptLayout(owner) {
-    m_report.title = QStringLiteral("Ticket de Caisse");
+    m_report.title = QStringLiteral("Bon de chargement"); // a loading note, not a till ticket
     m_report.page = PageSetup::Roll80(100).margins(0, TktTopMm, 0, TktBottomMm);
     const double W = m_report.page.printableWidth();
     bdTitle = m_report.addBand(BandKind::Title, TktTitle, QStringLiteral("bdTitle"));

@@ -176,6 +176,7 @@ TEST_F(PapersDbTest, CustomerSpecificNoteCarriesForwardDiscountedAmounts) {
     EXPECT_FALSE(Has(pages.pages.back(), "exReporter"));
     EXPECT_EQ(TextOf(pages.pages[0], "lRef"), QStringLiteral("B.L n° : 000001/24  du 15/03/2024"));
     EXPECT_EQ(TextOf(pages.pages.back(), "lAPayer"), QStringLiteral("Montant Total TTC :"));
+    EXPECT_EQ(pages.title, QStringLiteral("Bon de Livraison"));
 }
 
 TEST_F(PapersDbTest, A5NoteFromItsFieldsPrintsArticleLinesOnly) {
@@ -204,6 +205,10 @@ TEST_F(PapersDbTest, A5NoteFromItsFieldsPrintsArticleLinesOnly) {
         EXPECT_FALSE(p.findText(QStringLiteral("Texte")));
         EXPECT_EQ(Has(p, "cPU"), answer == mrYes);
         EXPECT_EQ(Has(p, "dbTotal"), answer == mrYes);
+        if (answer == mrYes) { // tax-inclusive columns: 150 + 19 %
+            EXPECT_EQ(TextOf(p, "dbPU"), QStringLiteral("178.50"));
+            EXPECT_EQ(TextOf(p, "dbTotal"), QStringLiteral("357.00"));
+        }
         if (answer == mrYes)
             EXPECT_EQ(TextOf(p, "vTotal"), QStringLiteral("360.00"));
         else

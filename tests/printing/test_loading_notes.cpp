@@ -83,6 +83,7 @@ TEST_F(PapersDbTest, TicketLoadingNoteLengthCountsThePrintedLines) {
     EXPECT_EQ(AllNamed(pages, "dbDesig"), (QStringList{"Huile de table 5L", "Sucre 1kg", "????"}));
     EXPECT_EQ(AllNamed(pages, "dbQte"), (QStringList{"12", "2.50", "3.005"}));
     EXPECT_EQ(TextOf(pages.pages[0], "lCount"), QStringLiteral("3 Lignes"));
+    EXPECT_EQ(pages.title, QStringLiteral("Bon de chargement"));
     EXPECT_EQ(TextOf(pages.pages[0], "vDate"), QStringLiteral("15/03/2024 - 10:30"));
     // one page as long as its three printed lines, whatever the other rows
     const double expected = RollLengthMm(159 + 3 * 24 + 51 + 30, 5, 10);

@@ -148,6 +148,14 @@ TEST_F(PapersDbTest, ReferenceSummaryShowsANegativeDiscountAndTheDueDate) {
     EXPECT_EQ(inSummary(p, "vAPayer"), 121);
     EXPECT_EQ(TextOf(p, "vEcheance"), QStringLiteral("30/04/2024"));
     EXPECT_FALSE(Has(print(Variants[1].create).pages.back(), "vEcheance")); // the barcode layout has none
+    // without discount the rows close up: T.V.A at 36, the total at 81; no stamp row for a zero stamp
+    sql(QStringLiteral("UPDATE FENT SET MTREMISE=0 WHERE ID_FACT=1"));
+    const Page plain = print(Variants[0].create).pages.back();
+    EXPECT_FALSE(Has(plain, "vRemise"));
+    EXPECT_EQ(inSummary(plain, "vHT"), 16);
+    EXPECT_EQ(inSummary(plain, "vTVA"), 36);
+    EXPECT_EQ(inSummary(plain, "vAPayer"), 81);
+    EXPECT_FALSE(Has(plain, "vTimbre"));
     sql(QStringLiteral("UPDATE FENT SET DELAI_PMT=30 WHERE ID_FACT=1"));
     const Page delay = print(Variants[0].create).pages.back();
     EXPECT_EQ(TextOf(delay, "lEcheance"), QStringLiteral("Délai paiement : "));
