@@ -3,6 +3,8 @@
 // fixed-letterhead page.
 #include <gtest/gtest.h>
 #include <functional>
+#include "core/UStartup.h"
+#include "platform/IniFile.h"
 #include "printing/URptFact_Ref.h"
 #include "support/TestEnv.h"
 #include "test_bl_fixture.h"
@@ -234,4 +236,10 @@ TEST_F(PapersDbTest, BlankFixedLetterheadPageIsOnePage) {
     EXPECT_EQ(pages.count(), 1);
     EXPECT_EQ(TextOf(pages.pages[0], "fxName"), QStringLiteral("SARL NARDEX TEST"));
     EXPECT_EQ(frm.Pages().count(), 1);
+    // the shelf mark is the installation's, empty until it is set
+    EXPECT_FALSE(Has(pages.pages[0], "fxShelf"));
+    IniFile ini(ProgramIniFile());
+    ini.WriteString("INSTALLATION", "SHELF_MARK", QStringLiteral("Réf. QRL-2024"));
+    EXPECT_EQ(TextOf(frm.Pages().pages[0], "fxShelf"), QStringLiteral("Réf. QRL-2024"));
+    ini.WriteString("INSTALLATION", "SHELF_MARK", QString());
 }
