@@ -243,3 +243,14 @@ TEST_F(PapersDbTest, BlankFixedLetterheadPageIsOnePage) {
     EXPECT_EQ(TextOf(frm.Pages().pages[0], "fxShelf"), QStringLiteral("Réf. QRL-2024"));
     ini.WriteString("INSTALLATION", "SHELF_MARK", QString());
 }
+
+TEST_F(PapersDbTest, FixedLetterheadTaxInclusiveSummaryHidesAndMovesNothing) {
+    addInvoice(1, InvoiceHeader{}, {Art("Huile")}); // no discount, no stamp duty
+    const Page p = print(Variants[4].create).pages.back();
+    const std::pair<const char*, double> rows[] = {
+        {"vHT", 11}, {"vRemise", 33}, {"vNet", 54}, {"vTimbre", 74}, {"vAPayer", 100}};
+    for (const auto& [name, y] : rows) EXPECT_EQ(inSummary(p, name), y) << name;
+    EXPECT_EQ(TextOf(p, "lHT"), QStringLiteral("Total T.T.C Brut :"));
+    EXPECT_FALSE(Has(p, "vEcheance"));
+    EXPECT_FALSE(Has(p, "vPoids"));
+}
