@@ -136,7 +136,7 @@ void FillLetterhead(Band& t, const QImage& logo) {
         }
         e.rect.setLeft(92);
         e.rect.setWidth(625);
-        while (e.font.pointSizeF() > 4 && ReportTextWidth(e.font, e.text) > e.rect.width())
+        while (e.font.pointSizeF() > 6 && ReportTextWidth(e.font, e.text) > e.rect.width())
             e.font.setPointSizeF(e.font.pointSizeF() - 1);
     }
 }

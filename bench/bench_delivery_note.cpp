@@ -1,0 +1,155 @@
+// Printing does not slow as the dossier grows: a 30-line delivery note (and its
+// balance variant) and a loading note, generated in a dossier holding only that
+// invoice and in one holding 200,000 further sales lines (100,000 articles,
+// 5,000 customers). Target: the big dossier within 1.2 times the small one.
+//
+//   bench_delivery_note [runs]      (default 30 generations of each; medians)
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/UDM.h"
+#include "core/USchema.h"
+#include "core/WorkingContext.h"
+#include "fb/Connection.h"
+#include "fb/Error.h"
+#include "printing/URptBL.h"
+#include "printing/URptBon_Charge.h"
+
+namespace {
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double timeMs(const std::function<void()>& f) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    return t.nsecsElapsed() / 1e6;
+}
+
+// The articles and customers of the big dossier and its 20,000 invoices of ten lines.
+void fillVolume(fb::Connection& c) {
+    c.ExecuteImmediate(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 10; BEGIN WHILE (I <= 100000) DO BEGIN "
+                       "INSERT INTO FART (ID_ART, CODE_B, DESIG, REF, P_VENTE, P_HA, TVA, COND, VISIBLE) VALUES (:I, "
+                       "'613' || LPAD(:I, "
+                       "9, '0'), 'ARTICLE ' || LPAD(MOD(:I * 7919, 100003), 6, '0'), 'R' || :I, 100, 80, 19, 6, 1); I "
+                       "= I + 1; END END"));
+    c.ExecuteImmediate(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 2; BEGIN WHILE (I <= 5000) DO BEGIN "
+        "INSERT INTO FCL (ID_CLIENT, NOM, OLDSOLDE, ID_CAT) VALUES (:I, 'CLIENT ' || :I, 0, 0); I = I + 1; END END"));
+    c.ExecuteImmediate(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 2; DECLARE N INTEGER; DECLARE D DATE; BEGIN "
+        "WHILE (I <= 20001) DO BEGIN D = DATEADD(MOD(:I, 360) DAY TO DATE '2026-01-01'); "
+        "INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, MTREMISE, MTTMB, MT_TH) "
+        "VALUES (:I, LPAD(:I, 6, '0'), :D, '10:00:00', MOD(:I, 5000) + 1, 0, 1, 1000, 190, 0, 10, 0); N = 1; "
+        "WHILE (N <= 10) DO BEGIN INSERT INTO FDET (ID_FACT, NUM, ID_ART, DESIG, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, "
+        "ID_DEPOT) VALUES (:I, :N, MOD(:I * 37 + :N * 7919, 99990) + 10, 'L', 1 + MOD(:N, 5), 100, 19, 0, 1, '1', "
+        "1 + MOD(:N, 2)); N = N + 1; END I = I + 1; END END"));
+    c.Commit();
+}
+
+// The printed invoice: 30 lines over two depots, for customer 1.
+void fillDocument(fb::Connection& c) {
+    c.ExecuteImmediate(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 9) DO BEGIN "
+                       "INSERT INTO FART (ID_ART, CODE_B, DESIG, REF, P_VENTE, P_HA, TVA, COND, VISIBLE) VALUES (:I, "
+                       "'612' || LPAD(:I, "
+                       "9, '0'), 'PRODUIT ' || :I, 'P' || :I, 100, 80, 19, 4, 1); I = I + 1; END END"));
+    c.ExecuteImmediate(
+        QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, OLDSOLDE, ID_CAT) VALUES (1, 'CLIENT UN', 100, 0)"));
+    c.ExecuteImmediate(QStringLiteral("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (0, 'Zeralda')"));
+    c.ExecuteImmediate(QStringLiteral("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (0, 'Annaba')"));
+    c.ExecuteImmediate(QStringLiteral("UPDATE FDEPOT SET ID_DEPOT = IIF(LIBELLE = 'Zeralda', 1, 2)"));
+    c.ExecuteImmediate(QStringLiteral(
+        "INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, MTREMISE, MTTMB, MT_TH, "
+        "MT_VERSE) VALUES (1, '000001', DATE '2026-06-15', '11:00:00', 1, 2, 1, 9000, 1710, 0, 0, 0, 1000)"));
+    c.ExecuteImmediate(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE N INTEGER = 1; BEGIN WHILE (N <= 30) DO BEGIN "
+        "INSERT INTO FDET (ID_FACT, NUM, ID_ART, DESIG, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, ID_DEPOT) VALUES "
+        "(1, :N, 1 + MOD(:N, 9), '', 1 + MOD(:N, 5), 100, 19, 0, 1, IIF(MOD(:N, 10) = 0, '2', '1'), 1 + MOD(:N, 2)); "
+        "N = N + 1; END END"));
+    c.Commit();
+}
+
+struct Timings {
+    double note = 0, balance = 0, loading = 0;
+};
+
+Timings measure(const QString& path, int runs) {
+    auto dm = std::make_unique<TDM>(nullptr, false);
+    dm->NARDEX.Open(path, WC().DbUser, WC().DbPassword);
+    SetDM(dm.get());
+    std::vector<double> note, balance, loading;
+    for (int r = 0; r < runs; ++r) {
+        note.push_back(timeMs([] {
+            TfrmRptBL frm;
+            frm.PrintTotals = true;
+            frm.IdFact = 1;
+            frm.HeaderTable = QStringLiteral("FENT");
+            frm.DetailTable = QStringLiteral("FDET");
+            frm.Pages();
+        }));
+        balance.push_back(timeMs([] {
+            TfrmRptBL_Sld frm;
+            frm.IdFact = 1;
+            frm.HeaderTable = QStringLiteral("FENT");
+            frm.DetailTable = QStringLiteral("FDET");
+            frm.Pages();
+        }));
+        loading.push_back(timeMs([] {
+            TfrmRptBon_Charge frm;
+            frm.IdFact = 1;
+            frm.Pages();
+        }));
+    }
+    SetDM(nullptr);
+    return {median(note), median(balance), median(loading)};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 30;
+    QTemporaryDir dir;
+    WC().ExerciseYear = 2026;
+    WC().CurrentUserName = QStringLiteral("MANAGER");
+    WC().DossierSettingsDir = dir.path() + QStringLiteral("/");
+    WC().CompanyStatut = QStringLiteral("SARL BENCH");
+    try {
+        Timings t[2];
+        for (int big = 0; big < 2; ++big) {
+            const QString path = dir.path() + (big ? QStringLiteral("/BIG.FDB") : QStringLiteral("/SMALL.FDB"));
+            {
+                fb::Connection c;
+                c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
+                CreateDossierSchema(c);
+                fillDocument(c);
+                if (big) fillVolume(c);
+                c.Close();
+            }
+            t[big] = measure(path, runs);
+        }
+        auto line = [&](const char* what, double small, double large) {
+            std::printf("%-28s only the document %.2f ms, 200,000 sales lines %.2f ms (ratio %.2f)\n", what, small,
+                        large, small > 0 ? large / small : 0.0);
+        };
+        line("delivery note, 30 lines:", t[0].note, t[1].note);
+        line("balance variant, 30 lines:", t[0].balance, t[1].balance);
+        line("loading note, 2 depots:", t[0].loading, t[1].loading);
+    } catch (const fb::Error& e) {
+        std::printf("error: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
