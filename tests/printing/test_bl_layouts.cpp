@@ -30,7 +30,9 @@ TEST_F(PapersDbTest, TotalsQuestionIsAskedOnceAndItsAnswerHoldsForEveryGeneratio
         EXPECT_EQ(TextOf(p, "vHuiles"), QStringLiteral("12.00"));
         // a sub-total keeps its caption without prices
         EXPECT_TRUE(p.findText(QStringLiteral("Sous-total")));
-        if (yes) EXPECT_EQ(TextOf(p, "vAPayer"), QStringLiteral("369.00"));
+        if (yes) {
+            EXPECT_EQ(TextOf(p, "vAPayer"), QStringLiteral("369.00"));
+        }
     }
 }
 
