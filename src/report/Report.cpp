@@ -298,10 +298,15 @@ void Report::place(Band& b, double x, double y, double width, double h,
             it.picture = e->picture;
             break;
         case ItemKind::Barcode: {
+            if (e->barcodeModule > 0) {
+                const int modules = BarcodeModules(e->barcodeKind, e->text);
+                if (modules > 0) it.rect.setWidth(modules * e->barcodeModule);
+            }
             EncodedBarcode bc = EncodeBarcode(e->barcodeKind, e->text, it.rect, e->barcodeShowText);
             if (!bc.ok) continue; // invalid data draws nothing
             it.bars = std::move(bc.bars);
             it.barcodeText = bc.text;
+            it.barcodeKind = e->barcodeKind;
             it.text = e->text;
             break;
         }
