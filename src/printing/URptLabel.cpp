@@ -51,20 +51,72 @@ QString InstallationText(const QString& key) {
 
 // ---------------------------------------------------------------- fitting
 
+TextFitter::FontData& TextFitter::data(const QFont& font) {
+    const QString key = font.key();
+    auto it = m_fonts.find(key);
+    if (it != m_fonts.end()) return it.value();
+    if (m_fonts.size() >= 256) m_fonts.clear();
+    FontData d;
+    d.space = ReportTextWidth(font, QStringLiteral(" "));
+    // the wrapped height of n lines: the first line, then the same step for each other
+    d.firstLine = ReportTextHeight(font, QStringLiteral("X"), 1e6);
+    d.nextLine = ReportTextHeight(font, QStringLiteral("X X"), 1) - d.firstLine;
+    d.lineHeight = ReportLineHeight(font);
+    return m_fonts.insert(key, d).value();
+}
+
+double TextFitter::wordWidth(FontData& d, const QFont& font, const QString& word) {
+    auto it = d.words.constFind(word);
+    if (it != d.words.constEnd()) return it.value();
+    if (d.words.size() >= 50000) d.words.clear();
+    const double w = ReportTextWidth(font, word);
+    d.words.insert(word, w);
+    return w;
+}
+
+int TextFitter::wrappedLines(const QFont& font, const QString& text, double width) {
+    FontData& d = data(font);
+    int lines = 1;
+    double line = 0; // width of the current line, trailing blanks left out
+    double blanks = 0; // blanks waiting before the next word
+    bool lineHasWord = false;
+    const QString t =
+        QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\t'), QLatin1Char(' '));
+    for (const QString& word : t.split(QLatin1Char(' '))) {
+        if (word.isEmpty()) {
+            blanks += d.space;
+            continue;
+        }
+        const double w = wordWidth(d, font, word);
+        if (lineHasWord && line + blanks + w > width) {
+            ++lines;
+            line = w;
+        } else {
+            line += (lineHasWord ? blanks : 0) + w;
+        }
+        lineHasWord = true;
+        blanks = d.space;
+    }
+    return lines;
+}
+
 double TextFitter::wrappedHeight(const QFont& font, const QString& text, double width) {
-    const QString key = font.key() + QLatin1Char('|') + QString::number(width) + QLatin1Char('|') + text;
-    auto it = m_heights.constFind(key);
-    if (it != m_heights.constEnd()) return it.value();
-    if (m_heights.size() >= 20000) m_heights.clear();
-    const double h = ReportTextHeight(font, text, width);
-    m_heights.insert(key, h);
-    return h;
+    FontData& d = data(font);
+    if (text.trimmed().isEmpty()) return d.firstLine;
+    return d.firstLine + (wrappedLines(font, text, width) - 1) * d.nextLine;
 }
 
 double TextFitter::estimatedHeight(const QFont& font, const QString& text, double width) {
     if (width <= 0) return 1e9;
-    const double lines = std::ceil(ReportTextWidth(font, text) / width);
-    return ReportLineHeight(font) * lines;
+    FontData& d = data(font);
+    double total = 0;
+    bool first = true;
+    for (const QString& word : text.split(QLatin1Char(' '))) {
+        if (!first) total += d.space;
+        first = false;
+        if (!word.isEmpty()) total += wordWidth(d, font, word);
+    }
+    return d.lineHeight * std::ceil(total / width);
 }
 
 // ---------------------------------------------------------------- TRptLabel

@@ -49,20 +49,29 @@ ArticleLabelData LoadArticleLabel(qint64 idArt);
 // A setting of [INSTALLATION] in the program's NARDEX.INI (empty by default).
 QString InstallationText(const QString& key);
 
-// Wrapped-text fitting for labels: measures with the report layer's 96-dpi
-// metrics and remembers what it measured (a basket's labels repeat fonts and
-// words).
+// Wrapped-text fitting for labels. Texts are measured word by word with the
+// report layer's 96-dpi metrics and every word's width is kept: the fitting
+// loops try several sizes of thousands of designations made of a few hundred
+// words. Lines break between words as the report layer's wrapping does (a word
+// wider than the box stands alone on its line).
 class TextFitter {
 public:
-    // Height of text wrapped to width with the font (the report layer's
-    // ReportTextHeight, remembered).
+    // Height of the text wrapped to width with the font (as ReportTextHeight).
     double wrappedHeight(const QFont& font, const QString& text, double width);
     // Lines of a single-line text cut into boxes of width, rounded up, times the
     // line height: the estimate the label designs use.
     double estimatedHeight(const QFont& font, const QString& text, double width);
+    // Lines of the text wrapped to width.
+    int wrappedLines(const QFont& font, const QString& text, double width);
 
 private:
-    QHash<QString, double> m_heights;
+    struct FontData {
+        double space = 0, firstLine = 0, nextLine = 0, lineHeight = 0;
+        QHash<QString, double> words;
+    };
+    FontData& data(const QFont& font);
+    double wordWidth(FontData& d, const QFont& font, const QString& word);
+    QHash<QString, FontData> m_fonts; // by font key
 };
 
 class TRptLabel : public TRptLayout {

@@ -199,7 +199,7 @@ public:
     Money carry() const { return m_carry; }
     double bandWidth() const; // printable width of one column
     double currentY() const { return m_y; } // in page units
-    const ReportPages& lastPages() const { return m_out; }
+    const ReportPages& lastPages() const { return m_out; } // while generating; empty afterwards
 
 private:
     void newPage();

@@ -179,3 +179,22 @@ TEST_F(LabelDbTest, ShelfBoardPrintsItsFiftySixCellsWithTheArticlesCentred) {
     frm.IdGond = 31;
     EXPECT_FALSE(frm.DocumentExists());
 }
+
+// The fitting measures word by word; it must wrap as the report layer does.
+TEST(LabelTextFitter, WrapsAsTheReportLayerDoes) {
+    const char* texts[] = {"Huile",
+                           "Huile de table 5L",
+                           "Café moulu arabica 250g en grains torréfiés",
+                           "Réfrigérateur combiné deux portes très grande capacité avec distributeur d'eau",
+                           "Mot_tres_long_sans_espace_qui_deborde_de_la_boite et la suite",
+                           "Deux  blancs   ici"};
+    TextFitter fit;
+    for (const char* t : texts)
+        for (int pt : {8, 12, 14, 20, 24})
+            for (double width : {60.0, 134.0, 183.0, 220.0}) {
+                const QFont f = ReportFont(QStringLiteral("Arial"), pt, Bold);
+                const QString text = QString::fromUtf8(t);
+                EXPECT_NEAR(fit.wrappedHeight(f, text, width), ReportTextHeight(f, text, width), 0.5)
+                    << t << " " << pt << " pt in " << width;
+            }
+}
