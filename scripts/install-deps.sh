@@ -12,6 +12,7 @@ PACKAGES=(
   googletest libgtest-dev
   qt6-translations-l10n
   fonts-dejavu-core fonts-liberation2 poppler-utils xvfb xauth
+  zbar-tools
 )
 
 missing=()

@@ -31,6 +31,9 @@
 #include "masterdata/UOtherPrice.h"
 #include "masterdata/UQteInDepot.h"
 #include "platform/Colors.h"
+#include "printing/URptEtiqArt.h"
+#include "printing/URptEtiqArt45_35.h"
+#include "printing/URptEtiqArt_A4.h"
 #include "ui/Modal.h"
 #include "ui/UEditHelpers.h"
 #include "ui/UFormHelpers.h"
@@ -60,6 +63,49 @@ qint64 comboId(const QComboBox* cb) {
 
 void setComboId(QComboBox* cb, qint64 id) { cb->setCurrentIndex(cb->findData(QVariant(id))); }
 
+} // namespace
+
+namespace {
+enum class LabelPrint { Stock, Small, Sheet };
+
+// The barcode labels of the article as last stored (unsaved edits are not
+// printed): the single label's price carries the oil tax, the others do not.
+void printArticleLabel(QWidget* owner, qint64 idArt, LabelPrint which) {
+    if (idArt < 0) return;
+    const ArticleLabelData a = LoadArticleLabel(idArt);
+    if (!a.found) return;
+    if (a.barcode.isEmpty()) {
+        InfoBox(QStringLiteral("L'article n'a pas de code barre !"));
+        return;
+    }
+    std::unique_ptr<TRptBarcodeLabel> frm;
+    switch (which) {
+    case LabelPrint::Stock: frm = std::make_unique<TfrmRptEtiqArt>(); break;
+    case LabelPrint::Small: frm = std::make_unique<TfrmRptEtiqArt45_35>(); break;
+    case LabelPrint::Sheet: {
+        QString count = QStringLiteral("56");
+        if (!InputQuery(QStringLiteral("Etquette code à barre"),
+                        QStringLiteral("Tapez le nombre d'étiquette à imprimer : "), count, owner))
+            return;
+        bool ok = false;
+        const int n = count.trimmed().toInt(&ok);
+        if (!ok || n <= 0) return;
+        frm = std::make_unique<TfrmRptEtiqArt_A4>();
+        frm->LabelCount = n;
+        break;
+    }
+    }
+    frm->Barcode = a.barcode;
+    frm->Designation = a.designation;
+    frm->PriceText = which == LabelPrint::Stock ? a.priceWithOilTax : a.priceWithoutOilTax;
+    // a code or a label size that cannot print: said before any page
+    const QString error = frm->CheckBeforePrint();
+    if (!error.isEmpty()) {
+        ErrorBox(error);
+        return;
+    }
+    frm->Preview(owner);
+}
 } // namespace
 
 TfrmArticle::TfrmArticle(QWidget* parent) : QDialog(parent) {
@@ -276,13 +322,12 @@ TfrmArticle::TfrmArticle(QWidget* parent) : QDialog(parent) {
         ShowModal(&dlg);
         updateExtras();
     });
-    for (const auto& [n, c] : {std::pair{"mnPrintLabel", "Imprimer l'etiquette code barre"},
-                               std::pair{"mnPrintLabel45", "Imprimer l'etiquette code barre - Format 45 x 35"},
-                               std::pair{"mnPrintLabelA4", "Imprimer l'etiquette code barre sur papier A4"}}) {
-        QAction* a = PopupMenu1->addAction(QString::fromUtf8(c));
-        a->setObjectName(QLatin1String(n));
-        a->setEnabled(false); // the label layouts come with the labels
-    }
+    item("mnPrintLabel", QStringLiteral("Imprimer l'etiquette code barre"), {},
+         [this] { printArticleLabel(this, IdArt, LabelPrint::Stock); });
+    item("mnPrintLabel45", QStringLiteral("Imprimer l'etiquette code barre - Format 45 x 35"), {},
+         [this] { printArticleLabel(this, IdArt, LabelPrint::Small); });
+    item("mnPrintLabelA4", QStringLiteral("Imprimer l'etiquette code barre sur papier A4"), {},
+         [this] { printArticleLabel(this, IdArt, LabelPrint::Sheet); });
     connect(btnSearch, &QPushButton::clicked, this, [this] { RunAction([this] { SearchArticle(); }); });
     connect(btnPrior, &QPushButton::clicked, this, [this] { RunAction([this] { MoveBy(-1); }); });
     connect(btnNext, &QPushButton::clicked, this, [this] { RunAction([this] { MoveBy(1); }); });

@@ -32,6 +32,7 @@
 #include "money/Figures.h"
 #include "platform/Busy.h"
 #include "platform/Format.h"
+#include "printing/URptEtiqNomClt.h"
 #include "ui/Modal.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
@@ -262,7 +263,17 @@ TfrmClient::TfrmClient(QWidget* parent) : QDialog(parent) {
     mnRecalcPointOfAll->setObjectName(QStringLiteral("mnRecalcPointOfAll"));
     mnPrintName = PopupMenu1->addAction(QStringLiteral("Imprimer le nom client sur etiquette"));
     mnPrintName->setObjectName(QStringLiteral("mnPrintName"));
-    mnPrintName->setEnabled(false); // the name label comes with the labels
+    connect(mnPrintName, &QAction::triggered, this, [this] {
+        // the name being edited, on one label
+        TfrmRptEtiqNomClt frm;
+        frm.ClientName = edNom->text();
+        const QString error = frm.CheckBeforePrint();
+        if (!error.isEmpty()) {
+            ErrorBox(error);
+            return;
+        }
+        frm.Preview(this);
+    });
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] {
         mnRecalcPoint->setText(QStringLiteral("Recalculer les point de ") + edNom->text());
         mnRecalcPoint->setEnabled(IdClient != -1 && Record->state() == RecordState::Browse);

@@ -4,6 +4,7 @@
 #include "printing/URptFact.h"
 
 void RegisterDocumentVariantLayouts();
+void RegisterLabelLayouts(); // PrintingLayouts_Labels.cpp
 
 void RegisterPrintingLayouts() {
     static bool done = false;
@@ -12,4 +13,5 @@ void RegisterPrintingLayouts() {
     RegisterLayout(QStringLiteral("TfrmRptFact"), [] { return std::make_unique<TfrmRptFact>(); });
     RegisterLayout(QStringLiteral("TfrmRptDyn_List"), [] { return std::make_unique<TfrmRptDyn_List>(); });
     RegisterDocumentVariantLayouts();
+    RegisterLabelLayouts();
 }

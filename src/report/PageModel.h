@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QString>
 #include <vector>
+#include "report/Barcode.h"
 #include "report/ReportUnits.h"
 
 class QPainter;
@@ -34,9 +35,11 @@ struct Item {
     double radius = 0; // rounded rectangle corner radius
     // picture
     QImage picture;
-    // barcode: bars already encoded, in page units; the human-readable text
+    // barcode: bars already encoded, in page units; the human-readable text;
+    // the symbology and the data encoded (in `text`)
     std::vector<QRectF> bars;
     QString barcodeText;
+    BarcodeKind barcodeKind = BarcodeKind::Ean13;
 };
 
 struct Page {

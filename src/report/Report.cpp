@@ -72,14 +72,20 @@ QString FormatMask(const QVariant& value, const QString& mask) {
 }
 
 QString Element::resolvedText(int page, int pageCount, const QDateTime& when) const {
-    const QDateTime now = when.isValid() ? when : QDateTime::currentDateTime();
+    // the clock is read only by the elements that print it (reading it costs a
+    // look at the time zone each time)
+    auto now = [&] { return when.isValid() ? when : QDateTime::currentDateTime(); };
     QString t;
     switch (system) {
     case SystemData::PageNumber: t = prefix + QString::number(page); break;
     case SystemData::PageCount: t = prefix + QString::number(pageCount); break;
-    case SystemData::Date: t = prefix + FormatDate(now.date()); break;
-    case SystemData::Time: t = prefix + FormatTime(now.time()); break;
-    case SystemData::DateTime: t = prefix + FormatDate(now.date()) + QLatin1Char(' ') + FormatTime(now.time()); break;
+    case SystemData::Date: t = prefix + FormatDate(now().date()); break;
+    case SystemData::Time: t = prefix + FormatTime(now().time()); break;
+    case SystemData::DateTime: {
+        const QDateTime n = now();
+        t = prefix + FormatDate(n.date()) + QLatin1Char(' ') + FormatTime(n.time());
+        break;
+    }
     case SystemData::None: t = value ? prefix + FormatMask(value(), mask) : text; break;
     }
     if (onPrint) onPrint(t);
@@ -234,9 +240,11 @@ double Report::resolveBand(Band& b, std::vector<std::pair<Element*, QString>>& t
     for (const auto& up : b.elements()) {
         Element* e = up.get();
         if (!e->visible || e->kind != ItemKind::Text) continue;
+        const bool dated =
+            e->system == SystemData::Date || e->system == SystemData::Time || e->system == SystemData::DateTime;
         QString t = (e->system == SystemData::PageNumber || e->system == SystemData::PageCount)
             ? QString()
-            : e->resolvedText(m_pageNo, 0, clock ? clock() : QDateTime());
+            : e->resolvedText(m_pageNo, 0, dated && clock ? clock() : QDateTime());
         if (e->stretch && !t.isEmpty()) {
             double need = ReportTextHeight(e->font, t, e->rect.width());
             h = std::max(h, e->rect.top() + need);
@@ -298,10 +306,15 @@ void Report::place(Band& b, double x, double y, double width, double h,
             it.picture = e->picture;
             break;
         case ItemKind::Barcode: {
+            if (e->barcodeModule > 0) {
+                const int modules = BarcodeModules(e->barcodeKind, e->text);
+                if (modules > 0) it.rect.setWidth(modules * e->barcodeModule);
+            }
             EncodedBarcode bc = EncodeBarcode(e->barcodeKind, e->text, it.rect, e->barcodeShowText);
             if (!bc.ok) continue; // invalid data draws nothing
             it.bars = std::move(bc.bars);
             it.barcodeText = bc.text;
+            it.barcodeKind = e->barcodeKind;
             it.text = e->text;
             break;
         }
@@ -499,7 +512,11 @@ ReportPages Report::generate(const std::function<void(int)>& pageDone) {
         if (it.rect.width() <= 0) it.rect.setWidth(ReportTextWidth(it.font, it.text) + 1);
     }
     if (onFinish && !m_cancelled) onFinish(m_out);
-    return m_out;
+    // the pages go to the caller (a long label run is not copied); lastPages()
+    // serves while generating
+    ReportPages out = std::move(m_out);
+    m_out = ReportPages();
+    return out;
 }
 
 } // namespace report

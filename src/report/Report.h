@@ -87,6 +87,9 @@ public:
     // barcode
     BarcodeKind barcodeKind = BarcodeKind::Ean13;
     bool barcodeShowText = true;
+    // Width of one module in design units; 0: the bars fill the width of rect.
+    // Set, the symbol keeps its natural width (modules x module) from rect's left.
+    double barcodeModule = 0;
 
     Element& at(double x, double y) {
         rect.moveTo(x, y);
@@ -196,7 +199,7 @@ public:
     Money carry() const { return m_carry; }
     double bandWidth() const; // printable width of one column
     double currentY() const { return m_y; } // in page units
-    const ReportPages& lastPages() const { return m_out; }
+    const ReportPages& lastPages() const { return m_out; } // while generating; empty afterwards
 
 private:
     void newPage();

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QImage>
 #include <cmath>
+#include <memory>
 
 namespace report {
 
@@ -53,22 +54,34 @@ const QPaintDevice* measureDevice() {
     }();
     return &img;
 }
+
+// Metrics of the fonts already measured, by font: the fitting loops of labels
+// measure the same few fonts thousands of times.
+const QFontMetricsF& metricsOf(const QFont& font) {
+    thread_local QHash<QString, std::shared_ptr<QFontMetricsF>> cache;
+    const QString key = font.key();
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd()) return *it.value();
+    if (cache.size() >= 512) cache.clear();
+    auto fm = std::make_shared<QFontMetricsF>(font, measureDevice());
+    cache.insert(key, fm);
+    return *fm;
+}
 } // namespace
 
 double ReportTextWidth(const QFont& font, const QString& text) {
-    QFontMetricsF fm(font, measureDevice());
-    return fm.horizontalAdvance(text) / MeasureScale;
+    return metricsOf(font).horizontalAdvance(text) / MeasureScale;
 }
 
 double ReportTextHeight(const QFont& font, const QString& text, double width) {
-    QFontMetricsF fm(font, measureDevice());
+    const QFontMetricsF& fm = metricsOf(font);
     if (text.isEmpty()) return fm.height() / MeasureScale;
     QRectF r =
         fm.boundingRect(QRectF(0, 0, std::max(1.0, width) * MeasureScale, 1e9), Qt::TextWordWrap | Qt::AlignLeft, text);
     return r.height() / MeasureScale;
 }
 
-double ReportLineHeight(const QFont& font) { return QFontMetricsF(font, measureDevice()).height() / MeasureScale; }
+double ReportLineHeight(const QFont& font) { return metricsOf(font).height() / MeasureScale; }
 
 PageSetup PageSetup::A4() { return PageSetup{}; }
 PageSetup PageSetup::A5() {

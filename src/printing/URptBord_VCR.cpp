@@ -1,0 +1,146 @@
+#include "printing/URptBord_VCR.h"
+#include "core/WorkingContext.h"
+#include "platform/Format.h"
+#include "printing/DocBlocks.h"
+#include "printing/URptLabel.h"
+#include "printing/URptRecuVersement.h"
+
+using namespace report;
+
+namespace {
+constexpr double BandW = 718;
+QFont arial(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Arial"), pt, styles); }
+bool is(const QString& name, const char* field) { return name.compare(QLatin1String(field), Qt::CaseInsensitive) == 0; }
+
+void addCopy(Band& t, double dy) {
+    auto at = [dy](double x, double y, double w, double h) { return QRectF(x, y + dy, w, h); };
+    // bank agency
+    t.addText(QStringLiteral("lAgence"), at(4, 5, 184, 20), QStringLiteral("Agence"), arial(12, Bold | Underline),
+              Qt::AlignHCenter);
+    for (int i = 1; i <= 3; ++i)
+        t.addText(QStringLiteral("lAgence%1").arg(i), at(4, 10 + 18 * i, 184, 16), QString(), arial(10, Bold),
+                  Qt::AlignHCenter);
+    // company
+    t.addText(QStringLiteral("lStatut"), at(193, 5, 332, 20), QString(), arial(12, Bold | Underline), Qt::AlignHCenter);
+    t.addText(QStringLiteral("lAdresse"), at(193, 28, 332, 16), QString(), arial(10, Bold | Underline),
+              Qt::AlignHCenter);
+    t.addText(QStringLiteral("lVille"), at(193, 46, 332, 16), QString(), arial(10, Bold | Underline), Qt::AlignHCenter);
+    t.addText(QStringLiteral("lCompte"), at(193, 64, 332, 16), QString(), arial(10, Bold | Underline),
+              Qt::AlignHCenter);
+    // the table
+    t.addRect(QStringLiteral("shpTable"), at(4, 180, 713, 141), 1);
+    const struct {
+        const char* name;
+        const char* text;
+        double x, w;
+        Qt::Alignment a;
+    } heads[] = {{"cBanque", "Banques tirés", 13, 105, Qt::AlignLeft},
+                 {"cCheque", "N° Chèques", 125, 80, Qt::AlignLeft},
+                 {"cTireur", "Tireurs", 212, 255, Qt::AlignLeft},
+                 {"cSomme", "Sommes ", 477, 90, Qt::AlignRight},
+                 {"cObs", "Observations", 573, 140, Qt::AlignLeft}};
+    for (const auto& h : heads)
+        t.addText(QString::fromLatin1(h.name), at(h.x, 184, h.w, 16), QString::fromUtf8(h.text), arial(10, Bold),
+                  h.a | Qt::AlignTop);
+    t.addLine(QStringLiteral("ruleHead"), at(4, 202, 713, 1));
+    for (double x : {121.0, 208.0, 471.0, 570.0}) t.addLine(QStringLiteral("col%1").arg(int(x)), at(x, 180, 1, 141));
+    t.addText(QStringLiteral("vBanque"), at(8, 208, 111, 16), QString(), arial(10));
+    t.addText(QStringLiteral("vCheque"), at(125, 208, 81, 16), QString(), arial(10));
+    t.addText(QStringLiteral("vTireur"), at(212, 208, 257, 16), QString(), arial(10));
+    t.addText(QStringLiteral("vSomme"), at(474, 208, 93, 16), QString(), arial(10), Qt::AlignRight);
+    t.addLine(QStringLiteral("ruleTotal"), at(4, 285, 713, 1));
+    t.addText(QStringLiteral("vTotal"), at(474, 294, 93, 16), QString(), arial(10, Bold), Qt::AlignRight);
+    // amount in words, place and date, signature
+    t.addText(QStringLiteral("lArrete"), at(9, 324, 0, 0), QStringLiteral("Arrêté à la somme de : "), arial(10));
+    Element* words = t.addText(QStringLiteral("vLettres"), at(9, 346, 448, 47), QString(), arial(8, Bold | Italic));
+    words->wrap = true;
+    t.addText(QStringLiteral("vLieuDate"), at(9, 395, 440, 16), QString(), arial(10));
+    t.addText(QStringLiteral("lGerant"), at(581, 345, 0, 0), QStringLiteral("Le Gérant"), arial(10, Bold));
+}
+} // namespace
+
+TfrmRptBord_VCR::TfrmRptBord_VCR(QObject* owner) : TRptLayout(owner) {
+    m_report.title = QStringLiteral("Bordereau de versement de chèques");
+    const double side = (210 - UnitsToMm(BandW)) / 2;
+    m_report.page = PageSetup::A4().margins(side, 10, side, 5);
+    bdTitle = m_report.addBand(BandKind::Title, 1059, QStringLiteral("bdTitle"));
+    addCopy(*bdTitle, 0);
+    bdTitle->addText(QStringLiteral("lTitre"), {153, 138, 420, 20}, QStringLiteral("BORDREAU DE VERSEMENT DE CHEQUES"),
+                     arial(12, Bold | Italic | Underline));
+    bdTitle->addLine(QStringLiteral("ruleCopies1"), {0, 501, BandW, 3}, 3);
+    bdTitle->addLine(QStringLiteral("ruleCopies2"), {0, 505, BandW, 3}, 3);
+    addCopy(*bdTitle, CopyOffset);
+    bdTitle->beforePrint = [this](Band& b, bool&) { bdTitleBeforePrint(b); };
+}
+
+bool TfrmRptBord_VCR::SetField(const QString& name, const QString& value) {
+    if (is(name, "Id")) {
+        const PaymentHandOver p = LoadPayment(value.toLongLong());
+        m_found = p.found;
+        Bank = p.bank;
+        ChequeNo = p.chequeNo;
+        Drawer = p.drawer;
+        DateVrs = p.date;
+        Montant = p.montant;
+        NoVrs = p.noVrs;
+        PartyName = p.partyName;
+        TimeVrs = p.time;
+        IdParty = p.idParty;
+    } else if (is(name, "Bank"))
+        Bank = value;
+    else if (is(name, "ChequeNo"))
+        ChequeNo = value;
+    else if (is(name, "Drawer"))
+        Drawer = value;
+    else if (is(name, "DateVrs"))
+        DateVrs = HandOverDate(value);
+    else if (is(name, "Montant"))
+        Montant = Money::fromString(value);
+    else if (is(name, "NoVrs"))
+        NoVrs = value;
+    else if (is(name, "PartyName"))
+        PartyName = value;
+    else if (is(name, "TimeVrs"))
+        TimeVrs = HandOverTime(value);
+    else if (is(name, "IdParty"))
+        IdParty = value.toLongLong();
+    else
+        return false;
+    return true;
+}
+
+void TfrmRptBord_VCR::bdTitleBeforePrint(Band& b) {
+    const WorkingContext& wc = WC();
+    QString agency[3];
+    for (int i = 0; i < 3; ++i) agency[i] = InstallationText(QStringLiteral("BANK_AGENCY_%1").arg(i + 1));
+    const QString place = InstallationText(QStringLiteral("DEPOSIT_PLACE"));
+    const QString date = FormatDate(DateVrs);
+    const QString placeDate = place.isEmpty() ? QStringLiteral("Le ") + date : place + QStringLiteral(", le ") + date;
+    const QString amount = MoneyText(Montant);
+    const QString words = AmountInWords(Montant).toUpper();
+    for (const auto& e : b.elements()) {
+        const QString& n = e->name;
+        if (n.startsWith(QLatin1String("lAgence")) && n.size() == 8)
+            e->text = agency[n.right(1).toInt() - 1];
+        else if (n == QLatin1String("lStatut"))
+            e->text = wc.CompanyStatut;
+        else if (n == QLatin1String("lAdresse"))
+            e->text = wc.CompanyAddress;
+        else if (n == QLatin1String("lVille"))
+            e->text = wc.CompanyCity;
+        else if (n == QLatin1String("lCompte"))
+            e->text = QStringLiteral("Compte N° : ") + wc.CompanyRIB;
+        else if (n == QLatin1String("vBanque"))
+            e->text = Bank;
+        else if (n == QLatin1String("vCheque"))
+            e->text = ChequeNo;
+        else if (n == QLatin1String("vTireur"))
+            e->text = Drawer;
+        else if (n == QLatin1String("vSomme") || n == QLatin1String("vTotal"))
+            e->text = amount;
+        else if (n == QLatin1String("vLettres"))
+            e->text = words;
+        else if (n == QLatin1String("vLieuDate"))
+            e->text = placeDate;
+    }
+}

@@ -1,0 +1,97 @@
+#include "printing/URptEtiqArt.h"
+#include "core/WorkingContext.h"
+
+using namespace report;
+
+namespace {
+constexpr double BarcodeHeight = 50; // bars and code, in design units
+constexpr double ModuleWidth = 1; // one narrow bar: one design unit
+
+bool is(const QString& name, const char* field) { return name.compare(QLatin1String(field), Qt::CaseInsensitive) == 0; }
+} // namespace
+
+// ---------------------------------------------------------------- the base
+
+TRptBarcodeLabel::TRptBarcodeLabel(QObject* owner) : TRptLabel(owner) {
+    m_report.title = QStringLiteral("Etiquette code barre");
+}
+
+TRptBarcodeLabel::~TRptBarcodeLabel() = default;
+
+bool TRptBarcodeLabel::SetField(const QString& name, const QString& value) {
+    if (is(name, "Barcode")) {
+        Barcode = value;
+    } else if (is(name, "Designation")) {
+        Designation = value;
+    } else if (is(name, "PriceText")) {
+        PriceText = value;
+    } else if (is(name, "LabelCount")) {
+        bool ok = false;
+        const int n = value.trimmed().toInt(&ok);
+        LabelCount = ok ? n : 0;
+    } else if (is(name, "Id")) {
+        const ArticleLabelData a = LoadArticleLabel(value.toLongLong());
+        m_articleFound = a.found;
+        Barcode = a.barcode;
+        Designation = a.designation;
+        PriceText = PriceWithOilTax() ? a.priceWithOilTax : a.priceWithoutOilTax;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool TRptBarcodeLabel::DocumentExists() { return m_articleFound; }
+
+QString TRptBarcodeLabel::CheckBeforePrint() {
+    if (LabelCount < 1) return QStringLiteral("Le nombre d'étiquettes à imprimer doit être supérieur à 0.");
+    const QString size = SizeError();
+    if (!size.isEmpty()) return size;
+    const LabelBarcode b = Symbol();
+    return BarcodeError(b.kind, b.data);
+}
+
+double TRptBarcodeLabel::setBarcode(Element& cb) {
+    const LabelBarcode b = Symbol();
+    cb.barcodeKind = b.kind;
+    cb.text = b.data;
+    cb.barcodeModule = ModuleWidth;
+    const double w = BarcodeModules(b.kind, b.data) * ModuleWidth;
+    cb.rect.setWidth(w);
+    return w;
+}
+
+// ---------------------------------------------------------------- label stock
+
+TfrmRptEtiqArt::TfrmRptEtiqArt(QObject* owner) : TRptBarcodeLabel(owner) {
+    useLabelStock(50.01, 28);
+    bdDetail = m_report.addBand(BandKind::Detail, MmToUnits(28 - 2.5), QStringLiteral("bdDetail"));
+    bdDetail->addBarcode(QStringLiteral("cbBarcode"), {11, 0, 96, BarcodeHeight}, BarcodeKind::Ean13, QString(), true);
+    Element* desig = bdDetail->addText(QStringLiteral("lDesig"), {1, 0, 134, 25}, QString(),
+                                       ReportFont(QStringLiteral("Arial"), 7), Qt::AlignHCenter | Qt::AlignTop);
+    desig->wrap = true;
+    bdDetail->addText(QStringLiteral("lPrix"), {1, 0, 133, 16}, QString(),
+                      ReportFont(QStringLiteral("Times New Roman"), 10, Bold), Qt::AlignHCenter | Qt::AlignTop);
+    printCopies(bdDetail, [this] { return LabelCount; });
+}
+
+QString TfrmRptEtiqArt::SizeError() const { return LabelStockSizeError(WC().LabelWidth, WC().LabelHeight); }
+
+void TfrmRptEtiqArt::ReportStart() {
+    const WorkingContext& wc = WC();
+    useLabelStock(wc.LabelWidth, wc.LabelHeight);
+    bdDetail->height = MmToUnits(wc.LabelHeight - 2.5);
+    Element& cb = (*bdDetail)[QStringLiteral("cbBarcode")];
+    setBarcode(cb);
+    // centred vertically in the band
+    const double top = std::floor((std::floor(bdDetail->height) - BarcodeHeight) / 2);
+    cb.rect.moveTop(top);
+    Element& prix = (*bdDetail)[QStringLiteral("lPrix")];
+    prix.rect.moveTop(top + BarcodeHeight - 2);
+    prix.text = PriceText + QStringLiteral(" DA");
+    prix.visible = wc.BarcodeWithPrice;
+    Element& desig = (*bdDetail)[QStringLiteral("lDesig")];
+    desig.text = Designation;
+    desig.rect.moveTop(wc.LabelHeight <= 20 ? -2 : 0);
+    desig.visible = wc.BarcodeWithDesignation;
+}
