@@ -24,6 +24,7 @@
 #include "platform/Format.h"
 #include "platform/Win1252.h"
 #include "printing/QueryRows.h"
+#include "printing/URptLabel.h"
 #include "printing/RptLayout.h"
 #include "ui/Modal.h"
 #include "ui/UInputQuery.h"
@@ -432,7 +433,12 @@ void previewShelves(const QString& layoutName, report::RowSource& rows, QWidget*
         layout->SetField(QStringLiteral("LabelHeightMM"), QString::number(WC().LabelHeight));
         layout->SetField(QStringLiteral("LabelWidthMM"), QString::number(WC().LabelWidth));
     }
-    layout->Report().source = &rows;
+    // Shelf labels take the rows as their caller's rows (printed in their
+    // order); any other layout reads them as its report's source.
+    if (auto* shelves = dynamic_cast<TRptShelfLabels*>(layout.get()))
+        shelves->Rows = &rows;
+    else
+        layout->Report().source = &rows;
     layout->Preview(owner);
 }
 

@@ -41,7 +41,10 @@ public:
     size_t m_index;
 };
 
+// Replaces the named layouts by recording ones (after the program's own are
+// registered, so they stay replaced).
 inline void registerRecordingLayouts(const QStringList& names) {
+    RegisteredLayouts(); // registers the program's own first
     for (const QString& n : names) RegisterLayout(n, [n] { return std::make_unique<RecordingLayout>(n); });
 }
 
