@@ -91,7 +91,7 @@ TfrmRptFact_Consigne::TfrmRptFact_Consigne(bool a5, QObject* owner) : TRptLayout
     qConsigne = std::make_unique<QueryRows>(
         DM()->NARDEX,
         QStringLiteral("SELECT TYPE_F, ID_ART, ID_ART1, ID_EMB, NUM, QT_EMB, QT_R, QT_P FROM CONSIGNE "
-                       "WHERE ATTACHMENT_ID = CURRENT_CONNECTION ORDER BY TYPE_F, NUM"));
+                       "WHERE ATTACHMENT_ID = CURRENT_CONNECTION ORDER BY TYPE_F, NUM, ID_EMB"));
     build();
     m_report.onPrepare = [this] {
         m_fillFailed = true;

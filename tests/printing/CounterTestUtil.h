@@ -30,6 +30,9 @@ protected:
         exec("INSERT INTO FART (ID_ART, DESIG, COND, ID_EMBALLAGE, TVA) VALUES (9011, 'Eau 1.5L', 6, 1, 9)");
         exec("INSERT INTO FART (ID_ART, DESIG, COND, ID_EMBALLAGE, TVA) VALUES (9012, 'Tomates', 0, 2, 0)");
         exec("INSERT INTO FCHAUF (ID_CHAUF, NOM) VALUES (3, 'BENALI Karim')");
+        // the insert triggers number these rows: the fixture's ids are set afterwards
+        exec("UPDATE FEMB SET ID_EMB = NO_ORD WHERE LIBELLE IN ('Casier 12 bouteilles', 'Caisse bois')");
+        exec("UPDATE FCHAUF SET ID_CHAUF = 3 WHERE NOM = 'BENALI Karim'");
         conn().Commit();
     }
     void exec(const char* sql) { SessionFixture::exec(QString::fromUtf8(sql)); }

@@ -38,7 +38,7 @@ TEST_F(CounterDbTest, VoucherPrintsArticleLinesTitleAndCreditSaleBalances) {
     setMoment(1, QDate(2024, 3, 5), QTime(14, 20, 31));
     TfrmRptFact2A4 v;
     handOver(v, 1);
-    v.IdChauf = scalar(QStringLiteral("SELECT ID_CHAUF FROM FCHAUF WHERE NOM = 'BENALI Karim'"));
+    v.IdChauf = 3;
     const ReportPages pages = v.Pages();
     ASSERT_EQ(pages.count(), 1);
     const Page& p = pages.pages[0];
