@@ -10,7 +10,7 @@ using namespace report;
 
 TRollTicket::TRollTicket(double widthMm, QObject* owner) : TRptLayout(owner), m_widthMm(widthMm) {
     PrinterKnown = [](const QString& name) { return !QPrinterInfo::printerInfo(name).isNull(); };
-    PrintSink = [](QPrinter& printer, const ReportPages& pages, int copies) {
+    PrintSink = [](QPrinter& printer, const QString&, const ReportPages& pages, int copies) {
         return report::PrintPages(pages, printer, 0, 0, copies);
     };
 }
@@ -35,7 +35,7 @@ bool TRollTicket::PrintTicket(const QString& printerName, int copies) {
     printer.setPageLayout(
         QPageLayout(QPageSize(QSizeF(m_widthMm, m_lengthMm), QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
                     QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-    return PrintSink ? PrintSink(printer, pages, copies) : false;
+    return PrintSink ? PrintSink(printer, byName ? printerName : QString(), pages, copies) : false;
 }
 
 void ReadTicketLines(qint64 idFact, VariantRows& rows, Money* toPay, QString* nofact) {

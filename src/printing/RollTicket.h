@@ -41,9 +41,10 @@ public:
     double LengthMm() const { return m_lengthMm; }
 
     // Seams of direct printing (tests replace them): whether the system knows the
-    // printer, and the printing of the pages on the prepared printer.
+    // printer, and the printing of the pages on the prepared printer (given the
+    // name asked for: empty for the system's default).
     std::function<bool(const QString&)> PrinterKnown;
-    std::function<bool(QPrinter&, const report::ReportPages&, int copies)> PrintSink;
+    std::function<bool(QPrinter&, const QString& printerName, const report::ReportPages&, int copies)> PrintSink;
 
 protected:
     // Sets the page to the roll with the content's length (design units) and
