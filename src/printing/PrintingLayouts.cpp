@@ -3,6 +3,7 @@
 #include "printing/URptDyn_List.h"
 #include "printing/URptFact.h"
 
+void RegisterDocumentVariantLayouts();
 void RegisterCounterLayouts(); // PrintingLayouts_Counter.cpp
 
 void RegisterPrintingLayouts() {
@@ -11,5 +12,6 @@ void RegisterPrintingLayouts() {
     done = true;
     RegisterLayout(QStringLiteral("TfrmRptFact"), [] { return std::make_unique<TfrmRptFact>(); });
     RegisterLayout(QStringLiteral("TfrmRptDyn_List"), [] { return std::make_unique<TfrmRptDyn_List>(); });
+    RegisterDocumentVariantLayouts();
     RegisterCounterLayouts();
 }

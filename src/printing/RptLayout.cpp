@@ -75,6 +75,7 @@ int RunPdfCommand(const QStringList& args, QString* message) {
         return fail(QStringLiteral("Erreur : %1").arg(QString::fromUtf8(e.what())));
     }
     if (!layout) return fail(QStringLiteral("État inconnu : %1").arg(layoutName));
+    layout->Unattended = true;
     if (!layout->SetField(QStringLiteral("IdFact"), QString::number(id)) &&
         !layout->SetField(QStringLiteral("Id"), QString::number(id)))
         return fail(QStringLiteral("L'état %1 ne prend pas d'identifiant.").arg(layoutName));

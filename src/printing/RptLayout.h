@@ -41,6 +41,10 @@ public:
     // layout's own check; layouts without a document answer true).
     virtual bool DocumentExists() { return true; }
 
+    // Set by the command line: the layout's questions take their answers from
+    // SetField or their defaults and no dialog is shown.
+    bool Unattended = false;
+
 protected:
     report::Report m_report;
 };

@@ -3,6 +3,7 @@
 #include "core/WorkingContext.h"
 #include "money/Figures.h"
 #include "platform/Format.h"
+#include "printing/A5Rows.h"
 #include "printing/DocBlocks.h"
 
 using namespace report;
@@ -15,15 +16,6 @@ QFont verdana(double pt, int styles = Regular) { return ReportFont(QStringLitera
 QFont ariLet(double pt) { return ReportFont(QStringLiteral("AriLET"), pt, Bold); }
 QString ruleName(const char* prefix, double x) { return QString::fromLatin1(prefix) + QString::number(int(x)); }
 bool has(const std::vector<double>& v, double x) { return std::find(v.begin(), v.end(), x) != v.end(); }
-
-// Detail row height of the A5 vouchers for n rows (page breaks between rows).
-int a5RowHeight(int n, int design) {
-    if (n == 26) return 20;
-    if (n == 27) return 19;
-    if (n == 28 || n == 29) return 23;
-    if (n >= 30 && n <= 32) return 21;
-    return design;
-}
 
 Money balanceAt(qint64 client, const QDate& d, const QTime& t) {
     return PartyBalanceAt(DM()->NARDEX, PartySide::Customer, client, d, t, WC().ExerciseYear);
@@ -425,7 +417,7 @@ void TVoucherBase::reportStart() {
     qDet->query().ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
     qDet->query().ParamByName(QStringLiteral("CTL")).AsString(QStringLiteral("1"));
     qDet->load();
-    bdDetail->height = s.rowHeightByCount ? a5RowHeight(qDet->rowCount(), int(s.detailH)) : s.detailH;
+    bdDetail->height = s.rowHeightByCount ? A5RowHeight(qDet->rowCount(), int(s.detailH)) : s.detailH;
     m_report.source = qDet.get();
     m_lineCounter = 0;
     m_lineSum = Money();

@@ -1,0 +1,1126 @@
+#include "printing/DocNote.h"
+#include <stdexcept>
+#include "core/UDM.h"
+#include "core/WorkingContext.h"
+#include "platform/Format.h"
+#include "printing/Letterhead.h"
+#include "ui/UMsgBox.h"
+
+using namespace report;
+
+namespace {
+const QColor Shade(0xD8, 0xD8, 0xD8);
+QFont arial(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Arial"), pt, styles); }
+QString L(const char* s) { return QString::fromUtf8(s); }
+bool known(const QString& h, const QString& d) {
+    return (h == QLatin1String("FENT") && d == QLatin1String("FDET")) ||
+        (h == QLatin1String("FENT_L") && d == QLatin1String("FDET_L"));
+}
+} // namespace
+
+void FitNameFont(Element& name, double limit) {
+    while (name.font.pointSizeF() > 6 && ReportTextHeight(name.font, name.text.trimmed(), name.rect.width()) > limit)
+        name.font.setPointSizeF(name.font.pointSizeF() - 1);
+}
+
+QString PackText(Money qte, const QString& condText) {
+    const QString cond = condText.trimmed();
+    if (!IsNumber(cond)) return QStringLiteral("--");
+    Money c = Money::fromString(cond);
+    if (c.isZero()) c = Money(1);
+    if (qte < c) return QStringLiteral("--");
+    return (qte / c).toString() + QLatin1Char('x') + c.toString();
+}
+
+TDocNoteLayout::TDocNoteLayout(DocStyle style, QObject* owner) : TRptLayout(owner), m_style(std::move(style)) {
+    if (m_style.defaultInvoiceTables || m_style.fixedTables) {
+        HeaderTable = QStringLiteral("FENT");
+        DetailTable = QStringLiteral("FDET");
+    }
+    if (!m_style.askTotals) PrintTotals = true;
+    m_report.title = m_style.reportTitle;
+    m_report.page = m_style.page;
+    fb::Connection& conn = DM()->NARDEX;
+    qEnt = std::make_unique<QueryRows>(conn);
+    qDet = std::make_unique<QueryRows>(conn);
+    if (m_style.pageBands) buildPageBands();
+    buildTitle();
+    buildDetail();
+    buildSummary();
+    m_report.onPrepare = [this] { prepare(); };
+    m_report.onStart = [this] { reportStart(); };
+    m_report.onFinish = [this](ReportPages& p) { clipRules(p); };
+}
+
+TDocNoteLayout::~TDocNoteLayout() = default;
+
+QString TDocNoteLayout::colName(ColKind k) const {
+    switch (k) {
+    case ColKind::No: return QStringLiteral("No");
+    case ColKind::Ref: return QStringLiteral("Ref");
+    case ColKind::Barcode: return QStringLiteral("CB");
+    case ColKind::Desig: return QStringLiteral("Desig");
+    case ColKind::Pack: return QStringLiteral("Colis");
+    case ColKind::Qty: return QStringLiteral("Qte");
+    case ColKind::Unit: return QStringLiteral("UM");
+    case ColKind::Price: return QStringLiteral("PU");
+    case ColKind::Discount: return QStringLiteral("Rem");
+    case ColKind::Rate: return QStringLiteral("TVA");
+    case ColKind::Amount: return QStringLiteral("Total");
+    }
+    return QString();
+}
+
+bool TDocNoteLayout::packShown() const {
+    for (const DocColumn& c : m_style.columns)
+        if (c.kind == ColKind::Pack) return WC().UsePack;
+    return false;
+}
+
+void TDocNoteLayout::buildPageBands() {
+    const double W = m_style.bandWidth;
+    pgHeader = m_report.addBand(BandKind::PageHeader, 40, QStringLiteral("pgHeader"));
+    pgHeader->addText(QStringLiteral("lHeaderRef"), {2, 10, 400, 14}, QString(),
+                      ReportFont(QStringLiteral("Verdana"), 7, Italic));
+    if (m_style.carryForward) {
+        pgHeader->addRect(QStringLiteral("shpReport"), {W - 207, 7, 203, 23}, 2, QColor(), 0, Qt::DashLine);
+        pgHeader->addText(QStringLiteral("lReport"), {W - 203, 10, 80, 16}, QStringLiteral("Report  : "),
+                          arial(10, Bold | Underline));
+        pgHeader->addField(
+            QStringLiteral("exReport"), {W - 128, 9, 119, 16}, [this] { return QVariant::fromValue(m_report.carry()); },
+            arial(10, Bold), Qt::AlignRight | Qt::AlignTop, QStringLiteral("### ### ##0.00"));
+    }
+    pgHeader->addLine(QStringLiteral("ruleBottom"), {0, 39, W, 1});
+    pgHeader->beforePrint = [this](Band& b, bool& print) {
+        print = m_report.pageNumber() > 1;
+        b[QStringLiteral("lHeaderRef")].text = m_headerLeft;
+    };
+
+    pgFooter = m_report.addBand(BandKind::PageFooter, 34, QStringLiteral("pgFooter"));
+    pgFooter->addLine(QStringLiteral("ruleTop"), {0, 0, W, 1});
+    pgFooter->addText(QStringLiteral("lRef"), {2, 9, 320, 14}, QString(),
+                      ReportFont(QStringLiteral("Verdana"), 7, Italic));
+    pgFooter->addText(QStringLiteral("lVersion"), {2, 22, 300, 12}, QString(),
+                      ReportFont(QStringLiteral("Verdana"), 7, Italic));
+    pgFooter->addSystem(QStringLiteral("lPage"), {W / 2 - 26, 9, 51, 16}, SystemData::PageNumber, QString(), arial(10),
+                        Qt::AlignHCenter | Qt::AlignTop);
+    if (m_style.carryForward) {
+        pgFooter->addRect(QStringLiteral("shpReporter"), {W - 239, 7, 235, 23}, 2, QColor(), 0, Qt::DashLine);
+        pgFooter->addText(QStringLiteral("lReporter"), {W - 235, 10, 105, 16}, QStringLiteral("A reporter  : "),
+                          arial(10, Bold | Underline));
+        pgFooter->addField(
+            QStringLiteral("exReporter"), {W - 128, 9, 119, 16},
+            [this] { return QVariant::fromValue(m_report.carry()); }, arial(10, Bold), Qt::AlignRight | Qt::AlignTop,
+            QStringLiteral("### ### ##0.00"));
+    }
+    pgFooter->beforePrint = [this](Band& b, bool&) {
+        b[QStringLiteral("lRef")].text = m_style.footerCaption + docRef();
+        m_headerLeft = b[QStringLiteral("lRef")].text;
+        m_frameHeight = m_style.nextFrame;
+        sizeRules(m_frameHeight);
+    };
+}
+
+void TDocNoteLayout::buildTitle() {
+    const DocStyle& st = m_style;
+    const double W = st.bandWidth;
+    const double H = st.titleHeight;
+    bdTitle = m_report.addBand(BandKind::Title, H, QStringLiteral("bdTitle"));
+    Band& t = *bdTitle;
+    switch (st.letterhead) {
+    case LetterheadKind::Company: AddLetterhead(t); break;
+    case LetterheadKind::Fixed: AddFixedLetterhead(t, W); break;
+    case LetterheadKind::Framed: {
+        const QString times = QStringLiteral("Times New Roman");
+        t.addText(QStringLiteral("lStatut"), {32, 3, 644, 32}, QString(),
+                  ReportFont(times, 20, Bold | Italic | Underline), Qt::AlignHCenter | Qt::AlignTop);
+        t.addText(QStringLiteral("lActivite"), {32, 38, 644, 32}, QString(), ReportFont(times, 20, Italic | Underline),
+                  Qt::AlignHCenter | Qt::AlignTop);
+        t.addRect(QStringLiteral("shpLetterhead"), {25, 89, 660, 106}, 2);
+        const char* left[] = {"lAdresse", "lRIB", "lRC", "lMF", "lAI"};
+        for (int i = 0; i < 5; ++i)
+            t.addText(QString::fromLatin1(left[i]), {32, 93.0 + i * 19, 310, 17}, QString(), ReportFont(times, 11));
+        t.addText(QStringLiteral("lTel"), {346, 93, 330, 17}, QString(), ReportFont(times, 11));
+        t.addText(QStringLiteral("lFax"), {346, 112, 330, 17}, QString(), ReportFont(times, 11));
+        break;
+    }
+    }
+    // title and document box
+    const bool framed = st.letterhead == LetterheadKind::Framed;
+    t.addText(QStringLiteral("lTitre"), framed ? QRectF(46, 209, 260, 26) : QRectF(12, 177, 340, 28), st.titleText,
+              arial(st.titleFontPt, framed ? Bold | Underline : Bold));
+    if (framed) {
+        t.addRect(QStringLiteral("shpDocBox"), {25, 206, 290, 95}, 1, QColor(), 8);
+        t.addText(QStringLiteral("lNo"), {36, 240, 100, 20}, QStringLiteral("N° : "), arial(12, Bold));
+        t.addText(QStringLiteral("vNo"), {136, 240, 170, 20}, QString(), arial(12, Bold));
+        t.addText(QStringLiteral("lDate"), {36, 266, 100, 20}, QStringLiteral("Date : "), arial(12, Bold));
+        t.addText(QStringLiteral("vDate"), {136, 266, 170, 20}, QString(), arial(12, Bold));
+    } else {
+        const int cells = (st.invoice && st.payment != PaymentNames::None) ? 3 : 2;
+        const double cx[3] = {12, 120, 221}, cw[3] = {108, 101, 100};
+        const char* caps[3] = {"N°", "Date", "Règlement"};
+        const char* lnames[3] = {"lNo", "lDate", "lReglement"};
+        const char* vnames[3] = {"vNo", "vDate", "vReglement"};
+        for (int i = 0; i < cells; ++i) {
+            t.addRect(QStringLiteral("shpH%1").arg(i), {cx[i], 207, cw[i], 26}, 1, Shade);
+            t.addText(QString::fromLatin1(lnames[i]), {cx[i], 211, cw[i], 18}, L(caps[i]),
+                      arial(i == 0 ? 11 : 10, Bold), Qt::AlignHCenter | Qt::AlignTop);
+            t.addRect(QStringLiteral("shpV%1").arg(i), {cx[i], 233, cw[i], 29}, 1);
+            t.addText(QString::fromLatin1(vnames[i]), {cx[i], 238, cw[i], 20}, QString(),
+                      arial(i == 0 ? 12 : (i == 1 ? 11 : 10), Bold), Qt::AlignHCenter | Qt::AlignTop);
+        }
+        if (st.invoice) {
+            t.addText(QStringLiteral("lRefPaiement"), {12, 266, 361, 16}, QString(), arial(10, Bold));
+            Element* nb = t.addText(QStringLiteral("lNBTitle"), {12, 284, 359, 28}, QString(), arial(10, Bold));
+            nb->wrap = true;
+        }
+    }
+    // client block
+    switch (st.client) {
+    case ClientForm::Full: AddClientBlock(t); break;
+    case ClientForm::Coded:
+    case ClientForm::Doit:
+    case ClientForm::DoitCoded: {
+        const double x = st.client == ClientForm::Coded ? 387 : 399;
+        t.addText(QStringLiteral("lCode"), {x, 175, 250, 16}, QString(),
+                  ReportFont(QStringLiteral("Verdana"), 10, Bold));
+        t.addRect(QStringLiteral("shpClientShadow"), {x + 3, 196, 315, 117}, 0, Qt::black);
+        t.addRect(QStringLiteral("shpClient"), {x, 193, 315, 117}, 1, Qt::white);
+        Element* nom = t.addText(QStringLiteral("lNom"), {x + 2, 199, 310, 44}, QString(), arial(12, Bold),
+                                 Qt::AlignHCenter | Qt::AlignTop);
+        nom->wrap = true;
+        Element* adr = t.addText(QStringLiteral("lAdrClient"), {x + 2, 245, 310, 30}, QString(), arial(10),
+                                 Qt::AlignHCenter | Qt::AlignTop);
+        adr->wrap = true;
+        const QFont cap = ReportFont(QStringLiteral("Verdana"), 8), val = arial(9);
+        t.addText(QStringLiteral("capRC"), {x + 7, 279, 40, 13}, QStringLiteral("R.C : "), cap);
+        t.addText(QStringLiteral("vRC"), {x + 45, 279, 260, 13}, QString(), val);
+        t.addText(QStringLiteral("capMF"), {x + 7, 293, 40, 13}, QStringLiteral("M.F : "), cap);
+        t.addText(QStringLiteral("vMF"), {x + 45, 293, 120, 13}, QString(), val);
+        t.addText(QStringLiteral("capAI"), {x + 174, 293, 36, 13}, QStringLiteral("A.I : "), cap);
+        t.addText(QStringLiteral("vAI"), {x + 208, 293, 105, 13}, QString(), val);
+        break;
+    }
+    case ClientForm::Captioned:
+    case ClientForm::CaptionedCode: {
+        t.addRect(QStringLiteral("shpClient"), {399, 188, 321, 134}, 1);
+        const bool code = st.client == ClientForm::CaptionedCode;
+        t.addText(QStringLiteral("lDoit"), {403, 170, 120, 18}, code ? QString() : QStringLiteral("Doit : "),
+                  arial(12, Underline));
+        struct R {
+            const char *cap, *val, *text;
+            double y, h;
+        } rows[] = {{"capCode", "vCode", "Code : ", 192, 16},  {"capNom", "vNom", "Nom/R.S : ", 210, 44},
+                    {"capAdr", "vAdr", "Adresse : ", 256, 30}, {"capRC", "vRC", "R.C : ", 288, 14},
+                    {"capMF", "vMF", "M.F : ", 303, 14},       {"capAI", "vAI", "A.I : ", 303, 14}};
+        for (const R& r : rows) {
+            if (!code && QLatin1String(r.cap) == QLatin1String("capCode")) continue;
+            if (code &&
+                (QLatin1String(r.cap) == QLatin1String("capRC") || QLatin1String(r.cap) == QLatin1String("capMF") ||
+                 QLatin1String(r.cap) == QLatin1String("capAI")))
+                continue;
+            const bool ai = QLatin1String(r.cap) == QLatin1String("capAI");
+            const double cx = ai ? 560 : 403;
+            t.addText(QString::fromLatin1(r.cap), {cx, r.y, 64, 16}, L(r.text), arial(9));
+            Element* v = t.addText(QString::fromLatin1(r.val), {cx + 65, r.y, ai ? 90.0 : 249.0, r.h}, QString(),
+                                   arial(QLatin1String(r.val) == QLatin1String("vNom") ? 10 : 9,
+                                         QLatin1String(r.val) == QLatin1String("vNom") ? Bold : Regular));
+            v->wrap = true;
+        }
+        break;
+    }
+    case ClientForm::NameAddress: {
+        t.addRect(QStringLiteral("shpClient"), {360, 210, 326, 95}, 1, QColor(), 8);
+        Element* nom = t.addText(QStringLiteral("lNom"), {365, 216, 316, 44}, QString(), arial(12, Bold),
+                                 Qt::AlignHCenter | Qt::AlignTop);
+        nom->wrap = true;
+        Element* adr = t.addText(QStringLiteral("lAdrClient"), {365, 262, 316, 36}, QString(), arial(10),
+                                 Qt::AlignHCenter | Qt::AlignTop);
+        adr->wrap = true;
+        break;
+    }
+    }
+    // column header row
+    if (!st.columns.empty()) {
+        t.addRect(QStringLiteral("shpColumns"), {0, H - 20, W, 20}, 1, Shade);
+        for (const DocColumn& c : st.columns)
+            t.addText(QStringLiteral("c") + colName(c.kind), {c.x, H - 17, c.w, 14}, L(c.caption), arial(8, Bold),
+                      c.align | Qt::AlignTop);
+        for (double x : st.headerRules) t.addLine(QStringLiteral("hRule%1").arg(int(x)), {x, H - 20, 1, 20});
+    }
+    t.beforePrint = [this](Band& b, bool&) { titleBeforePrint(b); };
+}
+
+void TDocNoteLayout::buildDetail() {
+    const DocStyle& st = m_style;
+    DetailBand = m_report.addBand(BandKind::Detail, st.defaultRowHeight, QStringLiteral("DetailBand"));
+    for (const DocColumn& c : st.columns) {
+        QFont f = ReportFont(st.detailFamily, st.detailFontPt);
+        if (c.kind == ColKind::Barcode) f = arial(9);
+        Element* e = DetailBand->addText(QStringLiteral("db") + colName(c.kind), {c.x, 3, c.w, 16}, QString(), f,
+                                         c.align | Qt::AlignTop);
+        if (c.kind == ColKind::Desig) e->wrap = e->stretch = true;
+        if (c.kind == ColKind::Price || c.kind == ColKind::Amount)
+            e->onPrint = [](QString& s) { s = s.trimmed(); }; // lblMontantPrint
+    }
+    for (double x : st.detailRules) DetailBand->addLine(QStringLiteral("dRule%1").arg(int(x)), {x, 0, 1, 22});
+    DetailBand->beforePrint = [this](Band& b, bool&) { detailBeforePrint(b); };
+    if (st.carryForward)
+        m_report.carryExpression = [this] {
+            if (qDet->str(QStringLiteral("CTL")).trimmed() != QLatin1String("1")) return Money();
+            return qDet->money(QStringLiteral("P_UNIT")) *
+                (Money(1) - qDet->money(QStringLiteral("REMISE")) / Money(100)) * qDet->money(QStringLiteral("QTE"));
+        };
+    if (st.serials) {
+        bdSerial = m_report.addBand(BandKind::Child, 17, QStringLiteral("bdNoSerie"));
+        Element* s = bdSerial->addText(QStringLiteral("lNoSerie"), {40, 1, 305, 14}, QString(), arial(8));
+        s->wrap = s->stretch = true;
+        bdSerial->beforePrint = [this](Band& b, bool& print) { serialBeforePrint(b, print); };
+        DetailBand->child = bdSerial;
+    }
+}
+
+void TDocNoteLayout::buildSummary() {
+    const DocStyle& st = m_style;
+    const double W = st.bandWidth;
+    bdSummary = m_report.addBand(BandKind::Summary, st.summaryHeight, QStringLiteral("bdSummary"));
+    bdSummary->alignToBottom = true;
+    Band& s = *bdSummary;
+    s.addLine(QStringLiteral("ruleSummary"), {0, 0, W, 3}, st.summary == SummaryKind::OneTotal ? 1 : 3);
+    auto row = [&](const char* cap, const char* val, const char* text, double y, int styles = Regular, double pt = 10) {
+        s.addText(QString::fromLatin1(cap), {W - 320, y, 200, 16}, L(text), arial(pt, styles),
+                  Qt::AlignRight | Qt::AlignTop);
+        Element* v = s.addText(QString::fromLatin1(val), {W - 118, y, 112, 16}, QString(), arial(pt, styles),
+                               Qt::AlignRight | Qt::AlignTop);
+        v->onPrint = [](QString& t) { t = t.trimmed(); };
+    };
+    auto totalBox = [&](const char* caption, double y) {
+        s.addRect(QStringLiteral("shpTotal"), {W - 259, y - 5, 253, 29}, 2, Shade, 6);
+        row("lAPayer", "vAPayer", caption, y, Bold, 12);
+    };
+    auto words = [&](double y) {
+        s.addText(QStringLiteral("lArretee"), {12, y, 445, 15},
+                  QStringLiteral("Arrêtée la présente facture à la somme de :"), arial(9, Bold | Italic));
+        Element* w = s.addText(QStringLiteral("lLettres"), {12, y + 16, 445, 40}, QString(), arial(9, Italic));
+        w->wrap = true;
+    };
+    auto noteLeft = [&](double driverY, double nbY) {
+        s.addText(QStringLiteral("lChauffeur"), {4, driverY, 380, 16}, QString(), arial(9, Bold));
+        Element* nb = s.addText(QStringLiteral("lNB"), {4, nbY, 380, 59}, QString(), arial(9));
+        nb->wrap = true;
+    };
+    auto version = [&] {
+        s.addText(QStringLiteral("lVersion"), {4, st.summaryHeight - 16, 300, 12}, QString(),
+                  ReportFont(QStringLiteral("Verdana"), 7, Italic));
+    };
+    auto dueDate = [&](double x, double y) {
+        s.addText(QStringLiteral("lEcheance"), {x, y, 118, 16}, QStringLiteral("Date d'Echeance :"), arial(10, Bold));
+        s.addText(QStringLiteral("vEcheance"), {x + 122, y, 160, 16}, QString(), arial(10, Bold));
+    };
+    switch (st.summary) {
+    case SummaryKind::Note:
+    case SummaryKind::NoteTtc:
+        noteLeft(16, 53);
+        row("lHT", "vHT", "Total Hors Taxes :", 6, Bold);
+        row("lRemise", "vRemise", "Remise :", 25);
+        row("lTVA", "vTVA", "T.V.A :", 25);
+        row("lHuiles", "vHuiles", "Taxe/Huiles :", 44);
+        totalBox("Total à payer :", 74);
+        version();
+        break;
+    case SummaryKind::NoteBalance:
+        s.addText(QStringLiteral("lAncien"), {4, 8, 110, 16}, QStringLiteral("Ancien solde :"), arial(10, Bold));
+        s.addText(QStringLiteral("vAncien"), {116, 8, 130, 16}, QString(), arial(10, Bold));
+        noteLeft(30, 53);
+        row("lHT", "vHT", "Total Hors Taxes :", 6, Bold);
+        row("lRemise", "vRemise", "Remise :", 25);
+        row("lTVA", "vTVA", "T.V.A :", 25);
+        row("lTTC", "vTTC", "Total à payer :", 44, Bold);
+        row("lVerse", "vVerse", "Versement :", 63, Underline);
+        totalBox("Reste à payer :", 92);
+        version();
+        break;
+    case SummaryKind::NoteFixed:
+        noteLeft(16, 16);
+        row("lHT", "vHT", "Total Hors Taxes :", 6, Bold);
+        row("lTVA", "vTVA", "T.V.A :", 25);
+        totalBox("Total à payer :", 54);
+        break;
+    case SummaryKind::OneTotal:
+        if (st.invoice) {
+            words(7);
+            s[QStringLiteral("lLettres")].rect = QRectF(25, 27, 384, 110);
+        }
+        s.addRect(QStringLiteral("shpTotal"), {W - 270, 1, 235, 28}, 1, QColor(), 0, Qt::DashLine);
+        s.addText(QStringLiteral("lAPayer"), {W - 266, 6, 140, 17}, QStringLiteral("Montant Total TTC :"),
+                  ReportFont(QStringLiteral("Times New Roman"), 11, Bold));
+        s.addText(QStringLiteral("vAPayer"), {W - 124, 6, 87, 17}, QString(), arial(11, Bold),
+                  Qt::AlignRight | Qt::AlignTop)
+            ->onPrint = [](QString& t) { t = t.trimmed(); };
+        break;
+    case SummaryKind::InvoiceRef:
+    case SummaryKind::InvoiceTtc:
+    case SummaryKind::InvoiceQuorel:
+    case SummaryKind::InvoiceTtcQuorel: {
+        words(7);
+        const bool ttc = st.summary == SummaryKind::InvoiceTtc || st.summary == SummaryKind::InvoiceTtcQuorel;
+        if (st.summary == SummaryKind::InvoiceRef && st.dueDate) dueDate(10, 82);
+        if (st.summary == SummaryKind::InvoiceTtc) {
+            if (st.dueDate) dueDate(6, 70);
+            s.addRect(QStringLiteral("shpPoids"), {6, 99, 221, 20}, 1, Shade);
+            s.addText(QStringLiteral("lPoids"), {16, 101, 125, 16}, QStringLiteral("Poids total : "), arial(10, Bold),
+                      Qt::AlignRight | Qt::AlignTop);
+            s.addText(QStringLiteral("vPoids"), {142, 101, 83, 16}, QString(), arial(10, Bold),
+                      Qt::AlignHCenter | Qt::AlignTop);
+        }
+        row("lHT", "vHT", ttc ? "Total T.T.C Brut :" : "Total H.T :", 11, Bold);
+        row("lRemise", "vRemise", "Total Remise :", 36);
+        row("lNet", "vNet", ttc ? "Total T.T.C Net :" : "H.T Net :", 56, Bold);
+        if (!ttc) row("lTVA", "vTVA", "T.V.A :", 76);
+        if (ttc) row("lHuiles", "vHuiles", "Taxe/Huiles :", 77);
+        row("lTimbre", "vTimbre", "Timbre :", 96);
+        if (st.summary == SummaryKind::InvoiceTtcQuorel) {
+            s.addRect(QStringLiteral("shpTotalCap"), {W - 240, 95, 118, 29}, 1);
+            s.addText(QStringLiteral("lAPayer"), {W - 238, 100, 114, 18}, QStringLiteral("Total à payer :"),
+                      arial(11, Bold), Qt::AlignHCenter | Qt::AlignTop);
+            s.addRect(QStringLiteral("shpTotal"), {W - 121, 95, 118, 29}, 1, Shade);
+            s.addText(QStringLiteral("vAPayer"), {W - 119, 100, 112, 18}, QString(), arial(11, Bold),
+                      Qt::AlignRight | Qt::AlignTop)
+                ->onPrint = [](QString& t) { t = t.trimmed(); };
+        } else {
+            totalBox("Total à payer :", 121);
+        }
+        if (st.vatTable) {
+            const double vx[3] = {12, 105, 150}, vw[3] = {93, 45, 83};
+            const char* vcap[3] = {"Chiffre d'Af.", "TVA %", "Montant"};
+            for (int i = 0; i < 3; ++i) {
+                s.addRect(QStringLiteral("shpVatH%1").arg(i), {vx[i], 71, vw[i], 18}, 1, Shade);
+                s.addText(QStringLiteral("lVatH%1").arg(i), {vx[i], 73, vw[i], 14}, L(vcap[i]),
+                          ReportFont(QStringLiteral("Verdana"), 7, Bold), Qt::AlignHCenter | Qt::AlignTop);
+            }
+            const double rowY[5] = {89, 106, 123, 140, 157};
+            for (int r = 0; r < 5; ++r)
+                for (int i = 0; i < 3; ++i)
+                    s.addText(QStringLiteral("vVat%1_%2").arg(r + 1).arg(i), {vx[i] + 2, rowY[r], vw[i] - 5, 14},
+                              QString(), arial(9), Qt::AlignRight | Qt::AlignTop);
+        }
+        break;
+    }
+    }
+    s.beforePrint = [this](Band& b, bool&) { fillSummary(b); };
+    s.afterPrint = [this](Band&) {
+        if (pgFooter) pgFooter->enabled = false;
+    };
+}
+
+bool TDocNoteLayout::SetField(const QString& name, const QString& value) {
+    auto is = [&](const char* n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
+    auto yes = [&] {
+        const QString v = value.trimmed().toLower();
+        return v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("oui") ||
+            v == QLatin1String("yes");
+    };
+    if (is("IdFact")) {
+        IdFact = value.toLongLong();
+        return true;
+    }
+    if (!m_style.fixedTables && is("HeaderTable")) {
+        HeaderTable = value.trimmed().toUpper();
+        return true;
+    }
+    if (!m_style.fixedTables && is("DetailTable")) {
+        DetailTable = value.trimmed().toUpper();
+        return true;
+    }
+    if (m_style.askTotals && is("PrintTotals")) {
+        PrintTotals = yes();
+        return true;
+    }
+    if (m_style.fixedQuestionDate && is("PrintDate")) {
+        m_printDate = yes();
+        return true;
+    }
+    return false;
+}
+
+void TDocNoteLayout::checkTables() const {
+    if (!known(HeaderTable, DetailTable))
+        throw std::invalid_argument(
+            QStringLiteral("Tables de document inconnues : %1 / %2").arg(HeaderTable, DetailTable).toStdString());
+}
+
+bool TDocNoteLayout::DocumentExists() {
+    checkTables();
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT COUNT(*) FROM ") + HeaderTable + QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    q.Open();
+    return q.FieldByIndex(0).AsInteger() > 0;
+}
+
+void TDocNoteLayout::prepare() {
+    checkTables();
+    if (!PrintTotals.has_value())
+        PrintTotals = Unattended ||
+            MsgBox(QStringLiteral("Voulez-vous imprimer les totaux ?"), mtConfirmation, MsgButtons(mbYes | mbNo)) ==
+                mrYes;
+    if (m_style.fixedQuestionDate && !m_printDate.has_value())
+        m_printDate = Unattended ||
+            MsgBox(QStringLiteral("Imprimer la date facture ?"), mtConfirmation, MsgButtons(mbYes | mbNo)) == mrYes;
+}
+
+Money TDocNoteLayout::headerMoney(const char* name) const { return qEnt->money(QString::fromLatin1(name)); }
+
+QString TDocNoteLayout::numberText() const {
+    const QString no = qEnt->str(QStringLiteral("NOFACT")).trimmed();
+    if (!m_style.suffixNumber)
+        return no + QLatin1Char('/') + QString::number(WC().ExerciseYear % 100).rightJustified(2, QLatin1Char('0'));
+    if (m_style.suffixAsInvoiceRef || !m_style.invoice) return NumberOnPaper(no);
+    return no + QLatin1Char('/') + QString::number(WC().ExerciseYear % 100).rightJustified(2, QLatin1Char('0'));
+}
+
+QString TDocNoteLayout::docRef() const {
+    return qEnt->str(QStringLiteral("NOFACT")).trimmed() + QLatin1Char('/') +
+        QString::number(WC().ExerciseYear % 100).rightJustified(2, QLatin1Char('0')) + QStringLiteral("  du ") +
+        FormatDate(qEnt->field(QStringLiteral("DFACT")).toDate());
+}
+
+void TDocNoteLayout::sizeRules(double h) {
+    if (!m_style.frameFill) return;
+    for (double x : m_style.detailRules)
+        (*DetailBand)[QStringLiteral("dRule%1").arg(int(x))].rect.setHeight(std::max(0.0, h));
+}
+
+void TDocNoteLayout::reportStart() {
+    checkTables();
+    const WorkingContext& wc = WC();
+    const DocStyle& st = m_style;
+    const bool totals = PrintTotals.value_or(true);
+    if (st.letterhead == LetterheadKind::Company) m_logo = LoadLogo();
+    if (pgFooter) {
+        pgFooter->enabled = true;
+        (*pgFooter)[QStringLiteral("lVersion")].text =
+            st.versionInFooter ? QStringLiteral("Nardex ") + wc.AppVersion : QString();
+    }
+    m_lineCounter = 0;
+    m_oilTax = Money();
+    m_weight = Money();
+    m_vat.clear();
+    m_headerLeft.clear();
+    // rules
+    const bool pack = packShown();
+    auto ruleVisible = [&](double x) {
+        if (!(st.rulesAlways || wc.PrintVertLines)) return false;
+        if (x == st.totalsRuleX && !totals) return false;
+        if (x == st.packRuleX && !pack) return false;
+        return true;
+    };
+    for (double x : st.headerRules) (*bdTitle)[QStringLiteral("hRule%1").arg(int(x))].visible = ruleVisible(x);
+    for (double x : st.detailRules) (*DetailBand)[QStringLiteral("dRule%1").arg(int(x))].visible = ruleVisible(x);
+    // price columns, pack column
+    for (const DocColumn& c : st.columns) {
+        Element* cap = bdTitle->find(QStringLiteral("c") + colName(c.kind));
+        if (!cap) continue;
+        if (c.kind == ColKind::Price || c.kind == ColKind::Amount) cap->visible = totals;
+        if (c.kind == ColKind::Pack) cap->visible = pack;
+        if (c.kind == ColKind::Desig && pack == false &&
+            std::any_of(st.columns.begin(), st.columns.end(),
+                        [](const DocColumn& d) { return d.kind == ColKind::Pack; })) {
+            cap->rect.setWidth(395);
+            (*DetailBand)[QStringLiteral("dbDesig")].rect.setWidth(395);
+        } else if (c.kind == ColKind::Desig) {
+            cap->rect.setWidth(c.w);
+            (*DetailBand)[QStringLiteral("dbDesig")].rect.setWidth(c.w);
+        }
+    }
+    bdSummary->height = st.summaryHeight;
+    // header
+    QString hf = st.headerFields;
+    if (hf.isEmpty()) {
+        hf = QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MTHT, MTTVA, MT_TH, NB");
+        if (HeaderTable == QLatin1String("FENT")) hf += QStringLiteral(", ID_CHAUF, MTREMISE, MTTMB");
+    }
+    qEnt->query().SetSQL(QStringLiteral("SELECT ") + hf + QStringLiteral(" FROM ") + HeaderTable +
+                         QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
+    qEnt->query().ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    qEnt->first();
+    // customer
+    m_client = ClientData();
+    m_clientId.clear();
+    if (!qEnt->eof()) {
+        fb::Query qClient(
+            DM()->NARDEX,
+            QStringLiteral("SELECT ID_CLIENT, NOM, ADR, A.ID_WIL, MF, RC, AI, NIS, LIBELLE, ACTIVITE "
+                           "FROM FCL A LEFT JOIN FWIL B ON A.ID_WIL=B.ID_WIL WHERE ID_CLIENT=:ID_CLIENT"));
+        qClient.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(qEnt->integer(QStringLiteral("ID_CLIENT")));
+        qClient.Open();
+        if (!qClient.Eof()) {
+            auto f = [&](const char* n) { return qClient.FieldByName(QString::fromLatin1(n)).AsString().trimmed(); };
+            m_client.found = true;
+            m_clientId = f("ID_CLIENT");
+            m_client.name = f("NOM");
+            m_client.address = (f("ADR") + QLatin1Char(' ') + f("LIBELLE")).trimmed();
+            m_client.activity = f("ACTIVITE");
+            m_client.rc = f("RC");
+            m_client.nis = f("NIS");
+            m_client.mf = f("MF");
+            m_client.ai = f("AI");
+        }
+        qClient.Close();
+    }
+    // lines
+    qDet->query().SetSQL(
+        QStringLiteral("SELECT ID_FACT, A.ID_ART, NUM, A.DESIG AS DESIG_DET, QTE, P_UNIT, A.TVA, A.REMISE, CTL, "
+                       "B.DESIG AS DESIG_ART, UM, B.COND, B.REF, B.CODE_B, B.POIDS, A.TX_HUILE FROM ") +
+        DetailTable +
+        QStringLiteral(" A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE ID_FACT=:ID_FACT ORDER BY NUM, ID_ART"));
+    qDet->query().ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    qDet->load();
+    const int n = qDet->rowCount();
+    m_rowHeight = st.defaultRowHeight;
+    if (st.rowTable) {
+        m_rowHeight = InvoiceRowHeight(n);
+        if (m_rowHeight == 22) m_rowHeight = st.defaultRowHeight;
+    }
+    m_frameHeight = st.firstFrame;
+    if (st.frameByLineCount) m_frameHeight = (n >= 24 && n <= 28) ? 704 : (n > 32 ? 722 : 572);
+    sizeRules(m_frameHeight);
+    m_report.source = qDet.get();
+    started();
+}
+
+void TDocNoteLayout::titleBeforePrint(Band& b) {
+    const WorkingContext& wc = WC();
+    const DocStyle& st = m_style;
+    m_lineCounter = 0;
+    switch (st.letterhead) {
+    case LetterheadKind::Company: {
+        FillLetterhead(b, m_logo);
+        if (st.noNisLine) b[QStringLiteral("lNIS")].visible = false;
+        if (!st.logoFitting)
+            for (const char* nm : {"lStatut", "lActivite"}) {
+                Element& e = b[QString::fromLatin1(nm)];
+                e.rect.setLeft(4);
+                e.rect.setWidth(713);
+                e.font.setPointSizeF(nm[1] == 'S' ? 18 : 14);
+            }
+        else
+            for (const char* nm : {"lStatut", "lActivite"}) {
+                Element& e = b[QString::fromLatin1(nm)];
+                // the shared block may shrink below readable sizes: stop at 6 points
+                if (e.font.pointSizeF() < 6) e.font.setPointSizeF(6);
+            }
+        break;
+    }
+    case LetterheadKind::Fixed: FillFixedLetterhead(b); break;
+    case LetterheadKind::Framed:
+        b[QStringLiteral("lStatut")].text = wc.CompanyStatut;
+        b[QStringLiteral("lActivite")].text = wc.CompanyActivity;
+        b[QStringLiteral("lAdresse")].text =
+            QStringLiteral("Adresse : ") + wc.CompanyAddress + QStringLiteral(", ") + wc.CompanyCity;
+        b[QStringLiteral("lRIB")].text = wc.CompanyRIB;
+        b[QStringLiteral("lRC")].text = wc.CompanyRC;
+        b[QStringLiteral("lMF")].text = wc.CompanyMF;
+        b[QStringLiteral("lAI")].text = wc.CompanyAI;
+        b[QStringLiteral("lTel")].text = QStringLiteral("Tél. : ") + wc.CompanyPhone;
+        b[QStringLiteral("lFax")].text = QStringLiteral("Fax  : ") + wc.CompanyFax;
+        break;
+    }
+    // title and document box
+    const bool credit = st.invoice && qEnt->integer(QStringLiteral("AVOIR")) == -1;
+    Element& title = b[QStringLiteral("lTitre")];
+    title.text = st.titleText;
+    if (credit && st.creditTitle) title.text = QStringLiteral("FACTURE D'AVOIR");
+    if (Element* lno = b.find(QStringLiteral("lNo"))) {
+        if (st.letterhead == LetterheadKind::Framed)
+            lno->text = credit && st.creditNumberCaption ? st.creditNumberText : QStringLiteral("N° : ");
+        else
+            lno->text = credit && st.creditNumberCaption ? st.creditNumberText : QStringLiteral("N°");
+    }
+    b[QStringLiteral("vNo")].text = numberText();
+    const QString date = FormatDate(qEnt->field(QStringLiteral("DFACT")).toDate());
+    b[QStringLiteral("vDate")].text = (st.fixedQuestionDate && !m_printDate.value_or(true)) ? QString() : date;
+    if (Element* reg = b.find(QStringLiteral("vReglement"))) {
+        const QVariant mp = qEnt->field(QStringLiteral("MP"));
+        if (st.payment == PaymentNames::Words) {
+            bool ok = false;
+            const int m = mp.toString().trimmed().toInt(&ok);
+            reg->text = !ok ? QStringLiteral("VIREMENT")
+                : m == 0    ? QStringLiteral("ESPECES")
+                : m == 1    ? QStringLiteral("CHEQUE")
+                : m == 2    ? QStringLiteral("TERME")
+                            : QStringLiteral("VIREMENT");
+        } else {
+            reg->text = PaymentModeText(mp);
+        }
+        bool isNum = false;
+        const int mpValue = mp.toString().toInt(&isNum);
+        Element& ref = b[QStringLiteral("lRefPaiement")];
+        ref.visible = isNum && (mpValue == 1 || mpValue == 3);
+        ref.text = qEnt->str(QStringLiteral("BNQ")).trimmed() + QStringLiteral("  -  N° : ") +
+            qEnt->str(QStringLiteral("CHQ")).trimmed();
+    }
+    if (Element* nb = b.find(QStringLiteral("lNBTitle"))) {
+        nb->text = qEnt->str(QStringLiteral("NB")).trimmed();
+        nb->visible = !nb->text.isEmpty();
+    }
+    // client block
+    const ClientData& c = m_client;
+    switch (st.client) {
+    case ClientForm::Full: FillClientBlock(b, c); break;
+    case ClientForm::Coded:
+    case ClientForm::Doit:
+    case ClientForm::DoitCoded: {
+        Element& code = b[QStringLiteral("lCode")];
+        if (st.client == ClientForm::Coded)
+            code.text = QStringLiteral("CODE : ") + (c.found ? m_clientId : QString());
+        else if (st.client == ClientForm::DoitCoded && c.found)
+            code.text = QStringLiteral("CODE : ") + m_clientId;
+        else
+            code.text = QStringLiteral("DOIT : ");
+        Element& nom = b[QStringLiteral("lNom")];
+        nom.text = c.found ? c.name : QStringLiteral("???");
+        b[QStringLiteral("lAdrClient")].text = c.address;
+        const std::pair<const char*, QString> regs[] = {{"RC", c.rc}, {"MF", c.mf}, {"AI", c.ai}};
+        bool any = false;
+        for (const auto& [key, v] : regs) {
+            b[QStringLiteral("cap") + QLatin1String(key)].visible = !v.isEmpty();
+            b[QStringLiteral("v") + QLatin1String(key)].visible = !v.isEmpty();
+            b[QStringLiteral("v") + QLatin1String(key)].text = v;
+            any = any || !v.isEmpty();
+        }
+        nom.rect.setHeight(any ? 44 : 75);
+        b[QStringLiteral("lAdrClient")].rect.moveTop(any ? 245 : 275);
+        nom.font.setPointSizeF(12);
+        FitNameFont(nom, any ? 42 : 74);
+        break;
+    }
+    case ClientForm::Captioned:
+    case ClientForm::CaptionedCode:
+        if (Element* v = b.find(QStringLiteral("vCode"))) v->text = c.found ? m_clientId : QString();
+        b[QStringLiteral("vNom")].text = c.found ? c.name : QStringLiteral("???");
+        b[QStringLiteral("vAdr")].text = c.address;
+        if (Element* v = b.find(QStringLiteral("vRC"))) v->text = c.rc;
+        if (Element* v = b.find(QStringLiteral("vMF"))) v->text = c.mf;
+        if (Element* v = b.find(QStringLiteral("vAI"))) v->text = c.ai;
+        break;
+    case ClientForm::NameAddress: {
+        Element& nom = b[QStringLiteral("lNom")];
+        nom.text = c.found ? c.name : QStringLiteral("???");
+        b[QStringLiteral("lAdrClient")].text = c.address;
+        nom.font.setPointSizeF(12);
+        FitNameFont(nom, 42);
+        break;
+    }
+    }
+    m_frameHeight = st.frameByLineCount ? m_frameHeight : st.firstFrame;
+    sizeRules(m_frameHeight);
+}
+
+void TDocNoteLayout::detailBeforePrint(Band& b) {
+    const WorkingContext& wc = WC();
+    const DocStyle& st = m_style;
+    const bool totals = PrintTotals.value_or(true);
+    const bool pack = packShown();
+    auto el = [&](ColKind k) { return b.find(QStringLiteral("db") + colName(k)); };
+    Element* qte = el(ColKind::Qty);
+    Element* desig = el(ColKind::Desig);
+    Element* amount = el(ColKind::Amount);
+    b.height = m_rowHeight;
+    for (const auto& e : b.elements())
+        if (e->kind == ItemKind::Text) {
+            e->text.clear();
+            e->visible = false;
+        }
+    const double top = qte ? qte->rect.top() : 3;
+    for (Element* e : {desig, amount})
+        if (e) {
+            e->rect.moveTop(top);
+            e->font.setBold(false);
+            e->font.setUnderline(false);
+            e->align = Qt::AlignLeft | Qt::AlignTop;
+        }
+    if (amount) amount->align = Qt::AlignRight | Qt::AlignTop;
+    const QString ctl = qDet->str(QStringLiteral("CTL")).trimmed();
+    if (ctl == QLatin1String("5")) {
+        if (desig) {
+            desig->visible = true;
+            desig->text = qDet->str(QStringLiteral("DESIG_DET")).trimmed();
+        }
+        if (amount && totals) {
+            amount->visible = true;
+            amount->text =
+                MoneyText(DM()->SubTotalAbove(DetailTable, IdFact, int(qDet->integer(QStringLiteral("NUM")))));
+        }
+        for (Element* e : {desig, amount})
+            if (e) {
+                e->font.setBold(true);
+                e->font.setUnderline(true);
+                e->align = Qt::AlignRight | Qt::AlignTop;
+                e->rect.moveTop(4);
+            }
+        b.height = 30;
+    } else if (ctl == QLatin1String("2")) {
+        if (desig) {
+            desig->visible = true;
+            desig->text = qDet->str(QStringLiteral("DESIG_DET")).trimmed();
+            desig->font.setBold(true);
+            desig->font.setPointSizeF(st.detailFontPt);
+        }
+    } else if (ctl == QLatin1String("1")) {
+        const Money q = qDet->money(QStringLiteral("QTE"));
+        const Money p = qDet->money(QStringLiteral("P_UNIT"));
+        const Money r = qDet->money(QStringLiteral("REMISE"));
+        const Money rate = qDet->money(QStringLiteral("TVA"));
+        const bool hasQty = !qDet->isNull(QStringLiteral("QTE"));
+        QString d = st.desigArtAlways ? QString() : qDet->str(QStringLiteral("DESIG_DET")).trimmed();
+        if (d.isEmpty()) d = qDet->str(QStringLiteral("DESIG_ART")).trimmed();
+        if (desig) {
+            desig->visible = true;
+            desig->text = d;
+            desig->font.setPointSizeF(st.detailFontPt);
+            if (ReportTextWidth(desig->font, d) > 300) desig->font.setPointSizeF(st.detailFontPt - 1);
+        }
+        ++m_lineCounter;
+        const Money netUnit = TruncDecimals(2, p * (Money(1) - r / Money(100)));
+        // a line amount is the amount the document counts: the line discount comes off
+        const Money lineAmount = hasQty ? TruncDecimals(2, netUnit * q) : Money();
+        if (hasQty) {
+            m_oilTax += qDet->money(QStringLiteral("TX_HUILE")) * q;
+            m_weight += q * qDet->money(QStringLiteral("POIDS"));
+            if (!(q * p).isZero()) m_vat.add(rate, netUnit * q, lineAmount);
+        }
+        QString qtyText;
+        if (hasQty) {
+            if (wc.PrintIntegerQty)
+                qtyText = QString::number(q.integerPart());
+            else if (st.qty == QtyForm::Amount && wc.AmountDecimals > 2)
+                qtyText = FormatAmount(1, q, wc.AmountDecimals);
+            else
+                qtyText = MoneyText(q);
+        }
+        const bool ttcPrices = st.summary == SummaryKind::InvoiceTtc || st.summary == SummaryKind::InvoiceTtcQuorel;
+        const Money onePlus = Money(1) + rate / Money(100);
+        for (const DocColumn& c : st.columns) {
+            Element* e = el(c.kind);
+            if (!e) continue;
+            switch (c.kind) {
+            case ColKind::No:
+                e->text = QString::number(m_lineCounter);
+                e->visible = true;
+                break;
+            case ColKind::Ref:
+                e->text = qDet->str(QStringLiteral("REF")).trimmed();
+                e->visible = true;
+                break;
+            case ColKind::Barcode:
+                e->text = qDet->str(QStringLiteral("CODE_B")).trimmed();
+                e->visible = true;
+                break;
+            case ColKind::Pack:
+                e->visible = pack;
+                e->text = hasQty ? PackText(q, qDet->str(QStringLiteral("COND"))) : QStringLiteral("--");
+                break;
+            case ColKind::Qty:
+                e->text = qtyText;
+                e->visible = true;
+                break;
+            case ColKind::Unit:
+                e->text = qDet->str(QStringLiteral("UM")).trimmed();
+                e->visible = true;
+                break;
+            case ColKind::Price:
+                e->visible = totals;
+                e->text = MoneyText(ttcPrices ? Money::mulRound(p, onePlus, 2) : p);
+                break;
+            case ColKind::Discount:
+                e->text = r.isZero() ? QStringLiteral("-") : MoneyText(r);
+                e->visible = true;
+                break;
+            case ColKind::Rate:
+                e->text = MoneyText(rate);
+                e->visible = true;
+                break;
+            case ColKind::Amount:
+                e->visible = totals;
+                e->text = MoneyText(ttcPrices ? TruncDecimals(2, lineAmount * onePlus) : lineAmount);
+                break;
+            case ColKind::Desig: break;
+            }
+        }
+    }
+    // frame fill
+    m_frameHeight -= b.height;
+    sizeRules(m_frameHeight);
+}
+
+void TDocNoteLayout::serialBeforePrint(Band& b, bool& print) {
+    print = false;
+    const WorkingContext& wc = WC();
+    if (!(m_style.serials && wc.UseSerialNumbers && HeaderTable == QLatin1String("FENT"))) return;
+    if (qDet->str(QStringLiteral("CTL")).trimmed() != QLatin1String("1")) return;
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT NO_SERIE FROM T_NO_SERIE WHERE (ID_FACT=:ID_FACT) AND "
+                               "(ID_ART=:ID_ART) AND (TYPE_ID=:TYPE_ID)"));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    q.ParamByName(QStringLiteral("ID_ART")).AsInteger(qDet->integer(QStringLiteral("ID_ART")));
+    q.ParamByName(QStringLiteral("TYPE_ID")).AsInteger(1);
+    q.Open();
+    QString text;
+    for (; !q.Eof(); q.Next())
+        text += q.FieldByName(QStringLiteral("NO_SERIE")).AsString().trimmed() + QStringLiteral(" - ");
+    q.Close();
+    if (text.isEmpty()) return;
+    b[QStringLiteral("lNoSerie")].text = text;
+    print = true;
+}
+
+void TDocNoteLayout::fillSummary(Band& s) {
+    const WorkingContext& wc = WC();
+    const DocStyle& st = m_style;
+    const bool totals = PrintTotals.value_or(true);
+    auto set = [&](const char* n, const QString& t, bool vis = true) {
+        if (Element* e = s.find(QString::fromLatin1(n))) {
+            e->text = t;
+            e->visible = vis;
+        }
+    };
+    auto show = [&](std::initializer_list<const char*> names, bool vis) {
+        for (const char* n : names)
+            if (Element* e = s.find(QString::fromLatin1(n))) e->visible = vis;
+    };
+    auto move = [&](const char* cap, const char* val, double y) {
+        if (Element* e = s.find(QString::fromLatin1(cap))) e->rect.moveTop(y);
+        if (Element* e = s.find(QString::fromLatin1(val))) e->rect.moveTop(y);
+    };
+    if (Element* v = s.find(QStringLiteral("lVersion")))
+        v->text = st.versionInSummary ? QStringLiteral("Nardex ") + wc.AppVersion : QString();
+    const Money ht = headerMoney("MTHT");
+    const Money tva = headerMoney("MTTVA");
+    const Money th = headerMoney("MT_TH");
+    const Money remise = headerMoney("MTREMISE");
+    const Money tmb = headerMoney("MTTMB");
+    // driver, note
+    if (s.find(QStringLiteral("lChauffeur"))) {
+        QString driver;
+        if (HeaderTable == QLatin1String("FENT") && st.summary != SummaryKind::NoteFixed) {
+            try {
+                fb::Query q(DM()->NARDEX, QStringLiteral("SELECT NOM FROM FCHAUF WHERE ID_CHAUF=:ID_CHAUF"));
+                q.ParamByName(QStringLiteral("ID_CHAUF")).AsInteger(qEnt->integer(QStringLiteral("ID_CHAUF")));
+                q.Open();
+                if (!q.Eof()) driver = QStringLiteral("Chauffeur : ") + q.FieldByIndex(0).AsString().trimmed();
+            } catch (const std::exception&) {
+                driver.clear(); // a failed lookup only leaves the line out
+            }
+        }
+        set("lChauffeur", driver, !driver.isEmpty());
+        const QString nb = qEnt->str(QStringLiteral("NB")).trimmed();
+        set("lNB", nb, !nb.isEmpty());
+    }
+    switch (st.summary) {
+    case SummaryKind::Note:
+    case SummaryKind::NoteTtc: {
+        Money sht = ht, stva = tva, total;
+        if (st.summary == SummaryKind::NoteTtc) {
+            sht = m_ttcHT;
+            stva = m_ttcVAT;
+            total = m_ttcTotal + th; // the oil tax adds to the total after OK as after Cancel
+        } else {
+            total = ht - remise + tva + th;
+        }
+        const bool disc = st.summary == SummaryKind::Note && !remise.isZero();
+        set("lHT", QStringLiteral("Total Hors Taxes :"), totals);
+        set("vHT", MoneyText(sht), totals);
+        set("lRemise", QStringLiteral("Remise :"), totals && disc);
+        set("vRemise", MoneyText(-remise), totals && disc);
+        move("lTVA", "vTVA", disc ? 44 : 25);
+        move("lHuiles", "vHuiles", disc ? 63 : 44);
+        set("lTVA", QStringLiteral("T.V.A :"), totals);
+        set("vTVA", MoneyText(stva), totals);
+        set("lHuiles", QStringLiteral("Taxe/Huiles :"), !th.isZero());
+        set("vHuiles", MoneyText(th), !th.isZero());
+        set("lAPayer", QStringLiteral("Total à payer :"), totals);
+        set("vAPayer", MoneyText(total), totals);
+        show({"shpTotal"}, totals);
+        break;
+    }
+    case SummaryKind::NoteBalance: {
+        const bool disc = !remise.isZero();
+        set("vAncien", MoneyText(m_balanceBefore));
+        set("vHT", MoneyText(ht));
+        set("vRemise", MoneyText(-remise), disc);
+        set("lRemise", QStringLiteral("Remise :"), disc);
+        move("lTVA", "vTVA", disc ? 44 : 25);
+        move("lTTC", "vTTC", disc ? 63 : 44);
+        move("lVerse", "vVerse", disc ? 82 : 63);
+        set("vTVA", MoneyText(tva));
+        set("vTTC", MoneyText(ht - remise + tva));
+        set("vVerse", MoneyText(m_paid));
+        set("vAPayer", MoneyText(m_balanceAfter));
+        break;
+    }
+    case SummaryKind::NoteFixed:
+        set("vHT", MoneyText(ht), totals);
+        set("lHT", QStringLiteral("Total Hors Taxes :"), totals);
+        set("vTVA", MoneyText(tva), totals);
+        set("lTVA", QStringLiteral("T.V.A :"), totals);
+        set("vAPayer", MoneyText(ht - remise + tva), totals);
+        set("lAPayer", QStringLiteral("Total à payer :"), totals);
+        show({"shpTotal"}, totals);
+        break;
+    case SummaryKind::OneTotal: {
+        const Money total = st.invoice ? ht + tva + tmb - remise + m_oilTax : ht - remise + tva;
+        set("vAPayer", MoneyText(total));
+        if (st.invoice) set("lLettres", AmountInWords(total));
+        break;
+    }
+    case SummaryKind::InvoiceRef:
+    case SummaryKind::InvoiceQuorel: {
+        const Money total = ht + tva + tmb - remise;
+        set("lLettres", AmountInWords(total));
+        set("vHT", MoneyText(ht));
+        set("vRemise", MoneyText(-remise));
+        set("vNet", MoneyText(ht - remise));
+        set("vTVA", MoneyText(tva));
+        set("vTimbre", MoneyText(tmb));
+        set("vAPayer", MoneyText(total));
+        // a discount row shows whenever there is a discount (a credit note's is negative)
+        const bool disc = !remise.isZero();
+        show({"lRemise", "vRemise", "lNet", "vNet"}, disc);
+        show({"lTimbre", "vTimbre"}, !tmb.isZero());
+        if (disc) {
+            move("lHT", "vHT", 11);
+            move("lTVA", "vTVA", 76);
+            move("lTimbre", "vTimbre", 96);
+            s[QStringLiteral("shpTotal")].rect.moveTop(116);
+            move("lAPayer", "vAPayer", 121);
+        } else {
+            move("lHT", "vHT", 16);
+            move("lTVA", "vTVA", 36);
+            move("lTimbre", "vTimbre", 56);
+            s[QStringLiteral("shpTotal")].rect.moveTop(76);
+            move("lAPayer", "vAPayer", 81);
+        }
+        if (st.summary == SummaryKind::InvoiceRef) fillDueDate(s);
+        if (st.summary == SummaryKind::InvoiceQuorel) {
+            VatTable vat = m_vat;
+            vat.finish(qEnt->money(QStringLiteral("REMISE")));
+            QStringList rates;
+            for (int r = 0; r < 5; ++r) {
+                const auto& slot = vat.slots()[r];
+                if (slot.used()) rates << slot.rate.toString() + QLatin1Char('%');
+                const Money values[3] = {slot.base, slot.rate, slot.vat};
+                for (int i = 0; i < 3; ++i)
+                    set(QStringLiteral("vVat%1_%2").arg(r + 1).arg(i).toLatin1().constData(),
+                        slot.used() ? MoneyText(values[i]) : QString(), slot.used());
+            }
+            // the caption names the document's own rates
+            set("lTVA",
+                rates.isEmpty()
+                    ? QStringLiteral("T.V.A :")
+                    : QStringLiteral("T.V.A (") + rates.join(QStringLiteral(" / ")) + QStringLiteral(") :"));
+            if (m_vat.tooManyRates())
+                ErrorBox(
+                    QStringLiteral("Le Nombre de taux de TVA dépasse le maximum de 5 !\rLa récap. de la TVA "
+                                   "ne devrait pas être correcte."));
+        }
+        break;
+    }
+    case SummaryKind::InvoiceTtc:
+    case SummaryKind::InvoiceTtcQuorel: {
+        const bool quorel = st.summary == SummaryKind::InvoiceTtcQuorel;
+        const Money net = ht - remise + tva;
+        // gross: the lines' tax-inclusive amounts before the document discount
+        Money grossVat;
+        for (const auto& slot : m_vat.slots())
+            if (slot.used()) grossVat += slot.vat;
+        const Money gross = remise.isZero() ? net : ht + grossVat;
+        const Money total = net + tmb + m_oilTax;
+        set("lLettres", AmountInWords(total));
+        set("vHT", MoneyText(gross));
+        set("vRemise", MoneyText(-(gross - net)));
+        set("vNet", MoneyText(net));
+        set("vHuiles", MoneyText(m_oilTax));
+        set("vTimbre", MoneyText(tmb));
+        set("vAPayer", MoneyText(total));
+        if (quorel) {
+            // fixed rows, nothing hidden
+            move("lHT", "vHT", 11);
+            move("lRemise", "vRemise", 33);
+            move("lNet", "vNet", 54);
+            move("lTimbre", "vTimbre", 74);
+            show({"lHuiles", "vHuiles"}, false);
+            break;
+        }
+        const bool R = !remise.isZero(), T = tmb > Money(0), H = m_oilTax > Money(0);
+        set("lHT", R ? QStringLiteral("Total T.T.C Brut :") : QStringLiteral("Total T.T.C :"), R || T || H);
+        show({"vHT"}, R || T || H);
+        show({"lRemise", "vRemise"}, R);
+        show({"lNet", "vNet"}, R && (T || H));
+        show({"lHuiles", "vHuiles"}, H);
+        show({"lTimbre", "vTimbre"}, !tmb.isZero());
+        // placement by discount, stamp duty and oil tax; with all three the rows keep
+        // their order and spacing: first row, discount, net, oil tax, stamp, total
+        move("lHT", "vHT", R ? 11 : 16);
+        move("lRemise", "vRemise", 36);
+        move("lNet", "vNet", 56);
+        move("lHuiles", "vHuiles", 77);
+        move("lTimbre", "vTimbre", 97);
+        double totalY = 126;
+        if (!R && !T && !H)
+            totalY = 21;
+        else if (R && !T && !H)
+            totalY = 71;
+        else if (!R && T && !H) {
+            move("lTimbre", "vTimbre", 36);
+            totalY = 71;
+        } else if (!R && !T && H) {
+            move("lHuiles", "vHuiles", 36);
+            totalY = 71;
+        } else if (R && T && !H) {
+            move("lTimbre", "vTimbre", 77);
+            totalY = 105;
+        } else if (R && !T && H)
+            totalY = 105;
+        else if (!R && T && H) {
+            move("lHuiles", "vHuiles", 36);
+            move("lTimbre", "vTimbre", 56);
+            totalY = 85;
+        }
+        s[QStringLiteral("shpTotal")].rect.moveTop(totalY - 5);
+        move("lAPayer", "vAPayer", totalY);
+        // due date and weight
+        fillDueDate(s);
+        show({"shpPoids", "lPoids", "vPoids"}, !m_weight.isZero());
+        set("vPoids", MoneyText(m_weight) + QStringLiteral("KG"), !m_weight.isZero());
+        break;
+    }
+    }
+}
+
+void TDocNoteLayout::fillDueDate(Band& s) {
+    Element* lEch = s.find(QStringLiteral("lEcheance"));
+    Element* vEch = s.find(QStringLiteral("vEcheance"));
+    if (!lEch || !vEch) return;
+    const QVariant dateEch = qEnt->field(QStringLiteral("DATE_ECH"));
+    vEch->text = dateEch.isNull() || !dateEch.toDate().isValid() ? QString() : FormatDate(dateEch.toDate());
+    lEch->text = QStringLiteral("Date d'Echeance :");
+    const qint64 delai = qEnt->integer(QStringLiteral("DELAI_PMT"));
+    if (delai > 0) {
+        lEch->text = QStringLiteral("Délai paiement : ");
+        vEch->text = QString::number(delai) + QStringLiteral(" jours");
+    }
+    lEch->visible = vEch->visible = !vEch->text.isEmpty();
+}
+
+void TDocNoteLayout::clipRules(ReportPages& pages) {
+    if (!m_style.frameFill) return;
+    for (Page& p : pages.pages) {
+        const Item* top = p.findNamed(QStringLiteral("ruleSummary"));
+        if (!top) continue;
+        const double limit = top->rect.top();
+        for (Item& it : p.items)
+            if (it.name.startsWith(QLatin1String("dRule")) && it.rect.bottom() > limit)
+                it.rect.setBottom(std::max(it.rect.top(), limit));
+    }
+}

@@ -1,0 +1,60 @@
+#include "printing/Letterhead.h"
+#include "core/UStartup.h"
+#include "core/WorkingContext.h"
+#include "platform/IniFile.h"
+#include "printing/DocBlocks.h"
+
+using namespace report;
+
+QString InstallationShelfMark() {
+    IniFile ini(ProgramIniFile());
+    return ini.ReadString(QStringLiteral("INSTALLATION"), QStringLiteral("SHELF_MARK")).trimmed();
+}
+
+void AddFixedLetterhead(Band& b, double width) {
+    b.addPicture(QStringLiteral("fxLogo"), {0, 4, 110, 96}, QImage());
+    b.addText(QStringLiteral("fxName"), {120, 4, width - 250, 30}, QString(),
+              ReportFont(QStringLiteral("Times New Roman"), 20, Bold | Italic));
+    b.addText(QStringLiteral("fxShelf"), {width - 125, 4, 125, 14}, QString(),
+              ReportFont(QStringLiteral("Verdana"), 7, Italic), Qt::AlignRight | Qt::AlignTop);
+    b.addText(QStringLiteral("fxActivity"), {120, 38, width - 120, 20}, QString(),
+              ReportFont(QStringLiteral("Times New Roman"), 13, Italic));
+    Element* adr = b.addText(QStringLiteral("fxAddress"), {120, 62, width - 120, 16}, QString(),
+                             ReportFont(QStringLiteral("Arial"), 9));
+    adr->wrap = true;
+    b.addText(QStringLiteral("fxContact"), {120, 80, width - 120, 16}, QString(),
+              ReportFont(QStringLiteral("Arial"), 9));
+    b.addText(QStringLiteral("fxRegs1"), {120, 98, width - 120, 14}, QString(),
+              ReportFont(QStringLiteral("Verdana"), 7));
+    b.addText(QStringLiteral("fxRegs2"), {120, 113, width - 120, 14}, QString(),
+              ReportFont(QStringLiteral("Verdana"), 7));
+    b.addLine(QStringLiteral("fxRule1"), {0, 133, width, 3}, 1);
+    b.addLine(QStringLiteral("fxRule2"), {0, 137, width, 5}, 3);
+}
+
+void FillFixedLetterhead(Band& b) {
+    const WorkingContext& wc = WC();
+    const QImage logo = LoadLogo();
+    Element& img = b[QStringLiteral("fxLogo")];
+    img.picture = logo;
+    img.visible = !logo.isNull();
+    b[QStringLiteral("fxName")].text = wc.CompanyStatut;
+    b[QStringLiteral("fxActivity")].text = wc.CompanyActivity;
+    b[QStringLiteral("fxAddress")].text =
+        wc.CompanyAddress + (wc.CompanyCity.isEmpty() ? QString() : QStringLiteral(", ") + wc.CompanyCity);
+    QStringList contact;
+    if (!wc.CompanyPhone.trimmed().isEmpty()) contact << QStringLiteral("Tél. : ") + wc.CompanyPhone.trimmed();
+    if (!wc.CompanyFax.trimmed().isEmpty()) contact << QStringLiteral("Fax : ") + wc.CompanyFax.trimmed();
+    b[QStringLiteral("fxContact")].text = contact.join(QStringLiteral("   "));
+    auto caption = [](const char* cap, const QString& v) {
+        return v.trimmed().isEmpty() ? QString() : QString::fromUtf8(cap) + v.trimmed();
+    };
+    QStringList r1{caption("R.C : ", wc.CompanyRC), caption("M.F : ", wc.CompanyMF)};
+    QStringList r2{caption("A.I : ", wc.CompanyAI), caption("N.I.S : ", wc.CompanyNIS),
+                   caption("RIB : ", wc.CompanyRIB)};
+    r1.removeAll(QString());
+    r2.removeAll(QString());
+    b[QStringLiteral("fxRegs1")].text = r1.join(QStringLiteral("   "));
+    b[QStringLiteral("fxRegs2")].text = r2.join(QStringLiteral("   "));
+    b[QStringLiteral("fxShelf")].text = InstallationShelfMark();
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The A4 delivery note and its variants, all configurations of the document
+// base (printing/DocNote.h). Each is created, handed IdFact (and the table names
+// where its callers set them), previewed and freed.
+#include "printing/DocNote.h"
+
+class TfrmTTC;
+
+// The delivery note on FENT_L/FDET_L (default) or on an invoice (FENT/FDET),
+// optionally with the serial numbers of each line.
+class TfrmRptBL : public TDocNoteLayout {
+    Q_OBJECT
+public:
+    explicit TfrmRptBL(QObject* owner = nullptr);
+    bool WithSerials = false;
+    bool SetField(const QString& name, const QString& value) override;
+
+protected:
+    void prepare() override;
+};
+
+// With an article-reference column.
+class TfrmRptBL_Ref : public TDocNoteLayout {
+    Q_OBJECT
+public:
+    explicit TfrmRptBL_Ref(QObject* owner = nullptr);
+};
+
+// With the article's barcode as text.
+class TfrmRptBL_CB : public TDocNoteLayout {
+    Q_OBJECT
+public:
+    explicit TfrmRptBL_CB(QObject* owner = nullptr);
+};
+
+// The totals split out of the stored amount taken as tax-inclusive, confirmed
+// once per layout in TfrmTTC (prepare step); regenerations reuse the figures.
+class TfrmRptBL_TTC : public TDocNoteLayout {
+    Q_OBJECT
+public:
+    explicit TfrmRptBL_TTC(QObject* owner = nullptr);
+    bool DialogShown() const { return m_done; }
+    Money TotalHT() const { return m_ttcHT; }
+    Money TotalTVA() const { return m_ttcVAT; }
+    Money TotalTTC() const { return m_ttcTotal; }
+
+protected:
+    void prepare() override;
+
+private:
+    bool m_done = false;
+};
+
+// With the customer's balance before the document, the payment and the balance
+// after it, computed at every generation.
+class TfrmRptBL_Sld : public TDocNoteLayout {
+    Q_OBJECT
+public:
+    explicit TfrmRptBL_Sld(QObject* owner = nullptr);
+    // The amount paid on the invoice; when not handed over, the invoice's paid
+    // amount for a credit sale (MP 2), else its total to pay.
+    std::optional<Money> MtVerse;
+    bool SetField(const QString& name, const QString& value) override;
+
+protected:
+    void started() override;
+};
+
+// With the fixed letterhead and no page bands.
+class TfrmRptBL_Quorel : public TDocNoteLayout {
+    Q_OBJECT
+public:
+    explicit TfrmRptBL_Quorel(QObject* owner = nullptr);
+};
+
+// The customer-specific note: framed letterhead, carry-forward, discounted
+// amounts and one tax-inclusive total; no totals question.
+class TfrmRptBL_Brunavel : public TDocNoteLayout {
+    Q_OBJECT
+public:
+    explicit TfrmRptBL_Brunavel(QObject* owner = nullptr);
+};

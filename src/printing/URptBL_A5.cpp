@@ -1,0 +1,218 @@
+#include "printing/URptBL_A5.h"
+#include "core/UDM.h"
+#include "core/WorkingContext.h"
+#include "platform/Format.h"
+#include "printing/A5Rows.h"
+#include "printing/DocBlocks.h"
+#include "printing/DocNote.h"
+#include "ui/UMsgBox.h"
+
+using namespace report;
+
+namespace {
+QFont arial(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Arial"), pt, styles); }
+constexpr double W = 529;
+const double Rules[] = {0, 34, 255, 315, 371, 436, 527};
+} // namespace
+
+TfrmRptBL_A5::TfrmRptBL_A5(QObject* owner) : TRptLayout(owner) {
+    m_report.title = QStringLiteral("Bon de Livraison");
+    m_report.page = PageSetup::A5().margins(3, 5, 5, 5);
+    qDet = std::make_unique<QueryRows>(DM()->NARDEX);
+
+    bdTitle = m_report.addBand(BandKind::Title, 108, QStringLiteral("bdTitle"));
+    Band& t = *bdTitle;
+    t.addText(QStringLiteral("lStatut"), {2, 2, W - 4, 18}, QString(), arial(10, Bold | Underline));
+    t.addText(QStringLiteral("lTitre"), {0, 20, W, 20}, QStringLiteral("BON DE LIVRAISON"), arial(12, Bold),
+              Qt::AlignHCenter | Qt::AlignTop);
+    t.addText(QStringLiteral("lBon"), {2, 42, 62, 16}, QStringLiteral("Bon N° : "), arial(10, Bold));
+    t.addText(QStringLiteral("vBon"), {64, 42, 150, 16}, QString(), arial(10, Bold));
+    t.addText(QStringLiteral("lDate"), {2, 60, 50, 16}, QStringLiteral("Date : "), arial(10));
+    t.addText(QStringLiteral("vDate"), {52, 60, 180, 16}, QString(), arial(10));
+    Element* cl = t.addText(QStringLiteral("lClient"), {228, 44, 297, 34}, QString(), arial(10, Bold | Underline),
+                            Qt::AlignHCenter | Qt::AlignTop);
+    cl->wrap = true;
+    t.addRect(QStringLiteral("shpColumns"), {0, 86, W - 2, 22}, 1, QColor(0xD8, 0xD8, 0xD8));
+    struct Cap {
+        const char *name, *text;
+        double x, w;
+        Qt::Alignment a;
+    } caps[] = {{"cNo", "No", 4, 28, Qt::AlignHCenter},           {"cDesig", "Désignation", 36, 217, Qt::AlignLeft},
+                {"cColis", "Colis", 257, 56, Qt::AlignHCenter},   {"cQte", "Qté ", 317, 53, Qt::AlignRight},
+                {"cPU", "Px Unit. TTC", 373, 61, Qt::AlignRight}, {"cTotal", "Total ", 438, 85, Qt::AlignRight}};
+    for (const Cap& c : caps)
+        t.addText(QString::fromLatin1(c.name), {c.x, 90, c.w, 14}, QString::fromUtf8(c.text), arial(8, Bold),
+                  c.a | Qt::AlignTop);
+    t.beforePrint = [this](Band& b, bool&) {
+        const WorkingContext& wc = WC();
+        m_lineCounter = 0;
+        QString company = wc.PrintSlipHeader ? wc.CompanyStatut : QString();
+        if (wc.PrintPhoneOnSlip) company += QStringLiteral("   TéL.: ") + wc.CompanyPhone;
+        b[QStringLiteral("lStatut")].text = company;
+        const QString no = NoFact.value_or(QString()).trimmed();
+        b[QStringLiteral("vBon")].text =
+            wc.DocNumberFormat == 1 ? no : no + QLatin1Char('/') + QString::number(DFact.value_or(QDate()).year());
+        b[QStringLiteral("vDate")].text = FormatDate(DFact.value_or(QDate())) + QStringLiteral(" à ") +
+            HFact.value_or(QTime()).toString(QStringLiteral("hh:mm:ss"));
+        b[QStringLiteral("lClient")].text =
+            QString::number(IdClient.value_or(0)) + QStringLiteral(" : ") + ClientName.value_or(QString());
+    };
+
+    DetailBand = m_report.addBand(BandKind::Detail, 20, QStringLiteral("DetailBand"));
+    struct Col {
+        const char* name;
+        double x, w;
+        Qt::Alignment a;
+    } cols[] = {{"dbNo", 4, 28, Qt::AlignHCenter},      {"dbDesig", 36, 217, Qt::AlignLeft},
+                {"dbColis", 257, 56, Qt::AlignHCenter}, {"dbQte", 317, 53, Qt::AlignRight},
+                {"dbPU", 373, 61, Qt::AlignRight},      {"dbTotal", 438, 85, Qt::AlignRight}};
+    for (const Col& c : cols)
+        DetailBand->addText(QString::fromLatin1(c.name), {c.x, 3, c.w, 15}, QString(), arial(10), c.a | Qt::AlignTop);
+    for (double x : Rules) DetailBand->addLine(QStringLiteral("dRule%1").arg(int(x)), {x, 0, 1, 20});
+    DetailBand->addLine(QStringLiteral("dRuleBottom"), {0, 19, W - 2, 1});
+    DetailBand->beforePrint = [this](Band& b, bool&) {
+        const WorkingContext& wc = WC();
+        const bool totals = PrintTotals.value_or(true);
+        b.height = m_rowHeight;
+        for (double x : Rules) b[QStringLiteral("dRule%1").arg(int(x))].rect.setHeight(m_rowHeight);
+        b[QStringLiteral("dRuleBottom")].rect.moveTop(m_rowHeight - 1);
+        ++m_lineCounter;
+        const Money q = qDet->money(QStringLiteral("QTE"));
+        const Money p = qDet->money(QStringLiteral("P_UNIT"));
+        const Money r = qDet->money(QStringLiteral("REMISE"));
+        b[QStringLiteral("dbNo")].text = QString::number(m_lineCounter);
+        Element& colis = b[QStringLiteral("dbColis")];
+        colis.visible = m_pack;
+        colis.text = PackText(q, qDet->str(QStringLiteral("COND")));
+        QString qty;
+        if (wc.PrintIntegerQty)
+            qty = QString::number(q.integerPart());
+        else if (wc.AmountDecimals > 2)
+            qty = FormatAmount(1, q, wc.AmountDecimals);
+        else
+            qty = MoneyText(q).trimmed();
+        b[QStringLiteral("dbQte")].text = qty;
+        b[QStringLiteral("dbPU")].text = MoneyText(p);
+        b[QStringLiteral("dbPU")].visible = totals;
+        b[QStringLiteral("dbTotal")].text =
+            MoneyText(TruncDecimals(2, q * TruncDecimals(2, p * (Money(1) - r / Money(100)))));
+        b[QStringLiteral("dbTotal")].visible = totals;
+        Element& d = b[QStringLiteral("dbDesig")];
+        QString text = qDet->str(QStringLiteral("DESIG")).trimmed();
+        if (text.isEmpty()) text = DM()->ArticleName(qDet->integer(QStringLiteral("ID_ART")));
+        d.text = text;
+        d.font.setPointSizeF(10);
+        while (d.font.pointSizeF() > 8 && ReportTextWidth(d.font, text) > d.rect.width())
+            d.font.setPointSizeF(d.font.pointSizeF() - 1);
+    };
+
+    bdSummary = m_report.addBand(BandKind::Summary, 42, QStringLiteral("bdSummary"));
+    bdSummary->addRect(QStringLiteral("shpTotal"), {W - 250, 8, 246, 26}, 1);
+    bdSummary->addText(QStringLiteral("lTotal"), {W - 246, 12, 100, 18}, QStringLiteral("Total TTC : "),
+                       arial(11, Bold));
+    bdSummary->addText(QStringLiteral("vTotal"), {W - 146, 12, 138, 18}, QString(), arial(11, Bold),
+                       Qt::AlignRight | Qt::AlignTop);
+    bdSummary->beforePrint = [this](Band& s, bool&) {
+        const bool totals = PrintTotals.value_or(true);
+        const Money total = MtHT.value_or(Money()) + MtTVA.value_or(Money()) + MtTmb.value_or(Money()) +
+            MtTH.value_or(Money()) - MtRemise.value_or(Money());
+        s[QStringLiteral("vTotal")].text = MoneyText(total).trimmed();
+        for (const char* n : {"shpTotal", "lTotal", "vTotal"}) s[QString::fromLatin1(n)].visible = totals;
+    };
+
+    pgFooter = m_report.addBand(BandKind::PageFooter, 24, QStringLiteral("pgFooter"));
+    pgFooter->addLine(QStringLiteral("ruleTop"), {0, 0, W - 2, 1});
+    pgFooter->addSystem(QStringLiteral("lPage"), {W / 2 - 40, 5, 80, 14}, SystemData::PageNumber,
+                        QStringLiteral("Page : "), arial(8), Qt::AlignHCenter | Qt::AlignTop);
+
+    m_report.onPrepare = [this] {
+        if (!PrintTotals.has_value())
+            PrintTotals = Unattended ||
+                MsgBox(QStringLiteral("Voulez-vous imprimer les totaux ?"), mtConfirmation, MsgButtons(mbYes | mbNo)) ==
+                    mrYes;
+    };
+    m_report.onStart = [this] { reportStart(); };
+}
+
+TfrmRptBL_A5::~TfrmRptBL_A5() = default;
+
+bool TfrmRptBL_A5::SetField(const QString& name, const QString& value) {
+    auto is = [&](const char* n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
+    const QString v = value.trimmed();
+    if (is("IdFact"))
+        IdFact = v.toLongLong();
+    else if (is("NoFact"))
+        NoFact = v;
+    else if (is("DFact"))
+        DFact = QDate::fromString(v, QStringLiteral("dd/MM/yyyy"));
+    else if (is("HFact"))
+        HFact = QTime::fromString(v, v.size() > 5 ? QStringLiteral("hh:mm:ss") : QStringLiteral("hh:mm"));
+    else if (is("IdClient"))
+        IdClient = v.toLongLong();
+    else if (is("ClientName"))
+        ClientName = value;
+    else if (is("MtHT"))
+        MtHT = Money::fromString(v);
+    else if (is("MtTVA"))
+        MtTVA = Money::fromString(v);
+    else if (is("MtRemise"))
+        MtRemise = Money::fromString(v);
+    else if (is("MtTmb"))
+        MtTmb = Money::fromString(v);
+    else if (is("MtTH"))
+        MtTH = Money::fromString(v);
+    else if (is("PrintTotals"))
+        PrintTotals =
+            v == QLatin1String("1") || v.toLower() == QLatin1String("true") || v.toLower() == QLatin1String("oui");
+    else
+        return false;
+    return true;
+}
+
+bool TfrmRptBL_A5::DocumentExists() {
+    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) FROM FENT WHERE ID_FACT=:ID_FACT"));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    q.Open();
+    return q.FieldByIndex(0).AsInteger() > 0;
+}
+
+void TfrmRptBL_A5::fillFromDocument() {
+    if (NoFact && DFact && HFact && IdClient && ClientName && MtHT && MtTVA && MtRemise && MtTmb && MtTH) return;
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT E.NOFACT, E.DFACT, E.HFACT, E.ID_CLIENT, C.NOM, E.MTHT, E.MTTVA, "
+                               "E.MTREMISE, E.MTTMB, E.MT_TH FROM FENT E LEFT JOIN FCL C ON "
+                               "C.ID_CLIENT=E.ID_CLIENT WHERE E.ID_FACT=:ID_FACT"));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    q.Open();
+    if (q.Eof()) return;
+    auto m = [&](const char* n) { return q.FieldByName(QString::fromLatin1(n)).AsDecimal(); };
+    if (!NoFact) NoFact = q.FieldByName(QStringLiteral("NOFACT")).AsString().trimmed();
+    if (!DFact) DFact = q.FieldByName(QStringLiteral("DFACT")).AsDate();
+    if (!HFact) HFact = q.FieldByName(QStringLiteral("HFACT")).AsTime();
+    if (!IdClient) IdClient = q.FieldByName(QStringLiteral("ID_CLIENT")).AsInteger();
+    if (!ClientName) ClientName = q.FieldByName(QStringLiteral("NOM")).AsString().trimmed();
+    if (!MtHT) MtHT = m("MTHT");
+    if (!MtTVA) MtTVA = m("MTTVA");
+    if (!MtRemise) MtRemise = m("MTREMISE");
+    if (!MtTmb) MtTmb = m("MTTMB");
+    if (!MtTH) MtTH = m("MT_TH");
+}
+
+void TfrmRptBL_A5::reportStart() {
+    const WorkingContext& wc = WC();
+    const bool totals = PrintTotals.value_or(true);
+    fillFromDocument();
+    m_lineCounter = 0;
+    m_pack = wc.UsePack && wc.PrintPackOnSlip;
+    (*bdTitle)[QStringLiteral("cColis")].visible = m_pack;
+    for (const char* n : {"cPU", "cTotal"}) (*bdTitle)[QString::fromLatin1(n)].visible = totals;
+    qDet->query().SetSQL(
+        QStringLiteral("SELECT ID_FACT, A.ID_ART, NUM, QTE, P_UNIT, A.TVA, REMISE, CTL, COND, A.DESIG FROM FDET A "
+                       "LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE ID_FACT=:ID_FACT AND CTL=:CTL ORDER BY ") +
+        (wc.SortSlipByLocation ? QStringLiteral("RAYON, ID_ART") : QStringLiteral("NUM, ID_ART")));
+    qDet->query().ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    qDet->query().ParamByName(QStringLiteral("CTL")).AsString(QStringLiteral("1"));
+    qDet->load();
+    m_rowHeight = A5RowHeight(qDet->rowCount());
+    m_report.source = qDet.get();
+}

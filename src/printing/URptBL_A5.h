@@ -1,0 +1,42 @@
+#pragma once
+// The A5 delivery note built from the caller's fields: article lines only, the
+// totals question asked once in the prepare step.
+#include <QDate>
+#include <QTime>
+#include <optional>
+#include "printing/QueryRows.h"
+#include "printing/RptLayout.h"
+
+class TfrmRptBL_A5 : public TRptLayout {
+    Q_OBJECT
+public:
+    explicit TfrmRptBL_A5(QObject* owner = nullptr);
+    ~TfrmRptBL_A5() override;
+
+    qint64 IdFact = 0;
+    // Fields of the header; those the caller does not hand over are read from FENT.
+    std::optional<QString> NoFact;
+    std::optional<QDate> DFact;
+    std::optional<QTime> HFact;
+    std::optional<qint64> IdClient;
+    std::optional<QString> ClientName;
+    std::optional<Money> MtHT, MtTVA, MtRemise, MtTmb, MtTH;
+    std::optional<bool> PrintTotals;
+
+    bool SetField(const QString& name, const QString& value) override;
+    bool DocumentExists() override;
+    int RowHeight() const { return m_rowHeight; }
+
+    report::Band* bdTitle;
+    report::Band* DetailBand;
+    report::Band* bdSummary;
+    report::Band* pgFooter;
+
+private:
+    void fillFromDocument();
+    void reportStart();
+    std::unique_ptr<QueryRows> qDet;
+    int m_rowHeight = 20;
+    int m_lineCounter = 0;
+    bool m_pack = false;
+};
