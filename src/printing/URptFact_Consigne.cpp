@@ -348,9 +348,11 @@ bool TfrmRptFact_Consigne::FillConsigne() {
     }
     // the customer's earlier sales, line by line (credit notes give packs back)
     {
+        // driven by the customer's documents (his index, then their lines): "+ 0"
+        // keeps the engine from walking every line of the packed articles instead
         fb::Query q(c,
                     QStringLiteral("SELECT F.ID_EMBALLAGE, F.COND, B.QTE FROM FENT A JOIN FDET B ON "
-                                   "A.ID_FACT = B.ID_FACT JOIN FART F ON F.ID_ART = B.ID_ART WHERE "
+                                   "A.ID_FACT = B.ID_FACT JOIN FART F ON F.ID_ART = B.ID_ART + 0 WHERE "
                                    "A.ID_CLIENT = :ID_CLIENT AND F.ID_EMBALLAGE <> -1 AND ") +
                         kMoment);
         q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(IdClient);
@@ -677,14 +679,13 @@ void TfrmRptFact_Consigne::readBalances() {
     pay.Open();
     m_after = m_before + m_toPay - pay.FieldByName(QStringLiteral("PAID")).AsDecimal();
     // the date of the customer's latest document before the invoice
-    fb::Query last(c,
-                   QStringLiteral("SELECT FIRST 1 A.DFACT FROM FENT A WHERE A.ID_CLIENT = :ID_CLIENT AND ") + kMoment +
-                       QStringLiteral(" ORDER BY A.DFACT DESC"));
+    fb::Query last(
+        c, QStringLiteral("SELECT MAX(A.DFACT) AS DFACT FROM FENT A WHERE A.ID_CLIENT = :ID_CLIENT AND ") + kMoment);
     last.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(IdClient);
     last.ParamByName(QStringLiteral("D")).AsDate(m_date);
     last.ParamByName(QStringLiteral("H")).AsTime(m_time);
     last.Open();
-    if (!last.Eof())
+    if (!last.Eof() && !last.FieldByName(QStringLiteral("DFACT")).IsNull())
         m_balanceCaption = QStringLiteral("Solde précédent au ") +
             FormatDate(last.FieldByName(QStringLiteral("DFACT")).AsDate()) + QStringLiteral(" : ");
 }
