@@ -1,5 +1,7 @@
 // The roll tickets: title shrink, computed length, lines, totals and direct printing.
+#include <QFile>
 #include <QPageLayout>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include "CounterTestUtil.h"
@@ -18,6 +20,15 @@ QVariantMap row(qint64 art, const char* qte, const char* pu, const char* total =
             {"TOTAL", QVariant::fromValue(Money::fromString(QString::fromLatin1(total)))}};
 }
 double heightMm(const ReportPages& pages) { return pages.setup.sizeMm.height(); }
+// The first page's size in a PDF file, in mm (its MediaBox).
+QSizeF pdfPageMm(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QRegularExpression box(QStringLiteral("/MediaBox\\s*\\[\\s*0\\s+0\\s+([\\d.]+)\\s+([\\d.]+)"));
+    const QRegularExpressionMatch m = box.match(QString::fromLatin1(f.readAll()));
+    if (!m.hasMatch()) return {};
+    return QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) * (25.4 / 72.0);
+}
 } // namespace
 
 TEST_F(CounterDbTest, TicketTitleShrinksWithWhatItDoesNotPrint) {
@@ -92,6 +103,8 @@ TEST_F(CounterDbTest, TicketLengthIsComputedWithAMinimum) {
     QString msg;
     ASSERT_EQ(RunPdfCommand({"TfrmRptTicket", "1", file}, &msg), 0) << msg.toStdString();
     EXPECT_EQ(PdfPageCount(file), 1);
+    EXPECT_NEAR(pdfPageMm(file).width(), 80, 0.2);
+    EXPECT_NEAR(pdfPageMm(file).height(), 120, 0.2);
     TfrmRptTicket t;
     t.SetField(QStringLiteral("IdFact"), QStringLiteral("1"));
     ASSERT_TRUE(t.DocumentExists());
