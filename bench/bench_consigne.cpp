@@ -8,6 +8,7 @@
 // history through the customer index, whatever the dossier holds besides.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
@@ -131,8 +132,14 @@ int main(int argc, char** argv) {
     WC().ExerciseYear = 2024;
     WC().PrintOldBalance = true;
     QTemporaryDir dir;
+    // NARDEX_BENCH_DIR keeps the two dossiers there (to look at the engine's plans)
+    if (!qEnvironmentVariableIsEmpty("NARDEX_BENCH_DIR")) dir.setAutoRemove(false);
     WC().DossierSettingsDir = dir.path() + QLatin1Char('/');
-    const QString small = dir.filePath(QStringLiteral("SMALL.FDB")), large = dir.filePath(QStringLiteral("LARGE.FDB"));
+    const QString base =
+        qEnvironmentVariableIsEmpty("NARDEX_BENCH_DIR") ? dir.path() : qEnvironmentVariable("NARDEX_BENCH_DIR");
+    const QString small = base + QStringLiteral("/SMALL.FDB"), large = base + QStringLiteral("/LARGE.FDB");
+    QFile::remove(small);
+    QFile::remove(large);
     QElapsedTimer build;
     build.start();
     buildDossier(small, 0, 0);

@@ -14,7 +14,9 @@ namespace {
 QFont arial(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Arial"), pt, styles); }
 QFont verdana(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Verdana"), pt, styles); }
 QString ruleName(const char* prefix, double x) { return QString::fromLatin1(prefix) + QString::number(int(x)); }
-const QString kMoment = QStringLiteral("((A.DFACT < :D) OR (A.DFACT = :D AND A.HFACT < :H))");
+// Before the voucher's moment. "+ 0": the customer's index picks his documents;
+// a date range would walk the documents of the whole dossier.
+const QString kMoment = QStringLiteral("((A.DFACT + 0 < :D) OR (A.DFACT + 0 = :D AND A.HFACT < :H))");
 
 // Column places of one section: caption and cell left and width.
 struct Col {
@@ -348,11 +350,11 @@ bool TfrmRptFact_Consigne::FillConsigne() {
     }
     // the customer's earlier sales, line by line (credit notes give packs back)
     {
-        // driven by the customer's documents (his index, then their lines): "+ 0"
-        // keeps the engine from walking every line of the packed articles instead
+        // driven by the customer's documents (his index, then their lines): the
+        // outer joins fix that order, so the engine never walks the whole FDET
         fb::Query q(c,
-                    QStringLiteral("SELECT F.ID_EMBALLAGE, F.COND, B.QTE FROM FENT A JOIN FDET B ON "
-                                   "A.ID_FACT = B.ID_FACT JOIN FART F ON F.ID_ART = B.ID_ART + 0 WHERE "
+                    QStringLiteral("SELECT F.ID_EMBALLAGE, F.COND, B.QTE FROM FENT A LEFT JOIN FDET B ON "
+                                   "A.ID_FACT = B.ID_FACT LEFT JOIN FART F ON F.ID_ART = B.ID_ART WHERE "
                                    "A.ID_CLIENT = :ID_CLIENT AND F.ID_EMBALLAGE <> -1 AND ") +
                         kMoment);
         q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(IdClient);
