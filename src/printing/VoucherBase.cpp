@@ -534,7 +534,7 @@ void TVoucherBase::summaryBeforePrint(Band& b) {
     set("lSolde",
         s.summary == VoucherSummary::Barcode ? QStringLiteral("Ancien Solde : ")
                                              : QStringLiteral("Solde au ") + FormatDate(DFact) +
-                (s.summary == VoucherSummary::Model ? QStringLiteral(" : ") : QStringLiteral(" ")));
+                (s.summary == VoucherSummary::Model ? QStringLiteral(" : ") : QString()));
     if (oldBalance) set("vSolde", MoneyText(balanceAt(IdClient, DFact, HFact)));
     show({"shpSolde", "lSolde", "vSolde"}, oldBalance);
     if (balances) set("vAPayer", MoneyText(balanceAt(IdClient, QDate(), QTime())));

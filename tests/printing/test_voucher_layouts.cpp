@@ -429,3 +429,42 @@ TEST_F(CounterDbTest, EveryVoucherRendersFromTheCommandLine) {
     EXPECT_EQ(RunPdfCommand({"TfrmRptFact2A6", "1", dir.filePath("x.pdf"), "IdChauf=3"}, &msg), 1);
     EXPECT_EQ(msg, QStringLiteral("Champ inconnu pour TfrmRptFact2A6 : IdChauf"));
 }
+
+TEST_F(CounterDbTest, SmallerPapersSummaries) {
+    InvoiceHeader h;
+    h.mtht = "1000";
+    addInvoice(1, h, ArticleLines(1));
+    struct Case {
+        const char* layout;
+        const char* remise;
+        bool balances;
+        const char *netCaption, *net;
+        double netTop;
+    } cases[] = {
+        {"TfrmRptFact2A5", "0", true, "Total Net : ", "1 000.00", 9},
+        {"TfrmRptFact2A5", "50", true, "Total Net : ", "950.00", 48},
+        {"TfrmRptFact2A5_Ref", "0", false, "Total Net : ", "1 000.00", 9},
+        {"TfrmRptFact2A6", "50", true, "Total : ", "950.00", 9},
+        {"TfrmRptFact2A6", "0", false, "Total : ", "1 000.00", 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.layout, c.remise).arg(c.balances).toStdString());
+        auto v = make(QString::fromLatin1(c.layout));
+        handOver(*v, 1);
+        v->MtRemise = Money::fromString(QString::fromLatin1(c.remise));
+        v->PrintBalances = c.balances;
+        const Page p = v->Pages().pages[0];
+        const Item* top = Named(p, "ruleSummary");
+        ASSERT_TRUE(top);
+        EXPECT_EQ(TextOf(p, "lNet"), QString::fromLatin1(c.netCaption));
+        EXPECT_EQ(TextOf(p, "vNet"), QString::fromLatin1(c.net));
+        EXPECT_NEAR(Named(p, "lNet")->rect.top() - top->rect.top(), c.netTop, 0.01);
+        EXPECT_TRUE(Named(p, "lAPayer")); // its box prints in all cases
+        EXPECT_EQ(Named(p, "vAPayer") != nullptr, c.balances);
+        EXPECT_EQ(Named(p, "lSolde") != nullptr, c.balances);
+        if (c.balances) {
+            EXPECT_EQ(TextOf(p, "lSolde"), QStringLiteral("Solde au 15/03/2024"));
+            EXPECT_EQ(TextOf(p, "vAPayer"), QStringLiteral("2 000.00")); // opening 1 000 and this invoice
+        }
+    }
+}
