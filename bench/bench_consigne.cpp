@@ -99,13 +99,13 @@ void buildDossier(const QString& path, int otherCustomers, int otherLines) {
     c.Close();
 }
 
-// Best of five: a new voucher each time (fill, then one generation).
+// Best of 20: a new voucher each time (fill, then one generation).
 double timeVoucher(const QString& path) {
     TDM dm(nullptr, false);
     SetDM(&dm);
     dm.NARDEX.Open(path, WC().DbUser, WC().DbPassword);
     double best = 1e12;
-    for (int run = 0; run < 6; ++run) {
+    for (int run = 0; run < 21; ++run) {
         TfrmRptFact_Consigne v;
         v.IdFact = 1;
         v.IdClient = 500;
@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
     std::printf("dossiers built in %.1f s\n", ms(build) / 1000);
     const double a = timeVoucher(small);
     const double b = timeVoucher(large);
-    std::printf("packaging voucher, customer with 200 earlier invoices (fill + generation, best of 5):\n");
+    std::printf("packaging voucher, customer with 200 earlier invoices (fill + generation, best of 20):\n");
     std::printf("  dossier with that customer only                       %8.2f ms\n", a);
     std::printf("  with %d other customers and %d sales lines  %8.2f ms  (%+.1f %%)\n", others, otherLines, b,
                 (b - a) / a * 100);
