@@ -935,6 +935,10 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     // knows the dossier by while the column is empty).
     u.addColumn(QStringLiteral("FDOS"), QStringLiteral("NOM CHAR_40"));
 
+    // The packaging vouchers' rows carry the attachment that computed them:
+    // workstations printing at the same moment keep their own rows.
+    u.addColumn(QStringLiteral("CONSIGNE"), QStringLiteral("ATTACHMENT_ID BIGINT"));
+
     // Indexes of the balances and stock figures (after the widening: the
     // article-id columns are changed before they are indexed).
     for (const IndexStep& i : kFigureIndexes)

@@ -5,6 +5,7 @@
 
 void RegisterDocumentVariantLayouts();
 void RegisterLabelLayouts(); // PrintingLayouts_Labels.cpp
+void RegisterCounterLayouts(); // PrintingLayouts_Counter.cpp
 
 void RegisterPrintingLayouts() {
     static bool done = false;
@@ -14,4 +15,5 @@ void RegisterPrintingLayouts() {
     RegisterLayout(QStringLiteral("TfrmRptDyn_List"), [] { return std::make_unique<TfrmRptDyn_List>(); });
     RegisterDocumentVariantLayouts();
     RegisterLabelLayouts();
+    RegisterCounterLayouts();
 }

@@ -802,7 +802,8 @@ CREATE TABLE CONSIGNE (
   NUM     ID_SMALLINT,
   QT_EMB  "INTEGER",
   QT_R    "INTEGER",
-  QT_P    "INTEGER"
+  QT_P    "INTEGER",
+  ATTACHMENT_ID BIGINT /* the attachment (CURRENT_CONNECTION) that computed the row */
 );
 
 /* -------------------------------------------------------------------- stock */

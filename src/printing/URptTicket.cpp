@@ -1,0 +1,337 @@
+#include "printing/URptTicket.h"
+#include "core/UDM.h"
+#include "core/WorkingContext.h"
+#include "platform/Format.h"
+
+using namespace report;
+
+namespace {
+// Design sizes in pixels at 96 dpi, as points.
+double px(double pixels) { return pixels * 72.0 / 96.0; }
+QFont arialPx(double pixels, int styles = Regular) { return ReportFont(QStringLiteral("Arial"), px(pixels), styles); }
+QFont timesPx(double pixels, int styles = Regular) {
+    return ReportFont(QStringLiteral("Times New Roman"), px(pixels), styles);
+}
+QString amountText(Money m) { return FormatCurrency(m).trimmed(); }
+const QString kThanks = QStringLiteral("*** Merci pour votre visite et à bientôt ! ***");
+
+constexpr double TicketTitleH = 195, TicketDetailH = 22, TicketSummaryH = 196;
+constexpr double T58TitleH = 195, T58DetailH = 38, T58FooterH = 24, T58SummaryH = 132;
+
+Money moneyOf(const QVariant& v) {
+    if (v.canConvert<Money>() && v.userType() == qMetaTypeId<Money>()) return v.value<Money>();
+    return Money::fromString(v.toString());
+}
+bool is(const QString& name, const char* n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; }
+} // namespace
+
+// ---------------------------------------------------------------- 80 mm
+
+TfrmRptTicket::TfrmRptTicket(QObject* owner) : TRollTicket(Roll80WidthMm, owner) {
+    m_report.title = QStringLiteral("Ticket de Caisse");
+    const double w = 302;
+    bdTitle = m_report.addBand(BandKind::Title, TicketTitleH, QStringLiteral("bdTitle"));
+    Band& t = *bdTitle;
+    const Qt::Alignment centre = Qt::AlignHCenter | Qt::AlignTop;
+    t.addText(QStringLiteral("lCompany"), {13, 3, 276, 24}, QString(), arialPx(19, Bold | Underline), centre);
+    t.addText(QStringLiteral("lAddress"), {0, 31, w, 16}, QString(), arialPx(11), centre);
+    t.addText(QStringLiteral("lPhone"), {0, 49, w, 16}, QString(), arialPx(11), centre);
+    t.addLine(QStringLiteral("ruleHead"), {0, 67, w, 2}, 2);
+    Element* l1 = t.addText(QStringLiteral("lLine1"), {0, 71, w, 30}, QString(), arialPx(11, Bold), centre);
+    l1->wrap = true;
+    Element* l2 =
+        t.addText(QStringLiteral("lLine2"), {0, 103, w, 40}, QString(), arialPx(16, Bold | Underline), centre);
+    l2->wrap = true;
+    const double capX[4] = {4, 51, 91, 152};
+    const char* caps[4] = {"N° ticket", "Caisse", "Caissier", "Date"};
+    const char* capNames[4] = {"cNo", "cTill", "cUser", "cDate"};
+    const char* valNames[4] = {"vNo", "vTill", "vUser", "vDate"};
+    for (int i = 0; i < 4; ++i) {
+        const double cw = (i < 3 ? capX[i + 1] : w) - capX[i];
+        t.addText(QString::fromLatin1(capNames[i]), {capX[i], 153, cw, 14}, QString::fromUtf8(caps[i]),
+                  arialPx(11, Bold));
+        t.addText(QString::fromLatin1(valNames[i]), {capX[i], 169, cw, 14}, QString(), arialPx(11));
+    }
+    t.addLine(QStringLiteral("ruleValues"), {0, 189, w, 2}, 2);
+
+    bdDetail = m_report.addBand(BandKind::Detail, TicketDetailH, QStringLiteral("bdDetail"));
+    Band& d = *bdDetail;
+    d.addText(QStringLiteral("dbQte"), {0, 3, 40, 16}, QString(), arialPx(12), centre);
+    Element* desig = d.addText(QStringLiteral("dbDesig"), {40, 3, 123, 16}, QString(), arialPx(12));
+    desig->wrap = true;
+    desig->stretch = true;
+    d.addText(QStringLiteral("dbPU"), {163, 3, 65, 16}, QString(), arialPx(12), Qt::AlignRight | Qt::AlignTop);
+    d.addText(QStringLiteral("dbTotal"), {228, 3, 72, 16}, QString(), arialPx(12), Qt::AlignRight | Qt::AlignTop);
+    d.beforePrint = [this](Band& b, bool&) {
+        const Money qte = moneyOf(Lines->field(QStringLiteral("QTE")));
+        const Money pu = moneyOf(Lines->field(QStringLiteral("P_UNIT")));
+        const Money amount = AmountFromPrice != 0 ? qte * pu : moneyOf(Lines->field(QStringLiteral("TOTAL")));
+        b[QStringLiteral("dbQte")].text = qte.toString();
+        b[QStringLiteral("dbDesig")].text = DM()->ArticleName(Lines->field(QStringLiteral("ID_ART")).toLongLong());
+        b[QStringLiteral("dbPU")].text = amountText(pu);
+        b[QStringLiteral("dbTotal")].text = amountText(amount);
+        m_sum += amount;
+        ++m_lineCounter;
+    };
+
+    bdSummary = m_report.addBand(BandKind::Summary, TicketSummaryH, QStringLiteral("bdSummary"));
+    Band& s = *bdSummary;
+    s.addLine(QStringLiteral("ruleSummary"), {0, 0, w, 2}, 2);
+    s.addText(QStringLiteral("lLines"), {2, 8, 90, 16}, QString(), arialPx(12, Bold));
+    auto row = [&](const char* cap, const char* val, const char* text, double y, const QFont& f) {
+        s.addText(QString::fromLatin1(cap), {92, y, 110, 20}, QString::fromUtf8(text), f,
+                  Qt::AlignRight | Qt::AlignTop);
+        s.addText(QString::fromLatin1(val), {202, y, 98, 20}, QString(), f, Qt::AlignRight | Qt::AlignTop);
+    };
+    row("lBrut", "vBrut", "Total Brut : ", 8, timesPx(13));
+    row("lRemise", "vRemise", "Remise : ", 28, timesPx(13));
+    row("lAPayer", "vAPayer", "A payer : ", 50, timesPx(19, Bold));
+    s.addLine(QStringLiteral("ruleClient1"), {0, 80, w, 1});
+    s.addText(QStringLiteral("lClient"), {0, 84, w, 18}, QString(), arialPx(13, Bold), centre);
+    s.addLine(QStringLiteral("ruleClient2"), {0, 104, w, 1});
+    s.addText(QStringLiteral("lThanks"), {0, 112, w, 18}, kThanks, arialPx(12, Bold | Italic | Underline), centre);
+    Element* l3 =
+        s.addText(QStringLiteral("lLine3"), {0, 136, w, 50}, QString(), arialPx(12, Bold | Italic | Underline), centre);
+    l3->wrap = true;
+    s.beforePrint = [this](Band& b, bool&) {
+        b[QStringLiteral("lLines")].text = QString::number(m_lineCounter) + QStringLiteral(" Lig.");
+        b[QStringLiteral("vBrut")].text = amountText(m_sum);
+        b[QStringLiteral("vRemise")].text = amountText(MtRem);
+        b[QStringLiteral("vAPayer")].text = amountText(m_sum - MtRem);
+        if (IdClient != -1) b[QStringLiteral("lClient")].text = DM()->PartyName(false, IdClient);
+    };
+    m_report.onStart = [this] { reportStart(); };
+}
+
+TfrmRptTicket::~TfrmRptTicket() = default;
+
+void TfrmRptTicket::reportStart() {
+    const WorkingContext& wc = WC();
+    m_lineCounter = 0;
+    m_sum = Money();
+    Band& t = *bdTitle;
+    Band& s = *bdSummary;
+    for (const char* n : {"lClient", "ruleClient1", "ruleClient2"}) s[QString::fromLatin1(n)].visible = IdClient != -1;
+    t[QStringLiteral("lCompany")].text = wc.CompanyStatut;
+    t[QStringLiteral("lAddress")].text = wc.CompanyAddress;
+    t[QStringLiteral("lPhone")].text = QStringLiteral("Tél.: ") + wc.CompanyPhone;
+    for (const char* n : {"lCompany", "lAddress", "lPhone", "ruleHead"})
+        t[QString::fromLatin1(n)].visible = wc.PrintSlipHeader;
+    const bool line1 = !wc.CompanyLine1.isEmpty(), line2 = !wc.CompanyLine2.isEmpty();
+    t[QStringLiteral("lLine1")].text = wc.CompanyLine1;
+    t[QStringLiteral("lLine1")].visible = line1;
+    t[QStringLiteral("lLine2")].text = wc.CompanyLine2;
+    t[QStringLiteral("lLine2")].visible = line2;
+    s[QStringLiteral("lLine3")].text = wc.CompanyLine3;
+    s[QStringLiteral("lLine3")].visible = !wc.CompanyLine3.isEmpty();
+    const QDateTime now = m_report.clock ? m_report.clock() : QDateTime::currentDateTime();
+    t[QStringLiteral("vDate")].text = FormatDate(now.date()) + QLatin1Char(' ') + FormatTime(now.time());
+    t[QStringLiteral("vNo")].text = NoFact;
+    t[QStringLiteral("vTill")].text = TillId;
+    t[QStringLiteral("vUser")].text = wc.CurrentUserName.trimmed();
+    // the title shrinks by what it does not print; the free lines follow the letterhead up
+    const double head = wc.PrintSlipHeader ? 0 : 60;
+    double shrink = head;
+    if (!line1 && !line2)
+        shrink += 31 + 43;
+    else if (line1 && !line2)
+        shrink += 43;
+    else if (!line1 && line2)
+        shrink += 31;
+    m_shrink = shrink;
+    t[QStringLiteral("lLine1")].rect.moveTop(71 - head);
+    t[QStringLiteral("lLine2")].rect.moveTop(!line1 ? 103 - shrink : 103 - head);
+    t.height = TicketTitleH - shrink;
+    for (const char* n : {"cNo", "cTill", "cUser", "cDate"}) t[QString::fromLatin1(n)].rect.moveTop(153 - shrink);
+    for (const char* n : {"vNo", "vTill", "vUser", "vDate"}) t[QString::fromLatin1(n)].rect.moveTop(169 - shrink);
+    t[QStringLiteral("ruleValues")].rect.moveTop(169 - shrink + 20);
+    m_report.source = Lines;
+    const int rows = Lines ? Lines->rowCount() : 0;
+    setLength(rows * TicketDetailH + t.height + TicketSummaryH, 20, 120);
+}
+
+bool TfrmRptTicket::SetField(const QString& name, const QString& value) {
+    if (is(name, "IdFact"))
+        m_idFact = value.toLongLong();
+    else if (is(name, "NoFact"))
+        NoFact = value;
+    else if (is(name, "TillId"))
+        TillId = value;
+    else if (is(name, "IdClient"))
+        IdClient = value.toLongLong();
+    else if (is(name, "MtRem"))
+        MtRem = Money::fromString(value);
+    else if (is(name, "AmountFromPrice"))
+        AmountFromPrice = value.toInt();
+    else if (is(name, "ChequeNo"))
+        ChequeNo = value;
+    else if (is(name, "MtChq"))
+        MtChq = Money::fromString(value);
+    else if (is(name, "MtEsp"))
+        MtEsp = Money::fromString(value);
+    else if (is(name, "IdVendor"))
+        IdVendor = value.toLongLong();
+    else
+        return false;
+    m_given.insert(name.toLower());
+    return true;
+}
+
+bool TfrmRptTicket::DocumentExists() {
+    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) FROM FENT WHERE ID_FACT = :ID_FACT"));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(m_idFact);
+    q.Open();
+    if (q.FieldByIndex(0).AsInteger() == 0) return false;
+    Money toPay;
+    QString nofact;
+    ReadTicketLines(m_idFact, m_docLines, &toPay, &nofact);
+    Lines = &m_docLines;
+    if (!m_given.contains(QStringLiteral("nofact"))) NoFact = nofact;
+    if (!m_given.contains(QStringLiteral("amountfromprice"))) AmountFromPrice = 0;
+    if (!m_given.contains(QStringLiteral("mtrem"))) {
+        Money sum;
+        for (const QVariantMap& r : m_docLines.rows) sum += moneyOf(r.value(QStringLiteral("TOTAL")));
+        MtRem = sum - toPay;
+    }
+    if (!m_given.contains(QStringLiteral("mtesp"))) MtEsp = toPay;
+    return true;
+}
+
+bool TfrmRptTicket::PrintDirect(int copies) { return PrintTicket(WC().DefaultPrinterName, copies); }
+
+// ---------------------------------------------------------------- 58 mm
+
+TfrmRptTicket_58::TfrmRptTicket_58(QObject* owner) : TRollTicket(Roll58WidthMm, owner) {
+    m_report.title = QStringLiteral("Ticket de Caisse");
+    const double w = 219;
+    const Qt::Alignment centre = Qt::AlignHCenter | Qt::AlignTop;
+    bdTitle = m_report.addBand(BandKind::Title, T58TitleH, QStringLiteral("bdTitle"));
+    Band& t = *bdTitle;
+    t.addText(QStringLiteral("lCompany"), {0, 17, w, 20}, QString(), arialPx(13, Bold | Underline), centre);
+    t.addText(QStringLiteral("lAddress"), {0, 45, w, 16}, QString(), arialPx(11), centre);
+    t.addText(QStringLiteral("lPhone"), {0, 63, w, 16}, QString(), arialPx(11), centre);
+    t.addLine(QStringLiteral("ruleHead"), {0, 91, w, 2}, 2);
+    Element* l2 =
+        t.addText(QStringLiteral("lLine2"), {0, 103, w, 40}, QString(), arialPx(16, Bold | Underline), centre);
+    l2->wrap = true;
+    t.addText(QStringLiteral("cNo"), {2, 150, 50, 14}, QStringLiteral("N°"), arialPx(11, Bold));
+    t.addText(QStringLiteral("cUser"), {54, 150, 60, 14}, QStringLiteral("Caissier"), arialPx(11, Bold));
+    t.addText(QStringLiteral("cDate"), {116, 150, 103, 14}, QStringLiteral("Date"), arialPx(11, Bold));
+    t.addText(QStringLiteral("vNo"), {2, 167, 50, 14}, QString(), arialPx(10));
+    t.addText(QStringLiteral("vUser"), {54, 167, 60, 14}, QString(), arialPx(10));
+    t.addText(QStringLiteral("vDate"), {116, 167, 103, 14}, QString(), arialPx(10));
+    t.addLine(QStringLiteral("ruleValues"), {0, 189, w, 2}, 2);
+
+    bdDetail = m_report.addBand(BandKind::Detail, T58DetailH, QStringLiteral("bdDetail"));
+    Band& d = *bdDetail;
+    Element* desig = d.addText(QStringLiteral("dbDesig"), {0, 1, w, 16}, QString(), arialPx(12));
+    desig->wrap = true;
+    d.addText(QStringLiteral("dbQte"), {0, 18, 60, 16}, QString(), arialPx(12));
+    d.addText(QStringLiteral("dbPU"), {60, 18, 75, 16}, QString(), arialPx(12), Qt::AlignRight | Qt::AlignTop);
+    d.addText(QStringLiteral("dbTotal"), {137, 18, 80, 16}, QString(), arialPx(12, Bold),
+              Qt::AlignRight | Qt::AlignTop);
+    d.addLine(QStringLiteral("ruleLine"), {0, 35, w, 2}, 2);
+    d.beforePrint = [this](Band& b, bool&) {
+        const Money qte = moneyOf(m_lines.field(QStringLiteral("QTE")));
+        const Money pu = moneyOf(m_lines.field(QStringLiteral("P_UNIT")));
+        const Money amount = moneyOf(m_lines.field(QStringLiteral("TOTAL")));
+        QString desig = m_lines.field(QStringLiteral("DESIG")).toString();
+        if (desig.isEmpty()) desig = DM()->ArticleName(m_lines.field(QStringLiteral("ID_ART")).toLongLong());
+        b[QStringLiteral("dbDesig")].text = desig;
+        b[QStringLiteral("dbQte")].text =
+            FormatMask(QVariant::fromValue(qte), QStringLiteral("### ##0.####")).trimmed();
+        b[QStringLiteral("dbPU")].text = amountText(pu);
+        b[QStringLiteral("dbTotal")].text = amountText(amount);
+        m_sum += amount;
+        ++m_lineCounter;
+    };
+
+    bdSummary = m_report.addBand(BandKind::Summary, T58SummaryH, QStringLiteral("bdSummary"));
+    Band& s = *bdSummary;
+    s.addLine(QStringLiteral("ruleSummary"), {0, 0, w, 1});
+    s.addText(QStringLiteral("lAPayer"), {0, 6, w - 2, 22}, QString(), timesPx(16, Bold),
+              Qt::AlignRight | Qt::AlignTop);
+    s.addText(QStringLiteral("lCount"), {2, 32, 100, 14}, QString(), arialPx(11, Bold));
+    s.addText(QStringLiteral("lLinesCap"), {2, 48, 100, 14}, QStringLiteral("Lignes"), arialPx(10));
+    const double colX[3] = {0, 73, 146};
+    const char* capNames[3] = {"lChqCap", "lEspCap", "lRenduCap"};
+    const char* valNames[3] = {"vChq", "vEsp", "vRendu"};
+    for (int i = 0; i < 3; ++i) {
+        s.addText(QString::fromLatin1(capNames[i]), {colX[i], 68, 73, 14}, QString(), arialPx(10, Bold), centre);
+        s.addText(QString::fromLatin1(valNames[i]), {colX[i], 84, 73, 16}, QString(), arialPx(12, Bold), centre);
+    }
+    s.addText(QStringLiteral("lThanks"), {0, 108, w, 16}, kThanks, arialPx(10, Bold | Italic | Underline), centre);
+    s.beforePrint = [this](Band& b, bool&) {
+        // what the customer pays: the document's total when it has a header
+        const Money toPay = m_header ? m_toPay : m_sum;
+        b[QStringLiteral("lAPayer")].text = QStringLiteral("A payer :  ") + amountText(toPay);
+        b[QStringLiteral("lCount")].text =
+            QString::number(m_lineCounter) + (m_lineCounter < 2 ? QStringLiteral(" Ligne") : QStringLiteral(" Lignes"));
+        b[QStringLiteral("lChqCap")].text = ChequeCaption;
+        b[QStringLiteral("vChq")].text = amountText(MtChq);
+        for (const char* n : {"lChqCap", "vChq"}) b[QString::fromLatin1(n)].visible = !MtChq.isZero();
+        b[QStringLiteral("lEspCap")].text = QStringLiteral("ESPECES");
+        b[QStringLiteral("vEsp")].text = amountText(MtEsp);
+        b[QStringLiteral("lRenduCap")].text = QStringLiteral("RENDU");
+        b[QStringLiteral("vRendu")].text = amountText(MtChq + MtEsp - toPay);
+    };
+
+    pgFooter = m_report.addBand(BandKind::PageFooter, T58FooterH, QStringLiteral("pgFooter"));
+    pgFooter->addText(QStringLiteral("lVersion"), {2, 4, 200, 14}, QString(), arialPx(10));
+    m_report.onStart = [this] { reportStart(); };
+}
+
+TfrmRptTicket_58::~TfrmRptTicket_58() = default;
+
+void TfrmRptTicket_58::reportStart() {
+    const WorkingContext& wc = WC();
+    ReadTicketLines(IdFact, m_lines, &m_toPay);
+    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) FROM FENT WHERE ID_FACT = :ID_FACT"));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    q.Open();
+    m_header = q.FieldByIndex(0).AsInteger() > 0;
+    m_lineCounter = 0;
+    m_sum = Money();
+    Band& t = *bdTitle;
+    t[QStringLiteral("lCompany")].text = wc.CompanyStatut;
+    t[QStringLiteral("lAddress")].text = wc.CompanyAddress;
+    t[QStringLiteral("lPhone")].text = QStringLiteral("Tél.: ") + wc.CompanyPhone;
+    t[QStringLiteral("lLine2")].text = wc.CompanyLine2;
+    t[QStringLiteral("lLine2")].visible = !wc.CompanyLine2.isEmpty();
+    const QDateTime now = m_report.clock ? m_report.clock() : QDateTime::currentDateTime();
+    t[QStringLiteral("vNo")].text = NoFact;
+    t[QStringLiteral("vUser")].text = wc.CurrentUserName.trimmed();
+    t[QStringLiteral("vDate")].text = FormatDate(now.date()) + QLatin1Char(' ') + FormatTime(now.time());
+    (*pgFooter)[QStringLiteral("lVersion")].text = QStringLiteral("Nardex - v.") + wc.AppVersion;
+    m_report.source = &m_lines;
+    setLength(m_lines.rowCount() * T58DetailH + T58TitleH + T58FooterH + T58SummaryH, 2, 0);
+}
+
+bool TfrmRptTicket_58::SetField(const QString& name, const QString& value) {
+    if (is(name, "IdFact"))
+        IdFact = value.toLongLong();
+    else if (is(name, "NoFact"))
+        NoFact = value;
+    else if (is(name, "ChequeCaption"))
+        ChequeCaption = value;
+    else if (is(name, "MtChq"))
+        MtChq = Money::fromString(value);
+    else if (is(name, "MtEsp"))
+        MtEsp = Money::fromString(value);
+    else if (is(name, "IdVendor"))
+        IdVendor = value.toLongLong();
+    else if (is(name, "TillId"))
+        TillId = value;
+    else if (is(name, "MtRem"))
+        MtRem = Money::fromString(value);
+    else
+        return false;
+    return true;
+}
+
+bool TfrmRptTicket_58::DocumentExists() {
+    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) FROM FENT WHERE ID_FACT = :ID_FACT"));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    q.Open();
+    return q.FieldByIndex(0).AsInteger() > 0;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The till tickets on roll paper: 80 mm (the rows its caller hands over) and
+// 58 mm (the document's lines, read by the layout).
+#include <memory>
+#include "printing/QueryRows.h"
+#include "printing/RollTicket.h"
+
+class TfrmRptTicket : public TRollTicket {
+    Q_OBJECT
+public:
+    explicit TfrmRptTicket(QObject* owner = nullptr);
+    ~TfrmRptTicket() override;
+
+    QString NoFact;
+    QString TillId;
+    qint64 IdClient = -1;
+    Money MtRem;
+    int AmountFromPrice = 0; // not 0: line amount = QTE x P_UNIT; 0: the rows' TOTAL
+    QString ChequeNo;
+    Money MtChq, MtEsp;
+    qint64 IdVendor = 0;
+    // The lines (QTE, P_UNIT, ID_ART, and TOTAL when AmountFromPrice is 0), walked
+    // from the first row. None: the ticket prints no lines.
+    report::RowSource* Lines = nullptr;
+
+    report::Band* bdTitle;
+    report::Band* bdDetail;
+    report::Band* bdSummary;
+
+    bool SetField(const QString& name, const QString& value) override;
+    // The command line: the document's article lines, tax-inclusive; the
+    // number and the discount that brings the total to the header's total to
+    // pay are taken from the header unless handed over.
+    bool DocumentExists() override;
+    // The 80 mm ticket on WC().DefaultPrinterName, or the system's default printer.
+    bool PrintDirect(int copies = 1);
+
+    double TitleShrink() const { return m_shrink; }
+
+private:
+    void reportStart();
+    qint64 m_idFact = 0;
+    VariantRows m_docLines;
+    QSet<QString> m_given;
+    double m_shrink = 0;
+    int m_lineCounter = 0;
+    Money m_sum;
+};
+
+class TfrmRptTicket_58 : public TRollTicket {
+    Q_OBJECT
+public:
+    explicit TfrmRptTicket_58(QObject* owner = nullptr);
+    ~TfrmRptTicket_58() override;
+
+    qint64 IdFact = 0;
+    QString NoFact; // printed as handed over
+    QString ChequeCaption;
+    Money MtChq, MtEsp;
+    qint64 IdVendor = 0;
+    QString TillId;
+    Money MtRem;
+
+    report::Band* bdTitle;
+    report::Band* bdDetail;
+    report::Band* bdSummary;
+    report::Band* pgFooter;
+
+    bool SetField(const QString& name, const QString& value) override;
+    bool DocumentExists() override;
+
+private:
+    void reportStart();
+    VariantRows m_lines;
+    Money m_toPay;
+    bool m_header = false;
+    int m_lineCounter = 0;
+    Money m_sum;
+};

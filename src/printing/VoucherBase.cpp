@@ -1,0 +1,624 @@
+#include "printing/VoucherBase.h"
+#include "core/UDM.h"
+#include "core/WorkingContext.h"
+#include "money/Figures.h"
+#include "platform/Format.h"
+#include "printing/A5Rows.h"
+#include "printing/DocBlocks.h"
+
+using namespace report;
+
+namespace {
+QFont font(const QString& family, double pt, int styles = Regular) { return ReportFont(family, pt, styles); }
+QFont arial(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Arial"), pt, styles); }
+QFont verdana(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Verdana"), pt, styles); }
+// The title captions' design font has no free twin: the report font map gives its substitute.
+QFont ariLet(double pt) { return ReportFont(QStringLiteral("AriLET"), pt, Bold); }
+QString ruleName(const char* prefix, double x) { return QString::fromLatin1(prefix) + QString::number(int(x)); }
+bool has(const std::vector<double>& v, double x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+
+Money balanceAt(qint64 client, const QDate& d, const QTime& t) {
+    return PartyBalanceAt(DM()->NARDEX, PartySide::Customer, client, d, t, WC().ExerciseYear);
+}
+} // namespace
+
+QString VoucherPaymentWord(int mp) {
+    switch (mp) {
+    case 0: return QStringLiteral("ESPECES");
+    case 1: return QStringLiteral("CHEQUE");
+    case 2: return QStringLiteral("TERME");
+    default: return QStringLiteral("VIREMENT");
+    }
+}
+
+TVoucherBase::TVoucherBase(const VoucherSpec& spec, QObject* owner) : TRptLayout(owner), m_spec(spec) {
+    m_report.title = m_spec.title;
+    qDet = std::make_unique<QueryRows>(DM()->NARDEX);
+    if (m_spec.forcePricesTTC) PricesTTC = true;
+    buildTitle();
+    buildColumns();
+    buildSummary();
+    pgFooter = m_report.addBand(BandKind::PageFooter, 29, QStringLiteral("pgFooter"));
+    pgFooter->addLine(QStringLiteral("ruleFooter"), {0, 0, m_spec.bandWidth - 3, 2}, 2);
+    pgFooter->addText(QStringLiteral("lFooterRef"), {2, 4, 198, 12}, QString(), verdana(7, Italic));
+    pgFooter->addSystem(QStringLiteral("lPage"), {309, 3, 117, 16}, SystemData::PageNumber, QStringLiteral("Page : "),
+                        arial(10), Qt::AlignHCenter | Qt::AlignTop);
+    pgFooter->beforePrint = [this](Band& b, bool& print) { footerBeforePrint(b, print); };
+    m_report.onStart = [this] { reportStart(); };
+}
+
+TVoucherBase::~TVoucherBase() = default;
+
+void TVoucherBase::buildTitle() {
+    const VoucherSpec& s = m_spec;
+    bdTitle = m_report.addBand(BandKind::Title, s.titleH, QStringLiteral("bdTitle"));
+    Band& t = *bdTitle;
+    t.addText(QStringLiteral("lCompany"), s.company, QString(), font(s.companyFamily, 10, Bold | Underline));
+    Element* cl = t.addText(QStringLiteral("lClient"), s.customer, QString(),
+                            font(s.customerFamily, s.customerPt, Bold | Underline), Qt::AlignHCenter | Qt::AlignTop);
+    cl->wrap = true;
+    t.addText(QStringLiteral("lAvoir"), {s.avoir.x(), s.avoir.y(), 105, 25}, QStringLiteral("=> AVOIR"),
+              arial(16, Bold), Qt::AlignHCenter | Qt::AlignTop);
+    t.addText(QStringLiteral("lNoCap"), {s.capX, s.noY, s.capW, 18}, QStringLiteral("Bon N° : "), ariLet(s.numberCapPt),
+              Qt::AlignRight | Qt::AlignTop);
+    t.addText(QStringLiteral("vNo"), {s.valueX, s.noY, 210, 18}, QString(), arial(s.numberValPt, Bold));
+    t.addText(QStringLiteral("lDateCap"), {3, s.dateY, s.dateValX - 4, 16}, QStringLiteral("Date : "), ariLet(10),
+              Qt::AlignRight | Qt::AlignTop);
+    t.addText(QStringLiteral("vDate"), {s.dateValX, s.dateY, 210, 16}, QString(), arial(10, Bold));
+    t.addText(QStringLiteral("lPayCap"), {3, s.payY, s.payValX - 4, 16}, QStringLiteral("Paiement : "), ariLet(9),
+              Qt::AlignRight | Qt::AlignTop);
+    t.addText(QStringLiteral("vPay"), {s.payValX, s.payY, 210, 16}, QString(), arial(10, Bold));
+    // the column header row
+    if (s.headerRounded) {
+        t.addRect(QStringLiteral("shpHeader"), {1, s.headerY, s.bandWidth - 9, s.headerH}, 1, QColor(0xD8, 0xD8, 0xD8),
+                  6);
+        t.addLine(QStringLiteral("ruleHeader"), {1, s.headerY + 19, s.bandWidth - 9, 2}, 2);
+    } else {
+        t.addRect(QStringLiteral("shpHeader"), {1, s.headerY, s.bandWidth - 3, s.headerH}, 1);
+    }
+    const QFont cap = verdana(8, Bold);
+    const double y = s.headerY + 3;
+    auto caption = [&](const char* name, const QString& text, const VoucherCol& c, Qt::Alignment a) {
+        if (c.capW <= 0) return;
+        t.addText(QString::fromLatin1(name), {c.capX, y, c.capW, 14}, text, cap, a | Qt::AlignTop);
+    };
+    caption("cNo", QStringLiteral("No"), s.no, Qt::AlignHCenter);
+    const QString codeCap = s.code == VoucherCode::Barcode ? QStringLiteral("Codeà barre")
+        : s.code == VoucherCode::Ref                       ? QStringLiteral("Réfs")
+                                                           : QStringLiteral("Code");
+    if (s.code != VoucherCode::None) caption("cCode", codeCap, s.code_, Qt::AlignLeft);
+    caption("cDesig", QStringLiteral("Désignation"), s.desig, Qt::AlignLeft);
+    if (s.pack != VoucherPack::None) caption("cColis", QStringLiteral("Colis"), s.packCol, Qt::AlignHCenter);
+    caption("cQte", QStringLiteral("Qté "), s.qty, Qt::AlignRight);
+    caption("cPU", QStringLiteral("Px Unit. TTC"), s.pu, Qt::AlignRight);
+    if (s.discount) caption("cRem", QStringLiteral("Rem."), s.rem, Qt::AlignRight);
+    caption("cTotal", QStringLiteral("Total "), s.total, Qt::AlignRight);
+    for (double x : s.headerRules) t.addLine(ruleName("hRule", x), {x, s.headerY, 1, s.headerH});
+    t.beforePrint = [this](Band& b, bool&) { titleBeforePrint(b); };
+}
+
+void TVoucherBase::buildColumns() {
+    const VoucherSpec& s = m_spec;
+    bdDetail = m_report.addBand(BandKind::Detail, s.detailH, QStringLiteral("bdDetail"));
+    Band& d = *bdDetail;
+    const QFont val = arial(s.valuePt, Bold);
+    auto cell = [&](const char* name, const VoucherCol& c, const QFont& f, Qt::Alignment a) {
+        d.addText(QString::fromLatin1(name), {c.cellX, 1, c.cellW, 16}, QString(), f, a | Qt::AlignTop);
+    };
+    cell("dbNo", s.no, verdana(s.valuePt), Qt::AlignHCenter);
+    if (s.tick) d.addRect(QStringLiteral("shpTick"), {s.tickX, 0, 21, 18}, 2);
+    if (s.code != VoucherCode::None)
+        cell("dbCode", s.code_, s.code == VoucherCode::Barcode ? arial(9) : verdana(s.valuePt), Qt::AlignLeft);
+    cell("dbDesig", s.desig, font(s.desigFamily, s.desigPt), Qt::AlignLeft);
+    if (s.pack != VoucherPack::None) cell("dbColis", s.packCol, val, Qt::AlignHCenter);
+    cell("dbQte", s.qty, val, Qt::AlignRight);
+    cell("dbPU", s.pu, val, Qt::AlignRight);
+    if (s.discount) cell("dbRem", s.rem, val, Qt::AlignHCenter);
+    cell("dbTotal", s.total, val, Qt::AlignRight);
+    for (double x : s.detailRules) d.addLine(ruleName("dRule", x), {x, 0, 1, 20});
+    Element* row = d.addLine(QStringLiteral("dRowRule"), {1, s.detailH - 2, s.bandWidth - 5, 1});
+    row->penColor = QColor(0xC0, 0xC0, 0xC0);
+    d.beforePrint = [this](Band& b, bool&) { detailBeforePrint(b); };
+}
+
+void TVoucherBase::buildSummary() {
+    const VoucherSpec& s = m_spec;
+    bdSummary = m_report.addBand(BandKind::Summary, 95, QStringLiteral("bdSummary"));
+    Band& b = *bdSummary;
+    b.addLine(QStringLiteral("ruleSummary"), {0, 0, s.bandWidth - 3, 2}, 2);
+    const QString check = QStringLiteral("Veuillez vérifier votre marchandise. Merci");
+    auto balanceBox = [&](double w, double capW) {
+        b.addRect(QStringLiteral("shpSolde"), {0, 5, w, 23}, 1);
+        b.addText(QStringLiteral("lSolde"), {2, 10, capW, 14}, QString(), verdana(8, Italic),
+                  Qt::AlignRight | Qt::AlignTop);
+        b.addText(QStringLiteral("vSolde"), {capW + 6, 9, 97, 16}, QString(), arial(10, Bold | Italic),
+                  Qt::AlignRight | Qt::AlignTop);
+    };
+    auto paidBox = [&](double x, double y, double w) {
+        b.addRect(QStringLiteral("shpVerse"), {x, y, w, 23}, 1);
+        b.addText(QStringLiteral("lVerse"), {x + 4, y + 5, 50, 14}, QStringLiteral("Versé : "), verdana(8, Italic));
+        b.addText(QStringLiteral("vVerse"), {x + w - 106, y + 4, 97, 16}, QString(), arial(10, Bold | Italic),
+                  Qt::AlignRight | Qt::AlignTop);
+    };
+    auto totalsRows = [&](double boxX, double boxW, double capX, double capW, double valX, double valW) {
+        b.addRect(QStringLiteral("shpTotals"), {boxX, 4, boxW, 89}, 1, QColor(), 8);
+        b.addLine(QStringLiteral("ruleDivider"), {valX - 4, 4, 1, 89});
+        struct Row {
+            const char *cap, *val, *text;
+            double y;
+            int styles;
+        } rows[] = {{"lBrut", "vBrut", "Total brut : ", 7, Bold},
+                    {"lRemise", "vRemise", "Remise : ", 28, Regular},
+                    {"lNet", "vNet", "Total Net : ", 48, Bold}};
+        for (const Row& r : rows) {
+            b.addText(QString::fromLatin1(r.cap), {capX, r.y, capW, 16}, QString::fromUtf8(r.text), arial(9, r.styles),
+                      Qt::AlignRight | Qt::AlignTop);
+            b.addText(QString::fromLatin1(r.val), {valX, r.y, valW, 16}, QString(), arial(10, r.styles),
+                      Qt::AlignRight | Qt::AlignTop);
+        }
+        b.addText(QStringLiteral("lAPayer"), {capX, 71, capW, 16}, QStringLiteral("A Payer : "), verdana(10, Bold),
+                  Qt::AlignRight | Qt::AlignTop);
+        b.addText(QStringLiteral("vAPayer"), {valX, 72, valW, 18}, QString(), arial(12, Bold),
+                  Qt::AlignRight | Qt::AlignTop);
+        for (double y : {24.0, 44.0, 65.0}) b.addLine(ruleName("ruleRow", y), {boxX, y, boxW, 1});
+    };
+    switch (s.summary) {
+    case VoucherSummary::Model:
+        totalsRows(516, 215, 520, 81, 607, 120);
+        b.addText(QStringLiteral("lDriver"), {4, 33, 333, 16}, QString(), verdana(10, Bold | Italic));
+        b.addText(QStringLiteral("lCheck"), {4, 51, 500, 16}, QStringLiteral("N.B : ") + check,
+                  verdana(10, Bold | Italic));
+        paidBox(294, 5, 156);
+        balanceBox(253, 139);
+        b.addText(QStringLiteral("lNB"), {4, s.nbTextY, 473, 16}, QString(), verdana(8, Bold));
+        break;
+    case VoucherSummary::A5:
+        totalsRows(348, 177, 350, 59, 411, 110);
+        b.addText(QStringLiteral("lDriver"), {4, 33, 330, 16}, QString(), verdana(10, Bold | Italic));
+        b.addText(QStringLiteral("lCheckNB"), {4, 55, 40, 16}, QStringLiteral("N.B : "), verdana(10, Bold | Italic));
+        b.addText(QStringLiteral("lCheck"), {44, 55, 300, 16}, check + QStringLiteral(" !"), verdana(8, Bold | Italic));
+        balanceBox(200, 90);
+        paidBox(206, 5, 136);
+        break;
+    case VoucherSummary::Small:
+        b.addRect(QStringLiteral("shpTotals"), {257, 5, 169, 23}, 1, QColor(), 8);
+        b.addText(QStringLiteral("lNet"), {260, 9, 60, 14}, QStringLiteral("Total : "), arial(9, Bold),
+                  Qt::AlignRight | Qt::AlignTop);
+        b.addText(QStringLiteral("vNet"), {322, 8, 100, 16}, QString(), arial(10, Bold), Qt::AlignRight | Qt::AlignTop);
+        b.addRect(QStringLiteral("shpAPayer"), {257, 33, 169, 25}, 2, QColor(), 8);
+        b.addText(QStringLiteral("lAPayer"), {260, 38, 60, 14}, QStringLiteral("A Payer : "), verdana(8, Bold),
+                  Qt::AlignRight | Qt::AlignTop);
+        b.addText(QStringLiteral("vAPayer"), {322, 37, 100, 18}, QString(), arial(11, Bold),
+                  Qt::AlignRight | Qt::AlignTop);
+        balanceBox(201, 92);
+        paidBox(2, 33, 199);
+        b.addText(QStringLiteral("lCheckNB"), {4, 61, 40, 16}, QStringLiteral("N.B : "), verdana(9, Bold | Italic));
+        b.addText(QStringLiteral("lCheck"), {44, 61, 380, 16}, check + QStringLiteral(" !"), verdana(8, Bold | Italic));
+        break;
+    case VoucherSummary::Barcode:
+        b.addRect(QStringLiteral("shpTotals"), {500, 5, 230, 23}, 1);
+        b.addText(QStringLiteral("lNet"), {504, 10, 100, 14}, QStringLiteral("Total : "), verdana(9),
+                  Qt::AlignRight | Qt::AlignTop);
+        b.addText(QStringLiteral("vNet"), {607, 9, 120, 16}, QString(), arial(10, Bold), Qt::AlignRight | Qt::AlignTop);
+        b.addRect(QStringLiteral("shpAPayer"), {500, 29, 230, 25}, 2);
+        b.addText(QStringLiteral("lAPayer"), {504, 34, 100, 14}, QStringLiteral("A Payer : "), verdana(10, Bold),
+                  Qt::AlignRight | Qt::AlignTop);
+        b.addText(QStringLiteral("vAPayer"), {607, 33, 120, 18}, QString(), arial(12, Bold),
+                  Qt::AlignRight | Qt::AlignTop);
+        balanceBox(253, 139);
+        paidBox(294, 5, 156);
+        b.addText(QStringLiteral("lCheck"), {8, 35, 480, 16}, QStringLiteral("N.B : ") + check,
+                  verdana(10, Bold | Italic));
+        b.addLine(QStringLiteral("ruleNB"), {4, 54, 729, 2}, 2);
+        b.addText(QStringLiteral("lNB"), {4, 62, 725, 16}, QString(), verdana(8, Bold));
+        break;
+    }
+    b.beforePrint = [this](Band& band, bool&) { summaryBeforePrint(band); };
+}
+
+bool TVoucherBase::SetField(const QString& name, const QString& value) {
+    auto is = [&](const char* n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
+    auto money = [&](Money& m) {
+        m = Money::fromString(value);
+        return true;
+    };
+    bool known = true;
+    if (is("IdFact"))
+        IdFact = value.toLongLong();
+    else if (is("NoFact"))
+        NoFact = value;
+    else if (is("DFact"))
+        DFact = QDate::fromString(value.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    else if (is("HFact"))
+        HFact = QTime::fromString(value.trimmed(), QStringLiteral("HH:mm:ss"));
+    else if (is("IdClient"))
+        IdClient = value.toLongLong();
+    else if (is("ClientName"))
+        ClientName = value;
+    else if (is("IdChauf") && m_spec.hasIdChauf)
+        IdChauf = value.toLongLong();
+    else if (is("MP"))
+        MP = value.toInt();
+    else if (is("NB"))
+        NB = value;
+    else if (is("MtHT"))
+        money(MtHT);
+    else if (is("MtTVA"))
+        money(MtTVA);
+    else if (is("MtRemise"))
+        money(MtRemise);
+    else if (is("MtTH"))
+        money(MtTH);
+    else if (is("MtTmb"))
+        money(MtTmb);
+    else if (is("MtVerse"))
+        money(MtVerse);
+    else if (is("Avoir"))
+        Avoir = value.toInt();
+    else if (is("PrintBalances") && m_spec.hasPrintBalances)
+        PrintBalances = value.toInt() != 0;
+    else if (is("PricesTTC") && m_spec.hasPricesTTC)
+        PricesTTC = value.toInt() != 0;
+    else
+        known = false;
+    if (known) m_given.insert(name.toLower());
+    return known;
+}
+
+bool TVoucherBase::DocumentExists() {
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT A.NOFACT, A.NOFACT1, A.DFACT, A.HFACT, A.ID_CLIENT, A.ID_CHAUF, A.MP, A.NB, "
+                               "A.MTHT, A.MTTVA, A.MTREMISE, A.MT_TH, A.MTTMB, A.MT_VERSE, A.AVOIR, B.NOM "
+                               "FROM FENT A LEFT JOIN FCL B ON A.ID_CLIENT=B.ID_CLIENT WHERE A.ID_FACT=:ID_FACT"));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    q.Open();
+    if (q.Eof()) return false;
+    auto unset = [&](const char* n) { return !m_given.contains(QString::fromLatin1(n).toLower()); };
+    auto str = [&](const char* f) { return q.FieldByName(QString::fromLatin1(f)).AsString(); };
+    auto mon = [&](const char* f) { return q.FieldByName(QString::fromLatin1(f)).AsDecimal(); };
+    if (unset("NoFact"))
+        NoFact = (WC().DocNumberFormat == 1 && !str("NOFACT1").trimmed().isEmpty()) ? str("NOFACT1").trimmed()
+                                                                                    : str("NOFACT").trimmed();
+    if (unset("DFact")) DFact = q.FieldByName(QStringLiteral("DFACT")).AsDate();
+    if (unset("HFact")) HFact = q.FieldByName(QStringLiteral("HFACT")).AsTime();
+    if (unset("IdClient")) IdClient = q.FieldByName(QStringLiteral("ID_CLIENT")).AsInteger();
+    if (unset("ClientName")) ClientName = str("NOM").trimmed();
+    if (unset("IdChauf") && m_spec.hasIdChauf) IdChauf = q.FieldByName(QStringLiteral("ID_CHAUF")).AsInteger();
+    if (unset("MP")) MP = int(q.FieldByName(QStringLiteral("MP")).AsInteger());
+    if (unset("NB")) NB = str("NB");
+    if (unset("MtHT")) MtHT = mon("MTHT");
+    if (unset("MtTVA")) MtTVA = mon("MTTVA");
+    if (unset("MtRemise")) MtRemise = mon("MTREMISE");
+    if (unset("MtTH")) MtTH = mon("MT_TH");
+    if (unset("MtTmb")) MtTmb = mon("MTTMB");
+    if (unset("MtVerse")) MtVerse = mon("MT_VERSE");
+    if (unset("Avoir")) Avoir = int(q.FieldByName(QStringLiteral("AVOIR")).AsInteger());
+    return true;
+}
+
+bool TVoucherBase::packColumnOn() const {
+    const WorkingContext& wc = WC();
+    switch (m_spec.pack) {
+    case VoucherPack::OnSlip: return wc.UsePack && wc.PrintPackOnSlip;
+    case VoucherPack::UsePackAlone: return wc.UsePack;
+    case VoucherPack::None: return false;
+    }
+    return false;
+}
+
+QString TVoucherBase::lineSql() const {
+    QString cols;
+    if (m_spec.code == VoucherCode::Ref)
+        cols = QStringLiteral("A.TVA, REF, REMISE, CTL, COND, B.DESIG");
+    else if (m_spec.code == VoucherCode::Barcode)
+        cols = QStringLiteral("A.TVA, REMISE, CTL, COND, A.DESIG, CODE_B");
+    else if (m_spec.desigFromArticle)
+        cols = QStringLiteral("A.TVA, REMISE, CTL, COND, B.DESIG");
+    else
+        cols = QStringLiteral("A.TVA, REMISE, CTL, COND, A.DESIG");
+    return QStringLiteral("SELECT ID_FACT, A.ID_ART, NUM, QTE, P_UNIT, ") + cols +
+        QStringLiteral(
+               " FROM FDET A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE ID_FACT=:ID_FACT AND CTL=:CTL "
+               "ORDER BY ") +
+        (WC().SortSlipByLocation ? QStringLiteral("RAYON, ID_ART") : QStringLiteral("NUM, ID_ART"));
+}
+
+void TVoucherBase::reportStart() {
+    const WorkingContext& wc = WC();
+    const VoucherSpec& s = m_spec;
+    // paper
+    PageSetup page;
+    switch (s.paper) {
+    case VoucherPaper::A4OrLetter: page = wc.SlipPaper == 0 ? PageSetup::A4() : PageSetup::Letter(); break;
+    case VoucherPaper::A4: page = PageSetup::A4(); break;
+    case VoucherPaper::A5: page = PageSetup::A5(); break;
+    case VoucherPaper::Small: page = PageSetup::Voucher(); break;
+    }
+    m_report.page = page.margins(s.left, s.top, s.right, s.bottom);
+    if (s.forcePricesTTC) PricesTTC = true;
+    if (!s.hasPricesTTC) PricesTTC = false;
+
+    // columns: every position is set afresh, so each generation lays out the same page
+    Band& t = *bdTitle;
+    Band& d = *bdDetail;
+    m_packOn = packColumnOn();
+    const bool numbers = s.numberAlways || wc.PrintLineNumbers;
+    const bool pos1 = wc.QtyColumnPos == 1;
+    const bool vert = wc.PrintVertLines || !s.vertRulesObey;
+    auto both = [&](const char* cap, const char* cellName, auto fn) {
+        if (Element* e = t.find(QString::fromLatin1(cap))) fn(*e, true);
+        if (Element* e = d.find(QString::fromLatin1(cellName))) fn(*e, false);
+    };
+    auto place = [&](const char* cap, const char* cellName, const VoucherCol& c) {
+        both(cap, cellName, [&](Element& e, bool isCap) {
+            e.rect.moveLeft(isCap ? c.capX : c.cellX);
+            e.rect.setWidth(isCap ? c.capW : c.cellW);
+        });
+    };
+    place("cNo", "dbNo", s.no);
+    place("cCode", "dbCode", s.code_);
+    place("cDesig", "dbDesig", s.desig);
+    place("cColis", "dbColis", s.packCol);
+    place("cQte", "dbQte", s.qty);
+    both("cNo", "dbNo", [&](Element& e, bool) { e.visible = numbers; });
+    both("cColis", "dbColis", [&](Element& e, bool) { e.visible = m_packOn; });
+    const bool codeShown = s.code == VoucherCode::Ref || (s.code != VoucherCode::None && pos1);
+    both("cCode", "dbCode", [&](Element& e, bool) { e.visible = codeShown; });
+    for (double x : s.detailRules) {
+        Element& r = d[ruleName("dRule", x)];
+        r.rect.moveLeft(x);
+        bool on = vert;
+        if (has(s.numberRulesDetail, x)) on = on && numbers;
+        if (x == s.codeRuleX) on = pos1;
+        if (x == s.packRuleX || x == s.packRule2X) on = m_packOn && (vert || s.packRulesIgnoreVert);
+        if (x == s.slipPackRuleX) on = wc.PrintVertLines && wc.UsePack && wc.PrintPackOnSlip;
+        r.visible = on;
+    }
+    for (double x : s.headerRules) {
+        Element& r = t[ruleName("hRule", x)];
+        r.rect.moveLeft(x);
+        bool on = vert;
+        if (has(s.numberRulesHeader, x)) on = on && numbers;
+        if (x == s.packRuleX || x == s.packRule2X) on = m_packOn && (vert || s.packRulesIgnoreVert);
+        if (x == s.slipPackRuleX) on = wc.PrintVertLines && wc.UsePack && wc.PrintPackOnSlip;
+        r.visible = on;
+    }
+    d[QStringLiteral("dRowRule")].visible = wc.PrintHorizLines;
+    // the caption says tax-inclusive only over tax-inclusive prices
+    t[QStringLiteral("cPU")].text = PricesTTC ? QStringLiteral("Px Unit. TTC") : QStringLiteral("Px Unit. H.T");
+    auto setDesigW = [&](double w) { both("cDesig", "dbDesig", [&](Element& e, bool) { e.rect.setWidth(w); }); };
+    auto moveRule = [&](double from, double to) {
+        if (Element* e = d.find(ruleName("dRule", from))) e->rect.moveLeft(to);
+        if (Element* e = t.find(ruleName("hRule", from))) e->rect.moveLeft(to);
+    };
+    if (!pos1 && s.moves.any) {
+        const VoucherMoves& m = s.moves;
+        if (m_packOn) {
+            both("cColis", "dbColis", [&](Element& e, bool) { e.rect.moveLeft(m.packX); });
+            both("cQte", "dbQte", [&](Element& e, bool) { e.rect.moveLeft(m.qtyX); });
+            both("cDesig", "dbDesig", [&](Element& e, bool) { e.rect.moveLeft(m.desigX); });
+            if (m.desigW > 0) setDesigW(m.desigW);
+            moveRule(s.packRuleX, m.packRuleX);
+            moveRule(s.qtyRuleX, m.qtyRuleX);
+        } else {
+            both("cQte", "dbQte", [&](Element& e, bool) { e.rect.moveLeft(m.offQtyX); });
+            both("cDesig", "dbDesig", [&](Element& e, bool) { e.rect.moveLeft(m.offDesigX); });
+            if (m.offDesigW > 0) setDesigW(m.offDesigW);
+            moveRule(s.qtyRuleX, m.offQtyRuleX);
+        }
+    } else if (!m_packOn && s.pos1PackOffDesigW > 0) {
+        setDesigW(s.pos1PackOffDesigW);
+    } else if (!m_packOn && s.packOffDesigW > 0) {
+        setDesigW(s.packOffDesigW);
+    }
+
+    // the lines
+    qDet->query().SetSQL(lineSql());
+    qDet->query().ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    qDet->query().ParamByName(QStringLiteral("CTL")).AsString(QStringLiteral("1"));
+    qDet->load();
+    bdDetail->height = s.rowHeightByCount ? A5RowHeight(qDet->rowCount(), int(s.detailH)) : s.detailH;
+    m_report.source = qDet.get();
+    m_lineCounter = 0;
+    m_lineSum = Money();
+}
+
+void TVoucherBase::titleBeforePrint(Band& b) {
+    const WorkingContext& wc = WC();
+    const VoucherSpec& s = m_spec;
+    m_lineCounter = 0;
+    m_lineSum = Money();
+    QString company = wc.PrintSlipHeader ? wc.CompanyStatut : QString();
+    if (s.phone && wc.PrintPhoneOnSlip) company += QStringLiteral("   TéL.: ") + wc.CompanyPhone;
+    b[QStringLiteral("lCompany")].text = company;
+    b[QStringLiteral("lClient")].text = QString::number(IdClient) + QStringLiteral(" : ") + ClientName;
+    b[QStringLiteral("lAvoir")].visible = Avoir == -1;
+    Element& cap = b[QStringLiteral("lNoCap")];
+    Element& no = b[QStringLiteral("vNo")];
+    if (wc.PrintSlipNumber) {
+        cap.visible = true;
+        no.rect.moveLeft(s.valueX);
+        no.text = (s.shortNumber && wc.DocNumberFormat == 1)
+            ? NoFact
+            : NoFact + QLatin1Char('/') + QString::number(YearOfDate(DFact)).rightJustified(4, QLatin1Char('0'));
+    } else {
+        cap.visible = false;
+        no.rect.moveLeft(s.capX);
+        no.text = QStringLiteral("Bon de Caisse");
+    }
+    b[QStringLiteral("vDate")].text = FormatDate(DFact) + QStringLiteral(" à ") + FormatTime(HFact);
+    b[QStringLiteral("vPay")].text = VoucherPaymentWord(MP);
+}
+
+void TVoucherBase::detailBeforePrint(Band& b) {
+    const WorkingContext& wc = WC();
+    const VoucherSpec& s = m_spec;
+    ++m_lineCounter;
+    b[QStringLiteral("dbNo")].text = QString::number(m_lineCounter);
+    const Money qte = qDet->money(QStringLiteral("QTE"));
+    const Money pUnit = qDet->money(QStringLiteral("P_UNIT"));
+    const Money remise = qDet->money(QStringLiteral("REMISE"));
+    const Money tva = qDet->money(QStringLiteral("TVA"));
+    const QString cond = qDet->str(QStringLiteral("COND")).trimmed();
+    if (Element* colis = b.find(QStringLiteral("dbColis"))) {
+        colis->text = QStringLiteral("--");
+        if (IsNumber(cond)) {
+            Money size = Money::fromString(cond);
+            if (size.isZero()) size = Money(1);
+            if (qte >= size) colis->text = (qte / size).toString() + QLatin1Char('x') + size.toString();
+        }
+    }
+    QString q;
+    if (wc.PrintIntegerQty)
+        q = QString::number(qte.integerPart());
+    else if (wc.AmountDecimals > 2)
+        q = FormatAmount(1, qte, wc.AmountDecimals);
+    else
+        q = MoneyText(qte);
+    b[QStringLiteral("dbQte")].text = q;
+    const Money u = PricesTTC ? TruncDecimals(2, pUnit * (Money(1) + tva / Money(100)))
+                              : TruncDecimals(2, pUnit * (Money(1) - remise / Money(100)));
+    const Money amount = TruncDecimals(2, u * qte);
+    m_lineSum += amount;
+    b[QStringLiteral("dbPU")].text = MoneyText(PricesTTC ? u : pUnit);
+    b[QStringLiteral("dbTotal")].text = MoneyText(amount);
+    if (Element* rem = b.find(QStringLiteral("dbRem"))) rem->text = FormatMask(QVariant::fromValue(remise), "##0.00");
+    if (Element* code = b.find(QStringLiteral("dbCode"))) {
+        if (s.code == VoucherCode::Ref) {
+            code->text = qDet->str(QStringLiteral("REF")).trimmed();
+            // the reference shrinks one point at a time while too wide, not below 8 points
+            double pt = 10;
+            code->font.setPointSizeF(pt);
+            while (pt > 8 && ReportTextWidth(code->font, code->text) > code->rect.width())
+                code->font.setPointSizeF(--pt);
+        } else if (s.code == VoucherCode::Barcode) {
+            code->text = qDet->str(QStringLiteral("CODE_B")).trimmed();
+        } else {
+            code->text = qDet->str(QStringLiteral("ID_ART"));
+        }
+    }
+    Element& desig = b[QStringLiteral("dbDesig")];
+    QString text = qDet->str(QStringLiteral("DESIG")).trimmed();
+    if (!s.desigFromArticle && text.isEmpty()) text = DM()->ArticleName(qDet->integer(QStringLiteral("ID_ART")));
+    desig.text = text;
+    if (s.fitDesignation) {
+        double pt = 10;
+        desig.font.setPointSizeF(pt);
+        while (pt > 8 && ReportTextWidth(desig.font, text) > desig.rect.width()) desig.font.setPointSizeF(--pt);
+    }
+}
+
+void TVoucherBase::summaryBeforePrint(Band& b) {
+    const WorkingContext& wc = WC();
+    const VoucherSpec& s = m_spec;
+    const Money gross = MtHT + MtTVA + MtTmb + MtTH;
+    const Money net = gross - MtRemise;
+    const bool balances = s.summary == VoucherSummary::Barcode ? true : (wc.PrintOldBalance && PrintBalances);
+    const bool oldBalance = s.summary == VoucherSummary::Barcode ? wc.PrintOldBalance : balances;
+    auto set = [&](const char* n, const QString& t) {
+        if (Element* e = b.find(QString::fromLatin1(n))) e->text = t;
+    };
+    auto show = [&](std::initializer_list<const char*> names, bool on) {
+        for (const char* n : names)
+            if (Element* e = b.find(QString::fromLatin1(n))) e->visible = on;
+    };
+    // driver line
+    QString driver;
+    if (s.driverLine && IdChauf > 0) driver = QStringLiteral("Chauffeur : ") + DM()->DriverName(IdChauf);
+    set("lDriver", driver);
+    show({"lDriver"}, s.driverLine);
+    // amount paid
+    set("vVerse", MoneyText(MtVerse));
+    show({"shpVerse", "lVerse", "vVerse"}, !MtVerse.isZero());
+    // balances
+    set("lSolde",
+        s.summary == VoucherSummary::Barcode ? QStringLiteral("Ancien Solde : ")
+                                             : QStringLiteral("Solde au ") + FormatDate(DFact) +
+                (s.summary == VoucherSummary::Model ? QStringLiteral(" : ") : QString()));
+    if (oldBalance) set("vSolde", MoneyText(balanceAt(IdClient, DFact, HFact)));
+    show({"shpSolde", "lSolde", "vSolde"}, oldBalance);
+    if (balances) set("vAPayer", MoneyText(balanceAt(IdClient, QDate(), QTime())));
+    const bool discount = !MtRemise.isZero();
+    const QString nbText = NB.trimmed();
+    switch (s.summary) {
+    case VoucherSummary::Model:
+    case VoucherSummary::A5: {
+        const bool model = s.summary == VoucherSummary::Model;
+        show({"lAPayer", "vAPayer"}, model ? balances : true);
+        if (!model) show({"vAPayer"}, balances);
+        set("vBrut", MoneyText(gross));
+        set("vRemise", MoneyText(-MtRemise));
+        set("vNet", MoneyText(net));
+        show({"lBrut", "vBrut", "lRemise", "vRemise", "ruleRow44", "ruleRow65"}, discount);
+        Element& lNet = b[QStringLiteral("lNet")];
+        Element& vNet = b[QStringLiteral("vNet")];
+        Element& lPay = b[QStringLiteral("lAPayer")];
+        Element& vPay = b[QStringLiteral("vAPayer")];
+        Element& box = b[QStringLiteral("shpTotals")];
+        Element& divider = b[QStringLiteral("ruleDivider")];
+        if (model) {
+            if (discount) {
+                lNet.text = QStringLiteral("Total Net : ");
+                lNet.rect.moveTop(48);
+                vNet.rect.moveTop(49);
+                lPay.rect.moveTop(71);
+                vPay.rect.moveTop(72);
+                box.rect.setHeight(89);
+                divider.rect.setHeight(89);
+            } else {
+                lNet.text = QStringLiteral("Total : ");
+                lNet.rect.moveTop(7);
+                vNet.rect.moveTop(7);
+                lPay.rect.moveTop(33);
+                vPay.rect.moveTop(32);
+                box.rect.setHeight(48);
+                divider.rect.setHeight(47);
+            }
+            b.height = (discount || !nbText.isEmpty()) ? 95 : 55;
+            set("lNB", nbText);
+            show({"lNB"}, !nbText.isEmpty());
+            b[QStringLiteral("lNB")].text = NB;
+        } else {
+            lNet.text = QStringLiteral("Total Net : ");
+            if (discount) {
+                lNet.rect.moveTop(48);
+                vNet.rect.moveTop(49);
+                lPay.rect.moveTop(71);
+                vPay.rect.moveTop(72);
+                box.rect.setHeight(88);
+                divider.rect.setHeight(88);
+                b.height = 102;
+            } else {
+                lNet.rect.moveTop(9);
+                vNet.rect.moveTop(9);
+                lPay.rect.moveTop(41);
+                vPay.rect.moveTop(38);
+                box.rect.setHeight(60);
+                divider.rect.setHeight(60);
+                b.height = 82;
+            }
+        }
+        break;
+    }
+    case VoucherSummary::Small:
+        set("vNet", MoneyText(net));
+        show({"vAPayer"}, balances);
+        b.height = 102;
+        break;
+    case VoucherSummary::Barcode:
+        set("vNet", MoneyText(m_lineSum));
+        show({"ruleNB", "lNB"}, !nbText.isEmpty());
+        set("lNB", NB);
+        b.height = nbText.isEmpty() ? 55 : 95;
+        break;
+    }
+}
+
+void TVoucherBase::footerBeforePrint(Band& b, bool&) {
+    // on every page but the last: the lines are not yet all printed
+    const bool on = !qDet->eof();
+    const int year = WC().ExerciseYear % 100;
+    b[QStringLiteral("lFooterRef")].text = QStringLiteral("Bon No : ") + NoFact + QLatin1Char('/') +
+        QString::number(year).rightJustified(2, QLatin1Char('0')) + QStringLiteral("  du ") + FormatDate(DFact);
+    for (const char* n : {"lFooterRef", "lPage", "ruleFooter"}) b[QString::fromLatin1(n)].visible = on;
+}

@@ -1,0 +1,470 @@
+// The till vouchers on real dossier databases, read through their page models.
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include "CounterTestUtil.h"
+#include "printing/URptFact2A4.h"
+#include "printing/URptFact2A5.h"
+#include "printing/URptFact2A6.h"
+#include "support/PdfFiles.h"
+
+using namespace report;
+
+namespace {
+// Left of an item from the band's edge (the page's left margin taken off).
+double bandLeft(const ReportPages& pages, const Page& p, const char* name) {
+    const Item* i = p.findNamed(QString::fromLatin1(name));
+    return i ? i->rect.left() - MmToUnits(pages.setup.marginsMm.left()) : -1;
+}
+
+// Hands the voucher the header of invoice `id` as the invoice editor does.
+void handOver(TVoucherBase& v, qint64 id) {
+    v.SetField(QStringLiteral("IdFact"), QString::number(id));
+    ASSERT_TRUE(v.DocumentExists());
+}
+
+std::unique_ptr<TVoucherBase> make(const QString& name) {
+    auto l = CreateLayout(name);
+    return std::unique_ptr<TVoucherBase>(static_cast<TVoucherBase*>(l.release()));
+}
+} // namespace
+
+TEST_F(CounterDbTest, VoucherPrintsArticleLinesTitleAndCreditSaleBalances) {
+    InvoiceHeader h;
+    h.mp = 2;
+    h.mtht = "250";
+    addInvoice(1, h,
+               {Art(9001, "2", "100", "19", "0", "Huile de table 5L"), InvoiceLine{"2", "Livraison"},
+                InvoiceLine{"5", "Sous-total"}, Art(9002, "1", "50", "9")});
+    setMoment(1, QDate(2024, 3, 5), QTime(14, 20, 31));
+    TfrmRptFact2A4 v;
+    handOver(v, 1);
+    v.IdChauf = 3;
+    const ReportPages pages = v.Pages();
+    ASSERT_EQ(pages.count(), 1);
+    const Page& p = pages.pages[0];
+    EXPECT_EQ(pages.title, QStringLiteral("Bon de Caisse - A4"));
+    EXPECT_EQ(TextOf(p, "lCompany"), QStringLiteral("SARL NARDEX TEST"));
+    EXPECT_EQ(TextOf(p, "lClient"), QStringLiteral("500 : SARL CLIENT UN"));
+    EXPECT_EQ(TextOf(p, "vNo"), QStringLiteral("000123/2024"));
+    EXPECT_EQ(TextOf(p, "vDate"), QStringLiteral("05/03/2024 à 14:20:31"));
+    EXPECT_EQ(TextOf(p, "vPay"), QStringLiteral("TERME"));
+    EXPECT_FALSE(Named(p, "lAvoir"));
+    // article lines only, numbered from 1; an empty designation takes the article's name
+    EXPECT_EQ(TextsOf(p, "dbNo"), (QStringList{"1", "2"}));
+    EXPECT_EQ(TextsOf(p, "dbDesig"), (QStringList{"Huile de table 5L", "Sucre 1kg"}));
+    EXPECT_EQ(TextsOf(p, "dbTotal"), (QStringList{"200.00", "50.00"}));
+    EXPECT_EQ(TextsOf(p, "dbRem"), (QStringList{"0.00", "0.00"}));
+    // the balances of a credit sale: before it, and over the year
+    EXPECT_EQ(TextOf(p, "lSolde"), QStringLiteral("Solde au 05/03/2024 : "));
+    EXPECT_EQ(TextOf(p, "vSolde"), QStringLiteral("1 000.00"));
+    EXPECT_EQ(TextOf(p, "vAPayer"), QStringLiteral("1 250.00"));
+    EXPECT_EQ(TextOf(p, "lDriver"), QStringLiteral("Chauffeur : BENALI Karim"));
+    EXPECT_FALSE(Named(p, "shpVerse")); // nothing paid
+    // a one-page voucher has an empty footer
+    EXPECT_FALSE(Named(p, "lFooterRef"));
+    EXPECT_FALSE(Named(p, "lPage"));
+}
+
+TEST_F(CounterDbTest, VoucherTitleMarksCreditNotesAndNamesPaymentModes) {
+    struct Case {
+        int avoir, mp;
+        const char* word;
+    } cases[] = {{1, 0, "ESPECES"}, {1, 1, "CHEQUE"}, {1, 3, "VIREMENT"}, {1, 7, "VIREMENT"}, {-1, 0, "ESPECES"}};
+    qint64 id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mp);
+        InvoiceHeader h;
+        h.avoir = c.avoir;
+        h.mp = c.mp;
+        addInvoice(++id, h, ArticleLines(1));
+        TfrmRptFact2A5 v;
+        handOver(v, id);
+        const Page p = v.Pages().pages[0];
+        EXPECT_EQ(TextOf(p, "vPay"), QString::fromLatin1(c.word));
+        EXPECT_EQ(Named(p, "lAvoir") != nullptr, c.avoir == -1);
+    }
+}
+
+TEST_F(CounterDbTest, ColumnsMoveWithQuantityPositionAndPackColumn) {
+    addInvoice(1, InvoiceHeader(), {Art(9001, "30", "10")});
+    struct Case {
+        const char* layout;
+        int qtyPos;
+        bool packs;
+        double colis, qte, desig, desigW; // -1: not printed
+    } cases[] = {
+        {"TfrmRptFact2A4", 0, true, 108, 177, 252, 253},     {"TfrmRptFact2A4", 0, false, -1, 108, 188, 317},
+        {"TfrmRptFact2A4", 1, true, 365, 435, 108, 253},     {"TfrmRptFact2A4", 1, false, -1, 435, 108, 323},
+        {"TfrmRptFact2A5", 0, true, 40, 101, 162, 217},      {"TfrmRptFact2A5", 0, false, -1, 40, 101, 270},
+        {"TfrmRptFact2A5", 1, false, -1, 317, 36, 273},      {"TfrmRptFact2A6", 0, false, -1, 29, 84, 220},
+        {"TfrmRptFact2A6", 1, false, -1, 251, 30, 220},      {"TfrmRptFact2A4_CB", 0, true, 64, 135, 204, 290},
+        {"TfrmRptFact2A4_CB", 0, false, -1, 64, 132, 360},   {"TfrmRptFact2A4_Ref", 0, true, 387, 452, 136, 245},
+        {"TfrmRptFact2A4_Ref", 1, false, -1, 452, 136, 310},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 pos %2 packs %3").arg(c.layout).arg(c.qtyPos).arg(c.packs).toStdString());
+        WC().QtyColumnPos = c.qtyPos;
+        WC().UsePack = c.packs;
+        auto v = make(QString::fromLatin1(c.layout));
+        handOver(*v, 1);
+        // twice: a second generation (print from the preview) lays out the same page
+        for (int run = 0; run < 2; ++run) {
+            const ReportPages pages = v->Pages();
+            const Page& p = pages.pages[0];
+            EXPECT_NEAR(bandLeft(pages, p, "dbColis"), c.colis, 0.01);
+            EXPECT_NEAR(bandLeft(pages, p, "dbQte"), c.qte, 0.01);
+            EXPECT_NEAR(bandLeft(pages, p, "dbDesig"), c.desig, 0.01);
+            EXPECT_NEAR(WidthOf(p, "dbDesig"), c.desigW, 0.01);
+            if (c.packs) {
+                EXPECT_EQ(TextOf(p, "dbColis"), QStringLiteral("2.5x12"));
+            }
+        }
+    }
+}
+
+TEST_F(CounterDbTest, ModelRulesFollowTheirSettings) {
+    addInvoice(1, InvoiceHeader(), ArticleLines(1));
+    struct Case {
+        bool vert, numbers, packs;
+        int qtyPos;
+        std::vector<int> shown, hidden; // detail rules
+        bool code;
+    } cases[] = {
+        {true, true, true, 1, {1, 32, 57, 104, 363, 433, 730}, {}, true},
+        {true, false, false, 1, {1, 104, 433}, {32, 57, 363}, true},
+        {false, true, true, 1, {104}, {1, 32, 57, 363, 433}, true}, // the code rule follows the code column alone
+        {true, true, false, 0, {1, 32, 57}, {104, 363}, false},
+    };
+    for (const Case& c : cases) {
+        WC().PrintVertLines = c.vert;
+        WC().PrintLineNumbers = c.numbers;
+        WC().UsePack = c.packs;
+        WC().QtyColumnPos = c.qtyPos;
+        TfrmRptFact2A4 v;
+        handOver(v, 1);
+        const Page p = v.Pages().pages[0];
+        for (int x : c.shown) EXPECT_TRUE(p.findNamed(QStringLiteral("dRule%1").arg(x))) << x;
+        for (int x : c.hidden) EXPECT_FALSE(p.findNamed(QStringLiteral("dRule%1").arg(x))) << x;
+        EXPECT_EQ(Named(p, "dbCode") != nullptr, c.code);
+        EXPECT_EQ(Named(p, "dbNo") != nullptr, c.numbers);
+    }
+    // the small voucher keeps its rules whatever the setting says
+    WC().PrintVertLines = false;
+    TfrmRptFact2A6 small;
+    handOver(small, 1);
+    EXPECT_TRUE(small.Pages().pages[0].findNamed(QStringLiteral("dRule250")));
+}
+
+TEST_F(CounterDbTest, UnitPriceAndAmountWithAndWithoutTaxInclusivePrices) {
+    addInvoice(1, InvoiceHeader(), {Art(9001, "2", "100", "19", "10")});
+    struct Case {
+        const char* layout;
+        bool ttc;
+        const char *pu, *amount, *caption;
+    } cases[] = {
+        {"TfrmRptFact2A4", true, "119.00", "238.00", "Px Unit. TTC"},
+        {"TfrmRptFact2A4", false, "100.00", "180.00", "Px Unit. H.T"},
+        {"TfrmRptFact2A5", true, "119.00", "238.00", "Px Unit. TTC"},
+        {"TfrmRptFact2A6", true, "100.00", "180.00", "Px Unit. H.T"}, // no tax-inclusive prices on the small paper
+        {"TfrmRptFact2A4_CB", false, "119.00", "238.00", "Px Unit. TTC"}, // always tax-inclusive
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        auto v = make(QString::fromLatin1(c.layout));
+        handOver(*v, 1);
+        v->PricesTTC = c.ttc;
+        const Page p = v->Pages().pages[0];
+        EXPECT_EQ(TextOf(p, "dbPU"), QString::fromLatin1(c.pu));
+        EXPECT_EQ(TextOf(p, "dbTotal"), QString::fromLatin1(c.amount));
+        EXPECT_EQ(TextOf(p, "cPU"), QString::fromLatin1(c.caption));
+    }
+}
+
+TEST_F(CounterDbTest, PackCellAndQuantityForms) {
+    exec("INSERT INTO FART (ID_ART, DESIG, COND) VALUES (9020, 'Vrac', NULL)");
+    conn().Commit();
+    WC().UsePack = true;
+    addInvoice(1, InvoiceHeader(),
+               {Art(9001, "30"), Art(9001, "6"), Art(9002, "3"), Art(9020, "5"), Art(9001, "2.75")});
+    TfrmRptFact2A4 v;
+    handOver(v, 1);
+    Page p = v.Pages().pages[0];
+    // packs of 12; COND 0 counts as packs of 1; no number: "--"
+    EXPECT_EQ(TextsOf(p, "dbColis"), (QStringList{"2.5x12", "--", "3x1", "--", "--"}));
+    EXPECT_EQ(TextsOf(p, "dbQte").last(), QStringLiteral("2.75"));
+    WC().PrintIntegerQty = true;
+    p = v.Pages().pages[0];
+    EXPECT_EQ(TextsOf(p, "dbQte").last(), QStringLiteral("2"));
+}
+
+TEST_F(CounterDbTest, NumberFormsOnTheTitle) {
+    addInvoice(1, InvoiceHeader(), ArticleLines(1));
+    exec("UPDATE FENT SET NOFACT1 = '0007' WHERE ID_FACT = 1");
+    conn().Commit();
+    struct Case {
+        const char* layout;
+        bool slipNumber;
+        int format;
+        const char* text;
+        bool caption;
+    } cases[] = {
+        {"TfrmRptFact2A4", true, 0, "000123/2024", true},
+        {"TfrmRptFact2A4", true, 1, "0007/2024", true},
+        {"TfrmRptFact2A5", true, 1, "0007", true},
+        {"TfrmRptFact2A6", true, 1, "0007", true},
+        {"TfrmRptFact2A5", true, 0, "000123/2024", true},
+        {"TfrmRptFact2A4", false, 0, "Bon de Caisse", false},
+        {"TfrmRptFact2A6", false, 1, "Bon de Caisse", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        WC().PrintSlipNumber = c.slipNumber;
+        WC().DocNumberFormat = c.format;
+        auto v = make(QString::fromLatin1(c.layout));
+        handOver(*v, 1); // NOFACT1 under the daily numbering, as the editor hands it over
+        const ReportPages pages = v->Pages();
+        const Page& p = pages.pages[0];
+        EXPECT_EQ(TextOf(p, "vNo"), QString::fromLatin1(c.text));
+        EXPECT_EQ(Named(p, "lNoCap") != nullptr, c.caption);
+        if (!c.caption) {
+            EXPECT_NEAR(bandLeft(pages, p, "vNo"), 6, 0.01);
+        }
+    }
+}
+
+TEST_F(CounterDbTest, SummaryWithAndWithoutDiscountNoteAndBalances) {
+    InvoiceHeader h;
+    h.mtht = "1000";
+    h.mttva = "190";
+    addInvoice(1, h, ArticleLines(1));
+    struct Case {
+        const char *remise, *nb;
+        bool oldBalance, printBalances;
+        double height;
+        const char* netCaption;
+        double payTop;
+    } cases[] = {
+        {"0", "", true, true, 55, "Total : ", 33},
+        {"100", "", true, true, 95, "Total Net : ", 71},
+        {"0", "Livrer avant midi", true, true, 95, "Total : ", 33},
+        {"0", "", false, true, 55, "Total : ", 33},
+        {"0", "", true, false, 55, "Total : ", 33},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remise);
+        WC().PrintOldBalance = c.oldBalance;
+        TfrmRptFact2A4 v;
+        handOver(v, 1);
+        v.MtRemise = Money::fromString(QString::fromLatin1(c.remise));
+        v.NB = QString::fromUtf8(c.nb);
+        v.PrintBalances = c.printBalances;
+        const Page p = v.Pages().pages[0];
+        const Item* top = Named(p, "ruleSummary");
+        ASSERT_TRUE(top);
+        EXPECT_EQ(TextOf(p, "lNet"), QString::fromLatin1(c.netCaption));
+        const bool discount = QString::fromLatin1(c.remise) != QLatin1String("0");
+        EXPECT_EQ(Named(p, "lBrut") != nullptr, discount);
+        EXPECT_EQ(Named(p, "vRemise") != nullptr, discount);
+        if (discount) {
+            EXPECT_EQ(TextOf(p, "vBrut"), QStringLiteral("1 190.00"));
+            EXPECT_EQ(TextOf(p, "vRemise"), QStringLiteral("-100.00"));
+            EXPECT_EQ(TextOf(p, "vNet"), QStringLiteral("1 090.00"));
+        } else {
+            EXPECT_EQ(TextOf(p, "vNet"), QStringLiteral("1 190.00"));
+        }
+        const bool balances = c.oldBalance && c.printBalances;
+        EXPECT_EQ(Named(p, "vSolde") != nullptr, balances);
+        EXPECT_EQ(Named(p, "vAPayer") != nullptr, balances);
+        EXPECT_TRUE(Named(p, "shpTotals")); // the totals box prints in all cases
+        if (balances) {
+            EXPECT_NEAR(Named(p, "lAPayer")->rect.top() - top->rect.top(), c.payTop, 0.01);
+        }
+        EXPECT_EQ(Named(p, "lNB") != nullptr, *c.nb != 0);
+        // the band's height: what follows it on the page stands that much lower
+        const double bandBottom = top->rect.top() + c.height;
+        for (const Item& i : p.items)
+            if (i.rect.top() >= top->rect.top()) {
+                EXPECT_LE(i.rect.top(), bandBottom) << i.name.toStdString();
+            }
+    }
+}
+
+TEST_F(CounterDbTest, PaidBoxOnlyWithAnAmountPaid) {
+    addInvoice(1, InvoiceHeader(), ArticleLines(1));
+    for (const char* layout : {"TfrmRptFact2A4", "TfrmRptFact2A5", "TfrmRptFact2A6", "TfrmRptFact2A4_CB"}) {
+        SCOPED_TRACE(layout);
+        auto v = make(QString::fromLatin1(layout));
+        handOver(*v, 1);
+        EXPECT_FALSE(Named(v->Pages().pages[0], "shpVerse"));
+        v->MtVerse = Money::fromString(QStringLiteral("120.5"));
+        const Page p = v->Pages().pages[0];
+        EXPECT_TRUE(Named(p, "shpVerse"));
+        EXPECT_EQ(TextOf(p, "vVerse"), QStringLiteral("120.50"));
+    }
+}
+
+TEST_F(CounterDbTest, FooterOnEveryPageButTheLast) {
+    WC().ExerciseYear = 2024;
+    addInvoice(1, InvoiceHeader(), ArticleLines(60));
+    TfrmRptFact2A4 v;
+    handOver(v, 1);
+    const ReportPages pages = v.Pages();
+    ASSERT_EQ(pages.count(), 2);
+    EXPECT_EQ(TextOf(pages.pages[0], "lFooterRef"), QStringLiteral("Bon No : 000123/24  du 15/03/2024"));
+    EXPECT_EQ(TextOf(pages.pages[0], "lPage"), QStringLiteral("Page : 1"));
+    EXPECT_FALSE(Named(pages.pages[1], "lFooterRef"));
+    EXPECT_FALSE(Named(pages.pages[1], "lPage"));
+    // the line numbers run on across the pages
+    EXPECT_EQ(TextsOf(pages.pages[1], "dbNo").last(), QStringLiteral("60"));
+}
+
+TEST_F(CounterDbTest, A5RowHeightByLineCount) {
+    struct Case {
+        int lines;
+        double height;
+    } cases[] = {{26, 20}, {27, 19}, {28, 23}, {31, 21}, {33, 20}};
+    qint64 id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        addInvoice(++id, InvoiceHeader(), ArticleLines(c.lines));
+        for (const char* layout : {"TfrmRptFact2A5", "TfrmRptFact2A5_Ref"}) {
+            auto v = make(QString::fromLatin1(layout));
+            handOver(*v, id);
+            const Page p = v->Pages().pages[0];
+            const auto rules = p.allNamed(QStringLiteral("dRule1"));
+            ASSERT_GE(rules.size(), 2u);
+            EXPECT_NEAR(rules[1]->rect.top() - rules[0]->rect.top(), c.height, 0.01) << layout;
+        }
+    }
+}
+
+TEST_F(CounterDbTest, ReferenceAndDesignationCellsShrinkToEightPoints) {
+    exec("UPDATE FART SET REF = 'REF-1' WHERE ID_ART = 9001");
+    exec("UPDATE FART SET REF = 'REF-0042-B' WHERE ID_ART = 9002");
+    exec(
+        "INSERT INTO FART (ID_ART, DESIG, REF) VALUES (9030, 'X', "
+        "'UNE REFERENCE BEAUCOUP TROP LONGUE POUR SA CASE')");
+    conn().Commit();
+    addInvoice(1, InvoiceHeader(),
+               {Art(9001, "1"), Art(9002, "1"), Art(9030, "1"),
+                Art(9001, "1", "1", "0", "0", "Huile de tournesol raffinée en bouteille PET de cinq litres")});
+    for (const char* layout : {"TfrmRptFact2A4_Ref", "TfrmRptFact2A5_Ref"}) {
+        SCOPED_TRACE(layout);
+        auto v = make(QString::fromLatin1(layout));
+        handOver(*v, 1);
+        const Page p = v->Pages().pages[0];
+        const auto refs = p.allNamed(QStringLiteral("dbCode"));
+        ASSERT_EQ(refs.size(), 4u);
+        EXPECT_EQ(refs[0]->text, QStringLiteral("REF-1"));
+        EXPECT_EQ(refs[0]->font.pointSizeF(), 10);
+        EXPECT_LT(refs[1]->font.pointSizeF(), 10); // one point at a time until it fits
+        EXPECT_GE(refs[1]->font.pointSizeF(), 8);
+        EXPECT_LE(ReportTextWidth(refs[1]->font, refs[1]->text), refs[1]->rect.width() + 0.01);
+        EXPECT_EQ(refs[2]->font.pointSizeF(), 8); // never below 8, even when still too wide
+    }
+    TfrmRptFact2A5 a5;
+    handOver(a5, 1);
+    const auto desig = a5.Pages().pages[0].allNamed(QStringLiteral("dbDesig"));
+    EXPECT_EQ(desig[0]->font.pointSizeF(), 10);
+    EXPECT_EQ(desig[3]->font.pointSizeF(), 8);
+}
+
+TEST_F(CounterDbTest, BarcodeVoucherTotalsItsOwnLines) {
+    exec("UPDATE FART SET CODE_B = '6130000000017' WHERE ID_ART = 9001");
+    conn().Commit();
+    InvoiceHeader h;
+    h.mtht = "999"; // the header's amounts are not this voucher's total
+    addInvoice(1, h, {Art(9001, "2", "100", "19"), Art(9002, "3", "10", "9", "50")});
+    WC().PrintOldBalance = false;
+    TfrmRptFact2A4_CB v;
+    handOver(v, 1);
+    EXPECT_FALSE(v.SetField(QStringLiteral("PrintBalances"), QStringLiteral("1")));
+    const ReportPages pages = v.Pages();
+    const Page& p = pages.pages[0];
+    EXPECT_EQ(pages.setup.paper, Paper::A4);
+    EXPECT_EQ(TextsOf(p, "dbCode").first(), QStringLiteral("6130000000017"));
+    // 2 x 119.00 + 3 x 10.90 (tax-inclusive, line discount not applied)
+    EXPECT_EQ(TextOf(p, "vNet"), QStringLiteral("270.70"));
+    EXPECT_EQ(TextOf(p, "vAPayer"), QStringLiteral("1 999.00")); // printed even without the old balance
+    EXPECT_FALSE(Named(p, "vSolde"));
+}
+
+TEST_F(CounterDbTest, PaperFollowsTheSlipSetting) {
+    addInvoice(1, InvoiceHeader(), ArticleLines(1));
+    struct Case {
+        const char* layout;
+        int slipPaper;
+        Paper paper;
+    } cases[] = {{"TfrmRptFact2A4", 0, Paper::A4},         {"TfrmRptFact2A4", 3, Paper::Letter},
+                 {"TfrmRptFact2A4_Ref", 3, Paper::Letter}, {"TfrmRptFact2A4_CB", 3, Paper::A4},
+                 {"TfrmRptFact2A5", 3, Paper::A5},         {"TfrmRptFact2A6", 0, Paper::Voucher122x210}};
+    for (const Case& c : cases) {
+        WC().SlipPaper = c.slipPaper;
+        auto v = make(QString::fromLatin1(c.layout));
+        handOver(*v, 1);
+        EXPECT_EQ(v->Pages().setup.paper, c.paper) << c.layout;
+    }
+}
+
+TEST_F(CounterDbTest, EveryVoucherRendersFromTheCommandLine) {
+    InvoiceHeader h;
+    h.mtht = "300";
+    addInvoice(1, h, {Art(9001, "3", "100", "19", "0", "Huile de table 5L")});
+    QTemporaryDir dir;
+    for (const char* layout : {"TfrmRptFact2A4", "TfrmRptFact2A5", "TfrmRptFact2A6", "TfrmRptFact2A4_CB",
+                               "TfrmRptFact2A4_Ref", "TfrmRptFact2A5_Ref"}) {
+        SCOPED_TRACE(layout);
+        const QString file = dir.filePath(QString::fromLatin1(layout) + ".pdf");
+        QString msg;
+        ASSERT_EQ(RunPdfCommand({QString::fromLatin1(layout), "1", file, "ClientName=Comptoir"}, &msg), 0)
+            << msg.toStdString();
+        const QString text = PdfText(file);
+        EXPECT_TRUE(text.contains(QStringLiteral("500 : Comptoir"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("000123/2024")));
+        EXPECT_EQ(RunPdfCommand({QString::fromLatin1(layout), "77", dir.filePath("none.pdf")}, &msg), 1);
+        EXPECT_EQ(msg, QStringLiteral("Document introuvable : %1 n° 77").arg(QString::fromLatin1(layout)));
+        EXPECT_FALSE(QFile::exists(dir.filePath("none.pdf")));
+    }
+    QString msg;
+    EXPECT_EQ(RunPdfCommand({"TfrmRptFact2A6", "1", dir.filePath("x.pdf"), "IdChauf=3"}, &msg), 1);
+    EXPECT_EQ(msg, QStringLiteral("Champ inconnu pour TfrmRptFact2A6 : IdChauf"));
+}
+
+TEST_F(CounterDbTest, SmallerPapersSummaries) {
+    InvoiceHeader h;
+    h.mtht = "1000";
+    addInvoice(1, h, ArticleLines(1));
+    struct Case {
+        const char* layout;
+        const char* remise;
+        bool balances;
+        const char *netCaption, *net;
+        double netTop;
+    } cases[] = {
+        {"TfrmRptFact2A5", "0", true, "Total Net : ", "1 000.00", 9},
+        {"TfrmRptFact2A5", "50", true, "Total Net : ", "950.00", 48},
+        {"TfrmRptFact2A5_Ref", "0", false, "Total Net : ", "1 000.00", 9},
+        {"TfrmRptFact2A6", "50", true, "Total : ", "950.00", 9},
+        {"TfrmRptFact2A6", "0", false, "Total : ", "1 000.00", 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.layout, c.remise).arg(c.balances).toStdString());
+        auto v = make(QString::fromLatin1(c.layout));
+        handOver(*v, 1);
+        v->MtRemise = Money::fromString(QString::fromLatin1(c.remise));
+        v->PrintBalances = c.balances;
+        const Page p = v->Pages().pages[0];
+        const Item* top = Named(p, "ruleSummary");
+        ASSERT_TRUE(top);
+        EXPECT_EQ(TextOf(p, "lNet"), QString::fromLatin1(c.netCaption));
+        EXPECT_EQ(TextOf(p, "vNet"), QString::fromLatin1(c.net));
+        EXPECT_NEAR(Named(p, "lNet")->rect.top() - top->rect.top(), c.netTop, 0.01);
+        EXPECT_TRUE(Named(p, "lAPayer")); // its box prints in all cases
+        EXPECT_EQ(Named(p, "vAPayer") != nullptr, c.balances);
+        EXPECT_EQ(Named(p, "lSolde") != nullptr, c.balances);
+        if (c.balances) {
+            EXPECT_EQ(TextOf(p, "lSolde"), QStringLiteral("Solde au 15/03/2024"));
+            EXPECT_EQ(TextOf(p, "vAPayer"), QStringLiteral("2 000.00")); // opening 1 000 and this invoice
+        }
+    }
+}
