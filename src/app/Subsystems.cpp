@@ -4,6 +4,7 @@
 #include "maintenance/Register.h"
 #include "masterdata/Register.h"
 #include "masterdata/RegisterParties.h"
+#include "masterdata/RegisterStockDocs.h"
 
 // Each subsystem gives one function, Register<Subsystem>Menu(), declared in its
 // own header and defined in its own folder, that registers the handlers of its
@@ -15,5 +16,6 @@ void RegisterSubsystems() {
     RegisterCoreMenu();
     RegisterMasterdataMenu();
     RegisterPartiesMenu();
+    RegisterStockDocsMenu();
     RegisterMaintenanceMenu();
 }
