@@ -521,7 +521,7 @@ void TfrmTransfert::ShowTransfer(qint64 id) {
         q.Close();
         readLines();
     }
-    if (pnlEntry->isVisible()) pnlEntry->setVisible(false);
+    if (!pnlEntry->isHidden()) pnlEntry->setVisible(false);
     Record->setState(RecordState::Browse);
 }
 
@@ -591,7 +591,7 @@ void TfrmTransfert::SelectLineNum(int num) {
 
 void TfrmTransfert::UpdateButtons() {
     const bool browse = Record->state() == RecordState::Browse;
-    const bool entry = pnlEntry->isVisible();
+    const bool entry = !pnlEntry->isHidden();
     const bool shown = browse && IdFact > 0 && !entry;
     const bool write = m_canWrite;
     Record->updateButtons();
@@ -618,7 +618,7 @@ QString TfrmTransfert::NextNumber() {
 }
 
 void TfrmTransfert::MoveToNumber(int direction) {
-    if (Record->state() != RecordState::Browse || pnlEntry->isVisible()) return;
+    if (Record->state() != RecordState::Browse || !pnlEntry->isHidden()) return;
     const auto numbers = TransferNumbers(m_kind.header); // greatest first
     auto at = std::find_if(numbers.begin(), numbers.end(), [this](const auto& p) { return p.first == IdFact; });
     if (at == numbers.end()) return;
@@ -753,7 +753,7 @@ void TfrmTransfert::LookupArticle() {
 }
 
 void TfrmTransfert::PickArticle() {
-    if (!pnlEntry->isVisible() || EntryModifying) return;
+    if (!!pnlEntry->isHidden() || EntryModifying) return;
     TfrmListArticle list(this);
     list.PickMode = true;
     list.IdArt = -1;
@@ -779,7 +779,7 @@ bool TfrmTransfert::stockQuestion(qint64 art, qint64 depot, Money needed, const 
 }
 
 void TfrmTransfert::ValidateLine() {
-    if (!pnlEntry->isVisible()) return;
+    if (!!pnlEntry->isHidden()) return;
     requireWrite();
     if (EntryArt < 0) {
         blink(edCode);
@@ -867,7 +867,7 @@ bool TfrmTransfert::SaveLine(Money qte) {
 }
 
 void TfrmTransfert::ModifyLine() {
-    if (Record->state() != RecordState::Browse || pnlEntry->isVisible()) return;
+    if (Record->state() != RecordState::Browse || !pnlEntry->isHidden()) return;
     requireWrite();
     const int r = grdLines->currentRow();
     if (r < 0) return;
@@ -893,7 +893,7 @@ void TfrmTransfert::ModifyLine() {
 }
 
 void TfrmTransfert::DeleteLine() {
-    if (Record->state() != RecordState::Browse || pnlEntry->isVisible()) return;
+    if (Record->state() != RecordState::Browse || !pnlEntry->isHidden()) return;
     requireWrite();
     const int num = CurrentLineNum();
     if (num < 0) return;
@@ -922,7 +922,7 @@ void TfrmTransfert::DeleteLine() {
 }
 
 void TfrmTransfert::MoveLine(int direction) {
-    if (Record->state() != RecordState::Browse || pnlEntry->isVisible()) return;
+    if (Record->state() != RecordState::Browse || !pnlEntry->isHidden()) return;
     requireWrite();
     const int num = CurrentLineNum();
     if (num < 0 || LineCount <= 1) return;
@@ -965,7 +965,7 @@ void TfrmTransfert::SortLines(int column) {
 // ---------------------------------------------------------------- confirmation
 
 void TfrmTransfert::Confirm() {
-    if (!m_kind.pending || IdFact < 1 || Record->state() != RecordState::Browse || pnlEntry->isVisible()) return;
+    if (!m_kind.pending || IdFact < 1 || Record->state() != RecordState::Browse || !pnlEntry->isHidden()) return;
     requireWrite();
     if (MsgBox(QStringLiteral("Etes-vous spur de vouloir confirmer ce transfert ?"), mtConfirmation, mbYesNo) != mrYes)
         return;
@@ -1047,7 +1047,7 @@ bool TfrmTransfert::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (watched == this && k->key() == Qt::Key_Escape && pnlEntry->isVisible()) {
+        if (watched == this && k->key() == Qt::Key_Escape && !pnlEntry->isHidden()) {
             CloseEntryPanel();
             return true;
         }
@@ -1078,7 +1078,7 @@ bool TfrmTransfert::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmTransfert::reject() {
-    if (pnlEntry->isVisible()) {
+    if (!pnlEntry->isHidden()) {
         CloseEntryPanel();
         return;
     }
