@@ -263,6 +263,9 @@ TFrmEmballage::TFrmEmballage(QWidget* parent) : QDialog(parent) {
     });
     Record->addStep([this] {
         edNoFact->setText(PadLeft(edNoFact->text(), QStringLiteral("0"), 5));
+        // The untouched proposal is not refused: the save takes the next free
+        // number when another workstation stored this one meanwhile.
+        if (Record->state() == RecordState::Insert && edNoFact->text() == m_proposed) return true;
         fb::Query q(
             DM()->NARDEX,
             QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NOFACT=:NOFACT AND ID_FACT<>:ID_FACT").arg(headerTable()));

@@ -12,6 +12,7 @@
 #include "masterdata/UClient.h"
 #include "masterdata/UEmballage.h"
 #include "masterdata/UListFour.h"
+#include "masterdata/UTransfert.h"
 #include "printing/RptLayout.h"
 #include "ui/Modal.h"
 #include "ui/UDBGrid.h"
@@ -25,6 +26,10 @@ TfrmListEmb::TfrmListEmb(QWidget* parent) : QDialog(parent) {
     m_lay = new QVBoxLayout(this);
     btnClose = FormButton(this, "btnClose", QStringLiteral("&Fermer"));
     connect(btnClose, &QPushButton::clicked, this, &TfrmListEmb::reject);
+    auto* calendar = new QAction(this);
+    calendar->setShortcut(QKeySequence(Qt::Key_F6));
+    addAction(calendar);
+    connect(calendar, &QAction::triggered, this, [this] { ShowCalendarOnce(this); });
 }
 
 TfrmListEmb::~TfrmListEmb() = default;

@@ -83,6 +83,10 @@ void TfrmListTransfert::build() {
     calc->setShortcut(QKeySequence(Qt::Key_F5));
     addAction(calc);
     connect(calc, &QAction::triggered, this, [] { RunCalculator(); });
+    auto* calendar = new QAction(this);
+    calendar->setShortcut(QKeySequence(Qt::Key_F6));
+    addAction(calendar);
+    connect(calendar, &QAction::triggered, this, [this] { ShowCalendarOnce(this); });
     RestoreFormPosition(this);
     // The period: from the first day of the server's month, in the exercise year, to today.
     const QDate server = DM() ? DM()->ServerDateTime().date() : QDate::currentDate();

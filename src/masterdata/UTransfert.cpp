@@ -1,6 +1,7 @@
 #include "masterdata/UTransfert.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
@@ -68,6 +69,15 @@ QTableWidgetItem* item(const QString& text, Qt::Alignment align = Qt::AlignLeft 
 }
 
 } // namespace
+
+void ShowCalendarOnce(QWidget* parent) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<TfrmCalendar*>(w) && w->isVisible()) return;
+    auto* cal = new TfrmCalendar(parent);
+    cal->setAttribute(Qt::WA_DeleteOnClose);
+    cal->setModal(false);
+    cal->show();
+}
 
 const TransferKind& TransferKindOf(bool pending) {
     static const TransferKind transfer{QStringLiteral("FENT_TR"), QStringLiteral("FDET_TR"), false};
@@ -292,6 +302,9 @@ void TfrmTransfert::build() {
     });
     Record->addStep([this] {
         edNoFact->setText(PadLeft(edNoFact->text(), QStringLiteral("0"), 4));
+        // The untouched proposal is not refused: the save takes the next free
+        // number when another workstation stored this one meanwhile.
+        if (Record->state() == RecordState::Insert && edNoFact->text() == m_proposed) return true;
         fb::Query q(
             DM()->NARDEX,
             QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NOFACT=:NOFACT AND ID_FACT<>:ID_FACT").arg(m_kind.header));
@@ -434,6 +447,10 @@ void TfrmTransfert::build() {
     calc->setShortcut(QKeySequence(Qt::Key_F5));
     addAction(calc);
     connect(calc, &QAction::triggered, this, [] { RunCalculator(); });
+    auto* calendar = new QAction(this);
+    calendar->setShortcut(QKeySequence(Qt::Key_F6));
+    addAction(calendar);
+    connect(calendar, &QAction::triggered, this, [this] { ShowCalendarOnce(this); });
     auto* closeKey = new QAction(this);
     closeKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
     addAction(closeKey);

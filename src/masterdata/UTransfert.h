@@ -34,6 +34,9 @@ struct TransferKind {
 };
 const TransferKind& TransferKindOf(bool pending);
 
+// F6 of the stock windows: the calendar, shown without blocking, unless one is open.
+void ShowCalendarOnce(QWidget* parent);
+
 // The transfer numbers of a header table, greatest value first among the
 // numbers made of digits (others after them, by text): the order of the
 // editor's opening, prior and next.

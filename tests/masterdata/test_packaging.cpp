@@ -304,3 +304,19 @@ TEST_F(PackagingNotes, WithoutTheWriteRightOfItsSideNoNoteChanges) {
     EXPECT_EQ(lines(QStringLiteral("FDET_EMB_CL")), QStringList{QStringLiteral("%1=2").arg(caisse)});
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FENT_EMB_CL")), 1);
 }
+
+TEST_F(PackagingNotes, AProposedNumberTakenMeanwhileMovesOn) {
+    TFrmEmballage e;
+    e.Prepare();
+    ModalScript modal({pickParty()});
+    clickButton(&e, QStringLiteral("btnNew"));
+    EXPECT_EQ(e.edNoFact->text(), QStringLiteral("00001"));
+    exec(
+        QStringLiteral("INSERT INTO FENT_EMB_CL (ID_FACT, ID_CLIENT, NOFACT, DFACT) VALUES (900, 7, '00001', "
+                       "CURRENT_DATE)"));
+    conn().Commit();
+    clickButton(&e, QStringLiteral("btnSave"));
+    EXPECT_EQ(box.texts(), QStringList());
+    EXPECT_EQ(e.edNoFact->text(), QStringLiteral("00002"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FENT_EMB_CL")), 2);
+}

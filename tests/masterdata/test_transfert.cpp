@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include "MasterdataTestUtil.h"
+#include "core/MenuRegistry.h"
+#include "masterdata/RegisterStockDocs.h"
 #include "masterdata/UListTransfert.h"
 #include "masterdata/UListTransfert_Att.h"
 #include "masterdata/UTransfert.h"
@@ -518,4 +520,38 @@ TEST_F(Transfers, TheListOpensOnTheLastMonthHoldingTransfersAndSearchesByNumber)
     a.Prepare();
     EXPECT_EQ(a.List->rowCount(), 0);
     EXPECT_EQ(a.DateD, QDate(year, 1, 1));
+}
+
+TEST_F(Transfers, AProposedNumberTakenMeanwhileMovesOnToTheNextFreeOne) {
+    TfrmTransfert t;
+    t.Prepare();
+    clickButton(&t, QStringLiteral("btnNew"));
+    EXPECT_EQ(t.edNoFact->text(), QStringLiteral("0001"));
+    chooseDepots(t, QStringLiteral("DEPOT A"), QStringLiteral("DEPOT B"));
+    // Another workstation stores 0001 first.
+    exec(QStringLiteral("INSERT INTO FENT_TR (ID_FACT, NOFACT, DFACT, ID_DEPOT_SRC, ID_DEPOT_DST) "
+                        "VALUES (900, '0001', CURRENT_DATE, %1, %2)")
+             .arg(depA)
+             .arg(depB));
+    conn().Commit();
+    box.push(mrYes);
+    clickButton(&t, QStringLiteral("btnSave"));
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Enregistrer l'entrée ?")});
+    EXPECT_EQ(t.edNoFact->text(), QStringLiteral("0002"));
+    EXPECT_EQ(text(QStringLiteral("SELECT NOFACT FROM FENT_TR WHERE ID_FACT=%1").arg(t.IdFact)),
+              QStringLiteral("0002"));
+}
+
+TEST_F(Transfers, TheMenuItemsOfTransfersAndPackagingHaveTheirHandlers) {
+    RegisterStockDocsMenu();
+    for (const char* item : {"mnListTransfert", "mnListTransfert_Att", "mnListEmballage", "mnSI_Emb_Clt",
+                             "mnSI_Emb_Four", "mnEmbClient", "mnEmbFour"})
+        EXPECT_TRUE(bool(RegisteredMenuHandler(QLatin1String(item)))) << item;
+    // The pending list opens on its own tables.
+    ModalScript modal({[](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Listing des Transferts - En attente"));
+        return int(QDialog::Rejected);
+    }});
+    RegisteredMenuHandler(QStringLiteral("mnListTransfert_Att"))(nullptr);
+    EXPECT_EQ(modal.shown, QStringList{QStringLiteral("frmListTransfert_Att")});
 }
