@@ -515,6 +515,17 @@ TEST_F(Transfers, TheListOpensOnTheLastMonthHoldingTransfersAndSearchesByNumber)
     EXPECT_EQ(l.List->currentRow(), 0);
     typeInto(&l, QStringLiteral("edSearch"), QStringLiteral("0003"));
     EXPECT_EQ(l.List->currentKey().toLongLong(), 1);
+    // Deleting from the list takes the lines first, so their quantities go back.
+    exec(QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (%1, 1, 0)").arg(depB));
+    exec(QStringLiteral("INSERT INTO FDET_TR (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 1, 1, 3)"));
+    conn().Commit();
+    ASSERT_EQ(stock(1, depB), QStringLiteral("3"));
+    box.push(mrYes);
+    box.push(mrYes);
+    clickButton(&l, QStringLiteral("btnDelete"));
+    EXPECT_EQ(stock(1, depA), QStringLiteral("10"));
+    EXPECT_EQ(stock(1, depB), QStringLiteral("0"));
+    EXPECT_EQ(l.List->rowCount(), 1);
     // The pending list is empty for the whole year.
     TfrmListTransfert_Att a;
     a.Prepare();
