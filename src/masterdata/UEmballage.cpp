@@ -472,8 +472,10 @@ void TFrmEmballage::UpdateButtons() {
     btnCamion->setEnabled(!browse);
     btnPrint->setEnabled(true);
     const QList<QAction*> pr = mnPrint->actions();
-    pr[0]->setEnabled(IdFact > 0 && CreateLayout(QStringLiteral("TfrmRptBonEmbCL")) != nullptr);
-    pr[1]->setEnabled(IdFact > 0 && CreateLayout(QStringLiteral("TfrmRptListBonCL")) != nullptr);
+    // Each print waits for its layout: the listing comes with the report catalogue.
+    const QStringList layouts = RegisteredLayouts();
+    pr[0]->setEnabled(IdFact > 0 && layouts.contains(QStringLiteral("TfrmRptBonEmbCL")));
+    pr[1]->setEnabled(IdFact > 0 && layouts.contains(QStringLiteral("TfrmRptListBonCL")));
 }
 
 void TFrmEmballage::PickParty() {

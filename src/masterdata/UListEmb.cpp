@@ -62,7 +62,7 @@ void TfrmListEmb::Prepare() {
                                 TListFrame::NeedsRow | TListFrame::Writes, [this] { DeleteSelected(); });
     mnPrint = List->addCommand(
         QStringLiteral("Print"), QStringLiteral("&Imprimer le listing"), TListFrame::NeedsRow,
-        [this] { PrintListing(); }, [] { return CreateLayout(QStringLiteral("TfrmRptListBonCL")) != nullptr; });
+        [this] { PrintListing(); }, [] { return RegisteredLayouts().contains(QStringLiteral("TfrmRptListBonCL")); });
     mnParty = List->addCommand(customers() ? QStringLiteral("Clients") : QStringLiteral("Fournisseurs"),
                                customers() ? QStringLiteral("Clients") : QStringLiteral("Fournisseurs"), 0,
                                [this] { OpenParty(); });

@@ -490,6 +490,8 @@ void TfrmTransfert::Prepare() {
     findChild<QLabel*>(QStringLiteral("pnlExer"))->setText(QString::number(WC().ExerciseYear));
     findChild<QLabel*>(QStringLiteral("pnlDate"))->setText(FormatDate(SessionToday()));
     m_canWrite = DM()->CanWrite(kRight, WC().CurrentUserId);
+    // The note's layout comes with the printing layer; without it printing stays off.
+    m_canPrint = RegisteredLayouts().contains(QStringLiteral("TfrmRptBon_Transfert"));
     fb::Query d(DM()->NARDEX, QStringLiteral("SELECT ID_DEPOT, LIBELLE FROM FDEPOT ORDER BY LIBELLE"));
     d.Open();
     for (; !d.Eof(); d.Next()) {
@@ -623,7 +625,7 @@ void TfrmTransfert::UpdateButtons() {
     // Prior and next leave no entry behind: they wait until it is saved or cancelled.
     btnPrior->setEnabled(browse && !entry);
     btnNext->setEnabled(browse && !entry);
-    btnPrint->setEnabled(shown && CreateLayout(QStringLiteral("TfrmRptBon_Transfert")) != nullptr);
+    btnPrint->setEnabled(shown && m_canPrint);
     btnArticles->setEnabled(!entry);
     if (btnConfirme) btnConfirme->setEnabled(shown && write);
     popup->setEnabled(!entry);

@@ -139,6 +139,7 @@ private:
     const TransferKind& m_kind;
     bool m_prepared = false;
     bool m_canWrite = false;
+    bool m_canPrint = false;
     QString m_proposed; // the number proposed by New
     qint64 m_savedId = -1;
     QString m_sortField;
