@@ -566,3 +566,27 @@ TEST_F(Transfers, TheMenuItemsOfTransfersAndPackagingHaveTheirHandlers) {
     RegisteredMenuHandler(QStringLiteral("mnListTransfert_Att"))(nullptr);
     EXPECT_EQ(modal.shown, QStringList{QStringLiteral("frmListTransfert_Att")});
 }
+
+TEST_F(Transfers, ClosingDuringAnEntryAsksWhetherToSave) {
+    TfrmTransfert t;
+    t.Prepare();
+    clickButton(&t, QStringLiteral("btnNew"));
+    chooseDepots(t, QStringLiteral("DEPOT A"), QStringLiteral("DEPOT B"));
+    const QString question = QStringLiteral(
+        "Les informations modifiées n'ont pas été enregistrées !\rVoulez-vous les enregistrer maintenant ?");
+    box.push(mrCancel);
+    t.reject();
+    EXPECT_EQ(t.State(), QStringLiteral("I"));
+    box.push(mrYes); // save...
+    box.push(mrYes); // ...confirmed: saved, and the window stays
+    t.reject();
+    EXPECT_EQ(box.texts().value(0), question);
+    EXPECT_EQ(t.State(), QStringLiteral("B"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FENT_TR")), 1);
+    clickButton(&t, QStringLiteral("btnEdit"));
+    typeInto(&t, QStringLiteral("edObs"), QStringLiteral("CHANGE"));
+    box.push(mrNo);
+    t.reject();
+    EXPECT_EQ(t.State(), QStringLiteral("B"));
+    EXPECT_EQ(text(QStringLiteral("SELECT COALESCE(TRIM(NB), '') FROM FENT_TR")), QString());
+}
