@@ -5,6 +5,7 @@
 #include "masterdata/Register.h"
 #include "masterdata/RegisterParties.h"
 #include "masterdata/RegisterPeripherals.h"
+#include "masterdata/RegisterStockDocs.h"
 
 // Each subsystem gives one function, Register<Subsystem>Menu(), declared in its
 // own header and defined in its own folder, that registers the handlers of its
@@ -17,5 +18,6 @@ void RegisterSubsystems() {
     RegisterMasterdataMenu();
     RegisterPartiesMenu();
     RegisterPeripheralsMenu();
+    RegisterStockDocsMenu();
     RegisterMaintenanceMenu();
 }

@@ -1,0 +1,1116 @@
+#include "masterdata/UTransfert.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QCalendarWidget>
+#include <algorithm>
+
+#include "core/UCalendar.h"
+#include "core/UDM.h"
+#include "core/USession.h"
+#include "core/WorkingContext.h"
+#include "core/global.h"
+#include "fb/Query.h"
+#include "masterdata/UListArticle.h"
+#include "money/Figures.h"
+#include "printing/RptLayout.h"
+#include "ui/Modal.h"
+#include "ui/UEditHelpers.h"
+#include "ui/UFormHelpers.h"
+#include "ui/UMsgBox.h"
+#include "ui/URecordFrame.h"
+
+namespace {
+
+const QString kRight = QStringLiteral("mnListTransfert");
+const QString kTaken = QStringLiteral("Ce N° d'entrée est déjà attribué !");
+const QColor kModifyColor(0xFB, 0xF0, 0xB7); // $B7F0FB
+
+QDate parseDate(const QString& t) { return QDate::fromString(t.trimmed(), QStringLiteral("dd/MM/yyyy")); }
+
+bool allDigits(const QString& s) {
+    if (s.isEmpty()) return false;
+    for (QChar c : s)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
+// A quantity with at most 4 decimals and no trailing zeros.
+QString shortQty(Money m) {
+    QString s = m.roundDecimals(4).toString(4);
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+        if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+    }
+    return s;
+}
+
+Money packSizeOf(Money cond) { return cond > Money() ? cond : Money(1); }
+
+QTableWidgetItem* item(const QString& text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+    auto* it = new QTableWidgetItem(text);
+    it->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    it->setTextAlignment(align);
+    return it;
+}
+
+} // namespace
+
+void ShowCalendarOnce(QWidget* parent) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<TfrmCalendar*>(w) && w->isVisible()) return;
+    auto* cal = new TfrmCalendar(parent);
+    cal->setAttribute(Qt::WA_DeleteOnClose);
+    cal->setModal(false);
+    cal->show();
+}
+
+const TransferKind& TransferKindOf(bool pending) {
+    static const TransferKind transfer{QStringLiteral("FENT_TR"), QStringLiteral("FDET_TR"), false};
+    static const TransferKind att{QStringLiteral("FENT_TR_ATT"), QStringLiteral("FDET_TR_ATT"), true};
+    return pending ? att : transfer;
+}
+
+std::vector<std::pair<qint64, QString>> TransferNumbers(const QString& headerTable) {
+    std::vector<std::pair<qint64, QString>> rows;
+    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT ID_FACT, NOFACT FROM %1").arg(headerTable));
+    q.Open();
+    for (; !q.Eof(); q.Next()) rows.emplace_back(q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsString().trimmed());
+    // Numbers by their value (DECISIONS: "10000" comes after "9999"); other texts after them.
+    auto less = [](const std::pair<qint64, QString>& a, const std::pair<qint64, QString>& b) {
+        const bool da = allDigits(a.second), db = allDigits(b.second);
+        if (da != db) return da;
+        if (da) {
+            QString x = a.second, y = b.second;
+            while (x.size() > 1 && x.startsWith(QLatin1Char('0'))) x.remove(0, 1);
+            while (y.size() > 1 && y.startsWith(QLatin1Char('0'))) y.remove(0, 1);
+            if (x.size() != y.size()) return x.size() > y.size();
+            if (x != y) return x > y;
+            return a.first > b.first;
+        }
+        return a.second > b.second;
+    };
+    std::sort(rows.begin(), rows.end(), less);
+    return rows;
+}
+
+TfrmTransfert::TfrmTransfert(QWidget* parent) : TfrmTransfert(TransferKindOf(false), parent) {}
+
+TfrmTransfert::TfrmTransfert(const TransferKind& kind, QWidget* parent) : QDialog(parent), m_kind(kind) { build(); }
+
+TfrmTransfert::~TfrmTransfert() = default;
+
+void TfrmTransfert::build() {
+    setObjectName(m_kind.pending ? QStringLiteral("frmTransfert_Att") : QStringLiteral("frmTransfert"));
+    setWindowTitle(m_kind.pending ? QStringLiteral("Transfert inter-dépôt - En attente")
+                                  : QStringLiteral("Transfert inter-dépôt"));
+    resize(820, 560);
+    SetLocaleFormats();
+    auto* lay = new QVBoxLayout(this);
+    auto* title = new QLabel(windowTitle(), this);
+    title->setObjectName(QStringLiteral("lTitle"));
+    lay->addWidget(title);
+    if (m_kind.pending) {
+        auto* att = new QLabel(QStringLiteral("En Attente"), this);
+        att->setObjectName(QStringLiteral("lAttente"));
+        lay->addWidget(att);
+    }
+
+    // ----- header
+    pnlHeader = new QWidget(this);
+    pnlHeader->setObjectName(QStringLiteral("pnlHeader"));
+    auto* form = new QFormLayout(pnlHeader);
+    edNoFact = new QLineEdit(pnlHeader);
+    edNoFact->setObjectName(QStringLiteral("edNoFact"));
+    edNoFact->setMaxLength(6);
+    form->addRow(QStringLiteral("N° : "), edNoFact);
+    edDate = new QLineEdit(pnlHeader);
+    edDate->setObjectName(QStringLiteral("edDate"));
+    btnCalendar = FormButton(pnlHeader, "btnCalendar", QStringLiteral("..."));
+    auto* dateRow = new QHBoxLayout;
+    dateRow->addWidget(edDate);
+    dateRow->addWidget(btnCalendar);
+    dateRow->addStretch(1);
+    form->addRow(QStringLiteral("Date : "), dateRow);
+    cbDepotSrc = new QComboBox(pnlHeader);
+    cbDepotSrc->setObjectName(QStringLiteral("cbDepotSrc"));
+    form->addRow(QStringLiteral("Dépôt source : "), cbDepotSrc);
+    cbDepotDst = new QComboBox(pnlHeader);
+    cbDepotDst->setObjectName(QStringLiteral("cbDepotDst"));
+    form->addRow(QStringLiteral("Dépôt destinataire : "), cbDepotDst);
+    edObs = new QLineEdit(pnlHeader);
+    edObs->setObjectName(QStringLiteral("edObs"));
+    edObs->setMaxLength(100);
+    form->addRow(QStringLiteral("Obs. : "), edObs);
+    lay->addWidget(pnlHeader);
+    for (QWidget* w : {static_cast<QWidget*>(edNoFact), static_cast<QWidget*>(edDate), static_cast<QWidget*>(edObs)})
+        w->installEventFilter(this);
+    connect(btnCalendar, &QPushButton::clicked, this, [this] {
+        TfrmCalendar cal(this);
+        const QDate d = parseDate(edDate->text());
+        if (d.isValid()) cal.myCalend->setSelectedDate(d);
+        if (ShowModal(&cal) == QDialog::Accepted) edDate->setText(FormatDate(cal.myCalend->selectedDate()));
+    });
+
+    // ----- header buttons
+    Record = new TRecordFrame(this);
+    Record->btnNew->setToolTip(m_kind.pending ? QStringLiteral("Nouveau transfert en attente")
+                                              : QStringLiteral("Nouveau transfert"));
+    Record->btnEdit->setToolTip(QStringLiteral("Modifier les informations"));
+    Record->btnDelete->setToolTip(m_kind.pending ? QStringLiteral("Supprimer le transfert en attente")
+                                                 : QStringLiteral("Supprimer le transfert"));
+    Record->btnSave->setToolTip(QStringLiteral("Valider les informations"));
+    Record->btnCancel->setToolTip(QStringLiteral("Annuler les modifications"));
+    btnPrior = FormButton(this, "btnPrior", QStringLiteral("<"));
+    btnPrior->setToolTip(QStringLiteral("Tarnsfert précédent"));
+    btnNext = FormButton(this, "btnNext", QStringLiteral(">"));
+    btnNext->setToolTip(QStringLiteral("Tarnsfert suivant"));
+    btnPrint = FormButton(this, "btnPrint", QStringLiteral("&Imprimer"));
+    btnPrint->setToolTip(QStringLiteral("Imprimer le Bon de transfert"));
+    btnArticles = FormButton(this, "btnArticles", QStringLiteral("A&rticles"));
+    QHBoxLayout* buttons = Record->buttonRow();
+    buttons->insertWidget(0, btnPrior);
+    buttons->insertWidget(1, btnNext);
+    buttons->insertWidget(7, btnPrint);
+    buttons->insertWidget(8, btnArticles);
+    if (m_kind.pending) {
+        btnConfirme = FormButton(this, "btnConfirme", QStringLiteral("Confirmer"));
+        btnConfirme->setToolTip(QStringLiteral("Confirmer le transfert"));
+        buttons->insertWidget(9, btnConfirme);
+    }
+    lay->addLayout(buttons);
+
+    // ----- lines
+    grdLines = new QTableWidget(0, 5, this);
+    grdLines->setObjectName(QStringLiteral("grdLines"));
+    grdLines->setHorizontalHeaderLabels({QStringLiteral("N°"), QStringLiteral("Code"), QStringLiteral("Désignation"),
+                                         QStringLiteral("Pack"), QStringLiteral("Quantité")});
+    grdLines->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdLines->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdLines->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdLines->verticalHeader()->setVisible(false);
+    grdLines->setContextMenuPolicy(Qt::CustomContextMenu);
+    lay->addWidget(grdLines, 1);
+    connect(grdLines->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int c) { RunAction([this, c] { SortLines(c); }); });
+    connect(grdLines, &QTableWidget::cellDoubleClicked, this, [this] {
+        if (btnModLine->isEnabled()) RunAction([this] { ModifyLine(); });
+    });
+
+    auto* lineButtons = new QHBoxLayout;
+    btnAddLine = FormButton(this, "btnAddLine", QStringLiteral("Ajouter"));
+    btnAddLine->setToolTip(QStringLiteral("insérer une nouvel article"));
+    btnModLine = FormButton(this, "btnModLine", QStringLiteral("Modifier"));
+    btnModLine->setToolTip(QStringLiteral("Modifier l'article"));
+    btnDelLine = FormButton(this, "btnDelLine", QStringLiteral("Supprimer"));
+    btnDelLine->setToolTip(QStringLiteral("Supprimer l'article"));
+    btnUp = FormButton(this, "btnUp", QStringLiteral("Monter"));
+    btnDown = FormButton(this, "btnDown", QStringLiteral("Descendre"));
+    for (QPushButton* b : {btnAddLine, btnModLine, btnDelLine, btnUp, btnDown}) lineButtons->addWidget(b);
+    lineButtons->addStretch(1);
+    lay->addLayout(lineButtons);
+
+    // ----- entry panel
+    pnlEntry = new QWidget(this);
+    pnlEntry->setObjectName(QStringLiteral("pnlEntry"));
+    auto* entry = new QHBoxLayout(pnlEntry);
+    edCode = new QLineEdit(pnlEntry);
+    edCode->setObjectName(QStringLiteral("edCode"));
+    edCode->setMaxLength(60);
+    btnPickArt = FormButton(pnlEntry, "btnPickArt", QStringLiteral("..."));
+    btnPickArt->setToolTip(QStringLiteral("Sélectionner un article"));
+    lDesig = new QLabel(pnlEntry);
+    lDesig->setObjectName(QStringLiteral("lDesig"));
+    edPacks = NumericEdit(pnlEntry, "edPacks", 4, true);
+    edQte = NumericEdit(pnlEntry, "edQte", 4, true);
+    btnValidLine = FormButton(pnlEntry, "btnValidLine", QStringLiteral("OK"));
+    entry->addWidget(new QLabel(QStringLiteral("Code : "), pnlEntry));
+    entry->addWidget(edCode);
+    entry->addWidget(btnPickArt);
+    entry->addWidget(lDesig, 1);
+    entry->addWidget(new QLabel(QStringLiteral("Pack : "), pnlEntry));
+    entry->addWidget(edPacks);
+    entry->addWidget(new QLabel(QStringLiteral("Qté : "), pnlEntry));
+    entry->addWidget(edQte);
+    entry->addWidget(btnValidLine);
+    pnlEntry->setVisible(false);
+    lay->addWidget(pnlEntry);
+    for (QLineEdit* e : {edCode, edPacks, edQte}) e->installEventFilter(this);
+    // With quantities by pack, each field follows the other as it is typed.
+    connect(edQte, &QLineEdit::textEdited, this, [this] {
+        if (!WC().UsePack) return;
+        edPacks->setText(shortQty(Money::divRound(NumericAmount(edQte), EntryPack, 4)));
+    });
+    connect(edPacks, &QLineEdit::textEdited, this, [this] {
+        if (!WC().UsePack) return;
+        edQte->setText(shortQty(Money::mulRound(NumericAmount(edPacks), EntryPack, 4)));
+    });
+
+    auto* status = FormStatusBar(this);
+    for (const char* n : {"pnlUser", "pnlExer", "pnlDate", "pnlCount"}) {
+        auto* l = new QLabel(status);
+        l->setObjectName(QLatin1String(n));
+        status->addWidget(l);
+    }
+    m_pnlCount = status->findChild<QLabel*>(QStringLiteral("pnlCount"));
+    lay->addWidget(status);
+
+    // ----- the record frame: header states and save checks
+    Record->canWrite = [this] { return m_canWrite; };
+    Record->hasRecord = [this] { return IdFact > 0; };
+    Record->onNew = [this] {
+        grdLines->setRowCount(0);
+        LineCount = 0;
+        IdFact = -1;
+        m_proposed = NextNumber();
+        edNoFact->setText(m_proposed);
+        edDate->setText(FormatDate(SessionToday()));
+        cbDepotSrc->setCurrentIndex(-1);
+        cbDepotDst->setCurrentIndex(-1);
+        edObs->clear();
+    };
+    Record->onEdit = [this] { edDate->setFocus(); };
+    Record->onCancel = [this] { ShowTransfer(IdFact); };
+    Record->onDelete = [this] { DeleteTransfer(); };
+    Record->onStateChanged = [this](RecordState s) {
+        const bool editing = s != RecordState::Browse;
+        SetPanelEditable(pnlHeader, editing);
+        pnlHeader->setEnabled(editing);
+        if (s == RecordState::Insert) edDate->setFocus();
+        UpdateButtons();
+    };
+    Record->addStep([this] {
+        edNoFact->setText(edNoFact->text().trimmed());
+        if (!edNoFact->text().isEmpty()) return true;
+        InfoBox(QStringLiteral("le N° d'entrée est manquant !"));
+        edNoFact->setFocus();
+        return false;
+    });
+    Record->addStep([this] {
+        edNoFact->setText(PadLeft(edNoFact->text(), QStringLiteral("0"), 4));
+        // The untouched proposal is not refused: the save takes the next free
+        // number when another workstation stored this one meanwhile.
+        if (Record->state() == RecordState::Insert && edNoFact->text() == m_proposed) return true;
+        fb::Query q(
+            DM()->NARDEX,
+            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NOFACT=:NOFACT AND ID_FACT<>:ID_FACT").arg(m_kind.header));
+        q.ParamByName(QStringLiteral("NOFACT")).AsString(edNoFact->text());
+        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(Record->state() == RecordState::Edit ? IdFact : -1);
+        q.Open();
+        if (q.FieldByIndex(0).AsInteger() == 0) return true;
+        InfoBox(kTaken);
+        edNoFact->setFocus();
+        return false;
+    });
+    Record->addCheck([this] { return parseDate(edDate->text()).isValid(); },
+                     QStringLiteral("La date de l'entrée est invalide !"), edDate, mtInformation);
+    Record->addCheck([this] { return parseDate(edDate->text()).year() == WC().ExerciseYear; },
+                     QStringLiteral("La date l'entrée ne correspond pas à l'exercice en cours !"), edDate,
+                     mtInformation);
+    Record->addCheck([this] { return depotOf(cbDepotSrc) >= 0; }, QStringLiteral("Le dépôt donneur est manquant !"),
+                     cbDepotSrc, mtInformation);
+    Record->addCheck([this] { return depotOf(cbDepotDst) >= 0; }, QStringLiteral("Le dépôt receveur est manquant !"),
+                     cbDepotDst, mtInformation);
+    Record->addCheck([this] { return depotOf(cbDepotSrc) != depotOf(cbDepotDst); },
+                     QStringLiteral("Les dépôts donneur et receveur sont les mêmes !"), cbDepotSrc, mtInformation);
+    // The lines of a transfer have moved stock between its depots: changing them
+    // afterwards would leave that stock where it went, so it is refused.
+    Record->addStep([this] {
+        if (m_kind.pending || Record->state() != RecordState::Edit) return true;
+        fb::Query q(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID_FACT=:ID_FACT").arg(m_kind.lines));
+        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+        q.Open();
+        if (q.FieldByIndex(0).AsInteger() == 0) return true;
+        if (depotOf(cbDepotSrc) == storedHeaderDepot("ID_DEPOT_SRC") &&
+            depotOf(cbDepotDst) == storedHeaderDepot("ID_DEPOT_DST"))
+            return true;
+        InfoBox(
+            QStringLiteral("Les dépôts d'un transfert qui contient des articles ne peuvent pas être "
+                           "modifiés !\rSupprimez d'abord ses articles."));
+        cbDepotSrc->setFocus();
+        return false;
+    });
+    Record->addStep([] { return MsgBox(QStringLiteral("Enregistrer l'entrée ?"), mtConfirmation, mbYesNo) == mrYes; });
+    Record->writeStep = [](const std::function<void()>& w) { return DM()->WriteStep(w); };
+    Record->write = [this] {
+        QVariantMap v;
+        v.insert(QStringLiteral("DFACT"), parseDate(edDate->text()));
+        v.insert(QStringLiteral("HFACT"), WholeSeconds(QTime::currentTime()));
+        v.insert(QStringLiteral("ID_DEPOT_SRC"), depotOf(cbDepotSrc));
+        v.insert(QStringLiteral("ID_DEPOT_DST"), depotOf(cbDepotDst));
+        v.insert(QStringLiteral("NB"), edObs->text());
+        v.insert(QStringLiteral("DATEM"), SessionToday());
+        v.insert(QStringLiteral("USERID"), WC().CurrentUserName);
+        if (Record->state() == RecordState::Insert) {
+            const qint64 id = DM()->GenId(QStringLiteral("GEN_ID_FENT_SF"));
+            v.insert(QStringLiteral("ID_FACT"), id);
+            // The number is taken inside the step: a proposal another workstation
+            // took meanwhile moves on, a typed number already used is refused.
+            const QString typed = edNoFact->text();
+            const QString stored = DM()->InsertNumberedHeader(m_kind.header, v, typed, typed != m_proposed, 4, kTaken);
+            if (stored.isEmpty()) throw SilentAbort{};
+            edNoFact->setText(stored);
+            m_savedId = id;
+            return;
+        }
+        fb::Query q(DM()->NARDEX,
+                    QStringLiteral("UPDATE %1 SET NOFACT=:NOFACT, DFACT=:DFACT, HFACT=:HFACT, "
+                                   "ID_DEPOT_SRC=:ID_DEPOT_SRC, ID_DEPOT_DST=:ID_DEPOT_DST, NB=:NB, "
+                                   "DATEM=:DATEM, USERID=:USERID WHERE ID_FACT=:ID_FACT")
+                        .arg(m_kind.header));
+        q.ParamByName(QStringLiteral("NOFACT")).AsString(edNoFact->text());
+        for (auto it = v.begin(); it != v.end(); ++it) q.ParamByName(it.key()).AsVariant(it.value());
+        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+        q.ExecSQL();
+        m_savedId = IdFact;
+    };
+    Record->onSaved = [this] {
+        Modified = true;
+        ShowTransfer(m_savedId);
+    };
+
+    // ----- commands
+    auto run = [this](QPushButton* b, std::function<void()> f) {
+        connect(b, &QPushButton::clicked, this, [f] { RunAction(f); });
+    };
+    run(btnPrior, [this] { MoveToNumber(-1); });
+    run(btnNext, [this] { MoveToNumber(1); });
+    run(btnPrint, [this] { Print(); });
+    run(btnArticles, [this] { OpenArticles(); });
+    run(btnAddLine, [this] { AddLine(); });
+    run(btnModLine, [this] { ModifyLine(); });
+    run(btnDelLine, [this] { DeleteLine(); });
+    run(btnUp, [this] { MoveLine(-1); });
+    run(btnDown, [this] { MoveLine(1); });
+    run(btnPickArt, [this] { PickArticle(); });
+    run(btnValidLine, [this] { ValidateLine(); });
+    if (btnConfirme) run(btnConfirme, [this] { Confirm(); });
+
+    // The pop-up menu: each entry acts like its button and follows it.
+    popup = new QMenu(this);
+    popup->setObjectName(QStringLiteral("pmLines"));
+    auto entryFor = [this](const char* name, const QString& caption, QPushButton* b, const QKeySequence& key) {
+        auto* a = popup->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        if (!key.isEmpty()) {
+            a->setShortcut(key);
+            a->setShortcutContext(Qt::WindowShortcut);
+            addAction(a);
+        }
+        connect(a, &QAction::triggered, b, [b] {
+            if (b->isEnabled()) b->click();
+        });
+        m_keys.push_back(a);
+        return a;
+    };
+    entryFor("mnNouveau", QStringLiteral("Nouveau"), Record->btnNew, QKeySequence(Qt::CTRL | Qt::Key_N));
+    entryFor("mnEnregistrer", QStringLiteral("Enregistrer"), Record->btnSave, QKeySequence(Qt::CTRL | Qt::Key_S));
+    entryFor("mnAddLine", QStringLiteral("Ajouter un article"), btnAddLine, QKeySequence(Qt::Key_Insert));
+    entryFor("mnModLine", QStringLiteral("Modifier l'article"), btnModLine, QKeySequence());
+    entryFor("mnDelLine", QStringLiteral("Supprimer l'article"), btnDelLine, QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    entryFor("mnUp", QStringLiteral("Monter"), btnUp, QKeySequence(Qt::CTRL | Qt::Key_Up));
+    entryFor("mnDown", QStringLiteral("Descendre"), btnDown, QKeySequence(Qt::CTRL | Qt::Key_Down));
+    entryFor("mnDelete",
+             m_kind.pending ? QStringLiteral("Supprime la sortie") : QStringLiteral("Supprimer le transfert"),
+             Record->btnDelete, QKeySequence());
+    entryFor("mnPrint", QStringLiteral("Imprimer le Bon de transfert"), btnPrint, QKeySequence());
+    entryFor("mnArticles", QStringLiteral("&Articles"), btnArticles, QKeySequence(Qt::CTRL | Qt::Key_A));
+    if (btnConfirme) entryFor("mnConfirme", QStringLiteral("Confirmer le transfert"), btnConfirme, QKeySequence());
+    // Window keys bound to the buttons (each acts only when its button is enabled).
+    auto key = [this](const char* name, const QKeySequence& k, QPushButton* b) {
+        auto* a = new QAction(this);
+        a->setObjectName(QLatin1String(name));
+        a->setShortcut(k);
+        addAction(a);
+        connect(a, &QAction::triggered, b, [b] {
+            if (b->isEnabled()) b->click();
+        });
+    };
+    key("acNew", QKeySequence(Qt::Key_F7), Record->btnNew);
+    key("acSave", QKeySequence(Qt::Key_F8), Record->btnSave);
+    key("acCancel", QKeySequence(Qt::Key_F9), Record->btnCancel);
+    auto* calc = new QAction(this);
+    calc->setShortcut(QKeySequence(Qt::Key_F5));
+    addAction(calc);
+    connect(calc, &QAction::triggered, this, [] { RunCalculator(); });
+    auto* calendar = new QAction(this);
+    calendar->setShortcut(QKeySequence(Qt::Key_F6));
+    addAction(calendar);
+    connect(calendar, &QAction::triggered, this, [this] { ShowCalendarOnce(this); });
+    auto* closeKey = new QAction(this);
+    closeKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+    addAction(closeKey);
+    connect(closeKey, &QAction::triggered, this, &QWidget::close);
+    connect(grdLines, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { popup->popup(grdLines->viewport()->mapToGlobal(p)); });
+    // Installed after the record frame's: Escape closes the entry panel first.
+    installEventFilter(this);
+    UpdateButtons();
+}
+
+QString TfrmTransfert::State() const { return Record->stateCode(); }
+
+void TfrmTransfert::requireWrite() {
+    if (!m_canWrite) DenyWrite();
+}
+
+qint64 TfrmTransfert::depotOf(QComboBox* cb) const {
+    if (cb->currentIndex() < 0) return -1;
+    const QVariant v = cb->currentData();
+    return v.isValid() ? v.toLongLong() : -1;
+}
+
+qint64 TfrmTransfert::storedHeaderDepot(const char* column) const {
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT %1 FROM %2 WHERE ID_FACT=:ID_FACT").arg(QLatin1String(column), m_kind.header));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    q.Open();
+    return q.Eof() ? -1 : q.FieldByIndex(0).AsInteger();
+}
+
+void TfrmTransfert::Prepare() {
+    if (m_prepared) return;
+    m_prepared = true;
+    RestoreFormPosition(this);
+    findChild<QLabel*>(QStringLiteral("pnlUser"))->setText(WC().CurrentUserName);
+    findChild<QLabel*>(QStringLiteral("pnlExer"))->setText(QString::number(WC().ExerciseYear));
+    findChild<QLabel*>(QStringLiteral("pnlDate"))->setText(FormatDate(SessionToday()));
+    m_canWrite = DM()->CanWrite(kRight, WC().CurrentUserId);
+    // The note's layout comes with the printing layer; without it printing stays off.
+    m_canPrint = RegisteredLayouts().contains(QStringLiteral("TfrmRptBon_Transfert"));
+    fb::Query d(DM()->NARDEX, QStringLiteral("SELECT ID_DEPOT, LIBELLE FROM FDEPOT ORDER BY LIBELLE"));
+    d.Open();
+    for (; !d.Eof(); d.Next()) {
+        const QString label = d.FieldByIndex(1).AsString().trimmed();
+        const QVariant id(d.FieldByIndex(0).AsInteger());
+        cbDepotSrc->addItem(label, id);
+        cbDepotDst->addItem(label, id);
+    }
+    if (IdFact < 1) {
+        const auto numbers = TransferNumbers(m_kind.header);
+        IdFact = numbers.empty() ? -1 : numbers.front().first;
+    }
+    ShowTransfer(IdFact);
+}
+
+void TfrmTransfert::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    RunAction([this] { Prepare(); });
+}
+
+void TfrmTransfert::ShowTransfer(qint64 id) {
+    LineCount = 0;
+    grdLines->setRowCount(0);
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT ID_FACT, NOFACT, DFACT, HFACT, NB, ID_DEPOT_SRC, ID_DEPOT_DST "
+                               "FROM %1 WHERE ID_FACT=:ID_FACT")
+                    .arg(m_kind.header));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
+    q.Open();
+    if (q.Eof()) {
+        IdFact = -1;
+        edNoFact->clear();
+        edDate->clear();
+        edObs->clear();
+        cbDepotSrc->setCurrentIndex(-1);
+        cbDepotDst->setCurrentIndex(-1);
+    } else {
+        IdFact = id;
+        edNoFact->setText(q.FieldByName(QStringLiteral("NOFACT")).AsString().trimmed());
+        edDate->setText(FormatDate(q.FieldByName(QStringLiteral("DFACT")).AsDate()));
+        cbDepotSrc->setCurrentIndex(
+            cbDepotSrc->findData(QVariant(q.FieldByName(QStringLiteral("ID_DEPOT_SRC")).AsInteger())));
+        cbDepotDst->setCurrentIndex(
+            cbDepotDst->findData(QVariant(q.FieldByName(QStringLiteral("ID_DEPOT_DST")).AsInteger())));
+        edObs->setText(q.FieldByName(QStringLiteral("NB")).AsString().trimmed());
+        q.Close();
+        readLines();
+    }
+    if (!pnlEntry->isHidden()) pnlEntry->setVisible(false);
+    Record->setState(RecordState::Browse);
+}
+
+QString TfrmTransfert::lineOrder() const {
+    if (m_sortField.isEmpty()) return QStringLiteral("L.NUM, L.ID_ART");
+    return m_sortField + (m_sortDesc ? QStringLiteral(" DESCENDING") : QString()) + QStringLiteral(", L.NUM");
+}
+
+void TfrmTransfert::readLines() {
+    const int keep = CurrentLineNum();
+    grdLines->setRowCount(0);
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT L.NUM, L.ID_ART, L.QTE, A.CODE_B, A.DESIG, A.EMBALLAGE, A.COND "
+                               "FROM %1 L LEFT JOIN FART A ON A.ID_ART=L.ID_ART "
+                               "WHERE L.ID_FACT=:ID_FACT ORDER BY %2")
+                    .arg(m_kind.lines, lineOrder()));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    q.Open();
+    QFont bold = grdLines->font();
+    bold.setBold(true);
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    for (; !q.Eof(); q.Next()) {
+        const int r = grdLines->rowCount();
+        grdLines->insertRow(r);
+        const qint64 num = q.FieldByName(QStringLiteral("NUM")).AsInteger();
+        const Money qte = q.FieldByName(QStringLiteral("QTE")).AsDecimal();
+        const qint64 cond = q.FieldByName(QStringLiteral("COND")).AsDecimal().roundDecimals(0).integerPart();
+        auto* n = item(QString::number(num), right);
+        n->setData(Qt::UserRole, num);
+        grdLines->setItem(r, 0, n);
+        auto* code = item(QString::number(q.FieldByName(QStringLiteral("ID_ART")).AsInteger()), right);
+        code->setData(Qt::UserRole, q.FieldByName(QStringLiteral("ID_ART")).AsInteger());
+        grdLines->setItem(r, 1, code);
+        grdLines->setItem(r, 2, item(q.FieldByName(QStringLiteral("DESIG")).AsString().trimmed()));
+        grdLines->setItem(r, 3,
+                          item(cond != 0 ? shortQty(qte / Money(cond)) + QLatin1Char(' ') +
+                                       q.FieldByName(QStringLiteral("EMBALLAGE")).AsString().trimmed()
+                                         : QString(),
+                               right));
+        auto* qi = item(shortQty(qte), right);
+        qi->setFont(bold);
+        qi->setData(Qt::UserRole, QVariant::fromValue(qte));
+        grdLines->setItem(r, 4, qi);
+    }
+    // The count follows the lines, so that the line buttons always match them.
+    LineCount = grdLines->rowCount();
+    if (m_pnlCount) m_pnlCount->setText(QString::number(LineCount) + QStringLiteral(" Articles"));
+    grdLines->setColumnWidth(2, std::max(120, width() - 300));
+    if (keep > 0) SelectLineNum(keep);
+    if (grdLines->currentRow() < 0 && LineCount > 0) grdLines->selectRow(0);
+}
+
+int TfrmTransfert::CurrentLineNum() const {
+    const int r = grdLines->currentRow();
+    if (r < 0 || r >= grdLines->rowCount() || !grdLines->item(r, 0)) return -1;
+    return grdLines->item(r, 0)->data(Qt::UserRole).toInt();
+}
+
+void TfrmTransfert::SelectLineNum(int num) {
+    for (int r = 0; r < grdLines->rowCount(); ++r)
+        if (grdLines->item(r, 0)->data(Qt::UserRole).toInt() == num) {
+            grdLines->selectRow(r);
+            grdLines->setCurrentCell(r, 0);
+            return;
+        }
+}
+
+void TfrmTransfert::UpdateButtons() {
+    const bool browse = Record->state() == RecordState::Browse;
+    const bool entry = !pnlEntry->isHidden();
+    const bool shown = browse && IdFact > 0 && !entry;
+    const bool write = m_canWrite;
+    Record->updateButtons();
+    if (entry)
+        for (QPushButton* b : {Record->btnNew, Record->btnEdit, Record->btnDelete, Record->btnSave, Record->btnCancel})
+            b->setEnabled(false);
+    btnAddLine->setEnabled(shown && write);
+    btnModLine->setEnabled(shown && write && LineCount > 0);
+    btnDelLine->setEnabled(shown && write && LineCount > 0);
+    btnUp->setEnabled(shown && write && LineCount > 1);
+    btnDown->setEnabled(shown && write && LineCount > 1);
+    // Prior and next leave no entry behind: they wait until it is saved or cancelled.
+    btnPrior->setEnabled(browse && !entry);
+    btnNext->setEnabled(browse && !entry);
+    btnPrint->setEnabled(shown && m_canPrint);
+    btnArticles->setEnabled(!entry);
+    if (btnConfirme) btnConfirme->setEnabled(shown && write);
+    popup->setEnabled(!entry);
+    pnlEntry->setEnabled(entry);
+}
+
+QString TfrmTransfert::NextNumber() {
+    return PadLeft(QString::number(DM()->NextDocNumber(m_kind.header)), QStringLiteral("0"), 4);
+}
+
+void TfrmTransfert::MoveToNumber(int direction) {
+    if (Record->state() != RecordState::Browse || !pnlEntry->isHidden()) return;
+    const auto numbers = TransferNumbers(m_kind.header); // greatest first
+    auto at = std::find_if(numbers.begin(), numbers.end(), [this](const auto& p) { return p.first == IdFact; });
+    if (at == numbers.end()) return;
+    // Prior: the nearest smaller number (further down the list); next: the nearest greater one.
+    if (direction < 0) {
+        if (at + 1 == numbers.end()) return;
+        ShowTransfer((at + 1)->first);
+    } else {
+        if (at == numbers.begin()) return;
+        ShowTransfer((at - 1)->first);
+    }
+}
+
+void TfrmTransfert::DeleteTransfer() {
+    requireWrite();
+    if (MsgBox(QStringLiteral("Etes-vous sûr de vouloir supprimer ce transfert ?"), mtWarning, mbYesNo) != mrYes)
+        return;
+    if (MsgBox(QStringLiteral("Confirmer la suppression définitive de ce transfert ?"), mtWarning, mbYesNo) != mrYes)
+        return;
+    const qint64 id = IdFact;
+    const bool ok = DM()->WriteStep([&] {
+        // The lines first: their triggers still find the header's depots.
+        fb::Query l(DM()->NARDEX, QStringLiteral("DELETE FROM %1 WHERE ID_FACT=:ID_FACT").arg(m_kind.lines));
+        l.ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
+        l.ExecSQL();
+        fb::Query h(DM()->NARDEX, QStringLiteral("DELETE FROM %1 WHERE ID_FACT=:ID_FACT").arg(m_kind.header));
+        h.ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
+        h.ExecSQL();
+    });
+    if (!ok) return;
+    Modified = true;
+    ShowTransfer(-1);
+}
+
+void TfrmTransfert::Print() {
+    if (IdFact < 1) return;
+    std::unique_ptr<TRptLayout> rpt = CreateLayout(QStringLiteral("TfrmRptBon_Transfert"));
+    if (!rpt) return;
+    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT DFACT, HFACT FROM %1 WHERE ID_FACT=:ID_FACT").arg(m_kind.header));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    q.Open();
+    rpt->SetField(QStringLiteral("IdFact"), QString::number(IdFact));
+    rpt->SetField(QStringLiteral("NoFact"), edNoFact->text());
+    rpt->SetField(QStringLiteral("DetailTable"), m_kind.lines);
+    if (!q.Eof()) {
+        rpt->SetField(QStringLiteral("DFact"), FormatDate(q.FieldByIndex(0).AsDate()));
+        rpt->SetField(QStringLiteral("HFact"), FormatTime(q.FieldByIndex(1).AsTime()));
+    }
+    rpt->SetField(QStringLiteral("DepotSrcName"), cbDepotSrc->currentText());
+    rpt->SetField(QStringLiteral("DepotDstName"), cbDepotDst->currentText());
+    rpt->SetField(QStringLiteral("Observation"), edObs->text());
+    rpt->Preview(this);
+}
+
+void TfrmTransfert::OpenArticles() {
+    if (!DM()->CanRead(QStringLiteral("mnListArt"), WC().CurrentUserId)) DenyWrite();
+    TfrmListArticle list(this);
+    list.PickMode = false;
+    const int r = grdLines->currentRow();
+    list.IdArt = r >= 0 ? grdLines->item(r, 1)->data(Qt::UserRole).toLongLong() : -1;
+    ShowModal(&list);
+}
+
+// ---------------------------------------------------------------- line entry
+
+void TfrmTransfert::clearEntry() {
+    EntryArt = -1;
+    EntryPack = Money(1);
+    edCode->clear();
+    lDesig->clear();
+    edPacks->setText(QStringLiteral("1"));
+    edQte->setText(QStringLiteral("1"));
+}
+
+void TfrmTransfert::AddLine() {
+    if (Record->state() != RecordState::Browse || IdFact < 1) return;
+    requireWrite();
+    EntryModifying = false;
+    pnlEntry->setVisible(true);
+    UpdateButtons();
+    EntryPrevQte = Money();
+    clearEntry();
+    for (QLineEdit* e : {edCode, edPacks, edQte}) e->setStyleSheet(QString());
+    edCode->setReadOnly(false);
+    btnPickArt->setEnabled(true);
+    edCode->setFocus();
+}
+
+void TfrmTransfert::CloseEntryPanel() {
+    pnlEntry->setVisible(false);
+    UpdateButtons();
+    grdLines->setFocus();
+}
+
+void TfrmTransfert::blink(QWidget* w) {
+    w->setFocus();
+    for (int i = 0; i < 5; ++i) {
+        QTimer::singleShot(i * 150, w, [w] { w->setStyleSheet(QStringLiteral("background-color: red;")); });
+        QTimer::singleShot(i * 150 + 100, w, [w] { w->setStyleSheet(QString()); });
+    }
+}
+
+void TfrmTransfert::LookupArticle() {
+    const QString typed = edCode->text().trimmed();
+    if (typed.isEmpty()) {
+        InfoBox(QStringLiteral("Veuillez saisir un code ou une référence SVP !"));
+        return;
+    }
+    auto find = [&](const char* column, int length) -> bool {
+        fb::Query q(DM()->NARDEX,
+                    QStringLiteral("SELECT FIRST 1 ID_ART, CODE_B, DESIG, COND FROM FART WHERE %1=:V")
+                        .arg(QLatin1String(column)));
+        q.ParamByName(QStringLiteral("V")).AsString(typed.left(length));
+        q.Open();
+        if (q.Eof()) return false;
+        EntryArt = q.FieldByName(QStringLiteral("ID_ART")).AsInteger();
+        const QString code = q.FieldByName(QStringLiteral("CODE_B")).AsString().trimmed();
+        // A reference hit without barcode keeps the typed text in the entry only.
+        edCode->setText(code.isEmpty() ? typed.left(20) : code);
+        lDesig->setText(q.FieldByName(QStringLiteral("DESIG")).AsString().trimmed());
+        EntryPack = packSizeOf(q.FieldByName(QStringLiteral("COND")).AsDecimal());
+        return true;
+    };
+    if (!find("CODE_B", 20) && !find("REF", 60)) {
+        InfoBox(QStringLiteral("Ce code/référence est introuvable !"));
+        return;
+    }
+    edPacks->setText(shortQty(EntryPack));
+    edQte->setText(shortQty(EntryPack));
+    if (WC().UsePack) edPacks->setText(QStringLiteral("1"));
+    edPacks->setFocus();
+}
+
+void TfrmTransfert::PickArticle() {
+    if (!!pnlEntry->isHidden() || EntryModifying) return;
+    TfrmListArticle list(this);
+    list.PickMode = true;
+    list.IdArt = -1;
+    if (ShowModal(&list) != QDialog::Accepted || list.IdArt < 0) return;
+    EntryArt = list.IdArt;
+    edCode->setText(list.CodeB);
+    lDesig->setText(list.Desig);
+    EntryPack = packSizeOf(list.Cond);
+    edPacks->setText(WC().UsePack ? QStringLiteral("1") : shortQty(EntryPack));
+    edQte->setText(shortQty(EntryPack));
+    edPacks->setFocus();
+}
+
+bool TfrmTransfert::stockQuestion(qint64 art, qint64 depot, Money needed, const QString& desig) {
+    if (needed <= Money()) return true;
+    Figures f(DM()->NARDEX, WC().ExerciseYear);
+    const Money stock = f.DepotStockAt(art, depot, QDate(WC().ExerciseYear, 12, 31));
+    if (stock >= needed) return true;
+    return MsgBox(desig +
+                      QStringLiteral("\r\rLa Quantité en stock est insuffisante dans ce dépôt !\r"
+                                     "Voulez-vous, tout de même, procéder au transfert ?"),
+                  mtConfirmation, mbYesNo) == mrYes;
+}
+
+void TfrmTransfert::ValidateLine() {
+    if (!!pnlEntry->isHidden()) return;
+    requireWrite();
+    if (EntryArt < 0) {
+        blink(edCode);
+        return;
+    }
+    const Money qte = NumericAmount(edQte);
+    if (qte < Money()) {
+        ErrorBox(QStringLiteral("La Valeur de la quantité est incorrecte !"));
+        return;
+    }
+    if (!stockQuestion(EntryArt, storedHeaderDepot("ID_DEPOT_SRC"), qte - EntryPrevQte, lDesig->text())) {
+        edCode->setFocus();
+        return;
+    }
+    if (!SaveLine(qte)) return;
+    if (EntryModifying) {
+        CloseEntryPanel();
+        return;
+    }
+    clearEntry();
+    edCode->setFocus();
+}
+
+bool TfrmTransfert::SaveLine(Money qte) {
+    fb::Connection& c = DM()->NARDEX;
+    int savedNum = -1;
+    if (!EntryModifying) {
+        fb::Query d(
+            c, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID_FACT=:ID_FACT AND ID_ART=:ID_ART").arg(m_kind.lines));
+        d.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+        d.ParamByName(QStringLiteral("ID_ART")).AsInteger(EntryArt);
+        d.Open();
+        if (d.FieldByIndex(0).AsInteger() > 0) {
+            InfoBox(QStringLiteral("L'article est déjà inséré dans la grille !"));
+            edCode->setFocus();
+            return false;
+        }
+    }
+    const int selected = CurrentLineNum();
+    const bool ok = DM()->WriteStep([&] {
+        if (EntryModifying) {
+            fb::Query u(c,
+                        QStringLiteral("UPDATE %1 SET QTE=:QTE WHERE ID_FACT=:ID_FACT AND NUM=:NUM AND ID_ART=:ID_ART")
+                            .arg(m_kind.lines));
+            u.ParamByName(QStringLiteral("QTE")).AsDecimal(qte);
+            u.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+            u.ParamByName(QStringLiteral("NUM")).AsInteger(selected);
+            u.ParamByName(QStringLiteral("ID_ART")).AsInteger(EntryArt);
+            u.ExecSQL();
+            savedNum = selected;
+            return;
+        }
+        // Both depots' rows first: the triggers only update rows that exist.
+        fb::Query h(
+            c, QStringLiteral("SELECT ID_DEPOT_SRC, ID_DEPOT_DST FROM %1 WHERE ID_FACT=:ID_FACT").arg(m_kind.header));
+        h.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+        h.Open();
+        if (h.Eof()) throw fb::Error(QStringLiteral("Ce transfert n'existe plus."));
+        DM()->EnsureDepotStockRow(EntryArt, h.FieldByIndex(0).AsInteger());
+        DM()->EnsureDepotStockRow(EntryArt, h.FieldByIndex(1).AsInteger());
+        h.Close();
+        fb::Query n(c, QStringLiteral("SELECT MAX(NUM) FROM %1 WHERE ID_FACT=:ID_FACT").arg(m_kind.lines));
+        n.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+        n.Open();
+        savedNum = int(n.FieldByIndex(0).AsInteger()) + 1;
+        n.Close();
+        fb::Query i(c,
+                    QStringLiteral("INSERT INTO %1 (ID_FACT, NUM, ID_ART, QTE) VALUES (:ID_FACT, :NUM, :ID_ART, :QTE)")
+                        .arg(m_kind.lines));
+        i.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+        i.ParamByName(QStringLiteral("NUM")).AsInteger(savedNum);
+        i.ParamByName(QStringLiteral("ID_ART")).AsInteger(EntryArt);
+        i.ParamByName(QStringLiteral("QTE")).AsDecimal(qte);
+        i.ExecSQL();
+    });
+    if (!ok) return false;
+    edCode->clear();
+    lDesig->clear();
+    edPacks->setText(QStringLiteral("1"));
+    edQte->setText(QStringLiteral("1"));
+    readLines();
+    SelectLineNum(savedNum);
+    UpdateButtons();
+    return true;
+}
+
+void TfrmTransfert::ModifyLine() {
+    if (Record->state() != RecordState::Browse || !pnlEntry->isHidden()) return;
+    requireWrite();
+    const int r = grdLines->currentRow();
+    if (r < 0) return;
+    EntryModifying = true;
+    pnlEntry->setVisible(true);
+    UpdateButtons();
+    EntryArt = grdLines->item(r, 1)->data(Qt::UserRole).toLongLong();
+    fb::Query a(DM()->NARDEX, QStringLiteral("SELECT CODE_B, DESIG, COND FROM FART WHERE ID_ART=:ID_ART"));
+    a.ParamByName(QStringLiteral("ID_ART")).AsInteger(EntryArt);
+    a.Open();
+    edCode->setText(a.Eof() ? QString() : a.FieldByIndex(0).AsString().trimmed());
+    lDesig->setText(a.Eof() ? QString() : a.FieldByIndex(1).AsString().trimmed());
+    EntryPack = packSizeOf(a.Eof() ? Money() : a.FieldByIndex(2).AsDecimal());
+    EntryPrevQte = grdLines->item(r, 4)->data(Qt::UserRole).value<Money>();
+    edPacks->setText(shortQty(Money::divRound(EntryPrevQte, EntryPack, 4)));
+    edQte->setText(shortQty(EntryPrevQte));
+    // The article of a line never changes: only its quantity is typed.
+    edCode->setReadOnly(true);
+    btnPickArt->setEnabled(false);
+    for (QLineEdit* e : {edCode, edPacks, edQte})
+        e->setStyleSheet(QStringLiteral("background-color: %1;").arg(kModifyColor.name()));
+    edPacks->setFocus();
+}
+
+void TfrmTransfert::DeleteLine() {
+    if (Record->state() != RecordState::Browse || !pnlEntry->isHidden()) return;
+    requireWrite();
+    const int num = CurrentLineNum();
+    if (num < 0) return;
+    const int r = grdLines->currentRow();
+    m_redLine = num;
+    for (int c = 0; c < grdLines->columnCount(); ++c) grdLines->item(r, c)->setForeground(Qt::red);
+    const int answer =
+        MsgBox(QStringLiteral("Etes-vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation, mbYesNo);
+    m_redLine = -1;
+    for (int c = 0; c < grdLines->columnCount(); ++c) grdLines->item(r, c)->setForeground(QBrush());
+    if (answer != mrYes) return;
+    const bool ok = DM()->WriteStep([&] {
+        fb::Query d(DM()->NARDEX,
+                    QStringLiteral("DELETE FROM %1 WHERE ID_FACT=:ID_FACT AND NUM=:NUM").arg(m_kind.lines));
+        d.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+        d.ParamByName(QStringLiteral("NUM")).AsInteger(num);
+        d.ExecSQL();
+        fb::Query u(DM()->NARDEX,
+                    QStringLiteral("UPDATE %1 SET NUM=NUM-1 WHERE ID_FACT=:ID_FACT AND NUM>:NUM").arg(m_kind.lines));
+        u.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+        u.ParamByName(QStringLiteral("NUM")).AsInteger(num);
+        u.ExecSQL();
+    });
+    if (ok) readLines();
+    UpdateButtons();
+}
+
+void TfrmTransfert::MoveLine(int direction) {
+    if (Record->state() != RecordState::Browse || !pnlEntry->isHidden()) return;
+    requireWrite();
+    const int num = CurrentLineNum();
+    if (num < 0 || LineCount <= 1) return;
+    if (direction < 0 && num <= 1) return;
+    if (direction > 0 && num >= LineCount) return;
+    const int other = num + (direction < 0 ? -1 : 1);
+    const int parking = direction < 0 ? 3917 : 23917;
+    const bool ok = DM()->WriteStep([&] {
+        auto move = [&](int from, int to) {
+            fb::Query u(
+                DM()->NARDEX,
+                QStringLiteral("UPDATE %1 SET NUM=:TO_NUM WHERE ID_FACT=:ID_FACT AND NUM=:FROM_NUM").arg(m_kind.lines));
+            u.ParamByName(QStringLiteral("TO_NUM")).AsInteger(to);
+            u.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+            u.ParamByName(QStringLiteral("FROM_NUM")).AsInteger(from);
+            u.ExecSQL();
+        };
+        move(other, parking);
+        move(num, other);
+        move(parking, num);
+    });
+    if (!ok) return;
+    readLines();
+    SelectLineNum(other);
+}
+
+void TfrmTransfert::SortLines(int column) {
+    static const char* const fields[] = {"L.NUM", "L.ID_ART", "A.DESIG", nullptr, "L.QTE"};
+    if (column < 0 || column > 4 || !fields[column]) return; // the calculated Pack column sorts nothing
+    const QString f = QLatin1String(fields[column]);
+    if (m_sortField == f)
+        m_sortDesc = !m_sortDesc;
+    else {
+        m_sortField = f;
+        m_sortDesc = false;
+    }
+    if (IdFact > 0) readLines();
+}
+
+// ---------------------------------------------------------------- confirmation
+
+void TfrmTransfert::Confirm() {
+    if (!m_kind.pending || IdFact < 1 || Record->state() != RecordState::Browse || !pnlEntry->isHidden()) return;
+    requireWrite();
+    if (MsgBox(QStringLiteral("Etes-vous spur de vouloir confirmer ce transfert ?"), mtConfirmation, mbYesNo) != mrYes)
+        return;
+    fb::Connection& c = DM()->NARDEX;
+    const qint64 pendingId = IdFact;
+    fb::Query h(c, QStringLiteral("SELECT DFACT, ID_DEPOT_SRC, ID_DEPOT_DST, NB FROM FENT_TR_ATT WHERE ID_FACT=:ID"));
+    h.ParamByName(QStringLiteral("ID")).AsInteger(pendingId);
+    h.Open();
+    if (h.Eof()) return;
+    const QDate date = h.FieldByIndex(0).AsDate();
+    const qint64 src = h.FieldByIndex(1).AsInteger();
+    const qint64 dst = h.FieldByIndex(2).AsInteger();
+    const QString nb = h.FieldByIndex(3).AsString();
+    h.Close();
+    struct Line {
+        qint64 num, art;
+        QString desig, name;
+        Money qte;
+    };
+    std::vector<Line> lines;
+    fb::Query l(c,
+                QStringLiteral("SELECT L.NUM, L.ID_ART, L.DESIG, L.QTE, A.DESIG AS NAME FROM FDET_TR_ATT L "
+                               "LEFT JOIN FART A ON A.ID_ART=L.ID_ART WHERE L.ID_FACT=:ID ORDER BY L.NUM"));
+    l.ParamByName(QStringLiteral("ID")).AsInteger(pendingId);
+    l.Open();
+    for (; !l.Eof(); l.Next())
+        lines.push_back({l.FieldByIndex(0).AsInteger(), l.FieldByIndex(1).AsInteger(), l.FieldByIndex(2).AsString(),
+                         l.FieldByIndex(4).AsString().trimmed(), l.FieldByIndex(3).AsDecimal()});
+    l.Close();
+    // Each pending line was checked alone: the source depot may now lack what it takes.
+    for (const Line& line : lines)
+        if (!stockQuestion(line.art, src, line.qte, line.name)) return;
+    QString number;
+    const bool ok = DM()->WriteStep([&] {
+        const qint64 id = DM()->GenId(QStringLiteral("GEN_ID_FENT_SF"));
+        QVariantMap v;
+        v.insert(QStringLiteral("ID_FACT"), id);
+        v.insert(QStringLiteral("DFACT"), date);
+        v.insert(QStringLiteral("HFACT"), WholeSeconds(QTime::currentTime()));
+        v.insert(QStringLiteral("ID_DEPOT_SRC"), src);
+        v.insert(QStringLiteral("ID_DEPOT_DST"), dst);
+        v.insert(QStringLiteral("NB"), nb);
+        v.insert(QStringLiteral("DATEM"), SessionToday());
+        v.insert(QStringLiteral("USERID"), WC().CurrentUserName);
+        number = DM()->InsertNumberedHeader(QStringLiteral("FENT_TR"), v, QString(), false, 4, kTaken);
+        if (number.isEmpty()) throw SilentAbort{};
+        fb::Query i(c,
+                    QStringLiteral("INSERT INTO FDET_TR (ID_FACT, NUM, ID_ART, DESIG, QTE) "
+                                   "VALUES (:ID_FACT, :NUM, :ID_ART, :DESIG, :QTE)"));
+        for (const Line& line : lines) {
+            DM()->EnsureDepotStockRow(line.art, src);
+            DM()->EnsureDepotStockRow(line.art, dst);
+            i.ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
+            i.ParamByName(QStringLiteral("NUM")).AsInteger(line.num);
+            i.ParamByName(QStringLiteral("ID_ART")).AsInteger(line.art);
+            if (line.desig.isEmpty())
+                i.ParamByName(QStringLiteral("DESIG")).SetNull();
+            else
+                i.ParamByName(QStringLiteral("DESIG")).AsString(line.desig);
+            i.ParamByName(QStringLiteral("QTE")).AsDecimal(line.qte);
+            i.ExecSQL();
+        }
+        fb::Query dl(c, QStringLiteral("DELETE FROM FDET_TR_ATT WHERE ID_FACT=:ID"));
+        dl.ParamByName(QStringLiteral("ID")).AsInteger(pendingId);
+        dl.ExecSQL();
+        fb::Query dh(c, QStringLiteral("DELETE FROM FENT_TR_ATT WHERE ID_FACT=:ID"));
+        dh.ParamByName(QStringLiteral("ID")).AsInteger(pendingId);
+        dh.ExecSQL();
+    });
+    if (!ok) return;
+    InfoBox(QStringLiteral("Le transfert a été confirmé !"));
+    Modified = true;
+    ShowTransfer(-1);
+}
+
+// ---------------------------------------------------------------- keys, closing
+
+bool TfrmTransfert::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (watched == this && k->key() == Qt::Key_Escape && !pnlEntry->isHidden()) {
+            CloseEntryPanel();
+            return true;
+        }
+        if (enter && watched == edCode) {
+            if (!edCode->isReadOnly()) {
+                if (edCode->text().trimmed().isEmpty())
+                    blink(edCode);
+                else
+                    RunAction([this] { LookupArticle(); });
+            } else
+                edPacks->setFocus();
+            return true;
+        }
+        if (enter && watched == edPacks) {
+            edQte->setFocus();
+            return true;
+        }
+        if (enter && watched == edQte) {
+            RunAction([this] { ValidateLine(); });
+            return true;
+        }
+        if (enter && (watched == edNoFact || watched == edDate || watched == edObs)) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmTransfert::reject() {
+    if (!pnlEntry->isHidden()) {
+        CloseEntryPanel();
+        return;
+    }
+    if (Record->state() != RecordState::Browse) {
+        // Yes saves and stays, No closes without saving, Cancel stays.
+        const int answer = MsgBox(Record->closeQuestion, mtWarning, mbYesNoCancel);
+        if (answer == mrYes) {
+            Record->saveAction();
+            return;
+        }
+        if (answer != mrNo) return;
+        RunAction([this] { Record->cancel(); });
+    }
+    SaveFormPosition(this);
+    QDialog::reject();
+}
