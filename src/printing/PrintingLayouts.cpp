@@ -3,10 +3,13 @@
 #include "printing/URptDyn_List.h"
 #include "printing/URptFact.h"
 
+void RegisterTicketLayouts();
+
 void RegisterPrintingLayouts() {
     static bool done = false;
     if (done) return;
     done = true;
     RegisterLayout(QStringLiteral("TfrmRptFact"), [] { return std::make_unique<TfrmRptFact>(); });
+    RegisterTicketLayouts();
     RegisterLayout(QStringLiteral("TfrmRptDyn_List"), [] { return std::make_unique<TfrmRptDyn_List>(); });
 }
