@@ -873,9 +873,9 @@ void TfrmFact_CS::FillA4Layout(TRptTicketA4& layout) {
     layout.IdClient = IsNumber(code) ? code.toLongLong() : 0;
 }
 
-namespace {
-std::vector<TicketPrintLine> linesOf(UQueryModel* m) {
+std::vector<TicketPrintLine> TfrmFact_CS::PrintLines() const {
     std::vector<TicketPrintLine> v;
+    UQueryModel* m = qDet;
     if (!m->isOpen()) return v;
     m->fetchAll();
     for (int r = 0; r < m->rowCount(); ++r)
@@ -884,11 +884,10 @@ std::vector<TicketPrintLine> linesOf(UQueryModel* m) {
                      moneyOf(m->fieldValue(r, QStringLiteral("P_UNIT")))});
     return v;
 }
-} // namespace
 
 void TfrmFact_CS::PrintInvoice() {
     RunAction([this] {
-        TicketLineRows rows(linesOf(qDet));
+        TicketLineRows rows(PrintLines());
         TfrmRptFact_CS r;
         FillA4Layout(r);
         r.Lines = &rows;
@@ -898,7 +897,7 @@ void TfrmFact_CS::PrintInvoice() {
 
 void TfrmFact_CS::PrintDeliveryNote() {
     RunAction([this] {
-        TicketLineRows rows(linesOf(qDet));
+        TicketLineRows rows(PrintLines());
         TfrmRptBL_CS r;
         FillA4Layout(r);
         r.Lines = &rows;

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QString>
+#include <vector>
 #include "platform/Money.h"
 
 class QAction;
@@ -20,6 +21,7 @@ class QStatusBar;
 class QTableView;
 class QWidget;
 class TRptTicketA4;
+struct TicketPrintLine;
 class UQueryModel;
 
 class TfrmFact_CS : public QDialog {
@@ -83,6 +85,8 @@ public:
     void PrintDeliveryNote();
     // Hands the ticket's fields and the window's lines to an A4 layout.
     void FillA4Layout(TRptTicketA4& layout);
+    // The window's lines as the A4 layouts print them.
+    std::vector<TicketPrintLine> PrintLines() const;
 
     int CurrentRow() const;
     void SetCurrentRow(int row);

@@ -10,7 +10,10 @@
 #include <QTest>
 #include "DocHarness.h"
 #include "core/UFindFact.h"
+#include "printing/URptFact_CS.h"
+#include "sales/UAddArt.h"
 #include "sales/UFact_CS.h"
+#include "ui/UListFrame.h"
 #include "sales/UQte.h"
 
 using namespace docharness;
@@ -308,6 +311,52 @@ TEST_F(FactCs, CancelledLineDialogWritesNothing) {
     EXPECT_EQ(amount(QStringLiteral("SELECT MT_ESP FROM FENT_CS WHERE ID_FACT=7")), Money(600));
     EXPECT_EQ(points(), 50);
     EXPECT_FALSE(w->Modified);
+}
+
+TEST_F(FactCs, AddedLinesFollowUpCashAndPoints) {
+    standardTicket();
+    open(7);
+    ModalScript modal;
+    modal.push([&modal](QDialog* d) {
+        auto* p = static_cast<TfrmAddArt*>(d);
+        EXPECT_EQ(p->DocKind, QStringLiteral("S"));
+        EXPECT_EQ(p->DetailTable, QStringLiteral("FDET_CS"));
+        EXPECT_EQ(p->DocTotal, Money(1000));
+        p->Prepare();
+        p->List->refresh(QVariant(12));
+        modal.push([](QDialog* q) {
+            typeInto(q, QStringLiteral("edQte"), QStringLiteral("2"));
+            static_cast<TfrmQte*>(q)->cmbPrix->setEditText(QStringLiteral("250"));
+            return static_cast<TfrmQte*>(q)->OkAction() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+        p->ChooseCurrent();
+        return int(QDialog::Rejected);
+    });
+    MsgBoxScript box({}, mrYes);
+    QTest::keyClick(w.get(), Qt::Key_Insert);
+    EXPECT_EQ(modal.shown.size(), 2);
+    EXPECT_EQ(lines(7).value(4), QStringLiteral("5|12|2"));
+    EXPECT_EQ(amount(QStringLiteral("SELECT MT_ESP FROM FENT_CS WHERE ID_FACT=7")), Money(1100));
+    EXPECT_EQ(points(), 55);
+    EXPECT_EQ(w->lTotBrut->text(), QStringLiteral("1 500.00"));
+}
+
+TEST_F(FactCs, PrintsHandTheWindowsLinesAndAmounts) {
+    standardTicket();
+    open(7);
+    TicketLineRows rows(w->PrintLines());
+    TfrmRptFact_CS r;
+    w->FillA4Layout(r);
+    r.Lines = &rows;
+    const report::ReportPages pages = r.Pages();
+    ASSERT_EQ(pages.count(), 1);
+    const report::Page& p = pages.pages[0];
+    EXPECT_EQ(p.allNamed(QStringLiteral("dbDesig")).size(), 4u);
+    EXPECT_EQ(p.findNamed(QStringLiteral("lNo"))->text, QStringLiteral("FACTURE N° : 7/%1").arg(year));
+    EXPECT_EQ(p.findNamed(QStringLiteral("lNom"))->text, QStringLiteral("ALPHA"));
+    EXPECT_EQ(p.findNamed(QStringLiteral("vAPayer"))->text, QStringLiteral("900.00"));
+    EXPECT_EQ(p.findNamed(QStringLiteral("lReglement"))->text,
+              QStringLiteral("REGLEMENT : ESPECES + CHEQUE N° : CHQ-77"));
 }
 
 // Every writing action, from its button or its key: with tickets not
