@@ -1,5 +1,7 @@
 #include "sales/UFact_CS.h"
 #include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -14,10 +16,13 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include "core/UDM.h"
+#include "core/UCalendar.h"
 #include "core/UFindFact.h"
+#include "core/UMain.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
 #include "fb/Query.h"
+#include "masterdata/UListArticle.h"
 #include "masterdata/UListClient.h"
 #include "platform/Format.h"
 #include "printing/URptFact_CS.h"
@@ -111,9 +116,10 @@ void TfrmFact_CS::buildUi() {
     btnFind = mkButton("btnFind", QStringLiteral("Chercher un ticket"));
     btnPrint = mkButton("btnPrint", QStringLiteral("&Imprimer"));
     btnClient = mkButton("btnClient", QStringLiteral("C&lients"));
+    btnArticle = mkButton("btnArticle", QStringLiteral("A&rticles"));
     btnClose = mkButton("btnClose", QStringLiteral("&Fermer"));
     for (QPushButton* b : {btnNew, btnEdit, btnDelFact, btnSave, btnCancel, btnAddLine, btnModifLine, btnDelLine,
-                           btnFind, btnPrint, btnClient, btnClose})
+                           btnFind, btnPrint, btnClient, btnArticle, btnClose})
         bar->addWidget(b);
     root->addLayout(bar);
 
@@ -237,6 +243,8 @@ void TfrmFact_CS::buildUi() {
     connect(btnFind, &QPushButton::clicked, this, [this] { Find(); });
     connect(btnFindClient, &QPushButton::clicked, this, [this] { PickClient(); });
     connect(btnClose, &QPushButton::clicked, this, [this] { close(); });
+    connect(btnArticle, &QPushButton::clicked, this, [this] { ShowArticles(); });
+    edDFact->installEventFilter(this);
     connect(grdFact, &QTableView::doubleClicked, this, [this] { ModifyLine(); });
     connect(mnPrintTicket, &QAction::triggered, this, [this] { PrintTicket(); });
     connect(mnPrintFact, &QAction::triggered, this, [this] { PrintInvoice(); });
@@ -912,6 +920,7 @@ void TfrmFact_CS::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
     case Qt::Key_F2: ModifyLine(); return;
     case Qt::Key_F3: Find(); return;
+    case Qt::Key_F6: ShowCalendar(); return;
     case Qt::Key_F7: NewTicket(); return;
     case Qt::Key_F8: Save(); return;
     case Qt::Key_F9: CancelChanges(); return;
@@ -939,6 +948,40 @@ void TfrmFact_CS::keyPressEvent(QKeyEvent* e) {
     default: break;
     }
     QDialog::keyPressEvent(e);
+}
+
+void TfrmFact_CS::ShowArticles() {
+    RunAction([this] {
+        // The article list is offered here only where the main menu offers it.
+        if (TfrmMain* m = MainForm()) {
+            QAction* item = m->MenuItem(QStringLiteral("mnListArt"));
+            if (!item || !item->isVisible()) DenyWrite();
+        }
+        TfrmListArticle dlg(this);
+        dlg.PickMode = false;
+        const int r = CurrentRow();
+        dlg.IdArt = r >= 0 ? qDet->fieldValue(r, QStringLiteral("ID_ART")).toLongLong() : -1;
+        ShowModal(&dlg);
+    });
+}
+
+void TfrmFact_CS::ShowCalendar() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("TfrmCalendar")) return;
+    auto* c = new TfrmCalendar(this);
+    c->setAttribute(Qt::WA_DeleteOnClose);
+    c->show();
+}
+
+bool TfrmFact_CS::eventFilter(QObject* o, QEvent* e) {
+    if (o == edDFact && e->type() == QEvent::MouseButtonDblClick && State != QLatin1String("B")) {
+        TfrmCalendar c(this);
+        const QDate d = QDate::fromString(edDFact->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+        if (d.isValid()) c.myCalend->setSelectedDate(d);
+        if (ShowModal(&c) == mrOk) edDFact->setText(FormatDate(c.myCalend->selectedDate()));
+        return true;
+    }
+    return QDialog::eventFilter(o, e);
 }
 
 void TfrmFact_CS::reject() {

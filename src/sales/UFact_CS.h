@@ -57,7 +57,7 @@ public:
     QPushButton *btnFindClient = nullptr, *btnNew = nullptr, *btnEdit = nullptr, *btnDelFact = nullptr,
                 *btnSave = nullptr, *btnCancel = nullptr, *btnAddLine = nullptr, *btnModifLine = nullptr,
                 *btnDelLine = nullptr, *btnFind = nullptr, *btnPrint = nullptr, *btnClient = nullptr,
-                *btnClose = nullptr;
+                *btnArticle = nullptr, *btnClose = nullptr;
     QAction *mnPrintTicket = nullptr, *mnPrintFact = nullptr, *mnPrintBL = nullptr, *mnTurnover = nullptr,
             *mnListClient = nullptr;
     QTableView* grdFact = nullptr;
@@ -83,6 +83,8 @@ public:
     void PrintTicket();
     void PrintInvoice();
     void PrintDeliveryNote();
+    void ShowArticles(); // the article list on the current line's article
+    void ShowCalendar(); // non-modal, one at a time
     // Hands the ticket's fields and the window's lines to an A4 layout.
     void FillA4Layout(TRptTicketA4& layout);
     // The window's lines as the A4 layouts print them.
@@ -102,6 +104,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void buildUi();

@@ -83,6 +83,8 @@ protected:
         return rows(QStringLiteral("SELECT NUM, ID_ART, QTE FROM FDET_CS WHERE ID_FACT=%1 ORDER BY NUM").arg(id));
     }
     int year = 0;
+
+public:
     std::unique_ptr<TfrmFact_CS> w;
 };
 
@@ -357,6 +359,49 @@ TEST_F(FactCs, PrintsHandTheWindowsLinesAndAmounts) {
     EXPECT_EQ(p.findNamed(QStringLiteral("vAPayer"))->text, QStringLiteral("900.00"));
     EXPECT_EQ(p.findNamed(QStringLiteral("lReglement"))->text,
               QStringLiteral("REGLEMENT : ESPECES + CHEQUE N° : CHQ-77"));
+}
+
+// A line change, its cash part and its points stand or fall together: when
+// the points cannot be written, the line and the cash part stay as they were.
+TEST_F(FactCs, LineChangeIsOneWritingStep) {
+    exec(QStringLiteral("CREATE EXCEPTION E_NO_POINTS 'points refused'"));
+    exec(QStringLiteral("CREATE TRIGGER T_NO_POINTS FOR FCL BEFORE UPDATE AS BEGIN EXCEPTION E_NO_POINTS; END"));
+    struct Action {
+        const char* name;
+        std::function<void(FactCs*)> run;
+    };
+    const std::vector<Action> actions{
+        {"delete line",
+         [](FactCs* t) {
+             MsgBoxScript box({mrYes});
+             t->w->DeleteLine();
+             EXPECT_EQ(box.calls.size(), 2u); // the question, then the engine's message
+         }},
+        {"modify line",
+         [](FactCs* t) {
+             ModalScript modal({[](QDialog* d) {
+                 typeInto(d, QStringLiteral("edQte"), QStringLiteral("5"));
+                 return static_cast<TfrmQte*>(d)->OkAction() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+             }});
+             MsgBoxScript box({}, mrYes);
+             t->w->ModifyLine();
+             EXPECT_FALSE(box.calls.empty());
+         }},
+    };
+    standardTicket();
+    for (const Action& a : actions) {
+        SCOPED_TRACE(a.name);
+        open(7);
+        w->SetCurrentRow(0);
+        a.run(this);
+        EXPECT_EQ(lines(7),
+                  (QStringList{QStringLiteral("1|10|2"), QStringLiteral("2|12|2"), QStringLiteral("3|10|1"),
+                               QStringLiteral("4|10|2")}));
+        EXPECT_EQ(amount(QStringLiteral("SELECT MT_ESP FROM FENT_CS WHERE ID_FACT=7")), Money(600));
+        EXPECT_EQ(points(), 50);
+        EXPECT_EQ(w->LineCount, 4);
+        EXPECT_EQ(w->lTotBrut->text(), QStringLiteral("1 000.00"));
+    }
 }
 
 // Every writing action, from its button or its key: with tickets not
