@@ -231,6 +231,12 @@ void TfrmFact_CS::buildUi() {
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     root->addWidget(StatusBar);
+    stUser = boxLabel(this, "stUser");
+    stYear = boxLabel(this, "stYear");
+    stToday = boxLabel(this, "stToday");
+    stLines = boxLabel(this, "stLines");
+    stTurnover = boxLabel(this, "stTurnover");
+    for (QLabel* l : {stUser, stYear, stToday, stLines, stTurnover}) StatusBar->addPermanentWidget(l);
 
     connect(btnEdit, &QPushButton::clicked, this, [this] { Edit(); });
     connect(btnNew, &QPushButton::clicked, this, [this] { NewTicket(); });
@@ -271,8 +277,9 @@ void TfrmFact_CS::showEvent(QShowEvent* e) {
     m_shown = true;
     RestoreFormPosition(this);
     const WorkingContext& wc = WC();
-    StatusBar->showMessage(wc.CurrentUserName + QStringLiteral("   ") + QString::number(wc.ExerciseYear) +
-                           QStringLiteral("   ") + FormatDate(QDate::currentDate()));
+    stUser->setText(wc.CurrentUserName);
+    stYear->setText(QString::number(wc.ExerciseYear));
+    stToday->setText(FormatDate(QDate::currentDate().addDays(wc.SessionDayOffset)));
     RunAction([this] { OpenTicket(IdFact); });
 }
 
@@ -350,7 +357,7 @@ void TfrmFact_CS::Load() {
         if (LineCount > 0) SetCurrentRow(0);
     }
     q.Close();
-    StatusBar->showMessage(QString::number(LineCount) + QStringLiteral(" Articles"));
+    stLines->setText(QString::number(LineCount) + QStringLiteral(" Articles"));
     State = QStringLiteral("B");
     ApplyEnableRule();
     ComputeTotals();
@@ -434,7 +441,7 @@ void TfrmFact_CS::refreshLines(int num) {
     LineCount = qDet->rowCount();
     const int r = rowOfNum(num);
     SetCurrentRow(r >= 0 ? r : qMin(qMax(0, num - 1), LineCount - 1));
-    StatusBar->showMessage(QString::number(LineCount) + QStringLiteral(" Articles"));
+    stLines->setText(QString::number(LineCount) + QStringLiteral(" Articles"));
 }
 
 void TfrmFact_CS::showStock() {
@@ -858,7 +865,7 @@ void TfrmFact_CS::ClientTurnover() {
             ? Money()
             : q.FieldByName(QStringLiteral("MT_CA")).AsDecimal();
         q.Close();
-        StatusBar->showMessage(money2(sum));
+        stTurnover->setText(money2(sum));
         InfoBox(QStringLiteral("Le chiffre d'affaire du client, au ") + dateText + QStringLiteral(", est de : ") +
                 money2(sum));
     });

@@ -63,6 +63,8 @@ public:
     QTableView* grdFact = nullptr;
     UQueryModel* qDet = nullptr;
     QStatusBar* StatusBar = nullptr;
+    // status panels: 0 user, 1 year, 2 today, 3 line count, 6 customer turnover
+    QLabel *stUser = nullptr, *stYear = nullptr, *stToday = nullptr, *stLines = nullptr, *stTurnover = nullptr;
 
     // ---- actions (buttons, menu items and keys run these) ----
     void OpenTicket(qint64 id); // reads the header of `id` and loads

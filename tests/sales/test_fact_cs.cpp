@@ -102,6 +102,7 @@ TEST_F(FactCs, LoadShowsTheTicketItsTotalsAndTheCustomer) {
     EXPECT_EQ(w->lTotRem->text(), QStringLiteral("100.00"));
     EXPECT_EQ(w->lTotNet->text(), QStringLiteral("900.00"));
     EXPECT_EQ(w->LineCount, 4);
+    EXPECT_EQ(w->stLines->text(), QStringLiteral("4 Articles"));
     EXPECT_TRUE(w->btnEdit->isEnabled());
     EXPECT_FALSE(w->btnSave->isEnabled());
     EXPECT_FALSE(w->btnNew->isEnabled());
@@ -497,6 +498,30 @@ TEST_F(FactCs, FindOfAnUnknownTicketEmptiesTheWindow) {
             EXPECT_EQ(w->LineCount, 0);
             EXPECT_EQ(w->edNoFact->text(), QString());
         }
+    }
+}
+
+TEST_F(FactCs, ClosingWhileEditingAsksToSave) {
+    const QString question = QStringLiteral(
+        "Les informations modifiées n'ont pas été enregistrées !\r"
+        "Voulez-vous les enregistrer maintenant ?");
+    struct Case {
+        int answer;
+        bool open;
+        const char* chq;
+    } cases[] = {{mrCancel, true, "CHQ-77"}, {mrNo, false, "CHQ-77"}, {mrYes, true, "NEW"}};
+    standardTicket();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        open(7);
+        w->Edit();
+        w->edNoChq->setText(QStringLiteral("NEW"));
+        MsgBoxScript box({c.answer, mrYes});
+        w->close();
+        EXPECT_EQ(box.texts().value(0), question);
+        EXPECT_EQ(w->isVisible(), c.open);
+        EXPECT_EQ(text(QStringLiteral("SELECT NO_CHQ FROM FENT_CS WHERE ID_FACT=7")), QString::fromLatin1(c.chq));
+        exec(QStringLiteral("UPDATE FENT_CS SET NO_CHQ='CHQ-77'"));
     }
 }
 
