@@ -6,12 +6,14 @@
 void RegisterDocumentVariantLayouts();
 void RegisterLabelLayouts(); // PrintingLayouts_Labels.cpp
 void RegisterCounterLayouts(); // PrintingLayouts_Counter.cpp
+void RegisterTicketLayouts();
 
 void RegisterPrintingLayouts() {
     static bool done = false;
     if (done) return;
     done = true;
     RegisterLayout(QStringLiteral("TfrmRptFact"), [] { return std::make_unique<TfrmRptFact>(); });
+    RegisterTicketLayouts();
     RegisterLayout(QStringLiteral("TfrmRptDyn_List"), [] { return std::make_unique<TfrmRptDyn_List>(); });
     RegisterDocumentVariantLayouts();
     RegisterLabelLayouts();
