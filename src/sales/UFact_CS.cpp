@@ -27,6 +27,8 @@
 #include "platform/Format.h"
 #include "printing/URptFact_CS.h"
 #include "sales/UAddArt.h"
+#include "printing/RollTicket.h"
+#include "printing/URptTicket.h"
 #include "sales/UQte.h"
 #include "ui/Modal.h"
 #include "ui/UMsgBox.h"
@@ -265,8 +267,6 @@ void TfrmFact_CS::buildUi() {
         });
     });
     connect(grdFact->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showStock(); });
-    // The roll ticket is printed with the till papers.
-    mnPrintTicket->setEnabled(false);
 }
 
 // ------------------------------------------------------------------ loading
@@ -874,7 +874,34 @@ void TfrmFact_CS::ClientTurnover() {
 // ------------------------------------------------------------------ printing
 
 void TfrmFact_CS::PrintTicket() {
-    // The roll ticket comes with the till papers; the command stays inactive.
+    // The 80 mm ticket whatever the ticket type, on the window's own lines:
+    // the amount of a line is its quantity times its unit price.
+    RunAction([this] {
+        VariantRows rows;
+        UQueryModel* m = qDet;
+        if (m->isOpen()) {
+            m->fetchAll();
+            for (int r = 0; r < m->rowCount(); ++r) {
+                QVariantMap row;
+                for (const char* f : {"ID_ART", "QTE", "P_UNIT", "TOTAL", "DESIG"})
+                    row.insert(QLatin1String(f), m->fieldValue(r, QLatin1String(f)));
+                rows.rows.push_back(row);
+            }
+        }
+        TfrmRptTicket t;
+        t.AmountFromPrice = 1;
+        t.NoFact = QString::number(IdFact);
+        const QString code = edCdClient->text().trimmed();
+        t.IdClient = IsNumber(code) ? code.toLongLong() : -1;
+        t.IdVendor = m_idVendor;
+        t.TillId = m_idCaisse;
+        t.ChequeNo = edNoChq->text().trimmed();
+        t.MtEsp = Money::fromString(edMt_Esp->text());
+        t.MtChq = Money::fromString(edMt_Chq->text());
+        t.MtRem = Discount;
+        t.Lines = &rows;
+        t.Preview(this);
+    });
 }
 
 void TfrmFact_CS::FillA4Layout(TRptTicketA4& layout) {

@@ -10,6 +10,7 @@
 #include <QTest>
 #include "DocHarness.h"
 #include "core/UFindFact.h"
+#include "printing/UPreview.h"
 #include "printing/URptFact_CS.h"
 #include "sales/UAddArt.h"
 #include "sales/UFact_CS.h"
@@ -360,6 +361,26 @@ TEST_F(FactCs, PrintsHandTheWindowsLinesAndAmounts) {
     EXPECT_EQ(p.findNamed(QStringLiteral("vAPayer"))->text, QStringLiteral("900.00"));
     EXPECT_EQ(p.findNamed(QStringLiteral("lReglement"))->text,
               QStringLiteral("REGLEMENT : ESPECES + CHEQUE N° : CHQ-77"));
+}
+
+// F10 prints the 80 mm ticket on the window's lines, each line's amount
+// being its quantity times its unit price.
+TEST_F(FactCs, F10PreviewsTheRollTicketOfTheWindowsLines) {
+    standardTicket();
+    open(7);
+    int designations = -1;
+    QString noFact;
+    ModalScript modal({[&](QDialog* d) {
+        auto* p = qobject_cast<TfrmPreview*>(d);
+        EXPECT_NE(p, nullptr);
+        if (!p) return int(QDialog::Rejected);
+        p->Generate();
+        designations = int(p->Pages().pages[0].allNamed(QStringLiteral("dbDesig")).size());
+        return int(QDialog::Rejected);
+    }});
+    QTest::keyClick(w.get(), Qt::Key_F10);
+    EXPECT_EQ(modal.shown.size(), 1);
+    EXPECT_EQ(designations, 4);
 }
 
 // A line change, its cash part and its points stand or fall together: when
