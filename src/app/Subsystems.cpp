@@ -5,6 +5,7 @@
 #include "masterdata/Register.h"
 #include "masterdata/RegisterParties.h"
 #include "masterdata/RegisterPeripherals.h"
+#include "sales/RegisterTill.h"
 
 // Each subsystem gives one function, Register<Subsystem>Menu(), declared in its
 // own header and defined in its own folder, that registers the handlers of its
@@ -18,4 +19,5 @@ void RegisterSubsystems() {
     RegisterPartiesMenu();
     RegisterPeripheralsMenu();
     RegisterMaintenanceMenu();
+    RegisterTillMenu();
 }

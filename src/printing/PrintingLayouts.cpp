@@ -2,6 +2,7 @@
 #include "printing/RptLayout.h"
 #include "printing/URptDyn_List.h"
 #include "printing/URptFact.h"
+#include "printing/URptListRacc.h"
 
 void RegisterPrintingLayouts() {
     static bool done = false;
@@ -9,4 +10,5 @@ void RegisterPrintingLayouts() {
     done = true;
     RegisterLayout(QStringLiteral("TfrmRptFact"), [] { return std::make_unique<TfrmRptFact>(); });
     RegisterLayout(QStringLiteral("TfrmRptDyn_List"), [] { return std::make_unique<TfrmRptDyn_List>(); });
+    RegisterRaccLayout();
 }

@@ -1,0 +1,25 @@
+#include "sales/RegisterTill.h"
+
+#include "core/MenuRegistry.h"
+#include "sales/UListFact_CS.h"
+#include "sales/UListNetReel.h"
+#include "sales/UListRacc.h"
+#include "sales/URecap_Caisse.h"
+#include "ui/Modal.h"
+
+namespace {
+template <class Window>
+void registerWindow(const char* item) {
+    RegisterMenuHandler(QLatin1String(item), [](QWidget* main) {
+        Window dlg(main);
+        ShowModal(&dlg);
+    });
+}
+} // namespace
+
+void RegisterTillMenu() {
+    registerWindow<TfrmListFact_CS>("mnListTicket");
+    registerWindow<TfrmRecap_Caisse>("mnRecapCaisse");
+    registerWindow<TfrmListNetReel>("mnNet_R");
+    registerWindow<TfrmListRacc>("mnRaccourcis");
+}
