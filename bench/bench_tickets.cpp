@@ -1,6 +1,8 @@
 // The till ticket list and the till recap on a year of 300,000 tickets against
 // one of 3,000: their first screen (it must not grow with the year) and their
-// totals beside the bare SUM over the same condition (target: within 1.3 times).
+// totals beside the bare SUM over the same condition (target: within 1.3 times);
+// then the same with a descending index on the ticket number, which the list's
+// newest-first order needs to stay independent of the year.
 //
 //   bench_tickets [runs]      (default 20 runs of each measure; medians)
 #include <QApplication>
@@ -65,15 +67,21 @@ Money bareSum(TDM& dm, const std::vector<TListFrame::FilterTerm>& terms) {
     return q.FieldByIndex(0).AsDecimal();
 }
 
-void run(const QString& folder, int n, int runs) {
+void run(const QString& folder, int n, int runs, bool descIndex) {
     const int year = SessionToday().year();
     WC().ExerciseYear = year;
-    const QString path = folder + QStringLiteral("/T%1.FDB").arg(n);
+    const QString path = folder + QStringLiteral("/T%1%2.FDB").arg(n).arg(descIndex ? "D" : "");
     {
         fb::Connection c;
         c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
         CreateDossierSchema(c);
         fill(c, n, year);
+        // The list shows the newest ticket first: a descending index on the
+        // number lets the engine read the period's newest rows without sorting.
+        if (descIndex) {
+            c.ExecuteImmediate(QStringLiteral("CREATE DESCENDING INDEX FENT_CS_BENCH_DESC ON FENT_CS (ID_FACT)"));
+            c.Commit();
+        }
         c.Close();
     }
     auto dm = std::make_unique<TDM>(nullptr, false);
@@ -99,6 +107,7 @@ void run(const QString& folder, int n, int runs) {
             recapBare.push_back(timeMs([&] { bareSum(*dm, recapTerms); }));
         }
         const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+        std::printf("%s", descIndex ? "with a descending index on FENT_CS.ID_FACT:\n" : "");
         std::printf("%7d tickets: list   first screen %7.2f ms; total %7.2f ms, bare SUM %7.2f ms (ratio %.2f)\n", n,
                     median(listFirst), median(listTotal), median(listBare), ratio(median(listTotal), median(listBare)));
         std::printf("%7d tickets: recap  first screen %7.2f ms; total %7.2f ms, bare SUM %7.2f ms (ratio %.2f)\n", n,
@@ -119,7 +128,8 @@ int main(int argc, char** argv) {
     WC().DossierSettingsDir = dir.path() + QStringLiteral("/");
     WC().IsSupervisor = true;
     try {
-        for (int n : {3000, 300000}) run(dir.path(), n, runs);
+        for (bool descIndex : {false, true})
+            for (int n : {3000, 300000}) run(dir.path(), n, runs, descIndex);
     } catch (const fb::Error& e) {
         std::printf("error: %s\n", e.what());
         return 1;

@@ -148,3 +148,12 @@ TEST_F(ListFactCs, SearchStandsOnTheFirstTicketWhoseNumberStartsWithTheText) {
 }
 
 } // namespace
+
+#include "core/MenuRegistry.h"
+#include "sales/RegisterTill.h"
+
+TEST(TillMenu, TheFourTillItemsGetTheirWindows) {
+    RegisterTillMenu();
+    for (const char* item : {"mnListTicket", "mnRecapCaisse", "mnNet_R", "mnRaccourcis"})
+        EXPECT_TRUE(bool(RegisteredMenuHandler(QLatin1String(item)))) << item;
+}
