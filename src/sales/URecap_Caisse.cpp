@@ -50,6 +50,7 @@ TfrmRecap_Caisse::TfrmRecap_Caisse(QWidget* parent) : QDialog(parent) {
         auto* e = new QLineEdit(text, this);
         e->setObjectName(QLatin1String(name));
         if (time) e->setInputMask(QStringLiteral("99:99;_"));
+        e->installEventFilter(this); // a double click opens the calendar or the time dialog
         return e;
     };
     const QString today = SessionToday().toString(kDateFmt);
@@ -214,6 +215,20 @@ void TfrmRecap_Caisse::pickTime(QLineEdit* ed) {
         ed->setText(dlg.TimeText);
         ed->setFocus();
     }
+}
+
+bool TfrmRecap_Caisse::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (watched == edDateD || watched == edDateF) {
+            pickDate(static_cast<QLineEdit*>(watched));
+            return true;
+        }
+        if (watched == edTimeD || watched == edTimeF) {
+            pickTime(static_cast<QLineEdit*>(watched));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmRecap_Caisse::reject() {

@@ -42,6 +42,9 @@ public:
     void OpenTicket();
     void reject() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     enum class CheckFor { Display, Recap, Profit };
     bool checkCriteria(CheckFor what);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <QLabel>
 #include <QLineEdit>
+#include "core/MenuRegistry.h"
 #include "core/UFilterFact.h"
+#include "sales/RegisterTill.h"
 #include "sales/UListFact_CS.h"
 #include "test_list_fact_cs_fixture.h"
 #include "ui/UDBGrid.h"
@@ -149,8 +151,6 @@ TEST_F(ListFactCs, SearchStandsOnTheFirstTicketWhoseNumberStartsWithTheText) {
 
 } // namespace
 
-#include "core/MenuRegistry.h"
-#include "sales/RegisterTill.h"
 
 TEST(TillMenu, TheFourTillItemsGetTheirWindows) {
     RegisterTillMenu();
