@@ -106,12 +106,13 @@ void run(const QString& folder, int n, int runs, bool descIndex) {
             recapTotal.push_back(timeMs([&] { ReadTicketTotals(recapTerms); }));
             recapBare.push_back(timeMs([&] { bareSum(*dm, recapTerms); }));
         }
+        const char* tag = descIndex ? "[desc index] " : "";
         const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-        std::printf("%s", descIndex ? "with a descending index on FENT_CS.ID_FACT:\n" : "");
-        std::printf("%7d tickets: list   first screen %7.2f ms; total %7.2f ms, bare SUM %7.2f ms (ratio %.2f)\n", n,
-                    median(listFirst), median(listTotal), median(listBare), ratio(median(listTotal), median(listBare)));
-        std::printf("%7d tickets: recap  first screen %7.2f ms; total %7.2f ms, bare SUM %7.2f ms (ratio %.2f)\n", n,
-                    median(recapFirst), median(recapTotal), median(recapBare),
+        std::printf("%s%7d tickets: list   first screen %7.2f ms; total %7.2f ms, bare SUM %7.2f ms (ratio %.2f)\n",
+                    tag, n, median(listFirst), median(listTotal), median(listBare),
+                    ratio(median(listTotal), median(listBare)));
+        std::printf("%s%7d tickets: recap  first screen %7.2f ms; total %7.2f ms, bare SUM %7.2f ms (ratio %.2f)\n",
+                    tag, n, median(recapFirst), median(recapTotal), median(recapBare),
                     ratio(median(recapTotal), median(recapBare)));
     }
     SetDM(nullptr);
