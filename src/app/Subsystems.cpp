@@ -6,6 +6,7 @@
 #include "masterdata/RegisterParties.h"
 #include "masterdata/RegisterPeripherals.h"
 #include "masterdata/RegisterStockDocs.h"
+#include "sales/RegisterTill.h"
 
 // Each subsystem gives one function, Register<Subsystem>Menu(), declared in its
 // own header and defined in its own folder, that registers the handlers of its
@@ -20,4 +21,5 @@ void RegisterSubsystems() {
     RegisterPeripheralsMenu();
     RegisterStockDocsMenu();
     RegisterMaintenanceMenu();
+    RegisterTillMenu();
 }

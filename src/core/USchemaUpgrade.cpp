@@ -356,6 +356,33 @@ public:
         return block({QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(name, table, column), kCommit});
     }
 
+    // A descending index on one column, unless an active descending index of
+    // the table already starts with that column.
+    bool addDescendingIndex(const QString& name, const QString& table, const QString& column) {
+        try {
+            fb::Query q(m_c,
+                        QStringLiteral(
+                            "SELECT FIRST 1 1 FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = "
+                            "I.RDB$INDEX_NAME "
+                            "WHERE I.RDB$RELATION_NAME = :TBL AND S.RDB$FIELD_NAME = :FLD AND S.RDB$FIELD_POSITION = 0 "
+                            "AND COALESCE(I.RDB$INDEX_TYPE, 0) = 1 AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0"));
+            q.ParamByName(QStringLiteral("TBL")).AsString(table);
+            q.ParamByName(QStringLiteral("FLD")).AsString(column);
+            q.Open();
+            const bool present = !q.Eof();
+            q.Close();
+            commit();
+            if (present) return true;
+        } catch (const fb::Error& e) {
+            if (m_failures) *m_failures << QStringLiteral("%1 (%2)\n%3").arg(table, column, e.message());
+            try {
+                if (m_c.InTransaction()) m_c.Rollback();
+            } catch (const fb::Error&) {}
+            return false;
+        }
+        return block({QStringLiteral("CREATE DESCENDING INDEX %1 ON %2 (%3)").arg(name, table, column), kCommit});
+    }
+
     // The unique index of a header table's document numbers, where the stored
     // numbers allow it; where two rows share a number the index is not made and
     // the report says which table and which number.
@@ -943,6 +970,10 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     // article-id columns are changed before they are indexed).
     for (const IndexStep& i : kFigureIndexes)
         u.addIndex(QLatin1String(i.name), QLatin1String(i.table), QLatin1String(i.column));
+
+    // The till tickets are listed newest first: a descending index on their
+    // number keeps the list's first screen quick in a large year.
+    u.addDescendingIndex(QStringLiteral("FENT_CS_IDX3"), QStringLiteral("FENT_CS"), QStringLiteral("ID_FACT"));
 
     // The build marker of the year (an older year is complete: no row).
     if (!u.tableExists(QStringLiteral("T_YEAR_BUILD"))) u.createTable(QStringLiteral("T_YEAR_BUILD"));

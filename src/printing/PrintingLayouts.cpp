@@ -2,6 +2,7 @@
 #include "printing/RptLayout.h"
 #include "printing/URptDyn_List.h"
 #include "printing/URptFact.h"
+#include "printing/URptListRacc.h"
 
 void RegisterDocumentVariantLayouts();
 void RegisterLabelLayouts(); // PrintingLayouts_Labels.cpp
@@ -18,4 +19,5 @@ void RegisterPrintingLayouts() {
     RegisterDocumentVariantLayouts();
     RegisterLabelLayouts();
     RegisterCounterLayouts();
+    RegisterRaccLayout();
 }

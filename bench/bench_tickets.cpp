@@ -1,0 +1,139 @@
+// The till ticket list and the till recap on a year of 300,000 tickets against
+// one of 3,000: their first screen (it must not grow with the year) and their
+// totals beside the bare SUM over the same condition (target: within 1.3 times);
+// then the same with a descending index on the ticket number, which the list's
+// newest-first order needs to stay independent of the year.
+//
+//   bench_tickets [runs]      (default 20 runs of each measure; medians)
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "core/UDM.h"
+#include "core/USchema.h"
+#include "core/USession.h"
+#include "core/WorkingContext.h"
+#include "fb/Connection.h"
+#include "fb/Error.h"
+#include "fb/Query.h"
+#include "sales/UListFact_CS.h"
+#include "sales/URecap_Caisse.h"
+#include "ui/UListFrame.h"
+
+namespace {
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double timeMs(const std::function<void()>& f) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    return t.nsecsElapsed() / 1e6;
+}
+
+// n tickets spread evenly over the year, numbered in date order, as the
+// counter program writes them.
+void fill(fb::Connection& c, int n, int year) {
+    c.ExecuteImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE D DATE; BEGIN "
+                                      "WHILE (I <= %1) DO BEGIN "
+                                      "D = DATEADD(CAST(((I - 1) * 365) / %1 AS INTEGER) DAY TO DATE '%2-01-01'); "
+                                      "INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, HFACT, ID_VENDOR, ID_CAISSE, "
+                                      "NO_CHQ, MT_CHQ, MT_ESP, ORIGINE, MTREMISE, MT_REM) VALUES (:I, MOD(:I, 50), :D, "
+                                      "DATEADD(MOD(:I * 37, 50400) SECOND TO TIME '07:00:00'), MOD(:I, 4) + 1, "
+                                      "'CAISSE01', '', IIF(MOD(:I, 5) = 0, 150, 0), 100 + MOD(:I, 900) + 0.25, 'C', 0, "
+                                      "MOD(:I, 3)); I = I + 1; END END")
+                           .arg(n)
+                           .arg(year));
+    c.Commit();
+}
+
+Money bareSum(TDM& dm, const std::vector<TListFrame::FilterTerm>& terms) {
+    QStringList cond;
+    for (const auto& t : terms) cond << QStringLiteral("(") + t.fragment + QStringLiteral(")");
+    fb::Query q(dm.NARDEX,
+                QStringLiteral("SELECT SUM(MT_CHQ + MT_ESP - MT_REM) FROM FENT_CS WHERE ") +
+                    cond.join(QStringLiteral(" AND ")));
+    for (const auto& t : terms)
+        for (const auto& [name, value] : t.binds) q.ParamByName(name).AsVariant(value);
+    q.Open();
+    return q.FieldByIndex(0).AsDecimal();
+}
+
+void run(const QString& folder, int n, int runs, bool descIndex) {
+    const int year = SessionToday().year();
+    WC().ExerciseYear = year;
+    const QString path = folder + QStringLiteral("/T%1%2.FDB").arg(n).arg(descIndex ? "D" : "");
+    {
+        fb::Connection c;
+        c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
+        CreateDossierSchema(c);
+        fill(c, n, year);
+        // The list shows the newest ticket first: a descending index on the
+        // number lets the engine read the period's newest rows without sorting.
+        if (descIndex) {
+            c.ExecuteImmediate(QStringLiteral("CREATE DESCENDING INDEX FENT_CS_BENCH_DESC ON FENT_CS (ID_FACT)"));
+            c.Commit();
+        }
+        c.Close();
+    }
+    auto dm = std::make_unique<TDM>(nullptr, false);
+    dm->NARDEX.Open(path, WC().DbUser, WC().DbPassword);
+    dm->MenuLookup = [](const QString&) { return true; };
+    SetDM(dm.get());
+    {
+        std::vector<double> listFirst, listTotal, listBare, recapFirst, recapTotal, recapBare;
+        TfrmListFact_CS list;
+        const auto listTerms = list.List->filter();
+        TfrmRecap_Caisse recap;
+        // A user with the right: the whole year.
+        recap.edDateD->setText(QStringLiteral("01/01/%1").arg(year));
+        recap.edDateF->setText(QStringLiteral("31/12/%1").arg(year));
+        recap.Display();
+        const auto recapTerms = recap.List->filter();
+        for (int r = 0; r < runs; ++r) {
+            listFirst.push_back(timeMs([&] { list.List->setFilter(listTerms); }));
+            listTotal.push_back(timeMs([&] { ReadTicketTotals(listTerms); }));
+            listBare.push_back(timeMs([&] { bareSum(*dm, listTerms); }));
+            recapFirst.push_back(timeMs([&] { recap.List->setFilter(recapTerms); }));
+            recapTotal.push_back(timeMs([&] { ReadTicketTotals(recapTerms); }));
+            recapBare.push_back(timeMs([&] { bareSum(*dm, recapTerms); }));
+        }
+        const char* tag = descIndex ? "[desc index] " : "";
+        const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+        std::printf("%s%7d tickets: list   first screen %7.2f ms; total %7.2f ms, bare SUM %7.2f ms (ratio %.2f)\n",
+                    tag, n, median(listFirst), median(listTotal), median(listBare),
+                    ratio(median(listTotal), median(listBare)));
+        std::printf("%s%7d tickets: recap  first screen %7.2f ms; total %7.2f ms, bare SUM %7.2f ms (ratio %.2f)\n",
+                    tag, n, median(recapFirst), median(recapTotal), median(recapBare),
+                    ratio(median(recapTotal), median(recapBare)));
+    }
+    SetDM(nullptr);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 20;
+    QTemporaryDir dir;
+    WC().CurrentUserName = QStringLiteral("MANAGER");
+    WC().DossierSettingsDir = dir.path() + QStringLiteral("/");
+    WC().IsSupervisor = true;
+    try {
+        for (bool descIndex : {false, true})
+            for (int n : {3000, 300000}) run(dir.path(), n, runs, descIndex);
+    } catch (const fb::Error& e) {
+        std::printf("error: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,237 @@
+#include "sales/URecap_Caisse.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/UCalendar.h"
+#include "core/UDM.h"
+#include "core/UGetTime.h"
+#include "core/USession.h"
+#include "core/WorkingContext.h"
+#include "core/global.h"
+#include "fb/Query.h"
+#include "platform/Format.h"
+#include "sales/UListFact_CS.h"
+#include "ui/Modal.h"
+#include "ui/UFormHelpers.h"
+#include "ui/UMsgBox.h"
+#include "ui/UQueryModel.h"
+
+namespace {
+const QString kRight = QStringLiteral("mnRecapCaisse");
+const QString kDateFmt = QStringLiteral("dd/MM/yyyy");
+
+QTime timeOf(const QString& text) { return QTime::fromString(text.trimmed(), QStringLiteral("HH:mm")); }
+
+QAction* shortcutAction(QWidget* owner, std::initializer_list<QKeySequence> keys) {
+    auto* a = new QAction(owner);
+    a->setShortcuts(QList<QKeySequence>(keys));
+    a->setShortcutContext(Qt::WindowShortcut);
+    owner->addAction(a);
+    return a;
+}
+} // namespace
+
+TfrmRecap_Caisse::TfrmRecap_Caisse(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmRecap_Caisse"));
+    setWindowTitle(QStringLiteral("Récapitulation"));
+    resize(640, 540);
+    auto* lay = new QVBoxLayout(this);
+    auto* crit = new QGridLayout;
+    auto edit = [this](const char* name, const QString& text, bool time) {
+        auto* e = new QLineEdit(text, this);
+        e->setObjectName(QLatin1String(name));
+        if (time) e->setInputMask(QStringLiteral("99:99;_"));
+        e->installEventFilter(this); // a double click opens the calendar or the time dialog
+        return e;
+    };
+    const QString today = SessionToday().toString(kDateFmt);
+    edDateD = edit("edDateD", today, false);
+    edTimeD = edit("edTimeD", QStringLiteral("00:00"), true);
+    edDateF = edit("edDateF", today, false);
+    edTimeF = edit("edTimeF", QStringLiteral("23:59"), true);
+    crit->addWidget(new QLabel(QStringLiteral("Du : "), this), 0, 0);
+    crit->addWidget(edDateD, 0, 1);
+    crit->addWidget(new QLabel(QStringLiteral("à : "), this), 0, 2);
+    crit->addWidget(edTimeD, 0, 3);
+    crit->addWidget(new QLabel(QStringLiteral("Au : "), this), 1, 0);
+    crit->addWidget(edDateF, 1, 1);
+    crit->addWidget(new QLabel(QStringLiteral("à : "), this), 1, 2);
+    crit->addWidget(edTimeF, 1, 3);
+    auto* lVendor = new QLabel(QStringLiteral("Vd.: "), this);
+    lVendor->setObjectName(QStringLiteral("lVendor"));
+    cmbVendor = new QComboBox(this);
+    cmbVendor->setObjectName(QStringLiteral("cmbVendor"));
+    crit->addWidget(lVendor, 2, 0);
+    crit->addWidget(cmbVendor, 2, 1, 1, 3);
+    btnOk = FormButton(this, "btnOk", QStringLiteral("OK"));
+    btnOk->setToolTip(QStringLiteral("Afficher la récap"));
+    btnOk->setDefault(true);
+    btnPrint = FormButton(this, "btnPrint", QStringLiteral("Imprimer"));
+    btnPrint->setToolTip(QStringLiteral("Imprimer la récap"));
+    auto* printMenu = new QMenu(btnPrint);
+    auto report = [printMenu](const char* name, const QString& caption) {
+        QAction* a = printMenu->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        // The till reports come with the report catalogue.
+        a->setEnabled(false);
+        return a;
+    };
+    mnRecapDetail = report("mnRecapDetail", QStringLiteral("La récap. Périodique - Détaillée"));
+    mnRecapGlobal = report("mnRecapGlobal", QStringLiteral("La récap. Périodique - Globale"));
+    mnHisto = report("mnHisto", QStringLiteral("Histogramme des ventes"));
+    mnBenef = report("mnBenef", QStringLiteral("Etat des bénéfices"));
+    connect(btnPrint, &QPushButton::clicked, this,
+            [this, printMenu] { printMenu->popup(btnPrint->mapToGlobal(QPoint(0, btnPrint->height()))); });
+    crit->addWidget(btnOk, 0, 4);
+    crit->addWidget(btnPrint, 1, 4);
+    lay->addLayout(crit);
+
+    TListFrame::Config cfg;
+    cfg.select = QStringLiteral(
+        "SELECT ID_FACT, DFACT, HFACT, ID_VENDOR, ID_CAISSE, NO_CHQ, MT_CHQ, MT_ESP, MT_REM, "
+        "(MT_CHQ + MT_ESP - MT_REM) AS TOTAL FROM FENT_CS");
+    cfg.orderBy = QStringLiteral("DFACT, HFACT");
+    cfg.keyField = QStringLiteral("ID_FACT");
+    cfg.gridName = QStringLiteral("grdTicket");
+    cfg.columns = {
+        {QStringLiteral("ID_FACT"), QStringLiteral("N° Ticket")}, {QStringLiteral("DFACT"), QStringLiteral("Date")},
+        {QStringLiteral("HFACT"), QStringLiteral("Heure")},       {QStringLiteral("MT_ESP"), QStringLiteral("Espèces")},
+        {QStringLiteral("MT_CHQ"), QStringLiteral("Chèque")},     {QStringLiteral("MT_REM"), QStringLiteral("Remise ")},
+        {QStringLiteral("TOTAL"), QStringLiteral("Montant ")}};
+    List = new TListFrame(DM() ? &DM()->NARDEX : nullptr, cfg, this);
+    List->onDoubleClick = [this] { RunAction([this] { OpenTicket(); }); };
+    lay->addWidget(List, 1);
+    List->addCommand(QStringLiteral("Show"), QStringLiteral("Afficher la Récap."), 0, [this] { Display(); });
+    btnClose = FormButton(this, "btnClose", QStringLiteral("&Fermer"));
+    btnClose->setToolTip(QStringLiteral("Fermer cet écran"));
+    connect(btnClose, &QPushButton::clicked, this, &TfrmRecap_Caisse::reject);
+    List->finishButtonRow({btnClose});
+    lTotal = new QLabel(this);
+    lTotal->setObjectName(QStringLiteral("lTotal"));
+    lTotal->setAlignment(Qt::AlignRight);
+    lay->addWidget(lTotal);
+    List->statusPanel(QStringLiteral("pnlUser"))->setText(WC().CurrentUserName);
+    List->statusPanel(QStringLiteral("pnlCount"));
+    List->statusPanel(QStringLiteral("pnlExer"))->setText(QString::number(WC().ExerciseYear));
+
+    connect(btnOk, &QPushButton::clicked, this, [this] { RunAction([this] { Display(); }); });
+    // Choosing an operator shows his recap at once.
+    connect(cmbVendor, &QComboBox::activated, this, [this](int) { RunAction([this] { Display(); }); });
+    connect(shortcutAction(this, {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_D)}), &QAction::triggered,
+            this, [this] { pickDate(edDateD); });
+    connect(shortcutAction(this, {QKeySequence(Qt::Key_F7), QKeySequence(Qt::SHIFT | Qt::Key_D)}), &QAction::triggered,
+            this, [this] { pickDate(edDateF); });
+    connect(shortcutAction(this, {QKeySequence(Qt::Key_F6), QKeySequence(Qt::CTRL | Qt::Key_H)}), &QAction::triggered,
+            this, [this] { pickTime(edTimeD); });
+    connect(shortcutAction(this, {QKeySequence(Qt::Key_F8), QKeySequence(Qt::SHIFT | Qt::Key_H)}), &QAction::triggered,
+            this, [this] { pickTime(edTimeF); });
+
+    RestoreFormPosition(this);
+    RunAction([this, lVendor] {
+        m_canWrite = DM()->CanWrite(kRight, WC().CurrentUserId);
+        cmbVendor->addItem(QString(), -1);
+        fb::Query q(DM()->NARDEX,
+                    QStringLiteral("SELECT ID_VENDOR, NOM || ', ' || PRENOM AS NOM_PRENOM FROM "
+                                   "T_VENDORS ORDER BY NOM, PRENOM"));
+        for (q.Open(); !q.Eof(); q.Next())
+            cmbVendor->addItem(q.FieldByIndex(1).AsString().trimmed(), q.FieldByIndex(0).AsInteger());
+        cmbVendor->setEnabled(m_canWrite);
+        lVendor->setEnabled(m_canWrite);
+    });
+}
+
+TfrmRecap_Caisse::~TfrmRecap_Caisse() = default;
+
+bool TfrmRecap_Caisse::checkCriteria(CheckFor what) {
+    const bool times = what != CheckFor::Profit;
+    edDateD->setText(edDateD->text().trimmed());
+    edDateF->setText(edDateF->text().trimmed());
+    auto refuse = [](QLineEdit* ed, const QString& msg) {
+        InfoBox(msg);
+        ed->setFocus();
+        return false;
+    };
+    m_dateD = QDate::fromString(edDateD->text(), kDateFmt);
+    if (!m_dateD.isValid()) return refuse(edDateD, QStringLiteral("La date de début période est incorrecte !"));
+    m_timeD = timeOf(edTimeD->text());
+    if (times && !m_timeD.isValid())
+        return refuse(edTimeD, QStringLiteral("L'Heure de début période est incorrecte !"));
+    m_dateF = QDate::fromString(edDateF->text(), kDateFmt);
+    if (!m_dateF.isValid()) return refuse(edDateF, QStringLiteral("La date de fin période est incorrecte !"));
+    m_timeF = timeOf(edTimeF->text());
+    if (times && !m_timeF.isValid()) return refuse(edTimeF, QStringLiteral("L'Heure de fin période est incorrecte !"));
+    if (what == CheckFor::Display && m_dateF < m_dateD)
+        return refuse(edDateD, QStringLiteral("La date de début période est supérieure à la date de fin !"));
+    if (what != CheckFor::Profit && !m_canWrite && m_dateD.daysTo(m_dateF) > 7)
+        return refuse(edDateD, QStringLiteral("Période trop longue !"));
+    return true;
+}
+
+bool TfrmRecap_Caisse::Display() {
+    if (!checkCriteria(CheckFor::Display)) return false;
+    // The end time takes its whole minute: a ticket at 23:59:30 belongs to a
+    // window that ends at 23:59.
+    const QTime endTime(m_timeF.hour(), m_timeF.minute(), 59, 999);
+    std::vector<TListFrame::FilterTerm> terms{{QStringLiteral("DFACT>=:DATED"), {{QStringLiteral("DATED"), m_dateD}}},
+                                              {QStringLiteral("HFACT>=:TIMED"), {{QStringLiteral("TIMED"), m_timeD}}},
+                                              {QStringLiteral("DFACT<=:DATEF"), {{QStringLiteral("DATEF"), m_dateF}}},
+                                              {QStringLiteral("HFACT<=:TIMEF"), {{QStringLiteral("TIMEF"), endTime}}}};
+    const int vendor = m_canWrite && cmbVendor->currentIndex() >= 0 ? cmbVendor->currentData().toInt() : -1;
+    if (vendor > 0) terms.push_back({QStringLiteral("ID_VENDOR=:ID_VENDOR"), {{QStringLiteral("ID_VENDOR"), vendor}}});
+    List->setFilter(terms);
+    const TicketTotals t = ReadTicketTotals(terms);
+    List->statusPanel(QStringLiteral("pnlCount"))->setText(QString::number(t.count) + QStringLiteral(" Tickets"));
+    lTotal->setText(FormatCurrency(t.total).trimmed());
+    return true;
+}
+
+void TfrmRecap_Caisse::OpenTicket() {
+    const QVariant id = List->currentKey();
+    if (!id.isValid()) return;
+    if (OpenTicketEditor(this, id.toLongLong())) List->refresh(id);
+}
+
+void TfrmRecap_Caisse::pickDate(QLineEdit* ed) {
+    TfrmCalendar dlg(this);
+    const QDate d = QDate::fromString(ed->text().trimmed(), kDateFmt);
+    if (d.isValid()) dlg.myCalend->setSelectedDate(d);
+    if (ShowModal(&dlg) == 1) ed->setText(dlg.myCalend->selectedDate().toString(kDateFmt));
+}
+
+void TfrmRecap_Caisse::pickTime(QLineEdit* ed) {
+    TfrmGetTime dlg(this);
+    const QTime t = timeOf(ed->text());
+    dlg.TimeValue = QDateTime(SessionToday(), t.isValid() ? t : QTime(8, 0));
+    if (ShowModal(&dlg) == 1) {
+        ed->setText(dlg.TimeText);
+        ed->setFocus();
+    }
+}
+
+bool TfrmRecap_Caisse::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (watched == edDateD || watched == edDateF) {
+            pickDate(static_cast<QLineEdit*>(watched));
+            return true;
+        }
+        if (watched == edTimeD || watched == edTimeF) {
+            pickTime(static_cast<QLineEdit*>(watched));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmRecap_Caisse::reject() {
+    SaveFormPosition(this);
+    QDialog::reject();
+}

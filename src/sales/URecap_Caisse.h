@@ -1,0 +1,56 @@
+#pragma once
+// The till recap ("Récapitulation"): the tickets between two dates within a
+// time-of-day window (dates and times tested apart), for all till operators or
+// one, with their cash, cheque, discount and net amounts and the total. Users
+// without the write right on the window are held to periods of at most 7 days
+// and to all operators.
+#include <QDate>
+#include <QDialog>
+#include <QTime>
+#include <vector>
+#include "ui/UListFrame.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TfrmRecap_Caisse : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmRecap_Caisse(QWidget* parent = nullptr);
+    ~TfrmRecap_Caisse() override;
+
+    QLineEdit* edDateD = nullptr; // "Du : "
+    QLineEdit* edTimeD = nullptr; // "à : " (starts 00:00)
+    QLineEdit* edDateF = nullptr; // "Au : "
+    QLineEdit* edTimeF = nullptr; // "à : " (starts 23:59)
+    QComboBox* cmbVendor = nullptr; // "Vd.: " the till operator, -1 all
+    QPushButton* btnOk = nullptr; // "Afficher la récap"
+    QPushButton* btnPrint = nullptr; // the till reports
+    QPushButton* btnClose = nullptr;
+    QLabel* lTotal = nullptr;
+    TListFrame* List = nullptr; // grdTicket
+    // The till reports of the report catalogue (disabled until they exist).
+    QAction *mnRecapDetail = nullptr, *mnRecapGlobal = nullptr, *mnHisto = nullptr, *mnBenef = nullptr;
+
+    bool CanWrite() const { return m_canWrite; }
+    // Checks the criteria and shows the tickets and their total. False when a
+    // criterion was refused (its message shown).
+    bool Display();
+    void OpenTicket();
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class CheckFor { Display, Recap, Profit };
+    bool checkCriteria(CheckFor what);
+    void pickDate(QLineEdit* ed);
+    void pickTime(QLineEdit* ed);
+    bool m_canWrite = false;
+    QDate m_dateD, m_dateF;
+    QTime m_timeD, m_timeF;
+};

@@ -1,0 +1,159 @@
+// The till ticket list: the current month by default, newest first, net amounts
+// and their total; the net-amount filter and its cancelling; colours of negative
+// nets; customer codes that are not numbers; opening a ticket.
+#include <gtest/gtest.h>
+#include <QLabel>
+#include <QLineEdit>
+#include "core/MenuRegistry.h"
+#include "core/UFilterFact.h"
+#include "sales/RegisterTill.h"
+#include "sales/UListFact_CS.h"
+#include "test_list_fact_cs_fixture.h"
+#include "ui/UDBGrid.h"
+#include "ui/UQueryModel.h"
+
+namespace {
+
+using tilltest::Ticket;
+
+class ListFactCs : public tilltest::TillTest {
+protected:
+    void SetUp() override {
+        TillTest::SetUp();
+        today = SessionToday();
+        first = QDate(today.year(), today.month(), 1);
+        client(7, QStringLiteral("BOUZID"));
+        // Inside the month (first day and today), before it and after today.
+        ticket({101, first, QTime(9, 0), QStringLiteral("7"), 1, "200.00", "300.00", "50.00"}); // net 450
+        ticket({102, today, QTime(10, 0), QStringLiteral("ABC"), 1, "0", "1500.00", "0"}); // net 1500
+        ticket({103, today, QTime(11, 0), QString(), 1, "0", "100.00", "150.00"}); // net -50
+        ticket({90, first.addDays(-1), QTime(12, 0), QString(), 1, "0", "999.00", "0"});
+        ticket({110, today.addDays(1), QTime(12, 0), QString(), 1, "0", "888.00", "0"});
+    }
+    static QStringList ids(TfrmListFact_CS& w) {
+        QStringList r;
+        for (int i = 0; i < w.List->rowCount(); ++i) r << w.List->value(i, QStringLiteral("ID_FACT")).toString();
+        return r;
+    }
+    static QString panel(TfrmListFact_CS& w) { return w.List->statusPanel(QStringLiteral("pnlCount"))->text(); }
+    void TearDown() override {
+        SetTicketEditor(nullptr);
+        TillTest::TearDown();
+    }
+    QDate today, first;
+};
+
+TEST_F(ListFactCs, OpensOnTheCurrentMonthNewestFirstWithTheNetTotal) {
+    if (today.day() == 1) GTEST_SKIP() << "the month's first day is today";
+    TfrmListFact_CS w;
+    EXPECT_EQ(w.DateD, first);
+    EXPECT_EQ(w.DateF, today);
+    EXPECT_EQ(ids(w), (QStringList{"103", "102", "101"}));
+    EXPECT_EQ(w.lTotFact->text(), QStringLiteral("Total : 1 900.00"));
+    EXPECT_EQ(panel(w), QStringLiteral("3 Tickets"));
+    // The customer's name for a numeric code; none (and no failure) otherwise.
+    EXPECT_EQ(w.List->value(2, QStringLiteral("NOM")).toString().trimmed(), QStringLiteral("BOUZID"));
+    EXPECT_FALSE(w.List->value(1, QStringLiteral("NOM")).isValid());
+    EXPECT_EQ(w.List->value(2, QStringLiteral("TOT")).value<Money>(), Money::fromString(QStringLiteral("450")));
+}
+
+TEST_F(ListFactCs, NetAmountFilterKeepsTheTicketsWithinItAndCancellingBringsBackThePeriod) {
+    TfrmListFact_CS w;
+    ModalScript modal;
+    modal.push([](QDialog* d) {
+        auto* f = static_cast<TfrmFilterFact*>(d);
+        EXPECT_EQ(f->DocKind, QStringLiteral("V"));
+        f->MtMin = Money::fromString(QStringLiteral("1000"));
+        return 1;
+    });
+    ASSERT_TRUE(w.List->trigger(w.mnFilter));
+    EXPECT_EQ(ids(w), QStringList{"102"});
+    EXPECT_EQ(w.lTotFact->text(), QStringLiteral("Total : 1 500.00"));
+    // A maximum alone: the negative ticket and the 450.00 one.
+    modal.push([](QDialog* d) {
+        auto* f = static_cast<TfrmFilterFact*>(d);
+        EXPECT_EQ(f->MtMin, Money::fromString(QStringLiteral("1000"))); // the state is kept
+        f->MtMin = Money();
+        f->MtMax = Money::fromString(QStringLiteral("450"));
+        return 1;
+    });
+    ASSERT_TRUE(w.List->trigger(w.mnFilter));
+    EXPECT_EQ(ids(w), (QStringList{"103", "101"}));
+    EXPECT_EQ(w.lTotFact->text(), QStringLiteral("Total : 400.00"));
+    // Cancel in the dialog changes nothing.
+    modal.push([](QDialog*) { return 2; });
+    ASSERT_TRUE(w.List->trigger(w.mnFilter));
+    EXPECT_EQ(ids(w), (QStringList{"103", "101"}));
+    ASSERT_TRUE(w.List->trigger(w.mnCancelFilter));
+    EXPECT_EQ(ids(w), (QStringList{"103", "102", "101"}));
+    EXPECT_EQ(w.lTotFact->text(), QStringLiteral("Total : 1 900.00"));
+    EXPECT_EQ(w.MtMax, Money::fromString(QStringLiteral("450"))); // kept for the next dialog
+}
+
+TEST_F(ListFactCs, CustomerFilterBindsTheCodeAsTheCounterProgramStoresIt) {
+    TfrmListFact_CS w;
+    w.IdClient = 7;
+    w.ApplyFilter();
+    EXPECT_EQ(ids(w), QStringList{"101"});
+    EXPECT_EQ(w.lTotFact->text(), QStringLiteral("Total : 450.00"));
+}
+
+TEST_F(ListFactCs, NegativeNetsAreDrawnOnLightYellow) {
+    TfrmListFact_CS w;
+    QAbstractItemModel* m = w.List->grid()->model();
+    for (int row = 0; row < m->rowCount(); ++row) {
+        const bool negative = w.List->value(row, QStringLiteral("ID_FACT")).toInt() == 103;
+        const QVariant bg = m->data(m->index(row, 0), Qt::BackgroundRole);
+        EXPECT_EQ(bg.isValid() && bg.value<QBrush>().color() == QColor(0xFB, 0xE7, 0xAA), negative) << row;
+    }
+}
+
+TEST_F(ListFactCs, ClientOfANonNumericCodeSaysTheCodeIsMissing) {
+    TfrmListFact_CS w;
+    w.List->setCurrentRow(1); // ticket 102, customer "ABC"
+    MsgBoxScript box;
+    ModalScript modal;
+    EXPECT_TRUE(w.List->trigger(w.mnClient));
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Le code client est manquant !")});
+    EXPECT_TRUE(modal.shown.isEmpty());
+    // A numeric code opens the customer's record.
+    w.List->setCurrentRow(2);
+    EXPECT_TRUE(w.List->trigger(w.mnClient));
+    EXPECT_EQ(modal.shown, QStringList{QStringLiteral("frmClient")});
+}
+
+TEST_F(ListFactCs, OpeningATicketGoesThroughTheEditorAndRefreshesWhenItChanged) {
+    TfrmListFact_CS w;
+    w.List->setCurrentRow(1);
+    ASSERT_TRUE(w.List->trigger(w.mnEdit)); // no editor: nothing happens
+    EXPECT_EQ(ids(w).size(), 3);
+    qint64 opened = -1;
+    SetTicketEditor([&](QWidget*, qint64 id) {
+        opened = id;
+        exec(QStringLiteral("DELETE FROM FENT_CS WHERE ID_FACT=102"));
+        return true;
+    });
+    ASSERT_TRUE(w.List->trigger(w.mnEdit));
+    EXPECT_EQ(opened, 102);
+    EXPECT_EQ(ids(w), (QStringList{"103", "101"}));
+}
+
+TEST_F(ListFactCs, SearchStandsOnTheFirstTicketWhoseNumberStartsWithTheText) {
+    TfrmListFact_CS w;
+    w.SearchNumber(QStringLiteral("10"));
+    EXPECT_EQ(w.List->currentKey().toInt(), 103);
+    w.SearchNumber(QStringLiteral("101"));
+    EXPECT_EQ(w.List->currentKey().toInt(), 101);
+    w.SearchNumber(QStringLiteral("55"));
+    EXPECT_EQ(w.List->currentKey().toInt(), 101); // nothing found: stays
+    EXPECT_FALSE(w.edSearch->isReadOnly());
+}
+
+} // namespace
+
+
+TEST(TillMenu, TheFourTillItemsGetTheirWindows) {
+    RegisterTillMenu();
+    for (const char* item : {"mnListTicket", "mnRecapCaisse", "mnNet_R", "mnRaccourcis"})
+        EXPECT_TRUE(bool(RegisteredMenuHandler(QLatin1String(item)))) << item;
+}

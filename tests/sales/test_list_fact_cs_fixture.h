@@ -1,0 +1,81 @@
+#pragma once
+// Till tickets written as the counter program writes them (header FENT_CS with
+// its till and operator), customers, operators and the rights of one ordinary
+// user, over a dossier copy with the program's data module.
+#include <QDate>
+#include <QTime>
+#include "core/LoginTestUtil.h"
+#include "core/USession.h"
+#include "fb/Query.h"
+#include "platform/Money.h"
+
+namespace tilltest {
+
+struct Ticket {
+    int id;
+    QDate date;
+    QTime time;
+    QString client; // the counter program's customer code (text)
+    int vendor;
+    const char* chq;
+    const char* esp;
+    const char* rem;
+};
+
+class TillTest : public logintest::SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        dm->MenuLookup = [](const QString&) { return true; };
+        WC().CurrentUserId = 5;
+        WC().CurrentUserName = QStringLiteral("CAISSE");
+        WC().ExerciseYear = SessionToday().year();
+    }
+    void TearDown() override {
+        SetModalResponder(nullptr);
+        SetMsgBoxResponder(nullptr);
+        SessionTest::TearDown();
+    }
+    void ticket(const Ticket& t) {
+        fb::Query q(conn(),
+                    QStringLiteral("INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, HFACT, ID_VENDOR, ID_CAISSE, "
+                                   "NO_CHQ, MT_CHQ, MT_ESP, ORIGINE, MTREMISE, MT_REM) VALUES (:ID, :CL, :D, :H, "
+                                   ":V, 'CAISSE01', '', :CHQ, :ESP, 'C', :REM, :REM2)"));
+        q.Bind({{"ID", t.id},
+                {"CL", t.client},
+                {"D", t.date},
+                {"H", t.time},
+                {"V", t.vendor},
+                {"CHQ", QVariant::fromValue(Money::fromString(QLatin1String(t.chq)))},
+                {"ESP", QVariant::fromValue(Money::fromString(QLatin1String(t.esp)))},
+                {"REM", QVariant::fromValue(Money::fromString(QLatin1String(t.rem)))},
+                {"REM2", QVariant::fromValue(Money::fromString(QLatin1String(t.rem)))}});
+        q.ExecSQL();
+        conn().Commit();
+    }
+    void client(int id, const QString& nom) {
+        fb::Query q(conn(), QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM) VALUES (:ID, :NOM)"));
+        q.Bind({{"ID", id}, {"NOM", nom}});
+        q.ExecSQL();
+        conn().Commit();
+    }
+    void vendor(int id, const QString& nom, const QString& prenom) {
+        fb::Query q(conn(),
+                    QStringLiteral("INSERT INTO T_VENDORS (ID_VENDOR, USER_ID, NOM, PRENOM, ID_CAISSE) VALUES "
+                                   "(:ID, :U, :NOM, :PRENOM, 'CAISSE01')"));
+        q.Bind({{"ID", id}, {"U", nom.left(8)}, {"NOM", nom}, {"PRENOM", prenom}});
+        q.ExecSQL();
+        conn().Commit();
+    }
+    // The current user may read but not write through the menu item.
+    void readOnly(const QString& object) {
+        fb::Query q(conn(),
+                    QStringLiteral("INSERT INTO T_SECUR (ID_USER, OBJECT_NAME, TYPE_ACCES, TV_LEVEL, NB_CHILD, "
+                                   "OBJECT_TYPE) VALUES (:U, :O, 1, 1, 0, 0)"));
+        q.Bind({{"U", WC().CurrentUserId}, {"O", object.toUpper()}});
+        q.ExecSQL();
+        conn().Commit();
+    }
+};
+
+} // namespace tilltest
