@@ -4,6 +4,7 @@
 #include "maintenance/Register.h"
 #include "masterdata/Register.h"
 #include "masterdata/RegisterParties.h"
+#include "sales/Register.h"
 
 // Each subsystem gives one function, Register<Subsystem>Menu(), declared in its
 // own header and defined in its own folder, that registers the handlers of its
@@ -16,4 +17,5 @@ void RegisterSubsystems() {
     RegisterMasterdataMenu();
     RegisterPartiesMenu();
     RegisterMaintenanceMenu();
+    RegisterSalesMenu();
 }
