@@ -359,8 +359,8 @@ public:
     // The unique index of a header table's document numbers, where the stored
     // numbers allow it; where two rows share a number the index is not made and
     // the report says which table and which number.
-    void addNumberIndex(const QString& table) {
-        const QString index = NumberIndexName(table);
+    void addNumberIndex(const QString& table, const QString& column = QStringLiteral("NOFACT")) {
+        const QString index = NumberIndexName(table) + column.mid(6);
         QString duplicate;
         bool present = false;
         try {
@@ -372,15 +372,15 @@ public:
                              QStringLiteral("IDX"), index);
             if (!present) {
                 fb::Query q(m_c,
-                            QStringLiteral("SELECT FIRST 1 NOFACT FROM %1 WHERE NOFACT IS NOT NULL "
-                                           "GROUP BY NOFACT HAVING COUNT(*) > 1")
-                                .arg(table));
+                            QStringLiteral("SELECT FIRST 1 %2 FROM %1 WHERE %2 IS NOT NULL "
+                                           "GROUP BY %2 HAVING COUNT(*) > 1")
+                                .arg(table, column));
                 q.Open();
                 if (!q.Eof()) duplicate = q.FieldByIndex(0).AsString().trimmed();
             }
             commit();
         } catch (const fb::Error& e) {
-            if (m_failures) *m_failures << QStringLiteral("%1 (NOFACT)\n%2").arg(table, e.message());
+            if (m_failures) *m_failures << QStringLiteral("%1 (%2)\n%3").arg(table, column, e.message());
             try {
                 if (m_c.InTransaction()) m_c.Rollback();
             } catch (const fb::Error&) {}
@@ -397,7 +397,7 @@ public:
             if (m_notes) *m_notes << note;
             return;
         }
-        block({QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (NOFACT)").arg(index, table), kCommit});
+        block({QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)").arg(index, table, column), kCommit});
     }
 
     // --- unprotected statements: their errors reach the caller ---
@@ -946,6 +946,8 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
 
     // Document numbers unique in each numbered header table.
     for (const QString& table : NumberedHeaderTables()) u.addNumberIndex(table);
+    // The daily second number of the sales documents (nulls allowed).
+    u.addNumberIndex(QStringLiteral("FENT"), QStringLiteral("NOFACT1"));
 
     ProcessMessages();
 }
