@@ -130,7 +130,9 @@ std::optional<NumberedHeader> InsertNumberedDocHeader(TDM& dm, const NumberingRu
             } catch (const fb::Error& e) {
                 // Another workstation stored that number meanwhile (the failed
                 // statement is undone on its own): read the numbers again.
-                if (!e.IsDuplicateKey() || attempt >= 1000) throw;
+                // Only the numbers' own indexes are given up for the next number.
+                if (!e.IsDuplicateKey() || !e.engineMessage().contains(QLatin1String("_NOFACT")) || attempt >= 1000)
+                    throw;
                 // The engine names the index: the second number's ends in NOFACT1.
                 if (e.engineMessage().contains(QLatin1String("NOFACT1\"")))
                     lastDaily = h.daily;
