@@ -307,7 +307,6 @@ void DocumentEditor::buildUi() {
          {btnAddLine, btnDelLine, btnModifLine, btnDecal_Up, btnDecal_Down, btnPrint, btnArticle, btnClient})
         b->setEnabled(false);
 
-    buildExtraHeader(pnlExtra);
     resize(900, 600);
 }
 
@@ -644,7 +643,7 @@ void DocumentEditor::btnEditClick() {
 
 void DocumentEditor::btnCancelClick() {
     // The header as read: the typed values are dropped.
-    if (hasDocument()) m_row = readHeader(IdFact);
+    if (hasDocument()) m_row = readHeader(m_row.value(QStringLiteral("ID_FACT")).toLongLong());
     ShowDocument();
 }
 

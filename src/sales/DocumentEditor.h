@@ -187,6 +187,8 @@ public:
 
 protected:
     // ---------- hooks ----------
+    // Builds the kind's own header fields in pnlExtra: a kind's constructor
+    // calls it (the frame's constructor cannot reach the kind's override).
     virtual void buildExtraHeader(QWidget* /*panel*/) {}
     virtual void loadExtraHeader(const QVariantMap& /*row*/) {}
     virtual void clearExtraHeader() {}

@@ -78,6 +78,7 @@ QDate parseDate(const QString& text) { return QDate::fromString(text.trimmed(), 
 
 TFrmFact::TFrmFact(QWidget* parent) : DocumentEditor(SalesInvoiceConfig(), parent) {
     setObjectName(QStringLiteral("FrmFact"));
+    buildExtraHeader(pnlExtra);
 }
 
 void TFrmFact::buildExtraHeader(QWidget* panel) {

@@ -31,12 +31,7 @@ protected:
         exec(QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, ADR) VALUES (1, 'CLIENT UN', 'ALGER')"));
         exec(QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, ADR) VALUES (2, 'VENTE AU COMPTOIR', '')"));
         exec(QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, ADR) VALUES (3, 'CLIENT TROIS', 'ORAN')"));
-        fb::Query q(conn(),
-                    QStringLiteral("INSERT INTO FART (ID_ART, DESIG, QT_ST) VALUES (0, 'ARTICLE UN', 100) "
-                                   "RETURNING ID_ART"));
-        q.ExecSQL();
-        article = q.FieldByIndex(0).AsInteger();
-        conn().Commit();
+        exec(QStringLiteral("INSERT INTO FART (ID_ART, DESIG, QT_ST) VALUES (%1, 'ARTICLE UN', 100)").arg(article));
     }
 
     // A header of `table` as stored by an editor.
@@ -89,7 +84,7 @@ protected:
     // A day of the current year in another month than today's.
     QDate otherMonth() const { return QDate(today().year(), today().month() == 1 ? 2 : 1, 10); }
 
-    qint64 article = 0;
+    qint64 article = 7;
 };
 
 } // namespace salestest
