@@ -263,6 +263,14 @@ const QStringList& NumberedHeaderTables() {
 
 QString NumberIndexName(const QString& table) { return QStringLiteral("UNQ_") + table + QStringLiteral("_NOFACT"); }
 
+QString DocNumberValueExpression() {
+    return QStringLiteral("CASE WHEN TRIM(NOFACT) SIMILAR TO '[0-9]{1,18}' THEN CAST(TRIM(NOFACT) AS BIGINT) END");
+}
+
+QString NumberValueIndexName(const QString& table) {
+    return QStringLiteral("IDX_") + table + QStringLiteral("_NOFACT_NUM");
+}
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -398,6 +406,29 @@ public:
             return;
         }
         block({QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)").arg(index, table, column), kCommit});
+    }
+
+    // The descending index on the numbers' numeric value (see
+    // DocNumberValueExpression), unless the table or the index is missing.
+    void addNumberValueIndex(const QString& table) {
+        const QString index = NumberValueIndexName(table);
+        bool wanted = false;
+        try {
+            wanted = tableExists(table) &&
+                !exists(QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = :IDX"), QStringLiteral("IDX"),
+                        index);
+            commit();
+        } catch (const fb::Error& e) {
+            if (m_failures) *m_failures << QStringLiteral("%1 (%2)\n%3").arg(table, index, e.message());
+            try {
+                if (m_c.InTransaction()) m_c.Rollback();
+            } catch (const fb::Error&) {}
+            return;
+        }
+        if (wanted)
+            block({QStringLiteral("CREATE DESCENDING INDEX %1 ON %2 COMPUTED BY (%3)")
+                       .arg(index, table, DocNumberValueExpression()),
+                   kCommit});
     }
 
     // --- unprotected statements: their errors reach the caller ---
@@ -946,6 +977,7 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
 
     // Document numbers unique in each numbered header table.
     for (const QString& table : NumberedHeaderTables()) u.addNumberIndex(table);
+    for (const QString& table : NumberedHeaderTables()) u.addNumberValueIndex(table);
     // The daily second number of the sales documents (nulls allowed).
     u.addNumberIndex(QStringLiteral("FENT"), QStringLiteral("NOFACT1"));
 

@@ -378,6 +378,8 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsBroughtUpToTheCurrentSchema) {
                             "ALTER TABLE T_PARAMS DROP ID_DEPOT_DEF",
                             "DROP INDEX UNQ_FENT_EMB_FR_NOFACT",
                             "DROP INDEX UNQ_FENT_EMB_CL_NOFACT",
+                            "DROP INDEX IDX_FENT_EMB_FR_NOFACT_NUM",
+                            "DROP INDEX IDX_FENT_EMB_CL_NOFACT_NUM",
                             "ALTER TABLE FENT_EMB_FR DROP NOFACT",
                             "ALTER TABLE FENT_EMB_CL DROP NOFACT",
                             "DROP INDEX UNQ_FENT_C_NOFACT",
