@@ -352,18 +352,27 @@ QStringList DocumentEditor::headerColumns() const {
 QVariantMap DocumentEditor::readHeader(qint64 id, const QString& extraCondition, const QVariantMap& params) {
     QVariantMap row;
     const QStringList cols = headerColumns();
-    QString sql = QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
-        m_cfg.headerTable + QStringLiteral(" WHERE ");
-    sql += extraCondition.isEmpty() ? QStringLiteral("ID_FACT=:ID_FACT") : extraCondition;
-    fb::Query q(dm().NARDEX, sql);
-    if (extraCondition.isEmpty()) q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
-    for (auto it = params.begin(); it != params.end(); ++it) q.ParamByName(it.key()).AsVariant(it.value());
-    q.Open();
-    if (q.Eof()) return row;
-    for (const QString& c : cols) {
-        fb::Field& f = q.FieldByName(c);
-        row.insert(c, f.IsNull() ? QVariant() : f.AsVariant());
+    const QString select =
+        QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + m_cfg.headerTable;
+    std::unique_ptr<fb::Query> own;
+    fb::Query* q = nullptr;
+    if (extraCondition.isEmpty()) {
+        if (!m_qEnt)
+            m_qEnt = std::make_unique<fb::Query>(dm().NARDEX, select + QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
+        q = m_qEnt.get();
+        q->ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
+    } else {
+        own = std::make_unique<fb::Query>(dm().NARDEX, select + QStringLiteral(" WHERE ") + extraCondition);
+        q = own.get();
+        for (auto it = params.begin(); it != params.end(); ++it) q->ParamByName(it.key()).AsVariant(it.value());
     }
+    q->Open();
+    if (!q->Eof())
+        for (const QString& c : cols) {
+            fb::Field& f = q->FieldByName(c);
+            row.insert(c, f.IsNull() ? QVariant() : f.AsVariant());
+        }
+    q->Close();
     return row;
 }
 
@@ -419,6 +428,11 @@ void DocumentEditor::openLines(qint64 id) {
     m->fetchAll();
 }
 
+void DocumentEditor::ReloadLines() {
+    openLines(IdFact);
+    LineCount = IdFact > 0 ? Grid->queryModel()->rowCount() : 0;
+}
+
 void DocumentEditor::OpenDocument(qint64 id) {
     m_row = id > 0 ? readHeader(id) : QVariantMap();
     ShowDocument();
@@ -434,23 +448,24 @@ void DocumentEditor::ShowDocument() {
         edDFact->setText(FormatDate(m_row.value(QStringLiteral("DFACT")).toDate()));
         const qint64 party = m_row.value(QStringLiteral("ID_CLIENT")).toLongLong();
         edCdClient->setText(QString::number(party));
-        {
-            fb::Query q(
+        if (!m_qClient)
+            m_qClient = std::make_unique<fb::Query>(
                 dm().NARDEX,
                 m_cfg.supplierSide
-                    ? QStringLiteral("SELECT NOM, ADR, 0 AS ID_CAT, 0 AS CREDIT_MAX FROM FFOUR WHERE ID_FOUR=:ID")
+                    ? QStringLiteral("SELECT NOM, ADR, 0 AS ID_CAT, 0 AS CREDIT_MAX FROM FFR WHERE ID_FOUR=:ID")
                     : QStringLiteral("SELECT NOM, ADR, ID_CAT, CREDIT_MAX FROM FCL WHERE ID_CLIENT=:ID"));
-            q.ParamByName(QStringLiteral("ID")).AsInteger(party);
-            q.Open();
-            if (!q.Eof()) {
-                lClient->setText(q.FieldByName(QStringLiteral("NOM")).AsString().trimmed() + QStringLiteral(" - ") +
-                                 q.FieldByName(QStringLiteral("ADR")).AsString().trimmed());
-                ClientCategory = int(q.FieldByName(QStringLiteral("ID_CAT")).AsInteger());
-                ClientCreditMax = q.FieldByName(QStringLiteral("CREDIT_MAX")).AsDecimal();
-            } else {
-                lClient->clear();
-            }
+        fb::Query& q = *m_qClient;
+        q.ParamByName(QStringLiteral("ID")).AsInteger(party);
+        q.Open();
+        if (!q.Eof()) {
+            lClient->setText(q.FieldByName(QStringLiteral("NOM")).AsString().trimmed() + QStringLiteral(" - ") +
+                             q.FieldByName(QStringLiteral("ADR")).AsString().trimmed());
+            ClientCategory = int(q.FieldByName(QStringLiteral("ID_CAT")).AsInteger());
+            ClientCreditMax = q.FieldByName(QStringLiteral("CREDIT_MAX")).AsDecimal();
+        } else {
+            lClient->clear();
         }
+        q.Close();
         edNB->setText(m_row.value(QStringLiteral("NB")).toString().trimmed());
         loadExtraHeader(m_row);
         openLines(IdFact);
@@ -528,6 +543,7 @@ PaymentInput DocumentEditor::paymentInput() const {
 }
 
 bool DocumentEditor::WriteTotalsAndPaymentRow() {
+    if (!MayWrite) DenyWrite();
     if (IdFact <= 0) return false;
     const bool ok = dm().WriteStep([&] {
         QString sql = QStringLiteral("UPDATE ") + m_cfg.headerTable + QStringLiteral(" SET MTHT=:MTHT, MTTVA=:MTTVA");
@@ -1070,6 +1086,8 @@ void DocumentEditor::closeEvent(QCloseEvent* e) {
     QString error;
     SaveGridLayout(dm().GridStore(WC().CurrentUserName), Grid, &error);
     Grid->queryModel()->close();
+    m_qEnt.reset();
+    m_qClient.reset();
     e->accept();
     QDialog::done(QDialog::Accepted);
 }

@@ -40,6 +40,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <memory>
 #include <optional>
 #include "sales/DocModel.h"
 #include "sales/DocTotals.h"
@@ -56,6 +57,9 @@ class QHBoxLayout;
 class TDBGrid;
 class UQueryModel;
 class TDM;
+namespace fb {
+class Query;
+}
 
 // The texts of a kind. "%1" in a message is filled as noted.
 struct DocKindWords {
@@ -174,6 +178,8 @@ public:
     void OpenDocument(qint64 id);
     // Shows the header read last (cancel), recomputing the totals from the lines.
     void ShowDocument();
+    // Reads the shown document's lines again (after a change of lines).
+    void ReloadLines();
     // Totals from the shown lines; the band and the process-wide values follow.
     void ComputeTotals();
     // After a change of lines: the header's totals and the payment row in one
@@ -257,6 +263,7 @@ private:
     qint64 firstLastId(bool first);
     bool numberTaken(const QString& column, const QString& number);
     void refitColumns();
+    std::unique_ptr<fb::Query> m_qEnt, m_qClient; // prepared once: the header by id, the party
     bool m_shown = false;
     bool m_closing = false;
     bool m_basketAtShow = false;

@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 
 #include "core/RightsObjects.h"
@@ -79,6 +80,21 @@ QDate parseDate(const QString& text) { return QDate::fromString(text.trimmed(), 
 TFrmFact::TFrmFact(QWidget* parent) : DocumentEditor(SalesInvoiceConfig(), parent) {
     setObjectName(QStringLiteral("FrmFact"));
     buildExtraHeader(pnlExtra);
+    // Commands whose windows come later: present, not offered yet.
+    PopupMenu1->addSeparator();
+    const struct {
+        const char* name;
+        const char* caption;
+    } later[] = {{"mnImportProf", "Importer des Proformas"}, {"mnImportBL", "Importer des B.L"},
+                 {"mnImportFact", "Importer des factures"},  {"mnDupliquer", "Dupliquer la facture"},
+                 {"mnExport", "Exporter la facture"},        {"mnEmballage", "Emballages"},
+                 {"mnClients", "Mise à jour des Clients"},   {"mnPrintMenu", "&Imprimer"}};
+    for (const auto& l : later) {
+        QAction* a = PopupMenu1->addAction(QString::fromUtf8(l.caption));
+        a->setObjectName(QLatin1String(l.name));
+        a->setEnabled(false);
+        LaterCommands << a;
+    }
 }
 
 void TFrmFact::buildExtraHeader(QWidget* panel) {
