@@ -424,8 +424,12 @@ void DocumentEditor::openLines(qint64 id) {
         m->close();
         return;
     }
+    // The grid does not repaint while its rows are read.
+    const bool updates = Grid->updatesEnabled();
+    Grid->setUpdatesEnabled(false);
     m->open();
     m->fetchAll();
+    Grid->setUpdatesEnabled(updates);
 }
 
 void DocumentEditor::ReloadLines() {

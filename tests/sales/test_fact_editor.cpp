@@ -8,6 +8,8 @@
 #include <QTest>
 #include "masterdata/UListClient.h"
 #include "platform/Format.h"
+#include "core/MenuRegistry.h"
+#include "sales/Register.h"
 #include "sales/UFact.h"
 #include "test_doc_fixture.h"
 #include "core/UFindFact.h"
@@ -554,4 +556,36 @@ TEST_F(FactEditor, DocumentRightsGateChangeAndDeleteOfOthersAndSavedDocuments) {
               (QStringList{QStringLiteral("Sécurité : Vous ne pouvez pas modifier cette facture !"),
                            QStringLiteral("Sécurité : Vous ne pouvez pas supprimer cette facture !")}));
     EXPECT_EQ(w->EditState, QStringLiteral("B"));
+}
+
+TEST_F(FactEditor, TheMainMenuItemsOpenTheInvoiceAndTheCreditNoteEditors) {
+    addInvoice(1001, QStringLiteral("000001"), today());
+    RegisterSalesMenu();
+    struct Case {
+        const char* item;
+        int avoir;
+        const char* caption;
+    };
+    const Case cases[] = {{"mnFact", 1, "Facture de Vente - "}, {"mnAvoir", -1, "Facture d'Avoir - "}};
+    for (const Case& c : cases) {
+        const MenuHandler handler = RegisteredMenuHandler(QLatin1String(c.item));
+        ASSERT_TRUE(bool(handler)) << c.item;
+        int avoir = 0;
+        QString caption;
+        qint64 shown = 0;
+        ModalScript modal({[&](QDialog* d) {
+            auto* f = qobject_cast<TFrmFact*>(d);
+            EXPECT_NE(f, nullptr);
+            if (f) {
+                avoir = f->Avoir;
+                caption = f->windowTitle();
+                shown = f->IdFact;
+            }
+            return int(QDialog::Rejected);
+        }});
+        handler(nullptr);
+        EXPECT_EQ(avoir, c.avoir) << c.item;
+        EXPECT_TRUE(caption.startsWith(QString::fromUtf8(c.caption))) << caption.toStdString();
+        EXPECT_EQ(shown, 1001) << c.item; // the greatest number
+    }
 }
