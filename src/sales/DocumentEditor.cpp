@@ -307,7 +307,16 @@ void DocumentEditor::buildUi() {
          {btnAddLine, btnDelLine, btnModifLine, btnDecal_Up, btnDecal_Down, btnPrint, btnArticle, btnClient})
         b->setEnabled(false);
 
+    noDefaultButtons();
     resize(900, 600);
+}
+
+void DocumentEditor::noDefaultButtons() {
+    // Enter in the header moves to the next field; it never presses a button.
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
 }
 
 void DocumentEditor::runAction(void (DocumentEditor::*action)()) {
@@ -1000,6 +1009,14 @@ void DocumentEditor::resizeEvent(QResizeEvent* e) {
 // ------------------------------------------------------------------ keys and closing
 
 bool DocumentEditor::eventFilter(QObject* o, QEvent* e) {
+    // The document keys reach the window from the grid too.
+    if (o == Grid && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->modifiers() == Qt::NoModifier && (k->key() == Qt::Key_PageUp || k->key() == Qt::Key_PageDown)) {
+            keyPressEvent(k);
+            return true;
+        }
+    }
     if (e->type() == QEvent::MouseButtonDblClick) {
         if (o == edDFact) {
             runAction(&DocumentEditor::btnCalendClick);

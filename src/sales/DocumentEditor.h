@@ -247,6 +247,8 @@ protected:
     void reject() override;
 
     TDM& dm() const;
+    // No button of the window answers Enter (the kind calls it after its own fields).
+    void noDefaultButtons();
     DocKindConfig m_cfg;
     QVariantMap m_row; // the header as read
 

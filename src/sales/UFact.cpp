@@ -80,6 +80,7 @@ QDate parseDate(const QString& text) { return QDate::fromString(text.trimmed(), 
 TFrmFact::TFrmFact(QWidget* parent) : DocumentEditor(SalesInvoiceConfig(), parent) {
     setObjectName(QStringLiteral("FrmFact"));
     buildExtraHeader(pnlExtra);
+    noDefaultButtons();
     // Commands whose windows come later: present, not offered yet.
     PopupMenu1->addSeparator();
     const struct {

@@ -11,6 +11,7 @@
 #include "core/MenuRegistry.h"
 #include "sales/Register.h"
 #include "sales/UFact.h"
+#include "ui/UDBGrid.h"
 #include "test_doc_fixture.h"
 #include "core/UFindFact.h"
 
@@ -300,6 +301,18 @@ TEST_F(FactEditor, HeaderAndPaymentRowAreOneStepAndAFailureKeepsTheTypedValues) 
     EXPECT_EQ(count(QStringLiteral("FENT")), 2);
 }
 
+TEST_F(FactEditor, EnterInTheHeaderMovesOnAndNeverSaves) {
+    auto w = open();
+    w->btnNewClick();
+    MsgBoxScript box;
+    w->edDFact->setFocus();
+    key(w->edDFact, Qt::Key_Return);
+    EXPECT_TRUE(box.calls.empty());
+    EXPECT_NE(w->focusWidget(), w->edDFact);
+    EXPECT_EQ(w->EditState, QStringLiteral("I"));
+    EXPECT_EQ(count(QStringLiteral("FENT")), 0);
+}
+
 TEST_F(FactEditor, CancelDropsWhatWasTyped) {
     invoiceWithLine(1001, QStringLiteral("000001"));
     auto w = open(1001);
@@ -356,6 +369,11 @@ TEST_F(FactEditor, NavigationByButtonsAndKeys) {
         {[&] { clickButton(w.get(), QStringLiteral("btnPrior")); }, "000001"},
         {[&] { key(w.get(), Qt::Key_End); }, "000004"},
         {[&] { key(w.get(), Qt::Key_PageUp); }, "000003"},
+        {[&] { // the grid lets the document keys through
+             w->Grid->setFocus();
+             key(w->Grid, Qt::Key_PageUp);
+         },
+         "000002"},
     };
     for (const Step& s : steps) {
         s.act();
