@@ -607,3 +607,31 @@ TEST_F(FactEditor, TheMainMenuItemsOpenTheInvoiceAndTheCreditNoteEditors) {
         EXPECT_EQ(shown, 1001) << c.item; // the greatest number
     }
 }
+
+TEST_F(FactEditor, PaymentModeRulesOnTheHeaderFields) {
+    struct Case {
+        int mp;
+        int avoir;
+        bool bank, due, onAccount;
+    };
+    const Case cases[] = {
+        {0, 1, false, false, false}, {1, 1, true, false, false}, {2, 1, false, true, true},
+        {3, 1, true, false, false},  {4, 1, true, false, false}, {2, -1, false, true, false}, // no payment on account
+    };
+    for (const Case& c : cases) {
+        auto w = open(-1, c.avoir);
+        w->btnNewClick();
+        w->cmbMP->setCurrentIndex(c.mp);
+        EXPECT_EQ(w->edBnq->isEnabled(), c.bank) << c.mp;
+        EXPECT_EQ(w->edChq->isEnabled(), c.bank) << c.mp;
+        EXPECT_EQ(w->edDateEch->isEnabled(), c.due) << c.mp;
+        EXPECT_EQ(w->btnDateEch->isEnabled(), c.due) << c.mp;
+        EXPECT_EQ(w->edMt_Verse->isVisibleTo(w.get()), c.onAccount) << c.mp << " " << c.avoir;
+    }
+    // With the payment delay, the delay takes the due date's place.
+    WC().UsePaymentDelay = true;
+    auto w = open();
+    EXPECT_TRUE(w->edDelai_Pmt->isVisibleTo(w.get()));
+    EXPECT_FALSE(w->edDateEch->isVisibleTo(w.get()));
+    EXPECT_EQ(w->lblDateEch->text(), QStringLiteral("Délai Pmt : "));
+}
