@@ -223,6 +223,16 @@ int main(int argc, char** argv) {
         });
         std::printf("After a change (totals, header, payment row): %.2f ms, bare %.2f ms: x%.2f (target 1.5)\n", tAfter,
                     tAfterBare, tAfter / tAfterBare);
+        const double tLines = timeIt(runs, [&] { frm.ReloadLines(); });
+        const double tTotals = timeIt(runs, [&] { frm.ComputeTotals(); });
+        const double tWrites = timeIt(runs, [&] { frm.WriteTotalsAndPaymentRow(); });
+        // The commit lets pending window events through, so the measure above
+        // includes repainting the window with the lines read again; the parts
+        // measured alone leave the repaint out.
+        std::printf(
+            "  of which: lines %.2f ms, totals %.2f ms, header and payment row %.2f ms; without the "
+            "repaint %.2f ms: x%.2f\n",
+            tLines, tTotals, tWrites, tLines + tTotals + tWrites, (tLines + tTotals + tWrites) / tAfterBare);
         frm.hide();
         SetDM(nullptr);
         dm.NARDEX.Close();

@@ -18,6 +18,7 @@
 #include "core/UCalendar.h"
 #include "core/UDM.h"
 #include "core/UFindFact.h"
+#include "core/USchemaUpgrade.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
@@ -856,6 +857,15 @@ qint64 DocumentEditor::priorNextId(bool prior) {
 
 qint64 DocumentEditor::firstLastId(bool first) {
     const QString user = docsUserFilter();
+    if (user.isEmpty() && !first) {
+        // The greatest number read from the index on the numbers' value; a
+        // table without numeric numbers falls back to the text order.
+        fb::Query q(dm().NARDEX,
+                    QStringLiteral("SELECT FIRST 1 ID_FACT FROM %1 WHERE %2 IS NOT NULL ORDER BY %2 DESC")
+                        .arg(m_cfg.headerTable, DocNumberValueExpression()));
+        q.Open();
+        if (!q.Eof()) return q.FieldByIndex(0).AsInteger();
+    }
     if (user.isEmpty()) return dm().FirstLastDocId(m_cfg.headerTable, QStringLiteral("ID_FACT"), first);
     const QString dir = first ? QString() : QStringLiteral(" DESC");
     fb::Query q(dm().NARDEX,
