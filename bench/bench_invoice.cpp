@@ -189,11 +189,7 @@ int main(int argc, char** argv) {
 
         // --- the after-change sequence ---
         // A line operation reads the lines again, then totals, header and payment row.
-        const double tAfter = timeIt(runs, [&] {
-            frm.ReloadLines();
-            frm.ComputeTotals();
-            frm.WriteTotalsAndPaymentRow();
-        });
+        const double tAfter = timeIt(runs, [&] { frm.AfterLinesChanged(); });
         const double tAfterBare = timeIt(runs, [&] {
             readLines();
             dm.WriteStep([&] {
@@ -226,13 +222,10 @@ int main(int argc, char** argv) {
         const double tLines = timeIt(runs, [&] { frm.ReloadLines(); });
         const double tTotals = timeIt(runs, [&] { frm.ComputeTotals(); });
         const double tWrites = timeIt(runs, [&] { frm.WriteTotalsAndPaymentRow(); });
-        // The commit lets pending window events through, so the measure above
-        // includes repainting the window with the lines read again; the parts
-        // measured alone leave the repaint out.
-        std::printf(
-            "  of which: lines %.2f ms, totals %.2f ms, header and payment row %.2f ms; without the "
-            "repaint %.2f ms: x%.2f\n",
-            tLines, tTotals, tWrites, tLines + tTotals + tWrites, (tLines + tTotals + tWrites) / tAfterBare);
+        // The sequence keeps the window from repainting until it ends; the
+        // repaint follows in the event loop.
+        std::printf("  of which: lines %.2f ms, totals %.2f ms, header and payment row %.2f ms\n", tLines, tTotals,
+                    tWrites);
         frm.hide();
         SetDM(nullptr);
         dm.NARDEX.Close();

@@ -447,6 +447,22 @@ void DocumentEditor::ReloadLines() {
     LineCount = IdFact > 0 ? Grid->queryModel()->rowCount() : 0;
 }
 
+bool DocumentEditor::AfterLinesChanged() {
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
+    bool ok = false;
+    try {
+        ReloadLines();
+        ComputeTotals();
+        ok = WriteTotalsAndPaymentRow();
+    } catch (...) {
+        setUpdatesEnabled(updates);
+        throw;
+    }
+    setUpdatesEnabled(updates);
+    return ok;
+}
+
 void DocumentEditor::OpenDocument(qint64 id) {
     m_row = id > 0 ? readHeader(id) : QVariantMap();
     ShowDocument();

@@ -180,6 +180,10 @@ public:
     void ShowDocument();
     // Reads the shown document's lines again (after a change of lines).
     void ReloadLines();
+    // What every change of lines is followed by: the lines read again, the
+    // totals, then the header's totals and the payment row in one step. The
+    // window repaints once, after the sequence.
+    bool AfterLinesChanged();
     // Totals from the shown lines; the band and the process-wide values follow.
     void ComputeTotals();
     // After a change of lines: the header's totals and the payment row in one

@@ -635,3 +635,18 @@ TEST_F(FactEditor, PaymentModeRulesOnTheHeaderFields) {
     EXPECT_FALSE(w->edDateEch->isVisibleTo(w.get()));
     EXPECT_EQ(w->lblDateEch->text(), QStringLiteral("Délai Pmt : "));
 }
+
+TEST_F(FactEditor, AfterTheOnlyLineIsDeletedTheHeaderIsZeroAndThePaymentRowGoes) {
+    invoiceWithLine(1001, QStringLiteral("000001"));
+    auto w = open(1001);
+    EXPECT_TRUE(w->AfterLinesChanged());
+    EXPECT_EQ(row(QStringLiteral("F000001")),
+              QStringLiteral("1190.00|Pmt Fact. N° 000001 du ") + FormatDate(today()) + QStringLiteral("|0"));
+    exec(QStringLiteral("DELETE FROM FDET WHERE ID_FACT=1001"));
+    EXPECT_TRUE(w->AfterLinesChanged());
+    EXPECT_EQ(w->LineCount, 0);
+    EXPECT_EQ(text(QStringLiteral("SELECT MTHT || '|' || MTTVA || '|' || MTREMISE || '|' || MTTMB FROM FENT")),
+              QStringLiteral("0.00|0.00|0.00|0.00"));
+    EXPECT_EQ(count(QStringLiteral("FVCR")), 0);
+    EXPECT_EQ(w->lblTotAPayer->text(), QStringLiteral("0.00"));
+}
