@@ -7,6 +7,7 @@
 #include "masterdata/RegisterPeripherals.h"
 #include "masterdata/RegisterStockDocs.h"
 #include "sales/RegisterTill.h"
+#include "sales/Register.h"
 
 // Each subsystem gives one function, Register<Subsystem>Menu(), declared in its
 // own header and defined in its own folder, that registers the handlers of its
@@ -22,4 +23,5 @@ void RegisterSubsystems() {
     RegisterStockDocsMenu();
     RegisterMaintenanceMenu();
     RegisterTillMenu();
+    RegisterSalesMenu();
 }

@@ -26,6 +26,7 @@ inline constexpr QLatin1String kObjArticles("mnListArt");
 inline constexpr QLatin1String kObjSalesMenu("mnpVente");
 inline constexpr QLatin1String kObjCreditVoucher("mnBA");
 inline constexpr QLatin1String kObjSalesInvoice("mnFact");
+inline constexpr QLatin1String kObjSalesCreditNote("mnAvoir");
 inline constexpr QLatin1String kObjCounterSale("mnV_Comptoir");
 inline constexpr QLatin1String kObjInvoiceList("mnListFact");
 // Till
@@ -55,14 +56,14 @@ inline constexpr QLatin1String kObjAbout("mnAPropos");
 
 // Every constant above, for the check that each names an item of the menu tree.
 inline constexpr QLatin1String kMenuRightsObjects[] = {
-    kObjFileMenu,        kObjSalesMenu,       kObjCreditVoucher, kObjPurchasesMenu,  kObjConnexion,
-    kObjSelectDossier,   kObjDossier,         kObjChangerImage,  kObjRestaurerImage, kObjMEP,
-    kObjPrint,           kObjPrinterSetup,    kObjClose,         kObjClients,        kObjSuppliers,
-    kObjArticles,        kObjSalesInvoice,    kObjCounterSale,   kObjInvoiceList,    kObjTill,
-    kObjVendors,         kObjDisplayCaCaisse, kObjTransfers,     kObjFindSerial,     kObjStockUpdate,
-    kObjParams,          kObjChangeYear,      kObjBackup,        kObjRestore,        kObjConnection,
-    kObjChangePassWord,  kObjUsers,           kObjSecure,        kObjSuperPW,        kObjConnectedUsers,
-    kObjActivateIndices, kObjAbout,
+    kObjFileMenu,       kObjSalesMenu,       kObjCreditVoucher,   kObjPurchasesMenu,  kObjConnexion,
+    kObjSelectDossier,  kObjDossier,         kObjChangerImage,    kObjRestaurerImage, kObjMEP,
+    kObjPrint,          kObjPrinterSetup,    kObjClose,           kObjClients,        kObjSuppliers,
+    kObjArticles,       kObjSalesInvoice,    kObjSalesCreditNote, kObjCounterSale,    kObjInvoiceList,
+    kObjTill,           kObjVendors,         kObjDisplayCaCaisse, kObjTransfers,      kObjFindSerial,
+    kObjStockUpdate,    kObjParams,          kObjChangeYear,      kObjBackup,         kObjRestore,
+    kObjConnection,     kObjChangePassWord,  kObjUsers,           kObjSecure,         kObjSuperPW,
+    kObjConnectedUsers, kObjActivateIndices, kObjAbout,
 };
 
 // ---------- document rights ----------

@@ -83,11 +83,12 @@ qint64 TDM::GenId(const QString& generator) {
 
 qint64 TDM::NextDocNumber(const QString& headerTable) {
     // The greatest numeric value among the numbers made of digits only; numbers
-    // of another form are ignored (so "9999" then "10000" gives 10001).
+    // of another form are ignored (so "9999" then "10000" gives 10001). The
+    // expression is the one the table's descending index is built on, so the
+    // engine reads the greatest from the index.
     fb::Query q(NARDEX,
-                QStringLiteral("SELECT MAX(CAST(TRIM(NOFACT) AS BIGINT)) AS NEXT_NUM FROM %1 "
-                               "WHERE TRIM(NOFACT) SIMILAR TO '[0-9]+' AND CHAR_LENGTH(TRIM(NOFACT)) <= 18")
-                    .arg(CheckedName(headerTable, "Nom de table")));
+                QStringLiteral("SELECT MAX(%1) AS NEXT_NUM FROM %2")
+                    .arg(DocNumberValueExpression(), CheckedName(headerTable, "Nom de table")));
     q.Open();
     if (q.Eof() || q.FieldByName(QStringLiteral("NEXT_NUM")).IsNull()) return 1;
     return q.FieldByName(QStringLiteral("NEXT_NUM")).AsInteger() + 1;

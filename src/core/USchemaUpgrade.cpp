@@ -263,6 +263,14 @@ const QStringList& NumberedHeaderTables() {
 
 QString NumberIndexName(const QString& table) { return QStringLiteral("UNQ_") + table + QStringLiteral("_NOFACT"); }
 
+QString DocNumberValueExpression() {
+    return QStringLiteral("CASE WHEN TRIM(NOFACT) SIMILAR TO '[0-9]{1,18}' THEN CAST(TRIM(NOFACT) AS BIGINT) END");
+}
+
+QString NumberValueIndexName(const QString& table) {
+    return QStringLiteral("IDX_") + table + QStringLiteral("_NOFACT_NUM");
+}
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -386,8 +394,8 @@ public:
     // The unique index of a header table's document numbers, where the stored
     // numbers allow it; where two rows share a number the index is not made and
     // the report says which table and which number.
-    void addNumberIndex(const QString& table) {
-        const QString index = NumberIndexName(table);
+    void addNumberIndex(const QString& table, const QString& column = QStringLiteral("NOFACT")) {
+        const QString index = NumberIndexName(table) + column.mid(6);
         QString duplicate;
         bool present = false;
         try {
@@ -399,15 +407,15 @@ public:
                              QStringLiteral("IDX"), index);
             if (!present) {
                 fb::Query q(m_c,
-                            QStringLiteral("SELECT FIRST 1 NOFACT FROM %1 WHERE NOFACT IS NOT NULL "
-                                           "GROUP BY NOFACT HAVING COUNT(*) > 1")
-                                .arg(table));
+                            QStringLiteral("SELECT FIRST 1 %2 FROM %1 WHERE %2 IS NOT NULL "
+                                           "GROUP BY %2 HAVING COUNT(*) > 1")
+                                .arg(table, column));
                 q.Open();
                 if (!q.Eof()) duplicate = q.FieldByIndex(0).AsString().trimmed();
             }
             commit();
         } catch (const fb::Error& e) {
-            if (m_failures) *m_failures << QStringLiteral("%1 (NOFACT)\n%2").arg(table, e.message());
+            if (m_failures) *m_failures << QStringLiteral("%1 (%2)\n%3").arg(table, column, e.message());
             try {
                 if (m_c.InTransaction()) m_c.Rollback();
             } catch (const fb::Error&) {}
@@ -424,7 +432,30 @@ public:
             if (m_notes) *m_notes << note;
             return;
         }
-        block({QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (NOFACT)").arg(index, table), kCommit});
+        block({QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)").arg(index, table, column), kCommit});
+    }
+
+    // The descending index on the numbers' numeric value (see
+    // DocNumberValueExpression), unless the table or the index is missing.
+    void addNumberValueIndex(const QString& table) {
+        const QString index = NumberValueIndexName(table);
+        bool wanted = false;
+        try {
+            wanted = tableExists(table) &&
+                !exists(QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = :IDX"), QStringLiteral("IDX"),
+                        index);
+            commit();
+        } catch (const fb::Error& e) {
+            if (m_failures) *m_failures << QStringLiteral("%1 (%2)\n%3").arg(table, index, e.message());
+            try {
+                if (m_c.InTransaction()) m_c.Rollback();
+            } catch (const fb::Error&) {}
+            return;
+        }
+        if (wanted)
+            block({QStringLiteral("CREATE DESCENDING INDEX %1 ON %2 COMPUTED BY (%3)")
+                       .arg(index, table, DocNumberValueExpression()),
+                   kCommit});
     }
 
     // --- unprotected statements: their errors reach the caller ---
@@ -981,6 +1012,9 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
 
     // Document numbers unique in each numbered header table.
     for (const QString& table : NumberedHeaderTables()) u.addNumberIndex(table);
+    for (const QString& table : NumberedHeaderTables()) u.addNumberValueIndex(table);
+    // The daily second number of the sales documents (nulls allowed).
+    u.addNumberIndex(QStringLiteral("FENT"), QStringLiteral("NOFACT1"));
 
     ProcessMessages();
 }

@@ -32,6 +32,11 @@ bool AddUserPasswordHashColumn(fb::Connection& c, QStringList* failures = nullpt
 // name of its unique index.
 const QStringList& NumberedHeaderTables();
 QString NumberIndexName(const QString& table);
+// The numeric value of a document number made of digits only (NULL for any
+// other), as TDM::NextDocNumber reads its greatest: each numbered header table
+// keeps a descending index on it, so that the look-up reads no table.
+QString DocNumberValueExpression();
+QString NumberValueIndexName(const QString& table);
 
 // Runs the ordered list of upgrade steps on the connection (every opening does).
 // A protected step that fails is rolled back and forgotten; the unprotected

@@ -631,6 +631,7 @@ TEST_F(SchemaTest, KeysAndIndexes) {
         {"FENT_AF_FR_IDX1", "FENT_AF_FR", "ID_FOUR", ""},
         // document numbers, unique in each numbered header table
         {"UNQ_FENT_NOFACT", "FENT", "NOFACT", ""},
+        {"UNQ_FENT_NOFACT1", "FENT", "NOFACT1", ""},
         {"UNQ_FENT_L_NOFACT", "FENT_L", "NOFACT", ""},
         {"UNQ_FENT_P_NOFACT", "FENT_P", "NOFACT", ""},
         {"UNQ_FENT_C_CLT_NOFACT", "FENT_C_CLT", "NOFACT", ""},

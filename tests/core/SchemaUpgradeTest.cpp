@@ -378,6 +378,8 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsBroughtUpToTheCurrentSchema) {
                             "ALTER TABLE T_PARAMS DROP ID_DEPOT_DEF",
                             "DROP INDEX UNQ_FENT_EMB_FR_NOFACT",
                             "DROP INDEX UNQ_FENT_EMB_CL_NOFACT",
+                            "DROP INDEX IDX_FENT_EMB_FR_NOFACT_NUM",
+                            "DROP INDEX IDX_FENT_EMB_CL_NOFACT_NUM",
                             "ALTER TABLE FENT_EMB_FR DROP NOFACT",
                             "ALTER TABLE FENT_EMB_CL DROP NOFACT",
                             "DROP INDEX UNQ_FENT_C_NOFACT",
@@ -732,4 +734,33 @@ TEST_F(SchemaUpgradeTest, NumberIndexesAreAddedWhereTheStoredNumbersAllowIt) {
     EXPECT_TRUE(indexExists("UNQ_FENT_NOFACT"));
     for (const QString& t : NumberedHeaderTables())
         EXPECT_TRUE(indexExists(NumberIndexName(t).toLatin1().constData())) << t.toStdString();
+}
+
+// The daily second number of the sales documents gets its unique index the
+// same way; documents without one (nulls) never stand in its way.
+TEST_F(SchemaUpgradeTest, DailyNumberIndexIsAddedWhereTheStoredNumbersAllowIt) {
+    fb::Connection& c = conn();
+    UpgradeSchema(c);
+    exec(c, QStringLiteral("DROP INDEX UNQ_FENT_NOFACT1"));
+    const char* rows[] = {"(1, '000001', '1211001')", "(2, '000002', '1211001')", "(3, '000003', NULL)",
+                          "(4, '000004', NULL)"};
+    for (const char* r : rows)
+        exec(c,
+             QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, NOFACT1, ID_CLIENT, MP, AVOIR) VALUES %1")
+                 .arg(QLatin1String(r).chopped(1) + QStringLiteral(", 1, 0, 1)")));
+    auto indexed = [&c] {
+        return text(c,
+                    QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'UNQ_FENT_NOFACT1' "
+                                   "AND RDB$UNIQUE_FLAG = 1")) == QLatin1String("1");
+    };
+    QStringList notes;
+    UpgradeSchema(c, nullptr, &notes);
+    EXPECT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes.value(0).contains(QStringLiteral("1211001")));
+    EXPECT_FALSE(indexed());
+    exec(c, QStringLiteral("UPDATE FENT SET NOFACT1 = '1211002' WHERE ID_FACT = 2"));
+    notes.clear();
+    UpgradeSchema(c, nullptr, &notes);
+    EXPECT_TRUE(notes.isEmpty());
+    EXPECT_TRUE(indexed());
 }

@@ -1,0 +1,58 @@
+#include "sales/DocTotals.h"
+
+const QString kVatOverflowMessage = QStringLiteral(
+    "Le Nombre de taux de TVA dépasse le maximum de 5 !\rLe Montant de la TVA ne devrait pas être correct. ");
+
+namespace {
+Money cut2(Money v) { return v.truncDecimals(2); }
+const Money kHundred(100);
+} // namespace
+
+DocTotalsValue DocTotals(const TotalsInput& in) {
+    DocTotalsValue t;
+    const TotalsStrategy& s = in.strategy;
+    const Money percent = s.documentDiscount && !in.discountAsAmount ? in.discount : Money(0);
+
+    for (const TotalsLine& l : in.lines) {
+        const Money q = l.qte;
+        const Money u = l.pUnit;
+        Money n = u; // net unit price
+        if (s.lineDiscounts && !l.remise.isZero()) n = cut2(u * (Money(1) - l.remise / kHundred));
+        if (s.lineDiscounts) t.discount += cut2((u - n) * q);
+        t.amountHT += cut2(u * q);
+        t.oilTax += cut2(l.txHuile * q);
+        const Money base = cut2(q * n);
+        int slot = -1;
+        for (int i = 0; i < t.slotCount; ++i)
+            if (t.slots[i].rate == l.tva) {
+                slot = i;
+                break;
+            }
+        if (slot >= 0) {
+            t.slots[slot].base += base;
+            t.slots[slot].vat = cut2(t.slots[slot].vat + base * l.tva / kHundred);
+        } else if (t.slotCount < DocTotalsValue::MaxSlots) {
+            t.slots[t.slotCount++] = VatSlot{l.tva, base, cut2(base * l.tva / kHundred)};
+        } else {
+            t.vatOverflow = true;
+        }
+    }
+
+    // The VAT of each rate on its whole base, after the document discount.
+    t.amountTVA = Money(0);
+    for (int i = 0; i < t.slotCount; ++i) {
+        VatSlot& v = t.slots[i];
+        const Money d = cut2(v.base * percent / kHundred);
+        t.discount += d;
+        v.vat = cut2((v.base - d) * v.rate / kHundred);
+        t.amountTVA += v.vat;
+    }
+    if (s.documentDiscount && in.discountAsAmount) t.discount += in.discount;
+
+    if (s.stampDuty && in.paymentMode == 0) {
+        const StampResult r = StampDuty(in.stamp, DocAmounts{t.amountHT, t.amountTVA, t.discount});
+        t.stampDuty = r.amount;
+        t.stampError = r.error;
+    }
+    return t;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The totals of a document, computed from its lines alone: no database, no
+// window. Every editor hands its lines and its header's discount and payment
+// mode to DocTotals() and shows, stores and publishes the one value it gets.
+//
+// Amounts are cut (never rounded) to 2 decimals at each step. VAT is kept in at
+// most five slots, one per rate, in the order in which the rates first appear
+// among the lines; a line of a sixth rate is left out of the VAT and of the
+// document-discount base, and the overflow is reported.
+#include <QString>
+#include <array>
+#include <vector>
+#include "core/StampDuty.h"
+#include "platform/Money.h"
+
+// One line as the totals read it (pseudo-lines included: their zero amounts
+// still file them under their rate).
+struct TotalsLine {
+    Money qte; // signed, as stored
+    Money pUnit;
+    Money remise; // line discount, percent
+    Money tva; // percent
+    Money txHuile; // oil tax per unit
+};
+
+// What differs between kinds of documents.
+struct TotalsStrategy {
+    bool lineDiscounts = true; // the line discount lowers the VAT base and adds to the discount
+    bool documentDiscount = true; // the header's discount (percent per rate, or an amount)
+    bool stampDuty = true; // the stamp duty for payment mode 0 "Espèce"
+};
+
+struct TotalsInput {
+    std::vector<TotalsLine> lines;
+    Money discount; // the header's discount field: a percentage, or an amount
+    bool discountAsAmount = false; // GlobalDiscountAsAmount
+    int paymentMode = -1; // -1 none chosen
+    StampRule stamp;
+    TotalsStrategy strategy;
+};
+
+struct VatSlot {
+    Money rate, base, vat;
+};
+
+struct DocTotalsValue {
+    static constexpr int MaxSlots = 5;
+    Money amountHT; // MTHT: sum of cut2(P_UNIT x QTE)
+    Money discount; // MTREMISE: line discounts + document discount
+    Money amountTVA; // MTTVA
+    Money stampDuty; // MTTMB
+    Money oilTax; // MT_TH
+    std::array<VatSlot, MaxSlots> slots{};
+    int slotCount = 0;
+    bool vatOverflow = false; // a sixth rate was met
+    QString stampError; // the stamp formula could not be evaluated
+
+    Money netHT() const { return amountHT - discount; } // "Total H.T "
+    Money ttc() const { return amountHT + amountTVA + oilTax - discount; } // "Total T.T.C"
+    Money totalToPay() const { return ttc() + stampDuty; } // "Total à Payer"
+    friend bool operator==(const DocTotalsValue&, const DocTotalsValue&) = default;
+};
+
+// "Le Nombre de taux de TVA dépasse le maximum de 5 !\rLe Montant de la TVA ne devrait pas être correct. "
+extern const QString kVatOverflowMessage;
+
+DocTotalsValue DocTotals(const TotalsInput& input);

@@ -1,0 +1,1140 @@
+#include "sales/DocumentEditor.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "core/UCalendar.h"
+#include "core/UDM.h"
+#include "core/UFindFact.h"
+#include "core/USchemaUpgrade.h"
+#include "core/USession.h"
+#include "core/WorkingContext.h"
+#include "core/global.h"
+#include "fb/Query.h"
+#include "masterdata/UListClient.h"
+#include "masterdata/UListFour.h"
+#include "platform/Format.h"
+#include "sales/DocValues.h"
+#include "sales/PaymentRow.h"
+#include "ui/GridLayouts.h"
+#include "ui/Modal.h"
+#include "ui/UConfig_Fact_Grid.h"
+#include "ui/UDBGrid.h"
+#include "ui/UGet_Fields.h"
+#include "ui/UMsgBox.h"
+#include "ui/UQueryModel.h"
+
+DocKindConfig DeliveryNoteConfig() {
+    DocKindConfig c;
+    c.kind = QStringLiteral("L");
+    c.sign = 1;
+    c.headerTable = QStringLiteral("FENT_L");
+    c.detailTable = QStringLiteral("FDET_L");
+    c.generator = QStringLiteral("GEN_ID_FENT_L");
+    c.numberWidth = 5;
+    c.rightsObject = QStringLiteral("mnListBL");
+    c.totals = TotalsStrategy{false, false, false};
+    c.gridName = QStringLiteral("grdBL");
+    DocKindWords& w = c.words;
+    w.caption = QStringLiteral("Bon de Livraison - ");
+    w.numberMissing = QStringLiteral("le N° du BL est manquant !");
+    w.numberTaken = QStringLiteral("Ce N° du BL est déjà attribué !");
+    w.dateInvalid = QStringLiteral("La date du BL est invalide !");
+    w.dateOutOfYear = QStringLiteral("La date du BL ne correspond pas à l'exercice en cours !");
+    w.orderTitle = QStringLiteral("Incompatibilité entre le No du BL et sa Date !");
+    w.orderCurrent = QStringLiteral("BL actuel No : ");
+    w.orderCurrentDate = QStringLiteral(", Daté du : ");
+    w.orderExisting = QStringLiteral("BL existant No : ");
+    w.orderExistingDate = QStringLiteral(",  Daté du : ");
+    w.partyMissing = QStringLiteral("Le code client est manquant !");
+    w.saveQuestion = QStringLiteral("Enregistrer le B.L ?");
+    w.deleteQuestion = QStringLiteral("Etes-vous sûr de vouloir supprimer ce BL ?");
+    w.deleteConfirm = QStringLiteral("Confirmer la suppression définitive de ce BL ?");
+    w.findTitle = QStringLiteral("Chercher un BL ...");
+    w.notFound = QStringLiteral("N° de B.L introuvable !");
+    w.docWord = QStringLiteral("BL");
+    return c;
+}
+
+namespace {
+
+QPushButton* toolButton(QWidget* parent, QHBoxLayout* row, const char* name, const QString& text, const QString& hint) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(hint);
+    b->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(b);
+    return b;
+}
+
+QLineEdit* headerEdit(QWidget* parent, const char* name, int maxLength) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    if (maxLength > 0) e->setMaxLength(maxLength);
+    return e;
+}
+
+QLabel* totalLabel(QWidget* parent, QHBoxLayout* row, const char* name, const QString& caption) {
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("pnl") + QLatin1String(name).mid(3));
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    auto* l = new QLabel(QStringLiteral("0.00"), box);
+    l->setObjectName(QLatin1String(name));
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setFrameShape(QFrame::Panel);
+    v->addWidget(new QLabel(caption, box));
+    v->addWidget(l);
+    row->addWidget(box);
+    return l;
+}
+
+QString money(Money m) { return FormatCurrency(m).trimmed(); }
+
+} // namespace
+
+// ------------------------------------------------------------------ creation
+
+DocumentEditor::DocumentEditor(const DocKindConfig& config, QWidget* parent) : QDialog(parent), m_cfg(config) {
+    HeaderTable = m_cfg.headerTable;
+    DetailTable = m_cfg.detailTable;
+    setObjectName(QStringLiteral("frmDoc") + m_cfg.kind);
+    buildUi();
+    setWindowTitle(m_cfg.words.caption + WC().CompanyName);
+}
+
+DocumentEditor::~DocumentEditor() {
+    // A basket that existed when the window was shown is let go with it.
+    if (m_basketAtShow && !ExportBasket.isEmpty()) ExportBasket.clear();
+}
+
+TDM& DocumentEditor::dm() const { return *DM(); }
+
+void DocumentEditor::buildUi() {
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(4, 4, 4, 4);
+
+    // Tool bar.
+    auto* tools = new QHBoxLayout;
+    btnPrior = toolButton(this, tools, "btnPrior", QStringLiteral("<"), QStringLiteral("Document précédent"));
+    btnNext = toolButton(this, tools, "btnNext", QStringLiteral(">"), QStringLiteral("Document suivant"));
+    btnNew = toolButton(this, tools, "btnNew", QStringLiteral("Nou&velle"), QStringLiteral("Nouveau - F7"));
+    btnEdit =
+        toolButton(this, tools, "btnEdit", QStringLiteral("Modifier"), QStringLiteral("Modifier les informations"));
+    btnDelFact = toolButton(this, tools, "btnDelFact", QStringLiteral("Supprimer"), QStringLiteral("Supprimer"));
+    btnSave =
+        toolButton(this, tools, "btnSave", QStringLiteral("Valider"), QStringLiteral("Valider les informations - F8"));
+    btnCancel = toolButton(this, tools, "btnCancel", QStringLiteral("Annuler"),
+                           QStringLiteral("Annuler les modifications - F9"));
+    btnFind = toolButton(this, tools, "btnFind", QStringLiteral("Chercher"), QStringLiteral("Chercher"));
+    tools->addStretch(1);
+    btnArticle = toolButton(this, tools, "btnArticle", QStringLiteral("A&rticles"), QStringLiteral("Articles"));
+    btnClient = toolButton(this, tools, "btnClient", QStringLiteral("C&lients"), QStringLiteral("Clients"));
+    btnMenu = toolButton(this, tools, "btnMenu", QStringLiteral("&Menu..."), QStringLiteral("Menu"));
+    btnClose = toolButton(this, tools, "btnClose", QStringLiteral("&Fermer"), QStringLiteral("Quitter cet écran"));
+    root->addLayout(tools);
+
+    // Header panel.
+    pnlFact = new QWidget(this);
+    pnlFact->setObjectName(QStringLiteral("pnlFact"));
+    auto* g = new QGridLayout(pnlFact);
+    g->setContentsMargins(2, 2, 2, 2);
+    g->addWidget(new QLabel(QStringLiteral("No Fact.: "), pnlFact), 0, 0);
+    edNoFact = headerEdit(pnlFact, "edNoFact", m_cfg.numberWidth);
+    edNoFact->setFixedWidth(71);
+    edNoFact1 = headerEdit(pnlFact, "edNoFact1", 7);
+    edNoFact1->setFixedWidth(71);
+    auto* numberBox = new QHBoxLayout;
+    numberBox->setContentsMargins(0, 0, 0, 0);
+    numberBox->addWidget(edNoFact);
+    numberBox->addWidget(edNoFact1);
+    g->addLayout(numberBox, 0, 1);
+    g->addWidget(new QLabel(QStringLiteral("Date : "), pnlFact), 0, 2);
+    edDFact = headerEdit(pnlFact, "edDFact", 10);
+    g->addWidget(edDFact, 0, 3);
+    btnCalend = new QPushButton(QStringLiteral("..."), pnlFact);
+    btnCalend->setObjectName(QStringLiteral("btnCalend"));
+    btnCalend->setToolTip(QStringLiteral("Afficher le calendrier"));
+    g->addWidget(btnCalend, 0, 4);
+    g->addWidget(new QLabel(m_cfg.supplierSide ? QStringLiteral("Fournis.: ") : QStringLiteral("Client : "), pnlFact),
+                 1, 0);
+    edCdClient = headerEdit(pnlFact, "edCdClient", 0);
+    edCdClient->setReadOnly(true);
+    g->addWidget(edCdClient, 1, 1);
+    btnFindClient = new QPushButton(QStringLiteral("..."), pnlFact);
+    btnFindClient->setObjectName(QStringLiteral("btnFindClient"));
+    btnFindClient->setToolTip(QStringLiteral("Sélectionner un client - F4"));
+    g->addWidget(btnFindClient, 1, 2);
+    lClient = new QLabel(pnlFact);
+    lClient->setObjectName(QStringLiteral("lClient"));
+    lClient->setWordWrap(true);
+    g->addWidget(lClient, 1, 3, 1, 4);
+    g->addWidget(new QLabel(QStringLiteral("N.B : "), pnlFact), 2, 0);
+    edNB = headerEdit(pnlFact, "edNB", 100);
+    g->addWidget(edNB, 2, 1, 1, 6);
+    pnlExtra = new QWidget(pnlFact);
+    pnlExtra->setObjectName(QStringLiteral("pnlExtra"));
+    g->addWidget(pnlExtra, 0, 7, 3, 1);
+    g->setColumnStretch(7, 1);
+    root->addWidget(pnlFact);
+
+    // Line bar.
+    pnlDetail = new QWidget(this);
+    pnlDetail->setObjectName(QStringLiteral("pnlDetail"));
+    auto* lines = new QHBoxLayout(pnlDetail);
+    lines->setContentsMargins(0, 0, 0, 0);
+    btnAddLine =
+        toolButton(pnlDetail, lines, "btnAddLine", QStringLiteral("+"), QStringLiteral("Ajouter des articles"));
+    btnDelLine = toolButton(pnlDetail, lines, "btnDelLine", QStringLiteral("-"), QStringLiteral("Supprimer une ligne"));
+    btnModifLine =
+        toolButton(pnlDetail, lines, "btnModifLine", QStringLiteral("M"), QStringLiteral("Modifier la ligne"));
+    btnDecal_Up = toolButton(pnlDetail, lines, "btnDecal_Up", QStringLiteral("^"),
+                             QStringLiteral("Décaler la ligne vers le haut"));
+    btnDecal_Down = toolButton(pnlDetail, lines, "btnDecal_Down", QStringLiteral("v"),
+                               QStringLiteral("Décaler la ligne vers le bas"));
+    lines->addStretch(1);
+    btnPrint = toolButton(pnlDetail, lines, "btnPrint", QStringLiteral("&Imprimer"), QStringLiteral("Imprimer"));
+    root->addWidget(pnlDetail);
+
+    // Lines.
+    Grid = new TDBGrid(this);
+    Grid->setObjectName(m_cfg.gridName);
+    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto* model = new UQueryModel(Grid);
+    model->setKeyField(QStringLiteral("NUM"));
+    Grid->setModel(model);
+    Grid->installEventFilter(this);
+    root->addWidget(Grid, 1);
+
+    // Totals band.
+    auto* band = new QWidget(this);
+    band->setObjectName(QStringLiteral("pnlTotals"));
+    auto* tg = new QHBoxLayout(band);
+    tg->setContentsMargins(0, 0, 0, 0);
+    lblHTBrut = totalLabel(band, tg, "lblHTBrut", QStringLiteral("Total H.T Brut "));
+    lblRem = totalLabel(band, tg, "lblRem", QStringLiteral("Remise"));
+    lblHT = totalLabel(band, tg, "lblHT", QStringLiteral("Total H.T "));
+    lblTVA = totalLabel(band, tg, "lblTVA", QStringLiteral("Total T.V.A "));
+    lblTTC = totalLabel(band, tg, "lblTTC", QStringLiteral("Total T.T.C"));
+    lblTimbre = totalLabel(band, tg, "lblTimbre", QStringLiteral("Timbre"));
+    lblTotAPayer = totalLabel(band, tg, "lblTotAPayer", QStringLiteral("Total à Payer"));
+    // A kind without discounts or stamp duty shows only what it computes.
+    const bool discounts = m_cfg.totals.lineDiscounts || m_cfg.totals.documentDiscount;
+    lblHTBrut->parentWidget()->setVisible(discounts);
+    lblRem->parentWidget()->setVisible(discounts);
+    lblTimbre->parentWidget()->setVisible(m_cfg.totals.stampDuty);
+    root->addWidget(band);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    for (int i = 0; i < 5; ++i) {
+        StatusPanels[i] = new QLabel(StatusBar1);
+        StatusBar1->addWidget(StatusPanels[i], i == 4 ? 1 : 0);
+    }
+    StatusPanels[0]->setText(WC().CurrentUserName);
+    StatusPanels[1]->setText(QString::number(WC().ExerciseYear));
+    StatusPanels[2]->setText(FormatDate(SessionToday()));
+    StatusPanels[3]->setText(QStringLiteral("Articles"));
+    root->addWidget(StatusBar1);
+
+    // The menu under "&Menu...".
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    auto add = [this](const char* name, const QString& text, const QKeySequence& key = QKeySequence()) {
+        QAction* a = PopupMenu1->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        if (!key.isEmpty()) a->setShortcut(key);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        return a;
+    };
+    mnNew = add("mnNew", QStringLiteral("Nou&velle"));
+    mnEdit = add("mnEdit", QStringLiteral("Modifier"));
+    mnDelFact = add("mnDelFact", QStringLiteral("Supprimer"));
+    mnSave = add("mnSave", QStringLiteral("Valider les informations"));
+    mnCancel = add("mnCancel", QStringLiteral("Annuler les modifications"));
+    mnFind = add("mnFind", QStringLiteral("Chercher"));
+    PopupMenu1->addSeparator();
+    mnConfigGrid = add("mnConfigGrid", QStringLiteral("Configurer la grille"));
+    mnChooseFields = add("mnChooseFields", QStringLiteral("Sélectionner les colonnes à afficher"));
+    mnDefaultGrid = add("mnDisplayDefaultGrid", QStringLiteral("Afficher la grille par défaut"));
+    PopupMenu1->addSeparator();
+    mnClose = add("mnClose", QStringLiteral("&Fermer"));
+
+    // Wiring: every entry point runs the same command.
+    connect(btnNew, &QPushButton::clicked, this, [this] { runAction(&DocumentEditor::btnNewClick); });
+    connect(mnNew, &QAction::triggered, this, [this] { runAction(&DocumentEditor::btnNewClick); });
+    connect(btnEdit, &QPushButton::clicked, this, [this] { runAction(&DocumentEditor::btnEditClick); });
+    connect(mnEdit, &QAction::triggered, this, [this] { runAction(&DocumentEditor::btnEditClick); });
+    connect(btnDelFact, &QPushButton::clicked, this, [this] { runAction(&DocumentEditor::btnDelFactClick); });
+    connect(mnDelFact, &QAction::triggered, this, [this] { runAction(&DocumentEditor::btnDelFactClick); });
+    auto save = [this] { RunAction([this] { btnSaveClick(); }); };
+    connect(btnSave, &QPushButton::clicked, this, save);
+    connect(mnSave, &QAction::triggered, this, save);
+    connect(btnCancel, &QPushButton::clicked, this, [this] { runAction(&DocumentEditor::btnCancelClick); });
+    connect(mnCancel, &QAction::triggered, this, [this] { runAction(&DocumentEditor::btnCancelClick); });
+    connect(btnFind, &QPushButton::clicked, this, [this] { runAction(&DocumentEditor::btnFindClick); });
+    connect(mnFind, &QAction::triggered, this, [this] { runAction(&DocumentEditor::btnFindClick); });
+    connect(btnPrior, &QPushButton::clicked, this, [this] { runAction(&DocumentEditor::btnPriorClick); });
+    connect(btnNext, &QPushButton::clicked, this, [this] { runAction(&DocumentEditor::btnNextClick); });
+    connect(btnFindClient, &QPushButton::clicked, this, [this] { runAction(&DocumentEditor::btnFindClientClick); });
+    connect(btnCalend, &QPushButton::clicked, this, [this] { runAction(&DocumentEditor::btnCalendClick); });
+    connect(mnConfigGrid, &QAction::triggered, this, [this] { runAction(&DocumentEditor::ConfigureGrid); });
+    connect(mnChooseFields, &QAction::triggered, this, [this] { runAction(&DocumentEditor::ChooseGridFields); });
+    connect(mnDefaultGrid, &QAction::triggered, this, [this] { runAction(&DocumentEditor::DisplayDefaultGrid); });
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::close);
+    connect(mnClose, &QAction::triggered, this, &QDialog::close);
+    connect(btnMenu, &QPushButton::clicked, this,
+            [this] { PopupMenu1->popup(btnMenu->mapToGlobal(QPoint(0, btnMenu->height() + 5))); });
+    edDFact->installEventFilter(this);
+    edCdClient->installEventFilter(this);
+    for (QLineEdit* e : {edNoFact, edNoFact1, edDFact, edNB})
+        connect(e, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+
+    // Line commands come with their dialogs: present, not offered yet.
+    for (QPushButton* b :
+         {btnAddLine, btnDelLine, btnModifLine, btnDecal_Up, btnDecal_Down, btnPrint, btnArticle, btnClient})
+        b->setEnabled(false);
+
+    noDefaultButtons();
+    resize(900, 600);
+}
+
+void DocumentEditor::noDefaultButtons() {
+    // Enter in the header moves to the next field; it never presses a button.
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+}
+
+void DocumentEditor::runAction(void (DocumentEditor::*action)()) {
+    RunAction([this, action] { (this->*action)(); });
+}
+
+// ------------------------------------------------------------------ showing
+
+void DocumentEditor::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (m_shown) return;
+    m_shown = true;
+    RestoreFormPosition(this);
+    MayWrite = dm().CanWrite(m_cfg.rightsObject, WC().CurrentUserId);
+    m_basketAtShow = !ExportBasket.isEmpty();
+    const bool daily = DailyNumbering();
+    edNoFact->setVisible(!daily);
+    edNoFact1->setVisible(daily);
+    RunAction([this] {
+        if (IdFact <= 0) IdFact = firstLastId(false);
+        // The grid is described before its first reading, so the layout holds.
+        openLines(-1);
+        const GridLayoutStore store = dm().GridStore(WC().CurrentUserName);
+        if (GridLayoutExists(store, Grid))
+            LoadGridLayout(store, Grid);
+        else
+            DisplayDefaultGrid();
+        OpenDocument(IdFact);
+    });
+}
+
+QStringList DocumentEditor::headerColumns() const {
+    QStringList c{QStringLiteral("ID_FACT"), QStringLiteral("NOFACT"),    QStringLiteral("DFACT"),
+                  QStringLiteral("HFACT"),   QStringLiteral("ID_CLIENT"), QStringLiteral("NB"),
+                  QStringLiteral("MTHT"),    QStringLiteral("MTTVA"),     QStringLiteral("MT_TH"),
+                  QStringLiteral("USERID")};
+    if (m_cfg.dailyNumber) c << QStringLiteral("NOFACT1");
+    c << extraHeaderColumns();
+    return c;
+}
+
+QVariantMap DocumentEditor::readHeader(qint64 id, const QString& extraCondition, const QVariantMap& params) {
+    QVariantMap row;
+    const QStringList cols = headerColumns();
+    const QString select =
+        QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + m_cfg.headerTable;
+    std::unique_ptr<fb::Query> own;
+    fb::Query* q = nullptr;
+    if (extraCondition.isEmpty()) {
+        if (!m_qEnt)
+            m_qEnt = std::make_unique<fb::Query>(dm().NARDEX, select + QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
+        q = m_qEnt.get();
+        q->ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
+    } else {
+        own = std::make_unique<fb::Query>(dm().NARDEX, select + QStringLiteral(" WHERE ") + extraCondition);
+        q = own.get();
+        for (auto it = params.begin(); it != params.end(); ++it) q->ParamByName(it.key()).AsVariant(it.value());
+    }
+    q->Open();
+    if (!q->Eof())
+        for (const QString& c : cols) {
+            fb::Field& f = q->FieldByName(c);
+            row.insert(c, f.IsNull() ? QVariant() : f.AsVariant());
+        }
+    q->Close();
+    return row;
+}
+
+void DocumentEditor::openLines(qint64 id) {
+    UQueryModel* m = Grid->queryModel();
+    if (m->sql().isEmpty()) {
+        const QString t = m_cfg.detailTable;
+        // The shown columns are computed here: the article's code and the line's
+        // own designation on article lines, the amount after the line discount,
+        // and on a sub-total line the sum of the lines above it up to the
+        // previous sub-total.
+        const QString sql =
+            QStringLiteral(
+                "SELECT A.NUM, A.ID_FACT, A.ID_ART, A.DESIG AS DESIG_DET, A.QTE, A.P_UNIT, A.TVA, A.REMISE, A.CTL, "
+                "A.TX_HUILE, B.DESIG AS DESIG_ART, B.COND, B.EMBALLAGE, B.REF, B.UM, B.QT_ST, B.CODE_B, "
+                "CASE WHEN A.CTL='1' THEN A.ID_ART END AS LIB_ID_ART, "
+                "CASE WHEN A.CTL='1' THEN COALESCE(NULLIF(TRIM(A.DESIG), ''), B.DESIG) ELSE A.DESIG END AS LIB_DESIG, "
+                "CASE WHEN A.CTL='1' THEN A.QTE END AS LIB_QTE, "
+                "CASE WHEN A.CTL='1' THEN A.P_UNIT END AS LIB_PU, "
+                "CASE WHEN A.CTL='1' THEN A.TVA END AS LIB_TVA, "
+                "CASE WHEN A.CTL='1' THEN A.REMISE END AS LIB_REMISE, "
+                "CASE WHEN A.CTL='1' THEN CAST(TRUNC(A.QTE * A.P_UNIT * (100 - COALESCE(A.REMISE, 0)) / 100, 2) "
+                "AS NUMERIC(18, 2)) "
+                "WHEN A.CTL='5' THEN (SELECT CAST(SUM(S.QTE * S.P_UNIT) AS NUMERIC(18, 2)) FROM %1 S "
+                "WHERE S.ID_FACT=A.ID_FACT AND S.NUM<A.NUM AND S.NUM>COALESCE((SELECT MAX(P.NUM) FROM %1 P "
+                "WHERE P.ID_FACT=A.ID_FACT AND P.NUM<A.NUM AND P.CTL='5'), 0)) END AS LIB_TOTAL "
+                "FROM %1 A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE A.ID_FACT=:ID_FACT ORDER BY A.NUM, A.ID_ART")
+                .arg(t);
+        m->setQuery(dm().NARDEX, sql);
+        m->setFirstBatch(100000);
+        m->ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
+        m->describe();
+        const struct {
+            const char* field;
+            const char* title;
+        } titles[] = {{"NUM", "N°"},
+                      {"LIB_ID_ART", "Ident."},
+                      {"LIB_DESIG", "Désignation"},
+                      {"LIB_QTE", "Quantité"},
+                      {"LIB_PU", "Px Unit. H.T"},
+                      {"LIB_TVA", "TVA"},
+                      {"LIB_REMISE", "Remise"},
+                      {"LIB_TOTAL", "Total H.T"}};
+        for (const auto& t : titles) m->setTitle(QLatin1String(t.field), QString::fromUtf8(t.title));
+        m->setDisplayDecimals(QStringLiteral("LIB_QTE"), WC().AmountDecimals > 2 ? WC().AmountDecimals : 2);
+    }
+    m->ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
+    if (id <= 0) {
+        m->close();
+        return;
+    }
+    // The grid does not repaint while its rows are read.
+    const bool updates = Grid->updatesEnabled();
+    Grid->setUpdatesEnabled(false);
+    m->open();
+    m->fetchAll();
+    Grid->setUpdatesEnabled(updates);
+}
+
+void DocumentEditor::ReloadLines() {
+    openLines(IdFact);
+    LineCount = IdFact > 0 ? Grid->queryModel()->rowCount() : 0;
+}
+
+bool DocumentEditor::AfterLinesChanged() {
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
+    bool ok = false;
+    try {
+        ReloadLines();
+        ComputeTotals();
+        ok = WriteTotalsAndPaymentRow();
+    } catch (...) {
+        setUpdatesEnabled(updates);
+        throw;
+    }
+    setUpdatesEnabled(updates);
+    return ok;
+}
+
+void DocumentEditor::OpenDocument(qint64 id) {
+    m_row = id > 0 ? readHeader(id) : QVariantMap();
+    ShowDocument();
+}
+
+void DocumentEditor::ShowDocument() {
+    LineCount = 0;
+    if (!m_row.isEmpty()) {
+        IdFact = m_row.value(QStringLiteral("ID_FACT")).toLongLong();
+        LoadedNoFact = m_row.value(QStringLiteral("NOFACT")).toString().trimmed();
+        edNoFact->setText(LoadedNoFact);
+        edNoFact1->setText(m_row.value(QStringLiteral("NOFACT1")).toString().trimmed());
+        edDFact->setText(FormatDate(m_row.value(QStringLiteral("DFACT")).toDate()));
+        const qint64 party = m_row.value(QStringLiteral("ID_CLIENT")).toLongLong();
+        edCdClient->setText(QString::number(party));
+        if (!m_qClient)
+            m_qClient = std::make_unique<fb::Query>(
+                dm().NARDEX,
+                m_cfg.supplierSide
+                    ? QStringLiteral("SELECT NOM, ADR, 0 AS ID_CAT, 0 AS CREDIT_MAX FROM FFR WHERE ID_FOUR=:ID")
+                    : QStringLiteral("SELECT NOM, ADR, ID_CAT, CREDIT_MAX FROM FCL WHERE ID_CLIENT=:ID"));
+        fb::Query& q = *m_qClient;
+        q.ParamByName(QStringLiteral("ID")).AsInteger(party);
+        q.Open();
+        if (!q.Eof()) {
+            lClient->setText(q.FieldByName(QStringLiteral("NOM")).AsString().trimmed() + QStringLiteral(" - ") +
+                             q.FieldByName(QStringLiteral("ADR")).AsString().trimmed());
+            ClientCategory = int(q.FieldByName(QStringLiteral("ID_CAT")).AsInteger());
+            ClientCreditMax = q.FieldByName(QStringLiteral("CREDIT_MAX")).AsDecimal();
+        } else {
+            lClient->clear();
+        }
+        q.Close();
+        edNB->setText(m_row.value(QStringLiteral("NB")).toString().trimmed());
+        loadExtraHeader(m_row);
+        openLines(IdFact);
+        LineCount = Grid->queryModel()->rowCount();
+    } else {
+        IdFact = -1;
+        LoadedNoFact.clear();
+        for (QLineEdit* e : {edNoFact, edNoFact1, edDFact, edCdClient, edNB}) e->clear();
+        lClient->clear();
+        clearExtraHeader();
+        openLines(-1);
+    }
+    ComputeTotals();
+    StatusPanels[4]->setText(QString::number(LineCount) + QStringLiteral(" Art."));
+    EditState = QStringLiteral("B");
+    ApplyEditState();
+    afterShow();
+}
+
+// ------------------------------------------------------------------ totals
+
+void DocumentEditor::ComputeTotals() {
+    TotalsInput in;
+    in.strategy = m_cfg.totals;
+    in.discount = totalsDiscount();
+    in.discountAsAmount = discountAsAmount();
+    in.paymentMode = totalsPaymentMode();
+    in.stamp = WC().Stamp();
+    UQueryModel* m = Grid->queryModel();
+    if (m->isOpen()) {
+        m->fetchAll();
+        const int cQte = m->fieldIndex(QStringLiteral("QTE")), cPu = m->fieldIndex(QStringLiteral("P_UNIT")),
+                  cRem = m->fieldIndex(QStringLiteral("REMISE")), cTva = m->fieldIndex(QStringLiteral("TVA")),
+                  cTh = m->fieldIndex(QStringLiteral("TX_HUILE"));
+        const int n = m->rowCount();
+        in.lines.reserve(n);
+        for (int r = 0; r < n; ++r)
+            in.lines.push_back(TotalsLine{m->value(r, cQte).value<Money>(), m->value(r, cPu).value<Money>(),
+                                          m->value(r, cRem).value<Money>(), m->value(r, cTva).value<Money>(),
+                                          m->value(r, cTh).value<Money>()});
+    }
+    Totals = DocTotals(in);
+    TotalToPay = Totals.totalToPay();
+    if (Totals.vatOverflow) ErrorBox(kVatOverflowMessage);
+    if (!Totals.stampError.isEmpty()) ErrorBox(Totals.stampError);
+    fillTotalsBand();
+    publishTotals();
+}
+
+void DocumentEditor::fillTotalsBand() {
+    lblHTBrut->setText(money(Totals.amountHT));
+    lblRem->setText(money(Totals.discount));
+    lblHT->setText(money(Totals.netHT()));
+    lblTVA->setText(money(Totals.amountTVA));
+    lblTTC->setText(money(Totals.ttc()));
+    lblTimbre->setText(money(Totals.stampDuty));
+    lblTotAPayer->setText(money(TotalToPay));
+}
+
+void DocumentEditor::publishTotals() {
+    DocAmountHT = Totals.amountHT;
+    DocDiscount = Totals.discount;
+    DocAmountTVA = Totals.amountTVA;
+    DocStampDuty = Totals.stampDuty;
+    DocOilTax = Totals.oilTax;
+    DocRunningTotal = TotalToPay;
+}
+
+PaymentInput DocumentEditor::paymentInput() const {
+    PaymentInput p;
+    p.number = LoadedNoFact;
+    p.today = SessionToday();
+    p.totalToPay = TotalToPay;
+    return p;
+}
+
+bool DocumentEditor::WriteTotalsAndPaymentRow() {
+    if (!MayWrite) DenyWrite();
+    if (IdFact <= 0) return false;
+    const bool ok = dm().WriteStep([&] {
+        QString sql = QStringLiteral("UPDATE ") + m_cfg.headerTable + QStringLiteral(" SET MTHT=:MTHT, MTTVA=:MTTVA");
+        const bool full = m_cfg.totals.lineDiscounts || m_cfg.totals.documentDiscount || m_cfg.totals.stampDuty;
+        if (full) sql += QStringLiteral(", MTTMB=:MTTMB, MTREMISE=:MTREMISE");
+        sql += QStringLiteral(", MT_TH=:MT_TH WHERE ID_FACT=:ID_FACT");
+        fb::Query q(dm().NARDEX, sql);
+        q.ParamByName(QStringLiteral("MTHT")).AsDecimal(Totals.amountHT);
+        q.ParamByName(QStringLiteral("MTTVA")).AsDecimal(Totals.amountTVA);
+        if (full) {
+            q.ParamByName(QStringLiteral("MTTMB")).AsDecimal(Totals.stampDuty);
+            q.ParamByName(QStringLiteral("MTREMISE")).AsDecimal(Totals.discount);
+        }
+        q.ParamByName(QStringLiteral("MT_TH")).AsDecimal(Totals.oilTax);
+        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+        q.ExecSQL();
+        if (!m_cfg.paymentRowPrefix.isEmpty()) {
+            PaymentRowWrite w;
+            w.prefix = m_cfg.paymentRowPrefix;
+            w.loadedNumber = LoadedNoFact;
+            w.number = LoadedNoFact;
+            w.partyId = m_row.value(QStringLiteral("ID_CLIENT")).toLongLong();
+            w.docDate = m_row.value(QStringLiteral("DFACT")).toDate();
+            w.time = WholeSeconds(SessionNow().time().addSecs(1));
+            w.userName = WC().CurrentUserName;
+            w.today = SessionToday();
+            w.row = PaymentRowFor(paymentInput());
+            ReplacePaymentRow(dm(), w);
+        }
+    });
+    Modified = true;
+    return ok;
+}
+
+// ------------------------------------------------------------------ enabling
+
+QString DocumentEditor::docsUserFilter() const {
+    if (!m_cfg.docsByUser || !WC().DocsByUser) return QString();
+    if (WC().IsSupervisor || WC().CurrentUserName.trimmed().toUpper() == QLatin1String("MANAGER")) return QString();
+    return WC().CurrentUserName;
+}
+
+bool DocumentEditor::DailyNumbering() const { return m_cfg.dailyNumber && WC().DocNumberFormat == 1; }
+
+QLineEdit* DocumentEditor::numberField() const { return DailyNumbering() ? edNoFact1 : edNoFact; }
+
+void DocumentEditor::ApplyEditState() {
+    const bool browse = EditState == QLatin1String("B");
+    const bool doc = hasDocument() && browse;
+    const bool own = isOwnDocument();
+    for (QWidget* w : std::initializer_list<QWidget*>{btnNew, btnFind}) w->setEnabled(browse);
+    mnNew->setEnabled(browse);
+    mnFind->setEnabled(browse);
+    btnSave->setEnabled(!browse);
+    btnCancel->setEnabled(!browse);
+    mnSave->setEnabled(!browse);
+    mnCancel->setEnabled(!browse);
+    const bool change = doc && own;
+    btnEdit->setEnabled(change);
+    btnDelFact->setEnabled(change);
+    mnEdit->setEnabled(change);
+    mnDelFact->setEnabled(change);
+    btnPrior->setEnabled(m_cfg.hasPriorNext);
+    btnNext->setEnabled(m_cfg.hasPriorNext);
+    setHeaderEditable(!browse);
+    afterEditState();
+}
+
+void DocumentEditor::setHeaderEditable(bool editable) {
+    SetPanelEditable(pnlFact, editable);
+    for (QLineEdit* e : {edNoFact, edNoFact1, edDFact, edNB}) e->setReadOnly(!editable);
+    edCdClient->setReadOnly(true);
+    btnFindClient->setEnabled(editable);
+    btnCalend->setEnabled(editable);
+    pnlExtra->setEnabled(editable);
+}
+
+// ------------------------------------------------------------------ header lifecycle
+
+void DocumentEditor::btnNewClick() {
+    if (!MayWrite) DenyWrite();
+    EditState = QStringLiteral("I");
+    ApplyEditState();
+    IdFact = -1;
+    LoadedNoFact.clear();
+    openLines(-1);
+    LineCount = 0;
+    NumberingRule rule{m_cfg.headerTable, m_cfg.generator, m_cfg.numberWidth, DailyNumbering(), m_cfg.words.docWord};
+    edNoFact->setText(NextDocNumberText(dm(), rule));
+    edNoFact1->setText(rule.daily ? DailyNumber(dm().NARDEX, m_cfg.headerTable, SessionToday()) : QString());
+    edDFact->setText(FormatDate(SessionToday()));
+    edCdClient->clear();
+    lClient->clear();
+    edNB->clear();
+    clearExtraHeader();
+    Totals = DocTotalsValue{};
+    TotalToPay = Money(0);
+    fillTotalsBand();
+    publishTotals();
+    newDocumentProposals();
+    if (edCdClient->text().isEmpty()) btnFindClientClick();
+    edDFact->setFocus();
+}
+
+void DocumentEditor::btnEditClick() {
+    if (!MayWrite) DenyWrite();
+    if (!hasDocument()) return;
+    if (denyEdit()) return;
+    EditState = QStringLiteral("E");
+    ApplyEditState();
+    edDFact->setFocus();
+}
+
+void DocumentEditor::btnCancelClick() {
+    // The header as read: the typed values are dropped.
+    if (hasDocument()) m_row = readHeader(m_row.value(QStringLiteral("ID_FACT")).toLongLong());
+    ShowDocument();
+}
+
+bool DocumentEditor::numberTaken(const QString& column, const QString& number) {
+    fb::Query q(dm().NARDEX,
+                QStringLiteral("SELECT FIRST 1 ID_FACT FROM ") + m_cfg.headerTable +
+                    QStringLiteral(" WHERE ID_FACT<>:ID_FACT AND ") + column + QStringLiteral("=:NO"));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    q.ParamByName(QStringLiteral("NO")).AsString(number);
+    q.Open();
+    return !q.Eof();
+}
+
+bool DocumentEditor::btnSaveClick() {
+    if (EditState == QLatin1String("B")) return false;
+    if (!MayWrite) DenyWrite();
+    const bool creating = EditState == QLatin1String("I");
+    const DocKindWords& w = m_cfg.words;
+    auto refuse = [](const QString& message, QWidget* focus) {
+        InfoBox(message);
+        if (focus) focus->setFocus();
+        return false;
+    };
+    if (!creating && denyModifiedSave()) return false;
+
+    // Number.
+    QString number;
+    if (DailyNumbering()) {
+        const QString daily = edNoFact1->text().trimmed();
+        if (daily.isEmpty()) return refuse(w.numberMissing, edNoFact1);
+        if (numberTaken(QStringLiteral("NOFACT1"), daily)) return refuse(w.numberTaken, edNoFact1);
+        number = PadDocNumber(edNoFact->text(), m_cfg.numberWidth);
+    } else {
+        number = edNoFact->text().trimmed();
+        if (number.isEmpty()) return refuse(w.numberMissing, edNoFact);
+        number = PadDocNumber(number, m_cfg.numberWidth);
+        edNoFact->setText(number);
+        if (numberTaken(QStringLiteral("NOFACT"), number)) return refuse(w.numberTaken, edNoFact);
+    }
+    // Date.
+    const QDate date = QDate::fromString(edDFact->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (!date.isValid()) return refuse(w.dateInvalid, edDFact);
+    if (date.year() != WC().ExerciseYear) return refuse(w.dateOutOfYear, edDFact);
+    if (creating && m_cfg.askMonthQuestion && date.month() != SessionToday().month()) {
+        if (MsgBox(w.monthQuestion, mtWarning, mbYesNo) != mrYes) {
+            edDFact->setFocus();
+            return false;
+        }
+    }
+    if (m_cfg.checkNumberOrder && !DailyNumbering()) {
+        fb::Query q(dm().NARDEX,
+                    QStringLiteral("SELECT FIRST 1 NOFACT, DFACT FROM ") + m_cfg.headerTable +
+                        QStringLiteral(" WHERE NOFACT<:NOFACT AND DFACT>:DFACT"));
+        q.ParamByName(QStringLiteral("NOFACT")).AsString(number);
+        q.ParamByName(QStringLiteral("DFACT")).AsDate(date);
+        q.Open();
+        if (!q.Eof()) {
+            const QString text = w.orderTitle + QStringLiteral("\r\r") + w.orderCurrent + number + w.orderCurrentDate +
+                FormatDate(date) + QStringLiteral("\r") + w.orderExisting +
+                q.FieldByName(QStringLiteral("NOFACT")).AsString().trimmed() + w.orderExistingDate +
+                FormatDate(q.FieldByName(QStringLiteral("DFACT")).AsDate()) + QStringLiteral("\r") +
+                QStringLiteral("Continuer ?");
+            q.Close();
+            if (MsgBox(text, mtConfirmation, mbYesNo) != mrYes) {
+                numberField()->setFocus();
+                return false;
+            }
+        }
+    }
+    if (edCdClient->text().trimmed().isEmpty()) return refuse(w.partyMissing, btnFindClient);
+    if (!checkExtraHeader()) return false;
+    if (MsgBox(w.saveQuestion, mtConfirmation, mbYesNo) != mrYes) return false;
+
+    ComputeTotals();
+    QVariantMap v;
+    v[QStringLiteral("DFACT")] = date;
+    v[QStringLiteral("HFACT")] = WholeSeconds(SessionNow().time());
+    v[QStringLiteral("ID_CLIENT")] = edCdClient->text().trimmed().toLongLong();
+    v[QStringLiteral("NB")] = edNB->text();
+    v[QStringLiteral("MTHT")] = QVariant::fromValue(Totals.amountHT);
+    v[QStringLiteral("MTTVA")] = QVariant::fromValue(Totals.amountTVA);
+    v[QStringLiteral("MT_TH")] = QVariant::fromValue(Totals.oilTax);
+    if (creating || !m_cfg.writeCreator) {
+        v[QStringLiteral("DATEM")] = SessionToday();
+        v[QStringLiteral("USERID")] = WC().CurrentUserName.left(20);
+    }
+    extraHeaderValues(v, creating);
+
+    if (creating) {
+        NumberingRule rule{m_cfg.headerTable, m_cfg.generator, m_cfg.numberWidth, DailyNumbering(), w.docWord};
+        QString refusal;
+        const auto h = InsertNumberedDocHeader(dm(), rule, v, SessionToday(), &refusal);
+        if (!h) {
+            // The window stays as typed, ready for another try.
+            if (!refusal.isEmpty()) InfoBox(refusal);
+            return false;
+        }
+        Modified = true;
+        OpenDocument(h->id);
+        return true;
+    }
+
+    // A changed header: the header and the payment row in one step.
+    const QString oldNumber = LoadedNoFact;
+    v[QStringLiteral("NOFACT")] = number;
+    if (DailyNumbering()) v[QStringLiteral("NOFACT1")] = edNoFact1->text().trimmed();
+    QStringList sets;
+    for (auto it = v.begin(); it != v.end(); ++it) sets << it.key() + QStringLiteral("=:") + it.key();
+    const bool ok = dm().WriteStep([&] {
+        fb::Query q(dm().NARDEX,
+                    QStringLiteral("UPDATE ") + m_cfg.headerTable + QStringLiteral(" SET ") +
+                        sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
+        for (auto it = v.begin(); it != v.end(); ++it) q.ParamByName(it.key()).AsVariant(it.value());
+        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+        q.ExecSQL();
+        headerWritten(v);
+        if (!m_cfg.paymentRowPrefix.isEmpty()) {
+            PaymentRowWrite pw;
+            pw.prefix = m_cfg.paymentRowPrefix;
+            pw.loadedNumber = oldNumber;
+            pw.number = number;
+            pw.partyId = v.value(QStringLiteral("ID_CLIENT")).toLongLong();
+            pw.docDate = date;
+            pw.time = WholeSeconds(SessionNow().time().addSecs(1));
+            pw.userName = WC().CurrentUserName;
+            pw.today = SessionToday();
+            PaymentInput in = paymentInput();
+            in.number = number;
+            pw.row = PaymentRowFor(in);
+            ReplacePaymentRow(dm(), pw);
+        }
+    });
+    if (!ok) return false; // the typed values stay, in the entry state
+    Modified = true;
+    m_row = readHeader(IdFact);
+    LoadedNoFact = number;
+    EditState = QStringLiteral("B");
+    ApplyEditState();
+    return true;
+}
+
+void DocumentEditor::btnDelFactClick() {
+    if (!MayWrite) DenyWrite();
+    if (!hasDocument()) return;
+    if (denyDelete()) return;
+    if (MsgBox(m_cfg.words.deleteQuestion, mtWarning, mbYesNo) != mrYes) return;
+    if (MsgBox(m_cfg.words.deleteConfirm, mtConfirmation, mbYesNo) != mrYes) return;
+    const bool ok = dm().WriteStep([&] {
+        deleteDependents();
+        if (!m_cfg.paymentRowPrefix.isEmpty()) DeletePaymentRow(dm().NARDEX, m_cfg.paymentRowPrefix, LoadedNoFact);
+        for (const QString& t : {m_cfg.detailTable, m_cfg.headerTable}) {
+            fb::Query q(dm().NARDEX, QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
+            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+            q.ExecSQL();
+        }
+    });
+    Modified = true;
+    if (!ok) return;
+    OpenDocument(-1);
+}
+
+// ------------------------------------------------------------------ navigation
+
+qint64 DocumentEditor::priorNextId(bool prior) {
+    const QString user = docsUserFilter();
+    if (user.isEmpty()) return dm().PriorNextDocId(m_cfg.headerTable, edNoFact->text(), prior ? "P" : "N");
+    const QString cmp = prior ? QStringLiteral("<") : QStringLiteral(">");
+    const QString dir = prior ? QStringLiteral(" DESC") : QString();
+    fb::Query q(dm().NARDEX,
+                QStringLiteral("SELECT FIRST 1 ID_FACT FROM %1 WHERE USERID=:USERID AND ((CHAR_LENGTH(TRIM(NOFACT)) "
+                               "%2 :LEN) OR (CHAR_LENGTH(TRIM(NOFACT)) = :LEN AND TRIM(NOFACT) %2 CAST(:NOFACT AS "
+                               "VARCHAR(40)))) ORDER BY CHAR_LENGTH(TRIM(NOFACT))%3, NOFACT%3")
+                    .arg(m_cfg.headerTable, cmp, dir));
+    const QString no = edNoFact->text().trimmed().left(40);
+    q.ParamByName(QStringLiteral("USERID")).AsString(user);
+    q.ParamByName(QStringLiteral("LEN")).AsInteger(no.length());
+    q.ParamByName(QStringLiteral("NOFACT")).AsString(no);
+    q.Open();
+    return q.Eof() ? 0 : q.FieldByIndex(0).AsInteger();
+}
+
+qint64 DocumentEditor::firstLastId(bool first) {
+    const QString user = docsUserFilter();
+    if (user.isEmpty() && !first) {
+        // The greatest number read from the index on the numbers' value; a
+        // table without numeric numbers falls back to the text order.
+        fb::Query q(dm().NARDEX,
+                    QStringLiteral("SELECT FIRST 1 ID_FACT FROM %1 WHERE %2 IS NOT NULL ORDER BY %2 DESC")
+                        .arg(m_cfg.headerTable, DocNumberValueExpression()));
+        q.Open();
+        if (!q.Eof()) return q.FieldByIndex(0).AsInteger();
+    }
+    if (user.isEmpty()) return dm().FirstLastDocId(m_cfg.headerTable, QStringLiteral("ID_FACT"), first);
+    const QString dir = first ? QString() : QStringLiteral(" DESC");
+    fb::Query q(dm().NARDEX,
+                QStringLiteral("SELECT FIRST 1 ID_FACT FROM %1 WHERE USERID=:USERID AND NOFACT IS NOT NULL "
+                               "ORDER BY CHAR_LENGTH(TRIM(NOFACT))%2, NOFACT%2")
+                    .arg(m_cfg.headerTable, dir));
+    q.ParamByName(QStringLiteral("USERID")).AsString(user);
+    q.Open();
+    return q.Eof() ? 0 : q.FieldByIndex(0).AsInteger();
+}
+
+void DocumentEditor::btnPriorClick() {
+    if (!m_cfg.hasPriorNext) return;
+    const qint64 id = priorNextId(true);
+    if (id > 0) OpenDocument(id);
+}
+
+void DocumentEditor::btnNextClick() {
+    if (!m_cfg.hasPriorNext) return;
+    const qint64 id = priorNextId(false);
+    if (id > 0) OpenDocument(id);
+}
+
+void DocumentEditor::ShowFirstLast(bool first) {
+    if (EditState != QLatin1String("B")) return;
+    const qint64 id = firstLastId(first);
+    if (id > 0) OpenDocument(id);
+}
+
+void DocumentEditor::btnFindClick() {
+    if (EditState != QLatin1String("B")) return;
+    if (!AskProgramPassword()) return;
+    TfrmFindFact dlg(this);
+    dlg.setWindowTitle(m_cfg.words.findTitle);
+    dlg.lTypeFact->setText(m_cfg.words.findTitle);
+    dlg.edNoFactFour->setEnabled(false);
+    dlg.lNoFactFour->setEnabled(false);
+    dlg.edNoFact->clear();
+    if (ShowModal(&dlg) != QDialog::Accepted) return;
+    QString no = dlg.edNoFact->text().trimmed();
+    if (no.isEmpty()) return;
+    if (m_cfg.padFoundNumber) no = PadDocNumber(no, m_cfg.numberWidth).left(m_cfg.numberWidth);
+    QString condition = QStringLiteral("NOFACT=:NOFACT");
+    QVariantMap params{{QStringLiteral("NOFACT"), no}};
+    const QString user = docsUserFilter();
+    if (!user.isEmpty()) {
+        condition = QStringLiteral("USERID=:USERID AND NOFACT=:NOFACT");
+        params[QStringLiteral("USERID")] = user;
+    }
+    const QVariantMap found = readHeader(0, condition, params);
+    if (found.isEmpty()) {
+        InfoBox(m_cfg.words.notFound);
+        return;
+    }
+    if (!acceptFound(found)) return;
+    m_row = found;
+    ShowDocument();
+}
+
+// ------------------------------------------------------------------ header aids
+
+void DocumentEditor::btnFindClientClick() {
+    if (EditState == QLatin1String("B")) return;
+    int id = IsNumber(edCdClient->text().trimmed()) ? edCdClient->text().trimmed().toInt() : -1;
+    QString name;
+    if (!pickParty(id, name)) return;
+    edCdClient->setText(QString::number(id));
+    lClient->setText(name);
+}
+
+bool DocumentEditor::pickParty(int& id, QString& name) {
+    if (m_cfg.supplierSide) {
+        TfrmListFour dlg(this);
+        dlg.PickMode = true;
+        dlg.IdFour = id;
+        if (ShowModal(&dlg) != QDialog::Accepted || dlg.IdFour < 0) return false;
+        id = dlg.IdFour;
+        name = dlg.FourName;
+    } else {
+        TfrmListClient dlg(this);
+        dlg.PickMode = true;
+        dlg.IdClient = id;
+        if (ShowModal(&dlg) != QDialog::Accepted || dlg.IdClient < 0) return false;
+        id = dlg.IdClient;
+        name = dlg.ClientName;
+    }
+    return acceptParty(id, name);
+}
+
+void DocumentEditor::btnCalendClick() {
+    if (EditState == QLatin1String("B")) return;
+    TfrmCalendar dlg(this);
+    if (ShowModal(&dlg) != QDialog::Accepted) return;
+    edDFact->setText(FormatDate(dlg.myCalend->selectedDate()));
+}
+
+// ------------------------------------------------------------------ grid
+
+void DocumentEditor::DisplayDefaultGrid() {
+    GridFieldList f;
+    f.names << QStringLiteral("NUM") << QStringLiteral("LIB_ID_ART") << QStringLiteral("LIB_DESIG");
+    f.titles << QStringLiteral("N°") << QStringLiteral("Ident.") << QStringLiteral("Désignation");
+    f.names << QStringLiteral("LIB_QTE") << QStringLiteral("LIB_PU") << QStringLiteral("LIB_TOTAL");
+    f.titles << QStringLiteral("Quantité") << QStringLiteral("Px Unit. H.T") << QStringLiteral("Total H.T");
+    const GridLayoutStore store = dm().GridStore(WC().CurrentUserName);
+    QString error;
+    if (!SaveChosenColumns(store, Grid, f, &error)) {
+        if (!error.isEmpty()) ErrorBox(error);
+        return;
+    }
+    LoadGridLayout(store, Grid);
+    QFont font = Grid->font();
+    font.setPointSize(8);
+    Grid->setFont(font);
+    refitColumns();
+}
+
+void DocumentEditor::ChooseGridFields() {
+    TfrmGet_Fields dlg(this);
+    dlg.OwnerForm = this;
+    dlg.Grid = Grid;
+    dlg.Store = dm().GridStore(WC().CurrentUserName);
+    if (ShowModal(&dlg) != QDialog::Accepted) return;
+    LoadGridLayout(dlg.Store, Grid);
+    refitColumns();
+}
+
+void DocumentEditor::ConfigureGrid() {
+    TfrmConfig_Fact_Grid dlg(this);
+    dlg.OwnerForm = this;
+    dlg.Grid = Grid;
+    dlg.Fields = ShownGridFields(Grid);
+    ShowModal(&dlg);
+    refitColumns();
+}
+
+void DocumentEditor::refitColumns() {
+    const int desig = GridColumnOfField(Grid, QStringLiteral("LIB_DESIG"));
+    if (desig < 0) return; // a layout without the designation keeps its widths
+    int others = 0;
+    for (int c = 0; c < Grid->model()->columnCount(); ++c)
+        if (c != desig && !Grid->isColumnHidden(c)) others += Grid->columnWidth(c);
+    Grid->setColumnWidth(desig, std::max(100, width() - others - 55));
+}
+
+void DocumentEditor::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    if (m_shown) refitColumns();
+}
+
+// ------------------------------------------------------------------ keys and closing
+
+bool DocumentEditor::eventFilter(QObject* o, QEvent* e) {
+    // The document keys reach the window from the grid too.
+    if (o == Grid && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->modifiers() == Qt::NoModifier && (k->key() == Qt::Key_PageUp || k->key() == Qt::Key_PageDown)) {
+            keyPressEvent(k);
+            return true;
+        }
+    }
+    if (e->type() == QEvent::MouseButtonDblClick) {
+        if (o == edDFact) {
+            runAction(&DocumentEditor::btnCalendClick);
+            return true;
+        }
+        if (o == edCdClient) {
+            runAction(&DocumentEditor::btnFindClientClick);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void DocumentEditor::keyPressEvent(QKeyEvent* e) {
+    const int key = e->key();
+    const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (kindKey(key, mods)) return;
+    auto when = [this](QWidget* enabledBy, void (DocumentEditor::*action)()) {
+        if (enabledBy->isEnabled()) runAction(action);
+    };
+    if (mods == Qt::NoModifier) {
+        switch (key) {
+        case Qt::Key_F3: when(btnFind, &DocumentEditor::btnFindClick); return;
+        case Qt::Key_F4: when(btnFindClient, &DocumentEditor::btnFindClientClick); return;
+        case Qt::Key_F5: RunCalculator(); return;
+        case Qt::Key_F6: {
+            if (!findChild<TfrmCalendar*>(QStringLiteral("frmFreeCalendar"))) {
+                auto* c = new TfrmCalendar(this);
+                c->setObjectName(QStringLiteral("frmFreeCalendar"));
+                c->setAttribute(Qt::WA_DeleteOnClose);
+                c->setModal(false);
+                c->show();
+            }
+            return;
+        }
+        case Qt::Key_F7: when(btnNew, &DocumentEditor::btnNewClick); return;
+        case Qt::Key_F8:
+            if (btnSave->isEnabled()) RunAction([this] { btnSaveClick(); });
+            return;
+        case Qt::Key_F9: when(btnCancel, &DocumentEditor::btnCancelClick); return;
+        case Qt::Key_PageUp: when(btnPrior, &DocumentEditor::btnPriorClick); return;
+        case Qt::Key_PageDown: when(btnNext, &DocumentEditor::btnNextClick); return;
+        case Qt::Key_Home:
+            if (EditState == QLatin1String("B")) RunAction([this] { ShowFirstLast(true); });
+            return;
+        case Qt::Key_End:
+            if (EditState == QLatin1String("B")) RunAction([this] { ShowFirstLast(false); });
+            return;
+        case Qt::Key_Insert:
+            // Adding lines comes with the line dialogs; the right is checked first.
+            if (!MayWrite) RunAction([] { DenyWrite(); });
+            return;
+        default: break;
+        }
+    }
+    if (mods == Qt::ControlModifier && key == Qt::Key_F4) {
+        close();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void DocumentEditor::reject() {
+    // Escape: cancel when cancel is offered, else close.
+    if (btnCancel->isEnabled()) {
+        runAction(&DocumentEditor::btnCancelClick);
+        return;
+    }
+    close();
+}
+
+void DocumentEditor::closeEvent(QCloseEvent* e) {
+    if (EditState != QLatin1String("B")) {
+        const int r = MsgBox(QStringLiteral("Les informations modifiées n'ont pas été enregistrées !\rVoulez-vous les "
+                                            "enregistrer maintenant ?"),
+                             mtWarning, mbYesNoCancel);
+        if (r == mrYes) {
+            RunAction([this] { btnSaveClick(); });
+            e->ignore();
+            return;
+        }
+        if (r != mrNo) {
+            e->ignore();
+            return;
+        }
+    }
+    SaveFormPosition(this);
+    QString error;
+    SaveGridLayout(dm().GridStore(WC().CurrentUserName), Grid, &error);
+    Grid->queryModel()->close();
+    m_qEnt.reset();
+    m_qClient.reset();
+    e->accept();
+    QDialog::done(QDialog::Accepted);
+}

@@ -1,0 +1,276 @@
+#pragma once
+// The document editor frame: one modal window on one kind of document (sales
+// invoice, delivery note, pro-forma, order, credit note, purchase documents).
+// It shows one header at a time with its lines and its totals band, and does,
+// once for every kind: the states B (browse), I (new) and E (header changed)
+// with their enabling rules, the save checks in their fixed order, the delete
+// with its two questions, previous / next / first / last, find, cancel, the
+// close question, the keys, the grid layout (T_GRID) and the totals.
+//
+// What makes a kind is data, a DocKindConfig:
+//   kind, sign          the letter given to the line dialogs ("V", "L", ...) and
+//                       the sign of new documents (1, or -1 for credit notes)
+//   headerTable,        the kind's tables and the generator of its ids; table
+//   detailTable,        and generator names are code constants, never typed
+//   generator
+//   numberWidth         NOFACT digits, zero-padded (6 invoices, 5 the others)
+//   dailyNumber         the kind follows the dossier's daily second number
+//                       (DocNumberFormat 1: NOFACT1 shown and checked instead)
+//   supplierSide        the party is a supplier (FFOUR) rather than a customer
+//   rightsObject        the menu item whose write right gates every write
+//   words               the kind's texts: caption, messages, questions, titles
+//   totals              the totals strategy (line discounts, document
+//                       discount, stamp duty), see DocTotals.h
+//   paymentRowPrefix    the payment-row policy: the kind keeps a row in FVCR
+//                       under prefix + number ("F"); empty: no payment row
+//   flags               askMonthQuestion (new document dated in another month),
+//                       checkNumberOrder, padFoundNumber (find pads the typed
+//                       number), hasPriorNext, docsByUser (the dossier's
+//                       "documents by user" setting applies to navigation and
+//                       find), writeCreator (USERID/DATEM only at creation)
+//   gridName            the line grid's objectName, its T_GRID key
+//
+// Where behaviour really differs a kind overrides a hook: the header fields of
+// its own (buildExtraHeader, loadExtraHeader, clearExtraHeader,
+// extraHeaderValues, checkExtraHeader), the document rights (isOwnDocument,
+// mayChangeSaved, denyEdit, denyDelete, denyModifiedSave), what a deletion
+// also removes (deleteDependents), and what the kind's number policy adds
+// (newDocumentProposals).
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <memory>
+#include <optional>
+#include "sales/DocModel.h"
+#include "sales/DocTotals.h"
+#include "sales/PaymentRow.h"
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QAction;
+class QPushButton;
+class QStatusBar;
+class QWidget;
+class QHBoxLayout;
+class TDBGrid;
+class UQueryModel;
+class TDM;
+namespace fb {
+class Query;
+}
+
+// The texts of a kind. "%1" in a message is filled as noted.
+struct DocKindWords {
+    QString caption; // "Facture de Vente - " + company name
+    QString numberMissing; // "le N° de facture est manquant !"
+    QString numberTaken; // "Ce N° de facture est déjà attribué !"
+    QString dateInvalid; // "La date facture est invalide !"
+    QString dateOutOfYear; // "La date facture ne correspond pas à l'exercice en cours !"
+    QString monthQuestion; // "La date facture ne correspond pas au mois en cours !\rVoulez-vous continuer ?"
+    QString orderTitle; // "Incompatibilité entre le No de Facture et sa Date !"
+    QString orderCurrent; // "Facture actuelle No : "
+    QString orderCurrentDate; // ", Datée du : "
+    QString orderExisting; // "Facture existante No : "
+    QString orderExistingDate; // ",  Datée du : "
+    QString partyMissing; // "Le code client est manquant !"
+    QString saveQuestion; // "Enregistrer la facture ?"
+    QString deleteQuestion; // "Etes-vous sûr de vouloir supprimer cette facture ?"
+    QString deleteConfirm; // "Confirmer la suppression définitive de cette facture ?"
+    QString findTitle; // "Chercher une facture de vente ..."
+    QString notFound; // "Facture introuvable ou non accessible !"
+    QString docWord; // "facture": in the numbering refusals
+};
+
+struct DocKindConfig {
+    QString kind; // letter given to the line dialogs
+    int sign = 1;
+    QString headerTable;
+    QString detailTable;
+    QString generator;
+    int numberWidth = 5;
+    bool dailyNumber = false;
+    bool supplierSide = false;
+    QString rightsObject;
+    DocKindWords words;
+    TotalsStrategy totals;
+    QString paymentRowPrefix; // empty: no payment row
+    bool askMonthQuestion = false;
+    bool checkNumberOrder = true;
+    bool padFoundNumber = false;
+    bool hasPriorNext = true;
+    bool docsByUser = false;
+    bool writeCreator = false;
+    QString gridName = QStringLiteral("grdFact");
+};
+
+// The delivery note's configuration (FENT_L / FDET_L, 5 digits, no payment row).
+DocKindConfig DeliveryNoteConfig();
+
+class DocumentEditor : public QDialog {
+    Q_OBJECT
+public:
+    DocumentEditor(const DocKindConfig& config, QWidget* parent = nullptr);
+    ~DocumentEditor() override;
+
+    // ---------- public fields (the opening protocol) ----------
+    qint64 IdFact = -1; // the document to show; not above 0: the greatest number
+    bool FromList = false;
+    bool Modified = false; // something was written
+    QString HeaderTable, DetailTable;
+
+    // ---------- state ----------
+    QString EditState = QStringLiteral("B"); // "B", "I", "E"
+    QString LoadedNoFact; // NOFACT as loaded
+    bool MayWrite = false; // write right on the kind's rights object
+    int LineCount = 0;
+    int ClientCategory = 0;
+    Money ClientCreditMax;
+    DocTotalsValue Totals; // this editor's amounts (published to DocValues for their readers)
+    Money TotalToPay;
+
+    const DocKindConfig& config() const { return m_cfg; }
+    bool hasDocument() const { return !m_row.isEmpty(); }
+    QVariant headerValue(const QString& column) const { return m_row.value(column); }
+
+    // ---------- controls ----------
+    QPushButton *btnPrior = nullptr, *btnNext = nullptr, *btnNew = nullptr, *btnEdit = nullptr, *btnDelFact = nullptr,
+                *btnSave = nullptr, *btnCancel = nullptr, *btnFind = nullptr, *btnArticle = nullptr,
+                *btnClient = nullptr, *btnMenu = nullptr, *btnClose = nullptr;
+    QWidget* pnlFact = nullptr;
+    QLineEdit *edNoFact = nullptr, *edNoFact1 = nullptr, *edDFact = nullptr, *edCdClient = nullptr, *edNB = nullptr;
+    QPushButton *btnCalend = nullptr, *btnFindClient = nullptr;
+    QLabel* lClient = nullptr;
+    QWidget* pnlExtra = nullptr; // the kind's own header fields
+    QWidget* pnlDetail = nullptr;
+    QPushButton *btnAddLine = nullptr, *btnDelLine = nullptr, *btnModifLine = nullptr, *btnDecal_Up = nullptr,
+                *btnDecal_Down = nullptr, *btnPrint = nullptr;
+    TDBGrid* Grid = nullptr;
+    QLabel *lblHTBrut = nullptr, *lblRem = nullptr, *lblHT = nullptr, *lblTVA = nullptr, *lblTTC = nullptr,
+           *lblTimbre = nullptr, *lblTotAPayer = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QLabel* StatusPanels[5] = {};
+    QMenu* PopupMenu1 = nullptr;
+    QAction *mnNew = nullptr, *mnEdit = nullptr, *mnDelFact = nullptr, *mnSave = nullptr, *mnCancel = nullptr,
+            *mnFind = nullptr, *mnConfigGrid = nullptr, *mnChooseFields = nullptr, *mnDefaultGrid = nullptr,
+            *mnClose = nullptr;
+    // Commands whose windows come later: present, disabled.
+    QList<QAction*> LaterCommands;
+
+    // ---------- commands (as their buttons, menu items and keys run them) ----------
+    void btnNewClick();
+    void btnEditClick();
+    void btnCancelClick();
+    bool btnSaveClick(); // true when saved
+    void btnDelFactClick();
+    void btnPriorClick();
+    void btnNextClick();
+    void ShowFirstLast(bool first);
+    void btnFindClick();
+    void btnFindClientClick();
+    void btnCalendClick();
+    void DisplayDefaultGrid();
+    void ChooseGridFields();
+    void ConfigureGrid();
+
+    // Reads the header of `id` (none: no document) and shows it with its lines.
+    void OpenDocument(qint64 id);
+    // Shows the header read last (cancel), recomputing the totals from the lines.
+    void ShowDocument();
+    // Reads the shown document's lines again (after a change of lines).
+    void ReloadLines();
+    // What every change of lines is followed by: the lines read again, the
+    // totals, then the header's totals and the payment row in one step. The
+    // window repaints once, after the sequence.
+    bool AfterLinesChanged();
+    // Totals from the shown lines; the band and the process-wide values follow.
+    void ComputeTotals();
+    // After a change of lines: the header's totals and the payment row in one
+    // writing step. A failure leaves both as they were.
+    bool WriteTotalsAndPaymentRow();
+    void ApplyEditState();
+    // Whether the numbering follows the daily second number now.
+    bool DailyNumbering() const;
+    // The number field in use (edNoFact1 with the daily numbering).
+    QLineEdit* numberField() const;
+
+protected:
+    // ---------- hooks ----------
+    // Builds the kind's own header fields in pnlExtra: a kind's constructor
+    // calls it (the frame's constructor cannot reach the kind's override).
+    virtual void buildExtraHeader(QWidget* /*panel*/) {}
+    virtual void loadExtraHeader(const QVariantMap& /*row*/) {}
+    virtual void clearExtraHeader() {}
+    virtual void extraHeaderValues(QVariantMap& /*values*/, bool /*creating*/) {}
+    // Checks of the kind run after the party check; false ends the save (the
+    // hook showed its message).
+    virtual bool checkExtraHeader() { return true; }
+    // Header columns the kind reads beyond the common ones.
+    virtual QStringList extraHeaderColumns() const { return {}; }
+    // Discount and payment mode the totals read.
+    virtual Money totalsDiscount() const { return Money(0); }
+    virtual bool discountAsAmount() const { return false; }
+    virtual int totalsPaymentMode() const { return -1; }
+    // The payment row's amount and text (kinds with a payment row).
+    virtual PaymentInput paymentInput() const;
+    // Document rights: Own (may change this document) and change a saved one.
+    virtual bool isOwnDocument() const { return true; }
+    virtual bool mayChangeSaved() const { return true; }
+    // Refusals of change, delete and save of a modified header: a message was
+    // shown when true is returned.
+    virtual bool denyEdit() { return false; }
+    virtual bool denyDelete() { return false; }
+    virtual bool denyModifiedSave() { return false; }
+    // Inside the writing step of a changed header, after its update.
+    virtual void headerWritten(const QVariantMap& /*values*/) {}
+    // What a deletion removes before the lines and the header (inside its step).
+    virtual void deleteDependents() {}
+    // What a new document proposes beyond the number and today.
+    virtual void newDocumentProposals() {}
+    // After a document was shown / the state changed.
+    virtual void afterShow() {}
+    virtual void afterEditState() {}
+    // The window's own keys before the frame's; true when taken.
+    virtual bool kindKey(int /*key*/, Qt::KeyboardModifiers /*mods*/) { return false; }
+    // A document found by its number: false keeps the one shown (the hook
+    // said why).
+    virtual bool acceptFound(const QVariantMap& /*row*/) { return true; }
+    // A party chosen in the picker: false refuses it (the hook said why).
+    virtual bool acceptParty(int /*id*/, const QString& /*name*/) { return true; }
+    // Opens the party picker on `id`; true with the chosen party.
+    bool pickParty(int& id, QString& name);
+    // The user whose documents the window shows only (empty: all).
+    QString docsUserFilter() const;
+
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void reject() override;
+
+    TDM& dm() const;
+    // No button of the window answers Enter (the kind calls it after its own fields).
+    void noDefaultButtons();
+    DocKindConfig m_cfg;
+    QVariantMap m_row; // the header as read
+
+private:
+    void buildUi();
+    void runAction(void (DocumentEditor::*action)());
+    QStringList headerColumns() const;
+    QVariantMap readHeader(qint64 id, const QString& extraCondition = QString(), const QVariantMap& params = {});
+    void openLines(qint64 id);
+    void fillTotalsBand();
+    void publishTotals();
+    void setHeaderEditable(bool editable);
+    qint64 priorNextId(bool prior);
+    qint64 firstLastId(bool first);
+    bool numberTaken(const QString& column, const QString& number);
+    void refitColumns();
+    std::unique_ptr<fb::Query> m_qEnt, m_qClient; // prepared once: the header by id, the party
+    bool m_shown = false;
+    bool m_closing = false;
+    bool m_basketAtShow = false;
+};

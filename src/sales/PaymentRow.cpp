@@ -1,0 +1,66 @@
+#include "sales/PaymentRow.h"
+
+#include "core/UDM.h"
+#include "fb/Query.h"
+#include "platform/Format.h"
+
+PaymentRowValue PaymentRowFor(const PaymentInput& in) {
+    PaymentRowValue r;
+    const QString no = in.number.trimmed();
+    const QString bankRef = in.bank.trimmed() + QStringLiteral(" N° ") + in.reference.trimmed();
+    switch (in.mode) {
+    case 2:
+        r.amount = in.paidOnAccount;
+        if (!r.amount.isZero()) r.text = QStringLiteral("Vers. Espèces");
+        break;
+    case 0:
+        r.amount = in.totalToPay;
+        r.text = QStringLiteral("Pmt Fact. N° ") + no + QStringLiteral(" du ") + FormatDate(in.today);
+        break;
+    case 1:
+        r.amount = in.totalToPay;
+        r.text = QStringLiteral("Chq. ") + bankRef;
+        r.chq = 1;
+        break;
+    case 3:
+        r.amount = in.totalToPay;
+        r.text = QStringLiteral("Vir. ") + bankRef;
+        break;
+    case 4:
+        r.amount = in.totalToPay;
+        r.text = QStringLiteral("Vrs. ") + bankRef;
+        break;
+    default: r.amount = in.totalToPay; break;
+    }
+    // The column's width: the composed text is cut, never refused.
+    r.text = r.text.left(kPaymentTextLength);
+    return r;
+}
+
+void DeletePaymentRow(fb::Connection& c, const QString& prefix, const QString& number) {
+    if (number.trimmed().isEmpty()) return;
+    fb::Query q(c, QStringLiteral("DELETE FROM FVCR WHERE ID=:ID"));
+    q.ParamByName(QStringLiteral("ID")).AsString(PaymentRowId(prefix, number));
+    q.ExecSQL();
+}
+
+void ReplacePaymentRow(TDM& dm, const PaymentRowWrite& w) {
+    DeletePaymentRow(dm.NARDEX, w.prefix, w.loadedNumber);
+    if (w.number.trimmed() != w.loadedNumber.trimmed()) DeletePaymentRow(dm.NARDEX, w.prefix, w.number);
+    if (w.row.amount.isZero()) return;
+    fb::Query q(dm.NARDEX,
+                QStringLiteral("INSERT INTO FVCR (ID_VCR, ID_CLIENT, ID, DATE_VCR, TIME_VCR, LIBELLE, MONTANT, CHQ, "
+                               "USERID, DATEM) VALUES (:ID_VCR, :ID_CLIENT, :ID, :DATE_VCR, :TIME_VCR, :LIBELLE, "
+                               ":MONTANT, :CHQ, :USERID, :DATEM)"));
+    q.ParamByName(QStringLiteral("ID_VCR")).AsInteger(dm.GenId(QStringLiteral("GEN_ID_VCR")));
+    q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(w.partyId);
+    q.ParamByName(QStringLiteral("ID")).AsString(PaymentRowId(w.prefix, w.number));
+    q.ParamByName(QStringLiteral("DATE_VCR")).AsDate(w.docDate);
+    q.ParamByName(QStringLiteral("TIME_VCR")).AsTime(w.time);
+    q.ParamByName(QStringLiteral("LIBELLE")).AsString(w.row.text.left(kPaymentTextLength));
+    q.ParamByName(QStringLiteral("MONTANT")).AsDecimal(w.row.amount);
+    q.ParamByName(QStringLiteral("CHQ")).AsInteger(w.row.chq);
+    q.ParamByName(QStringLiteral("USERID")).AsString(w.userName.left(20));
+    q.ParamByName(QStringLiteral("DATEM")).AsDate(w.today);
+    q.ExecSQL();
+}

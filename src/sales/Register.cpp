@@ -1,0 +1,23 @@
+#include "sales/Register.h"
+
+#include "core/MenuRegistry.h"
+#include "core/RightsObjects.h"
+#include "sales/UFact.h"
+#include "sales/ULastPrice.h"
+#include "ui/Modal.h"
+
+bool OpenSalesInvoice(QWidget* parent, qint64 idFact, int avoir) {
+    TFrmFact frm(parent);
+    frm.IdFact = idFact;
+    frm.Avoir = avoir;
+    frm.FromList = idFact > 0;
+    ShowModal(&frm);
+    return frm.Modified;
+}
+
+void RegisterSalesMenu() {
+    // F7 in the quantity dialogs opens the last prices.
+    RegisterLastPriceWindow();
+    RegisterMenuHandler(QString(kObjSalesInvoice), [](QWidget* main) { OpenSalesInvoice(main, -1, 1); });
+    RegisterMenuHandler(QString(kObjSalesCreditNote), [](QWidget* main) { OpenSalesInvoice(main, -1, -1); });
+}

@@ -1,0 +1,488 @@
+#include "sales/UFact.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+#include "core/RightsObjects.h"
+#include "core/UCalendar.h"
+#include "core/UDM.h"
+#include "core/USession.h"
+#include "core/WorkingContext.h"
+#include "core/global.h"
+#include "fb/Query.h"
+#include "masterdata/UClient.h"
+#include "masterdata/UListTable.h"
+#include "platform/Format.h"
+#include "ui/Modal.h"
+#include "ui/UEditHelpers.h"
+#include "ui/UMsgBox.h"
+
+DocKindConfig SalesInvoiceConfig() {
+    DocKindConfig c;
+    c.kind = QStringLiteral("V");
+    c.sign = 1;
+    c.headerTable = QStringLiteral("FENT");
+    c.detailTable = QStringLiteral("FDET");
+    c.generator = QStringLiteral("GEN_ID_FENT");
+    c.numberWidth = 6;
+    c.dailyNumber = true;
+    c.rightsObject = QString(kObjSalesInvoice);
+    c.totals = TotalsStrategy{true, true, true};
+    c.paymentRowPrefix = QStringLiteral("F");
+    c.askMonthQuestion = true;
+    c.checkNumberOrder = true;
+    c.padFoundNumber = true;
+    c.docsByUser = true;
+    c.writeCreator = true;
+    c.gridName = QStringLiteral("grdFact");
+    DocKindWords& w = c.words;
+    w.caption = QStringLiteral("Facture de Vente - ");
+    w.numberMissing = QStringLiteral("le N° de facture est manquant !");
+    w.numberTaken = QStringLiteral("Ce N° de facture est déjà attribué !");
+    w.dateInvalid = QStringLiteral("La date facture est invalide !");
+    w.dateOutOfYear = QStringLiteral("La date facture ne correspond pas à l'exercice en cours !");
+    w.monthQuestion = QStringLiteral("La date facture ne correspond pas au mois en cours !\rVoulez-vous continuer ?");
+    w.orderTitle = QStringLiteral("Incompatibilité entre le No de Facture et sa Date !");
+    w.orderCurrent = QStringLiteral("Facture actuelle No : ");
+    w.orderCurrentDate = QStringLiteral(", Datée du : ");
+    w.orderExisting = QStringLiteral("Facture existante No : ");
+    w.orderExistingDate = QStringLiteral(",  Datée du : ");
+    w.partyMissing = QStringLiteral("Le code client est manquant !");
+    w.saveQuestion = QStringLiteral("Enregistrer la facture ?");
+    w.deleteQuestion = QStringLiteral("Etes-vous sûr de vouloir supprimer cette facture ?");
+    w.deleteConfirm = QStringLiteral("Confirmer la suppression définitive de cette facture ?");
+    w.findTitle = QStringLiteral("Chercher une facture de vente ...");
+    w.notFound = QStringLiteral("Facture introuvable ou non accessible !");
+    w.docWord = QStringLiteral("facture");
+    return c;
+}
+
+namespace {
+const QColor kDisabledColor(0xC0, 0xC0, 0xC0);
+
+void paintEnabled(QWidget* w, bool on) {
+    w->setEnabled(on);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, on ? QApplication::palette().color(QPalette::Base) : kDisabledColor);
+    w->setPalette(p);
+}
+
+QDate parseDate(const QString& text) { return QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy")); }
+} // namespace
+
+TFrmFact::TFrmFact(QWidget* parent) : DocumentEditor(SalesInvoiceConfig(), parent) {
+    setObjectName(QStringLiteral("FrmFact"));
+    buildExtraHeader(pnlExtra);
+    noDefaultButtons();
+    // Commands whose windows come later: present, not offered yet.
+    PopupMenu1->addSeparator();
+    const struct {
+        const char* name;
+        const char* caption;
+    } later[] = {{"mnImportProf", "Importer des Proformas"}, {"mnImportBL", "Importer des B.L"},
+                 {"mnImportFact", "Importer des factures"},  {"mnDupliquer", "Dupliquer la facture"},
+                 {"mnExport", "Exporter la facture"},        {"mnEmballage", "Emballages"},
+                 {"mnClients", "Mise à jour des Clients"},   {"mnPrintMenu", "&Imprimer"}};
+    for (const auto& l : later) {
+        QAction* a = PopupMenu1->addAction(QString::fromUtf8(l.caption));
+        a->setObjectName(QLatin1String(l.name));
+        a->setEnabled(false);
+        LaterCommands << a;
+    }
+}
+
+void TFrmFact::buildExtraHeader(QWidget* panel) {
+    auto* g = new QGridLayout(panel);
+    g->setContentsMargins(0, 0, 0, 0);
+    auto label = [panel](const QString& t) { return new QLabel(t, panel); };
+    g->addWidget(label(QStringLiteral("M.P : ")), 0, 0);
+    cmbMP = new QComboBox(panel);
+    cmbMP->setObjectName(QStringLiteral("cmbMP"));
+    for (const QString& m : PaymentModeNames) cmbMP->addItem(m);
+    g->addWidget(cmbMP, 0, 1);
+    g->addWidget(label(QStringLiteral("Banque : ")), 0, 2);
+    edBnq = new QLineEdit(panel);
+    edBnq->setObjectName(QStringLiteral("edBnq"));
+    edBnq->setMaxLength(20);
+    g->addWidget(edBnq, 0, 3);
+    g->addWidget(label(QStringLiteral("N° Pce : ")), 0, 4);
+    edChq = new QLineEdit(panel);
+    edChq->setObjectName(QStringLiteral("edChq"));
+    edChq->setMaxLength(20);
+    g->addWidget(edChq, 0, 5);
+
+    g->addWidget(label(QStringLiteral("Remise  % : ")), 1, 0);
+    edRemise = NumericEdit(panel, "edRemise", 2);
+    g->addWidget(edRemise, 1, 1);
+    lblDateEch = label(QStringLiteral("Date Ech. : "));
+    lblDateEch->setObjectName(QStringLiteral("lblDateEch"));
+    g->addWidget(lblDateEch, 1, 2);
+    edDateEch = new QLineEdit(panel);
+    edDateEch->setObjectName(QStringLiteral("edDateEch"));
+    edDateEch->setMaxLength(10);
+    edDelai_Pmt = NumericEdit(panel, "edDelai_Pmt", NumericFormat{0, true, 5});
+    btnDateEch = new QPushButton(QStringLiteral("..."), panel);
+    btnDateEch->setObjectName(QStringLiteral("btnDateEch"));
+    btnDateEch->setToolTip(QStringLiteral("Afficher le calendrier"));
+    auto* due = new QHBoxLayout;
+    due->addWidget(edDateEch);
+    due->addWidget(edDelai_Pmt);
+    due->addWidget(btnDateEch);
+    g->addLayout(due, 1, 3);
+    lblMt_Verse = label(QStringLiteral("Versement : "));
+    lblMt_Verse->setObjectName(QStringLiteral("lblMt_Verse"));
+    g->addWidget(lblMt_Verse, 1, 4);
+    edMt_Verse = NumericEdit(panel, "edMt_Verse", 2);
+    g->addWidget(edMt_Verse, 1, 5);
+
+    g->addWidget(label(QStringLiteral("Chauf.: ")), 2, 0);
+    cmbChauf = new QComboBox(panel);
+    cmbChauf->setObjectName(QStringLiteral("cmbChauf"));
+    g->addWidget(cmbChauf, 2, 1);
+    btnChauf = new QPushButton(QStringLiteral("..."), panel);
+    btnChauf->setObjectName(QStringLiteral("btnChauf"));
+    btnChauf->setToolTip(QStringLiteral("Sélectionner un chauffeur"));
+    g->addWidget(btnChauf, 2, 2);
+    btnMajClient = new QPushButton(QStringLiteral("+"), panel);
+    btnMajClient->setObjectName(QStringLiteral("btnMajClient"));
+    btnMajClient->setToolTip(QStringLiteral("Nouveau client"));
+    g->addWidget(btnMajClient, 2, 3);
+    lblAvoir = label(QStringLiteral("Avoir"));
+    lblAvoir->setObjectName(QStringLiteral("lblAvoir"));
+    chkAvoir = new QCheckBox(panel);
+    chkAvoir->setObjectName(QStringLiteral("chkAvoir"));
+    g->addWidget(lblAvoir, 2, 4);
+    g->addWidget(chkAvoir, 2, 5);
+
+    connect(cmbMP, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_loading) return;
+        ApplyPaymentMode();
+        RunAction([this] { ComputeTotals(); });
+    });
+    connect(edRemise, &QLineEdit::textChanged, this, [this] {
+        if (!m_loading) RunAction([this] { ComputeTotals(); });
+    });
+    connect(chkAvoir, &QCheckBox::clicked, this, [this] { edMt_Verse->setEnabled(!chkAvoir->isChecked()); });
+    connect(btnChauf, &QPushButton::clicked, this, [this] { RunAction([this] { btnChaufClick(); }); });
+    connect(btnMajClient, &QPushButton::clicked, this, [this] { RunAction([this] { btnMajClientClick(); }); });
+    connect(btnDateEch, &QPushButton::clicked, this, [this] { RunAction([this] { btnDateEchClick(); }); });
+    for (QLineEdit* e : {edBnq, edChq, edRemise, edDateEch, edDelai_Pmt, edMt_Verse})
+        connect(e, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+}
+
+void TFrmFact::showEvent(QShowEvent* e) {
+    // The document rights, read once per showing, before the first document.
+    if (!property("rightsRead").toBool()) {
+        setProperty("rightsRead", true);
+        RunAction([this] {
+            const int user = WC().CurrentUserId;
+            RightFactOnceFV = WC().IsSupervisor || DM()->HasDocRight(QString(kRightFactOnceFV), user);
+            RightFactOldFV = WC().IsSupervisor || DM()->HasDocRight(QString(kRightFactOldFV), user);
+            RightFactOldVCR = WC().IsSupervisor || DM()->HasDocRight(QString(kRightFactOldVCR), user);
+            WC().RightFactOnceFV = RightFactOnceFV;
+            WC().RightFactOldFV = RightFactOldFV;
+            WC().RightFactOldVCR = RightFactOldVCR;
+            fillDrivers();
+        });
+        if (Avoir == -1) setWindowTitle(QStringLiteral("Facture d'Avoir - ") + WC().CompanyName);
+        const bool delay = WC().UsePaymentDelay;
+        edDateEch->setVisible(!delay);
+        btnDateEch->setVisible(!delay);
+        edDelai_Pmt->setVisible(delay);
+        lblDateEch->setText(delay ? QStringLiteral("Délai Pmt : ") : QStringLiteral("Date Ech. : "));
+    }
+    DocumentEditor::showEvent(e);
+}
+
+void TFrmFact::fillDrivers() {
+    m_loading = true;
+    cmbChauf->clear();
+    cmbChauf->addItem(QString(), -1);
+    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT ID_CHAUF, NOM FROM FCHAUF ORDER BY NOM"));
+    for (q.Open(); !q.Eof(); q.Next())
+        cmbChauf->addItem(q.FieldByName(QStringLiteral("NOM")).AsString().trimmed(),
+                          q.FieldByName(QStringLiteral("ID_CHAUF")).AsInteger());
+    m_loading = false;
+}
+
+QStringList TFrmFact::extraHeaderColumns() const {
+    return {QStringLiteral("MP"),       QStringLiteral("BNQ"),      QStringLiteral("CHQ"),
+            QStringLiteral("REMISE"),   QStringLiteral("MTREMISE"), QStringLiteral("DELAI_PMT"),
+            QStringLiteral("DATE_ECH"), QStringLiteral("MT_VERSE"), QStringLiteral("AVOIR"),
+            QStringLiteral("MTTMB"),    QStringLiteral("ID_CHAUF")};
+}
+
+void TFrmFact::loadExtraHeader(const QVariantMap& row) {
+    m_loading = true;
+    const int mp = row.value(QStringLiteral("MP")).toInt();
+    cmbMP->setCurrentIndex(mp >= 0 && mp < cmbMP->count() ? mp : -1);
+    edBnq->setText(row.value(QStringLiteral("BNQ")).toString().trimmed());
+    edChq->setText(row.value(QStringLiteral("CHQ")).toString().trimmed());
+    edRemise->setText(row.value(QStringLiteral("REMISE")).value<Money>().toString(2));
+    edDelai_Pmt->setText(QString::number(row.value(QStringLiteral("DELAI_PMT")).toInt()));
+    const QDate due = row.value(QStringLiteral("DATE_ECH")).toDate();
+    edDateEch->setText(due.isValid() ? FormatDate(due) : QString());
+    edMt_Verse->setText(row.value(QStringLiteral("MT_VERSE")).value<Money>().toString(2));
+    const QVariant driver = row.value(QStringLiteral("ID_CHAUF"));
+    const int di = cmbChauf->findData(driver.isValid() ? driver.toLongLong() : -1);
+    cmbChauf->setCurrentIndex(di >= 0 ? di : 0);
+    const bool credit = row.value(QStringLiteral("AVOIR")).toInt() == -1;
+    chkAvoir->setVisible(credit);
+    lblAvoir->setVisible(credit);
+    chkAvoir->setChecked(credit);
+    m_loading = false;
+    ApplyPaymentMode();
+}
+
+void TFrmFact::clearExtraHeader() {
+    m_loading = true;
+    cmbMP->setCurrentIndex(-1);
+    for (QLineEdit* e : {edBnq, edChq, edDateEch}) e->clear();
+    edRemise->setText(QStringLiteral("0.00"));
+    edDelai_Pmt->setText(QStringLiteral("0"));
+    edMt_Verse->setText(QStringLiteral("0.00"));
+    cmbChauf->setCurrentIndex(0);
+    chkAvoir->setChecked(false);
+    chkAvoir->setVisible(false);
+    lblAvoir->setVisible(false);
+    m_loading = false;
+    ApplyPaymentMode();
+}
+
+void TFrmFact::ApplyPaymentMode() {
+    const int mp = cmbMP->currentIndex();
+    const bool bank = PaymentModeUsesBank(mp);
+    paintEnabled(edBnq, bank);
+    paintEnabled(edChq, bank);
+    paintEnabled(edDateEch, mp == pmTerm);
+    btnDateEch->setEnabled(mp == pmTerm);
+    const bool onAccount = mp == pmTerm && Avoir != -1;
+    edMt_Verse->setVisible(onAccount);
+    lblMt_Verse->setVisible(onAccount);
+}
+
+Money TFrmFact::totalsDiscount() const { return NumericAmount(edRemise); }
+bool TFrmFact::discountAsAmount() const { return WC().GlobalDiscountAsAmount; }
+int TFrmFact::totalsPaymentMode() const { return cmbMP->currentIndex(); }
+
+PaymentInput TFrmFact::paymentInput() const {
+    PaymentInput p = DocumentEditor::paymentInput();
+    p.mode = cmbMP->currentIndex();
+    p.bank = edBnq->text();
+    p.reference = edChq->text();
+    p.paidOnAccount = NumericAmount(edMt_Verse);
+    return p;
+}
+
+void TFrmFact::extraHeaderValues(QVariantMap& v, bool creating) {
+    v[QStringLiteral("REMISE")] = QVariant::fromValue(NumericAmount(edRemise));
+    v[QStringLiteral("TYPE_REM")] = WC().GlobalDiscountAsAmount ? QStringLiteral("G") : QStringLiteral("T");
+    v[QStringLiteral("ID_CHAUF")] = cmbChauf->currentIndex() >= 0 ? cmbChauf->currentData().toLongLong() : -1;
+    v[QStringLiteral("MP")] = cmbMP->currentIndex() >= 0 ? cmbMP->currentIndex() : WC().DefaultPaymentMode;
+    v[QStringLiteral("BNQ")] = edBnq->text();
+    v[QStringLiteral("CHQ")] = edChq->text();
+    v[QStringLiteral("MT_VERSE")] = QVariant::fromValue(NumericAmount(edMt_Verse));
+    v[QStringLiteral("DELAI_PMT")] = NumericInt(edDelai_Pmt);
+    const QDate due = parseDate(edDateEch->text());
+    v[QStringLiteral("DATE_ECH")] = due.isValid() ? QVariant(due) : QVariant();
+    v[QStringLiteral("MTREMISE")] = QVariant::fromValue(Totals.discount);
+    v[QStringLiteral("MTTMB")] = QVariant::fromValue(Totals.stampDuty);
+    if (creating) {
+        // A new header is saved with zero amounts; its lines bring them.
+        for (const char* c : {"MTHT", "MTTVA", "MTREMISE", "MTTMB", "MT_TH"})
+            v[QLatin1String(c)] = QVariant::fromValue(Money(0));
+        v[QStringLiteral("AVOIR")] = Avoir;
+        v[QStringLiteral("PRINT_B_CHRG")] = 0;
+    }
+}
+
+bool TFrmFact::checkExtraHeader() {
+    auto refuse = [](const QString& message, QWidget* focus) {
+        ErrorBox(message);
+        focus->setFocus();
+        return false;
+    };
+    if (NumericAmount(edMt_Verse) < Money(0))
+        return refuse(QStringLiteral("Le montant du versement doit être supérieur à zéro !"), edMt_Verse);
+    if (cmbMP->currentIndex() != pmTerm) edDateEch->clear();
+    if (!edDateEch->text().trimmed().isEmpty() && !parseDate(edDateEch->text()).isValid())
+        return refuse(QStringLiteral("La date d'echeance est incorrecte !"), edDateEch);
+    if (NumericInt(edDelai_Pmt) < 0)
+        return refuse(QStringLiteral("Le délai de paiement est inférieur à zèro !"), edDelai_Pmt);
+    return true;
+}
+
+bool TFrmFact::IsLatestOfUser(qint64 id) {
+    // The user's latest document: he has one, and none of his is newer. Read
+    // through the key, so that a large table is not scanned.
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT (SELECT FIRST 1 1 FROM FENT WHERE USERID=:USERID), "
+                               "(SELECT FIRST 1 1 FROM FENT WHERE ID_FACT>:ID_FACT AND USERID=:USERID) "
+                               "FROM RDB$DATABASE"));
+    q.ParamByName(QStringLiteral("USERID")).AsString(WC().CurrentUserName);
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
+    q.Open();
+    return !q.FieldByIndex(0).IsNull() && q.FieldByIndex(1).IsNull();
+}
+
+void TFrmFact::afterShow() {
+    IsLatest = !hasDocument() || RightFactOldFV || IsLatestOfUser(IdFact);
+    ApplyEditState();
+}
+
+void TFrmFact::afterEditState() {
+    const bool editing = EditState != QLatin1String("B");
+    btnChauf->setEnabled(editing);
+    btnMajClient->setEnabled(editing);
+    if (editing) ApplyPaymentMode();
+}
+
+bool TFrmFact::denyEdit() {
+    if (!isOwnDocument()) {
+        InfoBox(QStringLiteral("Sécurité : La facture ne peut pas être modifiée !"));
+        return true;
+    }
+    if (!RightFactOnceFV) {
+        InfoBox(QStringLiteral("Sécurité : Vous ne pouvez pas modifier cette facture !"));
+        return true;
+    }
+    return false;
+}
+
+bool TFrmFact::denyDelete() {
+    if (!isOwnDocument()) {
+        InfoBox(QStringLiteral("Sécurité : La facture ne peut pas être supprimée !"));
+        return true;
+    }
+    if (!RightFactOnceFV) {
+        InfoBox(QStringLiteral("Sécurité : Vous ne pouvez pas supprimer cette facture !"));
+        return true;
+    }
+    return false;
+}
+
+bool TFrmFact::denyModifiedSave() {
+    // Saving a change accepts what "Modifier" accepts.
+    if (!isOwnDocument() || !RightFactOnceFV) {
+        InfoBox(QStringLiteral("La facture ne peut pas être modifiée !"));
+        return true;
+    }
+    return false;
+}
+
+void TFrmFact::headerWritten(const QVariantMap& v) {
+    if (!WC().UseSerialNumbers) return;
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("UPDATE T_NO_SERIE SET ID_TIERS=:ID_TIERS, DFACT=:DFACT, NOFACT=:NOFACT "
+                               "WHERE ID_FACT=:ID_FACT AND TYPE_ID=1"));
+    q.ParamByName(QStringLiteral("ID_TIERS")).AsInteger(v.value(QStringLiteral("ID_CLIENT")).toLongLong());
+    q.ParamByName(QStringLiteral("DFACT")).AsDate(v.value(QStringLiteral("DFACT")).toDate());
+    q.ParamByName(QStringLiteral("NOFACT")).AsString(v.value(QStringLiteral("NOFACT")).toString());
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    q.ExecSQL();
+}
+
+void TFrmFact::deleteDependents() {
+    // The customer's quotas give back the quantities of the lines.
+    fb::Query quota(DM()->NARDEX,
+                    QStringLiteral("UPDATE T_QUOTA_CLT SET QTE_P=QTE_P - :QTE "
+                                   "WHERE ID_ART=:ID_ART AND ID_CLIENT=:ID_CLIENT"));
+    fb::Query lines(DM()->NARDEX, QStringLiteral("SELECT ID_ART, QTE FROM FDET WHERE ID_FACT=:ID_FACT AND ID_ART > 0"));
+    lines.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    const qint64 client = headerValue(QStringLiteral("ID_CLIENT")).toLongLong();
+    for (lines.Open(); !lines.Eof(); lines.Next()) {
+        quota.ParamByName(QStringLiteral("QTE")).AsDecimal(lines.FieldByName(QStringLiteral("QTE")).AsDecimal());
+        quota.ParamByName(QStringLiteral("ID_ART")).AsInteger(lines.FieldByName(QStringLiteral("ID_ART")).AsInteger());
+        quota.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(client);
+        quota.ExecSQL();
+    }
+    lines.Close();
+    if (WC().UseSerialNumbers) {
+        fb::Query q(DM()->NARDEX, QStringLiteral("DELETE FROM T_NO_SERIE WHERE ID_FACT=:ID_FACT AND TYPE_ID=1"));
+        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+        q.ExecSQL();
+    }
+}
+
+void TFrmFact::newDocumentProposals() {
+    IsLatest = false;
+    m_loading = true;
+    const int mp = WC().DefaultPaymentMode;
+    cmbMP->setCurrentIndex(mp >= 0 && mp < cmbMP->count() ? mp : -1);
+    chkAvoir->setVisible(Avoir == -1);
+    lblAvoir->setVisible(Avoir == -1);
+    chkAvoir->setChecked(Avoir == -1);
+    m_loading = false;
+    ApplyPaymentMode();
+    if (WC().DefaultClientId > 0) {
+        edCdClient->setText(QString::number(WC().DefaultClientId));
+        lClient->setText(DM()->PartyName(false, WC().DefaultClientId));
+    }
+}
+
+bool TFrmFact::acceptFound(const QVariantMap& row) {
+    if (row.value(QStringLiteral("AVOIR")).toInt() == Avoir) return true;
+    if (Avoir == -1)
+        InfoBox(
+            QStringLiteral("F A C T U R E   D E   V E N T E\r\rVeuillez exécuter le menu des factures de vente "
+                           "pour traiter cette facture !"));
+    else
+        InfoBox(
+            QStringLiteral("F A C T U R E   D ' A V O I R\r\rVeuillez exécuter le menu des factures d'avoir pour "
+                           "traiter cette facture !"));
+    return false;
+}
+
+bool TFrmFact::acceptParty(int /*id*/, const QString& name) {
+    if (name.trimmed().toUpper() == QLatin1String("VENTE AU COMPTOIR")) {
+        InfoBox(QStringLiteral("Vous n'avez pas le droit d'utiliser ce client !"));
+        return false;
+    }
+    return true;
+}
+
+void TFrmFact::btnMajClientClick() {
+    if (EditState == QLatin1String("B")) return;
+    TfrmClient dlg(this);
+    dlg.IdClient = -1;
+    ShowModal(&dlg);
+    if (dlg.IdClient != -1 && edCdClient->text().trimmed().isEmpty()) {
+        edCdClient->setText(QString::number(dlg.IdClient));
+        lClient->setText(DM()->PartyName(false, dlg.IdClient));
+    }
+}
+
+void TFrmFact::btnChaufClick() {
+    ShowReferenceTable(QStringLiteral("FCHAUF"), this);
+    const QVariant current = cmbChauf->currentData();
+    fillDrivers();
+    const int i = cmbChauf->findData(current);
+    cmbChauf->setCurrentIndex(i >= 0 ? i : 0);
+}
+
+void TFrmFact::btnDateEchClick() {
+    if (!btnDateEch->isEnabled()) return;
+    TfrmCalendar dlg(this);
+    if (ShowModal(&dlg) != QDialog::Accepted) return;
+    edDateEch->setText(FormatDate(dlg.myCalend->selectedDate()));
+}
+
+bool TFrmFact::kindKey(int key, Qt::KeyboardModifiers mods) {
+    // The inline line entry comes with the line commands: its keys already
+    // answer for the write right.
+    const bool entryKey = (key == Qt::Key_F2 && (mods == Qt::NoModifier || mods == Qt::ShiftModifier)) ||
+        (key == Qt::Key_Insert && mods == Qt::ShiftModifier);
+    if (entryKey) {
+        if (!MayWrite) RunAction([] { DenyWrite(); });
+        return true;
+    }
+    if (key == Qt::Key_F12 && mods == Qt::NoModifier) return true; // the counter sale is not offered here yet
+    return false;
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The sales invoice and credit-note editor ("Facture de Vente" / "Facture
+// d'Avoir"): the document frame on FENT / FDET with the invoice's own header
+// fields (payment mode, bank, reference, discount, due date or delay, driver,
+// payment on account), its daily second number, its payment row ("F" + number)
+// and its document rights.
+//
+// Opening protocol: create, set IdFact (-1: the greatest number) and Avoir (1
+// invoice, -1 credit note; for an existing document its AVOIR), FromList when
+// opening an existing document, show modally, read Modified.
+#include "sales/DocumentEditor.h"
+
+class QCheckBox;
+class QComboBox;
+
+// The invoice kind ("V"): FENT / FDET, GEN_ID_FENT, 6 digits, the daily second
+// number, rights object "mnFact", payment row "F".
+DocKindConfig SalesInvoiceConfig();
+
+class TFrmFact : public DocumentEditor {
+    Q_OBJECT
+public:
+    explicit TFrmFact(QWidget* parent = nullptr);
+
+    int Avoir = 1;
+    bool IsLatest = true; // the shown document is the user's latest (true when none is shown)
+
+    // The document rights of the current user, read when the window shows.
+    bool RightFactOldFV = true, RightFactOnceFV = true, RightFactOldVCR = true;
+
+    QComboBox* cmbMP = nullptr; // "M.P : "
+    QLineEdit* edBnq = nullptr; // "Banque : "
+    QLineEdit* edChq = nullptr; // "N° Pce : "
+    QLineEdit* edRemise = nullptr; // "Remise  % : "
+    QLineEdit* edDateEch = nullptr; // "Date Ech. : "
+    QPushButton* btnDateEch = nullptr;
+    QLineEdit* edDelai_Pmt = nullptr; // "Délai Pmt : "
+    QLabel* lblDateEch = nullptr;
+    QLabel* lblMt_Verse = nullptr;
+    QLineEdit* edMt_Verse = nullptr; // "Versement : "
+    QComboBox* cmbChauf = nullptr; // "Chauf.: "
+    QPushButton* btnChauf = nullptr; // "Sélectionner un chauffeur"
+    QPushButton* btnMajClient = nullptr; // "Nouveau client"
+    QCheckBox* chkAvoir = nullptr;
+    QLabel* lblAvoir = nullptr;
+
+    // Payment-mode rules on the header fields (every change of mode, every load).
+    void ApplyPaymentMode();
+    bool IsLatestOfUser(qint64 id);
+    void btnMajClientClick();
+    void btnChaufClick();
+    void btnDateEchClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void buildExtraHeader(QWidget* panel) override;
+    void loadExtraHeader(const QVariantMap& row) override;
+    void clearExtraHeader() override;
+    void extraHeaderValues(QVariantMap& values, bool creating) override;
+    bool checkExtraHeader() override;
+    QStringList extraHeaderColumns() const override;
+    Money totalsDiscount() const override;
+    bool discountAsAmount() const override;
+    int totalsPaymentMode() const override;
+    PaymentInput paymentInput() const override;
+    bool isOwnDocument() const override { return RightFactOldFV || IsLatest; }
+    bool mayChangeSaved() const override { return RightFactOnceFV; }
+    bool denyEdit() override;
+    bool denyDelete() override;
+    bool denyModifiedSave() override;
+    void headerWritten(const QVariantMap& values) override;
+    void deleteDependents() override;
+    void newDocumentProposals() override;
+    void afterShow() override;
+    void afterEditState() override;
+    bool acceptFound(const QVariantMap& row) override;
+    bool acceptParty(int id, const QString& name) override;
+    bool kindKey(int key, Qt::KeyboardModifiers mods) override;
+
+private:
+    void fillDrivers();
+    bool m_loading = false;
+};
