@@ -52,7 +52,13 @@ protected:
                                               "AVOIR) VALUES (:ID, :NO, :NO1, :D, :P, 0, 1)"));
         h.ParamByName(QStringLiteral("ID")).AsInteger(id);
         h.ParamByName(QStringLiteral("NO")).AsString(no);
-        if (!purchase) h.ParamByName(QStringLiteral("NO1")).AsString(no1);
+        // No daily number is stored as NULL, as the invoice editor stores it.
+        if (!purchase) {
+            if (no1.isEmpty())
+                h.ParamByName(QStringLiteral("NO1")).SetNull();
+            else
+                h.ParamByName(QStringLiteral("NO1")).AsString(no1);
+        }
         h.ParamByName(QStringLiteral("D")).AsDate(date);
         h.ParamByName(QStringLiteral("P")).AsInteger(party);
         h.ExecSQL();
