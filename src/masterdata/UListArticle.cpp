@@ -1,4 +1,5 @@
 #include "masterdata/UListArticle.h"
+#include "masterdata/ArticleSearchPanel.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -72,28 +73,17 @@ TfrmListArticle::TfrmListArticle(QWidget* parent) : QDialog(parent) {
     resize(900, 560);
     auto* lay = new QVBoxLayout(this);
 
-    pnlSearch = new QWidget(this);
-    pnlSearch->setObjectName(QStringLiteral("pnlSearch"));
-    auto* s = new QHBoxLayout(pnlSearch);
-    s->setContentsMargins(0, 0, 0, 0);
-    s->addWidget(new QLabel(QStringLiteral("Champs de recherche : "), pnlSearch));
-    cbSearchField = new QComboBox(pnlSearch);
-    cbSearchField->setObjectName(QStringLiteral("cbSearchField"));
-    s->addWidget(cbSearchField);
-    edSearch = new QLineEdit(pnlSearch);
-    edSearch->setObjectName(QStringLiteral("edSearch"));
-    edSearch->setMaxLength(200);
-    s->addWidget(edSearch, 1);
-    rbBegin = new QRadioButton(QStringLiteral("&Commençant par (F7)"), pnlSearch);
-    rbBegin->setObjectName(QStringLiteral("rbBegin"));
-    rbHas = new QRadioButton(QStringLiteral("Con&tenant ce mot (F8)"), pnlSearch);
-    rbHas->setObjectName(QStringLiteral("rbHas"));
-    rbEnd = new QRadioButton(QStringLiteral("&Finissant par (F9)"), pnlSearch);
-    rbEnd->setObjectName(QStringLiteral("rbEnd"));
-    rbHas->setChecked(true);
-    btnOtherCodes = FormButton(pnlSearch, "btnOtherCodes", QStringLiteral("Autres Codes B - (F10)"));
-    for (QWidget* w : std::initializer_list<QWidget*>{rbBegin, rbHas, rbEnd, btnOtherCodes}) s->addWidget(w);
-    pnlSearch->setVisible(false);
+    const ArticleSearchPanel sp =
+        BuildArticleSearchPanel(this,
+                                {QStringLiteral("&Commençant par (F7)"), QStringLiteral("Con&tenant ce mot (F8)"),
+                                 QStringLiteral("&Finissant par (F9)"), QStringLiteral("Autres Codes B - (F10)")});
+    pnlSearch = sp.pnlSearch;
+    cbSearchField = sp.cbSearchField;
+    edSearch = sp.edSearch;
+    rbBegin = sp.rbBegin;
+    rbHas = sp.rbHas;
+    rbEnd = sp.rbEnd;
+    btnOtherCodes = sp.btnOtherCodes;
     lay->addWidget(pnlSearch);
 
     TListFrame::Config cfg;

@@ -1,4 +1,5 @@
 #include "sales/UAddArt.h"
+#include "masterdata/ArticleSearchPanel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -84,28 +85,17 @@ TfrmAddArt::TfrmAddArt(QWidget* parent) : QDialog(parent) {
     resize(900, 560);
     auto* lay = new QVBoxLayout(this);
 
-    pnlSearch = new QWidget(this);
-    pnlSearch->setObjectName(QStringLiteral("pnlSearch"));
-    auto* s = new QHBoxLayout(pnlSearch);
-    s->setContentsMargins(0, 0, 0, 0);
-    s->addWidget(new QLabel(QStringLiteral("Champs de recherche : "), pnlSearch));
-    cbSearchField = new QComboBox(pnlSearch);
-    cbSearchField->setObjectName(QStringLiteral("cbSearchField"));
-    s->addWidget(cbSearchField);
-    edSearch = new QLineEdit(pnlSearch);
-    edSearch->setObjectName(QStringLiteral("edSearch"));
-    edSearch->setMaxLength(200);
-    s->addWidget(edSearch, 1);
-    rbBegin = new QRadioButton(QStringLiteral("&Commençant par ce mot (F7)"), pnlSearch);
-    rbBegin->setObjectName(QStringLiteral("rbBegin"));
-    rbHas = new QRadioButton(QStringLiteral("Con&tenant ce mot (F8)"), pnlSearch);
-    rbHas->setObjectName(QStringLiteral("rbHas"));
-    rbEnd = new QRadioButton(QStringLiteral("&Finissant par ce mot(F9)"), pnlSearch);
-    rbEnd->setObjectName(QStringLiteral("rbEnd"));
-    rbHas->setChecked(true);
-    btnOtherCodes = FormButton(pnlSearch, "btnOtherCodes", QStringLiteral("Autres Codes B"));
-    for (QWidget* w : std::initializer_list<QWidget*>{rbBegin, rbHas, rbEnd, btnOtherCodes}) s->addWidget(w);
-    pnlSearch->setVisible(false);
+    const ArticleSearchPanel sp = BuildArticleSearchPanel(
+        this,
+        {QStringLiteral("&Commençant par ce mot (F7)"), QStringLiteral("Con&tenant ce mot (F8)"),
+         QStringLiteral("&Finissant par ce mot(F9)"), QStringLiteral("Autres Codes B")});
+    pnlSearch = sp.pnlSearch;
+    cbSearchField = sp.cbSearchField;
+    edSearch = sp.edSearch;
+    rbBegin = sp.rbBegin;
+    rbHas = sp.rbHas;
+    rbEnd = sp.rbEnd;
+    btnOtherCodes = sp.btnOtherCodes;
     lay->addWidget(pnlSearch);
 
     auto* top = new QHBoxLayout;

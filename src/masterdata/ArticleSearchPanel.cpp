@@ -1,0 +1,35 @@
+#include "masterdata/ArticleSearchPanel.h"
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include "ui/UFormHelpers.h"
+
+ArticleSearchPanel BuildArticleSearchPanel(QWidget* parent, const ArticleSearchCaptions& captions) {
+    ArticleSearchPanel p;
+    p.pnlSearch = new QWidget(parent);
+    p.pnlSearch->setObjectName(QStringLiteral("pnlSearch"));
+    auto* s = new QHBoxLayout(p.pnlSearch);
+    s->setContentsMargins(0, 0, 0, 0);
+    s->addWidget(new QLabel(QStringLiteral("Champs de recherche : "), p.pnlSearch));
+    p.cbSearchField = new QComboBox(p.pnlSearch);
+    p.cbSearchField->setObjectName(QStringLiteral("cbSearchField"));
+    s->addWidget(p.cbSearchField);
+    p.edSearch = new QLineEdit(p.pnlSearch);
+    p.edSearch->setObjectName(QStringLiteral("edSearch"));
+    p.edSearch->setMaxLength(200);
+    s->addWidget(p.edSearch, 1);
+    p.rbBegin = new QRadioButton(captions.begin, p.pnlSearch);
+    p.rbBegin->setObjectName(QStringLiteral("rbBegin"));
+    p.rbHas = new QRadioButton(captions.has, p.pnlSearch);
+    p.rbHas->setObjectName(QStringLiteral("rbHas"));
+    p.rbEnd = new QRadioButton(captions.end, p.pnlSearch);
+    p.rbEnd->setObjectName(QStringLiteral("rbEnd"));
+    p.rbHas->setChecked(true);
+    p.btnOtherCodes = FormButton(p.pnlSearch, "btnOtherCodes", captions.otherCodes);
+    for (QWidget* w : std::initializer_list<QWidget*>{p.rbBegin, p.rbHas, p.rbEnd, p.btnOtherCodes}) s->addWidget(w);
+    p.pnlSearch->setVisible(false);
+    return p;
+}
