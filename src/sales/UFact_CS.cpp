@@ -634,6 +634,27 @@ void TfrmFact_CS::followUp(Money prevLoyalty) {
     Modified = true;
 }
 
+// One change of lines: its writes, the cash part and the points in one
+// writing step; the grid, the totals and the points shown then follow what
+// the database holds, whether the step held or not.
+void TfrmFact_CS::lineStep(int num, Money prevLoyalty, const std::function<void()>& change) {
+    try {
+        DM()->WriteStep([&] {
+            change();
+            refreshLines(num);
+            followUp(prevLoyalty);
+        });
+    } catch (...) {
+        refreshLines(num);
+        ComputeTotals();
+        throw;
+    }
+    refreshLines(num);
+    ComputeTotals();
+    refreshPoints();
+    ApplyEnableRule();
+}
+
 void TfrmFact_CS::AddLines() {
     RunAction([this] {
         if (!mayWriteLines(btnAddLine)) return;
@@ -641,33 +662,21 @@ void TfrmFact_CS::AddLines() {
         PrevGross = Gross;
         const Money prevLoyalty = loyaltyGross();
         const int num = CurrentRow() >= 0 ? qDet->fieldValue(CurrentRow(), QStringLiteral("NUM")).toInt() : 1;
-        try {
-            // The picker's lines, the cash part and the points are written together.
-            DM()->WriteStep([&] {
-                TfrmAddArt dlg(this);
-                dlg.DocKind = QStringLiteral("S");
-                dlg.DetailTable = DetailTable;
-                dlg.RightObject = QString::fromLatin1(RightObject);
-                dlg.DetailQuery = qDet;
-                dlg.IdFact = IdFact;
-                dlg.IdParty = CustomerId;
-                dlg.PartyName = lClient->text();
-                dlg.DocTotal = Gross;
-                dlg.Avoir = 1;
-                dlg.IsCreditNote = false;
-                ShowModal(&dlg);
-                refreshLines(num);
-                followUp(prevLoyalty);
-            });
-        } catch (...) {
-            refreshLines(num);
-            ComputeTotals();
-            throw;
-        }
-        refreshLines(num);
-        ComputeTotals();
-        refreshPoints();
-        ApplyEnableRule();
+        // The picker's lines, the cash part and the points are written together.
+        lineStep(num, prevLoyalty, [&] {
+            TfrmAddArt dlg(this);
+            dlg.DocKind = QStringLiteral("S");
+            dlg.DetailTable = DetailTable;
+            dlg.RightObject = QString::fromLatin1(RightObject);
+            dlg.DetailQuery = qDet;
+            dlg.IdFact = IdFact;
+            dlg.IdParty = CustomerId;
+            dlg.PartyName = lClient->text();
+            dlg.DocTotal = Gross;
+            dlg.Avoir = 1;
+            dlg.IsCreditNote = false;
+            ShowModal(&dlg);
+        });
     });
 }
 
@@ -688,42 +697,30 @@ void TfrmFact_CS::ModifyLine() {
         ComputeTotals();
         PrevGross = Gross;
         const Money prevLoyalty = loyaltyGross();
-        try {
-            // The line, the cash part and the points are written together;
-            // nothing stays written when the dialog is not confirmed.
-            DM()->WriteStep([&] {
-                TfrmQte dlg(this);
-                dlg.Mode = QStringLiteral("E");
-                dlg.DocKind = QStringLiteral("S");
-                dlg.DetailQuery = qDet;
-                dlg.DetailTable = DetailTable;
-                dlg.RightObject = QString::fromLatin1(RightObject);
-                dlg.Qte = moneyOf(qDet->fieldValue(row, QStringLiteral("QTE")));
-                dlg.OldQte = dlg.Qte;
-                dlg.IdFact = IdFact;
-                dlg.IdParty = CustomerId;
-                dlg.PartyName = lClient->text();
-                dlg.IdArt = qDet->fieldValue(row, QStringLiteral("ID_ART")).toLongLong();
-                dlg.Num = num;
-                dlg.QtSt = moneyOf(qDet->fieldValue(row, QStringLiteral("QT_ST")));
-                dlg.Desig = qDet->fieldValue(row, QStringLiteral("DESIG")).toString().trimmed();
-                dlg.lDesig->setText(QString::number(dlg.IdArt) + QStringLiteral(" - ") + dlg.Desig);
-                for (const char* f : {"P_UNIT", "PV1", "PV2", "PV3", "PV4"})
-                    dlg.cmbPrix->addItem(money2(moneyOf(qDet->fieldValue(row, QString::fromLatin1(f)))));
-                dlg.cmbPrix->setCurrentIndex(0);
-                if (ShowModal(&dlg) != QDialog::Accepted) throw SilentAbort();
-                refreshLines(num);
-                followUp(prevLoyalty);
-            });
-        } catch (...) {
-            refreshLines(num);
-            ComputeTotals();
-            throw;
-        }
-        refreshLines(num);
-        ComputeTotals();
-        refreshPoints();
-        ApplyEnableRule();
+        // The line, the cash part and the points are written together;
+        // nothing stays written when the dialog is not confirmed.
+        lineStep(num, prevLoyalty, [&] {
+            TfrmQte dlg(this);
+            dlg.Mode = QStringLiteral("E");
+            dlg.DocKind = QStringLiteral("S");
+            dlg.DetailQuery = qDet;
+            dlg.DetailTable = DetailTable;
+            dlg.RightObject = QString::fromLatin1(RightObject);
+            dlg.Qte = moneyOf(qDet->fieldValue(row, QStringLiteral("QTE")));
+            dlg.OldQte = dlg.Qte;
+            dlg.IdFact = IdFact;
+            dlg.IdParty = CustomerId;
+            dlg.PartyName = lClient->text();
+            dlg.IdArt = qDet->fieldValue(row, QStringLiteral("ID_ART")).toLongLong();
+            dlg.Num = num;
+            dlg.QtSt = moneyOf(qDet->fieldValue(row, QStringLiteral("QT_ST")));
+            dlg.Desig = qDet->fieldValue(row, QStringLiteral("DESIG")).toString().trimmed();
+            dlg.lDesig->setText(QString::number(dlg.IdArt) + QStringLiteral(" - ") + dlg.Desig);
+            for (const char* f : {"P_UNIT", "PV1", "PV2", "PV3", "PV4"})
+                dlg.cmbPrix->addItem(money2(moneyOf(qDet->fieldValue(row, QString::fromLatin1(f)))));
+            dlg.cmbPrix->setCurrentIndex(0);
+            if (ShowModal(&dlg) != QDialog::Accepted) throw SilentAbort();
+        });
     });
 }
 
@@ -743,32 +740,20 @@ void TfrmFact_CS::DeleteLine() {
         ComputeTotals();
         PrevGross = Gross;
         const Money prevLoyalty = loyaltyGross();
-        try {
-            DM()->WriteStep([&] {
-                fb::Connection& c = DM()->NARDEX;
-                fb::Query d(c, QStringLiteral("DELETE FROM FDET_CS WHERE ID_FACT=:ID_FACT AND NUM=:NUM"));
-                d.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-                d.ParamByName(QStringLiteral("NUM")).AsInteger(num);
-                d.ExecSQL();
-                // ascending, so that no two lines share a number meanwhile
-                fb::Query u(c,
-                            QStringLiteral("UPDATE FDET_CS SET NUM=NUM - 1 WHERE ID_FACT=:ID_FACT AND NUM>:NUM "
-                                           "ORDER BY NUM"));
-                u.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-                u.ParamByName(QStringLiteral("NUM")).AsInteger(num);
-                u.ExecSQL();
-                refreshLines(num);
-                followUp(prevLoyalty);
-            });
-        } catch (...) {
-            refreshLines(num);
-            ComputeTotals();
-            throw;
-        }
-        refreshLines(num);
-        ComputeTotals();
-        refreshPoints();
-        ApplyEnableRule();
+        lineStep(num, prevLoyalty, [&] {
+            fb::Connection& c = DM()->NARDEX;
+            fb::Query d(c, QStringLiteral("DELETE FROM FDET_CS WHERE ID_FACT=:ID_FACT AND NUM=:NUM"));
+            d.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+            d.ParamByName(QStringLiteral("NUM")).AsInteger(num);
+            d.ExecSQL();
+            // ascending, so that no two lines share a number meanwhile
+            fb::Query u(c,
+                        QStringLiteral("UPDATE FDET_CS SET NUM=NUM - 1 WHERE ID_FACT=:ID_FACT AND NUM>:NUM "
+                                       "ORDER BY NUM"));
+            u.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+            u.ParamByName(QStringLiteral("NUM")).AsInteger(num);
+            u.ExecSQL();
+        });
     });
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // "Tickets de caisse": one till ticket of the counter program (FENT_CS and its
 // lines FDET_CS), corrected afterwards by an authorised user: customer, cheque
 // reference, cheque and cash parts, lines; deletion; the A4 prints; the
@@ -118,6 +119,7 @@ private:
     Money lineGross() const;
     void followUp(Money prevLoyalty); // cash part and points, inside the caller's step
     void refreshLines(int num);
+    void lineStep(int num, Money prevLoyalty, const std::function<void()>& change);
     int rowOfNum(int num) const;
     bool m_shown = false;
     bool m_loaded = false; // a ticket is loaded
