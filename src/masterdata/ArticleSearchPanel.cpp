@@ -33,3 +33,10 @@ ArticleSearchPanel BuildArticleSearchPanel(QWidget* parent, const ArticleSearchC
     p.pnlSearch->setVisible(false);
     return p;
 }
+
+bool StartsArticleSearch(const QString& typed) {
+    if (typed.size() != 1) return false;
+    const QChar c = typed.at(0);
+    return c == QLatin1Char(' ') || c == QLatin1Char('*') || c == QLatin1Char('.') ||
+        (c >= QLatin1Char('0') && c.isPrint());
+}

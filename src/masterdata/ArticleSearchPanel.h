@@ -26,3 +26,8 @@ struct ArticleSearchCaptions {
 };
 
 ArticleSearchPanel BuildArticleSearchPanel(QWidget* parent, const ArticleSearchCaptions& captions);
+
+// A character typed in the grid that opens the search panel with itself as
+// the first letter of the search: a space, "*", "." or any printable
+// character from "0" up.
+bool StartsArticleSearch(const QString& typed);

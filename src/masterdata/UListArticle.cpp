@@ -493,9 +493,7 @@ bool TfrmListArticle::eventFilter(QObject* watched, QEvent* event) {
     if (watched == List->grid() && event->type() == QEvent::KeyPress && !pnlSearch->isVisible()) {
         auto* k = static_cast<QKeyEvent*>(event);
         const QString t = k->text();
-        if (t.size() == 1 &&
-            (t.at(0) == QLatin1Char(' ') || t.at(0) == QLatin1Char('*') || t.at(0) == QLatin1Char('.') ||
-             (t.at(0) >= QLatin1Char('0') && t.at(0).isPrint()))) {
+        if (StartsArticleSearch(t)) {
             pnlSearch->setVisible(true);
             edSearch->setFocus();
             RunAction([this, t] { SetSearchText(t); });

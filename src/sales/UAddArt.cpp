@@ -715,9 +715,7 @@ bool TfrmAddArt::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == List->grid() && !pnlSearch->isVisible()) {
         const QString t = k->text();
-        if (t.size() == 1 && (k->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier &&
-            (t.at(0) == QLatin1Char(' ') || t.at(0) == QLatin1Char('*') || t.at(0) == QLatin1Char('.') ||
-             (t.at(0) >= QLatin1Char('0') && t.at(0).isPrint()))) {
+        if ((k->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier && StartsArticleSearch(t)) {
             pnlSearch->setVisible(true);
             edSearch->setFocus();
             RunAction([this, t] { SetSearchText(t); });
