@@ -16,7 +16,7 @@ DocStyle purchaseStyle() {
     s.fixedTables = true;
     s.supplierSide = true;
     s.askTotals = false;
-    s.reportTitle = QStringLiteral("Facture de vente");
+    s.reportTitle = QStringLiteral("Facture d'Achat"); // a purchase, not a sale
     s.page = PageSetup::A4().margins(12, 10, 7, 5);
     s.bandWidth = 722;
     s.titleHeight = 335;

@@ -186,6 +186,7 @@ TEST_F(PurchaseLayoutTest, InvoicePrintsTheSupplierBlockAndCatalogueDesignations
     ReportPages pages = frm.Pages();
     ASSERT_EQ(pages.count(), 1);
     Page p = pages.pages[0];
+    EXPECT_EQ(pages.title, QStringLiteral("Facture d'Achat")); // the preview's caption names a purchase
     EXPECT_EQ(TextOf(p, "lTitre"), QStringLiteral("A C H A T"));
     EXPECT_EQ(TextOf(p, "lNo"), QStringLiteral("N°"));
     EXPECT_EQ(TextOf(p, "vNo"), QStringLiteral("H00001/24"));
@@ -308,4 +309,22 @@ TEST_F(PurchaseLayoutTest, InvoiceRendersToPdfFromTheCommandLine) {
     EXPECT_TRUE(PdfText(file).contains(QStringLiteral("SARL FOURNISSEUR NORD")));
     EXPECT_EQ(RunPdfCommand({QStringLiteral("TfrmRptFact_HA"), "77", dir.filePath("none.pdf")}, &msg), 1);
     EXPECT_FALSE(QFile::exists(dir.filePath("none.pdf")));
+}
+
+TEST_F(PurchaseLayoutTest, InvoiceWithMoreThanFiveRatesWarnsAndKeepsFiveRows) {
+    std::vector<DocLine> lines;
+    for (const char* rate : {"0", "7", "9", "13", "19", "21"}) {
+        DocLine l = ArtLine(9001, "1");
+        l.tva = rate;
+        lines.push_back(l);
+    }
+    addPurchase(1, PurchaseHeader(), lines);
+    MsgBoxScript box;
+    TfrmRptFact_HA frm;
+    frm.IdFact = 1;
+    const Page p = frm.Pages().pages[0];
+    ASSERT_EQ(box.texts().size(), 1);
+    EXPECT_TRUE(box.texts()[0].startsWith(QStringLiteral("Le Nombre de taux de TVA dépasse le maximum de 5 !")));
+    EXPECT_TRUE(Named(p, "vVat5_1"));
+    EXPECT_EQ(TextsOf(p, "dbTVA").size(), 6);
 }
