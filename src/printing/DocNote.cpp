@@ -12,7 +12,8 @@ namespace {
 const QColor Shade(0xD8, 0xD8, 0xD8);
 QFont arial(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Arial"), pt, styles); }
 QString L(const char* s) { return QString::fromUtf8(s); }
-bool known(const QString& h, const QString& d) {
+bool known(const QString& h, const QString& d, bool supplierSide) {
+    if (supplierSide) return h == QLatin1String("FENT_H") && d == QLatin1String("FDET_H");
     return (h == QLatin1String("FENT") && d == QLatin1String("FDET")) ||
         (h == QLatin1String("FENT_L") && d == QLatin1String("FDET_L"));
 }
@@ -36,6 +37,10 @@ TDocNoteLayout::TDocNoteLayout(DocStyle style, QObject* owner) : TRptLayout(owne
     if (m_style.defaultInvoiceTables || m_style.fixedTables) {
         HeaderTable = QStringLiteral("FENT");
         DetailTable = QStringLiteral("FDET");
+    }
+    if (m_style.supplierSide) {
+        HeaderTable = QStringLiteral("FENT_H");
+        DetailTable = QStringLiteral("FDET_H");
     }
     if (!m_style.askTotals) PrintTotals = true;
     m_report.title = m_style.reportTitle;
@@ -446,7 +451,7 @@ bool TDocNoteLayout::SetField(const QString& name, const QString& value) {
 }
 
 void TDocNoteLayout::checkTables() const {
-    if (!known(HeaderTable, DetailTable))
+    if (!known(HeaderTable, DetailTable, m_style.supplierSide))
         throw std::invalid_argument(
             QStringLiteral("Tables de document inconnues : %1 / %2").arg(HeaderTable, DetailTable).toStdString());
 }
@@ -552,9 +557,14 @@ void TDocNoteLayout::reportStart() {
     if (!qEnt->eof()) {
         fb::Query qClient(
             DM()->NARDEX,
-            QStringLiteral("SELECT ID_CLIENT, NOM, ADR, A.ID_WIL, MF, RC, AI, NIS, LIBELLE, ACTIVITE "
-                           "FROM FCL A LEFT JOIN FWIL B ON A.ID_WIL=B.ID_WIL WHERE ID_CLIENT=:ID_CLIENT"));
-        qClient.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(qEnt->integer(QStringLiteral("ID_CLIENT")));
+            st.supplierSide
+                ? QStringLiteral("SELECT ID_FOUR AS ID_CLIENT, NOM, ADR, A.ID_WIL, MF, RC, AI, '' AS NIS, LIBELLE, "
+                                 "'' AS ACTIVITE FROM FFR A LEFT JOIN FWIL B ON A.ID_WIL=B.ID_WIL "
+                                 "WHERE ID_FOUR=:ID_CLIENT")
+                : QStringLiteral("SELECT ID_CLIENT, NOM, ADR, A.ID_WIL, MF, RC, AI, NIS, LIBELLE, ACTIVITE "
+                                 "FROM FCL A LEFT JOIN FWIL B ON A.ID_WIL=B.ID_WIL WHERE ID_CLIENT=:ID_CLIENT"));
+        qClient.ParamByName(QStringLiteral("ID_CLIENT"))
+            .AsInteger(qEnt->integer(st.supplierSide ? QStringLiteral("ID_FOUR") : QStringLiteral("ID_CLIENT")));
         qClient.Open();
         if (!qClient.Eof()) {
             auto f = [&](const char* n) { return qClient.FieldByName(QString::fromLatin1(n)).AsString().trimmed(); };
@@ -626,7 +636,7 @@ void TDocNoteLayout::titleBeforePrint(Band& b) {
     const bool credit = st.invoice && qEnt->integer(QStringLiteral("AVOIR")) == -1;
     Element& title = b[QStringLiteral("lTitre")];
     title.text = st.titleText;
-    if (credit && st.creditTitle) title.text = QStringLiteral("FACTURE D'AVOIR");
+    if (credit && st.creditTitle) title.text = st.creditTitleText;
     if (Element* lno = b.find(QStringLiteral("lNo"))) {
         if (st.letterhead == LetterheadKind::Framed)
             lno->text = credit && st.creditNumberCaption ? st.creditNumberText : QStringLiteral("N° : ");

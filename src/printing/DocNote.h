@@ -92,6 +92,10 @@ struct DocStyle {
     bool dueDate = true; // invoice summaries: the due date or payment delay
     bool fixedTables = false; // FENT / FDET whatever the fields say
     bool defaultInvoiceTables = false; // FENT / FDET at creation
+    // A purchase document: FENT_H / FDET_H, the party block reads the supplier
+    // (FFR by the header's ID_FOUR).
+    bool supplierSide = false;
+    QString creditTitleText = QStringLiteral("FACTURE D'AVOIR");
 };
 
 class TDocNoteLayout : public TRptLayout {

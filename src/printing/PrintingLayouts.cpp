@@ -8,6 +8,7 @@ void RegisterDocumentVariantLayouts();
 void RegisterLabelLayouts(); // PrintingLayouts_Labels.cpp
 void RegisterCounterLayouts(); // PrintingLayouts_Counter.cpp
 void RegisterTicketLayouts();
+void RegisterPurchaseLayouts(); // PrintingLayouts_Purchase.cpp
 
 void RegisterPrintingLayouts() {
     static bool done = false;
@@ -20,4 +21,5 @@ void RegisterPrintingLayouts() {
     RegisterLabelLayouts();
     RegisterCounterLayouts();
     RegisterRaccLayout();
+    RegisterPurchaseLayouts();
 }

@@ -17,8 +17,9 @@ QFont ariLet(double pt) { return ReportFont(QStringLiteral("AriLET"), pt, Bold);
 QString ruleName(const char* prefix, double x) { return QString::fromLatin1(prefix) + QString::number(int(x)); }
 bool has(const std::vector<double>& v, double x) { return std::find(v.begin(), v.end(), x) != v.end(); }
 
-Money balanceAt(qint64 client, const QDate& d, const QTime& t) {
-    return PartyBalanceAt(DM()->NARDEX, PartySide::Customer, client, d, t, WC().ExerciseYear);
+Money balanceAt(bool supplier, qint64 party, const QDate& d, const QTime& t) {
+    return PartyBalanceAt(DM()->NARDEX, supplier ? PartySide::Supplier : PartySide::Customer, party, d, t,
+                          WC().ExerciseYear);
 }
 } // namespace
 
@@ -267,9 +268,15 @@ bool TVoucherBase::SetField(const QString& name, const QString& value) {
 
 bool TVoucherBase::DocumentExists() {
     fb::Query q(DM()->NARDEX,
-                QStringLiteral("SELECT A.NOFACT, A.NOFACT1, A.DFACT, A.HFACT, A.ID_CLIENT, A.ID_CHAUF, A.MP, A.NB, "
-                               "A.MTHT, A.MTTVA, A.MTREMISE, A.MT_TH, A.MTTMB, A.MT_VERSE, A.AVOIR, B.NOM "
-                               "FROM FENT A LEFT JOIN FCL B ON A.ID_CLIENT=B.ID_CLIENT WHERE A.ID_FACT=:ID_FACT"));
+                m_spec.purchase
+                    ? QStringLiteral("SELECT A.NOFACT, A.NOFACT AS NOFACT1, A.DFACT, A.HFACT, A.ID_FOUR AS ID_CLIENT, "
+                                     "A.ID_CHAUF, A.MP, A.NB, A.MTHT, A.MTTVA, A.MTREMISE, A.MT_TH, A.MTTMB, "
+                                     "A.MT_VERSE, A.AVOIR, B.NOM FROM FENT_H A LEFT JOIN FFR B ON A.ID_FOUR=B.ID_FOUR "
+                                     "WHERE A.ID_FACT=:ID_FACT")
+                    : QStringLiteral("SELECT A.NOFACT, A.NOFACT1, A.DFACT, A.HFACT, A.ID_CLIENT, A.ID_CHAUF, A.MP, "
+                                     "A.NB, A.MTHT, A.MTTVA, A.MTREMISE, A.MT_TH, A.MTTMB, A.MT_VERSE, A.AVOIR, B.NOM "
+                                     "FROM FENT A LEFT JOIN FCL B ON A.ID_CLIENT=B.ID_CLIENT WHERE "
+                                     "A.ID_FACT=:ID_FACT"));
     q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
     q.Open();
     if (q.Eof()) return false;
@@ -307,6 +314,10 @@ bool TVoucherBase::packColumnOn() const {
 }
 
 QString TVoucherBase::lineSql() const {
+    if (m_spec.purchase)
+        return QStringLiteral(
+            "SELECT ID_FACT, A.ID_ART, NUM, QTE, P_UNIT, A.TVA, REMISE, CTL, COND, B.DESIG FROM FDET_H A "
+            "LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE ID_FACT=:ID_FACT AND CTL=:CTL ORDER BY NUM, ID_ART");
     QString cols;
     if (m_spec.code == VoucherCode::Ref)
         cols = QStringLiteral("A.TVA, REF, REMISE, CTL, COND, B.DESIG");
@@ -432,6 +443,7 @@ void TVoucherBase::titleBeforePrint(Band& b) {
     if (s.phone && wc.PrintPhoneOnSlip) company += QStringLiteral("   TéL.: ") + wc.CompanyPhone;
     b[QStringLiteral("lCompany")].text = company;
     b[QStringLiteral("lClient")].text = QString::number(IdClient) + QStringLiteral(" : ") + ClientName;
+    if (s.purchase) b[QStringLiteral("lClient")].text += QStringLiteral("\n\n") + PartyAddress;
     b[QStringLiteral("lAvoir")].visible = Avoir == -1;
     Element& cap = b[QStringLiteral("lNoCap")];
     Element& no = b[QStringLiteral("vNo")];
@@ -513,8 +525,9 @@ void TVoucherBase::summaryBeforePrint(Band& b) {
     const VoucherSpec& s = m_spec;
     const Money gross = MtHT + MtTVA + MtTmb + MtTH;
     const Money net = gross - MtRemise;
-    const bool balances = s.summary == VoucherSummary::Barcode ? true : (wc.PrintOldBalance && PrintBalances);
-    const bool oldBalance = s.summary == VoucherSummary::Barcode ? wc.PrintOldBalance : balances;
+    const bool balances =
+        (s.summary == VoucherSummary::Barcode || s.purchase) ? true : (wc.PrintOldBalance && PrintBalances);
+    const bool oldBalance = (s.summary == VoucherSummary::Barcode || s.purchase) ? wc.PrintOldBalance : balances;
     auto set = [&](const char* n, const QString& t) {
         if (Element* e = b.find(QString::fromLatin1(n))) e->text = t;
     };
@@ -526,18 +539,20 @@ void TVoucherBase::summaryBeforePrint(Band& b) {
     QString driver;
     if (s.driverLine && IdChauf > 0) driver = QStringLiteral("Chauffeur : ") + DM()->DriverName(IdChauf);
     set("lDriver", driver);
-    show({"lDriver"}, s.driverLine);
+    show({"lDriver"}, s.driverLine && !s.purchase);
+    if (s.purchase) show({"lCheck", "lCheckNB"}, false);
     // amount paid
     set("vVerse", MoneyText(MtVerse));
     show({"shpVerse", "lVerse", "vVerse"}, !MtVerse.isZero());
     // balances
     set("lSolde",
-        s.summary == VoucherSummary::Barcode ? QStringLiteral("Ancien Solde : ")
-                                             : QStringLiteral("Solde au ") + FormatDate(DFact) +
+        (s.summary == VoucherSummary::Barcode || (s.purchase && s.summary == VoucherSummary::Model))
+            ? QStringLiteral("Ancien Solde : ")
+            : QStringLiteral("Solde au ") + FormatDate(DFact) +
                 (s.summary == VoucherSummary::Model ? QStringLiteral(" : ") : QString()));
-    if (oldBalance) set("vSolde", MoneyText(balanceAt(IdClient, DFact, HFact)));
+    if (oldBalance) set("vSolde", MoneyText(balanceAt(s.purchase, IdClient, DFact, HFact)));
     show({"shpSolde", "lSolde", "vSolde"}, oldBalance);
-    if (balances) set("vAPayer", MoneyText(balanceAt(IdClient, QDate(), QTime())));
+    if (balances) set("vAPayer", MoneyText(balanceAt(s.purchase, IdClient, QDate(), QTime())));
     const bool discount = !MtRemise.isZero();
     const QString nbText = NB.trimmed();
     switch (s.summary) {

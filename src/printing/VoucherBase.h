@@ -90,6 +90,10 @@ struct VoucherSpec {
     double valueX = 77, dateValX = 77, payValX = 77;
     double noY = 22, dateY = 46, payY = 67;
     double numberCapPt = 10, numberValPt = 12;
+    // A purchase document (FENT_H/FDET_H): the party is the supplier (FFR) and its
+    // balance; "A Payer" prints always, the old balance by PrintOldBalance alone;
+    // the title prints the party's address under its name; no check line, no driver.
+    bool purchase = false;
 };
 
 class TVoucherBase : public TRptLayout {
@@ -111,6 +115,7 @@ public:
     int Avoir = 0;
     bool PrintBalances = true;
     bool PricesTTC = false;
+    QString PartyAddress; // purchase documents: printed under the party's name
 
     report::Band* bdTitle;
     report::Band* bdDetail;
