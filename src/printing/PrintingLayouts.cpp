@@ -6,6 +6,7 @@
 void RegisterDocumentVariantLayouts();
 void RegisterLabelLayouts(); // PrintingLayouts_Labels.cpp
 void RegisterCounterLayouts(); // PrintingLayouts_Counter.cpp
+void RegisterProformaLayouts(); // PrintingLayouts_Prof.cpp
 
 void RegisterPrintingLayouts() {
     static bool done = false;
@@ -16,4 +17,5 @@ void RegisterPrintingLayouts() {
     RegisterDocumentVariantLayouts();
     RegisterLabelLayouts();
     RegisterCounterLayouts();
+    RegisterProformaLayouts();
 }
