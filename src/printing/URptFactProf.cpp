@@ -277,7 +277,15 @@ TfrmRptProf_TTC_Quorel::TfrmRptProf_TTC_Quorel(QObject* owner)
               s.versionInSummary = false;
               return s;
           }(),
-          owner) {}
+          owner) {
+    // the footer holds the carry-forward and the page number; the page header names the document
+    auto prev = pgFooter->beforePrint;
+    pgFooter->beforePrint = [this, prev](Band& b, bool& print) {
+        prev(b, print);
+        b[QStringLiteral("lRef")].text.clear();
+        m_headerLeft = QStringLiteral("Fact. no : ") + docRef();
+    };
+}
 
 TfrmRptFactProf_Devis::TfrmRptFactProf_Devis(QObject* owner)
     : TDocNoteLayout(
@@ -327,6 +335,12 @@ TfrmRptFactProf_Devis::TfrmRptFactProf_Devis(QObject* owner)
         d.align = Qt::AlignLeft | Qt::AlignTop;
         b[QStringLiteral("lTitre")].rect = QRectF(12, 192, 217, 53);
         b[QStringLiteral("lTitre")].wrap = true;
+    };
+    pgFooter->height = 24;
+    auto prevFooter = pgFooter->beforePrint;
+    pgFooter->beforePrint = [prevFooter](Band& b, bool& print) {
+        prevFooter(b, print);
+        b[QStringLiteral("lRef")].text.clear(); // the page number only
     };
     auto prevDetail = DetailBand->beforePrint;
     DetailBand->beforePrint = [this, prevDetail](Band& b, bool& print) {

@@ -103,6 +103,21 @@ TEST_F(ProfDbTest, NumberSuffixTitleAndQuantityEstimate) {
     // the page header holds only the carry-forward
     EXPECT_FALSE(TextOf(pages.pages[1], "lHeaderRef").contains(QStringLiteral("00012")));
     EXPECT_FALSE(Named(pages.pages.back(), "lRef")); // no footer on the last page
+    // page bands of the variants: the fixed-letterhead tax-inclusive form names the document in
+    // its page header, the price schedule prints only the page number, on every page
+    const ReportPages tq = print<TfrmRptProf_TTC_Quorel>(1);
+    ASSERT_GE(tq.pages.size(), 2u);
+    EXPECT_EQ(TextOf(tq.pages[1], "lHeaderRef"), QStringLiteral("Fact. no : 00012/24  du 15/03/2024"));
+    EXPECT_FALSE(TextOf(tq.pages[0], "lRef").contains(QStringLiteral("00012")));
+    EXPECT_TRUE(Named(tq.pages[0], "exReporter"));
+    const ReportPages devis = print<TfrmRptFactProf_Devis>(1);
+    for (const Page& page : devis.pages) {
+        EXPECT_TRUE(Named(page, "lPage"));
+        EXPECT_FALSE(TextOf(page, "lRef").contains(QStringLiteral("00012")));
+        EXPECT_FALSE(Named(page, "exReporter"));
+    }
+    EXPECT_EQ(TextOf(print<TfrmRptFactProf_Ref>(1).pages[0], "lRef"),
+              QStringLiteral("Prof. no : 00012/24  du 15/03/2024"));
     // the fixed-letterhead forms never take the suffix
     EXPECT_EQ(TextOf(print<TfrmRptFactProf_Quorel>(1).pages[0], "vNo"), QStringLiteral("00012/24"));
     WC().DocNumberSuffix.clear();
