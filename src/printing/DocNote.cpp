@@ -1220,6 +1220,8 @@ void TDocNoteLayout::clipRules(ReportPages& pages) {
     if (!m_style.frameFill) return;
     for (Page& p : pages.pages) {
         const Item* top = p.findNamed(QStringLiteral("ruleSummary"));
+        // a fixed depth hangs below every row: it also stops at the page footer
+        if (!top && m_style.fixedFrameDepth) top = p.findNamed(QStringLiteral("ruleTop"));
         if (!top) continue;
         const double limit = top->rect.top();
         for (Item& it : p.items)

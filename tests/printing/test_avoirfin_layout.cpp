@@ -134,11 +134,13 @@ TEST_F(ProfDbTest, CreditNoteCarriesForwardAcrossPagesWithFixedFrameDepth) {
     const QStringList nos = AllNamed(pages, "dbNo");
     EXPECT_EQ(nos.size(), 90);
     EXPECT_EQ(nos.last(), QStringLiteral("90"));
-    // the column rules of every row on the first page start at the row and keep the depth
-    // (cut at the summary), they are not shortened row by row
+    // the column rules hang from every row down to the page footer, never into it
     const std::vector<const Item*> rules = pages.pages[0].allNamed(QStringLiteral("dRule0"));
     ASSERT_GE(rules.size(), 2u);
-    EXPECT_EQ(rules[0]->rect.height(), rules[1]->rect.height());
+    const Item* footer = pages.pages[0].findNamed(QStringLiteral("ruleTop"));
+    ASSERT_TRUE(footer);
+    EXPECT_DOUBLE_EQ(rules[0]->rect.bottom(), footer->rect.top());
+    for (const Item* r : rules) EXPECT_LE(r->rect.bottom(), footer->rect.top());
 }
 
 TEST_F(ProfDbTest, CreditNoteWritesItsPdfForEachSide) {
