@@ -42,6 +42,10 @@ TDocNoteLayout::TDocNoteLayout(DocStyle style, QObject* owner) : TRptLayout(owne
         HeaderTable = QStringLiteral("FENT_H");
         DetailTable = QStringLiteral("FDET_H");
     }
+    if (!m_style.ownTables.empty()) {
+        HeaderTable = m_style.ownTables.front().first;
+        DetailTable = m_style.ownTables.front().second;
+    }
     if (!m_style.askTotals) PrintTotals = true;
     m_report.title = m_style.reportTitle;
     m_report.page = m_style.page;
@@ -98,7 +102,7 @@ void TDocNoteLayout::buildPageBands() {
     pgHeader->addLine(QStringLiteral("ruleBottom"), {0, 39, W, 1});
     pgHeader->beforePrint = [this](Band& b, bool& print) {
         print = m_report.pageNumber() > 1;
-        b[QStringLiteral("lHeaderRef")].text = m_style.invoice ? m_headerLeft : QString();
+        b[QStringLiteral("lHeaderRef")].text = m_style.invoice && m_style.headerRefOnPages ? m_headerLeft : QString();
     };
 
     pgFooter = m_report.addBand(BandKind::PageFooter, 34, QStringLiteral("pgFooter"));
@@ -413,10 +417,54 @@ void TDocNoteLayout::buildSummary() {
         }
         break;
     }
+    case SummaryKind::Proforma:
+    case SummaryKind::ProformaTtc:
+    case SummaryKind::CreditNote:
+        words(7);
+        s[QStringLiteral("lArretee")].text = st.summary == SummaryKind::CreditNote
+            ? QStringLiteral("Arrêté le présent Avoir à la somme de :")
+            : QStringLiteral("Arrêtée la présente proforma à la somme de :");
+        row("lHT", "vHT", "Total H.T :", 16, Bold);
+        row("lRemise", "vRemise", "Total Remise :", 36);
+        row("lNet", "vNet", "H.T Net :", 56, Bold);
+        row("lTVA", "vTVA", "T.V.A :", 36);
+        row("lHuiles", "vHuiles", "Taxe/Huiles :", 55);
+        row("lTimbre", "vTimbre", "Timbre :", 74);
+        totalBox("Total à payer :", 99);
+        if (st.summary != SummaryKind::CreditNote) version();
+        break;
+    case SummaryKind::ProformaTtcQuorel:
+        words(7);
+        s[QStringLiteral("lArretee")].text = QStringLiteral("Arrêtée la présente facture à la somme de :");
+        row("lHT", "vHT", "Total T.T.C Brut :", 11, Bold);
+        row("lRemise", "vRemise", "Total Remise :", 33);
+        row("lNet", "vNet", "Total T.T.C Net :", 54, Bold);
+        row("lTimbre", "vTimbre", "Timbre :", 74);
+        s.addRect(QStringLiteral("shpTotalCap"), {W - 240, 95, 118, 29}, 1);
+        s.addText(QStringLiteral("lAPayer"), {W - 238, 100, 114, 18}, QStringLiteral("Total à payer :"),
+                  arial(11, Bold), Qt::AlignHCenter | Qt::AlignTop);
+        s.addRect(QStringLiteral("shpTotal"), {W - 121, 95, 118, 29}, 1, Shade);
+        s.addText(QStringLiteral("vAPayer"), {W - 119, 100, 112, 18}, QString(), arial(11, Bold),
+                  Qt::AlignRight | Qt::AlignTop)
+            ->onPrint = [](QString& t) { t = t.trimmed(); };
+        break;
+    case SummaryKind::NoteOnly: {
+        Element* nb = s.addText(QStringLiteral("lNB"), {8, 11, 397, 64}, QString(), arial(12, Bold));
+        nb->wrap = true;
+        break;
+    }
+    }
+    if (st.offerTexts) {
+        s.addText(QStringLiteral("lModPmt"), {10, 58, 335, 16}, QStringLiteral("Modalités de paiement :"),
+                  arial(9, Bold | Underline));
+        s.addText(QStringLiteral("vModPmt"), {10, 76, 335, 33}, QString(), arial(10, Bold))->wrap = true;
+        s.addText(QStringLiteral("lValOffre"), {10, 115, 297, 16}, QStringLiteral("Validité de l'offre : "),
+                  arial(9, Bold | Underline));
+        s.addText(QStringLiteral("vValOffre"), {10, 134, 297, 20}, QString(), arial(12, Bold));
     }
     s.beforePrint = [this](Band& b, bool&) { fillSummary(b); };
     s.afterPrint = [this](Band&) {
-        if (pgFooter) pgFooter->enabled = false;
+        if (pgFooter && !m_style.footerOnLastPage) pgFooter->enabled = false;
     };
 }
 
@@ -451,7 +499,9 @@ bool TDocNoteLayout::SetField(const QString& name, const QString& value) {
 }
 
 void TDocNoteLayout::checkTables() const {
-    if (!known(HeaderTable, DetailTable, m_style.supplierSide))
+    const bool own = std::any_of(m_style.ownTables.begin(), m_style.ownTables.end(),
+                                 [&](const auto& t) { return t.first == HeaderTable && t.second == DetailTable; });
+    if (m_style.ownTables.empty() ? !known(HeaderTable, DetailTable, m_style.supplierSide) : !own)
         throw std::invalid_argument(
             QStringLiteral("Tables de document inconnues : %1 / %2").arg(HeaderTable, DetailTable).toStdString());
 }
@@ -555,16 +605,16 @@ void TDocNoteLayout::reportStart() {
     m_client = ClientData();
     m_clientId.clear();
     if (!qEnt->eof()) {
+        const bool supplierParty = st.supplierSide || m_supplierParty;
         fb::Query qClient(
             DM()->NARDEX,
-            st.supplierSide
+            supplierParty
                 ? QStringLiteral("SELECT ID_FOUR AS ID_CLIENT, NOM, ADR, A.ID_WIL, MF, RC, AI, '' AS NIS, LIBELLE, "
-                                 "'' AS ACTIVITE FROM FFR A LEFT JOIN FWIL B ON A.ID_WIL=B.ID_WIL "
-                                 "WHERE ID_FOUR=:ID_CLIENT")
+                                 "ACTIVITE FROM FFR A LEFT JOIN FWIL B ON A.ID_WIL=B.ID_WIL WHERE ID_FOUR=:ID_CLIENT")
                 : QStringLiteral("SELECT ID_CLIENT, NOM, ADR, A.ID_WIL, MF, RC, AI, NIS, LIBELLE, ACTIVITE "
                                  "FROM FCL A LEFT JOIN FWIL B ON A.ID_WIL=B.ID_WIL WHERE ID_CLIENT=:ID_CLIENT"));
         qClient.ParamByName(QStringLiteral("ID_CLIENT"))
-            .AsInteger(qEnt->integer(st.supplierSide ? QStringLiteral("ID_FOUR") : QStringLiteral("ID_CLIENT")));
+            .AsInteger(qEnt->integer(supplierParty ? QStringLiteral("ID_FOUR") : QStringLiteral("ID_CLIENT")));
         qClient.Open();
         if (!qClient.Eof()) {
             auto f = [&](const char* n) { return qClient.FieldByName(QString::fromLatin1(n)).AsString().trimmed(); };
@@ -635,7 +685,7 @@ void TDocNoteLayout::titleBeforePrint(Band& b) {
     // title and document box
     const bool credit = st.invoice && qEnt->integer(QStringLiteral("AVOIR")) == -1;
     Element& title = b[QStringLiteral("lTitre")];
-    title.text = st.titleText;
+    if (!st.keepTitleText) title.text = st.titleText;
     if (credit && st.creditTitle) title.text = st.creditTitleText;
     if (Element* lno = b.find(QStringLiteral("lNo"))) {
         if (st.letterhead == LetterheadKind::Framed)
@@ -854,7 +904,7 @@ void TDocNoteLayout::detailBeforePrint(Band& b) {
         }
     }
     // frame fill
-    m_frameHeight -= b.height;
+    if (!st.fixedFrameDepth) m_frameHeight -= b.height;
     sizeRules(m_frameHeight);
 }
 
@@ -920,6 +970,14 @@ void TDocNoteLayout::fillSummary(Band& s) {
         set("lChauffeur", driver, !driver.isEmpty());
         const QString nb = qEnt->str(QStringLiteral("NB")).trimmed();
         set("lNB", nb, !nb.isEmpty());
+    }
+    if (st.offerTexts) {
+        const QString terms = qEnt->str(QStringLiteral("MOD_PMT")), offer = qEnt->str(QStringLiteral("VAL_OFFRE"));
+        const bool t = !terms.trimmed().isEmpty(), o = !offer.trimmed().isEmpty();
+        set("vModPmt", terms, t);
+        show({"lModPmt"}, t);
+        set("vValOffre", offer, o);
+        show({"lValOffre"}, o);
     }
     switch (st.summary) {
     case SummaryKind::Note:
@@ -1030,6 +1088,53 @@ void TDocNoteLayout::fillSummary(Band& s) {
         }
         break;
     }
+    case SummaryKind::Proforma:
+    case SummaryKind::ProformaTtc:
+    case SummaryKind::CreditNote: {
+        const bool ttc = st.summary == SummaryKind::ProformaTtc;
+        // a discount row shows whenever there is a discount (a credit note's is negative)
+        const bool disc = !ttc && !remise.isZero();
+        const Money sht = ttc ? m_ttcHT : ht, stva = ttc ? m_ttcVAT : tva, stmb = ttc ? m_ttcStamp : tmb;
+        // the tax-inclusive split already holds the document discount; the oil tax adds
+        // to the total after OK as after Cancel
+        const Money total = ttc ? m_ttcTotal + th : ht + tva + tmb - remise + th;
+        set("lLettres", AmountInWords(total));
+        set("vHT", MoneyText(sht));
+        set("vRemise", MoneyText(-remise));
+        set("vNet", MoneyText(ht - remise));
+        set("vTVA", MoneyText(stva));
+        set("vHuiles", MoneyText(th));
+        set("vTimbre", MoneyText(stmb));
+        set("vAPayer", MoneyText(total));
+        show({"lRemise", "vRemise", "lNet", "vNet"}, disc);
+        show({"lHuiles", "vHuiles"}, !th.isZero());
+        show({"lTimbre", "vTimbre"}, !tmb.isZero());
+        move("lHT", "vHT", disc ? 11 : 16);
+        const double tvaY = disc ? 75 : 36, thY = disc ? 94 : 55;
+        move("lTVA", "vTVA", tvaY);
+        move("lHuiles", "vHuiles", thY);
+        // stamp, frame and total follow the last row with the same spacing in every case
+        const double stampY = (th.isZero() ? tvaY : thY) + 19;
+        move("lTimbre", "vTimbre", stampY);
+        s[QStringLiteral("shpTotal")].rect.moveTop(stampY + 20);
+        move("lAPayer", "vAPayer", stampY + 25);
+        break;
+    }
+    case SummaryKind::ProformaTtcQuorel: {
+        const Money total = ht + tva + tmb - remise;
+        set("lLettres", AmountInWords(total));
+        set("vHT", MoneyText(ht));
+        set("vRemise", MoneyText(-remise));
+        set("vNet", MoneyText(ht - remise));
+        set("vTimbre", MoneyText(tmb));
+        set("vAPayer", MoneyText(total));
+        break;
+    }
+    case SummaryKind::NoteOnly: {
+        const QString nb = qEnt->str(QStringLiteral("NB")).trimmed();
+        set("lNB", nb, !nb.isEmpty());
+        break;
+    }
     case SummaryKind::InvoiceTtc:
     case SummaryKind::InvoiceTtcQuorel: {
         const bool quorel = st.summary == SummaryKind::InvoiceTtcQuorel;
@@ -1121,6 +1226,8 @@ void TDocNoteLayout::clipRules(ReportPages& pages) {
     if (!m_style.frameFill) return;
     for (Page& p : pages.pages) {
         const Item* top = p.findNamed(QStringLiteral("ruleSummary"));
+        // a fixed depth hangs below every row: it also stops at the page footer
+        if (!top && m_style.fixedFrameDepth) top = p.findNamed(QStringLiteral("ruleTop"));
         if (!top) continue;
         const double limit = top->rect.top();
         for (Item& it : p.items)

@@ -33,7 +33,12 @@ enum class SummaryKind {
     InvoiceRef, // totals without oil tax, due date
     InvoiceTtc, // tax-inclusive captions, placement table
     InvoiceQuorel, // Ref totals and the VAT breakdown
-    InvoiceTtcQuorel // fixed rows
+    InvoiceTtcQuorel, // fixed rows
+    Proforma, // HT, discount, net, VAT, oil tax, stamp, total placed after the last row
+    ProformaTtc, // the Proforma rows over the figures confirmed in the prepare step
+    ProformaTtcQuorel, // tax-inclusive gross, discount, net, stamp; every row printed
+    NoteOnly, // the note text alone, no totals
+    CreditNote // the Proforma rows under the credit-note sentence
 };
 enum class QtyForm { MoneyText, Amount, Untrimmed };
 enum class PaymentNames { Standard, Words, None };
@@ -96,6 +101,14 @@ struct DocStyle {
     // (FFR by the header's ID_FOUR).
     bool supplierSide = false;
     QString creditTitleText = QStringLiteral("FACTURE D'AVOIR");
+    // The layout's own table pairs (header, lines); the first one is set at
+    // creation. Empty: the delivery-note and invoice tables.
+    std::vector<std::pair<QString, QString>> ownTables;
+    bool keepTitleText = false; // the title label keeps whatever the caller put in it
+    bool headerRefOnPages = true; // invoice family: the document reference in the page header
+    bool footerOnLastPage = false; // the page footer also prints under the summary
+    bool offerTexts = false; // payment terms and offer validity in the summary
+    bool fixedFrameDepth = false; // every row's rules take the frame depth from its own top
 };
 
 class TDocNoteLayout : public TRptLayout {
@@ -149,7 +162,9 @@ protected:
     QString m_headerLeft;
     std::optional<bool> m_printDate;
     // tax-inclusive delivery note: the figures confirmed in the prepare step
-    Money m_ttcHT, m_ttcVAT, m_ttcTotal;
+    Money m_ttcHT, m_ttcVAT, m_ttcTotal, m_ttcStamp;
+    // the party block reads the supplier (FFR, header's ID_FOUR) instead of the customer
+    bool m_supplierParty = false;
     // delivery note with balances
     Money m_balanceBefore, m_balanceAfter, m_paid; // fixed-letterhead invoice: the date question
 

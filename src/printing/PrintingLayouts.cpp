@@ -9,6 +9,7 @@ void RegisterLabelLayouts(); // PrintingLayouts_Labels.cpp
 void RegisterCounterLayouts(); // PrintingLayouts_Counter.cpp
 void RegisterTicketLayouts();
 void RegisterPurchaseLayouts(); // PrintingLayouts_Purchase.cpp
+void RegisterProformaLayouts(); // PrintingLayouts_Prof.cpp
 
 void RegisterPrintingLayouts() {
     static bool done = false;
@@ -22,4 +23,5 @@ void RegisterPrintingLayouts() {
     RegisterCounterLayouts();
     RegisterRaccLayout();
     RegisterPurchaseLayouts();
+    RegisterProformaLayouts();
 }
