@@ -14,6 +14,7 @@
 #include "masterdata/UListTransfert_Att.h"
 #include "masterdata/UTransfert.h"
 #include "masterdata/UTransfert_Att.h"
+#include "printing/UPreview.h"
 #include "ui/UListFrame.h"
 #include "ui/URecordFrame.h"
 
@@ -589,4 +590,33 @@ TEST_F(Transfers, ClosingDuringAnEntryAsksWhetherToSave) {
     t.reject();
     EXPECT_EQ(t.State(), QStringLiteral("B"));
     EXPECT_EQ(text(QStringLiteral("SELECT COALESCE(TRIM(NB), '') FROM FENT_TR")), QString());
+}
+
+// The window's print hands the transfer to the transfer note, which prints its
+// lines under the depots the window shows.
+TEST_F(Transfers, PrintPreviewsTheTransferNoteWithItsLines) {
+    TfrmTransfert t;
+    t.Prepare();
+    newHeader(t, QStringLiteral("DEPOT A"), QStringLiteral("DEPOT B"));
+    ASSERT_GT(t.IdFact, 0);
+    addLine(t, QStringLiteral("111"), QStringLiteral("4"));
+    addLine(t, QStringLiteral("222"), QStringLiteral("20"));
+    QTest::keyClick(&t, Qt::Key_Escape);
+    int designations = -1;
+    QString allText;
+    ModalScript modal({[&](QDialog* d) {
+        auto* p = qobject_cast<TfrmPreview*>(d);
+        EXPECT_NE(p, nullptr);
+        if (!p) return int(QDialog::Rejected);
+        p->Generate();
+        const report::Page& page = p->Pages().pages[0];
+        designations = int(page.allNamed(QStringLiteral("dbDesig")).size());
+        for (const auto& item : page.items) allText += item.text + QLatin1Char('|');
+        return int(QDialog::Rejected);
+    }});
+    t.Print();
+    ASSERT_EQ(modal.shown.size(), 1);
+    EXPECT_EQ(designations, 2);
+    EXPECT_TRUE(allText.contains(QStringLiteral("DEPOT A"))) << allText.toStdString();
+    EXPECT_TRUE(allText.contains(QStringLiteral("DEPOT B"))) << allText.toStdString();
 }
