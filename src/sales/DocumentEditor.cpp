@@ -7,7 +7,9 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -26,7 +28,12 @@
 #include "masterdata/UListClient.h"
 #include "masterdata/UListFour.h"
 #include "platform/Format.h"
+#include "sales/DocKinds.h"
 #include "sales/DocValues.h"
+#include "sales/LineStore.h"
+#include "sales/UAddArt.h"
+#include "sales/UInsertLib.h"
+#include "sales/UQte.h"
 #include "sales/PaymentRow.h"
 #include "ui/GridLayouts.h"
 #include "ui/Modal.h"
@@ -303,10 +310,15 @@ void DocumentEditor::buildUi() {
     for (QLineEdit* e : {edNoFact, edNoFact1, edDFact, edNB})
         connect(e, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
 
-    // Line commands come with their dialogs: present, not offered yet.
+    // Commands whose windows come later: present, not offered yet.
     for (QPushButton* b :
          {btnAddLine, btnDelLine, btnModifLine, btnDecal_Up, btnDecal_Down, btnPrint, btnArticle, btnClient})
         b->setEnabled(false);
+    connect(btnAddLine, &QPushButton::clicked, this, [this] { runAction(&DocumentEditor::btnAddLineClick); });
+    connect(btnModifLine, &QPushButton::clicked, this, [this] { runAction(&DocumentEditor::btnModifLineClick); });
+    connect(btnDelLine, &QPushButton::clicked, this, [this] { runAction(&DocumentEditor::btnDelLineClick); });
+    connect(btnDecal_Up, &QPushButton::clicked, this, [this] { RunAction([this] { MoveLine(true); }); });
+    connect(btnDecal_Down, &QPushButton::clicked, this, [this] { RunAction([this] { MoveLine(false); }); });
 
     noDefaultButtons();
     resize(900, 600);
@@ -639,6 +651,7 @@ void DocumentEditor::ApplyEditState() {
     btnPrior->setEnabled(m_cfg.hasPriorNext);
     btnNext->setEnabled(m_cfg.hasPriorNext);
     setHeaderEditable(!browse);
+    enableLineCommands();
     afterEditState();
 }
 
@@ -1042,6 +1055,14 @@ bool DocumentEditor::eventFilter(QObject* o, QEvent* e) {
             keyPressEvent(k);
             return true;
         }
+        // The line keys too: the grid would take Ctrl+Up / Ctrl+Down as moves of its cursor.
+        const bool ctrl =
+            (k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == Qt::ControlModifier;
+        if ((ctrl && (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down || k->key() == Qt::Key_Delete)) ||
+            (k->modifiers() == Qt::NoModifier && k->key() == Qt::Key_Insert)) {
+            keyPressEvent(k);
+            return true;
+        }
     }
     if (e->type() == QEvent::MouseButtonDblClick) {
         if (o == edDFact) {
@@ -1092,14 +1113,26 @@ void DocumentEditor::keyPressEvent(QKeyEvent* e) {
             if (EditState == QLatin1String("B")) RunAction([this] { ShowFirstLast(false); });
             return;
         case Qt::Key_Insert:
-            // Adding lines comes with the line dialogs; the right is checked first.
-            if (!MayWrite) RunAction([] { DenyWrite(); });
+            // The right is checked first, whatever the button's state.
+            if (!MayWrite)
+                RunAction([] { DenyWrite(); });
+            else if (btnAddLine->isEnabled())
+                runAction(&DocumentEditor::btnAddLineClick);
             return;
         default: break;
         }
     }
     if (mods == Qt::ControlModifier && key == Qt::Key_F4) {
         close();
+        return;
+    }
+    if (mods == Qt::ControlModifier && (key == Qt::Key_Delete || key == Qt::Key_Up || key == Qt::Key_Down)) {
+        QPushButton* b = key == Qt::Key_Delete ? btnDelLine : key == Qt::Key_Up ? btnDecal_Up : btnDecal_Down;
+        // Without the right the refusal is said even where the command is not offered.
+        if (!MayWrite)
+            RunAction([] { DenyWrite(); });
+        else if (b->isEnabled())
+            b->click();
         return;
     }
     QDialog::keyPressEvent(e);
@@ -1137,4 +1170,212 @@ void DocumentEditor::closeEvent(QCloseEvent* e) {
     m_qClient.reset();
     e->accept();
     QDialog::done(QDialog::Accepted);
+}
+
+// ------------------------------------------------------------------ line commands
+
+namespace {
+// A grid value as an amount (NUMERIC columns come as Money, NULL as nothing).
+Money moneyOf(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return Money(0);
+    if (v.metaType() == QMetaType::fromType<Money>()) return v.value<Money>();
+    return Money::fromString(v.toString());
+}
+} // namespace
+
+bool DocumentEditor::lineWriteDenied() {
+    if (!MayWrite) DenyWrite();
+    if (!isOwnDocument() || !mayChangeSaved()) {
+        InfoBox(QStringLiteral("Le document ne peut pas être modifié !"));
+        return true;
+    }
+    return false;
+}
+
+void DocumentEditor::enableLineCommands() {
+    // Lines change on a saved document shown in browse state only.
+    const bool on = hasDocument() && IdFact > 0 && EditState == QLatin1String("B");
+    const int rows = on ? Grid->queryModel()->rowCount() : 0;
+    btnAddLine->setEnabled(on);
+    btnDelLine->setEnabled(on && rows > 0);
+    btnModifLine->setEnabled(on && rows > 0);
+    // At either end a move does nothing.
+    btnDecal_Up->setEnabled(on && rows > 1);
+    btnDecal_Down->setEnabled(on && rows > 1);
+}
+
+int DocumentEditor::CurrentLineNum() const {
+    if (Grid->currentRowIndex() < 0) return -1;
+    const QVariant v = Grid->fieldValue(QStringLiteral("NUM"));
+    return v.isNull() ? -1 : v.toInt();
+}
+
+void DocumentEditor::LocateLine(int num) {
+    UQueryModel* m = Grid->queryModel();
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->fieldValue(r, QStringLiteral("NUM")).toInt() == num) {
+            Grid->setCurrentRowIndex(r);
+            break;
+        }
+    enableLineCommands();
+}
+
+bool DocumentEditor::RunLineStep(const std::function<void()>& op) {
+    bool ok = false;
+    try {
+        ok = dm().WriteStep([&] {
+            op();
+            ReloadLines();
+            ComputeTotals();
+            WriteTotalsAndPaymentRow();
+        });
+    } catch (...) {
+        // Shown again as stored: the step was rolled back.
+        ReloadLines();
+        ComputeTotals();
+        enableLineCommands();
+        throw;
+    }
+    if (!ok) {
+        ReloadLines();
+        ComputeTotals();
+    }
+    if (StatusPanels[3]) StatusPanels[3]->setText(QString::number(LineCount) + QStringLiteral(" Articles"));
+    enableLineCommands();
+    return ok;
+}
+
+void DocumentEditor::btnAddLineClick() {
+    if (IdFact <= 0 || EditState != QLatin1String("B")) return;
+    if (lineWriteDenied()) return;
+    const int sign = doc::NormalizedSign(documentSign());
+    // The running-total window starts from what the document already comes to.
+    DocRunningTotal = TotalToPay;
+    TfrmAddArt dlg(this);
+    dlg.DocKind = m_cfg.kind;
+    dlg.DetailTable = m_cfg.detailTable;
+    dlg.RightObject = m_cfg.rightsObject;
+    dlg.DetailQuery = Grid->queryModel();
+    dlg.IdFact = IdFact;
+    dlg.IdParty = partyId();
+    dlg.PartyName = lClient->text();
+    dlg.Avoir = sign;
+    dlg.IsCreditNote = sign == -1;
+    dlg.MP = paymentModeForLines();
+    dlg.ClientCategory = ClientCategory;
+    dlg.CreditMax = ClientCreditMax;
+    dlg.DocTotal = TotalToPay;
+    ShowModal(&dlg);
+    AfterLinesChanged();
+    if (StatusPanels[3]) StatusPanels[3]->setText(QString::number(LineCount) + QStringLiteral(" Articles"));
+    enableLineCommands();
+}
+
+void DocumentEditor::btnModifLineClick() {
+    if (IdFact <= 0 || EditState != QLatin1String("B")) return;
+    if (lineWriteDenied()) return;
+    const int num = CurrentLineNum();
+    if (num < 0) {
+        InfoBox(QStringLiteral("Aucune ligne à modifier !"));
+        return;
+    }
+    const QString ctl = Grid->fieldValue(QStringLiteral("CTL")).toString().trimmed();
+    if (ctl == doc::ctlText) {
+        TfrmInsertLib dlg(this);
+        dlg.Mode = QStringLiteral("E");
+        dlg.IdFact = IdFact;
+        dlg.Num = num;
+        dlg.IdArt = Grid->fieldValue(QStringLiteral("ID_ART")).toLongLong();
+        dlg.DetailTable = m_cfg.detailTable;
+        dlg.RightObject = m_cfg.rightsObject;
+        dlg.DetailQuery = Grid->queryModel();
+        dlg.mmLib->setPlainText(Grid->fieldValue(QStringLiteral("DESIG_DET")).toString().trimmed());
+        ShowModal(&dlg);
+        ReloadLines();
+        LocateLine(num);
+        return;
+    }
+    if (ctl != doc::ctlArticle) return; // sub-totals and blank lines have nothing to change
+    const int sign = doc::NormalizedSign(documentSign());
+    auto money = [this](const char* f) { return moneyOf(Grid->fieldValue(QLatin1String(f))); };
+    TfrmQte dlg(this);
+    dlg.Mode = QStringLiteral("E");
+    dlg.DocKind = m_cfg.kind;
+    dlg.DetailTable = m_cfg.detailTable;
+    dlg.RightObject = m_cfg.rightsObject;
+    dlg.DetailQuery = Grid->queryModel();
+    dlg.IdFact = IdFact;
+    dlg.Num = num;
+    dlg.IdArt = Grid->fieldValue(QStringLiteral("ID_ART")).toLongLong();
+    dlg.Desig = Grid->fieldValue(QStringLiteral("LIB_DESIG")).toString().trimmed();
+    dlg.IdParty = partyId();
+    dlg.PartyName = lClient->text();
+    dlg.MP = paymentModeForLines();
+    dlg.Avoir = sign;
+    // The dialog takes quantities as typed: the stored quantity times the sign.
+    dlg.Qte = money("QTE") * Money(sign);
+    dlg.OldQte = dlg.Qte;
+    const Money cond = money("COND");
+    dlg.Cond = cond > Money(0) ? cond : Money(1);
+    dlg.Emballage = Grid->fieldValue(QStringLiteral("EMBALLAGE")).toString();
+    dlg.Tva = money("TVA");
+    dlg.Remise = money("REMISE");
+    dlg.TxHuile = money("TX_HUILE");
+    dlg.QtSt = money("QT_ST");
+    dlg.CreditMax = ClientCreditMax;
+    dlg.DocTotal = TotalToPay;
+    dlg.lDesig->setText(Grid->fieldValue(QStringLiteral("ID_ART")).toString() + QStringLiteral(" - ") + dlg.Desig);
+    dlg.edDesig->setText(dlg.Desig);
+    dlg.cmbPrix->addItem(FormatCurrency(money("P_UNIT")));
+    dlg.cmbPrix->setCurrentIndex(0);
+    const int r = ShowModal(&dlg);
+    if (r == QDialog::Accepted)
+        AfterLinesChanged();
+    else
+        ReloadLines();
+    LocateLine(dlg.Num > 0 ? dlg.Num : num);
+}
+
+void DocumentEditor::btnDelLineClick() {
+    if (IdFact <= 0 || EditState != QLatin1String("B")) return;
+    if (lineWriteDenied()) return;
+    const int num = CurrentLineNum();
+    if (num < 0) return;
+    const qint64 idArt = Grid->fieldValue(QStringLiteral("ID_ART")).toLongLong();
+    const Money qte = moneyOf(Grid->fieldValue(QStringLiteral("QTE")));
+    const bool article = Grid->fieldValue(QStringLiteral("CTL")).toString().trimmed() == doc::ctlArticle;
+    DeleteMarkNum = num;
+    Grid->viewport()->update();
+    const int answer =
+        MsgBox(QStringLiteral("Etes-vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation, mbYesNo);
+    DeleteMarkNum = -100;
+    Grid->viewport()->update();
+    if (answer != mrYes) return;
+    const int row = Grid->currentRowIndex();
+    RunLineStep([&] {
+        if (article && !m_cfg.supplierSide && partyId() > 0) {
+            fb::Query q(dm().NARDEX,
+                        QStringLiteral("UPDATE T_QUOTA_CLT SET QTE_P=QTE_P - :QTE WHERE "
+                                       "(ID_ART=:ID_ART) AND (ID_CLIENT=:ID_CLIENT)"));
+            q.ParamByName(QStringLiteral("QTE")).AsDecimal(qte);
+            q.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
+            q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(partyId());
+            q.ExecSQL();
+        }
+        doc::DeleteLineClosingGap(dm(), m_cfg.detailTable, IdFact, num);
+    });
+    if (LineCount > 0) Grid->setCurrentRowIndex(std::min(row, LineCount - 1));
+    enableLineCommands();
+}
+
+void DocumentEditor::MoveLine(bool up) {
+    if (IdFact <= 0 || EditState != QLatin1String("B")) return;
+    if (lineWriteDenied()) return;
+    const int num = CurrentLineNum();
+    const int row = Grid->currentRowIndex();
+    const int rows = Grid->queryModel()->rowCount();
+    if (num < 0 || rows < 2 || (up && row <= 0) || (!up && row >= rows - 1)) return;
+    const int other = Grid->queryModel()->fieldValue(up ? row - 1 : row + 1, QStringLiteral("NUM")).toInt();
+    RunLineStep([&] { doc::SwapLines(dm(), m_cfg.detailTable, IdFact, num, other); });
+    LocateLine(other);
 }

@@ -40,6 +40,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <optional>
 #include "sales/DocModel.h"
@@ -190,6 +191,22 @@ public:
     // writing step. A failure leaves both as they were.
     bool WriteTotalsAndPaymentRow();
     void ApplyEditState();
+
+    // ---------- line commands ----------
+    // Every one passes the common guard first (lineWriteDenied). Add and modify
+    // run their dialogs, which write the line; delete and the moves write the
+    // lines, the header's totals and the payment row in one writing step.
+    void btnAddLineClick();
+    void btnModifLineClick();
+    void btnDelLineClick(); // asks first
+    void MoveLine(bool up); // the current line with its neighbour
+    int CurrentLineNum() const; // NUM of the current line; -1 without one
+    void LocateLine(int num);
+    // Runs `op` with the after-change sequence in one writing step; a failure
+    // leaves lines, totals and payment row as they were (shown again as
+    // stored) and passes the error on.
+    bool RunLineStep(const std::function<void()>& op);
+    int DeleteMarkNum = -100; // the line being confirmed for deletion
     // Whether the numbering follows the daily second number now.
     bool DailyNumbering() const;
     // The number field in use (edNoFact1 with the daily numbering).
@@ -222,6 +239,13 @@ protected:
     virtual bool denyEdit() { return false; }
     virtual bool denyDelete() { return false; }
     virtual bool denyModifiedSave() { return false; }
+    // The common guard of the line commands: DenyWrite without the write right;
+    // true (a message shown) when this document's lines may not change.
+    virtual bool lineWriteDenied();
+    // The dialogs' view of the document (customer, payment mode, sign).
+    virtual qint64 partyId() const { return m_row.value(QStringLiteral("ID_CLIENT")).toLongLong(); }
+    virtual int paymentModeForLines() const { return m_row.value(QStringLiteral("MP")).toInt(); }
+    virtual int documentSign() const { return m_cfg.sign; }
     // Inside the writing step of a changed header, after its update.
     virtual void headerWritten(const QVariantMap& /*values*/) {}
     // What a deletion removes before the lines and the header (inside its step).
@@ -269,6 +293,7 @@ private:
     qint64 firstLastId(bool first);
     bool numberTaken(const QString& column, const QString& number);
     void refitColumns();
+    void enableLineCommands();
     std::unique_ptr<fb::Query> m_qEnt, m_qClient; // prepared once: the header by id, the party
     bool m_shown = false;
     bool m_closing = false;

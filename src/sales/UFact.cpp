@@ -368,6 +368,17 @@ bool TFrmFact::denyDelete() {
     return false;
 }
 
+bool TFrmFact::lineWriteDenied() {
+    if (!MayWrite) DenyWrite();
+    // Lines of another user's invoice, or of any saved one without the right
+    // to change a saved invoice, stay as they are.
+    if (!isOwnDocument() || !RightFactOnceFV) {
+        InfoBox(QStringLiteral("La facture ne peut pas être modifiée !"));
+        return true;
+    }
+    return false;
+}
+
 bool TFrmFact::denyModifiedSave() {
     // Saving a change accepts what "Modifier" accepts.
     if (!isOwnDocument() || !RightFactOnceFV) {

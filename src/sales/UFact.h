@@ -65,6 +65,8 @@ protected:
     PaymentInput paymentInput() const override;
     bool isOwnDocument() const override { return RightFactOldFV || IsLatest; }
     bool mayChangeSaved() const override { return RightFactOnceFV; }
+    bool lineWriteDenied() override;
+    int documentSign() const override { return m_row.value(QStringLiteral("AVOIR"), Avoir).toInt(); }
     bool denyEdit() override;
     bool denyDelete() override;
     bool denyModifiedSave() override;
