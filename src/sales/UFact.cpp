@@ -20,6 +20,7 @@
 #include "masterdata/UClient.h"
 #include "masterdata/UListTable.h"
 #include "platform/Format.h"
+#include "sales/InvoiceSheet.h"
 #include "ui/Modal.h"
 #include "ui/UEditHelpers.h"
 #include "ui/UMsgBox.h"
@@ -96,6 +97,17 @@ TFrmFact::TFrmFact(QWidget* parent) : DocumentEditor(SalesInvoiceConfig(), paren
         a->setEnabled(false);
         LaterCommands << a;
     }
+    // The invoice as an .xlsx sheet, opened with the desktop's application.
+    if (QAction* exportSheet = PopupMenu1->findChild<QAction*>(QStringLiteral("mnExport"))) {
+        LaterCommands.removeOne(exportSheet);
+        exportSheet->setEnabled(true);
+        connect(exportSheet, &QAction::triggered, this, [this] { mnPrintExcelClick(); });
+    }
+}
+
+QString TFrmFact::mnPrintExcelClick(bool open) {
+    if (!hasDocument()) return QString();
+    return ExportInvoiceSheet(*this, ExportFolder, open);
 }
 
 void TFrmFact::buildExtraHeader(QWidget* panel) {

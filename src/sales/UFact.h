@@ -50,6 +50,11 @@ public:
     void btnMajClientClick();
     void btnChaufClick();
     void btnDateEchClick();
+    // "Exporter la facture": the shown invoice as an .xlsx sheet written into
+    // ExportFolder (the system's temporary folder when empty) and opened with
+    // the desktop's application when `open`. Returns the file written.
+    QString mnPrintExcelClick(bool open = true);
+    QString ExportFolder;
 
 protected:
     void showEvent(QShowEvent* e) override;
