@@ -1,7 +1,7 @@
 #include "printing/URptFact2A4.h"
 
-VoucherSpec TfrmRptFact2A4::Layout() {
-    VoucherSpec s;
+VoucherStyle TfrmRptFact2A4::Layout() {
+    VoucherStyle s;
     s.title = QStringLiteral("Bon de Caisse - A4");
     s.paper = VoucherPaper::A4OrLetter;
     s.no = {4, 25, 4, 25};
@@ -27,8 +27,8 @@ VoucherSpec TfrmRptFact2A4::Layout() {
 
 TfrmRptFact2A4::TfrmRptFact2A4(QObject* owner) : TVoucherBase(Layout(), owner) {}
 
-VoucherSpec TfrmRptFact2A4_CB::Layout() {
-    VoucherSpec s = TfrmRptFact2A4::Layout();
+VoucherStyle TfrmRptFact2A4_CB::Layout() {
+    VoucherStyle s = TfrmRptFact2A4::Layout();
     s.paper = VoucherPaper::A4;
     s.code = VoucherCode::Barcode;
     s.forcePricesTTC = true;
@@ -59,8 +59,8 @@ VoucherSpec TfrmRptFact2A4_CB::Layout() {
 
 TfrmRptFact2A4_CB::TfrmRptFact2A4_CB(QObject* owner) : TVoucherBase(Layout(), owner) {}
 
-VoucherSpec TfrmRptFact2A4_Ref::Layout() {
-    VoucherSpec s = TfrmRptFact2A4::Layout();
+VoucherStyle TfrmRptFact2A4_Ref::Layout() {
+    VoucherStyle s = TfrmRptFact2A4::Layout();
     s.code = VoucherCode::Ref;
     s.pack = VoucherPack::UsePackAlone;
     s.desigFromArticle = true;

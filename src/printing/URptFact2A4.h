@@ -7,7 +7,7 @@ class TfrmRptFact2A4 : public TVoucherBase {
     Q_OBJECT
 public:
     explicit TfrmRptFact2A4(QObject* owner = nullptr);
-    static VoucherSpec Layout();
+    static VoucherStyle Layout();
 };
 
 // The barcode column's voucher: tax-inclusive prices, its own total of the
@@ -16,12 +16,12 @@ class TfrmRptFact2A4_CB : public TVoucherBase {
     Q_OBJECT
 public:
     explicit TfrmRptFact2A4_CB(QObject* owner = nullptr);
-    static VoucherSpec Layout();
+    static VoucherStyle Layout();
 };
 
 class TfrmRptFact2A4_Ref : public TVoucherBase {
     Q_OBJECT
 public:
     explicit TfrmRptFact2A4_Ref(QObject* owner = nullptr);
-    static VoucherSpec Layout();
+    static VoucherStyle Layout();
 };

@@ -1,7 +1,7 @@
 #include "printing/URptFact2A5.h"
 
-VoucherSpec TfrmRptFact2A5::Layout() {
-    VoucherSpec s;
+VoucherStyle TfrmRptFact2A5::Layout() {
+    VoucherStyle s;
     s.title = QStringLiteral("Bon de Caisse - A5");
     s.paper = VoucherPaper::A5;
     s.top = 5;
@@ -50,8 +50,8 @@ VoucherSpec TfrmRptFact2A5::Layout() {
 
 TfrmRptFact2A5::TfrmRptFact2A5(QObject* owner) : TVoucherBase(Layout(), owner) {}
 
-VoucherSpec TfrmRptFact2A5_Ref::Layout() {
-    VoucherSpec s = TfrmRptFact2A5::Layout();
+VoucherStyle TfrmRptFact2A5_Ref::Layout() {
+    VoucherStyle s = TfrmRptFact2A5::Layout();
     s.code = VoucherCode::Ref;
     s.pack = VoucherPack::None;
     s.desigFromArticle = true;

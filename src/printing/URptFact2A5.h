@@ -6,12 +6,12 @@ class TfrmRptFact2A5 : public TVoucherBase {
     Q_OBJECT
 public:
     explicit TfrmRptFact2A5(QObject* owner = nullptr);
-    static VoucherSpec Layout();
+    static VoucherStyle Layout();
 };
 
 class TfrmRptFact2A5_Ref : public TVoucherBase {
     Q_OBJECT
 public:
     explicit TfrmRptFact2A5_Ref(QObject* owner = nullptr);
-    static VoucherSpec Layout();
+    static VoucherStyle Layout();
 };

@@ -1,7 +1,7 @@
 #include "printing/URptFact2A6.h"
 
-VoucherSpec TfrmRptFact2A6::Layout() {
-    VoucherSpec s;
+VoucherStyle TfrmRptFact2A6::Layout() {
+    VoucherStyle s;
     s.title = QStringLiteral("Bon de Caisse - A6");
     s.paper = VoucherPaper::Small;
     s.top = 5;

@@ -6,5 +6,5 @@ class TfrmRptFact2A6 : public TVoucherBase {
     Q_OBJECT
 public:
     explicit TfrmRptFact2A6(QObject* owner = nullptr);
-    static VoucherSpec Layout();
+    static VoucherStyle Layout();
 };

@@ -14,8 +14,8 @@ bool TPurchaseVoucher::SetField(const QString& name, const QString& value) {
     return TVoucherBase::SetField(name, value);
 }
 
-VoucherSpec TfrmRptFact2A4_HA::Layout() {
-    VoucherSpec s = TfrmRptFact2A4::Layout();
+VoucherStyle TfrmRptFact2A4_HA::Layout() {
+    VoucherStyle s = TfrmRptFact2A4::Layout();
     s.purchase = true;
     s.desigFromArticle = true;
     s.hasIdChauf = false;
@@ -26,8 +26,8 @@ VoucherSpec TfrmRptFact2A4_HA::Layout() {
 
 TfrmRptFact2A4_HA::TfrmRptFact2A4_HA(QObject* owner) : TPurchaseVoucher(Layout(), owner) {}
 
-VoucherSpec TfrmRptFact2A5_HA::Layout() {
-    VoucherSpec s = TfrmRptFact2A5::Layout();
+VoucherStyle TfrmRptFact2A5_HA::Layout() {
+    VoucherStyle s = TfrmRptFact2A5::Layout();
     s.purchase = true;
     s.desigFromArticle = true;
     s.hasIdChauf = false;

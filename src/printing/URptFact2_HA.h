@@ -17,12 +17,12 @@ class TfrmRptFact2A4_HA : public TPurchaseVoucher {
     Q_OBJECT
 public:
     explicit TfrmRptFact2A4_HA(QObject* owner = nullptr);
-    static VoucherSpec Layout();
+    static VoucherStyle Layout();
 };
 
 class TfrmRptFact2A5_HA : public TPurchaseVoucher {
     Q_OBJECT
 public:
     explicit TfrmRptFact2A5_HA(QObject* owner = nullptr);
-    static VoucherSpec Layout();
+    static VoucherStyle Layout();
 };

@@ -32,15 +32,15 @@ QString VoucherPaymentWord(int mp) {
     }
 }
 
-TVoucherBase::TVoucherBase(const VoucherSpec& spec, QObject* owner) : TRptLayout(owner), m_spec(spec) {
-    m_report.title = m_spec.title;
+TVoucherBase::TVoucherBase(const VoucherStyle& style, QObject* owner) : TRptLayout(owner), m_style(style) {
+    m_report.title = m_style.title;
     qDet = std::make_unique<QueryRows>(DM()->NARDEX);
-    if (m_spec.forcePricesTTC) PricesTTC = true;
+    if (m_style.forcePricesTTC) PricesTTC = true;
     buildTitle();
     buildColumns();
     buildSummary();
     pgFooter = m_report.addBand(BandKind::PageFooter, 29, QStringLiteral("pgFooter"));
-    pgFooter->addLine(QStringLiteral("ruleFooter"), {0, 0, m_spec.bandWidth - 3, 2}, 2);
+    pgFooter->addLine(QStringLiteral("ruleFooter"), {0, 0, m_style.bandWidth - 3, 2}, 2);
     pgFooter->addText(QStringLiteral("lFooterRef"), {2, 4, 198, 12}, QString(), verdana(7, Italic));
     pgFooter->addSystem(QStringLiteral("lPage"), {309, 3, 117, 16}, SystemData::PageNumber, QStringLiteral("Page : "),
                         arial(10), Qt::AlignHCenter | Qt::AlignTop);
@@ -51,7 +51,7 @@ TVoucherBase::TVoucherBase(const VoucherSpec& spec, QObject* owner) : TRptLayout
 TVoucherBase::~TVoucherBase() = default;
 
 void TVoucherBase::buildTitle() {
-    const VoucherSpec& s = m_spec;
+    const VoucherStyle& s = m_style;
     bdTitle = m_report.addBand(BandKind::Title, s.titleH, QStringLiteral("bdTitle"));
     Band& t = *bdTitle;
     t.addText(QStringLiteral("lCompany"), s.company, QString(), font(s.companyFamily, 10, Bold | Underline));
@@ -99,7 +99,7 @@ void TVoucherBase::buildTitle() {
 }
 
 void TVoucherBase::buildColumns() {
-    const VoucherSpec& s = m_spec;
+    const VoucherStyle& s = m_style;
     bdDetail = m_report.addBand(BandKind::Detail, s.detailH, QStringLiteral("bdDetail"));
     Band& d = *bdDetail;
     const QFont val = arial(s.valuePt, Bold);
@@ -123,7 +123,7 @@ void TVoucherBase::buildColumns() {
 }
 
 void TVoucherBase::buildSummary() {
-    const VoucherSpec& s = m_spec;
+    const VoucherStyle& s = m_style;
     bdSummary = m_report.addBand(BandKind::Summary, 95, QStringLiteral("bdSummary"));
     Band& b = *bdSummary;
     b.addLine(QStringLiteral("ruleSummary"), {0, 0, s.bandWidth - 3, 2}, 2);
@@ -236,7 +236,7 @@ bool TVoucherBase::SetField(const QString& name, const QString& value) {
         IdClient = value.toLongLong();
     else if (is("ClientName"))
         ClientName = value;
-    else if (is("IdChauf") && m_spec.hasIdChauf)
+    else if (is("IdChauf") && m_style.hasIdChauf)
         IdChauf = value.toLongLong();
     else if (is("MP"))
         MP = value.toInt();
@@ -256,9 +256,9 @@ bool TVoucherBase::SetField(const QString& name, const QString& value) {
         money(MtVerse);
     else if (is("Avoir"))
         Avoir = value.toInt();
-    else if (is("PrintBalances") && m_spec.hasPrintBalances)
+    else if (is("PrintBalances") && m_style.hasPrintBalances)
         PrintBalances = value.toInt() != 0;
-    else if (is("PricesTTC") && m_spec.hasPricesTTC)
+    else if (is("PricesTTC") && m_style.hasPricesTTC)
         PricesTTC = value.toInt() != 0;
     else
         known = false;
@@ -268,7 +268,7 @@ bool TVoucherBase::SetField(const QString& name, const QString& value) {
 
 bool TVoucherBase::DocumentExists() {
     fb::Query q(DM()->NARDEX,
-                m_spec.purchase
+                m_style.purchase
                     ? QStringLiteral("SELECT A.NOFACT, A.NOFACT AS NOFACT1, A.DFACT, A.HFACT, A.ID_FOUR AS ID_CLIENT, "
                                      "A.ID_CHAUF, A.MP, A.NB, A.MTHT, A.MTTVA, A.MTREMISE, A.MT_TH, A.MTTMB, "
                                      "A.MT_VERSE, A.AVOIR, B.NOM FROM FENT_H A LEFT JOIN FFR B ON A.ID_FOUR=B.ID_FOUR "
@@ -290,7 +290,7 @@ bool TVoucherBase::DocumentExists() {
     if (unset("HFact")) HFact = q.FieldByName(QStringLiteral("HFACT")).AsTime();
     if (unset("IdClient")) IdClient = q.FieldByName(QStringLiteral("ID_CLIENT")).AsInteger();
     if (unset("ClientName")) ClientName = str("NOM").trimmed();
-    if (unset("IdChauf") && m_spec.hasIdChauf) IdChauf = q.FieldByName(QStringLiteral("ID_CHAUF")).AsInteger();
+    if (unset("IdChauf") && m_style.hasIdChauf) IdChauf = q.FieldByName(QStringLiteral("ID_CHAUF")).AsInteger();
     if (unset("MP")) MP = int(q.FieldByName(QStringLiteral("MP")).AsInteger());
     if (unset("NB")) NB = str("NB");
     if (unset("MtHT")) MtHT = mon("MTHT");
@@ -305,7 +305,7 @@ bool TVoucherBase::DocumentExists() {
 
 bool TVoucherBase::packColumnOn() const {
     const WorkingContext& wc = WC();
-    switch (m_spec.pack) {
+    switch (m_style.pack) {
     case VoucherPack::OnSlip: return wc.UsePack && wc.PrintPackOnSlip;
     case VoucherPack::UsePackAlone: return wc.UsePack;
     case VoucherPack::None: return false;
@@ -314,16 +314,16 @@ bool TVoucherBase::packColumnOn() const {
 }
 
 QString TVoucherBase::lineSql() const {
-    if (m_spec.purchase)
+    if (m_style.purchase)
         return QStringLiteral(
             "SELECT ID_FACT, A.ID_ART, NUM, QTE, P_UNIT, A.TVA, REMISE, CTL, COND, B.DESIG FROM FDET_H A "
             "LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE ID_FACT=:ID_FACT AND CTL=:CTL ORDER BY NUM, ID_ART");
     QString cols;
-    if (m_spec.code == VoucherCode::Ref)
+    if (m_style.code == VoucherCode::Ref)
         cols = QStringLiteral("A.TVA, REF, REMISE, CTL, COND, B.DESIG");
-    else if (m_spec.code == VoucherCode::Barcode)
+    else if (m_style.code == VoucherCode::Barcode)
         cols = QStringLiteral("A.TVA, REMISE, CTL, COND, A.DESIG, CODE_B");
-    else if (m_spec.desigFromArticle)
+    else if (m_style.desigFromArticle)
         cols = QStringLiteral("A.TVA, REMISE, CTL, COND, B.DESIG");
     else
         cols = QStringLiteral("A.TVA, REMISE, CTL, COND, A.DESIG");
@@ -336,7 +336,7 @@ QString TVoucherBase::lineSql() const {
 
 void TVoucherBase::reportStart() {
     const WorkingContext& wc = WC();
-    const VoucherSpec& s = m_spec;
+    const VoucherStyle& s = m_style;
     // paper
     PageSetup page;
     switch (s.paper) {
@@ -436,7 +436,7 @@ void TVoucherBase::reportStart() {
 
 void TVoucherBase::titleBeforePrint(Band& b) {
     const WorkingContext& wc = WC();
-    const VoucherSpec& s = m_spec;
+    const VoucherStyle& s = m_style;
     m_lineCounter = 0;
     m_lineSum = Money();
     QString company = wc.PrintSlipHeader ? wc.CompanyStatut : QString();
@@ -464,7 +464,7 @@ void TVoucherBase::titleBeforePrint(Band& b) {
 
 void TVoucherBase::detailBeforePrint(Band& b) {
     const WorkingContext& wc = WC();
-    const VoucherSpec& s = m_spec;
+    const VoucherStyle& s = m_style;
     ++m_lineCounter;
     b[QStringLiteral("dbNo")].text = QString::number(m_lineCounter);
     const Money qte = qDet->money(QStringLiteral("QTE"));
@@ -522,7 +522,7 @@ void TVoucherBase::detailBeforePrint(Band& b) {
 
 void TVoucherBase::summaryBeforePrint(Band& b) {
     const WorkingContext& wc = WC();
-    const VoucherSpec& s = m_spec;
+    const VoucherStyle& s = m_style;
     const Money gross = MtHT + MtTVA + MtTmb + MtTH;
     const Money net = gross - MtRemise;
     const bool balances =

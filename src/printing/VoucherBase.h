@@ -2,7 +2,7 @@
 // The till voucher ("Bon de Caisse"): the short voucher of a sales invoice or a
 // counter sale. One layout class prints every paper; what differs from one
 // voucher to another (paper, columns and their moves, rules, title positions,
-// the summary's form) is data, a VoucherSpec given by each layout.
+// the summary's form) is data, a VoucherStyle given by each layout.
 //
 // The voucher prints the header totals its caller hands over (the barcode
 // voucher sums its own lines); the lines are the article lines of FDET.
@@ -36,7 +36,7 @@ struct VoucherMoves {
     double offQtyX = 0, offDesigX = 0, offDesigW = 0, offQtyRuleX = 0; // pack column off
 };
 
-struct VoucherSpec {
+struct VoucherStyle {
     QString title;
     VoucherPaper paper = VoucherPaper::A4OrLetter;
     double top = 6, bottom = 5, left = 5, right = 10; // margins, mm
@@ -99,7 +99,7 @@ struct VoucherSpec {
 class TVoucherBase : public TRptLayout {
     Q_OBJECT
 public:
-    explicit TVoucherBase(const VoucherSpec& spec, QObject* owner = nullptr);
+    explicit TVoucherBase(const VoucherStyle& style, QObject* owner = nullptr);
     ~TVoucherBase() override;
 
     qint64 IdFact = 0;
@@ -122,7 +122,7 @@ public:
     report::Band* bdSummary;
     report::Band* pgFooter;
 
-    const VoucherSpec& Spec() const { return m_spec; }
+    const VoucherStyle& Style() const { return m_style; }
     bool SetField(const QString& name, const QString& value) override;
     // The command line's check: the document exists; the fields not handed over
     // are taken from its header row, as the invoice editor hands them over.
@@ -141,7 +141,7 @@ protected:
     QString lineSql() const;
     bool packColumnOn() const;
 
-    VoucherSpec m_spec;
+    VoucherStyle m_style;
     std::unique_ptr<QueryRows> qDet;
     QSet<QString> m_given;
     int m_lineCounter = 0;
