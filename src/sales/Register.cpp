@@ -2,6 +2,7 @@
 
 #include "core/MenuRegistry.h"
 #include "core/RightsObjects.h"
+#include "sales/DocOpeners.h"
 #include "sales/UFact.h"
 #include "sales/ULastPrice.h"
 #include "ui/Modal.h"
@@ -20,4 +21,7 @@ void RegisterSalesMenu() {
     RegisterLastPriceWindow();
     RegisterMenuHandler(QString(kObjSalesInvoice), [](QWidget* main) { OpenSalesInvoice(main, -1, 1); });
     RegisterMenuHandler(QString(kObjSalesCreditNote), [](QWidget* main) { OpenSalesInvoice(main, -1, -1); });
+    // A saved invoice or credit note opens with its own sign.
+    RegisterDocOpener(QStringLiteral("FENT"),
+                      [](QWidget* parent, qint64 id) { return OpenSalesInvoice(parent, id, 1); });
 }

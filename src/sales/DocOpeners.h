@@ -1,0 +1,18 @@
+#pragma once
+// How one document is opened in its editor, found by the kind's header table
+// ("FENT", "FENT_L", "FENT_H", ...). Each editor registers its opener when its
+// subsystem registers its menu; lists, pickers and other editors open a
+// document through here without linking the editor's layer.
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// Opens the document `id` (not above 0: the kind's greatest number) modally;
+// returns true when something was written (the editor's Modified).
+using DocOpenerFn = std::function<bool(QWidget* parent, qint64 id)>;
+
+void RegisterDocOpener(const QString& headerTable, DocOpenerFn opener);
+bool HasDocOpener(const QString& headerTable);
+// False (nothing opened) when no editor registered the table.
+bool OpenDocumentOf(const QString& headerTable, QWidget* parent, qint64 id);
