@@ -286,6 +286,7 @@ TfrmRptTicket_58::~TfrmRptTicket_58() = default;
 void TfrmRptTicket_58::reportStart() {
     const WorkingContext& wc = WC();
     ReadTicketLines(IdFact, m_lines, &m_toPay);
+    if (Lines) m_lines.rows = Lines->rows;
     fb::Query q(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) FROM FENT WHERE ID_FACT = :ID_FACT"));
     q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
     q.Open();

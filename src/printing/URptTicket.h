@@ -55,6 +55,9 @@ public:
 
     qint64 IdFact = 0;
     QString NoFact; // printed as handed over
+    // The caller's lines (QTE, P_UNIT, TOTAL, ID_ART, DESIG) in place of the
+    // document's lines read from FDET; the amount to pay stays the header's.
+    const VariantRows* Lines = nullptr;
     QString ChequeCaption;
     Money MtChq, MtEsp;
     qint64 IdVendor = 0;

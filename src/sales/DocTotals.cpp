@@ -1,5 +1,7 @@
 #include "sales/DocTotals.h"
 
+#include <algorithm>
+
 const QString kVatOverflowMessage = QStringLiteral(
     "Le Nombre de taux de TVA dépasse le maximum de 5 !\rLe Montant de la TVA ne devrait pas être correct. ");
 
@@ -8,7 +10,65 @@ Money cut2(Money v) { return v.truncDecimals(2); }
 const Money kHundred(100);
 } // namespace
 
+namespace {
+// Lines with tax-inclusive unit prices: each line's amount is what the customer
+// pays for it; the VAT of a rate is the part of its base that the rate holds.
+DocTotalsValue TaxInclusiveTotals(const TotalsInput& in) {
+    DocTotalsValue t;
+    const TotalsStrategy& s = in.strategy;
+    const Money percent = s.documentDiscount && !in.discountAsAmount ? in.discount : Money(0);
+    Money gross;
+    auto slotOf = [&t, &s](Money rate) -> VatSlot* {
+        for (int i = 0; i < t.slotCount; ++i)
+            if (t.slots[i].rate == rate) return &t.slots[i];
+        for (VatSlot& v : t.extraSlots)
+            if (v.rate == rate) return &v;
+        if (t.slotCount < DocTotalsValue::MaxSlots) {
+            t.slots[t.slotCount] = VatSlot{rate, Money(), Money()};
+            return &t.slots[t.slotCount++];
+        }
+        if (s.everyRate) {
+            t.extraSlots.push_back(VatSlot{rate, Money(), Money()});
+            return &t.extraSlots.back();
+        }
+        return nullptr;
+    };
+    for (const TotalsLine& l : in.lines) {
+        const Money q = l.qte;
+        const Money u = l.pUnit;
+        Money n = u;
+        if (s.lineDiscounts && !l.remise.isZero()) n = cut2(u * (Money(1) - l.remise / kHundred));
+        const Money g = cut2(u * q);
+        const Money b = cut2(q * n);
+        gross += g;
+        t.discount += g - b;
+        t.oilTax += cut2(l.txHuile * q);
+        if (VatSlot* v = slotOf(l.tva))
+            v->base += b;
+        else
+            t.vatOverflow = true;
+    }
+    auto settle = [&](VatSlot& v) {
+        const Money d = cut2(v.base * percent / kHundred);
+        t.discount += d;
+        v.vat = cut2((v.base - d) * v.rate / (kHundred + v.rate));
+        t.amountTVA += v.vat;
+    };
+    for (int i = 0; i < t.slotCount; ++i) settle(t.slots[i]);
+    for (VatSlot& v : t.extraSlots) settle(v);
+    if (s.documentDiscount && in.discountAsAmount) t.discount += in.discount;
+    t.amountHT = gross - t.amountTVA;
+    if (s.stampDuty && in.paymentMode == 0) {
+        const StampResult r = StampDuty(in.stamp, DocAmounts{t.amountHT, t.amountTVA, t.discount});
+        t.stampDuty = r.amount;
+        t.stampError = r.error;
+    }
+    return t;
+}
+} // namespace
+
 DocTotalsValue DocTotals(const TotalsInput& in) {
+    if (in.strategy.pricesIncludeTax) return TaxInclusiveTotals(in);
     DocTotalsValue t;
     const TotalsStrategy& s = in.strategy;
     const Money percent = s.documentDiscount && !in.discountAsAmount ? in.discount : Money(0);
@@ -33,6 +93,13 @@ DocTotalsValue DocTotals(const TotalsInput& in) {
             t.slots[slot].vat = cut2(t.slots[slot].vat + base * l.tva / kHundred);
         } else if (t.slotCount < DocTotalsValue::MaxSlots) {
             t.slots[t.slotCount++] = VatSlot{l.tva, base, cut2(base * l.tva / kHundred)};
+        } else if (s.everyRate) {
+            auto it = std::find_if(t.extraSlots.begin(), t.extraSlots.end(),
+                                   [&](const VatSlot& v) { return v.rate == l.tva; });
+            if (it == t.extraSlots.end())
+                t.extraSlots.push_back(VatSlot{l.tva, base, Money()});
+            else
+                it->base += base;
         } else {
             t.vatOverflow = true;
         }
@@ -42,6 +109,12 @@ DocTotalsValue DocTotals(const TotalsInput& in) {
     t.amountTVA = Money(0);
     for (int i = 0; i < t.slotCount; ++i) {
         VatSlot& v = t.slots[i];
+        const Money d = cut2(v.base * percent / kHundred);
+        t.discount += d;
+        v.vat = cut2((v.base - d) * v.rate / kHundred);
+        t.amountTVA += v.vat;
+    }
+    for (VatSlot& v : t.extraSlots) {
         const Money d = cut2(v.base * percent / kHundred);
         t.discount += d;
         v.vat = cut2((v.base - d) * v.rate / kHundred);

@@ -28,6 +28,13 @@ struct TotalsStrategy {
     bool lineDiscounts = true; // the line discount lowers the VAT base and adds to the discount
     bool documentDiscount = true; // the header's discount (percent per rate, or an amount)
     bool stampDuty = true; // the stamp duty for payment mode 0 "Espèce"
+    // The lines hold tax-inclusive unit prices (the counter sale): the VAT of
+    // each rate is the part of its tax-inclusive base, and the header's HT is
+    // what remains, so HT + VAT - discount is the sum of the line amounts.
+    bool pricesIncludeTax = false;
+    // Every rate counts, however many: the rates past the fifth go to
+    // DocTotalsValue::extraSlots instead of being left out.
+    bool everyRate = false;
 };
 
 struct TotalsInput {
@@ -54,6 +61,7 @@ struct DocTotalsValue {
     int slotCount = 0;
     bool vatOverflow = false; // a sixth rate was met
     QString stampError; // the stamp formula could not be evaluated
+    std::vector<VatSlot> extraSlots; // rates past the fifth (TotalsStrategy::everyRate)
 
     Money netHT() const { return amountHT - discount; } // "Total H.T "
     Money ttc() const { return amountHT + amountTVA + oilTax - discount; } // "Total T.T.C"

@@ -21,6 +21,7 @@
 #include "masterdata/UListTable.h"
 #include "platform/Format.h"
 #include "sales/InvoiceSheet.h"
+#include "sales/RegisterCounter.h"
 #include "ui/Modal.h"
 #include "ui/UEditHelpers.h"
 #include "ui/UMsgBox.h"
@@ -506,6 +507,6 @@ bool TFrmFact::kindKey(int key, Qt::KeyboardModifiers mods) {
         if (!MayWrite) RunAction([] { DenyWrite(); });
         return true;
     }
-    if (key == Qt::Key_F12 && mods == Qt::NoModifier) return true; // the counter sale is not offered here yet
+    if (key == Qt::Key_F12 && mods == Qt::NoModifier) return OpenCounterSaleFromInvoice(this), true;
     return false;
 }

@@ -1,0 +1,215 @@
+#include "sales/CounterSale.h"
+
+#include "core/USession.h"
+#include "core/UDM.h"
+#include "core/WorkingContext.h"
+#include "fb/Query.h"
+#include "platform/Format.h"
+#include "sales/PaymentRow.h"
+
+qint64 CounterClientId(fb::Connection& c) {
+    fb::Query q(c, QStringLiteral("SELECT FIRST 1 ID_CLIENT FROM FCL WHERE NOM=:NOM ORDER BY ID_CLIENT"));
+    q.ParamByName(QStringLiteral("NOM")).AsString(kCounterClientName);
+    q.Open();
+    return q.Eof() ? -1 : q.FieldByIndex(0).AsInteger();
+}
+
+CounterClient EnsureCounterClient(TDM& dm) {
+    CounterClient cl;
+    dm.WriteStep([&] {
+        fb::Query q(dm.NARDEX,
+                    QStringLiteral("SELECT FIRST 1 ID_CLIENT, ID_CAT FROM FCL WHERE NOM=:NOM ORDER BY ID_CLIENT"));
+        q.ParamByName(QStringLiteral("NOM")).AsString(kCounterClientName);
+        q.Open();
+        if (!q.Eof()) {
+            cl.id = q.FieldByName(QStringLiteral("ID_CLIENT")).AsInteger();
+            cl.category = int(q.FieldByName(QStringLiteral("ID_CAT")).AsInteger());
+            return;
+        }
+        q.Close();
+        cl.id = dm.GenId(QStringLiteral("GEN_ID_CLIENT"));
+        cl.category = 0;
+        const QDate today = SessionToday();
+        fb::Query ins(
+            dm.NARDEX,
+            QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, ADR, TEL, FAX, RC, MF, AI, NIS, ID_WIL, ID_COM, "
+                           "ID_FAM, ID_CAT, CREDIT_MAX, OLDSOLDE, ID_USER, DATEC, DATEM) VALUES (:ID_CLIENT, "
+                           ":NOM, '', '', '', '', '', '', '', -1, -1, -1, -1, 0, 0, :ID_USER, :DATEC, :DATEM)"));
+        ins.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(cl.id);
+        ins.ParamByName(QStringLiteral("NOM")).AsString(kCounterClientName);
+        ins.ParamByName(QStringLiteral("ID_USER")).AsString(WC().DbUser.left(20));
+        ins.ParamByName(QStringLiteral("DATEC")).AsDate(today);
+        ins.ParamByName(QStringLiteral("DATEM")).AsDate(today);
+        ins.ExecSQL();
+    });
+    return cl;
+}
+
+bool CounterPricesIncludeTax(fb::Connection& c, qint64 idClient) {
+    return idClient >= 0 && idClient == CounterClientId(c);
+}
+
+namespace {
+const QString kArticleColumns = QStringLiteral("ID_ART, DESIG, P_HA, P_VENTE, TVA, PV1, PV2, PV3, PV4");
+
+bool readArticle(fb::Query& q, ScannedArticle* art) {
+    q.Open();
+    if (q.Eof()) return false;
+    art->idArt = q.FieldByName(QStringLiteral("ID_ART")).AsInteger();
+    art->desig = q.FieldByName(QStringLiteral("DESIG")).AsString().trimmed();
+    art->pHa = q.FieldByName(QStringLiteral("P_HA")).AsDecimal();
+    art->pVente = q.FieldByName(QStringLiteral("P_VENTE")).AsDecimal();
+    art->tva = q.FieldByName(QStringLiteral("TVA")).AsDecimal();
+    for (int i = 0; i < 4; ++i) art->pv[i] = q.FieldByName(QStringLiteral("PV%1").arg(i + 1)).AsDecimal();
+    return true;
+}
+} // namespace
+
+bool FindScannedArticle(fb::Connection& c, const QString& code, ScannedArticle* art, bool* absentFromExtra) {
+    if (absentFromExtra) *absentFromExtra = false;
+    {
+        fb::Query q(c, QStringLiteral("SELECT FIRST 1 %1 FROM FART WHERE CODE_B=:CODE").arg(kArticleColumns));
+        q.ParamByName(QStringLiteral("CODE")).AsString(code);
+        if (readArticle(q, art)) return true;
+    }
+    qint64 extraId = -1;
+    {
+        fb::Query q(c, QStringLiteral("SELECT FIRST 1 ID_ART FROM CODE_B WHERE CODE_B=:CODE"));
+        q.ParamByName(QStringLiteral("CODE")).AsString(code);
+        q.Open();
+        if (!q.Eof()) extraId = q.FieldByIndex(0).AsInteger();
+    }
+    if (extraId >= 0) {
+        fb::Query q(c, QStringLiteral("SELECT %1 FROM FART WHERE ID_ART=:ID_ART").arg(kArticleColumns));
+        q.ParamByName(QStringLiteral("ID_ART")).AsInteger(extraId);
+        if (readArticle(q, art)) return true;
+    } else if (absentFromExtra) {
+        *absentFromExtra = true;
+    }
+    fb::Query q(c, QStringLiteral("SELECT FIRST 1 %1 FROM FART WHERE REF=:REF").arg(kArticleColumns));
+    q.ParamByName(QStringLiteral("REF")).AsString(code);
+    return readArticle(q, art);
+}
+
+Money CounterBasePrice(fb::Connection& c, const CounterClient& client, const ScannedArticle& art) {
+    {
+        fb::Query q(c,
+                    QStringLiteral("SELECT FIRST 1 P_VENTE FROM PV_CLT WHERE ID_CLIENT=:ID_CLIENT AND ID_ART=:ID_ART "
+                                   "AND P_VENTE<>0"));
+        q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(client.id);
+        q.ParamByName(QStringLiteral("ID_ART")).AsInteger(art.idArt);
+        q.Open();
+        if (!q.Eof()) return q.FieldByIndex(0).AsDecimal();
+    }
+    Money base;
+    switch (client.category) {
+    case 1:
+    case 2:
+    case 3:
+    case 4: base = art.pv[client.category - 1]; break;
+    case 5: base = art.pHa; break;
+    case 6: {
+        fb::Query q(c,
+                    QStringLiteral("SELECT FIRST 1 A.P_UNIT FROM FDET_H A JOIN FENT_H B ON A.ID_FACT=B.ID_FACT "
+                                   "WHERE A.ID_ART=:ID_ART ORDER BY B.DFACT DESC, B.ID_FACT DESC"));
+        q.ParamByName(QStringLiteral("ID_ART")).AsInteger(art.idArt);
+        q.Open();
+        if (!q.Eof()) base = q.FieldByIndex(0).AsDecimal();
+        break;
+    }
+    default: break;
+    }
+    return base.isZero() ? art.pVente : base;
+}
+
+Money BracketPrice(fb::Connection& c, qint64 idArt, Money qte) {
+    fb::Query q(c,
+                QStringLiteral("SELECT FIRST 1 PRIX FROM T_OTHER_PRICE WHERE ID_ART=:ID_ART AND QTE_MIN<=:QMIN "
+                               "AND QTE_MAX>=:QMAX ORDER BY QTE_MIN DESC, ID_PRICE"));
+    q.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
+    q.ParamByName(QStringLiteral("QMIN")).AsDecimal(qte);
+    q.ParamByName(QStringLiteral("QMAX")).AsDecimal(qte);
+    q.Open();
+    return q.Eof() ? Money() : q.FieldByIndex(0).AsDecimal();
+}
+
+int CounterDepot(fb::Connection& c) {
+    fb::Query q(c, QStringLiteral("SELECT ID_DEPOT FROM FDEPOT"));
+    QList<int> ids;
+    for (q.Open(); !q.Eof(); q.Next()) ids << int(q.FieldByIndex(0).AsInteger());
+    if (ids.size() == 1) return ids.first();
+    const int def = WC().DefaultDepotId;
+    return ids.contains(def) ? def : -1;
+}
+
+TotalsStrategy CounterTotalsStrategy() {
+    TotalsStrategy s;
+    s.lineDiscounts = true;
+    s.documentDiscount = false;
+    s.stampDuty = true;
+    s.pricesIncludeTax = true;
+    s.everyRate = true;
+    return s;
+}
+
+DocTotalsValue CounterTotals(fb::Connection& c, qint64 idFact) {
+    TotalsInput in;
+    in.strategy = CounterTotalsStrategy();
+    in.paymentMode = 0;
+    in.stamp = WC().Stamp();
+    fb::Query q(c,
+                QStringLiteral("SELECT QTE, P_UNIT, REMISE, TVA, TX_HUILE FROM FDET WHERE ID_FACT=:ID_FACT "
+                               "ORDER BY NUM"));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
+    for (q.Open(); !q.Eof(); q.Next())
+        in.lines.push_back(TotalsLine{q.FieldByIndex(0).AsDecimal(), q.FieldByIndex(1).AsDecimal(),
+                                      q.FieldByIndex(2).AsDecimal(), q.FieldByIndex(3).AsDecimal(),
+                                      q.FieldByIndex(4).AsDecimal()});
+    return DocTotals(in);
+}
+
+QString CounterPaymentText(const QString& number, const QDate& today) {
+    return QStringLiteral("Vente Comptoir N° ") + number.trimmed() + QStringLiteral(" du ") + FormatDate(today);
+}
+
+DocTotalsValue WriteCounterFollowUp(TDM& dm, const CounterSaleRef& sale) {
+    const DocTotalsValue t = CounterTotals(dm.NARDEX, sale.idFact);
+    fb::Query h(dm.NARDEX,
+                QStringLiteral("UPDATE FENT SET MTHT=:MTHT, MTTVA=:MTTVA, MTREMISE=:MTREMISE, MTTMB=:MTTMB, "
+                               "MT_TH=:MT_TH WHERE ID_FACT=:ID_FACT"));
+    h.ParamByName(QStringLiteral("MTHT")).AsDecimal(t.amountHT);
+    h.ParamByName(QStringLiteral("MTTVA")).AsDecimal(t.amountTVA);
+    h.ParamByName(QStringLiteral("MTREMISE")).AsDecimal(t.discount);
+    h.ParamByName(QStringLiteral("MTTMB")).AsDecimal(t.stampDuty);
+    h.ParamByName(QStringLiteral("MT_TH")).AsDecimal(t.oilTax);
+    h.ParamByName(QStringLiteral("ID_FACT")).AsInteger(sale.idFact);
+    h.ExecSQL();
+
+    const QDate today = SessionToday();
+    PaymentRowWrite w;
+    w.prefix = QStringLiteral("F");
+    w.loadedNumber = sale.loadedNumber.isEmpty() ? sale.number : sale.loadedNumber;
+    w.number = sale.number;
+    w.partyId = sale.idClient;
+    w.docDate = sale.date;
+    w.time = QTime::currentTime().addSecs(1);
+    w.userName = WC().CurrentUserName;
+    w.today = today;
+    w.row.amount = t.totalToPay();
+    w.row.text = CounterPaymentText(sale.number, today).left(kPaymentTextLength);
+    ReplacePaymentRow(dm, w);
+    return t;
+}
+
+namespace {
+CounterExchangeExportFn& exchangeExport() {
+    static CounterExchangeExportFn fn;
+    return fn;
+}
+} // namespace
+
+void SetCounterExchangeExport(CounterExchangeExportFn fn) { exchangeExport() = std::move(fn); }
+bool CounterExchangeExportAvailable() { return bool(exchangeExport()); }
+void RunCounterExchangeExport(QWidget* parent) {
+    if (exchangeExport()) exchangeExport()(parent);
+}

@@ -1,0 +1,99 @@
+#pragma once
+// What the counter sale computes and writes, without its window: the counter
+// customer, the price of a scanned article, the quantity brackets, the totals of
+// a sale read from its lines, and the follow-up of every line change (header
+// totals and the payment row) written inside the caller's writing step.
+//
+// Price convention: the lines of a counter sale hold tax-inclusive unit prices
+// (P_UNIT is the label price, TVA the rate it includes). The totals take the VAT
+// out of each rate's tax-inclusive base, so the header (MTHT + MTTVA - MTREMISE),
+// the payment row, the tickets and the vouchers all come to the sum of the line
+// amounts: the customer pays the label price. A reader of sales lines by VAT rate
+// tells these documents by their customer (CounterPricesIncludeTax).
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <functional>
+#include "platform/Money.h"
+#include "sales/DocTotals.h"
+
+class TDM;
+class QWidget;
+namespace fb {
+class Connection;
+}
+
+inline const QString kCounterClientName = QStringLiteral("VENTE AU COMPTOIR");
+
+struct CounterClient {
+    qint64 id = -1;
+    int category = 0; // FCL.ID_CAT (0 when just created)
+};
+
+// The counter customer, created when missing (its own writing step).
+CounterClient EnsureCounterClient(TDM& dm);
+// The counter customer's id, -1 when it does not exist.
+qint64 CounterClientId(fb::Connection& c);
+// Lines of documents of that customer hold tax-inclusive unit prices.
+bool CounterPricesIncludeTax(fb::Connection& c, qint64 idClient);
+
+// An article as a scan finds it.
+struct ScannedArticle {
+    qint64 idArt = -1;
+    QString desig;
+    Money pHa, pVente, tva;
+    Money pv[4]; // PV1..PV4
+};
+
+// Looks the scanned text up: FART by CODE_B, then the extra barcodes, then FART
+// by REF. *absentFromExtra tells whether the extra barcodes did not know the
+// code (the barcode field is then selected again after the refusal).
+bool FindScannedArticle(fb::Connection& c, const QString& code, ScannedArticle* art, bool* absentFromExtra = nullptr);
+
+// The pre-tax base price for the counter customer: its own client price when
+// not 0, else by its category (1-4 PV1-PV4, 5 P_HA, 6 the last purchase
+// price), falling back on P_VENTE when that gives 0.
+Money CounterBasePrice(fb::Connection& c, const CounterClient& client, const ScannedArticle& art);
+
+// The tax-inclusive price of a pre-tax price, cut to the cent.
+inline Money TaxInclusivePrice(Money price, Money tva) {
+    return TruncDecimals(2, price * (Money(1) + tva / Money(100)));
+}
+
+// The bracket price of the article for that quantity, 0 when no bracket holds
+// it. Brackets that nest or share a bound are read in one order: the greatest
+// minimum first, then the lowest id.
+Money BracketPrice(fb::Connection& c, qint64 idArt, Money qte);
+
+// The depot of new counter lines: the only depot, else the default one when it
+// exists, else -1 (no depot).
+int CounterDepot(fb::Connection& c);
+
+// How the counter sale totals its lines.
+TotalsStrategy CounterTotalsStrategy();
+// The totals of a sale from its lines as stored (stamp duty for cash).
+DocTotalsValue CounterTotals(fb::Connection& c, qint64 idFact);
+
+// The header and payment-row facts a line change needs.
+struct CounterSaleRef {
+    qint64 idFact = -1;
+    QString number; // NOFACT as stored
+    QString loadedNumber; // the number its payment row was written under (empty: number)
+    QDate date; // DFACT
+    qint64 idClient = -1;
+};
+
+// Recomputes the sale's totals from its lines, writes them into its header
+// (MTHT, MTTVA, MTREMISE, MTTMB, MT_TH) and replaces its payment row "F" +
+// number (none when the amount is 0). No commit: the caller's step commits.
+DocTotalsValue WriteCounterFollowUp(TDM& dm, const CounterSaleRef& sale);
+
+// The payment row's text: "Vente Comptoir N° " + number + " du " + today.
+QString CounterPaymentText(const QString& number, const QDate& today);
+
+// The exchange-file export of documents ("V"), a window of another subsystem:
+// it registers itself here; until then the counter sale's command stays off.
+using CounterExchangeExportFn = std::function<void(QWidget* parent)>;
+void SetCounterExchangeExport(CounterExchangeExportFn fn);
+bool CounterExchangeExportAvailable();
+void RunCounterExchangeExport(QWidget* parent);

@@ -1,0 +1,42 @@
+#pragma once
+// The counter sale as a simple .xlsx sheet laid out as an invoice: letterhead,
+// number, today's date, cash payment, the counter customer, one row per line
+// with the grid's shown columns, and the totals with the amount in words.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include "platform/Money.h"
+
+class TfrmFact_V_Comptoir;
+
+struct CounterSheetColumn {
+    QString title;
+    int widthPx = 64; // the grid column's width; the sheet's width is widthPx / 8
+};
+
+struct CounterSheet {
+    QString statut, activity, address, city, phone, fax, rc, rib, mf, ai;
+    QString number; // NOFACT, or NOFACT1 with daily numbering
+    QString date; // today
+    QList<CounterSheetColumn> columns; // the grid's shown columns, in the order shown
+    QList<QStringList> rows;
+    Money amountHT, discount, amountTVA, stampDuty;
+    Money totalToPay;
+    QString totalToPayText; // as the total label shows it
+};
+
+// The first row of the totals block: 40, or two rows under the last line when
+// the lines reach row 40 (titles on row 15, lines from row 16).
+int CounterSheetTotalsRow(int lineCount);
+
+// Writes the sheet into `fileName`. On failure returns false, *error holds a
+// French message and no file is left.
+bool WriteCounterSheet(const CounterSheet& sheet, const QString& fileName, QString* error = nullptr);
+
+// The sheet of the sale the window shows (its totals as last computed).
+CounterSheet CounterSheetFromWindow(TfrmFact_V_Comptoir& w);
+
+// The "vers MS Excel" command: written into the temporary folder (or `dir`) and
+// opened with the desktop's application. Returns the file, or empty after
+// showing why not.
+QString ExportCounterSheet(TfrmFact_V_Comptoir& w, const QString& dir = QString(), bool open = true);

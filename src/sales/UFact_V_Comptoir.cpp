@@ -1,0 +1,1468 @@
+#include "sales/UFact_V_Comptoir.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+#include "core/UCalendar.h"
+#include "core/UDM.h"
+#include "core/UFindFact.h"
+#include "core/USession.h"
+#include "core/WorkingContext.h"
+#include "core/global.h"
+#include "fb/Query.h"
+#include "platform/Format.h"
+#include "printing/RollTicket.h"
+#include "printing/URptFact2A4.h"
+#include "printing/URptFact2A5.h"
+#include "printing/URptFact2A6.h"
+#include "sales/CounterSheet.h"
+#include "sales/DocModel.h"
+#include "sales/DocValues.h"
+#include "sales/PaymentRow.h"
+#include "sales/UAddArt.h"
+#include "sales/UQte.h"
+#include "sales/UReglement.h"
+#include "ui/Modal.h"
+#include "ui/UMsgBox.h"
+#include "ui/UQueryModel.h"
+
+namespace {
+const QString LinesSql = QStringLiteral(
+    "SELECT ID_FACT, A.ID_ART, NUM, STK_AL, P_UNIT, A.TVA, REMISE, B.DESIG, REF, ID_DEPOT, ID_MARK, QTE, B.P_HA, UM, "
+    "QT_ST, COND, EMBALLAGE, A.TX_HUILE, PV1, PV2, PV3, PV4, (QTE * P_UNIT) AS TOTAL FROM FDET A LEFT JOIN FART B "
+    "ON A.ID_ART=B.ID_ART WHERE ID_FACT=:ID_FACT ORDER BY A.NUM, A.ID_ART");
+
+const QString kCannotChange = QStringLiteral("La facture ne peut pas être modifiée !");
+
+Money moneyOf(const QVariant& v) {
+    if (v.metaType() == QMetaType::fromType<Money>()) return v.value<Money>();
+    return Money::fromString(v.toString());
+}
+QString money2(Money m) { return FormatCurrency(m).trimmed(); }
+
+NumberingRule counterNumbering() {
+    NumberingRule r;
+    r.headerTable = QStringLiteral("FENT");
+    r.generator = QStringLiteral("GEN_ID_FENT");
+    r.width = 6;
+    r.daily = true; // a counter sale always takes its daily second number
+    r.docWord = QStringLiteral("facture");
+    return r;
+}
+
+// Rows of even record number on light grey, the line under the deletion
+// question in red.
+class CounterLineDelegate : public QStyledItemDelegate {
+public:
+    explicit CounterLineDelegate(TfrmFact_V_Comptoir* f) : QStyledItemDelegate(f), m_f(f) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override {
+        QStyledItemDelegate::initStyleOption(o, i);
+        if (m_f->DeletedNum != -100 && m_f->qDet->fieldValue(i.row(), QStringLiteral("NUM")).toInt() == m_f->DeletedNum)
+            o->backgroundBrush = QColor(Qt::red);
+        else if (i.row() % 2 == 1)
+            o->backgroundBrush = QColor(0xEF, 0xEF, 0xEF);
+    }
+
+private:
+    TfrmFact_V_Comptoir* m_f;
+};
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+} // namespace
+
+TfrmFact_V_Comptoir::TfrmFact_V_Comptoir(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmFact_V_Comptoir"));
+    setWindowTitle(QStringLiteral("Vente au comptoir - ") + WC().CompanyName);
+    SetLocaleFormats();
+    buildUi();
+}
+
+TfrmFact_V_Comptoir::~TfrmFact_V_Comptoir() {
+    // The basket is this window's own only when it did not exist at the opening.
+    if (!m_basketExisted) ExportBasket.clear();
+}
+
+void TfrmFact_V_Comptoir::buildUi() {
+    resize(1000, 650);
+    auto* root = new QVBoxLayout(this);
+    auto* body = new QHBoxLayout;
+    root->addLayout(body, 1);
+
+    // ---- the lines, with the designation panel over them ----
+    auto* left = new QWidget(this);
+    auto* leftLayout = new QGridLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    qDet = new UQueryModel(DM()->NARDEX, LinesSql, this);
+    grdFact_V_Cpt = new QTableView(left);
+    grdFact_V_Cpt->setObjectName(QStringLiteral("grdFact_V_Cpt"));
+    grdFact_V_Cpt->setModel(qDet);
+    grdFact_V_Cpt->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdFact_V_Cpt->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdFact_V_Cpt->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdFact_V_Cpt->setItemDelegate(new CounterLineDelegate(this));
+    grdFact_V_Cpt->verticalHeader()->hide();
+    try {
+        qDet->describe();
+        const QStringList shown{QStringLiteral("NUM"), QStringLiteral("DESIG"), QStringLiteral("QTE"),
+                                QStringLiteral("P_UNIT"), QStringLiteral("TOTAL")};
+        const QStringList titles{QStringLiteral("N°"), QStringLiteral("Désignation"), QStringLiteral("Quantité"),
+                                 QStringLiteral("Px Unitaire"), QStringLiteral("Total")};
+        for (int i = 0; i < shown.size(); ++i) qDet->setTitle(shown[i], titles[i]);
+        for (const char* f : {"QTE", "P_UNIT", "TOTAL"}) qDet->setDisplayDecimals(QLatin1String(f), 2);
+        for (int c = 0; c < qDet->columnCount(); ++c)
+            grdFact_V_Cpt->setColumnHidden(c, !shown.contains(qDet->fieldName(c)));
+        // the default order of the shown columns
+        QHeaderView* h = grdFact_V_Cpt->horizontalHeader();
+        for (int i = 0; i < shown.size(); ++i) h->moveSection(h->visualIndex(qDet->fieldIndex(shown[i])), i);
+    } catch (const std::exception&) {
+        // described again when the lines open
+    }
+    leftLayout->addWidget(grdFact_V_Cpt, 0, 0);
+    pnlDesig = new QWidget(left);
+    pnlDesig->setObjectName(QStringLiteral("pnlDesig"));
+    pnlDesig->setStyleSheet(
+        QStringLiteral("#pnlDesig{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #800000,stop:1 black);}"));
+    auto* dl = new QVBoxLayout(pnlDesig);
+    lDesig = new QLabel(pnlDesig);
+    lDesig->setObjectName(QStringLiteral("lDesig"));
+    lDesig->setAlignment(Qt::AlignCenter);
+    lDesig->setWordWrap(true);
+    lDesig->setStyleSheet(QStringLiteral("color:white; font-weight:bold; font-size:32pt;"));
+    dl->addWidget(lDesig);
+    pnlDesig->hide();
+    leftLayout->addWidget(pnlDesig, 0, 0, Qt::AlignVCenter);
+    body->addWidget(left, 1);
+
+    // ---- the tool panel ----
+    auto* tools = new QWidget(this);
+    tools->setFixedWidth(330);
+    auto* tl = new QVBoxLayout(tools);
+    pnlSaisie = new QWidget(tools);
+    pnlSaisie->setObjectName(QStringLiteral("pnlSaisie"));
+    pnlSaisie->setAutoFillBackground(true);
+    auto* g = new QGridLayout(pnlSaisie);
+    edNoFact = new QLineEdit(pnlSaisie);
+    edNoFact->setObjectName(QStringLiteral("edNoFact"));
+    edNoFact->setMaxLength(6);
+    edNoFact1 = new QLineEdit(pnlSaisie);
+    edNoFact1->setObjectName(QStringLiteral("edNoFact1"));
+    edNoFact1->setMaxLength(7);
+    edDFact = new QLineEdit(pnlSaisie);
+    edDFact->setObjectName(QStringLiteral("edDFact"));
+    btnCalend = new QPushButton(QStringLiteral("..."), pnlSaisie);
+    btnCalend->setObjectName(QStringLiteral("btnCalend"));
+    btnCalend->setAutoDefault(false);
+    edNB = new QLineEdit(pnlSaisie);
+    edNB->setObjectName(QStringLiteral("edNB"));
+    edNB->setMaxLength(100);
+    g->addWidget(new QLabel(QStringLiteral("No Bon : "), pnlSaisie), 0, 0);
+    g->addWidget(edNoFact, 0, 1);
+    g->addWidget(edNoFact1, 0, 1);
+    g->addWidget(new QLabel(QStringLiteral("Date : "), pnlSaisie), 1, 0);
+    g->addWidget(edDFact, 1, 1);
+    g->addWidget(btnCalend, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("N.B : "), pnlSaisie), 2, 0);
+    g->addWidget(edNB, 2, 1, 1, 2);
+    const bool daily = WC().DocNumberFormat == 1;
+    edNoFact->setVisible(!daily);
+    edNoFact1->setVisible(daily);
+    tl->addWidget(pnlSaisie);
+
+    auto* hb = new QGridLayout;
+    btnNew = makeButton(tools, "btnNew", QStringLiteral("F7"));
+    btnEdit = makeButton(tools, "btnEdit", QStringLiteral("F12"));
+    btnSave = makeButton(tools, "btnSave", QStringLiteral("F9"));
+    btnCancel = makeButton(tools, "btnCancel", QStringLiteral("F8"));
+    btnDelFact = makeButton(tools, "btnDelFact", QStringLiteral("F11"));
+    btnFind = makeButton(tools, "btnFind", QStringLiteral("F3"));
+    btnNew->setToolTip(QStringLiteral("Nouvelle vente"));
+    btnEdit->setToolTip(QStringLiteral("Modifier la vente"));
+    btnSave->setToolTip(QStringLiteral("Enregistrer"));
+    btnCancel->setToolTip(QStringLiteral("Annuler les modifications"));
+    btnDelFact->setToolTip(QStringLiteral("Supprimer la vente"));
+    btnFind->setToolTip(QStringLiteral("Chercher une vente"));
+    int col = 0;
+    for (QPushButton* b : {btnNew, btnEdit, btnSave, btnCancel, btnDelFact, btnFind}) hb->addWidget(b, 0, col++);
+    btnPrior = makeButton(tools, "btnPrior", QStringLiteral("Précédente"));
+    btnNext = makeButton(tools, "btnNext", QStringLiteral("Suivante"));
+    hb->addWidget(btnPrior, 1, 0, 1, 3);
+    hb->addWidget(btnNext, 1, 3, 1, 3);
+    tl->addLayout(hb);
+
+    lTot = new QLabel(QStringLiteral("0.00"), tools);
+    lTot->setObjectName(QStringLiteral("lTot"));
+    lTot->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lTot->setStyleSheet(QStringLiteral("background:blue; color:white; font-weight:bold; font-size:36pt;"));
+    tl->addWidget(lTot);
+
+    auto* search = new QGridLayout;
+    search->addWidget(new QLabel(QStringLiteral("Code à barre"), tools), 0, 0, 1, 2);
+    edCode_B = new QLineEdit(tools);
+    edCode_B->setObjectName(QStringLiteral("edCode_B"));
+    QFont cf(QStringLiteral("Arial"));
+    cf.setPointSize(21);
+    edCode_B->setFont(cf);
+    btnCode_B = makeButton(tools, "btnCode_B", QStringLiteral("OK"));
+    search->addWidget(edCode_B, 1, 0);
+    search->addWidget(btnCode_B, 1, 1);
+    edQte = new QLineEdit(tools);
+    edQte->setObjectName(QStringLiteral("edQte"));
+    edQte->setAlignment(Qt::AlignRight);
+    edQte->setStyleSheet(QStringLiteral("background:#DFF4FF;"));
+    edQte->hide();
+    search->addWidget(edQte, 2, 0, 1, 2);
+    tl->addLayout(search);
+
+    auto* lb = new QHBoxLayout;
+    btnAddLine = makeButton(tools, "btnAddLine", QStringLiteral("Ins"));
+    btnModifLine = makeButton(tools, "btnModifLine", QStringLiteral("Modif."));
+    btnDelLine = makeButton(tools, "btnDelLine", QStringLiteral("Suppr."));
+    btn_Plus = makeButton(tools, "btn_Plus", QStringLiteral("+"));
+    btn_Minus = makeButton(tools, "btn_Minus", QStringLiteral("-"));
+    btnAddLine->setToolTip(QStringLiteral("Ajouter des articles"));
+    btnModifLine->setToolTip(QStringLiteral("Modifier la ligne"));
+    btnDelLine->setToolTip(QStringLiteral("Supprimer la ligne"));
+    for (QPushButton* b : {btnAddLine, btnModifLine, btnDelLine, btn_Plus, btn_Minus}) lb->addWidget(b);
+    tl->addLayout(lb);
+
+    auto* clock = new QHBoxLayout;
+    lDate = new QLabel(tools);
+    lDate->setObjectName(QStringLiteral("lDate"));
+    lTime = new QLabel(tools);
+    lTime->setObjectName(QStringLiteral("lTime"));
+    clock->addWidget(lDate);
+    clock->addStretch();
+    clock->addWidget(lTime);
+    tl->addLayout(clock);
+    tl->addStretch();
+
+    auto* bottom = new QHBoxLayout;
+    btnPrint = makeButton(tools, "btnPrint", QStringLiteral("Impressions"));
+    btnMenu = makeButton(tools, "btnMenu", QStringLiteral("Menu"));
+    btnClose = makeButton(tools, "btnClose", QStringLiteral("F2-Quit."));
+    for (QPushButton* b : {btnPrint, btnMenu, btnClose}) bottom->addWidget(b);
+    tl->addLayout(bottom);
+    body->addWidget(tools);
+
+    // ---- menus ----
+    PopMenuPrint = new QMenu(this);
+    PopMenuPrint->setObjectName(QStringLiteral("PopMenuPrint"));
+    mnTender = PopMenuPrint->addAction(QStringLiteral("Règlement - F10"));
+    mnTicketScreen = PopMenuPrint->addAction(QStringLiteral("Ticket de caisse - Ecran"));
+    mnTicketPrinter = PopMenuPrint->addAction(QStringLiteral("Ticket de caisse - Direct Imprimante - F5"));
+    mnVoucher = PopMenuPrint->addAction(QStringLiteral("Bon de Caisse simple"));
+    mnVoucherTTC = PopMenuPrint->addAction(QStringLiteral("Bon de Caisse simple - TTC"));
+    mnExcel = PopMenuPrint->addAction(QStringLiteral("vers MS Excel"));
+    PopMnFact = new QMenu(this);
+    PopMnFact->setObjectName(QStringLiteral("PopMnFact"));
+    QAction* mnCancel = PopMnFact->addAction(QStringLiteral("Annuler les modifications"));
+    QAction* mnDelSale = PopMnFact->addAction(QStringLiteral("Supprimer la vente"));
+    QAction* mnFind = PopMnFact->addAction(QStringLiteral("Chercher une vente"));
+    QAction* mnDelLine = PopMnFact->addAction(QStringLiteral("Supprimer une &ligne"));
+    mnExport = PopMnFact->addAction(QStringLiteral("Exporter la vente"));
+    mnPrintMenu = PopMnFact->addAction(QStringLiteral("&Imprimer"));
+    mnPrintMenu->setMenu(PopMenuPrint);
+    PopMnFact->addSeparator();
+    QAction* mnClose = PopMnFact->addAction(QStringLiteral("&Fermer"));
+
+    // ---- status bar ----
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setSizeGripEnabled(false);
+    auto panel = [this](const char* name) {
+        auto* l = new QLabel(this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        StatusBar->addPermanentWidget(l);
+        return l;
+    };
+    stUser = panel("stUser");
+    stYear = panel("stYear");
+    stToday = panel("stToday");
+    stArticles = panel("stArticles");
+    stArticles->setText(QStringLiteral("Articles"));
+    stLines = panel("stLines");
+    stDatabase = panel("stDatabase");
+    root->addWidget(StatusBar);
+
+    TimerTime = new QTimer(this);
+    TimerTime->setInterval(60000);
+    connect(TimerTime, &QTimer::timeout, this, [this] { showClock(); });
+
+    // ---- commands ----
+    connect(btnNew, &QPushButton::clicked, this, [this] { NewSale(); });
+    connect(btnEdit, &QPushButton::clicked, this, [this] { EditHeader(); });
+    connect(btnSave, &QPushButton::clicked, this, [this] { Save(); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { CancelEdit(); });
+    connect(mnCancel, &QAction::triggered, this, [this] { CancelEdit(); });
+    connect(btnDelFact, &QPushButton::clicked, this, [this] { DeleteSale(); });
+    connect(mnDelSale, &QAction::triggered, this, [this] { DeleteSale(); });
+    connect(btnFind, &QPushButton::clicked, this, [this] { FindSale(); });
+    connect(mnFind, &QAction::triggered, this, [this] { FindSale(); });
+    connect(btnPrior, &QPushButton::clicked, this, [this] { Prior(); });
+    connect(btnNext, &QPushButton::clicked, this, [this] { Next(); });
+    connect(btnCode_B, &QPushButton::clicked, this, [this] { LookupCode(); });
+    connect(btnAddLine, &QPushButton::clicked, this, [this] { AddLines(); });
+    connect(btnModifLine, &QPushButton::clicked, this, [this] { ModifyLine(); });
+    connect(btnDelLine, &QPushButton::clicked, this, [this] { DeleteLine(); });
+    connect(mnDelLine, &QAction::triggered, this, [this] { DeleteLine(); });
+    connect(btn_Plus, &QPushButton::clicked, this, [this] { StepLineQuantity(1); });
+    connect(btn_Minus, &QPushButton::clicked, this, [this] { StepLineQuantity(-1); });
+    connect(btnClose, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(mnClose, &QAction::triggered, this, [this] { CloseWindow(); });
+    connect(btnPrint, &QPushButton::clicked, this,
+            [this] { PopMenuPrint->popup(btnPrint->mapToGlobal(QPoint(0, btnPrint->height()))); });
+    connect(btnMenu, &QPushButton::clicked, this,
+            [this] { PopMnFact->popup(btnMenu->mapToGlobal(QPoint(0, btnMenu->height()))); });
+    connect(mnTender, &QAction::triggered, this, [this] { Tender(); });
+    connect(mnTicketScreen, &QAction::triggered, this, [this] { PrintTicket(false); });
+    connect(mnTicketPrinter, &QAction::triggered, this, [this] { PrintTicket(true); });
+    connect(mnVoucher, &QAction::triggered, this, [this] { PrintVoucher(false); });
+    connect(mnVoucherTTC, &QAction::triggered, this, [this] { PrintVoucher(true); });
+    connect(mnExcel, &QAction::triggered, this, [this] { ExportSheet(); });
+    connect(mnExport, &QAction::triggered, this, [this] { ExportSale(); });
+    connect(btnCalend, &QPushButton::clicked, this, [this] {
+        RunAction([this] {
+            TfrmCalendar dlg(this);
+            const QDate d = QDate::fromString(edDFact->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+            if (d.isValid()) dlg.myCalend->setSelectedDate(d);
+            if (ShowModal(&dlg) == 1) edDFact->setText(FormatDate(dlg.myCalend->selectedDate()));
+        });
+    });
+    connect(grdFact_V_Cpt, &QTableView::doubleClicked, this, [this] {
+        if (btnModifLine->isEnabled()) ModifyLine();
+    });
+
+    // The window previews every key before the focused control.
+    installEventFilter(this);
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+}
+
+// ------------------------------------------------------------------ opening
+
+void TfrmFact_V_Comptoir::showClock() {
+    const QDateTime now = SessionNow();
+    lDate->setText(QLocale(QLocale::French).toString(now.date(), QStringLiteral("ddd dd/MM/yy")));
+    lTime->setText(now.time().toString(QStringLiteral("HH:mm")));
+}
+
+void TfrmFact_V_Comptoir::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (m_shown) return;
+    m_shown = true;
+    RestoreFormPosition(this);
+    RunAction([this] { openSale(); });
+}
+
+void TfrmFact_V_Comptoir::openSale() {
+    const WorkingContext& wc = WC();
+    m_basketExisted = !ExportBasket.isEmpty();
+    CanWriteRight = DM()->CanWrite(QString::fromLatin1(RightObject), wc.CurrentUserId);
+    RightFactOldFV = DM()->HasDocRight(QStringLiteral("FACT_OLD_FV"), wc.CurrentUserId);
+    RightFactOnceFV = DM()->HasDocRight(QStringLiteral("FACT_ONCE_FV"), wc.CurrentUserId);
+    stUser->setText(wc.CurrentUserName);
+    stYear->setText(QString::number(wc.ExerciseYear));
+    stToday->setText(FormatDate(SessionToday()));
+    stDatabase->setText(wc.DatabaseName);
+    Client = EnsureCounterClient(*DM());
+    TimerTime->start();
+    showClock();
+    edCode_B->clear();
+    lTot->setText(money2(Money()));
+    if (IdFact <= 0) {
+        fb::Query q(DM()->NARDEX,
+                    QStringLiteral("SELECT FIRST 1 ID_FACT FROM FENT WHERE ID_CLIENT=:ID_CLIENT ORDER BY NOFACT DESC"));
+        q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(Client.id);
+        q.Open();
+        IdFact = q.Eof() ? 0 : q.FieldByIndex(0).AsInteger();
+    }
+    ShowSale();
+}
+
+bool TfrmFact_V_Comptoir::isOwnLatest() {
+    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT MAX(ID_FACT) FROM FENT WHERE USERID=:USERID"));
+    q.ParamByName(QStringLiteral("USERID")).AsString(WC().CurrentUserName);
+    q.Open();
+    const qint64 latest = q.Eof() || q.FieldByIndex(0).IsNull() ? 0 : q.FieldByIndex(0).AsInteger();
+    return latest != 0 && IdFact >= latest;
+}
+
+void TfrmFact_V_Comptoir::clearHeaderFields() {
+    for (QLineEdit* e : {edNoFact, edNoFact1, edDFact, edNB}) e->clear();
+}
+
+void TfrmFact_V_Comptoir::ShowSale() {
+    LineCount = 0;
+    Totals = DocTotalsValue();
+    qDet->close();
+    m_loaded = false;
+    {
+        fb::Query q(DM()->NARDEX,
+                    QStringLiteral("SELECT ID_FACT, NOFACT, NOFACT1, DFACT, HFACT, ID_CLIENT, NB FROM FENT "
+                                   "WHERE ID_FACT=:ID_FACT"));
+        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+        q.Open();
+        if (q.Eof()) {
+            IsOwnLatest = true;
+            IdFact = -1;
+            StoredNumber.clear();
+            StoredDate = QDate();
+            clearHeaderFields();
+        } else {
+            m_loaded = true;
+            StoredNumber = q.FieldByName(QStringLiteral("NOFACT")).AsString().trimmed();
+            StoredDate = q.FieldByName(QStringLiteral("DFACT")).AsDate();
+            edNoFact->setText(StoredNumber);
+            edNoFact1->setText(q.FieldByName(QStringLiteral("NOFACT1")).AsString().trimmed());
+            edDFact->setText(FormatDate(StoredDate));
+            edNB->setText(q.FieldByName(QStringLiteral("NB")).AsString().trimmed());
+        }
+    }
+    if (m_loaded) {
+        refreshLines(1);
+        IsOwnLatest = isOwnLatest();
+    }
+    ComputeTotals();
+    stLines->setText(QString::number(LineCount));
+    State = QStringLiteral("B");
+    UpdateControls();
+    if (edCode_B->isEnabled()) {
+        edCode_B->setFocus();
+        edCode_B->selectAll();
+    } else {
+        btnNew->setFocus();
+    }
+}
+
+void TfrmFact_V_Comptoir::refreshLines(int num) {
+    if (!m_loaded) {
+        qDet->close();
+        LineCount = 0;
+        stLines->setText(QStringLiteral("0"));
+        return;
+    }
+    qDet->ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    qDet->open();
+    qDet->fetchAll();
+    LineCount = qDet->rowCount();
+    const int r = rowOfNum(num);
+    SetCurrentRow(r >= 0 ? r : qMin(qMax(0, num - 1), LineCount - 1));
+    stLines->setText(QString::number(LineCount));
+    fitDesigColumn();
+}
+
+int TfrmFact_V_Comptoir::CurrentRow() const {
+    const QModelIndex i = grdFact_V_Cpt->currentIndex();
+    return i.isValid() && qDet->isOpen() && i.row() < qDet->rowCount() ? i.row() : -1;
+}
+
+void TfrmFact_V_Comptoir::SetCurrentRow(int row) {
+    if (row < 0 || row >= qDet->rowCount()) return;
+    int col = 0;
+    while (col < qDet->columnCount() && grdFact_V_Cpt->isColumnHidden(col)) ++col;
+    grdFact_V_Cpt->setCurrentIndex(qDet->index(row, col < qDet->columnCount() ? col : 0));
+}
+
+int TfrmFact_V_Comptoir::CurrentNum() const {
+    const int r = CurrentRow();
+    return r < 0 ? -1 : qDet->fieldValue(r, QStringLiteral("NUM")).toInt();
+}
+
+int TfrmFact_V_Comptoir::rowOfNum(int num) const {
+    for (int r = 0; r < qDet->rowCount(); ++r)
+        if (qDet->fieldValue(r, QStringLiteral("NUM")).toInt() == num) return r;
+    return -1;
+}
+
+void TfrmFact_V_Comptoir::fitDesigColumn() {
+    const int c = qDet->fieldIndex(QStringLiteral("DESIG"));
+    if (c < 0) return;
+    int others = 0;
+    for (int i = 0; i < qDet->columnCount(); ++i)
+        if (i != c && !grdFact_V_Cpt->isColumnHidden(i)) others += grdFact_V_Cpt->columnWidth(i);
+    grdFact_V_Cpt->setColumnWidth(c, qMax(100, grdFact_V_Cpt->viewport()->width() - others - 30));
+}
+
+void TfrmFact_V_Comptoir::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    fitDesigColumn();
+}
+
+// ------------------------------------------------------------------ totals
+
+void TfrmFact_V_Comptoir::ComputeTotals() {
+    Totals = m_loaded ? CounterTotals(DM()->NARDEX, IdFact) : DocTotalsValue();
+    DocAmountHT = Totals.amountHT;
+    DocDiscount = Totals.discount;
+    DocAmountTVA = Totals.amountTVA;
+    DocStampDuty = Totals.stampDuty;
+    DocOilTax = Totals.oilTax;
+    AmountToPay = Totals.totalToPay();
+    lTot->setText(money2(AmountToPay));
+    if (!Totals.stampError.isEmpty()) ErrorBox(Totals.stampError);
+}
+
+CounterSaleRef TfrmFact_V_Comptoir::saleRef() const {
+    CounterSaleRef r;
+    r.idFact = IdFact;
+    r.number = StoredNumber;
+    r.date = StoredDate;
+    r.idClient = Client.id;
+    return r;
+}
+
+bool TfrmFact_V_Comptoir::lineStep(const std::function<void()>& change) {
+    bool ok = false;
+    try {
+        ok = DM()->WriteStep([&] {
+            change();
+            WriteCounterFollowUp(*DM(), saleRef());
+        });
+    } catch (...) {
+        refreshLines(m_lastNum);
+        ComputeTotals();
+        UpdateControls();
+        throw;
+    }
+    if (ok) Modified = true;
+    refreshLines(m_lastNum);
+    ComputeTotals();
+    UpdateControls();
+    return ok;
+}
+
+// ------------------------------------------------------------------ controls
+
+void TfrmFact_V_Comptoir::UpdateControls() {
+    const bool browse = State == QLatin1String("B");
+    const bool editing = !browse;
+    const bool shown = SaleShown();
+    const bool lines = shown && LineCount > 0;
+    btnNew->setEnabled(browse);
+    btnFind->setEnabled(browse);
+    edCode_B->setEnabled(browse);
+    btnCode_B->setEnabled(browse);
+    btnSave->setEnabled(editing);
+    btnCancel->setEnabled(editing);
+    pnlSaisie->setEnabled(editing);
+    btnCalend->setEnabled(editing);
+    const bool mayChange = browse && shown && (RightFactOldFV || IsOwnLatest);
+    btnEdit->setEnabled(mayChange);
+    btnDelFact->setEnabled(mayChange);
+    btnAddLine->setEnabled(mayChange);
+    btnDelLine->setEnabled(mayChange && lines && RightFactOnceFV);
+    btnModifLine->setEnabled(mayChange && lines && RightFactOnceFV);
+    btn_Plus->setEnabled(mayChange && lines);
+    btn_Minus->setEnabled(mayChange && lines);
+    btnPrior->setEnabled(browse);
+    btnNext->setEnabled(browse);
+    const bool print = browse && shown;
+    btnPrint->setEnabled(print);
+    mnPrintMenu->setEnabled(print);
+    for (QAction* a : {mnTender, mnTicketScreen, mnTicketPrinter, mnVoucher, mnVoucherTTC, mnExcel})
+        a->setEnabled(print);
+    // The exchange-file export opens through its registered window only.
+    mnExport->setEnabled(shown && CounterExchangeExportAvailable());
+    SetPanelEditable(pnlSaisie, editing);
+    edNoFact->setReadOnly(!editing);
+    edNoFact1->setReadOnly(!editing);
+}
+
+QLineEdit* TfrmFact_V_Comptoir::NumberField() const { return WC().DocNumberFormat == 1 ? edNoFact1 : edNoFact; }
+
+QString TfrmFact_V_Comptoir::ShownNumber() const { return NumberField()->text().trimmed(); }
+
+// ------------------------------------------------------------------ header
+
+QString TfrmFact_V_Comptoir::NextDailyNumber(const QDate& day) { return DailyNumber(DM()->NARDEX, "FENT", day); }
+
+bool TfrmFact_V_Comptoir::NumberUsed(const QString& number) {
+    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) FROM FENT WHERE NOFACT=:NOFACT AND ID_FACT<>:ID_FACT"));
+    q.ParamByName(QStringLiteral("NOFACT")).AsString(PadDocNumber(number, 6));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    q.Open();
+    return q.FieldByIndex(0).AsInteger() > 0;
+}
+
+bool TfrmFact_V_Comptoir::DailyNumberUsed(const QString& number) {
+    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) FROM FENT WHERE NOFACT1=:NOFACT1 AND ID_FACT<>:ID_FACT"));
+    q.ParamByName(QStringLiteral("NOFACT1")).AsString(number.trimmed());
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    q.Open();
+    return q.FieldByIndex(0).AsInteger() > 0;
+}
+
+void TfrmFact_V_Comptoir::NewSale() {
+    RunAction([this] {
+        if (State != QLatin1String("B")) return;
+        if (!CanWriteRight) DenyWrite();
+        State = QStringLiteral("I");
+        UpdateControls();
+        qDet->close();
+        LineCount = 0;
+        lTot->setText(money2(Money()));
+        const QDate today = SessionToday();
+        edNoFact->setText(NextDocNumberText(*DM(), counterNumbering()));
+        edNoFact1->setText(NextDailyNumber(today));
+        edDFact->setText(FormatDate(today));
+        edNB->clear();
+        Totals = DocTotalsValue();
+        AmountToPay = Money();
+    });
+    if (State == QLatin1String("I") && !Save()) {
+        // Refused or failed: back to the sale shown before.
+        RunAction([this] { ShowSale(); });
+    }
+}
+
+void TfrmFact_V_Comptoir::EditHeader() {
+    RunAction([this] {
+        if (State != QLatin1String("B") || !SaleShown()) return;
+        if (!CanWriteRight) DenyWrite();
+        if (!RightFactOldFV && !IsOwnLatest) {
+            InfoBox(kCannotChange);
+            return;
+        }
+        if (!RightFactOnceFV) {
+            InfoBox(QStringLiteral("Vous ne pouvez pas modifier cette facture !"));
+            return;
+        }
+        stDatabase->clear();
+        edCode_B->clear();
+        State = QStringLiteral("E");
+        UpdateControls();
+        edDFact->setFocus();
+    });
+}
+
+void TfrmFact_V_Comptoir::CancelEdit() {
+    RunAction([this] {
+        if (State == QLatin1String("B")) return;
+        stDatabase->setText(WC().DatabaseName);
+        ShowSale();
+    });
+}
+
+bool TfrmFact_V_Comptoir::Save() {
+    bool saved = false;
+    RunAction([&] {
+        if (State == QLatin1String("B")) return;
+        if (!CanWriteRight) DenyWrite();
+        const WorkingContext& wc = WC();
+        const bool daily = wc.DocNumberFormat == 1;
+        const bool insert = State == QLatin1String("I");
+        auto refuse = [](const QString& msg, QLineEdit* field) {
+            InfoBox(msg);
+            field->setFocus();
+        };
+        // 1. the number (a new sale's number is taken at the insert)
+        if (daily) {
+            edNoFact1->setText(edNoFact1->text().trimmed());
+            if (!insert && edNoFact1->text().isEmpty())
+                return refuse(QStringLiteral("le N° de facture est manquant !"), edNoFact1);
+            if (!insert && DailyNumberUsed(edNoFact1->text()))
+                return refuse(QStringLiteral("Ce N° de facture est déjà attribué !"), edNoFact1);
+        } else {
+            const QString n = edNoFact->text().trimmed();
+            if (!insert && n.isEmpty()) return refuse(QStringLiteral("le N° de facture est manquant !"), edNoFact);
+            edNoFact->setText(PadDocNumber(n, 6));
+            if (!insert && NumberUsed(n))
+                return refuse(QStringLiteral("Ce N° de facture est déjà attribué !"), edNoFact);
+        }
+        // 2. the date
+        const QDate date = QDate::fromString(edDFact->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+        if (!date.isValid()) return refuse(QStringLiteral("La date facture est invalide !"), edDFact);
+        if (date.year() != wc.ExerciseYear)
+            return refuse(QStringLiteral("La date facture ne correspond pas à l'exercice en cours !"), edDFact);
+        // 3. a lower number dated later
+        if (!daily) {
+            fb::Query q(DM()->NARDEX,
+                        QStringLiteral("SELECT FIRST 1 NOFACT, DFACT FROM FENT WHERE NOFACT<:NOFACT AND DFACT>:DFACT "
+                                       "ORDER BY NOFACT"));
+            q.ParamByName(QStringLiteral("NOFACT")).AsString(edNoFact->text());
+            q.ParamByName(QStringLiteral("DFACT")).AsDate(date);
+            q.Open();
+            if (!q.Eof()) {
+                const QString msg = QStringLiteral(
+                                        "Incompatibilité entre le No de Facture et sa Date !\r\r"
+                                        "Facture actuelle No : ") +
+                    edNoFact->text() + QStringLiteral(", Datée du : ") + FormatDate(date) + QStringLiteral("\r") +
+                    QStringLiteral("Facture existante No : ") +
+                    q.FieldByName(QStringLiteral("NOFACT")).AsString().trimmed() + QStringLiteral(",  Datée du : ") +
+                    FormatDate(q.FieldByName(QStringLiteral("DFACT")).AsDate()) + QStringLiteral("\r") +
+                    QStringLiteral("Continuer ?");
+                q.Close();
+                if (MsgBox(msg, mtConfirmation, mbYesNo) != mrYes) {
+                    edNoFact->setFocus();
+                    return;
+                }
+            }
+        }
+        // 4-6. the writing
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct Restore {
+            ~Restore() { QApplication::restoreOverrideCursor(); }
+        } restore;
+        SetLocaleFormats();
+        const QDate today = SessionToday();
+        if (insert) {
+            QVariantMap v;
+            v[QStringLiteral("DFACT")] = date;
+            v[QStringLiteral("HFACT")] = QTime::currentTime();
+            v[QStringLiteral("REMISE")] = QVariant::fromValue(Money());
+            v[QStringLiteral("ID_CLIENT")] = Client.id;
+            v[QStringLiteral("ID_CHAUF")] = -1;
+            v[QStringLiteral("MP")] = 0;
+            v[QStringLiteral("BNQ")] = QString();
+            v[QStringLiteral("CHQ")] = QString();
+            v[QStringLiteral("NB")] = edNB->text();
+            v[QStringLiteral("AVOIR")] = 1;
+            for (const char* c : {"MTHT", "MTTVA", "MTREMISE", "MTTMB", "MT_VERSE", "MT_TH"})
+                v[QLatin1String(c)] = QVariant::fromValue(Money());
+            v[QStringLiteral("DATE_ECH")] = QVariant();
+            v[QStringLiteral("DATEM")] = today;
+            v[QStringLiteral("USERID")] = wc.CurrentUserName.left(20);
+            QString refusal;
+            const std::optional<NumberedHeader> h =
+                InsertNumberedDocHeader(*DM(), counterNumbering(), v, today, &refusal);
+            if (!h) {
+                if (!refusal.isEmpty()) InfoBox(refusal);
+                return;
+            }
+            IdFact = h->id;
+        } else {
+            const QString oldNumber = StoredNumber;
+            const QString number = PadDocNumber(edNoFact->text(), 6);
+            const bool ok = DM()->WriteStep([&] {
+                fb::Query u(
+                    DM()->NARDEX,
+                    QStringLiteral("UPDATE FENT SET NOFACT=:NOFACT, NOFACT1=:NOFACT1, DFACT=:DFACT, HFACT=:HFACT, "
+                                   "REMISE=0, ID_CHAUF=-1, MP=0, BNQ='', CHQ='', NB=:NB, MT_VERSE=0, "
+                                   "DATE_ECH=NULL WHERE ID_FACT=:ID_FACT"));
+                u.ParamByName(QStringLiteral("NOFACT")).AsString(number);
+                const QString n1 = edNoFact1->text().trimmed();
+                if (n1.isEmpty())
+                    u.ParamByName(QStringLiteral("NOFACT1")).SetNull();
+                else
+                    u.ParamByName(QStringLiteral("NOFACT1")).AsString(n1);
+                u.ParamByName(QStringLiteral("DFACT")).AsDate(date);
+                u.ParamByName(QStringLiteral("HFACT")).AsTime(QTime::currentTime());
+                u.ParamByName(QStringLiteral("NB")).AsString(edNB->text());
+                u.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+                u.ExecSQL();
+                CounterSaleRef r = saleRef();
+                r.loadedNumber = oldNumber;
+                r.number = number;
+                r.date = date;
+                WriteCounterFollowUp(*DM(), r);
+            });
+            if (!ok) return;
+        }
+        Modified = true;
+        saved = true;
+        stDatabase->setText(wc.DatabaseName);
+        ShowSale();
+    });
+    return saved;
+}
+
+void TfrmFact_V_Comptoir::DeleteSale() {
+    RunAction([this] {
+        if (State != QLatin1String("B") || !SaleShown()) return;
+        const WorkingContext& wc = WC();
+        if (!CanWriteRight) DenyWrite();
+        if (wc.CurrentUserName.compare(QLatin1String("MANAGER"), Qt::CaseInsensitive) != 0) {
+            if (!RightFactOldFV) {
+                InfoBox(QStringLiteral("Le Bon ne peut pas être supprimée !"));
+                return;
+            }
+            if (!RightFactOnceFV) {
+                InfoBox(QStringLiteral("Vous ne pouvez pas supprimer ce Bon !"));
+                return;
+            }
+        }
+        if (MsgBox(QStringLiteral("Etes-vous sûr de vouloir supprimer ce Bon ?"), mtWarning, mbYesNo) != mrYes) return;
+        if (MsgBox(QStringLiteral("Confirmer la suppression définitive de ce Bon ?"), mtConfirmation, mbYesNo) != mrYes)
+            return;
+        const bool ok = DM()->WriteStep([&] {
+            fb::Connection& c = DM()->NARDEX;
+            DeletePaymentRow(c, QStringLiteral("F"), StoredNumber);
+            for (const char* t : {"FDET", "FENT"}) {
+                fb::Query q(c, QStringLiteral("DELETE FROM %1 WHERE ID_FACT=:ID_FACT").arg(QLatin1String(t)));
+                q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+                q.ExecSQL();
+            }
+        });
+        if (!ok) return;
+        Modified = true;
+        IdFact = -1;
+        ShowSale();
+    });
+}
+
+void TfrmFact_V_Comptoir::FindSale() {
+    RunAction([this] {
+        if (State != QLatin1String("B")) return;
+        if (!AskProgramPassword()) return;
+        TfrmFindFact dlg(this);
+        dlg.setWindowTitle(QStringLiteral("Chercher un Bon ..."));
+        dlg.lTypeFact->setText(QStringLiteral("Chercher un Bon ..."));
+        dlg.lNoFactFour->setEnabled(false);
+        dlg.edNoFactFour->setEnabled(false);
+        dlg.edNoFact->clear();
+        if (ShowModal(&dlg) != 1) return;
+        QString no = dlg.edNoFact->text().trimmed();
+        if (no.isEmpty()) return;
+        const WorkingContext& wc = WC();
+        if (wc.DocNumberFormat != 1) no = PadDocNumber(no.left(6), 6);
+        const bool byUser =
+            wc.DocsByUser && wc.CurrentUserName.compare(QLatin1String("MANAGER"), Qt::CaseInsensitive) != 0;
+        fb::Query q(DM()->NARDEX,
+                    QStringLiteral("SELECT FIRST 1 ID_FACT, ID_CLIENT FROM FENT WHERE ") +
+                        (byUser ? QStringLiteral("(USERID=:USERID) AND (NOFACT=:NOFACT) ")
+                                : QStringLiteral(" (NOFACT=:NOFACT) ")));
+        q.ParamByName(QStringLiteral("NOFACT")).AsString(no);
+        if (byUser) q.ParamByName(QStringLiteral("USERID")).AsString(wc.CurrentUserName);
+        q.Open();
+        if (!q.Eof() && q.FieldByName(QStringLiteral("ID_CLIENT")).AsInteger() == Client.id) {
+            IdFact = q.FieldByName(QStringLiteral("ID_FACT")).AsInteger();
+            q.Close();
+            ShowSale();
+            return;
+        }
+        q.Close();
+        InfoBox(QStringLiteral("Ce Bon est introuvable ou non accessible !"));
+        ShowSale();
+    });
+}
+
+void TfrmFact_V_Comptoir::Prior() {
+    RunAction([this] {
+        if (!btnPrior->isEnabled()) return;
+        fb::Query q(DM()->NARDEX,
+                    SaleShown() ? QStringLiteral("SELECT FIRST 1 ID_FACT FROM FENT WHERE ID_CLIENT=:ID_CLIENT AND "
+                                                 "NOFACT<:NOFACT ORDER BY NOFACT DESC")
+                                : QStringLiteral("SELECT FIRST 1 ID_FACT FROM FENT WHERE ID_CLIENT=:ID_CLIENT "
+                                                 "ORDER BY NOFACT DESC"));
+        q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(Client.id);
+        if (SaleShown()) q.ParamByName(QStringLiteral("NOFACT")).AsString(StoredNumber);
+        q.Open();
+        if (q.Eof()) return;
+        IdFact = q.FieldByIndex(0).AsInteger();
+        q.Close();
+        ShowSale();
+    });
+}
+
+void TfrmFact_V_Comptoir::Next() {
+    RunAction([this] {
+        if (!btnNext->isEnabled() || !SaleShown()) return;
+        fb::Query q(DM()->NARDEX,
+                    QStringLiteral("SELECT FIRST 1 ID_FACT FROM FENT WHERE ID_CLIENT=:ID_CLIENT AND "
+                                   "NOFACT>:NOFACT ORDER BY NOFACT"));
+        q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(Client.id);
+        q.ParamByName(QStringLiteral("NOFACT")).AsString(StoredNumber);
+        q.Open();
+        if (q.Eof()) return;
+        IdFact = q.FieldByIndex(0).AsInteger();
+        q.Close();
+        ShowSale();
+    });
+}
+
+// ------------------------------------------------------------------ lines
+
+void TfrmFact_V_Comptoir::checkLineRights() {
+    if (!CanWriteRight) DenyWrite();
+    if (SaleShown() && !RightFactOldFV && !IsOwnLatest) {
+        InfoBox(kCannotChange);
+        throw SilentAbort{};
+    }
+}
+
+void TfrmFact_V_Comptoir::LookupCode() {
+    RunAction([this] {
+        if (State != QLatin1String("B")) return;
+        const QString code = edCode_B->text().trimmed();
+        edCode_B->setText(code);
+        if (code.isEmpty()) return;
+        // A scan writes: the same refusals as the line buttons.
+        checkLineRights();
+        ScannedArticle art;
+        bool absentFromExtra = false;
+        if (!FindScannedArticle(DM()->NARDEX, code, &art, &absentFromExtra)) {
+            InfoBox(QStringLiteral("Code à barre (ou Référence) inconnu !"));
+            if (absentFromExtra) {
+                edCode_B->setFocus();
+                edCode_B->selectAll();
+            }
+            return;
+        }
+        // No sale shown: the scan starts one first, so no line is ever written
+        // without its header.
+        if (!SaleShown()) {
+            NewSale();
+            if (!SaleShown()) return;
+        }
+        AddScannedArticle(art);
+    });
+}
+
+void TfrmFact_V_Comptoir::AddScannedArticle(const ScannedArticle& art) {
+    RunAction([&] {
+        if (State != QLatin1String("B") || !SaleShown()) return;
+        checkLineRights();
+        lDesig->setText(art.desig.left(40));
+        pnlDesig->show();
+        struct Hide {
+            TfrmFact_V_Comptoir* w;
+            ~Hide() {
+                QTimer::singleShot(50, w->pnlDesig, [p = w->pnlDesig] { p->hide(); });
+            }
+        } hide{this};
+        fb::Connection& c = DM()->NARDEX;
+        const Money price = TaxInclusivePrice(CounterBasePrice(c, Client, art), art.tva);
+        if (price.isZero() &&
+            MsgBox(QStringLiteral("Le prix de vente est égal à zéro !\rVoulez-vous continuer ?"), mtConfirmation,
+                   mbYesNo) != mrYes)
+            return;
+        lineStep([&] {
+            fb::Query f(c,
+                        QStringLiteral("SELECT FIRST 1 NUM, QTE, P_UNIT, TVA FROM FDET WHERE ID_FACT=:ID_FACT AND "
+                                       "ID_ART=:ID_ART ORDER BY NUM"));
+            f.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+            f.ParamByName(QStringLiteral("ID_ART")).AsInteger(art.idArt);
+            f.Open();
+            if (!f.Eof()) {
+                // The rescan adds to the first line of the article, and only to it.
+                const int num = int(f.FieldByName(QStringLiteral("NUM")).AsInteger());
+                const Money qte = f.FieldByName(QStringLiteral("QTE")).AsDecimal() + Money(1);
+                Money pu = f.FieldByName(QStringLiteral("P_UNIT")).AsDecimal();
+                const Money tva = f.FieldByName(QStringLiteral("TVA")).AsDecimal();
+                f.Close();
+                const Money bracket = BracketPrice(c, art.idArt, qte);
+                if (!bracket.isZero()) pu = TaxInclusivePrice(bracket, tva);
+                fb::Query u(c,
+                            QStringLiteral("UPDATE FDET SET QTE=:QTE, P_UNIT=:P_UNIT WHERE ID_FACT=:ID_FACT AND "
+                                           "NUM=:NUM"));
+                u.ParamByName(QStringLiteral("QTE")).AsDecimal(qte);
+                u.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(pu);
+                u.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+                u.ParamByName(QStringLiteral("NUM")).AsInteger(num);
+                u.ExecSQL();
+                m_lastNum = num;
+                return;
+            }
+            f.Close();
+            Money pu = price;
+            const Money bracket = BracketPrice(c, art.idArt, Money(1));
+            if (!bracket.isZero()) pu = TaxInclusivePrice(bracket, art.tva);
+            int num = 1;
+            {
+                fb::Query m(c, QStringLiteral("SELECT MAX(NUM) FROM FDET WHERE ID_FACT=:ID_FACT"));
+                m.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+                m.Open();
+                if (!m.Eof() && !m.FieldByIndex(0).IsNull()) num = int(m.FieldByIndex(0).AsInteger()) + 1;
+            }
+            const int depot = CounterDepot(c);
+            if (depot >= 0) DM()->EnsureDepotStockRow(art.idArt, depot);
+            fb::Query ins(c,
+                          QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, DESIG, P_UNIT, TVA, REMISE, "
+                                         "AVOIR, CTL, P_HA, ID_DEPOT, TX_HUILE) VALUES (:ID_FACT, :NUM, :ID_ART, 1, "
+                                         ":DESIG, :P_UNIT, :TVA, 0, 1, '1', :P_HA, :ID_DEPOT, 0)"));
+            ins.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+            ins.ParamByName(QStringLiteral("NUM")).AsInteger(num);
+            ins.ParamByName(QStringLiteral("ID_ART")).AsInteger(art.idArt);
+            ins.ParamByName(QStringLiteral("DESIG")).AsString(art.desig.left(40));
+            ins.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(pu);
+            ins.ParamByName(QStringLiteral("TVA")).AsDecimal(art.tva);
+            ins.ParamByName(QStringLiteral("P_HA")).AsDecimal(art.pHa);
+            ins.ParamByName(QStringLiteral("ID_DEPOT")).AsInteger(depot);
+            ins.ExecSQL();
+            m_lastNum = num;
+        });
+        edCode_B->clear();
+        edCode_B->setFocus();
+        edCode_B->selectAll();
+    });
+}
+
+void TfrmFact_V_Comptoir::StepLineQuantity(int step) {
+    RunAction([this, step] {
+        if (!btn_Plus->isEnabled() || LineCount == 0) return;
+        checkLineRights();
+        const int num = CurrentNum();
+        if (num < 0) return;
+        fb::Connection& c = DM()->NARDEX;
+        fb::Query q(c, QStringLiteral("SELECT ID_ART, QTE, P_UNIT, TVA FROM FDET WHERE ID_FACT=:ID_FACT AND NUM=:NUM"));
+        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+        q.ParamByName(QStringLiteral("NUM")).AsInteger(num);
+        q.Open();
+        if (q.Eof()) return;
+        const Money qte = q.FieldByName(QStringLiteral("QTE")).AsDecimal();
+        q.Close();
+        // A line is never stepped down to nothing: 1 stays 1, 1.5 goes to 0.5.
+        if (step < 0 && qte <= Money(1)) return;
+        SetLineQuantity(qte + Money(step));
+    });
+}
+
+void TfrmFact_V_Comptoir::SetLineQuantity(Money qte) {
+    RunAction([this, qte] {
+        if (!btn_Plus->isEnabled() || LineCount == 0 || qte <= Money(0)) return;
+        checkLineRights();
+        const int num = CurrentNum();
+        if (num < 0) return;
+        fb::Connection& c = DM()->NARDEX;
+        m_lastNum = num;
+        lineStep([&] {
+            fb::Query q(c, QStringLiteral("SELECT ID_ART, P_UNIT, TVA FROM FDET WHERE ID_FACT=:ID_FACT AND NUM=:NUM"));
+            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+            q.ParamByName(QStringLiteral("NUM")).AsInteger(num);
+            q.Open();
+            if (q.Eof()) return;
+            const qint64 idArt = q.FieldByName(QStringLiteral("ID_ART")).AsInteger();
+            Money pu = q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal();
+            const Money tva = q.FieldByName(QStringLiteral("TVA")).AsDecimal();
+            q.Close();
+            const Money bracket = BracketPrice(c, idArt, qte);
+            if (!bracket.isZero()) pu = TaxInclusivePrice(bracket, tva);
+            fb::Query u(c,
+                        QStringLiteral("UPDATE FDET SET QTE=:QTE, P_UNIT=:P_UNIT WHERE ID_FACT=:ID_FACT AND NUM=:NUM"));
+            u.ParamByName(QStringLiteral("QTE")).AsDecimal(qte);
+            u.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(pu);
+            u.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+            u.ParamByName(QStringLiteral("NUM")).AsInteger(num);
+            u.ExecSQL();
+        });
+    });
+}
+
+void TfrmFact_V_Comptoir::ShowQuantityEntry() {
+    RunAction([this] {
+        if (!btn_Plus->isEnabled() || LineCount == 0) return;
+        checkLineRights();
+        const int r = CurrentRow();
+        const Money qte = r >= 0 ? moneyOf(qDet->fieldValue(r, QStringLiteral("QTE"))) : Money(1);
+        edQte->setText(qte.toString());
+        edQte->show();
+        edQte->setFocus();
+        edQte->selectAll();
+    });
+}
+
+void TfrmFact_V_Comptoir::QuantityEntered() {
+    const Money qte = Money::fromString(edQte->text().trimmed());
+    if (qte <= Money(0)) {
+        InfoBox(QStringLiteral("La quantité doit être supérieure à 0 !"));
+        edQte->setFocus();
+        return;
+    }
+    SetLineQuantity(qte);
+    edQte->hide();
+    edCode_B->setFocus();
+    edCode_B->selectAll();
+}
+
+void TfrmFact_V_Comptoir::AddLines() {
+    RunAction([this] {
+        if (!btnAddLine->isEnabled()) return;
+        checkLineRights();
+        int before = 0;
+        {
+            fb::Query m(DM()->NARDEX, QStringLiteral("SELECT MAX(NUM) FROM FDET WHERE ID_FACT=:ID_FACT"));
+            m.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+            m.Open();
+            if (!m.Eof() && !m.FieldByIndex(0).IsNull()) before = int(m.FieldByIndex(0).AsInteger());
+        }
+        {
+            TfrmAddArt dlg(this);
+            dlg.DocKind = QStringLiteral("V");
+            dlg.Avoir = 1;
+            dlg.IsCreditNote = false;
+            dlg.IdFact = IdFact;
+            dlg.IdParty = Client.id;
+            dlg.ClientCategory = Client.category;
+            dlg.MP = 0;
+            dlg.DetailTable = QStringLiteral("FDET");
+            dlg.DetailQuery = qDet;
+            dlg.RightObject = QString::fromLatin1(RightObject);
+            dlg.PartyName = kCounterClientName;
+            dlg.CreditMax = Money();
+            dlg.DocTotal = AmountToPay;
+            ShowModal(&dlg);
+        }
+        // The picker writes pre-tax prices: its new lines take the counter's
+        // tax-inclusive prices, with the totals and the payment row.
+        m_lastNum = before + 1;
+        lineStep([&] {
+            fb::Connection& c = DM()->NARDEX;
+            fb::Query q(c,
+                        QStringLiteral("SELECT NUM, P_UNIT, TVA FROM FDET WHERE ID_FACT=:ID_FACT AND NUM>:NUM "
+                                       "ORDER BY NUM"));
+            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+            q.ParamByName(QStringLiteral("NUM")).AsInteger(before);
+            fb::Query u(c, QStringLiteral("UPDATE FDET SET P_UNIT=:P_UNIT WHERE ID_FACT=:ID_FACT AND NUM=:NUM"));
+            for (q.Open(); !q.Eof(); q.Next()) {
+                const Money tva = q.FieldByIndex(2).AsDecimal();
+                if (tva.isZero()) continue;
+                u.ParamByName(QStringLiteral("P_UNIT"))
+                    .AsDecimal(TaxInclusivePrice(q.FieldByIndex(1).AsDecimal(), tva));
+                u.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+                u.ParamByName(QStringLiteral("NUM")).AsInteger(q.FieldByIndex(0).AsInteger());
+                u.ExecSQL();
+                m_lastNum = int(q.FieldByIndex(0).AsInteger());
+            }
+        });
+    });
+}
+
+void TfrmFact_V_Comptoir::ModifyLine() {
+    RunAction([this] {
+        if (!btnModifLine->isEnabled()) return;
+        checkLineRights();
+        if (!RightFactOnceFV) return;
+        const int r = CurrentRow();
+        if (r < 0) return;
+        auto f = [&](const char* n) { return qDet->fieldValue(r, QLatin1String(n)); };
+        const int num = f("NUM").toInt();
+        const Money qte = moneyOf(f("QTE"));
+        const Money cond = moneyOf(f("COND"));
+        const Money tva = moneyOf(f("TVA"));
+        bool computed = false;
+        {
+            TfrmQte dlg(this);
+            dlg.Mode = QStringLiteral("E");
+            dlg.DocKind = QStringLiteral("V");
+            dlg.DetailQuery = qDet;
+            dlg.DetailTable = QStringLiteral("FDET");
+            dlg.RightObject = QString::fromLatin1(RightObject);
+            dlg.Qte = qte;
+            dlg.OldQte = qte;
+            dlg.Remise = Money();
+            dlg.IdFact = IdFact;
+            dlg.IdParty = Client.id;
+            dlg.PartyName = kCounterClientName;
+            dlg.MP = 0;
+            dlg.IsPerissable = false;
+            dlg.CreditMax = Money();
+            dlg.IdDepot = -1;
+            dlg.IdArt = f("ID_ART").toLongLong();
+            dlg.Num = num;
+            dlg.Cond = cond;
+            dlg.Emballage = f("EMBALLAGE").toString().trimmed();
+            dlg.Tva = tva;
+            dlg.Desig = f("DESIG").toString().trimmed();
+            dlg.DocTotal = AmountToPay;
+            dlg.TxHuile = moneyOf(f("TX_HUILE"));
+            dlg.NbPack = cond.isZero() ? 1 : int((qte / cond).integerPart());
+            dlg.QtSt = moneyOf(f("QT_ST"));
+            dlg.Avoir = 1;
+            dlg.lDesig->setText(f("ID_ART").toString() + QStringLiteral(" - ") + dlg.Desig);
+            // The proposals in the counter's convention: tax-inclusive.
+            QStringList prices{money2(moneyOf(f("P_UNIT")))};
+            for (const char* pv : {"PV1", "PV2", "PV3", "PV4"})
+                prices << money2(TaxInclusivePrice(moneyOf(f(pv)), tva));
+            dlg.cmbPrix->addItems(prices);
+            dlg.cmbPrix->setCurrentIndex(0);
+            ShowModal(&dlg);
+            computed = dlg.TotalComputed;
+        }
+        m_lastNum = num;
+        if (computed)
+            lineStep([] {});
+        else
+            refreshLines(num);
+        UpdateControls();
+    });
+}
+
+void TfrmFact_V_Comptoir::DeleteLine() {
+    RunAction([this] {
+        if (!btnDelLine->isEnabled()) return;
+        checkLineRights();
+        const int num = CurrentNum();
+        if (num < 0) return;
+        DeletedNum = num;
+        grdFact_V_Cpt->viewport()->update();
+        struct Unmark {
+            TfrmFact_V_Comptoir* w;
+            ~Unmark() {
+                w->DeletedNum = -100;
+                w->grdFact_V_Cpt->viewport()->update();
+            }
+        } unmark{this};
+        if (MsgBox(QStringLiteral("Etes-vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation, mbYesNo) !=
+            mrYes)
+            return;
+        m_lastNum = num;
+        lineStep([&] {
+            fb::Connection& c = DM()->NARDEX;
+            fb::Query d(c, QStringLiteral("DELETE FROM FDET WHERE ID_FACT=:ID_FACT AND NUM=:NUM"));
+            d.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+            d.ParamByName(QStringLiteral("NUM")).AsInteger(num);
+            d.ExecSQL();
+            // The numbers stay 1..n: each following line moves down, in order.
+            QList<int> after;
+            {
+                fb::Query q(c, QStringLiteral("SELECT NUM FROM FDET WHERE ID_FACT=:ID_FACT AND NUM>:NUM ORDER BY NUM"));
+                q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+                q.ParamByName(QStringLiteral("NUM")).AsInteger(num);
+                for (q.Open(); !q.Eof(); q.Next()) after << int(q.FieldByIndex(0).AsInteger());
+            }
+            fb::Query u(c, QStringLiteral("UPDATE FDET SET NUM=:NEW WHERE ID_FACT=:ID_FACT AND NUM=:OLD"));
+            for (int n : after) {
+                u.ParamByName(QStringLiteral("NEW")).AsInteger(n - 1);
+                u.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+                u.ParamByName(QStringLiteral("OLD")).AsInteger(n);
+                u.ExecSQL();
+            }
+        });
+    });
+}
+
+// ------------------------------------------------------------------ prints
+
+void TfrmFact_V_Comptoir::TicketRows(VariantRows& rows) const {
+    rows.rows.clear();
+    if (!qDet->isOpen()) return;
+    for (int r = 0; r < qDet->rowCount(); ++r) {
+        const Money qte = moneyOf(qDet->fieldValue(r, QStringLiteral("QTE")));
+        const Money pu = moneyOf(qDet->fieldValue(r, QStringLiteral("P_UNIT")));
+        QVariantMap m;
+        m.insert(QStringLiteral("ID_ART"), qDet->fieldValue(r, QStringLiteral("ID_ART")).toLongLong());
+        m.insert(QStringLiteral("QTE"), QVariant::fromValue(qte));
+        m.insert(QStringLiteral("P_UNIT"), QVariant::fromValue(pu));
+        m.insert(QStringLiteral("TOTAL"), QVariant::fromValue(TruncDecimals(2, qte * pu)));
+        m.insert(QStringLiteral("DESIG"), qDet->fieldValue(r, QStringLiteral("DESIG")).toString().trimmed());
+        rows.rows.push_back(m);
+    }
+}
+
+void TfrmFact_V_Comptoir::PrintTicket(bool direct) {
+    RunAction([this, direct] {
+        if (!btnPrint->isEnabled()) return;
+        if (direct && LineCount == 0) return;
+        VariantRows rows;
+        TicketRows(rows);
+        PrintCounterTicket(this, IdFact, ShownNumber(), AmountToPay, rows, direct);
+    });
+}
+
+void TfrmFact_V_Comptoir::Tender() {
+    RunAction([this] {
+        if (!btnPrint->isEnabled()) return;
+        VariantRows rows;
+        TicketRows(rows);
+        TfrmReglement dlg(this);
+        dlg.MtTotal = AmountToPay;
+        dlg.NoFact = ShownNumber();
+        dlg.IdFact = LineCount > 0 ? IdFact : 0;
+        dlg.Lines = &rows;
+        dlg.edMtEspece->setText(money2(AmountToPay));
+        ShowModal(&dlg);
+        edCode_B->setFocus();
+    });
+}
+
+void TfrmFact_V_Comptoir::PrintVoucher(bool ttc) {
+    Q_UNUSED(ttc); // the lines already hold tax-inclusive prices: both entries print them as stored
+    RunAction([this] {
+        if (!btnPrint->isEnabled()) return;
+        std::unique_ptr<TVoucherBase> v;
+        switch (WC().SlipPaper) {
+        case 0: v = std::make_unique<TfrmRptFact2A4>(); break;
+        case 1: v = std::make_unique<TfrmRptFact2A5>(); break;
+        case 2: v = std::make_unique<TfrmRptFact2A6>(); break;
+        default: InfoBox(QStringLiteral("Veuillez sélectionner une format de Bon de caisse !")); return;
+        }
+        fb::Query h(DM()->NARDEX,
+                    QStringLiteral("SELECT NOFACT, NOFACT1, DFACT, HFACT, NB, MTHT, MTTVA, MTREMISE, "
+                                   "MT_TH, MTTMB FROM FENT WHERE ID_FACT=:ID_FACT"));
+        h.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+        h.Open();
+        if (h.Eof()) return;
+        auto m = [&](const char* n) { return h.FieldByName(QLatin1String(n)).AsDecimal(); };
+        v->IdFact = IdFact;
+        v->NoFact = h.FieldByName(WC().DocNumberFormat == 1 ? QStringLiteral("NOFACT1") : QStringLiteral("NOFACT"))
+                        .AsString()
+                        .trimmed();
+        v->PricesTTC = false;
+        v->DFact = h.FieldByName(QStringLiteral("DFACT")).AsDate();
+        v->HFact = h.FieldByName(QStringLiteral("HFACT")).AsTime();
+        v->IdClient = Client.id;
+        v->ClientName = kCounterClientName;
+        v->MP = 0;
+        v->NB = h.FieldByName(QStringLiteral("NB")).AsString().trimmed();
+        v->MtHT = m("MTHT");
+        v->MtTVA = m("MTTVA");
+        v->MtRemise = m("MTREMISE");
+        v->MtTH = m("MT_TH");
+        v->MtTmb = m("MTTMB");
+        v->MtVerse = Money();
+        v->Avoir = 1;
+        h.Close();
+        v->Preview(this);
+    });
+}
+
+QString TfrmFact_V_Comptoir::ExportSheet(const QString& dir, bool open) {
+    QString file;
+    RunAction([&] {
+        if (!btnPrint->isEnabled()) return;
+        file = ExportCounterSheet(*this, dir, open);
+    });
+    return file;
+}
+
+void TfrmFact_V_Comptoir::ExportSale() {
+    RunAction([this] {
+        if (!SaleShown() || !CounterExchangeExportAvailable()) return;
+        const QString id = QString::number(IdFact);
+        if (!ExportBasket.contains(id)) ExportBasket << id;
+        RunCounterExchangeExport(this);
+        ExportBasket.clear();
+        grdFact_V_Cpt->viewport()->update();
+    });
+}
+
+// ------------------------------------------------------------------ keys and closing
+
+bool TfrmFact_V_Comptoir::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::KeyPress && isActiveWindow()) {
+        if (handleKey(static_cast<QKeyEvent*>(e), o)) return true;
+    }
+    if (o == edQte && e->type() == QEvent::FocusOut) edQte->hide();
+    return QDialog::eventFilter(o, e);
+}
+
+bool TfrmFact_V_Comptoir::handleKey(QKeyEvent* k, QObject* target) {
+    const int key = k->key();
+    const Qt::KeyboardModifiers mods = k->modifiers();
+    const bool keypad = mods & Qt::KeypadModifier;
+    const bool plain = (mods & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (!plain) return false;
+    auto run = [](QPushButton* b, const std::function<void()>& f) {
+        if (!b->isEnabled()) return false;
+        f();
+        return true;
+    };
+    switch (key) {
+    case Qt::Key_F7: return run(btnNew, [this] { NewSale(); });
+    case Qt::Key_F12: return run(btnEdit, [this] { EditHeader(); });
+    case Qt::Key_F9: return run(btnSave, [this] { Save(); });
+    case Qt::Key_F8: return run(btnCancel, [this] { CancelEdit(); });
+    case Qt::Key_F11: return run(btnDelFact, [this] { DeleteSale(); });
+    case Qt::Key_F2: CloseWindow(); return true;
+    case Qt::Key_F4: RunCalculator(); return true;
+    case Qt::Key_F5:
+        if (!btnPrint->isEnabled() || LineCount == 0) return false;
+        PrintTicket(true);
+        return true;
+    case Qt::Key_F10: return run(btnPrint, [this] { Tender(); });
+    case Qt::Key_Insert: return run(btnAddLine, [this] { AddLines(); });
+    case Qt::Key_Left:
+        if (State != QLatin1String("B")) return false;
+        return run(btnPrior, [this] { Prior(); });
+    case Qt::Key_Right:
+        if (State != QLatin1String("B")) return false;
+        return run(btnNext, [this] { Next(); });
+    case Qt::Key_PageUp: grdFact_V_Cpt->setFocus(); return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (target == grdFact_V_Cpt || target == grdFact_V_Cpt->viewport() || !qDet->isOpen()) return false;
+        SetCurrentRow(qBound(0, CurrentRow() + (key == Qt::Key_Up ? -1 : 1), qDet->rowCount() - 1));
+        return true;
+    case Qt::Key_Plus:
+    case Qt::Key_Minus:
+        if (!keypad || target == edQte) return false;
+        return run(btn_Plus, [this, key] { StepLineQuantity(key == Qt::Key_Plus ? 1 : -1); });
+    case Qt::Key_Asterisk:
+        if (!keypad || target == edQte) return false;
+        return run(btn_Plus, [this] { ShowQuantityEntry(); });
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (target == edCode_B) {
+            LookupCode();
+            return true;
+        }
+        if (target == edQte) {
+            QuantityEntered();
+            return true;
+        }
+        if (target == grdFact_V_Cpt || target == grdFact_V_Cpt->viewport())
+            return run(btnModifLine, [this] { ModifyLine(); });
+        return true; // no default button
+    case Qt::Key_Delete:
+        if (target != grdFact_V_Cpt && target != grdFact_V_Cpt->viewport()) return false;
+        return run(btnDelLine, [this] { DeleteLine(); });
+    case Qt::Key_Escape:
+        if (edCode_B->isEnabled() && !edCode_B->hasFocus()) {
+            edQte->hide();
+            edCode_B->setFocus();
+            edCode_B->selectAll();
+        } else if (btnCancel->isEnabled()) {
+            CancelEdit();
+        } else {
+            CloseWindow();
+        }
+        return true;
+    default: return false;
+    }
+}
+
+void TfrmFact_V_Comptoir::CloseWindow() {
+    if (m_closing) return;
+    if (State != QLatin1String("B")) {
+        const int r = MsgBox(QStringLiteral("Les informations modifiées n'ont pas été enregistrées !\r"
+                                            "Voulez-vous les enregistrer maintenant ?"),
+                             mtWarning, mbYesNoCancel);
+        if (r == mrYes) {
+            Save();
+            return;
+        }
+        if (r != mrNo) return;
+    } else if (MsgBox(QStringLiteral("Quitter ?"), mtWarning, mbYesNo) != mrYes) {
+        return;
+    }
+    m_closing = true;
+    TimerTime->stop();
+    SaveFormPosition(this);
+    qDet->close();
+    QDialog::done(QDialog::Rejected);
+}
+
+void TfrmFact_V_Comptoir::reject() { CloseWindow(); }
+
+void TfrmFact_V_Comptoir::closeEvent(QCloseEvent* e) {
+    if (m_closing) {
+        e->accept();
+        return;
+    }
+    e->ignore();
+    CloseWindow();
+}

@@ -1,0 +1,159 @@
+#pragma once
+// "Vente au comptoir": the till-style screen for selling over the counter with a
+// barcode scanner. Every counter sale is a sales document (FENT/FDET) of the
+// counter customer "VENTE AU COMPTOIR"; the header is written as soon as a sale
+// starts and every scanned or changed line is written at once, together with
+// the header totals and the sale's payment row, in one writing step.
+//
+// Lines hold tax-inclusive unit prices (see sales/CounterSale.h).
+//
+// Calling protocol: create, optionally set IdFact (and FromList), ShowModal,
+// read Modified, free.
+#include <QDate>
+#include <QDialog>
+#include <QString>
+#include <functional>
+#include "platform/Money.h"
+#include "sales/CounterSale.h"
+#include "sales/DocTotals.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+class QTableView;
+class QTimer;
+class QWidget;
+class UQueryModel;
+class VariantRows;
+
+class TfrmFact_V_Comptoir : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmFact_V_Comptoir(QWidget* parent = nullptr);
+    ~TfrmFact_V_Comptoir() override;
+
+    // ---- opening protocol ----
+    qint64 IdFact = -1; // the sale to show; 0 or below at opening: the last counter sale
+    bool FromList = false;
+    bool Modified = false; // something was written or deleted
+
+    static constexpr const char* RightObject = "mnV_Comptoir";
+
+    // ---- window state ----
+    QString State = QStringLiteral("B"); // "B" browse, "I" new sale, "E" header edited
+    CounterClient Client;
+    QString StoredNumber; // NOFACT as loaded or last saved
+    QDate StoredDate; // DFACT as loaded
+    bool CanWriteRight = false;
+    bool RightFactOldFV = true; // FACT_OLD_FV: older sales may be changed
+    bool RightFactOnceFV = true; // FACT_ONCE_FV: a saved sale may be changed
+    bool IsOwnLatest = true;
+    int LineCount = 0;
+    int DeletedNum = -100; // the line under the deletion question
+    DocTotalsValue Totals;
+    Money AmountToPay;
+
+    // ---- controls ----
+    QTableView* grdFact_V_Cpt = nullptr;
+    UQueryModel* qDet = nullptr;
+    QWidget* pnlDesig = nullptr;
+    QLabel* lDesig = nullptr;
+    QWidget* pnlSaisie = nullptr;
+    QLineEdit *edNoFact = nullptr, *edNoFact1 = nullptr, *edDFact = nullptr, *edNB = nullptr;
+    QPushButton* btnCalend = nullptr;
+    QPushButton *btnNew = nullptr, *btnEdit = nullptr, *btnSave = nullptr, *btnCancel = nullptr, *btnDelFact = nullptr,
+                *btnFind = nullptr, *btnPrior = nullptr, *btnNext = nullptr;
+    QLabel* lTot = nullptr;
+    QLineEdit* edCode_B = nullptr;
+    QPushButton* btnCode_B = nullptr;
+    QLineEdit* edQte = nullptr;
+    QPushButton *btnAddLine = nullptr, *btnModifLine = nullptr, *btnDelLine = nullptr, *btn_Plus = nullptr,
+                *btn_Minus = nullptr;
+    QLabel *lDate = nullptr, *lTime = nullptr;
+    QPushButton *btnPrint = nullptr, *btnMenu = nullptr, *btnClose = nullptr;
+    QMenu* PopMnFact = nullptr;
+    QMenu* PopMenuPrint = nullptr;
+    QAction *mnTender = nullptr, *mnTicketScreen = nullptr, *mnTicketPrinter = nullptr, *mnVoucher = nullptr,
+            *mnVoucherTTC = nullptr, *mnExcel = nullptr, *mnExport = nullptr, *mnPrintMenu = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    QLabel *stUser = nullptr, *stYear = nullptr, *stToday = nullptr, *stArticles = nullptr, *stLines = nullptr,
+           *stDatabase = nullptr;
+    QTimer* TimerTime = nullptr;
+
+    // ---- operations ----
+    void ShowSale(); // loads IdFact
+    void UpdateControls();
+    void ComputeTotals(); // from the lines as stored; shows the amount to pay
+    void NewSale(); // F7: starts and saves a new sale at once
+    bool Save(); // F9: saves the header (states I and E)
+    void CancelEdit(); // F8: reloads the shown sale
+    void EditHeader(); // F12
+    void DeleteSale(); // F11
+    void FindSale();
+    void Prior();
+    void Next();
+    void LookupCode(); // Enter in the barcode field
+    // Adds one unit of the article to the sale (the scan's work after the lookup).
+    void AddScannedArticle(const ScannedArticle& art);
+    // +1 / -1 on the current line, or the typed quantity.
+    void StepLineQuantity(int step);
+    void SetLineQuantity(Money qte);
+    void ShowQuantityEntry(); // keypad *
+    void QuantityEntered(); // Enter in edQte
+    void AddLines(); // the article picker
+    void ModifyLine(); // the quantity dialog
+    void DeleteLine();
+    void Tender(); // F10
+    void PrintTicket(bool direct); // screen, or F5 straight to the printer
+    void PrintVoucher(bool ttc);
+    QString ExportSheet(const QString& dir = QString(), bool open = true); // "vers MS Excel"
+    void ExportSale(); // exchange-file export
+    void CloseWindow(); // F2
+
+    // Numbers.
+    QString NextDailyNumber(const QDate& day);
+    bool NumberUsed(const QString& number);
+    bool DailyNumberUsed(const QString& number);
+    QLineEdit* NumberField() const; // edNoFact1 with daily numbering, else edNoFact
+    QString ShownNumber() const; // the number the prints show
+
+    // The window's lines as the 80 mm ticket prints them (tax-inclusive prices,
+    // line amounts).
+    void TicketRows(VariantRows& rows) const;
+    int CurrentRow() const;
+    void SetCurrentRow(int row);
+    int CurrentNum() const;
+    bool SaleShown() const { return IdFact > 0 && m_loaded; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void reject() override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void buildUi();
+    void showClock();
+    bool handleKey(QKeyEvent* k, QObject* target);
+    void openSale();
+    void refreshLines(int num);
+    int rowOfNum(int num) const;
+    int rowOfArt(qint64 idArt) const;
+    bool isOwnLatest();
+    // Refusals shared by the line commands: the write right, the document rights.
+    void checkLineRights();
+    // One line change with its header totals and payment row, in one writing step.
+    bool lineStep(const std::function<void()>& change);
+    CounterSaleRef saleRef() const;
+    void fitDesigColumn();
+    void clearHeaderFields();
+    bool m_shown = false;
+    bool m_loaded = false;
+    bool m_closing = false;
+    bool m_basketExisted = false;
+    int m_lastNum = -1;
+};
