@@ -1253,11 +1253,13 @@ void TfrmFact_V_Comptoir::TicketRows(VariantRows& rows) const {
     for (int r = 0; r < qDet->rowCount(); ++r) {
         const Money qte = moneyOf(qDet->fieldValue(r, QStringLiteral("QTE")));
         const Money pu = moneyOf(qDet->fieldValue(r, QStringLiteral("P_UNIT")));
+        const Money remise = moneyOf(qDet->fieldValue(r, QStringLiteral("REMISE")));
+        const Money net = remise.isZero() ? pu : TruncDecimals(2, pu * (Money(1) - remise / Money(100)));
         QVariantMap m;
         m.insert(QStringLiteral("ID_ART"), qDet->fieldValue(r, QStringLiteral("ID_ART")).toLongLong());
         m.insert(QStringLiteral("QTE"), QVariant::fromValue(qte));
         m.insert(QStringLiteral("P_UNIT"), QVariant::fromValue(pu));
-        m.insert(QStringLiteral("TOTAL"), QVariant::fromValue(TruncDecimals(2, qte * pu)));
+        m.insert(QStringLiteral("TOTAL"), QVariant::fromValue(TruncDecimals(2, qte * net)));
         m.insert(QStringLiteral("DESIG"), qDet->fieldValue(r, QStringLiteral("DESIG")).toString().trimmed());
         rows.rows.push_back(m);
     }
@@ -1353,7 +1355,8 @@ void TfrmFact_V_Comptoir::ExportSale() {
 // ------------------------------------------------------------------ keys and closing
 
 bool TfrmFact_V_Comptoir::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::KeyPress && isActiveWindow()) {
+    const auto* target = qobject_cast<QWidget*>(o);
+    if (e->type() == QEvent::KeyPress && target && target->window() == this) {
         if (handleKey(static_cast<QKeyEvent*>(e), o)) return true;
     }
     if (o == edQte && e->type() == QEvent::FocusOut) edQte->hide();

@@ -1,0 +1,527 @@
+// The counter sale driven as a cashier drives it: scans, keypad, line deletion,
+// tender and tickets, each step checked for the amount the customer pays; the
+// bracket prices of a rescan; the quantity keys' limits; every refusal; the
+// header's save checks and numbers; the deletion of a sale.
+#include <QComboBox>
+#include "core/UFindFact.h"
+#include "test_counter_fixture.h"
+
+using namespace countertest;
+
+namespace {
+
+const QString kDenied = QStringLiteral("Alerte de sécurité : Ecriture non autorisée !");
+const QString kCannotChange = QStringLiteral("La facture ne peut pas être modifiée !");
+
+class CounterSale : public CounterTest {
+public:
+    void denyWrite() {
+        insert(QStringLiteral("T_SECUR"),
+               {{QStringLiteral("ID_SECUR"), 1},
+                {QStringLiteral("ID_USER"), 1},
+                {QStringLiteral("OBJECT_NAME"), QStringLiteral("MNV_COMPTOIR")},
+                {QStringLiteral("TYPE_ACCES"), 1}});
+    }
+    // The shown sale is older than the cashier's latest, and older sales are closed to them.
+    void olderSaleOnly() {
+        m_shownId = scalar(QStringLiteral("SELECT MAX(ID_FACT) FROM FENT"));
+        insert(QStringLiteral("FENT"),
+               {{QStringLiteral("ID_FACT"), 999999},
+                {QStringLiteral("NOFACT"), QStringLiteral("000900")},
+                {QStringLiteral("USERID"), QStringLiteral("MANAGER")},
+                {QStringLiteral("ID_CLIENT"), 77}});
+        insert(QStringLiteral("T_SECUR"),
+               {{QStringLiteral("ID_SECUR"), 2},
+                {QStringLiteral("ID_USER"), 1},
+                {QStringLiteral("OBJECT_NAME"), QStringLiteral("FACT_OLD_FV")},
+                {QStringLiteral("TYPE_ACCES"), 0}});
+    }
+    qint64 m_shownId = -1;
+};
+
+TEST_F(CounterSale, OpeningCreatesTheCounterCustomerAndShowsNoSale) {
+    open();
+    EXPECT_EQ(rows(QStringLiteral("SELECT NOM, ID_CAT, CREDIT_MAX, OLDSOLDE FROM FCL")),
+              QStringList{QStringLiteral("VENTE AU COMPTOIR|-1|0|0")});
+    EXPECT_FALSE(w->SaleShown());
+    EXPECT_EQ(w->State, QStringLiteral("B"));
+    EXPECT_TRUE(w->btnNew->isEnabled());
+    EXPECT_TRUE(w->edCode_B->isEnabled());
+    EXPECT_FALSE(w->btnPrint->isEnabled());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Vente au comptoir - Dossier - 1"));
+    // A second opening finds the customer again.
+    w.reset();
+    open();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FCL")), 1);
+}
+
+// A whole sale: every step leaves lines, header, payment row, ticket and
+// voucher at the label prices the customer reads on the shelf.
+TEST_F(CounterSale, ACashierSaleAgreesToTheCentAfterEveryStep) {
+    open();
+    MsgBoxScript box;
+    scan(QStringLiteral("111")); // no sale shown: the scan starts one
+    ASSERT_TRUE(w->SaleShown());
+    EXPECT_EQ(text(QStringLiteral("SELECT NOFACT FROM FENT")), QStringLiteral("000001"));
+    EXPECT_EQ(lines(), QStringList{QStringLiteral("1|1|1|1.17")});
+    expectAgreement(M("1.17"));
+
+    scan(QStringLiteral("222"));
+    expectAgreement(M("11.92"));
+    scan(QStringLiteral("111")); // merged into line 1
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("1|1|2|1.17"), QStringLiteral("2|2|1|10.75")}));
+    EXPECT_EQ(w->CurrentNum(), 1);
+    expectAgreement(M("13.09"));
+
+    keypad(Qt::Key_Plus);
+    expectAgreement(M("14.26"));
+    keypad(Qt::Key_Minus);
+    keypad(Qt::Key_Asterisk);
+    ASSERT_TRUE(w->edQte->isVisible());
+    w->edQte->setText(QStringLiteral("5"));
+    QTest::keyClick(w->edQte, Qt::Key_Return);
+    EXPECT_FALSE(w->edQte->isVisible());
+    // 5 x 1.17: the pre-tax reading (4.95 + 0.94) would charge 5.89.
+    EXPECT_EQ(lines().first(), QStringLiteral("1|1|5|1.17"));
+    expectAgreement(M("16.60"));
+
+    // Delete line 1 from the grid: the former line 2 becomes line 1.
+    w->grdFact_V_Cpt->setFocus();
+    w->SetCurrentRow(0);
+    box.push(mrYes);
+    QTest::keyClick(w->grdFact_V_Cpt, Qt::Key_Delete);
+    EXPECT_EQ(lines(), QStringList{QStringLiteral("1|2|1|10.75")});
+    expectAgreement(M("10.75"));
+    EXPECT_TRUE(box.texts().contains(QStringLiteral("Etes-vous sûr de vouloir supprimer cette ligne ?")));
+
+    // Tender: 20 handed over, 9.25 back, the ticket printed, then it closes itself.
+    Money change;
+    bool blinking = false;
+    report::ReportPages ticket;
+    ModalScript modal({[&](QDialog* d) {
+                           auto* t = qobject_cast<TfrmReglement*>(d);
+                           EXPECT_NE(t, nullptr);
+                           if (!t) return int(QDialog::Rejected);
+                           t->ClosePauseMs = 1;
+                           t->show();
+                           EXPECT_EQ(t->lTot->text(), QStringLiteral("10.75"));
+                           t->edMtEspece->setText(QStringLiteral("20.00"));
+                           change = t->Change();
+                           blinking = t->Blinking();
+                           t->btnPrintClick();
+                           QTest::qWait(30);
+                           EXPECT_FALSE(t->isVisible());
+                           return t->result();
+                       },
+                       [&](QDialog* d) {
+                           if (auto* p = qobject_cast<TfrmPreview*>(d)) {
+                               p->Generate();
+                               ticket = p->Pages();
+                           }
+                           return int(QDialog::Rejected);
+                       }});
+    QTest::keyClick(w->edCode_B, Qt::Key_F10);
+    EXPECT_EQ(modal.shown.size(), 2);
+    EXPECT_EQ(change, M("9.25"));
+    EXPECT_TRUE(blinking);
+    EXPECT_EQ(textOf(ticket, "vAPayer"), QStringLiteral("10.75"));
+    EXPECT_EQ(textOf(ticket, "vNo"), QStringLiteral("000001"));
+    EXPECT_TRUE(w->Modified);
+}
+
+// The header carries the discount and the stamp duty the payment row holds.
+TEST_F(CounterSale, DiscountsAndStampDutyReachHeaderAndPaymentRow) {
+    WC().StampFormula = QStringLiteral("TTC*1/100");
+    open();
+    MsgBoxScript box;
+    scan(QStringLiteral("222"));
+    scan(QStringLiteral("222"));
+    scan(QStringLiteral("222"));
+    // A line discount as the quantity dialog writes it.
+    exec(QStringLiteral("UPDATE FDET SET REMISE=10 WHERE ID_FACT=%1").arg(w->IdFact));
+    keypad(Qt::Key_Plus);
+    keypad(Qt::Key_Minus); // back to 3, the totals rewritten with the discount
+    // 3 x 10.75 = 32.25; net price 9.67 (9.675 cut), 29.01; stamp 1 % of 29.01 = 0.29.
+    EXPECT_EQ(amount(QStringLiteral("SELECT MTREMISE FROM FENT")), M("3.24"));
+    EXPECT_EQ(amount(QStringLiteral("SELECT MTTMB FROM FENT")), M("0.29"));
+    expectAgreement(M("29.30"));
+}
+
+// A rescan takes the bracket of the new quantity; nested brackets and shared
+// bounds are read greatest minimum first; other lines of the article keep
+// their quantity and price.
+TEST_F(CounterSale, RescanIsRepricedByItsBracketAndTouchesOnlyTheMergedLine) {
+    bracket(1, 1, 1, 100, 0.90); // encloses the others
+    bracket(2, 1, 2, 5, 0.80);
+    bracket(3, 1, 5, 10, 0.70); // shares the bound 5
+    bracket(4, 1, 5, 10, 0.60); // same bounds, higher id: never read
+    open();
+    MsgBoxScript box;
+    scan(QStringLiteral("111"));
+    EXPECT_EQ(lines(), QStringList{QStringLiteral("1|1|1|1.07")}); // 0.90 x 1.19
+    addLine(
+        QStringLiteral("FDET"), int(w->IdFact), 2, 1, 1, 9.99,
+        {{QStringLiteral("TVA"), 19.0}, {QStringLiteral("AVOIR"), 1}, {QStringLiteral("CTL"), QStringLiteral("1")}});
+    scan(QStringLiteral("111"));
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("1|1|2|0.95"), QStringLiteral("2|1|1|9.99")}));
+    w->SetCurrentRow(0);
+    keypad(Qt::Key_Asterisk);
+    w->edQte->setText(QStringLiteral("5"));
+    QTest::keyClick(w->edQte, Qt::Key_Return);
+    EXPECT_EQ(lines().first(), QStringLiteral("1|1|5|0.83")); // 0.70 x 1.19
+    EXPECT_EQ(BracketPrice(dm->NARDEX, 1, M("12")), M("0.90"));
+    EXPECT_EQ(BracketPrice(dm->NARDEX, 1, M("101")), Money());
+    expectAgreement(M("14.14")); // 5 x 0.83 + 9.99
+}
+
+TEST_F(CounterSale, QuantityKeysStayAboveNothing) {
+    struct Case {
+        double qte;
+        const char* action; // "-", or "*" followed by the typed quantity
+        const char* after;
+        QString message;
+    } cases[] = {
+        {1, "-", "1", QString()},
+        {1.5, "-", "0.5", QString()},
+        {3, "*0", "3", QStringLiteral("La quantité doit être supérieure à 0 !")},
+        {3, "*-2", "3", QStringLiteral("La quantité doit être supérieure à 0 !")},
+        {3, "*2.5", "2.5", QString()},
+    };
+    open();
+    MsgBoxScript box;
+    scan(QStringLiteral("333"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        exec(QStringLiteral("UPDATE FDET SET QTE=%1").arg(c.qte));
+        w->ShowSale();
+        box.calls.clear();
+        const QString a = QString::fromLatin1(c.action);
+        if (a == QLatin1String("-")) {
+            keypad(Qt::Key_Minus);
+        } else {
+            keypad(Qt::Key_Asterisk);
+            w->edQte->setText(a.mid(1));
+            QTest::keyClick(w->edQte, Qt::Key_Return);
+        }
+        EXPECT_EQ(text(QStringLiteral("SELECT QTE FROM FDET")), QLatin1String(c.after));
+        EXPECT_EQ(box.texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+    }
+}
+
+// Scans, the keypad and the buttons refuse alike, and a refusal writes nothing.
+TEST_F(CounterSale, RefusalsWriteNothing) {
+    addArticle(4, QStringLiteral("GRATUIT"), 0, 0, 100, {{QStringLiteral("CODE_B"), QStringLiteral("444")}});
+    struct Case {
+        const char* name;
+        std::function<void(CounterSale*)> prepare;
+        std::function<void(CounterSale*)> act;
+        QString message;
+    } cases[] = {
+        {"unknown code", nullptr, [](CounterSale* t) { t->scan(QStringLiteral("999")); },
+         QStringLiteral("Code à barre (ou Référence) inconnu !")},
+        {"zero price answered No", nullptr, [](CounterSale* t) { t->scan(QStringLiteral("444")); },
+         QStringLiteral("Le prix de vente est égal à zéro !\rVoulez-vous continuer ?")},
+        {"scan without the write right", [](CounterSale* t) { t->denyWrite(); },
+         [](CounterSale* t) { t->scan(QStringLiteral("111")); }, kDenied},
+        {"keypad without the write right", [](CounterSale* t) { t->denyWrite(); },
+         [](CounterSale* t) { t->keypad(Qt::Key_Plus); }, kDenied},
+        {"new sale without the write right", [](CounterSale* t) { t->denyWrite(); },
+         [](CounterSale* t) { QTest::keyClick(t->w->edCode_B, Qt::Key_F7); }, kDenied},
+        {"scan on an older sale without FACT_OLD_FV", [](CounterSale* t) { t->olderSaleOnly(); },
+         [](CounterSale* t) { t->scan(QStringLiteral("111")); }, kCannotChange},
+        {"keypad on an older sale without FACT_OLD_FV", [](CounterSale* t) { t->olderSaleOnly(); },
+         [](CounterSale* t) { t->keypad(Qt::Key_Plus); }, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM T_SECUR"));
+        exec(QStringLiteral("DELETE FROM FVCR"));
+        exec(QStringLiteral("DELETE FROM FDET"));
+        exec(QStringLiteral("DELETE FROM FENT"));
+        {
+            MsgBoxScript box({}, mrYes);
+            w.reset();
+        }
+        // one sale of one line to start from
+        open();
+        {
+            MsgBoxScript box;
+            scan(QStringLiteral("333"));
+        }
+        w.reset();
+        m_shownId = -1;
+        if (c.prepare) c.prepare(this);
+        const QStringList before =
+            rows(QStringLiteral("SELECT ID_FACT, NUM, ID_ART, QTE, P_UNIT FROM FDET ORDER BY ID_FACT, NUM")) +
+            rows(QStringLiteral("SELECT ID_FACT, NOFACT, MTHT, MTTVA FROM FENT ORDER BY ID_FACT")) +
+            rows(QStringLiteral("SELECT ID, MONTANT FROM FVCR ORDER BY ID"));
+        open(m_shownId);
+        MsgBoxScript box({}, mrNo);
+        c.act(this);
+        EXPECT_EQ(box.texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(rows(QStringLiteral("SELECT ID_FACT, NUM, ID_ART, QTE, P_UNIT FROM FDET ORDER BY ID_FACT, NUM")) +
+                      rows(QStringLiteral("SELECT ID_FACT, NOFACT, MTHT, MTTVA FROM FENT ORDER BY ID_FACT")) +
+                      rows(QStringLiteral("SELECT ID, MONTANT FROM FVCR ORDER BY ID")),
+                  before);
+    }
+}
+
+TEST_F(CounterSale, LookupByExtraBarcodeThenByReference) {
+    insert(QStringLiteral("CODE_B"),
+           {{QStringLiteral("ID_CODE_B"), 1},
+            {QStringLiteral("ID_ART"), 3},
+            {QStringLiteral("CODE_B"), QStringLiteral("EXTRA-3")}});
+    open();
+    MsgBoxScript box;
+    scan(QStringLiteral(" EXTRA-3 "));
+    scan(QStringLiteral("REF-CAH"));
+    EXPECT_EQ(box.calls.size(), 0u);
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("1|3|1|2.5"), QStringLiteral("2|2|1|10.75")}));
+}
+
+// A line change, its header totals and its payment row stand or fall together.
+TEST_F(CounterSale, LineChangeIsOneWritingStep) {
+    open();
+    {
+        MsgBoxScript box;
+        scan(QStringLiteral("111"));
+    }
+    exec(QStringLiteral("CREATE EXCEPTION E_NO_VCR 'payment refused'"));
+    exec(QStringLiteral("CREATE TRIGGER T_NO_VCR FOR FVCR BEFORE INSERT AS BEGIN EXCEPTION E_NO_VCR; END"));
+    MsgBoxScript box;
+    scan(QStringLiteral("222"));
+    keypad(Qt::Key_Plus);
+    EXPECT_EQ(box.calls.size(), 2u); // the engine's message, twice
+    EXPECT_EQ(lines(), QStringList{QStringLiteral("1|1|1|1.17")});
+    EXPECT_EQ(headerToPay(), M("1.17"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FVCR")), 1);
+    EXPECT_EQ(w->AmountToPay, M("1.17"));
+}
+
+TEST_F(CounterSale, ASaleAtZeroKeepsNoPaymentRow) {
+    addArticle(4, QStringLiteral("GRATUIT"), 0, 0, 100, {{QStringLiteral("CODE_B"), QStringLiteral("444")}});
+    open();
+    MsgBoxScript box({}, mrYes);
+    scan(QStringLiteral("444"));
+    EXPECT_EQ(lines(), QStringList{QStringLiteral("1|4|1|0")});
+    EXPECT_EQ(paymentRows(), 0);
+    scan(QStringLiteral("111"));
+    EXPECT_EQ(paymentRows(), 1);
+    w->SetCurrentRow(1);
+    w->DeleteLine();
+    EXPECT_EQ(paymentRows(), 0);
+    EXPECT_EQ(headerToPay(), Money());
+}
+
+TEST_F(CounterSale, DeletedSaleLeavesNothingBehind) {
+    open();
+    MsgBoxScript box({}, mrYes);
+    scan(QStringLiteral("111"));
+    scan(QStringLiteral("222"));
+    EXPECT_EQ(amount(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART=1")), M("99"));
+    QTest::keyClick(w->edCode_B, Qt::Key_F11);
+    EXPECT_EQ(box.texts().mid(box.texts().size() - 2),
+              (QStringList{QStringLiteral("Etes-vous sûr de vouloir supprimer ce Bon ?"),
+                           QStringLiteral("Confirmer la suppression définitive de ce Bon ?")}));
+    for (const char* t : {"FENT", "FDET", "FVCR"})
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t))), 0) << t;
+    EXPECT_EQ(amount(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART=1")), M("100"));
+    EXPECT_FALSE(w->SaleShown());
+    EXPECT_TRUE(w->Modified);
+}
+
+TEST_F(CounterSale, ScannedLinesTakeTheOnlyDepotAndMoveItsStock) {
+    const int depot = addDepot(QStringLiteral("MAGASIN"));
+    open();
+    MsgBoxScript box;
+    scan(QStringLiteral("111"));
+    scan(QStringLiteral("111"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ID_DEPOT FROM FDET")), depot);
+    EXPECT_EQ(amount(QStringLiteral("SELECT QT_ST FROM QTE_IN_DEPOT WHERE ID_ART=1 AND ID_DEPOT=%1").arg(depot)),
+              M("-2"));
+}
+
+// The header's save: its checks in order, then a number change moves the
+// payment row.
+TEST_F(CounterSale, HeaderSaveChecksAndANumberChangeMovesThePaymentRow) {
+    const int year = WC().ExerciseYear;
+    insert(QStringLiteral("FENT"),
+           {{QStringLiteral("ID_FACT"), 900},
+            {QStringLiteral("NOFACT"), QStringLiteral("000007")},
+            {QStringLiteral("DFACT"), QDate(year, 12, 31)},
+            {QStringLiteral("ID_CLIENT"), 77}});
+    open();
+    MsgBoxScript box({}, mrYes);
+    scan(QStringLiteral("111"));
+    const QString number = text(QStringLiteral("SELECT NOFACT FROM FENT WHERE ID_FACT<>900"));
+    EXPECT_EQ(number, QStringLiteral("000008"));
+    struct Case {
+        const char* number;
+        QString date;
+        QString message;
+    } cases[] = {
+        {"", QStringLiteral("01/02/%1").arg(year), QStringLiteral("le N° de facture est manquant !")},
+        {"7", QStringLiteral("01/02/%1").arg(year), QStringLiteral("Ce N° de facture est déjà attribué !")},
+        {"9", QStringLiteral("31/02/%1").arg(year), QStringLiteral("La date facture est invalide !")},
+        {"9", QStringLiteral("01/02/%1").arg(year - 1),
+         QStringLiteral("La date facture ne correspond pas à l'exercice en cours !")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        QTest::keyClick(w->edCode_B, Qt::Key_F12);
+        ASSERT_EQ(w->State, QStringLiteral("E"));
+        w->edNoFact->setText(QLatin1String(c.number));
+        w->edDFact->setText(c.date);
+        box.calls.clear();
+        QTest::keyClick(w->edDFact, Qt::Key_F9);
+        EXPECT_EQ(box.texts(), QStringList{c.message});
+        EXPECT_EQ(w->State, QStringLiteral("E"));
+        QTest::keyClick(w->edDFact, Qt::Key_F8);
+        EXPECT_EQ(w->State, QStringLiteral("B"));
+    }
+    // 000007, a lower number, is dated 31 December: the question, No keeps the sale as it was.
+    QTest::keyClick(w->edCode_B, Qt::Key_F12);
+    w->edNoFact->setText(QStringLiteral("9"));
+    w->edDFact->setText(QStringLiteral("01/02/%1").arg(year));
+    box.calls.clear();
+    box.push(mrNo);
+    QTest::keyClick(w->edDFact, Qt::Key_F9);
+    ASSERT_EQ(box.calls.size(), 1u);
+    EXPECT_TRUE(
+        box.calls[0].text.startsWith(QStringLiteral("Incompatibilité entre le No de Facture et sa Date !\r\r"
+                                                    "Facture actuelle No : 000009, Datée du : 01/02/")));
+    EXPECT_EQ(text(QStringLiteral("SELECT NOFACT FROM FENT WHERE ID_FACT<>900")), number);
+    // Yes: the number changes and its payment row follows.
+    box.push(mrYes);
+    QTest::keyClick(w->edDFact, Qt::Key_F9);
+    EXPECT_EQ(w->State, QStringLiteral("B"));
+    EXPECT_EQ(text(QStringLiteral("SELECT NOFACT FROM FENT WHERE ID_FACT<>900")), QStringLiteral("000009"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID, MONTANT, DATE_VCR FROM FVCR")),
+              QStringList{QStringLiteral("F000009|1.17|01/02/%1").arg(year)});
+}
+
+TEST_F(CounterSale, DailyNumbersFollowTheDayAndStartAgainTheNextDay) {
+    WC().DocNumberFormat = 1;
+    const int year = WC().ExerciseYear;
+    for (int i = 1; i <= 2; ++i)
+        insert(QStringLiteral("FENT"),
+               {{QStringLiteral("ID_FACT"), 900 + i},
+                {QStringLiteral("NOFACT"), QStringLiteral("00090%1").arg(i)},
+                {QStringLiteral("NOFACT1"), QStringLiteral("030200%1").arg(i)},
+                {QStringLiteral("DFACT"), QDate(year, 3, 2)},
+                {QStringLiteral("ID_CLIENT"), 77}});
+    open();
+    EXPECT_TRUE(w->edNoFact1->isVisibleTo(w.get()));
+    EXPECT_FALSE(w->edNoFact->isVisibleTo(w.get()));
+    EXPECT_EQ(w->NextDailyNumber(QDate(year, 3, 2)), QStringLiteral("0302003"));
+    EXPECT_EQ(w->NextDailyNumber(QDate(year, 3, 3)), QStringLiteral("0303001"));
+    MsgBoxScript box;
+    QTest::keyClick(w->edCode_B, Qt::Key_F7);
+    QTest::keyClick(w->edCode_B, Qt::Key_F7);
+    const QString prefix = QDate::currentDate().toString(QStringLiteral("MMdd"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT NOFACT1 FROM FENT WHERE ID_FACT<900 ORDER BY ID_FACT")),
+              (QStringList{prefix + QStringLiteral("001"), prefix + QStringLiteral("002")}));
+    EXPECT_EQ(w->edNoFact1->text(), prefix + QStringLiteral("002"));
+}
+
+TEST_F(CounterSale, FindShowsOnlyCounterSalesWithinTheUsersOwn) {
+    open();
+    MsgBoxScript box;
+    scan(QStringLiteral("111"));
+    const qint64 first = w->IdFact;
+    QTest::keyClick(w->edCode_B, Qt::Key_F7);
+    insert(QStringLiteral("FENT"),
+           {{QStringLiteral("ID_FACT"), 900},
+            {QStringLiteral("NOFACT"), QStringLiteral("000900")},
+            {QStringLiteral("ID_CLIENT"), 77}});
+    auto find = [&](const char* no) {
+        ModalScript modal({[no](QDialog* d) {
+            auto* f = qobject_cast<TfrmFindFact*>(d);
+            if (!f) return 2;
+            f->edNoFact->setText(QLatin1String(no));
+            return 1;
+        }});
+        w->FindSale();
+    };
+    find("1");
+    EXPECT_EQ(w->IdFact, first);
+    box.calls.clear();
+    find("900"); // another customer's invoice
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Ce Bon est introuvable ou non accessible !")});
+    EXPECT_EQ(w->IdFact, first);
+    // Navigation in number order.
+    QTest::keyClick(w->edCode_B, Qt::Key_Right);
+    EXPECT_EQ(text(QStringLiteral("SELECT NOFACT FROM FENT WHERE ID_FACT=%1").arg(w->IdFact)),
+              QStringLiteral("000002"));
+    QTest::keyClick(w->edCode_B, Qt::Key_Left);
+    EXPECT_EQ(w->IdFact, first);
+}
+
+TEST_F(CounterSale, VoucherPaperOutsideTheCounterChoicesIsRefused) {
+    open();
+    MsgBoxScript box;
+    scan(QStringLiteral("111"));
+    for (int paper : {3, 4}) {
+        WC().SlipPaper = paper;
+        box.calls.clear();
+        ModalScript modal;
+        w->PrintVoucher(false);
+        EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Veuillez sélectionner une format de Bon de caisse !")});
+        EXPECT_TRUE(modal.shown.isEmpty());
+    }
+}
+
+// The 58 mm ticket prints the window's tax-inclusive lines and the sale's number.
+TEST_F(CounterSale, TheSmallTicketShowsTheSalesNumberAndLabelPrices) {
+    WC().TicketType = 1;
+    open();
+    MsgBoxScript box;
+    scan(QStringLiteral("111"));
+    scan(QStringLiteral("111"));
+    scan(QStringLiteral("222"));
+    const report::ReportPages t = previewOf([this] { w->PrintTicket(false); });
+    EXPECT_EQ(textOf(t, "vNo"), QStringLiteral("000001"));
+    EXPECT_EQ(sumOf(t, "dbTotal"), M("13.09"));
+    EXPECT_EQ(textOf(t, "lAPayer"), QStringLiteral("A payer :  13.09"));
+}
+
+TEST_F(CounterSale, TenderChangeBlinksUnlessExact) {
+    struct Case {
+        const char* handed;
+        const char* change;
+        bool blinks;
+    } cases[] = {{"10.75", "0.00", false}, {"10.00", "-0.75", true}, {"50", "39.25", true}};
+    for (const Case& c : cases) {
+        TfrmReglement t;
+        t.MtTotal = M("10.75");
+        t.edMtEspece->setText(QStringLiteral("10.75"));
+        t.show();
+        t.edMtEspece->setText(QLatin1String(c.handed));
+        EXPECT_EQ(t.lARendre->text(), QLatin1String(c.change)) << c.handed;
+        EXPECT_EQ(t.Blinking(), c.blinks) << c.handed;
+    }
+}
+
+TEST_F(CounterSale, CloseAsksAsItsStateRequires) {
+    open();
+    {
+        MsgBoxScript box({mrNo});
+        QTest::keyClick(w->edCode_B, Qt::Key_F2);
+        EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Quitter ?")});
+        EXPECT_TRUE(w->isVisible());
+    }
+    MsgBoxScript box({}, mrYes);
+    scan(QStringLiteral("111"));
+    QTest::keyClick(w->edCode_B, Qt::Key_F12);
+    box.calls.clear();
+    box.push(mrCancel);
+    w->CloseWindow();
+    EXPECT_TRUE(w->isVisible());
+    box.push(mrNo);
+    w->CloseWindow();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(box.calls.size(), 2u);
+    w.reset();
+}
+
+} // namespace
