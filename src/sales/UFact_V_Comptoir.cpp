@@ -13,9 +13,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include "core/UCalendar.h"
@@ -54,6 +56,12 @@ Money moneyOf(const QVariant& v) {
     return Money::fromString(v.toString());
 }
 QString money2(Money m) { return FormatCurrency(m).trimmed(); }
+
+constexpr int kConflictAttempts = 20;
+// The engine refused a write because another workstation was writing the same row.
+bool IsWriteConflict(const fb::Error& e) {
+    return e.message().startsWith(QLatin1String("Enregistrement en cours de modification sur un autre poste."));
+}
 
 NumberingRule counterNumbering() {
     NumberingRule r;
@@ -538,10 +546,20 @@ CounterSaleRef TfrmFact_V_Comptoir::saleRef() const {
 bool TfrmFact_V_Comptoir::lineStep(const std::function<void()>& change) {
     bool ok = false;
     try {
-        ok = DM()->WriteStep([&] {
-            change();
-            WriteCounterFollowUp(*DM(), saleRef());
-        });
+        // Another till selling the same article holds its stock row for a
+        // moment: the step, rolled back, is run again on what is then stored.
+        for (int attempt = 1;; ++attempt) {
+            try {
+                ok = DM()->WriteStep([&] {
+                    change();
+                    WriteCounterFollowUp(*DM(), saleRef());
+                });
+                break;
+            } catch (const fb::Error& e) {
+                if (!IsWriteConflict(e) || attempt >= kConflictAttempts) throw;
+                QThread::msleep(QRandomGenerator::global()->bounded(5, 40));
+            }
+        }
     } catch (...) {
         refreshLines(m_lastNum);
         ComputeTotals();
