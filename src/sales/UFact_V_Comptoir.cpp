@@ -124,6 +124,7 @@ void TfrmFact_V_Comptoir::buildUi() {
     auto* leftLayout = new QGridLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     qDet = new UQueryModel(DM()->NARDEX, LinesSql, this);
+    qDet->setFirstBatch(5000); // a sale's lines are read in one go, inside the model's reset
     grdFact_V_Cpt = new QTableView(left);
     grdFact_V_Cpt->setObjectName(QStringLiteral("grdFact_V_Cpt"));
     grdFact_V_Cpt->setModel(qDet);
@@ -480,7 +481,6 @@ void TfrmFact_V_Comptoir::refreshLines(int num) {
     const int r = rowOfNum(num);
     SetCurrentRow(r >= 0 ? r : qMin(qMax(0, num - 1), LineCount - 1));
     stLines->setText(QString::number(LineCount));
-    fitDesigColumn();
 }
 
 int TfrmFact_V_Comptoir::CurrentRow() const {
@@ -523,7 +523,11 @@ void TfrmFact_V_Comptoir::resizeEvent(QResizeEvent* e) {
 // ------------------------------------------------------------------ totals
 
 void TfrmFact_V_Comptoir::ComputeTotals() {
-    Totals = m_loaded ? CounterTotals(DM()->NARDEX, IdFact) : DocTotalsValue();
+    showTotals(m_loaded ? CounterTotals(DM()->NARDEX, IdFact) : DocTotalsValue());
+}
+
+void TfrmFact_V_Comptoir::showTotals(const DocTotalsValue& totals) {
+    Totals = totals;
     DocAmountHT = Totals.amountHT;
     DocDiscount = Totals.discount;
     DocAmountTVA = Totals.amountTVA;
@@ -545,6 +549,7 @@ CounterSaleRef TfrmFact_V_Comptoir::saleRef() const {
 
 bool TfrmFact_V_Comptoir::lineStep(const std::function<void()>& change) {
     bool ok = false;
+    DocTotalsValue written;
     try {
         // Another till selling the same article holds its stock row for a
         // moment: the step, rolled back, is run again on what is then stored.
@@ -552,7 +557,7 @@ bool TfrmFact_V_Comptoir::lineStep(const std::function<void()>& change) {
             try {
                 ok = DM()->WriteStep([&] {
                     change();
-                    WriteCounterFollowUp(*DM(), saleRef());
+                    written = WriteCounterFollowUp(*DM(), saleRef());
                 });
                 break;
             } catch (const fb::Error& e) {
@@ -566,9 +571,13 @@ bool TfrmFact_V_Comptoir::lineStep(const std::function<void()>& change) {
         UpdateControls();
         throw;
     }
-    if (ok) Modified = true;
     refreshLines(m_lastNum);
-    ComputeTotals();
+    if (ok) {
+        Modified = true;
+        showTotals(written); // what the step stored, computed from the lines it wrote
+    } else {
+        ComputeTotals();
+    }
     UpdateControls();
     return ok;
 }

@@ -137,6 +137,7 @@ protected:
 
 private:
     void buildUi();
+    void showTotals(const DocTotalsValue& totals);
     void showClock();
     bool handleKey(QKeyEvent* k, QObject* target);
     void openSale();

@@ -1,0 +1,234 @@
+// Timings of one scan in the counter sale: the barcode looked up, the line
+// written, the totals, the header and the payment row in one writing step and
+// the grid read again, in a sale of 200 lines:
+//   - on a catalogue of 100,000 articles, beside the bare statements doing the
+//     same reads and writes on the same connection;
+//   - on a catalogue of 1,000 articles (the scan must not grow with the
+//     catalogue).
+//
+//   bench_counter_scan [runs]      (default 100 scans of each measure; medians)
+//
+// Targets: the scan within 1.5 times its bare statements; the scan on 100,000
+// articles within 1.5 times the scan on 1,000.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <firebird/Interface.h>
+#include <functional>
+#include <ibase.h>
+#include <vector>
+
+#include "core/UDM.h"
+#include "core/USchema.h"
+#include "core/WorkingContext.h"
+#include "fb/Connection.h"
+#include "fb/Query.h"
+#include "sales/CounterSale.h"
+#include "sales/UFact_V_Comptoir.h"
+#include "ui/UMsgBox.h"
+#include "ui/UQueryModel.h"
+
+namespace {
+
+constexpr int kLines = 200;
+constexpr qint64 kSale = 1;
+constexpr qint64 kClient = 1;
+
+double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double timeIt(int runs, const std::function<void()>& f) {
+    std::vector<double> times;
+    f();
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        times.push_back(ms(t));
+    }
+    return median(times);
+}
+
+void forcedWritesOff(const QString& path) {
+    Firebird::ThrowStatusWrapper st(fb::Connection::master()->getStatus());
+    try {
+        Firebird::IXpbBuilder* dpb = fb::Connection::util()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertString(&st, isc_dpb_user_name, WC().DbUser.toUtf8().constData());
+        dpb->insertString(&st, isc_dpb_password, WC().DbPassword.toUtf8().constData());
+        dpb->insertInt(&st, isc_dpb_force_write, 0);
+        Firebird::IAttachment* att = fb::Connection::master()->getDispatcher()->attachDatabase(
+            &st, path.toUtf8().constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+        att->detach(&st);
+        dpb->dispose();
+    } catch (const Firebird::FbException&) {
+        std::printf("  (forced writes stay on)\n");
+    }
+    st.dispose();
+}
+
+// A dossier of `articles` articles (barcode "B" + id, one in a hundred with a
+// quantity bracket) and
+// one counter sale of 200 lines with its payment row.
+void createDossier(const QString& path, int articles) {
+    fb::Connection c;
+    c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
+    CreateDossierSchema(c);
+    c.Close();
+    forcedWritesOff(path);
+    c.Open(path, WC().DbUser, WC().DbPassword);
+    c.ExecuteImmediate(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                       "INSERT INTO FART (ID_ART, CODE_B, REF, DESIG, P_VENTE, P_HA, TVA, QT_ST, VISIBLE) VALUES (:I, "
+                       "'B' || :I, 'R' || :I, 'ARTICLE ' || :I, 10 + MOD(:I, 90), 5, IIF(MOD(:I, 3) = 0, 9, 19), "
+                       "100000, 1); IF (MOD(:I, 100) = 0) THEN INSERT INTO T_OTHER_PRICE (ID_PRICE, ID_ART, QTE_MIN, "
+                       "QTE_MAX, PRIX) VALUES (:I, :I, 10, 100000, 8); I = I + 1; END END")
+            .arg(articles));
+    c.ExecuteImmediate(QStringLiteral("DELETE FROM FCL"));
+    c.ExecuteImmediate(
+        QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, ID_CAT) VALUES (%1, 'VENTE AU COMPTOIR', -1)").arg(kClient));
+    c.ExecuteImmediate(
+        QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, NOFACT1, DFACT, ID_CLIENT, MP, AVOIR, MTHT, "
+                       "MTTVA, MTREMISE, MTTMB, MT_TH, REMISE, MT_VERSE, ID_CHAUF, USERID) VALUES (%1, "
+                       "'000001', '0101001', CURRENT_DATE, %2, 0, 1, 0, 0, 0, 0, 0, 0, 0, -1, 'MANAGER')")
+            .arg(kSale)
+            .arg(kClient));
+    c.ExecuteImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE N INTEGER = 1; BEGIN WHILE (N <= %1) DO BEGIN "
+                                      "INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, DESIG, P_UNIT, TVA, REMISE, "
+                                      "AVOIR, CTL, P_HA, ID_DEPOT, TX_HUILE) VALUES (%2, :N, :N, 1, 'ARTICLE ' || :N, "
+                                      "11.90, IIF(MOD(:N, 3) = 0, 9, 19), 0, 1, '1', 5, -1, 0); N = N + 1; END END")
+                           .arg(kLines)
+                           .arg(kSale));
+    c.ExecuteImmediate(QStringLiteral("SET GENERATOR GEN_ID_FENT TO 10"));
+    c.Commit();
+    c.Close();
+}
+
+struct Figures {
+    double scan = 0, bare = 0;
+};
+
+Figures measure(const QString& path, int runs) {
+    Figures f;
+    TDM dm(nullptr, false);
+    dm.NARDEX.Open(path, WC().DbUser, WC().DbPassword);
+    SetDM(&dm);
+    {
+        TfrmFact_V_Comptoir w;
+        w.IdFact = kSale;
+        w.show();
+        QApplication::processEvents();
+        // The rescan of an article in the middle of the catalogue: its line
+        // grows and is repriced; the sale keeps its 200 lines.
+        const QString code = QStringLiteral("B100");
+        f.scan = timeIt(runs, [&] {
+            w.edCode_B->setText(code);
+            w.LookupCode();
+        });
+        if (w.LineCount != kLines) std::printf("  lines: %d\n", w.LineCount);
+        {
+            // Where the time goes in the window's part.
+            std::printf("  grid open %.2f\n", timeIt(runs, [&] {
+                            w.qDet->open();
+                            w.qDet->fetchAll();
+                        }));
+            std::printf("  current row %.2f\n", timeIt(runs, [&] {
+                            w.SetCurrentRow(50);
+                            w.SetCurrentRow(99);
+                        }));
+            std::printf("  controls %.2f\n", timeIt(runs, [&] { w.UpdateControls(); }));
+            std::printf("  totals %.2f\n", timeIt(runs, [&] { w.ComputeTotals(); }));
+            std::printf("  lookup %.2f\n", timeIt(runs, [&] {
+                            ScannedArticle a;
+                            FindScannedArticle(dm.NARDEX, code, &a);
+                        }));
+        }
+
+        // The same statements, bare, on the same connection.
+        fb::Connection& c = dm.NARDEX;
+        UQueryModel lines(c,
+                          QStringLiteral("SELECT ID_FACT, A.ID_ART, NUM, STK_AL, P_UNIT, A.TVA, REMISE, B.DESIG, "
+                                         "REF, ID_DEPOT, ID_MARK, QTE, B.P_HA, UM, QT_ST, COND, EMBALLAGE, "
+                                         "A.TX_HUILE, PV1, PV2, PV3, PV4, (QTE * P_UNIT) AS TOTAL FROM FDET A LEFT "
+                                         "JOIN FART B ON A.ID_ART=B.ID_ART WHERE ID_FACT=:ID_FACT ORDER BY A.NUM, "
+                                         "A.ID_ART"));
+        f.bare = timeIt(runs, [&] {
+            ScannedArticle art;
+            FindScannedArticle(c, code, &art);
+            CounterClient cl{kClient, -1};
+            CounterBasePrice(c, cl, art);
+            dm.WriteStep([&] {
+                fb::Query q(c,
+                            QStringLiteral("SELECT FIRST 1 NUM, QTE, P_UNIT, TVA FROM FDET WHERE "
+                                           "ID_FACT=:ID_FACT AND ID_ART=:ID_ART ORDER BY NUM"));
+                q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(kSale);
+                q.ParamByName(QStringLiteral("ID_ART")).AsInteger(art.idArt);
+                q.Open();
+                const int num = int(q.FieldByIndex(0).AsInteger());
+                const Money qte = q.FieldByIndex(1).AsDecimal() + Money(1);
+                q.Close();
+                BracketPrice(c, art.idArt, qte);
+                fb::Query u(c,
+                            QStringLiteral("UPDATE FDET SET QTE=:QTE, P_UNIT=:P_UNIT WHERE ID_FACT=:ID_FACT AND "
+                                           "NUM=:NUM"));
+                u.ParamByName(QStringLiteral("QTE")).AsDecimal(qte);
+                u.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(Money(9));
+                u.ParamByName(QStringLiteral("ID_FACT")).AsInteger(kSale);
+                u.ParamByName(QStringLiteral("NUM")).AsInteger(num);
+                u.ExecSQL();
+                CounterSaleRef r{kSale, QStringLiteral("000001"), QString(), QDate::currentDate(), kClient};
+                WriteCounterFollowUp(dm, r);
+            });
+            lines.ParamByName(QStringLiteral("ID_FACT")).AsInteger(kSale);
+            lines.open();
+            lines.fetchAll();
+        });
+        w.CloseWindow(); // "Quitter ?" answered Yes
+    }
+    SetDM(nullptr);
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(5, atoi(argv[1])) : 100;
+    WorkingContext& wc = WC();
+    wc.CurrentUserId = 1;
+    wc.CurrentUserName = QStringLiteral("MANAGER");
+    wc.IsSupervisor = true;
+    wc.ExerciseYear = QDate::currentDate().year();
+    wc.StampFormula = QStringLiteral("TTC*1/100");
+    QTemporaryDir dir;
+    wc.AppDir = dir.path() + QLatin1Char('/');
+    QStringList messages;
+    SetMsgBoxResponder([&](const MsgBoxCall& c) {
+        if (c.text != QLatin1String("Quitter ?")) messages << c.text;
+        return mrYes;
+    });
+    std::printf("One scan in a sale of %d lines (median of %d)\n", kLines, runs);
+    Figures big, small;
+    for (int articles : {100000, 1000}) {
+        const QString path = dir.filePath(QStringLiteral("counter_%1.fdb").arg(articles));
+        QElapsedTimer t;
+        t.start();
+        createDossier(path, articles);
+        std::printf("  dossier of %d articles: %.0f ms\n", articles, ms(t));
+        (articles == 100000 ? big : small) = measure(path, runs);
+    }
+    std::printf("  100,000 articles: scan %.2f ms, bare statements %.2f ms, ratio %.2f (target 1.5)\n", big.scan,
+                big.bare, big.scan / big.bare);
+    std::printf("    1,000 articles: scan %.2f ms, bare statements %.2f ms, ratio %.2f\n", small.scan, small.bare,
+                small.scan / small.bare);
+    std::printf("  catalogue growth: %.2f (target 1.5)\n", big.scan / small.scan);
+    if (!messages.isEmpty()) std::printf("  messages: %s\n", qPrintable(messages.join(QLatin1Char('|'))));
+    return 0;
+}
