@@ -4,6 +4,7 @@
 // header's save checks and numbers; the deletion of a sale.
 #include <QComboBox>
 #include "core/UFindFact.h"
+#include "sales/RegisterCounter.h"
 #include "test_counter_fixture.h"
 
 using namespace countertest;
@@ -525,3 +526,50 @@ TEST_F(CounterSale, CloseAsksAsItsStateRequires) {
 }
 
 } // namespace
+
+// The invoice editor's F12 and the menu item open the counter sale only where
+// the installation offers it and the user may open its menu item.
+TEST_F(CounterSale, OpenedFromTheInvoiceEditorOnlyWhereOffered) {
+    struct Case {
+        const char* name;
+        bool tarvo;
+        bool denied;
+        bool opens;
+    } cases[] = {{"offered", false, false, true},
+                 {"the separate till program installed", true, false, false},
+                 {"the menu item denied", false, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM T_SECUR"));
+        if (c.denied)
+            insert(QStringLiteral("T_SECUR"),
+                   {{QStringLiteral("ID_SECUR"), 1},
+                    {QStringLiteral("ID_USER"), 1},
+                    {QStringLiteral("OBJECT_NAME"), QStringLiteral("MNV_COMPTOIR")},
+                    {QStringLiteral("TYPE_ACCES"), 0}});
+        WC().OptTarvo = c.tarvo;
+        ModalScript modal;
+        OpenCounterSaleFromInvoice(nullptr);
+        EXPECT_EQ(modal.shown, c.opens ? QStringList{QStringLiteral("frmFact_V_Comptoir")} : QStringList());
+    }
+}
+
+// Lines the article picker writes carry pre-tax prices: the sale turns them to
+// its tax-inclusive prices, and the totals follow.
+TEST_F(CounterSale, PickerLinesTakeTheCountersTaxInclusivePrices) {
+    open();
+    MsgBoxScript box;
+    scan(QStringLiteral("333"));
+    ModalScript modal({[this](QDialog*) {
+        // what the quantity dialog writes for 3 x CAHIER at its pre-tax price
+        addLine(
+            QStringLiteral("FDET"), int(w->IdFact), 2, 2, 3, 10.05,
+            {{QStringLiteral("TVA"), 7.0}, {QStringLiteral("AVOIR"), 1}, {QStringLiteral("CTL"), QStringLiteral("1")}});
+        return int(QDialog::Rejected);
+    }});
+    QTest::keyClick(w->edCode_B, Qt::Key_Insert);
+    EXPECT_EQ(modal.shown, QStringList{QStringLiteral("frmAddArt")});
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("1|3|1|2.5"), QStringLiteral("2|2|3|10.75")}));
+    EXPECT_EQ(w->CurrentNum(), 2);
+    expectAgreement(M("34.75"));
+}
