@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include "core/UFindFact.h"
 #include "sales/RegisterCounter.h"
+#include "sales/UQte.h"
 #include "test_counter_fixture.h"
 
 using namespace countertest;
@@ -572,4 +573,33 @@ TEST_F(CounterSale, PickerLinesTakeTheCountersTaxInclusivePrices) {
     EXPECT_EQ(lines(), (QStringList{QStringLiteral("1|3|1|2.5"), QStringLiteral("2|2|3|10.75")}));
     EXPECT_EQ(w->CurrentNum(), 2);
     expectAgreement(M("34.75"));
+}
+
+// The quantity dialog edits the current line with the counter's tax-inclusive
+// proposals; the totals and the payment row follow its change.
+TEST_F(CounterSale, ModifyLineProposesTaxInclusivePricesAndTheTotalsFollow) {
+    exec(QStringLiteral("UPDATE FART SET PV1=20 WHERE ID_ART=1"));
+    open();
+    MsgBoxScript box({}, mrYes);
+    scan(QStringLiteral("111"));
+    scan(QStringLiteral("222"));
+    w->SetCurrentRow(0);
+    QStringList proposals;
+    ModalScript modal({[&](QDialog* d) {
+        auto* q = qobject_cast<TfrmQte*>(d);
+        if (!q) return int(QDialog::Rejected);
+        for (int i = 0; i < q->cmbPrix->count(); ++i) proposals << q->cmbPrix->itemText(i);
+        q->show();
+        typeInto(q, QStringLiteral("edQte"), QStringLiteral("4"));
+        q->cmbPrix->setEditText(QStringLiteral("23.80"));
+        q->btnOk->click();
+        return q->result();
+    }});
+    w->grdFact_V_Cpt->setFocus();
+    QTest::keyClick(w->grdFact_V_Cpt, Qt::Key_Return);
+    ASSERT_EQ(modal.shown, QStringList{QStringLiteral("frmQte")});
+    ASSERT_GE(proposals.size(), 2);
+    EXPECT_EQ(proposals.mid(0, 2), (QStringList{QStringLiteral("1.17"), QStringLiteral("23.80")})); // PV1 20 at 19 %
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("1|1|4|23.8"), QStringLiteral("2|2|1|10.75")}));
+    expectAgreement(M("105.95"));
 }
