@@ -39,6 +39,7 @@
 #include "sales/UAddArt.h"
 #include "sales/UQte.h"
 #include "sales/UReglement.h"
+#include "ui/GridLayouts.h"
 #include "ui/Modal.h"
 #include "ui/UMsgBox.h"
 #include "ui/UQueryModel.h"
@@ -410,6 +411,12 @@ void TfrmFact_V_Comptoir::openSale() {
         IdFact = q.Eof() ? 0 : q.FieldByIndex(0).AsInteger();
     }
     ShowSale();
+    // The user's own columns, when stored.
+    const GridLayoutStore store = DM()->GridStore(wc.CurrentUserName);
+    if (GridLayoutExists(store, grdFact_V_Cpt)) {
+        LoadGridLayout(store, grdFact_V_Cpt);
+        fitDesigColumn();
+    }
 }
 
 bool TfrmFact_V_Comptoir::isOwnLatest() {
@@ -1482,6 +1489,10 @@ void TfrmFact_V_Comptoir::CloseWindow() {
     m_closing = true;
     TimerTime->stop();
     SaveFormPosition(this);
+    if (m_shown) {
+        QString error;
+        SaveGridLayout(DM()->GridStore(WC().CurrentUserName), grdFact_V_Cpt, &error);
+    }
     qDet->close();
     QDialog::done(QDialog::Rejected);
 }

@@ -4,6 +4,7 @@
 // header's save checks and numbers; the deletion of a sale.
 #include <QComboBox>
 #include "core/UFindFact.h"
+#include "ui/UQueryModel.h"
 #include "sales/RegisterCounter.h"
 #include "sales/UQte.h"
 #include "test_counter_fixture.h"
@@ -602,4 +603,19 @@ TEST_F(CounterSale, ModifyLineProposesTaxInclusivePricesAndTheTotalsFollow) {
     EXPECT_EQ(proposals.mid(0, 2), (QStringList{QStringLiteral("1.17"), QStringLiteral("23.80")})); // PV1 20 at 19 %
     EXPECT_EQ(lines(), (QStringList{QStringLiteral("1|1|4|23.8"), QStringLiteral("2|2|1|10.75")}));
     expectAgreement(M("105.95"));
+}
+
+// The cashier's columns are kept from one opening to the next.
+TEST_F(CounterSale, TheGridKeepsTheUsersColumns) {
+    open();
+    MsgBoxScript box({}, mrYes);
+    scan(QStringLiteral("111"));
+    const int pu = w->qDet->fieldIndex(QStringLiteral("P_UNIT"));
+    EXPECT_FALSE(w->grdFact_V_Cpt->isColumnHidden(pu));
+    w->grdFact_V_Cpt->setColumnHidden(pu, true);
+    w->CloseWindow();
+    w.reset();
+    open();
+    EXPECT_TRUE(w->grdFact_V_Cpt->isColumnHidden(w->qDet->fieldIndex(QStringLiteral("P_UNIT"))));
+    EXPECT_FALSE(w->grdFact_V_Cpt->isColumnHidden(w->qDet->fieldIndex(QStringLiteral("DESIG"))));
 }
