@@ -51,7 +51,8 @@ void InstallationSettings::Load(IniFile& ini) {
         {"SERVER_INSTALL", "0"},      {"ENGINE", "2.5"},        {"TARVO", "0"},
         {"UNIT_ID", "255"},           {"UNIT_NAME", ""},        {"COMPANY_STATUT", ""},
         {"QUOREL_LAYOUTS", "0"},      {"PROGRAM_PASSWORD", ""}, {"DB_USER", "SYSDBA"},
-        {"DB_PASSWORD", "brawnvest"},
+        {"DB_PASSWORD", "brawnvest"}, {"CUSTOMER_LAYOUT_WORDS", "DERVANICOR,BRUNAVEL"},
+        {"BALANCES_UNASKED_WORDS", "KALVO"},
     };
     for (const auto& [key, value] : defaults)
         if (!ini.ValueExists(kInstall, QLatin1String(key)))
@@ -68,10 +69,19 @@ void InstallationSettings::Load(IniFile& ini) {
     UnitName = ini.ReadString(kInstall, QStringLiteral("UNIT_NAME")).left(40);
     CompanyStatut = ini.ReadString(kInstall, QStringLiteral("COMPANY_STATUT"));
     OptQuorelLayouts = ini.ReadBool(kInstall, QStringLiteral("QUOREL_LAYOUTS"), false);
+    CustomerLayoutWords =
+        ini.ReadString(kInstall, QStringLiteral("CUSTOMER_LAYOUT_WORDS"), QStringLiteral("DERVANICOR,BRUNAVEL"));
+    BalancesUnaskedWords = ini.ReadString(kInstall, QStringLiteral("BALANCES_UNASKED_WORDS"), QStringLiteral("KALVO"));
     ProgramPassword = ini.ReadString(kInstall, QStringLiteral("PROGRAM_PASSWORD"));
     DbUser = ini.ReadString(kInstall, QStringLiteral("DB_USER"), QStringLiteral("SYSDBA"));
     if (DbUser.trimmed().isEmpty()) DbUser = QStringLiteral("SYSDBA");
     DbPassword = ini.ReadString(kInstall, QStringLiteral("DB_PASSWORD"), QStringLiteral("brawnvest"));
+}
+
+bool InstallationSettings::CompanyStatutHas(const QString& words) const {
+    for (const QString& w : words.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (!w.trimmed().isEmpty() && CompanyStatut.contains(w.trimmed(), Qt::CaseSensitive)) return true;
+    return false;
 }
 
 bool InstallationSettings::Save(IniFile& ini) const {
@@ -83,6 +93,8 @@ bool InstallationSettings::Save(IniFile& ini) const {
     ok = ini.WriteString(kInstall, QStringLiteral("UNIT_NAME"), UnitName) && ok;
     ok = ini.WriteString(kInstall, QStringLiteral("COMPANY_STATUT"), CompanyStatut) && ok;
     ok = ini.WriteBool(kInstall, QStringLiteral("QUOREL_LAYOUTS"), OptQuorelLayouts) && ok;
+    ok = ini.WriteString(kInstall, QStringLiteral("CUSTOMER_LAYOUT_WORDS"), CustomerLayoutWords) && ok;
+    ok = ini.WriteString(kInstall, QStringLiteral("BALANCES_UNASKED_WORDS"), BalancesUnaskedWords) && ok;
     ok = ini.WriteString(kInstall, QStringLiteral("PROGRAM_PASSWORD"), ProgramPassword) && ok;
     ok = ini.WriteString(kInstall, QStringLiteral("DB_USER"), DbUser) && ok;
     ok = ini.WriteString(kInstall, QStringLiteral("DB_PASSWORD"), DbPassword) && ok;

@@ -328,6 +328,24 @@ public:
 
     bool createTable(const QString& name) { return block({creationStatement(QStringLiteral("TABLE"), name), kCommit}); }
 
+    // A global temporary table of the creation script (rows kept per
+    // connection): a persistent table of that name is dropped first.
+    bool makeTemporaryTable(const QString& name) {
+        fb::Query q(m_c, QStringLiteral("SELECT RDB$RELATION_TYPE FROM RDB$RELATIONS WHERE RDB$RELATION_NAME=:T"));
+        q.ParamByName(QStringLiteral("T")).AsString(name);
+        q.Open();
+        const bool present = !q.Eof();
+        const int type = present ? int(q.FieldByIndex(0).AsInteger()) : -1;
+        q.Close();
+        commit();
+        // 4 and 5: global temporary (rows per connection / per transaction).
+        if (present && (type == 4 || type == 5)) return true;
+        QStringList steps;
+        if (present) steps << QStringLiteral("DROP TABLE %1").arg(name) << kCommit;
+        steps << creationStatement(QStringLiteral("GLOBAL\\s+TEMPORARY\\s+TABLE"), name) << kCommit;
+        return block(steps);
+    }
+
     // A table and the generator that numbers it, in one block, so that an
     // existing generator is never set back to 0.
     bool createTableAndGenerator(const QString& table, const QString& generator) {
@@ -1015,6 +1033,11 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     for (const QString& table : NumberedHeaderTables()) u.addNumberValueIndex(table);
     // The daily second number of the sales documents (nulls allowed).
     u.addNumberIndex(QStringLiteral("FENT"), QStringLiteral("NOFACT1"));
+
+    // The road invoice's work tables become temporary tables of each
+    // connection; a plain table left by an earlier version only ever held a
+    // scratch copy and is replaced.
+    for (const QString& table : {QStringLiteral("FDET_XT"), QStringLiteral("FENT_XT")}) u.makeTemporaryTable(table);
 
     ProcessMessages();
 }

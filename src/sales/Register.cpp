@@ -4,6 +4,7 @@
 #include "core/RightsObjects.h"
 #include "sales/DocOpeners.h"
 #include "sales/UFact.h"
+#include "sales/UListFact.h"
 #include "sales/ULastPrice.h"
 #include "ui/Modal.h"
 
@@ -21,6 +22,10 @@ void RegisterSalesMenu() {
     RegisterLastPriceWindow();
     RegisterMenuHandler(QString(kObjSalesInvoice), [](QWidget* main) { OpenSalesInvoice(main, -1, 1); });
     RegisterMenuHandler(QString(kObjSalesCreditNote), [](QWidget* main) { OpenSalesInvoice(main, -1, -1); });
+    RegisterMenuHandler(QString(kObjInvoiceList), [](QWidget* main) {
+        TfrmListFact frm(main);
+        ShowModal(&frm);
+    });
     // A saved invoice or credit note opens with its own sign.
     RegisterDocOpener(QStringLiteral("FENT"),
                       [](QWidget* parent, qint64 id) { return OpenSalesInvoice(parent, id, 1); });

@@ -91,13 +91,14 @@ TFrmFact::TFrmFact(QWidget* parent) : DocumentEditor(SalesInvoiceConfig(), paren
     } later[] = {{"mnImportProf", "Importer des Proformas"}, {"mnImportBL", "Importer des B.L"},
                  {"mnImportFact", "Importer des factures"},  {"mnDupliquer", "Dupliquer la facture"},
                  {"mnExport", "Exporter la facture"},        {"mnEmballage", "Emballages"},
-                 {"mnClients", "Mise à jour des Clients"},   {"mnPrintMenu", "&Imprimer"}};
+                 {"mnClients", "Mise à jour des Clients"}};
     for (const auto& l : later) {
         QAction* a = PopupMenu1->addAction(QString::fromUtf8(l.caption));
         a->setObjectName(QLatin1String(l.name));
         a->setEnabled(false);
         LaterCommands << a;
     }
+    buildPrintMenus();
     // The invoice as an .xlsx sheet, opened with the desktop's application.
     if (QAction* exportSheet = PopupMenu1->findChild<QAction*>(QStringLiteral("mnExport"))) {
         LaterCommands.removeOne(exportSheet);
@@ -348,6 +349,7 @@ bool TFrmFact::IsLatestOfUser(qint64 id) {
 void TFrmFact::afterShow() {
     IsLatest = !hasDocument() || RightFactOldFV || IsLatestOfUser(IdFact);
     ApplyEditState();
+    updatePrintCommands();
 }
 
 void TFrmFact::afterEditState() {
@@ -355,6 +357,7 @@ void TFrmFact::afterEditState() {
     btnChauf->setEnabled(editing);
     btnMajClient->setEnabled(editing);
     if (editing) ApplyPaymentMode();
+    updatePrintCommands();
 }
 
 bool TFrmFact::denyEdit() {
@@ -508,5 +511,12 @@ bool TFrmFact::kindKey(int key, Qt::KeyboardModifiers mods) {
         return true;
     }
     if (key == Qt::Key_F12 && mods == Qt::NoModifier) return OpenCounterSaleFromInvoice(this), true;
+    // F10 and F11 print where the print button does: a saved invoice shown
+    // in browse state.
+    if ((key == Qt::Key_F10 || key == Qt::Key_F11) && mods == Qt::NoModifier) {
+        if (MayPrint())
+            RunAction([this, key] { key == Qt::Key_F10 ? mnPrintBonClick() : mnPrintBonWithEmballageClick(); });
+        return true;
+    }
     return false;
 }

@@ -56,6 +56,24 @@ public:
     QString mnPrintExcelClick(bool open = true);
     QString ExportFolder;
 
+    // ---------- printing ----------
+    QMenu* PopMenuPrint = nullptr; // the print pop-up under btnPrint
+    QMenu* mnPrint = nullptr; // the main pop-up's "&Imprimer" submenu
+    // An entry of either print menu by objectName (nullptr when none).
+    QAction* printAction(const QString& name) const;
+    // Printing is offered on a saved invoice shown in browse state.
+    bool MayPrint() const;
+    void btnPrintClick(); // pops the print menu up under the button
+    void mnPrintBonClick(); // till voucher by paper, or the 80 mm ticket
+    void mnPrintBonTTCClick(); // tax-inclusive till voucher by paper
+    void mnPrintBonRefClick(); // till voucher with references
+    void mnPrintBonCBClick(); // A4 barcode voucher, tax-inclusive prices
+    void mnPrintBonWithEmballageClick(); // packaging voucher
+    void mnPrintTicketClick(); // 80 or 58 mm ticket by ticket type
+    void mnPrintBon_ChargeClick(); // loading note, then the invoice marked
+    void mnPrintBon_Charge_TktClick(); // loading note on ticket paper
+    void mnPrintFactRouteClick(); // the road invoice
+
 protected:
     void showEvent(QShowEvent* e) override;
     void buildExtraHeader(QWidget* panel) override;
@@ -86,5 +104,16 @@ protected:
 
 private:
     void fillDrivers();
+    void buildPrintMenus();
+    void updatePrintCommands();
+    // A layout of the table (id, header and line tables) or with id only.
+    void printDocLayout(const char* layout, bool withTables);
+    void printBL(bool withSerials);
+    void printBLSld();
+    void printBLA5();
+    // The header as stored now, for the layouts' fields.
+    QVariantMap printHeader() const;
+    QString printNumber(const QVariantMap& row) const; // NOFACT1 with the daily numbering, else NOFACT
+    bool printBalancesAsked(); // "Voulez-vous imprimer les soldes ?"
     bool m_loading = false;
 };

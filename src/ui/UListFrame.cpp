@@ -33,6 +33,7 @@ public:
     using QIdentityProxyModel::QIdentityProxyModel;
     std::function<std::optional<QColor>(int)> rowColor;
     std::function<std::optional<QColor>(int)> rowTextColor;
+    std::function<std::optional<QFont>(int)> rowFont;
     std::optional<QColor> alternate;
 
     QVariant data(const QModelIndex& index, int role) const override {
@@ -44,6 +45,8 @@ public:
         }
         if (role == Qt::ForegroundRole && index.isValid() && rowTextColor)
             if (auto c = rowTextColor(mapToSource(index).row())) return *c;
+        if (role == Qt::FontRole && index.isValid() && rowFont)
+            if (auto f = rowFont(mapToSource(index).row())) return *f;
         return QIdentityProxyModel::data(index, role);
     }
 };
@@ -290,10 +293,14 @@ QString TListFrame::currentSql() const {
         conditions << QStringLiteral("(") + any.join(QStringLiteral(" OR ")) + QStringLiteral(")");
     }
     QString sql = m_config.select;
+    // The row limit is a number of the program's own, never typed text.
+    if (m_rowLimit > 0 && sql.startsWith(QLatin1String("SELECT "), Qt::CaseInsensitive))
+        sql.insert(7, QStringLiteral("FIRST %1 ").arg(m_rowLimit));
     if (!conditions.isEmpty()) sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     QString order;
     if (!m_sortField.isEmpty()) {
-        order = m_sortField + (m_sortDesc ? QStringLiteral(" DESC") : QString());
+        order = m_config.sortKeys.value(m_sortField.toUpper(), m_sortField) +
+            (m_sortDesc ? QStringLiteral(" DESC") : QString());
         if (!m_config.keyField.isEmpty() && m_config.keyField.compare(m_sortField, Qt::CaseInsensitive) != 0)
             order += QStringLiteral(", ") + m_config.keyField;
     } else {
@@ -326,6 +333,7 @@ void TListFrame::openQuery(const QVariant& key) {
     };
     m_proxy->rowColor = rowColor;
     m_proxy->rowTextColor = rowTextColor;
+    m_proxy->rowFont = rowFont;
     try {
         bindAndOpen();
     } catch (const fb::Error&) {

@@ -31,6 +31,8 @@
 // a parameter (a LIKE pattern with % and _ escaped); a clicked column is sorted
 // only when it is one of the configured columns.
 #include <QColor>
+#include <QFont>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -78,6 +80,9 @@ public:
         QString countSuffix;
         // Calculated columns: shown, never sorted on (a click on them does nothing).
         QStringList calculatedFields;
+        // A column sorted on something else than its own field (upper-case field
+        // -> a code-constant SQL expression).
+        QMap<QString, QString> sortKeys;
     };
     // One condition of the structured filter: a fixed SQL fragment (a code
     // constant naming at most one parameter, e.g. "ID_FAM = :F_FAM") and the
@@ -101,6 +106,12 @@ public:
     std::function<std::optional<QColor>(int row)> rowColor;
     // A row's own text colour, likewise.
     std::function<std::optional<QColor>(int row)> rowTextColor;
+    // A row's own font, likewise (none keeps the grid's).
+    std::function<std::optional<QFont>(int row)> rowFont;
+    // At most that many rows are read (0: no limit); takes effect at the next
+    // reading.
+    void setRowLimit(int rows) { m_rowLimit = rows > 0 ? rows : 0; }
+    int rowLimit() const { return m_rowLimit; }
     // What a double click on a row runs instead of the open command (a picker's choice).
     std::function<void()> onDoubleClick;
 
@@ -257,6 +268,7 @@ private:
     QString m_filterLabel;
     QString m_sortField;
     bool m_sortDesc = false;
+    int m_rowLimit = 0;
     GridFieldList m_layoutFields;
     bool m_layoutRead = false;
     QObject* m_watchedWindow = nullptr;

@@ -94,6 +94,17 @@ const TableDef kTables[] = {
      "ID_FACT ID_INTEGER nn; NUM ID_SMALLINT_NOT_NULL nn; ID_ART INTEGER; DESIG CHAR_200; "
      "QTE DEC_15_4; P_HA DEC_15_2; P_UNIT DEC_15_2; TVA DEC_15_2; REMISE DEC_15_2; "
      "AVOIR ID_SMALLINT_NOT_NULL nn; CTL CHAR_1; ID_DEPOT ID_SMALLINT =-1; TX_HUILE DEC_15_2 =0"},
+    // The road invoice's work tables (global temporary: rows per connection).
+    {"FDET_XT",
+     "ID_FACT ID_INTEGER nn; NUM ID_SMALLINT_NOT_NULL nn; ID_ART INTEGER; DESIG CHAR_200; "
+     "QTE DEC_15_4; P_HA DEC_15_2; P_UNIT DEC_15_2; TVA DEC_15_2; REMISE DEC_15_2; "
+     "AVOIR ID_SMALLINT_NOT_NULL nn; CTL CHAR_1; ID_DEPOT ID_SMALLINT =-1; TX_HUILE DEC_15_2 =0; CODE_1 CHAR_10"},
+    {"FENT_XT",
+     "ID_FACT ID_INTEGER nn; NOFACT CHAR_6; NOFACT1 CHAR_7; DFACT DATE_1; HFACT HOUR_1; DATE_ECH DATE_1; "
+     "DELAI_PMT Smallint; ID_CLIENT ID_SMALLINT_NOT_NULL nn; ID_CHAUF ID_SMALLINT; MP ID_SMALLINT_NOT_NULL nn; "
+     "BNQ CHAR_20; CHQ CHAR_20; AVOIR ID_SMALLINT_NOT_NULL nn; REMISE DEC_15_2; MTHT DEC_15_2; MTTVA DEC_15_2; "
+     "MTREMISE DEC_15_2; MTTMB DEC_15_2; MT_VERSE DEC_15_2; NB CHAR_100; DATEM DATE_1; USERID CHAR_20; "
+     "MT_TH DEC_15_2 =0; CLIENT_1 CHAR_10"},
     {"FENT_CS",
      "ID_FACT ID_INTEGER nn; ID_CLIENT CHAR_20; DFACT DATE_1; HFACT HOUR_1; ID_VENDOR ID_SMALLINT; "
      "ID_CAISSE CHAR_10; NO_CHQ CHAR_20; MT_CHQ DEC_15_2; MT_ESP DEC_15_2; ORIGINE CHAR_1; "
@@ -408,7 +419,7 @@ TEST_F(SchemaTest, EveryTableAndColumnWithItsTypeNotNullAndDefault) {
                                     "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
     QStringList expectedNames = expected.keys();
     EXPECT_EQ(QSet<QString>(tables.begin(), tables.end()), QSet<QString>(expectedNames.begin(), expectedNames.end()));
-    EXPECT_EQ(tables.size(), 92);
+    EXPECT_EQ(tables.size(), 94);
 
     fb::Query q(conn(),
                 QStringLiteral("SELECT rf.RDB$FIELD_NAME AS NAME, rf.RDB$FIELD_SOURCE AS SRC, "
@@ -483,7 +494,7 @@ TEST_F(SchemaTest, ArticleIdsAreThirtyTwoBitEverywhere) {
                       "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME STARTING WITH 'ID_ART' "
                       "AND RDB$RELATION_NAME NOT STARTING WITH 'RDB$' AND RDB$RELATION_NAME NOT STARTING WITH 'MON$' "
                       "AND RDB$RELATION_NAME NOT STARTING WITH 'SEC$'")),
-              QStringList{QStringLiteral("33")});
+              QStringList{QStringLiteral("34")}); // with the road invoice's work table
 
     // The key of the articles takes an id beyond the former limit and still
     // refuses a duplicate.

@@ -426,25 +426,14 @@ TEST_F(InvoiceDbTest, MoreThanFiveRatesSaysSoAndPrintsTheFirstFive) {
 }
 
 TEST_F(InvoiceDbTest, RoadInvoiceCopyPrintsFromItsOwnTables) {
-    // the road invoice's work tables, as the road invoice fills them
-    exec(
-        "CREATE TABLE FENT_XT (ID_FACT INTEGER NOT NULL, NOFACT VARCHAR(6), DFACT DATE, HFACT TIME, ID_CLIENT "
-        "SMALLINT, "
-        "MP SMALLINT, BNQ VARCHAR(20), CHQ VARCHAR(20), AVOIR SMALLINT, REMISE NUMERIC(15,2), MTHT NUMERIC(15,2), "
-        "MTTVA NUMERIC(15,2), MTREMISE NUMERIC(15,2), MTTMB NUMERIC(15,2), NB VARCHAR(100), DELAI_PMT SMALLINT, "
-        "DATE_ECH DATE, MT_VERSE NUMERIC(15,2), ID_CHAUF SMALLINT)");
-    exec(
-        "CREATE TABLE FDET_XT (ID_FACT INTEGER NOT NULL, NUM SMALLINT NOT NULL, ID_ART INTEGER, DESIG VARCHAR(200), "
-        "QTE NUMERIC(15,4), P_UNIT NUMERIC(15,2), TVA NUMERIC(15,2), REMISE NUMERIC(15,2), CTL CHAR(1), "
-        "TX_HUILE NUMERIC(15,2))");
-    conn().Commit();
-    exec(
-        "INSERT INTO FENT_XT (ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA) VALUES "
-        "(5, '000200', '2024-05-02', 500, 2, 1, 40, 7.60)");
-    exec(
-        "INSERT INTO FDET_XT (ID_FACT, NUM, ID_ART, DESIG, QTE, P_UNIT, TVA, REMISE, CTL) VALUES "
-        "(5, 1, 9001, 'Copie de route', 4, 10, 19, 0, '1')");
-    conn().Commit();
+    // The road invoice's work tables hold each connection's own copy: the
+    // rows are written on the data module's connection, as the road invoice does.
+    sqltest::exec(dm->NARDEX,
+                  QStringLiteral("INSERT INTO FENT_XT (ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA) "
+                                 "VALUES (5, '000200', '2024-05-02', 500, 2, 1, 40, 7.60)"));
+    sqltest::exec(dm->NARDEX,
+                  QStringLiteral("INSERT INTO FDET_XT (ID_FACT, NUM, ID_ART, DESIG, QTE, P_UNIT, TVA, REMISE, AVOIR, "
+                                 "CTL) VALUES (5, 1, 9001, 'Copie de route', 4, 10, 19, 0, 1, '1')"));
     TfrmRptFact frm;
     frm.IdFact = 5;
     frm.HeaderTable = QStringLiteral("FENT_XT");

@@ -1,0 +1,181 @@
+// Timings of the sales invoice list and the road invoice, on a dossier of
+// 200,000 invoices beside one of 2,000:
+//   - the list's first screen at opening, after a filter over the whole year,
+//     and after each typed letter of a customer's name, each beside the bare
+//     statement reading the same rows;
+//   - opening the road invoice of a 500-line invoice beside its bare copy
+//     statements.
+//
+//   bench_invoice_list [runs]      (default 20 runs of each measure; medians)
+//
+// Targets: the list's screens the same on both dossiers and within 1.3 times
+// their bare statements; the road invoice within 1.5 times its copy.
+#include <QApplication>
+#include <QTemporaryDir>
+#include "BenchUtil.h"
+#include "core/UDM.h"
+#include "core/USchema.h"
+#include "fb/Query.h"
+#include "sales/UFact_Extra.h"
+#include "sales/UListFact.h"
+#include "ui/UMsgBox.h"
+#include "ui/UQueryModel.h"
+
+using namespace bench;
+
+namespace {
+
+constexpr qint64 kBigId = 1000; // the 500-line invoice
+
+void createDossier(const QString& path, int invoices) {
+    fb::Connection c;
+    c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
+    CreateDossierSchema(c);
+    c.Close();
+    forcedWritesOff(path);
+    c.Open(path, WC().DbUser, WC().DbPassword);
+    c.ExecuteImmediate(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1000) DO BEGIN "
+        "INSERT INTO FART (ID_ART, DESIG, P_VENTE, PV2, TVA, QT_ST) VALUES (:I, 'ARTICLE ' || :I, 100, 90, 19, 1000); "
+        "I = I + 1; END I = 1; WHILE (I <= 5000) DO BEGIN INSERT INTO FCL (ID_CLIENT, NOM, ADR) "
+        "VALUES (:I, ASCII_CHAR(65 + MOD(:I, 26)) || ASCII_CHAR(65 + MOD(:I / 26, 26)) || ' CLIENT ' || :I, "
+        "'ADRESSE'); I = I + 1; END END"));
+    c.Commit();
+    QElapsedTimer t;
+    t.start();
+    c.ExecuteImmediate(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE D DATE; BEGIN "
+                       "WHILE (I <= %1) DO BEGIN D = DATEADD(MOD(:I, 360) DAY TO DATE '2026-01-01'); "
+                       "INSERT INTO FENT (ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, MTREMISE, "
+                       "MTTMB, MT_TH, REMISE, MT_VERSE, ID_CHAUF, USERID, PRINT_B_CHRG) VALUES (:I, LPAD(:I, 6, '0'), "
+                       ":D, MOD(:I, 5000) + 1, MOD(:I, 4), 1, 100, 19, 0, 0, 0, 0, 0, -1, 'MANAGER', 1); "
+                       "I = I + 1; END END")
+            .arg(invoices));
+    c.ExecuteImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE N INTEGER = 1; BEGIN WHILE (N <= 500) DO BEGIN "
+                                      "INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, "
+                                      "CTL) VALUES (%1, :N, MOD(:N, 1000) + 1, 1 + MOD(:N, 7), 10 + MOD(:N, 90), "
+                                      "IIF(MOD(:N, 3) = 0, 9, 19), 0, 1, '1'); N = N + 1; END END")
+                           .arg(kBigId));
+    c.Commit();
+    std::printf("  %d invoices: %.0f ms\n", invoices, ms(t));
+    c.Close();
+}
+
+// The rows the list shows now, read again bare with the same statement.
+double bareScreen(TDM& dm, TfrmListFact& w, int runs) {
+    const int rows = w.List->model()->rowCount();
+    const QString sql = w.List->currentSql();
+    return timeIt(runs, [&] {
+        fb::Query q(dm.NARDEX, sql);
+        for (const auto& t : w.List->filter())
+            for (const auto& [name, value] : t.binds) q.ParamByName(name).AsVariant(value);
+        int n = 0;
+        for (q.Open(); !q.Eof() && n < rows; q.Next(), ++n)
+            for (int i = 0; i < q.FieldCount(); ++i) q.FieldByIndex(i).AsVariant();
+    });
+}
+
+struct Figures {
+    double total = 0, open = 0, openBare = 0, filter = 0, filterBare = 0, letter = 0, letterBare = 0, road = 0,
+           roadBare = 0;
+};
+
+Figures measure(const QString& path, int runs) {
+    Figures f;
+    TDM dm(nullptr, false);
+    dm.NARDEX.Open(path, WC().DbUser, WC().DbPassword);
+    SetDM(&dm);
+    {
+        // The first screen: the list's reading (the total and count below it
+        // are measured apart: a sum over the period reads every document).
+        TfrmListFact w;
+        f.open = timeIt(runs, [&] { w.List->refresh(); });
+        f.openBare = bareScreen(dm, w, runs);
+        f.total = timeIt(runs, [&] { w.CancelFilter(); });
+        w.DateD = QDate(2026, 1, 1);
+        w.DateF = QDate(2026, 12, 31);
+        w.ApplyFilter();
+        f.filter = timeIt(runs, [&] { w.List->refresh(); });
+        f.filterBare = bareScreen(dm, w, runs);
+        // Each typed letter narrows the customers: "A", "AB", "AB " ...
+        const QString typed = QStringLiteral("AB C");
+        std::vector<double> letters, bare;
+        for (int i = 1; i <= typed.size(); ++i) {
+            w.NameSearch = typed.left(i);
+            w.ApplyFilter();
+            letters.push_back(timeIt(runs, [&] { w.List->refresh(); }));
+            bare.push_back(bareScreen(dm, w, runs));
+        }
+        f.letter = median(letters);
+        f.letterBare = median(bare);
+    }
+    {
+        TfrmFact_Extra road;
+        road.IdFact = kBigId;
+        f.road = timeIt(runs, [&] { road.Prepare(); });
+        f.roadBare = timeIt(runs, [&] {
+            dm.WriteStep([&] {
+                fb::Query q(dm.NARDEX);
+                for (const char* s :
+                     {"DELETE FROM FENT_XT",
+                      "INSERT INTO FENT_XT (ID_FACT, NOFACT, NOFACT1, DFACT, HFACT, REMISE, ID_CLIENT, ID_CHAUF, MP, "
+                      "BNQ, CHQ, NB, AVOIR, MTHT, MTTVA, MTREMISE, MTTMB, MT_VERSE, MT_TH, DATE_ECH, DATEM, USERID) "
+                      "SELECT ID_FACT, NOFACT, NOFACT1, DFACT, HFACT, REMISE, ID_CLIENT, ID_CHAUF, MP, BNQ, CHQ, NB, "
+                      "AVOIR, MTHT, MTTVA, MTREMISE, MTTMB, MT_VERSE, MT_TH, DATE_ECH, DATEM, USERID FROM FENT WHERE "
+                      "ID_FACT=1000",
+                      "DELETE FROM FDET_XT",
+                      "INSERT INTO FDET_XT (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, ID_DEPOT, "
+                      "TX_HUILE) SELECT ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, ID_DEPOT, "
+                      "TX_HUILE FROM FDET WHERE ID_FACT=1000",
+                      "UPDATE FDET_XT SET TVA=19"}) {
+                    q.SetSQL(QLatin1String(s));
+                    q.ExecSQL();
+                }
+            });
+        });
+    }
+    SetDM(nullptr);
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 20;
+    QTemporaryDir dir;
+    WorkingContext& wc = WC();
+    wc.ExerciseYear = 2026;
+    wc.CurrentUserName = QStringLiteral("MANAGER");
+    wc.CurrentUserId = 1;
+    wc.IsSupervisor = true;
+    wc.ListRowLimit = 500;
+    SetMsgBoxResponder([](const MsgBoxCall& call) {
+        std::printf("  message: %s\n", qPrintable(call.text));
+        return int(mrOk);
+    });
+    try {
+        const QString big = dir.path() + QStringLiteral("/BIG_NARDEX_2026.FDB");
+        const QString small = dir.path() + QStringLiteral("/SMALL_NARDEX_2026.FDB");
+        createDossier(big, 200000);
+        createDossier(small, 2000);
+        const Figures b = measure(big, runs);
+        const Figures s = measure(small, runs);
+        auto line = [](const char* what, double t200, double bare200, double t2) {
+            std::printf("%s: %.2f ms on 200,000 (bare %.2f ms: x%.2f, target 1.3), %.2f ms on 2,000 (x%.2f)\n", what,
+                        t200, bare200, t200 / bare200, t2, t200 / t2);
+        };
+        line("List at opening", b.open, b.openBare, s.open);
+        line("List after a year's filter", b.filter, b.filterBare, s.filter);
+        line("List after a typed letter", b.letter, b.letterBare, s.letter);
+        std::printf("Period total and count (every document read): %.2f ms on 200,000, %.2f ms on 2,000\n", b.total,
+                    s.total);
+        std::printf("Road invoice of 500 lines: %.2f ms, bare copy %.2f ms: x%.2f (target 1.5)\n", b.road, b.roadBare,
+                    b.road / b.roadBare);
+    } catch (const std::exception& e) {
+        std::printf("error: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

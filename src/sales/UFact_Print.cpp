@@ -1,0 +1,506 @@
+// The invoice editor's two print menus: the print pop-up under "&Imprimer"
+// and the main pop-up's "&Imprimer" submenu. Each entry hands the shown
+// invoice to its layout by field name (printing/LayoutRequest.h).
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QComboBox>
+#include "core/UDM.h"
+#include "core/WorkingContext.h"
+#include "fb/Query.h"
+#include "platform/Format.h"
+#include "printing/LayoutRequest.h"
+#include "printing/RptLayout.h"
+#include "sales/DocModel.h"
+#include "sales/UFact.h"
+#include "sales/UFact_Extra.h"
+#include "ui/UEditHelpers.h"
+#include "ui/UMsgBox.h"
+#include "ui/UQueryModel.h"
+#include "ui/UDBGrid.h"
+
+namespace {
+
+const QString kPaperMessage = QStringLiteral("Veuillez sélectionner une format de Bon de caisse !");
+const QString kNoLines = QStringLiteral("Aucun article à imprimer !");
+
+// One entry of a print menu: its objectName and caption, the command it
+// runs, and when it is shown.
+enum class Shown { Always, Serials, TillVoucher, Quorel, CustomerWords };
+
+struct Entry {
+    const char* name;
+    const char* caption;
+    void (TFrmFact::*run)();
+    Shown shown = Shown::Always;
+};
+
+} // namespace
+
+QAction* TFrmFact::printAction(const QString& name) const {
+    for (QMenu* m : {PopMenuPrint, mnPrint})
+        if (m)
+            for (QAction* a : m->actions())
+                if (a->objectName() == name) return a;
+    return nullptr;
+}
+
+void TFrmFact::buildPrintMenus() {
+    using F = TFrmFact;
+    // Entries whose layout or window is not written yet run nothing.
+    void (F::*later)() = nullptr;
+    const Entry sep{nullptr, nullptr, nullptr};
+    const std::vector<Entry> popup = {
+        {"mnPrintBonWithEmballage", "Bon de Caisse avec Emballage - F11", &F::mnPrintBonWithEmballageClick},
+        {"mnSitEmb", "Situation des emballages", later},
+        sep,
+        {"mnPrintBon", "Bon de Caisse simple - F10", &F::mnPrintBonClick, Shown::TillVoucher},
+        {"mnPrintBonTTC", "Bon de Caisse simple en TTC", &F::mnPrintBonTTCClick, Shown::TillVoucher},
+        {"mnPrintTicket", "Ticket de caisse", &F::mnPrintTicketClick, Shown::TillVoucher},
+        sep,
+        {"mnPrintBonRef", "Bon de Caisse simple avec référence", &F::mnPrintBonRefClick},
+        {"mnPrintBonCB", "Bon de Caisse simple avec code à barre", &F::mnPrintBonCBClick},
+        sep,
+        {"mnPrintBon_Charge", "Bon de chargement", &F::mnPrintBon_ChargeClick},
+        {"mnPrintBon_Charge_Tkt", "Bon de chargement - Ticket", &F::mnPrintBon_Charge_TktClick},
+        sep,
+        {"mnPrintFact_Quorel", "Facture Quorel", nullptr, Shown::Quorel},
+        {"mnPrintFact_TTC_Quorel", "Facture Quorel - TTC", nullptr, Shown::Quorel},
+        {"mnPrintPrempQuorel1", "PréImprimé Quorel", nullptr, Shown::Quorel},
+        {"mnPrintFact_Brunavel", "Facture Brunavel", nullptr, Shown::CustomerWords},
+        {"mnPrintBL_Brunavel", "Bon de Livraison  Brunavel", nullptr, Shown::CustomerWords},
+        sep,
+        {"mnPrintFactStd", "Facture Standard", nullptr},
+        {"mnPrintFactTTC", "Facture en TTC", nullptr},
+        sep,
+        {"mnPrintFactStd_Ref", "Facture Standard avec Références", nullptr},
+        {"mnPrintFactStd_CB", "Facture Standard avec code à barre", nullptr},
+        sep,
+        {"mnPrintExcel", "vers MS Excel", nullptr},
+        sep,
+        {"mnPrintBL_Quorel", "Bon de Livraison Quorel", nullptr, Shown::Quorel},
+        {"mnPrintBL_WSerie", "Bon de Livraison avec N° de série", nullptr, Shown::Serials},
+        {"mnPrintList_Serie", "Listing des N° de série", nullptr, Shown::Serials},
+        sep,
+        {"mnPrintBL", "Bon de Livraison", nullptr},
+        {"mnPrintBL_Sld", "Bon de Livraison avec solde", nullptr},
+        {"mnPrintBL_Ref", "Bon de Livraison avec Références", nullptr},
+        {"mnPrintBL_TTC", "Bon de Livraison en TTC", nullptr},
+        {"mnPrintBL_CB", "Bon de Livraison avec code à barre", nullptr},
+        sep,
+        {"mnPrintBL_A5", "Bon de Livraison - Format A5", nullptr},
+        sep,
+        {"mnPrintFactRoute", "Facture Extra", &F::mnPrintFactRouteClick},
+    };
+    // The main submenu: the same commands (its three entries without an
+    // action of their own run their print pop-up twins).
+    const std::vector<Entry> main = {
+        {"mnPrintBonWithEmballage1", "Bon de Caisse avec Emballage", &F::mnPrintBonWithEmballageClick},
+        {"mnSitEmb1", "Situation des emballages", later},
+        sep,
+        {"mnPrintBon1", "Bon de Caisse simple", &F::mnPrintBonClick, Shown::TillVoucher},
+        {"mnPrintBonTTC1", "Bon de Caisse simple - TTC", &F::mnPrintBonCBClick, Shown::TillVoucher},
+        {"mnPrintTicket1", "Ticket de caisse", &F::mnPrintTicketClick, Shown::TillVoucher},
+        sep,
+        {"mnPrintFactStd1", "Facture Standard", nullptr},
+        {"mnPrintFactTTC1", "Facture en TTC", nullptr},
+        sep,
+        {"mnPrintFactStd1_Ref", "Facture Standard avec Références", nullptr},
+        {"mnPrintFactStd1_CB", "Facture Standard avec code à barre", nullptr},
+        {"mnPrintBon_Charge1", "Bon de chargement", &F::mnPrintBon_ChargeClick},
+        {"mnPrintBon_Charge_Tkt1", "Bon de chargement - Ticket", &F::mnPrintBon_Charge_TktClick},
+        sep,
+        {"mnPrintExcel1", "Vers MS Excel", nullptr},
+        sep,
+        {"mnPrintFactRoute1", "Facture Extra", &F::mnPrintFactRouteClick},
+        sep,
+        {"mnPrintBL1", "Bon de Livraison", nullptr},
+        {"mnPrintBL_WSerie1", "Bon de Livraison avec N° de série", nullptr, Shown::Serials},
+        {"mnPrintList_Serie1", "Listing des N° de série", nullptr, Shown::Serials},
+        {"mnPrintBL1_Ref", "Bon de Livraison avec Références", nullptr},
+        {"mnPrintBL_CB1", "Bon de Livraison avec code à barre", nullptr},
+        sep,
+        {"mnPrintBL_A5_1", "Bon de Livraison - Format A5", nullptr},
+    };
+
+    // The layouts handed over with their fields alone, by entry name.
+    const std::map<QString, std::function<void()>> layouts = {
+        {QStringLiteral("FactStd"), [this] { printDocLayout("TfrmRptFact", true); }},
+        {QStringLiteral("FactTTC"), [this] { printDocLayout("TfrmRptFact_TTC", false); }},
+        {QStringLiteral("FactStd_Ref"), [this] { printDocLayout("TfrmRptFact_Ref", false); }},
+        {QStringLiteral("FactStd_CB"), [this] { printDocLayout("TfrmRptFact_CB", false); }},
+        {QStringLiteral("Fact_Quorel"), [this] { printDocLayout("TfrmRptFact_Quorel", false); }},
+        {QStringLiteral("Fact_TTC_Quorel"), [this] { printDocLayout("TfrmRptFact_TTC_Quorel", false); }},
+        {QStringLiteral("PrempQuorel"),
+         [this] {
+             RunLayoutRequest(LayoutRequest{QStringLiteral("TfrmRptPreImp_Quorel"), {}}, this);
+         }},
+        {QStringLiteral("Fact_Brunavel"), [this] { printDocLayout("TfrmRptFact_Brunavel", false); }},
+        {QStringLiteral("BL_Brunavel"), [this] { printDocLayout("TfrmRptBL_Brunavel", true); }},
+        {QStringLiteral("BL_Quorel"), [this] { printDocLayout("TfrmRptBL_Quorel", true); }},
+        {QStringLiteral("BL_WSerie"), [this] { printBL(true); }},
+        {QStringLiteral("List_Serie"), [this] { printDocLayout("TfrmRptList_Serie", true); }},
+        {QStringLiteral("BL"), [this] { printBL(false); }},
+        {QStringLiteral("BL_Sld"), [this] { printBLSld(); }},
+        {QStringLiteral("BL_Ref"), [this] { printDocLayout("TfrmRptBL_Ref", true); }},
+        {QStringLiteral("BL_TTC"), [this] { printDocLayout("TfrmRptBL_TTC", true); }},
+        {QStringLiteral("BL_CB"), [this] { printDocLayout("TfrmRptBL_CB", true); }},
+        {QStringLiteral("BL_A5"), [this] { printBLA5(); }},
+        {QStringLiteral("Excel"), [this] { mnPrintExcelClick(); }},
+    };
+    // The entry's layout key: its name without "mnPrint", the main submenu's
+    // "1" and the "_1" of the A5 note.
+    auto keyOf = [](QString name) {
+        name.remove(0, name.startsWith(QLatin1String("mnPrint")) ? 7 : 2);
+        name.replace(QLatin1String("Std1"), QLatin1String("Std"));
+        name.replace(QLatin1String("BL1"), QLatin1String("BL"));
+        for (const char* tail : {"_1", "1"})
+            if (name.endsWith(QLatin1String(tail))) name.chop(int(qstrlen(tail)));
+        return name;
+    };
+
+    const WorkingContext& wc = WC();
+    auto visible = [&wc](Shown s) {
+        switch (s) {
+        case Shown::Serials: return wc.UseSerialNumbers;
+        case Shown::TillVoucher: return wc.UseTillVoucher;
+        case Shown::Quorel: return wc.OptQuorelLayouts;
+        case Shown::CustomerWords: return wc.CompanyStatutHas(wc.CustomerLayoutWords);
+        case Shown::Always: break;
+        }
+        return true;
+    };
+    auto fill = [&](QMenu* menu, const std::vector<Entry>& entries) {
+        for (const Entry& e : entries) {
+            if (!e.name) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* a = menu->addAction(QString::fromUtf8(e.caption));
+            a->setObjectName(QLatin1String(e.name));
+            a->setVisible(visible(e.shown));
+            std::function<void()> run;
+            if (e.run) {
+                auto fn = e.run;
+                run = [this, fn] { (this->*fn)(); };
+            } else {
+                auto it = layouts.find(keyOf(QLatin1String(e.name)));
+                if (it != layouts.end()) run = it->second;
+            }
+            if (!run) {
+                // The packaging statement's layout is not written yet.
+                a->setEnabled(false);
+                continue;
+            }
+            connect(a, &QAction::triggered, this, [this, run] {
+                if (MayPrint()) RunAction(run);
+            });
+        }
+    };
+    PopMenuPrint = new QMenu(this);
+    PopMenuPrint->setObjectName(QStringLiteral("PopMenuPrint"));
+    fill(PopMenuPrint, popup);
+    mnPrint = new QMenu(QStringLiteral("&Imprimer"), this);
+    mnPrint->setObjectName(QStringLiteral("mnPrint"));
+    fill(mnPrint, main);
+    PopupMenu1->addMenu(mnPrint);
+    connect(btnPrint, &QPushButton::clicked, this, [this] { RunAction([this] { btnPrintClick(); }); });
+}
+
+bool TFrmFact::MayPrint() const { return hasDocument() && IdFact > 0 && EditState == QLatin1String("B"); }
+
+void TFrmFact::updatePrintCommands() {
+    const bool on = MayPrint();
+    btnPrint->setEnabled(on);
+    if (mnPrint) mnPrint->menuAction()->setEnabled(on);
+}
+
+void TFrmFact::btnPrintClick() {
+    if (!MayPrint()) return;
+    SetLocaleFormats();
+    PopMenuPrint->popup(btnPrint->mapToGlobal(QPoint(0, btnPrint->height())));
+}
+
+QVariantMap TFrmFact::printHeader() const {
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT ID_FACT, NOFACT, NOFACT1, DFACT, HFACT, ID_CLIENT, ID_CHAUF, MP, NB, MTHT, "
+                               "MTTVA, MTREMISE, MT_TH, MTTMB, MT_VERSE, AVOIR FROM FENT WHERE ID_FACT=:ID_FACT"));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    q.Open();
+    QVariantMap row;
+    if (q.Eof()) throw std::runtime_error("Facture introuvable ou non accessible !");
+    for (int i = 0; i < q.FieldCount(); ++i) {
+        fb::Field& f = q.FieldByIndex(i);
+        row.insert(f.Name(), f.IsNull() ? QVariant() : f.AsVariant());
+    }
+    return row;
+}
+
+QString TFrmFact::printNumber(const QVariantMap& row) const {
+    return row.value(WC().DocNumberFormat == 1 ? QStringLiteral("NOFACT1") : QStringLiteral("NOFACT"))
+        .toString()
+        .trimmed();
+}
+
+bool TFrmFact::printBalancesAsked() {
+    return MsgBox(QStringLiteral("Voulez-vous imprimer les soldes ?"), mtConfirmation, mbYesNo) == mrYes;
+}
+
+namespace {
+Money amountOf(const QVariantMap& row, const char* column) {
+    const QVariant v = row.value(QLatin1String(column));
+    return v.canConvert<Money>() ? v.value<Money>() : Money(0);
+}
+
+// The fields every till voucher takes from the header.
+void voucherFields(LayoutRequest& r, const QVariantMap& row, const QString& number, const QString& clientName) {
+    r.set(QStringLiteral("IdFact"), row.value(QStringLiteral("ID_FACT")).toLongLong())
+        .set(QStringLiteral("NoFact"), number)
+        .set(QStringLiteral("DFact"), row.value(QStringLiteral("DFACT")).toDate())
+        .set(QStringLiteral("HFact"), row.value(QStringLiteral("HFACT")).toTime())
+        .set(QStringLiteral("IdClient"), row.value(QStringLiteral("ID_CLIENT")).toLongLong())
+        .set(QStringLiteral("ClientName"), clientName)
+        .set(QStringLiteral("MP"), row.value(QStringLiteral("MP")).toLongLong())
+        .set(QStringLiteral("NB"), row.value(QStringLiteral("NB")).toString().trimmed())
+        .set(QStringLiteral("MtHT"), amountOf(row, "MTHT"))
+        .set(QStringLiteral("MtTVA"), amountOf(row, "MTTVA"))
+        .set(QStringLiteral("MtRemise"), amountOf(row, "MTREMISE"))
+        .set(QStringLiteral("MtTH"), amountOf(row, "MT_TH"))
+        .set(QStringLiteral("MtTmb"), amountOf(row, "MTTMB"))
+        .set(QStringLiteral("MtVerse"), amountOf(row, "MT_VERSE"))
+        .set(QStringLiteral("Avoir"), row.value(QStringLiteral("AVOIR")).toLongLong());
+}
+} // namespace
+
+void TFrmFact::mnPrintBonClick() {
+    if (!MayPrint()) return;
+    const bool balances = WC().PrintOldBalance && printBalancesAsked();
+    const QVariantMap row = printHeader();
+    const int paper = WC().SlipPaper;
+    if (paper == 4) {
+        // The 80 mm ticket, whatever the ticket type; its lines are the
+        // invoice's, each amount its quantity times its price.
+        LayoutRequest r{QStringLiteral("TfrmRptTicket"), {}};
+        r.set(QStringLiteral("IdFact"), IdFact)
+            .set(QStringLiteral("AmountFromPrice"), qint64(1))
+            .set(QStringLiteral("IdClient"), row.value(QStringLiteral("ID_CLIENT")).toLongLong())
+            .set(QStringLiteral("ChequeNo"), QString())
+            .set(QStringLiteral("MtEsp"), TotalToPay)
+            .set(QStringLiteral("MtChq"), Money(0))
+            .set(QStringLiteral("NoFact"), numberField()->text().trimmed())
+            .set(QStringLiteral("TillId"), QStringLiteral("0"))
+            .set(QStringLiteral("IdVendor"), qint64(0));
+        RunLayoutRequest(r, this);
+        return;
+    }
+    QString layout;
+    if (paper == 0 || paper == 3)
+        layout = QStringLiteral("TfrmRptFact2A4");
+    else if (paper == 1)
+        layout = QStringLiteral("TfrmRptFact2A5");
+    else if (paper == 2)
+        layout = QStringLiteral("TfrmRptFact2A6");
+    else {
+        InfoBox(kPaperMessage);
+        return;
+    }
+    LayoutRequest r{layout, {}};
+    voucherFields(r, row, printNumber(row), lClient->text());
+    r.setFlag(QStringLiteral("PrintBalances"), balances);
+    if (paper != 2) {
+        r.setFlag(QStringLiteral("PricesTTC"), false);
+        r.set(QStringLiteral("IdChauf"), row.value(QStringLiteral("ID_CHAUF")).toLongLong());
+    }
+    RunLayoutRequest(r, this);
+}
+
+void TFrmFact::mnPrintBonTTCClick() {
+    if (!MayPrint()) return;
+    const bool balances = WC().CompanyStatutHas(WC().BalancesUnaskedWords) || printBalancesAsked();
+    const QVariantMap row = printHeader();
+    const int paper = WC().SlipPaper;
+    QString layout;
+    if (paper == 0 || paper == 3)
+        layout = QStringLiteral("TfrmRptFact2A4");
+    else if (paper == 1)
+        layout = QStringLiteral("TfrmRptFact2A5");
+    else if (paper == 2)
+        layout = QStringLiteral("TfrmRptFact2A6");
+    else {
+        InfoBox(kPaperMessage);
+        return;
+    }
+    LayoutRequest r{layout, {}};
+    voucherFields(r, row, printNumber(row), lClient->text());
+    r.setFlag(QStringLiteral("PrintBalances"), balances);
+    if (paper != 2) r.setFlag(QStringLiteral("PricesTTC"), true);
+    RunLayoutRequest(r, this);
+}
+
+void TFrmFact::mnPrintBonRefClick() {
+    if (!MayPrint()) return;
+    const bool balances = WC().PrintOldBalance && printBalancesAsked();
+    const int paper = WC().SlipPaper;
+    QString layout;
+    if (paper == 0 || paper == 3)
+        layout = QStringLiteral("TfrmRptFact2A4_Ref");
+    else if (paper == 1)
+        layout = QStringLiteral("TfrmRptFact2A5_Ref");
+    else
+        return; // no voucher with references on that paper
+    const QVariantMap row = printHeader();
+    LayoutRequest r{layout, {}};
+    voucherFields(r, row, printNumber(row), lClient->text());
+    r.setFlag(QStringLiteral("PricesTTC"), false).setFlag(QStringLiteral("PrintBalances"), balances);
+    RunLayoutRequest(r, this);
+}
+
+void TFrmFact::mnPrintBonCBClick() {
+    if (!MayPrint()) return;
+    const QVariantMap row = printHeader();
+    LayoutRequest r{QStringLiteral("TfrmRptFact2A4_CB"), {}};
+    voucherFields(r, row, printNumber(row), lClient->text());
+    r.setFlag(QStringLiteral("PricesTTC"), true);
+    RunLayoutRequest(r, this);
+}
+
+void TFrmFact::mnPrintBonWithEmballageClick() {
+    if (!MayPrint()) return;
+    const bool balances = printBalancesAsked();
+    const QString code = edCdClient->text().trimmed();
+    if (!IsNumber(code)) return;
+    const QVariantMap row = printHeader();
+    const int paper = WC().SlipPaper;
+    LayoutRequest r{
+        paper == 0 || paper == 3 ? QStringLiteral("TfrmRptFact_Consigne") : QStringLiteral("TfrmRptFact_Consigne_A5"),
+        {}};
+    r.setFlag(QStringLiteral("PrintBalances"), balances)
+        .set(QStringLiteral("IdFact"), IdFact)
+        .set(QStringLiteral("IdClient"), code.toLongLong())
+        .set(QStringLiteral("ClientName"), lClient->text())
+        .set(QStringLiteral("IdChauf"), row.value(QStringLiteral("ID_CHAUF")).toLongLong());
+    RunLayoutRequest(r, this);
+}
+
+void TFrmFact::mnPrintTicketClick() {
+    if (!MayPrint()) return;
+    LayoutRequest r;
+    if (WC().TicketType == 0) {
+        // The invoice's lines, each amount its quantity times its price; no
+        // customer line.
+        r.layout = QStringLiteral("TfrmRptTicket");
+        r.set(QStringLiteral("IdFact"), IdFact)
+            .set(QStringLiteral("AmountFromPrice"), qint64(1))
+            .set(QStringLiteral("ChequeNo"), QString())
+            .set(QStringLiteral("NoFact"), numberField()->text().trimmed());
+    } else {
+        r.layout = QStringLiteral("TfrmRptTicket_58");
+        r.set(QStringLiteral("IdFact"), IdFact)
+            .set(QStringLiteral("MtRem"), Money(0))
+            .set(QStringLiteral("ChequeCaption"), QString())
+            // The 58 mm ticket shows the invoice's number too.
+            .set(QStringLiteral("NoFact"), printNumber(printHeader()));
+    }
+    r.set(QStringLiteral("MtEsp"), TotalToPay)
+        .set(QStringLiteral("MtChq"), Money(0))
+        .set(QStringLiteral("TillId"), QStringLiteral("0"))
+        .set(QStringLiteral("IdVendor"), qint64(0));
+    RunLayoutRequest(r, this);
+}
+
+void TFrmFact::mnPrintBon_ChargeClick() {
+    if (!MayPrint()) return;
+    if (Grid->queryModel()->rowCount() == 0) {
+        InfoBox(kNoLines);
+        return;
+    }
+    const QVariantMap row = printHeader();
+    LayoutRequest r{
+        WC().LoadingNotePaper == 1 ? QStringLiteral("TfrmRptBon_Charge_A5") : QStringLiteral("TfrmRptBon_Charge"), {}};
+    r.set(QStringLiteral("IdFact"), IdFact)
+        .set(QStringLiteral("NoFact"), printNumber(row))
+        .set(QStringLiteral("DFact"), row.value(QStringLiteral("DFACT")).toDate())
+        .set(QStringLiteral("HFact"), row.value(QStringLiteral("HFACT")).toTime())
+        .set(QStringLiteral("IdClient"), row.value(QStringLiteral("ID_CLIENT")).toLongLong())
+        .set(QStringLiteral("ClientName"), lClient->text());
+    RunLayoutRequest(r, this);
+    // The invoice is marked as loaded once its note was shown, printed or
+    // not: a print mark of its own writing step (no write right asked).
+    TDM& dm = *DM();
+    dm.WriteStep([&] {
+        fb::Query q(dm.NARDEX, QStringLiteral("UPDATE FENT SET PRINT_B_CHRG=1 WHERE ID_FACT=:ID_FACT"));
+        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+        q.ExecSQL();
+    });
+    Modified = true;
+}
+
+void TFrmFact::mnPrintBon_Charge_TktClick() {
+    if (!MayPrint()) return;
+    if (Grid->queryModel()->rowCount() == 0) {
+        InfoBox(kNoLines);
+        return;
+    }
+    const QVariantMap row = printHeader();
+    LayoutRequest r{QStringLiteral("TfrmRptBon_Chrg_Tkt"), {}};
+    r.set(QStringLiteral("IdFact"), IdFact)
+        .set(QStringLiteral("NoFact"), printNumber(row))
+        .set(QStringLiteral("DateText"), FormatDate(row.value(QStringLiteral("DFACT")).toDate()))
+        .set(QStringLiteral("TimeText"), FormatTime(row.value(QStringLiteral("HFACT")).toTime()))
+        .set(QStringLiteral("IdClient"), row.value(QStringLiteral("ID_CLIENT")).toLongLong())
+        .set(QStringLiteral("ClientName"), lClient->text());
+    RunLayoutRequest(r, this);
+}
+
+void TFrmFact::printDocLayout(const char* layout, bool withTables) {
+    LayoutRequest r{QLatin1String(layout), {}};
+    r.set(QStringLiteral("IdFact"), IdFact);
+    if (withTables)
+        r.set(QStringLiteral("HeaderTable"), QStringLiteral("FENT"))
+            .set(QStringLiteral("DetailTable"), QStringLiteral("FDET"));
+    RunLayoutRequest(r, this);
+}
+
+void TFrmFact::printBL(bool withSerials) {
+    LayoutRequest r{QStringLiteral("TfrmRptBL"), {}};
+    r.setFlag(QStringLiteral("WithSerials"), withSerials)
+        .set(QStringLiteral("HeaderTable"), QStringLiteral("FENT"))
+        .set(QStringLiteral("DetailTable"), QStringLiteral("FDET"))
+        .set(QStringLiteral("IdFact"), IdFact);
+    RunLayoutRequest(r, this);
+}
+
+void TFrmFact::printBLSld() {
+    // A credit sale hands over what was paid on account; any other mode the
+    // whole total to pay.
+    const Money paid = cmbMP->currentIndex() == pmTerm ? NumericAmount(edMt_Verse) : TotalToPay;
+    LayoutRequest r{QStringLiteral("TfrmRptBL_Sld"), {}};
+    r.set(QStringLiteral("HeaderTable"), QStringLiteral("FENT"))
+        .set(QStringLiteral("DetailTable"), QStringLiteral("FDET"))
+        .set(QStringLiteral("MtVerse"), paid)
+        .set(QStringLiteral("IdFact"), IdFact);
+    RunLayoutRequest(r, this);
+}
+
+void TFrmFact::printBLA5() {
+    const QVariantMap row = printHeader();
+    LayoutRequest r{QStringLiteral("TfrmRptBL_A5"), {}};
+    r.set(QStringLiteral("IdFact"), IdFact)
+        .set(QStringLiteral("NoFact"), row.value(QStringLiteral("NOFACT")).toString().trimmed())
+        .set(QStringLiteral("DFact"), row.value(QStringLiteral("DFACT")).toDate())
+        .set(QStringLiteral("HFact"), row.value(QStringLiteral("HFACT")).toTime())
+        .set(QStringLiteral("IdClient"), row.value(QStringLiteral("ID_CLIENT")).toLongLong())
+        .set(QStringLiteral("ClientName"), lClient->text())
+        .set(QStringLiteral("MtHT"), amountOf(row, "MTHT"))
+        .set(QStringLiteral("MtTVA"), amountOf(row, "MTTVA"))
+        .set(QStringLiteral("MtRemise"), amountOf(row, "MTREMISE"))
+        .set(QStringLiteral("MtTH"), amountOf(row, "MT_TH"))
+        .set(QStringLiteral("MtTmb"), amountOf(row, "MTTMB"));
+    RunLayoutRequest(r, this);
+}
+
+void TFrmFact::mnPrintFactRouteClick() {
+    if (!MayPrint()) return;
+    OpenRoadInvoice(this, IdFact);
+}

@@ -1,0 +1,489 @@
+#include "sales/UListFact.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/UCalendar.h"
+#include "core/UDM.h"
+#include "core/UFilterFact.h"
+#include "core/UInfos.h"
+#include "core/USession.h"
+#include "core/WorkingContext.h"
+#include "core/global.h"
+#include "fb/EventListener.h"
+#include "fb/Query.h"
+#include "masterdata/UClient.h"
+#include "platform/Format.h"
+#include "sales/DocOpeners.h"
+#include "sales/DocValues.h"
+#include "sales/Register.h"
+#include "ui/GridExport.h"
+#include "ui/GridLayouts.h"
+#include "ui/Modal.h"
+#include "ui/UDBGrid.h"
+#include "ui/UFormHelpers.h"
+#include "ui/UMsgBox.h"
+#include "ui/UQueryModel.h"
+
+namespace {
+
+const QString kEvent = QStringLiteral("FENT UPDATED");
+const QString kCounterName = QStringLiteral("VENTE AU COMPTOIR");
+constexpr int kBasketMax = 2000;
+const QColor kCreditNote(0xFB, 0xE7, 0xAA);
+const QColor kInBasket(0xCA, 0xE9, 0xFF);
+
+// The list's reading: one row per document with its customer's name, its
+// total and its payment mode's name. Under the daily numbering the number
+// shown is the daily one.
+QString listSelect(bool daily) {
+    QString modes;
+    for (int i = 0; i < 5; ++i) modes += QStringLiteral(" WHEN %1 THEN '%2'").arg(i).arg(PaymentModeNames[i]);
+    return QStringLiteral(
+               "SELECT F.ID_FACT, %1 AS NOFACT, F.DFACT, F.HFACT, F.ID_CLIENT, F.MP, F.MTHT, F.MTTVA, "
+               "F.MT_TH, F.MTREMISE, F.MTTMB, F.AVOIR, F.PRINT_B_CHRG, "
+               "(F.MTHT + F.MTTVA + F.MT_TH - F.MTREMISE + F.MTTMB) AS TOT, "
+               "(SELECT C.NOM FROM FCL C WHERE C.ID_CLIENT = F.ID_CLIENT) AS NOM, "
+               "CASE F.MP%2 ELSE '\?\?\?' END AS LMP FROM FENT F")
+        .arg(daily ? QStringLiteral("F.NOFACT1") : QStringLiteral("F.NOFACT"), modes);
+}
+
+// Capitals of the letters a to z only, as the name prefix is also looked for.
+QString asciiUpper(const QString& s) {
+    QString out = s;
+    for (QChar& c : out)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - 32);
+    return out;
+}
+
+} // namespace
+
+TfrmListFact::TfrmListFact(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmListFact"));
+    setWindowTitle(QStringLiteral("Listing des factures"));
+    resize(720, 560);
+    const WorkingContext& wc = WC();
+    // Every user sees his own documents only under "documents by user"; the
+    // manager and the supervisor see everything.
+    if (wc.DocsByUser && wc.CurrentUserName != QLatin1String("MANAGER") && !wc.IsSupervisor)
+        UserCode = wc.CurrentUserName;
+    DateF = SessionToday();
+
+    auto* lay = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Chercher"), this));
+    edSearch = new QLineEdit(this);
+    edSearch->setObjectName(QStringLiteral("edSearch"));
+    edSearch->setMaxLength(10);
+    top->addWidget(edSearch);
+    top->addStretch(1);
+    lTotFact = new QLabel(this);
+    lTotFact->setObjectName(QStringLiteral("lTotFact"));
+    QFont bold = lTotFact->font();
+    bold.setBold(true);
+    lTotFact->setFont(bold);
+    top->addWidget(lTotFact);
+    lay->addLayout(top);
+
+    const bool daily = wc.DocNumberFormat == 1;
+    TListFrame::Config cfg;
+    cfg.select = listSelect(daily);
+    cfg.orderBy = QStringLiteral("F.NOFACT DESC");
+    cfg.keyField = QStringLiteral("ID_FACT");
+    cfg.gridName = QStringLiteral("grdListFact");
+    cfg.alternateRowColor.reset();
+    cfg.columns = {{QStringLiteral("NOFACT"), QStringLiteral("No Fact.")},
+                   {QStringLiteral("DFACT"), QStringLiteral("Date")},
+                   {QStringLiteral("NOM"), QStringLiteral("Client")},
+                   {QStringLiteral("TOT"), QStringLiteral("Total T.T.C")},
+                   {QStringLiteral("LMP"), QStringLiteral("Paiement")}};
+    // The customer column sorts by the customer's code, the payment column by
+    // the mode's code; the number by the stored column.
+    cfg.sortKeys = {{QStringLiteral("NOM"), QStringLiteral("F.ID_CLIENT")},
+                    {QStringLiteral("LMP"), QStringLiteral("F.MP")},
+                    {QStringLiteral("NOFACT"), daily ? QStringLiteral("F.NOFACT1") : QStringLiteral("F.NOFACT")},
+                    {QStringLiteral("TOT"), QStringLiteral("(F.MTHT + F.MTTVA + F.MT_TH - F.MTREMISE + F.MTTMB)")}};
+    List = new TListFrame(DM() ? &DM()->NARDEX : nullptr, cfg, this);
+    if (DM()) List->gridStore = DM()->GridStore(wc.CurrentUserName);
+    List->rowTextColor = [this](int row) -> std::optional<QColor> {
+        const QVariant mp = List->value(row, QStringLiteral("MP"));
+        if (!mp.isNull() && mp.toInt() == 0) return QColor(Qt::black);
+        if (!mp.isNull() && (mp.toInt() == 1 || mp.toInt() == 3 || mp.toInt() == 4)) return QColor(Qt::darkGreen);
+        return QColor(Qt::red);
+    };
+    List->rowColor = [this](int row) -> std::optional<QColor> {
+        if (ExportBasket.contains(List->value(row, QStringLiteral("ID_FACT")).toString())) return kInBasket;
+        if (List->value(row, QStringLiteral("AVOIR")).toInt() == -1) return kCreditNote;
+        return std::nullopt;
+    };
+    List->rowFont = [this](int row) -> std::optional<QFont> {
+        // A document whose loading note was never printed.
+        if (List->value(row, QStringLiteral("PRINT_B_CHRG")).toInt() != 0) return std::nullopt;
+        QFont f = List->grid()->font();
+        f.setBold(true);
+        f.setUnderline(true);
+        return f;
+    };
+    lay->addWidget(List, 1);
+
+    auto hasRows = [this] { return List->rowCount() > 0; };
+    auto hasBasket = [] { return !ExportBasket.isEmpty(); };
+    mnEdit =
+        List->addCommand(QStringLiteral("Edit"), QStringLiteral("Mise à jour Facture"), 0, [this] { OpenDocument(); });
+    mnFilter = List->addCommand(
+        QStringLiteral("Filter"), QStringLiteral("Filtrer"), 0, [this] { ShowFilterDialog(); }, hasRows);
+    mnCancelFilter = List->addCommand(QStringLiteral("CancelFilter"), QStringLiteral("Annuler le filtre"), 0,
+                                      [this] { CancelFilter(); });
+    mnClient = List->addCommand(QStringLiteral("Client"), QStringLiteral("Client"), TListFrame::NeedsRow,
+                                [this] { ShowClient(); });
+    // The list's printout comes with the listings.
+    mnPrint = List->addCommand(
+        QStringLiteral("Print"), QStringLiteral("&Imprimer"), 0, [] {}, [] { return false; });
+    List->exportGrid = [](TDBGrid* g) { ExportGridToExcel(g); };
+    mnExcel = List->addExportCommand(QStringLiteral("Vers MS-Excel"));
+    mnAddBasket = List->addCommand(
+        QStringLiteral("AddBasket"), QStringLiteral("Ajouter au panier"), TListFrame::NeedsRow,
+        [this] { AddToBasket(); }, hasRows);
+    mnAddAll = List->addCommand(
+        QStringLiteral("AddAll"), QStringLiteral("Ajouter tout"), TListFrame::NeedsRow, [this] { AddAllToBasket(); },
+        hasRows);
+    mnRemoveBasket = List->addCommand(
+        QStringLiteral("RemoveBasket"), QStringLiteral("Retirer du panier"), TListFrame::NeedsRow,
+        [this] { RemoveFromBasket(); }, hasBasket);
+    mnRemoveAll = List->addCommand(
+        QStringLiteral("RemoveAll"), QStringLiteral("Retirer tout"), 0, [this] { RemoveAllFromBasket(); }, hasBasket);
+    // The exchange file's window comes with the data exchange.
+    mnExport = List->addCommand(
+        QStringLiteral("ExportBasket"), QStringLiteral("Exporter"), 0, [] {}, [] { return false; });
+    mnResetGrid = List->addCommand(QStringLiteral("ResetGrid"), QStringLiteral("Restaurer la grille"), 0,
+                                   [this] { ResetGridColumns(List->grid()); });
+    List->setOpenCommand(mnEdit);
+    btnEdit = List->button(mnEdit);
+    btnFilter = List->button(mnFilter);
+    btnPrint = List->button(mnPrint);
+    if (btnEdit) btnEdit->setToolTip(QStringLiteral("Modifier les informations"));
+    if (btnPrint) btnPrint->setToolTip(QStringLiteral("Imprimer le listing"));
+    btnClose = FormButton(this, "btnClose", QStringLiteral("&Fermer"));
+    connect(btnClose, &QPushButton::clicked, this, &TfrmListFact::reject);
+    List->finishButtonRow({btnClose});
+    List->statusPanel(QStringLiteral("pnlUser"))->setText(wc.CurrentUserName);
+    List->statusPanel(QStringLiteral("pnlCount"));
+    List->statusPanel(QStringLiteral("pnlExer"))->setText(QString::number(wc.ExerciseYear));
+    List->statusPanel(QStringLiteral("pnlInfo"));
+    List->grid()->installEventFilter(this);
+
+    connect(edSearch, &QLineEdit::textEdited, this,
+            [this](const QString& t) { RunAction([this, t] { SearchNumber(t); }); });
+    auto* f5 = new QAction(this);
+    f5->setShortcut(QKeySequence(Qt::Key_F5));
+    addAction(f5);
+    connect(f5, &QAction::triggered, this, [] { RunAction([] { RunCalculator(); }); });
+    auto* f6 = new QAction(this);
+    f6->setShortcut(QKeySequence(Qt::Key_F6));
+    addAction(f6);
+    connect(f6, &QAction::triggered, this, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TfrmCalendar*>(w)) return;
+        auto* cal = new TfrmCalendar(nullptr);
+        cal->setAttribute(Qt::WA_DeleteOnClose);
+        cal->show();
+    });
+
+    RestoreFormPosition(this);
+    // The opening shape: the documents with the highest numbers, no period;
+    // the total counts every document dated up to today.
+    RunAction([this] {
+        List->setRowLimit(std::max(1, WC().ListRowLimit));
+        openWith(userTerms());
+        auto totalTerms = userTerms();
+        for (auto& t : periodTerms()) totalTerms.push_back(t);
+        ShowTotal(totalTerms);
+        m_listener = std::make_unique<fb::EventListener>(DM()->NARDEX, QStringList{kEvent});
+        connect(m_listener.get(), &fb::EventListener::EventReceived, this, [this](const QString& name, int) {
+            if (name == kEvent) RunAction([this] { FentUpdated(); });
+        });
+    });
+}
+
+TfrmListFact::~TfrmListFact() {
+    // The basket lives as long as the list: one not exported is dropped.
+    ExportBasket.clear();
+}
+
+std::vector<TListFrame::FilterTerm> TfrmListFact::userTerms() const {
+    if (UserCode.isEmpty()) return {};
+    return {{QStringLiteral("USERID=:USER_CODE"), {{QStringLiteral("USER_CODE"), UserCode}}}};
+}
+
+std::vector<TListFrame::FilterTerm> TfrmListFact::periodTerms() const {
+    return {{QStringLiteral("DFACT BETWEEN :DATE_D AND :DATE_F"),
+             {{QStringLiteral("DATE_D"), DateD}, {QStringLiteral("DATE_F"), DateF}}}};
+}
+
+std::vector<TListFrame::FilterTerm> TfrmListFact::filterTerms() const {
+    auto terms = userTerms();
+    for (auto& t : periodTerms()) terms.push_back(t);
+    if (IdClient != -1)
+        terms.push_back({QStringLiteral("ID_CLIENT=:ID_CLIENT"), {{QStringLiteral("ID_CLIENT"), IdClient}}});
+    if (PayFilter != 255) {
+        if (PayFilter >= 4)
+            terms.push_back({QStringLiteral("AVOIR=-1"), {}});
+        else
+            terms.push_back({QStringLiteral("MP=:MP"), {{QStringLiteral("MP"), PayFilter}}});
+    }
+    // The amount compared includes the oil tax, as the total column does.
+    if (MtMin > Money())
+        terms.push_back({QStringLiteral("(MTHT+MTTVA+MT_TH+MTTMB-MTREMISE)>=:MT_MIN"),
+                         {{QStringLiteral("MT_MIN"), QVariant::fromValue(MtMin)}}});
+    if (MtMax > Money())
+        terms.push_back({QStringLiteral("(MTHT+MTTVA+MT_TH+MTTMB-MTREMISE)<=:MT_MAX"),
+                         {{QStringLiteral("MT_MAX"), QVariant::fromValue(MtMax)}}});
+    if (!NameSearch.isEmpty())
+        terms.push_back(
+            {QStringLiteral("ID_CLIENT IN (SELECT ID_CLIENT FROM FCL WHERE NOM STARTING WITH :NAME_AS "
+                            "OR NOM STARTING WITH :NAME_UP)"),
+             {{QStringLiteral("NAME_AS"), NameSearch}, {QStringLiteral("NAME_UP"), asciiUpper(NameSearch)}}});
+    return terms;
+}
+
+void TfrmListFact::openWith(const std::vector<TListFrame::FilterTerm>& terms, const QVariant& key) {
+    List->setFilter(terms);
+    if (key.isValid()) List->refresh(key);
+    List->updateCommands();
+}
+
+void TfrmListFact::ShowTotal(const std::vector<TListFrame::FilterTerm>& terms) {
+    QStringList cond;
+    for (const auto& t : terms) cond << QStringLiteral("(") + t.fragment + QStringLiteral(")");
+    const QString where = cond.isEmpty() ? QString() : QStringLiteral(" WHERE ") + cond.join(QStringLiteral(" AND "));
+    // The total leaves the oil tax out, as it always has; the count follows
+    // the list's own conditions and limit.
+    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT SUM(MTHT+MTTVA+MTTMB-MTREMISE) FROM FENT") + where);
+    for (const auto& t : terms)
+        for (const auto& [name, value] : t.binds) q.ParamByName(name).AsVariant(value);
+    q.Open();
+    lTotFact->setText(QStringLiteral("Total :  ") + FormatCurrency(q.FieldByIndex(0).AsDecimal()));
+    q.Close();
+    QStringList listCond;
+    for (const auto& t : List->filter()) listCond << QStringLiteral("(") + t.fragment + QStringLiteral(")");
+    fb::Query c(
+        DM()->NARDEX,
+        QStringLiteral("SELECT COUNT(*) FROM FENT") +
+            (listCond.isEmpty() ? QString() : QStringLiteral(" WHERE ") + listCond.join(QStringLiteral(" AND "))));
+    for (const auto& t : List->filter())
+        for (const auto& [name, value] : t.binds) c.ParamByName(name).AsVariant(value);
+    c.Open();
+    qint64 rows = c.FieldByIndex(0).AsInteger();
+    if (List->rowLimit() > 0) rows = std::min<qint64>(rows, List->rowLimit());
+    List->statusPanel(QStringLiteral("pnlCount"))->setText(QString::number(rows) + QStringLiteral(" Factures"));
+    List->updateCommands();
+}
+
+void TfrmListFact::ShowFilterDialog() {
+    TfrmFilterFact dlg(this);
+    dlg.DocKind = QStringLiteral("V");
+    dlg.IdParty = IdClient;
+    dlg.PartyName = ClientName;
+    dlg.MPIndex = PayFilter;
+    dlg.MtMin = MtMin;
+    dlg.MtMax = MtMax;
+    dlg.DateF = DateF;
+    if (DateD != QDate(1899, 12, 30)) {
+        dlg.DateD = DateD;
+    } else {
+        // The first day of the server's month in the financial year.
+        const QDate server = QDateTime::fromString(DM()->ServerNow(), QStringLiteral("dd/MM/yyyy hh:mm:ss")).date();
+        const int month = server.isValid() ? server.month() : SessionToday().month();
+        dlg.DateD = QDate(WC().ExerciseYear > 0 ? WC().ExerciseYear : SessionToday().year(), month, 1);
+    }
+    if (ShowModal(&dlg) != 1) return;
+    IdClient = dlg.IdParty;
+    ClientName = dlg.PartyName;
+    PayFilter = dlg.MPIndex;
+    MtMin = dlg.MtMin;
+    MtMax = dlg.MtMax;
+    DateD = dlg.DateD;
+    DateF = dlg.DateF;
+    ApplyFilter();
+}
+
+void TfrmListFact::ApplyFilter() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    lTotFact->clear();
+    Filtered = true;
+    List->setRowLimit(0); // a filtered list has no limit
+    try {
+        openWith(filterTerms());
+        ShowTotal(filterTerms());
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void TfrmListFact::CancelFilter() {
+    // The period stays; the other choices are kept for the next filter. A
+    // row limit of the opening still present stays too.
+    auto terms = userTerms();
+    for (auto& t : periodTerms()) terms.push_back(t);
+    openWith(terms);
+    ShowTotal(terms);
+}
+
+void TfrmListFact::SearchNumber(const QString& text) {
+    const QString wanted = text;
+    if (wanted.isEmpty()) return;
+    edSearch->setReadOnly(true);
+    UQueryModel* m = List->model();
+    const int col = m->fieldIndex(QStringLiteral("NOFACT"));
+    for (int row = 0;; ++row) {
+        while (row >= m->rowCount() && m->canFetchMore()) m->fetchMore();
+        if (row >= m->rowCount()) break;
+        if (m->value(row, col).toString().trimmed().startsWith(wanted, Qt::CaseSensitive)) {
+            List->setCurrentRow(row);
+            break;
+        }
+    }
+    edSearch->setReadOnly(false);
+    edSearch->setFocus();
+}
+
+bool TfrmListFact::NameKey(int key, const QString& text) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        RunAction([this] { OpenDocument(); });
+        return true;
+    }
+    if (key == Qt::Key_Backspace) {
+        if (NameSearch.isEmpty()) return true;
+        NameSearch.chop(1);
+    } else {
+        if (text.size() != 1) return false;
+        const QChar c = text.at(0);
+        // The apostrophe too: names like "L'ETOILE" are typed as they are.
+        if (!(c == QLatin1Char('.') || c == QLatin1Char('*') || c == QLatin1Char(' ') || c == QLatin1Char('\'') ||
+              c >= QLatin1Char('0')))
+            return false;
+        NameSearch += c;
+    }
+    RunAction([this] { ApplyFilter(); });
+    List->statusPanel(QStringLiteral("pnlInfo"))->setText(NameSearch);
+    return true;
+}
+
+bool TfrmListFact::eventFilter(QObject* o, QEvent* e) {
+    if (o == List->grid() && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+        return NameKey(k->key(), k->text());
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void TfrmListFact::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape && !NameSearch.isEmpty()) {
+        NameSearch.clear();
+        RunAction([this] { ApplyFilter(); });
+        List->statusPanel(QStringLiteral("pnlInfo"))->clear();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void TfrmListFact::OpenDocument() {
+    const QVariant id = List->currentKey();
+    const bool counter = id.isValid() && List->currentValue(QStringLiteral("NOM")).toString().trimmed() == kCounterName;
+    bool modified = false;
+    if (counter)
+        modified = OpenDocumentOf(kCounterSaleOpener, this, id.toLongLong());
+    else
+        modified = OpenSalesInvoice(this, id.isValid() ? id.toLongLong() : 0,
+                                    id.isValid() ? List->currentValue(QStringLiteral("AVOIR")).toInt() : 1);
+    if (!modified) return;
+    List->refresh(id);
+    // The total of the filter's period alone.
+    auto terms = userTerms();
+    for (auto& t : periodTerms()) terms.push_back(t);
+    ShowTotal(terms);
+}
+
+void TfrmListFact::ShowClient() {
+    TfrmClient dlg(this);
+    dlg.IdClient = List->currentValue(QStringLiteral("ID_CLIENT")).toInt();
+    ShowModal(&dlg);
+}
+
+void TfrmListFact::showBasketCount() {
+    List->statusPanel(QStringLiteral("pnlInfo"))
+        ->setText(QString::number(ExportBasket.size()) + QStringLiteral(" facture(s) dans le panier"));
+    List->grid()->viewport()->update();
+    List->updateCommands();
+}
+
+void TfrmListFact::AddToBasket() {
+    const QVariant id = List->currentKey();
+    if (!id.isValid()) return;
+    if (ExportBasket.contains(id.toString())) {
+        InfoBox(QStringLiteral("La facture est déjà dans le panier !"));
+        return;
+    }
+    ExportBasket << id.toString();
+    showBasketCount();
+}
+
+void TfrmListFact::AddAllToBasket() {
+    UQueryModel* m = List->model();
+    m->fetchAll();
+    const int rows = m->rowCount();
+    if (rows > kBasketMax) {
+        InfoBox(QStringLiteral("Trop de factures à exporter !"));
+        return;
+    }
+    ExportBasket.clear();
+    TfrmInfos infos(this);
+    infos.lInfos->setText(QStringLiteral("Export en cours ..."));
+    infos.pBar->setMaximum(rows);
+    infos.pBar->setVisible(true);
+    infos.setVisible(true);
+    const int col = m->fieldIndex(QStringLiteral("ID_FACT"));
+    for (int r = 0; r < rows; ++r) {
+        ExportBasket << m->value(r, col).toString();
+        infos.pBar->setValue(r + 1);
+        if (r % 100 == 0) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    infos.setVisible(false);
+    List->setCurrentRow(0);
+    showBasketCount();
+}
+
+void TfrmListFact::RemoveFromBasket() {
+    if (MsgBox(QStringLiteral("Etes-vous de vouloir retirer cette facture ?"), mtConfirmation, mbYesNo) != mrYes)
+        return;
+    ExportBasket.removeAll(List->currentKey().toString());
+    showBasketCount();
+}
+
+void TfrmListFact::RemoveAllFromBasket() {
+    if (MsgBox(QStringLiteral("Etes-vous de vouloir retirer toutes ces factures ?"), mtConfirmation, mbYesNo) != mrYes)
+        return;
+    ExportBasket.clear();
+    List->grid()->viewport()->update();
+    List->statusPanel(QStringLiteral("pnlInfo"))->clear();
+    List->updateCommands();
+}
+
+void TfrmListFact::FentUpdated() { List->reload(); }
+
+void TfrmListFact::reject() {
+    SaveFormPosition(this);
+    QString error;
+    List->saveLayout(&error);
+    QDialog::reject();
+}

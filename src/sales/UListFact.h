@@ -1,0 +1,89 @@
+#pragma once
+// The sales invoices and credit notes ("Listing des factures"): FENT documents
+// with their customer, total and payment mode. It opens on the documents with
+// the highest numbers (ListRowLimit of them); the filter (period, customer,
+// payment mode or credit notes only, amounts) and the customer-name prefix
+// typed into the grid list a period without a limit. Sort by a clicked column,
+// find by number, the total of the documents listed, the export basket, the
+// grid to .xlsx, and a document opened in its editor (the counter sale's in
+// the counter-sale window). It follows the other workstations through the
+// event "FENT UPDATED".
+//
+// Every condition is a fixed fragment with bound values; with DocsByUser a
+// user other than MANAGER and the supervisor sees and totals his own
+// documents only.
+#include <QDate>
+#include <QDialog>
+#include <memory>
+#include <vector>
+#include "platform/Money.h"
+#include "ui/UListFrame.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+namespace fb {
+class EventListener;
+}
+
+// The opener key under which the counter-sale window registers (its documents
+// are FENT rows of the counter customer).
+inline const QString kCounterSaleOpener = QStringLiteral("FENT_V_COMPTOIR");
+
+class TfrmListFact : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmListFact(QWidget* parent = nullptr);
+    ~TfrmListFact() override;
+
+    // ---------- filter state (reset with every window) ----------
+    QString UserCode; // the user whose documents only are listed; empty: all
+    int IdClient = -1; // -1 none
+    QString ClientName;
+    int PayFilter = 255; // 255 none; 0..3 a payment mode; 4 credit notes only
+    QDate DateD = QDate(1899, 12, 30), DateF;
+    Money MtMin, MtMax; // 0 none
+    QString NameSearch; // customer-name prefix typed into the grid
+    bool Filtered = false; // a filter or name search replaced the opening shape
+
+    TListFrame* List = nullptr;
+    QLineEdit* edSearch = nullptr; // "Chercher": a number's first characters
+    QLabel* lTotFact = nullptr;
+    QPushButton *btnEdit = nullptr, *btnFilter = nullptr, *btnPrint = nullptr, *btnClose = nullptr;
+    QAction *mnEdit = nullptr, *mnFilter = nullptr, *mnCancelFilter = nullptr, *mnClient = nullptr, *mnPrint = nullptr,
+            *mnExcel = nullptr, *mnAddBasket = nullptr, *mnAddAll = nullptr, *mnRemoveBasket = nullptr,
+            *mnRemoveAll = nullptr, *mnExport = nullptr, *mnResetGrid = nullptr;
+
+    // ---------- commands ----------
+    void ShowFilterDialog();
+    void ApplyFilter(); // the filter state: period and conditions, no limit
+    void CancelFilter(); // the period alone (the remembered choices stay)
+    void SearchNumber(const QString& text);
+    // A key typed into the grid: letters build the name prefix, Backspace takes
+    // one back, Enter opens. True when taken.
+    bool NameKey(int key, const QString& text);
+    void OpenDocument();
+    void ShowClient();
+    void AddToBasket();
+    void AddAllToBasket();
+    void RemoveFromBasket(); // asks first
+    void RemoveAllFromBasket(); // asks first
+    // Reads the list again on the row shown (the event of another workstation).
+    void FentUpdated();
+    // "Total :  " + the sum of the documents the conditions list.
+    void ShowTotal(const std::vector<TListFrame::FilterTerm>& terms);
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    std::vector<TListFrame::FilterTerm> userTerms() const;
+    std::vector<TListFrame::FilterTerm> periodTerms() const;
+    std::vector<TListFrame::FilterTerm> filterTerms() const;
+    void openWith(const std::vector<TListFrame::FilterTerm>& terms, const QVariant& key = QVariant());
+    void showBasketCount();
+    std::unique_ptr<fb::EventListener> m_listener;
+};

@@ -1,0 +1,269 @@
+// The sales invoice list: the opening limit and order, filters combined and
+// cancelled, the typed customer name (apostrophes and case), sort twice,
+// totals and counts by user, colours, the basket, opening a document, and the
+// event of another workstation re-reading the list on its row.
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+#include "core/WorkingContext.h"
+#include "fb/Connection.h"
+#include "platform/Format.h"
+#include "sales/DocOpeners.h"
+#include "sales/DocValues.h"
+#include "sales/UFact.h"
+#include "sales/UListFact.h"
+#include "support/SqlHelpers.h"
+#include "support/TestEnv.h"
+#include "test_doc_fixture.h"
+#include "ui/UDBGrid.h"
+#include "ui/UMsgBox.h"
+#include "ui/UQueryModel.h"
+
+using namespace salestest;
+
+namespace {
+
+class ListFact : public SalesTest {
+protected:
+    void SetUp() override {
+        SalesTest::SetUp();
+        exec(QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, ADR) VALUES (4, 'L''ETOILE', 'BLIDA')"));
+        exec(QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, ADR) VALUES (5, 'abc minuscule', 'BLIDA')"));
+        // id, number, month, customer, mode, sign, user, amount HT
+        struct Doc {
+            int id;
+            const char* no;
+            int month;
+            int client;
+            int mp;
+            int avoir;
+            const char* user;
+            int ht;
+        };
+        const Doc docs[] = {
+            {1, "000001", 1, 1, 0, 1, "MANAGER", 100}, {2, "000002", 1, 3, 1, 1, "ALI", 200},
+            {3, "000003", 2, 4, 2, 1, "ALI", 300},     {4, "000004", 2, 1, 3, -1, "MANAGER", -50},
+            {5, "000005", 3, 5, 0, 1, "ALI", 500},     {6, "000006", 3, 2, 0, 1, "MANAGER", 60},
+        };
+        const int year = QDate::currentDate().year();
+        for (const Doc& d : docs) {
+            addInvoice(d.id, QLatin1String(d.no), QDate(year, d.month, 10), d.client, d.mp, d.avoir,
+                       QLatin1String(d.user));
+            exec(QStringLiteral("UPDATE FENT SET MTHT=%1, MTTVA=0, MT_TH=1, MTREMISE=0, MTTMB=0, PRINT_B_CHRG=%2 "
+                                "WHERE ID_FACT=%3")
+                     .arg(d.ht)
+                     .arg(d.id % 2)
+                     .arg(d.id));
+        }
+    }
+    std::unique_ptr<TfrmListFact> open() {
+        auto w = std::make_unique<TfrmListFact>();
+        w->show();
+        return w;
+    }
+    static QStringList numbers(TfrmListFact& w) {
+        UQueryModel* m = w.List->model();
+        m->fetchAll();
+        QStringList out;
+        for (int r = 0; r < m->rowCount(); ++r) out << m->fieldValue(r, QStringLiteral("NOFACT")).toString().trimmed();
+        return out;
+    }
+    static QString total(Money m) { return QStringLiteral("Total :  ") + FormatCurrency(m); }
+};
+
+TEST_F(ListFact, OpensOnTheHighestNumbersUpToTheLimitWithTheTotalOfEveryDocument) {
+    WC().ListRowLimit = 4;
+    auto w = open();
+    EXPECT_EQ(numbers(*w), (QStringList{"000006", "000005", "000004", "000003"}));
+    EXPECT_EQ(w->List->statusPanel(QStringLiteral("pnlCount"))->text(), QStringLiteral("4 Factures"));
+    // The total leaves the oil tax out (the column includes it).
+    EXPECT_EQ(w->lTotFact->text(), total(Money(1110)));
+    EXPECT_EQ(w->List->model()->fieldValue(0, QStringLiteral("TOT")).value<Money>(), Money(61));
+    EXPECT_EQ(w->List->model()->fieldValue(0, QStringLiteral("LMP")).toString(), QStringLiteral("Espèce"));
+    // Cancelling the filter before any keeps the limit and the order.
+    w->CancelFilter();
+    EXPECT_EQ(numbers(*w), (QStringList{"000006", "000005", "000004", "000003"}));
+}
+
+TEST_F(ListFact, FiltersCombineWithBoundValuesAndCancelKeepsThePeriod) {
+    const int year = QDate::currentDate().year();
+    auto w = open();
+    struct Case {
+        const char* name;
+        std::function<void(TfrmListFact&)> set;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {"period",
+         [&](TfrmListFact& l) { l.DateD = QDate(year, 2, 1), l.DateF = QDate(year, 2, 28); },
+         {"000004", "000003"}},
+        {"customer", [](TfrmListFact& l) { l.IdClient = 1; }, {"000004", "000001"}},
+        {"mode", [](TfrmListFact& l) { l.PayFilter = 0; }, {"000006", "000005", "000001"}},
+        {"credit notes whatever their mode", [](TfrmListFact& l) { l.PayFilter = 4; }, {"000004"}},
+        {"amounts with the oil tax",
+         [](TfrmListFact& l) { l.MtMin = Money(201), l.MtMax = Money(301); },
+         {"000003", "000002"}},
+        {"customer and mode", [](TfrmListFact& l) { l.IdClient = 1, l.PayFilter = 3; }, {"000004"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w->IdClient = -1, w->PayFilter = 255, w->MtMin = w->MtMax = Money(0);
+        w->DateD = QDate(1899, 12, 30), w->DateF = QDate::currentDate();
+        c.set(*w);
+        w->ApplyFilter();
+        EXPECT_EQ(numbers(*w), c.expected);
+    }
+    // Back to the period alone; the customer stays remembered for the next filter.
+    w->IdClient = 3, w->PayFilter = 255;
+    w->DateD = QDate(year, 1, 1), w->DateF = QDate(year, 1, 31);
+    w->ApplyFilter();
+    EXPECT_EQ(numbers(*w), QStringList{"000002"});
+    w->CancelFilter();
+    EXPECT_EQ(numbers(*w), (QStringList{"000002", "000001"}));
+    EXPECT_EQ(w->lTotFact->text(), total(Money(300)));
+    EXPECT_EQ(w->IdClient, 3);
+}
+
+TEST_F(ListFact, TypedNamesFindBothCasesAndApostrophesThenBackspaceAndEscapeUndo) {
+    auto w = open();
+    QWidget* grid = w->List->grid();
+    grid->setFocus();
+    QTest::keyClicks(grid, QStringLiteral("l'e"));
+    EXPECT_EQ(w->NameSearch, QStringLiteral("l'e"));
+    EXPECT_EQ(numbers(*w), QStringList{"000003"}); // "L'ETOILE" found through the capitals
+    EXPECT_EQ(w->List->statusPanel(QStringLiteral("pnlInfo"))->text(), QStringLiteral("l'e"));
+    QTest::keyClick(grid, Qt::Key_Backspace);
+    QTest::keyClick(grid, Qt::Key_Backspace);
+    QTest::keyClick(grid, Qt::Key_Backspace);
+    EXPECT_TRUE(w->NameSearch.isEmpty());
+    EXPECT_EQ(numbers(*w).size(), 6);
+    QTest::keyClicks(grid, QStringLiteral("abc"));
+    EXPECT_EQ(numbers(*w), QStringList{"000005"}); // as typed
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_TRUE(w->NameSearch.isEmpty());
+    EXPECT_TRUE(w->isVisible());
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(ListFact, TitleClicksSortAscendingThenDescendingOnTheCodes) {
+    auto w = open();
+    ASSERT_TRUE(w->List->sortBy(QStringLiteral("NOM")));
+    UQueryModel* m = w->List->model();
+    m->fetchAll();
+    EXPECT_EQ(m->fieldValue(0, QStringLiteral("ID_CLIENT")).toInt(), 1);
+    ASSERT_TRUE(w->List->sortBy(QStringLiteral("NOM")));
+    m->fetchAll();
+    EXPECT_EQ(m->fieldValue(0, QStringLiteral("ID_CLIENT")).toInt(), 5);
+    ASSERT_TRUE(w->List->sortBy(QStringLiteral("LMP")));
+    ASSERT_TRUE(w->List->sortBy(QStringLiteral("LMP")));
+    m->fetchAll();
+    EXPECT_EQ(m->fieldValue(0, QStringLiteral("MP")).toInt(), 3);
+    // A filter keeps the sort.
+    w->PayFilter = 0;
+    w->ApplyFilter();
+    EXPECT_TRUE(w->List->currentSql().contains(QStringLiteral("ORDER BY F.MP DESC")));
+}
+
+TEST_F(ListFact, DocumentsByUserLimitRowsAndTotalForAUserOnly) {
+    WC().DocsByUser = true;
+    for (const char* user : {"ALI", "MANAGER"}) {
+        SCOPED_TRACE(user);
+        WC().CurrentUserName = QLatin1String(user);
+        auto w = open();
+        const bool ali = QLatin1String(user) == QLatin1String("ALI");
+        const QStringList all{"000006", "000005", "000004", "000003", "000002", "000001"};
+        EXPECT_EQ(numbers(*w), ali ? QStringList({"000005", "000003", "000002"}) : all);
+        EXPECT_EQ(w->lTotFact->text(), total(Money(ali ? 1000 : 1110)));
+        w->PayFilter = 0;
+        w->ApplyFilter();
+        EXPECT_EQ(numbers(*w), ali ? QStringList({"000005"}) : QStringList({"000006", "000005", "000001"}));
+        w->CancelFilter();
+        EXPECT_EQ(numbers(*w).size(), ali ? 3 : 6);
+    }
+}
+
+TEST_F(ListFact, RowsAreColouredByModeCreditNoteLoadingNoteAndBasket) {
+    auto w = open();
+    QAbstractItemModel* view = w->List->grid()->model();
+    auto rowOf = [&](const char* no) {
+        const QStringList n = numbers(*w);
+        return int(n.indexOf(QLatin1String(no)));
+    };
+    auto fg = [&](const char* no) { return view->index(rowOf(no), 0).data(Qt::ForegroundRole).value<QColor>(); };
+    auto bg = [&](const char* no) { return view->index(rowOf(no), 0).data(Qt::BackgroundRole).value<QColor>(); };
+    auto font = [&](const char* no) { return view->index(rowOf(no), 0).data(Qt::FontRole).value<QFont>(); };
+    EXPECT_EQ(fg("000001"), QColor(Qt::black));
+    EXPECT_EQ(fg("000002"), QColor(Qt::darkGreen));
+    EXPECT_EQ(fg("000003"), QColor(Qt::red));
+    EXPECT_EQ(bg("000004"), QColor(0xFB, 0xE7, 0xAA));
+    EXPECT_TRUE(font("000002").bold() && font("000002").underline()); // no loading note printed
+    EXPECT_FALSE(view->index(rowOf("000001"), 0).data(Qt::FontRole).isValid());
+    // The basket: added once, refused twice, light blue wherever it shows.
+    MsgBoxScript boxes;
+    w->List->setCurrentRow(rowOf("000004"));
+    w->AddToBasket();
+    w->AddToBasket();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("La facture est déjà dans le panier !")});
+    EXPECT_EQ(ExportBasket, QStringList{QStringLiteral("4")});
+    w->PayFilter = 4;
+    w->ApplyFilter();
+    EXPECT_EQ(bg("000004"), QColor(0xCA, 0xE9, 0xFF));
+    EXPECT_EQ(w->List->statusPanel(QStringLiteral("pnlInfo"))->text(), QStringLiteral("1 facture(s) dans le panier"));
+    w->CancelFilter();
+    w->AddAllToBasket();
+    EXPECT_EQ(ExportBasket.size(), 6);
+    boxes.push(mrYes);
+    w->RemoveFromBasket();
+    EXPECT_EQ(ExportBasket.size(), 5);
+    MsgBoxScript no({mrNo});
+    w->RemoveAllFromBasket();
+    EXPECT_EQ(ExportBasket.size(), 5);
+    w.reset();
+    EXPECT_TRUE(ExportBasket.isEmpty()); // the basket lives with the list
+}
+
+TEST_F(ListFact, DocumentsOpenInTheirEditorAndTheCounterSaleInItsWindow) {
+    qint64 counterOpened = 0;
+    RegisterDocOpener(kCounterSaleOpener, [&](QWidget*, qint64 id) {
+        counterOpened = id;
+        return true;
+    });
+    auto w = open();
+    const QStringList n = numbers(*w);
+    w->List->setCurrentRow(int(n.indexOf(QStringLiteral("000006"))));
+    w->OpenDocument();
+    EXPECT_EQ(counterOpened, 6);
+    QString shownNumber;
+    ModalScript modals({[&](QDialog* d) {
+        auto* f = qobject_cast<TFrmFact*>(d);
+        if (f) shownNumber = f->IdFact > 0 ? QString::number(f->IdFact) : QString();
+        return int(QDialog::Rejected);
+    }});
+    w->List->setCurrentRow(int(n.indexOf(QStringLiteral("000004"))));
+    w->OpenDocument();
+    EXPECT_EQ(shownNumber, QStringLiteral("4"));
+    EXPECT_EQ(modals.shown, QStringList{QStringLiteral("FrmFact")});
+}
+
+TEST_F(ListFact, AnotherWorkstationsCommitReReadsTheListOnItsRow) {
+    auto w = open();
+    w->List->setCurrentRow(int(numbers(*w).indexOf(QStringLiteral("000003"))));
+    exec(QStringLiteral("UPDATE FENT SET MTHT=999 WHERE ID_FACT=3"));
+    // The event is delivered on the GUI thread shortly after the commit.
+    QTRY_COMPARE_WITH_TIMEOUT(w->List->currentValue(QStringLiteral("MTHT")).value<Money>(), Money(999), 5000);
+    EXPECT_EQ(w->List->currentKey().toInt(), 3);
+}
+
+TEST_F(ListFact, SearchByNumberStandsOnTheFirstMatch) {
+    auto w = open();
+    w->SearchNumber(QStringLiteral("00000"));
+    EXPECT_EQ(w->List->currentKey().toInt(), 6);
+    w->SearchNumber(QStringLiteral("000002"));
+    EXPECT_EQ(w->List->currentKey().toInt(), 2);
+    w->SearchNumber(QStringLiteral("9"));
+    EXPECT_EQ(w->List->currentKey().toInt(), 2);
+}
+
+} // namespace

@@ -1,0 +1,229 @@
+// The road invoice: a scratch copy of an invoice in the connection's own work
+// tables, forced to one VAT rate, re-priced and edited, validated with its
+// checks, and never touching the invoice, its stock or its payment row.
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+#include "core/USchemaUpgrade.h"
+#include "fb/Connection.h"
+#include "masterdata/UListClient.h"
+#include "platform/Format.h"
+#include "sales/UFact_Extra.h"
+#include "support/SqlHelpers.h"
+#include "support/TestEnv.h"
+#include "test_doc_fixture.h"
+#include "ui/UMsgBox.h"
+
+using namespace salestest;
+
+namespace {
+
+class RoadInvoice : public SalesTest {
+protected:
+    void SetUp() override {
+        SalesTest::SetUp();
+        exec(QStringLiteral("UPDATE FART SET P_VENTE=150, PV1=110, PV2=120, PV3=130, PV4=140 WHERE ID_ART=%1")
+                 .arg(article));
+        // Invoice 10: three article lines at 7 %, a discount of 10 %, a payment row.
+        addInvoice(10, QStringLiteral("000010"), today(), 1, 2);
+        exec(QStringLiteral("UPDATE FENT SET REMISE=10, MTHT=300, MTTVA=21, MTREMISE=30 WHERE ID_FACT=10"));
+        addLine(QStringLiteral("FDET"), 10, 1, "1", "100", "7");
+        addLine(QStringLiteral("FDET"), 10, 2, "1", "100", "7");
+        addLine(QStringLiteral("FDET"), 10, 3, "1", "100", "7");
+        exec(QStringLiteral("INSERT INTO FVCR (ID_VCR, ID_CLIENT, ID, DATE_VCR, LIBELLE, MONTANT) VALUES (1, 1, "
+                            "'F000010', '%1', 'Facture', 291.00)")
+                 .arg(d(today())));
+        invoiceBefore = invoiceState();
+    }
+
+    // What the invoice itself holds: header, lines, payment row and stock.
+    QString invoiceState() {
+        return text(QStringLiteral("SELECT MTHT || '|' || MTTVA || '|' || MTREMISE || '|' || REMISE FROM FENT WHERE "
+                                   "ID_FACT=10")) +
+            QLatin1Char('#') +
+            text(QStringLiteral("SELECT LIST(NUM || ':' || P_UNIT || ':' || TVA, ',') FROM FDET WHERE ID_FACT=10")) +
+            QLatin1Char('#') + text(QStringLiteral("SELECT MONTANT FROM FVCR WHERE ID='F000010'")) + QLatin1Char('#') +
+            text(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART=%1").arg(article));
+    }
+    // The work tables are the data module's connection's own.
+    QString work(const QString& sql) { return sqltest::text(dm->NARDEX, sql, sqltest::Read::InTransaction).trimmed(); }
+    std::unique_ptr<TfrmFact_Extra> open(qint64 id = 10) {
+        auto w = std::make_unique<TfrmFact_Extra>();
+        w->IdFact = id;
+        w->show();
+        return w;
+    }
+    QString lines() {
+        return work(
+            QStringLiteral("SELECT LIST(NUM || ':' || P_UNIT || ':' || TVA, ',') FROM "
+                           "(SELECT NUM, P_UNIT, TVA FROM FDET_XT ORDER BY NUM)"));
+    }
+
+    QString invoiceBefore;
+};
+
+TEST_F(RoadInvoice, OpeningCopiesAtNineteenPercentAndWritesTheTotals) {
+    MsgBoxScript boxes;
+    auto w = open();
+    ASSERT_TRUE(w->Loaded);
+    EXPECT_EQ(lines(), QStringLiteral("1:100.00:19.00,2:100.00:19.00,3:100.00:19.00"));
+    // 300 gross, 10 % discount per rate, VAT 19 % of 270; "Terme": no stamp duty.
+    EXPECT_EQ(work(QStringLiteral("SELECT MTHT || '|' || MTREMISE || '|' || MTTVA || '|' || REMISE || '|' || "
+                                  "MTTMB FROM FENT_XT")),
+              QStringLiteral("300.00|30.00|51.30|0.00|0.00"));
+    EXPECT_EQ(w->lblTotAPayer->text(), FormatCurrency(Money::fromString(QStringLiteral("321.30"))));
+    EXPECT_FALSE(w->btnOk->isEnabled());
+    EXPECT_EQ(invoiceState(), invoiceBefore);
+    EXPECT_TRUE(boxes.calls.empty());
+}
+
+TEST_F(RoadInvoice, ValidatingAnotherRateRatesEveryLine) {
+    MsgBoxScript boxes;
+    auto w = open();
+    w->edTVA->setText(QStringLiteral("0"));
+    EXPECT_TRUE(w->btnOk->isEnabled());
+    ASSERT_TRUE(w->btnOkClick());
+    EXPECT_EQ(lines(), QStringLiteral("1:100.00:0.00,2:100.00:0.00,3:100.00:0.00"));
+    EXPECT_EQ(work(QStringLiteral("SELECT MTTVA FROM FENT_XT")), QStringLiteral("0"));
+    EXPECT_FALSE(w->btnOk->isEnabled());
+    EXPECT_EQ(invoiceState(), invoiceBefore);
+}
+
+TEST_F(RoadInvoice, EachValidationRefusalWritesNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(TfrmFact_Extra&)> change;
+        QString message;
+    };
+    const int year = QDate::currentDate().year();
+    const std::vector<Case> cases = {
+        {"no number", [](TfrmFact_Extra& w) { w.edNoFact->setText(QStringLiteral("  ")); },
+         QStringLiteral("le N° de facture est manquant !")},
+        {"bad date", [](TfrmFact_Extra& w) { w.edDFact->setText(QStringLiteral("31/02/2026")); },
+         QStringLiteral("La date facture est invalide !")},
+        {"other year", [year](TfrmFact_Extra& w) { w.edDFact->setText(QStringLiteral("01/01/%1").arg(year - 1)); },
+         QStringLiteral("La date facture ne correspond pas à l'exercice en cours !")},
+        {"no customer", [](TfrmFact_Extra& w) { w.edCdClient->setText(QString()); },
+         QStringLiteral("Le code client est manquant !")},
+        {"bad due date", [](TfrmFact_Extra& w) { w.edDateEch->setText(QStringLiteral("99/99/9999")); },
+         QStringLiteral("La date d'echeance est incorrecte !")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MsgBoxScript boxes;
+        auto w = open();
+        const QString before = work(QStringLiteral("SELECT NOFACT || '|' || DFACT || '|' || ID_CLIENT FROM FENT_XT"));
+        w->edTVA->setText(QStringLiteral("9"));
+        c.change(*w);
+        EXPECT_FALSE(w->btnOkClick());
+        ASSERT_EQ(boxes.texts(), QStringList{c.message});
+        EXPECT_EQ(work(QStringLiteral("SELECT NOFACT || '|' || DFACT || '|' || ID_CLIENT FROM FENT_XT")), before);
+        EXPECT_EQ(lines(), QStringLiteral("1:100.00:19.00,2:100.00:19.00,3:100.00:19.00"));
+    }
+}
+
+TEST_F(RoadInvoice, RepricingByColumnAsksAboutLinesAtZero) {
+    exec(QStringLiteral("UPDATE FDET SET P_UNIT=0 WHERE ID_FACT=10 AND NUM IN (1, 3)"));
+    for (const int answer : {mrNo, mrYes}) {
+        SCOPED_TRACE(answer);
+        MsgBoxScript boxes({answer});
+        auto w = open();
+        w->RepriceLines(2); // "Px de vente 2"
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Voulez-vous changer les prix de vente qui sont à 0 ?")});
+        EXPECT_EQ(lines(),
+                  answer == mrYes ? QStringLiteral("1:120.00:19.00,2:120.00:19.00,3:120.00:19.00")
+                                  : QStringLiteral("1:0.00:19.00,2:120.00:19.00,3:0.00:19.00"));
+        EXPECT_EQ(w->Totals.amountHT, Money(answer == mrYes ? 360 : 120));
+    }
+    // Without lines at 0 nothing is asked; the empty item is the sale price.
+    exec(QStringLiteral("UPDATE FDET SET P_UNIT=100 WHERE ID_FACT=10"));
+    MsgBoxScript boxes;
+    auto w = open();
+    w->RepriceLines(0);
+    EXPECT_TRUE(boxes.calls.empty());
+    EXPECT_EQ(lines(), QStringLiteral("1:150.00:19.00,2:150.00:19.00,3:150.00:19.00"));
+    EXPECT_EQ(invoiceState(),
+              invoiceBefore.replace(QStringLiteral("1:0.00"), QStringLiteral("1:100.00"))
+                  .replace(QStringLiteral("3:0.00"), QStringLiteral("3:100.00")));
+}
+
+TEST_F(RoadInvoice, DeletingALineClosesTheGapInTheCopyOnly) {
+    addLine(QStringLiteral("FDET"), 10, 4, "2", "50", "7");
+    addLine(QStringLiteral("FDET"), 10, 5, "3", "10", "7");
+    invoiceBefore = invoiceState();
+    auto w = open();
+    w->LocateLine(3);
+    {
+        MsgBoxScript boxes({mrNo});
+        w->btnDelLineClick();
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Etes-vous sûr de vouloir supprimer cette ligne ?")});
+    }
+    EXPECT_EQ(w->LineCount, 5);
+    MsgBoxScript boxes({mrYes});
+    w->btnDelLineClick();
+    EXPECT_EQ(lines(), QStringLiteral("1:100.00:19.00,2:100.00:19.00,3:50.00:19.00,4:10.00:19.00"));
+    EXPECT_EQ(w->StatusPanels[3]->text(), QStringLiteral("4 Articles"));
+    EXPECT_EQ(w->Totals.amountHT, Money(330));
+    EXPECT_EQ(invoiceState(), invoiceBefore);
+}
+
+TEST_F(RoadInvoice, TheCounterCustomerCannotBeChosen) {
+    auto w = open();
+    MsgBoxScript boxes;
+    ModalScript modals({[](QDialog* d) {
+        auto* list = qobject_cast<TfrmListClient*>(d);
+        list->IdClient = 2;
+        list->ClientName = QStringLiteral("VENTE AU COMPTOIR");
+        return int(QDialog::Accepted);
+    }});
+    w->btnFindClientClick();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Vous n'avez pas le droit d'utiliser ce client !")});
+    EXPECT_EQ(w->edCdClient->text(), QStringLiteral("1"));
+}
+
+TEST_F(RoadInvoice, EachConnectionKeepsItsOwnCopy) {
+    addInvoice(11, QStringLiteral("000011"), today());
+    addLine(QStringLiteral("FDET"), 11, 1, "5", "10", "7");
+    auto w = open(10);
+    // Another workstation opens the road invoice of invoice 11 meanwhile.
+    fb::Connection other;
+    other.Open(db->path(), WC().DbUser, WC().DbPassword);
+    sqltest::exec(other,
+                  QStringLiteral("INSERT INTO FENT_XT (ID_FACT, NOFACT, ID_CLIENT, MP, AVOIR) SELECT ID_FACT, "
+                                 "NOFACT, ID_CLIENT, MP, AVOIR FROM FENT WHERE ID_FACT=11"));
+    EXPECT_EQ(sqltest::scalar(other, QStringLiteral("SELECT MAX(ID_FACT) FROM FENT_XT")), 11);
+    EXPECT_EQ(work(QStringLiteral("SELECT LIST(ID_FACT) FROM FENT_XT")), QStringLiteral("10"));
+    // Our own copy is still whole after the other's opening.
+    EXPECT_EQ(w->Totals.amountHT, Money(300));
+    EXPECT_TRUE(w->btnOkClick());
+    EXPECT_EQ(work(QStringLiteral("SELECT COUNT(*) FROM FDET_XT")), QStringLiteral("3"));
+}
+
+TEST_F(RoadInvoice, AnInvoiceGoneMeanwhileOpensNothing) {
+    MsgBoxScript boxes;
+    TfrmFact_Extra w;
+    w.IdFact = 999;
+    EXPECT_FALSE(w.Prepare());
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Facture introuvable ou non accessible !")});
+}
+
+TEST_F(RoadInvoice, TheUpgradeReplacesPlainWorkTablesByTemporaryOnes) {
+    SetDM(nullptr);
+    dm.reset();
+    exec(QStringLiteral("DROP TABLE FENT_XT"));
+    exec(QStringLiteral("CREATE TABLE FENT_XT (ID_FACT INTEGER NOT NULL, NOFACT CHAR(6))"));
+    exec(QStringLiteral("INSERT INTO FENT_XT VALUES (5, '000005')"));
+    QStringList failures;
+    UpgradeSchema(conn(), &failures);
+    // (An up-to-date dossier reports its other steps as already done.)
+    EXPECT_FALSE(failures.join(QLatin1Char('\n')).contains(QStringLiteral("_XT")))
+        << failures.join(QLatin1Char('\n')).toStdString();
+    for (const char* t : {"FENT_XT", "FDET_XT"})
+        EXPECT_EQ(scalar(QStringLiteral("SELECT RDB$RELATION_TYPE FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='%1'")
+                             .arg(QLatin1String(t))),
+                  4)
+            << t;
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME='FENT_XT'")), 24);
+}
+
+} // namespace
