@@ -9,6 +9,7 @@
 #include "sales/RegisterTill.h"
 #include "sales/Register.h"
 #include "sales/RegisterCounter.h"
+#include "salesdocs/RegisterOldVouchers.h"
 
 // Each subsystem gives one function, Register<Subsystem>Menu(), declared in its
 // own header and defined in its own folder, that registers the handlers of its
@@ -26,4 +27,5 @@ void RegisterSubsystems() {
     RegisterTillMenu();
     RegisterSalesMenu();
     RegisterCounterMenu();
+    RegisterOldVouchersMenu();
 }

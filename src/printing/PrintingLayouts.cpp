@@ -1,5 +1,6 @@
 // The layouts of this folder, registered under their class names.
 #include "printing/RptLayout.h"
+#include "printing/URptAvoir.h"
 #include "printing/URptDyn_List.h"
 #include "printing/URptFact.h"
 #include "printing/URptListRacc.h"
@@ -24,4 +25,5 @@ void RegisterPrintingLayouts() {
     RegisterRaccLayout();
     RegisterPurchaseLayouts();
     RegisterProformaLayouts();
+    RegisterLayout(QStringLiteral("TfrmRptAvoir"), [] { return std::make_unique<TfrmRptAvoir>(); });
 }
