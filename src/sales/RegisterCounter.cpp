@@ -4,7 +4,9 @@
 #include "core/RightsObjects.h"
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
+#include "sales/DocOpeners.h"
 #include "sales/UFact_V_Comptoir.h"
+#include "sales/UListFact.h"
 #include "ui/Modal.h"
 #include "ui/UMsgBox.h"
 
@@ -18,6 +20,8 @@ bool OpenCounterSale(QWidget* parent, qint64 idFact) {
 
 void RegisterCounterMenu() {
     RegisterMenuHandler(QString(kObjCounterSale), [](QWidget* main) { OpenCounterSale(main, -1); });
+    // The invoice list opens the counter customer's documents here.
+    RegisterDocOpener(kCounterSaleOpener, [](QWidget* parent, qint64 id) { return OpenCounterSale(parent, id); });
 }
 
 void OpenCounterSaleFromInvoice(QWidget* parent) {
