@@ -15,6 +15,8 @@
 #include "core/USession.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
+#include "masterdata/UArticle.h"
+#include "masterdata/UListClient.h"
 #include "platform/Format.h"
 #include "platform/IniFile.h"
 #include "printing/URptAvoir.h"
@@ -144,6 +146,16 @@ void TFrmAvoir::buildUi() {
     connect(btnNext, &QPushButton::clicked, this, act([this] { Navigate(1); }));
     connect(btnLast, &QPushButton::clicked, this, act([this] { Navigate(2); }));
     connect(btnClose, &QPushButton::clicked, this, &QDialog::close);
+    // The article window, and the dossier's customer list to browse (the
+    // vouchers' customer codes are those of the earlier edition's table).
+    connect(btnArticles, &QPushButton::clicked, this, act([this] {
+                TfrmArticle dlg(this);
+                ShowModal(&dlg);
+            }));
+    connect(btnClients, &QPushButton::clicked, this, act([this] {
+                TfrmListClient dlg(this);
+                ShowModal(&dlg);
+            }));
     // Lines are typed into the empty rows: "&Ajouter" has nothing to do.
     connect(grdDetail, &QTableWidget::cellChanged, this, [this](int r, int c) {
         if (!m_loading) RunAction([this, r, c] { CellEdited(r, c); });
