@@ -8,6 +8,8 @@
 #include "masterdata/RegisterStockDocs.h"
 #include "sales/RegisterTill.h"
 #include "sales/Register.h"
+#include "salesdocs/RegisterProforma.h"
+#include "purchasing/RegisterSupplierCredit.h"
 
 // Each subsystem gives one function, Register<Subsystem>Menu(), declared in its
 // own header and defined in its own folder, that registers the handlers of its
@@ -24,4 +26,6 @@ void RegisterSubsystems() {
     RegisterMaintenanceMenu();
     RegisterTillMenu();
     RegisterSalesMenu();
+    RegisterProformaMenu();
+    RegisterSupplierCreditMenu();
 }
