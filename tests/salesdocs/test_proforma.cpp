@@ -6,7 +6,9 @@
 #include <QPushButton>
 #include "platform/Format.h"
 #include "sales/DocOpeners.h"
+#include "sales/UGetProf.h"
 #include "salesdocs/ProformaConfirm.h"
+#include "salesdocs/RegisterProforma.h"
 #include "salesdocs/UFactProf.h"
 #include "test_prof_fixture.h"
 
@@ -297,4 +299,18 @@ TEST_F(Proforma, TheWindowOpensTheNewInvoiceThroughItsOpener) {
     const qint64 id = w->btnConfirmClick();
     EXPECT_GT(id, 0);
     EXPECT_EQ(opened, id);
+}
+
+TEST_F(Proforma, TheInvoicesProformaPickerOpensAProformaInItsEditor) {
+    threeLines(2);
+    RegisterProformaMenu();
+    ASSERT_TRUE(bool(TfrmGetProf::ViewDocument));
+    qint64 shownId = 0;
+    ModalScript modal({[&shownId](QDialog* d) {
+        if (auto* w = qobject_cast<TFrmFactProf*>(d)) shownId = w->IdFact;
+        return int(QDialog::Rejected);
+    }});
+    TfrmGetProf::ViewDocument(QStringLiteral("P"), 501, nullptr);
+    EXPECT_EQ(modal.shown, QStringList{QStringLiteral("FrmFactProf")});
+    EXPECT_EQ(shownId, 501);
 }
