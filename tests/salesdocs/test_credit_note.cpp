@@ -7,6 +7,7 @@
 #include "fb/Query.h"
 #include "platform/Format.h"
 #include "sales/DocTotals.h"
+#include "sales/PaymentRow.h"
 #include "salesdocs/CreditNoteTables.h"
 #include "salesdocs/UFact_Avoir_F.h"
 #include "ui/UDBGrid.h"
@@ -220,4 +221,10 @@ TEST_F(CreditNote, BookingAndRemovingNeedTheWriteRight) {
         EXPECT_EQ(box.texts(), QStringList{salestest::kDenied});
     }
     EXPECT_EQ(count(QStringLiteral("FVCR")), 0);
+}
+
+TEST(CreditNotePaymentRow, ItsTimeIsOneSecondAfterTheNoteWithinTheSameDay) {
+    EXPECT_EQ(PaymentRowTime(QTime(10, 0, 0, 700)), QTime(10, 0, 1));
+    EXPECT_EQ(PaymentRowTime(QTime(23, 59, 58)), QTime(23, 59, 59));
+    EXPECT_EQ(PaymentRowTime(QTime(23, 59, 59, 900)), QTime(23, 59, 59));
 }
