@@ -228,3 +228,22 @@ TEST(CreditNotePaymentRow, ItsTimeIsOneSecondAfterTheNoteWithinTheSameDay) {
     EXPECT_EQ(PaymentRowTime(QTime(23, 59, 58)), QTime(23, 59, 59));
     EXPECT_EQ(PaymentRowTime(QTime(23, 59, 59, 900)), QTime(23, 59, 59));
 }
+
+TEST_F(CreditNote, ANewNoteTakesTheNextNumberAndIsStoredWithItsSign) {
+    addDiscounted(QStringLiteral("FENT_AF"), 601, QStringLiteral("00011"), 1, 2);
+    auto w = open(-1);
+    EXPECT_FALSE(w->btnPrior->isEnabled());
+    ModalScript modal; // the customer picker, left without a choice
+    w->btnNewClick();
+    EXPECT_EQ(modal.shown.size(), 1);
+    EXPECT_EQ(w->edNoFact->text(), QStringLiteral("00012"));
+    EXPECT_EQ(w->cmbMP->currentIndex(), 2);
+    w->edCdClient->setText(QStringLiteral("3"));
+    MsgBoxScript box({}, mrYes);
+    EXPECT_TRUE(w->btnSaveClick());
+    EXPECT_EQ(text(QStringLiteral("SELECT NOFACT || '|' || ID_CLIENT || '|' || MP || '|' || AVOIR || '|' || "
+                                  "TRIM(USERID) FROM FENT_AF WHERE ID_FACT=%1")
+                       .arg(w->IdFact)),
+              QStringLiteral("00012|3|2|-1|MANAGER"));
+    EXPECT_EQ(count(QStringLiteral("FVCR")), 0); // nothing to pay back yet
+}
