@@ -10,6 +10,8 @@
 #include "sales/Register.h"
 #include "sales/RegisterCounter.h"
 #include "salesdocs/RegisterOldVouchers.h"
+#include "salesdocs/RegisterProforma.h"
+#include "purchasing/RegisterSupplierCredit.h"
 
 // Each subsystem gives one function, Register<Subsystem>Menu(), declared in its
 // own header and defined in its own folder, that registers the handlers of its
@@ -28,4 +30,6 @@ void RegisterSubsystems() {
     RegisterSalesMenu();
     RegisterCounterMenu();
     RegisterOldVouchersMenu();
+    RegisterProformaMenu();
+    RegisterSupplierCreditMenu();
 }

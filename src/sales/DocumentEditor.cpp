@@ -363,7 +363,7 @@ void DocumentEditor::showEvent(QShowEvent* e) {
 
 QStringList DocumentEditor::headerColumns() const {
     QStringList c{QStringLiteral("ID_FACT"), QStringLiteral("NOFACT"),    QStringLiteral("DFACT"),
-                  QStringLiteral("HFACT"),   QStringLiteral("ID_CLIENT"), QStringLiteral("NB"),
+                  QStringLiteral("HFACT"),   partyColumn(),               QStringLiteral("NB"),
                   QStringLiteral("MTHT"),    QStringLiteral("MTTVA"),     QStringLiteral("MT_TH"),
                   QStringLiteral("USERID")};
     if (m_cfg.dailyNumber) c << QStringLiteral("NOFACT1");
@@ -488,7 +488,7 @@ void DocumentEditor::ShowDocument() {
         edNoFact->setText(LoadedNoFact);
         edNoFact1->setText(m_row.value(QStringLiteral("NOFACT1")).toString().trimmed());
         edDFact->setText(FormatDate(m_row.value(QStringLiteral("DFACT")).toDate()));
-        const qint64 party = m_row.value(QStringLiteral("ID_CLIENT")).toLongLong();
+        const qint64 party = m_row.value(partyColumn()).toLongLong();
         edCdClient->setText(QString::number(party));
         if (!m_qClient)
             m_qClient = std::make_unique<fb::Query>(
@@ -607,12 +607,13 @@ bool DocumentEditor::WriteTotalsAndPaymentRow() {
             w.prefix = m_cfg.paymentRowPrefix;
             w.loadedNumber = LoadedNoFact;
             w.number = LoadedNoFact;
-            w.partyId = m_row.value(QStringLiteral("ID_CLIENT")).toLongLong();
+            w.partyId = m_row.value(partyColumn()).toLongLong();
+            w.supplier = m_cfg.supplierSide;
             w.docDate = m_row.value(QStringLiteral("DFACT")).toDate();
-            w.time = WholeSeconds(SessionNow().time().addSecs(1));
+            w.time = PaymentRowTime(SessionNow().time());
             w.userName = WC().CurrentUserName;
             w.today = SessionToday();
-            w.row = PaymentRowFor(paymentInput());
+            w.row = paymentRow(paymentInput());
             ReplacePaymentRow(dm(), w);
         }
     });
@@ -780,7 +781,7 @@ bool DocumentEditor::btnSaveClick() {
     QVariantMap v;
     v[QStringLiteral("DFACT")] = date;
     v[QStringLiteral("HFACT")] = WholeSeconds(SessionNow().time());
-    v[QStringLiteral("ID_CLIENT")] = edCdClient->text().trimmed().toLongLong();
+    v[partyColumn()] = edCdClient->text().trimmed().toLongLong();
     v[QStringLiteral("NB")] = edNB->text();
     v[QStringLiteral("MTHT")] = QVariant::fromValue(Totals.amountHT);
     v[QStringLiteral("MTTVA")] = QVariant::fromValue(Totals.amountTVA);
@@ -824,14 +825,15 @@ bool DocumentEditor::btnSaveClick() {
             pw.prefix = m_cfg.paymentRowPrefix;
             pw.loadedNumber = oldNumber;
             pw.number = number;
-            pw.partyId = v.value(QStringLiteral("ID_CLIENT")).toLongLong();
+            pw.partyId = v.value(partyColumn()).toLongLong();
+            pw.supplier = m_cfg.supplierSide;
             pw.docDate = date;
-            pw.time = WholeSeconds(SessionNow().time().addSecs(1));
+            pw.time = PaymentRowTime(SessionNow().time());
             pw.userName = WC().CurrentUserName;
             pw.today = SessionToday();
             PaymentInput in = paymentInput();
             in.number = number;
-            pw.row = PaymentRowFor(in);
+            pw.row = paymentRow(in);
             ReplacePaymentRow(dm(), pw);
         }
     });
@@ -852,7 +854,8 @@ void DocumentEditor::btnDelFactClick() {
     if (MsgBox(m_cfg.words.deleteConfirm, mtConfirmation, mbYesNo) != mrYes) return;
     const bool ok = dm().WriteStep([&] {
         deleteDependents();
-        if (!m_cfg.paymentRowPrefix.isEmpty()) DeletePaymentRow(dm().NARDEX, m_cfg.paymentRowPrefix, LoadedNoFact);
+        if (!m_cfg.paymentRowPrefix.isEmpty())
+            DeletePaymentRow(dm().NARDEX, m_cfg.paymentRowPrefix, LoadedNoFact, m_cfg.supplierSide);
         for (const QString& t : {m_cfg.detailTable, m_cfg.headerTable}) {
             fb::Query q(dm().NARDEX, QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
             q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);

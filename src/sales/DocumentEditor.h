@@ -231,6 +231,12 @@ protected:
     virtual int totalsPaymentMode() const { return -1; }
     // The payment row's amount and text (kinds with a payment row).
     virtual PaymentInput paymentInput() const;
+    // The payment row a document of this kind keeps for that input.
+    virtual PaymentRowValue paymentRow(const PaymentInput& in) const { return PaymentRowFor(in); }
+    // The header's party column: ID_FOUR on the supplier side, ID_CLIENT otherwise.
+    QString partyColumn() const {
+        return m_cfg.supplierSide ? QStringLiteral("ID_FOUR") : QStringLiteral("ID_CLIENT");
+    }
     // Document rights: Own (may change this document) and change a saved one.
     virtual bool isOwnDocument() const { return true; }
     virtual bool mayChangeSaved() const { return true; }
@@ -243,7 +249,7 @@ protected:
     // true (a message shown) when this document's lines may not change.
     virtual bool lineWriteDenied();
     // The dialogs' view of the document (customer, payment mode, sign).
-    virtual qint64 partyId() const { return m_row.value(QStringLiteral("ID_CLIENT")).toLongLong(); }
+    virtual qint64 partyId() const { return m_row.value(partyColumn()).toLongLong(); }
     virtual int paymentModeForLines() const { return m_row.value(QStringLiteral("MP")).toInt(); }
     virtual int documentSign() const { return m_cfg.sign; }
     // Inside the writing step of a changed header, after its update.

@@ -37,22 +37,30 @@ PaymentRowValue PaymentRowFor(const PaymentInput& in) {
     return r;
 }
 
-void DeletePaymentRow(fb::Connection& c, const QString& prefix, const QString& number) {
+void DeletePaymentRow(fb::Connection& c, const QString& prefix, const QString& number, bool supplier) {
     if (number.trimmed().isEmpty()) return;
-    fb::Query q(c, QStringLiteral("DELETE FROM FVCR WHERE ID=:ID"));
+    fb::Query q(
+        c,
+        supplier ? QStringLiteral("DELETE FROM FVFR WHERE ID=:ID") : QStringLiteral("DELETE FROM FVCR WHERE ID=:ID"));
     q.ParamByName(QStringLiteral("ID")).AsString(PaymentRowId(prefix, number));
     q.ExecSQL();
 }
 
 void ReplacePaymentRow(TDM& dm, const PaymentRowWrite& w) {
-    DeletePaymentRow(dm.NARDEX, w.prefix, w.loadedNumber);
-    if (w.number.trimmed() != w.loadedNumber.trimmed()) DeletePaymentRow(dm.NARDEX, w.prefix, w.number);
+    DeletePaymentRow(dm.NARDEX, w.prefix, w.loadedNumber, w.supplier);
+    if (w.number.trimmed() != w.loadedNumber.trimmed()) DeletePaymentRow(dm.NARDEX, w.prefix, w.number, w.supplier);
     if (w.row.amount.isZero()) return;
-    fb::Query q(dm.NARDEX,
-                QStringLiteral("INSERT INTO FVCR (ID_VCR, ID_CLIENT, ID, DATE_VCR, TIME_VCR, LIBELLE, MONTANT, CHQ, "
-                               "USERID, DATEM) VALUES (:ID_VCR, :ID_CLIENT, :ID, :DATE_VCR, :TIME_VCR, :LIBELLE, "
-                               ":MONTANT, :CHQ, :USERID, :DATEM)"));
-    q.ParamByName(QStringLiteral("ID_VCR")).AsInteger(dm.GenId(QStringLiteral("GEN_ID_VCR")));
+    fb::Query q(
+        dm.NARDEX,
+        w.supplier
+            ? QStringLiteral("INSERT INTO FVFR (ID_VFR, ID_FOUR, ID, DATE_VFR, TIME_VFR, LIBELLE, MONTANT, CHQ, "
+                             "USERID, DATEM) VALUES (:ID_VCR, :ID_CLIENT, :ID, :DATE_VCR, :TIME_VCR, :LIBELLE, "
+                             ":MONTANT, :CHQ, :USERID, :DATEM)")
+            : QStringLiteral("INSERT INTO FVCR (ID_VCR, ID_CLIENT, ID, DATE_VCR, TIME_VCR, LIBELLE, MONTANT, CHQ, "
+                             "USERID, DATEM) VALUES (:ID_VCR, :ID_CLIENT, :ID, :DATE_VCR, :TIME_VCR, :LIBELLE, "
+                             ":MONTANT, :CHQ, :USERID, :DATEM)"));
+    q.ParamByName(QStringLiteral("ID_VCR"))
+        .AsInteger(dm.GenId(w.supplier ? QStringLiteral("GEN_ID_VFR") : QStringLiteral("GEN_ID_VCR")));
     q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(w.partyId);
     q.ParamByName(QStringLiteral("ID")).AsString(PaymentRowId(w.prefix, w.number));
     q.ParamByName(QStringLiteral("DATE_VCR")).AsDate(w.docDate);
@@ -63,4 +71,9 @@ void ReplacePaymentRow(TDM& dm, const PaymentRowWrite& w) {
     q.ParamByName(QStringLiteral("USERID")).AsString(w.userName.left(20));
     q.ParamByName(QStringLiteral("DATEM")).AsDate(w.today);
     q.ExecSQL();
+}
+
+QTime PaymentRowTime(const QTime& now) {
+    const QTime t = QTime(now.hour(), now.minute(), now.second());
+    return t >= QTime(23, 59, 59) ? QTime(23, 59, 59) : t.addSecs(1);
 }

@@ -33,6 +33,10 @@ struct PaymentRowValue {
     int chq = 0; // 1 for a cheque
 };
 
+// TIME_VCR: one second after the document's time, in whole seconds, never past
+// the end of its day (23:59:59 stays 23:59:59).
+QTime PaymentRowTime(const QTime& now);
+
 // The row a document of that mode keeps ("Terme": only the amount paid on account).
 PaymentRowValue PaymentRowFor(const PaymentInput& in);
 
@@ -50,6 +54,7 @@ struct PaymentRowWrite {
     QString userName; // USERID
     QDate today; // DATEM
     PaymentRowValue row;
+    bool supplier = false; // the supplier's row in FVFR (ID_VFR, ID_FOUR, DATE_VFR, TIME_VFR)
 };
 
 // Deletes the old row and inserts the new one (when its amount is not 0) on
@@ -57,4 +62,5 @@ struct PaymentRowWrite {
 // commits it together with the header.
 void ReplacePaymentRow(TDM& dm, const PaymentRowWrite& w);
 // Deletes the row of that number (deleting a document).
-void DeletePaymentRow(fb::Connection& c, const QString& prefix, const QString& number);
+// `supplier`: the supplier's row in FVFR.
+void DeletePaymentRow(fb::Connection& c, const QString& prefix, const QString& number, bool supplier = false);

@@ -1,0 +1,200 @@
+#include "salesdocs/ProformaConfirm.h"
+
+#include <QHash>
+#include <vector>
+
+#include "core/RightsObjects.h"
+#include "core/UDM.h"
+#include "core/USession.h"
+#include "core/WorkingContext.h"
+#include "fb/Query.h"
+#include "sales/DocModel.h"
+#include "sales/DocTotals.h"
+#include "sales/PaymentRow.h"
+#include "ui/UMsgBox.h"
+
+namespace {
+struct ProLine {
+    int num = 0;
+    qint64 idArt = -1;
+    QString desig, ctl;
+    Money qte, pUnit, tva, remise, txHuile;
+};
+
+int lineSign(const QString& ctl) { return LineSignOf(LineKindOf(ctl)); }
+} // namespace
+
+std::optional<ConfirmedInvoice> ConfirmProforma(TDM& dm, qint64 proformaId, const QDate& day) {
+    const WorkingContext& wc = WC();
+    if (!dm.CanWrite(QStringLiteral("mnListProf"), wc.CurrentUserId) ||
+        !dm.CanWrite(QString(kObjSalesInvoice), wc.CurrentUserId))
+        DenyWrite();
+    if (day.year() != wc.ExerciseYear) {
+        InfoBox(QStringLiteral("La date facture ne correspond pas à l'exercice en cours !"));
+        return std::nullopt;
+    }
+
+    // The pro-forma's header.
+    fb::Query h(dm.NARDEX, QStringLiteral("SELECT ID_CLIENT, MP, BNQ, CHQ, NB, REMISE FROM FENT_P WHERE ID_FACT=:ID"));
+    h.ParamByName(QStringLiteral("ID")).AsInteger(proformaId);
+    h.Open();
+    if (h.Eof()) return std::nullopt;
+    const qint64 client = h.FieldByName(QStringLiteral("ID_CLIENT")).AsInteger();
+    const int mp = int(h.FieldByName(QStringLiteral("MP")).AsInteger());
+    const bool refs = PaymentModeUsesBank(mp) && mp != pmDeposit;
+    const QString bank = refs ? h.FieldByName(QStringLiteral("BNQ")).AsString().trimmed() : QString();
+    const QString chq = refs ? h.FieldByName(QStringLiteral("CHQ")).AsString().trimmed() : QString();
+    const QString nb = h.FieldByName(QStringLiteral("NB")).AsString();
+    const Money remise = h.FieldByName(QStringLiteral("REMISE")).AsDecimal();
+    h.Close();
+
+    // Its lines with the stock as it is now; every question is asked before
+    // anything is written.
+    fb::Query l(dm.NARDEX,
+                QStringLiteral("SELECT A.NUM, A.ID_ART, A.DESIG, A.QTE, A.P_UNIT, A.TVA, A.REMISE, A.CTL, A.TX_HUILE, "
+                               "B.QT_ST, B.DESIG AS DESIG_ART FROM FDET_P A LEFT JOIN FART B ON A.ID_ART=B.ID_ART "
+                               "WHERE A.ID_FACT=:ID ORDER BY A.NUM, A.ID_ART"));
+    l.ParamByName(QStringLiteral("ID")).AsInteger(proformaId);
+    std::vector<ProLine> copied;
+    QHash<qint64, Money> taken; // per article: the quantity already copied
+    ConfirmedInvoice result;
+    const int action = wc.StockShortageAction;
+    for (l.Open(); !l.Eof(); l.Next()) {
+        ProLine p;
+        p.num = int(l.FieldByName(QStringLiteral("NUM")).AsInteger());
+        p.idArt =
+            l.FieldByName(QStringLiteral("ID_ART")).IsNull() ? -1 : l.FieldByName(QStringLiteral("ID_ART")).AsInteger();
+        p.desig = l.FieldByName(QStringLiteral("DESIG")).AsString();
+        p.ctl = l.FieldByName(QStringLiteral("CTL")).AsString().trimmed();
+        p.qte = l.FieldByName(QStringLiteral("QTE")).AsDecimal();
+        p.pUnit = l.FieldByName(QStringLiteral("P_UNIT")).AsDecimal();
+        p.tva = l.FieldByName(QStringLiteral("TVA")).AsDecimal();
+        p.remise = l.FieldByName(QStringLiteral("REMISE")).AsDecimal();
+        p.txHuile = l.FieldByName(QStringLiteral("TX_HUILE")).AsDecimal();
+        const bool article = p.ctl == ctlArticle && p.idArt > 0 && !l.FieldByName(QStringLiteral("QT_ST")).IsNull();
+        if (article) {
+            const Money stock = l.FieldByName(QStringLiteral("QT_ST")).AsDecimal();
+            const Money wanted = taken.value(p.idArt) + p.qte;
+            if (wanted > stock && action == 1) {
+                ++result.linesLeftOut;
+                continue;
+            }
+            if (wanted > stock && action == 2) {
+                QString name = p.desig.trimmed();
+                if (name.isEmpty()) name = l.FieldByName(QStringLiteral("DESIG_ART")).AsString().trimmed();
+                if (MsgBox(name +
+                               QStringLiteral("\r\rLa Quantité en stock est insuffisante !\rVoulez-vous, tout de "
+                                              "même, facturer ?"),
+                           mtConfirmation, mbYesNo) != mrYes) {
+                    ++result.linesLeftOut;
+                    continue;
+                }
+            }
+            taken[p.idArt] = wanted;
+        }
+        copied.push_back(p);
+    }
+    l.Close();
+
+    // The invoice's totals are those of the lines it receives.
+    TotalsInput in;
+    in.discount = remise;
+    in.discountAsAmount = wc.GlobalDiscountAsAmount;
+    in.paymentMode = mp;
+    in.stamp = wc.Stamp();
+    in.strategy = TotalsStrategy{true, true, true};
+    in.lines.reserve(copied.size());
+    for (const ProLine& p : copied) in.lines.push_back(TotalsLine{p.qte, p.pUnit, p.remise, p.tva, p.txHuile});
+    const DocTotalsValue t = DocTotals(in);
+    if (t.vatOverflow) ErrorBox(kVatOverflowMessage);
+    if (!t.stampError.isEmpty()) ErrorBox(t.stampError);
+
+    const QTime now = QTime(SessionNow().time().hour(), SessionNow().time().minute(), SessionNow().time().second());
+    QVariantMap v;
+    v[QStringLiteral("DFACT")] = day;
+    v[QStringLiteral("HFACT")] = now;
+    v[QStringLiteral("REMISE")] = QVariant::fromValue(remise);
+    v[QStringLiteral("TYPE_REM")] = wc.GlobalDiscountAsAmount ? QStringLiteral("G") : QStringLiteral("T");
+    v[QStringLiteral("ID_CLIENT")] = client;
+    v[QStringLiteral("ID_CHAUF")] = -1;
+    v[QStringLiteral("MP")] = mp;
+    v[QStringLiteral("BNQ")] = bank;
+    v[QStringLiteral("CHQ")] = chq;
+    v[QStringLiteral("NB")] = nb;
+    v[QStringLiteral("AVOIR")] = 1;
+    v[QStringLiteral("MTHT")] = QVariant::fromValue(t.amountHT);
+    v[QStringLiteral("MTTVA")] = QVariant::fromValue(t.amountTVA);
+    v[QStringLiteral("MTREMISE")] = QVariant::fromValue(t.discount);
+    v[QStringLiteral("MTTMB")] = QVariant::fromValue(t.stampDuty);
+    v[QStringLiteral("MT_TH")] = QVariant::fromValue(t.oilTax);
+    v[QStringLiteral("MT_VERSE")] = QVariant::fromValue(Money(0));
+    v[QStringLiteral("PRINT_B_CHRG")] = 0;
+    v[QStringLiteral("DATEM")] = day;
+    v[QStringLiteral("USERID")] = wc.CurrentUserName.left(20);
+
+    const NumberingRule rule{QStringLiteral("FENT"), QStringLiteral("GEN_ID_FENT"), 6, wc.DocNumberFormat == 1,
+                             QStringLiteral("facture")};
+    QString refusal;
+    bool refused = false;
+    bool ok = false;
+    try {
+        ok = dm.WriteStep([&] {
+            const auto header = InsertNumberedDocHeader(dm, rule, v, day, &refusal);
+            if (!header) {
+                refused = true;
+                throw SilentAbort{};
+            }
+            result.id = header->id;
+            result.number = header->number;
+            result.daily = header->daily;
+            fb::Query ins(
+                dm.NARDEX,
+                QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, DESIG, P_UNIT, TVA, REMISE, AVOIR, "
+                               "CTL, ID_DEPOT, TX_HUILE) VALUES (:ID_FACT, :NUM, :ID_ART, :QTE, :DESIG, :P_UNIT, "
+                               ":TVA, :REMISE, :AVOIR, :CTL, :ID_DEPOT, :TX_HUILE)"));
+            int num = 0;
+            for (const ProLine& p : copied) {
+                ins.ParamByName(QStringLiteral("ID_FACT")).AsInteger(result.id);
+                ins.ParamByName(QStringLiteral("NUM")).AsInteger(++num);
+                ins.ParamByName(QStringLiteral("ID_ART")).AsInteger(p.idArt);
+                ins.ParamByName(QStringLiteral("QTE")).AsDecimal(p.qte);
+                ins.ParamByName(QStringLiteral("DESIG")).AsString(p.desig);
+                ins.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(p.pUnit);
+                ins.ParamByName(QStringLiteral("TVA")).AsDecimal(p.tva);
+                ins.ParamByName(QStringLiteral("REMISE")).AsDecimal(p.remise);
+                ins.ParamByName(QStringLiteral("AVOIR")).AsInteger(lineSign(p.ctl));
+                ins.ParamByName(QStringLiteral("CTL")).AsString(p.ctl);
+                ins.ParamByName(QStringLiteral("ID_DEPOT")).AsInteger(p.ctl == ctlArticle ? wc.DefaultDepotId : -1);
+                ins.ParamByName(QStringLiteral("TX_HUILE")).AsDecimal(p.txHuile);
+                ins.ExecSQL();
+            }
+            result.linesCopied = num;
+
+            PaymentInput pi;
+            pi.mode = mp;
+            pi.number = result.number;
+            pi.today = SessionToday();
+            pi.bank = bank;
+            pi.reference = chq;
+            pi.totalToPay = t.totalToPay();
+            PaymentRowWrite w;
+            w.prefix = QStringLiteral("F");
+            w.number = result.number;
+            w.partyId = client;
+            w.docDate = day;
+            w.time = PaymentRowTime(now);
+            w.userName = wc.CurrentUserName;
+            w.today = SessionToday();
+            w.row = PaymentRowFor(pi);
+            ReplacePaymentRow(dm, w);
+        });
+    } catch (const SilentAbort&) {
+        if (!refused) throw;
+    }
+    if (refused) {
+        if (!refusal.isEmpty()) InfoBox(refusal);
+        return std::nullopt;
+    }
+    if (!ok) return std::nullopt;
+    return result;
+}
