@@ -10,6 +10,7 @@ void RegisterCounterLayouts(); // PrintingLayouts_Counter.cpp
 void RegisterTicketLayouts();
 void RegisterPurchaseLayouts(); // PrintingLayouts_Purchase.cpp
 void RegisterProformaLayouts(); // PrintingLayouts_Prof.cpp
+void RegisterOrderFormLayout(); // URptBC_Client.cpp
 
 void RegisterPrintingLayouts() {
     static bool done = false;
@@ -24,4 +25,5 @@ void RegisterPrintingLayouts() {
     RegisterRaccLayout();
     RegisterPurchaseLayouts();
     RegisterProformaLayouts();
+    RegisterOrderFormLayout();
 }

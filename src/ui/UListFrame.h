@@ -31,6 +31,7 @@
 // a parameter (a LIKE pattern with % and _ escaped); a clicked column is sorted
 // only when it is one of the configured columns.
 #include <QColor>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -78,6 +79,10 @@ public:
         QString countSuffix;
         // Calculated columns: shown, never sorted on (a click on them does nothing).
         QStringList calculatedFields;
+        // Columns sorted on another field of the query than their own (a
+        // payment-mode name by its code): column field -> sort field, both code
+        // constants.
+        QMap<QString, QString> sortKeys;
     };
     // One condition of the structured filter: a fixed SQL fragment (a code
     // constant naming at most one parameter, e.g. "ID_FAM = :F_FAM") and the
