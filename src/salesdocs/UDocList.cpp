@@ -292,6 +292,7 @@ TfrmDocList::TfrmDocList(DocListConfig config, QWidget* parent) : QDialog(parent
     btnEdit = List->button(mnDetailsFacture);
     btnEdit->setToolTip(QStringLiteral("Modifier les informations"));
     QMenu* pop = List->popupMenu();
+    pop->setObjectName(QStringLiteral("PopMenu"));
     auto item = [this](QMenu* menu, const char* name, const QString& caption, std::function<void()> run) {
         QAction* a = menu->addAction(caption);
         a->setObjectName(QLatin1String(name));

@@ -10,6 +10,7 @@
 #include "core/MenuRegistry.h"
 #include "core/UFilterFact.h"
 #include "fb/Query.h"
+#include "masterdata/UClient.h"
 #include "sales/DocOpeners.h"
 #include "salesdocs/RegisterSalesDocLists.h"
 #include "test_doc_list_fixture.h"
@@ -306,4 +307,61 @@ TEST_F(DocList, MenuItemsOpenTheirListsAndTheOrderEditorRegistersItsOpener) {
         h(nullptr);
         EXPECT_EQ(modal.shown, QStringList{QLatin1String(i.window)});
     }
+}
+
+TEST_F(DocList, AnEarlierYearOpensOnTheServersMonthOfThatYearUpToToday) {
+    const int year = today().year() - 1;
+    WC().ExerciseYear = year;
+    doc(QStringLiteral("FENT_L"), {1, "00001", QDate(year, today().month(), 10)});
+    doc(QStringLiteral("FENT_L"), {2, "00002", QDate(year, 12, 31)});
+    TfrmListBL w;
+    show(w);
+    EXPECT_EQ(w.ListFilter.DateD, QDate(year, today().month(), 1));
+    EXPECT_EQ(w.ListFilter.DateF, QDate::currentDate());
+    EXPECT_EQ(ids(w), (QStringList{"2", "1"})); // the month to the year's end
+}
+
+TEST_F(DocList, PrintsTheListingAndTheCustomerCardTakeTheCurrentRow) {
+    const QDate d1 = monthStart();
+    DocListConfig cfg = ListFactProfConfig();
+    std::vector<std::pair<int, qint64>> printed;
+    for (size_t i = 0; i < cfg.prints.size(); ++i)
+        cfg.prints[i].print = [&printed, i](QWidget*, qint64 id) { printed.emplace_back(int(i), id); };
+    {
+        // An empty list: "La proforma" does nothing, "La proforma avec Réferences" hands over the id 0.
+        TfrmDocList empty(cfg);
+        show(empty);
+        empty.mnPrints[0]->trigger();
+        empty.mnPrints[1]->trigger();
+        EXPECT_EQ(printed, (std::vector<std::pair<int, qint64>>{{1, 0}}));
+    }
+    doc(QStringLiteral("FENT_P"), {41, "00001", d1, 3});
+    TfrmDocList w(cfg);
+    show(w);
+    printed.clear();
+    w.mnPrints[0]->trigger();
+    EXPECT_EQ(printed, (std::vector<std::pair<int, qint64>>{{0, 41}}));
+    // The listing is present but disabled until its window registers; then it gets the listed rows.
+    EXPECT_FALSE(w.btnPrint->isEnabled());
+    std::vector<DocListingRequest> listings;
+    SetDocListingPrinter([&](QWidget*, const DocListingRequest& r) { listings.push_back(r); });
+    w.mnCancelFilterClick();
+    EXPECT_TRUE(w.btnPrint->isEnabled());
+    w.btnPrint->click();
+    SetDocListingPrinter(nullptr);
+    ASSERT_EQ(listings.size(), 1u);
+    EXPECT_EQ(listings[0].title, QStringLiteral("Listing des Proformas"));
+    EXPECT_EQ(listings[0].detailTable, QStringLiteral("FDET_P"));
+    EXPECT_EQ(listings[0].sql, w.List->currentSql());
+    EXPECT_EQ(listings[0].periodText,
+              QStringLiteral("Période du ") + w.ListFilter.DateD.toString("dd/MM/yyyy") + QStringLiteral("  au ") +
+                  w.ListFilter.DateF.toString("dd/MM/yyyy"));
+    // The customer card of the row's customer.
+    int shownFor = -1;
+    SetModalResponder([&](QDialog* d) {
+        if (auto* c = qobject_cast<TfrmClient*>(d)) shownFor = c->IdClient;
+        return 0;
+    });
+    w.mnClient->trigger();
+    EXPECT_EQ(shownFor, 3);
 }
