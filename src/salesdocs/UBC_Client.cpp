@@ -10,6 +10,11 @@
 #include "core/UDM.h"
 #include "fb/Query.h"
 #include "printing/URptBC_Client.h"
+#include "sales/LineStore.h"
+#include "sales/UInsertLib.h"
+#include "ui/Modal.h"
+#include "ui/UDBGrid.h"
+#include "ui/UQueryModel.h"
 #include "ui/UMsgBox.h"
 
 DocKindConfig CustomerOrderConfig() {
@@ -82,6 +87,19 @@ TfrmBC_Client::TfrmBC_Client(QWidget* parent) : DocumentEditor(CustomerOrderConf
     connect(mnPrintBC_Client_Empty, &QAction::triggered, this, [this] { RunAction([this] { PrintOrderForm(0); }); });
     connect(btnPrint, &QPushButton::clicked, this,
             [this] { PrintMenu->popup(btnPrint->mapToGlobal(QPoint(0, btnPrint->height()))); });
+    // The insertions of pseudo-lines.
+    mnExtras = new QMenu(QStringLiteral("Extras ..."), PopupMenu1);
+    mnExtras->setObjectName(QStringLiteral("mnExtras"));
+    mnInsS_Tot = mnExtras->addAction(QStringLiteral("Insérer un Sous/Total"));
+    mnInsS_Tot->setObjectName(QStringLiteral("mnInsS_Tot"));
+    mnInsLabel = mnExtras->addAction(QStringLiteral("Insérer un  Libellé"));
+    mnInsLabel->setObjectName(QStringLiteral("mnInsLabel"));
+    mnInsBlankLine = mnExtras->addAction(QStringLiteral("Insérer une Ligne blanche"));
+    mnInsBlankLine->setObjectName(QStringLiteral("mnInsBlankLine"));
+    PopupMenu1->insertMenu(mnConfigGrid, mnExtras);
+    connect(mnInsS_Tot, &QAction::triggered, this, [this] { RunAction([this] { mnInsS_TotClick(); }); });
+    connect(mnInsLabel, &QAction::triggered, this, [this] { RunAction([this] { mnInsLabelClick(); }); });
+    connect(mnInsBlankLine, &QAction::triggered, this, [this] { RunAction([this] { mnInsBlankLineClick(); }); });
     // The context menu's print entry.
     PopupMenu1->insertSeparator(mnClose);
     QAction* ctxPrint = new QAction(QStringLiteral("Bon de Commande"), PopupMenu1);
@@ -124,4 +142,51 @@ void TfrmBC_Client::afterEditState() {
     btnPrint->setEnabled(on);
     mnPrintBC_Client->setEnabled(on);
     mnPrintBC_Client_Empty->setEnabled(on);
+}
+
+int TfrmBC_Client::insertionPlace() {
+    const int current = CurrentLineNum();
+    return current > 0 ? current : doc::LastLineNumber(dm(), m_cfg.detailTable, IdFact) + 1;
+}
+
+void TfrmBC_Client::insertPseudoLine(const QString& ctl, const QString& desig) {
+    // Every write asks the window's right, whatever the entry point.
+    if (!MayWrite) DenyWrite();
+    if (!hasDocument() || IdFact <= 0 || EditState != QLatin1String("B")) return;
+    const int at = insertionPlace();
+    const bool ok = dm().WriteStep([&] {
+        doc::OpenLineAt(dm(), m_cfg.detailTable, IdFact, at);
+        fb::Query q(
+            dm().NARDEX,
+            QStringLiteral("INSERT INTO FDET_C_CLT (ID_FACT, NUM, ID_ART, DESIG, QTE, P_UNIT, TVA, REMISE, CTL) "
+                           "VALUES (:ID_FACT, :NUM, -1, :DESIG, 0, 0, 0, 0, :CTL)"));
+        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+        q.ParamByName(QStringLiteral("NUM")).AsInteger(at);
+        q.ParamByName(QStringLiteral("DESIG")).AsString(desig);
+        q.ParamByName(QStringLiteral("CTL")).AsString(ctl);
+        q.ExecSQL();
+    });
+    ReloadLines();
+    if (ok) LocateLine(at);
+}
+
+void TfrmBC_Client::mnInsS_TotClick() { insertPseudoLine(QStringLiteral("5"), QStringLiteral("            S/TOTAL")); }
+
+void TfrmBC_Client::mnInsBlankLineClick() { insertPseudoLine(QString(), QString()); }
+
+void TfrmBC_Client::mnInsLabelClick() {
+    if (!MayWrite) DenyWrite();
+    if (!hasDocument() || IdFact <= 0 || EditState != QLatin1String("B")) return;
+    const int at = insertionPlace();
+    TfrmInsertLib dlg(this);
+    dlg.Mode = QStringLiteral("I");
+    dlg.IdFact = IdFact;
+    dlg.Num = at;
+    dlg.IdArt = -1;
+    dlg.DetailTable = m_cfg.detailTable;
+    dlg.RightObject = m_cfg.rightsObject;
+    dlg.DetailQuery = Grid->queryModel();
+    ShowModal(&dlg);
+    ReloadLines();
+    LocateLine(at);
 }

@@ -23,6 +23,15 @@ public:
     QLabel* lBanner = nullptr; // "BON  DE  COMMANDE CLIENT"
     QMenu* PrintMenu = nullptr; // under btnPrint
     QAction *mnPrintBC_Client = nullptr, *mnPrintBC_Client_Empty = nullptr, *mnPrintExcel = nullptr;
+    QMenu* mnExtras = nullptr; // "Extras ..."
+    QAction *mnInsS_Tot = nullptr, *mnInsLabel = nullptr, *mnInsBlankLine = nullptr;
+
+    // The "Extras ..." insertions at the current line (the lines from it on move
+    // down by one): a sub-total, a blank line, a text through the text dialog.
+    // They carry no amount: the totals are not computed again.
+    void mnInsS_TotClick();
+    void mnInsBlankLineClick();
+    void mnInsLabelClick();
 
     // The order form of the shown order, filled (1) or empty (0), in the preview.
     void PrintOrderForm(int filled);
@@ -30,6 +39,8 @@ public:
     std::function<void(qint64 idFact, int filled)> PreviewForm;
 
 protected:
+    void insertPseudoLine(const QString& ctl, const QString& desig);
+    int insertionPlace();
     void extraHeaderValues(QVariantMap& values, bool creating) override;
     void afterShow() override;
     void afterEditState() override;

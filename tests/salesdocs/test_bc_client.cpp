@@ -210,3 +210,33 @@ TEST_F(BcClient, FortyLinesPrintWithTheDeepRulesAndTheFormRendersThroughThePdfCo
     EXPECT_TRUE(t.contains(QStringLiteral("Fournisseur")));
     EXPECT_EQ(RunPdfCommand({QStringLiteral("TfrmRptBC_Client"), QStringLiteral("901"), file}, &msg), 1);
 }
+
+TEST_F(BcClient, ExtrasInsertSubTotalAndBlankLinesAtTheCurrentLineWithoutComputingTotals) {
+    order(900, QStringLiteral("00001"));
+    for (int i = 1; i <= 3; ++i) line(900, i, "1", "1", "10", "19");
+    TfrmBC_Client w;
+    w.IdFact = 900;
+    w.show();
+    w.LocateLine(2);
+    w.mnInsS_Tot->trigger();
+    EXPECT_EQ(w.CurrentLineNum(), 2);
+    w.mnInsBlankLine->trigger();
+    EXPECT_EQ(text(QStringLiteral("SELECT LIST(NUM || ':' || ID_ART || ':' || COALESCE(CTL, '') || ':' || "
+                                  "COALESCE(DESIG, ''), '|') FROM (SELECT * FROM FDET_C_CLT ORDER BY NUM)")),
+              QStringLiteral("1:7:1:|2:-1::|3:-1:5:            S/TOTAL|4:7:1:|5:7:1:"));
+    EXPECT_EQ(text(QStringLiteral("SELECT MTHT FROM FENT_C_CLT")), QStringLiteral("0")); // no computation
+}
+
+TEST_F(BcClient, ExtrasAreRefusedWithoutTheWriteRight) {
+    order(900, QStringLiteral("00001"));
+    line(900, 1, "1", "1", "10", "19");
+    denyWrite(QStringLiteral("mnBC_C"));
+    TfrmBC_Client w;
+    w.IdFact = 900;
+    w.show();
+    MsgBoxScript box;
+    w.mnInsS_Tot->trigger();
+    w.mnInsBlankLine->trigger();
+    EXPECT_EQ(box.texts(), (QStringList{kDenied, kDenied}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET_C_CLT")), 1);
+}
