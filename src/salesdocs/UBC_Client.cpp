@@ -127,6 +127,7 @@ void TfrmBC_Client::extraHeaderValues(QVariantMap& values, bool creating) {
 }
 
 void TfrmBC_Client::afterShow() {
+    ClientCategory = 0; // the order keeps no customer category
     // The customer label: the name followed directly by the address.
     if (!hasDocument()) return;
     fb::Query q(dm().NARDEX, QStringLiteral("SELECT NOM, ADR FROM FCL WHERE ID_CLIENT=:ID"));

@@ -44,4 +44,7 @@ protected:
     void extraHeaderValues(QVariantMap& values, bool creating) override;
     void afterShow() override;
     void afterEditState() override;
+    // The line dialogs get no customer: an order takes no quota, checks no
+    // credit and applies no customer prices, so deleting its line gives none back.
+    qint64 partyId() const override { return 0; }
 };

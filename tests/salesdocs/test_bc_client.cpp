@@ -240,3 +240,18 @@ TEST_F(BcClient, ExtrasAreRefusedWithoutTheWriteRight) {
     EXPECT_EQ(box.texts(), (QStringList{kDenied, kDenied}));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET_C_CLT")), 1);
 }
+
+TEST_F(BcClient, DeletingAnOrderLineGivesNoQuotaBackForTheOrderTookNone) {
+    order(900, QStringLiteral("00001"));
+    line(900, 1, "1", "3", "10", "19");
+    exec(QStringLiteral("INSERT INTO T_QUOTA_CLT (ID_CLIENT, ID_ART, QTE_C, QTE_P) VALUES (1, %1, 20, 10)")
+             .arg(article));
+    TfrmBC_Client w;
+    w.IdFact = 900;
+    w.show();
+    w.LocateLine(1);
+    MsgBoxScript box({mrYes});
+    w.btnDelLineClick();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET_C_CLT")), 0);
+    EXPECT_EQ(text(QStringLiteral("SELECT QTE_P FROM T_QUOTA_CLT")), QStringLiteral("10"));
+}
