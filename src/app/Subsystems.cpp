@@ -12,6 +12,7 @@
 #include "salesdocs/RegisterOldVouchers.h"
 #include "salesdocs/RegisterProforma.h"
 #include "purchasing/RegisterSupplierCredit.h"
+#include "salesdocs/RegisterSalesDocLists.h"
 
 // Each subsystem gives one function, Register<Subsystem>Menu(), declared in its
 // own header and defined in its own folder, that registers the handlers of its
@@ -30,6 +31,8 @@ void RegisterSubsystems() {
     RegisterSalesMenu();
     RegisterCounterMenu();
     RegisterOldVouchersMenu();
+    // The lists first: the editors claim a list's menu item only when no list did.
+    RegisterSalesDocListsMenu();
     RegisterProformaMenu();
     RegisterSupplierCreditMenu();
 }

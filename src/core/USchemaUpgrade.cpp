@@ -1,4 +1,5 @@
 #include "core/USchemaUpgrade.h"
+#include "core/CreditNoteTables.h"
 
 #include <QCoreApplication>
 #include <QMap>
@@ -1038,6 +1039,18 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     // connection; a plain table left by an earlier version only ever held a
     // scratch copy and is replaced.
     for (const QString& table : {QStringLiteral("FDET_XT"), QStringLiteral("FENT_XT")}) u.makeTemporaryTable(table);
+
+    // The financial credit notes' tables, where an older dossier lacks them.
+    for (CreditNoteSide side : {CreditNoteSide::Customer, CreditNoteSide::Supplier}) {
+        u.commit();
+        try {
+            const QStringList made = EnsureTables(c, side);
+            if (notes)
+                for (const QString& m : made) notes->append(QStringLiteral("Créé : ") + m);
+        } catch (const fb::Error& e) {
+            if (failures) failures->append(e.message());
+        }
+    }
 
     ProcessMessages();
 }

@@ -11,6 +11,7 @@ void RegisterCounterLayouts(); // PrintingLayouts_Counter.cpp
 void RegisterTicketLayouts();
 void RegisterPurchaseLayouts(); // PrintingLayouts_Purchase.cpp
 void RegisterProformaLayouts(); // PrintingLayouts_Prof.cpp
+void RegisterOrderFormLayout(); // URptBC_Client.cpp
 
 void RegisterPrintingLayouts() {
     static bool done = false;
@@ -26,4 +27,5 @@ void RegisterPrintingLayouts() {
     RegisterPurchaseLayouts();
     RegisterProformaLayouts();
     RegisterLayout(QStringLiteral("TfrmRptAvoir"), [] { return std::make_unique<TfrmRptAvoir>(); });
+    RegisterOrderFormLayout();
 }

@@ -366,6 +366,7 @@ QStringList DocumentEditor::headerColumns() const {
                   QStringLiteral("HFACT"),   partyColumn(),               QStringLiteral("NB"),
                   QStringLiteral("MTHT"),    QStringLiteral("MTTVA"),     QStringLiteral("MT_TH"),
                   QStringLiteral("USERID")};
+    if (!m_cfg.oilTax) c.removeAll(QStringLiteral("MT_TH"));
     if (m_cfg.dailyNumber) c << QStringLiteral("NOFACT1");
     c << extraHeaderColumns();
     return c;
@@ -406,7 +407,7 @@ void DocumentEditor::openLines(qint64 id) {
         // own designation on article lines, the amount after the line discount,
         // and on a sub-total line the sum of the lines above it up to the
         // previous sub-total.
-        const QString sql =
+        QString sql =
             QStringLiteral(
                 "SELECT A.NUM, A.ID_FACT, A.ID_ART, A.DESIG AS DESIG_DET, A.QTE, A.P_UNIT, A.TVA, A.REMISE, A.CTL, "
                 "A.TX_HUILE, B.DESIG AS DESIG_ART, B.COND, B.EMBALLAGE, B.REF, B.UM, B.QT_ST, B.CODE_B, "
@@ -423,6 +424,8 @@ void DocumentEditor::openLines(qint64 id) {
                 "WHERE P.ID_FACT=A.ID_FACT AND P.NUM<A.NUM AND P.CTL='5'), 0)) END AS LIB_TOTAL "
                 "FROM %1 A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE A.ID_FACT=:ID_FACT ORDER BY A.NUM, A.ID_ART")
                 .arg(t);
+        if (!m_cfg.oilTax)
+            sql.replace(QStringLiteral("A.TX_HUILE, "), QStringLiteral("CAST(0 AS NUMERIC(15, 2)) AS TX_HUILE, "));
         m->setQuery(dm().NARDEX, sql);
         m->setFirstBatch(100000);
         m->ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
@@ -591,7 +594,8 @@ bool DocumentEditor::WriteTotalsAndPaymentRow() {
         QString sql = QStringLiteral("UPDATE ") + m_cfg.headerTable + QStringLiteral(" SET MTHT=:MTHT, MTTVA=:MTTVA");
         const bool full = m_cfg.totals.lineDiscounts || m_cfg.totals.documentDiscount || m_cfg.totals.stampDuty;
         if (full) sql += QStringLiteral(", MTTMB=:MTTMB, MTREMISE=:MTREMISE");
-        sql += QStringLiteral(", MT_TH=:MT_TH WHERE ID_FACT=:ID_FACT");
+        if (m_cfg.oilTax) sql += QStringLiteral(", MT_TH=:MT_TH");
+        sql += QStringLiteral(" WHERE ID_FACT=:ID_FACT");
         fb::Query q(dm().NARDEX, sql);
         q.ParamByName(QStringLiteral("MTHT")).AsDecimal(Totals.amountHT);
         q.ParamByName(QStringLiteral("MTTVA")).AsDecimal(Totals.amountTVA);
@@ -599,7 +603,7 @@ bool DocumentEditor::WriteTotalsAndPaymentRow() {
             q.ParamByName(QStringLiteral("MTTMB")).AsDecimal(Totals.stampDuty);
             q.ParamByName(QStringLiteral("MTREMISE")).AsDecimal(Totals.discount);
         }
-        q.ParamByName(QStringLiteral("MT_TH")).AsDecimal(Totals.oilTax);
+        if (m_cfg.oilTax) q.ParamByName(QStringLiteral("MT_TH")).AsDecimal(Totals.oilTax);
         q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
         q.ExecSQL();
         if (!m_cfg.paymentRowPrefix.isEmpty()) {
@@ -785,7 +789,7 @@ bool DocumentEditor::btnSaveClick() {
     v[QStringLiteral("NB")] = edNB->text();
     v[QStringLiteral("MTHT")] = QVariant::fromValue(Totals.amountHT);
     v[QStringLiteral("MTTVA")] = QVariant::fromValue(Totals.amountTVA);
-    v[QStringLiteral("MT_TH")] = QVariant::fromValue(Totals.oilTax);
+    if (m_cfg.oilTax) v[QStringLiteral("MT_TH")] = QVariant::fromValue(Totals.oilTax);
     if (creating || !m_cfg.writeCreator) {
         v[QStringLiteral("DATEM")] = SessionToday();
         v[QStringLiteral("USERID")] = WC().CurrentUserName.left(20);

@@ -104,6 +104,9 @@ struct DocKindConfig {
     bool docsByUser = false;
     bool writeCreator = false;
     QString gridName = QStringLiteral("grdFact");
+    // The header has MT_TH and the lines TX_HUILE (false: the kind has no oil
+    // tax columns; the lines read 0 and the header's MT_TH is never written).
+    bool oilTax = true;
 };
 
 // The delivery note's configuration (FENT_L / FDET_L, 5 digits, no payment row).

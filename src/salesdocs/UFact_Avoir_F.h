@@ -10,7 +10,7 @@
 //
 // Opening protocol (the credit-note list): create, set IdFact and FromList,
 // show modally, read Modified.
-#include "salesdocs/CreditNoteTables.h"
+#include "core/CreditNoteTables.h"
 #include "salesdocs/DiscountedDocEditor.h"
 
 // FENT_AF / FDET_AF, GEN_ID_FENT_AF, 5 digits, dialogs "P" with sign -1,

@@ -299,7 +299,7 @@ QString TListFrame::currentSql() const {
     if (!conditions.isEmpty()) sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     QString order;
     if (!m_sortField.isEmpty()) {
-        order = m_config.sortKeys.value(m_sortField.toUpper(), m_sortField) +
+        order = m_config.sortKeys.value(m_sortField, m_config.sortKeys.value(m_sortField.toUpper(), m_sortField)) +
             (m_sortDesc ? QStringLiteral(" DESC") : QString());
         if (!m_config.keyField.isEmpty() && m_config.keyField.compare(m_sortField, Qt::CaseInsensitive) != 0)
             order += QStringLiteral(", ") + m_config.keyField;

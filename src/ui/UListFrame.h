@@ -80,8 +80,9 @@ public:
         QString countSuffix;
         // Calculated columns: shown, never sorted on (a click on them does nothing).
         QStringList calculatedFields;
-        // A column sorted on something else than its own field (upper-case field
-        // -> a code-constant SQL expression).
+        // Columns sorted on another field of the query than their own (a
+        // payment-mode name by its code): column field -> sort field, both code
+        // constants.
         QMap<QString, QString> sortKeys;
     };
     // One condition of the structured filter: a fixed SQL fragment (a code

@@ -4,7 +4,7 @@
 // counts the note itself.
 #include "platform/Format.h"
 #include "purchasing/UFact_Avoir_F_FR.h"
-#include "salesdocs/CreditNoteTables.h"
+#include "core/CreditNoteTables.h"
 #include "salesdocs/test_prof_fixture.h"
 
 using namespace proftest;

@@ -8,7 +8,7 @@
 #include "platform/Format.h"
 #include "sales/DocTotals.h"
 #include "sales/PaymentRow.h"
-#include "salesdocs/CreditNoteTables.h"
+#include "core/CreditNoteTables.h"
 #include "salesdocs/UFact_Avoir_F.h"
 #include "ui/UDBGrid.h"
 #include "test_prof_fixture.h"

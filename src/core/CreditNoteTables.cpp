@@ -1,4 +1,4 @@
-#include "salesdocs/CreditNoteTables.h"
+#include "core/CreditNoteTables.h"
 
 #include "fb/Connection.h"
 #include "fb/Query.h"

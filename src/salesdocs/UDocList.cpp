@@ -1,0 +1,838 @@
+#include "salesdocs/UDocList.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/UCalendar.h"
+#include "core/UDM.h"
+#include "core/UFilterFact.h"
+#include "core/UInfos.h"
+#include "core/USession.h"
+#include "core/WorkingContext.h"
+#include "core/global.h"
+#include "fb/EventListener.h"
+#include "fb/Query.h"
+#include "masterdata/UClient.h"
+#include "masterdata/UFour.h"
+#include "platform/Format.h"
+#include "printing/URptBL.h"
+#include "printing/URptFactProf.h"
+#include "printing/URptFact_Avoir_F.h"
+#include "sales/DocOpeners.h"
+#include "sales/DocValues.h"
+#include "ui/Modal.h"
+#include "ui/UDBGrid.h"
+#include "ui/UFormHelpers.h"
+#include "ui/UMsgBox.h"
+#include "ui/UQueryModel.h"
+
+namespace {
+
+DocListingPrinter& listingPrinter() {
+    static DocListingPrinter p;
+    return p;
+}
+BasketExporter& basketExporter() {
+    static BasketExporter e;
+    return e;
+}
+QMap<QString, std::function<void()>>& tablesChecks() {
+    static QMap<QString, std::function<void()>> m;
+    return m;
+}
+
+// The hourglass for the length of a step, put back however it ends.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+const QColor kNegative(251, 231, 170);
+const QColor kInBasket(202, 233, 255);
+
+// The party's name beside the document's columns: a sub-select keeps every
+// other column name the header table's own, so the filter's fragments and the
+// sort keys need no table prefix.
+QString selectOf(const QString& columns, const QString& table, bool supplier = false) {
+    const QString party = supplier ? QStringLiteral("(SELECT P.NOM FROM FFR P WHERE P.ID_FOUR=%1.ID_FOUR) AS NOM")
+                                   : QStringLiteral("(SELECT P.NOM FROM FCL P WHERE P.ID_CLIENT=%1.ID_CLIENT) AS NOM");
+    return QStringLiteral("SELECT ") + columns + QStringLiteral(", ") + party.arg(table) + QStringLiteral(" FROM ") +
+        table;
+}
+
+// The payment-mode name of a row: the name of MP 0..4, "???" for anything else.
+QString lmpExpr() {
+    QString e = QStringLiteral("CASE MP");
+    for (int i = 0; i < 5; ++i) e += QStringLiteral(" WHEN %1 THEN '%2'").arg(i).arg(PaymentModeNames[i]);
+    return e + QStringLiteral(" ELSE '\?\?\?' END AS LMP");
+}
+
+std::vector<TListFrame::Column> baseColumns(const QString& party = QStringLiteral("Client")) {
+    return {{QStringLiteral("NOFACT"), QStringLiteral("No Fact.")},
+            {QStringLiteral("DFACT"), QStringLiteral("Date")},
+            {QStringLiteral("NOM"), party},
+            {QStringLiteral("TOT"), QStringLiteral("Total T.T.C")}};
+}
+
+void fillBasketWords(DocListConfig& c, bool invoiceWords) {
+    if (invoiceWords) {
+        c.basketCount = QStringLiteral(" facture(s) dans le panier");
+        c.basketAlready = QStringLiteral("La facture est déjà dans le panier !");
+        c.basketTooMany = QStringLiteral("Trop de factures à exporter !");
+        c.basketRemoveOne = QStringLiteral("Etes-vous de vouloir retirer cette facture ?");
+        c.basketRemoveAll = QStringLiteral("Etes-vous de vouloir retirer toutes ces factures ?");
+    } else {
+        c.basketCount = QStringLiteral(" B.L(s) dans le panier");
+        c.basketAlready = QStringLiteral("Le B.L est déjà dans le panier !");
+        c.basketTooMany = QStringLiteral("Trop de B.L à exporter !");
+        c.basketRemoveOne = QStringLiteral("Etes-vous de vouloir retirer ce B.L ?");
+        c.basketRemoveAll = QStringLiteral("Etes-vous de vouloir retirer toutes ces B.Ls ?");
+    }
+}
+
+template <class Layout>
+std::function<void(QWidget*, qint64)> previewOf() {
+    return [](QWidget* parent, qint64 id) {
+        Layout rpt;
+        rpt.IdFact = id;
+        rpt.Preview(parent);
+    };
+}
+
+} // namespace
+
+void SetDocListingPrinter(DocListingPrinter printer) { listingPrinter() = std::move(printer); }
+void SetBasketExporter(BasketExporter exporter) { basketExporter() = std::move(exporter); }
+void RegisterDocTablesCheck(const QString& headerTable, std::function<void()> ensure) {
+    tablesChecks()[headerTable] = std::move(ensure);
+}
+
+// ------------------------------------------------------------------ members
+
+DocListConfig ListBLConfig() {
+    DocListConfig c;
+    c.objectName = QStringLiteral("frmListBL");
+    c.caption = QStringLiteral("Listing des BLs");
+    c.headerTable = QStringLiteral("FENT_L");
+    c.detailTable = QStringLiteral("FDET_L");
+    c.select = selectOf(QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MTHT, MTTVA, MT_TH, "
+                                       "(MTHT+MTTVA+MT_TH) AS TOT"),
+                        c.headerTable);
+    c.amountExpr = QStringLiteral("(MTHT+MTTVA+MT_TH)");
+    c.gridName = QStringLiteral("grdListBL");
+    c.columns = baseColumns();
+    c.countSuffix = QStringLiteral(" BLs");
+    c.editCaption = QStringLiteral("Mise à jour BL");
+    c.prints = {{QStringLiteral("mnPrintBL"), QStringLiteral("Bon de Livraison"), false, previewOf<TfrmRptBL>()},
+                {QStringLiteral("mnPrintBLRef"), QStringLiteral("Bon de Livraison avec Réferences"), false,
+                 previewOf<TfrmRptBL_Ref>()}};
+    c.listingCaption = QStringLiteral("Listing des B.Ls");
+    c.listingTitle = QStringLiteral("Listing des B.Ls");
+    c.basketKind = QStringLiteral("L");
+    fillBasketWords(c, false);
+    c.eventName = QStringLiteral("FENT_L UPDATED");
+    return c;
+}
+
+DocListConfig ListFactProfConfig() {
+    DocListConfig c;
+    c.objectName = QStringLiteral("frmListFactProf");
+    c.caption = QStringLiteral("Listing des Proformas");
+    c.headerTable = QStringLiteral("FENT_P");
+    c.detailTable = QStringLiteral("FDET_P");
+    c.select = selectOf(QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, MTHT, MTTVA, MT_TH, MTREMISE, "
+                                       "MTTMB, (MTHT+MTTVA+MT_TH-MTREMISE+MTTMB) AS TOT, ") +
+                            lmpExpr(),
+                        c.headerTable);
+    c.amountExpr = QStringLiteral("(MTHT+MTTVA+MT_TH+MTTMB-MTREMISE)");
+    c.gridName = QStringLiteral("grdListProf");
+    c.columns = baseColumns();
+    c.columns.push_back({QStringLiteral("LMP"), QStringLiteral("Paiement")});
+    c.sortKeys = {{QStringLiteral("LMP"), QStringLiteral("MP")}};
+    c.resizableColumns = true;
+    c.nomMargin = 0;
+    c.savedLayout = true;
+    c.widenBelow = 200;
+    c.countSuffix = QStringLiteral(" Proformas");
+    c.printNeedsRows = false;
+    c.basketNeedsRows = false;
+    c.applyPaymentMode = true;
+    c.editCaption = QStringLiteral("Mise à jour Facture");
+    c.prints = {{QStringLiteral("mnPrintProf"), QStringLiteral("La proforma"), true, previewOf<TfrmRptFactProf>()},
+                {QStringLiteral("mnPrintProfRef"), QStringLiteral("La proforma avec Réferences"), false,
+                 previewOf<TfrmRptFactProf_Ref>()}};
+    c.listingTitle = QStringLiteral("Listing des Proformas");
+    c.basketKind = QStringLiteral("P");
+    fillBasketWords(c, true);
+    c.basketRemoveEnabledAtCreation = true;
+    c.basketFreedOnClose = true;
+    c.eventName = QStringLiteral("FENT_P UPDATED");
+    return c;
+}
+
+DocListConfig ListBC_ClientConfig() {
+    DocListConfig c;
+    c.objectName = QStringLiteral("frmListBC_Client");
+    c.caption = QStringLiteral("Listing des BCs Client");
+    c.headerTable = QStringLiteral("FENT_C_CLT");
+    c.detailTable = QStringLiteral("FDET_C_CLT");
+    c.select = selectOf(QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MTHT, MTTVA, (MTHT+MTTVA) AS TOT"),
+                        c.headerTable);
+    c.amountExpr = QStringLiteral("(MTHT+MTTVA)");
+    c.gridName = QStringLiteral("grdListBC_Client");
+    c.columns = baseColumns();
+    c.countSuffix = QStringLiteral(" BLs");
+    c.basketNeedsRows = false;
+    c.editCaption = QStringLiteral("Mise à jour BL");
+    c.listingCaption = QStringLiteral("Listing des B.Cs Client");
+    c.listingTitle = QStringLiteral("Listing des B.Cs Client");
+    return c;
+}
+
+DocListConfig ListFact_Avoir_FConfig() {
+    DocListConfig c;
+    c.objectName = QStringLiteral("frmListFact_Avoir_F");
+    c.caption = QStringLiteral("Listing des Avoirs financiers");
+    c.headerTable = QStringLiteral("FENT_AF");
+    c.detailTable = QStringLiteral("FDET_AF");
+    c.select = selectOf(QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, MTHT, MTTVA, MT_TH, MTREMISE, "
+                                       "MTTMB, (MTHT+MTTVA+MT_TH-MTREMISE+MTTMB) AS TOT, ") +
+                            lmpExpr(),
+                        c.headerTable);
+    c.amountExpr = QStringLiteral("(MTHT+MTTVA+MT_TH+MTTMB-MTREMISE)");
+    c.gridName = QStringLiteral("grdFact");
+    c.columns = baseColumns();
+    c.columns.push_back({QStringLiteral("LMP"), QStringLiteral("Paiement")});
+    c.sortKeys = {{QStringLiteral("LMP"), QStringLiteral("MP")}};
+    c.nomMargin = 390;
+    c.widenBelow = 200;
+    c.countSuffix = QStringLiteral(" Avoirs");
+    c.printNeedsRows = false;
+    c.basketNeedsRows = false;
+    c.applyPaymentMode = true;
+    c.editCaption = QStringLiteral("Mise à jour Avoir");
+    c.prints = {
+        {QStringLiteral("mnPrintAvoir"), QStringLiteral("l'Avoir Financier"), true, [](QWidget* parent, qint64 id) {
+             TfrmRptFact_Avoir_F rpt;
+             rpt.Side = QStringLiteral("C");
+             rpt.IdFact = id;
+             rpt.Preview(parent);
+         }}};
+    c.listingCaption = QStringLiteral("Le listing");
+    c.listingTitle = QStringLiteral("Listing des Avoirs Financiers");
+    c.paint = DocListConfig::Paint::Negative;
+    // The credit-note editor's table creation, once it registers it.
+    c.ensureTables = [] {
+        auto it = tablesChecks().constFind(QStringLiteral("FENT_AF"));
+        if (it != tablesChecks().constEnd() && *it) (*it)();
+    };
+    return c;
+}
+
+// ------------------------------------------------------------------ window
+
+TfrmDocList::TfrmDocList(DocListConfig config, QWidget* parent) : QDialog(parent), m_cfg(std::move(config)) {
+    setObjectName(m_cfg.objectName);
+    setWindowTitle(m_cfg.caption);
+    setMinimumWidth(440);
+    resize(560, 480);
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(4, 4, 4, 4);
+    auto* top = new QHBoxLayout;
+    edSearch = new QLineEdit(this);
+    edSearch->setObjectName(QStringLiteral("edSearch"));
+    if (m_cfg.searchField) {
+        top->addWidget(new QLabel(QStringLiteral("Chercher"), this));
+        top->addWidget(edSearch);
+    } else {
+        edSearch->hide();
+    }
+    top->addStretch(1);
+    lTotFact = new QLabel(this);
+    lTotFact->setObjectName(QStringLiteral("lTotFact"));
+    lTotFact->setVisible(!m_cfg.runningTotalExpr.isEmpty());
+    top->addWidget(lTotFact);
+    lay->addLayout(top);
+
+    TListFrame::Config lc;
+    lc.select = m_cfg.select;
+    lc.orderBy = QStringLiteral("NOFACT DESC");
+    lc.keyField = QStringLiteral("ID_FACT");
+    lc.columns = m_cfg.columns;
+    lc.gridName = m_cfg.gridName;
+    lc.sortKeys = m_cfg.sortKeys;
+    lc.alternateRowColor.reset();
+    List = new TListFrame(DM() ? &DM()->NARDEX : nullptr, lc, this);
+    lay->addWidget(List, 1);
+    List->grid()->setSelectionBehavior(QAbstractItemView::SelectRows);
+    List->grid()->installEventFilter(this);
+    if (!m_cfg.resizableColumns) List->grid()->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // A click on a title sorts from the first row (the frame sorts on the click).
+    connect(List->grid()->horizontalHeader(), &QHeaderView::sectionPressed, this,
+            [this] { List->grid()->setCurrentIndex(QModelIndex()); });
+
+    // The commands. The edit command is the list's open command (double click, Enter).
+    mnDetailsFacture = List->addCommand(QStringLiteral("Edit"), m_cfg.editCaption, 0, [this] { btnEditClick(); });
+    mnDetailsFacture->setObjectName(QStringLiteral("mnDetailsFacture"));
+    List->setOpenCommand(mnDetailsFacture);
+    btnEdit = List->button(mnDetailsFacture);
+    btnEdit->setToolTip(QStringLiteral("Modifier les informations"));
+    QMenu* pop = List->popupMenu();
+    pop->setObjectName(QStringLiteral("PopMenu"));
+    auto item = [this](QMenu* menu, const char* name, const QString& caption, std::function<void()> run) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, [run] { RunAction(run); });
+        return a;
+    };
+    mnClient = item(pop, "mnClient", m_cfg.supplierSide ? QStringLiteral("Fournisseur") : QStringLiteral("Client"),
+                    [this] { mnClientClick(); });
+    if (m_cfg.supplierSide) mnClient->setObjectName(QStringLiteral("mnFour"));
+    mnFilter = item(pop, "mnFilter", QStringLiteral("Filtrer"), [this] { btnFilterClick(); });
+    mnCancelFilter =
+        item(pop, "mnCancelFilter", QStringLiteral("Annuler le filtre"), [this] { mnCancelFilterClick(); });
+    if (!m_cfg.basketKind.isEmpty()) {
+        mnExport = pop->addMenu(QStringLiteral("Exporter ..."));
+        mnExport->setObjectName(QStringLiteral("mnExport"));
+        mnAdd = item(mnExport, "mnAdd", QStringLiteral("Ajouter au panier"), [this] { mnAddClick(); });
+        mnAddAll = item(mnExport, "mnAddAll", QStringLiteral("Ajouter tout"), [this] { mnAddAllClick(); });
+        mnRetire = item(mnExport, "mnRetire", QStringLiteral("Retirer du panier"), [this] { mnRetireClick(); });
+        mnRetireAll = item(mnExport, "mnRetireAll", QStringLiteral("Retirer tout"), [this] { mnRetireAllClick(); });
+        mnExporter = item(mnExport, "mnExporter", QStringLiteral("Exporter"), [this] { mnExporterClick(); });
+        for (QAction* a : {mnRetire, mnRetireAll, mnExporter}) a->setEnabled(m_cfg.basketRemoveEnabledAtCreation);
+    }
+    if (!m_cfg.prints.empty() || !m_cfg.listingCaption.isEmpty()) {
+        mnPrint = pop->addMenu(QStringLiteral("Imprimer ..."));
+        mnPrint->setObjectName(QStringLiteral("mnPrint"));
+        for (size_t i = 0; i < m_cfg.prints.size(); ++i) {
+            const DocListPrint& p = m_cfg.prints[i];
+            QAction* a = mnPrint->addAction(p.caption);
+            a->setObjectName(p.name);
+            connect(a, &QAction::triggered, this, [this, i] { RunAction([this, i] { PrintDocument(int(i)); }); });
+            mnPrints.push_back(a);
+        }
+        if (!m_cfg.listingCaption.isEmpty())
+            mnPrintListing = item(mnPrint, "mnPrintListing", m_cfg.listingCaption, [this] { btnPrintClick(); });
+    }
+    pop->addSeparator();
+    item(pop, "Fermer1", QStringLiteral("Fermer"), [this] { reject(); });
+    connect(pop, &QMenu::aboutToShow, this, [this] { PopMenuPopup(); });
+
+    btnFilter = FormButton(this, "btnFilter", QStringLiteral("Fil&trer"));
+    connect(btnFilter, &QPushButton::clicked, this, [this] { RunAction([this] { btnFilterClick(); }); });
+    btnPrint = FormButton(this, "btnPrint", QStringLiteral("Imprimer"));
+    btnPrint->setToolTip(QStringLiteral("Imprimer le Listing"));
+    btnPrint->setVisible(!m_cfg.listingTitle.isEmpty());
+    connect(btnPrint, &QPushButton::clicked, this, [this] { RunAction([this] { btnPrintClick(); }); });
+    btnClose = FormButton(this, "btnClose", QStringLiteral("&Fermer"));
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    List->finishButtonRow({btnFilter, btnPrint, btnClose});
+    if (QPushButton* m = List->menuButton()) m->setToolTip(QStringLiteral("Afficher un menu contextuel"));
+
+    // Status bar: user, count, year, basket.
+    panel(0);
+    panel(1);
+    panel(2);
+    panel(3);
+
+    // Rows painted by state.
+    List->rowColor = [this](int row) -> std::optional<QColor> {
+        std::optional<QColor> c;
+        const QString id = List->value(row, QStringLiteral("ID_FACT")).toString();
+        switch (m_cfg.paint) {
+        case DocListConfig::Paint::NegativeAndBasket:
+        case DocListConfig::Paint::Negative: {
+            const QVariant tot = List->value(row, QStringLiteral("TOT"));
+            if (tot.metaType() == QMetaType::fromType<Money>() && tot.value<Money>() < Money()) c = kNegative;
+            break;
+        }
+        case DocListConfig::Paint::PaymentMode:
+            if (List->value(row, QStringLiteral("AVOIR")).toInt() == -1) c = kNegative;
+            break;
+        case DocListConfig::Paint::Alternating: c = row % 2 == 0 ? QColor(254, 254, 254) : QColor(234, 234, 234); break;
+        }
+        if (m_cfg.paint != DocListConfig::Paint::Negative && !m_cfg.basketKind.isEmpty() && !ExportBasket.isEmpty() &&
+            ExportBasket.contains(id))
+            c = kInBasket;
+        return c;
+    };
+    if (m_cfg.paint == DocListConfig::Paint::PaymentMode)
+        List->rowTextColor = [this](int row) -> std::optional<QColor> {
+            if (List->value(row, QStringLiteral("AVOIR")).toInt() == -1) return std::nullopt;
+            const QString mp = List->value(row, QStringLiteral("MP")).toString().trimmed();
+            if (mp == QLatin1String("0")) return QColor(Qt::black);
+            if (mp == QLatin1String("1") || mp == QLatin1String("3")) return QColor(0, 128, 0);
+            return QColor(Qt::red);
+        };
+
+    connect(edSearch, &QLineEdit::textEdited, this,
+            [this](const QString& t) { RunAction([this, t] { SearchNumber(t); }); });
+    auto* f6 = new QAction(this);
+    f6->setShortcut(QKeySequence(Qt::Key_F6));
+    addAction(f6);
+    connect(f6, &QAction::triggered, this, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TfrmCalendar*>(w)) return;
+        auto* cal = new TfrmCalendar(nullptr);
+        cal->setAttribute(Qt::WA_DeleteOnClose);
+        cal->show();
+    });
+    auto* f5 = new QAction(this);
+    f5->setShortcut(QKeySequence(Qt::Key_F5));
+    addAction(f5);
+    connect(f5, &QAction::triggered, this, [] { RunCalculator(); });
+
+    // Creation: the event listener, the window's place, the filter state reset.
+    RunAction([this] {
+        if (!m_cfg.eventName.isEmpty() && DM() && DM()->NARDEX.IsOpen()) {
+            m_events = std::make_unique<fb::EventListener>(DM()->NARDEX, QStringList{m_cfg.eventName});
+            connect(m_events.get(), &fb::EventListener::EventReceived, this,
+                    [this](const QString&, int) { RunAction([this] { EventReread(); }); });
+        }
+    });
+    RestoreFormPosition(this);
+    ListFilter = DocListFilter{};
+    RunAction([this] {
+        const QDate server =
+            DM() ? QDateTime::fromString(DM()->ServerNow(), QStringLiteral("dd/MM/yyyy hh:mm:ss")).date() : QDate();
+        const int month = server.isValid() ? server.month() : SessionToday().month();
+        ListFilter.DateD = QDate(WC().ExerciseYear > 0 ? WC().ExerciseYear : SessionToday().year(), month, 1);
+        ListFilter.DateF = SessionToday();
+    });
+}
+
+TfrmDocList::~TfrmDocList() {
+    closeList();
+    if (!m_cfg.basketKind.isEmpty() && !m_cfg.basketFreedOnClose) ExportBasket.clear();
+}
+
+QLabel* TfrmDocList::panel(int index) const {
+    static const char* const names[] = {"pnlUser", "pnlCount", "pnlExer", "pnlBasket"};
+    return List->statusPanel(QLatin1String(names[qBound(0, index, 3)]));
+}
+
+void TfrmDocList::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (m_shown) return;
+    m_shown = true;
+    RunAction([this] { openFirst(); });
+}
+
+void TfrmDocList::done(int r) {
+    closeList();
+    QDialog::done(r);
+}
+
+void TfrmDocList::closeList() {
+    if (m_closed || !m_shown) return;
+    m_closed = true;
+    SaveFormPosition(this);
+    m_events.reset();
+    if (!m_cfg.basketKind.isEmpty() && m_cfg.basketFreedOnClose) ExportBasket.clear();
+}
+
+std::vector<TListFrame::FilterTerm> TfrmDocList::PeriodTerms() const {
+    return {{QStringLiteral("DFACT>=:DATE_D"), {{QStringLiteral("DATE_D"), ListFilter.DateD}}},
+            {QStringLiteral("DFACT<=:DATE_F"), {{QStringLiteral("DATE_F"), ListFilter.DateF}}}};
+}
+
+std::vector<TListFrame::FilterTerm> TfrmDocList::FilterTerms() const {
+    auto terms = PeriodTerms();
+    const QString party = m_cfg.supplierSide ? QStringLiteral("ID_FOUR") : QStringLiteral("ID_CLIENT");
+    if (ListFilter.IdParty != -1)
+        terms.push_back({party + QStringLiteral("=:ID_PARTY"), {{QStringLiteral("ID_PARTY"), ListFilter.IdParty}}});
+    if (m_cfg.creditNoteChoice && ListFilter.MPIndex == 4)
+        terms.push_back({QStringLiteral("AVOIR=-1"), {}});
+    else if (m_cfg.applyPaymentMode && ListFilter.MPIndex >= 0 && ListFilter.MPIndex <= 3)
+        terms.push_back({QStringLiteral("MP=:MP"), {{QStringLiteral("MP"), ListFilter.MPIndex}}});
+    if (m_cfg.filterAmounts && ListFilter.MtMin > Money())
+        terms.push_back({m_cfg.amountExpr + QStringLiteral(">=:MT_MIN"),
+                         {{QStringLiteral("MT_MIN"), QVariant::fromValue(ListFilter.MtMin)}}});
+    if (m_cfg.filterAmounts && ListFilter.MtMax > Money())
+        terms.push_back({m_cfg.amountExpr + QStringLiteral("<=:MT_MAX"),
+                         {{QStringLiteral("MT_MAX"), QVariant::fromValue(ListFilter.MtMax)}}});
+    return terms;
+}
+
+std::vector<TListFrame::FilterTerm> TfrmDocList::withPartyName(std::vector<TListFrame::FilterTerm> terms) const {
+    if (m_cfg.partyNameTyping && !PartySearchText.isEmpty())
+        terms.push_back({QStringLiteral("ID_FOUR IN (SELECT ID_FOUR FROM FFR WHERE NOM STARTING WITH :PNAME_AS_TYPED "
+                                        "OR NOM STARTING WITH :PNAME_UPPER)"),
+                         {{QStringLiteral("PNAME_AS_TYPED"), PartySearchText},
+                          {QStringLiteral("PNAME_UPPER"), PartySearchText.toUpper()}}});
+    return terms;
+}
+
+qint64 TfrmDocList::countRows(const std::vector<TListFrame::FilterTerm>& terms, qint64 limit) const {
+    QStringList cond;
+    for (const auto& t : terms) cond << QStringLiteral("(") + t.fragment + QStringLiteral(")");
+    const QString where = cond.isEmpty() ? QString() : QStringLiteral(" WHERE ") + cond.join(QStringLiteral(" AND "));
+    const QString sql = limit > 0 ? QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM %2%3)")
+                                        .arg(limit)
+                                        .arg(m_cfg.headerTable, where)
+                                  : QStringLiteral("SELECT COUNT(*) FROM ") + m_cfg.headerTable + where;
+    fb::Query q(DM()->NARDEX, sql);
+    for (const auto& t : terms)
+        for (const auto& [name, value] : t.binds) q.ParamByName(name).AsVariant(value);
+    q.Open();
+    return q.Eof() ? 0 : q.FieldByIndex(0).AsInteger();
+}
+
+void TfrmDocList::openFirst() {
+    if (!DM() || !DM()->NARDEX.IsOpen()) throw fb::Error(QStringLiteral("Aucune base de données n'est connectée."));
+    if (m_cfg.ensureTables) m_cfg.ensureTables();
+    if (m_cfg.savedLayout) List->gridStore = DM()->GridStore(WC().CurrentUserName);
+    openTerms(PeriodTerms(), false);
+    // The period grows back towards January, a month at a time, while it holds
+    // too few rows: the list's own reading tells, no query of its own.
+    if (m_cfg.widenBelow > 0) {
+        int m = ListFilter.DateD.month();
+        while (m > 1 && rowsAtLeast(m_cfg.widenBelow) < m_cfg.widenBelow) {
+            --m;
+            ListFilter.DateD = QDate(ListFilter.DateD.year(), m, 1);
+            openTerms(PeriodTerms(), false);
+        }
+    }
+    scheduleCount();
+    panel(0)->setText(WC().CurrentUserName);
+    panel(2)->setText(QString::number(WC().ExerciseYear));
+    // Widths of the columns as the list shows them first.
+    UQueryModel* model = List->model();
+    TDBGrid* g = List->grid();
+    const struct {
+        const char* field;
+        int width;
+    } widths[] = {
+        {"NOFACT", 49}, {"DFACT", 83}, {"NOM", 220}, {"TOT", 107}, {"LMP", m_cfg.nomMargin == 390 ? 115 : 83}};
+    if (List->layoutFields().isEmpty())
+        for (const auto& w : widths) {
+            const int c = model->fieldIndex(QLatin1String(w.field));
+            if (c >= 0) g->setColumnWidth(c, w.width);
+        }
+    for (const char* f : {"NOFACT", "DFACT"}) {
+        const int c = model->fieldIndex(QLatin1String(f));
+        if (c >= 0) model->setAlignment(c, Qt::AlignCenter);
+    }
+    const int tot = model->fieldIndex(QStringLiteral("TOT"));
+    if (tot >= 0) {
+        QFont bold = g->font();
+        bold.setBold(true);
+        model->setColumnFont(tot, bold);
+        model->setDisplayDecimals(QStringLiteral("TOT"), 2);
+    }
+    fitNameColumn();
+    if (!m_cfg.basketKind.isEmpty() && !ExportBasket.isEmpty()) showBasketCount();
+}
+
+void TfrmDocList::openTerms(const std::vector<TListFrame::FilterTerm>& terms, bool count) {
+    m_terms = terms;
+    List->setFilter(withPartyName(terms));
+    if (count) scheduleCount();
+    if (!m_cfg.runningTotalExpr.isEmpty()) showTotal(terms);
+}
+
+int TfrmDocList::rowsAtLeast(int wanted) {
+    UQueryModel* m = List->model();
+    while (m->rowCount() < wanted && m->canFetchMore(QModelIndex())) m->fetchMore(QModelIndex());
+    return m->rowCount();
+}
+
+void TfrmDocList::scheduleCount() {
+    // The items follow at once from the rows read; the count of the whole
+    // statement comes right after the first screen.
+    m_countPending = true;
+    m_rows = List->rowCount();
+    UpdateCount();
+    QTimer::singleShot(0, this, [this] { RunAction([this] { FinishCount(); }); });
+}
+
+void TfrmDocList::FinishCount() {
+    if (!m_countPending) return;
+    m_countPending = false;
+    UQueryModel* m = List->model();
+    m_rows = m->canFetchMore(QModelIndex()) ? countRows(withPartyName(m_terms), m_cfg.rowLimit) : m->rowCount();
+    UpdateCount();
+}
+
+void TfrmDocList::UpdateCount() {
+    const bool rows = m_rows > 0;
+    mnFilter->setEnabled(rows);
+    if (mnPrint && m_cfg.printNeedsRows) mnPrint->setEnabled(rows);
+    if (mnAdd && m_cfg.basketNeedsRows) {
+        mnAdd->setEnabled(rows);
+        mnAddAll->setEnabled(rows);
+    }
+    panel(1)->setText(QString::number(m_rows) + m_cfg.countSuffix);
+    const bool listing = bool(listingPrinter());
+    btnPrint->setEnabled(listing);
+    if (mnPrintListing) mnPrintListing->setEnabled(listing);
+    if (mnExporter && !basketExporter()) mnExporter->setEnabled(false);
+}
+
+void TfrmDocList::showTotal(const std::vector<TListFrame::FilterTerm>& terms) {
+    lTotFact->clear();
+    QStringList cond;
+    for (const auto& t : terms) cond << QStringLiteral("(") + t.fragment + QStringLiteral(")");
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT SUM(") + m_cfg.runningTotalExpr + QStringLiteral(") FROM ") + m_cfg.headerTable +
+                    QStringLiteral(" WHERE ") + cond.join(QStringLiteral(" AND ")));
+    for (const auto& t : terms)
+        for (const auto& [name, value] : t.binds) q.ParamByName(name).AsVariant(value);
+    q.Open();
+    const Money sum = q.Eof() || q.FieldByIndex(0).IsNull() ? Money() : q.FieldByIndex(0).AsDecimal();
+    lTotFact->setText(QStringLiteral("Total : ") + FormatCurrency(sum).trimmed());
+}
+
+// ------------------------------------------------------------------ commands
+
+void TfrmDocList::btnEditClick() {
+    const QVariant key = List->currentKey();
+    const qint64 id = key.isValid() ? key.toLongLong() : 0;
+    if (!OpenDocumentOf(m_cfg.headerTable, this, id)) return;
+    // Something was written: the same statement again, on the same document.
+    List->refresh(id > 0 ? QVariant(id) : QVariant());
+    if (!m_cfg.runningTotalExpr.isEmpty()) showTotal(PeriodTerms());
+}
+
+void TfrmDocList::btnFilterClick() {
+    TfrmFilterFact dlg(this);
+    dlg.DocKind = m_cfg.supplierSide ? QStringLiteral("H") : QStringLiteral("V");
+    dlg.IdParty = ListFilter.IdParty;
+    dlg.PartyName = ListFilter.PartyName;
+    dlg.MPIndex = m_cfg.filterPaymentMode ? ListFilter.MPIndex : 255;
+    dlg.DateD = ListFilter.DateD;
+    dlg.DateF = ListFilter.DateF;
+    dlg.MtMin = m_cfg.filterAmounts ? ListFilter.MtMin : Money();
+    dlg.MtMax = m_cfg.filterAmounts ? ListFilter.MtMax : Money();
+    if (ShowModal(&dlg) != 1) return;
+    ListFilter.IdParty = dlg.IdParty;
+    ListFilter.PartyName = dlg.PartyName;
+    ListFilter.DateD = dlg.DateD;
+    ListFilter.DateF = dlg.DateF;
+    if (m_cfg.filterPaymentMode) ListFilter.MPIndex = dlg.MPIndex;
+    if (m_cfg.filterAmounts) {
+        ListFilter.MtMin = dlg.MtMin;
+        ListFilter.MtMax = dlg.MtMax;
+    }
+    ApplyFilter();
+}
+
+void TfrmDocList::ApplyFilter() {
+    WaitCursor wait;
+    openTerms(FilterTerms(), true);
+}
+
+void TfrmDocList::mnCancelFilterClick() {
+    WaitCursor wait;
+    openTerms(PeriodTerms(), true);
+}
+
+void TfrmDocList::SortBy(const QString& field) {
+    WaitCursor wait;
+    // A new order starts on its first row: looking for the old row could read the whole result.
+    List->grid()->setCurrentIndex(QModelIndex());
+    List->sortBy(field);
+}
+
+void TfrmDocList::SearchNumber(const QString& text) {
+    if (text.isEmpty()) return;
+    edSearch->setReadOnly(true);
+    UQueryModel* m = List->model();
+    const int col = m->fieldIndex(QStringLiteral("NOFACT"));
+    for (int row = 0; col >= 0; ++row) {
+        while (row >= m->rowCount() && m->canFetchMore(QModelIndex())) m->fetchMore(QModelIndex());
+        if (row >= m->rowCount()) break;
+        if (m->value(row, col).toString().startsWith(text)) {
+            List->setCurrentRow(row);
+            break;
+        }
+    }
+    edSearch->setReadOnly(false);
+    edSearch->setFocus();
+}
+
+void TfrmDocList::mnClientClick() {
+    const QVariant v = List->currentValue(m_cfg.supplierSide ? QStringLiteral("ID_FOUR") : QStringLiteral("ID_CLIENT"));
+    if (!v.isValid()) return;
+    if (m_cfg.supplierSide) {
+        TfrmFour dlg(this);
+        dlg.IdFour = v.toInt();
+        ShowModal(&dlg);
+    } else {
+        TfrmClient dlg(this);
+        dlg.IdClient = v.toInt();
+        ShowModal(&dlg);
+    }
+}
+
+void TfrmDocList::showBasketCount() { panel(3)->setText(QString::number(ExportBasket.size()) + m_cfg.basketCount); }
+
+void TfrmDocList::mnAddClick() {
+    m_basketMade = true;
+    const QVariant key = List->currentKey();
+    if (!key.isValid()) return;
+    const QString id = key.toString();
+    if (ExportBasket.contains(id)) {
+        InfoBox(m_cfg.basketAlready);
+        return;
+    }
+    ExportBasket << id;
+    showBasketCount();
+    List->grid()->viewport()->update();
+}
+
+void TfrmDocList::mnAddAllClick() {
+    // The rows of the statement in force, counted afresh.
+    if (countRows(withPartyName(m_terms), m_cfg.basketLimit + 1) > m_cfg.basketLimit) {
+        InfoBox(m_cfg.basketTooMany);
+        return;
+    }
+    WaitCursor wait;
+    m_basketMade = true;
+    TfrmInfos infos(this);
+    infos.lInfos->setText(QStringLiteral("Export en cours ..."));
+    UQueryModel* m = List->model();
+    m->fetchAll();
+    // The ids are taken first: a re-reading while the window stays responsive
+    // (an event) does not change what is added.
+    QStringList ids;
+    const int col = m->fieldIndex(QStringLiteral("ID_FACT"));
+    ids.reserve(m->rowCount());
+    for (int row = 0; row < m->rowCount(); ++row) ids << m->value(row, col).toString();
+    const int n = int(ids.size());
+    infos.pBar->setMaximum(n);
+    infos.pBar->setVisible(true);
+    infos.show();
+    // The listed rows replace the basket's content.
+    ExportBasket.clear();
+    try {
+        for (int row = 0; row < n; ++row) {
+            if (!ExportBasket.contains(ids[row])) ExportBasket << ids[row];
+            infos.pBar->setValue(row + 1);
+            if (row % 50 == 0) QApplication::processEvents();
+        }
+    } catch (...) {
+        showBasketCount();
+        throw;
+    }
+    if (List->rowCount() > 0) List->setCurrentRow(0);
+    showBasketCount();
+    List->grid()->viewport()->update();
+}
+
+void TfrmDocList::mnRetireClick() {
+    if (MsgBox(m_cfg.basketRemoveOne, mtConfirmation, mbYesNo) != mrYes) return;
+    m_basketMade = true;
+    const QVariant key = List->currentKey();
+    if (key.isValid()) ExportBasket.removeAll(key.toString());
+    List->grid()->viewport()->update();
+    showBasketCount();
+}
+
+void TfrmDocList::mnRetireAllClick() {
+    if (MsgBox(m_cfg.basketRemoveAll, mtConfirmation, mbYesNo) != mrYes) return;
+    m_basketMade = true;
+    ExportBasket.clear();
+    List->grid()->viewport()->update();
+    panel(3)->clear();
+}
+
+void TfrmDocList::mnExporterClick() {
+    m_basketMade = true;
+    if (!basketExporter()) return;
+    if (basketExporter()(this, m_cfg.basketKind)) {
+        ExportBasket.clear();
+        panel(3)->clear();
+    }
+    List->grid()->viewport()->update();
+}
+
+void TfrmDocList::PopMenuPopup() {
+    if (!mnRetire) return;
+    if (m_basketMade || !ExportBasket.isEmpty()) {
+        const bool entries = !ExportBasket.isEmpty();
+        mnRetire->setEnabled(entries);
+        mnRetireAll->setEnabled(entries);
+        mnExporter->setEnabled(entries && bool(basketExporter()));
+    }
+}
+
+void TfrmDocList::PrintDocument(int index) {
+    if (index < 0 || index >= int(m_cfg.prints.size())) return;
+    const DocListPrint& p = m_cfg.prints[size_t(index)];
+    const QVariant key = List->currentKey();
+    if (!key.isValid() && p.skipWhenEmpty) return;
+    if (p.print) p.print(this, key.isValid() ? key.toLongLong() : 0);
+}
+
+void TfrmDocList::btnPrintClick() {
+    if (!listingPrinter() || m_cfg.listingTitle.isEmpty()) return;
+    DocListingRequest r;
+    r.title = m_cfg.listingTitle;
+    r.headerTable = m_cfg.headerTable;
+    r.detailTable = m_cfg.detailTable;
+    r.sql = List->currentSql();
+    r.terms = withPartyName(m_terms);
+    r.dateD = ListFilter.DateD;
+    r.dateF = ListFilter.DateF;
+    r.periodText = QStringLiteral("Période du ") + FormatDate(r.dateD) + QStringLiteral("  au ") + FormatDate(r.dateF);
+    listingPrinter()(this, r);
+}
+
+void TfrmDocList::EventReread() {
+    if (!m_shown || m_closed) return;
+    List->refresh(List->currentKey());
+}
+
+void TfrmDocList::TypePartyName(QChar c) {
+    if (c.isNull())
+        PartySearchText.chop(1);
+    else
+        PartySearchText += c;
+    panel(3)->setText(PartySearchText);
+    List->setFilter(withPartyName(m_terms));
+}
+
+void TfrmDocList::fitNameColumn() {
+    if (m_cfg.nomMargin <= 0) return;
+    const int c = List->model()->fieldIndex(QStringLiteral("NOM"));
+    if (c >= 0) List->grid()->setColumnWidth(c, qMax(40, List->grid()->width() - m_cfg.nomMargin));
+}
+
+void TfrmDocList::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    fitNameColumn();
+}
+
+bool TfrmDocList::eventFilter(QObject* o, QEvent* e) {
+    if (m_cfg.partyNameTyping && o == List->grid() && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Backspace) {
+            RunAction([this] { TypePartyName(QChar()); });
+            return true;
+        }
+        const QString t = k->text();
+        if (t.size() == 1 && k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) {
+            const QChar c = t.at(0);
+            if (c == QLatin1Char('.') || c == QLatin1Char('*') || c == QLatin1Char(' ') || c >= QLatin1Char('0')) {
+                RunAction([this, c] { TypePartyName(c); });
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
