@@ -12,6 +12,7 @@
 // Target: each within 1.5 times its bare statements.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -264,6 +265,13 @@ int main(int argc, char** argv) {
         });
         std::printf("Sort renumbering %d lines: %.2f ms, bare %.2f ms: x%.2f (target 1.5)\n", kBigLines, tSort,
                     tSortBare, tSort / tSortBare);
+        // Where the time goes: the sequence alone, in the editor and bare.
+        const double tAfter = timeIt(runs, [&] { frm.AfterLinesChanged(); });
+        const double tAfterBare = timeIt(runs, [&] { dm.WriteStep(bareAfterChange); });
+        const double tReload = timeIt(runs, [&] { frm.ReloadLines(); });
+        const double tTotals = timeIt(runs, [&] { frm.ComputeTotals(); });
+        std::printf("  after-change sequence alone: %.2f ms, bare %.2f ms (lines read %.2f ms, totals %.2f ms)\n", tAfter,
+                    tAfterBare, tReload, tTotals);
         std::printf("  lines %d, total to pay %s, messages shown: %d\n", frm.LineCount,
                     qPrintable(frm.lblTotAPayer->text()), messages);
         frm.hide();

@@ -266,14 +266,19 @@ void DocumentEditor::SortLinesByField(const QString& field) {
     // The columns as the user laid them out survive the new query.
     const QByteArray header = Grid->horizontalHeader()->saveState();
     Grid->queryModel()->setQuery(std::unique_ptr<fb::Query>());
-    openLines(IdFact);
-    Grid->horizontalHeader()->restoreState(header);
-    LineCount = Grid->queryModel()->rowCount();
+    struct RestoreHeader {
+        TDBGrid* grid;
+        QByteArray state;
+        ~RestoreHeader() { grid->horizontalHeader()->restoreState(state); }
+    } restore{Grid, header};
     // Without the write right only the view is ordered.
     if (!MayWrite || !isOwnDocument() || !mayChangeSaved()) {
+        openLines(IdFact);
+        LineCount = Grid->queryModel()->rowCount();
         LocateLine(num);
         return;
     }
+    // The lines take their numbers in the new order; read once, afterwards.
     const doc::LineTable& t = doc::CheckedLineTable(m_cfg.detailTable);
     RunLineStep([&] {
         fb::Query ordered(dm().NARDEX,
