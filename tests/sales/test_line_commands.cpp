@@ -359,12 +359,14 @@ TEST_F(LineCommands, PadKeysStepTheQuantityAsTypedOnInvoicesAndCreditNotes) {
         EXPECT_TRUE(box.texts()[0].endsWith(
             QStringLiteral("La Quantité en stock est insuffisante !\rVoulez-vous, tout de même, facturer ?")));
     }
-    EXPECT_EQ(text(QStringLiteral("SELECT QTE || '' FROM FDET WHERE ID_FACT=1001 AND NUM=2")), QStringLiteral("1.0000"));
+    EXPECT_EQ(text(QStringLiteral("SELECT QTE || '' FROM FDET WHERE ID_FACT=1001 AND NUM=2")),
+              QStringLiteral("1.0000"));
     {
         MsgBoxScript box({mrYes});
         padKey(w->Grid, Qt::Key_Plus);
     }
-    EXPECT_EQ(text(QStringLiteral("SELECT QTE || '' FROM FDET WHERE ID_FACT=1001 AND NUM=2")), QStringLiteral("13.0000"));
+    EXPECT_EQ(text(QStringLiteral("SELECT QTE || '' FROM FDET WHERE ID_FACT=1001 AND NUM=2")),
+              QStringLiteral("13.0000"));
     EXPECT_EQ(header(), QStringLiteral("3630.00|689.70"));
     EXPECT_EQ(payment(), QStringLiteral("4319.70"));
 }
@@ -512,4 +514,32 @@ TEST_F(LineCommands, RowsAreDrawnByKindAndTheLineBeingDeletedIsRed) {
     SetMsgBoxResponder(nullptr);
     EXPECT_EQ(during, QColor(Qt::red));
     EXPECT_FALSE(w->lineCellStyle(1).background.has_value());
+}
+
+// ------------------------------------------------------------------ another kind
+
+TEST_F(LineCommands, AnotherKindInsertsItsOwnPseudoLinesInItsOwnTable) {
+    addHeader(QStringLiteral("FENT_L"), 2001, QStringLiteral("00001"), today());
+    addLine(QStringLiteral("FDET_L"), 2001, 1, "2", "10");
+    addLine(QStringLiteral("FDET_L"), 2001, 2, "3", "20");
+    DocKindConfig cfg = DeliveryNoteConfig();
+    EXPECT_EQ(cfg.pseudoLines.subTotal.desig, QStringLiteral("            S/TOTAL"));
+    // A kind whose sub-total has 14 blanks and no sign.
+    cfg.pseudoLines.subTotal = PseudoLine{QStringLiteral("              S/TOTAL"), std::nullopt, QStringLiteral("5")};
+    DocumentEditor w(cfg);
+    w.IdFact = 2001;
+    w.show();
+    w.Grid->setCurrentRowIndex(1);
+    QTest::keyClick(w.Grid, Qt::Key_T, Qt::ControlModifier);
+    w.Grid->setCurrentRowIndex(0);
+    QTest::keyClick(w.Grid, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(text(QStringLiteral("SELECT LIST(R, ',') FROM (SELECT NUM || ':' || COALESCE(CTL, '') || ':' || "
+                                  "COALESCE(AVOIR, 'null') || ':[' || COALESCE(DESIG, '') || ']' AS R FROM FDET_L "
+                                  "WHERE ID_FACT=2001 ORDER BY NUM)")),
+              QStringLiteral("1::1:[],2:1:1:[],3:5:null:[              S/TOTAL],4:1:1:[]"));
+    EXPECT_EQ(w.Grid->queryModel()->fieldValue(2, QStringLiteral("LIB_TOTAL")).value<Money>(), Money(20));
+    // The delivery note's totals follow, no payment row.
+    EXPECT_EQ(text(QStringLiteral("SELECT MTHT || '|' || MTTVA FROM FENT_L WHERE ID_FACT=2001")),
+              QStringLiteral("80.00|15.20"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FVCR")), 0);
 }
