@@ -6,7 +6,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QPainter>
+#include <QBoxLayout>
+#include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QHash>
 #include <QLabel>
@@ -117,6 +118,17 @@ void DocumentEditor::buildLineCommands() {
     connect(mnInsLabel, &QAction::triggered, this, [this] { RunAction([this] { mnInsLabelClick(); }); });
     connect(mnApplyTva, &QAction::triggered, this, [this] { RunAction([this] { mnApplyTvaClick(); }); });
     connect(mnLastPrice, &QAction::triggered, this, [this] { RunAction([this] { mnLastPriceClick(); }); });
+
+    // "Mise à jour des n° de série": the kinds that keep serials, with the setting on.
+    btnSerie = new QPushButton(QStringLiteral("N°"), pnlDetail);
+    btnSerie->setObjectName(QStringLiteral("btnSerie"));
+    btnSerie->setToolTip(QStringLiteral("Mise à jour des n° de série"));
+    btnSerie->setFocusPolicy(Qt::NoFocus);
+    btnSerie->setEnabled(false);
+    btnSerie->setVisible(WC().UseSerialNumbers && serialTypeId() >= 0);
+    if (auto* row = qobject_cast<QBoxLayout*>(pnlDetail->layout()))
+        row->insertWidget(row->indexOf(btnModifLine) + 1, btnSerie);
+    connect(btnSerie, &QPushButton::clicked, this, [this] { RunAction([this] { ShowLineSerials(); }); });
 
     Grid->horizontalHeader()->setSectionsClickable(true);
     connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
@@ -278,7 +290,7 @@ void DocumentEditor::SortLinesByField(const QString& field) {
         LocateLine(num);
         return;
     }
-    // The lines take their numbers in the new order; read once, afterwards.
+    // The lines take their numbers in the new order and are read once, afterwards.
     const doc::LineTable& t = doc::CheckedLineTable(m_cfg.detailTable);
     RunLineStep([&] {
         fb::Query ordered(dm().NARDEX,

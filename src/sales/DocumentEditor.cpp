@@ -1216,6 +1216,7 @@ void DocumentEditor::enableLineCommands() {
     // At either end a move does nothing.
     btnDecal_Up->setEnabled(on && rows > 1);
     btnDecal_Down->setEnabled(on && rows > 1);
+    if (btnSerie) btnSerie->setEnabled(on && rows > 0);
     for (QAction* a : {mnInsS_Tot, mnInsLabel, mnInsBlankLine, mnApplyTva, mnLastPrice})
         if (a) a->setEnabled(on);
 }

@@ -266,6 +266,7 @@ public:
     // sub-total, the pack column); none: the value as it is.
     std::optional<QString> lineCellText(int row, const QString& field) const;
     QMenu* mnExtras = nullptr;
+    QPushButton* btnSerie = nullptr; // the serial numbers of the current line
     QAction *mnInsS_Tot = nullptr, *mnInsLabel = nullptr, *mnInsBlankLine = nullptr, *mnApplyTva = nullptr,
             *mnLastPrice = nullptr;
     // Whether the numbering follows the daily second number now.

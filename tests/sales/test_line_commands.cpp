@@ -448,6 +448,25 @@ TEST_F(LineCommands, DeletingALineDropsItsSerialsOnlyWhenNoOtherLineHoldsTheArti
     auto serials = [&](int art) {
         return scalar(QStringLiteral("SELECT COUNT(*) FROM T_NO_SERIE WHERE ID_ART=%1").arg(art));
     };
+    // The line bar's serial button opens the window on the current line.
+    ASSERT_TRUE(w->btnSerie->isVisibleTo(w.get()));
+    w->Grid->setCurrentRowIndex(2);
+    {
+        ModalScript modal({[](QDialog* d) {
+            auto* s = qobject_cast<TfrmListNoSerie*>(d);
+            EXPECT_NE(s, nullptr);
+            if (s) {
+                EXPECT_EQ(s->IsSale, 1);
+                EXPECT_EQ(s->IdArt, 8);
+                EXPECT_EQ(s->Qte, 1);
+                EXPECT_EQ(s->NoFact, QStringLiteral("000001"));
+                EXPECT_EQ(s->RightName, QStringLiteral("mnFact"));
+            }
+            return int(QDialog::Rejected);
+        }});
+        clickButton(w.get(), QStringLiteral("btnSerie"));
+        EXPECT_EQ(modal.shown.size(), 1);
+    }
     // Article 7 is on lines 1 and 2: the serial window opens, the user chooses.
     w->Grid->setCurrentRowIndex(0);
     {
