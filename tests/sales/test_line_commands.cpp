@@ -562,3 +562,19 @@ TEST_F(LineCommands, AnotherKindInsertsItsOwnPseudoLinesInItsOwnTable) {
               QStringLiteral("80.00|15.20"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FVCR")), 0);
 }
+
+TEST_F(LineCommands, ExtrasPastTheLineNumberLimitAreRefusedWithAMessageAndWriteNothing) {
+    exec(QStringLiteral("UPDATE FDET SET NUM=%1 WHERE NUM=3").arg(doc::MaxLineNumber));
+    auto w = open();
+    for (const int k : {int(Qt::Key_B), int(Qt::Key_T), int(Qt::Key_L)}) {
+        w->Grid->setCurrentRowIndex(0);
+        MsgBoxScript box;
+        ModalScript modal;
+        key(w->Grid, k, Qt::ControlModifier);
+        ASSERT_EQ(box.texts().size(), 1) << k;
+        EXPECT_TRUE(box.texts()[0].contains(QStringLiteral("nombre maximal de lignes"))) << k;
+        EXPECT_TRUE(modal.shown.isEmpty()) << k;
+    }
+    EXPECT_EQ(lines(), QStringLiteral("1:1000,1:200,1:30"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MAX(NUM) FROM FDET")), doc::MaxLineNumber);
+}
