@@ -31,6 +31,7 @@
 #include "sales/DocKinds.h"
 #include "sales/DocValues.h"
 #include "sales/LineStore.h"
+#include "sales/LineWriter.h"
 #include "sales/UAddArt.h"
 #include "sales/UInsertLib.h"
 #include "sales/UQte.h"
@@ -54,6 +55,7 @@ DocKindConfig DeliveryNoteConfig() {
     c.rightsObject = QStringLiteral("mnListBL");
     c.totals = TotalsStrategy{false, false, false};
     c.gridName = QStringLiteral("grdBL");
+    c.pseudoLines = StandardPseudoLines();
     DocKindWords& w = c.words;
     w.caption = QStringLiteral("Bon de Livraison - ");
     w.numberMissing = QStringLiteral("le N° du BL est manquant !");
@@ -320,6 +322,7 @@ void DocumentEditor::buildUi() {
     connect(btnDecal_Up, &QPushButton::clicked, this, [this] { RunAction([this] { MoveLine(true); }); });
     connect(btnDecal_Down, &QPushButton::clicked, this, [this] { RunAction([this] { MoveLine(false); }); });
 
+    buildLineCommands();
     noDefaultButtons();
     resize(900, 600);
 }
@@ -417,13 +420,16 @@ void DocumentEditor::openLines(qint64 id) {
                 "CASE WHEN A.CTL='1' THEN A.P_UNIT END AS LIB_PU, "
                 "CASE WHEN A.CTL='1' THEN A.TVA END AS LIB_TVA, "
                 "CASE WHEN A.CTL='1' THEN A.REMISE END AS LIB_REMISE, "
+                "CASE WHEN A.CTL='1' THEN A.TX_HUILE END AS LIB_TX_HUILE, "
+                "CASE WHEN A.CTL='1' AND B.COND<>0 THEN TRIM(CAST(A.QTE / B.COND AS VARCHAR(40))) || ' ' || "
+                "TRIM(B.EMBALLAGE) END AS PACK, "
                 "CASE WHEN A.CTL='1' THEN CAST(TRUNC(A.QTE * A.P_UNIT * (100 - COALESCE(A.REMISE, 0)) / 100, 2) "
                 "AS NUMERIC(18, 2)) "
                 "WHEN A.CTL='5' THEN (SELECT CAST(SUM(S.QTE * S.P_UNIT) AS NUMERIC(18, 2)) FROM %1 S "
                 "WHERE S.ID_FACT=A.ID_FACT AND S.NUM<A.NUM AND S.NUM>COALESCE((SELECT MAX(P.NUM) FROM %1 P "
                 "WHERE P.ID_FACT=A.ID_FACT AND P.NUM<A.NUM AND P.CTL='5'), 0)) END AS LIB_TOTAL "
-                "FROM %1 A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE A.ID_FACT=:ID_FACT ORDER BY A.NUM, A.ID_ART")
-                .arg(t);
+                "FROM %1 A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE A.ID_FACT=:ID_FACT ORDER BY %2")
+                .arg(t, m_lineOrder);
         if (!m_cfg.oilTax)
             sql.replace(QStringLiteral("A.TX_HUILE, "), QStringLiteral("CAST(0 AS NUMERIC(15, 2)) AS TX_HUILE, "));
         m->setQuery(dm().NARDEX, sql);
@@ -440,7 +446,11 @@ void DocumentEditor::openLines(qint64 id) {
                       {"LIB_PU", "Px Unit. H.T"},
                       {"LIB_TVA", "TVA"},
                       {"LIB_REMISE", "Remise"},
-                      {"LIB_TOTAL", "Total H.T"}};
+                      {"LIB_TOTAL", "Total H.T"},
+                      {"LIB_TX_HUILE", "Tx/Huiles"},
+                      {"PACK", "Pack"},
+                      {"REF", "Référence"},
+                      {"CODE_B", "Code"}};
         for (const auto& t : titles) m->setTitle(QLatin1String(t.field), QString::fromUtf8(t.title));
         m->setDisplayDecimals(QStringLiteral("LIB_QTE"), WC().AmountDecimals > 2 ? WC().AmountDecimals : 2);
     }
@@ -454,6 +464,8 @@ void DocumentEditor::openLines(qint64 id) {
     Grid->setUpdatesEnabled(false);
     m->open();
     m->fetchAll();
+    // The first line is the current one until the user moves.
+    if (m->rowCount() > 0 && Grid->currentRowIndex() < 0) Grid->setCurrentRowIndex(0);
     Grid->setUpdatesEnabled(updates);
 }
 
@@ -1058,6 +1070,7 @@ bool DocumentEditor::eventFilter(QObject* o, QEvent* e) {
     // The document keys reach the window from the grid too.
     if (o == Grid && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
+        if (lineKey(k, true)) return true;
         if (k->modifiers() == Qt::NoModifier && (k->key() == Qt::Key_PageUp || k->key() == Qt::Key_PageDown)) {
             keyPressEvent(k);
             return true;
@@ -1088,6 +1101,7 @@ void DocumentEditor::keyPressEvent(QKeyEvent* e) {
     const int key = e->key();
     const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (kindKey(key, mods)) return;
+    if (lineKey(e)) return;
     auto when = [this](QWidget* enabledBy, void (DocumentEditor::*action)()) {
         if (enabledBy->isEnabled()) runAction(action);
     };
@@ -1209,6 +1223,9 @@ void DocumentEditor::enableLineCommands() {
     // At either end a move does nothing.
     btnDecal_Up->setEnabled(on && rows > 1);
     btnDecal_Down->setEnabled(on && rows > 1);
+    if (btnSerie) btnSerie->setEnabled(on && rows > 0);
+    for (QAction* a : {mnInsS_Tot, mnInsLabel, mnInsBlankLine, mnApplyTva, mnLastPrice})
+        if (a) a->setEnabled(on);
 }
 
 int DocumentEditor::CurrentLineNum() const {
@@ -1225,6 +1242,12 @@ void DocumentEditor::LocateLine(int num) {
             break;
         }
     enableLineCommands();
+}
+
+void DocumentEditor::lineStepFollowUp() {
+    ReloadLines();
+    ComputeTotals();
+    WriteTotalsAndPaymentRow();
 }
 
 bool DocumentEditor::RunLineStep(const std::function<void()>& op) {
@@ -1272,8 +1295,14 @@ void DocumentEditor::btnAddLineClick() {
     dlg.ClientCategory = ClientCategory;
     dlg.CreditMax = ClientCreditMax;
     dlg.DocTotal = TotalToPay;
-    ShowModal(&dlg);
-    AfterLinesChanged();
+    {
+        // Each line the dialogs write lands with the totals and the payment
+        // row in its one writing step.
+        doc::LineStepScope step([this](const doc::LineWriteResult&) { lineStepFollowUp(); });
+        ShowModal(&dlg);
+    }
+    ReloadLines();
+    ComputeTotals();
     if (StatusPanels[3]) StatusPanels[3]->setText(QString::number(LineCount) + QStringLiteral(" Articles"));
     enableLineCommands();
 }
@@ -1335,12 +1364,15 @@ void DocumentEditor::btnModifLineClick() {
     dlg.edDesig->setText(dlg.Desig);
     dlg.cmbPrix->addItem(FormatCurrency(money("P_UNIT")));
     dlg.cmbPrix->setCurrentIndex(0);
-    const int r = ShowModal(&dlg);
-    if (r == QDialog::Accepted)
-        AfterLinesChanged();
-    else
-        ReloadLines();
+    int r = QDialog::Rejected;
+    {
+        doc::LineStepScope step([this](const doc::LineWriteResult&) { lineStepFollowUp(); });
+        r = ShowModal(&dlg);
+    }
+    ReloadLines();
+    ComputeTotals();
     LocateLine(dlg.Num > 0 ? dlg.Num : num);
+    if (r == QDialog::Accepted && WC().UseSerialNumbers) CheckSerialNumbers();
 }
 
 void DocumentEditor::btnDelLineClick() {
@@ -1359,7 +1391,33 @@ void DocumentEditor::btnDelLineClick() {
     Grid->viewport()->update();
     if (answer != mrYes) return;
     const int row = Grid->currentRowIndex();
+    // The article's serial numbers go with its only line; when another line
+    // holds the article too, the user chooses which serials go.
+    bool dropSerials = false;
+    if (article && WC().UseSerialNumbers && serialTypeId() >= 0) {
+        fb::Query q(dm().NARDEX, QStringLiteral("SELECT COUNT(*) AS N FROM ") +
+                                     doc::CheckedLineTable(m_cfg.detailTable).name +
+                                     QStringLiteral(" WHERE ID_FACT=:ID_FACT AND ID_ART=:ID_ART AND NUM<>:NUM"));
+        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+        q.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
+        q.ParamByName(QStringLiteral("NUM")).AsInteger(num);
+        q.Open();
+        const bool shared = q.FieldByName(QStringLiteral("N")).AsInteger() > 0;
+        q.Close();
+        if (shared)
+            ShowLineSerials();
+        else
+            dropSerials = true;
+    }
     RunLineStep([&] {
+        if (dropSerials) {
+            fb::Query q(dm().NARDEX, QStringLiteral("DELETE FROM T_NO_SERIE WHERE (ID_FACT=:ID_FACT) AND "
+                                                    "(TYPE_ID=:TYPE_ID) AND (ID_ART=:ID_ART)"));
+            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+            q.ParamByName(QStringLiteral("TYPE_ID")).AsInteger(serialTypeId());
+            q.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
+            q.ExecSQL();
+        }
         if (article && !m_cfg.supplierSide && partyId() > 0) {
             fb::Query q(dm().NARDEX,
                         QStringLiteral("UPDATE T_QUOTA_CLT SET QTE_P=QTE_P - :QTE WHERE "

@@ -36,6 +36,7 @@
 // mayChangeSaved, denyEdit, denyDelete, denyModifiedSave), what a deletion
 // also removes (deleteDependents), and what the kind's number policy adds
 // (newDocumentProposals).
+#include <QColor>
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -51,6 +52,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QAction;
+class QKeyEvent;
 class QPushButton;
 class QStatusBar;
 class QWidget;
@@ -84,6 +86,22 @@ struct DocKindWords {
     QString docWord; // "facture": in the numbering refusals
 };
 
+// The values of the lines the editor writes itself, per kind: a blank line and
+// a sub-total. Columns the kind's line table lacks are left out; an empty
+// `avoir` leaves AVOIR NULL.
+struct PseudoLine {
+    QString desig;
+    std::optional<int> avoir;
+    QString ctl;
+};
+struct PseudoLineTemplate {
+    PseudoLine blank{QString(), 1, QString()};
+    PseudoLine subTotal{QStringLiteral("            S/TOTAL"), 0, QStringLiteral("5")};
+};
+// The sales invoice's and the delivery note's: a blank line with AVOIR 1, a
+// sub-total "            S/TOTAL" (12 blanks) with AVOIR 0 and CTL "5".
+PseudoLineTemplate StandardPseudoLines();
+
 struct DocKindConfig {
     QString kind; // letter given to the line dialogs
     int sign = 1;
@@ -107,6 +125,7 @@ struct DocKindConfig {
     // The header has MT_TH and the lines TX_HUILE (false: the kind has no oil
     // tax columns; the lines read 0 and the header's MT_TH is never written).
     bool oilTax = true;
+    PseudoLineTemplate pseudoLines; // the blank and sub-total lines the editor inserts
 };
 
 // The delivery note's configuration (FENT_L / FDET_L, 5 digits, no payment row).
@@ -210,6 +229,49 @@ public:
     // stored) and passes the error on.
     bool RunLineStep(const std::function<void()>& op);
     int DeleteMarkNum = -100; // the line being confirmed for deletion
+
+    // ---------- more line commands (DocLineCommands.cpp) ----------
+    // "Extras ...": a blank line, a sub-total or texts at the current line (at
+    // line 1 without lines), on a saved document in browse state, through the
+    // common guard.
+    enum class PseudoKind { Blank, SubTotal };
+    void InsertPseudoLine(PseudoKind kind);
+    void mnInsLabelClick();
+    // A click on a column title: the lines ordered by that column (a second
+    // click on the same column descending). With the write right the order
+    // becomes the stored one (renumbered 1..n in one writing step); without
+    // it only the view is ordered.
+    void SortLinesByField(const QString& field);
+    // The ORDER BY expression of the lines (a fixed map of the grid's fields).
+    static QString LineSortKey(const QString& field);
+    QString LineOrder() const { return m_lineOrder; }
+    // The numeric pad's + and -: the current line's quantity as typed moves by
+    // `step` (by packs with the pack setting); kept only above 0.
+    void StepLineQuantity(int step);
+    // "Derniers prix appliqués": the chosen price on the current line.
+    void mnLastPriceClick();
+    // "Appliquer un taux de TVA": one rate on every line of the document.
+    void mnApplyTvaClick();
+    // With serial numbers: the count on the current line checked against its
+    // quantity (the serial window opens on a difference).
+    void CheckSerialNumbers();
+    // The serial window on the current line.
+    void ShowLineSerials();
+    // How a line is drawn: by its kind, and red while its deletion is asked.
+    struct LineCellStyle {
+        std::optional<QColor> background, text;
+        bool bold = false, underline = false;
+        QString family;
+        int pointSize = 0;
+    };
+    LineCellStyle lineCellStyle(int row) const;
+    // The text a calculated cell shows beyond the query's value (dashes on a
+    // sub-total, the pack column); none: the value as it is.
+    std::optional<QString> lineCellText(int row, const QString& field) const;
+    QMenu* mnExtras = nullptr;
+    QPushButton* btnSerie = nullptr; // the serial numbers of the current line
+    QAction *mnInsS_Tot = nullptr, *mnInsLabel = nullptr, *mnInsBlankLine = nullptr, *mnApplyTva = nullptr,
+            *mnLastPrice = nullptr;
     // Whether the numbering follows the daily second number now.
     bool DailyNumbering() const;
     // The number field in use (edNoFact1 with the daily numbering).
@@ -303,6 +365,12 @@ private:
     bool numberTaken(const QString& column, const QString& number);
     void refitColumns();
     void enableLineCommands();
+    void lineStepFollowUp(); // inside a line dialog's step: the lines read again, totals, payment row
+    void buildLineCommands(); // the Extras menu, the title clicks, the grid's painting
+    bool lineKey(QKeyEvent* e, bool fromGrid = false); // Ctrl+B, Ctrl+T, Ctrl+L, the pad's + and -, Enter on a line
+    int serialTypeId() const; // T_NO_SERIE.TYPE_ID of the kind's lines; -1: none
+    QString m_lineOrder = QStringLiteral("A.NUM, A.ID_ART");
+    QString m_lineSortField; // the field of the last title click
     std::unique_ptr<fb::Query> m_qEnt, m_qClient; // prepared once: the header by id, the party
     bool m_shown = false;
     bool m_closing = false;

@@ -18,6 +18,11 @@ std::function<void(const QString&)>& hook() {
     return h;
 }
 
+LineStepFollowUp& followUp() {
+    static LineStepFollowUp f;
+    return f;
+}
+
 void stage(const char* name) {
     if (hook()) hook()(QString::fromLatin1(name));
 }
@@ -112,6 +117,10 @@ int identicalLine(const LineTable& t, const LineWrite& w, const QStringList& col
 } // namespace
 
 void SetLineWriteHook(std::function<void(const QString&)> h) { hook() = std::move(h); }
+
+LineStepScope::LineStepScope(LineStepFollowUp f) : m_previous(std::move(followUp())) { followUp() = std::move(f); }
+
+LineStepScope::~LineStepScope() { followUp() = std::move(m_previous); }
 
 int NextLineNumber(const QString& table, qint64 idFact) {
     const LineTable& t = CheckedLineTable(table);
@@ -223,6 +232,7 @@ LineWriteResult WriteLine(const LineWrite& w) {
             q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(w.quotaClient);
             q.ExecSQL();
         }
+        if (followUp()) followUp()(result);
         stage("commit");
     });
     return result;

@@ -70,4 +70,21 @@ int NextLineNumber(const QString& table, qint64 idFact);
 // it to fail the step there.
 void SetLineWriteHook(std::function<void(const QString& stage)> hook);
 
+// The rest of a line's writing step, given by the editor whose dialog writes
+// the line: called inside the step once the line and the quota are written,
+// before the commit, so that what it writes (the document's totals, its
+// payment row) lands with the line or not at all. One is in force while its
+// scope lives; scopes nest (the innermost runs).
+using LineStepFollowUp = std::function<void(const LineWriteResult&)>;
+class LineStepScope {
+public:
+    explicit LineStepScope(LineStepFollowUp followUp);
+    ~LineStepScope();
+    LineStepScope(const LineStepScope&) = delete;
+    LineStepScope& operator=(const LineStepScope&) = delete;
+
+private:
+    LineStepFollowUp m_previous;
+};
+
 } // namespace doc

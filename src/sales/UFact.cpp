@@ -44,6 +44,7 @@ DocKindConfig SalesInvoiceConfig() {
     c.docsByUser = true;
     c.writeCreator = true;
     c.gridName = QStringLiteral("grdFact");
+    c.pseudoLines = StandardPseudoLines();
     DocKindWords& w = c.words;
     w.caption = QStringLiteral("Facture de Vente - ");
     w.numberMissing = QStringLiteral("le N° de facture est manquant !");
