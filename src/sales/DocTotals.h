@@ -28,6 +28,8 @@ struct TotalsStrategy {
     bool lineDiscounts = true; // the line discount lowers the VAT base and adds to the discount
     bool documentDiscount = true; // the header's discount (percent per rate, or an amount)
     bool stampDuty = true; // the stamp duty for payment mode 0 "Espèce"
+    bool oilTax = true; // the lines' oil tax counts
+    bool cutPriceForVatBase = false; // a line's VAT base takes its unit price cut to 2 decimals first
 };
 
 struct TotalsInput {

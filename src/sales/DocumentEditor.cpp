@@ -362,10 +362,10 @@ void DocumentEditor::showEvent(QShowEvent* e) {
 }
 
 QStringList DocumentEditor::headerColumns() const {
-    QStringList c{QStringLiteral("ID_FACT"), QStringLiteral("NOFACT"),    QStringLiteral("DFACT"),
-                  QStringLiteral("HFACT"),   QStringLiteral("ID_CLIENT"), QStringLiteral("NB"),
-                  QStringLiteral("MTHT"),    QStringLiteral("MTTVA"),     QStringLiteral("MT_TH"),
-                  QStringLiteral("USERID")};
+    QStringList c{QStringLiteral("ID_FACT"), QStringLiteral("NOFACT"), QStringLiteral("DFACT"),
+                  QStringLiteral("HFACT"),   m_cfg.partyColumn,         QStringLiteral("NB"),
+                  QStringLiteral("MTHT"),    QStringLiteral("MTTVA"),   QStringLiteral("USERID")};
+    if (m_cfg.oilTaxColumns) c << QStringLiteral("MT_TH");
     if (m_cfg.dailyNumber) c << QStringLiteral("NOFACT1");
     c << extraHeaderColumns();
     return c;
@@ -409,7 +409,7 @@ void DocumentEditor::openLines(qint64 id) {
         const QString sql =
             QStringLiteral(
                 "SELECT A.NUM, A.ID_FACT, A.ID_ART, A.DESIG AS DESIG_DET, A.QTE, A.P_UNIT, A.TVA, A.REMISE, A.CTL, "
-                "A.TX_HUILE, B.DESIG AS DESIG_ART, B.COND, B.EMBALLAGE, B.REF, B.UM, B.QT_ST, B.CODE_B, "
+                "%2, B.DESIG AS DESIG_ART, B.COND, B.EMBALLAGE, B.REF, B.UM, B.QT_ST, B.CODE_B, "
                 "CASE WHEN A.CTL='1' THEN A.ID_ART END AS LIB_ID_ART, "
                 "CASE WHEN A.CTL='1' THEN COALESCE(NULLIF(TRIM(A.DESIG), ''), B.DESIG) ELSE A.DESIG END AS LIB_DESIG, "
                 "CASE WHEN A.CTL='1' THEN A.QTE END AS LIB_QTE, "
@@ -422,7 +422,8 @@ void DocumentEditor::openLines(qint64 id) {
                 "WHERE S.ID_FACT=A.ID_FACT AND S.NUM<A.NUM AND S.NUM>COALESCE((SELECT MAX(P.NUM) FROM %1 P "
                 "WHERE P.ID_FACT=A.ID_FACT AND P.NUM<A.NUM AND P.CTL='5'), 0)) END AS LIB_TOTAL "
                 "FROM %1 A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE A.ID_FACT=:ID_FACT ORDER BY A.NUM, A.ID_ART")
-                .arg(t);
+                .arg(t, m_cfg.oilTaxColumns ? QStringLiteral("A.TX_HUILE")
+                                            : QStringLiteral("CAST(0 AS NUMERIC(15, 2)) AS TX_HUILE"));
         m->setQuery(dm().NARDEX, sql);
         m->setFirstBatch(100000);
         m->ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
@@ -488,7 +489,7 @@ void DocumentEditor::ShowDocument() {
         edNoFact->setText(LoadedNoFact);
         edNoFact1->setText(m_row.value(QStringLiteral("NOFACT1")).toString().trimmed());
         edDFact->setText(FormatDate(m_row.value(QStringLiteral("DFACT")).toDate()));
-        const qint64 party = m_row.value(QStringLiteral("ID_CLIENT")).toLongLong();
+        const qint64 party = m_row.value(m_cfg.partyColumn).toLongLong();
         edCdClient->setText(QString::number(party));
         if (!m_qClient)
             m_qClient = std::make_unique<fb::Query>(
@@ -591,7 +592,8 @@ bool DocumentEditor::WriteTotalsAndPaymentRow() {
         QString sql = QStringLiteral("UPDATE ") + m_cfg.headerTable + QStringLiteral(" SET MTHT=:MTHT, MTTVA=:MTTVA");
         const bool full = m_cfg.totals.lineDiscounts || m_cfg.totals.documentDiscount || m_cfg.totals.stampDuty;
         if (full) sql += QStringLiteral(", MTTMB=:MTTMB, MTREMISE=:MTREMISE");
-        sql += QStringLiteral(", MT_TH=:MT_TH WHERE ID_FACT=:ID_FACT");
+        if (m_cfg.oilTaxColumns) sql += QStringLiteral(", MT_TH=:MT_TH");
+        sql += QStringLiteral(" WHERE ID_FACT=:ID_FACT");
         fb::Query q(dm().NARDEX, sql);
         q.ParamByName(QStringLiteral("MTHT")).AsDecimal(Totals.amountHT);
         q.ParamByName(QStringLiteral("MTTVA")).AsDecimal(Totals.amountTVA);
@@ -599,7 +601,7 @@ bool DocumentEditor::WriteTotalsAndPaymentRow() {
             q.ParamByName(QStringLiteral("MTTMB")).AsDecimal(Totals.stampDuty);
             q.ParamByName(QStringLiteral("MTREMISE")).AsDecimal(Totals.discount);
         }
-        q.ParamByName(QStringLiteral("MT_TH")).AsDecimal(Totals.oilTax);
+        if (m_cfg.oilTaxColumns) q.ParamByName(QStringLiteral("MT_TH")).AsDecimal(Totals.oilTax);
         q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
         q.ExecSQL();
         if (!m_cfg.paymentRowPrefix.isEmpty()) {
@@ -607,7 +609,7 @@ bool DocumentEditor::WriteTotalsAndPaymentRow() {
             w.prefix = m_cfg.paymentRowPrefix;
             w.loadedNumber = LoadedNoFact;
             w.number = LoadedNoFact;
-            w.partyId = m_row.value(QStringLiteral("ID_CLIENT")).toLongLong();
+            w.partyId = m_row.value(m_cfg.partyColumn).toLongLong();
             w.docDate = m_row.value(QStringLiteral("DFACT")).toDate();
             w.time = WholeSeconds(SessionNow().time().addSecs(1));
             w.userName = WC().CurrentUserName;
@@ -687,7 +689,7 @@ void DocumentEditor::btnNewClick() {
     fillTotalsBand();
     publishTotals();
     newDocumentProposals();
-    if (edCdClient->text().isEmpty()) btnFindClientClick();
+    if (m_cfg.pickPartyOnNew && edCdClient->text().isEmpty()) btnFindClientClick();
     edDFact->setFocus();
 }
 
@@ -780,11 +782,11 @@ bool DocumentEditor::btnSaveClick() {
     QVariantMap v;
     v[QStringLiteral("DFACT")] = date;
     v[QStringLiteral("HFACT")] = WholeSeconds(SessionNow().time());
-    v[QStringLiteral("ID_CLIENT")] = edCdClient->text().trimmed().toLongLong();
+    v[m_cfg.partyColumn] = edCdClient->text().trimmed().toLongLong();
     v[QStringLiteral("NB")] = edNB->text();
     v[QStringLiteral("MTHT")] = QVariant::fromValue(Totals.amountHT);
     v[QStringLiteral("MTTVA")] = QVariant::fromValue(Totals.amountTVA);
-    v[QStringLiteral("MT_TH")] = QVariant::fromValue(Totals.oilTax);
+    if (m_cfg.oilTaxColumns) v[QStringLiteral("MT_TH")] = QVariant::fromValue(Totals.oilTax);
     if (creating || !m_cfg.writeCreator) {
         v[QStringLiteral("DATEM")] = SessionToday();
         v[QStringLiteral("USERID")] = WC().CurrentUserName.left(20);
@@ -824,7 +826,7 @@ bool DocumentEditor::btnSaveClick() {
             pw.prefix = m_cfg.paymentRowPrefix;
             pw.loadedNumber = oldNumber;
             pw.number = number;
-            pw.partyId = v.value(QStringLiteral("ID_CLIENT")).toLongLong();
+            pw.partyId = v.value(m_cfg.partyColumn).toLongLong();
             pw.docDate = date;
             pw.time = WholeSeconds(SessionNow().time().addSecs(1));
             pw.userName = WC().CurrentUserName;
@@ -946,7 +948,7 @@ void DocumentEditor::btnFindClick() {
     }
     const QVariantMap found = readHeader(0, condition, params);
     if (found.isEmpty()) {
-        InfoBox(m_cfg.words.notFound);
+        if (!m_cfg.words.notFound.isEmpty()) InfoBox(m_cfg.words.notFound);
         return;
     }
     if (!acceptFound(found)) return;

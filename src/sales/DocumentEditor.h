@@ -104,6 +104,14 @@ struct DocKindConfig {
     bool docsByUser = false;
     bool writeCreator = false;
     QString gridName = QStringLiteral("grdFact");
+    // The header column naming the party (ID_FOUR on the supplier side).
+    QString partyColumn = QStringLiteral("ID_CLIENT");
+    // The kind's tables carry the oil tax (MT_TH, TX_HUILE); the pro-forma
+    // request's do not.
+    bool oilTaxColumns = true;
+    // A new document opens the party picker at once (the pro-forma request's
+    // does not). An empty words.notFound keeps the document shown silently.
+    bool pickPartyOnNew = true;
 };
 
 // The delivery note's configuration (FENT_L / FDET_L, 5 digits, no payment row).
@@ -243,7 +251,7 @@ protected:
     // true (a message shown) when this document's lines may not change.
     virtual bool lineWriteDenied();
     // The dialogs' view of the document (customer, payment mode, sign).
-    virtual qint64 partyId() const { return m_row.value(QStringLiteral("ID_CLIENT")).toLongLong(); }
+    virtual qint64 partyId() const { return m_row.value(m_cfg.partyColumn).toLongLong(); }
     virtual int paymentModeForLines() const { return m_row.value(QStringLiteral("MP")).toInt(); }
     virtual int documentSign() const { return m_cfg.sign; }
     // Inside the writing step of a changed header, after its update.
