@@ -252,3 +252,46 @@ TEST_F(PurchaseOrder, YesOpensTheNewPurchaseThroughItsOpener) {
     EXPECT_GT(id, 0);
     EXPECT_EQ(opened, id);
 }
+
+TEST_F(PurchaseOrder, ASubTotalGoesAtTheCurrentLineAndTheStockPanelFollowsTheLine) {
+    order(501, QStringLiteral("00001"));
+    auto w = open(501);
+    w->LocateLine(4);
+    // Article 8: stock 5 under its alert level 10, in red.
+    EXPECT_EQ(w->lQteStk->text(), QStringLiteral("5.00"));
+    EXPECT_TRUE(w->lQteStk->styleSheet().contains(QStringLiteral("red")));
+    w->LocateLine(1);
+    EXPECT_EQ(w->lQteStk->text(), QStringLiteral("100.00"));
+    EXPECT_TRUE(w->lQteStk->styleSheet().contains(QStringLiteral("black")));
+    w->LocateLine(2);
+    w->InsertPseudoLine(true);
+    EXPECT_EQ(rows(QStringLiteral("SELECT NUM, ID_ART, CTL, DESIG, AVOIR FROM FDET_C WHERE ID_FACT=501 ORDER BY NUM")),
+              (QStringList{QStringLiteral("1|7|1|null|1"), QStringLiteral("2|-1|5|S/TOTAL|-1"),
+                           QStringLiteral("3|-1|2|LIVRER LE MATIN|0"), QStringLiteral("4|-1|5|S/TOTAL|-1"),
+                           QStringLiteral("5|8|1|null|1")}));
+    // 14 blanks before the word.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT POSITION('S/TOTAL' IN DESIG) FROM FDET_C WHERE ID_FACT=501 AND NUM=2")),
+              15);
+    EXPECT_EQ(w->CurrentLineNum(), 2);
+    EXPECT_EQ(text(QStringLiteral("SELECT MTHT FROM FENT_C WHERE ID_FACT=501")), QStringLiteral("412.34"));
+}
+
+TEST_F(PurchaseOrder, SupplierFiguresNeedASupplierCode) {
+    order(501, QStringLiteral("00001"));
+    exec(QStringLiteral("INSERT INTO FENT_H (ID_FACT, NOFACT, DFACT, ID_FOUR, MP, AVOIR, MTHT, MTTVA, MTREMISE, MTTMB, "
+                        "MT_TH) VALUES (90, '00001', '%1', 1, 2, 1, 1000, 190, 0, 0, 0)")
+             .arg(d(QDate(today().year(), 1, 1))));
+    auto w = open(501);
+    {
+        MsgBoxScript box;
+        w->ShowSupplierBalance();
+        ASSERT_EQ(box.texts().size(), 1);
+        EXPECT_TRUE(box.texts()[0].startsWith(QStringLiteral("Le Solde du fournisseur, au ")));
+        EXPECT_TRUE(box.texts()[0].endsWith(QStringLiteral(", est de : ****  1 190.00"))) << box.texts()[0].toStdString();
+    }
+    w->edCdClient->clear();
+    MsgBoxScript box;
+    w->ShowSupplierBalance();
+    w->mnCAFourClick();
+    EXPECT_TRUE(box.texts().isEmpty());
+}
