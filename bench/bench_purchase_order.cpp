@@ -41,8 +41,8 @@ void fill(fb::Connection& c) {
         "I = I + 1; END END"));
     c.ExecuteImmediate(QStringLiteral("INSERT INTO FFR (ID_FOUR, NOM) VALUES (1, 'FOURNISSEUR')"));
     c.ExecuteImmediate(
-        QStringLiteral("INSERT INTO FENT_C (ID_FACT, NOFACT, DFACT, ID_FOUR, NB) VALUES (1, '00001', "
-                       "DATE '2026-03-01', 1, 'BENCH')"));
+        QStringLiteral("INSERT INTO FENT_C (ID_FACT, NOFACT, DFACT, ID_FOUR, NB, ID_CHAUF) VALUES (1, '00001', "
+                       "DATE '2026-03-01', 1, 'BENCH', -1)"));
     c.ExecuteImmediate(QStringLiteral(
         "EXECUTE BLOCK AS DECLARE N INTEGER = 1; BEGIN WHILE (N <= 500) DO BEGIN "
         "INSERT INTO FDET_C (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, TX_HUILE) VALUES "

@@ -6,7 +6,9 @@
 #include <QLineEdit>
 #include <QTest>
 #include "core/UDM.h"
+#include "core/MenuRegistry.h"
 #include "purchasing/OrderConfirm.h"
+#include "purchasing/RegisterPurchaseOrders.h"
 #include "purchasing/UBC.h"
 #include "sales/DocOpeners.h"
 #include "sales/DocTotals.h"
@@ -287,11 +289,31 @@ TEST_F(PurchaseOrder, SupplierFiguresNeedASupplierCode) {
         w->ShowSupplierBalance();
         ASSERT_EQ(box.texts().size(), 1);
         EXPECT_TRUE(box.texts()[0].startsWith(QStringLiteral("Le Solde du fournisseur, au ")));
-        EXPECT_TRUE(box.texts()[0].endsWith(QStringLiteral(", est de : ****  1 190.00"))) << box.texts()[0].toStdString();
+        EXPECT_TRUE(box.texts()[0].endsWith(QStringLiteral(", est de : ****  1 190.00")))
+            << box.texts()[0].toStdString();
     }
     w->edCdClient->clear();
     MsgBoxScript box;
     w->ShowSupplierBalance();
     w->mnCAFourClick();
     EXPECT_TRUE(box.texts().isEmpty());
+}
+
+TEST_F(PurchaseOrder, TheMenuItemsAndTheOpenersOpenTheirEditors) {
+    order(501, QStringLiteral("00001"));
+    addOrder(601, QStringLiteral("00001"), today(), 1, QStringLiteral("FENT_DP"));
+    RegisterPurchaseOrdersMenu();
+    EXPECT_TRUE(bool(RegisteredMenuHandler(QStringLiteral("mnBC"))));
+    EXPECT_TRUE(bool(RegisteredMenuHandler(QStringLiteral("mnDProf"))));
+    ModalScript modal({[](QDialog* d) {
+                           EXPECT_EQ(static_cast<TFrmBC*>(d)->IdFact, 501);
+                           return int(QDialog::Accepted);
+                       },
+                       [](QDialog* d) {
+                           EXPECT_EQ(d->windowTitle(), QStringLiteral("Demande de Proforma"));
+                           return int(QDialog::Accepted);
+                       }});
+    OpenDocumentOf(QStringLiteral("FENT_C"), nullptr, 501);
+    OpenDocumentOf(QStringLiteral("FENT_DP"), nullptr, 601);
+    EXPECT_EQ(modal.shown, (QStringList{QStringLiteral("FrmBC"), QStringLiteral("frmDProf")}));
 }
