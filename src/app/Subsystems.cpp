@@ -6,6 +6,7 @@
 #include "masterdata/RegisterParties.h"
 #include "masterdata/RegisterPeripherals.h"
 #include "masterdata/RegisterStockDocs.h"
+#include "purchasing/RegisterPurchaseOrders.h"
 #include "sales/RegisterTill.h"
 #include "sales/Register.h"
 #include "sales/RegisterCounter.h"
@@ -35,4 +36,5 @@ void RegisterSubsystems() {
     RegisterSalesDocListsMenu();
     RegisterProformaMenu();
     RegisterSupplierCreditMenu();
+    RegisterPurchaseOrdersMenu();
 }

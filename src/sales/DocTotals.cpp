@@ -76,11 +76,11 @@ DocTotalsValue DocTotals(const TotalsInput& in) {
     for (const TotalsLine& l : in.lines) {
         const Money q = l.qte;
         const Money u = l.pUnit;
-        Money n = u; // net unit price
+        Money n = s.cutPriceForVatBase ? cut2(u) : u; // net unit price
         if (s.lineDiscounts && !l.remise.isZero()) n = cut2(u * (Money(1) - l.remise / kHundred));
         if (s.lineDiscounts) t.discount += cut2((u - n) * q);
         t.amountHT += cut2(u * q);
-        t.oilTax += cut2(l.txHuile * q);
+        if (s.oilTax) t.oilTax += cut2(l.txHuile * q);
         const Money base = cut2(q * n);
         int slot = -1;
         for (int i = 0; i < t.slotCount; ++i)

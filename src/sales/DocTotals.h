@@ -35,6 +35,8 @@ struct TotalsStrategy {
     // Every rate counts, however many: the rates past the fifth go to
     // DocTotalsValue::extraSlots instead of being left out.
     bool everyRate = false;
+    bool oilTax = true; // the lines' oil tax counts
+    bool cutPriceForVatBase = false; // a line's VAT base takes its unit price cut to 2 decimals first
 };
 
 struct TotalsInput {

@@ -413,7 +413,7 @@ void DocumentEditor::openLines(qint64 id) {
         QString sql =
             QStringLiteral(
                 "SELECT A.NUM, A.ID_FACT, A.ID_ART, A.DESIG AS DESIG_DET, A.QTE, A.P_UNIT, A.TVA, A.REMISE, A.CTL, "
-                "A.TX_HUILE, B.DESIG AS DESIG_ART, B.COND, B.EMBALLAGE, B.REF, B.UM, B.QT_ST, B.CODE_B, "
+                "%2, B.DESIG AS DESIG_ART, B.COND, B.EMBALLAGE, B.REF, B.UM, B.QT_ST, B.CODE_B, "
                 "CASE WHEN A.CTL='1' THEN A.ID_ART END AS LIB_ID_ART, "
                 "CASE WHEN A.CTL='1' THEN COALESCE(NULLIF(TRIM(A.DESIG), ''), B.DESIG) ELSE A.DESIG END AS LIB_DESIG, "
                 "CASE WHEN A.CTL='1' THEN A.QTE END AS LIB_QTE, "
@@ -704,7 +704,7 @@ void DocumentEditor::btnNewClick() {
     fillTotalsBand();
     publishTotals();
     newDocumentProposals();
-    if (edCdClient->text().isEmpty()) btnFindClientClick();
+    if (m_cfg.pickPartyOnNew && edCdClient->text().isEmpty()) btnFindClientClick();
     edDFact->setFocus();
 }
 
@@ -965,7 +965,7 @@ void DocumentEditor::btnFindClick() {
     }
     const QVariantMap found = readHeader(0, condition, params);
     if (found.isEmpty()) {
-        InfoBox(m_cfg.words.notFound);
+        if (!m_cfg.words.notFound.isEmpty()) InfoBox(m_cfg.words.notFound);
         return;
     }
     if (!acceptFound(found)) return;

@@ -126,6 +126,9 @@ struct DocKindConfig {
     // tax columns; the lines read 0 and the header's MT_TH is never written).
     bool oilTax = true;
     PseudoLineTemplate pseudoLines; // the blank and sub-total lines the editor inserts
+    // A new document opens the party picker at once (the pro-forma request's
+    // does not). An empty words.notFound keeps the document shown silently.
+    bool pickPartyOnNew = true;
 };
 
 // The delivery note's configuration (FENT_L / FDET_L, 5 digits, no payment row).

@@ -1,0 +1,32 @@
+#include "purchasing/RegisterPurchaseOrders.h"
+
+#include "core/MenuRegistry.h"
+#include "purchasing/UBC.h"
+#include "purchasing/UDProf.h"
+#include "sales/DocOpeners.h"
+#include "ui/Modal.h"
+
+bool OpenPurchaseOrder(QWidget* parent, qint64 idFact) {
+    TFrmBC frm(parent);
+    frm.IdFact = idFact;
+    frm.FromList = idFact > 0;
+    ShowModal(&frm);
+    return frm.Modified;
+}
+
+bool OpenQuoteRequest(QWidget* parent, qint64 idFact) {
+    TfrmDProf frm(parent);
+    frm.IdFact = idFact;
+    frm.FromList = idFact > 0;
+    ShowModal(&frm);
+    return frm.Modified;
+}
+
+void RegisterPurchaseOrdersMenu() {
+    RegisterMenuHandler(QStringLiteral("mnBC"), [](QWidget* main) { OpenPurchaseOrder(main, -1); });
+    RegisterMenuHandler(QStringLiteral("mnDProf"), [](QWidget* main) { OpenQuoteRequest(main, -1); });
+    RegisterDocOpener(QStringLiteral("FENT_C"),
+                      [](QWidget* parent, qint64 id) { return OpenPurchaseOrder(parent, id); });
+    RegisterDocOpener(QStringLiteral("FENT_DP"),
+                      [](QWidget* parent, qint64 id) { return OpenQuoteRequest(parent, id); });
+}
