@@ -14,63 +14,22 @@
 #include <QUrl>
 #include <map>
 #include <tuple>
-#include <xlsxwriter.h>
 
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
 #include "platform/Format.h"
+#include "sales/SheetWriter.h"
 #include "sales/UFact.h"
 #include "ui/UDBGrid.h"
 #include "ui/UMsgBox.h"
 
 namespace {
 
-struct Style {
-    bool bold = false, italic = false;
-    int size = 0; // 0: the default
-    int align = 0; // 0 none, 1 left, 2 right
-    bool bottom = false; // vertical alignment
-    bool bTop = false, bLeft = false, bRight = false, bBottom = false; // thick borders
-    auto key() const { return std::tuple(bold, italic, size, align, bottom, bTop, bLeft, bRight, bBottom); }
-    bool operator<(const Style& o) const { return key() < o.key(); }
-    bool plain() const { return key() == Style().key(); }
-};
-
-struct Cell {
-    enum Kind { Blank, Text, Number } kind = Blank;
-    QString text;
-    double number = 0;
-    Style style;
-};
-
-class CellMap {
-public:
-    Cell& at(int row, int col) { return m_cells[{row, col}]; } // rows from 1, columns from 0 (A)
-    void text(int row, int col, const QString& t) {
-        Cell& c = at(row, col);
-        c.kind = Cell::Text;
-        c.text = t;
-    }
-    void number(int row, int col, Money m) {
-        Cell& c = at(row, col);
-        c.kind = Cell::Number;
-        c.number = m.toDouble();
-    }
-    template <class F>
-    void range(int r1, int c1, int r2, int c2, F apply) {
-        for (int r = r1; r <= r2; ++r)
-            for (int c = c1; c <= c2; ++c) apply(at(r, c).style);
-    }
-    const std::map<std::pair<int, int>, Cell>& cells() const { return m_cells; }
-
-private:
-    std::map<std::pair<int, int>, Cell> m_cells;
-};
+using Style = SheetStyle;
+using CellMap = SheetCells;
 
 constexpr int A = 0, B = 1, C = 2, D = 3, E = 4, G = 6, I = 8;
-
-QString xlsxError(lxw_error e) { return QString::fromUtf8(lxw_strerror(e)); }
 
 } // namespace
 
@@ -126,7 +85,7 @@ bool WriteInvoiceSheet(const InvoiceSheet& s, const QString& fileName, QString* 
     });
     m.range(h, A, h, C, [](Style& st) { st.align = 1; });
     m.range(h, D, h, I, [](Style& st) { st.align = 2; });
-    std::map<int, double> widths;
+    std::map<int, double>& widths = m.widths;
     for (int c = 0; c < s.columns.size(); ++c) {
         m.text(h, c, QLatin1Char(' ') + s.columns[c].title.trimmed());
         widths[c] = s.columns[c].widthPx / 8;
@@ -168,62 +127,12 @@ bool WriteInvoiceSheet(const InvoiceSheet& s, const QString& fileName, QString* 
     m.text(t, I, s.totalToPayText);
 
     // Writing.
-    const QByteArray path = QFile::encodeName(fileName);
-    lxw_workbook* wb = workbook_new(path.constData());
-    auto fail = [&](const QString& why) {
-        QFile::remove(fileName);
+    QString why;
+    if (!WriteSheetCells(m, fileName, &why)) {
         if (error)
             *error = QStringLiteral("La facture n'a pas pu être exportée vers le fichier %1 :\r%2").arg(fileName, why);
         return false;
-    };
-    if (!wb) return fail(QStringLiteral("le fichier ne peut pas être créé."));
-    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
-    std::map<Style, lxw_format*> formats;
-    auto formatOf = [&](const Style& st) -> lxw_format* {
-        if (st.plain()) return nullptr;
-        auto it = formats.find(st);
-        if (it != formats.end()) return it->second;
-        lxw_format* f = workbook_add_format(wb);
-        if (st.bold) format_set_bold(f);
-        if (st.italic) format_set_italic(f);
-        if (st.size) format_set_font_size(f, st.size);
-        if (st.align == 1) format_set_align(f, LXW_ALIGN_LEFT);
-        if (st.align == 2) format_set_align(f, LXW_ALIGN_RIGHT);
-        if (st.bottom) format_set_align(f, LXW_ALIGN_VERTICAL_BOTTOM);
-        if (st.bTop) format_set_top(f, LXW_BORDER_THICK);
-        if (st.bLeft) format_set_left(f, LXW_BORDER_THICK);
-        if (st.bRight) format_set_right(f, LXW_BORDER_THICK);
-        if (st.bBottom) format_set_bottom(f, LXW_BORDER_THICK);
-        formats[st] = f;
-        return f;
-    };
-    lxw_error e = LXW_NO_ERROR;
-    for (const auto& [w, width] : widths) {
-        e = worksheet_set_column(ws, lxw_col_t(w), lxw_col_t(w), width, nullptr);
-        if (e != LXW_NO_ERROR) break;
     }
-    for (const auto& [pos, cell] : m.cells()) {
-        if (e != LXW_NO_ERROR) break;
-        const lxw_row_t r = lxw_row_t(pos.first - 1);
-        const lxw_col_t c = lxw_col_t(pos.second);
-        lxw_format* f = formatOf(cell.style);
-        switch (cell.kind) {
-        case Cell::Text:
-            if (cell.text.isEmpty()) {
-                if (f) e = worksheet_write_blank(ws, r, c, f);
-            } else {
-                e = worksheet_write_string(ws, r, c, cell.text.left(32767).toUtf8().constData(), f);
-            }
-            break;
-        case Cell::Number: e = worksheet_write_number(ws, r, c, cell.number, f); break;
-        case Cell::Blank:
-            if (f) e = worksheet_write_blank(ws, r, c, f);
-            break;
-        }
-    }
-    const lxw_error closed = workbook_close(wb);
-    if (e != LXW_NO_ERROR) return fail(xlsxError(e));
-    if (closed != LXW_NO_ERROR) return fail(xlsxError(closed));
     return true;
 }
 

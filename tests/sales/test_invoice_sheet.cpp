@@ -15,132 +15,13 @@
 #include "sales/InvoiceSheet.h"
 #include "sales/UFact.h"
 #include "support/PdfFiles.h"
+#include "support/XlsxSheet.h"
 #include "test_doc_fixture.h"
 #include "ui/UDBGrid.h"
 
 using namespace salestest;
 
 namespace {
-
-struct CellStyle {
-    bool bold = false, italic = false;
-    double size = 11;
-    QString align; // horizontal alignment, empty for the default
-    QString top, left, right, bottom; // border styles
-};
-
-// What the sheet holds: cell texts (numbers as written) and their styles,
-// column widths by column number (from 1).
-struct SheetRead {
-    std::map<QString, QString> cells;
-    std::map<QString, CellStyle> styles;
-    std::map<int, double> widths;
-    QString at(const QString& ref) const {
-        auto it = cells.find(ref);
-        return it == cells.end() ? QString() : it->second;
-    }
-};
-
-SheetRead ReadSheet(const QString& file) {
-    SheetRead out;
-    QStringList shared;
-    {
-        QXmlStreamReader x(ZipMember(file, "xl/sharedStrings.xml"));
-        QString cur;
-        bool inSi = false;
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.isStartElement() && x.name() == QLatin1String("si")) {
-                inSi = true;
-                cur.clear();
-            } else if (x.isStartElement() && x.name() == QLatin1String("t") && inSi) {
-                cur += x.readElementText();
-            } else if (x.isEndElement() && x.name() == QLatin1String("si")) {
-                shared << cur;
-                inSi = false;
-            }
-        }
-    }
-    struct Font {
-        bool b = false, i = false;
-        double sz = 11;
-    };
-    QList<Font> fonts;
-    QList<QStringList> borders; // left, right, top, bottom
-    struct Xf {
-        int font = 0, border = 0;
-        QString align;
-    };
-    QList<Xf> xfs;
-    {
-        QXmlStreamReader x(ZipMember(file, "xl/styles.xml"));
-        QString section, side;
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.isStartElement()) {
-                const auto n = x.name();
-                const auto a = x.attributes();
-                if (n == QLatin1String("fonts") || n == QLatin1String("borders") || n == QLatin1String("cellXfs") ||
-                    n == QLatin1String("cellStyleXfs"))
-                    section = n.toString();
-                else if (section == QLatin1String("fonts") && n == QLatin1String("font"))
-                    fonts << Font{};
-                else if (section == QLatin1String("fonts") && n == QLatin1String("b"))
-                    fonts.last().b = true;
-                else if (section == QLatin1String("fonts") && n == QLatin1String("i"))
-                    fonts.last().i = true;
-                else if (section == QLatin1String("fonts") && n == QLatin1String("sz"))
-                    fonts.last().sz = a.value(QLatin1String("val")).toDouble();
-                else if (section == QLatin1String("borders") && n == QLatin1String("border"))
-                    borders << QStringList{QString(), QString(), QString(), QString()};
-                else if (section == QLatin1String("borders") && !borders.isEmpty()) {
-                    const int k = QStringList{"left", "right", "top", "bottom"}.indexOf(n.toString());
-                    if (k >= 0) borders.last()[k] = a.value(QLatin1String("style")).toString();
-                } else if (section == QLatin1String("cellXfs") && n == QLatin1String("xf"))
-                    xfs << Xf{a.value(QLatin1String("fontId")).toInt(), a.value(QLatin1String("borderId")).toInt(), {}};
-                else if (section == QLatin1String("cellXfs") && n == QLatin1String("alignment"))
-                    xfs.last().align = a.value(QLatin1String("horizontal")).toString();
-            }
-        }
-    }
-    QXmlStreamReader x(ZipMember(file, "xl/worksheets/sheet1.xml"));
-    QString ref, type;
-    int style = 0;
-    while (!x.atEnd()) {
-        x.readNext();
-        if (!x.isStartElement()) continue;
-        const auto a = x.attributes();
-        if (x.name() == QLatin1String("col")) {
-            for (int c = a.value(QLatin1String("min")).toInt(); c <= a.value(QLatin1String("max")).toInt(); ++c)
-                out.widths[c] = a.value(QLatin1String("width")).toDouble();
-        } else if (x.name() == QLatin1String("c")) {
-            ref = a.value(QLatin1String("r")).toString();
-            type = a.value(QLatin1String("t")).toString();
-            style = a.value(QLatin1String("s")).toInt();
-            CellStyle cs;
-            if (style < xfs.size()) {
-                const Xf& xf = xfs[style];
-                if (xf.font < fonts.size()) {
-                    cs.bold = fonts[xf.font].b;
-                    cs.italic = fonts[xf.font].i;
-                    cs.size = fonts[xf.font].sz;
-                }
-                if (xf.border < borders.size()) {
-                    cs.left = borders[xf.border][0];
-                    cs.right = borders[xf.border][1];
-                    cs.top = borders[xf.border][2];
-                    cs.bottom = borders[xf.border][3];
-                }
-                cs.align = xf.align;
-            }
-            out.styles[ref] = cs;
-        } else if (x.name() == QLatin1String("v")) {
-            const QString v = x.readElementText();
-            out.cells[ref] = type == QLatin1String("s") ? shared.value(v.toInt()) : v;
-        }
-    }
-    return out;
-}
 
 // A sheet of n lines over three columns, with or without the customer block.
 InvoiceSheet Sample(int lines, bool client) {
