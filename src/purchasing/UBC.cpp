@@ -27,6 +27,7 @@
 #include "ui/UDBGrid.h"
 #include "ui/UMsgBox.h"
 #include "ui/UQueryModel.h"
+#include "salesdocs/DocExport.h"
 
 DocKindConfig PurchaseOrderConfig() {
     DocKindConfig c;
@@ -119,8 +120,7 @@ TFrmBC::TFrmBC(QWidget* parent) : DocumentEditor(PurchaseOrderConfig(), parent) 
     mnPrintBCRef->setObjectName(QStringLiteral("mnPrintBCRef"));
     mnToExcel = mnPrintMenu->addAction(QStringLiteral("Vers MS Excel"));
     mnToExcel->setObjectName(QStringLiteral("mnToExcel"));
-    mnToExcel->setEnabled(false); // the spreadsheet export comes later
-    LaterCommands << mnToExcel;
+    AttachDocExport(*this, {mnToExcel}); // in the print button's menu and the context menu's "&Imprimer"
     connect(mnPrintBC1, &QAction::triggered, this, [this] { RunAction([this] { PrintModel(1); }); });
     connect(mnPrintBC2, &QAction::triggered, this, [this] { RunAction([this] { PrintModel(2); }); });
     connect(mnPrintBCRef, &QAction::triggered, this, [this] { RunAction([this] { PrintModel(3); }); });

@@ -22,6 +22,7 @@
 #include "ui/UDBGrid.h"
 #include "ui/UMsgBox.h"
 #include "ui/UQueryModel.h"
+#include "salesdocs/DocExport.h"
 
 DocKindConfig QuoteRequestConfig() {
     DocKindConfig c;
@@ -94,8 +95,7 @@ TfrmDProf::TfrmDProf(QWidget* parent) : DocumentEditor(QuoteRequestConfig(), par
     mnPrintDProf->setObjectName(QStringLiteral("mnPrintDProf"));
     mnToExcel = mnPrintMenu->addAction(QStringLiteral("Vers MS Excel"));
     mnToExcel->setObjectName(QStringLiteral("mnToExcel"));
-    mnToExcel->setEnabled(false); // the spreadsheet export comes later
-    LaterCommands << mnToExcel;
+    AttachDocExport(*this, {mnToExcel}); // in the print button's menu and the context menu's "&Imprimer"
     connect(mnPrintDProf, &QAction::triggered, this, [this] { RunAction([this] { PrintRequest(); }); });
     connect(btnPrint, &QPushButton::clicked, this,
             [this] { mnPrintMenu->popup(btnPrint->mapToGlobal(QPoint(0, btnPrint->height()))); });

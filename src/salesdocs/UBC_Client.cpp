@@ -16,6 +16,7 @@
 #include "ui/UDBGrid.h"
 #include "ui/UQueryModel.h"
 #include "ui/UMsgBox.h"
+#include "salesdocs/DocExport.h"
 
 DocKindConfig CustomerOrderConfig() {
     DocKindConfig c;
@@ -78,11 +79,12 @@ TfrmBC_Client::TfrmBC_Client(QWidget* parent) : DocumentEditor(CustomerOrderConf
     mnPrintBC_Client_Empty = PrintMenu->addAction(QStringLiteral("Bon de Commande vide"));
     mnPrintBC_Client_Empty->setObjectName(QStringLiteral("mnPrintBC_Client_Empty"));
     PrintMenu->addSeparator();
-    // The document export to Excel comes with its own window: present, disabled.
     mnPrintExcel = PrintMenu->addAction(QStringLiteral("vers Excel"));
     mnPrintExcel->setObjectName(QStringLiteral("mnPrintExcel"));
-    mnPrintExcel->setEnabled(false);
-    LaterCommands << mnPrintExcel;
+    // The context menu holds the export directly.
+    QAction* mnPrintExcel1 = PopupMenu1->addAction(QStringLiteral("Vers MS Excel"));
+    mnPrintExcel1->setObjectName(QStringLiteral("mnPrintExcel1"));
+    AttachDocExport(*this, {mnPrintExcel, mnPrintExcel1});
     connect(mnPrintBC_Client, &QAction::triggered, this, [this] { RunAction([this] { PrintOrderForm(1); }); });
     connect(mnPrintBC_Client_Empty, &QAction::triggered, this, [this] { RunAction([this] { PrintOrderForm(0); }); });
     connect(btnPrint, &QPushButton::clicked, this,

@@ -19,6 +19,7 @@
 #include "ui/UDBGrid.h"
 #include "ui/UMsgBox.h"
 #include "ui/UQueryModel.h"
+#include "salesdocs/DocExport.h"
 
 DocKindConfig ProformaConfig() {
     DocKindConfig c;
@@ -151,9 +152,8 @@ TFrmFactProf::TFrmFactProf(QWidget* parent) : DiscountedDocEditor(ProformaConfig
     }
     for (QMenu* m : {PrintMenu, sub}) {
         QAction* excel = m->addAction(m == PrintMenu ? QStringLiteral("vers Excel") : QStringLiteral("Vers MS Excel"));
-        excel->setObjectName(QStringLiteral("mnExcel"));
-        excel->setEnabled(false);
-        LaterCommands << excel;
+        excel->setObjectName(m == PrintMenu ? QStringLiteral("mnPrintExcel") : QStringLiteral("mnPrintExcel1"));
+        AttachDocExport(*this, {excel});
     }
     connect(btnPrint, &QPushButton::clicked, this,
             [this] { PrintMenu->popup(btnPrint->mapToGlobal(QPoint(0, btnPrint->height()))); });

@@ -12,6 +12,7 @@
 #include "printing/URptFact_Avoir_F.h"
 #include "sales/PaymentRow.h"
 #include "ui/UMsgBox.h"
+#include "salesdocs/DocExport.h"
 
 DocKindConfig CustomerCreditNoteConfig() {
     DocKindConfig c;
@@ -102,9 +103,8 @@ void TfrmFact_Avoir_F::build() {
     print->setObjectName(QStringLiteral("mnPrintAvoir1"));
     connect(print, &QAction::triggered, this, [this] { RunAction([this] { mnPrintAvoir1Click(); }); });
     QAction* excel = PrintMenu->addAction(QStringLiteral("vers Excel"));
-    excel->setObjectName(QStringLiteral("mnExcel"));
-    excel->setEnabled(false);
-    LaterCommands << excel;
+    excel->setObjectName(QStringLiteral("mnPrintExcel"));
+    AttachDocExport(*this, {excel});
     connect(btnPrint, &QPushButton::clicked, this,
             [this] { PrintMenu->popup(btnPrint->mapToGlobal(QPoint(0, btnPrint->height()))); });
     noDefaultButtons();

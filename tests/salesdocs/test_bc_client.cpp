@@ -114,7 +114,7 @@ TEST_F(BcClient, ThePrintCommandsHandTheLayoutTheOrderAndTheFormKind) {
     std::vector<std::pair<qint64, int>> calls;
     w.PreviewForm = [&](qint64 id, int filled) { calls.emplace_back(id, filled); };
     EXPECT_TRUE(w.mnPrintBC_Client->isEnabled());
-    EXPECT_FALSE(w.mnPrintExcel->isEnabled());
+    EXPECT_TRUE(w.mnPrintExcel->isEnabled());
     w.mnPrintBC_Client->trigger();
     w.mnPrintBC_Client_Empty->trigger();
     EXPECT_EQ(calls, (std::vector<std::pair<qint64, int>>{{900, 1}, {900, 0}}));
