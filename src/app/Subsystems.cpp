@@ -8,6 +8,7 @@
 #include "masterdata/RegisterStockDocs.h"
 #include "sales/RegisterTill.h"
 #include "sales/Register.h"
+#include "salesdocs/RegisterBL.h"
 
 // Each subsystem gives one function, Register<Subsystem>Menu(), declared in its
 // own header and defined in its own folder, that registers the handlers of its
@@ -24,4 +25,5 @@ void RegisterSubsystems() {
     RegisterMaintenanceMenu();
     RegisterTillMenu();
     RegisterSalesMenu();
+    RegisterDeliveryNotesMenu();
 }

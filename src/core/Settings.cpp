@@ -48,10 +48,17 @@ using S = DossierSettings;
 void InstallationSettings::Load(IniFile& ini) {
     ini.setPrivate(true);
     const std::pair<const char*, const char*> defaults[] = {
-        {"SERVER_INSTALL", "0"},      {"ENGINE", "2.5"},        {"TARVO", "0"},
-        {"UNIT_ID", "255"},           {"UNIT_NAME", ""},        {"COMPANY_STATUT", ""},
-        {"QUOREL_LAYOUTS", "0"},      {"PROGRAM_PASSWORD", ""}, {"DB_USER", "SYSDBA"},
+        {"SERVER_INSTALL", "0"},
+        {"ENGINE", "2.5"},
+        {"TARVO", "0"},
+        {"UNIT_ID", "255"},
+        {"UNIT_NAME", ""},
+        {"COMPANY_STATUT", ""},
+        {"QUOREL_LAYOUTS", "0"},
+        {"PROGRAM_PASSWORD", ""},
+        {"DB_USER", "SYSDBA"},
         {"DB_PASSWORD", "brawnvest"},
+        {"CUSTOMER_LAYOUT_WORDS", "DERVANICOR;BRUNAVEL"},
     };
     for (const auto& [key, value] : defaults)
         if (!ini.ValueExists(kInstall, QLatin1String(key)))
@@ -72,6 +79,8 @@ void InstallationSettings::Load(IniFile& ini) {
     DbUser = ini.ReadString(kInstall, QStringLiteral("DB_USER"), QStringLiteral("SYSDBA"));
     if (DbUser.trimmed().isEmpty()) DbUser = QStringLiteral("SYSDBA");
     DbPassword = ini.ReadString(kInstall, QStringLiteral("DB_PASSWORD"), QStringLiteral("brawnvest"));
+    CustomerLayoutWords =
+        ini.ReadString(kInstall, QStringLiteral("CUSTOMER_LAYOUT_WORDS"), QStringLiteral("DERVANICOR;BRUNAVEL"));
 }
 
 bool InstallationSettings::Save(IniFile& ini) const {
@@ -86,6 +95,7 @@ bool InstallationSettings::Save(IniFile& ini) const {
     ok = ini.WriteString(kInstall, QStringLiteral("PROGRAM_PASSWORD"), ProgramPassword) && ok;
     ok = ini.WriteString(kInstall, QStringLiteral("DB_USER"), DbUser) && ok;
     ok = ini.WriteString(kInstall, QStringLiteral("DB_PASSWORD"), DbPassword) && ok;
+    ok = ini.WriteString(kInstall, QStringLiteral("CUSTOMER_LAYOUT_WORDS"), CustomerLayoutWords) && ok;
     makeOwnerOnly(ini.fileName());
     return ok;
 }

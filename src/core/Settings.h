@@ -41,6 +41,9 @@ struct InstallationSettings {
     QString DbUser = QStringLiteral("SYSDBA"); // DB_USER
     QString DbPassword; // DB_PASSWORD
     QString AppVersion; // "1.0.0.1", of the executable
+    // CUSTOMER_LAYOUT_WORDS: words separated by ";" of which one, found in
+    // CompanyStatut (case-sensitive), offers the customer-specific delivery note.
+    QString CustomerLayoutWords = QStringLiteral("DERVANICOR;BRUNAVEL");
 
     // Reads [INSTALLATION]; missing keys are first written with their defaults so
     // an installer finds them, and the file is made readable by its owner only.

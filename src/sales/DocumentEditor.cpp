@@ -72,6 +72,19 @@ DocKindConfig DeliveryNoteConfig() {
     w.findTitle = QStringLiteral("Chercher un BL ...");
     w.notFound = QStringLiteral("N° de B.L introuvable !");
     w.docWord = QStringLiteral("BL");
+    c.keepTypedNumber = true;
+    c.defaultGrid = {{QStringLiteral("NUM"), QStringLiteral("N°")},
+                     {QStringLiteral("LIB_ID_ART"), QStringLiteral("Code")},
+                     {QStringLiteral("LIB_DESIG"), QStringLiteral("Désignation")},
+                     {QStringLiteral("PACK"), QStringLiteral("Pack")},
+                     {QStringLiteral("LIB_QTE"), QStringLiteral("Quantité")},
+                     {QStringLiteral("LIB_PU"), QStringLiteral("Px Unit. H.T")},
+                     {QStringLiteral("LIB_TOTAL"), QStringLiteral("Total H.T")}};
+    c.lineCountPanel = 3;
+    c.lineCountWord = QStringLiteral(" Articles");
+    c.partySeparator = QString();
+    c.linesTitle = QStringLiteral("BON  DE  LIVRAISON");
+    c.numberLabel = QStringLiteral("No BL : ");
     return c;
 }
 
@@ -158,7 +171,9 @@ void DocumentEditor::buildUi() {
     pnlFact->setObjectName(QStringLiteral("pnlFact"));
     auto* g = new QGridLayout(pnlFact);
     g->setContentsMargins(2, 2, 2, 2);
-    g->addWidget(new QLabel(QStringLiteral("No Fact.: "), pnlFact), 0, 0);
+    lNoFact = new QLabel(m_cfg.numberLabel, pnlFact);
+    lNoFact->setObjectName(QStringLiteral("lNoFact"));
+    g->addWidget(lNoFact, 0, 0);
     edNoFact = headerEdit(pnlFact, "edNoFact", m_cfg.numberWidth);
     edNoFact->setFixedWidth(71);
     edNoFact1 = headerEdit(pnlFact, "edNoFact1", 7);
@@ -168,15 +183,18 @@ void DocumentEditor::buildUi() {
     numberBox->addWidget(edNoFact);
     numberBox->addWidget(edNoFact1);
     g->addLayout(numberBox, 0, 1);
-    g->addWidget(new QLabel(QStringLiteral("Date : "), pnlFact), 0, 2);
+    lDFact = new QLabel(QStringLiteral("Date : "), pnlFact);
+    lDFact->setObjectName(QStringLiteral("lDFact"));
+    g->addWidget(lDFact, 0, 2);
     edDFact = headerEdit(pnlFact, "edDFact", 10);
     g->addWidget(edDFact, 0, 3);
     btnCalend = new QPushButton(QStringLiteral("..."), pnlFact);
     btnCalend->setObjectName(QStringLiteral("btnCalend"));
     btnCalend->setToolTip(QStringLiteral("Afficher le calendrier"));
     g->addWidget(btnCalend, 0, 4);
-    g->addWidget(new QLabel(m_cfg.supplierSide ? QStringLiteral("Fournis.: ") : QStringLiteral("Client : "), pnlFact),
-                 1, 0);
+    lCdClient = new QLabel(m_cfg.supplierSide ? QStringLiteral("Fournis.: ") : QStringLiteral("Client : "), pnlFact);
+    lCdClient->setObjectName(QStringLiteral("lCdClient"));
+    g->addWidget(lCdClient, 1, 0);
     edCdClient = headerEdit(pnlFact, "edCdClient", 0);
     edCdClient->setReadOnly(true);
     g->addWidget(edCdClient, 1, 1);
@@ -188,7 +206,9 @@ void DocumentEditor::buildUi() {
     lClient->setObjectName(QStringLiteral("lClient"));
     lClient->setWordWrap(true);
     g->addWidget(lClient, 1, 3, 1, 4);
-    g->addWidget(new QLabel(QStringLiteral("N.B : "), pnlFact), 2, 0);
+    lNB = new QLabel(QStringLiteral("N.B : "), pnlFact);
+    lNB->setObjectName(QStringLiteral("lNB"));
+    g->addWidget(lNB, 2, 0);
     edNB = headerEdit(pnlFact, "edNB", 100);
     g->addWidget(edNB, 2, 1, 1, 6);
     pnlExtra = new QWidget(pnlFact);
@@ -211,6 +231,17 @@ void DocumentEditor::buildUi() {
                              QStringLiteral("Décaler la ligne vers le haut"));
     btnDecal_Down = toolButton(pnlDetail, lines, "btnDecal_Down", QStringLiteral("v"),
                                QStringLiteral("Décaler la ligne vers le bas"));
+    lines->addStretch(1);
+    lblDocTitle = new QLabel(m_cfg.linesTitle, pnlDetail);
+    lblDocTitle->setObjectName(QStringLiteral("lblDocTitle"));
+    {
+        QFont f = lblDocTitle->font();
+        f.setPointSize(14);
+        f.setBold(true);
+        lblDocTitle->setFont(f);
+        lblDocTitle->setStyleSheet(QStringLiteral("color: grey"));
+    }
+    lines->addWidget(lblDocTitle);
     lines->addStretch(1);
     btnPrint = toolButton(pnlDetail, lines, "btnPrint", QStringLiteral("&Imprimer"), QStringLiteral("Imprimer"));
     root->addWidget(pnlDetail);
@@ -345,6 +376,10 @@ void DocumentEditor::showEvent(QShowEvent* e) {
     RestoreFormPosition(this);
     MayWrite = dm().CanWrite(m_cfg.rightsObject, WC().CurrentUserId);
     m_basketAtShow = !ExportBasket.isEmpty();
+    // The number field takes what the kind's column holds (a number past the
+    // padding width still fits, never one past the column).
+    m_numberColumn = ColumnLength(dm().NARDEX, m_cfg.headerTable, QStringLiteral("NOFACT"));
+    edNoFact->setMaxLength(std::max(m_cfg.numberWidth, m_numberColumn));
     const bool daily = DailyNumbering();
     edNoFact->setVisible(!daily);
     edNoFact1->setVisible(daily);
@@ -500,12 +535,15 @@ void DocumentEditor::ShowDocument() {
         q.ParamByName(QStringLiteral("ID")).AsInteger(party);
         q.Open();
         if (!q.Eof()) {
-            lClient->setText(q.FieldByName(QStringLiteral("NOM")).AsString().trimmed() + QStringLiteral(" - ") +
+            lClient->setText(q.FieldByName(QStringLiteral("NOM")).AsString().trimmed() + m_cfg.partySeparator +
                              q.FieldByName(QStringLiteral("ADR")).AsString().trimmed());
             ClientCategory = int(q.FieldByName(QStringLiteral("ID_CAT")).AsInteger());
             ClientCreditMax = q.FieldByName(QStringLiteral("CREDIT_MAX")).AsDecimal();
         } else {
+            // A party deleted since: no label, no category.
             lClient->clear();
+            ClientCategory = 0;
+            ClientCreditMax = Money(0);
         }
         q.Close();
         edNB->setText(m_row.value(QStringLiteral("NB")).toString().trimmed());
@@ -521,7 +559,8 @@ void DocumentEditor::ShowDocument() {
         openLines(-1);
     }
     ComputeTotals();
-    StatusPanels[4]->setText(QString::number(LineCount) + QStringLiteral(" Art."));
+    if (m_cfg.lineCountPanel >= 0 && m_cfg.lineCountPanel < 5)
+        StatusPanels[m_cfg.lineCountPanel]->setText(QString::number(LineCount) + m_cfg.lineCountWord);
     EditState = QStringLiteral("B");
     ApplyEditState();
     afterShow();
@@ -602,7 +641,8 @@ bool DocumentEditor::WriteTotalsAndPaymentRow() {
         q.ParamByName(QStringLiteral("MT_TH")).AsDecimal(Totals.oilTax);
         q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
         q.ExecSQL();
-        if (!m_cfg.paymentRowPrefix.isEmpty()) {
+        if (!m_cfg.paymentRowPrefix.isEmpty() &&
+            m_cfg.paymentRowPolicy == DocKindConfig::PaymentRowPolicy::AfterEachChange) {
             PaymentRowWrite w;
             w.prefix = m_cfg.paymentRowPrefix;
             w.loadedNumber = LoadedNoFact;
@@ -650,6 +690,8 @@ void DocumentEditor::ApplyEditState() {
     mnDelFact->setEnabled(change);
     btnPrior->setEnabled(m_cfg.hasPriorNext);
     btnNext->setEnabled(m_cfg.hasPriorNext);
+    mnConfigGrid->setEnabled(m_cfg.gridConfigurable);
+    mnChooseFields->setEnabled(m_cfg.gridConfigurable);
     setHeaderEditable(!browse);
     enableLineCommands();
     afterEditState();
@@ -666,16 +708,29 @@ void DocumentEditor::setHeaderEditable(bool editable) {
 
 // ------------------------------------------------------------------ header lifecycle
 
+NumberingRule DocumentEditor::numberingRule() const {
+    NumberingRule rule{m_cfg.headerTable, m_cfg.generator, m_cfg.numberWidth, DailyNumbering(), m_cfg.words.docWord};
+    rule.columnLength = m_numberColumn;
+    return rule;
+}
+
 void DocumentEditor::btnNewClick() {
     if (!MayWrite) DenyWrite();
+    const NumberingRule rule = numberingRule();
+    // A number the column no longer holds is never proposed: nothing starts.
+    const QString next = NextDocNumberText(dm(), rule);
+    if (next.isEmpty()) {
+        InfoBox(NumbersExhaustedMessage(rule));
+        return;
+    }
     EditState = QStringLiteral("I");
     ApplyEditState();
     IdFact = -1;
     LoadedNoFact.clear();
     openLines(-1);
     LineCount = 0;
-    NumberingRule rule{m_cfg.headerTable, m_cfg.generator, m_cfg.numberWidth, DailyNumbering(), m_cfg.words.docWord};
-    edNoFact->setText(NextDocNumberText(dm(), rule));
+    ProposedNoFact = next;
+    edNoFact->setText(next);
     edNoFact1->setText(rule.daily ? DailyNumber(dm().NARDEX, m_cfg.headerTable, SessionToday()) : QString());
     edDFact->setText(FormatDate(SessionToday()));
     edCdClient->clear();
@@ -740,7 +795,10 @@ bool DocumentEditor::btnSaveClick() {
         if (number.isEmpty()) return refuse(w.numberMissing, edNoFact);
         number = PadDocNumber(number, m_cfg.numberWidth);
         edNoFact->setText(number);
-        if (numberTaken(QStringLiteral("NOFACT"), number)) return refuse(w.numberTaken, edNoFact);
+        // A kept proposal that another workstation stored meanwhile moves on
+        // to the next free number when it is inserted.
+        const bool keptProposal = creating && m_cfg.keepTypedNumber && number == ProposedNoFact;
+        if (!keptProposal && numberTaken(QStringLiteral("NOFACT"), number)) return refuse(w.numberTaken, edNoFact);
     }
     // Date.
     const QDate date = QDate::fromString(edDFact->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
@@ -792,11 +850,18 @@ bool DocumentEditor::btnSaveClick() {
     extraHeaderValues(v, creating);
 
     if (creating) {
-        NumberingRule rule{m_cfg.headerTable, m_cfg.generator, m_cfg.numberWidth, DailyNumbering(), w.docWord};
+        const NumberingRule rule = numberingRule();
+        NumberChoice choice;
+        if (m_cfg.keepTypedNumber && !rule.daily) {
+            choice.number = number;
+            choice.typed = number != ProposedNoFact;
+        }
         QString refusal;
-        const auto h = InsertNumberedDocHeader(dm(), rule, v, SessionToday(), &refusal);
+        bool taken = false;
+        const auto h = InsertNumberedDocHeader(dm(), rule, v, SessionToday(), &refusal, choice, &taken);
         if (!h) {
             // The window stays as typed, ready for another try.
+            if (taken) return refuse(w.numberTaken, edNoFact);
             if (!refusal.isEmpty()) InfoBox(refusal);
             return false;
         }
@@ -906,14 +971,25 @@ qint64 DocumentEditor::firstLastId(bool first) {
     return q.Eof() ? 0 : q.FieldByIndex(0).AsInteger();
 }
 
+bool DocumentEditor::ConfirmLeaveEntry() {
+    if (EditState == QLatin1String("B")) return true;
+    const int r = MsgBox(QStringLiteral("Les informations modifiées n'ont pas été enregistrées !\rVoulez-vous les "
+                                        "enregistrer maintenant ?"),
+                         mtWarning, mbYesNoCancel);
+    if (r == mrYes) return btnSaveClick();
+    return r == mrNo;
+}
+
 void DocumentEditor::btnPriorClick() {
     if (!m_cfg.hasPriorNext) return;
+    if (!ConfirmLeaveEntry()) return;
     const qint64 id = priorNextId(true);
     if (id > 0) OpenDocument(id);
 }
 
 void DocumentEditor::btnNextClick() {
     if (!m_cfg.hasPriorNext) return;
+    if (!ConfirmLeaveEntry()) return;
     const qint64 id = priorNextId(false);
     if (id > 0) OpenDocument(id);
 }
@@ -995,10 +1071,21 @@ void DocumentEditor::btnCalendClick() {
 
 void DocumentEditor::DisplayDefaultGrid() {
     GridFieldList f;
-    f.names << QStringLiteral("NUM") << QStringLiteral("LIB_ID_ART") << QStringLiteral("LIB_DESIG");
-    f.titles << QStringLiteral("N°") << QStringLiteral("Ident.") << QStringLiteral("Désignation");
-    f.names << QStringLiteral("LIB_QTE") << QStringLiteral("LIB_PU") << QStringLiteral("LIB_TOTAL");
-    f.titles << QStringLiteral("Quantité") << QStringLiteral("Px Unit. H.T") << QStringLiteral("Total H.T");
+    if (m_cfg.defaultGrid.isEmpty()) {
+        f.names << QStringLiteral("NUM") << QStringLiteral("LIB_ID_ART") << QStringLiteral("LIB_DESIG");
+        f.titles << QStringLiteral("N°") << QStringLiteral("Ident.") << QStringLiteral("Désignation");
+        f.names << QStringLiteral("LIB_QTE") << QStringLiteral("LIB_PU") << QStringLiteral("LIB_TOTAL");
+        f.titles << QStringLiteral("Quantité") << QStringLiteral("Px Unit. H.T") << QStringLiteral("Total H.T");
+    } else {
+        UQueryModel* m = Grid->queryModel();
+        for (const auto& [field, title] : m_cfg.defaultGrid) {
+            // The pack column only with the pack option, and only a field the lines give.
+            if (field == QLatin1String("PACK") && !WC().UsePack) continue;
+            if (m->fieldIndex(field) < 0) continue;
+            f.names << field;
+            f.titles << title;
+        }
+    }
     const GridLayoutStore store = dm().GridStore(WC().CurrentUserName);
     QString error;
     if (!SaveChosenColumns(store, Grid, f, &error)) {
