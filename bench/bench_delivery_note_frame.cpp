@@ -29,6 +29,7 @@
 #include "core/WorkingContext.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
+#include "sales/DocModel.h"
 #include "salesdocs/UBL.h"
 #include "ui/Modal.h"
 #include "ui/UDBGrid.h"
@@ -96,13 +97,15 @@ void createDossier(const QString& path, bool filled) {
         QElapsedTimer t;
         t.start();
         c.ExecuteImmediate(
-            QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE D DATE; BEGIN "
-                           "WHILE (I <= %1) DO BEGIN D = DATEADD(MOD(:I, 360) DAY TO DATE '2026-01-01'); "
-                           "INSERT INTO FENT_L (ID_FACT, NOFACT, DFACT, ID_CLIENT, MTHT, MTTVA, MT_TH, USERID) "
-                           "VALUES (:I, LPAD(:I, 5, '0'), :D, MOD(:I, 5000) + 1, 100, 19, 0, 'MANAGER'); "
-                           "INSERT INTO FDET_L (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL) VALUES "
-                           "(:I, 1, MOD(:I, 1000) + 1, 1, 100, 19, 0, 1, '1'); "
-                           "I = I + 1; END END")
+            QStringLiteral(
+                "EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE D DATE; BEGIN "
+                "WHILE (I <= %1) DO BEGIN D = DATEADD(-MOD(:I, 300) DAY TO CURRENT_DATE); "
+                "INSERT INTO FENT_L (ID_FACT, NOFACT, DFACT, ID_CLIENT, MTHT, MTTVA, MT_TH, USERID) "
+                "VALUES (:I, IIF(:I < 100000, LPAD(:I, 5, '0'), '' || :I), :D, MOD(:I, 5000) + 1, 100, 19, 0, "
+                "'MANAGER'); "
+                "INSERT INTO FDET_L (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL) VALUES "
+                "(:I, 1, MOD(:I, 1000) + 1, 1, 100, 19, 0, 1, '1'); "
+                "I = I + 1; END END")
                 .arg(kNotes));
         for (const qint64 id : {kBigId, kBareId})
             c.ExecuteImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE N INTEGER = 2; BEGIN WHILE (N <= %1) DO BEGIN "
@@ -129,12 +132,45 @@ double newHeaderTime(const QString& path, int runs) {
     {
         TFrmBL frm;
         frm.show();
+        std::vector<double> news, saves;
         t = timeIt(runs, [&] {
+            QElapsedTimer n;
+            n.start();
             frm.btnNewClick();
+            news.push_back(ms(n));
             frm.edCdClient->setText(QStringLiteral("1"));
+            QElapsedTimer s;
+            s.start();
             if (!frm.btnSaveClick()) std::printf("  not saved\n");
+            saves.push_back(ms(s));
         });
+        std::printf("  new %.2f ms, save %.2f ms\n", median(news), median(saves));
     }
+    // Its parts, bare: the proposal, the two checks of the save, the insert.
+    const NumberingRule rule{QStringLiteral("FENT_L"), QStringLiteral("GEN_ID_FENT_L"), 5, false, QStringLiteral("BL")};
+    QString next;
+    const double tNext = timeIt(runs, [&] { next = NextDocNumberText(dm, rule); });
+    const double tTaken = timeIt(runs, [&] {
+        fb::Query q(dm.NARDEX, QStringLiteral("SELECT FIRST 1 ID_FACT FROM FENT_L WHERE ID_FACT<>-1 AND NOFACT=:NO"));
+        q.ParamByName(QStringLiteral("NO")).AsString(next);
+        q.Open();
+    });
+    const double tOrder = timeIt(runs, [&] {
+        fb::Query q(dm.NARDEX,
+                    QStringLiteral("SELECT FIRST 1 NOFACT, DFACT FROM FENT_L WHERE DFACT>:DFACT AND "
+                                   "NOFACT || '' < :NOFACT"));
+        q.ParamByName(QStringLiteral("NOFACT")).AsString(next);
+        q.ParamByName(QStringLiteral("DFACT")).AsDate(QDate::currentDate());
+        q.Open();
+    });
+    const double tInsert = timeIt(runs, [&] {
+        QString refusal;
+        InsertNumberedDocHeader(dm, rule,
+                                {{QStringLiteral("DFACT"), QDate::currentDate()}, {QStringLiteral("ID_CLIENT"), 1}},
+                                QDate::currentDate(), &refusal);
+    });
+    std::printf("  parts: proposal %.2f ms, number check %.2f ms, date check %.2f ms, insert %.2f ms\n", tNext, tTaken,
+                tOrder, tInsert);
     SetDM(nullptr);
     dm.NARDEX.Close();
     return t;

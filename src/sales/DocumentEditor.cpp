@@ -24,6 +24,7 @@
 #include "core/USession.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
+#include "fb/Error.h"
 #include "fb/Query.h"
 #include "masterdata/UListClient.h"
 #include "masterdata/UListFour.h"
@@ -813,7 +814,9 @@ bool DocumentEditor::btnSaveClick() {
     if (m_cfg.checkNumberOrder && !DailyNumbering()) {
         fb::Query q(dm().NARDEX,
                     QStringLiteral("SELECT FIRST 1 NOFACT, DFACT FROM ") + m_cfg.headerTable +
-                        QStringLiteral(" WHERE NOFACT<:NOFACT AND DFACT>:DFACT"));
+                        // Read through the date: few documents are dated after
+                        // a new one, while nearly all have a smaller number.
+                        QStringLiteral(" WHERE DFACT>:DFACT AND NOFACT || '' < :NOFACT"));
         q.ParamByName(QStringLiteral("NOFACT")).AsString(number);
         q.ParamByName(QStringLiteral("DFACT")).AsDate(date);
         q.Open();
@@ -876,13 +879,22 @@ bool DocumentEditor::btnSaveClick() {
     if (DailyNumbering()) v[QStringLiteral("NOFACT1")] = edNoFact1->text().trimmed();
     QStringList sets;
     for (auto it = v.begin(); it != v.end(); ++it) sets << it.key() + QStringLiteral("=:") + it.key();
+    bool numberClash = false;
     const bool ok = dm().WriteStep([&] {
         fb::Query q(dm().NARDEX,
                     QStringLiteral("UPDATE ") + m_cfg.headerTable + QStringLiteral(" SET ") +
                         sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
         for (auto it = v.begin(); it != v.end(); ++it) q.ParamByName(it.key()).AsVariant(it.value());
         q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-        q.ExecSQL();
+        try {
+            q.ExecSQL();
+        } catch (const fb::Error& e) {
+            // Another workstation stored the number since it was checked: the
+            // kind's refusal, nothing written (the statement undid itself).
+            if (!e.IsDuplicateKey() || !e.engineMessage().contains(QLatin1String("_NOFACT"))) throw;
+            numberClash = true;
+            return;
+        }
         headerWritten(v);
         if (!m_cfg.paymentRowPrefix.isEmpty()) {
             PaymentRowWrite pw;
@@ -900,6 +912,7 @@ bool DocumentEditor::btnSaveClick() {
             ReplacePaymentRow(dm(), pw);
         }
     });
+    if (numberClash) return refuse(w.numberTaken, numberField());
     if (!ok) return false; // the typed values stay, in the entry state
     Modified = true;
     m_row = readHeader(IdFact);
