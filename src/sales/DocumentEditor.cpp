@@ -24,6 +24,7 @@
 #include "core/USession.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
+#include "fb/Error.h"
 #include "fb/Query.h"
 #include "masterdata/UListClient.h"
 #include "masterdata/UListFour.h"
@@ -74,6 +75,19 @@ DocKindConfig DeliveryNoteConfig() {
     w.findTitle = QStringLiteral("Chercher un BL ...");
     w.notFound = QStringLiteral("N° de B.L introuvable !");
     w.docWord = QStringLiteral("BL");
+    c.keepTypedNumber = true;
+    c.defaultGrid = {{QStringLiteral("NUM"), QStringLiteral("N°")},
+                     {QStringLiteral("LIB_ID_ART"), QStringLiteral("Code")},
+                     {QStringLiteral("LIB_DESIG"), QStringLiteral("Désignation")},
+                     {QStringLiteral("PACK"), QStringLiteral("Pack")},
+                     {QStringLiteral("LIB_QTE"), QStringLiteral("Quantité")},
+                     {QStringLiteral("LIB_PU"), QStringLiteral("Px Unit. H.T")},
+                     {QStringLiteral("LIB_TOTAL"), QStringLiteral("Total H.T")}};
+    c.lineCountPanel = 3;
+    c.lineCountWord = QStringLiteral(" Articles");
+    c.partySeparator = QString();
+    c.linesTitle = QStringLiteral("BON  DE  LIVRAISON");
+    c.numberLabel = QStringLiteral("No BL : ");
     return c;
 }
 
@@ -160,7 +174,9 @@ void DocumentEditor::buildUi() {
     pnlFact->setObjectName(QStringLiteral("pnlFact"));
     auto* g = new QGridLayout(pnlFact);
     g->setContentsMargins(2, 2, 2, 2);
-    g->addWidget(new QLabel(QStringLiteral("No Fact.: "), pnlFact), 0, 0);
+    lNoFact = new QLabel(m_cfg.numberLabel, pnlFact);
+    lNoFact->setObjectName(QStringLiteral("lNoFact"));
+    g->addWidget(lNoFact, 0, 0);
     edNoFact = headerEdit(pnlFact, "edNoFact", m_cfg.numberWidth);
     edNoFact->setFixedWidth(71);
     edNoFact1 = headerEdit(pnlFact, "edNoFact1", 7);
@@ -170,15 +186,18 @@ void DocumentEditor::buildUi() {
     numberBox->addWidget(edNoFact);
     numberBox->addWidget(edNoFact1);
     g->addLayout(numberBox, 0, 1);
-    g->addWidget(new QLabel(QStringLiteral("Date : "), pnlFact), 0, 2);
+    lDFact = new QLabel(QStringLiteral("Date : "), pnlFact);
+    lDFact->setObjectName(QStringLiteral("lDFact"));
+    g->addWidget(lDFact, 0, 2);
     edDFact = headerEdit(pnlFact, "edDFact", 10);
     g->addWidget(edDFact, 0, 3);
     btnCalend = new QPushButton(QStringLiteral("..."), pnlFact);
     btnCalend->setObjectName(QStringLiteral("btnCalend"));
     btnCalend->setToolTip(QStringLiteral("Afficher le calendrier"));
     g->addWidget(btnCalend, 0, 4);
-    g->addWidget(new QLabel(m_cfg.supplierSide ? QStringLiteral("Fournis.: ") : QStringLiteral("Client : "), pnlFact),
-                 1, 0);
+    lCdClient = new QLabel(m_cfg.supplierSide ? QStringLiteral("Fournis.: ") : QStringLiteral("Client : "), pnlFact);
+    lCdClient->setObjectName(QStringLiteral("lCdClient"));
+    g->addWidget(lCdClient, 1, 0);
     edCdClient = headerEdit(pnlFact, "edCdClient", 0);
     edCdClient->setReadOnly(true);
     g->addWidget(edCdClient, 1, 1);
@@ -190,7 +209,9 @@ void DocumentEditor::buildUi() {
     lClient->setObjectName(QStringLiteral("lClient"));
     lClient->setWordWrap(true);
     g->addWidget(lClient, 1, 3, 1, 4);
-    g->addWidget(new QLabel(QStringLiteral("N.B : "), pnlFact), 2, 0);
+    lNB = new QLabel(QStringLiteral("N.B : "), pnlFact);
+    lNB->setObjectName(QStringLiteral("lNB"));
+    g->addWidget(lNB, 2, 0);
     edNB = headerEdit(pnlFact, "edNB", 100);
     g->addWidget(edNB, 2, 1, 1, 6);
     pnlExtra = new QWidget(pnlFact);
@@ -213,6 +234,17 @@ void DocumentEditor::buildUi() {
                              QStringLiteral("Décaler la ligne vers le haut"));
     btnDecal_Down = toolButton(pnlDetail, lines, "btnDecal_Down", QStringLiteral("v"),
                                QStringLiteral("Décaler la ligne vers le bas"));
+    lines->addStretch(1);
+    lblDocTitle = new QLabel(m_cfg.linesTitle, pnlDetail);
+    lblDocTitle->setObjectName(QStringLiteral("lblDocTitle"));
+    {
+        QFont f = lblDocTitle->font();
+        f.setPointSize(14);
+        f.setBold(true);
+        lblDocTitle->setFont(f);
+        lblDocTitle->setStyleSheet(QStringLiteral("color: grey"));
+    }
+    lines->addWidget(lblDocTitle);
     lines->addStretch(1);
     btnPrint = toolButton(pnlDetail, lines, "btnPrint", QStringLiteral("&Imprimer"), QStringLiteral("Imprimer"));
     root->addWidget(pnlDetail);
@@ -348,6 +380,10 @@ void DocumentEditor::showEvent(QShowEvent* e) {
     RestoreFormPosition(this);
     MayWrite = dm().CanWrite(m_cfg.rightsObject, WC().CurrentUserId);
     m_basketAtShow = !ExportBasket.isEmpty();
+    // The number field takes what the kind's column holds (a number past the
+    // padding width still fits, never one past the column).
+    m_numberColumn = ColumnLength(dm().NARDEX, m_cfg.headerTable, QStringLiteral("NOFACT"));
+    edNoFact->setMaxLength(std::max(m_cfg.numberWidth, m_numberColumn));
     const bool daily = DailyNumbering();
     edNoFact->setVisible(!daily);
     edNoFact1->setVisible(daily);
@@ -515,12 +551,15 @@ void DocumentEditor::ShowDocument() {
         q.ParamByName(QStringLiteral("ID")).AsInteger(party);
         q.Open();
         if (!q.Eof()) {
-            lClient->setText(q.FieldByName(QStringLiteral("NOM")).AsString().trimmed() + QStringLiteral(" - ") +
+            lClient->setText(q.FieldByName(QStringLiteral("NOM")).AsString().trimmed() + m_cfg.partySeparator +
                              q.FieldByName(QStringLiteral("ADR")).AsString().trimmed());
             ClientCategory = int(q.FieldByName(QStringLiteral("ID_CAT")).AsInteger());
             ClientCreditMax = q.FieldByName(QStringLiteral("CREDIT_MAX")).AsDecimal();
         } else {
+            // A party deleted since: no label, no category.
             lClient->clear();
+            ClientCategory = 0;
+            ClientCreditMax = Money(0);
         }
         q.Close();
         edNB->setText(m_row.value(QStringLiteral("NB")).toString().trimmed());
@@ -536,7 +575,8 @@ void DocumentEditor::ShowDocument() {
         openLines(-1);
     }
     ComputeTotals();
-    StatusPanels[4]->setText(QString::number(LineCount) + QStringLiteral(" Art."));
+    if (m_cfg.lineCountPanel >= 0 && m_cfg.lineCountPanel < 5)
+        StatusPanels[m_cfg.lineCountPanel]->setText(QString::number(LineCount) + m_cfg.lineCountWord);
     EditState = QStringLiteral("B");
     ApplyEditState();
     afterShow();
@@ -618,7 +658,8 @@ bool DocumentEditor::WriteTotalsAndPaymentRow() {
         if (m_cfg.oilTax) q.ParamByName(QStringLiteral("MT_TH")).AsDecimal(Totals.oilTax);
         q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
         q.ExecSQL();
-        if (!m_cfg.paymentRowPrefix.isEmpty()) {
+        if (!m_cfg.paymentRowPrefix.isEmpty() &&
+            m_cfg.paymentRowPolicy == DocKindConfig::PaymentRowPolicy::AfterEachChange) {
             PaymentRowWrite w;
             w.prefix = m_cfg.paymentRowPrefix;
             w.loadedNumber = LoadedNoFact;
@@ -667,6 +708,8 @@ void DocumentEditor::ApplyEditState() {
     mnDelFact->setEnabled(change);
     btnPrior->setEnabled(m_cfg.hasPriorNext);
     btnNext->setEnabled(m_cfg.hasPriorNext);
+    mnConfigGrid->setEnabled(m_cfg.gridConfigurable);
+    mnChooseFields->setEnabled(m_cfg.gridConfigurable);
     setHeaderEditable(!browse);
     enableLineCommands();
     afterEditState();
@@ -683,16 +726,29 @@ void DocumentEditor::setHeaderEditable(bool editable) {
 
 // ------------------------------------------------------------------ header lifecycle
 
+NumberingRule DocumentEditor::numberingRule() const {
+    NumberingRule rule{m_cfg.headerTable, m_cfg.generator, m_cfg.numberWidth, DailyNumbering(), m_cfg.words.docWord};
+    rule.columnLength = m_numberColumn;
+    return rule;
+}
+
 void DocumentEditor::btnNewClick() {
     if (!MayWrite) DenyWrite();
+    const NumberingRule rule = numberingRule();
+    // A number the column no longer holds is never proposed: nothing starts.
+    const QString next = NextDocNumberText(dm(), rule);
+    if (next.isEmpty()) {
+        InfoBox(NumbersExhaustedMessage(rule));
+        return;
+    }
     EditState = QStringLiteral("I");
     ApplyEditState();
     IdFact = -1;
     LoadedNoFact.clear();
     openLines(-1);
     LineCount = 0;
-    NumberingRule rule{m_cfg.headerTable, m_cfg.generator, m_cfg.numberWidth, DailyNumbering(), m_cfg.words.docWord};
-    edNoFact->setText(NextDocNumberText(dm(), rule));
+    ProposedNoFact = next;
+    edNoFact->setText(next);
     edNoFact1->setText(rule.daily ? DailyNumber(dm().NARDEX, m_cfg.headerTable, SessionToday()) : QString());
     edDFact->setText(FormatDate(SessionToday()));
     edCdClient->clear();
@@ -757,7 +813,10 @@ bool DocumentEditor::btnSaveClick() {
         if (number.isEmpty()) return refuse(w.numberMissing, edNoFact);
         number = PadDocNumber(number, m_cfg.numberWidth);
         edNoFact->setText(number);
-        if (numberTaken(QStringLiteral("NOFACT"), number)) return refuse(w.numberTaken, edNoFact);
+        // A kept proposal that another workstation stored meanwhile moves on
+        // to the next free number when it is inserted.
+        const bool keptProposal = creating && m_cfg.keepTypedNumber && number == ProposedNoFact;
+        if (!keptProposal && numberTaken(QStringLiteral("NOFACT"), number)) return refuse(w.numberTaken, edNoFact);
     }
     // Date.
     const QDate date = QDate::fromString(edDFact->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
@@ -772,7 +831,9 @@ bool DocumentEditor::btnSaveClick() {
     if (m_cfg.checkNumberOrder && !DailyNumbering()) {
         fb::Query q(dm().NARDEX,
                     QStringLiteral("SELECT FIRST 1 NOFACT, DFACT FROM ") + m_cfg.headerTable +
-                        QStringLiteral(" WHERE NOFACT<:NOFACT AND DFACT>:DFACT"));
+                        // Read through the date: few documents are dated after
+                        // a new one, while nearly all have a smaller number.
+                        QStringLiteral(" WHERE DFACT>:DFACT AND NOFACT || '' < :NOFACT"));
         q.ParamByName(QStringLiteral("NOFACT")).AsString(number);
         q.ParamByName(QStringLiteral("DFACT")).AsDate(date);
         q.Open();
@@ -809,11 +870,18 @@ bool DocumentEditor::btnSaveClick() {
     extraHeaderValues(v, creating);
 
     if (creating) {
-        NumberingRule rule{m_cfg.headerTable, m_cfg.generator, m_cfg.numberWidth, DailyNumbering(), w.docWord};
+        const NumberingRule rule = numberingRule();
+        NumberChoice choice;
+        if (m_cfg.keepTypedNumber && !rule.daily) {
+            choice.number = number;
+            choice.typed = number != ProposedNoFact;
+        }
         QString refusal;
-        const auto h = InsertNumberedDocHeader(dm(), rule, v, SessionToday(), &refusal);
+        bool taken = false;
+        const auto h = InsertNumberedDocHeader(dm(), rule, v, SessionToday(), &refusal, choice, &taken);
         if (!h) {
             // The window stays as typed, ready for another try.
+            if (taken) return refuse(w.numberTaken, edNoFact);
             if (!refusal.isEmpty()) InfoBox(refusal);
             return false;
         }
@@ -828,13 +896,22 @@ bool DocumentEditor::btnSaveClick() {
     if (DailyNumbering()) v[QStringLiteral("NOFACT1")] = edNoFact1->text().trimmed();
     QStringList sets;
     for (auto it = v.begin(); it != v.end(); ++it) sets << it.key() + QStringLiteral("=:") + it.key();
+    bool numberClash = false;
     const bool ok = dm().WriteStep([&] {
         fb::Query q(dm().NARDEX,
                     QStringLiteral("UPDATE ") + m_cfg.headerTable + QStringLiteral(" SET ") +
                         sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
         for (auto it = v.begin(); it != v.end(); ++it) q.ParamByName(it.key()).AsVariant(it.value());
         q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-        q.ExecSQL();
+        try {
+            q.ExecSQL();
+        } catch (const fb::Error& e) {
+            // Another workstation stored the number since it was checked: the
+            // kind's refusal, nothing written (the statement undid itself).
+            if (!e.IsDuplicateKey() || !e.engineMessage().contains(QLatin1String("_NOFACT"))) throw;
+            numberClash = true;
+            return;
+        }
         headerWritten(v);
         if (!m_cfg.paymentRowPrefix.isEmpty()) {
             PaymentRowWrite pw;
@@ -853,6 +930,7 @@ bool DocumentEditor::btnSaveClick() {
             ReplacePaymentRow(dm(), pw);
         }
     });
+    if (numberClash) return refuse(w.numberTaken, numberField());
     if (!ok) return false; // the typed values stay, in the entry state
     Modified = true;
     m_row = readHeader(IdFact);
@@ -925,14 +1003,25 @@ qint64 DocumentEditor::firstLastId(bool first) {
     return q.Eof() ? 0 : q.FieldByIndex(0).AsInteger();
 }
 
+bool DocumentEditor::ConfirmLeaveEntry() {
+    if (EditState == QLatin1String("B")) return true;
+    const int r = MsgBox(QStringLiteral("Les informations modifiées n'ont pas été enregistrées !\rVoulez-vous les "
+                                        "enregistrer maintenant ?"),
+                         mtWarning, mbYesNoCancel);
+    if (r == mrYes) return btnSaveClick();
+    return r == mrNo;
+}
+
 void DocumentEditor::btnPriorClick() {
     if (!m_cfg.hasPriorNext) return;
+    if (!ConfirmLeaveEntry()) return;
     const qint64 id = priorNextId(true);
     if (id > 0) OpenDocument(id);
 }
 
 void DocumentEditor::btnNextClick() {
     if (!m_cfg.hasPriorNext) return;
+    if (!ConfirmLeaveEntry()) return;
     const qint64 id = priorNextId(false);
     if (id > 0) OpenDocument(id);
 }
@@ -1014,10 +1103,21 @@ void DocumentEditor::btnCalendClick() {
 
 void DocumentEditor::DisplayDefaultGrid() {
     GridFieldList f;
-    f.names << QStringLiteral("NUM") << QStringLiteral("LIB_ID_ART") << QStringLiteral("LIB_DESIG");
-    f.titles << QStringLiteral("N°") << QStringLiteral("Ident.") << QStringLiteral("Désignation");
-    f.names << QStringLiteral("LIB_QTE") << QStringLiteral("LIB_PU") << QStringLiteral("LIB_TOTAL");
-    f.titles << QStringLiteral("Quantité") << QStringLiteral("Px Unit. H.T") << QStringLiteral("Total H.T");
+    if (m_cfg.defaultGrid.isEmpty()) {
+        f.names << QStringLiteral("NUM") << QStringLiteral("LIB_ID_ART") << QStringLiteral("LIB_DESIG");
+        f.titles << QStringLiteral("N°") << QStringLiteral("Ident.") << QStringLiteral("Désignation");
+        f.names << QStringLiteral("LIB_QTE") << QStringLiteral("LIB_PU") << QStringLiteral("LIB_TOTAL");
+        f.titles << QStringLiteral("Quantité") << QStringLiteral("Px Unit. H.T") << QStringLiteral("Total H.T");
+    } else {
+        UQueryModel* m = Grid->queryModel();
+        for (const auto& [field, title] : m_cfg.defaultGrid) {
+            // The pack column only with the pack option, and only a field the lines give.
+            if (field == QLatin1String("PACK") && !WC().UsePack) continue;
+            if (m->fieldIndex(field) < 0) continue;
+            f.names << field;
+            f.titles << title;
+        }
+    }
     const GridLayoutStore store = dm().GridStore(WC().CurrentUserName);
     QString error;
     if (!SaveChosenColumns(store, Grid, f, &error)) {
