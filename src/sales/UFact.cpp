@@ -103,6 +103,7 @@ TFrmFact::TFrmFact(QWidget* parent) : DocumentEditor(SalesInvoiceConfig(), paren
         exportSheet->setEnabled(true);
         connect(exportSheet, &QAction::triggered, this, [this] { mnPrintExcelClick(); });
     }
+    buildImportCommands();
 }
 
 QString TFrmFact::mnPrintExcelClick(bool open) {

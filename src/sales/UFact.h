@@ -56,6 +56,29 @@ public:
     QString mnPrintExcelClick(bool open = true);
     QString ExportFolder;
 
+    // ---------- imports, duplication, copy to another dossier, the customer's
+    // figures (UFact_Import.cpp) ----------
+    QAction* mnImporteBL = nullptr; // "Importer des B.L"
+    QAction* mnImporteProfs = nullptr; // "Importer des Proformas"
+    QAction* mnDupliqueFact = nullptr; // "Dupliquer la facture"
+    QAction* mnTransFact = nullptr; // "Transférer la factur vers un autre dossier"
+    QMenu* mnClient = nullptr; // "Client"
+    QAction* mnSoldeClt = nullptr; // "Solde du Client"
+    QAction* mnCAClt = nullptr; // "Chiffre d'Affaire du client"
+    QAction* mnListVCR1 = nullptr; // "Versement Client" (comes later)
+    QAction* mnSitClient = nullptr; // "Situation Client" (comes later)
+    void mnImporteBLClick();
+    void mnImporteProfsClick();
+    // Imports the lines of delivery notes ("FDET_L", "L") or pro-formas
+    // ("FDET_P", "P") of the invoice's customer chosen in the picker.
+    void MergeSourceDocs(const QString& lineTable, const QString& kind);
+    void mnDupliqueFactClick();
+    void mnTransFactClick();
+    // Copies invoice `id` into another dossier; true when the copy was committed.
+    bool CopyToDossier(qint64 id);
+    void mnSoldeCltClick();
+    void mnCACltClick();
+
 protected:
     void showEvent(QShowEvent* e) override;
     void buildExtraHeader(QWidget* panel) override;
@@ -85,6 +108,8 @@ protected:
     bool kindKey(int key, Qt::KeyboardModifiers mods) override;
 
 private:
+    void buildImportCommands(); // UFact_Import.cpp
+    void updateImportCommands();
     void fillDrivers();
     bool m_loading = false;
 };
