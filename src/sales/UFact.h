@@ -12,6 +12,7 @@
 
 class QCheckBox;
 class QComboBox;
+class LineEntryPanel;
 
 // The invoice kind ("V"): FENT / FDET, GEN_ID_FENT, 6 digits, the daily second
 // number, rights object "mnFact", payment row "F".
@@ -79,6 +80,9 @@ public:
     void mnSoldeCltClick();
     void mnCACltClick();
 
+    // The inline entry panel under the line grid (LineEntryPanel.h).
+    LineEntryPanel* pnlSaisie = nullptr;
+
 protected:
     void showEvent(QShowEvent* e) override;
     void buildExtraHeader(QWidget* panel) override;
@@ -108,6 +112,9 @@ protected:
     bool kindKey(int key, Qt::KeyboardModifiers mods) override;
 
 private:
+    friend class LineEntryPanel; // writes through the common guard
+    void hostEntryPanel(); // LineEntryPanel.cpp
+    void EntryPanelKey(int key, Qt::KeyboardModifiers mods);
     void buildImportCommands(); // UFact_Import.cpp
     void updateImportCommands();
     void fillDrivers();
