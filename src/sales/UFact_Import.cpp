@@ -237,13 +237,33 @@ void TFrmFact::MergeSourceDocs(const QString& lineTable, const QString& kind) {
                                {h.FieldByName(QStringLiteral("NOFACT")).AsString().trimmed(),
                                 h.FieldByName(QStringLiteral("DFACT")).AsDate()});
         }
-        fb::Query src(
-            d.NARDEX,
-            QStringLiteral("SELECT A.ID_ART, A.P_UNIT, A.TVA, A.QTE, A.CTL, B.QT_ST, CASE WHEN A.CTL='1' THEN "
-                           "B.DESIG ELSE A.DESIG END AS DESIG FROM ") +
-                lineTable +
-                QStringLiteral(" A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE (A.ID_FACT=:ID_FACT) "
-                               "ORDER BY A.ID_FACT, A.ID_ART, A.NUM"));
+        // The notes' lines, read at once, in article-id order within each note.
+        struct SourceLine {
+            ImportLine line;
+            Money qte, stock;
+        };
+        QMap<qint64, std::vector<SourceLine>> byDoc;
+        {
+            fb::Query src(
+                d.NARDEX,
+                QStringLiteral("SELECT A.ID_FACT, A.ID_ART, A.P_UNIT, A.TVA, A.QTE, A.CTL, B.QT_ST, CASE WHEN "
+                               "A.CTL='1' THEN B.DESIG ELSE A.DESIG END AS DESIG FROM ") +
+                    lineTable + QStringLiteral(" A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE A.ID_FACT IN (") +
+                    idList + QStringLiteral(") ORDER BY A.ID_FACT, A.ID_ART, A.NUM"));
+            bindIds(src);
+            for (src.Open(); !src.Eof(); src.Next()) {
+                SourceLine sl;
+                ImportLine& l = sl.line;
+                l.idArt = src.FieldByIndex(1).AsInteger();
+                l.pUnit = src.FieldByIndex(2).AsDecimal();
+                l.tva = src.FieldByIndex(3).AsDecimal();
+                sl.qte = src.FieldByIndex(4).AsDecimal();
+                l.ctl = src.FieldByIndex(5).AsString().trimmed();
+                sl.stock = src.FieldByIndex(6).AsDecimal();
+                l.desig = src.FieldByIndex(7).AsString().trimmed();
+                byDoc[src.FieldByIndex(0).AsInteger()].push_back(std::move(sl));
+            }
+        }
         for (const int id : ids) {
             if (!headers.contains(id)) continue;
             const auto& h = headers.value(id);
@@ -253,23 +273,16 @@ void TFrmFact::MergeSourceDocs(const QString& lineTable, const QString& kind) {
                 QStringLiteral(" du ") + FormatDate(h.second);
             title.ctl = doc::ctlText;
             plan.push_back(title);
-            src.ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
-            for (src.Open(); !src.Eof(); src.Next()) {
-                ImportLine l;
-                l.idArt = src.FieldByName(QStringLiteral("ID_ART")).AsInteger();
-                l.pUnit = src.FieldByName(QStringLiteral("P_UNIT")).AsDecimal();
-                l.tva = src.FieldByName(QStringLiteral("TVA")).AsDecimal();
-                l.ctl = src.FieldByName(QStringLiteral("CTL")).AsString().trimmed();
-                l.desig = src.FieldByName(QStringLiteral("DESIG")).AsString().trimmed();
-                const Money qte = src.FieldByName(QStringLiteral("QTE")).AsDecimal();
-                const bool article = l.ctl == doc::ctlArticle && l.idArt > 0;
-                if (article && !stockAllows(src.FieldByName(QStringLiteral("QT_ST")).AsDecimal(), qte, l.desig))
-                    continue;
-                l.qte = article ? qte * Money(sign) : qte;
-                l.num = next++;
-                plan.push_back(l);
-            }
-            src.Close();
+            const auto found = byDoc.constFind(id);
+            if (found != byDoc.constEnd())
+                for (const SourceLine& sl : *found) {
+                    ImportLine l = sl.line;
+                    const bool article = l.ctl == doc::ctlArticle && l.idArt > 0;
+                    if (article && !stockAllows(sl.stock, sl.qte, l.desig)) continue; // takes no number
+                    l.qte = article ? sl.qte * Money(sign) : sl.qte;
+                    l.num = next++;
+                    plan.push_back(l);
+                }
             ImportLine blank;
             blank.num = next++;
             blank.ctl = doc::ctlText;
