@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include "masterdata/UListClient.h"
+#include "money/Figures.h"
 #include "sales/DocValues.h"
 #include "sales/UFact.h"
 #include "sales/UGetProf.h"
@@ -296,4 +297,33 @@ TEST_F(FactImport, DuplicationWithoutAUsableCustomerWritesNothing) {
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FENT")), 1) << c.name;
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FVCR WHERE ID_CLIENT<>1")), 0) << c.name;
     }
+}
+
+// ------------------------------------------------------------------ the customer's figures
+
+TEST_F(FactImport, BalanceAndTurnoverNeedTheCustomersWriteRight) {
+    addInvoice(1001, QStringLiteral("000001"), today());
+    exec(QStringLiteral("UPDATE FENT SET MTHT=1000, MTTVA=190, MP=2 WHERE ID_FACT=1001"));
+    const Money balance =
+        PartyBalanceAt(DM()->NARDEX, PartySide::Customer, 1, today(), QTime(23, 59, 59, 999), WC().ExerciseYear);
+    const Money turnover = PartyTurnoverTo(DM()->NARDEX, PartySide::Customer, 1, today());
+    EXPECT_FALSE(turnover.isZero());
+    auto w = open(1001);
+    {
+        MsgBoxScript box;
+        w->mnSoldeClt->trigger();
+        w->mnCAClt->trigger();
+        EXPECT_EQ(box.texts(),
+                  (QStringList{QStringLiteral("Le Solde du client, au ") + day() + QStringLiteral(", est de : ****  ") +
+                                   FormatCurrency(balance).trimmed(),
+                               QStringLiteral("Le chiffre d'affaire du client, au ") + day() +
+                                   QStringLiteral(", est de : ") + FormatCurrency(turnover).trimmed()}));
+    }
+    w.reset();
+    denyWrite(QStringLiteral("mnListClient"));
+    auto denied = open(1001);
+    MsgBoxScript box;
+    denied->mnSoldeClt->trigger();
+    denied->mnCAClt->trigger();
+    EXPECT_EQ(box.texts(), (QStringList{kDenied, kDenied}));
 }

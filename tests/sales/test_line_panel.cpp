@@ -108,6 +108,18 @@ TEST_F(LinePanel, CodesFoundByBarcodeOrReferenceAndUnknownOnes) {
     EXPECT_EQ(text(QStringLiteral("SELECT COALESCE(CODE_B, 'none') FROM FART WHERE ID_ART=9")), QStringLiteral("none"));
 }
 
+TEST_F(LinePanel, ClearingThePanelLeavesTheHeadersPaymentDelay) {
+    WC().UsePaymentDelay = true;
+    exec(QStringLiteral("UPDATE FENT SET MP=2, DELAI_PMT=30 WHERE ID_FACT=1001"));
+    auto w = open();
+    EXPECT_EQ(w->edDelai_Pmt->text(), QStringLiteral("30"));
+    key(w->Grid, Qt::Key_F2);
+    enter(w->pnlSaisie->edCode, QStringLiteral("6130000000017"));
+    key(w->Grid, Qt::Key_F2, Qt::ShiftModifier); // an empty invoice: a new line again
+    EXPECT_EQ(w->pnlSaisie->articleId(), -1);
+    EXPECT_EQ(w->edDelai_Pmt->text(), QStringLiteral("30"));
+}
+
 TEST_F(LinePanel, TheBarcodeOfAReferenceHitNeedsTheArticleWriteRight) {
     denyWrite(QStringLiteral("mnListArt"));
     auto w = open();
@@ -234,6 +246,10 @@ TEST_F(LinePanel, EnterInTheQuantityWritesWhenTheOtherFieldsAreHidden) {
     MsgBoxScript box;
     enter(p->edQte, QStringLiteral("4"));
     EXPECT_EQ(lines(), QStringLiteral("1:7:4.00:100.00:19.00"));
+    // Escape closes the panel; the window stays.
+    key(p->edCode, Qt::Key_Escape);
+    EXPECT_FALSE(p->IsOpen);
+    EXPECT_TRUE(w->isVisible());
     // The hidden fields are remembered in the dossier's settings when the window goes.
     w.reset();
     const IniFile ini(DossierIniFile());
