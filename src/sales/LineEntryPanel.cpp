@@ -421,11 +421,15 @@ bool LineEntryPanel::saveChecks(Money& quantity, Money& price) {
         edQte->setFocus();
         return false;
     }
+    const qint64 client = m_editor->headerValue(QStringLiteral("ID_CLIENT")).toLongLong();
+    if (s == 1 && !doc::QuotaAllows(client, articleId(), quantity, PanelOldQty, edDesig->text().trimmed())) {
+        edQte->setFocus();
+        return false;
+    }
     // The quantity dialog's credit ceiling: what the line adds, against the
     // customer's balance without this invoice plus the invoice's total.
     const int mp = m_editor->headerValue(QStringLiteral("MP")).toInt();
     if (mp == pmTerm && s == 1 && m_editor->ClientCreditMax > Money(0)) {
-        const qint64 client = m_editor->headerValue(QStringLiteral("ID_CLIENT")).toLongLong();
         const Money balance =
             PartyBalanceAt(DM()->NARDEX, PartySide::Customer, client, SessionToday(), QTime(), WC().ExerciseYear) -
             m_editor->TotalToPay;
@@ -459,6 +463,8 @@ void LineEntryPanel::writeLine(Money quantity, Money price) {
     const qint64 idArt = articleId();
     const int s = sign();
     int num = EditNum;
+    // What the customer's quota takes: the change of this line's quantity.
+    const Money quotaChange = (quantity - PanelOldQty) * Money(s);
     if (Mode == 0) {
         fb::Query q(d.NARDEX, QStringLiteral("SELECT FIRST 1 NUM FROM FDET WHERE ID_FACT=:ID_FACT AND ID_ART=:ID_ART"));
         q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
@@ -492,6 +498,16 @@ void LineEntryPanel::writeLine(Money quantity, Money price) {
     bool ok = false;
     try {
         ok = m_editor->RunLineStep([&] {
+            if (!quotaChange.isZero()) {
+                fb::Query q(d.NARDEX,
+                            QStringLiteral("UPDATE T_QUOTA_CLT SET QTE_P=COALESCE(QTE_P, 0) + :QTE WHERE "
+                                           "(ID_ART=:ID_ART) AND (ID_CLIENT=:ID_CLIENT)"));
+                q.ParamByName(QStringLiteral("QTE")).AsDecimal(quotaChange);
+                q.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
+                q.ParamByName(QStringLiteral("ID_CLIENT"))
+                    .AsInteger(m_editor->headerValue(QStringLiteral("ID_CLIENT")).toLongLong());
+                q.ExecSQL();
+            }
             if (update) {
                 fb::Query q(d.NARDEX,
                             QStringLiteral("UPDATE FDET SET QTE=:QTE, P_UNIT=:P_UNIT, TVA=:TVA, "

@@ -300,7 +300,18 @@ void TFrmFact::MergeSourceDocs(const QString& lineTable, const QString& kind) {
         fb::Query ins(d.NARDEX,
                       QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, DESIG, P_UNIT, TVA, REMISE, AVOIR, "
                                      "CTL) VALUES (:ID_FACT, :NUM, :ID_ART, :QTE, :DESIG, :P_UNIT, :TVA, 0, 1, :CTL)"));
+        // The customer's quota takes what the article lines add.
+        fb::Query quota(d.NARDEX,
+                        QStringLiteral("UPDATE T_QUOTA_CLT SET QTE_P=COALESCE(QTE_P, 0) + :QTE WHERE "
+                                       "(ID_ART=:ID_ART) AND (ID_CLIENT=:ID_CLIENT)"));
+        const qint64 client = partyId();
         for (const ImportLine& l : plan) {
+            if (l.ctl == doc::ctlArticle && l.idArt > 0) {
+                quota.ParamByName(QStringLiteral("QTE")).AsDecimal(l.qte);
+                quota.ParamByName(QStringLiteral("ID_ART")).AsInteger(l.idArt);
+                quota.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(client);
+                quota.ExecSQL();
+            }
             fb::Query& q = l.merge ? add : ins;
             q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
             q.ParamByName(QStringLiteral("ID_ART")).AsInteger(l.idArt);
@@ -387,6 +398,9 @@ void TFrmFact::mnDupliqueFactClick() {
                           QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, ID_DEPOT, TX_HUILE, DESIG, "
                                          "P_UNIT, TVA, REMISE, AVOIR, CTL) VALUES (:ID_FACT, :NUM, :ID_ART, :QTE, "
                                          ":ID_DEPOT, :TX_HUILE, :DESIG, :P_UNIT, :TVA, :REMISE, :AVOIR, :CTL)"));
+            fb::Query quota(d.NARDEX,
+                            QStringLiteral("UPDATE T_QUOTA_CLT SET QTE_P=COALESCE(QTE_P, 0) + :QTE WHERE "
+                                           "(ID_ART=:ID_ART) AND (ID_CLIENT=:ID_CLIENT)"));
             for (src.Open(); !src.Eof(); src.Next()) {
                 ins.ParamByName(QStringLiteral("ID_FACT")).AsInteger(newId);
                 for (const char* c :
@@ -395,6 +409,15 @@ void TFrmFact::mnDupliqueFactClick() {
                 const bool article = src.FieldByName(QStringLiteral("CTL")).AsString().trimmed() == doc::ctlArticle;
                 ins.ParamByName(QStringLiteral("AVOIR")).AsInteger(article ? 1 : sign);
                 ins.ExecSQL();
+                if (article) {
+                    // The new customer's quota takes the copied quantities.
+                    quota.ParamByName(QStringLiteral("QTE"))
+                        .AsDecimal(src.FieldByName(QStringLiteral("QTE")).AsDecimal());
+                    quota.ParamByName(QStringLiteral("ID_ART"))
+                        .AsInteger(src.FieldByName(QStringLiteral("ID_ART")).AsInteger());
+                    quota.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(client);
+                    quota.ExecSQL();
+                }
             }
             OpenDocument(newId);
             WriteTotalsAndPaymentRow();

@@ -86,6 +86,7 @@ TEST_F(FactImport, OneNoteIntoAnEmptyInvoiceIsSeparatedWithoutAQuestion) {
     addHeader(QStringLiteral("FENT_L"), 501, QStringLiteral("00012"), today());
     srcLine(QStringLiteral("FDET_L"), 501, 1, 7, "3", "100");
     srcLine(QStringLiteral("FDET_L"), 501, 2, 5, "2", "50");
+    exec(QStringLiteral("INSERT INTO T_QUOTA_CLT (ID_CLIENT, ID_ART, QTE_C, QTE_P) VALUES (1, 7, 0, 1)"));
     const Money before = stock(7);
     auto w = open(1001);
     ModalScript modal({pick({501})});
@@ -101,6 +102,7 @@ TEST_F(FactImport, OneNoteIntoAnEmptyInvoiceIsSeparatedWithoutAQuestion) {
     EXPECT_EQ(stock(7), before - Money(3));
     EXPECT_EQ(header(1001), QStringLiteral("400.00|76.00"));
     EXPECT_EQ(payment(QStringLiteral("000001")), QStringLiteral("476.00"));
+    EXPECT_EQ(text(QStringLiteral("SELECT QTE_P || '' FROM T_QUOTA_CLT")), QStringLiteral("4.00"));
     EXPECT_EQ(w->LineCount, 4);
     EXPECT_EQ(w->EditState, QStringLiteral("B"));
 }
@@ -236,6 +238,8 @@ TEST_F(FactImport, DuplicationCopiesInvoiceOrCreditNoteToTheChosenCustomer) {
         exec(QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, AVOIR, CTL, DESIG) VALUES "
                             "(1001, 2, -1, 0, 0, 0, %1, '2', 'NOTE')")
                  .arg(c.avoir));
+        exec(QStringLiteral("DELETE FROM T_QUOTA_CLT"));
+        exec(QStringLiteral("INSERT INTO T_QUOTA_CLT (ID_CLIENT, ID_ART, QTE_C, QTE_P) VALUES (3, 7, 0, 0)"));
         const Money before = stock(7);
         auto w = open(1001, c.avoir);
         ModalScript modal({chooseClient(3, QStringLiteral("CLIENT TROIS"))});
@@ -268,6 +272,9 @@ TEST_F(FactImport, DuplicationCopiesInvoiceOrCreditNoteToTheChosenCustomer) {
         // Its own payment row; the stock moves once more as for the original.
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FVCR WHERE ID='F000002' AND ID_CLIENT=3")), 1) << c.name;
         EXPECT_EQ(stock(7), before - Money::fromString(QLatin1String(c.qte))) << c.name;
+        EXPECT_EQ(Money::fromString(text(QStringLiteral("SELECT QTE_P FROM T_QUOTA_CLT"))),
+                  Money::fromString(QLatin1String(c.qte)))
+            << c.name;
     }
 }
 

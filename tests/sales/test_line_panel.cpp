@@ -173,6 +173,7 @@ TEST_F(LinePanel, PricesProposedFromTheCustomersOwnPriceOrCategory) {
 
 TEST_F(LinePanel, TypedLinesAreWrittenWithTotalsAndARepeatedArticleMerges) {
     WC().UsePack = true;
+    exec(QStringLiteral("INSERT INTO T_QUOTA_CLT (ID_CLIENT, ID_ART, QTE_C, QTE_P) VALUES (1, 7, 0, 0)"));
     auto w = open();
     LineEntryPanel* p = w->pnlSaisie;
     key(w->Grid, Qt::Key_Insert, Qt::ShiftModifier);
@@ -230,6 +231,7 @@ TEST_F(LinePanel, TypedLinesAreWrittenWithTotalsAndARepeatedArticleMerges) {
         EXPECT_EQ(lines(), QLatin1String(c.expected)) << c.name;
     }
     EXPECT_EQ(text(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART=7")), QStringLiteral("92"));
+    EXPECT_EQ(text(QStringLiteral("SELECT QTE_P || '' FROM T_QUOTA_CLT")), QStringLiteral("8.00"));
 }
 
 TEST_F(LinePanel, EnterInTheQuantityWritesWhenTheOtherFieldsAreHidden) {
@@ -300,6 +302,13 @@ TEST_F(LinePanel, ChecksAndGuardsRefuseTheLine) {
         {"negative quantity", [] {}, "-1", "100", {QStringLiteral("La Valeur de la quantité est incorrecte !")}},
         {"price not a number", [] {}, "1", "abc", {QStringLiteral("Le Prix Unitaire est incorrect !")}},
         {"short stock", [] {}, "101", "100", {shortage}},
+        {"quota",
+         [this] {
+             exec(QStringLiteral("INSERT INTO T_QUOTA_CLT (ID_CLIENT, ID_ART, QTE_C, QTE_P) VALUES (1, 7, 5, 4)"));
+         },
+         "2",
+         "100",
+         {QStringLiteral("ARTICLE UN\r\rCe client a dépassé la quantité prévue !\rQté prévue : 5")}},
         {"credit ceiling",
          [this] {
              exec(QStringLiteral("UPDATE FCL SET CREDIT_MAX=500 WHERE ID_CLIENT=1"));
@@ -333,6 +342,7 @@ TEST_F(LinePanel, ChecksAndGuardsRefuseTheLine) {
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET")), 0) << c.name;
         w.reset();
         exec(QStringLiteral("DELETE FROM T_SECUR"));
+        exec(QStringLiteral("DELETE FROM T_QUOTA_CLT"));
         exec(QStringLiteral("UPDATE FENT SET USERID='MANAGER', MP=0"));
     }
     // Without an article the code field flashes; without the write right the
