@@ -334,3 +334,32 @@ TEST_F(FactImport, BalanceAndTurnoverNeedTheCustomersWriteRight) {
     denied->mnCAClt->trigger();
     EXPECT_EQ(box.texts(), (QStringList{kDenied, kDenied}));
 }
+
+TEST_F(FactImport, AnImportFailingPartWayLeavesLinesTotalsAndPaymentRowAsTheyWere) {
+    addInvoice(1001, QStringLiteral("000001"), today());
+    srcLine(QStringLiteral("FDET"), 1001, 1, 5, "1", "50");
+    addHeader(QStringLiteral("FENT_L"), 501, QStringLiteral("00012"), today());
+    srcLine(QStringLiteral("FDET_L"), 501, 1, 7, "3", "100");
+    srcLine(QStringLiteral("FDET_L"), 501, 2, 5, "2", "50");
+    {
+        // Stores the invoice's totals and payment row as the editor leaves them.
+        auto w = open(1001);
+        MsgBoxScript box;
+        w->AfterLinesChanged();
+    }
+    const QString headerBefore = header(1001), paymentBefore = payment(QStringLiteral("000001"));
+    const Money stockBefore = stock(7);
+    // The engine refuses the fourth line of the invoice.
+    exec(QStringLiteral("ALTER TABLE FDET ADD CONSTRAINT CHK_TEST_IMPORT CHECK (NUM < 4)"));
+    auto w = open(1001);
+    ModalScript modal({pick({501})});
+    MsgBoxScript box({mrYes, mrYes});
+    w->mnImporteBL->trigger();
+    ASSERT_EQ(box.texts().size(), 3);
+    EXPECT_TRUE(box.texts().at(2).contains(QStringLiteral("CHK_TEST_IMPORT"))) << box.texts().at(2).toStdString();
+    EXPECT_EQ(lines(1001), QStringLiteral("1:5:1.00:50.00:1:"));
+    EXPECT_EQ(header(1001), headerBefore);
+    EXPECT_EQ(payment(QStringLiteral("000001")), paymentBefore);
+    EXPECT_EQ(stock(7), stockBefore);
+    EXPECT_EQ(w->LineCount, 1);
+}
