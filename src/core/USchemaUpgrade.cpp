@@ -1066,6 +1066,7 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
             if (failures) failures->append(e.message());
         }
     }
+    u.commit();
 
     ProcessMessages();
 }
