@@ -6,6 +6,7 @@
 #include "masterdata/RegisterParties.h"
 #include "masterdata/RegisterPeripherals.h"
 #include "masterdata/RegisterStockDocs.h"
+#include "purchasing/RegisterPurchases.h"
 #include "sales/RegisterTill.h"
 #include "sales/Register.h"
 
@@ -24,4 +25,5 @@ void RegisterSubsystems() {
     RegisterMaintenanceMenu();
     RegisterTillMenu();
     RegisterSalesMenu();
+    RegisterPurchasesMenu();
 }

@@ -363,7 +363,7 @@ void DocumentEditor::showEvent(QShowEvent* e) {
 
 QStringList DocumentEditor::headerColumns() const {
     QStringList c{QStringLiteral("ID_FACT"), QStringLiteral("NOFACT"),    QStringLiteral("DFACT"),
-                  QStringLiteral("HFACT"),   QStringLiteral("ID_CLIENT"), QStringLiteral("NB"),
+                  QStringLiteral("HFACT"),   m_cfg.partyColumn,           QStringLiteral("NB"),
                   QStringLiteral("MTHT"),    QStringLiteral("MTTVA"),     QStringLiteral("MT_TH"),
                   QStringLiteral("USERID")};
     if (m_cfg.dailyNumber) c << QStringLiteral("NOFACT1");
@@ -409,7 +409,7 @@ void DocumentEditor::openLines(qint64 id) {
         const QString sql =
             QStringLiteral(
                 "SELECT A.NUM, A.ID_FACT, A.ID_ART, A.DESIG AS DESIG_DET, A.QTE, A.P_UNIT, A.TVA, A.REMISE, A.CTL, "
-                "A.TX_HUILE, B.DESIG AS DESIG_ART, B.COND, B.EMBALLAGE, B.REF, B.UM, B.QT_ST, B.CODE_B, "
+                "A.TX_HUILE, B.DESIG AS DESIG_ART, B.COND, B.EMBALLAGE, B.REF, B.UM, B.QT_ST, B.CODE_B, %2"
                 "CASE WHEN A.CTL='1' THEN A.ID_ART END AS LIB_ID_ART, "
                 "CASE WHEN A.CTL='1' THEN COALESCE(NULLIF(TRIM(A.DESIG), ''), B.DESIG) ELSE A.DESIG END AS LIB_DESIG, "
                 "CASE WHEN A.CTL='1' THEN A.QTE END AS LIB_QTE, "
@@ -422,7 +422,7 @@ void DocumentEditor::openLines(qint64 id) {
                 "WHERE S.ID_FACT=A.ID_FACT AND S.NUM<A.NUM AND S.NUM>COALESCE((SELECT MAX(P.NUM) FROM %1 P "
                 "WHERE P.ID_FACT=A.ID_FACT AND P.NUM<A.NUM AND P.CTL='5'), 0)) END AS LIB_TOTAL "
                 "FROM %1 A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE A.ID_FACT=:ID_FACT ORDER BY A.NUM, A.ID_ART")
-                .arg(t);
+                .arg(t, extraLineColumns());
         m->setQuery(dm().NARDEX, sql);
         m->setFirstBatch(100000);
         m->ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
@@ -488,7 +488,7 @@ void DocumentEditor::ShowDocument() {
         edNoFact->setText(LoadedNoFact);
         edNoFact1->setText(m_row.value(QStringLiteral("NOFACT1")).toString().trimmed());
         edDFact->setText(FormatDate(m_row.value(QStringLiteral("DFACT")).toDate()));
-        const qint64 party = m_row.value(QStringLiteral("ID_CLIENT")).toLongLong();
+        const qint64 party = m_row.value(m_cfg.partyColumn).toLongLong();
         edCdClient->setText(QString::number(party));
         if (!m_qClient)
             m_qClient = std::make_unique<fb::Query>(
@@ -555,6 +555,7 @@ void DocumentEditor::ComputeTotals() {
     if (!Totals.stampError.isEmpty()) ErrorBox(Totals.stampError);
     fillTotalsBand();
     publishTotals();
+    totalsComputed();
 }
 
 void DocumentEditor::fillTotalsBand() {
@@ -574,6 +575,12 @@ void DocumentEditor::publishTotals() {
     DocStampDuty = Totals.stampDuty;
     DocOilTax = Totals.oilTax;
     DocRunningTotal = TotalToPay;
+}
+
+void DocumentEditor::replacePaymentRow(const PaymentRowWrite& w) { ReplacePaymentRow(dm(), w); }
+
+void DocumentEditor::deletePaymentRow(const QString& number) {
+    DeletePaymentRow(dm().NARDEX, m_cfg.paymentRowPrefix, number);
 }
 
 PaymentInput DocumentEditor::paymentInput() const {
@@ -607,13 +614,13 @@ bool DocumentEditor::WriteTotalsAndPaymentRow() {
             w.prefix = m_cfg.paymentRowPrefix;
             w.loadedNumber = LoadedNoFact;
             w.number = LoadedNoFact;
-            w.partyId = m_row.value(QStringLiteral("ID_CLIENT")).toLongLong();
+            w.partyId = m_row.value(m_cfg.partyColumn).toLongLong();
             w.docDate = m_row.value(QStringLiteral("DFACT")).toDate();
             w.time = WholeSeconds(SessionNow().time().addSecs(1));
             w.userName = WC().CurrentUserName;
             w.today = SessionToday();
             w.row = PaymentRowFor(paymentInput());
-            ReplacePaymentRow(dm(), w);
+            replacePaymentRow(w);
         }
     });
     Modified = true;
@@ -746,6 +753,7 @@ bool DocumentEditor::btnSaveClick() {
     const QDate date = QDate::fromString(edDFact->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
     if (!date.isValid()) return refuse(w.dateInvalid, edDFact);
     if (date.year() != WC().ExerciseYear) return refuse(w.dateOutOfYear, edDFact);
+    if (!checkExtraDates()) return false;
     if (creating && m_cfg.askMonthQuestion && date.month() != SessionToday().month()) {
         if (MsgBox(w.monthQuestion, mtWarning, mbYesNo) != mrYes) {
             edDFact->setFocus();
@@ -780,7 +788,7 @@ bool DocumentEditor::btnSaveClick() {
     QVariantMap v;
     v[QStringLiteral("DFACT")] = date;
     v[QStringLiteral("HFACT")] = WholeSeconds(SessionNow().time());
-    v[QStringLiteral("ID_CLIENT")] = edCdClient->text().trimmed().toLongLong();
+    v[m_cfg.partyColumn] = edCdClient->text().trimmed().toLongLong();
     v[QStringLiteral("NB")] = edNB->text();
     v[QStringLiteral("MTHT")] = QVariant::fromValue(Totals.amountHT);
     v[QStringLiteral("MTTVA")] = QVariant::fromValue(Totals.amountTVA);
@@ -824,7 +832,7 @@ bool DocumentEditor::btnSaveClick() {
             pw.prefix = m_cfg.paymentRowPrefix;
             pw.loadedNumber = oldNumber;
             pw.number = number;
-            pw.partyId = v.value(QStringLiteral("ID_CLIENT")).toLongLong();
+            pw.partyId = v.value(m_cfg.partyColumn).toLongLong();
             pw.docDate = date;
             pw.time = WholeSeconds(SessionNow().time().addSecs(1));
             pw.userName = WC().CurrentUserName;
@@ -832,7 +840,7 @@ bool DocumentEditor::btnSaveClick() {
             PaymentInput in = paymentInput();
             in.number = number;
             pw.row = PaymentRowFor(in);
-            ReplacePaymentRow(dm(), pw);
+            replacePaymentRow(pw);
         }
     });
     if (!ok) return false; // the typed values stay, in the entry state
@@ -852,7 +860,7 @@ void DocumentEditor::btnDelFactClick() {
     if (MsgBox(m_cfg.words.deleteConfirm, mtConfirmation, mbYesNo) != mrYes) return;
     const bool ok = dm().WriteStep([&] {
         deleteDependents();
-        if (!m_cfg.paymentRowPrefix.isEmpty()) DeletePaymentRow(dm().NARDEX, m_cfg.paymentRowPrefix, LoadedNoFact);
+        if (!m_cfg.paymentRowPrefix.isEmpty()) deletePaymentRow(LoadedNoFact);
         for (const QString& t : {m_cfg.detailTable, m_cfg.headerTable}) {
             fb::Query q(dm().NARDEX, QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
             q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
@@ -1328,6 +1336,7 @@ void DocumentEditor::btnModifLineClick() {
     dlg.edDesig->setText(dlg.Desig);
     dlg.cmbPrix->addItem(FormatCurrency(money("P_UNIT")));
     dlg.cmbPrix->setCurrentIndex(0);
+    prepareLineDialog(dlg);
     const int r = ShowModal(&dlg);
     if (r == QDialog::Accepted)
         AfterLinesChanged();
@@ -1344,6 +1353,7 @@ void DocumentEditor::btnDelLineClick() {
     const qint64 idArt = Grid->fieldValue(QStringLiteral("ID_ART")).toLongLong();
     const Money qte = moneyOf(Grid->fieldValue(QStringLiteral("QTE")));
     const bool article = Grid->fieldValue(QStringLiteral("CTL")).toString().trimmed() == doc::ctlArticle;
+    if (denyLineDelete(num, idArt)) return;
     DeleteMarkNum = num;
     Grid->viewport()->update();
     const int answer =
@@ -1362,6 +1372,7 @@ void DocumentEditor::btnDelLineClick() {
             q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(partyId());
             q.ExecSQL();
         }
+        lineDeleting(num, idArt);
         doc::DeleteLineClosingGap(dm(), m_cfg.detailTable, IdFact, num);
     });
     if (LineCount > 0) Grid->setCurrentRowIndex(std::min(row, LineCount - 1));
