@@ -10,6 +10,7 @@
 //
 //   bench_purchase [runs]      (default 30 runs of each measure; medians)
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTemporaryDir>

@@ -548,6 +548,7 @@ void TFrmHA::ApplyPaymentMode() {
 
 Money TFrmHA::totalsDiscount() const { return NumericAmount(edRemise); }
 int TFrmHA::totalsPaymentMode() const { return cmbMP->currentIndex(); }
+int TFrmHA::paymentModeForLines() const { return cmbMP->currentIndex(); }
 
 void TFrmHA::totalsComputed() {
     // The sale value of the document: each line at the article's current sale

@@ -121,7 +121,7 @@ protected:
     bool isOwnDocument() const override { return RightFactOldHA || OwnLastDoc; }
     bool lineWriteDenied() override;
     qint64 partyId() const override;
-    int paymentModeForLines() const override { return cmbMP->currentIndex(); }
+    int paymentModeForLines() const override;
     int documentSign() const override;
     bool denyEdit() override;
     bool denyDelete() override;
