@@ -74,7 +74,9 @@ void forcedWritesOff(const QString& path) {
 }
 
 // A dossier of `purchases` purchases of one line each (every tenth a credit
-// note, every third by another user); the middle one has 500 lines.
+// note, every third by another user); the middle one has 500 lines. Numbers
+// have five digits: past 90,000 the rows carry numbers that are not all
+// digits (imported series), which the next number ignores.
 void createDossier(const QString& path, int purchases) {
     fb::Connection c;
     c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
@@ -94,15 +96,18 @@ void createDossier(const QString& path, int purchases) {
         QElapsedTimer t;
         t.start();
         c.ExecuteImmediate(
-            QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE D DATE; BEGIN "
-                           "WHILE (I <= %1) DO BEGIN D = DATEADD(MOD(:I, 360) DAY TO DATE '2026-01-01'); "
-                           "INSERT INTO FENT_H (ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MP, AVOIR, MTHT, MTTVA, "
-                           "MTREMISE, MTTMB, MT_TH, REMISE, MT_VERSE, ID_CHAUF, USERID) VALUES (:I, LPAD(:I, 6, "
-                           "'0'), :D, '10:00:00', MOD(:I, 500) + 1, 0, IIF(MOD(:I, 10) = 0, -1, 1), 100, 19, 0, 0, 0, "
-                           "0, 0, -1, IIF(MOD(:I, 3) = 0, 'AUTRE', 'MANAGER')); "
-                           "INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, ID_DEPOT) "
-                           "VALUES (:I, 1, MOD(:I, 1000) + 1, 1, 100, 19, 0, 1, '1', 1); "
-                           "I = I + 1; END END")
+            QStringLiteral(
+                "EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE D DATE; BEGIN "
+                "WHILE (I <= %1) DO BEGIN D = DATEADD(MOD(:I, 360) DAY TO DATE '2026-01-01'); "
+                "INSERT INTO FENT_H (ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MP, AVOIR, MTHT, MTTVA, "
+                "MTREMISE, MTTMB, MT_TH, REMISE, MT_VERSE, ID_CHAUF, USERID) VALUES (:I, CASE WHEN :I <= 90000 "
+                "THEN LPAD(:I, 6, '0') ELSE SUBSTRING('ABC' FROM :I / 100000 + 1 FOR 1) || "
+                "LPAD(MOD(:I, 100000), 5, '0') END, :D, '10:00:00', MOD(:I, 500) + 1, 0, IIF(MOD(:I, 10) = 0, -1, 1), "
+                "100, 19, 0, 0, 0, "
+                "0, 0, -1, IIF(MOD(:I, 3) = 0, 'AUTRE', 'MANAGER')); "
+                "INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, ID_DEPOT) "
+                "VALUES (:I, 1, MOD(:I, 1000) + 1, 1, 100, 19, 0, 1, '1', 1); "
+                "I = I + 1; END END")
                 .arg(purchases));
         c.ExecuteImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE N INTEGER = 2; BEGIN WHILE (N <= %1) DO BEGIN "
                                           "INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, "

@@ -44,6 +44,7 @@
 #include "sales/UQte.h"
 #include "sales/UQte_Code_B.h"
 #include "ui/Modal.h"
+#include "ui/GridLayouts.h"
 #include "ui/UDBGrid.h"
 #include "ui/UEditHelpers.h"
 #include "ui/UMsgBox.h"
@@ -632,6 +633,16 @@ void TFrmHA::extraHeaderValues(QVariantMap& v, bool creating) {
             v[QLatin1String(c)] = QVariant::fromValue(Money(0));
         v[QStringLiteral("AVOIR")] = Avoir == -1 ? -1 : 1;
     }
+}
+
+void TFrmHA::defaultGridFields(GridFieldList& f) {
+    f = GridFieldList{};
+    f.names << QStringLiteral("NUM") << QStringLiteral("LIB_ID_ART") << QStringLiteral("LIB_DESIG")
+            << QStringLiteral("LIB_QTE") << QStringLiteral("LIB_PU") << QStringLiteral("LIB_TVA")
+            << QStringLiteral("LIB_REMISE") << QStringLiteral("LIB_TOTAL");
+    f.titles << QStringLiteral("N°") << QStringLiteral("Code") << QStringLiteral("Désignation")
+             << QStringLiteral("Quantité") << QStringLiteral("Px Unit. H.T") << QStringLiteral("TVA")
+             << QStringLiteral("Remise") << QStringLiteral("Total H.T");
 }
 
 bool TFrmHA::checkExtraDates() {

@@ -109,6 +109,7 @@ protected:
     void clearExtraHeader() override;
     void extraHeaderValues(QVariantMap& values, bool creating) override;
     bool checkExtraDates() override;
+    void defaultGridFields(GridFieldList& fields) override;
     bool checkExtraHeader() override;
     QStringList extraHeaderColumns() const override;
     QString extraLineColumns() const override;

@@ -1007,6 +1007,7 @@ void DocumentEditor::DisplayDefaultGrid() {
     f.titles << QStringLiteral("N°") << QStringLiteral("Ident.") << QStringLiteral("Désignation");
     f.names << QStringLiteral("LIB_QTE") << QStringLiteral("LIB_PU") << QStringLiteral("LIB_TOTAL");
     f.titles << QStringLiteral("Quantité") << QStringLiteral("Px Unit. H.T") << QStringLiteral("Total H.T");
+    defaultGridFields(f);
     const GridLayoutStore store = dm().GridStore(WC().CurrentUserName);
     QString error;
     if (!SaveChosenColumns(store, Grid, f, &error)) {

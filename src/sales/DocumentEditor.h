@@ -58,6 +58,7 @@ class QHBoxLayout;
 class TDBGrid;
 class TfrmQte;
 class UQueryModel;
+struct GridFieldList;
 class TDM;
 namespace fb {
 class Query;
@@ -285,6 +286,8 @@ protected:
     virtual void deletePaymentRow(const QString& number);
     // Checks of the kind's own dates, run right after the document date's.
     virtual bool checkExtraDates() { return true; }
+    // The default grid's columns (names and titles): a kind may give its own.
+    virtual void defaultGridFields(GridFieldList& /*fields*/) {}
     // Opens the party picker on `id`; true with the chosen party.
     bool pickParty(int& id, QString& name);
     // The user whose documents the window shows only (empty: all).

@@ -376,3 +376,23 @@ TEST_F(HaLines, AFailureInjectedInASaveALineDeleteOrAPaymentRowLeavesTheStoredRo
         exec(QStringLiteral("DROP EXCEPTION E_PANNE"));
     }
 }
+
+TEST_F(HaLines, TheDefaultGridAndTheStockFigureOfTheCurrentLine) {
+    addPurchase(11, QStringLiteral("00001"), today());
+    addPurchaseLine(11, 1, article, "2", "100");
+    addPurchaseLine(11, 2, perishable, "3", "10");
+    exec(QStringLiteral("UPDATE FART SET STK_AL=102 WHERE ID_ART=%1").arg(article)); // its stock is at the alert
+    auto w = open(11);
+    EXPECT_EQ(
+        w->Grid->visibleFieldNames(),
+        (QStringList{"NUM", "LIB_ID_ART", "LIB_DESIG", "LIB_QTE", "LIB_PU", "LIB_TVA", "LIB_REMISE", "LIB_TOTAL"}));
+    EXPECT_EQ(w->Grid->columnTitle(w->Grid->columnOfField(QStringLiteral("LIB_ID_ART"))), QStringLiteral("Code"));
+    w->Grid->setCurrentRowIndex(0);
+    EXPECT_EQ(w->lblStocks->text(), QStringLiteral("102.00"));
+    EXPECT_TRUE(w->lblStocks->styleSheet().contains(QStringLiteral("red")));
+    w->Grid->setCurrentRowIndex(1);
+    EXPECT_EQ(w->lblStocks->text(), QStringLiteral("3.00"));
+    EXPECT_TRUE(w->lblStocks->styleSheet().contains(QStringLiteral("black")));
+    // The sale value: each line at the article's sale price with its VAT.
+    EXPECT_EQ(w->lblVente->text(), QStringLiteral("535.50")); // 2 x 178.50 + 3 x 59.50
+}
