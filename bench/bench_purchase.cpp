@@ -73,7 +73,8 @@ void forcedWritesOff(const QString& path) {
     st.dispose();
 }
 
-// A dossier of `purchases` purchases of one line each (every tenth a credit
+// A dossier of `purchases` purchases of one line each, dated in number order
+// over the year up to early December (every tenth a credit
 // note, every third by another user); the middle one has 500 lines. Numbers
 // have five digits: past 90,000 the rows carry numbers that are not all
 // digits (imported series), which the next number ignores.
@@ -98,7 +99,7 @@ void createDossier(const QString& path, int purchases) {
         c.ExecuteImmediate(
             QStringLiteral(
                 "EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE D DATE; BEGIN "
-                "WHILE (I <= %1) DO BEGIN D = DATEADD(MOD(:I, 360) DAY TO DATE '2026-01-01'); "
+                "WHILE (I <= %1) DO BEGIN D = DATEADD(:I * 340 / %1 DAY TO DATE '2026-01-01'); "
                 "INSERT INTO FENT_H (ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MP, AVOIR, MTHT, MTTVA, "
                 "MTREMISE, MTTMB, MT_TH, REMISE, MT_VERSE, ID_CHAUF, USERID) VALUES (:I, CASE WHEN :I <= 90000 "
                 "THEN LPAD(:I, 6, '0') ELSE SUBSTRING('ABC' FROM :I / 100000 + 1 FOR 1) || "

@@ -114,6 +114,12 @@ PaymentRowValue PurchasePaymentRowFor(const PaymentInput& in) {
     return r;
 }
 
+QTime PaymentRowTime(const QTime& now) {
+    const QTime t = WholeSeconds(now);
+    const QTime last(23, 59, 59);
+    return t.secsTo(last) >= 1 ? t.addSecs(1) : last;
+}
+
 namespace {
 
 const QColor kDisabledColor(0xC0, 0xC0, 0xC0);
@@ -585,10 +591,7 @@ void TFrmHA::replacePaymentRow(const PaymentRowWrite& w) {
     deletePaymentRow(w.loadedNumber);
     if (w.number.trimmed() != w.loadedNumber.trimmed()) deletePaymentRow(w.number);
     if (row.amount.isZero()) return;
-    // One second after now, within the day.
-    const QTime now = WholeSeconds(SessionNow().time());
-    const QTime last(23, 59, 59);
-    const QTime time = now.secsTo(last) >= 1 ? now.addSecs(1) : last;
+    const QTime time = PaymentRowTime(SessionNow().time());
     fb::Query q(DM()->NARDEX,
                 QStringLiteral("INSERT INTO FVFR (ID_VFR, ID_FOUR, ID, DATE_VFR, TIME_VFR, LIBELLE, MONTANT, CHQ, "
                                "USERID, DATEM) VALUES (:ID_VFR, :ID_FOUR, :ID, :DATE_VFR, :TIME_VFR, :LIBELLE, "

@@ -176,6 +176,11 @@ TEST_F(HaEditor, ChangingOrDeletingNeedsTheRightOrOnesOwnLastPurchase) {
         w->btnEditClick();
         EXPECT_EQ(w->EditState, QStringLiteral("E"));
         w->btnCancelClick();
+        MsgBoxScript box({mrYes});
+        w->Grid->setCurrentRowIndex(0);
+        w->btnDelLine->click();
+        EXPECT_EQ(count(QStringLiteral("FDET_H")), 1);
+        addPurchaseLine(11, 1, article, "2", "100");
     }
     // Another user's purchase: nothing of it changes, from any entry point.
     auto w = open(12);

@@ -396,3 +396,28 @@ TEST_F(HaLines, TheDefaultGridAndTheStockFigureOfTheCurrentLine) {
     // The sale value: each line at the article's sale price with its VAT.
     EXPECT_EQ(w->lblVente->text(), QStringLiteral("535.50")); // 2 x 178.50 + 3 x 59.50
 }
+
+TEST(HaPaymentRowTime, OneSecondLaterWithinTheDay) {
+    const struct {
+        QTime now, row;
+    } cases[] = {{QTime(10, 0, 0), QTime(10, 0, 1)},
+                 {QTime(12, 30, 15, 800), QTime(12, 30, 16)},
+                 {QTime(23, 59, 58), QTime(23, 59, 59)},
+                 {QTime(23, 59, 59, 500), QTime(23, 59, 59)}};
+    for (const auto& c : cases) EXPECT_EQ(PaymentRowTime(c.now), c.row) << c.now.toString().toStdString();
+}
+
+TEST_F(HaLines, AfterTheBarcodeEntryTotalsAndPaymentRowAreRewrittenEvenWithoutANewLine) {
+    addPurchase(11, QStringLiteral("00001"), today(), 1, 0);
+    addPurchaseLine(11, 1, article, "2", "100", "0");
+    auto w = open(11);
+    EXPECT_EQ(payment(QStringLiteral("00001")), QString()); // stored without the editor
+    ModalScript modal({[](QDialog* d) {
+        EXPECT_EQ(d->objectName(), QStringLiteral("frmQte_Code_B"));
+        return int(QDialog::Rejected);
+    }});
+    w->btnAddLine_CB->click();
+    EXPECT_EQ(modal.shown.size(), 1u);
+    EXPECT_EQ(text(QStringLiteral("SELECT MTHT || '' FROM FENT_H")), QStringLiteral("200.00"));
+    EXPECT_EQ(payment(QStringLiteral("00001")).section(QLatin1Char('|'), 0, 0), QStringLiteral("200.00"));
+}
