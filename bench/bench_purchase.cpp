@@ -23,6 +23,7 @@
 
 #include "core/UDM.h"
 #include "core/USchema.h"
+#include "core/USchemaUpgrade.h"
 #include "core/WorkingContext.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
@@ -150,6 +151,18 @@ double openingTime(const QString& path, int runs, bool* ownLast) {
     });
 }
 
+// The statement that finds the greatest number, run bare.
+double greatestNumberTime(const QString& path, int runs) {
+    Session s(path);
+    return timeIt(runs, [&] {
+        fb::Query q(s.dm.NARDEX,
+                    QStringLiteral("SELECT FIRST 1 ID_FACT FROM FENT_H WHERE %1 IS NOT NULL ORDER BY %1 "
+                                   "DESC")
+                        .arg(DocNumberValueExpression()));
+        q.Open();
+    });
+}
+
 // One new header saved through the editor.
 double newHeaderTime(const QString& path, int runs) {
     Session s(path);
@@ -201,6 +214,8 @@ int main(int argc, char** argv) {
             "Opening on the greatest number: %.2f ms on %d purchases, %.2f ms on %d: x%.2f (target 1; own "
             "latest %d/%d)\n",
             tOpenLarge, kLarge, tOpenSmall, kSmall, tOpenLarge / tOpenSmall, ownLarge, ownSmall);
+        std::printf("  of which the greatest number: %.2f ms and %.2f ms\n", greatestNumberTime(large, runs),
+                    greatestNumberTime(small, runs));
 
         // --- the after-change sequence of a 500-line purchase ---
         {
