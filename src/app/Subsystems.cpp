@@ -7,6 +7,7 @@
 #include "masterdata/RegisterPeripherals.h"
 #include "masterdata/RegisterStockDocs.h"
 #include "purchasing/RegisterPurchaseOrders.h"
+#include "purchasing/RegisterPurchases.h"
 #include "sales/RegisterTill.h"
 #include "sales/Register.h"
 #include "sales/RegisterCounter.h"
@@ -39,4 +40,5 @@ void RegisterSubsystems() {
     RegisterSupplierCreditMenu();
     RegisterPurchaseOrdersMenu();
     RegisterDeliveryNotesMenu();
+    RegisterPurchasesMenu();
 }

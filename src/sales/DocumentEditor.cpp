@@ -449,7 +449,7 @@ void DocumentEditor::openLines(qint64 id) {
         QString sql =
             QStringLiteral(
                 "SELECT A.NUM, A.ID_FACT, A.ID_ART, A.DESIG AS DESIG_DET, A.QTE, A.P_UNIT, A.TVA, A.REMISE, A.CTL, "
-                "%2, B.DESIG AS DESIG_ART, B.COND, B.EMBALLAGE, B.REF, B.UM, B.QT_ST, B.CODE_B, "
+                "A.TX_HUILE, B.DESIG AS DESIG_ART, B.COND, B.EMBALLAGE, B.REF, B.UM, B.QT_ST, B.CODE_B, %3"
                 "CASE WHEN A.CTL='1' THEN A.ID_ART END AS LIB_ID_ART, "
                 "CASE WHEN A.CTL='1' THEN COALESCE(NULLIF(TRIM(A.DESIG), ''), B.DESIG) ELSE A.DESIG END AS LIB_DESIG, "
                 "CASE WHEN A.CTL='1' THEN A.QTE END AS LIB_QTE, "
@@ -465,7 +465,7 @@ void DocumentEditor::openLines(qint64 id) {
                 "WHERE S.ID_FACT=A.ID_FACT AND S.NUM<A.NUM AND S.NUM>COALESCE((SELECT MAX(P.NUM) FROM %1 P "
                 "WHERE P.ID_FACT=A.ID_FACT AND P.NUM<A.NUM AND P.CTL='5'), 0)) END AS LIB_TOTAL "
                 "FROM %1 A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE A.ID_FACT=:ID_FACT ORDER BY %2")
-                .arg(t, m_lineOrder);
+                .arg(t, m_lineOrder, extraLineColumns());
         if (!m_cfg.oilTax)
             sql.replace(QStringLiteral("A.TX_HUILE, "), QStringLiteral("CAST(0 AS NUMERIC(15, 2)) AS TX_HUILE, "));
         m->setQuery(dm().NARDEX, sql);
@@ -610,6 +610,7 @@ void DocumentEditor::ComputeTotals() {
     if (!Totals.stampError.isEmpty()) ErrorBox(Totals.stampError);
     fillTotalsBand();
     publishTotals();
+    totalsComputed();
 }
 
 void DocumentEditor::fillTotalsBand() {
@@ -629,6 +630,12 @@ void DocumentEditor::publishTotals() {
     DocStampDuty = Totals.stampDuty;
     DocOilTax = Totals.oilTax;
     DocRunningTotal = TotalToPay;
+}
+
+void DocumentEditor::replacePaymentRow(const PaymentRowWrite& w) { ReplacePaymentRow(dm(), w); }
+
+void DocumentEditor::deletePaymentRow(const QString& number) {
+    DeletePaymentRow(dm().NARDEX, m_cfg.paymentRowPrefix, number, m_cfg.supplierSide);
 }
 
 PaymentInput DocumentEditor::paymentInput() const {
@@ -671,7 +678,7 @@ bool DocumentEditor::WriteTotalsAndPaymentRow() {
             w.userName = WC().CurrentUserName;
             w.today = SessionToday();
             w.row = paymentRow(paymentInput());
-            ReplacePaymentRow(dm(), w);
+            replacePaymentRow(w);
         }
     });
     Modified = true;
@@ -822,6 +829,7 @@ bool DocumentEditor::btnSaveClick() {
     const QDate date = QDate::fromString(edDFact->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
     if (!date.isValid()) return refuse(w.dateInvalid, edDFact);
     if (date.year() != WC().ExerciseYear) return refuse(w.dateOutOfYear, edDFact);
+    if (!checkExtraDates()) return false;
     if (creating && m_cfg.askMonthQuestion && date.month() != SessionToday().month()) {
         if (MsgBox(w.monthQuestion, mtWarning, mbYesNo) != mrYes) {
             edDFact->setFocus();
@@ -927,7 +935,7 @@ bool DocumentEditor::btnSaveClick() {
             PaymentInput in = paymentInput();
             in.number = number;
             pw.row = paymentRow(in);
-            ReplacePaymentRow(dm(), pw);
+            replacePaymentRow(pw);
         }
     });
     if (numberClash) return refuse(w.numberTaken, numberField());
@@ -948,8 +956,7 @@ void DocumentEditor::btnDelFactClick() {
     if (MsgBox(m_cfg.words.deleteConfirm, mtConfirmation, mbYesNo) != mrYes) return;
     const bool ok = dm().WriteStep([&] {
         deleteDependents();
-        if (!m_cfg.paymentRowPrefix.isEmpty())
-            DeletePaymentRow(dm().NARDEX, m_cfg.paymentRowPrefix, LoadedNoFact, m_cfg.supplierSide);
+        if (!m_cfg.paymentRowPrefix.isEmpty()) deletePaymentRow(LoadedNoFact);
         for (const QString& t : {m_cfg.detailTable, m_cfg.headerTable}) {
             fb::Query q(dm().NARDEX, QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
             q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
@@ -1118,6 +1125,7 @@ void DocumentEditor::DisplayDefaultGrid() {
             f.titles << title;
         }
     }
+    defaultGridFields(f);
     const GridLayoutStore store = dm().GridStore(WC().CurrentUserName);
     QString error;
     if (!SaveChosenColumns(store, Grid, f, &error)) {
@@ -1464,6 +1472,7 @@ void DocumentEditor::btnModifLineClick() {
     dlg.edDesig->setText(dlg.Desig);
     dlg.cmbPrix->addItem(FormatCurrency(money("P_UNIT")));
     dlg.cmbPrix->setCurrentIndex(0);
+    prepareLineDialog(dlg);
     int r = QDialog::Rejected;
     {
         doc::LineStepScope step([this](const doc::LineWriteResult&) { lineStepFollowUp(); });
@@ -1483,6 +1492,7 @@ void DocumentEditor::btnDelLineClick() {
     const qint64 idArt = Grid->fieldValue(QStringLiteral("ID_ART")).toLongLong();
     const Money qte = moneyOf(Grid->fieldValue(QStringLiteral("QTE")));
     const bool article = Grid->fieldValue(QStringLiteral("CTL")).toString().trimmed() == doc::ctlArticle;
+    if (denyLineDelete(num, idArt)) return;
     DeleteMarkNum = num;
     Grid->viewport()->update();
     const int answer =
@@ -1527,6 +1537,7 @@ void DocumentEditor::btnDelLineClick() {
             q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(partyId());
             q.ExecSQL();
         }
+        lineDeleting(num, idArt);
         doc::DeleteLineClosingGap(dm(), m_cfg.detailTable, IdFact, num);
     });
     if (LineCount > 0) Grid->setCurrentRowIndex(std::min(row, LineCount - 1));

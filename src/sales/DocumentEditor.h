@@ -77,7 +77,9 @@ class QStatusBar;
 class QWidget;
 class QHBoxLayout;
 class TDBGrid;
+class TfrmQte;
 class UQueryModel;
+struct GridFieldList;
 class TDM;
 namespace fb {
 class Query;
@@ -392,6 +394,27 @@ protected:
     virtual bool acceptFound(const QVariantMap& /*row*/) { return true; }
     // A party chosen in the picker: false refuses it (the hook said why).
     virtual bool acceptParty(int /*id*/, const QString& /*name*/) { return true; }
+    // Columns the kind adds to the line query, each followed by ", " (the line
+    // table is "A", the article "B"), e.g. "A.ID_DEPOT, B.P_VENTE, ".
+    virtual QString extraLineColumns() const { return QString(); }
+    // After the totals were computed and shown (a kind's own figures).
+    virtual void totalsComputed() {}
+    // The quantity dialog of a change of line, filled by the frame, before it
+    // shows: the kind adds what only it hands over (depot, expiry date ...).
+    virtual void prepareLineDialog(TfrmQte& /*dlg*/) {}
+    // A line about to be deleted (the current line): true refuses it (the hook
+    // said why), before the question.
+    virtual bool denyLineDelete(int /*num*/, qint64 /*idArt*/) { return false; }
+    // Inside the writing step of a line deletion, before the line goes.
+    virtual void lineDeleting(int /*num*/, qint64 /*idArt*/) {}
+    // The payment row: replaced after a change (lines or header), deleted with
+    // the document. The frame's routine keeps the customer row in FVCR.
+    virtual void replacePaymentRow(const PaymentRowWrite& w);
+    virtual void deletePaymentRow(const QString& number);
+    // Checks of the kind's own dates, run right after the document date's.
+    virtual bool checkExtraDates() { return true; }
+    // The default grid's columns (names and titles): a kind may give its own.
+    virtual void defaultGridFields(GridFieldList& /*fields*/) {}
     // Opens the party picker on `id`; true with the chosen party.
     bool pickParty(int& id, QString& name);
     // The user whose documents the window shows only (empty: all).
