@@ -113,12 +113,6 @@ PaymentRowValue PurchasePaymentRowFor(const PaymentInput& in) {
     return r;
 }
 
-QTime PaymentRowTime(const QTime& now) {
-    const QTime t = WholeSeconds(now);
-    const QTime last(23, 59, 59);
-    return t.secsTo(last) >= 1 ? t.addSecs(1) : last;
-}
-
 namespace {
 
 const QColor kDisabledColor(0xC0, 0xC0, 0xC0);

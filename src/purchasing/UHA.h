@@ -18,6 +18,7 @@
 #include <QTime>
 #include <memory>
 #include "sales/DocumentEditor.h"
+#include "sales/PaymentRow.h"
 
 class QCheckBox;
 class QComboBox;
@@ -35,8 +36,6 @@ DocKindConfig PurchaseInvoiceConfig();
 // payment mode ("Terme": the amount paid; the other modes: the total to pay).
 // The text is cut to the column's 40 characters.
 PaymentRowValue PurchasePaymentRowFor(const PaymentInput& in);
-// The payment row's time: one second after `now`, kept within the day.
-QTime PaymentRowTime(const QTime& now);
 
 // The layouts of the print menu: "TfrmRptFact_HA", "TfrmRptBR",
 // "TfrmRptFact2A4_HA", "TfrmRptFact2A5_HA"; null for any other name.
