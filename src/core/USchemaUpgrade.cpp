@@ -247,7 +247,6 @@ const IndexStep kFigureIndexes[] = {
     {"FENT_H_IDX1", "FENT_H", "ID_FOUR"},     {"FDET_H_IDX1", "FDET_H", "ID_ART"},
     {"MVT_STK_IDX1", "MVT_STK", "ID_ART"},    {"T_STK_INIT_IDX1", "T_STK_INIT", "ID_ART"},
     {"FENT_AF_IDX1", "FENT_AF", "ID_CLIENT"}, {"FENT_AF_FR_IDX1", "FENT_AF_FR", "ID_FOUR"},
-    {"FENT_H_IDX2", "FENT_H", "DFACT"}, // the purchase save's check of later dates
 };
 
 } // namespace

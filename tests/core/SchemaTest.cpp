@@ -635,7 +635,6 @@ TEST_F(SchemaTest, KeysAndIndexes) {
         {"FVCR_IDX1", "FVCR", "ID_CLIENT", ""},
         {"FVFR_IDX1", "FVFR", "ID_FOUR", ""},
         {"FENT_H_IDX1", "FENT_H", "ID_FOUR", ""},
-        {"FENT_H_IDX2", "FENT_H", "DFACT", ""},
         {"FDET_H_IDX1", "FDET_H", "ID_ART", ""},
         {"MVT_STK_IDX1", "MVT_STK", "ID_ART", ""},
         {"T_STK_INIT_IDX1", "T_STK_INIT", "ID_ART", ""},

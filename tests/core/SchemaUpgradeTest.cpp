@@ -424,7 +424,6 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsBroughtUpToTheCurrentSchema) {
                             "DROP INDEX FVCR_IDX1",
                             "DROP INDEX FVFR_IDX1",
                             "DROP INDEX FENT_H_IDX1",
-                            "DROP INDEX FENT_H_IDX2",
                             "DROP INDEX FDET_H_IDX1",
                             "DROP INDEX MVT_STK_IDX1",
                             "DROP INDEX T_STK_INIT_IDX1",
