@@ -466,8 +466,11 @@ void DocumentEditor::openLines(qint64 id) {
                 "WHERE P.ID_FACT=A.ID_FACT AND P.NUM<A.NUM AND P.CTL='5'), 0)) END AS LIB_TOTAL "
                 "FROM %1 A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE A.ID_FACT=:ID_FACT ORDER BY %2")
                 .arg(t, m_lineOrder, extraLineColumns());
-        if (!m_cfg.oilTax)
+        // A kind without the oil-tax column reads it as 0 everywhere.
+        if (!m_cfg.oilTax) {
             sql.replace(QStringLiteral("A.TX_HUILE, "), QStringLiteral("CAST(0 AS NUMERIC(15, 2)) AS TX_HUILE, "));
+            sql.replace(QStringLiteral("A.TX_HUILE"), QStringLiteral("CAST(0 AS NUMERIC(15, 2))"));
+        }
         m->setQuery(dm().NARDEX, sql);
         m->setFirstBatch(100000);
         m->ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
@@ -1503,8 +1506,9 @@ void DocumentEditor::btnDelLineClick() {
     const int row = Grid->currentRowIndex();
     // The article's serial numbers go with its only line; when another line
     // holds the article too, the user chooses which serials go.
+    // (A purchase handles its own serials in its lineDeleting hook.)
     bool dropSerials = false;
-    if (article && WC().UseSerialNumbers && serialTypeId() >= 0) {
+    if (article && WC().UseSerialNumbers && serialTypeId() >= 0 && m_cfg.kind != doc::KindPurchase) {
         fb::Query q(dm().NARDEX, QStringLiteral("SELECT COUNT(*) AS N FROM ") +
                                      doc::CheckedLineTable(m_cfg.detailTable).name +
                                      QStringLiteral(" WHERE ID_FACT=:ID_FACT AND ID_ART=:ID_ART AND NUM<>:NUM"));

@@ -306,7 +306,8 @@ TEST_F(HaEditor, AWindowWithoutSignOffersNoNewAndLinesTakeTheShownDocumentsSign)
     MsgBoxScript box;
     inv->Grid->setCurrentRowIndex(0);
     inv->btnModifLine->click();
-    EXPECT_EQ(box.texts(), QStringList());
+    // With serial numbers on, a credit note's changed line brings the frame's reminder.
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("N'oubliez pas de mettre à jour les n° de série !")});
     EXPECT_EQ(text(QStringLiteral("SELECT CAST(QTE AS NUMERIC(15,2)) || '' FROM FDET_H")), QStringLiteral("-7.00"));
     EXPECT_EQ(stock(article), QStringLiteral("93.00"));
     EXPECT_EQ(depotStock(1, article), QStringLiteral("53.00"));
