@@ -6,6 +6,7 @@
 #include "masterdata/RegisterParties.h"
 #include "masterdata/RegisterPeripherals.h"
 #include "masterdata/RegisterStockDocs.h"
+#include "purchasing/RegisterPurchaseLists.h"
 #include "purchasing/RegisterPurchaseOrders.h"
 #include "purchasing/RegisterPurchases.h"
 #include "sales/RegisterTill.h"
@@ -37,6 +38,7 @@ void RegisterSubsystems() {
     // The lists first: the editors claim a list's menu item only when no list did.
     RegisterSalesDocListsMenu();
     RegisterProformaMenu();
+    RegisterPurchaseListsMenu();
     RegisterSupplierCreditMenu();
     RegisterPurchaseOrdersMenu();
     RegisterDeliveryNotesMenu();
