@@ -1,5 +1,7 @@
 #include "purchasing/UHA.h"
 
+#include "salesdocs/DocExport.h"
+
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -362,7 +364,7 @@ void TFrmHA::buildCommands() {
     QAction* pBR = add(printMenu, "mnPrintBR2", QStringLiteral("Bon de réception"));
     QAction* pA4 = add(printMenu, "mnPrintA4_2", QStringLiteral("Bon d'achat A4 - 210 x 297 mm"));
     QAction* pA5 = add(printMenu, "mnPrintA5_2", QStringLiteral("Bon d'achat A5 - 148.5 x 210 mm"));
-    later(add(printMenu, "mnPrintExcel2", QStringLiteral("Vers MS-Excel")));
+    QAction* excel2 = add(printMenu, "mnPrintExcel2", QStringLiteral("Vers MS-Excel"));
 
     // The supplier menu under "Fournis.".
     PopupFour = new QMenu(this);
@@ -383,7 +385,8 @@ void TFrmHA::buildCommands() {
     later(add(PopupPrint, "mnPrintEmb", QStringLiteral("Situation des emballages")));
     QAction* pA41 = add(PopupPrint, "mnPrintA4", QStringLiteral("Bon d'achat A4 - 210 x 297 mm"));
     QAction* pA51 = add(PopupPrint, "mnPrintA5", QStringLiteral("Bon d'achat A5 - 148.5 x 210 mm"));
-    later(add(PopupPrint, "mnPrintExcel", QStringLiteral("Vers MS-Excel")));
+    // The purchase as a spreadsheet laid out like its paper.
+    AttachDocExport(*this, {excel2, add(PopupPrint, "mnPrintExcel", QStringLiteral("Vers MS-Excel"))});
 
     // Wiring: every entry point runs the same command.
     auto on = [this](QObject* sender, std::function<void()> f) {

@@ -1,5 +1,7 @@
 #include "salesdocs/UBL.h"
 
+#include "salesdocs/DocExport.h"
+
 #include <QAction>
 #include <QKeyEvent>
 #include <QLabel>
@@ -172,11 +174,8 @@ TFrmBL::TFrmBL(QWidget* parent) : DocumentEditor(DeliveryNoteConfig(), parent) {
         connect(p.action, &QAction::triggered, this,
                 [this, layout] { RunAction([this, layout] { PrintWith(layout); }); });
     }
-    // The spreadsheet export comes with its window: present, not offered yet.
-    for (QAction* a : {mnPrintExcel, mnPopPrintExcel}) {
-        a->setEnabled(false);
-        LaterCommands << a;
-    }
+    // The note as a spreadsheet laid out like its paper.
+    AttachDocExport(*this, {mnPrintExcel, mnPopPrintExcel});
     connect(btnPrint, &QPushButton::clicked, this,
             [this] { PopupPrint->popup(btnPrint->mapToGlobal(QPoint(0, btnPrint->height()))); });
 

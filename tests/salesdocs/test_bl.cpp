@@ -92,8 +92,8 @@ TEST_F(BLTest, PrintEntriesFollowTheQuorelOptionAndTheCompanyNameWords) {
         TFrmBL w;
         EXPECT_EQ(visibleTexts(w.PopupPrint), c.printMenu) << c.company;
         EXPECT_EQ(visibleTexts(w.mnPrintMenu), c.contextPrint) << c.company;
-        EXPECT_FALSE(w.mnPrintExcel->isEnabled());
-        EXPECT_FALSE(w.mnPopPrintExcel->isEnabled());
+        EXPECT_TRUE(w.mnPrintExcel->isEnabled());
+        EXPECT_TRUE(w.mnPopPrintExcel->isEnabled());
     }
     // The words are an installation setting.
     WC().CustomerLayoutWords = QStringLiteral("ALPHA;OMEGA");
