@@ -633,6 +633,9 @@ void LineEntryPanel::keyPressEvent(QKeyEvent* e) {
 void TFrmFact::hostEntryPanel() {
     pnlSaisie = new LineEntryPanel(this, this);
     if (auto* box = qobject_cast<QBoxLayout*>(layout())) box->insertWidget(box->indexOf(Grid) + 1, pnlSaisie);
+    // In the invoice a double click opens the panel on the line instead of
+    // the quantity dialog the frame opens for the other kinds.
+    disconnect(Grid, &QAbstractItemView::doubleClicked, this, nullptr);
     connect(Grid, &QAbstractItemView::doubleClicked, this, [this] {
         RunAction([this] {
             if (!MayWrite) DenyWrite();
