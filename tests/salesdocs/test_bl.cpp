@@ -203,8 +203,9 @@ TEST_F(BLTest, CommandsStillToComeArePresentAndDisabled) {
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
         later << a->text();
     }
-    for (const char* text : {"Exporter le B.L", "Importer des B.Ls", "vers Excel", "Vers MS Excel",
-                             "Derniers prix appliqués", "Insérer un Sous/Total"})
+    // (The spreadsheet export is offered: the document export exists.)
+    for (const char* text :
+         {"Exporter le B.L", "Importer des B.Ls", "Derniers prix appliqués", "Insérer un Sous/Total"})
         EXPECT_TRUE(later.contains(QString::fromUtf8(text))) << text;
     // The context menu's entries under "Bon de Livraison".
     QStringList entries;

@@ -87,7 +87,9 @@ TEST_F(DocExportFile, FooterAndTotalsRowsForShortAndLongDocuments) {
         EXPECT_EQ(r.styles.at(cell('I', 16)).bottom, QStringLiteral("thick"));
         if (c.lastLineRow) {
             EXPECT_FALSE(r.at(cell('B', c.lastLineRow)).isEmpty());
-            if (c.lastLineRow + 1 < c.footer) EXPECT_TRUE(r.at(cell('B', c.lastLineRow + 1)).isEmpty());
+            if (c.lastLineRow + 1 < c.footer) {
+                EXPECT_TRUE(r.at(cell('B', c.lastLineRow + 1)).isEmpty());
+            }
             EXPECT_FALSE(r.at(cell('B', 17)).isEmpty());
         }
         for (char col : {'A', 'E', 'I'}) EXPECT_EQ(r.styles.at(cell(col, c.footer)).top, QStringLiteral("thick"));
