@@ -14,6 +14,7 @@
 #include "salesdocs/RegisterProforma.h"
 #include "purchasing/RegisterSupplierCredit.h"
 #include "salesdocs/RegisterSalesDocLists.h"
+#include "salesdocs/RegisterPropCmd.h"
 
 // Each subsystem gives one function, Register<Subsystem>Menu(), declared in its
 // own header and defined in its own folder, that registers the handlers of its
@@ -37,4 +38,5 @@ void RegisterSubsystems() {
     RegisterProformaMenu();
     RegisterSupplierCreditMenu();
     RegisterPurchaseOrdersMenu();
+    RegisterPropCmdMenu();
 }

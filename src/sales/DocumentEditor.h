@@ -129,6 +129,13 @@ struct DocKindConfig {
     // A new document opens the party picker at once (the pro-forma request's
     // does not). An empty words.notFound keeps the document shown silently.
     bool pickPartyOnNew = true;
+    // The kind's tables carry quantities only (no price, VAT nor amount): the
+    // lines read zero prices, the header has no MTHT/MTTVA/MT_TH, and no
+    // total is ever written (the order proposal).
+    bool quantitiesOnly = false;
+    // The default grid's fields and their titles (empty: "N°", "Ident.",
+    // "Désignation", "Quantité", "Px Unit. H.T", "Total H.T").
+    QStringList defaultGridFields, defaultGridTitles;
 };
 
 // The delivery note's configuration (FENT_L / FDET_L, 5 digits, no payment row).
