@@ -6,7 +6,9 @@
 #include "masterdata/RegisterParties.h"
 #include "masterdata/RegisterPeripherals.h"
 #include "masterdata/RegisterStockDocs.h"
+#include "purchasing/RegisterPurchaseLists.h"
 #include "purchasing/RegisterPurchaseOrders.h"
+#include "purchasing/RegisterPurchases.h"
 #include "sales/RegisterTill.h"
 #include "sales/Register.h"
 #include "sales/RegisterCounter.h"
@@ -14,6 +16,7 @@
 #include "salesdocs/RegisterProforma.h"
 #include "purchasing/RegisterSupplierCredit.h"
 #include "salesdocs/RegisterSalesDocLists.h"
+#include "salesdocs/RegisterBL.h"
 #include "salesdocs/RegisterPropCmd.h"
 
 // Each subsystem gives one function, Register<Subsystem>Menu(), declared in its
@@ -36,7 +39,10 @@ void RegisterSubsystems() {
     // The lists first: the editors claim a list's menu item only when no list did.
     RegisterSalesDocListsMenu();
     RegisterProformaMenu();
+    RegisterPurchaseListsMenu();
     RegisterSupplierCreditMenu();
     RegisterPurchaseOrdersMenu();
+    RegisterDeliveryNotesMenu();
+    RegisterPurchasesMenu();
     RegisterPropCmdMenu();
 }

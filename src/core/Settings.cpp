@@ -1,6 +1,8 @@
 #include "core/Settings.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QPrinterInfo>
 #include <type_traits>
 #include "fb/Query.h"
@@ -48,10 +50,17 @@ using S = DossierSettings;
 void InstallationSettings::Load(IniFile& ini) {
     ini.setPrivate(true);
     const std::pair<const char*, const char*> defaults[] = {
-        {"SERVER_INSTALL", "0"},      {"ENGINE", "2.5"},        {"TARVO", "0"},
-        {"UNIT_ID", "255"},           {"UNIT_NAME", ""},        {"COMPANY_STATUT", ""},
-        {"QUOREL_LAYOUTS", "0"},      {"PROGRAM_PASSWORD", ""}, {"DB_USER", "SYSDBA"},
-        {"DB_PASSWORD", "brawnvest"}, {"CUSTOMER_LAYOUT_WORDS", "DERVANICOR,BRUNAVEL"},
+        {"SERVER_INSTALL", "0"},
+        {"ENGINE", "2.5"},
+        {"TARVO", "0"},
+        {"UNIT_ID", "255"},
+        {"UNIT_NAME", ""},
+        {"COMPANY_STATUT", ""},
+        {"QUOREL_LAYOUTS", "0"},
+        {"PROGRAM_PASSWORD", ""},
+        {"DB_USER", "SYSDBA"},
+        {"DB_PASSWORD", "brawnvest"},
+        {"CUSTOMER_LAYOUT_WORDS", "DERVANICOR,BRUNAVEL"},
         {"BALANCES_UNASKED_WORDS", "KALVO"},
     };
     for (const auto& [key, value] : defaults)
@@ -79,7 +88,8 @@ void InstallationSettings::Load(IniFile& ini) {
 }
 
 bool InstallationSettings::CompanyStatutHas(const QString& words) const {
-    for (const QString& w : words.split(QLatin1Char(','), Qt::SkipEmptyParts))
+    static const QRegularExpression separators(QStringLiteral("[,;]"));
+    for (const QString& w : words.split(separators, Qt::SkipEmptyParts))
         if (!w.trimmed().isEmpty() && CompanyStatut.contains(w.trimmed(), Qt::CaseSensitive)) return true;
     return false;
 }

@@ -37,12 +37,12 @@ struct InstallationSettings {
     QString UnitName; // UNIT_NAME, 40 characters at most
     QString CompanyStatut; // COMPANY_STATUT
     bool OptQuorelLayouts = false; // QUOREL_LAYOUTS
-    // Words of the registered company name (comma-separated, matched
+    // Words of the registered company name (separated by "," or ";", matched
     // case-sensitively) that show the customer-specific print entries, and those
     // that print balances on the tax-inclusive voucher without asking.
     QString CustomerLayoutWords = QStringLiteral("DERVANICOR,BRUNAVEL"); // CUSTOMER_LAYOUT_WORDS
     QString BalancesUnaskedWords = QStringLiteral("KALVO"); // BALANCES_UNASKED_WORDS
-    // Whether CompanyStatut contains one of the comma-separated words.
+    // Whether CompanyStatut contains one of the words.
     bool CompanyStatutHas(const QString& words) const;
     QString ProgramPassword; // PROGRAM_PASSWORD, stored hashed; empty = none
     QString DbUser = QStringLiteral("SYSDBA"); // DB_USER

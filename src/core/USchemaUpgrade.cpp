@@ -1034,6 +1034,21 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     for (const QString& table : NumberedHeaderTables()) u.addNumberValueIndex(table);
     // The daily second number of the sales documents (nulls allowed).
     u.addNumberIndex(QStringLiteral("FENT"), QStringLiteral("NOFACT1"));
+    // The document editors read one header and its lines by id: the tables
+    // without a primary key get an index on it.
+    for (const char* table :
+         {"FENT_L", "FENT_P", "FENT_C_CLT", "FENT_PC", "FENT_AF", "FENT_C", "FENT_DP", "FENT_AF_FR", "FDET_L", "FDET_P",
+          "FDET_C_CLT", "FDET_PC", "FDET_AF", "FDET_C", "FDET_DP", "FDET_AF_FR"})
+        if (u.tableExists(QLatin1String(table)))
+            u.addIndex(QStringLiteral("IDX_%1_ID_FACT").arg(QLatin1String(table)), QLatin1String(table),
+                       QStringLiteral("ID_FACT"));
+    // The number-and-date check of the document editors reads the documents
+    // dated after the one being saved (FENT has its own, FENT_IDX2).
+    for (const char* table :
+         {"FENT_L", "FENT_P", "FENT_C_CLT", "FENT_PC", "FENT_AF", "FENT_H", "FENT_C", "FENT_DP", "FENT_AF_FR"})
+        if (u.tableExists(QLatin1String(table)))
+            u.addIndex(QStringLiteral("IDX_%1_DFACT").arg(QLatin1String(table)), QLatin1String(table),
+                       QStringLiteral("DFACT"));
 
     // The road invoice's work tables become temporary tables of each
     // connection; a plain table left by an earlier version only ever held a
@@ -1051,6 +1066,7 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
             if (failures) failures->append(e.message());
         }
     }
+    u.commit();
 
     ProcessMessages();
 }

@@ -23,8 +23,11 @@ bool OpenQuoteRequest(QWidget* parent, qint64 idFact) {
 }
 
 void RegisterPurchaseOrdersMenu() {
-    RegisterMenuHandler(QStringLiteral("mnBC"), [](QWidget* main) { OpenPurchaseOrder(main, -1); });
-    RegisterMenuHandler(QStringLiteral("mnDProf"), [](QWidget* main) { OpenQuoteRequest(main, -1); });
+    // The lists take these items when they are registered first.
+    if (!RegisteredMenuHandler(QStringLiteral("mnBC")))
+        RegisterMenuHandler(QStringLiteral("mnBC"), [](QWidget* main) { OpenPurchaseOrder(main, -1); });
+    if (!RegisteredMenuHandler(QStringLiteral("mnDProf")))
+        RegisterMenuHandler(QStringLiteral("mnDProf"), [](QWidget* main) { OpenQuoteRequest(main, -1); });
     RegisterDocOpener(QStringLiteral("FENT_C"),
                       [](QWidget* parent, qint64 id) { return OpenPurchaseOrder(parent, id); });
     RegisterDocOpener(QStringLiteral("FENT_DP"),

@@ -35,7 +35,8 @@ DocKindConfig QuoteRequestConfig() {
     c.oilTax = false;
     c.pickPartyOnNew = false;
     c.rightsObject = QStringLiteral("mnDProf");
-    c.totals = TotalsStrategy{false, false, false, false, false};
+    c.totals = TotalsStrategy{false, false, false};
+    c.totals.oilTax = false;
     c.checkNumberOrder = false;
     c.padFoundNumber = false;
     c.hasPriorNext = false;

@@ -36,12 +36,30 @@ qint64 limitOf(int width) {
     for (int i = 0; i < width; ++i) limit *= 10;
     return limit; // the first number that no longer fits
 }
+
+int digitsOf(const NumberingRule& rule) { return rule.columnLength > 0 ? rule.columnLength : rule.width; }
+
+// The number padded, or empty when it no longer fits the column.
+QString fitted(qint64 n, const NumberingRule& rule) {
+    if (n >= limitOf(digitsOf(rule))) return QString();
+    return PadDocNumber(QString::number(n), rule.width);
+}
 } // namespace
 
+int ColumnLength(fb::Connection& c, const QString& table, const QString& column) {
+    fb::Query q(
+        c,
+        QStringLiteral("SELECT COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) FROM RDB$RELATION_FIELDS RF "
+                       "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                       "WHERE RF.RDB$RELATION_NAME = :TBL AND RF.RDB$FIELD_NAME = :COL"));
+    q.ParamByName(QStringLiteral("TBL")).AsString(table);
+    q.ParamByName(QStringLiteral("COL")).AsString(column);
+    q.Open();
+    return q.Eof() || q.FieldByIndex(0).IsNull() ? 0 : int(q.FieldByIndex(0).AsInteger());
+}
+
 QString NextDocNumberText(TDM& dm, const NumberingRule& rule) {
-    const qint64 next = dm.NextDocNumber(rule.headerTable);
-    if (next >= limitOf(rule.width)) return QString();
-    return PadDocNumber(QString::number(next), rule.width);
+    return fitted(dm.NextDocNumber(rule.headerTable), rule);
 }
 
 QString DailyNumber(fb::Connection& c, const QString& headerTable, const QDate& day) {
@@ -62,9 +80,9 @@ QString DailyNumber(fb::Connection& c, const QString& headerTable, const QDate& 
 
 QString NumbersExhaustedMessage(const NumberingRule& rule) {
     return QStringLiteral(
-               "Tous les numéros de %1 sont utilisés (le dernier est %2) !\rLa %1 ne peut pas être "
-               "enregistrée.")
-        .arg(rule.docWord, QString(rule.width, QLatin1Char('9')));
+               "Tous les numéros de %1 sont utilisés (le dernier est %2) !\rAucun nouveau document ne peut être "
+               "enregistré.")
+        .arg(rule.docWord, rule.lastNumber());
 }
 
 QString DailyNumbersExhaustedMessage(const NumberingRule& rule) {
@@ -73,7 +91,8 @@ QString DailyNumbersExhaustedMessage(const NumberingRule& rule) {
 }
 
 std::optional<NumberedHeader> InsertNumberedDocHeader(TDM& dm, const NumberingRule& rule, const QVariantMap& values,
-                                                      const QDate& day, QString* refusal) {
+                                                      const QDate& day, QString* refusal, const NumberChoice& choice,
+                                                      bool* taken) {
     QStringList columns{QStringLiteral("ID_FACT"), QStringLiteral("NOFACT")};
     if (rule.daily) columns << QStringLiteral("NOFACT1");
     for (auto it = values.begin(); it != values.end(); ++it)
@@ -87,18 +106,28 @@ std::optional<NumberedHeader> InsertNumberedDocHeader(TDM& dm, const NumberingRu
 
     NumberedHeader h;
     QString refused;
+    bool numberTaken = false;
     const bool ok = dm.WriteStep([&] {
         h.id = dm.GenId(rule.generator);
         fb::Query q(dm.NARDEX, sql);
         QString lastNumber, lastDaily; // what the previous attempt found taken
         for (int attempt = 0;; ++attempt) {
-            h.number = NextDocNumberText(dm, rule);
+            if (attempt == 0 && !choice.number.isEmpty()) {
+                // The number shown in the window: a longer one than the column
+                // holds is refused before anything is tried.
+                h.number = choice.number.trimmed();
+                if (h.number.size() > digitsOf(rule)) {
+                    refused = NumbersExhaustedMessage(rule);
+                    return;
+                }
+            } else {
+                h.number = NextDocNumberText(dm, rule);
+            }
             // Never the same number twice: a number stored by a step that had
             // not committed when it was read is past the one just refused.
             if (!h.number.isEmpty() && !lastNumber.isEmpty() && h.number.toLongLong() <= lastNumber.toLongLong()) {
                 const qint64 n = lastNumber.toLongLong() + 1;
-                h.number =
-                    QString::number(n).size() > rule.width ? QString() : PadDocNumber(QString::number(n), rule.width);
+                h.number = fitted(n, rule);
             }
             if (h.number.isEmpty()) {
                 refused = NumbersExhaustedMessage(rule);
@@ -133,6 +162,11 @@ std::optional<NumberedHeader> InsertNumberedDocHeader(TDM& dm, const NumberingRu
                 // Only the numbers' own indexes are given up for the next number.
                 if (!e.IsDuplicateKey() || !e.engineMessage().contains(QLatin1String("_NOFACT")) || attempt >= 1000)
                     throw;
+                // A number the user typed is not replaced by another one.
+                if (choice.typed && attempt == 0 && !e.engineMessage().contains(QLatin1String("NOFACT1\""))) {
+                    numberTaken = true;
+                    return;
+                }
                 // The engine names the index: the second number's ends in NOFACT1.
                 if (e.engineMessage().contains(QLatin1String("NOFACT1\"")))
                     lastDaily = h.daily;
@@ -141,6 +175,8 @@ std::optional<NumberedHeader> InsertNumberedDocHeader(TDM& dm, const NumberingRu
             }
         }
     });
+    if (taken) *taken = numberTaken;
+    if (numberTaken) return std::nullopt;
     if (!refused.isEmpty()) {
         if (refusal) *refusal = refused;
         return std::nullopt;

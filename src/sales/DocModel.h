@@ -47,12 +47,19 @@ struct NumberingRule {
     int width = 6; // NOFACT: digits, zero-padded
     bool daily = false; // NOFACT1: month, day and a 3-digit counter of that day
     QString docWord = QStringLiteral("facture"); // in the refusals: "... de facture ..."
+    int columnLength = 0; // characters of the NOFACT column; 0: the width
+    // The greatest number the column holds, as digits ("999999").
+    QString lastNumber() const { return QString(columnLength > 0 ? columnLength : width, QLatin1Char('9')); }
 };
+
+// The length in characters of `column` of `table` (0 when the table or the
+// column is unknown). Table and column names are code constants.
+int ColumnLength(fb::Connection& c, const QString& table, const QString& column);
 
 // The number left-padded with "0" to the width (a longer one is left as it is).
 QString PadDocNumber(const QString& number, int width);
 // The greatest number + 1 (TDM::NextDocNumber), padded; empty when it no longer
-// fits the width.
+// fits the NOFACT column (rule.columnLength, else the width).
 QString NextDocNumberText(TDM& dm, const NumberingRule& rule);
 // The daily second number for `day`: "MMDD" + the counter zero-padded to 3,
 // the counter following the greatest one of that prefix; empty once a day's 999
@@ -76,5 +83,16 @@ struct NumberedHeader {
 // NOFACT and NOFACT1 are the routine's). Returns nothing when the numbers are
 // used up (the refusal in *refusal, nothing written) or when the commit failed
 // (TDM::Commit showed it). Database errors pass on.
+//
+// `choice` is the number shown in the window: empty, the next number is taken
+// (the invoice numbers at save); the proposal the user kept is tried first and,
+// once another workstation stored it, given up for the next free one; a number
+// the user typed is stored as it is or, when another header has it, refused
+// (*taken set, nothing written).
+struct NumberChoice {
+    QString number; // padded; empty: the next number
+    bool typed = false; // the user changed the proposal
+};
 std::optional<NumberedHeader> InsertNumberedDocHeader(TDM& dm, const NumberingRule& rule, const QVariantMap& values,
-                                                      const QDate& day, QString* refusal);
+                                                      const QDate& day, QString* refusal,
+                                                      const NumberChoice& choice = {}, bool* taken = nullptr);

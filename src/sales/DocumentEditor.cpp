@@ -24,6 +24,7 @@
 #include "core/USession.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
+#include "fb/Error.h"
 #include "fb/Query.h"
 #include "masterdata/UListClient.h"
 #include "masterdata/UListFour.h"
@@ -74,6 +75,19 @@ DocKindConfig DeliveryNoteConfig() {
     w.findTitle = QStringLiteral("Chercher un BL ...");
     w.notFound = QStringLiteral("N° de B.L introuvable !");
     w.docWord = QStringLiteral("BL");
+    c.keepTypedNumber = true;
+    c.defaultGrid = {{QStringLiteral("NUM"), QStringLiteral("N°")},
+                     {QStringLiteral("LIB_ID_ART"), QStringLiteral("Code")},
+                     {QStringLiteral("LIB_DESIG"), QStringLiteral("Désignation")},
+                     {QStringLiteral("PACK"), QStringLiteral("Pack")},
+                     {QStringLiteral("LIB_QTE"), QStringLiteral("Quantité")},
+                     {QStringLiteral("LIB_PU"), QStringLiteral("Px Unit. H.T")},
+                     {QStringLiteral("LIB_TOTAL"), QStringLiteral("Total H.T")}};
+    c.lineCountPanel = 3;
+    c.lineCountWord = QStringLiteral(" Articles");
+    c.partySeparator = QString();
+    c.linesTitle = QStringLiteral("BON  DE  LIVRAISON");
+    c.numberLabel = QStringLiteral("No BL : ");
     return c;
 }
 
@@ -160,7 +174,9 @@ void DocumentEditor::buildUi() {
     pnlFact->setObjectName(QStringLiteral("pnlFact"));
     auto* g = new QGridLayout(pnlFact);
     g->setContentsMargins(2, 2, 2, 2);
-    g->addWidget(new QLabel(QStringLiteral("No Fact.: "), pnlFact), 0, 0);
+    lNoFact = new QLabel(m_cfg.numberLabel, pnlFact);
+    lNoFact->setObjectName(QStringLiteral("lNoFact"));
+    g->addWidget(lNoFact, 0, 0);
     edNoFact = headerEdit(pnlFact, "edNoFact", m_cfg.numberWidth);
     edNoFact->setFixedWidth(71);
     edNoFact1 = headerEdit(pnlFact, "edNoFact1", 7);
@@ -170,15 +186,18 @@ void DocumentEditor::buildUi() {
     numberBox->addWidget(edNoFact);
     numberBox->addWidget(edNoFact1);
     g->addLayout(numberBox, 0, 1);
-    g->addWidget(new QLabel(QStringLiteral("Date : "), pnlFact), 0, 2);
+    lDFact = new QLabel(QStringLiteral("Date : "), pnlFact);
+    lDFact->setObjectName(QStringLiteral("lDFact"));
+    g->addWidget(lDFact, 0, 2);
     edDFact = headerEdit(pnlFact, "edDFact", 10);
     g->addWidget(edDFact, 0, 3);
     btnCalend = new QPushButton(QStringLiteral("..."), pnlFact);
     btnCalend->setObjectName(QStringLiteral("btnCalend"));
     btnCalend->setToolTip(QStringLiteral("Afficher le calendrier"));
     g->addWidget(btnCalend, 0, 4);
-    g->addWidget(new QLabel(m_cfg.supplierSide ? QStringLiteral("Fournis.: ") : QStringLiteral("Client : "), pnlFact),
-                 1, 0);
+    lCdClient = new QLabel(m_cfg.supplierSide ? QStringLiteral("Fournis.: ") : QStringLiteral("Client : "), pnlFact);
+    lCdClient->setObjectName(QStringLiteral("lCdClient"));
+    g->addWidget(lCdClient, 1, 0);
     edCdClient = headerEdit(pnlFact, "edCdClient", 0);
     edCdClient->setReadOnly(true);
     g->addWidget(edCdClient, 1, 1);
@@ -190,7 +209,9 @@ void DocumentEditor::buildUi() {
     lClient->setObjectName(QStringLiteral("lClient"));
     lClient->setWordWrap(true);
     g->addWidget(lClient, 1, 3, 1, 4);
-    g->addWidget(new QLabel(QStringLiteral("N.B : "), pnlFact), 2, 0);
+    lNB = new QLabel(QStringLiteral("N.B : "), pnlFact);
+    lNB->setObjectName(QStringLiteral("lNB"));
+    g->addWidget(lNB, 2, 0);
     edNB = headerEdit(pnlFact, "edNB", 100);
     g->addWidget(edNB, 2, 1, 1, 6);
     pnlExtra = new QWidget(pnlFact);
@@ -213,6 +234,17 @@ void DocumentEditor::buildUi() {
                              QStringLiteral("Décaler la ligne vers le haut"));
     btnDecal_Down = toolButton(pnlDetail, lines, "btnDecal_Down", QStringLiteral("v"),
                                QStringLiteral("Décaler la ligne vers le bas"));
+    lines->addStretch(1);
+    lblDocTitle = new QLabel(m_cfg.linesTitle, pnlDetail);
+    lblDocTitle->setObjectName(QStringLiteral("lblDocTitle"));
+    {
+        QFont f = lblDocTitle->font();
+        f.setPointSize(14);
+        f.setBold(true);
+        lblDocTitle->setFont(f);
+        lblDocTitle->setStyleSheet(QStringLiteral("color: grey"));
+    }
+    lines->addWidget(lblDocTitle);
     lines->addStretch(1);
     btnPrint = toolButton(pnlDetail, lines, "btnPrint", QStringLiteral("&Imprimer"), QStringLiteral("Imprimer"));
     root->addWidget(pnlDetail);
@@ -348,6 +380,10 @@ void DocumentEditor::showEvent(QShowEvent* e) {
     RestoreFormPosition(this);
     MayWrite = dm().CanWrite(m_cfg.rightsObject, WC().CurrentUserId);
     m_basketAtShow = !ExportBasket.isEmpty();
+    // The number field takes what the kind's column holds (a number past the
+    // padding width still fits, never one past the column).
+    m_numberColumn = ColumnLength(dm().NARDEX, m_cfg.headerTable, QStringLiteral("NOFACT"));
+    edNoFact->setMaxLength(std::max(m_cfg.numberWidth, m_numberColumn));
     const bool daily = DailyNumbering();
     edNoFact->setVisible(!daily);
     edNoFact1->setVisible(daily);
@@ -415,7 +451,7 @@ void DocumentEditor::openLines(qint64 id) {
         QString sql =
             QStringLiteral(
                 "SELECT A.NUM, A.ID_FACT, A.ID_ART, A.DESIG AS DESIG_DET, A.QTE, A.P_UNIT, A.TVA, A.REMISE, A.CTL, "
-                "%2, B.DESIG AS DESIG_ART, B.COND, B.EMBALLAGE, B.REF, B.UM, B.QT_ST, B.CODE_B, "
+                "A.TX_HUILE, B.DESIG AS DESIG_ART, B.COND, B.EMBALLAGE, B.REF, B.UM, B.QT_ST, B.CODE_B, %3"
                 "CASE WHEN A.CTL='1' THEN A.ID_ART END AS LIB_ID_ART, "
                 "CASE WHEN A.CTL='1' THEN COALESCE(NULLIF(TRIM(A.DESIG), ''), B.DESIG) ELSE A.DESIG END AS LIB_DESIG, "
                 "CASE WHEN A.CTL='1' THEN A.QTE END AS LIB_QTE, "
@@ -431,9 +467,12 @@ void DocumentEditor::openLines(qint64 id) {
                 "WHERE S.ID_FACT=A.ID_FACT AND S.NUM<A.NUM AND S.NUM>COALESCE((SELECT MAX(P.NUM) FROM %1 P "
                 "WHERE P.ID_FACT=A.ID_FACT AND P.NUM<A.NUM AND P.CTL='5'), 0)) END AS LIB_TOTAL "
                 "FROM %1 A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE A.ID_FACT=:ID_FACT ORDER BY %2")
-                .arg(t, m_lineOrder);
-        if (!m_cfg.oilTax)
+                .arg(t, m_lineOrder, extraLineColumns());
+        // A kind without the oil-tax column reads it as 0 everywhere.
+        if (!m_cfg.oilTax) {
             sql.replace(QStringLiteral("A.TX_HUILE, "), QStringLiteral("CAST(0 AS NUMERIC(15, 2)) AS TX_HUILE, "));
+            sql.replace(QStringLiteral("A.TX_HUILE"), QStringLiteral("CAST(0 AS NUMERIC(15, 2))"));
+        }
         if (m_cfg.quantitiesOnly)
             // Lines without prices: the amount columns read zero, the article
             // columns the line dialogs need come with them.
@@ -534,12 +573,15 @@ void DocumentEditor::ShowDocument() {
         q.ParamByName(QStringLiteral("ID")).AsInteger(party);
         q.Open();
         if (!q.Eof()) {
-            lClient->setText(q.FieldByName(QStringLiteral("NOM")).AsString().trimmed() + QStringLiteral(" - ") +
+            lClient->setText(q.FieldByName(QStringLiteral("NOM")).AsString().trimmed() + m_cfg.partySeparator +
                              q.FieldByName(QStringLiteral("ADR")).AsString().trimmed());
             ClientCategory = int(q.FieldByName(QStringLiteral("ID_CAT")).AsInteger());
             ClientCreditMax = q.FieldByName(QStringLiteral("CREDIT_MAX")).AsDecimal();
         } else {
+            // A party deleted since: no label, no category.
             lClient->clear();
+            ClientCategory = 0;
+            ClientCreditMax = Money(0);
         }
         q.Close();
         edNB->setText(m_row.value(QStringLiteral("NB")).toString().trimmed());
@@ -555,7 +597,8 @@ void DocumentEditor::ShowDocument() {
         openLines(-1);
     }
     ComputeTotals();
-    StatusPanels[4]->setText(QString::number(LineCount) + QStringLiteral(" Art."));
+    if (m_cfg.lineCountPanel >= 0 && m_cfg.lineCountPanel < 5)
+        StatusPanels[m_cfg.lineCountPanel]->setText(QString::number(LineCount) + m_cfg.lineCountWord);
     EditState = QStringLiteral("B");
     ApplyEditState();
     afterShow();
@@ -589,6 +632,7 @@ void DocumentEditor::ComputeTotals() {
     if (!Totals.stampError.isEmpty()) ErrorBox(Totals.stampError);
     fillTotalsBand();
     publishTotals();
+    totalsComputed();
 }
 
 void DocumentEditor::fillTotalsBand() {
@@ -608,6 +652,12 @@ void DocumentEditor::publishTotals() {
     DocStampDuty = Totals.stampDuty;
     DocOilTax = Totals.oilTax;
     DocRunningTotal = TotalToPay;
+}
+
+void DocumentEditor::replacePaymentRow(const PaymentRowWrite& w) { ReplacePaymentRow(dm(), w); }
+
+void DocumentEditor::deletePaymentRow(const QString& number) {
+    DeletePaymentRow(dm().NARDEX, m_cfg.paymentRowPrefix, number, m_cfg.supplierSide);
 }
 
 PaymentInput DocumentEditor::paymentInput() const {
@@ -638,7 +688,8 @@ bool DocumentEditor::WriteTotalsAndPaymentRow() {
         if (m_cfg.oilTax) q.ParamByName(QStringLiteral("MT_TH")).AsDecimal(Totals.oilTax);
         q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
         q.ExecSQL();
-        if (!m_cfg.paymentRowPrefix.isEmpty()) {
+        if (!m_cfg.paymentRowPrefix.isEmpty() &&
+            m_cfg.paymentRowPolicy == DocKindConfig::PaymentRowPolicy::AfterEachChange) {
             PaymentRowWrite w;
             w.prefix = m_cfg.paymentRowPrefix;
             w.loadedNumber = LoadedNoFact;
@@ -650,7 +701,7 @@ bool DocumentEditor::WriteTotalsAndPaymentRow() {
             w.userName = WC().CurrentUserName;
             w.today = SessionToday();
             w.row = paymentRow(paymentInput());
-            ReplacePaymentRow(dm(), w);
+            replacePaymentRow(w);
         }
     });
     Modified = true;
@@ -687,6 +738,8 @@ void DocumentEditor::ApplyEditState() {
     mnDelFact->setEnabled(change);
     btnPrior->setEnabled(m_cfg.hasPriorNext);
     btnNext->setEnabled(m_cfg.hasPriorNext);
+    mnConfigGrid->setEnabled(m_cfg.gridConfigurable);
+    mnChooseFields->setEnabled(m_cfg.gridConfigurable);
     setHeaderEditable(!browse);
     enableLineCommands();
     afterEditState();
@@ -703,16 +756,29 @@ void DocumentEditor::setHeaderEditable(bool editable) {
 
 // ------------------------------------------------------------------ header lifecycle
 
+NumberingRule DocumentEditor::numberingRule() const {
+    NumberingRule rule{m_cfg.headerTable, m_cfg.generator, m_cfg.numberWidth, DailyNumbering(), m_cfg.words.docWord};
+    rule.columnLength = m_numberColumn;
+    return rule;
+}
+
 void DocumentEditor::btnNewClick() {
     if (!MayWrite) DenyWrite();
+    const NumberingRule rule = numberingRule();
+    // A number the column no longer holds is never proposed: nothing starts.
+    const QString next = NextDocNumberText(dm(), rule);
+    if (next.isEmpty()) {
+        InfoBox(NumbersExhaustedMessage(rule));
+        return;
+    }
     EditState = QStringLiteral("I");
     ApplyEditState();
     IdFact = -1;
     LoadedNoFact.clear();
     openLines(-1);
     LineCount = 0;
-    NumberingRule rule{m_cfg.headerTable, m_cfg.generator, m_cfg.numberWidth, DailyNumbering(), m_cfg.words.docWord};
-    edNoFact->setText(NextDocNumberText(dm(), rule));
+    ProposedNoFact = next;
+    edNoFact->setText(next);
     edNoFact1->setText(rule.daily ? DailyNumber(dm().NARDEX, m_cfg.headerTable, SessionToday()) : QString());
     edDFact->setText(FormatDate(SessionToday()));
     edCdClient->clear();
@@ -777,12 +843,16 @@ bool DocumentEditor::btnSaveClick() {
         if (number.isEmpty()) return refuse(w.numberMissing, edNoFact);
         number = PadDocNumber(number, m_cfg.numberWidth);
         edNoFact->setText(number);
-        if (numberTaken(QStringLiteral("NOFACT"), number)) return refuse(w.numberTaken, edNoFact);
+        // A kept proposal that another workstation stored meanwhile moves on
+        // to the next free number when it is inserted.
+        const bool keptProposal = creating && m_cfg.keepTypedNumber && number == ProposedNoFact;
+        if (!keptProposal && numberTaken(QStringLiteral("NOFACT"), number)) return refuse(w.numberTaken, edNoFact);
     }
     // Date.
     const QDate date = QDate::fromString(edDFact->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
     if (!date.isValid()) return refuse(w.dateInvalid, edDFact);
     if (date.year() != WC().ExerciseYear) return refuse(w.dateOutOfYear, edDFact);
+    if (!checkExtraDates()) return false;
     if (creating && m_cfg.askMonthQuestion && date.month() != SessionToday().month()) {
         if (MsgBox(w.monthQuestion, mtWarning, mbYesNo) != mrYes) {
             edDFact->setFocus();
@@ -792,7 +862,9 @@ bool DocumentEditor::btnSaveClick() {
     if (m_cfg.checkNumberOrder && !DailyNumbering()) {
         fb::Query q(dm().NARDEX,
                     QStringLiteral("SELECT FIRST 1 NOFACT, DFACT FROM ") + m_cfg.headerTable +
-                        QStringLiteral(" WHERE NOFACT<:NOFACT AND DFACT>:DFACT"));
+                        // Read through the date: few documents are dated after
+                        // a new one, while nearly all have a smaller number.
+                        QStringLiteral(" WHERE DFACT>:DFACT AND NOFACT || '' < :NOFACT"));
         q.ParamByName(QStringLiteral("NOFACT")).AsString(number);
         q.ParamByName(QStringLiteral("DFACT")).AsDate(date);
         q.Open();
@@ -831,11 +903,18 @@ bool DocumentEditor::btnSaveClick() {
     extraHeaderValues(v, creating);
 
     if (creating) {
-        NumberingRule rule{m_cfg.headerTable, m_cfg.generator, m_cfg.numberWidth, DailyNumbering(), w.docWord};
+        const NumberingRule rule = numberingRule();
+        NumberChoice choice;
+        if (m_cfg.keepTypedNumber && !rule.daily) {
+            choice.number = number;
+            choice.typed = number != ProposedNoFact;
+        }
         QString refusal;
-        const auto h = InsertNumberedDocHeader(dm(), rule, v, SessionToday(), &refusal);
+        bool taken = false;
+        const auto h = InsertNumberedDocHeader(dm(), rule, v, SessionToday(), &refusal, choice, &taken);
         if (!h) {
             // The window stays as typed, ready for another try.
+            if (taken) return refuse(w.numberTaken, edNoFact);
             if (!refusal.isEmpty()) InfoBox(refusal);
             return false;
         }
@@ -850,13 +929,22 @@ bool DocumentEditor::btnSaveClick() {
     if (DailyNumbering()) v[QStringLiteral("NOFACT1")] = edNoFact1->text().trimmed();
     QStringList sets;
     for (auto it = v.begin(); it != v.end(); ++it) sets << it.key() + QStringLiteral("=:") + it.key();
+    bool numberClash = false;
     const bool ok = dm().WriteStep([&] {
         fb::Query q(dm().NARDEX,
                     QStringLiteral("UPDATE ") + m_cfg.headerTable + QStringLiteral(" SET ") +
                         sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
         for (auto it = v.begin(); it != v.end(); ++it) q.ParamByName(it.key()).AsVariant(it.value());
         q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-        q.ExecSQL();
+        try {
+            q.ExecSQL();
+        } catch (const fb::Error& e) {
+            // Another workstation stored the number since it was checked: the
+            // kind's refusal, nothing written (the statement undid itself).
+            if (!e.IsDuplicateKey() || !e.engineMessage().contains(QLatin1String("_NOFACT"))) throw;
+            numberClash = true;
+            return;
+        }
         headerWritten(v);
         if (!m_cfg.paymentRowPrefix.isEmpty()) {
             PaymentRowWrite pw;
@@ -872,9 +960,10 @@ bool DocumentEditor::btnSaveClick() {
             PaymentInput in = paymentInput();
             in.number = number;
             pw.row = paymentRow(in);
-            ReplacePaymentRow(dm(), pw);
+            replacePaymentRow(pw);
         }
     });
+    if (numberClash) return refuse(w.numberTaken, numberField());
     if (!ok) return false; // the typed values stay, in the entry state
     Modified = true;
     m_row = readHeader(IdFact);
@@ -892,8 +981,7 @@ void DocumentEditor::btnDelFactClick() {
     if (MsgBox(m_cfg.words.deleteConfirm, mtConfirmation, mbYesNo) != mrYes) return;
     const bool ok = dm().WriteStep([&] {
         deleteDependents();
-        if (!m_cfg.paymentRowPrefix.isEmpty())
-            DeletePaymentRow(dm().NARDEX, m_cfg.paymentRowPrefix, LoadedNoFact, m_cfg.supplierSide);
+        if (!m_cfg.paymentRowPrefix.isEmpty()) deletePaymentRow(LoadedNoFact);
         for (const QString& t : {m_cfg.detailTable, m_cfg.headerTable}) {
             fb::Query q(dm().NARDEX, QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
             q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
@@ -947,14 +1035,25 @@ qint64 DocumentEditor::firstLastId(bool first) {
     return q.Eof() ? 0 : q.FieldByIndex(0).AsInteger();
 }
 
+bool DocumentEditor::ConfirmLeaveEntry() {
+    if (EditState == QLatin1String("B")) return true;
+    const int r = MsgBox(QStringLiteral("Les informations modifiées n'ont pas été enregistrées !\rVoulez-vous les "
+                                        "enregistrer maintenant ?"),
+                         mtWarning, mbYesNoCancel);
+    if (r == mrYes) return btnSaveClick();
+    return r == mrNo;
+}
+
 void DocumentEditor::btnPriorClick() {
     if (!m_cfg.hasPriorNext) return;
+    if (!ConfirmLeaveEntry()) return;
     const qint64 id = priorNextId(true);
     if (id > 0) OpenDocument(id);
 }
 
 void DocumentEditor::btnNextClick() {
     if (!m_cfg.hasPriorNext) return;
+    if (!ConfirmLeaveEntry()) return;
     const qint64 id = priorNextId(false);
     if (id > 0) OpenDocument(id);
 }
@@ -1036,14 +1135,22 @@ void DocumentEditor::btnCalendClick() {
 
 void DocumentEditor::DisplayDefaultGrid() {
     GridFieldList f;
-    f.names << QStringLiteral("NUM") << QStringLiteral("LIB_ID_ART") << QStringLiteral("LIB_DESIG");
-    f.titles << QStringLiteral("N°") << QStringLiteral("Ident.") << QStringLiteral("Désignation");
-    f.names << QStringLiteral("LIB_QTE") << QStringLiteral("LIB_PU") << QStringLiteral("LIB_TOTAL");
-    f.titles << QStringLiteral("Quantité") << QStringLiteral("Px Unit. H.T") << QStringLiteral("Total H.T");
-    if (!m_cfg.defaultGridFields.isEmpty()) {
-        f.names = m_cfg.defaultGridFields;
-        f.titles = m_cfg.defaultGridTitles;
+    if (m_cfg.defaultGrid.isEmpty()) {
+        f.names << QStringLiteral("NUM") << QStringLiteral("LIB_ID_ART") << QStringLiteral("LIB_DESIG");
+        f.titles << QStringLiteral("N°") << QStringLiteral("Ident.") << QStringLiteral("Désignation");
+        f.names << QStringLiteral("LIB_QTE") << QStringLiteral("LIB_PU") << QStringLiteral("LIB_TOTAL");
+        f.titles << QStringLiteral("Quantité") << QStringLiteral("Px Unit. H.T") << QStringLiteral("Total H.T");
+    } else {
+        UQueryModel* m = Grid->queryModel();
+        for (const auto& [field, title] : m_cfg.defaultGrid) {
+            // The pack column only with the pack option, and only a field the lines give.
+            if (field == QLatin1String("PACK") && !WC().UsePack) continue;
+            if (m->fieldIndex(field) < 0) continue;
+            f.names << field;
+            f.titles << title;
+        }
     }
+    defaultGridFields(f);
     const GridLayoutStore store = dm().GridStore(WC().CurrentUserName);
     QString error;
     if (!SaveChosenColumns(store, Grid, f, &error)) {
@@ -1390,6 +1497,7 @@ void DocumentEditor::btnModifLineClick() {
     dlg.edDesig->setText(dlg.Desig);
     dlg.cmbPrix->addItem(FormatCurrency(money("P_UNIT")));
     dlg.cmbPrix->setCurrentIndex(0);
+    prepareLineDialog(dlg);
     int r = QDialog::Rejected;
     {
         doc::LineStepScope step([this](const doc::LineWriteResult&) { lineStepFollowUp(); });
@@ -1409,6 +1517,7 @@ void DocumentEditor::btnDelLineClick() {
     const qint64 idArt = Grid->fieldValue(QStringLiteral("ID_ART")).toLongLong();
     const Money qte = moneyOf(Grid->fieldValue(QStringLiteral("QTE")));
     const bool article = Grid->fieldValue(QStringLiteral("CTL")).toString().trimmed() == doc::ctlArticle;
+    if (denyLineDelete(num, idArt)) return;
     DeleteMarkNum = num;
     Grid->viewport()->update();
     const int answer =
@@ -1419,8 +1528,9 @@ void DocumentEditor::btnDelLineClick() {
     const int row = Grid->currentRowIndex();
     // The article's serial numbers go with its only line; when another line
     // holds the article too, the user chooses which serials go.
+    // (A purchase handles its own serials in its lineDeleting hook.)
     bool dropSerials = false;
-    if (article && WC().UseSerialNumbers && serialTypeId() >= 0) {
+    if (article && WC().UseSerialNumbers && serialTypeId() >= 0 && m_cfg.kind != doc::KindPurchase) {
         fb::Query q(dm().NARDEX, QStringLiteral("SELECT COUNT(*) AS N FROM ") +
                                      doc::CheckedLineTable(m_cfg.detailTable).name +
                                      QStringLiteral(" WHERE ID_FACT=:ID_FACT AND ID_ART=:ID_ART AND NUM<>:NUM"));
@@ -1453,6 +1563,7 @@ void DocumentEditor::btnDelLineClick() {
             q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(partyId());
             q.ExecSQL();
         }
+        lineDeleting(num, idArt);
         doc::DeleteLineClosingGap(dm(), m_cfg.detailTable, IdFact, num);
     });
     if (LineCount > 0) Grid->setCurrentRowIndex(std::min(row, LineCount - 1));

@@ -30,6 +30,25 @@
 //                       find), writeCreator (USERID/DATEM only at creation)
 //   gridName            the line grid's objectName, its T_GRID key
 //
+//   keepTypedNumber     new documents keep the number shown (proposal or typed)
+//   paymentRowPolicy    the payment row after every change of lines or at save
+//   defaultGrid,        the default grid's columns; whether the user may
+//   gridConfigurable    choose and configure them
+//   lineCountPanel,     status panel and words of the line count; the party
+//   lineCountWord,      label's separator; the line bar's title and the
+//   partySeparator,     number's caption
+//   linesTitle, numberLabel
+// A kind whose sign is its caller's (purchase invoice) sets `sign` from the
+// caller before constructing its window: the configuration is copied.
+//
+// How a kind is written: a function returning its DocKindConfig beside its
+// editor (DeliveryNoteConfig below is the plainest), a subclass of
+// DocumentEditor that sets its words on the controls (captions, hints, menu
+// entries), builds its own header fields with buildExtraHeader, adds its
+// menus and overrides the hooks below only where the kind really differs, and
+// an opener registered with RegisterDocOpener(headerTable, ...) in the kind's
+// own registration file.
+//
 // Where behaviour really differs a kind overrides a hook: the header fields of
 // its own (buildExtraHeader, loadExtraHeader, clearExtraHeader,
 // extraHeaderValues, checkExtraHeader), the document rights (isOwnDocument,
@@ -58,7 +77,9 @@ class QStatusBar;
 class QWidget;
 class QHBoxLayout;
 class TDBGrid;
+class TfrmQte;
 class UQueryModel;
+struct GridFieldList;
 class TDM;
 namespace fb {
 class Query;
@@ -129,13 +150,36 @@ struct DocKindConfig {
     // A new document opens the party picker at once (the pro-forma request's
     // does not). An empty words.notFound keeps the document shown silently.
     bool pickPartyOnNew = true;
+
+    // ---- what else makes a kind (fields appended by the kinds that need them) ----
+    // A new document is stored under the number shown in the window: the
+    // proposal when the user kept it (another workstation having stored it
+    // meanwhile, the next free number), else the typed number, refused with
+    // words.numberTaken when another document has it. False: the number is
+    // taken at the save, whatever the window showed (the sales invoice).
+    bool keepTypedNumber = false;
+    // The payment row (paymentRowPrefix): rewritten after every change of
+    // lines as well as at each save, or written at the save only.
+    enum class PaymentRowPolicy { AfterEachChange, AtSaveOnly };
+    PaymentRowPolicy paymentRowPolicy = PaymentRowPolicy::AfterEachChange;
+    // The default grid: (field, title) in order; empty: N°, Ident.,
+    // Désignation, Quantité, Px Unit. H.T, Total H.T. A field the line query
+    // does not give is left out.
+    QList<std::pair<QString, QString>> defaultGrid;
+    // The grid's column chooser and configuration are offered.
+    bool gridConfigurable = true;
+    // Where the line count shows after a document is read, and the word after it.
+    int lineCountPanel = 4;
+    QString lineCountWord = QStringLiteral(" Art.");
+    // Between the party's name and address in the party label.
+    QString partySeparator = QStringLiteral(" - ");
+    // The title of the line bar ("BON  DE  LIVRAISON"); the header's labels.
+    QString linesTitle;
+    QString numberLabel = QStringLiteral("No Fact.: ");
     // The kind's tables carry quantities only (no price, VAT nor amount): the
     // lines read zero prices, the header has no MTHT/MTTVA/MT_TH, and no
     // total is ever written (the order proposal).
     bool quantitiesOnly = false;
-    // The default grid's fields and their titles (empty: "N°", "Ident.",
-    // "Désignation", "Quantité", "Px Unit. H.T", "Total H.T").
-    QStringList defaultGridFields, defaultGridTitles;
 };
 
 // The delivery note's configuration (FENT_L / FDET_L, 5 digits, no payment row).
@@ -287,6 +331,17 @@ public:
     // The number field in use (edNoFact1 with the daily numbering).
     QLineEdit* numberField() const;
 
+    // ---------- header side, added ----------
+    QString ProposedNoFact; // the number "new" proposed
+    QLabel* lblDocTitle = nullptr; // the line bar's title
+    QLabel *lNoFact = nullptr, *lDFact = nullptr, *lCdClient = nullptr, *lNB = nullptr; // header captions
+    // Leaving a header being typed (previous, next): in "I" or "E" asks the
+    // closing question; Yes saves (true once saved), No drops the typed values
+    // (true), Cancel stays (false). True at once in "B".
+    bool ConfirmLeaveEntry();
+    // Characters of the kind's NOFACT column (read when the window is shown).
+    int NumberColumnLength() const { return m_numberColumn; }
+
 protected:
     // ---------- hooks ----------
     // Builds the kind's own header fields in pnlExtra: a kind's constructor
@@ -343,6 +398,27 @@ protected:
     virtual bool acceptFound(const QVariantMap& /*row*/) { return true; }
     // A party chosen in the picker: false refuses it (the hook said why).
     virtual bool acceptParty(int /*id*/, const QString& /*name*/) { return true; }
+    // Columns the kind adds to the line query, each followed by ", " (the line
+    // table is "A", the article "B"), e.g. "A.ID_DEPOT, B.P_VENTE, ".
+    virtual QString extraLineColumns() const { return QString(); }
+    // After the totals were computed and shown (a kind's own figures).
+    virtual void totalsComputed() {}
+    // The quantity dialog of a change of line, filled by the frame, before it
+    // shows: the kind adds what only it hands over (depot, expiry date ...).
+    virtual void prepareLineDialog(TfrmQte& /*dlg*/) {}
+    // A line about to be deleted (the current line): true refuses it (the hook
+    // said why), before the question.
+    virtual bool denyLineDelete(int /*num*/, qint64 /*idArt*/) { return false; }
+    // Inside the writing step of a line deletion, before the line goes.
+    virtual void lineDeleting(int /*num*/, qint64 /*idArt*/) {}
+    // The payment row: replaced after a change (lines or header), deleted with
+    // the document. The frame's routine keeps the customer row in FVCR.
+    virtual void replacePaymentRow(const PaymentRowWrite& w);
+    virtual void deletePaymentRow(const QString& number);
+    // Checks of the kind's own dates, run right after the document date's.
+    virtual bool checkExtraDates() { return true; }
+    // The default grid's columns (names and titles): a kind may give its own.
+    virtual void defaultGridFields(GridFieldList& /*fields*/) {}
     // Opens the party picker on `id`; true with the chosen party.
     bool pickParty(int& id, QString& name);
     // The user whose documents the window shows only (empty: all).
@@ -385,4 +461,6 @@ private:
     bool m_shown = false;
     bool m_closing = false;
     bool m_basketAtShow = false;
+    int m_numberColumn = 0;
+    NumberingRule numberingRule() const;
 };

@@ -106,6 +106,8 @@ TFrmFact::TFrmFact(QWidget* parent) : DocumentEditor(SalesInvoiceConfig(), paren
         exportSheet->setEnabled(true);
         connect(exportSheet, &QAction::triggered, this, [this] { mnPrintExcelClick(); });
     }
+    buildImportCommands();
+    hostEntryPanel();
 }
 
 QString TFrmFact::mnPrintExcelClick(bool open) {
@@ -503,12 +505,14 @@ void TFrmFact::btnDateEchClick() {
 }
 
 bool TFrmFact::kindKey(int key, Qt::KeyboardModifiers mods) {
-    // The inline line entry comes with the line commands: its keys already
-    // answer for the write right.
+    // The inline entry panel's keys: the write right is checked first.
     const bool entryKey = (key == Qt::Key_F2 && (mods == Qt::NoModifier || mods == Qt::ShiftModifier)) ||
         (key == Qt::Key_Insert && mods == Qt::ShiftModifier);
     if (entryKey) {
-        if (!MayWrite) RunAction([] { DenyWrite(); });
+        if (!MayWrite)
+            RunAction([] { DenyWrite(); });
+        else
+            RunAction([this, key, mods] { EntryPanelKey(key, mods); });
         return true;
     }
     if (key == Qt::Key_F12 && mods == Qt::NoModifier) return OpenCounterSaleFromInvoice(this), true;

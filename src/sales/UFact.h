@@ -12,6 +12,7 @@
 
 class QCheckBox;
 class QComboBox;
+class LineEntryPanel;
 
 // The invoice kind ("V"): FENT / FDET, GEN_ID_FENT, 6 digits, the daily second
 // number, rights object "mnFact", payment row "F".
@@ -74,6 +75,32 @@ public:
     void mnPrintBon_Charge_TktClick(); // loading note on ticket paper
     void mnPrintFactRouteClick(); // the road invoice
 
+    // ---------- imports, duplication, copy to another dossier, the customer's
+    // figures (UFact_Import.cpp) ----------
+    QAction* mnImporteBL = nullptr; // "Importer des B.L"
+    QAction* mnImporteProfs = nullptr; // "Importer des Proformas"
+    QAction* mnDupliqueFact = nullptr; // "Dupliquer la facture"
+    QAction* mnTransFact = nullptr; // "Transférer la factur vers un autre dossier"
+    QMenu* mnClient = nullptr; // "Client"
+    QAction* mnSoldeClt = nullptr; // "Solde du Client"
+    QAction* mnCAClt = nullptr; // "Chiffre d'Affaire du client"
+    QAction* mnListVCR1 = nullptr; // "Versement Client" (comes later)
+    QAction* mnSitClient = nullptr; // "Situation Client" (comes later)
+    void mnImporteBLClick();
+    void mnImporteProfsClick();
+    // Imports the lines of delivery notes ("FDET_L", "L") or pro-formas
+    // ("FDET_P", "P") of the invoice's customer chosen in the picker.
+    void MergeSourceDocs(const QString& lineTable, const QString& kind);
+    void mnDupliqueFactClick();
+    void mnTransFactClick();
+    // Copies invoice `id` into another dossier; true when the copy was committed.
+    bool CopyToDossier(qint64 id);
+    void mnSoldeCltClick();
+    void mnCACltClick();
+
+    // The inline entry panel under the line grid (LineEntryPanel.h).
+    LineEntryPanel* pnlSaisie = nullptr;
+
 protected:
     void showEvent(QShowEvent* e) override;
     void buildExtraHeader(QWidget* panel) override;
@@ -103,6 +130,11 @@ protected:
     bool kindKey(int key, Qt::KeyboardModifiers mods) override;
 
 private:
+    friend class LineEntryPanel; // writes through the common guard
+    void hostEntryPanel(); // LineEntryPanel.cpp
+    void EntryPanelKey(int key, Qt::KeyboardModifiers mods);
+    void buildImportCommands(); // UFact_Import.cpp
+    void updateImportCommands();
     void fillDrivers();
     void buildPrintMenus();
     void updatePrintCommands();

@@ -605,7 +605,8 @@ void TfrmDocList::btnEditClick() {
     if (!OpenDocumentOf(m_cfg.headerTable, this, id)) return;
     // Something was written: the same statement again, on the same document.
     List->refresh(id > 0 ? QVariant(id) : QVariant());
-    if (!m_cfg.runningTotalExpr.isEmpty()) showTotal(PeriodTerms());
+    // The total keeps the conditions in force (a filter stays applied).
+    if (!m_cfg.runningTotalExpr.isEmpty()) showTotal(m_terms);
 }
 
 void TfrmDocList::btnFilterClick() {
@@ -796,6 +797,7 @@ void TfrmDocList::btnPrintClick() {
 void TfrmDocList::EventReread() {
     if (!m_shown || m_closed) return;
     List->refresh(List->currentKey());
+    if (!m_cfg.runningTotalExpr.isEmpty()) showTotal(m_terms);
 }
 
 void TfrmDocList::TypePartyName(QChar c) {

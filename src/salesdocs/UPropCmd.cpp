@@ -49,14 +49,16 @@ DocKindConfig OrderProposalConfig() {
     c.oilTax = false;
     c.quantitiesOnly = true;
     c.pseudoLines.blank = PseudoLine{QString(), std::nullopt, QString()};
-    c.defaultGridFields = {QStringLiteral("NUM"), QStringLiteral("LIB_ID_ART"), QStringLiteral("LIB_DESIG")};
-    c.defaultGridTitles = {QStringLiteral("N°"), QStringLiteral("Ident"), QStringLiteral("Désignation")};
-    if (WC().UsePack) {
-        c.defaultGridFields << QStringLiteral("PACK");
-        c.defaultGridTitles << QStringLiteral("Pack");
-    }
-    c.defaultGridFields << QStringLiteral("LIB_QTE");
-    c.defaultGridTitles << QStringLiteral("Quantité");
+    // The pack column shows with the dossier's pack option only.
+    c.defaultGrid = {{QStringLiteral("NUM"), QStringLiteral("N°")},
+                     {QStringLiteral("LIB_ID_ART"), QStringLiteral("Ident")},
+                     {QStringLiteral("LIB_DESIG"), QStringLiteral("Désignation")},
+                     {QStringLiteral("PACK"), QStringLiteral("Pack")},
+                     {QStringLiteral("LIB_QTE"), QStringLiteral("Quantité")}};
+    c.lineCountPanel = 3;
+    c.lineCountWord = QStringLiteral(" Articles");
+    c.partySeparator = QString(); // the name followed directly by the address
+    c.numberLabel = QStringLiteral("No P.C : ");
     DocKindWords& w = c.words;
     w.caption = QStringLiteral("Proposition de commande");
     w.numberMissing = QStringLiteral("le N° du BL est manquant !");
@@ -88,8 +90,6 @@ TfrmPropCmd::TfrmPropCmd(QWidget* parent) : DocumentEditor(OrderProposalConfig()
     f.setPointSize(14);
     lBanner->setFont(f);
     if (auto* root = qobject_cast<QVBoxLayout*>(layout())) root->insertWidget(1, lBanner);
-    for (QLabel* l : pnlFact->findChildren<QLabel*>())
-        if (l->text() == QLatin1String("No Fact.: ")) l->setText(QStringLiteral("No P.C : "));
     // No totals strip.
     if (QWidget* band = findChild<QWidget*>(QStringLiteral("pnlTotals"))) band->setVisible(false);
     btnNew->setToolTip(QStringLiteral("Nouvelle proposition de commande"));
@@ -177,18 +177,7 @@ void TfrmPropCmd::showLineCount() {
     if (StatusPanels[3]) StatusPanels[3]->setText(QString::number(LineCount) + QStringLiteral(" Articles"));
 }
 
-void TfrmPropCmd::afterShow() {
-    // The customer label: the name followed directly by the address.
-    if (hasDocument()) {
-        fb::Query q(dm().NARDEX, QStringLiteral("SELECT NOM, ADR FROM FCL WHERE ID_CLIENT=:ID"));
-        q.ParamByName(QStringLiteral("ID")).AsInteger(headerValue(QStringLiteral("ID_CLIENT")).toLongLong());
-        q.Open();
-        if (!q.Eof())
-            lClient->setText(q.FieldByName(QStringLiteral("NOM")).AsString().trimmed() +
-                             q.FieldByName(QStringLiteral("ADR")).AsString().trimmed());
-    }
-    showLineCount();
-}
+void TfrmPropCmd::afterShow() { showLineCount(); }
 
 void TfrmPropCmd::afterEditState() {
     const bool on = hasDocument() && EditState == QLatin1String("B");

@@ -55,8 +55,10 @@ TEST_F(DocFrame, ASecondKindSavesInItsOwnTablesWithItsOwnWidthAndWords) {
     MsgBoxScript box({mrYes});
     EXPECT_TRUE(w->btnSaveClick());
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Enregistrer le B.L ?")});
+    // The kind keeps the number typed, padded to its width.
     EXPECT_EQ(text(QStringLiteral("SELECT NOFACT FROM FENT_L WHERE ID_FACT=%1").arg(w->IdFact)),
-              QStringLiteral("00008"));
+              QStringLiteral("00012"));
+    EXPECT_EQ(w->edNoFact->text(), QStringLiteral("00012"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FENT")), 1);
 }
 

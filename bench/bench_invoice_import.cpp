@@ -1,0 +1,201 @@
+// Timing of the invoice editor's import of 20 delivery notes of 25 lines each,
+// separated (a title, the lines and a blank line per note: 540 lines) and
+// merged (500 lines), with its after-change sequence (lines read again, totals,
+// header and payment row), beside the bare statements: reading the notes' lines
+// and inserting the same rows on the same connection in one transaction.
+//
+//   bench_invoice_import [runs]      (default 20 runs of each measure; medians)
+//
+// Target: the import within 1.5 times the bare inserts.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "core/UDM.h"
+#include "core/USchema.h"
+#include "core/WorkingContext.h"
+#include "fb/Connection.h"
+#include "fb/Query.h"
+#include "sales/DocValues.h"
+#include "sales/UFact.h"
+#include "ui/Modal.h"
+#include "ui/UMsgBox.h"
+
+namespace {
+
+constexpr int kNotes = 20;
+constexpr int kLines = 25;
+constexpr qint64 kInvoice = 1;
+
+double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void createDossier(const QString& path) {
+    fb::Connection c;
+    c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
+    CreateDossierSchema(c);
+    c.Close();
+    c.Open(path, WC().DbUser, WC().DbPassword);
+    c.ExecuteImmediate(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE N INTEGER; BEGIN "
+        "WHILE (I <= 1000) DO BEGIN INSERT INTO FART (ID_ART, DESIG, P_VENTE, TVA, QT_ST) VALUES (:I, "
+        "'ARTICLE ' || :I, 100, 19, 1000000); I = I + 1; END "
+        "INSERT INTO FCL (ID_CLIENT, NOM, ADR) VALUES (1, 'CLIENT', 'ADRESSE'); "
+        "INSERT INTO FENT (ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, MTREMISE, MTTMB, MT_TH, REMISE, "
+        "MT_VERSE, ID_CHAUF, USERID) VALUES (1, '000001', CURRENT_DATE, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, -1, 'MANAGER'); "
+        "I = 1; WHILE (I <= 20) DO BEGIN "
+        "INSERT INTO FENT_L (ID_FACT, NOFACT, DFACT, ID_CLIENT, USERID) VALUES (:I, LPAD(:I, 5, '0'), CURRENT_DATE, 1, "
+        "'MANAGER'); N = 1; WHILE (N <= 25) DO BEGIN INSERT INTO FDET_L (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, "
+        "REMISE, AVOIR, CTL) VALUES (:I, :N, (:I - 1) * 25 + :N, 1 + MOD(:N, 5), 10 + MOD(:N, 90), 19, 0, 1, '1'); "
+        "N = N + 1; END I = I + 1; END END"));
+    c.Commit();
+    c.Close();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 20;
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/IMPORT_NARDEX_2026.FDB");
+    WorkingContext& wc = WC();
+    wc.ExerciseYear = 2026;
+    wc.CurrentUserName = QStringLiteral("MANAGER");
+    wc.CurrentUserId = 1;
+    wc.IsSupervisor = true;
+    wc.StockShortageAction = 1;
+    QList<int> ids;
+    for (int i = 1; i <= kNotes; ++i) ids << i;
+    bool separate = true;
+    SetModalResponder([&ids](QDialog*) {
+        PickedDocIds = ids;
+        return int(QDialog::Accepted);
+    });
+    SetMsgBoxResponder([&separate](const MsgBoxCall& call) {
+        if (call.text.startsWith(QStringLiteral("Voulez-vous séparer"))) return int(separate ? mrYes : mrNo);
+        if (call.text.startsWith(QStringLiteral("Etes-vous sûr"))) return int(mrYes);
+        std::printf("  message: %s\n", qPrintable(call.text));
+        return int(mrOk);
+    });
+
+    try {
+        createDossier(path);
+        TDM dm(nullptr, false);
+        dm.NARDEX.Open(path, WC().DbUser, WC().DbPassword);
+        SetDM(&dm);
+        TFrmFact frm;
+        frm.IdFact = kInvoice;
+        frm.show();
+        auto reset = [&] {
+            dm.WriteStep([&] {
+                fb::Query q(dm.NARDEX, QStringLiteral("DELETE FROM FDET WHERE ID_FACT=1"));
+                q.ExecSQL();
+            });
+            frm.OpenDocument(kInvoice);
+        };
+        auto importTime = [&](bool sep) {
+            separate = sep;
+            std::vector<double> times;
+            for (int r = 0; r <= runs; ++r) {
+                reset();
+                QElapsedTimer t;
+                t.start();
+                RunAction([&] { frm.mnImporteBLClick(); });
+                if (r > 0) times.push_back(ms(t)); // the first run warms up
+            }
+            return median(times);
+        };
+        // The same rows read and inserted bare, in one transaction.
+        auto bareTime = [&](bool sep) {
+            std::vector<double> times;
+            for (int r = 0; r <= runs; ++r) {
+                reset();
+                QElapsedTimer t;
+                t.start();
+                dm.WriteStep([&] {
+                    fb::Query src(dm.NARDEX,
+                                  QStringLiteral("SELECT A.ID_FACT, A.ID_ART, A.P_UNIT, A.TVA, A.QTE, A.CTL, B.DESIG, "
+                                                 "B.QT_ST FROM FDET_L A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE "
+                                                 "A.ID_FACT BETWEEN 1 AND 20 ORDER BY A.ID_FACT, A.ID_ART, A.NUM"));
+                    fb::Query ins(dm.NARDEX,
+                                  QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, DESIG, P_UNIT, TVA, "
+                                                 "REMISE, AVOIR, CTL) VALUES (1, :NUM, :ID_ART, :QTE, :DESIG, :P_UNIT, "
+                                                 ":TVA, 0, 1, :CTL)"));
+                    int num = 1;
+                    qint64 doc = -1;
+                    auto extra = [&](const QString& desig) {
+                        ins.ParamByName(QStringLiteral("NUM")).AsInteger(num++);
+                        ins.ParamByName(QStringLiteral("ID_ART")).AsInteger(-1);
+                        ins.ParamByName(QStringLiteral("QTE")).AsDecimal(Money(0));
+                        ins.ParamByName(QStringLiteral("DESIG")).AsString(desig);
+                        ins.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(Money(0));
+                        ins.ParamByName(QStringLiteral("TVA")).AsDecimal(Money(0));
+                        ins.ParamByName(QStringLiteral("CTL")).AsString(QStringLiteral("2"));
+                        ins.ExecSQL();
+                    };
+                    for (src.Open(); !src.Eof(); src.Next()) {
+                        const qint64 id = src.FieldByName(QStringLiteral("ID_FACT")).AsInteger();
+                        if (sep && id != doc) {
+                            if (doc != -1) extra(QString());
+                            extra(QStringLiteral("B.L"));
+                            doc = id;
+                        }
+                        ins.ParamByName(QStringLiteral("NUM")).AsInteger(num++);
+                        ins.ParamByName(QStringLiteral("ID_ART"))
+                            .AsInteger(src.FieldByName(QStringLiteral("ID_ART")).AsInteger());
+                        ins.ParamByName(QStringLiteral("QTE"))
+                            .AsDecimal(src.FieldByName(QStringLiteral("QTE")).AsDecimal());
+                        ins.ParamByName(QStringLiteral("DESIG"))
+                            .AsString(src.FieldByName(QStringLiteral("DESIG")).AsString());
+                        ins.ParamByName(QStringLiteral("P_UNIT"))
+                            .AsDecimal(src.FieldByName(QStringLiteral("P_UNIT")).AsDecimal());
+                        ins.ParamByName(QStringLiteral("TVA"))
+                            .AsDecimal(src.FieldByName(QStringLiteral("TVA")).AsDecimal());
+                        ins.ParamByName(QStringLiteral("CTL"))
+                            .AsString(src.FieldByName(QStringLiteral("CTL")).AsString());
+                        ins.ExecSQL();
+                    }
+                    if (sep) extra(QString());
+                });
+                if (r > 0) times.push_back(ms(t));
+            }
+            return median(times);
+        };
+        for (const bool sep : {true, false}) {
+            const double tImport = importTime(sep);
+            const int lines = frm.LineCount;
+            const QString total = frm.lblTotAPayer->text();
+            // The after-change sequence alone on the imported lines.
+            std::vector<double> after;
+            for (int r = 0; r < runs; ++r) {
+                QElapsedTimer t;
+                t.start();
+                frm.AfterLinesChanged();
+                after.push_back(ms(t));
+            }
+            const double tAfter = median(after);
+            const double tBare = bareTime(sep);
+            std::printf(
+                "%s import of %d notes of %d lines (%d invoice lines, total %s): %.2f ms, bare inserts "
+                "%.2f ms: x%.2f (target 1.5); the after-change sequence alone %.2f ms\n",
+                sep ? "Separated" : "Merged", kNotes, kLines, lines, qPrintable(total), tImport, tBare, tImport / tBare,
+                tAfter);
+        }
+        SetDM(nullptr);
+    } catch (const std::exception& e) {
+        std::printf("failed: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,212 @@
+#include "purchasing/UPurchaseLists.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include "core/CreditNoteTables.h"
+#include "core/RightsObjects.h"
+#include "core/UDM.h"
+#include "core/WorkingContext.h"
+#include "core/global.h"
+#include "printing/URptDProf.h"
+#include "printing/URptFact_Avoir_F.h"
+#include "ui/GridExport.h"
+#include "ui/Modal.h"
+#include "ui/UDBGrid.h"
+#include "ui/UMsgBox.h"
+
+namespace {
+
+// The supplier's name beside the document's columns (a sub-select keeps the
+// other column names the header table's own for the filter and the sort).
+QString supplierSelect(const QString& columns, const QString& table) {
+    return QStringLiteral("SELECT ") + columns +
+        QStringLiteral(", (SELECT P.NOM FROM FFR P WHERE P.ID_FOUR=%1.ID_FOUR) AS NOM FROM ").arg(table) + table;
+}
+
+QString lmpExpr() {
+    QString e = QStringLiteral("CASE MP");
+    for (int i = 0; i < 5; ++i) e += QStringLiteral(" WHEN %1 THEN '%2'").arg(i).arg(PaymentModeNames[i]);
+    return e + QStringLiteral(" ELSE '\?\?\?' END AS LMP");
+}
+
+std::vector<TListFrame::Column> columnsOf(bool total, bool mode) {
+    std::vector<TListFrame::Column> c = {{QStringLiteral("NOFACT"), QStringLiteral("No Fact.")},
+                                         {QStringLiteral("DFACT"), QStringLiteral("Date")},
+                                         {QStringLiteral("NOM"), QStringLiteral("Fournisseur")}};
+    if (total) c.push_back({QStringLiteral("TOT"), QStringLiteral("Total T.T.C")});
+    if (mode) c.push_back({QStringLiteral("LMP"), QStringLiteral("Paiement")});
+    return c;
+}
+
+const QString kTotalToPay = QStringLiteral("(MTHT+MTTVA+MT_TH+MTTMB-MTREMISE)");
+
+} // namespace
+
+DocListConfig ListHaConfig() {
+    DocListConfig c;
+    c.objectName = QStringLiteral("frmListHa");
+    c.caption = QStringLiteral("Listing des achats");
+    c.headerTable = QStringLiteral("FENT_H");
+    c.detailTable = QStringLiteral("FDET_H");
+    c.select = supplierSelect(QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MP, MTHT, MTTVA, MT_TH, "
+                                             "MTREMISE, MTTMB, AVOIR, (MTHT+MTTVA+MT_TH-MTREMISE+MTTMB) AS TOT, ") +
+                                  lmpExpr(),
+                              c.headerTable);
+    c.amountExpr = kTotalToPay;
+    c.gridName = QStringLiteral("grdListHA");
+    c.columns = columnsOf(true, true);
+    c.sortKeys = {{QStringLiteral("LMP"), QStringLiteral("MP")}};
+    c.resizableColumns = true;
+    c.nomMargin = 0;
+    c.savedLayout = true;
+    c.widenBelow = 1;
+    // The shared right on older purchases, read again at every opening.
+    c.ensureTables = [] {
+        WorkingContext& wc = WC();
+        wc.RightFactOldHA = wc.IsSupervisor || !DM() || DM()->HasDocRight(kRightFactOldHA, wc.CurrentUserId);
+    };
+    c.countSuffix = QStringLiteral(" Factures");
+    c.printNeedsRows = true;
+    c.basketNeedsRows = false;
+    c.applyPaymentMode = true;
+    c.creditNoteChoice = true;
+    c.supplierSide = true;
+    c.editCaption = QStringLiteral("Mise à jour Facture");
+    c.listingCaption = QStringLiteral("&Imprimer le listing");
+    c.listingTitle = QStringLiteral("Listing des achats");
+    c.basketKind = QStringLiteral("H");
+    c.basketCount = QStringLiteral(" facture(s) dans le panier");
+    c.basketAlready = QStringLiteral("La facture est déjà dans le panier !");
+    c.basketTooMany = QStringLiteral("Trop de factures à exporter !");
+    c.basketRemoveOne = QStringLiteral("Etes-vous de vouloir retirer cette facture ?");
+    c.basketRemoveAll = QStringLiteral("Etes-vous de vouloir retirer toutes ces factures ?");
+    c.basketFreedOnClose = true;
+    c.paint = DocListConfig::Paint::PaymentMode;
+    // The total to pay without the oil tax, summed by the database over every
+    // document of the conditions in force.
+    c.runningTotalExpr = QStringLiteral("MTHT+MTTVA+MTTMB-MTREMISE");
+    c.partyNameTyping = true;
+    c.rowLimit = 0; // rows come as the grid scrolls, so a sort covers the whole period
+    return c;
+}
+
+DocListConfig ListBCConfig() {
+    DocListConfig c;
+    c.objectName = QStringLiteral("frmListBC");
+    c.caption = QStringLiteral("Listing des B.C");
+    c.headerTable = QStringLiteral("FENT_C");
+    c.detailTable = QStringLiteral("FDET_C");
+    c.select = supplierSelect(
+        QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MTHT, MTTVA, (MTHT+MTTVA) AS TOT"), c.headerTable);
+    c.amountExpr = QStringLiteral("(MTHT+MTTVA)");
+    c.gridName = QStringLiteral("grdListBC");
+    c.columns = columnsOf(true, false);
+    c.nomMargin = 278;
+    c.widenBelow = 1;
+    c.countSuffix = QStringLiteral(" B.Cs");
+    c.basketNeedsRows = false;
+    c.filterPaymentMode = false;
+    c.supplierSide = true;
+    c.editCaption = QStringLiteral("Mise à jour Facture");
+    c.basketKind = QStringLiteral("C");
+    c.basketCount = QStringLiteral(" B.C(s) dans le panier");
+    c.basketAlready = QStringLiteral("Le B.C est déjà dans le panier !");
+    c.basketTooMany = QStringLiteral("Trop de B.C à exporter !");
+    c.basketRemoveOne = QStringLiteral("Etes-vous de vouloir retirer ce B.C ?");
+    c.basketRemoveAll = QStringLiteral("Etes-vous de vouloir retirer toutes ces B.Cs ?");
+    c.eventName = QStringLiteral("FENT_C UPDATED");
+    c.paint = DocListConfig::Paint::Alternating;
+    return c;
+}
+
+DocListConfig ListDProfConfig() {
+    DocListConfig c;
+    c.objectName = QStringLiteral("frmListDProf");
+    c.caption = QStringLiteral("Listing des Demandes de proforma");
+    c.headerTable = QStringLiteral("FENT_DP");
+    c.detailTable = QStringLiteral("FDET_DP");
+    c.select = supplierSelect(QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR"), c.headerTable);
+    c.gridName = QStringLiteral("grdDProf");
+    c.columns = columnsOf(false, false);
+    c.nomMargin = 166;
+    c.widenBelow = 0; // the current month to today only
+    c.searchField = false;
+    c.countSuffix = QStringLiteral(" B.Cs");
+    c.filterAmounts = false;
+    c.filterPaymentMode = false;
+    c.supplierSide = true;
+    c.editCaption = QStringLiteral("Mise à jour Facture");
+    c.prints = {{QStringLiteral("mnPrint1"), QStringLiteral("&Imprimer"), false, [](QWidget* parent, qint64 id) {
+                     TfrmRptDProf rpt;
+                     rpt.IdFact = id;
+                     rpt.Preview(parent);
+                 }}};
+    c.paint = DocListConfig::Paint::Alternating;
+    return c;
+}
+
+DocListConfig ListFact_Avoir_F_FRConfig() {
+    DocListConfig c;
+    c.objectName = QStringLiteral("frmListFact_Avoir_F_FR");
+    c.caption = QStringLiteral("Listing des Avoirs financiers - Fournisseur");
+    c.headerTable = QStringLiteral("FENT_AF_FR");
+    c.detailTable = QStringLiteral("FDET_AF_FR");
+    c.select = supplierSelect(QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MP, MTHT, MTTVA, MT_TH, "
+                                             "MTREMISE, MTTMB, (MTHT+MTTVA+MT_TH-MTREMISE+MTTMB) AS TOT, ") +
+                                  lmpExpr(),
+                              c.headerTable);
+    c.amountExpr = kTotalToPay;
+    c.gridName = QStringLiteral("grdFact");
+    c.columns = columnsOf(true, true);
+    c.sortKeys = {{QStringLiteral("LMP"), QStringLiteral("MP")}};
+    c.resizableColumns = true;
+    c.nomMargin = 390;
+    c.widenBelow = 200;
+    c.ensureTables = [] { EnsureTables(DM()->NARDEX, CreditNoteSide::Supplier); };
+    c.countSuffix = QStringLiteral(" Avoirs");
+    c.printNeedsRows = false;
+    c.basketNeedsRows = false;
+    c.applyPaymentMode = true;
+    c.supplierSide = true;
+    c.editCaption = QStringLiteral("Mise à jour Avoir");
+    c.prints = {
+        {QStringLiteral("mnPrintAvoir"), QStringLiteral("l'Avoir Financier"), true, [](QWidget* parent, qint64 id) {
+             TfrmRptFact_Avoir_F rpt;
+             rpt.Side = QStringLiteral("F");
+             rpt.IdFact = id;
+             rpt.Preview(parent);
+         }}};
+    c.listingCaption = QStringLiteral("Le listing");
+    c.listingTitle = QStringLiteral("Listing des Avoirs financiers - Fournisseur");
+    c.paint = DocListConfig::Paint::Negative;
+    return c;
+}
+
+// ------------------------------------------------------------------ purchase list
+
+TfrmListHa::TfrmListHa(QWidget* parent) : TfrmDocList(ListHaConfig(), parent) {
+    if (mnAddAll) mnAddAll->setObjectName(QStringLiteral("Ajoutertout1"));
+    QMenu* pop = List->popupMenu();
+    QAction* before = nullptr;
+    // The new items go above the separator that precedes "Fermer".
+    const auto actions = pop->actions();
+    for (int i = 1; i < actions.size(); ++i)
+        if (actions[i]->objectName() == QLatin1String("Fermer1")) before = actions[i - 1];
+    mnSitEmb = new QAction(QStringLiteral("Situation des emballages"), pop);
+    mnSitEmb->setObjectName(QStringLiteral("mnSitEmb"));
+    // The packaging situation comes with the packaging reports.
+    mnSitEmb->setEnabled(false);
+    mnSendToExcel = new QAction(QStringLiteral("Envoyer vers MS-Excel"), pop);
+    mnSendToExcel->setObjectName(QStringLiteral("mnSendToExcel"));
+    connect(mnSendToExcel, &QAction::triggered, this, [this] { mnSendToExcelClick(); });
+    pop->insertAction(before, mnSitEmb);
+    pop->insertAction(before, mnSendToExcel);
+}
+
+QString TfrmListHa::mnSendToExcelClick(const QString& fileName) {
+    QString error;
+    const QString written = ExportGridToExcel(List->grid(), fileName, QString(), &error);
+    if (written.isEmpty() && !error.isEmpty()) ErrorBox(error);
+    return written;
+}

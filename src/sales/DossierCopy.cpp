@@ -1,0 +1,256 @@
+#include "sales/DossierCopy.h"
+
+#include <QMap>
+#include <QVariant>
+#include "core/USchemaUpgrade.h"
+#include "fb/Connection.h"
+#include "fb/Query.h"
+#include "platform/Format.h"
+
+namespace doccopy {
+
+namespace {
+
+const QString kBarcodePrefix = QStringLiteral("9898585");
+
+bool barcodeTaken(fb::Connection& target, const QString& code) {
+    fb::Query q(target, QStringLiteral("SELECT CODE_B FROM FART WHERE CODE_B=:CODE_B"));
+    q.ParamByName(QStringLiteral("CODE_B")).AsString(code);
+    q.Open();
+    return !q.Eof();
+}
+
+qint64 nextId(fb::Connection& target, const char* generator) {
+    fb::Query q(target, QStringLiteral("SELECT GEN_ID(%1, 1) AS NUM FROM RDB$DATABASE").arg(QLatin1String(generator)));
+    q.Open();
+    return q.FieldByIndex(0).AsInteger();
+}
+
+// The price with its VAT: price x (1 + VAT / 100).
+Money withVat(Money price, Money tva) { return price * ((Money(100) + tva) / Money(100)); }
+
+QVariantMap readRow(fb::Query& q) {
+    QVariantMap row;
+    for (int i = 0; i < q.FieldCount(); ++i)
+        row.insert(q.FieldByIndex(i).Name().toUpper(), q.FieldByIndex(i).AsVariant());
+    return row;
+}
+
+// The target's article for a source article: the one of the same upper-case
+// designation and reference, else a copy made now.
+qint64 targetArticle(fb::Connection& source, fb::Connection& target, qint64 idArt, const QDate& today,
+                     QMap<qint64, qint64>& known, int& created) {
+    if (known.contains(idArt)) return known.value(idArt);
+    fb::Query src(source, QStringLiteral("SELECT * FROM FART WHERE ID_ART=:ID_ART"));
+    src.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
+    src.Open();
+    if (src.Eof()) throw fb::Error(QStringLiteral("Article introuvable : ") + QString::number(idArt));
+    const QVariantMap a = readRow(src);
+    src.Close();
+    const QString desig = a.value(QStringLiteral("DESIG")).toString();
+    const QString ref = a.value(QStringLiteral("REF")).toString();
+    {
+        fb::Query find(target, QStringLiteral("SELECT ID_ART FROM FART WHERE (UPPER(DESIG)=:DESIG) AND (REF=:REF)"));
+        find.ParamByName(QStringLiteral("DESIG")).AsString(desig.toUpper());
+        find.ParamByName(QStringLiteral("REF")).AsString(ref);
+        find.Open();
+        if (!find.Eof()) {
+            const qint64 id = find.FieldByIndex(0).AsInteger();
+            known.insert(idArt, id);
+            return id;
+        }
+    }
+    qint64 newId = idArt;
+    {
+        fb::Query q(target, QStringLiteral("SELECT ID_ART FROM FART WHERE ID_ART=:ID_ART"));
+        q.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
+        q.Open();
+        if (!q.Eof()) newId = nextId(target, "GEN_ID_ART");
+    }
+    QString codeB = a.value(QStringLiteral("CODE_B")).toString().trimmed();
+    if (!codeB.isEmpty() && barcodeTaken(target, codeB)) codeB = DossierNewBarcode(target);
+    const Money tva = a.value(QStringLiteral("TVA")).value<Money>();
+    fb::Query ins(target,
+                  QStringLiteral("INSERT INTO FART (ID_ART, CODE_B, DESIG, ID_FAM, REF, VISIBLE, ID_MARK, RAYON, COND, "
+                                 "EMBALLAGE, POIDS, FAVORIS, ID_EMBALLAGE, UM, QT_ST, STK_AL, P_HA, P_VENTE, "
+                                 "IS_PERISSABLE, TVA, PV1, PV2, PV3, PV4, TX_HUILE, ID_USER, DATEC, DATEM) VALUES "
+                                 "(:ID_ART, :CODE_B, :DESIG, :ID_FAM, :REF, :VISIBLE, :ID_MARK, :RAYON, :COND, "
+                                 ":EMBALLAGE, :POIDS, :FAVORIS, :ID_EMBALLAGE, :UM, :QT_ST, :STK_AL, :P_HA, :P_VENTE, "
+                                 ":IS_PERISSABLE, :TVA, :PV1, :PV2, :PV3, :PV4, :TX_HUILE, :ID_USER, :DATEC, :DATEM)"));
+    ins.ParamByName(QStringLiteral("ID_ART")).AsInteger(newId);
+    if (codeB.isEmpty())
+        ins.ParamByName(QStringLiteral("CODE_B")).SetNull();
+    else
+        ins.ParamByName(QStringLiteral("CODE_B")).AsString(codeB);
+    for (const char* c : {"DESIG", "ID_FAM", "REF", "VISIBLE", "ID_MARK", "RAYON", "COND", "EMBALLAGE", "POIDS",
+                          "FAVORIS", "ID_EMBALLAGE", "UM", "STK_AL", "ID_USER"})
+        ins.ParamByName(QLatin1String(c)).AsVariant(a.value(QLatin1String(c)));
+    // The prices become tax-inclusive, cut to two decimals.
+    for (const char* c : {"P_HA", "P_VENTE", "PV1", "PV2", "PV3", "PV4"})
+        ins.ParamByName(QLatin1String(c))
+            .AsDecimal(TruncDecimals(2, withVat(a.value(QLatin1String(c)).value<Money>(), tva)));
+    for (const char* c : {"TVA", "IS_PERISSABLE", "TX_HUILE", "QT_ST"}) ins.ParamByName(QLatin1String(c)).AsInteger(0);
+    ins.ParamByName(QStringLiteral("DATEC")).AsDate(today);
+    ins.ParamByName(QStringLiteral("DATEM")).AsDate(today);
+    ins.ExecSQL();
+    ++created;
+    known.insert(idArt, newId);
+    return newId;
+}
+
+} // namespace
+
+int Ean13CheckDigit(const QString& twelve) {
+    int sum = 0;
+    for (int i = 0; i < twelve.size(); ++i) sum += twelve.at(i).digitValue() * (i % 2 == 0 ? 1 : 3);
+    return (10 - sum % 10) % 10;
+}
+
+QString DossierNewBarcode(fb::Connection& target) {
+    QString counter = QStringLiteral("00001");
+    {
+        fb::Query q(target, QStringLiteral("SELECT MAX(CODE_B) AS B_CODE FROM FART"));
+        q.Open();
+        if (!q.Eof() && !q.FieldByIndex(0).IsNull())
+            counter = PadLeft(q.FieldByIndex(0).AsString().trimmed().right(5), QStringLiteral("0"), 5);
+    }
+    for (;;) {
+        bool number = false;
+        const int value = counter.toInt(&number);
+        if (!number || counter.size() != 5) counter = QStringLiteral("00001");
+        const QString twelve = kBarcodePrefix + counter;
+        const QString code = twelve + QString::number(Ean13CheckDigit(twelve));
+        if (!barcodeTaken(target, code)) return code;
+        // Past 99999 the counter starts again from 1.
+        const int next = number ? std::abs(value) + 1 : 2;
+        counter = PadLeft(QString::number(next > 99999 ? 1 : next), QStringLiteral("0"), 5);
+    }
+}
+
+TargetUser TargetUserRights(fb::Connection& target, const QString& userName, bool supervisor) {
+    TargetUser u;
+    {
+        fb::Query q(target, QStringLiteral("SELECT ID_USER FROM T_USERS WHERE UPPER(TRIM(USER_ID))=:NAME"));
+        q.ParamByName(QStringLiteral("NAME")).AsString(userName.trimmed().toUpper());
+        q.Open();
+        if (!q.Eof()) {
+            u.found = true;
+            u.id = int(q.FieldByIndex(0).AsInteger());
+        }
+    }
+    if (supervisor) {
+        u.mayWrite = true;
+        return u;
+    }
+    if (!u.found) return u;
+    fb::Query q(target,
+                QStringLiteral("SELECT FIRST 1 TYPE_ACCES FROM T_SECUR WHERE ID_USER=:ID_USER AND "
+                               "OBJECT_NAME=:OBJECT_NAME ORDER BY ID_SECUR"));
+    q.ParamByName(QStringLiteral("ID_USER")).AsInteger(u.id);
+    q.ParamByName(QStringLiteral("OBJECT_NAME")).AsString(QStringLiteral("MNFACT"));
+    q.Open();
+    u.mayWrite = q.Eof() || q.FieldByIndex(0).AsInteger() == 2;
+    return u;
+}
+
+CopyResult CopyInvoice(fb::Connection& source, fb::Connection& target, const CopyInput& in) {
+    CopyResult r;
+    QVariantMap head;
+    {
+        fb::Query q(source, QStringLiteral("SELECT * FROM FENT WHERE ID_FACT=:ID_FACT"));
+        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(in.idFact);
+        q.Open();
+        if (q.Eof()) throw fb::Error(QStringLiteral("Facture introuvable ou non accessible !"));
+        head = readRow(q);
+    }
+
+    // The target's next number, by the numbers' value as the numbering reads it.
+    {
+        fb::Query q(target, QStringLiteral("SELECT MAX(%1) AS NEXT_NUM FROM FENT").arg(DocNumberValueExpression()));
+        q.Open();
+        const qint64 next = (q.Eof() || q.FieldByIndex(0).IsNull()) ? 1 : q.FieldByIndex(0).AsInteger() + 1;
+        r.number = PadLeft(QString::number(next), QStringLiteral("0"), 6);
+    }
+    r.id = nextId(target, "GEN_ID_FENT");
+
+    // The customer of the same upper-case name, created when missing.
+    QString name;
+    {
+        fb::Query q(source, QStringLiteral("SELECT NOM FROM FCL WHERE ID_CLIENT=:ID_CLIENT"));
+        q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(head.value(QStringLiteral("ID_CLIENT")).toLongLong());
+        q.Open();
+        if (!q.Eof()) name = q.FieldByIndex(0).AsString().trimmed().toUpper();
+    }
+    qint64 client = -1;
+    {
+        fb::Query q(target, QStringLiteral("SELECT ID_CLIENT FROM FCL WHERE UPPER(NOM)=:NOM"));
+        q.ParamByName(QStringLiteral("NOM")).AsString(name);
+        q.Open();
+        if (!q.Eof()) client = q.FieldByIndex(0).AsInteger();
+    }
+
+    // The header first (the lines hang on it), its HT written once they are in.
+    Money ht;
+    fb::Query header(target,
+                     QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, REMISE, ID_CLIENT, ID_CHAUF, MP, "
+                                    "BNQ, CHQ, NB, AVOIR, MTHT, MTTVA, MTREMISE, MTTMB, MT_TH, DATEM, USERID) VALUES "
+                                    "(:ID_FACT, :NOFACT, :DFACT, :HFACT, :REMISE, :ID_CLIENT, :ID_CHAUF, :MP, :BNQ, "
+                                    ":CHQ, :NB, :AVOIR, :MTHT, :MTTVA, :MTREMISE, :MTTMB, :MT_TH, :DATEM, :USERID)"));
+    if (client < 0) {
+        client = nextId(target, "GEN_ID_CLIENT");
+        fb::Query q(target,
+                    QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, ID_USER, DATEC, DATEM) VALUES (:ID_CLIENT, :NOM, "
+                                   ":ID_USER, :DATEC, :DATEM)"));
+        q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(client);
+        q.ParamByName(QStringLiteral("NOM")).AsString(name);
+        q.ParamByName(QStringLiteral("ID_USER")).AsInteger(in.targetUserId);
+        q.ParamByName(QStringLiteral("DATEC")).AsDate(in.today);
+        q.ParamByName(QStringLiteral("DATEM")).AsDate(in.today);
+        q.ExecSQL();
+        r.clientCreated = true;
+    }
+    header.ParamByName(QStringLiteral("ID_FACT")).AsInteger(r.id);
+    header.ParamByName(QStringLiteral("NOFACT")).AsString(r.number);
+    for (const char* c :
+         {"DFACT", "HFACT", "ID_CHAUF", "MP", "BNQ", "CHQ", "NB", "AVOIR", "MTREMISE", "MTTMB", "DATEM", "USERID"})
+        header.ParamByName(QLatin1String(c)).AsVariant(head.value(QLatin1String(c)));
+    header.ParamByName(QStringLiteral("REMISE")).AsDecimal(in.remise);
+    header.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(client);
+    header.ParamByName(QStringLiteral("MTHT")).AsDecimal(Money(0));
+    header.ParamByName(QStringLiteral("MTTVA")).AsDecimal(Money(0));
+    header.ParamByName(QStringLiteral("MT_TH")).AsDecimal(Money(0));
+    header.ExecSQL();
+
+    QMap<qint64, qint64> known;
+    fb::Query lines(source, QStringLiteral("SELECT * FROM FDET WHERE ID_FACT=:ID_FACT ORDER BY NUM"));
+    lines.ParamByName(QStringLiteral("ID_FACT")).AsInteger(in.idFact);
+    fb::Query ins(target,
+                  QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, DESIG, "
+                                 "ID_DEPOT, TX_HUILE) VALUES (:ID_FACT, :NUM, :ID_ART, :QTE, :P_UNIT, :TVA, :REMISE, "
+                                 ":AVOIR, :CTL, :DESIG, :ID_DEPOT, :TX_HUILE)"));
+    for (lines.Open(); !lines.Eof(); lines.Next()) {
+        const QVariantMap l = readRow(lines);
+        const qint64 idArt = l.value(QStringLiteral("ID_ART")).toLongLong();
+        const qint64 tid = idArt == -1 ? -1 : targetArticle(source, target, idArt, in.today, known, r.articlesCreated);
+        const Money qte = l.value(QStringLiteral("QTE")).value<Money>();
+        const Money pu =
+            withVat(l.value(QStringLiteral("P_UNIT")).value<Money>(), l.value(QStringLiteral("TVA")).value<Money>());
+        ins.ParamByName(QStringLiteral("ID_FACT")).AsInteger(r.id);
+        ins.ParamByName(QStringLiteral("ID_ART")).AsInteger(tid);
+        for (const char* c : {"NUM", "DESIG", "AVOIR", "QTE", "REMISE", "CTL"})
+            ins.ParamByName(QLatin1String(c)).AsVariant(l.value(QLatin1String(c)));
+        ins.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(pu);
+        ins.ParamByName(QStringLiteral("TVA")).AsDecimal(Money(0));
+        ins.ParamByName(QStringLiteral("ID_DEPOT")).AsInteger(-1);
+        ins.ParamByName(QStringLiteral("TX_HUILE")).AsDecimal(Money(0));
+        ins.ExecSQL();
+        ht += qte * pu;
+    }
+    fb::Query total(target, QStringLiteral("UPDATE FENT SET MTHT=:MTHT WHERE ID_FACT=:ID_FACT"));
+    total.ParamByName(QStringLiteral("MTHT")).AsDecimal(ht);
+    total.ParamByName(QStringLiteral("ID_FACT")).AsInteger(r.id);
+    total.ExecSQL();
+    return r;
+}
+
+} // namespace doccopy

@@ -1,0 +1,540 @@
+// The invoice editor's commands that fill or copy whole invoices: imports of
+// delivery notes and pro-formas, duplication to another customer, copy into
+// another dossier, and the customer's balance and turnover.
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QMenu>
+#include <QPushButton>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "core/UDM.h"
+#include "core/UDossierList.h"
+#include "core/UStartup.h"
+#include "core/USession.h"
+#include "core/WorkingContext.h"
+#include "core/global.h"
+#include "fb/Connection.h"
+#include "fb/Query.h"
+#include "masterdata/UListClient.h"
+#include "money/Figures.h"
+#include "platform/Busy.h"
+#include "platform/Format.h"
+#include "sales/DocKinds.h"
+#include "sales/DocModel.h"
+#include "sales/LineStore.h"
+#include "sales/DocValues.h"
+#include "sales/DossierCopy.h"
+#include "sales/UFact.h"
+#include "sales/UGetProf.h"
+#include "ui/Modal.h"
+#include "ui/UDBGrid.h"
+#include "ui/UEditHelpers.h"
+#include "ui/UMsgBox.h"
+
+namespace {
+
+bool clientCodeIsNumber(const QLineEdit* e) { return IsNumber(e->text().trimmed()) && !e->text().trimmed().isEmpty(); }
+
+// A line to write by an import, planned before the writing step so that no
+// question is asked while it runs.
+struct ImportLine {
+    bool merge = false; // add QTE to the invoice lines of the key
+    int num = 0;
+    qint64 idArt = -1;
+    Money qte; // as stored (signed)
+    Money pUnit, tva;
+    QString desig; // written when not null
+    QString ctl;
+};
+
+struct LineKey {
+    qint64 idArt;
+    int64_t pUnit, tva;
+    auto operator<=>(const LineKey&) const = default;
+};
+
+} // namespace
+
+void TFrmFact::buildImportCommands() {
+    // The place-holders of these commands give way to the commands themselves.
+    for (const char* name : {"mnImportProf", "mnImportBL", "mnDupliquer"})
+        if (QAction* a = PopupMenu1->findChild<QAction*>(QLatin1String(name))) {
+            LaterCommands.removeOne(a);
+            PopupMenu1->removeAction(a);
+            a->deleteLater();
+        }
+    auto add = [this](QMenu* menu, const char* name, const QString& caption) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    PopupMenu1->addSeparator();
+    mnImporteBL = add(PopupMenu1, "mnImporteBL", QStringLiteral("Importer des B.L"));
+    mnImporteProfs = add(PopupMenu1, "mnImporteProfs", QStringLiteral("Importer des Proformas"));
+    mnDupliqueFact = add(PopupMenu1, "mnDupliqueFact", QStringLiteral("Dupliquer la facture"));
+    mnTransFact = add(PopupMenu1, "mnTransFact", QStringLiteral("Transférer la factur vers un autre dossier"));
+    mnClient = PopupMenu1->addMenu(QStringLiteral("Client"));
+    mnClient->setObjectName(QStringLiteral("mnClient"));
+    mnListVCR1 = add(mnClient, "mnListVCR1", QStringLiteral("Versement Client"));
+    mnSitClient = add(mnClient, "mnSitClient", QStringLiteral("Situation Client"));
+    mnClient->addSeparator();
+    mnCAClt = add(mnClient, "mnCAClt", QStringLiteral("Chiffre d'Affaire du client"));
+    mnSoldeClt = add(mnClient, "mnSoldeClt", QStringLiteral("Solde du Client"));
+    // The customer's payments and statement come later: present, disabled.
+    for (QAction* a : {mnListVCR1, mnSitClient}) {
+        a->setEnabled(false);
+        LaterCommands << a;
+    }
+    connect(mnImporteBL, &QAction::triggered, this, [this] { RunAction([this] { mnImporteBLClick(); }); });
+    connect(mnImporteProfs, &QAction::triggered, this, [this] { RunAction([this] { mnImporteProfsClick(); }); });
+    connect(mnDupliqueFact, &QAction::triggered, this, [this] { RunAction([this] { mnDupliqueFactClick(); }); });
+    connect(mnTransFact, &QAction::triggered, this, [this] { RunAction([this] { mnTransFactClick(); }); });
+    connect(mnSoldeClt, &QAction::triggered, this, [this] { RunAction([this] { mnSoldeCltClick(); }); });
+    connect(mnCAClt, &QAction::triggered, this, [this] { RunAction([this] { mnCACltClick(); }); });
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { RunAction([this] { updateImportCommands(); }); });
+}
+
+void TFrmFact::updateImportCommands() {
+    // Imports and duplication work on a saved invoice shown in browse state.
+    const bool shown = hasDocument() && IdFact > 0 && EditState == QLatin1String("B");
+    for (QAction* a : {mnImporteBL, mnImporteProfs, mnDupliqueFact}) a->setEnabled(shown);
+    mnTransFact->setEnabled(true);
+    mnClient->menuAction()->setVisible(DM()->CanRead(QStringLiteral("mnListClient"), WC().CurrentUserId));
+}
+
+// ------------------------------------------------------------------ imports
+
+void TFrmFact::mnImporteBLClick() { MergeSourceDocs(QStringLiteral("FDET_L"), QStringLiteral("L")); }
+
+void TFrmFact::mnImporteProfsClick() { MergeSourceDocs(QStringLiteral("FDET_P"), QStringLiteral("P")); }
+
+void TFrmFact::MergeSourceDocs(const QString& lineTable, const QString& kind) {
+    // Table names are the program's own: only these two are imported.
+    const bool notes = kind == QLatin1String("L");
+    if (lineTable != (notes ? QLatin1String("FDET_L") : QLatin1String("FDET_P"))) return;
+    const QString headerTable = notes ? QStringLiteral("FENT_L") : QStringLiteral("FENT_P");
+    if (!MayWrite) DenyWrite();
+    // The lines hang on a saved invoice: never under the id of one being entered.
+    if (!hasDocument() || IdFact <= 0 || EditState != QLatin1String("B")) {
+        InfoBox(QStringLiteral("Veuillez d'abord enregistrer la facture !"));
+        return;
+    }
+    if (!clientCodeIsNumber(edCdClient)) {
+        InfoBox(QStringLiteral("Il faut choisir un Client !"));
+        edCdClient->setFocus();
+        return;
+    }
+    if (lineWriteDenied()) return;
+
+    PickedDocIds.clear();
+    {
+        TfrmGetProf picker(this);
+        picker.Kind = kind;
+        picker.IdClient = edCdClient->text().trimmed().toLongLong();
+        picker.lNomClient->setText(lClient->text());
+        ShowModal(&picker);
+    }
+    const QList<int> ids = PickedDocIds;
+    if (ids.isEmpty()) return;
+    const bool several = ids.size() > 1;
+    const QString confirm = notes ? (several ? QStringLiteral("Etes-vous sûr de vouloir importer ces B.Ls ?")
+                                             : QStringLiteral("Etes-vous sûr de vouloir importer ce B.L ?"))
+                                  : (several ? QStringLiteral("Etes-vous sûr de vouloir importer ces proformas ?")
+                                             : QStringLiteral("Etes-vous sûr de vouloir importer cette proforma ?"));
+    if (MsgBox(confirm, mtConfirmation, mbYesNo) != mrYes) return;
+    bool separated = true;
+    if (several || LineCount > 0)
+        separated = MsgBox(notes ? QStringLiteral("Voulez-vous séparer les BLs ?")
+                                 : QStringLiteral("Voulez-vous séparer les Proformas ?"),
+                           mtConfirmation, mbYesNo) != mrNo;
+
+    std::optional<BusyCursor> busy(std::in_place);
+    TDM& d = dm();
+    const int sign = doc::NormalizedSign(documentSign());
+    const int action = WC().StockShortageAction;
+    // Goods come back on a credit note: no stock to check.
+    auto stockAllows = [&](Money stock, Money wanted, const QString& desig) {
+        if (sign < 0 || action == 0 || !(stock < wanted)) return true;
+        if (action == 1) return false;
+        busy.reset();
+        const bool yes = MsgBox(desig.trimmed() +
+                                    QStringLiteral("\r\rLa Quantité en stock est insuffisante !\r"
+                                                   "Voulez-vous, tout de même, facturer ?"),
+                                mtConfirmation, mbYesNo) == mrYes;
+        busy.emplace();
+        return yes;
+    };
+    // The chosen ids as bound parameters.
+    QStringList marks;
+    for (int i = 0; i < ids.size(); ++i) marks << QStringLiteral(":ID%1").arg(i);
+    const QString idList = marks.join(QStringLiteral(", "));
+    auto bindIds = [&ids](fb::Query& q) {
+        for (int i = 0; i < ids.size(); ++i) q.ParamByName(QStringLiteral("ID%1").arg(i)).AsInteger(ids.at(i));
+    };
+
+    std::vector<ImportLine> plan;
+    int next = doc::LastLineNumber(d, QStringLiteral("FDET"), IdFact) + 1;
+    if (!separated) {
+        // The invoice's article lines by key, with the quantity they hold.
+        std::map<LineKey, Money> held;
+        {
+            fb::Query q(d.NARDEX,
+                        QStringLiteral("SELECT ID_ART, P_UNIT, TVA, QTE FROM FDET WHERE ID_FACT=:ID_FACT AND "
+                                       "ID_ART > 0 AND CTL='1'"));
+            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+            for (q.Open(); !q.Eof(); q.Next()) {
+                const LineKey k{q.FieldByName(QStringLiteral("ID_ART")).AsInteger(),
+                                q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal().raw(),
+                                q.FieldByName(QStringLiteral("TVA")).AsDecimal().raw()};
+                if (!held.count(k)) held[k] = q.FieldByName(QStringLiteral("QTE")).AsDecimal() * Money(sign);
+            }
+        }
+        fb::Query src(d.NARDEX,
+                      QStringLiteral("SELECT A.ID_ART, A.P_UNIT, A.TVA, A.QTE, B.DESIG, B.QT_ST, A.CTL FROM ") +
+                          lineTable + QStringLiteral(" A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE A.ID_FACT IN (") +
+                          idList +
+                          QStringLiteral(") AND A.CTL='1' AND A.ID_ART > 0 ORDER BY A.ID_ART, "
+                                         "A.P_UNIT, A.TVA, A.ID_FACT, A.NUM"));
+        bindIds(src);
+        for (src.Open(); !src.Eof(); src.Next()) {
+            ImportLine l;
+            l.idArt = src.FieldByName(QStringLiteral("ID_ART")).AsInteger();
+            l.pUnit = src.FieldByName(QStringLiteral("P_UNIT")).AsDecimal();
+            l.tva = src.FieldByName(QStringLiteral("TVA")).AsDecimal();
+            l.ctl = src.FieldByName(QStringLiteral("CTL")).AsString().trimmed();
+            const Money qte = src.FieldByName(QStringLiteral("QTE")).AsDecimal();
+            const LineKey k{l.idArt, l.pUnit.raw(), l.tva.raw()};
+            const auto found = held.find(k);
+            const Money already = found != held.end() ? found->second : Money(0);
+            if (!stockAllows(src.FieldByName(QStringLiteral("QT_ST")).AsDecimal(), qte - already,
+                             src.FieldByName(QStringLiteral("DESIG")).AsString()))
+                continue; // left out, taking no number
+            l.qte = qte * Money(sign);
+            if (found != held.end()) {
+                l.merge = true;
+                found->second += qte;
+            } else {
+                // Lines of one key from several documents become one line.
+                l.num = next++;
+                held[k] = qte;
+            }
+            plan.push_back(l);
+        }
+    } else {
+        QMap<qint64, std::pair<QString, QDate>> headers;
+        {
+            fb::Query h(d.NARDEX,
+                        QStringLiteral("SELECT ID_FACT, NOFACT, DFACT FROM ") + headerTable +
+                            QStringLiteral(" WHERE ID_FACT IN (") + idList + QLatin1Char(')'));
+            bindIds(h);
+            for (h.Open(); !h.Eof(); h.Next())
+                headers.insert(h.FieldByName(QStringLiteral("ID_FACT")).AsInteger(),
+                               {h.FieldByName(QStringLiteral("NOFACT")).AsString().trimmed(),
+                                h.FieldByName(QStringLiteral("DFACT")).AsDate()});
+        }
+        // The notes' lines, read at once, in article-id order within each note.
+        struct SourceLine {
+            ImportLine line;
+            Money qte, stock;
+        };
+        QMap<qint64, std::vector<SourceLine>> byDoc;
+        {
+            fb::Query src(
+                d.NARDEX,
+                QStringLiteral("SELECT A.ID_FACT, A.ID_ART, A.P_UNIT, A.TVA, A.QTE, A.CTL, B.QT_ST, CASE WHEN "
+                               "A.CTL='1' THEN B.DESIG ELSE A.DESIG END AS DESIG FROM ") +
+                    lineTable + QStringLiteral(" A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE A.ID_FACT IN (") +
+                    idList + QStringLiteral(") ORDER BY A.ID_FACT, A.ID_ART, A.NUM"));
+            bindIds(src);
+            for (src.Open(); !src.Eof(); src.Next()) {
+                SourceLine sl;
+                ImportLine& l = sl.line;
+                l.idArt = src.FieldByIndex(1).AsInteger();
+                l.pUnit = src.FieldByIndex(2).AsDecimal();
+                l.tva = src.FieldByIndex(3).AsDecimal();
+                sl.qte = src.FieldByIndex(4).AsDecimal();
+                l.ctl = src.FieldByIndex(5).AsString().trimmed();
+                sl.stock = src.FieldByIndex(6).AsDecimal();
+                l.desig = src.FieldByIndex(7).AsString().trimmed();
+                byDoc[src.FieldByIndex(0).AsInteger()].push_back(std::move(sl));
+            }
+        }
+        for (const int id : ids) {
+            if (!headers.contains(id)) continue;
+            const auto& h = headers.value(id);
+            ImportLine title;
+            title.num = next++;
+            title.desig = (notes ? QStringLiteral("B.L n° ") : QStringLiteral("Proforma n° ")) + h.first +
+                QStringLiteral(" du ") + FormatDate(h.second);
+            title.ctl = doc::ctlText;
+            plan.push_back(title);
+            const auto found = byDoc.constFind(id);
+            if (found != byDoc.constEnd())
+                for (const SourceLine& sl : *found) {
+                    ImportLine l = sl.line;
+                    const bool article = l.ctl == doc::ctlArticle && l.idArt > 0;
+                    if (article && !stockAllows(sl.stock, sl.qte, l.desig)) continue; // takes no number
+                    l.qte = article ? sl.qte * Money(sign) : sl.qte;
+                    l.num = next++;
+                    plan.push_back(l);
+                }
+            ImportLine blank;
+            blank.num = next++;
+            blank.ctl = doc::ctlText;
+            plan.push_back(blank);
+        }
+    }
+    if (plan.empty()) return;
+    if (next - 1 > doc::MaxLineNumber)
+        throw fb::Error(QStringLiteral("Le document ne peut pas contenir plus de %1 lignes !").arg(doc::MaxLineNumber));
+
+    RunLineStep([&] {
+        fb::Query add(d.NARDEX,
+                      QStringLiteral("UPDATE FDET SET QTE=QTE+:QTE WHERE ID_FACT=:ID_FACT AND ID_ART=:ID_ART AND "
+                                     "P_UNIT=:P_UNIT AND TVA=:TVA"));
+        fb::Query ins(d.NARDEX,
+                      QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, DESIG, P_UNIT, TVA, REMISE, AVOIR, "
+                                     "CTL) VALUES (:ID_FACT, :NUM, :ID_ART, :QTE, :DESIG, :P_UNIT, :TVA, 0, 1, :CTL)"));
+        // The customer's quota takes what the article lines add.
+        fb::Query quota(d.NARDEX,
+                        QStringLiteral("UPDATE T_QUOTA_CLT SET QTE_P=COALESCE(QTE_P, 0) + :QTE WHERE "
+                                       "(ID_ART=:ID_ART) AND (ID_CLIENT=:ID_CLIENT)"));
+        const qint64 client = partyId();
+        for (const ImportLine& l : plan) {
+            if (l.ctl == doc::ctlArticle && l.idArt > 0) {
+                quota.ParamByName(QStringLiteral("QTE")).AsDecimal(l.qte);
+                quota.ParamByName(QStringLiteral("ID_ART")).AsInteger(l.idArt);
+                quota.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(client);
+                quota.ExecSQL();
+            }
+            fb::Query& q = l.merge ? add : ins;
+            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+            q.ParamByName(QStringLiteral("ID_ART")).AsInteger(l.idArt);
+            q.ParamByName(QStringLiteral("QTE")).AsDecimal(l.qte);
+            q.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(l.pUnit);
+            q.ParamByName(QStringLiteral("TVA")).AsDecimal(l.tva);
+            if (!l.merge) {
+                q.ParamByName(QStringLiteral("NUM")).AsInteger(l.num);
+                if (l.desig.isNull())
+                    q.ParamByName(QStringLiteral("DESIG")).SetNull();
+                else
+                    q.ParamByName(QStringLiteral("DESIG")).AsString(l.desig);
+                q.ParamByName(QStringLiteral("CTL")).AsString(l.ctl);
+            }
+            q.ExecSQL();
+        }
+    });
+}
+
+// ------------------------------------------------------------------ duplication
+
+void TFrmFact::mnDupliqueFactClick() {
+    if (!MayWrite) DenyWrite();
+    if (!hasDocument() || IdFact <= 0 || EditState != QLatin1String("B")) return;
+    if (MsgBox(QStringLiteral("Confirmer la duplication de la facture ?"), mtConfirmation, mbYesNo) != mrYes) return;
+    qint64 client = -1;
+    {
+        TfrmListClient picker(this);
+        picker.PickMode = true;
+        const QString code = edCdClient->text().trimmed();
+        picker.IdClient = clientCodeIsNumber(edCdClient) ? code.toInt() : -1;
+        // Closed without a customer: nothing is written.
+        if (ShowModal(&picker) != QDialog::Accepted || picker.IdClient < 0) return;
+        if (picker.ClientName.trimmed().toUpper() == QLatin1String("VENTE AU COMPTOIR") ||
+            DM()->PartyName(false, picker.IdClient).trimmed().toUpper() == QLatin1String("VENTE AU COMPTOIR")) {
+            InfoBox(QStringLiteral("Vous n'avez pas le droit d'utiliser ce client !\rLa duplication est annulée."));
+            return;
+        }
+        client = picker.IdClient;
+    }
+    BusyCursor busy;
+    ComputeTotals();
+    TDM& d = dm();
+    const qint64 shown = IdFact;
+    const int sign = doc::NormalizedSign(documentSign());
+    const QDate today = SessionToday();
+    const QDate due = QDate::fromString(edDateEch->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+    const QVariant driver = cmbChauf->currentIndex() >= 0 ? cmbChauf->currentData() : QVariant();
+    QVariantMap v;
+    v[QStringLiteral("DFACT")] = today;
+    v[QStringLiteral("HFACT")] = WholeSeconds(SessionNow().time());
+    v[QStringLiteral("REMISE")] = QVariant::fromValue(NumericAmount(edRemise));
+    v[QStringLiteral("ID_CLIENT")] = client;
+    v[QStringLiteral("ID_CHAUF")] = driver.isValid() && driver.toLongLong() != -1 ? driver.toLongLong() : -1;
+    v[QStringLiteral("MP")] = cmbMP->currentIndex();
+    v[QStringLiteral("BNQ")] = edBnq->text();
+    v[QStringLiteral("CHQ")] = edChq->text();
+    v[QStringLiteral("NB")] = edNB->text();
+    v[QStringLiteral("AVOIR")] = sign;
+    v[QStringLiteral("MTHT")] = QVariant::fromValue(Totals.amountHT);
+    v[QStringLiteral("MTTVA")] = QVariant::fromValue(Totals.amountTVA);
+    v[QStringLiteral("MTREMISE")] = QVariant::fromValue(Totals.discount);
+    v[QStringLiteral("MTTMB")] = QVariant::fromValue(Totals.stampDuty);
+    v[QStringLiteral("MT_VERSE")] = QVariant::fromValue(NumericAmount(edMt_Verse));
+    v[QStringLiteral("MT_TH")] = QVariant::fromValue(Totals.oilTax);
+    v[QStringLiteral("DATE_ECH")] = due.isValid() ? QVariant(due) : QVariant();
+    v[QStringLiteral("DATEM")] = today;
+    v[QStringLiteral("USERID")] = WC().CurrentUserName;
+    const NumberingRule rule{QStringLiteral("FENT"), QStringLiteral("GEN_ID_FENT"), 6, true, QStringLiteral("facture")};
+    QString refusal;
+    qint64 newId = -1;
+    bool ok = false;
+    try {
+        // Header, lines and the copy's payment row land together or not at all.
+        ok = d.WriteStep([&] {
+            const auto h = InsertNumberedDocHeader(d, rule, v, today, &refusal);
+            if (!h) throw SilentAbort();
+            newId = h->id;
+            fb::Query src(d.NARDEX,
+                          QStringLiteral("SELECT NUM, ID_ART, QTE, ID_DEPOT, TX_HUILE, DESIG, P_UNIT, TVA, "
+                                         "REMISE, CTL FROM FDET WHERE ID_FACT=:ID_FACT ORDER BY NUM"));
+            src.ParamByName(QStringLiteral("ID_FACT")).AsInteger(shown);
+            fb::Query ins(d.NARDEX,
+                          QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, ID_DEPOT, TX_HUILE, DESIG, "
+                                         "P_UNIT, TVA, REMISE, AVOIR, CTL) VALUES (:ID_FACT, :NUM, :ID_ART, :QTE, "
+                                         ":ID_DEPOT, :TX_HUILE, :DESIG, :P_UNIT, :TVA, :REMISE, :AVOIR, :CTL)"));
+            fb::Query quota(d.NARDEX,
+                            QStringLiteral("UPDATE T_QUOTA_CLT SET QTE_P=COALESCE(QTE_P, 0) + :QTE WHERE "
+                                           "(ID_ART=:ID_ART) AND (ID_CLIENT=:ID_CLIENT)"));
+            for (src.Open(); !src.Eof(); src.Next()) {
+                ins.ParamByName(QStringLiteral("ID_FACT")).AsInteger(newId);
+                for (const char* c :
+                     {"NUM", "ID_ART", "QTE", "ID_DEPOT", "TX_HUILE", "DESIG", "P_UNIT", "TVA", "REMISE", "CTL"})
+                    ins.ParamByName(QLatin1String(c)).AsVariant(src.FieldByName(QLatin1String(c)).AsVariant());
+                const bool article = src.FieldByName(QStringLiteral("CTL")).AsString().trimmed() == doc::ctlArticle;
+                ins.ParamByName(QStringLiteral("AVOIR")).AsInteger(article ? 1 : sign);
+                ins.ExecSQL();
+                if (article) {
+                    // The new customer's quota takes the copied quantities.
+                    quota.ParamByName(QStringLiteral("QTE"))
+                        .AsDecimal(src.FieldByName(QStringLiteral("QTE")).AsDecimal());
+                    quota.ParamByName(QStringLiteral("ID_ART"))
+                        .AsInteger(src.FieldByName(QStringLiteral("ID_ART")).AsInteger());
+                    quota.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(client);
+                    quota.ExecSQL();
+                }
+            }
+            OpenDocument(newId);
+            WriteTotalsAndPaymentRow();
+        });
+    } catch (...) {
+        OpenDocument(shown);
+        if (!refusal.isEmpty()) {
+            InfoBox(refusal);
+            return;
+        }
+        throw;
+    }
+    if (!ok) {
+        OpenDocument(shown);
+        return;
+    }
+    Modified = true;
+}
+
+// ------------------------------------------------------------------ copy to another dossier
+
+void TFrmFact::mnTransFactClick() { CopyToDossier(IdFact); }
+
+bool TFrmFact::CopyToDossier(qint64 id) {
+    if (!MayWrite) DenyWrite();
+    if (id <= 0 || !hasDocument()) return false;
+    const QString current = WC().DossierCode.trimmed();
+    QString code;
+    {
+        TfrmSelectDossier picker(this);
+        if (ShowModal(&picker) != QDialog::Accepted) return false;
+        code = picker.DossierCode.trimmed();
+    }
+    if (code.compare(current, Qt::CaseInsensitive) == 0) {
+        InfoBox(QStringLiteral("Vous avez choisi le même dossier !"));
+        return false;
+    }
+    if (!IsValidDossierCode(code) || TDM::DossierDatabasePath(code).isEmpty()) {
+        InfoBox(UnusableDossierCodeMessage(code));
+        return false;
+    }
+    if (MsgBox(QStringLiteral("Confirmer le transfert de cette facture.\r\rDu dossier : ") + current +
+                   QStringLiteral("   vers le dossier  : ") + code,
+               mtConfirmation, mbYesNo) != mrYes)
+        return false;
+
+    // The target's own connection and transaction: dropped without a commit
+    // (nothing left there) whatever fails before the commit.
+    fb::Connection target;
+    try {
+        target.Open(TDM::DossierDatabasePath(code), WC().DbUser, WC().DbPassword);
+    } catch (const std::exception&) {
+        InfoBox(QStringLiteral("Impossible de se connecter à ce dossier !"));
+        return false;
+    }
+    std::optional<BusyCursor> busy(std::in_place);
+    const doccopy::TargetUser user = doccopy::TargetUserRights(target, WC().CurrentUserName, WC().IsSupervisor);
+    if (!user.mayWrite) {
+        busy.reset();
+        InfoBox(QStringLiteral("Alerte de sécurité : Ecriture non autorisée dans le dossier ") + code +
+                QStringLiteral(" !"));
+        return false;
+    }
+    doccopy::CopyInput in;
+    in.idFact = id;
+    in.remise = NumericAmount(edRemise);
+    in.targetUserId = user.found ? user.id : WC().CurrentUserId;
+    in.today = SessionToday();
+    bool ok = false;
+    QString error;
+    try {
+        doccopy::CopyInvoice(dm().NARDEX, target, in);
+        target.Commit();
+        ok = true;
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    try {
+        target.Close();
+    } catch (const std::exception&) {}
+    busy.reset();
+    if (ok)
+        InfoBox(QStringLiteral("La facture a été transférée avec succés."));
+    else
+        InfoBox(QStringLiteral("Un problème est survenu lors du transfert !") +
+                (error.isEmpty() ? QString() : QStringLiteral("\r\r") + error));
+    return ok;
+}
+
+// ------------------------------------------------------------------ the customer's figures
+
+void TFrmFact::mnSoldeCltClick() {
+    if (!DM()->CanWrite(QStringLiteral("mnListClient"), WC().CurrentUserId)) DenyWrite();
+    if (!clientCodeIsNumber(edCdClient)) return;
+    Money balance;
+    {
+        BusyCursor busy;
+        const QDate day = headerValue(QStringLiteral("DFACT")).toDate();
+        balance = PartyBalanceAt(dm().NARDEX, PartySide::Customer, edCdClient->text().trimmed().toLongLong(),
+                                 day.isValid() ? day : SessionToday(), QTime(23, 59, 59, 999), WC().ExerciseYear);
+    }
+    StatusPanels[4]->setText(FormatCurrency(balance).trimmed());
+    InfoBox(QStringLiteral("Le Solde du client, au ") + edDFact->text() + QStringLiteral(", est de : ****  ") +
+            FormatCurrency(balance).trimmed());
+}
+
+void TFrmFact::mnCACltClick() {
+    if (!DM()->CanWrite(QStringLiteral("mnListClient"), WC().CurrentUserId)) DenyWrite();
+    if (!clientCodeIsNumber(edCdClient)) return;
+    Money turnover;
+    {
+        BusyCursor busy;
+        const QDate day = QDate::fromString(edDFact->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+        turnover = PartyTurnoverTo(dm().NARDEX, PartySide::Customer, edCdClient->text().trimmed().toLongLong(),
+                                   day.isValid() ? day : SessionToday());
+    }
+    StatusPanels[4]->setText(FormatCurrency(turnover).trimmed());
+    InfoBox(QStringLiteral("Le chiffre d'affaire du client, au ") + edDFact->text() + QStringLiteral(", est de : ") +
+            FormatCurrency(turnover).trimmed());
+}

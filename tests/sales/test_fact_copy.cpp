@@ -1,0 +1,266 @@
+// The copy of an invoice into another dossier of the same year, from the
+// editor's menu with the dossier picker and the answers scripted: what the
+// target then holds (number, tax-inclusive prices, articles and customer), the
+// refusals before any connection, the rights in the target, a failure leaving
+// the target as it was, and one copy through the private Firebird server.
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <map>
+#include <string>
+#include "core/UDossierList.h"
+#include "core/UStartup.h"
+#include "fb/Connection.h"
+#include "sales/DossierCopy.h"
+#include "sales/UFact.h"
+#include "support/DossierDb.h"
+#include "support/FbServer.h"
+#include "support/SavedWorkingContext.h"
+#include "support/SqlHelpers.h"
+#include "support/UserRows.h"
+#include "test_doc_fixture.h"
+
+using namespace salestest;
+
+namespace {
+
+const QString kDone = QStringLiteral("La facture a été transférée avec succés.");
+const QString kAsk =
+    QStringLiteral("Confirmer le transfert de cette facture.\r\rDu dossier : D01   vers le dossier  : D02");
+
+class FactCopy : public SalesTest {
+protected:
+    void SetUp() override {
+        SalesTest::SetUp();
+        ASSERT_TRUE(m_data.isValid());
+        WC().DataPath = m_data.path();
+        WC().ServerAddress.clear();
+        WC().DossierCode = QStringLiteral("D01");
+        exec(QStringLiteral("UPDATE FART SET REF='R7', CODE_B='6130000000017', TVA=19, P_VENTE=100, PV1=50.01, "
+                            "P_HA=80 WHERE ID_ART=%1")
+                 .arg(article));
+        addInvoice(1001, QStringLiteral("000001"), today());
+        addLine(QStringLiteral("FDET"), 1001, 1, "2", "100");
+        exec(
+            QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, AVOIR, CTL, DESIG) VALUES "
+                           "(1001, 2, -1, 0, 0, 0, 1, '2', 'NOTE')"));
+        QDir().mkpath(m_data.path() + QStringLiteral("/D02"));
+        m_targetPath =
+            m_data.path() + QStringLiteral("/D02/") + DossierDatabaseFileName(QStringLiteral("D02"), WC().ExerciseYear);
+        ASSERT_TRUE(CopyTemplateDossier(m_targetPath));
+        m_target.Open(m_targetPath, WC().DbUser, WC().DbPassword);
+        InsertUser(m_target, UserRow{4, QStringLiteral("MANAGER"), QString()});
+    }
+    void TearDown() override {
+        m_target.Close();
+        SalesTest::TearDown();
+    }
+    std::unique_ptr<TFrmFact> open() {
+        auto w = std::make_unique<TFrmFact>();
+        w->IdFact = 1001;
+        w->show();
+        return w;
+    }
+    static ModalScript::Step dossier(const QString& code) {
+        return [code](QDialog* d) {
+            auto* p = qobject_cast<TfrmSelectDossier*>(d);
+            EXPECT_TRUE(p);
+            if (!p) return int(QDialog::Rejected);
+            p->DossierCode = code;
+            return int(QDialog::Accepted);
+        };
+    }
+    // Runs the command with the picker answering `code` and Yes to the question.
+    QStringList copy(const QString& code = QStringLiteral("D02")) {
+        auto w = open();
+        ModalScript modal({dossier(code)});
+        MsgBoxScript box({mrYes});
+        w->mnTransFact->trigger();
+        EXPECT_EQ(w->IdFact, 1001);
+        return box.texts();
+    }
+    QString target(const QString& sql) { return sqltest::text(m_target, sql, sqltest::Read::Fresh).trimmed(); }
+    qint64 targetCount(const char* table) {
+        return sqltest::scalar(m_target, QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table),
+                               sqltest::Read::Fresh);
+    }
+    void targetExec(const QString& sql) { sqltest::exec(m_target, sql); }
+
+    QTemporaryDir m_data;
+    QString m_targetPath;
+    fb::Connection m_target;
+};
+
+} // namespace
+
+TEST_F(FactCopy, AnEmptyDossierGetsTheFirstNumberTaxInclusivePricesAndTheCustomer) {
+    EXPECT_EQ(copy(), (QStringList{kAsk, kDone}));
+    EXPECT_EQ(target(QStringLiteral("SELECT NOFACT || '|' || MTHT || '|' || MTTVA || '|' || MT_TH FROM FENT")),
+              QStringLiteral("000001|238.00|0.00|0.00"));
+    EXPECT_EQ(target(QStringLiteral("SELECT LIST(NUM || ':' || ID_ART || ':' || P_UNIT || ':' || TVA || ':' || "
+                                    "ID_DEPOT || ':' || TRIM(COALESCE(DESIG, '')), '|') FROM (SELECT * FROM FDET "
+                                    "ORDER BY NUM)")),
+              QStringLiteral("1:7:119.00:0.00:-1:|2:-1:0.00:0.00:-1:NOTE"));
+    // The article under its own id, prices with their VAT cut to 2 decimals.
+    EXPECT_EQ(target(QStringLiteral("SELECT TRIM(CODE_B) || '|' || TRIM(REF) || '|' || P_VENTE || '|' || PV1 || "
+                                    "'|' || P_HA || '|' || TVA FROM FART WHERE ID_ART=7")),
+              QStringLiteral("6130000000017|R7|119.00|59.51|95.20|0.00"));
+    EXPECT_EQ(target(QStringLiteral("SELECT TRIM(NOM) || '|' || ID_USER FROM FCL WHERE NOM='CLIENT UN'")),
+              QStringLiteral("CLIENT UN|4"));
+    EXPECT_EQ(targetCount("FVCR"), 0);
+}
+
+TEST_F(FactCopy, AKnownArticleIsReusedAndATakenBarcodeGetsAnInHouseCode) {
+    struct Case {
+        const char* name;
+        const char* existing; // the target's article beforehand
+        qint64 articles; // articles in the target afterwards
+        const char* lineArticle;
+    };
+    const Case cases[] = {
+        {"same designation and reference",
+         "INSERT INTO FART (ID_ART, DESIG, REF, CODE_B) VALUES (30, 'Article Un', 'R7', '111')", 1, "30"},
+        {"barcode taken by another article",
+         "INSERT INTO FART (ID_ART, DESIG, REF, CODE_B) VALUES (7, 'AUTRE', 'X', '6130000000017')", 2, "new"},
+    };
+    for (const Case& c : cases) {
+        for (const char* t : {"FDET", "FENT", "FART", "FCL"})
+            targetExec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        targetExec(QLatin1String(c.existing));
+        EXPECT_EQ(copy(), (QStringList{kAsk, kDone})) << c.name;
+        EXPECT_EQ(targetCount("FART"), c.articles) << c.name;
+        const QString line = target(QStringLiteral("SELECT ID_ART FROM FDET WHERE NUM=1"));
+        if (QLatin1String(c.lineArticle) != QLatin1String("new")) {
+            EXPECT_EQ(line, QLatin1String(c.lineArticle)) << c.name;
+            continue;
+        }
+        // A new id (7 is taken) and a valid in-house EAN-13 nobody else holds.
+        EXPECT_NE(line, QStringLiteral("7")) << c.name;
+        const QString code = target(QStringLiteral("SELECT TRIM(CODE_B) FROM FART WHERE ID_ART=") + line);
+        ASSERT_EQ(code.size(), 13) << c.name;
+        EXPECT_TRUE(code.startsWith(QStringLiteral("9898585"))) << code.toStdString();
+        EXPECT_EQ(QString::number(doccopy::Ean13CheckDigit(code.left(12))), code.right(1));
+        EXPECT_EQ(target(QStringLiteral("SELECT TRIM(DESIG) FROM FART WHERE ID_ART=") + line),
+                  QStringLiteral("ARTICLE UN"));
+    }
+}
+
+TEST_F(FactCopy, RefusalsAndAFailureLeaveTheTargetAsItWas) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        QString code;
+        QStringList texts;
+    };
+    const Case cases[] = {
+        {"same dossier", [] {}, QStringLiteral("d01"), {QStringLiteral("Vous avez choisi le même dossier !")}},
+        {"code that names no dossier",
+         [] {},
+         QStringLiteral("D0X"),
+         {UnusableDossierCodeMessage(QStringLiteral("D0X"))}},
+        {"no database there",
+         [] {},
+         QStringLiteral("D03"),
+         {kAsk.left(kAsk.size() - 3) + QStringLiteral("D03"),
+          QStringLiteral("Impossible de se connecter à ce dossier !")}},
+        {"no write right in the target",
+         [this] {
+             targetExec(
+                 QStringLiteral("INSERT INTO T_SECUR (ID_USER, OBJECT_NAME, TYPE_ACCES, TV_LEVEL, NB_CHILD, "
+                                "OBJECT_TYPE) VALUES (4, 'MNFACT', 1, 0, 0, 0)"));
+         },
+         QStringLiteral("D02"),
+         {kAsk, QStringLiteral("Alerte de sécurité : Ecriture non autorisée dans le dossier D02 !")}},
+    };
+    const char* tables[] = {"FENT", "FDET", "FART", "FCL"};
+    std::map<std::string, qint64> before;
+    for (const char* t : tables) before[t] = targetCount(t);
+    for (const Case& c : cases) {
+        c.prepare();
+        EXPECT_EQ(copy(c.code), c.texts) << c.name;
+        for (const char* t : tables) EXPECT_EQ(targetCount(t), before[t]) << c.name << " " << t;
+    }
+    targetExec(QStringLiteral("DELETE FROM T_SECUR"));
+    // A line refused by the target after the article, the customer and the
+    // header went in: none of them stays.
+    targetExec(QStringLiteral("ALTER TABLE FDET ADD CONSTRAINT CHK_TEST_COPY CHECK (ID_FACT < 0)"));
+    const QStringList texts = copy();
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_TRUE(texts.at(1).startsWith(QStringLiteral("Un problème est survenu lors du transfert !")));
+    for (const char* t : tables) EXPECT_EQ(targetCount(t), before[t]) << t;
+}
+
+TEST_F(FactCopy, TheInHouseBarcodeFollowsTheGreatestCodeAndSkipsTakenOnes) {
+    // Check digits of known EAN-13 codes.
+    const std::pair<const char*, int> digits[] = {{"590123412345", 7}, {"400638133393", 1}, {"989858500001", 7}};
+    for (const auto& [twelve, digit] : digits) EXPECT_EQ(doccopy::Ean13CheckDigit(QLatin1String(twelve)), digit);
+    EXPECT_EQ(doccopy::DossierNewBarcode(m_target), QStringLiteral("9898585000017"));
+    // The counter is the greatest code's last five characters (its check
+    // digit among them).
+    targetExec(QStringLiteral("INSERT INTO FART (ID_ART, DESIG, CODE_B) VALUES (1, 'A', '9898585000412')"));
+    EXPECT_EQ(doccopy::DossierNewBarcode(m_target).left(12), QStringLiteral("989858500412"));
+    // A greatest code not ending in digits starts again from 1; a code already
+    // held moves on to the next counter.
+    targetExec(QStringLiteral("INSERT INTO FART (ID_ART, DESIG, CODE_B) VALUES (2, 'B', 'ZZZZZ')"));
+    targetExec(QStringLiteral("INSERT INTO FART (ID_ART, DESIG, CODE_B) VALUES (3, 'C', '9898585000017')"));
+    EXPECT_EQ(doccopy::DossierNewBarcode(m_target), QStringLiteral("9898585000024"));
+}
+
+TEST(FactCopyServer, ACopyReachesADossierThroughTheServer) {
+    FbServer& server = FbServer::instance();
+    ASSERT_TRUE(server.ok()) << "Serveur Firebird indisponible : " << server.error().toStdString();
+    // The dossier folder under the server's data folder, as an installation has it.
+    const int year = QDate::currentDate().year();
+    const QString probe = server.copyDossier(QStringLiteral("copy-probe.fdb"));
+    ASSERT_FALSE(probe.isEmpty());
+    const QString dataDir = QFileInfo(probe).absolutePath();
+    QFile::remove(probe);
+    QDir().mkpath(dataDir + QStringLiteral("/D05"));
+    QFile::setPermissions(dataDir + QStringLiteral("/D05"), QFileDevice::Permissions(0x7777));
+    const QString path =
+        server.copyDossier(QStringLiteral("D05/") + DossierDatabaseFileName(QStringLiteral("D05"), year));
+    ASSERT_FALSE(path.isEmpty());
+    const QString source = server.copyDossier(QStringLiteral("copy-source.fdb"));
+    ASSERT_FALSE(source.isEmpty());
+
+    SavedWorkingContext saved;
+    WorkingContext& wc = WC();
+    wc.DbUser = server.user();
+    wc.DbPassword = server.password();
+    wc.ServerAddress = server.host();
+    wc.DataPath = dataDir;
+    wc.ExerciseYear = year;
+    wc.DossierCode = QStringLiteral("D01");
+    wc.IsSupervisor = true;
+    fb::Connection src;
+    src.Open(server.connectionString(source), wc.DbUser, wc.DbPassword);
+    sqltest::exec(src, QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM) VALUES (1, 'CLIENT SERVEUR')"));
+    sqltest::exec(src,
+                  QStringLiteral("INSERT INTO FART (ID_ART, DESIG, REF, TVA, P_VENTE) VALUES (9, 'ART', 'R9', 9, 10)"));
+    sqltest::exec(src,
+                  QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, AVOIR, USERID) VALUES "
+                                 "(1, '000001', CURRENT_DATE, 1, 0, 1, 'MANAGER')"));
+    sqltest::exec(src,
+                  QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL) "
+                                 "VALUES (1, 1, 9, 3, 10, 9, 0, 1, '1')"));
+    // The target is named by the core's rule: the server's address in front.
+    EXPECT_EQ(TDM::DossierDatabasePath(QStringLiteral("D05")), server.host() + QLatin1Char(':') + path);
+    fb::Connection target;
+    target.Open(TDM::DossierDatabasePath(QStringLiteral("D05")), wc.DbUser, wc.DbPassword);
+    doccopy::CopyInput in;
+    in.idFact = 1;
+    in.targetUserId = 1;
+    in.today = QDate::currentDate();
+    const doccopy::CopyResult r = doccopy::CopyInvoice(src, target, in);
+    target.Commit();
+    target.Close();
+    EXPECT_EQ(r.number, QStringLiteral("000001"));
+    EXPECT_EQ(r.articlesCreated, 1);
+    fb::Connection check;
+    check.Open(server.connectionString(path), wc.DbUser, wc.DbPassword);
+    EXPECT_EQ(sqltest::text(check, QStringLiteral("SELECT MTHT || '|' || (SELECT TRIM(NOM) FROM FCL) FROM FENT")),
+              QStringLiteral("32.70|CLIENT SERVEUR"));
+    check.Close();
+    src.Close();
+}

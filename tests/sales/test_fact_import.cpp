@@ -1,0 +1,365 @@
+// Imports of delivery notes and pro-formas into an invoice and the duplication
+// of an invoice, driven from the editor's menu with scripted pickers and
+// answers: the lines written, their numbers, the stock, the header's totals and
+// the payment row, and every refusal writing nothing.
+#include <QAction>
+#include <QLineEdit>
+#include <QTest>
+#include "masterdata/UListClient.h"
+#include "money/Figures.h"
+#include "sales/DocValues.h"
+#include "sales/UFact.h"
+#include "sales/UGetProf.h"
+#include "platform/Format.h"
+#include "test_doc_fixture.h"
+
+using namespace salestest;
+
+namespace {
+
+const QString kNotesQuestion = QStringLiteral("Voulez-vous séparer les BLs ?");
+
+class FactImport : public SalesTest {
+protected:
+    void SetUp() override {
+        SalesTest::SetUp();
+        WC().StockShortageAction = 1;
+        exec(QStringLiteral("INSERT INTO FART (ID_ART, DESIG, QT_ST) VALUES (8, 'ARTICLE DEUX', 2)"));
+        exec(QStringLiteral("INSERT INTO FART (ID_ART, DESIG, QT_ST) VALUES (5, 'ARTICLE CINQ', 50)"));
+    }
+    std::unique_ptr<TFrmFact> open(qint64 id, int avoir = 1) {
+        auto w = std::make_unique<TFrmFact>();
+        w->IdFact = id;
+        w->Avoir = avoir;
+        w->show();
+        return w;
+    }
+    // A source line of article `art`.
+    void srcLine(const QString& table, qint64 id, int num, qint64 art, const char* qte, const char* pu,
+                 const char* tva = "19") {
+        exec(QStringLiteral("INSERT INTO %1 (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL) VALUES (%2, "
+                            "%3, %4, %5, %6, %7, 0, 1, '1')")
+                 .arg(table)
+                 .arg(id)
+                 .arg(num)
+                 .arg(art)
+                 .arg(QLatin1String(qte), QLatin1String(pu), QLatin1String(tva)));
+    }
+    // The picker answers with these documents.
+    static ModalScript::Step pick(QList<int> ids) {
+        return [ids](QDialog* d) {
+            EXPECT_TRUE(qobject_cast<TfrmGetProf*>(d));
+            PickedDocIds = ids;
+            return int(QDialog::Accepted);
+        };
+    }
+    // The invoice's lines as "NUM:ID_ART:QTE:P_UNIT:CTL:DESIG" in order.
+    QString lines(qint64 id) {
+        QStringList out;
+        const qint64 n = scalar(QStringLiteral("SELECT COUNT(*) FROM FDET WHERE ID_FACT=%1").arg(id));
+        for (qint64 num = 1; num <= n; ++num)
+            out << text(
+                QStringLiteral(
+                    "SELECT NUM || ':' || ID_ART || ':' || CAST(QTE AS NUMERIC(18, 2)) || ':' || P_UNIT || ':' || "
+                    "COALESCE(TRIM(CTL), '') || ':' || COALESCE(TRIM(DESIG), '') FROM FDET WHERE "
+                    "ID_FACT=%1 AND NUM=%2")
+                    .arg(id)
+                    .arg(num));
+        return out.join(QLatin1Char('|'));
+    }
+    Money stock(qint64 art) {
+        return Money::fromString(text(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART=%1").arg(art)));
+    }
+    QString header(qint64 id) {
+        return text(QStringLiteral("SELECT MTHT || '|' || MTTVA FROM FENT WHERE ID_FACT=%1").arg(id));
+    }
+    QString payment(const QString& no) {
+        return text(QStringLiteral("SELECT MONTANT || '' FROM FVCR WHERE ID='F%1'").arg(no));
+    }
+    QString day() const { return FormatDate(today()); }
+};
+
+} // namespace
+
+TEST_F(FactImport, OneNoteIntoAnEmptyInvoiceIsSeparatedWithoutAQuestion) {
+    addInvoice(1001, QStringLiteral("000001"), today());
+    addHeader(QStringLiteral("FENT_L"), 501, QStringLiteral("00012"), today());
+    srcLine(QStringLiteral("FDET_L"), 501, 1, 7, "3", "100");
+    srcLine(QStringLiteral("FDET_L"), 501, 2, 5, "2", "50");
+    exec(QStringLiteral("INSERT INTO T_QUOTA_CLT (ID_CLIENT, ID_ART, QTE_C, QTE_P) VALUES (1, 7, 0, 1)"));
+    const Money before = stock(7);
+    auto w = open(1001);
+    ModalScript modal({pick({501})});
+    MsgBoxScript box({mrYes});
+    w->mnImporteBL->trigger();
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Etes-vous sûr de vouloir importer ce B.L ?")});
+    EXPECT_EQ(modal.shown, QStringList{QStringLiteral("frmGetProf")});
+    // The title, the lines in article-id order, a blank line.
+    EXPECT_EQ(lines(1001),
+              QStringLiteral("1:-1:0.00:0.00:2:B.L n° 00012 du ") + day() +
+                  QStringLiteral("|2:5:2.00:50.00:1:ARTICLE CINQ|3:7:3.00:100.00:1:ARTICLE UN|4:-1:0.00:"
+                                 "0.00:2:"));
+    EXPECT_EQ(stock(7), before - Money(3));
+    EXPECT_EQ(header(1001), QStringLiteral("400.00|76.00"));
+    EXPECT_EQ(payment(QStringLiteral("000001")), QStringLiteral("476.00"));
+    EXPECT_EQ(text(QStringLiteral("SELECT QTE_P || '' FROM T_QUOTA_CLT")), QStringLiteral("4.00"));
+    EXPECT_EQ(w->LineCount, 4);
+    EXPECT_EQ(w->EditState, QStringLiteral("B"));
+}
+
+TEST_F(FactImport, MergedImportAddsToMatchingLinesAndNumbersWithoutGaps) {
+    // The invoice holds article 7 at 100 / 19 %: a note line of that key adds
+    // to it; article 8 has 2 in stock, so its line of 5 is left out.
+    addInvoice(1001, QStringLiteral("000001"), today());
+    srcLine(QStringLiteral("FDET"), 1001, 1, 7, "1", "100");
+    addHeader(QStringLiteral("FENT_L"), 501, QStringLiteral("00012"), today());
+    addHeader(QStringLiteral("FENT_L"), 502, QStringLiteral("00013"), today());
+    srcLine(QStringLiteral("FDET_L"), 501, 1, 7, "2", "100");
+    srcLine(QStringLiteral("FDET_L"), 501, 2, 8, "5", "10");
+    srcLine(QStringLiteral("FDET_L"), 502, 1, 7, "4", "90");
+    srcLine(QStringLiteral("FDET_L"), 502, 2, 5, "1", "50");
+    srcLine(QStringLiteral("FDET_L"), 502, 3, 5, "2", "50");
+    auto w = open(1001);
+    ModalScript modal({pick({501, 502})});
+    MsgBoxScript box({mrYes, mrNo});
+    w->mnImporteBL->trigger();
+    EXPECT_EQ(box.texts(),
+              (QStringList{QStringLiteral("Etes-vous sûr de vouloir importer ces B.Ls ?"), kNotesQuestion}));
+    // Article 5's two lines of one key become one line; the skipped line of
+    // article 8 takes no number.
+    EXPECT_EQ(lines(1001), QStringLiteral("1:7:3.00:100.00:1:|2:5:3.00:50.00:1:|3:7:4.00:90.00:1:"));
+    EXPECT_EQ(stock(8), Money(2));
+    EXPECT_EQ(header(1001), QStringLiteral("810.00|153.90"));
+    EXPECT_EQ(payment(QStringLiteral("000001")), QStringLiteral("963.90"));
+}
+
+TEST_F(FactImport, ProformasIntoACreditNoteTakeItsSignAndGiveTheGoodsBack) {
+    addInvoice(1001, QStringLiteral("000001"), today(), 1, 0, -1);
+    srcLine(QStringLiteral("FDET"), 1001, 1, 5, "-1", "50");
+    exec(QStringLiteral("INSERT INTO FENT_P (ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, USERID) VALUES (601, '00007', "
+                        "'%1', 1, 0, 'MANAGER')")
+             .arg(d(today())));
+    srcLine(QStringLiteral("FDET_P"), 601, 1, 8, "5", "10"); // more than the stock: a credit note checks none
+    const Money before = stock(8);
+    auto w = open(1001, -1);
+    ModalScript modal({pick({601})});
+    MsgBoxScript box({mrYes, mrYes});
+    w->mnImporteProfs->trigger();
+    EXPECT_EQ(box.texts(),
+              (QStringList{QStringLiteral("Etes-vous sûr de vouloir importer cette proforma ?"),
+                           QStringLiteral("Voulez-vous séparer les Proformas ?")}));
+    EXPECT_EQ(lines(1001),
+              QStringLiteral("1:5:-1.00:50.00:1:|2:-1:0.00:0.00:2:Proforma n° 00007 du ") + day() +
+                  QStringLiteral("|3:8:-5.00:10.00:1:ARTICLE DEUX|4:-1:0.00:0.00:2:"));
+    EXPECT_EQ(stock(8), before + Money(5));
+    EXPECT_EQ(header(1001), QStringLiteral("-100.00|-19.00"));
+}
+
+TEST_F(FactImport, RefusalsWriteNothing) {
+    addInvoice(1001, QStringLiteral("000001"), today());
+    addHeader(QStringLiteral("FENT_L"), 501, QStringLiteral("00012"), today());
+    srcLine(QStringLiteral("FDET_L"), 501, 1, 7, "3", "100");
+    struct Case {
+        const char* name;
+        std::function<void(TFrmFact&)> prepare;
+        QStringList expected;
+        int answer;
+    };
+    const Case cases[] = {
+        {"no confirmation", [](TFrmFact&) {}, {QStringLiteral("Etes-vous sûr de vouloir importer ce B.L ?")}, mrNo},
+        {"a new invoice being entered",
+         [](TFrmFact& w) { clickButton(&w, QStringLiteral("btnNew")); },
+         {QStringLiteral("Veuillez d'abord enregistrer la facture !")},
+         mrYes},
+        {"no customer",
+         [](TFrmFact& w) { w.edCdClient->setText(QStringLiteral("abc")); },
+         {QStringLiteral("Il faut choisir un Client !")},
+         mrYes},
+    };
+    for (const Case& c : cases) {
+        auto w = open(1001);
+        c.prepare(*w);
+        ModalScript modal({pick({501})});
+        MsgBoxScript box({c.answer, c.answer});
+        w->mnImporteBL->trigger();
+        EXPECT_EQ(box.texts(), c.expected) << c.name;
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET")), 0) << c.name;
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET WHERE ID_FACT=-1")), 0) << c.name;
+    }
+    // Without the write right, from either entry.
+    denyWrite(QStringLiteral("mnFact"));
+    auto w = open(1001);
+    for (QAction* a : {w->mnImporteBL, w->mnImporteProfs, w->mnDupliqueFact, w->mnTransFact}) {
+        ModalScript modal({pick({501})});
+        MsgBoxScript box({mrYes, mrYes});
+        a->trigger();
+        EXPECT_EQ(box.texts(), QStringList{kDenied}) << a->objectName().toStdString();
+        EXPECT_TRUE(modal.shown.isEmpty());
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET")), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FENT")), 1);
+}
+
+// ------------------------------------------------------------------ duplication
+
+namespace {
+
+ModalScript::Step chooseClient(int id, const QString& name) {
+    return [id, name](QDialog* d) {
+        auto* p = qobject_cast<TfrmListClient*>(d);
+        EXPECT_TRUE(p);
+        if (!p) return int(QDialog::Rejected);
+        p->IdClient = id;
+        p->ClientName = name;
+        return int(QDialog::Accepted);
+    };
+}
+
+} // namespace
+
+TEST_F(FactImport, DuplicationCopiesInvoiceOrCreditNoteToTheChosenCustomer) {
+    struct Case {
+        const char* name;
+        int avoir;
+        const char* qte;
+        const char* expectedLines;
+        const char* expectedHeader;
+    };
+    const Case cases[] = {
+        {"invoice", 1, "2", "1:7:2.00:100.00:1:1|2:-1:0.00:0.00:2:1", "200.00|38.00"},
+        {"credit note", -1, "-2", "1:7:-2.00:100.00:1:1|2:-1:0.00:0.00:2:-1", "-200.00|-38.00"},
+    };
+    for (const Case& c : cases) {
+        exec(QStringLiteral("DELETE FROM FDET"));
+        exec(QStringLiteral("DELETE FROM FVCR"));
+        exec(QStringLiteral("DELETE FROM FENT"));
+        addInvoice(1001, QStringLiteral("000001"), otherMonth(), 1, 0, c.avoir);
+        srcLine(QStringLiteral("FDET"), 1001, 1, 7, c.qte, "100");
+        exec(QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, AVOIR, CTL, DESIG) VALUES "
+                            "(1001, 2, -1, 0, 0, 0, %1, '2', 'NOTE')")
+                 .arg(c.avoir));
+        exec(QStringLiteral("DELETE FROM T_QUOTA_CLT"));
+        exec(QStringLiteral("INSERT INTO T_QUOTA_CLT (ID_CLIENT, ID_ART, QTE_C, QTE_P) VALUES (3, 7, 0, 0)"));
+        const Money before = stock(7);
+        auto w = open(1001, c.avoir);
+        ModalScript modal({chooseClient(3, QStringLiteral("CLIENT TROIS"))});
+        MsgBoxScript box({mrYes});
+        w->mnDupliqueFact->trigger();
+        EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Confirmer la duplication de la facture ?")})
+            << c.name << box.texts().join('|').toStdString();
+        const qint64 id = scalar(QStringLiteral("SELECT COALESCE(MAX(ID_FACT), 1001) FROM FENT WHERE ID_FACT<>1001"));
+        ASSERT_NE(id, 1001) << c.name;
+        EXPECT_EQ(w->IdFact, id) << c.name;
+        EXPECT_EQ(w->EditState, QStringLiteral("B"));
+        EXPECT_EQ(text(QStringLiteral("SELECT NOFACT || '|' || ID_CLIENT || '|' || AVOIR || '|' || DFACT || '|' || "
+                                      "(CASE WHEN NOFACT1 IS NULL THEN 'null' ELSE 'daily' END) FROM FENT WHERE "
+                                      "ID_FACT=%1")
+                           .arg(id)),
+                  QStringLiteral("000002|3|%1|%2|daily").arg(c.avoir).arg(d(today())))
+            << c.name;
+        QStringList got;
+        for (int num = 1; num <= 2; ++num)
+            got << text(
+                QStringLiteral(
+                    "SELECT NUM || ':' || ID_ART || ':' || CAST(QTE AS NUMERIC(18, 2)) || ':' || P_UNIT || ':' || "
+                    "TRIM(CTL) || ':' || AVOIR FROM FDET WHERE ID_FACT=%1 AND NUM=%2")
+                    .arg(id)
+                    .arg(num));
+        EXPECT_EQ(got.join(QLatin1Char('|')), QLatin1String(c.expectedLines)) << c.name;
+        EXPECT_EQ(text(QStringLiteral("SELECT TRIM(DESIG) FROM FDET WHERE ID_FACT=%1 AND NUM=2").arg(id)),
+                  QStringLiteral("NOTE"));
+        EXPECT_EQ(header(id), QLatin1String(c.expectedHeader)) << c.name;
+        // Its own payment row; the stock moves once more as for the original.
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FVCR WHERE ID='F000002' AND ID_CLIENT=3")), 1) << c.name;
+        EXPECT_EQ(stock(7), before - Money::fromString(QLatin1String(c.qte))) << c.name;
+        EXPECT_EQ(Money::fromString(text(QStringLiteral("SELECT QTE_P FROM T_QUOTA_CLT"))),
+                  Money::fromString(QLatin1String(c.qte)))
+            << c.name;
+    }
+}
+
+TEST_F(FactImport, DuplicationWithoutAUsableCustomerWritesNothing) {
+    addInvoice(1001, QStringLiteral("000001"), today());
+    srcLine(QStringLiteral("FDET"), 1001, 1, 7, "2", "100");
+    struct Case {
+        const char* name;
+        ModalScript::Step step;
+        QStringList texts;
+    };
+    const QString ask = QStringLiteral("Confirmer la duplication de la facture ?");
+    const Case cases[] = {
+        {"counter customer",
+         chooseClient(2, QStringLiteral("VENTE AU COMPTOIR")),
+         {ask, QStringLiteral("Vous n'avez pas le droit d'utiliser ce client !\rLa duplication est annulée.")}},
+        {"picker closed", [](QDialog*) { return int(QDialog::Rejected); }, {ask}},
+        {"no customer chosen", chooseClient(-1, QString()), {ask}},
+    };
+    for (const Case& c : cases) {
+        auto w = open(1001);
+        ModalScript modal({c.step});
+        MsgBoxScript box({mrYes});
+        w->mnDupliqueFact->trigger();
+        EXPECT_EQ(box.texts(), c.texts) << c.name;
+        EXPECT_EQ(w->IdFact, 1001) << c.name;
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FENT")), 1) << c.name;
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FVCR WHERE ID_CLIENT<>1")), 0) << c.name;
+    }
+}
+
+// ------------------------------------------------------------------ the customer's figures
+
+TEST_F(FactImport, BalanceAndTurnoverNeedTheCustomersWriteRight) {
+    addInvoice(1001, QStringLiteral("000001"), today());
+    exec(QStringLiteral("UPDATE FENT SET MTHT=1000, MTTVA=190, MP=2 WHERE ID_FACT=1001"));
+    const Money balance =
+        PartyBalanceAt(DM()->NARDEX, PartySide::Customer, 1, today(), QTime(23, 59, 59, 999), WC().ExerciseYear);
+    const Money turnover = PartyTurnoverTo(DM()->NARDEX, PartySide::Customer, 1, today());
+    EXPECT_FALSE(turnover.isZero());
+    auto w = open(1001);
+    {
+        MsgBoxScript box;
+        w->mnSoldeClt->trigger();
+        w->mnCAClt->trigger();
+        EXPECT_EQ(box.texts(),
+                  (QStringList{QStringLiteral("Le Solde du client, au ") + day() + QStringLiteral(", est de : ****  ") +
+                                   FormatCurrency(balance).trimmed(),
+                               QStringLiteral("Le chiffre d'affaire du client, au ") + day() +
+                                   QStringLiteral(", est de : ") + FormatCurrency(turnover).trimmed()}));
+    }
+    w.reset();
+    denyWrite(QStringLiteral("mnListClient"));
+    auto denied = open(1001);
+    MsgBoxScript box;
+    denied->mnSoldeClt->trigger();
+    denied->mnCAClt->trigger();
+    EXPECT_EQ(box.texts(), (QStringList{kDenied, kDenied}));
+}
+
+TEST_F(FactImport, AnImportFailingPartWayLeavesLinesTotalsAndPaymentRowAsTheyWere) {
+    addInvoice(1001, QStringLiteral("000001"), today());
+    srcLine(QStringLiteral("FDET"), 1001, 1, 5, "1", "50");
+    addHeader(QStringLiteral("FENT_L"), 501, QStringLiteral("00012"), today());
+    srcLine(QStringLiteral("FDET_L"), 501, 1, 7, "3", "100");
+    srcLine(QStringLiteral("FDET_L"), 501, 2, 5, "2", "50");
+    {
+        // Stores the invoice's totals and payment row as the editor leaves them.
+        auto w = open(1001);
+        MsgBoxScript box;
+        w->AfterLinesChanged();
+    }
+    const QString headerBefore = header(1001), paymentBefore = payment(QStringLiteral("000001"));
+    const Money stockBefore = stock(7);
+    // The engine refuses the fourth line of the invoice.
+    exec(QStringLiteral("ALTER TABLE FDET ADD CONSTRAINT CHK_TEST_IMPORT CHECK (NUM < 4)"));
+    auto w = open(1001);
+    ModalScript modal({pick({501})});
+    MsgBoxScript box({mrYes, mrYes});
+    w->mnImporteBL->trigger();
+    ASSERT_EQ(box.texts().size(), 3);
+    EXPECT_TRUE(box.texts().at(2).contains(QStringLiteral("CHK_TEST_IMPORT"))) << box.texts().at(2).toStdString();
+    EXPECT_EQ(lines(1001), QStringLiteral("1:5:1.00:50.00:1:"));
+    EXPECT_EQ(header(1001), headerBefore);
+    EXPECT_EQ(payment(QStringLiteral("000001")), paymentBefore);
+    EXPECT_EQ(stock(7), stockBefore);
+    EXPECT_EQ(w->LineCount, 1);
+}
