@@ -17,6 +17,7 @@
 #include "purchasing/RegisterSupplierCredit.h"
 #include "salesdocs/RegisterSalesDocLists.h"
 #include "salesdocs/RegisterBL.h"
+#include "salesdocs/RegisterPropCmd.h"
 
 // Each subsystem gives one function, Register<Subsystem>Menu(), declared in its
 // own header and defined in its own folder, that registers the handlers of its
@@ -43,4 +44,5 @@ void RegisterSubsystems() {
     RegisterPurchaseOrdersMenu();
     RegisterDeliveryNotesMenu();
     RegisterPurchasesMenu();
+    RegisterPropCmdMenu();
 }

@@ -12,6 +12,7 @@ void RegisterTicketLayouts();
 void RegisterPurchaseLayouts(); // PrintingLayouts_Purchase.cpp
 void RegisterProformaLayouts(); // PrintingLayouts_Prof.cpp
 void RegisterOrderFormLayout(); // URptBC_Client.cpp
+void RegisterProposalLayout(); // URptPropCmd_CB.cpp
 
 void RegisterPrintingLayouts() {
     static bool done = false;
@@ -28,4 +29,5 @@ void RegisterPrintingLayouts() {
     RegisterProformaLayouts();
     RegisterLayout(QStringLiteral("TfrmRptAvoir"), [] { return std::make_unique<TfrmRptAvoir>(); });
     RegisterOrderFormLayout();
+    RegisterProposalLayout();
 }

@@ -406,6 +406,8 @@ QStringList DocumentEditor::headerColumns() const {
                   QStringLiteral("MTHT"),    QStringLiteral("MTTVA"),     QStringLiteral("MT_TH"),
                   QStringLiteral("USERID")};
     if (!m_cfg.oilTax) c.removeAll(QStringLiteral("MT_TH"));
+    if (m_cfg.quantitiesOnly)
+        for (const char* col : {"MTHT", "MTTVA", "MT_TH"}) c.removeAll(QLatin1String(col));
     if (m_cfg.dailyNumber) c << QStringLiteral("NOFACT1");
     c << extraHeaderColumns();
     return c;
@@ -471,6 +473,23 @@ void DocumentEditor::openLines(qint64 id) {
             sql.replace(QStringLiteral("A.TX_HUILE, "), QStringLiteral("CAST(0 AS NUMERIC(15, 2)) AS TX_HUILE, "));
             sql.replace(QStringLiteral("A.TX_HUILE"), QStringLiteral("CAST(0 AS NUMERIC(15, 2))"));
         }
+        if (m_cfg.quantitiesOnly)
+            // Lines without prices: the amount columns read zero, the article
+            // columns the line dialogs need come with them.
+            sql = QStringLiteral(
+                      "SELECT A.NUM, A.ID_FACT, A.ID_ART, A.DESIG AS DESIG_DET, A.QTE, "
+                      "CAST(0 AS NUMERIC(15, 2)) AS P_UNIT, CAST(0 AS NUMERIC(15, 2)) AS TVA, "
+                      "CAST(0 AS NUMERIC(15, 2)) AS REMISE, CAST(0 AS NUMERIC(15, 2)) AS TX_HUILE, A.CTL, "
+                      "B.DESIG AS DESIG_ART, B.COND, B.EMBALLAGE, B.REF, B.UM, B.QT_ST, B.CODE_B, B.STK_AL, "
+                      "B.ID_EMBALLAGE, B.IS_PERISSABLE, "
+                      "CASE WHEN A.CTL='1' THEN A.ID_ART END AS LIB_ID_ART, "
+                      "CASE WHEN A.CTL='1' THEN COALESCE(NULLIF(TRIM(A.DESIG), ''), B.DESIG) ELSE A.DESIG END "
+                      "AS LIB_DESIG, "
+                      "CASE WHEN A.CTL='1' THEN A.QTE END AS LIB_QTE, "
+                      "CASE WHEN A.CTL='1' AND B.COND<>0 THEN TRIM(CAST(A.QTE / B.COND AS VARCHAR(40))) || ' ' || "
+                      "TRIM(B.EMBALLAGE) END AS PACK "
+                      "FROM %1 A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE A.ID_FACT=:ID_FACT ORDER BY %2")
+                      .arg(t, m_lineOrder);
         m->setQuery(dm().NARDEX, sql);
         m->setFirstBatch(100000);
         m->ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
@@ -652,6 +671,7 @@ PaymentInput DocumentEditor::paymentInput() const {
 bool DocumentEditor::WriteTotalsAndPaymentRow() {
     if (!MayWrite) DenyWrite();
     if (IdFact <= 0) return false;
+    if (m_cfg.quantitiesOnly) return true; // no totals, no payment row
     const bool ok = dm().WriteStep([&] {
         QString sql = QStringLiteral("UPDATE ") + m_cfg.headerTable + QStringLiteral(" SET MTHT=:MTHT, MTTVA=:MTTVA");
         const bool full = m_cfg.totals.lineDiscounts || m_cfg.totals.documentDiscount || m_cfg.totals.stampDuty;
@@ -874,6 +894,8 @@ bool DocumentEditor::btnSaveClick() {
     v[QStringLiteral("MTHT")] = QVariant::fromValue(Totals.amountHT);
     v[QStringLiteral("MTTVA")] = QVariant::fromValue(Totals.amountTVA);
     if (m_cfg.oilTax) v[QStringLiteral("MT_TH")] = QVariant::fromValue(Totals.oilTax);
+    if (m_cfg.quantitiesOnly)
+        for (const char* col : {"MTHT", "MTTVA", "MT_TH"}) v.remove(QLatin1String(col));
     if (creating || !m_cfg.writeCreator) {
         v[QStringLiteral("DATEM")] = SessionToday();
         v[QStringLiteral("USERID")] = WC().CurrentUserName.left(20);

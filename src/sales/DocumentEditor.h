@@ -176,6 +176,10 @@ struct DocKindConfig {
     // The title of the line bar ("BON  DE  LIVRAISON"); the header's labels.
     QString linesTitle;
     QString numberLabel = QStringLiteral("No Fact.: ");
+    // The kind's tables carry quantities only (no price, VAT nor amount): the
+    // lines read zero prices, the header has no MTHT/MTTVA/MT_TH, and no
+    // total is ever written (the order proposal).
+    bool quantitiesOnly = false;
 };
 
 // The delivery note's configuration (FENT_L / FDET_L, 5 digits, no payment row).
