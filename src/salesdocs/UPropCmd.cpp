@@ -1,4 +1,5 @@
 #include "salesdocs/UPropCmd.h"
+#include "salesdocs/DocExport.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -126,8 +127,7 @@ TfrmPropCmd::TfrmPropCmd(QWidget* parent) : DocumentEditor(OrderProposalConfig()
     // The document export comes with its own routine: present, disabled.
     mnPrintExcel = PrintMenu->addAction(QStringLiteral("vers Excel"));
     mnPrintExcel->setObjectName(QStringLiteral("mnPrintExcel"));
-    mnPrintExcel->setEnabled(false);
-    LaterCommands << mnPrintExcel;
+    AttachDocExport(*this, {mnPrintExcel}); // the proposal as a spreadsheet
     connect(mnPrintBL, &QAction::triggered, this, [this] { RunAction([this] { mnPrintBLClick(); }); });
     connect(btnPrint, &QPushButton::clicked, this,
             [this] { PrintMenu->popup(btnPrint->mapToGlobal(QPoint(0, btnPrint->height()))); });
