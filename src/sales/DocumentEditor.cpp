@@ -37,6 +37,7 @@
 #include "sales/UInsertLib.h"
 #include "sales/UQte.h"
 #include "sales/PaymentRow.h"
+#include "sales/TotalsLines.h"
 #include "ui/GridLayouts.h"
 #include "ui/Modal.h"
 #include "ui/UConfig_Fact_Grid.h"
@@ -613,19 +614,7 @@ void DocumentEditor::ComputeTotals() {
     in.discountAsAmount = discountAsAmount();
     in.paymentMode = totalsPaymentMode();
     in.stamp = WC().Stamp();
-    UQueryModel* m = Grid->queryModel();
-    if (m->isOpen()) {
-        m->fetchAll();
-        const int cQte = m->fieldIndex(QStringLiteral("QTE")), cPu = m->fieldIndex(QStringLiteral("P_UNIT")),
-                  cRem = m->fieldIndex(QStringLiteral("REMISE")), cTva = m->fieldIndex(QStringLiteral("TVA")),
-                  cTh = m->fieldIndex(QStringLiteral("TX_HUILE"));
-        const int n = m->rowCount();
-        in.lines.reserve(n);
-        for (int r = 0; r < n; ++r)
-            in.lines.push_back(TotalsLine{m->value(r, cQte).value<Money>(), m->value(r, cPu).value<Money>(),
-                                          m->value(r, cRem).value<Money>(), m->value(r, cTva).value<Money>(),
-                                          m->value(r, cTh).value<Money>()});
-    }
+    in.lines = TotalsLinesOf(Grid->queryModel());
     Totals = DocTotals(in);
     TotalToPay = Totals.totalToPay();
     if (Totals.vatOverflow) ErrorBox(kVatOverflowMessage);
