@@ -2,7 +2,8 @@
 // the bare statements doing the same reads and writes on the same connection:
 //   - the after-change sequence of a 500-line note (lines read again, totals,
 //     header totals in one step) against reading the lines and updating the
-//     header bare;
+//     header bare; the header's HT is then shown beside the sum of the grid's
+//     discounted line amounts (the two agree);
 //   - deleting the first line of a 500-line note (the gap closed, then the
 //     after-change sequence, one step) against the same statements bare;
 //   - proposing the number and saving a new header (as "new" then "save" do)
@@ -246,6 +247,18 @@ int main(int argc, char** argv) {
         });
         std::printf("After a change (lines, totals, header): %.2f ms, bare %.2f ms (%d rows): x%.2f (target 1.5)\n",
                     tAfter, tAfterBare, rows, tAfter / tAfterBare);
+        {
+            // The header's HT is the sum of the grid's discounted line amounts.
+            fb::Query q(dm.NARDEX,
+                        QStringLiteral("SELECT E.MTHT, (SELECT SUM(TRUNC(D.QTE * D.P_UNIT * (100 - D.REMISE) / 100, 2)) "
+                                       "FROM FDET_L D WHERE D.ID_FACT=E.ID_FACT AND D.CTL='1') FROM FENT_L E "
+                                       "WHERE E.ID_FACT=:ID"));
+            q.ParamByName(QStringLiteral("ID")).AsInteger(kBigId);
+            q.Open();
+            std::printf("  header HT %s, the grid's line amounts add up to %s\n",
+                        qPrintable(q.FieldByIndex(0).AsDecimal().toString(2)),
+                        qPrintable(q.FieldByIndex(1).AsDecimal().toString(2)));
+        }
 
         // --- deleting the first line ---
         const double tDelete = timeIt(runs, [&] {

@@ -1,6 +1,8 @@
 #include "sales/DocTotals.h"
 
 #include <algorithm>
+#include <limits>
+#include <stdexcept>
 
 const QString kVatOverflowMessage = QStringLiteral(
     "Le Nombre de taux de TVA dépasse le maximum de 5 !\rLe Montant de la TVA ne devrait pas être correct. ");
@@ -9,6 +11,17 @@ namespace {
 Money cut2(Money v) { return v.truncDecimals(2); }
 const Money kHundred(100);
 } // namespace
+
+Money NetLineAmount(Money qte, Money pUnit, Money remise) {
+    // Each raw value holds ten-thousandths: the product of the three carries
+    // 12 decimals, and QTE x P_UNIT x (100 - REMISE) / 100 in cents is that
+    // product over 10^12, cut toward zero as integer division does.
+    const __int128 product = __int128(qte.raw()) * pUnit.raw() * (kHundred - remise).raw();
+    const __int128 raw = product / (__int128(1000000) * 1000000) * (Money::Scale / 100);
+    if (raw > std::numeric_limits<int64_t>::max() || raw < std::numeric_limits<int64_t>::min())
+        throw std::overflow_error("line amount out of range");
+    return Money::fromRaw(int64_t(raw));
+}
 
 namespace {
 // Lines with tax-inclusive unit prices: each line's amount is what the customer
@@ -76,12 +89,18 @@ DocTotalsValue DocTotals(const TotalsInput& in) {
     for (const TotalsLine& l : in.lines) {
         const Money q = l.qte;
         const Money u = l.pUnit;
-        Money n = s.cutPriceForVatBase ? cut2(u) : u; // net unit price
-        if (s.lineDiscounts && !l.remise.isZero()) n = cut2(u * (Money(1) - l.remise / kHundred));
-        if (s.lineDiscounts) t.discount += cut2((u - n) * q);
-        t.amountHT += cut2(u * q);
+        Money base;
+        if (s.netLineAmounts) {
+            base = NetLineAmount(q, u, l.remise);
+            t.amountHT += base;
+        } else {
+            Money n = s.cutPriceForVatBase ? cut2(u) : u; // net unit price
+            if (s.lineDiscounts && !l.remise.isZero()) n = cut2(u * (Money(1) - l.remise / kHundred));
+            if (s.lineDiscounts) t.discount += cut2((u - n) * q);
+            t.amountHT += cut2(u * q);
+            base = cut2(q * n);
+        }
         if (s.oilTax) t.oilTax += cut2(l.txHuile * q);
-        const Money base = cut2(q * n);
         int slot = -1;
         for (int i = 0; i < t.slotCount; ++i)
             if (t.slots[i].rate == l.tva) {

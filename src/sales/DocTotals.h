@@ -37,7 +37,21 @@ struct TotalsStrategy {
     bool everyRate = false;
     bool oilTax = true; // the lines' oil tax counts
     bool cutPriceForVatBase = false; // a line's VAT base takes its unit price cut to 2 decimals first
+    // Appended; set it by name. The line discount comes off each line exactly
+    // as the line grid shows the line's amount (NetLineAmount): the HT is the
+    // sum of these net amounts, each rate's VAT is taken on its net base, and no
+    // discount is counted apart (DocTotalsValue::discount stays 0). For the
+    // kinds whose header keeps no discount column (delivery note, customer
+    // order), so that their stored totals agree with their own grid. Takes the
+    // place of lineDiscounts and cutPriceForVatBase; pre-tax prices only.
+    bool netLineAmounts = false;
 };
+
+// A line's amount after its discount as the line grids compute it:
+// QTE x P_UNIT x (100 - REMISE) / 100 taken exactly, then cut toward zero to 2
+// decimals (3 x 3.35 at 10 % gives 9.04, where a net unit price cut first
+// would give 9.03).
+Money NetLineAmount(Money qte, Money pUnit, Money remise);
 
 struct TotalsInput {
     std::vector<TotalsLine> lines;
@@ -54,7 +68,7 @@ struct VatSlot {
 
 struct DocTotalsValue {
     static constexpr int MaxSlots = 5;
-    Money amountHT; // MTHT: sum of cut2(P_UNIT x QTE)
+    Money amountHT; // MTHT: sum of cut2(P_UNIT x QTE) (of the net line amounts with netLineAmounts)
     Money discount; // MTREMISE: line discounts + document discount
     Money amountTVA; // MTTVA
     Money stampDuty; // MTTMB

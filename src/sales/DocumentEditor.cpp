@@ -56,6 +56,7 @@ DocKindConfig DeliveryNoteConfig() {
     c.numberWidth = 5;
     c.rightsObject = QStringLiteral("mnListBL");
     c.totals = TotalsStrategy{false, false, false};
+    c.totals.netLineAmounts = true; // the header's totals agree with the grid's discounted line amounts
     c.gridName = QStringLiteral("grdBL");
     c.pseudoLines = StandardPseudoLines();
     DocKindWords& w = c.words;

@@ -1,8 +1,9 @@
 #pragma once
 // The customer order editor ("Bon de Commande Client"): the document frame on
 // FENT_C_CLT / FDET_C_CLT. Ids come from the delivery notes' generator, numbers
-// follow a sequence of their own; the totals carry no discount, oil tax nor
-// stamp duty (a line discount is stored but enters no total); no payment row.
+// follow a sequence of their own; the totals carry no oil tax nor stamp duty,
+// and the line discount comes off each line as the grid shows it (the header
+// stores the net HT, MTREMISE stays 0); no payment row.
 // It prints the filled order form or an empty one for the customer to fill in.
 //
 // Opening protocol: create, set IdFact (not above 0: the greatest number) and
@@ -12,7 +13,8 @@
 class QMenu;
 
 // The order kind ("T"): FENT_C_CLT / FDET_C_CLT, GEN_ID_FENT_L, 5 digits,
-// rights object "mnBC_C", no discount, no stamp duty, no oil tax, no payment row.
+// rights object "mnBC_C", net line amounts (no discount counted apart), no
+// stamp duty, no oil tax, no payment row.
 DocKindConfig CustomerOrderConfig();
 
 class TfrmBC_Client : public DocumentEditor {

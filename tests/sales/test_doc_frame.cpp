@@ -1,5 +1,5 @@
 // The document frame with a second kind configured by data alone: the
-// delivery-note tables, 5-digit numbers, its own words, no discounts, no stamp
+// delivery-note tables, 5-digit numbers, its own words, net line amounts, no stamp
 // duty and no payment row. Nothing of the invoice shows through.
 #include <QTest>
 #include "sales/DocumentEditor.h"
@@ -31,7 +31,8 @@ TEST_F(DocFrame, ASecondKindSavesInItsOwnTablesWithItsOwnWidthAndWords) {
     addInvoice(1001, QStringLiteral("000099"), today()); // the invoices are another sequence
     auto w = open();
     EXPECT_EQ(w->IdFact, 1001);
-    EXPECT_EQ(w->lblTotAPayer->text(), QStringLiteral("118.88")); // 99.90 + VAT 18.98, the discount not applied
+    // 10 x 9.99 less 15 %: 84.915 cut to 84.91 as the grid shows it, + VAT 16.13
+    EXPECT_EQ(w->lblTotAPayer->text(), QStringLiteral("101.04"));
     EXPECT_FALSE(w->lblRem->isVisibleTo(w.get()));
     EXPECT_FALSE(w->lblTimbre->isVisibleTo(w.get()));
     WC().DefaultClientId = -1;
@@ -66,9 +67,9 @@ TEST_F(DocFrame, TotalsAfterAChangeGoToTheHeaderAndNoPaymentRowIsWritten) {
     note(1001, QStringLiteral("00001"));
     auto w = open(1001);
     EXPECT_TRUE(w->WriteTotalsAndPaymentRow());
-    EXPECT_EQ(text(QStringLiteral("SELECT MTHT || '|' || MTTVA FROM FENT_L")), QStringLiteral("99.90|18.98"));
+    EXPECT_EQ(text(QStringLiteral("SELECT MTHT || '|' || MTTVA FROM FENT_L")), QStringLiteral("84.91|16.13"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FVCR")), 0);
-    EXPECT_EQ(DocAmountHT, Money::fromString(QStringLiteral("99.90")));
+    EXPECT_EQ(DocAmountHT, Money::fromString(QStringLiteral("84.91")));
 }
 
 TEST_F(DocFrame, FindTakesTheNumberAsTypedAndDeleteAsksWithTheKindsWords) {

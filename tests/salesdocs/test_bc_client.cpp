@@ -1,8 +1,8 @@
 // The customer order: numbers of its own with ids shared with the delivery
-// notes, totals without the line discount, the print commands' hand-over, and
-// the order form's page model (letterhead of the customer, filled and empty
-// forms, rows fitted to the line count, sub-total rows, a missing logo) and
-// its PDF through the command line's entry.
+// notes, totals of the lines after their discount, the print commands'
+// hand-over, and the order form's page model (letterhead of the customer,
+// filled and empty forms, rows fitted to the line count, sub-total rows, a
+// missing logo) and its PDF through the command line's entry.
 #include <QFile>
 #include <QTemporaryDir>
 #include "core/Settings.h"
@@ -12,6 +12,8 @@
 #include "sales/test_doc_fixture.h"
 #include "salesdocs/UBC_Client.h"
 #include "support/PdfFiles.h"
+#include "ui/UDBGrid.h"
+#include "ui/UQueryModel.h"
 
 using namespace salestest;
 using namespace report;
@@ -86,24 +88,43 @@ TEST_F(BcClient, OrdersNumberOnTheirOwnAndTakeTheirIdsFromTheDeliveryNotesGenera
     EXPECT_EQ(DM()->GenId(QStringLiteral("GEN_ID_FENT_L")), 503);
 }
 
-TEST_F(BcClient, ALineDiscountIsStoredButLeftOutOfTheTotals) {
+TEST_F(BcClient, TheTotalsTakeTheLinesAfterTheirDiscountAsTheGridShowsThem) {
     order(900, QStringLiteral("00001"));
     line(900, 1, "1", "10", "9.99", "19", "15");
     line(900, 2, "1", "2", "50", "9", "0");
     line(900, 3, "5");
+    line(900, 4, "1", "3", "1.2345", "19", "10"); // a price of 4 decimals: 3.33315
     TfrmBC_Client w;
     w.IdFact = 900;
     w.show();
-    EXPECT_EQ(w.lblHT->text(), QStringLiteral("199.90"));
-    EXPECT_EQ(w.lblTVA->text(), QStringLiteral("27.98")); // 18.98 + 9.00, each slot cut
-    EXPECT_EQ(w.lblTTC->text(), QStringLiteral("227.88"));
-    EXPECT_EQ(w.lblTotAPayer->text(), QStringLiteral("227.88"));
+    UQueryModel* m = w.Grid->queryModel();
+    QStringList shown;
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->value(r, m->fieldIndex(QStringLiteral("CTL"))).toString() == QLatin1String("1"))
+            shown << m->value(r, m->fieldIndex(QStringLiteral("LIB_TOTAL"))).value<Money>().toString(2);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("84.91"), QStringLiteral("100.00"), QStringLiteral("3.33")}));
+    // HT 84.91 + 100.00 + 3.33; VAT 19 % of 88.24 cut (16.76) + 9 % of 100.
+    EXPECT_EQ(w.lblHT->text(), QStringLiteral("188.24"));
+    EXPECT_EQ(w.lblTVA->text(), QStringLiteral("25.76"));
+    EXPECT_EQ(w.lblTTC->text(), QStringLiteral("214.00"));
+    EXPECT_EQ(w.lblTotAPayer->text(), QStringLiteral("214.00"));
     EXPECT_EQ(w.lClient->text(), QStringLiteral("CLIENT UNALGER")); // name followed by the address
     ASSERT_TRUE(w.WriteTotalsAndPaymentRow());
+    // The header stores the net amount; its discount column stays 0.
     EXPECT_EQ(text(QStringLiteral("SELECT MTHT || '|' || MTTVA || '|' || MTREMISE FROM FENT_C_CLT")),
-              QStringLiteral("199.90|27.98|0.00"));
+              QStringLiteral("188.24|25.76|0.00"));
     EXPECT_EQ(text(QStringLiteral("SELECT REMISE FROM FDET_C_CLT WHERE NUM=1")), QStringLiteral("15"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FVCR")), 0);
+    // A changed header's save stores the same.
+    exec(QStringLiteral("UPDATE FENT_C_CLT SET MTHT=0, MTTVA=0"));
+    w.btnEditClick();
+    typeInto(&w, QStringLiteral("edNB"), QStringLiteral("REMISES"));
+    {
+        MsgBoxScript box({mrYes});
+        ASSERT_TRUE(w.btnSaveClick());
+    }
+    EXPECT_EQ(text(QStringLiteral("SELECT MTHT || '|' || MTTVA || '|' || MTREMISE FROM FENT_C_CLT")),
+              QStringLiteral("188.24|25.76|0.00"));
 }
 
 TEST_F(BcClient, ThePrintCommandsHandTheLayoutTheOrderAndTheFormKind) {
