@@ -96,6 +96,8 @@ public:
     // purchase in browse state, for a supplier with a number, with the write
     // right and the document rights. Returns the lines written or added to.
     int mnImportBCClick();
+    // The writing part of it, for orders already chosen and the mode answered.
+    int ImportOrders(const QList<int>& orderIds, bool separated);
     // The lines renumbered in the order of a column (a click on its title); the
     // same column again: descending.
     void SortLinesBy(const QString& field);

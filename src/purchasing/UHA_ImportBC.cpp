@@ -24,141 +24,159 @@ namespace {
 
 using LineKey = std::tuple<qint64, int64_t, int64_t>; // ID_ART, P_UNIT, TVA (raw fixed-point)
 
-struct OrderLine {
-    qint64 order = -1;
-    qint64 idArt = -1;
-    Money pUnit, tva, qte;
-};
-
-// One line to write: added to line `num` (merge) or inserted at `num`.
-struct Write {
-    bool merge = false;
-    bool blank = false;
-    int num = 0;
-    const OrderLine* line = nullptr;
-};
-
 } // namespace
 
 int ImportOrderLines(TDM& dm, const OrderImport& in) {
     if (in.idFact <= 0 || in.orderIds.isEmpty()) return 0;
-    const Money sign(doc::NormalizedSign(in.sign));
+    const int sign = doc::NormalizedSign(in.sign);
+    const qint64 depot = in.depotId > 0 ? in.depotId : -1;
     QStringList marks;
     for (int i = 0; i < in.orderIds.size(); ++i) marks << QStringLiteral(":ID%1").arg(i);
-    const QString idList = marks.join(QStringLiteral(", "));
+    // The chosen orders' article lines.
+    const QString orderLines = QStringLiteral(" FROM FDET_C A WHERE A.CTL='1' AND A.ID_ART > 0 AND A.ID_FACT IN (") +
+        marks.join(QStringLiteral(", ")) + QLatin1Char(')');
     auto bindIds = [&in](fb::Query& q) {
         for (int i = 0; i < in.orderIds.size(); ++i)
             q.ParamByName(QStringLiteral("ID%1").arg(i)).AsInteger(in.orderIds.at(i));
     };
 
-    std::vector<OrderLine> lines;
-    {
-        fb::Query src(dm.NARDEX,
-                      QStringLiteral("SELECT A.ID_FACT, A.ID_ART, COALESCE(A.P_UNIT, 0), COALESCE(A.TVA, 0), "
-                                     "COALESCE(A.QTE, 0) FROM FDET_C A WHERE A.CTL=:CTL AND A.ID_ART > 0 AND "
-                                     "A.ID_FACT IN (") +
-                          idList +
-                          (in.separated ? QStringLiteral(") ORDER BY A.ID_FACT, A.ID_ART, A.NUM")
-                                        : QStringLiteral(") ORDER BY A.ID_ART, A.P_UNIT, A.TVA, A.ID_FACT, A.NUM")));
-        src.ParamByName(QStringLiteral("CTL")).AsString(doc::ctlArticle);
-        bindIds(src);
-        for (src.Open(); !src.Eof(); src.Next())
-            lines.push_back({src.FieldByIndex(0).AsInteger(), src.FieldByIndex(1).AsInteger(),
-                             src.FieldByIndex(2).AsDecimal(), src.FieldByIndex(3).AsDecimal(),
-                             src.FieldByIndex(4).AsDecimal()});
-    }
-    if (lines.empty()) return 0;
-
-    // What is written, planned first: a purchase that cannot take the lines
-    // is refused before anything is written.
-    std::vector<Write> plan;
-    plan.reserve(lines.size() + 2 * size_t(in.orderIds.size()));
-    int next = doc::LastLineNumber(dm, QStringLiteral("FDET_H"), in.idFact) + 1;
+    // What is written, planned first from the order lines: a purchase that
+    // cannot take them is refused before anything is written.
+    const int first = doc::LastLineNumber(dm, QStringLiteral("FDET_H"), in.idFact) + 1;
+    int next = first;
+    int written = 0;
+    std::vector<int> blanks; // separated: the blank line before each order
+    std::map<int, Money> added; // merged: quantity added to each matched purchase line
     if (in.separated) {
-        qint64 order = -1;
-        for (const OrderLine& l : lines) {
-            if (l.order != order) {
-                Write blank;
-                blank.blank = true;
-                blank.num = next++;
-                plan.push_back(blank);
-                order = l.order;
-            }
-            plan.push_back({false, false, next++, &l});
+        fb::Query q(dm.NARDEX,
+                    QStringLiteral("SELECT A.ID_FACT, COUNT(*)") + orderLines +
+                        QStringLiteral(" GROUP BY A.ID_FACT ORDER BY A.ID_FACT"));
+        bindIds(q);
+        for (q.Open(); !q.Eof(); q.Next()) {
+            const int n = int(q.FieldByIndex(1).AsInteger());
+            blanks.push_back(next);
+            next += 1 + n;
+            written += n;
         }
     } else {
         // The purchase's article lines before the import: the first line of
         // each article, price and rate receives the merged quantity.
         std::map<LineKey, int> held;
-        fb::Query q(dm.NARDEX,
-                    QStringLiteral("SELECT NUM, ID_ART, COALESCE(P_UNIT, 0), COALESCE(TVA, 0) FROM FDET_H WHERE "
-                                   "ID_FACT=:ID_FACT AND CTL=:CTL AND ID_ART > 0 ORDER BY NUM"));
-        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(in.idFact);
-        q.ParamByName(QStringLiteral("CTL")).AsString(doc::ctlArticle);
-        for (q.Open(); !q.Eof(); q.Next())
-            held.emplace(LineKey{q.FieldByIndex(1).AsInteger(), q.FieldByIndex(2).AsDecimal().raw(),
-                                 q.FieldByIndex(3).AsDecimal().raw()},
-                         int(q.FieldByIndex(0).AsInteger()));
-        for (const OrderLine& l : lines) {
-            const auto found = held.find(LineKey{l.idArt, l.pUnit.raw(), l.tva.raw()});
-            if (found != held.end())
-                plan.push_back({true, false, found->second, &l});
-            else
-                plan.push_back({false, false, next++, &l});
+        {
+            fb::Query q(dm.NARDEX,
+                        QStringLiteral("SELECT NUM, ID_ART, COALESCE(P_UNIT, 0), COALESCE(TVA, 0) FROM FDET_H WHERE "
+                                       "ID_FACT=:ID_FACT AND CTL='1' AND ID_ART > 0 ORDER BY NUM"));
+            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(in.idFact);
+            for (q.Open(); !q.Eof(); q.Next())
+                held.emplace(LineKey{q.FieldByIndex(1).AsInteger(), q.FieldByIndex(2).AsDecimal().raw(),
+                                     q.FieldByIndex(3).AsDecimal().raw()},
+                             int(q.FieldByIndex(0).AsInteger()));
+        }
+        if (held.empty()) {
+            fb::Query q(dm.NARDEX, QStringLiteral("SELECT COUNT(*)") + orderLines);
+            bindIds(q);
+            q.Open();
+            written = int(q.FieldByIndex(0).AsInteger());
+            next += written;
+        } else {
+            // The order lines by article, price and rate.
+            fb::Query q(dm.NARDEX,
+                        QStringLiteral("SELECT A.ID_ART, COALESCE(A.P_UNIT, 0), COALESCE(A.TVA, 0), "
+                                       "SUM(COALESCE(A.QTE, 0)), COUNT(*)") +
+                            orderLines +
+                            QStringLiteral(" GROUP BY A.ID_ART, COALESCE(A.P_UNIT, 0), COALESCE(A.TVA, 0)"));
+            bindIds(q);
+            for (q.Open(); !q.Eof(); q.Next()) {
+                const int n = int(q.FieldByIndex(4).AsInteger());
+                written += n;
+                const auto found = held.find(LineKey{q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsDecimal().raw(),
+                                                     q.FieldByIndex(2).AsDecimal().raw()});
+                if (found != held.end())
+                    added[found->second] += q.FieldByIndex(3).AsDecimal();
+                else
+                    next += n;
+            }
         }
     }
+    if (written == 0) return 0;
     if (next - 1 > doc::MaxLineNumber)
         throw fb::Error(QStringLiteral("Le document ne peut pas contenir plus de %1 lignes !").arg(doc::MaxLineNumber));
 
-    if (in.depotId > 0) {
+    if (depot > 0) {
         // The depot's stock rows of the new lines' articles, where missing, so
         // that the depots' stocks keep summing to the article's.
         fb::Query d(dm.NARDEX,
-                    QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) SELECT DISTINCT CAST(:DEP AS "
-                                   "INTEGER), C.ID_ART, 0 FROM FDET_C C WHERE C.CTL=:CTL AND C.ID_ART > 0 AND "
-                                   "C.ID_FACT IN (") +
-                        idList +
-                        QStringLiteral(") AND NOT EXISTS (SELECT 1 FROM QTE_IN_DEPOT Q WHERE Q.ID_ART=C.ID_ART AND "
-                                       "Q.ID_DEPOT=CAST(:DEP AS INTEGER))"));
-        d.ParamByName(QStringLiteral("DEP")).AsInteger(in.depotId);
-        d.ParamByName(QStringLiteral("CTL")).AsString(doc::ctlArticle);
+                    QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) SELECT DISTINCT "
+                                   "CAST(:DEP AS INTEGER), A.ID_ART, 0") +
+                        orderLines +
+                        QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM QTE_IN_DEPOT Q WHERE "
+                                       "Q.ID_ART=A.ID_ART AND Q.ID_DEPOT=CAST(:DEP AS INTEGER))"));
+        d.ParamByName(QStringLiteral("DEP")).AsInteger(depot);
         bindIds(d);
         d.ExecSQL();
     }
 
-    fb::Query add(dm.NARDEX, QStringLiteral("UPDATE FDET_H SET QTE=QTE+:QTE WHERE ID_FACT=:ID_FACT AND NUM=:NUM"));
-    fb::Query ins(dm.NARDEX,
-                  QStringLiteral("INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, "
-                                 "ID_DEPOT, TX_HUILE) VALUES (:ID_FACT, :NUM, :ID_ART, :QTE, :P_UNIT, :TVA, 0, 1, "
-                                 ":CTL, :ID_DEPOT, 0)"));
-    for (const Write& w : plan) {
-        if (w.merge) {
-            add.ParamByName(QStringLiteral("QTE")).AsDecimal(w.line->qte * sign);
+    // Merged quantities: each to its one line, in that line's own depot.
+    if (!added.empty()) {
+        fb::Query add(dm.NARDEX, QStringLiteral("UPDATE FDET_H SET QTE=QTE+:QTE WHERE ID_FACT=:ID_FACT AND NUM=:NUM"));
+        for (const auto& [num, qte] : added) {
+            add.ParamByName(QStringLiteral("QTE")).AsDecimal(qte * Money(sign));
             add.ParamByName(QStringLiteral("ID_FACT")).AsInteger(in.idFact);
-            add.ParamByName(QStringLiteral("NUM")).AsInteger(w.num);
+            add.ParamByName(QStringLiteral("NUM")).AsInteger(num);
             add.ExecSQL();
-            continue;
         }
-        ins.ParamByName(QStringLiteral("ID_FACT")).AsInteger(in.idFact);
-        ins.ParamByName(QStringLiteral("NUM")).AsInteger(w.num);
-        if (w.blank) {
-            ins.ParamByName(QStringLiteral("ID_ART")).AsInteger(-1);
-            ins.ParamByName(QStringLiteral("QTE")).AsDecimal(Money(0));
-            ins.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(Money(0));
-            ins.ParamByName(QStringLiteral("TVA")).AsDecimal(Money(0));
-            ins.ParamByName(QStringLiteral("CTL")).AsString(QString());
-            ins.ParamByName(QStringLiteral("ID_DEPOT")).AsInteger(-1);
-        } else {
-            ins.ParamByName(QStringLiteral("ID_ART")).AsInteger(w.line->idArt);
-            ins.ParamByName(QStringLiteral("QTE")).AsDecimal(w.line->qte * sign);
-            ins.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(w.line->pUnit);
-            ins.ParamByName(QStringLiteral("TVA")).AsDecimal(w.line->tva);
-            ins.ParamByName(QStringLiteral("CTL")).AsString(doc::ctlArticle);
-            ins.ParamByName(QStringLiteral("ID_DEPOT")).AsInteger(in.depotId > 0 ? in.depotId : -1);
-        }
-        ins.ExecSQL();
     }
-    return int(plan.size());
+    if (!blanks.empty()) {
+        fb::Query blank(
+            dm.NARDEX,
+            QStringLiteral("INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL) "
+                           "VALUES (:ID_FACT, :NUM, -1, 0, 0, 0, 0, 1, :CTL)"));
+        for (const int num : blanks) {
+            blank.ParamByName(QStringLiteral("ID_FACT")).AsInteger(in.idFact);
+            blank.ParamByName(QStringLiteral("NUM")).AsInteger(num);
+            blank.ParamByName(QStringLiteral("CTL")).AsString(QString());
+            blank.ExecSQL();
+        }
+    }
+    // The new article lines in one statement, numbered as planned: separated,
+    // by order, article and order line after each order's blank line; merged,
+    // by article, price and rate, leaving out those a line held before takes
+    // (only lines below the first new number were there before).
+    if (next - first > int(blanks.size())) {
+        const QString number = in.separated
+            ? QStringLiteral(
+                  "ROW_NUMBER() OVER (ORDER BY A.ID_FACT, A.ID_ART, A.NUM) + DENSE_RANK() "
+                  "OVER (ORDER BY A.ID_FACT)")
+            : QStringLiteral("ROW_NUMBER() OVER (ORDER BY A.ID_ART, A.P_UNIT, A.TVA, A.ID_FACT, A.NUM)");
+        QString sql = QStringLiteral(
+                          "INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, "
+                          "ID_DEPOT, TX_HUILE) SELECT CAST(:ID_FACT AS INTEGER), CAST(:FIRST AS INTEGER) - "
+                          "1 + ") +
+            number +
+            QStringLiteral(
+                          ", A.ID_ART, COALESCE(A.QTE, 0) * CAST(:SIGN AS INTEGER), COALESCE(A.P_UNIT, 0), "
+                          "COALESCE(A.TVA, 0), 0, 1, '1', CAST(:DEP AS INTEGER), 0") +
+            orderLines;
+        if (!in.separated)
+            sql += QStringLiteral(
+                " AND NOT EXISTS (SELECT 1 FROM FDET_H H WHERE H.ID_FACT=CAST(:ID_FACT AS INTEGER) "
+                "AND H.NUM < CAST(:FIRST AS INTEGER) AND H.CTL='1' AND H.ID_ART=A.ID_ART AND "
+                "COALESCE(H.P_UNIT, 0)=COALESCE(A.P_UNIT, 0) AND COALESCE(H.TVA, 0)=COALESCE(A.TVA, "
+                "0))");
+        fb::Query ins(dm.NARDEX, sql);
+        ins.ParamByName(QStringLiteral("ID_FACT")).AsInteger(in.idFact);
+        ins.ParamByName(QStringLiteral("FIRST")).AsInteger(first);
+        ins.ParamByName(QStringLiteral("SIGN")).AsInteger(sign);
+        ins.ParamByName(QStringLiteral("DEP")).AsInteger(depot);
+        bindIds(ins);
+        const int inserted = int(ins.ExecSQL());
+        // The statement and the plan must agree on what they write.
+        if (inserted != next - first - int(blanks.size()))
+            throw fb::Error(QStringLiteral("Import des bons de commande : %1 lignes écrites au lieu de %2 !")
+                                .arg(inserted)
+                                .arg(next - first - int(blanks.size())));
+    }
+    return written + int(blanks.size());
 }
 
 // ------------------------------------------------------------------ the command
@@ -196,19 +214,32 @@ int TFrmHA::mnImportBCClick() {
         separated =
             MsgBox(QStringLiteral("Voulez-vous séparer les Bons de Commande ?"), mtConfirmation, mbYesNo) == mrYes;
 
+    return ImportOrders(ids, separated);
+}
+
+int TFrmHA::ImportOrders(const QList<int>& orderIds, bool separated) {
+    if (lineWriteDenied()) return 0;
+    if (!importBCAllowed() || orderIds.isEmpty()) return 0;
     OrderImport in;
     in.idFact = IdFact;
-    in.orderIds = ids;
+    in.orderIds = orderIds;
     in.separated = separated;
     in.sign = documentSign();
     in.depotId = WC().DefaultDepotId > 0 ? WC().DefaultDepotId : -1;
     int written = 0;
-    {
-        BusyCursor busy;
+    BusyCursor busy;
+    // The window is drawn again once, after the import.
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
+    try {
         // Lines, the header's totals and the payment row in one writing step.
-        const bool ok = RunLineStep([&] { written = ImportOrderLines(dm(), in); });
-        if (!ok) written = 0;
+        if (!RunLineStep([&] { written = ImportOrderLines(dm(), in); })) written = 0;
+    } catch (...) {
+        setUpdatesEnabled(updates);
+        syncScrollBar();
+        throw;
     }
+    setUpdatesEnabled(updates);
     syncScrollBar();
     return written;
 }
