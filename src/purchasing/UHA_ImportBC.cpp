@@ -102,7 +102,8 @@ int ImportOrderLines(TDM& dm, const OrderImport& in) {
     if (next - 1 > doc::MaxLineNumber)
         throw fb::Error(QStringLiteral("Le document ne peut pas contenir plus de %1 lignes !").arg(doc::MaxLineNumber));
 
-    if (depot > 0) {
+    const bool newLines = next - first > int(blanks.size());
+    if (depot > 0 && newLines) {
         // The depot's stock rows of the new lines' articles, where missing, so
         // that the depots' stocks keep summing to the article's.
         fb::Query d(dm.NARDEX,
@@ -142,7 +143,7 @@ int ImportOrderLines(TDM& dm, const OrderImport& in) {
     // by order, article and order line after each order's blank line; merged,
     // by article, price and rate, leaving out those a line held before takes
     // (only lines below the first new number were there before).
-    if (next - first > int(blanks.size())) {
+    if (newLines) {
         const QString number = in.separated
             ? QStringLiteral(
                   "ROW_NUMBER() OVER (ORDER BY A.ID_FACT, A.ID_ART, A.NUM) + DENSE_RANK() "
