@@ -120,7 +120,7 @@ TEST_F(HaImportBC, OneOrderIntoAnEmptyPurchaseIsMergedWithoutAskingAndBringsItsT
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET_C WHERE ID_FACT=501")), 3);
 }
 
-TEST_F(HaImportBC, MergedAndSeparatedIntoFilledPurchasesAndCreditNotes) {
+TEST_F(HaImportBC, MergedAndSeparatedIntoEmptyAndFilledPurchasesAndCreditNotes) {
     // Orders 501 and 502 of supplier 1; a purchase with two lines of article 7
     // at 100 (depots 1 and 2) and one of article 8 at 10.
     addOrder(501, QStringLiteral("00001"));
@@ -136,6 +136,7 @@ TEST_F(HaImportBC, MergedAndSeparatedIntoFilledPurchasesAndCreditNotes) {
     struct Case {
         const char* name;
         int sign;
+        bool filled; // the purchase's three lines are there
         QList<int> orders;
         int separate; // the answer to the separation question
         QString confirm;
@@ -146,6 +147,7 @@ TEST_F(HaImportBC, MergedAndSeparatedIntoFilledPurchasesAndCreditNotes) {
     const std::vector<Case> cases = {
         {"one order merged: one matched line takes the quantity",
          1,
+         true,
          {501},
          mrNo,
          kConfirmOne,
@@ -155,6 +157,7 @@ TEST_F(HaImportBC, MergedAndSeparatedIntoFilledPurchasesAndCreditNotes) {
          "932.00|177.08"},
         {"two orders merged",
          1,
+         true,
          {501, 502},
          mrNo,
          kConfirmMany,
@@ -164,6 +167,7 @@ TEST_F(HaImportBC, MergedAndSeparatedIntoFilledPurchasesAndCreditNotes) {
          "1192.00|226.48"},
         {"two orders separated: a blank line before each order",
          1,
+         true,
          {502, 501},
          mrYes,
          kConfirmMany,
@@ -173,8 +177,20 @@ TEST_F(HaImportBC, MergedAndSeparatedIntoFilledPurchasesAndCreditNotes) {
          "111.00|70.00|41.00",
          "9.00|9.00|0.00",
          "1192.00|226.48"},
+        {"two orders separated into an empty purchase",
+         1,
+         false,
+         {501, 502},
+         mrYes,
+         kConfirmMany,
+         "1:-1:0.00:0.00:0:-1:,2:7:3.00:100.00:0:d1:1,3:8:1.00:12.00:0:d1:1,4:-1:0.00:0.00:0:-1:,"
+         "5:7:2.00:100.00:0:d1:1,6:8:6.00:10.00:0:d1:1",
+         "105.00|65.00|40.00",
+         "7.00|7.00|0.00",
+         "572.00|108.68"},
         {"credit note merged: the goods go back out",
          -1,
+         true,
          {501},
          mrNo,
          kConfirmOne,
@@ -184,6 +200,7 @@ TEST_F(HaImportBC, MergedAndSeparatedIntoFilledPurchasesAndCreditNotes) {
          "-932.00|-177.08"},
         {"credit note separated",
          -1,
+         true,
          {501, 502},
          mrYes,
          kConfirmMany,
@@ -207,9 +224,11 @@ TEST_F(HaImportBC, MergedAndSeparatedIntoFilledPurchasesAndCreditNotes) {
                  .arg(depots[1]));
         const char* s = c.sign == -1 ? "-" : "";
         addPurchase(11, QStringLiteral("00001"), today(), 1, 0, c.sign);
-        addPurchaseLine(11, 1, article, (QByteArray(s) + "5").constData(), "100");
-        addPurchaseLine(11, 2, article, (QByteArray(s) + "1").constData(), "100", "19", "0", 2);
-        addPurchaseLine(11, 3, perishable, (QByteArray(s) + "2").constData(), "10");
+        if (c.filled) {
+            addPurchaseLine(11, 1, article, (QByteArray(s) + "5").constData(), "100");
+            addPurchaseLine(11, 2, article, (QByteArray(s) + "1").constData(), "100", "19", "0", 2);
+            addPurchaseLine(11, 3, perishable, (QByteArray(s) + "2").constData(), "10");
+        }
         auto w = open(11, c.sign);
         ModalScript modal({pick(c.orders)});
         MsgBoxScript box({mrYes, c.separate});
