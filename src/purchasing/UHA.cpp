@@ -348,8 +348,7 @@ void TFrmHA::buildCommands() {
     mnInsLabel = add(extras, "mnInsLabel", QStringLiteral("Insérer un  Libellé"));
     mnInsBlankLine = add(extras, "mnInsBlankLine", QStringLiteral("Insérer une Ligne blanche"));
     PopupMenu1->addSeparator();
-    // Purchase orders come into a purchase through here (the order's own piece).
-    mnImportBC = later(add(PopupMenu1, "mnImportBC", QStringLiteral("Importer des B.Cs")));
+    mnImportBC = add(PopupMenu1, "mnImportBC", QStringLiteral("Importer des B.Cs"));
     later(add(PopupMenu1, "mnExport", QStringLiteral("Exporter l'Achat")));
     later(add(PopupMenu1, "mnImportHA", QStringLiteral("Importer des Achats")));
     QMenu* fourMenu = PopupMenu1->addMenu(QStringLiteral("Fournisseur"));
@@ -406,6 +405,7 @@ void TFrmHA::buildCommands() {
     on(mnInsBlankLine, [this] { InsertPseudoLine(false); });
     on(mnInsLabel, [this] { InsertTextLine(); });
     on(mnLastPrice, [this] { ApplyLastPrice(); });
+    on(mnImportBC, [this] { mnImportBCClick(); });
     for (QAction* a : {ca, ca2}) on(a, [this] { ShowSupplierTurnover(); });
     for (QAction* a : {solde, solde2}) on(a, [this] { ShowSupplierBalance(); });
     for (QAction* a : {majFour, majFour2}) on(a, [this] { ShowSupplierList(); });
@@ -728,6 +728,7 @@ void TFrmHA::afterEditState() {
     mnDecal_Up->setEnabled(btnDecal_Up->isEnabled());
     mnDecal_Down->setEnabled(btnDecal_Down->isEnabled());
     for (QAction* a : {mnInsS_Tot, mnInsLabel, mnInsBlankLine}) a->setEnabled(mayChange);
+    mnImportBC->setEnabled(importBCAllowed());
     if (!browse) ApplyPaymentMode();
 }
 

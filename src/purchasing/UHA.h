@@ -90,6 +90,14 @@ public:
     void InsertPseudoLine(bool subTotal);
     void InsertTextLine();
     void ApplyLastPrice();
+    // "Importer des B.Cs": the supplier's orders chosen in the order picker
+    // become lines of the shown purchase (merged, or separated by blank lines),
+    // with its totals and payment row, in one writing step. Offered on a saved
+    // purchase in browse state, for a supplier with a number, with the write
+    // right and the document rights. Returns the lines written or added to.
+    int mnImportBCClick();
+    // The writing part of it, for orders already chosen and the mode answered.
+    int ImportOrders(const QList<int>& orderIds, bool separated);
     // The lines renumbered in the order of a column (a click on its title); the
     // same column again: descending.
     void SortLinesBy(const QString& field);
@@ -146,6 +154,7 @@ private:
     bool serialsUsed(const QString& sql, const QVariantMap& params);
     qint64 greatestCreditNote();
     bool pseudoLinesAllowed();
+    bool importBCAllowed() const;
     bool m_loading = false;
     QString m_sortField;
     bool m_sortDescending = false;

@@ -1,0 +1,237 @@
+// Timing of the purchase editor's import of 20 purchase orders of 25 lines
+// each ("Importer des B.Cs"): the import of the chosen orders (the lines, then
+// the after-change sequence: lines read again, totals, header and payment row,
+// all in one writing step) beside the bare statements, that is reading the
+// orders' lines and writing the same rows on the same connection in one
+// transaction. Also shown: the import's statements alone, the after-change
+// sequence alone, and the whole command with its order picker window.
+//   - separated into an empty purchase: 520 lines (a blank line before each order)
+//   - merged into an empty purchase: 500 new lines
+//   - merged into that purchase again: 500 quantities added to their lines
+//
+//   bench_purchase_import [runs]      (default 20 runs of each measure; medians)
+//
+// Target: the import within 1.5 times the bare statements.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "BenchUtil.h"
+#include "core/UDM.h"
+#include "core/USchema.h"
+#include "core/WorkingContext.h"
+#include "fb/Connection.h"
+#include "fb/Query.h"
+#include "purchasing/UHA.h"
+#include "purchasing/UHA_ImportBC.h"
+#include "sales/DocValues.h"
+#include "ui/Modal.h"
+#include "ui/UMsgBox.h"
+
+using bench::median;
+using bench::ms;
+
+namespace {
+
+constexpr int kOrders = 20;
+constexpr int kLines = 25;
+constexpr qint64 kPurchase = 1;
+
+void createDossier(const QString& path) {
+    fb::Connection c;
+    c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
+    CreateDossierSchema(c);
+    c.Close();
+    bench::forcedWritesOff(path);
+    c.Open(path, WC().DbUser, WC().DbPassword);
+    c.ExecuteImmediate(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE N INTEGER; BEGIN "
+        "WHILE (I <= 1000) DO BEGIN INSERT INTO FART (ID_ART, DESIG, P_VENTE, TVA, QT_ST) VALUES (:I, "
+        "'ARTICLE ' || :I, 100, 19, 1000); I = I + 1; END "
+        "INSERT INTO FFR (ID_FOUR, NOM, ADR) VALUES (1, 'FOURNISSEUR', 'ADRESSE'); "
+        "INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (1, 'DEPOT'); "
+        "INSERT INTO FENT_H (ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MP, AVOIR, MTHT, MTTVA, MTREMISE, MTTMB, MT_TH, "
+        "REMISE, MT_VERSE, ID_CHAUF, USERID) VALUES (1, '00001', CURRENT_DATE, '10:00:00', 1, 0, 1, 0, 0, 0, 0, 0, 0, "
+        "0, -1, 'MANAGER'); "
+        "I = 1; WHILE (I <= 20) DO BEGIN "
+        "INSERT INTO FENT_C (ID_FACT, NOFACT, DFACT, ID_FOUR, NB, USERID, ID_CHAUF) VALUES (:I, LPAD(:I, 5, '0'), "
+        "CURRENT_DATE, 1, '', 'MANAGER', -1); N = 1; WHILE (N <= 25) DO BEGIN INSERT INTO FDET_C (ID_FACT, NUM, "
+        "ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, TX_HUILE) VALUES (:I, :N, (:I - 1) * 25 + :N, 1 + MOD(:N, 5), "
+        "10 + MOD(:N, 90), 19, 0, 1, '1', 0); N = N + 1; END I = I + 1; END END"));
+    c.Commit();
+    c.Close();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 20;
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/IMPORT_NARDEX_2026.FDB");
+    WorkingContext& wc = WC();
+    wc.ExerciseYear = 2026;
+    wc.CurrentUserName = QStringLiteral("MANAGER");
+    wc.CurrentUserId = 1;
+    wc.IsSupervisor = true;
+    wc.DefaultDepotId = 1;
+    QList<int> ids;
+    for (int i = 1; i <= kOrders; ++i) ids << i;
+    bool separate = true;
+    SetModalResponder([&ids](QDialog*) {
+        PickedDocIds = ids;
+        return int(QDialog::Accepted);
+    });
+    SetMsgBoxResponder([&separate](const MsgBoxCall& call) {
+        if (call.text.startsWith(QStringLiteral("Voulez-vous séparer"))) return int(separate ? mrYes : mrNo);
+        if (call.text.startsWith(QStringLiteral("Etes-vous sûr"))) return int(mrYes);
+        std::printf("  message: %s\n", qPrintable(call.text));
+        return int(mrOk);
+    });
+
+    try {
+        createDossier(path);
+        TDM dm(nullptr, false);
+        dm.NARDEX.Open(path, WC().DbUser, WC().DbPassword);
+        SetDM(&dm);
+        TFrmHA frm;
+        frm.IdFact = kPurchase;
+        frm.show();
+        auto reset = [&] {
+            dm.WriteStep([&] {
+                fb::Query q(dm.NARDEX, QStringLiteral("DELETE FROM FDET_H WHERE ID_FACT=1"));
+                q.ExecSQL();
+            });
+            frm.OpenDocument(kPurchase);
+        };
+        // The median of `run` over the runs, the purchase emptied before each
+        // run when `fromEmpty`; the first run warms up.
+        auto timed = [&](bool fromEmpty, const std::function<void()>& run) {
+            std::vector<double> times;
+            for (int r = 0; r <= runs; ++r) {
+                if (fromEmpty) reset();
+                QElapsedTimer t;
+                t.start();
+                run();
+                if (r > 0) times.push_back(ms(t));
+            }
+            return median(times);
+        };
+        auto check = [](int written, bool sep) {
+            if (written != (sep ? kOrders * (kLines + 1) : kOrders * kLines))
+                std::printf("  %d lines written\n", written);
+        };
+        // The same rows read and written bare, in one transaction.
+        auto bare = [&](bool sep, bool fromEmpty) {
+            dm.WriteStep([&] {
+                fb::Query src(dm.NARDEX,
+                              QStringLiteral("SELECT A.ID_FACT, A.ID_ART, A.P_UNIT, A.TVA, A.QTE FROM FDET_C A "
+                                             "WHERE A.CTL='1' AND A.ID_FACT BETWEEN 1 AND 20 ORDER BY ") +
+                                  (sep ? QStringLiteral("A.ID_FACT, A.ID_ART, A.NUM")
+                                       : QStringLiteral("A.ID_ART, A.P_UNIT, A.TVA")));
+                fb::Query ins(dm.NARDEX,
+                              QStringLiteral("INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, "
+                                             "AVOIR, CTL, ID_DEPOT, TX_HUILE) VALUES (1, :NUM, :ID_ART, :QTE, "
+                                             ":P_UNIT, :TVA, 0, 1, :CTL, :ID_DEPOT, 0)"));
+                fb::Query add(dm.NARDEX, QStringLiteral("UPDATE FDET_H SET QTE=QTE+:QTE WHERE ID_FACT=1 AND NUM=:NUM"));
+                int num = 1;
+                qint64 doc = -1;
+                for (src.Open(); !src.Eof(); src.Next()) {
+                    const qint64 id = src.FieldByIndex(0).AsInteger();
+                    if (!fromEmpty) {
+                        add.ParamByName(QStringLiteral("QTE")).AsDecimal(src.FieldByIndex(4).AsDecimal());
+                        add.ParamByName(QStringLiteral("NUM")).AsInteger(num++);
+                        add.ExecSQL();
+                        continue;
+                    }
+                    if (sep && id != doc) {
+                        ins.ParamByName(QStringLiteral("NUM")).AsInteger(num++);
+                        ins.ParamByName(QStringLiteral("ID_ART")).AsInteger(-1);
+                        ins.ParamByName(QStringLiteral("QTE")).AsDecimal(Money(0));
+                        ins.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(Money(0));
+                        ins.ParamByName(QStringLiteral("TVA")).AsDecimal(Money(0));
+                        ins.ParamByName(QStringLiteral("CTL")).AsString(QString());
+                        ins.ParamByName(QStringLiteral("ID_DEPOT")).AsInteger(-1);
+                        ins.ExecSQL();
+                        doc = id;
+                    }
+                    ins.ParamByName(QStringLiteral("NUM")).AsInteger(num++);
+                    ins.ParamByName(QStringLiteral("ID_ART")).AsInteger(src.FieldByIndex(1).AsInteger());
+                    ins.ParamByName(QStringLiteral("QTE")).AsDecimal(src.FieldByIndex(4).AsDecimal());
+                    ins.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(src.FieldByIndex(2).AsDecimal());
+                    ins.ParamByName(QStringLiteral("TVA")).AsDecimal(src.FieldByIndex(3).AsDecimal());
+                    ins.ParamByName(QStringLiteral("CTL")).AsString(QStringLiteral("1"));
+                    ins.ParamByName(QStringLiteral("ID_DEPOT")).AsInteger(1);
+                    ins.ExecSQL();
+                }
+            });
+        };
+        // The medians of `a` and `b` run alternately, so that the load of the
+        // machine weighs on both alike.
+        auto paired = [&](bool fromEmpty, const std::function<void()>& a, const std::function<void()>& b) {
+            std::vector<double> ta, tb;
+            for (int r = 0; r <= runs; ++r)
+                for (int k = 0; k < 2; ++k) {
+                    if (fromEmpty) reset();
+                    QElapsedTimer t;
+                    t.start();
+                    (k == 0 ? a : b)();
+                    if (r > 0) (k == 0 ? ta : tb).push_back(ms(t));
+                }
+            return std::make_pair(median(ta), median(tb));
+        };
+        struct Measure {
+            const char* name;
+            bool sep, fromEmpty;
+        };
+        const Measure measures[] = {{"Separated into an empty purchase", true, true},
+                                    {"Merged into an empty purchase", false, true},
+                                    {"Merged into the filled purchase (quantities added)", false, false}};
+        for (const Measure& m : measures) {
+            separate = m.sep;
+            // The command as the user runs it: the picker's window, the
+            // questions, then the import.
+            const double tCommand = timed(m.fromEmpty, [&] { check(frm.mnImportBCClick(), m.sep); });
+            // The import of the chosen orders: the lines, then lines read
+            // again, totals, header and payment row, in one writing step.
+            int lines = 0;
+            QString total;
+            const auto [tImport, tBare] = paired(
+                m.fromEmpty,
+                [&] {
+                    check(frm.ImportOrders(ids, m.sep), m.sep);
+                    lines = frm.LineCount;
+                    total = frm.lblTotAPayer->text();
+                },
+                [&] { bare(m.sep, m.fromEmpty); });
+            // Its statements alone, in their writing step.
+            const double tStatements = timed(m.fromEmpty, [&] {
+                OrderImport in;
+                in.idFact = kPurchase;
+                in.orderIds = ids;
+                in.separated = m.sep;
+                in.depotId = 1;
+                dm.WriteStep([&] { ImportOrderLines(dm, in); });
+            });
+            // The after-change sequence alone on the imported lines.
+            const double tAfter = timed(false, [&] { frm.AfterLinesChanged(); });
+            std::printf(
+                "%s, %d orders of %d lines (%d purchase lines, total %s):\n"
+                "  import %.2f ms, bare statements %.2f ms: x%.2f (target 1.5)\n"
+                "  its statements alone %.2f ms, the after-change sequence alone %.2f ms\n"
+                "  the whole command (order picker window, questions, import) %.2f ms\n",
+                m.name, kOrders, kLines, lines, qPrintable(total), tImport, tBare, tImport / tBare, tStatements, tAfter,
+                tCommand);
+        }
+        SetDM(nullptr);
+    } catch (const std::exception& e) {
+        std::printf("failed: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,246 @@
+// The purchase editor's import of purchase orders ("Importer des B.Cs").
+#include "purchasing/UHA_ImportBC.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "core/UDM.h"
+#include "core/WorkingContext.h"
+#include "fb/Error.h"
+#include "fb/Query.h"
+#include "platform/Busy.h"
+#include "purchasing/UGetBC.h"
+#include "purchasing/UHA.h"
+#include "sales/DocKinds.h"
+#include "sales/DocValues.h"
+#include "sales/LineStore.h"
+#include "ui/Modal.h"
+#include "ui/UMsgBox.h"
+
+namespace {
+
+using LineKey = std::tuple<qint64, int64_t, int64_t>; // ID_ART, P_UNIT, TVA (raw fixed-point)
+
+} // namespace
+
+int ImportOrderLines(TDM& dm, const OrderImport& in) {
+    if (in.idFact <= 0 || in.orderIds.isEmpty()) return 0;
+    const int sign = doc::NormalizedSign(in.sign);
+    const qint64 depot = in.depotId > 0 ? in.depotId : -1;
+    QStringList marks;
+    for (int i = 0; i < in.orderIds.size(); ++i) marks << QStringLiteral(":ID%1").arg(i);
+    // The chosen orders' article lines.
+    const QString orderLines = QStringLiteral(" FROM FDET_C A WHERE A.CTL='1' AND A.ID_ART > 0 AND A.ID_FACT IN (") +
+        marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    auto bindIds = [&in](fb::Query& q) {
+        for (int i = 0; i < in.orderIds.size(); ++i)
+            q.ParamByName(QStringLiteral("ID%1").arg(i)).AsInteger(in.orderIds.at(i));
+    };
+
+    // What is written, planned first from the order lines: a purchase that
+    // cannot take them is refused before anything is written.
+    const int first = doc::LastLineNumber(dm, QStringLiteral("FDET_H"), in.idFact) + 1;
+    int next = first;
+    int written = 0;
+    std::vector<int> blanks; // separated: the blank line before each order
+    std::map<int, Money> added; // merged: quantity added to each matched purchase line
+    if (in.separated) {
+        fb::Query q(dm.NARDEX,
+                    QStringLiteral("SELECT A.ID_FACT, COUNT(*)") + orderLines +
+                        QStringLiteral(" GROUP BY A.ID_FACT ORDER BY A.ID_FACT"));
+        bindIds(q);
+        for (q.Open(); !q.Eof(); q.Next()) {
+            const int n = int(q.FieldByIndex(1).AsInteger());
+            blanks.push_back(next);
+            next += 1 + n;
+            written += n;
+        }
+    } else {
+        // The purchase's article lines before the import: the first line of
+        // each article, price and rate receives the merged quantity.
+        std::map<LineKey, int> held;
+        {
+            fb::Query q(dm.NARDEX,
+                        QStringLiteral("SELECT NUM, ID_ART, COALESCE(P_UNIT, 0), COALESCE(TVA, 0) FROM FDET_H WHERE "
+                                       "ID_FACT=:ID_FACT AND CTL='1' AND ID_ART > 0 ORDER BY NUM"));
+            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(in.idFact);
+            for (q.Open(); !q.Eof(); q.Next())
+                held.emplace(LineKey{q.FieldByIndex(1).AsInteger(), q.FieldByIndex(2).AsDecimal().raw(),
+                                     q.FieldByIndex(3).AsDecimal().raw()},
+                             int(q.FieldByIndex(0).AsInteger()));
+        }
+        if (held.empty()) {
+            fb::Query q(dm.NARDEX, QStringLiteral("SELECT COUNT(*)") + orderLines);
+            bindIds(q);
+            q.Open();
+            written = int(q.FieldByIndex(0).AsInteger());
+            next += written;
+        } else {
+            // The order lines by article, price and rate.
+            fb::Query q(dm.NARDEX,
+                        QStringLiteral("SELECT A.ID_ART, COALESCE(A.P_UNIT, 0), COALESCE(A.TVA, 0), "
+                                       "SUM(COALESCE(A.QTE, 0)), COUNT(*)") +
+                            orderLines +
+                            QStringLiteral(" GROUP BY A.ID_ART, COALESCE(A.P_UNIT, 0), COALESCE(A.TVA, 0)"));
+            bindIds(q);
+            for (q.Open(); !q.Eof(); q.Next()) {
+                const int n = int(q.FieldByIndex(4).AsInteger());
+                written += n;
+                const auto found = held.find(LineKey{q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsDecimal().raw(),
+                                                     q.FieldByIndex(2).AsDecimal().raw()});
+                if (found != held.end())
+                    added[found->second] += q.FieldByIndex(3).AsDecimal();
+                else
+                    next += n;
+            }
+        }
+    }
+    if (written == 0) return 0;
+    if (next - 1 > doc::MaxLineNumber)
+        throw fb::Error(QStringLiteral("Le document ne peut pas contenir plus de %1 lignes !").arg(doc::MaxLineNumber));
+
+    const bool newLines = next - first > int(blanks.size());
+    if (depot > 0 && newLines) {
+        // The depot's stock rows of the new lines' articles, where missing, so
+        // that the depots' stocks keep summing to the article's.
+        fb::Query d(dm.NARDEX,
+                    QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) SELECT DISTINCT "
+                                   "CAST(:DEP AS INTEGER), A.ID_ART, 0") +
+                        orderLines +
+                        QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM QTE_IN_DEPOT Q WHERE "
+                                       "Q.ID_ART=A.ID_ART AND Q.ID_DEPOT=CAST(:DEP AS INTEGER))"));
+        d.ParamByName(QStringLiteral("DEP")).AsInteger(depot);
+        bindIds(d);
+        d.ExecSQL();
+    }
+
+    // Merged quantities: each to its one line, in that line's own depot.
+    if (!added.empty()) {
+        fb::Query add(dm.NARDEX, QStringLiteral("UPDATE FDET_H SET QTE=QTE+:QTE WHERE ID_FACT=:ID_FACT AND NUM=:NUM"));
+        for (const auto& [num, qte] : added) {
+            add.ParamByName(QStringLiteral("QTE")).AsDecimal(qte * Money(sign));
+            add.ParamByName(QStringLiteral("ID_FACT")).AsInteger(in.idFact);
+            add.ParamByName(QStringLiteral("NUM")).AsInteger(num);
+            add.ExecSQL();
+        }
+    }
+    if (!blanks.empty()) {
+        fb::Query blank(
+            dm.NARDEX,
+            QStringLiteral("INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL) "
+                           "VALUES (:ID_FACT, :NUM, -1, 0, 0, 0, 0, 1, :CTL)"));
+        for (const int num : blanks) {
+            blank.ParamByName(QStringLiteral("ID_FACT")).AsInteger(in.idFact);
+            blank.ParamByName(QStringLiteral("NUM")).AsInteger(num);
+            blank.ParamByName(QStringLiteral("CTL")).AsString(QString());
+            blank.ExecSQL();
+        }
+    }
+    // The new article lines in one statement, numbered as planned: separated,
+    // by order, article and order line after each order's blank line; merged,
+    // by article, price and rate, leaving out those a line held before takes
+    // (only lines below the first new number were there before).
+    if (newLines) {
+        const QString number = in.separated
+            ? QStringLiteral(
+                  "ROW_NUMBER() OVER (ORDER BY A.ID_FACT, A.ID_ART, A.NUM) + DENSE_RANK() "
+                  "OVER (ORDER BY A.ID_FACT)")
+            : QStringLiteral("ROW_NUMBER() OVER (ORDER BY A.ID_ART, A.P_UNIT, A.TVA, A.ID_FACT, A.NUM)");
+        QString sql = QStringLiteral(
+                          "INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, "
+                          "ID_DEPOT, TX_HUILE) SELECT CAST(:ID_FACT AS INTEGER), CAST(:FIRST AS INTEGER) - "
+                          "1 + ") +
+            number +
+            QStringLiteral(
+                          ", A.ID_ART, COALESCE(A.QTE, 0) * CAST(:SIGN AS INTEGER), COALESCE(A.P_UNIT, 0), "
+                          "COALESCE(A.TVA, 0), 0, 1, '1', CAST(:DEP AS INTEGER), 0") +
+            orderLines;
+        if (!in.separated)
+            sql += QStringLiteral(
+                " AND NOT EXISTS (SELECT 1 FROM FDET_H H WHERE H.ID_FACT=CAST(:ID_FACT AS INTEGER) "
+                "AND H.NUM < CAST(:FIRST AS INTEGER) AND H.CTL='1' AND H.ID_ART=A.ID_ART AND "
+                "COALESCE(H.P_UNIT, 0)=COALESCE(A.P_UNIT, 0) AND COALESCE(H.TVA, 0)=COALESCE(A.TVA, "
+                "0))");
+        fb::Query ins(dm.NARDEX, sql);
+        ins.ParamByName(QStringLiteral("ID_FACT")).AsInteger(in.idFact);
+        ins.ParamByName(QStringLiteral("FIRST")).AsInteger(first);
+        ins.ParamByName(QStringLiteral("SIGN")).AsInteger(sign);
+        ins.ParamByName(QStringLiteral("DEP")).AsInteger(depot);
+        bindIds(ins);
+        const int inserted = int(ins.ExecSQL());
+        // The statement and the plan must agree on what they write.
+        if (inserted != next - first - int(blanks.size()))
+            throw fb::Error(QStringLiteral("Import des bons de commande : %1 lignes écrites au lieu de %2 !")
+                                .arg(inserted)
+                                .arg(next - first - int(blanks.size())));
+    }
+    return written + int(blanks.size());
+}
+
+// ------------------------------------------------------------------ the command
+
+bool TFrmHA::importBCAllowed() const {
+    // A saved purchase shown in browse state, for a supplier with a number, that
+    // this user may change.
+    if (!hasDocument() || IdFact <= 0 || EditState != QLatin1String("B")) return false;
+    if (!MayWrite || !isOwnDocument()) return false;
+    bool ok = false;
+    const qint64 supplier = edCdClient->text().trimmed().toLongLong(&ok);
+    return ok && supplier > 0;
+}
+
+int TFrmHA::mnImportBCClick() {
+    // The write right (denied with its message), the document and its rights.
+    if (lineWriteDenied()) return 0;
+    if (!importBCAllowed()) return 0;
+    PickedDocIds.clear();
+    {
+        TfrmGetBC picker(this);
+        picker.IdFour = edCdClient->text().trimmed().toLongLong();
+        picker.lNomFour->setText(lClient->text());
+        ShowModal(&picker);
+    }
+    const QList<int> ids = PickedDocIds;
+    if (ids.isEmpty()) return 0;
+    if (MsgBox(ids.size() > 1 ? QStringLiteral("Etes-vous sûr de vouloir importer ces Bons de Commande ?")
+                              : QStringLiteral("Etes-vous sûr de vouloir importer ce Bon de Commande ?"),
+               mtConfirmation, mbYesNo) != mrYes)
+        return 0;
+    // One order into a purchase without lines: merged without asking.
+    bool separated = false;
+    if (ids.size() > 1 || LineCount > 0)
+        separated =
+            MsgBox(QStringLiteral("Voulez-vous séparer les Bons de Commande ?"), mtConfirmation, mbYesNo) == mrYes;
+
+    return ImportOrders(ids, separated);
+}
+
+int TFrmHA::ImportOrders(const QList<int>& orderIds, bool separated) {
+    if (lineWriteDenied()) return 0;
+    if (!importBCAllowed() || orderIds.isEmpty()) return 0;
+    OrderImport in;
+    in.idFact = IdFact;
+    in.orderIds = orderIds;
+    in.separated = separated;
+    in.sign = documentSign();
+    in.depotId = WC().DefaultDepotId > 0 ? WC().DefaultDepotId : -1;
+    int written = 0;
+    BusyCursor busy;
+    // The window is drawn again once, after the import.
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
+    try {
+        // Lines, the header's totals and the payment row in one writing step.
+        if (!RunLineStep([&] { written = ImportOrderLines(dm(), in); })) written = 0;
+    } catch (...) {
+        setUpdatesEnabled(updates);
+        syncScrollBar();
+        throw;
+    }
+    setUpdatesEnabled(updates);
+    syncScrollBar();
+    return written;
+}
