@@ -1024,6 +1024,8 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     // The till tickets are listed newest first: a descending index on their
     // number keeps the list's first screen quick in a large year.
     u.addDescendingIndex(QStringLiteral("FENT_CS_IDX3"), QStringLiteral("FENT_CS"), QStringLiteral("ID_FACT"));
+    // The invoice list likewise opens on the highest invoice numbers.
+    u.addDescendingIndex(QStringLiteral("FENT_IDX3"), QStringLiteral("FENT"), QStringLiteral("NOFACT"));
 
     // The build marker of the year (an older year is complete: no row).
     if (!u.tableExists(QStringLiteral("T_YEAR_BUILD"))) u.createTable(QStringLiteral("T_YEAR_BUILD"));

@@ -281,8 +281,9 @@ bool TfrmFact_Extra::Prepare() {
         InfoBox(QStringLiteral("Facture introuvable ou non accessible !"));
         return false;
     }
-    // The copy is written back once with the rate and the totals computed now.
-    btnOkClick();
+    // The copy is written back once with the loaded values and the totals
+    // computed now; its lines already carry the rate shown.
+    validate(true);
     m_loading = true;
     cmbPrix->clear();
     cmbPrix->addItems({QString(), QStringLiteral("Px de vente 1"), QStringLiteral("Px de vente 2"),
@@ -310,14 +311,13 @@ void TfrmFact_Extra::copyInvoice() {
         q.SetSQL(QStringLiteral("DELETE FROM FDET_XT"));
         q.ExecSQL();
         // The lines' own designations and purchase prices stay behind: article
-        // lines show the article's designation, text lines are empty until edited.
+        // lines show the article's designation, text lines are empty until
+        // edited. Every line takes the road invoice's rate as it is copied.
         q.SetSQL(QStringLiteral(
             "INSERT INTO FDET_XT (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, ID_DEPOT, TX_HUILE) "
-            "SELECT ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, ID_DEPOT, TX_HUILE FROM FDET "
-            "WHERE ID_FACT=:ID_FACT"));
+            "SELECT ID_FACT, NUM, ID_ART, QTE, P_UNIT, CAST(:TVA AS NUMERIC(15, 2)), REMISE, AVOIR, CTL, ID_DEPOT, "
+            "TX_HUILE FROM FDET WHERE ID_FACT=:ID_FACT"));
         q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-        q.ExecSQL();
-        q.SetSQL(QStringLiteral("UPDATE FDET_XT SET TVA=:TVA"));
         q.ParamByName(QStringLiteral("TVA")).AsDecimal(Money(kRoadRate));
         q.ExecSQL();
     });
@@ -455,7 +455,9 @@ void TfrmFact_Extra::ComputeTotals() {
     DocRunningTotal = TotalToPay;
 }
 
-bool TfrmFact_Extra::btnOkClick() {
+bool TfrmFact_Extra::btnOkClick() { return validate(false); }
+
+bool TfrmFact_Extra::validate(bool linesRated) {
     const QString no = edNoFact->text().trimmed();
     if (no.isEmpty()) {
         InfoBox(QStringLiteral("le N° de facture est manquant !"));
@@ -494,13 +496,15 @@ bool TfrmFact_Extra::btnOkClick() {
         }
     }
     TDM& dm = *DM();
-    dm.WriteStep([&] {
-        fb::Query q(dm.NARDEX, QStringLiteral("UPDATE FDET_XT SET TVA=:TVA"));
-        q.ParamByName(QStringLiteral("TVA")).AsDecimal(NumericAmount(edTVA));
-        q.ExecSQL();
-    });
-    openLines();
-    ComputeTotals();
+    if (!linesRated) {
+        dm.WriteStep([&] {
+            fb::Query q(dm.NARDEX, QStringLiteral("UPDATE FDET_XT SET TVA=:TVA"));
+            q.ParamByName(QStringLiteral("TVA")).AsDecimal(NumericAmount(edTVA));
+            q.ExecSQL();
+        });
+        openLines();
+        ComputeTotals();
+    }
     dm.WriteStep([&] {
         fb::Query q(dm.NARDEX,
                     QStringLiteral("UPDATE FENT_XT SET NOFACT=:NOFACT, NOFACT1=:NOFACT1, DFACT=:DFACT, HFACT=:HFACT, "

@@ -85,6 +85,9 @@ private:
     void loadCopy();
     void openLines();
     void headerChanged();
+    // "Valider"; `linesRated` when the lines already carry the rate shown and
+    // the totals were computed from them (the opening).
+    bool validate(bool linesRated);
     QVariantMap m_row; // the copy's header as loaded
     Money m_loadedDiscount; // REMISE of the copy as loaded: the totals' document discount
     bool m_loading = false;

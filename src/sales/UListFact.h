@@ -15,6 +15,7 @@
 #include <QDate>
 #include <QDialog>
 #include <memory>
+#include <optional>
 #include <vector>
 #include "platform/Money.h"
 #include "ui/UListFrame.h"
@@ -83,7 +84,15 @@ private:
     std::vector<TListFrame::FilterTerm> userTerms() const;
     std::vector<TListFrame::FilterTerm> periodTerms() const;
     std::vector<TListFrame::FilterTerm> filterTerms() const;
+    // The customers whose names start with NameSearch (none when it is
+    // empty); nothing when there are too many to list by code.
+    std::optional<std::vector<qint64>> namedClients() const;
+    TListFrame::FilterTerm nameTerm(const std::optional<std::vector<qint64>>& clients) const;
+    // Whether the period DateD..DateF holds every document (m_periodHoldsAll).
+    void readPeriodSpan();
     void openWith(const std::vector<TListFrame::FilterTerm>& terms, const QVariant& key = QVariant());
     void showBasketCount();
+    bool m_periodHoldsAll = false;
+    std::optional<std::vector<qint64>> m_namedClients; // as last read for NameSearch
     std::unique_ptr<fb::EventListener> m_listener;
 };

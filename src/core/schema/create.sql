@@ -1323,6 +1323,9 @@ CREATE INDEX FENT_IDX2 ON FENT (DFACT);
 CREATE INDEX FENT_CS_IDX1 ON FENT_CS (ID_CLIENT);
 CREATE INDEX FENT_CS_IDX2 ON FENT_CS (DFACT, HFACT);
 CREATE DESCENDING INDEX FENT_CS_IDX3 ON FENT_CS (ID_FACT);
+/* The invoice list opens on the highest numbers: read down this index, its
+   first screen does not wait for the whole year to be sorted. */
+CREATE DESCENDING INDEX FENT_IDX3 ON FENT (NOFACT);
 CREATE INDEX T_NO_SERIE_IDX2 ON T_NO_SERIE (TYPE_ID);
 /* Balances and stock figures: the documents, payments and moves of one customer,
    supplier or article. */
