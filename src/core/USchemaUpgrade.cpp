@@ -1056,6 +1056,11 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     // connection; a plain table left by an earlier version only ever held a
     // scratch copy and is replaced.
     for (const QString& table : {QStringLiteral("FDET_XT"), QStringLiteral("FENT_XT")}) u.makeTemporaryTable(table);
+    // The road invoice's grid reads its lines in their order down an index.
+    if (u.tableExists(QStringLiteral("FDET_XT")) &&
+        !u.exists(QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'FDET_XT_IDX1'")))
+        u.block({QStringLiteral("CREATE INDEX FDET_XT_IDX1 ON FDET_XT (ID_FACT, NUM, ID_ART)"), kCommit});
+    u.commit();
 
     // The financial credit notes' tables, where an older dossier lacks them.
     for (CreditNoteSide side : {CreditNoteSide::Customer, CreditNoteSide::Supplier}) {

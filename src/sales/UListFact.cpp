@@ -275,9 +275,10 @@ std::vector<TListFrame::FilterTerm> TfrmListFact::filterTerms() const {
 
 std::optional<std::vector<qint64>> TfrmListFact::namedClients() const {
     if (NameSearch.isEmpty()) return std::vector<qint64>{};
-    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT FIRST %1 ID_CLIENT FROM FCL WHERE NOM STARTING WITH :NAME_AS "
-                                             "OR NOM STARTING WITH :NAME_UP ORDER BY ID_CLIENT")
-                                  .arg(kNamedClientsMax + 1));
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT FIRST %1 ID_CLIENT FROM FCL WHERE NOM STARTING WITH :NAME_AS "
+                               "OR NOM STARTING WITH :NAME_UP ORDER BY ID_CLIENT")
+                    .arg(kNamedClientsMax + 1));
     q.ParamByName(QStringLiteral("NAME_AS")).AsString(NameSearch);
     q.ParamByName(QStringLiteral("NAME_UP")).AsString(asciiUpper(NameSearch));
     std::vector<qint64> ids;
@@ -330,11 +331,11 @@ void TfrmListFact::ShowTotal(const std::vector<TListFrame::FilterTerm>& terms) {
     const QString listWhere =
         listCond.isEmpty() ? QString() : QStringLiteral(" WHERE ") + listCond.join(QStringLiteral(" AND "));
     // Under a row limit no more documents than the limit are counted.
-    fb::Query c(DM()->NARDEX, List->rowLimit() > 0
-                    ? QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM FENT%2)")
-                          .arg(List->rowLimit())
-                          .arg(listWhere)
-                    : QStringLiteral("SELECT COUNT(*) FROM FENT") + listWhere);
+    fb::Query c(DM()->NARDEX,
+                List->rowLimit() > 0 ? QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM FENT%2)")
+                                           .arg(List->rowLimit())
+                                           .arg(listWhere)
+                                     : QStringLiteral("SELECT COUNT(*) FROM FENT") + listWhere);
     for (const auto& t : List->filter())
         for (const auto& [name, value] : t.binds) c.ParamByName(name).AsVariant(value);
     c.Open();

@@ -631,6 +631,7 @@ TEST_F(SchemaTest, KeysAndIndexes) {
         {"FENT_CS_IDX2", "FENT_CS", "DFACT,HFACT", ""},
         {"FENT_CS_IDX3", "FENT_CS", "ID_FACT", ""},
         {"FENT_IDX3", "FENT", "NOFACT", ""},
+        {"FDET_XT_IDX1", "FDET_XT", "ID_FACT,NUM,ID_ART", ""},
         {"T_NO_SERIE_IDX2", "T_NO_SERIE", "TYPE_ID", ""},
         // what the balances and stock figures read through
         {"FVCR_IDX1", "FVCR", "ID_CLIENT", ""},

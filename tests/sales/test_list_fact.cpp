@@ -156,8 +156,9 @@ TEST_F(ListFact, TypedNamesFindBothCasesAndApostrophesThenBackspaceAndEscapeUndo
 TEST_F(ListFact, TypedNamesReachEveryMatchingCustomerHoweverManyAndOneAddedMeanwhile) {
     // More customers named alike than are looked for by code: the first and
     // the last of them have a document each.
-    exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 100; BEGIN WHILE (I <= 350) DO BEGIN "
-                        "INSERT INTO FCL (ID_CLIENT, NOM, ADR) VALUES (:I, 'ZED ' || :I, 'ORAN'); I = I + 1; END END"));
+    exec(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 100; BEGIN WHILE (I <= 350) DO BEGIN "
+                       "INSERT INTO FCL (ID_CLIENT, NOM, ADR) VALUES (:I, 'ZED ' || :I, 'ORAN'); I = I + 1; END END"));
     addInvoice(7, QStringLiteral("000007"), QDate(today().year(), 1, 5), 100);
     addInvoice(8, QStringLiteral("000008"), QDate(today().year(), 1, 6), 350);
     exec(QStringLiteral("UPDATE FENT SET MTHT=10, MTTVA=0, MT_TH=0, MTREMISE=0, MTTMB=0 WHERE ID_FACT IN (7, 8)"));

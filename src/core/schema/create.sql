@@ -1326,6 +1326,8 @@ CREATE DESCENDING INDEX FENT_CS_IDX3 ON FENT_CS (ID_FACT);
 /* The invoice list opens on the highest numbers: read down this index, its
    first screen does not wait for the whole year to be sorted. */
 CREATE DESCENDING INDEX FENT_IDX3 ON FENT (NOFACT);
+/* The road invoice's lines in their order, a screenful at a time. */
+CREATE INDEX FDET_XT_IDX1 ON FDET_XT (ID_FACT, NUM, ID_ART);
 CREATE INDEX T_NO_SERIE_IDX2 ON T_NO_SERIE (TYPE_ID);
 /* Balances and stock figures: the documents, payments and moves of one customer,
    supplier or article. */
