@@ -40,6 +40,13 @@ constexpr int kBasketMax = 2000;
 // Up to this many customers whose names start with the typed letters are
 // looked for by their codes.
 constexpr int kNamedClientsMax = 200;
+// The order of the rows read down the numbers' descending index, and the same
+// order that the engine sorts (the numbers are unique: the second key never
+// decides).
+const QString kOrderDown = QStringLiteral("F.NOFACT DESC");
+const QString kOrderSorted = QStringLiteral("F.NOFACT DESC, F.ID_FACT");
+// Up to this many rows a filtered list is sorted rather than read down the index.
+constexpr qint64 kSortedRowsMax = 1000;
 const QColor kCreditNote(0xFB, 0xE7, 0xAA);
 const QColor kInBasket(0xCA, 0xE9, 0xFF);
 
@@ -98,7 +105,7 @@ TfrmListFact::TfrmListFact(QWidget* parent) : QDialog(parent) {
     const bool daily = wc.DocNumberFormat == 1;
     TListFrame::Config cfg;
     cfg.select = listSelect(daily);
-    cfg.orderBy = QStringLiteral("F.NOFACT DESC");
+    cfg.orderBy = kOrderDown;
     cfg.keyField = QStringLiteral("ID_FACT");
     cfg.gridName = QStringLiteral("grdListFact");
     cfg.alternateRowColor.reset();
@@ -326,22 +333,36 @@ void TfrmListFact::ShowTotal(const std::vector<TListFrame::FilterTerm>& terms) {
     q.Open();
     lTotFact->setText(QStringLiteral("Total :  ") + FormatCurrency(q.FieldByIndex(0).AsDecimal()));
     q.Close();
-    QStringList listCond;
-    for (const auto& t : List->filter()) listCond << QStringLiteral("(") + t.fragment + QStringLiteral(")");
-    const QString listWhere =
-        listCond.isEmpty() ? QString() : QStringLiteral(" WHERE ") + listCond.join(QStringLiteral(" AND "));
+    // The list's rows were counted as it opened, unless it kept its conditions.
+    const qint64 rows = m_listRows ? *m_listRows : countRows(List->filter());
+    m_listRows.reset();
+    List->statusPanel(QStringLiteral("pnlCount"))->setText(QString::number(rows) + QStringLiteral(" Factures"));
+    List->updateCommands();
+}
+
+qint64 TfrmListFact::countRows(const std::vector<TListFrame::FilterTerm>& terms) const {
+    QStringList cond;
+    for (const auto& t : terms) cond << QStringLiteral("(") + t.fragment + QStringLiteral(")");
+    const QString where = cond.isEmpty() ? QString() : QStringLiteral(" WHERE ") + cond.join(QStringLiteral(" AND "));
     // Under a row limit no more documents than the limit are counted.
     fb::Query c(DM()->NARDEX,
                 List->rowLimit() > 0 ? QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM FENT%2)")
                                            .arg(List->rowLimit())
-                                           .arg(listWhere)
-                                     : QStringLiteral("SELECT COUNT(*) FROM FENT") + listWhere);
-    for (const auto& t : List->filter())
+                                           .arg(where)
+                                     : QStringLiteral("SELECT COUNT(*) FROM FENT") + where);
+    for (const auto& t : terms)
         for (const auto& [name, value] : t.binds) c.ParamByName(name).AsVariant(value);
     c.Open();
-    const qint64 rows = c.FieldByIndex(0).AsInteger();
-    List->statusPanel(QStringLiteral("pnlCount"))->setText(QString::number(rows) + QStringLiteral(" Factures"));
-    List->updateCommands();
+    return c.FieldByIndex(0).AsInteger();
+}
+
+void TfrmListFact::openCounted(const std::vector<TListFrame::FilterTerm>& terms) {
+    // Counted first: a few rows are read and sorted at once; many are read
+    // down the numbers' index, which fills the first screen without reading
+    // the others. The numbers are unique, so both give the same order.
+    m_listRows = countRows(terms);
+    List->setDefaultOrder(List->rowLimit() == 0 && *m_listRows <= kSortedRowsMax ? kOrderSorted : kOrderDown);
+    openWith(terms);
 }
 
 void TfrmListFact::ShowFilterDialog() {
@@ -380,7 +401,7 @@ void TfrmListFact::ApplyFilter() {
     try {
         readPeriodSpan();
         m_namedClients = namedClients();
-        openWith(filterTerms());
+        openCounted(filterTerms());
         ShowTotal(filterTerms());
     } catch (...) {
         QApplication::restoreOverrideCursor();
@@ -395,7 +416,7 @@ void TfrmListFact::CancelFilter() {
     readPeriodSpan();
     auto terms = userTerms();
     for (auto& t : periodTerms()) terms.push_back(t);
-    openWith(terms);
+    openCounted(terms);
     ShowTotal(terms);
 }
 

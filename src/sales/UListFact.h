@@ -90,9 +90,14 @@ private:
     TListFrame::FilterTerm nameTerm(const std::optional<std::vector<qint64>>& clients) const;
     // Whether the period DateD..DateF holds every document (m_periodHoldsAll).
     void readPeriodSpan();
+    // The number of documents `terms` list, within the row limit.
+    qint64 countRows(const std::vector<TListFrame::FilterTerm>& terms) const;
+    // Opens the list on `terms` in the order that suits their number of rows.
+    void openCounted(const std::vector<TListFrame::FilterTerm>& terms);
     void openWith(const std::vector<TListFrame::FilterTerm>& terms, const QVariant& key = QVariant());
     void showBasketCount();
     bool m_periodHoldsAll = false;
+    std::optional<qint64> m_listRows; // counted by openCounted for the next ShowTotal
     std::optional<std::vector<qint64>> m_namedClients; // as last read for NameSearch
     std::unique_ptr<fb::EventListener> m_listener;
 };
