@@ -1075,5 +1075,13 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     }
     u.commit();
 
+    // The document lists open on their highest numbers (after the credit
+    // notes' tables, which may have just been made).
+    for (const char* table : {"FENT_L", "FENT_P", "FENT_C_CLT", "FENT_AF", "FENT_H", "FENT_C", "FENT_DP", "FENT_AF_FR"})
+        if (u.tableExists(QLatin1String(table)))
+            u.addDescendingIndex(QStringLiteral("IDX_%1_NOFACT_DESC").arg(QLatin1String(table)), QLatin1String(table),
+                                 QStringLiteral("NOFACT"));
+    u.commit();
+
     ProcessMessages();
 }

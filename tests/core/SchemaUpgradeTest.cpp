@@ -430,7 +430,9 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsBroughtUpToTheCurrentSchema) {
                             "DROP INDEX FENT_AF_IDX1",
                             "DROP INDEX FENT_AF_FR_IDX1",
                             "DROP INDEX FENT_IDX3",
-                            "DROP INDEX FDET_XT_IDX1"})
+                            "DROP INDEX FDET_XT_IDX1",
+                            "DROP INDEX IDX_FENT_L_NOFACT_DESC",
+                            "DROP INDEX IDX_FENT_H_NOFACT_DESC"})
         ASSERT_NO_THROW(exec(c, QString::fromLatin1(sql))) << sql;
     EXPECT_EQ(text(c,
                    QStringLiteral("SELECT RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
