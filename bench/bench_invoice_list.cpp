@@ -78,6 +78,7 @@ double bareScreen(TDM& dm, TfrmListFact& w, int runs) {
 struct Figures {
     double total = 0, open = 0, openBare = 0, filter = 0, filterBare = 0, letter = 0, letterBare = 0, road = 0,
            roadBare = 0;
+    std::vector<double> letters, lettersBare; // each typed letter's screen and its bare statement
 };
 
 Figures measure(const QString& path, int runs) {
@@ -108,6 +109,8 @@ Figures measure(const QString& path, int runs) {
         }
         f.letter = median(letters);
         f.letterBare = median(bare);
+        f.letters = letters;
+        f.lettersBare = bare;
     }
     {
         TfrmFact_Extra road;
@@ -169,6 +172,9 @@ int main(int argc, char** argv) {
         line("List at opening", b.open, b.openBare, s.open);
         line("List after a year's filter", b.filter, b.filterBare, s.filter);
         line("List after a typed letter", b.letter, b.letterBare, s.letter);
+        for (size_t i = 0; i < b.letters.size(); ++i)
+            std::printf("  letter %zu: %.2f ms on 200,000 (bare %.2f ms: x%.2f), %.2f ms on 2,000\n", i + 1,
+                        b.letters[i], b.lettersBare[i], b.letters[i] / b.lettersBare[i], s.letters[i]);
         std::printf("Period total and count (every document read): %.2f ms on 200,000, %.2f ms on 2,000\n", b.total,
                     s.total);
         std::printf("Road invoice of 500 lines: %.2f ms, bare copy %.2f ms: x%.2f (target 1.5)\n", b.road, b.roadBare,

@@ -1024,6 +1024,8 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     // The till tickets are listed newest first: a descending index on their
     // number keeps the list's first screen quick in a large year.
     u.addDescendingIndex(QStringLiteral("FENT_CS_IDX3"), QStringLiteral("FENT_CS"), QStringLiteral("ID_FACT"));
+    // The invoice list likewise opens on the highest invoice numbers.
+    u.addDescendingIndex(QStringLiteral("FENT_IDX3"), QStringLiteral("FENT"), QStringLiteral("NOFACT"));
 
     // The build marker of the year (an older year is complete: no row).
     if (!u.tableExists(QStringLiteral("T_YEAR_BUILD"))) u.createTable(QStringLiteral("T_YEAR_BUILD"));
@@ -1054,6 +1056,11 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     // connection; a plain table left by an earlier version only ever held a
     // scratch copy and is replaced.
     for (const QString& table : {QStringLiteral("FDET_XT"), QStringLiteral("FENT_XT")}) u.makeTemporaryTable(table);
+    // The road invoice's grid reads its lines in their order down an index.
+    if (u.tableExists(QStringLiteral("FDET_XT")) &&
+        !u.exists(QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'FDET_XT_IDX1'")))
+        u.block({QStringLiteral("CREATE INDEX FDET_XT_IDX1 ON FDET_XT (ID_FACT, NUM, ID_ART)"), kCommit});
+    u.commit();
 
     // The financial credit notes' tables, where an older dossier lacks them.
     for (CreditNoteSide side : {CreditNoteSide::Customer, CreditNoteSide::Supplier}) {
@@ -1066,6 +1073,14 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
             if (failures) failures->append(e.message());
         }
     }
+    u.commit();
+
+    // The document lists open on their highest numbers (after the credit
+    // notes' tables, which may have just been made).
+    for (const char* table : {"FENT_L", "FENT_P", "FENT_C_CLT", "FENT_AF", "FENT_H", "FENT_C", "FENT_DP", "FENT_AF_FR"})
+        if (u.tableExists(QLatin1String(table)))
+            u.addDescendingIndex(QStringLiteral("IDX_%1_NOFACT_DESC").arg(QLatin1String(table)), QLatin1String(table),
+                                 QStringLiteral("NOFACT"));
     u.commit();
 
     ProcessMessages();

@@ -26,7 +26,6 @@
 #include "sales/DocKinds.h"
 #include "sales/DocModel.h"
 #include "sales/DocValues.h"
-#include "sales/TotalsLines.h"
 #include "sales/UAddArt.h"
 #include "sales/UInsertLib.h"
 #include "sales/UQte.h"
@@ -40,6 +39,9 @@ namespace {
 
 const QString kCounterName = QStringLiteral("VENTE AU COMPTOIR");
 const int kRoadRate = 19; // every line of a new copy takes this rate
+// The grid reads its first lines at once and the others as it scrolls; the
+// totals read every line on their own.
+const int kFirstLines = 30;
 
 // The price columns the re-pricing may read, by the combo's index: a fixed
 // list, never the combo's text.
@@ -281,8 +283,9 @@ bool TfrmFact_Extra::Prepare() {
         InfoBox(QStringLiteral("Facture introuvable ou non accessible !"));
         return false;
     }
-    // The copy is written back once with the rate and the totals computed now.
-    btnOkClick();
+    // The copy is written back once with the loaded values and the totals
+    // computed now; its lines already carry the rate shown.
+    validate(true);
     m_loading = true;
     cmbPrix->clear();
     cmbPrix->addItems({QString(), QStringLiteral("Px de vente 1"), QStringLiteral("Px de vente 2"),
@@ -310,14 +313,13 @@ void TfrmFact_Extra::copyInvoice() {
         q.SetSQL(QStringLiteral("DELETE FROM FDET_XT"));
         q.ExecSQL();
         // The lines' own designations and purchase prices stay behind: article
-        // lines show the article's designation, text lines are empty until edited.
+        // lines show the article's designation, text lines are empty until
+        // edited. Every line takes the road invoice's rate as it is copied.
         q.SetSQL(QStringLiteral(
             "INSERT INTO FDET_XT (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, ID_DEPOT, TX_HUILE) "
-            "SELECT ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, ID_DEPOT, TX_HUILE FROM FDET "
-            "WHERE ID_FACT=:ID_FACT"));
+            "SELECT ID_FACT, NUM, ID_ART, QTE, P_UNIT, CAST(:TVA AS NUMERIC(15, 2)), REMISE, AVOIR, CTL, ID_DEPOT, "
+            "TX_HUILE FROM FDET WHERE ID_FACT=:ID_FACT"));
         q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-        q.ExecSQL();
-        q.SetSQL(QStringLiteral("UPDATE FDET_XT SET TVA=:TVA"));
         q.ParamByName(QStringLiteral("TVA")).AsDecimal(Money(kRoadRate));
         q.ExecSQL();
     });
@@ -344,9 +346,12 @@ void TfrmFact_Extra::openLines() {
             "WHEN A.CTL='5' THEN (SELECT CAST(SUM(S.QTE * S.P_UNIT) AS NUMERIC(18, 2)) FROM FDET_XT S "
             "WHERE S.ID_FACT=A.ID_FACT AND S.NUM<A.NUM AND S.NUM>COALESCE((SELECT MAX(P.NUM) FROM FDET_XT P "
             "WHERE P.ID_FACT=A.ID_FACT AND P.NUM<A.NUM AND P.CTL='5'), 0)) END AS LIB_TOTAL "
-            "FROM FDET_XT A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE A.ID_FACT=:ID_FACT ORDER BY A.NUM, A.ID_ART");
+            "FROM FDET_XT A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE A.ID_FACT=:ID_FACT "
+            // The copy's one id leads the order, so that the lines come down
+            // the work table's index without being sorted first.
+            "ORDER BY A.ID_FACT, A.NUM, A.ID_ART");
         m->setQuery(DM()->NARDEX, sql);
-        m->setFirstBatch(100000);
+        m->setFirstBatch(kFirstLines);
         m->ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
         m->describe();
         const struct {
@@ -371,8 +376,19 @@ void TfrmFact_Extra::openLines() {
     }
     m->ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
     m->open();
-    m->fetchAll();
-    LineCount = m->rowCount();
+}
+
+std::vector<TotalsLine> TfrmFact_Extra::workLines() const {
+    // The amounts of every line of the copy, as the grid shows them.
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT QTE, P_UNIT, REMISE, TVA, TX_HUILE FROM FDET_XT WHERE ID_FACT=:ID_FACT"));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    std::vector<TotalsLine> lines;
+    for (q.Open(); !q.Eof(); q.Next())
+        lines.push_back(TotalsLine{q.FieldByIndex(0).AsDecimal(), q.FieldByIndex(1).AsDecimal(),
+                                   q.FieldByIndex(2).AsDecimal(), q.FieldByIndex(3).AsDecimal(),
+                                   q.FieldByIndex(4).AsDecimal()});
+    return lines;
 }
 
 void TfrmFact_Extra::loadCopy() {
@@ -413,8 +429,8 @@ void TfrmFact_Extra::loadCopy() {
     edChq->setText(m_row.value(QStringLiteral("CHQ")).toString().trimmed());
     ApplyPaymentMode();
     lblAvoir->setVisible(m_row.value(QStringLiteral("AVOIR")).toInt() == -1);
-    StatusPanels[4]->setText(QString::number(LineCount));
     ComputeTotals();
+    StatusPanels[4]->setText(QString::number(LineCount));
     btnOk->setEnabled(false);
     m_loading = false;
 }
@@ -435,7 +451,8 @@ void TfrmFact_Extra::ComputeTotals() {
     in.discountAsAmount = WC().GlobalDiscountAsAmount;
     in.paymentMode = cmbMP->currentIndex();
     in.stamp = WC().Stamp();
-    in.lines = TotalsLinesOf(grdFact_xt->queryModel());
+    in.lines = workLines();
+    LineCount = int(in.lines.size());
     Totals = DocTotals(in);
     TotalToPay = Totals.totalToPay();
     if (Totals.vatOverflow) ErrorBox(kVatOverflowMessage);
@@ -455,7 +472,9 @@ void TfrmFact_Extra::ComputeTotals() {
     DocRunningTotal = TotalToPay;
 }
 
-bool TfrmFact_Extra::btnOkClick() {
+bool TfrmFact_Extra::btnOkClick() { return validate(false); }
+
+bool TfrmFact_Extra::validate(bool linesRated) {
     const QString no = edNoFact->text().trimmed();
     if (no.isEmpty()) {
         InfoBox(QStringLiteral("le N° de facture est manquant !"));
@@ -494,13 +513,15 @@ bool TfrmFact_Extra::btnOkClick() {
         }
     }
     TDM& dm = *DM();
-    dm.WriteStep([&] {
-        fb::Query q(dm.NARDEX, QStringLiteral("UPDATE FDET_XT SET TVA=:TVA"));
-        q.ParamByName(QStringLiteral("TVA")).AsDecimal(NumericAmount(edTVA));
-        q.ExecSQL();
-    });
-    openLines();
-    ComputeTotals();
+    if (!linesRated) {
+        dm.WriteStep([&] {
+            fb::Query q(dm.NARDEX, QStringLiteral("UPDATE FDET_XT SET TVA=:TVA"));
+            q.ParamByName(QStringLiteral("TVA")).AsDecimal(NumericAmount(edTVA));
+            q.ExecSQL();
+        });
+        openLines();
+        ComputeTotals();
+    }
     dm.WriteStep([&] {
         fb::Query q(dm.NARDEX,
                     QStringLiteral("UPDATE FENT_XT SET NOFACT=:NOFACT, NOFACT1=:NOFACT1, DFACT=:DFACT, HFACT=:HFACT, "
@@ -568,13 +589,8 @@ int TfrmFact_Extra::CurrentLineNum() const {
 }
 
 void TfrmFact_Extra::LocateLine(int num) {
-    UQueryModel* m = grdFact_xt->queryModel();
-    const int c = m->fieldIndex(QStringLiteral("NUM"));
-    for (int r = 0; r < m->rowCount(); ++r)
-        if (m->value(r, c).toInt() == num) {
-            grdFact_xt->setCurrentRowIndex(r);
-            return;
-        }
+    const int r = grdFact_xt->queryModel()->findRow(QStringLiteral("NUM"), num);
+    if (r >= 0) grdFact_xt->setCurrentRowIndex(r);
 }
 
 void TfrmFact_Extra::btnAddLineClick() {
@@ -596,8 +612,8 @@ void TfrmFact_Extra::btnAddLineClick() {
     dlg.DocTotal = TotalToPay;
     ShowModal(&dlg);
     openLines();
-    StatusPanels[3]->setText(QString::number(LineCount) + QStringLiteral(" Articles"));
     ComputeTotals();
+    StatusPanels[3]->setText(QString::number(LineCount) + QStringLiteral(" Articles"));
 }
 
 void TfrmFact_Extra::btnModifLineClick() {
@@ -680,8 +696,8 @@ void TfrmFact_Extra::btnDelLineClick() {
         q.ExecSQL();
     });
     openLines();
-    StatusPanels[3]->setText(QString::number(LineCount) + QStringLiteral(" Articles"));
     ComputeTotals();
+    StatusPanels[3]->setText(QString::number(LineCount) + QStringLiteral(" Articles"));
     LocateLine(num);
 }
 

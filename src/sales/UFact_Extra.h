@@ -33,7 +33,7 @@ public:
     // ---------- state ----------
     DocTotalsValue Totals;
     Money TotalToPay; // the running total handed to the line dialogs
-    int LineCount = 0;
+    int LineCount = 0; // counted with the totals
     int ClientCategory = 0;
     Money ClientCreditMax;
     int DeleteMarkNum = -100; // the line being confirmed for deletion
@@ -85,6 +85,10 @@ private:
     void loadCopy();
     void openLines();
     void headerChanged();
+    std::vector<TotalsLine> workLines() const;
+    // "Valider"; `linesRated` when the lines already carry the rate shown and
+    // the totals were computed from them (the opening).
+    bool validate(bool linesRated);
     QVariantMap m_row; // the copy's header as loaded
     Money m_loadedDiscount; // REMISE of the copy as loaded: the totals' document discount
     bool m_loading = false;

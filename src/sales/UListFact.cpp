@@ -37,6 +37,16 @@ namespace {
 const QString kEvent = QStringLiteral("FENT UPDATED");
 const QString kCounterName = QStringLiteral("VENTE AU COMPTOIR");
 constexpr int kBasketMax = 2000;
+// Up to this many customers whose names start with the typed letters are
+// looked for by their codes.
+constexpr int kNamedClientsMax = 200;
+// The order of the rows read down the numbers' descending index, and the same
+// order that the engine sorts (the numbers are unique: the second key never
+// decides).
+const QString kOrderDown = QStringLiteral("F.NOFACT DESC");
+const QString kOrderSorted = QStringLiteral("F.NOFACT DESC, F.ID_FACT");
+// Up to this many rows a filtered list is sorted rather than read down the index.
+constexpr qint64 kSortedRowsMax = 1000;
 const QColor kCreditNote(0xFB, 0xE7, 0xAA);
 const QColor kInBasket(0xCA, 0xE9, 0xFF);
 
@@ -95,7 +105,7 @@ TfrmListFact::TfrmListFact(QWidget* parent) : QDialog(parent) {
     const bool daily = wc.DocNumberFormat == 1;
     TListFrame::Config cfg;
     cfg.select = listSelect(daily);
-    cfg.orderBy = QStringLiteral("F.NOFACT DESC");
+    cfg.orderBy = kOrderDown;
     cfg.keyField = QStringLiteral("ID_FACT");
     cfg.gridName = QStringLiteral("grdListFact");
     cfg.alternateRowColor.reset();
@@ -201,6 +211,7 @@ TfrmListFact::TfrmListFact(QWidget* parent) : QDialog(parent) {
     // the total counts every document dated up to today.
     RunAction([this] {
         List->setRowLimit(std::max(1, WC().ListRowLimit));
+        readPeriodSpan();
         openWith(userTerms());
         auto totalTerms = userTerms();
         for (auto& t : periodTerms()) totalTerms.push_back(t);
@@ -223,8 +234,28 @@ std::vector<TListFrame::FilterTerm> TfrmListFact::userTerms() const {
 }
 
 std::vector<TListFrame::FilterTerm> TfrmListFact::periodTerms() const {
-    return {{QStringLiteral("DFACT BETWEEN :DATE_D AND :DATE_F"),
+    // A period that holds every document is compared on each row read rather
+    // than through the date index: the index would be read from end to end
+    // for nothing, and the rows come down the numbers' index alone.
+    return {{m_periodHoldsAll ? QStringLiteral("DFACT+0 BETWEEN :DATE_D AND :DATE_F")
+                              : QStringLiteral("DFACT BETWEEN :DATE_D AND :DATE_F"),
              {{QStringLiteral("DATE_D"), DateD}, {QStringLiteral("DATE_F"), DateF}}}};
+}
+
+void TfrmListFact::readPeriodSpan() {
+    // Both ends through the date index: the earliest date, and whether any
+    // document is dated after the period.
+    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT MIN(DFACT) FROM FENT"));
+    q.Open();
+    const QDate first = q.FieldByIndex(0).IsNull() ? QDate() : q.FieldByIndex(0).AsDate();
+    q.Close();
+    m_periodHoldsAll = false;
+    if (!DateD.isValid() || !DateF.isValid() || (first.isValid() && first < DateD)) return;
+    fb::Query a(DM()->NARDEX,
+                QStringLiteral("SELECT FIRST 1 DFACT FROM FENT WHERE DFACT >= :AFTER_END ORDER BY DFACT"));
+    a.ParamByName(QStringLiteral("AFTER_END")).AsDate(DateF.addDays(1));
+    a.Open();
+    m_periodHoldsAll = a.Eof();
 }
 
 std::vector<TListFrame::FilterTerm> TfrmListFact::filterTerms() const {
@@ -245,12 +276,43 @@ std::vector<TListFrame::FilterTerm> TfrmListFact::filterTerms() const {
     if (MtMax > Money())
         terms.push_back({QStringLiteral("(MTHT+MTTVA+MT_TH+MTTMB-MTREMISE)<=:MT_MAX"),
                          {{QStringLiteral("MT_MAX"), QVariant::fromValue(MtMax)}}});
-    if (!NameSearch.isEmpty())
-        terms.push_back(
-            {QStringLiteral("ID_CLIENT IN (SELECT ID_CLIENT FROM FCL WHERE NOM STARTING WITH :NAME_AS "
-                            "OR NOM STARTING WITH :NAME_UP)"),
-             {{QStringLiteral("NAME_AS"), NameSearch}, {QStringLiteral("NAME_UP"), asciiUpper(NameSearch)}}});
+    if (!NameSearch.isEmpty()) terms.push_back(nameTerm(m_namedClients));
     return terms;
+}
+
+std::optional<std::vector<qint64>> TfrmListFact::namedClients() const {
+    if (NameSearch.isEmpty()) return std::vector<qint64>{};
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT FIRST %1 ID_CLIENT FROM FCL WHERE NOM STARTING WITH :NAME_AS "
+                               "OR NOM STARTING WITH :NAME_UP ORDER BY ID_CLIENT")
+                    .arg(kNamedClientsMax + 1));
+    q.ParamByName(QStringLiteral("NAME_AS")).AsString(NameSearch);
+    q.ParamByName(QStringLiteral("NAME_UP")).AsString(asciiUpper(NameSearch));
+    std::vector<qint64> ids;
+    for (q.Open(); !q.Eof(); q.Next()) ids.push_back(q.FieldByIndex(0).AsInteger());
+    if (int(ids.size()) > kNamedClientsMax) return std::nullopt;
+    return ids;
+}
+
+TListFrame::FilterTerm TfrmListFact::nameTerm(const std::optional<std::vector<qint64>>& clients) const {
+    // A few customers: their codes, so that the engine reads their documents
+    // through the customer index instead of looking up the customer of every
+    // document of the period. Many: the names are compared on each document,
+    // which soon finds a screenful.
+    if (!clients) {
+        return {QStringLiteral("ID_CLIENT IN (SELECT ID_CLIENT FROM FCL WHERE NOM STARTING WITH :NAME_AS "
+                               "OR NOM STARTING WITH :NAME_UP)"),
+                {{QStringLiteral("NAME_AS"), NameSearch}, {QStringLiteral("NAME_UP"), asciiUpper(NameSearch)}}};
+    }
+    if (clients->empty()) return {QStringLiteral("1=0"), {}};
+    QStringList marks;
+    std::vector<std::pair<QString, QVariant>> binds;
+    for (size_t i = 0; i < clients->size(); ++i) {
+        const QString name = QStringLiteral("NAMED_%1").arg(i);
+        marks << QLatin1Char(':') + name;
+        binds.emplace_back(name, (*clients)[i]);
+    }
+    return {QStringLiteral("ID_CLIENT IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'), binds};
 }
 
 void TfrmListFact::openWith(const std::vector<TListFrame::FilterTerm>& terms, const QVariant& key) {
@@ -271,19 +333,36 @@ void TfrmListFact::ShowTotal(const std::vector<TListFrame::FilterTerm>& terms) {
     q.Open();
     lTotFact->setText(QStringLiteral("Total :  ") + FormatCurrency(q.FieldByIndex(0).AsDecimal()));
     q.Close();
-    QStringList listCond;
-    for (const auto& t : List->filter()) listCond << QStringLiteral("(") + t.fragment + QStringLiteral(")");
-    fb::Query c(
-        DM()->NARDEX,
-        QStringLiteral("SELECT COUNT(*) FROM FENT") +
-            (listCond.isEmpty() ? QString() : QStringLiteral(" WHERE ") + listCond.join(QStringLiteral(" AND "))));
-    for (const auto& t : List->filter())
-        for (const auto& [name, value] : t.binds) c.ParamByName(name).AsVariant(value);
-    c.Open();
-    qint64 rows = c.FieldByIndex(0).AsInteger();
-    if (List->rowLimit() > 0) rows = std::min<qint64>(rows, List->rowLimit());
+    // The list's rows were counted as it opened, unless it kept its conditions.
+    const qint64 rows = m_listRows ? *m_listRows : countRows(List->filter());
+    m_listRows.reset();
     List->statusPanel(QStringLiteral("pnlCount"))->setText(QString::number(rows) + QStringLiteral(" Factures"));
     List->updateCommands();
+}
+
+qint64 TfrmListFact::countRows(const std::vector<TListFrame::FilterTerm>& terms) const {
+    QStringList cond;
+    for (const auto& t : terms) cond << QStringLiteral("(") + t.fragment + QStringLiteral(")");
+    const QString where = cond.isEmpty() ? QString() : QStringLiteral(" WHERE ") + cond.join(QStringLiteral(" AND "));
+    // Under a row limit no more documents than the limit are counted.
+    fb::Query c(DM()->NARDEX,
+                List->rowLimit() > 0 ? QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM FENT%2)")
+                                           .arg(List->rowLimit())
+                                           .arg(where)
+                                     : QStringLiteral("SELECT COUNT(*) FROM FENT") + where);
+    for (const auto& t : terms)
+        for (const auto& [name, value] : t.binds) c.ParamByName(name).AsVariant(value);
+    c.Open();
+    return c.FieldByIndex(0).AsInteger();
+}
+
+void TfrmListFact::openCounted(const std::vector<TListFrame::FilterTerm>& terms) {
+    // Counted first: a few rows are read and sorted at once; many are read
+    // down the numbers' index, which fills the first screen without reading
+    // the others. The numbers are unique, so both give the same order.
+    m_listRows = countRows(terms);
+    List->setDefaultOrder(List->rowLimit() == 0 && *m_listRows <= kSortedRowsMax ? kOrderSorted : kOrderDown);
+    openWith(terms);
 }
 
 void TfrmListFact::ShowFilterDialog() {
@@ -320,7 +399,9 @@ void TfrmListFact::ApplyFilter() {
     Filtered = true;
     List->setRowLimit(0); // a filtered list has no limit
     try {
-        openWith(filterTerms());
+        readPeriodSpan();
+        m_namedClients = namedClients();
+        openCounted(filterTerms());
         ShowTotal(filterTerms());
     } catch (...) {
         QApplication::restoreOverrideCursor();
@@ -332,9 +413,10 @@ void TfrmListFact::ApplyFilter() {
 void TfrmListFact::CancelFilter() {
     // The period stays; the other choices are kept for the next filter. A
     // row limit of the opening still present stays too.
+    readPeriodSpan();
     auto terms = userTerms();
     for (auto& t : periodTerms()) terms.push_back(t);
-    openWith(terms);
+    openCounted(terms);
     ShowTotal(terms);
 }
 
@@ -479,7 +561,21 @@ void TfrmListFact::RemoveAllFromBasket() {
     List->updateCommands();
 }
 
-void TfrmListFact::FentUpdated() { List->reload(); }
+void TfrmListFact::FentUpdated() {
+    // A customer added meanwhile whose name starts with the typed letters
+    // joins the rows.
+    if (!NameSearch.isEmpty()) {
+        auto clients = namedClients();
+        if (clients != m_namedClients) {
+            const QVariant key = List->currentKey();
+            m_namedClients = std::move(clients);
+            List->setFilter(filterTerms());
+            if (key.isValid()) List->refresh(key);
+            return;
+        }
+    }
+    List->reload();
+}
 
 void TfrmListFact::reject() {
     SaveFormPosition(this);

@@ -15,6 +15,7 @@
 #include <QDate>
 #include <QDialog>
 #include <memory>
+#include <optional>
 #include <vector>
 #include "platform/Money.h"
 #include "ui/UListFrame.h"
@@ -83,7 +84,20 @@ private:
     std::vector<TListFrame::FilterTerm> userTerms() const;
     std::vector<TListFrame::FilterTerm> periodTerms() const;
     std::vector<TListFrame::FilterTerm> filterTerms() const;
+    // The customers whose names start with NameSearch (none when it is
+    // empty); nothing when there are too many to list by code.
+    std::optional<std::vector<qint64>> namedClients() const;
+    TListFrame::FilterTerm nameTerm(const std::optional<std::vector<qint64>>& clients) const;
+    // Whether the period DateD..DateF holds every document (m_periodHoldsAll).
+    void readPeriodSpan();
+    // The number of documents `terms` list, within the row limit.
+    qint64 countRows(const std::vector<TListFrame::FilterTerm>& terms) const;
+    // Opens the list on `terms` in the order that suits their number of rows.
+    void openCounted(const std::vector<TListFrame::FilterTerm>& terms);
     void openWith(const std::vector<TListFrame::FilterTerm>& terms, const QVariant& key = QVariant());
     void showBasketCount();
+    bool m_periodHoldsAll = false;
+    std::optional<qint64> m_listRows; // counted by openCounted for the next ShowTotal
+    std::optional<std::vector<qint64>> m_namedClients; // as last read for NameSearch
     std::unique_ptr<fb::EventListener> m_listener;
 };

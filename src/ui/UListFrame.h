@@ -192,6 +192,9 @@ public:
     bool sortBy(const QString& field);
     QString sortField() const { return m_sortField; }
     bool sortDescending() const { return m_sortDesc; }
+    // The order while no column is sorted (Config::orderBy), from the next
+    // reading on.
+    void setDefaultOrder(const QString& order) { m_config.orderBy = order; }
     // The SQL text the list runs now (parameters unbound), for tests.
     QString currentSql() const;
     // Escapes a text for a LIKE pattern with ESCAPE '\\': \ % and _ lose their meaning.

@@ -630,6 +630,17 @@ TEST_F(SchemaTest, KeysAndIndexes) {
         {"FENT_CS_IDX1", "FENT_CS", "ID_CLIENT", ""},
         {"FENT_CS_IDX2", "FENT_CS", "DFACT,HFACT", ""},
         {"FENT_CS_IDX3", "FENT_CS", "ID_FACT", ""},
+        {"FENT_IDX3", "FENT", "NOFACT", ""},
+        {"FDET_XT_IDX1", "FDET_XT", "ID_FACT,NUM,ID_ART", ""},
+        // the document lists' opening on their highest numbers
+        {"IDX_FENT_L_NOFACT_DESC", "FENT_L", "NOFACT", ""},
+        {"IDX_FENT_P_NOFACT_DESC", "FENT_P", "NOFACT", ""},
+        {"IDX_FENT_C_CLT_NOFACT_DESC", "FENT_C_CLT", "NOFACT", ""},
+        {"IDX_FENT_AF_NOFACT_DESC", "FENT_AF", "NOFACT", ""},
+        {"IDX_FENT_H_NOFACT_DESC", "FENT_H", "NOFACT", ""},
+        {"IDX_FENT_C_NOFACT_DESC", "FENT_C", "NOFACT", ""},
+        {"IDX_FENT_DP_NOFACT_DESC", "FENT_DP", "NOFACT", ""},
+        {"IDX_FENT_AF_FR_NOFACT_DESC", "FENT_AF_FR", "NOFACT", ""},
         {"T_NO_SERIE_IDX2", "T_NO_SERIE", "TYPE_ID", ""},
         // what the balances and stock figures read through
         {"FVCR_IDX1", "FVCR", "ID_CLIENT", ""},

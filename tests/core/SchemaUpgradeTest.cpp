@@ -428,7 +428,11 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsBroughtUpToTheCurrentSchema) {
                             "DROP INDEX MVT_STK_IDX1",
                             "DROP INDEX T_STK_INIT_IDX1",
                             "DROP INDEX FENT_AF_IDX1",
-                            "DROP INDEX FENT_AF_FR_IDX1"})
+                            "DROP INDEX FENT_AF_FR_IDX1",
+                            "DROP INDEX FENT_IDX3",
+                            "DROP INDEX FDET_XT_IDX1",
+                            "DROP INDEX IDX_FENT_L_NOFACT_DESC",
+                            "DROP INDEX IDX_FENT_H_NOFACT_DESC"})
         ASSERT_NO_THROW(exec(c, QString::fromLatin1(sql))) << sql;
     EXPECT_EQ(text(c,
                    QStringLiteral("SELECT RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "

@@ -98,6 +98,12 @@ TEST_F(ListFact, FiltersCombineWithBoundValuesAndCancelKeepsThePeriod) {
         {"period",
          [&](TfrmListFact& l) { l.DateD = QDate(year, 2, 1), l.DateF = QDate(year, 2, 28); },
          {"000004", "000003"}},
+        {"up to a day before the last documents",
+         [&](TfrmListFact& l) { l.DateF = QDate(year, 3, 9); },
+         {"000004", "000003", "000002", "000001"}},
+        {"from the day after the first documents",
+         [&](TfrmListFact& l) { l.DateD = QDate(year, 1, 11), l.DateF = QDate(year, 12, 31); },
+         {"000006", "000005", "000004", "000003"}},
         {"customer", [](TfrmListFact& l) { l.IdClient = 1; }, {"000004", "000001"}},
         {"mode", [](TfrmListFact& l) { l.PayFilter = 0; }, {"000006", "000005", "000001"}},
         {"credit notes whatever their mode", [](TfrmListFact& l) { l.PayFilter = 4; }, {"000004"}},
@@ -145,6 +151,36 @@ TEST_F(ListFact, TypedNamesFindBothCasesAndApostrophesThenBackspaceAndEscapeUndo
     EXPECT_TRUE(w->isVisible());
     QTest::keyClick(grid, Qt::Key_Escape);
     EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(ListFact, TypedNamesReachEveryMatchingCustomerHoweverManyAndOneAddedMeanwhile) {
+    // More customers named alike than are looked for by code: the first and
+    // the last of them have a document each.
+    exec(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 100; BEGIN WHILE (I <= 350) DO BEGIN "
+                       "INSERT INTO FCL (ID_CLIENT, NOM, ADR) VALUES (:I, 'ZED ' || :I, 'ORAN'); I = I + 1; END END"));
+    addInvoice(7, QStringLiteral("000007"), QDate(today().year(), 1, 5), 100);
+    addInvoice(8, QStringLiteral("000008"), QDate(today().year(), 1, 6), 350);
+    exec(QStringLiteral("UPDATE FENT SET MTHT=10, MTTVA=0, MT_TH=0, MTREMISE=0, MTTMB=0 WHERE ID_FACT IN (7, 8)"));
+    auto w = open();
+    QWidget* grid = w->List->grid();
+    grid->setFocus();
+    QTest::keyClicks(grid, QStringLiteral("zed"));
+    EXPECT_EQ(numbers(*w), (QStringList{"000008", "000007"}));
+    EXPECT_EQ(w->lTotFact->text(), total(Money(20)));
+    QTest::keyClick(grid, Qt::Key_Escape);
+    // No customer at all: no document and a nil total.
+    QTest::keyClicks(grid, QStringLiteral("qx"));
+    EXPECT_TRUE(numbers(*w).isEmpty());
+    EXPECT_EQ(w->lTotFact->text(), total(Money(0)));
+    QTest::keyClick(grid, Qt::Key_Escape);
+    // A customer added on another workstation with a document: the typed
+    // letters find it when the list follows the other workstation.
+    QTest::keyClicks(grid, QStringLiteral("nouv"));
+    EXPECT_TRUE(numbers(*w).isEmpty());
+    exec(QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, ADR) VALUES (400, 'NOUVEAU', 'ORAN')"));
+    addInvoice(9, QStringLiteral("000009"), QDate(today().year(), 1, 7), 400);
+    QTRY_COMPARE_WITH_TIMEOUT(numbers(*w), QStringList{"000009"}, 5000);
 }
 
 TEST_F(ListFact, TitleClicksSortAscendingThenDescendingOnTheCodes) {

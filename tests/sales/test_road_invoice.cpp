@@ -167,6 +167,24 @@ TEST_F(RoadInvoice, DeletingALineClosesTheGapInTheCopyOnly) {
     EXPECT_EQ(invoiceState(), invoiceBefore);
 }
 
+TEST_F(RoadInvoice, ALongInvoiceIsTotalledAndEditedBeyondItsFirstScreenOfLines) {
+    // 60 lines: the grid reads the first ones at once and the others as needed.
+    for (int num = 4; num <= 60; ++num) addLine(QStringLiteral("FDET"), 10, num, "1", "10", "7");
+    auto w = open();
+    EXPECT_EQ(w->StatusPanels[4]->text(), QStringLiteral("60"));
+    EXPECT_EQ(w->Totals.amountHT, Money(300 + 57 * 10));
+    EXPECT_EQ(work(QStringLiteral("SELECT MTHT FROM FENT_XT")), QStringLiteral("870"));
+    w->LocateLine(55);
+    EXPECT_EQ(w->CurrentLineNum(), 55);
+    MsgBoxScript boxes({mrYes});
+    w->btnDelLineClick();
+    EXPECT_EQ(w->StatusPanels[3]->text(), QStringLiteral("59 Articles"));
+    EXPECT_EQ(w->Totals.amountHT, Money(300 + 56 * 10));
+    // The line that took the number is the one shown.
+    EXPECT_EQ(w->CurrentLineNum(), 55);
+    EXPECT_EQ(work(QStringLiteral("SELECT MAX(NUM) FROM FDET_XT")), QStringLiteral("59"));
+}
+
 TEST_F(RoadInvoice, TheCounterCustomerCannotBeChosen) {
     auto w = open();
     MsgBoxScript boxes;
@@ -213,6 +231,8 @@ TEST_F(RoadInvoice, TheUpgradeReplacesPlainWorkTablesByTemporaryOnes) {
     exec(QStringLiteral("DROP TABLE FENT_XT"));
     exec(QStringLiteral("CREATE TABLE FENT_XT (ID_FACT INTEGER NOT NULL, NOFACT CHAR(6))"));
     exec(QStringLiteral("INSERT INTO FENT_XT VALUES (5, '000005')"));
+    exec(QStringLiteral("DROP TABLE FDET_XT"));
+    exec(QStringLiteral("CREATE TABLE FDET_XT (ID_FACT INTEGER NOT NULL, NUM SMALLINT NOT NULL)"));
     QStringList failures;
     UpgradeSchema(conn(), &failures);
     // (An up-to-date dossier reports its other steps as already done.)
@@ -224,6 +244,10 @@ TEST_F(RoadInvoice, TheUpgradeReplacesPlainWorkTablesByTemporaryOnes) {
                   4)
             << t;
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME='FENT_XT'")), 24);
+    // The lines' index comes back with the temporary table.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME='FDET_XT_IDX1' AND "
+                                    "RDB$RELATION_NAME='FDET_XT'")),
+              1);
 }
 
 } // namespace
