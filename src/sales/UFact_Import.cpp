@@ -26,6 +26,7 @@
 #include "platform/Format.h"
 #include "sales/DocKinds.h"
 #include "sales/DocModel.h"
+#include "sales/LineSerials.h"
 #include "sales/LineStore.h"
 #include "sales/DocValues.h"
 #include "sales/DossierCopy.h"
@@ -293,26 +294,30 @@ void TFrmFact::MergeSourceDocs(const QString& lineTable, const QString& kind) {
     if (next - 1 > doc::MaxLineNumber)
         throw fb::Error(QStringLiteral("Le document ne peut pas contenir plus de %1 lignes !").arg(doc::MaxLineNumber));
 
-    RunLineStep([&] {
-        fb::Query add(d.NARDEX,
-                      QStringLiteral("UPDATE FDET SET QTE=QTE+:QTE WHERE ID_FACT=:ID_FACT AND ID_ART=:ID_ART AND "
-                                     "P_UNIT=:P_UNIT AND TVA=:TVA"));
+    const bool written = RunLineStep([&] {
+        const qint64 client = partyId();
+        // The customer's quotas take what the article lines add: one update
+        // per article the customer has a quota on, with the article's sum.
+        std::map<qint64, Money> quotaAdds;
+        {
+            fb::Query q(d.NARDEX, QStringLiteral("SELECT DISTINCT ID_ART FROM T_QUOTA_CLT WHERE ID_CLIENT=:ID_CLIENT"));
+            q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(client);
+            for (q.Open(); !q.Eof(); q.Next()) quotaAdds.emplace(q.FieldByIndex(0).AsInteger(), Money(0));
+        }
+        std::optional<fb::Query> add;
         fb::Query ins(d.NARDEX,
                       QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, DESIG, P_UNIT, TVA, REMISE, AVOIR, "
                                      "CTL) VALUES (:ID_FACT, :NUM, :ID_ART, :QTE, :DESIG, :P_UNIT, :TVA, 0, 1, :CTL)"));
-        // The customer's quota takes what the article lines add.
-        fb::Query quota(d.NARDEX,
-                        QStringLiteral("UPDATE T_QUOTA_CLT SET QTE_P=COALESCE(QTE_P, 0) + :QTE WHERE "
-                                       "(ID_ART=:ID_ART) AND (ID_CLIENT=:ID_CLIENT)"));
-        const qint64 client = partyId();
         for (const ImportLine& l : plan) {
             if (l.ctl == doc::ctlArticle && l.idArt > 0) {
-                quota.ParamByName(QStringLiteral("QTE")).AsDecimal(l.qte);
-                quota.ParamByName(QStringLiteral("ID_ART")).AsInteger(l.idArt);
-                quota.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(client);
-                quota.ExecSQL();
+                const auto quota = quotaAdds.find(l.idArt);
+                if (quota != quotaAdds.end()) quota->second += l.qte;
             }
-            fb::Query& q = l.merge ? add : ins;
+            if (l.merge && !add)
+                add.emplace(d.NARDEX,
+                            QStringLiteral("UPDATE FDET SET QTE=QTE+:QTE WHERE ID_FACT=:ID_FACT AND ID_ART=:ID_ART "
+                                           "AND P_UNIT=:P_UNIT AND TVA=:TVA"));
+            fb::Query& q = l.merge ? *add : ins;
             q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
             q.ParamByName(QStringLiteral("ID_ART")).AsInteger(l.idArt);
             q.ParamByName(QStringLiteral("QTE")).AsDecimal(l.qte);
@@ -328,7 +333,28 @@ void TFrmFact::MergeSourceDocs(const QString& lineTable, const QString& kind) {
             }
             q.ExecSQL();
         }
+        std::optional<fb::Query> quota;
+        for (const auto& [idArt, qte] : quotaAdds) {
+            if (qte.isZero()) continue;
+            if (!quota)
+                quota.emplace(d.NARDEX,
+                              QStringLiteral("UPDATE T_QUOTA_CLT SET QTE_P=COALESCE(QTE_P, 0) + :QTE WHERE "
+                                             "(ID_ART=:ID_ART) AND (ID_CLIENT=:ID_CLIENT)"));
+            quota->ParamByName(QStringLiteral("QTE")).AsDecimal(qte);
+            quota->ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
+            quota->ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(client);
+            quota->ExecSQL();
+        }
     });
+    busy.reset();
+    // The imported lines carry no serials: the user is reminded when some of
+    // their articles are followed by serial number.
+    if (written && WC().UseSerialNumbers) {
+        QList<qint64> articles;
+        for (const ImportLine& l : plan)
+            if (l.ctl == doc::ctlArticle && l.idArt > 0) articles << l.idArt;
+        if (!doc::ArticlesWithSerials(d, IdFact, articles).isEmpty()) InfoBox(doc::SerialReminder());
+    }
 }
 
 // ------------------------------------------------------------------ duplication
@@ -352,10 +378,11 @@ void TFrmFact::mnDupliqueFactClick() {
         }
         client = picker.IdClient;
     }
-    BusyCursor busy;
+    std::optional<BusyCursor> busy(std::in_place);
     ComputeTotals();
     TDM& d = dm();
     const qint64 shown = IdFact;
+    QList<qint64> articles; // the copied article lines' articles
     const int sign = doc::NormalizedSign(documentSign());
     const QDate today = SessionToday();
     const QDate due = QDate::fromString(edDateEch->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
@@ -387,6 +414,7 @@ void TFrmFact::mnDupliqueFactClick() {
     try {
         // Header, lines and the copy's payment row land together or not at all.
         ok = d.WriteStep([&] {
+            articles.clear();
             const auto h = InsertNumberedDocHeader(d, rule, v, today, &refusal);
             if (!h) throw SilentAbort();
             newId = h->id;
@@ -410,6 +438,7 @@ void TFrmFact::mnDupliqueFactClick() {
                 ins.ParamByName(QStringLiteral("AVOIR")).AsInteger(article ? 1 : sign);
                 ins.ExecSQL();
                 if (article) {
+                    articles << src.FieldByName(QStringLiteral("ID_ART")).AsInteger();
                     // The new customer's quota takes the copied quantities.
                     quota.ParamByName(QStringLiteral("QTE"))
                         .AsDecimal(src.FieldByName(QStringLiteral("QTE")).AsDecimal());
@@ -435,6 +464,11 @@ void TFrmFact::mnDupliqueFactClick() {
         return;
     }
     Modified = true;
+    busy.reset();
+    // Serials are sold once: the copy takes none of the invoice's, and the
+    // user is reminded when its articles are followed by serial number.
+    if (WC().UseSerialNumbers && !doc::ArticlesWithSerials(d, newId, articles).isEmpty())
+        InfoBox(doc::SerialReminder());
 }
 
 // ------------------------------------------------------------------ copy to another dossier
