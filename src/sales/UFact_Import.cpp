@@ -8,8 +8,10 @@
 #include <QMap>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "core/UDM.h"
@@ -51,6 +53,8 @@ struct ImportLine {
     Money pUnit, tva;
     QString desig; // written when not null
     QString ctl;
+    qint64 fromDoc = 0; // separated: the note the line comes from (0: title, blank)
+    bool intoNew = false; // merged: adds to a line this import writes
 };
 
 struct LineKey {
@@ -179,10 +183,12 @@ void TFrmFact::MergeSourceDocs(const QString& lineTable, const QString& kind) {
     };
 
     std::vector<ImportLine> plan;
+    bool skipped = false; // a source line was left out
     int next = doc::LastLineNumber(d, QStringLiteral("FDET"), IdFact) + 1;
     if (!separated) {
         // The invoice's article lines by key, with the quantity they hold.
         std::map<LineKey, Money> held;
+        std::set<LineKey> before; // the keys the invoice held before the import
         {
             fb::Query q(d.NARDEX,
                         QStringLiteral("SELECT ID_ART, P_UNIT, TVA, QTE FROM FDET WHERE ID_FACT=:ID_FACT AND "
@@ -193,6 +199,7 @@ void TFrmFact::MergeSourceDocs(const QString& lineTable, const QString& kind) {
                                 q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal().raw(),
                                 q.FieldByName(QStringLiteral("TVA")).AsDecimal().raw()};
                 if (!held.count(k)) held[k] = q.FieldByName(QStringLiteral("QTE")).AsDecimal() * Money(sign);
+                before.insert(k);
             }
         }
         fb::Query src(d.NARDEX,
@@ -213,11 +220,14 @@ void TFrmFact::MergeSourceDocs(const QString& lineTable, const QString& kind) {
             const auto found = held.find(k);
             const Money already = found != held.end() ? found->second : Money(0);
             if (!stockAllows(src.FieldByName(QStringLiteral("QT_ST")).AsDecimal(), qte - already,
-                             src.FieldByName(QStringLiteral("DESIG")).AsString()))
+                             src.FieldByName(QStringLiteral("DESIG")).AsString())) {
+                skipped = true;
                 continue; // left out, taking no number
+            }
             l.qte = qte * Money(sign);
             if (found != held.end()) {
                 l.merge = true;
+                l.intoNew = !before.count(k);
                 found->second += qte;
             } else {
                 // Lines of one key from several documents become one line.
@@ -279,9 +289,13 @@ void TFrmFact::MergeSourceDocs(const QString& lineTable, const QString& kind) {
                 for (const SourceLine& sl : *found) {
                     ImportLine l = sl.line;
                     const bool article = l.ctl == doc::ctlArticle && l.idArt > 0;
-                    if (article && !stockAllows(sl.stock, sl.qte, l.desig)) continue; // takes no number
+                    if (article && !stockAllows(sl.stock, sl.qte, l.desig)) {
+                        skipped = true;
+                        continue; // takes no number
+                    }
                     l.qte = article ? sl.qte * Money(sign) : sl.qte;
                     l.num = next++;
+                    l.fromDoc = id;
                     plan.push_back(l);
                 }
             ImportLine blank;
@@ -294,6 +308,11 @@ void TFrmFact::MergeSourceDocs(const QString& lineTable, const QString& kind) {
     if (next - 1 > doc::MaxLineNumber)
         throw fb::Error(QStringLiteral("Le document ne peut pas contenir plus de %1 lignes !").arg(doc::MaxLineNumber));
 
+    // The window does not follow the lines while they are written: it shows
+    // the invoice once, imported, totals and all.
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
+    const auto showAgain = qScopeGuard([this, updates] { setUpdatesEnabled(updates); });
     const bool written = RunLineStep([&] {
         const qint64 client = partyId();
         // The customer's quotas take what the article lines add: one update
@@ -308,10 +327,44 @@ void TFrmFact::MergeSourceDocs(const QString& lineTable, const QString& kind) {
         fb::Query ins(d.NARDEX,
                       QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, DESIG, P_UNIT, TVA, REMISE, AVOIR, "
                                      "CTL) VALUES (:ID_FACT, :NUM, :ID_ART, :QTE, :DESIG, :P_UNIT, :TVA, 0, 1, :CTL)"));
+        // Every source line kept: the lines of a note (separated), or the new
+        // keys of all notes (merged), go in one statement, numbered in the
+        // order of the plan; what each writes is the plan's.
+        const bool whole = !skipped;
+        std::optional<fb::Query> bulk;
+        qint64 bulkDoc = 0;
+        auto bulkNote = [&](qint64 doc, int base) {
+            if (!bulk)
+                bulk.emplace(d.NARDEX,
+                             QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, DESIG, P_UNIT, TVA, REMISE, "
+                                            "AVOIR, CTL) SELECT :ID_FACT, :BASE + ROW_NUMBER() OVER (ORDER BY "
+                                            "A.ID_ART, A.NUM), COALESCE(A.ID_ART, 0), CASE WHEN A.CTL='1' AND "
+                                            "A.ID_ART > 0 THEN COALESCE(A.QTE, 0) * :SIGN ELSE COALESCE(A.QTE, 0) "
+                                            "END, TRIM(CASE WHEN A.CTL='1' THEN B.DESIG ELSE A.DESIG END), "
+                                            "COALESCE(A.P_UNIT, 0), COALESCE(A.TVA, 0), 0, 1, "
+                                            "COALESCE(TRIM(A.CTL), '') FROM ") +
+                                 lineTable +
+                                 QStringLiteral(" A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE A.ID_FACT=:SOURCE"));
+            bulk->ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+            bulk->ParamByName(QStringLiteral("BASE")).AsInteger(base);
+            bulk->ParamByName(QStringLiteral("SIGN")).AsInteger(sign);
+            bulk->ParamByName(QStringLiteral("SOURCE")).AsInteger(doc);
+            bulk->ExecSQL();
+        };
+        int firstNew = 0; // merged: the number of the first new key
         for (const ImportLine& l : plan) {
             if (l.ctl == doc::ctlArticle && l.idArt > 0) {
                 const auto quota = quotaAdds.find(l.idArt);
                 if (quota != quotaAdds.end()) quota->second += l.qte;
+            }
+            if (whole && l.fromDoc) {
+                if (l.fromDoc != bulkDoc) bulkNote(l.fromDoc, l.num - 1);
+                bulkDoc = l.fromDoc;
+                continue;
+            }
+            if (whole && !separated && (!l.merge || l.intoNew)) {
+                if (!l.merge && !firstNew) firstNew = l.num;
+                continue;
             }
             if (l.merge && !add)
                 add.emplace(d.NARDEX,
@@ -333,6 +386,25 @@ void TFrmFact::MergeSourceDocs(const QString& lineTable, const QString& kind) {
             }
             q.ExecSQL();
         }
+        if (firstNew) {
+            // The keys the invoice did not hold, each one line with the sum of its notes' lines.
+            fb::Query q(d.NARDEX,
+                        QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL) "
+                                       "SELECT :ID_FACT, :BASE + ROW_NUMBER() OVER (ORDER BY G.ID_ART, G.P_UNIT, "
+                                       "G.TVA), G.ID_ART, G.QTE * :SIGN, G.P_UNIT, G.TVA, 0, 1, '1' FROM (SELECT "
+                                       "A.ID_ART, COALESCE(A.P_UNIT, 0) AS P_UNIT, COALESCE(A.TVA, 0) AS TVA, "
+                                       "SUM(COALESCE(A.QTE, 0)) AS QTE FROM ") +
+                            lineTable + QStringLiteral(" A WHERE A.ID_FACT IN (") + idList +
+                            QStringLiteral(") AND A.CTL='1' AND A.ID_ART > 0 AND NOT EXISTS (SELECT 1 FROM FDET F "
+                                           "WHERE F.ID_FACT=:ID_FACT AND F.ID_ART=A.ID_ART AND "
+                                           "F.P_UNIT=COALESCE(A.P_UNIT, 0) AND F.TVA=COALESCE(A.TVA, 0) AND "
+                                           "F.ID_ART > 0 AND F.CTL='1') GROUP BY 1, 2, 3) G"));
+            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+            q.ParamByName(QStringLiteral("BASE")).AsInteger(firstNew - 1);
+            q.ParamByName(QStringLiteral("SIGN")).AsInteger(sign);
+            bindIds(q);
+            q.ExecSQL();
+        }
         std::optional<fb::Query> quota;
         for (const auto& [idArt, qte] : quotaAdds) {
             if (qte.isZero()) continue;
@@ -346,6 +418,7 @@ void TFrmFact::MergeSourceDocs(const QString& lineTable, const QString& kind) {
             quota->ExecSQL();
         }
     });
+    setUpdatesEnabled(updates);
     busy.reset();
     // The imported lines carry no serials: the user is reminded when some of
     // their articles are followed by serial number.
