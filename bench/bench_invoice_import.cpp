@@ -6,6 +6,10 @@
 //
 //   bench_invoice_import [runs]      (default 20 runs of each measure; medians)
 //
+// Each run times the bare inserts then the import, one after the other, so
+// that a loaded machine weighs on both alike; the ratio is the median of the
+// runs' ratios.
+//
 // Target: the import within 1.5 times the bare inserts.
 #include <QApplication>
 #include <QElapsedTimer>
@@ -104,76 +108,78 @@ int main(int argc, char** argv) {
             });
             frm.OpenDocument(kInvoice);
         };
-        auto importTime = [&](bool sep) {
+        // One import, timed from the command to the invoice shown again.
+        auto importOnce = [&](bool sep) {
             separate = sep;
-            std::vector<double> times;
-            for (int r = 0; r <= runs; ++r) {
-                reset();
-                QElapsedTimer t;
-                t.start();
-                RunAction([&] { frm.mnImporteBLClick(); });
-                if (r > 0) times.push_back(ms(t)); // the first run warms up
-            }
-            return median(times);
+            reset();
+            QElapsedTimer t;
+            t.start();
+            RunAction([&] { frm.mnImporteBLClick(); });
+            return ms(t);
         };
         // The same rows read and inserted bare, in one transaction.
-        auto bareTime = [&](bool sep) {
-            std::vector<double> times;
-            for (int r = 0; r <= runs; ++r) {
-                reset();
-                QElapsedTimer t;
-                t.start();
-                dm.WriteStep([&] {
-                    fb::Query src(dm.NARDEX,
-                                  QStringLiteral("SELECT A.ID_FACT, A.ID_ART, A.P_UNIT, A.TVA, A.QTE, A.CTL, B.DESIG, "
-                                                 "B.QT_ST FROM FDET_L A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE "
-                                                 "A.ID_FACT BETWEEN 1 AND 20 ORDER BY A.ID_FACT, A.ID_ART, A.NUM"));
-                    fb::Query ins(dm.NARDEX,
-                                  QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, DESIG, P_UNIT, TVA, "
-                                                 "REMISE, AVOIR, CTL) VALUES (1, :NUM, :ID_ART, :QTE, :DESIG, :P_UNIT, "
-                                                 ":TVA, 0, 1, :CTL)"));
-                    int num = 1;
-                    qint64 doc = -1;
-                    auto extra = [&](const QString& desig) {
-                        ins.ParamByName(QStringLiteral("NUM")).AsInteger(num++);
-                        ins.ParamByName(QStringLiteral("ID_ART")).AsInteger(-1);
-                        ins.ParamByName(QStringLiteral("QTE")).AsDecimal(Money(0));
-                        ins.ParamByName(QStringLiteral("DESIG")).AsString(desig);
-                        ins.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(Money(0));
-                        ins.ParamByName(QStringLiteral("TVA")).AsDecimal(Money(0));
-                        ins.ParamByName(QStringLiteral("CTL")).AsString(QStringLiteral("2"));
-                        ins.ExecSQL();
-                    };
-                    for (src.Open(); !src.Eof(); src.Next()) {
-                        const qint64 id = src.FieldByName(QStringLiteral("ID_FACT")).AsInteger();
-                        if (sep && id != doc) {
-                            if (doc != -1) extra(QString());
-                            extra(QStringLiteral("B.L"));
-                            doc = id;
-                        }
-                        ins.ParamByName(QStringLiteral("NUM")).AsInteger(num++);
-                        ins.ParamByName(QStringLiteral("ID_ART"))
-                            .AsInteger(src.FieldByName(QStringLiteral("ID_ART")).AsInteger());
-                        ins.ParamByName(QStringLiteral("QTE"))
-                            .AsDecimal(src.FieldByName(QStringLiteral("QTE")).AsDecimal());
-                        ins.ParamByName(QStringLiteral("DESIG"))
-                            .AsString(src.FieldByName(QStringLiteral("DESIG")).AsString());
-                        ins.ParamByName(QStringLiteral("P_UNIT"))
-                            .AsDecimal(src.FieldByName(QStringLiteral("P_UNIT")).AsDecimal());
-                        ins.ParamByName(QStringLiteral("TVA"))
-                            .AsDecimal(src.FieldByName(QStringLiteral("TVA")).AsDecimal());
-                        ins.ParamByName(QStringLiteral("CTL"))
-                            .AsString(src.FieldByName(QStringLiteral("CTL")).AsString());
-                        ins.ExecSQL();
+        auto bareOnce = [&](bool sep) {
+            reset();
+            QElapsedTimer t;
+            t.start();
+            dm.WriteStep([&] {
+                fb::Query src(dm.NARDEX,
+                              QStringLiteral("SELECT A.ID_FACT, A.ID_ART, A.P_UNIT, A.TVA, A.QTE, A.CTL, B.DESIG, "
+                                             "B.QT_ST FROM FDET_L A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE "
+                                             "A.ID_FACT BETWEEN 1 AND 20 ORDER BY A.ID_FACT, A.ID_ART, A.NUM"));
+                fb::Query ins(dm.NARDEX,
+                              QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, DESIG, P_UNIT, TVA, "
+                                             "REMISE, AVOIR, CTL) VALUES (1, :NUM, :ID_ART, :QTE, :DESIG, :P_UNIT, "
+                                             ":TVA, 0, 1, :CTL)"));
+                int num = 1;
+                qint64 doc = -1;
+                auto extra = [&](const QString& desig) {
+                    ins.ParamByName(QStringLiteral("NUM")).AsInteger(num++);
+                    ins.ParamByName(QStringLiteral("ID_ART")).AsInteger(-1);
+                    ins.ParamByName(QStringLiteral("QTE")).AsDecimal(Money(0));
+                    ins.ParamByName(QStringLiteral("DESIG")).AsString(desig);
+                    ins.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(Money(0));
+                    ins.ParamByName(QStringLiteral("TVA")).AsDecimal(Money(0));
+                    ins.ParamByName(QStringLiteral("CTL")).AsString(QStringLiteral("2"));
+                    ins.ExecSQL();
+                };
+                for (src.Open(); !src.Eof(); src.Next()) {
+                    const qint64 id = src.FieldByName(QStringLiteral("ID_FACT")).AsInteger();
+                    if (sep && id != doc) {
+                        if (doc != -1) extra(QString());
+                        extra(QStringLiteral("B.L"));
+                        doc = id;
                     }
-                    if (sep) extra(QString());
-                });
-                if (r > 0) times.push_back(ms(t));
-            }
-            return median(times);
+                    ins.ParamByName(QStringLiteral("NUM")).AsInteger(num++);
+                    ins.ParamByName(QStringLiteral("ID_ART"))
+                        .AsInteger(src.FieldByName(QStringLiteral("ID_ART")).AsInteger());
+                    ins.ParamByName(QStringLiteral("QTE"))
+                        .AsDecimal(src.FieldByName(QStringLiteral("QTE")).AsDecimal());
+                    ins.ParamByName(QStringLiteral("DESIG"))
+                        .AsString(src.FieldByName(QStringLiteral("DESIG")).AsString());
+                    ins.ParamByName(QStringLiteral("P_UNIT"))
+                        .AsDecimal(src.FieldByName(QStringLiteral("P_UNIT")).AsDecimal());
+                    ins.ParamByName(QStringLiteral("TVA"))
+                        .AsDecimal(src.FieldByName(QStringLiteral("TVA")).AsDecimal());
+                    ins.ParamByName(QStringLiteral("CTL")).AsString(src.FieldByName(QStringLiteral("CTL")).AsString());
+                    ins.ExecSQL();
+                }
+                if (sep) extra(QString());
+            });
+            return ms(t);
         };
         for (const bool sep : {true, false}) {
-            const double tImport = importTime(sep);
+            // Import and bare inserts alternate, so that both meet the same
+            // load; the first pair warms up.
+            std::vector<double> imports, bares, ratios;
+            for (int r = 0; r <= runs; ++r) {
+                const double tBare = bareOnce(sep);
+                const double tImport = importOnce(sep);
+                if (r == 0) continue;
+                imports.push_back(tImport);
+                bares.push_back(tBare);
+                ratios.push_back(tImport / tBare);
+            }
             const int lines = frm.LineCount;
             const QString total = frm.lblTotAPayer->text();
             // The after-change sequence alone on the imported lines.
@@ -184,13 +190,11 @@ int main(int argc, char** argv) {
                 frm.AfterLinesChanged();
                 after.push_back(ms(t));
             }
-            const double tAfter = median(after);
-            const double tBare = bareTime(sep);
             std::printf(
                 "%s import of %d notes of %d lines (%d invoice lines, total %s): %.2f ms, bare inserts "
-                "%.2f ms: x%.2f (target 1.5); the after-change sequence alone %.2f ms\n",
-                sep ? "Separated" : "Merged", kNotes, kLines, lines, qPrintable(total), tImport, tBare, tImport / tBare,
-                tAfter);
+                "%.2f ms: x%.2f (median of the runs' ratios; target 1.5); the after-change sequence alone %.2f ms\n",
+                sep ? "Separated" : "Merged", kNotes, kLines, lines, qPrintable(total), median(imports), median(bares),
+                median(ratios), median(after));
         }
         SetDM(nullptr);
     } catch (const std::exception& e) {

@@ -8,7 +8,8 @@
 // the same upper-case designation and reference, created when missing (with a
 // barcode of its own when the source's is taken there); the customer is the
 // target's of the same upper-case name, created when missing. No payment row is
-// written in the target.
+// written in the target, nor any serial number: a serial is sold only after it
+// was bought in the same dossier, so the source's serials stay where they are.
 //
 // Everything runs in the target connection's transaction: the caller commits
 // it, and anything thrown before leaves the target as it was once the

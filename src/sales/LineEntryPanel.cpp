@@ -29,6 +29,7 @@
 #include "sales/DocModel.h"
 #include "sales/DocValues.h"
 #include "sales/LineChecks.h"
+#include "sales/LineSerials.h"
 #include "sales/LineStore.h"
 #include "sales/UFact.h"
 #include "ui/UDBGrid.h"
@@ -556,7 +557,25 @@ void LineEntryPanel::writeLine(Money quantity, Money price) {
     } else {
         OpenNewLine();
     }
-    (void)ok;
+    if (ok && !quotaChange.isZero()) followSerials(idArt, Money(0) < quotaChange * Money(s));
+}
+
+void LineEntryPanel::followSerials(qint64 idArt, bool grew) {
+    if (!WC().UseSerialNumbers) return;
+    TDM& d = *DM();
+    const qint64 held = doc::SaleSerialCount(d, m_editor->IdFact, idArt);
+    QWidget* back = QApplication::focusWidget();
+    if (sign() < 0) {
+        // Goods coming back: their serials are the user's to set right.
+        if (held > 0 || doc::ArticleHasSerials(d, idArt)) InfoBox(doc::SerialReminder());
+    } else if (held > 0) {
+        // The count against the line's quantity; the window opens on a difference.
+        m_editor->CheckSerialNumbers();
+    } else if (grew && doc::ArticleHasSerials(d, idArt)) {
+        // An article followed by serial number: the sold serials of the new units.
+        m_editor->ShowLineSerials();
+    }
+    if (back) back->setFocus();
 }
 
 void LineEntryPanel::enterFrom(QWidget* field) {

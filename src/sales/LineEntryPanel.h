@@ -90,6 +90,10 @@ private:
     void proposePrices(qint64 idArt, const QVariantMap& article);
     bool saveChecks(Money& quantity, Money& price);
     void writeLine(Money quantity, Money price);
+    // After a line was written with another quantity: its serial numbers
+    // (the window for an article followed by serial number, the count checked,
+    // or the reminder on a credit note).
+    void followSerials(qint64 idArt, bool grew);
     int sign() const;
     QWidget* firstQuantityField() const;
 

@@ -8,8 +8,10 @@
 #include <QMap>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "core/UDM.h"
@@ -26,6 +28,7 @@
 #include "platform/Format.h"
 #include "sales/DocKinds.h"
 #include "sales/DocModel.h"
+#include "sales/LineSerials.h"
 #include "sales/LineStore.h"
 #include "sales/DocValues.h"
 #include "sales/DossierCopy.h"
@@ -50,6 +53,8 @@ struct ImportLine {
     Money pUnit, tva;
     QString desig; // written when not null
     QString ctl;
+    qint64 fromDoc = 0; // separated: the note the line comes from (0: title, blank)
+    bool intoNew = false; // merged: adds to a line this import writes
 };
 
 struct LineKey {
@@ -178,10 +183,12 @@ void TFrmFact::MergeSourceDocs(const QString& lineTable, const QString& kind) {
     };
 
     std::vector<ImportLine> plan;
+    bool skipped = false; // a source line was left out
     int next = doc::LastLineNumber(d, QStringLiteral("FDET"), IdFact) + 1;
     if (!separated) {
         // The invoice's article lines by key, with the quantity they hold.
         std::map<LineKey, Money> held;
+        std::set<LineKey> before; // the keys the invoice held before the import
         {
             fb::Query q(d.NARDEX,
                         QStringLiteral("SELECT ID_ART, P_UNIT, TVA, QTE FROM FDET WHERE ID_FACT=:ID_FACT AND "
@@ -192,6 +199,7 @@ void TFrmFact::MergeSourceDocs(const QString& lineTable, const QString& kind) {
                                 q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal().raw(),
                                 q.FieldByName(QStringLiteral("TVA")).AsDecimal().raw()};
                 if (!held.count(k)) held[k] = q.FieldByName(QStringLiteral("QTE")).AsDecimal() * Money(sign);
+                before.insert(k);
             }
         }
         fb::Query src(d.NARDEX,
@@ -212,11 +220,14 @@ void TFrmFact::MergeSourceDocs(const QString& lineTable, const QString& kind) {
             const auto found = held.find(k);
             const Money already = found != held.end() ? found->second : Money(0);
             if (!stockAllows(src.FieldByName(QStringLiteral("QT_ST")).AsDecimal(), qte - already,
-                             src.FieldByName(QStringLiteral("DESIG")).AsString()))
+                             src.FieldByName(QStringLiteral("DESIG")).AsString())) {
+                skipped = true;
                 continue; // left out, taking no number
+            }
             l.qte = qte * Money(sign);
             if (found != held.end()) {
                 l.merge = true;
+                l.intoNew = !before.count(k);
                 found->second += qte;
             } else {
                 // Lines of one key from several documents become one line.
@@ -278,9 +289,13 @@ void TFrmFact::MergeSourceDocs(const QString& lineTable, const QString& kind) {
                 for (const SourceLine& sl : *found) {
                     ImportLine l = sl.line;
                     const bool article = l.ctl == doc::ctlArticle && l.idArt > 0;
-                    if (article && !stockAllows(sl.stock, sl.qte, l.desig)) continue; // takes no number
+                    if (article && !stockAllows(sl.stock, sl.qte, l.desig)) {
+                        skipped = true;
+                        continue; // takes no number
+                    }
                     l.qte = article ? sl.qte * Money(sign) : sl.qte;
                     l.num = next++;
+                    l.fromDoc = id;
                     plan.push_back(l);
                 }
             ImportLine blank;
@@ -293,26 +308,69 @@ void TFrmFact::MergeSourceDocs(const QString& lineTable, const QString& kind) {
     if (next - 1 > doc::MaxLineNumber)
         throw fb::Error(QStringLiteral("Le document ne peut pas contenir plus de %1 lignes !").arg(doc::MaxLineNumber));
 
-    RunLineStep([&] {
-        fb::Query add(d.NARDEX,
-                      QStringLiteral("UPDATE FDET SET QTE=QTE+:QTE WHERE ID_FACT=:ID_FACT AND ID_ART=:ID_ART AND "
-                                     "P_UNIT=:P_UNIT AND TVA=:TVA"));
+    // The window does not follow the lines while they are written: it shows
+    // the invoice once, imported, totals and all.
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
+    const auto showAgain = qScopeGuard([this, updates] { setUpdatesEnabled(updates); });
+    const bool written = RunLineStep([&] {
+        const qint64 client = partyId();
+        // The customer's quotas take what the article lines add: one update
+        // per article the customer has a quota on, with the article's sum.
+        std::map<qint64, Money> quotaAdds;
+        {
+            fb::Query q(d.NARDEX, QStringLiteral("SELECT DISTINCT ID_ART FROM T_QUOTA_CLT WHERE ID_CLIENT=:ID_CLIENT"));
+            q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(client);
+            for (q.Open(); !q.Eof(); q.Next()) quotaAdds.emplace(q.FieldByIndex(0).AsInteger(), Money(0));
+        }
+        std::optional<fb::Query> add;
         fb::Query ins(d.NARDEX,
                       QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, DESIG, P_UNIT, TVA, REMISE, AVOIR, "
                                      "CTL) VALUES (:ID_FACT, :NUM, :ID_ART, :QTE, :DESIG, :P_UNIT, :TVA, 0, 1, :CTL)"));
-        // The customer's quota takes what the article lines add.
-        fb::Query quota(d.NARDEX,
-                        QStringLiteral("UPDATE T_QUOTA_CLT SET QTE_P=COALESCE(QTE_P, 0) + :QTE WHERE "
-                                       "(ID_ART=:ID_ART) AND (ID_CLIENT=:ID_CLIENT)"));
-        const qint64 client = partyId();
+        // Every source line kept: the lines of a note (separated), or the new
+        // keys of all notes (merged), go in one statement, numbered in the
+        // order of the plan; what each writes is the plan's.
+        const bool whole = !skipped;
+        std::optional<fb::Query> bulk;
+        qint64 bulkDoc = 0;
+        auto bulkNote = [&](qint64 doc, int base) {
+            if (!bulk)
+                bulk.emplace(d.NARDEX,
+                             QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, DESIG, P_UNIT, TVA, REMISE, "
+                                            "AVOIR, CTL) SELECT :ID_FACT, :BASE + ROW_NUMBER() OVER (ORDER BY "
+                                            "A.ID_ART, A.NUM), COALESCE(A.ID_ART, 0), CASE WHEN A.CTL='1' AND "
+                                            "A.ID_ART > 0 THEN COALESCE(A.QTE, 0) * :SIGN ELSE COALESCE(A.QTE, 0) "
+                                            "END, TRIM(CASE WHEN A.CTL='1' THEN B.DESIG ELSE A.DESIG END), "
+                                            "COALESCE(A.P_UNIT, 0), COALESCE(A.TVA, 0), 0, 1, "
+                                            "COALESCE(TRIM(A.CTL), '') FROM ") +
+                                 lineTable +
+                                 QStringLiteral(" A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE A.ID_FACT=:SOURCE"));
+            bulk->ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+            bulk->ParamByName(QStringLiteral("BASE")).AsInteger(base);
+            bulk->ParamByName(QStringLiteral("SIGN")).AsInteger(sign);
+            bulk->ParamByName(QStringLiteral("SOURCE")).AsInteger(doc);
+            bulk->ExecSQL();
+        };
+        int firstNew = 0; // merged: the number of the first new key
         for (const ImportLine& l : plan) {
             if (l.ctl == doc::ctlArticle && l.idArt > 0) {
-                quota.ParamByName(QStringLiteral("QTE")).AsDecimal(l.qte);
-                quota.ParamByName(QStringLiteral("ID_ART")).AsInteger(l.idArt);
-                quota.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(client);
-                quota.ExecSQL();
+                const auto quota = quotaAdds.find(l.idArt);
+                if (quota != quotaAdds.end()) quota->second += l.qte;
             }
-            fb::Query& q = l.merge ? add : ins;
+            if (whole && l.fromDoc) {
+                if (l.fromDoc != bulkDoc) bulkNote(l.fromDoc, l.num - 1);
+                bulkDoc = l.fromDoc;
+                continue;
+            }
+            if (whole && !separated && (!l.merge || l.intoNew)) {
+                if (!l.merge && !firstNew) firstNew = l.num;
+                continue;
+            }
+            if (l.merge && !add)
+                add.emplace(d.NARDEX,
+                            QStringLiteral("UPDATE FDET SET QTE=QTE+:QTE WHERE ID_FACT=:ID_FACT AND ID_ART=:ID_ART "
+                                           "AND P_UNIT=:P_UNIT AND TVA=:TVA"));
+            fb::Query& q = l.merge ? *add : ins;
             q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
             q.ParamByName(QStringLiteral("ID_ART")).AsInteger(l.idArt);
             q.ParamByName(QStringLiteral("QTE")).AsDecimal(l.qte);
@@ -328,7 +386,48 @@ void TFrmFact::MergeSourceDocs(const QString& lineTable, const QString& kind) {
             }
             q.ExecSQL();
         }
+        if (firstNew) {
+            // The keys the invoice did not hold, each one line with the sum of its notes' lines.
+            fb::Query q(d.NARDEX,
+                        QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL) "
+                                       "SELECT :ID_FACT, :BASE + ROW_NUMBER() OVER (ORDER BY G.ID_ART, G.P_UNIT, "
+                                       "G.TVA), G.ID_ART, G.QTE * :SIGN, G.P_UNIT, G.TVA, 0, 1, '1' FROM (SELECT "
+                                       "A.ID_ART, COALESCE(A.P_UNIT, 0) AS P_UNIT, COALESCE(A.TVA, 0) AS TVA, "
+                                       "SUM(COALESCE(A.QTE, 0)) AS QTE FROM ") +
+                            lineTable + QStringLiteral(" A WHERE A.ID_FACT IN (") + idList +
+                            QStringLiteral(") AND A.CTL='1' AND A.ID_ART > 0 AND NOT EXISTS (SELECT 1 FROM FDET F "
+                                           "WHERE F.ID_FACT=:ID_FACT AND F.ID_ART=A.ID_ART AND "
+                                           "F.P_UNIT=COALESCE(A.P_UNIT, 0) AND F.TVA=COALESCE(A.TVA, 0) AND "
+                                           "F.ID_ART > 0 AND F.CTL='1') GROUP BY 1, 2, 3) G"));
+            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+            q.ParamByName(QStringLiteral("BASE")).AsInteger(firstNew - 1);
+            q.ParamByName(QStringLiteral("SIGN")).AsInteger(sign);
+            bindIds(q);
+            q.ExecSQL();
+        }
+        std::optional<fb::Query> quota;
+        for (const auto& [idArt, qte] : quotaAdds) {
+            if (qte.isZero()) continue;
+            if (!quota)
+                quota.emplace(d.NARDEX,
+                              QStringLiteral("UPDATE T_QUOTA_CLT SET QTE_P=COALESCE(QTE_P, 0) + :QTE WHERE "
+                                             "(ID_ART=:ID_ART) AND (ID_CLIENT=:ID_CLIENT)"));
+            quota->ParamByName(QStringLiteral("QTE")).AsDecimal(qte);
+            quota->ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
+            quota->ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(client);
+            quota->ExecSQL();
+        }
     });
+    setUpdatesEnabled(updates);
+    busy.reset();
+    // The imported lines carry no serials: the user is reminded when some of
+    // their articles are followed by serial number.
+    if (written && WC().UseSerialNumbers) {
+        QList<qint64> articles;
+        for (const ImportLine& l : plan)
+            if (l.ctl == doc::ctlArticle && l.idArt > 0) articles << l.idArt;
+        if (!doc::ArticlesWithSerials(d, IdFact, articles).isEmpty()) InfoBox(doc::SerialReminder());
+    }
 }
 
 // ------------------------------------------------------------------ duplication
@@ -352,10 +451,11 @@ void TFrmFact::mnDupliqueFactClick() {
         }
         client = picker.IdClient;
     }
-    BusyCursor busy;
+    std::optional<BusyCursor> busy(std::in_place);
     ComputeTotals();
     TDM& d = dm();
     const qint64 shown = IdFact;
+    QList<qint64> articles; // the copied article lines' articles
     const int sign = doc::NormalizedSign(documentSign());
     const QDate today = SessionToday();
     const QDate due = QDate::fromString(edDateEch->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
@@ -387,6 +487,7 @@ void TFrmFact::mnDupliqueFactClick() {
     try {
         // Header, lines and the copy's payment row land together or not at all.
         ok = d.WriteStep([&] {
+            articles.clear();
             const auto h = InsertNumberedDocHeader(d, rule, v, today, &refusal);
             if (!h) throw SilentAbort();
             newId = h->id;
@@ -410,6 +511,7 @@ void TFrmFact::mnDupliqueFactClick() {
                 ins.ParamByName(QStringLiteral("AVOIR")).AsInteger(article ? 1 : sign);
                 ins.ExecSQL();
                 if (article) {
+                    articles << src.FieldByName(QStringLiteral("ID_ART")).AsInteger();
                     // The new customer's quota takes the copied quantities.
                     quota.ParamByName(QStringLiteral("QTE"))
                         .AsDecimal(src.FieldByName(QStringLiteral("QTE")).AsDecimal());
@@ -435,6 +537,11 @@ void TFrmFact::mnDupliqueFactClick() {
         return;
     }
     Modified = true;
+    busy.reset();
+    // Serials are sold once: the copy takes none of the invoice's, and the
+    // user is reminded when its articles are followed by serial number.
+    if (WC().UseSerialNumbers && !doc::ArticlesWithSerials(d, newId, articles).isEmpty())
+        InfoBox(doc::SerialReminder());
 }
 
 // ------------------------------------------------------------------ copy to another dossier

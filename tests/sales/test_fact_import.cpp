@@ -133,6 +133,57 @@ TEST_F(FactImport, MergedImportAddsToMatchingLinesAndNumbersWithoutGaps) {
     EXPECT_EQ(payment(QStringLiteral("000001")), QStringLiteral("963.90"));
 }
 
+TEST_F(FactImport, NotesKeptWholeGoInAsPlannedSeparatedOrMerged) {
+    // No line is left out (no stock check): the notes' text line, a key the
+    // invoice holds, one key in both notes, the customer's quota.
+    WC().StockShortageAction = 0;
+    addInvoice(1001, QStringLiteral("000001"), today());
+    addHeader(QStringLiteral("FENT_L"), 501, QStringLiteral("00012"), today());
+    addHeader(QStringLiteral("FENT_L"), 502, QStringLiteral("00013"), today());
+    srcLine(QStringLiteral("FDET_L"), 501, 1, 7, "2", "100");
+    exec(
+        QStringLiteral("INSERT INTO FDET_L (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, DESIG) "
+                       "VALUES (501, 2, -1, 0, 0, 0, 0, 1, '2', 'REMARQUE ')"));
+    srcLine(QStringLiteral("FDET_L"), 501, 3, 8, "5", "10");
+    srcLine(QStringLiteral("FDET_L"), 502, 1, 8, "1", "10");
+    srcLine(QStringLiteral("FDET_L"), 502, 2, 5, "1", "50");
+    struct Case {
+        const char* name;
+        int separate;
+        QString expected;
+    };
+    const QString title = QStringLiteral(":-1:0.00:0.00:2:B.L n° %1 du ") + day();
+    const Case cases[] = {
+        {"separated", mrYes,
+         QStringLiteral("1:7:1.00:100.00:1:|2") + title.arg(QStringLiteral("00012")) +
+             QStringLiteral("|3:-1:0.00:0.00:2:REMARQUE|4:7:2.00:100.00:1:ARTICLE UN|5:8:5.00:10.00:1:ARTICLE DEUX|"
+                            "6:-1:0.00:0.00:2:|7") +
+             title.arg(QStringLiteral("00013")) +
+             QStringLiteral("|8:5:1.00:50.00:1:ARTICLE CINQ|9:8:1.00:10.00:1:ARTICLE DEUX|10:-1:0.00:0.00:2:")},
+        {"merged", mrNo, QStringLiteral("1:7:3.00:100.00:1:|2:5:1.00:50.00:1:|3:8:6.00:10.00:1:")},
+    };
+    for (const Case& c : cases) {
+        exec(QStringLiteral("DELETE FROM FDET WHERE ID_FACT=1001"));
+        srcLine(QStringLiteral("FDET"), 1001, 1, 7, "1", "100");
+        exec(QStringLiteral("UPDATE FART SET QT_ST=2 WHERE ID_ART=8"));
+        exec(QStringLiteral("DELETE FROM T_QUOTA_CLT"));
+        exec(QStringLiteral("INSERT INTO T_QUOTA_CLT (ID_CLIENT, ID_ART, QTE_C, QTE_P) VALUES (1, 8, 0, 1)"));
+        auto w = open(1001);
+        ModalScript modal({pick({501, 502})});
+        MsgBoxScript box({mrYes, c.separate});
+        w->mnImporteBL->trigger();
+        EXPECT_EQ(box.texts(),
+                  (QStringList{QStringLiteral("Etes-vous sûr de vouloir importer ces B.Ls ?"), kNotesQuestion}))
+            << c.name;
+        EXPECT_EQ(lines(1001), c.expected) << c.name;
+        EXPECT_EQ(stock(8), Money(-4)) << c.name;
+        EXPECT_EQ(text(QStringLiteral("SELECT QTE_P || '' FROM T_QUOTA_CLT")), QStringLiteral("7.00")) << c.name;
+        EXPECT_EQ(header(1001), QStringLiteral("410.00|77.90")) << c.name;
+        EXPECT_EQ(payment(QStringLiteral("000001")), QStringLiteral("487.90")) << c.name;
+        EXPECT_EQ(w->LineCount, c.separate == mrYes ? 10 : 3) << c.name;
+    }
+}
+
 TEST_F(FactImport, ProformasIntoACreditNoteTakeItsSignAndGiveTheGoodsBack) {
     addInvoice(1001, QStringLiteral("000001"), today(), 1, 0, -1);
     srcLine(QStringLiteral("FDET"), 1001, 1, 5, "-1", "50");
