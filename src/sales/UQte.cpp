@@ -241,14 +241,7 @@ void TfrmQte::prepareShow() {
     // 7. Change handlers.
     m_handlers = true;
     // 8. Depots.
-    cmbDepot->clear();
-    {
-        fb::Query q(DM()->NARDEX, QStringLiteral("SELECT * FROM FDEPOT ORDER BY LIBELLE"));
-        for (q.Open(); !q.Eof(); q.Next())
-            cmbDepot->addItem(q.FieldByName(QStringLiteral("LIBELLE")).AsString().trimmed(),
-                              int(q.FieldByName(QStringLiteral("ID_DEPOT")).AsInteger()));
-    }
-    const int depots = cmbDepot->count();
+    const int depots = qtefields::FillDepots(cmbDepot);
     m_depotVisible = depots > 1 && doc::ChoosesDepot(DocKind);
     m_lDepot->setVisible(m_depotVisible);
     cmbDepot->setVisible(m_depotVisible);
@@ -402,55 +395,27 @@ bool TfrmQte::OkAction() {
 }
 
 bool TfrmQte::runOk() {
-    const WorkingContext& wc = WC();
     doc::CheckedLineTable(DetailTable); // an unknown table stops here, before any statement
     doc::CheckLineRight(RightObject);
     Avoir = doc::NormalizedSign(Avoir);
     const QString title = lDesig->text();
     // 1.
     TxHuile = NumericAmount(edTxHuile);
-    const Money quantity = NumericAmount(edQte);
     // 2.
-    if (quantity < Money(0)) {
-        ErrorBox(QStringLiteral("La Valeur de la quantité est incorrecte !"));
-        edQte->setFocus();
-        return false;
-    }
+    const auto typed = qtefields::TypedQuantity(edQte);
+    if (!typed) return false;
+    const Money quantity = *typed;
     // 3.
-    if (m_depotVisible) {
-        const QVariant d = cmbDepot->currentData();
-        if (cmbDepot->currentIndex() < 0 || !d.isValid() || d.toInt() == -1) {
-            InfoBox(QStringLiteral("Le Dépôt concerné est manquant !"));
-            cmbDepot->setFocus();
-            return false;
-        }
-        IdDepot = d.toInt();
-    }
+    if (!qtefields::TakeChosenDepot(m_depotVisible, cmbDepot, IdDepot)) return false;
     // 4.
-    Money price;
-    if (DocKind != doc::KindQuoteRequest && DocKind != doc::KindOrderProposal) {
-        const auto p = qtefields::PriceOf(cmbPrix->currentText());
-        if (!p) {
-            InfoBox(QStringLiteral("Le Prix Unitaire est incorrect !"));
-            cmbPrix->setFocus();
-            return false;
-        }
-        price = *p;
-    }
+    const auto typedPrice = qtefields::TypedLinePrice(DocKind, cmbPrix);
+    if (!typedPrice) return false;
+    const Money price = *typedPrice;
     ComputeTotal();
     // 5. Sales invoice.
     doc::CreditCheck credit;
     if (DocKind == doc::KindSale) {
-        if (Avoir == 1) {
-            Money stock = QtSt;
-            if (wc.MultiDepot) stock = doc::DepotStockAtYearEnd(IdArt, IdDepot);
-            const QString msg = wc.MultiDepot ? QStringLiteral("La Quantité en stock est insuffisante dans ce dépôt !")
-                                              : QStringLiteral("La Quantité en stock est insuffisante !");
-            if (!doc::StockAllows(stock, quantity, OldQte, wc.StockShortageAction, title, msg)) {
-                edQte->setFocus();
-                return false;
-            }
-        }
+        if (!qtefields::SaleStockAllows(Avoir, QtSt, IdArt, IdDepot, quantity, OldQte, title, edQte)) return false;
         Money oldTotal;
         if (Mode != QLatin1String("I")) oldTotal = storedLineTotal();
         if (!doc::CreditAllows(MP, Avoir, CreditMax, PartyBalance, LineTotalValue - oldTotal, credit)) {
@@ -464,10 +429,7 @@ bool TfrmQte::runOk() {
             cmbPrix->setFocus();
             return false;
         }
-        if (Avoir == 1 && !doc::QuotaAllows(IdParty, IdArt, quantity, OldQte, title)) {
-            edQte->setFocus();
-            return false;
-        }
+        if (!qtefields::SaleQuotaAllows(Avoir, IdParty, IdArt, quantity, OldQte, title, edQte)) return false;
     }
     // 6. Purchase invoice.
     QDate dlc;
@@ -477,14 +439,7 @@ bool TfrmQte::runOk() {
             edPVente->setFocus();
             return false;
         }
-        if (edDlc->isEnabled()) {
-            dlc = parseDate(edDlc->text());
-            if (!dlc.isValid()) {
-                InfoBox(QStringLiteral("La date de péremption est incorrecte !"));
-                edDlc->setFocus();
-                return false;
-            }
-        }
+        if (!qtefields::TypedExpiry(edDlc, dlc)) return false;
     }
     // 7. Purchase price.
     if ((DocKind == doc::KindSale || DocKind == doc::KindDelivery || DocKind == doc::KindProForma) && PHa >= price &&
@@ -496,33 +451,11 @@ bool TfrmQte::runOk() {
     }
 
     // 8. Writing.
-    doc::LineWrite w;
-    w.kind = DocKind;
-    w.table = DetailTable;
-    w.rightObject = RightObject;
-    w.isNew = Mode == QLatin1String("I");
-    w.num = Num;
-    w.idFact = IdFact;
-    w.idArt = IdArt;
-    w.qte = quantity * Money(Avoir);
-    const bool request = DocKind == doc::KindQuoteRequest;
-    w.pUnit = request ? Money() : price;
-    w.tva = request ? Money() : NumericAmount(edTva);
-    w.remise = request ? Money() : NumericAmount(edRemise);
-    w.txHuile = TxHuile;
-    w.desig = edDesig->text().trimmed();
-    w.idDepot = IdDepot;
-    w.dlc = dlc;
-    w.ensureDepotRow = doc::ChoosesDepot(DocKind) && IdDepot > 0;
-    if (DocKind == doc::KindPurchase) {
-        w.salePrice = NumericAmount(edPVente);
-        if (w.isNew && wc.EditPurchasePrice) w.purchasePrice = price;
-    }
-    if (DocKind == doc::KindSale) {
-        // A credit note gives its quantity back to the quota.
-        w.quotaChange = (quantity - OldQte) * Money(Avoir);
-        w.quotaClient = IdParty;
-    }
+    qtefields::LineEntry e = qtefields::EntryOf(*this, quantity, price, dlc);
+    e.isNew = Mode == QLatin1String("I");
+    e.num = Num;
+    e.desig = edDesig->text().trimmed();
+    const doc::LineWrite w = qtefields::LineWriteOf(e);
     m_writing = true;
     struct Reset {
         TfrmQte* f;

@@ -193,13 +193,7 @@ void TfrmQte_Code_B::prepareShow() {
     }
     // Depots: the box with several depots for a sale or a purchase; the line
     // takes the only depot, or the default one.
-    cmbDepot->clear();
-    {
-        fb::Query q(DM()->NARDEX, QStringLiteral("SELECT * FROM FDEPOT ORDER BY LIBELLE"));
-        for (q.Open(); !q.Eof(); q.Next())
-            cmbDepot->addItem(q.FieldByName(QStringLiteral("LIBELLE")).AsString().trimmed(),
-                              int(q.FieldByName(QStringLiteral("ID_DEPOT")).AsInteger()));
-    }
+    qtefields::FillDepots(cmbDepot);
     m_depotVisible = cmbDepot->count() > 1 && doc::ChoosesDepot(DocKind) && !pricesOff;
     m_lDepot->setVisible(m_depotVisible);
     cmbDepot->setVisible(m_depotVisible);
@@ -420,69 +414,31 @@ bool TfrmQte_Code_B::OkAction() {
 }
 
 bool TfrmQte_Code_B::runOk() {
-    const WorkingContext& wc = WC();
     doc::CheckedLineTable(DetailTable);
     doc::CheckLineRight(RightObject);
     Avoir = doc::NormalizedSign(Avoir);
     const QString title = lDesig->text();
-    const Money quantity = NumericAmount(edQte);
-    if (quantity < Money(0)) {
-        ErrorBox(QStringLiteral("La Valeur de la quantité est incorrecte !"));
-        edQte->setFocus();
-        return false;
-    }
+    const auto typed = qtefields::TypedQuantity(edQte);
+    if (!typed) return false;
+    const Money quantity = *typed;
     const bool pricesOff = DocKind == doc::KindQuoteRequest || DocKind == doc::KindOrderProposal;
-    Money price;
-    if (!pricesOff) {
-        const auto p = qtefields::PriceOf(cmbPrix->currentText());
-        if (!p) {
-            InfoBox(QStringLiteral("Le Prix Unitaire est incorrect !"));
-            cmbPrix->setFocus();
-            return false;
-        }
-        price = *p;
-    }
-    if (m_depotVisible) {
-        const QVariant d = cmbDepot->currentData();
-        if (cmbDepot->currentIndex() < 0 || !d.isValid() || d.toInt() == -1) {
-            InfoBox(QStringLiteral("Le Dépôt concerné est manquant !"));
-            cmbDepot->setFocus();
-            return false;
-        }
-        IdDepot = d.toInt();
-    }
+    const auto typedPrice = qtefields::TypedLinePrice(DocKind, cmbPrix);
+    if (!typedPrice) return false;
+    const Money price = *typedPrice;
+    if (!qtefields::TakeChosenDepot(m_depotVisible, cmbDepot, IdDepot)) return false;
     ComputeTotal();
     doc::CreditCheck credit;
     if (DocKind == doc::KindSale) {
-        if (Avoir == 1) {
-            Money stock = QtSt;
-            if (wc.MultiDepot) stock = doc::DepotStockAtYearEnd(IdArt, IdDepot);
-            const QString msg = wc.MultiDepot ? QStringLiteral("La Quantité en stock est insuffisante dans ce dépôt !")
-                                              : QStringLiteral("La Quantité en stock est insuffisante !");
-            if (!doc::StockAllows(stock, quantity, OldQte, wc.StockShortageAction, title, msg)) {
-                edQte->setFocus();
-                return false;
-            }
-        }
+        if (!qtefields::SaleStockAllows(Avoir, QtSt, IdArt, IdDepot, quantity, OldQte, title, edQte)) return false;
         if (!doc::CreditAllows(MPIndex, Avoir, CreditMax, PartyBalance, LineTotalValue, credit)) {
             packOrQuantity()->setFocus();
             return false;
         }
-        if (Avoir == 1 && !doc::QuotaAllows(IdParty, IdArt, quantity, OldQte, title)) {
-            edQte->setFocus();
-            return false;
-        }
+        if (!qtefields::SaleQuotaAllows(Avoir, IdParty, IdArt, quantity, OldQte, title, edQte)) return false;
     }
     QDate dlc;
     if (DocKind == doc::KindPurchase) {
-        if (edDlc->isEnabled()) {
-            dlc = QDate::fromString(edDlc->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
-            if (!dlc.isValid()) {
-                InfoBox(QStringLiteral("La date de péremption est incorrecte !"));
-                edDlc->setFocus();
-                return false;
-            }
-        }
+        if (!qtefields::TypedExpiry(edDlc, dlc)) return false;
         const Money sale = NumericAmount(edPVente);
         if (sale < Money(0)) {
             InfoBox(QStringLiteral("Le prix de vente est inférieur à zéro !"));
@@ -497,22 +453,9 @@ bool TfrmQte_Code_B::runOk() {
         }
     }
 
-    doc::LineWrite w;
-    w.kind = DocKind;
-    w.table = DetailTable;
-    w.rightObject = RightObject;
-    w.isNew = true;
-    w.idFact = IdFact;
-    w.idArt = IdArt;
-    w.qte = quantity * Money(Avoir);
-    const bool request = DocKind == doc::KindQuoteRequest;
-    w.pUnit = request ? Money() : price;
-    w.tva = request ? Money() : NumericAmount(edTva);
-    w.remise = request ? Money() : NumericAmount(edRemise);
-    w.txHuile = TxHuile;
-    w.desig = Desig;
-    w.idDepot = IdDepot;
-    w.dlc = dlc;
+    qtefields::LineEntry e = qtefields::EntryOf(*this, quantity, price, dlc);
+    e.desig = Desig;
+    doc::LineWrite w = qtefields::LineWriteOf(e);
     const char* cols = "ID_FACT NUM ID_ART QTE P_UNIT TVA REMISE AVOIR CTL";
     if (DocKind == doc::KindPurchase)
         cols = "ID_FACT NUM ID_ART QTE DLC P_UNIT TVA REMISE AVOIR CTL ID_DEPOT TX_HUILE";
@@ -525,15 +468,6 @@ bool TfrmQte_Code_B::runOk() {
     w.columns = QString::fromLatin1(cols).split(QLatin1Char(' '));
     w.merge =
         DocKind == doc::KindOrderProposal ? doc::LineWrite::Merge::SameArticle : doc::LineWrite::Merge::SamePriceAndVat;
-    w.ensureDepotRow = doc::ChoosesDepot(DocKind) && IdDepot > 0;
-    if (DocKind == doc::KindPurchase) {
-        w.salePrice = NumericAmount(edPVente);
-        if (wc.EditPurchasePrice) w.purchasePrice = price; // applied to a new line only
-    }
-    if (DocKind == doc::KindSale) {
-        w.quotaChange = (quantity - OldQte) * Money(Avoir);
-        w.quotaClient = IdParty;
-    }
 
     m_writing = true;
     BusyCursor busy;

@@ -3,6 +3,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,13 +14,16 @@
 #include <algorithm>
 
 #include "core/UCalendar.h"
+#include "core/UDM.h"
 #include "core/UStartup.h"
 #include "core/WorkingContext.h"
+#include "fb/Query.h"
 #include "masterdata/UPvClient_Det.h"
 #include "platform/Format.h"
 #include "platform/IniFile.h"
 #include "sales/DocKinds.h"
 #include "sales/LastPriceHook.h"
+#include "sales/LineChecks.h"
 #include "ui/Modal.h"
 #include "ui/UEditHelpers.h"
 #include "ui/UFormHelpers.h"
@@ -153,6 +157,105 @@ Money QuantityOfPacks(QSpinBox* edNbPack, QLineEdit* edQte, Money cond) {
 
 void PacksOfQuantity(QSpinBox* edNbPack, QLineEdit* edQte, Money cond) {
     edNbPack->setValue(int((NumericAmount(edQte) / packSize(cond)).integerPart()));
+}
+
+std::optional<Money> TypedQuantity(QLineEdit* edQte) {
+    const Money quantity = NumericAmount(edQte);
+    if (!(quantity < Money(0))) return quantity;
+    ErrorBox(QStringLiteral("La Valeur de la quantité est incorrecte !"));
+    edQte->setFocus();
+    return std::nullopt;
+}
+
+std::optional<Money> TypedLinePrice(const QString& docKind, QComboBox* cmbPrix) {
+    if (docKind == doc::KindQuoteRequest || docKind == doc::KindOrderProposal) return Money();
+    const auto p = PriceOf(cmbPrix->currentText());
+    if (!p) {
+        InfoBox(QStringLiteral("Le Prix Unitaire est incorrect !"));
+        cmbPrix->setFocus();
+    }
+    return p;
+}
+
+bool TakeChosenDepot(bool boxShown, QComboBox* cmbDepot, int& idDepot) {
+    if (!boxShown) return true;
+    const QVariant d = cmbDepot->currentData();
+    if (cmbDepot->currentIndex() < 0 || !d.isValid() || d.toInt() == -1) {
+        InfoBox(QStringLiteral("Le Dépôt concerné est manquant !"));
+        cmbDepot->setFocus();
+        return false;
+    }
+    idDepot = d.toInt();
+    return true;
+}
+
+bool SaleStockAllows(int avoir, Money qtSt, qint64 idArt, int idDepot, Money quantity, Money oldQte,
+                     const QString& title, QLineEdit* edQte) {
+    if (avoir != 1) return true;
+    const WorkingContext& wc = WC();
+    const Money stock = wc.MultiDepot ? doc::DepotStockAtYearEnd(idArt, idDepot) : qtSt;
+    const QString msg = wc.MultiDepot ? QStringLiteral("La Quantité en stock est insuffisante dans ce dépôt !")
+                                      : QStringLiteral("La Quantité en stock est insuffisante !");
+    if (doc::StockAllows(stock, quantity, oldQte, wc.StockShortageAction, title, msg)) return true;
+    edQte->setFocus();
+    return false;
+}
+
+bool SaleQuotaAllows(int avoir, qint64 idParty, qint64 idArt, Money quantity, Money oldQte, const QString& title,
+                     QLineEdit* edQte) {
+    if (avoir != 1 || doc::QuotaAllows(idParty, idArt, quantity, oldQte, title)) return true;
+    edQte->setFocus();
+    return false;
+}
+
+bool TypedExpiry(QLineEdit* edDlc, QDate& dlc) {
+    dlc = QDate();
+    if (!edDlc->isEnabled()) return true;
+    dlc = QDate::fromString(edDlc->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (dlc.isValid()) return true;
+    InfoBox(QStringLiteral("La date de péremption est incorrecte !"));
+    edDlc->setFocus();
+    return false;
+}
+
+int FillDepots(QComboBox* cmbDepot) {
+    cmbDepot->clear();
+    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT * FROM FDEPOT ORDER BY LIBELLE"));
+    for (q.Open(); !q.Eof(); q.Next())
+        cmbDepot->addItem(q.FieldByName(QStringLiteral("LIBELLE")).AsString().trimmed(),
+                          int(q.FieldByName(QStringLiteral("ID_DEPOT")).AsInteger()));
+    return cmbDepot->count();
+}
+
+doc::LineWrite LineWriteOf(const LineEntry& e) {
+    doc::LineWrite w;
+    w.kind = e.kind;
+    w.table = e.table;
+    w.rightObject = e.rightObject;
+    w.isNew = e.isNew;
+    w.num = e.num;
+    w.idFact = e.idFact;
+    w.idArt = e.idArt;
+    w.qte = e.quantity * Money(e.avoir);
+    const bool request = e.kind == doc::KindQuoteRequest;
+    w.pUnit = request ? Money() : e.price;
+    w.tva = request ? Money() : e.tva;
+    w.remise = request ? Money() : e.remise;
+    w.txHuile = e.txHuile;
+    w.desig = e.desig;
+    w.idDepot = e.idDepot;
+    w.dlc = e.dlc;
+    w.ensureDepotRow = doc::ChoosesDepot(e.kind) && e.idDepot > 0;
+    if (e.kind == doc::KindPurchase) {
+        w.salePrice = e.salePrice;
+        if (e.isNew && WC().EditPurchasePrice) w.purchasePrice = e.price;
+    }
+    if (e.kind == doc::KindSale) {
+        // A credit note gives its quantity back to the quota.
+        w.quotaChange = (e.quantity - e.oldQuantity) * Money(e.avoir);
+        w.quotaClient = e.idParty;
+    }
+    return w;
 }
 
 void LoadHideBoxes(const QString& section, QCheckBox* chkHideTva, QCheckBox* chkHideRemise) {

@@ -5,9 +5,12 @@
 // discount with their hide boxes, the depot and the expiry date. Each adds
 // its rows to `grid` from `row` on (advanced past them) and hands the
 // controls back through the references, under their object names.
+#include <QDate>
 #include <QString>
 #include <optional>
 #include "platform/Money.h"
+#include "sales/LineWriter.h"
+#include "ui/UEditHelpers.h"
 
 class QCheckBox;
 class QColor;
@@ -61,6 +64,71 @@ void SaveHideBoxes(const QString& section, QCheckBox* chkHideTva, QCheckBox* chk
 // Escape closes, F7 and F8 press their enabled buttons, Enter is left to the
 // fields: true when `key` was one of those.
 bool DialogKey(QWidget* dialog, int key, QPushButton* btnGetLastPrices, QPushButton* btnPxVente);
+
+// ---- the checks both dialogs run on their boxes before a line is written;
+// each refusal is told and puts the focus back on its box ----
+// The quantity typed; none below zero ("La Valeur de la quantité est incorrecte !").
+std::optional<Money> TypedQuantity(QLineEdit* edQte);
+// The unit price typed ("Le Prix Unitaire est incorrect !"); 0 for the kinds
+// whose lines carry no price.
+std::optional<Money> TypedLinePrice(const QString& docKind, QComboBox* cmbPrix);
+// The depot chosen in a shown depot box ("Le Dépôt concerné est manquant !");
+// `idDepot` is left as it is when the box is not shown.
+bool TakeChosenDepot(bool boxShown, QComboBox* cmbDepot, int& idDepot);
+// A sale's stock (the depot's with several depots): a shortage is told or
+// asked as StockShortageAction says. Not checked for a credit note.
+bool SaleStockAllows(int avoir, Money qtSt, qint64 idArt, int idDepot, Money quantity, Money oldQte,
+                     const QString& title, QLineEdit* edQte);
+// The customer's quota on a sale (not a credit note).
+bool SaleQuotaAllows(int avoir, qint64 idParty, qint64 idArt, Money quantity, Money oldQte, const QString& title,
+                     QLineEdit* edQte);
+// The expiry date typed in an enabled date box ("La date de péremption est
+// incorrecte !"); a null date when the box is disabled.
+bool TypedExpiry(QLineEdit* edDlc, QDate& dlc);
+// The depots, by name, into the box; their number.
+int FillDepots(QComboBox* cmbDepot);
+
+// A line as both dialogs hand it to the line writer: quantities as typed,
+// the sign applied here; the quote request's lines carry no price, VAT nor
+// discount; the depot's stock row follows the kinds that choose a depot; a
+// purchase sets the article's sale price (and its purchase price on a new
+// line with EditPurchasePrice); a sale moves the customer's quota.
+struct LineEntry {
+    QString kind, table, rightObject;
+    bool isNew = true;
+    int num = -1;
+    qint64 idFact = -1, idArt = -1, idParty = -1;
+    Money quantity, oldQuantity;
+    int avoir = 1;
+    Money price, tva, remise, txHuile, salePrice;
+    QString desig;
+    int idDepot = -1;
+    QDate dlc;
+};
+doc::LineWrite LineWriteOf(const LineEntry& e);
+// The entry of a new line as either dialog holds it (its fields and boxes of
+// the same names), with the checked quantity, price and expiry date.
+template <class Dialog>
+LineEntry EntryOf(const Dialog& d, Money quantity, Money price, const QDate& dlc) {
+    LineEntry e;
+    e.kind = d.DocKind;
+    e.table = d.DetailTable;
+    e.rightObject = d.RightObject;
+    e.idFact = d.IdFact;
+    e.idArt = d.IdArt;
+    e.idParty = d.IdParty;
+    e.quantity = quantity;
+    e.oldQuantity = d.OldQte;
+    e.avoir = d.Avoir;
+    e.price = price;
+    e.tva = NumericAmount(d.edTva);
+    e.remise = NumericAmount(d.edRemise);
+    e.txHuile = d.TxHuile;
+    e.salePrice = NumericAmount(d.edPVente);
+    e.idDepot = d.IdDepot;
+    e.dlc = dlc;
+    return e;
+}
 
 // The buttons beside the fields, as both dialogs run them:
 // F7: the last prices of the article for the party; a chosen one goes into
