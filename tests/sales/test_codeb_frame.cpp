@@ -315,6 +315,7 @@ TEST_F(CodeBFrame, EveryAddEntryPassesTheCommonGuard) {
         auto w = std::make_unique<TFrmFact>();
         w->IdFact = 1001;
         w->show();
+        w->Grid->setCurrentRowIndex(1);
         struct Entry {
             const char* name;
             std::function<void()> act;
@@ -324,6 +325,10 @@ TEST_F(CodeBFrame, EveryAddEntryPassesTheCommonGuard) {
             {"barcode menu", [&] { action(w.get(), "mnAddLine_CB")->trigger(); }},
             {"add button (quick entry)", [&] { w->btnAddLine->click(); }},
             {"add menu (quick entry)", [&] { action(w.get(), "mnAddLine")->trigger(); }},
+            {"modify menu", [&] { action(w.get(), "mnModifLine")->trigger(); }},
+            {"delete menu", [&] { action(w.get(), "mnDelLine")->trigger(); }},
+            {"move up menu", [&] { action(w.get(), "mnDecal_Up")->trigger(); }},
+            {"move down menu", [&] { action(w.get(), "mnDecal_Down")->trigger(); }},
         };
         for (const Entry& e : entries) {
             MsgBoxScript box({mrYes, mrYes});
@@ -331,6 +336,7 @@ TEST_F(CodeBFrame, EveryAddEntryPassesTheCommonGuard) {
             e.act();
             EXPECT_EQ(box.texts(), QStringList{r.message}) << r.name << " / " << e.name;
             EXPECT_TRUE(modal.shown.isEmpty()) << r.name << " / " << e.name;
+            EXPECT_EQ(w->CurrentLineNum(), 2) << r.name << " / " << e.name;
         }
         EXPECT_EQ(lines(), QStringLiteral("1000x1,200x1,30x1")) << r.name;
     }
@@ -383,4 +389,24 @@ TEST_F(CodeBFrame, StockLabelMarginAndBrandFollowTheCurrentLine) {
     EXPECT_EQ(w->Grid->columnTitle(column), QStringLiteral("Marque"));
     // A title click on the brand orders by the designation, as any looked-up column.
     EXPECT_EQ(DocumentEditor::LineSortKey(QStringLiteral("LIB_MARK")), QStringLiteral("B.DESIG"));
+}
+
+TEST_F(CodeBFrame, ThePopUpsLineEntriesAreEnabledAsTheLineBarIs) {
+    addInvoice(1002, QStringLiteral("000002"), today());
+    struct Case {
+        qint64 id;
+        const char* enabled; // entries enabled, in the pop-up's order
+    };
+    const Case cases[] = {
+        {1001, "mnAddLine mnAddLine_CB mnModifLine mnDelLine mnDecal_Up mnDecal_Down"},
+        {1002, "mnAddLine mnAddLine_CB"}, // no lines yet
+    };
+    for (const Case& c : cases) {
+        auto w = open(c.id);
+        QStringList enabled;
+        for (const char* name : {"mnAddLine", "mnAddLine_CB", "mnModifLine", "mnDelLine", "mnDecal_Up", "mnDecal_Down"})
+            if (action(w.get(), name)->isEnabled()) enabled << QLatin1String(name);
+        EXPECT_EQ(enabled.join(QLatin1Char(' ')), QLatin1String(c.enabled)) << c.id;
+        EXPECT_EQ(w->btnAddLine_CB->isEnabled(), w->btnAddLine->isEnabled()) << c.id;
+    }
 }
