@@ -34,6 +34,9 @@
 #include "sales/LineStore.h"
 #include "sales/LineWriter.h"
 #include "sales/UAddArt.h"
+#include "sales/UAddArt_Quick.h"
+#include "sales/UQte_Code_B.h"
+#include "money/Figures.h"
 #include "sales/UInsertLib.h"
 #include "sales/UQte.h"
 #include "sales/PaymentRow.h"
@@ -510,6 +513,7 @@ void DocumentEditor::openLines(qint64 id) {
                       {"LIB_TX_HUILE", "Tx/Huiles"},
                       {"PACK", "Pack"},
                       {"REF", "Référence"},
+                      {"LIB_MARK", "Marque"},
                       {"CODE_B", "Code"}};
         for (const auto& t : titles) m->setTitle(QLatin1String(t.field), QString::fromUtf8(t.title));
         m->setDisplayDecimals(QStringLiteral("LIB_QTE"), WC().AmountDecimals > 2 ? WC().AmountDecimals : 2);
@@ -1349,6 +1353,7 @@ void DocumentEditor::enableLineCommands() {
     if (btnSerie) btnSerie->setEnabled(on && rows > 0);
     for (QAction* a : {mnInsS_Tot, mnInsLabel, mnInsBlankLine, mnApplyTva, mnLastPrice})
         if (a) a->setEnabled(on);
+    lineCommandsEnabled(on, rows);
 }
 
 int DocumentEditor::CurrentLineNum() const {
@@ -1398,36 +1403,107 @@ bool DocumentEditor::RunLineStep(const std::function<void()>& op) {
     return ok;
 }
 
-void DocumentEditor::btnAddLineClick() {
-    if (IdFact <= 0 || EditState != QLatin1String("B")) return;
-    if (lineWriteDenied()) return;
+Money DocumentEditor::LinesPartyBalance() {
+    // Only a sale on credit to a customer with a ceiling is checked.
+    if (m_cfg.kind != doc::KindSale || m_cfg.supplierSide || paymentModeForLines() != pmTerm ||
+        !(ClientCreditMax > Money(0)) || partyId() <= 0)
+        return Money(0);
+    // The stored document is in the balance already; the dialogs add its
+    // running total back, so it counts once.
+    return PartyBalanceAt(dm().NARDEX, PartySide::Customer, partyId(), SessionToday(), QTime(), WC().ExerciseYear) -
+        TotalToPay;
+}
+
+void DocumentEditor::finishAddedLines() {
+    ReloadLines();
+    ComputeTotals();
+    if (StatusPanels[3]) StatusPanels[3]->setText(QString::number(LineCount) + QStringLiteral(" Articles"));
+    enableLineCommands();
+}
+
+template <class Dialog>
+void DocumentEditor::fillAddDialog(Dialog& dlg) {
     const int sign = doc::NormalizedSign(documentSign());
     // The running-total window starts from what the document already comes to.
     DocRunningTotal = TotalToPay;
-    TfrmAddArt dlg(this);
     dlg.DocKind = m_cfg.kind;
     dlg.DetailTable = m_cfg.detailTable;
     dlg.RightObject = m_cfg.rightsObject;
     dlg.DetailQuery = Grid->queryModel();
     dlg.IdFact = IdFact;
     dlg.IdParty = partyId();
-    dlg.PartyName = lClient->text();
     dlg.Avoir = sign;
     dlg.IsCreditNote = sign == -1;
     dlg.MP = paymentModeForLines();
     dlg.ClientCategory = ClientCategory;
     dlg.CreditMax = ClientCreditMax;
-    dlg.DocTotal = TotalToPay;
-    {
-        // Each line the dialogs write lands with the totals and the payment
-        // row in its one writing step.
+    dlg.PartyBalance = LinesPartyBalance();
+}
+
+void DocumentEditor::addLinesQuickly() {
+    TfrmAddArt_Quick dlg(this);
+    fillAddDialog(dlg);
+    dlg.CheckStock = true;
+    dlg.RunningTotal = TotalToPay;
+    dlg.TotalLabel = lblTotAPayer;
+    showLineDialog(&dlg);
+}
+
+void DocumentEditor::showLineDialog(QDialog* dlg) {
+    // Each line the dialog writes lands with the totals and the payment row in
+    // its one writing step; the lines are read again however the dialog ends.
+    try {
         doc::LineStepScope step([this](const doc::LineWriteResult&) { lineStepFollowUp(); });
-        ShowModal(&dlg);
+        ShowModal(dlg);
+    } catch (...) {
+        finishAddedLines();
+        throw;
     }
-    ReloadLines();
-    ComputeTotals();
-    if (StatusPanels[3]) StatusPanels[3]->setText(QString::number(LineCount) + QStringLiteral(" Articles"));
-    enableLineCommands();
+    finishAddedLines();
+}
+
+void DocumentEditor::AddLinesByBarcode() {
+    if (IdFact <= 0 || EditState != QLatin1String("B")) return;
+    if (lineWriteDenied()) return;
+    UQueryModel* lines = Grid->queryModel();
+    const bool open = lines->isOpen();
+    // The credit ceiling starts from what the document already comes to.
+    DocRunningTotal = open ? TotalToPay : Money(0);
+    TfrmQte_Code_B dlg(this);
+    dlg.Mode = QStringLiteral("I");
+    dlg.DocKind = m_cfg.kind;
+    dlg.DetailQuery = lines;
+    dlg.DetailTable = m_cfg.detailTable;
+    dlg.RightObject = m_cfg.rightsObject;
+    dlg.IdFact = IdFact;
+    dlg.IdParty = partyId();
+    dlg.PartyName = lClient->text();
+    dlg.MPIndex = paymentModeForLines();
+    dlg.CreditMax = ClientCreditMax;
+    dlg.PartyBalance = LinesPartyBalance();
+    dlg.Avoir = doc::NormalizedSign(documentSign());
+    dlg.DocTotal = open ? TotalToPay : Money(0);
+    dlg.LineCount = open ? lines->rowCount() : 0;
+    dlg.IdArt = -1;
+    dlg.OldQte = Money(0);
+    dlg.PVente = Money(-1);
+    prepareBarcodeDialog(dlg);
+    showLineDialog(&dlg);
+}
+
+void DocumentEditor::btnAddLineClick() {
+    if (IdFact <= 0 || EditState != QLatin1String("B")) return;
+    if (lineWriteDenied()) return;
+    // The sales invoice's quick entry, when the dossier asks for it.
+    if (WC().QuickArticleEntry && m_cfg.kind == doc::KindSale) {
+        addLinesQuickly();
+        return;
+    }
+    TfrmAddArt dlg(this);
+    fillAddDialog(dlg);
+    dlg.PartyName = lClient->text();
+    dlg.DocTotal = TotalToPay;
+    showLineDialog(&dlg);
 }
 
 void DocumentEditor::btnModifLineClick() {
@@ -1482,7 +1558,9 @@ void DocumentEditor::btnModifLineClick() {
     dlg.TxHuile = money("TX_HUILE");
     dlg.QtSt = money("QT_ST");
     dlg.CreditMax = ClientCreditMax;
+    dlg.PartyBalance = LinesPartyBalance();
     dlg.DocTotal = TotalToPay;
+    DocRunningTotal = TotalToPay;
     dlg.lDesig->setText(Grid->fieldValue(QStringLiteral("ID_ART")).toString() + QStringLiteral(" - ") + dlg.Desig);
     dlg.edDesig->setText(dlg.Desig);
     dlg.cmbPrix->addItem(FormatCurrency(money("P_UNIT")));

@@ -78,6 +78,7 @@ class QWidget;
 class QHBoxLayout;
 class TDBGrid;
 class TfrmQte;
+class TfrmQte_Code_B;
 class UQueryModel;
 struct GridFieldList;
 class TDM;
@@ -283,6 +284,15 @@ public:
     // stored) and passes the error on.
     bool RunLineStep(const std::function<void()>& op);
     int DeleteMarkNum = -100; // the line being confirmed for deletion
+    // Lines added by scanning their barcodes (TfrmQte_Code_B), through the
+    // common guard; each line lands with the totals and the payment row in
+    // its writing step. The lines are read again however the window ends.
+    void AddLinesByBarcode();
+    // The customer's balance without the shown document, for the credit
+    // ceiling of the line dialogs, which add the running total (set from
+    // TotalToPay) to it. 0 when no ceiling applies (not a sale on credit, no
+    // ceiling, the supplier side).
+    Money LinesPartyBalance();
 
     // ---------- more line commands (DocLineCommands.cpp) ----------
     // "Extras ...": a blank line, a sub-total or texts at the current line (at
@@ -406,6 +416,11 @@ protected:
     // The quantity dialog of a change of line, filled by the frame, before it
     // shows: the kind adds what only it hands over (depot, expiry date ...).
     virtual void prepareLineDialog(TfrmQte& /*dlg*/) {}
+    // The barcode entry, filled by the frame, before it shows.
+    virtual void prepareBarcodeDialog(TfrmQte_Code_B& /*dlg*/) {}
+    // After the line commands were enabled or disabled (a kind's own line
+    // buttons follow): `on` for a saved document in browse state, `rows` lines.
+    virtual void lineCommandsEnabled(bool /*on*/, int /*rows*/) {}
     // A line about to be deleted (the current line): true refuses it (the hook
     // said why), before the question.
     virtual bool denyLineDelete(int /*num*/, qint64 /*idArt*/) { return false; }
@@ -452,6 +467,11 @@ private:
     void refitColumns();
     void enableLineCommands();
     void lineStepFollowUp(); // inside a line dialog's step: the lines read again, totals, payment row
+    void addLinesQuickly(); // the quick article entry of the sales invoice
+    template <class Dialog>
+    void fillAddDialog(Dialog& dlg); // what the article picker and the quick entry are both handed
+    void finishAddedLines(); // after the add dialogs: lines, totals, count, commands
+    void showLineDialog(QDialog* dlg); // an add dialog, its lines each in their step
     void buildLineCommands(); // the Extras menu, the title clicks, the grid's painting
     bool lineKey(QKeyEvent* e, bool fromGrid = false); // Ctrl+B, Ctrl+T, Ctrl+L, the pad's + and -, Enter on a line
     int serialTypeId() const; // T_NO_SERIE.TYPE_ID of the kind's lines; -1: none

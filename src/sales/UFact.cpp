@@ -4,7 +4,9 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QBoxLayout>
 #include <QGridLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -23,6 +25,7 @@
 #include "sales/InvoiceSheet.h"
 #include "sales/RegisterCounter.h"
 #include "ui/Modal.h"
+#include "ui/UDBGrid.h"
 #include "ui/UEditHelpers.h"
 #include "ui/UMsgBox.h"
 
@@ -108,6 +111,115 @@ TFrmFact::TFrmFact(QWidget* parent) : DocumentEditor(SalesInvoiceConfig(), paren
     }
     buildImportCommands();
     hostEntryPanel();
+    buildLineBar();
+}
+
+void TFrmFact::buildLineBar() {
+    auto* row = qobject_cast<QBoxLayout*>(pnlDetail->layout());
+    btnAddLine->setToolTip(QStringLiteral("insérer une nouvelle ligne facture"));
+    btnDelLine->setToolTip(QStringLiteral("Supprimer une ligne facture"));
+    btnModifLine->setToolTip(QStringLiteral("Modifier la ligne facture"));
+    btnAddLine_CB = new QPushButton(QStringLiteral("CB"), pnlDetail);
+    btnAddLine_CB->setObjectName(QStringLiteral("btnAddLine_CB"));
+    btnAddLine_CB->setToolTip(QStringLiteral("insérer une nouvelle ligne facture par code barre "));
+    btnAddLine_CB->setFocusPolicy(Qt::NoFocus);
+    btnAddLine_CB->setEnabled(false);
+    if (row) row->insertWidget(row->indexOf(btnAddLine) + 1, btnAddLine_CB);
+    connect(btnAddLine_CB, &QPushButton::clicked, this, [this] { RunAction([this] { AddLinesByBarcode(); }); });
+
+    // The margin (hidden) and the stock of the current line, before "&Imprimer".
+    auto figure = [this](const char* panel, const char* label, const QString& caption) {
+        auto* p = new QWidget(pnlDetail);
+        p->setObjectName(QLatin1String(panel));
+        auto* l = new QHBoxLayout(p);
+        l->setContentsMargins(0, 0, 0, 0);
+        if (!caption.isEmpty()) l->addWidget(new QLabel(caption, p));
+        auto* value = new QLabel(p);
+        value->setObjectName(QLatin1String(label));
+        value->setMinimumWidth(80);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->addWidget(value);
+        return std::pair{p, value};
+    };
+    std::tie(pnlMarge, lMarge) = figure("pnlMarge", "lMarge", QString());
+    std::tie(pnlStock, lQteStk) = figure("pnlStock", "lQteStk", QStringLiteral("Stocks"));
+    pnlMarge->hide();
+    if (row) {
+        row->insertWidget(row->indexOf(btnPrint), pnlMarge);
+        row->insertWidget(row->indexOf(btnPrint), pnlStock);
+    }
+    connect(Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { ShowCurrentLineFigures(); });
+    connect(Grid->model(), &QAbstractItemModel::modelReset, this, [this] { ShowCurrentLineFigures(); });
+
+    // The pop-up repeats the line bar, ahead of the "Extras ..." submenu.
+    QAction* before = mnExtras->menuAction();
+    auto entry = [&](const char* name, const QString& text, auto run) {
+        auto* a = new QAction(text, PopupMenu1);
+        a->setObjectName(QLatin1String(name));
+        a->setEnabled(false);
+        PopupMenu1->insertAction(before, a);
+        connect(a, &QAction::triggered, this, [this, run] { RunAction([this, run] { (this->*run)(); }); });
+        return a;
+    };
+    mnAddLine = entry("mnAddLine", QStringLiteral("Ajouter un article"), &DocumentEditor::btnAddLineClick);
+    mnAddLine_CB =
+        entry("mnAddLine_CB", QStringLiteral("Ajouter un article par code barre"), &DocumentEditor::AddLinesByBarcode);
+    mnModifLine = entry("mnModifLine", QStringLiteral("Modifier la ligne"), &DocumentEditor::btnModifLineClick);
+    mnDelLine = entry("mnDelLine", QStringLiteral("Supprimer une &ligne"), &DocumentEditor::btnDelLineClick);
+    mnSerie = entry("mnSerie", QStringLiteral("N° de série"), &DocumentEditor::ShowLineSerials);
+    mnDecal_Up = new QAction(QStringLiteral("Décaler la ligne vers le haut"), PopupMenu1);
+    mnDecal_Down = new QAction(QStringLiteral("Décaler la ligne vers le bas"), PopupMenu1);
+    mnDecal_Up->setObjectName(QStringLiteral("mnDecal_Up"));
+    mnDecal_Down->setObjectName(QStringLiteral("mnDecal_Down"));
+    for (QAction* a : {mnDecal_Up, mnDecal_Down}) {
+        a->setEnabled(false);
+        PopupMenu1->insertAction(before, a);
+    }
+    connect(mnDecal_Up, &QAction::triggered, this, [this] { RunAction([this] { MoveLine(true); }); });
+    connect(mnDecal_Down, &QAction::triggered, this, [this] { RunAction([this] { MoveLine(false); }); });
+    mnSerie->setVisible(btnSerie && !btnSerie->isHidden());
+}
+
+void TFrmFact::lineCommandsEnabled(bool on, int rows) {
+    if (!btnAddLine_CB) return; // still being built
+    btnAddLine_CB->setEnabled(on);
+    mnAddLine->setEnabled(on);
+    mnAddLine_CB->setEnabled(on);
+    mnModifLine->setEnabled(on && rows > 0);
+    mnDelLine->setEnabled(on && rows > 0);
+    mnSerie->setEnabled(on && rows > 0);
+    mnDecal_Up->setEnabled(on && rows > 1);
+    mnDecal_Down->setEnabled(on && rows > 1);
+}
+
+QString TFrmFact::extraLineColumns() const {
+    // The stock alert and purchase price (stock label, margin) and the brand.
+    return QStringLiteral(
+        "B.STK_AL, B.P_HA, B.ID_MARK, (SELECT FIRST 1 M.LIBELLE FROM FMARK M WHERE M.ID_MARK=B.ID_MARK) AS LIB_MARK, ");
+}
+
+void TFrmFact::ShowCurrentLineFigures() {
+    if (!lQteStk) return;
+    const bool article = Grid->currentRowIndex() >= 0 &&
+        Grid->fieldValue(QStringLiteral("CTL")).toString().trimmed() == QLatin1String("1");
+    if (!article) {
+        lQteStk->clear();
+        lMarge->clear();
+        return;
+    }
+    auto money = [this](const char* f) {
+        const QVariant v = Grid->fieldValue(QLatin1String(f));
+        if (!v.isValid() || v.isNull()) return Money(0);
+        if (v.metaType() == QMetaType::fromType<Money>()) return v.value<Money>();
+        return Money::fromString(v.toString());
+    };
+    const Money stock = money("QT_ST");
+    const int decimals = WC().AmountDecimals;
+    lQteStk->setText(decimals > 2 ? FormatAmount(1, stock, decimals) : FormatCurrency(stock).trimmed());
+    // Black while the stock stays above its alert level.
+    lQteStk->setStyleSheet(money("STK_AL") < stock ? QStringLiteral("color: black") : QStringLiteral("color: red"));
+    lMarge->setText(FormatCurrency((money("P_UNIT") - money("P_HA")) * money("QTE")).trimmed());
 }
 
 QString TFrmFact::mnPrintExcelClick(bool open) {

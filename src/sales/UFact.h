@@ -101,6 +101,18 @@ public:
     // The inline entry panel under the line grid (LineEntryPanel.h).
     LineEntryPanel* pnlSaisie = nullptr;
 
+    // ---------- the line bar's own controls ----------
+    QPushButton* btnAddLine_CB = nullptr; // "insérer une nouvelle ligne facture par code barre "
+    QWidget* pnlMarge = nullptr; // the current line's margin (hidden)
+    QLabel* lMarge = nullptr;
+    QWidget* pnlStock = nullptr; // "Stocks"
+    QLabel* lQteStk = nullptr; // the current line's article stock
+    // The pop-up's line entries.
+    QAction *mnAddLine = nullptr, *mnAddLine_CB = nullptr, *mnModifLine = nullptr, *mnDelLine = nullptr,
+            *mnSerie = nullptr, *mnDecal_Up = nullptr, *mnDecal_Down = nullptr;
+    // The stock label and the margin follow the current line.
+    void ShowCurrentLineFigures();
+
 protected:
     void showEvent(QShowEvent* e) override;
     void buildExtraHeader(QWidget* panel) override;
@@ -128,11 +140,14 @@ protected:
     bool acceptFound(const QVariantMap& row) override;
     bool acceptParty(int id, const QString& name) override;
     bool kindKey(int key, Qt::KeyboardModifiers mods) override;
+    QString extraLineColumns() const override;
+    void lineCommandsEnabled(bool on, int rows) override;
 
 private:
     friend class LineEntryPanel; // writes through the common guard
     void hostEntryPanel(); // LineEntryPanel.cpp
     void EntryPanelKey(int key, Qt::KeyboardModifiers mods);
+    void buildLineBar();
     void buildImportCommands(); // UFact_Import.cpp
     void updateImportCommands();
     void fillDrivers();

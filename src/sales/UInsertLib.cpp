@@ -11,10 +11,10 @@
 #include "platform/Busy.h"
 #include "sales/DocKinds.h"
 #include "sales/LineChecks.h"
+#include "sales/LineStore.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
 #include "ui/UQueryModel.h"
-
 
 TfrmInsertLib::TfrmInsertLib(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmInsertLib"));
@@ -70,16 +70,10 @@ void TfrmInsertLib::write(const QString& text) {
         q.ExecSQL();
         return;
     }
-    // The lines at and after the position move down, highest number first, so
-    // that no two lines ever hold one number during the shift.
-    {
-        fb::Query q(c,
-                    QStringLiteral("UPDATE ") + t.name +
-                        QStringLiteral(" SET NUM=NUM + 1 WHERE ID_FACT=:ID_FACT AND NUM>=:NUM ORDER BY NUM DESC"));
-        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-        q.ParamByName(QStringLiteral("NUM")).AsInteger(Num);
-        q.ExecSQL();
-    }
+    // The lines at and after the position move down by one, parked below
+    // zero on the way (never on a number a real line holds); refused past the
+    // line-number limit.
+    doc::OpenLineAt(*DM(), t.name, IdFact, Num);
     // A text line names only the columns its table has: the customer order's
     // lines have no sign, the order proposal's no price either.
     QStringList cols;

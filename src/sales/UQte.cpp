@@ -33,6 +33,7 @@
 #include "sales/LastPriceHook.h"
 #include "sales/LineChecks.h"
 #include "sales/LineWriter.h"
+#include "sales/UQte_Fields.h"
 #include "ui/Modal.h"
 #include "ui/UEditHelpers.h"
 #include "ui/UFormHelpers.h"
@@ -44,21 +45,10 @@ namespace {
 constexpr int32_t kFocusColor = 6217213;
 constexpr int32_t kBlinkColor = 11590647;
 
-// The value of a free price text: its digits and decimal separator only.
-std::optional<Money> priceOf(const QString& text) {
-    const QString kept = KeepNumericChars(text);
-    if (!IsNumber(kept)) return std::nullopt;
-    return Money::parse(kept);
-}
 
 QDate parseDate(const QString& text) { return QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy")); }
 
-void paint(QWidget* w, const QColor& c) {
-    if (!w) return;
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, c);
-    w->setPalette(p);
-}
+void paint(QWidget* w, const QColor& c) { qtefields::PaintBase(w, c); }
 
 } // namespace
 
@@ -87,77 +77,20 @@ TfrmQte::TfrmQte(QWidget* parent) : QDialog(parent) {
         return l;
     };
 
-    lEmballage = label(QString(), "lEmballage");
-    edNbPack = new QSpinBox(this);
-    edNbPack->setObjectName(QStringLiteral("edNbPack"));
-    edNbPack->setRange(0, 999999);
-    grid->addWidget(label(QStringLiteral("Colis : "), "lNbPack"), row, 0);
-    grid->addWidget(edNbPack, row, 1);
-    grid->addWidget(lEmballage, row++, 2);
-
-    edQte = NumericEdit(this, "edQte", NumericFormat{std::clamp(wc.AmountDecimals, 0, 4), true, 12});
-    grid->addWidget(label(QStringLiteral("Quantité : "), "lQte"), row, 0);
-    grid->addWidget(edQte, row++, 1);
-
-    cmbPrix = new QComboBox(this);
-    cmbPrix->setObjectName(QStringLiteral("cmbPrix"));
-    cmbPrix->setEditable(true);
-    cmbPrix->setInsertPolicy(QComboBox::NoInsert);
-    btnGetLastPrices = FormButton(this, "btnGetLastPrices", QStringLiteral("F7"));
-    btnGetLastPrices->setToolTip(QStringLiteral("Afficher les derniers prix appliqués à cet article (F7)"));
-    btnPxVente = FormButton(this, "btnPxVente", QStringLiteral("F8"));
-    btnPxVente->setToolTip(QStringLiteral("Afficher les prix de vente du client (F8)"));
+    qtefields::AddPackAndQuantity(this, grid, row, lEmballage, edNbPack, edQte);
     btnPV = FormButton(this, "btnPV", QStringLiteral("F9"));
     btnPV->setToolTip(QStringLiteral("Afficher les autres prix de ventes (F9)"));
-    auto* priceRow = new QHBoxLayout;
-    priceRow->addWidget(cmbPrix, 1);
-    priceRow->addWidget(btnGetLastPrices);
-    priceRow->addWidget(btnPxVente);
-    priceRow->addWidget(btnPV);
-    grid->addWidget(label(QStringLiteral("Prix Unitaire : "), "lPrix"), row, 0);
-    grid->addLayout(priceRow, row++, 1, 1, 2);
-
-    m_lPVente = label(QStringLiteral("Prix Vente : "), "lPVente");
-    edPVente = NumericEdit(this, "edPVente", NumericFormat{2, true, 12});
-    grid->addWidget(m_lPVente, row, 0);
-    grid->addWidget(edPVente, row++, 1);
-
-    m_lTva = label(QStringLiteral("T.V.A : "), "lTva");
-    edTva = NumericEdit(this, "edTva", NumericFormat{2, true, 3});
-    chkHideTva = new QCheckBox(QStringLiteral("Cacher la TVA"), this);
-    chkHideTva->setObjectName(QStringLiteral("chkHideTva"));
-    grid->addWidget(m_lTva, row, 0);
-    grid->addWidget(edTva, row, 1);
-    grid->addWidget(chkHideTva, row++, 2);
-
-    m_lRemise = label(QStringLiteral("Remise % : "), "lRemise");
-    edRemise = NumericEdit(this, "edRemise", NumericFormat{2, false, 3});
-    chkHideRemise = new QCheckBox(QStringLiteral("Cacher la Remise"), this);
-    chkHideRemise->setObjectName(QStringLiteral("chkHideRemise"));
-    grid->addWidget(m_lRemise, row, 0);
-    grid->addWidget(edRemise, row, 1);
-    grid->addWidget(chkHideRemise, row++, 2);
+    qtefields::AddPrice(this, grid, row, cmbPrix, btnGetLastPrices, btnPxVente, btnPV);
+    qtefields::AddSalePrice(this, grid, row, m_lPVente, edPVente);
+    qtefields::AddTvaAndRemise(this, grid, row, m_lTva, edTva, chkHideTva, m_lRemise, edRemise, chkHideRemise);
 
     m_lTxHuile = label(QStringLiteral("Tx/Huiles : "), "lTxHuile");
     edTxHuile = NumericEdit(this, "edTxHuile", NumericFormat{2, false, 12});
     grid->addWidget(m_lTxHuile, row, 0);
     grid->addWidget(edTxHuile, row++, 1);
 
-    m_lDepot = label(QStringLiteral("Dépôt : "), "lDepot");
-    cmbDepot = new QComboBox(this);
-    cmbDepot->setObjectName(QStringLiteral("cmbDepot"));
-    grid->addWidget(m_lDepot, row, 0);
-    grid->addWidget(cmbDepot, row++, 1);
-
-    edDlc = new QLineEdit(this);
-    edDlc->setObjectName(QStringLiteral("edDlc"));
-    edDlc->setInputMask(QStringLiteral("99/99/9999;_"));
-    btnDLC = FormButton(this, "btnDLC", QStringLiteral("..."));
-    auto* dlcRow = new QHBoxLayout;
-    dlcRow->addWidget(edDlc);
-    dlcRow->addWidget(btnDLC);
-    grid->addWidget(label(QStringLiteral("D.L.C : "), "lDlc"), row, 0);
-    grid->addLayout(dlcRow, row++, 1);
+    qtefields::AddDepot(this, grid, row, m_lDepot, cmbDepot);
+    qtefields::AddDlc(this, grid, row, edDlc, btnDLC);
     lay->addLayout(grid);
 
     lDlcList = new QLabel(this);
@@ -281,7 +214,7 @@ void TfrmQte::prepareShow() {
     edRemise->setText(Remise.toString(2));
     edTva->setText(Tva.toString(2));
     edTxHuile->setText(TxHuile.toString(2));
-    if (auto p = priceOf(cmbPrix->currentText())) m_price = *p;
+    if (auto p = qtefields::PriceOf(cmbPrix->currentText())) m_price = *p;
     // 4. Customer price windows.
     btnPxVente->setEnabled(!doc::IsPurchaseSide(DocKind));
     btnPV->setEnabled(!doc::IsPurchaseSide(DocKind));
@@ -296,9 +229,7 @@ void TfrmQte::prepareShow() {
     }
     // 6. Hidden boxes and the first total.
     if (DocKind != doc::KindQuoteRequest) {
-        const IniFile ini(DossierIniFile());
-        chkHideTva->setChecked(ini.ReadBool(QStringLiteral("QTE"), QStringLiteral("TVA"), false));
-        chkHideRemise->setChecked(ini.ReadBool(QStringLiteral("QTE"), QStringLiteral("REMISE"), false));
+        qtefields::LoadHideBoxes(QStringLiteral("QTE"), chkHideTva, chkHideRemise);
         applyHideBoxes();
         ComputeTotal();
     } else {
@@ -310,14 +241,7 @@ void TfrmQte::prepareShow() {
     // 7. Change handlers.
     m_handlers = true;
     // 8. Depots.
-    cmbDepot->clear();
-    {
-        fb::Query q(DM()->NARDEX, QStringLiteral("SELECT * FROM FDEPOT ORDER BY LIBELLE"));
-        for (q.Open(); !q.Eof(); q.Next())
-            cmbDepot->addItem(q.FieldByName(QStringLiteral("LIBELLE")).AsString().trimmed(),
-                              int(q.FieldByName(QStringLiteral("ID_DEPOT")).AsInteger()));
-    }
-    const int depots = cmbDepot->count();
+    const int depots = qtefields::FillDepots(cmbDepot);
     m_depotVisible = depots > 1 && doc::ChoosesDepot(DocKind);
     m_lDepot->setVisible(m_depotVisible);
     cmbDepot->setVisible(m_depotVisible);
@@ -369,54 +293,38 @@ void TfrmQte::applyHideBoxes() {
 
 void TfrmQte::onPackChanged() {
     if (!WC().UsePack) return;
-    const Money cond = Cond > Money(0) ? Cond : Money(1);
-    const Money q = Money(edNbPack->value()) * cond;
     m_handlers = false;
-    edQte->setText(q.toString(std::clamp(WC().AmountDecimals, 0, 4)));
+    Qte = qtefields::QuantityOfPacks(edNbPack, edQte, Cond);
     m_handlers = true;
-    Qte = q;
     ComputeTotal();
 }
 
 void TfrmQte::onQteChanged() {
-    const Money q = NumericAmount(edQte);
     if (WC().UsePack) {
-        const Money cond = Cond > Money(0) ? Cond : Money(1);
         m_handlers = false;
-        edNbPack->setValue(int((q / cond).integerPart()));
+        qtefields::PacksOfQuantity(edNbPack, edQte, Cond);
         m_handlers = true;
     }
-    Qte = q;
+    Qte = NumericAmount(edQte);
     ComputeTotal();
 }
 
 void TfrmQte::onPriceChanged() {
-    const QString text = cmbPrix->currentText();
-    const auto p = priceOf(text);
-    if (!p) {
-        if (!text.trimmed().isEmpty()) {
-            ErrorBox(QStringLiteral("Le Prix Unitaire est incorrect !"));
-            cmbPrix->setFocus();
-        }
-        return;
-    }
+    const auto p = qtefields::TypedPrice(cmbPrix);
+    if (!p) return;
     m_price = *p;
     ComputeTotal();
 }
 
 void TfrmQte::onTvaChanged() {
-    if (NumericAmount(edTva) < Money(0)) {
-        ErrorBox(QStringLiteral("La T.V.A est incorrecte !"));
-        edTva->setFocus();
-        return;
-    }
+    if (!qtefields::TypedTvaValid(edTva)) return;
     Tva = NumericAmount(edTva);
     ComputeTotal();
 }
 
 void TfrmQte::ComputeTotal() {
     try {
-        const Money price = priceOf(cmbPrix->currentText()).value_or(Money());
+        const Money price = qtefields::PriceOf(cmbPrix->currentText()).value_or(Money());
         LineTotalValue = doc::LineTotal(price, NumericAmount(edQte), NumericAmount(edRemise), NumericAmount(edTva),
                                         NumericAmount(edTxHuile));
         lTotal->setText(FormatCurrency(LineTotalValue).trimmed());
@@ -459,24 +367,15 @@ void TfrmQte::useCalcResult() {
 }
 
 void TfrmQte::openLastPrices() {
-    LastPriceRequest r;
-    r.side = doc::LastPriceSide(DocKind);
-    r.idParty = IdParty;
-    r.idArt = IdArt;
-    r.partyName = PartyName;
-    r.articleTitle = lDesig->text();
     btnGetLastPrices->setEnabled(false);
-    const bool chosen = OpenLastPrices(r);
-    btnGetLastPrices->setEnabled(true);
-    if (chosen) cmbPrix->setEditText(FormatCurrency(r.price).trimmed());
+    struct Enable {
+        QPushButton* b;
+        ~Enable() { b->setEnabled(true); }
+    } enable{btnGetLastPrices};
+    qtefields::ChooseLastPrice(DocKind, IdParty, IdArt, PartyName, lDesig->text(), cmbPrix);
 }
 
-void TfrmQte::openClientPrices() {
-    TfrmPvClient_Det w(this);
-    w.IdClient = int(IdParty);
-    w.ClientName = PartyName;
-    ShowModal(&w);
-}
+void TfrmQte::openClientPrices() { qtefields::ShowClientPrices(this, IdParty, PartyName); }
 
 void TfrmQte::openOtherPrices() {
     TfrmPV w(this);
@@ -485,10 +384,7 @@ void TfrmQte::openOtherPrices() {
         cmbPrix->setEditText(FormatCurrency(w.ChosenPrice).trimmed());
 }
 
-void TfrmQte::openCalendar() {
-    TfrmCalendar w(this);
-    if (ShowModal(&w) == QDialog::Accepted) edDlc->setText(FormatDate(w.myCalend->selectedDate()));
-}
+void TfrmQte::openCalendar() { qtefields::ChooseDate(this, edDlc); }
 
 bool TfrmQte::OkAction() {
     if (m_writing) return false;
@@ -499,55 +395,27 @@ bool TfrmQte::OkAction() {
 }
 
 bool TfrmQte::runOk() {
-    const WorkingContext& wc = WC();
     doc::CheckedLineTable(DetailTable); // an unknown table stops here, before any statement
     doc::CheckLineRight(RightObject);
     Avoir = doc::NormalizedSign(Avoir);
     const QString title = lDesig->text();
     // 1.
     TxHuile = NumericAmount(edTxHuile);
-    const Money quantity = NumericAmount(edQte);
     // 2.
-    if (quantity < Money(0)) {
-        ErrorBox(QStringLiteral("La Valeur de la quantité est incorrecte !"));
-        edQte->setFocus();
-        return false;
-    }
+    const auto typed = qtefields::TypedQuantity(edQte);
+    if (!typed) return false;
+    const Money quantity = *typed;
     // 3.
-    if (m_depotVisible) {
-        const QVariant d = cmbDepot->currentData();
-        if (cmbDepot->currentIndex() < 0 || !d.isValid() || d.toInt() == -1) {
-            InfoBox(QStringLiteral("Le Dépôt concerné est manquant !"));
-            cmbDepot->setFocus();
-            return false;
-        }
-        IdDepot = d.toInt();
-    }
+    if (!qtefields::TakeChosenDepot(m_depotVisible, cmbDepot, IdDepot)) return false;
     // 4.
-    Money price;
-    if (DocKind != doc::KindQuoteRequest && DocKind != doc::KindOrderProposal) {
-        const auto p = priceOf(cmbPrix->currentText());
-        if (!p) {
-            InfoBox(QStringLiteral("Le Prix Unitaire est incorrect !"));
-            cmbPrix->setFocus();
-            return false;
-        }
-        price = *p;
-    }
+    const auto typedPrice = qtefields::TypedLinePrice(DocKind, cmbPrix);
+    if (!typedPrice) return false;
+    const Money price = *typedPrice;
     ComputeTotal();
     // 5. Sales invoice.
     doc::CreditCheck credit;
     if (DocKind == doc::KindSale) {
-        if (Avoir == 1) {
-            Money stock = QtSt;
-            if (wc.MultiDepot) stock = doc::DepotStockAtYearEnd(IdArt, IdDepot);
-            const QString msg = wc.MultiDepot ? QStringLiteral("La Quantité en stock est insuffisante dans ce dépôt !")
-                                              : QStringLiteral("La Quantité en stock est insuffisante !");
-            if (!doc::StockAllows(stock, quantity, OldQte, wc.StockShortageAction, title, msg)) {
-                edQte->setFocus();
-                return false;
-            }
-        }
+        if (!qtefields::SaleStockAllows(Avoir, QtSt, IdArt, IdDepot, quantity, OldQte, title, edQte)) return false;
         Money oldTotal;
         if (Mode != QLatin1String("I")) oldTotal = storedLineTotal();
         if (!doc::CreditAllows(MP, Avoir, CreditMax, PartyBalance, LineTotalValue - oldTotal, credit)) {
@@ -561,10 +429,7 @@ bool TfrmQte::runOk() {
             cmbPrix->setFocus();
             return false;
         }
-        if (Avoir == 1 && !doc::QuotaAllows(IdParty, IdArt, quantity, OldQte, title)) {
-            edQte->setFocus();
-            return false;
-        }
+        if (!qtefields::SaleQuotaAllows(Avoir, IdParty, IdArt, quantity, OldQte, title, edQte)) return false;
     }
     // 6. Purchase invoice.
     QDate dlc;
@@ -574,14 +439,7 @@ bool TfrmQte::runOk() {
             edPVente->setFocus();
             return false;
         }
-        if (edDlc->isEnabled()) {
-            dlc = parseDate(edDlc->text());
-            if (!dlc.isValid()) {
-                InfoBox(QStringLiteral("La date de péremption est incorrecte !"));
-                edDlc->setFocus();
-                return false;
-            }
-        }
+        if (!qtefields::TypedExpiry(edDlc, dlc)) return false;
     }
     // 7. Purchase price.
     if ((DocKind == doc::KindSale || DocKind == doc::KindDelivery || DocKind == doc::KindProForma) && PHa >= price &&
@@ -593,33 +451,11 @@ bool TfrmQte::runOk() {
     }
 
     // 8. Writing.
-    doc::LineWrite w;
-    w.kind = DocKind;
-    w.table = DetailTable;
-    w.rightObject = RightObject;
-    w.isNew = Mode == QLatin1String("I");
-    w.num = Num;
-    w.idFact = IdFact;
-    w.idArt = IdArt;
-    w.qte = quantity * Money(Avoir);
-    const bool request = DocKind == doc::KindQuoteRequest;
-    w.pUnit = request ? Money() : price;
-    w.tva = request ? Money() : NumericAmount(edTva);
-    w.remise = request ? Money() : NumericAmount(edRemise);
-    w.txHuile = TxHuile;
-    w.desig = edDesig->text().trimmed();
-    w.idDepot = IdDepot;
-    w.dlc = dlc;
-    w.ensureDepotRow = doc::ChoosesDepot(DocKind) && IdDepot > 0;
-    if (DocKind == doc::KindPurchase) {
-        w.salePrice = NumericAmount(edPVente);
-        if (w.isNew && wc.EditPurchasePrice) w.purchasePrice = price;
-    }
-    if (DocKind == doc::KindSale) {
-        // A credit note gives its quantity back to the quota.
-        w.quotaChange = (quantity - OldQte) * Money(Avoir);
-        w.quotaClient = IdParty;
-    }
+    qtefields::LineEntry e = qtefields::EntryOf(*this, quantity, price, dlc);
+    e.isNew = Mode == QLatin1String("I");
+    e.num = Num;
+    e.desig = edDesig->text().trimmed();
+    const doc::LineWrite w = qtefields::LineWriteOf(e);
     m_writing = true;
     struct Reset {
         TfrmQte* f;
@@ -654,7 +490,8 @@ Money TfrmQte::storedLineTotal() {
 }
 
 bool TfrmQte::closingChecksPass() {
-    if (DocKind != doc::KindQuoteRequest && DocKind != doc::KindOrderProposal && !priceOf(cmbPrix->currentText())) {
+    if (DocKind != doc::KindQuoteRequest && DocKind != doc::KindOrderProposal &&
+        !qtefields::PriceOf(cmbPrix->currentText())) {
         ErrorBox(QStringLiteral("Le Prix Unitaire doit être Numérique !"));
         return false;
     }
@@ -671,28 +508,18 @@ void TfrmQte::done(int r) {
     if (r == QDialog::Accepted && !closingChecksPass()) return;
     m_blink->stop();
     SaveFormPosition(this);
-    IniFile ini(DossierIniFile());
-    ini.WriteBool(QStringLiteral("QTE"), QStringLiteral("TVA"), chkHideTva->isChecked());
-    ini.WriteBool(QStringLiteral("QTE"), QStringLiteral("REMISE"), chkHideRemise->isChecked());
+    qtefields::SaveHideBoxes(QStringLiteral("QTE"), chkHideTva, chkHideRemise);
     QDialog::done(r);
 }
 
 void TfrmQte::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
-    case Qt::Key_Escape: reject(); return;
-    case Qt::Key_F7:
-        if (btnGetLastPrices->isEnabled()) btnGetLastPrices->click();
-        return;
-    case Qt::Key_F8:
-        if (btnPxVente->isEnabled()) btnPxVente->click();
-        return;
     case Qt::Key_F9:
         if (btnPV->isEnabled()) btnPV->click();
         return;
     case Qt::Key_F10: OkAction(); return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return;
-    default: QDialog::keyPressEvent(e);
+    default:
+        if (!qtefields::DialogKey(this, e->key(), btnGetLastPrices, btnPxVente)) QDialog::keyPressEvent(e);
     }
 }
 

@@ -33,6 +33,7 @@
 #include "sales/LastPriceHook.h"
 #include "sales/LineChecks.h"
 #include "sales/LineWriter.h"
+#include "sales/UQte_Fields.h"
 #include "ui/Modal.h"
 #include "ui/UEditHelpers.h"
 #include "ui/UFormHelpers.h"
@@ -45,17 +46,8 @@ constexpr int32_t kFocusColor = 6217213;
 constexpr int32_t kEmptyColor = 15921906;
 constexpr int32_t kClientPriceColor = 11206093;
 
-std::optional<Money> priceOf(const QString& text) {
-    const QString kept = KeepNumericChars(text);
-    if (!IsNumber(kept)) return std::nullopt;
-    return Money::parse(kept);
-}
 
-void paint(QWidget* w, const QColor& c) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, c);
-    w->setPalette(p);
-}
+void paint(QWidget* w, const QColor& c) { qtefields::PaintBase(w, c); }
 
 qint64 firstId(const QString& sql, const QString& param, const QString& value, const QString& field,
                std::optional<int> type = std::nullopt) {
@@ -71,7 +63,6 @@ qint64 firstId(const QString& sql, const QString& param, const QString& value, c
 TfrmQte_Code_B::TfrmQte_Code_B(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmQte_Code_B"));
     setWindowTitle(QStringLiteral("Quantité"));
-    const WorkingContext& wc = WC();
     auto* lay = new QVBoxLayout(this);
 
     auto label = [&](const QString& text, const char* name) {
@@ -103,62 +94,12 @@ TfrmQte_Code_B::TfrmQte_Code_B(QWidget* parent) : QDialog(parent) {
 
     auto* grid = new QGridLayout;
     int row = 0;
-    lEmballage = label(QString(), "lEmballage");
-    edNbPack = new QSpinBox(this);
-    edNbPack->setObjectName(QStringLiteral("edNbPack"));
-    edNbPack->setRange(0, 999999);
-    grid->addWidget(label(QStringLiteral("Colis : "), "lNbPack"), row, 0);
-    grid->addWidget(edNbPack, row, 1);
-    grid->addWidget(lEmballage, row++, 2);
-    edQte = NumericEdit(this, "edQte", NumericFormat{std::clamp(wc.AmountDecimals, 0, 4), true, 12});
-    grid->addWidget(label(QStringLiteral("Quantité : "), "lQte"), row, 0);
-    grid->addWidget(edQte, row++, 1);
-    m_lDepot = label(QStringLiteral("Dépôt : "), "lDepot");
-    cmbDepot = new QComboBox(this);
-    cmbDepot->setObjectName(QStringLiteral("cmbDepot"));
-    grid->addWidget(m_lDepot, row, 0);
-    grid->addWidget(cmbDepot, row++, 1);
-    cmbPrix = new QComboBox(this);
-    cmbPrix->setObjectName(QStringLiteral("cmbPrix"));
-    cmbPrix->setEditable(true);
-    cmbPrix->setInsertPolicy(QComboBox::NoInsert);
-    btnGetLastPrices = FormButton(this, "btnGetLastPrices", QStringLiteral("F7"));
-    btnGetLastPrices->setToolTip(QStringLiteral("Afficher les derniers prix appliqués à cet article (F7)"));
-    btnPxVente = FormButton(this, "btnPxVente", QStringLiteral("F8"));
-    btnPxVente->setToolTip(QStringLiteral("Afficher les prix de vente du client (F8)"));
-    auto* priceRow = new QHBoxLayout;
-    priceRow->addWidget(cmbPrix, 1);
-    priceRow->addWidget(btnGetLastPrices);
-    priceRow->addWidget(btnPxVente);
-    grid->addWidget(label(QStringLiteral("Prix Unitaire : "), "lPrix"), row, 0);
-    grid->addLayout(priceRow, row++, 1, 1, 2);
-    m_lPVente = label(QStringLiteral("Prix Vente : "), "lPVente");
-    edPVente = NumericEdit(this, "edPVente", NumericFormat{2, true, 12});
-    grid->addWidget(m_lPVente, row, 0);
-    grid->addWidget(edPVente, row++, 1);
-    m_lTva = label(QStringLiteral("T.V.A : "), "lTva");
-    edTva = NumericEdit(this, "edTva", NumericFormat{2, true, 3});
-    chkHideTva = new QCheckBox(QStringLiteral("Cacher la TVA"), this);
-    chkHideTva->setObjectName(QStringLiteral("chkHideTva"));
-    grid->addWidget(m_lTva, row, 0);
-    grid->addWidget(edTva, row, 1);
-    grid->addWidget(chkHideTva, row++, 2);
-    m_lRemise = label(QStringLiteral("Remise % : "), "lRemise");
-    edRemise = NumericEdit(this, "edRemise", NumericFormat{2, false, 3});
-    chkHideRemise = new QCheckBox(QStringLiteral("Cacher la Remise"), this);
-    chkHideRemise->setObjectName(QStringLiteral("chkHideRemise"));
-    grid->addWidget(m_lRemise, row, 0);
-    grid->addWidget(edRemise, row, 1);
-    grid->addWidget(chkHideRemise, row++, 2);
-    edDlc = new QLineEdit(this);
-    edDlc->setObjectName(QStringLiteral("edDlc"));
-    edDlc->setInputMask(QStringLiteral("99/99/9999;_"));
-    btnDLC = FormButton(this, "btnDLC", QStringLiteral("..."));
-    auto* dlcRow = new QHBoxLayout;
-    dlcRow->addWidget(edDlc);
-    dlcRow->addWidget(btnDLC);
-    grid->addWidget(label(QStringLiteral("D.L.C : "), "lDlc"), row, 0);
-    grid->addLayout(dlcRow, row++, 1);
+    qtefields::AddPackAndQuantity(this, grid, row, lEmballage, edNbPack, edQte);
+    qtefields::AddDepot(this, grid, row, m_lDepot, cmbDepot);
+    qtefields::AddPrice(this, grid, row, cmbPrix, btnGetLastPrices, btnPxVente);
+    qtefields::AddSalePrice(this, grid, row, m_lPVente, edPVente);
+    qtefields::AddTvaAndRemise(this, grid, row, m_lTva, edTva, chkHideTva, m_lRemise, edRemise, chkHideRemise);
+    qtefields::AddDlc(this, grid, row, edDlc, btnDLC);
     lay->addLayout(grid);
 
     auto* totalRow = new QHBoxLayout;
@@ -194,7 +135,7 @@ TfrmQte_Code_B::TfrmQte_Code_B(QWidget* parent) : QDialog(parent) {
     connect(edNbPack, &QSpinBox::valueChanged, this, [this] {
         if (!m_handlers || !WC().UsePack) return;
         m_handlers = false;
-        edQte->setText((Money(edNbPack->value()) * Cond).toString(std::clamp(WC().AmountDecimals, 0, 4)));
+        qtefields::QuantityOfPacks(edNbPack, edQte, Cond);
         m_handlers = true;
         ComputeTotal();
     });
@@ -202,28 +143,17 @@ TfrmQte_Code_B::TfrmQte_Code_B(QWidget* parent) : QDialog(parent) {
         if (!m_handlers) return;
         if (WC().UsePack) {
             m_handlers = false;
-            edNbPack->setValue(int((NumericAmount(edQte) / Cond).integerPart()));
+            qtefields::PacksOfQuantity(edNbPack, edQte, Cond);
             m_handlers = true;
         }
         ComputeTotal();
     });
     connect(cmbPrix, &QComboBox::editTextChanged, this, [this](const QString& text) {
         if (!m_handlers) return;
-        if (!priceOf(text) && !text.trimmed().isEmpty()) {
-            ErrorBox(QStringLiteral("Le Prix Unitaire est incorrect !"));
-            cmbPrix->setFocus();
-            return;
-        }
-        ComputeTotal();
+        if (qtefields::TypedPrice(cmbPrix) || text.trimmed().isEmpty()) ComputeTotal();
     });
     connect(edTva, &QLineEdit::textChanged, this, [this] {
-        if (!m_handlers) return;
-        if (NumericAmount(edTva) < Money(0)) {
-            ErrorBox(QStringLiteral("La T.V.A est incorrecte !"));
-            edTva->setFocus();
-            return;
-        }
-        ComputeTotal();
+        if (m_handlers && qtefields::TypedTvaValid(edTva)) ComputeTotal();
     });
     connect(edRemise, &QLineEdit::textChanged, this, [this] {
         if (m_handlers) ComputeTotal();
@@ -256,22 +186,14 @@ void TfrmQte_Code_B::prepareShow() {
     showRunningTotal();
     const bool pricesOff = DocKind == doc::KindQuoteRequest || DocKind == doc::KindOrderProposal;
     if (!pricesOff) {
-        const IniFile ini(DossierIniFile());
-        chkHideTva->setChecked(ini.ReadBool(QStringLiteral("QTE_CB"), QStringLiteral("TVA"), false));
-        chkHideRemise->setChecked(ini.ReadBool(QStringLiteral("QTE_CB"), QStringLiteral("REMISE"), false));
+        qtefields::LoadHideBoxes(QStringLiteral("QTE_CB"), chkHideTva, chkHideRemise);
     } else {
         chkHideTva->setEnabled(false);
         chkHideRemise->setEnabled(false);
     }
     // Depots: the box with several depots for a sale or a purchase; the line
     // takes the only depot, or the default one.
-    cmbDepot->clear();
-    {
-        fb::Query q(DM()->NARDEX, QStringLiteral("SELECT * FROM FDEPOT ORDER BY LIBELLE"));
-        for (q.Open(); !q.Eof(); q.Next())
-            cmbDepot->addItem(q.FieldByName(QStringLiteral("LIBELLE")).AsString().trimmed(),
-                              int(q.FieldByName(QStringLiteral("ID_DEPOT")).AsInteger()));
-    }
+    qtefields::FillDepots(cmbDepot);
     m_depotVisible = cmbDepot->count() > 1 && doc::ChoosesDepot(DocKind) && !pricesOff;
     m_lDepot->setVisible(m_depotVisible);
     cmbDepot->setVisible(m_depotVisible);
@@ -478,7 +400,7 @@ bool TfrmQte_Code_B::loadArticle(qint64 id) {
 }
 
 void TfrmQte_Code_B::ComputeTotal() {
-    const Money price = priceOf(cmbPrix->currentText()).value_or(Money());
+    const Money price = qtefields::PriceOf(cmbPrix->currentText()).value_or(Money());
     LineTotalValue =
         doc::LineTotal(price, NumericAmount(edQte), NumericAmount(edRemise), NumericAmount(edTva), Money());
     lTotal->setText(FormatCurrency(LineTotalValue).trimmed());
@@ -492,69 +414,31 @@ bool TfrmQte_Code_B::OkAction() {
 }
 
 bool TfrmQte_Code_B::runOk() {
-    const WorkingContext& wc = WC();
     doc::CheckedLineTable(DetailTable);
     doc::CheckLineRight(RightObject);
     Avoir = doc::NormalizedSign(Avoir);
     const QString title = lDesig->text();
-    const Money quantity = NumericAmount(edQte);
-    if (quantity < Money(0)) {
-        ErrorBox(QStringLiteral("La Valeur de la quantité est incorrecte !"));
-        edQte->setFocus();
-        return false;
-    }
+    const auto typed = qtefields::TypedQuantity(edQte);
+    if (!typed) return false;
+    const Money quantity = *typed;
     const bool pricesOff = DocKind == doc::KindQuoteRequest || DocKind == doc::KindOrderProposal;
-    Money price;
-    if (!pricesOff) {
-        const auto p = priceOf(cmbPrix->currentText());
-        if (!p) {
-            InfoBox(QStringLiteral("Le Prix Unitaire est incorrect !"));
-            cmbPrix->setFocus();
-            return false;
-        }
-        price = *p;
-    }
-    if (m_depotVisible) {
-        const QVariant d = cmbDepot->currentData();
-        if (cmbDepot->currentIndex() < 0 || !d.isValid() || d.toInt() == -1) {
-            InfoBox(QStringLiteral("Le Dépôt concerné est manquant !"));
-            cmbDepot->setFocus();
-            return false;
-        }
-        IdDepot = d.toInt();
-    }
+    const auto typedPrice = qtefields::TypedLinePrice(DocKind, cmbPrix);
+    if (!typedPrice) return false;
+    const Money price = *typedPrice;
+    if (!qtefields::TakeChosenDepot(m_depotVisible, cmbDepot, IdDepot)) return false;
     ComputeTotal();
     doc::CreditCheck credit;
     if (DocKind == doc::KindSale) {
-        if (Avoir == 1) {
-            Money stock = QtSt;
-            if (wc.MultiDepot) stock = doc::DepotStockAtYearEnd(IdArt, IdDepot);
-            const QString msg = wc.MultiDepot ? QStringLiteral("La Quantité en stock est insuffisante dans ce dépôt !")
-                                              : QStringLiteral("La Quantité en stock est insuffisante !");
-            if (!doc::StockAllows(stock, quantity, OldQte, wc.StockShortageAction, title, msg)) {
-                edQte->setFocus();
-                return false;
-            }
-        }
+        if (!qtefields::SaleStockAllows(Avoir, QtSt, IdArt, IdDepot, quantity, OldQte, title, edQte)) return false;
         if (!doc::CreditAllows(MPIndex, Avoir, CreditMax, PartyBalance, LineTotalValue, credit)) {
             packOrQuantity()->setFocus();
             return false;
         }
-        if (Avoir == 1 && !doc::QuotaAllows(IdParty, IdArt, quantity, OldQte, title)) {
-            edQte->setFocus();
-            return false;
-        }
+        if (!qtefields::SaleQuotaAllows(Avoir, IdParty, IdArt, quantity, OldQte, title, edQte)) return false;
     }
     QDate dlc;
     if (DocKind == doc::KindPurchase) {
-        if (edDlc->isEnabled()) {
-            dlc = QDate::fromString(edDlc->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
-            if (!dlc.isValid()) {
-                InfoBox(QStringLiteral("La date de péremption est incorrecte !"));
-                edDlc->setFocus();
-                return false;
-            }
-        }
+        if (!qtefields::TypedExpiry(edDlc, dlc)) return false;
         const Money sale = NumericAmount(edPVente);
         if (sale < Money(0)) {
             InfoBox(QStringLiteral("Le prix de vente est inférieur à zéro !"));
@@ -569,22 +453,9 @@ bool TfrmQte_Code_B::runOk() {
         }
     }
 
-    doc::LineWrite w;
-    w.kind = DocKind;
-    w.table = DetailTable;
-    w.rightObject = RightObject;
-    w.isNew = true;
-    w.idFact = IdFact;
-    w.idArt = IdArt;
-    w.qte = quantity * Money(Avoir);
-    const bool request = DocKind == doc::KindQuoteRequest;
-    w.pUnit = request ? Money() : price;
-    w.tva = request ? Money() : NumericAmount(edTva);
-    w.remise = request ? Money() : NumericAmount(edRemise);
-    w.txHuile = TxHuile;
-    w.desig = Desig;
-    w.idDepot = IdDepot;
-    w.dlc = dlc;
+    qtefields::LineEntry e = qtefields::EntryOf(*this, quantity, price, dlc);
+    e.desig = Desig;
+    doc::LineWrite w = qtefields::LineWriteOf(e);
     const char* cols = "ID_FACT NUM ID_ART QTE P_UNIT TVA REMISE AVOIR CTL";
     if (DocKind == doc::KindPurchase)
         cols = "ID_FACT NUM ID_ART QTE DLC P_UNIT TVA REMISE AVOIR CTL ID_DEPOT TX_HUILE";
@@ -597,15 +468,6 @@ bool TfrmQte_Code_B::runOk() {
     w.columns = QString::fromLatin1(cols).split(QLatin1Char(' '));
     w.merge =
         DocKind == doc::KindOrderProposal ? doc::LineWrite::Merge::SameArticle : doc::LineWrite::Merge::SamePriceAndVat;
-    w.ensureDepotRow = doc::ChoosesDepot(DocKind) && IdDepot > 0;
-    if (DocKind == doc::KindPurchase) {
-        w.salePrice = NumericAmount(edPVente);
-        if (wc.EditPurchasePrice) w.purchasePrice = price; // applied to a new line only
-    }
-    if (DocKind == doc::KindSale) {
-        w.quotaChange = (quantity - OldQte) * Money(Avoir);
-        w.quotaClient = IdParty;
-    }
 
     m_writing = true;
     BusyCursor busy;
@@ -644,26 +506,12 @@ void TfrmQte_Code_B::pickArticle() {
 }
 
 void TfrmQte_Code_B::openLastPrices() {
-    LastPriceRequest r;
-    r.side = doc::LastPriceSide(DocKind);
-    r.idParty = IdParty;
-    r.idArt = IdArt;
-    r.partyName = PartyName;
-    r.articleTitle = lDesig->text();
-    if (OpenLastPrices(r)) cmbPrix->setEditText(FormatCurrency(r.price).trimmed());
+    qtefields::ChooseLastPrice(DocKind, IdParty, IdArt, PartyName, lDesig->text(), cmbPrix);
 }
 
-void TfrmQte_Code_B::openClientPrices() {
-    TfrmPvClient_Det w(this);
-    w.IdClient = int(IdParty);
-    w.ClientName = PartyName;
-    ShowModal(&w);
-}
+void TfrmQte_Code_B::openClientPrices() { qtefields::ShowClientPrices(this, IdParty, PartyName); }
 
-void TfrmQte_Code_B::openCalendar() {
-    TfrmCalendar w(this);
-    if (ShowModal(&w) == QDialog::Accepted) edDlc->setText(FormatDate(w.myCalend->selectedDate()));
-}
+void TfrmQte_Code_B::openCalendar() { qtefields::ChooseDate(this, edDlc); }
 
 void TfrmQte_Code_B::done(int r) {
     if (m_packPending) {
@@ -672,27 +520,17 @@ void TfrmQte_Code_B::done(int r) {
     }
     SaveFormPosition(this);
     FreeRunningTotal();
-    IniFile ini(DossierIniFile());
-    ini.WriteBool(QStringLiteral("QTE_CB"), QStringLiteral("TVA"), chkHideTva->isChecked());
-    ini.WriteBool(QStringLiteral("QTE_CB"), QStringLiteral("REMISE"), chkHideRemise->isChecked());
+    qtefields::SaveHideBoxes(QStringLiteral("QTE_CB"), chkHideTva, chkHideRemise);
     QDialog::done(r);
 }
 
 void TfrmQte_Code_B::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
-    case Qt::Key_Escape: reject(); return;
-    case Qt::Key_F7:
-        if (btnGetLastPrices->isEnabled()) btnGetLastPrices->click();
-        return;
-    case Qt::Key_F8:
-        if (btnPxVente->isEnabled()) btnPxVente->click();
-        return;
     case Qt::Key_F10:
         if (btnOk->isEnabled()) OkAction();
         return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return;
-    default: QDialog::keyPressEvent(e);
+    default:
+        if (!qtefields::DialogKey(this, e->key(), btnGetLastPrices, btnPxVente)) QDialog::keyPressEvent(e);
     }
 }
 

@@ -185,3 +185,35 @@ TEST_F(InsertLib, RefusalsAndAFailedWriteLeaveTheLinesAsTheyWere) {
     }
     EXPECT_EQ(content(QStringLiteral("FDET"), 9), before);
 }
+
+TEST_F(InsertLib, TheShiftStopsAtTheLineNumberLimitWithAMessageAndWritesNothing) {
+    struct Case {
+        int last; // the number of the document's last line
+        bool written;
+    };
+    // FDET_H keys its lines on (ID_FACT, NUM): no shifted line may land on another.
+    const Case cases[] = {{32766, true}, {32767, false}};
+    int doc = 60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.last);
+        ++doc;
+        lines(QStringLiteral("FDET_H"), doc, 2);
+        exec(QStringLiteral("UPDATE FDET_H SET NUM=%1 WHERE ID_FACT=%2 AND NUM=2").arg(c.last).arg(doc));
+        TfrmInsertLib d;
+        open(d, QStringLiteral("FDET_H"), doc, 1);
+        type(d, QStringLiteral("texte"));
+        MsgBoxScript box;
+        EXPECT_EQ(d.Apply(), c.written);
+        if (c.written) {
+            EXPECT_TRUE(box.calls.empty());
+            EXPECT_EQ(content(QStringLiteral("FDET_H"), doc),
+                      (QStringList{QStringLiteral("1:texte"), QStringLiteral("2:A1"), QStringLiteral("32767:A2")}));
+        } else {
+            ASSERT_EQ(box.texts().size(), 1);
+            EXPECT_TRUE(box.texts()[0].contains(QStringLiteral("nombre maximal de lignes (32767)")));
+            EXPECT_EQ(content(QStringLiteral("FDET_H"), doc),
+                      (QStringList{QStringLiteral("1:A1"), QStringLiteral("32767:A2")}));
+            EXPECT_EQ(d.mmLib->toPlainText(), QStringLiteral("texte"));
+        }
+    }
+}

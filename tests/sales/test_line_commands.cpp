@@ -496,6 +496,58 @@ TEST_F(LineCommands, DeletingALineDropsItsSerialsOnlyWhenNoOtherLineHoldsTheArti
     EXPECT_EQ(serials(7), 2);
 }
 
+TEST_F(LineCommands, AQuantityChangeChecksTheLinesSerialNumbers) {
+    WC().UseSerialNumbers = true;
+    for (const char* sn : {"SN-1", "SN-2"})
+        exec(QStringLiteral("INSERT INTO T_NO_SERIE (ID_FACT, DFACT, NOFACT, ID_TIERS, TYPE_ID, ID_ART, NO_SERIE) "
+                            "VALUES (1001, '%1', '000001', 1, 1, 7, '%2')")
+                 .arg(d(today()), QLatin1String(sn)));
+    addInvoice(1003, QStringLiteral("000003"), today(), 1, 0, -1);
+    exec(QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL) VALUES "
+                        "(1003, 1, %1, -1, 10, 19, 0, 1, '1')")
+             .arg(article));
+    const QString mismatch = QStringLiteral(
+        "Il y a une incohérence entre le nombre d'articles vendus et le nombre de n° de série saisis !\rVeuillez "
+        "vérifier SVP.");
+    struct Step {
+        const char* name;
+        qint64 id;
+        bool modify; // through the quantity dialog (to 4), else the pad's +
+        QStringList messages;
+        int serialWindowQte; // -1: the serial window stays closed
+    };
+    const Step steps[] = {
+        // Two serials for article 7: a quantity of 2 matches, 3 or 4 does not.
+        {"pad + to 2", 1001, false, {}, -1},
+        {"pad + to 3", 1001, false, {mismatch}, 3},
+        {"modify to 4", 1001, true, {mismatch}, 4},
+        // A credit note is only reminded.
+        {"credit note", 1003, false, {QStringLiteral("N'oubliez pas de mettre à jour les n° de série !")}, -1},
+    };
+    for (const Step& s : steps) {
+        auto w = open(s.id, s.id == 1003 ? -1 : 1);
+        w->Grid->setCurrentRowIndex(0);
+        int shownQte = -1;
+        std::deque<ModalScript::Step> dialogs;
+        if (s.modify) dialogs.push_back(quantity(QStringLiteral("4"), QStringLiteral("1000")));
+        dialogs.push_back([&](QDialog* d) {
+            if (auto* l = qobject_cast<TfrmListNoSerie*>(d)) shownQte = l->Qte;
+            return int(QDialog::Rejected);
+        });
+        ModalScript modal(std::move(dialogs));
+        MsgBoxScript box({}, mrYes);
+        if (s.modify)
+            w->btnModifLine->click();
+        else
+            padKey(w->Grid, Qt::Key_Plus);
+        EXPECT_EQ(box.texts(), s.messages) << s.name;
+        EXPECT_EQ(shownQte, s.serialWindowQte) << s.name;
+    }
+    EXPECT_EQ(text(QStringLiteral("SELECT QTE || '' FROM FDET WHERE ID_FACT=1001 AND NUM=1")),
+              QStringLiteral("4.0000"));
+    EXPECT_EQ(text(QStringLiteral("SELECT QTE || '' FROM FDET WHERE ID_FACT=1003")), QStringLiteral("-2.0000"));
+}
+
 // ------------------------------------------------------------------ drawing
 
 TEST_F(LineCommands, RowsAreDrawnByKindAndTheLineBeingDeletedIsRed) {
