@@ -14,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "core/UDM.h"
 #include "core/USchema.h"
 #include "core/USession.h"
@@ -25,19 +26,10 @@
 #include "sales/URecap_Caisse.h"
 #include "ui/UListFrame.h"
 
+using namespace bench;
+
 namespace {
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double timeMs(const std::function<void()>& f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e6;
-}
 
 // n tickets spread evenly over the year, numbered in date order, as the
 // counter program writes them.
