@@ -19,6 +19,11 @@
 
 namespace bench {
 
+// The count of runs given as the program's first argument (at least 1), else `fallback`.
+inline int runsArg(int argc, char** argv, int fallback) {
+    return argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : fallback;
+}
+
 inline double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
 inline double median(std::vector<double> v) {
@@ -68,6 +73,19 @@ inline void forcedWritesOff(const QString& path) {
         std::printf("  (forced writes stay on)\n");
     }
     st.dispose();
+}
+
+// Runs `sql` for the document `id` (parameter ID_FACT) and reads every field
+// of every row, as a grid shows them; returns the row count.
+inline int readEveryField(fb::Connection& c, const QString& sql, qint64 id) {
+    fb::Query q(c, sql);
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
+    int rows = 0;
+    for (q.Open(); !q.Eof(); q.Next()) {
+        for (int i = 0; i < q.FieldCount(); ++i) q.FieldByIndex(i).AsVariant();
+        ++rows;
+    }
+    return rows;
 }
 
 // A new dossier database at `path` with the program's schema, forced writes

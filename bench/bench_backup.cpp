@@ -67,7 +67,7 @@ void fill(fb::Connection& c) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
+    const int runs = runsArg(argc, argv, 5);
     QTemporaryDir dir;
     WorkingContext& wc = WC();
     wc.AppDir = dir.path() + QStringLiteral("/app/");

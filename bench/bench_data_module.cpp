@@ -108,7 +108,7 @@ void fill(fb::Connection& c) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 200;
+    const int runs = runsArg(argc, argv, 200);
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/BENCH_NARDEX_2026.FDB");
     WC().ExerciseYear = 2026;

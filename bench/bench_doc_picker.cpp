@@ -46,7 +46,7 @@ void fill(fb::Connection& c, int n) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 30;
+    const int runs = runsArg(argc, argv, 30);
     QTemporaryDir dir;
     WC().ExerciseYear = 2026;
     WC().CurrentUserName = QStringLiteral("MANAGER");

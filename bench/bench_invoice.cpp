@@ -103,7 +103,7 @@ double newHeaderTime(const QString& path, int runs) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 50;
+    const int runs = runsArg(argc, argv, 50);
     QTemporaryDir dir;
     const QString full = dir.path() + QStringLiteral("/BENCH_NARDEX_2026.FDB");
     const QString empty = dir.path() + QStringLiteral("/EMPTY_NARDEX_2026.FDB");
@@ -137,15 +137,7 @@ int main(int argc, char** argv) {
         // The line statement of the editor, run bare (its text is the production one).
         const QString linesSql = frm.Grid->queryModel()->sql();
         int rows = 0;
-        auto readLines = [&] {
-            fb::Query q(dm.NARDEX, linesSql);
-            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(kBigId);
-            rows = 0;
-            for (q.Open(); !q.Eof(); q.Next()) {
-                for (int i = 0; i < q.FieldCount(); ++i) q.FieldByIndex(i).AsVariant();
-                ++rows;
-            }
-        };
+        auto readLines = [&] { rows = readEveryField(dm.NARDEX, linesSql, kBigId); };
         const double tShowBare = timeIt(runs, readLines);
         std::printf("Showing a %d-line invoice: %.2f ms, bare line statement %.2f ms (%d rows): x%.2f (target 1.5)\n",
                     frm.LineCount, tShow, tShowBare, rows, tShow / tShowBare);

@@ -81,7 +81,7 @@ void exec(TDM& dm, const QString& sql) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 30;
+    const int runs = runsArg(argc, argv, 30);
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/BENCH_NARDEX_2026.FDB");
     WorkingContext& wc = WC();
@@ -111,10 +111,7 @@ int main(int argc, char** argv) {
         // The after-change sequence done bare: the lines read, the header's
         // totals, the payment row deleted and written again.
         auto bareAfterChange = [&] {
-            fb::Query q(dm.NARDEX, linesSql);
-            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(kBigId);
-            for (q.Open(); !q.Eof(); q.Next())
-                for (int i = 0; i < q.FieldCount(); ++i) q.FieldByIndex(i).AsVariant();
+            readEveryField(dm.NARDEX, linesSql, kBigId);
             bareTotalsAndPaymentRow(dm, QStringLiteral("FENT"), kBigId, QStringLiteral("F001000"), false);
         };
         // Takes the blank line at the top away again (not timed).

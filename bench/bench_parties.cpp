@@ -131,7 +131,7 @@ double gridMove(int runs) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
+    const int runs = runsArg(argc, argv, 3);
     QTemporaryDir dir;
     WC().ExerciseYear = 2026;
     WC().CurrentUserId = -1;

@@ -113,7 +113,7 @@ void bareSql(TDM& dm) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 15;
+    const int runs = runsArg(argc, argv, 15);
     QTemporaryDir dir;
     const QDate today = QDate::currentDate();
     WorkingContext& wc = WC();

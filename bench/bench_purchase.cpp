@@ -143,7 +143,7 @@ double newHeaderTime(const QString& path, int runs) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 30;
+    const int runs = runsArg(argc, argv, 30);
     QTemporaryDir dir;
     const QString large = dir.path() + QStringLiteral("/LARGE_NARDEX_2026.FDB");
     const QString small = dir.path() + QStringLiteral("/SMALL_NARDEX_2026.FDB");
@@ -192,15 +192,7 @@ int main(int argc, char** argv) {
             frm.cmbMP->setCurrentIndex(0);
             const QString linesSql = frm.Grid->queryModel()->sql();
             int rows = 0;
-            auto readLines = [&] {
-                fb::Query q(dm.NARDEX, linesSql);
-                q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(big);
-                rows = 0;
-                for (q.Open(); !q.Eof(); q.Next()) {
-                    for (int i = 0; i < q.FieldCount(); ++i) q.FieldByIndex(i).AsVariant();
-                    ++rows;
-                }
-            };
+            auto readLines = [&] { rows = readEveryField(dm.NARDEX, linesSql, big); };
             const double tAfter = timeIt(runs, [&] { frm.AfterLinesChanged(); });
             const double tAfterBare = timeIt(runs, [&] {
                 readLines();

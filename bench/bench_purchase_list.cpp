@@ -120,7 +120,7 @@ Figures measure(const QString& path, int runs) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 15;
+    const int runs = runsArg(argc, argv, 15);
     QTemporaryDir dir;
     WC().ExerciseYear = SessionToday().year();
     WC().CurrentUserName = QStringLiteral("MANAGER");

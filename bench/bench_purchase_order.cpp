@@ -81,7 +81,7 @@ void bareInserts(TDM& dm, qint64 id, int no) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 20;
+    const int runs = runsArg(argc, argv, 20);
     QTemporaryDir dir;
     WC().ExerciseYear = 2026;
     WC().CurrentUserName = QStringLiteral("MANAGER");

@@ -115,7 +115,7 @@ void run(const QString& folder, int n, int runs, bool descIndex) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 20;
+    const int runs = runsArg(argc, argv, 20);
     QTemporaryDir dir;
     WC().CurrentUserName = QStringLiteral("MANAGER");
     WC().DossierSettingsDir = dir.path() + QStringLiteral("/");
