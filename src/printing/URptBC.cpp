@@ -147,11 +147,7 @@ bool TOrderLayout::SetField(const QString& name, const QString& value) {
 }
 
 bool TOrderLayout::DocumentExists() {
-    fb::Query q(DM()->NARDEX,
-                QStringLiteral("SELECT COUNT(*) FROM ") + headerTable() + QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
-    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-    q.Open();
-    return q.FieldByIndex(0).AsInteger() > 0;
+    return DocumentHeaderExists(headerTable(), IdFact);
 }
 
 void TOrderLayout::buildTitle() {

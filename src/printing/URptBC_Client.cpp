@@ -72,10 +72,7 @@ bool TfrmRptBC_Client::SetField(const QString& name, const QString& value) {
 }
 
 bool TfrmRptBC_Client::DocumentExists() {
-    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) FROM FENT_C_CLT WHERE ID_FACT=:ID_FACT"));
-    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-    q.Open();
-    return q.FieldByIndex(0).AsInteger() > 0;
+    return DocumentHeaderExists(QStringLiteral("FENT_C_CLT"), IdFact);
 }
 
 void TfrmRptBC_Client::buildTitle() {

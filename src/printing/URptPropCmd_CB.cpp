@@ -65,10 +65,7 @@ bool TfrmRptPropCmd_CB::SetField(const QString& name, const QString& value) {
 }
 
 bool TfrmRptPropCmd_CB::DocumentExists() {
-    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) FROM FENT_PC WHERE ID_FACT=:ID_FACT"));
-    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-    q.Open();
-    return q.FieldByIndex(0).AsInteger() > 0;
+    return DocumentHeaderExists(QStringLiteral("FENT_PC"), IdFact);
 }
 
 void TfrmRptPropCmd_CB::buildPageHeader() {
