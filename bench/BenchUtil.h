@@ -1,6 +1,7 @@
 #pragma once
-// Small helpers of the timing programs: medians of repeated runs and a
-// dossier database without forced writes (filled quicker).
+// Small helpers of the timing programs: medians of repeated runs, a dossier
+// database without forced writes (filled quicker), and the writes of the
+// editors' after-change sequence done bare.
 #include <QElapsedTimer>
 #include <QString>
 #include <algorithm>
@@ -9,10 +10,19 @@
 #include <functional>
 #include <ibase.h>
 #include <vector>
+#include "core/UDM.h"
+#include "core/USchema.h"
 #include "core/WorkingContext.h"
 #include "fb/Connection.h"
+#include "fb/Query.h"
+#include "platform/Money.h"
 
 namespace bench {
+
+// The count of runs given as the program's first argument (at least 1), else `fallback`.
+inline int runsArg(int argc, char** argv, int fallback) {
+    return argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : fallback;
+}
 
 inline double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
@@ -21,19 +31,33 @@ inline double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// The median time of `runs` runs of f, after one run to warm the caches.
-inline double timeIt(int runs, const std::function<void()>& f) {
+// The time of one run of f.
+inline double timeMs(const std::function<void()>& f) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    return ms(t);
+}
+
+// The median time of `runs` runs of f, after one run to warm the caches;
+// `undo` (not timed) puts the data back after each run.
+inline double timeIt(int runs, const std::function<void()>& f, const std::function<void()>& undo = {}) {
     std::vector<double> times;
     f();
+    if (undo) undo();
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
         t.start();
         f();
         times.push_back(ms(t));
+        if (undo) undo();
     }
     return median(times);
 }
 
+// The benchmark's database writes without waiting for the disk at every page
+// (forced writes off): filled quicker, and the measures compare statements,
+// not fsync.
 inline void forcedWritesOff(const QString& path) {
     Firebird::ThrowStatusWrapper st(fb::Connection::master()->getStatus());
     try {
@@ -49,6 +73,63 @@ inline void forcedWritesOff(const QString& path) {
         std::printf("  (forced writes stay on)\n");
     }
     st.dispose();
+}
+
+// Runs `sql` for the document `id` (parameter ID_FACT) and reads every field
+// of every row, as a grid shows them; returns the row count.
+inline int readEveryField(fb::Connection& c, const QString& sql, qint64 id) {
+    fb::Query q(c, sql);
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
+    int rows = 0;
+    for (q.Open(); !q.Eof(); q.Next()) {
+        for (int i = 0; i < q.FieldCount(); ++i) q.FieldByIndex(i).AsVariant();
+        ++rows;
+    }
+    return rows;
+}
+
+// A new dossier database at `path` with the program's schema, forced writes
+// off, open on `c`.
+inline void createQuickDossier(fb::Connection& c, const QString& path) {
+    c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
+    CreateDossierSchema(c);
+    c.Close();
+    forcedWritesOff(path);
+    c.Open(path, WC().DbUser, WC().DbPassword);
+}
+
+// What an editor writes after a change of lines, done bare: the header's
+// totals of document `id`, then its payment row `rowId` deleted and written
+// again (FVCR for a customer's document, FVFR for a supplier's).
+inline void bareTotalsAndPaymentRow(TDM& dm, const QString& headerTable, qint64 id, const QString& rowId,
+                                    bool supplier) {
+    fb::Query u(dm.NARDEX,
+                QStringLiteral("UPDATE ") + headerTable +
+                    QStringLiteral(" SET MTHT=:MTHT, MTTVA=:MTTVA, MTTMB=:MTTMB, "
+                                   "MTREMISE=:MTREMISE, MT_TH=:MT_TH WHERE ID_FACT=:ID_FACT"));
+    u.Bind({{"MTHT", Money(1)},
+            {"MTTVA", Money(1)},
+            {"MTTMB", Money(1)},
+            {"MTREMISE", Money(1)},
+            {"MT_TH", Money(0)},
+            {"ID_FACT", id}});
+    u.ExecSQL();
+    const QString rows = supplier ? QStringLiteral("FVFR") : QStringLiteral("FVCR");
+    const QString key = supplier ? QStringLiteral("VFR") : QStringLiteral("VCR");
+    const QString party = supplier ? QStringLiteral("ID_FOUR") : QStringLiteral("ID_CLIENT");
+    fb::Query del(dm.NARDEX, QStringLiteral("DELETE FROM ") + rows + QStringLiteral(" WHERE ID=:ID"));
+    del.ParamByName(QStringLiteral("ID")).AsString(rowId);
+    del.ExecSQL();
+    fb::Query ins(dm.NARDEX,
+                  QStringLiteral("INSERT INTO %1 (ID_%2, %3, ID, DATE_%2, TIME_%2, LIBELLE, MONTANT, CHQ, "
+                                 "USERID, DATEM) VALUES (:ID_ROW, 1, :ID, :D, :T, 'Pmt', 10, 0, "
+                                 "'MANAGER', :D)")
+                      .arg(rows, key, party));
+    ins.Bind({{"ID_ROW", dm.GenId(QStringLiteral("GEN_ID_") + key)},
+              {"ID", rowId},
+              {"D", QDate(2026, 12, 11)},
+              {"T", QTime(10, 0)}});
+    ins.ExecSQL();
 }
 
 } // namespace bench

@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "core/UDM.h"
 #include "core/USchema.h"
 #include "core/WorkingContext.h"
@@ -21,19 +22,10 @@
 #include "ui/UListFrame.h"
 #include "ui/UQueryModel.h"
 
+using namespace bench;
+
 namespace {
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double timeMs(const std::function<void()>& f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e6;
-}
 
 void fill(fb::Connection& c, int n) {
     c.ExecuteImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
@@ -96,7 +88,7 @@ Figures measure(const QString& path, int runs) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 30;
+    const int runs = runsArg(argc, argv, 30);
     QTemporaryDir dir;
     WC().ExerciseYear = 2026;
     WC().CurrentUserName = QStringLiteral("MANAGER");

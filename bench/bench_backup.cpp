@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "core/UDM.h"
 #include "core/USchema.h"
 #include "core/USchemaUpgrade.h"
@@ -26,6 +27,8 @@
 #include "maintenance/USaveRestore.h"
 #include "ui/UMsgBox.h"
 
+using namespace bench;
+
 namespace {
 
 constexpr int kArticles = 5000;
@@ -33,12 +36,6 @@ constexpr int kCustomers = 2000;
 constexpr int kInvoices = 20000; // 10 lines each: 200,000 sales lines
 constexpr int kLinesPerInvoice = 10;
 
-double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 void fill(fb::Connection& c) {
     c.ExecuteImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
@@ -70,7 +67,7 @@ void fill(fb::Connection& c) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
+    const int runs = runsArg(argc, argv, 5);
     QTemporaryDir dir;
     WorkingContext& wc = WC();
     wc.AppDir = dir.path() + QStringLiteral("/app/");

@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "core/UDM.h"
 #include "core/USchema.h"
 #include "core/UStartup.h"
@@ -26,19 +27,10 @@
 #include "masterdata/UListArticle.h"
 #include "ui/UMsgBox.h"
 
+using namespace bench;
+
 namespace {
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double timeMs(const std::function<void()>& f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e6;
-}
 
 void create(const QString& path) {
     QDir().mkpath(QFileInfo(path).path());
@@ -69,7 +61,7 @@ void fill(fb::Connection& c, int first, int n, int mark) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
+    const int runs = runsArg(argc, argv, 5);
     QTemporaryDir dir;
     WorkingContext& wc = WC();
     wc.ExerciseYear = 2026;

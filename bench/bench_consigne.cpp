@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "BenchUtil.h"
 #include "core/UDM.h"
 #include "core/USchema.h"
 #include "core/USchemaUpgrade.h"
@@ -22,9 +23,10 @@
 #include "fb/Query.h"
 #include "printing/URptFact_Consigne.h"
 
+using namespace bench;
+
 namespace {
 
-double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
 // Invoices of one customer, `lines` lines each, dated one a day before 15/03.
 void addInvoices(fb::Connection& c, qint64 client, qint64& nextId, int invoices, int lines, const QDate& last) {

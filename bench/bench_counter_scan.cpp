@@ -21,6 +21,7 @@
 #include <ibase.h>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "core/UDM.h"
 #include "core/USchema.h"
 #include "core/WorkingContext.h"
@@ -31,58 +32,21 @@
 #include "ui/UMsgBox.h"
 #include "ui/UQueryModel.h"
 
+using namespace bench;
+
 namespace {
 
 constexpr int kLines = 200;
 constexpr qint64 kSale = 1;
 constexpr qint64 kClient = 1;
 
-double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double timeIt(int runs, const std::function<void()>& f) {
-    std::vector<double> times;
-    f();
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        times.push_back(ms(t));
-    }
-    return median(times);
-}
-
-void forcedWritesOff(const QString& path) {
-    Firebird::ThrowStatusWrapper st(fb::Connection::master()->getStatus());
-    try {
-        Firebird::IXpbBuilder* dpb = fb::Connection::util()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0);
-        dpb->insertString(&st, isc_dpb_user_name, WC().DbUser.toUtf8().constData());
-        dpb->insertString(&st, isc_dpb_password, WC().DbPassword.toUtf8().constData());
-        dpb->insertInt(&st, isc_dpb_force_write, 0);
-        Firebird::IAttachment* att = fb::Connection::master()->getDispatcher()->attachDatabase(
-            &st, path.toUtf8().constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
-        att->detach(&st);
-        dpb->dispose();
-    } catch (const Firebird::FbException&) {
-        std::printf("  (forced writes stay on)\n");
-    }
-    st.dispose();
-}
 
 // A dossier of `articles` articles (barcode "B" + id, one in a hundred with a
 // quantity bracket) and
 // one counter sale of 200 lines with its payment row.
 void createDossier(const QString& path, int articles) {
     fb::Connection c;
-    c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
-    CreateDossierSchema(c);
-    c.Close();
-    forcedWritesOff(path);
-    c.Open(path, WC().DbUser, WC().DbPassword);
+    createQuickDossier(c, path);
     c.ExecuteImmediate(
         QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
                        "INSERT INTO FART (ID_ART, CODE_B, REF, DESIG, P_VENTE, P_HA, TVA, QT_ST, VISIBLE) VALUES (:I, "

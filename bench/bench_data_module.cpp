@@ -18,6 +18,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "core/USchema.h"
 #include "core/WorkingContext.h"
 #include "fb/Connection.h"
@@ -25,6 +26,8 @@
 #include "fb/Query.h"
 #include "money/Figures.h"
 #include "ui/UQueryModel.h"
+
+using namespace bench;
 
 namespace {
 
@@ -34,24 +37,6 @@ constexpr int kInvoices = 20000; // 10 lines each: 200,000 sales lines
 constexpr int kLinesPerInvoice = 10;
 constexpr int kScreenRows = 40;
 
-double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double timeIt(int runs, const std::function<void()>& f) {
-    std::vector<double> times;
-    f(); // warm the cache and the statement cache
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        times.push_back(ms(t));
-    }
-    return median(times);
-}
 
 // The engine's plan of a statement (named parameters replaced by "?").
 QString planOf(fb::Connection& c, const QString& sql) {
@@ -73,24 +58,6 @@ QString planOf(fb::Connection& c, const QString& sql) {
     return plan;
 }
 
-// The benchmark's database writes without waiting for the disk at every page
-// (forced writes off), so that generating it stays quick.
-void forcedWritesOff(const QString& path) {
-    Firebird::ThrowStatusWrapper st(fb::Connection::master()->getStatus());
-    try {
-        Firebird::IXpbBuilder* dpb = fb::Connection::util()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0);
-        dpb->insertString(&st, isc_dpb_user_name, WC().DbUser.toUtf8().constData());
-        dpb->insertString(&st, isc_dpb_password, WC().DbPassword.toUtf8().constData());
-        dpb->insertInt(&st, isc_dpb_force_write, 0);
-        Firebird::IAttachment* att = fb::Connection::master()->getDispatcher()->attachDatabase(
-            &st, path.toUtf8().constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
-        att->detach(&st);
-        dpb->dispose();
-    } catch (const Firebird::FbException&) {
-        std::printf("  (forced writes stay on)\n");
-    }
-    st.dispose();
-}
 
 void fill(fb::Connection& c) {
     QElapsedTimer t;
@@ -141,7 +108,7 @@ void fill(fb::Connection& c) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 200;
+    const int runs = runsArg(argc, argv, 200);
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/BENCH_NARDEX_2026.FDB");
     WC().ExerciseYear = 2026;
@@ -151,11 +118,7 @@ int main(int argc, char** argv) {
                     kInvoices * kLinesPerInvoice);
         {
             fb::Connection c;
-            c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
-            CreateDossierSchema(c);
-            c.Close();
-            forcedWritesOff(path);
-            c.Open(path, WC().DbUser, WC().DbPassword);
+            createQuickDossier(c, path);
             fill(c);
             c.Close();
         }

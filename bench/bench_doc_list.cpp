@@ -14,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "core/UDM.h"
 #include "core/USchema.h"
 #include "core/USession.h"
@@ -24,19 +25,10 @@
 #include "salesdocs/UDocList.h"
 #include "ui/UQueryModel.h"
 
+using namespace bench;
+
 namespace {
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double timeMs(const std::function<void()>& f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e6;
-}
 
 // n notes spread evenly over the year, 100 customers.
 void fill(fb::Connection& c, int n, int year) {
@@ -104,7 +96,7 @@ Figures measure(const QString& path, int runs) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 15;
+    const int runs = runsArg(argc, argv, 15);
     QTemporaryDir dir;
     WC().ExerciseYear = SessionToday().year();
     WC().CurrentUserName = QStringLiteral("MANAGER");

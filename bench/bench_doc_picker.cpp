@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "core/UDM.h"
 #include "core/USchema.h"
 #include "core/UTotFact.h"
@@ -22,19 +23,10 @@
 #include "ui/UListFrame.h"
 #include "ui/UQueryModel.h"
 
+using namespace bench;
+
 namespace {
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double timeMs(const std::function<void()>& f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e6;
-}
 
 void fill(fb::Connection& c, int n) {
     c.ExecuteImmediate(
@@ -54,7 +46,7 @@ void fill(fb::Connection& c, int n) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 30;
+    const int runs = runsArg(argc, argv, 30);
     QTemporaryDir dir;
     WC().ExerciseYear = 2026;
     WC().CurrentUserName = QStringLiteral("MANAGER");

@@ -24,6 +24,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "core/UDM.h"
 #include "core/USchema.h"
 #include "core/WorkingContext.h"
@@ -35,55 +36,18 @@
 #include "ui/UMsgBox.h"
 #include "ui/UQueryModel.h"
 
+using namespace bench;
+
 namespace {
 
 constexpr int kInvoices = 200000;
 constexpr int kBigLines = 500;
 constexpr qint64 kBigId = 100000; // the 500-line invoice, in the middle of the table
 
-double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double timeIt(int runs, const std::function<void()>& f) {
-    std::vector<double> times;
-    f();
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        times.push_back(ms(t));
-    }
-    return median(times);
-}
-
-void forcedWritesOff(const QString& path) {
-    Firebird::ThrowStatusWrapper st(fb::Connection::master()->getStatus());
-    try {
-        Firebird::IXpbBuilder* dpb = fb::Connection::util()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0);
-        dpb->insertString(&st, isc_dpb_user_name, WC().DbUser.toUtf8().constData());
-        dpb->insertString(&st, isc_dpb_password, WC().DbPassword.toUtf8().constData());
-        dpb->insertInt(&st, isc_dpb_force_write, 0);
-        Firebird::IAttachment* att = fb::Connection::master()->getDispatcher()->attachDatabase(
-            &st, path.toUtf8().constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
-        att->detach(&st);
-        dpb->dispose();
-    } catch (const Firebird::FbException&) {
-        std::printf("  (forced writes stay on)\n");
-    }
-    st.dispose();
-}
 
 void createDossier(const QString& path, bool filled) {
     fb::Connection c;
-    c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
-    CreateDossierSchema(c);
-    c.Close();
-    forcedWritesOff(path);
-    c.Open(path, WC().DbUser, WC().DbPassword);
+    createQuickDossier(c, path);
     c.ExecuteImmediate(
         QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1000) DO BEGIN "
                        "INSERT INTO FART (ID_ART, DESIG, P_VENTE, TVA, QT_ST) VALUES (:I, "
@@ -139,7 +103,7 @@ double newHeaderTime(const QString& path, int runs) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 50;
+    const int runs = runsArg(argc, argv, 50);
     QTemporaryDir dir;
     const QString full = dir.path() + QStringLiteral("/BENCH_NARDEX_2026.FDB");
     const QString empty = dir.path() + QStringLiteral("/EMPTY_NARDEX_2026.FDB");
@@ -173,15 +137,7 @@ int main(int argc, char** argv) {
         // The line statement of the editor, run bare (its text is the production one).
         const QString linesSql = frm.Grid->queryModel()->sql();
         int rows = 0;
-        auto readLines = [&] {
-            fb::Query q(dm.NARDEX, linesSql);
-            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(kBigId);
-            rows = 0;
-            for (q.Open(); !q.Eof(); q.Next()) {
-                for (int i = 0; i < q.FieldCount(); ++i) q.FieldByIndex(i).AsVariant();
-                ++rows;
-            }
-        };
+        auto readLines = [&] { rows = readEveryField(dm.NARDEX, linesSql, kBigId); };
         const double tShowBare = timeIt(runs, readLines);
         std::printf("Showing a %d-line invoice: %.2f ms, bare line statement %.2f ms (%d rows): x%.2f (target 1.5)\n",
                     frm.LineCount, tShow, tShowBare, rows, tShow / tShowBare);
@@ -192,30 +148,8 @@ int main(int argc, char** argv) {
         const double tAfter = timeIt(runs, [&] { frm.AfterLinesChanged(); });
         const double tAfterBare = timeIt(runs, [&] {
             readLines();
-            dm.WriteStep([&] {
-                fb::Query u(dm.NARDEX,
-                            QStringLiteral("UPDATE FENT SET MTHT=:MTHT, MTTVA=:MTTVA, MTTMB=:MTTMB, "
-                                           "MTREMISE=:MTREMISE, MT_TH=:MT_TH WHERE ID_FACT=:ID_FACT"));
-                u.Bind({{"MTHT", Money(1)},
-                        {"MTTVA", Money(1)},
-                        {"MTTMB", Money(1)},
-                        {"MTREMISE", Money(1)},
-                        {"MT_TH", Money(0)},
-                        {"ID_FACT", kBigId}});
-                u.ExecSQL();
-                fb::Query del(dm.NARDEX, QStringLiteral("DELETE FROM FVCR WHERE ID=:ID"));
-                del.ParamByName(QStringLiteral("ID")).AsString(QStringLiteral("F100000"));
-                del.ExecSQL();
-                fb::Query ins(dm.NARDEX,
-                              QStringLiteral("INSERT INTO FVCR (ID_VCR, ID_CLIENT, ID, DATE_VCR, TIME_VCR, "
-                                             "LIBELLE, MONTANT, CHQ, USERID, DATEM) VALUES (:ID_VCR, 1, "
-                                             ":ID, :D, :T, 'Pmt', 10, 0, 'MANAGER', :D)"));
-                ins.Bind({{"ID_VCR", dm.GenId(QStringLiteral("GEN_ID_VCR"))},
-                          {"ID", QStringLiteral("F100000")},
-                          {"D", QDate(2026, 12, 11)},
-                          {"T", QTime(10, 0)}});
-                ins.ExecSQL();
-            });
+            dm.WriteStep(
+                [&] { bareTotalsAndPaymentRow(dm, QStringLiteral("FENT"), kBigId, QStringLiteral("F100000"), false); });
         });
         std::printf("After a change (totals, header, payment row): %.2f ms, bare %.2f ms: x%.2f (target 1.5)\n", tAfter,
                     tAfterBare, tAfter / tAfterBare);

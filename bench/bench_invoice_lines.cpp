@@ -10,6 +10,7 @@
 //   bench_invoice_lines [runs]      (default 30 runs of each measure; medians)
 //
 // Target: each within 1.5 times its bare statements.
+#include "BenchUtil.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -31,59 +32,18 @@
 #include "ui/UMsgBox.h"
 #include "ui/UQueryModel.h"
 
+using namespace bench;
+
 namespace {
 
 constexpr int kInvoices = 2000;
 constexpr int kBigLines = 500;
 constexpr qint64 kBigId = 1000;
 
-double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// The median time of `f`; `undo` (not timed) puts the document back after each run.
-double timeIt(int runs, const std::function<void()>& f, const std::function<void()>& undo = {}) {
-    std::vector<double> times;
-    f();
-    if (undo) undo();
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        times.push_back(ms(t));
-        if (undo) undo();
-    }
-    return median(times);
-}
-
-// Commits on the disk's own pace: the measures compare statements, not fsync.
-void forcedWritesOff(const QString& path) {
-    Firebird::ThrowStatusWrapper st(fb::Connection::master()->getStatus());
-    try {
-        Firebird::IXpbBuilder* dpb = fb::Connection::util()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0);
-        dpb->insertString(&st, isc_dpb_user_name, WC().DbUser.toUtf8().constData());
-        dpb->insertString(&st, isc_dpb_password, WC().DbPassword.toUtf8().constData());
-        dpb->insertInt(&st, isc_dpb_force_write, 0);
-        Firebird::IAttachment* att = fb::Connection::master()->getDispatcher()->attachDatabase(
-            &st, path.toUtf8().constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
-        att->detach(&st);
-        dpb->dispose();
-    } catch (const Firebird::FbException&) {
-        std::printf("  (forced writes stay on)\n");
-    }
-    st.dispose();
-}
 
 void createDossier(const QString& path) {
     fb::Connection c;
-    c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
-    CreateDossierSchema(c);
-    c.Close();
-    forcedWritesOff(path);
-    c.Open(path, WC().DbUser, WC().DbPassword);
+    createQuickDossier(c, path);
     c.ExecuteImmediate(
         QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1000) DO BEGIN "
                        "INSERT INTO FART (ID_ART, DESIG, P_VENTE, TVA, QT_ST) VALUES (:I, "
@@ -121,7 +81,7 @@ void exec(TDM& dm, const QString& sql) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 30;
+    const int runs = runsArg(argc, argv, 30);
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/BENCH_NARDEX_2026.FDB");
     WorkingContext& wc = WC();
@@ -151,32 +111,8 @@ int main(int argc, char** argv) {
         // The after-change sequence done bare: the lines read, the header's
         // totals, the payment row deleted and written again.
         auto bareAfterChange = [&] {
-            fb::Query q(dm.NARDEX, linesSql);
-            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(kBigId);
-            for (q.Open(); !q.Eof(); q.Next())
-                for (int i = 0; i < q.FieldCount(); ++i) q.FieldByIndex(i).AsVariant();
-            fb::Query u(dm.NARDEX,
-                        QStringLiteral("UPDATE FENT SET MTHT=:MTHT, MTTVA=:MTTVA, MTTMB=:MTTMB, "
-                                       "MTREMISE=:MTREMISE, MT_TH=:MT_TH WHERE ID_FACT=:ID_FACT"));
-            u.Bind({{"MTHT", Money(1)},
-                    {"MTTVA", Money(1)},
-                    {"MTTMB", Money(1)},
-                    {"MTREMISE", Money(1)},
-                    {"MT_TH", Money(0)},
-                    {"ID_FACT", kBigId}});
-            u.ExecSQL();
-            fb::Query del(dm.NARDEX, QStringLiteral("DELETE FROM FVCR WHERE ID=:ID"));
-            del.ParamByName(QStringLiteral("ID")).AsString(QStringLiteral("F001000"));
-            del.ExecSQL();
-            fb::Query ins(dm.NARDEX,
-                          QStringLiteral("INSERT INTO FVCR (ID_VCR, ID_CLIENT, ID, DATE_VCR, TIME_VCR, "
-                                         "LIBELLE, MONTANT, CHQ, USERID, DATEM) VALUES (:ID_VCR, 1, "
-                                         ":ID, :D, :T, 'Pmt', 10, 0, 'MANAGER', :D)"));
-            ins.Bind({{"ID_VCR", dm.GenId(QStringLiteral("GEN_ID_VCR"))},
-                      {"ID", QStringLiteral("F001000")},
-                      {"D", QDate(2026, 12, 11)},
-                      {"T", QTime(10, 0)}});
-            ins.ExecSQL();
+            readEveryField(dm.NARDEX, linesSql, kBigId);
+            bareTotalsAndPaymentRow(dm, QStringLiteral("FENT"), kBigId, QStringLiteral("F001000"), false);
         };
         // Takes the blank line at the top away again (not timed).
         auto dropTop = [&] {
@@ -270,8 +206,8 @@ int main(int argc, char** argv) {
         const double tAfterBare = timeIt(runs, [&] { dm.WriteStep(bareAfterChange); });
         const double tReload = timeIt(runs, [&] { frm.ReloadLines(); });
         const double tTotals = timeIt(runs, [&] { frm.ComputeTotals(); });
-        std::printf("  after-change sequence alone: %.2f ms, bare %.2f ms (lines read %.2f ms, totals %.2f ms)\n", tAfter,
-                    tAfterBare, tReload, tTotals);
+        std::printf("  after-change sequence alone: %.2f ms, bare %.2f ms (lines read %.2f ms, totals %.2f ms)\n",
+                    tAfter, tAfterBare, tReload, tTotals);
         std::printf("  lines %d, total to pay %s, messages shown: %d\n", frm.LineCount,
                     qPrintable(frm.lblTotAPayer->text()), messages);
         frm.hide();

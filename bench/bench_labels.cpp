@@ -14,14 +14,16 @@
 #include <cstdio>
 #include <ctime>
 
+#include "BenchUtil.h"
 #include "core/WorkingContext.h"
 #include "printing/URptEtiqArt_A4.h"
 #include "printing/URptGondole.h"
 #include "report/Barcode.h"
 
+using namespace bench;
+
 namespace {
 
-double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
 // CPU time of this thread in ms: the machine may be shared, and waiting for a
 // core is not the labels' cost.

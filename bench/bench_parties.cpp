@@ -18,6 +18,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "core/UDM.h"
 #include "core/USchema.h"
 #include "core/WorkingContext.h"
@@ -29,22 +30,10 @@
 #include "ui/UDBGrid.h"
 #include "ui/UMsgBox.h"
 
+using namespace bench;
+
 namespace {
 
-double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
-
-double timeIt(int runs, const std::function<void()>& f) {
-    std::vector<double> times;
-    f();
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        times.push_back(ms(t));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // Inserts `count` rows server-side; `values` maps columns to expressions of the
 // loop counter I; every other required column gets 0 or today.
@@ -142,7 +131,7 @@ double gridMove(int runs) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
+    const int runs = runsArg(argc, argv, 3);
     QTemporaryDir dir;
     WC().ExerciseYear = 2026;
     WC().CurrentUserId = -1;

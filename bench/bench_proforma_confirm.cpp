@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "core/UDM.h"
 #include "core/USchema.h"
 #include "core/WorkingContext.h"
@@ -21,19 +22,10 @@
 #include "fb/Query.h"
 #include "salesdocs/ProformaConfirm.h"
 
+using namespace bench;
+
 namespace {
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double timeMs(const std::function<void()>& f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e6;
-}
 
 void fill(fb::Connection& c, int year) {
     c.ExecuteImmediate(
@@ -121,7 +113,7 @@ void bareSql(TDM& dm) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 15;
+    const int runs = runsArg(argc, argv, 15);
     QTemporaryDir dir;
     const QDate today = QDate::currentDate();
     WorkingContext& wc = WC();

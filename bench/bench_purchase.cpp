@@ -21,6 +21,7 @@
 #include <ibase.h>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "core/UDM.h"
 #include "core/USchema.h"
 #include "core/USchemaUpgrade.h"
@@ -32,47 +33,14 @@
 #include "ui/UMsgBox.h"
 #include "ui/UQueryModel.h"
 
+using namespace bench;
+
 namespace {
 
 constexpr int kLarge = 200000;
 constexpr int kSmall = 2000;
 constexpr int kBigLines = 500;
 
-double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double timeIt(int runs, const std::function<void()>& f) {
-    std::vector<double> times;
-    f();
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        times.push_back(ms(t));
-    }
-    return median(times);
-}
-
-void forcedWritesOff(const QString& path) {
-    Firebird::ThrowStatusWrapper st(fb::Connection::master()->getStatus());
-    try {
-        Firebird::IXpbBuilder* dpb = fb::Connection::util()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0);
-        dpb->insertString(&st, isc_dpb_user_name, WC().DbUser.toUtf8().constData());
-        dpb->insertString(&st, isc_dpb_password, WC().DbPassword.toUtf8().constData());
-        dpb->insertInt(&st, isc_dpb_force_write, 0);
-        Firebird::IAttachment* att = fb::Connection::master()->getDispatcher()->attachDatabase(
-            &st, path.toUtf8().constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
-        att->detach(&st);
-        dpb->dispose();
-    } catch (const Firebird::FbException&) {
-        std::printf("  (forced writes stay on)\n");
-    }
-    st.dispose();
-}
 
 // A dossier of `purchases` purchases of one line each, dated in number order
 // over the year up to early December (every tenth a credit
@@ -81,11 +49,7 @@ void forcedWritesOff(const QString& path) {
 // digits (imported series), which the next number ignores.
 void createDossier(const QString& path, int purchases) {
     fb::Connection c;
-    c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
-    CreateDossierSchema(c);
-    c.Close();
-    forcedWritesOff(path);
-    c.Open(path, WC().DbUser, WC().DbPassword);
+    createQuickDossier(c, path);
     c.ExecuteImmediate(
         QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1000) DO BEGIN "
                        "INSERT INTO FART (ID_ART, DESIG, P_VENTE, TVA, QT_ST) VALUES (:I, "
@@ -179,7 +143,7 @@ double newHeaderTime(const QString& path, int runs) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 30;
+    const int runs = runsArg(argc, argv, 30);
     QTemporaryDir dir;
     const QString large = dir.path() + QStringLiteral("/LARGE_NARDEX_2026.FDB");
     const QString small = dir.path() + QStringLiteral("/SMALL_NARDEX_2026.FDB");
@@ -228,41 +192,12 @@ int main(int argc, char** argv) {
             frm.cmbMP->setCurrentIndex(0);
             const QString linesSql = frm.Grid->queryModel()->sql();
             int rows = 0;
-            auto readLines = [&] {
-                fb::Query q(dm.NARDEX, linesSql);
-                q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(big);
-                rows = 0;
-                for (q.Open(); !q.Eof(); q.Next()) {
-                    for (int i = 0; i < q.FieldCount(); ++i) q.FieldByIndex(i).AsVariant();
-                    ++rows;
-                }
-            };
+            auto readLines = [&] { rows = readEveryField(dm.NARDEX, linesSql, big); };
             const double tAfter = timeIt(runs, [&] { frm.AfterLinesChanged(); });
             const double tAfterBare = timeIt(runs, [&] {
                 readLines();
                 dm.WriteStep([&] {
-                    fb::Query u(dm.NARDEX,
-                                QStringLiteral("UPDATE FENT_H SET MTHT=:MTHT, MTTVA=:MTTVA, MTTMB=:MTTMB, "
-                                               "MTREMISE=:MTREMISE, MT_TH=:MT_TH WHERE ID_FACT=:ID_FACT"));
-                    u.Bind({{"MTHT", Money(1)},
-                            {"MTTVA", Money(1)},
-                            {"MTTMB", Money(1)},
-                            {"MTREMISE", Money(1)},
-                            {"MT_TH", Money(0)},
-                            {"ID_FACT", big}});
-                    u.ExecSQL();
-                    fb::Query del(dm.NARDEX, QStringLiteral("DELETE FROM FVFR WHERE ID=:ID"));
-                    del.ParamByName(QStringLiteral("ID")).AsString(QStringLiteral("H100000"));
-                    del.ExecSQL();
-                    fb::Query ins(dm.NARDEX,
-                                  QStringLiteral("INSERT INTO FVFR (ID_VFR, ID_FOUR, ID, DATE_VFR, TIME_VFR, "
-                                                 "LIBELLE, MONTANT, CHQ, USERID, DATEM) VALUES (:ID_VFR, 1, "
-                                                 ":ID, :D, :T, 'Pmt', 10, 0, 'MANAGER', :D)"));
-                    ins.Bind({{"ID_VFR", dm.GenId(QStringLiteral("GEN_ID_VFR"))},
-                              {"ID", QStringLiteral("H100000")},
-                              {"D", QDate(2026, 12, 11)},
-                              {"T", QTime(10, 0)}});
-                    ins.ExecSQL();
+                    bareTotalsAndPaymentRow(dm, QStringLiteral("FENT_H"), big, QStringLiteral("H100000"), true);
                 });
             });
             std::printf(

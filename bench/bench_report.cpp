@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "BenchUtil.h"
 #include "core/UDM.h"
 #include "core/USchema.h"
 #include "core/USchemaUpgrade.h"
@@ -25,9 +26,10 @@
 #include "printing/URptFact.h"
 #include "report/Outputs.h"
 
+using namespace bench;
+
 namespace {
 
-double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
 void fillInvoice(fb::Connection& c, int lines) {
     c.ExecuteImmediate(

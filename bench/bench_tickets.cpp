@@ -14,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "core/UDM.h"
 #include "core/USchema.h"
 #include "core/USession.h"
@@ -25,19 +26,10 @@
 #include "sales/URecap_Caisse.h"
 #include "ui/UListFrame.h"
 
+using namespace bench;
+
 namespace {
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double timeMs(const std::function<void()>& f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e6;
-}
 
 // n tickets spread evenly over the year, numbered in date order, as the
 // counter program writes them.
@@ -123,7 +115,7 @@ void run(const QString& folder, int n, int runs, bool descIndex) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 20;
+    const int runs = runsArg(argc, argv, 20);
     QTemporaryDir dir;
     WC().CurrentUserName = QStringLiteral("MANAGER");
     WC().DossierSettingsDir = dir.path() + QStringLiteral("/");

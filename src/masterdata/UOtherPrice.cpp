@@ -1,18 +1,14 @@
 #include "masterdata/UOtherPrice.h"
 
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "core/UDM.h"
-#include "core/USession.h"
-#include "core/WorkingContext.h"
 #include "core/global.h"
 #include "fb/Query.h"
 #include "masterdata/UListArticle.h"
@@ -27,29 +23,11 @@ QString shown(Money m) { return FormatCurrency(m); }
 Money typed(QLineEdit* e) { return TruncDecimals(2, Money::fromString(e->text().trimmed())); }
 } // namespace
 
-TfrmOtherPrice::TfrmOtherPrice(QWidget* parent) : QDialog(parent) {
+TfrmOtherPrice::TfrmOtherPrice(QWidget* parent) : ArticlePriceDialog(kRight, parent) {
     setObjectName(QStringLiteral("frmOtherPrice"));
     setWindowTitle(QStringLiteral("Autres prix"));
     resize(480, 420);
-    auto* lay = new QVBoxLayout(this);
-    auto* tb = new QHBoxLayout;
-    btnSelectArt = FormButton(this, "btnSelectArt", QStringLiteral("Sélectionner un article"));
-    btnNew = FormButton(this, "btnNew", QStringLiteral("Nouveau prix"));
-    btnEdit = FormButton(this, "btnEdit", QStringLiteral("Modifier le prix"));
-    btnDelete = FormButton(this, "btnDelete", QStringLiteral("Supprimer le prix"));
-    btnSave = FormButton(this, "btnSave", QStringLiteral("Valider les informations"));
-    btnCancel = FormButton(this, "btnCancel", QStringLiteral("Annuler les modifications"));
-    btnClose = FormButton(this, "btnClose", QStringLiteral("Fermer"));
-    for (QPushButton* b : {btnSelectArt, btnNew, btnEdit, btnDelete, btnSave, btnCancel}) {
-        b->setAutoDefault(false);
-        tb->addWidget(b);
-    }
-    tb->addStretch(1);
-    tb->addWidget(btnClose);
-    lay->addLayout(tb);
-    lDesig = new QLabel(this);
-    lDesig->setObjectName(QStringLiteral("lDesig"));
-    lay->addWidget(lDesig);
+    QVBoxLayout* lay = form();
     pnlEdit = new QWidget(this);
     pnlEdit->setObjectName(QStringLiteral("pnlEdit"));
     auto* form = new QHBoxLayout(pnlEdit);
@@ -76,9 +54,7 @@ TfrmOtherPrice::TfrmOtherPrice(QWidget* parent) : QDialog(parent) {
     grdPrices->setAlternatingRowColors(true);
     grdPrices->setStyleSheet(QStringLiteral("QTableWidget { alternate-background-color: #F5F5F5; }"));
     lay->addWidget(grdPrices, 1);
-    statusBar = new QStatusBar(this);
-    statusBar->setObjectName(QStringLiteral("statusBar"));
-    lay->addWidget(statusBar);
+    addStatusBar();
 
     connect(btnSelectArt, &QPushButton::clicked, this, [this] { RunAction([this] { SelectArticle(); }); });
     connect(btnNew, &QPushButton::clicked, this, [this] { RunAction([this] { NewPrice(); }); });
@@ -86,23 +62,10 @@ TfrmOtherPrice::TfrmOtherPrice(QWidget* parent) : QDialog(parent) {
     connect(btnDelete, &QPushButton::clicked, this, [this] { RunAction([this] { DeletePrice(); }); });
     connect(btnSave, &QPushButton::clicked, this, [this] { RunAction([this] { SavePrice(); }); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { RunAction([this] { CancelEdit(); }); });
-    connect(btnClose, &QPushButton::clicked, this, &TfrmOtherPrice::reject);
     UpdateButtons();
 }
 
-void TfrmOtherPrice::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    RunAction([this] { Prepare(); });
-}
-
-void TfrmOtherPrice::Prepare() {
-    if (m_prepared) return;
-    m_prepared = true;
-    m_canWrite = DM()->CanWrite(kRight, WC().CurrentUserId);
-    RestoreFormPosition(this);
-    // The table and its generator come with the schema's upgrade.
-    for (const QString& t : {WC().CurrentUserName, QString::number(WC().ExerciseYear), FormatDate(SessionToday())})
-        statusBar->addWidget(new QLabel(t, statusBar));
+void TfrmOtherPrice::opened() {
     if (IdArt >= 0) Refresh();
     State = QStringLiteral("B");
     UpdateButtons();
@@ -171,7 +134,7 @@ void TfrmOtherPrice::UpdateButtons() {
 }
 
 void TfrmOtherPrice::NewPrice() {
-    if (!m_canWrite) DenyWrite();
+    if (!canWrite()) DenyWrite();
     if (IdArt < 0) return;
     for (QLineEdit* e : {edQteMin, edQteMax, edPrix}) e->setText(QStringLiteral("0"));
     State = QStringLiteral("I");
@@ -193,7 +156,7 @@ void TfrmOtherPrice::EditPrice() {
 }
 
 bool TfrmOtherPrice::SavePrice() {
-    if (!m_canWrite) DenyWrite();
+    if (!canWrite()) DenyWrite();
     if (State == QLatin1String("B")) return false;
     const Money min = typed(edQteMin), max = typed(edQteMax), price = typed(edPrix);
     auto refuse = [](const QString& text, QLineEdit* focus) {
@@ -209,50 +172,27 @@ bool TfrmOtherPrice::SavePrice() {
     const qint64 editedId = editing && CurrentRow() >= 0 ? Brackets[size_t(CurrentRow())].id : -1;
     for (const Bracket& b : Brackets) {
         if (editing && b.id == editedId) continue;
-        const bool inside = (b.min < min && min < b.max) || (b.min < max && max < b.max);
-        if (inside) return refuse(QStringLiteral("Les bornes sont incorrectes !"), edQteMin);
+        if (BoundStrictlyInside(min, max, b.min, b.max))
+            return refuse(QStringLiteral("Les bornes sont incorrectes !"), edQteMin);
     }
     qint64 id = editedId;
-    const bool ok = DM()->WriteStep([&] {
-        if (!editing) {
-            id = DM()->GenId(QStringLiteral("GEN_ID_PRICE"));
-            fb::Query q(DM()->NARDEX,
-                        QStringLiteral("INSERT INTO T_OTHER_PRICE (ID_PRICE, ID_ART, QTE_MIN, QTE_MAX, PRIX) "
-                                       "VALUES (:ID_PRICE, :ID_ART, :QTE_MIN, :QTE_MAX, :PRIX)"));
-            q.Bind({{QStringLiteral("ID_PRICE"), id},
-                    {QStringLiteral("ID_ART"), IdArt},
-                    {QStringLiteral("QTE_MIN"), min},
-                    {QStringLiteral("QTE_MAX"), max},
-                    {QStringLiteral("PRIX"), price}});
-            q.ExecSQL();
-        } else {
-            fb::Query q(DM()->NARDEX,
-                        QStringLiteral("UPDATE T_OTHER_PRICE SET QTE_MIN=:QTE_MIN, QTE_MAX=:QTE_MAX, "
-                                       "PRIX=:PRIX WHERE ID_PRICE=:ID_PRICE"));
-            q.Bind({{QStringLiteral("QTE_MIN"), min},
-                    {QStringLiteral("QTE_MAX"), max},
-                    {QStringLiteral("PRIX"), price},
-                    {QStringLiteral("ID_PRICE"), id}});
-            q.ExecSQL();
-        }
-    });
-    if (!ok) return false;
+    if (!storeEntry(
+            QStringLiteral("T_OTHER_PRICE"), QStringLiteral("ID_PRICE"), QStringLiteral("GEN_ID_PRICE"), !editing,
+            IdArt, id,
+            {{QStringLiteral("QTE_MIN"), min}, {QStringLiteral("QTE_MAX"), max}, {QStringLiteral("PRIX"), price}}))
+        return false;
     State = QStringLiteral("B");
     Refresh(id);
     return true;
 }
 
 void TfrmOtherPrice::DeletePrice() {
-    if (!m_canWrite) DenyWrite();
+    if (!canWrite()) DenyWrite();
     const int r = CurrentRow();
     if (r < 0) return;
     if (MsgBox(QStringLiteral("Etes-vous sûr de vouloir supprimer ce Prix ?"), mtWarning, mbYesNo) != mrYes) return;
     const qint64 id = Brackets[size_t(r)].id;
-    DM()->WriteStep([&] {
-        fb::Query q(DM()->NARDEX, QStringLiteral("DELETE FROM T_OTHER_PRICE WHERE ID_PRICE=:ID_PRICE"));
-        q.ParamByName(QStringLiteral("ID_PRICE")).AsInteger(id);
-        q.ExecSQL();
-    });
+    deleteEntry(QStringLiteral("T_OTHER_PRICE"), QStringLiteral("ID_PRICE"), id);
     State = QStringLiteral("B");
     Refresh();
 }
@@ -260,21 +200,4 @@ void TfrmOtherPrice::DeletePrice() {
 void TfrmOtherPrice::CancelEdit() {
     State = QStringLiteral("B");
     UpdateButtons();
-}
-
-void TfrmOtherPrice::reject() { done(QDialog::Rejected); }
-
-void TfrmOtherPrice::done(int r) {
-    if (State != QLatin1String("B")) {
-        const int answer = MsgBox(QStringLiteral("Les informations modifiées n'ont pas été enregistrées !\r"
-                                                 "Voulez-vous les enregistrer maintenant ?"),
-                                  mtConfirmation, mbYesNoCancel);
-        if (answer == mrYes) {
-            RunAction([this] { SavePrice(); });
-            return;
-        }
-        if (answer != mrNo) return;
-    }
-    SaveFormPosition(this);
-    QDialog::done(r);
 }

@@ -6,12 +6,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include "core/UCalendar.h"
 #include "core/UDM.h"
-#include "core/USession.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
 #include "fb/Query.h"
@@ -26,29 +24,11 @@ const QString kRight = QStringLiteral("mnPromo");
 QDate dateOf(const QLineEdit* e) { return QDate::fromString(e->text().trimmed(), QStringLiteral("dd/MM/yyyy")); }
 } // namespace
 
-TfrmPromo::TfrmPromo(QWidget* parent) : QDialog(parent) {
+TfrmPromo::TfrmPromo(QWidget* parent) : ArticlePriceDialog(kRight, parent) {
     setObjectName(QStringLiteral("frmPromo"));
     setWindowTitle(QStringLiteral("Promotions"));
     resize(560, 300);
-    auto* lay = new QVBoxLayout(this);
-    auto* tb = new QHBoxLayout;
-    btnSelectArt = FormButton(this, "btnSelectArt", QStringLiteral("Sélectionner un article"));
-    btnNew = FormButton(this, "btnNew", QStringLiteral("Nouveau prix"));
-    btnEdit = FormButton(this, "btnEdit", QStringLiteral("Modifier le prix"));
-    btnDelete = FormButton(this, "btnDelete", QStringLiteral("Supprimer le prix"));
-    btnSave = FormButton(this, "btnSave", QStringLiteral("Valider les informations"));
-    btnCancel = FormButton(this, "btnCancel", QStringLiteral("Annuler les modifications"));
-    btnClose = FormButton(this, "btnClose", QStringLiteral("Fermer"));
-    for (QPushButton* b : {btnSelectArt, btnNew, btnEdit, btnDelete, btnSave, btnCancel}) {
-        b->setAutoDefault(false);
-        tb->addWidget(b);
-    }
-    tb->addStretch(1);
-    tb->addWidget(btnClose);
-    lay->addLayout(tb);
-    lDesig = new QLabel(this);
-    lDesig->setObjectName(QStringLiteral("lDesig"));
-    lay->addWidget(lDesig);
+    QVBoxLayout* lay = form();
     pnlData = new QWidget(this);
     pnlData->setObjectName(QStringLiteral("pnlData"));
     auto* form = new QFormLayout(pnlData);
@@ -74,9 +54,7 @@ TfrmPromo::TfrmPromo(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("Prix de vente"), edPVente);
     lay->addWidget(pnlData);
     lay->addStretch(1);
-    statusBar = new QStatusBar(this);
-    statusBar->setObjectName(QStringLiteral("statusBar"));
-    lay->addWidget(statusBar);
+    addStatusBar();
 
     connect(btnSelectArt, &QPushButton::clicked, this, [this] { RunAction([this] { SelectArticle(); }); });
     connect(btnNew, &QPushButton::clicked, this, [this] { RunAction([this] { NewPromo(); }); });
@@ -86,23 +64,10 @@ TfrmPromo::TfrmPromo(QWidget* parent) : QDialog(parent) {
     connect(btnCancel, &QPushButton::clicked, this, [this] { RunAction([this] { CancelEdit(); }); });
     connect(btnCalD, &QPushButton::clicked, this, [this] { RunAction([this] { PickDate(edDateD); }); });
     connect(btnCalF, &QPushButton::clicked, this, [this] { RunAction([this] { PickDate(edDateF); }); });
-    connect(btnClose, &QPushButton::clicked, this, &TfrmPromo::reject);
     UpdateButtons();
 }
 
-void TfrmPromo::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    RunAction([this] { Prepare(); });
-}
-
-void TfrmPromo::Prepare() {
-    if (m_prepared) return;
-    m_prepared = true;
-    m_canWrite = DM()->CanWrite(kRight, WC().CurrentUserId);
-    RestoreFormPosition(this);
-    // The table and its generator come with the schema's upgrade.
-    for (const QString& t : {WC().CurrentUserName, QString::number(WC().ExerciseYear), FormatDate(SessionToday())})
-        statusBar->addWidget(new QLabel(t, statusBar));
+void TfrmPromo::opened() {
     if (IdArt == -1) {
         ShowCurrent();
         NewPromo();
@@ -165,7 +130,7 @@ void TfrmPromo::UpdateButtons() {
 }
 
 void TfrmPromo::NewPromo() {
-    if (!m_canWrite) DenyWrite();
+    if (!canWrite()) DenyWrite();
     edDateD->clear();
     edDateF->clear();
     edPrix->setText(Money().toString(2));
@@ -195,7 +160,7 @@ void TfrmPromo::EditPromo() {
 }
 
 bool TfrmPromo::SavePromo() {
-    if (!m_canWrite) DenyWrite();
+    if (!canWrite()) DenyWrite();
     if (State == QLatin1String("B")) return false;
     auto refuse = [](const QString& text, QLineEdit* focus) {
         InfoBox(text);
@@ -220,7 +185,7 @@ bool TfrmPromo::SavePromo() {
         for (; !q.Eof(); q.Next()) {
             if (editing && q.FieldByIndex(0).AsInteger() == editedId) continue;
             const QDate d0 = q.FieldByIndex(1).AsDate(), f0 = q.FieldByIndex(2).AsDate();
-            if ((d0 < from && from < f0) || (d0 < to && to < f0))
+            if (BoundStrictlyInside(from, to, d0, f0))
                 return refuse(QStringLiteral("Les Dates sont incorrectes !"), edDateD);
         }
     }
@@ -232,48 +197,25 @@ bool TfrmPromo::SavePromo() {
         return false;
     }
     qint64 id = editedId;
-    const bool ok = DM()->WriteStep([&] {
-        if (!editing) {
-            id = DM()->GenId(QStringLiteral("GEN_ID_PROMO"));
-            fb::Query q(DM()->NARDEX,
-                        QStringLiteral("INSERT INTO T_PROMO (ID_PROMO, ID_ART, DATE_D, DATE_F, QTE, PRIX) "
-                                       "VALUES (:ID_PROMO, :ID_ART, :DATE_D, :DATE_F, :QTE, :PRIX)"));
-            q.Bind({{QStringLiteral("ID_PROMO"), id},
-                    {QStringLiteral("ID_ART"), IdArt},
-                    {QStringLiteral("DATE_D"), from},
-                    {QStringLiteral("DATE_F"), to},
-                    {QStringLiteral("QTE"), Money()},
-                    {QStringLiteral("PRIX"), price}});
-            q.ExecSQL();
-        } else {
-            fb::Query q(DM()->NARDEX,
-                        QStringLiteral("UPDATE T_PROMO SET DATE_D=:DATE_D, DATE_F=:DATE_F, QTE=:QTE, "
-                                       "PRIX=:PRIX WHERE ID_PROMO=:ID_PROMO"));
-            q.Bind({{QStringLiteral("DATE_D"), from},
-                    {QStringLiteral("DATE_F"), to},
-                    {QStringLiteral("QTE"), Money()},
-                    {QStringLiteral("PRIX"), price},
-                    {QStringLiteral("ID_PROMO"), id}});
-            q.ExecSQL();
-        }
-    });
-    if (!ok) return false;
+    if (!storeEntry(QStringLiteral("T_PROMO"), QStringLiteral("ID_PROMO"), QStringLiteral("GEN_ID_PROMO"), !editing,
+                    IdArt, id,
+                    {{QStringLiteral("DATE_D"), from},
+                     {QStringLiteral("DATE_F"), to},
+                     {QStringLiteral("QTE"), Money()},
+                     {QStringLiteral("PRIX"), price}}))
+        return false;
     IdPromo = id;
     OpenArticle(id);
     return true;
 }
 
 void TfrmPromo::DeletePromo() {
-    if (!m_canWrite) DenyWrite();
+    if (!canWrite()) DenyWrite();
     if (Current < 0) return;
     if (MsgBox(QStringLiteral("Etes-vous sûr de vouloir supprimer cette promotion ?"), mtWarning, mbYesNo) != mrYes)
         return;
     const qint64 id = Promos[size_t(Current)].id;
-    DM()->WriteStep([&] {
-        fb::Query q(DM()->NARDEX, QStringLiteral("DELETE FROM T_PROMO WHERE ID_PROMO=:ID_PROMO"));
-        q.ParamByName(QStringLiteral("ID_PROMO")).AsInteger(id);
-        q.ExecSQL();
-    });
+    deleteEntry(QStringLiteral("T_PROMO"), QStringLiteral("ID_PROMO"), id);
     OpenArticle(-1);
 }
 
@@ -288,21 +230,4 @@ void TfrmPromo::PickDate(QLineEdit* field) {
     if (d.isValid()) dlg.myCalend->setSelectedDate(d);
     if (ShowModal(&dlg) != QDialog::Accepted) return;
     field->setText(FormatDate(dlg.myCalend->selectedDate()));
-}
-
-void TfrmPromo::reject() { done(QDialog::Rejected); }
-
-void TfrmPromo::done(int r) {
-    if (State != QLatin1String("B")) {
-        const int answer = MsgBox(QStringLiteral("Les informations modifiées n'ont pas été enregistrées !\r"
-                                                 "Voulez-vous les enregistrer maintenant ?"),
-                                  mtConfirmation, mbYesNoCancel);
-        if (answer == mrYes) {
-            RunAction([this] { SavePromo(); });
-            return;
-        }
-        if (answer != mrNo) return;
-    }
-    SaveFormPosition(this);
-    QDialog::done(r);
 }

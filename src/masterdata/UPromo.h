@@ -6,43 +6,35 @@
 // ranges are accepted), and a price above the sale price only when the user
 // confirmed it.
 #include <QDate>
-#include <QDialog>
 #include <QString>
 #include <vector>
+#include "masterdata/ArticlePriceDialog.h"
 #include "platform/Money.h"
 
-class QLabel;
 class QLineEdit;
-class QPushButton;
-class QStatusBar;
 class QWidget;
 
-class TfrmPromo : public QDialog {
+class TfrmPromo : public ArticlePriceDialog {
     Q_OBJECT
 public:
     explicit TfrmPromo(QWidget* parent = nullptr);
 
     qint64 IdArt = -1; // -1: a new promotion at once
     qint64 IdPromo = -1; // the promotion to show
-    QLabel* lDesig = nullptr;
 
     struct Promo {
         qint64 id = 0;
         QDate from, to;
         Money price;
     };
-    QString State = QStringLiteral("B");
     std::vector<Promo> Promos; // the article's
     int Current = -1; // index in Promos of the promotion shown
     Money PVente; // the article's sale price
 
     QWidget* pnlData = nullptr;
     QLineEdit *edDateD = nullptr, *edDateF = nullptr, *edPrix = nullptr, *edPVente = nullptr;
-    QPushButton *btnSelectArt = nullptr, *btnNew = nullptr, *btnEdit = nullptr, *btnDelete = nullptr,
-                *btnSave = nullptr, *btnCancel = nullptr, *btnClose = nullptr, *btnCalD = nullptr, *btnCalF = nullptr;
-    QStatusBar* statusBar = nullptr;
+    QPushButton *btnCalD = nullptr, *btnCalF = nullptr;
 
-    void Prepare(); // the opening's steps; idempotent
     void OpenArticle(qint64 idPromo);
     void ShowCurrent();
     void NewPromo(); // "Nouveau prix": then the article picker
@@ -54,13 +46,7 @@ public:
     void PickDate(QLineEdit* field);
     void UpdateButtons();
 
-    void done(int r) override;
-    void reject() override;
-
 protected:
-    void showEvent(QShowEvent* e) override;
-
-private:
-    bool m_prepared = false;
-    bool m_canWrite = false;
+    void opened() override;
+    bool saveEntry() override { return SavePromo(); }
 };

@@ -5,6 +5,7 @@
 #include "core/global.h"
 #include "platform/Format.h"
 #include "platform/IniFile.h"
+#include "printing/QueryRows.h"
 
 using namespace report;
 
@@ -182,5 +183,114 @@ void FillClientBlock(Band& b, const ClientData& c) {
         b[QStringLiteral("cap") + QLatin1String(key)].visible = !v.isEmpty();
         b[QStringLiteral("v") + QLatin1String(key)].visible = !v.isEmpty();
         b[QStringLiteral("v") + QLatin1String(key)].text = v;
+    }
+}
+
+// ---- the order forms' blocks ----
+
+namespace {
+const QColor FormShade(0xD8, 0xD8, 0xD8);
+QFont formArial(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Arial"), pt, styles); }
+} // namespace
+
+PageSetup CentredA4(double bandWidth) {
+    PageSetup p = PageSetup::A4();
+    const double side = std::max(0.0, (p.orientedSizeMm().width() - UnitsToMm(bandWidth)) / 2);
+    return p.margins(side, 10, side, 5);
+}
+
+void ClipColumnRules(ReportPages& pages) {
+    const double bottom = pages.setup.printableBottom();
+    for (Page& p : pages.pages) {
+        double limit = bottom;
+        if (const Item* s = p.findNamed(QStringLiteral("ruleSummary"))) limit = std::min(limit, s->rect.top());
+        if (const Item* f = p.findNamed(QStringLiteral("ruleTop"))) limit = std::min(limit, f->rect.top());
+        for (Item& it : p.items)
+            if (it.name.startsWith(QLatin1String("dRule")) && it.rect.bottom() > limit)
+                it.rect.setBottom(std::max(it.rect.top(), limit));
+    }
+}
+
+void AddNumberDateBoxes(Band& t, double numberWidth, double dateX) {
+    const Qt::Alignment top = Qt::AlignHCenter | Qt::AlignTop;
+    t.addRect(QStringLiteral("shpH0"), {12, 207, numberWidth, 28}, 1, FormShade);
+    t.addText(QStringLiteral("lNo"), {12, 212, numberWidth, 18}, QStringLiteral("N°"), formArial(12, Bold), top);
+    t.addRect(QStringLiteral("shpH1"), {dateX, 207, 101, 28}, 1, FormShade);
+    t.addText(QStringLiteral("lDate"), {dateX, 213, 101, 16}, QStringLiteral("Date"), formArial(10, Bold), top);
+    t.addRect(QStringLiteral("shpV0"), {12, 231, numberWidth, 27}, 1);
+    t.addText(QStringLiteral("vNo"), {12, 236, numberWidth, 18}, QString(), formArial(12, Bold), top);
+    t.addRect(QStringLiteral("shpV1"), {dateX, 231, 101, 27}, 1);
+    t.addText(QStringLiteral("vDate"), {dateX, 236, 101, 18}, QString(), formArial(11, Bold), top);
+}
+
+void AddSupplierBox(Band& t) {
+    const Qt::Alignment top = Qt::AlignHCenter | Qt::AlignTop;
+    t.addText(QStringLiteral("lFournisseur"), {391, 170, 200, 16}, QStringLiteral("Fournisseur"),
+              ReportFont(QStringLiteral("Verdana"), 10, Bold));
+    t.addRect(QStringLiteral("shpFourShadow"), {387, 189, 315, 109}, 0, Qt::black);
+    t.addRect(QStringLiteral("shpFour"), {385, 187, 315, 109}, 1, Qt::white);
+    Element* nom = t.addText(QStringLiteral("lNomFour"), {388, 193, 307, 40}, QString(), formArial(12, Bold), top);
+    nom->wrap = true;
+    Element* adr = t.addText(QStringLiteral("lAdrFour"), {388, 241, 307, 40}, QString(), formArial(10), top);
+    adr->wrap = true;
+}
+
+void AddColumnCaptions(Band& title, std::initializer_list<FormColumn> columns, double top) {
+    for (const FormColumn& c : columns)
+        title.addText(QStringLiteral("c") + QString::fromLatin1(c.name + 2), {c.x, top, c.w, 14},
+                      QString::fromUtf8(c.caption), formArial(9, Bold), c.align | Qt::AlignTop);
+}
+
+void AddColumnCells(Band& detail, std::initializer_list<FormColumn> columns) {
+    for (const FormColumn& c : columns) {
+        Element* e = detail.addText(QString::fromLatin1(c.name), {c.x, 3, c.w, 16}, QString(), formArial(10),
+                                    c.align | Qt::AlignTop);
+        if (QLatin1String(c.name) == QLatin1String("dbDesig")) e->wrap = true;
+    }
+}
+
+Band* AddNoteSummary(Report& r, double width) {
+    Band* s = r.addBand(BandKind::Summary, 190, QStringLiteral("bdSummary"));
+    s->alignToBottom = true;
+    s->addLine(QStringLiteral("ruleSummary"), {0, 0, width, 2}, 2);
+    Element* nb = s->addText(QStringLiteral("lNB"), {4, 10, 697, 31}, QString(), formArial(9, Bold));
+    nb->wrap = true;
+    return s;
+}
+
+void ShowNote(Band& summary, const QString& note) {
+    Element& e = summary[QStringLiteral("lNB")];
+    e.text = note;
+    e.visible = !note.isEmpty();
+}
+
+QString QuantityText(Money qte) { return WC().PrintIntegerQty ? QString::number(qte.integerPart()) : MoneyText(qte); }
+
+void FillQuantityLine(Band& b, const QueryRows& det, int rowHeight, int& counter, const QString& articleName,
+                      const QString& subTotalText) {
+    const QString ctl = det.str(QStringLiteral("CTL")).trimmed();
+    for (const auto& e : b.elements())
+        if (e->kind == ItemKind::Text) e->text.clear();
+    b.height = rowHeight;
+    Element& desig = b[QStringLiteral("dbDesig")];
+    desig.rect.moveTop(3);
+    desig.align = Qt::AlignLeft | Qt::AlignTop;
+    desig.font = formArial(9);
+    if (ctl == QLatin1String("1")) {
+        desig.text = articleName;
+        if (ReportTextWidth(desig.font, articleName) > 300) desig.font.setPointSizeF(8);
+        ++counter;
+        b[QStringLiteral("dbNo")].text = QString::number(counter);
+        b[QStringLiteral("dbQte")].text = QuantityText(det.money(QStringLiteral("QTE"))); // a null quantity reads 0
+        b[QStringLiteral("dbUM")].text = det.str(QStringLiteral("UM")).trimmed();
+    } else if (ctl == QLatin1String("2")) {
+        desig.text = det.str(QStringLiteral("DESIG_DET")).trimmed();
+        desig.font = formArial(9, Bold);
+    } else if (ctl == QLatin1String("5")) {
+        desig.text = subTotalText;
+        desig.font = formArial(9, Bold | Underline);
+        desig.align = Qt::AlignRight | Qt::AlignTop;
+        desig.rect.moveTop(4);
+        b.height = 30;
     }
 }

@@ -5,8 +5,11 @@
 #include <QImage>
 #include <QString>
 #include <array>
+#include <initializer_list>
 #include "platform/Money.h"
 #include "report/Report.h"
+
+class QueryRows;
 
 // An amount with digits grouped by three with blanks, "." and the dossier's
 // number of amount decimals (at least 2), "-" before negatives.
@@ -58,3 +61,50 @@ struct ClientData {
 };
 void AddClientBlock(report::Band& band);
 void FillClientBlock(report::Band& band, const ClientData& c);
+
+// ---- the order forms' blocks (purchase orders, the customer's order form, the
+// order proposal) ----
+
+// A4, 10 mm at the top and 5 at the bottom, a band `bandWidth` wide centred
+// across the paper.
+report::PageSetup CentredA4(double bandWidth);
+// The column rules (items named "dRule...") stop at the summary's rule, the
+// page footer's top rule or the paper's bottom margin.
+void ClipColumnRules(report::ReportPages& pages);
+
+// The number and date boxes under the title: shaded captions "N°" and "Date"
+// over the values vNo and vDate, the number box at x 12 `numberWidth` wide,
+// the date box at `dateX`.
+void AddNumberDateBoxes(report::Band& title, double numberWidth, double dateX);
+// The shadowed "Fournisseur" box, right of the number: lNomFour over lAdrFour.
+void AddSupplierBox(report::Band& title);
+
+// A column of the lines: its cell's name ("dbQte"), caption, place and alignment.
+struct FormColumn {
+    const char* name;
+    const char* caption;
+    double x, w;
+    Qt::Alignment align;
+};
+// The columns' captions at `top` of the title band, named "c" and the cell's
+// name without "db" (Arial 9 bold).
+void AddColumnCaptions(report::Band& title, std::initializer_list<FormColumn> columns, double top);
+// The columns' cells at 3 in the detail band (Arial 10); the designation wraps.
+void AddColumnCells(report::Band& detail, std::initializer_list<FormColumn> columns);
+
+// The summary band: a 2-point rule over the document's note (lNB), kept at the
+// page's bottom.
+report::Band* AddNoteSummary(report::Report& r, double width);
+// The note in the summary band, hidden when empty.
+void ShowNote(report::Band& summary, const QString& note);
+
+// A quantity as printed: whole with the integer-quantity setting.
+QString QuantityText(Money qte);
+// One line of a form without prices, by its kind (CTL "1" article, "2" text,
+// "5" sub-total): the texts cleared, the band `rowHeight` high, the
+// designation (dbDesig) in Arial 9 at 3 on the left. An article line takes
+// `articleName` (8 pt when wider than 300), the next number of `counter`
+// (dbNo), its quantity (dbQte) and unit (dbUM); a text line DESIG_DET in bold;
+// a sub-total `subTotalText` bold underlined on the right, the band 30 high.
+void FillQuantityLine(report::Band& b, const QueryRows& det, int rowHeight, int& counter, const QString& articleName,
+                      const QString& subTotalText);

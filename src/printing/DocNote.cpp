@@ -508,11 +508,7 @@ void TDocNoteLayout::checkTables() const {
 
 bool TDocNoteLayout::DocumentExists() {
     checkTables();
-    fb::Query q(DM()->NARDEX,
-                QStringLiteral("SELECT COUNT(*) FROM ") + HeaderTable + QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
-    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-    q.Open();
-    return q.FieldByIndex(0).AsInteger() > 0;
+    return DocumentHeaderExists(HeaderTable, IdFact);
 }
 
 void TDocNoteLayout::prepare() {

@@ -5,6 +5,7 @@
 #include "core/UDM.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
+#include "fb/Query.h"
 #include "printing/UPreview.h"
 #include "report/Outputs.h"
 
@@ -98,4 +99,12 @@ int RunPdfCommand(const QStringList& args, QString* message) {
     }
     if (message) *message = QString();
     return 0;
+}
+
+bool DocumentHeaderExists(const QString& headerTable, qint64 idFact) {
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT COUNT(*) FROM ") + headerTable + QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
+    q.Open();
+    return q.FieldByIndex(0).AsInteger() > 0;
 }

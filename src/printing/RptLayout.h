@@ -49,6 +49,10 @@ protected:
     report::Report m_report;
 };
 
+// Whether the header table `headerTable` (one of the program's own) holds the
+// document `idFact`: the layouts' DocumentExists.
+bool DocumentHeaderExists(const QString& headerTable, qint64 idFact);
+
 // Layouts register under their class names for the command line.
 using LayoutFactory = std::function<std::unique_ptr<TRptLayout>()>;
 void RegisterLayout(const QString& className, LayoutFactory factory);

@@ -65,13 +65,6 @@ std::vector<double> rulesOf(OrderModel m) {
     return {};
 }
 
-// Margins where the layout gives none: 10 mm at the top, 5 at the bottom, the
-// band centred across the paper.
-PageSetup centredA4(double bandWidth) {
-    PageSetup p = PageSetup::A4();
-    const double side = std::max(0.0, (p.orientedSizeMm().width() - UnitsToMm(bandWidth)) / 2);
-    return p.margins(side, 10, side, 5);
-}
 } // namespace
 
 TOrderLayout::TOrderLayout(OrderModel model, QObject* owner)
@@ -82,7 +75,7 @@ TOrderLayout::TOrderLayout(OrderModel model, QObject* owner)
     case OrderModel::PickUp: m_report.title = QStringLiteral("Bon de Commande"); break;
     case OrderModel::Request: m_report.title = QStringLiteral("Demande de Profoma"); break;
     }
-    m_report.page = centredA4(m_width);
+    m_report.page = CentredA4(m_width);
     fb::Connection& conn = DM()->NARDEX;
     qEnt = std::make_unique<QueryRows>(conn);
     qDet = std::make_unique<QueryRows>(conn);
@@ -91,7 +84,7 @@ TOrderLayout::TOrderLayout(OrderModel model, QObject* owner)
     buildSummary();
     buildFooter();
     m_report.onStart = [this] { reportStart(); };
-    m_report.onFinish = [this](ReportPages& p) { clipRules(p); };
+    m_report.onFinish = [](ReportPages& p) { ClipColumnRules(p); };
 }
 
 TOrderLayout::~TOrderLayout() = default;
@@ -154,11 +147,7 @@ bool TOrderLayout::SetField(const QString& name, const QString& value) {
 }
 
 bool TOrderLayout::DocumentExists() {
-    fb::Query q(DM()->NARDEX,
-                QStringLiteral("SELECT COUNT(*) FROM ") + headerTable() + QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
-    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-    q.Open();
-    return q.FieldByIndex(0).AsInteger() > 0;
+    return DocumentHeaderExists(headerTable(), IdFact);
 }
 
 void TOrderLayout::buildTitle() {
@@ -207,27 +196,9 @@ void TOrderLayout::buildTitle() {
         t.addText(QStringLiteral("lDate"), {12, 262, 150, 16}, QStringLiteral("Date d'enlèvement : "), arial(10, Bold));
         t.addText(QStringLiteral("vDate"), {162, 262, 150, 16}, QString(), arial(10, Bold));
     } else {
-        const double dateX = m_model == OrderModel::Request ? 156 : 120;
-        t.addRect(QStringLiteral("shpH0"), {12, 207, 108, 28}, 1, Shade);
-        t.addText(QStringLiteral("lNo"), {12, 212, 108, 18}, QStringLiteral("N°"), arial(12, Bold), C | Qt::AlignTop);
-        t.addRect(QStringLiteral("shpH1"), {dateX, 207, 101, 28}, 1, Shade);
-        t.addText(QStringLiteral("lDate"), {dateX, 213, 101, 16}, QStringLiteral("Date"), arial(10, Bold),
-                  C | Qt::AlignTop);
-        t.addRect(QStringLiteral("shpV0"), {12, 231, 108, 27}, 1);
-        t.addText(QStringLiteral("vNo"), {12, 236, 108, 18}, QString(), arial(12, Bold), C | Qt::AlignTop);
-        t.addRect(QStringLiteral("shpV1"), {dateX, 231, 101, 27}, 1);
-        t.addText(QStringLiteral("vDate"), {dateX, 236, 101, 18}, QString(), arial(11, Bold), C | Qt::AlignTop);
+        AddNumberDateBoxes(t, 108, m_model == OrderModel::Request ? 156 : 120);
     }
-    // supplier block
-    t.addText(QStringLiteral("lFournisseur"), {391, 170, 200, 16}, QStringLiteral("Fournisseur"),
-              ReportFont(QStringLiteral("Verdana"), 10, Bold));
-    t.addRect(QStringLiteral("shpFourShadow"), {387, 189, 315, 109}, 0, Qt::black);
-    t.addRect(QStringLiteral("shpFour"), {385, 187, 315, 109}, 1, Qt::white);
-    Element* nom =
-        t.addText(QStringLiteral("lNomFour"), {388, 193, 307, 40}, QString(), arial(12, Bold), C | Qt::AlignTop);
-    nom->wrap = true;
-    Element* adr = t.addText(QStringLiteral("lAdrFour"), {388, 241, 307, 40}, QString(), arial(10), C | Qt::AlignTop);
-    adr->wrap = true;
+    AddSupplierBox(t);
     // column header row
     const bool twoLines = m_model == OrderModel::PickUp;
     const double headH = twoLines ? 32 : 22;
@@ -453,17 +424,4 @@ void TOrderLayout::footerBeforePrint(Band&, bool& print) {
     if (m_model == OrderModel::PickUp) return;
     m_frameDepth = 966;
     sizeRules(m_frameDepth);
-}
-
-void TOrderLayout::clipRules(ReportPages& pages) {
-    // the column rules stop at the summary's rule, the page footer or the paper's bottom margin
-    const double bottom = pages.setup.printableBottom();
-    for (Page& p : pages.pages) {
-        double limit = bottom;
-        if (const Item* s = p.findNamed(QStringLiteral("ruleSummary"))) limit = std::min(limit, s->rect.top());
-        if (const Item* f = p.findNamed(QStringLiteral("ruleTop"))) limit = std::min(limit, f->rect.top());
-        for (Item& it : p.items)
-            if (it.name.startsWith(QLatin1String("dRule")) && it.rect.bottom() > limit)
-                it.rect.setBottom(std::max(it.rect.top(), limit));
-    }
 }

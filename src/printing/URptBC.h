@@ -43,7 +43,6 @@ private:
     void summaryBeforePrint(report::Band& b, bool& print);
     void footerBeforePrint(report::Band& b, bool& print);
     void sizeRules(double depth);
-    void clipRules(report::ReportPages& pages);
     QString headerTable() const;
     QString headerSql() const;
     QString lineSql() const;

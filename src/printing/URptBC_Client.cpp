@@ -13,17 +13,11 @@ constexpr double kWidth = 707;
 const QColor Shade(0xD8, 0xD8, 0xD8);
 QFont arial(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Arial"), pt, styles); }
 
-struct Col {
-    const char* name;
-    const char* caption;
-    double x, w;
-    Qt::Alignment align;
-};
-const Col kColumns[] = {{"dbNo", "No", 4, 27, Qt::AlignHCenter},
-                        {"dbCode", "Code", 40, 57, Qt::AlignLeft},
-                        {"dbDesig", "Désignation", 112, 357, Qt::AlignLeft},
-                        {"dbQte", "Quantité", 485, 96, Qt::AlignHCenter},
-                        {"dbUM", "U.M", 595, 90, Qt::AlignHCenter}};
+const std::initializer_list<FormColumn> kColumns = {{"dbNo", "No", 4, 27, Qt::AlignHCenter},
+                                                    {"dbCode", "Code", 40, 57, Qt::AlignLeft},
+                                                    {"dbDesig", "Désignation", 112, 357, Qt::AlignLeft},
+                                                    {"dbQte", "Quantité", 485, 96, Qt::AlignHCenter},
+                                                    {"dbUM", "U.M", 595, 90, Qt::AlignHCenter}};
 const double kRules[] = {0, 35, 103, 479, 587, 703};
 
 // The rows of the form by line count: up to `last` lines, these heights.
@@ -38,11 +32,6 @@ struct FitBeyond {
 };
 const FitBeyond kBeyond[] = {{0, 0, 20}, {1, 3, 23}, {37, 38, 21}, {39, 41, 20}};
 
-PageSetup centredA4() {
-    PageSetup p = PageSetup::A4();
-    const double side = std::max(0.0, (p.orientedSizeMm().width() - UnitsToMm(kWidth)) / 2);
-    return p.margins(side, 10, side, 5);
-}
 } // namespace
 
 OrderFormFit OrderFormFitFor(int n) {
@@ -56,7 +45,7 @@ OrderFormFit OrderFormFitFor(int n) {
 
 TfrmRptBC_Client::TfrmRptBC_Client(QObject* owner) : TRptLayout(owner) {
     m_report.title = QStringLiteral("Bon de Commande");
-    m_report.page = centredA4();
+    m_report.page = CentredA4(kWidth);
     fb::Connection& conn = DM()->NARDEX;
     qEnt = std::make_unique<QueryRows>(conn);
     qDet = std::make_unique<QueryRows>(conn);
@@ -65,7 +54,7 @@ TfrmRptBC_Client::TfrmRptBC_Client(QObject* owner) : TRptLayout(owner) {
     buildSummary();
     buildFooter();
     m_report.onStart = [this] { reportStart(); };
-    m_report.onFinish = [this](ReportPages& p) { clipRules(p); };
+    m_report.onFinish = [](ReportPages& p) { ClipColumnRules(p); };
 }
 
 TfrmRptBC_Client::~TfrmRptBC_Client() = default;
@@ -83,10 +72,7 @@ bool TfrmRptBC_Client::SetField(const QString& name, const QString& value) {
 }
 
 bool TfrmRptBC_Client::DocumentExists() {
-    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) FROM FENT_C_CLT WHERE ID_FACT=:ID_FACT"));
-    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-    q.Open();
-    return q.FieldByIndex(0).AsInteger() > 0;
+    return DocumentHeaderExists(QStringLiteral("FENT_C_CLT"), IdFact);
 }
 
 void TfrmRptBC_Client::buildTitle() {
@@ -101,32 +87,11 @@ void TfrmRptBC_Client::buildTitle() {
     } right[] = {{"lMF", 91}, {"lAI", 107}, {"lRC", 124}, {"lRIB", 140}};
     for (const auto& r : right) t[QString::fromLatin1(r.name)].rect = QRectF(468, r.y, 230, 15);
     t.addText(QStringLiteral("lTitre"), {12, 183, 245, 25}, QStringLiteral("BON  DE  COMMANDE"), arial(16, Bold));
-    t.addRect(QStringLiteral("shpH0"), {12, 207, 108, 28}, 1, Shade);
-    t.addText(QStringLiteral("lNo"), {12, 212, 108, 18}, QStringLiteral("N°"), arial(12, Bold),
-              Qt::AlignHCenter | Qt::AlignTop);
-    t.addRect(QStringLiteral("shpH1"), {120, 207, 101, 28}, 1, Shade);
-    t.addText(QStringLiteral("lDate"), {120, 213, 101, 16}, QStringLiteral("Date"), arial(10, Bold),
-              Qt::AlignHCenter | Qt::AlignTop);
-    t.addRect(QStringLiteral("shpV0"), {12, 231, 108, 27}, 1);
-    t.addText(QStringLiteral("vNo"), {12, 236, 108, 18}, QString(), arial(12, Bold), Qt::AlignHCenter | Qt::AlignTop);
-    t.addRect(QStringLiteral("shpV1"), {120, 231, 101, 27}, 1);
-    t.addText(QStringLiteral("vDate"), {120, 236, 101, 18}, QString(), arial(11, Bold),
-              Qt::AlignHCenter | Qt::AlignTop);
+    AddNumberDateBoxes(t, 108, 120);
     // The company, to whom the customer orders.
-    t.addText(QStringLiteral("lFournisseur"), {391, 170, 200, 16}, QStringLiteral("Fournisseur"),
-              ReportFont(QStringLiteral("Verdana"), 10, Bold));
-    t.addRect(QStringLiteral("shpFourShadow"), {387, 189, 315, 109}, 0, Qt::black);
-    t.addRect(QStringLiteral("shpFour"), {385, 187, 315, 109}, 1, Qt::white);
-    Element* nom = t.addText(QStringLiteral("lNomFour"), {388, 193, 307, 40}, QString(), arial(12, Bold),
-                             Qt::AlignHCenter | Qt::AlignTop);
-    nom->wrap = true;
-    Element* adr = t.addText(QStringLiteral("lAdrFour"), {388, 241, 307, 40}, QString(), arial(10),
-                             Qt::AlignHCenter | Qt::AlignTop);
-    adr->wrap = true;
+    AddSupplierBox(t);
     t.addRect(QStringLiteral("shpColumns"), {1, 309, kWidth - 3, 22}, 1, Shade);
-    for (const Col& c : kColumns)
-        t.addText(QStringLiteral("c") + QString::fromLatin1(c.name + 2), {c.x, 312, c.w, 14},
-                  QString::fromUtf8(c.caption), arial(9, Bold), c.align | Qt::AlignTop);
+    AddColumnCaptions(t, kColumns, 312);
     for (double x : kRules) {
         if (x == 0 || x >= kWidth - 5) continue;
         t.addLine(QStringLiteral("hRule%1").arg(int(x)), {x, 309, 1, 22});
@@ -137,23 +102,14 @@ void TfrmRptBC_Client::buildTitle() {
 void TfrmRptBC_Client::buildDetail() {
     DetailBand = m_report.addBand(BandKind::Detail, 22, QStringLiteral("DetailBand"));
     Band& d = *DetailBand;
-    for (const Col& c : kColumns) {
-        Element* e =
-            d.addText(QString::fromLatin1(c.name), {c.x, 3, c.w, 16}, QString(), arial(10), c.align | Qt::AlignTop);
-        if (QLatin1String(c.name) == QLatin1String("dbDesig")) e->wrap = true;
-    }
+    AddColumnCells(d, kColumns);
     for (double x : kRules) d.addLine(QStringLiteral("dRule%1").arg(int(x)), {x, 0, 1, 22});
     d.beforePrint = [this](Band& b, bool&) { detailBeforePrint(b); };
 }
 
 void TfrmRptBC_Client::buildSummary() {
-    bdSummary = m_report.addBand(BandKind::Summary, 190, QStringLiteral("bdSummary"));
-    bdSummary->alignToBottom = true;
-    Band& s = *bdSummary;
-    s.addLine(QStringLiteral("ruleSummary"), {0, 0, kWidth, 2}, 2);
-    Element* nb = s.addText(QStringLiteral("lNB"), {4, 10, 697, 31}, QString(), arial(9, Bold));
-    nb->wrap = true;
-    s.beforePrint = [this](Band& b, bool&) { summaryBeforePrint(b); };
+    bdSummary = AddNoteSummary(m_report, kWidth);
+    bdSummary->beforePrint = [this](Band& b, bool&) { summaryBeforePrint(b); };
 }
 
 void TfrmRptBC_Client::buildFooter() {
@@ -247,41 +203,13 @@ void TfrmRptBC_Client::titleBeforePrint(Band& b) {
 }
 
 void TfrmRptBC_Client::detailBeforePrint(Band& b) {
-    const WorkingContext& wc = WC();
-    const QString ctl = qDet->str(QStringLiteral("CTL")).trimmed();
-    for (const auto& e : b.elements())
-        if (e->kind == ItemKind::Text) e->text.clear();
-    b.height = m_rowHeight;
-    Element& desig = b[QStringLiteral("dbDesig")];
-    desig.rect.moveTop(3);
-    desig.align = Qt::AlignLeft | Qt::AlignTop;
-    desig.font = arial(9);
-    if (ctl == QLatin1String("1")) {
-        const QString name = qDet->str(QStringLiteral("DESIG_ART")).trimmed();
-        desig.text = name;
-        if (ReportTextWidth(desig.font, name) > 300) desig.font.setPointSizeF(8);
-        ++m_lineCounter;
-        b[QStringLiteral("dbNo")].text = QString::number(m_lineCounter);
+    FillQuantityLine(b, *qDet, m_rowHeight, m_lineCounter, qDet->str(QStringLiteral("DESIG_ART")).trimmed(), QString());
+    if (qDet->str(QStringLiteral("CTL")).trimmed() == QLatin1String("1"))
         b[QStringLiteral("dbCode")].text = qDet->str(QStringLiteral("ID_ART"));
-        const Money qte = qDet->money(QStringLiteral("QTE")); // a null quantity reads 0
-        b[QStringLiteral("dbQte")].text = wc.PrintIntegerQty ? QString::number(qte.integerPart()) : MoneyText(qte);
-        b[QStringLiteral("dbUM")].text = qDet->str(QStringLiteral("UM")).trimmed();
-    } else if (ctl == QLatin1String("2")) {
-        desig.text = qDet->str(QStringLiteral("DESIG_DET")).trimmed();
-        desig.font = arial(9, Bold);
-    } else if (ctl == QLatin1String("5")) {
-        desig.font = arial(9, Bold | Underline);
-        desig.align = Qt::AlignRight | Qt::AlignTop;
-        desig.rect.moveTop(4);
-        b.height = 30;
-    }
 }
 
 void TfrmRptBC_Client::summaryBeforePrint(Band& b) {
-    const QString nb = qEnt->eof() ? QString() : qEnt->str(QStringLiteral("NB")).trimmed();
-    Element& e = b[QStringLiteral("lNB")];
-    e.text = nb;
-    e.visible = !nb.isEmpty();
+    ShowNote(b, qEnt->eof() ? QString() : qEnt->str(QStringLiteral("NB")).trimmed());
 }
 
 void TfrmRptBC_Client::footerBeforePrint(bool& print) {
@@ -289,19 +217,6 @@ void TfrmRptBC_Client::footerBeforePrint(bool& print) {
     // From here on the rules run down the whole page.
     m_ruleHeight = 966;
     sizeRules(m_ruleHeight);
-}
-
-void TfrmRptBC_Client::clipRules(ReportPages& pages) {
-    // The column rules stop at the summary's rule, the page footer or the paper's bottom margin.
-    const double bottom = pages.setup.printableBottom();
-    for (Page& p : pages.pages) {
-        double limit = bottom;
-        if (const Item* s = p.findNamed(QStringLiteral("ruleSummary"))) limit = std::min(limit, s->rect.top());
-        if (const Item* f = p.findNamed(QStringLiteral("ruleTop"))) limit = std::min(limit, f->rect.top());
-        for (Item& it : p.items)
-            if (it.name.startsWith(QLatin1String("dRule")) && it.rect.bottom() > limit)
-                it.rect.setBottom(std::max(it.rect.top(), limit));
-    }
 }
 
 void RegisterOrderFormLayout() {

@@ -49,7 +49,6 @@ private:
     void summaryBeforePrint(report::Band& b);
     void footerBeforePrint(bool& print);
     void sizeRules(int height);
-    void clipRules(report::ReportPages& pages);
 
     std::unique_ptr<QueryRows> qEnt;
     std::unique_ptr<QueryRows> qDet;

@@ -68,10 +68,7 @@ bool TfrmRptBR::SetField(const QString& name, const QString& value) {
 }
 
 bool TfrmRptBR::DocumentExists() {
-    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) FROM FENT_H WHERE ID_FACT=:ID_FACT"));
-    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-    q.Open();
-    return q.FieldByIndex(0).AsInteger() > 0;
+    return DocumentHeaderExists(QStringLiteral("FENT_H"), IdFact);
 }
 
 void TfrmRptBR::RptBRBeforePrint() {

@@ -24,10 +24,7 @@ QString QtyText(Money q) {
 }
 
 bool invoiceExists(qint64 id) {
-    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) FROM FENT WHERE ID_FACT=:ID_FACT"));
-    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
-    q.Open();
-    return q.FieldByIndex(0).AsInteger() > 0;
+    return DocumentHeaderExists(QStringLiteral("FENT"), id);
 }
 } // namespace
 

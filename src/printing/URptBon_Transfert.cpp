@@ -106,11 +106,7 @@ void TfrmRptBon_Transfert::checkTable() const {
 
 bool TfrmRptBon_Transfert::DocumentExists() {
     checkTable();
-    fb::Query q(DM()->NARDEX,
-                QStringLiteral("SELECT COUNT(*) FROM ") + headerTable() + QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
-    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-    q.Open();
-    return q.FieldByIndex(0).AsInteger() > 0;
+    return DocumentHeaderExists(headerTable(), IdFact);
 }
 
 // The command line hands over an id only: what the editor would show is read

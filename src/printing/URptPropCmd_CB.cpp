@@ -14,28 +14,17 @@ constexpr double kWidth = 717;
 const QColor Shade(0xD8, 0xD8, 0xD8);
 QFont arial(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Arial"), pt, styles); }
 
-struct Col {
-    const char* name;
-    const char* caption;
-    double x, w;
-    Qt::Alignment align;
-};
-const Col kColumns[] = {{"dbNo", "No", 1, 33, Qt::AlignHCenter},
-                        {"dbCodeB", "Code à barre", 43, 100, Qt::AlignLeft},
-                        {"dbDesig", "Désignation", 163, 304, Qt::AlignLeft},
-                        {"dbQte", "Quantité", 488, 80, Qt::AlignHCenter},
-                        {"dbUM", "U.M", 589, 65, Qt::AlignHCenter}};
+const std::initializer_list<FormColumn> kColumns = {{"dbNo", "No", 1, 33, Qt::AlignHCenter},
+                                                    {"dbCodeB", "Code à barre", 43, 100, Qt::AlignLeft},
+                                                    {"dbDesig", "Désignation", 163, 304, Qt::AlignLeft},
+                                                    {"dbQte", "Quantité", 488, 80, Qt::AlignHCenter},
+                                                    {"dbUM", "U.M", 589, 65, Qt::AlignHCenter}};
 const double kRules[] = {0, 35, 155, 472, 577, 715};
 
 // The customer's box, right of the number.
 constexpr double kBoxX = 388, kBoxW = 320, kNameTop = 200;
 constexpr double kTitleHeight = 372;
 
-PageSetup centredA4() {
-    PageSetup p = PageSetup::A4();
-    const double side = std::max(0.0, (p.orientedSizeMm().width() - UnitsToMm(kWidth)) / 2);
-    return p.margins(side, 10, side, 5);
-}
 } // namespace
 
 int ProposalNameFontSize(const QString& name, bool withIdentifiers) {
@@ -51,7 +40,7 @@ int ProposalNameFontSize(const QString& name, bool withIdentifiers) {
 
 TfrmRptPropCmd_CB::TfrmRptPropCmd_CB(QObject* owner) : TRptLayout(owner) {
     m_report.title = QStringLiteral("Bon de Livraison");
-    m_report.page = centredA4();
+    m_report.page = CentredA4(kWidth);
     m_report.firstPageHeader = false;
     fb::Connection& conn = DM()->NARDEX;
     qEnt = std::make_unique<QueryRows>(conn);
@@ -62,7 +51,7 @@ TfrmRptPropCmd_CB::TfrmRptPropCmd_CB(QObject* owner) : TRptLayout(owner) {
     buildSummary();
     buildFooter();
     m_report.onStart = [this] { reportStart(); };
-    m_report.onFinish = [this](ReportPages& p) { clipRules(p); };
+    m_report.onFinish = [](ReportPages& p) { ClipColumnRules(p); };
 }
 
 TfrmRptPropCmd_CB::~TfrmRptPropCmd_CB() = default;
@@ -76,10 +65,7 @@ bool TfrmRptPropCmd_CB::SetField(const QString& name, const QString& value) {
 }
 
 bool TfrmRptPropCmd_CB::DocumentExists() {
-    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) FROM FENT_PC WHERE ID_FACT=:ID_FACT"));
-    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-    q.Open();
-    return q.FieldByIndex(0).AsInteger() > 0;
+    return DocumentHeaderExists(QStringLiteral("FENT_PC"), IdFact);
 }
 
 void TfrmRptPropCmd_CB::buildPageHeader() {
@@ -93,17 +79,7 @@ void TfrmRptPropCmd_CB::buildTitle() {
     Band& t = *bdTitle;
     AddLetterhead(t);
     t.addText(QStringLiteral("lTitre"), {12, 172, 360, 25}, QStringLiteral("PROPOSITION DE COMMANDE"), arial(16, Bold));
-    t.addRect(QStringLiteral("shpH0"), {12, 207, 130, 28}, 1, Shade);
-    t.addText(QStringLiteral("lNo"), {12, 212, 130, 18}, QStringLiteral("N°"), arial(12, Bold),
-              Qt::AlignHCenter | Qt::AlignTop);
-    t.addRect(QStringLiteral("shpH1"), {142, 207, 101, 28}, 1, Shade);
-    t.addText(QStringLiteral("lDate"), {142, 213, 101, 16}, QStringLiteral("Date"), arial(10, Bold),
-              Qt::AlignHCenter | Qt::AlignTop);
-    t.addRect(QStringLiteral("shpV0"), {12, 231, 130, 27}, 1);
-    t.addText(QStringLiteral("vNo"), {12, 236, 130, 18}, QString(), arial(12, Bold), Qt::AlignHCenter | Qt::AlignTop);
-    t.addRect(QStringLiteral("shpV1"), {142, 231, 101, 27}, 1);
-    t.addText(QStringLiteral("vDate"), {142, 236, 101, 18}, QString(), arial(11, Bold),
-              Qt::AlignHCenter | Qt::AlignTop);
+    AddNumberDateBoxes(t, 130, 142);
     Element* nb = t.addText(QStringLiteral("vNB"), {12, 270, 360, 60}, QString(), arial(9, Bold));
     nb->wrap = true;
     // The customer.
@@ -128,21 +104,15 @@ void TfrmRptPropCmd_CB::buildTitle() {
         t.addText(QLatin1String(ids[i].value), {kBoxX + 46, ids[i].y, kBoxW - 52, 14}, QString(), arial(8));
     }
     t.addRect(QStringLiteral("shpColumns"), {1, kTitleHeight - 24, kWidth - 3, 22}, 1, Shade);
-    for (const Col& c : kColumns)
-        t.addText(QStringLiteral("c") + QString::fromLatin1(c.name + 2), {c.x, kTitleHeight - 21, c.w, 14},
-                  QString::fromUtf8(c.caption), arial(9, Bold), c.align | Qt::AlignTop);
+    AddColumnCaptions(t, kColumns, kTitleHeight - 21);
     t.beforePrint = [this](Band& b, bool&) { titleBeforePrint(b); };
 }
 
 void TfrmRptPropCmd_CB::buildDetail() {
     DetailBand = m_report.addBand(BandKind::Detail, 22, QStringLiteral("DetailBand"));
     Band& d = *DetailBand;
-    for (const Col& c : kColumns) {
-        Element* e =
-            d.addText(QString::fromLatin1(c.name), {c.x, 3, c.w, 16}, QString(), arial(10), c.align | Qt::AlignTop);
-        if (QLatin1String(c.name) == QLatin1String("dbDesig") || QLatin1String(c.name) == QLatin1String("dbCodeB"))
-            e->wrap = true;
-    }
+    AddColumnCells(d, kColumns);
+    d[QStringLiteral("dbCodeB")].wrap = true;
     d[QStringLiteral("dbCodeB")].font = arial(9);
     // The rule under each line never prints.
     Element* under = d.addLine(QStringLiteral("dRuleUnder"), {0, 21, kWidth, 1});
@@ -152,13 +122,8 @@ void TfrmRptPropCmd_CB::buildDetail() {
 }
 
 void TfrmRptPropCmd_CB::buildSummary() {
-    bdSummary = m_report.addBand(BandKind::Summary, 190, QStringLiteral("bdSummary"));
-    bdSummary->alignToBottom = true;
-    Band& s = *bdSummary;
-    s.addLine(QStringLiteral("ruleSummary"), {0, 0, kWidth, 2}, 2);
-    Element* nb = s.addText(QStringLiteral("lNB"), {4, 10, 697, 31}, QString(), arial(9, Bold));
-    nb->wrap = true;
-    s.beforePrint = [this](Band& b, bool&) { summaryBeforePrint(b); };
+    bdSummary = AddNoteSummary(m_report, kWidth);
+    bdSummary->beforePrint = [this](Band& b, bool&) { summaryBeforePrint(b); };
 }
 
 void TfrmRptPropCmd_CB::buildFooter() {
@@ -256,37 +221,12 @@ void TfrmRptPropCmd_CB::titleBeforePrint(Band& b) {
 }
 
 void TfrmRptPropCmd_CB::detailBeforePrint(Band& b) {
-    const WorkingContext& wc = WC();
-    const QString ctl = qDet->str(QStringLiteral("CTL")).trimmed();
-    for (const auto& e : b.elements())
-        if (e->kind == ItemKind::Text) e->text.clear();
-    b.height = m_rowHeight;
-    Element& desig = b[QStringLiteral("dbDesig")];
-    Element& qte = b[QStringLiteral("dbQte")];
-    desig.rect.moveTop(qte.rect.top());
-    desig.align = Qt::AlignLeft | Qt::AlignTop;
-    desig.font = arial(9);
-    if (ctl == QLatin1String("1")) {
+    // An article line prints its own designation, else the article's.
+    const QString typed = qDet->str(QStringLiteral("DESIG_DET")).trimmed();
+    FillQuantityLine(b, *qDet, m_rowHeight, m_lineCounter,
+                     typed.isEmpty() ? qDet->str(QStringLiteral("DESIG_ART")).trimmed() : typed, typed);
+    if (qDet->str(QStringLiteral("CTL")).trimmed() == QLatin1String("1"))
         b[QStringLiteral("dbCodeB")].text = qDet->str(QStringLiteral("CODE_B")).trimmed();
-        QString text = qDet->str(QStringLiteral("DESIG_DET")).trimmed();
-        if (text.isEmpty()) text = qDet->str(QStringLiteral("DESIG_ART")).trimmed();
-        desig.text = text;
-        if (ReportTextWidth(desig.font, text) > 300) desig.font.setPointSizeF(8);
-        ++m_lineCounter;
-        b[QStringLiteral("dbNo")].text = QString::number(m_lineCounter);
-        const Money q = qDet->money(QStringLiteral("QTE")); // a null quantity reads 0
-        qte.text = wc.PrintIntegerQty ? QString::number(q.integerPart()) : MoneyText(q);
-        b[QStringLiteral("dbUM")].text = qDet->str(QStringLiteral("UM")).trimmed();
-    } else if (ctl == QLatin1String("2")) {
-        desig.text = qDet->str(QStringLiteral("DESIG_DET")).trimmed();
-        desig.font = arial(9, Bold);
-    } else if (ctl == QLatin1String("5")) {
-        desig.text = qDet->str(QStringLiteral("DESIG_DET")).trimmed();
-        desig.font = arial(9, Bold | Underline);
-        desig.align = Qt::AlignRight | Qt::AlignTop;
-        desig.rect.moveTop(4);
-        b.height = 30;
-    }
     // The column rules of every line end at the same depth of the page: each
     // line's rules run the depth left, which its own height then shortens.
     sizeRules(m_ruleHeight);
@@ -294,10 +234,7 @@ void TfrmRptPropCmd_CB::detailBeforePrint(Band& b) {
 }
 
 void TfrmRptPropCmd_CB::summaryBeforePrint(Band& b) {
-    const QString nb = qEnt->eof() ? QString() : qEnt->str(QStringLiteral("NB")).trimmed();
-    Element& e = b[QStringLiteral("lNB")];
-    e.text = nb;
-    e.visible = !nb.isEmpty();
+    ShowNote(b, qEnt->eof() ? QString() : qEnt->str(QStringLiteral("NB")).trimmed());
     // The last page prints no footer.
     pgFooter->enabled = false;
 }
@@ -310,19 +247,6 @@ void TfrmRptPropCmd_CB::footerBeforePrint(Band& b) {
         QString::number(wc.ExerciseYear % 100).rightJustified(2, QLatin1Char('0')) + QStringLiteral("  du ") + date;
     // The next page's rules run down from its header.
     m_ruleHeight = 990;
-}
-
-void TfrmRptPropCmd_CB::clipRules(ReportPages& pages) {
-    // The column rules stop at the summary's rule, the page footer or the paper's bottom margin.
-    const double bottom = pages.setup.printableBottom();
-    for (Page& p : pages.pages) {
-        double limit = bottom;
-        if (const Item* s = p.findNamed(QStringLiteral("ruleSummary"))) limit = std::min(limit, s->rect.top());
-        if (const Item* f = p.findNamed(QStringLiteral("ruleTop"))) limit = std::min(limit, f->rect.top());
-        for (Item& it : p.items)
-            if (it.name.startsWith(QLatin1String("dRule")) && it.rect.bottom() > limit)
-                it.rect.setBottom(std::max(it.rect.top(), limit));
-    }
 }
 
 void RegisterProposalLayout() {

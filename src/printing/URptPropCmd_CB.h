@@ -46,7 +46,6 @@ private:
     void summaryBeforePrint(report::Band& b);
     void footerBeforePrint(report::Band& b);
     void sizeRules(int height);
-    void clipRules(report::ReportPages& pages);
 
     std::unique_ptr<QueryRows> qEnt;
     std::unique_ptr<QueryRows> qDet;

@@ -8,26 +8,21 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QStatusBar>
 
 #include "core/UDM.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
 #include "fb/Query.h"
-#include "masterdata/UListFour.h"
 #include "masterdata/UListTable.h"
-#include "money/Figures.h"
 #include "platform/Format.h"
 #include "printing/URptBC.h"
 #include "purchasing/OrderConfirm.h"
-#include "sales/DocOpeners.h"
 #include "sales/LineStore.h"
-#include "ui/Modal.h"
+#include "sales/DocOpeners.h"
 #include "ui/UDBGrid.h"
 #include "ui/UMsgBox.h"
 #include "ui/UQueryModel.h"
-#include "salesdocs/DocExport.h"
 
 DocKindConfig PurchaseOrderConfig() {
     DocKindConfig c;
@@ -64,28 +59,18 @@ DocKindConfig PurchaseOrderConfig() {
     return c;
 }
 
-TFrmBC::TFrmBC(QWidget* parent) : DocumentEditor(PurchaseOrderConfig(), parent) {
+TFrmBC::TFrmBC(QWidget* parent) : SupplierDocEditor(PurchaseOrderConfig(), parent) {
     setObjectName(QStringLiteral("FrmBC"));
     setWindowTitle(QStringLiteral("Bon de Commande"));
-    // The supplier's fields under their own names.
-    edCdClient->setObjectName(QStringLiteral("edCdFour"));
-    btnFindClient->setObjectName(QStringLiteral("btnFindFour"));
     btnFindClient->setToolTip(QStringLiteral("Sélectionner un fournisseur - F3"));
-    lClient->setObjectName(QStringLiteral("lFour"));
     lClient->setFrameShape(QFrame::Box);
     lClient->setStyleSheet(QStringLiteral("QLabel#lFour { border: 1px solid red; }"));
-    btnClient->setText(QStringLiteral("Fournisseur ..."));
     buildExtraHeader(pnlExtra);
 
     // The line bar: title, stock panel, confirmation.
+    addLinesTitle(QStringLiteral("BON DE COMMANDE"));
     auto* bar = qobject_cast<QHBoxLayout*>(pnlDetail->layout());
     const int at = bar->indexOf(btnPrint);
-    auto* title = new QLabel(QStringLiteral("BON DE COMMANDE"), pnlDetail);
-    title->setObjectName(QStringLiteral("lTitle"));
-    QFont f = title->font();
-    f.setBold(true);
-    title->setFont(f);
-    bar->insertWidget(at, title);
     pnlQteStk = new QWidget(pnlDetail);
     pnlQteStk->setObjectName(QStringLiteral("pnlQteStk"));
     auto* stk = new QHBoxLayout(pnlQteStk);
@@ -96,65 +81,38 @@ TFrmBC::TFrmBC(QWidget* parent) : DocumentEditor(PurchaseOrderConfig(), parent) 
     lQteStk->setMinimumWidth(80);
     lQteStk->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     stk->addWidget(lQteStk);
-    bar->insertWidget(at + 1, pnlQteStk);
+    bar->insertWidget(at, pnlQteStk);
     btnConfirm = new QPushButton(QStringLiteral("Confirmer"), pnlDetail);
     btnConfirm->setObjectName(QStringLiteral("btnConfirm"));
     btnConfirm->setFocusPolicy(Qt::NoFocus);
-    bar->insertWidget(at + 2, btnConfirm);
+    bar->insertWidget(at + 1, btnConfirm);
     pnlQteStk->setVisible(WC().ShowStockQty);
 
-    // Status panels of the supplier's figures.
-    lblCA = new QLabel(StatusBar1);
-    lblCA->setObjectName(QStringLiteral("lblCA"));
-    lblSolde = new QLabel(StatusBar1);
-    lblSolde->setObjectName(QStringLiteral("lblSolde"));
-    StatusBar1->addPermanentWidget(lblCA);
-    StatusBar1->addPermanentWidget(lblSolde);
+    addSupplierStatus();
 
     // The print menu.
-    mnPrintMenu = new QMenu(this);
-    mnPrintMenu->setObjectName(QStringLiteral("mnPrintMenu"));
+    startPrintMenu();
     mnPrintBC1 = mnPrintMenu->addAction(QStringLiteral("Bon de Commande - Modèle 1"));
     mnPrintBC1->setObjectName(QStringLiteral("mnPrintBC1"));
     mnPrintBC2 = mnPrintMenu->addAction(QStringLiteral("Bon de Commande - Modèle 2"));
     mnPrintBC2->setObjectName(QStringLiteral("mnPrintBC2"));
     mnPrintBCRef = mnPrintMenu->addAction(QStringLiteral("Bon de Commande avec Réfs"));
     mnPrintBCRef->setObjectName(QStringLiteral("mnPrintBCRef"));
-    mnToExcel = mnPrintMenu->addAction(QStringLiteral("Vers MS Excel"));
-    mnToExcel->setObjectName(QStringLiteral("mnToExcel"));
-    AttachDocExport(*this, {mnToExcel}); // in the print button's menu and the context menu's "&Imprimer"
+    finishPrintMenu();
     connect(mnPrintBC1, &QAction::triggered, this, [this] { RunAction([this] { PrintModel(1); }); });
     connect(mnPrintBC2, &QAction::triggered, this, [this] { RunAction([this] { PrintModel(2); }); });
     connect(mnPrintBCRef, &QAction::triggered, this, [this] { RunAction([this] { PrintModel(3); }); });
-    connect(btnPrint, &QPushButton::clicked, this,
-            [this] { mnPrintMenu->popup(btnPrint->mapToGlobal(QPoint(0, btnPrint->height()))); });
 
     // The main pop-up menu: extras, supplier, print, exchange.
-    PopupMenu1->addSeparator();
-    QMenu* extras = PopupMenu1->addMenu(QStringLiteral("Extras ..."));
-    mnInsBlankLine = extras->addAction(QStringLiteral("Insérer une ligne vide"));
-    mnInsBlankLine->setObjectName(QStringLiteral("mnInsBlankLine"));
+    QMenu* extras = addExtrasMenu();
     mnInsS_Tot = extras->addAction(QStringLiteral("Insérer un sous-total"));
     mnInsS_Tot->setObjectName(QStringLiteral("mnInsS_Tot"));
     connect(mnInsBlankLine, &QAction::triggered, this, [this] { RunAction([this] { InsertPseudoLine(false); }); });
     connect(mnInsS_Tot, &QAction::triggered, this, [this] { RunAction([this] { InsertPseudoLine(true); }); });
-    QMenu* four = PopupMenu1->addMenu(QStringLiteral("Fournisseur ..."));
-    mnCAFour = four->addAction(QStringLiteral("Chiffre d'Affaire du Fournisseur"));
-    mnCAFour->setObjectName(QStringLiteral("mnCAFour"));
-    mnSoldeFour = four->addAction(QStringLiteral("Solde du Fournisseur"));
-    mnSoldeFour->setObjectName(QStringLiteral("mnSoldeFour"));
-    mnSitFour = four->addAction(QStringLiteral("Situation Fournisseur"));
-    mnSitFour->setObjectName(QStringLiteral("mnSitFour"));
-    mnSitFour->setEnabled(false); // the supplier statement comes later
-    LaterCommands << mnSitFour;
-    mnMajFour = four->addAction(QStringLiteral("Mise à jour des fournisseurs"));
-    mnMajFour->setObjectName(QStringLiteral("mnMajFour"));
+    addSupplierMenu();
     mnMajFour->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     mnMajFour->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(mnMajFour);
-    connect(mnCAFour, &QAction::triggered, this, [this] { RunAction([this] { mnCAFourClick(); }); });
-    connect(mnSoldeFour, &QAction::triggered, this, [this] { RunAction([this] { ShowSupplierBalance(); }); });
-    connect(mnMajFour, &QAction::triggered, this, [this] { RunAction([this] { mnMajFourClick(); }); });
     PopupMenu1->addMenu(mnPrintMenu)->setText(QStringLiteral("&Imprimer"));
     mnExport = PopupMenu1->addAction(QStringLiteral("Exporter le B.C"));
     mnExport->setObjectName(QStringLiteral("mnExport"));
@@ -164,10 +122,6 @@ TFrmBC::TFrmBC(QWidget* parent) : DocumentEditor(PurchaseOrderConfig(), parent) 
         a->setEnabled(false); // the exchange files come later
         LaterCommands << a;
     }
-    // The supplier button's own menu holds the same supplier items.
-    btnClient->setEnabled(true);
-    connect(btnClient, &QPushButton::clicked, this,
-            [this, four] { four->popup(btnClient->mapToGlobal(QPoint(0, btnClient->height()))); });
 
     connect(btnConfirm, &QPushButton::clicked, this, [this] { RunAction([this] { btnConfirmClick(); }); });
     connect(Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { ShowLineStock(); });
@@ -266,43 +220,6 @@ void TFrmBC::btnChaufClick() {
     cmbChauf->setCurrentIndex(i >= 0 ? i : 0);
 }
 
-// ------------------------------------------------------------------ supplier figures
-
-bool TFrmBC::supplierCode(qint64& id) const {
-    const QString code = edCdClient->text().trimmed();
-    if (!IsNumber(code)) return false;
-    id = code.toLongLong();
-    return true;
-}
-
-void TFrmBC::ShowSupplierBalance() {
-    qint64 id = 0;
-    if (!supplierCode(id)) return;
-    const QDate day = m_row.value(QStringLiteral("DFACT")).toDate();
-    const Money balance = PartyBalanceAt(dm().NARDEX, PartySide::Supplier, id, day.isValid() ? day : SessionToday(),
-                                         QTime(23, 59, 59, 999), WC().ExerciseYear);
-    lblSolde->setText(FormatCurrency(balance).trimmed());
-    InfoBox(QStringLiteral("Le Solde du fournisseur, au ") + edDFact->text() + QStringLiteral(", est de : ****  ") +
-            FormatCurrency(balance).trimmed());
-}
-
-void TFrmBC::mnCAFourClick() {
-    qint64 id = 0;
-    if (!supplierCode(id)) return;
-    const QDate day = QDate::fromString(edDFact->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
-    const Money turnover = PartyTurnoverTo(dm().NARDEX, PartySide::Supplier, id, day.isValid() ? day : SessionToday());
-    lblCA->setText(FormatCurrency(turnover).trimmed());
-    InfoBox(QStringLiteral("Le chiffre d'affaire du Fournisseur, au ") + edDFact->text() +
-            QStringLiteral(", est de : ") + FormatCurrency(turnover).trimmed());
-}
-
-void TFrmBC::mnMajFourClick() {
-    TfrmListFour dlg(this);
-    dlg.PickMode = false;
-    dlg.IdFour = hasDocument() ? int(partyId()) : -1;
-    ShowModal(&dlg);
-}
-
 // ------------------------------------------------------------------ lines
 
 void TFrmBC::ShowLineStock() {
@@ -326,24 +243,7 @@ void TFrmBC::ShowLineStock() {
 }
 
 void TFrmBC::InsertPseudoLine(bool subTotal) {
-    if (IdFact <= 0 || EditState != QLatin1String("B")) return;
-    if (lineWriteDenied()) return;
-    int at = CurrentLineNum();
-    RunLineStep([&] {
-        if (at > 0)
-            doc::OpenLineAt(dm(), m_cfg.detailTable, IdFact, at);
-        else
-            at = doc::LastLineNumber(dm(), m_cfg.detailTable, IdFact) + 1;
-        fb::Query q(dm().NARDEX,
-                    QStringLiteral("INSERT INTO FDET_C (ID_FACT, NUM, ID_ART, DESIG, QTE, P_UNIT, TVA, REMISE, AVOIR, "
-                                   "CTL) VALUES (:ID_FACT, :NUM, -1, :DESIG, 0, 0, 0, 0, -1, :CTL)"));
-        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-        q.ParamByName(QStringLiteral("NUM")).AsInteger(at);
-        q.ParamByName(QStringLiteral("DESIG")).AsString(subTotal ? kOrderSubTotalText : QString());
-        q.ParamByName(QStringLiteral("CTL")).AsString(subTotal ? ctlSubTotal : QString());
-        q.ExecSQL();
-    });
-    LocateLine(at);
+    insertLineAtCurrent(subTotal ? kOrderSubTotalText : QString(), subTotal ? ctlSubTotal : QString());
 }
 
 // ------------------------------------------------------------------ printing

@@ -7,10 +7,9 @@
 //
 // Opening protocol: create, set IdFact (-1: the greatest number), FromList,
 // show modally, read Modified.
-#include "sales/DocumentEditor.h"
+#include "purchasing/SupplierDocEditor.h"
 
 class QComboBox;
-class QMenu;
 
 // The purchase-order kind ("C"): FENT_C / FDET_C, GEN_ID_FENT_C, 5 digits,
 // supplier side, rights object "mnBC", no payment row.
@@ -19,7 +18,7 @@ DocKindConfig PurchaseOrderConfig();
 // DESIG of the order's sub-total line: 14 blanks, then "S/TOTAL".
 inline const QString kOrderSubTotalText = QStringLiteral("              S/TOTAL");
 
-class TFrmBC : public DocumentEditor {
+class TFrmBC : public SupplierDocEditor {
     Q_OBJECT
 public:
     explicit TFrmBC(QWidget* parent = nullptr);
@@ -30,12 +29,8 @@ public:
     QPushButton* btnConfirm = nullptr; // "Confirmer"
     QWidget* pnlQteStk = nullptr; // "Stocks"
     QLabel* lQteStk = nullptr;
-    QLabel* lblCA = nullptr; // status: the supplier's turnover
-    QLabel* lblSolde = nullptr; // status: the supplier's balance
-    QMenu* mnPrintMenu = nullptr; // under the print button
-    QAction *mnPrintBC1 = nullptr, *mnPrintBC2 = nullptr, *mnPrintBCRef = nullptr, *mnToExcel = nullptr;
-    QAction *mnCAFour = nullptr, *mnSoldeFour = nullptr, *mnSitFour = nullptr, *mnMajFour = nullptr;
-    QAction *mnInsBlankLine = nullptr, *mnInsS_Tot = nullptr, *mnExport = nullptr, *mnImport = nullptr;
+    QAction *mnPrintBC1 = nullptr, *mnPrintBC2 = nullptr, *mnPrintBCRef = nullptr;
+    QAction *mnInsS_Tot = nullptr, *mnExport = nullptr, *mnImport = nullptr;
 
     // The purchase invoice created by the last confirmation (-1 none).
     qint64 ConfirmedId = -1;
@@ -45,11 +40,6 @@ public:
     // Returns the new invoice's id, -1 when nothing was written.
     qint64 btnConfirmClick();
     void btnChaufClick();
-    // The supplier's balance at the order's date, end of day (status and box).
-    void ShowSupplierBalance();
-    // The supplier's turnover up to the date typed (status and box).
-    void mnCAFourClick();
-    void mnMajFourClick();
     // Pseudo-lines at the current line (at the end without one).
     void InsertPseudoLine(bool subTotal);
     // Model 1, 2 (pick-up order) or 3 (with references): the modal preview.
@@ -69,6 +59,5 @@ protected:
 
 private:
     void fillDrivers();
-    bool supplierCode(qint64& id) const;
     bool m_driversRead = false;
 };

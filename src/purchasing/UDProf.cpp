@@ -1,28 +1,16 @@
 #include "purchasing/UDProf.h"
 
 #include <QAction>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QStatusBar>
 
 #include "core/UDM.h"
-#include "core/USession.h"
-#include "core/WorkingContext.h"
-#include "fb/Query.h"
-#include "masterdata/UListFour.h"
-#include "money/Figures.h"
-#include "platform/Format.h"
 #include "printing/URptDProf.h"
-#include "sales/LineStore.h"
-#include "ui/Modal.h"
 #include "ui/UDBGrid.h"
 #include "ui/UMsgBox.h"
 #include "ui/UQueryModel.h"
-#include "salesdocs/DocExport.h"
 
 DocKindConfig QuoteRequestConfig() {
     DocKindConfig c;
@@ -58,14 +46,9 @@ DocKindConfig QuoteRequestConfig() {
     return c;
 }
 
-TfrmDProf::TfrmDProf(QWidget* parent) : DocumentEditor(QuoteRequestConfig(), parent) {
+TfrmDProf::TfrmDProf(QWidget* parent) : SupplierDocEditor(QuoteRequestConfig(), parent) {
     setObjectName(QStringLiteral("frmDProf"));
     setWindowTitle(QStringLiteral("Demande de Proforma"));
-    edCdClient->setObjectName(QStringLiteral("edCdFour"));
-    btnFindClient->setObjectName(QStringLiteral("btnFindFour"));
-    btnFindClient->setToolTip(QStringLiteral("Sélectionner un fournisseur"));
-    lClient->setObjectName(QStringLiteral("lFour"));
-    btnClient->setText(QStringLiteral("Fournisseur ..."));
     // No totals, no previous / next, no grid configuration.
     if (QWidget* band = findChild<QWidget*>(QStringLiteral("pnlTotals"))) band->hide();
     btnPrior->hide();
@@ -74,63 +57,19 @@ TfrmDProf::TfrmDProf(QWidget* parent) : DocumentEditor(QuoteRequestConfig(), par
         a->setVisible(false);
         a->setEnabled(false);
     }
+    addLinesTitle(QStringLiteral("DEMANDE DE PROFORMA"));
+    addSupplierStatus();
 
-    auto* bar = qobject_cast<QHBoxLayout*>(pnlDetail->layout());
-    auto* title = new QLabel(QStringLiteral("DEMANDE DE PROFORMA"), pnlDetail);
-    title->setObjectName(QStringLiteral("lTitle"));
-    QFont f = title->font();
-    f.setBold(true);
-    title->setFont(f);
-    bar->insertWidget(bar->indexOf(btnPrint), title);
-
-    lblCA = new QLabel(StatusBar1);
-    lblCA->setObjectName(QStringLiteral("lblCA"));
-    lblSolde = new QLabel(StatusBar1);
-    lblSolde->setObjectName(QStringLiteral("lblSolde"));
-    StatusBar1->addPermanentWidget(lblCA);
-    StatusBar1->addPermanentWidget(lblSolde);
-
-    mnPrintMenu = new QMenu(this);
-    mnPrintMenu->setObjectName(QStringLiteral("mnPrintMenu"));
+    startPrintMenu();
     mnPrintDProf = mnPrintMenu->addAction(QStringLiteral("La Demande de proforma"));
     mnPrintDProf->setObjectName(QStringLiteral("mnPrintDProf"));
-    mnToExcel = mnPrintMenu->addAction(QStringLiteral("Vers MS Excel"));
-    mnToExcel->setObjectName(QStringLiteral("mnToExcel"));
-    AttachDocExport(*this, {mnToExcel}); // in the print button's menu and the context menu's "&Imprimer"
+    finishPrintMenu();
     connect(mnPrintDProf, &QAction::triggered, this, [this] { RunAction([this] { PrintRequest(); }); });
-    connect(btnPrint, &QPushButton::clicked, this,
-            [this] { mnPrintMenu->popup(btnPrint->mapToGlobal(QPoint(0, btnPrint->height()))); });
 
-    PopupMenu1->addSeparator();
-    QMenu* extras = PopupMenu1->addMenu(QStringLiteral("Extras ..."));
-    mnInsBlankLine = extras->addAction(QStringLiteral("Insérer une ligne vide"));
-    mnInsBlankLine->setObjectName(QStringLiteral("mnInsBlankLine"));
+    addExtrasMenu();
     connect(mnInsBlankLine, &QAction::triggered, this, [this] { RunAction([this] { InsertBlankLine(); }); });
-    QMenu* four = PopupMenu1->addMenu(QStringLiteral("Fournisseur ..."));
-    mnCAFour = four->addAction(QStringLiteral("Chiffre d'Affaire du Fournisseur"));
-    mnCAFour->setObjectName(QStringLiteral("mnCAFour"));
-    mnSoldeFour = four->addAction(QStringLiteral("Solde du Fournisseur"));
-    mnSoldeFour->setObjectName(QStringLiteral("mnSoldeFour"));
-    mnSitFour = four->addAction(QStringLiteral("Situation Fournisseur"));
-    mnSitFour->setObjectName(QStringLiteral("mnSitFour"));
-    mnSitFour->setEnabled(false); // the supplier statement comes later
-    LaterCommands << mnSitFour;
-    mnMajFour = four->addAction(QStringLiteral("Mise à jour des fournisseurs"));
-    mnMajFour->setObjectName(QStringLiteral("mnMajFour"));
-    connect(mnCAFour, &QAction::triggered, this, [this] { RunAction([this] { mnCAFourClick(); }); });
-    connect(mnSoldeFour, &QAction::triggered, this, [this] { RunAction([this] { ShowSupplierBalance(); }); });
-    connect(mnMajFour, &QAction::triggered, this, [this] {
-        RunAction([this] {
-            TfrmListFour dlg(this);
-            dlg.PickMode = false;
-            dlg.IdFour = hasDocument() ? int(partyId()) : -1;
-            ShowModal(&dlg);
-        });
-    });
+    addSupplierMenu();
     PopupMenu1->addMenu(mnPrintMenu)->setText(QStringLiteral("&Imprimer"));
-    btnClient->setEnabled(true);
-    connect(btnClient, &QPushButton::clicked, this,
-            [this, four] { four->popup(btnClient->mapToGlobal(QPoint(0, btnClient->height()))); });
     noDefaultButtons();
 }
 
@@ -200,56 +139,11 @@ bool TfrmDProf::kindKey(int key, Qt::KeyboardModifiers mods) {
     }
 }
 
-void TfrmDProf::InsertBlankLine() {
-    if (IdFact <= 0 || EditState != QLatin1String("B")) return;
-    if (lineWriteDenied()) return;
-    int at = CurrentLineNum();
-    RunLineStep([&] {
-        if (at > 0)
-            doc::OpenLineAt(dm(), m_cfg.detailTable, IdFact, at);
-        else
-            at = doc::LastLineNumber(dm(), m_cfg.detailTable, IdFact) + 1;
-        fb::Query q(dm().NARDEX,
-                    QStringLiteral("INSERT INTO FDET_DP (ID_FACT, NUM, ID_ART, DESIG, QTE, P_UNIT, TVA, REMISE, AVOIR, "
-                                   "CTL) VALUES (:ID_FACT, :NUM, -1, '', 0, 0, 0, 0, -1, '')"));
-        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-        q.ParamByName(QStringLiteral("NUM")).AsInteger(at);
-        q.ExecSQL();
-    });
-    LocateLine(at);
-}
+void TfrmDProf::InsertBlankLine() { insertLineAtCurrent(QString(), QString()); }
 
 void TfrmDProf::PrintRequest() {
     if (!hasDocument() || IdFact <= 0) return;
     TfrmRptDProf rpt;
     rpt.IdFact = IdFact;
     rpt.Preview(this);
-}
-
-bool TfrmDProf::supplierCode(qint64& id) const {
-    const QString code = edCdClient->text().trimmed();
-    if (!IsNumber(code)) return false;
-    id = code.toLongLong();
-    return true;
-}
-
-void TfrmDProf::ShowSupplierBalance() {
-    qint64 id = 0;
-    if (!supplierCode(id)) return;
-    const QDate day = m_row.value(QStringLiteral("DFACT")).toDate();
-    const Money balance = PartyBalanceAt(dm().NARDEX, PartySide::Supplier, id, day.isValid() ? day : SessionToday(),
-                                         QTime(23, 59, 59, 999), WC().ExerciseYear);
-    lblSolde->setText(FormatCurrency(balance).trimmed());
-    InfoBox(QStringLiteral("Le Solde du fournisseur, au ") + edDFact->text() + QStringLiteral(", est de : ****  ") +
-            FormatCurrency(balance).trimmed());
-}
-
-void TfrmDProf::mnCAFourClick() {
-    qint64 id = 0;
-    if (!supplierCode(id)) return;
-    const QDate day = QDate::fromString(edDFact->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
-    const Money turnover = PartyTurnoverTo(dm().NARDEX, PartySide::Supplier, id, day.isValid() ? day : SessionToday());
-    lblCA->setText(FormatCurrency(turnover).trimmed());
-    InfoBox(QStringLiteral("Le chiffre d'affaire du Fournisseur, au ") + edDFact->text() +
-            QStringLiteral(", est de : ") + FormatCurrency(turnover).trimmed());
 }

@@ -6,30 +6,22 @@
 //
 // Opening protocol: create, set IdFact (-1: the greatest number), FromList,
 // show modally, read Modified.
-#include "sales/DocumentEditor.h"
-
-class QMenu;
+#include "purchasing/SupplierDocEditor.h"
 
 // The request kind ("D"): FENT_DP / FDET_DP, GEN_ID_FENT_DP, 5 digits,
 // supplier side, rights object "mnDProf", no payment row, no oil-tax columns.
 DocKindConfig QuoteRequestConfig();
 
-class TfrmDProf : public DocumentEditor {
+class TfrmDProf : public SupplierDocEditor {
     Q_OBJECT
 public:
     explicit TfrmDProf(QWidget* parent = nullptr);
 
-    QLabel* lblCA = nullptr; // status: the supplier's turnover
-    QLabel* lblSolde = nullptr; // status: the supplier's balance
-    QMenu* mnPrintMenu = nullptr;
-    QAction *mnPrintDProf = nullptr, *mnToExcel = nullptr, *mnInsBlankLine = nullptr;
-    QAction *mnCAFour = nullptr, *mnSoldeFour = nullptr, *mnSitFour = nullptr, *mnMajFour = nullptr;
+    QAction* mnPrintDProf = nullptr;
 
     // The blank line at the current line (at the end without one).
     void InsertBlankLine();
     void PrintRequest();
-    void ShowSupplierBalance();
-    void mnCAFourClick();
 
 protected:
     void extraHeaderValues(QVariantMap& values, bool creating) override;
@@ -40,5 +32,4 @@ protected:
 
 private:
     void fixGrid();
-    bool supplierCode(qint64& id) const;
 };

@@ -9,35 +9,12 @@
 #include "core/WorkingContext.h"
 #include "core/global.h"
 #include "printing/URptDProf.h"
-#include "printing/URptFact_Avoir_F.h"
 #include "ui/GridExport.h"
 #include "ui/Modal.h"
 #include "ui/UDBGrid.h"
 #include "ui/UMsgBox.h"
 
 namespace {
-
-// The supplier's name beside the document's columns (a sub-select keeps the
-// other column names the header table's own for the filter and the sort).
-QString supplierSelect(const QString& columns, const QString& table) {
-    return QStringLiteral("SELECT ") + columns +
-        QStringLiteral(", (SELECT P.NOM FROM FFR P WHERE P.ID_FOUR=%1.ID_FOUR) AS NOM FROM ").arg(table) + table;
-}
-
-QString lmpExpr() {
-    QString e = QStringLiteral("CASE MP");
-    for (int i = 0; i < 5; ++i) e += QStringLiteral(" WHEN %1 THEN '%2'").arg(i).arg(PaymentModeNames[i]);
-    return e + QStringLiteral(" ELSE '\?\?\?' END AS LMP");
-}
-
-std::vector<TListFrame::Column> columnsOf(bool total, bool mode) {
-    std::vector<TListFrame::Column> c = {{QStringLiteral("NOFACT"), QStringLiteral("No Fact.")},
-                                         {QStringLiteral("DFACT"), QStringLiteral("Date")},
-                                         {QStringLiteral("NOM"), QStringLiteral("Fournisseur")}};
-    if (total) c.push_back({QStringLiteral("TOT"), QStringLiteral("Total T.T.C")});
-    if (mode) c.push_back({QStringLiteral("LMP"), QStringLiteral("Paiement")});
-    return c;
-}
 
 const QString kTotalToPay = QStringLiteral("(MTHT+MTTVA+MT_TH+MTTMB-MTREMISE)");
 
@@ -49,13 +26,13 @@ DocListConfig ListHaConfig() {
     c.caption = QStringLiteral("Listing des achats");
     c.headerTable = QStringLiteral("FENT_H");
     c.detailTable = QStringLiteral("FDET_H");
-    c.select = supplierSelect(QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MP, MTHT, MTTVA, MT_TH, "
-                                             "MTREMISE, MTTMB, AVOIR, (MTHT+MTTVA+MT_TH-MTREMISE+MTTMB) AS TOT, ") +
-                                  lmpExpr(),
-                              c.headerTable);
+    c.select = DocListSelect(QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MP, MTHT, MTTVA, MT_TH, "
+                                            "MTREMISE, MTTMB, AVOIR, (MTHT+MTTVA+MT_TH-MTREMISE+MTTMB) AS TOT, ") +
+                                 DocListPaymentModeColumn(),
+                             c.headerTable, true);
     c.amountExpr = kTotalToPay;
     c.gridName = QStringLiteral("grdListHA");
-    c.columns = columnsOf(true, true);
+    c.columns = DocListColumns(QStringLiteral("Fournisseur"), true, true);
     c.sortKeys = {{QStringLiteral("LMP"), QStringLiteral("MP")}};
     c.resizableColumns = true;
     c.nomMargin = 0;
@@ -76,11 +53,7 @@ DocListConfig ListHaConfig() {
     c.listingCaption = QStringLiteral("&Imprimer le listing");
     c.listingTitle = QStringLiteral("Listing des achats");
     c.basketKind = QStringLiteral("H");
-    c.basketCount = QStringLiteral(" facture(s) dans le panier");
-    c.basketAlready = QStringLiteral("La facture est déjà dans le panier !");
-    c.basketTooMany = QStringLiteral("Trop de factures à exporter !");
-    c.basketRemoveOne = QStringLiteral("Etes-vous de vouloir retirer cette facture ?");
-    c.basketRemoveAll = QStringLiteral("Etes-vous de vouloir retirer toutes ces factures ?");
+    DocListBasketWords(c, true);
     c.basketFreedOnClose = true;
     c.paint = DocListConfig::Paint::PaymentMode;
     // The total to pay without the oil tax, summed by the database over every
@@ -97,11 +70,11 @@ DocListConfig ListBCConfig() {
     c.caption = QStringLiteral("Listing des B.C");
     c.headerTable = QStringLiteral("FENT_C");
     c.detailTable = QStringLiteral("FDET_C");
-    c.select = supplierSelect(
-        QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MTHT, MTTVA, (MTHT+MTTVA) AS TOT"), c.headerTable);
+    c.select = DocListSelect(QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MTHT, MTTVA, (MTHT+MTTVA) AS TOT"),
+                             c.headerTable, true);
     c.amountExpr = QStringLiteral("(MTHT+MTTVA)");
     c.gridName = QStringLiteral("grdListBC");
-    c.columns = columnsOf(true, false);
+    c.columns = DocListColumns(QStringLiteral("Fournisseur"));
     c.nomMargin = 278;
     c.widenBelow = 1;
     c.countSuffix = QStringLiteral(" B.Cs");
@@ -126,9 +99,9 @@ DocListConfig ListDProfConfig() {
     c.caption = QStringLiteral("Listing des Demandes de proforma");
     c.headerTable = QStringLiteral("FENT_DP");
     c.detailTable = QStringLiteral("FDET_DP");
-    c.select = supplierSelect(QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR"), c.headerTable);
+    c.select = DocListSelect(QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR"), c.headerTable, true);
     c.gridName = QStringLiteral("grdDProf");
-    c.columns = columnsOf(false, false);
+    c.columns = DocListColumns(QStringLiteral("Fournisseur"), false);
     c.nomMargin = 166;
     c.widenBelow = 0; // the current month to today only
     c.searchField = false;
@@ -137,11 +110,7 @@ DocListConfig ListDProfConfig() {
     c.filterPaymentMode = false;
     c.supplierSide = true;
     c.editCaption = QStringLiteral("Mise à jour Facture");
-    c.prints = {{QStringLiteral("mnPrint1"), QStringLiteral("&Imprimer"), false, [](QWidget* parent, qint64 id) {
-                     TfrmRptDProf rpt;
-                     rpt.IdFact = id;
-                     rpt.Preview(parent);
-                 }}};
+    c.prints = {{QStringLiteral("mnPrint1"), QStringLiteral("&Imprimer"), false, DocListPreview<TfrmRptDProf>()}};
     c.paint = DocListConfig::Paint::Alternating;
     return c;
 }
@@ -152,13 +121,13 @@ DocListConfig ListFact_Avoir_F_FRConfig() {
     c.caption = QStringLiteral("Listing des Avoirs financiers - Fournisseur");
     c.headerTable = QStringLiteral("FENT_AF_FR");
     c.detailTable = QStringLiteral("FDET_AF_FR");
-    c.select = supplierSelect(QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MP, MTHT, MTTVA, MT_TH, "
-                                             "MTREMISE, MTTMB, (MTHT+MTTVA+MT_TH-MTREMISE+MTTMB) AS TOT, ") +
-                                  lmpExpr(),
-                              c.headerTable);
+    c.select = DocListSelect(QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MP, MTHT, MTTVA, MT_TH, "
+                                            "MTREMISE, MTTMB, (MTHT+MTTVA+MT_TH-MTREMISE+MTTMB) AS TOT, ") +
+                                 DocListPaymentModeColumn(),
+                             c.headerTable, true);
     c.amountExpr = kTotalToPay;
     c.gridName = QStringLiteral("grdFact");
-    c.columns = columnsOf(true, true);
+    c.columns = DocListColumns(QStringLiteral("Fournisseur"), true, true);
     c.sortKeys = {{QStringLiteral("LMP"), QStringLiteral("MP")}};
     c.resizableColumns = true;
     c.nomMargin = 390;
@@ -170,13 +139,7 @@ DocListConfig ListFact_Avoir_F_FRConfig() {
     c.applyPaymentMode = true;
     c.supplierSide = true;
     c.editCaption = QStringLiteral("Mise à jour Avoir");
-    c.prints = {
-        {QStringLiteral("mnPrintAvoir"), QStringLiteral("l'Avoir Financier"), true, [](QWidget* parent, qint64 id) {
-             TfrmRptFact_Avoir_F rpt;
-             rpt.Side = QStringLiteral("F");
-             rpt.IdFact = id;
-             rpt.Preview(parent);
-         }}};
+    c.prints = {CreditNotePrint(QStringLiteral("F"))};
     c.listingCaption = QStringLiteral("Le listing");
     c.listingTitle = QStringLiteral("Listing des Avoirs financiers - Fournisseur");
     c.paint = DocListConfig::Paint::Negative;

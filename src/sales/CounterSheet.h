@@ -6,23 +6,19 @@
 #include <QString>
 #include <QStringList>
 #include "platform/Money.h"
+#include "sales/SheetWriter.h"
 
 class TfrmFact_V_Comptoir;
 
-struct CounterSheetColumn {
-    QString title;
-    int widthPx = 64; // the grid column's width; the sheet's width is widthPx / 8
-};
+// A grid column: its title and width (the sheet's width is widthPx / 8).
+using CounterSheetColumn = ShownColumn;
 
-struct CounterSheet {
-    QString statut, activity, address, city, phone, fax, rc, rib, mf, ai;
+// The company, then the sale, then its totals (the total as its label shows it).
+struct CounterSheet : SheetCompany, SheetTotals {
     QString number; // NOFACT, or NOFACT1 with daily numbering
     QString date; // today
     QList<CounterSheetColumn> columns; // the grid's shown columns, in the order shown
     QList<QStringList> rows;
-    Money amountHT, discount, amountTVA, stampDuty;
-    Money totalToPay;
-    QString totalToPayText; // as the total label shows it
 };
 
 // The first row of the totals block: 40, or two rows under the last line when

@@ -6,17 +6,15 @@
 #include <QString>
 #include <QStringList>
 #include "platform/Money.h"
+#include "sales/SheetWriter.h"
 
 class TFrmFact;
 
-struct InvoiceSheetColumn {
-    QString title;
-    int widthPx = 64; // the grid column's width; the sheet's width is widthPx / 8
-};
+// A grid column: its title and width (the sheet's width is widthPx / 8).
+using InvoiceSheetColumn = ShownColumn;
 
-struct InvoiceSheet {
-    // Company identity.
-    QString statut, activity, address, city, phone, fax, rc, rib, mf, ai;
+// The company identity, the document and customer blocks, the lines, the totals.
+struct InvoiceSheet : SheetCompany, SheetTotals {
     // Document block, as the editor shows it.
     QString number; // the number field in use (the daily number with daily numbering)
     QString date, paymentMode, bank, reference, clientName;
@@ -26,10 +24,6 @@ struct InvoiceSheet {
     // Lines: the grid's shown columns in the order shown, one text per column.
     QList<InvoiceSheetColumn> columns;
     QList<QStringList> rows;
-    // Totals.
-    Money amountHT, discount, amountTVA, stampDuty;
-    Money totalToPay; // oil tax and stamp duty included: the amount in words states it
-    QString totalToPayText; // as the total label shows it
 };
 
 // Writes the sheet into `fileName`. On failure returns false, *error holds a

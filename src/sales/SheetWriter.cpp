@@ -10,6 +10,10 @@
 #include <QUrl>
 #include <xlsxwriter.h>
 
+#include "core/WorkingContext.h"
+#include "platform/Format.h"
+#include "sales/DocTotals.h"
+
 bool WriteSheetCells(const SheetCells& m, const QString& fileName, QString* why) {
     if (why) why->clear();
     const QByteArray path = QFile::encodeName(fileName);
@@ -97,3 +101,97 @@ QString NewSheetFileName(const QString& dir, const QString& prefix) {
 }
 
 void OpenSheetFile(const QString& fileName) { QDesktopServices::openUrl(QUrl::fromLocalFile(fileName)); }
+
+namespace {
+constexpr int A = 0, B = 1, C = 2, D = 3, E = 4, G = 6, I = 8;
+} // namespace
+
+SheetCompany SheetCompanyNow() {
+    const WorkingContext& wc = WC();
+    return {wc.CompanyStatut, wc.CompanyActivity, wc.CompanyAddress, wc.CompanyCity, wc.CompanyPhone,
+            wc.CompanyFax,    wc.CompanyRC,       wc.CompanyRIB,     wc.CompanyMF,   wc.CompanyAI};
+}
+
+void PutSheetLetterhead(SheetCells& m, const SheetCompany& c) {
+    m.range(1, A, 4, A, [](SheetStyle& st) {
+        st.bold = true;
+        st.align = 1;
+        st.bottom = true;
+    });
+    m.range(1, A, 2, A, [](SheetStyle& st) { st.size = 14; });
+    m.range(2, A, 3, A, [](SheetStyle& st) { st.size = 10; });
+    m.text(1, A, c.statut);
+    m.text(2, A, c.activity);
+    m.text(4, A, QStringLiteral("Adresse : ") + c.address + QStringLiteral(", ") + c.city);
+    m.text(5, A, QStringLiteral("Tél. : ") + c.phone);
+    m.text(5, E, c.rc);
+    m.text(6, A, QStringLiteral("Fax  : ") + c.fax);
+    m.text(6, E, c.rib);
+    m.text(7, E, c.mf);
+    m.text(8, E, c.ai);
+}
+
+void StyleSheetTitleRow(SheetCells& m, int h) {
+    m.range(h, A, h, I, [](SheetStyle& st) {
+        st.bold = true;
+        st.size = 8;
+        st.bottom = true;
+        st.bTop = st.bLeft = st.bRight = st.bBottom = true;
+    });
+    m.range(h, A, h, C, [](SheetStyle& st) { st.align = 1; });
+    m.range(h, D, h, I, [](SheetStyle& st) { st.align = 2; });
+}
+
+int PutSheetGrid(SheetCells& m, int h, const QList<ShownColumn>& columns, const QList<QStringList>& rows,
+                 const QString& titleLead, const QString& cellLead) {
+    for (int c = 0; c < columns.size(); ++c) {
+        m.text(h, c, titleLead + columns[c].title.trimmed());
+        m.widths[c] = columns[c].widthPx / 8;
+    }
+    int row = h + 1;
+    for (const QStringList& line : rows) {
+        for (int c = 0; c < columns.size() && c < line.size(); ++c) m.text(row, c, cellLead + line[c].trimmed());
+        ++row;
+    }
+    return row;
+}
+
+SheetTotals SheetTotalsOf(const DocTotalsValue& t, const QString& totalToPayText) {
+    return {t.amountHT, t.discount, t.amountTVA, t.stampDuty, t.totalToPay(), totalToPayText};
+}
+
+void PutSheetFoot(SheetCells& m, int n, const SheetTotals& s, bool inWords, SheetTotalLines lines) {
+    m.range(n, A, n, I, [](SheetStyle& st) { st.bTop = true; });
+    m.range(n, I, n + 6, I, [](SheetStyle& st) {
+        st.bold = true;
+        st.size = 10;
+        st.align = 2;
+        st.bottom = true;
+    });
+    int t = n;
+    if (inWords) {
+        m.text(n, B, QStringLiteral("Arrêtée la présente facture à la somme de : "));
+        m.text(n + 1, B, AmountInWords(s.totalToPay));
+        m.at(n + 1, B).style.italic = true;
+        m.at(n + 1, B).style.bold = true;
+        m.at(n + 1, B).style.size = 8;
+        t = n + 1;
+    }
+    if (lines == SheetTotalLines::None) return;
+    const bool all = lines == SheetTotalLines::All;
+    ++t;
+    m.text(t, G, QStringLiteral("TOTAL H.T : "));
+    m.number(t++, I, s.amountHT);
+    if (all && !s.discount.isZero()) {
+        m.text(t, G, QStringLiteral("REMISE : "));
+        m.number(t++, I, s.discount);
+    }
+    m.text(t, G, QStringLiteral("T.V.A : "));
+    m.number(t++, I, s.amountTVA);
+    if (all && !s.stampDuty.isZero()) {
+        m.text(t, G, QStringLiteral("TIMBRE : "));
+        m.number(t++, I, s.stampDuty);
+    }
+    m.text(t, G, QStringLiteral("TOTAL A PAYER : "));
+    m.text(t, I, s.totalToPayText);
+}

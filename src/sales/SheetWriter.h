@@ -1,14 +1,18 @@
 #pragma once
 // The .xlsx sheets the editors export (libxlsxwriter): cells are first placed in
 // a map, each with the union of the styles of the ranges it falls in, then the
-// map is written in one pass. Also the grid's shown columns and texts, and the
-// file name and opening of a new exported sheet.
+// map is written in one pass. Also what every exported sheet lays out the same
+// way (letterhead, column titles and grid copy, the foot with the totals), the
+// grid's shown columns and texts, and the file name and opening of a new
+// exported sheet.
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <map>
 #include <tuple>
 #include "platform/Money.h"
+
+struct DocTotalsValue;
 
 class QTableView;
 
@@ -70,3 +74,41 @@ void ReadShownGrid(QTableView* grid, QList<ShownColumn>& columns, QList<QStringL
 QString NewSheetFileName(const QString& dir, const QString& prefix);
 // Opens the written sheet with the desktop's application.
 void OpenSheetFile(const QString& fileName);
+
+// ---- what the exported sheets share ----
+
+// The company's identity at the head of the sheets.
+struct SheetCompany {
+    QString statut, activity, address, city, phone, fax, rc, rib, mf, ai;
+};
+// The dossier's company, as the working context holds it.
+SheetCompany SheetCompanyNow();
+// Rows 1 to 8: the name (14 pt) and the activity (10 pt) bold in A, the
+// address, phone and fax under them; the registration numbers in E.
+void PutSheetLetterhead(SheetCells& m, const SheetCompany& c);
+
+// The framed row of column titles (bold 8 pt, thick borders, A-C on the left,
+// D-I on the right).
+void StyleSheetTitleRow(SheetCells& m, int row);
+// The grid copy: the titles on `row` from column A (each after `titleLead`),
+// the widths widthPx / 8, then one row per line (each cell after `cellLead`).
+// Returns the row after the last line.
+int PutSheetGrid(SheetCells& m, int row, const QList<ShownColumn>& columns, const QList<QStringList>& rows,
+                 const QString& titleLead, const QString& cellLead);
+
+// The amounts at the foot of a sheet.
+struct SheetTotals {
+    Money amountHT, discount, amountTVA, stampDuty;
+    Money totalToPay; // oil tax and stamp duty included: the amount in words states it
+    QString totalToPayText; // as the editor's total label shows it
+};
+// An editor's amounts, with its total label's text.
+SheetTotals SheetTotalsOf(const DocTotalsValue& totals, const QString& totalToPayText);
+// Which totals the foot lists: none; H.T, the discount and the stamp duty when
+// not zero, VAT, to pay; H.T, VAT, to pay.
+enum class SheetTotalLines { None, All, HtVatToPay };
+// The foot from `row`: a thick rule over A-I and column I bold 10 pt on the
+// right for seven rows; with `inWords` "Arrêtée la présente facture à la somme
+// de : " in B and the amount in words under it; then the totals, captions in G
+// and amounts in I, from the row after.
+void PutSheetFoot(SheetCells& m, int row, const SheetTotals& t, bool inWords, SheetTotalLines lines);

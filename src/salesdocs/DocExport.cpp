@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -13,6 +12,7 @@
 #include "core/UStartup.h"
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
+#include "platform/Busy.h"
 #include "platform/Format.h"
 #include "sales/DocumentEditor.h"
 #include "ui/UDBGrid.h"
@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int A = 0, B = 1, C = 2, D = 3, E = 4, F = 5, G = 6, H = 7, I = 8;
+constexpr int A = 0, B = 1, D = 3, E = 4, F = 5, G = 6, H = 7, I = 8;
 
 QMap<QString, DocExportMember> BuiltInMembers() {
     using L = DocExportMember::Lines;
@@ -106,23 +106,7 @@ bool WriteDocExport(const DocExportMember& mb, const DocExportSheet& s, const QS
         const double widths[] = {3, 5, 25, 10, 8, 10, 6, 8, 12};
         for (int c = A; c <= I; ++c) m.widths[c] = widths[c];
     }
-    // Letterhead.
-    m.range(1, A, 4, A, [](SheetStyle& st) {
-        st.bold = true;
-        st.align = 1;
-        st.bottom = true;
-    });
-    m.range(1, A, 2, A, [](SheetStyle& st) { st.size = 14; });
-    m.range(2, A, 3, A, [](SheetStyle& st) { st.size = 10; });
-    m.text(1, A, s.statut);
-    m.text(2, A, s.activity);
-    m.text(4, A, QStringLiteral("Adresse : ") + s.address + QStringLiteral(", ") + s.city);
-    m.text(5, A, QStringLiteral("Tél. : ") + s.phone);
-    m.text(5, E, s.rc);
-    m.text(6, A, QStringLiteral("Fax  : ") + s.fax);
-    m.text(6, E, s.rib);
-    m.text(7, E, s.mf);
-    m.text(8, E, s.ai);
+    PutSheetLetterhead(m, s);
 
     // Title, date, party and payment.
     m.text(11, B, mb.title + s.number);
@@ -151,26 +135,11 @@ bool WriteDocExport(const DocExportMember& mb, const DocExportSheet& s, const QS
 
     // Column titles.
     const int h = DocExportTitleRow(mb, s);
-    m.range(h, A, h, I, [](SheetStyle& st) {
-        st.bold = true;
-        st.size = 8;
-        st.bottom = true;
-        st.bTop = st.bLeft = st.bRight = st.bBottom = true;
-    });
-    m.range(h, A, h, C, [](SheetStyle& st) { st.align = 1; });
-    m.range(h, D, h, I, [](SheetStyle& st) { st.align = 2; });
+    StyleSheetTitleRow(m, h);
     if (!fixed) {
-        const QString titleBlank = mb.blankBeforeCells ? QString() : QStringLiteral(" ");
-        const QString cellBlank = mb.blankBeforeCells ? QStringLiteral(" ") : QString();
-        for (int c = 0; c < s.columns.size(); ++c) {
-            m.text(h, c, titleBlank + s.columns[c].title.trimmed());
-            m.widths[c] = s.columns[c].widthPx / 8;
-        }
-        int row = h + 1;
-        for (const QStringList& line : s.rows) {
-            for (int c = 0; c < s.columns.size() && c < line.size(); ++c) m.text(row, c, cellBlank + line[c].trimmed());
-            ++row;
-        }
+        const QString blank = QStringLiteral(" ");
+        PutSheetGrid(m, h, s.columns, s.rows, mb.blankBeforeCells ? QString() : blank,
+                     mb.blankBeforeCells ? blank : QString());
     } else {
         const bool full = mb.lines == DocExportMember::Lines::Fixed;
         m.text(h, A, QStringLiteral("No"));
@@ -202,40 +171,7 @@ bool WriteDocExport(const DocExportMember& mb, const DocExportSheet& s, const QS
 
     // Footer, amount in words and totals.
     const int n = DocExportFooterRow(mb, s);
-    m.range(n, A, n, I, [](SheetStyle& st) { st.bTop = true; });
-    m.range(n, I, n + 6, I, [](SheetStyle& st) {
-        st.bold = true;
-        st.size = 10;
-        st.align = 2;
-        st.bottom = true;
-    });
-    int t = n;
-    if (mb.amountInWords) {
-        m.text(n, B, QStringLiteral("Arrêtée la présente facture à la somme de : "));
-        m.text(n + 1, B, AmountInWords(s.totalToPay));
-        m.at(n + 1, B).style.italic = true;
-        m.at(n + 1, B).style.bold = true;
-        m.at(n + 1, B).style.size = 8;
-        t = n + 1;
-    }
-    if (mb.totals != DocExportMember::Totals::None) {
-        const bool all = mb.totals == DocExportMember::Totals::All;
-        ++t;
-        m.text(t, G, QStringLiteral("TOTAL H.T : "));
-        m.number(t++, I, s.amountHT);
-        if (all && !s.discount.isZero()) {
-            m.text(t, G, QStringLiteral("REMISE : "));
-            m.number(t++, I, s.discount);
-        }
-        m.text(t, G, QStringLiteral("T.V.A : "));
-        m.number(t++, I, s.amountTVA);
-        if (all && !s.stampDuty.isZero()) {
-            m.text(t, G, QStringLiteral("TIMBRE : "));
-            m.number(t++, I, s.stampDuty);
-        }
-        m.text(t, G, QStringLiteral("TOTAL A PAYER : "));
-        m.text(t, I, s.totalToPayText);
-    }
+    PutSheetFoot(m, n, s, mb.amountInWords, mb.totals);
 
     QString why;
     if (!WriteSheetCells(m, fileName, &why)) {
@@ -248,17 +184,7 @@ bool WriteDocExport(const DocExportMember& mb, const DocExportSheet& s, const QS
 
 DocExportSheet DocExportSheetFromEditor(DocumentEditor& ed, const DocExportMember& mb) {
     DocExportSheet s;
-    const WorkingContext& wc = WC();
-    s.statut = wc.CompanyStatut;
-    s.activity = wc.CompanyActivity;
-    s.address = wc.CompanyAddress;
-    s.city = wc.CompanyCity;
-    s.phone = wc.CompanyPhone;
-    s.fax = wc.CompanyFax;
-    s.rc = wc.CompanyRC;
-    s.rib = wc.CompanyRIB;
-    s.mf = wc.CompanyMF;
-    s.ai = wc.CompanyAI;
+    static_cast<SheetCompany&>(s) = SheetCompanyNow();
     s.number = ed.numberField()->text();
     s.date = ed.edDFact->text();
     s.partyName = ed.lClient->text();
@@ -313,12 +239,7 @@ DocExportSheet DocExportSheetFromEditor(DocumentEditor& ed, const DocExportMembe
 
     if (mb.totals != DocExportMember::Totals::None || mb.amountInWords) {
         ed.ComputeTotals();
-        s.amountHT = ed.Totals.amountHT;
-        s.discount = ed.Totals.discount;
-        s.amountTVA = ed.Totals.amountTVA;
-        s.stampDuty = ed.Totals.stampDuty;
-        s.totalToPay = ed.Totals.totalToPay();
-        if (ed.lblTotAPayer) s.totalToPayText = ed.lblTotAPayer->text();
+        static_cast<SheetTotals&>(s) = SheetTotalsOf(ed.Totals, ed.lblTotAPayer ? ed.lblTotAPayer->text() : QString());
     }
     return s;
 }
@@ -326,10 +247,7 @@ DocExportSheet DocExportSheetFromEditor(DocumentEditor& ed, const DocExportMembe
 QString ExportDocument(DocumentEditor& ed, const QString& dir, bool open) {
     const DocExportMember* mb = DocExportOf(ed.config().headerTable);
     if (!mb || !ed.hasDocument()) return QString();
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        ~Restore() { QGuiApplication::restoreOverrideCursor(); }
-    } restore;
+    BusyCursor busy;
     const QString file = NewSheetFileName(dir.isEmpty() ? UserTempDir() : dir, QStringLiteral("Document"));
     QString error;
     try {

@@ -24,7 +24,8 @@ struct DocExportMember {
     // the other kinds' titles have the blank and their cells none.
     bool blankBeforeCells = false;
     bool amountInWords = false;
-    enum class Totals { None, All, HtVatToPay } totals = Totals::All;
+    using Totals = SheetTotalLines;
+    Totals totals = Totals::All;
     bool supplierIds = false; // the supplier's M.F, A.I and R.C below its address
 };
 
@@ -39,18 +40,15 @@ struct DocExportFixedLine {
     Money quantity, unitPrice, vat, discountRate;
 };
 
-// What one export writes, read from the editor.
-struct DocExportSheet {
-    QString statut, activity, address, city, phone, fax, rc, rib, mf, ai; // the company
+// What one export writes, read from the editor: the company, the document,
+// the lines and the totals.
+struct DocExportSheet : SheetCompany, SheetTotals {
     QString number, date, partyName, paymentMode, bank, reference;
     bool hasParty = false; // the party code is a number
     QString partyAddress, partyWilaya, partyMF, partyAI, partyRC;
     QList<ShownColumn> columns; // grid copy
     QList<QStringList> rows; // grid copy: one text per shown column
     QList<DocExportFixedLine> fixedLines; // fixed layout
-    Money amountHT, discount, amountTVA, stampDuty;
-    Money totalToPay; // oil tax and stamp duty included: the amount in words states it
-    QString totalToPayText; // as the editor's total label shows it
 };
 
 // The rows the layout uses: the column titles' row and the footer row.

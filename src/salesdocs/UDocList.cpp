@@ -24,6 +24,7 @@
 #include "core/global.h"
 #include "fb/EventListener.h"
 #include "fb/Query.h"
+#include "platform/Busy.h"
 #include "masterdata/UClient.h"
 #include "masterdata/UFour.h"
 #include "platform/Format.h"
@@ -53,42 +54,34 @@ QMap<QString, std::function<void()>>& tablesChecks() {
     return m;
 }
 
-// The hourglass for the length of a step, put back however it ends.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 const QColor kNegative(251, 231, 170);
 const QColor kInBasket(202, 233, 255);
 
-// The party's name beside the document's columns: a sub-select keeps every
-// other column name the header table's own, so the filter's fragments and the
-// sort keys need no table prefix.
-QString selectOf(const QString& columns, const QString& table, bool supplier = false) {
+} // namespace
+
+QString DocListSelect(const QString& columns, const QString& table, bool supplier) {
     const QString party = supplier ? QStringLiteral("(SELECT P.NOM FROM FFR P WHERE P.ID_FOUR=%1.ID_FOUR) AS NOM")
                                    : QStringLiteral("(SELECT P.NOM FROM FCL P WHERE P.ID_CLIENT=%1.ID_CLIENT) AS NOM");
     return QStringLiteral("SELECT ") + columns + QStringLiteral(", ") + party.arg(table) + QStringLiteral(" FROM ") +
         table;
 }
 
-// The payment-mode name of a row: the name of MP 0..4, "???" for anything else.
-QString lmpExpr() {
+QString DocListPaymentModeColumn() {
     QString e = QStringLiteral("CASE MP");
     for (int i = 0; i < 5; ++i) e += QStringLiteral(" WHEN %1 THEN '%2'").arg(i).arg(PaymentModeNames[i]);
     return e + QStringLiteral(" ELSE '\?\?\?' END AS LMP");
 }
 
-std::vector<TListFrame::Column> baseColumns(const QString& party = QStringLiteral("Client")) {
-    return {{QStringLiteral("NOFACT"), QStringLiteral("No Fact.")},
-            {QStringLiteral("DFACT"), QStringLiteral("Date")},
-            {QStringLiteral("NOM"), party},
-            {QStringLiteral("TOT"), QStringLiteral("Total T.T.C")}};
+std::vector<TListFrame::Column> DocListColumns(const QString& party, bool total, bool paymentMode) {
+    std::vector<TListFrame::Column> c = {{QStringLiteral("NOFACT"), QStringLiteral("No Fact.")},
+                                         {QStringLiteral("DFACT"), QStringLiteral("Date")},
+                                         {QStringLiteral("NOM"), party}};
+    if (total) c.push_back({QStringLiteral("TOT"), QStringLiteral("Total T.T.C")});
+    if (paymentMode) c.push_back({QStringLiteral("LMP"), QStringLiteral("Paiement")});
+    return c;
 }
 
-void fillBasketWords(DocListConfig& c, bool invoiceWords) {
+void DocListBasketWords(DocListConfig& c, bool invoiceWords) {
     if (invoiceWords) {
         c.basketCount = QStringLiteral(" facture(s) dans le panier");
         c.basketAlready = QStringLiteral("La facture est déjà dans le panier !");
@@ -104,16 +97,15 @@ void fillBasketWords(DocListConfig& c, bool invoiceWords) {
     }
 }
 
-template <class Layout>
-std::function<void(QWidget*, qint64)> previewOf() {
-    return [](QWidget* parent, qint64 id) {
-        Layout rpt;
-        rpt.IdFact = id;
-        rpt.Preview(parent);
-    };
+DocListPrint CreditNotePrint(const QString& side) {
+    return {QStringLiteral("mnPrintAvoir"), QStringLiteral("l'Avoir Financier"), true,
+            [side](QWidget* parent, qint64 id) {
+                TfrmRptFact_Avoir_F rpt;
+                rpt.Side = side;
+                rpt.IdFact = id;
+                rpt.Preview(parent);
+            }};
 }
-
-} // namespace
 
 void SetDocListingPrinter(DocListingPrinter printer) { listingPrinter() = std::move(printer); }
 void SetBasketExporter(BasketExporter exporter) { basketExporter() = std::move(exporter); }
@@ -129,21 +121,21 @@ DocListConfig ListBLConfig() {
     c.caption = QStringLiteral("Listing des BLs");
     c.headerTable = QStringLiteral("FENT_L");
     c.detailTable = QStringLiteral("FDET_L");
-    c.select = selectOf(QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MTHT, MTTVA, MT_TH, "
-                                       "(MTHT+MTTVA+MT_TH) AS TOT"),
-                        c.headerTable);
+    c.select = DocListSelect(QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MTHT, MTTVA, MT_TH, "
+                                            "(MTHT+MTTVA+MT_TH) AS TOT"),
+                             c.headerTable);
     c.amountExpr = QStringLiteral("(MTHT+MTTVA+MT_TH)");
     c.gridName = QStringLiteral("grdListBL");
-    c.columns = baseColumns();
+    c.columns = DocListColumns(QStringLiteral("Client"));
     c.countSuffix = QStringLiteral(" BLs");
     c.editCaption = QStringLiteral("Mise à jour BL");
-    c.prints = {{QStringLiteral("mnPrintBL"), QStringLiteral("Bon de Livraison"), false, previewOf<TfrmRptBL>()},
+    c.prints = {{QStringLiteral("mnPrintBL"), QStringLiteral("Bon de Livraison"), false, DocListPreview<TfrmRptBL>()},
                 {QStringLiteral("mnPrintBLRef"), QStringLiteral("Bon de Livraison avec Réferences"), false,
-                 previewOf<TfrmRptBL_Ref>()}};
+                 DocListPreview<TfrmRptBL_Ref>()}};
     c.listingCaption = QStringLiteral("Listing des B.Ls");
     c.listingTitle = QStringLiteral("Listing des B.Ls");
     c.basketKind = QStringLiteral("L");
-    fillBasketWords(c, false);
+    DocListBasketWords(c, false);
     c.eventName = QStringLiteral("FENT_L UPDATED");
     return c;
 }
@@ -154,14 +146,14 @@ DocListConfig ListFactProfConfig() {
     c.caption = QStringLiteral("Listing des Proformas");
     c.headerTable = QStringLiteral("FENT_P");
     c.detailTable = QStringLiteral("FDET_P");
-    c.select = selectOf(QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, MTHT, MTTVA, MT_TH, MTREMISE, "
-                                       "MTTMB, (MTHT+MTTVA+MT_TH-MTREMISE+MTTMB) AS TOT, ") +
-                            lmpExpr(),
-                        c.headerTable);
+    c.select =
+        DocListSelect(QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, MTHT, MTTVA, MT_TH, MTREMISE, "
+                                     "MTTMB, (MTHT+MTTVA+MT_TH-MTREMISE+MTTMB) AS TOT, ") +
+                          DocListPaymentModeColumn(),
+                      c.headerTable);
     c.amountExpr = QStringLiteral("(MTHT+MTTVA+MT_TH+MTTMB-MTREMISE)");
     c.gridName = QStringLiteral("grdListProf");
-    c.columns = baseColumns();
-    c.columns.push_back({QStringLiteral("LMP"), QStringLiteral("Paiement")});
+    c.columns = DocListColumns(QStringLiteral("Client"), true, true);
     c.sortKeys = {{QStringLiteral("LMP"), QStringLiteral("MP")}};
     c.resizableColumns = true;
     c.nomMargin = 0;
@@ -172,12 +164,12 @@ DocListConfig ListFactProfConfig() {
     c.basketNeedsRows = false;
     c.applyPaymentMode = true;
     c.editCaption = QStringLiteral("Mise à jour Facture");
-    c.prints = {{QStringLiteral("mnPrintProf"), QStringLiteral("La proforma"), true, previewOf<TfrmRptFactProf>()},
+    c.prints = {{QStringLiteral("mnPrintProf"), QStringLiteral("La proforma"), true, DocListPreview<TfrmRptFactProf>()},
                 {QStringLiteral("mnPrintProfRef"), QStringLiteral("La proforma avec Réferences"), false,
-                 previewOf<TfrmRptFactProf_Ref>()}};
+                 DocListPreview<TfrmRptFactProf_Ref>()}};
     c.listingTitle = QStringLiteral("Listing des Proformas");
     c.basketKind = QStringLiteral("P");
-    fillBasketWords(c, true);
+    DocListBasketWords(c, true);
     c.basketRemoveEnabledAtCreation = true;
     c.basketFreedOnClose = true;
     c.eventName = QStringLiteral("FENT_P UPDATED");
@@ -190,11 +182,11 @@ DocListConfig ListBC_ClientConfig() {
     c.caption = QStringLiteral("Listing des BCs Client");
     c.headerTable = QStringLiteral("FENT_C_CLT");
     c.detailTable = QStringLiteral("FDET_C_CLT");
-    c.select = selectOf(QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MTHT, MTTVA, (MTHT+MTTVA) AS TOT"),
-                        c.headerTable);
+    c.select = DocListSelect(
+        QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MTHT, MTTVA, (MTHT+MTTVA) AS TOT"), c.headerTable);
     c.amountExpr = QStringLiteral("(MTHT+MTTVA)");
     c.gridName = QStringLiteral("grdListBC_Client");
-    c.columns = baseColumns();
+    c.columns = DocListColumns(QStringLiteral("Client"));
     c.countSuffix = QStringLiteral(" BLs");
     c.basketNeedsRows = false;
     c.editCaption = QStringLiteral("Mise à jour BL");
@@ -209,14 +201,14 @@ DocListConfig ListFact_Avoir_FConfig() {
     c.caption = QStringLiteral("Listing des Avoirs financiers");
     c.headerTable = QStringLiteral("FENT_AF");
     c.detailTable = QStringLiteral("FDET_AF");
-    c.select = selectOf(QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, MTHT, MTTVA, MT_TH, MTREMISE, "
-                                       "MTTMB, (MTHT+MTTVA+MT_TH-MTREMISE+MTTMB) AS TOT, ") +
-                            lmpExpr(),
-                        c.headerTable);
+    c.select =
+        DocListSelect(QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, MTHT, MTTVA, MT_TH, MTREMISE, "
+                                     "MTTMB, (MTHT+MTTVA+MT_TH-MTREMISE+MTTMB) AS TOT, ") +
+                          DocListPaymentModeColumn(),
+                      c.headerTable);
     c.amountExpr = QStringLiteral("(MTHT+MTTVA+MT_TH+MTTMB-MTREMISE)");
     c.gridName = QStringLiteral("grdFact");
-    c.columns = baseColumns();
-    c.columns.push_back({QStringLiteral("LMP"), QStringLiteral("Paiement")});
+    c.columns = DocListColumns(QStringLiteral("Client"), true, true);
     c.sortKeys = {{QStringLiteral("LMP"), QStringLiteral("MP")}};
     c.nomMargin = 390;
     c.widenBelow = 200;
@@ -225,13 +217,7 @@ DocListConfig ListFact_Avoir_FConfig() {
     c.basketNeedsRows = false;
     c.applyPaymentMode = true;
     c.editCaption = QStringLiteral("Mise à jour Avoir");
-    c.prints = {
-        {QStringLiteral("mnPrintAvoir"), QStringLiteral("l'Avoir Financier"), true, [](QWidget* parent, qint64 id) {
-             TfrmRptFact_Avoir_F rpt;
-             rpt.Side = QStringLiteral("C");
-             rpt.IdFact = id;
-             rpt.Preview(parent);
-         }}};
+    c.prints = {CreditNotePrint(QStringLiteral("C"))};
     c.listingCaption = QStringLiteral("Le listing");
     c.listingTitle = QStringLiteral("Listing des Avoirs Financiers");
     c.paint = DocListConfig::Paint::Negative;
@@ -633,17 +619,17 @@ void TfrmDocList::btnFilterClick() {
 }
 
 void TfrmDocList::ApplyFilter() {
-    WaitCursor wait;
+    BusyCursor wait;
     openTerms(FilterTerms(), true);
 }
 
 void TfrmDocList::mnCancelFilterClick() {
-    WaitCursor wait;
+    BusyCursor wait;
     openTerms(PeriodTerms(), true);
 }
 
 void TfrmDocList::SortBy(const QString& field) {
-    WaitCursor wait;
+    BusyCursor wait;
     // A new order starts on its first row: looking for the old row could read the whole result.
     List->grid()->setCurrentIndex(QModelIndex());
     List->sortBy(field);
@@ -702,7 +688,7 @@ void TfrmDocList::mnAddAllClick() {
         InfoBox(m_cfg.basketTooMany);
         return;
     }
-    WaitCursor wait;
+    BusyCursor wait;
     m_basketMade = true;
     TfrmInfos infos(this);
     infos.lInfos->setText(QStringLiteral("Export en cours ..."));

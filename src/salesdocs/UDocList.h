@@ -197,6 +197,33 @@ private:
     bool m_countPending = false;
 };
 
+// ---- pieces of the members' configurations ----
+
+// The statement's head: `columns`, then the party's name NOM by a sub-select
+// (the customer's, or the supplier's), from `table`. Every other column name
+// stays the header table's own, so the filter's fragments and the sort keys
+// need no table prefix.
+QString DocListSelect(const QString& columns, const QString& table, bool supplier = false);
+// LMP: the payment-mode name of MP 0..4, "???" for anything else.
+QString DocListPaymentModeColumn();
+// "No Fact.", "Date", the party's column, then "Total T.T.C" and "Paiement"
+// when asked.
+std::vector<TListFrame::Column> DocListColumns(const QString& party, bool total = true, bool paymentMode = false);
+// The basket's words of the invoices ("facture") or of the delivery notes ("B.L").
+void DocListBasketWords(DocListConfig& c, bool invoiceWords);
+// A print of the list's menu: the layout's preview of the document.
+template <class Layout>
+std::function<void(QWidget*, qint64)> DocListPreview() {
+    return [](QWidget* parent, qint64 id) {
+        Layout rpt;
+        rpt.IdFact = id;
+        rpt.Preview(parent);
+    };
+}
+// "l'Avoir Financier": the financial credit note of side "C" (customer) or
+// "F" (supplier), nothing on an empty list.
+DocListPrint CreditNotePrint(const QString& side);
+
 // The members of the four customer-side lists.
 DocListConfig ListBLConfig();
 DocListConfig ListFactProfConfig();

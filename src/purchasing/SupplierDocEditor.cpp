@@ -1,0 +1,149 @@
+#include "purchasing/SupplierDocEditor.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include "core/UDM.h"
+#include "core/USession.h"
+#include "core/WorkingContext.h"
+#include "fb/Query.h"
+#include "masterdata/UListFour.h"
+#include "money/Figures.h"
+#include "platform/Format.h"
+#include "sales/DocKinds.h"
+#include "sales/LineStore.h"
+#include "salesdocs/DocExport.h"
+#include "ui/Modal.h"
+#include "ui/UMsgBox.h"
+
+SupplierDocEditor::SupplierDocEditor(const DocKindConfig& config, QWidget* parent) : DocumentEditor(config, parent) {
+    edCdClient->setObjectName(QStringLiteral("edCdFour"));
+    btnFindClient->setObjectName(QStringLiteral("btnFindFour"));
+    btnFindClient->setToolTip(QStringLiteral("Sélectionner un fournisseur"));
+    lClient->setObjectName(QStringLiteral("lFour"));
+    btnClient->setText(QStringLiteral("Fournisseur ..."));
+}
+
+void SupplierDocEditor::addLinesTitle(const QString& text) {
+    auto* bar = qobject_cast<QHBoxLayout*>(pnlDetail->layout());
+    auto* title = new QLabel(text, pnlDetail);
+    title->setObjectName(QStringLiteral("lTitle"));
+    QFont f = title->font();
+    f.setBold(true);
+    title->setFont(f);
+    bar->insertWidget(bar->indexOf(btnPrint), title);
+}
+
+void SupplierDocEditor::addSupplierStatus() {
+    lblCA = new QLabel(StatusBar1);
+    lblCA->setObjectName(QStringLiteral("lblCA"));
+    lblSolde = new QLabel(StatusBar1);
+    lblSolde->setObjectName(QStringLiteral("lblSolde"));
+    StatusBar1->addPermanentWidget(lblCA);
+    StatusBar1->addPermanentWidget(lblSolde);
+}
+
+void SupplierDocEditor::startPrintMenu() {
+    mnPrintMenu = new QMenu(this);
+    mnPrintMenu->setObjectName(QStringLiteral("mnPrintMenu"));
+}
+
+void SupplierDocEditor::finishPrintMenu() {
+    mnToExcel = mnPrintMenu->addAction(QStringLiteral("Vers MS Excel"));
+    mnToExcel->setObjectName(QStringLiteral("mnToExcel"));
+    AttachDocExport(*this, {mnToExcel}); // in the print button's menu and the context menu's "&Imprimer"
+    connect(btnPrint, &QPushButton::clicked, this,
+            [this] { mnPrintMenu->popup(btnPrint->mapToGlobal(QPoint(0, btnPrint->height()))); });
+}
+
+QMenu* SupplierDocEditor::addExtrasMenu() {
+    PopupMenu1->addSeparator();
+    QMenu* extras = PopupMenu1->addMenu(QStringLiteral("Extras ..."));
+    mnInsBlankLine = extras->addAction(QStringLiteral("Insérer une ligne vide"));
+    mnInsBlankLine->setObjectName(QStringLiteral("mnInsBlankLine"));
+    return extras;
+}
+
+QMenu* SupplierDocEditor::addSupplierMenu() {
+    QMenu* four = PopupMenu1->addMenu(QStringLiteral("Fournisseur ..."));
+    mnCAFour = four->addAction(QStringLiteral("Chiffre d'Affaire du Fournisseur"));
+    mnCAFour->setObjectName(QStringLiteral("mnCAFour"));
+    mnSoldeFour = four->addAction(QStringLiteral("Solde du Fournisseur"));
+    mnSoldeFour->setObjectName(QStringLiteral("mnSoldeFour"));
+    mnSitFour = four->addAction(QStringLiteral("Situation Fournisseur"));
+    mnSitFour->setObjectName(QStringLiteral("mnSitFour"));
+    mnSitFour->setEnabled(false); // the supplier statement comes later
+    LaterCommands << mnSitFour;
+    mnMajFour = four->addAction(QStringLiteral("Mise à jour des fournisseurs"));
+    mnMajFour->setObjectName(QStringLiteral("mnMajFour"));
+    connect(mnCAFour, &QAction::triggered, this, [this] { RunAction([this] { mnCAFourClick(); }); });
+    connect(mnSoldeFour, &QAction::triggered, this, [this] { RunAction([this] { ShowSupplierBalance(); }); });
+    connect(mnMajFour, &QAction::triggered, this, [this] { RunAction([this] { mnMajFourClick(); }); });
+    btnClient->setEnabled(true);
+    connect(btnClient, &QPushButton::clicked, this,
+            [this, four] { four->popup(btnClient->mapToGlobal(QPoint(0, btnClient->height()))); });
+    return four;
+}
+
+bool SupplierDocEditor::supplierCode(qint64& id) const {
+    const QString code = edCdClient->text().trimmed();
+    if (!IsNumber(code)) return false;
+    id = code.toLongLong();
+    return true;
+}
+
+void SupplierDocEditor::ShowSupplierBalance() {
+    qint64 id = 0;
+    if (!supplierCode(id)) return;
+    const QDate day = m_row.value(QStringLiteral("DFACT")).toDate();
+    const Money balance = PartyBalanceAt(dm().NARDEX, PartySide::Supplier, id, day.isValid() ? day : SessionToday(),
+                                         QTime(23, 59, 59, 999), WC().ExerciseYear);
+    lblSolde->setText(FormatCurrency(balance).trimmed());
+    InfoBox(QStringLiteral("Le Solde du fournisseur, au ") + edDFact->text() + QStringLiteral(", est de : ****  ") +
+            FormatCurrency(balance).trimmed());
+}
+
+void SupplierDocEditor::mnCAFourClick() {
+    qint64 id = 0;
+    if (!supplierCode(id)) return;
+    const QDate day = QDate::fromString(edDFact->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+    const Money turnover = PartyTurnoverTo(dm().NARDEX, PartySide::Supplier, id, day.isValid() ? day : SessionToday());
+    lblCA->setText(FormatCurrency(turnover).trimmed());
+    InfoBox(QStringLiteral("Le chiffre d'affaire du Fournisseur, au ") + edDFact->text() +
+            QStringLiteral(", est de : ") + FormatCurrency(turnover).trimmed());
+}
+
+void SupplierDocEditor::mnMajFourClick() {
+    TfrmListFour dlg(this);
+    dlg.PickMode = false;
+    dlg.IdFour = hasDocument() ? int(partyId()) : -1;
+    ShowModal(&dlg);
+}
+
+void SupplierDocEditor::insertLineAtCurrent(const QString& desig, const QString& ctl) {
+    if (IdFact <= 0 || EditState != QLatin1String("B")) return;
+    if (lineWriteDenied()) return;
+    const doc::LineTable& t = doc::CheckedLineTable(m_cfg.detailTable);
+    int at = CurrentLineNum();
+    RunLineStep([&] {
+        if (at > 0)
+            doc::OpenLineAt(dm(), t.name, IdFact, at);
+        else
+            at = doc::LastLineNumber(dm(), t.name, IdFact) + 1;
+        fb::Query q(dm().NARDEX,
+                    QStringLiteral("INSERT INTO ") + t.name +
+                        QStringLiteral(" (ID_FACT, NUM, ID_ART, DESIG, QTE, P_UNIT, TVA, REMISE, AVOIR, "
+                                       "CTL) VALUES (:ID_FACT, :NUM, -1, :DESIG, 0, 0, 0, 0, -1, :CTL)"));
+        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+        q.ParamByName(QStringLiteral("NUM")).AsInteger(at);
+        q.ParamByName(QStringLiteral("DESIG")).AsString(desig);
+        q.ParamByName(QStringLiteral("CTL")).AsString(ctl);
+        q.ExecSQL();
+    });
+    LocateLine(at);
+}
