@@ -16,6 +16,9 @@
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "platform/Money.h"
+#include "sales/DocValues.h"
+#include "ui/Modal.h"
+#include "ui/UMsgBox.h"
 
 namespace bench {
 
@@ -130,6 +133,40 @@ inline void bareTotalsAndPaymentRow(TDM& dm, const QString& headerTable, qint64 
               {"D", QDate(2026, 12, 11)},
               {"T", QTime(10, 0)}});
     ins.ExecSQL();
+}
+
+// The session of the timings: the manager, supervisor, in the 2026 exercise.
+inline void managerSession() {
+    WorkingContext& wc = WC();
+    wc.ExerciseYear = 2026;
+    wc.CurrentUserName = QStringLiteral("MANAGER");
+    wc.CurrentUserId = 1;
+    wc.IsSupervisor = true;
+}
+
+// The documents 1 to `count`.
+inline QList<int> firstIds(int count) {
+    QList<int> ids;
+    for (int i = 1; i <= count; ++i) ids << i;
+    return ids;
+}
+
+// An import command run unattended: its document picker chooses `ids`, the
+// question "Voulez-vous séparer ..." is answered by `separate` as it stands at
+// the question, "Etes-vous sûr ..." by yes; any other message is printed and
+// acknowledged.
+inline void answerImportCommand(const QList<int>& ids, const bool& separate) {
+    SetModalResponder([ids](QDialog*) {
+        PickedDocIds = ids;
+        return int(QDialog::Accepted);
+    });
+    const bool* sep = &separate;
+    SetMsgBoxResponder([sep](const MsgBoxCall& call) {
+        if (call.text.startsWith(QStringLiteral("Voulez-vous séparer"))) return int(*sep ? mrYes : mrNo);
+        if (call.text.startsWith(QStringLiteral("Etes-vous sûr"))) return int(mrYes);
+        std::printf("  message: %s\n", qPrintable(call.text));
+        return int(mrOk);
+    });
 }
 
 } // namespace bench

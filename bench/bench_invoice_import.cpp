@@ -20,6 +20,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "core/UDM.h"
 #include "core/USchema.h"
 #include "core/WorkingContext.h"
@@ -30,18 +31,14 @@
 #include "ui/Modal.h"
 #include "ui/UMsgBox.h"
 
+using bench::median;
+using bench::ms;
+
 namespace {
 
 constexpr int kNotes = 20;
 constexpr int kLines = 25;
 constexpr qint64 kInvoice = 1;
-
-double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 void createDossier(const QString& path) {
     fb::Connection c;
@@ -70,28 +67,14 @@ void createDossier(const QString& path) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 20;
+    const int runs = bench::runsArg(argc, argv, 20);
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/IMPORT_NARDEX_2026.FDB");
-    WorkingContext& wc = WC();
-    wc.ExerciseYear = 2026;
-    wc.CurrentUserName = QStringLiteral("MANAGER");
-    wc.CurrentUserId = 1;
-    wc.IsSupervisor = true;
-    wc.StockShortageAction = 1;
-    QList<int> ids;
-    for (int i = 1; i <= kNotes; ++i) ids << i;
+    bench::managerSession();
+    WC().StockShortageAction = 1;
+    const QList<int> ids = bench::firstIds(kNotes);
     bool separate = true;
-    SetModalResponder([&ids](QDialog*) {
-        PickedDocIds = ids;
-        return int(QDialog::Accepted);
-    });
-    SetMsgBoxResponder([&separate](const MsgBoxCall& call) {
-        if (call.text.startsWith(QStringLiteral("Voulez-vous séparer"))) return int(separate ? mrYes : mrNo);
-        if (call.text.startsWith(QStringLiteral("Etes-vous sûr"))) return int(mrYes);
-        std::printf("  message: %s\n", qPrintable(call.text));
-        return int(mrOk);
-    });
+    bench::answerImportCommand(ids, separate);
 
     try {
         createDossier(path);

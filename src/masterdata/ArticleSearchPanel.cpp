@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include "ui/UFormHelpers.h"
+#include "ui/UMsgBox.h"
 
 ArticleSearchPanel BuildArticleSearchPanel(QWidget* parent, const ArticleSearchCaptions& captions) {
     ArticleSearchPanel p;
@@ -39,4 +40,25 @@ bool StartsArticleSearch(const QString& typed) {
     const QChar c = typed.at(0);
     return c == QLatin1Char(' ') || c == QLatin1Char('*') || c == QLatin1Char('.') ||
         (c >= QLatin1Char('0') && c.isPrint());
+}
+
+void OpenArticleSearch(QWidget* pnlSearch, QLineEdit* edSearch, const QString& typed,
+                       const std::function<void(const QString&)>& setText) {
+    pnlSearch->setVisible(true);
+    edSearch->setFocus();
+    RunAction([&setText, &typed] { setText(typed); });
+    edSearch->setCursorPosition(edSearch->text().size());
+}
+
+bool EscapeArticleSearch(bool filtered, QWidget* pnlSearch, QWidget* grid, const std::function<void()>& cancel) {
+    if (filtered) {
+        RunAction(cancel);
+        return true;
+    }
+    if (pnlSearch->isVisible()) {
+        pnlSearch->setVisible(false);
+        grid->setFocus();
+        return true;
+    }
+    return false;
 }

@@ -3,6 +3,7 @@
 // article picker): the field box, the typed text, the three match modes and
 // the extra-barcode button, hidden until the user starts a search.
 #include <QString>
+#include <functional>
 
 class QComboBox;
 class QLineEdit;
@@ -31,3 +32,13 @@ ArticleSearchPanel BuildArticleSearchPanel(QWidget* parent, const ArticleSearchC
 // the first letter of the search: a space, "*", "." or any printable
 // character from "0" up.
 bool StartsArticleSearch(const QString& typed);
+
+// A search started from the list by the character `typed`: the panel shown,
+// the text box focused and given `typed` through `setText`, the cursor after it.
+void OpenArticleSearch(QWidget* pnlSearch, QLineEdit* edSearch, const QString& typed,
+                       const std::function<void(const QString&)>& setText);
+
+// Escape on an article window: a filtered list loses its filter (`cancel`),
+// else an open search panel closes and the focus goes back to `grid`. False
+// when there was neither: the window may close.
+bool EscapeArticleSearch(bool filtered, QWidget* pnlSearch, QWidget* grid, const std::function<void()>& cancel);

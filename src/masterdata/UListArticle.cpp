@@ -494,10 +494,7 @@ bool TfrmListArticle::eventFilter(QObject* watched, QEvent* event) {
         auto* k = static_cast<QKeyEvent*>(event);
         const QString t = k->text();
         if (StartsArticleSearch(t)) {
-            pnlSearch->setVisible(true);
-            edSearch->setFocus();
-            RunAction([this, t] { SetSearchText(t); });
-            edSearch->setCursorPosition(edSearch->text().size());
+            OpenArticleSearch(pnlSearch, edSearch, t, [this](const QString& typed) { SetSearchText(typed); });
             return true;
         }
     }
@@ -505,15 +502,7 @@ bool TfrmListArticle::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmListArticle::reject() {
-    if (!SearchText.isEmpty()) {
-        RunAction([this] { CancelFilter(); });
-        return;
-    }
-    if (pnlSearch->isVisible()) {
-        pnlSearch->setVisible(false);
-        List->grid()->setFocus();
-        return;
-    }
+    if (EscapeArticleSearch(!SearchText.isEmpty(), pnlSearch, List->grid(), [this] { CancelFilter(); })) return;
     done(QDialog::Rejected);
 }
 

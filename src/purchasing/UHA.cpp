@@ -40,6 +40,7 @@
 #include "printing/URptFact2_HA.h"
 #include "printing/URptFact_HA.h"
 #include "sales/DocKinds.h"
+#include "sales/InvoiceHeaderFields.h"
 #include "sales/LineStore.h"
 #include "sales/UInsertLib.h"
 #include "sales/ULastPrice.h"
@@ -224,25 +225,11 @@ void TFrmHA::buildExtraHeader(QWidget* panel) {
     edMt_Verse = NumericEdit(panel, "edMt_Verse", 2);
     edMt_Verse->setStyleSheet(QStringLiteral("color: green; font-weight: bold"));
     g->addWidget(edMt_Verse, 2, 3);
-    g->addWidget(label(QStringLiteral("Chauf.: ")), 2, 4);
-    cmbChauf = new QComboBox(panel);
-    cmbChauf->setObjectName(QStringLiteral("cmbChauf"));
-    g->addWidget(cmbChauf, 2, 5);
-    btnChauf = new QPushButton(QStringLiteral("..."), panel);
-    btnChauf->setObjectName(QStringLiteral("btnChauf"));
-    btnChauf->setToolTip(QStringLiteral("Sélectionner un chauffeur"));
-    g->addWidget(btnChauf, 2, 6);
+    const DriverControls drivers = AddDriverControls(panel, g, 2, 4);
+    cmbChauf = drivers.cmbChauf;
+    btnChauf = drivers.btnChauf;
 
-    connect(cmbMP, &QComboBox::currentIndexChanged, this, [this] {
-        if (m_loading) return;
-        ApplyPaymentMode();
-        RunAction([this] { ComputeTotals(); });
-    });
-    connect(edRemise, &QLineEdit::textChanged, this, [this] {
-        if (!m_loading) RunAction([this] { ComputeTotals(); });
-    });
-    // The box does not change the document's sign: it only frees the amount paid.
-    connect(chkAvoir, &QCheckBox::clicked, this, [this] { edMt_Verse->setEnabled(!chkAvoir->isChecked()); });
+    ConnectPaymentFields(this, cmbMP, edRemise, chkAvoir, edMt_Verse, m_loading, [this] { ApplyPaymentMode(); });
     connect(btnChauf, &QPushButton::clicked, this, [this] { RunAction([this] { btnChaufClick(); }); });
     connect(btnCalendFour, &QPushButton::clicked, this, [this] { RunAction([this] { btnCalendFourClick(); }); });
     edDFactFour->installEventFilter(this);
@@ -482,12 +469,7 @@ qint64 TFrmHA::greatestCreditNote() {
 void TFrmHA::fillDrivers() {
     const bool was = m_loading;
     m_loading = true;
-    cmbChauf->clear();
-    cmbChauf->addItem(QString(), -1);
-    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT ID_CHAUF, NOM FROM FCHAUF ORDER BY NOM"));
-    for (q.Open(); !q.Eof(); q.Next())
-        cmbChauf->addItem(q.FieldByName(QStringLiteral("NOM")).AsString().trimmed(),
-                          q.FieldByName(QStringLiteral("ID_CHAUF")).AsInteger());
+    FillDriverList(cmbChauf);
     m_loading = was;
 }
 
@@ -514,8 +496,7 @@ void TFrmHA::loadExtraHeader(const QVariantMap& row) {
     edRemise->setText(moneyOf(row.value(QStringLiteral("REMISE"))).toString(2));
     edMt_Verse->setText(moneyOf(row.value(QStringLiteral("MT_VERSE"))).toString(2));
     const QVariant driver = row.value(QStringLiteral("ID_CHAUF"));
-    const int di = cmbChauf->findData(driver.isValid() ? driver.toLongLong() : -1);
-    cmbChauf->setCurrentIndex(di >= 0 ? di : 0);
+    SelectDriver(cmbChauf, driver.isValid() ? driver.toLongLong() : -1);
     const bool credit = row.value(QStringLiteral("AVOIR")).toInt() == -1;
     chkAvoir->setVisible(credit || Avoir == -1);
     lblAvoir->setVisible(credit || Avoir == -1);
@@ -573,10 +554,7 @@ void TFrmHA::totalsComputed() {
 
 PaymentInput TFrmHA::paymentInput() const {
     PaymentInput p = DocumentEditor::paymentInput();
-    p.mode = cmbMP->currentIndex();
-    p.bank = edBnq->text();
-    p.reference = edChq->text();
-    p.paidOnAccount = NumericAmount(edMt_Verse);
+    PutPaymentFields(p, cmbMP, edBnq, edChq, edMt_Verse);
     return p;
 }
 
@@ -618,20 +596,9 @@ void TFrmHA::extraHeaderValues(QVariantMap& v, bool creating) {
     v[QStringLiteral("NOFACTFOUR")] = edNoFactFour->text().trimmed();
     const QDate four = parseDate(edDFactFour->text());
     v[QStringLiteral("DFACTFOUR")] = four.isValid() ? QVariant(four) : QVariant();
-    v[QStringLiteral("REMISE")] = QVariant::fromValue(NumericAmount(edRemise));
-    v[QStringLiteral("ID_CHAUF")] = cmbChauf->currentIndex() >= 0 ? cmbChauf->currentData().toLongLong() : -1;
-    v[QStringLiteral("MP")] = cmbMP->currentIndex() >= 0 ? cmbMP->currentIndex() : int(pmTerm);
-    v[QStringLiteral("BNQ")] = edBnq->text();
-    v[QStringLiteral("CHQ")] = edChq->text();
-    v[QStringLiteral("MT_VERSE")] = QVariant::fromValue(NumericAmount(edMt_Verse));
-    v[QStringLiteral("MTREMISE")] = QVariant::fromValue(Totals.discount);
-    v[QStringLiteral("MTTMB")] = QVariant::fromValue(Totals.stampDuty);
-    if (creating) {
-        // A new header is saved with zero amounts; its lines bring them.
-        for (const char* c : {"MTHT", "MTTVA", "MTREMISE", "MTTMB", "MT_TH"})
-            v[QLatin1String(c)] = QVariant::fromValue(Money(0));
-        v[QStringLiteral("AVOIR")] = Avoir == -1 ? -1 : 1;
-    }
+    PutPaymentHeaderValues(v, cmbMP, edBnq, edChq, edRemise, edMt_Verse, cmbChauf, int(pmTerm));
+    PutHeaderAmounts(v, Totals, creating);
+    if (creating) v[QStringLiteral("AVOIR")] = Avoir == -1 ? -1 : 1;
 }
 
 void TFrmHA::defaultGridFields(GridFieldList& f) {
@@ -1141,11 +1108,7 @@ void TFrmHA::ShowSerialNumbers() {
 }
 
 void TFrmHA::btnChaufClick() {
-    ShowReferenceTable(QStringLiteral("FCHAUF"), this);
-    const QVariant current = cmbChauf->currentData();
-    fillDrivers();
-    const int i = cmbChauf->findData(current);
-    cmbChauf->setCurrentIndex(i >= 0 ? i : 0);
+    EditDrivers(this, cmbChauf, [this] { fillDrivers(); });
 }
 
 void TFrmHA::btnCalendFourClick() {

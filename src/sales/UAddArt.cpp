@@ -716,10 +716,7 @@ bool TfrmAddArt::eventFilter(QObject* watched, QEvent* event) {
     if (watched == List->grid() && !pnlSearch->isVisible()) {
         const QString t = k->text();
         if ((k->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier && StartsArticleSearch(t)) {
-            pnlSearch->setVisible(true);
-            edSearch->setFocus();
-            RunAction([this, t] { SetSearchText(t); });
-            edSearch->setCursorPosition(edSearch->text().size());
+            OpenArticleSearch(pnlSearch, edSearch, t, [this](const QString& typed) { SetSearchText(typed); });
             return true;
         }
     }
@@ -727,15 +724,7 @@ bool TfrmAddArt::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmAddArt::reject() {
-    if (!SearchText.isEmpty()) {
-        RunAction([this] { CancelFilter(); });
-        return;
-    }
-    if (pnlSearch->isVisible()) {
-        pnlSearch->setVisible(false);
-        List->grid()->setFocus();
-        return;
-    }
+    if (EscapeArticleSearch(!SearchText.isEmpty(), pnlSearch, List->grid(), [this] { CancelFilter(); })) return;
     done(QDialog::Rejected);
 }
 

@@ -22,6 +22,7 @@
 #include "masterdata/UClient.h"
 #include "masterdata/UListTable.h"
 #include "platform/Format.h"
+#include "sales/InvoiceHeaderFields.h"
 #include "sales/InvoiceSheet.h"
 #include "sales/RegisterCounter.h"
 #include "ui/Modal.h"
@@ -271,14 +272,9 @@ void TFrmFact::buildExtraHeader(QWidget* panel) {
     edMt_Verse = NumericEdit(panel, "edMt_Verse", 2);
     g->addWidget(edMt_Verse, 1, 5);
 
-    g->addWidget(label(QStringLiteral("Chauf.: ")), 2, 0);
-    cmbChauf = new QComboBox(panel);
-    cmbChauf->setObjectName(QStringLiteral("cmbChauf"));
-    g->addWidget(cmbChauf, 2, 1);
-    btnChauf = new QPushButton(QStringLiteral("..."), panel);
-    btnChauf->setObjectName(QStringLiteral("btnChauf"));
-    btnChauf->setToolTip(QStringLiteral("Sélectionner un chauffeur"));
-    g->addWidget(btnChauf, 2, 2);
+    const DriverControls drivers = AddDriverControls(panel, g, 2, 0);
+    cmbChauf = drivers.cmbChauf;
+    btnChauf = drivers.btnChauf;
     btnMajClient = new QPushButton(QStringLiteral("+"), panel);
     btnMajClient->setObjectName(QStringLiteral("btnMajClient"));
     btnMajClient->setToolTip(QStringLiteral("Nouveau client"));
@@ -290,15 +286,7 @@ void TFrmFact::buildExtraHeader(QWidget* panel) {
     g->addWidget(lblAvoir, 2, 4);
     g->addWidget(chkAvoir, 2, 5);
 
-    connect(cmbMP, &QComboBox::currentIndexChanged, this, [this] {
-        if (m_loading) return;
-        ApplyPaymentMode();
-        RunAction([this] { ComputeTotals(); });
-    });
-    connect(edRemise, &QLineEdit::textChanged, this, [this] {
-        if (!m_loading) RunAction([this] { ComputeTotals(); });
-    });
-    connect(chkAvoir, &QCheckBox::clicked, this, [this] { edMt_Verse->setEnabled(!chkAvoir->isChecked()); });
+    ConnectPaymentFields(this, cmbMP, edRemise, chkAvoir, edMt_Verse, m_loading, [this] { ApplyPaymentMode(); });
     connect(btnChauf, &QPushButton::clicked, this, [this] { RunAction([this] { btnChaufClick(); }); });
     connect(btnMajClient, &QPushButton::clicked, this, [this] { RunAction([this] { btnMajClientClick(); }); });
     connect(btnDateEch, &QPushButton::clicked, this, [this] { RunAction([this] { btnDateEchClick(); }); });
@@ -332,12 +320,7 @@ void TFrmFact::showEvent(QShowEvent* e) {
 
 void TFrmFact::fillDrivers() {
     m_loading = true;
-    cmbChauf->clear();
-    cmbChauf->addItem(QString(), -1);
-    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT ID_CHAUF, NOM FROM FCHAUF ORDER BY NOM"));
-    for (q.Open(); !q.Eof(); q.Next())
-        cmbChauf->addItem(q.FieldByName(QStringLiteral("NOM")).AsString().trimmed(),
-                          q.FieldByName(QStringLiteral("ID_CHAUF")).AsInteger());
+    FillDriverList(cmbChauf);
     m_loading = false;
 }
 
@@ -360,8 +343,7 @@ void TFrmFact::loadExtraHeader(const QVariantMap& row) {
     edDateEch->setText(due.isValid() ? FormatDate(due) : QString());
     edMt_Verse->setText(row.value(QStringLiteral("MT_VERSE")).value<Money>().toString(2));
     const QVariant driver = row.value(QStringLiteral("ID_CHAUF"));
-    const int di = cmbChauf->findData(driver.isValid() ? driver.toLongLong() : -1);
-    cmbChauf->setCurrentIndex(di >= 0 ? di : 0);
+    SelectDriver(cmbChauf, driver.isValid() ? driver.toLongLong() : -1);
     const bool credit = row.value(QStringLiteral("AVOIR")).toInt() == -1;
     chkAvoir->setVisible(credit);
     lblAvoir->setVisible(credit);
@@ -403,30 +385,18 @@ int TFrmFact::totalsPaymentMode() const { return cmbMP->currentIndex(); }
 
 PaymentInput TFrmFact::paymentInput() const {
     PaymentInput p = DocumentEditor::paymentInput();
-    p.mode = cmbMP->currentIndex();
-    p.bank = edBnq->text();
-    p.reference = edChq->text();
-    p.paidOnAccount = NumericAmount(edMt_Verse);
+    PutPaymentFields(p, cmbMP, edBnq, edChq, edMt_Verse);
     return p;
 }
 
 void TFrmFact::extraHeaderValues(QVariantMap& v, bool creating) {
-    v[QStringLiteral("REMISE")] = QVariant::fromValue(NumericAmount(edRemise));
+    PutPaymentHeaderValues(v, cmbMP, edBnq, edChq, edRemise, edMt_Verse, cmbChauf, WC().DefaultPaymentMode);
     v[QStringLiteral("TYPE_REM")] = WC().GlobalDiscountAsAmount ? QStringLiteral("G") : QStringLiteral("T");
-    v[QStringLiteral("ID_CHAUF")] = cmbChauf->currentIndex() >= 0 ? cmbChauf->currentData().toLongLong() : -1;
-    v[QStringLiteral("MP")] = cmbMP->currentIndex() >= 0 ? cmbMP->currentIndex() : WC().DefaultPaymentMode;
-    v[QStringLiteral("BNQ")] = edBnq->text();
-    v[QStringLiteral("CHQ")] = edChq->text();
-    v[QStringLiteral("MT_VERSE")] = QVariant::fromValue(NumericAmount(edMt_Verse));
     v[QStringLiteral("DELAI_PMT")] = NumericInt(edDelai_Pmt);
     const QDate due = parseDate(edDateEch->text());
     v[QStringLiteral("DATE_ECH")] = due.isValid() ? QVariant(due) : QVariant();
-    v[QStringLiteral("MTREMISE")] = QVariant::fromValue(Totals.discount);
-    v[QStringLiteral("MTTMB")] = QVariant::fromValue(Totals.stampDuty);
+    PutHeaderAmounts(v, Totals, creating);
     if (creating) {
-        // A new header is saved with zero amounts; its lines bring them.
-        for (const char* c : {"MTHT", "MTTVA", "MTREMISE", "MTTMB", "MT_TH"})
-            v[QLatin1String(c)] = QVariant::fromValue(Money(0));
         v[QStringLiteral("AVOIR")] = Avoir;
         v[QStringLiteral("PRINT_B_CHRG")] = 0;
     }
@@ -602,11 +572,7 @@ void TFrmFact::btnMajClientClick() {
 }
 
 void TFrmFact::btnChaufClick() {
-    ShowReferenceTable(QStringLiteral("FCHAUF"), this);
-    const QVariant current = cmbChauf->currentData();
-    fillDrivers();
-    const int i = cmbChauf->findData(current);
-    cmbChauf->setCurrentIndex(i >= 0 ? i : 0);
+    EditDrivers(this, cmbChauf, [this] { fillDrivers(); });
 }
 
 void TFrmFact::btnDateEchClick() {
