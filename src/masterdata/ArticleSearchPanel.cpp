@@ -62,3 +62,25 @@ bool EscapeArticleSearch(bool filtered, QWidget* pnlSearch, QWidget* grid, const
     }
     return false;
 }
+
+TListFrame::FilterTerm ArticleSearchTerm(const QString& text, const QString& field, bool has, bool end) {
+    static const QString kPatternCast = QStringLiteral("CAST(:%1 AS VARCHAR(420) CHARACTER SET UTF8)");
+    const QString& f = field;
+    const QString esc = TListFrame::likeEscaped(text);
+    const bool textField = f == QLatin1String("REF") || f == QLatin1String("CODE_B") || f == QLatin1String("DESIG");
+    QString pattern = esc + QStringLiteral("%");
+    if (textField && has) pattern = QStringLiteral("%") + esc + QStringLiteral("%");
+    if (textField && end) pattern = QStringLiteral("%") + esc;
+    const QString p1 = kPatternCast.arg(QStringLiteral("S_TEXT")), p2 = kPatternCast.arg(QStringLiteral("S_UPPER"));
+    QString fragment;
+    if (f == QLatin1String("DESIG"))
+        fragment = QStringLiteral("DESIG LIKE %1 ESCAPE '\\' OR UPPER(DESIG) LIKE %2 ESCAPE '\\'").arg(p1, p2);
+    else if (textField)
+        fragment = QStringLiteral("%1 LIKE %2 ESCAPE '\\' OR %1 LIKE %3 ESCAPE '\\'").arg(f, p1, p2);
+    else
+        fragment = QStringLiteral(
+                       "CAST(%1 AS VARCHAR(60)) LIKE %2 ESCAPE '\\' OR CAST(%1 AS VARCHAR(60)) LIKE %3 "
+                       "ESCAPE '\\'")
+                       .arg(f, p1, p2);
+    return {fragment, {{QStringLiteral("S_TEXT"), pattern}, {QStringLiteral("S_UPPER"), pattern.toUpper()}}};
+}

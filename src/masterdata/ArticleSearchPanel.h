@@ -4,6 +4,7 @@
 // the extra-barcode button, hidden until the user starts a search.
 #include <QString>
 #include <functional>
+#include "ui/UListFrame.h"
 
 class QComboBox;
 class QLineEdit;
@@ -42,3 +43,9 @@ void OpenArticleSearch(QWidget* pnlSearch, QLineEdit* edSearch, const QString& t
 // else an open search panel closes and the focus goes back to `grid`. False
 // when there was neither: the window may close.
 bool EscapeArticleSearch(bool filtered, QWidget* pnlSearch, QWidget* grid, const std::function<void()>& cancel);
+
+// The list condition of a search for `text` in the column `field`: the text
+// columns (REF, CODE_B, DESIG) match from the beginning, anywhere (`has`) or at
+// the end (`end`), as typed or in capitals; any other column, read as text,
+// matches from the beginning.
+TListFrame::FilterTerm ArticleSearchTerm(const QString& text, const QString& field, bool has, bool end);

@@ -63,7 +63,6 @@ const std::vector<TListFrame::Column>& articleColumns() {
 }
 
 // The typed text is bound; its length is its own, within what the search box takes.
-const QString kPatternCast = QStringLiteral("CAST(:%1 AS VARCHAR(420) CHARACTER SET UTF8)");
 
 } // namespace
 
@@ -365,25 +364,7 @@ void TfrmListArticle::ApplySearch() {
     std::vector<TListFrame::FilterTerm> terms;
     const QString t = SearchText;
     if (!t.isEmpty()) {
-        const QString f = SearchField;
-        const QString esc = TListFrame::likeEscaped(t);
-        const bool textField = f == QLatin1String("REF") || f == QLatin1String("CODE_B") || f == QLatin1String("DESIG");
-        QString pattern = esc + QStringLiteral("%");
-        if (textField && Match == Has) pattern = QStringLiteral("%") + esc + QStringLiteral("%");
-        if (textField && Match == End) pattern = QStringLiteral("%") + esc;
-        const QString p1 = kPatternCast.arg(QStringLiteral("S_TEXT")), p2 = kPatternCast.arg(QStringLiteral("S_UPPER"));
-        QString fragment;
-        if (f == QLatin1String("DESIG"))
-            fragment = QStringLiteral("DESIG LIKE %1 ESCAPE '\\' OR UPPER(DESIG) LIKE %2 ESCAPE '\\'").arg(p1, p2);
-        else if (textField)
-            fragment = QStringLiteral("%1 LIKE %2 ESCAPE '\\' OR %1 LIKE %3 ESCAPE '\\'").arg(f, p1, p2);
-        else
-            fragment = QStringLiteral(
-                           "CAST(%1 AS VARCHAR(60)) LIKE %2 ESCAPE '\\' OR CAST(%1 AS VARCHAR(60)) LIKE %3 "
-                           "ESCAPE '\\'")
-                           .arg(f, p1, p2);
-        terms.push_back(
-            {fragment, {{QStringLiteral("S_TEXT"), pattern}, {QStringLiteral("S_UPPER"), pattern.toUpper()}}});
+        terms.push_back(ArticleSearchTerm(t, SearchField, Match == Has, Match == End));
     }
     // A search keeps the filter's visibility only.
     if (VisibleFilter == 0 || VisibleFilter == 1)

@@ -65,7 +65,6 @@ const char* kPackColumn =
     "COND AS VARCHAR(40)))) || ' ' || COALESCE(TRIM(EMBALLAGE), '') ELSE '' END AS PACK";
 
 // The typed text is bound; its length is its own, within what the search box takes.
-const QString kPatternCast = QStringLiteral("CAST(:%1 AS VARCHAR(420) CHARACTER SET UTF8)");
 
 bool isField(const QString& f) {
     for (const ArticleColumn& c : kColumns)
@@ -396,25 +395,8 @@ void TfrmAddArt::applySearch() {
     const QString t = SearchText;
     // A text with "*" is matched here, row by row, on the unsearched list.
     if (!t.isEmpty() && !t.contains(QLatin1Char('*'))) {
-        const QString f = SearchField; // a column of the list, checked when chosen
-        const QString esc = TListFrame::likeEscaped(t);
-        const bool textField = f == QLatin1String("REF") || f == QLatin1String("CODE_B") || f == QLatin1String("DESIG");
-        QString pattern = esc + QStringLiteral("%");
-        if (textField && Match == Has) pattern = QStringLiteral("%") + esc + QStringLiteral("%");
-        if (textField && Match == End) pattern = QStringLiteral("%") + esc;
-        const QString p1 = kPatternCast.arg(QStringLiteral("S_TEXT")), p2 = kPatternCast.arg(QStringLiteral("S_UPPER"));
-        QString fragment;
-        if (f == QLatin1String("DESIG"))
-            fragment = QStringLiteral("DESIG LIKE %1 ESCAPE '\\' OR UPPER(DESIG) LIKE %2 ESCAPE '\\'").arg(p1, p2);
-        else if (textField)
-            fragment = QStringLiteral("%1 LIKE %2 ESCAPE '\\' OR %1 LIKE %3 ESCAPE '\\'").arg(f, p1, p2);
-        else
-            fragment = QStringLiteral(
-                           "CAST(%1 AS VARCHAR(60)) LIKE %2 ESCAPE '\\' OR CAST(%1 AS VARCHAR(60)) LIKE %3 "
-                           "ESCAPE '\\'")
-                           .arg(f, p1, p2);
-        terms.push_back(
-            T{fragment, {{QStringLiteral("S_TEXT"), pattern}, {QStringLiteral("S_UPPER"), pattern.toUpper()}}});
+        // SearchField: a column of the list, checked when chosen.
+        terms.push_back(ArticleSearchTerm(t, SearchField, Match == Has, Match == End));
     }
     if (FamilyId != -1) terms.push_back(T{QStringLiteral("ID_FAM=:F_FAM"), {{QStringLiteral("F_FAM"), FamilyId}}});
     if (SupplierId != -1)
