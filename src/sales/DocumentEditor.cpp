@@ -406,9 +406,15 @@ void DocumentEditor::showEvent(QShowEvent* e) {
 }
 
 QStringList DocumentEditor::headerColumns() const {
-    QStringList c{QStringLiteral("ID_FACT"), QStringLiteral("NOFACT"),    QStringLiteral("DFACT"),
-                  QStringLiteral("HFACT"),   partyColumn(),               QStringLiteral("NB"),
-                  QStringLiteral("MTHT"),    QStringLiteral("MTTVA"),     QStringLiteral("MT_TH"),
+    QStringList c{QStringLiteral("ID_FACT"),
+                  QStringLiteral("NOFACT"),
+                  QStringLiteral("DFACT"),
+                  QStringLiteral("HFACT"),
+                  partyColumn(),
+                  QStringLiteral("NB"),
+                  QStringLiteral("MTHT"),
+                  QStringLiteral("MTTVA"),
+                  QStringLiteral("MT_TH"),
                   QStringLiteral("USERID")};
     if (!m_cfg.oilTax) c.removeAll(QStringLiteral("MT_TH"));
     if (m_cfg.quantitiesOnly)
@@ -1599,9 +1605,9 @@ void DocumentEditor::btnDelLineClick() {
     // (A purchase handles its own serials in its lineDeleting hook.)
     bool dropSerials = false;
     if (article && WC().UseSerialNumbers && serialTypeId() >= 0 && m_cfg.kind != doc::KindPurchase) {
-        fb::Query q(dm().NARDEX, QStringLiteral("SELECT COUNT(*) AS N FROM ") +
-                                     doc::CheckedLineTable(m_cfg.detailTable).name +
-                                     QStringLiteral(" WHERE ID_FACT=:ID_FACT AND ID_ART=:ID_ART AND NUM<>:NUM"));
+        fb::Query q(dm().NARDEX,
+                    QStringLiteral("SELECT COUNT(*) AS N FROM ") + doc::CheckedLineTable(m_cfg.detailTable).name +
+                        QStringLiteral(" WHERE ID_FACT=:ID_FACT AND ID_ART=:ID_ART AND NUM<>:NUM"));
         q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
         q.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
         q.ParamByName(QStringLiteral("NUM")).AsInteger(num);
@@ -1615,8 +1621,9 @@ void DocumentEditor::btnDelLineClick() {
     }
     RunLineStep([&] {
         if (dropSerials) {
-            fb::Query q(dm().NARDEX, QStringLiteral("DELETE FROM T_NO_SERIE WHERE (ID_FACT=:ID_FACT) AND "
-                                                    "(TYPE_ID=:TYPE_ID) AND (ID_ART=:ID_ART)"));
+            fb::Query q(dm().NARDEX,
+                        QStringLiteral("DELETE FROM T_NO_SERIE WHERE (ID_FACT=:ID_FACT) AND "
+                                       "(TYPE_ID=:TYPE_ID) AND (ID_ART=:ID_ART)"));
             q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
             q.ParamByName(QStringLiteral("TYPE_ID")).AsInteger(serialTypeId());
             q.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
