@@ -650,25 +650,12 @@ int TFrmHA::documentSign() const {
 
 // ------------------------------------------------------------------ rights
 
-bool TFrmHA::IsOwnLastDoc() {
-    // The user's latest purchase: he has one, and none of his is newer. Read
-    // through the key, so that a large table is not scanned.
-    fb::Query q(DM()->NARDEX,
-                QStringLiteral("SELECT (SELECT FIRST 1 1 FROM FENT_H WHERE ID_FACT<=:ID_FACT AND USERID=:USERID), "
-                               "(SELECT FIRST 1 1 FROM FENT_H WHERE ID_FACT>:ID_FACT AND USERID=:USERID) "
-                               "FROM RDB$DATABASE"));
-    q.ParamByName(QStringLiteral("USERID")).AsString(WC().CurrentUserName);
-    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-    q.Open();
-    return !q.FieldByIndex(0).IsNull() && q.FieldByIndex(1).IsNull();
-}
-
 void TFrmHA::afterShow() {
     // The user's own latest purchase: his, and none of his is newer (a newer
     // purchase of another user is not his to change).
     OwnLastDoc = !hasDocument() || RightFactOldHA ||
         (m_row.value(QStringLiteral("USERID")).toString().trimmed() == WC().CurrentUserName.trimmed() &&
-         IsOwnLastDoc());
+         IsUsersLatestDocument(IdFact));
     ApplyEditState();
     syncScrollBar();
     showCurrentStock();

@@ -82,7 +82,6 @@ public:
 
     // ---- commands ----
     void ApplyPaymentMode();
-    bool IsOwnLastDoc();
     void FindPurchase();
     void btnAddLine_CBClick();
     // "Extras ...": a blank line or a sub-total at the current line (line 1

@@ -1409,6 +1409,19 @@ bool DocumentEditor::RunLineStep(const std::function<void()>& op) {
     return ok;
 }
 
+bool DocumentEditor::IsUsersLatestDocument(qint64 id) {
+    const QString t = m_cfg.headerTable;
+    fb::Query q(dm().NARDEX,
+                QStringLiteral("SELECT (SELECT FIRST 1 1 FROM %1 WHERE USERID=:USERID), "
+                               "(SELECT FIRST 1 1 FROM %1 WHERE ID_FACT>:ID_FACT AND USERID=:USERID) "
+                               "FROM RDB$DATABASE")
+                    .arg(t));
+    q.ParamByName(QStringLiteral("USERID")).AsString(WC().CurrentUserName);
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
+    q.Open();
+    return !q.FieldByIndex(0).IsNull() && q.FieldByIndex(1).IsNull();
+}
+
 Money DocumentEditor::LinesPartyBalance() {
     // Only a sale on credit to a customer with a ceiling is checked.
     if (m_cfg.kind != doc::KindSale || m_cfg.supplierSide || paymentModeForLines() != pmTerm ||

@@ -374,9 +374,7 @@ protected:
     // The payment row a document of this kind keeps for that input.
     virtual PaymentRowValue paymentRow(const PaymentInput& in) const { return PaymentRowFor(in); }
     // The header's party column: ID_FOUR on the supplier side, ID_CLIENT otherwise.
-    QString partyColumn() const {
-        return m_cfg.supplierSide ? QStringLiteral("ID_FOUR") : QStringLiteral("ID_CLIENT");
-    }
+    QString partyColumn() const { return m_cfg.supplierSide ? QStringLiteral("ID_FOUR") : QStringLiteral("ID_CLIENT"); }
     // Document rights: Own (may change this document) and change a saved one.
     virtual bool isOwnDocument() const { return true; }
     virtual bool mayChangeSaved() const { return true; }
@@ -388,6 +386,10 @@ protected:
     // The common guard of the line commands: DenyWrite without the write right;
     // true (a message shown) when this document's lines may not change.
     virtual bool lineWriteDenied();
+    // The shown document is the user's latest of this kind: he has one and
+    // none of his is newer. Read through the key, so that a large table is
+    // not scanned.
+    bool IsUsersLatestDocument(qint64 id);
     // The dialogs' view of the document (customer, payment mode, sign).
     virtual qint64 partyId() const { return m_row.value(partyColumn()).toLongLong(); }
     virtual int paymentModeForLines() const { return m_row.value(QStringLiteral("MP")).toInt(); }

@@ -418,21 +418,8 @@ bool TFrmFact::checkExtraHeader() {
     return true;
 }
 
-bool TFrmFact::IsLatestOfUser(qint64 id) {
-    // The user's latest document: he has one, and none of his is newer. Read
-    // through the key, so that a large table is not scanned.
-    fb::Query q(DM()->NARDEX,
-                QStringLiteral("SELECT (SELECT FIRST 1 1 FROM FENT WHERE USERID=:USERID), "
-                               "(SELECT FIRST 1 1 FROM FENT WHERE ID_FACT>:ID_FACT AND USERID=:USERID) "
-                               "FROM RDB$DATABASE"));
-    q.ParamByName(QStringLiteral("USERID")).AsString(WC().CurrentUserName);
-    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
-    q.Open();
-    return !q.FieldByIndex(0).IsNull() && q.FieldByIndex(1).IsNull();
-}
-
 void TFrmFact::afterShow() {
-    IsLatest = !hasDocument() || RightFactOldFV || IsLatestOfUser(IdFact);
+    IsLatest = !hasDocument() || RightFactOldFV || IsUsersLatestDocument(IdFact);
     ApplyEditState();
     updatePrintCommands();
 }

@@ -47,7 +47,6 @@ public:
 
     // Payment-mode rules on the header fields (every change of mode, every load).
     void ApplyPaymentMode();
-    bool IsLatestOfUser(qint64 id);
     void btnMajClientClick();
     void btnChaufClick();
     void btnDateEchClick();
