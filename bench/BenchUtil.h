@@ -16,7 +16,7 @@
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "platform/Money.h"
-#include "sales/DocValues.h"
+#include "documents/DocValues.h"
 #include "ui/Modal.h"
 #include "ui/UMsgBox.h"
 

@@ -30,7 +30,7 @@
 #include "core/WorkingContext.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
-#include "sales/DocModel.h"
+#include "documents/DocModel.h"
 #include "salesdocs/UBL.h"
 #include "ui/Modal.h"
 #include "ui/UDBGrid.h"
@@ -249,10 +249,11 @@ int main(int argc, char** argv) {
                     tAfter, tAfterBare, rows, tAfter / tAfterBare);
         {
             // The header's HT is the sum of the grid's discounted line amounts.
-            fb::Query q(dm.NARDEX,
-                        QStringLiteral("SELECT E.MTHT, (SELECT SUM(TRUNC(D.QTE * D.P_UNIT * (100 - D.REMISE) / 100, 2)) "
-                                       "FROM FDET_L D WHERE D.ID_FACT=E.ID_FACT AND D.CTL='1') FROM FENT_L E "
-                                       "WHERE E.ID_FACT=:ID"));
+            fb::Query q(
+                dm.NARDEX,
+                QStringLiteral("SELECT E.MTHT, (SELECT SUM(TRUNC(D.QTE * D.P_UNIT * (100 - D.REMISE) / 100, 2)) "
+                               "FROM FDET_L D WHERE D.ID_FACT=E.ID_FACT AND D.CTL='1') FROM FENT_L E "
+                               "WHERE E.ID_FACT=:ID"));
             q.ParamByName(QStringLiteral("ID")).AsInteger(kBigId);
             q.Open();
             std::printf("  header HT %s, the grid's line amounts add up to %s\n",

@@ -14,7 +14,7 @@
 #include "BenchUtil.h"
 #include "core/UDM.h"
 #include "core/USchema.h"
-#include "core/UTotFact.h"
+#include "documents/UTotFact.h"
 #include "core/WorkingContext.h"
 #include "fb/Connection.h"
 #include "fb/Error.h"

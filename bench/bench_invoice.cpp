@@ -30,7 +30,7 @@
 #include "core/WorkingContext.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
-#include "sales/DocModel.h"
+#include "documents/DocModel.h"
 #include "sales/UFact.h"
 #include "ui/UDBGrid.h"
 #include "ui/UMsgBox.h"

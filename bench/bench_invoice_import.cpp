@@ -26,7 +26,7 @@
 #include "core/WorkingContext.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
-#include "sales/DocValues.h"
+#include "documents/DocValues.h"
 #include "sales/UFact.h"
 #include "ui/Modal.h"
 #include "ui/UMsgBox.h"

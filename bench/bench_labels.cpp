@@ -2,10 +2,10 @@
 //
 //   bench_labels [small] [large]     (default 500 and 5000 shelf labels)
 //
-// 1. Shelf labels on A4 (three across, the designation fitted to its box) for
+// Shelf labels on A4 (three across, the designation fitted to its box) for
 //    `small` and for `large` article rows: the large run must stay within 10.5
 //    times the small one.
-// 2. A4 barcode sheets of many copies of one label: how many symbols zint was
+// A4 barcode sheets of many copies of one label: how many symbols zint was
 //    asked for.
 #include <QApplication>
 #include <QElapsedTimer>

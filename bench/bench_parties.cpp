@@ -2,11 +2,11 @@
 //
 //   bench_parties [runs]      (default 3 runs; medians)
 //
-// 1. The recomputation of every customer's points (5,000 customers, 200,000
+// The recomputation of every customer's points (5,000 customers, 200,000
 //    till-ticket lines over 100,000 articles) through the window's routine,
 //    beside the bare SQL aggregates it needs (ticket turnover, bonuses, the
 //    customers): the routine should stay within 1.5 times the aggregates.
-// 2. The global client-price grid: the first screen after a move to another
+// The global client-price grid: the first screen after a move to another
 //    customer, on 1,000 and on 100,000 articles (the same time is expected).
 #include <QApplication>
 #include <QElapsedTimer>

@@ -28,7 +28,7 @@
 #include "fb/Query.h"
 #include "purchasing/UHA.h"
 #include "purchasing/UHA_ImportBC.h"
-#include "sales/DocValues.h"
+#include "documents/DocValues.h"
 #include "ui/Modal.h"
 #include "ui/UMsgBox.h"
 

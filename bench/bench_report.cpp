@@ -2,9 +2,9 @@
 //
 //   bench_report [invoice lines]     (default 4500 lines: about 100 pages)
 //
-// 1. An A4 invoice of many lines to PDF through its layout, beside the time of
+// An A4 invoice of many lines to PDF through its layout, beside the time of
 //    its queries plus painting the same items straight into a QPdfWriter.
-// 2. Time to page 1 in the preview for a 5-page and a 500-page grid printout.
+// Time to page 1 in the preview for a 5-page and a 500-page grid printout.
 //    The pages keep their items (no page is kept as an image).
 #include <QApplication>
 #include <QElapsedTimer>

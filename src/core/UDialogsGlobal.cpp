@@ -5,12 +5,10 @@
 #include "ui/Modal.h"
 #include "core/UAwalProto.h"
 #include "core/UShowExer.h"
-#include "core/UTotFact.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
 #include "platform/Busy.h"
 
-void ShowRunningTotal(Money amount) { RunningTotalWindow(true)->showAmount(amount); }
 
 void ShowExerciseBanner() {
     if (!WC().ShowExerciseBannerOn) return;

@@ -342,7 +342,7 @@ bool TfrmMain::StartSession() {
     if (wc.ListRowLimit < 1) wc.ListRowLimit = 500;
     if (wc.AmountDecimals < 2) wc.AmountDecimals = 2;
 
-    // 4. Background picture.
+    // Background picture.
     {
         IniFile ini(DossierIniFile());
         LoadBackgroundPicture(ini.ReadString(QStringLiteral("PARAMS"), QStringLiteral("IMAGE")));
@@ -374,7 +374,7 @@ bool TfrmMain::StartSession() {
         return false;
     }
 
-    // 8. Shortcuts on; the user and the database in the status bar.
+    // Shortcuts on; the user and the database in the status bar.
     SetShortcutsEnabled(true);
     SetStatusPanelText(4, wc.CurrentUserName);
     SetStatusPanelText(7, wc.DatabaseName);
@@ -547,7 +547,7 @@ void TfrmMain::Disconnect_TimerTimer() {
 
 void TfrmMain::closeEvent(QCloseEvent* e) {
     WorkingContext& wc = WC();
-    // 1. [PARAM] of the program NARDEX.INI.
+    // [PARAM] of the program NARDEX.INI.
     WriteParamSection();
     TDM* dm = DM();
     const bool connected = wc.DbConnected && dm && dm->NARDEX.IsOpen();
@@ -575,7 +575,7 @@ void TfrmMain::closeEvent(QCloseEvent* e) {
     }
     m_closing = true;
     SetShortcutsEnabled(false);
-    // 4. The log-off record, then the connection.
+    // The log-off record, then the connection.
     if (connected) {
         // Asked to end by a signal: what a step left uncommitted goes, it is
         // not saved by the log-off's own commit.

@@ -692,7 +692,7 @@ void TfrmMain::ApplyRights() {
     auto hideUnless = [this](const QString& name, bool condition) {
         if (QAction* a = MenuItem(name)) a->setVisible(a->isVisible() && condition);
     };
-    // 3. Till mode, depots.
+    // Till mode, depots.
     for (QAction* a : items)
         if (Tag(a) == 300) a->setVisible(false);
     hideUnless(kObjTill, wc.OptTarvo);
@@ -701,7 +701,7 @@ void TfrmMain::ApplyRights() {
     hideUnless(kObjTransfers, wc.MultiDepot);
     // "Quotas par client" (mnQuota_Clt) is not forced visible: like every item it
     // follows the user's rights, or a user denied the quotas would still reach them.
-    // 4. Supervisor-only items.
+    // Supervisor-only items.
     for (QAction* a : items)
         if (Tag(a) == 200) a->setVisible(wc.IsSupervisor);
     for (QLatin1String n : {kObjMEP, kObjCreditVoucher})

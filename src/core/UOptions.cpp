@@ -511,21 +511,21 @@ bool TfrmOptions::btnOkClick() {
         return false;
     };
 
-    // 1. The stamp-duty formula, tried on sample amounts.
+    // The stamp-duty formula, tried on sample amounts.
     const QString formula = edFormule->text().trimmed();
     edFormule->setText(formula);
     if (!formula.isEmpty() && EvalStampFormula(formula, kSampleAmounts) == QLatin1String("E"))
         return refuse(edFormule,
                       QStringLiteral("La formule de calcul du timbre est incorrecte ! \r"
                                      "Veuillez la revoir SVP."));
-    // 2. The default payment mode.
+    // The default payment mode.
     if (cmbMP->currentIndex() < 0)
         return refuse(cmbMP, QStringLiteral("Le mode de paiement par défaut est incorret !"));
-    // 3. Documents listed.
+    // Documents listed.
     const std::optional<Money> pieces = NumericValue(edNbPiece);
     if (!pieces) return refuse(edNbPiece, QStringLiteral("Le Nbre de pièces à afficher doit être numérique !"));
     int listRows = *pieces < Money(1) ? 1 : *pieces > Money(1000000000) ? 1000000000 : int(pieces->integerPart());
-    // 4. Decimals.
+    // Decimals.
     bool okDec = false, okTmb = false;
     const int decimals = NumericInt(edNbDecimals, &okDec);
     if (!okDec || decimals < 0 || decimals > 4)
@@ -533,7 +533,7 @@ bool TfrmOptions::btnOkClick() {
     const int stampDecimals = NumericInt(edNbDecTmb, &okTmb);
     if (!okTmb || stampDecimals < 0 || stampDecimals > 4)
         return refuse(edNbDecTmb, QStringLiteral("Le Nombre de décimales doit être compris entre 0 et 4 !"));
-    // 5. Label sizes.
+    // Label sizes.
     bool ok = false;
     const std::optional<Money> widthValue = NumericValue(edEtiqWidth);
     if (!widthValue) return refuse(edEtiqWidth, QStringLiteral("La longueur de l'étiquette est incorrecte !"));
@@ -661,7 +661,7 @@ bool TfrmOptions::btnOkClick() {
     m_storedLogo = LogoFileName;
     m_pendingLogoSource.clear();
 
-    // 8. The session's copy.
+    // The session's copy.
     m_settings = s;
     WC().dossier() = s;
     done(mrOk);

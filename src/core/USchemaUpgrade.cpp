@@ -830,19 +830,19 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     const QString zero = QStringLiteral("0");
     const QString empty = QStringLiteral("''");
 
-    u.createTable(QStringLiteral("T_QUOTA_CLT")); // 1
+    u.createTable(QStringLiteral("T_QUOTA_CLT"));
     u.addColumn(QStringLiteral("FFR"), QStringLiteral("CODE_CLT CHAR_10"));
     // The domain is not null: existing orders get -1 (no driver), and the
     // column then keeps no default, as in a new database.
     u.block({QStringLiteral("ALTER TABLE FENT_C ADD ID_CHAUF ID_INTEGER DEFAULT -1"), kCommit,
              QStringLiteral("ALTER TABLE FENT_C ALTER ID_CHAUF DROP DEFAULT"), kCommit});
     u.addColumn(QStringLiteral("FENT_C"), QStringLiteral("MATRICULE CHAR_20"));
-    u.addColumn(QStringLiteral("FENT"), QStringLiteral("DELAI_PMT SMALLINT"), zero); // 5
+    u.addColumn(QStringLiteral("FENT"), QStringLiteral("DELAI_PMT SMALLINT"), zero);
     u.addColumn(QStringLiteral("FENT_XT"), QStringLiteral("DELAI_PMT SMALLINT"), zero);
     u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("DELAI_PMT SMALLINT"), zero);
     u.createTable(QStringLiteral("FENT_C_CLT"));
     u.createTable(QStringLiteral("FDET_C_CLT"));
-    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("PRINT_TEL SMALLINT"), zero); // 10
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("PRINT_TEL SMALLINT"), zero);
     u.addColumn(QStringLiteral("FCL"), QStringLiteral("ACTIVITE CHAR_60"));
     u.block({QStringLiteral("ALTER TABLE FENT ADD TYPE_REM CHAR_1"), kCommit,
              QStringLiteral("UPDATE FENT SET TYPE_REM = 'G' WHERE REMISE = MTREMISE"),
@@ -863,7 +863,7 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
         u.commit();
     }
 
-    u.createTable(QStringLiteral("T_SMALL_GOND")); // 15
+    u.createTable(QStringLiteral("T_SMALL_GOND"));
     u.catalogue(69);
     {
         fb::Query q(c, QStringLiteral("UPDATE RAPPORT SET TITRE = :TITRE WHERE NO_RAPPORT = :NO_RAPPORT"));
@@ -874,7 +874,7 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     }
     u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("REM_GLOB_MT ID_SMALLINT"), zero);
     u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("PRINT_PACK_B ID_SMALLINT"), QStringLiteral("1"));
-    u.createTable(QStringLiteral("FENT_TR_ATT")); // 20
+    u.createTable(QStringLiteral("FENT_TR_ATT"));
     u.createTable(QStringLiteral("FDET_TR_ATT"));
     u.addColumn(QStringLiteral("FENT_H"), QStringLiteral("MT_VERSE DEC_15_2"), zero);
     u.createTable(QStringLiteral("FDET_PC"));
@@ -882,7 +882,7 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     u.createTable(QStringLiteral("T_CA_CLIENT"));
     u.addColumn(QStringLiteral("FENT_EMB_CL"), QStringLiteral("NOFACT CHAR_5"), QStringLiteral("ID_FACT"));
     u.addColumn(QStringLiteral("FENT_EMB_FR"), QStringLiteral("NOFACT CHAR_5"),
-                QStringLiteral("LPAD(TRIM(ID_FACT), 5, '0')")); // 25
+                QStringLiteral("LPAD(TRIM(ID_FACT), 5, '0')"));
     u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("ENABLE_REM_TARVO ID_SMALLINT"), zero);
     u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("REM_TARVO DEC_15_2"), zero);
     u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("MODIFY_PX_IN_TARVO ID_SMALLINT"), zero);
@@ -890,18 +890,18 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("CA_POINT DEC_15_2"), zero);
     u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("APPLY_REM_AUTO ID_SMALLINT"), zero);
     u.addColumn(QStringLiteral("FENT_CS"), QStringLiteral("MT_REM DEC_15_2"), zero);
-    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("VAL_POINT DEC_15_2"), zero); // 30
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("VAL_POINT DEC_15_2"), zero);
     u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("MIN_BONUS DEC_15_2"), zero);
     u.addColumn(QStringLiteral("FART"), QStringLiteral("NOT_FIDEL ID_SMALLINT"), zero);
     u.addColumn(QStringLiteral("FCL"), QStringLiteral("CODE_B CHAR_20"), empty);
     u.addColumn(QStringLiteral("FCL"), QStringLiteral("NB_POINT DEC_15_2"), zero);
     u.addColumn(QStringLiteral("FART"), QStringLiteral("COLOR_FOND \"INTEGER\""));
-    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("TYPE_TICKET ID_SMALLINT"), zero); // 35
+    u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("TYPE_TICKET ID_SMALLINT"), zero);
     u.catalogue(68);
     u.block({QStringLiteral("CREATE INDEX IDX_DESIG ON FART (DESIG)"), kCommit});
     u.addColumn(QStringLiteral("FART"), QStringLiteral("COLOR_TEXT \"INTEGER\""));
     u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("DATE_OPENED DATE_1"));
-    u.addColumn(QStringLiteral("FENT_P"), QStringLiteral("VAL_OFFRE CHAR_100")); // 40
+    u.addColumn(QStringLiteral("FENT_P"), QStringLiteral("VAL_OFFRE CHAR_100"));
     u.addColumn(QStringLiteral("FENT_P"), QStringLiteral("MOD_PMT CHAR_100"));
     u.catalogue(67);
     u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("ID_DEPOT_DEF ID_SMALLINT"), QStringLiteral("-1"));
@@ -910,7 +910,7 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     u.addColumn(QStringLiteral("FENT"), QStringLiteral("PRINT_B_CHRG ID_SMALLINT"), QStringLiteral("1"));
     u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("USE_NO_SERIE ID_SMALLINT"), zero);
 
-    if (!u.tableExists(QStringLiteral("T_NO_SERIE"))) { // 45
+    if (!u.tableExists(QStringLiteral("T_NO_SERIE"))) {
         u.createTable(QStringLiteral("T_NO_SERIE"));
         u.block({QStringLiteral("ALTER TABLE T_NO_SERIE ADD CONSTRAINT PK_T_NO_SERIE "
                                 "PRIMARY KEY (ID_FACT, TYPE_ID, NO_SERIE)"),
@@ -938,7 +938,7 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     u.catalogue(64);
     u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("PRINT_TVA ID_SMALLINT"), QStringLiteral("1"));
     u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("PRINT_REM ID_SMALLINT"), QStringLiteral("1"));
-    { // 55
+    {
         fb::Query q(c,
                     QStringLiteral("UPDATE RAPPORT SET NO_RAPPORT = :NO_RAPPORT WHERE GROUPE_ID = :GROUPE_ID "
                                    "AND CODE = :CODE AND TITRE = :TITRE"));
@@ -955,7 +955,7 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     u.addColumnWithDefault(QStringLiteral("T_VENDORS"), QStringLiteral("IS_BLOQUED"), QStringLiteral("ID_SMALLINT"),
                            zero);
     u.addColumn(QStringLiteral("T_PRET"), QStringLiteral("TIME_P HOUR_1"));
-    for (const char* col : {"QT_EMB", "QT_P", "QT_R"}) // 60
+    for (const char* col : {"QT_EMB", "QT_P", "QT_R"})
         u.alterColumnType(QStringLiteral("CONSIGNE"), QLatin1String(col), QStringLiteral("\"INTEGER\""));
     u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("DEC_CRD_MAX ID_SMALLINT_NOT_NULL DEFAULT 2"));
     u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("DEFAULT_MP ID_SMALLINT_NOT_NULL DEFAULT 2"));
@@ -974,13 +974,13 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
              creationStatement(QStringLiteral("TRIGGER"), QStringLiteral("T_RACCOURCIS_BIUD0")),
              creationStatement(QStringLiteral("TRIGGER"), QStringLiteral("T_RACCOURCIS_AIUD0")), kCommit});
     u.addColumnWithDefault(QStringLiteral("FART"), QStringLiteral("VISIBLE"), QStringLiteral("ID_SMALLINT"),
-                           QStringLiteral("1")); // 65
+                           QStringLiteral("1"));
     u.addColumnWithDefault(QStringLiteral("FART"), QStringLiteral("TO_EXPORT"), QStringLiteral("ID_SMALLINT"), zero);
     u.alterColumnType(QStringLiteral("FCL"), QStringLiteral("NOM"), QStringLiteral("CHAR_300"));
     u.addColumn(QStringLiteral("FENT"), QStringLiteral("DATE_ECH DATE_1"));
     u.createTableAndGenerator(QStringLiteral("T_OTHER_PRICE"), QStringLiteral("GEN_ID_PRICE"));
     u.createTableAndGenerator(QStringLiteral("T_PROMO"), QStringLiteral("GEN_ID_PROMO"));
-    u.createTableAndGenerator(QStringLiteral("T_PRET"), QStringLiteral("GEN_ID_PRET")); // 70
+    u.createTableAndGenerator(QStringLiteral("T_PRET"), QStringLiteral("GEN_ID_PRET"));
     u.createTableAndGenerator(QStringLiteral("T_TIERS"), QStringLiteral("GEN_ID_TIERS"));
 
     if (!u.catalogueRowExists(62)) {

@@ -31,6 +31,5 @@ void SetPanelEditable(QWidget* panel, bool editable);
 void RunCalculator();
 
 // --- small windows (their dialogs live in their own units) ---
-void ShowRunningTotal(Money amount);
 void ShowExerciseBanner();
 bool AskProgramPassword();

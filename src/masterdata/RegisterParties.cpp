@@ -1,7 +1,7 @@
 #include "masterdata/RegisterParties.h"
 
 #include "core/MenuRegistry.h"
-#include "core/UFilterFact.h"
+#include "documents/UFilterFact.h"
 #include "masterdata/UListClient.h"
 #include "masterdata/UListFour.h"
 #include "masterdata/UPvClient.h"

@@ -11,15 +11,17 @@
 #include <QVBoxLayout>
 
 #include "core/UDM.h"
+#include "documents/DocOpeners.h"
 #include "fb/Query.h"
 #include "platform/Format.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
 
-std::function<void(int, QWidget*)> TfrmGetNoSerie::OpenPurchase;
-std::function<void(int, QWidget*)> TfrmGetNoSerie::OpenSale;
 
 namespace {
+
+const QString kPurchaseHeader = QStringLiteral("FENT_H");
+const QString kSaleHeader = QStringLiteral("FENT");
 
 QGroupBox* resultBlock(QWidget* parent, const QString& title, const QString& partyCaption, QLabel*& no, QLabel*& date,
                        QLabel*& party, const char* names[3]) {
@@ -131,7 +133,7 @@ void TfrmGetNoSerie::Search() {
         (purchase ? lFour : lClient)->setText(DM()->PartyName(purchase, party));
         (purchase ? PurchaseId : SaleId) = id;
     }
-    const bool p = PurchaseId >= 0 && bool(OpenPurchase), s = SaleId >= 0 && bool(OpenSale);
+    const bool p = PurchaseId >= 0 && HasDocOpener(kPurchaseHeader), s = SaleId >= 0 && HasDocOpener(kSaleHeader);
     btnShowPurchase->setEnabled(p);
     mnShowPurchase->setEnabled(p);
     btnShowSale->setEnabled(s);
@@ -139,9 +141,9 @@ void TfrmGetNoSerie::Search() {
 }
 
 void TfrmGetNoSerie::ShowPurchase() {
-    if (PurchaseId >= 0 && OpenPurchase) OpenPurchase(PurchaseId, this);
+    if (PurchaseId >= 0) OpenDocumentOf(kPurchaseHeader, this, PurchaseId);
 }
 
 void TfrmGetNoSerie::ShowSale() {
-    if (SaleId >= 0 && OpenSale) OpenSale(SaleId, this);
+    if (SaleId >= 0) OpenDocumentOf(kSaleHeader, this, SaleId);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // "Localiser un n° de série": finds a serial number in T_NO_SERIE and shows the
 // purchase and the sale that hold it, each openable in its editor. The editors
-// belong to the purchase and sales windows: they register how to open a
-// document (OpenPurchase, OpenSale); unregistered, the display commands stay off.
+// belong to the purchase and sales windows, which register their openers
+// (documents/DocOpeners.h); unregistered, the display commands stay off.
 #include <QDialog>
 #include <functional>
 
@@ -16,11 +16,6 @@ class TfrmGetNoSerie : public QDialog {
 public:
     explicit TfrmGetNoSerie(QWidget* parent = nullptr);
     ~TfrmGetNoSerie() override;
-
-    // How the program opens a purchase invoice (FENT_H) and a sales invoice
-    // (FENT) by their ID_FACT, modally.
-    static std::function<void(int idFact, QWidget* parent)> OpenPurchase;
-    static std::function<void(int idFact, QWidget* parent)> OpenSale;
 
     QLineEdit* edNoSerie;
     QPushButton* btnSearch;

@@ -1,11 +1,11 @@
 #pragma once
 // The hand-over protocol of every printed document, as a C++ contract:
 //
-//   auto frm = std::make_unique<TfrmRptFact>();   // 1. create the layout
-//   frm->IdFact = id;                             // 2. set its public fields
+//   auto frm = std::make_unique<TfrmRptFact>();   // create the layout,
+//   frm->IdFact = id;                             // set its public fields,
 //   frm->HeaderTable = "FENT"; frm->DetailTable = "FDET";
-//   frm->Preview(this);                           // 3. modal preview (or Print / WritePdf)
-//                                                 // 4. freed when frm goes out of scope
+//   frm->Preview(this);                           // show it (or Print / WritePdf);
+//                                                 // it is freed at the end of the scope
 //
 // The layout reads everything else from the database and the settings. Its
 // report regenerates for every output; tests take Pages() without a window.
@@ -28,7 +28,7 @@ public:
     report::Report& Report() { return m_report; }
     // One generation (all hooks run); for tests and the command line.
     report::ReportPages Pages() { return m_report.generate(); }
-    // The modal preview of Part "preview": returns when it closes.
+    // The modal preview: returns when it closes.
     void Preview(QWidget* owner = nullptr);
     // Direct printing on the printer named (empty or "-1": the default one).
     bool Print(const QString& printerName = QString(), int copies = 1);

@@ -5,7 +5,7 @@
 // reads the voucher from its Paradox table files, chosen by comparing the
 // number (core/OldVouchers.h).
 #include <vector>
-#include "core/OldVouchers.h"
+#include "documents/OldVouchers.h"
 #include "printing/RollTicket.h"
 #include "printing/RptLayout.h"
 

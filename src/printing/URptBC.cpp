@@ -146,9 +146,7 @@ bool TOrderLayout::SetField(const QString& name, const QString& value) {
     return TRptLayout::SetField(name, value);
 }
 
-bool TOrderLayout::DocumentExists() {
-    return DocumentHeaderExists(headerTable(), IdFact);
-}
+bool TOrderLayout::DocumentExists() { return DocumentHeaderExists(headerTable(), IdFact); }
 
 void TOrderLayout::buildTitle() {
     bdTitle = m_report.addBand(BandKind::Title, 331, QStringLiteral("bdTitle"));

@@ -71,9 +71,7 @@ bool TfrmRptBC_Client::SetField(const QString& name, const QString& value) {
     return TRptLayout::SetField(name, value);
 }
 
-bool TfrmRptBC_Client::DocumentExists() {
-    return DocumentHeaderExists(QStringLiteral("FENT_C_CLT"), IdFact);
-}
+bool TfrmRptBC_Client::DocumentExists() { return DocumentHeaderExists(QStringLiteral("FENT_C_CLT"), IdFact); }
 
 void TfrmRptBC_Client::buildTitle() {
     bdTitle = m_report.addBand(BandKind::Title, 331, QStringLiteral("bdTitle"));

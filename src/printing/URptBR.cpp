@@ -67,9 +67,7 @@ bool TfrmRptBR::SetField(const QString& name, const QString& value) {
     return TRptLayout::SetField(name, value);
 }
 
-bool TfrmRptBR::DocumentExists() {
-    return DocumentHeaderExists(QStringLiteral("FENT_H"), IdFact);
-}
+bool TfrmRptBR::DocumentExists() { return DocumentHeaderExists(QStringLiteral("FENT_H"), IdFact); }
 
 void TfrmRptBR::RptBRBeforePrint() {
     m_lineCounter = 0;

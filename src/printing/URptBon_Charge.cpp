@@ -23,9 +23,7 @@ QString QtyText(Money q) {
     return MoneyText(q).trimmed();
 }
 
-bool invoiceExists(qint64 id) {
-    return DocumentHeaderExists(QStringLiteral("FENT"), id);
-}
+bool invoiceExists(qint64 id) { return DocumentHeaderExists(QStringLiteral("FENT"), id); }
 } // namespace
 
 bool LoadingNoteFields::set(const QString& name, const QString& value) {

@@ -223,9 +223,9 @@ void TfrmRptFact::sizeRules(double height) {
 void TfrmRptFact::rptFactBeforePrint() {
     checkTables();
     const WorkingContext& wc = WC();
-    // 1. logo
+    // Logo
     m_logo = LoadLogo();
-    // 2. footer and running state
+    // Footer and running state
     pgFooter->enabled = true;
     (*pgFooter)[QStringLiteral("lVersion")].text = QStringLiteral("Nardex ") + wc.AppVersion;
     m_lineCounter = 0;
@@ -233,20 +233,20 @@ void TfrmRptFact::rptFactBeforePrint() {
     m_weight = Money();
     m_vat.clear();
     m_headerLeftText.clear();
-    // 3. pack column
+    // Pack column
     m_packColumn = wc.UsePack && wc.PrintPackOnSlip;
     (*bdTitle)[QStringLiteral("cColis")].visible = m_packColumn;
     (*DetailBand)[QStringLiteral("dbColis")].visible = m_packColumn;
     (*DetailBand)[QStringLiteral("dbDesig")].rect.setWidth(m_packColumn ? 308 : 358);
     (*bdTitle)[QStringLiteral("cDesig")].rect.setWidth(m_packColumn ? 308 : 358);
-    // 4. column rules
+    // Column rules
     for (double x : HeaderRules)
         (*bdTitle)[QStringLiteral("hRule%1").arg(int(x))].visible =
             wc.PrintVertLines && (x != PackRuleX || m_packColumn);
     for (double x : DetailRules)
         (*DetailBand)[QStringLiteral("dRule%1").arg(int(x))].visible =
             wc.PrintVertLines && (x != PackRuleX || m_packColumn);
-    // 5. summary height, row height by line count
+    // Summary height, row height by line count
     bdSummary->height = 190;
     qDet->query().SetSQL(
         QStringLiteral("SELECT ID_FACT, A.ID_ART,  NUM, A.DESIG AS DESIG_DET, QTE, "
@@ -258,7 +258,7 @@ void TfrmRptFact::rptFactBeforePrint() {
     qDet->query().ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
     qDet->load();
     m_rowHeight = InvoiceRowHeight(qDet->rowCount());
-    // 6. header and customer
+    // Header and customer
     qEnt->query().SetSQL(
         QStringLiteral("SELECT ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT,        MP, BNQ, CHQ, REMISE, MTHT, "
                        "MTTVA, MTREMISE,        DELAI_PMT, DATE_ECH, MT_VERSE, AVOIR, MTTMB, NB, ID_CHAUF FROM ") +
@@ -286,7 +286,7 @@ void TfrmRptFact::rptFactBeforePrint() {
         }
         qClient.Close();
     }
-    // 7. the lines are the detail's rows
+    // The lines are the detail's rows
     m_report.source = qDet.get();
 }
 
@@ -326,7 +326,6 @@ void TfrmRptFact::DetailBandBeforePrint(Band& b) {
     Element& rem = b[QStringLiteral("dbRem")];
     Element& tva = b[QStringLiteral("dbTVA")];
     Element& total = b[QStringLiteral("dbTotal")];
-    // 1.
     colis.text.clear();
     b.height = m_rowHeight;
     desig.rect.moveTop(qte.rect.top());
@@ -338,7 +337,7 @@ void TfrmRptFact::DetailBandBeforePrint(Band& b) {
     desig.align = Qt::AlignLeft | Qt::AlignTop;
     desig.rect.setLeft(30);
     desig.rect.setWidth(m_packColumn ? 308 : 358);
-    // 2. visibility by line kind
+    // Visibility by line kind
     const QString ctl = qDet->str(QStringLiteral("CTL")).trimmed();
     const bool article = ctl == QLatin1String("1");
     const bool textLine = ctl == QLatin1String("2");
@@ -350,7 +349,6 @@ void TfrmRptFact::DetailBandBeforePrint(Band& b) {
     desig.text.clear();
     total.text.clear();
     if (subTotal) {
-        // 3.
         desig.text = qDet->str(QStringLiteral("DESIG_DET")).trimmed();
         total.text = MoneyText(DM()->SubTotalAbove(DetailTable, IdFact, int(qDet->integer(QStringLiteral("NUM")))));
         for (Element* e : {&desig, &total}) {
@@ -361,17 +359,16 @@ void TfrmRptFact::DetailBandBeforePrint(Band& b) {
         }
         b.height = 30;
     } else if (textLine) {
-        // 4.
         desig.text = qDet->str(QStringLiteral("DESIG_DET")).trimmed();
         desig.font.setBold(true);
     } else if (article) {
-        // 5.1
+        // 1
         QString d = qDet->str(QStringLiteral("DESIG_DET")).trimmed();
         if (d.isEmpty()) d = qDet->str(QStringLiteral("DESIG_ART")).trimmed();
         desig.text = d;
         desig.font.setPointSizeF(9);
         if (ReportTextWidth(desig.font, d) > 300) desig.font.setPointSizeF(8);
-        // 5.2
+        // 2
         colis.text = QStringLiteral("--");
         Money lineAmount;
         if (!qDet->isNull(QStringLiteral("QTE"))) {
@@ -388,9 +385,9 @@ void TfrmRptFact::DetailBandBeforePrint(Band& b) {
                 if (size.isZero()) size = Money(1);
                 if (q >= size) colis.text = (q / size).toString() + QLatin1Char('x') + size.toString();
             }
-            // 5.3
+            // 3
             if (!(q * p).isZero()) m_vat.add(qDet->money(QStringLiteral("TVA")), net * q, lineAmount);
-            // 5.4
+            // 4
             ++m_lineCounter;
             no.text = QString::number(m_lineCounter);
             if (wc.PrintIntegerQty)
@@ -402,7 +399,7 @@ void TfrmRptFact::DetailBandBeforePrint(Band& b) {
             tva.text = MoneyText(qDet->money(QStringLiteral("TVA")));
             pu.text = MoneyText(p);
             total.text = MoneyText(lineAmount);
-            // 5.5
+            // 5
             m_weight += q * qDet->money(QStringLiteral("POIDS"));
         } else {
             ++m_lineCounter;
@@ -414,7 +411,7 @@ void TfrmRptFact::DetailBandBeforePrint(Band& b) {
             total.text = MoneyText(Money());
         }
     }
-    // 6. frame fill
+    // Frame fill
     m_frameHeight -= b.height;
     sizeRules(m_frameHeight);
 }
@@ -432,18 +429,16 @@ void TfrmRptFact::bdSummaryBeforePrint(Band& s) {
     const Money mttva = qEnt->money(QStringLiteral("MTTVA"));
     const Money mttmb = qEnt->money(QStringLiteral("MTTMB"));
     const QString mask = QStringLiteral("### ### ##0.00");
-    // 1.
     s[QStringLiteral("vHT")].text = FormatMask(QVariant::fromValue(mtht), mask);
     s[QStringLiteral("vRemise")].text = FormatMask(QVariant::fromValue(-mtremise), mask);
     s[QStringLiteral("vNet")].text = FormatMask(QVariant::fromValue(mtht - mtremise), mask);
     s[QStringLiteral("vTVA")].text = FormatMask(QVariant::fromValue(mttva), mask);
     s[QStringLiteral("vHuiles")].text = FormatMask(QVariant::fromValue(m_oilTax), mask);
     s[QStringLiteral("vTimbre")].text = FormatMask(QVariant::fromValue(mttmb), mask);
-    // 2.
     const Money toPay = mtht + mttva + mttmb - mtremise + m_oilTax;
     s[QStringLiteral("vAPayer")].text = MoneyText(toPay);
     s[QStringLiteral("lLettres")].text = AmountInWords(toPay);
-    // 3. due date
+    // Due date
     Element& lEch = s[QStringLiteral("lEcheance")];
     Element& vEch = s[QStringLiteral("vEcheance")];
     const QVariant dateEch = qEnt->field(QStringLiteral("DATE_ECH"));
@@ -455,14 +450,14 @@ void TfrmRptFact::bdSummaryBeforePrint(Band& s) {
         vEch.text = QString::number(delai) + QStringLiteral(" jours");
     }
     lEch.visible = !vEch.text.isEmpty();
-    // 4. visibility: the discount rows print whenever the discount is not zero
+    // Visibility: the discount rows print whenever the discount is not zero
     const bool discount = !mtremise.isZero();
     const bool stamp = !mttmb.isZero();
     const bool oil = !m_oilTax.isZero();
     for (const char* n : {"lTimbre", "vTimbre"}) s[QString::fromLatin1(n)].visible = stamp;
     for (const char* n : {"lHuiles", "vHuiles"}) s[QString::fromLatin1(n)].visible = oil;
     for (const char* n : {"lRemise", "vRemise", "lNet", "vNet"}) s[QString::fromLatin1(n)].visible = discount;
-    // 5. rows of the right column
+    // Rows of the right column
     auto row = [&](const char* cap, const char* val, double y) {
         s[QString::fromLatin1(cap)].rect.moveTop(y);
         s[QString::fromLatin1(val)].rect.moveTop(y);
@@ -486,14 +481,11 @@ void TfrmRptFact::bdSummaryBeforePrint(Band& s) {
     row("lTimbre", "vTimbre", T - 25);
     s[QStringLiteral("shpTotal")].rect.moveTop(T - 5);
     row("lAPayer", "vAPayer", T);
-    // 6.
     if (m_vat.tooManyRates())
         ErrorBox(QStringLiteral(
             "Le Nombre de taux de TVA dépasse le maximum de 5 !\rLa récap. de la TVA ne devrait pas être correcte."));
-    // 7. 8.
     VatTable vat = m_vat;
     vat.finish(qEnt->money(QStringLiteral("REMISE")));
-    // 9.
     for (int r = 0; r < 5; ++r) {
         const auto& slot = vat.slots()[r];
         const Money values[3] = {slot.base, slot.rate, slot.vat};
@@ -504,7 +496,7 @@ void TfrmRptFact::bdSummaryBeforePrint(Band& s) {
             v.text = slot.used() ? MoneyText(values[i]) : QString();
         }
     }
-    // 10. weight
+    // Weight
     const bool weight = !m_weight.isZero();
     for (const char* n : {"shpPoids", "lPoids", "vPoids"}) s[QString::fromLatin1(n)].visible = weight;
     s[QStringLiteral("vPoids")].text = MoneyText(m_weight) + QStringLiteral("KG");

@@ -64,9 +64,7 @@ bool TfrmRptPropCmd_CB::SetField(const QString& name, const QString& value) {
     return TRptLayout::SetField(name, value);
 }
 
-bool TfrmRptPropCmd_CB::DocumentExists() {
-    return DocumentHeaderExists(QStringLiteral("FENT_PC"), IdFact);
-}
+bool TfrmRptPropCmd_CB::DocumentExists() { return DocumentHeaderExists(QStringLiteral("FENT_PC"), IdFact); }
 
 void TfrmRptPropCmd_CB::buildPageHeader() {
     pgHeader = m_report.addBand(BandKind::PageHeader, 40, QStringLiteral("pgHeader"));

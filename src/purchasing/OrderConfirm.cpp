@@ -2,7 +2,7 @@
 
 #include "core/UDM.h"
 #include "fb/Query.h"
-#include "sales/DocModel.h"
+#include "documents/DocModel.h"
 
 qint64 ConfirmOrder(TDM& dm, const OrderConfirmation& in, QString* refusal) {
     QVariantMap v;

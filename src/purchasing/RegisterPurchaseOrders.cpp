@@ -3,7 +3,7 @@
 #include "core/MenuRegistry.h"
 #include "purchasing/UBC.h"
 #include "purchasing/UDProf.h"
-#include "sales/DocOpeners.h"
+#include "documents/DocOpeners.h"
 #include "ui/Modal.h"
 
 bool OpenPurchaseOrder(QWidget* parent, qint64 idFact) {

@@ -5,7 +5,7 @@
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
 #include "purchasing/UHA.h"
-#include "sales/DocOpeners.h"
+#include "documents/DocOpeners.h"
 #include "ui/Modal.h"
 
 bool OpenPurchase(QWidget* parent, qint64 id, int avoir) {

@@ -2,7 +2,7 @@
 
 #include "core/MenuRegistry.h"
 #include "purchasing/UFact_Avoir_F_FR.h"
-#include "sales/DocOpeners.h"
+#include "documents/DocOpeners.h"
 #include "ui/Modal.h"
 
 bool OpenSupplierCreditNote(QWidget* parent, qint64 id) {

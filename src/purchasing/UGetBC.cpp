@@ -14,8 +14,8 @@
 #include "fb/Query.h"
 #include "platform/Format.h"
 #include "printing/URptBC.h"
-#include "sales/DocOpeners.h"
-#include "sales/DocValues.h"
+#include "documents/DocOpeners.h"
+#include "documents/DocValues.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
 

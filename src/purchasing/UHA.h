@@ -18,7 +18,7 @@
 #include <QTime>
 #include <memory>
 #include "sales/DocumentEditor.h"
-#include "sales/PaymentRow.h"
+#include "documents/PaymentRow.h"
 
 class QCheckBox;
 class QComboBox;

@@ -14,9 +14,9 @@
 #include "platform/Busy.h"
 #include "purchasing/UGetBC.h"
 #include "purchasing/UHA.h"
-#include "sales/DocKinds.h"
-#include "sales/DocValues.h"
-#include "sales/LineStore.h"
+#include "documents/DocKinds.h"
+#include "documents/DocValues.h"
+#include "documents/LineStore.h"
 #include "ui/Modal.h"
 #include "ui/UMsgBox.h"
 

@@ -5,7 +5,7 @@
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
 #include "platform/Format.h"
-#include "sales/PaymentRow.h"
+#include "documents/PaymentRow.h"
 
 qint64 CounterClientId(fb::Connection& c) {
     fb::Query q(c, QStringLiteral("SELECT FIRST 1 ID_CLIENT FROM FCL WHERE NOM=:NOM ORDER BY ID_CLIENT"));

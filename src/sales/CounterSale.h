@@ -15,7 +15,7 @@
 #include <QTime>
 #include <functional>
 #include "platform/Money.h"
-#include "sales/DocTotals.h"
+#include "documents/DocTotals.h"
 
 class TDM;
 class QWidget;

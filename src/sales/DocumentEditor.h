@@ -63,9 +63,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include "sales/DocModel.h"
-#include "sales/DocTotals.h"
-#include "sales/PaymentRow.h"
+#include "documents/DocModel.h"
+#include "documents/DocTotals.h"
+#include "documents/PaymentRow.h"
 
 class QLabel;
 class QLineEdit;

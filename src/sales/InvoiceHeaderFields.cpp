@@ -10,7 +10,7 @@
 #include "core/UDM.h"
 #include "fb/Query.h"
 #include "masterdata/UListTable.h"
-#include "sales/DocTotals.h"
+#include "documents/DocTotals.h"
 #include "sales/DocumentEditor.h"
 #include "ui/UEditHelpers.h"
 #include "ui/UMsgBox.h"

@@ -6,7 +6,7 @@
 #include <QVariantMap>
 #include <functional>
 
-#include "sales/PaymentRow.h"
+#include "documents/PaymentRow.h"
 
 class DocumentEditor;
 class QCheckBox;

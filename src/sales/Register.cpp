@@ -2,7 +2,7 @@
 
 #include "core/MenuRegistry.h"
 #include "core/RightsObjects.h"
-#include "sales/DocOpeners.h"
+#include "documents/DocOpeners.h"
 #include "sales/UFact.h"
 #include "sales/UListFact.h"
 #include "sales/ULastPrice.h"

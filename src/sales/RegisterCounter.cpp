@@ -4,7 +4,7 @@
 #include "core/RightsObjects.h"
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
-#include "sales/DocOpeners.h"
+#include "documents/DocOpeners.h"
 #include "sales/UFact_V_Comptoir.h"
 #include "sales/UListFact.h"
 #include "ui/Modal.h"

@@ -12,7 +12,7 @@
 
 #include "core/WorkingContext.h"
 #include "platform/Format.h"
-#include "sales/DocTotals.h"
+#include "documents/DocTotals.h"
 
 bool WriteSheetCells(const SheetCells& m, const QString& fileName, QString* why) {
     if (why) why->clear();

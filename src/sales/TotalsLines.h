@@ -1,7 +1,7 @@
 #pragma once
 // The lines of an open line grid as the totals read them.
 #include <vector>
-#include "sales/DocTotals.h"
+#include "documents/DocTotals.h"
 
 class UQueryModel;
 

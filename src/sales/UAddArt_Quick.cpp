@@ -19,10 +19,10 @@
 #include "platform/Busy.h"
 #include "platform/Colors.h"
 #include "platform/Format.h"
-#include "sales/DocKinds.h"
-#include "sales/DocValues.h"
-#include "sales/LineChecks.h"
-#include "sales/LineWriter.h"
+#include "documents/DocKinds.h"
+#include "documents/DocValues.h"
+#include "documents/LineChecks.h"
+#include "documents/LineWriter.h"
 #include "ui/UDBGrid.h"
 #include "ui/UEditHelpers.h"
 #include "ui/UFormHelpers.h"
@@ -285,25 +285,25 @@ bool TfrmAddArt_Quick::runOk() {
     // The line as the invoice counts it: with VAT and oil tax, signed.
     const Money lineTotal = doc::LineTotal(price, quantity, Money(), vat, oil) * Money(Avoir);
 
-    // 1. Stock.
+    // Stock.
     if (CheckStock && Avoir == 1 && quantity > moneyOf(current("QT_ST")) &&
         MsgBox(QStringLiteral("La quantité en stock est insuffisante !\rVoulez-vous continuer ?"), mtConfirmation,
                mbYesNo) != mrYes) {
         edQte->setFocus();
         return false;
     }
-    // 2. Credit ceiling.
+    // Credit ceiling.
     doc::CreditCheck credit;
     if (!doc::CreditAllows(MP, Avoir, CreditMax, PartyBalance, lineTotal, credit)) {
         (edNbPack->isEnabled() ? static_cast<QWidget*>(edNbPack) : edQte)->setFocus();
         return false;
     }
-    // 3. Quota.
+    // Quota.
     if (Avoir == 1 && !doc::QuotaAllows(IdParty, idArt, quantity, Money(), title)) {
         edQte->setFocus();
         return false;
     }
-    // 4. Already in the invoice.
+    // Already in the invoice.
     {
         const doc::LineTable& t = doc::CheckedLineTable(DetailTable);
         fb::Query q(DM()->NARDEX,
@@ -321,7 +321,7 @@ bool TfrmAddArt_Quick::runOk() {
             return false;
         }
     }
-    // 5. The line: the only depot, else the default one.
+    // The line: the only depot, else the default one.
     int depot = wc.DefaultDepotId;
     {
         fb::Query q(DM()->NARDEX, QStringLiteral("SELECT ID_DEPOT FROM FDEPOT"));

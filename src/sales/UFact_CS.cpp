@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 #include "core/UDM.h"
 #include "core/UCalendar.h"
-#include "core/UFindFact.h"
+#include "documents/UFindFact.h"
 #include "core/UMain.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"

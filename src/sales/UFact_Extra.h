@@ -10,7 +10,7 @@
 // id), show modally. Nothing is read back.
 #include <QDialog>
 #include <QVariantMap>
-#include "sales/DocTotals.h"
+#include "documents/DocTotals.h"
 
 class QComboBox;
 class QLabel;

@@ -12,7 +12,7 @@
 #include "platform/Format.h"
 #include "printing/LayoutRequest.h"
 #include "printing/RptLayout.h"
-#include "sales/DocModel.h"
+#include "documents/DocModel.h"
 #include "sales/UFact.h"
 #include "sales/UFact_Extra.h"
 #include "ui/UEditHelpers.h"

@@ -22,7 +22,7 @@
 #include <QVBoxLayout>
 #include "core/UCalendar.h"
 #include "core/UDM.h"
-#include "core/UFindFact.h"
+#include "documents/UFindFact.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
@@ -33,9 +33,9 @@
 #include "printing/URptFact2A5.h"
 #include "printing/URptFact2A6.h"
 #include "sales/CounterSheet.h"
-#include "sales/DocModel.h"
-#include "sales/DocValues.h"
-#include "sales/PaymentRow.h"
+#include "documents/DocModel.h"
+#include "documents/DocValues.h"
+#include "documents/PaymentRow.h"
 #include "sales/UAddArt.h"
 #include "sales/UQte.h"
 #include "sales/UReglement.h"
@@ -713,7 +713,7 @@ bool TfrmFact_V_Comptoir::Save() {
             InfoBox(msg);
             field->setFocus();
         };
-        // 1. the number (a new sale's number is taken at the insert)
+        // The number (a new sale's number is taken at the insert)
         if (daily) {
             edNoFact1->setText(edNoFact1->text().trimmed());
             if (!insert && edNoFact1->text().isEmpty())
@@ -727,12 +727,12 @@ bool TfrmFact_V_Comptoir::Save() {
             if (!insert && NumberUsed(n))
                 return refuse(QStringLiteral("Ce N° de facture est déjà attribué !"), edNoFact);
         }
-        // 2. the date
+        // The date
         const QDate date = QDate::fromString(edDFact->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
         if (!date.isValid()) return refuse(QStringLiteral("La date facture est invalide !"), edDFact);
         if (date.year() != wc.ExerciseYear)
             return refuse(QStringLiteral("La date facture ne correspond pas à l'exercice en cours !"), edDFact);
-        // 3. a lower number dated later
+        // A lower number dated later
         if (!daily) {
             fb::Query q(DM()->NARDEX,
                         QStringLiteral("SELECT FIRST 1 NOFACT, DFACT FROM FENT WHERE NOFACT<:NOFACT AND DFACT>:DFACT "

@@ -15,7 +15,7 @@
 #include <functional>
 #include "platform/Money.h"
 #include "sales/CounterSale.h"
-#include "sales/DocTotals.h"
+#include "documents/DocTotals.h"
 
 class QAction;
 class QLabel;

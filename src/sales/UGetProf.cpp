@@ -13,7 +13,7 @@
 #include "core/UDM.h"
 #include "core/global.h"
 #include "fb/Query.h"
-#include "sales/DocValues.h"
+#include "documents/DocValues.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
 

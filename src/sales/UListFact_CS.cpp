@@ -10,7 +10,7 @@
 
 #include "core/UCalendar.h"
 #include "core/UDM.h"
-#include "core/UFilterFact.h"
+#include "documents/UFilterFact.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"

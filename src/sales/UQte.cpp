@@ -28,11 +28,11 @@
 #include "platform/Colors.h"
 #include "platform/Format.h"
 #include "platform/IniFile.h"
-#include "sales/DocKinds.h"
-#include "sales/DocValues.h"
+#include "documents/DocKinds.h"
+#include "documents/DocValues.h"
 #include "sales/LastPriceHook.h"
-#include "sales/LineChecks.h"
-#include "sales/LineWriter.h"
+#include "documents/LineChecks.h"
+#include "documents/LineWriter.h"
 #include "sales/UQte_Fields.h"
 #include "ui/Modal.h"
 #include "ui/UEditHelpers.h"
@@ -194,19 +194,19 @@ void TfrmQte::showEvent(QShowEvent* e) {
 
 void TfrmQte::prepareShow() {
     const WorkingContext& wc = WC();
-    // 1. Oil tax and designation.
+    // Oil tax and designation.
     m_lTxHuile->setVisible(true);
     edTxHuile->setVisible(true);
     edDesig->setVisible(wc.EditDesignation);
     lDesig->setVisible(!wc.EditDesignation);
     edDesig->setText(Desig);
-    // 2. Sign, sale price, pack size.
+    // Sign, sale price, pack size.
     Avoir = doc::NormalizedSign(Avoir);
     const bool purchase = DocKind == doc::KindPurchase;
     m_lPVente->setVisible(purchase);
     edPVente->setVisible(purchase);
     if (!(Cond > Money(0))) Cond = Money(1);
-    // 3. The values.
+    // The values.
     lEmballage->setText(Emballage);
     edNbPack->setValue(NbPack);
     edQte->setText(Qte.toString(std::clamp(wc.AmountDecimals, 0, 4)));
@@ -215,10 +215,10 @@ void TfrmQte::prepareShow() {
     edTva->setText(Tva.toString(2));
     edTxHuile->setText(TxHuile.toString(2));
     if (auto p = qtefields::PriceOf(cmbPrix->currentText())) m_price = *p;
-    // 4. Customer price windows.
+    // Customer price windows.
     btnPxVente->setEnabled(!doc::IsPurchaseSide(DocKind));
     btnPV->setEnabled(!doc::IsPurchaseSide(DocKind));
-    // 5. Expiry date.
+    // Expiry date.
     edDlc->clear();
     const bool dlcOn = purchase && IsPerissable;
     edDlc->setEnabled(dlcOn);
@@ -227,7 +227,7 @@ void TfrmQte::prepareShow() {
         edDlc->setText(FormatDate(Dlc));
         m_blink->start(800);
     }
-    // 6. Hidden boxes and the first total.
+    // Hidden boxes and the first total.
     if (DocKind != doc::KindQuoteRequest) {
         qtefields::LoadHideBoxes(QStringLiteral("QTE"), chkHideTva, chkHideRemise);
         applyHideBoxes();
@@ -238,9 +238,9 @@ void TfrmQte::prepareShow() {
             w->setEnabled(false);
         m_blink->stop();
     }
-    // 7. Change handlers.
+    // Change handlers.
     m_handlers = true;
-    // 8. Depots.
+    // Depots.
     const int depots = qtefields::FillDepots(cmbDepot);
     m_depotVisible = depots > 1 && doc::ChoosesDepot(DocKind);
     m_lDepot->setVisible(m_depotVisible);
@@ -254,7 +254,7 @@ void TfrmQte::prepareShow() {
         m_lDepot->hide();
         cmbDepot->hide();
     }
-    // 9. Expiry dates of the stock.
+    // Expiry dates of the stock.
     if (IsPerissable && Avoir == 1 && (DocKind == doc::KindSale || DocKind == doc::KindProForma)) {
         const QString dates = StockExpiryDates();
         lDlcList->setText(QStringLiteral("Dates de péremption en stock : ") + dates);
@@ -399,20 +399,16 @@ bool TfrmQte::runOk() {
     doc::CheckLineRight(RightObject);
     Avoir = doc::NormalizedSign(Avoir);
     const QString title = lDesig->text();
-    // 1.
     TxHuile = NumericAmount(edTxHuile);
-    // 2.
     const auto typed = qtefields::TypedQuantity(edQte);
     if (!typed) return false;
     const Money quantity = *typed;
-    // 3.
     if (!qtefields::TakeChosenDepot(m_depotVisible, cmbDepot, IdDepot)) return false;
-    // 4.
     const auto typedPrice = qtefields::TypedLinePrice(DocKind, cmbPrix);
     if (!typedPrice) return false;
     const Money price = *typedPrice;
     ComputeTotal();
-    // 5. Sales invoice.
+    // Sales invoice.
     doc::CreditCheck credit;
     if (DocKind == doc::KindSale) {
         if (!qtefields::SaleStockAllows(Avoir, QtSt, IdArt, IdDepot, quantity, OldQte, title, edQte)) return false;
@@ -431,7 +427,7 @@ bool TfrmQte::runOk() {
         }
         if (!qtefields::SaleQuotaAllows(Avoir, IdParty, IdArt, quantity, OldQte, title, edQte)) return false;
     }
-    // 6. Purchase invoice.
+    // Purchase invoice.
     QDate dlc;
     if (DocKind == doc::KindPurchase) {
         if (NumericAmount(edPVente) < Money(0)) {
@@ -441,7 +437,7 @@ bool TfrmQte::runOk() {
         }
         if (!qtefields::TypedExpiry(edDlc, dlc)) return false;
     }
-    // 7. Purchase price.
+    // Purchase price.
     if ((DocKind == doc::KindSale || DocKind == doc::KindDelivery || DocKind == doc::KindProForma) && PHa >= price &&
         MsgBox(QStringLiteral("Le prix de Vente est inférieur ou égal au prix d'Achat !\rVoulez-vous, tout de même, "
                               "facturer ?"),
@@ -450,7 +446,7 @@ bool TfrmQte::runOk() {
         return false;
     }
 
-    // 8. Writing.
+    // Writing.
     qtefields::LineEntry e = qtefields::EntryOf(*this, quantity, price, dlc);
     e.isNew = Mode == QLatin1String("I");
     e.num = Num;

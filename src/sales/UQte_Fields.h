@@ -9,7 +9,7 @@
 #include <QString>
 #include <optional>
 #include "platform/Money.h"
-#include "sales/LineWriter.h"
+#include "documents/LineWriter.h"
 #include "ui/UEditHelpers.h"
 
 class QCheckBox;

@@ -8,9 +8,9 @@
 #include "core/USession.h"
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
-#include "sales/DocModel.h"
-#include "sales/DocTotals.h"
-#include "sales/PaymentRow.h"
+#include "documents/DocModel.h"
+#include "documents/DocTotals.h"
+#include "documents/PaymentRow.h"
 #include "ui/UMsgBox.h"
 
 namespace {

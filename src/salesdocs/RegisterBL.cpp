@@ -1,6 +1,6 @@
 #include "salesdocs/RegisterBL.h"
 
-#include "sales/DocOpeners.h"
+#include "documents/DocOpeners.h"
 #include "salesdocs/UBL.h"
 
 void RegisterDeliveryNotesMenu() { RegisterDocOpener(QStringLiteral("FENT_L"), OpenDeliveryNote); }

@@ -2,7 +2,7 @@
 
 #include "core/MenuRegistry.h"
 #include "printing/URptFactProf.h"
-#include "sales/DocOpeners.h"
+#include "documents/DocOpeners.h"
 #include "sales/UGetProf.h"
 #include "salesdocs/UFactProf.h"
 #include "salesdocs/UFact_Avoir_F.h"

@@ -1,7 +1,7 @@
 #include "salesdocs/RegisterPropCmd.h"
 
 #include "core/MenuRegistry.h"
-#include "sales/DocOpeners.h"
+#include "documents/DocOpeners.h"
 #include "salesdocs/UPropCmd.h"
 #include "ui/Modal.h"
 

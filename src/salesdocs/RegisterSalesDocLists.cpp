@@ -3,7 +3,7 @@
 #include "core/CreditNoteTables.h"
 #include "core/MenuRegistry.h"
 #include "core/UDM.h"
-#include "sales/DocOpeners.h"
+#include "documents/DocOpeners.h"
 #include "salesdocs/UBC_Client.h"
 #include "salesdocs/UDocList.h"
 #include "ui/Modal.h"

@@ -12,7 +12,7 @@
 #include <QDialog>
 #include <memory>
 #include <optional>
-#include "core/OldVouchers.h"
+#include "documents/OldVouchers.h"
 
 class QComboBox;
 class QLabel;

@@ -10,7 +10,7 @@
 #include "core/UDM.h"
 #include "fb/Query.h"
 #include "printing/URptBC_Client.h"
-#include "sales/LineStore.h"
+#include "documents/LineStore.h"
 #include "sales/UInsertLib.h"
 #include "ui/Modal.h"
 #include "ui/UDBGrid.h"

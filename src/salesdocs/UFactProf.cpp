@@ -14,7 +14,7 @@
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
 #include "printing/URptFactProf.h"
-#include "sales/DocOpeners.h"
+#include "documents/DocOpeners.h"
 #include "salesdocs/ProformaConfirm.h"
 #include "ui/UDBGrid.h"
 #include "ui/UMsgBox.h"

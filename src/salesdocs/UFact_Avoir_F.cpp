@@ -10,7 +10,7 @@
 #include "core/WorkingContext.h"
 #include "platform/Format.h"
 #include "printing/URptFact_Avoir_F.h"
-#include "sales/PaymentRow.h"
+#include "documents/PaymentRow.h"
 #include "ui/UMsgBox.h"
 #include "salesdocs/DocExport.h"
 

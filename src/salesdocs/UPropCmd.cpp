@@ -12,7 +12,7 @@
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
 #include "printing/URptPropCmd_CB.h"
-#include "sales/DocKinds.h"
+#include "documents/DocKinds.h"
 #include "sales/UQte_Code_B.h"
 #include "ui/Modal.h"
 #include "ui/UDBGrid.h"

@@ -15,8 +15,9 @@ class LoginFooter : public SessionTest {};
 
 TEST_F(LoginFooter, ShowsTheWholeVersionAndALongPathElidedInTheMiddle) {
     // A dossier with a user: no first-run question before the login.
-    exec(QStringLiteral("INSERT INTO T_USERS (ID_USER, USER_ID, PW, ACCESS, IS_BLOQUED, NOM, PRENOM, TYPE_USER) "
-                        "VALUES (4, 'ALI', '', 0, 0, 'ALI', 'ALI', 1)"));
+    exec(
+        QStringLiteral("INSERT INTO T_USERS (ID_USER, USER_ID, PW, ACCESS, IS_BLOQUED, NOM, PRENOM, TYPE_USER) "
+                       "VALUES (4, 'ALI', '', 0, 0, 'ALI', 'ALI', 1)"));
     const QString savedName = WC().DatabaseName;
     const QString longName =
         QStringLiteral("/srv/nardex/donnees-de-la-societe-principale/archives/comptabilite/D01/D01_NARDEX_2026.FDB");

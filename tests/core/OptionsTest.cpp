@@ -259,8 +259,9 @@ TEST_F(Options, NumbersTypedWithADecimalCommaAreSavedExactly) {
     });
     EXPECT_EQ(r, mrOk);
     ASSERT_EQ(box.calls.size(), 2u);
-    EXPECT_EQ(box.calls[0].text, QStringLiteral("Le nombre a déjà un séparateur décimal : une seule virgule (ou un "
-                                                "seul point) est acceptée !"));
+    EXPECT_EQ(box.calls[0].text,
+              QStringLiteral("Le nombre a déjà un séparateur décimal : une seule virgule (ou un "
+                             "seul point) est acceptée !"));
     EXPECT_EQ(box.calls[1].text, QStringLiteral("Ce champ n'accepte que des nombres entiers, sans virgule ni point !"));
     EXPECT_EQ(param(QStringLiteral("DEF_TVA")), QStringLiteral("12.5"));
     EXPECT_EQ(param(QStringLiteral("MARGE_MAX")), QStringLiteral("12.5"));

@@ -33,3 +33,14 @@ nardex_layer_check(FbCannotIncludeAWindow nardex_fb "core/UMain.h" FAILS)
 nardex_layer_check(FbCannotIncludeTheDataModule nardex_fb "core/UDM.h" FAILS)
 nardex_layer_check(FbCannotIncludeTheWidgetHelpers nardex_fb "ui/UMsgBox.h" FAILS)
 nardex_layer_check(FbIncludesItsOwnAndThePlatformHeaders nardex_fb "fb/Query.h" BUILDS)
+# The document layer sits between the balances and the papers: the balances
+# cannot reach the documents, nor the documents the papers or the editors;
+# the papers, the records and the closing reach down to them.
+nardex_layer_check(CoreCannotIncludeTheDocuments nardex_core "documents/DocKinds.h" FAILS)
+nardex_layer_check(MoneyCannotIncludeTheDocuments nardex_money "documents/DocTotals.h" FAILS)
+nardex_layer_check(DocumentsCannotIncludeThePapers nardex_documents "printing/RptLayout.h" FAILS)
+nardex_layer_check(DocumentsCannotIncludeAnEditor nardex_documents "sales/DocumentEditor.h" FAILS)
+nardex_layer_check(DocumentsIncludeTheBalances nardex_documents "money/Figures.h" BUILDS)
+nardex_layer_check(PapersIncludeTheDocuments nardex_printing "documents/DocTotals.h" BUILDS)
+nardex_layer_check(MasterdataCannotIncludeAnEditor nardex_masterdata "sales/DocumentEditor.h" FAILS)
+nardex_layer_check(MaintenanceIncludesTheEditors nardex_maintenance "purchasing/UHA.h" BUILDS)

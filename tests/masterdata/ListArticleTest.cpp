@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include "MasterdataTestUtil.h"
+#include "documents/DocOpeners.h"
 #include "masterdata/UGetNoSerie.h"
 #include "masterdata/UListArticle.h"
 #include "masterdata/UListMvtStk.h"
@@ -476,7 +477,10 @@ TEST_F(ArticleList, TheSerialNumberSearchFindsThePurchaseAndTheSaleThatHoldIt) {
     EXPECT_EQ(l.mnSerial->text(), QStringLiteral("Chercher un N° de série"));
 
     std::vector<int> opened;
-    TfrmGetNoSerie::OpenSale = [&](int id, QWidget*) { opened.push_back(id); };
+    RegisterDocOpener(QStringLiteral("FENT"), [&](QWidget*, qint64 id) {
+        opened.push_back(int(id));
+        return false;
+    });
     MsgBoxScript boxes;
     ModalScript modal;
     modal.push([&](QDialog* d) {
@@ -512,7 +516,7 @@ TEST_F(ArticleList, TheSerialNumberSearchFindsThePurchaseAndTheSaleThatHoldIt) {
         return int(QDialog::Rejected);
     });
     EXPECT_TRUE(l.List->trigger(l.mnSerial));
-    TfrmGetNoSerie::OpenSale = nullptr;
+    RegisterDocOpener(QStringLiteral("FENT"), nullptr);
     WC().UseSerialNumbers = false;
     EXPECT_EQ(opened, std::vector<int>{54});
 }

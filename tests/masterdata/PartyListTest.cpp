@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include "PartyTestUtil.h"
-#include "core/UFilterFact.h"
+#include "documents/UFilterFact.h"
 #include <QLineEdit>
 #include "masterdata/RegisterParties.h"
 #include "masterdata/UListClient.h"

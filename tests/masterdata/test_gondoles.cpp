@@ -28,9 +28,10 @@ protected:
     }
     // The board's rows as "num:article", by position.
     QString rows(qint64 board) {
-        return sqltest::column(conn(), QStringLiteral("SELECT NUM || ':' || ID_ART FROM T_SMALL_GOND WHERE "
-                                                      "ID_GOND=%1 ORDER BY NUM")
-                                           .arg(board))
+        return sqltest::column(conn(),
+                               QStringLiteral("SELECT NUM || ':' || ID_ART FROM T_SMALL_GOND WHERE "
+                                              "ID_GOND=%1 ORDER BY NUM")
+                                   .arg(board))
             .join(QLatin1Char(' '));
     }
     std::unique_ptr<TfrmSmallGondoles> open() {

@@ -7,6 +7,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include "MasterdataTestUtil.h"
+#include "documents/DocOpeners.h"
 #include "masterdata/UGetNoSerie.h"
 #include "masterdata/UListNoSerie.h"
 #include "platform/Format.h"
@@ -179,8 +180,14 @@ TEST_F(Serials, TheLookupShowsThePurchaseAndTheSale) {
     auto sale = line(1, 200, QStringLiteral("000034"), d2);
     enter(*sale, QStringLiteral("SN-1"));
     std::vector<int> opened;
-    TfrmGetNoSerie::OpenPurchase = [&](int id, QWidget*) { opened.push_back(id); };
-    TfrmGetNoSerie::OpenSale = [&](int id, QWidget*) { opened.push_back(-id); };
+    RegisterDocOpener(QStringLiteral("FENT_H"), [&](QWidget*, qint64 id) {
+        opened.push_back(int(id));
+        return false;
+    });
+    RegisterDocOpener(QStringLiteral("FENT"), [&](QWidget*, qint64 id) {
+        opened.push_back(-int(id));
+        return false;
+    });
     TfrmGetNoSerie g;
     g.edNoSerie->setText(QStringLiteral(" SN-1 "));
     g.Search();
@@ -192,8 +199,8 @@ TEST_F(Serials, TheLookupShowsThePurchaseAndTheSale) {
     g.ShowPurchase();
     g.ShowSale();
     EXPECT_EQ(opened, (std::vector<int>{100, -200}));
-    TfrmGetNoSerie::OpenPurchase = nullptr;
-    TfrmGetNoSerie::OpenSale = nullptr;
+    RegisterDocOpener(QStringLiteral("FENT_H"), nullptr);
+    RegisterDocOpener(QStringLiteral("FENT"), nullptr);
 }
 
 } // namespace

@@ -10,8 +10,8 @@
 #include "purchasing/OrderConfirm.h"
 #include "purchasing/RegisterPurchaseOrders.h"
 #include "purchasing/UBC.h"
-#include "sales/DocOpeners.h"
-#include "sales/DocTotals.h"
+#include "documents/DocOpeners.h"
+#include "documents/DocTotals.h"
 #include "test_bc_fixture.h"
 
 using namespace bctest;

@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include "purchasing/UGetBC.h"
-#include "sales/DocOpeners.h"
-#include "sales/DocValues.h"
+#include "documents/DocOpeners.h"
+#include "documents/DocValues.h"
 #include "test_bc_fixture.h"
 
 using namespace bctest;

@@ -5,12 +5,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include "core/MenuRegistry.h"
-#include "core/UFindFact.h"
+#include "documents/UFindFact.h"
 #include "platform/Format.h"
 #include "purchasing/RegisterPurchases.h"
 #include "sales/UQte.h"
 #include "ui/UDBGrid.h"
-#include "sales/DocOpeners.h"
+#include "documents/DocOpeners.h"
 #include "test_ha_fixture.h"
 
 using namespace hatest;

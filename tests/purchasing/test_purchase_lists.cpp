@@ -8,13 +8,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include "core/MenuRegistry.h"
-#include "core/UFilterFact.h"
+#include "documents/UFilterFact.h"
 #include "fb/Connection.h"
 #include "platform/Format.h"
 #include "purchasing/RegisterPurchaseLists.h"
 #include "purchasing/RegisterPurchaseOrders.h"
 #include "purchasing/UPurchaseLists.h"
-#include "sales/DocOpeners.h"
+#include "documents/DocOpeners.h"
 #include "salesdocs/test_doc_list_fixture.h"
 #include "ui/UDBGrid.h"
 

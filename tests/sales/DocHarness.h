@@ -14,7 +14,7 @@
 #include "core/WorkingContext.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
-#include "sales/DocValues.h"
+#include "documents/DocValues.h"
 #include "support/DossierDb.h"
 #include "support/TestEnv.h"
 

@@ -12,11 +12,11 @@
 #include <QSpinBox>
 #include "core/LoginTestUtil.h"
 #include "core/USession.h"
-#include "core/UTotFact.h"
+#include "documents/UTotFact.h"
 #include "masterdata/UListFour.h"
 #include "masterdata/UUpdatePack.h"
 #include "platform/IniFile.h"
-#include "sales/DocValues.h"
+#include "documents/DocValues.h"
 #include "sales/UAddArt.h"
 #include "sales/UQte.h"
 #include "ui/UDBGrid.h"

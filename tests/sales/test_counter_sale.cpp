@@ -3,7 +3,7 @@
 // bracket prices of a rescan; the quantity keys' limits; every refusal; the
 // header's save checks and numbers; the deletion of a sale.
 #include <QComboBox>
-#include "core/UFindFact.h"
+#include "documents/UFindFact.h"
 #include "ui/UQueryModel.h"
 #include "sales/RegisterCounter.h"
 #include "sales/UQte.h"

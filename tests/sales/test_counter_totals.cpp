@@ -3,7 +3,7 @@
 // base, every rate counts however many, discounts and stamp duty.
 #include <gtest/gtest.h>
 #include "sales/CounterSale.h"
-#include "sales/DocTotals.h"
+#include "documents/DocTotals.h"
 
 namespace {
 

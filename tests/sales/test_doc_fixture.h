@@ -7,7 +7,7 @@
 #include "core/LoginTestUtil.h"
 #include "core/Settings.h"
 #include "fb/Query.h"
-#include "sales/DocValues.h"
+#include "documents/DocValues.h"
 
 namespace salestest {
 

@@ -4,7 +4,7 @@
 #include <QTest>
 #include "sales/DocumentEditor.h"
 #include "test_doc_fixture.h"
-#include "core/UFindFact.h"
+#include "documents/UFindFact.h"
 
 using namespace salestest;
 

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include "platform/Format.h"
-#include "sales/LineStore.h"
+#include "documents/LineStore.h"
 #include "sales/UFact.h"
 #include "ui/UDBGrid.h"
 #include "test_doc_fixture.h"

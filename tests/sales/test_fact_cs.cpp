@@ -9,7 +9,7 @@
 #include <QTableView>
 #include <QTest>
 #include "DocHarness.h"
-#include "core/UFindFact.h"
+#include "documents/UFindFact.h"
 #include "printing/UPreview.h"
 #include "printing/URptFact_CS.h"
 #include "sales/UAddArt.h"

@@ -13,7 +13,7 @@
 #include "sales/UFact.h"
 #include "ui/UDBGrid.h"
 #include "test_doc_fixture.h"
-#include "core/UFindFact.h"
+#include "documents/UFindFact.h"
 
 using namespace salestest;
 

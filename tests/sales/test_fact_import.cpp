@@ -7,7 +7,7 @@
 #include <QTest>
 #include "masterdata/UListClient.h"
 #include "money/Figures.h"
-#include "sales/DocValues.h"
+#include "documents/DocValues.h"
 #include "sales/UFact.h"
 #include "sales/UGetProf.h"
 #include "platform/Format.h"

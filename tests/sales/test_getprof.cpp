@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include "core/LoginTestUtil.h"
-#include "sales/DocValues.h"
+#include "documents/DocValues.h"
 #include "sales/UGetProf.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <QTest>
 #include "masterdata/UListNoSerie.h"
 #include "platform/Format.h"
-#include "sales/LineStore.h"
+#include "documents/LineStore.h"
 #include "sales/UAddArt.h"
 #include "sales/UFact.h"
 #include "sales/UInsertLib.h"

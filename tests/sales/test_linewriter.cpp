@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 #include "DocHarness.h"
-#include "sales/LineWriter.h"
+#include "documents/LineWriter.h"
 
 using namespace docharness;
 

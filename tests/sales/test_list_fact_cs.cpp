@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include "core/MenuRegistry.h"
-#include "core/UFilterFact.h"
+#include "documents/UFilterFact.h"
 #include "sales/RegisterTill.h"
 #include "sales/UListFact_CS.h"
 #include "test_list_fact_cs_fixture.h"

@@ -2,7 +2,7 @@
 // numbers, the end of the six digits, the daily second number taken from its
 // day's prefix and its end at 999, and the header stored with both numbers.
 #include "test_doc_fixture.h"
-#include "sales/DocModel.h"
+#include "documents/DocModel.h"
 
 using namespace salestest;
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
-#include "sales/DocModel.h"
+#include "documents/DocModel.h"
 #include "support/FbServer.h"
 #include "support/SqlHelpers.h"
 #include "support/TestEnv.h"

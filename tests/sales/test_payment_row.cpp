@@ -1,7 +1,7 @@
 // The payment row of a document: its amount, text and cheque flag by payment
 // mode, and the text cut to the column's 40 characters.
 #include <gtest/gtest.h>
-#include "sales/PaymentRow.h"
+#include "documents/PaymentRow.h"
 
 TEST(PaymentRow, AmountTextAndFlagFollowThePaymentMode) {
     struct Case {

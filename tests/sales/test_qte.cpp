@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include "DocHarness.h"
-#include "sales/DocKinds.h"
-#include "sales/LineWriter.h"
+#include "documents/DocKinds.h"
+#include "documents/LineWriter.h"
 #include "masterdata/UPV.h"
 #include "sales/LastPriceHook.h"
 #include "sales/UQte.h"

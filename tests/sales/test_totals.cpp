@@ -3,7 +3,7 @@
 // stamp duty and its amounts, a sixth rate, a credit note, and the simpler
 // strategy of the kinds without discounts.
 #include <gtest/gtest.h>
-#include "sales/DocTotals.h"
+#include "documents/DocTotals.h"
 
 namespace {
 

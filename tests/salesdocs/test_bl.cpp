@@ -9,7 +9,7 @@
 #include "printing/DocNote.h"
 #include "printing/RptLayout.h"
 #include "printing/UPreview.h"
-#include "sales/DocOpeners.h"
+#include "documents/DocOpeners.h"
 #include "salesdocs/RegisterBL.h"
 #include "support/PdfFiles.h"
 #include "test_bl_fixture.h"

@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include "fb/Query.h"
 #include "platform/Format.h"
-#include "sales/DocTotals.h"
-#include "sales/PaymentRow.h"
+#include "documents/DocTotals.h"
+#include "documents/PaymentRow.h"
 #include "core/CreditNoteTables.h"
 #include "salesdocs/UFact_Avoir_F.h"
 #include "ui/UDBGrid.h"

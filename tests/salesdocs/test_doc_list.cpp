@@ -8,10 +8,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include "core/MenuRegistry.h"
-#include "core/UFilterFact.h"
+#include "documents/UFilterFact.h"
 #include "fb/Query.h"
 #include "masterdata/UClient.h"
-#include "sales/DocOpeners.h"
+#include "documents/DocOpeners.h"
 #include "salesdocs/RegisterSalesDocLists.h"
 #include "test_doc_list_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
-#include "core/UFilterFact.h"
+#include "documents/UFilterFact.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "test_doc_list_fixture.h"

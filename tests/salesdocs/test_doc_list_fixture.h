@@ -3,7 +3,7 @@
 // copy (header rows with their amounts), over the editors' session fixture.
 #include <QDate>
 #include <QStringList>
-#include "sales/DocValues.h"
+#include "documents/DocValues.h"
 #include "sales/test_doc_fixture.h"
 #include "salesdocs/UDocList.h"
 #include "ui/UQueryModel.h"

@@ -5,7 +5,7 @@
 // credit-note choice.
 #include <QLabel>
 #include <QTest>
-#include "core/UFilterFact.h"
+#include "documents/UFilterFact.h"
 #include "test_doc_list_fixture.h"
 #include "ui/UDBGrid.h"
 

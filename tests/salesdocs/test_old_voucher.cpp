@@ -10,7 +10,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include "core/OldVouchers.h"
+#include "documents/OldVouchers.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
 #include "platform/Format.h"

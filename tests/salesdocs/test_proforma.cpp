@@ -5,7 +5,7 @@
 // that leaves nothing behind.
 #include <QPushButton>
 #include "platform/Format.h"
-#include "sales/DocOpeners.h"
+#include "documents/DocOpeners.h"
 #include "sales/UGetProf.h"
 #include "salesdocs/ProformaConfirm.h"
 #include "salesdocs/RegisterProforma.h"

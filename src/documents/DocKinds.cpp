@@ -1,4 +1,4 @@
-#include "sales/DocKinds.h"
+#include "documents/DocKinds.h"
 
 #include "fb/Error.h"
 

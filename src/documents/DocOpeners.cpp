@@ -1,4 +1,4 @@
-#include "sales/DocOpeners.h"
+#include "documents/DocOpeners.h"
 
 #include <QHash>
 
@@ -10,7 +10,10 @@ QHash<QString, DocOpenerFn>& openers() {
 } // namespace
 
 void RegisterDocOpener(const QString& headerTable, DocOpenerFn opener) {
-    openers().insert(headerTable.toUpper(), std::move(opener));
+    if (opener)
+        openers().insert(headerTable.toUpper(), std::move(opener));
+    else
+        openers().remove(headerTable.toUpper());
 }
 
 bool HasDocOpener(const QString& headerTable) { return openers().contains(headerTable.toUpper()); }

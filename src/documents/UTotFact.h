@@ -38,3 +38,5 @@ private:
 TfrmTotFact* RunningTotalWindow(bool create = false);
 // Frees the running-total window (its position is saved).
 void FreeRunningTotal();
+// Shows the amount in the running-total window, made on first use.
+void ShowRunningTotal(Money amount);

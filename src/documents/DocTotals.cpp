@@ -1,4 +1,4 @@
-#include "sales/DocTotals.h"
+#include "documents/DocTotals.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "sales/PaymentRow.h"
+#include "documents/PaymentRow.h"
 
 #include "core/UDM.h"
 #include "fb/Query.h"

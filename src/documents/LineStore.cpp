@@ -1,8 +1,8 @@
-#include "sales/LineStore.h"
+#include "documents/LineStore.h"
 #include "core/UDM.h"
 #include "fb/Error.h"
 #include "fb/Query.h"
-#include "sales/DocKinds.h"
+#include "documents/DocKinds.h"
 
 namespace doc {
 

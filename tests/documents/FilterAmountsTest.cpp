@@ -2,7 +2,7 @@
 // comma as well as a point, and refuse a second separator aloud.
 #include <gtest/gtest.h>
 #include <QLineEdit>
-#include "core/UFilterFact.h"
+#include "documents/UFilterFact.h"
 #include "support/TestEnv.h"
 
 TEST(FilterFactAmounts, CommaPointAndBlankThousandsGiveExactAmounts) {

@@ -1,4 +1,4 @@
-#include "sales/LineChecks.h"
+#include "documents/LineChecks.h"
 
 #include <QDate>
 
@@ -7,7 +7,7 @@
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
 #include "money/Figures.h"
-#include "sales/DocValues.h"
+#include "documents/DocValues.h"
 #include "ui/UMsgBox.h"
 
 namespace doc {

@@ -1,4 +1,4 @@
-#include "core/OldVouchers.h"
+#include "documents/OldVouchers.h"
 
 #include <QDir>
 #include <QFile>

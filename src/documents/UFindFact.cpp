@@ -1,4 +1,4 @@
-#include "core/UFindFact.h"
+#include "documents/UFindFact.h"
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>

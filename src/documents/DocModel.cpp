@@ -1,4 +1,4 @@
-#include "sales/DocModel.h"
+#include "documents/DocModel.h"
 
 #include "core/UDM.h"
 #include "fb/Error.h"

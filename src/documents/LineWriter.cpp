@@ -1,12 +1,12 @@
-#include "sales/LineWriter.h"
+#include "documents/LineWriter.h"
 
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "fb/Error.h"
 #include "fb/Query.h"
 #include "platform/Format.h"
-#include "sales/DocKinds.h"
-#include "sales/LineChecks.h"
+#include "documents/DocKinds.h"
+#include "documents/LineChecks.h"
 #include "ui/UMsgBox.h"
 
 namespace doc {

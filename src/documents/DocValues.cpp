@@ -1,4 +1,4 @@
-#include "sales/DocValues.h"
+#include "documents/DocValues.h"
 
 Money DocAmountHT;
 Money DocDiscount;

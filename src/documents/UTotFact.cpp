@@ -1,4 +1,4 @@
-#include "core/UTotFact.h"
+#include "documents/UTotFact.h"
 #include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -123,3 +123,5 @@ TfrmTotFact* RunningTotalWindow(bool create) {
 }
 
 void FreeRunningTotal() { delete instance().data(); }
+
+void ShowRunningTotal(Money amount) { RunningTotalWindow(true)->showAmount(amount); }

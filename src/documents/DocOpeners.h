@@ -12,6 +12,7 @@ class QWidget;
 // returns true when something was written (the editor's Modified).
 using DocOpenerFn = std::function<bool(QWidget* parent, qint64 id)>;
 
+// An empty opener takes the table's registration back.
 void RegisterDocOpener(const QString& headerTable, DocOpenerFn opener);
 bool HasDocOpener(const QString& headerTable);
 // False (nothing opened) when no editor registered the table.

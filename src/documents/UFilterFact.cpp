@@ -1,4 +1,4 @@
-#include "core/UFilterFact.h"
+#include "documents/UFilterFact.h"
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>

@@ -1,0 +1,162 @@
+// The floating running total of the document being entered.
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QTimer>
+#include <QWindow>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+#include "core/WorkingContext.h"
+#include "core/global.h"
+#include "documents/UTotFact.h"
+#include "platform/IniFile.h"
+#include "support/TestEnv.h"
+
+namespace {
+// Clicks "F10 : Fermer" as the user does: through the window system, where a
+// modal dialog blocks the windows that are not its own.
+void clickF10Label(TfrmTotFact* w) {
+    QWindow* win = w->windowHandle();
+    ASSERT_NE(win, nullptr);
+    const QPoint at = win->mapFromGlobal(w->lF10->mapToGlobal(w->lF10->rect().center()));
+    QTest::mouseClick(win, Qt::LeftButton, Qt::NoModifier, at);
+    QCoreApplication::processEvents();
+}
+} // namespace
+
+TEST(RunningTotal, ShowsTogglesAndKeepsItsPosition) {
+    WC().DossierSettingsDir = testHome() + QStringLiteral("D01/");
+    QDir().mkpath(WC().DossierSettingsDir);
+    WC().AmountDecimals = 2;
+    WC().ShowRunningTotalOn = true;
+    FreeRunningTotal();
+    ASSERT_EQ(RunningTotalWindow(), nullptr);
+
+    ShowRunningTotal(Money::fromString(QStringLiteral("1234.5")));
+    TfrmTotFact* w = RunningTotalWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Total"));
+    EXPECT_EQ(w->lTot->text(), QStringLiteral("1 234.50"));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->findChild<QLabel*>(QStringLiteral("lF10"))->text() == QStringLiteral("F10 : Fermer"));
+
+    // The same window is reused.
+    ShowRunningTotal(Money(250000));
+    EXPECT_EQ(RunningTotalWindow(), w);
+    EXPECT_EQ(w->lTot->text(), QStringLiteral("250 000.00"));
+
+    // F10 hides it and turns the option off; again shows it with the kept amount.
+    QTest::keyClick(w, Qt::Key_F10);
+    EXPECT_FALSE(WC().ShowRunningTotalOn);
+    EXPECT_FALSE(w->isVisible());
+    ShowRunningTotal(Money(7));
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->lTot->text(), QStringLiteral("7.00"));
+    QTest::keyClick(w, Qt::Key_F10);
+    EXPECT_TRUE(WC().ShowRunningTotalOn);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->lTot->text(), QStringLiteral("7.00"));
+
+    // Clicking "F10 : Fermer" turns it off.
+    QTest::mouseClick(w->lF10, Qt::LeftButton);
+    EXPECT_FALSE(WC().ShowRunningTotalOn);
+    EXPECT_FALSE(w->isVisible());
+
+    // The position is saved when it is freed and restored by the next one.
+    WC().ShowRunningTotalOn = true;
+    ShowRunningTotal(Money(1));
+    w->move(123, 77);
+    const QPoint saved = w->pos();
+    FreeRunningTotal();
+    EXPECT_EQ(RunningTotalWindow(), nullptr);
+    IniFile ini(WC().DossierSettingsDir + QStringLiteral("NARDEX.INI"));
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("frmTotFact"), QStringLiteral("LEFT"), -1), saved.x());
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("frmTotFact"), QStringLiteral("TOP"), -1), saved.y());
+    ShowRunningTotal(Money(2));
+    EXPECT_EQ(RunningTotalWindow()->pos(), saved);
+    // Hidden with F10 after a move, shown again where it was left.
+    RunningTotalWindow()->move(140, 90);
+    QTest::keyClick(RunningTotalWindow(), Qt::Key_F10);
+    QTest::keyClick(RunningTotalWindow(), Qt::Key_F10);
+    EXPECT_EQ(RunningTotalWindow()->pos(), QPoint(140, 90));
+    FreeRunningTotal();
+}
+
+// Lines are entered in modal dialogs: the total shown from one still takes the
+// click on "F10 : Fermer" and F10.
+TEST(RunningTotal, AnswersWhileALineEntryDialogIsModal) {
+    WC().DossierSettingsDir = testHome() + QStringLiteral("D01/");
+    QDir().mkpath(WC().DossierSettingsDir);
+    WC().ShowRunningTotalOn = true;
+    FreeRunningTotal();
+
+    QDialog dlg;
+    bool ran = false;
+    QTimer::singleShot(0, &dlg, [&] {
+        ran = true;
+        ASSERT_EQ(QApplication::activeModalWidget(), &dlg);
+        ShowRunningTotal(Money(1500));
+        TfrmTotFact* w = RunningTotalWindow();
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(w->isWindow());
+        EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_EQ(w->windowType(), Qt::Tool);
+        clickF10Label(w);
+        EXPECT_FALSE(WC().ShowRunningTotalOn);
+        EXPECT_FALSE(w->isVisible());
+
+        WC().ShowRunningTotalOn = true;
+        ShowRunningTotal(Money(1600));
+        EXPECT_TRUE(w->isVisible());
+        QTest::keyClick(w->windowHandle(), Qt::Key_F10);
+        EXPECT_FALSE(WC().ShowRunningTotalOn);
+        EXPECT_FALSE(w->isVisible());
+        dlg.done(0);
+    });
+    dlg.exec();
+    EXPECT_TRUE(ran);
+    FreeRunningTotal();
+    EXPECT_EQ(RunningTotalWindow(), nullptr);
+}
+
+// The dialog it floats over goes away: the total stays, whole, where it was.
+TEST(RunningTotal, OutlivesTheDialogItFloatsOver) {
+    WC().DossierSettingsDir = testHome() + QStringLiteral("D01/");
+    QDir().mkpath(WC().DossierSettingsDir);
+    WC().ShowRunningTotalOn = true;
+    FreeRunningTotal();
+
+    auto* first = new QDialog;
+    first->setModal(true);
+    first->show();
+    ShowRunningTotal(Money(10));
+    TfrmTotFact* w = RunningTotalWindow();
+    ASSERT_NE(w, nullptr);
+    w->move(150, 60);
+    const QPoint where = w->pos();
+
+    // A second line-entry dialog takes it over, then both go.
+    auto* second = new QDialog;
+    second->setModal(true);
+    second->show();
+    ShowRunningTotal(Money(20));
+    EXPECT_EQ(RunningTotalWindow(), w);
+    EXPECT_EQ(w->pos(), where);
+    delete first;
+    EXPECT_EQ(RunningTotalWindow(), w);
+    EXPECT_EQ(w->parentWidget(), second);
+    EXPECT_TRUE(w->isVisible());
+    delete second;
+    ASSERT_EQ(RunningTotalWindow(), w);
+    EXPECT_EQ(w->parentWidget(), nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->pos(), where);
+    EXPECT_EQ(w->lTot->text(), QStringLiteral("20.00"));
+
+    // Without any modal dialog it still answers.
+    clickF10Label(w);
+    EXPECT_FALSE(w->isVisible());
+    FreeRunningTotal();
+    EXPECT_EQ(RunningTotalWindow(), nullptr);
+}
