@@ -26,6 +26,12 @@
 #include "printing/QueryRows.h"
 #include "printing/URptLabel.h"
 #include "printing/RptLayout.h"
+#include "printing/RunLayout.h"
+#include "printing/URptEtiqArt.h"
+#include "printing/URptEtiqArt45_35.h"
+#include "printing/URptEtiqArt_A4.h"
+#include "printing/URptGondole.h"
+#include "printing/URptGondole_Ref.h"
 #include "ui/Modal.h"
 #include "ui/UInputQuery.h"
 #include "ui/UListFrame.h"
@@ -114,11 +120,11 @@ TArticleBasket::TArticleBasket(TfrmListArticle* list) : QObject(list), m_list(li
 
     popup->addSeparator();
     mnPrintLabel = itemFn(popup, "mnPrintLabel", QStringLiteral("Imprimer l'etiquette code barre"),
-                          [this] { PrintLabel(QStringLiteral("TfrmRptEtiqArt")); });
+                          [this] { PrintLabel(BarcodeLabel::Stock); });
     mnPrintLabel45 = itemFn(popup, "mnPrintLabel45", QStringLiteral("Imprimer l'etiquette code barre - Format 45 x 35"),
-                            [this] { PrintLabel(QStringLiteral("TfrmRptEtiqArt45_35")); });
+                            [this] { PrintLabel(BarcodeLabel::Small); });
     mnPrintLabelA4 = itemFn(popup, "mnPrintLabelA4", QStringLiteral("Imprimer l'etiquette code barre sur papier A4"),
-                            [this] { PrintLabel(QStringLiteral("TfrmRptEtiqArt_A4")); });
+                            [this] { PrintLabel(BarcodeLabel::Sheet); });
     mnPrintShelves =
         itemFn(popup, "mnPrintShelves", QStringLiteral("Imprimer les gondoles"), [this] { PrintShelves(false); });
     mnPrintSmallShelves = item(popup, "mnPrintSmallShelves", QStringLiteral("Imprimer les petites gondoles"),
@@ -147,8 +153,6 @@ void TArticleBasket::requireWrite() const {
     if (!DM()->CanWrite(artrights::ListArt, WC().CurrentUserId)) DenyWrite();
 }
 
-bool TArticleBasket::hasLayout(const QString& name) const { return RegisteredLayouts().contains(name); }
-
 void TArticleBasket::LoadCount() {
     fb::Query q(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) AS NBRE FROM FART WHERE TO_EXPORT=1"));
     q.Open();
@@ -172,16 +176,10 @@ void TArticleBasket::UpdateItems() {
     mnTransfer->setEnabled(full);
     mnAddToBasket->setEnabled(row);
     mnOtherPrice->setEnabled(row);
-    const bool onLabel = WC().PrintShelfOnLabel;
-    const bool shelves = hasLayout(onLabel ? QStringLiteral("TfrmRptGondole_Etiq") : QStringLiteral("TfrmRptGondole"));
-    mnPrintBasketShelves->setEnabled(full && shelves);
-    mnPrintShelves->setEnabled(row && shelves);
-    mnPrintOneShelf->setEnabled(row && shelves);
-    mnPrintLabel->setEnabled(row && hasLayout(QStringLiteral("TfrmRptEtiqArt")));
-    mnPrintLabel45->setEnabled(row && hasLayout(QStringLiteral("TfrmRptEtiqArt45_35")));
-    mnPrintLabelA4->setEnabled(row && hasLayout(QStringLiteral("TfrmRptEtiqArt_A4")));
-    mnPrintShelvesRef->setEnabled(row && hasLayout(QStringLiteral("TfrmRptGondole_Ref")));
-    mnPrintShelvesPelm->setEnabled(row && hasLayout(QStringLiteral("TfrmRptGondole_Ref_Pelm")));
+    mnPrintBasketShelves->setEnabled(full);
+    for (QAction* a : {mnPrintShelves, mnPrintOneShelf, mnPrintLabel, mnPrintLabel45, mnPrintLabelA4, mnPrintShelvesRef,
+                       mnPrintShelvesPelm})
+        a->setEnabled(row);
     // Features some companies asked for: switched on by their registered name.
     mnPrintShelvesPelm->setVisible(companyHas({"PELM", "TALVE"}));
     mnPrintSmallShelves->setVisible(companyHas({"MORVANEC", "QUOREL"}));
@@ -394,7 +392,7 @@ QString TArticleBasket::LabelPrice(const QVariant& pVente, const QVariant& tva) 
     return FormatCurrency(TruncDecimals(2, p * (Money(1) + t / Money(100))));
 }
 
-void TArticleBasket::PrintLabel(const QString& layoutName) {
+void TArticleBasket::PrintLabel(BarcodeLabel which) {
     TListFrame* list = m_list->List;
     if (list->currentRow() < 0) return;
     const QString code = ArtTextOf(list->currentValue(QStringLiteral("CODE_B"))).trimmed();
@@ -402,8 +400,8 @@ void TArticleBasket::PrintLabel(const QString& layoutName) {
         InfoBox(QStringLiteral("L'article n'a pas de code barre !"));
         return;
     }
-    QString count = QStringLiteral("1");
-    if (layoutName == QLatin1String("TfrmRptEtiqArt_A4")) {
+    int count = 1;
+    if (which == BarcodeLabel::Sheet) {
         QString typed = QStringLiteral("56");
         if (!InputQuery(QStringLiteral("Etquette code à barre"),
                         QStringLiteral("Tapez le nombre d'étiquette à imprimer : "), typed, m_list))
@@ -411,39 +409,37 @@ void TArticleBasket::PrintLabel(const QString& layoutName) {
         bool ok = false;
         const int n = typed.trimmed().toInt(&ok);
         if (!ok || n <= 0) return;
-        count = QString::number(n);
+        count = n;
     }
-    std::unique_ptr<TRptLayout> layout = CreateLayout(layoutName);
-    if (!layout) return;
-    layout->SetField(QStringLiteral("Barcode"), code);
-    layout->SetField(QStringLiteral("Designation"), ArtTextOf(list->currentValue(QStringLiteral("DESIG"))).trimmed());
-    layout->SetField(
-        QStringLiteral("PriceText"),
-        LabelPrice(list->currentValue(QStringLiteral("P_VENTE")), list->currentValue(QStringLiteral("TVA"))));
-    layout->SetField(QStringLiteral("LabelCount"), count);
-    layout->Preview(m_list);
+    std::unique_ptr<TRptBarcodeLabel> label;
+    switch (which) {
+    case BarcodeLabel::Stock: label = std::make_unique<TfrmRptEtiqArt>(); break;
+    case BarcodeLabel::Small: label = std::make_unique<TfrmRptEtiqArt45_35>(); break;
+    case BarcodeLabel::Sheet: label = std::make_unique<TfrmRptEtiqArt_A4>(); break;
+    }
+    label->Barcode = code;
+    label->Designation = ArtTextOf(list->currentValue(QStringLiteral("DESIG"))).trimmed();
+    label->PriceText =
+        LabelPrice(list->currentValue(QStringLiteral("P_VENTE")), list->currentValue(QStringLiteral("TVA")));
+    label->LabelCount = count;
+    RunLayout(*label, m_list);
 }
 
 namespace {
 
-void previewShelves(const QString& layoutName, report::RowSource& rows, QWidget* owner) {
-    std::unique_ptr<TRptLayout> layout = CreateLayout(layoutName);
-    if (!layout) return;
-    if (layoutName == QLatin1String("TfrmRptGondole_Etiq")) {
-        layout->SetField(QStringLiteral("LabelHeightMM"), QString::number(WC().LabelHeight));
-        layout->SetField(QStringLiteral("LabelWidthMM"), QString::number(WC().LabelWidth));
-    }
-    // Shelf labels take the rows as their caller's rows (printed in their
-    // order); any other layout reads them as its report's source.
-    if (auto* shelves = dynamic_cast<TRptShelfLabels*>(layout.get()))
-        shelves->Rows = &rows;
-    else
-        layout->Report().source = &rows;
-    layout->Preview(owner);
+// Shelf labels take the rows as their caller's rows, printed in their order.
+void previewShelves(std::unique_ptr<TRptShelfLabels> layout, report::RowSource& rows, QWidget* owner) {
+    layout->Rows = &rows;
+    RunLayout(*layout, owner);
 }
 
-QString shelfLayout() {
-    return WC().PrintShelfOnLabel ? QStringLiteral("TfrmRptGondole_Etiq") : QStringLiteral("TfrmRptGondole");
+// The shelf labels on A4, or on label stock of the label's size.
+std::unique_ptr<TRptShelfLabels> shelfLayout() {
+    if (!WC().PrintShelfOnLabel) return std::make_unique<TfrmRptGondole>();
+    auto l = std::make_unique<TfrmRptGondole_Etiq>();
+    l->LabelHeightMM = WC().LabelHeight;
+    l->LabelWidthMM = WC().LabelWidth;
+    return l;
 }
 
 } // namespace
@@ -460,7 +456,7 @@ void TArticleBasket::PrintShelves(bool basketRows) {
 
 void TArticleBasket::PrintShelvesRef(bool pelm) {
     ListedRows rows(m_list->List);
-    previewShelves(pelm ? QStringLiteral("TfrmRptGondole_Ref_Pelm") : QStringLiteral("TfrmRptGondole_Ref"), rows,
+    previewShelves(pelm ? std::make_unique<TfrmRptGondole_Ref_Pelm>() : std::make_unique<TfrmRptGondole_Ref>(), rows,
                    m_list);
 }
 

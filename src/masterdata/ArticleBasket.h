@@ -48,7 +48,9 @@ public:
     // (without its ".txt") skips the save dialog.
     void ExportText(const QString& fileName = QString());
 
-    void PrintLabel(const QString& layout); // the three barcode labels of the current row
+    // The three barcode labels of the current row: on label stock, 45 x 35, on A4.
+    enum class BarcodeLabel { Stock, Small, Sheet };
+    void PrintLabel(BarcodeLabel which);
     void PrintShelves(bool basketRows); // "Imprimer les gondoles" (listed rows or basket)
     void PrintShelvesRef(bool pelm);
     void PrintOneShelf(); // the current article alone; the basket is left as it was
@@ -65,6 +67,5 @@ private:
     void requireWrite() const;
     void setCount(int n);
     void reread();
-    bool hasLayout(const QString& name) const;
     TfrmListArticle* m_list;
 };

@@ -34,6 +34,7 @@
 #include "printing/URptEtiqArt.h"
 #include "printing/URptEtiqArt45_35.h"
 #include "printing/URptEtiqArt_A4.h"
+#include "printing/RunLayout.h"
 #include "ui/Modal.h"
 #include "ui/UEditHelpers.h"
 #include "ui/UFormHelpers.h"
@@ -104,7 +105,7 @@ void printArticleLabel(QWidget* owner, qint64 idArt, LabelPrint which) {
         ErrorBox(error);
         return;
     }
-    frm->Preview(owner);
+    RunLayout(*frm, owner);
 }
 } // namespace
 

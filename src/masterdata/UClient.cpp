@@ -33,6 +33,7 @@
 #include "platform/Busy.h"
 #include "platform/Format.h"
 #include "printing/URptEtiqNomClt.h"
+#include "printing/RunLayout.h"
 #include "ui/Modal.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
@@ -272,7 +273,7 @@ TfrmClient::TfrmClient(QWidget* parent) : QDialog(parent) {
             ErrorBox(error);
             return;
         }
-        frm.Preview(this);
+        RunLayout(frm, this);
     });
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] {
         mnRecalcPoint->setText(QStringLiteral("Recalculer les point de ") + edNom->text());

@@ -25,6 +25,8 @@
 #include "masterdata/UListFour.h"
 #include "masterdata/UListTable.h"
 #include "printing/RptLayout.h"
+#include "printing/RunLayout.h"
+#include "printing/URptBonEmbCL.h"
 #include "ui/Modal.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UInputQuery.h"
@@ -472,10 +474,9 @@ void TFrmEmballage::UpdateButtons() {
     btnCamion->setEnabled(!browse);
     btnPrint->setEnabled(true);
     const QList<QAction*> pr = mnPrint->actions();
-    // Each print waits for its layout: the listing comes with the report catalogue.
-    const QStringList layouts = RegisteredLayouts();
-    pr[0]->setEnabled(IdFact > 0 && layouts.contains(QStringLiteral("TfrmRptBonEmbCL")));
-    pr[1]->setEnabled(IdFact > 0 && layouts.contains(QStringLiteral("TfrmRptListBonCL")));
+    // The listing waits for its layout, which comes with the report catalogue.
+    pr[0]->setEnabled(IdFact > 0);
+    pr[1]->setEnabled(IdFact > 0 && RegisteredLayouts().contains(QStringLiteral("TfrmRptListBonCL")));
 }
 
 void TFrmEmballage::PickParty() {
@@ -554,11 +555,10 @@ void TFrmEmballage::FindNote() {
 
 void TFrmEmballage::PrintNote() {
     if (IdFact < 1) return;
-    std::unique_ptr<TRptLayout> rpt = CreateLayout(QStringLiteral("TfrmRptBonEmbCL"));
-    if (!rpt) return;
-    rpt->SetField(QStringLiteral("Side"), Side);
-    rpt->SetField(QStringLiteral("IdFact"), QString::number(IdFact));
-    rpt->Preview(this);
+    TfrmRptBonEmbCL rpt;
+    rpt.Side = Side;
+    rpt.IdFact = IdFact;
+    RunLayout(rpt, this);
 }
 
 void TFrmEmballage::PrintListing() {
@@ -572,7 +572,7 @@ void TFrmEmballage::PrintListing() {
     rpt->SetField(QStringLiteral("DateF"), FormatDate(SessionToday()));
     rpt->SetField(QStringLiteral("IdParty"), edCode->text().trimmed());
     rpt->SetField(QStringLiteral("PartyName"), lNom->text());
-    rpt->Preview(this);
+    RunLayout(*rpt, this);
 }
 
 void TFrmEmballage::reject() {

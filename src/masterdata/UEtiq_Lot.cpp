@@ -10,7 +10,8 @@
 #include "core/WorkingContext.h"
 #include "core/global.h"
 #include "platform/IniFile.h"
-#include "printing/RptLayout.h"
+#include "printing/RunLayout.h"
+#include "printing/URptEtiq_Lot.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
 
@@ -47,7 +48,6 @@ TfrmEtiq_Lot::TfrmEtiq_Lot(QWidget* parent) : QDialog(parent) {
     row->addWidget(btnPrint);
     row->addWidget(btnClose);
     lay->addLayout(row);
-    btnPrint->setEnabled(RegisteredLayouts().contains(QStringLiteral("TfrmRptEtiq_Lot")));
     connect(btnPrint, &QPushButton::clicked, this, [this] { RunAction([this] { Print(); }); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     RestoreFormPosition(this);
@@ -67,13 +67,12 @@ void TfrmEtiq_Lot::load() {
 }
 
 void TfrmEtiq_Lot::Print() {
-    std::unique_ptr<TRptLayout> layout = CreateLayout(QStringLiteral("TfrmRptEtiq_Lot"));
-    if (!layout) return;
-    layout->SetField(QStringLiteral("BatchNumber"), edLotNo->text());
-    layout->SetField(QStringLiteral("ManufactureDate"), dtFab->date().toString(kDate));
-    layout->SetField(QStringLiteral("ExpiryDate"), dtExp->date().toString(kDate));
-    layout->SetField(QStringLiteral("LabelCount"), QStringLiteral("1"));
-    layout->Preview(this);
+    TfrmRptEtiq_Lot rpt;
+    rpt.BatchNumber = edLotNo->text();
+    rpt.ManufactureDate = dtFab->date().toString(kDate);
+    rpt.ExpiryDate = dtExp->date().toString(kDate);
+    rpt.LabelCount = 1;
+    RunLayout(rpt, this);
 }
 
 void TfrmEtiq_Lot::done(int r) {

@@ -14,6 +14,7 @@
 #include "masterdata/UListFour.h"
 #include "masterdata/UTransfert.h"
 #include "printing/RptLayout.h"
+#include "printing/RunLayout.h"
 #include "ui/Modal.h"
 #include "ui/UDBGrid.h"
 #include "ui/UFormHelpers.h"
@@ -116,7 +117,7 @@ void TfrmListEmb::PrintListing() {
     rpt->SetField(QStringLiteral("DateF"), FormatDate(SessionToday()));
     rpt->SetField(QStringLiteral("IdParty"), List->currentValue(QStringLiteral("ID_TIERS")).toString());
     rpt->SetField(QStringLiteral("PartyName"), List->currentValue(QStringLiteral("NOM")).toString().trimmed());
-    rpt->Preview(this);
+    RunLayout(*rpt, this);
 }
 
 void TfrmListEmb::OpenParty() {

@@ -3,6 +3,7 @@
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "printing/QueryRows.h"
+#include "printing/RunLayout.h"
 
 using namespace report;
 
@@ -48,5 +49,5 @@ TfrmRptListFour::~TfrmRptListFour() = default;
 
 void PreviewSupplierList(QWidget* owner) {
     TfrmRptListFour rpt;
-    rpt.Preview(owner);
+    RunLayout(rpt, owner);
 }

@@ -3,6 +3,7 @@
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "printing/QueryRows.h"
+#include "printing/RunLayout.h"
 
 using namespace report;
 
@@ -76,5 +77,5 @@ TfrmRptListPvClient::~TfrmRptListPvClient() = default;
 
 void PreviewClientPriceList(QWidget* owner, int idClient, PriceListContent content) {
     TfrmRptListPvClient rpt(idClient, content);
-    rpt.Preview(owner);
+    RunLayout(rpt, owner);
 }

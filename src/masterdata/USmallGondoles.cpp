@@ -25,7 +25,8 @@
 #include "masterdata/ArtRights.h"
 #include "platform/Colors.h"
 #include "printing/QueryRows.h"
-#include "printing/RptLayout.h"
+#include "printing/RunLayout.h"
+#include "printing/URptSmall_Gondole.h"
 #include "ui/Modal.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UListFrame.h"
@@ -379,13 +380,12 @@ void TfrmSmallGondoles::NextBoard() {
 
 void TfrmSmallGondoles::Print() {
     if (IdGond < 0) return;
-    std::unique_ptr<TRptLayout> layout = CreateLayout(QStringLiteral("TfrmRptSmall_Gondole"));
-    if (!layout) return;
-    layout->SetField(QStringLiteral("IdGond"), QString::number(IdGond));
+    TfrmRptSmall_Gondole rpt;
+    rpt.IdGond = IdGond;
     QueryRows rows(DM()->NARDEX, kBoardRowsSql);
     rows.query().ParamByName(QStringLiteral("ID_GOND")).AsInteger(IdGond);
-    layout->Report().source = &rows;
-    layout->Preview(this);
+    rpt.Report().source = &rows;
+    RunLayout(rpt, this);
 }
 
 void TfrmSmallGondoles::SizeCells() {
@@ -404,7 +404,7 @@ void TfrmSmallGondoles::UpdateButtons() {
     btnNew->setEnabled(browse);
     btnDeleteBoard->setEnabled(browse && !m_boards.empty() && IdGond >= 0);
     btnCancel->setEnabled(!browse);
-    btnPrint->setEnabled(IdGond >= 0 && RegisteredLayouts().contains(QStringLiteral("TfrmRptSmall_Gondole")));
+    btnPrint->setEnabled(IdGond >= 0);
     btnPrior->setEnabled(browse && m_index > 0);
     btnNext->setEnabled(browse && m_index + 1 < int(m_boards.size()));
 }

@@ -27,7 +27,8 @@
 #include "fb/Query.h"
 #include "masterdata/UListArticle.h"
 #include "money/Figures.h"
-#include "printing/RptLayout.h"
+#include "printing/RunLayout.h"
+#include "printing/URptBon_Transfert.h"
 #include "ui/Modal.h"
 #include "ui/UEditHelpers.h"
 #include "ui/UFormHelpers.h"
@@ -490,8 +491,7 @@ void TfrmTransfert::Prepare() {
     findChild<QLabel*>(QStringLiteral("pnlExer"))->setText(QString::number(WC().ExerciseYear));
     findChild<QLabel*>(QStringLiteral("pnlDate"))->setText(FormatDate(SessionToday()));
     m_canWrite = DM()->CanWrite(kRight, WC().CurrentUserId);
-    // The note's layout comes with the printing layer; without it printing stays off.
-    m_canPrint = RegisteredLayouts().contains(QStringLiteral("TfrmRptBon_Transfert"));
+    m_canPrint = true; // the note's layout
     fb::Query d(DM()->NARDEX, QStringLiteral("SELECT ID_DEPOT, LIBELLE FROM FDEPOT ORDER BY LIBELLE"));
     d.Open();
     for (; !d.Eof(); d.Next()) {
@@ -674,22 +674,21 @@ void TfrmTransfert::DeleteTransfer() {
 
 void TfrmTransfert::Print() {
     if (IdFact < 1) return;
-    std::unique_ptr<TRptLayout> rpt = CreateLayout(QStringLiteral("TfrmRptBon_Transfert"));
-    if (!rpt) return;
     fb::Query q(DM()->NARDEX, QStringLiteral("SELECT DFACT, HFACT FROM %1 WHERE ID_FACT=:ID_FACT").arg(m_kind.header));
     q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
     q.Open();
-    rpt->SetField(QStringLiteral("IdFact"), QString::number(IdFact));
-    rpt->SetField(QStringLiteral("NoFact"), edNoFact->text());
-    rpt->SetField(QStringLiteral("DetailTable"), m_kind.lines);
+    TfrmRptBon_Transfert rpt;
+    rpt.IdFact = IdFact;
+    rpt.ReadMissingFields = true; // the observation (NB) as stored
+    rpt.NoFact = edNoFact->text();
+    rpt.DetailTable = m_kind.lines;
     if (!q.Eof()) {
-        rpt->SetField(QStringLiteral("DFact"), FormatDate(q.FieldByIndex(0).AsDate()));
-        rpt->SetField(QStringLiteral("HFact"), FormatTime(q.FieldByIndex(1).AsTime()));
+        rpt.DFact = q.FieldByIndex(0).AsDate();
+        rpt.HFact = WholeSeconds(q.FieldByIndex(1).AsTime());
     }
-    rpt->SetField(QStringLiteral("DepotSrcName"), cbDepotSrc->currentText());
-    rpt->SetField(QStringLiteral("DepotDstName"), cbDepotDst->currentText());
-    rpt->SetField(QStringLiteral("Observation"), edObs->text());
-    rpt->Preview(this);
+    rpt.DepotSrcName = cbDepotSrc->currentText();
+    rpt.DepotDstName = cbDepotDst->currentText();
+    RunLayout(rpt, this);
 }
 
 void TfrmTransfert::OpenArticles() {

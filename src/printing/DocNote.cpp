@@ -47,6 +47,13 @@ TDocNoteLayout::TDocNoteLayout(DocStyle style, QObject* owner) : TRptLayout(owne
         DetailTable = m_style.ownTables.front().second;
     }
     if (!m_style.askTotals) PrintTotals = true;
+    bind(QStringLiteral("IdFact"), &IdFact);
+    if (!m_style.fixedTables) {
+        bind(QStringLiteral("HeaderTable"), &HeaderTable, Text::Upper);
+        bind(QStringLiteral("DetailTable"), &DetailTable, Text::Upper);
+    }
+    if (m_style.askTotals) bind(QStringLiteral("PrintTotals"), &PrintTotals);
+    if (m_style.fixedQuestionDate) bind(QStringLiteral("PrintDate"), &m_printDate);
     m_report.title = m_style.reportTitle;
     m_report.page = m_style.page;
     fb::Connection& conn = DM()->NARDEX;
@@ -466,36 +473,6 @@ void TDocNoteLayout::buildSummary() {
     s.afterPrint = [this](Band&) {
         if (pgFooter && !m_style.footerOnLastPage) pgFooter->enabled = false;
     };
-}
-
-bool TDocNoteLayout::SetField(const QString& name, const QString& value) {
-    auto is = [&](const char* n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
-    auto yes = [&] {
-        const QString v = value.trimmed().toLower();
-        return v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("oui") ||
-            v == QLatin1String("yes");
-    };
-    if (is("IdFact")) {
-        IdFact = value.toLongLong();
-        return true;
-    }
-    if (!m_style.fixedTables && is("HeaderTable")) {
-        HeaderTable = value.trimmed().toUpper();
-        return true;
-    }
-    if (!m_style.fixedTables && is("DetailTable")) {
-        DetailTable = value.trimmed().toUpper();
-        return true;
-    }
-    if (m_style.askTotals && is("PrintTotals")) {
-        PrintTotals = yes();
-        return true;
-    }
-    if (m_style.fixedQuestionDate && is("PrintDate")) {
-        m_printDate = yes();
-        return true;
-    }
-    return false;
 }
 
 void TDocNoteLayout::checkTables() const {

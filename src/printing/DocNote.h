@@ -130,7 +130,6 @@ public:
     report::Band* bdSummary = nullptr;
     report::Band* pgFooter = nullptr;
 
-    bool SetField(const QString& name, const QString& value) override;
     bool DocumentExists() override;
     const DocStyle& Style() const { return m_style; }
 

@@ -24,7 +24,129 @@ bool TRptLayout::Print(const QString& printerName, int copies) {
 
 bool TRptLayout::WritePdf(const QString& fileName) { return report::WritePdf(m_report.generate(), fileName); }
 
-bool TRptLayout::SetField(const QString&, const QString&) { return false; }
+// ------------------------------------------------------------ the field table
+
+namespace {
+qint64 toInteger(const QString& v) { return v.trimmed().toLongLong(); } // not a number: 0
+Money toMoney(const QString& v) { return Money::fromString(v.trimmed()); } // not an amount: 0
+QDate toDate(const QString& v) {
+    QDate d = QDate::fromString(v.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (!d.isValid()) d = QDate::fromString(v.trimmed(), Qt::ISODate);
+    return d;
+}
+QTime toTime(const QString& v) {
+    QTime t = QTime::fromString(v.trimmed(), QStringLiteral("HH:mm:ss"));
+    if (!t.isValid()) t = QTime::fromString(v.trimmed(), QStringLiteral("HH:mm"));
+    return t;
+}
+bool toFlag(const QString& v) {
+    const QString t = v.trimmed().toLower();
+    return t == QLatin1String("true") || t == QLatin1String("oui") || t == QLatin1String("yes") || t.toLongLong() != 0;
+}
+QString toText(const QString& v, int form) {
+    switch (form) {
+    case 1: return v.trimmed();
+    case 2: return v.trimmed().toUpper();
+    default: return v;
+    }
+}
+QString dateText(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+QString timeText(const QTime& t) { return t.isValid() ? t.toString(QStringLiteral("HH:mm:ss")) : QString(); }
+} // namespace
+
+void TRptLayout::declare(BoundField f) {
+    for (BoundField& b : m_fields)
+        if (b.name.compare(f.name, Qt::CaseInsensitive) == 0) {
+            b = std::move(f);
+            return;
+        }
+    m_fields.push_back(std::move(f));
+}
+
+const TRptLayout::BoundField* TRptLayout::find(const QString& name) const {
+    for (const BoundField& b : m_fields)
+        if (b.name.compare(name, Qt::CaseInsensitive) == 0) return &b;
+    return nullptr;
+}
+
+void TRptLayout::unbind(const QString& name) {
+    std::erase_if(m_fields, [&](const BoundField& b) { return b.name.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+bool TRptLayout::SetField(const QString& name, const QString& value) {
+    const BoundField* b = find(name);
+    if (!b || !b->set(value)) return false;
+    if (b->target) m_given.insert(b->target);
+    return true;
+}
+
+QStringList TRptLayout::FieldNames() const {
+    QStringList l;
+    for (const BoundField& b : m_fields) l << b.name;
+    return l;
+}
+
+std::optional<QString> TRptLayout::FieldText(const QString& name) const {
+    const BoundField* b = find(name);
+    if (!b) return std::nullopt;
+    return b->text ? b->text() : QString();
+}
+
+void TRptLayout::bind(const QString& name, qint64* f) {
+    declare({name, f, [f](const QString& v) { return *f = toInteger(v), true; }, [f] { return QString::number(*f); }});
+}
+void TRptLayout::bind(const QString& name, int* f) {
+    declare(
+        {name, f, [f](const QString& v) { return *f = int(toInteger(v)), true; }, [f] { return QString::number(*f); }});
+}
+void TRptLayout::bind(const QString& name, bool* f) {
+    declare({name, f, [f](const QString& v) { return *f = toFlag(v), true; },
+             [f] { return *f ? QStringLiteral("1") : QStringLiteral("0"); }});
+}
+void TRptLayout::bind(const QString& name, double* f) {
+    declare({name, f, [f](const QString& v) { return *f = v.trimmed().toDouble(), true; },
+             [f] { return QString::number(*f); }});
+}
+void TRptLayout::bind(const QString& name, Money* f) {
+    declare({name, f, [f](const QString& v) { return *f = toMoney(v), true; }, [f] { return f->toString(); }});
+}
+void TRptLayout::bind(const QString& name, QDate* f) {
+    declare({name, f, [f](const QString& v) { return *f = toDate(v), true; }, [f] { return dateText(*f); }});
+}
+void TRptLayout::bind(const QString& name, QTime* f) {
+    declare({name, f, [f](const QString& v) { return *f = toTime(v), true; }, [f] { return timeText(*f); }});
+}
+void TRptLayout::bind(const QString& name, QString* f, Text form) {
+    declare({name, f, [f, form](const QString& v) { return *f = toText(v, int(form)), true; }, [f] { return *f; }});
+}
+void TRptLayout::bind(const QString& name, std::optional<qint64>* f) {
+    declare({name, f, [f](const QString& v) { return *f = toInteger(v), true; },
+             [f] { return *f ? QString::number(**f) : QString(); }});
+}
+void TRptLayout::bind(const QString& name, std::optional<bool>* f) {
+    declare({name, f, [f](const QString& v) { return *f = toFlag(v), true; },
+             [f] { return *f ? (**f ? QStringLiteral("1") : QStringLiteral("0")) : QString(); }});
+}
+void TRptLayout::bind(const QString& name, std::optional<Money>* f) {
+    declare({name, f, [f](const QString& v) { return *f = toMoney(v), true; },
+             [f] { return *f ? (*f)->toString() : QString(); }});
+}
+void TRptLayout::bind(const QString& name, std::optional<QDate>* f) {
+    declare({name, f, [f](const QString& v) { return *f = toDate(v), true; },
+             [f] { return *f ? dateText(**f) : QString(); }});
+}
+void TRptLayout::bind(const QString& name, std::optional<QTime>* f) {
+    declare({name, f, [f](const QString& v) { return *f = toTime(v), true; },
+             [f] { return *f ? timeText(**f) : QString(); }});
+}
+void TRptLayout::bind(const QString& name, std::optional<QString>* f, Text form) {
+    declare({name, f, [f, form](const QString& v) { return *f = toText(v, int(form)), true; },
+             [f] { return f->value_or(QString()); }});
+}
+void TRptLayout::bind(const QString& name, std::function<bool(const QString&)> set, std::function<QString()> text,
+                      const void* target) {
+    declare({name, target, std::move(set), std::move(text)});
+}
 
 namespace {
 std::map<QString, LayoutFactory>& registry() {

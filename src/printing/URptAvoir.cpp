@@ -9,7 +9,6 @@ using namespace report;
 namespace {
 constexpr double BandW = 718;
 QFont arial(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Arial"), pt, styles); }
-bool is(const QString& name, const char* field) { return name.compare(QLatin1String(field), Qt::CaseInsensitive) == 0; }
 // The columns: left edge, width, title.
 struct Col {
     const char* field;
@@ -26,6 +25,18 @@ const Col kCols[] = {{"NUM", "No", 4, 36, Qt::AlignRight},
 } // namespace
 
 TfrmRptAvoir::TfrmRptAvoir(QObject* owner) : TRptLayout(owner) {
+    bind(QStringLiteral("NoFact"), &NoFact);
+    // the command line's id: the voucher's number
+    bind(
+        QStringLiteral("Id"),
+        [this](const QString& v) {
+            NoFact = QString::number(v.trimmed().toLongLong()).rightJustified(4, QLatin1Char('0'));
+            return true;
+        },
+        [this] { return NoFact; }, &NoFact);
+    bind(QStringLiteral("Folder"), &Folder);
+    bind(QStringLiteral("CustomerFolder"), &CustomerFolder);
+
     m_report.title = QStringLiteral("Bon d'Avoir");
     m_report.page = PageSetup::A4().margins(10, 10, 10, 10);
     bdTitle = m_report.addBand(BandKind::Title, 250, QStringLiteral("bdTitle"));
@@ -104,20 +115,6 @@ TfrmRptAvoir::TfrmRptAvoir(QObject* owner) : TRptLayout(owner) {
     bdSummary->addLine(QStringLiteral("ruleEnd"), {0, 4, BandW, 1}, 1, Qt::DotLine);
     m_report.source = &m_rows;
     m_report.onStart = [this] { prepare(); };
-}
-
-bool TfrmRptAvoir::SetField(const QString& name, const QString& value) {
-    if (is(name, "NoFact"))
-        NoFact = value;
-    else if (is(name, "Id")) // the command line's id: the voucher's number
-        NoFact = QString::number(value.toLongLong()).rightJustified(4, QLatin1Char('0'));
-    else if (is(name, "Folder"))
-        Folder = value;
-    else if (is(name, "CustomerFolder"))
-        CustomerFolder = value;
-    else
-        return false;
-    return true;
 }
 
 bool TfrmRptAvoir::DocumentExists() {

@@ -20,7 +20,6 @@ public:
 
     report::Band *bdTitle = nullptr, *bdDetail = nullptr, *bdSummary = nullptr;
 
-    bool SetField(const QString& name, const QString& value) override;
     bool DocumentExists() override;
 
 private:

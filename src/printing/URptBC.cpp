@@ -69,6 +69,8 @@ std::vector<double> rulesOf(OrderModel m) {
 
 TOrderLayout::TOrderLayout(OrderModel model, QObject* owner)
     : TRptLayout(owner), m_model(model), m_width(model == OrderModel::PickUp ? 728 : 707) {
+    bind(QStringLiteral("IdFact"), &IdFact);
+
     switch (m_model) {
     case OrderModel::Order:
     case OrderModel::OrderRef:
@@ -136,14 +138,6 @@ QString TOrderLayout::lineSql() const {
             "WHERE ID_FACT=:ID_FACT ORDER BY NUM, ID_ART");
     }
     return QString();
-}
-
-bool TOrderLayout::SetField(const QString& name, const QString& value) {
-    if (name.compare(QLatin1String("IdFact"), Qt::CaseInsensitive) == 0) {
-        IdFact = value.trimmed().toLongLong();
-        return true;
-    }
-    return TRptLayout::SetField(name, value);
 }
 
 bool TOrderLayout::DocumentExists() { return DocumentHeaderExists(headerTable(), IdFact); }

@@ -22,7 +22,6 @@ public:
     report::Band* bdSummary = nullptr;
     report::Band* pgFooter = nullptr;
 
-    bool SetField(const QString& name, const QString& value) override;
     bool DocumentExists() override;
 
     OrderModel Model() const { return m_model; }

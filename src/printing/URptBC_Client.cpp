@@ -44,6 +44,12 @@ OrderFormFit OrderFormFitFor(int n) {
 }
 
 TfrmRptBC_Client::TfrmRptBC_Client(QObject* owner) : TRptLayout(owner) {
+    bind(QStringLiteral("IdFact"), &IdFact);
+    bind(
+        QStringLiteral("Filled"),
+        [this](const QString& v) { return Filled = v.trimmed() == QLatin1String("0") ? 0 : 1, true; },
+        [this] { return QString::number(Filled); }, &Filled);
+
     m_report.title = QStringLiteral("Bon de Commande");
     m_report.page = CentredA4(kWidth);
     fb::Connection& conn = DM()->NARDEX;
@@ -58,18 +64,6 @@ TfrmRptBC_Client::TfrmRptBC_Client(QObject* owner) : TRptLayout(owner) {
 }
 
 TfrmRptBC_Client::~TfrmRptBC_Client() = default;
-
-bool TfrmRptBC_Client::SetField(const QString& name, const QString& value) {
-    if (name.compare(QLatin1String("IdFact"), Qt::CaseInsensitive) == 0) {
-        IdFact = value.trimmed().toLongLong();
-        return true;
-    }
-    if (name.compare(QLatin1String("Filled"), Qt::CaseInsensitive) == 0) {
-        Filled = value.trimmed() == QLatin1String("0") ? 0 : 1;
-        return true;
-    }
-    return TRptLayout::SetField(name, value);
-}
 
 bool TfrmRptBC_Client::DocumentExists() { return DocumentHeaderExists(QStringLiteral("FENT_C_CLT"), IdFact); }
 

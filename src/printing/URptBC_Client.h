@@ -30,7 +30,6 @@ public:
     report::Band* bdSummary = nullptr;
     report::Band* pgFooter = nullptr;
 
-    bool SetField(const QString& name, const QString& value) override;
     bool DocumentExists() override;
 
     int LineCounter() const { return m_lineCounter; }

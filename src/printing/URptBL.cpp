@@ -67,15 +67,8 @@ TfrmRptBL::TfrmRptBL(QObject* owner)
               s.serials = true;
               return s;
           }(),
-          owner) {}
-
-bool TfrmRptBL::SetField(const QString& name, const QString& value) {
-    if (name.compare(QLatin1String("WithSerials"), Qt::CaseInsensitive) == 0) {
-        const QString v = value.trimmed().toLower();
-        WithSerials = v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("oui");
-        return true;
-    }
-    return TDocNoteLayout::SetField(name, value);
+          owner) {
+    bind(QStringLiteral("WithSerials"), &WithSerials);
 }
 
 void TfrmRptBL::prepare() {
@@ -177,14 +170,8 @@ TfrmRptBL_Sld::TfrmRptBL_Sld(QObject* owner)
               s.summary = SummaryKind::NoteBalance;
               return s;
           }(),
-          owner) {}
-
-bool TfrmRptBL_Sld::SetField(const QString& name, const QString& value) {
-    if (name.compare(QLatin1String("MtVerse"), Qt::CaseInsensitive) == 0) {
-        MtVerse = Money::fromString(value.trimmed());
-        return true;
-    }
-    return TDocNoteLayout::SetField(name, value);
+          owner) {
+    bind(QStringLiteral("MtVerse"), &MtVerse);
 }
 
 void TfrmRptBL_Sld::started() {

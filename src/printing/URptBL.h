@@ -13,7 +13,6 @@ class TfrmRptBL : public TDocNoteLayout {
 public:
     explicit TfrmRptBL(QObject* owner = nullptr);
     bool WithSerials = false;
-    bool SetField(const QString& name, const QString& value) override;
 
 protected:
     void prepare() override;
@@ -60,7 +59,6 @@ public:
     // The amount paid on the invoice; when not handed over, the invoice's paid
     // amount for a credit sale (MP 2), else its total to pay.
     std::optional<Money> MtVerse;
-    bool SetField(const QString& name, const QString& value) override;
 
 protected:
     void started() override;

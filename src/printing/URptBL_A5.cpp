@@ -16,6 +16,19 @@ const double Rules[] = {0, 34, 255, 315, 371, 436, 527};
 } // namespace
 
 TfrmRptBL_A5::TfrmRptBL_A5(QObject* owner) : TRptLayout(owner) {
+    bind(QStringLiteral("IdFact"), &IdFact);
+    bind(QStringLiteral("NoFact"), &NoFact, Text::Trimmed);
+    bind(QStringLiteral("DFact"), &DFact);
+    bind(QStringLiteral("HFact"), &HFact);
+    bind(QStringLiteral("IdClient"), &IdClient);
+    bind(QStringLiteral("ClientName"), &ClientName);
+    bind(QStringLiteral("MtHT"), &MtHT);
+    bind(QStringLiteral("MtTVA"), &MtTVA);
+    bind(QStringLiteral("MtRemise"), &MtRemise);
+    bind(QStringLiteral("MtTmb"), &MtTmb);
+    bind(QStringLiteral("MtTH"), &MtTH);
+    bind(QStringLiteral("PrintTotals"), &PrintTotals);
+
     m_report.title = QStringLiteral("Bon de Livraison");
     m_report.page = PageSetup::A5().margins(3, 5, 5, 5);
     qDet = std::make_unique<QueryRows>(DM()->NARDEX);
@@ -137,39 +150,6 @@ TfrmRptBL_A5::TfrmRptBL_A5(QObject* owner) : TRptLayout(owner) {
 }
 
 TfrmRptBL_A5::~TfrmRptBL_A5() = default;
-
-bool TfrmRptBL_A5::SetField(const QString& name, const QString& value) {
-    auto is = [&](const char* n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
-    const QString v = value.trimmed();
-    if (is("IdFact"))
-        IdFact = v.toLongLong();
-    else if (is("NoFact"))
-        NoFact = v;
-    else if (is("DFact"))
-        DFact = QDate::fromString(v, QStringLiteral("dd/MM/yyyy"));
-    else if (is("HFact"))
-        HFact = QTime::fromString(v, v.size() > 5 ? QStringLiteral("hh:mm:ss") : QStringLiteral("hh:mm"));
-    else if (is("IdClient"))
-        IdClient = v.toLongLong();
-    else if (is("ClientName"))
-        ClientName = value;
-    else if (is("MtHT"))
-        MtHT = Money::fromString(v);
-    else if (is("MtTVA"))
-        MtTVA = Money::fromString(v);
-    else if (is("MtRemise"))
-        MtRemise = Money::fromString(v);
-    else if (is("MtTmb"))
-        MtTmb = Money::fromString(v);
-    else if (is("MtTH"))
-        MtTH = Money::fromString(v);
-    else if (is("PrintTotals"))
-        PrintTotals =
-            v == QLatin1String("1") || v.toLower() == QLatin1String("true") || v.toLower() == QLatin1String("oui");
-    else
-        return false;
-    return true;
-}
 
 bool TfrmRptBL_A5::DocumentExists() {
     fb::Query q(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) FROM FENT WHERE ID_FACT=:ID_FACT"));

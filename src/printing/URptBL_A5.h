@@ -23,7 +23,6 @@ public:
     std::optional<Money> MtHT, MtTVA, MtRemise, MtTmb, MtTH;
     std::optional<bool> PrintTotals;
 
-    bool SetField(const QString& name, const QString& value) override;
     bool DocumentExists() override;
     int RowHeight() const { return m_rowHeight; }
 

@@ -11,6 +11,8 @@ constexpr double Width = 737;
 } // namespace
 
 TfrmRptBR::TfrmRptBR(QObject* owner) : TRptLayout(owner) {
+    bind(QStringLiteral("IdFact"), &IdFact);
+
     m_report.title = QStringLiteral("Bon de Réception");
     PageSetup page = PageSetup::A4();
     const double side = std::max(0.0, (page.orientedSizeMm().width() - UnitsToMm(Width)) / 2);
@@ -58,14 +60,6 @@ TfrmRptBR::TfrmRptBR(QObject* owner) : TRptLayout(owner) {
 }
 
 TfrmRptBR::~TfrmRptBR() = default;
-
-bool TfrmRptBR::SetField(const QString& name, const QString& value) {
-    if (name.compare(QLatin1String("IdFact"), Qt::CaseInsensitive) == 0) {
-        IdFact = value.trimmed().toLongLong();
-        return true;
-    }
-    return TRptLayout::SetField(name, value);
-}
 
 bool TfrmRptBR::DocumentExists() { return DocumentHeaderExists(QStringLiteral("FENT_H"), IdFact); }
 

@@ -17,7 +17,6 @@ public:
     report::Band* bdDetail = nullptr;
     report::Band* pgFooter = nullptr;
 
-    bool SetField(const QString& name, const QString& value) override;
     bool DocumentExists() override;
     int LineCounter() const { return m_lineCounter; }
 

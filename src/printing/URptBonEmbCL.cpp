@@ -12,6 +12,10 @@ QFont verdana(double pt, int styles = Regular) { return ReportFont(QStringLitera
 } // namespace
 
 TfrmRptBonEmbCL::TfrmRptBonEmbCL(QObject* owner) : TRptLayout(owner) {
+    bind(QStringLiteral("Side"), &Side);
+    bind(QStringLiteral("IdFact"), &IdFact);
+    bind(QStringLiteral("Id"), &IdFact);
+
     m_report.title = QStringLiteral("Bons de Consigne - Rendue");
     const double side = (148 - UnitsToMm(BandW)) / 2;
     m_report.page = PageSetup::A5().margins(side, 10, side, 5);
@@ -62,19 +66,6 @@ TfrmRptBonEmbCL::TfrmRptBonEmbCL(QObject* owner) : TRptLayout(owner) {
 }
 
 TfrmRptBonEmbCL::~TfrmRptBonEmbCL() = default;
-
-bool TfrmRptBonEmbCL::SetField(const QString& name, const QString& value) {
-    if (name.compare(QLatin1String("Side"), Qt::CaseInsensitive) == 0) {
-        Side = value;
-        return true;
-    }
-    if (name.compare(QLatin1String("IdFact"), Qt::CaseInsensitive) == 0 ||
-        name.compare(QLatin1String("Id"), Qt::CaseInsensitive) == 0) {
-        IdFact = value.toLongLong();
-        return true;
-    }
-    return false;
-}
 
 QString TfrmRptBonEmbCL::headerSql() const {
     return CustomerSide() ? QStringLiteral(

@@ -20,7 +20,6 @@ public:
     report::Band* bdSummary = nullptr;
 
     // Side, IdFact (or the command line's Id).
-    bool SetField(const QString& name, const QString& value) override;
     bool DocumentExists() override;
 
     bool CustomerSide() const { return Side.trimmed() == QLatin1String("C"); }

@@ -12,7 +12,6 @@ namespace {
 QFont arial(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Arial"), pt, styles); }
 QFont verdana(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Verdana"), pt, styles); }
 const QColor Shade(0xD8, 0xD8, 0xD8);
-bool is(const QString& name, const char* n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; }
 
 // Quantities of the warehouse papers: the whole part with PrintIntegerQty, the
 // dossier's decimals above 2, else the money text.
@@ -25,25 +24,6 @@ QString QtyText(Money q) {
 
 bool invoiceExists(qint64 id) { return DocumentHeaderExists(QStringLiteral("FENT"), id); }
 } // namespace
-
-bool LoadingNoteFields::set(const QString& name, const QString& value) {
-    const QString v = value.trimmed();
-    if (is(name, "IdFact"))
-        IdFact = v.toLongLong();
-    else if (is(name, "NoFact"))
-        NoFact = v;
-    else if (is(name, "DFact"))
-        DFact = QDate::fromString(v, QStringLiteral("dd/MM/yyyy"));
-    else if (is(name, "HFact"))
-        HFact = QTime::fromString(v, v.size() > 5 ? QStringLiteral("hh:mm:ss") : QStringLiteral("hh:mm"));
-    else if (is(name, "IdClient"))
-        IdClient = v.toLongLong();
-    else if (is(name, "ClientName"))
-        ClientName = value;
-    else
-        return false;
-    return true;
-}
 
 bool LoadingNoteFields::invoiceExists() const { return ::invoiceExists(IdFact); }
 
@@ -66,6 +46,13 @@ void LoadingNoteFields::fillFromInvoice() {
 // ---------------------------------------------------------------- A4 / A5
 
 TfrmRptBon_Charge::TfrmRptBon_Charge(bool a5, QObject* owner) : TRptLayout(owner), m_a5(a5) {
+    bind(QStringLiteral("IdFact"), &Fields.IdFact);
+    bind(QStringLiteral("NoFact"), &Fields.NoFact, Text::Trimmed);
+    bind(QStringLiteral("DFact"), &Fields.DFact);
+    bind(QStringLiteral("HFact"), &Fields.HFact);
+    bind(QStringLiteral("IdClient"), &Fields.IdClient);
+    bind(QStringLiteral("ClientName"), &Fields.ClientName);
+
     m_report.title = QStringLiteral("Bon de chargement");
     m_report.page = a5 ? PageSetup::A5().margins(10, 10, 5, 10) : PageSetup::A4().margins(10, 10, 10, 10);
     const double W = m_report.page.printableWidth();
@@ -208,6 +195,13 @@ constexpr double TktTopMm = 5, TktBottomMm = 10;
 } // namespace
 
 TfrmRptBon_Chrg_Tkt::TfrmRptBon_Chrg_Tkt(QObject* owner) : TRptLayout(owner) {
+    bind(QStringLiteral("IdFact"), &IdFact);
+    bind(QStringLiteral("NoFact"), &NoFact, Text::Trimmed);
+    bind(QStringLiteral("DateText"), &DateText, Text::Trimmed);
+    bind(QStringLiteral("TimeText"), &TimeText, Text::Trimmed);
+    bind(QStringLiteral("IdClient"), &IdClient);
+    bind(QStringLiteral("ClientName"), &ClientName);
+
     m_report.title = QStringLiteral("Bon de chargement"); // a loading note, not a till ticket
     m_report.page = PageSetup::Roll80(100).margins(0, TktTopMm, 0, TktBottomMm);
     const double W = m_report.page.printableWidth();
@@ -267,25 +261,6 @@ TfrmRptBon_Chrg_Tkt::TfrmRptBon_Chrg_Tkt(QObject* owner) : TRptLayout(owner) {
 
 TfrmRptBon_Chrg_Tkt::~TfrmRptBon_Chrg_Tkt() = default;
 
-bool TfrmRptBon_Chrg_Tkt::SetField(const QString& name, const QString& value) {
-    const QString v = value.trimmed();
-    if (is(name, "IdFact"))
-        IdFact = v.toLongLong();
-    else if (is(name, "NoFact"))
-        NoFact = v;
-    else if (is(name, "DateText"))
-        DateText = v;
-    else if (is(name, "TimeText"))
-        TimeText = v;
-    else if (is(name, "IdClient"))
-        IdClient = v.toLongLong();
-    else if (is(name, "ClientName"))
-        ClientName = value;
-    else
-        return false;
-    return true;
-}
-
 bool TfrmRptBon_Chrg_Tkt::DocumentExists() { return Rows.has_value() || invoiceExists(IdFact); }
 
 void TfrmRptBon_Chrg_Tkt::reportStart() {
@@ -330,6 +305,10 @@ void TfrmRptBon_Chrg_Tkt::reportStart() {
 // ---------------------------------------------------------------- serial numbers
 
 TfrmRptList_Serie::TfrmRptList_Serie(QObject* owner) : TRptLayout(owner) {
+    bind(QStringLiteral("IdFact"), &IdFact);
+    bind(QStringLiteral("HeaderTable"), &HeaderTable, Text::Upper);
+    bind(QStringLiteral("DetailTable"), &DetailTable, Text::Upper);
+
     m_report.title = QStringLiteral("Bon de Livraison");
     m_report.page = PageSetup::A4().margins(13, 10, 10, 5);
     const double W = m_report.page.printableWidth();
@@ -442,18 +421,6 @@ TfrmRptList_Serie::TfrmRptList_Serie(QObject* owner) : TRptLayout(owner) {
 }
 
 TfrmRptList_Serie::~TfrmRptList_Serie() = default;
-
-bool TfrmRptList_Serie::SetField(const QString& name, const QString& value) {
-    if (is(name, "IdFact"))
-        IdFact = value.trimmed().toLongLong();
-    else if (is(name, "HeaderTable"))
-        HeaderTable = value.trimmed().toUpper();
-    else if (is(name, "DetailTable"))
-        DetailTable = value.trimmed().toUpper();
-    else
-        return false;
-    return true;
-}
 
 bool TfrmRptList_Serie::DocumentExists() { return invoiceExists(IdFact); }
 

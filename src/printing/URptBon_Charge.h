@@ -18,7 +18,6 @@ struct LoadingNoteFields {
     std::optional<QTime> HFact;
     std::optional<qint64> IdClient;
     std::optional<QString> ClientName;
-    bool set(const QString& name, const QString& value);
     void fillFromInvoice(); // NoFact: NOFACT1 with the daily numbering, else NOFACT
     bool invoiceExists() const;
 };
@@ -34,7 +33,6 @@ public:
     LoadingNoteFields Fields;
     qint64& IdFact = Fields.IdFact;
 
-    bool SetField(const QString& name, const QString& value) override { return Fields.set(name, value); }
     bool DocumentExists() override { return Fields.invoiceExists(); }
 
     report::Band* bdTitle;
@@ -75,7 +73,6 @@ public:
     std::optional<QString> NoFact, DateText, TimeText, ClientName;
     std::optional<qint64> IdClient;
 
-    bool SetField(const QString& name, const QString& value) override;
     bool DocumentExists() override;
 
     double PageLengthMm() const { return m_report.page.sizeMm.height(); }
@@ -107,7 +104,6 @@ public:
     QString HeaderTable = QStringLiteral("FENT");
     QString DetailTable = QStringLiteral("FDET");
 
-    bool SetField(const QString& name, const QString& value) override;
     bool DocumentExists() override;
 
     report::Band* bdTitle;

@@ -17,6 +17,23 @@ QFont arial(double pt, int styles = Regular) { return ReportFont(QStringLiteral(
 } // namespace
 
 TfrmRptBon_Transfert::TfrmRptBon_Transfert(QObject* owner) : TRptLayout(owner) {
+    // The id of the command line or the window: the fields not handed over are read from the transfer.
+    auto id = [this](const QString& v) {
+        IdFact = v.trimmed().toLongLong();
+        ReadMissingFields = true;
+        return true;
+    };
+    auto idText = [this] { return QString::number(IdFact); };
+    bind(QStringLiteral("IdFact"), id, idText, &IdFact);
+    bind(QStringLiteral("Id"), id, idText, &IdFact);
+    bind(QStringLiteral("NoFact"), &NoFact);
+    bind(QStringLiteral("DFact"), &DFact);
+    bind(QStringLiteral("HFact"), &HFact);
+    bind(QStringLiteral("DetailTable"), &DetailTable, Text::Upper);
+    bind(QStringLiteral("DepotSrcName"), &DepotSrcName);
+    bind(QStringLiteral("DepotDstName"), &DepotDstName);
+    bind(QStringLiteral("NB"), &NB);
+
     m_report.title = QStringLiteral("Bon de transfert");
     // the 718-unit bands centred on the paper
     const double side = (210 - UnitsToMm(BandW)) / 2;
@@ -70,30 +87,6 @@ TfrmRptBon_Transfert::TfrmRptBon_Transfert(QObject* owner) : TRptLayout(owner) {
 
 TfrmRptBon_Transfert::~TfrmRptBon_Transfert() = default;
 
-bool TfrmRptBon_Transfert::SetField(const QString& name, const QString& value) {
-    auto is = [&](const char* f) { return name.compare(QLatin1String(f), Qt::CaseInsensitive) == 0; };
-    if (is("IdFact") || is("Id")) {
-        IdFact = value.toLongLong();
-        m_fillFromTransfer = true; // fields not handed over are read from the transfer
-    } else if (is("NoFact"))
-        NoFact = value;
-    else if (is("DFact"))
-        DFact = HandOverDate(value);
-    else if (is("HFact"))
-        HFact = HandOverTime(value);
-    else if (is("DetailTable"))
-        DetailTable = value.trimmed().toUpper();
-    else if (is("DepotSrcName"))
-        DepotSrcName = value;
-    else if (is("DepotDstName"))
-        DepotDstName = value;
-    else if (is("NB"))
-        NB = value;
-    else
-        return false;
-    return true;
-}
-
 QString TfrmRptBon_Transfert::headerTable() const {
     return DetailTable == QLatin1String("FDET_TR_ATT") ? QStringLiteral("FENT_TR_ATT") : QStringLiteral("FENT_TR");
 }
@@ -130,7 +123,7 @@ void TfrmRptBon_Transfert::fillFromTransfer() {
 
 void TfrmRptBon_Transfert::RptBon_TransfertBeforePrint() {
     checkTable();
-    if (m_fillFromTransfer) fillFromTransfer();
+    if (ReadMissingFields) fillFromTransfer();
     (*bdTitle)[QStringLiteral("lStatut")].text = WC().CompanyStatut;
     (*pgFooter)[QStringLiteral("lVersion")].text = QStringLiteral("Nardex v.") + WC().AppVersion;
     m_lineCounter = 0;

@@ -21,6 +21,8 @@ public:
     QString DetailTable = QStringLiteral("FDET_TR"); // or "FDET_TR_ATT"
     QString DepotSrcName, DepotDstName;
     QString NB;
+    // Set with the id by SetField: the fields left empty are read from the transfer.
+    bool ReadMissingFields = false;
 
     report::Band* bdTitle = nullptr;
     report::Band* QRSubDetail1 = nullptr; // the line rows
@@ -28,7 +30,6 @@ public:
 
     // IdFact (or the command line's Id: the rest is then read from the
     // transfer), NoFact, DFact, HFact, DetailTable, DepotSrcName, DepotDstName, NB.
-    bool SetField(const QString& name, const QString& value) override;
     bool DocumentExists() override;
 
     // "--", or the quantity in packs: QTE / pack size, "x", pack size.
@@ -45,5 +46,4 @@ private:
 
     std::unique_ptr<QueryRows> qDet;
     int m_lineCounter = 0;
-    bool m_fillFromTransfer = false;
 };

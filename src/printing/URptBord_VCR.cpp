@@ -10,7 +10,6 @@ using namespace report;
 namespace {
 constexpr double BandW = 718;
 QFont arial(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Arial"), pt, styles); }
-bool is(const QString& name, const char* field) { return name.compare(QLatin1String(field), Qt::CaseInsensitive) == 0; }
 
 void addCopy(Band& t, double dy) {
     auto at = [dy](double x, double y, double w, double h) { return QRectF(x, y + dy, w, h); };
@@ -60,6 +59,31 @@ void addCopy(Band& t, double dy) {
 } // namespace
 
 TfrmRptBord_VCR::TfrmRptBord_VCR(QObject* owner) : TRptLayout(owner) {
+    // the command line's id: the payment, read whole
+    bind(QStringLiteral("Id"), [this](const QString& v) {
+        const PaymentHandOver p = LoadPayment(v.trimmed().toLongLong());
+        m_found = p.found;
+        Bank = p.bank;
+        ChequeNo = p.chequeNo;
+        Drawer = p.drawer;
+        DateVrs = p.date;
+        Montant = p.montant;
+        NoVrs = p.noVrs;
+        PartyName = p.partyName;
+        TimeVrs = p.time;
+        IdParty = p.idParty;
+        return true;
+    });
+    bind(QStringLiteral("Bank"), &Bank);
+    bind(QStringLiteral("ChequeNo"), &ChequeNo);
+    bind(QStringLiteral("Drawer"), &Drawer);
+    bind(QStringLiteral("DateVrs"), &DateVrs);
+    bind(QStringLiteral("Montant"), &Montant);
+    bind(QStringLiteral("NoVrs"), &NoVrs);
+    bind(QStringLiteral("PartyName"), &PartyName);
+    bind(QStringLiteral("TimeVrs"), &TimeVrs);
+    bind(QStringLiteral("IdParty"), &IdParty);
+
     m_report.title = QStringLiteral("Bordereau de versement de chèques");
     const double side = (210 - UnitsToMm(BandW)) / 2;
     m_report.page = PageSetup::A4().margins(side, 10, side, 5);
@@ -71,42 +95,6 @@ TfrmRptBord_VCR::TfrmRptBord_VCR(QObject* owner) : TRptLayout(owner) {
     bdTitle->addLine(QStringLiteral("ruleCopies2"), {0, 505, BandW, 3}, 3);
     addCopy(*bdTitle, CopyOffset);
     bdTitle->beforePrint = [this](Band& b, bool&) { bdTitleBeforePrint(b); };
-}
-
-bool TfrmRptBord_VCR::SetField(const QString& name, const QString& value) {
-    if (is(name, "Id")) {
-        const PaymentHandOver p = LoadPayment(value.toLongLong());
-        m_found = p.found;
-        Bank = p.bank;
-        ChequeNo = p.chequeNo;
-        Drawer = p.drawer;
-        DateVrs = p.date;
-        Montant = p.montant;
-        NoVrs = p.noVrs;
-        PartyName = p.partyName;
-        TimeVrs = p.time;
-        IdParty = p.idParty;
-    } else if (is(name, "Bank"))
-        Bank = value;
-    else if (is(name, "ChequeNo"))
-        ChequeNo = value;
-    else if (is(name, "Drawer"))
-        Drawer = value;
-    else if (is(name, "DateVrs"))
-        DateVrs = HandOverDate(value);
-    else if (is(name, "Montant"))
-        Montant = Money::fromString(value);
-    else if (is(name, "NoVrs"))
-        NoVrs = value;
-    else if (is(name, "PartyName"))
-        PartyName = value;
-    else if (is(name, "TimeVrs"))
-        TimeVrs = HandOverTime(value);
-    else if (is(name, "IdParty"))
-        IdParty = value.toLongLong();
-    else
-        return false;
-    return true;
 }
 
 void TfrmRptBord_VCR::bdTitleBeforePrint(Band& b) {

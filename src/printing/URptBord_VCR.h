@@ -24,7 +24,6 @@ public:
     report::Band* bdTitle = nullptr;
 
     // The fields above by name; the command line's Id: a customer payment.
-    bool SetField(const QString& name, const QString& value) override;
     bool DocumentExists() override { return m_found; }
 
     static constexpr double CopyOffset = 529;

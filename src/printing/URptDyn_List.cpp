@@ -20,6 +20,9 @@ QFont reportFontOf(const QFont& f) {
 } // namespace
 
 TfrmRptDyn_List::TfrmRptDyn_List(QObject* owner) : TRptLayout(owner) {
+    bind(QStringLiteral("lTitle"), &lTitle);
+    bind(QStringLiteral("lPeriode"), &lPeriode);
+
     // FormCreate
     m_report.page = PageSetup::A4().margins(10, 8, 5, 5);
     pgHeader = m_report.addBand(BandKind::PageHeader, 99, QStringLiteral("pgHeader"));
@@ -69,18 +72,6 @@ TfrmRptDyn_List::TfrmRptDyn_List(QObject* owner) : TRptLayout(owner) {
 }
 
 TfrmRptDyn_List::~TfrmRptDyn_List() = default;
-
-bool TfrmRptDyn_List::SetField(const QString& name, const QString& value) {
-    if (name.compare(QLatin1String("lTitle"), Qt::CaseInsensitive) == 0) {
-        lTitle = value;
-        return true;
-    }
-    if (name.compare(QLatin1String("lPeriode"), Qt::CaseInsensitive) == 0) {
-        lPeriode = value;
-        return true;
-    }
-    return false;
-}
 
 void TfrmRptDyn_List::RptDyn_ListBeforePrint() {
     m_report.title = lTitle;

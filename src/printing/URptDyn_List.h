@@ -28,7 +28,6 @@ public:
     bool ColumnsBuilt() const { return m_built; }
     int ColumnCount() const { return m_columns; }
 
-    bool SetField(const QString& name, const QString& value) override;
 
 private:
     void RptDyn_ListBeforePrint();

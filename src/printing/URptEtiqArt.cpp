@@ -7,39 +7,29 @@ namespace {
 constexpr double BarcodeHeight = 50; // bars and code, in design units
 constexpr double ModuleWidth = 1; // one narrow bar: one design unit
 
-bool is(const QString& name, const char* field) { return name.compare(QLatin1String(field), Qt::CaseInsensitive) == 0; }
 } // namespace
 
 // ---------------------------------------------------------------- the base
 
 TRptBarcodeLabel::TRptBarcodeLabel(QObject* owner) : TRptLabel(owner) {
-    m_report.title = QStringLiteral("Etiquette code barre");
-}
-
-TRptBarcodeLabel::~TRptBarcodeLabel() = default;
-
-bool TRptBarcodeLabel::SetField(const QString& name, const QString& value) {
-    if (is(name, "Barcode")) {
-        Barcode = value;
-    } else if (is(name, "Designation")) {
-        Designation = value;
-    } else if (is(name, "PriceText")) {
-        PriceText = value;
-    } else if (is(name, "LabelCount")) {
-        bool ok = false;
-        const int n = value.trimmed().toInt(&ok);
-        LabelCount = ok ? n : 0;
-    } else if (is(name, "Id")) {
-        const ArticleLabelData a = LoadArticleLabel(value.toLongLong());
+    bind(QStringLiteral("Barcode"), &Barcode);
+    bind(QStringLiteral("Designation"), &Designation);
+    bind(QStringLiteral("PriceText"), &PriceText);
+    bind(QStringLiteral("LabelCount"), &LabelCount);
+    // the command line's id: the article, read with its price
+    bind(QStringLiteral("Id"), [this](const QString& v) {
+        const ArticleLabelData a = LoadArticleLabel(v.trimmed().toLongLong());
         m_articleFound = a.found;
         Barcode = a.barcode;
         Designation = a.designation;
         PriceText = PriceWithOilTax() ? a.priceWithOilTax : a.priceWithoutOilTax;
-    } else {
-        return false;
-    }
-    return true;
+        return true;
+    });
+
+    m_report.title = QStringLiteral("Etiquette code barre");
 }
+
+TRptBarcodeLabel::~TRptBarcodeLabel() = default;
 
 bool TRptBarcodeLabel::DocumentExists() { return m_articleFound; }
 

@@ -18,7 +18,6 @@ public:
     report::Band* bdDetail = nullptr;
 
     // Barcode, Designation, PriceText, LabelCount; Id: an article.
-    bool SetField(const QString& name, const QString& value) override;
     bool DocumentExists() override;
     QString CheckBeforePrint() override;
 

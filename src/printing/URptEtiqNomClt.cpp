@@ -9,6 +9,17 @@ constexpr double NameHeight = 42;
 }
 
 TfrmRptEtiqNomClt::TfrmRptEtiqNomClt(QObject* owner) : TRptLabel(owner) {
+    bind(QStringLiteral("ClientName"), &ClientName);
+    // the command line's id: the customer, whose name prints
+    bind(QStringLiteral("Id"), [this](const QString& v) {
+        fb::Query q(DM()->NARDEX, QStringLiteral("SELECT NOM FROM FCL WHERE ID_CLIENT=:ID_CLIENT"));
+        q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(v.trimmed().toLongLong());
+        q.Open();
+        m_found = !q.Eof();
+        ClientName = m_found ? q.FieldByIndex(0).AsString() : QString();
+        return true;
+    });
+
     m_report.title = QStringLiteral("Etiquette code barre");
     useLabelStock(50.01, 28);
     bdDetail = m_report.addBand(BandKind::Detail, MmToUnits(28 - 2.5), QStringLiteral("bdDetail"));
@@ -16,22 +27,6 @@ TfrmRptEtiqNomClt::TfrmRptEtiqNomClt(QObject* owner) : TRptLabel(owner) {
                                       ReportFont(QStringLiteral("Arial"), 10, Bold), Qt::AlignHCenter | Qt::AlignTop);
     name->wrap = true;
     printCopies(bdDetail, [] { return 1; }); // always one label
-}
-
-bool TfrmRptEtiqNomClt::SetField(const QString& name, const QString& value) {
-    if (name.compare(QLatin1String("ClientName"), Qt::CaseInsensitive) == 0) {
-        ClientName = value;
-        return true;
-    }
-    if (name.compare(QLatin1String("Id"), Qt::CaseInsensitive) == 0) {
-        fb::Query q(DM()->NARDEX, QStringLiteral("SELECT NOM FROM FCL WHERE ID_CLIENT=:ID_CLIENT"));
-        q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(value.toLongLong());
-        q.Open();
-        m_found = !q.Eof();
-        ClientName = m_found ? q.FieldByIndex(0).AsString() : QString();
-        return true;
-    }
-    return false;
 }
 
 QString TfrmRptEtiqNomClt::CheckBeforePrint() { return LabelStockSizeError(WC().LabelWidth, WC().LabelHeight); }

@@ -12,7 +12,6 @@ public:
     report::Band* bdDetail = nullptr;
 
     // ClientName; the command line's Id: a customer, whose NOM is printed.
-    bool SetField(const QString& name, const QString& value) override;
     bool DocumentExists() override { return m_found; }
     QString CheckBeforePrint() override;
 

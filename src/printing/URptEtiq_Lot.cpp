@@ -4,6 +4,12 @@
 using namespace report;
 
 TfrmRptEtiq_Lot::TfrmRptEtiq_Lot(QObject* owner) : TRptLabel(owner) {
+    bind(QStringLiteral("BatchNumber"), &BatchNumber);
+    bind(QStringLiteral("ManufactureDate"), &ManufactureDate);
+    bind(QStringLiteral("ExpiryDate"), &ExpiryDate);
+    bind(QStringLiteral("LabelCount"), &LabelCount);
+    bind(QStringLiteral("Id"), [](const QString&) { return true; }); // the command line's id: not used
+
     m_report.title = QStringLiteral("Etiquette code barre");
     useLabelStock(40, 20);
     bdDetail = m_report.addBand(BandKind::Detail, MmToUnits(20 - 2.5), QStringLiteral("bdDetail"));
@@ -16,21 +22,6 @@ TfrmRptEtiq_Lot::TfrmRptEtiq_Lot(QObject* owner) : TRptLabel(owner) {
     bdDetail->addText(QStringLiteral("lExp"), {8, 42, 0, 0}, QStringLiteral("Date Exp.: "), caption);
     bdDetail->addText(QStringLiteral("vExp"), {70, 42, 0, 0}, QString(), value);
     printCopies(bdDetail, [this] { return LabelCount; });
-}
-
-bool TfrmRptEtiq_Lot::SetField(const QString& name, const QString& value) {
-    auto is = [&](const char* f) { return name.compare(QLatin1String(f), Qt::CaseInsensitive) == 0; };
-    if (is("BatchNumber"))
-        BatchNumber = value;
-    else if (is("ManufactureDate"))
-        ManufactureDate = value;
-    else if (is("ExpiryDate"))
-        ExpiryDate = value;
-    else if (is("LabelCount"))
-        LabelCount = value.trimmed().toInt();
-    else if (!is("Id"))
-        return false;
-    return true;
 }
 
 QString TfrmRptEtiq_Lot::CheckBeforePrint() {

@@ -16,7 +16,6 @@ public:
 
     // BatchNumber, ManufactureDate, ExpiryDate, LabelCount; the command line's
     // Id is not used (the batch window prints what is typed).
-    bool SetField(const QString& name, const QString& value) override;
     QString CheckBeforePrint() override;
 
 protected:

@@ -24,6 +24,10 @@ QFont arial(double pt, int styles = Regular) { return ReportFont(QStringLiteral(
 } // namespace
 
 TfrmRptFact::TfrmRptFact(QObject* owner) : TRptLayout(owner) {
+    bind(QStringLiteral("IdFact"), &IdFact);
+    bind(QStringLiteral("HeaderTable"), &HeaderTable, Text::Upper);
+    bind(QStringLiteral("DetailTable"), &DetailTable, Text::Upper);
+
     m_report.title = QStringLiteral("Facture de vente");
     m_report.page = PageSetup::A4().margins(12, 10, 7, 5);
     fb::Connection& conn = DM()->NARDEX;
@@ -187,22 +191,6 @@ TfrmRptFact::TfrmRptFact(QObject* owner) : TRptLayout(owner) {
 }
 
 TfrmRptFact::~TfrmRptFact() = default;
-
-bool TfrmRptFact::SetField(const QString& name, const QString& value) {
-    if (name.compare(QLatin1String("IdFact"), Qt::CaseInsensitive) == 0) {
-        IdFact = value.toLongLong();
-        return true;
-    }
-    if (name.compare(QLatin1String("HeaderTable"), Qt::CaseInsensitive) == 0) {
-        HeaderTable = value.trimmed().toUpper();
-        return true;
-    }
-    if (name.compare(QLatin1String("DetailTable"), Qt::CaseInsensitive) == 0) {
-        DetailTable = value.trimmed().toUpper();
-        return true;
-    }
-    return false;
-}
 
 void TfrmRptFact::checkTables() const {
     if (!knownTables(HeaderTable, DetailTable))

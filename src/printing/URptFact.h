@@ -24,7 +24,6 @@ public:
     report::Band* bdSummary;
     report::Band* pgFooter;
 
-    bool SetField(const QString& name, const QString& value) override;
     bool DocumentExists() override;
 
     // running state of a generation (read by tests)

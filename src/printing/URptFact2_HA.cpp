@@ -2,16 +2,15 @@
 #include "printing/URptFact2A4.h"
 #include "printing/URptFact2A5.h"
 
-bool TPurchaseVoucher::SetField(const QString& name, const QString& value) {
-    auto is = [&](const char* n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
-    if (is("IdFour")) return TVoucherBase::SetField(QStringLiteral("IdClient"), value);
-    if (is("SupplierName")) return TVoucherBase::SetField(QStringLiteral("ClientName"), value);
-    if (is("SupplierAddress")) {
-        PartyAddress = value;
-        return true;
-    }
-    if (is("IdClient") || is("ClientName") || is("IdChauf") || is("PrintBalances")) return false;
-    return TVoucherBase::SetField(name, value);
+TPurchaseVoucher::TPurchaseVoucher(const VoucherStyle& style, QObject* owner) : TVoucherBase(style, owner) {
+    // The party is the supplier: its fields under the supplier's names.
+    unbind(QStringLiteral("IdClient"));
+    unbind(QStringLiteral("ClientName"));
+    unbind(QStringLiteral("IdChauf"));
+    unbind(QStringLiteral("PrintBalances"));
+    bind(QStringLiteral("IdFour"), &IdClient);
+    bind(QStringLiteral("SupplierName"), &ClientName);
+    bind(QStringLiteral("SupplierAddress"), &PartyAddress);
 }
 
 VoucherStyle TfrmRptFact2A4_HA::Layout() {

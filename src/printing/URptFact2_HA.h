@@ -8,8 +8,7 @@
 class TPurchaseVoucher : public TVoucherBase {
     Q_OBJECT
 public:
-    using TVoucherBase::TVoucherBase;
-    bool SetField(const QString& name, const QString& value) override;
+    explicit TPurchaseVoucher(const VoucherStyle& style, QObject* owner = nullptr);
     qint64 IdFour() const { return IdClient; }
 };
 

@@ -12,13 +12,6 @@ constexpr auto C = Qt::AlignHCenter;
 constexpr auto R = Qt::AlignRight;
 constexpr auto Lf = Qt::AlignLeft;
 
-bool is(const QString& name, const char* n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; }
-bool yes(const QString& value) {
-    const QString v = value.trimmed().toLower();
-    return v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("oui") ||
-        v == QLatin1String("yes");
-}
-
 const QString HeaderFields = QStringLiteral(
     "ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, BNQ, CHQ, REMISE, MTHT, MTTVA, MTREMISE, MTTMB, MT_TH, NB, "
     "VAL_OFFRE, MOD_PMT");
@@ -72,21 +65,22 @@ void clientHeader(Band* title) {
 } // namespace
 
 TfrmRptFactProf::TfrmRptFactProf(QObject* owner) : TDocNoteLayout(proformaStyle(), owner) {
-    lProforma = &(*bdTitle)[QStringLiteral("lTitre")];
-}
+    bind(QStringLiteral("Title"), &lProforma->text);
+    bind(
+        QStringLiteral("TitleSize"),
+        [this](const QString& v) {
+            bool ok = false;
+            const double pt = v.trimmed().toDouble(&ok);
+            if (!ok || pt <= 0) return false; // a size must be a positive number
+            lProforma->font.setPointSizeF(pt);
+            return true;
+        },
+        [this] {
+            const double pt = lProforma->font.pointSizeF();
+            return pt > 0 ? QString::number(pt) : QString();
+        });
 
-bool TfrmRptFactProf::SetField(const QString& name, const QString& value) {
-    if (is(name, "Title")) {
-        lProforma->text = value;
-        return true;
-    }
-    if (is(name, "TitleSize")) {
-        bool ok = false;
-        const double pt = value.trimmed().toDouble(&ok);
-        if (ok && pt > 0) lProforma->font.setPointSizeF(pt);
-        return ok && pt > 0;
-    }
-    return TDocNoteLayout::SetField(name, value);
+    lProforma = &(*bdTitle)[QStringLiteral("lTitre")];
 }
 
 TfrmRptFactProf_Ref::TfrmRptFactProf_Ref(QObject* owner)
@@ -127,16 +121,10 @@ TfrmRptFactProf_TTC::TfrmRptFactProf_TTC(QObject* owner)
               s.versionInSummary = false;
               return s;
           }(),
-          owner) {}
-
-bool TfrmRptFactProf_TTC::SetField(const QString& name, const QString& value) {
-    std::optional<Money>* slot = is(name, "TtcHT") ? &m_givenHT
-        : is(name, "TtcTVA")                       ? &m_givenVAT
-        : is(name, "TtcTimbre")                    ? &m_givenStamp
-                                                   : nullptr;
-    if (!slot) return TDocNoteLayout::SetField(name, value);
-    *slot = Money::fromString(value.trimmed());
-    return true;
+          owner) {
+    bind(QStringLiteral("TtcHT"), &m_givenHT);
+    bind(QStringLiteral("TtcTVA"), &m_givenVAT);
+    bind(QStringLiteral("TtcTimbre"), &m_givenStamp);
 }
 
 void TfrmRptFactProf_TTC::prepare() {
@@ -214,6 +202,8 @@ TfrmRptFactProf_Quorel::TfrmRptFactProf_Quorel(QObject* owner)
               return s;
           }(),
           owner) {
+    bind(QStringLiteral("PrintHT"), &PrintHT);
+
     auto prev = bdSummary->beforePrint;
     bdSummary->beforePrint = [this, prev](Band& s, bool& print) {
         prev(s, print);
@@ -236,14 +226,6 @@ TfrmRptFactProf_Quorel::TfrmRptFactProf_Quorel(QObject* owner)
         s[QStringLiteral("shpTotal")].rect.moveTop(24);
         move("lAPayer", "vAPayer", 29);
     };
-}
-
-bool TfrmRptFactProf_Quorel::SetField(const QString& name, const QString& value) {
-    if (is(name, "PrintHT")) {
-        PrintHT = yes(value);
-        return true;
-    }
-    return TDocNoteLayout::SetField(name, value);
 }
 
 TfrmRptProf_TTC_Quorel::TfrmRptProf_TTC_Quorel(QObject* owner)

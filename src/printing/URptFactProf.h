@@ -13,7 +13,6 @@ class TfrmRptFactProf : public TDocNoteLayout {
 public:
     explicit TfrmRptFactProf(QObject* owner = nullptr);
     report::Element* lProforma = nullptr;
-    bool SetField(const QString& name, const QString& value) override;
 };
 
 class TfrmRptFactProf_Ref : public TDocNoteLayout {
@@ -30,7 +29,6 @@ class TfrmRptFactProf_TTC : public TDocNoteLayout {
     Q_OBJECT
 public:
     explicit TfrmRptFactProf_TTC(QObject* owner = nullptr);
-    bool SetField(const QString& name, const QString& value) override;
     bool DialogShown() const { return m_shown; }
 
 protected:
@@ -48,7 +46,6 @@ class TfrmRptFactProf_Quorel : public TDocNoteLayout {
 public:
     explicit TfrmRptFactProf_Quorel(QObject* owner = nullptr);
     bool PrintHT = false;
-    bool SetField(const QString& name, const QString& value) override;
 };
 
 class TfrmRptProf_TTC_Quorel : public TDocNoteLayout {

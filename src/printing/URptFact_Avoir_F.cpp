@@ -56,6 +56,8 @@ DocStyle creditStyle() {
 } // namespace
 
 TfrmRptFact_Avoir_F::TfrmRptFact_Avoir_F(QObject* owner) : TDocNoteLayout(creditStyle(), owner) {
+    bind(QStringLiteral("Side"), &Side, Text::Upper);
+
     auto start = m_report.onStart;
     m_report.onStart = [this, start] {
         chooseSide();
@@ -69,14 +71,6 @@ void TfrmRptFact_Avoir_F::chooseSide() {
     DetailTable = supplier ? SupplierLines : CustomerLines;
     m_supplierParty = supplier;
     m_style.headerFields = HeaderFields.arg(supplier ? QStringLiteral("ID_FOUR") : QStringLiteral("ID_CLIENT"));
-}
-
-bool TfrmRptFact_Avoir_F::SetField(const QString& name, const QString& value) {
-    if (name.compare(QLatin1String("Side"), Qt::CaseInsensitive) == 0) {
-        Side = value.trimmed().toUpper();
-        return true;
-    }
-    return TDocNoteLayout::SetField(name, value);
 }
 
 bool TfrmRptFact_Avoir_F::DocumentExists() {

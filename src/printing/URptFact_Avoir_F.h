@@ -13,7 +13,6 @@ public:
     explicit TfrmRptFact_Avoir_F(QObject* owner = nullptr);
     // "F" prints the supplier side, any other value the customer side.
     QString Side = QString(QLatin1Char(CreditSideCustomer));
-    bool SetField(const QString& name, const QString& value) override;
     bool DocumentExists() override;
 
 protected:

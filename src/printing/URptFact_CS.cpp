@@ -50,6 +50,14 @@ QString TRptTicketA4::PaymentText(Money esp, Money chq, const QString& chequeNo)
 }
 
 TRptTicketA4::TRptTicketA4(bool invoice, QObject* owner) : TRptLayout(owner), m_invoice(invoice) {
+    bind(QStringLiteral("IdFact"), &IdFact);
+    bind(QStringLiteral("DateText"), &DateText);
+    bind(QStringLiteral("IdClient"), &IdClient);
+    bind(QStringLiteral("MtEsp"), &MtEsp);
+    bind(QStringLiteral("MtChq"), &MtChq);
+    bind(QStringLiteral("MtRem"), &MtRem);
+    bind(QStringLiteral("ChequeNo"), &ChequeNo);
+
     m_report.title = invoice ? QStringLiteral("Facture de vente") : QStringLiteral("Bon de livraison");
     m_report.page = PageSetup::A4().margins(10, 10, 15, invoice ? 10 : 0);
 
@@ -136,27 +144,6 @@ TRptTicketA4::TRptTicketA4(bool invoice, QObject* owner) : TRptLayout(owner), m_
         }
         m_report.source = Lines ? Lines : &m_noRows;
     };
-}
-
-bool TRptTicketA4::SetField(const QString& name, const QString& value) {
-    auto is = [&](const char* n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
-    if (is("IdFact"))
-        IdFact = value.toLongLong();
-    else if (is("DateText"))
-        DateText = value;
-    else if (is("IdClient"))
-        IdClient = value.toLongLong();
-    else if (is("MtEsp"))
-        MtEsp = Money::fromString(value);
-    else if (is("MtChq"))
-        MtChq = Money::fromString(value);
-    else if (is("MtRem"))
-        MtRem = Money::fromString(value);
-    else if (is("ChequeNo"))
-        ChequeNo = value;
-    else
-        return false;
-    return true;
 }
 
 void TRptTicketA4::titleBeforePrint(Band& b) {

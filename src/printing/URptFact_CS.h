@@ -47,7 +47,6 @@ public:
     report::Band* bdSummary = nullptr; // invoice only
     report::Band* pgFooter = nullptr;
 
-    bool SetField(const QString& name, const QString& value) override;
     int LineCounter() const { return m_lineCounter; }
 
     // "ESPECES", "ESPECES + CHEQUE N° : ..", "CHEQUE N° : ..", or empty.

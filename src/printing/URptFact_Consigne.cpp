@@ -89,6 +89,12 @@ qint64 PacksFor(Money qte, const QString& cond) {
 }
 
 TfrmRptFact_Consigne::TfrmRptFact_Consigne(bool a5, QObject* owner) : TRptLayout(owner), m_a5(a5) {
+    bind(QStringLiteral("IdFact"), &IdFact);
+    bind(QStringLiteral("IdClient"), &IdClient);
+    bind(QStringLiteral("ClientName"), &ClientName);
+    bind(QStringLiteral("IdChauf"), &IdChauf);
+    bind(QStringLiteral("PrintBalances"), &PrintBalances);
+
     m_report.title = a5 ? QStringLiteral("Bon de Caisse - A5") : QStringLiteral("Bon de Caisse - A4");
     qConsigne = std::make_unique<QueryRows>(
         DM()->NARDEX,
@@ -229,24 +235,6 @@ void TfrmRptFact_Consigne::build() {
     m_report.source = qConsigne.get();
 }
 
-bool TfrmRptFact_Consigne::SetField(const QString& name, const QString& value) {
-    auto is = [&](const char* n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
-    if (is("IdFact"))
-        IdFact = value.toLongLong();
-    else if (is("IdClient"))
-        IdClient = value.toLongLong();
-    else if (is("ClientName"))
-        ClientName = value;
-    else if (is("IdChauf"))
-        IdChauf = value.toLongLong();
-    else if (is("PrintBalances"))
-        PrintBalances = value.toInt() != 0;
-    else
-        return false;
-    m_given.insert(name.toLower());
-    return true;
-}
-
 bool TfrmRptFact_Consigne::DocumentExists() {
     fb::Query q(DM()->NARDEX,
                 QStringLiteral("SELECT A.ID_CLIENT, A.ID_CHAUF, B.NOM FROM FENT A LEFT JOIN FCL B ON "
@@ -254,10 +242,9 @@ bool TfrmRptFact_Consigne::DocumentExists() {
     q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
     q.Open();
     if (q.Eof()) return false;
-    if (!m_given.contains(QStringLiteral("idclient")))
-        IdClient = q.FieldByName(QStringLiteral("ID_CLIENT")).AsInteger();
-    if (!m_given.contains(QStringLiteral("clientname"))) ClientName = q.FieldByName(QStringLiteral("NOM")).AsString();
-    if (!m_given.contains(QStringLiteral("idchauf"))) IdChauf = q.FieldByName(QStringLiteral("ID_CHAUF")).AsInteger();
+    if (!given(&IdClient)) IdClient = q.FieldByName(QStringLiteral("ID_CLIENT")).AsInteger();
+    if (!given(&ClientName)) ClientName = q.FieldByName(QStringLiteral("NOM")).AsString();
+    if (!given(&IdChauf)) IdChauf = q.FieldByName(QStringLiteral("ID_CHAUF")).AsInteger();
     return true;
 }
 

@@ -34,7 +34,6 @@ public:
     report::Band* bdGrpFooter;
     report::Band* pgFooter;
 
-    bool SetField(const QString& name, const QString& value) override;
     // The invoice exists; the customer, his name and the driver not handed over
     // are taken from its header.
     bool DocumentExists() override;
@@ -74,7 +73,6 @@ private:
     std::unique_ptr<QueryRows> qConsigne;
     std::vector<Line> m_lines;
     QHash<qint64, QString> m_embNames;
-    QSet<QString> m_given;
     QImage m_logo;
     // the invoice
     bool m_found = false;

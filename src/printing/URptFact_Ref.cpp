@@ -159,6 +159,8 @@ TfrmRptFact_Brunavel::TfrmRptFact_Brunavel(QObject* owner)
           owner) {}
 
 TfrmRptPreImp_Quorel::TfrmRptPreImp_Quorel(QObject* owner) : TRptLayout(owner) {
+    bind(QStringLiteral("IdFact"), [](const QString&) { return true; }); // the command line's id: no document
+
     m_report.title = QStringLiteral("Préimprimé Quorel");
     m_report.page = PageSetup::A4().margins(10, 10, 5, 5);
     const double W = m_report.page.printableWidth();

@@ -48,9 +48,6 @@ class TfrmRptPreImp_Quorel : public TRptLayout {
     Q_OBJECT
 public:
     explicit TfrmRptPreImp_Quorel(QObject* owner = nullptr);
-    bool SetField(const QString& name, const QString&) override {
-        return name.compare(QLatin1String("IdFact"), Qt::CaseInsensitive) == 0; // takes no document
-    }
 
 private:
     int m_left = 0;

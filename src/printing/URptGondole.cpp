@@ -56,6 +56,9 @@ void TfrmRptGondole::ReportStart() { bindRows(); }
 // ---------------------------------------------------------------- label stock
 
 TfrmRptGondole_Etiq::TfrmRptGondole_Etiq(QObject* owner) : TRptShelfLabels(owner) {
+    bind(QStringLiteral("LabelHeightMM"), &LabelHeightMM);
+    bind(QStringLiteral("LabelWidthMM"), &LabelWidthMM);
+
     m_report.title = QStringLiteral("Gondole petit format");
     LabelHeightMM = WC().LabelHeight;
     LabelWidthMM = WC().LabelWidth;
@@ -73,18 +76,6 @@ TfrmRptGondole_Etiq::TfrmRptGondole_Etiq(QObject* owner) : TRptShelfLabels(owner
         desig.font = arialBold(DesignationFontSize(desig.text, desig.rect.width(), desig.rect.height()));
         b[QStringLiteral("dbP_Vente")].text = ShelfPriceText(price());
     };
-}
-
-bool TfrmRptGondole_Etiq::SetField(const QString& name, const QString& value) {
-    if (name.compare(QLatin1String("LabelHeightMM"), Qt::CaseInsensitive) == 0) {
-        LabelHeightMM = value.trimmed().toDouble();
-        return true;
-    }
-    if (name.compare(QLatin1String("LabelWidthMM"), Qt::CaseInsensitive) == 0) {
-        LabelWidthMM = value.trimmed().toDouble();
-        return true;
-    }
-    return TRptShelfLabels::SetField(name, value);
 }
 
 QString TfrmRptGondole_Etiq::CheckBeforePrint() {

@@ -32,7 +32,6 @@ public:
 
     report::Band* bdDetail = nullptr;
 
-    bool SetField(const QString& name, const QString& value) override;
     QString CheckBeforePrint() override;
 
     // The designation's size: from 8 points, grown while the estimated wrapped

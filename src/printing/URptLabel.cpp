@@ -187,35 +187,36 @@ QString TRptShelfLabels::BasketSql() {
         QStringLiteral(" FROM FART WHERE TO_EXPORT = 1 ORDER BY DESIG");
 }
 
-TRptShelfLabels::TRptShelfLabels(QObject* owner) : TRptLabel(owner) {}
-TRptShelfLabels::~TRptShelfLabels() = default;
-
-bool TRptShelfLabels::SetField(const QString& name, const QString& value) {
-    if (name.compare(QLatin1String("Basket"), Qt::CaseInsensitive) == 0) {
-        Basket = value.trimmed() == QLatin1String("1") ||
-            value.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-        return true;
-    }
-    if (name.compare(QLatin1String("Id"), Qt::CaseInsensitive) == 0) {
-        // the command line's id: an article, or 0 for the basket
-        const qint64 id = value.toLongLong();
+TRptShelfLabels::TRptShelfLabels(QObject* owner) : TRptLabel(owner) {
+    bind(QStringLiteral("Basket"), &Basket);
+    // the command line's id: an article, or 0 for the basket
+    bind(QStringLiteral("Id"), [this](const QString& v) {
+        const qint64 id = v.trimmed().toLongLong();
         Ids.clear();
         Basket = id == 0;
         if (id != 0) Ids << id;
         return true;
-    }
-    if (name.compare(QLatin1String("Ids"), Qt::CaseInsensitive) == 0) {
-        Ids.clear();
-        for (const QString& part : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            bool ok = false;
-            const qint64 id = part.trimmed().toLongLong(&ok);
-            if (ok) Ids << id;
-        }
-        Basket = false;
-        return true;
-    }
-    return false;
+    });
+    // an ordered list of article ids, "3,1,2"
+    bind(
+        QStringLiteral("Ids"),
+        [this](const QString& v) {
+            Ids.clear();
+            for (const QString& part : v.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                bool ok = false;
+                const qint64 id = part.trimmed().toLongLong(&ok);
+                if (ok) Ids << id;
+            }
+            Basket = false;
+            return true;
+        },
+        [this] {
+            QStringList l;
+            for (qint64 id : Ids) l << QString::number(id);
+            return l.join(QLatin1Char(','));
+        });
 }
+TRptShelfLabels::~TRptShelfLabels() = default;
 
 bool TRptShelfLabels::DocumentExists() {
     if (Rows || Basket) return true;

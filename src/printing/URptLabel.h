@@ -113,7 +113,6 @@ public:
     bool Basket = false; // the basket query
     QList<qint64> Ids; // these articles, in this order
 
-    bool SetField(const QString& name, const QString& value) override;
     bool DocumentExists() override;
 
     // The basket query.

@@ -39,6 +39,8 @@ int ProposalNameFontSize(const QString& name, bool withIdentifiers) {
 }
 
 TfrmRptPropCmd_CB::TfrmRptPropCmd_CB(QObject* owner) : TRptLayout(owner) {
+    bind(QStringLiteral("IdFact"), &IdFact);
+
     m_report.title = QStringLiteral("Bon de Livraison");
     m_report.page = CentredA4(kWidth);
     m_report.firstPageHeader = false;
@@ -55,14 +57,6 @@ TfrmRptPropCmd_CB::TfrmRptPropCmd_CB(QObject* owner) : TRptLayout(owner) {
 }
 
 TfrmRptPropCmd_CB::~TfrmRptPropCmd_CB() = default;
-
-bool TfrmRptPropCmd_CB::SetField(const QString& name, const QString& value) {
-    if (name.compare(QLatin1String("IdFact"), Qt::CaseInsensitive) == 0) {
-        IdFact = value.trimmed().toLongLong();
-        return true;
-    }
-    return TRptLayout::SetField(name, value);
-}
 
 bool TfrmRptPropCmd_CB::DocumentExists() { return DocumentHeaderExists(QStringLiteral("FENT_PC"), IdFact); }
 

@@ -29,7 +29,6 @@ public:
     report::Band* bdSummary = nullptr;
     report::Band* pgFooter = nullptr;
 
-    bool SetField(const QString& name, const QString& value) override;
     bool DocumentExists() override;
 
     int LineCount() const { return m_lineCount; }

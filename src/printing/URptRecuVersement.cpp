@@ -11,7 +11,6 @@ namespace {
 constexpr double BandW = 718;
 QFont arial(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Arial"), pt, styles); }
 QFont verdana(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Verdana"), pt, styles); }
-bool is(const QString& name, const char* field) { return name.compare(QLatin1String(field), Qt::CaseInsensitive) == 0; }
 
 // One copy of the receipt, dy below the band's top.
 void addCopy(Band& t, double dy) {
@@ -92,19 +91,9 @@ PaymentHandOver LoadPayment(qint64 idVcr) {
 }
 
 TfrmRptRecuVersement::TfrmRptRecuVersement(QObject* owner) : TRptLayout(owner) {
-    m_report.title = QStringLiteral("Reçu");
-    const double side = (210 - UnitsToMm(BandW)) / 2;
-    m_report.page = PageSetup::A4().margins(side, 10, side, 5);
-    bdTitle = m_report.addBand(BandKind::Title, 1004, QStringLiteral("bdTitle"));
-    addCopy(*bdTitle, 0);
-    bdTitle->addLine(QStringLiteral("ruleCopies"), {0, 461, BandW, 5}, 5);
-    addCopy(*bdTitle, CopyOffset);
-    bdTitle->beforePrint = [this](Band& b, bool&) { bdTitleBeforePrint(b); };
-}
-
-bool TfrmRptRecuVersement::SetField(const QString& name, const QString& value) {
-    if (is(name, "Id")) {
-        const PaymentHandOver p = LoadPayment(value.toLongLong());
+    // the command line's id: the payment, read whole
+    bind(QStringLiteral("Id"), [this](const QString& v) {
+        const PaymentHandOver p = LoadPayment(v.trimmed().toLongLong());
         m_found = p.found;
         NoVrs = p.noVrs;
         DateVrs = p.date;
@@ -115,27 +104,26 @@ bool TfrmRptRecuVersement::SetField(const QString& name, const QString& value) {
         ModeText = p.cheque ? QStringLiteral("CHEQUE") : QStringLiteral("ESPECES");
         Bank = p.cheque ? p.bank : QStringLiteral("/");
         ChequeNo = p.cheque ? p.chequeNo : QStringLiteral("/");
-    } else if (is(name, "NoVrs"))
-        NoVrs = value;
-    else if (is(name, "DateVrs"))
-        DateVrs = HandOverDate(value);
-    else if (is(name, "TimeVrs"))
-        TimeVrs = HandOverTime(value);
-    else if (is(name, "IdParty"))
-        IdParty = value.toLongLong();
-    else if (is(name, "PartyName"))
-        PartyName = value;
-    else if (is(name, "Montant"))
-        Montant = Money::fromString(value);
-    else if (is(name, "ModeText"))
-        ModeText = value;
-    else if (is(name, "Bank"))
-        Bank = value;
-    else if (is(name, "ChequeNo"))
-        ChequeNo = value;
-    else
-        return false;
-    return true;
+        return true;
+    });
+    bind(QStringLiteral("NoVrs"), &NoVrs);
+    bind(QStringLiteral("DateVrs"), &DateVrs);
+    bind(QStringLiteral("TimeVrs"), &TimeVrs);
+    bind(QStringLiteral("IdParty"), &IdParty);
+    bind(QStringLiteral("PartyName"), &PartyName);
+    bind(QStringLiteral("Montant"), &Montant);
+    bind(QStringLiteral("ModeText"), &ModeText);
+    bind(QStringLiteral("Bank"), &Bank);
+    bind(QStringLiteral("ChequeNo"), &ChequeNo);
+
+    m_report.title = QStringLiteral("Reçu");
+    const double side = (210 - UnitsToMm(BandW)) / 2;
+    m_report.page = PageSetup::A4().margins(side, 10, side, 5);
+    bdTitle = m_report.addBand(BandKind::Title, 1004, QStringLiteral("bdTitle"));
+    addCopy(*bdTitle, 0);
+    bdTitle->addLine(QStringLiteral("ruleCopies"), {0, 461, BandW, 5}, 5);
+    addCopy(*bdTitle, CopyOffset);
+    bdTitle->beforePrint = [this](Band& b, bool&) { bdTitleBeforePrint(b); };
 }
 
 bool TfrmRptRecuVersement::PrintsBalance() const {

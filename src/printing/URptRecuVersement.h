@@ -42,7 +42,6 @@ public:
 
     // The fields above by name; the command line's Id: a customer payment,
     // whose fields are filled as the payments window fills them.
-    bool SetField(const QString& name, const QString& value) override;
     bool DocumentExists() override { return m_found; }
 
     // Top of the lower copy relative to the upper one.

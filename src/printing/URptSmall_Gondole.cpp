@@ -16,6 +16,9 @@ QRectF TfrmRptSmall_Gondole::CellFrame(int n) {
 }
 
 TfrmRptSmall_Gondole::TfrmRptSmall_Gondole(QObject* owner) : TRptLabel(owner) {
+    bind(QStringLiteral("IdGond"), &IdGond);
+    bind(QStringLiteral("Id"), &IdGond);
+
     m_report.page = PageSetup::A4().margins(10, 10, 10, 10);
     m_report.page.landscape = true;
     QRBand1 = m_report.addBand(BandKind::Detail, 714, QStringLiteral("QRBand1"));
@@ -29,15 +32,6 @@ TfrmRptSmall_Gondole::TfrmRptSmall_Gondole(QObject* owner) : TRptLabel(owner) {
     }
     QRBand1->beforePrint = [this](Band& b, bool&) { QRBand1BeforePrint(b); };
     printCopies(QRBand1, [] { return 1; }); // one page
-}
-
-bool TfrmRptSmall_Gondole::SetField(const QString& name, const QString& value) {
-    if (name.compare(QLatin1String("IdGond"), Qt::CaseInsensitive) == 0 ||
-        name.compare(QLatin1String("Id"), Qt::CaseInsensitive) == 0) {
-        IdGond = value.toLongLong();
-        return true;
-    }
-    return false;
 }
 
 bool TfrmRptSmall_Gondole::DocumentExists() {

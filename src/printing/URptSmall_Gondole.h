@@ -20,7 +20,6 @@ public:
     static QRectF CellFrame(int n);
 
     // IdGond (or the command line's Id).
-    bool SetField(const QString& name, const QString& value) override;
     bool DocumentExists() override;
 
 protected:

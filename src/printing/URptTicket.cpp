@@ -22,12 +22,22 @@ Money moneyOf(const QVariant& v) {
     if (v.canConvert<Money>() && v.userType() == qMetaTypeId<Money>()) return v.value<Money>();
     return Money::fromString(v.toString());
 }
-bool is(const QString& name, const char* n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; }
 } // namespace
 
 // ---------------------------------------------------------------- 80 mm
 
 TfrmRptTicket::TfrmRptTicket(QObject* owner) : TRollTicket(Roll80WidthMm, owner) {
+    bind(QStringLiteral("IdFact"), &IdFact);
+    bind(QStringLiteral("NoFact"), &NoFact);
+    bind(QStringLiteral("TillId"), &TillId);
+    bind(QStringLiteral("IdClient"), &IdClient);
+    bind(QStringLiteral("MtRem"), &MtRem);
+    bind(QStringLiteral("AmountFromPrice"), &AmountFromPrice);
+    bind(QStringLiteral("ChequeNo"), &ChequeNo);
+    bind(QStringLiteral("MtChq"), &MtChq);
+    bind(QStringLiteral("MtEsp"), &MtEsp);
+    bind(QStringLiteral("IdVendor"), &IdVendor);
+
     m_report.title = QStringLiteral("Ticket de Caisse");
     const double w = 302;
     bdTitle = m_report.addBand(BandKind::Title, TicketTitleH, QStringLiteral("bdTitle"));
@@ -150,50 +160,23 @@ void TfrmRptTicket::reportStart() {
     setLength(rows * TicketDetailH + t.height + TicketSummaryH, 20, 120);
 }
 
-bool TfrmRptTicket::SetField(const QString& name, const QString& value) {
-    if (is(name, "IdFact"))
-        m_idFact = value.toLongLong();
-    else if (is(name, "NoFact"))
-        NoFact = value;
-    else if (is(name, "TillId"))
-        TillId = value;
-    else if (is(name, "IdClient"))
-        IdClient = value.toLongLong();
-    else if (is(name, "MtRem"))
-        MtRem = Money::fromString(value);
-    else if (is(name, "AmountFromPrice"))
-        AmountFromPrice = value.toInt();
-    else if (is(name, "ChequeNo"))
-        ChequeNo = value;
-    else if (is(name, "MtChq"))
-        MtChq = Money::fromString(value);
-    else if (is(name, "MtEsp"))
-        MtEsp = Money::fromString(value);
-    else if (is(name, "IdVendor"))
-        IdVendor = value.toLongLong();
-    else
-        return false;
-    m_given.insert(name.toLower());
-    return true;
-}
-
 bool TfrmRptTicket::DocumentExists() {
     fb::Query q(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) FROM FENT WHERE ID_FACT = :ID_FACT"));
-    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(m_idFact);
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
     q.Open();
     if (q.FieldByIndex(0).AsInteger() == 0) return false;
     Money toPay;
     QString nofact;
-    ReadTicketLines(m_idFact, m_docLines, &toPay, &nofact);
+    ReadTicketLines(IdFact, m_docLines, &toPay, &nofact);
     Lines = &m_docLines;
-    if (!m_given.contains(QStringLiteral("nofact"))) NoFact = nofact;
-    if (!m_given.contains(QStringLiteral("amountfromprice"))) AmountFromPrice = 0;
-    if (!m_given.contains(QStringLiteral("mtrem"))) {
+    if (!given(&NoFact)) NoFact = nofact;
+    if (!given(&AmountFromPrice)) AmountFromPrice = 0;
+    if (!given(&MtRem)) {
         Money sum;
         for (const QVariantMap& r : m_docLines.rows) sum += moneyOf(r.value(QStringLiteral("TOTAL")));
         MtRem = sum - toPay;
     }
-    if (!m_given.contains(QStringLiteral("mtesp"))) MtEsp = toPay;
+    if (!given(&MtEsp)) MtEsp = toPay;
     return true;
 }
 
@@ -202,6 +185,15 @@ bool TfrmRptTicket::PrintDirect(int copies) { return PrintTicket(WC().DefaultPri
 // ---------------------------------------------------------------- 58 mm
 
 TfrmRptTicket_58::TfrmRptTicket_58(QObject* owner) : TRollTicket(Roll58WidthMm, owner) {
+    bind(QStringLiteral("IdFact"), &IdFact);
+    bind(QStringLiteral("NoFact"), &NoFact);
+    bind(QStringLiteral("ChequeCaption"), &ChequeCaption);
+    bind(QStringLiteral("MtChq"), &MtChq);
+    bind(QStringLiteral("MtEsp"), &MtEsp);
+    bind(QStringLiteral("IdVendor"), &IdVendor);
+    bind(QStringLiteral("TillId"), &TillId);
+    bind(QStringLiteral("MtRem"), &MtRem);
+
     m_report.title = QStringLiteral("Ticket de Caisse");
     const double w = 219;
     const Qt::Alignment centre = Qt::AlignHCenter | Qt::AlignTop;
@@ -306,28 +298,6 @@ void TfrmRptTicket_58::reportStart() {
     (*pgFooter)[QStringLiteral("lVersion")].text = QStringLiteral("Nardex - v.") + wc.AppVersion;
     m_report.source = &m_lines;
     setLength(m_lines.rowCount() * T58DetailH + T58TitleH + T58FooterH + T58SummaryH, 2, 0);
-}
-
-bool TfrmRptTicket_58::SetField(const QString& name, const QString& value) {
-    if (is(name, "IdFact"))
-        IdFact = value.toLongLong();
-    else if (is(name, "NoFact"))
-        NoFact = value;
-    else if (is(name, "ChequeCaption"))
-        ChequeCaption = value;
-    else if (is(name, "MtChq"))
-        MtChq = Money::fromString(value);
-    else if (is(name, "MtEsp"))
-        MtEsp = Money::fromString(value);
-    else if (is(name, "IdVendor"))
-        IdVendor = value.toLongLong();
-    else if (is(name, "TillId"))
-        TillId = value;
-    else if (is(name, "MtRem"))
-        MtRem = Money::fromString(value);
-    else
-        return false;
-    return true;
 }
 
 bool TfrmRptTicket_58::DocumentExists() {

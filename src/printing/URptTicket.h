@@ -11,6 +11,7 @@ public:
     explicit TfrmRptTicket(QObject* owner = nullptr);
     ~TfrmRptTicket() override;
 
+    qint64 IdFact = 0; // the command line's document (its lines are read by DocumentExists)
     QString NoFact;
     QString TillId;
     qint64 IdClient = -1;
@@ -27,7 +28,6 @@ public:
     report::Band* bdDetail;
     report::Band* bdSummary;
 
-    bool SetField(const QString& name, const QString& value) override;
     // The command line: the document's article lines, tax-inclusive; the
     // number and the discount that brings the total to the header's total to
     // pay are taken from the header unless handed over.
@@ -39,9 +39,7 @@ public:
 
 private:
     void reportStart();
-    qint64 m_idFact = 0;
     VariantRows m_docLines;
-    QSet<QString> m_given;
     double m_shrink = 0;
     int m_lineCounter = 0;
     Money m_sum;
@@ -69,7 +67,6 @@ public:
     report::Band* bdSummary;
     report::Band* pgFooter;
 
-    bool SetField(const QString& name, const QString& value) override;
     bool DocumentExists() override;
 
 private:

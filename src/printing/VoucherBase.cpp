@@ -36,6 +36,24 @@ TVoucherBase::TVoucherBase(const VoucherStyle& style, QObject* owner) : TRptLayo
     m_report.title = m_style.title;
     qDet = std::make_unique<QueryRows>(DM()->NARDEX);
     if (m_style.forcePricesTTC) PricesTTC = true;
+    bind(QStringLiteral("IdFact"), &IdFact);
+    bind(QStringLiteral("NoFact"), &NoFact);
+    bind(QStringLiteral("DFact"), &DFact);
+    bind(QStringLiteral("HFact"), &HFact);
+    bind(QStringLiteral("IdClient"), &IdClient);
+    bind(QStringLiteral("ClientName"), &ClientName);
+    if (m_style.hasIdChauf) bind(QStringLiteral("IdChauf"), &IdChauf);
+    bind(QStringLiteral("MP"), &MP);
+    bind(QStringLiteral("NB"), &NB);
+    bind(QStringLiteral("MtHT"), &MtHT);
+    bind(QStringLiteral("MtTVA"), &MtTVA);
+    bind(QStringLiteral("MtRemise"), &MtRemise);
+    bind(QStringLiteral("MtTH"), &MtTH);
+    bind(QStringLiteral("MtTmb"), &MtTmb);
+    bind(QStringLiteral("MtVerse"), &MtVerse);
+    bind(QStringLiteral("Avoir"), &Avoir);
+    if (m_style.hasPrintBalances) bind(QStringLiteral("PrintBalances"), &PrintBalances);
+    if (m_style.hasPricesTTC) bind(QStringLiteral("PricesTTC"), &PricesTTC);
     buildTitle();
     buildColumns();
     buildSummary();
@@ -217,55 +235,6 @@ void TVoucherBase::buildSummary() {
     b.beforePrint = [this](Band& band, bool&) { summaryBeforePrint(band); };
 }
 
-bool TVoucherBase::SetField(const QString& name, const QString& value) {
-    auto is = [&](const char* n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
-    auto money = [&](Money& m) {
-        m = Money::fromString(value);
-        return true;
-    };
-    bool known = true;
-    if (is("IdFact"))
-        IdFact = value.toLongLong();
-    else if (is("NoFact"))
-        NoFact = value;
-    else if (is("DFact"))
-        DFact = QDate::fromString(value.trimmed(), QStringLiteral("dd/MM/yyyy"));
-    else if (is("HFact"))
-        HFact = QTime::fromString(value.trimmed(), QStringLiteral("HH:mm:ss"));
-    else if (is("IdClient"))
-        IdClient = value.toLongLong();
-    else if (is("ClientName"))
-        ClientName = value;
-    else if (is("IdChauf") && m_style.hasIdChauf)
-        IdChauf = value.toLongLong();
-    else if (is("MP"))
-        MP = value.toInt();
-    else if (is("NB"))
-        NB = value;
-    else if (is("MtHT"))
-        money(MtHT);
-    else if (is("MtTVA"))
-        money(MtTVA);
-    else if (is("MtRemise"))
-        money(MtRemise);
-    else if (is("MtTH"))
-        money(MtTH);
-    else if (is("MtTmb"))
-        money(MtTmb);
-    else if (is("MtVerse"))
-        money(MtVerse);
-    else if (is("Avoir"))
-        Avoir = value.toInt();
-    else if (is("PrintBalances") && m_style.hasPrintBalances)
-        PrintBalances = value.toInt() != 0;
-    else if (is("PricesTTC") && m_style.hasPricesTTC)
-        PricesTTC = value.toInt() != 0;
-    else
-        known = false;
-    if (known) m_given.insert(name.toLower());
-    return known;
-}
-
 bool TVoucherBase::DocumentExists() {
     fb::Query q(DM()->NARDEX,
                 m_style.purchase
@@ -280,26 +249,26 @@ bool TVoucherBase::DocumentExists() {
     q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
     q.Open();
     if (q.Eof()) return false;
-    auto unset = [&](const char* n) { return !m_given.contains(QString::fromLatin1(n).toLower()); };
+    auto unset = [&](const auto& field) { return !given(&field); };
     auto str = [&](const char* f) { return q.FieldByName(QString::fromLatin1(f)).AsString(); };
     auto mon = [&](const char* f) { return q.FieldByName(QString::fromLatin1(f)).AsDecimal(); };
-    if (unset("NoFact"))
+    if (unset(NoFact))
         NoFact = (WC().DocNumberFormat == 1 && !str("NOFACT1").trimmed().isEmpty()) ? str("NOFACT1").trimmed()
                                                                                     : str("NOFACT").trimmed();
-    if (unset("DFact")) DFact = q.FieldByName(QStringLiteral("DFACT")).AsDate();
-    if (unset("HFact")) HFact = q.FieldByName(QStringLiteral("HFACT")).AsTime();
-    if (unset("IdClient")) IdClient = q.FieldByName(QStringLiteral("ID_CLIENT")).AsInteger();
-    if (unset("ClientName")) ClientName = str("NOM").trimmed();
-    if (unset("IdChauf") && m_style.hasIdChauf) IdChauf = q.FieldByName(QStringLiteral("ID_CHAUF")).AsInteger();
-    if (unset("MP")) MP = int(q.FieldByName(QStringLiteral("MP")).AsInteger());
-    if (unset("NB")) NB = str("NB");
-    if (unset("MtHT")) MtHT = mon("MTHT");
-    if (unset("MtTVA")) MtTVA = mon("MTTVA");
-    if (unset("MtRemise")) MtRemise = mon("MTREMISE");
-    if (unset("MtTH")) MtTH = mon("MT_TH");
-    if (unset("MtTmb")) MtTmb = mon("MTTMB");
-    if (unset("MtVerse")) MtVerse = mon("MT_VERSE");
-    if (unset("Avoir")) Avoir = int(q.FieldByName(QStringLiteral("AVOIR")).AsInteger());
+    if (unset(DFact)) DFact = q.FieldByName(QStringLiteral("DFACT")).AsDate();
+    if (unset(HFact)) HFact = q.FieldByName(QStringLiteral("HFACT")).AsTime();
+    if (unset(IdClient)) IdClient = q.FieldByName(QStringLiteral("ID_CLIENT")).AsInteger();
+    if (unset(ClientName)) ClientName = str("NOM").trimmed();
+    if (unset(IdChauf) && m_style.hasIdChauf) IdChauf = q.FieldByName(QStringLiteral("ID_CHAUF")).AsInteger();
+    if (unset(MP)) MP = int(q.FieldByName(QStringLiteral("MP")).AsInteger());
+    if (unset(NB)) NB = str("NB");
+    if (unset(MtHT)) MtHT = mon("MTHT");
+    if (unset(MtTVA)) MtTVA = mon("MTTVA");
+    if (unset(MtRemise)) MtRemise = mon("MTREMISE");
+    if (unset(MtTH)) MtTH = mon("MT_TH");
+    if (unset(MtTmb)) MtTmb = mon("MTTMB");
+    if (unset(MtVerse)) MtVerse = mon("MT_VERSE");
+    if (unset(Avoir)) Avoir = int(q.FieldByName(QStringLiteral("AVOIR")).AsInteger());
     return true;
 }
 

@@ -123,7 +123,6 @@ public:
     report::Band* pgFooter;
 
     const VoucherStyle& Style() const { return m_style; }
-    bool SetField(const QString& name, const QString& value) override;
     // The command line's check: the document exists; the fields not handed over
     // are taken from its header row, as the invoice editor hands them over.
     bool DocumentExists() override;
@@ -143,7 +142,6 @@ protected:
 
     VoucherStyle m_style;
     std::unique_ptr<QueryRows> qDet;
-    QSet<QString> m_given;
     int m_lineCounter = 0;
     Money m_lineSum;
     bool m_packOn = false;

@@ -17,6 +17,7 @@
 #include "masterdata/UListTable.h"
 #include "platform/Format.h"
 #include "printing/URptBC.h"
+#include "printing/RunLayout.h"
 #include "purchasing/OrderConfirm.h"
 #include "documents/LineStore.h"
 #include "documents/DocOpeners.h"
@@ -258,7 +259,7 @@ void TFrmBC::PrintModel(int model) {
     else
         rpt = std::make_unique<TfrmRptBC>();
     rpt->IdFact = IdFact;
-    rpt->Preview(this);
+    RunLayout(*rpt, this);
 }
 
 // ------------------------------------------------------------------ confirmation

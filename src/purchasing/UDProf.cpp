@@ -8,6 +8,7 @@
 
 #include "core/UDM.h"
 #include "printing/URptDProf.h"
+#include "printing/RunLayout.h"
 #include "ui/UDBGrid.h"
 #include "ui/UMsgBox.h"
 #include "ui/UQueryModel.h"
@@ -145,5 +146,5 @@ void TfrmDProf::PrintRequest() {
     if (!hasDocument() || IdFact <= 0) return;
     TfrmRptDProf rpt;
     rpt.IdFact = IdFact;
-    rpt.Preview(this);
+    RunLayout(rpt, this);
 }

@@ -14,6 +14,7 @@
 #include "fb/Query.h"
 #include "platform/Format.h"
 #include "printing/URptBC.h"
+#include "printing/RunLayout.h"
 #include "documents/DocOpeners.h"
 #include "documents/DocValues.h"
 #include "ui/UFormHelpers.h"
@@ -141,7 +142,7 @@ void TfrmGetBC::PrintCurrent() {
     if (id <= 0) return;
     TfrmRptBC rpt;
     rpt.IdFact = id;
-    rpt.Preview(this);
+    RunLayout(rpt, this);
 }
 
 void TfrmGetBC::mnDetailClick() {

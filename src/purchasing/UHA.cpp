@@ -36,9 +36,11 @@
 #include "money/Figures.h"
 #include "platform/Format.h"
 #include "printing/RptLayout.h"
+#include "printing/RunLayout.h"
 #include "printing/URptBR.h"
 #include "printing/URptFact2_HA.h"
 #include "printing/URptFact_HA.h"
+#include "printing/VoucherChoice.h"
 #include "documents/DocKinds.h"
 #include "sales/InvoiceHeaderFields.h"
 #include "documents/LineStore.h"
@@ -396,10 +398,10 @@ void TFrmHA::buildCommands() {
     for (QAction* a : {ca, ca2}) on(a, [this] { ShowSupplierTurnover(); });
     for (QAction* a : {solde, solde2}) on(a, [this] { ShowSupplierBalance(); });
     for (QAction* a : {majFour, majFour2}) on(a, [this] { ShowSupplierList(); });
-    on(pFact, [this] { PrintDocument(QStringLiteral("TfrmRptFact_HA")); });
-    for (QAction* a : {pBR, pBR1}) on(a, [this] { PrintDocument(QStringLiteral("TfrmRptBR")); });
-    for (QAction* a : {pA4, pA41}) on(a, [this] { PrintDocument(QStringLiteral("TfrmRptFact2A4_HA")); });
-    for (QAction* a : {pA5, pA51}) on(a, [this] { PrintDocument(QStringLiteral("TfrmRptFact2A5_HA")); });
+    on(pFact, [this] { PrintDocument(PurchasePrint::Invoice); });
+    for (QAction* a : {pBR, pBR1}) on(a, [this] { PrintDocument(PurchasePrint::ReceiptNote); });
+    for (QAction* a : {pA4, pA41}) on(a, [this] { PrintDocument(PurchasePrint::VoucherA4); });
+    for (QAction* a : {pA5, pA51}) on(a, [this] { PrintDocument(PurchasePrint::VoucherA5); });
     // Find looks by the supplier's number too, with the kind check.
     disconnect(btnFind, &QPushButton::clicked, this, nullptr);
     disconnect(mnFind, &QAction::triggered, this, nullptr);
@@ -1107,48 +1109,52 @@ void TFrmHA::btnCalendFourClick() {
 
 // ------------------------------------------------------------------ printing
 
-std::unique_ptr<TRptLayout> CreatePurchaseLayout(const QString& layout) {
-    if (layout == QLatin1String("TfrmRptFact_HA")) return std::make_unique<TfrmRptFact_HA>();
-    if (layout == QLatin1String("TfrmRptBR")) return std::make_unique<TfrmRptBR>();
-    if (layout == QLatin1String("TfrmRptFact2A4_HA")) return std::make_unique<TfrmRptFact2A4_HA>();
-    if (layout == QLatin1String("TfrmRptFact2A5_HA")) return std::make_unique<TfrmRptFact2A5_HA>();
-    return nullptr;
-}
-
-QList<QPair<QString, QString>> TFrmHA::PrintFields(const QString& layout) {
-    QList<QPair<QString, QString>> f;
-    if (!hasDocument()) return f;
-    f << qMakePair(QStringLiteral("IdFact"), QString::number(IdFact));
-    if (!layout.startsWith(QLatin1String("TfrmRptFact2"))) return f;
+std::unique_ptr<TRptLayout> TFrmHA::PrintLayout(PurchasePrint print) {
+    if (!hasDocument()) return nullptr;
+    if (print == PurchasePrint::Invoice || print == PurchasePrint::ReceiptNote) {
+        // The layouts read what they need.
+        if (print == PurchasePrint::ReceiptNote) {
+            auto rpt = std::make_unique<TfrmRptBR>();
+            rpt->IdFact = IdFact;
+            return rpt;
+        }
+        auto rpt = std::make_unique<TfrmRptFact_HA>();
+        rpt->IdFact = IdFact;
+        return rpt;
+    }
     // The vouchers print the stored header, whatever is typed.
     fb::Query q(DM()->NARDEX,
                 QStringLiteral("SELECT NOFACT, DFACT, HFACT, ID_FOUR, MP, NB, MTHT, MTTVA, MTREMISE, "
                                "MT_TH, MTTMB, MT_VERSE, AVOIR FROM FENT_H WHERE ID_FACT=:ID_FACT"));
     q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
     q.Open();
-    if (q.Eof()) return {};
+    if (q.Eof()) return nullptr;
+    std::unique_ptr<TVoucherBase> v =
+        VoucherForPaper(print == PurchasePrint::VoucherA4 ? PaperA4 : PaperA5, VoucherSide::Purchase);
     auto s = [&](const char* c) { return q.FieldByName(QLatin1String(c)).AsString().trimmed(); };
-    auto m = [&](const char* c) { return q.FieldByName(QLatin1String(c)).AsDecimal().toString(4); };
-    const qint64 four = q.FieldByName(QStringLiteral("ID_FOUR")).AsInteger();
-    f << qMakePair(QStringLiteral("NoFact"), s("NOFACT")) << qMakePair(QStringLiteral("PricesTTC"), QStringLiteral("0"))
-      << qMakePair(QStringLiteral("DFact"), FormatDate(q.FieldByName(QStringLiteral("DFACT")).AsDate()))
-      << qMakePair(QStringLiteral("HFact"),
-                   q.FieldByName(QStringLiteral("HFACT")).AsTime().toString(QStringLiteral("HH:mm:ss")))
-      << qMakePair(QStringLiteral("IdFour"), QString::number(four))
-      << qMakePair(QStringLiteral("SupplierName"), DM()->PartyName(true, four))
-      << qMakePair(QStringLiteral("MP"), s("MP")) << qMakePair(QStringLiteral("NB"), s("NB"))
-      << qMakePair(QStringLiteral("MtHT"), m("MTHT")) << qMakePair(QStringLiteral("MtTVA"), m("MTTVA"))
-      << qMakePair(QStringLiteral("MtRemise"), m("MTREMISE")) << qMakePair(QStringLiteral("MtTH"), m("MT_TH"))
-      << qMakePair(QStringLiteral("MtTmb"), m("MTTMB")) << qMakePair(QStringLiteral("MtVerse"), m("MT_VERSE"))
-      << qMakePair(QStringLiteral("Avoir"), s("AVOIR"));
-    return f;
+    auto m = [&](const char* c) { return q.FieldByName(QLatin1String(c)).AsDecimal(); };
+    v->IdFact = IdFact;
+    v->NoFact = s("NOFACT");
+    v->PricesTTC = false;
+    v->DFact = q.FieldByName(QStringLiteral("DFACT")).AsDate();
+    v->HFact = q.FieldByName(QStringLiteral("HFACT")).AsTime();
+    v->IdClient = q.FieldByName(QStringLiteral("ID_FOUR")).AsInteger(); // the supplier
+    v->ClientName = DM()->PartyName(true, v->IdClient);
+    v->MP = int(q.FieldByName(QStringLiteral("MP")).AsInteger());
+    v->NB = s("NB");
+    v->MtHT = m("MTHT");
+    v->MtTVA = m("MTTVA");
+    v->MtRemise = m("MTREMISE");
+    v->MtTH = m("MT_TH");
+    v->MtTmb = m("MTTMB");
+    v->MtVerse = m("MT_VERSE");
+    v->Avoir = int(q.FieldByName(QStringLiteral("AVOIR")).AsInteger());
+    return v;
 }
 
-void TFrmHA::PrintDocument(const QString& layout) {
+void TFrmHA::PrintDocument(PurchasePrint print) {
     if (EditState != QLatin1String("B") || !hasDocument()) return;
     SetLocaleFormats();
-    std::unique_ptr<TRptLayout> rpt = CreatePurchaseLayout(layout);
-    if (!rpt) return;
-    for (const auto& f : PrintFields(layout)) rpt->SetField(f.first, f.second);
-    rpt->Preview(this);
+    std::unique_ptr<TRptLayout> rpt = PrintLayout(print);
+    if (rpt) RunLayout(*rpt, this);
 }

@@ -37,9 +37,9 @@ DocKindConfig PurchaseInvoiceConfig();
 // The text is cut to the column's 40 characters.
 PaymentRowValue PurchasePaymentRowFor(const PaymentInput& in);
 
-// The layouts of the print menu: "TfrmRptFact_HA", "TfrmRptBR",
-// "TfrmRptFact2A4_HA", "TfrmRptFact2A5_HA"; null for any other name.
-std::unique_ptr<TRptLayout> CreatePurchaseLayout(const QString& layout);
+// The prints of the purchase editor's menu: the purchase invoice, the receipt
+// note and the purchase voucher on A4 or A5.
+enum class PurchasePrint { Invoice, ReceiptNote, VoucherA4, VoucherA5 };
 
 class TFrmHA : public DocumentEditor {
     Q_OBJECT
@@ -106,9 +106,10 @@ public:
     void ShowSerialNumbers();
     void btnChaufClick();
     void btnCalendFourClick();
-    // The fields a print hands its layout, from the stored header.
-    QList<QPair<QString, QString>> PrintFields(const QString& layout);
-    void PrintDocument(const QString& layout);
+    // The print's layout with its fields set from the stored header; null
+    // without a document.
+    std::unique_ptr<TRptLayout> PrintLayout(PurchasePrint print);
+    void PrintDocument(PurchasePrint print);
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -153,7 +153,6 @@ private:
     void buildPrintMenus();
     void updatePrintCommands();
     // A layout of the table (id, header and line tables) or with id only.
-    void printDocLayout(const char* layout, bool withTables);
     void printBL(bool withSerials);
     void printBLSld();
     void printBLA5();

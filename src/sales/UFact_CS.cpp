@@ -29,6 +29,7 @@
 #include "sales/UAddArt.h"
 #include "printing/RollTicket.h"
 #include "printing/URptTicket.h"
+#include "printing/RunLayout.h"
 #include "sales/UQte.h"
 #include "ui/Modal.h"
 #include "ui/UMsgBox.h"
@@ -885,7 +886,7 @@ void TfrmFact_CS::PrintTicket() {
         t.MtChq = Money::fromString(edMt_Chq->text());
         t.MtRem = Discount;
         t.Lines = &rows;
-        t.Preview(this);
+        RunLayout(t, this);
     });
 }
 
@@ -918,7 +919,7 @@ void TfrmFact_CS::PrintInvoice() {
         TfrmRptFact_CS r;
         FillA4Layout(r);
         r.Lines = &rows;
-        r.Preview(this);
+        RunLayout(r, this);
     });
 }
 
@@ -928,7 +929,7 @@ void TfrmFact_CS::PrintDeliveryNote() {
         TfrmRptBL_CS r;
         FillA4Layout(r);
         r.Lines = &rows;
-        r.Preview(this);
+        RunLayout(r, this);
     });
 }
 

@@ -23,6 +23,7 @@
 #include "masterdata/UListClient.h"
 #include "platform/Format.h"
 #include "printing/URptFact.h"
+#include "printing/RunLayout.h"
 #include "documents/DocKinds.h"
 #include "documents/DocModel.h"
 #include "documents/DocValues.h"
@@ -722,7 +723,7 @@ void TfrmFact_Extra::btnPrintClick() {
     rpt.IdFact = IdFact;
     rpt.HeaderTable = HeaderTable;
     rpt.DetailTable = DetailTable;
-    rpt.Preview(this);
+    RunLayout(rpt, this);
 }
 
 void OpenRoadInvoice(QWidget* parent, qint64 idFact) {

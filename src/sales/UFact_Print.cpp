@@ -1,6 +1,6 @@
 // The invoice editor's two print menus: the print pop-up under "&Imprimer"
-// and the main pop-up's "&Imprimer" submenu. Each entry hands the shown
-// invoice to its layout by field name (printing/LayoutRequest.h).
+// and the main pop-up's "&Imprimer" submenu. Each entry constructs its layout,
+// sets its fields from the shown invoice and runs it (printing/RunLayout.h).
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -10,8 +10,16 @@
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
 #include "platform/Format.h"
-#include "printing/LayoutRequest.h"
 #include "printing/RptLayout.h"
+#include "printing/RunLayout.h"
+#include "printing/URptBL.h"
+#include "printing/URptBL_A5.h"
+#include "printing/URptBon_Charge.h"
+#include "printing/URptFact.h"
+#include "printing/URptFact2A4.h"
+#include "printing/URptFact_Ref.h"
+#include "printing/URptTicket.h"
+#include "printing/VoucherChoice.h"
 #include "documents/DocModel.h"
 #include "sales/UFact.h"
 #include "sales/UFact_Extra.h"
@@ -35,6 +43,18 @@ struct Entry {
     void (TFrmFact::*run)();
     Shown shown = Shown::Always;
 };
+
+// A document layout handed the invoice alone (and, withTables, its tables).
+template <class Layout>
+void printDoc(TFrmFact* w, bool withTables) {
+    Layout rpt;
+    rpt.IdFact = w->IdFact;
+    if (withTables) {
+        rpt.HeaderTable = QStringLiteral("FENT");
+        rpt.DetailTable = QStringLiteral("FDET");
+    }
+    RunLayout(rpt, w);
+}
 
 } // namespace
 
@@ -126,26 +146,27 @@ void TFrmFact::buildPrintMenus() {
 
     // The layouts handed over with their fields alone, by entry name.
     const std::map<QString, std::function<void()>> layouts = {
-        {QStringLiteral("FactStd"), [this] { printDocLayout("TfrmRptFact", true); }},
-        {QStringLiteral("FactTTC"), [this] { printDocLayout("TfrmRptFact_TTC", false); }},
-        {QStringLiteral("FactStd_Ref"), [this] { printDocLayout("TfrmRptFact_Ref", false); }},
-        {QStringLiteral("FactStd_CB"), [this] { printDocLayout("TfrmRptFact_CB", false); }},
-        {QStringLiteral("Fact_Quorel"), [this] { printDocLayout("TfrmRptFact_Quorel", false); }},
-        {QStringLiteral("Fact_TTC_Quorel"), [this] { printDocLayout("TfrmRptFact_TTC_Quorel", false); }},
+        {QStringLiteral("FactStd"), [this] { printDoc<TfrmRptFact>(this, true); }},
+        {QStringLiteral("FactTTC"), [this] { printDoc<TfrmRptFact_TTC>(this, false); }},
+        {QStringLiteral("FactStd_Ref"), [this] { printDoc<TfrmRptFact_Ref>(this, false); }},
+        {QStringLiteral("FactStd_CB"), [this] { printDoc<TfrmRptFact_CB>(this, false); }},
+        {QStringLiteral("Fact_Quorel"), [this] { printDoc<TfrmRptFact_Quorel>(this, false); }},
+        {QStringLiteral("Fact_TTC_Quorel"), [this] { printDoc<TfrmRptFact_TTC_Quorel>(this, false); }},
         {QStringLiteral("PrempQuorel"),
          [this] {
-             RunLayoutRequest(LayoutRequest{QStringLiteral("TfrmRptPreImp_Quorel"), {}}, this);
+             TfrmRptPreImp_Quorel rpt;
+             RunLayout(rpt, this);
          }},
-        {QStringLiteral("Fact_Brunavel"), [this] { printDocLayout("TfrmRptFact_Brunavel", false); }},
-        {QStringLiteral("BL_Brunavel"), [this] { printDocLayout("TfrmRptBL_Brunavel", true); }},
-        {QStringLiteral("BL_Quorel"), [this] { printDocLayout("TfrmRptBL_Quorel", true); }},
+        {QStringLiteral("Fact_Brunavel"), [this] { printDoc<TfrmRptFact_Brunavel>(this, false); }},
+        {QStringLiteral("BL_Brunavel"), [this] { printDoc<TfrmRptBL_Brunavel>(this, true); }},
+        {QStringLiteral("BL_Quorel"), [this] { printDoc<TfrmRptBL_Quorel>(this, true); }},
         {QStringLiteral("BL_WSerie"), [this] { printBL(true); }},
-        {QStringLiteral("List_Serie"), [this] { printDocLayout("TfrmRptList_Serie", true); }},
+        {QStringLiteral("List_Serie"), [this] { printDoc<TfrmRptList_Serie>(this, true); }},
         {QStringLiteral("BL"), [this] { printBL(false); }},
         {QStringLiteral("BL_Sld"), [this] { printBLSld(); }},
-        {QStringLiteral("BL_Ref"), [this] { printDocLayout("TfrmRptBL_Ref", true); }},
-        {QStringLiteral("BL_TTC"), [this] { printDocLayout("TfrmRptBL_TTC", true); }},
-        {QStringLiteral("BL_CB"), [this] { printDocLayout("TfrmRptBL_CB", true); }},
+        {QStringLiteral("BL_Ref"), [this] { printDoc<TfrmRptBL_Ref>(this, true); }},
+        {QStringLiteral("BL_TTC"), [this] { printDoc<TfrmRptBL_TTC>(this, true); }},
+        {QStringLiteral("BL_CB"), [this] { printDoc<TfrmRptBL_CB>(this, true); }},
         {QStringLiteral("BL_A5"), [this] { printBLA5(); }},
         {QStringLiteral("Excel"), [this] { mnPrintExcelClick(); }},
     };
@@ -254,22 +275,22 @@ Money amountOf(const QVariantMap& row, const char* column) {
 }
 
 // The fields every till voucher takes from the header.
-void voucherFields(LayoutRequest& r, const QVariantMap& row, const QString& number, const QString& clientName) {
-    r.set(QStringLiteral("IdFact"), row.value(QStringLiteral("ID_FACT")).toLongLong())
-        .set(QStringLiteral("NoFact"), number)
-        .set(QStringLiteral("DFact"), row.value(QStringLiteral("DFACT")).toDate())
-        .set(QStringLiteral("HFact"), row.value(QStringLiteral("HFACT")).toTime())
-        .set(QStringLiteral("IdClient"), row.value(QStringLiteral("ID_CLIENT")).toLongLong())
-        .set(QStringLiteral("ClientName"), clientName)
-        .set(QStringLiteral("MP"), row.value(QStringLiteral("MP")).toLongLong())
-        .set(QStringLiteral("NB"), row.value(QStringLiteral("NB")).toString().trimmed())
-        .set(QStringLiteral("MtHT"), amountOf(row, "MTHT"))
-        .set(QStringLiteral("MtTVA"), amountOf(row, "MTTVA"))
-        .set(QStringLiteral("MtRemise"), amountOf(row, "MTREMISE"))
-        .set(QStringLiteral("MtTH"), amountOf(row, "MT_TH"))
-        .set(QStringLiteral("MtTmb"), amountOf(row, "MTTMB"))
-        .set(QStringLiteral("MtVerse"), amountOf(row, "MT_VERSE"))
-        .set(QStringLiteral("Avoir"), row.value(QStringLiteral("AVOIR")).toLongLong());
+void voucherFields(TVoucherBase& v, const QVariantMap& row, const QString& number, const QString& clientName) {
+    v.IdFact = row.value(QStringLiteral("ID_FACT")).toLongLong();
+    v.NoFact = number;
+    v.DFact = row.value(QStringLiteral("DFACT")).toDate();
+    v.HFact = row.value(QStringLiteral("HFACT")).toTime();
+    v.IdClient = row.value(QStringLiteral("ID_CLIENT")).toLongLong();
+    v.ClientName = clientName;
+    v.MP = row.value(QStringLiteral("MP")).toInt();
+    v.NB = row.value(QStringLiteral("NB")).toString().trimmed();
+    v.MtHT = amountOf(row, "MTHT");
+    v.MtTVA = amountOf(row, "MTTVA");
+    v.MtRemise = amountOf(row, "MTREMISE");
+    v.MtTH = amountOf(row, "MT_TH");
+    v.MtTmb = amountOf(row, "MTTMB");
+    v.MtVerse = amountOf(row, "MT_VERSE");
+    v.Avoir = row.value(QStringLiteral("AVOIR")).toInt();
 }
 } // namespace
 
@@ -278,41 +299,34 @@ void TFrmFact::mnPrintBonClick() {
     const bool balances = WC().PrintOldBalance && printBalancesAsked();
     const QVariantMap row = printHeader();
     const int paper = WC().SlipPaper;
-    if (paper == 4) {
+    if (paper == PaperTicket) {
         // The 80 mm ticket, whatever the ticket type; its lines are the
         // invoice's, each amount its quantity times its price.
-        LayoutRequest r{QStringLiteral("TfrmRptTicket"), {}};
-        r.set(QStringLiteral("IdFact"), IdFact)
-            .set(QStringLiteral("AmountFromPrice"), qint64(1))
-            .set(QStringLiteral("IdClient"), row.value(QStringLiteral("ID_CLIENT")).toLongLong())
-            .set(QStringLiteral("ChequeNo"), QString())
-            .set(QStringLiteral("MtEsp"), TotalToPay)
-            .set(QStringLiteral("MtChq"), Money(0))
-            .set(QStringLiteral("NoFact"), numberField()->text().trimmed())
-            .set(QStringLiteral("TillId"), QStringLiteral("0"))
-            .set(QStringLiteral("IdVendor"), qint64(0));
-        RunLayoutRequest(r, this);
+        TfrmRptTicket t;
+        t.IdFact = IdFact;
+        t.AmountFromPrice = 1;
+        t.IdClient = row.value(QStringLiteral("ID_CLIENT")).toLongLong();
+        t.ChequeNo = QString();
+        t.MtEsp = TotalToPay;
+        t.MtChq = Money(0);
+        t.NoFact = numberField()->text().trimmed();
+        t.TillId = QStringLiteral("0");
+        t.IdVendor = 0;
+        RunLayout(t, this);
         return;
     }
-    QString layout;
-    if (paper == 0 || paper == 3)
-        layout = QStringLiteral("TfrmRptFact2A4");
-    else if (paper == 1)
-        layout = QStringLiteral("TfrmRptFact2A5");
-    else if (paper == 2)
-        layout = QStringLiteral("TfrmRptFact2A6");
-    else {
+    std::unique_ptr<TVoucherBase> v = VoucherForPaper(paper);
+    if (!v) {
         InfoBox(kPaperMessage);
         return;
     }
-    LayoutRequest r{layout, {}};
-    voucherFields(r, row, printNumber(row), lClient->text());
-    r.setFlag(QStringLiteral("PrintBalances"), balances);
-    if (paper != 2) {
-        r.setFlag(QStringLiteral("PricesTTC"), false);
-        r.set(QStringLiteral("IdChauf"), row.value(QStringLiteral("ID_CHAUF")).toLongLong());
+    voucherFields(*v, row, printNumber(row), lClient->text());
+    v->PrintBalances = balances;
+    if (paper != PaperA6) {
+        v->PricesTTC = false;
+        v->IdChauf = row.value(QStringLiteral("ID_CHAUF")).toLongLong();
     }
-    RunLayoutRequest(r, this);
+    RunLayout(*v, this);
 }
 
 void TFrmFact::mnPrintBonTTCClick() {
@@ -320,49 +334,36 @@ void TFrmFact::mnPrintBonTTCClick() {
     const bool balances = WC().CompanyStatutHas(WC().BalancesUnaskedWords) || printBalancesAsked();
     const QVariantMap row = printHeader();
     const int paper = WC().SlipPaper;
-    QString layout;
-    if (paper == 0 || paper == 3)
-        layout = QStringLiteral("TfrmRptFact2A4");
-    else if (paper == 1)
-        layout = QStringLiteral("TfrmRptFact2A5");
-    else if (paper == 2)
-        layout = QStringLiteral("TfrmRptFact2A6");
-    else {
+    std::unique_ptr<TVoucherBase> v = VoucherForPaper(paper);
+    if (!v) {
         InfoBox(kPaperMessage);
         return;
     }
-    LayoutRequest r{layout, {}};
-    voucherFields(r, row, printNumber(row), lClient->text());
-    r.setFlag(QStringLiteral("PrintBalances"), balances);
-    if (paper != 2) r.setFlag(QStringLiteral("PricesTTC"), true);
-    RunLayoutRequest(r, this);
+    voucherFields(*v, row, printNumber(row), lClient->text());
+    v->PrintBalances = balances;
+    if (paper != PaperA6) v->PricesTTC = true;
+    RunLayout(*v, this);
 }
 
 void TFrmFact::mnPrintBonRefClick() {
     if (!MayPrint()) return;
     const bool balances = WC().PrintOldBalance && printBalancesAsked();
-    const int paper = WC().SlipPaper;
-    QString layout;
-    if (paper == 0 || paper == 3)
-        layout = QStringLiteral("TfrmRptFact2A4_Ref");
-    else if (paper == 1)
-        layout = QStringLiteral("TfrmRptFact2A5_Ref");
-    else
-        return; // no voucher with references on that paper
+    std::unique_ptr<TVoucherBase> v = VoucherForPaper(WC().SlipPaper, VoucherSide::Sales, VoucherForm::Ref);
+    if (!v) return; // no voucher with references on that paper
     const QVariantMap row = printHeader();
-    LayoutRequest r{layout, {}};
-    voucherFields(r, row, printNumber(row), lClient->text());
-    r.setFlag(QStringLiteral("PricesTTC"), false).setFlag(QStringLiteral("PrintBalances"), balances);
-    RunLayoutRequest(r, this);
+    voucherFields(*v, row, printNumber(row), lClient->text());
+    v->PricesTTC = false;
+    v->PrintBalances = balances;
+    RunLayout(*v, this);
 }
 
 void TFrmFact::mnPrintBonCBClick() {
     if (!MayPrint()) return;
     const QVariantMap row = printHeader();
-    LayoutRequest r{QStringLiteral("TfrmRptFact2A4_CB"), {}};
-    voucherFields(r, row, printNumber(row), lClient->text());
-    r.setFlag(QStringLiteral("PricesTTC"), true);
-    RunLayoutRequest(r, this);
+    TfrmRptFact2A4_CB v;
+    voucherFields(v, row, printNumber(row), lClient->text());
+    v.PricesTTC = true;
+    RunLayout(v, this);
 }
 
 void TFrmFact::mnPrintBonWithEmballageClick() {
@@ -371,42 +372,43 @@ void TFrmFact::mnPrintBonWithEmballageClick() {
     const QString code = edCdClient->text().trimmed();
     if (!IsNumber(code)) return;
     const QVariantMap row = printHeader();
-    const int paper = WC().SlipPaper;
-    LayoutRequest r{
-        paper == 0 || paper == 3 ? QStringLiteral("TfrmRptFact_Consigne") : QStringLiteral("TfrmRptFact_Consigne_A5"),
-        {}};
-    r.setFlag(QStringLiteral("PrintBalances"), balances)
-        .set(QStringLiteral("IdFact"), IdFact)
-        .set(QStringLiteral("IdClient"), code.toLongLong())
-        .set(QStringLiteral("ClientName"), lClient->text())
-        .set(QStringLiteral("IdChauf"), row.value(QStringLiteral("ID_CHAUF")).toLongLong());
-    RunLayoutRequest(r, this);
+    std::unique_ptr<TfrmRptFact_Consigne> v = PackagingVoucherForPaper(WC().SlipPaper);
+    v->PrintBalances = balances;
+    v->IdFact = IdFact;
+    v->IdClient = code.toLongLong();
+    v->ClientName = lClient->text();
+    v->IdChauf = row.value(QStringLiteral("ID_CHAUF")).toLongLong();
+    RunLayout(*v, this);
 }
 
 void TFrmFact::mnPrintTicketClick() {
     if (!MayPrint()) return;
-    LayoutRequest r;
     if (WC().TicketType == 0) {
         // The invoice's lines, each amount its quantity times its price; no
         // customer line.
-        r.layout = QStringLiteral("TfrmRptTicket");
-        r.set(QStringLiteral("IdFact"), IdFact)
-            .set(QStringLiteral("AmountFromPrice"), qint64(1))
-            .set(QStringLiteral("ChequeNo"), QString())
-            .set(QStringLiteral("NoFact"), numberField()->text().trimmed());
+        TfrmRptTicket t;
+        t.IdFact = IdFact;
+        t.AmountFromPrice = 1;
+        t.ChequeNo = QString();
+        t.NoFact = numberField()->text().trimmed();
+        t.MtEsp = TotalToPay;
+        t.MtChq = Money(0);
+        t.TillId = QStringLiteral("0");
+        t.IdVendor = 0;
+        RunLayout(t, this);
     } else {
-        r.layout = QStringLiteral("TfrmRptTicket_58");
-        r.set(QStringLiteral("IdFact"), IdFact)
-            .set(QStringLiteral("MtRem"), Money(0))
-            .set(QStringLiteral("ChequeCaption"), QString())
-            // The 58 mm ticket shows the invoice's number too.
-            .set(QStringLiteral("NoFact"), printNumber(printHeader()));
+        TfrmRptTicket_58 t;
+        t.IdFact = IdFact;
+        t.MtRem = Money(0);
+        t.ChequeCaption = QString();
+        // The 58 mm ticket shows the invoice's number too.
+        t.NoFact = printNumber(printHeader());
+        t.MtEsp = TotalToPay;
+        t.MtChq = Money(0);
+        t.TillId = QStringLiteral("0");
+        t.IdVendor = 0;
+        RunLayout(t, this);
     }
-    r.set(QStringLiteral("MtEsp"), TotalToPay)
-        .set(QStringLiteral("MtChq"), Money(0))
-        .set(QStringLiteral("TillId"), QStringLiteral("0"))
-        .set(QStringLiteral("IdVendor"), qint64(0));
-    RunLayoutRequest(r, this);
 }
 
 void TFrmFact::mnPrintBon_ChargeClick() {
@@ -416,15 +418,16 @@ void TFrmFact::mnPrintBon_ChargeClick() {
         return;
     }
     const QVariantMap row = printHeader();
-    LayoutRequest r{
-        WC().LoadingNotePaper == 1 ? QStringLiteral("TfrmRptBon_Charge_A5") : QStringLiteral("TfrmRptBon_Charge"), {}};
-    r.set(QStringLiteral("IdFact"), IdFact)
-        .set(QStringLiteral("NoFact"), printNumber(row))
-        .set(QStringLiteral("DFact"), row.value(QStringLiteral("DFACT")).toDate())
-        .set(QStringLiteral("HFact"), row.value(QStringLiteral("HFACT")).toTime())
-        .set(QStringLiteral("IdClient"), row.value(QStringLiteral("ID_CLIENT")).toLongLong())
-        .set(QStringLiteral("ClientName"), lClient->text());
-    RunLayoutRequest(r, this);
+    std::unique_ptr<TfrmRptBon_Charge> note =
+        WC().LoadingNotePaper == 1 ? std::make_unique<TfrmRptBon_Charge_A5>() : std::make_unique<TfrmRptBon_Charge>();
+    LoadingNoteFields& f = note->Fields;
+    f.IdFact = IdFact;
+    f.NoFact = printNumber(row);
+    f.DFact = row.value(QStringLiteral("DFACT")).toDate();
+    f.HFact = row.value(QStringLiteral("HFACT")).toTime();
+    f.IdClient = row.value(QStringLiteral("ID_CLIENT")).toLongLong();
+    f.ClientName = lClient->text();
+    RunLayout(*note, this);
     // The invoice is marked as loaded once its note was shown, printed or
     // not: a print mark of its own writing step (no write right asked).
     TDM& dm = *DM();
@@ -443,61 +446,51 @@ void TFrmFact::mnPrintBon_Charge_TktClick() {
         return;
     }
     const QVariantMap row = printHeader();
-    LayoutRequest r{QStringLiteral("TfrmRptBon_Chrg_Tkt"), {}};
-    r.set(QStringLiteral("IdFact"), IdFact)
-        .set(QStringLiteral("NoFact"), printNumber(row))
-        .set(QStringLiteral("DateText"), FormatDate(row.value(QStringLiteral("DFACT")).toDate()))
-        .set(QStringLiteral("TimeText"), FormatTime(row.value(QStringLiteral("HFACT")).toTime()))
-        .set(QStringLiteral("IdClient"), row.value(QStringLiteral("ID_CLIENT")).toLongLong())
-        .set(QStringLiteral("ClientName"), lClient->text());
-    RunLayoutRequest(r, this);
-}
-
-void TFrmFact::printDocLayout(const char* layout, bool withTables) {
-    LayoutRequest r{QLatin1String(layout), {}};
-    r.set(QStringLiteral("IdFact"), IdFact);
-    if (withTables)
-        r.set(QStringLiteral("HeaderTable"), QStringLiteral("FENT"))
-            .set(QStringLiteral("DetailTable"), QStringLiteral("FDET"));
-    RunLayoutRequest(r, this);
+    TfrmRptBon_Chrg_Tkt t;
+    t.IdFact = IdFact;
+    t.NoFact = printNumber(row);
+    t.DateText = FormatDate(row.value(QStringLiteral("DFACT")).toDate()).trimmed();
+    t.TimeText = FormatTime(row.value(QStringLiteral("HFACT")).toTime()).trimmed();
+    t.IdClient = row.value(QStringLiteral("ID_CLIENT")).toLongLong();
+    t.ClientName = lClient->text();
+    RunLayout(t, this);
 }
 
 void TFrmFact::printBL(bool withSerials) {
-    LayoutRequest r{QStringLiteral("TfrmRptBL"), {}};
-    r.setFlag(QStringLiteral("WithSerials"), withSerials)
-        .set(QStringLiteral("HeaderTable"), QStringLiteral("FENT"))
-        .set(QStringLiteral("DetailTable"), QStringLiteral("FDET"))
-        .set(QStringLiteral("IdFact"), IdFact);
-    RunLayoutRequest(r, this);
+    TfrmRptBL rpt;
+    rpt.WithSerials = withSerials;
+    rpt.HeaderTable = QStringLiteral("FENT");
+    rpt.DetailTable = QStringLiteral("FDET");
+    rpt.IdFact = IdFact;
+    RunLayout(rpt, this);
 }
 
 void TFrmFact::printBLSld() {
     // A credit sale hands over what was paid on account; any other mode the
     // whole total to pay.
-    const Money paid = cmbMP->currentIndex() == pmTerm ? NumericAmount(edMt_Verse) : TotalToPay;
-    LayoutRequest r{QStringLiteral("TfrmRptBL_Sld"), {}};
-    r.set(QStringLiteral("HeaderTable"), QStringLiteral("FENT"))
-        .set(QStringLiteral("DetailTable"), QStringLiteral("FDET"))
-        .set(QStringLiteral("MtVerse"), paid)
-        .set(QStringLiteral("IdFact"), IdFact);
-    RunLayoutRequest(r, this);
+    TfrmRptBL_Sld rpt;
+    rpt.HeaderTable = QStringLiteral("FENT");
+    rpt.DetailTable = QStringLiteral("FDET");
+    rpt.MtVerse = cmbMP->currentIndex() == pmTerm ? NumericAmount(edMt_Verse) : TotalToPay;
+    rpt.IdFact = IdFact;
+    RunLayout(rpt, this);
 }
 
 void TFrmFact::printBLA5() {
     const QVariantMap row = printHeader();
-    LayoutRequest r{QStringLiteral("TfrmRptBL_A5"), {}};
-    r.set(QStringLiteral("IdFact"), IdFact)
-        .set(QStringLiteral("NoFact"), row.value(QStringLiteral("NOFACT")).toString().trimmed())
-        .set(QStringLiteral("DFact"), row.value(QStringLiteral("DFACT")).toDate())
-        .set(QStringLiteral("HFact"), row.value(QStringLiteral("HFACT")).toTime())
-        .set(QStringLiteral("IdClient"), row.value(QStringLiteral("ID_CLIENT")).toLongLong())
-        .set(QStringLiteral("ClientName"), lClient->text())
-        .set(QStringLiteral("MtHT"), amountOf(row, "MTHT"))
-        .set(QStringLiteral("MtTVA"), amountOf(row, "MTTVA"))
-        .set(QStringLiteral("MtRemise"), amountOf(row, "MTREMISE"))
-        .set(QStringLiteral("MtTH"), amountOf(row, "MT_TH"))
-        .set(QStringLiteral("MtTmb"), amountOf(row, "MTTMB"));
-    RunLayoutRequest(r, this);
+    TfrmRptBL_A5 rpt;
+    rpt.IdFact = IdFact;
+    rpt.NoFact = row.value(QStringLiteral("NOFACT")).toString().trimmed();
+    rpt.DFact = row.value(QStringLiteral("DFACT")).toDate();
+    rpt.HFact = row.value(QStringLiteral("HFACT")).toTime();
+    rpt.IdClient = row.value(QStringLiteral("ID_CLIENT")).toLongLong();
+    rpt.ClientName = lClient->text();
+    rpt.MtHT = amountOf(row, "MTHT");
+    rpt.MtTVA = amountOf(row, "MTTVA");
+    rpt.MtRemise = amountOf(row, "MTREMISE");
+    rpt.MtTH = amountOf(row, "MT_TH");
+    rpt.MtTmb = amountOf(row, "MTTMB");
+    RunLayout(rpt, this);
 }
 
 void TFrmFact::mnPrintFactRouteClick() {

@@ -32,6 +32,7 @@
 #include "printing/URptFact2A4.h"
 #include "printing/URptFact2A5.h"
 #include "printing/URptFact2A6.h"
+#include "printing/RunLayout.h"
 #include "sales/CounterSheet.h"
 #include "documents/DocModel.h"
 #include "documents/DocValues.h"
@@ -1362,7 +1363,7 @@ void TfrmFact_V_Comptoir::PrintVoucher(bool ttc) {
         v->MtVerse = Money();
         v->Avoir = 1;
         h.Close();
-        v->Preview(this);
+        RunLayout(*v, this);
     });
 }
 

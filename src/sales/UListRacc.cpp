@@ -9,6 +9,7 @@
 #include "core/global.h"
 #include "fb/Query.h"
 #include "printing/URptListRacc.h"
+#include "printing/RunLayout.h"
 #include "sales/URaccourcis.h"
 #include "ui/Modal.h"
 #include "ui/UFormHelpers.h"
@@ -63,7 +64,7 @@ TfrmListRacc::TfrmListRacc(QWidget* parent) : QDialog(parent) {
     if (auto* b = List->button(mnDelete)) b->setToolTip(QStringLiteral("Supprimer l'enregistrement courant"));
     mnPrint = List->addCommand(QStringLiteral("Print"), QStringLiteral("Imprimer le listing"), 0, [this] {
         TfrmRptListRacc rpt;
-        rpt.Preview(this);
+        RunLayout(rpt, this);
     });
     if (auto* b = List->button(mnPrint)) b->setToolTip(QStringLiteral("Imprimer le listing"));
     List->setOpenCommand(mnEdit);

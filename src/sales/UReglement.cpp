@@ -13,6 +13,7 @@
 #include "platform/Format.h"
 #include "printing/RollTicket.h"
 #include "printing/URptTicket.h"
+#include "printing/RunLayout.h"
 
 void PrintCounterTicket(QWidget* parent, qint64 idFact, const QString& noFact, Money toPay, const VariantRows& lines,
                         bool direct) {
@@ -28,7 +29,7 @@ void PrintCounterTicket(QWidget* parent, qint64 idFact, const QString& noFact, M
         if (direct)
             t.PrintTicket(wc.DefaultPrinterName);
         else
-            t.Preview(parent);
+            RunLayout(t, parent);
         return;
     }
     VariantRows rows;
@@ -48,7 +49,7 @@ void PrintCounterTicket(QWidget* parent, qint64 idFact, const QString& noFact, M
     if (direct)
         t.PrintDirect();
     else
-        t.Preview(parent);
+        RunLayout(t, parent);
 }
 
 namespace {

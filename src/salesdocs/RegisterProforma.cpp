@@ -2,6 +2,7 @@
 
 #include "core/MenuRegistry.h"
 #include "printing/URptFactProf.h"
+#include "printing/RunLayout.h"
 #include "documents/DocOpeners.h"
 #include "sales/UGetProf.h"
 #include "salesdocs/UFactProf.h"
@@ -43,7 +44,7 @@ void RegisterProformaMenu() {
         }
         TfrmRptFactProf rpt;
         rpt.IdFact = id;
-        rpt.Preview(parent);
+        RunLayout(rpt, parent);
     };
     RegisterDocOpener(QStringLiteral("FENT_AF"), &OpenCustomerCreditNote);
     // The lists register these items as theirs; the editors only fill in.

@@ -20,6 +20,7 @@
 #include "platform/Format.h"
 #include "platform/IniFile.h"
 #include "printing/URptAvoir.h"
+#include "printing/RunLayout.h"
 #include "ui/Modal.h"
 #include "ui/UInputQuery.h"
 #include "ui/UMsgBox.h"
@@ -487,7 +488,7 @@ void TFrmAvoir::PrintVoucher() {
     rpt.CustomerFolder = WC().DossierSettingsDir;
     rpt.NoFact = Current.noFact;
     if (PrintPreview)
-        rpt.Preview(this);
+        RunLayout(rpt, this);
     else
         rpt.Print();
 }

@@ -10,6 +10,7 @@
 #include "core/UDM.h"
 #include "fb/Query.h"
 #include "printing/URptBC_Client.h"
+#include "printing/RunLayout.h"
 #include "documents/LineStore.h"
 #include "sales/UInsertLib.h"
 #include "ui/Modal.h"
@@ -118,7 +119,7 @@ TfrmBC_Client::TfrmBC_Client(QWidget* parent) : DocumentEditor(CustomerOrderConf
         TfrmRptBC_Client rpt;
         rpt.IdFact = id;
         rpt.Filled = filled;
-        rpt.Preview(this);
+        RunLayout(rpt, this);
     };
     noDefaultButtons();
 }

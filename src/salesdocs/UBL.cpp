@@ -11,6 +11,7 @@
 #include "core/WorkingContext.h"
 #include "masterdata/UListClient.h"
 #include "printing/URptBL.h"
+#include "printing/RunLayout.h"
 #include "ui/Modal.h"
 #include "ui/UMsgBox.h"
 
@@ -211,7 +212,7 @@ void TFrmBL::PrintWith(const QString& className) {
     if (!btnEdit->isEnabled() || IdFact <= 0) return;
     std::unique_ptr<TRptLayout> layout = PrintLayout(className);
     if (!layout) return;
-    layout->Preview(this);
+    RunLayout(*layout, this);
 }
 
 void TFrmBL::mnClientsClick() {

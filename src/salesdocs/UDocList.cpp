@@ -31,6 +31,7 @@
 #include "printing/URptBL.h"
 #include "printing/URptFactProf.h"
 #include "printing/URptFact_Avoir_F.h"
+#include "printing/RunLayout.h"
 #include "documents/DocOpeners.h"
 #include "documents/DocValues.h"
 #include "ui/Modal.h"
@@ -103,7 +104,7 @@ DocListPrint CreditNotePrint(const QString& side) {
                 TfrmRptFact_Avoir_F rpt;
                 rpt.Side = side;
                 rpt.IdFact = id;
-                rpt.Preview(parent);
+                RunLayout(rpt, parent);
             }};
 }
 

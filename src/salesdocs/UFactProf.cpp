@@ -14,6 +14,7 @@
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
 #include "printing/URptFactProf.h"
+#include "printing/RunLayout.h"
 #include "documents/DocOpeners.h"
 #include "salesdocs/ProformaConfirm.h"
 #include "ui/UDBGrid.h"
@@ -283,15 +284,15 @@ void TFrmFactProf::RunPrintItem(const QString& name) {
     auto preview = [this](TDocNoteLayout& rpt, const QString& cls) {
         LastLayout = cls;
         rpt.IdFact = IdFact;
-        rpt.Preview(this);
+        RunLayout(rpt, this);
     };
     if (name == QLatin1String("mnProf")) {
         TfrmRptFactProf r;
         preview(r, QStringLiteral("TfrmRptFactProf"));
     } else if (name == QLatin1String("mnDevis")) {
         TfrmRptFactProf r;
-        r.SetField(QStringLiteral("Title"), QStringLiteral("DEVIS QUANTITATIF ET ESTIMATIF"));
-        r.SetField(QStringLiteral("TitleSize"), QStringLiteral("14"));
+        r.lProforma->text = QStringLiteral("DEVIS QUANTITATIF ET ESTIMATIF");
+        r.lProforma->font.setPointSizeF(14);
         preview(r, QStringLiteral("TfrmRptFactProf"));
     } else if (name == QLatin1String("mnProfRef")) {
         TfrmRptFactProf_Ref r;

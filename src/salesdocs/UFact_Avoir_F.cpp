@@ -10,6 +10,7 @@
 #include "core/WorkingContext.h"
 #include "platform/Format.h"
 #include "printing/URptFact_Avoir_F.h"
+#include "printing/RunLayout.h"
 #include "documents/PaymentRow.h"
 #include "ui/UMsgBox.h"
 #include "salesdocs/DocExport.h"
@@ -167,5 +168,5 @@ void TfrmFact_Avoir_F::mnPrintAvoir1Click() {
     TfrmRptFact_Avoir_F rpt;
     rpt.Side = QString(QLatin1Char(m_side == CreditNoteSide::Supplier ? CreditSideSupplier : CreditSideCustomer));
     rpt.IdFact = IdFact;
-    rpt.Preview(this);
+    RunLayout(rpt, this);
 }

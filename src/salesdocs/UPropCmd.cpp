@@ -12,6 +12,7 @@
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
 #include "printing/URptPropCmd_CB.h"
+#include "printing/RunLayout.h"
 #include "documents/DocKinds.h"
 #include "sales/UQte_Code_B.h"
 #include "ui/Modal.h"
@@ -135,7 +136,7 @@ TfrmPropCmd::TfrmPropCmd(QWidget* parent) : DocumentEditor(OrderProposalConfig()
     PreviewProposal = [this](qint64 id) {
         TfrmRptPropCmd_CB rpt;
         rpt.IdFact = id;
-        rpt.Preview(this);
+        RunLayout(rpt, this);
     };
     noDefaultButtons();
 }

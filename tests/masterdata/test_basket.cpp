@@ -198,25 +198,32 @@ TEST_F(Basket, CompanyNameKeywordsShowTheCustomerItems) {
 TEST_F(Basket, PrintItemsFollowTheirLayouts) {
     TfrmListArticle l;
     l.Prepare();
+    // Each item runs its own layout: the labels and the shelves of the current row.
     const std::pair<QAction*, const char*> items[] = {{l.Basket->mnPrintLabel, "TfrmRptEtiqArt"},
                                                       {l.Basket->mnPrintLabel45, "TfrmRptEtiqArt45_35"},
                                                       {l.Basket->mnPrintLabelA4, "TfrmRptEtiqArt_A4"},
                                                       {l.Basket->mnPrintShelves, "TfrmRptGondole"},
                                                       {l.Basket->mnPrintShelvesRef, "TfrmRptGondole_Ref"}};
-    auto check = [&] {
-        l.Basket->UpdateItems();
-        for (const auto& [a, layout] : items)
-            EXPECT_EQ(a->isEnabled(), RegisteredLayouts().contains(QLatin1String(layout))) << layout;
-    };
-    check();
-    registerRecordingLayouts({QStringLiteral("TfrmRptEtiqArt"), QStringLiteral("TfrmRptGondole")});
-    check();
-    EXPECT_TRUE(l.Basket->mnPrintLabel->isEnabled());
+    standOn(l, 2);
+    l.Basket->UpdateItems();
+    LayoutRecorder recorder;
+    for (const auto& [a, layout] : items) {
+        SCOPED_TRACE(layout);
+        EXPECT_TRUE(a->isEnabled());
+        handed().clear();
+        ModalScript ask({[](QDialog* d) {
+            auto* q = qobject_cast<TfrmInputQuery*>(d);
+            if (q) q->edValue->setText(QStringLiteral("1"));
+            return int(QDialog::Accepted);
+        }});
+        a->trigger();
+        ASSERT_EQ(handed().size(), 1u);
+        EXPECT_EQ(handed()[0].layout, QLatin1String(layout));
+    }
 }
 
 TEST_F(Basket, BarcodeLabelsGetTheCodeTheNameAndThePriceWithVatCut) {
-    registerRecordingLayouts(
-        {QStringLiteral("TfrmRptEtiqArt"), QStringLiteral("TfrmRptEtiqArt45_35"), QStringLiteral("TfrmRptEtiqArt_A4")});
+    LayoutRecorder recorder;
     // 95.50 x 1.19 = 113.645: cut, never rounded.
     EXPECT_EQ(TArticleBasket::LabelPrice(QVariant::fromValue(Money::fromString(QStringLiteral("95.5"))),
                                          QVariant::fromValue(Money(19))),
@@ -226,10 +233,11 @@ TEST_F(Basket, BarcodeLabelsGetTheCodeTheNameAndThePriceWithVatCut) {
     TfrmListArticle l;
     l.Prepare();
     standOn(l, 2);
-    ModalScript modal({readPreview, readPreview});
-    l.Basket->PrintLabel(QStringLiteral("TfrmRptEtiqArt"));
-    l.Basket->PrintLabel(QStringLiteral("TfrmRptEtiqArt45_35"));
+    l.Basket->PrintLabel(TArticleBasket::BarcodeLabel::Stock);
+    l.Basket->PrintLabel(TArticleBasket::BarcodeLabel::Small);
     ASSERT_EQ(handed().size(), 2u);
+    EXPECT_EQ(handed()[0].layout, QStringLiteral("TfrmRptEtiqArt"));
+    EXPECT_EQ(handed()[1].layout, QStringLiteral("TfrmRptEtiqArt45_35"));
     for (const Handed& h : handed()) {
         EXPECT_EQ(h.fields.at(QStringLiteral("Barcode")), QStringLiteral("5449000131805"));
         EXPECT_EQ(h.fields.at(QStringLiteral("Designation")), QStringLiteral("COCA FANTA"));
@@ -240,15 +248,15 @@ TEST_F(Basket, BarcodeLabelsGetTheCodeTheNameAndThePriceWithVatCut) {
         handed().clear();
         const QString t = QString::fromLatin1(typed);
         ModalScript ask({[t](QDialog* d) {
-                             auto* q = qobject_cast<TfrmInputQuery*>(d);
-                             EXPECT_EQ(q->edValue->text(), QStringLiteral("56"));
-                             q->edValue->setText(t);
-                             return int(QDialog::Accepted);
-                         },
-                         readPreview});
-        l.Basket->PrintLabel(QStringLiteral("TfrmRptEtiqArt_A4"));
+            auto* q = qobject_cast<TfrmInputQuery*>(d);
+            EXPECT_EQ(q->edValue->text(), QStringLiteral("56"));
+            q->edValue->setText(t);
+            return int(QDialog::Accepted);
+        }});
+        l.Basket->PrintLabel(TArticleBasket::BarcodeLabel::Sheet);
         if (t == QLatin1String("12")) {
             ASSERT_EQ(handed().size(), 1u);
+            EXPECT_EQ(handed()[0].layout, QStringLiteral("TfrmRptEtiqArt_A4"));
             EXPECT_EQ(handed()[0].fields.at(QStringLiteral("LabelCount")), QStringLiteral("12"));
         } else {
             EXPECT_TRUE(handed().empty()) << typed;
@@ -258,18 +266,17 @@ TEST_F(Basket, BarcodeLabelsGetTheCodeTheNameAndThePriceWithVatCut) {
     handed().clear();
     standOn(l, 3);
     MsgBoxScript box;
-    l.Basket->PrintLabel(QStringLiteral("TfrmRptEtiqArt"));
+    l.Basket->PrintLabel(TArticleBasket::BarcodeLabel::Stock);
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("L'article n'a pas de code barre !")});
     EXPECT_TRUE(handed().empty());
 }
 
 TEST_F(Basket, ShelfLabelsPrintTheListedRowsTheBasketOrTheSelectedArticleAlone) {
-    registerRecordingLayouts({QStringLiteral("TfrmRptGondole"), QStringLiteral("TfrmRptGondole_Etiq")});
+    LayoutRecorder recorder;
     mark({4, 1});
     TfrmListArticle l;
     l.Prepare();
     l.SetSearchText(QStringLiteral("coca"));
-    ModalScript modal({readPreview, readPreview, readPreview, readPreview});
     l.Basket->PrintShelves(false);
     l.Basket->PrintShelves(true);
     ASSERT_EQ(handed().size(), 2u);

@@ -10,7 +10,8 @@
 #include "masterdata/ArticleBasket.h"
 #include "masterdata/UListArticle.h"
 #include "printing/RptLayout.h"
-#include "printing/UPreview.h"
+#include "printing/RunLayout.h"
+#include "printing/URptLabel.h"
 #include "ui/UListFrame.h"
 #include "ui/UQueryModel.h"
 
@@ -28,38 +29,28 @@ inline std::vector<Handed>& handed() {
     return h;
 }
 
-class RecordingLayout : public TRptLayout {
+// While it lives, the layouts the windows run are recorded (their class, the
+// fields of their field table and the rows they were handed) instead of shown.
+class LayoutRecorder {
 public:
-    explicit RecordingLayout(const QString& name) {
-        handed().push_back({name, {}, {}});
-        m_index = handed().size() - 1;
+    LayoutRecorder() {
+        SetLayoutRunner([](TRptLayout& l, QWidget*) {
+            Handed h{QString::fromLatin1(l.metaObject()->className()), {}, {}};
+            for (const QString& name : l.FieldNames()) h.fields[name] = l.FieldText(name).value_or(QString());
+            auto* shelves = dynamic_cast<TRptShelfLabels*>(&l);
+            report::RowSource* s = shelves ? shelves->Rows : l.Report().source;
+            if (s)
+                for (s->first(); !s->eof(); s->next())
+                    h.rows << s->text(QStringLiteral("CODE_B")).trimmed() + QLatin1Char('|') +
+                            s->text(QStringLiteral("DESIG")).trimmed() + QLatin1Char('|') +
+                            ArtMoneyOf(s->field(QStringLiteral("P_VENTE"))).toString(2);
+            handed().push_back(std::move(h));
+        });
     }
-    bool SetField(const QString& name, const QString& value) override {
-        handed()[m_index].fields[name] = value;
-        return true;
-    }
-    size_t m_index;
+    ~LayoutRecorder() { SetLayoutRunner(nullptr); }
+    LayoutRecorder(const LayoutRecorder&) = delete;
+    LayoutRecorder& operator=(const LayoutRecorder&) = delete;
 };
-
-// Replaces the named layouts by recording ones (after the program's own are
-// registered, so they stay replaced).
-inline void registerRecordingLayouts(const QStringList& names) {
-    RegisteredLayouts(); // registers the program's own first
-    for (const QString& n : names) RegisterLayout(n, [n] { return std::make_unique<RecordingLayout>(n); });
-}
-
-// Answers the preview window: reads the rows the report was given, closes.
-inline int readPreview(QDialog* d) {
-    auto* p = qobject_cast<TfrmPreview*>(d);
-    if (p && p->Report && p->Report->source && !handed().empty()) {
-        report::RowSource* s = p->Report->source;
-        for (s->first(); !s->eof(); s->next())
-            handed().back().rows << s->text(QStringLiteral("CODE_B")).trimmed() + QLatin1Char('|') +
-                    s->text(QStringLiteral("DESIG")).trimmed() + QLatin1Char('|') +
-                    ArtMoneyOf(s->field(QStringLiteral("P_VENTE"))).toString(2);
-    }
-    return int(QDialog::Rejected);
-}
 
 class BasketTest : public mdtest::MasterdataTest {
 protected:

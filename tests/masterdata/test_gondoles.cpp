@@ -164,14 +164,14 @@ TEST_F(BatchLabel, ProposesTodayThenRemembersWhatWasPrinted) {
         EXPECT_EQ(w.edLotNo->text(), QString());
         EXPECT_EQ(w.dtFab->date(), today);
         EXPECT_EQ(w.dtExp->date(), today.addDays(30));
-        baskettest::registerRecordingLayouts({QStringLiteral("TfrmRptEtiq_Lot")});
+        baskettest::LayoutRecorder recorder;
         baskettest::handed().clear();
         w.edLotNo->setText(QStringLiteral("L-2026/07"));
         w.dtFab->setDate(QDate(2026, 7, 1));
         w.dtExp->setDate(QDate(2027, 1, 31));
-        ModalScript modal({baskettest::readPreview});
         w.Print();
         ASSERT_EQ(baskettest::handed().size(), 1u);
+        EXPECT_EQ(baskettest::handed()[0].layout, QStringLiteral("TfrmRptEtiq_Lot"));
         const auto& f = baskettest::handed()[0].fields;
         EXPECT_EQ(f.at(QStringLiteral("BatchNumber")), QStringLiteral("L-2026/07"));
         EXPECT_EQ(f.at(QStringLiteral("ManufactureDate")), QStringLiteral("01/07/2026"));

@@ -54,30 +54,42 @@ TEST_F(HaCommands, PrintsHandTheStoredHeaderToTheirLayouts) {
     auto w = open(11, -1);
     w->btnEditClick();
     w->edNB->setText(QStringLiteral("typed, not saved"));
-    EXPECT_TRUE(w->PrintFields(QStringLiteral("TfrmRptBR")).size() == 1); // the layouts read what they need
-    const auto fields = w->PrintFields(QStringLiteral("TfrmRptFact2A5_HA"));
-    QStringList got;
-    for (const auto& f : fields) got << f.first + QLatin1Char('=') + f.second;
-    EXPECT_EQ(
-        got,
-        (QStringList{QStringLiteral("IdFact=11"), QStringLiteral("NoFact=00042"), QStringLiteral("PricesTTC=0"),
-                     QStringLiteral("DFact=02/04/%1").arg(y), QStringLiteral("HFact=10:00:00"),
-                     QStringLiteral("IdFour=2"), QStringLiteral("SupplierName=FOURNISSEUR DEUX"),
-                     QStringLiteral("MP=1"), QStringLiteral("NB=urgent"), QStringLiteral("MtHT=100.0000"),
-                     QStringLiteral("MtTVA=19.0000"), QStringLiteral("MtRemise=3.0000"), QStringLiteral("MtTH=4.0000"),
-                     QStringLiteral("MtTmb=1.0000"), QStringLiteral("MtVerse=12.5000"), QStringLiteral("Avoir=-1")}));
-    // Every layout of the print menu takes every field it is handed.
-    for (const char* layout : {"TfrmRptFact_HA", "TfrmRptBR", "TfrmRptFact2A4_HA", "TfrmRptFact2A5_HA"}) {
-        SCOPED_TRACE(layout);
-        auto rpt = CreatePurchaseLayout(QLatin1String(layout));
+    // The layouts read what they need.
+    for (auto [print, layout] :
+         {std::pair{PurchasePrint::ReceiptNote, "TfrmRptBR"}, std::pair{PurchasePrint::Invoice, "TfrmRptFact_HA"}}) {
+        auto rpt = w->PrintLayout(print);
         ASSERT_TRUE(rpt);
-        for (const auto& f : w->PrintFields(QLatin1String(layout)))
-            EXPECT_TRUE(rpt->SetField(f.first, f.second)) << f.first.toStdString();
+        EXPECT_EQ(QLatin1String(rpt->metaObject()->className()), QLatin1String(layout));
+        EXPECT_EQ(rpt->FieldText(QStringLiteral("IdFact")), QStringLiteral("11"));
+    }
+    // The vouchers: the stored header, by the voucher's field table.
+    auto voucher = w->PrintLayout(PurchasePrint::VoucherA5);
+    ASSERT_TRUE(voucher);
+    EXPECT_EQ(QLatin1String(voucher->metaObject()->className()), QLatin1String("TfrmRptFact2A5_HA"));
+    QStringList got;
+    for (const char* name : {"IdFact", "NoFact", "PricesTTC", "DFact", "HFact", "IdFour", "SupplierName", "MP", "NB",
+                             "MtHT", "MtTVA", "MtRemise", "MtTH", "MtTmb", "MtVerse", "Avoir"})
+        got << QLatin1String(name) + QLatin1Char('=') +
+                voucher->FieldText(QLatin1String(name)).value_or(QStringLiteral("(none)"));
+    EXPECT_EQ(got,
+              (QStringList{QStringLiteral("IdFact=11"), QStringLiteral("NoFact=00042"), QStringLiteral("PricesTTC=0"),
+                           QStringLiteral("DFact=02/04/%1").arg(y), QStringLiteral("HFact=10:00:00"),
+                           QStringLiteral("IdFour=2"), QStringLiteral("SupplierName=FOURNISSEUR DEUX"),
+                           QStringLiteral("MP=1"), QStringLiteral("NB=urgent"), QStringLiteral("MtHT=100"),
+                           QStringLiteral("MtTVA=19"), QStringLiteral("MtRemise=3"), QStringLiteral("MtTH=4"),
+                           QStringLiteral("MtTmb=1"), QStringLiteral("MtVerse=12.5"), QStringLiteral("Avoir=-1")}));
+    EXPECT_EQ(QLatin1String(w->PrintLayout(PurchasePrint::VoucherA4)->metaObject()->className()),
+              QLatin1String("TfrmRptFact2A4_HA"));
+    // Every layout of the print menu finds its document.
+    for (PurchasePrint p :
+         {PurchasePrint::Invoice, PurchasePrint::ReceiptNote, PurchasePrint::VoucherA4, PurchasePrint::VoucherA5}) {
+        auto rpt = w->PrintLayout(p);
+        ASSERT_TRUE(rpt);
         EXPECT_TRUE(rpt->DocumentExists());
     }
     // Printing waits for the browse state.
     ModalScript modal;
-    w->PrintDocument(QStringLiteral("TfrmRptBR"));
+    w->PrintDocument(PurchasePrint::ReceiptNote);
     EXPECT_TRUE(modal.shown.isEmpty());
     EXPECT_FALSE(w->btnPrint->isEnabled());
 }

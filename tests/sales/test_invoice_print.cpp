@@ -7,8 +7,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include "platform/Format.h"
-#include "printing/LayoutRequest.h"
 #include "printing/RptLayout.h"
+#include "printing/RunLayout.h"
 #include "printing/UPreview.h"
 #include "sales/UFact.h"
 #include "support/TestEnv.h"
@@ -19,11 +19,25 @@ using namespace salestest;
 
 namespace {
 
+// What an entry ran: the layout's class and its fields as the field table shows them.
+struct Printed {
+    QString layout;
+    std::map<QString, QString> fields;
+    QString value(const QString& name) const {
+        auto it = fields.find(name);
+        return it == fields.end() ? QString() : it->second;
+    }
+};
+
 class InvoicePrint : public SalesTest {
 protected:
     void SetUp() override {
         SalesTest::SetUp();
-        SetLayoutRunner([this](const LayoutRequest& r, QWidget*) { printed.push_back(r); });
+        SetLayoutRunner([this](TRptLayout& l, QWidget*) {
+            Printed p{QString::fromLatin1(l.metaObject()->className()), {}};
+            for (const QString& name : l.FieldNames()) p.fields[name] = l.FieldText(name).value_or(QString());
+            printed.push_back(std::move(p));
+        });
         addHeader(QStringLiteral("FENT"), 10, QStringLiteral("000010"), today(), 1, 2, 1, QStringLiteral("MANAGER"),
                   QStringLiteral("D0001"));
         exec(
@@ -41,13 +55,13 @@ protected:
         w->show();
         return w;
     }
-    // Triggers an entry and returns what it printed (the last request).
-    LayoutRequest run(TFrmFact& w, const char* entry) {
+    // Triggers an entry and returns what it printed (the last layout run).
+    Printed run(TFrmFact& w, const char* entry) {
         printed.clear();
         QAction* a = w.printAction(QLatin1String(entry));
         EXPECT_TRUE(a) << entry;
         if (a) a->trigger();
-        return printed.empty() ? LayoutRequest{} : printed.back();
+        return printed.empty() ? Printed{} : printed.back();
     }
     // The entries of a menu in order, "-" for a separator, hidden ones left out.
     static QStringList shown(QMenu* m) {
@@ -59,7 +73,7 @@ protected:
                 out << a->text();
         return out;
     }
-    std::vector<LayoutRequest> printed;
+    std::vector<Printed> printed;
 };
 
 TEST_F(InvoicePrint, MenusListTheirEntriesInOrderAndHideByTheSettings) {
@@ -162,16 +176,22 @@ TEST_F(InvoicePrint, EachEntryHandsItsLayoutFieldsTheLayoutKnows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
         MsgBoxScript boxes({mrNo});
-        const LayoutRequest r = run(*w, c.entry);
+        const Printed r = run(*w, c.entry);
         EXPECT_EQ(r.layout, QLatin1String(c.layout));
         for (const QString& f : c.fields) {
             const QString name = f.section(QLatin1Char('='), 0, 0);
+            ASSERT_TRUE(r.fields.count(name)) << name.toStdString();
             EXPECT_EQ(r.value(name), f.section(QLatin1Char('='), 1)) << name.toStdString();
         }
-        // The real layout takes every field it is given.
+        // The command line reaches the same layout by its class name, and it
+        // takes back every field's text (fields left unset show none) as the same value.
         auto layout = CreateLayout(r.layout);
         ASSERT_TRUE(layout);
-        for (const LayoutField& f : r.fields) EXPECT_TRUE(layout->SetField(f.name, f.value)) << f.name.toStdString();
+        for (const auto& [name, text] : r.fields) {
+            if (text.isEmpty()) continue;
+            EXPECT_TRUE(layout->SetField(name, text)) << name.toStdString();
+            EXPECT_EQ(layout->FieldText(name).value_or(QStringLiteral("?")), text) << name.toStdString();
+        }
     }
 }
 
@@ -201,7 +221,7 @@ TEST_F(InvoicePrint, TillVouchersFollowTheSlipPaper) {
               std::pair{"mnPrintBonWithEmballage", c.packaging}}) {
             SCOPED_TRACE(entry);
             MsgBoxScript boxes({mrNo});
-            const LayoutRequest r = run(*w, entry);
+            const Printed r = run(*w, entry);
             if (QLatin1String(expected) == QLatin1String("!")) {
                 EXPECT_TRUE(printed.empty());
                 EXPECT_TRUE(
@@ -238,7 +258,7 @@ TEST_F(InvoicePrint, BalancesQuestionAndNumbersFollowTheSettings) {
         WC().PrintOldBalance = c.printOld;
         WC().CompanyStatut = QLatin1String(c.statut);
         MsgBoxScript boxes({mrYes});
-        const LayoutRequest r = run(*w, c.entry);
+        const Printed r = run(*w, c.entry);
         EXPECT_EQ(!boxes.calls.empty(), c.asks);
         // Asked: the answer; unasked: the KALVO words print them, else nothing.
         EXPECT_EQ(r.value(QStringLiteral("PrintBalances")),
@@ -255,7 +275,7 @@ TEST_F(InvoicePrint, BalancesQuestionAndNumbersFollowTheSettings) {
     WC().TicketType = 1;
     EXPECT_EQ(run(*w, "mnPrintTicket").value(QStringLiteral("NoFact")), QStringLiteral("D0001"));
     WC().TicketType = 0;
-    const LayoutRequest t = run(*w, "mnPrintTicket1");
+    const Printed t = run(*w, "mnPrintTicket1");
     EXPECT_EQ(t.layout, QStringLiteral("TfrmRptTicket"));
     EXPECT_EQ(t.value(QStringLiteral("MtEsp")), w->TotalToPay.toString());
 }
