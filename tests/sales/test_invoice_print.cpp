@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <map>
 #include "platform/Format.h"
 #include "printing/RptLayout.h"
 #include "printing/RunLayout.h"
