@@ -78,9 +78,15 @@ TEST_F(LayoutFields, TextFormsAndRefusals) {
             l = CreateLayout(current);
             ASSERT_TRUE(l);
         }
-        if (c.value) EXPECT_EQ(l->SetField(QLatin1String(c.name), QLatin1String(c.value)), c.taken);
-        if (c.shown) EXPECT_EQ(l->FieldText(QLatin1String(c.name)), QLatin1String(c.shown));
-        if (!c.taken) EXPECT_FALSE(l->FieldText(QLatin1String(c.name)).has_value());
+        if (c.value) {
+            EXPECT_EQ(l->SetField(QLatin1String(c.name), QLatin1String(c.value)), c.taken);
+        }
+        if (c.shown) {
+            EXPECT_EQ(l->FieldText(QLatin1String(c.name)), QLatin1String(c.shown));
+        }
+        if (!c.taken) {
+            EXPECT_FALSE(l->FieldText(QLatin1String(c.name)).has_value());
+        }
     }
     // A refused size leaves the title as it was.
     TfrmRptFactProf prof;
