@@ -65,6 +65,7 @@ void clientHeader(Band* title) {
 } // namespace
 
 TfrmRptFactProf::TfrmRptFactProf(QObject* owner) : TDocNoteLayout(proformaStyle(), owner) {
+    lProforma = &(*bdTitle)[QStringLiteral("lTitre")];
     bind(QStringLiteral("Title"), &lProforma->text);
     bind(
         QStringLiteral("TitleSize"),
@@ -79,8 +80,6 @@ TfrmRptFactProf::TfrmRptFactProf(QObject* owner) : TDocNoteLayout(proformaStyle(
             const double pt = lProforma->font.pointSizeF();
             return pt > 0 ? QString::number(pt) : QString();
         });
-
-    lProforma = &(*bdTitle)[QStringLiteral("lTitre")];
 }
 
 TfrmRptFactProf_Ref::TfrmRptFactProf_Ref(QObject* owner)
