@@ -37,7 +37,7 @@ TEST_F(LayoutFields, TextFormsAndRefusals) {
         const char* name;
         const char* value;
         bool taken;
-        const char* shown; // the field's text afterwards (nullptr: not checked)
+        const char* shown; // the field's text afterwards (refused and nullptr: not declared)
     };
     const Case cases[] = {
         {"TfrmRptFact2A4", "idfact", " 12 ", true, "12"}, // names ignore case
@@ -62,8 +62,8 @@ TEST_F(LayoutFields, TextFormsAndRefusals) {
         {"TfrmRptBL", "WithSerials", "true", true, "1"},
         {"TfrmRptBL", "WithSerials", "0", true, "0"},
         {"TfrmRptFactProf", "TitleSize", "14", true, "14"},
-        {"TfrmRptFactProf", "TitleSize", "abc", false, nullptr},
-        {"TfrmRptFactProf", "TitleSize", "-2", false, nullptr},
+        {"TfrmRptFactProf", "TitleSize", "abc", false, "14"}, // refused: the size stays
+        {"TfrmRptFactProf", "TitleSize", "-2", false, "14"},
         {"TfrmRptBC_Client", "Filled", "0", true, "0"},
         {"TfrmRptBC_Client", "Filled", "7", true, "1"},
         {"TfrmRptAvoir", "Id", "7", true, nullptr},
@@ -84,7 +84,7 @@ TEST_F(LayoutFields, TextFormsAndRefusals) {
         if (c.shown) {
             EXPECT_EQ(l->FieldText(QLatin1String(c.name)), QLatin1String(c.shown));
         }
-        if (!c.taken) {
+        if (!c.taken && !c.shown) { // a name the layout does not declare
             EXPECT_FALSE(l->FieldText(QLatin1String(c.name)).has_value());
         }
     }
