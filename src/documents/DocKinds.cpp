@@ -35,6 +35,9 @@ const QList<LineTable>& LineTables() {
          cols("ID_FACT NUM ID_ART DESIG QTE P_HA P_UNIT TVA REMISE AVOIR TX_HUILE CTL"), false},
         {QStringLiteral("FDET_DP"), QStringLiteral("FENT_DP"),
          cols("ID_FACT NUM ID_ART DESIG QTE P_HA P_UNIT TVA REMISE AVOIR CTL"), false},
+        // The stock transfers' lines, for the line store's moves.
+        {QStringLiteral("FDET_TR"), QStringLiteral("FENT_TR"), cols("ID_FACT NUM ID_ART DESIG QTE"), false},
+        {QStringLiteral("FDET_TR_ATT"), QStringLiteral("FENT_TR_ATT"), cols("ID_FACT NUM ID_ART DESIG QTE"), false},
     };
     return tables;
 }

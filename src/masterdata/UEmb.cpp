@@ -59,12 +59,7 @@ TfrmEmb::TfrmEmb(QWidget* parent) : QDialog(parent) {
     Record->canWrite = [this] { return m_canWrite; };
     Record->hasRecord = [this] { return IdEmb > 0; };
     Record->onNew = [this] {
-        IdEmb = -1;
-        edIdEmb->setText(QStringLiteral("-1"));
-        edNoOrd->setText(QStringLiteral("0"));
-        edLibelle->clear();
-        edDiminutif->clear();
-        edPrix->setText(QStringLiteral("0.00"));
+        clearRecord();
         edNoOrd->setFocus();
     };
     Record->onEdit = [this] { edNoOrd->setFocus(); };
@@ -140,18 +135,22 @@ void TfrmEmb::showEvent(QShowEvent* e) {
     RunAction([this] { Prepare(); });
 }
 
+void TfrmEmb::clearRecord() {
+    IdEmb = -1;
+    edIdEmb->setText(QStringLiteral("-1"));
+    edNoOrd->setText(QStringLiteral("0"));
+    edLibelle->clear();
+    edDiminutif->clear();
+    edPrix->setText(QStringLiteral("0.00"));
+}
+
 void TfrmEmb::ShowRecord(qint64 id) {
     fb::Query q(DM()->NARDEX,
                 QStringLiteral("SELECT ID_EMB, NO_ORD, LIBELLE, DIMINUTIF, PRIX FROM FEMB WHERE ID_EMB=:ID_EMB"));
     q.ParamByName(QStringLiteral("ID_EMB")).AsInteger(id);
     q.Open();
     if (q.Eof()) {
-        IdEmb = -1;
-        edIdEmb->setText(QStringLiteral("-1"));
-        edNoOrd->setText(QStringLiteral("0"));
-        edLibelle->clear();
-        edDiminutif->clear();
-        edPrix->setText(QStringLiteral("0.00"));
+        clearRecord();
     } else {
         IdEmb = id;
         edIdEmb->setText(QString::number(id));

@@ -36,6 +36,7 @@ protected:
 
 private:
     void loadIds();
+    void clearRecord(); // the empty record of "I" or of no type
     bool m_prepared = false;
     bool m_canWrite = false;
     std::vector<qint64> m_ids;

@@ -1,7 +1,6 @@
 #include "masterdata/UEmballage.h"
 
 #include <QAction>
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -13,7 +12,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "core/UCalendar.h"
 #include "core/UDM.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
@@ -34,38 +32,39 @@
 #include "ui/URecordFrame.h"
 
 namespace {
+
 const QString kTaken = QStringLiteral("Ce N° de Bon est déjà attribué !");
-QDate parseDate(const QString& t) { return QDate::fromString(t.trimmed(), QStringLiteral("dd/MM/yyyy")); }
+
+StockDocSpec noteSpec() {
+    StockDocSpec s;
+    s.numberWidth = 5;
+    s.numberMaxLength = 5;
+    s.numberMissing = QStringLiteral("le N° du Bon est manquant !");
+    s.numberTaken = kTaken;
+    s.dateInvalid = QStringLiteral("La Date du Bon est invalide !");
+    s.dateOutsideYear = QStringLiteral(
+        "La Date du Bon ne correspond pas à l'exercice en cours !\r"
+        "Veuillez vérifier la date de votre système.");
+    s.dateBoxType = mtError;
+    return s;
+}
+
 } // namespace
 
 QString PackagingNoteRight(const QString& side) {
     return side == QLatin1String("C") ? QStringLiteral("mnEmbClient") : QStringLiteral("mnEmbFour");
 }
 
-TFrmEmballage::TFrmEmballage(QWidget* parent) : QDialog(parent) {
+TFrmEmballage::TFrmEmballage(QWidget* parent) : TStockDocFrame(noteSpec(), parent) {
     setObjectName(QStringLiteral("FrmEmballage"));
     setWindowTitle(QStringLiteral("Bons d'Emballage - Client"));
     resize(720, 520);
-    auto* lay = new QVBoxLayout(this);
+    QVBoxLayout* lay = frameLayout();
     auto* side = new QLabel(this);
     side->setObjectName(QStringLiteral("lSide"));
     lay->addWidget(side);
 
-    pnlHeader = new QWidget(this);
-    pnlHeader->setObjectName(QStringLiteral("pnlHeader"));
-    auto* form = new QFormLayout(pnlHeader);
-    edNoFact = new QLineEdit(pnlHeader);
-    edNoFact->setObjectName(QStringLiteral("edNoFact"));
-    edNoFact->setMaxLength(5);
-    form->addRow(QStringLiteral("N° : "), edNoFact);
-    edDate = new QLineEdit(pnlHeader);
-    edDate->setObjectName(QStringLiteral("edDate"));
-    btnCalendar = FormButton(pnlHeader, "btnCalendar", QStringLiteral("..."));
-    auto* dateRow = new QHBoxLayout;
-    dateRow->addWidget(edDate);
-    dateRow->addWidget(btnCalendar);
-    dateRow->addStretch(1);
-    form->addRow(QStringLiteral("Date : "), dateRow);
+    QFormLayout* form = addHeaderPanel();
     edCode = new QLineEdit(pnlHeader);
     edCode->setObjectName(QStringLiteral("edCode"));
     edCode->setReadOnly(true);
@@ -79,45 +78,36 @@ TFrmEmballage::TFrmEmballage(QWidget* parent) : QDialog(parent) {
     auto* partyLabel = new QLabel(QStringLiteral("Client : "), pnlHeader);
     partyLabel->setObjectName(QStringLiteral("lParty"));
     form->addRow(partyLabel, partyRow);
-    cbChauf = new QComboBox(pnlHeader);
-    cbChauf->setObjectName(QStringLiteral("cbChauf"));
-    btnChauf = FormButton(pnlHeader, "btnChauf", QStringLiteral("..."));
-    auto* chaufRow = new QHBoxLayout;
-    chaufRow->addWidget(cbChauf, 1);
-    chaufRow->addWidget(btnChauf);
-    form->addRow(QStringLiteral("Chauffeur : "), chaufRow);
-    cbCamion = new QComboBox(pnlHeader);
-    cbCamion->setObjectName(QStringLiteral("cbCamion"));
-    btnCamion = FormButton(pnlHeader, "btnCamion", QStringLiteral("..."));
-    auto* camionRow = new QHBoxLayout;
-    camionRow->addWidget(cbCamion, 1);
-    camionRow->addWidget(btnCamion);
-    form->addRow(QStringLiteral("Véhicule : "), camionRow);
-    lay->addWidget(pnlHeader);
+    // A lookup with its table's list window behind "...".
+    auto lookup = [this, form](QComboBox*& cb, QPushButton*& b, const char* cbName, const char* bName,
+                               const QString& label) {
+        cb = new QComboBox(pnlHeader);
+        cb->setObjectName(QLatin1String(cbName));
+        b = FormButton(pnlHeader, bName, QStringLiteral("..."));
+        auto* row = new QHBoxLayout;
+        row->addWidget(cb, 1);
+        row->addWidget(b);
+        form->addRow(label, row);
+    };
+    lookup(cbChauf, btnChauf, "cbChauf", "btnChauf", QStringLiteral("Chauffeur : "));
+    lookup(cbCamion, btnCamion, "cbCamion", "btnCamion", QStringLiteral("Véhicule : "));
 
-    Record = new TRecordFrame(this);
+    QHBoxLayout* buttons =
+        addRecordButtons(QStringLiteral("Enregistrement précédent"), QStringLiteral("Enregistrement suivant"));
     Record->btnNew->setToolTip(QStringLiteral("Nouveau Bon d'emballage"));
     Record->btnEdit->setToolTip(QStringLiteral("Modifier les informations"));
     Record->btnDelete->setToolTip(QStringLiteral("Supprimer le Bon"));
     Record->btnSave->setToolTip(QStringLiteral("Valider les informations"));
     Record->closeQuestion = QStringLiteral("Les informations modifiées n'ont pas été enregistrées.\rEnregister ?");
     Record->yesSavesThenCloses = true;
-    btnPrior = FormButton(this, "btnPrior", QStringLiteral("<"));
-    btnPrior->setToolTip(QStringLiteral("Enregistrement précédent"));
-    btnNext = FormButton(this, "btnNext", QStringLiteral(">"));
-    btnNext->setToolTip(QStringLiteral("Enregistrement suivant"));
     btnFind = FormButton(this, "btnFind", QStringLiteral("Chercher"));
     btnFind->setToolTip(QStringLiteral("Chercher un Bon"));
     btnPrint = FormButton(this, "btnPrint", QStringLiteral("&Imprimer"));
     btnEmballages = FormButton(this, "btnEmballages", QStringLiteral("Emballages"));
     btnEmballages->setToolTip(QStringLiteral("Mise à jour des Emballages"));
-    QHBoxLayout* buttons = Record->buttonRow();
-    buttons->insertWidget(0, btnPrior);
-    buttons->insertWidget(1, btnNext);
     buttons->insertWidget(7, btnFind);
     buttons->insertWidget(8, btnPrint);
     buttons->insertWidget(9, btnEmballages);
-    lay->addLayout(buttons);
 
     auto* lineBar = new QHBoxLayout;
     btnRendu = FormButton(this, "btnRendu", QStringLiteral("Emballage rendu"));
@@ -132,11 +122,8 @@ TFrmEmballage::TFrmEmballage(QWidget* parent) : QDialog(parent) {
     lineBar->addWidget(lNoEmb);
     lineBar->addStretch(1);
     lay->addLayout(lineBar);
-    grdLines = ListGrid(
-        this, "grdLines",
+    addLineGrid(
         {QStringLiteral("Code"), QStringLiteral("Désignation"), QStringLiteral("Qté Rendue"), QStringLiteral("Prix")});
-    grdLines->setContextMenuPolicy(Qt::CustomContextMenu);
-    lay->addWidget(grdLines, 1);
 
     // Print menu: the note, and the party's listing once the listings exist.
     mnPrint = new QMenu(this);
@@ -149,142 +136,41 @@ TFrmEmballage::TFrmEmballage(QWidget* parent) : QDialog(parent) {
     btnPrint->setMenu(mnPrint);
 
     // Pop-up: each entry acts like its button and follows it.
-    popup = new QMenu(this);
-    auto entry = [this](const char* name, const QString& caption, QPushButton* b, const QKeySequence& key) {
-        QAction* a = popup->addAction(caption);
-        a->setObjectName(QLatin1String(name));
-        if (!key.isEmpty()) {
-            a->setShortcut(key);
-            addAction(a);
-        }
-        connect(a, &QAction::triggered, b, [b] {
-            if (b->isEnabled()) b->click();
-        });
-    };
-    entry("mnNew", QStringLiteral("Nouveau Bon"), Record->btnNew, QKeySequence(Qt::CTRL | Qt::Key_N));
-    entry("mnEdit", QStringLiteral("Modifier la quantité"), Record->btnEdit, QKeySequence());
-    entry("mnSave", QStringLiteral("&Sauvegarder"), Record->btnSave, QKeySequence(Qt::CTRL | Qt::Key_S));
-    entry("mnCancel", QStringLiteral("&Annuler les modifications"), Record->btnCancel, QKeySequence());
-    entry("mnFind", QStringLiteral("Chercher un Bon"), btnFind, QKeySequence());
-    entry("mnDelete", QStringLiteral("Supprimer le Bon"), Record->btnDelete, QKeySequence());
-    connect(grdLines, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { popup->popup(grdLines->viewport()->mapToGlobal(p)); });
+    addPopupEntry("mnNew", QStringLiteral("Nouveau Bon"), Record->btnNew, QKeySequence(Qt::CTRL | Qt::Key_N));
+    addPopupEntry("mnEdit", QStringLiteral("Modifier la quantité"), Record->btnEdit, QKeySequence());
+    addPopupEntry("mnSave", QStringLiteral("&Sauvegarder"), Record->btnSave, QKeySequence(Qt::CTRL | Qt::Key_S));
+    addPopupEntry("mnCancel", QStringLiteral("&Annuler les modifications"), Record->btnCancel, QKeySequence());
+    addPopupEntry("mnFind", QStringLiteral("Chercher un Bon"), btnFind, QKeySequence());
+    addPopupEntry("mnDelete", QStringLiteral("Supprimer le Bon"), Record->btnDelete, QKeySequence());
 
-    auto run = [this](QPushButton* b, std::function<void()> f) {
-        connect(b, &QPushButton::clicked, this, [f] { RunAction(f); });
-    };
-    auto move = [this](int d) {
-        if (Record->state() != RecordState::Browse) Record->cancel();
-        const auto at = std::find(m_ids.begin(), m_ids.end(), IdFact) - m_ids.begin();
-        const qint64 to = at + d;
-        if (to >= 0 && to < qint64(m_ids.size())) ShowNote(m_ids[size_t(to)]);
-    };
-    run(btnPrior, [move] { move(-1); });
-    run(btnNext, [move] { move(1); });
-    run(btnFind, [this] { FindNote(); });
-    run(btnRendu, [this] { EnterReturned(); });
-    run(btnDelLine, [this] { DeleteLine(); });
-    run(btnParty, [this] { PickParty(); });
-    run(btnEmballages, [this] {
+    onClick(btnFind, [this] { FindNote(); });
+    onClick(btnRendu, [this] { EnterReturned(); });
+    onClick(btnDelLine, [this] { DeleteLine(); });
+    onClick(btnParty, [this] { PickParty(); });
+    onClick(btnEmballages, [this] {
         TfrmListEmballage dlg(this);
         ShowModal(&dlg);
     });
     auto table = [this](QPushButton* b, const char* name, const char* key, const char* label, const QString& title,
                         const char* right) {
-        connect(b, &QPushButton::clicked, this, [=, this] {
-            RunAction([=, this] {
-                TfrmListTable dlg(this);
-                dlg.TableName = QLatin1String(name);
-                dlg.KeyField = QLatin1String(key);
-                dlg.LabelField = QLatin1String(label);
-                dlg.Title = title;
-                dlg.RightName = QLatin1String(right);
-                ShowModal(&dlg);
-                fillLookups();
-            });
+        onClick(b, [=, this] {
+            TfrmListTable dlg(this);
+            dlg.TableName = QLatin1String(name);
+            dlg.KeyField = QLatin1String(key);
+            dlg.LabelField = QLatin1String(label);
+            dlg.Title = title;
+            dlg.RightName = QLatin1String(right);
+            ShowModal(&dlg);
+            fillLookups();
         });
     };
     table(btnChauf, "FCHAUF", "ID_CHAUF", "NOM", QStringLiteral("Chauffeurs"), "mnChauffeur");
     table(btnCamion, "FCAMION", "ID_CAMION", "LIBELLE", QStringLiteral("Véhicules"), "mnCamions");
-    connect(btnCalendar, &QPushButton::clicked, this, [this] {
-        TfrmCalendar cal(this);
-        const QDate d = parseDate(edDate->text());
-        if (d.isValid()) cal.myCalend->setSelectedDate(d);
-        if (ShowModal(&cal) == QDialog::Accepted) edDate->setText(FormatDate(cal.myCalend->selectedDate()));
-    });
     connect(grdLines, &QTableWidget::cellDoubleClicked, this, [this] {
         if (btnRendu->isEnabled()) RunAction([this] { EnterReturned(); });
     });
 
-    Record->canWrite = [this] { return m_canWrite; };
-    Record->hasRecord = [this] { return IdFact > 0; };
-    Record->onNew = [this] {
-        grdLines->setRowCount(0);
-        IdFact = -1;
-        m_proposed = PadLeft(QString::number(DM()->NextDocNumber(headerTable())), QStringLiteral("0"), 5);
-        edNoFact->setText(m_proposed);
-        edDate->setText(FormatDate(SessionToday()));
-        edCode->clear();
-        lNom->clear();
-        SetPanelEditable(pnlHeader, true);
-        pnlHeader->setEnabled(true);
-        PickParty();
-        cbChauf->setCurrentIndex(-1);
-        cbCamion->setCurrentIndex(-1);
-    };
-    Record->onEdit = [this] { edDate->setFocus(); };
-    Record->onCancel = [this] { ShowNote(IdFact); };
-    Record->onDelete = [this] {
-        if (MsgBox(QStringLiteral("Etes-vous sûr de vouloir supprimer ce Bon ?"), mtWarning, mbYesNo) != mrYes) return;
-        const qint64 id = IdFact;
-        const auto at = std::find(m_ids.begin(), m_ids.end(), id) - m_ids.begin();
-        const bool ok = DM()->WriteStep([&] {
-            for (const QString& t : {lineTable(), headerTable()}) {
-                fb::Query q(DM()->NARDEX, QStringLiteral("DELETE FROM %1 WHERE ID_FACT=:ID_FACT").arg(t));
-                q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
-                q.ExecSQL();
-            }
-        });
-        if (!ok) return;
-        loadIds();
-        ShowNote(m_ids.empty() ? -1 : m_ids[std::min<size_t>(size_t(at), m_ids.size() - 1)]);
-    };
-    Record->onStateChanged = [this](RecordState s) {
-        const bool editing = s != RecordState::Browse;
-        SetPanelEditable(pnlHeader, editing);
-        pnlHeader->setEnabled(editing);
-        edCode->setReadOnly(true);
-        UpdateButtons();
-    };
-    Record->addStep([this] {
-        edNoFact->setText(edNoFact->text().trimmed());
-        if (!edNoFact->text().isEmpty()) return true;
-        InfoBox(QStringLiteral("le N° du Bon est manquant !"));
-        edNoFact->setFocus();
-        return false;
-    });
-    Record->addStep([this] {
-        edNoFact->setText(PadLeft(edNoFact->text(), QStringLiteral("0"), 5));
-        // The untouched proposal is not refused: the save takes the next free
-        // number when another workstation stored this one meanwhile.
-        if (Record->state() == RecordState::Insert && edNoFact->text() == m_proposed) return true;
-        fb::Query q(
-            DM()->NARDEX,
-            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NOFACT=:NOFACT AND ID_FACT<>:ID_FACT").arg(headerTable()));
-        q.ParamByName(QStringLiteral("NOFACT")).AsString(edNoFact->text());
-        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(Record->state() == RecordState::Edit ? IdFact : -1);
-        q.Open();
-        if (q.FieldByIndex(0).AsInteger() == 0) return true;
-        InfoBox(kTaken);
-        edNoFact->setFocus();
-        return false;
-    });
-    Record->addCheck([this] { return parseDate(edDate->text()).isValid(); },
-                     QStringLiteral("La Date du Bon est invalide !"), edDate, mtError);
-    Record->addCheck([this] { return parseDate(edDate->text()).year() == WC().ExerciseYear; },
-                     QStringLiteral("La Date du Bon ne correspond pas à l'exercice en cours !\r"
-                                    "Veuillez vérifier la date de votre système."),
-                     edDate, mtError);
+    // The save check after the number and the date.
     Record->addStep([this] {
         if (!edCode->text().trimmed().isEmpty()) return true;
         ErrorBox(customers() ? QStringLiteral("Le code client est manquant !")
@@ -292,55 +178,11 @@ TFrmEmballage::TFrmEmballage(QWidget* parent) : QDialog(parent) {
         btnParty->setFocus();
         return false;
     });
-    Record->writeStep = [](const std::function<void()>& w) { return DM()->WriteStep(w); };
-    Record->write = [this] {
-        auto keyOf = [](QComboBox* cb) -> qint64 {
-            if (cb->currentIndex() < 0) return -1;
-            const QVariant v = cb->currentData();
-            return v.isValid() ? v.toLongLong() : -1;
-        };
-        QVariantMap v;
-        v.insert(QStringLiteral("DFACT"), parseDate(edDate->text()));
-        v.insert(QStringLiteral("HFACT"), WholeSeconds(QTime::currentTime()));
-        v.insert(partyColumn(), edCode->text().trimmed().toLongLong());
-        v.insert(QStringLiteral("ID_CHAUF"), keyOf(cbChauf));
-        v.insert(QStringLiteral("ID_CAMION"), keyOf(cbCamion));
-        v.insert(QStringLiteral("DATEM"), SessionToday());
-        v.insert(QStringLiteral("USERID"), WC().CurrentUserName);
-        // The session's date, not the workstation's clock.
-        if (!customers()) v.insert(QStringLiteral("ANNEE"), SessionToday().year());
-        if (Record->state() == RecordState::Insert) {
-            const qint64 id =
-                DM()->GenId(customers() ? QStringLiteral("GEN_ID_EMB_CL") : QStringLiteral("GEN_ID_EMB_FR"));
-            v.insert(QStringLiteral("ID_FACT"), id);
-            const QString typed = edNoFact->text();
-            const QString stored = DM()->InsertNumberedHeader(headerTable(), v, typed, typed != m_proposed, 5, kTaken);
-            if (stored.isEmpty()) throw SilentAbort{};
-            edNoFact->setText(stored);
-            m_savedId = id;
-            return;
-        }
-        QStringList sets{QStringLiteral("NOFACT=:NOFACT")};
-        for (auto it = v.begin(); it != v.end(); ++it) sets << it.key() + QStringLiteral("=:") + it.key();
-        fb::Query q(DM()->NARDEX,
-                    QStringLiteral("UPDATE %1 SET %2 WHERE ID_FACT=:ID_FACT")
-                        .arg(headerTable(), sets.join(QStringLiteral(", "))));
-        q.ParamByName(QStringLiteral("NOFACT")).AsString(edNoFact->text());
-        for (auto it = v.begin(); it != v.end(); ++it) q.ParamByName(it.key()).AsVariant(it.value());
-        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-        q.ExecSQL();
-        m_savedId = IdFact;
-    };
-    Record->onSaved = [this] {
-        loadIds();
-        ShowNote(m_savedId);
-    };
     UpdateButtons();
 }
 
 TFrmEmballage::~TFrmEmballage() = default;
 
-QString TFrmEmballage::State() const { return Record->stateCode(); }
 QString TFrmEmballage::headerTable() const {
     return customers() ? QStringLiteral("FENT_EMB_CL") : QStringLiteral("FENT_EMB_FR");
 }
@@ -349,10 +191,6 @@ QString TFrmEmballage::lineTable() const {
 }
 QString TFrmEmballage::partyColumn() const {
     return customers() ? QStringLiteral("ID_CLIENT") : QStringLiteral("ID_FOUR");
-}
-
-void TFrmEmballage::requireWrite() {
-    if (!m_canWrite) DenyWrite();
 }
 
 void TFrmEmballage::loadIds() {
@@ -374,10 +212,64 @@ void TFrmEmballage::fillLookups() {
     fill(cbCamion, QStringLiteral("SELECT ID_CAMION, LIBELLE FROM FCAMION ORDER BY LIBELLE"));
 }
 
-void TFrmEmballage::Prepare() {
-    if (m_prepared) return;
-    m_prepared = true;
-    m_canWrite = DM()->CanWrite(PackagingNoteRight(Side), WC().CurrentUserId);
+QString TFrmEmballage::generatorName() const {
+    return customers() ? QStringLiteral("GEN_ID_EMB_CL") : QStringLiteral("GEN_ID_EMB_FR");
+}
+
+void TFrmEmballage::clearForNew() {
+    edCode->clear();
+    lNom->clear();
+    SetPanelEditable(pnlHeader, true);
+    pnlHeader->setEnabled(true);
+    PickParty();
+    cbChauf->setCurrentIndex(-1);
+    cbCamion->setCurrentIndex(-1);
+}
+
+void TFrmEmballage::headerStateChanged(RecordState) { edCode->setReadOnly(true); }
+
+void TFrmEmballage::headerValues(QVariantMap& v) {
+    auto keyOf = [](QComboBox* cb) -> qint64 {
+        if (cb->currentIndex() < 0) return -1;
+        const QVariant k = cb->currentData();
+        return k.isValid() ? k.toLongLong() : -1;
+    };
+    v.insert(partyColumn(), edCode->text().trimmed().toLongLong());
+    v.insert(QStringLiteral("ID_CHAUF"), keyOf(cbChauf));
+    v.insert(QStringLiteral("ID_CAMION"), keyOf(cbCamion));
+    // The session's date, not the workstation's clock.
+    if (!customers()) v.insert(QStringLiteral("ANNEE"), SessionToday().year());
+}
+
+void TFrmEmballage::documentSaved(qint64 id) {
+    loadIds();
+    ShowNote(id);
+}
+
+void TFrmEmballage::browse(int direction) {
+    if (Record->state() != RecordState::Browse) Record->cancel();
+    const auto at = std::find(m_ids.begin(), m_ids.end(), IdFact) - m_ids.begin();
+    const qint64 to = at + direction;
+    if (to >= 0 && to < qint64(m_ids.size())) ShowNote(m_ids[size_t(to)]);
+}
+
+void TFrmEmballage::deleteDocument() {
+    if (MsgBox(QStringLiteral("Etes-vous sûr de vouloir supprimer ce Bon ?"), mtWarning, mbYesNo) != mrYes) return;
+    const qint64 id = IdFact;
+    const auto at = std::find(m_ids.begin(), m_ids.end(), id) - m_ids.begin();
+    const bool ok = DM()->WriteStep([&] {
+        for (const QString& t : {lineTable(), headerTable()}) {
+            fb::Query q(DM()->NARDEX, QStringLiteral("DELETE FROM %1 WHERE ID_FACT=:ID_FACT").arg(t));
+            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
+            q.ExecSQL();
+        }
+    });
+    if (!ok) return;
+    loadIds();
+    ShowNote(m_ids.empty() ? -1 : m_ids[std::min<size_t>(size_t(at), m_ids.size() - 1)]);
+}
+
+void TFrmEmballage::prepareDocument() {
     {
         fb::Query q(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) FROM FEMB"));
         q.Open();
@@ -402,31 +294,17 @@ void TFrmEmballage::Prepare() {
     ShowNote(id);
 }
 
-void TFrmEmballage::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    RunAction([this] { Prepare(); });
-}
-
 void TFrmEmballage::ShowNote(qint64 id) {
-    grdLines->setRowCount(0);
     fb::Query q(DM()->NARDEX,
                 QStringLiteral("SELECT E.NOFACT, E.DFACT, E.%1 AS ID_TIERS, E.ID_CHAUF, E.ID_CAMION, "
                                "P.NOM FROM %2 E LEFT JOIN %3 P ON P.%1=E.%1 WHERE E.ID_FACT=:ID_FACT")
                     .arg(partyColumn(), headerTable(), customers() ? QStringLiteral("FCL") : QStringLiteral("FFR")));
-    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
-    q.Open();
-    if (q.Eof()) {
-        IdFact = -1;
-        edNoFact->clear();
-        edDate->clear();
+    if (!openHeader(q, id)) {
         edCode->clear();
         lNom->clear();
         cbChauf->setCurrentIndex(-1);
         cbCamion->setCurrentIndex(-1);
     } else {
-        IdFact = id;
-        edNoFact->setText(q.FieldByName(QStringLiteral("NOFACT")).AsString().trimmed());
-        edDate->setText(FormatDate(q.FieldByName(QStringLiteral("DFACT")).AsDate()));
         edCode->setText(QString::number(q.FieldByName(QStringLiteral("ID_TIERS")).AsInteger()));
         lNom->setText(q.FieldByName(QStringLiteral("NOM")).AsString().trimmed());
         cbChauf->setCurrentIndex(cbChauf->findData(QVariant(q.FieldByName(QStringLiteral("ID_CHAUF")).AsInteger())));
@@ -467,8 +345,8 @@ void TFrmEmballage::UpdateButtons() {
     const bool shown = browse && IdFact > 0;
     Record->updateButtons();
     btnFind->setEnabled(browse);
-    btnRendu->setEnabled(shown && m_canWrite && m_typeCount > 0);
-    btnDelLine->setEnabled(shown && m_canWrite && LineCount() > 0);
+    btnRendu->setEnabled(shown && canWrite() && m_typeCount > 0);
+    btnDelLine->setEnabled(shown && canWrite() && LineCount() > 0);
     btnParty->setEnabled(!browse);
     btnChauf->setEnabled(!browse);
     btnCamion->setEnabled(!browse);
@@ -516,22 +394,12 @@ void TFrmEmballage::EnterReturned() {
     readLines();
 }
 
-void TFrmEmballage::DeleteLine() {
-    if (Record->state() != RecordState::Browse || IdFact < 1) return;
-    requireWrite();
-    const int r = grdLines->currentRow();
-    if (r < 0) return;
-    if (MsgBox(QStringLiteral("Etes-vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation, mbYesNo) != mrYes)
-        return;
-    const qint64 emb = grdLines->item(r, 0)->data(Qt::UserRole).toLongLong();
-    DM()->WriteStep([&] {
-        fb::Query q(DM()->NARDEX,
-                    QStringLiteral("DELETE FROM %1 WHERE ID_FACT=:ID_FACT AND ID_EMB=:ID_EMB").arg(lineTable()));
-        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-        q.ParamByName(QStringLiteral("ID_EMB")).AsInteger(emb);
-        q.ExecSQL();
-    });
-    readLines();
+void TFrmEmballage::deleteLineRow(int row) {
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("DELETE FROM %1 WHERE ID_FACT=:ID_FACT AND ID_EMB=:ID_EMB").arg(lineTable()));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    q.ParamByName(QStringLiteral("ID_EMB")).AsInteger(grdLines->item(row, 0)->data(Qt::UserRole).toLongLong());
+    q.ExecSQL();
 }
 
 void TFrmEmballage::FindNote() {

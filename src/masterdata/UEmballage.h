@@ -6,33 +6,29 @@
 //
 // The caller sets Side and IdFact (-1: the note with the oldest date; an id that
 // does not exist: the newest) and shows the window modally.
-#include <QDialog>
 #include <QString>
 #include <vector>
+#include "masterdata/StockDocFrame.h"
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QTableWidget;
-class TRecordFrame;
 
 // The menu item whose write right governs the notes of a side.
 QString PackagingNoteRight(const QString& side);
 
-class TFrmEmballage : public QDialog {
+// On the stock documents' frame (StockDocFrame.h): the header's number, date,
+// record buttons, prior and next, the line grid (grdLines) and the line deletion.
+class TFrmEmballage : public TStockDocFrame {
     Q_OBJECT
 public:
     explicit TFrmEmballage(QWidget* parent = nullptr);
     ~TFrmEmballage() override;
 
     QString Side = QStringLiteral("C");
-    qint64 IdFact = -1;
 
-    QLineEdit* edNoFact = nullptr;
-    QLineEdit* edDate = nullptr;
-    QPushButton* btnCalendar = nullptr;
     QLineEdit* edCode = nullptr; // the party's code, read-only
     QLabel* lNom = nullptr;
     QPushButton* btnParty = nullptr;
@@ -40,49 +36,47 @@ public:
     QComboBox* cbCamion = nullptr;
     QPushButton* btnChauf = nullptr;
     QPushButton* btnCamion = nullptr;
-    QWidget* pnlHeader = nullptr;
-    QTableWidget* grdLines = nullptr; // Code, Désignation, Qté Rendue, Prix
+    // grdLines: Code, Désignation, Qté Rendue, Prix
     QLabel* lNoEmb = nullptr; // "Aucun emballage"
-    TRecordFrame* Record = nullptr;
-    QPushButton* btnPrior = nullptr;
-    QPushButton* btnNext = nullptr;
     QPushButton* btnFind = nullptr; // "Chercher un Bon"
     QPushButton* btnRendu = nullptr; // "Saisir l'emballage rendu"
     QPushButton* btnDelLine = nullptr; // "Supprimer l'enregistrement courant"
     QPushButton* btnPrint = nullptr;
     QPushButton* btnEmballages = nullptr; // "Mise à jour des Emballages"
     QMenu* mnPrint = nullptr;
-    QMenu* popup = nullptr;
 
-    QString State() const;
-    void Prepare(); // done when the window shows; idempotent
     void ShowNote(qint64 id);
     void PickParty();
     void EnterReturned();
-    void DeleteLine();
+    void DeleteLine() { deleteSelectedLine(); }
     void FindNote();
     void PrintNote();
     void PrintListing();
-    void UpdateButtons();
+    void UpdateButtons() override;
     int LineCount() const;
     void reject() override;
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    QString headerTable() const override;
+    QString generatorName() const override;
+    QString writeRight() const override { return PackagingNoteRight(Side); }
+    void prepareDocument() override;
+    void showDocument(qint64 id) override { ShowNote(id); }
+    void readLines() override;
+    void browse(int direction) override;
+    void deleteDocument() override;
+    void clearForNew() override;
+    void headerStateChanged(RecordState s) override;
+    void headerValues(QVariantMap& v) override;
+    void documentSaved(qint64 id) override;
+    void deleteLineRow(int row) override;
 
 private:
     bool customers() const { return Side == QLatin1String("C"); }
-    QString headerTable() const;
     QString lineTable() const;
     QString partyColumn() const;
     void loadIds();
     void fillLookups();
-    void readLines();
-    void requireWrite();
-    bool m_prepared = false;
-    bool m_canWrite = false;
     int m_typeCount = 0;
     std::vector<qint64> m_ids; // newest first
-    QString m_proposed;
-    qint64 m_savedId = -1;
 };

@@ -1,14 +1,12 @@
 #include "masterdata/UListTransfert.h"
 
 #include <QAction>
-#include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/UCalendar.h"
 #include "core/UDM.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
@@ -79,14 +77,7 @@ void TfrmListTransfert::build() {
     List->statusPanel(QStringLiteral("pnlUser"))->setText(WC().CurrentUserName);
     List->statusPanel(QStringLiteral("pnlExer"))->setText(QString::number(WC().ExerciseYear));
     connect(edSearch, &QLineEdit::textEdited, this, [this](const QString& t) { RunAction([this, t] { Search(t); }); });
-    auto* calc = new QAction(this);
-    calc->setShortcut(QKeySequence(Qt::Key_F5));
-    addAction(calc);
-    connect(calc, &QAction::triggered, this, [] { RunCalculator(); });
-    auto* calendar = new QAction(this);
-    calendar->setShortcut(QKeySequence(Qt::Key_F6));
-    addAction(calendar);
-    connect(calendar, &QAction::triggered, this, [this] { ShowCalendarOnce(this); });
+    AddStockWindowKeys(this);
     RestoreFormPosition(this);
     // The period: from the first day of the server's month, in the exercise year, to today.
     const QDate server = DM() ? DM()->ServerDateTime().date() : QDate::currentDate();

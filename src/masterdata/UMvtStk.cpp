@@ -9,15 +9,14 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include <QCalendarWidget>
 #include <QEvent>
 
-#include "core/UCalendar.h"
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
 #include "fb/Query.h"
 #include "masterdata/ArtRights.h"
+#include "masterdata/StockDocFrame.h"
 #include "masterdata/UListArticle.h"
 #include "ui/Modal.h"
 #include "ui/UEditHelpers.h"
@@ -26,7 +25,7 @@
 #include "ui/URecordFrame.h"
 
 namespace {
-QDate parseDate(const QString& t) { return QDate::fromString(t.trimmed(), QStringLiteral("dd/MM/yyyy")); }
+QDate parseDate(const QString& t) { return ParseStockDate(t); }
 QDate today() { return DM() ? DM()->ServerDateTime().date() : QDate::currentDate(); }
 } // namespace
 
@@ -37,22 +36,9 @@ TfrmMvtStk::TfrmMvtStk(QWidget* parent) : QDialog(parent) {
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("pnlMvt"));
     auto* form = new QFormLayout(panel);
-    edDate = new QLineEdit(panel);
-    edDate->setObjectName(QStringLiteral("edDate"));
+    AddDateRow(form, panel, edDate, btnCalendar);
     edDate->setInputMask(QStringLiteral("99/99/9999"));
     edDate->installEventFilter(this);
-    btnCalendar = FormButton(panel, "btnCalendar", QStringLiteral("..."));
-    auto* dateRow = new QHBoxLayout;
-    dateRow->addWidget(edDate);
-    dateRow->addWidget(btnCalendar);
-    dateRow->addStretch(1);
-    form->addRow(QStringLiteral("Date : "), dateRow);
-    connect(btnCalendar, &QPushButton::clicked, this, [this] {
-        TfrmCalendar cal(this);
-        const QDate d = parseDate(edDate->text());
-        if (d.isValid()) cal.myCalend->setSelectedDate(d);
-        if (ShowModal(&cal) == QDialog::Accepted) edDate->setText(FormatDate(cal.myCalend->selectedDate()));
-    });
     auto* artRow = new QHBoxLayout;
     edIdArt = new QLineEdit(panel);
     edIdArt->setObjectName(QStringLiteral("edIdArt"));

@@ -1,7 +1,6 @@
 #include "masterdata/UTransfert.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
@@ -16,14 +15,13 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QCalendarWidget>
 #include <algorithm>
 
-#include "core/UCalendar.h"
 #include "core/UDM.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
+#include "documents/LineStore.h"
 #include "fb/Query.h"
 #include "masterdata/UListArticle.h"
 #include "money/Figures.h"
@@ -41,7 +39,17 @@ const QString kRight = QStringLiteral("mnListTransfert");
 const QString kTaken = QStringLiteral("Ce N° d'entrée est déjà attribué !");
 const QColor kModifyColor(0xFB, 0xF0, 0xB7); // $B7F0FB
 
-QDate parseDate(const QString& t) { return QDate::fromString(t.trimmed(), QStringLiteral("dd/MM/yyyy")); }
+StockDocSpec transferSpec() {
+    StockDocSpec s;
+    s.numberWidth = 4;
+    s.numberMaxLength = 6;
+    s.numberMissing = QStringLiteral("le N° d'entrée est manquant !");
+    s.numberTaken = kTaken;
+    s.dateInvalid = QStringLiteral("La date de l'entrée est invalide !");
+    s.dateOutsideYear = QStringLiteral("La date l'entrée ne correspond pas à l'exercice en cours !");
+    s.dateBoxType = mtInformation;
+    return s;
+}
 
 bool allDigits(const QString& s) {
     if (s.isEmpty()) return false;
@@ -70,15 +78,6 @@ QTableWidgetItem* item(const QString& text, Qt::Alignment align = Qt::AlignLeft 
 }
 
 } // namespace
-
-void ShowCalendarOnce(QWidget* parent) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<TfrmCalendar*>(w) && w->isVisible()) return;
-    auto* cal = new TfrmCalendar(parent);
-    cal->setAttribute(Qt::WA_DeleteOnClose);
-    cal->setModal(false);
-    cal->show();
-}
 
 const TransferKind& TransferKindOf(bool pending) {
     static const TransferKind transfer{QStringLiteral("FENT_TR"), QStringLiteral("FDET_TR"), false};
@@ -111,7 +110,10 @@ std::vector<std::pair<qint64, QString>> TransferNumbers(const QString& headerTab
 
 TfrmTransfert::TfrmTransfert(QWidget* parent) : TfrmTransfert(TransferKindOf(false), parent) {}
 
-TfrmTransfert::TfrmTransfert(const TransferKind& kind, QWidget* parent) : QDialog(parent), m_kind(kind) { build(); }
+TfrmTransfert::TfrmTransfert(const TransferKind& kind, QWidget* parent)
+    : TStockDocFrame(transferSpec(), parent), m_kind(kind) {
+    build();
+}
 
 TfrmTransfert::~TfrmTransfert() = default;
 
@@ -121,7 +123,7 @@ void TfrmTransfert::build() {
                                   : QStringLiteral("Transfert inter-dépôt"));
     resize(820, 560);
     SetLocaleFormats();
-    auto* lay = new QVBoxLayout(this);
+    QVBoxLayout* lay = frameLayout();
     auto* title = new QLabel(windowTitle(), this);
     title->setObjectName(QStringLiteral("lTitle"));
     lay->addWidget(title);
@@ -132,21 +134,7 @@ void TfrmTransfert::build() {
     }
 
     // ----- header
-    pnlHeader = new QWidget(this);
-    pnlHeader->setObjectName(QStringLiteral("pnlHeader"));
-    auto* form = new QFormLayout(pnlHeader);
-    edNoFact = new QLineEdit(pnlHeader);
-    edNoFact->setObjectName(QStringLiteral("edNoFact"));
-    edNoFact->setMaxLength(6);
-    form->addRow(QStringLiteral("N° : "), edNoFact);
-    edDate = new QLineEdit(pnlHeader);
-    edDate->setObjectName(QStringLiteral("edDate"));
-    btnCalendar = FormButton(pnlHeader, "btnCalendar", QStringLiteral("..."));
-    auto* dateRow = new QHBoxLayout;
-    dateRow->addWidget(edDate);
-    dateRow->addWidget(btnCalendar);
-    dateRow->addStretch(1);
-    form->addRow(QStringLiteral("Date : "), dateRow);
+    QFormLayout* form = addHeaderPanel();
     cbDepotSrc = new QComboBox(pnlHeader);
     cbDepotSrc->setObjectName(QStringLiteral("cbDepotSrc"));
     form->addRow(QStringLiteral("Dépôt source : "), cbDepotSrc);
@@ -157,18 +145,11 @@ void TfrmTransfert::build() {
     edObs->setObjectName(QStringLiteral("edObs"));
     edObs->setMaxLength(100);
     form->addRow(QStringLiteral("Obs. : "), edObs);
-    lay->addWidget(pnlHeader);
     for (QWidget* w : {static_cast<QWidget*>(edNoFact), static_cast<QWidget*>(edDate), static_cast<QWidget*>(edObs)})
         w->installEventFilter(this);
-    connect(btnCalendar, &QPushButton::clicked, this, [this] {
-        TfrmCalendar cal(this);
-        const QDate d = parseDate(edDate->text());
-        if (d.isValid()) cal.myCalend->setSelectedDate(d);
-        if (ShowModal(&cal) == QDialog::Accepted) edDate->setText(FormatDate(cal.myCalend->selectedDate()));
-    });
 
     // ----- header buttons
-    Record = new TRecordFrame(this);
+    QHBoxLayout* buttons = addRecordButtons(QStringLiteral("Tarnsfert précédent"), QStringLiteral("Tarnsfert suivant"));
     Record->btnNew->setToolTip(m_kind.pending ? QStringLiteral("Nouveau transfert en attente")
                                               : QStringLiteral("Nouveau transfert"));
     Record->btnEdit->setToolTip(QStringLiteral("Modifier les informations"));
@@ -176,16 +157,9 @@ void TfrmTransfert::build() {
                                                  : QStringLiteral("Supprimer le transfert"));
     Record->btnSave->setToolTip(QStringLiteral("Valider les informations"));
     Record->btnCancel->setToolTip(QStringLiteral("Annuler les modifications"));
-    btnPrior = FormButton(this, "btnPrior", QStringLiteral("<"));
-    btnPrior->setToolTip(QStringLiteral("Tarnsfert précédent"));
-    btnNext = FormButton(this, "btnNext", QStringLiteral(">"));
-    btnNext->setToolTip(QStringLiteral("Tarnsfert suivant"));
     btnPrint = FormButton(this, "btnPrint", QStringLiteral("&Imprimer"));
     btnPrint->setToolTip(QStringLiteral("Imprimer le Bon de transfert"));
     btnArticles = FormButton(this, "btnArticles", QStringLiteral("A&rticles"));
-    QHBoxLayout* buttons = Record->buttonRow();
-    buttons->insertWidget(0, btnPrior);
-    buttons->insertWidget(1, btnNext);
     buttons->insertWidget(7, btnPrint);
     buttons->insertWidget(8, btnArticles);
     if (m_kind.pending) {
@@ -193,25 +167,60 @@ void TfrmTransfert::build() {
         btnConfirme->setToolTip(QStringLiteral("Confirmer le transfert"));
         buttons->insertWidget(9, btnConfirme);
     }
-    lay->addLayout(buttons);
 
     // ----- lines
-    grdLines = new QTableWidget(0, 5, this);
-    grdLines->setObjectName(QStringLiteral("grdLines"));
-    grdLines->setHorizontalHeaderLabels({QStringLiteral("N°"), QStringLiteral("Code"), QStringLiteral("Désignation"),
-                                         QStringLiteral("Pack"), QStringLiteral("Quantité")});
-    grdLines->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdLines->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdLines->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdLines->verticalHeader()->setVisible(false);
-    grdLines->setContextMenuPolicy(Qt::CustomContextMenu);
-    lay->addWidget(grdLines, 1);
+    addLineGrid({QStringLiteral("N°"), QStringLiteral("Code"), QStringLiteral("Désignation"), QStringLiteral("Pack"),
+                 QStringLiteral("Quantité")});
     connect(grdLines->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int c) { RunAction([this, c] { SortLines(c); }); });
     connect(grdLines, &QTableWidget::cellDoubleClicked, this, [this] {
         if (btnModLine->isEnabled()) RunAction([this] { ModifyLine(); });
     });
+    addLineButtons();
+    addEntryPanel();
 
+    auto* status = FormStatusBar(this);
+    for (const char* n : {"pnlUser", "pnlExer", "pnlDate", "pnlCount"}) {
+        auto* l = new QLabel(status);
+        l->setObjectName(QLatin1String(n));
+        status->addWidget(l);
+    }
+    m_pnlCount = status->findChild<QLabel*>(QStringLiteral("pnlCount"));
+    lay->addWidget(status);
+
+    // ----- the save checks after the number and the date
+    auto depotOk = [this](QComboBox* cb) { return [this, cb] { return depotOf(cb) >= 0; }; };
+    Record->addCheck(depotOk(cbDepotSrc), QStringLiteral("Le dépôt donneur est manquant !"), cbDepotSrc, mtInformation);
+    Record->addCheck(depotOk(cbDepotDst), QStringLiteral("Le dépôt receveur est manquant !"), cbDepotDst,
+                     mtInformation);
+    Record->addCheck([this] { return depotOf(cbDepotSrc) != depotOf(cbDepotDst); },
+                     QStringLiteral("Les dépôts donneur et receveur sont les mêmes !"), cbDepotSrc, mtInformation);
+    // The lines of a transfer have moved stock between its depots: changing them
+    // afterwards would leave that stock where it went, so it is refused.
+    Record->addStep([this] {
+        if (m_kind.pending || Record->state() != RecordState::Edit) return true;
+        fb::Query q(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID_FACT=:ID_FACT").arg(m_kind.lines));
+        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+        q.Open();
+        if (q.FieldByIndex(0).AsInteger() == 0) return true;
+        if (depotOf(cbDepotSrc) == storedHeaderDepot("ID_DEPOT_SRC") &&
+            depotOf(cbDepotDst) == storedHeaderDepot("ID_DEPOT_DST"))
+            return true;
+        InfoBox(
+            QStringLiteral("Les dépôts d'un transfert qui contient des articles ne peuvent pas être "
+                           "modifiés !\rSupprimez d'abord ses articles."));
+        cbDepotSrc->setFocus();
+        return false;
+    });
+    Record->addStep([] { return MsgBox(QStringLiteral("Enregistrer l'entrée ?"), mtConfirmation, mbYesNo) == mrYes; });
+
+    addKeys();
+    // Installed after the record frame's: Escape closes the entry panel first.
+    installEventFilter(this);
+    UpdateButtons();
+}
+
+void TfrmTransfert::addLineButtons() {
     auto* lineButtons = new QHBoxLayout;
     btnAddLine = FormButton(this, "btnAddLine", QStringLiteral("Ajouter"));
     btnAddLine->setToolTip(QStringLiteral("insérer une nouvel article"));
@@ -223,8 +232,10 @@ void TfrmTransfert::build() {
     btnDown = FormButton(this, "btnDown", QStringLiteral("Descendre"));
     for (QPushButton* b : {btnAddLine, btnModLine, btnDelLine, btnUp, btnDown}) lineButtons->addWidget(b);
     lineButtons->addStretch(1);
-    lay->addLayout(lineButtons);
+    frameLayout()->addLayout(lineButtons);
+}
 
+void TfrmTransfert::addEntryPanel() {
     // ----- entry panel
     pnlEntry = new QWidget(this);
     pnlEntry->setObjectName(QStringLiteral("pnlEntry"));
@@ -249,7 +260,7 @@ void TfrmTransfert::build() {
     entry->addWidget(edQte);
     entry->addWidget(btnValidLine);
     pnlEntry->setVisible(false);
-    lay->addWidget(pnlEntry);
+    frameLayout()->addWidget(pnlEntry);
     for (QLineEdit* e : {edCode, edPacks, edQte}) e->installEventFilter(this);
     // With quantities by pack, each field follows the other as it is typed.
     connect(edQte, &QLineEdit::textEdited, this, [this] {
@@ -260,213 +271,77 @@ void TfrmTransfert::build() {
         if (!WC().UsePack) return;
         edQte->setText(shortQty(Money::mulRound(NumericAmount(edPacks), EntryPack, 4)));
     });
+}
 
-    auto* status = FormStatusBar(this);
-    for (const char* n : {"pnlUser", "pnlExer", "pnlDate", "pnlCount"}) {
-        auto* l = new QLabel(status);
-        l->setObjectName(QLatin1String(n));
-        status->addWidget(l);
-    }
-    m_pnlCount = status->findChild<QLabel*>(QStringLiteral("pnlCount"));
-    lay->addWidget(status);
-
-    // ----- the record frame: header states and save checks
-    Record->canWrite = [this] { return m_canWrite; };
-    Record->hasRecord = [this] { return IdFact > 0; };
-    Record->onNew = [this] {
-        grdLines->setRowCount(0);
-        LineCount = 0;
-        IdFact = -1;
-        m_proposed = NextNumber();
-        edNoFact->setText(m_proposed);
-        edDate->setText(FormatDate(SessionToday()));
-        cbDepotSrc->setCurrentIndex(-1);
-        cbDepotDst->setCurrentIndex(-1);
-        edObs->clear();
-    };
-    Record->onEdit = [this] { edDate->setFocus(); };
-    Record->onCancel = [this] { ShowTransfer(IdFact); };
-    Record->onDelete = [this] { DeleteTransfer(); };
-    Record->onStateChanged = [this](RecordState s) {
-        const bool editing = s != RecordState::Browse;
-        SetPanelEditable(pnlHeader, editing);
-        pnlHeader->setEnabled(editing);
-        if (s == RecordState::Insert) edDate->setFocus();
-        UpdateButtons();
-    };
-    Record->addStep([this] {
-        edNoFact->setText(edNoFact->text().trimmed());
-        if (!edNoFact->text().isEmpty()) return true;
-        InfoBox(QStringLiteral("le N° d'entrée est manquant !"));
-        edNoFact->setFocus();
-        return false;
-    });
-    Record->addStep([this] {
-        edNoFact->setText(PadLeft(edNoFact->text(), QStringLiteral("0"), 4));
-        // The untouched proposal is not refused: the save takes the next free
-        // number when another workstation stored this one meanwhile.
-        if (Record->state() == RecordState::Insert && edNoFact->text() == m_proposed) return true;
-        fb::Query q(
-            DM()->NARDEX,
-            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NOFACT=:NOFACT AND ID_FACT<>:ID_FACT").arg(m_kind.header));
-        q.ParamByName(QStringLiteral("NOFACT")).AsString(edNoFact->text());
-        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(Record->state() == RecordState::Edit ? IdFact : -1);
-        q.Open();
-        if (q.FieldByIndex(0).AsInteger() == 0) return true;
-        InfoBox(kTaken);
-        edNoFact->setFocus();
-        return false;
-    });
-    Record->addCheck([this] { return parseDate(edDate->text()).isValid(); },
-                     QStringLiteral("La date de l'entrée est invalide !"), edDate, mtInformation);
-    Record->addCheck([this] { return parseDate(edDate->text()).year() == WC().ExerciseYear; },
-                     QStringLiteral("La date l'entrée ne correspond pas à l'exercice en cours !"), edDate,
-                     mtInformation);
-    Record->addCheck([this] { return depotOf(cbDepotSrc) >= 0; }, QStringLiteral("Le dépôt donneur est manquant !"),
-                     cbDepotSrc, mtInformation);
-    Record->addCheck([this] { return depotOf(cbDepotDst) >= 0; }, QStringLiteral("Le dépôt receveur est manquant !"),
-                     cbDepotDst, mtInformation);
-    Record->addCheck([this] { return depotOf(cbDepotSrc) != depotOf(cbDepotDst); },
-                     QStringLiteral("Les dépôts donneur et receveur sont les mêmes !"), cbDepotSrc, mtInformation);
-    // The lines of a transfer have moved stock between its depots: changing them
-    // afterwards would leave that stock where it went, so it is refused.
-    Record->addStep([this] {
-        if (m_kind.pending || Record->state() != RecordState::Edit) return true;
-        fb::Query q(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID_FACT=:ID_FACT").arg(m_kind.lines));
-        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-        q.Open();
-        if (q.FieldByIndex(0).AsInteger() == 0) return true;
-        if (depotOf(cbDepotSrc) == storedHeaderDepot("ID_DEPOT_SRC") &&
-            depotOf(cbDepotDst) == storedHeaderDepot("ID_DEPOT_DST"))
-            return true;
-        InfoBox(
-            QStringLiteral("Les dépôts d'un transfert qui contient des articles ne peuvent pas être "
-                           "modifiés !\rSupprimez d'abord ses articles."));
-        cbDepotSrc->setFocus();
-        return false;
-    });
-    Record->addStep([] { return MsgBox(QStringLiteral("Enregistrer l'entrée ?"), mtConfirmation, mbYesNo) == mrYes; });
-    Record->writeStep = [](const std::function<void()>& w) { return DM()->WriteStep(w); };
-    Record->write = [this] {
-        QVariantMap v;
-        v.insert(QStringLiteral("DFACT"), parseDate(edDate->text()));
-        v.insert(QStringLiteral("HFACT"), WholeSeconds(QTime::currentTime()));
-        v.insert(QStringLiteral("ID_DEPOT_SRC"), depotOf(cbDepotSrc));
-        v.insert(QStringLiteral("ID_DEPOT_DST"), depotOf(cbDepotDst));
-        v.insert(QStringLiteral("NB"), edObs->text());
-        v.insert(QStringLiteral("DATEM"), SessionToday());
-        v.insert(QStringLiteral("USERID"), WC().CurrentUserName);
-        if (Record->state() == RecordState::Insert) {
-            const qint64 id = DM()->GenId(QStringLiteral("GEN_ID_FENT_SF"));
-            v.insert(QStringLiteral("ID_FACT"), id);
-            // The number is taken inside the step: a proposal another workstation
-            // took meanwhile moves on, a typed number already used is refused.
-            const QString typed = edNoFact->text();
-            const QString stored = DM()->InsertNumberedHeader(m_kind.header, v, typed, typed != m_proposed, 4, kTaken);
-            if (stored.isEmpty()) throw SilentAbort{};
-            edNoFact->setText(stored);
-            m_savedId = id;
-            return;
-        }
-        fb::Query q(DM()->NARDEX,
-                    QStringLiteral("UPDATE %1 SET NOFACT=:NOFACT, DFACT=:DFACT, HFACT=:HFACT, "
-                                   "ID_DEPOT_SRC=:ID_DEPOT_SRC, ID_DEPOT_DST=:ID_DEPOT_DST, NB=:NB, "
-                                   "DATEM=:DATEM, USERID=:USERID WHERE ID_FACT=:ID_FACT")
-                        .arg(m_kind.header));
-        q.ParamByName(QStringLiteral("NOFACT")).AsString(edNoFact->text());
-        for (auto it = v.begin(); it != v.end(); ++it) q.ParamByName(it.key()).AsVariant(it.value());
-        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-        q.ExecSQL();
-        m_savedId = IdFact;
-    };
-    Record->onSaved = [this] {
-        Modified = true;
-        ShowTransfer(m_savedId);
-    };
-
-    // ----- commands
-    auto run = [this](QPushButton* b, std::function<void()> f) {
-        connect(b, &QPushButton::clicked, this, [f] { RunAction(f); });
-    };
-    run(btnPrior, [this] { MoveToNumber(-1); });
-    run(btnNext, [this] { MoveToNumber(1); });
-    run(btnPrint, [this] { Print(); });
-    run(btnArticles, [this] { OpenArticles(); });
-    run(btnAddLine, [this] { AddLine(); });
-    run(btnModLine, [this] { ModifyLine(); });
-    run(btnDelLine, [this] { DeleteLine(); });
-    run(btnUp, [this] { MoveLine(-1); });
-    run(btnDown, [this] { MoveLine(1); });
-    run(btnPickArt, [this] { PickArticle(); });
-    run(btnValidLine, [this] { ValidateLine(); });
-    if (btnConfirme) run(btnConfirme, [this] { Confirm(); });
+void TfrmTransfert::addKeys() {
+    onClick(btnPrint, [this] { Print(); });
+    onClick(btnArticles, [this] { OpenArticles(); });
+    onClick(btnAddLine, [this] { AddLine(); });
+    onClick(btnModLine, [this] { ModifyLine(); });
+    onClick(btnDelLine, [this] { DeleteLine(); });
+    onClick(btnUp, [this] { MoveLine(-1); });
+    onClick(btnDown, [this] { MoveLine(1); });
+    onClick(btnPickArt, [this] { PickArticle(); });
+    onClick(btnValidLine, [this] { ValidateLine(); });
+    if (btnConfirme) onClick(btnConfirme, [this] { Confirm(); });
 
     // The pop-up menu: each entry acts like its button and follows it.
-    popup = new QMenu(this);
     popup->setObjectName(QStringLiteral("pmLines"));
-    auto entryFor = [this](const char* name, const QString& caption, QPushButton* b, const QKeySequence& key) {
-        auto* a = popup->addAction(caption);
-        a->setObjectName(QLatin1String(name));
-        if (!key.isEmpty()) {
-            a->setShortcut(key);
-            a->setShortcutContext(Qt::WindowShortcut);
-            addAction(a);
-        }
-        connect(a, &QAction::triggered, b, [b] {
-            if (b->isEnabled()) b->click();
-        });
-        m_keys.push_back(a);
-        return a;
-    };
-    entryFor("mnNouveau", QStringLiteral("Nouveau"), Record->btnNew, QKeySequence(Qt::CTRL | Qt::Key_N));
-    entryFor("mnEnregistrer", QStringLiteral("Enregistrer"), Record->btnSave, QKeySequence(Qt::CTRL | Qt::Key_S));
-    entryFor("mnAddLine", QStringLiteral("Ajouter un article"), btnAddLine, QKeySequence(Qt::Key_Insert));
-    entryFor("mnModLine", QStringLiteral("Modifier l'article"), btnModLine, QKeySequence());
-    entryFor("mnDelLine", QStringLiteral("Supprimer l'article"), btnDelLine, QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    entryFor("mnUp", QStringLiteral("Monter"), btnUp, QKeySequence(Qt::CTRL | Qt::Key_Up));
-    entryFor("mnDown", QStringLiteral("Descendre"), btnDown, QKeySequence(Qt::CTRL | Qt::Key_Down));
-    entryFor("mnDelete",
-             m_kind.pending ? QStringLiteral("Supprime la sortie") : QStringLiteral("Supprimer le transfert"),
-             Record->btnDelete, QKeySequence());
-    entryFor("mnPrint", QStringLiteral("Imprimer le Bon de transfert"), btnPrint, QKeySequence());
-    entryFor("mnArticles", QStringLiteral("&Articles"), btnArticles, QKeySequence(Qt::CTRL | Qt::Key_A));
-    if (btnConfirme) entryFor("mnConfirme", QStringLiteral("Confirmer le transfert"), btnConfirme, QKeySequence());
+    addPopupEntry("mnNouveau", QStringLiteral("Nouveau"), Record->btnNew, QKeySequence(Qt::CTRL | Qt::Key_N));
+    addPopupEntry("mnEnregistrer", QStringLiteral("Enregistrer"), Record->btnSave, QKeySequence(Qt::CTRL | Qt::Key_S));
+    addPopupEntry("mnAddLine", QStringLiteral("Ajouter un article"), btnAddLine, QKeySequence(Qt::Key_Insert));
+    addPopupEntry("mnModLine", QStringLiteral("Modifier l'article"), btnModLine, QKeySequence());
+    addPopupEntry("mnDelLine", QStringLiteral("Supprimer l'article"), btnDelLine,
+                  QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    addPopupEntry("mnUp", QStringLiteral("Monter"), btnUp, QKeySequence(Qt::CTRL | Qt::Key_Up));
+    addPopupEntry("mnDown", QStringLiteral("Descendre"), btnDown, QKeySequence(Qt::CTRL | Qt::Key_Down));
+    addPopupEntry("mnDelete",
+                  m_kind.pending ? QStringLiteral("Supprime la sortie") : QStringLiteral("Supprimer le transfert"),
+                  Record->btnDelete, QKeySequence());
+    addPopupEntry("mnPrint", QStringLiteral("Imprimer le Bon de transfert"), btnPrint, QKeySequence());
+    addPopupEntry("mnArticles", QStringLiteral("&Articles"), btnArticles, QKeySequence(Qt::CTRL | Qt::Key_A));
+    if (btnConfirme) addPopupEntry("mnConfirme", QStringLiteral("Confirmer le transfert"), btnConfirme, QKeySequence());
     // Window keys bound to the buttons (each acts only when its button is enabled).
-    auto key = [this](const char* name, const QKeySequence& k, QPushButton* b) {
-        auto* a = new QAction(this);
-        a->setObjectName(QLatin1String(name));
-        a->setShortcut(k);
-        addAction(a);
-        connect(a, &QAction::triggered, b, [b] {
-            if (b->isEnabled()) b->click();
-        });
-    };
-    key("acNew", QKeySequence(Qt::Key_F7), Record->btnNew);
-    key("acSave", QKeySequence(Qt::Key_F8), Record->btnSave);
-    key("acCancel", QKeySequence(Qt::Key_F9), Record->btnCancel);
-    auto* calc = new QAction(this);
-    calc->setShortcut(QKeySequence(Qt::Key_F5));
-    addAction(calc);
-    connect(calc, &QAction::triggered, this, [] { RunCalculator(); });
-    auto* calendar = new QAction(this);
-    calendar->setShortcut(QKeySequence(Qt::Key_F6));
-    addAction(calendar);
-    connect(calendar, &QAction::triggered, this, [this] { ShowCalendarOnce(this); });
+    addButtonKey("acNew", QKeySequence(Qt::Key_F7), Record->btnNew);
+    addButtonKey("acSave", QKeySequence(Qt::Key_F8), Record->btnSave);
+    addButtonKey("acCancel", QKeySequence(Qt::Key_F9), Record->btnCancel);
+    AddStockWindowKeys(this);
     auto* closeKey = new QAction(this);
     closeKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
     addAction(closeKey);
     connect(closeKey, &QAction::triggered, this, &QWidget::close);
-    connect(grdLines, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { popup->popup(grdLines->viewport()->mapToGlobal(p)); });
-    // Installed after the record frame's: Escape closes the entry panel first.
-    installEventFilter(this);
-    UpdateButtons();
 }
 
-QString TfrmTransfert::State() const { return Record->stateCode(); }
+QString TfrmTransfert::generatorName() const { return QStringLiteral("GEN_ID_FENT_SF"); }
 
-void TfrmTransfert::requireWrite() {
-    if (!m_canWrite) DenyWrite();
+QString TfrmTransfert::writeRight() const { return kRight; }
+
+void TfrmTransfert::clearForNew() {
+    LineCount = 0;
+    cbDepotSrc->setCurrentIndex(-1);
+    cbDepotDst->setCurrentIndex(-1);
+    edObs->clear();
+}
+
+void TfrmTransfert::headerStateChanged(RecordState s) {
+    if (s == RecordState::Insert) edDate->setFocus();
+}
+
+void TfrmTransfert::headerValues(QVariantMap& v) {
+    v.insert(QStringLiteral("ID_DEPOT_SRC"), depotOf(cbDepotSrc));
+    v.insert(QStringLiteral("ID_DEPOT_DST"), depotOf(cbDepotDst));
+    v.insert(QStringLiteral("NB"), edObs->text());
+}
+
+void TfrmTransfert::documentSaved(qint64 id) {
+    Modified = true;
+    ShowTransfer(id);
+}
+
+bool TfrmTransfert::linesIdle() const { return pnlEntry->isHidden(); }
+
+void TfrmTransfert::deleteLineRow(int row) {
+    doc::DeleteLineClosingGap(*DM(), m_kind.lines, IdFact, grdLines->item(row, 0)->data(Qt::UserRole).toInt());
 }
 
 qint64 TfrmTransfert::depotOf(QComboBox* cb) const {
@@ -483,14 +358,11 @@ qint64 TfrmTransfert::storedHeaderDepot(const char* column) const {
     return q.Eof() ? -1 : q.FieldByIndex(0).AsInteger();
 }
 
-void TfrmTransfert::Prepare() {
-    if (m_prepared) return;
-    m_prepared = true;
+void TfrmTransfert::prepareDocument() {
     RestoreFormPosition(this);
     findChild<QLabel*>(QStringLiteral("pnlUser"))->setText(WC().CurrentUserName);
     findChild<QLabel*>(QStringLiteral("pnlExer"))->setText(QString::number(WC().ExerciseYear));
     findChild<QLabel*>(QStringLiteral("pnlDate"))->setText(FormatDate(SessionToday()));
-    m_canWrite = DM()->CanWrite(kRight, WC().CurrentUserId);
     m_canPrint = true; // the note's layout
     fb::Query d(DM()->NARDEX, QStringLiteral("SELECT ID_DEPOT, LIBELLE FROM FDEPOT ORDER BY LIBELLE"));
     d.Open();
@@ -507,31 +379,18 @@ void TfrmTransfert::Prepare() {
     ShowTransfer(IdFact);
 }
 
-void TfrmTransfert::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    RunAction([this] { Prepare(); });
-}
 
 void TfrmTransfert::ShowTransfer(qint64 id) {
     LineCount = 0;
-    grdLines->setRowCount(0);
     fb::Query q(DM()->NARDEX,
                 QStringLiteral("SELECT ID_FACT, NOFACT, DFACT, HFACT, NB, ID_DEPOT_SRC, ID_DEPOT_DST "
                                "FROM %1 WHERE ID_FACT=:ID_FACT")
                     .arg(m_kind.header));
-    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
-    q.Open();
-    if (q.Eof()) {
-        IdFact = -1;
-        edNoFact->clear();
-        edDate->clear();
+    if (!openHeader(q, id)) {
         edObs->clear();
         cbDepotSrc->setCurrentIndex(-1);
         cbDepotDst->setCurrentIndex(-1);
     } else {
-        IdFact = id;
-        edNoFact->setText(q.FieldByName(QStringLiteral("NOFACT")).AsString().trimmed());
-        edDate->setText(FormatDate(q.FieldByName(QStringLiteral("DFACT")).AsDate()));
         cbDepotSrc->setCurrentIndex(
             cbDepotSrc->findData(QVariant(q.FieldByName(QStringLiteral("ID_DEPOT_SRC")).AsInteger())));
         cbDepotDst->setCurrentIndex(
@@ -612,7 +471,7 @@ void TfrmTransfert::UpdateButtons() {
     const bool browse = Record->state() == RecordState::Browse;
     const bool entry = !pnlEntry->isHidden();
     const bool shown = browse && IdFact > 0 && !entry;
-    const bool write = m_canWrite;
+    const bool write = canWrite();
     Record->updateButtons();
     if (entry)
         for (QPushButton* b : {Record->btnNew, Record->btnEdit, Record->btnDelete, Record->btnSave, Record->btnCancel})
@@ -630,10 +489,6 @@ void TfrmTransfert::UpdateButtons() {
     if (btnConfirme) btnConfirme->setEnabled(shown && write);
     popup->setEnabled(!entry);
     pnlEntry->setEnabled(entry);
-}
-
-QString TfrmTransfert::NextNumber() {
-    return PadLeft(QString::number(DM()->NextDocNumber(m_kind.header)), QStringLiteral("0"), 4);
 }
 
 void TfrmTransfert::MoveToNumber(int direction) {
@@ -859,11 +714,7 @@ bool TfrmTransfert::SaveLine(Money qte) {
         DM()->EnsureDepotStockRow(EntryArt, h.FieldByIndex(0).AsInteger());
         DM()->EnsureDepotStockRow(EntryArt, h.FieldByIndex(1).AsInteger());
         h.Close();
-        fb::Query n(c, QStringLiteral("SELECT MAX(NUM) FROM %1 WHERE ID_FACT=:ID_FACT").arg(m_kind.lines));
-        n.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-        n.Open();
-        savedNum = int(n.FieldByIndex(0).AsInteger()) + 1;
-        n.Close();
+        savedNum = doc::LastLineNumber(*DM(), m_kind.lines, IdFact) + 1;
         fb::Query i(c,
                     QStringLiteral("INSERT INTO %1 (ID_FACT, NUM, ID_ART, QTE) VALUES (:ID_FACT, :NUM, :ID_ART, :QTE)")
                         .arg(m_kind.lines));
@@ -910,35 +761,6 @@ void TfrmTransfert::ModifyLine() {
     edPacks->setFocus();
 }
 
-void TfrmTransfert::DeleteLine() {
-    if (Record->state() != RecordState::Browse || !pnlEntry->isHidden()) return;
-    requireWrite();
-    const int num = CurrentLineNum();
-    if (num < 0) return;
-    const int r = grdLines->currentRow();
-    m_redLine = num;
-    for (int c = 0; c < grdLines->columnCount(); ++c) grdLines->item(r, c)->setForeground(Qt::red);
-    const int answer =
-        MsgBox(QStringLiteral("Etes-vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation, mbYesNo);
-    m_redLine = -1;
-    for (int c = 0; c < grdLines->columnCount(); ++c) grdLines->item(r, c)->setForeground(QBrush());
-    if (answer != mrYes) return;
-    const bool ok = DM()->WriteStep([&] {
-        fb::Query d(DM()->NARDEX,
-                    QStringLiteral("DELETE FROM %1 WHERE ID_FACT=:ID_FACT AND NUM=:NUM").arg(m_kind.lines));
-        d.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-        d.ParamByName(QStringLiteral("NUM")).AsInteger(num);
-        d.ExecSQL();
-        fb::Query u(DM()->NARDEX,
-                    QStringLiteral("UPDATE %1 SET NUM=NUM-1 WHERE ID_FACT=:ID_FACT AND NUM>:NUM").arg(m_kind.lines));
-        u.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-        u.ParamByName(QStringLiteral("NUM")).AsInteger(num);
-        u.ExecSQL();
-    });
-    if (ok) readLines();
-    UpdateButtons();
-}
-
 void TfrmTransfert::MoveLine(int direction) {
     if (Record->state() != RecordState::Browse || !pnlEntry->isHidden()) return;
     requireWrite();
@@ -947,21 +769,7 @@ void TfrmTransfert::MoveLine(int direction) {
     if (direction < 0 && num <= 1) return;
     if (direction > 0 && num >= LineCount) return;
     const int other = num + (direction < 0 ? -1 : 1);
-    const int parking = direction < 0 ? 3917 : 23917;
-    const bool ok = DM()->WriteStep([&] {
-        auto move = [&](int from, int to) {
-            fb::Query u(
-                DM()->NARDEX,
-                QStringLiteral("UPDATE %1 SET NUM=:TO_NUM WHERE ID_FACT=:ID_FACT AND NUM=:FROM_NUM").arg(m_kind.lines));
-            u.ParamByName(QStringLiteral("TO_NUM")).AsInteger(to);
-            u.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-            u.ParamByName(QStringLiteral("FROM_NUM")).AsInteger(from);
-            u.ExecSQL();
-        };
-        move(other, parking);
-        move(num, other);
-        move(parking, num);
-    });
+    const bool ok = DM()->WriteStep([&] { doc::SwapLines(*DM(), m_kind.lines, IdFact, num, other); });
     if (!ok) return;
     readLines();
     SelectLineNum(other);
@@ -1100,16 +908,8 @@ void TfrmTransfert::reject() {
         CloseEntryPanel();
         return;
     }
-    if (Record->state() != RecordState::Browse) {
-        // Yes saves and stays, No closes without saving, Cancel stays.
-        const int answer = MsgBox(Record->closeQuestion, mtWarning, mbYesNoCancel);
-        if (answer == mrYes) {
-            Record->saveAction();
-            return;
-        }
-        if (answer != mrNo) return;
-        RunAction([this] { Record->cancel(); });
-    }
+    // During an entry: Yes saves and stays, No closes without saving, Cancel stays.
+    if (!Record->queryClose()) return;
     SaveFormPosition(this);
     QDialog::reject();
 }

@@ -11,20 +11,15 @@
 // The caller sets IdFact (below 1: the transfer with the greatest number) and
 // shows the window modally; afterwards Modified says whether a header was saved
 // or a transfer deleted.
-#include <QDialog>
 #include <QString>
 #include <vector>
+#include "masterdata/StockDocFrame.h"
 #include "platform/Money.h"
 
-class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QPushButton;
-class QTableWidget;
-class QWidget;
-class TRecordFrame;
 
 // The tables and words of one kind of transfer (code constants).
 struct TransferKind {
@@ -34,49 +29,40 @@ struct TransferKind {
 };
 const TransferKind& TransferKindOf(bool pending);
 
-// F6 of the stock windows: the calendar, shown without blocking, unless one is open.
-void ShowCalendarOnce(QWidget* parent);
-
 // The transfer numbers of a header table, greatest value first among the
 // numbers made of digits (others after them, by text): the order of the
 // editor's opening, prior and next.
 std::vector<std::pair<qint64, QString>> TransferNumbers(const QString& headerTable);
 
-class TfrmTransfert : public QDialog {
+// On the stock documents' frame (StockDocFrame.h): the header's number, date,
+// record buttons, prior and next, the line grid (grdLines) and the line deletion.
+class TfrmTransfert : public TStockDocFrame {
     Q_OBJECT
 public:
     explicit TfrmTransfert(QWidget* parent = nullptr);
     ~TfrmTransfert() override;
 
-    qint64 IdFact = -1;
     bool Modified = false;
     int LineCount = 0; // taken when a transfer is shown
 
     const TransferKind& kind() const { return m_kind; }
 
     // ---------- header ----------
-    QLineEdit* edNoFact = nullptr;
-    QLineEdit* edDate = nullptr;
-    QPushButton* btnCalendar = nullptr;
     QComboBox* cbDepotSrc = nullptr;
     QComboBox* cbDepotDst = nullptr;
     QLineEdit* edObs = nullptr;
-    QWidget* pnlHeader = nullptr;
-    TRecordFrame* Record = nullptr; // btnNew, btnEdit, btnDelete, btnSave, btnCancel, btnClose
-    QPushButton* btnPrior = nullptr; // "Tarnsfert précédent"
-    QPushButton* btnNext = nullptr; // "Tarnsfert suivant"
+    // btnPrior "Tarnsfert précédent", btnNext "Tarnsfert suivant"
     QPushButton* btnPrint = nullptr; // "Imprimer le Bon de transfert"
     QPushButton* btnArticles = nullptr; // "A&rticles"
     QPushButton* btnConfirme = nullptr; // pending transfers only: "Confirmer"
 
     // ---------- lines ----------
-    QTableWidget* grdLines = nullptr; // N°, Code, Désignation, Pack, Quantité
+    // grdLines: N°, Code, Désignation, Pack, Quantité
     QPushButton* btnAddLine = nullptr; // "insérer une nouvel article" (Insert)
     QPushButton* btnModLine = nullptr; // "Modifier l'article"
     QPushButton* btnDelLine = nullptr; // "Supprimer l'article" (Ctrl+Del)
     QPushButton* btnUp = nullptr; // Ctrl+Up
     QPushButton* btnDown = nullptr; // Ctrl+Down
-    QMenu* popup = nullptr;
 
     // ---------- line entry panel ----------
     QWidget* pnlEntry = nullptr;
@@ -91,11 +77,7 @@ public:
     Money EntryPack = Money(1);
     Money EntryPrevQte;
 
-    QString State() const; // "B", "I", "E"
-
-    void Prepare(); // done when the window shows; idempotent
     void ShowTransfer(qint64 id);
-    QString NextNumber(); // the proposed number, padded
     void MoveToNumber(int direction); // -1 prior, +1 next
     void DeleteTransfer();
     void Print();
@@ -107,11 +89,11 @@ public:
     void ValidateLine();
     bool SaveLine(Money qte);
     void ModifyLine();
-    void DeleteLine();
+    void DeleteLine() { deleteSelectedLine(); }
     void MoveLine(int direction);
     void CloseEntryPanel();
     void SortLines(int column);
-    void UpdateButtons();
+    void UpdateButtons() override;
     int CurrentLineNum() const; // NUM of the selected line, -1
     void SelectLineNum(int num);
 
@@ -122,13 +104,28 @@ public:
 
 protected:
     TfrmTransfert(const TransferKind& kind, QWidget* parent);
-    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+    QString headerTable() const override { return m_kind.header; }
+    QString generatorName() const override;
+    QString writeRight() const override;
+    void prepareDocument() override;
+    void showDocument(qint64 id) override { ShowTransfer(id); }
+    void readLines() override;
+    void browse(int direction) override { MoveToNumber(direction); }
+    void deleteDocument() override { DeleteTransfer(); }
+    void clearForNew() override;
+    void headerStateChanged(RecordState s) override;
+    void headerValues(QVariantMap& v) override;
+    void documentSaved(qint64 id) override;
+    bool linesIdle() const override;
+    void deleteLineRow(int row) override;
 
 private:
     void build();
-    void readLines();
-    void requireWrite();
+    void addLineButtons();
+    void addEntryPanel();
+    void addKeys();
     void clearEntry();
     void blink(QWidget* w);
     bool stockQuestion(qint64 art, qint64 depot, Money needed, const QString& desig);
@@ -137,14 +134,8 @@ private:
     QString lineOrder() const;
 
     const TransferKind& m_kind;
-    bool m_prepared = false;
-    bool m_canWrite = false;
     bool m_canPrint = false;
-    QString m_proposed; // the number proposed by New
-    qint64 m_savedId = -1;
     QString m_sortField;
     bool m_sortDesc = false;
-    int m_redLine = -1; // line awaiting the deletion question
     QLabel* m_pnlCount = nullptr;
-    std::vector<QAction*> m_keys;
 };

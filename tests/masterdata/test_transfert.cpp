@@ -620,3 +620,38 @@ TEST_F(Transfers, PrintPreviewsTheTransferNoteWithItsLines) {
     EXPECT_TRUE(allText.contains(QStringLiteral("DEPOT A"))) << allText.toStdString();
     EXPECT_TRUE(allText.contains(QStringLiteral("DEPOT B"))) << allText.toStdString();
 }
+
+// The pending lines move and close their gaps as a transfer's do, and moving
+// them touches no depot.
+TEST_F(Transfers, PendingLinesMoveAndCloseTheirGaps) {
+    TfrmTransfert_Att p;
+    p.Prepare();
+    newHeader(p, QStringLiteral("DEPOT A"), QStringLiteral("DEPOT B"));
+    ASSERT_GT(p.IdFact, 0);
+    const qint64 id = p.IdFact;
+    addLine(p, QStringLiteral("111"), QStringLiteral("1"));
+    addLine(p, QStringLiteral("222"), QStringLiteral("2"));
+    addLine(p, QStringLiteral("R-SUCRE"), QStringLiteral("3"));
+    QTest::keyClick(&p, Qt::Key_Escape);
+    const QString table = QStringLiteral("FDET_TR_ATT");
+    ASSERT_EQ(lines(id, table), (QStringList{"1:1:1", "2:2:2", "3:3:3"}));
+
+    p.SelectLineNum(3);
+    clickButton(&p, QStringLiteral("btnUp"));
+    EXPECT_EQ(lines(id, table), (QStringList{"1:1:1", "2:3:3", "3:2:2"}));
+    EXPECT_EQ(p.CurrentLineNum(), 2);
+
+    box.calls.clear();
+    box.push(mrNo); // the question refused: the line stays
+    clickButton(&p, QStringLiteral("btnDelLine"));
+    EXPECT_EQ(box.texts(), (QStringList{QStringLiteral("Etes-vous sûr de vouloir supprimer cette ligne ?")}));
+    EXPECT_EQ(lines(id, table), (QStringList{"1:1:1", "2:3:3", "3:2:2"}));
+
+    p.SelectLineNum(1);
+    box.push(mrYes);
+    clickButton(&p, QStringLiteral("btnDelLine"));
+    EXPECT_EQ(lines(id, table), (QStringList{"1:3:3", "2:2:2"}));
+    EXPECT_EQ(p.LineCount, 2);
+    for (qint64 art : {1, 2, 3}) EXPECT_EQ(stock(art, depB), QStringLiteral("0"));
+    EXPECT_EQ(stock(1, depA), QStringLiteral("10"));
+}
