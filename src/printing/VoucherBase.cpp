@@ -489,10 +489,10 @@ void TVoucherBase::detailBeforePrint(Band& b) {
     else
         q = MoneyText(qte);
     b[QStringLiteral("dbQte")].text = q;
-    // the line's amount after its discount as its document counts it, with its VAT
-    // when the prices print tax-inclusive
-    const Money net = PrintedLineShare(*qDet, s.purchase ? QStringLiteral("FDET_H") : QStringLiteral("FDET")).vatBase;
-    const Money amount = PricesTTC ? TaxInclusiveLineAmount(net, tva) : net;
+    // as its document counts the line: tax-inclusive, its gross amount with its VAT
+    // (the discount comes off at the foot); else its amount after its discount
+    const LineShare share = PrintedLineShare(*qDet, s.purchase ? QStringLiteral("FDET_H") : QStringLiteral("FDET"));
+    const Money amount = PricesTTC ? TaxInclusiveLineAmount(share.ht, tva) : share.vatBase;
     m_lineSum += amount;
     b[QStringLiteral("dbPU")].text =
         MoneyText(PricesTTC ? TruncDecimals(2, pUnit * (Money(1) + tva / Money(100))) : pUnit);
