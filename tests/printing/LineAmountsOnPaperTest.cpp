@@ -2,15 +2,12 @@
 // the line dialogs write them, the header's totals are stored as the editors
 // store them, and the paper's line amounts must add up to the printed totals,
 // which must be the stored ones.
-#include <QDir>
-#include <QFile>
 #include <gtest/gtest.h>
 #include "documents/DocTotals.h"
 #include "documents/LineWriter.h"
 #include "printing/DocNote.h"
 #include "printing/URptFact.h"
 #include "printing/URptFact_Avoir_F.h"
-#include "printing/URptFact_CS.h"
 #include "report/Report.h"
 #include "InvoiceTestUtil.h"
 
