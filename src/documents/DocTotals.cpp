@@ -23,6 +23,48 @@ Money NetLineAmount(Money qte, Money pUnit, Money remise) {
     return Money::fromRaw(int64_t(raw));
 }
 
+LineShare LineShareOf(const TotalsStrategy& s, Money q, Money u, Money remise) {
+    LineShare share;
+    if (s.netLineAmounts && !s.pricesIncludeTax) {
+        share.ht = share.vatBase = NetLineAmount(q, u, remise);
+        return share;
+    }
+    // the net unit price: cut first, then times the quantity
+    Money n = s.cutPriceForVatBase && !s.pricesIncludeTax ? cut2(u) : u;
+    if (s.lineDiscounts && !remise.isZero()) n = cut2(u * (Money(1) - remise / kHundred));
+    share.ht = cut2(u * q);
+    share.vatBase = cut2(q * n);
+    if (s.pricesIncludeTax)
+        share.discount = share.ht - share.vatBase;
+    else if (s.lineDiscounts)
+        share.discount = cut2((u - n) * q);
+    return share;
+}
+
+Money TaxInclusiveLineAmount(Money amount, Money rate) { return cut2(amount * (Money(1) + rate / kHundred)); }
+
+TotalsStrategy LineTableTotals(const QString& t) {
+    TotalsStrategy s; // invoices, pro-formas, credit notes, purchase invoices: gross HT and a discount
+    if (t == QLatin1String("FDET_L") || t == QLatin1String("FDET_C_CLT")) {
+        s = TotalsStrategy{false, false, false};
+        s.netLineAmounts = true;
+    } else if (t == QLatin1String("FDET_PC")) {
+        s = TotalsStrategy{false, false, false};
+    } else if (t == QLatin1String("FDET_DP")) {
+        s = TotalsStrategy{false, false, false};
+        s.oilTax = false;
+    } else if (t == QLatin1String("FDET_C")) {
+        s = TotalsStrategy{false, false, false};
+        s.oilTax = false;
+        s.cutPriceForVatBase = true;
+    } else if (t == QLatin1String("FDET_CS")) {
+        s.documentDiscount = false;
+        s.pricesIncludeTax = true;
+        s.everyRate = true;
+    }
+    return s;
+}
+
 namespace {
 // Lines with tax-inclusive unit prices: each line's amount is what the customer
 // pays for it; the VAT of a rate is the part of its base that the rate holds.
@@ -47,17 +89,12 @@ DocTotalsValue TaxInclusiveTotals(const TotalsInput& in) {
         return nullptr;
     };
     for (const TotalsLine& l : in.lines) {
-        const Money q = l.qte;
-        const Money u = l.pUnit;
-        Money n = u;
-        if (s.lineDiscounts && !l.remise.isZero()) n = cut2(u * (Money(1) - l.remise / kHundred));
-        const Money g = cut2(u * q);
-        const Money b = cut2(q * n);
-        gross += g;
-        t.discount += g - b;
-        t.oilTax += cut2(l.txHuile * q);
+        const LineShare share = LineShareOf(s, l.qte, l.pUnit, l.remise);
+        gross += share.ht;
+        t.discount += share.discount;
+        t.oilTax += cut2(l.txHuile * l.qte);
         if (VatSlot* v = slotOf(l.tva))
-            v->base += b;
+            v->base += share.vatBase;
         else
             t.vatOverflow = true;
     }
@@ -87,20 +124,11 @@ DocTotalsValue DocTotals(const TotalsInput& in) {
     const Money percent = s.documentDiscount && !in.discountAsAmount ? in.discount : Money(0);
 
     for (const TotalsLine& l : in.lines) {
-        const Money q = l.qte;
-        const Money u = l.pUnit;
-        Money base;
-        if (s.netLineAmounts) {
-            base = NetLineAmount(q, u, l.remise);
-            t.amountHT += base;
-        } else {
-            Money n = s.cutPriceForVatBase ? cut2(u) : u; // net unit price
-            if (s.lineDiscounts && !l.remise.isZero()) n = cut2(u * (Money(1) - l.remise / kHundred));
-            if (s.lineDiscounts) t.discount += cut2((u - n) * q);
-            t.amountHT += cut2(u * q);
-            base = cut2(q * n);
-        }
-        if (s.oilTax) t.oilTax += cut2(l.txHuile * q);
+        const LineShare share = LineShareOf(s, l.qte, l.pUnit, l.remise);
+        const Money base = share.vatBase;
+        t.amountHT += share.ht;
+        t.discount += share.discount;
+        if (s.oilTax) t.oilTax += cut2(l.txHuile * l.qte);
         int slot = -1;
         for (int i = 0; i < t.slotCount; ++i)
             if (t.slots[i].rate == l.tva) {

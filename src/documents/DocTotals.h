@@ -53,6 +53,24 @@ struct TotalsStrategy {
 // would give 9.03).
 Money NetLineAmount(Money qte, Money pUnit, Money remise);
 
+// What one line adds to its document's totals under a strategy; DocTotals sums
+// these, and every paper prints them, so a document's lines always add up to
+// its stored totals.
+struct LineShare {
+    Money ht; // its part of MTHT: the amount the line shows on paper and in the grid
+    Money discount; // its part of MTREMISE (the line discount, for the gross kinds)
+    Money vatBase; // what it adds to its rate's VAT base (before the document discount)
+};
+LineShare LineShareOf(const TotalsStrategy& strategy, Money qte, Money pUnit, Money remise);
+
+// The tax-inclusive amount of a pre-tax line amount: amount x (1 + rate/100),
+// cut to 2 decimals.
+Money TaxInclusiveLineAmount(Money amount, Money rate);
+
+// The strategy by which the editor of each line table counts its totals
+// (FDET, FDET_L, FDET_H, ...); an unknown table gets the invoice's.
+TotalsStrategy LineTableTotals(const QString& lineTable);
+
 struct TotalsInput {
     std::vector<TotalsLine> lines;
     Money discount; // the header's discount field: a percentage, or an amount

@@ -3,11 +3,17 @@
 #include "core/UStartup.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
+#include "documents/DocTotals.h"
 #include "platform/Format.h"
 #include "platform/IniFile.h"
 #include "printing/QueryRows.h"
 
 using namespace report;
+
+LineShare PrintedLineShare(const QueryRows& det, const QString& lineTable) {
+    return LineShareOf(LineTableTotals(lineTable), det.money(QStringLiteral("QTE")),
+                       det.money(QStringLiteral("P_UNIT")), det.money(QStringLiteral("REMISE")));
+}
 
 QString MoneyText(Money amount) { return FormatAmount(1, amount, std::max(2, WC().AmountDecimals)); }
 

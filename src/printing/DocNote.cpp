@@ -2,6 +2,7 @@
 #include <stdexcept>
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
+#include "documents/DocTotals.h"
 #include "platform/Format.h"
 #include "printing/Letterhead.h"
 #include "ui/UMsgBox.h"
@@ -285,8 +286,7 @@ void TDocNoteLayout::buildDetail() {
     if (st.carryForward)
         m_report.carryExpression = [this] {
             if (qDet->str(QStringLiteral("CTL")).trimmed() != QLatin1String("1")) return Money();
-            return qDet->money(QStringLiteral("P_UNIT")) *
-                (Money(1) - qDet->money(QStringLiteral("REMISE")) / Money(100)) * qDet->money(QStringLiteral("QTE"));
+            return PrintedLineShare(*qDet, DetailTable).ht; // the line's printed amount
         };
     if (st.serials) {
         bdSerial = m_report.addBand(BandKind::Child, 17, QStringLiteral("bdNoSerie"));
@@ -534,6 +534,7 @@ void TDocNoteLayout::reportStart() {
     }
     m_lineCounter = 0;
     m_oilTax = Money();
+    m_subTotal = Money();
     m_weight = Money();
     m_vat.clear();
     m_headerLeft.clear();
@@ -776,9 +777,9 @@ void TDocNoteLayout::detailBeforePrint(Band& b) {
         }
         if (amount && totals) {
             amount->visible = true;
-            amount->text =
-                MoneyText(DM()->SubTotalAbove(DetailTable, IdFact, int(qDet->integer(QStringLiteral("NUM")))));
+            amount->text = MoneyText(m_subTotal); // the printed amounts since the previous sub-total
         }
+        m_subTotal = Money();
         for (Element* e : {desig, amount})
             if (e) {
                 e->font.setBold(true);
@@ -809,13 +810,14 @@ void TDocNoteLayout::detailBeforePrint(Band& b) {
             if (ReportTextWidth(desig->font, d) > 300) desig->font.setPointSizeF(st.detailFontPt - 1);
         }
         ++m_lineCounter;
-        const Money netUnit = TruncDecimals(2, p * (Money(1) - r / Money(100)));
-        // a line amount is the amount the document counts: the line discount comes off
-        const Money lineAmount = hasQty ? TruncDecimals(2, netUnit * q) : Money();
+        // the line's part of the document's HT, as its kind counts it, and its VAT base
+        const LineShare share = hasQty ? PrintedLineShare(*qDet, DetailTable) : LineShare();
+        const Money lineAmount = share.ht;
+        m_subTotal += lineAmount;
         if (hasQty) {
             m_oilTax += qDet->money(QStringLiteral("TX_HUILE")) * q;
             m_weight += q * qDet->money(QStringLiteral("POIDS"));
-            if (!(q * p).isZero()) m_vat.add(rate, netUnit * q, lineAmount);
+            if (!(q * p).isZero()) m_vat.add(rate, share.vatBase, share.vatBase);
         }
         QString qtyText;
         if (hasQty) {
@@ -870,7 +872,7 @@ void TDocNoteLayout::detailBeforePrint(Band& b) {
                 break;
             case ColKind::Amount:
                 e->visible = totals;
-                e->text = MoneyText(ttcPrices ? TruncDecimals(2, lineAmount * onePlus) : lineAmount);
+                e->text = MoneyText(ttcPrices ? TaxInclusiveLineAmount(lineAmount, rate) : lineAmount);
                 break;
             case ColKind::Desig: break;
             }

@@ -156,6 +156,7 @@ protected:
     int m_rowHeight = 22;
     double m_frameHeight = 0;
     Money m_oilTax;
+    Money m_subTotal; // the printed line amounts since the last sub-total line
     Money m_weight;
     VatTable m_vat;
     QString m_headerLeft;

@@ -3,6 +3,7 @@
 #include <QPageSize>
 #include <QPrinterInfo>
 #include "core/UDM.h"
+#include "documents/DocTotals.h"
 #include "report/Outputs.h"
 #include "ui/UMsgBox.h"
 
@@ -49,14 +50,17 @@ void ReadTicketLines(qint64 idFact, VariantRows& rows, Money* toPay, QString* no
     q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
     for (q.Open(); !q.Eof(); q.Next()) {
         const Money qte = q.FieldByName(QStringLiteral("QTE")).AsDecimal();
-        const Money net = q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal() *
-            (Money(1) - q.FieldByName(QStringLiteral("REMISE")).AsDecimal() / Money(100));
-        const Money ttc = net * (Money(1) + q.FieldByName(QStringLiteral("TVA")).AsDecimal() / Money(100));
+        const Money pUnit = q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal();
+        const Money remise = q.FieldByName(QStringLiteral("REMISE")).AsDecimal();
+        const Money rate = q.FieldByName(QStringLiteral("TVA")).AsDecimal();
+        const Money ttc = pUnit * (Money(1) - remise / Money(100)) * (Money(1) + rate / Money(100));
+        // the line's amount after its discount, as the invoice counts it, with its VAT
+        const Money net = LineShareOf(LineTableTotals(QStringLiteral("FDET")), qte, pUnit, remise).vatBase;
         QVariantMap r;
         r.insert(QStringLiteral("ID_ART"), q.FieldByName(QStringLiteral("ID_ART")).AsInteger());
         r.insert(QStringLiteral("QTE"), QVariant::fromValue(qte));
         r.insert(QStringLiteral("P_UNIT"), QVariant::fromValue(ttc.roundDecimals(2)));
-        r.insert(QStringLiteral("TOTAL"), QVariant::fromValue((ttc * qte).roundDecimals(2)));
+        r.insert(QStringLiteral("TOTAL"), QVariant::fromValue(TaxInclusiveLineAmount(net, rate)));
         r.insert(QStringLiteral("DESIG"), q.FieldByName(QStringLiteral("DESIG")).AsString().trimmed());
         rows.rows.push_back(r);
     }

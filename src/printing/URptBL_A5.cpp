@@ -1,6 +1,7 @@
 #include "printing/URptBL_A5.h"
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
+#include "documents/DocTotals.h"
 #include "platform/Format.h"
 #include "printing/A5Rows.h"
 #include "printing/DocBlocks.h"
@@ -92,7 +93,6 @@ TfrmRptBL_A5::TfrmRptBL_A5(QObject* owner) : TRptLayout(owner) {
         ++m_lineCounter;
         const Money q = qDet->money(QStringLiteral("QTE"));
         const Money p = qDet->money(QStringLiteral("P_UNIT"));
-        const Money r = qDet->money(QStringLiteral("REMISE"));
         b[QStringLiteral("dbNo")].text = QString::number(m_lineCounter);
         Element& colis = b[QStringLiteral("dbColis")];
         colis.visible = m_pack;
@@ -109,8 +109,9 @@ TfrmRptBL_A5::TfrmRptBL_A5(QObject* owner) : TRptLayout(owner) {
         const Money withVat = Money(1) + qDet->money(QStringLiteral("TVA")) / Money(100);
         b[QStringLiteral("dbPU")].text = MoneyText(Money::mulRound(p, withVat, 2));
         b[QStringLiteral("dbPU")].visible = totals;
-        const Money net = TruncDecimals(2, q * TruncDecimals(2, p * (Money(1) - r / Money(100))));
-        b[QStringLiteral("dbTotal")].text = MoneyText(TruncDecimals(2, net * withVat));
+        // the line's amount after its discount, as the invoice counts it, with its VAT
+        const Money net = PrintedLineShare(*qDet, QStringLiteral("FDET")).vatBase;
+        b[QStringLiteral("dbTotal")].text = MoneyText(TaxInclusiveLineAmount(net, qDet->money(QStringLiteral("TVA"))));
         b[QStringLiteral("dbTotal")].visible = totals;
         Element& d = b[QStringLiteral("dbDesig")];
         QString text = qDet->str(QStringLiteral("DESIG")).trimmed();

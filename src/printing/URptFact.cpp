@@ -2,6 +2,7 @@
 #include <stdexcept>
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
+#include "documents/DocTotals.h"
 #include "platform/Format.h"
 #include "ui/UMsgBox.h"
 
@@ -107,9 +108,9 @@ TfrmRptFact::TfrmRptFact(QObject* owner) : TRptLayout(owner) {
     for (double x : DetailRules) DetailBand->addLine(QStringLiteral("dRule%1").arg(int(x)), {x, 0, 1, 22});
     DetailBand->beforePrint = [this](Band& b, bool&) { DetailBandBeforePrint(b); };
     m_report.carryExpression = [this] {
-        // P_UNIT x (1 - REMISE/100) x QTE of every line, not cut
-        return qDet->money(QStringLiteral("P_UNIT")) * (Money(1) - qDet->money(QStringLiteral("REMISE")) / Money(100)) *
-            qDet->money(QStringLiteral("QTE"));
+        // the printed amount of every article line
+        if (qDet->str(QStringLiteral("CTL")).trimmed() != QLatin1String("1")) return Money();
+        return PrintedLineShare(*qDet, DetailTable).ht;
     };
 
     // summary at the foot of the last page
@@ -218,6 +219,7 @@ void TfrmRptFact::rptFactBeforePrint() {
     (*pgFooter)[QStringLiteral("lVersion")].text = QStringLiteral("Nardex ") + wc.AppVersion;
     m_lineCounter = 0;
     m_oilTax = Money();
+    m_subTotal = Money();
     m_weight = Money();
     m_vat.clear();
     m_headerLeftText.clear();
@@ -338,7 +340,8 @@ void TfrmRptFact::DetailBandBeforePrint(Band& b) {
     total.text.clear();
     if (subTotal) {
         desig.text = qDet->str(QStringLiteral("DESIG_DET")).trimmed();
-        total.text = MoneyText(DM()->SubTotalAbove(DetailTable, IdFact, int(qDet->integer(QStringLiteral("NUM")))));
+        total.text = MoneyText(m_subTotal); // the printed amounts since the previous sub-total
+        m_subTotal = Money();
         for (Element* e : {&desig, &total}) {
             e->font.setBold(true);
             e->font.setUnderline(true);
@@ -363,8 +366,10 @@ void TfrmRptFact::DetailBandBeforePrint(Band& b) {
             const Money q = qDet->money(QStringLiteral("QTE"));
             const Money p = qDet->money(QStringLiteral("P_UNIT"));
             const Money r = qDet->money(QStringLiteral("REMISE"));
-            const Money net = TruncDecimals(2, p * (Money(1) - r / Money(100)));
-            lineAmount = TruncDecimals(2, net * q);
+            // the line's part of the invoice's HT, and its VAT base
+            const LineShare share = PrintedLineShare(*qDet, DetailTable);
+            lineAmount = share.ht;
+            m_subTotal += lineAmount;
             rem.text = MoneyText(r);
             m_oilTax += qDet->money(QStringLiteral("TX_HUILE")) * q;
             const QString cond = qDet->str(QStringLiteral("COND")).trimmed();
@@ -374,7 +379,7 @@ void TfrmRptFact::DetailBandBeforePrint(Band& b) {
                 if (q >= size) colis.text = (q / size).toString() + QLatin1Char('x') + size.toString();
             }
             // 3
-            if (!(q * p).isZero()) m_vat.add(qDet->money(QStringLiteral("TVA")), net * q, lineAmount);
+            if (!(q * p).isZero()) m_vat.add(qDet->money(QStringLiteral("TVA")), share.vatBase, share.vatBase);
             // 4
             ++m_lineCounter;
             no.text = QString::number(m_lineCounter);

@@ -52,6 +52,7 @@ private:
     double m_frameHeight = 0;
     VatTable m_vat;
     Money m_oilTax;
+    Money m_subTotal; // the printed line amounts since the last sub-total line
     Money m_weight;
     QString m_headerLeftText;
 };

@@ -1,6 +1,7 @@
 #include "printing/URptFact_CS.h"
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
+#include "documents/DocTotals.h"
 #include "fb/Query.h"
 #include "platform/Format.h"
 #include "printing/DocBlocks.h"
@@ -169,7 +170,9 @@ void TRptTicketA4::detailBeforePrint(Band& b) {
     b[QStringLiteral("dbDesig")].text = src->text(QStringLiteral("DESIG")).trimmed();
     b[QStringLiteral("dbQte")].text = FormatCurrency(qte);
     b[QStringLiteral("dbPU")].text = FormatCurrency(pu).trimmed();
-    b[QStringLiteral("dbTotal")].text = FormatCurrency(TruncDecimals(2, qte * pu)).trimmed();
+    // a counter line's amount: its tax-inclusive price times its quantity, as the till counts it
+    const Money amount = LineShareOf(LineTableTotals(QStringLiteral("FDET_CS")), qte, pu, Money()).ht;
+    b[QStringLiteral("dbTotal")].text = FormatCurrency(amount).trimmed();
 }
 
 void TRptTicketA4::summaryBeforePrint(Band& b) {

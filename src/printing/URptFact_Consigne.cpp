@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
+#include "documents/DocTotals.h"
 #include "money/Figures.h"
 #include "platform/Format.h"
 #include "printing/DocBlocks.h"
@@ -618,8 +619,10 @@ void TfrmRptFact_Consigne::detailBeforePrint(Band& b, bool& print) {
         b[QStringLiteral("dbQte")].text = q;
         b[QStringLiteral("dbPU")].text = MoneyText(line->pUnit);
         b[QStringLiteral("dbRem")].text = MoneyText(line->remise);
-        const Money net = TruncDecimals(2, line->pUnit * (Money(1) - line->remise / Money(100)));
-        b[QStringLiteral("dbTotal")].text = MoneyText(TruncDecimals(2, net * line->qte));
+        // the line's amount after its discount, as the invoice counts it
+        const Money net =
+            LineShareOf(LineTableTotals(QStringLiteral("FDET")), line->qte, line->pUnit, line->remise).vatBase;
+        b[QStringLiteral("dbTotal")].text = MoneyText(net);
         return;
     }
     ++m_lineCounter;

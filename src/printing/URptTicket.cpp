@@ -1,6 +1,7 @@
 #include "printing/URptTicket.h"
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
+#include "documents/DocTotals.h"
 #include "platform/Format.h"
 
 using namespace report;
@@ -75,7 +76,10 @@ TfrmRptTicket::TfrmRptTicket(QObject* owner) : TRollTicket(Roll80WidthMm, owner)
     d.beforePrint = [this](Band& b, bool&) {
         const Money qte = moneyOf(Lines->field(QStringLiteral("QTE")));
         const Money pu = moneyOf(Lines->field(QStringLiteral("P_UNIT")));
-        const Money amount = AmountFromPrice != 0 ? qte * pu : moneyOf(Lines->field(QStringLiteral("TOTAL")));
+        // a counter line's amount: its tax-inclusive price times its quantity, as the till counts it
+        const Money amount = AmountFromPrice != 0
+            ? LineShareOf(LineTableTotals(QStringLiteral("FDET_CS")), qte, pu, Money()).ht
+            : moneyOf(Lines->field(QStringLiteral("TOTAL")));
         b[QStringLiteral("dbQte")].text = qte.toString();
         b[QStringLiteral("dbDesig")].text = DM()->ArticleName(Lines->field(QStringLiteral("ID_ART")).toLongLong());
         b[QStringLiteral("dbPU")].text = amountText(pu);

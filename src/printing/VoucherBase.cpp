@@ -1,6 +1,7 @@
 #include "printing/VoucherBase.h"
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
+#include "documents/DocTotals.h"
 #include "money/Figures.h"
 #include "platform/Format.h"
 #include "printing/A5Rows.h"
@@ -457,11 +458,13 @@ void TVoucherBase::detailBeforePrint(Band& b) {
     else
         q = MoneyText(qte);
     b[QStringLiteral("dbQte")].text = q;
-    const Money u = PricesTTC ? TruncDecimals(2, pUnit * (Money(1) + tva / Money(100)))
-                              : TruncDecimals(2, pUnit * (Money(1) - remise / Money(100)));
-    const Money amount = TruncDecimals(2, u * qte);
+    // as its document counts the line: tax-inclusive, its gross amount with its VAT
+    // (the discount comes off at the foot); else its amount after its discount
+    const LineShare share = PrintedLineShare(*qDet, s.purchase ? QStringLiteral("FDET_H") : QStringLiteral("FDET"));
+    const Money amount = PricesTTC ? TaxInclusiveLineAmount(share.ht, tva) : share.vatBase;
     m_lineSum += amount;
-    b[QStringLiteral("dbPU")].text = MoneyText(PricesTTC ? u : pUnit);
+    b[QStringLiteral("dbPU")].text =
+        MoneyText(PricesTTC ? TruncDecimals(2, pUnit * (Money(1) + tva / Money(100))) : pUnit);
     b[QStringLiteral("dbTotal")].text = MoneyText(amount);
     if (Element* rem = b.find(QStringLiteral("dbRem"))) rem->text = FormatMask(QVariant::fromValue(remise), "##0.00");
     if (Element* code = b.find(QStringLiteral("dbCode"))) {

@@ -37,9 +37,7 @@ DocKindConfig PurchaseOrderConfig() {
     c.rightsObject = QStringLiteral("mnBC");
     // No line or document discount, no stamp duty, no oil tax; the VAT base
     // takes the unit price cut to 2 decimals.
-    c.totals = TotalsStrategy{false, false, false};
-    c.totals.oilTax = false;
-    c.totals.cutPriceForVatBase = true;
+    c.totals = LineTableTotals(c.detailTable); // the rule the papers print the lines by
     c.checkNumberOrder = false;
     c.padFoundNumber = false;
     c.hasPriorNext = true;

@@ -25,8 +25,7 @@ DocKindConfig QuoteRequestConfig() {
     c.oilTax = false;
     c.pickPartyOnNew = false;
     c.rightsObject = QStringLiteral("mnDProf");
-    c.totals = TotalsStrategy{false, false, false};
-    c.totals.oilTax = false;
+    c.totals = LineTableTotals(c.detailTable); // the rule the papers print the lines by
     c.checkNumberOrder = false;
     c.padFoundNumber = false;
     c.hasPriorNext = false;

@@ -65,7 +65,7 @@ DocKindConfig PurchaseInvoiceConfig() {
     c.numberWidth = 5;
     c.supplierSide = true;
     c.rightsObject = QStringLiteral("mnHa");
-    c.totals = TotalsStrategy{true, true, true};
+    c.totals = LineTableTotals(c.detailTable); // the rule the papers print the lines by
     c.paymentRowPrefix = QStringLiteral("H");
     c.checkNumberOrder = true;
     c.gridName = QStringLiteral("grdHa");

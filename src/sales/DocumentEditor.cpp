@@ -58,8 +58,8 @@ DocKindConfig DeliveryNoteConfig() {
     c.generator = QStringLiteral("GEN_ID_FENT_L");
     c.numberWidth = 5;
     c.rightsObject = QStringLiteral("mnListBL");
-    c.totals = TotalsStrategy{false, false, false};
-    c.totals.netLineAmounts = true; // the header's totals agree with the grid's discounted line amounts
+    // net line amounts: the header's totals agree with the grid's discounted line amounts
+    c.totals = LineTableTotals(c.detailTable); // the rule the papers print the lines by
     c.gridName = QStringLiteral("grdBL");
     c.pseudoLines = StandardPseudoLines();
     DocKindWords& w = c.words;

@@ -40,7 +40,7 @@ DocKindConfig SalesInvoiceConfig() {
     c.numberWidth = 6;
     c.dailyNumber = true;
     c.rightsObject = QString(kObjSalesInvoice);
-    c.totals = TotalsStrategy{true, true, true};
+    c.totals = LineTableTotals(c.detailTable); // the rule the papers print the lines by
     c.paymentRowPrefix = QStringLiteral("F");
     c.askMonthQuestion = true;
     c.checkNumberOrder = true;

@@ -28,12 +28,9 @@ DocKindConfig CustomerOrderConfig() {
     c.generator = QStringLiteral("GEN_ID_FENT_L");
     c.numberWidth = 5;
     c.rightsObject = QStringLiteral("mnBC_C");
-    c.totals.lineDiscounts = false;
-    c.totals.documentDiscount = false;
-    c.totals.stampDuty = false;
     // The line discount comes off each line as the grid shows it; the header
     // stores the net HT and MTREMISE stays 0.
-    c.totals.netLineAmounts = true;
+    c.totals = LineTableTotals(c.detailTable); // the rule the papers print the lines by
     c.gridName = QStringLiteral("grdBC_Client");
     c.oilTax = false;
     DocKindWords& w = c.words;

@@ -31,7 +31,7 @@ DocKindConfig ProformaConfig() {
     c.generator = QStringLiteral("GEN_ID_FENT_P");
     c.numberWidth = 5;
     c.rightsObject = QStringLiteral("mnListProf");
-    c.totals = TotalsStrategy{true, true, true};
+    c.totals = LineTableTotals(c.detailTable); // the rule the papers print the lines by
     c.checkNumberOrder = true;
     c.gridName = QStringLiteral("grdProf");
     DocKindWords& w = c.words;

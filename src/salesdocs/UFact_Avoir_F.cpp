@@ -24,7 +24,7 @@ DocKindConfig CustomerCreditNoteConfig() {
     c.generator = QStringLiteral("GEN_ID_FENT_AF");
     c.numberWidth = 5;
     c.rightsObject = QStringLiteral("mnListAvoir_F");
-    c.totals = TotalsStrategy{true, true, true};
+    c.totals = LineTableTotals(c.detailTable); // the rule the papers print the lines by
     c.paymentRowPrefix = QStringLiteral("AF");
     c.checkNumberOrder = true;
     c.hasPriorNext = false;

@@ -46,7 +46,7 @@ DocKindConfig OrderProposalConfig() {
     c.generator = QStringLiteral("GEN_ID_FENT_L");
     c.numberWidth = 5;
     c.rightsObject = QStringLiteral("mnFactPC");
-    c.totals = TotalsStrategy{false, false, false};
+    c.totals = LineTableTotals(c.detailTable); // the rule the papers print the lines by
     c.gridName = QStringLiteral("grdPC");
     c.oilTax = false;
     c.quantitiesOnly = true;

@@ -180,10 +180,11 @@ TEST_F(PapersDbTest, OnlyTheDocumentTablePairsAreAccepted) {
 }
 
 TEST_F(PapersDbTest, DiscountedInvoiceNoteAddsUp) {
-    // line discount 10 % and a document discount: amounts, discount, VAT and total agree
+    // line discount 10 % and a document discount of 10 %, stored as the invoice
+    // editor stores them: the line prints the gross HT, the discounts come off below
     InvoiceHeader h;
-    h.mtht = "180";
-    h.mtremise = "18";
+    h.mtht = "200";
+    h.mtremise = "38";
     h.mttva = "30.78";
     InvoiceLine l = Art("Huile", "2", "100");
     l.remise = "10";
@@ -194,9 +195,9 @@ TEST_F(PapersDbTest, DiscountedInvoiceNoteAddsUp) {
     frm.HeaderTable = QStringLiteral("FENT");
     frm.DetailTable = QStringLiteral("FDET");
     const Page p = frm.Pages().pages[0];
-    EXPECT_EQ(TextOf(p, "dbTotal"), QStringLiteral("180.00"));
-    EXPECT_EQ(TextOf(p, "vHT"), QStringLiteral("180.00"));
-    EXPECT_EQ(TextOf(p, "vRemise"), QStringLiteral("-18.00"));
+    EXPECT_EQ(TextOf(p, "dbTotal"), QStringLiteral("200.00"));
+    EXPECT_EQ(TextOf(p, "vHT"), QStringLiteral("200.00"));
+    EXPECT_EQ(TextOf(p, "vRemise"), QStringLiteral("-38.00"));
     EXPECT_EQ(TextOf(p, "vTVA"), QStringLiteral("30.78"));
     EXPECT_EQ(TextOf(p, "vAPayer"), QStringLiteral("192.78"));
 }
