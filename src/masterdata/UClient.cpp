@@ -29,6 +29,7 @@
 #include "fb/EventListener.h"
 #include "fb/Query.h"
 #include "masterdata/PartyRules.h"
+#include "money/DocTotalSql.h"
 #include "money/Figures.h"
 #include "platform/Busy.h"
 #include "platform/Format.h"
@@ -592,8 +593,9 @@ void TfrmClient::LoadInvoices() {
     grdFact->setRowCount(0);
     // The order clause is one of the grid's own fields (or the opening order).
     fb::Query q(DM()->NARDEX,
-                QStringLiteral("SELECT ID_FACT, NOFACT, DFACT, MP, AVOIR, (MTHT+MTTVA+MTTMB-MTREMISE) AS TOTAL "
-                               "FROM FENT WHERE ID_CLIENT=:ID_CLIENT ORDER BY ") +
+                QStringLiteral("SELECT ID_FACT, NOFACT, DFACT, MP, AVOIR, %1 AS TOTAL "
+                               "FROM FENT WHERE ID_CLIENT=:ID_CLIENT ORDER BY ")
+                        .arg(DocTotalSqlOf(QStringLiteral("FENT"))) +
                     m_factOrder);
     q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(IdClient);
     for (q.Open(); !q.Eof(); q.Next()) {
@@ -623,8 +625,8 @@ void TfrmClient::LoadTickets() {
     grdTickets->setRowCount(0);
     fb::Query q(DM()->NARDEX,
                 QStringLiteral("SELECT ID_FACT, DFACT, MT_REM, (MT_CHQ + MT_ESP) AS TOT_BRUT, "
-                               "(MT_CHQ + MT_ESP - MT_REM) AS TOTAL FROM FENT_CS WHERE ID_CLIENT=:ID_CLIENT "
-                               "ORDER BY ") +
+                               "%1 AS TOTAL FROM FENT_CS WHERE ID_CLIENT=:ID_CLIENT ORDER BY ")
+                        .arg(TicketTotalSql()) +
                     m_ticketOrder);
     q.ParamByName(QStringLiteral("ID_CLIENT")).AsString(QString::number(IdClient));
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
@@ -673,13 +675,15 @@ void TfrmClient::ShowHistoryTotals() {
     fb::Connection& c = DM()->NARDEX;
     lTotFact->setText(QStringLiteral("Total : 0.00"));
     {
-        fb::Query q(
-            c, QStringLiteral("SELECT SUM(MTHT+MTTVA+MTTMB-MTREMISE) AS TOTAL FROM FENT WHERE ID_CLIENT=:ID_CLIENT"));
+        fb::Query q(c,
+                    QStringLiteral("SELECT SUM(%1) AS TOTAL FROM FENT WHERE ID_CLIENT=:ID_CLIENT")
+                        .arg(DocTotalSqlOf(QStringLiteral("FENT"))));
         q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(IdClient);
         q.Open();
         lTotFact->setText(QStringLiteral("Total : ") + FormatCurrency(q.FieldByIndex(0).AsDecimal()));
     }
-    fb::Query q(c, QStringLiteral("SELECT SUM(MT_CHQ+MT_ESP-MT_REM) AS TOTAL FROM FENT_CS WHERE ID_CLIENT=:ID_CLIENT"));
+    fb::Query q(
+        c, QStringLiteral("SELECT SUM(%1) AS TOTAL FROM FENT_CS WHERE ID_CLIENT=:ID_CLIENT").arg(TicketTotalSql()));
     q.ParamByName(QStringLiteral("ID_CLIENT")).AsString(QString::number(IdClient));
     q.Open();
     lTotTickets->setText(QStringLiteral("Total : ") + FormatCurrency(q.FieldByIndex(0).AsDecimal()).trimmed() +
