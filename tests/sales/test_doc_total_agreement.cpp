@@ -73,7 +73,7 @@ TEST_F(DocTotalAgreement, TheListTheRecordAndTheBalanceCountTheSameTotals) {
         TfrmClient record;
         record.IdClient = 1;
         record.show();
-        record.btnFactures->click();
+        record.SetHistoryShown(true);
         ASSERT_EQ(record.grdFact->rowCount(), 3);
         for (int r = 0; r < record.grdFact->rowCount(); ++r) {
             const QString no = record.grdFact->item(r, 0)->text();
