@@ -82,6 +82,7 @@ void PutPaymentHeaderValues(QVariantMap& v, const PaymentFields& payment, const 
     v[QStringLiteral("CHQ")] = payment.edChq->text();
     v[QStringLiteral("MT_VERSE")] = QVariant::fromValue(payment.paidOnAccount());
 }
+
 void PutHeaderAmounts(QVariantMap& v, const DocTotalsValue& totals, bool creating) {
     v[QStringLiteral("MTREMISE")] = QVariant::fromValue(totals.discount);
     v[QStringLiteral("MTTMB")] = QVariant::fromValue(totals.stampDuty);

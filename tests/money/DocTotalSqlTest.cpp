@@ -45,7 +45,7 @@ TEST_F(DocTotalSqlTest, EachHeaderTableCountsThePartsItCarries) {
         {"FENT_P", "ID_CLIENT", ", MP, MT_TH, MTTMB, MTREMISE", ", 0, 7, 2, 5", "123.00"},
         {"FENT_L", "ID_CLIENT", ", MT_TH", ", 7", "126.00"}, // no discount nor stamp duty
         {"FENT_C_CLT", "ID_CLIENT", ", MTREMISE", ", 5", "119.00"}, // an order's discount is never filled
-        {"FENT_C", "ID_FOUR", ", MT_TH, MTTMB, MTREMISE", ", 7, 2, 5", "119.00"}, // HT and VAT only
+        {"FENT_C", "ID_FOUR", ", ID_CHAUF, MT_TH, MTTMB, MTREMISE", ", -1, 7, 2, 5", "119.00"}, // HT and VAT only
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.table);
