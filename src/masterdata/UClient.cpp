@@ -29,12 +29,14 @@
 #include "fb/EventListener.h"
 #include "fb/Query.h"
 #include "masterdata/PartyRules.h"
+#include "money/DocTotalSql.h"
 #include "money/Figures.h"
 #include "platform/Busy.h"
 #include "platform/Format.h"
 #include "printing/URptEtiqNomClt.h"
 #include "printing/RunLayout.h"
 #include "ui/Modal.h"
+#include "ui/PartyBlock.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
 #include "ui/URecordFrame.h"
@@ -151,29 +153,30 @@ TfrmClient::TfrmClient(QWidget* parent) : QDialog(parent) {
     lay->addLayout(nav);
 
     auto* grid = new QGridLayout;
-    edNom = Edit(this, "edNom", 300);
+    Party = new PartyBlock(this, grid);
+    edNom = Party->addName(300);
     edCode = Edit(this, "edCode", 20);
-    edActivite = Edit(this, "edActivite", 60);
+    edActivite = Party->addActivity(60);
     cmbFam = Combo(this, "cmbFam", true);
     cmbCom = Combo(this, "cmbCom", true);
     cmbCat = Combo(this, "cmbCat", false);
     cmbCat->addItems({QString(), QStringLiteral("Prix de vente 1"), QStringLiteral("Prix de vente 2"),
                       QStringLiteral("Prix de vente 3"), QStringLiteral("Prix de vente 4"),
                       QStringLiteral("Prix d'achat de la fiche article"), QStringLiteral("Dernier prix d'achat")});
-    edAdr = Edit(this, "edAdr", 59);
-    cmbWil = Combo(this, "cmbWil", false);
-    edTel = Edit(this, "edTel", 30);
-    edFax = Edit(this, "edFax", 30);
-    edRC = Edit(this, "edRC", 20);
-    edMF = Edit(this, "edMF", 20);
-    edAI = Edit(this, "edAI", 20);
+    edAdr = Party->addAddress();
+    cmbWil = Party->addWilaya();
+    Party->addPhoneAndFax();
+    edTel = Party->edTel;
+    edFax = Party->edFax;
+    Party->addFiscalIds();
+    edRC = Party->edRC;
+    edMF = Party->edMF;
+    edAI = Party->edAI;
     edNIS = Edit(this, "edNIS", 20);
     edCreditMax = Edit(this, "edCreditMax", 20);
-    edOldSolde = Edit(this, "edOldSolde", 20);
-    edCurSolde = Edit(this, "edCurSolde", 0);
-    edCurSolde->setReadOnly(true);
-    edCurSolde->setToolTip(QStringLiteral("Double-cliquer pour afficher le solde du client"));
-    edCurSolde->installEventFilter(this);
+    Party->addBalances(QStringLiteral("Double-cliquer pour afficher le solde du client"));
+    edOldSolde = Party->edOldSolde;
+    edCurSolde = Party->edCurSolde;
     lPoints = new QLabel(QStringLiteral("0.00"), this);
     lPoints->setObjectName(QStringLiteral("lPoints"));
     lIdClient = new QLabel(this);
@@ -181,33 +184,27 @@ TfrmClient::TfrmClient(QWidget* parent) : QDialog(parent) {
     lIdClient->setStyleSheet(QStringLiteral("color: grey"));
     btnFam = FormButton(this, "btnFam", QStringLiteral("..."));
     btnCom = FormButton(this, "btnCom", QStringLiteral("..."));
-    btnWil = FormButton(this, "btnWil", QStringLiteral("..."));
+    btnWil = Party->addWilayaButton();
 
-    int r = 0;
-    auto row = [&](const QString& caption, QWidget* w, QWidget* extra = nullptr) {
-        grid->addWidget(new QLabel(caption, this), r, 0);
-        grid->addWidget(w, r, 1);
-        if (extra) grid->addWidget(extra, r, 2);
-        ++r;
-    };
-    row(QStringLiteral("Code : "), edCode, lIdClient);
-    row(QStringLiteral("Nom/R.Soc.: "), edNom);
-    row(QStringLiteral("Activite : "), edActivite);
-    row(QStringLiteral("Famille : "), cmbFam, btnFam);
-    row(QStringLiteral("Commercial : "), cmbCom, btnCom);
-    row(QStringLiteral("Catégorie prix : "), cmbCat);
-    row(QStringLiteral("Adresse : "), edAdr);
-    row(QStringLiteral("Wilaya : "), cmbWil, btnWil);
-    row(QStringLiteral("Tél : "), edTel);
-    row(QStringLiteral("Fax : "), edFax);
-    row(QStringLiteral("R.C : "), edRC);
-    row(QStringLiteral("M.F : "), edMF);
-    row(QStringLiteral("A.I : "), edAI);
-    row(QStringLiteral("NIS : "), edNIS);
-    row(QStringLiteral("Crédit Max. : "), edCreditMax);
-    row(QStringLiteral("Antérieur : "), edOldSolde);
-    row(QStringLiteral("Actuel : "), edCurSolde);
-    row(QStringLiteral("Nb Points : "), lPoints);
+    PartyBlock& p = *Party;
+    p.row(QStringLiteral("Code : "), edCode, lIdClient);
+    p.row(QStringLiteral("Nom/R.Soc.: "), edNom);
+    p.row(QStringLiteral("Activite : "), edActivite);
+    p.row(QStringLiteral("Famille : "), cmbFam, btnFam);
+    p.row(QStringLiteral("Commercial : "), cmbCom, btnCom);
+    p.row(QStringLiteral("Catégorie prix : "), cmbCat);
+    p.row(QStringLiteral("Adresse : "), edAdr);
+    p.row(QStringLiteral("Wilaya : "), cmbWil, btnWil);
+    p.row(QStringLiteral("Tél : "), edTel);
+    p.row(QStringLiteral("Fax : "), edFax);
+    p.row(QStringLiteral("R.C : "), edRC);
+    p.row(QStringLiteral("M.F : "), edMF);
+    p.row(QStringLiteral("A.I : "), edAI);
+    p.row(QStringLiteral("NIS : "), edNIS);
+    p.row(QStringLiteral("Crédit Max. : "), edCreditMax);
+    p.row(QStringLiteral("Antérieur : "), edOldSolde);
+    p.row(QStringLiteral("Actuel : "), edCurSolde);
+    p.row(QStringLiteral("Nb Points : "), lPoints);
     lay->addLayout(grid);
 
     // The history over the lower part of the window.
@@ -301,6 +298,7 @@ TfrmClient::TfrmClient(QWidget* parent) : QDialog(parent) {
     connect(btnNext, &QPushButton::clicked, this, [this] { RunAction([this] { Next(); }); });
     connect(btnFactures, &QPushButton::toggled, this,
             [this](bool on) { RunAction([this, on] { SetHistoryShown(on); }); });
+    connect(Party, &PartyBlock::balanceAsked, this, [this] { RunAction([this] { ShowBalance(); }); });
     connect(btnFam, &QPushButton::clicked, this, [this] { openReferenceList(QStringLiteral("mnFam_Fcl")); });
     connect(btnCom, &QPushButton::clicked, this, [this] { openReferenceList(QStringLiteral("mnComm")); });
     connect(btnWil, &QPushButton::clicked, this, [this] { openReferenceList(QStringLiteral("mnWilaya")); });
@@ -331,9 +329,9 @@ TfrmClient::TfrmClient(QWidget* parent) : QDialog(parent) {
     };
     Record->onStateChanged = [this](RecordState s) {
         const bool entry = s != RecordState::Browse;
-        for (QWidget* w : std::initializer_list<QWidget*>{edNom, edCode, edActivite, cmbFam, cmbCom, cmbCat, edAdr,
-                                                          cmbWil, edTel, edFax, edRC, edMF, edAI, edNIS, edCreditMax,
-                                                          edOldSolde, btnFam, btnCom, btnWil})
+        Party->setEntry(entry);
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{edCode, cmbFam, cmbCom, cmbCat, edNIS, edCreditMax, btnFam, btnCom})
             w->setEnabled(entry);
         if (!entry) edNom->setReadOnly(false);
         btnPrior->setEnabled(!entry);
@@ -421,18 +419,12 @@ void TfrmClient::setupSaving() {
         auto s = [&q](const char* p, const QString& v) { q.ParamByName(QString::fromLatin1(p)).AsString(v); };
         auto i = [&q](const char* p, qint64 v) { q.ParamByName(QString::fromLatin1(p)).AsInteger(v); };
         i("ID_CLIENT", id);
-        s("NOM", edNom->text());
-        s("ADR", edAdr->text().trimmed());
-        i("ID_WIL", KeyOf(cmbWil));
-        s("TEL", edTel->text());
-        s("FAX", edFax->text());
+        Party->bind(q);
         i("ID_COM", KeyOf(cmbCom));
         i("ID_FAM", KeyOf(cmbFam));
         i("ID_CAT", cmbCat->currentIndex());
         q.ParamByName(QStringLiteral("CREDIT_MAX")).AsDecimal(AmountOf(edCreditMax));
-        q.ParamByName(QStringLiteral("OLDSOLDE")).AsDecimal(AmountOf(edOldSolde));
         s("CODE_B", edCode->text().trimmed());
-        s("RC", edRC->text());
         s("MF", edMF->text().trimmed());
         s("AI", edAI->text().trimmed());
         s("NIS", edNIS->text());
@@ -470,7 +462,7 @@ void TfrmClient::showEvent(QShowEvent* e) {
 void TfrmClient::reloadLookups() {
     FillLookup(cmbFam, QStringLiteral("SELECT ID_FAM, LIBELLE FROM FFAM_FCL ORDER BY LIBELLE"));
     FillLookup(cmbCom, QStringLiteral("SELECT ID_COM, NOM FROM FCOM ORDER BY NOM"));
-    FillLookup(cmbWil, QStringLiteral("SELECT ID_WIL, LIBELLE FROM FWIL ORDER BY LIBELLE"));
+    Party->reloadWilayas(DM()->NARDEX);
 }
 
 void TfrmClient::openReferenceList(const QString& menuItem) {
@@ -493,11 +485,10 @@ void TfrmClient::Next() { moveTo(RecordMove::Next); }
 void TfrmClient::Last() { moveTo(RecordMove::Last); }
 
 void TfrmClient::clearFields() {
-    for (QLineEdit* e : {edNom, edCode, edActivite, edAdr, edTel, edFax, edRC, edMF, edAI, edNIS}) e->clear();
-    for (QComboBox* c : {cmbFam, cmbCom, cmbCat, cmbWil}) c->setCurrentIndex(-1);
+    Party->clear();
+    for (QLineEdit* e : {edCode, edNIS}) e->clear();
+    for (QComboBox* c : {cmbFam, cmbCom, cmbCat}) c->setCurrentIndex(-1);
     edCreditMax->setText(FormatCurrency(Money()));
-    edOldSolde->setText(FormatCurrency(Money()));
-    edCurSolde->setText(FormatCurrency(Money()));
     lPoints->setText(QStringLiteral("0.00"));
     lIdClient->clear();
 }
@@ -517,24 +508,14 @@ void TfrmClient::ShowClient() {
                 return fld.IsNull() ? qint64(-1) : fld.AsInteger();
             };
             lIdClient->setText(QString::number(IdClient));
-            edNom->setText(str("NOM"));
+            Party->load(q);
             edCode->setText(str("CODE_B"));
-            edActivite->setText(str("ACTIVITE"));
             SelectKey(cmbFam, num("ID_FAM"));
             SelectKey(cmbCom, num("ID_COM"));
             const qint64 cat = num("ID_CAT");
             cmbCat->setCurrentIndex(cat >= 0 && cat < cmbCat->count() ? int(cat) : -1);
-            edAdr->setText(str("ADR"));
-            SelectKey(cmbWil, num("ID_WIL"));
-            edTel->setText(str("TEL"));
-            edFax->setText(str("FAX"));
-            edRC->setText(str("RC"));
-            edMF->setText(str("MF"));
-            edAI->setText(str("AI"));
             edNIS->setText(str("NIS"));
             edCreditMax->setText(FormatCurrency(q.FieldByName(QStringLiteral("CREDIT_MAX")).AsDecimal()));
-            edOldSolde->setText(FormatCurrency(q.FieldByName(QStringLiteral("OLDSOLDE")).AsDecimal()));
-            edCurSolde->setText(FormatCurrency(q.FieldByName(QStringLiteral("CURSOLDE")).AsDecimal()));
             // Showing never writes: an empty figure shows its estimate only.
             auto& pts = q.FieldByName(QStringLiteral("NB_POINT"));
             lPoints->setText(Points(pts.IsNull() ? InitialPoints(IdClient) : pts.AsDecimal()));
@@ -556,15 +537,7 @@ Money TfrmClient::InitialPoints(qint64 idClient) {
 
 void TfrmClient::ShowBalance() {
     if (IdClient == -1) return;
-    edCurSolde->setText(FormatCurrency(PartyBalanceToday(PartySide::Customer, IdClient)));
-}
-
-bool TfrmClient::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == edCurSolde && event->type() == QEvent::MouseButtonDblClick) {
-        RunAction([this] { ShowBalance(); });
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
+    Party->showBalance(PartyBalanceToday(PartySide::Customer, IdClient));
 }
 
 void TfrmClient::SetHistoryShown(bool shown) {
@@ -593,8 +566,9 @@ void TfrmClient::LoadInvoices() {
     grdFact->setRowCount(0);
     // The order clause is one of the grid's own fields (or the opening order).
     fb::Query q(DM()->NARDEX,
-                QStringLiteral("SELECT ID_FACT, NOFACT, DFACT, MP, AVOIR, (MTHT+MTTVA+MTTMB-MTREMISE) AS TOTAL "
-                               "FROM FENT WHERE ID_CLIENT=:ID_CLIENT ORDER BY ") +
+                QStringLiteral("SELECT ID_FACT, NOFACT, DFACT, MP, AVOIR, %1 AS TOTAL "
+                               "FROM FENT WHERE ID_CLIENT=:ID_CLIENT ORDER BY ")
+                        .arg(DocTotalSqlOf(QStringLiteral("FENT"))) +
                     m_factOrder);
     q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(IdClient);
     for (q.Open(); !q.Eof(); q.Next()) {
@@ -624,8 +598,8 @@ void TfrmClient::LoadTickets() {
     grdTickets->setRowCount(0);
     fb::Query q(DM()->NARDEX,
                 QStringLiteral("SELECT ID_FACT, DFACT, MT_REM, (MT_CHQ + MT_ESP) AS TOT_BRUT, "
-                               "(MT_CHQ + MT_ESP - MT_REM) AS TOTAL FROM FENT_CS WHERE ID_CLIENT=:ID_CLIENT "
-                               "ORDER BY ") +
+                               "%1 AS TOTAL FROM FENT_CS WHERE ID_CLIENT=:ID_CLIENT ORDER BY ")
+                        .arg(TicketTotalSql()) +
                     m_ticketOrder);
     q.ParamByName(QStringLiteral("ID_CLIENT")).AsString(QString::number(IdClient));
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
@@ -674,13 +648,15 @@ void TfrmClient::ShowHistoryTotals() {
     fb::Connection& c = DM()->NARDEX;
     lTotFact->setText(QStringLiteral("Total : 0.00"));
     {
-        fb::Query q(
-            c, QStringLiteral("SELECT SUM(MTHT+MTTVA+MTTMB-MTREMISE) AS TOTAL FROM FENT WHERE ID_CLIENT=:ID_CLIENT"));
+        fb::Query q(c,
+                    QStringLiteral("SELECT SUM(%1) AS TOTAL FROM FENT WHERE ID_CLIENT=:ID_CLIENT")
+                        .arg(DocTotalSqlOf(QStringLiteral("FENT"))));
         q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(IdClient);
         q.Open();
         lTotFact->setText(QStringLiteral("Total : ") + FormatCurrency(q.FieldByIndex(0).AsDecimal()));
     }
-    fb::Query q(c, QStringLiteral("SELECT SUM(MT_CHQ+MT_ESP-MT_REM) AS TOTAL FROM FENT_CS WHERE ID_CLIENT=:ID_CLIENT"));
+    fb::Query q(
+        c, QStringLiteral("SELECT SUM(%1) AS TOTAL FROM FENT_CS WHERE ID_CLIENT=:ID_CLIENT").arg(TicketTotalSql()));
     q.ParamByName(QStringLiteral("ID_CLIENT")).AsString(QString::number(IdClient));
     q.Open();
     lTotTickets->setText(QStringLiteral("Total : ") + FormatCurrency(q.FieldByIndex(0).AsDecimal()).trimmed() +

@@ -11,6 +11,7 @@
 #include "platform/Money.h"
 
 class QAction;
+class PartyBlock;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -32,6 +33,8 @@ public:
 
     int IdClient = -1;
     QString ClientName; // the name field's text, set on closing
+
+    PartyBlock* Party = nullptr; // the fields shared with the other side's record
 
     QLineEdit* edNom = nullptr; // "Nom/R.Soc.: " (upper-cased and trimmed on saving)
     QLineEdit* edCode = nullptr; // CODE_B
@@ -107,7 +110,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setupSaving();

@@ -19,6 +19,7 @@
 #include "masterdata/PartyRules.h"
 #include "platform/Busy.h"
 #include "platform/Format.h"
+#include "ui/PartyBlock.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
 #include "ui/URecordFrame.h"
@@ -30,10 +31,6 @@ QLineEdit* Edit(QWidget* parent, const char* name, int maxLength) {
     e->setObjectName(QString::fromLatin1(name));
     if (maxLength > 0) e->setMaxLength(maxLength);
     return e;
-}
-
-Money AmountOf(const QLineEdit* e) {
-    return Money::parse(e->text().trimmed().replace(QLatin1Char(' '), QString())).value_or(Money());
 }
 
 } // namespace
@@ -52,53 +49,47 @@ TfrmFour::TfrmFour(QWidget* parent) : QDialog(parent) {
     nav->addStretch();
     lay->addLayout(nav);
 
+    auto* grid = new QGridLayout;
+    Party = new PartyBlock(this, grid);
     edCode = Edit(this, "edCode", 0);
     edCode->setReadOnly(true);
     edCodeClt = Edit(this, "edCodeClt", 10);
-    edNom = Edit(this, "edNom", 59);
+    edNom = Party->addName(59);
     edContact = Edit(this, "edContact", 29);
-    edActivite = Edit(this, "edActivite", 59);
-    edAdr = Edit(this, "edAdr", 59);
-    cmbWil = new QComboBox(this);
-    cmbWil->setObjectName(QStringLiteral("cmbWil"));
-    edTel = Edit(this, "edTel", 30);
-    edFax = Edit(this, "edFax", 30);
+    edActivite = Party->addActivity(59);
+    edAdr = Party->addAddress();
+    cmbWil = Party->addWilaya();
+    Party->addPhoneAndFax();
+    edTel = Party->edTel;
+    edFax = Party->edFax;
     edEmail = Edit(this, "edEmail", 40);
     edSite = Edit(this, "edSite", 30);
-    edRC = Edit(this, "edRC", 20);
-    edMF = Edit(this, "edMF", 20);
-    edAI = Edit(this, "edAI", 20);
-    edOldSolde = Edit(this, "edOldSolde", 20);
-    edCurSolde = Edit(this, "edCurSolde", 0);
-    edCurSolde->setReadOnly(true);
-    edCurSolde->setToolTip(QStringLiteral("Double-cliquer pour afficher le solde du fournisseur"));
-    edCurSolde->installEventFilter(this);
-    btnWil = FormButton(this, "btnWil", QStringLiteral("..."));
+    Party->addFiscalIds();
+    edRC = Party->edRC;
+    edMF = Party->edMF;
+    edAI = Party->edAI;
+    Party->addBalances(QStringLiteral("Double-cliquer pour afficher le solde du fournisseur"));
+    edOldSolde = Party->edOldSolde;
+    edCurSolde = Party->edCurSolde;
+    btnWil = Party->addWilayaButton();
 
-    auto* grid = new QGridLayout;
-    int r = 0;
-    auto row = [&](const QString& caption, QWidget* w, QWidget* extra = nullptr) {
-        grid->addWidget(new QLabel(caption, this), r, 0);
-        grid->addWidget(w, r, 1);
-        if (extra) grid->addWidget(extra, r, 2);
-        ++r;
-    };
-    row(QStringLiteral("Code : "), edCode);
-    row(QStringLiteral("Code Client: "), edCodeClt);
-    row(QStringLiteral("Nom/R.Soc.: "), edNom);
-    row(QStringLiteral("Contact : "), edContact);
-    row(QStringLiteral("Activité : "), edActivite);
-    row(QStringLiteral("Adresse : "), edAdr);
-    row(QStringLiteral("Wilaya : "), cmbWil, btnWil);
-    row(QStringLiteral("Tél : "), edTel);
-    row(QStringLiteral("Fax : "), edFax);
-    row(QStringLiteral("Email : "), edEmail);
-    row(QStringLiteral("Site Web : "), edSite);
-    row(QStringLiteral("R.C : "), edRC);
-    row(QStringLiteral("M.F : "), edMF);
-    row(QStringLiteral("A.I : "), edAI);
-    row(QStringLiteral("Antérieur : "), edOldSolde);
-    row(QStringLiteral("Actuel : "), edCurSolde);
+    PartyBlock& p = *Party;
+    p.row(QStringLiteral("Code : "), edCode);
+    p.row(QStringLiteral("Code Client: "), edCodeClt);
+    p.row(QStringLiteral("Nom/R.Soc.: "), edNom);
+    p.row(QStringLiteral("Contact : "), edContact);
+    p.row(QStringLiteral("Activité : "), edActivite);
+    p.row(QStringLiteral("Adresse : "), edAdr);
+    p.row(QStringLiteral("Wilaya : "), cmbWil, btnWil);
+    p.row(QStringLiteral("Tél : "), edTel);
+    p.row(QStringLiteral("Fax : "), edFax);
+    p.row(QStringLiteral("Email : "), edEmail);
+    p.row(QStringLiteral("Site Web : "), edSite);
+    p.row(QStringLiteral("R.C : "), edRC);
+    p.row(QStringLiteral("M.F : "), edMF);
+    p.row(QStringLiteral("A.I : "), edAI);
+    p.row(QStringLiteral("Antérieur : "), edOldSolde);
+    p.row(QStringLiteral("Actuel : "), edCurSolde);
     lay->addLayout(grid);
 
     Record = new TRecordFrame(this);
@@ -116,9 +107,10 @@ TfrmFour::TfrmFour(QWidget* parent) : QDialog(parent) {
     connect(btnWil, &QPushButton::clicked, this, [this] {
         RunAction([this] {
             if (MenuHandler h = RegisteredMenuHandler(QStringLiteral("mnWilaya"))) h(this);
-            reloadWilayas();
+            Party->reloadWilayas(DM()->NARDEX);
         });
     });
+    connect(Party, &PartyBlock::balanceAsked, this, [this] { RunAction([this] { ShowBalance(); }); });
     Record->installBrowseKeys([this](RecordMove to) { moveTo(to); });
 
     Record->canWrite = [this] { return m_canWrite; };
@@ -140,9 +132,8 @@ TfrmFour::TfrmFour(QWidget* parent) : QDialog(parent) {
     };
     Record->onStateChanged = [this](RecordState s) {
         const bool entry = s != RecordState::Browse;
-        for (QWidget* w : std::initializer_list<QWidget*>{edCodeClt, edNom, edContact, edActivite, edAdr, cmbWil, edTel,
-                                                          edFax, edEmail, edSite, edRC, edMF, edAI, edOldSolde, btnWil})
-            w->setEnabled(entry);
+        Party->setEntry(entry);
+        for (QWidget* w : {edCodeClt, edContact, edEmail, edSite}) w->setEnabled(entry);
         btnPrior->setEnabled(!entry);
         btnNext->setEnabled(!entry);
     };
@@ -188,20 +179,12 @@ void TfrmFour::setupSaving() {
                                          "DATEM=:DATEM WHERE ID_FOUR=:ID_FOUR"));
         auto s = [&q](const char* p, const QString& v) { q.ParamByName(QString::fromLatin1(p)).AsString(v); };
         q.ParamByName(QStringLiteral("ID_FOUR")).AsInteger(id);
-        s("NOM", edNom->text());
-        s("ADR", edAdr->text().trimmed());
-        const QVariant wil = cmbWil->currentData();
-        q.ParamByName(QStringLiteral("ID_WIL"))
-            .AsInteger(cmbWil->currentIndex() < 0 || !wil.isValid() ? -1 : wil.toInt());
-        s("TEL", edTel->text());
-        s("FAX", edFax->text());
+        Party->bind(q);
         s("CONTACT", edContact->text());
         s("ACTIVITE", edActivite->text());
         s("EMAIL", edEmail->text());
         s("SITE", edSite->text());
-        q.ParamByName(QStringLiteral("OLDSOLDE")).AsDecimal(AmountOf(edOldSolde));
         s("CODE_CLT", edCodeClt->text());
-        s("RC", edRC->text());
         s("MF", edMF->text());
         s("AI", edAI->text());
         s("ID_USER", WC().DbUser);
@@ -222,18 +205,9 @@ void TfrmFour::showEvent(QShowEvent* e) {
     RunAction([this] {
         StatusBar1->showMessage(WC().DbUser + QStringLiteral("  ") + QString::number(WC().ExerciseYear));
         m_canWrite = DM()->CanWrite(SideInfo(PartySide::Supplier).rightObject, WC().CurrentUserId);
-        reloadWilayas();
+        Party->reloadWilayas(DM()->NARDEX);
         moveTo(RecordMove::Stay);
     });
-}
-
-void TfrmFour::reloadWilayas() {
-    const QVariant keep = cmbWil->currentData();
-    cmbWil->clear();
-    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT ID_WIL, LIBELLE FROM FWIL ORDER BY LIBELLE"));
-    for (q.Open(); !q.Eof(); q.Next())
-        cmbWil->addItem(q.FieldByIndex(1).AsString().trimmed(), int(q.FieldByIndex(0).AsInteger()));
-    cmbWil->setCurrentIndex(keep.isValid() ? cmbWil->findData(keep) : -1);
 }
 
 void TfrmFour::moveTo(RecordMove to) {
@@ -246,12 +220,8 @@ void TfrmFour::Prior() { moveTo(RecordMove::Prior); }
 void TfrmFour::Next() { moveTo(RecordMove::Next); }
 
 void TfrmFour::clearFields() {
-    for (QLineEdit* e :
-         {edCode, edCodeClt, edNom, edContact, edActivite, edAdr, edTel, edFax, edEmail, edSite, edRC, edMF, edAI})
-        e->clear();
-    cmbWil->setCurrentIndex(-1);
-    edOldSolde->setText(FormatCurrency(Money()));
-    edCurSolde->setText(FormatCurrency(Money()));
+    Party->clear();
+    for (QLineEdit* e : {edCode, edCodeClt, edContact, edEmail, edSite}) e->clear();
 }
 
 void TfrmFour::ShowSupplier() {
@@ -266,21 +236,10 @@ void TfrmFour::ShowSupplier() {
             auto str = [&q](const char* f) { return q.FieldByName(QString::fromLatin1(f)).AsString().trimmed(); };
             edCode->setText(QString::number(IdFour));
             edCodeClt->setText(str("CODE_CLT"));
-            edNom->setText(str("NOM"));
+            Party->load(q);
             edContact->setText(str("CONTACT"));
-            edActivite->setText(str("ACTIVITE"));
-            edAdr->setText(str("ADR"));
-            auto& wil = q.FieldByName(QStringLiteral("ID_WIL"));
-            cmbWil->setCurrentIndex(wil.IsNull() ? -1 : cmbWil->findData(int(wil.AsInteger())));
-            edTel->setText(str("TEL"));
-            edFax->setText(str("FAX"));
             edEmail->setText(str("EMAIL"));
             edSite->setText(str("SITE"));
-            edRC->setText(str("RC"));
-            edMF->setText(str("MF"));
-            edAI->setText(str("AI"));
-            edOldSolde->setText(FormatCurrency(q.FieldByName(QStringLiteral("OLDSOLDE")).AsDecimal()));
-            edCurSolde->setText(FormatCurrency(q.FieldByName(QStringLiteral("CURSOLDE")).AsDecimal()));
         }
     }
     Record->setState(RecordState::Browse);
@@ -288,15 +247,7 @@ void TfrmFour::ShowSupplier() {
 
 void TfrmFour::ShowBalance() {
     if (IdFour == -1) return;
-    edCurSolde->setText(FormatCurrency(PartyBalanceToday(PartySide::Supplier, IdFour)));
-}
-
-bool TfrmFour::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == edCurSolde && event->type() == QEvent::MouseButtonDblClick) {
-        RunAction([this] { ShowBalance(); });
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
+    Party->showBalance(PartyBalanceToday(PartySide::Supplier, IdFour));
 }
 
 void TfrmFour::btnNewClick() { Record->newRecord(); }

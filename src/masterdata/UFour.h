@@ -5,6 +5,7 @@
 #include <QDialog>
 #include "ui/URecordFrame.h"
 
+class PartyBlock;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -17,6 +18,8 @@ public:
     ~TfrmFour() override;
 
     int IdFour = -1;
+
+    PartyBlock* Party = nullptr; // the fields shared with the other side's record
 
     QLineEdit* edCode = nullptr; // the id, read-only
     QLineEdit* edCodeClt = nullptr; // CODE_CLT: our code at the supplier's
@@ -54,14 +57,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setupSaving();
     void clearFields();
     void ShowSupplier();
     void moveTo(RecordMove to);
-    void reloadWilayas();
     bool m_canWrite = false;
     bool m_shown = false;
     qint64 m_savedId = -1;

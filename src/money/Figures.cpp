@@ -1,6 +1,7 @@
 #include "money/Figures.h"
 
 #include "fb/Error.h"
+#include "money/DocTotalSql.h"
 #include "fb/Query.h"
 #include "platform/Busy.h"
 
@@ -21,11 +22,6 @@ QString before(const QString& dateCol, const QString& timeCol, bool allDay, bool
     return QStringLiteral("%1 <= :D AND (%1 < :D OR COALESCE(%2, CAST('00:00:00' AS TIME)) < :T)").arg(d, timeCol);
 }
 
-// Total of a document as the balances and turnover count it; a missing total
-// counts 0 so that the document is never dropped from the sum.
-const QString kDocTotal = QStringLiteral(
-    "COALESCE(MTHT, 0) + COALESCE(MTTVA, 0) + COALESCE(MT_TH, 0) + COALESCE(MTTMB, 0) - COALESCE(MTREMISE, 0)");
-const QString kTicketTotal = QStringLiteral("COALESCE(MT_CHQ, 0) + COALESCE(MT_ESP, 0) - COALESCE(MT_REM, 0)");
 
 // The party's id; till tickets keep their customer as text (ID_TEXT).
 void bindParty(fb::Query& q, qint64 id) {
@@ -91,11 +87,11 @@ QString PartyBalanceSql(PartySide side, bool allDay) {
     QString sql = QStringLiteral(
                       "SELECT (SELECT OLDSOLDE FROM %1 WHERE %2 = :ID) AS OPENING, "
                       "(SELECT SUM(%3) FROM %4 WHERE %2 = :ID AND %5) AS DOCS, ")
-                      .arg(t.partyTable, t.partyId, kDocTotal, t.docs,
+                      .arg(t.partyTable, t.partyId, DocTotalSqlOf(t.docs), t.docs,
                            before(QStringLiteral("DFACT"), QStringLiteral("HFACT"), allDay));
     if (t.tillTickets)
         sql += QStringLiteral("(SELECT SUM(%1) FROM FENT_CS WHERE ID_CLIENT = :ID_TEXT AND %2) AS TICKETS, ")
-                   .arg(kTicketTotal, before(QStringLiteral("DFACT"), QStringLiteral("HFACT"), allDay));
+                   .arg(TicketTotalSql(), before(QStringLiteral("DFACT"), QStringLiteral("HFACT"), allDay));
     sql += QStringLiteral("(SELECT SUM(MONTANT) FROM %1 WHERE %2 = :ID AND %3) AS PAID FROM RDB$DATABASE")
                .arg(t.payments, t.partyId, before(t.paymentDate, t.paymentTime, allDay));
     return sql;
@@ -106,13 +102,13 @@ QString PartyTurnoverSql(PartySide side) {
     // Financial credit notes are stored with negative totals: they lower the
     // turnover.
     QString sql = QStringLiteral("SELECT (SELECT SUM(%1) FROM %2 WHERE %3 = :ID AND DFACT + 0 <= :D) AS DOCS, ")
-                      .arg(kDocTotal, t.docs, t.partyId);
+                      .arg(DocTotalSqlOf(t.docs), t.docs, t.partyId);
     if (t.tillTickets)
         sql +=
             QStringLiteral("(SELECT SUM(%1) FROM FENT_CS WHERE ID_CLIENT = :ID_TEXT AND DFACT + 0 <= :D) AS TICKETS, ")
-                .arg(kTicketTotal);
+                .arg(TicketTotalSql());
     sql += QStringLiteral("(SELECT SUM(%1) FROM %2 WHERE %3 = :ID AND DFACT + 0 <= :D) AS CREDITS FROM RDB$DATABASE")
-               .arg(kDocTotal, t.credits, t.partyId);
+               .arg(DocTotalSqlOf(t.credits), t.credits, t.partyId);
     return sql;
 }
 

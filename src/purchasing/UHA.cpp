@@ -49,6 +49,7 @@
 #include "sales/UQte.h"
 #include "sales/UQte_Code_B.h"
 #include "ui/Modal.h"
+#include "ui/PaymentFields.h"
 #include "ui/GridLayouts.h"
 #include "ui/UDBGrid.h"
 #include "ui/UEditHelpers.h"
@@ -120,19 +121,11 @@ PaymentRowValue PurchasePaymentRowFor(const PaymentInput& in) {
 
 namespace {
 
-const QColor kDisabledColor(0xC0, 0xC0, 0xC0);
 // The id a window asks for when it must show no document (a credit-note window
 // on a dossier without credit notes).
 constexpr qint64 kNoDocument = std::numeric_limits<qint32>::max();
 // DESIG of a purchase sub-total: 14 blanks, then "S/TOTAL".
 const QString kPurchaseSubTotal = QStringLiteral("              S/TOTAL");
-
-void paintEnabled(QWidget* w, bool on) {
-    w->setEnabled(on);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, on ? QApplication::palette().color(QPalette::Base) : kDisabledColor);
-    w->setPalette(p);
-}
 
 QDate parseDate(const QString& text) { return QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy")); }
 
@@ -204,34 +197,20 @@ void TFrmHA::buildExtraHeader(QWidget* panel) {
     g->addWidget(chkAvoir, 0, 5);
     g->addWidget(lblAvoir, 0, 6);
 
-    g->addWidget(label(QStringLiteral("M.P : ")), 1, 0);
-    cmbMP = new QComboBox(panel);
-    cmbMP->setObjectName(QStringLiteral("cmbMP"));
-    for (const char* m : {"Espèce", "Chèque", "Terme", "Virement"}) cmbMP->addItem(QString::fromUtf8(m));
-    g->addWidget(cmbMP, 1, 1);
-    g->addWidget(label(QStringLiteral("N° Pce : ")), 1, 2);
-    edChq = new QLineEdit(panel);
-    edChq->setObjectName(QStringLiteral("edChq"));
-    edChq->setMaxLength(20);
-    g->addWidget(edChq, 1, 3);
-    g->addWidget(label(QStringLiteral("Banque : ")), 1, 4);
-    edBnq = new QLineEdit(panel);
-    edBnq->setObjectName(QStringLiteral("edBnq"));
-    edBnq->setMaxLength(20);
-    g->addWidget(edBnq, 1, 5, 1, 2);
-
-    g->addWidget(label(QStringLiteral("Remise  % : ")), 2, 0);
-    edRemise = NumericEdit(panel, "edRemise", 2);
-    g->addWidget(edRemise, 2, 1);
-    g->addWidget(label(QStringLiteral("Versement : ")), 2, 2);
-    edMt_Verse = NumericEdit(panel, "edMt_Verse", 2);
+    Payment = new PaymentFields(panel, g);
+    cmbMP = Payment->addMode(
+        1, 0,
+        {QStringLiteral("Espèce"), QStringLiteral("Chèque"), QStringLiteral("Terme"), QStringLiteral("Virement")});
+    edChq = Payment->addReference(1, 2);
+    edBnq = Payment->addBank(1, 4, 2);
+    edRemise = Payment->addDiscount(2, 0);
+    edMt_Verse = Payment->addPaidOnAccount(2, 2);
     edMt_Verse->setStyleSheet(QStringLiteral("color: green; font-weight: bold"));
-    g->addWidget(edMt_Verse, 2, 3);
     const DriverControls drivers = AddDriverControls(panel, g, 2, 4);
     cmbChauf = drivers.cmbChauf;
     btnChauf = drivers.btnChauf;
 
-    ConnectPaymentFields(this, cmbMP, edRemise, chkAvoir, edMt_Verse, m_loading, [this] { ApplyPaymentMode(); });
+    ConnectPaymentFields(this, *Payment, chkAvoir, m_loading, [this] { ApplyPaymentMode(); });
     connect(btnChauf, &QPushButton::clicked, this, [this] { RunAction([this] { btnChaufClick(); }); });
     connect(btnCalendFour, &QPushButton::clicked, this, [this] { RunAction([this] { btnCalendFourClick(); }); });
     edDFactFour->installEventFilter(this);
@@ -491,12 +470,7 @@ void TFrmHA::loadExtraHeader(const QVariantMap& row) {
     edNoFactFour->setText(row.value(QStringLiteral("NOFACTFOUR")).toString().trimmed());
     const QDate four = row.value(QStringLiteral("DFACTFOUR")).toDate();
     edDFactFour->setText(four.isValid() ? FormatDate(four) : QString());
-    const int mp = row.value(QStringLiteral("MP")).toInt();
-    cmbMP->setCurrentIndex(mp >= 0 && mp < cmbMP->count() ? mp : -1);
-    edBnq->setText(row.value(QStringLiteral("BNQ")).toString().trimmed());
-    edChq->setText(row.value(QStringLiteral("CHQ")).toString().trimmed());
-    edRemise->setText(moneyOf(row.value(QStringLiteral("REMISE"))).toString(2));
-    edMt_Verse->setText(moneyOf(row.value(QStringLiteral("MT_VERSE"))).toString(2));
+    Payment->load(row);
     const QVariant driver = row.value(QStringLiteral("ID_CHAUF"));
     SelectDriver(cmbChauf, driver.isValid() ? driver.toLongLong() : -1);
     const bool credit = row.value(QStringLiteral("AVOIR")).toInt() == -1;
@@ -509,11 +483,9 @@ void TFrmHA::loadExtraHeader(const QVariantMap& row) {
 
 void TFrmHA::clearExtraHeader() {
     m_loading = true;
-    for (QLineEdit* e : {edNoFactFour, edDFactFour, edBnq, edChq}) e->clear();
-    edRemise->setText(QStringLiteral("0.00"));
-    edMt_Verse->setText(QStringLiteral("0.00"));
+    for (QLineEdit* e : {edNoFactFour, edDFactFour}) e->clear();
+    Payment->clear();
     cmbChauf->setCurrentIndex(0);
-    cmbMP->setCurrentIndex(-1);
     chkAvoir->setChecked(false);
     chkAvoir->setVisible(Avoir == -1);
     lblAvoir->setVisible(Avoir == -1);
@@ -523,16 +495,14 @@ void TFrmHA::clearExtraHeader() {
 }
 
 void TFrmHA::ApplyPaymentMode() {
-    const int mp = cmbMP->currentIndex();
-    const bool bank = mp == pmCheque || mp == pmTransfer;
-    paintEnabled(edBnq, bank);
-    paintEnabled(edChq, bank);
+    const int mp = Payment->mode();
+    Payment->enableReferences(PaymentFields::UsesReferences(mp));
     edMt_Verse->setEnabled(Avoir != -1 && mp != pmCash && mp >= 0);
 }
 
 // ------------------------------------------------------------------ totals and payment row
 
-Money TFrmHA::totalsDiscount() const { return NumericAmount(edRemise); }
+Money TFrmHA::totalsDiscount() const { return Payment->discount(); }
 int TFrmHA::totalsPaymentMode() const { return cmbMP->currentIndex(); }
 int TFrmHA::paymentModeForLines() const { return cmbMP->currentIndex(); }
 
@@ -556,7 +526,7 @@ void TFrmHA::totalsComputed() {
 
 PaymentInput TFrmHA::paymentInput() const {
     PaymentInput p = DocumentEditor::paymentInput();
-    PutPaymentFields(p, cmbMP, edBnq, edChq, edMt_Verse);
+    PutPaymentFields(p, *Payment);
     return p;
 }
 
@@ -598,7 +568,7 @@ void TFrmHA::extraHeaderValues(QVariantMap& v, bool creating) {
     v[QStringLiteral("NOFACTFOUR")] = edNoFactFour->text().trimmed();
     const QDate four = parseDate(edDFactFour->text());
     v[QStringLiteral("DFACTFOUR")] = four.isValid() ? QVariant(four) : QVariant();
-    PutPaymentHeaderValues(v, cmbMP, edBnq, edChq, edRemise, edMt_Verse, cmbChauf, int(pmTerm));
+    PutPaymentHeaderValues(v, *Payment, cmbChauf, int(pmTerm));
     PutHeaderAmounts(v, Totals, creating);
     if (creating) v[QStringLiteral("AVOIR")] = Avoir == -1 ? -1 : 1;
 }
@@ -631,11 +601,7 @@ bool TFrmHA::checkExtraHeader() {
         edMt_Verse->setFocus();
         return false;
     }
-    const int mp = cmbMP->currentIndex();
-    if (mp != pmCheque && mp != pmTransfer) {
-        edBnq->clear();
-        edChq->clear();
-    }
+    Payment->clearUnusedReferences();
     return true;
 }
 

@@ -20,6 +20,8 @@
 #include "sales/DocumentEditor.h"
 #include "documents/PaymentRow.h"
 
+class PaymentFields;
+
 class QCheckBox;
 class QComboBox;
 class QScrollBar;
@@ -60,6 +62,7 @@ public:
     QLineEdit* edRemise = nullptr; // "Remise  % : "
     QCheckBox* chkAvoir = nullptr;
     QLabel* lblAvoir = nullptr;
+    PaymentFields* Payment = nullptr; // mode, piece number, bank, discount, amount paid
     QComboBox* cmbMP = nullptr; // "M.P : "
     QLineEdit* edChq = nullptr; // "N° Pce : "
     QLineEdit* edBnq = nullptr; // "Banque : "

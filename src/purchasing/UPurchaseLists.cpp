@@ -8,17 +8,12 @@
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
+#include "money/DocTotalSql.h"
 #include "printing/URptDProf.h"
 #include "ui/GridExport.h"
 #include "ui/Modal.h"
 #include "ui/UDBGrid.h"
 #include "ui/UMsgBox.h"
-
-namespace {
-
-const QString kTotalToPay = QStringLiteral("(MTHT+MTTVA+MT_TH+MTTMB-MTREMISE)");
-
-} // namespace
 
 DocListConfig ListHaConfig() {
     DocListConfig c;
@@ -26,11 +21,12 @@ DocListConfig ListHaConfig() {
     c.caption = QStringLiteral("Listing des achats");
     c.headerTable = QStringLiteral("FENT_H");
     c.detailTable = QStringLiteral("FDET_H");
+    c.amountExpr = DocTotalSqlOf(c.headerTable);
     c.select = DocListSelect(QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MP, MTHT, MTTVA, MT_TH, "
-                                            "MTREMISE, MTTMB, AVOIR, (MTHT+MTTVA+MT_TH-MTREMISE+MTTMB) AS TOT, ") +
+                                            "MTREMISE, MTTMB, AVOIR, %1 AS TOT, ")
+                                     .arg(c.amountExpr) +
                                  DocListPaymentModeColumn(),
                              c.headerTable, true);
-    c.amountExpr = kTotalToPay;
     c.gridName = QStringLiteral("grdListHA");
     c.columns = DocListColumns(QStringLiteral("Fournisseur"), true, true);
     c.sortKeys = {{QStringLiteral("LMP"), QStringLiteral("MP")}};
@@ -56,9 +52,9 @@ DocListConfig ListHaConfig() {
     DocListBasketWords(c, true);
     c.basketFreedOnClose = true;
     c.paint = DocListConfig::Paint::PaymentMode;
-    // The total to pay without the oil tax, summed by the database over every
-    // document of the conditions in force.
-    c.runningTotalExpr = QStringLiteral("MTHT+MTTVA+MTTMB-MTREMISE");
+    // The total column, summed by the database over every document of the
+    // conditions in force.
+    c.runningTotalExpr = c.amountExpr;
     c.partyNameTyping = true;
     c.rowLimit = 0; // rows come as the grid scrolls, so a sort covers the whole period
     return c;
@@ -70,9 +66,10 @@ DocListConfig ListBCConfig() {
     c.caption = QStringLiteral("Listing des B.C");
     c.headerTable = QStringLiteral("FENT_C");
     c.detailTable = QStringLiteral("FDET_C");
-    c.select = DocListSelect(QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MTHT, MTTVA, (MTHT+MTTVA) AS TOT"),
-                             c.headerTable, true);
-    c.amountExpr = QStringLiteral("(MTHT+MTTVA)");
+    c.amountExpr = DocTotalSqlOf(c.headerTable);
+    c.select = DocListSelect(
+        QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MTHT, MTTVA, %1 AS TOT").arg(c.amountExpr),
+        c.headerTable, true);
     c.gridName = QStringLiteral("grdListBC");
     c.columns = DocListColumns(QStringLiteral("Fournisseur"));
     c.nomMargin = 278;
@@ -121,11 +118,12 @@ DocListConfig ListFact_Avoir_F_FRConfig() {
     c.caption = QStringLiteral("Listing des Avoirs financiers - Fournisseur");
     c.headerTable = QStringLiteral("FENT_AF_FR");
     c.detailTable = QStringLiteral("FDET_AF_FR");
+    c.amountExpr = DocTotalSqlOf(c.headerTable);
     c.select = DocListSelect(QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MP, MTHT, MTTVA, MT_TH, "
-                                            "MTREMISE, MTTMB, (MTHT+MTTVA+MT_TH-MTREMISE+MTTMB) AS TOT, ") +
+                                            "MTREMISE, MTTMB, %1 AS TOT, ")
+                                     .arg(c.amountExpr) +
                                  DocListPaymentModeColumn(),
                              c.headerTable, true);
-    c.amountExpr = kTotalToPay;
     c.gridName = QStringLiteral("grdFact");
     c.columns = DocListColumns(QStringLiteral("Fournisseur"), true, true);
     c.sortKeys = {{QStringLiteral("LMP"), QStringLiteral("MP")}};

@@ -12,6 +12,7 @@
 #include "masterdata/UListTable.h"
 #include "documents/DocTotals.h"
 #include "sales/DocumentEditor.h"
+#include "ui/PaymentFields.h"
 #include "ui/UEditHelpers.h"
 #include "ui/UMsgBox.h"
 
@@ -49,39 +50,37 @@ void EditDrivers(QWidget* parent, QComboBox* cmbChauf, const std::function<void(
     SelectDriver(cmbChauf, current);
 }
 
-void ConnectPaymentFields(DocumentEditor* editor, QComboBox* cmbMP, QLineEdit* edRemise, QCheckBox* chkAvoir,
-                          QLineEdit* edMt_Verse, const bool& loading, const std::function<void()>& applyMode) {
+void ConnectPaymentFields(DocumentEditor* editor, PaymentFields& payment, QCheckBox* chkAvoir, const bool& loading,
+                          const std::function<void()>& applyMode) {
     const bool* busy = &loading;
-    QObject::connect(cmbMP, &QComboBox::currentIndexChanged, editor, [editor, busy, applyMode] {
+    QObject::connect(&payment, &PaymentFields::modeChanged, editor, [editor, busy, applyMode] {
         if (*busy) return;
         applyMode();
         RunAction([editor] { editor->ComputeTotals(); });
     });
-    QObject::connect(edRemise, &QLineEdit::textChanged, editor, [editor, busy] {
+    QObject::connect(&payment, &PaymentFields::discountChanged, editor, [editor, busy] {
         if (!*busy) RunAction([editor] { editor->ComputeTotals(); });
     });
     // The box does not change the document's sign: it only frees the amount paid.
+    QLineEdit* paid = payment.edMt_Verse;
     QObject::connect(chkAvoir, &QCheckBox::clicked, editor,
-                     [chkAvoir, edMt_Verse] { edMt_Verse->setEnabled(!chkAvoir->isChecked()); });
+                     [chkAvoir, paid] { paid->setEnabled(!chkAvoir->isChecked()); });
 }
 
-void PutPaymentFields(PaymentInput& p, const QComboBox* cmbMP, const QLineEdit* edBnq, const QLineEdit* edChq,
-                      const QLineEdit* edMt_Verse) {
-    p.mode = cmbMP->currentIndex();
-    p.bank = edBnq->text();
-    p.reference = edChq->text();
-    p.paidOnAccount = NumericAmount(edMt_Verse);
+void PutPaymentFields(PaymentInput& p, const PaymentFields& payment) {
+    p.mode = payment.mode();
+    p.bank = payment.edBnq->text();
+    p.reference = payment.edChq->text();
+    p.paidOnAccount = payment.paidOnAccount();
 }
 
-void PutPaymentHeaderValues(QVariantMap& v, const QComboBox* cmbMP, const QLineEdit* edBnq, const QLineEdit* edChq,
-                            const QLineEdit* edRemise, const QLineEdit* edMt_Verse, const QComboBox* cmbChauf,
-                            int defaultMode) {
-    v[QStringLiteral("REMISE")] = QVariant::fromValue(NumericAmount(edRemise));
+void PutPaymentHeaderValues(QVariantMap& v, const PaymentFields& payment, const QComboBox* cmbChauf, int defaultMode) {
+    v[QStringLiteral("REMISE")] = QVariant::fromValue(payment.discount());
     v[QStringLiteral("ID_CHAUF")] = cmbChauf->currentIndex() >= 0 ? cmbChauf->currentData().toLongLong() : -1;
-    v[QStringLiteral("MP")] = cmbMP->currentIndex() >= 0 ? cmbMP->currentIndex() : defaultMode;
-    v[QStringLiteral("BNQ")] = edBnq->text();
-    v[QStringLiteral("CHQ")] = edChq->text();
-    v[QStringLiteral("MT_VERSE")] = QVariant::fromValue(NumericAmount(edMt_Verse));
+    v[QStringLiteral("MP")] = payment.mode() >= 0 ? payment.mode() : defaultMode;
+    v[QStringLiteral("BNQ")] = payment.edBnq->text();
+    v[QStringLiteral("CHQ")] = payment.edChq->text();
+    v[QStringLiteral("MT_VERSE")] = QVariant::fromValue(payment.paidOnAccount());
 }
 
 void PutHeaderAmounts(QVariantMap& v, const DocTotalsValue& totals, bool creating) {

@@ -9,6 +9,7 @@
 #include "documents/PaymentRow.h"
 
 class DocumentEditor;
+class PaymentFields;
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
@@ -39,18 +40,15 @@ void EditDrivers(QWidget* parent, QComboBox* cmbChauf, const std::function<void(
 // The live rules of the payment fields: a change of mode runs `applyMode` and
 // computes the totals again, a change of discount computes them again (neither
 // while `loading`); the credit-note box frees the amount paid when unchecked.
-void ConnectPaymentFields(DocumentEditor* editor, QComboBox* cmbMP, QLineEdit* edRemise, QCheckBox* chkAvoir,
-                          QLineEdit* edMt_Verse, const bool& loading, const std::function<void()>& applyMode);
+void ConnectPaymentFields(DocumentEditor* editor, PaymentFields& payment, QCheckBox* chkAvoir, const bool& loading,
+                          const std::function<void()>& applyMode);
 
 // The payment fields of the header put into the payment row's input.
-void PutPaymentFields(PaymentInput& p, const QComboBox* cmbMP, const QLineEdit* edBnq, const QLineEdit* edChq,
-                      const QLineEdit* edMt_Verse);
+void PutPaymentFields(PaymentInput& p, const PaymentFields& payment);
 
 // The header values of the payment fields and the driver; `defaultMode` when
 // no mode is chosen.
-void PutPaymentHeaderValues(QVariantMap& v, const QComboBox* cmbMP, const QLineEdit* edBnq, const QLineEdit* edChq,
-                            const QLineEdit* edRemise, const QLineEdit* edMt_Verse, const QComboBox* cmbChauf,
-                            int defaultMode);
+void PutPaymentHeaderValues(QVariantMap& v, const PaymentFields& payment, const QComboBox* cmbChauf, int defaultMode);
 
 // The header's computed amounts; a new header is saved with zero amounts (its
 // lines bring them).

@@ -26,6 +26,7 @@
 #include "sales/InvoiceSheet.h"
 #include "sales/RegisterCounter.h"
 #include "ui/Modal.h"
+#include "ui/PaymentFields.h"
 #include "ui/UDBGrid.h"
 #include "ui/UEditHelpers.h"
 #include "ui/UMsgBox.h"
@@ -72,15 +73,6 @@ DocKindConfig SalesInvoiceConfig() {
 }
 
 namespace {
-const QColor kDisabledColor(0xC0, 0xC0, 0xC0);
-
-void paintEnabled(QWidget* w, bool on) {
-    w->setEnabled(on);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, on ? QApplication::palette().color(QPalette::Base) : kDisabledColor);
-    w->setPalette(p);
-}
-
 QDate parseDate(const QString& text) { return QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy")); }
 } // namespace
 
@@ -232,25 +224,11 @@ void TFrmFact::buildExtraHeader(QWidget* panel) {
     auto* g = new QGridLayout(panel);
     g->setContentsMargins(0, 0, 0, 0);
     auto label = [panel](const QString& t) { return new QLabel(t, panel); };
-    g->addWidget(label(QStringLiteral("M.P : ")), 0, 0);
-    cmbMP = new QComboBox(panel);
-    cmbMP->setObjectName(QStringLiteral("cmbMP"));
-    for (const QString& m : PaymentModeNames) cmbMP->addItem(m);
-    g->addWidget(cmbMP, 0, 1);
-    g->addWidget(label(QStringLiteral("Banque : ")), 0, 2);
-    edBnq = new QLineEdit(panel);
-    edBnq->setObjectName(QStringLiteral("edBnq"));
-    edBnq->setMaxLength(20);
-    g->addWidget(edBnq, 0, 3);
-    g->addWidget(label(QStringLiteral("N° Pce : ")), 0, 4);
-    edChq = new QLineEdit(panel);
-    edChq->setObjectName(QStringLiteral("edChq"));
-    edChq->setMaxLength(20);
-    g->addWidget(edChq, 0, 5);
-
-    g->addWidget(label(QStringLiteral("Remise  % : ")), 1, 0);
-    edRemise = NumericEdit(panel, "edRemise", 2);
-    g->addWidget(edRemise, 1, 1);
+    Payment = new PaymentFields(panel, g);
+    cmbMP = Payment->addMode(0, 0, QStringList(std::begin(PaymentModeNames), std::end(PaymentModeNames)));
+    edBnq = Payment->addBank(0, 2);
+    edChq = Payment->addReference(0, 4);
+    edRemise = Payment->addDiscount(1, 0);
     lblDateEch = label(QStringLiteral("Date Ech. : "));
     lblDateEch->setObjectName(QStringLiteral("lblDateEch"));
     g->addWidget(lblDateEch, 1, 2);
@@ -266,11 +244,8 @@ void TFrmFact::buildExtraHeader(QWidget* panel) {
     due->addWidget(edDelai_Pmt);
     due->addWidget(btnDateEch);
     g->addLayout(due, 1, 3);
-    lblMt_Verse = label(QStringLiteral("Versement : "));
-    lblMt_Verse->setObjectName(QStringLiteral("lblMt_Verse"));
-    g->addWidget(lblMt_Verse, 1, 4);
-    edMt_Verse = NumericEdit(panel, "edMt_Verse", 2);
-    g->addWidget(edMt_Verse, 1, 5);
+    edMt_Verse = Payment->addPaidOnAccount(1, 4);
+    lblMt_Verse = Payment->lblMt_Verse;
 
     const DriverControls drivers = AddDriverControls(panel, g, 2, 0);
     cmbChauf = drivers.cmbChauf;
@@ -286,7 +261,7 @@ void TFrmFact::buildExtraHeader(QWidget* panel) {
     g->addWidget(lblAvoir, 2, 4);
     g->addWidget(chkAvoir, 2, 5);
 
-    ConnectPaymentFields(this, cmbMP, edRemise, chkAvoir, edMt_Verse, m_loading, [this] { ApplyPaymentMode(); });
+    ConnectPaymentFields(this, *Payment, chkAvoir, m_loading, [this] { ApplyPaymentMode(); });
     connect(btnChauf, &QPushButton::clicked, this, [this] { RunAction([this] { btnChaufClick(); }); });
     connect(btnMajClient, &QPushButton::clicked, this, [this] { RunAction([this] { btnMajClientClick(); }); });
     connect(btnDateEch, &QPushButton::clicked, this, [this] { RunAction([this] { btnDateEchClick(); }); });
@@ -333,15 +308,10 @@ QStringList TFrmFact::extraHeaderColumns() const {
 
 void TFrmFact::loadExtraHeader(const QVariantMap& row) {
     m_loading = true;
-    const int mp = row.value(QStringLiteral("MP")).toInt();
-    cmbMP->setCurrentIndex(mp >= 0 && mp < cmbMP->count() ? mp : -1);
-    edBnq->setText(row.value(QStringLiteral("BNQ")).toString().trimmed());
-    edChq->setText(row.value(QStringLiteral("CHQ")).toString().trimmed());
-    edRemise->setText(row.value(QStringLiteral("REMISE")).value<Money>().toString(2));
+    Payment->load(row);
     edDelai_Pmt->setText(QString::number(row.value(QStringLiteral("DELAI_PMT")).toInt()));
     const QDate due = row.value(QStringLiteral("DATE_ECH")).toDate();
     edDateEch->setText(due.isValid() ? FormatDate(due) : QString());
-    edMt_Verse->setText(row.value(QStringLiteral("MT_VERSE")).value<Money>().toString(2));
     const QVariant driver = row.value(QStringLiteral("ID_CHAUF"));
     SelectDriver(cmbChauf, driver.isValid() ? driver.toLongLong() : -1);
     const bool credit = row.value(QStringLiteral("AVOIR")).toInt() == -1;
@@ -354,11 +324,9 @@ void TFrmFact::loadExtraHeader(const QVariantMap& row) {
 
 void TFrmFact::clearExtraHeader() {
     m_loading = true;
-    cmbMP->setCurrentIndex(-1);
-    for (QLineEdit* e : {edBnq, edChq, edDateEch}) e->clear();
-    edRemise->setText(QStringLiteral("0.00"));
+    Payment->clear();
+    edDateEch->clear();
     edDelai_Pmt->setText(QStringLiteral("0"));
-    edMt_Verse->setText(QStringLiteral("0.00"));
     cmbChauf->setCurrentIndex(0);
     chkAvoir->setChecked(false);
     chkAvoir->setVisible(false);
@@ -368,29 +336,27 @@ void TFrmFact::clearExtraHeader() {
 }
 
 void TFrmFact::ApplyPaymentMode() {
-    const int mp = cmbMP->currentIndex();
-    const bool bank = PaymentModeUsesBank(mp);
-    paintEnabled(edBnq, bank);
-    paintEnabled(edChq, bank);
-    paintEnabled(edDateEch, mp == pmTerm);
+    const int mp = Payment->mode();
+    Payment->enableReferences(PaymentFields::UsesReferences(mp));
+    PaintEnabled(edDateEch, mp == pmTerm);
     btnDateEch->setEnabled(mp == pmTerm);
     const bool onAccount = mp == pmTerm && Avoir != -1;
     edMt_Verse->setVisible(onAccount);
     lblMt_Verse->setVisible(onAccount);
 }
 
-Money TFrmFact::totalsDiscount() const { return NumericAmount(edRemise); }
+Money TFrmFact::totalsDiscount() const { return Payment->discount(); }
 bool TFrmFact::discountAsAmount() const { return WC().GlobalDiscountAsAmount; }
 int TFrmFact::totalsPaymentMode() const { return cmbMP->currentIndex(); }
 
 PaymentInput TFrmFact::paymentInput() const {
     PaymentInput p = DocumentEditor::paymentInput();
-    PutPaymentFields(p, cmbMP, edBnq, edChq, edMt_Verse);
+    PutPaymentFields(p, *Payment);
     return p;
 }
 
 void TFrmFact::extraHeaderValues(QVariantMap& v, bool creating) {
-    PutPaymentHeaderValues(v, cmbMP, edBnq, edChq, edRemise, edMt_Verse, cmbChauf, WC().DefaultPaymentMode);
+    PutPaymentHeaderValues(v, *Payment, cmbChauf, WC().DefaultPaymentMode);
     v[QStringLiteral("TYPE_REM")] = WC().GlobalDiscountAsAmount ? QStringLiteral("G") : QStringLiteral("T");
     v[QStringLiteral("DELAI_PMT")] = NumericInt(edDelai_Pmt);
     const QDate due = parseDate(edDateEch->text());

@@ -10,6 +10,8 @@
 // opening an existing document, show modally, read Modified.
 #include "sales/DocumentEditor.h"
 
+class PaymentFields;
+
 class QCheckBox;
 class QComboBox;
 class LineEntryPanel;
@@ -29,16 +31,17 @@ public:
     // The document rights of the current user, read when the window shows.
     bool RightFactOldFV = true, RightFactOnceFV = true, RightFactOldVCR = true;
 
-    QComboBox* cmbMP = nullptr; // "M.P : "
-    QLineEdit* edBnq = nullptr; // "Banque : "
-    QLineEdit* edChq = nullptr; // "N° Pce : "
-    QLineEdit* edRemise = nullptr; // "Remise  % : "
+    PaymentFields* Payment = nullptr; // the fields below marked "payment"
+    QComboBox* cmbMP = nullptr; // "M.P : " (payment)
+    QLineEdit* edBnq = nullptr; // "Banque : " (payment)
+    QLineEdit* edChq = nullptr; // "N° Pce : " (payment)
+    QLineEdit* edRemise = nullptr; // "Remise  % : " (payment)
     QLineEdit* edDateEch = nullptr; // "Date Ech. : "
     QPushButton* btnDateEch = nullptr;
     QLineEdit* edDelai_Pmt = nullptr; // "Délai Pmt : "
     QLabel* lblDateEch = nullptr;
-    QLabel* lblMt_Verse = nullptr;
-    QLineEdit* edMt_Verse = nullptr; // "Versement : "
+    QLabel* lblMt_Verse = nullptr; // (payment)
+    QLineEdit* edMt_Verse = nullptr; // "Versement : " (payment)
     QComboBox* cmbChauf = nullptr; // "Chauf.: "
     QPushButton* btnChauf = nullptr; // "Sélectionner un chauffeur"
     QPushButton* btnMajClient = nullptr; // "Nouveau client"

@@ -20,6 +20,7 @@
 #include "fb/EventListener.h"
 #include "fb/Query.h"
 #include "masterdata/UClient.h"
+#include "money/DocTotalSql.h"
 #include "platform/Format.h"
 #include "documents/DocOpeners.h"
 #include "documents/DocValues.h"
@@ -58,11 +59,11 @@ QString listSelect(bool daily) {
     for (int i = 0; i < 5; ++i) modes += QStringLiteral(" WHEN %1 THEN '%2'").arg(i).arg(PaymentModeNames[i]);
     return QStringLiteral(
                "SELECT F.ID_FACT, %1 AS NOFACT, F.DFACT, F.HFACT, F.ID_CLIENT, F.MP, F.MTHT, F.MTTVA, "
-               "F.MT_TH, F.MTREMISE, F.MTTMB, F.AVOIR, F.PRINT_B_CHRG, "
-               "(F.MTHT + F.MTTVA + F.MT_TH - F.MTREMISE + F.MTTMB) AS TOT, "
+               "F.MT_TH, F.MTREMISE, F.MTTMB, F.AVOIR, F.PRINT_B_CHRG, %3 AS TOT, "
                "(SELECT C.NOM FROM FCL C WHERE C.ID_CLIENT = F.ID_CLIENT) AS NOM, "
                "CASE F.MP%2 ELSE '\?\?\?' END AS LMP FROM FENT F")
-        .arg(daily ? QStringLiteral("F.NOFACT1") : QStringLiteral("F.NOFACT"), modes);
+        .arg(daily ? QStringLiteral("F.NOFACT1") : QStringLiteral("F.NOFACT"), modes,
+             DocTotalSqlOf(QStringLiteral("FENT"), QStringLiteral("F")));
 }
 
 // Capitals of the letters a to z only, as the name prefix is also looked for.
@@ -119,7 +120,7 @@ TfrmListFact::TfrmListFact(QWidget* parent) : QDialog(parent) {
     cfg.sortKeys = {{QStringLiteral("NOM"), QStringLiteral("F.ID_CLIENT")},
                     {QStringLiteral("LMP"), QStringLiteral("F.MP")},
                     {QStringLiteral("NOFACT"), daily ? QStringLiteral("F.NOFACT1") : QStringLiteral("F.NOFACT")},
-                    {QStringLiteral("TOT"), QStringLiteral("(F.MTHT + F.MTTVA + F.MT_TH - F.MTREMISE + F.MTTMB)")}};
+                    {QStringLiteral("TOT"), DocTotalSqlOf(QStringLiteral("FENT"), QStringLiteral("F"))}};
     List = new TListFrame(DM() ? &DM()->NARDEX : nullptr, cfg, this);
     if (DM()) List->gridStore = DM()->GridStore(wc.CurrentUserName);
     List->rowTextColor = [this](int row) -> std::optional<QColor> {
@@ -269,13 +270,14 @@ std::vector<TListFrame::FilterTerm> TfrmListFact::filterTerms() const {
         else
             terms.push_back({QStringLiteral("MP=:MP"), {{QStringLiteral("MP"), PayFilter}}});
     }
-    // The amount compared includes the oil tax, as the total column does.
+    // The amount compared is the total column's.
+    const QString total = DocTotalSqlOf(QStringLiteral("FENT"));
     if (MtMin > Money())
-        terms.push_back({QStringLiteral("(MTHT+MTTVA+MT_TH+MTTMB-MTREMISE)>=:MT_MIN"),
-                         {{QStringLiteral("MT_MIN"), QVariant::fromValue(MtMin)}}});
+        terms.push_back(
+            {total + QStringLiteral(">=:MT_MIN"), {{QStringLiteral("MT_MIN"), QVariant::fromValue(MtMin)}}});
     if (MtMax > Money())
-        terms.push_back({QStringLiteral("(MTHT+MTTVA+MT_TH+MTTMB-MTREMISE)<=:MT_MAX"),
-                         {{QStringLiteral("MT_MAX"), QVariant::fromValue(MtMax)}}});
+        terms.push_back(
+            {total + QStringLiteral("<=:MT_MAX"), {{QStringLiteral("MT_MAX"), QVariant::fromValue(MtMax)}}});
     if (!NameSearch.isEmpty()) terms.push_back(nameTerm(m_namedClients));
     return terms;
 }
@@ -325,9 +327,10 @@ void TfrmListFact::ShowTotal(const std::vector<TListFrame::FilterTerm>& terms) {
     QStringList cond;
     for (const auto& t : terms) cond << QStringLiteral("(") + t.fragment + QStringLiteral(")");
     const QString where = cond.isEmpty() ? QString() : QStringLiteral(" WHERE ") + cond.join(QStringLiteral(" AND "));
-    // The total leaves the oil tax out, as it always has; the count follows
-    // the list's own conditions and limit.
-    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT SUM(MTHT+MTTVA+MTTMB-MTREMISE) FROM FENT") + where);
+    // The sum of the total column over the conditions; the count follows the
+    // list's own conditions and limit.
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT SUM(%1) FROM FENT").arg(DocTotalSqlOf(QStringLiteral("FENT"))) + where);
     for (const auto& t : terms)
         for (const auto& [name, value] : t.binds) q.ParamByName(name).AsVariant(value);
     q.Open();

@@ -16,6 +16,7 @@
 #include "core/global.h"
 #include "fb/Query.h"
 #include "masterdata/UClient.h"
+#include "money/DocTotalSql.h"
 #include "platform/Format.h"
 #include "ui/Modal.h"
 #include "ui/UDBGrid.h"
@@ -31,10 +32,13 @@ TicketEditorFn& ticketEditor() {
 
 // A customer code of the counter program is text: only a number names a row of
 // FCL (anything else has no name rather than failing the reading).
-const char* const kSelect =
-    "SELECT ID_FACT, DFACT, HFACT, ID_CLIENT, NO_CHQ, MT_CHQ, MT_ESP, (MT_CHQ + MT_ESP - MT_REM) AS TOT, "
-    "(SELECT C.NOM FROM FCL C WHERE C.ID_CLIENT = IIF(TRIM(T.ID_CLIENT) SIMILAR TO '[0-9]{1,9}', "
-    "CAST(TRIM(T.ID_CLIENT) AS INTEGER), NULL)) AS NOM FROM FENT_CS T";
+QString listSelect() {
+    return QStringLiteral(
+               "SELECT ID_FACT, DFACT, HFACT, ID_CLIENT, NO_CHQ, MT_CHQ, MT_ESP, %1 AS TOT, "
+               "(SELECT C.NOM FROM FCL C WHERE C.ID_CLIENT = IIF(TRIM(T.ID_CLIENT) SIMILAR TO "
+               "'[0-9]{1,9}', CAST(TRIM(T.ID_CLIENT) AS INTEGER), NULL)) AS NOM FROM FENT_CS T")
+        .arg(TicketTotalSql(QStringLiteral("T")));
+}
 } // namespace
 
 void SetTicketEditor(TicketEditorFn editor) { ticketEditor() = std::move(editor); }
@@ -48,7 +52,7 @@ TicketTotals ReadTicketTotals(const std::vector<TListFrame::FilterTerm>& terms) 
     QStringList cond;
     for (const auto& t : terms) cond << QStringLiteral("(") + t.fragment + QStringLiteral(")");
     fb::Query q(DM()->NARDEX,
-                QStringLiteral("SELECT COUNT(*), SUM(MT_CHQ + MT_ESP - MT_REM) FROM FENT_CS") +
+                QStringLiteral("SELECT COUNT(*), SUM(%1) FROM FENT_CS").arg(TicketTotalSql()) +
                     (cond.isEmpty() ? QString() : QStringLiteral(" WHERE ") + cond.join(QStringLiteral(" AND "))));
     for (const auto& t : terms)
         for (const auto& [name, value] : t.binds) q.ParamByName(name).AsVariant(value);
@@ -79,7 +83,7 @@ TfrmListFact_CS::TfrmListFact_CS(QWidget* parent) : QDialog(parent) {
     lay->addLayout(top);
 
     TListFrame::Config cfg;
-    cfg.select = QLatin1String(kSelect);
+    cfg.select = listSelect();
     cfg.orderBy = QStringLiteral("ID_FACT DESC");
     cfg.keyField = QStringLiteral("ID_FACT");
     cfg.gridName = QStringLiteral("grdFact_CS");
@@ -168,12 +172,13 @@ std::vector<TListFrame::FilterTerm> TfrmListFact_CS::filterTerms() const {
     if (IdClient != -1)
         terms.push_back(
             {QStringLiteral("ID_CLIENT=:ID_CLIENT"), {{QStringLiteral("ID_CLIENT"), QString::number(IdClient)}}});
+    const QString total = TicketTotalSql();
     if (MtMin > Money())
-        terms.push_back({QStringLiteral("(MT_CHQ + MT_ESP - MT_REM)>=:MT_MIN"),
-                         {{QStringLiteral("MT_MIN"), QVariant::fromValue(MtMin)}}});
+        terms.push_back(
+            {total + QStringLiteral(">=:MT_MIN"), {{QStringLiteral("MT_MIN"), QVariant::fromValue(MtMin)}}});
     if (MtMax > Money())
-        terms.push_back({QStringLiteral("(MT_CHQ + MT_ESP - MT_REM)<=:MT_MAX"),
-                         {{QStringLiteral("MT_MAX"), QVariant::fromValue(MtMax)}}});
+        terms.push_back(
+            {total + QStringLiteral("<=:MT_MAX"), {{QStringLiteral("MT_MAX"), QVariant::fromValue(MtMax)}}});
     return terms;
 }
 

@@ -18,6 +18,7 @@
 #include "core/WorkingContext.h"
 #include "core/global.h"
 #include "fb/Query.h"
+#include "money/DocTotalSql.h"
 #include "platform/Format.h"
 #include "sales/UListFact_CS.h"
 #include "ui/Modal.h"
@@ -97,8 +98,9 @@ TfrmRecap_Caisse::TfrmRecap_Caisse(QWidget* parent) : QDialog(parent) {
 
     TListFrame::Config cfg;
     cfg.select = QStringLiteral(
-        "SELECT ID_FACT, DFACT, HFACT, ID_VENDOR, ID_CAISSE, NO_CHQ, MT_CHQ, MT_ESP, MT_REM, "
-        "(MT_CHQ + MT_ESP - MT_REM) AS TOTAL FROM FENT_CS");
+                     "SELECT ID_FACT, DFACT, HFACT, ID_VENDOR, ID_CAISSE, NO_CHQ, MT_CHQ, MT_ESP, MT_REM, "
+                     "%1 AS TOTAL FROM FENT_CS")
+                     .arg(TicketTotalSql());
     cfg.orderBy = QStringLiteral("DFACT, HFACT");
     cfg.keyField = QStringLiteral("ID_FACT");
     cfg.gridName = QStringLiteral("grdTicket");

@@ -6,11 +6,13 @@
 // totals (the stamp duty follows the mode).
 #include "sales/DocumentEditor.h"
 
+class PaymentFields;
 class QComboBox;
 
 class DiscountedDocEditor : public DocumentEditor {
     Q_OBJECT
 public:
+    PaymentFields* Payment = nullptr; // the four fields below
     QComboBox* cmbMP = nullptr; // "M.P : "
     QLineEdit* edChq = nullptr; // "N° Pce : "
     QLineEdit* edBnq = nullptr; // "Banque : "

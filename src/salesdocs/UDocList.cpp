@@ -27,6 +27,7 @@
 #include "platform/Busy.h"
 #include "masterdata/UClient.h"
 #include "masterdata/UFour.h"
+#include "money/DocTotalSql.h"
 #include "platform/Format.h"
 #include "printing/URptBL.h"
 #include "printing/URptFactProf.h"
@@ -122,10 +123,10 @@ DocListConfig ListBLConfig() {
     c.caption = QStringLiteral("Listing des BLs");
     c.headerTable = QStringLiteral("FENT_L");
     c.detailTable = QStringLiteral("FDET_L");
-    c.select = DocListSelect(QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MTHT, MTTVA, MT_TH, "
-                                            "(MTHT+MTTVA+MT_TH) AS TOT"),
-                             c.headerTable);
-    c.amountExpr = QStringLiteral("(MTHT+MTTVA+MT_TH)");
+    c.amountExpr = DocTotalSqlOf(c.headerTable);
+    c.select = DocListSelect(
+        QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MTHT, MTTVA, MT_TH, %1 AS TOT").arg(c.amountExpr),
+        c.headerTable);
     c.gridName = QStringLiteral("grdListBL");
     c.columns = DocListColumns(QStringLiteral("Client"));
     c.countSuffix = QStringLiteral(" BLs");
@@ -147,12 +148,13 @@ DocListConfig ListFactProfConfig() {
     c.caption = QStringLiteral("Listing des Proformas");
     c.headerTable = QStringLiteral("FENT_P");
     c.detailTable = QStringLiteral("FDET_P");
+    c.amountExpr = DocTotalSqlOf(c.headerTable);
     c.select =
         DocListSelect(QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, MTHT, MTTVA, MT_TH, MTREMISE, "
-                                     "MTTMB, (MTHT+MTTVA+MT_TH-MTREMISE+MTTMB) AS TOT, ") +
+                                     "MTTMB, %1 AS TOT, ")
+                              .arg(c.amountExpr) +
                           DocListPaymentModeColumn(),
                       c.headerTable);
-    c.amountExpr = QStringLiteral("(MTHT+MTTVA+MT_TH+MTTMB-MTREMISE)");
     c.gridName = QStringLiteral("grdListProf");
     c.columns = DocListColumns(QStringLiteral("Client"), true, true);
     c.sortKeys = {{QStringLiteral("LMP"), QStringLiteral("MP")}};
@@ -183,9 +185,10 @@ DocListConfig ListBC_ClientConfig() {
     c.caption = QStringLiteral("Listing des BCs Client");
     c.headerTable = QStringLiteral("FENT_C_CLT");
     c.detailTable = QStringLiteral("FDET_C_CLT");
+    c.amountExpr = DocTotalSqlOf(c.headerTable);
     c.select = DocListSelect(
-        QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MTHT, MTTVA, (MTHT+MTTVA) AS TOT"), c.headerTable);
-    c.amountExpr = QStringLiteral("(MTHT+MTTVA)");
+        QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MTHT, MTTVA, %1 AS TOT").arg(c.amountExpr),
+        c.headerTable);
     c.gridName = QStringLiteral("grdListBC_Client");
     c.columns = DocListColumns(QStringLiteral("Client"));
     c.countSuffix = QStringLiteral(" BLs");
@@ -202,12 +205,13 @@ DocListConfig ListFact_Avoir_FConfig() {
     c.caption = QStringLiteral("Listing des Avoirs financiers");
     c.headerTable = QStringLiteral("FENT_AF");
     c.detailTable = QStringLiteral("FDET_AF");
+    c.amountExpr = DocTotalSqlOf(c.headerTable);
     c.select =
         DocListSelect(QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, MTHT, MTTVA, MT_TH, MTREMISE, "
-                                     "MTTMB, (MTHT+MTTVA+MT_TH-MTREMISE+MTTMB) AS TOT, ") +
+                                     "MTTMB, %1 AS TOT, ")
+                              .arg(c.amountExpr) +
                           DocListPaymentModeColumn(),
                       c.headerTable);
-    c.amountExpr = QStringLiteral("(MTHT+MTTVA+MT_TH+MTTMB-MTREMISE)");
     c.gridName = QStringLiteral("grdFact");
     c.columns = DocListColumns(QStringLiteral("Client"), true, true);
     c.sortKeys = {{QStringLiteral("LMP"), QStringLiteral("MP")}};

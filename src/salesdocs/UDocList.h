@@ -73,7 +73,7 @@ struct DocListConfig {
     // The statement without WHERE nor ORDER BY, with the columns the grid and
     // the filter use; NOM is the party's name (the "Client" column sorts by it).
     QString select;
-    QString amountExpr; // the filter's amount bounds: "(MTHT+MTTVA+MT_TH)"
+    QString amountExpr; // the filter's amount bounds: the kind's DocTotalSqlOf()
     QString gridName; // "grdListBL"
     std::vector<TListFrame::Column> columns;
     QMap<QString, QString> sortKeys; // LMP sorts by MP

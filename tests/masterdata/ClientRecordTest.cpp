@@ -252,6 +252,33 @@ TEST_F(ClientRecord, HistoryShowsInvoicesAndTicketsWithTheirTotals) {
     EXPECT_TRUE(w.isVisible());
 }
 
+// An invoice's total in the history counts its oil tax, as the invoice list and
+// the balance do (it was left out before).
+TEST_F(ClientRecord, HistoryTotalsCountTheOilTaxAsTheBalanceDoes) {
+    addClient(1, QStringLiteral("DUPONT"));
+    insert(QStringLiteral("FENT"),
+           {{QStringLiteral("ID_FACT"), 1},
+            {QStringLiteral("NOFACT"), QStringLiteral("000001")},
+            {QStringLiteral("ID_CLIENT"), 1},
+            {QStringLiteral("DFACT"), QDate::currentDate()},
+            {QStringLiteral("MP"), QStringLiteral("2")},
+            {QStringLiteral("MTHT"), 1000.0},
+            {QStringLiteral("MTTVA"), 190.0},
+            {QStringLiteral("MT_TH"), 35.0},
+            {QStringLiteral("MTTMB"), 12.0},
+            {QStringLiteral("MTREMISE"), 50.0}});
+    TfrmClient w;
+    w.IdClient = 1;
+    w.show();
+    w.btnFactures->click();
+    ASSERT_EQ(w.grdFact->rowCount(), 1);
+    EXPECT_EQ(w.grdFact->item(0, 3)->text(), FormatCurrency(Money(1187)));
+    EXPECT_EQ(w.lTotFact->text(), QStringLiteral("Total : ") + FormatCurrency(Money(1187)));
+    w.btnFactures->click();
+    QTest::mouseDClick(w.edCurSolde, Qt::LeftButton);
+    EXPECT_EQ(w.edCurSolde->text(), FormatCurrency(Money(1187)));
+}
+
 } // namespace
 
 namespace {

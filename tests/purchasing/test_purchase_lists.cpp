@@ -28,7 +28,7 @@ struct Purchase {
     int four, mp, avoir;
     const char* ht;
     const char* tva = "0";
-    const char* th = "0"; // oil tax: in the row's total, not in the running total
+    const char* th = "0"; // oil tax: in the row's total and in the running total
     int daysBack = 0; // before the first of the month when above 0
 };
 
@@ -82,10 +82,10 @@ TEST_F(PurchaseLists, ThePurchaseListShowsThePeriodWithItsTotalAndCount) {
     TfrmListHa w;
     show(w);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Listing des achats"));
-    // The month only, highest number first; the sum leaves out the oil tax.
+    // The month only, highest number first; the sum is the total column's, oil tax included.
     EXPECT_EQ(ids(w), (QStringList{"5", "4", "3", "2", "1"}));
     EXPECT_EQ(w.panel(1)->text(), QStringLiteral("5 Factures"));
-    EXPECT_EQ(w.lTotFact->text(), total("1669.00"));
+    EXPECT_EQ(w.lTotFact->text(), total("1676.00"));
     EXPECT_EQ(w.List->value(1, QStringLiteral("TOT")).value<Money>(), Money(407));
     // A sort reads the whole period: the smallest total first.
     w.SortBy(QStringLiteral("TOT"));
@@ -103,11 +103,11 @@ TEST_F(PurchaseLists, FiltersBindTheirValuesAndTheTotalFollowsThem) {
         {0, 0, 0, {"1"}, "119.00"},
         {1, 0, 0, {"2"}, "200.00"},
         {2, 0, 0, {"5", "3"}, "950.00"}, // a credit note in Terme counts among Terme
-        {3, 0, 0, {"4"}, "400.00"},
+        {3, 0, 0, {"4"}, "407.00"},
         {4, 0, 0, {"3"}, "-50.00"}, // "A v o i r": credit notes only
-        {255, 150, 0, {"5", "4", "2"}, "1600.00"},
+        {255, 150, 0, {"5", "4", "2"}, "1607.00"},
         {255, 0, 150, {"3", "1"}, "69.00"},
-        {255, 150, 500, {"4", "2"}, "600.00"}, // the bound counts the oil tax
+        {255, 150, 500, {"4", "2"}, "607.00"}, // the bound and the sum count the oil tax
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("mode %1 min %2 max %3").arg(c.mp).arg(c.min).arg(c.max).toStdString());
@@ -125,7 +125,7 @@ TEST_F(PurchaseLists, FiltersBindTheirValuesAndTheTotalFollowsThem) {
         EXPECT_EQ(w.lTotFact->text(), total(c.total));
         EXPECT_EQ(w.panel(1)->text(), QString::number(c.ids.size()) + QStringLiteral(" Factures"));
         w.mnCancelFilterClick();
-        EXPECT_EQ(w.lTotFact->text(), total("1669.00"));
+        EXPECT_EQ(w.lTotFact->text(), total("1676.00"));
     }
     // A supplier chosen in the filter, with a name that would break a spliced statement.
     exec(QStringLiteral("UPDATE FFR SET NOM='O''BRIEN' WHERE ID_FOUR=52"));
@@ -173,7 +173,7 @@ TEST_F(PurchaseLists, TypingASupplierNameRestrictsTheRowsAndANewOpeningStartsEmp
         // As typed or in capitals: "Abeille" is not found.
         EXPECT_EQ(ids(w), (QStringList{"3", "1"}));
         EXPECT_EQ(w.panel(3)->text(), QStringLiteral("ab"));
-        EXPECT_EQ(w.lTotFact->text(), total("1669.00")); // typing leaves the total
+        EXPECT_EQ(w.lTotFact->text(), total("1676.00")); // typing leaves the total
         QTest::keyClicks(w.List->grid(), QStringLiteral("c"));
         EXPECT_EQ(ids(w), QStringList{"1"});
         // A quote is only a character of the name.

@@ -77,8 +77,8 @@ TEST_F(ListFact, OpensOnTheHighestNumbersUpToTheLimitWithTheTotalOfEveryDocument
     auto w = open();
     EXPECT_EQ(numbers(*w), (QStringList{"000006", "000005", "000004", "000003"}));
     EXPECT_EQ(w->List->statusPanel(QStringLiteral("pnlCount"))->text(), QStringLiteral("4 Factures"));
-    // The total leaves the oil tax out (the column includes it).
-    EXPECT_EQ(w->lTotFact->text(), total(Money(1110)));
+    // The total is the sum of the column: each document's oil tax (1) included.
+    EXPECT_EQ(w->lTotFact->text(), total(Money(1116)));
     EXPECT_EQ(w->List->model()->fieldValue(0, QStringLiteral("TOT")).value<Money>(), Money(61));
     EXPECT_EQ(w->List->model()->fieldValue(0, QStringLiteral("LMP")).toString(), QStringLiteral("Espèce"));
     // Cancelling the filter before any keeps the limit and the order.
@@ -127,7 +127,7 @@ TEST_F(ListFact, FiltersCombineWithBoundValuesAndCancelKeepsThePeriod) {
     EXPECT_EQ(numbers(*w), QStringList{"000002"});
     w->CancelFilter();
     EXPECT_EQ(numbers(*w), (QStringList{"000002", "000001"}));
-    EXPECT_EQ(w->lTotFact->text(), total(Money(300)));
+    EXPECT_EQ(w->lTotFact->text(), total(Money(302)));
     EXPECT_EQ(w->IdClient, 3);
 }
 
@@ -211,7 +211,7 @@ TEST_F(ListFact, DocumentsByUserLimitRowsAndTotalForAUserOnly) {
         const bool ali = QLatin1String(user) == QLatin1String("ALI");
         const QStringList all{"000006", "000005", "000004", "000003", "000002", "000001"};
         EXPECT_EQ(numbers(*w), ali ? QStringList({"000005", "000003", "000002"}) : all);
-        EXPECT_EQ(w->lTotFact->text(), total(Money(ali ? 1000 : 1110)));
+        EXPECT_EQ(w->lTotFact->text(), total(Money(ali ? 1003 : 1116)));
         w->PayFilter = 0;
         w->ApplyFilter();
         EXPECT_EQ(numbers(*w), ali ? QStringList({"000005"}) : QStringList({"000006", "000005", "000001"}));
