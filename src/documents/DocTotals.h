@@ -57,9 +57,11 @@ Money NetLineAmount(Money qte, Money pUnit, Money remise);
 // these, and every paper prints them, so a document's lines always add up to
 // its stored totals.
 struct LineShare {
-    Money ht; // its part of MTHT: the amount the line shows on paper and in the grid
+    Money ht; // its part of MTHT (the gross amount for the kinds that keep their discounts apart)
     Money discount; // its part of MTREMISE (the line discount, for the gross kinds)
-    Money vatBase; // what it adds to its rate's VAT base (before the document discount)
+    // What it adds to its rate's VAT base (before the document discount): the
+    // amount after its own discount, which the line prints on paper.
+    Money vatBase;
 };
 LineShare LineShareOf(const TotalsStrategy& strategy, Money qte, Money pUnit, Money remise);
 

@@ -13,8 +13,9 @@ class QueryRows;
 struct LineShare; // documents/DocTotals.h
 
 // What the current row of a document's lines (QTE, P_UNIT, REMISE) adds to the
-// document, by the rule its line table's editor counts it with: its .ht is the
-// amount the line prints, its .vatBase what it adds to its rate's base.
+// document, by the rule its line table's editor counts it with: its .vatBase is
+// the amount the line prints (after its own discount), its .ht what it adds to
+// the header's HT.
 LineShare PrintedLineShare(const QueryRows& lines, const QString& lineTable);
 
 // An amount with digits grouped by three with blanks, "." and the dossier's

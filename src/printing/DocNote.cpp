@@ -286,7 +286,7 @@ void TDocNoteLayout::buildDetail() {
     if (st.carryForward)
         m_report.carryExpression = [this] {
             if (qDet->str(QStringLiteral("CTL")).trimmed() != QLatin1String("1")) return Money();
-            return PrintedLineShare(*qDet, DetailTable).ht; // the line's printed amount
+            return PrintedLineShare(*qDet, DetailTable).vatBase; // the line's printed amount
         };
     if (st.serials) {
         bdSerial = m_report.addBand(BandKind::Child, 17, QStringLiteral("bdNoSerie"));
@@ -812,7 +812,7 @@ void TDocNoteLayout::detailBeforePrint(Band& b) {
         ++m_lineCounter;
         // the line's part of the document's HT, as its kind counts it, and its VAT base
         const LineShare share = hasQty ? PrintedLineShare(*qDet, DetailTable) : LineShare();
-        const Money lineAmount = share.ht;
+        const Money lineAmount = share.vatBase;
         m_subTotal += lineAmount;
         if (hasQty) {
             m_oilTax += qDet->money(QStringLiteral("TX_HUILE")) * q;

@@ -110,7 +110,7 @@ TfrmRptFact::TfrmRptFact(QObject* owner) : TRptLayout(owner) {
     m_report.carryExpression = [this] {
         // the printed amount of every article line
         if (qDet->str(QStringLiteral("CTL")).trimmed() != QLatin1String("1")) return Money();
-        return PrintedLineShare(*qDet, DetailTable).ht;
+        return PrintedLineShare(*qDet, DetailTable).vatBase;
     };
 
     // summary at the foot of the last page
@@ -368,7 +368,7 @@ void TfrmRptFact::DetailBandBeforePrint(Band& b) {
             const Money r = qDet->money(QStringLiteral("REMISE"));
             // the line's part of the invoice's HT, and its VAT base
             const LineShare share = PrintedLineShare(*qDet, DetailTable);
-            lineAmount = share.ht;
+            lineAmount = share.vatBase;
             m_subTotal += lineAmount;
             rem.text = MoneyText(r);
             m_oilTax += qDet->money(QStringLiteral("TX_HUILE")) * q;

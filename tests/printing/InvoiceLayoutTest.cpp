@@ -71,10 +71,9 @@ TEST_F(InvoiceDbTest, InvoicePrintsEachLineKind) {
     EXPECT_TRUE(desig[3]->align & Qt::AlignRight);
     auto totals = p.allNamed(QStringLiteral("dbTotal"));
     ASSERT_EQ(totals.size(), 4u);
-    // the invoice's lines print its gross HT (150 x 2); the discount comes off at the foot
-    EXPECT_EQ(totals[0]->text, QStringLiteral("300.00"));
+    EXPECT_EQ(totals[0]->text, QStringLiteral("270.00")); // 150 - 10 % = 135 x 2
     EXPECT_EQ(totals[1]->text, QStringLiteral("60.00"));
-    EXPECT_EQ(totals[2]->text, QStringLiteral("360.00")); // sub-total: the printed amounts above it
+    EXPECT_EQ(totals[2]->text, QStringLiteral("330.00")); // sub-total: the printed amounts above it
     auto rems = p.allNamed(QStringLiteral("dbRem"));
     EXPECT_EQ(rems[0]->text, QStringLiteral("10.00"));
     EXPECT_EQ(rems[1]->text, QStringLiteral("-"));
@@ -155,7 +154,7 @@ TEST_F(InvoiceDbTest, RowHeightFollowsTheLineCount) {
 
 TEST_F(InvoiceDbTest, CarryForwardOnSeveralPagesAndLastPageWithoutFooter) {
     std::vector<InvoiceLine> lines = ArticleLines(80);
-    lines[0].remise = "50"; // the running sum is of the printed amounts: the gross HT, 80 x 100
+    lines[0].remise = "50"; // the running sum is of the printed amounts, net of line discounts: 50 + 79 x 100
     InvoiceHeader h;
     h.mtht = "8000";
     h.mtremise = "50";
@@ -168,8 +167,8 @@ TEST_F(InvoiceDbTest, CarryForwardOnSeveralPagesAndLastPageWithoutFooter) {
     const int onPage2 = int(pages.pages[1].allNamed(QStringLiteral("dbNo")).size());
     EXPECT_EQ(onPage1, 31);
     EXPECT_EQ(onPage2, 45);
-    const QString carry1 = FormatAmount(1, Money(onPage1 * 100), 2);
-    const QString carry2 = FormatAmount(1, Money((onPage1 + onPage2) * 100), 2);
+    const QString carry1 = FormatAmount(1, Money(50 + (onPage1 - 1) * 100), 2);
+    const QString carry2 = FormatAmount(1, Money(50 + (onPage1 + onPage2 - 1) * 100), 2);
     EXPECT_EQ(TextOf(pages.pages[0], "exReporter"), carry1);
     EXPECT_TRUE(pages.pages[0].findText(QStringLiteral("A reporter  : ")));
     EXPECT_FALSE(Named(pages.pages[0], "exReport"));

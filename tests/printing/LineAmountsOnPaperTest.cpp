@@ -169,7 +169,8 @@ const Kind kKinds[] = {
 // request print order forms without amounts: nothing there to add up.
 TEST_F(LineAmountsOnPaperTest, LinesAddUpToThePrintedTotalsWhichAreTheStoredOnes) {
     qint64 id = 0;
-    for (const Kind& k : kKinds)
+    for (const Kind& k : kKinds) {
+        Money linesWithoutDocumentDiscount;
         for (const char* discount : {"0", "5"}) {
             if (!k.paymentMode && QLatin1String(discount) != QLatin1String("0")) continue;
             SCOPED_TRACE(std::string(k.name) + ", document discount " + discount);
@@ -189,20 +190,33 @@ TEST_F(LineAmountsOnPaperTest, LinesAddUpToThePrintedTotalsWhichAreTheStoredOnes
                 }
             ASSERT_EQ(count, int(std::size(kLines)));
             const Money ht = stored(k, id, "MTHT");
-            // the lines add up to the printed HT, and that is the stored one
-            EXPECT_EQ(sum, ht);
             EXPECT_EQ(printed(TextOf(last, "vHT")), ht);
             Money discountTotal;
             if (k.gross) {
+                // Each line prints its amount after its own discount, as the grid
+                // shows it; the header keeps the gross HT and the discounts apart.
                 discountTotal = stored(k, id, "MTREMISE");
                 EXPECT_FALSE(discountTotal.isZero()); // the line discounts at least
                 EXPECT_EQ(printed(TextOf(last, "vRemise")), -discountTotal);
                 EXPECT_EQ(printed(TextOf(last, "vNet")), ht - discountTotal);
+                if (QLatin1String(discount) == QLatin1String("0")) {
+                    // without a document discount the lines add up to the net HT
+                    EXPECT_EQ(sum, ht - discountTotal);
+                    linesWithoutDocumentDiscount = sum;
+                } else {
+                    // the document discount is not spread over the lines
+                    EXPECT_EQ(sum, linesWithoutDocumentDiscount);
+                    EXPECT_LT(ht - discountTotal, sum);
+                }
+            } else {
+                // the lines add up to the printed HT, and that is the stored one
+                EXPECT_EQ(sum, ht);
             }
             const Money total = ht - discountTotal + stored(k, id, "MTTVA") + stored(k, id, "MT_TH") +
                 (k.gross ? stored(k, id, "MTTMB") : Money());
             EXPECT_EQ(printed(TextOf(last, "vAPayer")), total);
         }
+    }
 }
 
 // The delivery note's amounts on paper, against the grid's figures: each line

@@ -181,7 +181,8 @@ TEST_F(PapersDbTest, OnlyTheDocumentTablePairsAreAccepted) {
 
 TEST_F(PapersDbTest, DiscountedInvoiceNoteAddsUp) {
     // line discount 10 % and a document discount of 10 %, stored as the invoice
-    // editor stores them: the line prints the gross HT, the discounts come off below
+    // editor stores them: the line prints its amount after its discount, the
+    // header's gross HT and both discounts show below
     InvoiceHeader h;
     h.mtht = "200";
     h.mtremise = "38";
@@ -195,7 +196,7 @@ TEST_F(PapersDbTest, DiscountedInvoiceNoteAddsUp) {
     frm.HeaderTable = QStringLiteral("FENT");
     frm.DetailTable = QStringLiteral("FDET");
     const Page p = frm.Pages().pages[0];
-    EXPECT_EQ(TextOf(p, "dbTotal"), QStringLiteral("200.00"));
+    EXPECT_EQ(TextOf(p, "dbTotal"), QStringLiteral("180.00"));
     EXPECT_EQ(TextOf(p, "vHT"), QStringLiteral("200.00"));
     EXPECT_EQ(TextOf(p, "vRemise"), QStringLiteral("-38.00"));
     EXPECT_EQ(TextOf(p, "vTVA"), QStringLiteral("30.78"));
