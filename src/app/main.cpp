@@ -1,9 +1,12 @@
 // Nardex: commercial management ("Gestion Commerciale").
 #include <QApplication>
+#include <QPointer>
 #include <QScreen>
+#include <cstdio>
 #include <memory>
 #include "QuitSignals.h"
 #include "Subsystems.h"
+#include "core/DossierLock.h"
 #include "core/UDM.h"
 #include "core/UMain.h"
 #include "ui/UMsgBox.h"
@@ -28,10 +31,51 @@ int main(int argc, char** argv) {
     // the data module connects with.
     auto frmMain = std::make_unique<TfrmMain>();
     if (frmMain->StartupStatus == StartupResult::Fatal) return 1;
+    // SIGTERM and SIGINT end the program cleanly from here on: before the
+    // session runs, by cancelling the dialog that is open.
+    static QPointer<TfrmMain> running;
+    static bool quitAsked = false;
+    auto onQuitSignal = [](int) {
+        if (running) {
+            running->EndOnSignal();
+        } else {
+            quitAsked = true;
+            RejectModalDialogs();
+        }
+    };
+    InstallQuitSignals(onQuitSignal);
     // Then the data module, whose creation connects. Without a connection the
     // main window offers the reduced menu.
     auto dm = std::make_unique<TDM>();
-    if (!WC().DbConnected && !dm->LastError.isEmpty()) ErrorBox(dm->LastError);
+    // The embedded engine, loaded by the first attachment, put handlers of its
+    // own in place of ours.
+    InstallQuitSignals(onQuitSignal);
+    // Another program of this workstation works on this dossier: the user
+    // closes it there and tries again, or this one ends.
+    const bool local = WC().ServerAddress.trimmed().isEmpty();
+    while (!WC().DbConnected && local && DossierLock::HeldElsewhere(WC().DatabaseName)) {
+        if (pdfOnly) {
+            std::fprintf(stderr, "%s\n", dm->LastError.toLocal8Bit().constData());
+            return 1;
+        }
+        if (MsgBox(dm->LastError +
+                       QStringLiteral("\r\rFermez-le dans l'autre programme, puis choisissez Retenter ; "
+                                      "Annuler ferme ce programme."),
+                   mtWarning, mbRetry | mbCancel) != mrRetry) {
+            frmMain.reset();
+            dm.reset();
+            return 1;
+        }
+        dm->OpenDatabase();
+        InstallQuitSignals(onQuitSignal);
+    }
+    if (!WC().DbConnected && !dm->LastError.isEmpty() && !quitAsked) ErrorBox(dm->LastError);
+    // Asked to end while the program started: it ends here.
+    if (quitAsked) {
+        frmMain.reset();
+        dm.reset();
+        return 0;
+    }
     frmMain->AttachDataModule(dm.get());
     if (pdfOnly) {
         const int rc = RunPdfCommand(QApplication::arguments().mid(2));
@@ -39,9 +83,8 @@ int main(int argc, char** argv) {
         dm.reset();
         return rc;
     }
-    // The engine is loaded now: SIGTERM and SIGINT become a clean end.
-    TfrmMain* window = frmMain.get();
-    InstallQuitSignals([window](int) { window->EndOnSignal(); });
+    // From now on a signal ends the session as a forced log-off does.
+    running = frmMain.get();
 
     // Without a window manager "maximised" means nothing: the frame then takes
     // the screen's free area itself.

@@ -15,7 +15,9 @@
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
+#include <map>
 
+#include "core/DossierLock.h"
 #include "core/UDM_Internal.h"
 #include "ui/UMsgBox.h"
 #include "core/USchema.h"
@@ -113,6 +115,19 @@ using namespace dm_detail;
 
 // ------------------------------------------------------------------ globals
 
+namespace {
+
+// The mark of the local year database each data module works on: kept while
+// its connection is closed for a moment (backup, restore), given up when
+// another database opens or the data module goes.
+std::map<const TDM*, DossierLock>& dossierLocks() {
+    static std::map<const TDM*, DossierLock> locks;
+    return locks;
+}
+DossierLock& dossierLockOf(const TDM* dm) { return dossierLocks()[dm]; }
+
+} // namespace
+
 TDM* DM() { return g_dm; }
 void SetDM(TDM* dm) { g_dm = dm; }
 
@@ -124,6 +139,7 @@ TDM::TDM(QObject* parent, bool connectNow) : QObject(parent) {
 
 TDM::~TDM() {
     CloseDatabase();
+    dossierLocks().erase(this);
     if (g_dm == this) g_dm = nullptr;
 }
 
@@ -213,6 +229,14 @@ bool TDM::OpenDatabase() {
         }
     }
 
+    // A local year database that another program of this workstation works on:
+    // the embedded engine would keep this one waiting on the file, silently.
+    if (local && !database.isEmpty() && dossierLockOf(this).Acquire(database) == DossierLock::Result::InUse) {
+        LastError = QStringLiteral("Le dossier ") + wc.DossierCode + QStringLiteral(" (exercice ") +
+            QString::number(yearOfFile(database)) +
+            QStringLiteral(") est déjà ouvert dans un autre programme sur ce poste.");
+        return false;
+    }
     try {
         NARDEX.Open(database, wc.DbUser, wc.DbPassword);
     } catch (const std::exception& e) {

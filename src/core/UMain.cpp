@@ -540,7 +540,10 @@ void TfrmMain::Disconnect_TimerTimer() {
         return;
     }
     close();
-    if (m_endOnSignal) QCoreApplication::quit();
+    // Every message loop ends, the dialogs' own included, without asking any
+    // window to close once more (quit() would: a window's close question would
+    // then hold the end up). A loop that starts afterwards returns at once.
+    if (m_endOnSignal) QCoreApplication::exit(0);
 }
 
 // ---------------------------------------------------------------- closing

@@ -1,6 +1,7 @@
 #include "maintenance/USaveRestore.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QCursor>
 #include <QDateTime>
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -186,9 +189,40 @@ QString failureReason(const GbakResult& r) {
     return QString();
 }
 
+// Writes the companion file of the backup `digestFor` (the name it will
+// have) into `companion`, replacing it in one step. False when it cannot.
+bool writeDigestFile(const QString& companion, const QString& digest, const QString& digestFor) {
+    QSaveFile out(companion);
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    out.setPermissions(kOwnerOnly);
+    out.write((digest + QStringLiteral("  ") + QFileInfo(digestFor).fileName() + QLatin1Char('\n')).toUtf8());
+    return out.commit();
+}
+
+// What a companion file says: the digest it holds (lower case), empty when it
+// holds none.
+QString digestIn(const QString& companion) {
+    QFile in(companion);
+    if (!in.open(QIODevice::ReadOnly)) return QString();
+    const QString text = QString::fromUtf8(in.read(4096)).trimmed();
+    static const QRegularExpression form(QStringLiteral("^([0-9A-Fa-f]{64})(\\s|$)"));
+    const QRegularExpressionMatch m = form.match(text);
+    return m.hasMatch() ? m.captured(1).toLower() : QString();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- free helpers
+
+QString BackupDigestFile(const QString& backupFile) { return backupFile + QStringLiteral(".sha256"); }
+
+QString FileSha256(const QString& file) {
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) return QString();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&in)) return QString();
+    return QString::fromLatin1(hash.result().toHex());
+}
 
 QString GbakProgram() {
     const QString local = WC().AppDir + QStringLiteral("gbak");
@@ -371,6 +405,7 @@ bool TfrmSaveRestore::BackupTo(const QString& file) {
     // it is known to be good, so an earlier backup of that name survives a
     // failed run.
     const QString partial = target + QStringLiteral(".tmp");
+    const QString partialDigest = BackupDigestFile(target) + QStringLiteral(".tmp");
     btnSave->setEnabled(false);
     btnClose->setEnabled(false);
     showProgress(5, 4);
@@ -383,11 +418,26 @@ bool TfrmSaveRestore::BackupTo(const QString& file) {
             reason = QStringLiteral("Le fichier de sauvegarde est vide ou absent.");
         } else {
             QFile::setPermissions(partial, kOwnerOnly);
-            if (!replaceFile(partial, target))
+            // The digest of what gbak wrote, into the companion file that a
+            // restore checks; both take their names only when both are ready.
+            const QString digest = FileSha256(partial);
+            if (digest.isEmpty() || !writeDigestFile(partialDigest, digest, target))
+                reason = QStringLiteral("L'empreinte du fichier de sauvegarde n'a pas pu être écrite : ") +
+                    BackupDigestFile(target);
+            else if (!replaceFile(partial, target))
                 reason = QStringLiteral("Le fichier de sauvegarde n'a pas pu prendre son nom : ") + target;
+            else if (!replaceFile(partialDigest, BackupDigestFile(target))) {
+                // An older companion no longer matches the new backup: it goes.
+                QFile::remove(BackupDigestFile(target));
+                reason = QStringLiteral("L'empreinte du fichier de sauvegarde n'a pas pu prendre son nom : ") +
+                    BackupDigestFile(target);
+            }
         }
     }
-    if (!reason.isEmpty()) QFile::remove(partial);
+    if (!reason.isEmpty()) {
+        QFile::remove(partial);
+        QFile::remove(partialDigest);
+    }
     endProgress();
     btnSave->setEnabled(true);
     btnClose->setEnabled(true);
@@ -516,13 +566,44 @@ bool TfrmSaveRestore::othersConnected(QString& who) {
     return true;
 }
 
+bool TfrmSaveRestore::checkDigest(const QString& file) {
+    const QString source = QFileInfo(file).absoluteFilePath();
+    const QString companion = BackupDigestFile(source);
+    if (!QFileInfo::exists(companion)) {
+        // Made elsewhere (or by an older edition of the program): nothing to
+        // check it against, the user decides.
+        return MsgBox(QStringLiteral("Ce fichier de sauvegarde n'a pas de fichier d'empreinte (") +
+                          QFileInfo(companion).fileName() +
+                          QStringLiteral(") : il a été fait ailleurs, et son contenu ne peut pas être vérifié. "
+                                         "S'il a été endommagé, la restauration remplacera les données "
+                                         "actuelles par des données altérées.\r\rRestaurer quand même ce "
+                                         "fichier ?"),
+                      mtWarning, mbYesNo) == mrYes;
+    }
+    const QString expected = digestIn(companion);
+    const QString actual = FileSha256(source);
+    if (!expected.isEmpty() && expected == actual) return true;
+    LastFailure = QStringLiteral("La restauration est refusée : la base de données n'a pas été modifiée.\r") +
+        (expected.isEmpty() ? QStringLiteral("Le fichier d'empreinte ") + QFileInfo(companion).fileName() +
+                 QStringLiteral(" est illisible : le fichier de sauvegarde ne peut pas être vérifié.")
+             : actual.isEmpty()
+             ? QStringLiteral("Le fichier de sauvegarde est illisible : ") + source
+             : QStringLiteral("Le fichier de sauvegarde a été modifié ou endommagé depuis qu'il a été fait : son "
+                              "contenu ne correspond plus à son empreinte (") +
+                 QFileInfo(companion).fileName() + QStringLiteral(")."));
+    ErrorBox(LastFailure);
+    return false;
+}
+
 bool TfrmSaveRestore::RestoreFrom(const QString& file) {
     LastFailure.clear();
+    KeptDatabase.clear();
     try {
         if (!checkRight(QStringLiteral("Restaurer1"))) DenyWrite();
     } catch (const SilentAbort&) {
         return false;
     }
+    if (!checkDigest(file)) return false;
     if (MsgBox(QStringLiteral("La base de données ne doit pas être en utilisation pendant la restauration.\r\rEtes-"
                               "vous sûr de vouloir procéder à la restauration ?"),
                mtConfirmation, mbYesNo) != mrYes)
@@ -624,8 +705,7 @@ bool TfrmSaveRestore::RestoreFrom(const QString& file) {
     }
     QFile::setPermissions(fresh, QFileInfo(live).permissions());
 
-    // The swap: the live file is kept under a dated name until the restored
-    // one has opened.
+    // The swap: the live file takes a dated name beside the restored one.
     if (!replaceFile(live, kept)) {
         QFile::remove(fresh);
         return fail(QStringLiteral("La base de données n'a pas pu être mise de côté."));
@@ -637,8 +717,12 @@ bool TfrmSaveRestore::RestoreFrom(const QString& file) {
     }
     pBar->setValue(pBar->value() + 1);
     if (!pause.closedHere() || pause.Reopen()) {
-        QFile::remove(kept);
-        InfoBox(QStringLiteral("La restauration est terminée."));
+        // The replaced database stays beside the restored one until the user
+        // deletes it: a restore that brought back the wrong data can be undone.
+        KeptDatabase = kept;
+        InfoBox(QStringLiteral("La restauration est terminée.\r\rLa base de données remplacée est conservée "
+                               "sous le nom :\r") +
+                kept + QStringLiteral("\rVous pourrez la supprimer lorsque vous n'en aurez plus besoin."));
         return true;
     }
     // The restored database does not open: the live one comes back.

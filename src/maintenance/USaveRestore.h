@@ -6,9 +6,14 @@
 // and password reach it through its environment only (ISC_USER, ISC_PASSWORD).
 // The shared connection is closed while it runs and opened again afterwards,
 // whatever happened. A backup is written under a temporary name and takes its
-// final name only when gbak succeeded and left a file that is not empty; a
-// restore goes into a new file beside the database, which replaces the live one
-// only once it has been opened and checked.
+// final name only when gbak succeeded and left a file that is not empty, and
+// its digest (SHA-256) goes into a companion file beside it. A restore checks
+// that digest before anything else: a file that no longer matches it is refused,
+// one without a companion (made elsewhere) is restored only when the user
+// accepts that it cannot be checked. The restore goes into a new file beside
+// the database, which replaces the live one only once it has been opened and
+// checked; the replaced file stays beside it under a dated name until the user
+// deletes it.
 #include <QDate>
 #include <QDialog>
 #include <QString>
@@ -29,6 +34,14 @@ QString GbakProgram();
 // yyyyMMdd, then "_" + the unit on two digits when the unit taken as a signed
 // byte is above 0 (255 is no unit), and ".Fbk".
 QString BackupFileName(const QString& dossierCode, int year, const QDate& day, int unitId);
+
+// The companion file that holds a backup's digest: the backup's name +
+// ".sha256", one line "<64 hex digits>  <file name>" (the form sha256sum reads).
+QString BackupDigestFile(const QString& backupFile);
+
+// The SHA-256 digest of a file's bytes, in lower-case hex; empty when the file
+// cannot be read.
+QString FileSha256(const QString& file);
 
 // What one gbak run gave.
 struct GbakResult {
@@ -63,6 +76,8 @@ public:
     bool ReportSuccess = true;
     // Message of the last failed backup or restore (empty after a success).
     QString LastFailure;
+    // Where the last restore put the database it replaced (empty when none).
+    QString KeptDatabase;
 
     // The one gbak runner: gbak <switches> <source> <target>, the shared
     // connection closed meanwhile and opened again afterwards (unless the
@@ -71,9 +86,11 @@ public:
     // Backs the open database up into `file`. True when the file now holds the
     // new backup; a failure is shown and leaves an earlier `file` as it was.
     bool BackupTo(const QString& file);
-    // Asks twice, then restores `file` over the open database. True when the
-    // restored database is the live one and is open; otherwise the live
-    // database is exactly as it was.
+    // Checks the file against its digest (a file without one only when the
+    // user accepts it), asks twice, then restores `file` over the open
+    // database. True when the restored database is the live one and is open
+    // (the replaced one kept as KeptDatabase); otherwise the live database is
+    // exactly as it was.
     bool RestoreFrom(const QString& file);
     // Zip archives: no such backup format on this system; both say so.
     void ZipBackup();
@@ -96,6 +113,9 @@ protected:
 
 private:
     bool checkRight(const QString& item);
+    // The file matches its companion digest, or has none and the user accepts
+    // that it cannot be checked. A mismatch has been refused with its message.
+    bool checkDigest(const QString& file);
     bool othersConnected(QString& who);
     void showProgress(int maximum, int steps);
     void endProgress();

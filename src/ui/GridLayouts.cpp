@@ -3,6 +3,7 @@
 
 #include <QHeaderView>
 #include <QTableView>
+#include <QThread>
 #include <algorithm>
 #include <exception>
 
@@ -22,27 +23,49 @@ QString messageOf(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
-// Runs a write as one step (see GridLayoutStore).
+// The write met another workstation's write of the same rows (an update
+// conflict, a lock, a deadlock).
+bool isConflict(const std::exception& e) {
+    auto* fe = dynamic_cast<const fb::Error*>(&e);
+    return fe && fe->message().startsWith(QLatin1String("Enregistrement en cours de modification sur un autre poste."));
+}
+
+// Pause before the write is tried again, so that the other workstation's
+// transaction can end.
+constexpr int kConflictPauseMs = 150;
+
+// Runs a write as one step (see GridLayoutStore). A step that met another
+// workstation's write of the same layout (the same user on two workstations)
+// has been rolled back: it is run once more, after a short pause, before the
+// failure is reported.
 bool runWrite(const GridLayoutStore& store, const std::function<void()>& step, QString* error) {
     if (error) error->clear();
     if (!store.conn) {
         if (error) *error = QStringLiteral("Aucune base de données ouverte.");
         return false;
     }
-    try {
-        // The caller's step reports its own failed commit.
-        if (store.writeStep) return store.writeStep(step);
-        step();
-        store.conn->Commit();
-        return true;
-    } catch (const std::exception& e) {
-        if (error) *error = messageOf(e);
-        if (!store.writeStep) {
-            try {
-                if (store.conn->IsOpen() && store.conn->InTransaction()) store.conn->Rollback();
-            } catch (const std::exception&) {}
+    for (int attempt = 0;; ++attempt) {
+        try {
+            // The caller's step reports its own failed commit.
+            if (store.writeStep) return store.writeStep(step);
+            step();
+            store.conn->Commit();
+            return true;
+        } catch (const std::exception& e) {
+            if (!store.writeStep) {
+                try {
+                    if (store.conn->IsOpen() && store.conn->InTransaction()) store.conn->Rollback();
+                } catch (const std::exception&) {}
+            }
+            // Only a step that was rolled back as a whole may run again (not
+            // one nested in a caller's step that is still open).
+            if (attempt == 0 && isConflict(e) && store.conn->IsOpen() && !store.conn->InTransaction()) {
+                QThread::msleep(kConflictPauseMs);
+                continue;
+            }
+            if (error) *error = messageOf(e);
+            return false;
         }
-        return false;
     }
 }
 
@@ -124,6 +147,9 @@ GridFieldList LoadGridLayout(const GridLayoutStore& store, QTableView* grid) {
         const int dot = row.fieldName.indexOf(QLatin1Char('.'));
         if (column < 0 && dot >= 0) column = GridColumnOfField(grid, row.fieldName.mid(dot + 1));
         if (column < 0) continue; // the grid no longer has that field
+        // A field stored twice (a layout written by two workstations at the
+        // same moment) shows once, at its first place.
+        if (!grid->isColumnHidden(column)) continue;
         grid->setColumnHidden(column, false);
         // The field the column shows (a table-qualified name is known by it alone).
         shown.names << GridFieldName(grid, column).toUpper();

@@ -1,5 +1,7 @@
 #include "ui/Modal.h"
+#include "ui/TestTrace.h"
 #include <QCoreApplication>
+#include <cstdio>
 #include "platform/Busy.h"
 
 namespace {
@@ -12,8 +14,20 @@ ModalResponder& responder() {
 void SetModalResponder(ModalResponder r) { responder() = std::move(r); }
 bool HasModalResponder() { return bool(responder()); }
 
+void TraceShownForTests(const QString& what) {
+    static const bool on = qEnvironmentVariableIsSet("NARDEX_TEST_LOGIN");
+    if (!on) return;
+    QString line = what;
+    line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    std::fprintf(stderr, "nardex: showing %s\n", line.toUtf8().constData());
+    std::fflush(stderr);
+}
+
 int ShowModal(QDialog* dlg) {
-    if (!responder()) return dlg->exec();
+    if (!responder()) {
+        TraceShownForTests(QStringLiteral("dialog ") + dlg->objectName());
+        return dlg->exec();
+    }
     dlg->setResult(0);
     dlg->show();
     ProcessMessages();

@@ -270,9 +270,12 @@ std::vector<GridLayoutRow> ReadGridLayout(fb::Connection& conn, const QString& u
     q.ParamByName(QStringLiteral("USER_NAME")).AsString(userName.toUpper());
     q.ParamByName(QStringLiteral("GRID_NAME")).AsString(gridName.toUpper());
     q.Open();
-    while (!q.Eof()) {
+    for (; !q.Eof(); q.Next()) {
         GridLayoutRow r;
         r.num = int(q.FieldByName(QStringLiteral("NUM")).AsInteger());
+        // A place written twice (two workstations that stored the same new
+        // layout at the same moment) counts once.
+        if (!rows.empty() && rows.back().num == r.num) continue;
         r.fieldName = q.FieldByName(QStringLiteral("FLD_NAME")).AsString().trimmed();
         r.title = q.FieldByName(QStringLiteral("FLD_TITLE")).AsString();
         r.align = int(q.FieldByName(QStringLiteral("FLD_ALIGN")).AsInteger());
@@ -288,31 +291,36 @@ std::vector<GridLayoutRow> ReadGridLayout(fb::Connection& conn, const QString& u
         r.fontSize = int(q.FieldByName(QStringLiteral("FLD_FONT_SIZE")).AsInteger());
         r.fontStyle = q.FieldByName(QStringLiteral("FLD_FONT_STYLE")).AsString();
         rows.push_back(r);
-        q.Next();
     }
     return rows;
 }
 
 void ReplaceGridLayout(fb::Connection& conn, const QString& userName, const QString& gridName,
                        const std::vector<GridLayoutRow>& rows) {
-    fb::Query del(conn, QStringLiteral("DELETE FROM T_GRID WHERE USER_NAME = :USER_NAME AND GRID_NAME = :GRID_NAME"));
-    del.ParamByName(QStringLiteral("USER_NAME")).AsString(userName.toUpper());
-    del.ParamByName(QStringLiteral("GRID_NAME")).AsString(gridName.toUpper());
-    del.ExecSQL();
+    // Each place (NUM) of the layout is updated where it is stored and inserted
+    // where it is not, in one statement: two workstations of one user that
+    // store a layout at the same moment never delete the rows the other is
+    // writing. The places the new layout no longer has go afterwards.
     fb::Query ins(
         conn,
         QStringLiteral(
-            "INSERT INTO T_GRID (USER_NAME, GRID_NAME, NUM, FLD_NAME, FLD_ALIGN, FLD_WIDTH, FLD_COLOR, FLD_TITLE, "
-            "FLD_FONT_CHARSET, FLD_FONT_COLOR, FLD_FONT_NAME, FLD_FONT_SIZE, FLD_FONT_STYLE) "
+            "UPDATE OR INSERT INTO T_GRID (USER_NAME, GRID_NAME, NUM, FLD_NAME, FLD_ALIGN, FLD_WIDTH, FLD_COLOR, "
+            "FLD_TITLE, FLD_FONT_CHARSET, FLD_FONT_COLOR, FLD_FONT_NAME, FLD_FONT_SIZE, FLD_FONT_STYLE) "
             "VALUES (:USER_NAME, :GRID_NAME, :NUM, :FLD_NAME, :FLD_ALIGN, :FLD_WIDTH, :FLD_COLOR, :FLD_TITLE, "
-            ":FLD_FONT_CHARSET, :FLD_FONT_COLOR, :FLD_FONT_NAME, :FLD_FONT_SIZE, :FLD_FONT_STYLE)"));
+            ":FLD_FONT_CHARSET, :FLD_FONT_COLOR, :FLD_FONT_NAME, :FLD_FONT_SIZE, :FLD_FONT_STYLE) "
+            "MATCHING (USER_NAME, GRID_NAME, NUM)"));
+    QList<int> written;
     for (const GridLayoutRow& r : rows) {
         // A field name longer than the column cannot be stored without naming
         // another field: such a column is left out of the layout.
         if (r.fieldName.isEmpty() || r.fieldName.size() > kNameLen) continue;
+        const int num = qBound(-32768, r.num, 32767);
+        // Two columns given one place: the first keeps it.
+        if (written.contains(num)) continue;
+        written << num;
         ins.ParamByName(QStringLiteral("USER_NAME")).AsString(userName.toUpper());
         ins.ParamByName(QStringLiteral("GRID_NAME")).AsString(gridName.toUpper());
-        ins.ParamByName(QStringLiteral("NUM")).AsInteger(qBound(-32768, r.num, 32767));
+        ins.ParamByName(QStringLiteral("NUM")).AsInteger(num);
         ins.ParamByName(QStringLiteral("FLD_NAME")).AsString(r.fieldName);
         ins.ParamByName(QStringLiteral("FLD_ALIGN")).AsInteger(r.align);
         ins.ParamByName(QStringLiteral("FLD_WIDTH")).AsInteger(qBound(0, r.width, 32767));
@@ -324,5 +332,27 @@ void ReplaceGridLayout(fb::Connection& conn, const QString& userName, const QStr
         ins.ParamByName(QStringLiteral("FLD_FONT_SIZE")).AsInteger(qBound(1, r.fontSize, 32767));
         ins.ParamByName(QStringLiteral("FLD_FONT_STYLE")).AsString(r.fontStyle.left(5));
         ins.ExecSQL();
+    }
+    // The stored places the new layout does not have.
+    fb::Query stale(conn,
+                    QStringLiteral("SELECT DISTINCT NUM FROM T_GRID WHERE USER_NAME = :USER_NAME AND "
+                                   "GRID_NAME = :GRID_NAME"));
+    stale.ParamByName(QStringLiteral("USER_NAME")).AsString(userName.toUpper());
+    stale.ParamByName(QStringLiteral("GRID_NAME")).AsString(gridName.toUpper());
+    QList<int> gone;
+    for (stale.Open(); !stale.Eof(); stale.Next()) {
+        const int num = int(stale.FieldByIndex(0).AsInteger());
+        if (!written.contains(num)) gone << num;
+    }
+    stale.Close();
+    if (gone.isEmpty()) return;
+    fb::Query del(conn,
+                  QStringLiteral("DELETE FROM T_GRID WHERE USER_NAME = :USER_NAME AND GRID_NAME = :GRID_NAME AND "
+                                 "NUM = :NUM"));
+    for (int num : gone) {
+        del.ParamByName(QStringLiteral("USER_NAME")).AsString(userName.toUpper());
+        del.ParamByName(QStringLiteral("GRID_NAME")).AsString(gridName.toUpper());
+        del.ParamByName(QStringLiteral("NUM")).AsInteger(num);
+        del.ExecSQL();
     }
 }

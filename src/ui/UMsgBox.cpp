@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <cmath>
 #include <exception>
+#include "ui/TestTrace.h"
 #include "ui/WindowEffects.h"
 #include "platform/Colors.h"
 
@@ -232,6 +233,7 @@ int MsgBox(const QString& message, int type, MsgButtons buttons) {
         return r(MsgBoxCall{message, type, buttons});
     }
     TfrmError dlg(message, type, buttons);
+    TraceShownForTests(QStringLiteral("message ") + message);
     return dlg.exec();
 }
 

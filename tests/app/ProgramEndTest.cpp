@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include "fb/Connection.h"
@@ -32,6 +34,10 @@ protected:
         const QString dir = home.path() + QStringLiteral("/D01/");
         ASSERT_TRUE(QDir().mkpath(dir));
         dbPath = dir + QStringLiteral("D01_NARDEX_%1.FDB").arg(QDate::currentDate().year());
+        prepareDossier();
+    }
+    // The dossier with its two users, as SetUp leaves it.
+    void prepareDossier() {
         ASSERT_TRUE(CopyTemplateDossier(dbPath));
         fb::Connection c;
         c.Open(dbPath, WC().DbUser, WC().DbPassword);
@@ -54,40 +60,54 @@ protected:
 
     static QString program() { return QCoreApplication::applicationDirPath() + QStringLiteral("/nardex"); }
 
-    // Starts the program with the test login and waits until its session runs.
-    ::testing::AssertionResult start(const QString& login) {
-        proc = std::make_unique<QProcess>();
+    // Starts a program on the test's program folder with the test login (a
+    // login without ":" types nothing: the login dialog stays open).
+    static std::unique_ptr<QProcess> launch(const QString& programFolder, const QString& login) {
+        auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("NARDEX_HOME"), home.path());
+        env.insert(QStringLiteral("NARDEX_HOME"), programFolder);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("NARDEX_TEST_LOGIN"), login);
-        proc->setProcessEnvironment(env);
-        proc->setWorkingDirectory(home.path());
-        proc->setProgram(program());
-        proc->start();
-        if (!proc->waitForStarted(10000)) return ::testing::AssertionFailure() << "the program did not start";
+        p->setProcessEnvironment(env);
+        p->setWorkingDirectory(programFolder);
+        p->setProgram(program());
+        p->start();
+        return p;
+    }
+    // Reads the program's error output until `text` shows in it.
+    static ::testing::AssertionResult waitFor(QProcess& p, QString& output, const QString& text, int ms = kStartMs) {
+        if (!p.waitForStarted(10000)) return ::testing::AssertionFailure() << "the program did not start";
         QElapsedTimer t;
         t.start();
-        errors.clear();
-        while (t.elapsed() < kStartMs) {
-            proc->waitForReadyRead(200);
-            errors += QString::fromLocal8Bit(proc->readAllStandardError());
-            if (errors.contains(QStringLiteral("nardex: session started"))) return ::testing::AssertionSuccess();
-            if (proc->state() == QProcess::NotRunning)
-                return ::testing::AssertionFailure() << "the program ended: " << errors.toStdString();
+        while (t.elapsed() < ms) {
+            p.waitForReadyRead(200);
+            output += QString::fromLocal8Bit(p.readAllStandardError());
+            if (output.contains(text)) return ::testing::AssertionSuccess();
+            if (p.state() == QProcess::NotRunning)
+                return ::testing::AssertionFailure() << "the program ended: " << output.toStdString();
         }
-        return ::testing::AssertionFailure() << "no session after " << kStartMs << " ms: " << errors.toStdString();
+        return ::testing::AssertionFailure()
+            << "no \"" << text.toStdString() << "\" after " << ms << " ms: " << output.toStdString();
+    }
+    // Starts the program with the test login and waits until its session runs.
+    ::testing::AssertionResult start(const QString& login) {
+        proc = launch(home.path(), login);
+        errors.clear();
+        return waitFor(*proc, errors, QStringLiteral("nardex: session started"));
+    }
+    // Sends the signal to `p` and waits for its end; the time it took, -1 when
+    // it did not end.
+    static qint64 endWith(QProcess& p, int sig) {
+        QElapsedTimer t;
+        t.start();
+        ::kill(pid_t(p.processId()), sig);
+        if (!p.waitForFinished(kEndMs * 4)) return -1;
+        return t.elapsed();
     }
 
     // Sends the signal and waits for the end; the time it took, -1 when it
     // did not end.
-    qint64 endWith(int sig) {
-        QElapsedTimer t;
-        t.start();
-        ::kill(pid_t(proc->processId()), sig);
-        if (!proc->waitForFinished(kEndMs * 4)) return -1;
-        return t.elapsed();
-    }
+    qint64 endWith(int sig) { return endWith(*proc, sig); }
 
     qint64 scalar(const QString& sql) {
         fb::Connection c;
@@ -137,6 +157,78 @@ TEST_F(ProgramEndTest, AfterAKillTheNextStartOpensTheDossier) {
     const qint64 ms = endWith(SIGTERM);
     ASSERT_GE(ms, 0);
     EXPECT_LT(ms, kEndMs);
+}
+
+// A second program started on the dossier the first one works on (the
+// embedded engine holds the file for one process): it says the dossier is open
+// elsewhere and offers to try again, instead of waiting on the file with no
+// word; a signal ends it there. The first one goes on, and once it has ended
+// the dossier opens again.
+TEST_F(ProgramEndTest, ASecondProgramOnTheSameDossierSaysItIsOpenElsewhere) {
+    ASSERT_TRUE(start(QStringLiteral("JEAN:SECRET")));
+    std::unique_ptr<QProcess> second = launch(home.path(), QStringLiteral("ADMIN2:BOSS"));
+    QString output;
+    ASSERT_TRUE(waitFor(*second, output,
+                        QStringLiteral("nardex: showing message Le dossier D01 (exercice %1) est déjà ouvert dans un "
+                                       "autre programme sur ce poste.")
+                            .arg(QDate::currentDate().year()),
+                        kStartMs / 3));
+    EXPECT_FALSE(output.contains(QStringLiteral("session started")));
+    const qint64 ms = endWith(*second, SIGTERM);
+    ASSERT_GE(ms, 0) << "the second program is still running after SIGTERM";
+    EXPECT_LT(ms, kEndMs);
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 1);
+
+    // The first program has not noticed anything.
+    ASSERT_EQ(proc->state(), QProcess::Running);
+    const qint64 first = endWith(SIGTERM);
+    ASSERT_GE(first, 0);
+    EXPECT_LT(first, kEndMs);
+    EXPECT_EQ(proc->exitCode(), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM T_LOGGING WHERE ID_USER=1 AND DATE_LOG_OFF IS NULL"), 0);
+
+    ASSERT_TRUE(start(QStringLiteral("ADMIN2:BOSS")));
+    ASSERT_GE(endWith(SIGTERM), 0);
+}
+
+// Whatever modal state the program is in when SIGTERM comes (the login, the
+// first run's choice of MANAGER's password on a dossier this start created,
+// the question about a session left open), the first signal ends it within a
+// few seconds.
+TEST_F(ProgramEndTest, TheFirstSignalEndsEveryModalState) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        const char* login;
+        const char* shown;
+    } cases[] = {
+        {"login dialog", [] {}, "-", "nardex: showing dialog frmPassWord"},
+        {"first run: MANAGER's password", [this] { ASSERT_TRUE(QFile::remove(dbPath)); }, "-",
+         "nardex: showing dialog frmChangePassWord"},
+        {"session left open by a killed program",
+         [this] {
+             ASSERT_TRUE(start(QStringLiteral("JEAN:SECRET")));
+             ::kill(pid_t(proc->processId()), SIGKILL);
+             ASSERT_TRUE(proc->waitForFinished(kEndMs));
+         },
+         "JEAN:SECRET", "est déjà connecté(e) !"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepareDossier();
+        c.prepare();
+        proc = launch(home.path(), QString::fromUtf8(c.login));
+        errors.clear();
+        ASSERT_TRUE(waitFor(*proc, errors, QString::fromUtf8(c.shown)));
+        // Once the dialog has settled.
+        QThread::msleep(300);
+        const qint64 ms = endWith(SIGTERM);
+        ASSERT_GE(ms, 0) << "still running after SIGTERM: " << errors.toStdString();
+        EXPECT_LT(ms, kEndMs);
+        EXPECT_EQ(proc->exitStatus(), QProcess::NormalExit);
+        proc.reset();
+    }
 }
 
 } // namespace

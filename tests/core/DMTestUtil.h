@@ -74,8 +74,10 @@ inline QMap<QString, QString> fingerprint(fb::Connection& c) {
     return s;
 }
 
-// A T_PARAMS row with 0 in every column that needs a value.
+// The T_PARAMS row, with 0 in every column that needs a value (in place of
+// the one the dossier has).
 inline void insertParamsRow(fb::Connection& c) {
+    exec(c, QStringLiteral("DELETE FROM T_PARAMS"));
     const QStringList cols = sqltest::column(
         c,
         QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON "

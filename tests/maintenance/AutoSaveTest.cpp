@@ -56,7 +56,9 @@ TEST_F(AutoSaveTest, FirstBackupOfTheDayCreatesThePrivateWeekdayFolderAndSlotZer
     EXPECT_TRUE(box.calls.empty()) << box.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(QFileInfo(slotPath(0)).isFile());
     EXPECT_GT(QFileInfo(slotPath(0)).size(), 0);
-    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{QFileInfo(slotPath(0)).fileName()});
+    // The backup and its digest's companion file.
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files),
+              (QStringList{QFileInfo(slotPath(0)).fileName(), QFileInfo(BackupDigestFile(slotPath(0))).fileName()}));
     EXPECT_EQ(QFileInfo(folder()).permissions() &
                   (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
                    QFileDevice::WriteOther | QFileDevice::ExeOther),

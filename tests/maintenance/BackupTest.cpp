@@ -88,7 +88,15 @@ TEST_F(MaintenanceTest, BackupThroughTheWindowWritesTheNamedFileAndReopensTheDat
     EXPECT_GT(QFileInfo(expected).size(), 0);
     EXPECT_EQ(QFileInfo(expected).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
               QFileDevice::Permissions());
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(expected).fileName()});
+    // Beside it, its digest in the companion file a restore checks.
+    EXPECT_EQ(
+        QDir(folder).entryList(QDir::Files),
+        (QStringList{QFileInfo(expected).fileName(), QFileInfo(expected).fileName() + QStringLiteral(".sha256")}));
+    EXPECT_EQ(QString::fromUtf8(fileBytes(BackupDigestFile(expected))),
+              QString::fromLatin1(QCryptographicHash::hash(fileBytes(expected), QCryptographicHash::Sha256).toHex()) +
+                  QStringLiteral("  ") + QFileInfo(expected).fileName() + QLatin1Char('\n'));
+    EXPECT_EQ(QFileInfo(BackupDigestFile(expected)).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+              QFileDevice::Permissions());
     EXPECT_FALSE(connectedDuringRun);
     EXPECT_TRUE(dm->NARDEX.IsOpen());
     EXPECT_TRUE(WC().DbConnected);
@@ -117,6 +125,8 @@ TEST_F(MaintenanceTest, SecondBackupTheSameDayReplacesTheFirstOnlyWhenItSucceeds
     const QByteArray second = fileBytes(file);
     EXPECT_NE(second, first);
     EXPECT_GT(second.size(), first.size());
+    const QByteArray secondDigest = fileBytes(BackupDigestFile(file));
+    EXPECT_TRUE(secondDigest.startsWith(QCryptographicHash::hash(second, QCryptographicHash::Sha256).toHex() + "  "));
 
     // Runs that fail leave it as it was: gbak's error with a partial file, a
     // success code with an empty or missing file, gbak killed.
@@ -140,7 +150,9 @@ TEST_F(MaintenanceTest, SecondBackupTheSameDayReplacesTheFirstOnlyWhenItSucceeds
         box.calls.clear();
         EXPECT_FALSE(frm.BackupTo(file));
         EXPECT_EQ(fileBytes(file), second);
-        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(file).fileName()});
+        EXPECT_EQ(fileBytes(BackupDigestFile(file)), secondDigest);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+                  (QStringList{QFileInfo(file).fileName(), QFileInfo(BackupDigestFile(file)).fileName()}));
         ASSERT_EQ(box.calls.size(), 1u);
         EXPECT_EQ(box.calls[0].type, mtError);
         EXPECT_TRUE(box.calls[0].text.startsWith(QStringLiteral("La sauvegarde a échoué !\r")));

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
+#include "core/DossierLock.h"
 #include "core/UDM.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
@@ -147,10 +148,12 @@ protected:
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
-    // Files of the data folder other than the database itself.
+    // Files of the data folder other than the database itself and the mark
+    // that the data module works on it.
     QStringList strayDataFiles() const {
         QStringList names = QDir(WC().DossierDataDir).entryList(QDir::Files | QDir::Hidden);
         names.removeAll(WC().DatabaseFileName);
+        names.removeAll(QFileInfo(DossierLock::LockFileOf(WC().DatabaseName)).fileName());
         return names;
     }
 

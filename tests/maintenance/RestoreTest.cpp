@@ -1,7 +1,9 @@
-// The restore: only with the right and alone on the database, into a new file
-// that replaces the live one once it has opened; any failure leaves the live
-// database exactly as it was.
+// The restore: only with the right and alone on the database, of a file that
+// still matches its digest (or, without one, that the user accepts unchecked),
+// into a new file that replaces the live one once it has opened, the replaced
+// one kept beside it; any failure leaves the live database exactly as it was.
 #include <QPushButton>
+#include <QThread>
 #include <sys/stat.h>
 #include "MaintenanceFixture.h"
 #include "maintenance/USaveRestore.h"
@@ -49,8 +51,16 @@ TEST_F(RestoreTest, BackupThenRestoreGivesBackEveryTableRowForRow) {
     exec(QStringLiteral("UPDATE FCL SET NOM = 'CHANGÉ'"));
     exec(QStringLiteral("INSERT INTO FFR (ID_FOUR, NOM) VALUES (8, 'NOUVEAU')"));
     ASSERT_NE(digests(), original);
+    const auto beforeRestore = digests();
 
     const QStringList texts = restoreThroughWindow(file);
+    // The database the restore replaced, kept beside it under a dated name.
+    const QStringList stray = strayDataFiles();
+    ASSERT_EQ(stray.size(), 1) << stray.join(QLatin1Char(' ')).toStdString();
+    const QString kept = WC().DossierDataDir + stray[0];
+    EXPECT_TRUE(stray[0].startsWith(WC().DatabaseFileName + QStringLiteral(".avant-restauration-") +
+                                    QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))))
+        << stray[0].toStdString();
     EXPECT_EQ(texts,
               (QStringList{
                   QStringLiteral("Etes-vous sûr de vouloir procéder à la restauration ?"),
@@ -58,7 +68,9 @@ TEST_F(RestoreTest, BackupThenRestoreGivesBackEveryTableRowForRow) {
                                  "\r\rEtes-vous sûr de vouloir procéder à la restauration ?"),
                   QStringLiteral("Toutes les données actuelles seront remplacées par celles contenues dans le "
                                  "fichier sélectionné !\r\rProcéder à la restauration ?"),
-                  QStringLiteral("La restauration est terminée."),
+                  QStringLiteral("La restauration est terminée.\r\rLa base de données remplacée est conservée sous "
+                                 "le nom :\r") +
+                      kept + QStringLiteral("\rVous pourrez la supprimer lorsque vous n'en aurez plus besoin."),
               }));
     ASSERT_TRUE(dm->NARDEX.IsOpen());
     EXPECT_TRUE(WC().DbConnected);
@@ -66,10 +78,23 @@ TEST_F(RestoreTest, BackupThenRestoreGivesBackEveryTableRowForRow) {
     EXPECT_EQ(restored.keys(), original.keys());
     for (auto it = original.cbegin(); it != original.cend(); ++it)
         EXPECT_EQ(restored.value(it.key()), it.value()) << it.key().toStdString();
-    // Neither the restored file nor the replaced one is left beside it.
-    EXPECT_TRUE(strayDataFiles().isEmpty()) << strayDataFiles().join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(QFileInfo(WC().DatabaseName).permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther),
               QFileDevice::Permissions());
+    // The kept one holds the day's work the restore took away, and is as
+    // private as the database.
+    EXPECT_EQ(QFileInfo(kept).permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    {
+        fb::Connection c;
+        c.Open(kept, WC().DbUser, WC().DbPassword);
+        EXPECT_SAME_TABLES(beforeRestore, tableDigests(c));
+        c.Close();
+    }
+    // A second restore keeps the first one's file too.
+    QThread::msleep(1100);
+    ASSERT_EQ(restoreThroughWindow(file).size(), 4);
+    EXPECT_EQ(strayDataFiles().size(), 2);
+    EXPECT_TRUE(QFileInfo(kept).isFile());
 }
 
 TEST_F(RestoreTest, RefusedWhileAnotherUserIsConnected) {
@@ -161,22 +186,96 @@ TEST_F(RestoreTest, ADamagedOrForeignFileLeavesTheLiveDatabaseAsItWas) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Files made elsewhere, without a digest: the user accepts them
+        // unchecked, and gbak and the table check still stand guard.
         const QString file = root.path() + QStringLiteral("/damaged.fbk");
         ASSERT_TRUE(writeFile(file, c.content));
-        MsgBoxScript box({mrYes, mrYes});
+        MsgBoxScript box({mrYes, mrYes, mrYes});
         TfrmSaveRestore frm;
         EXPECT_FALSE(frm.RestoreFrom(file));
-        ASSERT_EQ(box.calls.size(), 3u);
-        EXPECT_EQ(box.calls[2].type, mtError);
-        EXPECT_TRUE(box.calls[2].text.startsWith(
+        ASSERT_EQ(box.calls.size(), 4u);
+        EXPECT_TRUE(box.calls[0].text.contains(QStringLiteral("ne peut pas être vérifié")));
+        EXPECT_EQ(box.calls[3].type, mtError);
+        EXPECT_TRUE(box.calls[3].text.startsWith(
             QStringLiteral("La restauration a échoué : la base de données n'a pas été modifiée.\r")));
-        EXPECT_TRUE(box.calls[2].text.contains(QString::fromUtf8(c.expected))) << box.calls[2].text.toStdString();
+        EXPECT_TRUE(box.calls[3].text.contains(QString::fromUtf8(c.expected))) << box.calls[3].text.toStdString();
         ASSERT_TRUE(dm->NARDEX.IsOpen());
         EXPECT_SAME_TABLES(before, digests());
         EXPECT_TRUE(strayDataFiles().isEmpty()) << strayDataFiles().join(QLatin1Char(' ')).toStdString();
     }
     // The live file is the same file as before: it was never replaced.
     EXPECT_EQ(inodeOf(WC().DatabaseName), liveInode);
+}
+
+// A backup changed after it was made (a few bytes inside a row, which gbak
+// itself does not notice) no longer matches its digest: refused before any
+// question, nothing run, nothing replaced. Without its companion file the
+// same bytes would restore: the user is told first that it cannot be checked.
+TEST_F(RestoreTest, ABackupChangedAfterItWasMadeIsRefusedAgainstItsDigest) {
+    const QString good = makeBackup();
+    ASSERT_TRUE(QFileInfo(BackupDigestFile(good)).isFile());
+    exec(QStringLiteral("UPDATE FCL SET NOM = 'APRÈS LA SAUVEGARDE'"));
+    const auto before = digests();
+    const quint64 liveInode = inodeOf(WC().DatabaseName);
+    QByteArray bytes = fileBytes(good);
+    const qsizetype at = bytes.indexOf("GROSSISTE EST");
+    ASSERT_GE(at, 0);
+    bytes.replace(at + 5, 8, "ERIE OUE");
+    ASSERT_NE(bytes.indexOf("GROSSERIE OUE"), -1);
+    const QString file = root.path() + QStringLiteral("/altered.fbk");
+    ASSERT_TRUE(writeFile(file, bytes));
+    const QByteArray goodDigest = fileBytes(BackupDigestFile(good));
+    struct Case {
+        const char* name;
+        QByteArray companion; // empty: no companion file
+        std::deque<int> answers;
+        int calls;
+        const char* expected;
+    } cases[] = {
+        {"digest of the file as it was made",
+         goodDigest,
+         {mrYes, mrYes, mrYes},
+         1,
+         "ne correspond plus à son empreinte (altered.fbk.sha256)"},
+        {"unreadable companion", QByteArray("pas une empreinte\n"), {mrYes, mrYes, mrYes}, 1, "est illisible"},
+        {"no companion, the user declines", QByteArray(), {mrNo}, 1, "ne peut pas être vérifié"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(BackupDigestFile(file));
+        if (!c.companion.isEmpty()) ASSERT_TRUE(writeFile(BackupDigestFile(file), c.companion));
+        MsgBoxScript box(c.answers, mrNo);
+        TfrmSaveRestore frm;
+        EXPECT_FALSE(frm.RestoreFrom(file));
+        ASSERT_EQ(int(box.calls.size()), c.calls) << box.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(box.calls.back().text.contains(QString::fromUtf8(c.expected)))
+            << box.calls.back().text.toStdString();
+        if (c.companion.isEmpty()) {
+            EXPECT_EQ(box.calls[0].type, mtWarning);
+            EXPECT_EQ(box.calls[0].buttons, mbYesNo);
+        } else {
+            EXPECT_EQ(box.calls[0].type, mtError);
+            EXPECT_TRUE(box.calls[0].text.startsWith(
+                QStringLiteral("La restauration est refusée : la base de données n'a pas été modifiée.\r")));
+            EXPECT_EQ(frm.LastFailure, box.calls[0].text);
+        }
+        ASSERT_TRUE(dm->NARDEX.IsOpen());
+        EXPECT_SAME_TABLES(before, digests());
+        EXPECT_TRUE(strayDataFiles().isEmpty()) << strayDataFiles().join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(inodeOf(WC().DatabaseName), liveInode);
+    }
+    // Only the backup ran gbak.
+    EXPECT_EQ(QString::fromUtf8(fileBytes(TfrmSaveRestore::LogFilePath())).count(QStringLiteral("==== ")), 1);
+
+    // Accepted unchecked, the altered bytes pass gbak and the table check:
+    // the question was the only guard.
+    QFile::remove(BackupDigestFile(file));
+    MsgBoxScript box({mrYes, mrYes, mrYes});
+    TfrmSaveRestore frm;
+    EXPECT_TRUE(frm.RestoreFrom(file)) << frm.LastFailure.toStdString();
+    ASSERT_EQ(box.calls.size(), 4u);
+    EXPECT_TRUE(box.calls[0].text.contains(QStringLiteral("ne peut pas être vérifié")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FFR WHERE NOM = 'GROSSERIE OUE'")), 1);
 }
 
 TEST_F(RestoreTest, AnsweringNoOrCancellingChangesNothing) {
@@ -227,9 +326,11 @@ TEST_F(RestoreTest, AnUpperCaseExtensionIsRestoredUnderItsOwnName) {
     const QString good = makeBackup();
     const QString file = root.path() + QStringLiteral("/Copie.Du.Lundi.FBK");
     ASSERT_TRUE(QFile::rename(good, file));
+    ASSERT_TRUE(QFile::rename(BackupDigestFile(good), BackupDigestFile(file)));
     exec(QStringLiteral("DELETE FROM FDET"));
     const QStringList texts = restoreThroughWindow(file);
-    EXPECT_EQ(texts.value(3), QStringLiteral("La restauration est terminée."));
+    EXPECT_TRUE(texts.value(3).startsWith(QStringLiteral("La restauration est terminée.\r")))
+        << texts.value(3).toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET")), 1);
 }
 

@@ -49,7 +49,8 @@ TEST(ServerBackupTest, AWrongPasswordReportsTheFailureAndKeepsTheEarlierBackup) 
         << box.calls[0].text.toStdString();
     EXPECT_FALSE(box.calls[0].text.contains(QStringLiteral("not-the-password")));
     EXPECT_EQ(fileBytes(file), earlier);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QFileInfo(file).fileName()});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+              (QStringList{QFileInfo(file).fileName(), QFileInfo(BackupDigestFile(file)).fileName()}));
     EXPECT_EQ(digest(), before);
     WC() = saved;
 }

@@ -17,7 +17,8 @@ protected:
         insert(QStringLiteral("FART"), {{QStringLiteral("ID_ART"), 2}, {QStringLiteral("NOT_FIDEL"), 1}});
     }
     void settings(double caPoint, double valPoint) {
-        exec(QStringLiteral("UPDATE T_PARAMS SET CA_POINT=%1, VAL_POINT=%2").arg(caPoint).arg(valPoint));
+        ASSERT_EQ(UpdateDossierParams(conn(), QStringLiteral("CA_POINT=%1, VAL_POINT=%2").arg(caPoint).arg(valPoint)),
+                  1);
     }
     // A till ticket of the customer with one line per (article, qty, price).
     void ticket(int id, int client, std::initializer_list<std::tuple<int, double, double>> lines, double cash = 0) {

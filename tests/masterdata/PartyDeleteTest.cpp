@@ -87,7 +87,7 @@ TEST_F(PartyDelete, DefaultCustomerDeletedAfterBothQuestionsResetsTheDefault) {
     addClient(2, QStringLiteral("MARTIN"));
     insert(QStringLiteral("PV_CLT"), {{QStringLiteral("ID_CLIENT"), 1}, {QStringLiteral("ID_ART"), 5}});
     insert(QStringLiteral("T_QUOTA_CLT"), {{QStringLiteral("ID_CLIENT"), 1}, {QStringLiteral("ID_ART"), 5}});
-    exec(QStringLiteral("UPDATE T_PARAMS SET ID_CLIENT_DEF=1"));
+    ASSERT_EQ(UpdateDossierParams(conn(), QStringLiteral("ID_CLIENT_DEF=1")), 1);
     WC().DefaultClientId = 1;
     TfrmListClient list;
     list.IdClient = 1;
@@ -105,7 +105,7 @@ TEST_F(PartyDelete, DefaultCustomerDeletedAfterBothQuestionsResetsTheDefault) {
     list.DeleteClick();
     EXPECT_EQ(box.texts().last(), kDelete);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FCL WHERE ID_CLIENT=1")), 0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT ID_CLIENT_DEF FROM T_PARAMS")), -1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_PARAMS WHERE ID_CLIENT_DEF = -1")), 1);
     EXPECT_EQ(WC().DefaultClientId, -1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM PV_CLT")), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_QUOTA_CLT")), 0);
@@ -114,7 +114,7 @@ TEST_F(PartyDelete, DefaultCustomerDeletedAfterBothQuestionsResetsTheDefault) {
 
 TEST_F(PartyDelete, DefaultSupplierDeletedFromTheRecordResetsTheDefault) {
     addSupplier(1, QStringLiteral("ALPHA"));
-    exec(QStringLiteral("UPDATE T_PARAMS SET ID_FOUR_DEF=1"));
+    ASSERT_EQ(UpdateDossierParams(conn(), QStringLiteral("ID_FOUR_DEF=1")), 1);
     WC().DefaultSupplierId = 1;
     TfrmFour w;
     w.IdFour = 1;
@@ -126,7 +126,7 @@ TEST_F(PartyDelete, DefaultSupplierDeletedFromTheRecordResetsTheDefault) {
         (QStringList{QStringLiteral("Vous êtes sur le point de supprimer le fournisseur par défaut !\rContinuer ?"),
                      kDelete}));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FFR")), 0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT ID_FOUR_DEF FROM T_PARAMS")), -1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_PARAMS WHERE ID_FOUR_DEF = -1")), 1);
     EXPECT_EQ(w.IdFour, -1);
 }
 

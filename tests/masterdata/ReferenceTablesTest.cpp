@@ -217,7 +217,7 @@ TEST_F(RefTables, DeletingAskTwiceAndTheDefaultDepotBecomesNone) {
                             QStringLiteral("AAA DEFAUT"));
     exec(QStringLiteral("INSERT INTO FART (ID_ART, DESIG) VALUES (7, 'SUCRE')"));
     exec(QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (%1, 7, 0)").arg(d));
-    exec(QStringLiteral("UPDATE T_PARAMS SET ID_DEPOT_DEF=%1").arg(d));
+    ASSERT_EQ(UpdateDossierParams(conn(), QStringLiteral("ID_DEPOT_DEF=%1").arg(d)), 1);
     WC().DefaultDepotId = int(d);
     auto l = open(QStringLiteral("FDEPOT"));
     l->List->refresh(d);
@@ -231,7 +231,7 @@ TEST_F(RefTables, DeletingAskTwiceAndTheDefaultDepotBecomesNone) {
     l->List->trigger(l->mnDelete);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDEPOT WHERE ID_DEPOT=%1").arg(d)), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QTE_IN_DEPOT WHERE ID_DEPOT=%1").arg(d)), 0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT ID_DEPOT_DEF FROM T_PARAMS")), -1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_PARAMS WHERE ID_DEPOT_DEF = -1")), 1);
     EXPECT_EQ(WC().DefaultDepotId, -1);
 }
 

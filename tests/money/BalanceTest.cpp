@@ -30,9 +30,10 @@ protected:
         dm.reset();
         DossierDbTest::TearDown();
     }
-    void exec(const QString& sql) {
+    // Runs a statement in the open transaction; the rows it touched.
+    qint64 exec(const QString& sql) {
         fb::Query q(dm->NARDEX, sql);
-        q.ExecSQL();
+        return q.ExecSQL();
     }
     static QString d(const QDate& date) { return date.toString(QStringLiteral("''yyyy-MM-dd''")); }
     Money fieldOf(const QString& sql) {
@@ -62,13 +63,15 @@ protected:
                  .arg(chq)
                  .arg(ref));
     }
+    // The settings row these figures read, in place of the dossier's own.
     void params(const QString& extra = QString()) {
+        exec(QStringLiteral("DELETE FROM T_PARAMS"));
         exec(
             QStringLiteral("INSERT INTO T_PARAMS (FMT_NO_FACT, FACT_BY_FACT, ENTETE, NO_BON, NORD_BON, USE_PACK, "
                            "USE_MAJ, USE_BON_CAISSE, PRINT_PACK, PRINT_PU, PRINT_DESIG, PRINT_OLD_SOLDE, "
                            "DISPLAY_QT_ST, MODIF_DESIG, MODIF_TICKET, DEFAULT_MP, DEC_STK, DEC_CRD_MAX, "
                            "SAISIE_RAPIDE) VALUES (0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0)"));
-        if (!extra.isEmpty()) exec(QStringLiteral("UPDATE T_PARAMS SET ") + extra);
+        if (!extra.isEmpty()) ASSERT_EQ(exec(QStringLiteral("UPDATE T_PARAMS SET ") + extra), 1);
     }
 
     std::unique_ptr<TDM> dm;
@@ -284,13 +287,13 @@ TEST_F(BalanceTest, LoyaltyPoints) {
     EXPECT_EQ(fig->ClientLoyaltyPoints(1), Money::fromString(QStringLiteral("13.5")));
 
     // The points are cut to two decimals, never rounded: 1250 / 3 = 416.666... -> 416.66
-    exec("UPDATE T_PARAMS SET CA_POINT = 3");
+    ASSERT_EQ(exec("UPDATE T_PARAMS SET CA_POINT = 3"), 1);
     exec("DELETE FROM T_BONUS");
     EXPECT_EQ(fig->ClientLoyaltyPoints(1), Money::fromString(QStringLiteral("419.66")));
     // Bonuses above what was earned give no negative points.
     exec("INSERT INTO T_BONUS (ID_BONUS, ID_FACT, ID_CLIENT, ID_VENDOR, MONTANT) VALUES (2, 1, 1, 1, 100000)");
     EXPECT_EQ(fig->ClientLoyaltyPoints(1), Money(3));
-    exec("UPDATE T_PARAMS SET VAL_POINT = 0");
+    ASSERT_EQ(exec("UPDATE T_PARAMS SET VAL_POINT = 0"), 1);
     EXPECT_EQ(fig->ClientLoyaltyPoints(1), Money());
 }
 
@@ -313,7 +316,7 @@ TEST_F(BalanceTest, PackagingBalanceOfCustomerAndSupplier) {
 
     EXPECT_EQ(fig->PackagingBalance(PartySide::Customer, 1, D2, 7), 5 + 24 - 12 - 3); // by units
     EXPECT_EQ(fig->PackagingBalance(PartySide::Customer, 1, D1, 7), 5 + 24);
-    exec("UPDATE T_PARAMS SET USE_PACK = 1");
+    ASSERT_EQ(exec("UPDATE T_PARAMS SET USE_PACK = 1"), 1);
     EXPECT_EQ(fig->PackagingBalance(PartySide::Customer, 1, D2, 7), 5 + 2 - 1 - 3); // by packs
     EXPECT_EQ(fig->PackagingBalance(PartySide::Customer, 1, D2, 8), 10 - 2);
     EXPECT_EQ(fig->PackagingBalance(PartySide::Customer, 2, D2, 7), 0);

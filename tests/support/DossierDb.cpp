@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QCoreApplication>
+#include <QDate>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -10,9 +11,11 @@
 #include <atomic>
 #include <optional>
 #include <stdexcept>
+#include "core/Settings.h"
 #include "core/USchema.h"
 #include "core/WorkingContext.h"
 #include "fb/Error.h"
+#include "fb/Query.h"
 #include "support/TestEnv.h"
 
 #include "core/USchemaUpgrade.h"
@@ -49,6 +52,9 @@ void buildTemplateAt(const QString& path, DossierStage stage) {
         // As the data module leaves it after the first opening.
         UpgradeSchema(c);
         if (c.InTransaction()) c.Commit();
+        // The settings row the first session start writes, with the same values.
+        DossierSettings::SeedValues(QDate::currentDate()).SeedParams(c);
+        c.Commit();
     }
     c.Close();
 }
@@ -124,6 +130,14 @@ bool CopyTemplateDossier(const QString& path, DossierStage stage) {
     if (!QFile::copy(tpl, path)) return false;
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
+}
+
+qint64 UpdateDossierParams(fb::Connection& c, const QString& assignments) {
+    fb::Query q(c, QStringLiteral("UPDATE T_PARAMS SET ") + assignments);
+    const qint64 rows = q.ExecSQL();
+    q.Close();
+    c.Commit();
+    return rows;
 }
 
 DossierDb::DossierDb(DossierStage stage) {

@@ -11,7 +11,8 @@
 
 // Which state of a new dossier a template holds.
 enum class DossierStage {
-    Opened, // as the data module leaves it after the first opening (schema, seeded rows, upgrade)
+    Opened, // as a new dossier is once the program has opened it and started its first session: schema,
+    // seeded rows, upgrade, and the settings row (T_PARAMS) the session start writes
     Created, // just created: schema and seeded rows, before the first upgrade
 };
 
@@ -23,6 +24,11 @@ QString TemplateDossierPath(DossierStage stage = DossierStage::Opened);
 // Places a copy of the template at path (its folder made, a file already there
 // replaced), readable and writable by its owner. False when the copy fails.
 bool CopyTemplateDossier(const QString& path, DossierStage stage = DossierStage::Opened);
+
+// Changes the dossier's settings row: runs "UPDATE T_PARAMS SET " + assignments
+// and commits. Returns the rows it touched, which a test checks (1), so that a
+// setting it means to change is never silently left as it was.
+qint64 UpdateDossierParams(fb::Connection& c, const QString& assignments);
 
 // A private copy of the template, opened (SYSDBA, UTF8) for the test.
 class DossierDb {

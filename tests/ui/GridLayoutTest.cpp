@@ -6,9 +6,12 @@
 #include <QFontDialog>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QSet>
 #include <QSpinBox>
+#include <QThread>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <thread>
 #include "core/WorkingContext.h"
 #include "fb/Connection.h"
 #include "fb/Error.h"
@@ -425,7 +428,7 @@ TEST_F(GridLayoutTest, ARefusedWriteIsReportedAndKeepsTheStoredLayout) {
     fb::Script(conn).Run(
         QStringLiteral("CREATE EXCEPTION E_GRID_REFUSED 'Grille refusée';\n"
                        "SET TERM ^ ;\n"
-                       "CREATE TRIGGER TR_GRID_REFUSE FOR T_GRID ACTIVE BEFORE INSERT AS BEGIN\n"
+                       "CREATE TRIGGER TR_GRID_REFUSE FOR T_GRID ACTIVE BEFORE INSERT OR UPDATE AS BEGIN\n"
                        "  IF (NEW.FLD_NAME = 'QT_ST') THEN EXCEPTION E_GRID_REFUSED;\n"
                        "END^\n"
                        "SET TERM ; ^\n"
@@ -475,6 +478,84 @@ TEST_F(GridLayoutTest, ARefusedWriteIsReportedAndKeepsTheStoredLayout) {
     ASSERT_EQ(boxes.calls.size(), 1u);
     EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("Grille refusée")));
     EXPECT_EQ(rowsOf(QStringLiteral("ALICE")).size(), 4u);
+}
+
+// The same user on two workstations stores a grid's layout at the same moment
+// (two editors opened and closed together): the second write waits for the
+// first, meets its rows, and is run again instead of failing; the layout is
+// stored once, as the last write left it.
+TEST_F(GridLayoutTest, TwoWorkstationsOfOneUserStoreALayoutTogetherWithoutConflict) {
+    auto layout = [](int width, const QStringList& fields) {
+        std::vector<GridLayoutRow> rows;
+        for (int i = 0; i < fields.size(); ++i) {
+            GridLayoutRow r;
+            r.num = i;
+            r.fieldName = fields[i];
+            r.title = fields[i].toLower();
+            r.width = width;
+            rows.push_back(r);
+        }
+        return rows;
+    };
+    struct Case {
+        const char* name;
+        bool storedBefore;
+    } cases[] = {{"a layout already stored", true}, {"no layout yet", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fb::Query(conn, QStringLiteral("DELETE FROM T_GRID")).ExecSQL();
+        conn.Commit();
+        if (c.storedBefore) {
+            ASSERT_TRUE(StoreGridLayoutRows(as(QStringLiteral("ALICE")), QStringLiteral("GRDART"),
+                                            layout(50, {"ID_ART", "CODE_B", "DESIG", "P_VENTE", "QT_ST"})));
+        }
+        std::unique_ptr<fb::Connection> other = db->openAnother();
+        bool otherStored = false;
+        QString otherError;
+        // The first workstation's write is under way (its rows written, not
+        // committed) when the second one writes.
+        GridLayoutStore first = as(QStringLiteral("ALICE"));
+        first.writeStep = [&](const std::function<void()>& step) {
+            step();
+            std::thread second([&] {
+                otherStored = StoreGridLayoutRows(GridLayoutStore{other.get(), QStringLiteral("alice"), {}},
+                                                  QStringLiteral("GRDART"), layout(90, {"DESIG", "P_VENTE", "QT_ST"}),
+                                                  &otherError);
+            });
+            QThread::msleep(600);
+            conn.Commit();
+            second.join();
+            return true;
+        };
+        QString error;
+        EXPECT_TRUE(StoreGridLayoutRows(first, QStringLiteral("GRDART"),
+                                        layout(70, {"CODE_B", "DESIG", "QT_ST", "ID_ART"}), &error))
+            << error.toStdString();
+        EXPECT_TRUE(otherStored) << otherError.toStdString();
+        EXPECT_TRUE(otherError.isEmpty()) << otherError.toStdString();
+        EXPECT_FALSE(other->InTransaction());
+        other->Close();
+        // Each place of the layout once: the last write's when the rows were
+        // there to wait on; a fresh layout written twice at once still reads
+        // as one layout.
+        const std::vector<GridLayoutRow> stored =
+            ReadGridLayout(conn, QStringLiteral("ALICE"), QStringLiteral("GRDART"));
+        conn.Commit();
+        QList<int> nums;
+        for (const GridLayoutRow& r : stored) nums << r.num;
+        EXPECT_EQ(QSet<int>(nums.begin(), nums.end()).size(), nums.size());
+        if (c.storedBefore) {
+            QStringList fields;
+            for (const GridLayoutRow& r : stored) fields << r.fieldName + QLatin1Char('/') + QString::number(r.width);
+            EXPECT_EQ(fields, (QStringList{"DESIG/90", "P_VENTE/90", "QT_ST/90"}));
+        } else {
+            EXPECT_GE(stored.size(), 3u);
+            ArticleGrid a(conn);
+            const GridFieldList shown = LoadGridLayout(as(QStringLiteral("ALICE")), &a.grid);
+            EXPECT_EQ(QSet<QString>(shown.names.begin(), shown.names.end()).size(), shown.names.size())
+                << shown.names.join(QLatin1Char(' ')).toStdString();
+        }
+    }
 }
 
 // A grid that keeps no layout (no name) still gets its choice: OK accepts and
