@@ -4,6 +4,8 @@
 #   JOBS=6 ./scripts/sanitize.sh            build with 6 jobs, run every test
 #   ./scripts/sanitize.sh -L sales          arguments go to ctest
 #   NO_TESTS=1 ./scripts/sanitize.sh        build only
+#   TARGETS="test_fb test_core" ./scripts/sanitize.sh -L 'fb|core'
+#                                           build those test programs only
 # A finding fails the test that shows it; the report is in ctest's output (and
 # in Testing/Temporary/LastTest.log of the build folder).
 set -euo pipefail
@@ -19,7 +21,9 @@ if [ ! -f "$BUILD_DIR/build.ninja" ]; then
     -DCMAKE_EXE_LINKER_FLAGS_SANITIZE="-fsanitize=address,undefined" \
     -DCMAKE_SHARED_LINKER_FLAGS_SANITIZE="-fsanitize=address,undefined"
 fi
-cmake --build "$BUILD_DIR" --parallel "$JOBS"
+targets=()
+for t in ${TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$BUILD_DIR" --parallel "$JOBS" "${targets[@]}"
 [ -n "${NO_TESTS:-}" ] && exit 0
 
 # Leaks are reported at the end of each test process; those that start in the
