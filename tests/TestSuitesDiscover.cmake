@@ -1,6 +1,7 @@
 # Run after each build of a test program (see TestSuites.cmake): lists its
 # suites and cases and writes the CTest file that runs one process per suite.
 # -D EXE=<test program> -D SETTINGS=<settings file> -D OUT=<CTest file>
+cmake_minimum_required(VERSION 3.22)
 include(${SETTINGS})
 
 # The listing starts the program's QApplication and nothing more; leaks of a
