@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test (headless).
+# With CI=true (as CI services set it) compiler warnings fail the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-./scripts/build.sh
 BUILD_DIR=${BUILD_DIR:-build}
+export BUILD_DIR
+if [ "${CI:-}" = true ]; then
+  ./scripts/build.sh -DNARDEX_WERROR=ON
+else
+  ./scripts/build.sh
+fi
 export QT_QPA_PLATFORM=offscreen
 cd "$BUILD_DIR"
 ctest --output-on-failure --parallel "$(nproc)" "$@"

@@ -85,6 +85,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(root.isValid());
         saved = WC();
+        savedPath = qgetenv("PATH"); // some cases hide gbak
         WorkingContext& wc = WC();
         wc.AppDir = root.path() + QStringLiteral("/app/");
         wc.TempDir = root.path() + QStringLiteral("/temp/");
@@ -125,6 +126,7 @@ protected:
         if (DM() == dm.get()) SetDM(nullptr);
         dm.reset();
         WC() = saved;
+        qputenv("PATH", savedPath);
     }
 
     void exec(const QString& sql) {
@@ -159,6 +161,7 @@ protected:
 
     QTemporaryDir root{QDir::tempPath() + QStringLiteral("/nardex-maint-XXXXXX")};
     WorkingContext saved;
+    QByteArray savedPath;
     std::unique_ptr<TDM> dm;
 };
 

@@ -15,6 +15,7 @@
 #include "purchasing/UHA.h"
 #include "support/FbServer.h"
 #include "support/SqlHelpers.h"
+#include "support/StartLine.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -46,6 +47,7 @@ TEST(PurchaseNumbersChild, SavesPurchasesThroughTheServer) {
     const QString go = qEnvironmentVariable(kGo);
     QElapsedTimer t;
     t.start();
+    MarkReadyForGo(go);
     while (!QFileInfo::exists(go) && t.elapsed() < 60000) QThread::msleep(5);
     {
         TFrmHA w;
@@ -89,7 +91,7 @@ TEST(PurchaseNumbers, TwoWorkstationsSavingAtOnceGetDifferentNumbers) {
         ASSERT_TRUE(p->waitForStarted(10000));
         children.push_back(std::move(p));
     }
-    QThread::msleep(1500); // both attached and waiting
+    ASSERT_TRUE(WaitUntilReadyForGo(go, int(children.size()))) << "postes non prêts";
     {
         QFile f(go);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

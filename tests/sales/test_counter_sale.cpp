@@ -112,8 +112,7 @@ TEST_F(CounterSale, ACashierSaleAgreesToTheCentAfterEveryStep) {
                            change = t->Change();
                            blinking = t->Blinking();
                            t->btnPrintClick();
-                           QTest::qWait(30);
-                           EXPECT_FALSE(t->isVisible());
+                           EXPECT_TRUE(QTest::qWaitFor([t] { return !t->isVisible(); }, 5000));
                            return t->result();
                        },
                        [&](QDialog* d) {

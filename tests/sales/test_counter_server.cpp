@@ -19,6 +19,7 @@
 #include "sales/UFact_V_Comptoir.h"
 #include "support/FbServer.h"
 #include "support/SqlHelpers.h"
+#include "support/StartLine.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -57,6 +58,7 @@ TEST(CounterWorkstationChild, SellsThroughTheServer) {
         const QString go = qEnvironmentVariable(kGo);
         QElapsedTimer t;
         t.start();
+        MarkReadyForGo(go);
         while (!QFileInfo::exists(go) && t.elapsed() < 60000) QThread::msleep(5);
         for (int i = 0; i < kSalesPerWorkstation; ++i) {
             w.NewSale();
@@ -104,7 +106,7 @@ TEST(CounterWorkstations, TwoWorkstationsSellingAtOnceNeverShareANumber) {
         ASSERT_TRUE(p->waitForStarted(10000));
         children.push_back(std::move(p));
     }
-    QThread::msleep(2000); // both attached and waiting
+    ASSERT_TRUE(WaitUntilReadyForGo(go, int(children.size()))) << "postes non prêts";
     {
         QFile f(go);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -16,6 +16,7 @@
 #include "documents/DocModel.h"
 #include "support/FbServer.h"
 #include "support/SqlHelpers.h"
+#include "support/StartLine.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -40,6 +41,7 @@ TEST(InvoiceNumbersChild, SavesInvoicesThroughTheServer) {
     const QString go = qEnvironmentVariable(kGo);
     QElapsedTimer t;
     t.start();
+    MarkReadyForGo(go);
     while (!QFileInfo::exists(go) && t.elapsed() < 60000) QThread::msleep(5);
     const NumberingRule rule{QStringLiteral("FENT"), QStringLiteral("GEN_ID_FENT"), 6, true, QStringLiteral("facture")};
     const QVariantMap values{{QStringLiteral("DFACT"), QDate(2026, 12, 11)},
@@ -77,7 +79,7 @@ TEST(InvoiceNumbers, TwoWorkstationsSavingAtOnceGetDifferentNumbers) {
         ASSERT_TRUE(p->waitForStarted(10000));
         children.push_back(std::move(p));
     }
-    QThread::msleep(1500); // both attached and waiting
+    ASSERT_TRUE(WaitUntilReadyForGo(go, int(children.size()))) << "postes non prêts";
     {
         QFile f(go);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -16,6 +16,7 @@
 #include "salesdocs/UBL.h"
 #include "support/FbServer.h"
 #include "support/SqlHelpers.h"
+#include "support/StartLine.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -46,6 +47,7 @@ TEST(DeliveryNoteNumbersChild, SavesNotesThroughTheServer) {
     const QString go = qEnvironmentVariable(kGo);
     QElapsedTimer t;
     t.start();
+    MarkReadyForGo(go);
     while (!QFileInfo::exists(go) && t.elapsed() < 60000) QThread::msleep(5);
     {
         TFrmBL w;
@@ -95,7 +97,7 @@ TEST(DeliveryNoteNumbers, TwoWorkstationsSavingAtOnceGetDifferentNumbers) {
         ASSERT_TRUE(p->waitForStarted(10000));
         children.push_back(std::move(p));
     }
-    QThread::msleep(1500); // both attached and waiting
+    ASSERT_TRUE(WaitUntilReadyForGo(go, int(children.size()))) << "postes non prêts";
     {
         QFile f(go);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -18,6 +18,7 @@
 #include "support/TestEnv.h"
 #include "support/SavedWorkingContext.h"
 #include "support/SqlHelpers.h"
+#include "support/StartLine.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ TEST(DocNumbersChild, SavesInvoicesThroughTheServer) {
     const QString go = qEnvironmentVariable(kGo);
     QElapsedTimer t;
     t.start();
+    MarkReadyForGo(go);
     while (!QFileInfo::exists(go) && t.elapsed() < 60000) QThread::msleep(5);
     const int count = qEnvironmentVariableIntValue(kCount);
     // The window proposes the next number, then saves: how often the other
@@ -98,7 +100,7 @@ TEST(DocNumbers, TwoWorkstationsSavingAtOnceStoreDifferentNumbers) {
         ASSERT_TRUE(p->waitForStarted(10000));
         children.push_back(std::move(p));
     }
-    QThread::msleep(1500); // both attached and waiting
+    ASSERT_TRUE(WaitUntilReadyForGo(go, int(children.size()))) << "postes non prêts";
     {
         QFile f(go);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

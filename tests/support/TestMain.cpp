@@ -2,12 +2,100 @@
 // folder of its own (NARDEX_HOME) in a temporary directory.
 #include <QApplication>
 #include <QTemporaryDir>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <string>
+#include <thread>
+#include "core/UDM.h"
+#include "core/WorkingContext.h"
 #include "support/TestEnv.h"
 
 namespace {
 QTemporaryDir* g_home = nullptr;
-}
+
+// Stops the program when one case runs longer than NARDEX_TEST_CASE_TIMEOUT
+// seconds (300 by default), naming that case: a process runs a whole suite, so
+// CTest's own time limit could not tell which case hung.
+class CaseWatchdog : public ::testing::EmptyTestEventListener {
+public:
+    explicit CaseWatchdog(int seconds) : m_limit(seconds), m_thread([this] { watch(); }) {}
+    ~CaseWatchdog() override {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+    void OnTestStart(const ::testing::TestInfo& info) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_case = std::string(info.test_suite_name()) + "." + info.name();
+        m_deadline = std::chrono::steady_clock::now() + m_limit;
+        m_running = true;
+        m_changed.notify_all();
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_running = false;
+        m_changed.notify_all();
+    }
+
+private:
+    void watch() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_stop) {
+            if (!m_running) {
+                m_changed.wait(lock);
+                continue;
+            }
+            const auto deadline = m_deadline;
+            if (m_changed.wait_until(lock, deadline) == std::cv_status::timeout && m_running && !m_stop &&
+                m_deadline == deadline) {
+                std::fprintf(stderr, "\n[  TIMEOUT ] %s: still running after %lld s, stopping the test program\n",
+                             m_case.c_str(), static_cast<long long>(m_limit.count()));
+                std::fflush(stderr);
+                std::abort();
+            }
+        }
+    }
+
+    std::chrono::seconds m_limit;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::string m_case;
+    std::chrono::steady_clock::time_point m_deadline;
+    bool m_running = false;
+    bool m_stop = false;
+    std::thread m_thread; // last: starts once the members above exist
+};
+// A process runs the cases of a suite one after the other: each starts from the
+// working context and the data module as the one before it found them. Fixtures
+// put back what they change (SavedWorkingContext); this is the safety net, and
+// it names a case that left another data module set.
+class CaseIsolation : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override {
+        m_saved = WC();
+        m_dm = DM();
+    }
+    void OnTestEnd(const ::testing::TestInfo& info) override {
+        if (DM() != m_dm) {
+            std::fprintf(stderr, "[  WARNING ] %s.%s left the data module set\n", info.test_suite_name(), info.name());
+            SetDM(m_dm);
+        }
+        WC() = m_saved;
+    }
+
+private:
+    WorkingContext m_saved;
+    TDM* m_dm = nullptr;
+};
+} // namespace
 
 QString testHome() { return g_home ? g_home->path() + QLatin1Char('/') : QString(); }
 
@@ -18,6 +106,11 @@ int main(int argc, char** argv) {
     g_home = &home;
     qputenv("NARDEX_HOME", home.path().toLocal8Bit());
     ::testing::InitGoogleTest(&argc, argv);
+    bool ok = false;
+    const int limit = qEnvironmentVariableIntValue("NARDEX_TEST_CASE_TIMEOUT", &ok);
+    // The listeners list owns them and deletes them (ending the watchdog's thread) with itself.
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CaseIsolation);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CaseWatchdog(ok && limit > 0 ? limit : 300));
     int rc = RUN_ALL_TESTS();
     g_home = nullptr;
     return rc;
