@@ -23,6 +23,11 @@ Money NetLineAmount(Money qte, Money pUnit, Money remise) {
     return Money::fromRaw(int64_t(raw));
 }
 
+Money TaxInclusiveLineAmount(Money qte, Money pUnit, Money remise) {
+    const Money net = remise.isZero() ? pUnit : cut2(pUnit * (Money(1) - remise / kHundred));
+    return cut2(qte * net);
+}
+
 namespace {
 // Lines with tax-inclusive unit prices: each line's amount is what the customer
 // pays for it; the VAT of a rate is the part of its base that the rate holds.
@@ -47,15 +52,11 @@ DocTotalsValue TaxInclusiveTotals(const TotalsInput& in) {
         return nullptr;
     };
     for (const TotalsLine& l : in.lines) {
-        const Money q = l.qte;
-        const Money u = l.pUnit;
-        Money n = u;
-        if (s.lineDiscounts && !l.remise.isZero()) n = cut2(u * (Money(1) - l.remise / kHundred));
-        const Money g = cut2(u * q);
-        const Money b = cut2(q * n);
+        const Money g = cut2(l.pUnit * l.qte);
+        const Money b = s.lineDiscounts ? TaxInclusiveLineAmount(l.qte, l.pUnit, l.remise) : g;
         gross += g;
         t.discount += g - b;
-        t.oilTax += cut2(l.txHuile * q);
+        t.oilTax += cut2(l.txHuile * l.qte);
         if (VatSlot* v = slotOf(l.tva))
             v->base += b;
         else
