@@ -170,36 +170,27 @@ LineWriteResult WriteLine(const LineWrite& w) {
         stage("line");
         int mergeInto = -1;
         if (w.isNew && w.merge != LineWrite::Merge::None) mergeInto = identicalLine(t, w, columns);
-        if (mergeInto >= 0 && w.mergedPrice) {
-            const bool vat = t.has(QStringLiteral("TVA"));
-            fb::Query r(dm->NARDEX,
-                        QStringLiteral("SELECT QTE, P_UNIT") + (vat ? QStringLiteral(", TVA") : QString()) +
-                            QStringLiteral(" FROM ") + t.name + QStringLiteral(" WHERE ID_FACT=:ID_FACT AND NUM=:NUM"));
-            r.ParamByName(QStringLiteral("ID_FACT")).AsInteger(w.idFact);
-            r.ParamByName(QStringLiteral("NUM")).AsInteger(mergeInto);
-            r.Open();
-            const Money qte = r.FieldByIndex(0).AsDecimal() + w.qte;
-            const Money pUnit =
-                w.mergedPrice(qte, r.FieldByIndex(1).AsDecimal(), vat ? r.FieldByIndex(2).AsDecimal() : Money());
-            r.Close();
+        if (mergeInto >= 0) {
+            // The receiving line's price at its new quantity, when the kind prices it so.
+            std::optional<Money> price;
+            if (w.mergedPrice) {
+                const bool vat = t.has(QStringLiteral("TVA"));
+                fb::Query r(dm->NARDEX,
+                            QStringLiteral("SELECT QTE, P_UNIT") + (vat ? QStringLiteral(", TVA") : QString()) +
+                                QStringLiteral(" FROM ") + t.name +
+                                QStringLiteral(" WHERE ID_FACT=:ID_FACT AND NUM=:NUM"));
+                r.ParamByName(QStringLiteral("ID_FACT")).AsInteger(w.idFact);
+                r.ParamByName(QStringLiteral("NUM")).AsInteger(mergeInto);
+                r.Open();
+                price = w.mergedPrice(r.FieldByIndex(0).AsDecimal() + w.qte, r.FieldByIndex(1).AsDecimal(),
+                                      vat ? r.FieldByIndex(2).AsDecimal() : Money());
+            }
             fb::Query q(dm->NARDEX,
-                        QStringLiteral("UPDATE ") + t.name +
-                            QStringLiteral(" SET QTE=:QTE, P_UNIT=:P_UNIT WHERE ID_FACT=:ID_FACT AND "
-                                           "NUM=:NUM AND ID_ART=:ID_ART"));
-            q.ParamByName(QStringLiteral("QTE")).AsDecimal(qte);
-            q.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(pUnit);
-            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(w.idFact);
-            q.ParamByName(QStringLiteral("NUM")).AsInteger(mergeInto);
-            q.ParamByName(QStringLiteral("ID_ART")).AsInteger(w.idArt);
-            q.ExecSQL();
-            result.num = mergeInto;
-            result.merged = true;
-        } else if (mergeInto >= 0) {
-            fb::Query q(dm->NARDEX,
-                        QStringLiteral("UPDATE ") + t.name +
-                            QStringLiteral(" SET QTE=QTE + :QTE WHERE ID_FACT=:ID_FACT AND NUM=:NUM AND "
-                                           "ID_ART=:ID_ART"));
+                        QStringLiteral("UPDATE ") + t.name + QStringLiteral(" SET QTE=QTE + :QTE") +
+                            (price ? QStringLiteral(", P_UNIT=:P_UNIT") : QString()) +
+                            QStringLiteral(" WHERE ID_FACT=:ID_FACT AND NUM=:NUM AND ID_ART=:ID_ART"));
             q.ParamByName(QStringLiteral("QTE")).AsDecimal(w.qte);
+            if (price) q.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(*price);
             q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(w.idFact);
             q.ParamByName(QStringLiteral("NUM")).AsInteger(mergeInto);
             q.ParamByName(QStringLiteral("ID_ART")).AsInteger(w.idArt);
