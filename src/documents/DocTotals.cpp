@@ -43,6 +43,12 @@ LineShare LineShareOf(const TotalsStrategy& s, Money q, Money u, Money remise) {
 
 Money TaxInclusiveLineAmount(Money amount, Money rate) { return cut2(amount * (Money(1) + rate / kHundred)); }
 
+Money TaxInclusivePriceLineAmount(Money qte, Money pUnit, Money remise) {
+    TotalsStrategy counter;
+    counter.pricesIncludeTax = true;
+    return LineShareOf(counter, qte, pUnit, remise).vatBase;
+}
+
 TotalsStrategy LineTableTotals(const QString& t) {
     TotalsStrategy s; // invoices, pro-formas, credit notes, purchase invoices: gross HT and a discount
     if (t == QLatin1String("FDET_L") || t == QLatin1String("FDET_C_CLT")) {

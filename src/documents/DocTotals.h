@@ -73,6 +73,12 @@ Money TaxInclusiveLineAmount(Money amount, Money rate);
 // (FDET, FDET_L, FDET_H, ...); an unknown table gets the invoice's.
 TotalsStrategy LineTableTotals(const QString& lineTable);
 
+// A line's amount at a tax-inclusive unit price, as the counter sale and the
+// till tickets count it (their grids, totals and papers): the net unit price
+// P_UNIT x (1 - REMISE / 100) cut to the cent first, then times the quantity,
+// cut to the cent. 3 x 10.05 at 10 % gives 27.12 (NetLineAmount: 27.13).
+Money TaxInclusivePriceLineAmount(Money qte, Money pUnit, Money remise = Money());
+
 struct TotalsInput {
     std::vector<TotalsLine> lines;
     Money discount; // the header's discount field: a percentage, or an amount

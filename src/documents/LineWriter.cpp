@@ -57,20 +57,17 @@ void lockDocument(const LineTable& t, qint64 idFact) {
 
 void bindValue(fb::Query& q, const QString& col, const LineWrite& w, int num) {
     fb::Param& p = q.ParamByName(col);
+    static const std::pair<const char*, Money LineWrite::*> amounts[] = {
+        {"QTE", &LineWrite::qte},       {"P_UNIT", &LineWrite::pUnit},     {"TVA", &LineWrite::tva},
+        {"REMISE", &LineWrite::remise}, {"TX_HUILE", &LineWrite::txHuile}, {"P_HA", &LineWrite::pHa}};
+    for (const auto& [name, member] : amounts)
+        if (col == QLatin1String(name)) return p.AsDecimal(w.*member);
     if (col == QLatin1String("ID_FACT"))
         p.AsInteger(w.idFact);
     else if (col == QLatin1String("NUM"))
         p.AsInteger(num);
     else if (col == QLatin1String("ID_ART"))
         p.AsInteger(w.idArt);
-    else if (col == QLatin1String("QTE"))
-        p.AsDecimal(w.qte);
-    else if (col == QLatin1String("P_UNIT"))
-        p.AsDecimal(w.pUnit);
-    else if (col == QLatin1String("TVA"))
-        p.AsDecimal(w.tva);
-    else if (col == QLatin1String("REMISE"))
-        p.AsDecimal(w.remise);
     else if (col == QLatin1String("AVOIR"))
         p.AsInteger(1);
     else if (col == QLatin1String("CTL"))
@@ -79,8 +76,6 @@ void bindValue(fb::Query& q, const QString& col, const LineWrite& w, int num) {
         p.AsString(w.desig.trimmed());
     else if (col == QLatin1String("ID_DEPOT"))
         p.AsInteger(w.idDepot);
-    else if (col == QLatin1String("TX_HUILE"))
-        p.AsDecimal(w.txHuile);
     else if (col == QLatin1String("DLC"))
         p.AsDate(w.dlc);
     else
@@ -91,6 +86,15 @@ void bindValue(fb::Query& q, const QString& col, const LineWrite& w, int num) {
 int identicalLine(const LineTable& t, const LineWrite& w, const QStringList& columns) {
     QString sql =
         QStringLiteral("SELECT NUM FROM ") + t.name + QStringLiteral(" WHERE ID_FACT=:ID_FACT AND ID_ART=:ID_ART");
+    if (w.merge == LineWrite::Merge::FirstOfArticle) {
+        fb::Query q(DM()->NARDEX,
+                    QStringLiteral("SELECT FIRST 1 NUM FROM ") + t.name +
+                        QStringLiteral(" WHERE ID_FACT=:ID_FACT AND ID_ART=:ID_ART ORDER BY NUM"));
+        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(w.idFact);
+        q.ParamByName(QStringLiteral("ID_ART")).AsInteger(w.idArt);
+        q.Open();
+        return q.Eof() ? -1 : int(q.FieldByName(QStringLiteral("NUM")).AsInteger());
+    }
     const bool byPrice = w.merge == LineWrite::Merge::SamePriceAndVat && t.has(QStringLiteral("P_UNIT"));
     if (byPrice) {
         sql += QStringLiteral(" AND P_UNIT=:P_UNIT");
@@ -167,11 +171,26 @@ LineWriteResult WriteLine(const LineWrite& w) {
         int mergeInto = -1;
         if (w.isNew && w.merge != LineWrite::Merge::None) mergeInto = identicalLine(t, w, columns);
         if (mergeInto >= 0) {
+            // The receiving line's price at its new quantity, when the kind prices it so.
+            std::optional<Money> price;
+            if (w.mergedPrice) {
+                const bool vat = t.has(QStringLiteral("TVA"));
+                fb::Query r(dm->NARDEX,
+                            QStringLiteral("SELECT QTE, P_UNIT") + (vat ? QStringLiteral(", TVA") : QString()) +
+                                QStringLiteral(" FROM ") + t.name +
+                                QStringLiteral(" WHERE ID_FACT=:ID_FACT AND NUM=:NUM"));
+                r.ParamByName(QStringLiteral("ID_FACT")).AsInteger(w.idFact);
+                r.ParamByName(QStringLiteral("NUM")).AsInteger(mergeInto);
+                r.Open();
+                price = w.mergedPrice(r.FieldByIndex(0).AsDecimal() + w.qte, r.FieldByIndex(1).AsDecimal(),
+                                      vat ? r.FieldByIndex(2).AsDecimal() : Money());
+            }
             fb::Query q(dm->NARDEX,
-                        QStringLiteral("UPDATE ") + t.name +
-                            QStringLiteral(" SET QTE=QTE + :QTE WHERE ID_FACT=:ID_FACT AND NUM=:NUM AND "
-                                           "ID_ART=:ID_ART"));
+                        QStringLiteral("UPDATE ") + t.name + QStringLiteral(" SET QTE=QTE + :QTE") +
+                            (price ? QStringLiteral(", P_UNIT=:P_UNIT") : QString()) +
+                            QStringLiteral(" WHERE ID_FACT=:ID_FACT AND NUM=:NUM AND ID_ART=:ID_ART"));
             q.ParamByName(QStringLiteral("QTE")).AsDecimal(w.qte);
+            if (price) q.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(*price);
             q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(w.idFact);
             q.ParamByName(QStringLiteral("NUM")).AsInteger(mergeInto);
             q.ParamByName(QStringLiteral("ID_ART")).AsInteger(w.idArt);
@@ -232,7 +251,11 @@ LineWriteResult WriteLine(const LineWrite& w) {
             q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(w.quotaClient);
             q.ExecSQL();
         }
-        if (followUp()) followUp()(result);
+        if (followUp()) {
+            // A copy runs: what it writes may open a scope of its own meanwhile.
+            const LineStepFollowUp f = followUp();
+            f(result);
+        }
         stage("commit");
     });
     return result;

@@ -31,6 +31,7 @@ struct LineWrite {
     Money tva;
     Money remise;
     Money txHuile;
+    Money pHa; // P_HA, written only where the columns name it
     QString desig;
     int idDepot = -1;
     QDate dlc; // null date: NULL
@@ -40,9 +41,14 @@ struct LineWrite {
 
     // Identical line: when set, a line of the same article (and, for
     // SamePriceAndVat, the same P_UNIT and TVA) receives the quantity instead
-    // of a new line.
-    enum class Merge { None, SamePriceAndVat, SameArticle };
+    // of a new line. FirstOfArticle: the article's first line (lowest NUM),
+    // whatever its price, kind or depot (the counter's rescan).
+    enum class Merge { None, SamePriceAndVat, SameArticle, FirstOfArticle };
     Merge merge = Merge::None;
+    // With a merge: the unit price of the line that receives the quantity, from
+    // its new quantity and its stored P_UNIT and TVA (a quantity bracket);
+    // unset, the line keeps its price.
+    std::function<Money(Money qte, Money pUnit, Money tva)> mergedPrice;
 
     bool ensureDepotRow = false; // the article's stock row in idDepot
     std::optional<Money> salePrice; // FART.P_VENTE

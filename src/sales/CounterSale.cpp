@@ -133,6 +133,11 @@ Money BracketPrice(fb::Connection& c, qint64 idArt, Money qte) {
     return q.Eof() ? Money() : q.FieldByIndex(0).AsDecimal();
 }
 
+Money CounterLinePrice(fb::Connection& c, qint64 idArt, Money qte, Money pUnit, Money tva) {
+    const Money bracket = BracketPrice(c, idArt, qte);
+    return bracket.isZero() ? pUnit : TaxInclusivePrice(bracket, tva);
+}
+
 int CounterDepot(fb::Connection& c) {
     fb::Query q(c, QStringLiteral("SELECT ID_DEPOT FROM FDEPOT"));
     QList<int> ids;

@@ -65,6 +65,10 @@ inline Money TaxInclusivePrice(Money price, Money tva) {
 // minimum first, then the lowest id.
 Money BracketPrice(fb::Connection& c, qint64 idArt, Money qte);
 
+// The unit price of a counter line of that article at quantity `qte`: its
+// bracket price made tax-inclusive at `tva`, else `pUnit` (no bracket holds it).
+Money CounterLinePrice(fb::Connection& c, qint64 idArt, Money qte, Money pUnit, Money tva);
+
 // The depot of new counter lines: the only depot, else the default one when it
 // exists, else -1 (no depot).
 int CounterDepot(fb::Connection& c);

@@ -809,16 +809,6 @@ void DocumentEditor::btnCancelClick() {
     ShowDocument();
 }
 
-bool DocumentEditor::numberTaken(const QString& column, const QString& number) {
-    fb::Query q(dm().NARDEX,
-                QStringLiteral("SELECT FIRST 1 ID_FACT FROM ") + m_cfg.headerTable +
-                    QStringLiteral(" WHERE ID_FACT<>:ID_FACT AND ") + column + QStringLiteral("=:NO"));
-    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-    q.ParamByName(QStringLiteral("NO")).AsString(number);
-    q.Open();
-    return !q.Eof();
-}
-
 bool DocumentEditor::btnSaveClick() {
     if (EditState == QLatin1String("B")) return false;
     if (!MayWrite) DenyWrite();
@@ -834,24 +824,27 @@ bool DocumentEditor::btnSaveClick() {
     // Number.
     QString number;
     if (DailyNumbering()) {
-        const QString daily = edNoFact1->text().trimmed();
-        if (daily.isEmpty()) return refuse(w.numberMissing, edNoFact1);
-        if (numberTaken(QStringLiteral("NOFACT1"), daily)) return refuse(w.numberTaken, edNoFact1);
+        const doc::DocNumberCheck daily = doc::CheckDocNumber(dm().NARDEX, m_cfg.headerTable, QStringLiteral("NOFACT1"),
+                                                              edNoFact1->text(), 0, IdFact, w);
+        if (!daily.refusal.isEmpty()) return refuse(daily.refusal, edNoFact1);
         number = PadDocNumber(edNoFact->text(), m_cfg.numberWidth);
     } else {
-        number = edNoFact->text().trimmed();
-        if (number.isEmpty()) return refuse(w.numberMissing, edNoFact);
-        number = PadDocNumber(number, m_cfg.numberWidth);
-        edNoFact->setText(number);
         // A kept proposal that another workstation stored meanwhile moves on
         // to the next free number when it is inserted.
-        const bool keptProposal = creating && m_cfg.keepTypedNumber && number == ProposedNoFact;
-        if (!keptProposal && numberTaken(QStringLiteral("NOFACT"), number)) return refuse(w.numberTaken, edNoFact);
+        const bool keptProposal = creating && m_cfg.keepTypedNumber &&
+            PadDocNumber(edNoFact->text().trimmed(), m_cfg.numberWidth) == ProposedNoFact;
+        const doc::DocNumberCheck typed =
+            doc::CheckDocNumber(dm().NARDEX, m_cfg.headerTable, QStringLiteral("NOFACT"), edNoFact->text(),
+                                m_cfg.numberWidth, IdFact, w, !keptProposal);
+        if (typed.number.isEmpty()) return refuse(typed.refusal, edNoFact);
+        number = typed.number;
+        edNoFact->setText(number);
+        if (!typed.refusal.isEmpty()) return refuse(typed.refusal, edNoFact);
     }
     // Date.
     const QDate date = QDate::fromString(edDFact->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
-    if (!date.isValid()) return refuse(w.dateInvalid, edDFact);
-    if (date.year() != WC().ExerciseYear) return refuse(w.dateOutOfYear, edDFact);
+    const QString dateRefusal = doc::DocDateRefusal(date, WC().ExerciseYear, w);
+    if (!dateRefusal.isEmpty()) return refuse(dateRefusal, edDFact);
     if (!checkExtraDates()) return false;
     if (creating && m_cfg.askMonthQuestion && date.month() != SessionToday().month()) {
         if (MsgBox(w.monthQuestion, mtWarning, mbYesNo) != mrYes) {
@@ -859,27 +852,10 @@ bool DocumentEditor::btnSaveClick() {
             return false;
         }
     }
-    if (m_cfg.checkNumberOrder && !DailyNumbering()) {
-        fb::Query q(dm().NARDEX,
-                    QStringLiteral("SELECT FIRST 1 NOFACT, DFACT FROM ") + m_cfg.headerTable +
-                        // Read through the date: few documents are dated after
-                        // a new one, while nearly all have a smaller number.
-                        QStringLiteral(" WHERE DFACT>:DFACT AND NOFACT || '' < :NOFACT"));
-        q.ParamByName(QStringLiteral("NOFACT")).AsString(number);
-        q.ParamByName(QStringLiteral("DFACT")).AsDate(date);
-        q.Open();
-        if (!q.Eof()) {
-            const QString text = w.orderTitle + QStringLiteral("\r\r") + w.orderCurrent + number + w.orderCurrentDate +
-                FormatDate(date) + QStringLiteral("\r") + w.orderExisting +
-                q.FieldByName(QStringLiteral("NOFACT")).AsString().trimmed() + w.orderExistingDate +
-                FormatDate(q.FieldByName(QStringLiteral("DFACT")).AsDate()) + QStringLiteral("\r") +
-                QStringLiteral("Continuer ?");
-            q.Close();
-            if (MsgBox(text, mtConfirmation, mbYesNo) != mrYes) {
-                numberField()->setFocus();
-                return false;
-            }
-        }
+    if (m_cfg.checkNumberOrder && !DailyNumbering() &&
+        !doc::ConfirmNumberOrder(dm().NARDEX, m_cfg.headerTable, number, date, w)) {
+        numberField()->setFocus();
+        return false;
     }
     if (edCdClient->text().trimmed().isEmpty()) return refuse(w.partyMissing, btnFindClient);
     if (!checkExtraHeader()) return false;

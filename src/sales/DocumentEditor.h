@@ -65,6 +65,7 @@
 #include <optional>
 #include "documents/DocModel.h"
 #include "documents/DocTotals.h"
+#include "documents/HeaderChecks.h"
 #include "documents/PaymentRow.h"
 
 class QLabel;
@@ -85,28 +86,6 @@ class TDM;
 namespace fb {
 class Query;
 }
-
-// The texts of a kind. "%1" in a message is filled as noted.
-struct DocKindWords {
-    QString caption; // "Facture de Vente - " + company name
-    QString numberMissing; // "le N° de facture est manquant !"
-    QString numberTaken; // "Ce N° de facture est déjà attribué !"
-    QString dateInvalid; // "La date facture est invalide !"
-    QString dateOutOfYear; // "La date facture ne correspond pas à l'exercice en cours !"
-    QString monthQuestion; // "La date facture ne correspond pas au mois en cours !\rVoulez-vous continuer ?"
-    QString orderTitle; // "Incompatibilité entre le No de Facture et sa Date !"
-    QString orderCurrent; // "Facture actuelle No : "
-    QString orderCurrentDate; // ", Datée du : "
-    QString orderExisting; // "Facture existante No : "
-    QString orderExistingDate; // ",  Datée du : "
-    QString partyMissing; // "Le code client est manquant !"
-    QString saveQuestion; // "Enregistrer la facture ?"
-    QString deleteQuestion; // "Etes-vous sûr de vouloir supprimer cette facture ?"
-    QString deleteConfirm; // "Confirmer la suppression définitive de cette facture ?"
-    QString findTitle; // "Chercher une facture de vente ..."
-    QString notFound; // "Facture introuvable ou non accessible !"
-    QString docWord; // "facture": in the numbering refusals
-};
 
 // The values of the lines the editor writes itself, per kind: a blank line and
 // a sub-total. Columns the kind's line table lacks are left out; an empty
@@ -465,7 +444,6 @@ private:
     void setHeaderEditable(bool editable);
     qint64 priorNextId(bool prior);
     qint64 firstLastId(bool first);
-    bool numberTaken(const QString& column, const QString& number);
     void refitColumns();
     void enableLineCommands();
     void lineStepFollowUp(); // inside a line dialog's step: the lines read again, totals, payment row

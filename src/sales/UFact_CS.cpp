@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,7 +13,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 #include "core/UDM.h"
@@ -21,6 +21,8 @@
 #include "core/UMain.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
+#include "documents/HeaderChecks.h"
+#include "documents/LineStore.h"
 #include "fb/Query.h"
 #include "masterdata/UListArticle.h"
 #include "masterdata/UListClient.h"
@@ -30,6 +32,7 @@
 #include "printing/RollTicket.h"
 #include "printing/URptTicket.h"
 #include "printing/RunLayout.h"
+#include "sales/TillLinesModel.h"
 #include "sales/UQte.h"
 #include "ui/Modal.h"
 #include "ui/UMsgBox.h"
@@ -58,22 +61,6 @@ qint64 roundHalfEven(Money v) {
 }
 
 QString money2(Money m) { return FormatCurrency(m).trimmed(); }
-
-// Paints the line under the delete question in red.
-class DeletedLineDelegate : public QStyledItemDelegate {
-public:
-    explicit DeletedLineDelegate(TfrmFact_CS* f) : QStyledItemDelegate(f), m_f(f) {}
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override {
-        QStyledItemDelegate::initStyleOption(o, i);
-        if (m_f->DeletedNum != -100 && m_f->qDet->fieldValue(i.row(), QStringLiteral("NUM")).toInt() == m_f->DeletedNum)
-            o->backgroundBrush = QColor(Qt::red);
-    }
-
-private:
-    TfrmFact_CS* m_f;
-};
 
 QLabel* boxLabel(QWidget* parent, const char* name) {
     auto* l = new QLabel(parent);
@@ -191,7 +178,7 @@ void TfrmFact_CS::buildUi() {
     head->addLayout(boxes);
     root->addLayout(head);
 
-    qDet = new UQueryModel(this);
+    qDet = new TillLinesModel(this);
     qDet->setQuery(DM()->NARDEX, LinesSql);
     grdFact = new QTableView(this);
     grdFact->setObjectName(QStringLiteral("grdFact"));
@@ -199,7 +186,7 @@ void TfrmFact_CS::buildUi() {
     grdFact->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdFact->setSelectionMode(QAbstractItemView::SingleSelection);
     grdFact->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdFact->setItemDelegate(new DeletedLineDelegate(this));
+    grdFact->setItemDelegate(new TillLineDelegate(qDet, &DeletedNum, false, this));
     try {
         qDet->describe();
         const QStringList shown{QStringLiteral("NUM"), QStringLiteral("CODE_B"), QStringLiteral("DESIG"),
@@ -368,22 +355,15 @@ void TfrmFact_CS::Load() {
 Money TfrmFact_CS::lineGross() const {
     Money g;
     if (!qDet->isOpen()) return g;
-    for (int r = 0; r < qDet->rowCount(); ++r)
-        g += TruncDecimals(2,
-                           moneyOf(qDet->fieldValue(r, QStringLiteral("P_UNIT"))) *
-                               moneyOf(qDet->fieldValue(r, QStringLiteral("QTE"))));
+    for (int r = 0; r < qDet->rowCount(); ++r) g += qDet->lineAmount(r);
     return g;
 }
 
 Money TfrmFact_CS::loyaltyGross() const {
     Money g;
     if (!qDet->isOpen()) return g;
-    for (int r = 0; r < qDet->rowCount(); ++r) {
-        if (qDet->fieldValue(r, QStringLiteral("NOT_FIDEL")).toInt() != 0) continue;
-        g += TruncDecimals(2,
-                           moneyOf(qDet->fieldValue(r, QStringLiteral("P_UNIT"))) *
-                               moneyOf(qDet->fieldValue(r, QStringLiteral("QTE"))));
-    }
+    for (int r = 0; r < qDet->rowCount(); ++r)
+        if (qDet->fieldValue(r, QStringLiteral("NOT_FIDEL")).toInt() == 0) g += qDet->lineAmount(r);
     return g;
 }
 
@@ -528,14 +508,16 @@ bool TfrmFact_CS::Save() {
             q.ParamByName(QStringLiteral("DFACT")).AsDate(date);
             q.Open();
             if (!q.Eof()) {
-                const QString msg = QStringLiteral(
-                                        "Incompatibilité entre le No du ticket et sa Date !\r\r"
-                                        "Ticket actuel No : ") +
-                    edNoFact->text() + QStringLiteral(", Datée du : ") + edDFact->text().trimmed() +
-                    QStringLiteral("\rTicket existant No : ") +
-                    QString::number(q.FieldByName(QStringLiteral("ID_FACT")).AsInteger()) +
-                    QStringLiteral(",  Datée du : ") + FormatDate(q.FieldByName(QStringLiteral("DFACT")).AsDate()) +
-                    QStringLiteral("\rContinuer ?");
+                DocKindWords words;
+                words.orderTitle = QStringLiteral("Incompatibilité entre le No du ticket et sa Date !");
+                words.orderCurrent = QStringLiteral("Ticket actuel No : ");
+                words.orderCurrentDate = QStringLiteral(", Datée du : ");
+                words.orderExisting = QStringLiteral("Ticket existant No : ");
+                words.orderExistingDate = QStringLiteral(",  Datée du : ");
+                const QString msg =
+                    doc::NumberOrderQuestion(words, edNoFact->text(), edDFact->text().trimmed(),
+                                             QString::number(q.FieldByName(QStringLiteral("ID_FACT")).AsInteger()),
+                                             q.FieldByName(QStringLiteral("DFACT")).AsDate());
                 q.Close();
                 if (MsgBox(msg, mtConfirmation, mbYesNo) != mrYes) {
                     edNoFact->setFocus();
@@ -741,20 +723,7 @@ void TfrmFact_CS::DeleteLine() {
         ComputeTotals();
         PrevGross = Gross;
         const Money prevLoyalty = loyaltyGross();
-        lineStep(num, prevLoyalty, [&] {
-            fb::Connection& c = DM()->NARDEX;
-            fb::Query d(c, QStringLiteral("DELETE FROM FDET_CS WHERE ID_FACT=:ID_FACT AND NUM=:NUM"));
-            d.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-            d.ParamByName(QStringLiteral("NUM")).AsInteger(num);
-            d.ExecSQL();
-            // ascending, so that no two lines share a number meanwhile
-            fb::Query u(c,
-                        QStringLiteral("UPDATE FDET_CS SET NUM=NUM - 1 WHERE ID_FACT=:ID_FACT AND NUM>:NUM "
-                                       "ORDER BY NUM"));
-            u.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-            u.ParamByName(QStringLiteral("NUM")).AsInteger(num);
-            u.ExecSQL();
-        });
+        lineStep(num, prevLoyalty, [&] { doc::DeleteLineClosingGap(*DM(), DetailTable, IdFact, num); });
     });
 }
 
@@ -861,21 +830,22 @@ void TfrmFact_CS::ClientTurnover() {
 
 void TfrmFact_CS::PrintTicket() {
     // The 80 mm ticket whatever the ticket type, on the window's own lines:
-    // the amount of a line is its quantity times its unit price.
+    // each line's amount as the grid shows it and the totals count it.
     RunAction([this] {
         VariantRows rows;
-        UQueryModel* m = qDet;
+        TillLinesModel* m = qDet;
         if (m->isOpen()) {
             m->fetchAll();
             for (int r = 0; r < m->rowCount(); ++r) {
                 QVariantMap row;
-                for (const char* f : {"ID_ART", "QTE", "P_UNIT", "TOTAL", "DESIG"})
+                for (const char* f : {"ID_ART", "QTE", "P_UNIT", "DESIG"})
                     row.insert(QLatin1String(f), m->fieldValue(r, QLatin1String(f)));
+                row.insert(QStringLiteral("TOTAL"), QVariant::fromValue(m->lineAmount(r)));
                 rows.rows.push_back(row);
             }
         }
         TfrmRptTicket t;
-        t.AmountFromPrice = 1;
+        t.AmountFromPrice = 0; // the window's line amounts, as its totals count them
         t.NoFact = QString::number(IdFact);
         const QString code = edCdClient->text().trimmed();
         t.IdClient = IsNumber(code) ? code.toLongLong() : -1;
@@ -903,7 +873,7 @@ void TfrmFact_CS::FillA4Layout(TRptTicketA4& layout) {
 
 std::vector<TicketPrintLine> TfrmFact_CS::PrintLines() const {
     std::vector<TicketPrintLine> v;
-    UQueryModel* m = qDet;
+    TillLinesModel* m = qDet;
     if (!m->isOpen()) return v;
     m->fetchAll();
     for (int r = 0; r < m->rowCount(); ++r)

@@ -12,6 +12,7 @@
 #include <QString>
 #include <vector>
 #include "platform/Money.h"
+#include "sales/TillLinesModel.h"
 
 class QAction;
 class QLabel;
@@ -23,7 +24,6 @@ class QTableView;
 class QWidget;
 class TRptTicketA4;
 struct TicketPrintLine;
-class UQueryModel;
 
 class TfrmFact_CS : public QDialog {
     Q_OBJECT
@@ -62,7 +62,7 @@ public:
     QAction *mnPrintTicket = nullptr, *mnPrintFact = nullptr, *mnPrintBL = nullptr, *mnTurnover = nullptr,
             *mnListClient = nullptr;
     QTableView* grdFact = nullptr;
-    UQueryModel* qDet = nullptr;
+    TillLinesModel* qDet = nullptr; // TOTAL: the line amounts the totals count
     QStatusBar* StatusBar = nullptr;
     // status panels: 0 user, 1 year, 2 today, 3 line count, 6 customer turnover
     QLabel *stUser = nullptr, *stYear = nullptr, *stToday = nullptr, *stLines = nullptr, *stTurnover = nullptr;

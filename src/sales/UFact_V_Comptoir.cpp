@@ -14,8 +14,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QStatusBar>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QThread>
 #include <QTimer>
@@ -34,11 +34,17 @@
 #include "printing/URptFact2A6.h"
 #include "printing/RunLayout.h"
 #include "sales/CounterSheet.h"
+#include "documents/DocKinds.h"
 #include "documents/DocModel.h"
 #include "documents/DocValues.h"
+#include "documents/HeaderChecks.h"
+#include "documents/LineStore.h"
+#include "documents/LineWriter.h"
 #include "documents/PaymentRow.h"
 #include "sales/UAddArt.h"
+#include "sales/UFact.h"
 #include "sales/UQte.h"
+#include "sales/TillLinesModel.h"
 #include "sales/UReglement.h"
 #include "ui/GridLayouts.h"
 #include "ui/Modal.h"
@@ -75,25 +81,6 @@ NumberingRule counterNumbering() {
     return r;
 }
 
-// Rows of even record number on light grey, the line under the deletion
-// question in red.
-class CounterLineDelegate : public QStyledItemDelegate {
-public:
-    explicit CounterLineDelegate(TfrmFact_V_Comptoir* f) : QStyledItemDelegate(f), m_f(f) {}
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override {
-        QStyledItemDelegate::initStyleOption(o, i);
-        if (m_f->DeletedNum != -100 && m_f->qDet->fieldValue(i.row(), QStringLiteral("NUM")).toInt() == m_f->DeletedNum)
-            o->backgroundBrush = QColor(Qt::red);
-        else if (i.row() % 2 == 1)
-            o->backgroundBrush = QColor(0xEF, 0xEF, 0xEF);
-    }
-
-private:
-    TfrmFact_V_Comptoir* m_f;
-};
-
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -125,7 +112,7 @@ void TfrmFact_V_Comptoir::buildUi() {
     auto* left = new QWidget(this);
     auto* leftLayout = new QGridLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
-    qDet = new UQueryModel(DM()->NARDEX, LinesSql, this);
+    qDet = new TillLinesModel(DM()->NARDEX, LinesSql, this);
     qDet->setFirstBatch(5000); // a sale's lines are read in one go, inside the model's reset
     grdFact_V_Cpt = new QTableView(left);
     grdFact_V_Cpt->setObjectName(QStringLiteral("grdFact_V_Cpt"));
@@ -133,7 +120,9 @@ void TfrmFact_V_Comptoir::buildUi() {
     grdFact_V_Cpt->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdFact_V_Cpt->setSelectionMode(QAbstractItemView::SingleSelection);
     grdFact_V_Cpt->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdFact_V_Cpt->setItemDelegate(new CounterLineDelegate(this));
+    // Rows of even record number on light grey, the line under the deletion
+    // question in red.
+    grdFact_V_Cpt->setItemDelegate(new TillLineDelegate(qDet, &DeletedNum, true, this));
     grdFact_V_Cpt->verticalHeader()->hide();
     try {
         qDet->describe();
@@ -635,22 +624,6 @@ QString TfrmFact_V_Comptoir::ShownNumber() const { return NumberField()->text().
 
 QString TfrmFact_V_Comptoir::NextDailyNumber(const QDate& day) { return DailyNumber(DM()->NARDEX, "FENT", day); }
 
-bool TfrmFact_V_Comptoir::NumberUsed(const QString& number) {
-    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) FROM FENT WHERE NOFACT=:NOFACT AND ID_FACT<>:ID_FACT"));
-    q.ParamByName(QStringLiteral("NOFACT")).AsString(PadDocNumber(number, 6));
-    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-    q.Open();
-    return q.FieldByIndex(0).AsInteger() > 0;
-}
-
-bool TfrmFact_V_Comptoir::DailyNumberUsed(const QString& number) {
-    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) FROM FENT WHERE NOFACT1=:NOFACT1 AND ID_FACT<>:ID_FACT"));
-    q.ParamByName(QStringLiteral("NOFACT1")).AsString(number.trimmed());
-    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-    q.Open();
-    return q.FieldByIndex(0).AsInteger() > 0;
-}
-
 void TfrmFact_V_Comptoir::NewSale() {
     RunAction([this] {
         if (State != QLatin1String("B")) return;
@@ -714,50 +687,33 @@ bool TfrmFact_V_Comptoir::Save() {
             InfoBox(msg);
             field->setFocus();
         };
-        // The number (a new sale's number is taken at the insert)
+        // The checks of the sales invoice's editor, in its words: the number
+        // (a new sale's number is taken at the insert), the date, a lower
+        // number dated later.
+        const DocKindWords words = SalesInvoiceConfig().words;
+        fb::Connection& c = DM()->NARDEX;
         if (daily) {
             edNoFact1->setText(edNoFact1->text().trimmed());
-            if (!insert && edNoFact1->text().isEmpty())
-                return refuse(QStringLiteral("le N° de facture est manquant !"), edNoFact1);
-            if (!insert && DailyNumberUsed(edNoFact1->text()))
-                return refuse(QStringLiteral("Ce N° de facture est déjà attribué !"), edNoFact1);
-        } else {
-            const QString n = edNoFact->text().trimmed();
-            if (!insert && n.isEmpty()) return refuse(QStringLiteral("le N° de facture est manquant !"), edNoFact);
-            edNoFact->setText(PadDocNumber(n, 6));
-            if (!insert && NumberUsed(n))
-                return refuse(QStringLiteral("Ce N° de facture est déjà attribué !"), edNoFact);
-        }
-        // The date
-        const QDate date = QDate::fromString(edDFact->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
-        if (!date.isValid()) return refuse(QStringLiteral("La date facture est invalide !"), edDFact);
-        if (date.year() != wc.ExerciseYear)
-            return refuse(QStringLiteral("La date facture ne correspond pas à l'exercice en cours !"), edDFact);
-        // A lower number dated later
-        if (!daily) {
-            fb::Query q(DM()->NARDEX,
-                        QStringLiteral("SELECT FIRST 1 NOFACT, DFACT FROM FENT WHERE NOFACT<:NOFACT AND DFACT>:DFACT "
-                                       "ORDER BY NOFACT"));
-            q.ParamByName(QStringLiteral("NOFACT")).AsString(edNoFact->text());
-            q.ParamByName(QStringLiteral("DFACT")).AsDate(date);
-            q.Open();
-            if (!q.Eof()) {
-                const QString msg = QStringLiteral(
-                                        "Incompatibilité entre le No de Facture et sa Date !\r\r"
-                                        "Facture actuelle No : ") +
-                    edNoFact->text() + QStringLiteral(", Datée du : ") + FormatDate(date) + QStringLiteral("\r") +
-                    QStringLiteral("Facture existante No : ") +
-                    q.FieldByName(QStringLiteral("NOFACT")).AsString().trimmed() + QStringLiteral(",  Datée du : ") +
-                    FormatDate(q.FieldByName(QStringLiteral("DFACT")).AsDate()) + QStringLiteral("\r") +
-                    QStringLiteral("Continuer ?");
-                q.Close();
-                if (MsgBox(msg, mtConfirmation, mbYesNo) != mrYes) {
-                    edNoFact->setFocus();
-                    return;
-                }
+            if (!insert) {
+                const doc::DocNumberCheck n = doc::CheckDocNumber(c, QStringLiteral("FENT"), QStringLiteral("NOFACT1"),
+                                                                  edNoFact1->text(), 0, IdFact, words);
+                if (!n.refusal.isEmpty()) return refuse(n.refusal, edNoFact1);
             }
+        } else {
+            const doc::DocNumberCheck n = doc::CheckDocNumber(c, QStringLiteral("FENT"), QStringLiteral("NOFACT"),
+                                                              edNoFact->text(), 6, IdFact, words, !insert);
+            if (!insert && n.number.isEmpty()) return refuse(n.refusal, edNoFact);
+            edNoFact->setText(PadDocNumber(n.number, 6));
+            if (!insert && !n.refusal.isEmpty()) return refuse(n.refusal, edNoFact);
         }
-        // 4-6. the writing
+        const QDate date = QDate::fromString(edDFact->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+        const QString dateRefusal = doc::DocDateRefusal(date, wc.ExerciseYear, words);
+        if (!dateRefusal.isEmpty()) return refuse(dateRefusal, edDFact);
+        if (!daily && !doc::ConfirmNumberOrder(c, QStringLiteral("FENT"), edNoFact->text(), date, words)) {
+            edNoFact->setFocus();
+            return;
+        }
+        // The writing.
         QApplication::setOverrideCursor(Qt::WaitCursor);
         struct Restore {
             ~Restore() { QApplication::restoreOverrideCursor(); }
@@ -986,59 +942,27 @@ void TfrmFact_V_Comptoir::AddScannedArticle(const ScannedArticle& art) {
                    mbYesNo) != mrYes)
             return;
         lineStep([&] {
-            fb::Query f(c,
-                        QStringLiteral("SELECT FIRST 1 NUM, QTE, P_UNIT, TVA FROM FDET WHERE ID_FACT=:ID_FACT AND "
-                                       "ID_ART=:ID_ART ORDER BY NUM"));
-            f.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-            f.ParamByName(QStringLiteral("ID_ART")).AsInteger(art.idArt);
-            f.Open();
-            if (!f.Eof()) {
-                // The rescan adds to the first line of the article, and only to it.
-                const int num = int(f.FieldByName(QStringLiteral("NUM")).AsInteger());
-                const Money qte = f.FieldByName(QStringLiteral("QTE")).AsDecimal() + Money(1);
-                Money pu = f.FieldByName(QStringLiteral("P_UNIT")).AsDecimal();
-                const Money tva = f.FieldByName(QStringLiteral("TVA")).AsDecimal();
-                f.Close();
-                const Money bracket = BracketPrice(c, art.idArt, qte);
-                if (!bracket.isZero()) pu = TaxInclusivePrice(bracket, tva);
-                fb::Query u(c,
-                            QStringLiteral("UPDATE FDET SET QTE=:QTE, P_UNIT=:P_UNIT WHERE ID_FACT=:ID_FACT AND "
-                                           "NUM=:NUM"));
-                u.ParamByName(QStringLiteral("QTE")).AsDecimal(qte);
-                u.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(pu);
-                u.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-                u.ParamByName(QStringLiteral("NUM")).AsInteger(num);
-                u.ExecSQL();
-                m_lastNum = num;
-                return;
-            }
-            f.Close();
-            Money pu = price;
-            const Money bracket = BracketPrice(c, art.idArt, Money(1));
-            if (!bracket.isZero()) pu = TaxInclusivePrice(bracket, art.tva);
-            int num = 1;
-            {
-                fb::Query m(c, QStringLiteral("SELECT MAX(NUM) FROM FDET WHERE ID_FACT=:ID_FACT"));
-                m.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-                m.Open();
-                if (!m.Eof() && !m.FieldByIndex(0).IsNull()) num = int(m.FieldByIndex(0).AsInteger()) + 1;
-            }
-            const int depot = CounterDepot(c);
-            if (depot >= 0) DM()->EnsureDepotStockRow(art.idArt, depot);
-            fb::Query ins(c,
-                          QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, DESIG, P_UNIT, TVA, REMISE, "
-                                         "AVOIR, CTL, P_HA, ID_DEPOT, TX_HUILE) VALUES (:ID_FACT, :NUM, :ID_ART, 1, "
-                                         ":DESIG, :P_UNIT, :TVA, 0, 1, '1', :P_HA, :ID_DEPOT, 0)"));
-            ins.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-            ins.ParamByName(QStringLiteral("NUM")).AsInteger(num);
-            ins.ParamByName(QStringLiteral("ID_ART")).AsInteger(art.idArt);
-            ins.ParamByName(QStringLiteral("DESIG")).AsString(art.desig.left(40));
-            ins.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(pu);
-            ins.ParamByName(QStringLiteral("TVA")).AsDecimal(art.tva);
-            ins.ParamByName(QStringLiteral("P_HA")).AsDecimal(art.pHa);
-            ins.ParamByName(QStringLiteral("ID_DEPOT")).AsInteger(depot);
-            ins.ExecSQL();
-            m_lastNum = num;
+            // A rescan adds to the first line of the article, and only to it,
+            // at the bracket price of its new quantity.
+            doc::LineWrite w = counterLineWrite();
+            w.idArt = art.idArt;
+            w.qte = Money(1);
+            w.pUnit = CounterLinePrice(c, art.idArt, Money(1), price, art.tva);
+            w.tva = art.tva;
+            w.pHa = art.pHa;
+            w.desig = art.desig.left(40);
+            w.idDepot = CounterDepot(c);
+            w.ensureDepotRow = true;
+            w.columns = QStringList{QStringLiteral("ID_FACT"), QStringLiteral("NUM"),    QStringLiteral("ID_ART"),
+                                    QStringLiteral("QTE"),     QStringLiteral("DESIG"),  QStringLiteral("P_UNIT"),
+                                    QStringLiteral("TVA"),     QStringLiteral("REMISE"), QStringLiteral("AVOIR"),
+                                    QStringLiteral("CTL"),     QStringLiteral("P_HA"),   QStringLiteral("ID_DEPOT"),
+                                    QStringLiteral("TX_HUILE")};
+            w.merge = doc::LineWrite::Merge::FirstOfArticle;
+            w.mergedPrice = [&c, idArt = art.idArt](Money qte, Money pUnit, Money tva) {
+                return CounterLinePrice(c, idArt, qte, pUnit, tva);
+            };
+            m_lastNum = doc::WriteLine(w).num;
         });
         edCode_B->clear();
         edCode_B->setFocus();
@@ -1080,19 +1004,16 @@ void TfrmFact_V_Comptoir::SetLineQuantity(Money qte) {
             q.ParamByName(QStringLiteral("NUM")).AsInteger(num);
             q.Open();
             if (q.Eof()) return;
-            const qint64 idArt = q.FieldByName(QStringLiteral("ID_ART")).AsInteger();
-            Money pu = q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal();
-            const Money tva = q.FieldByName(QStringLiteral("TVA")).AsDecimal();
+            doc::LineWrite w = counterLineWrite();
+            w.isNew = false;
+            w.num = num;
+            w.idArt = q.FieldByName(QStringLiteral("ID_ART")).AsInteger();
+            w.qte = qte;
+            w.pUnit = CounterLinePrice(c, w.idArt, qte, q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal(),
+                                       q.FieldByName(QStringLiteral("TVA")).AsDecimal());
             q.Close();
-            const Money bracket = BracketPrice(c, idArt, qte);
-            if (!bracket.isZero()) pu = TaxInclusivePrice(bracket, tva);
-            fb::Query u(c,
-                        QStringLiteral("UPDATE FDET SET QTE=:QTE, P_UNIT=:P_UNIT WHERE ID_FACT=:ID_FACT AND NUM=:NUM"));
-            u.ParamByName(QStringLiteral("QTE")).AsDecimal(qte);
-            u.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(pu);
-            u.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-            u.ParamByName(QStringLiteral("NUM")).AsInteger(num);
-            u.ExecSQL();
+            w.columns = QStringList{QStringLiteral("QTE"), QStringLiteral("P_UNIT")};
+            doc::WriteLine(w);
         });
     });
 }
@@ -1127,14 +1048,20 @@ void TfrmFact_V_Comptoir::AddLines() {
     RunAction([this] {
         if (!btnAddLine->isEnabled()) return;
         checkLineRights();
-        int before = 0;
+        const int before = doc::LastLineNumber(*DM(), QStringLiteral("FDET"), IdFact);
+        // The picker writes pre-tax prices: each new line takes the counter's
+        // tax-inclusive price in its own writing step, with the totals and the
+        // payment row.
+        QSet<int> priced;
         {
-            fb::Query m(DM()->NARDEX, QStringLiteral("SELECT MAX(NUM) FROM FDET WHERE ID_FACT=:ID_FACT"));
-            m.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-            m.Open();
-            if (!m.Eof() && !m.FieldByIndex(0).IsNull()) before = int(m.FieldByIndex(0).AsInteger());
-        }
-        {
+            doc::LineStepScope step([&](const doc::LineWriteResult& r) {
+                if (!r.merged && r.num > before) {
+                    toTaxInclusivePrice(r.num);
+                    priced.insert(r.num);
+                }
+                m_lastNum = r.num;
+                WriteCounterFollowUp(*DM(), saleRef());
+            });
             TfrmAddArt dlg(this);
             dlg.DocKind = QStringLiteral("V");
             dlg.Avoir = 1;
@@ -1151,29 +1078,56 @@ void TfrmFact_V_Comptoir::AddLines() {
             dlg.DocTotal = AmountToPay;
             ShowModal(&dlg);
         }
-        // The picker writes pre-tax prices: its new lines take the counter's
-        // tax-inclusive prices, with the totals and the payment row.
-        m_lastNum = before + 1;
+        // New lines that did not come through the line writer's step are
+        // priced now, with the totals and the payment row.
+        if (priced.isEmpty()) m_lastNum = before + 1;
         lineStep([&] {
-            fb::Connection& c = DM()->NARDEX;
-            fb::Query q(c,
-                        QStringLiteral("SELECT NUM, P_UNIT, TVA FROM FDET WHERE ID_FACT=:ID_FACT AND NUM>:NUM "
-                                       "ORDER BY NUM"));
-            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-            q.ParamByName(QStringLiteral("NUM")).AsInteger(before);
-            fb::Query u(c, QStringLiteral("UPDATE FDET SET P_UNIT=:P_UNIT WHERE ID_FACT=:ID_FACT AND NUM=:NUM"));
-            for (q.Open(); !q.Eof(); q.Next()) {
-                const Money tva = q.FieldByIndex(2).AsDecimal();
-                if (tva.isZero()) continue;
-                u.ParamByName(QStringLiteral("P_UNIT"))
-                    .AsDecimal(TaxInclusivePrice(q.FieldByIndex(1).AsDecimal(), tva));
-                u.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-                u.ParamByName(QStringLiteral("NUM")).AsInteger(q.FieldByIndex(0).AsInteger());
-                u.ExecSQL();
-                m_lastNum = int(q.FieldByIndex(0).AsInteger());
+            QList<int> nums;
+            {
+                fb::Query q(DM()->NARDEX,
+                            QStringLiteral("SELECT NUM FROM FDET WHERE ID_FACT=:ID_FACT AND NUM>:NUM ORDER BY NUM"));
+                q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+                q.ParamByName(QStringLiteral("NUM")).AsInteger(before);
+                for (q.Open(); !q.Eof(); q.Next()) nums << int(q.FieldByIndex(0).AsInteger());
+            }
+            for (int num : nums) {
+                if (priced.contains(num)) continue;
+                toTaxInclusivePrice(num);
+                m_lastNum = num;
             }
         });
     });
+}
+
+void TfrmFact_V_Comptoir::toTaxInclusivePrice(int num) {
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT ID_ART, P_UNIT, TVA FROM FDET WHERE ID_FACT=:ID_FACT AND NUM=:NUM"));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    q.ParamByName(QStringLiteral("NUM")).AsInteger(num);
+    q.Open();
+    if (q.Eof()) return;
+    const Money tva = q.FieldByName(QStringLiteral("TVA")).AsDecimal();
+    if (tva.isZero()) return;
+    doc::LineWrite w = counterLineWrite();
+    w.isNew = false;
+    w.num = num;
+    w.idArt = q.FieldByName(QStringLiteral("ID_ART")).AsInteger();
+    w.pUnit = TaxInclusivePrice(q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal(), tva);
+    q.Close();
+    w.columns = QStringList{QStringLiteral("P_UNIT")};
+    // Part of the caller's step: the line writer's follow-up (the picker's)
+    // is not run again for it.
+    doc::LineStepScope plain{doc::LineStepFollowUp()};
+    doc::WriteLine(w);
+}
+
+doc::LineWrite TfrmFact_V_Comptoir::counterLineWrite() const {
+    doc::LineWrite w;
+    w.kind = doc::KindSale;
+    w.table = QStringLiteral("FDET");
+    w.rightObject = QString::fromLatin1(RightObject);
+    w.idFact = IdFact;
+    return w;
 }
 
 void TfrmFact_V_Comptoir::ModifyLine() {
@@ -1190,6 +1144,9 @@ void TfrmFact_V_Comptoir::ModifyLine() {
         const Money tva = moneyOf(f("TVA"));
         bool computed = false;
         {
+            // The dialog's line lands with the totals and the payment row in
+            // its one writing step.
+            doc::LineStepScope step([this](const doc::LineWriteResult&) { WriteCounterFollowUp(*DM(), saleRef()); });
             TfrmQte dlg(this);
             dlg.Mode = QStringLiteral("E");
             dlg.DocKind = QStringLiteral("V");
@@ -1228,10 +1185,9 @@ void TfrmFact_V_Comptoir::ModifyLine() {
             computed = dlg.TotalComputed;
         }
         m_lastNum = num;
-        if (computed)
-            lineStep([] {});
-        else
-            refreshLines(num);
+        refreshLines(num);
+        ComputeTotals();
+        if (computed) Modified = true;
         UpdateControls();
     });
 }
@@ -1255,28 +1211,8 @@ void TfrmFact_V_Comptoir::DeleteLine() {
             mrYes)
             return;
         m_lastNum = num;
-        lineStep([&] {
-            fb::Connection& c = DM()->NARDEX;
-            fb::Query d(c, QStringLiteral("DELETE FROM FDET WHERE ID_FACT=:ID_FACT AND NUM=:NUM"));
-            d.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-            d.ParamByName(QStringLiteral("NUM")).AsInteger(num);
-            d.ExecSQL();
-            // The numbers stay 1..n: each following line moves down, in order.
-            QList<int> after;
-            {
-                fb::Query q(c, QStringLiteral("SELECT NUM FROM FDET WHERE ID_FACT=:ID_FACT AND NUM>:NUM ORDER BY NUM"));
-                q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-                q.ParamByName(QStringLiteral("NUM")).AsInteger(num);
-                for (q.Open(); !q.Eof(); q.Next()) after << int(q.FieldByIndex(0).AsInteger());
-            }
-            fb::Query u(c, QStringLiteral("UPDATE FDET SET NUM=:NEW WHERE ID_FACT=:ID_FACT AND NUM=:OLD"));
-            for (int n : after) {
-                u.ParamByName(QStringLiteral("NEW")).AsInteger(n - 1);
-                u.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-                u.ParamByName(QStringLiteral("OLD")).AsInteger(n);
-                u.ExecSQL();
-            }
-        });
+        // The numbers stay 1..n: the lines below move up.
+        lineStep([&] { doc::DeleteLineClosingGap(*DM(), QStringLiteral("FDET"), IdFact, num); });
     });
 }
 
@@ -1286,15 +1222,11 @@ void TfrmFact_V_Comptoir::TicketRows(VariantRows& rows) const {
     rows.rows.clear();
     if (!qDet->isOpen()) return;
     for (int r = 0; r < qDet->rowCount(); ++r) {
-        const Money qte = moneyOf(qDet->fieldValue(r, QStringLiteral("QTE")));
-        const Money pu = moneyOf(qDet->fieldValue(r, QStringLiteral("P_UNIT")));
-        const Money remise = moneyOf(qDet->fieldValue(r, QStringLiteral("REMISE")));
-        const Money net = remise.isZero() ? pu : TruncDecimals(2, pu * (Money(1) - remise / Money(100)));
         QVariantMap m;
         m.insert(QStringLiteral("ID_ART"), qDet->fieldValue(r, QStringLiteral("ID_ART")).toLongLong());
-        m.insert(QStringLiteral("QTE"), QVariant::fromValue(qte));
-        m.insert(QStringLiteral("P_UNIT"), QVariant::fromValue(pu));
-        m.insert(QStringLiteral("TOTAL"), QVariant::fromValue(TruncDecimals(2, qte * net)));
+        m.insert(QStringLiteral("QTE"), QVariant::fromValue(moneyOf(qDet->fieldValue(r, QStringLiteral("QTE")))));
+        m.insert(QStringLiteral("P_UNIT"), QVariant::fromValue(moneyOf(qDet->fieldValue(r, QStringLiteral("P_UNIT")))));
+        m.insert(QStringLiteral("TOTAL"), QVariant::fromValue(qDet->lineAmount(r)));
         m.insert(QStringLiteral("DESIG"), qDet->fieldValue(r, QStringLiteral("DESIG")).toString().trimmed());
         rows.rows.push_back(m);
     }

@@ -15,7 +15,9 @@
 #include <functional>
 #include "platform/Money.h"
 #include "sales/CounterSale.h"
+#include "sales/TillLinesModel.h"
 #include "documents/DocTotals.h"
+#include "documents/LineWriter.h"
 
 class QAction;
 class QLabel;
@@ -26,7 +28,6 @@ class QStatusBar;
 class QTableView;
 class QTimer;
 class QWidget;
-class UQueryModel;
 class VariantRows;
 
 class TfrmFact_V_Comptoir : public QDialog {
@@ -58,7 +59,7 @@ public:
 
     // ---- controls ----
     QTableView* grdFact_V_Cpt = nullptr;
-    UQueryModel* qDet = nullptr;
+    TillLinesModel* qDet = nullptr; // TOTAL: the line amounts the totals count
     QWidget* pnlDesig = nullptr;
     QLabel* lDesig = nullptr;
     QWidget* pnlSaisie = nullptr;
@@ -115,8 +116,6 @@ public:
 
     // Numbers.
     QString NextDailyNumber(const QDate& day);
-    bool NumberUsed(const QString& number);
-    bool DailyNumberUsed(const QString& number);
     QLineEdit* NumberField() const; // edNoFact1 with daily numbering, else edNoFact
     QString ShownNumber() const; // the number the prints show
 
@@ -150,6 +149,11 @@ private:
     // One line change with its header totals and payment row, in one writing step.
     bool lineStep(const std::function<void()>& change);
     CounterSaleRef saleRef() const;
+    // What every line write of the sale shares: kind, table, rights, document.
+    doc::LineWrite counterLineWrite() const;
+    // A line of pre-tax price (the picker's) takes its tax-inclusive price,
+    // inside the caller's writing step.
+    void toTaxInclusivePrice(int num);
     void fitDesigColumn();
     void clearHeaderFields();
     bool m_shown = false;

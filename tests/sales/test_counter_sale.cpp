@@ -3,10 +3,12 @@
 // bracket prices of a rescan; the quantity keys' limits; every refusal; the
 // header's save checks and numbers; the deletion of a sale.
 #include <QComboBox>
+#include <QTemporaryDir>
 #include "documents/UFindFact.h"
 #include "ui/UQueryModel.h"
 #include "sales/RegisterCounter.h"
 #include "sales/UQte.h"
+#include "support/XlsxSheet.h"
 #include "test_counter_fixture.h"
 
 using namespace countertest;
@@ -147,6 +149,40 @@ TEST_F(CounterSale, DiscountsAndStampDutyReachHeaderAndPaymentRow) {
     EXPECT_EQ(amount(QStringLiteral("SELECT MTREMISE FROM FENT")), M("3.24"));
     EXPECT_EQ(amount(QStringLiteral("SELECT MTTMB FROM FENT")), M("0.29"));
     expectAgreement(M("29.30"));
+}
+
+// A line whose amount does not fall on a cent (a discount, a part quantity):
+// the grid shows the amount the header, the payment row, the ticket, the
+// voucher and the sheet count, the net price cut to the cent first.
+TEST_F(CounterSale, GridShowsTheLineAmountTheTotalsAndPapersCount) {
+    struct Case {
+        const char* name;
+        const char* qte;
+        const char* remise;
+        const char* amount;
+    } cases[] = {
+        {"3 x 10.75 at 10 %: net price 9.675 cut to 9.67", "3", "10", "29.01"},
+        {"2.5 x 10.75: 26.875 cut", "2.5", "0", "26.87"},
+        {"2.5 x 10.75 at 12.5 %: net price 9.40625 cut to 9.40", "2.5", "12.5", "23.50"},
+    };
+    open();
+    MsgBoxScript box;
+    scan(QStringLiteral("222"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A line discount as the quantity dialog writes it; the quantity typed.
+        exec(QStringLiteral("UPDATE FDET SET REMISE=%1 WHERE ID_FACT=%2").arg(QLatin1String(c.remise)).arg(w->IdFact));
+        w->ShowSale();
+        w->SetLineQuantity(M(c.qte));
+        const QModelIndex total = w->qDet->index(0, w->qDet->fieldIndex(QStringLiteral("TOTAL")));
+        EXPECT_EQ(total.data().toString(), QLatin1String(c.amount));
+        expectAgreement(M(c.amount));
+        QTemporaryDir dir;
+        const QString sheet = w->ExportSheet(dir.path(), false);
+        ASSERT_FALSE(sheet.isEmpty());
+        EXPECT_EQ(ReadSheet(sheet).at(QStringLiteral("E16")),
+                  QLatin1String(c.amount)); // N°, Désignation, Qté, PU, Total
+    }
 }
 
 // A rescan takes the bracket of the new quantity; nested brackets and shared

@@ -383,6 +383,29 @@ TEST_F(FactCs, F10PreviewsTheRollTicketOfTheWindowsLines) {
     EXPECT_EQ(designations, 4);
 }
 
+// A line whose amount does not fall on a cent: the grid, the gross and the
+// 80 mm ticket all show it cut to the cent.
+TEST_F(FactCs, LineAmountsAgreeInGridTotalsAndTicket) {
+    tarvoTicket(9, QStringLiteral("1"), QDate(year, 3, 10), 0, 3.91, 0, {{10, 2.5, 1.17}, {12, 1, 0.99}});
+    open(9);
+    const int total = w->qDet->fieldIndex(QStringLiteral("TOTAL"));
+    EXPECT_EQ(w->qDet->index(0, total).data().toString(), QStringLiteral("2.92")); // 2.925 cut
+    EXPECT_EQ(w->lTotBrut->text(), QStringLiteral("3.91"));
+    QStringList amounts;
+    QString brut;
+    ModalScript modal({[&](QDialog* d) {
+        if (auto* p = qobject_cast<TfrmPreview*>(d)) {
+            p->Generate();
+            for (const auto* item : p->Pages().pages[0].allNamed(QStringLiteral("dbTotal"))) amounts << item->text;
+            brut = p->Pages().pages[0].findNamed(QStringLiteral("vBrut"))->text;
+        }
+        return int(QDialog::Rejected);
+    }});
+    QTest::keyClick(w.get(), Qt::Key_F10);
+    EXPECT_EQ(amounts, (QStringList{QStringLiteral("2.92"), QStringLiteral("0.99")}));
+    EXPECT_EQ(brut, QStringLiteral("3.91"));
+}
+
 // A line change, its cash part and its points stand or fall together: when
 // the points cannot be written, the line and the cash part stay as they were.
 TEST_F(FactCs, LineChangeIsOneWritingStep) {
