@@ -12,6 +12,7 @@
 #include "core/WorkingContext.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
+#include "support/Rows.h"
 #include "support/SavedWorkingContext.h"
 #include "support/SqlHelpers.h"
 
@@ -75,17 +76,6 @@ inline QMap<QString, QString> fingerprint(fb::Connection& c) {
 }
 
 // A T_PARAMS row with 0 in every column that needs a value.
-inline void insertParamsRow(fb::Connection& c) {
-    const QStringList cols = sqltest::column(
-        c,
-        QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON "
-                       "F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE RF.RDB$RELATION_NAME = 'T_PARAMS' AND "
-                       "(COALESCE(RF.RDB$NULL_FLAG, 0) = 1 OR COALESCE(F.RDB$NULL_FLAG, 0) = 1)"));
-    QStringList zeros;
-    for (int i = 0; i < cols.size(); ++i) zeros << QStringLiteral("0");
-    exec(c,
-         QStringLiteral("INSERT INTO T_PARAMS (%1) VALUES (%2)")
-             .arg(cols.join(QLatin1Char(',')), zeros.join(QLatin1Char(','))));
-}
+inline void insertParamsRow(fb::Connection& c) { rows::Insert(c, QStringLiteral("T_PARAMS"), {}); }
 
 } // namespace dmtest
