@@ -12,6 +12,7 @@
 #include "core/WorkingContext.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
+#include "support/Rows.h"
 #include "support/SavedWorkingContext.h"
 #include "support/SqlHelpers.h"
 
@@ -78,16 +79,7 @@ inline QMap<QString, QString> fingerprint(fb::Connection& c) {
 // the one the dossier has).
 inline void insertParamsRow(fb::Connection& c) {
     exec(c, QStringLiteral("DELETE FROM T_PARAMS"));
-    const QStringList cols = sqltest::column(
-        c,
-        QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON "
-                       "F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE RF.RDB$RELATION_NAME = 'T_PARAMS' AND "
-                       "(COALESCE(RF.RDB$NULL_FLAG, 0) = 1 OR COALESCE(F.RDB$NULL_FLAG, 0) = 1)"));
-    QStringList zeros;
-    for (int i = 0; i < cols.size(); ++i) zeros << QStringLiteral("0");
-    exec(c,
-         QStringLiteral("INSERT INTO T_PARAMS (%1) VALUES (%2)")
-             .arg(cols.join(QLatin1Char(',')), zeros.join(QLatin1Char(','))));
+    rows::Insert(c, QStringLiteral("T_PARAMS"), {});
 }
 
 } // namespace dmtest

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <functional>
 #include <memory>
+#include "support/Rows.h"
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
@@ -33,16 +34,7 @@ protected:
     void addUser(int id, const QString& code, const QString& nom, const QString& prenom, int type) {
         InsertUser(conn(), {.id = id, .code = code, .password = QString(), .nom = nom, .prenom = prenom, .type = type});
     }
-    void setRight(int userId, const QString& object, int level) {
-        fb::Query q(conn(),
-                    QStringLiteral("INSERT INTO T_SECUR (ID_USER, OBJECT_NAME, TYPE_ACCES, TV_LEVEL, NB_CHILD, "
-                                   "OBJECT_TYPE) VALUES (:U, :O, :L, 1, 0, 0)"));
-        q.ParamByName(QStringLiteral("U")).AsInteger(userId);
-        q.ParamByName(QStringLiteral("O")).AsString(object);
-        q.ParamByName(QStringLiteral("L")).AsInteger(level);
-        q.ExecSQL();
-        conn().Commit();
-    }
+    void setRight(int userId, const QString& object, int level) { rows::Right(conn(), userId, object, level, 1); }
     // The data module's reads must see what other attachments committed.
     void freshDm() {
         if (dm->NARDEX.InTransaction()) dm->NARDEX.Commit();

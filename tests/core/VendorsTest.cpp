@@ -12,6 +12,7 @@
 #include "core/UVendors.h"
 #include "ui/UListFrame.h"
 #include "RightsFixture.h"
+#include "support/Rows.h"
 
 namespace {
 
@@ -64,11 +65,13 @@ protected:
         typeInto(f, QStringLiteral("edPassword2"), pw2);
     }
     void addVendor(int id, const QString& code, const QString& nom, const QString& pw, int loggedOn = 0) {
-        exec(QStringLiteral("INSERT INTO T_VENDORS (ID_VENDOR, USER_ID, PW, NOM, PRENOM, LOGGED_ON) "
-                            "VALUES (%1, '%2', '%3', '%4', 'P', %5)")
-                 .arg(id)
-                 .arg(code, pw, nom)
-                 .arg(loggedOn));
+        rows::Insert(conn(), QStringLiteral("T_VENDORS"),
+                     {{QStringLiteral("ID_VENDOR"), id},
+                      {QStringLiteral("USER_ID"), code},
+                      {QStringLiteral("PW"), pw.isNull() ? QStringLiteral("") : pw},
+                      {QStringLiteral("NOM"), nom},
+                      {QStringLiteral("PRENOM"), QStringLiteral("P")},
+                      {QStringLiteral("LOGGED_ON"), loggedOn}});
     }
     qint64 count(const QString& where) { return scalar(QStringLiteral("SELECT COUNT(*) FROM ") + where); }
 };

@@ -26,11 +26,15 @@ protected:
         exec(QStringLiteral("ALTER SEQUENCE GEN_ID_ART RESTART WITH 100"));
     }
     void addArticle(qint64 id, const QString& code, const QString& desig, const QString& ref = QString()) {
-        exec(QStringLiteral("INSERT INTO FART (ID_ART, CODE_B, DESIG, REF, ID_FAM, P_HA, P_VENTE, TVA, TX_HUILE, "
-                            "VISIBLE) VALUES (%1, '%2', '%3', '%4', %5, 80, 100, 19, 5, 1)")
-                 .arg(id)
-                 .arg(code, desig, ref)
-                 .arg(fam));
+        rows::Article(conn(), id, desig,
+                      {{QStringLiteral("CODE_B"), code.isNull() ? QStringLiteral("") : code},
+                       {QStringLiteral("REF"), ref.isNull() ? QStringLiteral("") : ref},
+                       {QStringLiteral("ID_FAM"), fam},
+                       {QStringLiteral("P_HA"), 80},
+                       {QStringLiteral("P_VENTE"), 100},
+                       {QStringLiteral("TVA"), 19},
+                       {QStringLiteral("TX_HUILE"), 5},
+                       {QStringLiteral("VISIBLE"), 1}});
     }
     // A new article typed in the record: code, designation, family chosen or not.
     static void typeNew(TfrmArticle& a, const QString& code, const QString& desig, bool family) {

@@ -4,6 +4,8 @@
 // helpers that write fixture rows.
 #include <QAbstractItemModel>
 #include "core/LoginTestUtil.h"
+#include "support/Rows.h"
+#include "support/SqlHelpers.h"
 #include "ui/UDBGrid.h"
 
 namespace mdtest {
@@ -19,23 +21,13 @@ protected:
         WC().ExerciseYear = QDate::currentDate().year();
     }
     // Inserts a row and returns the value of `returning` the database gave it.
-    qint64 insert(const QString& sql) {
-        fb::Query q(conn(), sql);
-        q.ExecSQL();
-        const qint64 id = q.FieldCount() > 0 ? q.FieldByIndex(0).AsInteger() : 0;
-        conn().Commit();
-        return id;
-    }
+    qint64 insert(const QString& sql) { return sqltest::returning(conn(), sql); }
+    // A row of a reference table; its key comes from the table's generator.
     qint64 addRef(const QString& table, const QString& key, const QString& label, const QString& text) {
-        return insert(
-            QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (0, '%4') RETURNING %2").arg(table, key, label, text));
+        return rows::InsertReturning(conn(), table, {{key, 0}, {label, text}}, key);
     }
     // Forbids writing through `object` (level 1: read only) for user 1.
-    void denyWrite(const QString& object) {
-        exec(QStringLiteral("INSERT INTO T_SECUR (ID_USER, OBJECT_NAME, TYPE_ACCES, TV_LEVEL, NB_CHILD, OBJECT_TYPE) "
-                            "VALUES (1, '%1', 1, 0, 0, 0)")
-                 .arg(object.toUpper()));
-    }
+    void denyWrite(const QString& object) { rows::Right(conn(), 1, object.toUpper(), 1); }
 };
 
 // The text a grid shows in a row for a field.

@@ -1,7 +1,7 @@
 #pragma once
 // Set-up of the customer and supplier tests: a dossier copy with the program's
 // data module attached, a session user, and helpers that write the rows a test
-// needs (every required column of a table filled with a neutral value).
+// needs (support/Rows.h: every required column filled with a neutral value).
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -14,6 +14,7 @@
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "support/DossierDb.h"
+#include "support/Rows.h"
 #include "support/TestEnv.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -77,63 +78,14 @@ protected:
         conn().Commit();
     }
 
-    // Inserts one row: the given values bound, every other required column a
-    // neutral value (0, today).
-    void insert(const QString& table, const QMap<QString, QVariant>& values) {
-        QStringList cols, params;
-        QMap<QString, QString> fixed;
-        {
-            fb::Query q(conn(),
-                        QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE FROM RDB$RELATION_FIELDS RF "
-                                       "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-                                       "WHERE RF.RDB$RELATION_NAME = :T AND (COALESCE(RF.RDB$NULL_FLAG, 0) = 1 OR "
-                                       "COALESCE(F.RDB$NULL_FLAG, 0) = 1)"));
-            q.ParamByName(QStringLiteral("T")).AsString(table);
-            for (q.Open(); !q.Eof(); q.Next()) {
-                const QString col = q.FieldByIndex(0).AsString();
-                const int type = int(q.FieldByIndex(1).AsInteger());
-                if (values.contains(col)) continue;
-                fixed[col] = type == 12 ? QStringLiteral("CURRENT_DATE")
-                    : type == 13        ? QStringLiteral("CURRENT_TIME")
-                    : type == 35        ? QStringLiteral("CURRENT_TIMESTAMP")
-                                        : QStringLiteral("0");
-            }
-        }
-        for (auto it = fixed.begin(); it != fixed.end(); ++it) {
-            cols << it.key();
-            params << it.value();
-        }
-        for (auto it = values.begin(); it != values.end(); ++it) {
-            cols << it.key();
-            params << QStringLiteral(":") + it.key();
-        }
-        fb::Query q(conn(),
-                    QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                        .arg(table, cols.join(QLatin1Char(',')), params.join(QLatin1Char(','))));
-        for (auto it = values.begin(); it != values.end(); ++it) {
-            const QVariant& v = it.value();
-            if (v.typeId() == QMetaType::QString)
-                q.ParamByName(it.key()).AsString(v.toString());
-            else if (v.typeId() == QMetaType::QDate)
-                q.ParamByName(it.key()).AsDate(v.toDate());
-            else if (v.typeId() == QMetaType::Double)
-                q.ParamByName(it.key()).AsDecimal(Money::fromString(QString::number(v.toDouble(), 'f', 4)));
-            else
-                q.ParamByName(it.key()).AsInteger(v.toLongLong());
-        }
-        q.ExecSQL();
-        conn().Commit();
-    }
+    // Inserts one row and commits (support/Rows.h).
+    void insert(const QString& table, const QMap<QString, QVariant>& values) { rows::Insert(conn(), table, values); }
     void addClient(int id, const QString& name, const QMap<QString, QVariant>& more = {}) {
         QMap<QString, QVariant> v = more;
-        v[QStringLiteral("ID_CLIENT")] = id;
-        v[QStringLiteral("NOM")] = name;
         if (!v.contains(QStringLiteral("ADR"))) v[QStringLiteral("ADR")] = QStringLiteral("RUE 1");
-        insert(QStringLiteral("FCL"), v);
+        rows::Client(conn(), id, name, v);
     }
-    void addSupplier(int id, const QString& name) {
-        insert(QStringLiteral("FFR"), {{QStringLiteral("ID_FOUR"), id}, {QStringLiteral("NOM"), name}});
-    }
+    void addSupplier(int id, const QString& name) { rows::Supplier(conn(), id, name); }
 
     std::unique_ptr<TDM> dm;
 

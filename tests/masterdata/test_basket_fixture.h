@@ -65,17 +65,12 @@ protected:
         art(5, "613200", "ORANGE PRESSEE", 12.5, QDate(y, 5, 10));
     }
     void art(int id, const char* code, const char* desig, double price, const QDate& created, int mark = 0) {
-        fb::Query q(conn(),
-                    QStringLiteral("INSERT INTO FART (ID_ART, CODE_B, DESIG, P_VENTE, TVA, DATEC, TO_EXPORT) "
-                                   "VALUES (:ID, :C, :D, :P, 19, :DC, :M)"));
-        q.Bind({{QStringLiteral("ID"), id},
-                {QStringLiteral("C"), QString::fromUtf8(code)},
-                {QStringLiteral("D"), QString::fromUtf8(desig)},
-                {QStringLiteral("P"), price},
-                {QStringLiteral("DC"), created},
-                {QStringLiteral("M"), mark}});
-        q.ExecSQL();
-        conn().Commit();
+        rows::Article(conn(), id, QString::fromUtf8(desig),
+                      {{QStringLiteral("CODE_B"), QString::fromUtf8(code)},
+                       {QStringLiteral("P_VENTE"), price},
+                       {QStringLiteral("TVA"), 19},
+                       {QStringLiteral("DATEC"), created},
+                       {QStringLiteral("TO_EXPORT"), mark}});
     }
     // The marked ids, in id order, as "1,2".
     QString marked() {

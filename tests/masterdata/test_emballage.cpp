@@ -27,10 +27,12 @@ protected:
         conn().Commit();
     }
     qint64 addType(int order, const QString& label) {
-        return insert(QStringLiteral("INSERT INTO FEMB (ID_EMB, NO_ORD, LIBELLE, PRIX) VALUES (0, %1, '%2', 5) "
-                                     "RETURNING ID_EMB")
-                          .arg(order)
-                          .arg(label));
+        return rows::InsertReturning(conn(), QStringLiteral("FEMB"),
+                                     {{QStringLiteral("ID_EMB"), 0},
+                                      {QStringLiteral("NO_ORD"), order},
+                                      {QStringLiteral("LIBELLE"), label},
+                                      {QStringLiteral("PRIX"), 5}},
+                                     QStringLiteral("ID_EMB"));
     }
     QStringList balances() {
         return sqltest::column(conn(),

@@ -36,10 +36,12 @@ protected:
         conn().Commit();
     }
     qint64 addType(int order, const QString& label) {
-        return insert(QStringLiteral("INSERT INTO FEMB (ID_EMB, NO_ORD, LIBELLE, PRIX) VALUES (0, %1, '%2', 5) "
-                                     "RETURNING ID_EMB")
-                          .arg(order)
-                          .arg(label));
+        return rows::InsertReturning(conn(), QStringLiteral("FEMB"),
+                                     {{QStringLiteral("ID_EMB"), 0},
+                                      {QStringLiteral("NO_ORD"), order},
+                                      {QStringLiteral("LIBELLE"), label},
+                                      {QStringLiteral("PRIX"), 5}},
+                                     QStringLiteral("ID_EMB"));
     }
     // The party picker: chooses the first row.
     static ModalScript::Step pickParty() {

@@ -41,12 +41,15 @@ protected:
         openingStock(3, depA, 50);
     }
     void addArticle(qint64 id, const QString& code, const QString& desig, const QString& ref, int cond) {
-        exec(QStringLiteral("INSERT INTO FART (ID_ART, CODE_B, DESIG, REF, COND, EMBALLAGE, P_HA, P_VENTE, TVA, "
-                            "VISIBLE) VALUES (%1, %2, '%3', '%4', %5, 'CAISSE', 10, 20, 19, 1)")
-                 .arg(id)
-                 .arg(code.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("'%1'").arg(code), desig, ref)
-                 .arg(cond));
-        conn().Commit();
+        rows::Article(conn(), id, desig,
+                      {{QStringLiteral("CODE_B"), code.isEmpty() ? QVariant() : QVariant(code)},
+                       {QStringLiteral("REF"), ref},
+                       {QStringLiteral("COND"), cond},
+                       {QStringLiteral("EMBALLAGE"), QStringLiteral("CAISSE")},
+                       {QStringLiteral("P_HA"), 10},
+                       {QStringLiteral("P_VENTE"), 20},
+                       {QStringLiteral("TVA"), 19},
+                       {QStringLiteral("VISIBLE"), 1}});
     }
     void openingStock(qint64 art, qint64 dep, int qte) {
         exec(QStringLiteral("INSERT INTO T_STK_INIT (ID_ART, QTE, P_UNIT, ID_DEPOT) VALUES (%1, %2, 1, %3)")

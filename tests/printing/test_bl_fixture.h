@@ -6,6 +6,7 @@
 #include <QStringList>
 #include "InvoiceTestUtil.h"
 #include "report/Report.h"
+#include "support/Rows.h"
 
 class PapersDbTest : public InvoiceDbTest {
 protected:
@@ -76,16 +77,7 @@ protected:
     void setDriver(qint64 id) {
         sql(QStringLiteral("UPDATE FENT SET ID_CHAUF=(SELECT MAX(ID_CHAUF) FROM FCHAUF) WHERE ID_FACT=%1").arg(id));
     }
-    void addSerial(qint64 id, qint64 art, const QString& serial) {
-        fb::Query q(conn(),
-                    QStringLiteral("INSERT INTO T_NO_SERIE (ID_FACT, TYPE_ID, ID_ART, NO_SERIE) VALUES (:F, 1, "
-                                   ":A, :S)"));
-        q.ParamByName("F").AsInteger(id);
-        q.ParamByName("A").AsInteger(art);
-        q.ParamByName("S").AsString(serial);
-        q.ExecSQL();
-        conn().Commit();
-    }
+    void addSerial(qint64 id, qint64 art, const QString& serial) { rows::Serial(conn(), id, 1, art, serial); }
 };
 
 inline InvoiceLine Art(const char* desig, const char* qte = "1", const char* pu = "100", qint64 art = 9001) {

@@ -14,49 +14,40 @@ class OrderTest : public salestest::SalesTest {
 protected:
     void SetUp() override {
         SalesTest::SetUp();
-        exec(QStringLiteral("INSERT INTO FFR (ID_FOUR, NOM, ADR) VALUES (1, 'FOURNISSEUR UN', 'ALGER')"));
-        exec(QStringLiteral("INSERT INTO FFR (ID_FOUR, NOM, ADR) VALUES (2, 'FOURNISSEUR DEUX', 'ORAN')"));
-        exec(QStringLiteral("INSERT INTO FART (ID_ART, DESIG, QT_ST, STK_AL) VALUES (%1, 'ARTICLE DEUX', 5, 10)")
-                 .arg(article2));
+        rows::Supplier(conn(), 1, QStringLiteral("FOURNISSEUR UN"), {{QStringLiteral("ADR"), QStringLiteral("ALGER")}});
+        rows::Supplier(conn(), 2, QStringLiteral("FOURNISSEUR DEUX"),
+                       {{QStringLiteral("ADR"), QStringLiteral("ORAN")}});
+        rows::Article(conn(), article2, QStringLiteral("ARTICLE DEUX"),
+                      {{QStringLiteral("QT_ST"), 5}, {QStringLiteral("STK_AL"), 10}});
     }
 
     // An order or request header (`table` FENT_C or FENT_DP).
     void addOrder(qint64 id, const QString& no, const QDate& date, int supplier = 1,
                   const QString& table = QStringLiteral("FENT_C")) {
-        const bool order = table == QLatin1String("FENT_C");
-        exec(
-            QStringLiteral("INSERT INTO %1 (ID_FACT, NOFACT, DFACT, ID_FOUR, NB, USERID%6) VALUES (%2, '%3', '%4', %5, "
-                           "'NOTE', 'MANAGER'%7)")
-                .arg(table)
-                .arg(id)
-                .arg(no, d(date))
-                .arg(supplier)
-                .arg(order ? QStringLiteral(", ID_CHAUF") : QString(), order ? QStringLiteral(", -1") : QString()));
+        rows::Values v{{QStringLiteral("ID_FOUR"), supplier},
+                       {QStringLiteral("NB"), QStringLiteral("NOTE")},
+                       {QStringLiteral("USERID"), QStringLiteral("MANAGER")}};
+        if (table == QLatin1String("FENT_C")) v[QStringLiteral("ID_CHAUF")] = -1;
+        rows::Header(conn(), table, id, no, date, v);
     }
     // An article line with its price, rate, discount and oil tax as stored.
     void addOrderLine(qint64 id, int num, qint64 art, const char* qte, const char* pu, const char* tva = "19",
                       const char* remise = "0", const char* huile = "0",
                       const QString& table = QStringLiteral("FDET_C")) {
-        exec(QStringLiteral("INSERT INTO %1 (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL%2) VALUES "
-                            "(%3, %4, %5, %6, %7, %8, %9, 1, '1'%10)")
-                 .arg(table, table == QLatin1String("FDET_C") ? QStringLiteral(", TX_HUILE") : QString())
-                 .arg(id)
-                 .arg(num)
-                 .arg(art)
-                 .arg(QLatin1String(qte), QLatin1String(pu), QLatin1String(tva), QLatin1String(remise),
-                      table == QLatin1String("FDET_C") ? QStringLiteral(", ") + QLatin1String(huile) : QString()));
+        rows::Values v{{QStringLiteral("TVA"), QString::fromLatin1(tva)},
+                       {QStringLiteral("REMISE"), QString::fromLatin1(remise)}};
+        if (table == QLatin1String("FDET_C")) v[QStringLiteral("TX_HUILE")] = QString::fromLatin1(huile);
+        rows::Line(conn(), table, id, num, art, QString::fromLatin1(qte), QString::fromLatin1(pu), v);
     }
     // A text (CTL "2") or sub-total (CTL "5") line.
     void addPseudoLine(qint64 id, int num, const QString& ctl, const QString& desig,
                        const QString& table = QStringLiteral("FDET_C")) {
-        exec(QStringLiteral("INSERT INTO %1 (ID_FACT, NUM, ID_ART, DESIG, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL) "
-                            "VALUES (%2, %3, -1, '%4', 0, 0, 0, 0, %5, '%6')")
-                 .arg(table)
-                 .arg(id)
-                 .arg(num)
-                 .arg(desig)
-                 .arg(ctl == QLatin1String("2") ? 0 : -1)
-                 .arg(ctl));
+        rows::Line(conn(), table, id, num, -1, 0, 0,
+                   {{QStringLiteral("DESIG"), desig},
+                    {QStringLiteral("TVA"), 0},
+                    {QStringLiteral("REMISE"), 0},
+                    {QStringLiteral("AVOIR"), ctl == QLatin1String("2") ? 0 : -1},
+                    {QStringLiteral("CTL"), ctl}});
     }
     Money stockOf(qint64 art) { return amount(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART=%1").arg(art)); }
     Money amount(const QString& sql) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include "purchasing/UHA.h"
 #include "sales/test_doc_fixture.h"
+#include "support/Rows.h"
 #include "support/TestEnv.h"
 
 namespace hatest {
@@ -23,24 +24,25 @@ protected:
         wc.DefaultDepotId = 1;
         wc.UseSerialNumbers = true;
         wc.ShowStockQty = true;
-        exec(QStringLiteral("INSERT INTO FFR (ID_FOUR, NOM, ADR) VALUES (1, 'FOURNISSEUR UN', 'BLIDA')"));
-        exec(QStringLiteral("INSERT INTO FFR (ID_FOUR, NOM, ADR) VALUES (2, 'FOURNISSEUR DEUX', 'SETIF')"));
-        exec(QStringLiteral("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (1, 'DEPOT CENTRAL')"));
-        exec(QStringLiteral("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (2, 'DEPOT NORD')"));
+        rows::Supplier(conn(), 1, QStringLiteral("FOURNISSEUR UN"), {{QStringLiteral("ADR"), QStringLiteral("BLIDA")}});
+        rows::Supplier(conn(), 2, QStringLiteral("FOURNISSEUR DEUX"),
+                       {{QStringLiteral("ADR"), QStringLiteral("SETIF")}});
         // The depots take their ids from their generator.
-        depots[1] = int(scalar(QStringLiteral("SELECT ID_DEPOT FROM FDEPOT WHERE LIBELLE='DEPOT CENTRAL'")));
-        depots[2] = int(scalar(QStringLiteral("SELECT ID_DEPOT FROM FDEPOT WHERE LIBELLE='DEPOT NORD'")));
+        depots[1] = rows::Depot(conn(), QStringLiteral("DEPOT CENTRAL"));
+        depots[2] = rows::Depot(conn(), QStringLiteral("DEPOT NORD"));
         wc.DefaultDepotId = depots[1];
         exec(QStringLiteral("UPDATE FART SET QT_ST=100, QTE_IN=0, P_VENTE=150, STK_AL=5 WHERE ID_ART=%1").arg(article));
-        exec(QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (%1, %2, 60)")
-                 .arg(depots[1])
-                 .arg(article));
-        exec(QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (%1, %2, 40)")
-                 .arg(depots[2])
-                 .arg(article));
-        exec(QStringLiteral("INSERT INTO FART (ID_ART, DESIG, QT_ST, QTE_IN, IS_PERISSABLE, P_VENTE, STK_AL) VALUES "
-                            "(%1, 'YAOURT NATURE', 0, 0, 1, 50, 0)")
-                 .arg(perishable));
+        for (const auto& [depot, qte] : {std::pair{1, 60}, std::pair{2, 40}})
+            rows::Insert(conn(), QStringLiteral("QTE_IN_DEPOT"),
+                         {{QStringLiteral("ID_DEPOT"), depots[depot]},
+                          {QStringLiteral("ID_ART"), article},
+                          {QStringLiteral("QT_ST"), qte}});
+        rows::Article(conn(), perishable, QStringLiteral("YAOURT NATURE"),
+                      {{QStringLiteral("QT_ST"), 0},
+                       {QStringLiteral("QTE_IN"), 0},
+                       {QStringLiteral("IS_PERISSABLE"), 1},
+                       {QStringLiteral("P_VENTE"), 50},
+                       {QStringLiteral("STK_AL"), 0}});
     }
 
     std::unique_ptr<TFrmHA> open(qint64 id = -1, int avoir = 1) {
@@ -54,34 +56,32 @@ protected:
     void addPurchase(qint64 id, const QString& no, const QDate& date, int four = 1, int mp = 2, int avoir = 1,
                      const QString& user = QStringLiteral("MANAGER"), const char* verse = "0",
                      const char* remise = "0") {
-        exec(QStringLiteral("INSERT INTO FENT_H (ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, ID_CHAUF, MP, AVOIR, REMISE, "
-                            "MT_VERSE, USERID, MTHT, MTTVA, MTREMISE, MTTMB, MT_TH) VALUES (%1, '%2', '%3', "
-                            "'10:00:00', %4, -1, %5, %6, %7, %8, '%9', 0, 0, 0, 0, 0)")
-                 .arg(id)
-                 .arg(no, d(date))
-                 .arg(four)
-                 .arg(mp)
-                 .arg(avoir)
-                 .arg(QLatin1String(remise), QLatin1String(verse), user));
+        rows::Header(conn(), QStringLiteral("FENT_H"), id, no, date,
+                     {{QStringLiteral("HFACT"), QTime(10, 0)},
+                      {QStringLiteral("ID_FOUR"), four},
+                      {QStringLiteral("ID_CHAUF"), -1},
+                      {QStringLiteral("MP"), mp},
+                      {QStringLiteral("AVOIR"), avoir},
+                      {QStringLiteral("REMISE"), QString::fromLatin1(remise)},
+                      {QStringLiteral("MT_VERSE"), QString::fromLatin1(verse)},
+                      {QStringLiteral("USERID"), user},
+                      {QStringLiteral("MTHT"), 0},
+                      {QStringLiteral("MTTVA"), 0},
+                      {QStringLiteral("MTREMISE"), 0},
+                      {QStringLiteral("MTTMB"), 0},
+                      {QStringLiteral("MT_TH"), 0}});
     }
     // An article line; the quantity as stored (signed); depot 1 or 2.
     void addPurchaseLine(qint64 id, int num, qint64 art, const char* qte, const char* pu, const char* tva = "19",
                          const char* remise = "0", int depot = 1, const char* txHuile = "0") {
-        exec(QStringLiteral("INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, "
-                            "ID_DEPOT, TX_HUILE) VALUES (%1, %2, %3, %4, %5, %6, %7, 1, '1', %8, %9)")
-                 .arg(id)
-                 .arg(num)
-                 .arg(art)
-                 .arg(QLatin1String(qte), QLatin1String(pu), QLatin1String(tva), QLatin1String(remise))
-                 .arg(depots[depot])
-                 .arg(QLatin1String(txHuile)));
+        rows::Line(conn(), QStringLiteral("FDET_H"), id, num, art, QString::fromLatin1(qte), QString::fromLatin1(pu),
+                   {{QStringLiteral("TVA"), QString::fromLatin1(tva)},
+                    {QStringLiteral("REMISE"), QString::fromLatin1(remise)},
+                    {QStringLiteral("ID_DEPOT"), depots[depot]},
+                    {QStringLiteral("TX_HUILE"), QString::fromLatin1(txHuile)}});
     }
     void addSerial(qint64 id, int type, qint64 art, const QString& serial) {
-        exec(QStringLiteral("INSERT INTO T_NO_SERIE (ID_FACT, TYPE_ID, ID_ART, NO_SERIE) VALUES (%1, %2, %3, '%4')")
-                 .arg(id)
-                 .arg(type)
-                 .arg(art)
-                 .arg(serial));
+        rows::Serial(conn(), id, type, art, serial);
     }
     QString stock(qint64 art) {
         return text(QStringLiteral("SELECT CAST(QT_ST AS NUMERIC(15,2)) || '' FROM FART WHERE ID_ART=%1").arg(art));

@@ -21,26 +21,26 @@ const QString kSeparate = QStringLiteral("Voulez-vous séparer les Bons de Comma
 class HaImportBC : public HaTest {
 protected:
     void addOrder(qint64 id, const QString& no, int supplier = 1) {
-        exec(QStringLiteral("INSERT INTO FENT_C (ID_FACT, NOFACT, DFACT, ID_FOUR, NB, USERID, ID_CHAUF) VALUES (%1, "
-                            "'%2', '%3', %4, '', 'MANAGER', -1)")
-                 .arg(id)
-                 .arg(no, d(today()))
-                 .arg(supplier));
+        rows::Header(conn(), QStringLiteral("FENT_C"), id, no, today(),
+                     {{QStringLiteral("ID_FOUR"), supplier},
+                      {QStringLiteral("NB"), QStringLiteral("")},
+                      {QStringLiteral("USERID"), QStringLiteral("MANAGER")},
+                      {QStringLiteral("ID_CHAUF"), -1}});
     }
     void addOrderLine(qint64 id, int num, qint64 art, const char* qte, const char* pu, const char* tva = "19",
                       const char* remise = "0") {
-        exec(QStringLiteral("INSERT INTO FDET_C (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, "
-                            "TX_HUILE) VALUES (%1, %2, %3, %4, %5, %6, %7, 1, '1', 2)")
-                 .arg(id)
-                 .arg(num)
-                 .arg(art)
-                 .arg(QLatin1String(qte), QLatin1String(pu), QLatin1String(tva), QLatin1String(remise)));
+        rows::Line(conn(), QStringLiteral("FDET_C"), id, num, art, QString::fromLatin1(qte), QString::fromLatin1(pu),
+                   {{QStringLiteral("TVA"), QString::fromLatin1(tva)},
+                    {QStringLiteral("REMISE"), QString::fromLatin1(remise)},
+                    {QStringLiteral("TX_HUILE"), 2}});
     }
     void addOrderText(qint64 id, int num) {
-        exec(QStringLiteral("INSERT INTO FDET_C (ID_FACT, NUM, ID_ART, DESIG, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL) "
-                            "VALUES (%1, %2, -1, 'LIVRER LE MATIN', 0, 0, 0, 0, 0, '2')")
-                 .arg(id)
-                 .arg(num));
+        rows::Line(conn(), QStringLiteral("FDET_C"), id, num, -1, 0, 0,
+                   {{QStringLiteral("DESIG"), QStringLiteral("LIVRER LE MATIN")},
+                    {QStringLiteral("TVA"), 0},
+                    {QStringLiteral("REMISE"), 0},
+                    {QStringLiteral("AVOIR"), 0},
+                    {QStringLiteral("CTL"), QStringLiteral("2")}});
     }
     // The picker answered as a user does: the orders of `ids` selected, then OK.
     static ModalScript::Step pick(QList<int> ids, qint64 supplier = 1) {

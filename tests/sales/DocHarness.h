@@ -16,6 +16,7 @@
 #include "fb/Query.h"
 #include "documents/DocValues.h"
 #include "support/DossierDb.h"
+#include "support/Rows.h"
 #include "support/TestEnv.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -139,88 +140,27 @@ protected:
         conn().Commit();
     }
 
-    // Inserts one row: the given values bound, every other required column a
-    // neutral value (0, today).
-    void insert(const QString& table, const QMap<QString, QVariant>& values) {
-        QStringList cols, params;
-        {
-            fb::Query q(conn(),
-                        QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE FROM RDB$RELATION_FIELDS RF "
-                                       "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-                                       "WHERE RF.RDB$RELATION_NAME = :T AND (COALESCE(RF.RDB$NULL_FLAG, 0) = 1 OR "
-                                       "COALESCE(F.RDB$NULL_FLAG, 0) = 1)"));
-            q.ParamByName(QStringLiteral("T")).AsString(table);
-            for (q.Open(); !q.Eof(); q.Next()) {
-                const QString col = q.FieldByIndex(0).AsString();
-                const int type = int(q.FieldByIndex(1).AsInteger());
-                if (values.contains(col)) continue;
-                cols << col;
-                params << (type == 12                     ? QStringLiteral("CURRENT_DATE")
-                               : type == 13               ? QStringLiteral("CURRENT_TIME")
-                               : type == 35               ? QStringLiteral("CURRENT_TIMESTAMP")
-                               : type == 14 || type == 37 ? QStringLiteral("'0'")
-                                                          : QStringLiteral("0"));
-            }
-        }
-        for (auto it = values.begin(); it != values.end(); ++it) {
-            cols << it.key();
-            params << QStringLiteral(":") + it.key();
-        }
-        fb::Query q(conn(),
-                    QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                        .arg(table, cols.join(QLatin1Char(',')), params.join(QLatin1Char(','))));
-        for (auto it = values.begin(); it != values.end(); ++it) {
-            const QVariant& v = it.value();
-            if (v.isNull())
-                q.ParamByName(it.key()).SetNull();
-            else if (v.typeId() == QMetaType::QString)
-                q.ParamByName(it.key()).AsString(v.toString());
-            else if (v.typeId() == QMetaType::QDate)
-                q.ParamByName(it.key()).AsDate(v.toDate());
-            else if (v.typeId() == QMetaType::Double)
-                q.ParamByName(it.key()).AsDecimal(Money::fromString(QString::number(v.toDouble(), 'f', 4)));
-            else
-                q.ParamByName(it.key()).AsInteger(v.toLongLong());
-        }
-        q.ExecSQL();
-        conn().Commit();
-    }
+    // Inserts one row and commits (support/Rows.h).
+    void insert(const QString& table, const QMap<QString, QVariant>& values) { rows::Insert(conn(), table, values); }
 
     // ---- master data ----
     // An article with stock `stock`, sale price `pv`, purchase price `pha`.
     void addArticle(int id, const QString& desig, double pv, double pha, double stock,
                     const QMap<QString, QVariant>& more = {}) {
         QMap<QString, QVariant> v = more;
-        v[QStringLiteral("ID_ART")] = id;
-        v[QStringLiteral("DESIG")] = desig;
         v[QStringLiteral("P_VENTE")] = pv;
         v[QStringLiteral("P_HA")] = pha;
         v[QStringLiteral("QT_ST")] = stock;
         if (!v.contains(QStringLiteral("VISIBLE"))) v[QStringLiteral("VISIBLE")] = 1;
         if (!v.contains(QStringLiteral("TVA"))) v[QStringLiteral("TVA")] = 0.0;
-        insert(QStringLiteral("FART"), v);
+        rows::Article(conn(), id, desig, v);
     }
     void addClient(int id, const QString& name, const QMap<QString, QVariant>& more = {}) {
-        QMap<QString, QVariant> v = more;
-        v[QStringLiteral("ID_CLIENT")] = id;
-        v[QStringLiteral("NOM")] = name;
-        insert(QStringLiteral("FCL"), v);
+        rows::Client(conn(), id, name, more);
     }
-    void addSupplier(int id, const QString& name) {
-        insert(QStringLiteral("FFR"), {{QStringLiteral("ID_FOUR"), id}, {QStringLiteral("NOM"), name}});
-    }
+    void addSupplier(int id, const QString& name) { rows::Supplier(conn(), id, name); }
     // A depot; its id comes from the table's generator (returned).
-    int addDepot(const QString& name) {
-        insert(QStringLiteral("FDEPOT"), {{QStringLiteral("ID_DEPOT"), 0}, {QStringLiteral("LIBELLE"), name}});
-        conn().Commit();
-        fb::Query q(conn(), QStringLiteral("SELECT MAX(ID_DEPOT) FROM FDEPOT WHERE LIBELLE=:L"));
-        q.ParamByName(QStringLiteral("L")).AsString(name);
-        q.Open();
-        const int id = int(q.FieldByIndex(0).AsInteger());
-        q.Close();
-        conn().Commit();
-        return id;
-    }
+    int addDepot(const QString& name) { return rows::Depot(conn(), name); }
     void addQuota(int client, int art, double planned, double taken) {
         insert(QStringLiteral("T_QUOTA_CLT"),
                {{QStringLiteral("ID_CLIENT"), client},

@@ -55,13 +55,7 @@ protected:
         ResetDocValues();
         SessionTest::TearDown();
     }
-    qint64 insert(const QString& sql) {
-        fb::Query q(conn(), sql);
-        q.ExecSQL();
-        const qint64 id = q.FieldByIndex(0).AsInteger();
-        conn().Commit();
-        return id;
-    }
+    qint64 insert(const QString& sql) { return sqltest::returning(conn(), sql); }
     void art(int id, const char* code, const char* desig, const char* ref, double pv, double pha,
              std::initializer_list<double> levels, double stock, double cond, const char* emb, int visible, qint64 f) {
         fb::Query q(conn(),

@@ -4,6 +4,7 @@
 // user, over a dossier copy with the program's data module.
 #include <QDate>
 #include <QTime>
+#include "support/Rows.h"
 #include "core/LoginTestUtil.h"
 #include "core/USession.h"
 #include "fb/Query.h"
@@ -53,12 +54,7 @@ protected:
         q.ExecSQL();
         conn().Commit();
     }
-    void client(int id, const QString& nom) {
-        fb::Query q(conn(), QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM) VALUES (:ID, :NOM)"));
-        q.Bind({{"ID", id}, {"NOM", nom}});
-        q.ExecSQL();
-        conn().Commit();
-    }
+    void client(int id, const QString& nom) { rows::Client(conn(), id, nom); }
     void vendor(int id, const QString& nom, const QString& prenom) {
         fb::Query q(conn(),
                     QStringLiteral("INSERT INTO T_VENDORS (ID_VENDOR, USER_ID, NOM, PRENOM, ID_CAISSE) VALUES "
@@ -68,14 +64,7 @@ protected:
         conn().Commit();
     }
     // The current user may read but not write through the menu item.
-    void readOnly(const QString& object) {
-        fb::Query q(conn(),
-                    QStringLiteral("INSERT INTO T_SECUR (ID_USER, OBJECT_NAME, TYPE_ACCES, TV_LEVEL, NB_CHILD, "
-                                   "OBJECT_TYPE) VALUES (:U, :O, 1, 1, 0, 0)"));
-        q.Bind({{"U", WC().CurrentUserId}, {"O", object.toUpper()}});
-        q.ExecSQL();
-        conn().Commit();
-    }
+    void readOnly(const QString& object) { rows::Right(conn(), WC().CurrentUserId, object.toUpper(), 1, 1); }
 };
 
 } // namespace tilltest

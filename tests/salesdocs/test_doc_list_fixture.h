@@ -32,23 +32,18 @@ protected:
     }
     // A header of `table` with its amounts (MT_TH, MTREMISE and MTTMB 0 where the table has them).
     void doc(const QString& table, const Doc& d) {
-        QString cols = QStringLiteral("ID_FACT, NOFACT, DFACT, ID_CLIENT, MTHT, MTTVA");
-        QString vals = QStringLiteral("%1, '%2', '%3', %4, %5, %6")
-                           .arg(d.id)
-                           .arg(QLatin1String(d.no), salestest::d(d.date))
-                           .arg(d.client)
-                           .arg(QLatin1String(d.ht), QLatin1String(d.tva));
+        rows::Values v{{QStringLiteral("ID_CLIENT"), d.client},
+                       {QStringLiteral("MTHT"), QString::fromLatin1(d.ht)},
+                       {QStringLiteral("MTTVA"), QString::fromLatin1(d.tva)}};
         if (table == QLatin1String("FENT_L")) {
-            cols += QStringLiteral(", MT_TH");
-            vals += QStringLiteral(", 0");
+            v[QStringLiteral("MT_TH")] = 0;
         } else if (table == QLatin1String("FENT_C_CLT")) {
-            cols += QStringLiteral(", MTREMISE");
-            vals += QStringLiteral(", 0");
+            v[QStringLiteral("MTREMISE")] = 0;
         } else {
-            cols += QStringLiteral(", MT_TH, MTREMISE, MTTMB, MP");
-            vals += QStringLiteral(", 0, 0, 0, %1").arg(d.mp);
+            for (const char* c : {"MT_TH", "MTREMISE", "MTTMB"}) v[QString::fromLatin1(c)] = 0;
+            v[QStringLiteral("MP")] = d.mp;
         }
-        exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols, vals));
+        rows::Header(conn(), table, d.id, QString::fromLatin1(d.no), d.date, v);
     }
     // The ids of the listed rows, in the listed order (all rows read).
     static QStringList ids(TfrmDocList& w) {

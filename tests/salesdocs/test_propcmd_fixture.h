@@ -10,26 +10,26 @@ protected:
     void SetUp() override {
         SalesTest::SetUp();
         exec(QStringLiteral("UPDATE FART SET CODE_B='6130000000011', UM='U' WHERE ID_ART=%1").arg(article));
-        exec(QStringLiteral("INSERT INTO FART (ID_ART, DESIG, QT_ST, CODE_B, UM) VALUES (%1, 'ARTICLE DEUX', 5, "
-                            "'6130000000028', 'KG')")
-                 .arg(second));
+        rows::Article(conn(), second, QStringLiteral("ARTICLE DEUX"),
+                      {{QStringLiteral("QT_ST"), 5},
+                       {QStringLiteral("CODE_B"), QStringLiteral("6130000000028")},
+                       {QStringLiteral("UM"), QStringLiteral("KG")}});
     }
     void proposal(qint64 id, const QString& no, const QString& nb = QString(), int client = 1) {
-        exec(QStringLiteral("INSERT INTO FENT_PC (ID_FACT, NOFACT, DFACT, ID_CLIENT, NB, USERID) VALUES (%1, '%2', "
-                            "'%3', %4, '%5', 'MANAGER')")
-                 .arg(id)
-                 .arg(no, salestest::d(today()))
-                 .arg(client)
-                 .arg(nb));
+        rows::Header(conn(), QStringLiteral("FENT_PC"), id, no, today(),
+                     {{QStringLiteral("ID_CLIENT"), client},
+                      {QStringLiteral("NB"), nb.isNull() ? QStringLiteral("") : nb},
+                      {QStringLiteral("USERID"), QStringLiteral("MANAGER")}});
     }
     // ctl "1" article, "2" text, "5" sub-total, "" blank.
     void line(qint64 id, int num, const char* ctl, qint64 idArt = -1, const char* qte = "1", const char* desig = "") {
-        exec(QStringLiteral("INSERT INTO FDET_PC (ID_FACT, NUM, ID_ART, DESIG, QTE, CTL) VALUES (%1, %2, %3, '%4', %5, "
-                            "'%6')")
-                 .arg(id)
-                 .arg(num)
-                 .arg(idArt)
-                 .arg(QString::fromUtf8(desig), QLatin1String(qte), QLatin1String(ctl)));
+        rows::Insert(conn(), QStringLiteral("FDET_PC"),
+                     {{QStringLiteral("ID_FACT"), id},
+                      {QStringLiteral("NUM"), num},
+                      {QStringLiteral("ID_ART"), idArt},
+                      {QStringLiteral("DESIG"), QString::fromUtf8(desig)},
+                      {QStringLiteral("QTE"), QString::fromLatin1(qte)},
+                      {QStringLiteral("CTL"), QString::fromLatin1(ctl)}});
     }
     // NUM:ID_ART:CTL:QTE of every line, in NUM order.
     QString lines(qint64 id) {

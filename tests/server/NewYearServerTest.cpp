@@ -1,10 +1,6 @@
 // On a server installation the year's file cannot be renamed from the
 // workstation: a year whose build was cut off is told by its build marker and
 // built again through the server, with a message.
-#include <QElapsedTimer>
-#include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include "core/UDM.h"
@@ -17,14 +13,12 @@
 #include "support/SavedWorkingContext.h"
 #include "support/SqlHelpers.h"
 #include "support/StopPoint.h"
+#include "support/Workstations.h"
 
 namespace {
 
 qint64 scalar(fb::Connection& c, const QString& sql) { return sqltest::scalar(c, sql, sqltest::Read::Fresh); }
 
-const char kDb[] = "NARDEX_TEST_SERVER_YEAR_DB";
-const char kUser[] = "NARDEX_TEST_SERVER_YEAR_USER";
-const char kPassword[] = "NARDEX_TEST_SERVER_YEAR_PASSWORD";
 const QString kCutOff = QStringLiteral(
     "La création de l'exercice 2026 avait été interrompue avant la fin.\rL'exercice va être créé à nouveau à "
     "partir de l'exercice précédent.");
@@ -48,9 +42,9 @@ void useServerYear(const QString& database, const QString& user, const QString& 
 // by the environment, which rebuilds it, and is killed where NARDEX_TEST_STOP_AT
 // says.
 TEST(NewYearOnServerChild, OpensTheYearNamedByTheEnvironment) {
-    const QString db = qEnvironmentVariable(kDb);
-    if (db.isEmpty()) GTEST_SKIP() << "only as the server kill test's child process";
-    useServerYear(db, qEnvironmentVariable(kUser), qEnvironmentVariable(kPassword));
+    const Workstation station;
+    if (!station.isChild()) GTEST_SKIP() << "only as the server kill test's child process";
+    useServerYear(station.db, station.user, station.password);
     WC().DossierCode = QStringLiteral("D16");
     MsgBoxScript box;
     TDM dm;
@@ -58,24 +52,17 @@ TEST(NewYearOnServerChild, OpensTheYearNamedByTheEnvironment) {
 }
 
 TEST(NewYearOnServer, AYearWhoseBuildWasCutOffIsBuiltAgainThroughTheServer) {
-    FbServer& server = FbServer::instance();
-    ASSERT_TRUE(server.ok()) << "Serveur Firebird indisponible : " << server.error().toStdString();
-    const QString yearN = server.copyDossier(QStringLiteral("D15_NARDEX_2025.FDB"));
-    ASSERT_FALSE(yearN.isEmpty());
-    const QString folder = QFileInfo(yearN).absolutePath() + QLatin1Char('/');
+    Workstations ws(QStringLiteral("D15_NARDEX_2025.FDB"));
+    ASSERT_TRUE(ws.ok()) << ws.error().toStdString();
+    FbServer& server = ws.server();
+    const QString yearN = ws.path();
+    const QString folder = ws.folder();
     const QString yearN1 = folder + QStringLiteral("D15_NARDEX_2026.FDB");
 
     SavedWorkingContext savedWc;
+    useServerYear(server.connectionString(yearN1), server.user(), server.password());
     WorkingContext& wc = WC();
-    wc.OptServerInstall = true;
-    wc.ServerAddress = QStringLiteral("127.0.0.1");
-    wc.DbUser = server.user();
-    wc.DbPassword = server.password();
-    wc.DossierCode = QStringLiteral("D15");
-    wc.ExerciseYear = 2026;
     wc.DossierDataDir = folder;
-    wc.DatabaseName = server.connectionString(yearN1);
-    wc.CurrentUserId = -1;
     {
         // Year N has a user and articles.
         fb::Connection c;
@@ -118,12 +105,11 @@ TEST(NewYearOnServer, AYearWhoseBuildWasCutOffIsBuiltAgainThroughTheServer) {
 }
 
 TEST(NewYearOnServer, AWorkstationKilledWhileRebuildingAYearLeavesItToBeBuiltAgain) {
-    FbServer& server = FbServer::instance();
-    ASSERT_TRUE(server.ok()) << "Serveur Firebird indisponible : " << server.error().toStdString();
-    const QString yearN = server.copyDossier(QStringLiteral("D16_NARDEX_2025.FDB"));
-    ASSERT_FALSE(yearN.isEmpty());
-    const QString yearN1 =
-        server.connectionString(QFileInfo(yearN).absolutePath() + QStringLiteral("/D16_NARDEX_2026.FDB"));
+    Workstations ws(QStringLiteral("D16_NARDEX_2025.FDB"));
+    ASSERT_TRUE(ws.ok()) << ws.error().toStdString();
+    FbServer& server = ws.server();
+    const QString yearN = ws.path();
+    const QString yearN1 = server.connectionString(ws.folder() + QStringLiteral("D16_NARDEX_2026.FDB"));
     SavedWorkingContext savedWc;
     useServerYear(yearN1, server.user(), server.password());
     WC().DossierCode = QStringLiteral("D16");
@@ -148,13 +134,9 @@ TEST(NewYearOnServer, AWorkstationKilledWhileRebuildingAYearLeavesItToBeBuiltAga
     QStringList outcomes;
     for (const char* point : {"upgraded", "copying", "copied", "activated"}) {
         SCOPED_TRACE(point);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QLatin1String(kDb), yearN1);
-        env.insert(QLatin1String(kUser), server.user());
-        env.insert(QLatin1String(kPassword), server.password());
-        env.insert(QStringLiteral("NARDEX_FB_SERVER_DIR"), server.dir());
-        const QString failure = KillChildAtStopPoint(
-            QStringLiteral("NewYearOnServerChild.OpensTheYearNamedByTheEnvironment"), QLatin1String(point), env);
+        const QString failure =
+            KillChildAtStopPoint(QStringLiteral("NewYearOnServerChild.OpensTheYearNamedByTheEnvironment"),
+                                 QLatin1String(point), ws.childEnvironment(yearN1));
         ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
         // What the killed build left says it is not complete.
         fb::Connection c;

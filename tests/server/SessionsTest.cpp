@@ -13,6 +13,7 @@
 #include "support/FbServer.h"
 #include "support/SavedWorkingContext.h"
 #include "support/SqlHelpers.h"
+#include "support/Workstations.h"
 
 namespace {
 
@@ -33,17 +34,10 @@ void settle(int ms = 1500) { QTest::qWait(ms); }
 class ServerSessionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FbServer& server = FbServer::instance();
-        ASSERT_TRUE(server.ok()) << "Serveur Firebird indisponible : " << server.error().toStdString();
-        const QString path = server.copyDossier(QStringLiteral("sessions.fdb"));
-        ASSERT_FALSE(path.isEmpty());
-        WorkingContext& wc = WC();
-        wc.OptServerInstall = true;
-        wc.ServerAddress = QStringLiteral("127.0.0.1");
-        wc.DatabaseName = server.connectionString(path);
-        wc.DbUser = server.user();
-        wc.DbPassword = server.password();
-        wc.CurrentUserId = 5;
+        dossier = std::make_unique<Workstations>(QStringLiteral("sessions.fdb"));
+        ASSERT_TRUE(dossier->ok()) << dossier->error().toStdString();
+        dossier->useInWorkingContext();
+        WC().CurrentUserId = 5;
         SetMsgBoxResponder([this](const MsgBoxCall& c) {
             messages << c.text;
             return mrOk;
@@ -65,6 +59,7 @@ protected:
     void TearDown() override {
         writer.reset();
         receiver.reset();
+        dossier.reset();
         SetMsgBoxResponder(nullptr);
         savedWc.restore();
         EXPECT_TRUE(messages.isEmpty()) << messages.join(QStringLiteral(" | ")).toStdString();
@@ -80,6 +75,7 @@ protected:
     qint64 count(fb::Connection& c, const QString& sql) { return sqltest::scalar(c, sql, sqltest::Read::Fresh); }
 
     SavedWorkingContext savedWc;
+    std::unique_ptr<Workstations> dossier;
     QStringList messages;
     std::unique_ptr<TDM> receiver;
     std::unique_ptr<TDM> writer;

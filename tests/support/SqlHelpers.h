@@ -63,6 +63,17 @@ inline QMap<QString, qint64> generatorValues(fb::Connection& c) {
     return v;
 }
 
+// Runs a statement with a RETURNING clause and commits it; returns the first
+// value returned (0 when it returns nothing).
+inline qint64 returning(fb::Connection& c, const QString& sql) {
+    fb::Query q(c, sql);
+    q.ExecSQL();
+    const qint64 v = q.FieldCount() > 0 ? q.FieldByIndex(0).AsInteger() : 0;
+    q.Close();
+    c.Commit();
+    return v;
+}
+
 // Runs a statement and commits it.
 inline void exec(fb::Connection& c, const QString& sql) {
     c.ExecuteImmediate(sql);
