@@ -849,7 +849,7 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
              QStringLiteral("UPDATE FENT SET TYPE_REM = 'T' WHERE REMISE < MTREMISE"), kCommit});
     u.block({QStringLiteral("CREATE INDEX IDX_FART1 ON FART (CODE_B)"), kCommit});
 
-    // 14: loyalty columns of the customers.
+    // Loyalty columns of the customers.
     u.addColumn(QStringLiteral("FCL"), QStringLiteral("OLD_NB_POINT DECIMAL(15,2)"), zero);
     u.addColumn(QStringLiteral("FCL"), QStringLiteral("NB_POINT DEC_15_2"), zero);
     u.addColumn(QStringLiteral("FCL"), QStringLiteral("FID_TOT_TTC DEC_15_2"));
@@ -924,7 +924,7 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     u.addColumnWithDefault(QStringLiteral("FART"), QStringLiteral("FAVORIS"), QStringLiteral("ID_SMALLINT"), zero);
     u.block({QString::fromLatin1(kParamsFirstShape), kCommit});
     u.catalogue(66);
-    // 50: the till-ticket quantity takes four decimals.
+    // The till-ticket quantity takes four decimals.
     u.changeColumnDomain(QStringLiteral("FDET_CS"), QStringLiteral("QTE"), QStringLiteral("DEC_15_4"));
     if (u.columnDomain(QStringLiteral("FCHAUF"), QStringLiteral("NOM")) != QLatin1String("CHAR_100")) {
         c.ExecuteImmediate(QStringLiteral("ALTER TABLE FCHAUF ALTER NOM TYPE CHAR_100"));

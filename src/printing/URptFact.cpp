@@ -353,13 +353,11 @@ void TfrmRptFact::DetailBandBeforePrint(Band& b) {
         desig.text = qDet->str(QStringLiteral("DESIG_DET")).trimmed();
         desig.font.setBold(true);
     } else if (article) {
-        // 1
         QString d = qDet->str(QStringLiteral("DESIG_DET")).trimmed();
         if (d.isEmpty()) d = qDet->str(QStringLiteral("DESIG_ART")).trimmed();
         desig.text = d;
         desig.font.setPointSizeF(9);
         if (ReportTextWidth(desig.font, d) > 300) desig.font.setPointSizeF(8);
-        // 2
         colis.text = QStringLiteral("--");
         Money lineAmount;
         if (!qDet->isNull(QStringLiteral("QTE"))) {
@@ -378,9 +376,7 @@ void TfrmRptFact::DetailBandBeforePrint(Band& b) {
                 if (size.isZero()) size = Money(1);
                 if (q >= size) colis.text = (q / size).toString() + QLatin1Char('x') + size.toString();
             }
-            // 3
             if (!(q * p).isZero()) m_vat.add(qDet->money(QStringLiteral("TVA")), share.vatBase, share.vatBase);
-            // 4
             ++m_lineCounter;
             no.text = QString::number(m_lineCounter);
             if (wc.PrintIntegerQty)
@@ -392,7 +388,6 @@ void TfrmRptFact::DetailBandBeforePrint(Band& b) {
             tva.text = MoneyText(qDet->money(QStringLiteral("TVA")));
             pu.text = MoneyText(p);
             total.text = MoneyText(lineAmount);
-            // 5
             m_weight += q * qDet->money(QStringLiteral("POIDS"));
         } else {
             ++m_lineCounter;

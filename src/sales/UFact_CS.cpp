@@ -489,7 +489,7 @@ bool TfrmFact_CS::Save() {
             edDFact->setFocus();
             return;
         }
-        // 3: the payments equal the lines
+        // The payments equal the lines
         ComputeTotals();
         const Money chq = Money::fromString(edMt_Chq->text());
         const Money esp = Money::fromString(edMt_Esp->text());
@@ -498,9 +498,8 @@ bool TfrmFact_CS::Save() {
             edMt_Esp->setFocus();
             return;
         }
-        // 4
         const QString code = edCdClient->text().trimmed();
-        // 5: number and date order
+        // Number and date order
         {
             fb::Query q(DM()->NARDEX,
                         QStringLiteral("SELECT ID_FACT, DFACT FROM FENT_CS WHERE ID_FACT<:ID_FACT AND DFACT>:DFACT"));
