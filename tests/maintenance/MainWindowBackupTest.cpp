@@ -26,6 +26,7 @@ protected:
         frm = std::make_unique<TfrmMain>();
         ASSERT_EQ(frm->StartupStatus, StartupResult::Ok);
         QDir().mkpath(QFileInfo(WC().DatabaseName).absolutePath());
+        QFile::remove(WC().DatabaseName); // left by the case before, in the same program folder
         ASSERT_TRUE(QFile::copy(TemplateDossierPath(), WC().DatabaseName));
         QFile::setPermissions(WC().DatabaseName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         dm = std::make_unique<TDM>();

@@ -284,8 +284,8 @@ TEST_F(ProfDbTest, LinesSubTotalsRowHeightsAndPriceSchedule) {
     lines.push_back(SubTotal("Sous-total lot A"));
     addProforma(1, DocTotals(), lines);
     const Page p = print<TfrmRptFactProf>(1).pages[0];
-    // QTE x P_UNIT of the lines above, whatever their discounts
-    EXPECT_EQ(AllNamed(print<TfrmRptFactProf>(1), "dbTotal").last(), QStringLiteral("280.00"));
+    // the amounts printed above it, each after its own discount (180 + 50 + 30)
+    EXPECT_EQ(AllNamed(print<TfrmRptFactProf>(1), "dbTotal").last(), QStringLiteral("260.00"));
     EXPECT_EQ(AllNamed(print<TfrmRptFactProf>(1), "dbNo"), (QStringList{"1", "2", "3"}));
     EXPECT_EQ(AllNamed(print<TfrmRptFactProf>(1), "dbRem"), (QStringList{"10.00", "-", "-"}));
     EXPECT_EQ(AllNamed(print<TfrmRptFactProf>(1), "dbUM"), (QStringList{"U", "U", "KG"})); // no unit on the text line
