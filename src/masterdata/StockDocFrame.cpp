@@ -65,7 +65,7 @@ void AddDateRow(QFormLayout* form, QWidget* panel, QLineEdit*& date, QPushButton
     ConnectCalendarButton(button, date, panel->window());
 }
 
-TStockDocFrame::TStockDocFrame(const StockDocSpec& spec, QWidget* parent) : QDialog(parent), m_spec(spec) {
+TStockDocFrame::TStockDocFrame(const StockDocTraits& traits, QWidget* parent) : QDialog(parent), m_traits(traits) {
     m_lay = new QVBoxLayout(this);
 }
 
@@ -83,7 +83,7 @@ QFormLayout* TStockDocFrame::addHeaderPanel() {
     auto* form = new QFormLayout(pnlHeader);
     edNoFact = new QLineEdit(pnlHeader);
     edNoFact->setObjectName(QStringLiteral("edNoFact"));
-    edNoFact->setMaxLength(m_spec.numberMaxLength);
+    edNoFact->setMaxLength(m_traits.numberMaxLength);
     form->addRow(QStringLiteral("N° : "), edNoFact);
     AddDateRow(form, pnlHeader, edDate, btnCalendar);
     m_lay->addWidget(pnlHeader);
@@ -184,12 +184,12 @@ void TStockDocFrame::wireRecord() {
     Record->addStep([this] {
         edNoFact->setText(edNoFact->text().trimmed());
         if (!edNoFact->text().isEmpty()) return true;
-        InfoBox(m_spec.numberMissing);
+        InfoBox(m_traits.numberMissing);
         edNoFact->setFocus();
         return false;
     });
     Record->addStep([this] {
-        edNoFact->setText(PadLeft(edNoFact->text(), QStringLiteral("0"), m_spec.numberWidth));
+        edNoFact->setText(PadLeft(edNoFact->text(), QStringLiteral("0"), m_traits.numberWidth));
         // The untouched proposal is not refused: the save takes the next free
         // number when another workstation stored this one meanwhile.
         if (Record->state() == RecordState::Insert && edNoFact->text() == m_proposed) return true;
@@ -200,14 +200,14 @@ void TStockDocFrame::wireRecord() {
         q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(Record->state() == RecordState::Edit ? IdFact : -1);
         q.Open();
         if (q.FieldByIndex(0).AsInteger() == 0) return true;
-        InfoBox(m_spec.numberTaken);
+        InfoBox(m_traits.numberTaken);
         edNoFact->setFocus();
         return false;
     });
-    Record->addCheck([this] { return ParseStockDate(edDate->text()).isValid(); }, m_spec.dateInvalid, edDate,
-                     m_spec.dateBoxType);
+    Record->addCheck([this] { return ParseStockDate(edDate->text()).isValid(); }, m_traits.dateInvalid, edDate,
+                     m_traits.dateBoxType);
     Record->addCheck([this] { return ParseStockDate(edDate->text()).year() == WC().ExerciseYear; },
-                     m_spec.dateOutsideYear, edDate, m_spec.dateBoxType);
+                     m_traits.dateOutsideYear, edDate, m_traits.dateBoxType);
     Record->writeStep = [](const std::function<void()>& w) { return DM()->WriteStep(w); };
     Record->write = [this] {
         QVariantMap v;
@@ -223,7 +223,7 @@ void TStockDocFrame::wireRecord() {
             // took meanwhile moves on, a typed number already used is refused.
             const QString typed = edNoFact->text();
             const QString stored = DM()->InsertNumberedHeader(headerTable(), v, typed, typed != m_proposed,
-                                                              m_spec.numberWidth, m_spec.numberTaken);
+                                                              m_traits.numberWidth, m_traits.numberTaken);
             if (stored.isEmpty()) throw SilentAbort{};
             edNoFact->setText(stored);
             m_savedId = id;
@@ -244,7 +244,7 @@ void TStockDocFrame::wireRecord() {
 }
 
 QString TStockDocFrame::NextNumber() {
-    return PadLeft(QString::number(DM()->NextDocNumber(headerTable())), QStringLiteral("0"), m_spec.numberWidth);
+    return PadLeft(QString::number(DM()->NextDocNumber(headerTable())), QStringLiteral("0"), m_traits.numberWidth);
 }
 
 void TStockDocFrame::Prepare() {

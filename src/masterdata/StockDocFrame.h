@@ -5,7 +5,7 @@
 // question), prior and next, the grid of lines with its pop-up menu, and the
 // deletion of a line after its question.
 //
-// A window describes its document with a StockDocSpec and fills the hooks where
+// A window describes its document with a StockDocTraits and fills the hooks where
 // it differs: the fields it adds to the header and the checks on them, the
 // header values it writes, how it shows a document and reads its lines, how it
 // browses and deletes. Its constructor lays the parts out in its own order
@@ -43,7 +43,7 @@ QDate ParseStockDate(const QString& text);
 void AddDateRow(QFormLayout* form, QWidget* panel, QLineEdit*& date, QPushButton*& button);
 
 // What a stock document's header differs by (code constants and the window's texts).
-struct StockDocSpec {
+struct StockDocTraits {
     int numberWidth = 4; // numbers proposed and typed are padded with zeros to this width
     int numberMaxLength = 6;
     QString numberMissing; // the number field is empty
@@ -76,7 +76,7 @@ public:
     virtual void UpdateButtons() = 0;
 
 protected:
-    TStockDocFrame(const StockDocSpec& spec, QWidget* parent);
+    TStockDocFrame(const StockDocTraits& traits, QWidget* parent);
 
     // ---------- building, in the window's order ----------
     QVBoxLayout* frameLayout() const { return m_lay; }
@@ -130,7 +130,7 @@ protected:
 
 private:
     void wireRecord();
-    StockDocSpec m_spec;
+    StockDocTraits m_traits;
     QVBoxLayout* m_lay = nullptr;
     bool m_prepared = false;
     bool m_canWrite = false;

@@ -35,8 +35,8 @@ namespace {
 
 const QString kTaken = QStringLiteral("Ce N° de Bon est déjà attribué !");
 
-StockDocSpec noteSpec() {
-    StockDocSpec s;
+StockDocTraits noteSpec() {
+    StockDocTraits s;
     s.numberWidth = 5;
     s.numberMaxLength = 5;
     s.numberMissing = QStringLiteral("le N° du Bon est manquant !");

@@ -39,8 +39,8 @@ const QString kRight = QStringLiteral("mnListTransfert");
 const QString kTaken = QStringLiteral("Ce N° d'entrée est déjà attribué !");
 const QColor kModifyColor(0xFB, 0xF0, 0xB7); // $B7F0FB
 
-StockDocSpec transferSpec() {
-    StockDocSpec s;
+StockDocTraits transferSpec() {
+    StockDocTraits s;
     s.numberWidth = 4;
     s.numberMaxLength = 6;
     s.numberMissing = QStringLiteral("le N° d'entrée est manquant !");
