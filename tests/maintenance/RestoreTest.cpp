@@ -243,7 +243,9 @@ TEST_F(RestoreTest, ABackupChangedAfterItWasMadeIsRefusedAgainstItsDigest) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(BackupDigestFile(file));
-        if (!c.companion.isEmpty()) ASSERT_TRUE(writeFile(BackupDigestFile(file), c.companion));
+        if (!c.companion.isEmpty()) {
+            ASSERT_TRUE(writeFile(BackupDigestFile(file), c.companion));
+        }
         MsgBoxScript box(c.answers, mrNo);
         TfrmSaveRestore frm;
         EXPECT_FALSE(frm.RestoreFrom(file));

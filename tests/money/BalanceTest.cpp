@@ -71,7 +71,9 @@ protected:
                            "USE_MAJ, USE_BON_CAISSE, PRINT_PACK, PRINT_PU, PRINT_DESIG, PRINT_OLD_SOLDE, "
                            "DISPLAY_QT_ST, MODIF_DESIG, MODIF_TICKET, DEFAULT_MP, DEC_STK, DEC_CRD_MAX, "
                            "SAISIE_RAPIDE) VALUES (0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0)"));
-        if (!extra.isEmpty()) ASSERT_EQ(exec(QStringLiteral("UPDATE T_PARAMS SET ") + extra), 1);
+        if (!extra.isEmpty()) {
+            ASSERT_EQ(exec(QStringLiteral("UPDATE T_PARAMS SET ") + extra), 1);
+        }
     }
 
     std::unique_ptr<TDM> dm;
