@@ -208,6 +208,8 @@ void TfrmPreview::Generate() {
     m_generating = false;
     m_pages = std::move(pages);
     m_generated = true;
+    // the shown page now lives in the finished pages
+    if (pageView->page()) pageView->setPage(pageAt(m_current), pageView->zoom());
     QApplication::restoreOverrideCursor();
     if (m_closing) return;
     // generation finished: the page box and the toolbar
@@ -230,7 +232,12 @@ void TfrmPreview::QRPreviewPageAvailable(int n) {
     const QString title = Report ? Report->title : QString();
     setWindowTitle(title + QStringLiteral(" - ") + QString::number(n) +
                    (n <= 1 ? QStringLiteral(" page") : QStringLiteral(" pages")));
-    if (!pageView->page() && n >= 1) showPage(1); // page 1 as soon as it is there
+    if (!pageView->page() && n >= 1)
+        showPage(1); // page 1 as soon as it is there
+    else if (pageView->page())
+        // the pages being generated may have moved as they grew: the shown one
+        // is looked up again, never kept from before
+        pageView->setPage(pageAt(m_current), pageView->zoom());
     Q_EMIT pageAvailable(n);
 }
 
@@ -303,7 +310,7 @@ void TfrmPreview::cmbZoomChange(int index) {
         const int avail = QRPreview->viewport()->width() - 4;
         zoom = avail > 20 ? double(avail) / w : 1.0;
     }
-    pageView->setPage(pageView->page(), zoom);
+    pageView->setPage(pageAt(m_current), zoom);
 }
 
 void TfrmPreview::resizeEvent(QResizeEvent* e) {
