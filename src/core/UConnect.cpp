@@ -33,9 +33,9 @@
 
 namespace {
 
-const QString kParam = QStringLiteral("PARAM");
+const QString kParamSection = QStringLiteral("PARAM");
 
-QString withTrailingSlash(const QString& path) {
+QString connectTrailingSlash(const QString& path) {
     QString p = StoredPath(path.trimmed());
     if (!p.isEmpty() && !p.endsWith(QLatin1Char('/'))) p += QLatin1Char('/');
     return p;
@@ -389,9 +389,9 @@ void TfrmConnect::FormShow() {
     cmbServer->setEnabled(wc.OptServerInstall);
     lMonoposte->setVisible(!wc.OptServerInstall);
     edPath->setText(wc.DataPath);
-    const int server = wc.OptServerInstall ? ini.ReadInteger(kParam, QStringLiteral("SERVER"), 0) : 0;
+    const int server = wc.OptServerInstall ? ini.ReadInteger(kParamSection, QStringLiteral("SERVER"), 0) : 0;
     cmbServer->setCurrentIndex(server == 1 ? 1 : 0);
-    edAdrIP->setText(ini.ReadString(kParam, QStringLiteral("IP_ADR")));
+    edAdrIP->setText(ini.ReadString(kParamSection, QStringLiteral("IP_ADR")));
     edAdrIP->setEnabled(cmbServer->currentIndex() == 1);
     lAdrIP->setEnabled(cmbServer->currentIndex() == 1);
 
@@ -421,7 +421,7 @@ TfrmConnect::Target TfrmConnect::FieldsTarget() {
         (cmbDossier->currentIndex() < 0 ? cmbDossier : cmbExer)->setFocus();
         return t;
     }
-    t.dataPath = withTrailingSlash(edPath->text());
+    t.dataPath = connectTrailingSlash(edPath->text());
     if (t.dataPath.isEmpty()) t.dataPath = WC().AppDir;
     t.dossier = cmbDossier->currentText().left(3);
     t.year = FirstAcceptedYear + cmbExer->currentIndex();
@@ -521,7 +521,7 @@ void TfrmConnect::btnPathClick() {
     dlg.setOption(QFileDialog::ShowDirsOnly, true);
     if (ShowModal(&dlg) != QDialog::Accepted) return;
     const QStringList chosen = dlg.selectedFiles();
-    if (!chosen.isEmpty()) edPath->setText(withTrailingSlash(chosen.first()));
+    if (!chosen.isEmpty()) edPath->setText(connectTrailingSlash(chosen.first()));
 }
 
 void TfrmConnect::done(int r) {
@@ -529,8 +529,8 @@ void TfrmConnect::done(int r) {
         m_closed = true;
         IniFile ini(ProgramIniFile());
         ini.setPrivate(true);
-        ini.WriteInteger(kParam, QStringLiteral("SERVER"), cmbServer->currentIndex());
-        ini.WriteString(kParam, QStringLiteral("IP_ADR"), edAdrIP->text());
+        ini.WriteInteger(kParamSection, QStringLiteral("SERVER"), cmbServer->currentIndex());
+        ini.WriteString(kParamSection, QStringLiteral("IP_ADR"), edAdrIP->text());
     }
     QDialog::done(r);
 }

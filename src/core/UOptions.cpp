@@ -33,7 +33,7 @@
 
 namespace {
 
-const QString kInfo = QStringLiteral("INFORMATIONS");
+const QString kInfoSection = QStringLiteral("INFORMATIONS");
 
 // A choice list that clears its choice when it is dropped down, so that the user
 // can also choose "none".
@@ -50,8 +50,8 @@ public:
 // check never touches a document's own amounts.
 const DocAmounts kSampleAmounts{Money(2500), Money(425), Money(0)};
 
-const QString kLayoutEnglish = QStringLiteral("00010409");
-const QString kLayoutFrench = QStringLiteral("0000040c");
+const QString kEnglishLayout = QStringLiteral("00010409");
+const QString kFrenchLayout = QStringLiteral("0000040c");
 
 QString money2(const Money& m) { return m.toString(2); }
 
@@ -432,7 +432,7 @@ void TfrmOptions::readIni() {
     chkQteInt->setChecked(s.PrintIntegerQty);
     chkModifP_HA->setChecked(s.EditPurchasePrice);
     chkShowExer->setChecked(s.ShowExerciseBannerOn);
-    cmbLangue->setCurrentIndex(s.BarcodeKeyboardLayout == kLayoutEnglish ? 0 : 1);
+    cmbLangue->setCurrentIndex(s.BarcodeKeyboardLayout == kEnglishLayout ? 0 : 1);
     edEtiqWidth->setText(QString::number(s.LabelWidth));
     edEtiqHeight->setText(QString::number(s.LabelHeight));
     edTop->setText(QString::number(s.LabelTop));
@@ -608,7 +608,7 @@ bool TfrmOptions::btnOkClick() {
     s.PrintDiscountOnSlip = chkPrintRem->isChecked();
     s.SortSlipByLocation = chkTriEmpl->isChecked();
     s.PrintPhoneOnSlip = chkPrintTel->isChecked();
-    s.BarcodeKeyboardLayout = cmbLangue->currentIndex() == 0 ? kLayoutEnglish : kLayoutFrench;
+    s.BarcodeKeyboardLayout = cmbLangue->currentIndex() == 0 ? kEnglishLayout : kFrenchLayout;
     s.TicketType = std::max(0, cmbTypeTicket->currentIndex());
     s.BarcodeWithPrice = chkPrintPU->isChecked();
     s.BarcodeWithDesignation = chkPrintDesig->isChecked();

@@ -16,7 +16,7 @@ const char* const kUserPasswordHashColumn = "PW_HASH";
 
 namespace {
 
-const QString kInstall = QStringLiteral("INSTALLATION");
+const QString kInstallSection = QStringLiteral("INSTALLATION");
 const QString kSupervisorKey = QStringLiteral("SUPERVISOR_PASSWORD");
 const QString kSupervisorKey2 = QStringLiteral("SUPERVISOR_PASSWORD2");
 
@@ -25,13 +25,13 @@ const QString kSupervisorKey2 = QStringLiteral("SUPERVISOR_PASSWORD2");
 QString supervisorStored(const QString& key, const QString& builtIn) {
     IniFile ini(ProgramIniFile());
     ini.setPrivate(true);
-    QString stored = ini.ReadString(kInstall, key).trimmed();
+    QString stored = ini.ReadString(kInstallSection, key).trimmed();
     if (stored.isEmpty()) {
         stored = HashPassword(builtIn);
-        ini.WriteString(kInstall, key, stored);
+        ini.WriteString(kInstallSection, key, stored);
     } else if (!IsPasswordHash(stored)) {
         stored = HashPassword(stored.toUpper());
-        ini.WriteString(kInstall, key, stored);
+        ini.WriteString(kInstallSection, key, stored);
     }
     return stored;
 }
@@ -122,7 +122,7 @@ bool SetSupervisorPassword(const QString& clear) {
     if (clear.trimmed().isEmpty()) return false;
     IniFile ini(ProgramIniFile());
     ini.setPrivate(true);
-    return ini.WriteString(kInstall, kSupervisorKey, HashPassword(clear.trimmed().toUpper()));
+    return ini.WriteString(kInstallSection, kSupervisorKey, HashPassword(clear.trimmed().toUpper()));
 }
 
 int NewUserId() {

@@ -25,7 +25,7 @@
 
 namespace {
 
-const QString kRight = kObjVendors;
+const QString kVendorsRight = kObjVendors;
 const QString kManager = QStringLiteral("MANAGER");
 const QString kDeleteQuestion = QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?");
 
@@ -125,7 +125,7 @@ TfrmListVendor::TfrmListVendor(QWidget* parent) : QDialog(parent) {
     StatusBar1->addWidget(pnlExer);
 
     RunAction([this] {
-        m_canWrite = DM() && DM()->CanWrite(kRight, WC().CurrentUserId);
+        m_canWrite = DM() && DM()->CanWrite(kVendorsRight, WC().CurrentUserId);
         Refresh();
     });
 }
@@ -351,7 +351,7 @@ void TfrmVendor::showEvent(QShowEvent* e) {
 
 void TfrmVendor::FormShow() {
     if (!DM() || !DM()->NARDEX.IsOpen()) throw std::runtime_error("Aucune base de données n'est connectée.");
-    m_canWrite = DM()->CanWrite(kRight, WC().CurrentUserId);
+    m_canWrite = DM()->CanWrite(kVendorsRight, WC().CurrentUserId);
     ReadRows(VendorId);
     Record->setState(RecordState::Browse);
 }

@@ -16,14 +16,13 @@
 #include <functional>
 #include "platform/Money.h"
 #include "documents/DocTotals.h"
+#include "masterdata/PartyRules.h"
 
 class TDM;
 class QWidget;
 namespace fb {
 class Connection;
 }
-
-inline const QString kCounterClientName = QStringLiteral("VENTE AU COMPTOIR");
 
 struct CounterClient {
     qint64 id = -1;

@@ -5,14 +5,14 @@
 #include "platform/Busy.h"
 
 namespace {
-ModalResponder& responder() {
+ModalResponder& modalResponder() {
     static ModalResponder r;
     return r;
 }
 } // namespace
 
-void SetModalResponder(ModalResponder r) { responder() = std::move(r); }
-bool HasModalResponder() { return bool(responder()); }
+void SetModalResponder(ModalResponder r) { modalResponder() = std::move(r); }
+bool HasModalResponder() { return bool(modalResponder()); }
 
 void TraceShownForTests(const QString& what) {
     static const bool on = qEnvironmentVariableIsSet("NARDEX_TEST_LOGIN");
@@ -24,7 +24,7 @@ void TraceShownForTests(const QString& what) {
 }
 
 int ShowModal(QDialog* dlg) {
-    if (!responder()) {
+    if (!modalResponder()) {
         TraceShownForTests(QStringLiteral("dialog ") + dlg->objectName());
         return dlg->exec();
     }
@@ -32,7 +32,7 @@ int ShowModal(QDialog* dlg) {
     dlg->show();
     ProcessMessages();
     // copy: the responder may replace itself while it runs
-    ModalResponder r = responder();
+    ModalResponder r = modalResponder();
     int res = r(dlg);
     if (res < 0) res = dlg->result();
     dlg->hide();

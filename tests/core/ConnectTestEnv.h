@@ -20,7 +20,7 @@
 #include "support/SqlHelpers.h"
 #include "support/TestEnv.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "support/Printers.h"
 
 namespace admtest {
 

@@ -16,8 +16,7 @@
 #include "support/SavedWorkingContext.h"
 #include "support/SqlHelpers.h"
 
-// Readable QStrings in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "support/Printers.h"
 
 namespace dmtest {
 

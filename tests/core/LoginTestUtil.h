@@ -14,7 +14,7 @@
 #include "support/SessionFixture.h"
 #include "support/TestEnv.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "support/Printers.h"
 
 namespace logintest {
 

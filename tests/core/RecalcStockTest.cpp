@@ -15,7 +15,7 @@
 #include "support/DossierDb.h"
 #include "support/SqlHelpers.h"
 
-static void PrintTo(const Money& m, std::ostream* os) { *os << m.toString().toStdString(); }
+#include "support/Printers.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "fb/Query.h"
 #include "support/DossierDb.h"
 
-static void PrintTo(const Money& m, std::ostream* os) { *os << m.toString().toStdString(); }
+#include "support/Printers.h"
 
 namespace {
 

@@ -20,7 +20,7 @@ using namespace logintest;
 
 namespace {
 
-const QString kDenied = QStringLiteral("Alerte de sécurité : Ecriture non autorisée !");
+const QString kWriteDenied = QStringLiteral("Alerte de sécurité : Ecriture non autorisée !");
 const QString kDeleteQuestion = QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?");
 
 // The text a list shows in a row for a field.
@@ -241,7 +241,7 @@ TEST_F(Users, WithoutTheWriteRightEveryChangeIsRefusedAndNothingIsWritten) {
     EXPECT_FALSE(list.mnDelete->isEnabled());
     // Whatever the way in, the delete is refused.
     EXPECT_FALSE(RunAction([&] { list.btnDeleteClick(); }));
-    EXPECT_EQ(box.texts(), QStringList{kDenied});
+    EXPECT_EQ(box.texts(), QStringList{kWriteDenied});
     EXPECT_EQ(userCount(), 2);
 
     MsgBoxScript box2({mrYes});
@@ -260,7 +260,7 @@ TEST_F(Users, WithoutTheWriteRightEveryChangeIsRefusedAndNothingIsWritten) {
         return -1;
     }});
     ShowModal(&u);
-    EXPECT_EQ(box2.texts(), QStringList(3, kDenied));
+    EXPECT_EQ(box2.texts(), QStringList(3, kWriteDenied));
     EXPECT_EQ(userCount(), 2);
     EXPECT_EQ(row(2), QStringLiteral("AMINE|ZERROUK|AMINE|1|0|0|"));
 }

@@ -23,7 +23,7 @@
 #include "support/DossierDb.h"
 #include "support/TestEnv.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "support/Printers.h"
 
 namespace mtest {
 

@@ -17,7 +17,7 @@
 #include "support/Rows.h"
 #include "support/TestEnv.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "support/Printers.h"
 
 namespace partytest {
 

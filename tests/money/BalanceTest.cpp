@@ -8,7 +8,7 @@
 #include "money/Figures.h"
 #include "support/DossierDb.h"
 
-static void PrintTo(const Money& m, std::ostream* os) { *os << m.toString().toStdString(); }
+#include "support/Printers.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "money/DocTotalSql.h"
 #include "support/DossierDb.h"
 
-static void PrintTo(const Money& m, std::ostream* os) { *os << m.toString().toStdString(); }
+#include "support/Printers.h"
 
 namespace {
 

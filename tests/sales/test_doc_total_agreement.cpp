@@ -16,7 +16,7 @@
 #include "test_doc_fixture.h"
 #include "ui/UQueryModel.h"
 
-static void PrintTo(const Money& m, std::ostream* os) { *os << m.toString().toStdString(); }
+#include "support/Printers.h"
 
 using namespace salestest;
 

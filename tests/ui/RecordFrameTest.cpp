@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString kDenied = QStringLiteral("Alerte de sécurité : Ecriture non autorisée !");
+const QString kRecordDenied = QStringLiteral("Alerte de sécurité : Ecriture non autorisée !");
 const QString kQuestion =
     QStringLiteral("Les informations modifiées n'ont pas été enregistrées !\rVoulez-vous les enregistrer maintenant ?");
 
@@ -105,7 +105,7 @@ TEST(RecordFrame, ChangesWithoutTheRightAreRefusedWhateverTheWayIn) {
     EXPECT_FALSE(RunAction([&] { w.rec->newRecord(); }));
     EXPECT_FALSE(RunAction([&] { w.rec->editRecord(); }));
     EXPECT_FALSE(RunAction([&] { w.rec->deleteRecord(); }));
-    EXPECT_EQ(box.texts(), QStringList(3, kDenied));
+    EXPECT_EQ(box.texts(), QStringList(3, kRecordDenied));
     EXPECT_EQ(w.rec->state(), RecordState::Browse);
     EXPECT_EQ(w.stored, QStringLiteral("ALI"));
     // A right lost during an entry stops the save too.
