@@ -1,4 +1,5 @@
 #include "printing/URptFact_Consigne.h"
+#include "core/UDossier.h"
 #include <map>
 #include <stdexcept>
 #include "core/UDM.h"
@@ -551,7 +552,7 @@ void TfrmRptFact_Consigne::titleBeforePrint(Band& b) {
         logo->picture = m_logo;
         logo->visible = !m_logo.isNull();
     }
-    b[QStringLiteral("lCompany")].text = wc.PrintSlipHeader ? wc.CompanyStatut : QString();
+    b[QStringLiteral("lCompany")].text = wc.PrintSlipHeader ? PrintedCompanyName() : QString();
     b[QStringLiteral("lAvoir")].visible = m_avoir == -1;
     Element& cap = b[QStringLiteral("lNoCap")];
     Element& no = b[QStringLiteral("vNo")];

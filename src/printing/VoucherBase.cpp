@@ -1,4 +1,5 @@
 #include "printing/VoucherBase.h"
+#include "core/UDossier.h"
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "documents/DocTotals.h"
@@ -409,7 +410,7 @@ void TVoucherBase::titleBeforePrint(Band& b) {
     const VoucherStyle& s = m_style;
     m_lineCounter = 0;
     m_lineSum = Money();
-    QString company = wc.PrintSlipHeader ? wc.CompanyStatut : QString();
+    QString company = wc.PrintSlipHeader ? PrintedCompanyName() : QString();
     if (s.phone && wc.PrintPhoneOnSlip) company += QStringLiteral("   TéL.: ") + wc.CompanyPhone;
     b[QStringLiteral("lCompany")].text = company;
     b[QStringLiteral("lClient")].text = QString::number(IdClient) + QStringLiteral(" : ") + ClientName;
