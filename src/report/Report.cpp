@@ -65,8 +65,15 @@ QString FormatMask(const QVariant& value, const QString& mask) {
     const QString intMask = dot < 0 ? mask : mask.left(dot);
     if (intMask.contains(QLatin1Char(' '))) intPart = groupThousands(intPart);
     if (!intMask.contains(QLatin1Char('0')) && intPart == QLatin1String("0")) intPart.clear();
+    // A "#" after the point is an optional digit: trailing zeros there are not
+    // printed ("0.####" prints 1 as "1", 1.5 as "1.5").
+    if (decimals > 0) {
+        const QString decMask = mask.mid(dot + 1, decimals);
+        const int required = int(decMask.lastIndexOf(QLatin1Char('0'))) + 1;
+        while (decPart.size() > required && decPart.endsWith(QLatin1Char('0'))) decPart.chop(1);
+    }
     QString out = intPart;
-    if (decimals > 0) out += QLatin1Char('.') + decPart;
+    if (!decPart.isEmpty()) out += QLatin1Char('.') + decPart;
     if (r < Money(0)) out.prepend(QLatin1Char('-'));
     return out;
 }
