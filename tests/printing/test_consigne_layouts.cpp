@@ -131,15 +131,19 @@ TEST_F(ConsigneTest, WorkTableRowsOfOneFill) {
     TfrmRptFact_Consigne v;
     handOver(v);
     v.Pages();
+    // the work table's rows are the printing connection's own: read there
+    fb::Connection& printing = DM()->NARDEX;
     const QString own = QStringLiteral(" FROM CONSIGNE WHERE ATTACHMENT_ID = %1")
-                            .arg(sqltest::scalar(DM()->NARDEX,
+                            .arg(sqltest::scalar(printing,
                                                  QStringLiteral("SELECT CURRENT_CONNECTION FROM "
                                                                 "RDB$DATABASE")));
     // one article row per invoice line, one packaging row per packaging
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*)") + own + QStringLiteral(" AND TYPE_F = 0")), 5);
-    EXPECT_EQ(text(QStringLiteral("SELECT LIST(ID_EMB || ':' || NUM || ':' || COALESCE(ID_ART1, 'null') || ':' || "
-                                  "QT_P || ':' || QT_EMB || ':' || QT_R, ' ')") +
-                   own + QStringLiteral(" AND TYPE_F = 1")),
+    EXPECT_EQ(sqltest::scalar(printing, QStringLiteral("SELECT COUNT(*)") + own + QStringLiteral(" AND TYPE_F = 0")),
+              5);
+    EXPECT_EQ(sqltest::text(printing,
+                            QStringLiteral("SELECT LIST(ID_EMB || ':' || NUM || ':' || COALESCE(ID_ART1, 'null') || "
+                                           "':' || QT_P || ':' || QT_EMB || ':' || QT_R, ' ')") +
+                                own + QStringLiteral(" AND TYPE_F = 1")),
               QStringLiteral("1:1:9010:3:3:3 2:999:-1:4:0:0"));
 }
 
@@ -247,7 +251,9 @@ TEST_F(ConsigneTest, FailingFillRollsBackAndPrintsNothing) {
     TfrmRptFact_Consigne first;
     handOver(first);
     first.Pages();
-    const qint64 before = scalar(QStringLiteral("SELECT COUNT(*) FROM CONSIGNE"));
+    fb::Connection& printing = DM()->NARDEX;
+    const qint64 before = sqltest::scalar(printing, QStringLiteral("SELECT COUNT(*) FROM CONSIGNE"));
+    ASSERT_GT(before, 0);
     // the engine refuses the wooden boxes' row
     exec("CREATE EXCEPTION E_NO_BOX 'Caisse refusée'");
     conn().Commit();
@@ -262,8 +268,35 @@ TEST_F(ConsigneTest, FailingFillRollsBackAndPrintsNothing) {
     EXPECT_TRUE(msg.contains(QStringLiteral("Caisse refusée"))) << msg.toStdString();
     EXPECT_FALSE(QFile::exists(file));
     // the earlier voucher's rows are as they were: the fill's deletion was rolled back too
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM CONSIGNE")), before);
+    EXPECT_EQ(sqltest::scalar(printing, QStringLiteral("SELECT COUNT(*) FROM CONSIGNE")), before);
     EXPECT_FALSE(DM()->NARDEX.InTransaction());
+}
+
+TEST_F(ConsigneTest, RowsDoNotOutliveTheirConnection) {
+    addVoucherInvoice();
+    // Three workstations print and end, one after the other.
+    for (int i = 0; i < 3; ++i) {
+        TDM station(nullptr, false);
+        station.NARDEX.Open(db->path(), WC().DbUser, WC().DbPassword);
+        TDM* mine = DM();
+        SetDM(&station);
+        TfrmRptFact_Consigne v;
+        handOver(v);
+        v.Pages();
+        EXPECT_EQ(sqltest::scalar(station.NARDEX, QStringLiteral("SELECT COUNT(*) FROM CONSIGNE")), 7);
+        SetDM(mine);
+    }
+    // What they computed went with them: a new connection finds no row.
+    fb::Connection later;
+    later.Open(db->path(), WC().DbUser, WC().DbPassword);
+    EXPECT_EQ(sqltest::scalar(later, QStringLiteral("SELECT COUNT(*) FROM CONSIGNE")), 0);
+    // and a connection that prints again keeps one voucher's rows, not one per print
+    TfrmRptFact_Consigne a, b;
+    handOver(a);
+    a.Pages();
+    handOver(b);
+    b.Pages();
+    EXPECT_EQ(sqltest::scalar(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) FROM CONSIGNE")), 7);
 }
 
 TEST_F(ConsigneTest, BothLayoutsRenderFromTheCommandLine) {
