@@ -77,7 +77,6 @@ void TfrmRptBR::RptBRBeforePrint() {
 }
 
 void TfrmRptBR::bdEnteteBeforePrint(Band& b) {
-    const WorkingContext& wc = WC();
     b[QStringLiteral("lStatut")].text = PrintedCompanyName();
     const QDate d = qEnt->field(QStringLiteral("DFACT")).toDate();
     b[QStringLiteral("vNo")].text = qEnt->str(QStringLiteral("NOFACT")).trimmed() + QLatin1Char('/') +

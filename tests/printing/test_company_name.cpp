@@ -7,6 +7,7 @@
 #include "CounterTestUtil.h"
 #include "core/UDossier.h"
 #include "printing/RptLayout.h"
+#include "support/Rows.h"
 
 namespace {
 
@@ -31,13 +32,9 @@ QStringList printed(const char* layout, qint64 id) {
 
 TEST_F(CompanyName, PapersPrintTheDossiersNameWhileTheRegisteredNameIsEmpty) {
     addInvoice(1, InvoiceHeader(), {Art(9010, "12"), Art(9001, "2")});
-    exec(
-        "INSERT INTO FENT_L (ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA) "
-        "SELECT ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA FROM FENT");
-    exec(
-        "INSERT INTO FDET_L (ID_FACT, NUM, ID_ART, DESIG, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL) "
-        "SELECT ID_FACT, NUM, ID_ART, DESIG, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL FROM FDET");
-    conn().Commit();
+    rows::Header(conn(), QStringLiteral("FENT_L"), 1, QStringLiteral("000123"), QDate(2024, 3, 15),
+                 {{"ID_CLIENT", 500}, {"MTHT", "1400"}});
+    rows::Line(conn(), QStringLiteral("FDET_L"), 1, 1, 9010, "12", "100", {{"TVA", "19"}});
     WorkingContext& wc = WC();
     wc.CompanyName = QStringLiteral("SARL ALPHA DISTRIBUTION");
     struct Case {
