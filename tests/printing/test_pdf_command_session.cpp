@@ -114,7 +114,9 @@ void expectSamePages(const ReportPages& a, const ReportPages& b) {
         for (size_t i = 0; i < x.size(); ++i) {
             SCOPED_TRACE(x[i].name.toStdString());
             EXPECT_EQ(x[i].rect, y[i].rect);
-            if (!x[i].text.contains(clock)) EXPECT_EQ(x[i].text, y[i].text);
+            if (!x[i].text.contains(clock)) {
+                EXPECT_EQ(x[i].text, y[i].text);
+            }
         }
     }
 }
@@ -129,7 +131,7 @@ TEST_F(PdfCommandSession, CommandLinePrintsWhatTheSessionPrints) {
     EXPECT_TRUE(allText(fromCommand[0]).contains(QStringLiteral("Adresse : 12 rue des Oliviers, Blida")));
     EXPECT_TRUE(allText(fromCommand[0]).contains(QStringLiteral("SARL ALPHA")));
     EXPECT_TRUE(allText(fromCommand[1]).contains(QStringLiteral("A-000123")));
-    EXPECT_TRUE(allText(fromCommand[2]).contains(QStringLiteral("Ancien Solde")));
+    EXPECT_TRUE(fromCommand[2].pages[0].findNamed(QStringLiteral("vSolde"))); // the printed balance
     EXPECT_EQ(fromCommand[3].setup.paper, report::Paper::A4);
 
     showMainWindow([](QDialog* d) {
