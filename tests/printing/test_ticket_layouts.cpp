@@ -324,7 +324,7 @@ TEST_F(CounterDbTest, TicketsPrintStampDutyQuantitiesAndClearCaptions) {
     EXPECT_EQ(TextsOf(t58.Pages().pages[0], "dbQte"), (QStringList{"1", "1.5"}));
 
     // The captions of the 80 mm ticket never touch the next one.
-    const Page& p = doc.Pages().pages[0];
+    const Page p = doc.Pages().pages[0];
     const char* caps[] = {"cNo", "cTill", "cUser", "cDate"};
     for (size_t i = 0; i + 1 < std::size(caps); ++i) {
         const Item* c = Named(p, caps[i]);
