@@ -431,6 +431,33 @@ void TVoucherBase::titleBeforePrint(Band& b) {
     }
     b[QStringLiteral("vDate")].text = FormatDate(DFact) + QStringLiteral(" à ") + FormatTime(HFact);
     b[QStringLiteral("vPay")].text = VoucherPaymentWord(MP);
+    fitCaptions(b);
+}
+
+void TVoucherBase::fitCaptions(Band& b) {
+    // The column captions stay inside their columns: 2 units clear of the rules
+    // on either side, a half point smaller while wider than what is left.
+    std::vector<double> rules;
+    for (const auto& e : b.elements())
+        if (e->kind == ItemKind::Line && e->visible && e->name.startsWith(QLatin1String("hRule")))
+            rules.push_back(e->rect.center().x());
+    for (const char* n : {"cNo", "cCode", "cDesig", "cColis", "cQte", "cPU", "cRem", "cTotal"}) {
+        Element* e = b.find(QString::fromLatin1(n));
+        if (!e || !e->visible) continue;
+        double left = e->rect.left(), right = e->rect.right();
+        for (double x : rules) {
+            if (x <= e->rect.center().x()) left = std::max(left, x + 2);
+            if (x >= e->rect.center().x()) right = std::min(right, x - 2);
+        }
+        if (right > left) {
+            e->rect.setLeft(left);
+            e->rect.setRight(right);
+        }
+        double pt = 8;
+        e->font.setPointSizeF(pt);
+        while (pt > 6 && ReportTextWidth(e->font, e->text.trimmed()) > e->rect.width())
+            e->font.setPointSizeF(pt -= 0.5);
+    }
 }
 
 void TVoucherBase::detailBeforePrint(Band& b) {
