@@ -488,7 +488,9 @@ void TfrmRptFact_Consigne::packagingColumns() {
     for (auto [cap, cell] : {std::pair{"cCode", "dbCode"}, std::pair{"cColis", "dbColis"}})
         both(cap, cell, [](Element& e, bool) { e.visible = false; });
     if (Element* tick = d.find(QStringLiteral("shpTick"))) tick->visible = false;
-    for (double x : {g.codeRuleDetail, g.packRule})
+    // the packaging's name runs from the number column to the quantities: no
+    // code or pack rule crosses it
+    for (double x : {g.codeRuleDetail, g.codeRuleHeader, g.packRule})
         if (Element* r = d.find(ruleName("dRule", x))) r->visible = false;
     for (double x : {g.codeRuleHeader, g.packRule})
         if (Element* r = h.find(ruleName("hRule", x))) r->visible = false;

@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include "CounterTestUtil.h"
+#include "TextFit.h"
 #include "fb/Connection.h"
 #include "printing/URptFact_Consigne.h"
 #include "support/PdfFiles.h"
@@ -268,8 +269,8 @@ TEST_F(ConsigneTest, FailingFillRollsBackAndPrintsNothing) {
     EXPECT_TRUE(msg.contains(QStringLiteral("Caisse refusée"))) << msg.toStdString();
     EXPECT_FALSE(QFile::exists(file));
     // the earlier voucher's rows are as they were: the fill's deletion was rolled back too
-    EXPECT_EQ(sqltest::scalar(printing, QStringLiteral("SELECT COUNT(*) FROM CONSIGNE")), before);
     EXPECT_FALSE(DM()->NARDEX.InTransaction());
+    EXPECT_EQ(sqltest::scalar(printing, QStringLiteral("SELECT COUNT(*) FROM CONSIGNE")), before);
 }
 
 TEST_F(ConsigneTest, RowsDoNotOutliveTheirConnection) {
@@ -311,5 +312,22 @@ TEST_F(ConsigneTest, BothLayoutsRenderFromTheCommandLine) {
         EXPECT_TRUE(text.contains(QStringLiteral("EMBALLAGES"))) << layout;
         EXPECT_TRUE(text.contains(QStringLiteral("Casier 12 bouteilles"))) << layout;
         EXPECT_EQ(RunPdfCommand({QString::fromLatin1(layout), "55", dir.filePath("n.pdf")}, &msg), 1);
+    }
+}
+
+TEST_F(ConsigneTest, PackagingNamesAreNotCrossedByARule) {
+    addVoucherInvoice();
+    TfrmRptFact_Consigne a4;
+    handOver(a4);
+    TfrmRptFact_Consigne_A5 a5;
+    handOver(a5);
+    for (TfrmRptFact_Consigne* v : {static_cast<TfrmRptFact_Consigne*>(&a4), static_cast<TfrmRptFact_Consigne*>(&a5)}) {
+        SCOPED_TRACE(v->metaObject()->className());
+        const Page p = v->Pages().pages[0];
+        EXPECT_TRUE(TextsOf(p, "dbDesig").contains(QStringLiteral("Casier 12 bouteilles")));
+        QStringList designations;
+        for (const QString& m : TextMisfits(p))
+            if (m.startsWith(QLatin1String("dbDesig "))) designations << m;
+        EXPECT_TRUE(designations.isEmpty()) << designations.join(QLatin1Char('\n')).toStdString();
     }
 }
