@@ -306,3 +306,30 @@ TEST_F(LabelDbTest, PrintedBarcodesDecodeToTheDataTheyCarry) {
         EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QString::fromLatin1(c.decoded));
     }
 }
+
+TEST_F(LabelDbTest, LabelStockKeepsTenModulesClearOnBothSidesOfTheBars) {
+    // The 14-character code (EAN-128 C) and the EAN-13, on the stocks in use.
+    const char* codes[] = {"01234567890128", "6130000000015"};
+    const double widths[] = {30, 35, 42, 50, 60};
+    for (const char* code : codes)
+        for (double width : widths) {
+            SCOPED_TRACE(testing::Message() << code << " on " << width << " mm");
+            WC().LabelWidth = width;
+            WC().LabelHeight = 27.5;
+            TfrmRptEtiqArt l;
+            handOver(l, code);
+            ASSERT_TRUE(l.CheckBeforePrint().isEmpty()) << l.CheckBeforePrint().toStdString();
+            const Page p = l.Pages().pages[0];
+            const Item* cb = Named(p, "cbBarcode");
+            ASSERT_TRUE(cb && !cb->bars.empty());
+            double left = 1e9, right = -1e9;
+            for (const QRectF& bar : cb->bars) {
+                left = std::min(left, bar.left());
+                right = std::max(right, bar.right());
+            }
+            const double module = (right - left) / BarcodeModules(cb->barcodeKind, cb->text);
+            const double printable = MmToUnits(1), end = MmToUnits(width - 1);
+            EXPECT_GE((left - printable) / module, 10 - 1e-6);
+            EXPECT_GE((end - right) / module, 10 - 1e-6);
+        }
+}
