@@ -52,16 +52,18 @@ double TRptBarcodeLabel::setBarcode(Element& cb) {
     return w;
 }
 
-void TRptBarcodeLabel::keepQuietZones(Element& cb, double width) {
-    // At least QuietModules modules clear on both sides of the bars, whatever
-    // the stock: the code moves in from its design place when the right side
-    // lacks room, and its modules narrow when the label is too narrow for both.
+void TRptBarcodeLabel::keepQuietZones(Element& cb, double width, double margin) {
+    // At least QuietModules blank modules between the bars and the label's
+    // edges (its margins count), whatever the stock: the code moves in from its
+    // design place when a side lacks room, and its modules narrow only when the
+    // label is too narrow for the code and both zones.
     const double modules = BarcodeModules(cb.barcodeKind, cb.text);
     if (modules <= 0) return;
-    const double module = std::min(ModuleWidth, width / (modules + 2 * QuietModules));
+    const double module = std::min({ModuleWidth, (width + 2 * margin) / (modules + 2 * QuietModules), width / modules});
     const double w = modules * module;
     double left = cb.rect.left();
-    if (left < QuietModules * module || left + w + QuietModules * module > width) left = (width - w) / 2;
+    if (left + margin < QuietModules * module || width - left - w + margin < QuietModules * module)
+        left = (width - w) / 2;
     cb.barcodeModule = module;
     cb.rect = QRectF(left, cb.rect.top(), w, cb.rect.height());
 }
@@ -89,7 +91,7 @@ void TfrmRptEtiqArt::ReportStart() {
     Element& cb = (*bdDetail)[QStringLiteral("cbBarcode")];
     cb.rect.moveLeft(11); // the design's place, kept when the quiet zones allow
     setBarcode(cb);
-    keepQuietZones(cb, MmToUnits(wc.LabelWidth - 2));
+    keepQuietZones(cb, MmToUnits(wc.LabelWidth - 2), MmToUnits(1));
     // centred vertically in the band
     const double top = std::floor((std::floor(bdDetail->height) - BarcodeHeight) / 2);
     cb.rect.moveTop(top);

@@ -194,7 +194,7 @@ void TVoucherBase::buildSummary() {
         b.addText(QStringLiteral("lNB"), {4, s.nbTextY, 473, 16}, QString(), verdana(8, Bold));
         break;
     case VoucherSummary::A5:
-        totalsRows(348, 177, 350, 59, 411, 110);
+        totalsRows(348, 177, 350, 55, 411, 110); // the captions end clear of the divider
         b.addText(QStringLiteral("lDriver"), {4, 33, 330, 16}, QString(), verdana(10, Bold | Italic));
         b.addText(QStringLiteral("lCheckNB"), {4, 55, 40, 16}, QStringLiteral("N.B : "), verdana(10, Bold | Italic));
         b.addText(QStringLiteral("lCheck"), {44, 55, 300, 16}, check + QStringLiteral(" !"), verdana(8, Bold | Italic));

@@ -114,6 +114,7 @@ Element* Band::addText(const QString& name, const QRectF& rect, const QString& t
     e->rect = rect;
     e->text = text;
     e->font = font;
+    e->designPointSize = font.pointSizeF();
     e->align = align;
     return add(std::move(e));
 }
@@ -242,6 +243,27 @@ struct PendingCount {
 thread_local std::vector<PendingCount>* g_pendingCounts = nullptr;
 } // namespace
 
+namespace {
+// A text wider than its box (or, wrapped, taller than it) would be cut where it
+// is painted: it prints smaller instead, half a point at a time, down to 45 %
+// of its size (5 points at least): a long company name on a roll ticket.
+void fitToBox(Item& it, bool stretched) {
+    const double size = it.font.pointSizeF();
+    if (size <= 0 || it.rect.width() <= 0 || it.text.trimmed().isEmpty()) return;
+    const QString line = it.text.trimmed();
+    auto tooBig = [&] {
+        if (it.wrap) return !stretched && ReportTextHeight(it.font, it.text, it.rect.width()) > it.rect.height() + 0.5;
+        return ReportTextWidth(it.font, line) > it.rect.width() + 0.5;
+    };
+    if (!tooBig()) return;
+    const double smallest = std::max(5.0, size * 0.45);
+    for (double pt = size - 0.5; pt >= smallest; pt -= 0.5) {
+        it.font.setPointSizeF(pt);
+        if (!tooBig()) return;
+    }
+}
+} // namespace
+
 double Report::resolveBand(Band& b, std::vector<std::pair<Element*, QString>>& texts) {
     double h = b.height;
     for (const auto& up : b.elements()) {
@@ -304,6 +326,7 @@ void Report::place(Band& b, double x, double y, double width, double h,
                 it.wrap = true;
             }
             if (it.rect.height() <= 0) it.rect.setHeight(ReportLineHeight(e->font));
+            if (e->font.pointSizeF() == e->designPointSize) fitToBox(it, e->stretch);
             if (e->system == SystemData::PageCount && g_pendingCounts)
                 g_pendingCounts->push_back({int(m_out.pages.size()) - 1, pg.items.size(), e});
             break;

@@ -68,6 +68,10 @@ public:
     // text
     QString text;
     QFont font = ReportFont();
+    // The point size the text was designed with: while the layout leaves it, a
+    // text too large for its box prints smaller; a size the layout chose itself
+    // is kept.
+    double designPointSize = 0;
     QColor color = Qt::black;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
     bool wrap = false; // wraps to the width

@@ -18,8 +18,9 @@ inline QRectF DrawnTextRect(const report::Item& i) {
     return QRectF(x, i.rect.top(), w, report::ReportLineHeight(i.font));
 }
 
-// The texts of a page that do not fit: "name 'text': why".
-inline QStringList TextMisfits(const report::Page& p) {
+// The texts of a page that do not fit: "name 'text': why". A vertical rule
+// counts when it crosses the characters, or comes closer than `clearance`.
+inline QStringList TextMisfits(const report::Page& p, double clearance = 0) {
     QStringList out;
     for (const report::Item& i : p.items) {
         if (i.kind != report::ItemKind::Text || i.text.trimmed().isEmpty()) continue;
@@ -36,17 +37,17 @@ inline QStringList TextMisfits(const report::Page& p) {
             if (r.kind != report::ItemKind::Line || r.rect.height() <= r.rect.width()) continue;
             const double x = r.rect.center().x();
             const bool beside = r.rect.top() < drawn.bottom() - 1 && r.rect.bottom() > drawn.top() + 1;
-            // touching: less than one unit between the characters and the rule
-            if (beside && x > textLeft - 1 && x < textRight + 1)
-                out << who + QStringLiteral(": touches the rule at %1").arg(x, 0, 'f', 1);
+            if (beside && x > textLeft + 0.5 - clearance && x < textRight - 0.5 + clearance)
+                out << who + QStringLiteral(": meets the rule at %1").arg(x, 0, 'f', 1);
         }
     }
     return out;
 }
 
-inline QStringList TextMisfits(const report::ReportPages& pages) {
+inline QStringList TextMisfits(const report::ReportPages& pages, double clearance = 0) {
     QStringList out;
     for (int n = 0; n < pages.count(); ++n)
-        for (const QString& m : TextMisfits(pages.pages[n])) out << QStringLiteral("page %1: ").arg(n + 1) + m;
+        for (const QString& m : TextMisfits(pages.pages[n], clearance))
+            out << QStringLiteral("page %1: ").arg(n + 1) + m;
     return out;
 }

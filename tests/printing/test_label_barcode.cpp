@@ -328,8 +328,12 @@ TEST_F(LabelDbTest, LabelStockKeepsTenModulesClearOnBothSidesOfTheBars) {
                 right = std::max(right, bar.right());
             }
             const double module = (right - left) / BarcodeModules(cb->barcodeKind, cb->text);
-            const double printable = MmToUnits(1), end = MmToUnits(width - 1);
-            EXPECT_GE((left - printable) / module, 10 - 1e-6);
-            EXPECT_GE((end - right) / module, 10 - 1e-6);
+            // blank to the label's edges
+            EXPECT_GE(left / module, 10 - 1e-6);
+            EXPECT_GE((MmToUnits(width) - right) / module, 10 - 1e-6);
+            // the modules keep their natural width where the label has room
+            if (MmToUnits(width) >= BarcodeModules(cb->barcodeKind, cb->text) + 20) {
+                EXPECT_NEAR(module, 1, 1e-6);
+            }
         }
 }

@@ -482,7 +482,8 @@ TEST_F(CounterDbTest, VoucherCaptionsStayInsideTheirColumns) {
             v->PricesTTC = ttc;
             const Page p = v->Pages().pages[0];
             QStringList captions;
-            for (const QString& m : TextMisfits(p))
+            // "Qté" and "Rem." must not touch their rules either
+            for (const QString& m : TextMisfits(p, 1))
                 if (m.startsWith(QLatin1Char('c'))) captions << m;
             EXPECT_TRUE(captions.isEmpty()) << captions.join(QLatin1Char('\n')).toStdString();
         }
