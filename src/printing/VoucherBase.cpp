@@ -455,7 +455,7 @@ void TVoucherBase::fitCaptions(Band& b) {
         }
         double pt = 8;
         e->font.setPointSizeF(pt);
-        while (pt > 6 && ReportTextWidth(e->font, e->text.trimmed()) > e->rect.width())
+        while (pt > 5 && ReportTextWidth(e->font, e->text.trimmed()) > e->rect.width())
             e->font.setPointSizeF(pt -= 0.5);
     }
 }

@@ -80,7 +80,14 @@ TEST_F(LabelDbTest, CodesOfFourteenCharactersOrMorePrintAsEan128CodeCFromTheirSe
             ASSERT_TRUE(cb);
             EXPECT_EQ(cb->barcodeKind, c.kind);
             EXPECT_EQ(cb->text, QString::fromLatin1(c.data));
-            EXPECT_EQ(cb->rect.width(), BarcodeModules(c.kind, QString::fromLatin1(c.data)));
+            // natural width, unless the label stock is too narrow for the code and
+            // its quiet zones: then narrower modules
+            const int modules = BarcodeModules(c.kind, QString::fromLatin1(c.data));
+            if (l == &stock && MmToUnits(WC().LabelWidth) < modules + 20) {
+                EXPECT_LT(cb->rect.width(), modules);
+            } else {
+                EXPECT_EQ(cb->rect.width(), modules);
+            }
         }
         // the 45 x 35 label has no text under its bars: the code stands below, in large letters
         ReportPages p = small.Pages();
