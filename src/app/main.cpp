@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     }
     frmMain->AttachDataModule(dm.get());
     if (pdfOnly) {
-        const int rc = RunPdfCommand(QApplication::arguments().mid(2));
+        const int rc = RunPdfCommandLine(QApplication::arguments().mid(2));
         frmMain.reset();
         dm.reset();
         return rc;

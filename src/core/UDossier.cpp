@@ -57,6 +57,16 @@ QString fieldText(fb::Query& q, const char* column) {
 
 } // namespace
 
+const QString kStatutSourceText = QStringLiteral(
+    "Raison sociale enregistrée de l'installation : fichier NARDEX.INI du programme, section "
+    "[INSTALLATION], clé COMPANY_STATUT. Tant qu'elle est vide, les documents impriment le nom "
+    "du dossier.");
+
+QString PrintedCompanyName() {
+    const WorkingContext& wc = WC();
+    return wc.CompanyStatut.trimmed().isEmpty() ? wc.CompanyName.trimmed() : wc.CompanyStatut;
+}
+
 void LoadCompanyIdentity(fb::Connection& c) {
     WorkingContext& wc = WC();
     for (const ColumnField& f : kFields) (wc.*f.value).clear();
@@ -64,9 +74,9 @@ void LoadCompanyIdentity(fb::Connection& c) {
     q.Open();
     if (q.Eof()) return;
     // A dossier whose row has no name yet keeps the name it is known by.
-    const QString name = fieldText(q, "NOM");
-    if (!name.trimmed().isEmpty()) wc.CompanyName = name;
-    for (const ColumnField& f : kFields) wc.*f.value = fieldText(q, f.column);
+    const QString name = fieldText(q, "NOM").trimmed();
+    if (!name.isEmpty()) wc.CompanyName = name;
+    for (const ColumnField& f : kFields) wc.*f.value = fieldText(q, f.column).trimmed();
 }
 
 TfrmDossier::TfrmDossier(QWidget* parent) : QDialog(parent) {
@@ -104,9 +114,19 @@ TfrmDossier::TfrmDossier(QWidget* parent) : QDialog(parent) {
     // Lengths are the columns' own (the name: 35 characters typed).
     edNom = addEdit("edNom", QStringLiteral("Nom : "), 35);
     edStatut = addEdit("edStatut", QStringLiteral("Statut : "), 200);
-    // The registered name comes from the installation settings: shown, never edited here.
+    // The registered name comes from the installation settings: shown, never
+    // edited here, and the window says so (and what prints while it is empty).
     edStatut->setReadOnly(true);
     edStatut->setToolTip(QStringLiteral("Raison sociale de l'installation (non modifiable ici)"));
+    lStatutSource = new QLabel(kStatutSourceText, pnlFields);
+    lStatutSource->setObjectName(QStringLiteral("lStatutSource"));
+    lStatutSource->setWordWrap(true);
+    {
+        QFont small = lStatutSource->font();
+        small.setItalic(true);
+        lStatutSource->setFont(small);
+    }
+    form->addRow(QString(), lStatutSource);
     edActivite = addEdit("edActivite", QStringLiteral("Activité : "), 200);
     edCapital = addEdit("edCapital", QStringLiteral("Capital : "), 60);
     edAdr = addEdit("edAdr", QStringLiteral("Adresse : "), 60);

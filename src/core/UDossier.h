@@ -3,6 +3,7 @@
 // names, address, registration numbers and free lines printed on documents),
 // then keeps the dossier list file and the company identity values in step.
 #include <QDialog>
+#include <QString>
 
 class QComboBox;
 class QLabel;
@@ -14,10 +15,19 @@ class Connection;
 }
 
 // Loads the company identity values of the working context from the first FDOS
-// row of the connection (CompanyName from NOM, unless NOM is empty; the other
-// columns into CompanyActivity ... CompanyLine3). CompanyStatut stays the
+// row of the connection, trimmed (CompanyName from NOM, unless NOM is empty; the
+// other columns into CompanyActivity ... CompanyLine3). CompanyStatut stays the
 // installation's registered name. Values are emptied when FDOS has no row.
 void LoadCompanyIdentity(fb::Connection& c);
+
+// The company's name on paper: the installation's registered name
+// (CompanyStatut), or the dossier's company name (CompanyName) while the
+// registered name is empty, as on a new installation.
+QString PrintedCompanyName();
+
+// What the dossier window says under the registered name: where it comes
+// from, and that the papers print the dossier's name while it is empty.
+extern const QString kStatutSourceText;
 
 class TfrmDossier : public QDialog {
     Q_OBJECT
@@ -35,6 +45,7 @@ public:
               *edRC = nullptr, *edMF = nullptr, *edAI = nullptr, *edRIB = nullptr, *edNIS = nullptr, *edLib1 = nullptr,
               *edLib2 = nullptr, *edLib3 = nullptr;
     QComboBox* cmbWil = nullptr;
+    QLabel* lStatutSource = nullptr;
     QLabel *lTicket = nullptr, *lLib1 = nullptr, *lLib2 = nullptr, *lLib3 = nullptr;
     QPushButton *btnClose = nullptr, *btnModifier = nullptr, *btnValider = nullptr, *btnAnnuler = nullptr;
 

@@ -329,18 +329,17 @@ bool TfrmMain::StartSessionSafely() {
 bool TfrmMain::StartSession() {
     WorkingContext& wc = WC();
     TDM* dm = DM();
-    // 1-3. The dossier's settings: T_PARAMS (its first row written when the
-    // table is empty) and [INFORMATIONS] of the dossier NARDEX.INI.
+    // The dossier's settings (T_PARAMS, its first row written when the table is
+    // empty, and [INFORMATIONS] of the dossier NARDEX.INI) and the company
+    // identity: what the command line's printing loads too.
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        LoadDossierSettings();
+        LoadSessionDossier();
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;
     }
     QApplication::restoreOverrideCursor();
-    if (wc.ListRowLimit < 1) wc.ListRowLimit = 500;
-    if (wc.AmountDecimals < 2) wc.AmountDecimals = 2;
 
     // Background picture.
     {
@@ -383,8 +382,6 @@ bool TfrmMain::StartSession() {
     SetTillModeTags();
     ApplyRights();
     lClient->setVisible(!wc.HideCompanyName);
-    // 11-12. Company identity.
-    LoadCompanyIdentity();
     lDossier->setText(wc.DossierCode + QStringLiteral(" - ") + wc.CompanyName);
     // What the schema upgrade of this opening could not do, said once.
     if (dm && !dm->UpgradeNotes.isEmpty()) {
@@ -418,31 +415,6 @@ void TfrmMain::LoadBackgroundPicture(const QString& imageName) {
 void TfrmMain::ApplyBackground() {
     // The picture repeats from the top-left corner over the whole client area.
     MdiArea->setBackground(QBrush(Image1));
-}
-
-void TfrmMain::LoadCompanyIdentity() {
-    WorkingContext& wc = WC();
-    TDM* dm = DM();
-    if (!dm || !dm->NARDEX.IsOpen()) return;
-    fb::Connection& c = dm->NARDEX;
-    fb::Query q(c, QStringLiteral("SELECT * FROM FDOS"));
-    q.Open();
-    QString* values[] = {&wc.CompanyActivity, &wc.CompanyCapital, &wc.CompanyRC,    &wc.CompanyRIB,
-                         &wc.CompanyMF,       &wc.CompanyAI,      &wc.CompanyNIS,   &wc.CompanyAddress,
-                         &wc.CompanyCity,     &wc.CompanyPhone,   &wc.CompanyFax,   &wc.CompanyEmail,
-                         &wc.CompanyWeb,      &wc.CompanyLine1,   &wc.CompanyLine2, &wc.CompanyLine3};
-    const char* columns[] = {"ACTIVITE", "CAPITAL", "RC",  "RIB",   "MF",  "AI",   "NIS",  "ADR",
-                             "VILLE",    "TEL",     "FAX", "EMAIL", "WEB", "LIB1", "LIB2", "LIB3"};
-    for (QString* v : values) v->clear();
-    if (q.Eof()) return;
-    auto text = [&q](const char* column) {
-        const QString name = QString::fromUtf8(column);
-        return q.HasField(name) ? q.FieldByName(name).AsString().trimmed() : QString();
-    };
-    for (size_t i = 0; i < std::size(columns); ++i) *values[i] = text(columns[i]);
-    // A dossier whose company has no name yet keeps the name it is known by.
-    const QString name = text("NOM");
-    if (!name.isEmpty()) wc.CompanyName = name;
 }
 
 // ---------------------------------------------------------------- till turnover

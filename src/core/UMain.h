@@ -142,7 +142,6 @@ private:
     void FillStatusBar();
     void LoadDossierIniSettings();
     void LoadBackgroundPicture(const QString& imageName);
-    void LoadCompanyIdentity();
     void OnForcedLogOff(const QString& requester);
     void Disconnect_TimerTimer();
     void ApplyBackground();

@@ -1056,6 +1056,9 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     // connection; a plain table left by an earlier version only ever held a
     // scratch copy and is replaced.
     for (const QString& table : {QStringLiteral("FDET_XT"), QStringLiteral("FENT_XT")}) u.makeTemporaryTable(table);
+    // The packaging voucher's work table likewise: the rows of connections that
+    // have ended no longer pile up with every print.
+    u.makeTemporaryTable(QStringLiteral("CONSIGNE"));
     // The road invoice's grid reads its lines in their order down an index.
     if (u.tableExists(QStringLiteral("FDET_XT")) &&
         !u.exists(QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'FDET_XT_IDX1'")))

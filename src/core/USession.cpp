@@ -1,5 +1,6 @@
 #include "core/USession.h"
 #include "core/UDM.h"
+#include "core/UDossier.h"
 #include "core/UPasswords.h"
 #include "core/USchemaUpgrade.h"
 #include "core/UStartup.h"
@@ -81,6 +82,15 @@ bool LoadDossierSettings() {
     s.StampCeiling = Money(s.StampCeiling.integerPart());
     s.LoadFromIni(IniFile(DossierIniFile()));
     wc.dossier() = s;
+    return true;
+}
+
+bool LoadSessionDossier() {
+    if (!LoadDossierSettings()) return false;
+    WorkingContext& wc = WC();
+    if (wc.ListRowLimit < 1) wc.ListRowLimit = 500;
+    if (wc.AmountDecimals < 2) wc.AmountDecimals = 2;
+    LoadCompanyIdentity(DM()->NARDEX);
     return true;
 }
 

@@ -25,6 +25,13 @@ QDateTime SessionNow();
 // its whole part. The session start calls it after each connection. Returns
 // false when no database is connected.
 bool LoadDossierSettings();
+// What every session works and prints with, loaded once the database is
+// connected: the dossier's settings (LoadDossierSettings; at least 2 amount
+// decimals, at least 1 listed document) and the company identity of FDOS
+// (LoadCompanyIdentity). The session's start and the command line's printing
+// (`nardex --pdf`) both load through it, so a paper prints the same either way.
+// Returns false when no database is connected; a database error throws.
+bool LoadSessionDossier();
 // Writes the first T_PARAMS row from DossierSettings::SeedValues (opened today,
 // with `stampFormula`) when the table is empty, as one writing step; a row
 // another workstation wrote meanwhile is kept. No window is needed. True when

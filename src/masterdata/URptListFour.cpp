@@ -1,4 +1,5 @@
 #include "masterdata/URptListFour.h"
+#include "core/UDossier.h"
 
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
@@ -18,7 +19,7 @@ TfrmRptListFour::TfrmRptListFour(QObject* owner) : TRptLayout(owner) {
     m_report.source = m_rows.get();
 
     pgHeader = m_report.addBand(BandKind::PageHeader, 90, QStringLiteral("pgHeader"));
-    pgHeader->addText(QStringLiteral("lStatut"), {4, 5, 500, 18}, WC().CompanyStatut,
+    pgHeader->addText(QStringLiteral("lStatut"), {4, 5, 500, 18}, PrintedCompanyName(),
                       ReportFont(QStringLiteral("Arial"), 10, Bold));
     pgHeader->addText(QStringLiteral("lTitle"), {0, 26, BandWidth, 22}, QStringLiteral("Listing des Fournisseurs"),
                       ReportFont(QStringLiteral("Arial"), 14, Bold | Underline), Qt::AlignHCenter | Qt::AlignTop);

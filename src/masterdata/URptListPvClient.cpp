@@ -1,4 +1,5 @@
 #include "masterdata/URptListPvClient.h"
+#include "core/UDossier.h"
 
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
@@ -32,7 +33,7 @@ TfrmRptListPvClient::TfrmRptListPvClient(int idClient, PriceListContent content,
 
     const double w = 490; // one column
     ColumnHeader = m_report.addBand(BandKind::ColumnHeader, 96, QStringLiteral("ColumnHeader"));
-    ColumnHeader->addText(QStringLiteral("lStatut"), {0, 2, w, 16}, WC().CompanyStatut,
+    ColumnHeader->addText(QStringLiteral("lStatut"), {0, 2, w, 16}, PrintedCompanyName(),
                           ReportFont(QStringLiteral("Arial"), 9, Bold));
     ColumnHeader->addText(QStringLiteral("lTitle"), {0, 20, w, 20},
                           QStringLiteral("Listing des Prix de Vente par Client"),

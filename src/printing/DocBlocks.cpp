@@ -1,4 +1,5 @@
 #include "printing/DocBlocks.h"
+#include "core/UDossier.h"
 #include <QFileInfo>
 #include "core/UStartup.h"
 #include "core/WorkingContext.h"
@@ -20,7 +21,12 @@ QString MoneyText(Money amount) { return FormatAmount(1, amount, std::max(2, WC(
 QString NumberOnPaper(const QString& nofact) {
     const QString no = nofact.trimmed();
     if (!WC().DocNumberSuffix.trimmed().isEmpty()) return WC().DocNumberSuffix.trimmed() + QLatin1Char('-') + no;
-    return no + QLatin1Char('/') + QString::number(WC().ExerciseYear % 100).rightJustified(2, QLatin1Char('0'));
+    return PlainNumberOnPaper(no);
+}
+
+QString PlainNumberOnPaper(const QString& nofact) {
+    return nofact.trimmed() + QLatin1Char('/') +
+        QString::number(WC().ExerciseYear % 100).rightJustified(2, QLatin1Char('0'));
 }
 
 QString PaymentModeText(const QVariant& mp) {
@@ -119,7 +125,7 @@ void AddLetterhead(Band& t) {
 
 void FillLetterhead(Band& t, const QImage& logo) {
     const WorkingContext& wc = WC();
-    t[QStringLiteral("lStatut")].text = wc.CompanyStatut;
+    t[QStringLiteral("lStatut")].text = PrintedCompanyName();
     t[QStringLiteral("lCapital")].text = wc.CompanyCapital;
     t[QStringLiteral("lActivite")].text = wc.CompanyActivity;
     t[QStringLiteral("lAdresse")].text =

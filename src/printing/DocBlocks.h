@@ -24,6 +24,9 @@ QString MoneyText(Money amount);
 // NOFACT + "/" + the two last digits of the year; suffix + "-" + NOFACT when
 // the dossier sets a document number suffix.
 QString NumberOnPaper(const QString& nofact);
+// NOFACT + "/" + the two last digits of the year, whatever the suffix: the
+// papers that never print the suffix form.
+QString PlainNumberOnPaper(const QString& nofact);
 // "Espèce" .. "Versement" for MP 0..4, "??????" for anything else.
 QString PaymentModeText(const QVariant& mp);
 // The logo named by [INFORMATIONS] LOGO of the dossier NARDEX.INI, read from the

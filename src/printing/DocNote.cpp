@@ -1,4 +1,5 @@
 #include "printing/DocNote.h"
+#include "core/UDossier.h"
 #include <stdexcept>
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
@@ -503,10 +504,9 @@ Money TDocNoteLayout::headerMoney(const char* name) const { return qEnt->money(Q
 
 QString TDocNoteLayout::numberText() const {
     const QString no = qEnt->str(QStringLiteral("NOFACT")).trimmed();
-    if (!m_style.suffixNumber)
-        return no + QLatin1Char('/') + QString::number(WC().ExerciseYear % 100).rightJustified(2, QLatin1Char('0'));
+    if (!m_style.suffixNumber) return PlainNumberOnPaper(no);
     if (m_style.suffixAsInvoiceRef || !m_style.invoice) return NumberOnPaper(no);
-    return no + QLatin1Char('/') + QString::number(WC().ExerciseYear % 100).rightJustified(2, QLatin1Char('0'));
+    return PlainNumberOnPaper(no);
 }
 
 QString TDocNoteLayout::docRef() const {
@@ -644,7 +644,7 @@ void TDocNoteLayout::titleBeforePrint(Band& b) {
     }
     case LetterheadKind::Fixed: FillFixedLetterhead(b); break;
     case LetterheadKind::Framed:
-        b[QStringLiteral("lStatut")].text = wc.CompanyStatut;
+        b[QStringLiteral("lStatut")].text = PrintedCompanyName();
         b[QStringLiteral("lActivite")].text = wc.CompanyActivity;
         b[QStringLiteral("lAdresse")].text =
             QStringLiteral("Adresse : ") + wc.CompanyAddress + QStringLiteral(", ") + wc.CompanyCity;

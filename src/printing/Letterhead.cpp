@@ -1,4 +1,5 @@
 #include "printing/Letterhead.h"
+#include "core/UDossier.h"
 #include "core/UStartup.h"
 #include "core/WorkingContext.h"
 #include "platform/IniFile.h"
@@ -38,7 +39,7 @@ void FillFixedLetterhead(Band& b) {
     Element& img = b[QStringLiteral("fxLogo")];
     img.picture = logo;
     img.visible = !logo.isNull();
-    b[QStringLiteral("fxName")].text = wc.CompanyStatut;
+    b[QStringLiteral("fxName")].text = PrintedCompanyName();
     b[QStringLiteral("fxActivity")].text = wc.CompanyActivity;
     b[QStringLiteral("fxAddress")].text =
         wc.CompanyAddress + (wc.CompanyCity.isEmpty() ? QString() : QStringLiteral(", ") + wc.CompanyCity);

@@ -39,7 +39,7 @@ bool TRollTicket::PrintTicket(const QString& printerName, int copies) {
     return PrintSink ? PrintSink(printer, byName ? printerName : QString(), pages, copies) : false;
 }
 
-void ReadTicketLines(qint64 idFact, VariantRows& rows, Money* toPay, QString* nofact) {
+void ReadTicketLines(qint64 idFact, VariantRows& rows, Money* toPay, QString* nofact, Money* stamp) {
     fb::Connection& c = DM()->NARDEX;
     rows.rows.clear();
     // tax-inclusive prices: the line's net price with its VAT, to the cent
@@ -64,7 +64,7 @@ void ReadTicketLines(qint64 idFact, VariantRows& rows, Money* toPay, QString* no
         r.insert(QStringLiteral("DESIG"), q.FieldByName(QStringLiteral("DESIG")).AsString().trimmed());
         rows.rows.push_back(r);
     }
-    if (toPay || nofact) {
+    if (toPay || nofact || stamp) {
         fb::Query h(c,
                     QStringLiteral("SELECT NOFACT, MTHT, MTTVA, MT_TH, MTTMB, MTREMISE FROM FENT WHERE ID_FACT = "
                                    ":ID_FACT"));
@@ -73,5 +73,6 @@ void ReadTicketLines(qint64 idFact, VariantRows& rows, Money* toPay, QString* no
         auto m = [&](const char* n) { return h.FieldByName(QString::fromLatin1(n)).AsDecimal(); };
         if (toPay) *toPay = h.Eof() ? Money() : m("MTHT") + m("MTTVA") + m("MT_TH") + m("MTTMB") - m("MTREMISE");
         if (nofact) *nofact = h.Eof() ? QString() : h.FieldByName(QStringLiteral("NOFACT")).AsString().trimmed();
+        if (stamp) *stamp = h.Eof() ? Money() : m("MTTMB");
     }
 }

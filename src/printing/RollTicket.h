@@ -56,5 +56,7 @@ protected:
 
 // The line tables a ticket can be given for a document id (command line):
 // its article lines with QTE, P_UNIT and TOTAL tax-inclusive, ID_ART, DESIG.
-// The total to pay of the header goes in *toPay when asked (0 when no header).
-void ReadTicketLines(qint64 idFact, VariantRows& rows, Money* toPay = nullptr, QString* nofact = nullptr);
+// The total to pay of the header goes in *toPay when asked (0 when no header),
+// its stamp duty in *stamp.
+void ReadTicketLines(qint64 idFact, VariantRows& rows, Money* toPay = nullptr, QString* nofact = nullptr,
+                     Money* stamp = nullptr);

@@ -174,7 +174,7 @@ QStringList RegisteredLayouts() {
     return l;
 }
 
-int RunPdfCommand(const QStringList& args, QString* message) {
+int RunPdfCommand(const QStringList& args, QString* message, report::ReportPages* written) {
     QString msg;
     auto fail = [&](const QString& m) {
         msg = m;
@@ -211,10 +211,12 @@ int RunPdfCommand(const QStringList& args, QString* message) {
     try {
         if (!layout->DocumentExists())
             return fail(QStringLiteral("Document introuvable : %1 n° %2").arg(layoutName).arg(id));
-        if (!layout->WritePdf(file)) {
+        const report::ReportPages pages = layout->Pages();
+        if (!report::WritePdf(pages, file)) {
             QFile::remove(file);
             return fail(QStringLiteral("Impossible d'écrire le fichier %1").arg(file));
         }
+        if (written) *written = pages;
     } catch (const std::exception& e) {
         QFile::remove(file);
         return fail(QStringLiteral("Erreur : %1").arg(QString::fromUtf8(e.what())));
@@ -229,4 +231,16 @@ bool DocumentHeaderExists(const QString& headerTable, qint64 idFact) {
     q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
     q.Open();
     return q.FieldByIndex(0).AsInteger() > 0;
+}
+
+int RunPdfCommandLine(const QStringList& args, QString* message, report::ReportPages* written) {
+    try {
+        LoadSessionDossier();
+    } catch (const std::exception& e) {
+        const QString m = QStringLiteral("Erreur : %1").arg(QString::fromUtf8(e.what()));
+        if (message) *message = m;
+        QTextStream(stderr) << m << Qt::endl;
+        return 1;
+    }
+    return RunPdfCommand(args, message, written);
 }

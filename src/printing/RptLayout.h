@@ -120,5 +120,9 @@ QStringList RegisteredLayouts();
 // nardex --pdf <layout> <id> <file> [name=value ...]: writes the layout's PDF
 // without a window. args are the words after "--pdf". Returns the exit code; a
 // failure writes a French message on standard error and leaves no file. The
-// data module must be connected.
-int RunPdfCommand(const QStringList& args, QString* message = nullptr);
+// data module must be connected. `written` receives the pages written.
+int RunPdfCommand(const QStringList& args, QString* message = nullptr, report::ReportPages* written = nullptr);
+// What `nardex --pdf` runs once the data module is connected: the dossier is
+// loaded as a session loads it (LoadSessionDossier: T_PARAMS, the dossier's
+// NARDEX.INI, the company identity), then RunPdfCommand.
+int RunPdfCommandLine(const QStringList& args, QString* message = nullptr, report::ReportPages* written = nullptr);

@@ -1,4 +1,5 @@
 #include "printing/URptAvoir.h"
+#include "core/UDossier.h"
 
 #include "core/WorkingContext.h"
 #include "platform/Format.h"
@@ -64,7 +65,7 @@ TfrmRptAvoir::TfrmRptAvoir(QObject* owner) : TRptLayout(owner) {
         for (const auto& e : b.elements()) {
             const QString& n = e->name;
             if (n == QLatin1String("lStatut"))
-                e->text = wc.CompanyStatut;
+                e->text = PrintedCompanyName();
             else if (n == QLatin1String("lActivite"))
                 e->text = wc.CompanyActivity;
             else if (n == QLatin1String("lCapital"))

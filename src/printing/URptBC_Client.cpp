@@ -1,4 +1,5 @@
 #include "printing/URptBC_Client.h"
+#include "core/UDossier.h"
 
 #include <algorithm>
 #include "core/UDM.h"
@@ -190,7 +191,7 @@ void TfrmRptBC_Client::titleBeforePrint(Band& b) {
             QString::number(wc.ExerciseYear % 100).rightJustified(2, QLatin1Char('0'));
         b[QStringLiteral("vDate")].text = FormatDate(qEnt->field(QStringLiteral("DFACT")).toDate());
     }
-    b[QStringLiteral("lNomFour")].text = wc.CompanyStatut;
+    b[QStringLiteral("lNomFour")].text = PrintedCompanyName();
     b[QStringLiteral("lAdrFour")].text = wc.CompanyAddress + QStringLiteral(", ") + wc.CompanyCity;
 }
 

@@ -155,9 +155,13 @@ void TfrmRptBL_TTC::prepare() {
         if (ShowModal(&dlg) == QDialog::Accepted) {
             m_ttcHT = TfrmTTC::value(dlg.edTotHt);
             m_ttcVAT = TfrmTTC::value(dlg.edTotTva);
-            m_ttcTotal = TfrmTTC::value(dlg.edTotTTC);
         }
     }
+    // The four-decimal figures of the copy button print to the cent, and add up.
+    const TtcPrinted printed = PrintedTaxInclusive(m_ttcHT, m_ttcVAT);
+    m_ttcHT = printed.ht;
+    m_ttcVAT = printed.vat;
+    m_ttcTotal = printed.total;
     m_done = true;
 }
 

@@ -1,4 +1,5 @@
 #include "printing/URptBL_A5.h"
+#include "core/UDossier.h"
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "documents/DocTotals.h"
@@ -60,7 +61,7 @@ TfrmRptBL_A5::TfrmRptBL_A5(QObject* owner) : TRptLayout(owner) {
     t.beforePrint = [this](Band& b, bool&) {
         const WorkingContext& wc = WC();
         m_lineCounter = 0;
-        QString company = wc.PrintSlipHeader ? wc.CompanyStatut : QString();
+        QString company = wc.PrintSlipHeader ? PrintedCompanyName() : QString();
         if (wc.PrintPhoneOnSlip) company += QStringLiteral("   TéL.: ") + wc.CompanyPhone;
         b[QStringLiteral("lStatut")].text = company;
         const QString no = NoFact.value_or(QString()).trimmed();

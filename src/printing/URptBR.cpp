@@ -1,4 +1,5 @@
 #include "printing/URptBR.h"
+#include "core/UDossier.h"
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "platform/Format.h"
@@ -76,8 +77,7 @@ void TfrmRptBR::RptBRBeforePrint() {
 }
 
 void TfrmRptBR::bdEnteteBeforePrint(Band& b) {
-    const WorkingContext& wc = WC();
-    b[QStringLiteral("lStatut")].text = wc.CompanyStatut;
+    b[QStringLiteral("lStatut")].text = PrintedCompanyName();
     const QDate d = qEnt->field(QStringLiteral("DFACT")).toDate();
     b[QStringLiteral("vNo")].text = qEnt->str(QStringLiteral("NOFACT")).trimmed() + QLatin1Char('/') +
         QString::number(YearOfDate(d) % 100).rightJustified(2, QLatin1Char('0'));

@@ -1,4 +1,5 @@
 #include "printing/URptBonEmbCL.h"
+#include "core/UDossier.h"
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "platform/Format.h"
@@ -85,7 +86,7 @@ bool TfrmRptBonEmbCL::DocumentExists() {
 
 void TfrmRptBonEmbCL::RptBonEmbCLBeforePrint() {
     const bool customer = CustomerSide();
-    (*bdTitle)[QStringLiteral("lStatut")].text = WC().CompanyStatut;
+    (*bdTitle)[QStringLiteral("lStatut")].text = PrintedCompanyName();
     (*bdTitle)[QStringLiteral("lParty")].text = customer ? QStringLiteral("Client : ") : QStringLiteral("Fournis.: ");
     qEnt->query().SetSQL(headerSql());
     qEnt->query().ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);

@@ -1,4 +1,5 @@
 #include "printing/URptBon_Charge.h"
+#include "core/UDossier.h"
 #include <stdexcept>
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
@@ -154,7 +155,7 @@ TfrmRptBon_Charge::~TfrmRptBon_Charge() = default;
 void TfrmRptBon_Charge::reportStart() {
     const WorkingContext& wc = WC();
     Fields.fillFromInvoice();
-    (*bdTitle)[QStringLiteral("lStatut")].text = wc.CompanyStatut;
+    (*bdTitle)[QStringLiteral("lStatut")].text = PrintedCompanyName();
     (*pgFooter)[QStringLiteral("lVersion")].text = QStringLiteral("Nardex v.") + wc.AppVersion;
     if (!m_a5) {
         const auto margins = m_report.page.marginsMm;
@@ -224,7 +225,7 @@ TfrmRptBon_Chrg_Tkt::TfrmRptBon_Chrg_Tkt(QObject* owner) : TRptLayout(owner) {
     t.addText(QStringLiteral("cQte"), {W - 70, 138, 64, 14}, QStringLiteral("Qté "), arial(8, Bold),
               Qt::AlignRight | Qt::AlignTop);
     t.beforePrint = [this](Band& b, bool&) {
-        b[QStringLiteral("lStatut")].text = WC().CompanyStatut;
+        b[QStringLiteral("lStatut")].text = PrintedCompanyName();
         b[QStringLiteral("vNo")].text = NoFact.value_or(QString());
         b[QStringLiteral("vDate")].text =
             DateText.value_or(QString()) + QStringLiteral(" - ") + TimeText.value_or(QString());
@@ -352,7 +353,7 @@ TfrmRptList_Serie::TfrmRptList_Serie(QObject* owner) : TRptLayout(owner) {
     t.beforePrint = [this](Band& b, bool&) {
         const WorkingContext& wc = WC();
         m_lineCounter = 0;
-        b[QStringLiteral("lStatut")].text = wc.CompanyStatut;
+        b[QStringLiteral("lStatut")].text = PrintedCompanyName();
         b[QStringLiteral("lCapital")].text = wc.CompanyCapital;
         b[QStringLiteral("lActivite")].text = wc.CompanyActivity;
         Element& img = b[QStringLiteral("imgLogo")];

@@ -1,4 +1,5 @@
 #include "printing/URptBon_Transfert.h"
+#include "core/UDossier.h"
 #include <stdexcept>
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
@@ -124,7 +125,7 @@ void TfrmRptBon_Transfert::fillFromTransfer() {
 void TfrmRptBon_Transfert::RptBon_TransfertBeforePrint() {
     checkTable();
     if (ReadMissingFields) fillFromTransfer();
-    (*bdTitle)[QStringLiteral("lStatut")].text = WC().CompanyStatut;
+    (*bdTitle)[QStringLiteral("lStatut")].text = PrintedCompanyName();
     (*pgFooter)[QStringLiteral("lVersion")].text = QStringLiteral("Nardex v.") + WC().AppVersion;
     m_lineCounter = 0;
     qDet->query().SetSQL(QStringLiteral("SELECT ID_FACT, A.ID_ART, NUM, QTE, COND, B.DESIG FROM ") + DetailTable +

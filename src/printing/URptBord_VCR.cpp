@@ -1,4 +1,5 @@
 #include "printing/URptBord_VCR.h"
+#include "core/UDossier.h"
 #include "core/WorkingContext.h"
 #include "platform/Format.h"
 #include "printing/DocBlocks.h"
@@ -111,7 +112,7 @@ void TfrmRptBord_VCR::bdTitleBeforePrint(Band& b) {
         if (n.startsWith(QLatin1String("lAgence")) && n.size() == 8)
             e->text = agency[n.right(1).toInt() - 1];
         else if (n == QLatin1String("lStatut"))
-            e->text = wc.CompanyStatut;
+            e->text = PrintedCompanyName();
         else if (n == QLatin1String("lAdresse"))
             e->text = wc.CompanyAddress;
         else if (n == QLatin1String("lVille"))

@@ -1,4 +1,5 @@
 #include "printing/URptDyn_List.h"
+#include "core/UDossier.h"
 #include <QHeaderView>
 #include "core/WorkingContext.h"
 #include "ui/UDBGrid.h"
@@ -37,7 +38,7 @@ TfrmRptDyn_List::TfrmRptDyn_List(QObject* owner) : TRptLayout(owner) {
     strip->penWidth = 0;
     pgHeader->beforePrint = [this](Band& b, bool&) {
         // pgHeaderBeforePrint
-        b[QStringLiteral("lStatut")].text = WC().CompanyStatut;
+        b[QStringLiteral("lStatut")].text = PrintedCompanyName();
         b[QStringLiteral("lTitle")].text = lTitle;
         b[QStringLiteral("lPeriode")].text = lPeriode;
     };

@@ -6,6 +6,7 @@ using namespace report;
 namespace {
 constexpr double BarcodeHeight = 50; // bars and code, in design units
 constexpr double ModuleWidth = 1; // one narrow bar: one design unit
+constexpr double QuietModules = 10; // clear modules on each side of the bars
 
 } // namespace
 
@@ -51,6 +52,22 @@ double TRptBarcodeLabel::setBarcode(Element& cb) {
     return w;
 }
 
+void TRptBarcodeLabel::keepQuietZones(Element& cb, double width, double margin) {
+    // At least QuietModules blank modules between the bars and the label's
+    // edges (its margins count), whatever the stock: the code moves in from its
+    // design place when a side lacks room, and its modules narrow only when the
+    // label is too narrow for the code and both zones.
+    const double modules = BarcodeModules(cb.barcodeKind, cb.text);
+    if (modules <= 0) return;
+    const double module = std::min({ModuleWidth, (width + 2 * margin) / (modules + 2 * QuietModules), width / modules});
+    const double w = modules * module;
+    double left = cb.rect.left();
+    if (left + margin < QuietModules * module || width - left - w + margin < QuietModules * module)
+        left = (width - w) / 2;
+    cb.barcodeModule = module;
+    cb.rect = QRectF(left, cb.rect.top(), w, cb.rect.height());
+}
+
 // ---------------------------------------------------------------- label stock
 
 TfrmRptEtiqArt::TfrmRptEtiqArt(QObject* owner) : TRptBarcodeLabel(owner) {
@@ -72,7 +89,9 @@ void TfrmRptEtiqArt::ReportStart() {
     useLabelStock(wc.LabelWidth, wc.LabelHeight);
     bdDetail->height = MmToUnits(wc.LabelHeight - 2.5);
     Element& cb = (*bdDetail)[QStringLiteral("cbBarcode")];
+    cb.rect.moveLeft(11); // the design's place, kept when the quiet zones allow
     setBarcode(cb);
+    keepQuietZones(cb, MmToUnits(wc.LabelWidth - 2), MmToUnits(1));
     // centred vertically in the band
     const double top = std::floor((std::floor(bdDetail->height) - BarcodeHeight) / 2);
     cb.rect.moveTop(top);

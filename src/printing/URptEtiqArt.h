@@ -31,6 +31,10 @@ protected:
     virtual bool PriceWithOilTax() const { return false; }
     // Puts the barcode element to the label's symbology; returns its width.
     double setBarcode(report::Element& cb);
+    // Places the barcode of setBarcode on a band `width` wide, inside margins of
+    // `margin`, with quiet zones of at least 10 modules to the label's edges on
+    // both sides (narrower modules only when needed).
+    static void keepQuietZones(report::Element& cb, double width, double margin);
 
     bool m_articleFound = true;
 };

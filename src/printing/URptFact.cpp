@@ -288,7 +288,7 @@ void TfrmRptFact::bdTitleBeforePrint(Band& b) {
     b[QStringLiteral("lNo")].text = credit ? QStringLiteral("Avoir N° :") : QStringLiteral("N°");
     b[QStringLiteral("lDate")].text = QStringLiteral("Date");
     b[QStringLiteral("lReglement")].text = QStringLiteral("Règlement");
-    b[QStringLiteral("vNo")].text = NumberOnPaper(qEnt->str(QStringLiteral("NOFACT")));
+    b[QStringLiteral("vNo")].text = PlainNumberOnPaper(qEnt->str(QStringLiteral("NOFACT")));
     b[QStringLiteral("vDate")].text = FormatDate(qEnt->field(QStringLiteral("DFACT")).toDate());
     const QVariant mp = qEnt->field(QStringLiteral("MP"));
     b[QStringLiteral("vReglement")].text = PaymentModeText(mp);
@@ -405,7 +405,7 @@ void TfrmRptFact::DetailBandBeforePrint(Band& b) {
 }
 
 void TfrmRptFact::pgFooterBeforePrint(Band&) {
-    m_headerLeftText = QStringLiteral("Fact. no : ") + NumberOnPaper(qEnt->str(QStringLiteral("NOFACT"))) +
+    m_headerLeftText = QStringLiteral("Fact. no : ") + PlainNumberOnPaper(qEnt->str(QStringLiteral("NOFACT"))) +
         QStringLiteral("  du ") + FormatDate(qEnt->field(QStringLiteral("DFACT")).toDate());
     m_frameHeight = 950;
     sizeRules(m_frameHeight);

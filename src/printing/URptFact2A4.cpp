@@ -37,7 +37,7 @@ VoucherStyle TfrmRptFact2A4_CB::Layout() {
     s.summary = VoucherSummary::Barcode;
     s.no = {3, 22, 3, 22};
     s.tickX = 30;
-    s.code_ = {55, 78, 55, 99};
+    s.code_ = {55, 78, 59, 93}; // the codes start clear of the number column's rule
     s.desig = {156, 248, 156, 248};
     s.desigPt = 8;
     s.packCol = {407, 48, 407, 48};

@@ -163,9 +163,14 @@ void TfrmRptFactProf_TTC::prepare() {
             m_ttcHT = TfrmTTC::value(dlg.edTotHt);
             m_ttcVAT = TfrmTTC::value(dlg.edTotTva);
             m_ttcStamp = TfrmTTC::value(dlg.edTotTmb);
-            m_ttcTotal = TfrmTTC::value(dlg.edTotTTC);
         }
     }
+    // The four-decimal figures of the copy button print to the cent, and add up.
+    const TtcPrinted printed = PrintedTaxInclusive(m_ttcHT, m_ttcVAT, m_ttcStamp);
+    m_ttcHT = printed.ht;
+    m_ttcVAT = printed.vat;
+    m_ttcStamp = printed.stamp;
+    m_ttcTotal = printed.total;
     m_done = true;
 }
 

@@ -1,4 +1,5 @@
 #include "printing/URptFact_Consigne.h"
+#include "core/UDossier.h"
 #include <map>
 #include <stdexcept>
 #include "core/UDM.h"
@@ -487,7 +488,9 @@ void TfrmRptFact_Consigne::packagingColumns() {
     for (auto [cap, cell] : {std::pair{"cCode", "dbCode"}, std::pair{"cColis", "dbColis"}})
         both(cap, cell, [](Element& e, bool) { e.visible = false; });
     if (Element* tick = d.find(QStringLiteral("shpTick"))) tick->visible = false;
-    for (double x : {g.codeRuleDetail, g.packRule})
+    // the packaging's name runs from the number column to the quantities: no
+    // code or pack rule crosses it
+    for (double x : {g.codeRuleDetail, g.codeRuleHeader, g.packRule})
         if (Element* r = d.find(ruleName("dRule", x))) r->visible = false;
     for (double x : {g.codeRuleHeader, g.packRule})
         if (Element* r = h.find(ruleName("hRule", x))) r->visible = false;
@@ -551,7 +554,7 @@ void TfrmRptFact_Consigne::titleBeforePrint(Band& b) {
         logo->picture = m_logo;
         logo->visible = !m_logo.isNull();
     }
-    b[QStringLiteral("lCompany")].text = wc.PrintSlipHeader ? wc.CompanyStatut : QString();
+    b[QStringLiteral("lCompany")].text = wc.PrintSlipHeader ? PrintedCompanyName() : QString();
     b[QStringLiteral("lAvoir")].visible = m_avoir == -1;
     Element& cap = b[QStringLiteral("lNoCap")];
     Element& no = b[QStringLiteral("vNo")];

@@ -1,4 +1,5 @@
 #include "printing/URptGondole_Ref.h"
+#include "core/UDossier.h"
 #include "core/WorkingContext.h"
 
 // The resources of a static library are registered by name, outside any namespace.
@@ -40,7 +41,7 @@ TfrmRptGondole_Ref::TfrmRptGondole_Ref(QObject* owner) : TRptShelfLabels(owner) 
 }
 
 void TfrmRptGondole_Ref::ReportStart() {
-    (*bdDetail)[QStringLiteral("lStatut")].text = WC().CompanyStatut;
+    (*bdDetail)[QStringLiteral("lStatut")].text = PrintedCompanyName();
     bindRows();
 }
 

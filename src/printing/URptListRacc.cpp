@@ -1,4 +1,5 @@
 #include "printing/URptListRacc.h"
+#include "core/UDossier.h"
 
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
@@ -26,7 +27,7 @@ TfrmRptListRacc::TfrmRptListRacc(QObject* owner) : TRptLayout(owner) {
 
     const double full = 710;
     PageHeader = m_report.addBand(BandKind::PageHeader, 40, QStringLiteral("PageHeader"));
-    PageHeader->addText(QStringLiteral("lStatut"), {0, 4, 300, 18}, WC().CompanyStatut,
+    PageHeader->addText(QStringLiteral("lStatut"), {0, 4, 300, 18}, PrintedCompanyName(),
                         ReportFont(QStringLiteral("Arial"), 10, Bold));
     PageHeader->addText(QStringLiteral("lTitle"), {0, 4, full, 20}, QStringLiteral("RACCOURCIS"),
                         ReportFont(QStringLiteral("Arial"), 12, Bold), Qt::AlignHCenter | Qt::AlignTop);

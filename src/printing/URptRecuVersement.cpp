@@ -1,4 +1,5 @@
 #include "printing/URptRecuVersement.h"
+#include "core/UDossier.h"
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "money/Figures.h"
@@ -146,7 +147,7 @@ void TfrmRptRecuVersement::bdTitleBeforePrint(Band& b) {
     for (const auto& e : b.elements()) {
         const QString& n = e->name;
         if (n == QLatin1String("lStatut"))
-            e->text = WC().CompanyStatut;
+            e->text = PrintedCompanyName();
         else if (n == QLatin1String("vNoVrs"))
             e->text = NoVrs;
         else if (n == QLatin1String("vPartyName"))

@@ -61,9 +61,11 @@ void TfrmRptSmall_Gondole::QRBand1BeforePrint(Band& b) {
         t.visible = it != m_cells.constEnd();
         if (!t.visible) continue;
         t.text = DM()->ArticleName(it.value()).trimmed(); // "????" for an article that no longer exists
+        // the height of the lines the words really wrap into (a length cut into
+        // widths counts too few lines when a word moves down whole)
         int size = 24;
-        double est = fit.estimatedHeight(cellFont(size), t.text, TextW);
-        while (size > 1 && est > FrameH) est = fit.estimatedHeight(cellFont(--size), t.text, TextW);
+        double est = fit.wrappedHeight(cellFont(size), t.text, TextW);
+        while (size > 1 && est > FrameH) est = fit.wrappedHeight(cellFont(--size), t.text, TextW);
         t.font = cellFont(size);
         const QRectF f = CellFrame(n);
         t.rect = QRectF(f.left() + 3, f.top() + std::floor((FrameH - est) / 2) + 2, TextW, est);

@@ -1,4 +1,5 @@
 #include "printing/URptTicket.h"
+#include "core/UDossier.h"
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "documents/DocTotals.h"
@@ -33,6 +34,7 @@ TfrmRptTicket::TfrmRptTicket(QObject* owner) : TRollTicket(Roll80WidthMm, owner)
     bind(QStringLiteral("TillId"), &TillId);
     bind(QStringLiteral("IdClient"), &IdClient);
     bind(QStringLiteral("MtRem"), &MtRem);
+    bind(QStringLiteral("MtTmb"), &MtTmb);
     bind(QStringLiteral("AmountFromPrice"), &AmountFromPrice);
     bind(QStringLiteral("ChequeNo"), &ChequeNo);
     bind(QStringLiteral("MtChq"), &MtChq);
@@ -53,15 +55,17 @@ TfrmRptTicket::TfrmRptTicket(QObject* owner) : TRollTicket(Roll80WidthMm, owner)
     Element* l2 =
         t.addText(QStringLiteral("lLine2"), {0, 103, w, 40}, QString(), arialPx(16, Bold | Underline), centre);
     l2->wrap = true;
-    const double capX[4] = {4, 51, 91, 152};
+    // Each caption keeps clear of the next one ("N° ticket" is wider than its
+    // first design column).
+    const double capX[4] = {4, 62, 104, 162};
     const char* caps[4] = {"N° ticket", "Caisse", "Caissier", "Date"};
     const char* capNames[4] = {"cNo", "cTill", "cUser", "cDate"};
     const char* valNames[4] = {"vNo", "vTill", "vUser", "vDate"};
     for (int i = 0; i < 4; ++i) {
         const double cw = (i < 3 ? capX[i + 1] : w) - capX[i];
-        t.addText(QString::fromLatin1(capNames[i]), {capX[i], 153, cw, 14}, QString::fromUtf8(caps[i]),
+        t.addText(QString::fromLatin1(capNames[i]), {capX[i], 153, cw - 4, 14}, QString::fromUtf8(caps[i]),
                   arialPx(11, Bold));
-        t.addText(QString::fromLatin1(valNames[i]), {capX[i], 169, cw, 14}, QString(), arialPx(11));
+        t.addText(QString::fromLatin1(valNames[i]), {capX[i], 169, cw - 4, 14}, QString(), arialPx(11));
     }
     t.addLine(QStringLiteral("ruleValues"), {0, 189, w, 2}, 2);
 
@@ -99,6 +103,8 @@ TfrmRptTicket::TfrmRptTicket(QObject* owner) : TRollTicket(Roll80WidthMm, owner)
     };
     row("lBrut", "vBrut", "Total Brut : ", 8, timesPx(13));
     row("lRemise", "vRemise", "Remise : ", 28, timesPx(13));
+    // the stamp duty, on a row of its own when there is one
+    row("lTimbre", "vTimbre", "Timbre : ", 48, timesPx(13));
     row("lAPayer", "vAPayer", "A payer : ", 50, timesPx(19, Bold));
     s.addLine(QStringLiteral("ruleClient1"), {0, 80, w, 1});
     s.addText(QStringLiteral("lClient"), {0, 84, w, 18}, QString(), arialPx(13, Bold), centre);
@@ -107,11 +113,19 @@ TfrmRptTicket::TfrmRptTicket(QObject* owner) : TRollTicket(Roll80WidthMm, owner)
     Element* l3 =
         s.addText(QStringLiteral("lLine3"), {0, 136, w, 50}, QString(), arialPx(12, Bold | Italic | Underline), centre);
     l3->wrap = true;
+    // what stands below the stamp row moves down when it prints
+    for (const auto& e : s.elements())
+        if (e->rect.top() >= 50) m_belowStamp.push_back({e.get(), e->rect.top()});
     s.beforePrint = [this](Band& b, bool&) {
+        const double stampRow = stampRowHeight();
+        for (const auto& [e, top] : m_belowStamp) e->rect.moveTop(top + stampRow);
+        b.height = TicketSummaryH + stampRow;
+        for (const char* n : {"lTimbre", "vTimbre"}) b[QString::fromLatin1(n)].visible = stampRow > 0;
         b[QStringLiteral("lLines")].text = QString::number(m_lineCounter) + QStringLiteral(" Lig.");
         b[QStringLiteral("vBrut")].text = amountText(m_sum);
         b[QStringLiteral("vRemise")].text = amountText(MtRem);
-        b[QStringLiteral("vAPayer")].text = amountText(m_sum - MtRem);
+        b[QStringLiteral("vTimbre")].text = amountText(MtTmb);
+        b[QStringLiteral("vAPayer")].text = amountText(m_sum - MtRem + MtTmb);
         if (IdClient != -1) b[QStringLiteral("lClient")].text = DM()->PartyName(false, IdClient);
     };
     m_report.onStart = [this] { reportStart(); };
@@ -126,7 +140,7 @@ void TfrmRptTicket::reportStart() {
     Band& t = *bdTitle;
     Band& s = *bdSummary;
     for (const char* n : {"lClient", "ruleClient1", "ruleClient2"}) s[QString::fromLatin1(n)].visible = IdClient != -1;
-    t[QStringLiteral("lCompany")].text = wc.CompanyStatut;
+    t[QStringLiteral("lCompany")].text = PrintedCompanyName();
     t[QStringLiteral("lAddress")].text = wc.CompanyAddress;
     t[QStringLiteral("lPhone")].text = QStringLiteral("Tél.: ") + wc.CompanyPhone;
     for (const char* n : {"lCompany", "lAddress", "lPhone", "ruleHead"})
@@ -161,7 +175,7 @@ void TfrmRptTicket::reportStart() {
     t[QStringLiteral("ruleValues")].rect.moveTop(169 - shrink + 20);
     m_report.source = Lines;
     const int rows = Lines ? Lines->rowCount() : 0;
-    setLength(rows * TicketDetailH + t.height + TicketSummaryH, 20, 120);
+    setLength(rows * TicketDetailH + t.height + TicketSummaryH + stampRowHeight(), 20, 120);
 }
 
 bool TfrmRptTicket::DocumentExists() {
@@ -169,19 +183,29 @@ bool TfrmRptTicket::DocumentExists() {
     q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
     q.Open();
     if (q.FieldByIndex(0).AsInteger() == 0) return false;
-    Money toPay;
+    Money toPay, stamp;
     QString nofact;
-    ReadTicketLines(IdFact, m_docLines, &toPay, &nofact);
+    ReadTicketLines(IdFact, m_docLines, &toPay, &nofact, &stamp);
     Lines = &m_docLines;
     if (!given(&NoFact)) NoFact = nofact;
     if (!given(&AmountFromPrice)) AmountFromPrice = 0;
-    if (!given(&MtRem)) {
-        Money sum;
-        for (const QVariantMap& r : m_docLines.rows) sum += moneyOf(r.value(QStringLiteral("TOTAL")));
-        MtRem = sum - toPay;
-    }
+    const Money givenRem = MtRem, givenTmb = MtTmb;
+    SetTotalToPay(toPay);
+    if (given(&MtRem)) MtRem = givenRem;
+    if (given(&MtTmb)) MtTmb = givenTmb;
     if (!given(&MtEsp)) MtEsp = toPay;
     return true;
+}
+
+void TfrmRptTicket::SetTotalToPay(Money toPay) {
+    VariantRows doc;
+    Money stamp;
+    ReadTicketLines(IdFact, doc, nullptr, nullptr, &stamp);
+    Money sum;
+    if (Lines)
+        for (Lines->first(); !Lines->eof(); Lines->next()) sum += moneyOf(Lines->field(QStringLiteral("TOTAL")));
+    MtTmb = stamp;
+    MtRem = sum + stamp - toPay;
 }
 
 bool TfrmRptTicket::PrintDirect(int copies) { return PrintTicket(WC().DefaultPrinterName, copies); }
@@ -290,7 +314,7 @@ void TfrmRptTicket_58::reportStart() {
     m_lineCounter = 0;
     m_sum = Money();
     Band& t = *bdTitle;
-    t[QStringLiteral("lCompany")].text = wc.CompanyStatut;
+    t[QStringLiteral("lCompany")].text = PrintedCompanyName();
     t[QStringLiteral("lAddress")].text = wc.CompanyAddress;
     t[QStringLiteral("lPhone")].text = QStringLiteral("Tél.: ") + wc.CompanyPhone;
     t[QStringLiteral("lLine2")].text = wc.CompanyLine2;

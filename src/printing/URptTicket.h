@@ -2,6 +2,8 @@
 // The till tickets on roll paper: 80 mm (the rows its caller hands over) and
 // 58 mm (the document's lines, read by the layout).
 #include <memory>
+#include <utility>
+#include <vector>
 #include "printing/QueryRows.h"
 #include "printing/RollTicket.h"
 
@@ -16,6 +18,7 @@ public:
     QString TillId;
     qint64 IdClient = -1;
     Money MtRem;
+    Money MtTmb; // the stamp duty: its own row, added to what is paid (0: no row)
     int AmountFromPrice = 0; // not 0: line amount = QTE x P_UNIT; 0: the rows' TOTAL
     QString ChequeNo;
     Money MtChq, MtEsp;
@@ -32,6 +35,10 @@ public:
     // number and the discount that brings the total to the header's total to
     // pay are taken from the header unless handed over.
     bool DocumentExists() override;
+    // What brings the lines' TOTAL to the document's total to pay: the stamp
+    // duty of the document IdFact (MtTmb) and the discount (MtRem), so that
+    // neither prints as the other.
+    void SetTotalToPay(Money toPay);
     // The 80 mm ticket on WC().DefaultPrinterName, or the system's default printer.
     bool PrintDirect(int copies = 1);
 
@@ -39,7 +46,9 @@ public:
 
 private:
     void reportStart();
+    double stampRowHeight() const { return MtTmb.isZero() ? 0 : 20; }
     VariantRows m_docLines;
+    std::vector<std::pair<report::Element*, double>> m_belowStamp; // and their design tops
     double m_shrink = 0;
     int m_lineCounter = 0;
     Money m_sum;

@@ -17,6 +17,15 @@ TtcSplit SplitTaxInclusive(Money t, Money defaultTva) {
     return s;
 }
 
+TtcPrinted PrintedTaxInclusive(Money ht, Money vat, Money stamp) {
+    TtcPrinted p;
+    p.total = (ht + vat + stamp).roundDecimals(2);
+    p.ht = ht.roundDecimals(2);
+    p.stamp = stamp.roundDecimals(2);
+    p.vat = p.total - p.ht - p.stamp;
+    return p;
+}
+
 Money TfrmTTC::value(QLineEdit* e) {
     return Money::fromString(e->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).remove(QLatin1Char(' ')));
 }

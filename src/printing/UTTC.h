@@ -35,3 +35,12 @@ struct TtcSplit {
     Money ht, vat, exactHt, exactVat;
 };
 TtcSplit SplitTaxInclusive(Money t, Money defaultTva);
+
+// The figures a tax-inclusive paper prints, to the cent, from what the dialog
+// holds (or the split it proposed): the total rounded as the totals are, the HT
+// and the stamp rounded, and the VAT what the total leaves, so that the printed
+// parts add up to the printed total.
+struct TtcPrinted {
+    Money ht, vat, stamp, total;
+};
+TtcPrinted PrintedTaxInclusive(Money ht, Money vat, Money stamp = Money());

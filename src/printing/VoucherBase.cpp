@@ -1,4 +1,5 @@
 #include "printing/VoucherBase.h"
+#include "core/UDossier.h"
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "documents/DocTotals.h"
@@ -193,7 +194,7 @@ void TVoucherBase::buildSummary() {
         b.addText(QStringLiteral("lNB"), {4, s.nbTextY, 473, 16}, QString(), verdana(8, Bold));
         break;
     case VoucherSummary::A5:
-        totalsRows(348, 177, 350, 59, 411, 110);
+        totalsRows(348, 177, 350, 55, 411, 110); // the captions end clear of the divider
         b.addText(QStringLiteral("lDriver"), {4, 33, 330, 16}, QString(), verdana(10, Bold | Italic));
         b.addText(QStringLiteral("lCheckNB"), {4, 55, 40, 16}, QStringLiteral("N.B : "), verdana(10, Bold | Italic));
         b.addText(QStringLiteral("lCheck"), {44, 55, 300, 16}, check + QStringLiteral(" !"), verdana(8, Bold | Italic));
@@ -409,7 +410,7 @@ void TVoucherBase::titleBeforePrint(Band& b) {
     const VoucherStyle& s = m_style;
     m_lineCounter = 0;
     m_lineSum = Money();
-    QString company = wc.PrintSlipHeader ? wc.CompanyStatut : QString();
+    QString company = wc.PrintSlipHeader ? PrintedCompanyName() : QString();
     if (s.phone && wc.PrintPhoneOnSlip) company += QStringLiteral("   TéL.: ") + wc.CompanyPhone;
     b[QStringLiteral("lCompany")].text = company;
     b[QStringLiteral("lClient")].text = QString::number(IdClient) + QStringLiteral(" : ") + ClientName;
@@ -430,6 +431,33 @@ void TVoucherBase::titleBeforePrint(Band& b) {
     }
     b[QStringLiteral("vDate")].text = FormatDate(DFact) + QStringLiteral(" à ") + FormatTime(HFact);
     b[QStringLiteral("vPay")].text = VoucherPaymentWord(MP);
+    fitCaptions(b);
+}
+
+void TVoucherBase::fitCaptions(Band& b) {
+    // The column captions stay inside their columns: 2 units clear of the rules
+    // on either side, a half point smaller while wider than what is left.
+    std::vector<double> rules;
+    for (const auto& e : b.elements())
+        if (e->kind == ItemKind::Line && e->visible && e->name.startsWith(QLatin1String("hRule")))
+            rules.push_back(e->rect.center().x());
+    for (const char* n : {"cNo", "cCode", "cDesig", "cColis", "cQte", "cPU", "cRem", "cTotal"}) {
+        Element* e = b.find(QString::fromLatin1(n));
+        if (!e || !e->visible) continue;
+        double left = e->rect.left(), right = e->rect.right();
+        for (double x : rules) {
+            if (x <= e->rect.center().x()) left = std::max(left, x + 2);
+            if (x >= e->rect.center().x()) right = std::min(right, x - 2);
+        }
+        if (right > left) {
+            e->rect.setLeft(left);
+            e->rect.setRight(right);
+        }
+        double pt = 8;
+        e->font.setPointSizeF(pt);
+        while (pt > 5 && ReportTextWidth(e->font, e->text.trimmed()) > e->rect.width())
+            e->font.setPointSizeF(pt -= 0.5);
+    }
 }
 
 void TVoucherBase::detailBeforePrint(Band& b) {

@@ -131,6 +131,7 @@ public:
 protected:
     void reportStart();
     void titleBeforePrint(report::Band& b);
+    void fitCaptions(report::Band& b);
     void detailBeforePrint(report::Band& b);
     void summaryBeforePrint(report::Band& b);
     void footerBeforePrint(report::Band& b, bool& print);

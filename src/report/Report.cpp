@@ -65,8 +65,15 @@ QString FormatMask(const QVariant& value, const QString& mask) {
     const QString intMask = dot < 0 ? mask : mask.left(dot);
     if (intMask.contains(QLatin1Char(' '))) intPart = groupThousands(intPart);
     if (!intMask.contains(QLatin1Char('0')) && intPart == QLatin1String("0")) intPart.clear();
+    // A "#" after the point is an optional digit: trailing zeros there are not
+    // printed ("0.####" prints 1 as "1", 1.5 as "1.5").
+    if (decimals > 0) {
+        const QString decMask = mask.mid(dot + 1, decimals);
+        const int required = int(decMask.lastIndexOf(QLatin1Char('0'))) + 1;
+        while (decPart.size() > required && decPart.endsWith(QLatin1Char('0'))) decPart.chop(1);
+    }
     QString out = intPart;
-    if (decimals > 0) out += QLatin1Char('.') + decPart;
+    if (!decPart.isEmpty()) out += QLatin1Char('.') + decPart;
     if (r < Money(0)) out.prepend(QLatin1Char('-'));
     return out;
 }
@@ -107,6 +114,7 @@ Element* Band::addText(const QString& name, const QRectF& rect, const QString& t
     e->rect = rect;
     e->text = text;
     e->font = font;
+    e->designPointSize = font.pointSizeF();
     e->align = align;
     return add(std::move(e));
 }
@@ -235,6 +243,27 @@ struct PendingCount {
 thread_local std::vector<PendingCount>* g_pendingCounts = nullptr;
 } // namespace
 
+namespace {
+// A text wider than its box (or, wrapped, taller than it) would be cut where it
+// is painted: it prints smaller instead, half a point at a time, down to 45 %
+// of its size (5 points at least): a long company name on a roll ticket.
+void fitToBox(Item& it, bool stretched) {
+    const double size = it.font.pointSizeF();
+    if (size <= 0 || it.rect.width() <= 0 || it.text.trimmed().isEmpty()) return;
+    const QString line = it.text.trimmed();
+    auto tooBig = [&] {
+        if (it.wrap) return !stretched && ReportTextHeight(it.font, it.text, it.rect.width()) > it.rect.height() + 0.5;
+        return ReportTextWidth(it.font, line) > it.rect.width() + 0.5;
+    };
+    if (!tooBig()) return;
+    const double smallest = std::max(5.0, size * 0.45);
+    for (double pt = size - 0.5; pt >= smallest; pt -= 0.5) {
+        it.font.setPointSizeF(pt);
+        if (!tooBig()) return;
+    }
+}
+} // namespace
+
 double Report::resolveBand(Band& b, std::vector<std::pair<Element*, QString>>& texts) {
     double h = b.height;
     for (const auto& up : b.elements()) {
@@ -297,6 +326,7 @@ void Report::place(Band& b, double x, double y, double width, double h,
                 it.wrap = true;
             }
             if (it.rect.height() <= 0) it.rect.setHeight(ReportLineHeight(e->font));
+            if (e->font.pointSizeF() == e->designPointSize) fitToBox(it, e->stretch);
             if (e->system == SystemData::PageCount && g_pendingCounts)
                 g_pendingCounts->push_back({int(m_out.pages.size()) - 1, pg.items.size(), e});
             break;

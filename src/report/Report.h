@@ -50,7 +50,8 @@ enum class SystemData { None, PageNumber, PageCount, Date, Time, DateTime };
 
 // Formats a value with a display mask: numeric masks like "### ### ##0.00" or
 // "0.000" (decimals = digits after ".", groups of three with a blank when the
-// mask has one; rounded half away from zero), date masks like "dd/mm/yyyy".
+// mask has one; rounded half away from zero; a "#" after the point is a digit
+// printed only when it is not a trailing zero), date masks like "dd/mm/yyyy".
 // Without a mask: amounts as their shortest decimal text, dates "dd/MM/yyyy".
 QString FormatMask(const QVariant& value, const QString& mask);
 
@@ -67,6 +68,10 @@ public:
     // text
     QString text;
     QFont font = ReportFont();
+    // The point size the text was designed with: while the layout leaves it, a
+    // text too large for its box prints smaller; a size the layout chose itself
+    // is kept.
+    double designPointSize = 0;
     QColor color = Qt::black;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
     bool wrap = false; // wraps to the width

@@ -1,4 +1,5 @@
 #include "sales/SheetWriter.h"
+#include "core/UDossier.h"
 
 #include <QAbstractItemModel>
 #include <QDateTime>
@@ -108,8 +109,8 @@ constexpr int A = 0, B = 1, C = 2, D = 3, E = 4, G = 6, I = 8;
 
 SheetCompany SheetCompanyNow() {
     const WorkingContext& wc = WC();
-    return {wc.CompanyStatut, wc.CompanyActivity, wc.CompanyAddress, wc.CompanyCity, wc.CompanyPhone,
-            wc.CompanyFax,    wc.CompanyRC,       wc.CompanyRIB,     wc.CompanyMF,   wc.CompanyAI};
+    return {PrintedCompanyName(), wc.CompanyActivity, wc.CompanyAddress, wc.CompanyCity, wc.CompanyPhone,
+            wc.CompanyFax,        wc.CompanyRC,       wc.CompanyRIB,     wc.CompanyMF,   wc.CompanyAI};
 }
 
 void PutSheetLetterhead(SheetCells& m, const SheetCompany& c) {

@@ -42,10 +42,9 @@ void PrintCounterTicket(QWidget* parent, qint64 idFact, const QString& noFact, M
     t.MtEsp = toPay;
     t.NoFact = noFact;
     t.TillId = QStringLiteral("0");
-    // What the lines come to, less what is paid: the line discounts, less the stamp duty.
-    Money sum;
-    for (const QVariantMap& r : rows.rows) sum += r.value(QStringLiteral("TOTAL")).value<Money>();
-    t.MtRem = sum - toPay;
+    // The stamp duty on its own row, the discount what the lines' total leaves.
+    t.IdFact = idFact;
+    t.SetTotalToPay(toPay);
     if (direct)
         t.PrintDirect();
     else

@@ -316,11 +316,17 @@ TEST_F(InvoiceDbTest, LogoMissingOrPresent) {
     ini.WriteString("INFORMATIONS", "LOGO", QString());
 }
 
-TEST_F(InvoiceDbTest, DocumentNumberSuffix) {
+TEST_F(InvoiceDbTest, PlainInvoiceIgnoresTheNumberSuffix) {
+    // The standard invoice prints NOFACT/YY, in its box and in the header of
+    // the following pages, whatever suffix the dossier sets.
     WC().DocNumberSuffix = QStringLiteral("A");
-    addInvoice(1, InvoiceHeader(), ArticleLines(1));
+    addInvoice(1, InvoiceHeader(), ArticleLines(40));
     TfrmRptFact frm;
-    EXPECT_EQ(TextOf(printInvoice(frm, 1).pages[0], "vNo"), QStringLiteral("A-000123"));
+    const ReportPages pages = printInvoice(frm, 1);
+    ASSERT_GE(pages.count(), 2);
+    EXPECT_EQ(TextOf(pages.pages[0], "vNo"), QStringLiteral("000123/24"));
+    EXPECT_TRUE(TextOf(pages.pages[1], "lHeaderRef").startsWith(QStringLiteral("Fact. no : 000123/24  du ")));
+    for (const QString& t : pages.allTexts()) EXPECT_FALSE(t.contains(QStringLiteral("A-000123"))) << t.toStdString();
 }
 
 TEST_F(InvoiceDbTest, UnknownDocumentTablesAreRefused) {

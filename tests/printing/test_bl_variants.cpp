@@ -102,7 +102,8 @@ TEST_F(PapersDbTest, TaxInclusiveNoteAsksOnceAndAddsTheOilTaxAfterOkAsAfterCance
         const char *ht, *vat, *total;
     } cases[] = {{false, false, "840.33", "159.67", "1 020.00"},
                  {true, false, "840.33", "159.67", "1 020.00"},
-                 {true, true, "840.33", "159.66", "1 020.00"}};
+                 // the copied 840.3361 and 159.6639 print to the cent and still add up to the total
+                 {true, true, "840.34", "159.66", "1 020.00"}};
     for (const Case& c : cases) {
         MsgBoxScript msg({mrYes});
         ModalScript modal({[&](QDialog* d) {
@@ -125,6 +126,8 @@ TEST_F(PapersDbTest, TaxInclusiveNoteAsksOnceAndAddsTheOilTaxAfterOkAsAfterCance
         EXPECT_EQ(TextOf(p, "vTVA"), QString::fromUtf8(c.vat));
         EXPECT_EQ(TextOf(p, "vHuiles"), QStringLiteral("20.00"));
         EXPECT_EQ(TextOf(p, "vAPayer"), QString::fromUtf8(c.total));
+        auto amount = [&](const char* n) { return Money::fromString(TextOf(p, n).remove(QLatin1Char(' '))); };
+        EXPECT_EQ(amount("vHT") + amount("vTVA") + amount("vHuiles"), amount("vAPayer"));
     }
 }
 

@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include "CounterTestUtil.h"
+#include "TextFit.h"
 #include "fb/Connection.h"
 #include "printing/URptFact_Consigne.h"
 #include "support/PdfFiles.h"
@@ -131,15 +132,19 @@ TEST_F(ConsigneTest, WorkTableRowsOfOneFill) {
     TfrmRptFact_Consigne v;
     handOver(v);
     v.Pages();
+    // the work table's rows are the printing connection's own: read there
+    fb::Connection& printing = DM()->NARDEX;
     const QString own = QStringLiteral(" FROM CONSIGNE WHERE ATTACHMENT_ID = %1")
-                            .arg(sqltest::scalar(DM()->NARDEX,
+                            .arg(sqltest::scalar(printing,
                                                  QStringLiteral("SELECT CURRENT_CONNECTION FROM "
                                                                 "RDB$DATABASE")));
     // one article row per invoice line, one packaging row per packaging
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*)") + own + QStringLiteral(" AND TYPE_F = 0")), 5);
-    EXPECT_EQ(text(QStringLiteral("SELECT LIST(ID_EMB || ':' || NUM || ':' || COALESCE(ID_ART1, 'null') || ':' || "
-                                  "QT_P || ':' || QT_EMB || ':' || QT_R, ' ')") +
-                   own + QStringLiteral(" AND TYPE_F = 1")),
+    EXPECT_EQ(sqltest::scalar(printing, QStringLiteral("SELECT COUNT(*)") + own + QStringLiteral(" AND TYPE_F = 0")),
+              5);
+    EXPECT_EQ(sqltest::text(printing,
+                            QStringLiteral("SELECT LIST(ID_EMB || ':' || NUM || ':' || COALESCE(ID_ART1, 'null') || "
+                                           "':' || QT_P || ':' || QT_EMB || ':' || QT_R, ' ')") +
+                                own + QStringLiteral(" AND TYPE_F = 1")),
               QStringLiteral("1:1:9010:3:3:3 2:999:-1:4:0:0"));
 }
 
@@ -247,7 +252,9 @@ TEST_F(ConsigneTest, FailingFillRollsBackAndPrintsNothing) {
     TfrmRptFact_Consigne first;
     handOver(first);
     first.Pages();
-    const qint64 before = scalar(QStringLiteral("SELECT COUNT(*) FROM CONSIGNE"));
+    fb::Connection& printing = DM()->NARDEX;
+    const qint64 before = sqltest::scalar(printing, QStringLiteral("SELECT COUNT(*) FROM CONSIGNE"));
+    ASSERT_GT(before, 0);
     // the engine refuses the wooden boxes' row
     exec("CREATE EXCEPTION E_NO_BOX 'Caisse refusée'");
     conn().Commit();
@@ -262,8 +269,35 @@ TEST_F(ConsigneTest, FailingFillRollsBackAndPrintsNothing) {
     EXPECT_TRUE(msg.contains(QStringLiteral("Caisse refusée"))) << msg.toStdString();
     EXPECT_FALSE(QFile::exists(file));
     // the earlier voucher's rows are as they were: the fill's deletion was rolled back too
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM CONSIGNE")), before);
     EXPECT_FALSE(DM()->NARDEX.InTransaction());
+    EXPECT_EQ(sqltest::scalar(printing, QStringLiteral("SELECT COUNT(*) FROM CONSIGNE")), before);
+}
+
+TEST_F(ConsigneTest, RowsDoNotOutliveTheirConnection) {
+    addVoucherInvoice();
+    // Three workstations print and end, one after the other.
+    for (int i = 0; i < 3; ++i) {
+        TDM station(nullptr, false);
+        station.NARDEX.Open(db->path(), WC().DbUser, WC().DbPassword);
+        TDM* mine = DM();
+        SetDM(&station);
+        TfrmRptFact_Consigne v;
+        handOver(v);
+        v.Pages();
+        EXPECT_EQ(sqltest::scalar(station.NARDEX, QStringLiteral("SELECT COUNT(*) FROM CONSIGNE")), 7);
+        SetDM(mine);
+    }
+    // What they computed went with them: a new connection finds no row.
+    fb::Connection later;
+    later.Open(db->path(), WC().DbUser, WC().DbPassword);
+    EXPECT_EQ(sqltest::scalar(later, QStringLiteral("SELECT COUNT(*) FROM CONSIGNE")), 0);
+    // and a connection that prints again keeps one voucher's rows, not one per print
+    TfrmRptFact_Consigne a, b;
+    handOver(a);
+    a.Pages();
+    handOver(b);
+    b.Pages();
+    EXPECT_EQ(sqltest::scalar(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) FROM CONSIGNE")), 7);
 }
 
 TEST_F(ConsigneTest, BothLayoutsRenderFromTheCommandLine) {
@@ -278,5 +312,22 @@ TEST_F(ConsigneTest, BothLayoutsRenderFromTheCommandLine) {
         EXPECT_TRUE(text.contains(QStringLiteral("EMBALLAGES"))) << layout;
         EXPECT_TRUE(text.contains(QStringLiteral("Casier 12 bouteilles"))) << layout;
         EXPECT_EQ(RunPdfCommand({QString::fromLatin1(layout), "55", dir.filePath("n.pdf")}, &msg), 1);
+    }
+}
+
+TEST_F(ConsigneTest, PackagingNamesAreNotCrossedByARule) {
+    addVoucherInvoice();
+    TfrmRptFact_Consigne a4;
+    handOver(a4);
+    TfrmRptFact_Consigne_A5 a5;
+    handOver(a5);
+    for (TfrmRptFact_Consigne* v : {static_cast<TfrmRptFact_Consigne*>(&a4), static_cast<TfrmRptFact_Consigne*>(&a5)}) {
+        SCOPED_TRACE(v->metaObject()->className());
+        const Page p = v->Pages().pages[0];
+        EXPECT_TRUE(TextsOf(p, "dbDesig").contains(QStringLiteral("Casier 12 bouteilles")));
+        QStringList designations;
+        for (const QString& m : TextMisfits(p))
+            if (m.startsWith(QLatin1String("dbDesig "))) designations << m;
+        EXPECT_TRUE(designations.isEmpty()) << designations.join(QLatin1Char('\n')).toStdString();
     }
 }

@@ -198,3 +198,33 @@ TEST(LabelTextFitter, WrapsAsTheReportLayerDoes) {
                     << t << " " << pt << " pt in " << width;
             }
 }
+
+TEST_F(LabelDbTest, ShelfBoardKeepsEveryWordOfAWrappedDesignation) {
+    // Words that move down whole need more lines than the text's length says.
+    const char* desigs[] = {"Cafe moulu 250g", "Lait entier UHT 1L", "Savon liquide 500ml", "Eau minerale 1.5L x6"};
+    int num = 1;
+    for (const char* d : desigs) {
+        const int id = 4710 + num;
+        exec(QStringLiteral("INSERT INTO FART (ID_ART, DESIG) VALUES (%1, '%2')")
+                 .arg(id)
+                 .arg(QLatin1String(d))
+                 .toUtf8()
+                 .constData());
+        exec(QStringLiteral("INSERT INTO T_SMALL_GOND (ID_GOND, NUM, ID_ART) VALUES (32, %1, %2)")
+                 .arg(num++)
+                 .arg(id)
+                 .toUtf8()
+                 .constData());
+    }
+    conn().Commit();
+    TfrmRptSmall_Gondole frm;
+    frm.IdGond = 32;
+    const Page p = frm.Pages().pages[0];
+    for (int n = 1; n < num; ++n) {
+        const Item* t = Named(p, QStringLiteral("lCell%1").arg(n).toLatin1().constData());
+        ASSERT_TRUE(t);
+        SCOPED_TRACE(t->text.toStdString());
+        EXPECT_LE(ReportTextHeight(t->font, t->text, t->rect.width()), t->rect.height() + 0.5);
+        EXPECT_LE(t->rect.height(), 77);
+    }
+}

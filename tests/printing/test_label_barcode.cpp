@@ -80,7 +80,14 @@ TEST_F(LabelDbTest, CodesOfFourteenCharactersOrMorePrintAsEan128CodeCFromTheirSe
             ASSERT_TRUE(cb);
             EXPECT_EQ(cb->barcodeKind, c.kind);
             EXPECT_EQ(cb->text, QString::fromLatin1(c.data));
-            EXPECT_EQ(cb->rect.width(), BarcodeModules(c.kind, QString::fromLatin1(c.data)));
+            // natural width, unless the label stock is too narrow for the code and
+            // its quiet zones: then narrower modules
+            const int modules = BarcodeModules(c.kind, QString::fromLatin1(c.data));
+            if (l == &stock && MmToUnits(WC().LabelWidth) < modules + 20) {
+                EXPECT_LT(cb->rect.width(), modules);
+            } else {
+                EXPECT_EQ(cb->rect.width(), modules);
+            }
         }
         // the 45 x 35 label has no text under its bars: the code stands below, in large letters
         ReportPages p = small.Pages();
@@ -305,4 +312,35 @@ TEST_F(LabelDbTest, PrintedBarcodesDecodeToTheDataTheyCarry) {
         ASSERT_TRUE(p.waitForFinished(30000));
         EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QString::fromLatin1(c.decoded));
     }
+}
+
+TEST_F(LabelDbTest, LabelStockKeepsTenModulesClearOnBothSidesOfTheBars) {
+    // The 14-character code (EAN-128 C) and the EAN-13, on the stocks in use.
+    const char* codes[] = {"01234567890128", "6130000000015"};
+    const double widths[] = {30, 35, 42, 50, 60};
+    for (const char* code : codes)
+        for (double width : widths) {
+            SCOPED_TRACE(testing::Message() << code << " on " << width << " mm");
+            WC().LabelWidth = width;
+            WC().LabelHeight = 27.5;
+            TfrmRptEtiqArt l;
+            handOver(l, code);
+            ASSERT_TRUE(l.CheckBeforePrint().isEmpty()) << l.CheckBeforePrint().toStdString();
+            const Page p = l.Pages().pages[0];
+            const Item* cb = Named(p, "cbBarcode");
+            ASSERT_TRUE(cb && !cb->bars.empty());
+            double left = 1e9, right = -1e9;
+            for (const QRectF& bar : cb->bars) {
+                left = std::min(left, bar.left());
+                right = std::max(right, bar.right());
+            }
+            const double module = (right - left) / BarcodeModules(cb->barcodeKind, cb->text);
+            // blank to the label's edges
+            EXPECT_GE(left / module, 10 - 1e-6);
+            EXPECT_GE((MmToUnits(width) - right) / module, 10 - 1e-6);
+            // the modules keep their natural width where the label has room
+            if (MmToUnits(width) >= BarcodeModules(cb->barcodeKind, cb->text) + 20) {
+                EXPECT_NEAR(module, 1, 1e-6);
+            }
+        }
 }

@@ -283,3 +283,54 @@ TEST_F(CounterDbTest, TicketsRenderFromTheCommandLine) {
     EXPECT_EQ(RunPdfCommand({"TfrmRptTicket", "99", dir.filePath("x.pdf")}, &msg), 1);
     EXPECT_EQ(msg, QStringLiteral("Document introuvable : TfrmRptTicket n° 99"));
 }
+
+TEST_F(CounterDbTest, TicketsPrintStampDutyQuantitiesAndClearCaptions) {
+    // 100 + 1.5 x 40 at 19 % and a stamp duty of 3.57: 193.97 to pay.
+    InvoiceHeader h;
+    h.mtht = "160";
+    h.mttva = "30.4";
+    h.mttmb = "3.57";
+    addInvoice(1, h, {Art(9001, "1", "100", "19"), Art(9002, "1.5", "40", "19")});
+    // The 80 mm ticket of the command line and of the counter's tender dialog
+    // (its own rows, the total to pay handed over).
+    TfrmRptTicket doc;
+    ASSERT_TRUE(doc.SetField(QStringLiteral("IdFact"), QStringLiteral("1")));
+    ASSERT_TRUE(doc.DocumentExists());
+    VariantRows rows;
+    ReadTicketLines(1, rows);
+    TfrmRptTicket counter;
+    counter.IdFact = 1;
+    counter.Lines = &rows;
+    counter.SetTotalToPay(Money::fromString(QStringLiteral("193.97")));
+    for (TfrmRptTicket* t : {&doc, &counter}) {
+        const ReportPages pages = t->Pages();
+        const Page& p = pages.pages[0];
+        EXPECT_EQ(TextOf(p, "vRemise"), QStringLiteral("0.00"));
+        EXPECT_EQ(TextOf(p, "lTimbre"), QStringLiteral("Timbre : "));
+        EXPECT_EQ(TextOf(p, "vTimbre"), QStringLiteral("3.57"));
+        EXPECT_EQ(TextOf(p, "vAPayer"), QStringLiteral("193.97"));
+        EXPECT_GE(Named(p, "vAPayer")->rect.top(), Named(p, "vTimbre")->rect.bottom());
+        // the roll is longer by the stamp row
+        const double mm = UnitsToMm(2 * 22 + 195 - t->TitleShrink() + 196 + 20) + 20;
+        EXPECT_NEAR(heightMm(pages), std::max(120.0, mm), 0.01);
+    }
+    // Without a stamp duty there is no stamp row.
+    TfrmRptTicket plain;
+    EXPECT_FALSE(Named(plain.Pages().pages[0], "vTimbre"));
+
+    // The 58 mm ticket prints quantities as they are, without trailing zeros.
+    TfrmRptTicket_58 t58;
+    t58.IdFact = 1;
+    EXPECT_EQ(TextsOf(t58.Pages().pages[0], "dbQte"), (QStringList{"1", "1.5"}));
+
+    // The captions of the 80 mm ticket never touch the next one.
+    const Page p = doc.Pages().pages[0];
+    const char* caps[] = {"cNo", "cTill", "cUser", "cDate"};
+    for (size_t i = 0; i + 1 < std::size(caps); ++i) {
+        const Item* c = Named(p, caps[i]);
+        const Item* next = Named(p, caps[i + 1]);
+        ASSERT_TRUE(c && next);
+        EXPECT_LE(c->rect.left() + ReportTextWidth(c->font, c->text) + 3, next->rect.left()) << caps[i];
+        EXPECT_LE(ReportTextWidth(c->font, c->text), c->rect.width()) << caps[i];
+    }
+}

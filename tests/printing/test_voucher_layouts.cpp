@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include "CounterTestUtil.h"
+#include "TextFit.h"
 #include "printing/URptFact2A4.h"
 #include "printing/URptFact2A5.h"
 #include "printing/URptFact2A6.h"
@@ -467,4 +468,23 @@ TEST_F(CounterDbTest, SmallerPapersSummaries) {
             EXPECT_EQ(TextOf(p, "vAPayer"), QStringLiteral("2 000.00")); // opening 1 000 and this invoice
         }
     }
+}
+
+TEST_F(CounterDbTest, VoucherCaptionsStayInsideTheirColumns) {
+    addInvoice(1, InvoiceHeader(), {Art(9001, "2", "100")});
+    WC().UsePack = true;
+    WC().PrintPackOnSlip = true;
+    for (const char* name : {"TfrmRptFact2A4", "TfrmRptFact2A4_CB", "TfrmRptFact2A4_Ref", "TfrmRptFact2A5"})
+        for (bool ttc : {false, true}) {
+            SCOPED_TRACE(testing::Message() << name << (ttc ? " TTC" : " HT"));
+            auto v = make(QLatin1String(name));
+            handOver(*v, 1);
+            v->PricesTTC = ttc;
+            const Page p = v->Pages().pages[0];
+            QStringList captions;
+            // "Qté" and "Rem." must not touch their rules either
+            for (const QString& m : TextMisfits(p, 1))
+                if (m.startsWith(QLatin1Char('c'))) captions << m;
+            EXPECT_TRUE(captions.isEmpty()) << captions.join(QLatin1Char('\n')).toStdString();
+        }
 }

@@ -333,6 +333,12 @@ TEST(ReportLayout, MasksFormatAmountsAndDates) {
         {QVariant::fromValue(Money()), "### ### ##0.00", "0.00"},
         {QVariant::fromValue(Money()), "#.##", ""},
         {QVariant::fromValue(Money::fromString("12.5")), "0.000", "12.500"},
+        // "#" decimals are optional digits: no trailing zeros
+        {QVariant::fromValue(Money(1)), "### ##0.####", "1"},
+        {QVariant::fromValue(Money::fromString("1.5")), "### ##0.####", "1.5"},
+        {QVariant::fromValue(Money::fromString("1234.125")), "### ##0.####", "1 234.125"},
+        {QVariant::fromValue(Money::fromString("2.5")), "0.0#", "2.5"},
+        {QVariant::fromValue(Money(2)), "0.0#", "2.0"},
         {QVariant(42), "### ##0", "42"},
         {QVariant(QDate(2024, 3, 5)), "dd/mm/yyyy", "05/03/2024"},
         {QVariant(QDate(2024, 3, 5)), "", "05/03/2024"},

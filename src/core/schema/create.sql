@@ -839,7 +839,9 @@ CREATE TABLE SLD_EMB (
   QTE        "INTEGER"
 );
 
-CREATE TABLE CONSIGNE (
+-- The packaging voucher's work table: each connection keeps its own rows, gone
+-- when it ends.
+CREATE GLOBAL TEMPORARY TABLE CONSIGNE (
   TYPE_F  ID_INTEGER NOT NULL,
   ID_ART  "INTEGER",
   ID_ART1 "INTEGER",
@@ -849,7 +851,7 @@ CREATE TABLE CONSIGNE (
   QT_R    "INTEGER",
   QT_P    "INTEGER",
   ATTACHMENT_ID BIGINT /* the attachment (CURRENT_CONNECTION) that computed the row */
-);
+) ON COMMIT PRESERVE ROWS;
 
 /* -------------------------------------------------------------------- stock */
 
