@@ -1363,7 +1363,9 @@ void DocumentEditor::lineStepFollowUp() {
 bool DocumentEditor::RunLineStep(const std::function<void()>& op) {
     bool ok = false;
     try {
-        ok = dm().WriteStep([&] {
+        // Another workstation writing the same article's stock meanwhile: the
+        // step, rolled back, runs again on what is then stored.
+        ok = dm().WriteStepRetried([&] {
             op();
             ReloadLines();
             ComputeTotals();
