@@ -612,14 +612,27 @@ void TfrmFact_V_Comptoir::NewSale() {
     RunAction([this] {
         if (State != QLatin1String("B")) return;
         if (!CanWriteRight) DenyWrite();
+        // Numbers the columns no longer hold, or a day whose 999 second
+        // numbers are used, are never shown: nothing starts.
+        const NumberingRule rule = counterNumbering();
+        const QDate today = SessionToday();
+        const QString next = NextDocNumberText(*DM(), rule);
+        if (next.isEmpty()) {
+            InfoBox(NumbersExhaustedMessage(rule));
+            return;
+        }
+        const QString daily = NextDailyNumber(today);
+        if (daily.isEmpty()) {
+            InfoBox(DailyNumbersExhaustedMessage(rule));
+            return;
+        }
         State = QStringLiteral("I");
         UpdateControls();
         qDet->close();
         LineCount = 0;
         lTot->setText(money2(Money()));
-        const QDate today = SessionToday();
-        edNoFact->setText(NextDocNumberText(*DM(), counterNumbering()));
-        edNoFact1->setText(NextDailyNumber(today));
+        edNoFact->setText(next);
+        edNoFact1->setText(daily);
         edDFact->setText(FormatDate(today));
         edNB->clear();
         Totals = DocTotalsValue();
