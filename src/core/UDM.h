@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include "fb/Connection.h"
+#include "fb/Error.h"
 #include "fb/Query.h"
 #include "platform/Money.h"
 #include "ui/GridLayouts.h"
@@ -78,6 +79,15 @@ public:
     // A step nested in another one neither commits nor rolls back itself: the
     // outermost step does.
     bool WriteStep(const std::function<void()>& step);
+    // A writing step that another workstation may meet on the same rows (a
+    // document's lines, an article's prices and stock): a step that fails on
+    // an update conflict, a lock or a deadlock is rolled back and run again a
+    // few times, briefly spaced; the step must therefore read what it needs
+    // inside itself. When every attempt failed, the engine's text goes to the
+    // log and a French fb::Error (`failure`, else a general sentence) is thrown
+    // instead, saying that nothing was written. Nested in another step it runs
+    // once: the outermost step is the one retried.
+    bool WriteStepRetried(const std::function<void()>& step, const QString& failure = QString());
     qint64 GenId(const QString& generator);
     qint64 NextDocNumber(const QString& headerTable);
     // Stores a new document header with its number (NOFACT) in one writing step
@@ -169,6 +179,14 @@ private:
     bool m_inEvent = false;
     int m_writeDepth = 0; // WriteStep nesting: the outermost step commits
 };
+
+// The engine refused a write because another transaction holds or changed
+// the same row (update conflict, lock conflict or timeout, deadlock).
+bool IsWriteConflict(const fb::Error& e);
+// What the user reads when a step still conflicted after its retries.
+extern const QString kWriteConflictMessage;
+// Attempts of TDM::WriteStepRetried.
+inline constexpr int kWriteConflictAttempts = 25;
 
 // The program's one data module (null before it is created).
 TDM* DM();

@@ -3,7 +3,12 @@
 // look-ups, the in-house barcode, article use, depot stock rows, renumbering and
 // the document navigation helpers.
 #include <QCoreApplication>
+#include <QDebug>
+#include <QRandomGenerator>
+#include <QThread>
 #include <algorithm>
+#include <ibase.h>
+#include <iberror.h>
 #include <vector>
 
 #include "core/UDM.h"
@@ -69,6 +74,34 @@ bool TDM::WriteStep(const std::function<void()>& step) {
     }
     m_writeDepth = 0;
     return Commit();
+}
+
+const QString kWriteConflictMessage = QStringLiteral(
+    "Un autre poste modifiait les mêmes données au même moment (document ou article).\r"
+    "L'opération n'a pas été enregistrée : le document est resté tel qu'il était. Réessayez.");
+
+bool IsWriteConflict(const fb::Error& e) {
+    const intptr_t c = e.gdsCode();
+    return c == isc_update_conflict || c == isc_deadlock || c == isc_lock_conflict || c == isc_lock_timeout;
+}
+
+bool TDM::WriteStepRetried(const std::function<void()>& step, const QString& failure) {
+    if (m_writeDepth > 0) return WriteStep(step); // the outermost step is retried
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return WriteStep(step);
+        } catch (const fb::Error& e) {
+            if (!IsWriteConflict(e)) throw;
+            if (attempt >= kWriteConflictAttempts) {
+                qWarning().noquote() << "Conflit d'écriture après" << attempt << "essais :" << e.engineMessage();
+                throw fb::Error(failure.isEmpty() ? kWriteConflictMessage : failure, e.sqlCode(), e.gdsCode());
+            }
+            // The other workstation's step ends meanwhile; the spacing grows
+            // and varies so that two waiting workstations do not meet again.
+            const int most = std::min(10 + 15 * attempt, 250);
+            QThread::msleep(QRandomGenerator::global()->bounded(5, most));
+        }
+    }
 }
 
 // ------------------------------------------------------------------ generators, numbers

@@ -112,9 +112,10 @@ std::optional<NumberedHeader> InsertNumberedDocHeader(TDM& dm, const NumberingRu
         fb::Query q(dm.NARDEX, sql);
         QString lastNumber, lastDaily; // what the previous attempt found taken
         for (int attempt = 0;; ++attempt) {
-            if (attempt == 0 && !choice.number.isEmpty()) {
+            if (!choice.number.isEmpty() && (attempt == 0 || choice.typed)) {
                 // The number shown in the window: a longer one than the column
-                // holds is refused before anything is tried.
+                // holds is refused before anything is tried. A typed number
+                // stays the same whatever else is tried again.
                 h.number = choice.number.trimmed();
                 if (h.number.size() > digitsOf(rule)) {
                     refused = NumbersExhaustedMessage(rule);
@@ -133,7 +134,13 @@ std::optional<NumberedHeader> InsertNumberedDocHeader(TDM& dm, const NumberingRu
                 refused = NumbersExhaustedMessage(rule);
                 return;
             }
-            if (rule.daily) {
+            if (rule.daily && choice.dailyTyped) {
+                h.daily = choice.daily.trimmed();
+                if (h.daily.isEmpty()) {
+                    refused = DailyNumbersExhaustedMessage(rule);
+                    return;
+                }
+            } else if (rule.daily) {
                 h.daily = DailyNumber(dm.NARDEX, rule.headerTable, day);
                 if (!h.daily.isEmpty() && !lastDaily.isEmpty() && h.daily <= lastDaily) {
                     const int counter = lastDaily.mid(4, 3).toInt() + 1;
@@ -162,13 +169,14 @@ std::optional<NumberedHeader> InsertNumberedDocHeader(TDM& dm, const NumberingRu
                 // Only the numbers' own indexes are given up for the next number.
                 if (!e.IsDuplicateKey() || !e.engineMessage().contains(QLatin1String("_NOFACT")) || attempt >= 1000)
                     throw;
+                // The engine names the index: the second number's ends in NOFACT1.
+                const bool dailyTaken = e.engineMessage().contains(QLatin1String("NOFACT1\""));
                 // A number the user typed is not replaced by another one.
-                if (choice.typed && attempt == 0 && !e.engineMessage().contains(QLatin1String("NOFACT1\""))) {
+                if (dailyTaken ? choice.dailyTyped : choice.typed) {
                     numberTaken = true;
                     return;
                 }
-                // The engine names the index: the second number's ends in NOFACT1.
-                if (e.engineMessage().contains(QLatin1String("NOFACT1\"")))
+                if (dailyTaken)
                     lastDaily = h.daily;
                 else
                     lastNumber = h.number;

@@ -84,14 +84,18 @@ struct NumberedHeader {
 // used up (the refusal in *refusal, nothing written) or when the commit failed
 // (TDM::Commit showed it). Database errors pass on.
 //
-// `choice` is the number shown in the window: empty, the next number is taken
-// (the invoice numbers at save); the proposal the user kept is tried first and,
-// once another workstation stored it, given up for the next free one; a number
-// the user typed is stored as it is or, when another header has it, refused
-// (*taken set, nothing written).
+// `choice` is the number shown in the window: empty, the next number is taken;
+// the proposal the user kept is tried first and, once another workstation
+// stored it, given up for the next free one; a number the user typed is stored
+// as it is or, when another header has it, refused (*taken set, nothing
+// written). The same holds for the daily second number, shown instead of the
+// number with the daily numbering: a typed one is kept or refused, a proposal
+// (or none) follows the day's greatest.
 struct NumberChoice {
     QString number; // padded; empty: the next number
     bool typed = false; // the user changed the proposal
+    QString daily; // the daily second number shown; empty: the day's next
+    bool dailyTyped = false; // the user changed the daily proposal
 };
 std::optional<NumberedHeader> InsertNumberedDocHeader(TDM& dm, const NumberingRule& rule, const QVariantMap& values,
                                                       const QDate& day, QString* refusal,

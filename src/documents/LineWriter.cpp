@@ -27,13 +27,6 @@ void stage(const char* name) {
     if (hook()) hook()(QString::fromLatin1(name));
 }
 
-// The engine's answers when another transaction holds the row: lock conflict,
-// deadlock, update conflict.
-bool isLockConflict(const fb::Error& e) {
-    const intptr_t c = e.gdsCode();
-    return c == 335544345 || c == 335544336 || c == 335544451;
-}
-
 // Takes the document's header row for this step: a second workstation adding
 // a line to the same document waits until this step ends, so the numbers read
 // below stay free until the commit.
@@ -50,7 +43,7 @@ void lockDocument(const LineTable& t, qint64 idFact) {
         } catch (const fb::Error& e) {
             // The other step has ended meanwhile: the lock is taken again on
             // the row as it now stands.
-            if (!isLockConflict(e) || attempt >= 50) throw;
+            if (!IsWriteConflict(e) || attempt >= 50) throw;
         }
     }
 }
@@ -153,7 +146,11 @@ LineWriteResult WriteLine(const LineWrite& w) {
 
     LineWriteResult result;
     TDM* dm = DM();
-    result.ok = dm->WriteStep([&] {
+    // Another workstation writing a line of the same document or of the same
+    // article (its prices, its stock through the triggers) may hold a row this
+    // step needs: the step is rolled back and run again from the start.
+    const bool ok = dm->WriteStepRetried([&] {
+        result = LineWriteResult{};
         lockDocument(t, w.idFact);
 
         stage("prices");
@@ -258,6 +255,7 @@ LineWriteResult WriteLine(const LineWrite& w) {
         }
         stage("commit");
     });
+    result.ok = ok;
     return result;
 }
 

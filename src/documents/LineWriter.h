@@ -63,9 +63,14 @@ struct LineWriteResult {
     bool merged = false;
 };
 
-// Writes and commits. A database error rolls the whole step back and is
-// thrown on (fb::Error); a failed commit answers ok = false (TDM.Commit has
-// already told the user). An unknown table throws before any statement.
+// Writes and commits. A step that meets another workstation's write on the
+// same rows (the document, the article's prices or stock) is rolled back and
+// run again (TDM::WriteStepRetried); when it still conflicts, or on any other
+// database error, the whole step is rolled back and the error thrown on
+// (fb::Error; after the retries a French sentence, the engine's text logged).
+// A failed commit answers ok = false (TDM.Commit has already told the user).
+// An unknown table throws before any statement. Inside the caller's writing
+// step (the counter sale's) it is that step that is retried.
 LineWriteResult WriteLine(const LineWrite& w);
 
 // The next line number of a document: greatest NUM + 1, or 1.

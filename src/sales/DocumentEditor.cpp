@@ -80,7 +80,6 @@ DocKindConfig DeliveryNoteConfig() {
     w.findTitle = QStringLiteral("Chercher un BL ...");
     w.notFound = QStringLiteral("N° de B.L introuvable !");
     w.docWord = QStringLiteral("BL");
-    c.keepTypedNumber = true;
     c.defaultGrid = {{QStringLiteral("NUM"), QStringLiteral("N°")},
                      {QStringLiteral("LIB_ID_ART"), QStringLiteral("Code")},
                      {QStringLiteral("LIB_DESIG"), QStringLiteral("Désignation")},
@@ -771,6 +770,11 @@ void DocumentEditor::btnNewClick() {
         InfoBox(NumbersExhaustedMessage(rule));
         return;
     }
+    const QString daily = rule.daily ? DailyNumber(dm().NARDEX, m_cfg.headerTable, SessionToday()) : QString();
+    if (rule.daily && daily.isEmpty()) {
+        InfoBox(DailyNumbersExhaustedMessage(rule));
+        return;
+    }
     EditState = QStringLiteral("I");
     ApplyEditState();
     IdFact = -1;
@@ -778,8 +782,9 @@ void DocumentEditor::btnNewClick() {
     openLines(-1);
     LineCount = 0;
     ProposedNoFact = next;
+    ProposedDaily = daily;
     edNoFact->setText(next);
-    edNoFact1->setText(rule.daily ? DailyNumber(dm().NARDEX, m_cfg.headerTable, SessionToday()) : QString());
+    edNoFact1->setText(daily);
     edDFact->setText(FormatDate(SessionToday()));
     edCdClient->clear();
     lClient->clear();
@@ -821,18 +826,19 @@ bool DocumentEditor::btnSaveClick() {
     };
     if (!creating && denyModifiedSave()) return false;
 
-    // Number.
+    // Number. A new document keeps the number shown: the proposal, which moves
+    // on to the next free number when another workstation stored it meanwhile
+    // (so it is not refused here), or the number typed, refused when used.
     QString number;
     if (DailyNumbering()) {
+        const bool keptDaily = creating && edNoFact1->text().trimmed() == ProposedDaily;
         const doc::DocNumberCheck daily = doc::CheckDocNumber(dm().NARDEX, m_cfg.headerTable, QStringLiteral("NOFACT1"),
-                                                              edNoFact1->text(), 0, IdFact, w);
+                                                              edNoFact1->text(), 0, IdFact, w, !keptDaily);
         if (!daily.refusal.isEmpty()) return refuse(daily.refusal, edNoFact1);
         number = PadDocNumber(edNoFact->text(), m_cfg.numberWidth);
     } else {
-        // A kept proposal that another workstation stored meanwhile moves on
-        // to the next free number when it is inserted.
-        const bool keptProposal = creating && m_cfg.keepTypedNumber &&
-            PadDocNumber(edNoFact->text().trimmed(), m_cfg.numberWidth) == ProposedNoFact;
+        const bool keptProposal =
+            creating && PadDocNumber(edNoFact->text().trimmed(), m_cfg.numberWidth) == ProposedNoFact;
         const doc::DocNumberCheck typed =
             doc::CheckDocNumber(dm().NARDEX, m_cfg.headerTable, QStringLiteral("NOFACT"), edNoFact->text(),
                                 m_cfg.numberWidth, IdFact, w, !keptProposal);
@@ -881,7 +887,11 @@ bool DocumentEditor::btnSaveClick() {
     if (creating) {
         const NumberingRule rule = numberingRule();
         NumberChoice choice;
-        if (m_cfg.keepTypedNumber && !rule.daily) {
+        if (rule.daily) {
+            // The number itself is not shown: the next free one.
+            choice.daily = edNoFact1->text().trimmed();
+            choice.dailyTyped = choice.daily != ProposedDaily;
+        } else {
             choice.number = number;
             choice.typed = number != ProposedNoFact;
         }
@@ -890,7 +900,7 @@ bool DocumentEditor::btnSaveClick() {
         const auto h = InsertNumberedDocHeader(dm(), rule, v, SessionToday(), &refusal, choice, &taken);
         if (!h) {
             // The window stays as typed, ready for another try.
-            if (taken) return refuse(w.numberTaken, edNoFact);
+            if (taken) return refuse(w.numberTaken, numberField());
             if (!refusal.isEmpty()) InfoBox(refusal);
             return false;
         }
@@ -1363,7 +1373,9 @@ void DocumentEditor::lineStepFollowUp() {
 bool DocumentEditor::RunLineStep(const std::function<void()>& op) {
     bool ok = false;
     try {
-        ok = dm().WriteStep([&] {
+        // Another workstation writing the same article's stock meanwhile: the
+        // step, rolled back, runs again on what is then stored.
+        ok = dm().WriteStepRetried([&] {
             op();
             ReloadLines();
             ComputeTotals();

@@ -30,7 +30,6 @@
 //                       find), writeCreator (USERID/DATEM only at creation)
 //   gridName            the line grid's objectName, its T_GRID key
 //
-//   keepTypedNumber     new documents keep the number shown (proposal or typed)
 //   paymentRowPolicy    the payment row after every change of lines or at save
 //   defaultGrid,        the default grid's columns; whether the user may
 //   gridConfigurable    choose and configure them
@@ -132,12 +131,6 @@ struct DocKindConfig {
     bool pickPartyOnNew = true;
 
     // ---- what else makes a kind (fields appended by the kinds that need them) ----
-    // A new document is stored under the number shown in the window: the
-    // proposal when the user kept it (another workstation having stored it
-    // meanwhile, the next free number), else the typed number, refused with
-    // words.numberTaken when another document has it. False: the number is
-    // taken at the save, whatever the window showed (the sales invoice).
-    bool keepTypedNumber = false;
     // The payment row (paymentRowPrefix): rewritten after every change of
     // lines as well as at each save, or written at the save only.
     enum class PaymentRowPolicy { AfterEachChange, AtSaveOnly };
@@ -321,7 +314,13 @@ public:
     QLineEdit* numberField() const;
 
     // ---------- header side, added ----------
-    QString ProposedNoFact; // the number "new" proposed
+    // The numbers "new" proposed. A new document is stored under the number
+    // shown in the window (the daily second number with the daily numbering):
+    // the proposal when the user kept it (another workstation having stored it
+    // meanwhile, the next free number), else the typed number, padded, refused
+    // with words.numberTaken when another document has it.
+    QString ProposedNoFact;
+    QString ProposedDaily;
     QLabel* lblDocTitle = nullptr; // the line bar's title
     QLabel *lNoFact = nullptr, *lDFact = nullptr, *lCdClient = nullptr, *lNB = nullptr; // header captions
     // Leaving a header being typed (previous, next): in "I" or "E" asks the

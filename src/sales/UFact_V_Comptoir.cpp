@@ -13,11 +13,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QSet>
 #include <QStatusBar>
 #include <QTableView>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include "core/UCalendar.h"
@@ -64,12 +62,6 @@ Money moneyOf(const QVariant& v) {
     return Money::fromString(v.toString());
 }
 QString money2(Money m) { return FormatCurrency(m).trimmed(); }
-
-constexpr int kConflictAttempts = 20;
-// The engine refused a write because another workstation was writing the same row.
-bool IsWriteConflict(const fb::Error& e) {
-    return e.message().startsWith(QLatin1String("Enregistrement en cours de modification sur un autre poste."));
-}
 
 NumberingRule counterNumbering() {
     NumberingRule r;
@@ -550,18 +542,10 @@ bool TfrmFact_V_Comptoir::lineStep(const std::function<void()>& change) {
     try {
         // Another till selling the same article holds its stock row for a
         // moment: the step, rolled back, is run again on what is then stored.
-        for (int attempt = 1;; ++attempt) {
-            try {
-                ok = DM()->WriteStep([&] {
-                    change();
-                    written = WriteCounterFollowUp(*DM(), saleRef());
-                });
-                break;
-            } catch (const fb::Error& e) {
-                if (!IsWriteConflict(e) || attempt >= kConflictAttempts) throw;
-                QThread::msleep(QRandomGenerator::global()->bounded(5, 40));
-            }
-        }
+        ok = DM()->WriteStepRetried([&] {
+            change();
+            written = WriteCounterFollowUp(*DM(), saleRef());
+        });
     } catch (...) {
         refreshLines(m_lastNum);
         ComputeTotals();
@@ -628,14 +612,27 @@ void TfrmFact_V_Comptoir::NewSale() {
     RunAction([this] {
         if (State != QLatin1String("B")) return;
         if (!CanWriteRight) DenyWrite();
+        // Numbers the columns no longer hold, or a day whose 999 second
+        // numbers are used, are never shown: nothing starts.
+        const NumberingRule rule = counterNumbering();
+        const QDate today = SessionToday();
+        const QString next = NextDocNumberText(*DM(), rule);
+        if (next.isEmpty()) {
+            InfoBox(NumbersExhaustedMessage(rule));
+            return;
+        }
+        const QString daily = NextDailyNumber(today);
+        if (daily.isEmpty()) {
+            InfoBox(DailyNumbersExhaustedMessage(rule));
+            return;
+        }
         State = QStringLiteral("I");
         UpdateControls();
         qDet->close();
         LineCount = 0;
         lTot->setText(money2(Money()));
-        const QDate today = SessionToday();
-        edNoFact->setText(NextDocNumberText(*DM(), counterNumbering()));
-        edNoFact1->setText(NextDailyNumber(today));
+        edNoFact->setText(next);
+        edNoFact1->setText(daily);
         edDFact->setText(FormatDate(today));
         edNB->clear();
         Totals = DocTotalsValue();

@@ -123,6 +123,37 @@ TEST_F(DMServices, AWritingStepIsAllOrNothing) {
     EXPECT_TRUE(box.calls.empty());
 }
 
+// A step that meets a conflict is rolled back and run again as a whole: what
+// its failed attempts wrote is gone, a step nested in it is not retried on its
+// own (the outer one is), and any other error ends the step at once.
+TEST_F(DMServices, ARetriedStepRunsAgainAsAWholeOnAConflictOnly) {
+    fb::Connection& n = dm->NARDEX;
+    MsgBoxScript box;
+    const fb::Error conflict(QStringLiteral("deadlock"), -913, 335544336);
+    int outer = 0, inner = 0;
+    EXPECT_TRUE(dm->WriteStepRetried([&] {
+        ++outer;
+        insertOn(n, QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM) VALUES (60, 'A')"));
+        dm->WriteStepRetried([&] {
+            ++inner;
+            if (outer < 3) throw conflict;
+        });
+    }));
+    EXPECT_EQ(outer, 3);
+    EXPECT_EQ(inner, 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FCL WHERE ID_CLIENT = 60")), 1);
+
+    int runs = 0;
+    EXPECT_THROW(dm->WriteStepRetried([&] {
+        ++runs;
+        insertOn(n, QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM) VALUES (60, 'DOUBLON')"));
+    }),
+                 fb::Error);
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(n.InTransaction());
+    EXPECT_TRUE(box.calls.empty());
+}
+
 // ------------------------------------------------------------------ generators, numbers, navigation
 
 TEST_F(DMServices, GeneratorsAre64Bit) {

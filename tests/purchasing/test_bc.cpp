@@ -115,9 +115,10 @@ TEST_F(PurchaseOrder, ANewOrderIsSavedPaddedWithItsDriverAndRegistration) {
     MsgBoxScript box({mrYes});
     EXPECT_TRUE(w->btnSaveClick());
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Enregistrer le B.C ?")});
+    // The number typed is kept, padded.
     EXPECT_EQ(rows(QStringLiteral("SELECT NOFACT, ID_FOUR, ID_CHAUF, MATRICULE, MTHT FROM FENT_C WHERE ID_FACT=%1")
                        .arg(w->IdFact)),
-              QStringList{QStringLiteral("00013|2|%1|12345-116-16|0").arg(driver)});
+              QStringList{QStringLiteral("00014|2|%1|12345-116-16|0").arg(driver)});
     EXPECT_TRUE(w->btnConfirm->isEnabled());
 }
 

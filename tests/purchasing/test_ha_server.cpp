@@ -1,6 +1,7 @@
 // Two workstations (two processes, each with its data module and its purchase
 // editor) saving new purchases at the same moment through a Firebird server:
-// every purchase gets a number of its own.
+// every purchase gets a number of its own, a proposal the other workstation
+// stored first moving on to the next free number without a refusal.
 #include <gtest/gtest.h>
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
@@ -33,20 +34,15 @@ TEST(PurchaseNumbersChild, SavesPurchasesThroughTheServer) {
     {
         TFrmHA w;
         w.MayWrite = true;
-        // A proposed number the other workstation saved first is refused at the
-        // save, as a typed one would be; New proposes the next one.
-        int saved = 0;
-        for (int attempt = 0; saved < kPerWorkstation && attempt < 20 * kPerWorkstation; ++attempt) {
+        // A proposed number the other workstation saved first moves on to the
+        // next free one at the save: every save succeeds the first time.
+        for (int i = 0; i < kPerWorkstation; ++i) {
             w.btnNewClick();
-            if (w.btnSaveClick()) ++saved;
+            ASSERT_TRUE(w.btnSaveClick()) << box.texts().join('|').toStdString();
         }
-        EXPECT_EQ(saved, kPerWorkstation);
     }
     SetDM(nullptr);
-    for (const QString& m : box.texts())
-        EXPECT_TRUE(m == QStringLiteral("Enregistrer l'achat ?") ||
-                    m == QStringLiteral("Ce N° de facture est déjà attribué !"))
-            << m.toStdString();
+    for (const QString& m : box.texts()) EXPECT_EQ(m, QStringLiteral("Enregistrer l'achat ?"));
 }
 
 TEST(PurchaseNumbers, TwoWorkstationsSavingAtOnceGetDifferentNumbers) {

@@ -462,6 +462,38 @@ TEST_F(CounterSale, DailyNumbersFollowTheDayAndStartAgainTheNextDay) {
     EXPECT_EQ(w->edNoFact1->text(), prefix + QStringLiteral("002"));
 }
 
+// Once the day's 999 second numbers are used, New and a scan that would start
+// a sale are refused in clear words: no empty number, nothing stored.
+TEST_F(CounterSale, TheDaysLastDailyNumberUsedNewIsRefusedInClearWords) {
+    const QString day = QDate::currentDate().toString(QStringLiteral("MMdd"));
+    insert(QStringLiteral("FENT"),
+           {{QStringLiteral("ID_FACT"), 900},
+            {QStringLiteral("NOFACT"), QStringLiteral("000900")},
+            {QStringLiteral("NOFACT1"), day + QStringLiteral("999")},
+            {QStringLiteral("DFACT"), QDate::currentDate()},
+            {QStringLiteral("ID_CLIENT"), 77}});
+    const QString refusal =
+        QStringLiteral("Les 999 numéros de facture du jour sont utilisés !\rLa facture ne peut pas être enregistrée.");
+    for (int format : {0, 1}) {
+        SCOPED_TRACE(format);
+        WC().DocNumberFormat = format;
+        open();
+        MsgBoxScript box;
+        QTest::keyClick(w->edCode_B, Qt::Key_F7);
+        EXPECT_EQ(box.texts(), QStringList{refusal});
+        EXPECT_EQ(w->State, QStringLiteral("B"));
+        EXPECT_TRUE(w->edNoFact1->text().isEmpty());
+        box.calls.clear();
+        scan(QStringLiteral("111"));
+        EXPECT_EQ(box.texts(), QStringList{refusal});
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FENT")), 1);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET")), 0);
+        MsgBoxScript closing({}, mrYes);
+        w->CloseWindow();
+        w.reset();
+    }
+}
+
 TEST_F(CounterSale, FindShowsOnlyCounterSalesWithinTheUsersOwn) {
     open();
     MsgBoxScript box;

@@ -126,8 +126,9 @@ TEST_F(DocFrameHeader, TheTypedNumberIsInsertedOrRefusedInTheSameStep) {
     for (const Case& c : cases) {
         QString refusal;
         bool taken = false;
-        const auto h = InsertNumberedDocHeader(*dm, rule, values, today(), &refusal,
-                                               NumberChoice{QLatin1String(c.number), c.typed}, &taken);
+        const auto h =
+            InsertNumberedDocHeader(*dm, rule, values, today(), &refusal,
+                                    NumberChoice{QLatin1String(c.number), c.typed, QString(), false}, &taken);
         EXPECT_EQ(taken, c.taken) << c.number;
         if (*c.stored) {
             ASSERT_TRUE(h) << c.number;

@@ -66,7 +66,7 @@ TEST_F(FactEditor, OpensOnTheGreatestNumberWhateverItsSignOrOnNothing) {
     EXPECT_EQ(w->LineCount, 1);
 }
 
-TEST_F(FactEditor, NewDocumentIsSavedUnderTheThenNextNumberWithZeroTotals) {
+TEST_F(FactEditor, NewDocumentIsSavedUnderItsNumberWithZeroTotals) {
     addInvoice(1001, QStringLiteral("000005"), today());
     auto w = open();
     w->btnNewClick();
@@ -75,15 +75,13 @@ TEST_F(FactEditor, NewDocumentIsSavedUnderTheThenNextNumberWithZeroTotals) {
     EXPECT_EQ(w->edDFact->text(), FormatDate(today()));
     EXPECT_EQ(w->edCdClient->text(), QStringLiteral("1")); // the default customer
     EXPECT_EQ(w->cmbMP->currentIndex(), 0);
-    // Another workstation stores the proposed number meanwhile.
+    // Another workstation stores the proposed number meanwhile: the save
+    // takes the next free one without a word.
     addInvoice(1002, QStringLiteral("000006"), today());
-    MsgBoxScript box({mrOk, mrYes});
-    EXPECT_FALSE(w->btnSaveClick());
-    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Ce N° de facture est déjà attribué !")});
-    typeInto(w.get(), QStringLiteral("edNoFact"), QStringLiteral("3"));
     typeInto(w.get(), QStringLiteral("edNB"), QStringLiteral("livrer le matin"));
+    MsgBoxScript box({mrYes});
     EXPECT_TRUE(w->btnSaveClick());
-    EXPECT_EQ(box.texts().last(), QStringLiteral("Enregistrer la facture ?"));
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Enregistrer la facture ?")});
     EXPECT_EQ(w->EditState, QStringLiteral("B"));
     EXPECT_TRUE(w->Modified);
     EXPECT_EQ(text(QStringLiteral("SELECT NOFACT || '|' || AVOIR || '|' || TRIM(USERID) || '|' || MTHT || '|' || MP "
@@ -92,6 +90,13 @@ TEST_F(FactEditor, NewDocumentIsSavedUnderTheThenNextNumberWithZeroTotals) {
               QStringLiteral("000007|1|MANAGER|0.00|0|livrer le matin|null"));
     EXPECT_EQ(count(QStringLiteral("FVCR")), 0); // a total of 0 has no payment row
     EXPECT_TRUE(w->btnEdit->isEnabled());
+    // A number typed for a new invoice is kept, padded.
+    w->btnNewClick();
+    typeInto(w.get(), QStringLiteral("edNoFact"), QStringLiteral("3"));
+    box.push(mrYes);
+    EXPECT_TRUE(w->btnSaveClick());
+    EXPECT_EQ(text(QStringLiteral("SELECT NOFACT FROM FENT WHERE ID_FACT=%1").arg(w->IdFact)),
+              QStringLiteral("000003"));
 }
 
 TEST_F(FactEditor, NewCreditNoteTakesItsSignAndTheDailyNumber) {

@@ -4,7 +4,9 @@
 #include <chrono>
 #include <thread>
 #include "DocHarness.h"
+#include "core/UDM.h"
 #include "documents/LineWriter.h"
+#include "fb/Error.h"
 
 using namespace docharness;
 
@@ -107,6 +109,79 @@ TEST_F(LineWriter, SecondWorkstationWaitsForTheFirstOnesLineOnATableWithoutKey) 
     EXPECT_EQ(r.num, 2);
     EXPECT_EQ(rows(QStringLiteral("SELECT NUM, QTE FROM FDET_L WHERE ID_FACT=500 ORDER BY NUM")),
               (QStringList{"1|2", "2|5"}));
+}
+
+// A purchase line's step meets another workstation's change of the article's
+// sale price, committed while the step waits for the row: the engine refuses
+// the update as a conflict, and the step is run again from the start on what
+// is then stored, so the line is written once.
+TEST_F(LineWriter, AStepThatMeetsAnotherWorkstationsChangeOfTheArticleIsRunAgain) {
+    addArticle(10, QStringLiteral("SEL"), 4, 1, 50);
+    addDocument(QStringLiteral("FENT_H"), 500);
+    auto other = db->openAnother();
+    {
+        // The other workstation's step holds the article's row, not yet committed.
+        fb::Query q(*other, QStringLiteral("UPDATE FART SET P_VENTE=7 WHERE ID_ART=10"));
+        q.ExecSQL();
+    }
+    std::thread commitLater([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other->Commit();
+    });
+    doc::LineWrite w = saleLine(5);
+    w.kind = QStringLiteral("H");
+    w.table = QStringLiteral("FDET_H");
+    w.salePrice = Money(6);
+    int steps = 0;
+    doc::SetLineWriteHook([&](const QString& stage) {
+        if (stage == QLatin1String("prices")) ++steps;
+    });
+    doc::LineWriteResult r;
+    EXPECT_NO_THROW(r = doc::WriteLine(w));
+    commitLater.join();
+    other.reset();
+    EXPECT_TRUE(r.ok);
+    EXPECT_GE(steps, 2); // the first one met the conflict
+    EXPECT_EQ(rows(QStringLiteral("SELECT NUM, QTE FROM FDET_H WHERE ID_FACT=500")), QStringList{"1|5"});
+    EXPECT_EQ(amount(QStringLiteral("SELECT P_VENTE FROM FART WHERE ID_ART=10")), Money(6));
+    EXPECT_EQ(amount(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART=10")), Money(55));
+}
+
+// When every attempt still conflicts, nothing is written, the user reads a
+// French sentence without the engine's text or the statement, and the engine's
+// text goes to the log.
+TEST_F(LineWriter, ConflictsOnEveryAttemptEndInAFrenchMessageAndTheEnginesTextInTheLog) {
+    addArticle(10, QStringLiteral("SEL"), 4, 1, 50);
+    addDocument(QStringLiteral("FENT"), 500);
+    const QString engine = QStringLiteral(
+        "deadlock\nupdate conflicts with concurrent update\nconcurrent transaction number is 77\n"
+        "INSERT INTO FDET (ID_FACT, NUM, ID_ART) VALUES (?, ?, ?)");
+    int attempts = 0;
+    doc::SetLineWriteHook([&](const QString& stage) {
+        if (stage != QLatin1String("commit")) return;
+        ++attempts;
+        throw fb::Error(QStringLiteral("Enregistrement en cours de modification sur un autre poste.\n") + engine, -913,
+                        335544336 /* isc_deadlock */);
+    });
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { logged << m; });
+    QString shown;
+    try {
+        doc::WriteLine(saleLine(5));
+        ADD_FAILURE() << "the step did not fail";
+    } catch (const fb::Error& e) {
+        shown = QString::fromUtf8(e.what());
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(attempts, kWriteConflictAttempts);
+    EXPECT_EQ(shown, kWriteConflictMessage);
+    for (const char* word : {"INSERT", "deadlock", "concurrent"}) EXPECT_FALSE(shown.contains(QLatin1String(word)));
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged.first().contains(QStringLiteral("INSERT INTO FDET"))) << logged.first().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET")), 0);
+    EXPECT_EQ(amount(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART=10")), Money(50));
 }
 
 } // namespace
