@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
 
@@ -63,7 +64,67 @@ bool EscapeArticleSearch(bool filtered, QWidget* pnlSearch, QWidget* grid, const
     return false;
 }
 
+void ConnectArticleSearchTyping(QObject* owner, QLineEdit* edSearch, const std::function<bool()>& fromStart,
+                                const std::function<void(const QString&)>& search) {
+    auto* pause = new QTimer(owner);
+    pause->setObjectName(QStringLiteral("tmSearchPause"));
+    pause->setSingleShot(true);
+    pause->setInterval(kArticleSearchPauseMs);
+    QObject::connect(pause, &QTimer::timeout, owner, [edSearch, search] {
+        const QString t = edSearch->text();
+        RunAction([&search, &t] { search(t); });
+    });
+    QObject::connect(edSearch, &QLineEdit::textEdited, owner, [pause, fromStart, search](const QString& t) {
+        if (t.isEmpty() || fromStart()) {
+            pause->stop();
+            RunAction([&search, &t] { search(t); });
+        } else {
+            pause->start();
+        }
+    });
+}
+
+namespace {
+
+// Whether every character of `s` has a place in code page 1252, the text
+// columns' character set (a text that has none can only be searched through a
+// wider cast).
+bool fitsWin1252(const QString& s) {
+    static const QString extras = QString::fromUtf8("€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ");
+    for (const QChar c : s) {
+        const ushort u = c.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) continue;
+        if (!extras.contains(c)) return false;
+    }
+    return true;
+}
+
+// The declared length of the article text columns the search reads.
+int textColumnLength(const QString& field) {
+    if (field == QLatin1String("DESIG")) return 200;
+    if (field == QLatin1String("REF")) return 60;
+    return 20; // CODE_B
+}
+
+} // namespace
+
 TListFrame::FilterTerm ArticleSearchTerm(const QString& text, const QString& field, bool has, bool end) {
+    const bool textColumn =
+        field == QLatin1String("REF") || field == QLatin1String("CODE_B") || field == QLatin1String("DESIG");
+    const QString upperText = text.toUpper();
+    if (textColumn && !has && !end && !text.isEmpty() && fitsWin1252(text) && fitsWin1252(upperText) &&
+        qMax(text.size(), upperText.size()) <= textColumnLength(field)) {
+        // From the beginning: a prefix in the column's own character set, which
+        // the engine reads down the column's index (DESIG in capitals has an
+        // expression index of its own), as typed or in capitals.
+        const QString cast =
+            QStringLiteral("CAST(:%2 AS VARCHAR(%1) CHARACTER SET WIN1252)").arg(textColumnLength(field));
+        const QString asTyped = cast.arg(QStringLiteral("S_TEXT")), upper = cast.arg(QStringLiteral("S_UPPER"));
+        const QString fragment = field == QLatin1String("DESIG")
+            ? QStringLiteral("DESIG STARTING WITH %1 OR UPPER(DESIG) STARTING WITH %2").arg(asTyped, upper)
+            : QStringLiteral("%1 STARTING WITH %2 OR %1 STARTING WITH %3").arg(field, asTyped, upper);
+        return {fragment, {{QStringLiteral("S_TEXT"), text}, {QStringLiteral("S_UPPER"), upperText}}};
+    }
     static const QString kPatternCast = QStringLiteral("CAST(:%1 AS VARCHAR(420) CHARACTER SET UTF8)");
     const QString& f = field;
     const QString esc = TListFrame::likeEscaped(text);

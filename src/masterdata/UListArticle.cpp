@@ -166,8 +166,8 @@ TfrmListArticle::TfrmListArticle(QWidget* parent) : QDialog(parent) {
     connect(List, &TListFrame::currentRowChanged, this, [this] { updateCaptions(); });
     Basket = new TArticleBasket(this);
 
-    connect(edSearch, &QLineEdit::textEdited, this,
-            [this](const QString& t) { RunAction([this, t] { SetSearchText(t); }); });
+    ConnectArticleSearchTyping(
+        this, edSearch, [this] { return Match == Begin; }, [this](const QString& t) { SetSearchText(t); });
     connect(cbSearchField, &QComboBox::activated, this,
             [this](int i) { RunAction([this, i] { SetSearchField(cbSearchField->itemData(i).toString()); }); });
     connect(rbBegin, &QRadioButton::clicked, this, [this] { RunAction([this] { SetMatchMode(Begin); }); });

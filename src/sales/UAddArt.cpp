@@ -189,8 +189,8 @@ TfrmAddArt::TfrmAddArt(QWidget* parent) : QDialog(parent) {
         m->addAction(close);
     }
 
-    connect(edSearch, &QLineEdit::textEdited, this,
-            [this](const QString& t) { RunAction([this, t] { SetSearchText(t); }); });
+    ConnectArticleSearchTyping(
+        this, edSearch, [this] { return Match == Begin; }, [this](const QString& t) { SetSearchText(t); });
     connect(cbSearchField, &QComboBox::activated, this,
             [this](int i) { RunAction([this, i] { SetSearchField(cbSearchField->itemData(i).toString()); }); });
     connect(rbBegin, &QRadioButton::clicked, this, [this] { RunAction([this] { SetMatchMode(Begin); }); });
