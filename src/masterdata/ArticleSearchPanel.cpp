@@ -86,16 +86,11 @@ void ConnectArticleSearchTyping(QObject* owner, QLineEdit* edSearch, const std::
 
 namespace {
 
-// Whether every character of `s` has a place in code page 1252, the text
-// columns' character set (a text that has none can only be searched through a
-// wider cast).
-bool fitsWin1252(const QString& s) {
-    static const QString extras = QString::fromUtf8("€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ");
-    for (const QChar c : s) {
-        const ushort u = c.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) continue;
-        if (!extras.contains(c)) return false;
-    }
+// Whether `s` is plain ASCII: such a text compares with a text column of any
+// dossier (code page 1252, or ASCII in an older one) without transliteration.
+bool plainAscii(const QString& s) {
+    for (const QChar c : s)
+        if (c.unicode() >= 0x80) return false;
     return true;
 }
 
@@ -112,11 +107,12 @@ TListFrame::FilterTerm ArticleSearchTerm(const QString& text, const QString& fie
     const bool textColumn =
         field == QLatin1String("REF") || field == QLatin1String("CODE_B") || field == QLatin1String("DESIG");
     const QString upperText = text.toUpper();
-    if (textColumn && !has && !end && !text.isEmpty() && fitsWin1252(text) && fitsWin1252(upperText) &&
+    if (textColumn && !has && !end && !text.isEmpty() && plainAscii(text) && plainAscii(upperText) &&
         qMax(text.size(), upperText.size()) <= textColumnLength(field)) {
-        // From the beginning: a prefix in the column's own character set, which
-        // the engine reads down the column's index (DESIG in capitals has an
-        // expression index of its own), as typed or in capitals.
+        // From the beginning: a prefix, which the engine reads down the
+        // column's index (DESIG in capitals has an expression index of its
+        // own), as typed or in capitals. Other texts (accents) keep the LIKE
+        // form below, read in UTF-8 whatever the column's character set.
         const QString cast =
             QStringLiteral("CAST(:%2 AS VARCHAR(%1) CHARACTER SET WIN1252)").arg(textColumnLength(field));
         const QString asTyped = cast.arg(QStringLiteral("S_TEXT")), upper = cast.arg(QStringLiteral("S_UPPER"));

@@ -116,7 +116,7 @@ TEST_F(ArticleList, TheSearchInEachFieldAndMode) {
         {"DESIG", M::Has, QStringLiteral("L'OR"), {5}}, // a quote is a character
         {"DESIG", M::Begin, QStringLiteral("eau"), {3}},
         {"DESIG", M::Begin, QStringLiteral("coca c"), {1}}, // in capitals, down their index
-        {"DESIG", M::Begin, QStringLiteral("Eau minérale"), {3}}, // as typed, accent included
+        {"DESIG", M::Begin, QStringLiteral("Eau minérale"), {3}}, // an accent: the LIKE form
         {"DESIG", M::Begin, QStringLiteral("l'orange"), {5}},
         {"DESIG", M::Begin, QStringLiteral("LAIT 100%"), {4}}, // % is a character here too
         {"DESIG", M::Begin, QString::fromUtf8("\u03a9coca"), {}}, // outside the code page: no match, no error
