@@ -103,12 +103,24 @@ int textColumnLength(const QString& field) {
 
 } // namespace
 
-TListFrame::FilterTerm ArticleSearchTerm(const QString& text, const QString& field, bool has, bool end) {
+bool ArticleSearchReadsIndex(const QString& text, const QString& field, bool has, bool end) {
     const bool textColumn =
         field == QLatin1String("REF") || field == QLatin1String("CODE_B") || field == QLatin1String("DESIG");
     const QString upperText = text.toUpper();
-    if (textColumn && !has && !end && !text.isEmpty() && plainAscii(text) && plainAscii(upperText) &&
-        qMax(text.size(), upperText.size()) <= textColumnLength(field)) {
+    return textColumn && !has && !end && !text.isEmpty() && plainAscii(text) && plainAscii(upperText) &&
+        qMax(text.size(), upperText.size()) <= textColumnLength(field);
+}
+
+QString ArticleListOrder(const QString& text, const QString& field, bool has, bool end) {
+    // The same order either way; as an expression it cannot be read down the
+    // designation index, so the engine sorts the few rows the search's own
+    // index range found instead of reading the whole designation index.
+    return ArticleSearchReadsIndex(text, field, has, end) ? QStringLiteral("DESIG || ''") : QStringLiteral("DESIG");
+}
+
+TListFrame::FilterTerm ArticleSearchTerm(const QString& text, const QString& field, bool has, bool end) {
+    const QString upperText = text.toUpper();
+    if (ArticleSearchReadsIndex(text, field, has, end)) {
         // From the beginning: a prefix, which the engine reads down the
         // column's index (DESIG in capitals has an expression index of its
         // own), as typed or in capitals. Other texts (accents) keep the LIKE
@@ -116,10 +128,13 @@ TListFrame::FilterTerm ArticleSearchTerm(const QString& text, const QString& fie
         const QString cast =
             QStringLiteral("CAST(:%2 AS VARCHAR(%1) CHARACTER SET WIN1252)").arg(textColumnLength(field));
         const QString asTyped = cast.arg(QStringLiteral("S_TEXT")), upper = cast.arg(QStringLiteral("S_UPPER"));
-        const QString fragment = field == QLatin1String("DESIG")
-            ? QStringLiteral("DESIG STARTING WITH %1 OR UPPER(DESIG) STARTING WITH %2").arg(asTyped, upper)
-            : QStringLiteral("%1 STARTING WITH %2 OR %1 STARTING WITH %3").arg(field, asTyped, upper);
-        return {fragment, {{QStringLiteral("S_TEXT"), text}, {QStringLiteral("S_UPPER"), upperText}}};
+        // A designation that begins with the ASCII text as typed begins with
+        // it in capitals too: the capitals alone find the same rows.
+        if (field == QLatin1String("DESIG"))
+            return {QStringLiteral("UPPER(DESIG) STARTING WITH %1").arg(upper),
+                    {{QStringLiteral("S_UPPER"), upperText}}};
+        return {QStringLiteral("%1 STARTING WITH %2 OR %1 STARTING WITH %3").arg(field, asTyped, upper),
+                {{QStringLiteral("S_TEXT"), text}, {QStringLiteral("S_UPPER"), upperText}}};
     }
     static const QString kPatternCast = QStringLiteral("CAST(:%1 AS VARCHAR(420) CHARACTER SET UTF8)");
     const QString& f = field;

@@ -61,3 +61,10 @@ void ConnectArticleSearchTyping(QObject* owner, QLineEdit* edSearch, const std::
 // the end (`end`), as typed or in capitals; any other column, read as text,
 // matches from the beginning.
 TListFrame::FilterTerm ArticleSearchTerm(const QString& text, const QString& field, bool has, bool end);
+
+// Whether that condition reads an index range (from the beginning, in a text
+// column, a plain ASCII text the column can hold).
+bool ArticleSearchReadsIndex(const QString& text, const QString& field, bool has, bool end);
+
+// The article lists' order (by designation) while that search is shown.
+QString ArticleListOrder(const QString& text, const QString& field, bool has, bool end);

@@ -366,6 +366,7 @@ void TfrmListArticle::ApplySearch() {
     if (!t.isEmpty()) {
         terms.push_back(ArticleSearchTerm(t, SearchField, Match == Has, Match == End));
     }
+    List->setDefaultOrder(ArticleListOrder(t, SearchField, Match == Has, Match == End));
     // A search keeps the filter's visibility only.
     if (VisibleFilter == 0 || VisibleFilter == 1)
         terms.push_back({QStringLiteral("VISIBLE = :F_VIS"), {{QStringLiteral("F_VIS"), VisibleFilter}}});
