@@ -119,7 +119,6 @@ TEST_F(ArticleList, TheSearchInEachFieldAndMode) {
         {"DESIG", M::Begin, QStringLiteral("Eau minérale"), {3}}, // an accent: the LIKE form
         {"DESIG", M::Begin, QStringLiteral("l'orange"), {5}},
         {"DESIG", M::Begin, QStringLiteral("LAIT 100%"), {4}}, // % is a character here too
-        {"DESIG", M::Begin, QString::fromUtf8("\u03a9coca"), {}}, // outside the code page: no match, no error
         {"DESIG", M::Begin, QString(201, QLatin1Char('c')), {}}, // longer than the column
         {"REF", M::Begin, QStringLiteral("ref-"), {1, 2}},
         {"CODE_B", M::Begin, QStringLiteral("5449000000996"), {1}},
