@@ -58,6 +58,36 @@ inline double timeIt(int runs, const std::function<void()>& f, const std::functi
     return median(times);
 }
 
+// Two measures taken in turns (a, b, a, b, ...) after one warming run of
+// each, so that a change of the machine's load falls on both sides alike.
+struct PairTimes {
+    double a = 0, b = 0;
+    double ratio() const { return b > 0 ? a / b : 0; }
+};
+
+inline PairTimes timeAlternating(int runs, const std::function<void()>& a, const std::function<void()>& b,
+                                 const std::function<void()>& undo = {}) {
+    std::vector<double> ta, tb;
+    a();
+    if (undo) undo();
+    b();
+    if (undo) undo();
+    for (int i = 0; i < runs; ++i) {
+        ta.push_back(timeMs(a));
+        if (undo) undo();
+        tb.push_back(timeMs(b));
+        if (undo) undo();
+    }
+    return {median(ta), median(tb)};
+}
+
+// One line of figures: the value against its target, and "MISSED" when over.
+inline bool verdict(const char* what, double value, double target, const char* unit = "x") {
+    const bool ok = value <= target;
+    std::printf("  %-58s %8.2f%s (target %.2f%s)%s\n", what, value, unit, target, unit, ok ? "" : "  MISSED");
+    return ok;
+}
+
 // The benchmark's database writes without waiting for the disk at every page
 // (forced writes off): filled quicker, and the measures compare statements,
 // not fsync.

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "BenchUtil.h"
+#include "YearDossier.h"
 #include "core/UDM.h"
 #include "core/USchema.h"
 #include "core/WorkingContext.h"
@@ -78,19 +79,19 @@ struct Figures {
     double scan = 0, bare = 0;
 };
 
-Figures measure(const QString& path, int runs) {
+Figures measure(const QString& path, int runs, qint64 sale = kSale, const QString& code = QStringLiteral("B100")) {
     Figures f;
+    const QString saleNumber = QStringLiteral("%1").arg(sale, 6, 10, QLatin1Char('0'));
     TDM dm(nullptr, false);
     dm.NARDEX.Open(path, WC().DbUser, WC().DbPassword);
     SetDM(&dm);
     {
         TfrmFact_V_Comptoir w;
-        w.IdFact = kSale;
+        w.IdFact = sale;
         w.show();
         QApplication::processEvents();
         // The rescan of an article in the middle of the catalogue: its line
         // grows and is repriced; the sale keeps its 200 lines.
-        const QString code = QStringLiteral("B100");
         f.scan = timeIt(runs, [&] {
             w.edCode_B->setText(code);
             w.LookupCode();
@@ -131,7 +132,7 @@ Figures measure(const QString& path, int runs) {
                 fb::Query q(c,
                             QStringLiteral("SELECT FIRST 1 NUM, QTE, P_UNIT, TVA FROM FDET WHERE "
                                            "ID_FACT=:ID_FACT AND ID_ART=:ID_ART ORDER BY NUM"));
-                q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(kSale);
+                q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(sale);
                 q.ParamByName(QStringLiteral("ID_ART")).AsInteger(art.idArt);
                 q.Open();
                 const int num = int(q.FieldByIndex(0).AsInteger());
@@ -143,13 +144,13 @@ Figures measure(const QString& path, int runs) {
                                            "NUM=:NUM"));
                 u.ParamByName(QStringLiteral("QTE")).AsDecimal(qte);
                 u.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(Money(9));
-                u.ParamByName(QStringLiteral("ID_FACT")).AsInteger(kSale);
+                u.ParamByName(QStringLiteral("ID_FACT")).AsInteger(sale);
                 u.ParamByName(QStringLiteral("NUM")).AsInteger(num);
                 u.ExecSQL();
-                CounterSaleRef r{kSale, QStringLiteral("000001"), QString(), QDate::currentDate(), kClient};
+                CounterSaleRef r{sale, saleNumber, QString(), QDate::currentDate(), kClient};
                 WriteCounterFollowUp(dm, r);
             });
-            lines.ParamByName(QStringLiteral("ID_FACT")).AsInteger(kSale);
+            lines.ParamByName(QStringLiteral("ID_FACT")).AsInteger(sale);
             lines.open();
             lines.fetchAll();
         });
@@ -188,6 +189,36 @@ int main(int argc, char** argv) {
         std::printf("  dossier of %d articles: %.0f ms\n", articles, ms(t));
         (articles == 100000 ? big : small) = measure(path, runs);
     }
+    // The same scan in a copy of the year's dossier: a sale of 200 lines added
+    // after its 200,000 invoices, the code of article 100.
+    Figures year;
+    {
+        const QString path = yearDossierCopy(dir.path());
+        const qint64 sale = YearSizes().invoices + 1;
+        fb::Connection c;
+        c.Open(path, WC().DbUser, WC().DbPassword);
+        c.ExecuteImmediate(
+            QStringLiteral("UPDATE FCL SET NOM = 'VENTE AU COMPTOIR' WHERE ID_CLIENT = %1").arg(kClient));
+        c.ExecuteImmediate(
+            QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, MTREMISE, "
+                           "MTTMB, MT_TH, REMISE, MT_VERSE, ID_CHAUF, USERID) VALUES (%1, LPAD(%1, 6, '0'), "
+                           "CURRENT_DATE, %2, 0, 1, 0, 0, 0, 0, 0, 0, 0, -1, 'MANAGER')")
+                .arg(sale)
+                .arg(kClient));
+        c.ExecuteImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE N INTEGER = 1; BEGIN WHILE (N <= %1) DO BEGIN "
+                                          "INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, DESIG, P_UNIT, TVA, REMISE, "
+                                          "AVOIR, CTL, P_HA, ID_DEPOT, TX_HUILE) VALUES (%2, :N, :N, 1, 'ARTICLE', "
+                                          "11.90, 19, 0, 1, '1', 5, -1, 0); N = N + 1; END END")
+                               .arg(kLines)
+                               .arg(sale));
+        c.ExecuteImmediate(QStringLiteral("SET GENERATOR GEN_ID_FENT TO %1").arg(sale + 10));
+        c.Commit();
+        c.Close();
+        year = measure(path, runs, sale, QStringLiteral("613000000100"));
+    }
+    std::printf("  year's dossier: scan %.2f ms, bare statements %.2f ms\n", year.scan, year.bare);
+    verdict("year's dossier: scan against its bare statements", year.scan / year.bare, 1.5);
+    verdict("year's dossier: scan time", year.scan, 10, " ms");
     std::printf("  100,000 articles: scan %.2f ms, bare statements %.2f ms, ratio %.2f (target 1.5)\n", big.scan,
                 big.bare, big.scan / big.bare);
     std::printf("    1,000 articles: scan %.2f ms, bare statements %.2f ms, ratio %.2f\n", small.scan, small.bare,

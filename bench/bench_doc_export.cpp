@@ -76,9 +76,10 @@ int main(int argc, char** argv) {
     const DocExportMember& m = *DocExportOf(QStringLiteral("FENT_L"));
     const QString ours = dir.filePath(QStringLiteral("export.xlsx"));
     const QByteArray bare = QFile::encodeName(dir.filePath(QStringLiteral("bare.xlsx")));
-    const double tOurs = bench::timeIt(15, [&] { WriteDocExport(m, s, ours); });
-    const double tBare = bench::timeIt(15, [&] { Bare(s, bare); });
-    std::printf("500-line export: %.1f ms; bare libxlsxwriter: %.1f ms; ratio %.2f (target 1.5)\n", tOurs, tBare,
-                tOurs / tBare);
-    return tOurs <= 1.5 * tBare ? 0 : 1;
+    // The two sides in turns, so that the allocator's state and the machine's
+    // load fall on both alike.
+    const bench::PairTimes t = bench::timeAlternating(
+        bench::runsArg(argc, argv, 15), [&] { WriteDocExport(m, s, ours); }, [&] { Bare(s, bare); });
+    std::printf("500-line export: %.1f ms; bare libxlsxwriter: %.1f ms\n", t.a, t.b);
+    return bench::verdict("export against bare libxlsxwriter", t.ratio(), 1.2) ? 0 : 1;
 }

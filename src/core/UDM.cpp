@@ -439,7 +439,8 @@ void TDM::SetupConnection() {
 
 void TDM::UpgradeSchema() {
     UpgradeNotes.clear();
-    ::UpgradeSchema(NARDEX, nullptr, &UpgradeNotes);
+    // A dossier that records the program's schema version is left alone.
+    ::UpgradeSchemaWhenOlder(NARDEX, nullptr, &UpgradeNotes);
     if (NARDEX.InTransaction()) NARDEX.Commit();
     // The upgrade includes the users' password-hash column, so a new year has it
     // before the seeding copies T_USERS and its users can still log in there.

@@ -249,6 +249,38 @@ const IndexStep kFigureIndexes[] = {
     {"FENT_AF_IDX1", "FENT_AF", "ID_CLIENT"}, {"FENT_AF_FR_IDX1", "FENT_AF_FR", "ID_FOUR"},
 };
 
+// Indexes of the statements run at every line, scan and save on a large
+// dossier: the payment row of a document by its number, customer prices,
+// quotas, brackets and promotions by article, the counter's fallbacks (extra
+// barcodes, references) and the article search's upper-case designations.
+struct KeyIndex {
+    const char* name;
+    const char* table;
+    const char* columns; // comma-separated; empty for an expression index
+    const char* expression; // COMPUTED BY text, or nullptr
+};
+
+const KeyIndex kKeyIndexes[] = {
+    {"FVCR_IDX2", "FVCR", "ID", nullptr},
+    {"FVFR_IDX2", "FVFR", "ID", nullptr},
+    {"PV_CLT_IDX1", "PV_CLT", "ID_ART,ID_CLIENT", nullptr},
+    {"PV_CLT_IDX2", "PV_CLT", "ID_CLIENT", nullptr},
+    {"T_QUOTA_CLT_IDX1", "T_QUOTA_CLT", "ID_ART,ID_CLIENT", nullptr},
+    {"T_QUOTA_CLT_IDX2", "T_QUOTA_CLT", "ID_CLIENT", nullptr},
+    {"T_OTHER_PRICE_IDX1", "T_OTHER_PRICE", "ID_ART", nullptr},
+    {"T_PROMO_IDX1", "T_PROMO", "ID_ART", nullptr},
+    {"CODE_B_IDX1", "CODE_B", "CODE_B", nullptr},
+    {"CODE_B_IDX2", "CODE_B", "ID_ART", nullptr},
+    {"IDX_FART_REF", "FART", "REF", nullptr},
+    {"IDX_FART_TO_EXPORT", "FART", "TO_EXPORT", nullptr},
+    {"IDX_FART_DESIG_UPPER", "FART", "", "UPPER(DESIG)"},
+};
+
+// The schema version of this program: raise it with every change of the
+// creation script or of the upgrade's steps, so that dossiers recording an
+// older one are upgraded at their next opening.
+constexpr int kSchemaVersion = 2;
+
 } // namespace
 
 const QStringList& NumberedHeaderTables() {
@@ -410,6 +442,97 @@ public:
         return block({QStringLiteral("CREATE DESCENDING INDEX %1 ON %2 (%3)").arg(name, table, column), kCommit});
     }
 
+    // An index of kKeyIndexes, unless the table has an active index that
+    // already serves it (the same leading columns, or the same expression,
+    // whatever its name). One it cannot make is reported in the notes and
+    // leaves the upgrade incomplete, so that the next opening tries again.
+    void addKeyIndex(const KeyIndex& k) {
+        const QString table = QLatin1String(k.table);
+        const QStringList columns = QString::fromLatin1(k.columns).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        const QString expression = k.expression ? QString::fromLatin1(k.expression) : QString();
+        auto squeezed = [](QString s) { return s.remove(QLatin1Char(' ')).toUpper(); };
+        bool present = false;
+        try {
+            if (!tableExists(table)) {
+                commit();
+                return;
+            }
+            QMap<QString, QStringList> segments; // index -> columns in order
+            QStringList expressions;
+            fb::Query q(m_c,
+                        QStringLiteral("SELECT TRIM(I.RDB$INDEX_NAME), TRIM(S.RDB$FIELD_NAME), I.RDB$EXPRESSION_SOURCE "
+                                       "FROM RDB$INDICES I LEFT JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = "
+                                       "I.RDB$INDEX_NAME WHERE I.RDB$RELATION_NAME = :TBL AND "
+                                       "COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0 AND COALESCE(I.RDB$INDEX_TYPE, 0) = 0 "
+                                       "ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION"));
+            q.ParamByName(QStringLiteral("TBL")).AsString(table);
+            for (q.Open(); !q.Eof(); q.Next()) {
+                if (q.FieldByIndex(1).IsNull())
+                    expressions << squeezed(QString::fromUtf8(q.FieldByIndex(2).AsBlob()));
+                else
+                    segments[q.FieldByIndex(0).AsString()] << q.FieldByIndex(1).AsString();
+            }
+            q.Close();
+            commit();
+            if (!expression.isEmpty()) {
+                const QString wanted = squeezed(expression);
+                for (const QString& e : expressions)
+                    present = present || e == wanted || e == QLatin1Char('(') + wanted + QLatin1Char(')');
+            } else {
+                for (const QStringList& s : segments) present = present || s.mid(0, columns.size()) == columns;
+            }
+        } catch (const fb::Error& e) {
+            if (m_failures) *m_failures << QStringLiteral("%1 (%2)\n%3").arg(table, QLatin1String(k.name), e.message());
+            try {
+                if (m_c.InTransaction()) m_c.Rollback();
+            } catch (const fb::Error&) {}
+            m_incomplete = true;
+            return;
+        }
+        if (present) return;
+        const QString create = expression.isEmpty()
+            ? QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                  .arg(QLatin1String(k.name), table, columns.join(QLatin1String(", ")))
+            : QStringLiteral("CREATE INDEX %1 ON %2 COMPUTED BY (%3)").arg(QLatin1String(k.name), table, expression);
+        if (block({create, kCommit})) return;
+        m_incomplete = true;
+        if (m_notes)
+            *m_notes << QStringLiteral(
+                            "L'index %1 de la table %2 n'a pas pu être créé : les recherches dans cette "
+                            "table restent lentes.")
+                            .arg(QLatin1String(k.name), table);
+    }
+
+    void addKeyIndexes() {
+        for (const KeyIndex& k : kKeyIndexes) addKeyIndex(k);
+    }
+
+    // The dossier records the program's schema version (never lowering a
+    // newer one), unless something of the upgrade could not be done.
+    void recordVersion() {
+        if (m_incomplete) return;
+        if (!tableExists(QStringLiteral("T_SCHEMA_VERSION"))) {
+            commit();
+            if (!createTable(QStringLiteral("T_SCHEMA_VERSION"))) return;
+        }
+        int recorded = 0;
+        {
+            fb::Query r(m_c, QStringLiteral("SELECT VERSION_NO FROM T_SCHEMA_VERSION WHERE ID = 1"));
+            r.Open();
+            if (!r.Eof()) recorded = int(r.FieldByIndex(0).AsInteger());
+        }
+        if (recorded >= kSchemaVersion) {
+            commit();
+            return;
+        }
+        fb::Query q(m_c,
+                    QStringLiteral("UPDATE OR INSERT INTO T_SCHEMA_VERSION (ID, VERSION_NO) VALUES (1, :V) "
+                                   "MATCHING (ID)"));
+        q.ParamByName(QStringLiteral("V")).AsInteger(kSchemaVersion);
+        q.ExecSQL();
+        commit();
+    }
+
     // The unique index of a header table's document numbers, where the stored
     // numbers allow it; where two rows share a number the index is not made and
     // the report says which table and which number.
@@ -449,6 +572,7 @@ public:
                                      .arg(table, duplicate);
             if (m_failures) *m_failures << note;
             if (m_notes) *m_notes << note;
+            m_incomplete = true;
             return;
         }
         block({QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)").arg(index, table, column), kCommit});
@@ -778,6 +902,7 @@ private:
     fb::Connection& m_c;
     QStringList* m_failures;
     QStringList* m_notes = nullptr;
+    bool m_incomplete = false;
 };
 
 QString section(const QString& script, const QString& name) {
@@ -1086,5 +1211,34 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
                                  QStringLiteral("NOFACT"));
     u.commit();
 
+    u.addKeyIndexes();
+
+    // Last: the version that tells the next opening there is nothing to do.
+    u.recordVersion();
+
     ProcessMessages();
+}
+
+int ProgramSchemaVersion() { return kSchemaVersion; }
+
+int DossierSchemaVersion(fb::Connection& c) {
+    int version = 0;
+    {
+        fb::Query q(c, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T_SCHEMA_VERSION'"));
+        q.Open();
+        if (!q.Eof()) {
+            q.Close();
+            fb::Query v(c, QStringLiteral("SELECT VERSION_NO FROM T_SCHEMA_VERSION WHERE ID = 1"));
+            v.Open();
+            if (!v.Eof()) version = int(v.FieldByIndex(0).AsInteger());
+        }
+    }
+    if (c.InTransaction()) c.Commit();
+    return version;
+}
+
+bool UpgradeSchemaWhenOlder(fb::Connection& c, QStringList* failures, QStringList* notes) {
+    if (DossierSchemaVersion(c) >= kSchemaVersion) return false;
+    UpgradeSchema(c, failures, notes);
+    return true;
 }

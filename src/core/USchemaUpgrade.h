@@ -44,5 +44,18 @@ QString NumberValueIndexName(const QString& table);
 // depot script) pass their fb::Error on. When failures is given it receives the
 // statement and the engine's message of every forgotten failure. notes receives
 // what the user should be told: the header tables whose stored numbers hold
-// duplicates, so their unique index could not be made.
+// duplicates, so their unique index could not be made, and the indexes it
+// could not add. When every step could be done it ends by recording the
+// program's schema version in the dossier.
 void UpgradeSchema(fb::Connection& c, QStringList* failures = nullptr, QStringList* notes = nullptr);
+
+// The schema version of this program, and the one a dossier records
+// (T_SCHEMA_VERSION, written at the end of an upgrade that could do all its
+// steps); 0 when the dossier records none.
+int ProgramSchemaVersion();
+int DossierSchemaVersion(fb::Connection& c);
+
+// The opening's upgrade: UpgradeSchema when the dossier records an older
+// version than the program's, nothing else on a current one (the version read
+// is its only statement). Returns whether the upgrade ran.
+bool UpgradeSchemaWhenOlder(fb::Connection& c, QStringList* failures = nullptr, QStringList* notes = nullptr);

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
 
@@ -63,7 +64,78 @@ bool EscapeArticleSearch(bool filtered, QWidget* pnlSearch, QWidget* grid, const
     return false;
 }
 
+void ConnectArticleSearchTyping(QObject* owner, QLineEdit* edSearch, const std::function<bool()>& fromStart,
+                                const std::function<void(const QString&)>& search) {
+    auto* pause = new QTimer(owner);
+    pause->setObjectName(QStringLiteral("tmSearchPause"));
+    pause->setSingleShot(true);
+    pause->setInterval(kArticleSearchPauseMs);
+    QObject::connect(pause, &QTimer::timeout, owner, [edSearch, search] {
+        const QString t = edSearch->text();
+        RunAction([&search, &t] { search(t); });
+    });
+    QObject::connect(edSearch, &QLineEdit::textEdited, owner, [pause, fromStart, search](const QString& t) {
+        if (t.isEmpty() || fromStart()) {
+            pause->stop();
+            RunAction([&search, &t] { search(t); });
+        } else {
+            pause->start();
+        }
+    });
+}
+
+namespace {
+
+// Whether `s` is plain ASCII: such a text compares with a text column of any
+// dossier (code page 1252, or ASCII in an older one) without transliteration.
+bool plainAscii(const QString& s) {
+    for (const QChar c : s)
+        if (c.unicode() >= 0x80) return false;
+    return true;
+}
+
+// The declared length of the article text columns the search reads.
+int textColumnLength(const QString& field) {
+    if (field == QLatin1String("DESIG")) return 200;
+    if (field == QLatin1String("REF")) return 60;
+    return 20; // CODE_B
+}
+
+} // namespace
+
+bool ArticleSearchReadsIndex(const QString& text, const QString& field, bool has, bool end) {
+    const bool textColumn =
+        field == QLatin1String("REF") || field == QLatin1String("CODE_B") || field == QLatin1String("DESIG");
+    const QString upperText = text.toUpper();
+    return textColumn && !has && !end && !text.isEmpty() && plainAscii(text) && plainAscii(upperText) &&
+        qMax(text.size(), upperText.size()) <= textColumnLength(field);
+}
+
+QString ArticleListOrder(const QString& text, const QString& field, bool has, bool end) {
+    // The same order either way; as an expression it cannot be read down the
+    // designation index, so the engine sorts the few rows the search's own
+    // index range found instead of reading the whole designation index.
+    return ArticleSearchReadsIndex(text, field, has, end) ? QStringLiteral("DESIG || ''") : QStringLiteral("DESIG");
+}
+
 TListFrame::FilterTerm ArticleSearchTerm(const QString& text, const QString& field, bool has, bool end) {
+    const QString upperText = text.toUpper();
+    if (ArticleSearchReadsIndex(text, field, has, end)) {
+        // From the beginning: a prefix, which the engine reads down the
+        // column's index (DESIG in capitals has an expression index of its
+        // own), as typed or in capitals. Other texts (accents) keep the LIKE
+        // form below, read in UTF-8 whatever the column's character set.
+        const QString cast =
+            QStringLiteral("CAST(:%2 AS VARCHAR(%1) CHARACTER SET WIN1252)").arg(textColumnLength(field));
+        const QString asTyped = cast.arg(QStringLiteral("S_TEXT")), upper = cast.arg(QStringLiteral("S_UPPER"));
+        // A designation that begins with the ASCII text as typed begins with
+        // it in capitals too: the capitals alone find the same rows.
+        if (field == QLatin1String("DESIG"))
+            return {QStringLiteral("UPPER(DESIG) STARTING WITH %1").arg(upper),
+                    {{QStringLiteral("S_UPPER"), upperText}}};
+        return {QStringLiteral("%1 STARTING WITH %2 OR %1 STARTING WITH %3").arg(field, asTyped, upper),
+                {{QStringLiteral("S_TEXT"), text}, {QStringLiteral("S_UPPER"), upperText}}};
+    }
     static const QString kPatternCast = QStringLiteral("CAST(:%1 AS VARCHAR(420) CHARACTER SET UTF8)");
     const QString& f = field;
     const QString esc = TListFrame::likeEscaped(text);

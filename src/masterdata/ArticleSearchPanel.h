@@ -44,8 +44,27 @@ void OpenArticleSearch(QWidget* pnlSearch, QLineEdit* edSearch, const QString& t
 // when there was neither: the window may close.
 bool EscapeArticleSearch(bool filtered, QWidget* pnlSearch, QWidget* grid, const std::function<void()>& cancel);
 
+// How long typing must pause before a search for a text anywhere in the
+// column (or at its end) runs: such a search reads the whole catalogue, so
+// keys typed quickly are never held by one search each.
+constexpr int kArticleSearchPauseMs = 250;
+
+// Connects the typing in `edSearch` to `search`: at once where `fromStart`
+// says the search reads from the beginning (an index read) or the text is
+// empty, else after kArticleSearchPauseMs without a key (the timer is a child
+// of `owner`, named "tmSearchPause").
+void ConnectArticleSearchTyping(QObject* owner, QLineEdit* edSearch, const std::function<bool()>& fromStart,
+                                const std::function<void(const QString&)>& search);
+
 // The list condition of a search for `text` in the column `field`: the text
 // columns (REF, CODE_B, DESIG) match from the beginning, anywhere (`has`) or at
 // the end (`end`), as typed or in capitals; any other column, read as text,
 // matches from the beginning.
 TListFrame::FilterTerm ArticleSearchTerm(const QString& text, const QString& field, bool has, bool end);
+
+// Whether that condition reads an index range (from the beginning, in a text
+// column, a plain ASCII text the column can hold).
+bool ArticleSearchReadsIndex(const QString& text, const QString& field, bool has, bool end);
+
+// The article lists' order (by designation) while that search is shown.
+QString ArticleListOrder(const QString& text, const QString& field, bool has, bool end);

@@ -166,8 +166,8 @@ TfrmListArticle::TfrmListArticle(QWidget* parent) : QDialog(parent) {
     connect(List, &TListFrame::currentRowChanged, this, [this] { updateCaptions(); });
     Basket = new TArticleBasket(this);
 
-    connect(edSearch, &QLineEdit::textEdited, this,
-            [this](const QString& t) { RunAction([this, t] { SetSearchText(t); }); });
+    ConnectArticleSearchTyping(
+        this, edSearch, [this] { return Match == Begin; }, [this](const QString& t) { SetSearchText(t); });
     connect(cbSearchField, &QComboBox::activated, this,
             [this](int i) { RunAction([this, i] { SetSearchField(cbSearchField->itemData(i).toString()); }); });
     connect(rbBegin, &QRadioButton::clicked, this, [this] { RunAction([this] { SetMatchMode(Begin); }); });
@@ -366,6 +366,7 @@ void TfrmListArticle::ApplySearch() {
     if (!t.isEmpty()) {
         terms.push_back(ArticleSearchTerm(t, SearchField, Match == Has, Match == End));
     }
+    List->setDefaultOrder(ArticleListOrder(t, SearchField, Match == Has, Match == End));
     // A search keeps the filter's visibility only.
     if (VisibleFilter == 0 || VisibleFilter == 1)
         terms.push_back({QStringLiteral("VISIBLE = :F_VIS"), {{QStringLiteral("F_VIS"), VisibleFilter}}});

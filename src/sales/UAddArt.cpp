@@ -189,8 +189,8 @@ TfrmAddArt::TfrmAddArt(QWidget* parent) : QDialog(parent) {
         m->addAction(close);
     }
 
-    connect(edSearch, &QLineEdit::textEdited, this,
-            [this](const QString& t) { RunAction([this, t] { SetSearchText(t); }); });
+    ConnectArticleSearchTyping(
+        this, edSearch, [this] { return Match == Begin; }, [this](const QString& t) { SetSearchText(t); });
     connect(cbSearchField, &QComboBox::activated, this,
             [this](int i) { RunAction([this, i] { SetSearchField(cbSearchField->itemData(i).toString()); }); });
     connect(rbBegin, &QRadioButton::clicked, this, [this] { RunAction([this] { SetMatchMode(Begin); }); });
@@ -398,6 +398,8 @@ void TfrmAddArt::applySearch() {
         // SearchField: a column of the list, checked when chosen.
         terms.push_back(ArticleSearchTerm(t, SearchField, Match == Has, Match == End));
     }
+    List->setDefaultOrder(t.contains(QLatin1Char('*')) ? QStringLiteral("DESIG")
+                                                       : ArticleListOrder(t, SearchField, Match == Has, Match == End));
     if (FamilyId != -1) terms.push_back(T{QStringLiteral("ID_FAM=:F_FAM"), {{QStringLiteral("F_FAM"), FamilyId}}});
     if (SupplierId != -1)
         terms.push_back(T{QStringLiteral("ID_ART IN (SELECT ID_ART FROM FDET_H WHERE ID_FACT IN "

@@ -121,6 +121,9 @@ TfrmListFact::TfrmListFact(QWidget* parent) : QDialog(parent) {
                     {QStringLiteral("LMP"), QStringLiteral("F.MP")},
                     {QStringLiteral("NOFACT"), daily ? QStringLiteral("F.NOFACT1") : QStringLiteral("F.NOFACT")},
                     {QStringLiteral("TOT"), DocTotalSqlOf(QStringLiteral("FENT"), QStringLiteral("F"))}};
+    // The numbers are unique (UNQ_FENT_NOFACT, UNQ_FENT_NOFACT1): sorted on
+    // them, the list reads their index in order.
+    cfg.uniqueFields = {QStringLiteral("NOFACT")};
     List = new TListFrame(DM() ? &DM()->NARDEX : nullptr, cfg, this);
     if (DM()) List->gridStore = DM()->GridStore(wc.CurrentUserName);
     List->rowTextColor = [this](int row) -> std::optional<QColor> {

@@ -266,6 +266,9 @@ TfrmDocList::TfrmDocList(DocListConfig config, QWidget* parent) : QDialog(parent
     lc.columns = m_cfg.columns;
     lc.gridName = m_cfg.gridName;
     lc.sortKeys = m_cfg.sortKeys;
+    // Each header table keeps its numbers unique: sorted on them, the list
+    // reads that index in order.
+    lc.uniqueFields = {QStringLiteral("NOFACT")};
     lc.alternateRowColor.reset();
     List = new TListFrame(DM() ? &DM()->NARDEX : nullptr, lc, this);
     lay->addWidget(List, 1);

@@ -301,7 +301,8 @@ QString TListFrame::currentSql() const {
     if (!m_sortField.isEmpty()) {
         order = m_config.sortKeys.value(m_sortField, m_config.sortKeys.value(m_sortField.toUpper(), m_sortField)) +
             (m_sortDesc ? QStringLiteral(" DESC") : QString());
-        if (!m_config.keyField.isEmpty() && m_config.keyField.compare(m_sortField, Qt::CaseInsensitive) != 0)
+        if (!m_config.keyField.isEmpty() && m_config.keyField.compare(m_sortField, Qt::CaseInsensitive) != 0 &&
+            !m_config.uniqueFields.contains(m_sortField, Qt::CaseInsensitive))
             order += QStringLiteral(", ") + m_config.keyField;
     } else {
         order = m_config.orderBy;
@@ -362,13 +363,47 @@ void TListFrame::openQuery(const QVariant& key) {
         statusPanel(QStringLiteral("pnlFilter"))
             ->setText(m_filter.empty() ? QString() : QStringLiteral("Filtre : ") + m_filterLabel);
     int row = -1;
-    if (key.isValid() && !m_config.keyField.isEmpty()) row = m_model->findRow(m_config.keyField, key);
+    if (key.isValid() && !m_config.keyField.isEmpty()) {
+        row = m_model->findRow(m_config.keyField, key, false);
+        // Beyond the rows read so far, only a row the result holds is looked
+        // for: a row the sort or filter left out never reads the whole result.
+        if (row < 0 && m_model->canFetchMore(QModelIndex()) && resultHoldsKey(sql, key))
+            row = m_model->findRow(m_config.keyField, key);
+    }
     if (row < 0 && m_model->rowCount() > 0) row = 0;
     if (row >= 0)
         setCurrentRow(row);
     else
         Q_EMIT currentRowChanged(-1);
     updateCommands();
+}
+
+bool TListFrame::resultHoldsKey(const QString& sql, const QVariant& key) const {
+    // The list's statement as a derived table, looked up by its key (pushed
+    // down to the key's index where the statement has no row limit).
+    QString inner = sql;
+    if (m_rowLimit <= 0) {
+        const qsizetype order = inner.lastIndexOf(QStringLiteral(" ORDER BY "));
+        if (order > 0) inner.truncate(order);
+    }
+    try {
+        fb::Query q(*m_conn,
+                    QStringLiteral("SELECT FIRST 1 1 FROM (%1) LIST_ROWS WHERE LIST_ROWS.%2 = :LIST_KEY")
+                        .arg(inner, m_config.keyField));
+        if (m_search && !m_searchText.isEmpty())
+            q.ParamByName(QStringLiteral("SEARCH_TEXT"))
+                .AsString((m_config.searchFromStart ? QString() : QStringLiteral("%")) +
+                          likeEscaped(m_searchText.toUpper()) + QStringLiteral("%"));
+        for (const FilterTerm& t : m_filter)
+            for (const auto& [name, value] : t.binds) q.ParamByName(name).AsVariant(value);
+        q.ParamByName(QStringLiteral("LIST_KEY")).AsVariant(key);
+        q.Open();
+        return !q.Eof();
+    } catch (const fb::Error&) {
+        // A statement that cannot be a derived table (two columns of one
+        // name): the rows are read until the key is met, as before.
+        return true;
+    }
 }
 
 void TListFrame::applyColumns() {

@@ -84,6 +84,10 @@ public:
         // payment-mode name by its code): column field -> sort field, both code
         // constants.
         QMap<QString, QString> sortKeys;
+        // Columns whose values are unique (a unique index): a sort on one of
+        // them takes no tie-break on the key field, so the engine reads that
+        // index in order instead of sorting the whole result.
+        QStringList uniqueFields;
     };
     // One condition of the structured filter: a fixed SQL fragment (a code
     // constant naming at most one parameter, e.g. "ID_FAM = :F_FAM") and the
@@ -253,6 +257,8 @@ private:
     void restoreLayout(const std::vector<std::pair<QString, GridLayoutRow>>& shown);
     void layoutChanged();
     void openQuery(const QVariant& key);
+    // Whether the list's statement `sql`, with its values, holds the row of `key`.
+    bool resultHoldsKey(const QString& sql, const QVariant& key) const;
     void onHeaderClicked(int section);
 
     fb::Connection* m_conn;

@@ -372,7 +372,7 @@ QString UQueryModel::displayText(int row, int column) const {
     }
 }
 
-int UQueryModel::findRow(const QString& field, const QVariant& wanted) {
+int UQueryModel::findRow(const QString& field, const QVariant& wanted, bool readMore) {
     const int c = fieldIndex(field);
     if (c < 0) return -1;
     auto same = [&](const QVariant& v) {
@@ -385,7 +385,7 @@ int UQueryModel::findRow(const QString& field, const QVariant& wanted) {
         for (size_t r = from; r < m_rows.size(); ++r)
             if (same(m_rows[r][size_t(c)])) return int(r);
         from = m_rows.size();
-        if (!m_open || m_atEnd) return -1;
+        if (!readMore || !m_open || m_atEnd) return -1;
         appendRows(m_batchSize);
         if (m_rows.size() == from) return -1;
     }

@@ -102,8 +102,9 @@ public:
     QVariant value(int row, int column) const;
     QVariant fieldValue(int row, const QString& name) const;
     QString displayText(int row, int column) const;
-    // First row whose field equals value (reads further rows while needed); -1.
-    int findRow(const QString& field, const QVariant& value);
+    // First row whose field equals value (reads further rows while needed,
+    // unless `readMore` is false: then among the rows read so far); -1.
+    int findRow(const QString& field, const QVariant& value, bool readMore = true);
 
     // ---------- QAbstractTableModel ----------
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -249,6 +249,7 @@ TEST_F(MainWindowTest, WhatTheUpgradeCouldNotDoIsSaidOnceAfterTheLogin) {
     // Two invoices of an older year carry one number: the upgrade cannot make
     // the invoice numbers unique and says so.
     openDossier([](fb::Connection& c) {
+        exec(c, "DELETE FROM T_SCHEMA_VERSION"); // an older year records no schema version
         exec(c, "DROP INDEX UNQ_FENT_NOFACT");
         exec(c, "INSERT INTO FENT (ID_FACT, NOFACT, ID_CLIENT, MP, AVOIR) VALUES (1, '000007', 1, 0, 1)");
         exec(c, "INSERT INTO FENT (ID_FACT, NOFACT, ID_CLIENT, MP, AVOIR) VALUES (2, '000007', 1, 0, 1)");

@@ -279,6 +279,7 @@ TEST(NewYear, AnOlderYearWithoutBuildMarkerIsTakenAsCompleteAndGetsTheMarkerTabl
         fb::Connection c;
         c.Open(WC().DatabaseName, WC().DbUser, WC().DbPassword);
         exec(c, QStringLiteral("DROP TABLE T_YEAR_BUILD"));
+        exec(c, QStringLiteral("DROP TABLE T_SCHEMA_VERSION")); // nor a schema version
     }
     MsgBoxScript box;
     TDM dm;

@@ -325,6 +325,8 @@ const TableDef kTables[] = {
 
     // --- the build marker of the year ---
     {"T_YEAR_BUILD", "BUILD_STATE Smallint nn; BUILT_AT Timestamp"},
+    // --- the schema version the last complete upgrade left ---
+    {"T_SCHEMA_VERSION", "ID Smallint nn; VERSION_NO Integer nn"},
 
     // --- work tables ---
     {"ART_PER_MANAGER", "ID_ART INTEGER; DLC DATE_1; QTE DEC_15_2"},
@@ -419,7 +421,7 @@ TEST_F(SchemaTest, EveryTableAndColumnWithItsTypeNotNullAndDefault) {
                                     "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
     QStringList expectedNames = expected.keys();
     EXPECT_EQ(QSet<QString>(tables.begin(), tables.end()), QSet<QString>(expectedNames.begin(), expectedNames.end()));
-    EXPECT_EQ(tables.size(), 94);
+    EXPECT_EQ(tables.size(), 95);
 
     fb::Query q(conn(),
                 QStringLiteral("SELECT rf.RDB$FIELD_NAME AS NAME, rf.RDB$FIELD_SOURCE AS SRC, "
@@ -621,6 +623,7 @@ TEST_F(SchemaTest, KeysAndIndexes) {
         {"PK_FENT_TR", "FENT_TR", "ID_FACT", "PK_FENT_TR"},
         {"PK_FENT_TR_ATT", "FENT_TR_ATT", "ID_FACT", "PK_FENT_TR_ATT"},
         {"PK_T_BONUS_1", "T_BONUS", "ID_BONUS,ID_CLIENT", "PK_T_BONUS_1"},
+        {"PK_T_SCHEMA_VERSION", "T_SCHEMA_VERSION", "ID", "PK_T_SCHEMA_VERSION"},
         {"IDX_DESIG", "FART", "DESIG", ""},
         {"IDX_FART1", "FART", "CODE_B", ""},
         {"FDET_IDX1", "FDET", "ID_ART", ""},
@@ -694,6 +697,20 @@ TEST_F(SchemaTest, KeysAndIndexes) {
         {"IDX_FENT_C_DFACT", "FENT_C", "DFACT", ""},
         {"IDX_FENT_DP_DFACT", "FENT_DP", "DFACT", ""},
         {"IDX_FENT_AF_FR_DFACT", "FENT_AF_FR", "DFACT", ""},
+        // payment rows by document number, prices, quotas, brackets and
+        // promotions by article, the counter's fallbacks, the basket
+        {"FVCR_IDX2", "FVCR", "ID", ""},
+        {"FVFR_IDX2", "FVFR", "ID", ""},
+        {"PV_CLT_IDX1", "PV_CLT", "ID_ART,ID_CLIENT", ""},
+        {"PV_CLT_IDX2", "PV_CLT", "ID_CLIENT", ""},
+        {"T_QUOTA_CLT_IDX1", "T_QUOTA_CLT", "ID_ART,ID_CLIENT", ""},
+        {"T_QUOTA_CLT_IDX2", "T_QUOTA_CLT", "ID_CLIENT", ""},
+        {"T_OTHER_PRICE_IDX1", "T_OTHER_PRICE", "ID_ART", ""},
+        {"T_PROMO_IDX1", "T_PROMO", "ID_ART", ""},
+        {"CODE_B_IDX1", "CODE_B", "CODE_B", ""},
+        {"CODE_B_IDX2", "CODE_B", "ID_ART", ""},
+        {"IDX_FART_REF", "FART", "REF", ""},
+        {"IDX_FART_TO_EXPORT", "FART", "TO_EXPORT", ""},
     };
     fb::Query q(conn(),
                 QStringLiteral("SELECT i.RDB$INDEX_NAME AS NAME, i.RDB$RELATION_NAME AS TBL, s.RDB$FIELD_NAME AS FLD, "

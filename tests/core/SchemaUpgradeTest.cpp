@@ -625,12 +625,13 @@ TEST_F(SchemaUpgradeTest, FigureIndexesAreAddedWhereTheColumnHasNone) {
     UpgradeSchema(c, &failures);
     EXPECT_EQ(faultyStatements(failures), QStringList());
     EXPECT_FALSE(c.InTransaction());
-    EXPECT_EQ(text(c, indexesOf.arg(QLatin1String("FVCR"))), QStringLiteral("FVCR_CLIENT_DATE(ID_CLIENT)"));
+    EXPECT_EQ(text(c, indexesOf.arg(QLatin1String("FVCR"))),
+              QStringLiteral("FVCR_CLIENT_DATE(ID_CLIENT),FVCR_IDX2(ID)"));
     EXPECT_EQ(text(c, indexesOf.arg(QLatin1String("MVT_STK"))), QStringLiteral("MVT_STK_IDX1(DATE_MVT)"));
     EXPECT_EQ(failures.filter(QStringLiteral("CREATE INDEX MVT_STK_IDX1")).size(), 1);
     EXPECT_EQ(text(c, indexesOf.arg(QLatin1String("FDET_H"))),
               QStringLiteral("FDET_H_ART_OFF(ID_ART),FDET_H_IDX1(ID_ART),PK_FDET_H(ID_FACT)"));
-    EXPECT_EQ(text(c, indexesOf.arg(QLatin1String("FVFR"))), QStringLiteral("FVFR_IDX1(ID_FOUR)"));
+    EXPECT_EQ(text(c, indexesOf.arg(QLatin1String("FVFR"))), QStringLiteral("FVFR_IDX1(ID_FOUR),FVFR_IDX2(ID)"));
     EXPECT_EQ(text(c, indexesOf.arg(QLatin1String("T_STK_INIT"))), QStringLiteral("T_STK_INIT_IDX1(ID_ART)"));
 
     // Nothing more at the next opening.
@@ -767,4 +768,134 @@ TEST_F(SchemaUpgradeTest, DailyNumberIndexIsAddedWhereTheStoredNumbersAllowIt) {
     UpgradeSchema(c, nullptr, &notes);
     EXPECT_TRUE(notes.isEmpty());
     EXPECT_TRUE(indexed());
+}
+
+namespace {
+
+// The active indexes of a table, "NAME(COL1,COL2)" or "NAME(expression)", by name.
+QString indexesOfTable(fb::Connection& c, const QString& table) {
+    QMap<QString, QStringList> segments;
+    fb::Query q(c,
+                QStringLiteral("SELECT TRIM(I.RDB$INDEX_NAME), TRIM(S.RDB$FIELD_NAME), I.RDB$EXPRESSION_SOURCE "
+                               "FROM RDB$INDICES I LEFT JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = "
+                               "I.RDB$INDEX_NAME WHERE I.RDB$RELATION_NAME = :T AND "
+                               "COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0 ORDER BY 1, S.RDB$FIELD_POSITION"));
+    q.ParamByName(QStringLiteral("T")).AsString(table);
+    for (q.Open(); !q.Eof(); q.Next())
+        segments[q.FieldByIndex(0).AsString()]
+            << (q.FieldByIndex(1).IsNull() ? QString::fromUtf8(q.FieldByIndex(2).AsBlob()).simplified()
+                                           : q.FieldByIndex(1).AsString());
+    q.Close();
+    if (c.InTransaction()) c.Commit();
+    QStringList out;
+    for (auto it = segments.cbegin(); it != segments.cend(); ++it)
+        out << it.key() + QLatin1Char('(') + it.value().join(QLatin1Char(',')) + QLatin1Char(')');
+    return out.join(QLatin1Char(' '));
+}
+
+qint64 nextTransaction(fb::Connection& c) {
+    return scalar(c, QStringLiteral("SELECT MON$NEXT_TRANSACTION FROM MON$DATABASE"), sqltest::Read::Fresh);
+}
+
+} // namespace
+
+// A dossier of an earlier version (no version row, none of the key indexes)
+// gets them at its opening, whatever rows it holds; an index of its own that
+// already serves (same leading columns) is kept in place of ours. Then the
+// version is recorded and the next opening runs nothing.
+TEST_F(SchemaUpgradeTest, KeyIndexesAreAddedToAnOlderDossierAndTheVersionRecorded) {
+    fb::Connection& c = conn();
+    UpgradeSchema(c);
+    EXPECT_EQ(DossierSchemaVersion(c), ProgramSchemaVersion());
+    const Snapshot current = snapshot(c, false);
+
+    for (const char* sql :
+         {"DROP TABLE T_SCHEMA_VERSION", "DROP INDEX FVCR_IDX2", "DROP INDEX FVFR_IDX2", "DROP INDEX PV_CLT_IDX1",
+          "DROP INDEX PV_CLT_IDX2", "DROP INDEX T_QUOTA_CLT_IDX1", "DROP INDEX T_QUOTA_CLT_IDX2",
+          "DROP INDEX T_OTHER_PRICE_IDX1", "DROP INDEX T_PROMO_IDX1", "DROP INDEX CODE_B_IDX2",
+          "DROP INDEX IDX_FART_REF", "DROP INDEX IDX_FART_DESIG_UPPER", "DROP INDEX IDX_FART_TO_EXPORT",
+          // the owner's own index on the barcodes, leading with the code
+          "DROP INDEX CODE_B_IDX1", "CREATE INDEX MY_CODES ON CODE_B (CODE_B, ID_ART)",
+          // payment rows sharing a document number, articles without reference
+          "INSERT INTO FVCR (ID_VCR, ID_CLIENT, MONTANT, ID) VALUES (1, 1, 10, 'F000001')",
+          "INSERT INTO FVCR (ID_VCR, ID_CLIENT, MONTANT, ID) VALUES (2, 1, 20, 'F000001')",
+          "INSERT INTO FVFR (ID_VFR, ID_FOUR, MONTANT, ID) VALUES (1, 1, 10, NULL)",
+          "INSERT INTO FART (ID_ART, DESIG) VALUES (1, 'Café moulu')",
+          "INSERT INTO FART (ID_ART, DESIG) VALUES (2, 'café moulu')",
+          "INSERT INTO PV_CLT (ID_CLIENT, ID_ART, P_VENTE) VALUES (1, 1, 5)",
+          "INSERT INTO PV_CLT (ID_CLIENT, ID_ART, P_VENTE) VALUES (1, 1, 6)"})
+        ASSERT_NO_THROW(exec(c, QString::fromUtf8(sql))) << sql;
+    EXPECT_EQ(DossierSchemaVersion(c), 0);
+
+    QStringList failures, notes;
+    EXPECT_TRUE(UpgradeSchemaWhenOlder(c, &failures, &notes));
+    EXPECT_EQ(faultyStatements(failures), QStringList());
+    EXPECT_EQ(notes, QStringList());
+    EXPECT_FALSE(c.InTransaction());
+    EXPECT_EQ(DossierSchemaVersion(c), ProgramSchemaVersion());
+
+    EXPECT_EQ(indexesOfTable(c, QStringLiteral("FVCR")), QStringLiteral("FVCR_IDX1(ID_CLIENT) FVCR_IDX2(ID)"));
+    EXPECT_EQ(indexesOfTable(c, QStringLiteral("FVFR")), QStringLiteral("FVFR_IDX1(ID_FOUR) FVFR_IDX2(ID)"));
+    EXPECT_EQ(indexesOfTable(c, QStringLiteral("PV_CLT")),
+              QStringLiteral("PV_CLT_IDX1(ID_ART,ID_CLIENT) PV_CLT_IDX2(ID_CLIENT)"));
+    EXPECT_EQ(indexesOfTable(c, QStringLiteral("T_QUOTA_CLT")),
+              QStringLiteral("T_QUOTA_CLT_IDX1(ID_ART,ID_CLIENT) T_QUOTA_CLT_IDX2(ID_CLIENT)"));
+    EXPECT_EQ(indexesOfTable(c, QStringLiteral("T_OTHER_PRICE")), QStringLiteral("T_OTHER_PRICE_IDX1(ID_ART)"));
+    EXPECT_EQ(indexesOfTable(c, QStringLiteral("CODE_B")),
+              QStringLiteral("CODE_B_IDX2(ID_ART) MY_CODES(CODE_B,ID_ART)"));
+    EXPECT_TRUE(indexesOfTable(c, QStringLiteral("FART")).contains(QLatin1String("IDX_FART_REF(REF)")));
+    EXPECT_TRUE(indexesOfTable(c, QStringLiteral("FART")).contains(QLatin1String("IDX_FART_DESIG_UPPER(")));
+    EXPECT_TRUE(indexesOfTable(c, QStringLiteral("FART")).contains(QLatin1String("IDX_FART_TO_EXPORT(TO_EXPORT)")));
+    EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM FVCR WHERE ID = 'F000001'")), 2);
+
+    // Apart from the owner's index, the schema is the one a new dossier has.
+    exec(c, QStringLiteral("DROP INDEX MY_CODES"));
+    exec(c, QStringLiteral("CREATE INDEX CODE_B_IDX1 ON CODE_B (CODE_B)"));
+    EXPECT_EQ(schemaDiff(current, snapshot(c, false)), QStringList());
+
+    // Current: the next opening reads the version and nothing else, even with
+    // an index missing since (it is not looked for).
+    exec(c, QStringLiteral("DROP INDEX IDX_FART_REF"));
+    const Snapshot before = snapshot(c);
+    const qint64 t0 = nextTransaction(c);
+    failures.clear();
+    EXPECT_FALSE(UpgradeSchemaWhenOlder(c, &failures));
+    const qint64 t1 = nextTransaction(c);
+    EXPECT_LE(t1 - t0, 2) << "transactions started by the opening's upgrade";
+    EXPECT_EQ(failures, QStringList());
+    EXPECT_EQ(diff(before, snapshot(c)), QStringList());
+
+    // An older recorded version upgrades again.
+    exec(c, QStringLiteral("UPDATE T_SCHEMA_VERSION SET VERSION_NO = 1"));
+    EXPECT_TRUE(UpgradeSchemaWhenOlder(c));
+    EXPECT_TRUE(indexesOfTable(c, QStringLiteral("FART")).contains(QLatin1String("IDX_FART_REF(REF)")));
+    EXPECT_EQ(DossierSchemaVersion(c), ProgramSchemaVersion());
+
+    // A newer version (a later program's) is neither upgraded nor lowered.
+    exec(c, QStringLiteral("UPDATE T_SCHEMA_VERSION SET VERSION_NO = %1").arg(ProgramSchemaVersion() + 5));
+    EXPECT_FALSE(UpgradeSchemaWhenOlder(c));
+    UpgradeSchema(c);
+    EXPECT_EQ(DossierSchemaVersion(c), ProgramSchemaVersion() + 5);
+}
+
+// An upgrade that could not do everything (a unique index left out by
+// duplicate numbers) records no version, so the next opening tries again and
+// records it once the rows are mended.
+TEST_F(SchemaUpgradeTest, IncompleteUpgradeRecordsNoVersion) {
+    fb::Connection& c = conn();
+    exec(c, QStringLiteral("DROP INDEX UNQ_FENT_NOFACT"));
+    exec(c, QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, ID_CLIENT, MP, AVOIR) VALUES (1, '000004', 1, 0, 1)"));
+    exec(c, QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, ID_CLIENT, MP, AVOIR) VALUES (2, '000004', 1, 0, 1)"));
+    QStringList notes;
+    EXPECT_TRUE(UpgradeSchemaWhenOlder(c, nullptr, &notes));
+    EXPECT_EQ(notes.filter(QStringLiteral("FENT contient plusieurs documents")).size(), 1);
+    EXPECT_EQ(DossierSchemaVersion(c), 0);
+    EXPECT_TRUE(UpgradeSchemaWhenOlder(c)); // still older: tried again
+
+    exec(c, QStringLiteral("UPDATE FENT SET NOFACT = '000005' WHERE ID_FACT = 2"));
+    notes.clear();
+    EXPECT_TRUE(UpgradeSchemaWhenOlder(c, nullptr, &notes));
+    EXPECT_EQ(notes, QStringList());
+    EXPECT_EQ(DossierSchemaVersion(c), ProgramSchemaVersion());
+    EXPECT_FALSE(UpgradeSchemaWhenOlder(c));
 }

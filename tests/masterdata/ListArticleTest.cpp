@@ -115,6 +115,13 @@ TEST_F(ArticleList, TheSearchInEachFieldAndMode) {
         {"DESIG", M::Has, QStringLiteral("100%"), {4}}, // % is a character
         {"DESIG", M::Has, QStringLiteral("L'OR"), {5}}, // a quote is a character
         {"DESIG", M::Begin, QStringLiteral("eau"), {3}},
+        {"DESIG", M::Begin, QStringLiteral("coca c"), {1}}, // in capitals, down their index
+        {"DESIG", M::Begin, QStringLiteral("Eau minérale"), {3}}, // an accent: the LIKE form
+        {"DESIG", M::Begin, QStringLiteral("l'orange"), {5}},
+        {"DESIG", M::Begin, QStringLiteral("LAIT 100%"), {4}}, // % is a character here too
+        {"DESIG", M::Begin, QString(201, QLatin1Char('c')), {}}, // longer than the column
+        {"REF", M::Begin, QStringLiteral("ref-"), {1, 2}},
+        {"CODE_B", M::Begin, QStringLiteral("5449000000996"), {1}},
         {"REF", M::Has, QStringLiteral("x_"), {3}}, // _ is a character
         {"REF", M::Begin, QStringLiteral("X%"), {4}},
         {"CODE_B", M::End, QStringLiteral("996"), {1}},

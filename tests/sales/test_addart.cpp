@@ -3,6 +3,7 @@
 // article already in the document, stock, pack completion), its searches and
 // filters, and the running total.
 #include <gtest/gtest.h>
+#include <QTimer>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -614,6 +615,11 @@ TEST_F(AddArt, KeysOpenTheSearchChooseTheModeAndEscapeStepsBack) {
     EXPECT_TRUE(p.pnlSearch->isVisible());
     EXPECT_EQ(p.edSearch->text(), QStringLiteral("c"));
     QTest::keyClicks(p.edSearch, QStringLiteral("oca c"));
+    // Anywhere in the designation, the search runs once the typing pauses.
+    auto* pause = p.findChild<QTimer*>(QStringLiteral("tmSearchPause"));
+    ASSERT_NE(pause, nullptr);
+    EXPECT_TRUE(pause->isActive());
+    ASSERT_TRUE(QTest::qWaitFor([pause] { return !pause->isActive(); }, 5000));
     EXPECT_EQ(ids(p), Ids{1});
     QTest::keyClick(&p, Qt::Key_F9);
     EXPECT_EQ(p.Match, TfrmAddArt::End);

@@ -96,3 +96,42 @@ TEST_F(ListFrameFilter, PrintAsksForTheTitleAndCancelKeepsTheProposedOne) {
     EXPECT_TRUE(f.trigger(print));
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Mon titre"), QStringLiteral("Listing des Lignes")}));
 }
+
+// A sort on a column of unique values reads as it is; any other column gets
+// the key as tie-break, so that equal values keep one order.
+TEST_F(ListFrameFilter, AUniqueColumnIsSortedWithoutTieBreak) {
+    TListFrame::Config cfg = config();
+    cfg.uniqueFields = {QStringLiteral("NAME")};
+    TListFrame f(&conn(), cfg);
+    f.refresh();
+    ASSERT_TRUE(f.sortBy(QStringLiteral("NAME")));
+    EXPECT_TRUE(f.currentSql().endsWith(QStringLiteral(" ORDER BY NAME"))) << f.currentSql().toStdString();
+    EXPECT_EQ(ids(f), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    ASSERT_TRUE(f.sortBy(QStringLiteral("NAME")));
+    EXPECT_TRUE(f.currentSql().endsWith(QStringLiteral(" ORDER BY NAME DESC")));
+    EXPECT_EQ(ids(f), (QStringList{QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1")}));
+    ASSERT_TRUE(f.sortBy(QStringLiteral("QTY")));
+    EXPECT_TRUE(f.currentSql().endsWith(QStringLiteral(" ORDER BY QTY, ID")));
+}
+
+// After a sort or a filter the current row is found again; a row the new
+// result does not hold is not looked for down the whole result.
+TEST_F(ListFrameFilter, TheCurrentRowIsLookedForOnlyWhereTheResultHoldsIt) {
+    conn().ExecuteImmediate(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 4; BEGIN WHILE (I <= 3000) DO BEGIN "
+                       "INSERT INTO T_FILTER_PROBE VALUES (:I, 'N' || :I, MOD(:I, 7)); I = I + 1; END END"));
+    conn().Commit();
+    TListFrame f(&conn(), config());
+    f.refresh(QVariant(2996));
+    EXPECT_EQ(f.currentValue(QStringLiteral("ID")).toInt(), 2996); // read down to it
+    ASSERT_TRUE(f.sortBy(QStringLiteral("QTY")));
+    EXPECT_EQ(f.currentValue(QStringLiteral("ID")).toInt(), 2996);
+
+    f.refresh(QVariant(7)); // QTY 0
+    ASSERT_EQ(f.currentValue(QStringLiteral("ID")).toInt(), 7);
+    f.setFilter({{QStringLiteral("QTY >= :F_MIN"), {{QStringLiteral("F_MIN"), 1}}}});
+    EXPECT_EQ(f.currentRow(), 0);
+    EXPECT_NE(f.currentValue(QStringLiteral("ID")).toInt(), 7);
+    EXPECT_LT(f.rowCount(), 2000) << "the whole result was read";
+    EXPECT_GE(f.value(0, QStringLiteral("QTY")).toInt(), 1);
+}

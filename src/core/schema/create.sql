@@ -26,6 +26,13 @@ CREATE TABLE T_YEAR_BUILD (
   BUILD_STATE SMALLINT NOT NULL,
   BUILT_AT    TIMESTAMP
 );
+/* The schema version the last complete upgrade left (one row, written at the
+   end of the first opening's upgrade): a current dossier is not upgraded again. */
+CREATE TABLE T_SCHEMA_VERSION (
+  ID         SMALLINT NOT NULL,
+  VERSION_NO INTEGER NOT NULL,
+  CONSTRAINT PK_T_SCHEMA_VERSION PRIMARY KEY (ID)
+);
 COMMIT;
 INSERT INTO T_YEAR_BUILD (BUILD_STATE) VALUES (0);
 COMMIT;
@@ -1407,6 +1414,28 @@ CREATE UNIQUE INDEX UNQ_FENT_EMB_CL_NOFACT ON FENT_EMB_CL (NOFACT);
 CREATE UNIQUE INDEX UNQ_FENT_EMB_FR_NOFACT ON FENT_EMB_FR (NOFACT);
 CREATE UNIQUE INDEX UNQ_FENT_TR_NOFACT ON FENT_TR (NOFACT);
 CREATE UNIQUE INDEX UNQ_FENT_TR_ATT_NOFACT ON FENT_TR_ATT (NOFACT);
+/* The payment row a document writes is deleted and written again by the
+   document's number at every change of its lines. */
+CREATE INDEX FVCR_IDX2 ON FVCR (ID);
+CREATE INDEX FVFR_IDX2 ON FVFR (ID);
+/* Customer prices and quotas, read by article (and customer) at every line,
+   and by customer in their windows; price brackets and promotions by article. */
+CREATE INDEX PV_CLT_IDX1 ON PV_CLT (ID_ART, ID_CLIENT);
+CREATE INDEX PV_CLT_IDX2 ON PV_CLT (ID_CLIENT);
+CREATE INDEX T_QUOTA_CLT_IDX1 ON T_QUOTA_CLT (ID_ART, ID_CLIENT);
+CREATE INDEX T_QUOTA_CLT_IDX2 ON T_QUOTA_CLT (ID_CLIENT);
+CREATE INDEX T_OTHER_PRICE_IDX1 ON T_OTHER_PRICE (ID_ART);
+CREATE INDEX T_PROMO_IDX1 ON T_PROMO (ID_ART);
+/* A code the counter does not know as a main barcode is looked up among the
+   extra barcodes, then the references. */
+CREATE INDEX CODE_B_IDX1 ON CODE_B (CODE_B);
+CREATE INDEX CODE_B_IDX2 ON CODE_B (ID_ART);
+CREATE INDEX IDX_FART_REF ON FART (REF);
+/* The basket's count reads the few articles marked for export only. */
+CREATE INDEX IDX_FART_TO_EXPORT ON FART (TO_EXPORT);
+/* The article search in "begins with" mode reads the designations in upper
+   case down this index. */
+CREATE INDEX IDX_FART_DESIG_UPPER ON FART COMPUTED BY (UPPER(DESIG));
 
 /* ----------------------------------------------------------------- triggers */
 
@@ -2231,6 +2260,7 @@ COMMIT;
 
 GRANT ALL ON FART TO SYSDBA;
 GRANT ALL ON T_YEAR_BUILD TO SYSDBA;
+GRANT ALL ON T_SCHEMA_VERSION TO SYSDBA;
 GRANT ALL ON CODE_B TO SYSDBA;
 GRANT ALL ON FCL TO SYSDBA;
 GRANT ALL ON FFR TO SYSDBA;

@@ -1,0 +1,274 @@
+#pragma once
+// A year of a shop's dossier for the timing programs: 100,000 articles with
+// 20,000 extra barcodes, 5,000 customers with 50,000 customer prices, 2,000
+// suppliers, three depots, 200,000 invoices of 1,000,000 lines, 200,000
+// payment rows on each side, 100,000 till tickets of 300,000 lines, purchase
+// invoices, and a year of stock moves and transfers.
+//
+// It is generated once (server-side loops in one transaction, the stock
+// triggers off while the rows go in) and kept as a file under the build folder
+// (NARDEX_BENCH_CACHE_DIR, or the environment variable of that name), named
+// after the generator's and the schema's versions: every timing program of a
+// run, and the later runs, open the same file. A program that writes works on
+// its own copy (yearDossierCopy).
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QString>
+#include <QStringList>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "BenchUtil.h"
+#include "core/USchemaUpgrade.h"
+#include "fb/Connection.h"
+#include "fb/Query.h"
+
+namespace bench {
+
+// What the year holds.
+struct YearSizes {
+    int articles = 100000;
+    int extraBarcodes = 20000;
+    int customers = 5000;
+    int customerPrices = 50000;
+    int suppliers = 2000;
+    int depots = 3;
+    int invoices = 200000;
+    int invoiceLines = 1000000;
+    int payments = 200000; // on each side
+    int tickets = 100000;
+    int ticketLines = 300000;
+    int purchases = 20000;
+    int purchaseLines = 100000;
+    int stockMoves = 50000;
+    int transfers = 2000;
+    int transferLines = 20000;
+};
+
+// Change when the generated rows change: the cached file is then made again.
+constexpr int kYearGeneratorVersion = 1;
+
+inline QString benchCacheDir() {
+    QString dir = qEnvironmentVariable("NARDEX_BENCH_CACHE_DIR");
+#ifdef NARDEX_BENCH_CACHE_DIR
+    if (dir.isEmpty()) dir = QStringLiteral(NARDEX_BENCH_CACHE_DIR);
+#endif
+    if (dir.isEmpty()) dir = QDir::tempPath() + QStringLiteral("/nardex-bench");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+namespace detail {
+
+// The triggers of the tables the generator fills, switched off or on.
+inline void setLoadTriggers(fb::Connection& c, bool active) {
+    QStringList names;
+    {
+        fb::Query q(c,
+                    QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE RDB$RELATION_NAME IN "
+                                   "('FDET', 'FDET_CS', 'FDET_H', 'MVT_STK', 'FDET_TR', 'FENT', 'FENT_CS', 'FENT_H', "
+                                   "'FVCR', 'FVFR', 'FART', 'FENT_TR') AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+        for (q.Open(); !q.Eof(); q.Next()) names << q.FieldByIndex(0).AsString();
+    }
+    c.Commit();
+    for (const QString& n : names)
+        c.ExecuteImmediate(QStringLiteral("ALTER TRIGGER %1 %2")
+                               .arg(n, active ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")));
+    c.Commit();
+}
+
+// One server-side loop: `body` runs for I = 1..count (and the block's other
+// variables, declared in `declare`).
+inline void loop(fb::Connection& c, int count, const QString& body, const QString& declare = QString()) {
+    c.ExecuteImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; %1 BEGIN WHILE (I <= %2) DO BEGIN "
+                                      "%3 I = I + 1; END END")
+                           .arg(declare)
+                           .arg(count)
+                           .arg(body));
+}
+
+inline void generate(const QString& path, const YearSizes& n) {
+    fb::Connection c;
+    createQuickDossier(c, path);
+    SeedDossierRows(c);
+    UpgradeSchema(c);
+    if (c.InTransaction()) c.Commit();
+    setLoadTriggers(c, false);
+    auto step = [](const char* what, const std::function<void()>& f) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        std::printf("    %s: %.1f s\n", what, t.nsecsElapsed() / 1e9);
+        std::fflush(stdout);
+    };
+    step("master data", [&] {
+        c.ExecuteImmediate(QStringLiteral("DELETE FROM FDEPOT"));
+        loop(c, n.depots, QStringLiteral("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (:I, 'DEPOT ' || :I);"));
+        loop(c, n.articles,
+             QStringLiteral(
+                 "INSERT INTO FART (ID_ART, CODE_B, REF, DESIG, ID_FAM, P_VENTE, P_HA, TVA, QT_ST, VISIBLE, "
+                 "TO_EXPORT, DATEC) VALUES (:I, '613' || LPAD(:I, 9, '0'), 'R' || :I, "
+                 "DECODE(MOD(:I, 7), 0, 'Huile ', 1, 'SUCRE ', 2, 'Café ', 3, 'LAIT ', 4, 'Farine ', 5, 'EAU ', "
+                 "'Savon ') || 'ARTICLE ' || :I || IIF(MOD(:I, 1000) = 0, ' RARE', ''), MOD(:I, 50) + 1, "
+                 "10 + MOD(:I, 90), 5 + MOD(:I, 40), IIF(MOD(:I, 3) = 0, 9, 19), 1000, 1, "
+                 "IIF(MOD(:I, 5000) = 0, 1, 0), DATE '2026-01-01');"
+                 "IF (MOD(:I, 100) = 0) THEN INSERT INTO T_OTHER_PRICE (ID_PRICE, ID_ART, QTE_MIN, QTE_MAX, "
+                 "PRIX) VALUES (:I, :I, 10, 100000, 8);"));
+        loop(c, n.extraBarcodes,
+             QStringLiteral("INSERT INTO CODE_B (ID_CODE_B, ID_ART, CODE_B) VALUES (:I, MOD(:I * 5, %1) + 1, "
+                            "'890' || LPAD(:I, 9, '0'));")
+                 .arg(n.articles));
+        loop(c, n.depots,
+             QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) SELECT :I, ID_ART, 300 FROM FART;"));
+        c.ExecuteImmediate(QStringLiteral("DELETE FROM FCL"));
+        loop(c, n.customers,
+             QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, ID_CAT) VALUES (:I, 'CLIENT ' || :I, -1);"));
+        loop(c, n.suppliers, QStringLiteral("INSERT INTO FFR (ID_FOUR, NOM) VALUES (:I, 'FOURNISSEUR ' || :I);"));
+        loop(c, n.customerPrices,
+             QStringLiteral("INSERT INTO PV_CLT (ID_CLIENT, ID_ART, P_VENTE) VALUES (MOD(:I, %1) + 1, "
+                            "MOD(:I * 7, %2) + 1, 9);")
+                 .arg(n.customers)
+                 .arg(n.articles));
+        loop(c, n.customerPrices / 10,
+             QStringLiteral("INSERT INTO T_QUOTA_CLT (ID_CLIENT, ID_ART, QTE_C, QTE_P) VALUES (MOD(:I, %1) + 1, "
+                            "MOD(:I * 11, %2) + 1, 100, 0);")
+                 .arg(n.customers)
+                 .arg(n.articles));
+        c.Commit();
+    });
+    // Dates run through the year in the order of the numbers.
+    const QString day = QStringLiteral("DATEADD(DAY, ((:I - 1) * 365) / %1, DATE '2026-01-01')");
+    step("invoices and their lines", [&] {
+        const int per = qMax(1, n.invoiceLines / n.invoices);
+        loop(c, n.invoices,
+             QStringLiteral("D = %1; INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, AVOIR, MTHT, "
+                            "MTTVA, MTREMISE, MTTMB, MT_TH, REMISE, MT_VERSE, ID_CHAUF, USERID) VALUES (:I, "
+                            "LPAD(:I, 6, '0'), :D, TIME '10:00', MOD(:I, %2) + 1, MOD(:I, 3), 1, 100, 19, 0, 1, 0, "
+                            "0, 0, -1, 'MANAGER'); N = 1; WHILE (N <= %3) DO BEGIN INSERT INTO FDET (ID_FACT, NUM, "
+                            "ID_ART, QTE, DESIG, P_UNIT, TVA, REMISE, AVOIR, CTL, P_HA, ID_DEPOT, TX_HUILE) VALUES "
+                            "(:I, :N, MOD(:I * 13 + :N * 7919, %4) + 1, 1 + MOD(:N, 5), 'ARTICLE', 20, 19, 0, 1, "
+                            "'1', 5, MOD(:N, %5) + 1, 0); N = N + 1; END")
+                 .arg(day.arg(n.invoices))
+                 .arg(n.customers)
+                 .arg(per)
+                 .arg(n.articles)
+                 .arg(n.depots),
+             QStringLiteral("DECLARE N INTEGER; DECLARE D DATE;"));
+        c.ExecuteImmediate(QStringLiteral("SET GENERATOR GEN_ID_FENT TO %1").arg(n.invoices));
+        c.Commit();
+    });
+    step("payment rows", [&] {
+        loop(c, n.payments,
+             QStringLiteral("INSERT INTO FVCR (ID_VCR, ID_CLIENT, DATE_VCR, TIME_VCR, MONTANT, CHQ, LIBELLE, ID, "
+                            "DATEM, USERID) VALUES (:I, MOD(:I, %1) + 1, %2, TIME '10:00', 119, 0, 'Pmt', "
+                            "IIF(:I <= %3, 'F' || LPAD(:I, 6, '0'), 'V' || :I), %2, 'MANAGER');")
+                 .arg(n.customers)
+                 .arg(day.arg(n.payments))
+                 .arg(n.invoices));
+        loop(c, n.payments,
+             QStringLiteral("INSERT INTO FVFR (ID_VFR, ID_FOUR, DATE_VFR, TIME_VFR, MONTANT, CHQ, LIBELLE, ID, "
+                            "DATEM, USERID) VALUES (:I, MOD(:I, %1) + 1, %2, TIME '10:00', 119, 0, 'Pmt', "
+                            "IIF(:I <= %3, 'H' || LPAD(:I, 6, '0'), 'V' || :I), %2, 'MANAGER');")
+                 .arg(n.suppliers)
+                 .arg(day.arg(n.payments))
+                 .arg(n.purchases));
+        c.ExecuteImmediate(QStringLiteral("SET GENERATOR GEN_ID_VCR TO %1").arg(n.payments));
+        c.ExecuteImmediate(QStringLiteral("SET GENERATOR GEN_ID_VFR TO %1").arg(n.payments));
+        c.Commit();
+    });
+    step("till tickets", [&] {
+        const int per = qMax(1, n.ticketLines / n.tickets);
+        loop(c, n.tickets,
+             QStringLiteral("INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT) VALUES (:I, '1', %1); N = 1; "
+                            "WHILE (N <= %2) DO BEGIN INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE) VALUES (:I, "
+                            ":N, MOD(:I * 17 + :N, %3) + 1, 1); N = N + 1; END")
+                 .arg(day.arg(n.tickets))
+                 .arg(per)
+                 .arg(n.articles),
+             QStringLiteral("DECLARE N INTEGER;"));
+        c.Commit();
+    });
+    step("purchases, moves and transfers", [&] {
+        const int per = qMax(1, n.purchaseLines / n.purchases);
+        loop(c, n.purchases,
+             QStringLiteral("INSERT INTO FENT_H (ID_FACT, NOFACT, DFACT, ID_FOUR, MP, AVOIR, MTHT, MTTVA) VALUES "
+                            "(:I, LPAD(:I, 6, '0'), %1, MOD(:I, %2) + 1, 0, 1, 100, 19); N = 1; WHILE (N <= %3) "
+                            "DO BEGIN INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, AVOIR, ID_DEPOT) "
+                            "VALUES (:I, :N, MOD(:I * 19 + :N, %4) + 1, 10, 5, 19, 1, 1); N = N + 1; END")
+                 .arg(day.arg(n.purchases))
+                 .arg(n.suppliers)
+                 .arg(per)
+                 .arg(n.articles),
+             QStringLiteral("DECLARE N INTEGER;"));
+        loop(c, n.stockMoves,
+             QStringLiteral("INSERT INTO MVT_STK (ID_MVT, DATE_MVT, ID_ART, SENS, QTE, ID_DEPOT) VALUES (:I, %1, "
+                            "MOD(:I * 23, %2) + 1, 1, IIF(MOD(:I, 2) = 0, 2, -1), MOD(:I, %3) + 1);")
+                 .arg(day.arg(n.stockMoves))
+                 .arg(n.articles)
+                 .arg(n.depots));
+        const int perTransfer = qMax(1, n.transferLines / n.transfers);
+        loop(c, n.transfers,
+             QStringLiteral("INSERT INTO FENT_TR (ID_FACT, NOFACT, DFACT, ID_DEPOT_SRC, ID_DEPOT_DST) VALUES (:I, "
+                            "LPAD(:I, 5, '0'), %1, 1, 2); N = 1; WHILE (N <= %2) DO BEGIN INSERT INTO FDET_TR "
+                            "(ID_FACT, NUM, ID_ART, QTE) VALUES (:I, :N, MOD(:I * 29 + :N, %3) + 1, 1); "
+                            "N = N + 1; END")
+                 .arg(day.arg(n.transfers))
+                 .arg(perTransfer)
+                 .arg(n.articles),
+             QStringLiteral("DECLARE N INTEGER;"));
+        c.Commit();
+    });
+    setLoadTriggers(c, true);
+    step("statistics of the indexes", [&] {
+        QStringList indexes;
+        {
+            fb::Query q(c,
+                        QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE "
+                                       "COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+            for (q.Open(); !q.Eof(); q.Next()) indexes << q.FieldByIndex(0).AsString();
+        }
+        c.Commit();
+        for (const QString& i : indexes) c.ExecuteImmediate(QStringLiteral("SET STATISTICS INDEX %1").arg(i));
+        c.Commit();
+    });
+    c.Close();
+}
+
+} // namespace detail
+
+// The path of the year's dossier, generated at the first call of any timing
+// program (and again when the generator or the schema changed).
+inline QString yearDossierPath(const YearSizes& sizes = YearSizes()) {
+    const QString dir = benchCacheDir();
+    const QString path =
+        dir + QStringLiteral("/year_g%1_s%2.fdb").arg(kYearGeneratorVersion).arg(ProgramSchemaVersion());
+    QLockFile lock(path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    lock.lock();
+    if (QFileInfo::exists(path)) return path;
+    const QString partial = path + QStringLiteral(".tmp");
+    QFile::remove(partial);
+    std::printf("  generating the year's dossier (%d invoices, %d articles) into %s\n", sizes.invoices, sizes.articles,
+                qPrintable(path));
+    QElapsedTimer t;
+    t.start();
+    detail::generate(partial, sizes);
+    QFile::rename(partial, path);
+    std::printf("  year's dossier generated in %.1f s\n", t.nsecsElapsed() / 1e9);
+    return path;
+}
+
+// A copy of the year's dossier in `dir`, for a timing program that writes.
+inline QString yearDossierCopy(const QString& dir) {
+    const QString copy = dir + QStringLiteral("/year_copy.fdb");
+    QFile::remove(copy);
+    QFile::copy(yearDossierPath(), copy);
+    QFile(copy).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return copy;
+}
+
+} // namespace bench
