@@ -15,12 +15,15 @@
 #include "platform/Format.h"
 #include "ui/Modal.h"
 #include "ui/UFormHelpers.h"
+#include "ui/UEditHelpers.h"
 #include "ui/UMsgBox.h"
 
 namespace {
 const QString kRight = QStringLiteral("mnOtherPrice");
 QString shown(Money m) { return FormatCurrency(m); }
-Money typed(QLineEdit* e) { return TruncDecimals(2, Money::fromString(e->text().trimmed())); }
+Money typed(QLineEdit* e) {
+    return TruncDecimals(2, ReadTypedNumber(e->text(), PriceFormat(QString(), 4)).value.value_or(Money()));
+}
 } // namespace
 
 TfrmOtherPrice::TfrmOtherPrice(QWidget* parent) : ArticlePriceDialog(kRight, parent) {
@@ -158,6 +161,10 @@ void TfrmOtherPrice::EditPrice() {
 bool TfrmOtherPrice::SavePrice() {
     if (!canWrite()) DenyWrite();
     if (State == QLatin1String("B")) return false;
+    if (!CheckedNumber(edQteMin->text(), PriceFormat(QStringLiteral("Borne inférieure"), 4), edQteMin) ||
+        !CheckedNumber(edQteMax->text(), PriceFormat(QStringLiteral("Borne supérieure"), 4), edQteMax) ||
+        !CheckedNumber(edPrix->text(), PriceFormat(QStringLiteral("Prix"), 4), edPrix))
+        return false;
     const Money min = typed(edQteMin), max = typed(edQteMax), price = typed(edPrix);
     auto refuse = [](const QString& text, QLineEdit* focus) {
         InfoBox(text);
