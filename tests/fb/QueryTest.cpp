@@ -409,9 +409,9 @@ TEST_F(Db, AnEngineFailureReadsAsFrenchSentencesAndKeepsTheEngineTextForTheLog) 
         SCOPED_TRACE(k.name);
         try {
             Query q(c, k.sql);
-            if (k.sql.startsWith(QLatin1String("SELECT")))
-                q.Open();
-            else
+            if (k.sql.startsWith(QLatin1String("SELECT"))) {
+                for (q.Open(); !q.Eof(); q.Next()) {}
+            } else
                 q.ExecSQL();
             ADD_FAILURE() << "no error";
         } catch (const fb::Error& e) {
