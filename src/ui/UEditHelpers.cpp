@@ -212,12 +212,9 @@ QValidator::State NumericValidator::validate(QString& input, int&) const {
     if (t.value) return Acceptable;
     // Beyond the limit stays refused whatever is typed next; the rest may
     // still become a number ("-", "1 23", "-0" on the way to "-0,5").
-    if (!m_format.limit.isZero()) {
-        const auto loose = Money::parse(input);
-        if (!loose || loose->abs() > m_format.limit) {
-            m_lastRefusal = beyondLimit(m_format);
-            return Invalid;
-        }
+    if (t.tooLarge) {
+        m_lastRefusal = t.refusal;
+        return Invalid;
     }
     return Intermediate;
 }

@@ -228,6 +228,14 @@ TEST(NumericEdit, ALimitRefusesTheKeystrokeAndAFieldReadForASaveTellsItsRefusal)
     const Typed t = typeInto(RateFormat(QStringLiteral("Remise %")), QStringLiteral("150"));
     EXPECT_EQ(t.shown, QStringLiteral("15"));
     EXPECT_EQ(t.messages, QStringList{QStringLiteral("Remise % : la valeur ne peut dépasser 100 !")});
+    // On the way to a number within the limit, nothing is refused.
+    NumericFormat signedQuantity = QuantityFormat(2);
+    signedQuantity.negative = true;
+    for (const char* keys : {"-0,5", ",5", "1 234,5"}) {
+        const Typed u = typeInto(signedQuantity, QString::fromUtf8(keys));
+        EXPECT_EQ(u.shown, QString::fromUtf8(keys));
+        EXPECT_TRUE(u.messages.isEmpty()) << keys;
+    }
 
     QWidget w;
     QLineEdit* ed = NumericEdit(&w, "edQte", QuantityFormat(2));
