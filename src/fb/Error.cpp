@@ -49,6 +49,22 @@ QString attachLeadIn(const intptr_t* v) {
     return QStringLiteral("Impossible d'ouvrir la base de données.");
 }
 
+// The text of an exception raised by the database's own triggers or
+// procedures ("exception 1 / -NAME / -text / -At trigger ..."): written by
+// the schema for the user.
+QString exceptionText(const QString& engine) {
+    const QStringList lines = engine.split(QLatin1Char('\n'));
+    for (int i = 1; i + 1 < lines.size(); ++i) {
+        const QString name = lines[i].trimmed().remove(0, lines[i].trimmed().startsWith(QLatin1Char('-')) ? 1 : 0);
+        const QString next =
+            lines[i + 1].trimmed().remove(0, lines[i + 1].trimmed().startsWith(QLatin1Char('-')) ? 1 : 0);
+        if (lines[i - 1].startsWith(QLatin1String("exception")) && !name.isEmpty() &&
+            !next.startsWith(QLatin1String("At ")))
+            return next;
+    }
+    return QString();
+}
+
 QString leadIn(const intptr_t* v) {
     if (hasCode(v, isc_transliteration_failed) || hasCode(v, isc_malformed_string))
         return QStringLiteral(
@@ -94,7 +110,12 @@ Error Error::fromStatus(Firebird::IStatus* status, const QString& context, bool 
     if (!context.isEmpty()) engine += QLatin1Char('\n') + context;
     // The user reads French sentences only: what failed and what was kept.
     // The engine's text and the statement stay in engineMessage() for the log.
-    const QString user = wasOpen ? leadIn(v) + QLatin1Char('\n') + keptSentence(context) : attachLeadIn(v);
+    QString lead = wasOpen ? leadIn(v) : attachLeadIn(v);
+    if (wasOpen && (hasCode(v, isc_except) || hasCode(v, isc_except2))) {
+        const QString own = exceptionText(engine);
+        if (!own.isEmpty()) lead = own;
+    }
+    const QString user = wasOpen ? lead + QLatin1Char('\n') + keptSentence(context) : lead;
     Error e(user, sqlCode, gds);
     e.m_engine = engine;
     qWarning().noquote()
