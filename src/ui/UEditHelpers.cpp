@@ -285,14 +285,43 @@ NumericFormat NumericFormatOf(const QLineEdit* ed) {
     return NumericFormat{4, true, 15};
 }
 
+namespace {
+// Tells whether the user is typing into the watched edit (a key is down, an
+// input method or a drop is under way): only what the user tried is answered
+// with a message, never a program's setEditText.
+class UserInputWatch : public QObject {
+public:
+    using QObject::QObject;
+    bool userInput() const { return m_typing; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::InputMethod:
+        case QEvent::Drop: m_typing = true; break;
+        case QEvent::KeyRelease:
+        case QEvent::FocusOut: m_typing = false; break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    bool m_typing = false;
+};
+} // namespace
+
 void NumericCombo(QComboBox* combo, const NumericFormat& format) {
     auto* v = new NumericValidator(format, combo);
     combo->setValidator(v);
     QLineEdit* ed = combo->lineEdit();
     if (!ed) return;
-    QObject::connect(ed, &QLineEdit::inputRejected, combo, [v, ed] {
+    auto* watch = new UserInputWatch(ed);
+    ed->installEventFilter(watch);
+    QObject::connect(ed, &QLineEdit::inputRejected, combo, [v, ed, watch] {
         const QString why = v->lastRefusal();
-        if (why.isEmpty()) return;
+        if (why.isEmpty() || !watch->userInput()) return;
         InfoBox(why);
         ed->setFocus();
     });
