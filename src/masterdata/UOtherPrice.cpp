@@ -21,8 +21,14 @@
 namespace {
 const QString kRight = QStringLiteral("mnOtherPrice");
 QString shown(Money m) { return FormatCurrency(m); }
+// A bound or a price as typed; a negative one gets the window's own refusal.
+NumericFormat typedFormat(const QString& caption) {
+    NumericFormat f = PriceFormat(caption, 4);
+    f.negative = true;
+    return f;
+}
 Money typed(QLineEdit* e) {
-    return TruncDecimals(2, ReadTypedNumber(e->text(), PriceFormat(QString(), 4)).value.value_or(Money()));
+    return TruncDecimals(2, ReadTypedNumber(e->text(), typedFormat(QString())).value.value_or(Money()));
 }
 } // namespace
 
@@ -161,9 +167,9 @@ void TfrmOtherPrice::EditPrice() {
 bool TfrmOtherPrice::SavePrice() {
     if (!canWrite()) DenyWrite();
     if (State == QLatin1String("B")) return false;
-    if (!CheckedNumber(edQteMin->text(), PriceFormat(QStringLiteral("Borne inférieure"), 4), edQteMin) ||
-        !CheckedNumber(edQteMax->text(), PriceFormat(QStringLiteral("Borne supérieure"), 4), edQteMax) ||
-        !CheckedNumber(edPrix->text(), PriceFormat(QStringLiteral("Prix"), 4), edPrix))
+    if (!CheckedNumber(edQteMin->text(), typedFormat(QStringLiteral("Borne inférieure")), edQteMin) ||
+        !CheckedNumber(edQteMax->text(), typedFormat(QStringLiteral("Borne supérieure")), edQteMax) ||
+        !CheckedNumber(edPrix->text(), typedFormat(QStringLiteral("Prix")), edPrix))
         return false;
     const Money min = typed(edQteMin), max = typed(edQteMax), price = typed(edPrix);
     auto refuse = [](const QString& text, QLineEdit* focus) {
