@@ -511,6 +511,14 @@ bool TfrmOptions::btnOkClick() {
         return false;
     };
 
+    // Every amount typed is a number of its field (read by amountOf below).
+    for (QLineEdit* e : {edMargeMax, edTva, edPlafond, edRemTarvo, edValPoint, edCaPoint, edMinBonus}) {
+        if (CheckedNumber(e)) continue;
+        for (int i = 0; i < PageControl1->count(); ++i)
+            if (PageControl1->widget(i)->isAncestorOf(e)) PageControl1->setCurrentIndex(i);
+        e->setFocus();
+        return false;
+    }
     // The stamp-duty formula, tried on sample amounts.
     const QString formula = edFormule->text().trimmed();
     edFormule->setText(formula);

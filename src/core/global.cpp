@@ -68,7 +68,10 @@ void SetPanelEditable(QWidget* panel, bool editable) {
         const bool entry = qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
             qobject_cast<QTextEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w);
         if (!entry) continue;
-        QColor color = editable && w->isEnabledTo(panel) ? wc.EditableColor : wc.ReadOnlyColor;
+        // A read-only field looks read-only in an editable panel too.
+        auto* line = qobject_cast<QLineEdit*>(w);
+        const bool typed = w->isEnabledTo(panel) && !(line && line->isReadOnly());
+        QColor color = editable && typed ? wc.EditableColor : wc.ReadOnlyColor;
         if (!color.isValid()) color = QGuiApplication::palette().color(QPalette::Active, QPalette::Base);
         QPalette pal = w->palette();
         for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {

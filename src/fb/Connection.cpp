@@ -83,7 +83,7 @@ void Connection::attach(const QString& database, const QString& user, const QStr
         // Never attached: a network error here is not a lost connection.
         const Error e = Error::fromStatus(&st.w, QString(), false);
         if (create)
-            throw Error(QStringLiteral("Impossible de créer la base de données.\n") + e.engineMessage(), e.sqlCode(),
+            throw Error(QStringLiteral("Impossible de créer la base de données.\n") + e.message(), e.sqlCode(),
                         e.gdsCode());
         throw e;
     }
@@ -203,11 +203,11 @@ unsigned Connection::ExecuteStatement(const QString& sql) {
     const QByteArray text = encode(sql);
     Status st;
     IStatement* stmt = m_att->prepare(&st.w, tra, text.size(), text.constData(), 3, 0);
-    st.check();
+    st.check(sql);
     unsigned type = stmt->getType(&st.w);
     if (!st.failed()) stmt->execute(&st.w, tra, nullptr, nullptr, nullptr, nullptr);
     if (st.failed()) {
-        Error e = Error::fromStatus(&st.w);
+        Error e = Error::fromStatus(&st.w, sql);
         Status st2;
         stmt->free(&st2.w);
         if (st2.failed()) stmt->release();

@@ -1,5 +1,6 @@
 #include "fb/Error.h"
 #include "fb/Connection.h"
+#include <QDebug>
 #include <firebird/Interface.h>
 #include <ibase.h>
 #include <iberror.h>
@@ -12,6 +13,7 @@ Error::Error(const QString& message, int sqlCode, intptr_t gdsCode)
       m_engine(message),
       m_sqlCode(sqlCode),
       m_gdsCode(gdsCode) {}
+
 
 bool Error::IsDuplicateKey() const { return m_gdsCode == isc_no_dup || m_gdsCode == isc_unique_key_violation; }
 
@@ -34,12 +36,8 @@ bool isNetworkError(const intptr_t* v) {
         hasCode(v, isc_net_connect_err) || hasCode(v, isc_net_connect_listen_err) || hasCode(v, isc_conn_lost);
 }
 
-// Lead-ins of a failed attachment. The engine's text follows on a line of its
-// own where it tells the user more (the host that does not answer, an unusual
-// failure); where the French sentence says it all (the caller names the file),
-// it is left out. keepEngine says which.
-QString attachLeadIn(const intptr_t* v, bool* keepEngine) {
-    *keepEngine = false;
+// Sentences of a failed attachment (the engine's text goes to the log).
+QString attachLeadIn(const intptr_t* v) {
     if (hasCode(v, isc_login) || hasCode(v, isc_no_priv))
         return QStringLiteral("L'utilisateur ou le mot de passe de la base de données est refusé.");
     if (hasCode(v, isc_io_error) || hasCode(v, isc_io_open_err))
@@ -47,9 +45,24 @@ QString attachLeadIn(const intptr_t* v, bool* keepEngine) {
     if (hasCode(v, isc_bad_db_format)) return QStringLiteral("Ce fichier n'est pas une base de données lisible.");
     if (hasCode(v, isc_shutdown) || hasCode(v, isc_shutinprog))
         return QStringLiteral("La base de données est fermée pour maintenance.");
-    *keepEngine = true;
     if (isNetworkError(v)) return QStringLiteral("Le serveur de base de données ne répond pas.");
     return QStringLiteral("Impossible d'ouvrir la base de données.");
+}
+
+// The text of an exception raised by the database's own triggers or
+// procedures ("exception 1 / -NAME / -text / -At trigger ..."): written by
+// the schema for the user.
+QString exceptionText(const QString& engine) {
+    const QStringList lines = engine.split(QLatin1Char('\n'));
+    for (int i = 1; i + 1 < lines.size(); ++i) {
+        const QString name = lines[i].trimmed().remove(0, lines[i].trimmed().startsWith(QLatin1Char('-')) ? 1 : 0);
+        const QString next =
+            lines[i + 1].trimmed().remove(0, lines[i + 1].trimmed().startsWith(QLatin1Char('-')) ? 1 : 0);
+        if (lines[i - 1].startsWith(QLatin1String("exception")) && !name.isEmpty() &&
+            !next.startsWith(QLatin1String("At ")))
+            return next;
+    }
+    return QString();
 }
 
 QString leadIn(const intptr_t* v) {
@@ -65,7 +78,22 @@ QString leadIn(const intptr_t* v) {
     if (hasCode(v, isc_foreign_key)) return QStringLiteral("Cet enregistrement est lié à d'autres données.");
     if (isNetworkError(v) || hasCode(v, isc_shutdown) || hasCode(v, isc_att_shutdown))
         return QStringLiteral("La connexion à la base de données est perdue.");
-    return QString();
+    if (hasCode(v, isc_string_truncation)) return QStringLiteral("Un texte est trop long pour son champ.");
+    if (hasCode(v, isc_exception_integer_overflow) || hasCode(v, isc_numeric_out_of_range) ||
+        hasCode(v, isc_exception_float_overflow) || hasCode(v, isc_arith_except))
+        return QStringLiteral("Un nombre dépasse la capacité de la base de données.");
+    if (hasCode(v, isc_exception_integer_divide_by_zero)) return QStringLiteral("Un calcul divise par zéro.");
+    if (hasCode(v, isc_not_valid)) return QStringLiteral("Une valeur manquante ou hors limites est refusée.");
+    return QStringLiteral("La base de données a refusé l'opération.");
+}
+
+// What the failure left as it was: a reading changed nothing; a writing step
+// is rolled back as a whole (see TDM::WriteStep).
+QString keptSentence(const QString& sql) {
+    const QString head = sql.trimmed().left(6).toUpper();
+    if (head == QLatin1String("SELECT") || head.startsWith(QLatin1String("WITH")))
+        return QStringLiteral("Les données n'ont pas pu être lues ; rien n'a été modifié.");
+    return QStringLiteral("Rien de cette opération n'a été enregistré.");
 }
 } // namespace
 
@@ -80,10 +108,18 @@ Error Error::fromStatus(Firebird::IStatus* status, const QString& context, bool 
     intptr_t gds = (v && v[0] == isc_arg_gds) ? v[1] : 0;
     if (engine.isEmpty()) engine = QStringLiteral("Erreur de la base de données (code %1)").arg(gds);
     if (!context.isEmpty()) engine += QLatin1Char('\n') + context;
-    bool keepEngine = true;
-    QString lead = wasOpen ? leadIn(v) : attachLeadIn(v, &keepEngine);
-    Error e(lead.isEmpty() ? engine : (keepEngine ? lead + QLatin1Char('\n') + engine : lead), sqlCode, gds);
+    // The user reads French sentences only: what failed and what was kept.
+    // The engine's text and the statement stay in engineMessage() for the log.
+    QString lead = wasOpen ? leadIn(v) : attachLeadIn(v);
+    if (wasOpen && (hasCode(v, isc_except) || hasCode(v, isc_except2))) {
+        const QString own = exceptionText(engine);
+        if (!own.isEmpty()) lead = own;
+    }
+    const QString user = wasOpen ? lead + QLatin1Char('\n') + keptSentence(context) : lead;
+    Error e(user, sqlCode, gds);
     e.m_engine = engine;
+    qWarning().noquote()
+        << QStringLiteral("[base de données] %1 | %2").arg(user, engine).replace(QLatin1Char('\n'), QLatin1Char(' '));
     return e;
 }
 

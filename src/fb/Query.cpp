@@ -1,5 +1,6 @@
 #include "fb/Query.h"
 #include "fb/Internal.h"
+#include <QDebug>
 #include "platform/Win1252.h"
 #include <ibase.h>
 #include <cstring>
@@ -299,10 +300,10 @@ void Query::Prepare() {
     if (m_inMeta->getCount(&st.w) != m_positions.size()) {
         unsigned expected = m_inMeta->getCount(&st.w);
         unprepare();
-        throw Error(QStringLiteral("Nombre de paramètres incorrect (%1 attendus, %2 donnés) :\n%3")
+        qWarning().noquote() << QStringLiteral("[base de données] paramètres : %1").arg(m_sql);
+        throw Error(QStringLiteral("Nombre de paramètres incorrect (%1 attendus, %2 donnés).")
                         .arg(expected)
-                        .arg(m_positions.size())
-                        .arg(m_sql));
+                        .arg(m_positions.size()));
     }
     describeOutput();
 }

@@ -150,10 +150,11 @@ QStringList Script::Run(const QString& scriptText) {
             }
         } catch (const Error& e) {
             if (!m_ignore) {
-                QString shown = stmt.size() > 300 ? stmt.left(300) + QStringLiteral(" ...") : stmt;
-                throw Error(e.message() + QLatin1Char('\n') + shown, e.sqlCode(), e.gdsCode());
+                // The statement is in the error's engine text (for the log); the
+                // message stays the French sentence.
+                throw;
             }
-            failures << stmt + QLatin1Char('\n') + e.message();
+            failures << stmt + QLatin1Char('\n') + e.engineMessage();
         }
     }
     return failures;

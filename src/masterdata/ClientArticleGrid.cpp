@@ -20,6 +20,7 @@
 #include "ui/UDBGrid.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UListFrame.h"
+#include "ui/UEditHelpers.h"
 #include "ui/UMsgBox.h"
 #include "ui/UQueryModel.h"
 
@@ -219,7 +220,9 @@ bool TClientArticleGrid::StoreValue() {
     const int client = currentClient(), art = currentArticle();
     if (client == -1 || art == -1) return false;
     const KindText& k = TextOf(m_kind);
-    const std::optional<Money> parsed = Money::parse(edValue->text().trimmed().replace(QLatin1Char(' '), QString()));
+    NumericFormat format = PriceFormat(QString(), 4);
+    format.negative = true; // a negative value gets the kind's own refusal
+    const std::optional<Money> parsed = ReadTypedNumber(edValue->text(), format).value;
     if (!parsed || *parsed < Money()) {
         InfoBox(k.refusal);
         edValue->setFocus();

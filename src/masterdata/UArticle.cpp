@@ -47,15 +47,21 @@ namespace {
 constexpr int kPictureNameMax = 30; // FART.IMAGE_NAME
 constexpr int kDesigMax = 199; // one less than FART.DESIG
 
-QLineEdit* numberEdit(QWidget* parent, const char* name) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setAlignment(Qt::AlignRight);
+QLineEdit* numberEdit(QWidget* parent, const char* name, const NumericFormat& format) {
+    QLineEdit* e = NumericEdit(parent, name, format);
     e->setMaxLength(20);
     return e;
 }
+// Amounts of the record: four decimals kept as typed (the column rounds).
+NumericFormat amount(const QString& caption) { return PriceFormat(caption, 4); }
+NumericFormat margin(const QString& caption) {
+    NumericFormat f = amount(caption);
+    f.negative = true;
+    return f;
+}
 
-Money valueOf(const QLineEdit* e) { return Money::fromString(e->text().trimmed()); }
+// A value already checked by the save (see the record's numbers step); 0 when empty.
+Money valueOf(const QLineEdit* e) { return NumericAmount(e); }
 
 qint64 comboId(const QComboBox* cb) {
     const QVariant v = cb->currentData();
@@ -177,7 +183,7 @@ TfrmArticle::TfrmArticle(QWidget* parent) : QDialog(parent) {
     add(QStringLiteral("Référence : "), edRef);
     add(QStringLiteral("Rayon : "), edRayon, 2);
     ++row;
-    edCond = numberEdit(panel, "edCond");
+    edCond = numberEdit(panel, "edCond", amount(QStringLiteral("Conditionnement")));
     edEmballage = UpperEdit(panel, "edEmballage", 20);
     add(QStringLiteral("Conditionnement : "), edCond);
     add(QStringLiteral("Pack : "), edEmballage, 2);
@@ -188,30 +194,36 @@ TfrmArticle::TfrmArticle(QWidget* parent) : QDialog(parent) {
     add(QStringLiteral("Emballage : "), cbEmballage);
     add(QStringLiteral("Unité : "), edUM, 2);
     ++row;
-    edPoids = numberEdit(panel, "edPoids");
-    edStkAl = numberEdit(panel, "edStkAl");
+    edPoids = numberEdit(panel, "edPoids", QuantityFormat(4, QStringLiteral("Poids (kg)")));
+    edStkAl = numberEdit(panel, "edStkAl", amount(QStringLiteral("Alerte")));
     add(QStringLiteral("Poids (kg) : "), edPoids);
     add(QStringLiteral("Alerte : "), edStkAl, 2);
     ++row;
-    edQtSt = numberEdit(panel, "edQtSt");
+    // The stock is moved by documents and stock moves, never typed here.
+    edQtSt = new QLineEdit(panel);
+    edQtSt->setObjectName(QStringLiteral("edQtSt"));
+    edQtSt->setAlignment(Qt::AlignRight);
     edQtSt->setReadOnly(true);
-    edTVA = numberEdit(panel, "edTVA");
+    edQtSt->setFocusPolicy(Qt::NoFocus);
+    edTVA = numberEdit(panel, "edTVA", RateFormat(QStringLiteral("TVA %")));
     add(QStringLiteral("Stock : "), edQtSt);
     add(QStringLiteral("TVA % : "), edTVA, 2);
     ++row;
-    edPHA = numberEdit(panel, "edPHA");
-    edTxHuile = numberEdit(panel, "edTxHuile");
+    edPHA = numberEdit(panel, "edPHA", amount(QStringLiteral("Prix d'achat")));
+    edTxHuile = numberEdit(panel, "edTxHuile", amount(QStringLiteral("Taxe huile")));
     add(QStringLiteral("Prix d'achat : "), edPHA);
     add(QStringLiteral("Taxe huile : "), edTxHuile, 2);
     ++row;
-    edPVente = numberEdit(panel, "edPVente");
-    edMarge = numberEdit(panel, "edMarge");
+    edPVente = numberEdit(panel, "edPVente", amount(QStringLiteral("Prix de vente")));
+    edMarge = numberEdit(panel, "edMarge", margin(QStringLiteral("Marge %")));
     add(QStringLiteral("Prix de vente : "), edPVente);
     add(QStringLiteral("Marge % : "), edMarge, 2);
     ++row;
     for (int i = 0; i < 4; ++i) {
-        edPV[i] = numberEdit(panel, QStringLiteral("edPV%1").arg(i + 1).toLatin1().constData());
-        edMargePV[i] = numberEdit(panel, QStringLiteral("edMargePV%1").arg(i + 1).toLatin1().constData());
+        edPV[i] = numberEdit(panel, QStringLiteral("edPV%1").arg(i + 1).toLatin1().constData(),
+                             amount(QStringLiteral("Prix %1").arg(i + 1)));
+        edMargePV[i] = numberEdit(panel, QStringLiteral("edMargePV%1").arg(i + 1).toLatin1().constData(),
+                                  margin(QStringLiteral("Marge %")));
         add(QStringLiteral("Prix %1 : ").arg(i + 1), edPV[i]);
         add(QStringLiteral("Marge % : "), edMargePV[i], 2);
         ++row;
@@ -420,6 +432,15 @@ void TfrmArticle::buildSaving() {
         if (MsgBox(msg, mtConfirmation, mbYesNo) == mrYes) return true;
         edRef->setFocus();
         return false;
+    });
+    // Every typed number is read before anything else is checked on it: a text
+    // that is no number of its field is told there and never saved as 0.
+    Record->addStep([this] {
+        QList<QLineEdit*> numbers{edCond, edPoids, edStkAl, edTVA, edPHA, edTxHuile, edPVente, edMarge};
+        for (int i = 0; i < 4; ++i) numbers << edPV[i] << edMargePV[i];
+        for (QLineEdit* e : numbers)
+            if (!CheckedNumber(e)) return false;
+        return true;
     });
     Record->addCheck([this] { return !WC().UsePack || valueOf(edCond).integerPart() >= 1; },
                      QStringLiteral("Le Conditionnement est incorrect !"), edCond, mtInformation);

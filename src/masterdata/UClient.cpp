@@ -38,6 +38,7 @@
 #include "ui/Modal.h"
 #include "ui/PartyBlock.h"
 #include "ui/UFormHelpers.h"
+#include "ui/UEditHelpers.h"
 #include "ui/UMsgBox.h"
 #include "ui/URecordFrame.h"
 
@@ -112,9 +113,8 @@ void FillLookup(QComboBox* c, const QString& sql) {
     SelectKey(c, keep);
 }
 
-Money AmountOf(const QLineEdit* e) {
-    return Money::parse(e->text().trimmed().replace(QLatin1Char(' '), QString())).value_or(Money());
-}
+NumericFormat creditFormat() { return PriceFormat(QStringLiteral("Crédit maximum")); }
+Money AmountOf(const QLineEdit* e) { return ReadTypedNumber(e->text(), creditFormat()).value.value_or(Money()); }
 
 QString Points(Money m) { return m.toString(2); }
 
@@ -350,6 +350,7 @@ TfrmClient::~TfrmClient() = default;
 QString TfrmClient::State() const { return Record->stateCode(); }
 
 void TfrmClient::setupSaving() {
+    Record->addStep([this] { return CheckedNumber(edCreditMax->text(), creditFormat(), edCreditMax).has_value(); });
     Record->addStep([this] {
         edNom->setText(edNom->text().trimmed().toUpper());
         if (!edNom->text().isEmpty()) return true;

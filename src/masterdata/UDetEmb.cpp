@@ -12,6 +12,7 @@
 #include "fb/Query.h"
 #include "masterdata/UEmballage.h"
 #include "ui/UFormHelpers.h"
+#include "ui/UEditHelpers.h"
 #include "ui/UMsgBox.h"
 
 namespace {
@@ -103,7 +104,7 @@ bool TfrmDetEmb::Save() {
     for (int r = 0; r < grdEmb->rowCount(); ++r) {
         const QString t = grdEmb->item(r, 3)->text().trimmed();
         if (t.isEmpty()) continue;
-        const std::optional<Money> m = Money::parse(t);
+        const std::optional<Money> m = ReadTypedNumber(t, NumericFormat{4, true, 15}).value;
         QString refusal;
         if (!m)
             refusal = QStringLiteral("Quantité rendue non numérique !");
@@ -123,8 +124,9 @@ bool TfrmDetEmb::Save() {
             const QString t = cell->text().trimmed();
             const qint64 emb = grdEmb->item(r, 1)->data(Qt::UserRole).toLongLong();
             const QVariant stored = cell->data(Qt::UserRole);
-            const bool none = t.isEmpty() || Money::fromString(t).isZero();
-            const qint64 v = none ? 0 : Money::fromString(t).integerPart();
+            const Money typed = ReadTypedNumber(t, NumericFormat{4, true, 15}).value.value_or(Money());
+            const bool none = t.isEmpty() || typed.isZero();
+            const qint64 v = none ? 0 : typed.integerPart();
             if (stored.isValid()) {
                 if (none) {
                     fb::Query d(c,

@@ -90,6 +90,7 @@ TfrmEmb::TfrmEmb(QWidget* parent) : QDialog(parent) {
         for (QLineEdit* e : {edNoOrd, edLibelle, edDiminutif, edPrix}) e->setReadOnly(!editing);
         edIdEmb->setReadOnly(true);
     };
+    Record->addStep([this] { return CheckedNumber(edNoOrd) && CheckedNumber(edPrix); });
     Record->addCheck([this] { return NumericAmount(edPrix) >= Money(); }, QStringLiteral("Le montant doit être > 0 !"),
                      edPrix, mtInformation);
     Record->writeStep = [](const std::function<void()>& w) { return DM()->WriteStep(w); };

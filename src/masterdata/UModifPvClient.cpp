@@ -10,6 +10,7 @@
 #include "fb/Query.h"
 #include "platform/Money.h"
 #include "ui/UFormHelpers.h"
+#include "ui/UEditHelpers.h"
 #include "ui/UMsgBox.h"
 
 TfrmModifPvClient::TfrmModifPvClient(QWidget* parent) : QDialog(parent) {
@@ -42,7 +43,13 @@ TfrmModifPvClient::TfrmModifPvClient(QWidget* parent) : QDialog(parent) {
 }
 
 bool TfrmModifPvClient::Save() {
-    const std::optional<Money> price = Money::parse(edPvClient->text().trimmed().replace(QLatin1Char(' '), QString()));
+    const TypedNumber typed = ReadTypedNumber(edPvClient->text(), PriceFormat(QStringLiteral("Prix de vente"), 4));
+    if (typed.refused()) {
+        InfoBox(typed.refusal);
+        edPvClient->setFocus();
+        return false;
+    }
+    const std::optional<Money> price = typed.value;
     if (!price || *price <= Money()) {
         InfoBox(QStringLiteral("Le prix de vente doit être supérieur à zéro !"));
         edPvClient->setFocus();

@@ -25,6 +25,24 @@
 #include "ui/URecordFrame.h"
 
 namespace {
+// A move's quantity (either sign) and unit price, read as every typed number is.
+NumericFormat moveQuantityFormat() {
+    NumericFormat f = QuantityFormat(4);
+    f.negative = true;
+    return f;
+}
+NumericFormat movePriceFormat() {
+    NumericFormat f = PriceFormat(QStringLiteral("Prix unitaire"), 4);
+    f.negative = true; // a negative price is told by the record's check
+    return f;
+}
+Money typedQuantity(const QLineEdit* e) {
+    return ReadTypedNumber(e->text(), moveQuantityFormat()).value.value_or(Money());
+}
+Money typedPrice(const QLineEdit* e) { return ReadTypedNumber(e->text(), movePriceFormat()).value.value_or(Money()); }
+} // namespace
+
+namespace {
 QDate parseDate(const QString& t) { return ParseStockDate(t); }
 QDate today() { return DM() ? DM()->ServerDateTime().date() : QDate::currentDate(); }
 } // namespace
@@ -131,7 +149,11 @@ TfrmMvtStk::TfrmMvtStk(QWidget* parent) : QDialog(parent) {
     Record->addCheck([this] { return parseDate(edDate->text()).year() == WC().ExerciseYear; },
                      QStringLiteral("La date du Mouvement ne correspond pas à l'exercice en cours !"), edDate,
                      mtInformation);
-    Record->addCheck([this] { return !Money::fromString(edQte->text().trimmed()).isZero(); },
+    Record->addStep([this] {
+        return CheckedNumber(edQte->text(), moveQuantityFormat(), edQte) &&
+            CheckedNumber(edPUnit->text(), movePriceFormat(), edPUnit);
+    });
+    Record->addCheck([this] { return !typedQuantity(edQte).isZero(); },
                      QStringLiteral("La quantité doit être différente de 0 !"), edQte, mtInformation);
     Record->addCheck(
         [this] {
@@ -140,7 +162,7 @@ TfrmMvtStk::TfrmMvtStk(QWidget* parent) : QDialog(parent) {
             return cbDepot->currentIndex() >= 0 && v.isValid() && v.toLongLong() != -1;
         },
         QStringLiteral("Le dépôt est manquant !"), cbDepot, mtInformation);
-    Record->addCheck([this] { return Money::fromString(edPUnit->text().trimmed()) >= Money(); },
+    Record->addCheck([this] { return typedPrice(edPUnit) >= Money(); },
                      QStringLiteral("Le Prix unitaire doit être >= 0 !"), edPUnit, mtInformation);
     Record->addStep([this] {
         edLibelle->setText(edLibelle->text().trimmed());
@@ -167,7 +189,7 @@ TfrmMvtStk::TfrmMvtStk(QWidget* parent) : QDialog(parent) {
         }
         // The depot's stock row first, so the move reaches the depot's stock.
         if (depot > 0) DM()->EnsureDepotStockRow(art, depot);
-        const Money qte = Money::fromString(edQte->text().trimmed());
+        const Money qte = typedQuantity(edQte);
         fb::Query q(c,
                     editing ? QStringLiteral("UPDATE MVT_STK SET SENS=:SENS, ID_DEPOT=:ID_DEPOT, DATE_MVT=:DATE_MVT, "
                                              "P_UNIT=:P_UNIT, LIBELLE=:LIBELLE, QTE=:QTE, USERID=:USERID, "
@@ -182,7 +204,7 @@ TfrmMvtStk::TfrmMvtStk(QWidget* parent) : QDialog(parent) {
         q.ParamByName(QStringLiteral("ID_DEPOT")).AsInteger(depot);
         q.ParamByName(QStringLiteral("LIBELLE")).AsString(edLibelle->text());
         q.ParamByName(QStringLiteral("QTE")).AsDecimal(qte);
-        q.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(Money::fromString(edPUnit->text().trimmed()));
+        q.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(typedPrice(edPUnit));
         q.ParamByName(QStringLiteral("USERID")).AsString(WC().CurrentUserName);
         q.ParamByName(QStringLiteral("DATEM")).AsDate(today());
         q.ExecSQL();

@@ -15,12 +15,21 @@
 #include "platform/Format.h"
 #include "ui/Modal.h"
 #include "ui/UFormHelpers.h"
+#include "ui/UEditHelpers.h"
 #include "ui/UMsgBox.h"
 
 namespace {
 const QString kRight = QStringLiteral("mnOtherPrice");
 QString shown(Money m) { return FormatCurrency(m); }
-Money typed(QLineEdit* e) { return TruncDecimals(2, Money::fromString(e->text().trimmed())); }
+// A bound or a price as typed; a negative one gets the window's own refusal.
+NumericFormat typedFormat(const QString& caption) {
+    NumericFormat f = PriceFormat(caption, 4);
+    f.negative = true;
+    return f;
+}
+Money typed(QLineEdit* e) {
+    return TruncDecimals(2, ReadTypedNumber(e->text(), typedFormat(QString())).value.value_or(Money()));
+}
 } // namespace
 
 TfrmOtherPrice::TfrmOtherPrice(QWidget* parent) : ArticlePriceDialog(kRight, parent) {
@@ -158,6 +167,10 @@ void TfrmOtherPrice::EditPrice() {
 bool TfrmOtherPrice::SavePrice() {
     if (!canWrite()) DenyWrite();
     if (State == QLatin1String("B")) return false;
+    if (!CheckedNumber(edQteMin->text(), typedFormat(QStringLiteral("Borne inférieure")), edQteMin) ||
+        !CheckedNumber(edQteMax->text(), typedFormat(QStringLiteral("Borne supérieure")), edQteMax) ||
+        !CheckedNumber(edPrix->text(), typedFormat(QStringLiteral("Prix")), edPrix))
+        return false;
     const Money min = typed(edQteMin), max = typed(edQteMax), price = typed(edPrix);
     auto refuse = [](const QString& text, QLineEdit* focus) {
         InfoBox(text);

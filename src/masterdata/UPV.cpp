@@ -12,11 +12,14 @@
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
 #include "ui/UFormHelpers.h"
+#include "ui/UEditHelpers.h"
 #include "ui/UMsgBox.h"
 
 namespace {
 Money Parse(const QLineEdit* e) {
-    return Money::parse(e->text().trimmed().replace(QLatin1Char(' '), QString())).value_or(Money());
+    NumericFormat f = PriceFormat(QString(), 4);
+    f.negative = true; // margins
+    return ReadTypedNumber(e->text(), f).value.value_or(Money());
 }
 QString Show(Money m) { return m.roundDecimals(2).toString(2); }
 } // namespace

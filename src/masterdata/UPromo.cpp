@@ -17,6 +17,7 @@
 #include "platform/Format.h"
 #include "ui/Modal.h"
 #include "ui/UFormHelpers.h"
+#include "ui/UEditHelpers.h"
 #include "ui/UMsgBox.h"
 
 namespace {
@@ -189,7 +190,9 @@ bool TfrmPromo::SavePromo() {
                 return refuse(QStringLiteral("Les Dates sont incorrectes !"), edDateD);
         }
     }
-    const Money price = TruncDecimals(2, Money::fromString(edPrix->text().trimmed()));
+    const auto typedPrice = CheckedNumber(edPrix->text(), PriceFormat(QStringLiteral("Prix"), 4), edPrix);
+    if (!typedPrice) return false;
+    const Money price = TruncDecimals(2, *typedPrice);
     if (PVente < price &&
         MsgBox(QStringLiteral("Le prix promotionnel dépasse le prix normal ! \rContinuer ?"), mtConfirmation,
                mbYesNo) != mrYes) {

@@ -221,7 +221,7 @@ bool TfrmSld_Emballage::SaveBalances() {
         const QString t = cell->text().trimmed();
         int v = 0;
         if (!t.isEmpty()) {
-            const std::optional<Money> m = Money::parse(t);
+            const std::optional<Money> m = ReadTypedNumber(t, NumericFormat{4, true, 15}).value;
             QString refusal;
             if (!m)
                 refusal = QStringLiteral("Quantité non numérique !");

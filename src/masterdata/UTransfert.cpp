@@ -248,7 +248,9 @@ void TfrmTransfert::addEntryPanel() {
     lDesig = new QLabel(pnlEntry);
     lDesig->setObjectName(QStringLiteral("lDesig"));
     edPacks = NumericEdit(pnlEntry, "edPacks", 4, true);
-    edQte = NumericEdit(pnlEntry, "edQte", 4, true);
+    NumericFormat quantity = QuantityFormat(4);
+    quantity.negative = true; // a negative quantity is told by the entry's check
+    edQte = NumericEdit(pnlEntry, "edQte", quantity);
     btnValidLine = FormButton(pnlEntry, "btnValidLine", QStringLiteral("OK"));
     entry->addWidget(new QLabel(QStringLiteral("Code : "), pnlEntry));
     entry->addWidget(edCode);
@@ -658,7 +660,9 @@ void TfrmTransfert::ValidateLine() {
         blink(edCode);
         return;
     }
-    const Money qte = NumericAmount(edQte);
+    const auto typed = CheckedNumber(edQte);
+    if (!typed) return;
+    const Money qte = *typed;
     if (qte < Money()) {
         ErrorBox(QStringLiteral("La Valeur de la quantité est incorrecte !"));
         return;

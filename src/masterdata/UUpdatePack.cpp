@@ -53,14 +53,15 @@ bool TfrmUpdatePack::Apply() {
         edEmb->setFocus();
         return false;
     }
-    if (!IsNumber(edCond->text())) {
+    const std::optional<Money> cond = ReadTypedNumber(edCond->text(), PriceFormat(QString(), 4)).value;
+    if (!cond) {
         ErrorBox(QStringLiteral("Le Conditionnement doit être numérique !"));
         edCond->setFocus();
         return false;
     }
     // No commit here: the caller's writing step carries it.
     fb::Query q(DM()->NARDEX, QStringLiteral("UPDATE FART SET COND=:COND, EMBALLAGE=:EMBALLAGE WHERE ID_ART=:ID_ART"));
-    q.ParamByName(QStringLiteral("COND")).AsDecimal(Money::fromString(edCond->text()));
+    q.ParamByName(QStringLiteral("COND")).AsDecimal(*cond);
     q.ParamByName(QStringLiteral("EMBALLAGE")).AsString(edEmb->text());
     q.ParamByName(QStringLiteral("ID_ART")).AsInteger(IdArt);
     q.ExecSQL();

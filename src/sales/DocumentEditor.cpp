@@ -43,6 +43,7 @@
 #include "sales/TotalsLines.h"
 #include "ui/GridLayouts.h"
 #include "ui/Modal.h"
+#include "ui/PaymentFields.h"
 #include "ui/UConfig_Fact_Grid.h"
 #include "ui/UDBGrid.h"
 #include "ui/UGet_Fields.h"
@@ -865,6 +866,12 @@ bool DocumentEditor::btnSaveClick() {
     }
     if (edCdClient->text().trimmed().isEmpty()) return refuse(w.partyMissing, btnFindClient);
     if (!checkExtraHeader()) return false;
+    // The typed discount and amount paid of the kind's payment block, read as
+    // every typed number is.
+    if (auto* payment = findChild<PaymentFields*>()) {
+        ComputeTotals();
+        if (!payment->checkTyped(discountAsAmount(), TotalToPay)) return false;
+    }
     if (MsgBox(w.saveQuestion, mtConfirmation, mbYesNo) != mrYes) return false;
 
     ComputeTotals();

@@ -32,6 +32,8 @@
 #include "sales/LineSerials.h"
 #include "documents/LineStore.h"
 #include "sales/UFact.h"
+#include "sales/UQte_Fields.h"
+#include "ui/UEditHelpers.h"
 #include "ui/UDBGrid.h"
 #include "ui/UMsgBox.h"
 
@@ -53,11 +55,11 @@ void paint(QWidget* w, const QColor& c) {
 
 QColor windowColor() { return QApplication::palette().color(QPalette::Base); }
 
-// A typed amount: its digits and separators only; nothing when not a number.
-std::optional<Money> amountOf(const QString& text) {
-    const QString kept = KeepNumericChars(text).trimmed();
-    if (kept.isEmpty()) return std::nullopt;
-    return Money::parse(kept);
+// The formats of the panel's fields, read as every typed number is.
+NumericFormat quantityFormat() {
+    NumericFormat f = QuantityFormat(WC().AmountDecimals);
+    f.negative = true; // a negative quantity is told by the line checks
+    return f;
 }
 
 QString qtyText(Money m) { return m.toString(); }
@@ -279,13 +281,13 @@ void LineEntryPanel::flashCode() {
 void LineEntryPanel::onPackChanged() {
     if (!WC().UsePack) return;
     const QSignalBlocker block(edQte);
-    edQte->setText(qtyText(Money::fromString(edPack->text()) * PackSize));
+    edQte->setText(qtyText(ReadTypedNumber(edPack->text(), quantityFormat()).value.value_or(Money()) * PackSize));
 }
 
 void LineEntryPanel::onQteChanged() {
     if (!WC().UsePack) return;
     const QSignalBlocker block(edPack);
-    edPack->setText(qtyText(Money::fromString(edQte->text()) / PackSize));
+    edPack->setText(qtyText(ReadTypedNumber(edQte->text(), quantityFormat()).value.value_or(Money()) / PackSize));
 }
 
 void LineEntryPanel::LookupEntryArticle() {
@@ -401,20 +403,19 @@ void LineEntryPanel::proposePrices(qint64 idArt, const QVariantMap& a) {
 }
 
 bool LineEntryPanel::saveChecks(Money& quantity, Money& price) {
-    const auto q = Money::parse(edQte->text().trimmed());
-    if (!q || *q < Money(0)) {
-        ErrorBox(QStringLiteral("La Valeur de la quantité est incorrecte !"));
+    const TypedNumber q = ReadTypedNumber(edQte->text(), quantityFormat());
+    if (!q.value || *q.value < Money(0)) {
+        ErrorBox(q.refused() ? q.refusal : QStringLiteral("La Valeur de la quantité est incorrecte !"));
         edQte->setFocus();
         return false;
     }
-    quantity = *q;
-    const auto p = amountOf(cmbPrix->currentText());
-    if (!p) {
-        InfoBox(QStringLiteral("Le Prix Unitaire est incorrect !"));
-        cmbPrix->setFocus();
-        return false;
-    }
+    quantity = *q.value;
+    const auto p = qtefields::TypedLinePrice(doc::KindSale, cmbPrix);
+    if (!p) return false;
     price = *p;
+    if (!CheckedNumber(edTva->text(), RateFormat(QStringLiteral("T.V.A")), edTva)) return false;
+    if (!CheckedNumber(edRem->text(), RateFormat(QStringLiteral("Remise %")), edRem)) return false;
+    if (!qtefields::LineAmountAllowed(quantity, price, edQte)) return false;
     const int s = sign();
     if (s == 1 &&
         !doc::StockAllows(m_stock, quantity, PanelOldQty, WC().StockShortageAction, edDesig->text().trimmed(),
@@ -494,8 +495,8 @@ void LineEntryPanel::writeLine(Money quantity, Money price) {
         }
     }
     const bool update = Mode == 1;
-    const Money tva = Money::fromString(edTva->text());
-    const Money remise = Money::fromString(edRem->text());
+    const Money tva = ReadTypedNumber(edTva->text(), RateFormat(QString())).value.value_or(Money());
+    const Money remise = ReadTypedNumber(edRem->text(), RateFormat(QString())).value.value_or(Money());
     bool ok = false;
     try {
         ok = m_editor->RunLineStep([&] {

@@ -24,6 +24,7 @@
 #include "documents/LineChecks.h"
 #include "documents/LineWriter.h"
 #include "ui/UDBGrid.h"
+#include "sales/UQte_Fields.h"
 #include "ui/UEditHelpers.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
@@ -79,8 +80,8 @@ TfrmAddArt_Quick::TfrmAddArt_Quick(QWidget* parent) : QDialog(parent) {
     edNbPack->setRange(0, 999999);
     lEmballage = new QLabel(this);
     lEmballage->setObjectName(QStringLiteral("lEmballage"));
-    edQte = NumericEdit(this, "edQte", NumericFormat{std::clamp(WC().AmountDecimals, 0, 4), false, 12});
-    edPrix = NumericEdit(this, "edPrix", NumericFormat{2, false, 12});
+    edQte = NumericEdit(this, "edQte", QuantityFormat(WC().AmountDecimals));
+    edPrix = NumericEdit(this, "edPrix", PriceFormat(QStringLiteral("Prix"), 2));
     lTotal = new QLabel(QStringLiteral("0.00"), this);
     lTotal->setObjectName(QStringLiteral("lTotal"));
     lTotal->setFont(bold);
@@ -276,8 +277,13 @@ bool TfrmAddArt_Quick::runOk() {
     doc::CheckLineRight(RightObject);
     const WorkingContext& wc = WC();
     const qint64 idArt = current("ID_ART").toLongLong();
-    const Money quantity = NumericAmount(edQte);
-    const Money price = NumericAmount(edPrix);
+    const auto typedQuantity = CheckedNumber(edQte);
+    if (!typedQuantity) return false;
+    const auto typedPrice = CheckedNumber(edPrix);
+    if (!typedPrice) return false;
+    const Money quantity = *typedQuantity;
+    const Money price = *typedPrice;
+    if (!qtefields::LineAmountAllowed(quantity, price, edQte)) return false;
     const Money vat = moneyOf(current("TVA"));
     const Money oil = moneyOf(current("TX_HUILE"));
     const QString desig = current("DESIG").toString().trimmed();

@@ -374,6 +374,7 @@ bool TFrmFact::checkExtraHeader() {
         focus->setFocus();
         return false;
     };
+    if (!CheckedNumber(edDelai_Pmt)) return false;
     if (NumericAmount(edMt_Verse) < Money(0))
         return refuse(QStringLiteral("Le montant du versement doit être supérieur à zéro !"), edMt_Verse);
     if (cmbMP->currentIndex() != pmTerm) edDateEch->clear();

@@ -35,6 +35,7 @@
 #include "sales/TillLinesModel.h"
 #include "sales/UQte.h"
 #include "ui/Modal.h"
+#include "ui/UEditHelpers.h"
 #include "ui/UMsgBox.h"
 #include "ui/UQueryModel.h"
 
@@ -491,8 +492,12 @@ bool TfrmFact_CS::Save() {
         }
         // The payments equal the lines
         ComputeTotals();
-        const Money chq = Money::fromString(edMt_Chq->text());
-        const Money esp = Money::fromString(edMt_Esp->text());
+        const auto typedChq = CheckedNumber(edMt_Chq->text(), PriceFormat(QStringLiteral("Chèque")), edMt_Chq);
+        if (!typedChq) return;
+        const auto typedEsp = CheckedNumber(edMt_Esp->text(), PriceFormat(QStringLiteral("Espèces")), edMt_Esp);
+        if (!typedEsp) return;
+        const Money chq = *typedChq;
+        const Money esp = *typedEsp;
         if (chq + esp != Gross) {
             InfoBox(QStringLiteral("Le total (Espèces + Chèque) est différent du total ticket !"));
             edMt_Esp->setFocus();

@@ -142,7 +142,7 @@ void TfrmFact_Extra::buildUi() {
     cmbPrix->setObjectName(QStringLiteral("cmbPrix"));
     g->addWidget(cmbPrix, 3, 3);
     g->addWidget(label(QStringLiteral("TVA  % : ")), 3, 4);
-    edTVA = NumericEdit(head, "edTVA", 2);
+    edTVA = NumericEdit(head, "edTVA", RateFormat(QStringLiteral("T.V.A")));
     g->addWidget(edTVA, 3, 5);
     g->addWidget(label(QStringLiteral("N.B : ")), 4, 0);
     edNB = edit("edNB", 100);
@@ -513,11 +513,23 @@ bool TfrmFact_Extra::validate(bool linesRated) {
             return false;
         }
     }
+    // The rate given to every line: typed, and a number (never 0 % by default).
+    std::optional<Money> rate;
+    if (!linesRated) {
+        const TypedNumber typed = ReadTypedNumber(edTVA->text(), NumericFormatOf(edTVA));
+        if (!typed.value) {
+            ErrorBox(typed.refused() ? typed.refusal : QStringLiteral("Le taux de T.V.A est manquant !"));
+            edTVA->setFocus();
+            edTVA->selectAll();
+            return false;
+        }
+        rate = typed.value;
+    }
     TDM& dm = *DM();
     if (!linesRated) {
         dm.WriteStep([&] {
             fb::Query q(dm.NARDEX, QStringLiteral("UPDATE FDET_XT SET TVA=:TVA"));
-            q.ParamByName(QStringLiteral("TVA")).AsDecimal(NumericAmount(edTVA));
+            q.ParamByName(QStringLiteral("TVA")).AsDecimal(*rate);
             q.ExecSQL();
         });
         openLines();

@@ -46,6 +46,7 @@
 #include "sales/UReglement.h"
 #include "ui/GridLayouts.h"
 #include "ui/Modal.h"
+#include "ui/UEditHelpers.h"
 #include "ui/UMsgBox.h"
 #include "ui/UQueryModel.h"
 
@@ -1029,12 +1030,15 @@ void TfrmFact_V_Comptoir::ShowQuantityEntry() {
 }
 
 void TfrmFact_V_Comptoir::QuantityEntered() {
-    const Money qte = Money::fromString(edQte->text().trimmed());
-    if (qte <= Money(0)) {
-        InfoBox(QStringLiteral("La quantité doit être supérieure à 0 !"));
+    NumericFormat format = QuantityFormat(4);
+    format.negative = true; // told below as a quantity not above 0
+    const TypedNumber typed = ReadTypedNumber(edQte->text(), format);
+    if (!typed.value || *typed.value <= Money(0)) {
+        InfoBox(typed.refused() ? typed.refusal : QStringLiteral("La quantité doit être supérieure à 0 !"));
         edQte->setFocus();
         return;
     }
+    const Money qte = *typed.value;
     SetLineQuantity(qte);
     edQte->hide();
     edCode_B->setFocus();

@@ -88,7 +88,9 @@ bool TfrmNetReel::Apply() {
             edDate_Net->setFocus();
             throw SilentAbort{};
         }
-        const Money amount = NumericAmount(edMt_Net);
+        const auto typed = CheckedNumber(edMt_Net);
+        if (!typed) throw SilentAbort{};
+        const Money amount = *typed;
         if (!DM()->WriteStep([&] { WriteNetTakings(day, amount); })) throw SilentAbort{};
         btnOk->setEnabled(false);
     });

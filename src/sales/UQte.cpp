@@ -85,7 +85,7 @@ TfrmQte::TfrmQte(QWidget* parent) : QDialog(parent) {
     qtefields::AddTvaAndRemise(this, grid, row, m_lTva, edTva, chkHideTva, m_lRemise, edRemise, chkHideRemise);
 
     m_lTxHuile = label(QStringLiteral("Tx/Huiles : "), "lTxHuile");
-    edTxHuile = NumericEdit(this, "edTxHuile", NumericFormat{2, false, 12});
+    edTxHuile = NumericEdit(this, "edTxHuile", PriceFormat(QStringLiteral("Tx/Huiles")));
     grid->addWidget(m_lTxHuile, row, 0);
     grid->addWidget(edTxHuile, row++, 1);
 
@@ -399,7 +399,6 @@ bool TfrmQte::runOk() {
     doc::CheckLineRight(RightObject);
     Avoir = doc::NormalizedSign(Avoir);
     const QString title = lDesig->text();
-    TxHuile = NumericAmount(edTxHuile);
     const auto typed = qtefields::TypedQuantity(edQte);
     if (!typed) return false;
     const Money quantity = *typed;
@@ -407,6 +406,10 @@ bool TfrmQte::runOk() {
     const auto typedPrice = qtefields::TypedLinePrice(DocKind, cmbPrix);
     if (!typedPrice) return false;
     const Money price = *typedPrice;
+    for (QLineEdit* e : {edTva, edRemise, edTxHuile, edPVente})
+        if (e->isEnabled() && !CheckedNumber(e)) return false;
+    TxHuile = NumericAmount(edTxHuile);
+    if (!qtefields::LineAmountAllowed(quantity, price, packOrQuantity())) return false;
     ComputeTotal();
     // Sales invoice.
     doc::CreditCheck credit;

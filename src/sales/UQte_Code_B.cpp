@@ -425,6 +425,9 @@ bool TfrmQte_Code_B::runOk() {
     const auto typedPrice = qtefields::TypedLinePrice(DocKind, cmbPrix);
     if (!typedPrice) return false;
     const Money price = *typedPrice;
+    for (QLineEdit* e : {edTva, edRemise, edPVente})
+        if (e->isEnabled() && !CheckedNumber(e)) return false;
+    if (!qtefields::LineAmountAllowed(quantity, price, packOrQuantity())) return false;
     if (!qtefields::TakeChosenDepot(m_depotVisible, cmbDepot, IdDepot)) return false;
     ComputeTotal();
     doc::CreditCheck credit;

@@ -62,7 +62,9 @@ void AddPackAndQuantity(QWidget* owner, QGridLayout* grid, int& row, QLabel*& lE
     edNbPack->setObjectName(QStringLiteral("edNbPack"));
     edNbPack->setRange(0, 999999);
     addRow(grid, row, label(owner, QStringLiteral("Colis : "), "lNbPack"), edNbPack, lEmballage);
-    edQte = NumericEdit(owner, "edQte", NumericFormat{std::clamp(WC().AmountDecimals, 0, 4), true, 12});
+    NumericFormat quantity = QuantityFormat(WC().AmountDecimals);
+    quantity.negative = true; // a negative quantity is told by the line checks
+    edQte = NumericEdit(owner, "edQte", quantity);
     addRow(grid, row, label(owner, QStringLiteral("Quantité : "), "lQte"), edQte);
 }
 
@@ -72,6 +74,7 @@ void AddPrice(QWidget* owner, QGridLayout* grid, int& row, QComboBox*& cmbPrix, 
     cmbPrix->setObjectName(QStringLiteral("cmbPrix"));
     cmbPrix->setEditable(true);
     cmbPrix->setInsertPolicy(QComboBox::NoInsert);
+    NumericCombo(cmbPrix, PriceFormat(QStringLiteral("Prix Unitaire"), 4));
     btnGetLastPrices = FormButton(owner, "btnGetLastPrices", QStringLiteral("F7"));
     btnGetLastPrices->setToolTip(QStringLiteral("Afficher les derniers prix appliqués à cet article (F7)"));
     btnPxVente = FormButton(owner, "btnPxVente", QStringLiteral("F8"));
@@ -87,18 +90,22 @@ void AddPrice(QWidget* owner, QGridLayout* grid, int& row, QComboBox*& cmbPrix, 
 
 void AddSalePrice(QWidget* owner, QGridLayout* grid, int& row, QLabel*& lPVente, QLineEdit*& edPVente) {
     lPVente = label(owner, QStringLiteral("Prix Vente : "), "lPVente");
-    edPVente = NumericEdit(owner, "edPVente", NumericFormat{2, true, 12});
+    NumericFormat sale = PriceFormat(QStringLiteral("Prix Vente"));
+    sale.negative = true; // a negative sale price is told by the purchase checks
+    edPVente = NumericEdit(owner, "edPVente", sale);
     addRow(grid, row, lPVente, edPVente);
 }
 
 void AddTvaAndRemise(QWidget* owner, QGridLayout* grid, int& row, QLabel*& lTva, QLineEdit*& edTva,
                      QCheckBox*& chkHideTva, QLabel*& lRemise, QLineEdit*& edRemise, QCheckBox*& chkHideRemise) {
     lTva = label(owner, QStringLiteral("T.V.A : "), "lTva");
-    edTva = NumericEdit(owner, "edTva", NumericFormat{2, true, 3});
+    NumericFormat tva = RateFormat(QStringLiteral("T.V.A"));
+    tva.negative = true; // told by TypedTvaValid
+    edTva = NumericEdit(owner, "edTva", tva);
     chkHideTva = hideBox(owner, QStringLiteral("Cacher la TVA"), "chkHideTva");
     addRow(grid, row, lTva, edTva, chkHideTva);
     lRemise = label(owner, QStringLiteral("Remise % : "), "lRemise");
-    edRemise = NumericEdit(owner, "edRemise", NumericFormat{2, false, 3});
+    edRemise = NumericEdit(owner, "edRemise", RateFormat(QStringLiteral("Remise %")));
     chkHideRemise = hideBox(owner, QStringLiteral("Cacher la Remise"), "chkHideRemise");
     addRow(grid, row, lRemise, edRemise, chkHideRemise);
 }
@@ -123,23 +130,27 @@ void AddDlc(QWidget* owner, QGridLayout* grid, int& row, QLineEdit*& edDlc, QPus
 }
 
 std::optional<Money> PriceOf(const QString& text) {
-    const QString kept = KeepNumericChars(text);
-    if (!IsNumber(kept)) return std::nullopt;
-    return Money::parse(kept);
+    return ReadTypedNumber(text, PriceFormat(QStringLiteral("Prix Unitaire"), 4)).value;
 }
 
 std::optional<Money> TypedPrice(QComboBox* cmbPrix) {
     const QString text = cmbPrix->currentText();
-    const auto p = PriceOf(text);
-    if (!p && !text.trimmed().isEmpty()) {
+    const TypedNumber t = ReadTypedNumber(text, PriceFormat(QStringLiteral("Prix Unitaire"), 4));
+    // Only a text that can never become a price is told while it is typed;
+    // the rest ("1 23" on the way to "1 234") is told by the line checks.
+    if (t.tooLarge) {
+        ErrorBox(t.refusal);
+        cmbPrix->setFocus();
+    } else if (!t.value && !NumericRefusal(text, PriceFormat(QString(), 4)).isEmpty()) {
         ErrorBox(QStringLiteral("Le Prix Unitaire est incorrect !"));
         cmbPrix->setFocus();
     }
-    return p;
+    return t.value;
 }
 
 bool TypedTvaValid(QLineEdit* edTva) {
-    if (!(NumericAmount(edTva) < Money(0))) return true;
+    const TypedNumber t = ReadTypedNumber(edTva->text(), NumericFormatOf(edTva));
+    if (!(t.value.value_or(Money()) < Money(0))) return true;
     ErrorBox(QStringLiteral("La T.V.A est incorrecte !"));
     edTva->setFocus();
     return false;
@@ -160,21 +171,39 @@ void PacksOfQuantity(QSpinBox* edNbPack, QLineEdit* edQte, Money cond) {
 }
 
 std::optional<Money> TypedQuantity(QLineEdit* edQte) {
-    const Money quantity = NumericAmount(edQte);
-    if (!(quantity < Money(0))) return quantity;
-    ErrorBox(QStringLiteral("La Valeur de la quantité est incorrecte !"));
+    const TypedNumber t = ReadTypedNumber(edQte->text(), NumericFormatOf(edQte));
+    if (t.refused()) {
+        ErrorBox(t.refusal);
+    } else if (t.value && !(*t.value < Money(0))) {
+        return *t.value;
+    } else {
+        ErrorBox(QStringLiteral("La Valeur de la quantité est incorrecte !"));
+    }
     edQte->setFocus();
+    edQte->selectAll();
     return std::nullopt;
 }
 
 std::optional<Money> TypedLinePrice(const QString& docKind, QComboBox* cmbPrix) {
     if (docKind == doc::KindQuoteRequest || docKind == doc::KindOrderProposal) return Money();
-    const auto p = PriceOf(cmbPrix->currentText());
-    if (!p) {
-        InfoBox(QStringLiteral("Le Prix Unitaire est incorrect !"));
-        cmbPrix->setFocus();
-    }
-    return p;
+    const QString text = cmbPrix->currentText();
+    const TypedNumber t = ReadTypedNumber(text, PriceFormat(QStringLiteral("Prix Unitaire"), 4));
+    if (t.value) return t.value;
+    // Letters or an empty price keep the dialog's own message; a grouping, a
+    // "-0" or a price beyond the column's limit say what is wrong.
+    const bool plain = t.empty() || (!t.tooLarge && !NumericRefusal(text, PriceFormat(QString(), 4)).isEmpty());
+    InfoBox(plain ? QStringLiteral("Le Prix Unitaire est incorrect !") : t.refusal);
+    cmbPrix->setFocus();
+    return std::nullopt;
+}
+
+bool LineAmountAllowed(Money quantity, Money price, QWidget* focus) {
+    const __int128 amount = __int128(quantity.abs().raw()) * price.abs().raw() / Money::Scale;
+    if (amount <= kLineAmountLimit.raw()) return true;
+    ErrorBox(QStringLiteral("Le montant de la ligne (Quantité × Prix Unitaire) ne peut dépasser %1 !")
+                 .arg(LimitText(kLineAmountLimit, 2)));
+    if (focus) focus->setFocus();
+    return false;
 }
 
 bool TakeChosenDepot(bool boxShown, QComboBox* cmbDepot, int& idDepot) {

@@ -41,8 +41,8 @@ void AddDepot(QWidget* owner, QGridLayout* grid, int& row, QLabel*& lDepot, QCom
 // "D.L.C : " with its calendar button.
 void AddDlc(QWidget* owner, QGridLayout* grid, int& row, QLineEdit*& edDlc, QPushButton*& btnDLC);
 
-// The value of a typed price: its digits and decimal separator only; none
-// when that is not a number.
+// The value of a typed price, read as every typed number is (ReadTypedNumber);
+// none when that is not a price.
 std::optional<Money> PriceOf(const QString& text);
 
 // A typed price: its value, or none; a text that is not a price (and not
@@ -67,8 +67,17 @@ bool DialogKey(QWidget* dialog, int key, QPushButton* btnGetLastPrices, QPushBut
 
 // ---- the checks both dialogs run on their boxes before a line is written;
 // each refusal is told and puts the focus back on its box ----
-// The quantity typed; none below zero ("La Valeur de la quantité est incorrecte !").
+// The quantity typed; none when empty or below zero ("La Valeur de la
+// quantité est incorrecte !") or when it is no number or beyond the column's
+// limit (the field's own message).
 std::optional<Money> TypedQuantity(QLineEdit* edQte);
+// The largest line amount (quantity × unit price) a line may carry: the
+// document grids compute it with the discount in the engine's 64-bit
+// decimals, which overflow beyond some 900 million.
+inline constexpr Money kLineAmountLimit = Money::fromRaw(999999999900LL); // 99 999 999.99
+// Whether quantity × price stays within kLineAmountLimit; told and `focus`
+// focused when not.
+bool LineAmountAllowed(Money quantity, Money price, QWidget* focus);
 // The unit price typed ("Le Prix Unitaire est incorrect !"); 0 for the kinds
 // whose lines carry no price.
 std::optional<Money> TypedLinePrice(const QString& docKind, QComboBox* cmbPrix);

@@ -14,6 +14,7 @@
 #include "printing/RollTicket.h"
 #include "printing/URptTicket.h"
 #include "printing/RunLayout.h"
+#include "ui/UEditHelpers.h"
 
 void PrintCounterTicket(QWidget* parent, qint64 idFact, const QString& noFact, Money toPay, const VariantRows& lines,
                         bool direct) {
@@ -138,7 +139,10 @@ void TfrmReglement::showEvent(QShowEvent* e) {
     edMtEspece->selectAll();
 }
 
-Money TfrmReglement::Change() const { return Money::fromString(edMtEspece->text()) - MtTotal; }
+Money TfrmReglement::Change() const {
+    return ReadTypedNumber(edMtEspece->text(), PriceFormat(QStringLiteral("Espèces"))).value.value_or(Money()) -
+        MtTotal;
+}
 
 bool TfrmReglement::Blinking() const { return m_blink->isActive(); }
 

@@ -22,6 +22,7 @@
 #include "printing/URptAvoir.h"
 #include "printing/RunLayout.h"
 #include "ui/Modal.h"
+#include "ui/UEditHelpers.h"
 #include "ui/UInputQuery.h"
 #include "ui/UMsgBox.h"
 
@@ -32,13 +33,9 @@ QDate parseDate(const QString& t) { return QDate::fromString(t.trimmed(), QStrin
 } // namespace
 
 std::optional<double> VoucherNumber(const QString& text) {
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    t = KeepNumericChars(t);
-    if (t.isEmpty()) return std::nullopt;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
+    const TypedNumber t = ReadTypedNumber(text, PriceFormat(QString(), 4));
+    if (!t.value) return std::nullopt;
+    return t.value->toDouble();
 }
 
 TFrmAvoir::TFrmAvoir(QWidget* parent) : QDialog(parent) {
@@ -297,12 +294,19 @@ void TFrmAvoir::CellEdited(int row, int column) {
             setCell(row, colQte, QStringLiteral("1.00"));
             setCell(row, colPrix, FormatCurrency(Money::fromDouble(a.pVente)));
         }
-    } else if (column == colQte) {
-        const double q = VoucherNumber(cell(row, colQte)).value_or(0);
-        setCell(row, colQte, Money::fromDouble(q).toString());
-    } else if (column == colPrix) {
-        const double p = VoucherNumber(cell(row, colPrix)).value_or(0);
-        setCell(row, colPrix, FormatCurrency(Money::fromDouble(p)));
+    } else if (column == colQte || column == colPrix) {
+        // A cell that is no number keeps its text and is told at once (and
+        // again by the save): it never becomes 0.
+        const QString typed = cell(row, column);
+        if (typed.trimmed().isEmpty()) {
+            // nothing typed yet
+        } else if (const auto n = VoucherNumber(typed)) {
+            const Money m = Money::fromDouble(*n);
+            setCell(row, column, column == colQte ? m.toString() : FormatCurrency(m));
+        } else {
+            ErrorBox(QStringLiteral("Valeur non numérique !"));
+            grdDetail->setCurrentCell(row, column);
+        }
     }
     LinesChanged = true;
     SetButtons();
@@ -388,7 +392,7 @@ bool TFrmAvoir::SaveVoucher() {
         const auto p = VoucherNumber(cell(r, colPrix));
         if (!q || !p) {
             ErrorBox(QStringLiteral("Valeur non numérique !"));
-            grdDetail->setCurrentCell(r, colQte);
+            grdDetail->setCurrentCell(r, q ? colPrix : colQte);
             return false;
         }
         const QString dateText = cell(r, colDate).trimmed();

@@ -86,6 +86,6 @@ private:
     bool m_loading = false;
 };
 
-// The number typed as a number: digits and the decimal point kept, a comma
-// read as the point. Not a number: nullopt.
+// The number typed in a cell, read as every typed number is (ReadTypedNumber):
+// nullopt when empty or not a number ("abc", "1,5,3").
 std::optional<double> VoucherNumber(const QString& text);

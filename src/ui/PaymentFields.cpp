@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QPalette>
 
+#include "platform/Format.h"
 #include "ui/UEditHelpers.h"
+#include "ui/UMsgBox.h"
 
 namespace {
 
@@ -85,6 +87,32 @@ QLineEdit* PaymentFields::addPaidOnAccount(int row, int column) {
     edMt_Verse = NumericEdit(m_panel, "edMt_Verse", 2);
     m_grid->addWidget(edMt_Verse, row, column + 1);
     return edMt_Verse;
+}
+
+bool PaymentFields::checkTyped(bool discountAsAmount, Money totalToPay) {
+    if (edRemise && edRemise->isEnabled()) {
+        const auto d = CheckedNumber(edRemise);
+        if (!d) return false;
+        if (*d < Money(0) || (!discountAsAmount && *d > Money(100))) {
+            ErrorBox(QStringLiteral("La remise doit être comprise entre 0 et 100 % !"));
+            edRemise->setFocus();
+            edRemise->selectAll();
+            return false;
+        }
+    }
+    if (edMt_Verse && edMt_Verse->isEnabled()) {
+        const auto paid = CheckedNumber(edMt_Verse);
+        if (!paid) return false;
+        if (*paid > totalToPay && *paid > Money(0) &&
+            MsgBox(QStringLiteral("Le versement (%1) dépasse le total à payer (%2) !\rEnregistrer tout de même ?")
+                       .arg(FormatCurrency(*paid).trimmed(), FormatCurrency(totalToPay).trimmed()),
+                   mtConfirmation, mbYesNo) != mrYes) {
+            edMt_Verse->setFocus();
+            edMt_Verse->selectAll();
+            return false;
+        }
+    }
+    return true;
 }
 
 int PaymentFields::mode() const { return cmbMP ? cmbMP->currentIndex() : -1; }

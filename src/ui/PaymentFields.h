@@ -55,6 +55,12 @@ public:
     // The bank and piece number emptied unless the mode uses them.
     void clearUnusedReferences();
 
+    // The typed discount and amount paid, checked before a save: a text that
+    // is no number is told in the field's message; a percentage discount
+    // stays within 0..100 %; an amount paid above `totalToPay` is asked
+    // first (default No). False (the focus on the field) when the save stops.
+    bool checkTyped(bool discountAsAmount, Money totalToPay);
+
     // The fields from a header row: MP (a mode out of the list: none), BNQ,
     // CHQ, REMISE, MT_VERSE. Nothing is told while they are read.
     void load(const QVariantMap& row);

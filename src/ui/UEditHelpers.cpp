@@ -1,4 +1,5 @@
 #include "ui/UEditHelpers.h"
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QInputMethodEvent>
@@ -39,6 +40,14 @@ QLineEdit* PasswordEdit(QWidget* parent, const char* name, int maxLength, bool t
 namespace {
 bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QChar(0x00A0) || c == QChar(0x202F); }
 bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+QString inField(const NumericFormat& f, const QString& message) {
+    if (f.caption.isEmpty()) return message.left(1).toUpper() + message.mid(1);
+    return QStringLiteral("%1 : %2").arg(f.caption, message);
+}
+QString limitMessage(const NumericFormat& f) {
+    return QStringLiteral("la valeur ne peut dépasser %1 !").arg(LimitText(f.limit, f.decimals));
+}
+QString beyondLimit(const NumericFormat& f) { return inField(f, limitMessage(f)); }
 } // namespace
 
 QString NumericRefusal(const QString& text, const NumericFormat& f) {
@@ -54,6 +63,7 @@ QString NumericRefusal(const QString& text, const NumericFormat& f) {
                     return f.decimals == 1 ? QStringLiteral("Ce champ accepte au plus 1 décimale !")
                                            : QStringLiteral("Ce champ accepte au plus %1 décimales !").arg(f.decimals);
             } else if (++intDigits > f.integerDigits) {
+                if (!f.limit.isZero()) return limitMessage(f);
                 return QStringLiteral("Le nombre est trop grand : au plus %1 chiffres avant la virgule !")
                     .arg(f.integerDigits);
             }
@@ -65,6 +75,8 @@ QString NumericRefusal(const QString& text, const NumericFormat& f) {
                     "Le nombre a déjà un séparateur décimal : une seule virgule (ou un seul point) "
                     "est acceptée !");
             separator = true;
+        } else if (c == QLatin1Char('+')) {
+            if (!first) return QStringLiteral("Le signe « + » n'est accepté qu'au début du nombre !");
         } else if (c == QLatin1Char('-')) {
             if (!f.negative) return QStringLiteral("Ce champ n'accepte pas de nombre négatif !");
             if (!first) return QStringLiteral("Le signe « - » n'est accepté qu'au début du nombre !");
@@ -80,17 +92,131 @@ QString NumericRefusal(const QString& text, const NumericFormat& f) {
     return {};
 }
 
+QString LimitText(Money limit, int decimals) {
+    const QString plain = limit.abs().truncDecimals(std::clamp(decimals, 0, 4)).toString();
+    const qsizetype dot = plain.indexOf(QLatin1Char('.'));
+    QString whole = dot < 0 ? plain : plain.left(dot);
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, QLatin1Char(' '));
+    return dot < 0 ? whole : whole + QLatin1Char(',') + plain.mid(dot + 1);
+}
+
+NumericFormat QuantityFormat(int decimals, const QString& caption) {
+    NumericFormat f;
+    f.decimals = std::clamp(decimals, 0, 4);
+    f.negative = false;
+    f.integerDigits = 11;
+    f.limit = kLimitDec15_4;
+    f.caption = caption;
+    return f;
+}
+
+NumericFormat PriceFormat(const QString& caption, int decimals) {
+    NumericFormat f;
+    f.decimals = std::clamp(decimals, 0, 4);
+    f.negative = false;
+    f.integerDigits = 13;
+    f.limit = kLimitDec15_2;
+    f.caption = caption;
+    return f;
+}
+
+NumericFormat RateFormat(const QString& caption) {
+    NumericFormat f;
+    f.decimals = 2;
+    f.negative = false;
+    f.integerDigits = 3;
+    f.limit = Money(100);
+    f.caption = caption;
+    return f;
+}
+
+TypedNumber ReadTypedNumber(const QString& input, const NumericFormat& f) {
+    TypedNumber r;
+    QString text = input;
+    while (!text.isEmpty() && isBlank(text.front())) text.remove(0, 1);
+    while (!text.isEmpty() && isBlank(text.back())) text.chop(1);
+    if (text.isEmpty()) return r;
+    const QString why = NumericRefusal(text, f);
+    if (!why.isEmpty()) {
+        r.refusal = inField(f, why);
+        r.tooLarge = !f.limit.isZero() && why == limitMessage(f);
+        return r;
+    }
+    // What is left: a sign, digits and blanks, one separator, digits.
+    qsizetype i = 0;
+    const bool minus = text[0] == QLatin1Char('-');
+    if (text[0] == QLatin1Char('-') || text[0] == QLatin1Char('+')) ++i;
+    QStringList groups(QString{});
+    QString decimals;
+    bool separator = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (isDigit(c)) {
+            (separator ? decimals : groups.back()) += c;
+        } else if (c == QLatin1Char(',') || c == QLatin1Char('.')) {
+            separator = true;
+        } else if (isBlank(c)) {
+            if (separator || groups.back().isEmpty()) {
+                r.refusal = inField(f, QStringLiteral("un blanc n'est accepté qu'entre les milliers (« 1 234,50 ») !"));
+                return r;
+            }
+            groups.append(QString());
+        }
+    }
+    if (groups.size() > 1) {
+        bool ok = !groups.front().isEmpty() && groups.front().size() <= 3;
+        for (qsizetype g = 1; g < groups.size(); ++g) ok = ok && groups[g].size() == 3;
+        if (!ok) {
+            r.refusal =
+                inField(f, QStringLiteral("les chiffres se groupent par trois entre les blancs (« 1 234,50 ») !"));
+            return r;
+        }
+    }
+    const QString whole = groups.join(QString());
+    if (whole.isEmpty() && decimals.isEmpty()) {
+        r.refusal = inField(f, QStringLiteral("tapez un nombre, par exemple « 1 234,50 » !"));
+        return r;
+    }
+    const auto value =
+        Money::parse((minus ? QStringLiteral("-") : QString()) + (whole.isEmpty() ? QStringLiteral("0") : whole) +
+                     (decimals.isEmpty() ? QString() : QLatin1Char('.') + decimals));
+    if (!value) {
+        r.refusal = f.limit.isZero() ? inField(f, QStringLiteral("le nombre est trop grand !")) : beyondLimit(f);
+        r.tooLarge = true;
+        return r;
+    }
+    if (minus && value->isZero()) {
+        r.refusal = inField(f, QStringLiteral("« %1 » n'est pas un nombre : zéro s'écrit sans signe !").arg(text));
+        return r;
+    }
+    if (!f.limit.isZero() && value->abs() > f.limit) {
+        r.refusal = beyondLimit(f);
+        r.tooLarge = true;
+        return r;
+    }
+    r.value = value;
+    return r;
+}
+
 NumericValidator::NumericValidator(const NumericFormat& format, QObject* parent)
     : QValidator(parent), m_format(format) {}
 
 QValidator::State NumericValidator::validate(QString& input, int&) const {
     const QString why = NumericRefusal(input, m_format);
     if (!why.isEmpty()) {
-        m_lastRefusal = why;
+        m_lastRefusal = inField(m_format, why);
         return Invalid;
     }
-    if (input.trimmed().isEmpty()) return Acceptable;
-    return Money::parse(input) ? Acceptable : Intermediate;
+    const TypedNumber t = ReadTypedNumber(input, m_format);
+    if (t.empty()) return Acceptable;
+    if (t.value) return Acceptable;
+    // Beyond the limit stays refused whatever is typed next; the rest may
+    // still become a number ("-", "1 23", "-0" on the way to "-0,5").
+    if (t.tooLarge) {
+        m_lastRefusal = t.refusal;
+        return Invalid;
+    }
+    return Intermediate;
 }
 
 namespace {
@@ -154,11 +280,70 @@ QLineEdit* NumericEdit(QWidget* parent, const char* name, int decimals, bool neg
     return NumericEdit(parent, name, f);
 }
 
+NumericFormat NumericFormatOf(const QLineEdit* ed) {
+    if (auto* v = qobject_cast<const NumericValidator*>(ed->validator())) return v->format();
+    return NumericFormat{4, true, 15};
+}
+
+namespace {
+// Tells whether the user is typing into the watched edit (a key is down, an
+// input method or a drop is under way): only what the user tried is answered
+// with a message, never a program's setEditText.
+class UserInputWatch : public QObject {
+public:
+    using QObject::QObject;
+    bool userInput() const { return m_typing; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::InputMethod:
+        case QEvent::Drop: m_typing = true; break;
+        case QEvent::KeyRelease:
+        case QEvent::FocusOut: m_typing = false; break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    bool m_typing = false;
+};
+} // namespace
+
+void NumericCombo(QComboBox* combo, const NumericFormat& format) {
+    auto* v = new NumericValidator(format, combo);
+    combo->setValidator(v);
+    QLineEdit* ed = combo->lineEdit();
+    if (!ed) return;
+    auto* watch = new UserInputWatch(ed);
+    ed->installEventFilter(watch);
+    QObject::connect(ed, &QLineEdit::inputRejected, combo, [v, ed, watch] {
+        const QString why = v->lastRefusal();
+        if (why.isEmpty() || !watch->userInput()) return;
+        InfoBox(why);
+        ed->setFocus();
+    });
+}
+
 std::optional<Money> NumericValue(const QLineEdit* ed) {
-    const QString t = ed->text();
-    if (auto* v = qobject_cast<const NumericValidator*>(ed->validator()))
-        if (!NumericRefusal(t, v->format()).isEmpty()) return std::nullopt;
-    return Money::parse(t);
+    return ReadTypedNumber(ed->text(), NumericFormatOf(ed)).value;
+}
+
+std::optional<Money> CheckedNumber(const QString& text, const NumericFormat& format, QWidget* focus) {
+    const TypedNumber t = ReadTypedNumber(text, format);
+    if (t.empty()) return Money();
+    if (t.value) return t.value;
+    ErrorBox(t.refusal);
+    if (focus) focus->setFocus();
+    return std::nullopt;
+}
+
+std::optional<Money> CheckedNumber(QLineEdit* ed) {
+    auto v = CheckedNumber(ed->text(), NumericFormatOf(ed), ed);
+    if (!v) ed->selectAll();
+    return v;
 }
 
 Money NumericAmount(const QLineEdit* ed) { return NumericValue(ed).value_or(Money()); }

@@ -5,6 +5,7 @@
 #include <optional>
 #include "platform/Money.h"
 
+class QComboBox;
 class QLineEdit;
 class QWidget;
 
@@ -17,19 +18,44 @@ QLineEdit* PasswordEdit(QWidget* parent, const char* name, int maxLength = 10, b
 void UpperAsTyped(QLineEdit* ed, bool trim = false);
 
 // --- Numeric fields ---------------------------------------------------------
-// Every field where a number is typed is made by NumericEdit. The decimal
-// separator may be typed as "," or "."; blanks may separate thousands
-// ("1 250,75"). A keystroke or a paste that would not give a number is refused
-// and the reason is shown at once in a French message, so nothing typed
+// Every amount, price and quantity a user types is read by ReadTypedNumber:
+// a comma or a point before the decimals, blanks (also non-breaking ones)
+// between groups of three digits ("1 250,75"), a sign in front; nothing else.
+// "1,5,3", "12a5", "1e15", "1 23" and "-0" are refused with a French message.
+// Every field where a number is typed is made by NumericEdit, whose keystrokes
+// are checked the same way: a keystroke or a paste that would not give a
+// number is refused and the reason is shown at once, so nothing typed
 // disappears without a word. The value is read exactly as Money.
 struct NumericFormat {
     int decimals = 2; // 0: whole numbers only; at most 4 (Money's precision)
     bool negative = false; // a leading "-" is accepted
     int integerDigits = 12; // digits before the separator
+    Money limit = Money(); // the largest value allowed (either sign); 0: none beyond integerDigits
+    QString caption = QString(); // the field's name in the messages ("Quantité")
 };
 
-// Why `text` cannot be (the beginning of) a number of this format; empty when it
-// can. The messages are the ones the field shows.
+// The largest values of the database's decimal columns: DECIMAL(15,4) keeps
+// 11 digits before the point, DECIMAL(15,2) 13.
+inline constexpr Money kLimitDec15_4 = Money::fromRaw(999999999999999LL);
+inline constexpr Money kLimitDec15_2 = Money::fromRaw(99999999999999900LL);
+// Formats of the typed fields that go into those columns.
+NumericFormat QuantityFormat(int decimals, const QString& caption = QStringLiteral("Quantité"));
+NumericFormat PriceFormat(const QString& caption = QStringLiteral("Prix Unitaire"), int decimals = 2);
+NumericFormat RateFormat(const QString& caption); // a percentage, 0 to 100
+
+struct TypedNumber {
+    std::optional<Money> value; // the number read; none when the text is empty or refused
+    QString refusal; // why the text is refused, as the field tells it; empty otherwise
+    bool tooLarge = false; // refused for being beyond the field's limit
+    bool empty() const { return !value && refusal.isEmpty(); }
+    bool refused() const { return !refusal.isEmpty(); }
+};
+// Reads what a user typed into a field of this format.
+TypedNumber ReadTypedNumber(const QString& text, const NumericFormat& format);
+// The limit as the messages write it, cut to `decimals` and without trailing
+// zeros: "99 999 999 999,9999", "100".
+QString LimitText(Money limit, int decimals);
+
 QString NumericRefusal(const QString& text, const NumericFormat& format);
 
 class NumericValidator : public QValidator {
@@ -47,9 +73,21 @@ private:
 };
 
 QLineEdit* NumericEdit(QWidget* parent, const char* name, int decimals, bool negative = false);
+// An editable combo box (a price list) whose text is typed as in NumericEdit:
+// the same keystroke checks and messages.
+void NumericCombo(QComboBox* combo, const NumericFormat& format);
 QLineEdit* NumericEdit(QWidget* parent, const char* name, const NumericFormat& format);
-// The exact value typed; nullopt when the field is empty or holds no number yet ("-", ",").
+// The exact value typed; nullopt when the field is empty or holds no number ("-", ",", "-0").
 std::optional<Money> NumericValue(const QLineEdit* ed);
+// The format of a field made by NumericEdit (the default format for another edit).
+NumericFormat NumericFormatOf(const QLineEdit* ed);
+// The value typed for a save: 0 when the field is empty; a text that is not a
+// number of the field's format is told in the field's French message, the
+// focus goes back to the field and nullopt is returned.
+std::optional<Money> CheckedNumber(QLineEdit* ed);
+// The same for any text read with `format` (combo boxes, grid cells); `focus`
+// gets the focus back after a refusal.
+std::optional<Money> CheckedNumber(const QString& text, const NumericFormat& format, QWidget* focus);
 // The value, or 0 when the field holds none.
 Money NumericAmount(const QLineEdit* ed);
 // A whole number typed in the field; ok is false when there is none or it has decimals.

@@ -381,3 +381,46 @@ TEST_F(Db, LockedRowWaitsThenFailsWithAClearMessage) {
     c.Commit();
     other->Close();
 }
+
+TEST_F(Db, AnEngineFailureReadsAsFrenchSentencesAndKeepsTheEngineTextForTheLog) {
+    exec(QStringLiteral("CREATE TABLE T (ID INTEGER, Q NUMERIC(15,4), P NUMERIC(15,2), D VARCHAR(3))"));
+    c.Commit();
+    exec(QStringLiteral("INSERT INTO T VALUES (1, 99999999999, 99999, 'abc')"));
+    c.Commit();
+    struct Case {
+        const char* name;
+        QString sql;
+        QString user;
+        const char* engine; // a piece of the engine's text, kept for the log
+    };
+    const Case cases[] = {
+        {"overflow in a reading", QStringLiteral("SELECT Q * P * (100 - 0) FROM T"),
+         QStringLiteral("Un nombre dépasse la capacité de la base de données.\n"
+                        "Les données n'ont pas pu être lues ; rien n'a été modifié."),
+         "overflow"},
+        {"text too long in a writing", QStringLiteral("UPDATE T SET D = 'abcdef'"),
+         QStringLiteral("Un texte est trop long pour son champ.\nRien de cette opération n'a été enregistré."),
+         "truncation"},
+        {"unknown column", QStringLiteral("UPDATE T SET NOPE = 1"),
+         QStringLiteral("La base de données a refusé l'opération.\nRien de cette opération n'a été enregistré."),
+         "NOPE"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        try {
+            Query q(c, k.sql);
+            if (k.sql.startsWith(QLatin1String("SELECT"))) {
+                for (q.Open(); !q.Eof(); q.Next()) {}
+            } else
+                q.ExecSQL();
+            ADD_FAILURE() << "no error";
+        } catch (const fb::Error& e) {
+            EXPECT_EQ(e.message(), k.user);
+            EXPECT_EQ(QString::fromUtf8(e.what()), k.user);
+            EXPECT_TRUE(e.engineMessage().contains(QLatin1String(k.engine), Qt::CaseInsensitive))
+                << e.engineMessage().toStdString();
+            EXPECT_TRUE(e.engineMessage().contains(k.sql)) << e.engineMessage().toStdString();
+        }
+        c.Rollback();
+    }
+}

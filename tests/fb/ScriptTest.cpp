@@ -82,7 +82,9 @@ TEST(Script, StopsAtTheFirstFailureUnlessIgnoring) {
         strict.Run(upgrade);
         ADD_FAILURE() << "no error";
     } catch (const fb::Error& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("DESIG"))) << e.message().toStdString();
+        // The statement and the engine's text are kept for the log, never in the message shown.
+        EXPECT_TRUE(e.engineMessage().contains(QStringLiteral("DESIG"))) << e.engineMessage().toStdString();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("ALTER TABLE"))) << e.message().toStdString();
     }
     c.Rollback();
     EXPECT_EQ(scalar(c,

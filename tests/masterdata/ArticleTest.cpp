@@ -287,3 +287,85 @@ TEST_F(Articles, TheSearchLooksANumberUpAsCodeThenExtraCodeThenReferenceAndAnyOt
               (QStringList{QStringLiteral("999 : Ce Code Barre est introuvable ! "),
                            QStringLiteral("NOPE : Ce Code Article est introuvable ! ")}));
 }
+
+TEST_F(Articles, TypedNumbersAreReadOneWayAndAWrongOneIsToldAndNeverSavedAsZero) {
+    addArticle(1, QStringLiteral("111"), QStringLiteral("HUILE"));
+    struct Case {
+        const char* name;
+        QString oil, weight;
+        bool typed; // key by key; else put in whole (a paste, a program)
+        QStringList texts;
+        const char* stored; // "TX_HUILE|POIDS"; nullptr: the save stops
+    };
+    const Case cases[] = {
+        {"comma", "12,5", "0,75", true, {}, "12.5|0.75"},
+        {"blank thousands", "1 234,50", "1 234,50", true, {}, "1234.5|1234.5"},
+        {"a letter typed",
+         "3",
+         "2a",
+         true,
+         {QStringLiteral("Poids (kg) : « a » n'est pas accepté : tapez des chiffres, "
+                         "avec une virgule (ou un point) avant les décimales !")},
+         "3|2"},
+        {"two separators put in",
+         "1,5,3",
+         "1",
+         false,
+         {QStringLiteral("Taxe huile : Le nombre a déjà un séparateur décimal : une seule virgule (ou un seul point) "
+                         "est acceptée !")},
+         nullptr},
+        {"blanks out of place",
+         "3",
+         "1 23",
+         false,
+         {QStringLiteral("Poids (kg) : les chiffres se groupent par trois entre les blancs (« 1 234,50 ») !")},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("UPDATE FART SET TX_HUILE=5, POIDS=7 WHERE ID_ART=1"));
+        TfrmArticle a;
+        a.IdArt = 1;
+        a.Prepare();
+        MsgBoxScript box;
+        clickButton(&a, QStringLiteral("btnEdit"));
+        if (c.typed) {
+            typeInto(&a, QStringLiteral("edTxHuile"), c.oil);
+            typeInto(&a, QStringLiteral("edPoids"), c.weight);
+        } else {
+            a.edTxHuile->setText(c.oil);
+            a.edPoids->setText(c.weight);
+        }
+        clickButton(&a, QStringLiteral("btnSave"));
+        EXPECT_EQ(box.texts(), c.texts);
+        const QString stored =
+            text(QStringLiteral("SELECT CAST(TX_HUILE AS DECIMAL(18,4)) || '|' || "
+                                "CAST(POIDS AS DECIMAL(18,4)) FROM FART WHERE ID_ART=1"));
+        if (c.stored) {
+            EXPECT_EQ(a.State(), QStringLiteral("B"));
+            const QStringList parts = QString::fromUtf8(c.stored).split(QLatin1Char('|'));
+            EXPECT_EQ(
+                stored,
+                Money::fromString(parts[0]).toString(4) + QLatin1Char('|') + Money::fromString(parts[1]).toString(4));
+        } else {
+            EXPECT_EQ(a.State(), QStringLiteral("E"));
+            EXPECT_EQ(stored, QStringLiteral("5.0000|7.0000"));
+        }
+    }
+}
+
+TEST_F(Articles, TheStockIsReadOnlyAndLooksIt) {
+    WC().ReadOnlyColor = QColor(0xF2, 0xF2, 0xF2);
+    WC().EditableColor = QColor(Qt::white);
+    addArticle(1, QStringLiteral("111"), QStringLiteral("HUILE"));
+    TfrmArticle a;
+    a.IdArt = 1;
+    a.Prepare();
+    clickButton(&a, QStringLiteral("btnEdit"));
+    ASSERT_EQ(a.State(), QStringLiteral("E"));
+    EXPECT_TRUE(a.edQtSt->isReadOnly());
+    EXPECT_EQ(a.edQtSt->focusPolicy(), Qt::NoFocus);
+    // Coloured as the closed fields, not as the fields open for typing.
+    EXPECT_EQ(a.edQtSt->palette().color(QPalette::Base), QColor(0xF2, 0xF2, 0xF2));
+    EXPECT_EQ(a.edPoids->palette().color(QPalette::Base), QColor(Qt::white));
+}

@@ -299,3 +299,43 @@ TEST_F(CodeB, PackCompletedAtTheScanIsKeptWithTheLineAndUndoneWithoutIt) {
 }
 
 } // namespace
+
+TEST_F(CodeB, PricesAndQuantitiesAreReadAsTypedAndAWrongPriceWritesNothing) {
+    const QString incorrect = QStringLiteral("Le Prix Unitaire est incorrect !");
+    struct Case {
+        QString qte, price;
+        const char* stored; // "QTE|P_UNIT"; nullptr: no line
+    };
+    const Case cases[] = {
+        {"1,5", "9,75", "1.5|9.75"}, {"2", "1 234,50", "2|1234.5"}, {"2", "1,5,3", nullptr},
+        {"2", "12a5", nullptr},      {"2", "1e15", nullptr},
+    };
+    addDocument(QStringLiteral("FENT_L"), kDoc);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.price.toStdString());
+        exec(QStringLiteral("DELETE FROM FDET_L"));
+        auto w = std::make_unique<TfrmQte_Code_B>();
+        w->DocKind = QStringLiteral("L");
+        w->DetailTable = QStringLiteral("FDET_L");
+        w->IdFact = kDoc;
+        w->IdParty = 1;
+        w->PartyName = QStringLiteral("ALPHA");
+        w->show();
+        MsgBoxScript box({}, mrYes); // any question about the price is answered Yes
+        ASSERT_TRUE(scan(w.get(), QStringLiteral("6130000000011")));
+        typeInto(w.get(), QStringLiteral("edQte"), c.qte);
+        w->cmbPrix->setEditText(c.price);
+        w->btnOk->click();
+        if (c.stored) {
+            EXPECT_FALSE(box.texts().contains(incorrect));
+            const QStringList parts = QString::fromUtf8(c.stored).split(QLatin1Char('|'));
+            EXPECT_EQ(
+                text(QStringLiteral("SELECT CAST(QTE AS DECIMAL(18,4)) || '|' || CAST(P_UNIT AS DECIMAL(18,4)) "
+                                    "FROM FDET_L")),
+                Money::fromString(parts[0]).toString(4) + QLatin1Char('|') + Money::fromString(parts[1]).toString(4));
+        } else {
+            EXPECT_EQ(box.texts(), (QStringList{incorrect, incorrect}));
+            EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET_L")), 0);
+        }
+    }
+}

@@ -224,6 +224,16 @@ TEST_F(CounterSale, QuantityKeysStayAboveNothing) {
         {3, "*0", "3", QStringLiteral("La quantité doit être supérieure à 0 !")},
         {3, "*-2", "3", QStringLiteral("La quantité doit être supérieure à 0 !")},
         {3, "*2.5", "2.5", QString()},
+        {3, "*12,5", "12.5", QString()},
+        {3, "*1 234,5", "1234.5", QString()},
+        {3, "*1,5,3", "3",
+         QStringLiteral("Quantité : Le nombre a déjà un séparateur décimal : une seule virgule (ou un seul point) est "
+                        "acceptée !")},
+        {3, "*abc", "3",
+         QStringLiteral("Quantité : « a » n'est pas accepté : tapez des chiffres, avec une virgule (ou un point) avant "
+                        "les décimales !")},
+        {3, "*-0", "3", QStringLiteral("Quantité : « -0 » n'est pas un nombre : zéro s'écrit sans signe !")},
+        {3, "*999 999 999 999", "3", QStringLiteral("Quantité : la valeur ne peut dépasser 99 999 999 999,9999 !")},
     };
     open();
     MsgBoxScript box;

@@ -655,3 +655,69 @@ TEST_F(FactEditor, AfterTheOnlyLineIsDeletedTheHeaderIsZeroAndThePaymentRowGoes)
     EXPECT_EQ(count(QStringLiteral("FVCR")), 0);
     EXPECT_EQ(w->lblTotAPayer->text(), QStringLiteral("0.00"));
 }
+
+TEST_F(FactEditor, TheHeaderDiscountStaysWithinAHundredAndAnAmountPaidAboveTheTotalIsAskedFirst) {
+    const QString beyond = QStringLiteral("La remise doit être comprise entre 0 et 100 % !");
+    const QString paidAbove = QStringLiteral(
+        "Le versement (999 999 999 999.00) dépasse le total à payer (1 190.00) !\rEnregistrer tout de même ?");
+    struct Case {
+        const char* name;
+        int mp;
+        QString remise, verse;
+        std::deque<int> answers;
+        QString first; // the first message
+        bool saved;
+        const char* stored; // REMISE|MT_VERSE after
+    };
+    const Case cases[] = {
+        {"discount of 150 %", 0, "150", "", {}, beyond, false, "0.00|0.00"},
+        {"discount of 12,5 %", 0, "12,5", "", {mrYes}, QString(), true, "12.50|0.00"},
+        {"paid above the total, No", 2, "0", "999 999 999 999", {mrNo}, paidAbove, false, "0.00|0.00"},
+        {"paid above the total, Yes",
+         2,
+         "0",
+         "999 999 999 999",
+         {mrYes, mrYes},
+         paidAbove,
+         true,
+         "0.00|999999999999.00"},
+        {"paid below the total", 2, "0", "1 000,50", {mrYes}, QString(), true, "0.00|1000.50"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM FDET"));
+        exec(QStringLiteral("DELETE FROM FVCR"));
+        exec(QStringLiteral("DELETE FROM FENT"));
+        invoiceWithLine(1001, QStringLiteral("000001"), c.mp);
+        auto w = open(1001);
+        w->btnEditClick();
+        typeInto(w.get(), QStringLiteral("edRemise"), c.remise);
+        if (!c.verse.isEmpty()) typeInto(w.get(), QStringLiteral("edMt_Verse"), c.verse);
+        MsgBoxScript box(c.answers);
+        EXPECT_EQ(w->btnSaveClick(), c.saved);
+        if (!c.first.isEmpty()) {
+            ASSERT_FALSE(box.texts().isEmpty());
+            EXPECT_EQ(box.texts().first(), c.first);
+        }
+        EXPECT_EQ(text(QStringLiteral("SELECT COALESCE(REMISE, 0) || '|' || COALESCE(MT_VERSE, 0) FROM FENT "
+                                      "WHERE ID_FACT=1001")),
+                  QLatin1String(c.stored));
+    }
+}
+
+TEST_F(FactEditor, AnEngineFailureBehindTheGridIsToldInFrenchWithoutTheStatement) {
+    invoiceWithLine(1001, QStringLiteral("000001"));
+    // Stored by an older version: the grid's line amount overflows in the engine.
+    exec(QStringLiteral("UPDATE FDET SET QTE=99999999999, P_UNIT=99999 WHERE ID_FACT=1001"));
+    MsgBoxScript box;
+    auto w = open(1001);
+    ASSERT_FALSE(box.texts().isEmpty());
+    for (const QString& t : box.texts()) {
+        EXPECT_FALSE(t.contains(QStringLiteral("SELECT"))) << t.toStdString();
+        EXPECT_FALSE(t.contains(QStringLiteral("overflow"), Qt::CaseInsensitive)) << t.toStdString();
+    }
+    EXPECT_TRUE(
+        box.texts().contains(QStringLiteral("Un nombre dépasse la capacité de la base de données.\n"
+                                            "Les données n'ont pas pu être lues ; rien n'a été modifié.")))
+        << box.texts().join(QLatin1Char('|')).toStdString();
+}

@@ -407,7 +407,10 @@ TEST_F(FactImport, AnImportFailingPartWayLeavesLinesTotalsAndPaymentRowAsTheyWer
     MsgBoxScript box({mrYes, mrYes});
     w->mnImporteBL->trigger();
     ASSERT_EQ(box.texts().size(), 3);
-    EXPECT_TRUE(box.texts().at(2).contains(QStringLiteral("CHK_TEST_IMPORT"))) << box.texts().at(2).toStdString();
+    // A French sentence: the engine's text (the constraint's name) goes to the log only.
+    EXPECT_FALSE(box.texts().at(2).contains(QStringLiteral("CHK_TEST_IMPORT"))) << box.texts().at(2).toStdString();
+    EXPECT_TRUE(box.texts().at(2).contains(QStringLiteral("Rien de cette opération n'a été enregistré.")))
+        << box.texts().at(2).toStdString();
     EXPECT_EQ(lines(1001), QStringLiteral("1:5:1.00:50.00:1:"));
     EXPECT_EQ(header(1001), headerBefore);
     EXPECT_EQ(payment(QStringLiteral("000001")), paymentBefore);

@@ -289,6 +289,27 @@ TEST_F(LinePanel, ACreditNoteLineShowsPositiveAndStaysNegative) {
     EXPECT_EQ(text(QStringLiteral("SELECT MTHT FROM FENT WHERE ID_FACT=1002")), QStringLiteral("-600"));
 }
 
+TEST_F(LinePanel, AmountsTypedWithACommaOrBlankThousandsAreStoredAsTyped) {
+    for (const auto& [qte, price, storedQte, storedPrice] :
+         {std::tuple{"12,5", "9,75", "12.5", "9.75"}, std::tuple{"2", "1 234,50", "2", "1234.5"}}) {
+        SCOPED_TRACE(price);
+        exec(QStringLiteral("DELETE FROM FDET"));
+        auto w = open();
+        LineEntryPanel* p = w->pnlSaisie;
+        key(w->Grid, Qt::Key_F2);
+        enter(p->edCode, QStringLiteral("6130000000017"));
+        p->edQte->setText(QString::fromUtf8(qte));
+        p->cmbPrix->setEditText(QString::fromUtf8(price));
+        MsgBoxScript box;
+        p->btnSaveDet->click();
+        EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(text(QStringLiteral("SELECT CAST(QTE AS DECIMAL(18,4)) || '|' || CAST(P_UNIT AS DECIMAL(18,4)) "
+                                      "FROM FDET")),
+                  Money::fromString(QString::fromUtf8(storedQte)).toString(4) + QLatin1Char('|') +
+                      Money::fromString(QString::fromUtf8(storedPrice)).toString(4));
+    }
+}
+
 TEST_F(LinePanel, ChecksAndGuardsRefuseTheLine) {
     struct Case {
         const char* name;
@@ -301,6 +322,24 @@ TEST_F(LinePanel, ChecksAndGuardsRefuseTheLine) {
     const Case cases[] = {
         {"negative quantity", [] {}, "-1", "100", {QStringLiteral("La Valeur de la quantité est incorrecte !")}},
         {"price not a number", [] {}, "1", "abc", {QStringLiteral("Le Prix Unitaire est incorrect !")}},
+        {"price with two separators", [] {}, "1", "1,5,3", {QStringLiteral("Le Prix Unitaire est incorrect !")}},
+        {"price with an exponent", [] {}, "1", "1e15", {QStringLiteral("Le Prix Unitaire est incorrect !")}},
+        {"quantity with a letter",
+         [] {},
+         "1a",
+         "100",
+         {QStringLiteral("Quantité : « a » n'est pas accepté : tapez des chiffres, avec une virgule (ou un point) "
+                         "avant les décimales !")}},
+        {"minus zero",
+         [] {},
+         "-0",
+         "100",
+         {QStringLiteral("Quantité : « -0 » n'est pas un nombre : zéro s'écrit sans signe !")}},
+        {"line beyond what the grid computes",
+         [] {},
+         "99999999999",
+         "100",
+         {QStringLiteral("Le montant de la ligne (Quantité × Prix Unitaire) ne peut dépasser 99 999 999,99 !")}},
         {"short stock", [] {}, "101", "100", {shortage}},
         {"quota",
          [this] {

@@ -487,19 +487,81 @@ TEST_F(Qte, PriceBelowThePurchasePricesAsksAndNoStops) {
     }
 }
 
-TEST_F(Qte, PriceTextKeepsItsDigitsAndATextWithoutDigitsIsRefused) {
+TEST_F(Qte, TypedPricesAndQuantitiesAreReadOneWayAndARefusalWritesNothing) {
+    const QString incorrect = QStringLiteral("Le Prix Unitaire est incorrect !");
+    const QString priceLimit = QStringLiteral("Prix Unitaire : la valeur ne peut dépasser 9 999 999 999 999,99 !");
+    struct Case {
+        const char* name;
+        QString qte, price;
+        QString stored; // "QTE|P_UNIT" of the line written; empty: no line
+        QStringList texts;
+    };
+    const Case cases[] = {
+        {"comma", "12,5", "9,75", "12.5|9.75", {}},
+        {"blank thousands", "1 234,50", "1 234,50", "1234.5|1234.5", {}},
+        {"non-breaking blank", "2", "1\u00a0250,5", "2|1250.5", {}},
+        {"point", "2", "12.5", "2|12.5", {}},
+        {"two separators", "2", "1,5,3", "", {incorrect, incorrect}},
+        {"letters inside", "2", "12a5", "", {incorrect, incorrect}},
+        {"exponent", "2", "1e15", "", {incorrect, incorrect}},
+        {"a word after", "2", "1 250.50 DA", "", {incorrect, incorrect}},
+        {"empty price", "2", "", "", {incorrect}},
+        {"blanks out of place",
+         "2",
+         "1 23",
+         "",
+         {QStringLiteral("Prix Unitaire : les chiffres se groupent par trois entre les blancs (« 1 234,50 ») !")}},
+        {"minus zero",
+         "-0",
+         "12,5",
+         "",
+         {QStringLiteral("Quantité : « -0 » n'est pas un nombre : zéro s'écrit sans signe !")}},
+        {"empty quantity", "", "12,5", "", {QStringLiteral("La Valeur de la quantité est incorrecte !")}},
+        {"price beyond its column", "1", "99 999 999 999 999", "", {priceLimit, priceLimit}},
+        {"line beyond what the grid computes",
+         "99 999 999 999",
+         "12,5",
+         "",
+         {QStringLiteral("Le montant de la ligne (Quantité × Prix Unitaire) ne peut dépasser 99 999 999,99 !")}},
+    };
     addDocument(QStringLiteral("FENT_L"), kDoc);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM FDET_L"));
+        conn().Commit();
+        MsgBoxScript box;
+        auto d = dialog(QStringLiteral("L"), QStringLiteral("FDET_L"));
+        enter(d.get(), c.qte, c.price);
+        EXPECT_EQ(d->OkAction(), !c.stored.isEmpty());
+        EXPECT_EQ(box.texts(), c.texts);
+        if (c.stored.isEmpty()) {
+            EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET_L")), 0);
+        } else {
+            const QStringList parts = c.stored.split(QLatin1Char('|'));
+            EXPECT_EQ(amount(QStringLiteral("SELECT QTE FROM FDET_L")), Money::fromString(parts[0]));
+            EXPECT_EQ(amount(QStringLiteral("SELECT P_UNIT FROM FDET_L")), Money::fromString(parts[1]));
+        }
+    }
+}
+
+TEST_F(Qte, APurchaseCopiesThePriceAsTypedIntoTheArticleAndTheKeysOfAWrongPriceAreRefused) {
+    WC().EditPurchasePrice = true;
+    addDocument(QStringLiteral("FENT_H"), kDoc);
     MsgBoxScript box;
-    auto d = dialog(QStringLiteral("L"), QStringLiteral("FDET_L"));
-    enter(d.get(), QStringLiteral("2"), QStringLiteral("DA"));
-    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Le Prix Unitaire est incorrect !")});
-    d->btnOk->click();
-    EXPECT_EQ(box.texts().size(), 2);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET_L")), 0);
-    d->cmbPrix->setEditText(QStringLiteral("1 250.50 DA"));
-    d->btnOk->click();
-    EXPECT_EQ(d->result(), QDialog::Accepted);
-    EXPECT_EQ(amount(QStringLiteral("SELECT P_UNIT FROM FDET_L")), Money::fromString(QStringLiteral("1250.50")));
+    auto d = dialog(QStringLiteral("H"), QStringLiteral("FDET_H"));
+    enter(d.get(), QStringLiteral("2"), QString());
+    // Typed key by key, a letter is refused at once with the field's message.
+    QLineEdit* price = d->cmbPrix->lineEdit();
+    price->setFocus();
+    QTest::keyClicks(price, QStringLiteral("9a,75"));
+    EXPECT_EQ(d->cmbPrix->currentText(), QStringLiteral("9,75"));
+    ASSERT_EQ(box.texts().size(), 1);
+    EXPECT_TRUE(box.texts()[0].startsWith(QStringLiteral("Prix Unitaire : « a » n'est pas accepté")))
+        << box.texts()[0].toStdString();
+    ASSERT_TRUE(d->OkAction());
+    EXPECT_EQ(amount(QStringLiteral("SELECT P_UNIT FROM FDET_H")), Money::fromString(QStringLiteral("9.75")));
+    EXPECT_EQ(amount(QStringLiteral("SELECT P_HA FROM FART WHERE ID_ART=10")),
+              Money::fromString(QStringLiteral("9.75")));
 }
 
 TEST_F(Qte, PurchaseUpdatesPricesEnsuresTheDepotRowAndChecksSalePriceAndExpiry) {

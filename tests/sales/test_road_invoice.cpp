@@ -89,6 +89,15 @@ TEST_F(RoadInvoice, ValidatingAnotherRateRatesEveryLine) {
     EXPECT_EQ(invoiceState(), invoiceBefore);
 }
 
+TEST_F(RoadInvoice, ARateTypedWithACommaRatesEveryLine) {
+    MsgBoxScript boxes;
+    auto w = open();
+    typeInto(w.get(), QStringLiteral("edTVA"), QStringLiteral("7,5"));
+    ASSERT_TRUE(w->btnOkClick());
+    EXPECT_TRUE(boxes.texts().isEmpty());
+    EXPECT_EQ(lines(), QStringLiteral("1:100.00:7.50,2:100.00:7.50,3:100.00:7.50"));
+}
+
 TEST_F(RoadInvoice, EachValidationRefusalWritesNothing) {
     struct Case {
         const char* name;
@@ -107,6 +116,15 @@ TEST_F(RoadInvoice, EachValidationRefusalWritesNothing) {
          QStringLiteral("Le code client est manquant !")},
         {"bad due date", [](TfrmFact_Extra& w) { w.edDateEch->setText(QStringLiteral("99/99/9999")); },
          QStringLiteral("La date d'echeance est incorrecte !")},
+        // The rate is never taken as 0 % when it is no rate.
+        {"rate not a number", [](TfrmFact_Extra& w) { w.edTVA->setText(QStringLiteral("abc")); },
+         QStringLiteral(
+             "T.V.A : « a » n'est pas accepté : tapez des chiffres, avec une virgule (ou un point) avant les "
+             "décimales !")},
+        {"empty rate", [](TfrmFact_Extra& w) { w.edTVA->setText(QString()); },
+         QStringLiteral("Le taux de T.V.A est manquant !")},
+        {"rate above 100", [](TfrmFact_Extra& w) { w.edTVA->setText(QStringLiteral("150")); },
+         QStringLiteral("T.V.A : la valeur ne peut dépasser 100 !")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -133,6 +133,29 @@ TEST_F(OldVoucherTest, TypedCodesFillTheArticleAndNumbersReadCommas) {
     EXPECT_TRUE(v.dateC.isValid()); // its first save from the window
 }
 
+TEST_F(OldVoucherTest, ACellThatIsNoNumberIsToldAtOnceAndNeverBecomesZero) {
+    const QByteArray before = filesHash();
+    for (const int column : {TFrmAvoir::colQte, TFrmAvoir::colPrix}) {
+        for (const QString& typed : {QStringLiteral("abc"), QStringLiteral("1,5,3")}) {
+            SCOPED_TRACE(typed.toStdString());
+            auto w = open();
+            MsgBoxScript boxes;
+            type(*w, 0, column, typed);
+            EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Valeur non numérique !")});
+            EXPECT_EQ(cell(*w, 0, column), typed);
+            EXPECT_FALSE(w->SaveVoucher());
+            EXPECT_EQ(boxes.texts().size(), 2);
+            EXPECT_EQ(boxes.texts().last(), QStringLiteral("Valeur non numérique !"));
+            EXPECT_EQ(filesHash(), before);
+        }
+    }
+    auto w = open();
+    MsgBoxScript boxes;
+    type(*w, 0, TFrmAvoir::colQte, QStringLiteral("1 234,5"));
+    EXPECT_EQ(cell(*w, 0, TFrmAvoir::colQte), QStringLiteral("1234.5"));
+    EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
 TEST_F(OldVoucherTest, EachRefusalShowsItsMessageAndWritesNothing) {
     const int year = WC().ExerciseYear;
     struct Case {

@@ -168,3 +168,86 @@ TEST(NumericEdit, ValuesAreExactAndWholeNumbersReadAsIntegers) {
     NumericInt(whole, &ok);
     EXPECT_FALSE(ok);
 }
+
+TEST(NumericEdit, OneReadingOfEveryTypedNumber) {
+    const NumericFormat two{2, true, 12};
+    const NumericFormat quantity = QuantityFormat(4);
+    const NumericFormat discount = RateFormat(QStringLiteral("Remise %"));
+    const QString grouping = QStringLiteral("les chiffres se groupent par trois entre les blancs (« 1 234,50 ») !");
+    const struct {
+        QString text;
+        NumericFormat f;
+        const char* value; // nullptr: refused (or empty, when why is empty too)
+        QString why;
+    } cases[] = {
+        {"12,5", two, "12.5", ""},
+        {"12.5", two, "12.5", ""},
+        {"1 234,50", two, "1234.5", ""},
+        {"1\u00a0234,50", two, "1234.5", ""},
+        {"1\u202f234\u202f567.5", two, "1234567.5", ""},
+        {" +3 ", two, "3", ""},
+        {"-3,25", two, "-3.25", ""},
+        {",5", two, "0.5", ""},
+        {"7,", two, "7", ""},
+        {"", two, nullptr, ""},
+        {"   ", two, nullptr, ""},
+        {"1,5,3", two, nullptr,
+         "Le nombre a déjà un séparateur décimal : une seule virgule (ou un seul point) est acceptée !"},
+        {"12a5", two, nullptr,
+         "« a » n'est pas accepté : tapez des chiffres, avec une virgule (ou un point) avant les décimales !"},
+        {"1e15", two, nullptr,
+         "« e » n'est pas accepté : tapez des chiffres, avec une virgule (ou un point) avant les décimales !"},
+        {"-0", two, nullptr, "« -0 » n'est pas un nombre : zéro s'écrit sans signe !"},
+        {"-0,00", two, nullptr, "« -0,00 » n'est pas un nombre : zéro s'écrit sans signe !"},
+        {"1 23", two, nullptr, "L" + grouping.mid(1)},
+        {"1234 567", two, nullptr, "L" + grouping.mid(1)},
+        {"1 234 56,5", two, nullptr, "L" + grouping.mid(1)},
+        {"-", two, nullptr, "Tapez un nombre, par exemple « 1 234,50 » !"},
+        {",", two, nullptr, "Tapez un nombre, par exemple « 1 234,50 » !"},
+        {"+-3", two, nullptr, "Le signe « - » n'est accepté qu'au début du nombre !"},
+        {"99 999 999 999,9999", quantity, "99999999999.9999", ""},
+        {"100 000 000 000", quantity, nullptr, "Quantité : la valeur ne peut dépasser 99 999 999 999,9999 !"},
+        {"-1", quantity, nullptr, "Quantité : Ce champ n'accepte pas de nombre négatif !"},
+        {"-0", quantity, nullptr, "Quantité : Ce champ n'accepte pas de nombre négatif !"},
+        {"100", discount, "100", ""},
+        {"150", discount, nullptr, "Remise % : la valeur ne peut dépasser 100 !"},
+        {"12,555", discount, nullptr, "Remise % : Ce champ accepte au plus 2 décimales !"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const TypedNumber t = ReadTypedNumber(c.text, c.f);
+        EXPECT_EQ(t.refusal, c.why);
+        if (c.value)
+            EXPECT_EQ(t.value, m(c.value));
+        else
+            EXPECT_FALSE(t.value.has_value());
+    }
+}
+
+TEST(NumericEdit, ALimitRefusesTheKeystrokeAndAFieldReadForASaveTellsItsRefusal) {
+    const Typed t = typeInto(RateFormat(QStringLiteral("Remise %")), QStringLiteral("150"));
+    EXPECT_EQ(t.shown, QStringLiteral("15"));
+    EXPECT_EQ(t.messages, QStringList{QStringLiteral("Remise % : la valeur ne peut dépasser 100 !")});
+    // On the way to a number within the limit, nothing is refused.
+    NumericFormat signedQuantity = QuantityFormat(2);
+    signedQuantity.negative = true;
+    for (const char* keys : {"-0,5", ",5", "1 234,5"}) {
+        const Typed u = typeInto(signedQuantity, QString::fromUtf8(keys));
+        EXPECT_EQ(u.shown, QString::fromUtf8(keys));
+        EXPECT_TRUE(u.messages.isEmpty()) << keys;
+    }
+
+    QWidget w;
+    QLineEdit* ed = NumericEdit(&w, "edQte", QuantityFormat(2));
+    MsgBoxScript box;
+    for (const char* text : {"1 23", "-0", ","}) {
+        ed->setText(QString::fromUtf8(text));
+        EXPECT_FALSE(CheckedNumber(ed).has_value()) << text;
+    }
+    EXPECT_EQ(box.texts().size(), 3);
+    ed->clear();
+    EXPECT_EQ(CheckedNumber(ed), Money()); // an empty field is 0, without a word
+    ed->setText(QStringLiteral("1 234,5"));
+    EXPECT_EQ(CheckedNumber(ed), m("1234.5"));
+    EXPECT_EQ(box.texts().size(), 3);
+}
