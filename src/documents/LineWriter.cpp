@@ -38,6 +38,9 @@ bool isLockConflict(const fb::Error& e) {
 // a line to the same document waits until this step ends, so the numbers read
 // below stay free until the commit.
 void lockDocument(const LineTable& t, qint64 idFact) {
+    // A work table's rows are this connection's alone: no other workstation
+    // can write them, and the engine cannot lock them.
+    if (t.workTable) return;
     fb::Query q(
         DM()->NARDEX,
         QStringLiteral("SELECT ID_FACT FROM ") + t.header + QStringLiteral(" WHERE ID_FACT=:ID_FACT WITH LOCK"));
