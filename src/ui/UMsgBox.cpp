@@ -88,7 +88,8 @@ QSize AverageCharSize(const QFont& font) {
     return QSize(fm.horizontalAdvance(letters) / 52, fm.height());
 }
 
-TfrmError::TfrmError(const QString& message, int type, MsgButtons buttons) : QDialog(nullptr) {
+TfrmError::TfrmError(const QString& message, int type, MsgButtons buttons, MsgButtons defaultButton)
+    : QDialog(nullptr) {
     setObjectName(QStringLiteral("frmError"));
     setLayoutDirection(QGuiApplication::layoutDirection());
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
@@ -181,7 +182,10 @@ TfrmError::TfrmError(const QString& message, int type, MsgButtons buttons) : QDi
 
     const bool hasOk = buttons & mbOK, hasYes = buttons & mbYes;
     const bool hasCancel = buttons & mbCancel, hasNo = buttons & mbNo;
-    const MsgButton defBit = hasOk ? mbOK : hasYes ? mbYes : mbRetry;
+    const MsgButton defBit = (defaultButton & buttons) ? MsgButton(defaultButton & buttons)
+        : hasOk                                        ? mbOK
+        : hasYes                                       ? mbYes
+                                                       : mbRetry;
     const MsgButton cancelBit = hasCancel ? mbCancel : hasNo ? mbNo : mbOK;
     m_closeResult = hasCancel ? mrCancel : hasNo ? mrNo : mrCancel;
 
@@ -227,12 +231,12 @@ void TfrmError::done(int r) {
     QDialog::done(r);
 }
 
-int MsgBox(const QString& message, int type, MsgButtons buttons) {
+int MsgBox(const QString& message, int type, MsgButtons buttons, MsgButtons defaultButton) {
     if (responder()) {
         MsgBoxResponder r = responder();
-        return r(MsgBoxCall{message, type, buttons});
+        return r(MsgBoxCall{message, type, buttons, defaultButton});
     }
-    TfrmError dlg(message, type, buttons);
+    TfrmError dlg(message, type, buttons, defaultButton);
     TraceShownForTests(QStringLiteral("message ") + message);
     return dlg.exec();
 }
