@@ -15,7 +15,7 @@ const QList<LineTable>& LineTables() {
         {QStringLiteral("FDET"), QStringLiteral("FENT"),
          cols("ID_FACT NUM ID_ART DESIG QTE P_HA P_UNIT TVA REMISE AVOIR CTL ID_DEPOT TX_HUILE"), true},
         {QStringLiteral("FDET_XT"), QStringLiteral("FENT_XT"),
-         cols("ID_FACT NUM ID_ART DESIG QTE P_HA P_UNIT TVA REMISE AVOIR CTL ID_DEPOT TX_HUILE CODE_1"), false, true},
+         cols("ID_FACT NUM ID_ART DESIG QTE P_HA P_UNIT TVA REMISE AVOIR CTL ID_DEPOT TX_HUILE CODE_1"), false},
         {QStringLiteral("FDET_CS"), QStringLiteral("FENT_CS"), cols("ID_FACT NUM ID_ART QTE P_HA P_UNIT PROMO TVA"),
          true},
         {QStringLiteral("FDET_L"), QStringLiteral("FENT_L"),

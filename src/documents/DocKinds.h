@@ -38,9 +38,6 @@ struct LineTable {
     QString header; // its document table (FENT, FENT_H, ...)
     QStringList columns; // every column of the table
     bool hasKey = false; // (ID_FACT, NUM) is a primary key
-    // A work table (a global temporary table): each connection sees only its
-    // own rows, and the engine refuses to lock its rows.
-    bool workTable = false;
     bool has(const QString& column) const { return columns.contains(column); }
 };
 

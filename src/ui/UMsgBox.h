@@ -33,11 +33,11 @@ constexpr int mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIg
               mrAll = 8, mrNoToAll = 9, mrYesToAll = 10;
 
 // Shows the message modally and returns the modal result of the button pressed.
-// Enter takes the default button (`defaultButton` when it is one of the set,
-// else OK, else Yes, else Retry), Escape the cancel button (Cancel, else No,
-// else OK). Closing the box by its title bar gives the Cancel result when the
-// set has Cancel, else No when it has No, else Cancel: it never counts as Yes.
-int MsgBox(const QString& message, int type, MsgButtons buttons, MsgButtons defaultButton = 0);
+// Enter takes the default button (OK, else Yes, else Retry), Escape the cancel
+// button (Cancel, else No, else OK). Closing the box by its title bar gives the
+// Cancel result when the set has Cancel, else No when it has No, else Cancel:
+// it never counts as Yes.
+int MsgBox(const QString& message, int type, MsgButtons buttons);
 void ErrorBox(const QString& message);
 int InfoBox(const QString& message);
 
@@ -60,7 +60,6 @@ struct MsgBoxCall {
     QString text;
     int type;
     MsgButtons buttons;
-    MsgButtons defaultButton = 0; // as asked (0: the usual default)
 };
 using MsgBoxResponder = std::function<int(const MsgBoxCall&)>;
 void SetMsgBoxResponder(MsgBoxResponder responder);
@@ -81,7 +80,7 @@ class QPushButton;
 class TfrmError : public QDialog {
     Q_OBJECT
 public:
-    TfrmError(const QString& message, int type, MsgButtons buttons, MsgButtons defaultButton = 0);
+    TfrmError(const QString& message, int type, MsgButtons buttons);
 
     QLabel* lError = nullptr;
     QPushButton* defaultButton() const { return m_default; }
