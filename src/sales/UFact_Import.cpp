@@ -35,6 +35,7 @@
 #include "sales/UFact.h"
 #include "sales/UGetProf.h"
 #include "ui/Modal.h"
+#include "ui/MsgBoxDefault.h"
 #include "ui/UDBGrid.h"
 #include "ui/UEditHelpers.h"
 #include "ui/UMsgBox.h"
@@ -105,7 +106,7 @@ QList<int> confirmAlreadyImported(fb::Connection& c, const QString& kind, const 
                                  .arg(number) +
             (invoices.size() > 1 ? QStringLiteral("les factures n° ") : QStringLiteral("la facture n° ")) +
             invoices.join(QStringLiteral(", ")) + QStringLiteral(" !\rVoulez-vous l'importer de nouveau ?");
-        if (MsgBox(text, mtConfirmation, mbYesNo, mbNo) == mrYes) kept << id;
+        if (MsgBoxDefault(text, mtConfirmation, mbYesNo, mbNo) == mrYes) kept << id;
     }
     return kept;
 }

@@ -48,6 +48,7 @@
 #include "sales/UReglement.h"
 #include "ui/GridLayouts.h"
 #include "ui/Modal.h"
+#include "ui/MsgBoxDefault.h"
 #include "ui/UMsgBox.h"
 #include "ui/UQueryModel.h"
 
@@ -1308,8 +1309,8 @@ void TfrmFact_V_Comptoir::ReopenSale() {
             InfoBox(kCannotChange);
             return;
         }
-        if (MsgBox(QStringLiteral("Cette vente a été réglée.\rVoulez-vous la rouvrir pour la modifier ?"),
-                   mtConfirmation, mbYesNo, mbNo) != mrYes)
+        if (MsgBoxDefault(QStringLiteral("Cette vente a été réglée.\rVoulez-vous la rouvrir pour la modifier ?"),
+                          mtConfirmation, mbYesNo, mbNo) != mrYes)
             return;
         const bool ok = DM()->WriteStep([&] {
             fb::Query q(DM()->NARDEX, QStringLiteral("DELETE FROM T_VENTE_REGLEE WHERE ID_FACT=:ID_FACT"));

@@ -10,6 +10,8 @@
 #include <QStyle>
 #include <cmath>
 #include <exception>
+#include <utility>
+#include "ui/MsgBoxDefault.h"
 #include "ui/TestTrace.h"
 #include "ui/WindowEffects.h"
 #include "platform/Colors.h"
@@ -88,8 +90,15 @@ QSize AverageCharSize(const QFont& font) {
     return QSize(fm.horizontalAdvance(letters) / 52, fm.height());
 }
 
-TfrmError::TfrmError(const QString& message, int type, MsgButtons buttons, MsgButtons defaultButton)
-    : QDialog(nullptr) {
+namespace {
+// The default button the last message box asked for (MsgBoxDefault), and the
+// one the next dialog built by it takes.
+MsgButtons g_askedDefault = 0;
+MsgButtons g_pendingDefault = 0;
+} // namespace
+
+TfrmError::TfrmError(const QString& message, int type, MsgButtons buttons) : QDialog(nullptr) {
+    const MsgButtons defaultButton = std::exchange(g_pendingDefault, MsgButtons(0));
     setObjectName(QStringLiteral("frmError"));
     setLayoutDirection(QGuiApplication::layoutDirection());
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
@@ -231,15 +240,21 @@ void TfrmError::done(int r) {
     QDialog::done(r);
 }
 
-int MsgBox(const QString& message, int type, MsgButtons buttons, MsgButtons defaultButton) {
+int MsgBoxDefault(const QString& message, int type, MsgButtons buttons, MsgButtons defaultButton) {
+    g_askedDefault = defaultButton;
     if (responder()) {
         MsgBoxResponder r = responder();
-        return r(MsgBoxCall{message, type, buttons, defaultButton});
+        return r(MsgBoxCall{message, type, buttons});
     }
-    TfrmError dlg(message, type, buttons, defaultButton);
+    g_pendingDefault = defaultButton;
+    TfrmError dlg(message, type, buttons);
     TraceShownForTests(QStringLiteral("message ") + message);
     return dlg.exec();
 }
+
+int MsgBox(const QString& message, int type, MsgButtons buttons) { return MsgBoxDefault(message, type, buttons, 0); }
+
+MsgButtons AskedDefaultButton() { return g_askedDefault; }
 
 void ErrorBox(const QString& message) { MsgBox(message, mtError, mbOK); }
 

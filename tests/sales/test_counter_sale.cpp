@@ -11,6 +11,7 @@
 #include "sales/UQte.h"
 #include "support/XlsxSheet.h"
 #include "test_counter_fixture.h"
+#include "ui/MsgBoxDefault.h"
 
 using namespace countertest;
 
@@ -766,7 +767,7 @@ TEST_F(CounterSale, APaidSaleIsClosedAndTheNextScanStartsTheNextSale) {
         MsgBoxScript ask({answer});
         reopen->trigger();
         ASSERT_EQ(ask.texts(), QStringList{question});
-        EXPECT_EQ(ask.calls.front().defaultButton, mbNo);
+        EXPECT_EQ(AskedDefaultButton(), mbNo);
         EXPECT_EQ(w->btn_Plus->isEnabled(), answer == mrYes);
     }
     EXPECT_FALSE(reopen->isEnabled());

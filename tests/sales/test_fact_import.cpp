@@ -10,6 +10,7 @@
 #include "documents/DocValues.h"
 #include "sales/UFact.h"
 #include "sales/UGetProf.h"
+#include "ui/MsgBoxDefault.h"
 #include "platform/Format.h"
 #include "test_doc_fixture.h"
 
@@ -303,12 +304,12 @@ TEST_F(FactImport, ADocumentImportedBeforeIsImportedAgainOnlyAfterAQuestionNamin
             EXPECT_EQ(lines(1002), first);
         } else {
             EXPECT_EQ(box->texts(), QStringList{alreadyImported(c.note, QStringLiteral("000001"))});
+            EXPECT_EQ(AskedDefaultButton(), mbNo);
             EXPECT_EQ(lines(1002), QString());
         }
         ASSERT_FALSE(box->calls.empty());
         EXPECT_EQ(box->calls.front().type, mtConfirmation);
         EXPECT_EQ(box->calls.front().buttons, mbYesNo);
-        EXPECT_EQ(box->calls.front().defaultButton, mbNo);
         // Imported twice: both invoices are named the next time.
         if (c.answer == mrYes)
             EXPECT_EQ(import(1001, {mrNo})->texts(),
