@@ -1,4 +1,5 @@
 #include "ui/Modal.h"
+#include "ui/ProgramEnding.h"
 #include "ui/TestTrace.h"
 #include <QCoreApplication>
 #include <cstdio>
@@ -9,7 +10,15 @@ ModalResponder& responder() {
     static ModalResponder r;
     return r;
 }
+
+bool& ending() {
+    static bool e = false;
+    return e;
+}
 } // namespace
+
+void SetProgramEnding() { ending() = true; }
+bool ProgramEnding() { return ending(); }
 
 void SetModalResponder(ModalResponder r) { responder() = std::move(r); }
 bool HasModalResponder() { return bool(responder()); }
@@ -24,6 +33,7 @@ void TraceShownForTests(const QString& what) {
 }
 
 int ShowModal(QDialog* dlg) {
+    if (ending()) return QDialog::Rejected;
     if (!responder()) {
         TraceShownForTests(QStringLiteral("dialog ") + dlg->objectName());
         return dlg->exec();

@@ -12,6 +12,7 @@
 #include <exception>
 #include <utility>
 #include "ui/MsgBoxDefault.h"
+#include "ui/ProgramEnding.h"
 #include "ui/TestTrace.h"
 #include "ui/WindowEffects.h"
 #include "platform/Colors.h"
@@ -246,6 +247,8 @@ int MsgBoxDefault(const QString& message, int type, MsgButtons buttons, MsgButto
         MsgBoxResponder r = responder();
         return r(MsgBoxCall{message, type, buttons});
     }
+    // The program ends: the box is not shown, it answers as its close button.
+    if (ProgramEnding()) return (buttons & mbCancel) ? mrCancel : (buttons & mbNo) ? mrNo : mrCancel;
     g_pendingDefault = defaultButton;
     TfrmError dlg(message, type, buttons);
     TraceShownForTests(QStringLiteral("message ") + message);
