@@ -164,7 +164,9 @@ TEST_F(FactImport, NotesKeptWholeGoInAsPlannedSeparatedOrMerged) {
         {"merged", mrNo, QStringLiteral("1:7:3.00:100.00:1:|2:5:1.00:50.00:1:|3:8:6.00:10.00:1:")},
     };
     for (const Case& c : cases) {
+        // Each case imports the same notes into the invoice as it stood.
         exec(QStringLiteral("DELETE FROM FDET WHERE ID_FACT=1001"));
+        exec(QStringLiteral("DELETE FROM T_FACT_IMPORT"));
         srcLine(QStringLiteral("FDET"), 1001, 1, 7, "1", "100");
         exec(QStringLiteral("UPDATE FART SET QT_ST=2 WHERE ID_ART=8"));
         exec(QStringLiteral("DELETE FROM T_QUOTA_CLT"));
@@ -276,7 +278,7 @@ TEST_F(FactImport, ADocumentImportedBeforeIsImportedAgainOnlyAfterAQuestionNamin
     const Case cases[] = {{true, mrNo}, {true, mrYes}, {false, mrNo}, {false, mrYes}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.note ? "note " : "pro-forma ") + (c.answer == mrYes ? "yes" : "no"));
-        for (const char* t : {"FDET", "FENT", "FDET_L", "FENT_L", "FDET_P", "FENT_P", "FVCR"})
+        for (const char* t : {"FDET", "FENT", "FDET_L", "FENT_L", "FDET_P", "FENT_P", "FVCR", "T_FACT_IMPORT"})
             exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
         addInvoice(1001, QStringLiteral("000001"), today());
         addInvoice(1002, QStringLiteral("000002"), today());
@@ -311,9 +313,10 @@ TEST_F(FactImport, ADocumentImportedBeforeIsImportedAgainOnlyAfterAQuestionNamin
         EXPECT_EQ(box->calls.front().type, mtConfirmation);
         EXPECT_EQ(box->calls.front().buttons, mbYesNo);
         // Imported twice: both invoices are named the next time.
-        if (c.answer == mrYes)
+        if (c.answer == mrYes) {
             EXPECT_EQ(import(1001, {mrNo})->texts(),
                       QStringList{alreadyImported(c.note, QStringLiteral("000001, 000002"))});
+        }
     }
 }
 
