@@ -9,6 +9,7 @@
 #include "core/DossierLock.h"
 #include "core/UDM.h"
 #include "core/UMain.h"
+#include "ui/ProgramEnding.h"
 #include "ui/UMsgBox.h"
 #include "core/USplash.h"
 #include "core/WorkingContext.h"
@@ -36,6 +37,9 @@ int main(int argc, char** argv) {
     static QPointer<TfrmMain> running;
     static bool quitAsked = false;
     auto onQuitSignal = [](int) {
+        // From now on no window opens and no question is asked: nothing holds
+        // the end up.
+        SetProgramEnding();
         if (running) {
             running->EndOnSignal();
         } else {

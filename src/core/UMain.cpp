@@ -91,6 +91,30 @@ void typeScriptedLogin(TfrmPassWord* dlg) {
     });
 }
 
+// Test-only, with the test login: NARDEX_TEST_THEN lists what the user does
+// once the session runs, steps separated by ";": "menu:<item>" chooses the
+// menu item of that name, "close" closes the main window as its close box
+// does. The steps follow each other 300 ms apart, so that one that opens a
+// dialog does not hold the next one back.
+constexpr const char* kScriptedSteps = "NARDEX_TEST_THEN";
+
+void runScriptedSteps(TfrmMain* frm) {
+    const QStringList steps = qEnvironmentVariable(kScriptedSteps).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QPointer<TfrmMain> target(frm);
+    int delay = 0;
+    for (const QString& step : steps) {
+        delay += 300;
+        QTimer::singleShot(delay, frm, [target, step] {
+            if (!target) return;
+            if (step == QLatin1String("close")) {
+                target->close();
+            } else if (step.startsWith(QLatin1String("menu:"))) {
+                if (QAction* a = target->MenuItem(step.mid(5))) a->trigger();
+            }
+        });
+    }
+}
+
 QLabel* makeLabel(QWidget* parent, const char* name) {
     auto* l = new QLabel(parent);
     l->setObjectName(QString::fromUtf8(name));
@@ -394,6 +418,7 @@ bool TfrmMain::StartSession() {
         // The test that drives the program from outside waits for this line.
         std::fprintf(stderr, "nardex: session started\n");
         std::fflush(stderr);
+        runScriptedSteps(this);
     }
     return true;
 }

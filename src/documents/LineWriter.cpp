@@ -1,5 +1,7 @@
 #include "documents/LineWriter.h"
 
+#include <QHash>
+
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "fb/Error.h"
@@ -30,7 +32,27 @@ void stage(const char* name) {
 // Takes the document's header row for this step: a second workstation adding
 // a line to the same document waits until this step ends, so the numbers read
 // below stay free until the commit.
+// Whether the table is a global temporary table (a work table of the
+// schema), asked of the engine once per table.
+bool isWorkTable(const QString& table) {
+    static QHash<QString, bool> known;
+    const auto found = known.constFind(table);
+    if (found != known.constEnd()) return *found;
+    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT RDB$RELATION_TYPE FROM RDB$RELATIONS WHERE RDB$RELATION_NAME=:T"));
+    q.ParamByName(QStringLiteral("T")).AsString(table);
+    q.Open();
+    // 4 and 5: global temporary, rows kept per connection or per transaction.
+    const int type = q.Eof() || q.FieldByIndex(0).IsNull() ? 0 : int(q.FieldByIndex(0).AsInteger());
+    q.Close();
+    const bool work = type == 4 || type == 5;
+    known.insert(table, work);
+    return work;
+}
+
 void lockDocument(const LineTable& t, qint64 idFact) {
+    // A work table's rows are this connection's alone: no other workstation
+    // can write them, and the engine refuses to lock them.
+    if (isWorkTable(t.header)) return;
     fb::Query q(
         DM()->NARDEX,
         QStringLiteral("SELECT ID_FACT FROM ") + t.header + QStringLiteral(" WHERE ID_FACT=:ID_FACT WITH LOCK"));

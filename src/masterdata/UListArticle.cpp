@@ -25,6 +25,7 @@
 #include "masterdata/UListTable.h"
 #include "masterdata/UQteInDepot.h"
 #include "platform/Colors.h"
+#include "platform/Format.h"
 #include "platform/IniFile.h"
 #include "printing/URptDyn_List.h"
 #include "ui/GridExport.h"
@@ -290,15 +291,7 @@ void TfrmListArticle::toggleFlag(const char* column) {
 // ---------------------------------------------------------------- search
 
 bool TfrmListArticle::MatchesPattern(const QString& pattern, const QString& value) {
-    const QString p = pattern.trimmed().toUpper();
-    if (p.isEmpty()) return true;
-    const QString v = value.trimmed().toUpper();
-    const int star = p.indexOf(QLatin1Char('*'));
-    const QString p1 = star < 0 ? p : p.left(star);
-    const QString p2 = star < 0 ? QString() : p.mid(star + 1).trimmed();
-    const int blank = v.indexOf(QLatin1Char(' '));
-    if (blank < 0) return v.startsWith(p1);
-    return v.left(blank).startsWith(p1) && v.mid(blank + 1).trimmed().startsWith(p2);
+    return MatchesSearch(pattern, value);
 }
 
 void TfrmListArticle::SetSearchField(const QString& field) {

@@ -318,17 +318,40 @@ QTime WholeSeconds(const QTime& t) { return QTime(t.hour(), t.minute(), t.second
 // ---------------------------------------------------------------------------
 // Search
 
+// The lists' search text against a value (both upper-cased and trimmed):
+// without "*" the value begins with the text; with "*" the text's first
+// fragment begins the value's first word (a value of one word needs nothing
+// more) and each later fragment begins a later word, in order ("COCA*1" finds
+// "COCA COLA 1L").
 bool MatchesSearch(const QString& pattern, const QString& text) {
     const QString p = pattern.toUpper().trimmed();
     const QString t = text.toUpper().trimmed();
     if (p.isEmpty()) return true;
-    const int star = p.indexOf(QLatin1Char('*'));
-    if (star < 0) return t.startsWith(p);
-    const QString head = p.left(star);
-    const QString tail = p.mid(star + 1).trimmed();
+    const QStringList fragments = p.split(QLatin1Char('*'));
+    if (fragments.size() == 1) return t.startsWith(p);
+    // The first fragment begins the first word; a text of one word is matched
+    // by it alone.
     const int blank = t.indexOf(QLatin1Char(' '));
-    if (blank < 0) return t.startsWith(head);
-    const QString firstWord = t.left(blank);
-    const QString rest = t.mid(blank + 1).trimmed();
-    return firstWord.startsWith(head) && rest.startsWith(tail);
+    if (blank < 0) return t.startsWith(fragments.first());
+    if (!t.left(blank).startsWith(fragments.first())) return false;
+    // Each later fragment begins a later word, in the order typed; a word
+    // serves one fragment only.
+    qsizetype from = blank;
+    for (qsizetype i = 1; i < fragments.size(); ++i) {
+        const QString f = fragments.at(i).trimmed();
+        if (f.isEmpty()) continue;
+        qsizetype start = -1;
+        for (qsizetype k = from; k < t.size(); ++k) {
+            const bool wordStart = t.at(k) != QLatin1Char(' ') && k > 0 && t.at(k - 1) == QLatin1Char(' ');
+            if (wordStart && QStringView(t).mid(k).startsWith(f)) {
+                start = k;
+                break;
+            }
+        }
+        if (start < 0) return false;
+        // The next fragment begins after the word where this one ends.
+        from = t.indexOf(QLatin1Char(' '), start + f.size() - 1);
+        if (from < 0) from = t.size();
+    }
+    return true;
 }

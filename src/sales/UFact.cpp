@@ -475,6 +475,10 @@ void TFrmFact::deleteDependents() {
         q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
         q.ExecSQL();
     }
+    // The notes and pro-formas it imported are free again.
+    fb::Query imported(DM()->NARDEX, QStringLiteral("DELETE FROM T_FACT_IMPORT WHERE ID_FACT=:ID_FACT"));
+    imported.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    imported.ExecSQL();
 }
 
 void TFrmFact::newDocumentProposals() {

@@ -35,6 +35,7 @@
 #include "sales/UFact.h"
 #include "sales/UGetProf.h"
 #include "ui/Modal.h"
+#include "ui/MsgBoxDefault.h"
 #include "ui/UDBGrid.h"
 #include "ui/UEditHelpers.h"
 #include "ui/UMsgBox.h"
@@ -62,6 +63,53 @@ struct LineKey {
     int64_t pUnit, tva;
     auto operator<=>(const LineKey&) const = default;
 };
+
+// The numbers (as the user knows them) of the invoices that imported the
+// document `id` of the kind ("L" or "P"); an invoice deleted since no longer
+// counts.
+QStringList invoicesThatImported(fb::Connection& c, const QString& kind, qint64 id) {
+    fb::Query q(c,
+                QStringLiteral("SELECT F.NOFACT, F.NOFACT1 FROM T_FACT_IMPORT I JOIN FENT F ON "
+                               "F.ID_FACT=I.ID_FACT WHERE I.DOC_KIND=:DOC_KIND AND I.ID_DOC=:ID_DOC "
+                               "ORDER BY F.NOFACT"));
+    q.ParamByName(QStringLiteral("DOC_KIND")).AsString(kind);
+    q.ParamByName(QStringLiteral("ID_DOC")).AsInteger(id);
+    const bool daily = WC().DocNumberFormat == 1;
+    QStringList numbers;
+    for (q.Open(); !q.Eof(); q.Next()) {
+        const QString daySecond = q.FieldByName(QStringLiteral("NOFACT1")).AsString().trimmed();
+        numbers << (daily && !daySecond.isEmpty() ? daySecond
+                                                  : q.FieldByName(QStringLiteral("NOFACT")).AsString().trimmed());
+    }
+    return numbers;
+}
+
+// The chosen documents that go in: one an invoice already took is kept only
+// when the user says so to the question naming that invoice (No by default).
+QList<int> confirmAlreadyImported(fb::Connection& c, const QString& kind, const QString& headerTable,
+                                  const QList<int>& ids) {
+    const bool note = kind == QLatin1String("L");
+    QList<int> kept;
+    for (const int id : ids) {
+        const QStringList invoices = invoicesThatImported(c, kind, id);
+        if (invoices.isEmpty()) {
+            kept << id;
+            continue;
+        }
+        fb::Query h(c, QStringLiteral("SELECT NOFACT FROM ") + headerTable + QStringLiteral(" WHERE ID_FACT=:ID"));
+        h.ParamByName(QStringLiteral("ID")).AsInteger(id);
+        h.Open();
+        const QString number = h.Eof() ? QString() : h.FieldByIndex(0).AsString().trimmed();
+        h.Close();
+        const QString text = (note ? QStringLiteral("Le B.L n° %1 a déjà été importé dans ")
+                                   : QStringLiteral("La proforma n° %1 a déjà été importée dans "))
+                                 .arg(number) +
+            (invoices.size() > 1 ? QStringLiteral("les factures n° ") : QStringLiteral("la facture n° ")) +
+            invoices.join(QStringLiteral(", ")) + QStringLiteral(" !\rVoulez-vous l'importer de nouveau ?");
+        if (MsgBoxDefault(text, mtConfirmation, mbYesNo, mbNo) == mrYes) kept << id;
+    }
+    return kept;
+}
 
 } // namespace
 
@@ -144,7 +192,7 @@ void TFrmFact::MergeSourceDocs(const QString& lineTable, const QString& kind) {
         picker.lNomClient->setText(lClient->text());
         ShowModal(&picker);
     }
-    const QList<int> ids = PickedDocIds;
+    const QList<int> ids = confirmAlreadyImported(dm().NARDEX, kind, headerTable, PickedDocIds);
     if (ids.isEmpty()) return;
     const bool several = ids.size() > 1;
     const QString confirm = notes ? (several ? QStringLiteral("Etes-vous sûr de vouloir importer ces B.Ls ?")
@@ -404,6 +452,19 @@ void TFrmFact::MergeSourceDocs(const QString& lineTable, const QString& kind) {
             q.ParamByName(QStringLiteral("SIGN")).AsInteger(sign);
             bindIds(q);
             q.ExecSQL();
+        }
+        // The documents are remembered with the invoice that took them.
+        fb::Query taken(d.NARDEX,
+                        QStringLiteral("UPDATE OR INSERT INTO T_FACT_IMPORT (DOC_KIND, ID_DOC, ID_FACT, DATE_IMPORT, "
+                                       "USERID) VALUES (:DOC_KIND, :ID_DOC, :ID_FACT, :DATE_IMPORT, :USERID) "
+                                       "MATCHING (DOC_KIND, ID_DOC, ID_FACT)"));
+        for (const int id : ids) {
+            taken.ParamByName(QStringLiteral("DOC_KIND")).AsString(kind);
+            taken.ParamByName(QStringLiteral("ID_DOC")).AsInteger(id);
+            taken.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+            taken.ParamByName(QStringLiteral("DATE_IMPORT")).AsDateTime(SessionNow());
+            taken.ParamByName(QStringLiteral("USERID")).AsString(WC().CurrentUserName.left(20));
+            taken.ExecSQL();
         }
         std::optional<fb::Query> quota;
         for (const auto& [idArt, qte] : quotaAdds) {

@@ -46,6 +46,7 @@
 #include "sales/UReglement.h"
 #include "ui/GridLayouts.h"
 #include "ui/Modal.h"
+#include "ui/MsgBoxDefault.h"
 #include "ui/UEditHelpers.h"
 #include "ui/UMsgBox.h"
 #include "ui/UQueryModel.h"
@@ -210,6 +211,12 @@ void TfrmFact_V_Comptoir::buildUi() {
     lTot->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lTot->setStyleSheet(QStringLiteral("background:blue; color:white; font-weight:bold; font-size:36pt;"));
     tl->addWidget(lTot);
+    lPaid = new QLabel(QStringLiteral("Vente réglée"), tools);
+    lPaid->setObjectName(QStringLiteral("lPaid"));
+    lPaid->setAlignment(Qt::AlignCenter);
+    lPaid->setStyleSheet(QStringLiteral("color:darkgreen; font-weight:bold; font-size:14pt;"));
+    lPaid->hide();
+    tl->addWidget(lPaid);
 
     auto* search = new QGridLayout;
     search->addWidget(new QLabel(QStringLiteral("Code à barre"), tools), 0, 0, 1, 2);
@@ -275,6 +282,8 @@ void TfrmFact_V_Comptoir::buildUi() {
     QAction* mnDelSale = PopMnFact->addAction(QStringLiteral("Supprimer la vente"));
     QAction* mnFind = PopMnFact->addAction(QStringLiteral("Chercher une vente"));
     QAction* mnDelLine = PopMnFact->addAction(QStringLiteral("Supprimer une &ligne"));
+    mnReopen = PopMnFact->addAction(QStringLiteral("&Rouvrir la vente"));
+    mnReopen->setObjectName(QStringLiteral("mnReopen"));
     mnExport = PopMnFact->addAction(QStringLiteral("Exporter la vente"));
     mnPrintMenu = PopMnFact->addAction(QStringLiteral("&Imprimer"));
     mnPrintMenu->setMenu(PopMenuPrint);
@@ -323,6 +332,7 @@ void TfrmFact_V_Comptoir::buildUi() {
     connect(btnModifLine, &QPushButton::clicked, this, [this] { ModifyLine(); });
     connect(btnDelLine, &QPushButton::clicked, this, [this] { DeleteLine(); });
     connect(mnDelLine, &QAction::triggered, this, [this] { DeleteLine(); });
+    connect(mnReopen, &QAction::triggered, this, [this] { ReopenSale(); });
     connect(btn_Plus, &QPushButton::clicked, this, [this] { StepLineQuantity(1); });
     connect(btn_Minus, &QPushButton::clicked, this, [this] { StepLineQuantity(-1); });
     connect(btnClose, &QPushButton::clicked, this, [this] { CloseWindow(); });
@@ -441,9 +451,14 @@ void TfrmFact_V_Comptoir::ShowSale() {
             edNB->setText(q.FieldByName(QStringLiteral("NB")).AsString().trimmed());
         }
     }
+    Paid = false;
     if (m_loaded) {
         refreshLines(1);
         IsOwnLatest = isOwnLatest();
+        fb::Query p(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) FROM T_VENTE_REGLEE WHERE ID_FACT=:ID_FACT"));
+        p.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+        p.Open();
+        Paid = p.FieldByIndex(0).AsInteger() > 0;
     }
     ComputeTotals();
     stLines->setText(QString::number(LineCount));
@@ -582,11 +597,15 @@ void TfrmFact_V_Comptoir::UpdateControls() {
     const bool mayChange = browse && shown && (RightFactOldFV || IsOwnLatest);
     btnEdit->setEnabled(mayChange);
     btnDelFact->setEnabled(mayChange);
-    btnAddLine->setEnabled(mayChange);
-    btnDelLine->setEnabled(mayChange && lines && RightFactOnceFV);
-    btnModifLine->setEnabled(mayChange && lines && RightFactOnceFV);
-    btn_Plus->setEnabled(mayChange && lines);
-    btn_Minus->setEnabled(mayChange && lines);
+    // A paid sale's lines wait for its reopening.
+    const bool mayChangeLines = mayChange && !Paid;
+    btnAddLine->setEnabled(mayChangeLines);
+    btnDelLine->setEnabled(mayChangeLines && lines && RightFactOnceFV);
+    btnModifLine->setEnabled(mayChangeLines && lines && RightFactOnceFV);
+    btn_Plus->setEnabled(mayChangeLines && lines);
+    btn_Minus->setEnabled(mayChangeLines && lines);
+    mnReopen->setEnabled(mayChange && Paid);
+    lPaid->setVisible(shown && Paid);
     btnPrior->setEnabled(browse);
     btnNext->setEnabled(browse);
     const bool print = browse && shown;
@@ -800,7 +819,7 @@ void TfrmFact_V_Comptoir::DeleteSale() {
         const bool ok = DM()->WriteStep([&] {
             fb::Connection& c = DM()->NARDEX;
             DeletePaymentRow(c, QStringLiteral("F"), StoredNumber);
-            for (const char* t : {"FDET", "FENT"}) {
+            for (const char* t : {"T_VENTE_REGLEE", "FDET", "FENT"}) {
                 fb::Query q(c, QStringLiteral("DELETE FROM %1 WHERE ID_FACT=:ID_FACT").arg(QLatin1String(t)));
                 q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
                 q.ExecSQL();
@@ -899,8 +918,13 @@ void TfrmFact_V_Comptoir::LookupCode() {
         const QString code = edCode_B->text().trimmed();
         edCode_B->setText(code);
         if (code.isEmpty()) return;
-        // A scan writes: the same refusals as the line buttons.
-        checkLineRights();
+        // A scan writes: the same refusals as the line buttons, those of the
+        // shown sale only when the scan goes to it (a paid sale is closed).
+        if (Paid) {
+            if (!CanWriteRight) DenyWrite();
+        } else {
+            checkLineRights();
+        }
         ScannedArticle art;
         bool absentFromExtra = false;
         if (!FindScannedArticle(DM()->NARDEX, code, &art, &absentFromExtra)) {
@@ -911,11 +935,12 @@ void TfrmFact_V_Comptoir::LookupCode() {
             }
             return;
         }
-        // No sale shown: the scan starts one first, so no line is ever written
-        // without its header.
-        if (!SaleShown()) {
+        // No sale shown, or the shown one paid: the scan starts the next sale
+        // first, as F7 does, so no line is ever written without its header nor
+        // added to a sale already paid.
+        if (!SaleShown() || Paid) {
             NewSale();
-            if (!SaleShown()) return;
+            if (!SaleShown() || Paid) return;
         }
         AddScannedArticle(art);
     });
@@ -923,7 +948,7 @@ void TfrmFact_V_Comptoir::LookupCode() {
 
 void TfrmFact_V_Comptoir::AddScannedArticle(const ScannedArticle& art) {
     RunAction([&] {
-        if (State != QLatin1String("B") || !SaleShown()) return;
+        if (State != QLatin1String("B") || !SaleShown() || Paid) return;
         checkLineRights();
         lDesig->setText(art.desig.left(40));
         pnlDesig->show();
@@ -1254,7 +1279,48 @@ void TfrmFact_V_Comptoir::Tender() {
         dlg.IdFact = LineCount > 0 ? IdFact : 0;
         dlg.Lines = &rows;
         dlg.edMtEspece->setText(money2(AmountToPay));
-        ShowModal(&dlg);
+        const int result = ShowModal(&dlg);
+        // The ticket printed: the sale is paid and closed.
+        if (result == QDialog::Accepted && dlg.Printed() && LineCount > 0 && !Paid) {
+            const Money handed = AmountToPay + dlg.Change();
+            const bool ok = DM()->WriteStep([&] {
+                fb::Query q(DM()->NARDEX,
+                            QStringLiteral("UPDATE OR INSERT INTO T_VENTE_REGLEE (ID_FACT, MT_RECU, DATE_REG, USERID) "
+                                           "VALUES (:ID_FACT, :MT_RECU, :DATE_REG, :USERID) MATCHING (ID_FACT)"));
+                q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+                q.ParamByName(QStringLiteral("MT_RECU")).AsDecimal(handed);
+                q.ParamByName(QStringLiteral("DATE_REG")).AsDateTime(SessionNow());
+                q.ParamByName(QStringLiteral("USERID")).AsString(WC().CurrentUserName.left(20));
+                q.ExecSQL();
+            });
+            if (ok) {
+                Paid = true;
+                UpdateControls();
+            }
+        }
+        edCode_B->setFocus();
+    });
+}
+
+void TfrmFact_V_Comptoir::ReopenSale() {
+    RunAction([this] {
+        if (State != QLatin1String("B") || !SaleShown() || !Paid) return;
+        if (!CanWriteRight) DenyWrite();
+        if (!RightFactOldFV && !IsOwnLatest) {
+            InfoBox(kCannotChange);
+            return;
+        }
+        if (MsgBoxDefault(QStringLiteral("Cette vente a été réglée.\rVoulez-vous la rouvrir pour la modifier ?"),
+                          mtConfirmation, mbYesNo, mbNo) != mrYes)
+            return;
+        const bool ok = DM()->WriteStep([&] {
+            fb::Query q(DM()->NARDEX, QStringLiteral("DELETE FROM T_VENTE_REGLEE WHERE ID_FACT=:ID_FACT"));
+            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+            q.ExecSQL();
+        });
+        if (!ok) return;
+        Paid = false;
+        UpdateControls();
         edCode_B->setFocus();
     });
 }

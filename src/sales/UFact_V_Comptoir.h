@@ -54,6 +54,10 @@ public:
     bool IsOwnLatest = true;
     int LineCount = 0;
     int DeletedNum = -100; // the line under the deletion question
+    // The shown sale was paid at the tender (its ticket printed): it is closed,
+    // the next scan starts the next sale and its lines change only after
+    // ReopenSale.
+    bool Paid = false;
     DocTotalsValue Totals;
     Money AmountToPay;
 
@@ -68,6 +72,7 @@ public:
     QPushButton *btnNew = nullptr, *btnEdit = nullptr, *btnSave = nullptr, *btnCancel = nullptr, *btnDelFact = nullptr,
                 *btnFind = nullptr, *btnPrior = nullptr, *btnNext = nullptr;
     QLabel* lTot = nullptr;
+    QLabel* lPaid = nullptr; // "Vente réglée", while the shown sale is paid
     QLineEdit* edCode_B = nullptr;
     QPushButton* btnCode_B = nullptr;
     QLineEdit* edQte = nullptr;
@@ -78,7 +83,8 @@ public:
     QMenu* PopMnFact = nullptr;
     QMenu* PopMenuPrint = nullptr;
     QAction *mnTender = nullptr, *mnTicketScreen = nullptr, *mnTicketPrinter = nullptr, *mnVoucher = nullptr,
-            *mnVoucherTTC = nullptr, *mnExcel = nullptr, *mnExport = nullptr, *mnPrintMenu = nullptr;
+            *mnVoucherTTC = nullptr, *mnExcel = nullptr, *mnExport = nullptr, *mnPrintMenu = nullptr,
+            *mnReopen = nullptr;
     QStatusBar* StatusBar = nullptr;
     QLabel *stUser = nullptr, *stYear = nullptr, *stToday = nullptr, *stArticles = nullptr, *stLines = nullptr,
            *stDatabase = nullptr;
@@ -107,7 +113,8 @@ public:
     void AddLines(); // the article picker
     void ModifyLine(); // the quantity dialog
     void DeleteLine();
-    void Tender(); // F10
+    void Tender(); // F10; a tender that printed its ticket pays and closes the sale
+    void ReopenSale(); // "Rouvrir la vente": a paid sale may change again (asks first)
     void PrintTicket(bool direct); // screen, or F5 straight to the printer
     void PrintVoucher(bool ttc);
     QString ExportSheet(const QString& dir = QString(), bool open = true); // "vers MS Excel"

@@ -127,6 +127,9 @@ TfrmListFact::TfrmListFact(QWidget* parent) : QDialog(parent) {
     List = new TListFrame(DM() ? &DM()->NARDEX : nullptr, cfg, this);
     if (DM()) List->gridStore = DM()->GridStore(wc.CurrentUserName);
     List->rowTextColor = [this](int row) -> std::optional<QColor> {
+        // A credit note keeps the grid's own text colour, whatever its payment
+        // mode.
+        if (List->value(row, QStringLiteral("AVOIR")).toInt() == -1) return std::nullopt;
         const QVariant mp = List->value(row, QStringLiteral("MP"));
         if (!mp.isNull() && mp.toInt() == 0) return QColor(Qt::black);
         if (!mp.isNull() && (mp.toInt() == 1 || mp.toInt() == 3 || mp.toInt() == 4)) return QColor(Qt::darkGreen);

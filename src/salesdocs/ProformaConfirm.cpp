@@ -20,8 +20,6 @@ struct ProLine {
     QString desig, ctl;
     Money qte, pUnit, tva, remise, txHuile;
 };
-
-int lineSign(const QString& ctl) { return LineSignOf(LineKindOf(ctl)); }
 } // namespace
 
 std::optional<ConfirmedInvoice> ConfirmProforma(TDM& dm, qint64 proformaId, const QDate& day) {
@@ -162,7 +160,8 @@ std::optional<ConfirmedInvoice> ConfirmProforma(TDM& dm, qint64 proformaId, cons
                 ins.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(p.pUnit);
                 ins.ParamByName(QStringLiteral("TVA")).AsDecimal(p.tva);
                 ins.ParamByName(QStringLiteral("REMISE")).AsDecimal(p.remise);
-                ins.ParamByName(QStringLiteral("AVOIR")).AsInteger(lineSign(p.ctl));
+                // Every copied line is a line of a sale, whatever its kind.
+                ins.ParamByName(QStringLiteral("AVOIR")).AsInteger(1);
                 ins.ParamByName(QStringLiteral("CTL")).AsString(p.ctl);
                 ins.ParamByName(QStringLiteral("ID_DEPOT")).AsInteger(p.ctl == ctlArticle ? wc.DefaultDepotId : -1);
                 ins.ParamByName(QStringLiteral("TX_HUILE")).AsDecimal(p.txHuile);

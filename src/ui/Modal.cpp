@@ -1,4 +1,5 @@
 #include "ui/Modal.h"
+#include "ui/ProgramEnding.h"
 #include "ui/TestTrace.h"
 #include <QCoreApplication>
 #include <cstdio>
@@ -9,7 +10,15 @@ ModalResponder& modalResponder() {
     static ModalResponder r;
     return r;
 }
+
+bool& ending() {
+    static bool e = false;
+    return e;
+}
 } // namespace
+
+void SetProgramEnding() { ending() = true; }
+bool ProgramEnding() { return ending(); }
 
 void SetModalResponder(ModalResponder r) { modalResponder() = std::move(r); }
 bool HasModalResponder() { return bool(modalResponder()); }
@@ -24,6 +33,7 @@ void TraceShownForTests(const QString& what) {
 }
 
 int ShowModal(QDialog* dlg) {
+    if (ending()) return QDialog::Rejected;
     if (!modalResponder()) {
         TraceShownForTests(QStringLiteral("dialog ") + dlg->objectName());
         return dlg->exec();

@@ -10,6 +10,9 @@
 #include <QStyle>
 #include <cmath>
 #include <exception>
+#include <utility>
+#include "ui/MsgBoxDefault.h"
+#include "ui/ProgramEnding.h"
 #include "ui/TestTrace.h"
 #include "ui/WindowEffects.h"
 #include "platform/Colors.h"
@@ -88,7 +91,15 @@ QSize AverageCharSize(const QFont& font) {
     return QSize(fm.horizontalAdvance(letters) / 52, fm.height());
 }
 
+namespace {
+// The default button the last message box asked for (MsgBoxDefault), and the
+// one the next dialog built by it takes.
+MsgButtons g_askedDefault = 0;
+MsgButtons g_pendingDefault = 0;
+} // namespace
+
 TfrmError::TfrmError(const QString& message, int type, MsgButtons buttons) : QDialog(nullptr) {
+    const MsgButtons defaultButton = std::exchange(g_pendingDefault, MsgButtons(0));
     setObjectName(QStringLiteral("frmError"));
     setLayoutDirection(QGuiApplication::layoutDirection());
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
@@ -181,7 +192,10 @@ TfrmError::TfrmError(const QString& message, int type, MsgButtons buttons) : QDi
 
     const bool hasOk = buttons & mbOK, hasYes = buttons & mbYes;
     const bool hasCancel = buttons & mbCancel, hasNo = buttons & mbNo;
-    const MsgButton defBit = hasOk ? mbOK : hasYes ? mbYes : mbRetry;
+    const MsgButton defBit = (defaultButton & buttons) ? MsgButton(defaultButton & buttons)
+        : hasOk                                        ? mbOK
+        : hasYes                                       ? mbYes
+                                                       : mbRetry;
     const MsgButton cancelBit = hasCancel ? mbCancel : hasNo ? mbNo : mbOK;
     m_closeResult = hasCancel ? mrCancel : hasNo ? mrNo : mrCancel;
 
@@ -227,15 +241,23 @@ void TfrmError::done(int r) {
     QDialog::done(r);
 }
 
-int MsgBox(const QString& message, int type, MsgButtons buttons) {
+int MsgBoxDefault(const QString& message, int type, MsgButtons buttons, MsgButtons defaultButton) {
+    g_askedDefault = defaultButton;
     if (responder()) {
         MsgBoxResponder r = responder();
         return r(MsgBoxCall{message, type, buttons});
     }
+    // The program ends: the box is not shown, it answers as its close button.
+    if (ProgramEnding()) return (buttons & mbCancel) ? mrCancel : (buttons & mbNo) ? mrNo : mrCancel;
+    g_pendingDefault = defaultButton;
     TfrmError dlg(message, type, buttons);
     TraceShownForTests(QStringLiteral("message ") + message);
     return dlg.exec();
 }
+
+int MsgBox(const QString& message, int type, MsgButtons buttons) { return MsgBoxDefault(message, type, buttons, 0); }
+
+MsgButtons AskedDefaultButton() { return g_askedDefault; }
 
 void ErrorBox(const QString& message) { MsgBox(message, mtError, mbOK); }
 

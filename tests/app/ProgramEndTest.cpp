@@ -62,12 +62,15 @@ protected:
 
     // Starts a program on the test's program folder with the test login (a
     // login without ":" types nothing: the login dialog stays open).
-    static std::unique_ptr<QProcess> launch(const QString& programFolder, const QString& login) {
+    // `then`: what the user does once the session runs (NARDEX_TEST_THEN).
+    static std::unique_ptr<QProcess> launch(const QString& programFolder, const QString& login,
+                                            const QString& then = QString()) {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("NARDEX_HOME"), programFolder);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("NARDEX_TEST_LOGIN"), login);
+        if (!then.isEmpty()) env.insert(QStringLiteral("NARDEX_TEST_THEN"), then);
         p->setProcessEnvironment(env);
         p->setWorkingDirectory(programFolder);
         p->setProgram(program());
@@ -194,39 +197,63 @@ TEST_F(ProgramEndTest, ASecondProgramOnTheSameDossierSaysItIsOpenElsewhere) {
 
 // Whatever modal state the program is in when SIGTERM comes (the login, the
 // first run's choice of MANAGER's password on a dossier this start created,
-// the question about a session left open), the first signal ends it within a
-// few seconds.
+// the question about a session left open, the closing question, a dialog of
+// the session, a question over that dialog), the first signal ends it within
+// a few seconds and shows no window or question after the signal; once the
+// session runs it ends cleanly: exit code 0, never the forced end, the
+// log-off recorded.
 TEST_F(ProgramEndTest, TheFirstSignalEndsEveryModalState) {
     struct Case {
         const char* name;
         std::function<void()> prepare;
         const char* login;
+        const char* then; // the user's steps once the session runs
         const char* shown;
+        bool session; // JEAN's session runs: a clean end, its log-off recorded
     } cases[] = {
-        {"login dialog", [] {}, "-", "nardex: showing dialog frmPassWord"},
-        {"first run: MANAGER's password", [this] { ASSERT_TRUE(QFile::remove(dbPath)); }, "-",
-         "nardex: showing dialog frmChangePassWord"},
+        {"login dialog", [] {}, "-", "", "nardex: showing dialog frmPassWord", false},
+        {"first run: MANAGER's password", [this] { ASSERT_TRUE(QFile::remove(dbPath)); }, "-", "",
+         "nardex: showing dialog frmChangePassWord", false},
         {"session left open by a killed program",
          [this] {
              ASSERT_TRUE(start(QStringLiteral("JEAN:SECRET")));
              ::kill(pid_t(proc->processId()), SIGKILL);
              ASSERT_TRUE(proc->waitForFinished(kEndMs));
          },
-         "JEAN:SECRET", "est déjà connecté(e) !"},
+         "JEAN:SECRET", "", "est déjà connecté(e) !", false},
+        {"the closing question (File, Quitter)", [] {}, "JEAN:SECRET", "menu:mnClose",
+         "nardex: showing message Voulez-vous faire une sauvegarde ?", true},
+        {"a dialog of the session", [] {}, "JEAN:SECRET", "menu:mnChangePassWord",
+         "nardex: showing dialog frmChangePassWord", true},
+        {"a question over a dialog", [] {}, "JEAN:SECRET", "menu:mnChangePassWord;close",
+         "nardex: showing message Voulez-vous faire une sauvegarde ?", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         prepareDossier();
         c.prepare();
-        proc = launch(home.path(), QString::fromUtf8(c.login));
+        proc = launch(home.path(), QString::fromUtf8(c.login), QString::fromUtf8(c.then));
         errors.clear();
         ASSERT_TRUE(waitFor(*proc, errors, QString::fromUtf8(c.shown)));
         // Once the dialog has settled.
         QThread::msleep(300);
+        errors += QString::fromLocal8Bit(proc->readAllStandardError());
+        const qsizetype before = errors.size();
         const qint64 ms = endWith(SIGTERM);
         ASSERT_GE(ms, 0) << "still running after SIGTERM: " << errors.toStdString();
+        errors += QString::fromLocal8Bit(proc->readAllStandardError());
+        const QString after = errors.mid(before);
         EXPECT_LT(ms, kEndMs);
         EXPECT_EQ(proc->exitStatus(), QProcess::NormalExit);
+        EXPECT_FALSE(after.contains(QStringLiteral("nardex: showing"))) << after.toStdString();
+        // Before the session runs, the database just opened is detached as the
+        // start gives up, and on a loaded machine the engine's detach may
+        // still outlast the guard; within a session the end is the clean one.
+        if (c.session) {
+            EXPECT_EQ(proc->exitCode(), 0) << errors.toStdString();
+            EXPECT_FALSE(after.contains(QStringLiteral("fin forcée"))) << after.toStdString();
+            EXPECT_EQ(scalar("SELECT COUNT(*) FROM T_LOGGING WHERE ID_USER=1 AND DATE_LOG_OFF IS NULL"), 0);
+        }
         proc.reset();
     }
 }

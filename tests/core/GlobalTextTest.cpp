@@ -98,6 +98,18 @@ TEST(GlobalText, MatchesSearch) {
         {"CO*BL", "COCA ROUGE", false},
         {"X*RO", "COCA ROUGE", false},
         {"CO*RO", "ECO ROUGE", false},
+        // Each fragment after the first begins a later word, in order.
+        {"COCA*1", "COCA COLA 1L", true},
+        {"COCA*1", "COCA FANTA", false},
+        {"CO*COLA*1", "COCA COLA 1L", true},
+        {"CO*1*COLA", "COCA COLA 1L", false},
+        {"CO*1*1", "COCA COLA 1L", false}, // one word serves one fragment
+        {"CO*OLA", "COCA COLA 1L", false}, // not the start of a word
+        {"CO*COLA 1", "COCA COLA 1L", true}, // a fragment may span words
+        {"CO**1", "COCA COLA 1L", true}, // empty fragments ask nothing
+        {"CO*1*", "COCA COLA 1L", true},
+        {"CO*L", "COCA  COLA   1L", false},
+        {"co*1l", " coca  cola   1l ", true},
         {"", "ANYTHING", true},
         {"", "", true},
         {"CO", "COCA", true},

@@ -9,6 +9,7 @@
 #include <functional>
 #include <stdexcept>
 #include "support/TestEnv.h"
+#include "ui/MsgBoxDefault.h"
 
 namespace {
 
@@ -73,6 +74,31 @@ TEST(MsgBox, KeysAndTitleBarCloseOnTheRealDialog) {
         EXPECT_EQ(MsgBox(QStringLiteral("Question ?"), mtConfirmation, c.buttons), c.expected);
         EXPECT_TRUE(seen);
     }
+}
+
+// A question may make No the button Enter takes; Escape and the title bar
+// still answer No, and the next box has its usual default again.
+TEST(MsgBox, ADefaultNamedByTheCallerTakesEnter) {
+    const KeyCase cases[] = {
+        {"YesNo Enter", mbYesNo, Action::Enter, mrNo},
+        {"YesNo Escape", mbYesNo, Action::Escape, mrNo},
+        {"YesNoCancel Enter", mbYesNoCancel, Action::Enter, mrNo},
+        {"OK, No not in the set", mbOK, Action::Enter, mrOk},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString focused;
+        whenDialogShows([&](TfrmError* dlg) {
+            focused = dlg->defaultButton() ? dlg->defaultButton()->objectName() : QString();
+            pressKey(dlg, c.action == Action::Enter ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        EXPECT_EQ(MsgBoxDefault(QStringLiteral("Question ?"), mtConfirmation, c.buttons, mbNo), c.expected);
+        EXPECT_EQ(focused, (c.buttons & mbNo) ? QStringLiteral("No") : QStringLiteral("OK"));
+        EXPECT_EQ(AskedDefaultButton(), mbNo);
+    }
+    whenDialogShows([](TfrmError* dlg) { pressKey(dlg, Qt::Key_Return); });
+    EXPECT_EQ(MsgBox(QStringLiteral("Question ?"), mtConfirmation, mbYesNo), mrYes);
+    EXPECT_EQ(AskedDefaultButton(), 0);
 }
 
 TEST(MsgBox, EscapeDoesNothingWithoutACancelButton) {

@@ -76,6 +76,9 @@ const TableDef kTables[] = {
     {"T_SMALL_GOND", "ID_GOND ID_INTEGER nn; NUM ID_SMALLINT; ID_ART ID_INTEGER nn"},
     {"T_RACCOURCIS", "ID_RACC ID_INTEGER nn; ID_ART ID_INTEGER nn; T_CTRL Integer; T_LETTER Integer"},
     {"T_TIERS", "ID_TIERS ID_INTEGER nn; NOM CHAR_60; ADR CHAR_100; TEL CHAR_60; NOTA CHAR_60"},
+    {"T_FACT_IMPORT",
+     "DOC_KIND CHAR_1 nn; ID_DOC ID_INTEGER nn; ID_FACT ID_INTEGER nn; DATE_IMPORT Timestamp; USERID CHAR_20"},
+    {"T_VENTE_REGLEE", "ID_FACT ID_INTEGER nn; MT_RECU DEC_15_2; DATE_REG Timestamp; USERID CHAR_20"},
     {"T_NO_SERIE",
      "ID_FACT ID_INTEGER nn; DFACT DATE_1; NOFACT CHAR_6; ID_TIERS Integer; "
      "TYPE_ID ID_SMALLINT_NOT_NULL nn; ID_ART ID_INTEGER nn; NO_SERIE CHAR_30 nn"},
@@ -421,7 +424,7 @@ TEST_F(SchemaTest, EveryTableAndColumnWithItsTypeNotNullAndDefault) {
                                     "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
     QStringList expectedNames = expected.keys();
     EXPECT_EQ(QSet<QString>(tables.begin(), tables.end()), QSet<QString>(expectedNames.begin(), expectedNames.end()));
-    EXPECT_EQ(tables.size(), 95);
+    EXPECT_EQ(tables.size(), 97);
 
     fb::Query q(conn(),
                 QStringLiteral("SELECT rf.RDB$FIELD_NAME AS NAME, rf.RDB$FIELD_SOURCE AS SRC, "
@@ -613,6 +616,8 @@ TEST_F(SchemaTest, KeysAndIndexes) {
         {"PK_FART", "FART", "ID_ART", "PK_FART"},
         {"PK_FCL", "FCL", "ID_CLIENT", "PK_FCL"},
         {"PK_T_NO_SERIE", "T_NO_SERIE", "ID_FACT,TYPE_ID,NO_SERIE", "PK_T_NO_SERIE"},
+        {"PK_T_FACT_IMPORT", "T_FACT_IMPORT", "DOC_KIND,ID_DOC,ID_FACT", "PK_T_FACT_IMPORT"},
+        {"PK_T_VENTE_REGLEE", "T_VENTE_REGLEE", "ID_FACT", "PK_T_VENTE_REGLEE"},
         {"PK_FENT", "FENT", "ID_FACT", "PK_FENT"},
         {"PK_DET", "FDET", "ID_FACT,NUM", "PK_FDET1"},
         {"PK_FENT_CS", "FENT_CS", "ID_FACT", "PK_FENT_CS"},

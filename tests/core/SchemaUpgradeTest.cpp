@@ -395,6 +395,8 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsBroughtUpToTheCurrentSchema) {
                             "DROP SEQUENCE GEN_ID_PROMO",
                             "DROP TABLE T_CA_CLIENT",
                             "DROP TABLE T_NO_SERIE",
+                            "DROP TABLE T_FACT_IMPORT",
+                            "DROP TABLE T_VENTE_REGLEE",
                             "DROP TRIGGER T_RACCOURCIS_AIUD0",
                             "DROP TRIGGER T_RACCOURCIS_BIUD0",
                             "DROP TABLE T_RACCOURCIS",

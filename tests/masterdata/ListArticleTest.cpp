@@ -150,7 +150,7 @@ TEST_F(ArticleList, TheSearchInEachFieldAndMode) {
 }
 
 TEST_F(ArticleList, TheStarSearchMatchesWordByWordAndKeepsTheListsCondition) {
-    EXPECT_TRUE(TfrmListArticle::MatchesPattern(QStringLiteral("COCA*1"), QStringLiteral("COCA COLA 1L")) == false);
+    EXPECT_TRUE(TfrmListArticle::MatchesPattern(QStringLiteral("COCA*1"), QStringLiteral("COCA COLA 1L")));
     EXPECT_TRUE(TfrmListArticle::MatchesPattern(QStringLiteral("COCA*CO"), QStringLiteral("coca cola 1l")));
     EXPECT_FALSE(TfrmListArticle::MatchesPattern(QStringLiteral("COCA*CO"), QStringLiteral("COCA FANTA")));
     EXPECT_TRUE(TfrmListArticle::MatchesPattern(QStringLiteral("COC*"), QStringLiteral("COCA")));
@@ -159,6 +159,19 @@ TEST_F(ArticleList, TheStarSearchMatchesWordByWordAndKeepsTheListsCondition) {
     l.Prepare();
     l.VisibleFilter = 1;
     l.ApplyFilter(); // visible only
+    // Each fragment after the first begins a later word, in the order typed.
+    const struct {
+        const char* text;
+        Ids expect;
+    } cases[] = {
+        {"co*", {1, 2}},      {"coca*1", {1}},   {"COCA*CO", {1}}, {"coca*fan", {2}},
+        {"co*cola*1", {1}},   {"co*1*cola", {}}, {"coca*ola", {}}, {"l*100*v", {4}},
+        {"coca*cola 1", {1}}, {"coca**1", {1}},  {"l'*pres", {5}}, {"coca*1l*x", {}},
+    };
+    for (const auto& c : cases) {
+        l.SetSearchText(QLatin1String(c.text));
+        EXPECT_EQ(ids(l), c.expect) << c.text;
+    }
     l.SetSearchText(QStringLiteral("co*"));
     EXPECT_EQ(ids(l), (Ids{1, 2}));
     l.SetSearchText(QStringLiteral("e*"));

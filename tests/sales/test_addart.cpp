@@ -430,6 +430,8 @@ TEST_F(AddArt, TheSearchInEachFieldAndModeOverVisibleArticlesOnly) {
     // A star: matched word by word here, without a new statement.
     p.SetSearchText(QStringLiteral("co*fa"));
     EXPECT_EQ(ids(p), Ids{2});
+    p.SetSearchText(QStringLiteral("coca*1"));
+    EXPECT_EQ(ids(p), Ids{1});
     p.SetSearchText(QStringLiteral("o*"));
     EXPECT_EQ(ids(p), Ids{5});
     // A family, with the search.

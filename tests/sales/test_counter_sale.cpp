@@ -2,6 +2,7 @@
 // tender and tickets, each step checked for the amount the customer pays; the
 // bracket prices of a rescan; the quantity keys' limits; every refusal; the
 // header's save checks and numbers; the deletion of a sale.
+#include <QAction>
 #include <QComboBox>
 #include <QTemporaryDir>
 #include "documents/UFindFact.h"
@@ -10,6 +11,7 @@
 #include "sales/UQte.h"
 #include "support/XlsxSheet.h"
 #include "test_counter_fixture.h"
+#include "ui/MsgBoxDefault.h"
 
 using namespace countertest;
 
@@ -695,4 +697,127 @@ TEST_F(CounterSale, TheGridKeepsTheUsersColumns) {
     open();
     EXPECT_TRUE(w->grdFact_V_Cpt->isColumnHidden(w->qDet->fieldIndex(QStringLiteral("P_UNIT"))));
     EXPECT_FALSE(w->grdFact_V_Cpt->isColumnHidden(w->qDet->fieldIndex(QStringLiteral("DESIG"))));
+}
+
+// ------------------------------------------------------------------ a paid sale
+
+namespace {
+
+// The tender dialog: 20.00 handed over, then the ticket printed (it closes by
+// itself) or the dialog left with Escape.
+ModalScript::Step tender(bool print) {
+    return [print](QDialog* d) {
+        auto* t = qobject_cast<TfrmReglement*>(d);
+        EXPECT_NE(t, nullptr);
+        if (!t) return int(QDialog::Rejected);
+        t->ClosePauseMs = 1;
+        t->show();
+        t->edMtEspece->setText(QStringLiteral("20.00"));
+        if (!print) {
+            QTest::keyClick(t->edMtEspece, Qt::Key_Escape);
+            return t->result();
+        }
+        t->btnPrintClick();
+        EXPECT_TRUE(QTest::qWaitFor([t] { return !t->isVisible(); }, 5000));
+        return t->result();
+    };
+}
+
+ModalScript::Step closePreview() {
+    return [](QDialog*) { return int(QDialog::Rejected); };
+}
+
+} // namespace
+
+// Once the tender dialog has printed the ticket the sale is paid and closed:
+// the next scan starts the next sale, as F7 would, and the paid sale changes
+// only after its own command reopens it. Leaving the tender dialog without the
+// ticket pays nothing.
+TEST_F(CounterSale, APaidSaleIsClosedAndTheNextScanStartsTheNextSale) {
+    open();
+    MsgBoxScript box({}, mrYes);
+    scan(QStringLiteral("111"));
+    scan(QStringLiteral("222"));
+    const qint64 first = w->IdFact;
+    auto linesOf = [this](qint64 id) {
+        return rows(QStringLiteral("SELECT NUM, ID_ART, QTE, P_UNIT FROM FDET WHERE ID_FACT=%1 ORDER BY NUM").arg(id));
+    };
+    {
+        ModalScript modal({tender(false)});
+        QTest::keyClick(w->edCode_B, Qt::Key_F10);
+    }
+    scan(QStringLiteral("333")); // not paid: the sale goes on
+    EXPECT_EQ(w->IdFact, first);
+    EXPECT_EQ(linesOf(first).size(), 3);
+    {
+        ModalScript modal({tender(true), closePreview()});
+        QTest::keyClick(w->edCode_B, Qt::Key_F10);
+        EXPECT_EQ(modal.shown.size(), 2);
+    }
+    const QStringList paid = linesOf(first);
+    const Money paidAmount = paymentAmount();
+    scan(QStringLiteral("333")); // the next customer
+    ASSERT_NE(w->IdFact, first);
+    EXPECT_EQ(text(QStringLiteral("SELECT NOFACT FROM FENT WHERE ID_FACT=%1").arg(w->IdFact)),
+              QStringLiteral("000002"));
+    EXPECT_EQ(lines(), QStringList{QStringLiteral("1|3|1|2.5")});
+    expectAgreement(M("2.50"));
+    EXPECT_EQ(linesOf(first), paid);
+
+    // Back on the paid sale: no line command changes it.
+    QTest::keyClick(w->edCode_B, Qt::Key_Left);
+    ASSERT_EQ(w->IdFact, first);
+    EXPECT_EQ(paymentAmount(), paidAmount);
+    struct Command {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Command commands[] = {
+        {"keypad +", [this] { keypad(Qt::Key_Plus); }},
+        {"keypad -", [this] { keypad(Qt::Key_Minus); }},
+        {"keypad *", [this] { keypad(Qt::Key_Asterisk); }},
+        {"Insert", [this] { QTest::keyClick(w->edCode_B, Qt::Key_Insert); }},
+        {"Enter in the grid", [this] { QTest::keyClick(w->grdFact_V_Cpt, Qt::Key_Return); }},
+        {"Delete in the grid", [this] { QTest::keyClick(w->grdFact_V_Cpt, Qt::Key_Delete); }},
+        {"buttons",
+         [this] {
+             for (QPushButton* b : {w->btnAddLine, w->btnModifLine, w->btnDelLine, w->btn_Plus, w->btn_Minus})
+                 QTest::mouseClick(b, Qt::LeftButton);
+         }},
+    };
+    for (const Command& c : commands) {
+        SCOPED_TRACE(c.name);
+        ModalScript modal;
+        w->SetCurrentRow(0);
+        c.run();
+        EXPECT_TRUE(modal.shown.isEmpty());
+        EXPECT_FALSE(w->edQte->isVisible());
+        EXPECT_EQ(linesOf(first), paid);
+    }
+    // A paid sale shown again in a new window is still closed.
+    w->CloseWindow();
+    open(first);
+    ASSERT_EQ(w->IdFact, first);
+    EXPECT_FALSE(w->btn_Plus->isEnabled());
+
+    // Its command reopens it, after a question whose default is No.
+    QAction* reopen = w->findChild<QAction*>(QStringLiteral("mnReopen"));
+    ASSERT_NE(reopen, nullptr);
+    EXPECT_TRUE(reopen->isEnabled());
+    const QString question = QStringLiteral("Cette vente a été réglée.\rVoulez-vous la rouvrir pour la modifier ?");
+    for (const int answer : {mrNo, mrYes}) {
+        MsgBoxScript ask({answer});
+        reopen->trigger();
+        ASSERT_EQ(ask.texts(), QStringList{question});
+        EXPECT_EQ(AskedDefaultButton(), mbNo);
+        EXPECT_EQ(w->btn_Plus->isEnabled(), answer == mrYes);
+    }
+    EXPECT_FALSE(reopen->isEnabled());
+    MsgBoxScript after({}, mrYes);
+    w->SetCurrentRow(0);
+    keypad(Qt::Key_Plus);
+    EXPECT_EQ(linesOf(first).first(), QStringLiteral("1|1|2|1.17"));
+    scan(QStringLiteral("333")); // open again: the scan adds to it
+    EXPECT_EQ(w->IdFact, first);
+    expectAgreement(M("18.09"));
 }

@@ -10,6 +10,7 @@
 #include "documents/DocValues.h"
 #include "sales/UFact.h"
 #include "sales/UGetProf.h"
+#include "ui/MsgBoxDefault.h"
 #include "platform/Format.h"
 #include "test_doc_fixture.h"
 
@@ -163,7 +164,9 @@ TEST_F(FactImport, NotesKeptWholeGoInAsPlannedSeparatedOrMerged) {
         {"merged", mrNo, QStringLiteral("1:7:3.00:100.00:1:|2:5:1.00:50.00:1:|3:8:6.00:10.00:1:")},
     };
     for (const Case& c : cases) {
+        // Each case imports the same notes into the invoice as it stood.
         exec(QStringLiteral("DELETE FROM FDET WHERE ID_FACT=1001"));
+        exec(QStringLiteral("DELETE FROM T_FACT_IMPORT"));
         srcLine(QStringLiteral("FDET"), 1001, 1, 7, "1", "100");
         exec(QStringLiteral("UPDATE FART SET QT_ST=2 WHERE ID_ART=8"));
         exec(QStringLiteral("DELETE FROM T_QUOTA_CLT"));
@@ -249,6 +252,116 @@ TEST_F(FactImport, RefusalsWriteNothing) {
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET")), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FENT")), 1);
+}
+
+// ------------------------------------------------------------------ imported twice
+
+namespace {
+
+QString alreadyImported(bool note, const QString& numbers) {
+    const bool several = numbers.contains(QLatin1Char(','));
+    return (note ? QStringLiteral("Le B.L n° 00012 a déjà été importé dans ")
+                 : QStringLiteral("La proforma n° 00012 a déjà été importée dans ")) +
+        (several ? QStringLiteral("les factures n° ") : QStringLiteral("la facture n° ")) + numbers +
+        QStringLiteral(" !\rVoulez-vous l'importer de nouveau ?");
+}
+
+} // namespace
+
+// A note or pro-forma is remembered with the invoice that took it: importing
+// it again asks first, naming that invoice, and only Yes imports it again.
+TEST_F(FactImport, ADocumentImportedBeforeIsImportedAgainOnlyAfterAQuestionNamingItsInvoice) {
+    struct Case {
+        bool note;
+        int answer;
+    };
+    const Case cases[] = {{true, mrNo}, {true, mrYes}, {false, mrNo}, {false, mrYes}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.note ? "note " : "pro-forma ") + (c.answer == mrYes ? "yes" : "no"));
+        for (const char* t : {"FDET", "FENT", "FDET_L", "FENT_L", "FDET_P", "FENT_P", "FVCR", "T_FACT_IMPORT"})
+            exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        addInvoice(1001, QStringLiteral("000001"), today());
+        addInvoice(1002, QStringLiteral("000002"), today());
+        const QString header = c.note ? QStringLiteral("FENT_L") : QStringLiteral("FENT_P");
+        const QString lineTable = c.note ? QStringLiteral("FDET_L") : QStringLiteral("FDET_P");
+        addHeader(header, 501, QStringLiteral("00012"), today());
+        srcLine(lineTable, 501, 1, 5, "1", "50");
+        auto import = [&](qint64 invoice, std::deque<int> answers) {
+            auto w = open(invoice);
+            ModalScript modal({pick({501})});
+            auto box = std::make_unique<MsgBoxScript>(std::move(answers));
+            (c.note ? w->mnImporteBL : w->mnImporteProfs)->trigger();
+            return box;
+        };
+        const QString confirm = c.note ? QStringLiteral("Etes-vous sûr de vouloir importer ce B.L ?")
+                                       : QStringLiteral("Etes-vous sûr de vouloir importer cette proforma ?");
+        // The first import asks nothing more than before.
+        EXPECT_EQ(import(1001, {mrYes})->texts(), QStringList{confirm});
+        const QString first = lines(1001);
+        ASSERT_FALSE(first.isEmpty());
+
+        auto box = import(1002, {c.answer, mrYes});
+        if (c.answer == mrYes) {
+            EXPECT_EQ(box->texts(), (QStringList{alreadyImported(c.note, QStringLiteral("000001")), confirm}));
+            EXPECT_EQ(lines(1002), first);
+        } else {
+            EXPECT_EQ(box->texts(), QStringList{alreadyImported(c.note, QStringLiteral("000001"))});
+            EXPECT_EQ(AskedDefaultButton(), mbNo);
+            EXPECT_EQ(lines(1002), QString());
+        }
+        ASSERT_FALSE(box->calls.empty());
+        EXPECT_EQ(box->calls.front().type, mtConfirmation);
+        EXPECT_EQ(box->calls.front().buttons, mbYesNo);
+        // Imported twice: both invoices are named the next time.
+        if (c.answer == mrYes) {
+            EXPECT_EQ(import(1001, {mrNo})->texts(),
+                      QStringList{alreadyImported(c.note, QStringLiteral("000001, 000002"))});
+        }
+    }
+}
+
+// Of several documents chosen, one already imported and refused stays out and
+// the others go in; an invoice deleted since gives its documents back.
+TEST_F(FactImport, ARefusedDocumentStaysOutAndADeletedInvoiceFreesItsDocuments) {
+    addInvoice(1001, QStringLiteral("000001"), today());
+    addInvoice(1002, QStringLiteral("000002"), today());
+    addHeader(QStringLiteral("FENT_L"), 501, QStringLiteral("00012"), today());
+    addHeader(QStringLiteral("FENT_L"), 502, QStringLiteral("00013"), today());
+    srcLine(QStringLiteral("FDET_L"), 501, 1, 5, "1", "50");
+    srcLine(QStringLiteral("FDET_L"), 502, 1, 5, "2", "60");
+    {
+        auto w = open(1001);
+        ModalScript modal({pick({501})});
+        MsgBoxScript box({mrYes});
+        w->mnImporteBL->trigger();
+    }
+    {
+        auto w = open(1002);
+        ModalScript modal({pick({501, 502})});
+        MsgBoxScript box({mrNo, mrYes});
+        w->mnImporteBL->trigger();
+        EXPECT_EQ(box.texts(),
+                  (QStringList{alreadyImported(true, QStringLiteral("000001")),
+                               QStringLiteral("Etes-vous sûr de vouloir importer ce B.L ?")}));
+    }
+    EXPECT_EQ(lines(1002),
+              QStringLiteral("1:-1:0.00:0.00:2:B.L n° 00013 du ") + day() +
+                  QStringLiteral("|2:5:2.00:60.00:1:ARTICLE CINQ|3:-1:0.00:0.00:2:"));
+    // Invoice 000001 is deleted from its editor: note 00012 is free again.
+    {
+        auto w = open(1001);
+        MsgBoxScript box({}, mrYes);
+        clickButton(w.get(), QStringLiteral("btnDelFact"));
+    }
+    ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FENT WHERE ID_FACT=1001")), 0);
+    auto w = open(1002);
+    ModalScript modal({pick({501})});
+    MsgBoxScript box({mrYes, mrNo});
+    w->mnImporteBL->trigger();
+    EXPECT_EQ(box.texts(),
+              (QStringList{QStringLiteral("Etes-vous sûr de vouloir importer ce B.L ?"),
+                           QStringLiteral("Voulez-vous séparer les BLs ?")}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET WHERE ID_FACT=1002")), 4); // merged: one new key
 }
 
 // ------------------------------------------------------------------ duplication

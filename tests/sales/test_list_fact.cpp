@@ -260,6 +260,28 @@ TEST_F(ListFact, RowsAreColouredByModeCreditNoteLoadingNoteAndBasket) {
     EXPECT_TRUE(ExportBasket.isEmpty()); // the basket lives with the list
 }
 
+// A credit note is written in the window's text colour whatever its payment
+// mode (no colour of its own: the grid paints it with its palette's text or,
+// selected, highlighted text), on its light-yellow background; the other
+// documents keep their mode's colour.
+TEST_F(ListFact, CreditNotesTakeTheWindowsTextColourInEveryMode) {
+    const QColor modeColour[] = {QColor(Qt::black), QColor(Qt::darkGreen), QColor(Qt::red), QColor(Qt::darkGreen),
+                                 QColor(Qt::darkGreen)};
+    for (int mp = 0; mp <= 4; ++mp) {
+        SCOPED_TRACE(mp);
+        exec(QStringLiteral("UPDATE FENT SET MP=%1 WHERE ID_FACT IN (1, 4)").arg(mp));
+        auto w = open();
+        QAbstractItemModel* view = w->List->grid()->model();
+        const QStringList n = numbers(*w);
+        const QModelIndex credit = view->index(int(n.indexOf(QStringLiteral("000004"))), 0);
+        const QModelIndex sale = view->index(int(n.indexOf(QStringLiteral("000001"))), 0);
+        EXPECT_FALSE(credit.data(Qt::ForegroundRole).isValid())
+            << credit.data(Qt::ForegroundRole).value<QColor>().name().toStdString();
+        EXPECT_EQ(credit.data(Qt::BackgroundRole).value<QColor>(), QColor(0xFB, 0xE7, 0xAA));
+        EXPECT_EQ(sale.data(Qt::ForegroundRole).value<QColor>(), modeColour[mp]);
+    }
+}
+
 TEST_F(ListFact, DocumentsOpenInTheirEditorAndTheCounterSaleInItsWindow) {
     qint64 counterOpened = 0;
     RegisterDocOpener(kCounterSaleOpener, [&](QWidget*, qint64 id) {

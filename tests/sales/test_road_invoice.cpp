@@ -8,7 +8,10 @@
 #include "fb/Connection.h"
 #include "masterdata/UListClient.h"
 #include "platform/Format.h"
+#include "sales/UAddArt.h"
 #include "sales/UFact_Extra.h"
+#include "sales/UQte.h"
+#include "ui/UListFrame.h"
 #include "support/SqlHelpers.h"
 #include "support/TestEnv.h"
 #include "test_doc_fixture.h"
@@ -183,6 +186,75 @@ TEST_F(RoadInvoice, DeletingALineClosesTheGapInTheCopyOnly) {
     EXPECT_EQ(w->StatusPanels[3]->text(), QStringLiteral("4 Articles"));
     EXPECT_EQ(w->Totals.amountHT, Money(330));
     EXPECT_EQ(invoiceState(), invoiceBefore);
+}
+
+// The line dialogs write into the work tables, which are temporary tables:
+// nothing there may be taken "WITH LOCK", and every change reaches the copy
+// only.
+TEST_F(RoadInvoice, LinesAreAddedModifiedAndDeletedThroughTheWindow) {
+    rows::Article(conn(), 8, QStringLiteral("ARTICLE HUIT"),
+                  {{QStringLiteral("QT_ST"), 100}, {QStringLiteral("P_VENTE"), 40}, {QStringLiteral("TVA"), 19}});
+    auto quantity = [](const QString& qte, const QString& price) {
+        return [qte, price](QDialog* d) {
+            auto* q = qobject_cast<TfrmQte*>(d);
+            EXPECT_NE(q, nullptr);
+            if (!q) return int(QDialog::Rejected);
+            typeInto(q, QStringLiteral("edQte"), qte);
+            q->cmbPrix->setEditText(price);
+            return q->OkAction() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(TfrmFact_Extra&, ModalScript&)> command;
+        QString lines; // NUM:ID_ART:QTE:P_UNIT of the copy afterwards
+        Money amountHT;
+    };
+    const Case cases[] = {
+        {"add an article through the picker",
+         [&](TfrmFact_Extra& w, ModalScript& m) {
+             m.push([](QDialog* d) {
+                 auto* p = qobject_cast<TfrmAddArt*>(d);
+                 EXPECT_NE(p, nullptr);
+                 if (!p) return int(QDialog::Rejected);
+                 p->Prepare();
+                 p->List->refresh(QVariant(8));
+                 p->ChooseCurrent();
+                 return int(QDialog::Rejected);
+             });
+             m.push(quantity(QStringLiteral("3"), QStringLiteral("40")));
+             clickButton(&w, QStringLiteral("btnAddLine"));
+         },
+         QStringLiteral("1:7:1:100,2:7:1:100,3:7:1:100,4:8:3:40"), Money(420)},
+        {"modify a line's quantity and price",
+         [&](TfrmFact_Extra& w, ModalScript& m) {
+             w.LocateLine(2);
+             m.push(quantity(QStringLiteral("5"), QStringLiteral("90")));
+             clickButton(&w, QStringLiteral("btnModifLine"));
+         },
+         QStringLiteral("1:7:1:100,2:7:5:90,3:7:1:100"), Money(650)},
+        {"delete a line",
+         [&](TfrmFact_Extra& w, ModalScript&) {
+             w.LocateLine(1);
+             clickButton(&w, QStringLiteral("btnDelLine"));
+         },
+         QStringLiteral("1:7:1:100,2:7:1:100"), Money(200)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MsgBoxScript boxes({}, mrYes); // the deletion's question
+        auto w = open();
+        ASSERT_TRUE(w->Loaded);
+        ModalScript modals;
+        c.command(*w, modals);
+        for (const MsgBoxCall& call : boxes.calls) EXPECT_NE(call.type, mtError) << call.text.toStdString();
+        EXPECT_EQ(work(QStringLiteral("SELECT LIST(NUM || ':' || ID_ART || ':' || CAST(QTE AS INTEGER) || ':' || "
+                                      "CAST(P_UNIT AS INTEGER), ',') FROM (SELECT NUM, ID_ART, QTE, P_UNIT FROM "
+                                      "FDET_XT ORDER BY NUM)")),
+                  c.lines);
+        EXPECT_EQ(w->Totals.amountHT, c.amountHT);
+        EXPECT_EQ(invoiceState(), invoiceBefore);
+    }
 }
 
 TEST_F(RoadInvoice, ALongInvoiceIsTotalledAndEditedBeyondItsFirstScreenOfLines) {

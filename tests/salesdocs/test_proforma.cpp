@@ -175,7 +175,7 @@ TEST_F(Proforma, ConfirmingMakesAnInvoiceWithItsPaymentRowAndLeavesTheProformaAs
                   QStringLiteral("|1|0|||1|1029.97|191.88|3.00|12.19|3.00|T|-1"));
     EXPECT_EQ(w->lblTotAPayer->text(), QStringLiteral("1 234.04"));
     EXPECT_EQ(invoiceLines(id),
-              QStringLiteral("1|-1|0|0|0|0|0|2|-1|0|Chantier nord;2|7|2|500|19|0|1|1|-1|1.5|;"
+              QStringLiteral("1|-1|0|0|0|0|1|2|-1|0|Chantier nord;2|7|2|500|19|0|1|1|-1|1.5|;"
                              "3|8|3|9.99|7|10|1|1|-1|0|"));
     EXPECT_EQ(text(QStringLiteral("SELECT MONTANT || '|' || LIBELLE FROM FVCR WHERE ID='F000001'")),
               QStringLiteral("1234.04|Pmt Fact. N° 000001 du ") + FormatDate(today()));
@@ -186,6 +186,39 @@ TEST_F(Proforma, ConfirmingMakesAnInvoiceWithItsPaymentRowAndLeavesTheProformaAs
     EXPECT_NE(second, id);
     EXPECT_EQ(text(QStringLiteral("SELECT NOFACT FROM FENT WHERE ID_FACT=%1").arg(second)), QStringLiteral("000002"));
     EXPECT_EQ(count(QStringLiteral("FENT_P")), 1);
+}
+
+// Every line the invoice receives is a line of a sale (AVOIR 1), whatever its
+// kind: the invoice's own lines read it so, text and sub-total lines included.
+TEST_F(Proforma, ConfirmingWritesEveryCopiedLineWithTheSignOfASale) {
+    WC().StockShortageAction = 0;
+    addDiscounted(QStringLiteral("FENT_P"), 501, QStringLiteral("00001"), 1, 2);
+    struct Line {
+        qint64 art;
+        const char* qte;
+        const char* pu;
+        const char* ctl;
+        const char* desig;
+    };
+    const Line lines[] = {
+        {-1, "0", "0", "2", "Chantier nord"}, // text
+        {7, "2", "500", "1", ""}, // article
+        {-1, "0", "0", "5", "S/TOTAL"}, // sub-total
+        {-1, "0", "0", "", ""}, // blank
+        {-1, "0", "0", "2", "Livraison lundi"}, // text after the sub-total
+    };
+    int num = 0;
+    for (const Line& l : lines)
+        addProLine(QStringLiteral("FDET_P"), 501, ++num, l.art, l.qte, l.pu, "19", "0", l.ctl, "0",
+                   QString::fromUtf8(l.desig));
+    auto w = open(501);
+    MsgBoxScript box({mrYes, mrNo});
+    const qint64 id = w->btnConfirmClick();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(text(QStringLiteral("SELECT LIST(R, ',') FROM (SELECT NUM || ':' || COALESCE(TRIM(CTL), '') || ':' || "
+                                  "AVOIR AS R FROM FDET WHERE ID_FACT=%1 ORDER BY NUM)")
+                       .arg(id)),
+              QStringLiteral("1:2:1,2:1:1,3:5:1,4::1,5:2:1"));
 }
 
 TEST_F(Proforma, ConfirmedInvoicesFollowTheDailyNumberAndTheDefaultDepot) {
