@@ -529,10 +529,13 @@ TEST_F(MainWindowTest, ADatabaseErrorAtTheSessionStartIsShownAndTheConnectionOff
         EXPECT_FALSE(showAndLogin("JEAN", "SECRET"));
         EXPECT_EQ(!loginSeen.isEmpty(), c.loginShown);
 
-        // The engine's message, in the error box.
+        // What failed, in French, in the error box; the engine's own text
+        // stays in the log.
         ASSERT_FALSE(box.calls.empty());
         EXPECT_EQ(box.calls.back().type, mtError);
-        EXPECT_TRUE(box.calls.back().text.contains("divide", Qt::CaseInsensitive))
+        EXPECT_TRUE(box.calls.back().text.contains(QStringLiteral("divise par zéro")))
+            << box.texts().join(" | ").toStdString();
+        EXPECT_FALSE(box.calls.back().text.contains("divide", Qt::CaseInsensitive))
             << box.texts().join(" | ").toStdString();
         // The program goes on, disconnected, with the reduced menu.
         EXPECT_TRUE(frm->isVisible());

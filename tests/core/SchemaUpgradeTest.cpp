@@ -184,6 +184,17 @@ const FormerColumn kFormerArticleIds[] = {
 // The creation script with the article ids declared as they formerly were.
 QString formerCreationScript() {
     QString script = DossierSchemaScript();
+    // The packaging voucher's work table was a table of the database then.
+    const qsizetype consigne = script.indexOf(QStringLiteral("CREATE GLOBAL TEMPORARY TABLE CONSIGNE ("));
+    EXPECT_GE(consigne, 0);
+    if (consigne >= 0) {
+        const QString preserve = QStringLiteral(") ON COMMIT PRESERVE ROWS;");
+        const qsizetype tail = script.indexOf(preserve, consigne);
+        EXPECT_GT(tail, consigne);
+        if (tail > consigne) script.replace(tail, preserve.size(), QStringLiteral(");"));
+        script.replace(consigne, qsizetype(sizeof("CREATE GLOBAL TEMPORARY TABLE CONSIGNE (") - 1),
+                       QStringLiteral("CREATE TABLE CONSIGNE ("));
+    }
     for (const FormerColumn& f : kFormerArticleIds) {
         const qsizetype start = script.indexOf(QStringLiteral("CREATE TABLE %1 (").arg(QLatin1String(f.table)));
         const qsizetype end = script.indexOf(QStringLiteral("\n);"), start);
@@ -571,7 +582,8 @@ TEST_F(SchemaUpgradeTest, SmallArticleIdsOfAnOlderDatabaseAreWidened) {
                                   "ORDER BY ID_ART)")),
               QStringLiteral("1:Premier,32767:Dernier"));
     EXPECT_EQ(text(c, QStringLiteral("SELECT ID_ART || '/' || ID_TAXE FROM FART_TAXE")), QStringLiteral("32767/1"));
-    EXPECT_EQ(text(c, QStringLiteral("SELECT ID_ART || '/' || ID_ART1 FROM CONSIGNE")), QStringLiteral("1/32767"));
+    // but for the packaging voucher's, which became a work table of each connection.
+    EXPECT_EQ(text(c, QStringLiteral("SELECT COUNT(*) FROM CONSIGNE")), QStringLiteral("0"));
     EXPECT_EQ(text(c, QStringLiteral("SELECT ID_ART || '/' || QTE FROM FDET")), QStringLiteral("32767/3.0000"));
 
     // Ids beyond the former limit, through the key, the triggers and the
