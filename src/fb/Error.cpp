@@ -79,10 +79,13 @@ QString leadIn(const intptr_t* v) {
     if (isNetworkError(v) || hasCode(v, isc_shutdown) || hasCode(v, isc_att_shutdown))
         return QStringLiteral("La connexion à la base de données est perdue.");
     if (hasCode(v, isc_string_truncation)) return QStringLiteral("Un texte est trop long pour son champ.");
+    // The engine reports a division by zero under its general arithmetic code:
+    // the precise one first.
+    if (hasCode(v, isc_exception_integer_divide_by_zero) || hasCode(v, isc_exception_float_divide_by_zero))
+        return QStringLiteral("Un calcul divise par zéro.");
     if (hasCode(v, isc_exception_integer_overflow) || hasCode(v, isc_numeric_out_of_range) ||
         hasCode(v, isc_exception_float_overflow) || hasCode(v, isc_arith_except))
         return QStringLiteral("Un nombre dépasse la capacité de la base de données.");
-    if (hasCode(v, isc_exception_integer_divide_by_zero)) return QStringLiteral("Un calcul divise par zéro.");
     if (hasCode(v, isc_not_valid)) return QStringLiteral("Une valeur manquante ou hors limites est refusée.");
     return QStringLiteral("La base de données a refusé l'opération.");
 }

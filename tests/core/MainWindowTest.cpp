@@ -506,13 +506,14 @@ TEST_F(MainWindowTest, ForcedLogOffFromAnotherWorkstation) {
 }
 
 TEST_F(MainWindowTest, ADatabaseErrorAtTheSessionStartIsShownAndTheConnectionOfferedAgain) {
-    // The settings row (read before the login) or the company identity (read
-    // after it) cannot be read: a column whose value the engine cannot compute.
+    // The settings row or the company identity (both read with the dossier's
+    // settings, before the login, as the command line's prints read them)
+    // cannot be read: a column whose value the engine cannot compute.
     struct Case {
         const char* table;
         bool loginShown;
     };
-    for (const Case c : {Case{"T_PARAMS", false}, Case{"FDOS", true}}) {
+    for (const Case c : {Case{"T_PARAMS", false}, Case{"FDOS", false}}) {
         SCOPED_TRACE(c.table);
         TearDown();
         SetUp();
