@@ -81,14 +81,168 @@ inline void setLoadTriggers(fb::Connection& c, bool active) {
     c.Commit();
 }
 
-// One server-side loop: `body` runs for I = 1..count (and the block's other
-// variables, declared in `declare`).
-inline void loop(fb::Connection& c, int count, const QString& body, const QString& declare = QString()) {
+// Rows one server-side loop inserts: `rows` runs for I = 1..count; with
+// `lines`, each row is followed by `perRow` lines, `lines` running for
+// N = 1..perRow. `before` runs first (the seeded rows a table gives up).
+struct Fill {
+    int count;
+    QString rows;
+    int perRow = 0;
+    QString lines = {};
+    QString before = {};
+};
+
+// A timed step of the generator: its loops, then the statements that follow
+// them (generators set past the inserted numbers).
+struct Step {
+    const char* what;
+    std::vector<Fill> fills;
+    QStringList after = {};
+};
+
+inline void runFill(fb::Connection& c, const Fill& f) {
+    if (!f.before.isEmpty()) c.ExecuteImmediate(f.before);
+    QString body = f.rows;
+    QString declare;
+    if (!f.lines.isEmpty()) {
+        body += QStringLiteral(" N = 1; WHILE (N <= %1) DO BEGIN %2 N = N + 1; END").arg(f.perRow).arg(f.lines);
+        declare = QStringLiteral("DECLARE N INTEGER;");
+    }
     c.ExecuteImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; %1 BEGIN WHILE (I <= %2) DO BEGIN "
                                       "%3 I = I + 1; END END")
                            .arg(declare)
-                           .arg(count)
+                           .arg(f.count)
                            .arg(body));
+}
+
+inline std::vector<Step> yearSteps(const YearSizes& n) {
+    // Dates run through the year in the order of the numbers.
+    const auto day = [](int count) {
+        return QStringLiteral("DATEADD(DAY, ((:I - 1) * 365) / %1, DATE '2026-01-01')").arg(count);
+    };
+    const auto per = [](int lines, int rows) { return qMax(1, lines / rows); };
+    return {
+        {"master data",
+         {
+             {n.depots,
+              QStringLiteral("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (:I, 'DEPOT ' || :I);"),
+              0,
+              {},
+              QStringLiteral("DELETE FROM FDEPOT")},
+             {n.articles,
+              QStringLiteral(
+                  "INSERT INTO FART (ID_ART, CODE_B, REF, DESIG, ID_FAM, P_VENTE, P_HA, TVA, QT_ST, VISIBLE, "
+                  "TO_EXPORT, DATEC) VALUES (:I, '613' || LPAD(:I, 9, '0'), 'R' || :I, "
+                  "DECODE(MOD(:I, 7), 0, 'Huile ', 1, 'SUCRE ', 2, 'Café ', 3, 'LAIT ', 4, 'Farine ', 5, 'EAU ', "
+                  "'Savon ') || 'ARTICLE ' || :I || IIF(MOD(:I, 1000) = 0, ' RARE', ''), MOD(:I, 50) + 1, "
+                  "10 + MOD(:I, 90), 5 + MOD(:I, 40), IIF(MOD(:I, 3) = 0, 9, 19), 1000, 1, "
+                  "IIF(MOD(:I, 5000) = 0, 1, 0), DATE '2026-01-01');"
+                  "IF (MOD(:I, 100) = 0) THEN INSERT INTO T_OTHER_PRICE (ID_PRICE, ID_ART, QTE_MIN, QTE_MAX, "
+                  "PRIX) VALUES (:I, :I, 10, 100000, 8);")},
+             {n.extraBarcodes,
+              QStringLiteral("INSERT INTO CODE_B (ID_CODE_B, ID_ART, CODE_B) VALUES (:I, MOD(:I * 5, %1) + 1, "
+                             "'890' || LPAD(:I, 9, '0'));")
+                  .arg(n.articles)},
+             {n.depots,
+              QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) SELECT :I, ID_ART, 300 FROM FART;")},
+             {n.customers,
+              QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, ID_CAT) VALUES (:I, 'CLIENT ' || :I, -1);"),
+              0,
+              {},
+              QStringLiteral("DELETE FROM FCL")},
+             {n.suppliers, QStringLiteral("INSERT INTO FFR (ID_FOUR, NOM) VALUES (:I, 'FOURNISSEUR ' || :I);")},
+             {n.customerPrices,
+              QStringLiteral("INSERT INTO PV_CLT (ID_CLIENT, ID_ART, P_VENTE) VALUES (MOD(:I, %1) + 1, "
+                             "MOD(:I * 7, %2) + 1, 9);")
+                  .arg(n.customers)
+                  .arg(n.articles)},
+             {n.customerPrices / 10,
+              QStringLiteral("INSERT INTO T_QUOTA_CLT (ID_CLIENT, ID_ART, QTE_C, QTE_P) VALUES (MOD(:I, %1) + 1, "
+                             "MOD(:I * 11, %2) + 1, 100, 0);")
+                  .arg(n.customers)
+                  .arg(n.articles)},
+         }},
+        {"invoices and their lines",
+         {
+             {n.invoices,
+              QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, "
+                             "MTREMISE, MTTMB, MT_TH, REMISE, MT_VERSE, ID_CHAUF, USERID) VALUES (:I, "
+                             "LPAD(:I, 6, '0'), %1, TIME '10:00', MOD(:I, %2) + 1, MOD(:I, 3), 1, 100, 19, 0, 1, 0, "
+                             "0, 0, -1, 'MANAGER');")
+                  .arg(day(n.invoices))
+                  .arg(n.customers),
+              per(n.invoiceLines, n.invoices),
+              QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, DESIG, P_UNIT, TVA, REMISE, AVOIR, CTL, "
+                             "P_HA, ID_DEPOT, TX_HUILE) VALUES (:I, :N, MOD(:I * 13 + :N * 7919, %1) + 1, "
+                             "1 + MOD(:N, 5), 'ARTICLE', 20, 19, 0, 1, '1', 5, MOD(:N, %2) + 1, 0);")
+                  .arg(n.articles)
+                  .arg(n.depots)},
+         },
+         {QStringLiteral("SET GENERATOR GEN_ID_FENT TO %1").arg(n.invoices)}},
+        {"payment rows",
+         {
+             {n.payments,
+              QStringLiteral("INSERT INTO FVCR (ID_VCR, ID_CLIENT, DATE_VCR, TIME_VCR, MONTANT, CHQ, LIBELLE, ID, "
+                             "DATEM, USERID) VALUES (:I, MOD(:I, %1) + 1, %2, TIME '10:00', 119, 0, 'Pmt', "
+                             "IIF(:I <= %3, 'F' || LPAD(:I, 6, '0'), 'V' || :I), %2, 'MANAGER');")
+                  .arg(n.customers)
+                  .arg(day(n.payments))
+                  .arg(n.invoices)},
+             {n.payments,
+              QStringLiteral("INSERT INTO FVFR (ID_VFR, ID_FOUR, DATE_VFR, TIME_VFR, MONTANT, CHQ, LIBELLE, ID, "
+                             "DATEM, USERID) VALUES (:I, MOD(:I, %1) + 1, %2, TIME '10:00', 119, 0, 'Pmt', "
+                             "IIF(:I <= %3, 'H' || LPAD(:I, 6, '0'), 'V' || :I), %2, 'MANAGER');")
+                  .arg(n.suppliers)
+                  .arg(day(n.payments))
+                  .arg(n.purchases)},
+         },
+         {QStringLiteral("SET GENERATOR GEN_ID_VCR TO %1").arg(n.payments),
+          QStringLiteral("SET GENERATOR GEN_ID_VFR TO %1").arg(n.payments)}},
+        {"till tickets",
+         {
+             {n.tickets,
+              QStringLiteral("INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT) VALUES (:I, '1', %1);")
+                  .arg(day(n.tickets)),
+              per(n.ticketLines, n.tickets),
+              QStringLiteral("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE) VALUES (:I, :N, "
+                             "MOD(:I * 17 + :N, %1) + 1, 1);")
+                  .arg(n.articles)},
+         }},
+        {"purchases, moves and transfers",
+         {
+             {n.purchases,
+              QStringLiteral("INSERT INTO FENT_H (ID_FACT, NOFACT, DFACT, ID_FOUR, MP, AVOIR, MTHT, MTTVA) VALUES "
+                             "(:I, LPAD(:I, 6, '0'), %1, MOD(:I, %2) + 1, 0, 1, 100, 19);")
+                  .arg(day(n.purchases))
+                  .arg(n.suppliers),
+              per(n.purchaseLines, n.purchases),
+              QStringLiteral("INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, AVOIR, ID_DEPOT) "
+                             "VALUES (:I, :N, MOD(:I * 19 + :N, %1) + 1, 10, 5, 19, 1, 1);")
+                  .arg(n.articles)},
+             {n.stockMoves,
+              QStringLiteral("INSERT INTO MVT_STK (ID_MVT, DATE_MVT, ID_ART, SENS, QTE, ID_DEPOT) VALUES (:I, %1, "
+                             "MOD(:I * 23, %2) + 1, 1, IIF(MOD(:I, 2) = 0, 2, -1), MOD(:I, %3) + 1);")
+                  .arg(day(n.stockMoves))
+                  .arg(n.articles)
+                  .arg(n.depots)},
+             {n.transfers,
+              QStringLiteral("INSERT INTO FENT_TR (ID_FACT, NOFACT, DFACT, ID_DEPOT_SRC, ID_DEPOT_DST) VALUES (:I, "
+                             "LPAD(:I, 5, '0'), %1, 1, 2);")
+                  .arg(day(n.transfers)),
+              per(n.transferLines, n.transfers),
+              QStringLiteral("INSERT INTO FDET_TR (ID_FACT, NUM, ID_ART, QTE) VALUES (:I, :N, "
+                             "MOD(:I * 29 + :N, %1) + 1, 1);")
+                  .arg(n.articles)},
+         }},
+    };
+}
+
+inline void timed(const char* what, const std::function<void()>& f) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    std::printf("    %s: %.1f s\n", what, t.nsecsElapsed() / 1e9);
+    std::fflush(stdout);
 }
 
 inline void generate(const QString& path, const YearSizes& n) {
@@ -98,132 +252,15 @@ inline void generate(const QString& path, const YearSizes& n) {
     UpgradeSchema(c);
     if (c.InTransaction()) c.Commit();
     setLoadTriggers(c, false);
-    auto step = [](const char* what, const std::function<void()>& f) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        std::printf("    %s: %.1f s\n", what, t.nsecsElapsed() / 1e9);
-        std::fflush(stdout);
-    };
-    step("master data", [&] {
-        c.ExecuteImmediate(QStringLiteral("DELETE FROM FDEPOT"));
-        loop(c, n.depots, QStringLiteral("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (:I, 'DEPOT ' || :I);"));
-        loop(c, n.articles,
-             QStringLiteral(
-                 "INSERT INTO FART (ID_ART, CODE_B, REF, DESIG, ID_FAM, P_VENTE, P_HA, TVA, QT_ST, VISIBLE, "
-                 "TO_EXPORT, DATEC) VALUES (:I, '613' || LPAD(:I, 9, '0'), 'R' || :I, "
-                 "DECODE(MOD(:I, 7), 0, 'Huile ', 1, 'SUCRE ', 2, 'Café ', 3, 'LAIT ', 4, 'Farine ', 5, 'EAU ', "
-                 "'Savon ') || 'ARTICLE ' || :I || IIF(MOD(:I, 1000) = 0, ' RARE', ''), MOD(:I, 50) + 1, "
-                 "10 + MOD(:I, 90), 5 + MOD(:I, 40), IIF(MOD(:I, 3) = 0, 9, 19), 1000, 1, "
-                 "IIF(MOD(:I, 5000) = 0, 1, 0), DATE '2026-01-01');"
-                 "IF (MOD(:I, 100) = 0) THEN INSERT INTO T_OTHER_PRICE (ID_PRICE, ID_ART, QTE_MIN, QTE_MAX, "
-                 "PRIX) VALUES (:I, :I, 10, 100000, 8);"));
-        loop(c, n.extraBarcodes,
-             QStringLiteral("INSERT INTO CODE_B (ID_CODE_B, ID_ART, CODE_B) VALUES (:I, MOD(:I * 5, %1) + 1, "
-                            "'890' || LPAD(:I, 9, '0'));")
-                 .arg(n.articles));
-        loop(c, n.depots,
-             QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) SELECT :I, ID_ART, 300 FROM FART;"));
-        c.ExecuteImmediate(QStringLiteral("DELETE FROM FCL"));
-        loop(c, n.customers,
-             QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, ID_CAT) VALUES (:I, 'CLIENT ' || :I, -1);"));
-        loop(c, n.suppliers, QStringLiteral("INSERT INTO FFR (ID_FOUR, NOM) VALUES (:I, 'FOURNISSEUR ' || :I);"));
-        loop(c, n.customerPrices,
-             QStringLiteral("INSERT INTO PV_CLT (ID_CLIENT, ID_ART, P_VENTE) VALUES (MOD(:I, %1) + 1, "
-                            "MOD(:I * 7, %2) + 1, 9);")
-                 .arg(n.customers)
-                 .arg(n.articles));
-        loop(c, n.customerPrices / 10,
-             QStringLiteral("INSERT INTO T_QUOTA_CLT (ID_CLIENT, ID_ART, QTE_C, QTE_P) VALUES (MOD(:I, %1) + 1, "
-                            "MOD(:I * 11, %2) + 1, 100, 0);")
-                 .arg(n.customers)
-                 .arg(n.articles));
-        c.Commit();
-    });
-    // Dates run through the year in the order of the numbers.
-    const QString day = QStringLiteral("DATEADD(DAY, ((:I - 1) * 365) / %1, DATE '2026-01-01')");
-    step("invoices and their lines", [&] {
-        const int per = qMax(1, n.invoiceLines / n.invoices);
-        loop(c, n.invoices,
-             QStringLiteral("D = %1; INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, AVOIR, MTHT, "
-                            "MTTVA, MTREMISE, MTTMB, MT_TH, REMISE, MT_VERSE, ID_CHAUF, USERID) VALUES (:I, "
-                            "LPAD(:I, 6, '0'), :D, TIME '10:00', MOD(:I, %2) + 1, MOD(:I, 3), 1, 100, 19, 0, 1, 0, "
-                            "0, 0, -1, 'MANAGER'); N = 1; WHILE (N <= %3) DO BEGIN INSERT INTO FDET (ID_FACT, NUM, "
-                            "ID_ART, QTE, DESIG, P_UNIT, TVA, REMISE, AVOIR, CTL, P_HA, ID_DEPOT, TX_HUILE) VALUES "
-                            "(:I, :N, MOD(:I * 13 + :N * 7919, %4) + 1, 1 + MOD(:N, 5), 'ARTICLE', 20, 19, 0, 1, "
-                            "'1', 5, MOD(:N, %5) + 1, 0); N = N + 1; END")
-                 .arg(day.arg(n.invoices))
-                 .arg(n.customers)
-                 .arg(per)
-                 .arg(n.articles)
-                 .arg(n.depots),
-             QStringLiteral("DECLARE N INTEGER; DECLARE D DATE;"));
-        c.ExecuteImmediate(QStringLiteral("SET GENERATOR GEN_ID_FENT TO %1").arg(n.invoices));
-        c.Commit();
-    });
-    step("payment rows", [&] {
-        loop(c, n.payments,
-             QStringLiteral("INSERT INTO FVCR (ID_VCR, ID_CLIENT, DATE_VCR, TIME_VCR, MONTANT, CHQ, LIBELLE, ID, "
-                            "DATEM, USERID) VALUES (:I, MOD(:I, %1) + 1, %2, TIME '10:00', 119, 0, 'Pmt', "
-                            "IIF(:I <= %3, 'F' || LPAD(:I, 6, '0'), 'V' || :I), %2, 'MANAGER');")
-                 .arg(n.customers)
-                 .arg(day.arg(n.payments))
-                 .arg(n.invoices));
-        loop(c, n.payments,
-             QStringLiteral("INSERT INTO FVFR (ID_VFR, ID_FOUR, DATE_VFR, TIME_VFR, MONTANT, CHQ, LIBELLE, ID, "
-                            "DATEM, USERID) VALUES (:I, MOD(:I, %1) + 1, %2, TIME '10:00', 119, 0, 'Pmt', "
-                            "IIF(:I <= %3, 'H' || LPAD(:I, 6, '0'), 'V' || :I), %2, 'MANAGER');")
-                 .arg(n.suppliers)
-                 .arg(day.arg(n.payments))
-                 .arg(n.purchases));
-        c.ExecuteImmediate(QStringLiteral("SET GENERATOR GEN_ID_VCR TO %1").arg(n.payments));
-        c.ExecuteImmediate(QStringLiteral("SET GENERATOR GEN_ID_VFR TO %1").arg(n.payments));
-        c.Commit();
-    });
-    step("till tickets", [&] {
-        const int per = qMax(1, n.ticketLines / n.tickets);
-        loop(c, n.tickets,
-             QStringLiteral("INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT) VALUES (:I, '1', %1); N = 1; "
-                            "WHILE (N <= %2) DO BEGIN INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE) VALUES (:I, "
-                            ":N, MOD(:I * 17 + :N, %3) + 1, 1); N = N + 1; END")
-                 .arg(day.arg(n.tickets))
-                 .arg(per)
-                 .arg(n.articles),
-             QStringLiteral("DECLARE N INTEGER;"));
-        c.Commit();
-    });
-    step("purchases, moves and transfers", [&] {
-        const int per = qMax(1, n.purchaseLines / n.purchases);
-        loop(c, n.purchases,
-             QStringLiteral("INSERT INTO FENT_H (ID_FACT, NOFACT, DFACT, ID_FOUR, MP, AVOIR, MTHT, MTTVA) VALUES "
-                            "(:I, LPAD(:I, 6, '0'), %1, MOD(:I, %2) + 1, 0, 1, 100, 19); N = 1; WHILE (N <= %3) "
-                            "DO BEGIN INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, AVOIR, ID_DEPOT) "
-                            "VALUES (:I, :N, MOD(:I * 19 + :N, %4) + 1, 10, 5, 19, 1, 1); N = N + 1; END")
-                 .arg(day.arg(n.purchases))
-                 .arg(n.suppliers)
-                 .arg(per)
-                 .arg(n.articles),
-             QStringLiteral("DECLARE N INTEGER;"));
-        loop(c, n.stockMoves,
-             QStringLiteral("INSERT INTO MVT_STK (ID_MVT, DATE_MVT, ID_ART, SENS, QTE, ID_DEPOT) VALUES (:I, %1, "
-                            "MOD(:I * 23, %2) + 1, 1, IIF(MOD(:I, 2) = 0, 2, -1), MOD(:I, %3) + 1);")
-                 .arg(day.arg(n.stockMoves))
-                 .arg(n.articles)
-                 .arg(n.depots));
-        const int perTransfer = qMax(1, n.transferLines / n.transfers);
-        loop(c, n.transfers,
-             QStringLiteral("INSERT INTO FENT_TR (ID_FACT, NOFACT, DFACT, ID_DEPOT_SRC, ID_DEPOT_DST) VALUES (:I, "
-                            "LPAD(:I, 5, '0'), %1, 1, 2); N = 1; WHILE (N <= %2) DO BEGIN INSERT INTO FDET_TR "
-                            "(ID_FACT, NUM, ID_ART, QTE) VALUES (:I, :N, MOD(:I * 29 + :N, %3) + 1, 1); "
-                            "N = N + 1; END")
-                 .arg(day.arg(n.transfers))
-                 .arg(perTransfer)
-                 .arg(n.articles),
-             QStringLiteral("DECLARE N INTEGER;"));
-        c.Commit();
-    });
+    for (const Step& s : yearSteps(n)) {
+        timed(s.what, [&] {
+            for (const Fill& f : s.fills) runFill(c, f);
+            for (const QString& sql : s.after) c.ExecuteImmediate(sql);
+            c.Commit();
+        });
+    }
     setLoadTriggers(c, true);
-    step("statistics of the indexes", [&] {
+    timed("statistics of the indexes", [&] {
         QStringList indexes;
         {
             fb::Query q(c,
