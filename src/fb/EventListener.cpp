@@ -5,6 +5,7 @@
 #include <ibase.h>
 #include <atomic>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace Firebird;
@@ -15,11 +16,22 @@ using detail::Status;
 
 // Called by the engine on one of its own threads: it only copies the counts and
 // hands them to the GUI thread.
+//
+// The engine calls a registration back once, from the event thread of the
+// database, and it holds no reference to the callback while it does: a cancel
+// that comes while that thread is on its way to the call cannot stop it. So a
+// state whose registration was cancelled before its call arrived is parked
+// instead of freed, and freed once the engine can no longer reach it: when its
+// late call arrives, or when the same event thread makes any later call (it
+// delivers one registration after another, so it is past this one).
 struct EventState : IEventCallbackImpl<EventState, CheckStatusWrapper> {
     std::atomic<int> refs{1};
     std::mutex mtx;
     EventListener* owner = nullptr; // guarded by mtx
     std::vector<unsigned char> result; // guarded by mtx
+    bool pending = false; // guarded by mtx: queued, its call not arrived yet
+    bool parked = false; // guarded by mtx
+    std::thread::id deliverer; // guarded by mtx: the thread of the last call
     IEvents* events = nullptr; // GUI thread only
     unsigned char* eventBuf = nullptr; // isc_event_block buffers
     unsigned char* resultBuf = nullptr;
@@ -37,15 +49,77 @@ struct EventState : IEventCallbackImpl<EventState, CheckStatusWrapper> {
         }
         return 1;
     }
-    void eventCallbackFunction(unsigned len, const unsigned char* events) override {
-        std::lock_guard<std::mutex> lock(mtx);
-        if (!owner || len == 0 || !events) return;
-        result.assign(events, events + len);
-        EventListener* o = owner;
-        QMetaObject::invokeMethod(
-            o, [o] { o->onCallback(); }, Qt::QueuedConnection);
-    }
+    void eventCallbackFunction(unsigned len, const unsigned char* events) override;
 };
+
+namespace {
+
+// The parked states, kept reachable until they are freed. Never destroyed: the
+// engine's threads may outlive the static destructors.
+std::mutex& parkMutex() {
+    static std::mutex* m = new std::mutex;
+    return *m;
+}
+std::vector<EventState*>& parkedStates() {
+    static auto* v = new std::vector<EventState*>;
+    return *v;
+}
+
+// Takes over the caller's reference when the registration's call is still to
+// come; returns false (the caller keeps its reference) when it is not.
+bool park(EventState* s) {
+    std::lock_guard<std::mutex> global(parkMutex());
+    std::lock_guard<std::mutex> lock(s->mtx);
+    if (!s->pending) return false;
+    s->parked = true;
+    parkedStates().push_back(s);
+    return true;
+}
+
+// On an event thread, after a call: frees `late` (a parked state whose call
+// this was) and the parked states this thread delivered before.
+void sweepParked(EventState* late, std::thread::id thread) {
+    std::vector<EventState*> done;
+    {
+        std::lock_guard<std::mutex> global(parkMutex());
+        auto& v = parkedStates();
+        for (auto it = v.begin(); it != v.end();) {
+            bool free = *it == late;
+            if (!free) {
+                std::lock_guard<std::mutex> lock((*it)->mtx);
+                free = (*it)->deliverer == thread;
+            }
+            if (free) {
+                done.push_back(*it);
+                it = v.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (EventState* s : done) s->release();
+}
+
+} // namespace
+
+void EventState::eventCallbackFunction(unsigned len, const unsigned char* events) {
+    const std::thread::id thread = std::this_thread::get_id();
+    bool late = false;
+    {
+        std::lock_guard<std::mutex> lock(mtx);
+        pending = false;
+        deliverer = thread;
+        late = parked;
+        if (!late && owner && len != 0 && events) {
+            result.assign(events, events + len);
+            EventListener* o = owner;
+            QMetaObject::invokeMethod(
+                o, [o] { o->onCallback(); }, Qt::QueuedConnection);
+        }
+    }
+    // `this` may be freed here: nothing below reads it.
+    sweepParked(late ? this : nullptr, thread);
+}
 
 EventListener::EventListener(Connection& c, const QStringList& names, QObject* parent)
     : QObject(parent), m_conn(&c), m_names(names) {
@@ -88,8 +162,16 @@ bool EventListener::registered() const { return m_state && m_state->events; }
 
 void EventListener::queue() {
     if (!m_state || !m_conn || !m_conn->IsOpen()) return;
+    {
+        std::lock_guard<std::mutex> lock(m_state->mtx);
+        m_state->pending = true;
+    }
     Status st;
     IEvents* ev = m_conn->attachment()->queEvents(&st.w, m_state, unsigned(m_state->length), m_state->eventBuf);
+    if (st.failed()) {
+        std::lock_guard<std::mutex> lock(m_state->mtx);
+        m_state->pending = false;
+    }
     st.check();
     m_state->events = ev;
 }
@@ -142,8 +224,10 @@ void EventListener::cancel() {
             ev->release();
         }
     }
-    m_state->release();
+    EventState* s = m_state;
     m_state = nullptr;
+    // A call already on its way keeps the state alive (see EventState).
+    if (!park(s)) s->release();
 }
 
 } // namespace fb

@@ -171,6 +171,12 @@ bool WriteParadoxTable(const QString& path, const ParadoxTable& table, QString* 
     std::memcpy(owned, fields.data(), sizeof(pxfield_t) * fields.size());
     const QByteArray file = QFile::encodeName(path);
     if (PX_create_file(d.doc, owned, int(fields.size()), file.constData(), pxfFileTypNonIndexDB) < 0) {
+        // A file that could not be created leaves the fields with us: the
+        // document frees them only once it holds a header.
+        if (!d.doc->px_head) {
+            for (pxfield_t& f : fields) d.doc->free(d.doc, f.px_fname);
+            d.doc->free(d.doc, owned);
+        }
         if (error) *error = QStringLiteral("Impossible de créer la table %1 : %2").arg(path, d.err.text);
         return false;
     }

@@ -410,6 +410,10 @@ TfrmDocList::TfrmDocList(DocListConfig config, QWidget* parent) : QDialog(parent
 }
 
 TfrmDocList::~TfrmDocList() {
+    // Hidden here, while the list is whole: hiding stores the grid's layout,
+    // and that write lets pending events run (the count that follows the first
+    // screen among them), which must not reach a list already half destroyed.
+    hide();
     closeList();
     if (!m_cfg.basketKind.isEmpty() && !m_cfg.basketFreedOnClose) ExportBasket.clear();
 }
