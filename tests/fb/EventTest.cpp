@@ -2,6 +2,8 @@
 #include <QCoreApplication>
 #include <QTest>
 #include <QThread>
+#include <atomic>
+#include <thread>
 #include "fb/EventListener.h"
 #include "fb/Query.h"
 #include "fb/Script.h"
@@ -140,4 +142,44 @@ TEST(Events, ListenerDeletedFromItsOwnSlot) {
     QTest::qWait(200);
     EXPECT_EQ(got, 1);
     conn->Close();
+}
+
+// Windows with a listener open and close while another workstation commits:
+// a listener may go while the engine is on its way to call it back, and that
+// call must not reach freed memory (the address sanitizer shows it). Listeners
+// made afterwards are still served.
+TEST(Events, ListenersComeAndGoWhileAnotherConnectionCommits) {
+    FbTestDb db;
+    makeSchema(db.conn());
+    auto listenerConn = db.connect();
+    auto poster = db.connect();
+    std::atomic<bool> stop{false};
+    std::atomic<int> commits{0};
+    std::thread writer([&] {
+        while (!stop) {
+            insertRows(*poster, QStringLiteral("FENT"), 1);
+            poster->Commit();
+            ++commits;
+        }
+    });
+    Received any;
+    for (int i = 0; i < 150; ++i) {
+        fb::EventListener l(*listenerConn, {QStringLiteral("FENT UPDATED")});
+        listen(l, any);
+        QTest::qWait(i % 4);
+    }
+    stop = true;
+    writer.join();
+    EXPECT_GT(commits.load(), 0);
+    EXPECT_FALSE(any.offThread);
+
+    Received r;
+    fb::EventListener last(*listenerConn, {QStringLiteral("FENT UPDATED")});
+    listen(last, r);
+    QTest::qWait(200);
+    insertRows(db.conn(), QStringLiteral("FENT"), 1);
+    db.conn().Commit();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return r.emissions >= 1; }, 5000));
+    poster->Close();
+    listenerConn->Close();
 }
