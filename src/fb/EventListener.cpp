@@ -79,25 +79,25 @@ bool park(EventState* s) {
 // On an event thread, after a call: frees `late` (a parked state whose call
 // this was) and the parked states this thread delivered before.
 void sweepParked(EventState* late, std::thread::id thread) {
-    std::vector<EventState*> done;
+    std::vector<EventState*> freed;
     {
         std::lock_guard<std::mutex> global(parkMutex());
         auto& v = parkedStates();
         for (auto it = v.begin(); it != v.end();) {
-            bool free = *it == late;
-            if (!free) {
+            bool reached = *it == late;
+            if (!reached) {
                 std::lock_guard<std::mutex> lock((*it)->mtx);
-                free = (*it)->deliverer == thread;
+                reached = (*it)->deliverer == thread;
             }
-            if (free) {
-                done.push_back(*it);
+            if (reached) {
+                freed.push_back(*it);
                 it = v.erase(it);
             } else {
                 ++it;
             }
         }
     }
-    for (EventState* s : done) s->release();
+    for (EventState* s : freed) s->release();
 }
 
 } // namespace
@@ -117,7 +117,7 @@ void EventState::eventCallbackFunction(unsigned len, const unsigned char* events
                 o, [o] { o->onCallback(); }, Qt::QueuedConnection);
         }
     }
-    // `this` may be freed here: nothing below reads it.
+    // The sweep may free `this`: nothing after it reads it.
     sweepParked(late ? this : nullptr, thread);
 }
 
