@@ -12,9 +12,6 @@
 #include <thread>
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
-#include "fb/Connection.h"
-#include <firebird/Interface.h>
-#include <ibase.h>
 #include "support/TestEnv.h"
 
 namespace {
@@ -115,16 +112,6 @@ int main(int argc, char** argv) {
     ::testing::UnitTest::GetInstance()->listeners().Append(new CaseIsolation);
     ::testing::UnitTest::GetInstance()->listeners().Append(new CaseWatchdog(ok && limit > 0 ? limit : 300));
     int rc = RUN_ALL_TESTS();
-    // The engine's threads end here rather than in the exit handlers, where
-    // they would still be stopping while the leak check looks at every thread.
-    {
-        Firebird::IMaster* master = fb::Connection::master();
-        Firebird::CheckStatusWrapper st(master->getStatus());
-        Firebird::IProvider* prov = master->getDispatcher();
-        prov->shutdown(&st, 10000, fb_shutrsn_app_stopped);
-        prov->release();
-        st.dispose();
-    }
     g_home = nullptr;
     return rc;
 }
