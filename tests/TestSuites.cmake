@@ -15,6 +15,14 @@
 # (NARDEX_TEST_CASE_TIMEOUT, tests/support/TestMain.cpp), and CTest's TIMEOUT,
 # which grows with the number of cases, is only the last resort.
 set(NARDEX_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TestSuitesDiscover.cmake)
+# A sanitizer build runs several times slower (the cases that start the program
+# or build a year in child processes most of all): its time limits, CTest's and
+# the watchdog's, are four times as long.
+if(CMAKE_BUILD_TYPE STREQUAL "Sanitize")
+  set(NARDEX_TEST_TIME_SCALE 4)
+else()
+  set(NARDEX_TEST_TIME_SCALE 1)
+endif()
 
 function(nardex_add_test_suites target)
   cmake_parse_arguments(A "" "PREFIX;RESOURCE_LOCK" "ONE_PER_CASE;ENVIRONMENT;LABELS" ${ARGN})
@@ -28,6 +36,7 @@ set(ONE_PER_CASE [==[${A_ONE_PER_CASE}]==])
 set(ENVIRONMENT [==[${A_ENVIRONMENT}]==])
 set(LABELS [==[${A_LABELS}]==])
 set(RESOURCE_LOCK [==[${A_RESOURCE_LOCK}]==])
+set(TIME_SCALE ${NARDEX_TEST_TIME_SCALE})
 ")
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${target}> -D SETTINGS=${settings} -D OUT=${tests}

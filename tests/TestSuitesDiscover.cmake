@@ -32,12 +32,21 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
+if(NOT TIME_SCALE)
+  set(TIME_SCALE 1)
+endif()
+if(TIME_SCALE GREATER 1)
+  math(EXPR case_limit "300 * ${TIME_SCALE}")
+  list(APPEND ENVIRONMENT "NARDEX_TEST_CASE_TIMEOUT=${case_limit}")
+endif()
+
 # Lists (the environment) stay one value each.
 set(props " ENVIRONMENT [==[${ENVIRONMENT}]==] LABELS [==[${LABELS}]==]")
 if(RESOURCE_LOCK)
   string(APPEND props " RESOURCE_LOCK [==[${RESOURCE_LOCK}]==]")
 endif()
 
+math(EXPR case_timeout "300 * ${TIME_SCALE}")
 set(content "# Written by TestSuitesDiscover.cmake after the build of ${EXE}\n")
 foreach(suite IN LISTS suites)
   list(LENGTH cases_${suite} n)
@@ -48,13 +57,13 @@ foreach(suite IN LISTS suites)
     foreach(case IN LISTS cases_${suite})
       set(name "${PREFIX}${suite}.${case}")
       string(APPEND content "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${suite}.${case}]==] --gtest_brief=1)\n"
-                            "set_tests_properties([==[${name}]==] PROPERTIES${props} TIMEOUT 300)\n")
+                            "set_tests_properties([==[${name}]==] PROPERTIES${props} TIMEOUT ${case_timeout})\n")
     endforeach()
   else()
     # A suite's cases run one after the other: the CTest time limit is the last
     # resort (the watchdog stops a single case first); COST starts the longest
     # suites first on a first run, before CTest has timings of its own.
-    math(EXPR timeout "300 + 60 * ${n}")
+    math(EXPR timeout "(300 + 60 * ${n}) * ${TIME_SCALE}")
     set(name "${PREFIX}${suite}")
     string(APPEND content "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${suite}.*]==] --gtest_brief=1)\n"
                           "set_tests_properties([==[${name}]==] PROPERTIES${props} TIMEOUT ${timeout} COST ${n})\n")
