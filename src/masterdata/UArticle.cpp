@@ -35,6 +35,7 @@
 #include "printing/URptEtiqArt45_35.h"
 #include "printing/URptEtiqArt_A4.h"
 #include "printing/RunLayout.h"
+#include "ui/KeyboardPath.h"
 #include "ui/Modal.h"
 #include "ui/UEditHelpers.h"
 #include "ui/UFormHelpers.h"
@@ -345,15 +346,15 @@ TfrmArticle::TfrmArticle(QWidget* parent) : QDialog(parent) {
     connect(btnPrior, &QPushButton::clicked, this, [this] { RunAction([this] { MoveBy(-1); }); });
     connect(btnNext, &QPushButton::clicked, this, [this] { RunAction([this] { MoveBy(1); }); });
 
-    // Enter in the code field: a code another article carries keeps the focus there.
+    // Enter in the code field: a code another article carries keeps the focus
+    // there; any other code goes on to the designation, as every field does.
     connect(edCodeB, &QLineEdit::returnPressed, this, [this] {
         RunAction([this] {
             edCodeB->setText(edCodeB->text().trimmed());
             if (!edCodeB->text().isEmpty() && !CodeInUse(edCodeB->text()).isEmpty()) {
+                StayOnThisEnter();
                 edCodeB->setFocus();
-                return;
             }
-            cbFamille->setFocus();
         });
     });
     // Margins set their price; a price typed recomputes nothing.

@@ -41,6 +41,7 @@
 #include "sales/UQte.h"
 #include "documents/PaymentRow.h"
 #include "sales/TotalsLines.h"
+#include "ui/KeyboardPath.h"
 #include "ui/GridLayouts.h"
 #include "ui/Modal.h"
 #include "ui/PaymentFields.h"
@@ -346,8 +347,7 @@ void DocumentEditor::buildUi() {
             [this] { PopupMenu1->popup(btnMenu->mapToGlobal(QPoint(0, btnMenu->height() + 5))); });
     edDFact->installEventFilter(this);
     edCdClient->installEventFilter(this);
-    for (QLineEdit* e : {edNoFact, edNoFact1, edDFact, edNB})
-        connect(e, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+    InstallKeyboardPath(this);
 
     // Commands whose windows come later: present, not offered yet.
     for (QPushButton* b :
