@@ -584,6 +584,23 @@ void TfrmArticle::Prepare() {
 void TfrmArticle::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     RunAction([this] { Prepare(); });
+    // An article cannot be saved without a family: a dossier that has none yet
+    // hears it as the window opens, and may fill the table at once.
+    if (!property("familiesOffered").toBool()) {
+        setProperty("familiesOffered", true);
+        RunAction([this] {
+            if (cbFamille->count() > 0 || !m_canWrite) return;
+            if (MsgBox(QStringLiteral("Aucune famille d'articles n'existe encore dans ce dossier : un article ne peut "
+                                      "pas être enregistré sans famille.\rVoulez-vous ouvrir la table des familles "
+                                      "maintenant ?"),
+                       mtConfirmation, mbYesNo) != mrYes)
+                return;
+            ShowReferenceTable(QStringLiteral("FFAM"), this);
+            loadLookups();
+            if (cbFamille->count() > 0 && Record->state() != RecordState::Browse && comboId(cbFamille) == -1)
+                cbFamille->setCurrentIndex(0);
+        });
+    }
 }
 
 void TfrmArticle::MoveTo(qint64 id) {

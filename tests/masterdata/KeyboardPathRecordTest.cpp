@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QAbstractItemView>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -184,4 +185,56 @@ TEST_F(KeyboardRecords, SupplierCodeIsNotOnTheWayAndSaysWhy) {
     press(Qt::Key_Return);
     EXPECT_EQ(focus(), w.edNom);
     EXPECT_EQ(w.edCodeClt->text(), QStringLiteral("FR001"));
+}
+
+TEST_F(KeyboardRecords, ANewDossierWithoutFamilyHearsItAtOnceAndMayOpenTheTable) {
+    exec(QStringLiteral("DELETE FROM FFAM"));
+    {
+        MsgBoxScript box({mrNo});
+        ModalScript modal;
+        TfrmArticle a;
+        showActive(&a);
+        ASSERT_EQ(box.calls.size(), 1u);
+        EXPECT_TRUE(box.texts().first().startsWith(QStringLiteral("Aucune famille d'articles n'existe encore")));
+        EXPECT_TRUE(modal.shown.isEmpty());
+    }
+    // Yes opens the families table; the family added there is in the list at once.
+    MsgBoxScript box({mrYes});
+    ModalScript modal({[this](QDialog*) {
+        addRef(QStringLiteral("FFAM"), QStringLiteral("ID_FAM"), QStringLiteral("LIBELLE"), QStringLiteral("DIVERS"));
+        return int(QDialog::Rejected);
+    }});
+    TfrmArticle a;
+    showActive(&a);
+    EXPECT_EQ(modal.shown, QStringList{QStringLiteral("frmListTable")});
+    ASSERT_EQ(a.cbFamille->count(), 1);
+    EXPECT_EQ(a.cbFamille->itemText(0), QStringLiteral("DIVERS"));
+
+    // With a family there, no word.
+    MsgBoxScript quiet;
+    TfrmArticle again;
+    showActive(&again);
+    EXPECT_TRUE(quiet.calls.empty());
+}
+
+// A combo's list opens with F4 or Alt+Down, and Enter chooses in it.
+TEST_F(KeyboardRecords, ComboListsOpenFromTheKeyboardAndEnterChooses) {
+    addRef(QStringLiteral("FFAM"), QStringLiteral("ID_FAM"), QStringLiteral("LIBELLE"), QStringLiteral("FRUITS"));
+    MsgBoxScript box({}, mrNo);
+    TfrmArticle a;
+    showActive(&a);
+    clickButton(&a, QStringLiteral("btnNew"));
+    ASSERT_EQ(a.cbFamille->count(), 2);
+    for (const auto& [key, mods] : {std::pair{Qt::Key_F4, Qt::NoModifier}, std::pair{Qt::Key_Down, Qt::AltModifier}}) {
+        a.cbFamille->setFocus();
+        a.cbFamille->setCurrentIndex(0);
+        QTest::keyClick(a.cbFamille, key, mods);
+        QWidget* popup = a.cbFamille->view()->window();
+        ASSERT_TRUE(popup->isVisible());
+        QTest::keyClick(a.cbFamille->view(), Qt::Key_Down);
+        QTest::keyClick(a.cbFamille->view(), Qt::Key_Return);
+        EXPECT_FALSE(popup->isVisible());
+        EXPECT_EQ(a.cbFamille->currentIndex(), 1);
+        EXPECT_EQ(focus(), a.cbFamille); // the choice made, the focus waits on the combo
+    }
 }
