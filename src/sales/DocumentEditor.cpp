@@ -41,6 +41,7 @@
 #include "sales/UQte.h"
 #include "documents/PaymentRow.h"
 #include "sales/TotalsLines.h"
+#include "core/WindowPlace.h"
 #include "ui/KeyboardPath.h"
 #include "ui/GridLayouts.h"
 #include "ui/Modal.h"
@@ -382,7 +383,7 @@ void DocumentEditor::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (m_shown) return;
     m_shown = true;
-    RestoreFormPosition(this);
+    PlaceInMainFreeArea(this);
     MayWrite = dm().CanWrite(m_cfg.rightsObject, WC().CurrentUserId);
     m_basketAtShow = !ExportBasket.isEmpty();
     // The number field takes what the kind's column holds (a number past the
