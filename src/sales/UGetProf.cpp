@@ -92,8 +92,7 @@ void TfrmGetProf::Prepare() {
     if (isProforma()) {
         setWindowTitle(QStringLiteral("Listing des Proformas"));
         mnView->setText(QStringLiteral("Voir la proforma"));
-        hint->setText(
-            QStringLiteral("Maintenir la touche Ctrl enfoncée et cliquer sur les proformas à sélectionner"));
+        hint->setText(QStringLiteral("Maintenir la touche Ctrl enfoncée et cliquer sur les proformas à sélectionner"));
         sql = QStringLiteral(
             "SELECT ID_FACT, NOFACT, DFACT, ID_CLIENT, MTHT, MTTVA FROM FENT_P WHERE ID_CLIENT=:ID_CLIENT "
             "ORDER BY DFACT");

@@ -54,7 +54,7 @@ QWidget* kpOuterField(QWidget* w) {
 
 bool kpIsField(QWidget* w) {
     return qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
-           qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w);
+        qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w);
 }
 
 bool kpIsReadOnly(QWidget* w) {
@@ -67,7 +67,7 @@ bool kpIsReadOnly(QWidget* w) {
 
 bool kpCanBeReadOnly(QWidget* w) {
     return qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QTextEdit*>(w) ||
-           qobject_cast<QPlainTextEdit*>(w);
+        qobject_cast<QPlainTextEdit*>(w);
 }
 
 // A read-only field keeps the click but leaves the tab chain; it gets its own
@@ -170,6 +170,19 @@ protected:
             SortTabOrderByScreen(m_window);
             return false;
         }
+        // Fields shown, hidden or moved later (an entry state, a panel): the
+        // chain is put in order again once the layout has placed them.
+        if (event->type() == QEvent::LayoutRequest && m_window->isVisible() && !m_sortPending) {
+            m_sortPending = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_sortPending = false;
+                    watchFields();
+                    SortTabOrderByScreen(m_window);
+                },
+                Qt::QueuedConnection);
+        }
         if (kpIsEnter(event)) return enterReachedWindow(static_cast<QKeyEvent*>(event));
         return false;
     }
@@ -201,13 +214,13 @@ private:
 
     QWidget* m_window;
     QPointer<QWidget> m_enterOn;
+    bool m_sortPending = false;
 };
 
 } // namespace
 
 void InstallKeyboardPath(QWidget* window) {
-    if (!window || window->findChild<KeyboardPath*>(QStringLiteral("KeyboardPath"), Qt::FindDirectChildrenOnly))
-        return;
+    if (!window || window->findChild<KeyboardPath*>(QStringLiteral("KeyboardPath"), Qt::FindDirectChildrenOnly)) return;
     new KeyboardPath(window);
     if (window->isVisible()) SortTabOrderByScreen(window);
 }

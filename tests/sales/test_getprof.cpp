@@ -158,12 +158,18 @@ TEST_F(GetProf, ASingleDocumentIsChosenAlreadyAndEnterImportsTheCurrentRow) {
         int client;
         QList<int> picked;
     } cases[] = {
-        {QStringLiteral("L"), QStringLiteral("Maintenir la touche Ctrl enfoncée et cliquer sur les B.Ls à sélectionner"),
-         8, {13}},
+        {QStringLiteral("L"),
+         QStringLiteral("Maintenir la touche Ctrl enfoncée et cliquer sur les B.Ls à sélectionner"),
+         8,
+         {13}},
         {QStringLiteral("P"),
-         QStringLiteral("Maintenir la touche Ctrl enfoncée et cliquer sur les proformas à sélectionner"), 8, {13}},
-        {QStringLiteral("L"), QStringLiteral("Maintenir la touche Ctrl enfoncée et cliquer sur les B.Ls à sélectionner"),
-         7, {12}}, // several: none chosen, Enter takes the first, current row
+         QStringLiteral("Maintenir la touche Ctrl enfoncée et cliquer sur les proformas à sélectionner"),
+         8,
+         {13}},
+        {QStringLiteral("L"),
+         QStringLiteral("Maintenir la touche Ctrl enfoncée et cliquer sur les B.Ls à sélectionner"),
+         7,
+         {12}}, // several: none chosen, Enter takes the first, current row
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind.toStdString() + " " + std::to_string(c.client));
