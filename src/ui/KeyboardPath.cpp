@@ -190,7 +190,8 @@ protected:
 private:
     // The Enter the focused widget left alone, on its way to the window.
     bool enterReachedWindow(QKeyEvent* key) {
-        QWidget* focus = QApplication::focusWidget();
+        // The window's own focus widget: the window need not be the active one.
+        QWidget* focus = m_window->focusWidget();
         const QPointer<QWidget> from = m_enterOn;
         m_enterOn = nullptr;
         if (!focus || focus->window() != m_window || kpInGrid(focus, m_window)) return false;
