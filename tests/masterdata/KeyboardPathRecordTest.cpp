@@ -114,15 +114,19 @@ TEST_F(KeyboardRecords, EveryRecordWindowHasAScreenOrderedChainWithItsButtons) {
 
         const std::vector<QWidget*> chain = TabChain(w.get());
         ASSERT_GT(chain.size(), 2u);
-        int fields = 0;
         for (size_t i = 0; i < chain.size(); ++i) {
             EXPECT_FALSE(isReadOnly(chain[i])) << describe(chain[i]).toStdString();
-            if (qobject_cast<QLineEdit*>(chain[i])) ++fields;
             if (i > 0)
                 EXPECT_TRUE(comesAfter(chain[i - 1], chain[i]))
                     << describe(chain[i - 1]).toStdString() << " then " << describe(chain[i]).toStdString();
         }
-        EXPECT_GT(fields, 0);
+        // Every field that can be typed into is on the way, and so is every "..." button.
+        for (QLineEdit* e : w->findChildren<QLineEdit*>()) {
+            if (!e->isVisible() || !e->isEnabled() || e->isReadOnly() || e->focusProxy()) continue;
+            if (qobject_cast<QComboBox*>(e->parentWidget()) || qobject_cast<QAbstractSpinBox*>(e->parentWidget()))
+                continue;
+            EXPECT_NE(std::find(chain.begin(), chain.end(), e), chain.end()) << describe(e).toStdString();
+        }
         for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
             if (b->text() != QStringLiteral("...") || !b->isVisible() || !b->isEnabled()) continue;
             EXPECT_NE(std::find(chain.begin(), chain.end(), b), chain.end()) << describe(b).toStdString();
