@@ -181,7 +181,7 @@ TEST(RunningTotal, ShowingTheTotalLeavesTheFocusWhereTheUserTypes) {
     QTimer::singleShot(0, &picker, [&] {
         ran = true;
         QApplication::setActiveWindow(&picker);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&picker));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&picker));
         search->setFocus();
         for (int line = 1; line <= 3; ++line) {
             ShowRunningTotal(Money(100 * line));
