@@ -17,7 +17,9 @@ QPointer<TfrmTotFact>& instance() {
     return w;
 }
 
-constexpr Qt::WindowFlags kWindowFlags = Qt::Tool | Qt::WindowStaysOnTopHint;
+// The total is looked at, never typed into: it takes no focus from the line
+// entry (its F10 reaches it through the line-entry windows).
+constexpr Qt::WindowFlags kWindowFlags = Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
 } // namespace
 
 TfrmTotFact::TfrmTotFact(QWidget* parent) : QWidget(parent, kWindowFlags) {

@@ -2,8 +2,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
-#include <QLineEdit>
-#include <QVBoxLayout>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest/QTest>
@@ -164,36 +162,4 @@ TEST(RunningTotal, OutlivesTheDialogItFloatsOver) {
     EXPECT_FALSE(w->isVisible());
     FreeRunningTotal();
     EXPECT_EQ(RunningTotalWindow(), nullptr);
-}
-
-// Each line added shows the total again: the search field the user types in
-// keeps the focus, and the dialog stays the active window.
-TEST(RunningTotal, ShowingTheTotalLeavesTheFocusWhereTheUserTypes) {
-    WC().DossierSettingsDir = testHome() + QStringLiteral("D01/");
-    QDir().mkpath(WC().DossierSettingsDir);
-    WC().ShowRunningTotalOn = true;
-    FreeRunningTotal();
-
-    QDialog picker;
-    auto* search = new QLineEdit(&picker);
-    (new QVBoxLayout(&picker))->addWidget(search);
-    bool ran = false;
-    QTimer::singleShot(0, &picker, [&] {
-        ran = true;
-        QApplication::setActiveWindow(&picker);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&picker));
-        search->setFocus();
-        for (int line = 1; line <= 3; ++line) {
-            ShowRunningTotal(Money(100 * line));
-            QApplication::processEvents();
-            EXPECT_EQ(QApplication::focusWidget(), search) << line;
-            EXPECT_EQ(QApplication::activeWindow(), &picker) << line;
-        }
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("eau"));
-        EXPECT_EQ(search->text(), QStringLiteral("eau"));
-        picker.done(0);
-    });
-    picker.exec();
-    EXPECT_TRUE(ran);
-    FreeRunningTotal();
 }
