@@ -116,9 +116,10 @@ TEST_F(KeyboardRecords, EveryRecordWindowHasAScreenOrderedChainWithItsButtons) {
         ASSERT_GT(chain.size(), 2u);
         for (size_t i = 0; i < chain.size(); ++i) {
             EXPECT_FALSE(isReadOnly(chain[i])) << describe(chain[i]).toStdString();
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_TRUE(comesAfter(chain[i - 1], chain[i]))
                     << describe(chain[i - 1]).toStdString() << " then " << describe(chain[i]).toStdString();
+            }
         }
         // Every field that can be typed into is on the way, and so is every "..." button.
         for (QLineEdit* e : w->findChildren<QLineEdit*>()) {
