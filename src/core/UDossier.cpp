@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include "core/UDM.h"
 #include "core/UDossierList.h"
+#include "ui/KeyboardPath.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
 #include "core/WorkingContext.h"
@@ -151,6 +152,7 @@ TfrmDossier::TfrmDossier(QWidget* parent) : QDialog(parent) {
     edLib3 = addEdit("edLib3", QStringLiteral("Libellé 3 : "), 100, &lLib3);
     layout->addWidget(pnlFields, 1);
     resize(560, 640);
+    InstallKeyboardPath(this);
 
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnModifier, &QPushButton::clicked, this, [this] { RunAction([this] { btnModifierClick(); }); });
@@ -304,10 +306,7 @@ void TfrmDossier::Save() {
 }
 
 void TfrmDossier::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        focusNextChild();
-        return;
-    }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return; // a button without the focus: nothing
     QDialog::keyPressEvent(e); // Esc closes
 }
 

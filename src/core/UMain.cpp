@@ -397,6 +397,10 @@ bool TfrmMain::StartSession() {
         return false;
     }
 
+    // The keyboard comes back to the main window (a window system without a
+    // window manager would leave it nowhere once the login box is gone).
+    activateWindow();
+    raise();
     // Shortcuts on; the user and the database in the status bar.
     SetShortcutsEnabled(true);
     SetStatusPanelText(4, wc.CurrentUserName);

@@ -17,13 +17,16 @@ QPointer<TfrmTotFact>& instance() {
     return w;
 }
 
-constexpr Qt::WindowFlags kWindowFlags = Qt::Tool | Qt::WindowStaysOnTopHint;
+// The total is looked at, never typed into: it takes no focus from the line
+// entry (its F10 reaches it through the line-entry windows).
+constexpr Qt::WindowFlags kWindowFlags = Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
 } // namespace
 
 TfrmTotFact::TfrmTotFact(QWidget* parent) : QWidget(parent, kWindowFlags) {
     setObjectName(QStringLiteral("frmTotFact"));
     setWindowTitle(QStringLiteral("Total"));
     setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     auto* lay = new QGridLayout(this);
     auto* title = new QLabel(QStringLiteral("Total T.T.C"), this);
     title->setObjectName(QStringLiteral("lTitreTot"));
@@ -55,8 +58,14 @@ void TfrmTotFact::showAmount(Money amount) {
     Amount = amount;
     lTot->setText(FormatCurrency(amount));
     if (WC().ShowRunningTotalOn) {
+        // The total is only looked at: the focus stays where the user types.
+        const QPointer<QWidget> typing = QApplication::focusWidget();
         attachToModalDialog();
         show();
+        if (typing && typing != this && QApplication::focusWidget() != typing) {
+            typing->activateWindow();
+            typing->setFocus(Qt::OtherFocusReason);
+        }
     } else {
         hide();
     }
@@ -78,11 +87,12 @@ void TfrmTotFact::attachToModalDialog() {
 
 // Changing the owner hides the window: it comes back where it was.
 void TfrmTotFact::reparent(QWidget* owner) {
-    const QPoint where = pos();
+    // The inside's place: the frame is not known again until the window is shown.
+    const QRect where = geometry();
     const bool wasVisible = isVisible();
     if (wasVisible) SaveFormPosition(this);
     setParent(owner, kWindowFlags);
-    move(where);
+    setGeometry(where);
     if (wasVisible) show();
 }
 

@@ -243,8 +243,15 @@ bool TPartyList::eventFilter(QObject* watched, QEvent* event) {
     auto* k = static_cast<QKeyEvent*>(event);
     if (watched == DBGrid1) {
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            // Enter in the grid opens the record, also in a picker.
-            List->trigger(mnEdit);
+            // Enter in a picker chooses the row; in the list it opens the record.
+            if (PickMode)
+                choose();
+            else
+                List->trigger(mnEdit);
+            return true;
+        }
+        if (k->key() == Qt::Key_F2 && k->modifiers() == Qt::NoModifier) {
+            List->trigger(mnEdit); // the record, in a picker too
             return true;
         }
         const QString t = k->text();

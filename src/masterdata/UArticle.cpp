@@ -35,6 +35,7 @@
 #include "printing/URptEtiqArt45_35.h"
 #include "printing/URptEtiqArt_A4.h"
 #include "printing/RunLayout.h"
+#include "ui/KeyboardPath.h"
 #include "ui/Modal.h"
 #include "ui/UEditHelpers.h"
 #include "ui/UFormHelpers.h"
@@ -345,15 +346,15 @@ TfrmArticle::TfrmArticle(QWidget* parent) : QDialog(parent) {
     connect(btnPrior, &QPushButton::clicked, this, [this] { RunAction([this] { MoveBy(-1); }); });
     connect(btnNext, &QPushButton::clicked, this, [this] { RunAction([this] { MoveBy(1); }); });
 
-    // Enter in the code field: a code another article carries keeps the focus there.
+    // Enter in the code field: a code another article carries keeps the focus
+    // there; any other code goes on to the designation, as every field does.
     connect(edCodeB, &QLineEdit::returnPressed, this, [this] {
         RunAction([this] {
             edCodeB->setText(edCodeB->text().trimmed());
             if (!edCodeB->text().isEmpty() && !CodeInUse(edCodeB->text()).isEmpty()) {
+                StayOnThisEnter();
                 edCodeB->setFocus();
-                return;
             }
-            cbFamille->setFocus();
         });
     });
     // Margins set their price; a price typed recomputes nothing.
@@ -583,6 +584,23 @@ void TfrmArticle::Prepare() {
 void TfrmArticle::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     RunAction([this] { Prepare(); });
+    // An article cannot be saved without a family: a dossier that has none yet
+    // hears it as the window opens, and may fill the table at once.
+    if (!property("familiesOffered").toBool()) {
+        setProperty("familiesOffered", true);
+        RunAction([this] {
+            if (cbFamille->count() > 0 || !m_canWrite) return;
+            if (MsgBox(QStringLiteral("Aucune famille d'articles n'existe encore dans ce dossier : un article ne peut "
+                                      "pas être enregistré sans famille.\rVoulez-vous ouvrir la table des familles "
+                                      "maintenant ?"),
+                       mtConfirmation, mbYesNo) != mrYes)
+                return;
+            ShowReferenceTable(QStringLiteral("FFAM"), this);
+            loadLookups();
+            if (cbFamille->count() > 0 && Record->state() != RecordState::Browse && comboId(cbFamille) == -1)
+                cbFamille->setCurrentIndex(0);
+        });
+    }
 }
 
 void TfrmArticle::MoveTo(qint64 id) {

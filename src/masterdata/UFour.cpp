@@ -51,8 +51,13 @@ TfrmFour::TfrmFour(QWidget* parent) : QDialog(parent) {
 
     auto* grid = new QGridLayout;
     Party = new PartyBlock(this, grid);
+    // The code is the supplier's number, given by the program when the record
+    // is saved: nothing is typed there, and the empty field says so.
     edCode = Edit(this, "edCode", 0);
     edCode->setReadOnly(true);
+    edCode->setPlaceholderText(QStringLiteral("Attribué à l'enregistrement"));
+    edCode->setToolTip(
+        QStringLiteral("Le code du fournisseur est son numéro, attribué par le programme à l'enregistrement"));
     edCodeClt = Edit(this, "edCodeClt", 10);
     edNom = Party->addName(59);
     edContact = Edit(this, "edContact", 29);

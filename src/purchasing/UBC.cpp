@@ -148,7 +148,6 @@ void TFrmBC::buildExtraHeader(QWidget* panel) {
     g->addWidget(edMat, 1, 1);
     g->setColumnStretch(3, 1);
     connect(btnChauf, &QPushButton::clicked, this, [this] { RunAction([this] { btnChaufClick(); }); });
-    connect(edMat, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
 }
 
 void TFrmBC::fillDrivers() {

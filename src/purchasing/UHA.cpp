@@ -214,8 +214,6 @@ void TFrmHA::buildExtraHeader(QWidget* panel) {
     connect(btnChauf, &QPushButton::clicked, this, [this] { RunAction([this] { btnChaufClick(); }); });
     connect(btnCalendFour, &QPushButton::clicked, this, [this] { RunAction([this] { btnCalendFourClick(); }); });
     edDFactFour->installEventFilter(this);
-    for (QLineEdit* e : {edNoFactFour, edDFactFour, edChq, edBnq, edRemise, edMt_Verse})
-        connect(e, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
 }
 
 void TFrmHA::buildCommands() {

@@ -41,6 +41,8 @@
 #include "sales/UQte.h"
 #include "documents/PaymentRow.h"
 #include "sales/TotalsLines.h"
+#include "core/WindowPlace.h"
+#include "ui/KeyboardPath.h"
 #include "ui/GridLayouts.h"
 #include "ui/Modal.h"
 #include "ui/PaymentFields.h"
@@ -346,8 +348,7 @@ void DocumentEditor::buildUi() {
             [this] { PopupMenu1->popup(btnMenu->mapToGlobal(QPoint(0, btnMenu->height() + 5))); });
     edDFact->installEventFilter(this);
     edCdClient->installEventFilter(this);
-    for (QLineEdit* e : {edNoFact, edNoFact1, edDFact, edNB})
-        connect(e, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+    InstallKeyboardPath(this);
 
     // Commands whose windows come later: present, not offered yet.
     for (QPushButton* b :
@@ -382,7 +383,7 @@ void DocumentEditor::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (m_shown) return;
     m_shown = true;
-    RestoreFormPosition(this);
+    PlaceInMainFreeArea(this);
     MayWrite = dm().CanWrite(m_cfg.rightsObject, WC().CurrentUserId);
     m_basketAtShow = !ExportBasket.isEmpty();
     // The number field takes what the kind's column holds (a number past the

@@ -265,8 +265,6 @@ void TFrmFact::buildExtraHeader(QWidget* panel) {
     connect(btnChauf, &QPushButton::clicked, this, [this] { RunAction([this] { btnChaufClick(); }); });
     connect(btnMajClient, &QPushButton::clicked, this, [this] { RunAction([this] { btnMajClientClick(); }); });
     connect(btnDateEch, &QPushButton::clicked, this, [this] { RunAction([this] { btnDateEchClick(); }); });
-    for (QLineEdit* e : {edBnq, edChq, edRemise, edDateEch, edDelai_Pmt, edMt_Verse})
-        connect(e, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
 }
 
 void TFrmFact::showEvent(QShowEvent* e) {

@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
+#include "core/WindowPlace.h"
 #include "core/UDM.h"
 #include "core/UCalendar.h"
 #include "documents/UFindFact.h"
@@ -264,7 +265,7 @@ void TfrmFact_CS::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (m_shown) return;
     m_shown = true;
-    RestoreFormPosition(this);
+    PlaceInMainFreeArea(this);
     const WorkingContext& wc = WC();
     stUser->setText(wc.CurrentUserName);
     stYear->setText(QString::number(wc.ExerciseYear));

@@ -30,6 +30,7 @@
 #include "sales/UAddArt.h"
 #include "sales/UInsertLib.h"
 #include "sales/UQte.h"
+#include "ui/KeyboardPath.h"
 #include "ui/Modal.h"
 #include "ui/UDBGrid.h"
 #include "ui/UEditHelpers.h"
@@ -241,8 +242,8 @@ void TfrmFact_Extra::buildUi() {
     // applies its rules on the fields again.
     for (QLineEdit* e : {edNoFact, edCdClient, edDFact, edBnq, edChq, edNB, edDateEch, edTVA}) {
         connect(e, &QLineEdit::textChanged, this, [this] { headerChanged(); });
-        connect(e, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
     }
+    InstallKeyboardPath(this);
     connect(cmbMP, &QComboBox::currentIndexChanged, this, [this] {
         if (m_loading) return;
         ApplyPaymentMode();

@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include "core/WindowPlace.h"
 #include "core/UCalendar.h"
 #include "core/UDM.h"
 #include "documents/UFindFact.h"
@@ -377,7 +378,7 @@ void TfrmFact_V_Comptoir::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (m_shown) return;
     m_shown = true;
-    RestoreFormPosition(this);
+    PlaceInMainFreeArea(this);
     RunAction([this] { openSale(); });
 }
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -72,6 +73,7 @@ TfrmGetProf::TfrmGetProf(QWidget* parent) : QDialog(parent) {
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(mnCancel, &QAction::triggered, this, &QDialog::reject);
     connect(grdDocs, &QTableWidget::itemSelectionChanged, this, [this] { updateCommands(); });
+    grdDocs->installEventFilter(this);
     resize(460, 360);
     updateCommands();
 }
@@ -86,15 +88,18 @@ void TfrmGetProf::Prepare() {
     m_prepared = true;
     // The header table is a code constant chosen by the kind, never a caller's text.
     QString sql;
+    auto* hint = findChild<QLabel*>(QStringLiteral("lHint"));
     if (isProforma()) {
         setWindowTitle(QStringLiteral("Listing des Proformas"));
         mnView->setText(QStringLiteral("Voir la proforma"));
+        hint->setText(QStringLiteral("Maintenir la touche Ctrl enfoncée et cliquer sur les proformas à sélectionner"));
         sql = QStringLiteral(
             "SELECT ID_FACT, NOFACT, DFACT, ID_CLIENT, MTHT, MTTVA FROM FENT_P WHERE ID_CLIENT=:ID_CLIENT "
             "ORDER BY DFACT");
     } else {
         setWindowTitle(QStringLiteral("Listing des B.Ls"));
         mnView->setText(QStringLiteral("Voir le B.L"));
+        hint->setText(QStringLiteral("Maintenir la touche Ctrl enfoncée et cliquer sur les B.Ls à sélectionner"));
         sql = QStringLiteral(
             "SELECT ID_FACT, NOFACT, DFACT, ID_CLIENT, MTHT, MTTVA FROM FENT_L WHERE ID_CLIENT=:ID_CLIENT "
             "ORDER BY DFACT");
@@ -117,7 +122,11 @@ void TfrmGetProf::Prepare() {
         grdDocs->setItem(r, 2, ht);
         grdDocs->setItem(r, 3, tva);
     }
-    if (grdDocs->rowCount() > 0) grdDocs->setCurrentCell(0, 0, QItemSelectionModel::NoUpdate);
+    // A single document is already chosen; among several the first is current.
+    if (grdDocs->rowCount() == 1)
+        grdDocs->selectRow(0);
+    else if (grdDocs->rowCount() > 0)
+        grdDocs->setCurrentCell(0, 0, QItemSelectionModel::NoUpdate);
     grdDocs->setFocus();
     updateCommands();
 }
@@ -155,6 +164,20 @@ void TfrmGetProf::ViewCurrent() {
     if (!ViewDocument) return;
     const qint64 id = currentId();
     if (id >= 0) ViewDocument(isProforma() ? QStringLiteral("P") : QStringLiteral("L"), id, this);
+}
+
+bool TfrmGetProf::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grdDocs && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Enter imports what is selected, or else the row under the cursor.
+            if (!grdDocs->selectionModel()->hasSelection() && grdDocs->currentRow() >= 0)
+                grdDocs->selectRow(grdDocs->currentRow());
+            Import();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool TfrmGetProf::Import() {

@@ -59,6 +59,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool isProforma() const { return Kind == QLatin1String("P"); }

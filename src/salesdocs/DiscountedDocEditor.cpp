@@ -30,8 +30,6 @@ QGridLayout* DiscountedDocEditor::buildDiscountHeader() {
     connect(Payment, &PaymentFields::discountChanged, this, [this] {
         if (!m_loading) RunAction([this] { ComputeTotals(); });
     });
-    for (QLineEdit* e : {edChq, edBnq, edRemise})
-        connect(e, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
     return g;
 }
 

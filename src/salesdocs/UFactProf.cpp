@@ -116,8 +116,6 @@ TFrmFactProf::TFrmFactProf(QWidget* parent) : DiscountedDocEditor(ProformaConfig
     edValOffre->setObjectName(QStringLiteral("edValOffre"));
     edValOffre->setMaxLength(100);
     g->addWidget(edValOffre, 3, 1, 1, 5);
-    for (QLineEdit* e : {edModPmt, edValOffre})
-        connect(e, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
 
     auto* bar = qobject_cast<QHBoxLayout*>(pnlDetail->layout());
     lProf = new QLabel(QStringLiteral("P R O F O R M A"), pnlDetail);

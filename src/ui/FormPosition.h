@@ -1,8 +1,11 @@
 #pragma once
 // A window's place and size kept in an INI file, in the window's own section
-// (its objectName): TOP, LEFT, WIDTH, HEIGHT.
+// (its objectName): TOP, LEFT, WIDTH, HEIGHT. The place is the window's inside
+// (without the frame the window system adds), so that saving and restoring
+// again and again leaves the window where it was.
 #include <QString>
 
+class QRect;
 class QWidget;
 
 // Writes the window's position and size (nothing without an objectName or a
@@ -12,3 +15,7 @@ void SaveFormPositionTo(const QString& iniFile, QWidget* form);
 // change keeps its size, and a place on a screen that is no longer there is
 // not taken.
 void RestoreFormPositionFrom(const QString& iniFile, QWidget* form);
+// Places a window inside `area` (global coordinates, e.g. the free area of the
+// main window): where the user left it last time (size and place from the
+// file), else centred; never larger than the area and never out of it.
+void PlaceFormIn(const QString& iniFile, QWidget* form, const QRect& area);

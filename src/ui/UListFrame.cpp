@@ -58,16 +58,21 @@ namespace {
 constexpr int kSearchMax = 100;
 constexpr int kSearchPatternMax = 2 * kSearchMax + 2;
 
-// A grid that runs the open command on Enter.
+// A grid that runs the list's commands on Enter and F2.
 class ListGridView : public TDBGrid {
 public:
     using TDBGrid::TDBGrid;
     std::function<void()> onEnter;
+    std::function<void()> onF2;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override {
         if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && onEnter) {
             onEnter();
+            return;
+        }
+        if (e->key() == Qt::Key_F2 && e->modifiers() == Qt::NoModifier && onF2) {
+            onF2();
             return;
         }
         TDBGrid::keyPressEvent(e);
@@ -128,7 +133,15 @@ TListFrame::TListFrame(fb::Connection* conn, Config config, QWidget* parent)
         }
         if (m_openCommand && m_openCommand->isEnabled()) trigger(m_openCommand);
     });
+    // Enter does what a double click does (a picker chooses); F2 opens the record.
     grid->onEnter = [this] {
+        if (onDoubleClick) {
+            RunAction(onDoubleClick);
+            return;
+        }
+        if (m_openCommand && m_openCommand->isEnabled()) trigger(m_openCommand);
+    };
+    grid->onF2 = [this] {
         if (m_openCommand && m_openCommand->isEnabled()) trigger(m_openCommand);
     };
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TListFrame::onHeaderClicked);

@@ -117,7 +117,7 @@ public:
     // reading.
     void setRowLimit(int rows) { m_rowLimit = rows > 0 ? rows : 0; }
     int rowLimit() const { return m_rowLimit; }
-    // What a double click on a row runs instead of the open command (a picker's choice).
+    // What a double click or Enter runs instead of the open command (a picker chooses; F2 opens).
     std::function<void()> onDoubleClick;
 
     // A command: button "btn<name>" in the button row, item "mn<name>" in the

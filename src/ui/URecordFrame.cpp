@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "fb/Query.h"
+#include "ui/KeyboardPath.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
 
@@ -46,6 +47,7 @@ TRecordFrame::TRecordFrame(QWidget* window) : QObject(window), m_window(window) 
     connect(btnCancel, &QPushButton::clicked, this, [this] { RunAction([this] { cancel(); }); });
     connect(btnClose, &QPushButton::clicked, window, &QWidget::close);
     window->installEventFilter(this);
+    InstallKeyboardPath(window);
     updateButtons();
 }
 

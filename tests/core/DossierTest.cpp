@@ -1,9 +1,11 @@
 // The company window (FDOS) and the dossier list file Nardex.dos.
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include "ConnectTestEnv.h"
 #include "core/UDossier.h"
 #include "core/UDossierList.h"
@@ -299,6 +301,33 @@ TEST_F(CompanyWindow, SavesEveryFieldInOneStepAndFollowsTheName) {
     EXPECT_EQ(list->at(6).Name, QStringLiteral("ÉTABLISSEMENTS BENAL"));
     EXPECT_EQ(list->at(7), DefaultDossierEntry(8));
     f.reject();
+}
+
+TEST_F(CompanyWindow, EnterAfterTheNameLandsInTheActivityAndEveryFieldKeepsItsText) {
+    MsgBoxScript box;
+    TfrmDossier f;
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    clickButton(&f, QStringLiteral("btnModifier"));
+    ASSERT_EQ(f.State(), QStringLiteral("E"));
+    const QString statut = f.edStatut->text();
+    f.edNom->setFocus();
+    // The registered name is read-only: Enter passes it by, and the fields
+    // after it get what is typed for them.
+    const std::pair<QLineEdit*, QString> typed[] = {{f.edNom, QStringLiteral("BENALI")},
+                                                    {f.edActivite, QStringLiteral("GROS")},
+                                                    {f.edCapital, QStringLiteral("100 000")},
+                                                    {f.edAdr, QStringLiteral("RUE 1")}};
+    for (const auto& [edit, text] : typed) {
+        ASSERT_EQ(QApplication::focusWidget(), edit) << edit->objectName().toStdString();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    for (const auto& [edit, text] : typed) EXPECT_EQ(edit->text(), text) << edit->objectName().toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), f.edVille);
+    EXPECT_EQ(f.edStatut->text(), statut);
 }
 
 TEST_F(CompanyWindow, ClosingWhileEditingAsksWhetherToSave) {

@@ -67,11 +67,14 @@ TEST(RunningTotal, ShowsTogglesAndKeepsItsPosition) {
     ShowRunningTotal(Money(1));
     w->move(123, 77);
     const QPoint saved = w->pos();
+    // The file keeps the window's inside (without the frame), so that the
+    // place does not creep by the frame's height at each saving.
+    const QPoint inside = w->geometry().topLeft();
     FreeRunningTotal();
     EXPECT_EQ(RunningTotalWindow(), nullptr);
     IniFile ini(WC().DossierSettingsDir + QStringLiteral("NARDEX.INI"));
-    EXPECT_EQ(ini.ReadInteger(QStringLiteral("frmTotFact"), QStringLiteral("LEFT"), -1), saved.x());
-    EXPECT_EQ(ini.ReadInteger(QStringLiteral("frmTotFact"), QStringLiteral("TOP"), -1), saved.y());
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("frmTotFact"), QStringLiteral("LEFT"), -1), inside.x());
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("frmTotFact"), QStringLiteral("TOP"), -1), inside.y());
     ShowRunningTotal(Money(2));
     EXPECT_EQ(RunningTotalWindow()->pos(), saved);
     // Hidden with F10 after a move, shown again where it was left.

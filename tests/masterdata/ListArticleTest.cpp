@@ -1,6 +1,7 @@
 // The article list as browser and picker, its searches and its filter; the
 // stock-move windows. On a real dossier database.
 #include <gtest/gtest.h>
+#include <QTest>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -94,6 +95,22 @@ TEST_F(ArticleList, ThePickerReturnsTheRowAndStoresAGeneratedCodeOnce) {
     EXPECT_TRUE(l.CodeB.isEmpty());
     EXPECT_EQ(l.PVente, Money());
     EXPECT_EQ(l.Cond, Money());
+}
+
+TEST_F(ArticleList, InThePickerEnterChoosesTheRowAndF2OpensTheRecord) {
+    TfrmListArticle l;
+    l.PickMode = true;
+    l.IdArt = 3;
+    l.Prepare();
+    ASSERT_EQ(l.List->currentKey().toLongLong(), 3);
+    ModalScript modal;
+    QTest::keyClick(l.List->grid(), Qt::Key_F2);
+    EXPECT_EQ(modal.shown, QStringList{QStringLiteral("frmArticle")});
+    EXPECT_EQ(l.result(), int(QDialog::Rejected));
+    QTest::keyClick(l.List->grid(), Qt::Key_Return);
+    EXPECT_EQ(l.result(), int(QDialog::Accepted));
+    EXPECT_EQ(l.IdArt, 3);
+    EXPECT_EQ(l.Desig, QStringLiteral("Eau minérale"));
 }
 
 TEST_F(ArticleList, TheSearchInEachFieldAndMode) {

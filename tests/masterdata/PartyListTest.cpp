@@ -87,13 +87,13 @@ TEST_F(PartyList, OkOnAnEmptyListAnswersZero) {
     EXPECT_TRUE(l.FourName.isEmpty());
 }
 
-TEST_F(PartyList, EnterInTheSearchChoosesEnterInTheGridOpensTheRecord) {
+TEST_F(PartyList, EnterInTheSearchChoosesF2InTheGridOpensTheRecord) {
     addClients();
     TfrmListClient l;
     l.PickMode = true;
     l.show();
     ModalScript modal;
-    QTest::keyClick(l.DBGrid1, Qt::Key_Return);
+    QTest::keyClick(l.DBGrid1, Qt::Key_F2);
     EXPECT_EQ(modal.shown, QStringList{QStringLiteral("frmClient")});
     EXPECT_FALSE(l.result() == mrOk);
     // Typing in the grid starts the search with that character.
@@ -105,6 +105,31 @@ TEST_F(PartyList, EnterInTheSearchChoosesEnterInTheGridOpensTheRecord) {
     EXPECT_EQ(l.result(), mrOk);
     EXPECT_EQ(l.IdClient, 4);
     EXPECT_EQ(l.ClientName, QStringLiteral("AXB"));
+}
+
+TEST_F(PartyList, EnterInAPickerGridChoosesTheRowInTheListItOpensTheRecord) {
+    addSupplier(1, QStringLiteral("ALPHA"));
+    addSupplier(2, QStringLiteral("BETA"));
+    {
+        TfrmListFour picker;
+        picker.PickMode = true;
+        picker.show();
+        ModalScript modal;
+        picker.List->setCurrentRow(1);
+        QTest::keyClick(picker.DBGrid1, Qt::Key_Return);
+        EXPECT_TRUE(modal.shown.isEmpty());
+        EXPECT_EQ(picker.result(), mrOk);
+        EXPECT_EQ(picker.IdFour, 2);
+        EXPECT_EQ(picker.FourName, QStringLiteral("BETA"));
+    }
+    {
+        TfrmListFour list;
+        list.show();
+        ModalScript modal;
+        QTest::keyClick(list.DBGrid1, Qt::Key_Return);
+        EXPECT_EQ(modal.shown, QStringList{QStringLiteral("frmFour")});
+        EXPECT_TRUE(list.isVisible());
+    }
 }
 
 TEST_F(PartyList, CustomerSearchFindsNamesContainingTheTextSupplierSearchTheirBeginning) {

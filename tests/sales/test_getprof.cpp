@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include "core/LoginTestUtil.h"
 #include "documents/DocValues.h"
 #include "sales/UGetProf.h"
@@ -149,4 +150,40 @@ TEST_F(GetProf, PrintAndViewWaitForTheDocumentsWindowsAndTakeTheCurrentRow) {
     w.mnView->trigger();
     EXPECT_EQ(printed, (std::vector<std::pair<QString, qint64>>{{QStringLiteral("L"), 11}}));
     EXPECT_EQ(viewed, (std::vector<std::pair<QString, qint64>>{{QStringLiteral("L"), 11}}));
+}
+
+TEST_F(GetProf, ASingleDocumentIsChosenAlreadyAndEnterImportsTheCurrentRow) {
+    struct Case {
+        QString kind, hint;
+        int client;
+        QList<int> picked;
+    } cases[] = {
+        {QStringLiteral("L"),
+         QStringLiteral("Maintenir la touche Ctrl enfoncée et cliquer sur les B.Ls à sélectionner"),
+         8,
+         {13}},
+        {QStringLiteral("P"),
+         QStringLiteral("Maintenir la touche Ctrl enfoncée et cliquer sur les proformas à sélectionner"),
+         8,
+         {13}},
+        {QStringLiteral("L"),
+         QStringLiteral("Maintenir la touche Ctrl enfoncée et cliquer sur les B.Ls à sélectionner"),
+         7,
+         {12}}, // several: none chosen, Enter takes the first, current row
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind.toStdString() + " " + std::to_string(c.client));
+        PickedDocIds.clear();
+        TfrmGetProf w;
+        w.Kind = c.kind;
+        w.IdClient = c.client;
+        w.show();
+        EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("lHint"))->text(), c.hint);
+        EXPECT_EQ(w.grdDocs->selectionModel()->selectedRows().size(), c.client == 8 ? 1 : 0);
+        MsgBoxScript box;
+        QTest::keyClick(w.grdDocs, Qt::Key_Return);
+        EXPECT_TRUE(box.calls.empty());
+        EXPECT_EQ(w.result(), int(QDialog::Accepted));
+        EXPECT_EQ(PickedDocIds, c.picked);
+    }
 }
