@@ -90,7 +90,7 @@ DocKindConfig DeliveryNoteConfig() {
                      {QStringLiteral("LIB_TOTAL"), QStringLiteral("Total H.T")}};
     c.lineCountPanel = 3;
     c.lineCountWord = QStringLiteral(" Articles");
-    c.partySeparator = QString();
+    c.partySeparator = QStringLiteral("\n"); // the address under the name
     c.linesTitle = QStringLiteral("BON  DE  LIVRAISON");
     c.numberLabel = QStringLiteral("No BL : ");
     return c;
@@ -293,7 +293,7 @@ void DocumentEditor::buildUi() {
     StatusPanels[0]->setText(WC().CurrentUserName);
     StatusPanels[1]->setText(QString::number(WC().ExerciseYear));
     StatusPanels[2]->setText(FormatDate(SessionToday()));
-    StatusPanels[3]->setText(QStringLiteral("Articles"));
+    if (m_cfg.lineCountPanel == 3) StatusPanels[3]->setText(QStringLiteral("Articles"));
     root->addWidget(StatusBar1);
 
     // The menu under "&Menu...".
@@ -609,11 +609,16 @@ void DocumentEditor::ShowDocument() {
         openLines(-1);
     }
     ComputeTotals();
-    if (m_cfg.lineCountPanel >= 0 && m_cfg.lineCountPanel < 5)
-        StatusPanels[m_cfg.lineCountPanel]->setText(QString::number(LineCount) + m_cfg.lineCountWord);
+    ShowLineCount();
     EditState = QStringLiteral("B");
     ApplyEditState();
     afterShow();
+}
+
+void DocumentEditor::ShowLineCount() {
+    // One count per window, in the kind's own panel and words.
+    if (m_cfg.lineCountPanel >= 0 && m_cfg.lineCountPanel < 5 && StatusPanels[m_cfg.lineCountPanel])
+        StatusPanels[m_cfg.lineCountPanel]->setText(QString::number(LineCount) + m_cfg.lineCountWord);
 }
 
 // ------------------------------------------------------------------ totals
@@ -1399,7 +1404,7 @@ bool DocumentEditor::RunLineStep(const std::function<void()>& op) {
         ReloadLines();
         ComputeTotals();
     }
-    if (StatusPanels[3]) StatusPanels[3]->setText(QString::number(LineCount) + QStringLiteral(" Articles"));
+    ShowLineCount();
     enableLineCommands();
     return ok;
 }
@@ -1431,7 +1436,7 @@ Money DocumentEditor::LinesPartyBalance() {
 void DocumentEditor::finishAddedLines() {
     ReloadLines();
     ComputeTotals();
-    if (StatusPanels[3]) StatusPanels[3]->setText(QString::number(LineCount) + QStringLiteral(" Articles"));
+    ShowLineCount();
     enableLineCommands();
 }
 
