@@ -529,14 +529,18 @@ void DocumentEditor::openLines(qint64 id) {
         m->close();
         return;
     }
-    // The grid does not repaint while its rows are read.
-    const bool updates = Grid->updatesEnabled();
-    Grid->setUpdatesEnabled(false);
+    // The grid does not repaint while its rows are read. When the window has
+    // paused its own updates (an import, a line command), the grid follows
+    // the window and is left alone: pausing it here would mark it paused on
+    // its own, and the window's resumption would then pass it by, leaving the
+    // grid's old image on screen.
+    const bool pause = Grid->updatesEnabled();
+    if (pause) Grid->setUpdatesEnabled(false);
     m->open();
     m->fetchAll();
     // The first line is the current one until the user moves.
     if (m->rowCount() > 0 && Grid->currentRowIndex() < 0) Grid->setCurrentRowIndex(0);
-    Grid->setUpdatesEnabled(updates);
+    if (pause) Grid->setUpdatesEnabled(true);
 }
 
 void DocumentEditor::ReloadLines() {
