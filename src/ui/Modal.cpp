@@ -1,4 +1,5 @@
 #include "ui/Modal.h"
+#include "ui/Mnemonics.h"
 #include "ui/ProgramEnding.h"
 #include "ui/TestTrace.h"
 #include <QCoreApplication>
@@ -34,6 +35,8 @@ void TraceShownForTests(const QString& what) {
 
 int ShowModal(QDialog* dlg) {
     if (ending()) return QDialog::Rejected;
+    // Each command button and menu item of the window answers its own Alt+letter.
+    AssignMnemonics(dlg);
     if (!modalResponder()) {
         TraceShownForTests(QStringLiteral("dialog ") + dlg->objectName());
         return dlg->exec();
