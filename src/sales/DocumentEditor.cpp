@@ -1,4 +1,5 @@
 #include "sales/DocumentEditor.h"
+#include "ui/FieldWidth.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -195,6 +196,7 @@ void DocumentEditor::buildUi() {
     lDFact->setObjectName(QStringLiteral("lDFact"));
     g->addWidget(lDFact, 0, 2);
     edDFact = headerEdit(pnlFact, "edDFact", 10);
+    WidenForText(edDFact, DateSample());
     g->addWidget(edDFact, 0, 3);
     btnCalend = new QPushButton(QStringLiteral("..."), pnlFact);
     btnCalend->setObjectName(QStringLiteral("btnCalend"));
