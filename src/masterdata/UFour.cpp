@@ -203,7 +203,8 @@ void TfrmFour::showEvent(QShowEvent* e) {
     if (m_shown) return;
     m_shown = true;
     RunAction([this] {
-        StatusBar1->showMessage(WC().CurrentUserName.trimmed() + QStringLiteral("  ") + QString::number(WC().ExerciseYear));
+        StatusBar1->showMessage(WC().CurrentUserName.trimmed() + QStringLiteral("  ") +
+                                QString::number(WC().ExerciseYear));
         m_canWrite = DM()->CanWrite(SideInfo(PartySide::Supplier).rightObject, WC().CurrentUserId);
         Party->reloadWilayas(DM()->NARDEX);
         moveTo(RecordMove::Stay);

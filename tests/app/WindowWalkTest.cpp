@@ -68,7 +68,8 @@ void checkButtons(QWidget* win, QStringList& faults) {
             faults << what + QStringLiteral(": ") + key + QStringLiteral(" twice in the window");
         letters << key;
     }
-    for (QMenu* m : win->findChildren<QMenu*>()) checkMenu(m, nameOf(win) + QStringLiteral(" menu ") + m->objectName(), faults);
+    for (QMenu* m : win->findChildren<QMenu*>())
+        checkMenu(m, nameOf(win) + QStringLiteral(" menu ") + m->objectName(), faults);
 }
 
 // The room a line edit gives its text: its width less the frame and Qt's own
@@ -95,20 +96,19 @@ void checkSize(QWidget* win, QStringList& faults) {
     if (need.width() > kScreenWidth || need.height() > kScreenHeight)
         faults << nameOf(win) + QStringLiteral(": needs %1 x %2").arg(need.width()).arg(need.height());
     for (QLineEdit* e : win->findChildren<QLineEdit*>()) {
-        if (e->window() != win || !e->isVisibleTo(win) || qobject_cast<QAbstractSpinBox*>(e->parentWidget()))
-            continue;
+        if (e->window() != win || !e->isVisibleTo(win) || qobject_cast<QAbstractSpinBox*>(e->parentWidget())) continue;
         if (e->echoMode() != QLineEdit::Normal || e->displayText().isEmpty()) continue;
         const int need = e->fontMetrics().horizontalAdvance(e->displayText());
         if (need > textRoom(e))
             faults << nameOf(win) + QStringLiteral(": field ") + e->objectName() + QStringLiteral(" cuts \"") +
-                e->displayText() + QStringLiteral("\" (%1 for %2)").arg(textRoom(e)).arg(need);
+                    e->displayText() + QStringLiteral("\" (%1 for %2)").arg(textRoom(e)).arg(need);
     }
     for (QDateTimeEdit* d : win->findChildren<QDateTimeEdit*>()) {
         if (d->window() != win || !d->isVisibleTo(win)) continue;
         const int need = d->fontMetrics().horizontalAdvance(d->text());
         if (need > textRoom(d))
-            faults << nameOf(win) + QStringLiteral(": date ") + d->objectName() + QStringLiteral(" cuts \"") + d->text() +
-                QStringLiteral("\" (%1 for %2)").arg(textRoom(d)).arg(need);
+            faults << nameOf(win) + QStringLiteral(": date ") + d->objectName() + QStringLiteral(" cuts \"") +
+                    d->text() + QStringLiteral("\" (%1 for %2)").arg(textRoom(d)).arg(need);
     }
 }
 

@@ -87,7 +87,8 @@ TEST_F(Login, FirstRunCreatesManagerWithThePasswordTheSupervisorChooses) {
             if (!first) return -1;
             EXPECT_FALSE(first->edOldPassWord->isVisibleTo(first));
             EXPECT_TRUE(first->lFirstRun->isVisibleTo(first));
-            EXPECT_EQ(first->lFirstRun->text(), QStringLiteral("Choisissez le mot de passe de l'administrateur MANAGER"));
+            EXPECT_EQ(first->lFirstRun->text(),
+                      QStringLiteral("Choisissez le mot de passe de l'administrateur MANAGER"));
             // An empty password is not accepted, nor two different ones.
             clickButton(d, QStringLiteral("btnOk"));
             typeInto(d, QStringLiteral("edNewPassWord"), QStringLiteral("secret"));
