@@ -150,7 +150,12 @@ void NameNewDossier(QWidget* parent) {
     const bool saved = DM()->WriteStep([&] {
         fb::Query q(c, QStringLiteral("UPDATE FDOS SET NOM=:NOM"));
         q.ParamByName(QStringLiteral("NOM")).AsString(name);
-        q.ExecSQL();
+        if (q.ExecSQL() > 0) return;
+        // A dossier without its company row yet gets one.
+        fb::Query ins(c, QStringLiteral("INSERT INTO FDOS (NOM, STATUT) VALUES (:NOM, :STATUT)"));
+        ins.ParamByName(QStringLiteral("NOM")).AsString(name);
+        ins.ParamByName(QStringLiteral("STATUT")).AsString(wc.CompanyStatut);
+        ins.ExecSQL();
     });
     if (!saved) return;
     wc.CompanyName = name;

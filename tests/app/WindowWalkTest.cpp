@@ -16,10 +16,13 @@
 #include <QStyle>
 #include <QStyleOptionSpinBox>
 #include <gtest/gtest.h>
-#include "app/Subsystems.h"
 #include "support/MainWindowFixture.h"
 #include "support/TestEnv.h"
 #include "support/UserRows.h"
+
+// The program's registration of every subsystem (src/app/Subsystems.cpp,
+// built into this test program).
+void RegisterSubsystems();
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include "MasterdataTestUtil.h"
 #include "masterdata/ArtServices.h"
+#include "platform/Format.h"
 #include "masterdata/UArticle.h"
 #include "masterdata/UMvtStk.h"
 #include "ui/UInputQuery.h"

@@ -5,6 +5,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QLabel>
+#include <QStatusBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>

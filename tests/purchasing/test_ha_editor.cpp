@@ -1,6 +1,7 @@
 // The purchase editor driven as a user drives it: opening by window sign, new
 // and save with each refusal in its order, the document rights, find of either
 // kind, the window without sign, and each write refused without the right.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>

@@ -12,6 +12,8 @@
 #include "documents/DocValues.h"
 #include "sales/UFact.h"
 #include "sales/UGetProf.h"
+#include "ui/UDBGrid.h"
+#include "ui/UQueryModel.h"
 #include "ui/MsgBoxDefault.h"
 #include "platform/Format.h"
 #include "test_doc_fixture.h"
@@ -110,6 +112,7 @@ TEST_F(FactImport, OneNoteIntoAnEmptyInvoiceIsSeparatedWithoutAQuestion) {
     EXPECT_EQ(w->EditState, QStringLiteral("B"));
 }
 
+namespace {
 // Counts the paint events a widget receives.
 class PaintCounter : public QObject {
 public:
@@ -122,6 +125,7 @@ protected:
         return false;
     }
 };
+} // namespace
 
 // The window pauses its painting while a note's lines go in; the grid must
 // paint again afterwards, and after the next line command too: a grid left
