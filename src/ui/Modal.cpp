@@ -3,6 +3,7 @@
 #include "ui/ProgramEnding.h"
 #include "ui/TestTrace.h"
 #include <QCoreApplication>
+#include <QTimer>
 #include <cstdio>
 #include "platform/Busy.h"
 
@@ -39,11 +40,14 @@ int ShowModal(QDialog* dlg) {
     AssignMnemonics(dlg);
     if (!modalResponder()) {
         TraceShownForTests(QStringLiteral("dialog ") + dlg->objectName());
+        // Captions a window sets as it shows get their letters too.
+        QTimer::singleShot(0, dlg, [dlg] { AssignMnemonics(dlg); });
         return dlg->exec();
     }
     dlg->setResult(0);
     dlg->show();
     ProcessMessages();
+    AssignMnemonics(dlg);
     // copy: the responder may replace itself while it runs
     ModalResponder r = modalResponder();
     int res = r(dlg);
