@@ -51,8 +51,11 @@ TEST(TextColumn, TheDesignationTakesTheRoomTheNumbersKeepTheirs) {
         EXPECT_EQ(g.width(c.text), room - g.others(c.text));
         for (const QString& f : c.fields)
             if (f != QLatin1String(c.text)) EXPECT_EQ(g.width(f.toLatin1().constData()), 80) << f.toStdString();
-        // Narrower than its columns: the text column keeps its own width and the grid scrolls.
+        // Narrower: the text column gives the room back, down to its own width (the grid then scrolls).
         g.grid.resize(250, 300);
+        QApplication::processEvents();
+        EXPECT_EQ(g.width(c.text), qMax(80, g.grid.viewport()->width() - g.others(c.text)));
+        g.grid.resize(150, 300);
         QApplication::processEvents();
         EXPECT_EQ(g.width(c.text), 80);
         g.grid.resize(700, 300);
