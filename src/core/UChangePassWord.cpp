@@ -30,6 +30,10 @@ TfrmChangePassWord::TfrmChangePassWord(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmChangePassWord"));
     setWindowTitle(QStringLiteral("Changement du Mot de passe"));
     auto* lay = new QVBoxLayout(this);
+    lFirstRun = new QLabel(QStringLiteral("Choisissez le mot de passe de l'administrateur MANAGER"), this);
+    lFirstRun->setObjectName(QStringLiteral("lFirstRun"));
+    lFirstRun->setVisible(false);
+    lay->addWidget(lFirstRun);
     auto* form = new QFormLayout;
     edOldPassWord = PasswordEdit(this, "edOldPassWord", 10);
     edNewPassWord = PasswordEdit(this, "edNewPassWord", 10);
@@ -52,6 +56,7 @@ TfrmChangePassWord::~TfrmChangePassWord() = default;
 
 void TfrmChangePassWord::SetFirstRun(bool on) {
     m_firstRun = on;
+    lFirstRun->setVisible(on);
     lOldPassWord->setVisible(!on);
     edOldPassWord->setVisible(!on);
     setWindowTitle(on ? QStringLiteral("Mot de passe de MANAGER") : QStringLiteral("Changement du Mot de passe"));

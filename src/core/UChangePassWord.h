@@ -14,6 +14,7 @@ public:
     explicit TfrmChangePassWord(QWidget* parent = nullptr);
     ~TfrmChangePassWord() override;
 
+    QLabel* lFirstRun = nullptr; // what the first run's box is for
     QLabel* lOldPassWord = nullptr;
     QLineEdit* edOldPassWord = nullptr; // "Ancien mot de passe"
     QLineEdit* edNewPassWord = nullptr; // "Nouveau mot de passe", masked

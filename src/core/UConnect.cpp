@@ -299,7 +299,7 @@ void ConnectionMenuClick(QWidget* owner) {
 
 TfrmConnect::TfrmConnect(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmConnect"));
-    setWindowTitle(QStringLiteral("Connection"));
+    setWindowTitle(QStringLiteral("Connexion"));
 
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;

@@ -52,7 +52,7 @@ QIcon personIcon(bool tillOperator) {
 
 TfrmConnectedUsers::TfrmConnectedUsers(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmConnectedUsers"));
-    setWindowTitle(QStringLiteral("Utilsateurs connectés"));
+    setWindowTitle(QStringLiteral("Utilisateurs connectés"));
     resize(420, 420);
 
     auto* lay = new QVBoxLayout(this);

@@ -104,6 +104,20 @@ void BusyInfo::step() {
     ProcessMessages(UserInput::Held);
 }
 
+void BusyInfo::progress(int done, int total) {
+#ifdef NARDEX_HAVE_INFOS
+    if (auto* w = static_cast<TfrmInfos*>(m_window)) {
+        if (w->pBar->maximum() != total) w->pBar->setRange(0, total);
+        w->pBar->setValue(done);
+        if (!w->pBar->isVisible()) w->pBar->setVisible(true);
+    }
+#else
+    Q_UNUSED(done);
+    Q_UNUSED(total);
+#endif
+    ProcessMessages(UserInput::Held);
+}
+
 void BusyInfo::pause(int ms) {
     if (!m_window || QGuiApplication::platformName() == QLatin1String("offscreen")) return;
     ProcessMessagesFor(ms, UserInput::Held);
@@ -456,7 +470,8 @@ void TDM::CreateDatabase(const QString& fileName) {
     c.Create(fileName, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
     stopPoint("created");
     try {
-        CreateDossierSchema(c);
+        // The script's statements move the bar: the creation takes a while.
+        CreateDossierSchema(c, [&info](int done, int total) { info.progress(done, total); });
         stopPoint("schema");
         // The report catalogue only: the wilayas are written at the first
         // opening when FWIL is still empty (a new year copies them instead).

@@ -25,6 +25,8 @@ public:
     BusyInfo(const BusyInfo&) = delete;
     BusyInfo& operator=(const BusyInfo&) = delete;
     void step();
+    // The bar shows `done` of `total` (shown from the first call on).
+    void progress(int done, int total);
     // Keeps the window readable a moment (only when it is really on screen).
     void pause(int ms);
 

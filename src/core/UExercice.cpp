@@ -83,7 +83,7 @@ TfrmChangeYear::TfrmChangeYear(QWidget* parent) : QDialog(parent) {
     layout->addLayout(OkCancelRow(this, btnOk, btnCancel, EnterKey::None));
 
     StatusBar = FormStatusBar(this, "StatusBar");
-    StatusBar->addWidget(new QLabel(WC().DbUser, StatusBar));
+    StatusBar->addWidget(new QLabel(WC().CurrentUserName.trimmed(), StatusBar));
     StatusBar->addWidget(new QLabel(QString::number(WC().ExerciseYear), StatusBar));
     layout->addWidget(StatusBar);
     setFixedSize(236, 274);

@@ -13,6 +13,9 @@
 #include <QVBoxLayout>
 #include "core/UChangePassWord.h"
 #include "core/UDM.h"
+#include "core/UDossier.h"
+#include "core/UDossierList.h"
+#include "ui/UInputQuery.h"
 #include "ui/UEditHelpers.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
@@ -137,6 +140,30 @@ void TfrmPassWord::showEvent(QShowEvent* e) {
     RunAction([this] { prepare(); });
 }
 
+void NameNewDossier(QWidget* parent) {
+    WorkingContext& wc = WC();
+    QString name;
+    if (!InputQuery(QStringLiteral("Nouveau dossier"), QStringLiteral("Nom de votre société"), name, parent)) return;
+    name = name.trimmed();
+    if (name.isEmpty()) return;
+    fb::Connection& c = DM()->NARDEX;
+    const bool saved = DM()->WriteStep([&] {
+        fb::Query q(c, QStringLiteral("UPDATE FDOS SET NOM=:NOM"));
+        q.ParamByName(QStringLiteral("NOM")).AsString(name);
+        if (q.ExecSQL() > 0) return;
+        // A dossier without its company row yet gets one.
+        fb::Query ins(c, QStringLiteral("INSERT INTO FDOS (NOM, STATUT) VALUES (:NOM, :STATUT)"));
+        ins.ParamByName(QStringLiteral("NOM")).AsString(name);
+        ins.ParamByName(QStringLiteral("STATUT")).AsString(wc.CompanyStatut);
+        ins.ExecSQL();
+    });
+    if (!saved) return;
+    wc.CompanyName = name;
+    if (!RewriteDossierList(wc.DossierCode, name))
+        ErrorBox(QStringLiteral("Impossible d'écrire la liste des dossiers : ") + DossierListFileName());
+    LoadCompanyIdentity(c);
+}
+
 void TfrmPassWord::prepare() {
     WorkingContext& wc = WC();
     m_blocked = false;
@@ -185,6 +212,7 @@ void TfrmPassWord::prepare() {
                     ins.ExecSQL();
                     StoreUserPassword(c, id, pw);
                 });
+                NameNewDossier(this);
             }
             wc.CurrentUserName = QStringLiteral("MANAGER");
         }

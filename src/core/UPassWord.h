@@ -13,6 +13,11 @@ class QDateEdit;
 class QPushButton;
 class QStatusBar;
 
+// The first run of a dossier created by this start: asks the company's name
+// and makes it the dossier's name (FDOS, the dossier list, the session), in
+// place of the default "Dossier - 1". Cancel or an empty name keeps the default.
+void NameNewDossier(QWidget* parent);
+
 class TfrmPassWord : public QDialog {
     Q_OBJECT
 public:

@@ -25,12 +25,13 @@ QString SchemaScriptText(const QString& fileName) {
 
 QString DossierSchemaScript() { return SchemaScriptText(QStringLiteral("create.sql")); }
 
-void CreateDossierSchema(fb::Connection& conn) {
+void CreateDossierSchema(fb::Connection& conn, std::function<void(int done, int total)> progress) {
     const QString script = DossierSchemaScript();
     if (script.isEmpty()) throw fb::Error(QStringLiteral("Le script de création de la base est introuvable."));
     try {
         fb::Script runner(conn);
         runner.SetIgnoreErrors(false);
+        runner.SetProgress(std::move(progress));
         runner.Run(script);
         if (conn.InTransaction()) conn.Commit();
     } catch (...) {

@@ -104,7 +104,12 @@ QStringList Script::SplitStatements(const QString& text) {
 QStringList Script::Run(const QString& scriptText) {
     static const QString savepoint = QStringLiteral("NARDEX_SCRIPT_STEP");
     QStringList failures;
-    for (const QString& stmt : SplitStatements(scriptText)) {
+    const QStringList statements = SplitStatements(scriptText);
+    const int total = int(statements.size());
+    for (int done = 0; done < total; ++done) {
+        // The statement before this one is through, whichever way it ended.
+        if (m_progress && done > 0) m_progress(done, total);
+        const QString& stmt = statements[done];
         const QString up = normalized(stmt);
         try {
             if (up == QLatin1String("COMMIT") || up == QLatin1String("COMMIT WORK")) {
@@ -157,6 +162,7 @@ QStringList Script::Run(const QString& scriptText) {
             failures << stmt + QLatin1Char('\n') + e.engineMessage();
         }
     }
+    if (m_progress && total > 0) m_progress(total, total);
     return failures;
 }
 

@@ -3,6 +3,7 @@
 // schema changes committed as they succeed.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include "fb/Connection.h"
 
 namespace fb {
@@ -13,6 +14,9 @@ public:
     // The upgrade ignores failing statements: each failure is undone alone and
     // the script carries on.
     void SetIgnoreErrors(bool on) { m_ignore = on; }
+    // Called after each statement with the number run so far and the
+    // script's count (a window's progress bar follows it).
+    void SetProgress(std::function<void(int done, int total)> progress) { m_progress = std::move(progress); }
     // Runs every statement; returns the failures ("statement\nmessage") when
     // ignoring errors, throws fb::Error on the first failure otherwise.
     // COMMIT statements commit; DDL statements are committed as they succeed;
@@ -28,6 +32,7 @@ public:
 private:
     Connection& m_conn;
     bool m_ignore = false;
+    std::function<void(int, int)> m_progress;
 };
 
 } // namespace fb

@@ -357,9 +357,17 @@ TfrmArticle::TfrmArticle(QWidget* parent) : QDialog(parent) {
             }
         });
     });
-    // Margins set their price; a price typed recomputes nothing.
+    // Margins set their price; a price typed sets its margin; the
+    // tax-inclusive price follows the selling price, the VAT and the oil tax,
+    // key by key.
     connect(edMarge, &QLineEdit::textEdited, this, [this] { onMarginEdited(-1); });
     for (int i = 0; i < 4; ++i) connect(edMargePV[i], &QLineEdit::textEdited, this, [this, i] { onMarginEdited(i); });
+    connect(edPVente, &QLineEdit::textEdited, this, [this] { onPriceEdited(-1); });
+    for (int i = 0; i < 4; ++i) connect(edPV[i], &QLineEdit::textEdited, this, [this, i] { onPriceEdited(i); });
+    connect(edPHA, &QLineEdit::textEdited, this, [this] {
+        for (int level = -1; level < 4; ++level) onPriceEdited(level);
+    });
+    for (QLineEdit* e : {edTVA, edTxHuile}) connect(e, &QLineEdit::textEdited, this, [this] { showPriceTTC(); });
 
     Record->canWrite = [this] { return m_canWrite; };
     Record->hasRecord = [this] { return IdArt > 0 && !m_nav.isEmpty(); };
@@ -743,10 +751,27 @@ void TfrmArticle::clearForNew() {
 
 void TfrmArticle::onMarginEdited(int level) {
     const Money pha = valueOf(edPHA);
-    if (level < 0)
+    if (level < 0) {
         edPVente->setText(ArtPriceFromMargin(pha, valueOf(edMarge)).toString(2));
-    else
+        showPriceTTC();
+    } else {
         edPV[level]->setText(ArtPriceFromMargin(pha, valueOf(edMargePV[level])).toString(2));
+    }
+}
+
+void TfrmArticle::onPriceEdited(int level) {
+    const Money pha = valueOf(edPHA);
+    if (level < 0) {
+        const Money price = valueOf(edPVente);
+        edMarge->setText(pha.isZero() ? QStringLiteral("0.00") : ArtMargin(pha, price, false).toString(4));
+        showPriceTTC();
+    } else {
+        edMargePV[level]->setText(ArtMargin(pha, valueOf(edPV[level]), true).toString(4));
+    }
+}
+
+void TfrmArticle::showPriceTTC() {
+    lPrixTTC->setText(FormatCurrency(ArtPriceTTC(valueOf(edPVente), valueOf(edTVA), valueOf(edTxHuile))).trimmed());
 }
 
 QString TfrmArticle::CodeInUse(const QString& code) const {

@@ -95,6 +95,8 @@ private:
     void loadLookups();
     void fillLookup(QComboBox* cb, const QString& sql);
     void onMarginEdited(int level); // -1: the selling price's margin
+    void onPriceEdited(int level); // -1: the selling price; 0-3: the price levels
+    void showPriceTTC();
     void updateExtras();
     bool m_prepared = false;
     bool m_canWrite = false;

@@ -430,7 +430,7 @@ void TfrmClient::setupSaving() {
         s("AI", edAI->text().trimmed());
         s("NIS", edNIS->text());
         s("ACTIVITE", edActivite->text().trimmed());
-        s("ID_USER", WC().DbUser);
+        s("ID_USER", WC().CurrentUserName.trimmed().left(20));
         q.ParamByName(QStringLiteral("DATEM")).AsDate(DM()->ServerDateTime().date());
         q.ExecSQL();
         m_savedId = id;
@@ -446,7 +446,7 @@ void TfrmClient::showEvent(QShowEvent* e) {
     if (m_shown) return;
     m_shown = true;
     RunAction([this] {
-        StatusBar1->findChild<QLabel*>(QStringLiteral("pnlUser"))->setText(WC().DbUser);
+        StatusBar1->findChild<QLabel*>(QStringLiteral("pnlUser"))->setText(WC().CurrentUserName.trimmed());
         StatusBar1->findChild<QLabel*>(QStringLiteral("pnlYear"))->setText(QString::number(WC().ExerciseYear));
         m_canWrite = DM()->CanWrite(kRight, WC().CurrentUserId);
         btnFactures->setVisible(DM()->MenuExists(QStringLiteral("mnFact")) &&

@@ -192,7 +192,7 @@ void TfrmFour::setupSaving() {
         s("CODE_CLT", edCodeClt->text());
         s("MF", edMF->text());
         s("AI", edAI->text());
-        s("ID_USER", WC().DbUser);
+        s("ID_USER", WC().CurrentUserName.trimmed().left(20));
         q.ParamByName(QStringLiteral("DATEM")).AsDate(DM()->ServerDateTime().date());
         q.ExecSQL();
         m_savedId = id;
@@ -208,7 +208,8 @@ void TfrmFour::showEvent(QShowEvent* e) {
     if (m_shown) return;
     m_shown = true;
     RunAction([this] {
-        StatusBar1->showMessage(WC().DbUser + QStringLiteral("  ") + QString::number(WC().ExerciseYear));
+        StatusBar1->showMessage(WC().CurrentUserName.trimmed() + QStringLiteral("  ") +
+                                QString::number(WC().ExerciseYear));
         m_canWrite = DM()->CanWrite(SideInfo(PartySide::Supplier).rightObject, WC().CurrentUserId);
         Party->reloadWilayas(DM()->NARDEX);
         moveTo(RecordMove::Stay);

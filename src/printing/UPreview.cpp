@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPainter>
 #include <QPrintDialog>
@@ -328,13 +329,30 @@ void TfrmPreview::btnPrintClick() {
     dlg.setMinMax(1, P);
     dlg.setFromTo(1, P);
     printer.setCopyCount(SpinEditCopies->value());
+    // Printed to a file, the document lands in the dossier's folder under its
+    // own name unless the user writes another. Qt's dialog fills its file
+    // field when it is built (the home folder's "print.pdf"); ours replaces it.
+    if (auto* file = dlg.findChild<QLineEdit*>(QStringLiteral("filename"))) file->setText(ProposedPdfFile());
     if (ShowModal(&dlg) != QDialog::Accepted) return;
     int from = 0, to = 0;
     if (printer.printRange() == QPrinter::PageRange) {
         from = printer.fromPage();
         to = printer.toPage();
     }
-    PrintTo(printer, from, to, std::max(1, printer.copyCount()));
+    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat;
+    const QString file = printer.outputFileName();
+    if (PrintTo(printer, from, to, std::max(1, printer.copyCount())) && toFile && !file.isEmpty())
+        InfoBox(QStringLiteral("Le document a été enregistré dans le fichier :\r") + file);
+}
+
+QString TfrmPreview::ProposedPdfFile() const {
+    QString name = Report ? Report->documentName.trimmed() : QString();
+    if (name.isEmpty() && Report) name = Report->title.trimmed();
+    if (name.isEmpty()) name = QStringLiteral("Document");
+    // A number or a title may hold characters a file name cannot.
+    for (QChar& c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':')) c = QLatin1Char('-');
+    return WC().DossierSettingsDir + name + QStringLiteral(".pdf");
 }
 
 bool TfrmPreview::PrintTo(QPrinter& printer, int fromPage, int toPage, int copies) {

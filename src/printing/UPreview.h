@@ -83,6 +83,9 @@ public:
     // report is generated again onto the printer or into the file.
     bool PrintTo(QPrinter& printer, int fromPage, int toPage, int copies);
     bool ExportTo(const QString& fileName);
+    // The file the print dialog proposes for a PDF: the dossier's folder and
+    // the document's name ("Facture 000001.pdf"), else the report's title.
+    QString ProposedPdfFile() const;
 
     void done(int r) override; // FormClose: stops a running generation, keeps the zoom
 

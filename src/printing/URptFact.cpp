@@ -289,6 +289,8 @@ void TfrmRptFact::bdTitleBeforePrint(Band& b) {
     b[QStringLiteral("lDate")].text = QStringLiteral("Date");
     b[QStringLiteral("lReglement")].text = QStringLiteral("Règlement");
     b[QStringLiteral("vNo")].text = PlainNumberOnPaper(qEnt->str(QStringLiteral("NOFACT")));
+    m_report.documentName = (credit ? QStringLiteral("Avoir ") : QStringLiteral("Facture ")) +
+        qEnt->str(QStringLiteral("NOFACT")).trimmed();
     b[QStringLiteral("vDate")].text = FormatDate(qEnt->field(QStringLiteral("DFACT")).toDate());
     const QVariant mp = qEnt->field(QStringLiteral("MP"));
     b[QStringLiteral("vReglement")].text = PaymentModeText(mp);

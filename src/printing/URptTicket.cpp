@@ -39,6 +39,7 @@ TfrmRptTicket::TfrmRptTicket(QObject* owner) : TRollTicket(Roll80WidthMm, owner)
     bind(QStringLiteral("ChequeNo"), &ChequeNo);
     bind(QStringLiteral("MtChq"), &MtChq);
     bind(QStringLiteral("MtEsp"), &MtEsp);
+    bind(QStringLiteral("Tendered"), &Tendered);
     bind(QStringLiteral("IdVendor"), &IdVendor);
 
     m_report.title = QStringLiteral("Ticket de Caisse");
@@ -106,6 +107,9 @@ TfrmRptTicket::TfrmRptTicket(QObject* owner) : TRollTicket(Roll80WidthMm, owner)
     // the stamp duty, on a row of its own when there is one
     row("lTimbre", "vTimbre", "Timbre : ", 48, timesPx(13));
     row("lAPayer", "vAPayer", "A payer : ", 50, timesPx(19, Bold));
+    // what the customer handed and the change, when a tender was made
+    row("lEspeces", "vEspeces", "Espèces : ", 78, timesPx(13));
+    row("lRendu", "vRendu", "Rendu : ", 98, timesPx(13, Bold));
     s.addLine(QStringLiteral("ruleClient1"), {0, 80, w, 1});
     s.addText(QStringLiteral("lClient"), {0, 84, w, 18}, QString(), arialPx(13, Bold), centre);
     s.addLine(QStringLiteral("ruleClient2"), {0, 104, w, 1});
@@ -114,13 +118,20 @@ TfrmRptTicket::TfrmRptTicket(QObject* owner) : TRollTicket(Roll80WidthMm, owner)
         s.addText(QStringLiteral("lLine3"), {0, 136, w, 50}, QString(), arialPx(12, Bold | Italic | Underline), centre);
     l3->wrap = true;
     // what stands below the stamp row moves down when it prints
+    static const QStringList tenderRows = {"lEspeces", "vEspeces", "lRendu", "vRendu"};
     for (const auto& e : s.elements())
-        if (e->rect.top() >= 50) m_belowStamp.push_back({e.get(), e->rect.top()});
+        if (e->rect.top() >= 50)
+            m_belowStamp.push_back({e.get(), e->rect.top(), e->rect.top() >= 78 && !tenderRows.contains(e->name)});
     s.beforePrint = [this](Band& b, bool&) {
         const double stampRow = stampRowHeight();
-        for (const auto& [e, top] : m_belowStamp) e->rect.moveTop(top + stampRow);
-        b.height = TicketSummaryH + stampRow;
+        const double tender = tenderRowsHeight();
+        for (const Below& e : m_belowStamp) e.element->rect.moveTop(e.top + stampRow + (e.belowTender ? tender : 0));
+        b.height = TicketSummaryH + stampRow + tender;
         for (const char* n : {"lTimbre", "vTimbre"}) b[QString::fromLatin1(n)].visible = stampRow > 0;
+        for (const QString& n : tenderRows) b[n].visible = Tendered;
+        const Money toPay = m_sum - MtRem + MtTmb;
+        b[QStringLiteral("vEspeces")].text = amountText(MtEsp + MtChq);
+        b[QStringLiteral("vRendu")].text = amountText(MtEsp + MtChq - toPay);
         b[QStringLiteral("lLines")].text = QString::number(m_lineCounter) + QStringLiteral(" Lig.");
         b[QStringLiteral("vBrut")].text = amountText(m_sum);
         b[QStringLiteral("vRemise")].text = amountText(MtRem);
@@ -175,7 +186,7 @@ void TfrmRptTicket::reportStart() {
     t[QStringLiteral("ruleValues")].rect.moveTop(169 - shrink + 20);
     m_report.source = Lines;
     const int rows = Lines ? Lines->rowCount() : 0;
-    setLength(rows * TicketDetailH + t.height + TicketSummaryH + stampRowHeight(), 20, 120);
+    setLength(rows * TicketDetailH + t.height + TicketSummaryH + stampRowHeight() + tenderRowsHeight(), 20, 120);
 }
 
 bool TfrmRptTicket::DocumentExists() {

@@ -22,6 +22,9 @@ public:
     int AmountFromPrice = 0; // not 0: line amount = QTE x P_UNIT; 0: the rows' TOTAL
     QString ChequeNo;
     Money MtChq, MtEsp;
+    // A tender was made: MtEsp (and MtChq) are what the customer handed, and
+    // the ticket prints them with the change.
+    bool Tendered = false;
     qint64 IdVendor = 0;
     // The lines (QTE, P_UNIT, ID_ART, and TOTAL when AmountFromPrice is 0), walked
     // from the first row. None: the ticket prints no lines.
@@ -47,8 +50,14 @@ public:
 private:
     void reportStart();
     double stampRowHeight() const { return MtTmb.isZero() ? 0 : 20; }
+    double tenderRowsHeight() const { return Tendered ? 42 : 0; }
     VariantRows m_docLines;
-    std::vector<std::pair<report::Element*, double>> m_belowStamp; // and their design tops
+    struct Below {
+        report::Element* element;
+        double top; // its design top
+        bool belowTender; // moves down by the tender's rows too
+    };
+    std::vector<Below> m_belowStamp;
     double m_shrink = 0;
     int m_lineCounter = 0;
     Money m_sum;

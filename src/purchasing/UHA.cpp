@@ -1,4 +1,5 @@
 #include "purchasing/UHA.h"
+#include "ui/FieldWidth.h"
 
 #include "salesdocs/DocExport.h"
 
@@ -184,6 +185,7 @@ void TFrmHA::buildExtraHeader(QWidget* panel) {
     edDFactFour = new QLineEdit(panel);
     edDFactFour->setObjectName(QStringLiteral("edDFactFour"));
     edDFactFour->setMaxLength(10);
+    WidenForText(edDFactFour, DateSample());
     g->addWidget(edDFactFour, 0, 3);
     btnCalendFour = new QPushButton(QStringLiteral("..."), panel);
     btnCalendFour->setObjectName(QStringLiteral("btnCalendFour"));

@@ -164,6 +164,9 @@ public:
     Report& operator=(const Report&) = delete;
 
     QString title;
+    // The printed document's own name, for a file it is written to ("Facture
+    // 000001"); a layout sets it while generating. Empty: the title serves.
+    QString documentName;
     PageSetup page = PageSetup::A4();
     // Several columns per page for the detail band (label sheets, two-column
     // listings): filled across (left to right, then down) or down (top to

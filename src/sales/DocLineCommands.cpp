@@ -226,7 +226,7 @@ void DocumentEditor::mnInsLabelClick() {
     // Texts carry no amount: the totals are shown again, not written.
     ReloadLines();
     ComputeTotals();
-    if (StatusPanels[3]) StatusPanels[3]->setText(QString::number(LineCount) + QStringLiteral(" Articles"));
+    ShowLineCount();
     LocateLine(at);
 }
 

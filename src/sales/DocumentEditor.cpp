@@ -1,4 +1,5 @@
 #include "sales/DocumentEditor.h"
+#include "ui/FieldWidth.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -92,7 +93,7 @@ DocKindConfig DeliveryNoteConfig() {
                      {QStringLiteral("LIB_TOTAL"), QStringLiteral("Total H.T")}};
     c.lineCountPanel = 3;
     c.lineCountWord = QStringLiteral(" Articles");
-    c.partySeparator = QString();
+    c.partySeparator = QStringLiteral("\n"); // the address under the name
     c.linesTitle = QStringLiteral("BON  DE  LIVRAISON");
     c.numberLabel = QStringLiteral("No BL : ");
     return c;
@@ -197,6 +198,7 @@ void DocumentEditor::buildUi() {
     lDFact->setObjectName(QStringLiteral("lDFact"));
     g->addWidget(lDFact, 0, 2);
     edDFact = headerEdit(pnlFact, "edDFact", 10);
+    WidenForText(edDFact, DateSample());
     g->addWidget(edDFact, 0, 3);
     btnCalend = new QPushButton(QStringLiteral("..."), pnlFact);
     btnCalend->setObjectName(QStringLiteral("btnCalend"));
@@ -295,7 +297,7 @@ void DocumentEditor::buildUi() {
     StatusPanels[0]->setText(WC().CurrentUserName);
     StatusPanels[1]->setText(QString::number(WC().ExerciseYear));
     StatusPanels[2]->setText(FormatDate(SessionToday()));
-    StatusPanels[3]->setText(QStringLiteral("Articles"));
+    if (m_cfg.lineCountPanel == 3) StatusPanels[3]->setText(QStringLiteral("Articles"));
     root->addWidget(StatusBar1);
 
     // The menu under "&Menu...".
@@ -530,14 +532,18 @@ void DocumentEditor::openLines(qint64 id) {
         m->close();
         return;
     }
-    // The grid does not repaint while its rows are read.
-    const bool updates = Grid->updatesEnabled();
-    Grid->setUpdatesEnabled(false);
+    // The grid does not repaint while its rows are read. When the window has
+    // paused its own updates (an import, a line command), the grid follows
+    // the window and is left alone: pausing it here would mark it paused on
+    // its own, and the window's resumption would then pass it by, leaving the
+    // grid's old image on screen.
+    const bool pause = Grid->updatesEnabled();
+    if (pause) Grid->setUpdatesEnabled(false);
     m->open();
     m->fetchAll();
     // The first line is the current one until the user moves.
     if (m->rowCount() > 0 && Grid->currentRowIndex() < 0) Grid->setCurrentRowIndex(0);
-    Grid->setUpdatesEnabled(updates);
+    if (pause) Grid->setUpdatesEnabled(true);
 }
 
 void DocumentEditor::ReloadLines() {
@@ -610,11 +616,16 @@ void DocumentEditor::ShowDocument() {
         openLines(-1);
     }
     ComputeTotals();
-    if (m_cfg.lineCountPanel >= 0 && m_cfg.lineCountPanel < 5)
-        StatusPanels[m_cfg.lineCountPanel]->setText(QString::number(LineCount) + m_cfg.lineCountWord);
+    ShowLineCount();
     EditState = QStringLiteral("B");
     ApplyEditState();
     afterShow();
+}
+
+void DocumentEditor::ShowLineCount() {
+    // One count per window, in the kind's own panel and words.
+    if (m_cfg.lineCountPanel >= 0 && m_cfg.lineCountPanel < 5 && StatusPanels[m_cfg.lineCountPanel])
+        StatusPanels[m_cfg.lineCountPanel]->setText(QString::number(LineCount) + m_cfg.lineCountWord);
 }
 
 // ------------------------------------------------------------------ totals
@@ -1400,7 +1411,7 @@ bool DocumentEditor::RunLineStep(const std::function<void()>& op) {
         ReloadLines();
         ComputeTotals();
     }
-    if (StatusPanels[3]) StatusPanels[3]->setText(QString::number(LineCount) + QStringLiteral(" Articles"));
+    ShowLineCount();
     enableLineCommands();
     return ok;
 }
@@ -1432,7 +1443,7 @@ Money DocumentEditor::LinesPartyBalance() {
 void DocumentEditor::finishAddedLines() {
     ReloadLines();
     ComputeTotals();
-    if (StatusPanels[3]) StatusPanels[3]->setText(QString::number(LineCount) + QStringLiteral(" Articles"));
+    ShowLineCount();
     enableLineCommands();
 }
 

@@ -445,6 +445,8 @@ private:
     qint64 firstLastId(bool first);
     void refitColumns();
     void enableLineCommands();
+    // The line count in the kind's status panel (lineCountPanel, lineCountWord).
+    void ShowLineCount();
     void lineStepFollowUp(); // inside a line dialog's step: the lines read again, totals, payment row
     void addLinesQuickly(); // the quick article entry of the sales invoice
     template <class Dialog>

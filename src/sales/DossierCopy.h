@@ -1,6 +1,6 @@
 #pragma once
 // The copy of a sales invoice into another dossier's database of the same
-// financial year ("Transférer la factur vers un autre dossier").
+// financial year ("Transférer la facture vers un autre dossier").
 //
 // The target gets the invoice under its own next number and a new id, with
 // tax-inclusive prices and no VAT (the target keeps its prices as the dossier's

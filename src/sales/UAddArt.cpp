@@ -602,7 +602,7 @@ void TfrmAddArt::ChooseCurrent() {
         }
     }
     if (ArticlesInDocument().contains(id)) {
-        const int answer = MsgBox(title + QStringLiteral("\r\rL'article est dèjà ajouté à la facture !\r\r") +
+        const int answer = MsgBox(title + QStringLiteral("\r\rL'article est déjà ajouté à la facture !\r\r") +
                                       QStringLiteral("Voulez-vous le facturer une seconde fois ?"),
                                   mtConfirmation, mbYesNo);
         if (answer != mrYes) {

@@ -82,7 +82,7 @@ public:
     QAction* mnImporteBL = nullptr; // "Importer des B.L"
     QAction* mnImporteProfs = nullptr; // "Importer des Proformas"
     QAction* mnDupliqueFact = nullptr; // "Dupliquer la facture"
-    QAction* mnTransFact = nullptr; // "Transférer la factur vers un autre dossier"
+    QAction* mnTransFact = nullptr; // "Transférer la facture vers un autre dossier"
     QMenu* mnClient = nullptr; // "Client"
     QAction* mnSoldeClt = nullptr; // "Solde du Client"
     QAction* mnCAClt = nullptr; // "Chiffre d'Affaire du client"

@@ -130,7 +130,7 @@ void TFrmFact::buildImportCommands() {
     mnImporteBL = add(PopupMenu1, "mnImporteBL", QStringLiteral("Importer des B.L"));
     mnImporteProfs = add(PopupMenu1, "mnImporteProfs", QStringLiteral("Importer des Proformas"));
     mnDupliqueFact = add(PopupMenu1, "mnDupliqueFact", QStringLiteral("Dupliquer la facture"));
-    mnTransFact = add(PopupMenu1, "mnTransFact", QStringLiteral("Transférer la factur vers un autre dossier"));
+    mnTransFact = add(PopupMenu1, "mnTransFact", QStringLiteral("Transférer la facture vers un autre dossier"));
     mnClient = PopupMenu1->addMenu(QStringLiteral("Client"));
     mnClient->setObjectName(QStringLiteral("mnClient"));
     mnListVCR1 = add(mnClient, "mnListVCR1", QStringLiteral("Versement Client"));

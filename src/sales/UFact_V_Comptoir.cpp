@@ -119,6 +119,9 @@ void TfrmFact_V_Comptoir::buildUi() {
     // question in red.
     grdFact_V_Cpt->setItemDelegate(new TillLineDelegate(qDet, &DeletedNum, true, this));
     grdFact_V_Cpt->verticalHeader()->hide();
+    // A designation stays on its line (cut at the column's end), never on two.
+    grdFact_V_Cpt->setWordWrap(false);
+    grdFact_V_Cpt->setTextElideMode(Qt::ElideRight);
     try {
         qDet->describe();
         const QStringList shown{QStringLiteral("NUM"), QStringLiteral("DESIG"), QStringLiteral("QTE"),

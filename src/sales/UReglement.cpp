@@ -17,7 +17,7 @@
 #include "ui/UEditHelpers.h"
 
 void PrintCounterTicket(QWidget* parent, qint64 idFact, const QString& noFact, Money toPay, const VariantRows& lines,
-                        bool direct) {
+                        bool direct, std::optional<Money> tendered) {
     const WorkingContext& wc = WC();
     if (wc.TicketType == 1) {
         TfrmRptTicket_58 t;
@@ -26,7 +26,7 @@ void PrintCounterTicket(QWidget* parent, qint64 idFact, const QString& noFact, M
         t.Lines = &lines;
         t.ChequeCaption.clear();
         t.MtChq = Money();
-        t.MtEsp = toPay;
+        t.MtEsp = tendered.value_or(toPay);
         if (direct)
             t.PrintTicket(wc.DefaultPrinterName);
         else
@@ -40,7 +40,8 @@ void PrintCounterTicket(QWidget* parent, qint64 idFact, const QString& noFact, M
     t.AmountFromPrice = 0;
     t.ChequeNo.clear();
     t.MtChq = Money();
-    t.MtEsp = toPay;
+    t.MtEsp = tendered.value_or(toPay);
+    t.Tendered = tendered.has_value();
     t.NoFact = noFact;
     t.TillId = QStringLiteral("0");
     // The stamp duty on its own row, the discount what the lines' total leaves.
@@ -162,7 +163,8 @@ void TfrmReglement::btnPrintClick() {
     if (m_printed) return;
     btnPrint->setDown(true);
     VariantRows none;
-    PrintCounterTicket(this, IdFact, NoFact, MtTotal, Lines ? *Lines : none, !WC().DefaultPrinterName.isEmpty());
+    PrintCounterTicket(this, IdFact, NoFact, MtTotal, Lines ? *Lines : none, !WC().DefaultPrinterName.isEmpty(),
+                       MtTotal + Change());
     btnPrint->setDown(false);
     m_printed = true;
     // The cashier reads the change a moment longer, then the dialog closes.

@@ -7,6 +7,7 @@
 // Calling protocol: create, set MtTotal, NoFact, IdFact and Lines, put MtTotal
 // into edMtEspece, ShowModal, free.
 #include <QDialog>
+#include <optional>
 #include <QString>
 #include "platform/Money.h"
 
@@ -21,9 +22,11 @@ class VariantRows;
 // 58 mm ticket (TicketType 1) or the 80 mm one, both on the sale's own lines
 // (tax-inclusive prices). `direct` prints on the default printer named in the
 // settings (the system's default when none); otherwise the ticket is previewed.
-// The 58 mm ticket shows the sale's number as its own number.
+// The 58 mm ticket shows the sale's number as its own number. `tendered`, given
+// by the tender dialog, is the cash the customer handed: the ticket prints it
+// and the change.
 void PrintCounterTicket(QWidget* parent, qint64 idFact, const QString& noFact, Money toPay, const VariantRows& lines,
-                        bool direct);
+                        bool direct, std::optional<Money> tendered = std::nullopt);
 
 class TfrmReglement : public QDialog {
     Q_OBJECT

@@ -1,7 +1,9 @@
 #include "ui/Modal.h"
+#include "ui/Mnemonics.h"
 #include "ui/ProgramEnding.h"
 #include "ui/TestTrace.h"
 #include <QCoreApplication>
+#include <QTimer>
 #include <cstdio>
 #include "platform/Busy.h"
 
@@ -34,13 +36,18 @@ void TraceShownForTests(const QString& what) {
 
 int ShowModal(QDialog* dlg) {
     if (ending()) return QDialog::Rejected;
+    // Each command button and menu item of the window answers its own Alt+letter.
+    AssignMnemonics(dlg);
     if (!modalResponder()) {
         TraceShownForTests(QStringLiteral("dialog ") + dlg->objectName());
+        // Captions a window sets as it shows get their letters too.
+        QTimer::singleShot(0, dlg, [dlg] { AssignMnemonics(dlg); });
         return dlg->exec();
     }
     dlg->setResult(0);
     dlg->show();
     ProcessMessages();
+    AssignMnemonics(dlg);
     // copy: the responder may replace itself while it runs
     ModalResponder r = modalResponder();
     int res = r(dlg);

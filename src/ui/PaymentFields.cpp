@@ -1,4 +1,5 @@
 #include "ui/PaymentFields.h"
+#include "ui/FieldWidth.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -74,6 +75,7 @@ QLineEdit* PaymentFields::addReference(int row, int column, int columnSpan) {
 QLineEdit* PaymentFields::addDiscount(int row, int column) {
     caption(QStringLiteral("Remise  % : "), row, column);
     edRemise = NumericEdit(m_panel, "edRemise", 2);
+    WidenForText(edRemise, QStringLiteral("100.00"));
     m_grid->addWidget(edRemise, row, column + 1);
     connect(edRemise, &QLineEdit::textChanged, this, [this] {
         if (!m_quiet) Q_EMIT discountChanged();
@@ -85,6 +87,7 @@ QLineEdit* PaymentFields::addPaidOnAccount(int row, int column) {
     lblMt_Verse = caption(QStringLiteral("Versement : "), row, column);
     lblMt_Verse->setObjectName(QStringLiteral("lblMt_Verse"));
     edMt_Verse = NumericEdit(m_panel, "edMt_Verse", 2);
+    WidenForText(edMt_Verse, AmountSample());
     m_grid->addWidget(edMt_Verse, row, column + 1);
     return edMt_Verse;
 }

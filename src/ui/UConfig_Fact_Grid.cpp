@@ -1,4 +1,5 @@
 #include "ui/UConfig_Fact_Grid.h"
+#include "ui/TextColumn.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -156,7 +157,7 @@ void TfrmConfig_Fact_Grid::rowChanged(int row) {
     m_loading = true;
     if (on) {
         edTitle->setText(GridColumnTitle(Grid, column));
-        edWidth->setValue(Grid->columnWidth(column));
+        edWidth->setValue(GridColumnStoredWidth(Grid, column)); // its own width, not the room it fills
         cmbAlign->setCurrentIndex(AlignCodeOf(GridColumnAlignment(Grid, column)));
         showFontSample(column);
     } else {

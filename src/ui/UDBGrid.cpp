@@ -1,9 +1,13 @@
 #include "ui/UDBGrid.h"
 
 #include <QAbstractProxyModel>
+#include <QEvent>
+#include <QPoint>
+#include <QVariant>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
+#include "ui/TextColumn.h"
 #include "ui/UMsgBox.h"
 #include "ui/UQueryModel.h"
 #include "fb/Query.h"
@@ -21,7 +25,82 @@ int pointSizeOf(const QFont& f) {
     return 8;
 }
 
+const char* const kBaseProperty = "textColumnBase"; // (column, its own width)
+
+// The columns that take the room the grid has, the first one shown of them:
+// designations and names, never numbers.
+const char* const kTextFields[] = {"LIB_DESIG", "DESIG", "DESIG_ART", "DESIGNATION", "NOM", "LIBELLE", "CODE_B"};
+
+// Gives the grid's free width to its text column (never less than the width
+// its layout or the user gave it), and keeps a barcode column wide enough for
+// The last column then no longer stretches; a stored layout keeps the width
+// the column had before it was widened (GridColumnStoredWidth).
+class TextColumnFill : public QObject {
+public:
+    explicit TextColumnFill(QTableView* grid) : QObject(grid), m_grid(grid) {
+        grid->viewport()->installEventFilter(this);
+        QHeaderView* h = grid->horizontalHeader();
+        connect(h, &QHeaderView::sectionCountChanged, this, [this] {
+            m_column = -1;
+            fill();
+        });
+        connect(h, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+            if (m_busy) return;
+            if (logical == m_column) m_base = size; // the user's or the layout's width
+            fill();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == m_grid->viewport() && e->type() == QEvent::Resize) fill();
+        return false;
+    }
+
+private:
+    int textColumn() const {
+        for (const char* f : kTextFields) {
+            const int c = GridColumnOfField(m_grid, QLatin1String(f));
+            if (c >= 0 && !m_grid->isColumnHidden(c)) return c;
+        }
+        return -1;
+    }
+    void fill() {
+        if (m_busy || !m_grid->model()) return;
+        m_busy = true;
+        QHeaderView* h = m_grid->horizontalHeader();
+        const int c = textColumn();
+        if (c >= 0) {
+            if (h->stretchLastSection()) h->setStretchLastSection(false);
+            if (c != m_column) {
+                m_column = c;
+                m_base = m_grid->columnWidth(c);
+            }
+            int others = 0;
+            for (int i = 0; i < h->count(); ++i)
+                if (i != c && !m_grid->isColumnHidden(i)) others += h->sectionSize(i);
+            const int target = qMax(m_base, m_grid->viewport()->width() - others);
+            if (m_grid->columnWidth(c) != target) m_grid->setColumnWidth(c, target);
+            m_grid->setProperty(kBaseProperty, QPoint(c, m_base));
+        } else {
+            m_grid->setProperty(kBaseProperty, QVariant());
+        }
+        m_busy = false;
+    }
+
+    QTableView* m_grid;
+    int m_column = -1;
+    int m_base = 0;
+    bool m_busy = false;
+};
+
 } // namespace
+
+int GridColumnStoredWidth(const QTableView* grid, int column) {
+    const QVariant base = grid->property(kBaseProperty);
+    if (base.isValid() && base.toPoint().x() == column) return base.toPoint().y();
+    return grid->columnWidth(column);
+}
 
 // ---------------------------------------------------------------- TDBGrid
 
@@ -34,6 +113,7 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent) {
     horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setHighlightSections(false);
     setWordWrap(false);
+    new TextColumnFill(this);
 }
 
 void TDBGrid::setModel(QAbstractItemModel* model) {
@@ -220,7 +300,7 @@ GridLayoutRow GridColumnLayout(const QTableView* grid, int column) {
     row.align = AlignCodeOf(GridColumnAlignment(grid, column));
     // A hidden column has no width on screen (0), and Qt does not tell the one it
     // keeps for it: such a column is stored with the header's default width.
-    row.width = grid->isColumnHidden(column) ? 0 : grid->columnWidth(column);
+    row.width = grid->isColumnHidden(column) ? 0 : GridColumnStoredWidth(grid, column);
     if (row.width <= 0) row.width = grid->horizontalHeader()->defaultSectionSize();
     FillGridAppearance(grid, row);
     if (auto* qm = GridQueryModel(grid)) {

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
+#include "ui/FlowLayout.h"
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
@@ -116,7 +117,7 @@ TListFrame::TListFrame(fb::Connection* conn, Config config, QWidget* parent)
     m_grid->setModel(m_proxy);
     lay->addWidget(m_grid, 1);
 
-    m_buttons = new QHBoxLayout;
+    m_buttons = new TFlowLayout;
     lay->addLayout(m_buttons);
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("PopupMenu1"));
@@ -217,7 +218,7 @@ void TListFrame::finishButtonRow(std::initializer_list<QPushButton*> right) {
         connect(m_btnMenu, &QPushButton::clicked, this,
                 [this] { m_popup->popup(m_btnMenu->mapToGlobal(QPoint(0, m_btnMenu->height()))); });
     }
-    m_buttons->addStretch(1);
+    m_buttons->addStretch();
     for (QPushButton* b : right) m_buttons->addWidget(b);
 }
 

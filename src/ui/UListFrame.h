@@ -45,6 +45,7 @@
 
 class QAction;
 class QHBoxLayout;
+class TFlowLayout;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -267,7 +268,7 @@ private:
     UQueryModel* m_model = nullptr;
     class RowColorProxy* m_proxy = nullptr;
     QLineEdit* m_search = nullptr;
-    QHBoxLayout* m_buttons = nullptr;
+    TFlowLayout* m_buttons = nullptr; // wraps when the window is narrower than the row
     QPushButton* m_btnMenu = nullptr;
     QMenu* m_popup = nullptr;
     QStatusBar* m_status = nullptr;

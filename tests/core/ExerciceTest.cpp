@@ -1,5 +1,6 @@
 // The financial-year change, on real embedded year databases of one dossier.
 #include <QLabel>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QToolButton>
 #include "ConnectTestEnv.h"
@@ -203,8 +204,14 @@ TEST_F(YearChange, CancelledLoginAfterTheChangeEndsTheProgram) {
 
 TEST_F(YearChange, KeysMoveTheYearAndAMissingYearIsSilver) {
     placeDatabase(dossierDb(QStringLiteral("D01"), year - 1));
+    WC().CurrentUserName = QStringLiteral("KARIM");
     TfrmChangeYear f;
     f.show();
+    // The status bar names the session's user, not the database's.
+    QStringList status;
+    for (QLabel* l : f.StatusBar->findChildren<QLabel*>()) status << l->text();
+    EXPECT_TRUE(status.contains(QStringLiteral("KARIM"))) << status.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(status.contains(WC().DbUser));
     EXPECT_EQ(f.UpDown1->Position(), year);
     EXPECT_EQ(f.lYear->text(), QString::number(year));
     EXPECT_TRUE(f.lYear->styleSheet().contains(QStringLiteral("black")));

@@ -3,9 +3,13 @@
 // the login date.
 #include <gtest/gtest.h>
 #include <QDateEdit>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include "LoginTestUtil.h"
 #include "core/UChangePassWord.h"
+#include "core/UDossierList.h"
+#include "ui/UInputQuery.h"
 #include "core/UPassWord.h"
 #include "core/UPasswords.h"
 #include "core/USession.h"
@@ -67,6 +71,13 @@ const QString kWrong = QStringLiteral("Combinaison Utilisateur et Mot de Passe i
 
 TEST_F(Login, FirstRunCreatesManagerWithThePasswordTheSupervisorChooses) {
     dm->NewDatabaseThisStart = true; // this start created the dossier
+    const bool hadDossierList = QFileInfo::exists(DossierListFileName());
+    struct DropList {
+        bool keep;
+        ~DropList() {
+            if (!keep) QFile::remove(DossierListFileName());
+        }
+    } dropList{hadDossierList};
     MsgBoxScript box;
     TfrmPassWord dlg;
     ModalScript modal({
@@ -75,12 +86,22 @@ TEST_F(Login, FirstRunCreatesManagerWithThePasswordTheSupervisorChooses) {
             EXPECT_TRUE(first && first->FirstRun()) << d->objectName().toStdString();
             if (!first) return -1;
             EXPECT_FALSE(first->edOldPassWord->isVisibleTo(first));
+            EXPECT_TRUE(first->lFirstRun->isVisibleTo(first));
+            EXPECT_EQ(first->lFirstRun->text(),
+                      QStringLiteral("Choisissez le mot de passe de l'administrateur MANAGER"));
             // An empty password is not accepted, nor two different ones.
             clickButton(d, QStringLiteral("btnOk"));
             typeInto(d, QStringLiteral("edNewPassWord"), QStringLiteral("secret"));
             typeInto(d, QStringLiteral("edConfirm"), QStringLiteral("secreT2"));
             clickButton(d, QStringLiteral("btnOk"));
             typeInto(d, QStringLiteral("edConfirm"), QStringLiteral("secret"));
+            clickButton(d, QStringLiteral("btnOk"));
+            return -1;
+        },
+        // The dossier's first name is the company's, asked next.
+        [&](QDialog* d) {
+            EXPECT_NE(qobject_cast<TfrmInputQuery*>(d), nullptr) << d->objectName().toStdString();
+            typeInto(d, QStringLiteral("edValue"), QStringLiteral("SARL LES OLIVIERS"));
             clickButton(d, QStringLiteral("btnOk"));
             return -1;
         },
@@ -92,7 +113,14 @@ TEST_F(Login, FirstRunCreatesManagerWithThePasswordTheSupervisorChooses) {
         },
     });
     EXPECT_EQ(ShowModal(&dlg), mrOk);
-    EXPECT_EQ(modal.shown, (QStringList{QStringLiteral("frmChangePassWord"), QStringLiteral("frmPassWord")}));
+    ASSERT_EQ(modal.shown.size(), 3);
+    EXPECT_EQ(modal.shown[0], QStringLiteral("frmChangePassWord"));
+    EXPECT_EQ(modal.shown[2], QStringLiteral("frmPassWord"));
+    EXPECT_EQ(text(QStringLiteral("SELECT NOM FROM FDOS")), QStringLiteral("SARL LES OLIVIERS"));
+    EXPECT_EQ(WC().CompanyName, QStringLiteral("SARL LES OLIVIERS"));
+    const auto dossiers = ReadDossierList();
+    ASSERT_TRUE(dossiers.has_value());
+    EXPECT_TRUE(dossiers->contains(DossierEntry{WC().DossierCode, QStringLiteral("SARL LES OLIVIERS")}));
     EXPECT_EQ(box.texts(),
               (QStringList{QStringLiteral("Veuillez choisir le mot de passe de MANAGER !"),
                            QStringLiteral("Vous n'avez pas saisi le même mot de passe !"), kWrong}));

@@ -52,7 +52,7 @@ struct TestMenu {
         bar.addMenu(outils);
         item(outils, "mnSQL", "SQL", 200);
         item(outils, "mnSecure", "Gestion de la sécurité");
-        item(outils, "mnConnectedUsers", "Utilsateurs connectés");
+        item(outils, "mnConnectedUsers", "Utilisateurs connectés");
 
         QAction* about = bar.addAction(QStringLiteral("A propos ..."));
         about->setObjectName(QStringLiteral("mnAPropos"));

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include "MasterdataTestUtil.h"
 #include "masterdata/ArtServices.h"
+#include "platform/Format.h"
 #include "masterdata/UArticle.h"
 #include "masterdata/UMvtStk.h"
 #include "ui/UInputQuery.h"
@@ -156,14 +157,29 @@ TEST_F(Articles, PricesMarginsAndTheTaxInclusiveLabel) {
     EXPECT_EQ(a.edMarge->text(), QStringLiteral("23.4560"));
     EXPECT_EQ(a.edMargePV[0]->text(), QStringLiteral("10.0000"));
     EXPECT_EQ(a.edMargePV[1]->text(), QStringLiteral("0.0000"));
-    // Typing a margin sets its price; typing a price recomputes nothing.
+    // Typing a margin sets its price; typing a price sets its margin; the
+    // tax-inclusive price follows each key.
     clickButton(&a, QStringLiteral("btnEdit"));
     typeInto(&a, QStringLiteral("edMarge"), QStringLiteral("50"));
     EXPECT_EQ(a.edPVente->text(), QStringLiteral("1500.00"));
+    EXPECT_EQ(a.lPrixTTC->text(), FormatCurrency(ArtPriceTTC(Money(1500), Money(19), Money(10))).trimmed());
     typeInto(&a, QStringLiteral("edMargePV2"), QStringLiteral("12.5"));
     EXPECT_EQ(a.edPV[1]->text(), QStringLiteral("1125.00"));
     typeInto(&a, QStringLiteral("edPVente"), QStringLiteral("2000"));
-    EXPECT_EQ(a.edMarge->text(), QStringLiteral("50"));
+    EXPECT_EQ(a.edMarge->text(), QStringLiteral("100.0000"));
+    EXPECT_EQ(a.lPrixTTC->text(), FormatCurrency(ArtPriceTTC(Money(2000), Money(19), Money(10))).trimmed());
+    typeInto(&a, QStringLiteral("edPVente"), QStringLiteral("1 250,50")); // the comma and the blank read
+    EXPECT_EQ(a.edMarge->text(), QStringLiteral("25.0500"));
+    typeInto(&a, QStringLiteral("edTVA"), QStringLiteral("0"));
+    typeInto(&a, QStringLiteral("edTxHuile"), QStringLiteral("0"));
+    EXPECT_EQ(a.lPrixTTC->text(), QStringLiteral("1 250.50"));
+    typeInto(&a, QStringLiteral("edPV3"), QStringLiteral("1200"));
+    EXPECT_EQ(a.edMargePV[2]->text(), QStringLiteral("20.0000"));
+    // A new purchase price moves every margin, not the prices.
+    typeInto(&a, QStringLiteral("edPHA"), QStringLiteral("500"));
+    EXPECT_EQ(a.edPVente->text(), QStringLiteral("1 250,50"));
+    EXPECT_EQ(a.edMarge->text(), QStringLiteral("150.1000"));
+    EXPECT_EQ(a.edMargePV[2]->text(), QStringLiteral("140.0000"));
 }
 
 TEST_F(Articles, AnArticleNamedByALineOrAStockTableIsNotDeletedAndOtherwiseItsSatellitesGo) {

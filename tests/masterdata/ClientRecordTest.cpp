@@ -5,6 +5,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QLabel>
+#include <QStatusBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -32,10 +33,12 @@ protected:
 
 TEST_F(ClientRecord, SaveAsksAndRefusesInOrderThenStoresTheNameTrimmedInCapitals) {
     addClient(1, QStringLiteral("DUPONT"));
+    WC().CurrentUserName = QStringLiteral("KARIM"); // the session's user, not the database's
     TfrmClient w;
     w.IdClient = 1;
     w.show();
     ASSERT_EQ(w.IdClient, 1);
+    EXPECT_EQ(w.StatusBar1->findChild<QLabel*>(QStringLiteral("pnlUser"))->text(), QStringLiteral("KARIM"));
     w.btnNewClick();
     EXPECT_EQ(w.State(), QStringLiteral("I"));
     EXPECT_EQ(w.IdClient, -1);
@@ -71,7 +74,7 @@ TEST_F(ClientRecord, SaveAsksAndRefusesInOrderThenStoresTheNameTrimmedInCapitals
     EXPECT_EQ(text(QStringLiteral("SELECT NOM || '|' || ADR || '|' || NB_POINT || '|' || ID_USER FROM FCL WHERE "
                                   "ID_CLIENT=%1")
                        .arg(w.IdClient)),
-              QStringLiteral("DUPONT|12 RUE DES PINS|0.00|") + WC().DbUser);
+              QStringLiteral("DUPONT|12 RUE DES PINS|0.00|KARIM"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FCL")), 2);
 }
 

@@ -1,6 +1,7 @@
 // The supplier record: the save checks in order, a supplier without address or
 // wilaya, the balance on request, browsing.
 #include <gtest/gtest.h>
+#include <QStatusBar>
 #include <QComboBox>
 #include <QLineEdit>
 #include "PartyTestUtil.h"
@@ -16,9 +17,11 @@ class FourRecord : public PartyTest {};
 
 TEST_F(FourRecord, SaveChecksTheNameThenAsksAboutATwinAndStoresTrimmedCapitals) {
     addSupplier(1, QStringLiteral("SONELGAZ"));
+    WC().CurrentUserName = QStringLiteral("KARIM"); // the session's user, not the database's
     TfrmFour w;
     w.IdFour = 1;
     w.show();
+    EXPECT_TRUE(w.StatusBar1->currentMessage().startsWith(QStringLiteral("KARIM  ")));
     w.btnNewClick();
     EXPECT_EQ(w.IdFour, -1);
     MsgBoxScript box({mrOk, mrNo, mrYes});
@@ -37,7 +40,7 @@ TEST_F(FourRecord, SaveChecksTheNameThenAsksAboutATwinAndStoresTrimmedCapitals) 
     EXPECT_EQ(text(QStringLiteral("SELECT NOM || '|' || CODE_CLT || '|' || ID_WIL || '|' || ID_USER FROM FFR WHERE "
                                   "ID_FOUR=%1")
                        .arg(w.IdFour)),
-              QStringLiteral("SONELGAZ|C12|-1|") + WC().DbUser);
+              QStringLiteral("SONELGAZ|C12|-1|KARIM"));
 }
 
 TEST_F(FourRecord, ModifyKeepsTheRowAndCancelReturnsToTheShownSupplier) {

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include "ui/TextColumn.h"
 #include "MasterdataTestUtil.h"
 #include "documents/DocOpeners.h"
 #include "masterdata/UGetNoSerie.h"
@@ -478,14 +479,16 @@ TEST_F(ArticleList, TheUsersGridLayoutHoldsThroughSearchesAndComesBackAtTheNextO
         l.SetSearchField(QStringLiteral("REF"));
         l.List->reload();
         EXPECT_EQ(g->visibleFieldNames(), def);
-        EXPECT_EQ(g->columnWidth(g->columnOfField(QStringLiteral("DESIG"))), 205);
+        // The designation's own width; on screen it also takes the grid's free room.
+        EXPECT_EQ(GridColumnStoredWidth(g, g->columnOfField(QStringLiteral("DESIG"))), 205);
+        EXPECT_GE(g->columnWidth(g->columnOfField(QStringLiteral("DESIG"))), 205);
         l.reject();
     }
     TfrmListArticle again;
     again.show();
     TDBGrid* g = again.List->grid();
     EXPECT_EQ(g->visibleFieldNames(), (QStringList{"ID_ART", "DESIG", "UM", "P_VENTE"}));
-    EXPECT_EQ(g->columnWidth(g->columnOfField(QStringLiteral("DESIG"))), 205);
+    EXPECT_EQ(GridColumnStoredWidth(g, g->columnOfField(QStringLiteral("DESIG"))), 205);
     EXPECT_EQ(GridColumnTitle(g, g->columnOfField(QStringLiteral("UM"))), QStringLiteral("U.Mesure"));
 }
 

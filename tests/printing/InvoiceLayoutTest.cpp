@@ -1,5 +1,10 @@
 // The A4 sales invoice on real dossier databases, read through its page model.
+#include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -8,6 +13,7 @@
 #include "core/UStartup.h"
 #include "printing/DocBlocks.h"
 #include "printing/RptLayout.h"
+#include "printing/UPreview.h"
 #include "printing/URptFact.h"
 #include "support/TestEnv.h"
 #include "InvoiceTestUtil.h"
@@ -459,4 +465,47 @@ TEST(PdfCommand, WithoutAnOpenDossierNothingIsWritten) {
     EXPECT_EQ(RunPdfCommand({"TfrmRptFact", "1"}, &msg), 1);
     EXPECT_TRUE(msg.startsWith(QStringLiteral("Usage : nardex --pdf")));
     EXPECT_FALSE(QFile::exists(dir.filePath("f.pdf")));
+}
+
+// Printed to a PDF file from the preview, the invoice is proposed in the
+// dossier's folder under its own name, and the user is told where it went.
+TEST_F(InvoiceDbTest, PrintedToAFileTheInvoiceIsProposedUnderItsNameAndTheUserToldWhere) {
+    InvoiceHeader h;
+    h.nofact = QStringLiteral("000001");
+    h.mtht = "300";
+    h.mttva = "57";
+    addInvoice(7, h, {InvoiceLine{"1", "Huile de table 5L", "2", "150", "19", "0"}});
+    const QString expected = WC().DossierSettingsDir + QStringLiteral("Facture 000001.pdf");
+    QFile::remove(expected);
+    TfrmRptFact frm;
+    frm.IdFact = 7;
+    frm.HeaderTable = QStringLiteral("FENT");
+    frm.DetailTable = QStringLiteral("FDET");
+    QString proposed;
+    MsgBoxScript box;
+    SetModalResponder([&](QDialog* d) {
+        if (auto* preview = qobject_cast<TfrmPreview*>(d)) {
+            preview->Generate();
+            preview->btnPrintClick();
+            return int(QDialog::Rejected);
+        }
+        auto* pd = qobject_cast<QPrintDialog*>(d);
+        if (!pd) return int(QDialog::Rejected);
+        auto* file = pd->findChild<QLineEdit*>(QStringLiteral("filename"));
+        auto* printers = pd->findChild<QComboBox*>(QStringLiteral("printers"));
+        EXPECT_NE(file, nullptr);
+        EXPECT_NE(printers, nullptr);
+        if (!file || !printers) return int(QDialog::Rejected);
+        proposed = file->text();
+        printers->setCurrentIndex(printers->count() - 1); // "Imprimer dans un fichier (PDF)"
+        pd->accept();
+        return -1;
+    });
+    frm.Preview();
+    SetModalResponder(nullptr);
+    EXPECT_EQ(proposed, expected);
+    ASSERT_TRUE(QFileInfo::exists(expected));
+    EXPECT_TRUE(PdfText(expected).contains(QStringLiteral("Huile de table 5L")));
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Le document a été enregistré dans le fichier :\r") + expected});
+    QFile::remove(expected);
 }

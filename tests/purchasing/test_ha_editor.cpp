@@ -1,9 +1,12 @@
 // The purchase editor driven as a user drives it: opening by window sign, new
 // and save with each refusal in its order, the document rights, find of either
 // kind, the window without sign, and each write refused without the right.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
 #include "core/MenuRegistry.h"
 #include "documents/UFindFact.h"
 #include "platform/Format.h"
@@ -329,4 +332,25 @@ TEST_F(HaEditor, TheMenuItemsAndTheOpenerAreRegistered) {
     }});
     OpenDocumentOf(QStringLiteral("FENT_H"), nullptr, 12);
     EXPECT_EQ(modal.shown.size(), 1u);
+}
+
+// The header fields show their whole formatted text at the default font, at
+// the size the window opens with: the dates and the payment are not cut.
+TEST_F(HaEditor, HeaderFieldsShowTheirWholeText) {
+    addPurchase(11, QStringLiteral("000011"), QDate(2026, 12, 31), 1, 1, 1, QStringLiteral("MANAGER"), "123456789.00");
+    exec(QStringLiteral("UPDATE FENT_H SET DFACTFOUR='2026-12-28', NOFACTFOUR='FR-2026-000123' WHERE ID_FACT=11"));
+    auto w = open(11);
+    QApplication::processEvents();
+    int checked = 0;
+    for (QLineEdit* e : w->findChildren<QLineEdit*>()) {
+        if (!e->isVisibleTo(w.get()) || e->displayText().isEmpty() || e->echoMode() != QLineEdit::Normal) continue;
+        if (!e->objectName().startsWith(QLatin1String("ed"))) continue; // a grid's or a combo's own editor
+        const int frame = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e) : 0;
+        const int room = e->width() - 2 * frame - 4 - e->textMargins().left() - e->textMargins().right();
+        EXPECT_LE(e->fontMetrics().horizontalAdvance(e->displayText()), room)
+            << e->objectName().toStdString() << " cuts " << e->displayText().toStdString();
+        ++checked;
+    }
+    EXPECT_GE(checked, 3);
+    EXPECT_EQ(w->edMt_Verse->text(), QStringLiteral("123456789.00"));
 }

@@ -301,7 +301,7 @@ TEST_F(AddArt, AnArticleAlreadyInTheDocumentIsAskedFor) {
     p.ChooseCurrent(); // Yes: the dialog
     EXPECT_EQ(seen.size(), 1u);
     const QString q = QStringLiteral(
-        "1 - COCA COLA 1L\r\rL'article est dèjà ajouté à la facture !\r\r"
+        "1 - COCA COLA 1L\r\rL'article est déjà ajouté à la facture !\r\r"
         "Voulez-vous le facturer une seconde fois ?");
     EXPECT_EQ(box.texts(), (QStringList{q, q}));
     // Another article: no question.

@@ -120,7 +120,9 @@ TEST_F(CodeBFrame, BarcodeLinesFromTheBarAndThePopUpLandWithTotalsPaymentRowAndS
     EXPECT_EQ(payment(), QStringLiteral("1820.70"));
     EXPECT_EQ(stock(), Money(94));
     EXPECT_EQ(w->LineCount, 4);
-    EXPECT_EQ(w->StatusPanels[3]->text(), QStringLiteral("4 Articles"));
+    // One line count in the window: the invoice's own panel.
+    EXPECT_EQ(w->StatusPanels[4]->text(), QStringLiteral("4 Art."));
+    EXPECT_TRUE(w->StatusPanels[3]->text().isEmpty()) << w->StatusPanels[3]->text().toStdString();
     EXPECT_EQ(w->lblTotAPayer->text(), QStringLiteral("1 820.70"));
 
     // The pop-up's entry: another price makes a second line.
@@ -139,7 +141,9 @@ TEST_F(CodeBFrame, BarcodeLinesFromTheBarAndThePopUpLandWithTotalsPaymentRowAndS
     EXPECT_EQ(header(), QStringLiteral("1580.00|300.20"));
     EXPECT_EQ(payment(), QStringLiteral("1880.20"));
     EXPECT_EQ(stock(), Money(93));
-    EXPECT_EQ(w->StatusPanels[3]->text(), QStringLiteral("5 Articles"));
+    // One line count in the window: the invoice's own panel.
+    EXPECT_EQ(w->StatusPanels[4]->text(), QStringLiteral("5 Art."));
+    EXPECT_TRUE(w->StatusPanels[3]->text().isEmpty()) << w->StatusPanels[3]->text().toStdString();
 }
 
 TEST_F(CodeBFrame, OnACreditNoteBothEntriesStoreNegativeQuantitiesAndLowerTheTotals) {
@@ -207,7 +211,9 @@ TEST_F(CodeBFrame, QuickEntryReplacesThePickerWhenAskedAndEachLineLandsWithTotal
     EXPECT_EQ(payment(), QStringLiteral("1701.70"));
     EXPECT_EQ(stock(), Money(95));
     EXPECT_EQ(w->LineCount, 4);
-    EXPECT_EQ(w->StatusPanels[3]->text(), QStringLiteral("4 Articles"));
+    // One line count in the window: the invoice's own panel.
+    EXPECT_EQ(w->StatusPanels[4]->text(), QStringLiteral("4 Art."));
+    EXPECT_TRUE(w->StatusPanels[3]->text().isEmpty()) << w->StatusPanels[3]->text().toStdString();
     EXPECT_EQ(w->lblTotAPayer->text(), QStringLiteral("1 701.70"));
 
     // Without the setting the picker opens.

@@ -132,6 +132,9 @@ TEST_F(CounterSale, ACashierSaleAgreesToTheCentAfterEveryStep) {
     EXPECT_TRUE(blinking);
     EXPECT_EQ(textOf(ticket, "vAPayer"), QStringLiteral("10.75"));
     EXPECT_EQ(textOf(ticket, "vNo"), QStringLiteral("000001"));
+    // The ticket says what was handed and what was given back.
+    EXPECT_EQ(textOf(ticket, "vEspeces"), QStringLiteral("20.00"));
+    EXPECT_EQ(textOf(ticket, "vRendu"), QStringLiteral("9.25"));
     EXPECT_TRUE(w->Modified);
 }
 
@@ -565,6 +568,53 @@ TEST_F(CounterSale, TheSmallTicketShowsTheSalesNumberAndLabelPrices) {
     EXPECT_EQ(textOf(t, "vNo"), QStringLiteral("000001"));
     EXPECT_EQ(sumOf(t, "dbTotal"), M("13.09"));
     EXPECT_EQ(textOf(t, "lAPayer"), QStringLiteral("A payer :  13.09"));
+}
+
+// The ticket the tender dialog prints carries the cash handed and the change,
+// on either roll; the 80 mm ticket printed without a tender shows neither.
+TEST_F(CounterSale, TheTenderedTicketPrintsCashAndChange) {
+    struct Case {
+        int ticketType;
+        const char* cash; // the element holding the cash handed
+    } cases[] = {{0, "vEspeces"}, {1, "vEsp"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ticketType);
+        WC().TicketType = c.ticketType;
+        open();
+        MsgBoxScript box({}, mrYes);
+        scan(QStringLiteral("111"));
+        scan(QStringLiteral("222"));
+        if (c.ticketType == 0) {
+            const report::ReportPages plain = previewOf([this] { w->PrintTicket(false); });
+            EXPECT_EQ(textOf(plain, "vEspeces"), QStringLiteral("<none>"));
+            EXPECT_EQ(textOf(plain, "vRendu"), QStringLiteral("<none>"));
+        }
+        report::ReportPages ticket;
+        ModalScript modal({[&](QDialog* d) {
+                               auto* t = qobject_cast<TfrmReglement*>(d);
+                               if (!t) return int(QDialog::Rejected);
+                               t->ClosePauseMs = 1;
+                               t->show();
+                               t->edMtEspece->setText(QStringLiteral("1 000,00"));
+                               t->btnPrintClick();
+                               EXPECT_TRUE(QTest::qWaitFor([t] { return !t->isVisible(); }, 5000));
+                               return t->result();
+                           },
+                           [&](QDialog* d) {
+                               if (auto* p = qobject_cast<TfrmPreview*>(d)) {
+                                   p->Generate();
+                                   ticket = p->Pages();
+                               }
+                               return int(QDialog::Rejected);
+                           }});
+        QTest::keyClick(w->edCode_B, Qt::Key_F10);
+        const Money toPay = w->AmountToPay;
+        EXPECT_EQ(textOf(ticket, c.cash), QStringLiteral("1 000.00"));
+        EXPECT_EQ(textOf(ticket, "vRendu"), money(M("1000") - toPay));
+        MsgBoxScript closing({}, mrYes);
+        w->CloseWindow();
+        w.reset();
+    }
 }
 
 TEST_F(CounterSale, TenderChangeBlinksUnlessExact) {

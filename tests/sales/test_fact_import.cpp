@@ -3,6 +3,8 @@
 // answers: the lines written, their numbers, the stock, the header's totals and
 // the payment row, and every refusal writing nothing.
 #include <QAction>
+#include <QApplication>
+#include <QEvent>
 #include <QLineEdit>
 #include <QTest>
 #include "masterdata/UListClient.h"
@@ -10,6 +12,8 @@
 #include "documents/DocValues.h"
 #include "sales/UFact.h"
 #include "sales/UGetProf.h"
+#include "ui/UDBGrid.h"
+#include "ui/UQueryModel.h"
 #include "ui/MsgBoxDefault.h"
 #include "platform/Format.h"
 #include "test_doc_fixture.h"
@@ -106,6 +110,35 @@ TEST_F(FactImport, OneNoteIntoAnEmptyInvoiceIsSeparatedWithoutAQuestion) {
     EXPECT_EQ(text(QStringLiteral("SELECT QTE_P || '' FROM T_QUOTA_CLT")), QStringLiteral("4.00"));
     EXPECT_EQ(w->LineCount, 4);
     EXPECT_EQ(w->EditState, QStringLiteral("B"));
+}
+
+
+// The window pauses its painting while a note's lines go in; the grid must
+// take paints again afterwards, and after the next line command too: a grid
+// left paused keeps showing the invoice as it was before the import.
+TEST_F(FactImport, TheGridPaintsTheImportedLinesAndTheNextLineCommand) {
+    addInvoice(1001, QStringLiteral("000001"), today());
+    addHeader(QStringLiteral("FENT_L"), 501, QStringLiteral("00012"), today());
+    srcLine(QStringLiteral("FDET_L"), 501, 1, 7, "3", "100");
+    srcLine(QStringLiteral("FDET_L"), 501, 2, 5, "2", "50");
+    auto w = open(1001);
+    QApplication::processEvents();
+    {
+        ModalScript modal({pick({501})});
+        MsgBoxScript box({mrYes});
+        w->mnImporteBL->trigger();
+    }
+    EXPECT_EQ(w->Grid->queryModel()->rowCount(), 4);
+    EXPECT_TRUE(w->updatesEnabled());
+    EXPECT_TRUE(w->Grid->updatesEnabled());
+    EXPECT_TRUE(w->Grid->viewport()->updatesEnabled());
+
+    w->LocateLine(2);
+    MsgBoxScript box({mrYes});
+    w->btnDelLineClick();
+    EXPECT_EQ(w->Grid->queryModel()->rowCount(), 3);
+    EXPECT_TRUE(w->Grid->updatesEnabled());
+    EXPECT_TRUE(w->Grid->viewport()->updatesEnabled());
 }
 
 TEST_F(FactImport, MergedImportAddsToMatchingLinesAndNumbersWithoutGaps) {

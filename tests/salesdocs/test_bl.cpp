@@ -46,7 +46,7 @@ TEST_F(BLTest, OpensOnTheGreatestNumberWithTheNotesWords) {
     EXPECT_EQ(w->lNoFact->text(), QStringLiteral("No BL : "));
     EXPECT_EQ(w->lblDocTitle->text(), QStringLiteral("BON  DE  LIVRAISON"));
     EXPECT_EQ(w->btnNew->toolTip(), QStringLiteral("Nouveau B.L"));
-    EXPECT_EQ(w->lClient->text(), QStringLiteral("CLIENT TROISORAN")); // name and address, no separator
+    EXPECT_EQ(w->lClient->text(), QStringLiteral("CLIENT TROIS\nORAN")); // the address under the name
     EXPECT_EQ(w->ClientCategory, 0);
     EXPECT_EQ(w->StatusPanels[3]->text(), QStringLiteral("1 Articles"));
     EXPECT_EQ(w->StatusPanels[0]->text(), QStringLiteral("MANAGER"));

@@ -18,6 +18,7 @@
 #include "fb/Query.h"
 #include "fb/Script.h"
 #include "ui/GridLayouts.h"
+#include "ui/TextColumn.h"
 #include "ui/Modal.h"
 #include "ui/UConfig_Fact_Grid.h"
 #include "ui/UDBGrid.h"
@@ -120,7 +121,9 @@ TEST_F(GridLayoutTest, LayoutsAreSavedAndRestoredPerUser) {
     EXPECT_EQ(a.pos("ID_ART"), 0);
     EXPECT_EQ(a.pos("DESIG"), 2);
     EXPECT_EQ(a.pos("P_VENTE"), 3);
-    EXPECT_EQ(a.grid.columnWidth(a.col("DESIG")), 260);
+    // The designation's own width; on screen it also fills the grid's free room.
+    EXPECT_EQ(GridColumnStoredWidth(&a.grid, a.col("DESIG")), 260);
+    EXPECT_GE(a.grid.columnWidth(a.col("DESIG")), 260);
     EXPECT_EQ(a.grid.columnTitle(a.col("DESIG")), QStringLiteral("Désignation"));
     const QFont f = GridColumnFont(&a.grid, a.col("DESIG"));
     EXPECT_TRUE(f.bold());
@@ -213,7 +216,7 @@ TEST_F(GridLayoutTest, AGridWithoutColumnsKeepsTheStoredLayout) {
     model.open();
     EXPECT_EQ(model.rowCount(), 1);
     EXPECT_EQ(grid.visibleFieldNames(), (QStringList{"ID_ART", "DESIG", "P_VENTE", "QT_ST"}));
-    EXPECT_EQ(grid.columnWidth(grid.columnOfField(QStringLiteral("DESIG"))), 260);
+    EXPECT_EQ(GridColumnStoredWidth(&grid, grid.columnOfField(QStringLiteral("DESIG"))), 260);
 }
 
 // A hidden column has no width on screen; chosen again it is stored with a
@@ -285,7 +288,7 @@ TEST_F(GridLayoutTest, ATableQualifiedFieldNameLeadsToItsColumn) {
     frm.Grid = &a.grid;
     frm.Fields = fields;
     ShowModal(&frm);
-    EXPECT_EQ(a.grid.columnWidth(a.col("DESIG")), 210);
+    EXPECT_EQ(GridColumnStoredWidth(&a.grid, a.col("DESIG")), 210);
 }
 
 TEST_F(GridLayoutTest, ColumnChooserThroughShowModal) {

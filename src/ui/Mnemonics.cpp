@@ -1,0 +1,92 @@
+#include "ui/Mnemonics.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QWidget>
+
+QString MnemonicLetter(const QString& caption) {
+    for (int i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != QLatin1Char('&')) continue;
+        if (caption[i + 1] == QLatin1Char('&')) {
+            ++i; // "&&" is a plain "&"
+            continue;
+        }
+        return caption[i + 1].toUpper();
+    }
+    return QString();
+}
+
+namespace {
+
+bool takeable(QChar c) { return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c.isDigit(); }
+
+} // namespace
+
+QString WithMnemonic(const QString& caption, QStringList& used) {
+    const QString own = MnemonicLetter(caption);
+    if (!own.isEmpty() && !used.contains(own)) {
+        used << own;
+        return caption;
+    }
+    // The caption without its taken mnemonic ("&&", a plain "&", kept).
+    QString plain;
+    for (int i = 0; i < caption.size(); ++i) {
+        const bool amp = caption[i] == QLatin1Char('&');
+        const bool pair = amp && i + 1 < caption.size() && caption[i + 1] == QLatin1Char('&');
+        if (amp && !pair) continue;
+        plain += caption[i];
+        if (pair) plain += caption[++i];
+    }
+    // Word starts first, then any letter or digit.
+    QList<int> order;
+    for (int i = 0; i < plain.size(); ++i)
+        if (i == 0 || !plain[i - 1].isLetterOrNumber()) order << i;
+    for (int i = 0; i < plain.size(); ++i)
+        if (!order.contains(i)) order << i;
+    for (const int i : order) {
+        const QChar c = plain[i].toUpper();
+        if (!takeable(c) || used.contains(QString(c))) continue;
+        used << QString(c);
+        return plain.left(i) + QLatin1Char('&') + plain.mid(i);
+    }
+    return caption;
+}
+
+void AssignMnemonics(QWidget* window) {
+    if (!window) return;
+    QStringList used;
+    const auto buttons = window->findChildren<QPushButton*>();
+    // The author's own letters are kept first, in the order of the buttons.
+    QList<QPushButton*> later;
+    for (QPushButton* b : buttons) {
+        if (b->window() != window) continue;
+        const QString own = MnemonicLetter(b->text());
+        if (!own.isEmpty() && !used.contains(own))
+            used << own;
+        else
+            later << b;
+    }
+    for (QPushButton* b : later) {
+        const QString text = b->text();
+        if (text.isEmpty()) continue;
+        const QString given = WithMnemonic(text, used);
+        if (given != text) b->setText(given);
+    }
+    for (QMenu* m : window->findChildren<QMenu*>()) {
+        QStringList inMenu;
+        QList<QAction*> rest;
+        for (QAction* a : m->actions()) {
+            if (a->isSeparator() || a->text().isEmpty()) continue;
+            const QString own = MnemonicLetter(a->text());
+            if (!own.isEmpty() && !inMenu.contains(own))
+                inMenu << own;
+            else
+                rest << a;
+        }
+        for (QAction* a : rest) {
+            const QString given = WithMnemonic(a->text(), inMenu);
+            if (given != a->text()) a->setText(given);
+        }
+    }
+}
