@@ -89,6 +89,7 @@ bool EventListener::registered() const { return m_state && m_state->events; }
 void EventListener::queue() {
     if (!m_state || !m_conn || !m_conn->IsOpen()) return;
     Status st;
+    detail::ClearStaleErrno();
     IEvents* ev = m_conn->attachment()->queEvents(&st.w, m_state, unsigned(m_state->length), m_state->eventBuf);
     st.check();
     m_state->events = ev;
@@ -136,6 +137,7 @@ void EventListener::cancel() {
         m_state->events = nullptr;
         Status st;
         if (m_conn && m_conn->IsOpen()) {
+            detail::ClearStaleErrno();
             ev->cancel(&st.w); // releases the interface when it succeeds
             if (st.failed()) ev->release();
         } else {
