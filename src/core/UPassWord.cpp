@@ -332,3 +332,8 @@ void TfrmPassWord::btnCancelClick() {
 }
 
 void TfrmPassWord::reject() { btnCancelClick(); }
+
+void TfrmPassWord::done(int r) {
+    if (r != mrOk) WC().CurrentUserId = -1;
+    QDialog::done(r);
+}

@@ -53,6 +53,10 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void reject() override;
+    // Any end but OK leaves nobody logged on, also one that skips reject()
+    // (the dialogs a signal or a forced log-off ends): closing the database
+    // then records no log-off for the user whose code was typed.
+    void done(int r) override;
 
 private:
     void prepare();

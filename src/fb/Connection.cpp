@@ -74,6 +74,7 @@ void Connection::attach(const QString& database, const QString& user, const QStr
     // File names go to the engine in the system's encoding.
     const QByteArray path = database.toLocal8Bit();
     IProvider* prov = master()->getDispatcher();
+    detail::ClearStaleErrno();
     IAttachment* att = create
         ? prov->createDatabase(&st.w, path.constData(), dpb->getBufferLength(&st.w), dpb->getBuffer(&st.w))
         : prov->attachDatabase(&st.w, path.constData(), dpb->getBufferLength(&st.w), dpb->getBuffer(&st.w));
@@ -122,6 +123,7 @@ void Connection::beginDetach() {
 
 void Connection::detachOrRelease() {
     Status st;
+    detail::ClearStaleErrno();
     m_att->detach(&st.w); // releases the interface when it succeeds
     if (st.failed()) m_att->release(); // lost connection: drop our reference
     m_att = nullptr;
@@ -137,6 +139,7 @@ void Connection::Drop() {
     if (!m_att) return;
     beginDetach();
     Status st;
+    detail::ClearStaleErrno();
     m_att->dropDatabase(&st.w); // releases the interface when it succeeds
     if (st.failed()) {
         Error e = Error::fromStatus(&st.w);

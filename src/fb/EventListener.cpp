@@ -167,6 +167,7 @@ void EventListener::queue() {
         m_state->pending = true;
     }
     Status st;
+    detail::ClearStaleErrno();
     IEvents* ev = m_conn->attachment()->queEvents(&st.w, m_state, unsigned(m_state->length), m_state->eventBuf);
     if (st.failed()) {
         std::lock_guard<std::mutex> lock(m_state->mtx);
@@ -218,6 +219,7 @@ void EventListener::cancel() {
         m_state->events = nullptr;
         Status st;
         if (m_conn && m_conn->IsOpen()) {
+            detail::ClearStaleErrno();
             ev->cancel(&st.w); // releases the interface when it succeeds
             if (st.failed()) ev->release();
         } else {

@@ -1,6 +1,7 @@
 #pragma once
 // Private helpers of the database layer (not for the windows).
 #include <firebird/Interface.h>
+#include <cerrno>
 #include "fb/Connection.h"
 #include "fb/Error.h"
 
@@ -19,6 +20,15 @@ struct Status {
     }
     void reset() { w.init(); }
 };
+
+// Clears errno before a call that may make the engine open its shared files
+// (the lock, monitoring and event tables under /tmp/firebird): attaching,
+// detaching, queueing events. The engine's Firebird 3 opening of such a file
+// repeats its fstat() for as long as errno reads EINTR, without looking at what
+// fstat() answered, so an EINTR left behind by a signal that interrupted an
+// earlier call (SIGTERM while the message loop waits) makes it spin there for
+// good: the program then never got past detaching at the login.
+inline void ClearStaleErrno() { errno = 0; }
 
 // Character set ids of the engine.
 enum : unsigned { CS_NONE = 0, CS_OCTETS = 1, CS_UTF8 = 4, CS_WIN1252 = 53 };

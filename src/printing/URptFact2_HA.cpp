@@ -16,6 +16,9 @@ TPurchaseVoucher::TPurchaseVoucher(const VoucherStyle& style, QObject* owner) : 
 VoucherStyle TfrmRptFact2A4_HA::Layout() {
     VoucherStyle s = TfrmRptFact2A4::Layout();
     s.purchase = true;
+    // The supplier's address prints under its name: the box reaches down to
+    // the column header row instead of shrinking a long name and its address.
+    s.customer.setHeight(s.headerY - 2 - s.customer.y());
     s.desigFromArticle = true;
     s.hasIdChauf = false;
     s.hasPrintBalances = false;

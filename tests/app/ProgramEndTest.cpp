@@ -199,9 +199,9 @@ TEST_F(ProgramEndTest, ASecondProgramOnTheSameDossierSaysItIsOpenElsewhere) {
 // first run's choice of MANAGER's password on a dossier this start created,
 // the question about a session left open, the closing question, a dialog of
 // the session, a question over that dialog), the first signal ends it within
-// a few seconds and shows no window or question after the signal; once the
-// session runs it ends cleanly: exit code 0, never the forced end, the
-// log-off recorded.
+// a few seconds and shows no window or question after the signal, with the
+// clean end (exit code 0, never the forced end) and nothing half-written: the
+// log-off recorded for a session that ran, nothing else changed.
 TEST_F(ProgramEndTest, TheFirstSignalEndsEveryModalState) {
     struct Case {
         const char* name;
@@ -209,24 +209,25 @@ TEST_F(ProgramEndTest, TheFirstSignalEndsEveryModalState) {
         const char* login;
         const char* then; // the user's steps once the session runs
         const char* shown;
-        bool session; // JEAN's session runs: a clean end, its log-off recorded
+        qint64 openSessionsAfter; // JEAN's sessions without a log-off
+        qint64 usersAfter; // rows of T_USERS
     } cases[] = {
-        {"login dialog", [] {}, "-", "", "nardex: showing dialog frmPassWord", false},
+        {"login dialog", [] {}, "-", "", "nardex: showing dialog frmPassWord", 0, 2},
         {"first run: MANAGER's password", [this] { ASSERT_TRUE(QFile::remove(dbPath)); }, "-", "",
-         "nardex: showing dialog frmChangePassWord", false},
+         "nardex: showing dialog frmChangePassWord", 0, 0},
         {"session left open by a killed program",
          [this] {
              ASSERT_TRUE(start(QStringLiteral("JEAN:SECRET")));
              ::kill(pid_t(proc->processId()), SIGKILL);
              ASSERT_TRUE(proc->waitForFinished(kEndMs));
          },
-         "JEAN:SECRET", "", "est déjà connecté(e) !", false},
+         "JEAN:SECRET", "", "est déjà connecté(e) !", 1, 2},
         {"the closing question (File, Quitter)", [] {}, "JEAN:SECRET", "menu:mnClose",
-         "nardex: showing message Voulez-vous faire une sauvegarde ?", true},
+         "nardex: showing message Voulez-vous faire une sauvegarde ?", 0, 2},
         {"a dialog of the session", [] {}, "JEAN:SECRET", "menu:mnChangePassWord",
-         "nardex: showing dialog frmChangePassWord", true},
+         "nardex: showing dialog frmChangePassWord", 0, 2},
         {"a question over a dialog", [] {}, "JEAN:SECRET", "menu:mnChangePassWord;close",
-         "nardex: showing message Voulez-vous faire une sauvegarde ?", true},
+         "nardex: showing message Voulez-vous faire une sauvegarde ?", 0, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,14 +247,15 @@ TEST_F(ProgramEndTest, TheFirstSignalEndsEveryModalState) {
         EXPECT_LT(ms, kEndMs);
         EXPECT_EQ(proc->exitStatus(), QProcess::NormalExit);
         EXPECT_FALSE(after.contains(QStringLiteral("nardex: showing"))) << after.toStdString();
-        // Before the session runs, the database just opened is detached as the
-        // start gives up, and on a loaded machine the engine's detach may
-        // still outlast the guard; within a session the end is the clean one.
-        if (c.session) {
-            EXPECT_EQ(proc->exitCode(), 0) << errors.toStdString();
-            EXPECT_FALSE(after.contains(QStringLiteral("fin forcée"))) << after.toStdString();
-            EXPECT_EQ(scalar("SELECT COUNT(*) FROM T_LOGGING WHERE ID_USER=1 AND DATE_LOG_OFF IS NULL"), 0);
-        }
+        // Always the clean end, never the forced one.
+        EXPECT_EQ(proc->exitCode(), 0) << errors.toStdString();
+        EXPECT_FALSE(after.contains(QStringLiteral("fin forcée"))) << after.toStdString();
+        // The dossier opens again and holds what it held: the log-off of a
+        // session that ran, the session a killed program left open, no
+        // MANAGER of a first run whose password was never chosen.
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM T_LOGGING WHERE ID_USER=1 AND DATE_LOG_OFF IS NULL"),
+                  c.openSessionsAfter);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM T_USERS"), c.usersAfter);
         proc.reset();
     }
 }

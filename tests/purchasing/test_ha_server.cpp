@@ -3,7 +3,6 @@
 // every purchase gets a number of its own, a proposal the other workstation
 // stored first moving on to the next free number without a refusal.
 #include <gtest/gtest.h>
-#include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "purchasing/UHA.h"
 #include "support/TestEnv.h"
@@ -19,19 +18,11 @@ constexpr int kPerWorkstation = 40;
 TEST(PurchaseNumbersChild, SavesPurchasesThroughTheServer) {
     const Workstation station;
     if (!station.isChild()) GTEST_SKIP() << "only as a child process of the two-workstation test";
-    station.login();
-    WorkingContext& wc = WC();
-    wc.CurrentUserName = QStringLiteral("MANAGER");
-    wc.CurrentUserId = 1;
-    wc.IsSupervisor = true;
-    wc.ExerciseYear = QDate::currentDate().year();
-    wc.DefaultSupplierId = 1;
     MsgBoxScript box({}, mrYes);
-    TDM dm(nullptr, false);
-    dm.NARDEX.Open(station.db, wc.DbUser, wc.DbPassword);
-    SetDM(&dm);
-    station.waitForGo();
     {
+        const WorkstationSession session(station, true);
+        WC().DefaultSupplierId = 1;
+        station.waitForGo();
         TFrmHA w;
         w.MayWrite = true;
         // A proposed number the other workstation saved first moves on to the
@@ -41,7 +32,6 @@ TEST(PurchaseNumbersChild, SavesPurchasesThroughTheServer) {
             ASSERT_TRUE(w.btnSaveClick()) << box.texts().join('|').toStdString();
         }
     }
-    SetDM(nullptr);
     for (const QString& m : box.texts()) EXPECT_EQ(m, QStringLiteral("Enregistrer l'achat ?"));
 }
 

@@ -4,8 +4,7 @@
 // its stock through the triggers) and is run again instead of failing, so
 // every line is written once and the stock counts each of them.
 #include <gtest/gtest.h>
-#include "core/UDM.h"
-#include "core/WorkingContext.h"
+#include <optional>
 #include "documents/DocKinds.h"
 #include "documents/LineWriter.h"
 #include "support/TestEnv.h"
@@ -47,15 +46,8 @@ doc::LineWrite saleLine(qint64 idFact) {
 TEST(LineConflictsChild, WritesLinesOfOneArticleThroughTheServer) {
     const Workstation station;
     if (!station.isChild()) GTEST_SKIP() << "only as a child process of the two-workstation test";
-    station.login();
-    WorkingContext& wc = WC();
-    wc.CurrentUserName = QStringLiteral("MANAGER");
-    wc.CurrentUserId = 1;
-    wc.ExerciseYear = QDate::currentDate().year();
     MsgBoxScript box;
-    TDM dm(nullptr, false);
-    dm.NARDEX.Open(station.db, wc.DbUser, wc.DbPassword);
-    SetDM(&dm);
+    std::optional<WorkstationSession> session(std::in_place, station);
     // Each workstation writes into a purchase and an invoice of its own.
     const qint64 purchase = 100 + station.number, invoice = 200 + station.number;
     station.waitForGo();
@@ -71,7 +63,7 @@ TEST(LineConflictsChild, WritesLinesOfOneArticleThroughTheServer) {
             }
         }
     }
-    SetDM(nullptr);
+    session.reset();
     Workstation::report("FAILED", failed);
     EXPECT_TRUE(errors.isEmpty()) << errors.first().toStdString();
     EXPECT_TRUE(box.calls.empty()) << box.texts().join('|').toStdString();

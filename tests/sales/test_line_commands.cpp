@@ -14,16 +14,14 @@
 #include "masterdata/UListNoSerie.h"
 #include "platform/Format.h"
 #include "documents/LineStore.h"
-#include "sales/UAddArt.h"
 #include "sales/UFact.h"
 #include "sales/UInsertLib.h"
 #include "sales/ULastPrice.h"
-#include "sales/UQte.h"
 #include "ui/UDBGrid.h"
 #include "ui/UInputQuery.h"
-#include "ui/UListFrame.h"
 #include "ui/UQueryModel.h"
 #include "test_doc_fixture.h"
+#include "test_line_dialogs.h"
 
 using namespace salestest;
 
@@ -64,17 +62,6 @@ protected:
     void key(QWidget* w, int k, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(w, Qt::Key(k), mods); }
     void padKey(QWidget* w, int k) { QTest::keyClick(w, Qt::Key(k), Qt::KeypadModifier); }
     QAction* action(QWidget* w, const char* name) { return w->findChild<QAction*>(QLatin1String(name)); }
-    // A quantity dialog step: types the quantity and price, presses OK.
-    static ModalScript::Step quantity(const QString& qte, const QString& price) {
-        return [qte, price](QDialog* d) {
-            auto* q = qobject_cast<TfrmQte*>(d);
-            EXPECT_NE(q, nullptr);
-            if (!q) return int(QDialog::Rejected);
-            typeInto(q, QStringLiteral("edQte"), qte);
-            q->cmbPrix->setEditText(price);
-            return q->OkAction() ? int(QDialog::Accepted) : int(QDialog::Rejected);
-        };
-    }
     // The input box answered with `value` (empty optional: Cancel).
     static ModalScript::Step answer(std::optional<QString> value) {
         return [value](QDialog* d) {
@@ -95,16 +82,7 @@ TEST_F(LineCommands, AddingThroughThePickerWritesEachLineWithTotalsAndPaymentRow
     exec(QStringLiteral("UPDATE FART SET TVA=19"));
     auto w = open();
     ASSERT_TRUE(w->AfterLinesChanged());
-    ModalScript modal({[](QDialog* d) {
-                           auto* p = qobject_cast<TfrmAddArt*>(d);
-                           EXPECT_NE(p, nullptr);
-                           if (!p) return int(QDialog::Rejected);
-                           p->Prepare();
-                           p->List->refresh(QVariant(7));
-                           p->ChooseCurrent();
-                           return int(QDialog::Rejected);
-                       },
-                       quantity(QStringLiteral("2"), QStringLiteral("100"))});
+    ModalScript modal({pickArticle(7), quantity(QStringLiteral("2"), QStringLiteral("100"))});
     {
         MsgBoxScript box({}, mrYes); // the article is already on the invoice: add it again
         clickButton(w.get(), QStringLiteral("btnAddLine"));

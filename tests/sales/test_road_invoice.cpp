@@ -8,13 +8,11 @@
 #include "fb/Connection.h"
 #include "masterdata/UListClient.h"
 #include "platform/Format.h"
-#include "sales/UAddArt.h"
 #include "sales/UFact_Extra.h"
-#include "sales/UQte.h"
-#include "ui/UListFrame.h"
 #include "support/SqlHelpers.h"
 #include "support/TestEnv.h"
 #include "test_doc_fixture.h"
+#include "test_line_dialogs.h"
 #include "ui/UMsgBox.h"
 
 using namespace salestest;
@@ -194,16 +192,6 @@ TEST_F(RoadInvoice, DeletingALineClosesTheGapInTheCopyOnly) {
 TEST_F(RoadInvoice, LinesAreAddedModifiedAndDeletedThroughTheWindow) {
     rows::Article(conn(), 8, QStringLiteral("ARTICLE HUIT"),
                   {{QStringLiteral("QT_ST"), 100}, {QStringLiteral("P_VENTE"), 40}, {QStringLiteral("TVA"), 19}});
-    auto quantity = [](const QString& qte, const QString& price) {
-        return [qte, price](QDialog* d) {
-            auto* q = qobject_cast<TfrmQte*>(d);
-            EXPECT_NE(q, nullptr);
-            if (!q) return int(QDialog::Rejected);
-            typeInto(q, QStringLiteral("edQte"), qte);
-            q->cmbPrix->setEditText(price);
-            return q->OkAction() ? int(QDialog::Accepted) : int(QDialog::Rejected);
-        };
-    };
     struct Case {
         const char* name;
         std::function<void(TfrmFact_Extra&, ModalScript&)> command;
@@ -213,15 +201,7 @@ TEST_F(RoadInvoice, LinesAreAddedModifiedAndDeletedThroughTheWindow) {
     const Case cases[] = {
         {"add an article through the picker",
          [&](TfrmFact_Extra& w, ModalScript& m) {
-             m.push([](QDialog* d) {
-                 auto* p = qobject_cast<TfrmAddArt*>(d);
-                 EXPECT_NE(p, nullptr);
-                 if (!p) return int(QDialog::Rejected);
-                 p->Prepare();
-                 p->List->refresh(QVariant(8));
-                 p->ChooseCurrent();
-                 return int(QDialog::Rejected);
-             });
+             m.push(pickArticle(8));
              m.push(quantity(QStringLiteral("3"), QStringLiteral("40")));
              clickButton(&w, QStringLiteral("btnAddLine"));
          },

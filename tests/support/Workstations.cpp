@@ -2,6 +2,7 @@
 #include "support/StartLine.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <cstdio>
+#include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "support/FbServer.h"
 #include "support/SqlHelpers.h"
@@ -170,4 +172,20 @@ void Workstation::waitForGo(int timeoutMs) const {
 void Workstation::report(const char* key, qint64 value) {
     std::printf("%s %lld\n", key, static_cast<long long>(value));
     std::fflush(stdout);
+}
+
+WorkstationSession::WorkstationSession(const Workstation& station, bool supervisor) {
+    station.login();
+    WorkingContext& wc = WC();
+    wc.CurrentUserName = QStringLiteral("MANAGER");
+    wc.CurrentUserId = 1;
+    wc.IsSupervisor = supervisor;
+    wc.ExerciseYear = QDate::currentDate().year();
+    m_dm = std::make_unique<TDM>(nullptr, false);
+    m_dm->NARDEX.Open(station.db, wc.DbUser, wc.DbPassword);
+    SetDM(m_dm.get());
+}
+
+WorkstationSession::~WorkstationSession() {
+    if (DM() == m_dm.get()) SetDM(nullptr);
 }

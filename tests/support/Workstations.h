@@ -15,6 +15,7 @@
 // In the child test:
 //     const Workstation station;
 //     if (!station.isChild()) GTEST_SKIP() << "only as a child process";
+//     WorkstationSession session(station); // DM() on the dossier, MANAGER logged on
 //     station.waitForGo();
 #include <QByteArray>
 #include <QProcessEnvironment>
@@ -25,6 +26,7 @@
 
 class FbServer;
 class QProcess;
+class TDM;
 
 // The parent's side: the dossier on the server and the workstations' processes.
 class Workstations {
@@ -106,4 +108,22 @@ public:
     int number = 0; // 1, 2, ... in the order they were started
 private:
     QString m_go;
+};
+
+// A child workstation's session: the server's login (Workstation::login),
+// MANAGER (T_USERS id 1) logged on in the current year, with the supervisor's
+// rights or, without them, with what T_SECUR gives user 1, and a data module
+// of its own attached to the dossier, installed as DM() while the session
+// lives.
+class WorkstationSession {
+public:
+    explicit WorkstationSession(const Workstation& station, bool supervisor = false);
+    ~WorkstationSession(); // DM() is none again
+    WorkstationSession(const WorkstationSession&) = delete;
+    WorkstationSession& operator=(const WorkstationSession&) = delete;
+
+    TDM& dm() const { return *m_dm; }
+
+private:
+    std::unique_ptr<TDM> m_dm;
 };
