@@ -1,5 +1,7 @@
 #include "reports/Listing.h"
 
+#include <algorithm>
+
 #include "core/UDM.h"
 #include "core/UDossier.h"
 #include "core/WorkingContext.h"
@@ -14,7 +16,7 @@ using report::BandKind;
 using report::ReportFont;
 
 Money moneyOf(const QVariant& v) {
-    if (v.canConvert<Money>() && v.metaType() == QMetaType::fromType<Money>()) return v.value<Money>();
+    if (v.metaType() == QMetaType::fromType<Money>()) return v.value<Money>();
     if (v.isNull()) return Money();
     return Money::fromString(v.toString());
 }

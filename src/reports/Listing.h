@@ -44,30 +44,30 @@ enum class ColumnFormat {
 };
 
 struct ListingColumn {
-    QString field; // the row's field; the printed elements are named "db" + field
-    QString title; // its title in the heading ("lbl" + field)
+    QString field = {}; // the row's field; the printed elements are named "db" + field
+    QString title = {}; // its title in the heading ("lbl" + field)
     double x = 0;
     double width = 0;
     ColumnFormat format = ColumnFormat::Text;
     bool total = false; // summed in Money over the printed rows (group footer, summary)
     bool blankZero = true; // an amount or quantity of 0 prints nothing
     // A value the listing computes itself; the row's field otherwise.
-    std::function<QVariant()> value;
+    std::function<QVariant()> value = {};
     // Left for text, centred for dates and numbers, right for amounts and quantities.
-    std::optional<Qt::Alignment> align;
+    std::optional<Qt::Alignment> align = {};
 };
 
 struct ListingGroup {
-    std::function<QVariant()> key; // a change of key starts a group
-    std::function<QString()> title; // printed in the group header ("lGroup")
+    std::function<QVariant()> key = {}; // a change of key starts a group
+    std::function<QString()> title = {}; // printed in the group header ("lGroup")
     bool newPage = false;
-    QString totalLabel; // group footer caption; empty: no group footer
+    QString totalLabel = {}; // group footer caption; empty: no group footer
 };
 
 struct ListingSubDetail {
     report::RowSource* rows = nullptr; // reopened for each master row by `open`
-    std::function<void()> open;
-    std::vector<ListingColumn> columns; // elements "sd" + field
+    std::function<void()> open = {};
+    std::vector<ListingColumn> columns = {}; // elements "sd" + field
     double rowHeight = 15;
 };
 

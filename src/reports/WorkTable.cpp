@@ -1,5 +1,7 @@
 #include "reports/WorkTable.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>

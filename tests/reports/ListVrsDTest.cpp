@@ -60,14 +60,14 @@ protected:
 
     void payment(const char* table, int id, int party, const char* date, const char* time, const char* amount,
                  const char* docId, const char* label) {
-        const bool c = QLatin1String(table) == QLatin1String("FVCR");
-        exec(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, MONTANT, ID, LIBELLE, CHQ) "
-                            "VALUES (%6, %7, '%8', '%9', %10, '%11', '%12', 0)")
-                 .arg(QLatin1String(table), c ? "ID_VCR" : "ID_VFR", c ? "ID_CLIENT" : "ID_FOUR",
-                      c ? "DATE_VCR" : "DATE_VFR", c ? "TIME_VCR" : "TIME_VFR")
-                 .arg(id)
-                 .arg(party)
-                 .arg(QLatin1String(date), QLatin1String(time), QLatin1String(amount), QLatin1String(docId),
+        const QString t = QString::fromLatin1(table);
+        const bool c = t == QLatin1String("FVCR");
+        const QString cols = c ? QStringLiteral("ID_VCR, ID_CLIENT, DATE_VCR, TIME_VCR")
+                               : QStringLiteral("ID_VFR, ID_FOUR, DATE_VFR, TIME_VFR");
+        exec(QStringLiteral("INSERT INTO %1 (%2, MONTANT, ID, LIBELLE, CHQ) VALUES (%3, %4, '%5', '%6', %7, '%8', "
+                            "'%9', 0)")
+                 .arg(t, cols, QString::number(id), QString::number(party), QString::fromLatin1(date),
+                      QString::fromLatin1(time), QString::fromLatin1(amount), QString::fromLatin1(docId),
                       QString::fromUtf8(label)));
     }
 

@@ -4,6 +4,7 @@
 // sub-details, and two connections filling one table at once.
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
 #include "core/UInfos.h"
@@ -299,7 +300,9 @@ TEST_F(WorkTableTest, AListingComputesOnceAndPrintsTheSamePagesAgain) {
     paged.newPagePerGroup = true;
     const report::ReportPages p = paged.Pages();
     ASSERT_EQ(p.count(), 2);
-    EXPECT_EQ(textsOf(report::ReportPages{.pages = {p.pages[1]}}, "lGroup"), QStringList({"Lettre B"}));
+    report::ReportPages second;
+    second.pages = {p.pages[1]};
+    EXPECT_EQ(textsOf(second, "lGroup"), QStringList({"Lettre B"}));
 }
 
 TEST(WorkTableServer, TwoConnectionsFillOneTableAtOnceAndEachPrintsItsOwnRows) {
