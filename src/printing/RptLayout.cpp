@@ -214,8 +214,6 @@ int RunPdfCommand(const QStringList& args, QString* message, report::ReportPages
         }
     }
     try {
-        const QString refusal = layout->CheckCriteria();
-        if (!refusal.isEmpty()) return fail(refusal);
         if (!layout->DocumentExists())
             return fail(QStringLiteral("Document introuvable : %1 n° %2").arg(layoutName).arg(id));
         const report::ReportPages pages = layout->Pages();

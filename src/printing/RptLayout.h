@@ -57,9 +57,6 @@ public:
     // The document the layout prints: false when the id does not exist (set by the
     // layout's own check; layouts without a document answer true).
     virtual bool DocumentExists() { return true; }
-    // Criteria the layout cannot print with (a listing's missing party...):
-    // the French refusal, empty when it can print.
-    virtual QString CheckCriteria() { return QString(); }
 
     // Set by the command line: the layout's questions take their answers from
     // SetField or their defaults and no dialog is shown.

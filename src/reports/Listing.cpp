@@ -1,6 +1,7 @@
 #include "reports/Listing.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "core/UDM.h"
 #include "core/UDossier.h"
@@ -54,6 +55,8 @@ TRptListing::TRptListing(fb::Connection* conn, QObject* owner) : TRptLayout(owne
     // The command line's document id: a listing has none and takes 0.
     bind(QStringLiteral("Id"), [](const QString& v) { return v.trimmed() == QLatin1String("0"); });
     m_report.onPrepare = [this] {
+        const QString refusal = Check();
+        if (!refusal.isEmpty()) throw std::runtime_error(refusal.toStdString());
         ++m_computations;
         if (!m_rows) m_rows = std::make_unique<QueryRows>(Connection());
         Prepare();

@@ -100,9 +100,10 @@ public:
     ~TRptListing() override;
 
     // The French refusal of missing or wrong criteria; empty when the listing
-    // can print.
+    // can print. RunListing shows it before anything; a generation asked
+    // without that check (the command line) throws it as an error and prints
+    // nothing.
     virtual QString Check() const { return QString(); }
-    QString CheckCriteria() override { return Check(); }
 
     fb::Connection& Connection() const;
     // How many times this instance computed (Prepare ran): once at most.

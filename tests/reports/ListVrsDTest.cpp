@@ -265,7 +265,7 @@ TEST_F(ListVrsDTest, CommandLinePrintsWithOrWithoutFieldsAndRefusesWhatItDoesNot
         {{"TfrmRptListVrsD", "0", "x.pdf", "DateD=31/02/2024"},
          "Valeur incorrecte pour TfrmRptListVrsD, champ DateD : 31/02/2024"},
         {{"TfrmRptListVrsD", "0", "x.pdf", "DateD=31/12/2024", "DateF=01/01/2024"},
-         "La date de début est postérieure à la date de fin !"},
+         "Erreur : La date de début est postérieure à la date de fin !"},
         {{"TfrmRptListVrsD", "0", "x.pdf", "ManualOnly=peut-être"},
          "Valeur incorrecte pour TfrmRptListVrsD, champ ManualOnly : peut-être"},
         {{"TfrmRptListVrsD", "5", "x.pdf"}, "L'état TfrmRptListVrsD ne prend pas d'identifiant."},
