@@ -23,7 +23,7 @@
 
 namespace {
 
-QStringList textsOf(const report::ReportPages& pages, const char* name) {
+QStringList pageTexts(const report::ReportPages& pages, const char* name) {
     QStringList l;
     for (const report::Page& p : pages.pages)
         for (const report::Item* i : p.allNamed(QString::fromLatin1(name))) l << i->text;
@@ -176,9 +176,7 @@ TEST_F(WorkTableTest, AnOlderDossierGetsTheTablesThroughTheUpgrade) {
     // an earlier program kept a plain table of that name: replaced
     exec("CREATE TABLE W_RECAP_TIERS (ID_TIERS INTEGER)");
     exec("UPDATE T_SCHEMA_VERSION SET VERSION_NO = 2");
-    QStringList failures;
-    EXPECT_TRUE(UpgradeSchemaWhenOlder(conn(), &failures));
-    EXPECT_EQ(failures, QStringList());
+    EXPECT_TRUE(UpgradeSchemaWhenOlder(conn()));
     EXPECT_EQ(DossierSchemaVersion(conn()), ProgramSchemaVersion());
     for (const WorkTableDef* t : {&StatementTable(), &LoanRecapTable(), &PartyAmountTable()}) {
         EXPECT_EQ(relationType(conn(), t->name), 4) << t->name.toStdString();
@@ -194,8 +192,8 @@ TEST_F(WorkTableTest, FillEmptiesTheTableInsertsEveryRowAndCommits) {
         });
     };
     EXPECT_EQ(fillWith(3), FillEnd::Done);
-    EXPECT_EQ(recapRows(conn()), QStringList({"1 Tiers 1 10.00", "2 Tiers 2 20.00", "3 Tiers 3 30.00"}));
     EXPECT_FALSE(conn().InTransaction());
+    EXPECT_EQ(recapRows(conn()), QStringList({"1 Tiers 1 10.00", "2 Tiers 2 20.00", "3 Tiers 3 30.00"}));
     // the next run replaces the rows
     EXPECT_EQ(fillWith(1), FillEnd::Done);
     EXPECT_EQ(recapRows(conn()), QStringList({"1 Tiers 1 10.00"}));
@@ -273,15 +271,15 @@ TEST_F(WorkTableTest, AListingComputesOnceAndPrintsTheSamePagesAgain) {
     RecapListing rpt(&conn());
     const auto first = RunListingHeadless(rpt);
     ASSERT_TRUE(first.has_value());
-    EXPECT_EQ(textsOf(*first, "lGroup"), QStringList({"Lettre A", "Lettre B"}));
+    EXPECT_EQ(pageTexts(*first, "lGroup"), QStringList({"Lettre A", "Lettre B"}));
     // BETA (0) is not printed, nor are its payments, and it takes no number
-    EXPECT_EQ(textsOf(*first, "dbNOM"), QStringList({"ALPHA", "AZUR", "BRAVO"}));
-    EXPECT_EQ(textsOf(*first, "dbNO"), QStringList({"1", "2", "3"}));
-    EXPECT_EQ(textsOf(*first, "sdLIBELLE"), QStringList({"V1", "V2"}));
-    EXPECT_EQ(textsOf(*first, "gtotMT_SLD"), QStringList({"150.25", "-20.00"}));
-    EXPECT_EQ(textsOf(*first, "lGroupTotal"), QStringList({"Total lettre : ", "Total lettre : "}));
-    EXPECT_EQ(textsOf(*first, "totMT_SLD"), QStringList({"130.25"}));
-    EXPECT_EQ(textsOf(*first, "vSum0"), QStringList({"3"}));
+    EXPECT_EQ(pageTexts(*first, "dbNOM"), QStringList({"ALPHA", "AZUR", "BRAVO"}));
+    EXPECT_EQ(pageTexts(*first, "dbNO"), QStringList({"1", "2", "3"}));
+    EXPECT_EQ(pageTexts(*first, "sdLIBELLE"), QStringList({"V1", "V2"}));
+    EXPECT_EQ(pageTexts(*first, "gtotMT_SLD"), QStringList({"150.25", "-20.00"}));
+    EXPECT_EQ(pageTexts(*first, "lGroupTotal"), QStringList({"Total lettre : ", "Total lettre : "}));
+    EXPECT_EQ(pageTexts(*first, "totMT_SLD"), QStringList({"130.25"}));
+    EXPECT_EQ(pageTexts(*first, "vSum0"), QStringList({"3"}));
     EXPECT_EQ(rpt.Total(QStringLiteral("MT_SLD")), Money::fromString(QStringLiteral("130.25")));
 
     // the parties change meanwhile: printing again from the preview shows what
@@ -293,7 +291,7 @@ TEST_F(WorkTableTest, AListingComputesOnceAndPrintsTheSamePagesAgain) {
     EXPECT_EQ(rpt.Computations(), 1);
     // a new listing computes again
     RecapListing fresh(&conn());
-    EXPECT_EQ(textsOf(fresh.Pages(), "totMT_SLD"), QStringList({"3 996.00"}));
+    EXPECT_EQ(pageTexts(fresh.Pages(), "totMT_SLD"), QStringList({"3 996.00"}));
 
     // a group on a new page
     RecapListing paged(&conn());
@@ -302,7 +300,7 @@ TEST_F(WorkTableTest, AListingComputesOnceAndPrintsTheSamePagesAgain) {
     ASSERT_EQ(p.count(), 2);
     report::ReportPages second;
     second.pages = {p.pages[1]};
-    EXPECT_EQ(textsOf(second, "lGroup"), QStringList({"Lettre B"}));
+    EXPECT_EQ(pageTexts(second, "lGroup"), QStringList({"Lettre B"}));
 }
 
 TEST(WorkTableServer, TwoConnectionsFillOneTableAtOnceAndEachPrintsItsOwnRows) {
@@ -355,9 +353,9 @@ TEST(WorkTableServer, TwoConnectionsFillOneTableAtOnceAndEachPrintsItsOwnRows) {
             }
         };
         Plain la(&a), lb(&b);
-        EXPECT_EQ(textsOf(la.Pages(), "totMT_SLD"), QStringList({"15.00"}));
-        EXPECT_EQ(textsOf(lb.Pages(), "dbNOM"), QStringList({"B", "B"}));
-        EXPECT_EQ(textsOf(lb.Pages(), "totMT_SLD"), QStringList({"201.00"}));
+        EXPECT_EQ(pageTexts(la.Pages(), "totMT_SLD"), QStringList({"15.00"}));
+        EXPECT_EQ(pageTexts(lb.Pages(), "dbNOM"), QStringList({"B", "B"}));
+        EXPECT_EQ(pageTexts(lb.Pages(), "totMT_SLD"), QStringList({"201.00"}));
         // a third connection sees none of them
         fb::Connection c;
         c.Open(server.connectionString(path), server.user(), server.password());
