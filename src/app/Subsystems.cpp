@@ -15,6 +15,7 @@
 #include "salesdocs/RegisterOldVouchers.h"
 #include "salesdocs/RegisterProforma.h"
 #include "purchasing/RegisterSupplierCredit.h"
+#include "reports/Register.h"
 #include "salesdocs/RegisterSalesDocLists.h"
 #include "salesdocs/RegisterBL.h"
 #include "salesdocs/RegisterPropCmd.h"
@@ -45,4 +46,5 @@ void RegisterSubsystems() {
     RegisterDeliveryNotesMenu();
     RegisterPurchasesMenu();
     RegisterPropCmdMenu();
+    RegisterReportsListings();
 }

@@ -279,7 +279,7 @@ const KeyIndex kKeyIndexes[] = {
 // The schema version of this program: raise it with every change of the
 // creation script or of the upgrade's steps, so that dossiers recording an
 // older one are upgraded at their next opening.
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
 } // namespace
 
@@ -1188,6 +1188,10 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     // The packaging voucher's work table likewise: the rows of connections that
     // have ended no longer pile up with every print.
     u.makeTemporaryTable(QStringLiteral("CONSIGNE"));
+    // The listings' work tables.
+    for (const QString& table :
+         {QStringLiteral("W_SIT_TIERS"), QStringLiteral("W_RECAP_TIERS"), QStringLiteral("W_PARTY_AMOUNT")})
+        u.makeTemporaryTable(table);
     // The road invoice's grid reads its lines in their order down an index.
     if (u.tableExists(QStringLiteral("FDET_XT")) &&
         !u.exists(QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'FDET_XT_IDX1'")))

@@ -205,8 +205,13 @@ int RunPdfCommand(const QStringList& args, QString* message, report::ReportPages
     for (int i = 3; i < args.size(); ++i) {
         const int eq = args[i].indexOf(QLatin1Char('='));
         if (eq <= 0) return fail(QStringLiteral("Argument incorrect : %1 (champ=valeur attendu)").arg(args[i]));
-        if (!layout->SetField(args[i].left(eq), args[i].mid(eq + 1)))
-            return fail(QStringLiteral("Champ inconnu pour %1 : %2").arg(layoutName, args[i].left(eq)));
+        const QString name = args[i].left(eq);
+        if (!layout->SetField(name, args[i].mid(eq + 1))) {
+            if (layout->FieldNames().contains(name, Qt::CaseInsensitive))
+                return fail(QStringLiteral("Valeur incorrecte pour %1, champ %2 : %3")
+                                .arg(layoutName, name, args[i].mid(eq + 1)));
+            return fail(QStringLiteral("Champ inconnu pour %1 : %2").arg(layoutName, name));
+        }
     }
     try {
         if (!layout->DocumentExists())

@@ -214,6 +214,12 @@ const TableDef kTables[] = {
     {"CONSIGNE",
      "TYPE_F ID_INTEGER nn; ID_ART INTEGER; ID_ART1 INTEGER; ID_EMB ID_SMALLINT; "
      "NUM ID_SMALLINT; QT_EMB INTEGER; QT_R INTEGER; QT_P INTEGER; ATTACHMENT_ID Bigint"},
+    // --- the listings' work tables ---
+    {"W_SIT_TIERS",
+     "ID_FACT ID_INTEGER nn; NUM INTEGER; DATE_SIT DATE_1; TIME_SIT HOUR_1; TYPE_REC CHAR_1; LIBELLE CHAR_60; "
+     "MT_DB DEC_15_2; MT_CR DEC_15_2; MT_SLD DEC_15_2"},
+    {"W_RECAP_TIERS", "ID_TIERS ID_INTEGER nn; NOM CHAR_60; MT_SLD DEC_15_2"},
+    {"W_PARTY_AMOUNT", "ID_PARTY ID_INTEGER nn; MT_DIVERS DEC_15_2"},
 
     // --- stock ---
     {"MVT_STK",
@@ -424,7 +430,7 @@ TEST_F(SchemaTest, EveryTableAndColumnWithItsTypeNotNullAndDefault) {
                                     "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
     QStringList expectedNames = expected.keys();
     EXPECT_EQ(QSet<QString>(tables.begin(), tables.end()), QSet<QString>(expectedNames.begin(), expectedNames.end()));
-    EXPECT_EQ(tables.size(), 97);
+    EXPECT_EQ(tables.size(), 100);
 
     fb::Query q(conn(),
                 QStringLiteral("SELECT rf.RDB$FIELD_NAME AS NAME, rf.RDB$FIELD_SOURCE AS SRC, "

@@ -881,6 +881,34 @@ CREATE GLOBAL TEMPORARY TABLE CONSIGNE (
   ATTACHMENT_ID BIGINT /* the attachment (CURRENT_CONNECTION) that computed the row */
 ) ON COMMIT PRESERVE ROWS;
 
+-- The listings' work tables: each connection fills and reads its own rows,
+-- so two workstations (or two users) never see each other's.
+-- Account statements and the loan situation, one row per line printed.
+CREATE GLOBAL TEMPORARY TABLE W_SIT_TIERS (
+  ID_FACT  ID_INTEGER,
+  NUM      "INTEGER",
+  DATE_SIT DATE_1,
+  TIME_SIT HOUR_1,
+  TYPE_REC CHAR_1,
+  LIBELLE  CHAR_60,
+  MT_DB    DEC_15_2,
+  MT_CR    DEC_15_2,
+  MT_SLD   DEC_15_2
+) ON COMMIT PRESERVE ROWS;
+
+-- The loan recap: one row per party whose balance is not 0.
+CREATE GLOBAL TEMPORARY TABLE W_RECAP_TIERS (
+  ID_TIERS ID_INTEGER,
+  NOM      CHAR_60,
+  MT_SLD   DEC_15_2
+) ON COMMIT PRESERVE ROWS;
+
+-- Amounts by which a listing sorts customers or suppliers, joined in its query.
+CREATE GLOBAL TEMPORARY TABLE W_PARTY_AMOUNT (
+  ID_PARTY  ID_INTEGER,
+  MT_DIVERS DEC_15_2
+) ON COMMIT PRESERVE ROWS;
+
 /* -------------------------------------------------------------------- stock */
 
 CREATE TABLE MVT_STK (

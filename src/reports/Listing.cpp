@@ -1,0 +1,307 @@
+#include "reports/Listing.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "core/UDM.h"
+#include "core/UDossier.h"
+#include "core/WorkingContext.h"
+#include "printing/QueryRows.h"
+#include "printing/RunLayout.h"
+#include "ui/UMsgBox.h"
+
+namespace {
+
+using report::Band;
+using report::BandKind;
+using report::ReportFont;
+
+Money moneyOf(const QVariant& v) {
+    if (v.metaType() == QMetaType::fromType<Money>()) return v.value<Money>();
+    if (v.isNull()) return Money();
+    return Money::fromString(v.toString());
+}
+
+Qt::Alignment alignOf(const ListingColumn& c) {
+    if (c.align) return *c.align;
+    switch (c.format) {
+    case ColumnFormat::Money:
+    case ColumnFormat::Quantity: return Qt::AlignRight | Qt::AlignVCenter;
+    case ColumnFormat::Date:
+    case ColumnFormat::RowNumber: return Qt::AlignHCenter | Qt::AlignVCenter;
+    case ColumnFormat::Text: break;
+    }
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+const QFont& cellFont() {
+    static const QFont f = ReportFont(QStringLiteral("Arial"), 9);
+    return f;
+}
+
+const QFont& boldFont() {
+    static const QFont f = ReportFont(QStringLiteral("Arial"), 9, report::Bold);
+    return f;
+}
+
+std::map<QString, ListingFactory>& listings() {
+    static std::map<QString, ListingFactory> r;
+    return r;
+}
+
+} // namespace
+
+TRptListing::TRptListing(fb::Connection* conn, QObject* owner) : TRptLayout(owner), m_conn(conn) {
+    // The command line's document id: a listing has none and takes 0.
+    bind(QStringLiteral("Id"), [](const QString& v) { return v.trimmed() == QLatin1String("0"); });
+    m_report.onPrepare = [this] {
+        const QString refusal = Check();
+        if (!refusal.isEmpty()) throw std::runtime_error(refusal.toStdString());
+        ++m_computations;
+        if (!m_rows) m_rows = std::make_unique<QueryRows>(Connection());
+        Prepare();
+        m_shape = Shape();
+        build(m_shape);
+    };
+    m_report.onStart = [this] {
+        m_rowNo = 0;
+        m_printed = 0;
+        m_totals.clear();
+        m_groupTotals.clear();
+        Open(*m_rows);
+        m_report.source = m_rows.get();
+    };
+}
+
+TRptListing::~TRptListing() = default;
+
+void TRptListing::bindInteger(const QString& name, qint64* field) {
+    bind(
+        name,
+        [field](const QString& v) {
+            bool ok = false;
+            const qint64 n = v.trimmed().toLongLong(&ok);
+            if (ok) *field = n;
+            return ok;
+        },
+        [field] { return QString::number(*field); }, field);
+}
+
+void TRptListing::bindDate(const QString& name, QDate* field) {
+    bind(
+        name,
+        [field](const QString& v) {
+            const QString t = v.trimmed();
+            if (t.isEmpty()) {
+                *field = QDate();
+                return true;
+            }
+            QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
+            if (!d.isValid()) d = QDate::fromString(t, Qt::ISODate);
+            if (d.isValid()) *field = d;
+            return d.isValid();
+        },
+        [field] { return field->isValid() ? field->toString(QStringLiteral("dd/MM/yyyy")) : QString(); }, field);
+}
+
+void TRptListing::bindFlag(const QString& name, bool* field) {
+    bind(
+        name,
+        [field](const QString& v) {
+            const QString t = v.trimmed().toLower();
+            for (const char* yes : {"1", "oui", "true", "yes"})
+                if (t == QLatin1String(yes)) return *field = true, true;
+            for (const char* no : {"0", "non", "false", "no"})
+                if (t == QLatin1String(no)) return *field = false, true;
+            return false;
+        },
+        [field] { return *field ? QStringLiteral("1") : QStringLiteral("0"); }, field);
+}
+
+fb::Connection& TRptListing::Connection() const { return m_conn ? *m_conn : DM()->NARDEX; }
+
+Money TRptListing::Total(const QString& field) const {
+    auto it = m_totals.find(field);
+    return it == m_totals.end() ? Money() : it->second;
+}
+
+QString TRptListing::CellText(const ListingColumn& c, report::RowSource& rows) const {
+    if (c.format == ColumnFormat::RowNumber) return QString::number(m_rowNo);
+    const QVariant v = c.value ? c.value() : rows.field(c.field);
+    switch (c.format) {
+    case ColumnFormat::Money: {
+        const Money m = moneyOf(v);
+        return c.blankZero ? listing::MoneyOrBlank(m) : listing::MoneyText(m);
+    }
+    case ColumnFormat::Quantity: {
+        const Money q = moneyOf(v);
+        const bool whole = WC().PrintIntegerQty;
+        return c.blankZero ? listing::QuantityOrBlank(q, whole) : listing::QuantityText(q, whole);
+    }
+    case ColumnFormat::Date: return listing::DateText(v.toDate());
+    case ColumnFormat::Text: return v.toString().trimmed();
+    case ColumnFormat::RowNumber: break;
+    }
+    return QString();
+}
+
+// The bands of a description: heading on every page, one detail per row (the
+// sub-detail under it), the group bands, the summary and the page footer.
+void TRptListing::build(const ListingShape& shape) {
+    report::Report& r = m_report;
+    r.title = shape.title;
+    r.page = shape.page;
+    const double width = shape.page.printableWidth();
+
+    Band* head = r.addBand(BandKind::PageHeader, 0, QStringLiteral("bdPageHeader"));
+    double y = 0;
+    head->addText(QStringLiteral("lStatut"), {0, y, width * 0.6, 16}, PrintedCompanyName(), boldFont());
+    head->addSystem(QStringLiteral("lDate"), {width - 160, y, 160, 16}, report::SystemData::Date, QString(), cellFont(),
+                    Qt::AlignRight | Qt::AlignVCenter);
+    y += 24;
+    head->addText(QStringLiteral("lTitle"), {0, y, width, 22}, shape.title,
+                  ReportFont(QStringLiteral("Arial"), 13, report::Bold | report::Underline), Qt::AlignHCenter);
+    y += 26;
+    if (!shape.caption.isEmpty()) {
+        head->addText(QStringLiteral("lPeriode"), {0, y, width, 16}, shape.caption,
+                      ReportFont(QStringLiteral("Arial"), 10), Qt::AlignHCenter);
+        y += 20;
+    }
+    if (!shape.subtitle.isEmpty()) {
+        head->addText(QStringLiteral("lSubTitle"), {0, y, width, 16}, shape.subtitle, boldFont());
+        y += 20;
+    }
+    head->addRect(QStringLiteral("shpTitles"), {0, y, width, 20}, 1, QColor(235, 235, 235));
+    for (const ListingColumn& c : shape.columns)
+        head->addText(QStringLiteral("lbl") + c.field, {c.x + 2, y + 2, c.width - 4, 16}, c.title, boldFont(),
+                      alignOf(c));
+    head->height = y + 24;
+
+    Band* det = r.addBand(BandKind::Detail, shape.rowHeight, QStringLiteral("bdDetail"));
+    for (const ListingColumn& c : shape.columns) {
+        const ListingColumn col = c;
+        det->addField(
+            QStringLiteral("db") + c.field, {c.x + 2, 1, c.width - 4, shape.rowHeight - 2},
+            [this, col] { return QVariant(CellText(col, *m_rows)); }, cellFont(), alignOf(c));
+    }
+    auto masterPrinted = std::make_shared<bool>(true);
+    det->beforePrint = [this, masterPrinted](Band&, bool& print) {
+        const bool keep = !m_shape.printRow || m_shape.printRow();
+        if (keep || m_shape.skippedRowsTakeNumber) ++m_rowNo;
+        *masterPrinted = keep;
+        print = keep;
+        if (!keep) return;
+        ++m_printed;
+        for (const ListingColumn& c : m_shape.columns) {
+            if (!c.total) continue;
+            const Money m = moneyOf(c.value ? c.value() : m_rows->field(c.field));
+            m_totals[c.field] += m;
+            m_groupTotals[c.field] += m;
+        }
+    };
+
+    if (shape.subDetail) {
+        const ListingSubDetail& sd = *shape.subDetail;
+        Band* sub = r.addBand(BandKind::SubDetail, sd.rowHeight, QStringLiteral("bdSubDetail"));
+        sub->source = sd.rows;
+        sub->openForMaster = sd.open;
+        for (const ListingColumn& c : sd.columns) {
+            const ListingColumn col = c;
+            report::RowSource* rows = sd.rows;
+            sub->addField(
+                QStringLiteral("sd") + c.field, {c.x + 2, 1, c.width - 4, sd.rowHeight - 2},
+                [this, col, rows] { return QVariant(CellText(col, *rows)); }, cellFont(), alignOf(c));
+        }
+        sub->beforePrint = [masterPrinted](Band&, bool& print) { print = *masterPrinted; };
+    }
+
+    auto addTotals = [&](Band* b, const QString& prefix, const QString& label, bool group) {
+        double firstX = width;
+        for (const ListingColumn& c : shape.columns) {
+            if (!c.total) continue;
+            firstX = std::min(firstX, c.x);
+            const QString field = c.field;
+            b->addField(
+                prefix + c.field, {c.x + 2, 3, c.width - 4, 16},
+                [this, field, group] {
+                    const auto& totals = group ? m_groupTotals : m_totals;
+                    auto it = totals.find(field);
+                    return QVariant(listing::MoneyText(it == totals.end() ? Money() : it->second));
+                },
+                boldFont(), Qt::AlignRight | Qt::AlignVCenter);
+        }
+        b->addText(prefix == QLatin1String("tot") ? QStringLiteral("lTotal") : QStringLiteral("lGroupTotal"),
+                   {0, 3, std::max(0.0, firstX - 6), 16}, label, boldFont(), Qt::AlignRight | Qt::AlignVCenter);
+        b->addLine(QStringLiteral("shpTotalRule"), {firstX, 0, width - firstX, 1});
+    };
+    const bool anyTotal =
+        std::any_of(shape.columns.begin(), shape.columns.end(), [](const ListingColumn& c) { return c.total; });
+
+    if (shape.group) {
+        const ListingGroup& g = *shape.group;
+        Band* gh = r.addBand(BandKind::GroupHeader, 20, QStringLiteral("bdGroupHeader"));
+        gh->groupExpression = g.key;
+        gh->newPageOnGroup = g.newPage;
+        auto title = g.title;
+        gh->addField(
+            QStringLiteral("lGroup"), {0, 2, width, 16}, [title] { return QVariant(title ? title() : QString()); },
+            boldFont());
+        gh->beforePrint = [this](Band&, bool&) { m_groupTotals.clear(); };
+        if (!g.totalLabel.isEmpty()) {
+            Band* gf = r.addBand(BandKind::GroupFooter, 22, QStringLiteral("bdGroupFooter"));
+            addTotals(gf, QStringLiteral("gtot"), g.totalLabel, true);
+            gh->groupFooter = gf;
+        }
+    }
+
+    if ((anyTotal && !shape.totalLabel.isEmpty()) || !shape.summaryLines.empty()) {
+        Band* sum = r.addBand(BandKind::Summary, 24, QStringLiteral("bdSummary"));
+        if (anyTotal && !shape.totalLabel.isEmpty()) addTotals(sum, QStringLiteral("tot"), shape.totalLabel, false);
+        double ly = anyTotal ? 24 : 4;
+        int i = 0;
+        for (const auto& [caption, text] : shape.summaryLines) {
+            sum->addText(QStringLiteral("lSum%1").arg(i), {0, ly, width * 0.6, 16}, caption, boldFont(),
+                         Qt::AlignRight | Qt::AlignVCenter);
+            auto t = text;
+            sum->addField(
+                QStringLiteral("vSum%1").arg(i), {width * 0.6 + 6, ly, width * 0.4 - 6, 16},
+                [t] { return QVariant(t ? t() : QString()); }, boldFont(), Qt::AlignRight | Qt::AlignVCenter);
+            ly += 18;
+            ++i;
+        }
+        sum->height = ly + 4;
+    }
+
+    if (shape.pageNumber) {
+        Band* foot = r.addBand(BandKind::PageFooter, 22, QStringLiteral("bdPageFooter"));
+        foot->addLine(QStringLiteral("shpFooterRule"), {0, 0, width, 1});
+        foot->addSystem(QStringLiteral("lPage"), {width - 120, 4, 120, 16}, report::SystemData::PageNumber,
+                        QStringLiteral("Page : "), cellFont(), Qt::AlignRight | Qt::AlignVCenter);
+    }
+}
+
+void RegisterListing(const QString& className, ListingFactory factory) {
+    listings()[className] = factory;
+    RegisterLayout(className, [factory]() -> std::unique_ptr<TRptLayout> { return factory(); });
+}
+
+std::unique_ptr<TRptListing> CreateListing(const QString& className) {
+    auto it = listings().find(className);
+    return it == listings().end() ? nullptr : it->second();
+}
+
+QStringList RegisteredListings() {
+    QStringList names;
+    for (const auto& [name, f] : listings()) names << name;
+    return names;
+}
+
+bool RunListing(TRptListing& listing, QWidget* parent) {
+    const QString refusal = listing.Check();
+    if (!refusal.isEmpty()) {
+        InfoBox(refusal);
+        return false;
+    }
+    RunLayout(listing, parent);
+    return true;
+}

@@ -1,0 +1,154 @@
+#pragma once
+// The listings: what every analytical listing shares, so that a listing is a
+// criteria value, a query (or a work-table fill), a description of its page,
+// and a few hooks for what it computes itself.
+//
+//   class TfrmRptXxx : public TRptListing {
+//       QString Check() const override;          // missing criteria: the French refusal
+//       void Prepare() override;                 // once per instance: work tables (WorkTable.h)
+//       void Open(QueryRows& rows) override;     // every generation: the query and its parameters
+//       ListingShape Shape() override;           // heading, columns, groups, totals, hooks
+//   };
+//   RegisterListing("TfrmRptXxx", [] { return std::make_unique<TfrmRptXxx>(); });
+//
+// A caller creates the listing, sets its public fields and calls RunListing
+// (check, then the modal preview); the catalogue creates it by its class name
+// (CreateListing); `nardex --pdf <class> 0 <file> field=value` reaches the
+// same fields by name. Every output generates the pages again: Open and the
+// shape's hooks run again, Prepare does not.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+#include "platform/Money.h"
+#include "printing/RptLayout.h"
+#include "report/Report.h"
+#include "reports/ListingFormat.h"
+
+class QWidget;
+class QueryRows;
+namespace fb {
+class Connection;
+}
+
+enum class ColumnFormat {
+    Text,
+    Money, // the currency format, trimmed
+    Quantity, // the currency format, or whole numbers under PrintIntegerQty
+    Date, // "dd/MM/yyyy"
+    RowNumber // the listing's row counter
+};
+
+struct ListingColumn {
+    QString field = {}; // the row's field; the printed elements are named "db" + field
+    QString title = {}; // its title in the heading ("lbl" + field)
+    double x = 0;
+    double width = 0;
+    ColumnFormat format = ColumnFormat::Text;
+    bool total = false; // summed in Money over the printed rows (group footer, summary)
+    bool blankZero = true; // an amount or quantity of 0 prints nothing
+    // A value the listing computes itself; the row's field otherwise.
+    std::function<QVariant()> value = {};
+    // Left for text, centred for dates and numbers, right for amounts and quantities.
+    std::optional<Qt::Alignment> align = {};
+};
+
+struct ListingGroup {
+    std::function<QVariant()> key = {}; // a change of key starts a group
+    std::function<QString()> title = {}; // printed in the group header ("lGroup")
+    bool newPage = false;
+    QString totalLabel = {}; // group footer caption; empty: no group footer
+};
+
+struct ListingSubDetail {
+    report::RowSource* rows = nullptr; // reopened for each master row by `open`
+    std::function<void()> open = {};
+    std::vector<ListingColumn> columns = {}; // elements "sd" + field
+    double rowHeight = 15;
+};
+
+struct ListingShape {
+    QString title; // "lTitle"
+    QString caption; // the period caption ("lPeriode")
+    QString subtitle; // a line under it ("lSubTitle"): the party, the article...
+    report::PageSetup page = report::PageSetup::A4().margins(10, 8, 8, 8);
+    std::vector<ListingColumn> columns;
+    double rowHeight = 17;
+    // Whether the current row prints; a row that does not still takes its
+    // number when skippedRowsTakeNumber (the printed numbers then have gaps).
+    std::function<bool()> printRow;
+    bool skippedRowsTakeNumber = true;
+    std::optional<ListingGroup> group;
+    std::optional<ListingSubDetail> subDetail;
+    // Summary: the caption before the column totals ("lTotal"); empty with no
+    // total column: no summary.
+    QString totalLabel = QStringLiteral("Total : ");
+    // Further summary lines the listing computes (caption, text), under the totals.
+    std::vector<std::pair<QString, std::function<QString()>>> summaryLines;
+    bool pageNumber = true; // footer "Page : n" ("lPage")
+};
+
+class TRptListing : public TRptLayout {
+    Q_OBJECT
+public:
+    // The listing reads through `conn`, the data module's connection when null.
+    explicit TRptListing(fb::Connection* conn = nullptr, QObject* owner = nullptr);
+    ~TRptListing() override;
+
+    // The French refusal of missing or wrong criteria; empty when the listing
+    // can print. RunListing shows it before anything; a generation asked
+    // without that check (the command line) throws it as an error and prints
+    // nothing.
+    virtual QString Check() const { return QString(); }
+
+    fb::Connection& Connection() const;
+    // How many times this instance computed (Prepare ran): once at most.
+    int Computations() const { return m_computations; }
+    // After a generation: a total column's sum, the rows read and printed.
+    Money Total(const QString& field) const;
+    int RowsRead() const { return m_rowNo; }
+    int RowsPrinted() const { return m_printed; }
+    // During a generation: the current row's number (the "No" column).
+    int RowNumber() const { return m_rowNo; }
+
+protected:
+    virtual void Prepare() {}
+    virtual void Open(QueryRows& rows) = 0;
+    virtual ListingShape Shape() = 0;
+    // Criteria fields for the command line that refuse what is not a value of
+    // their kind (a word for a number, 31/02): whole numbers; dates
+    // "dd/MM/yyyy" or ISO, empty for none; flags 1/0, oui/non, true/false.
+    void bindInteger(const QString& name, qint64* field);
+    void bindDate(const QString& name, QDate* field);
+    void bindFlag(const QString& name, bool* field);
+    QueryRows& Rows() { return *m_rows; }
+    const QueryRows& Rows() const { return *m_rows; }
+    // The value a column prints for the current row, formatted.
+    QString CellText(const ListingColumn& c, report::RowSource& rows) const;
+
+private:
+    void build(const ListingShape& shape);
+    fb::Connection* m_conn;
+    std::unique_ptr<QueryRows> m_rows;
+    ListingShape m_shape;
+    int m_computations = 0;
+    int m_rowNo = 0;
+    int m_printed = 0;
+    std::map<QString, Money> m_totals;
+    std::map<QString, Money> m_groupTotals;
+};
+
+// The listings by class name: the catalogue's dispatch and the command line.
+using ListingFactory = std::function<std::unique_ptr<TRptListing>()>;
+// Also makes the listing a layout of `nardex --pdf`.
+void RegisterListing(const QString& className, ListingFactory factory);
+std::unique_ptr<TRptListing> CreateListing(const QString& className);
+QStringList RegisteredListings();
+
+// The creator's steps: the listing's check (its refusal shown, false), then
+// the modal preview (printing/RunLayout.h); the caller's scope frees it.
+bool RunListing(TRptListing& listing, QWidget* parent);

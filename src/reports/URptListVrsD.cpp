@@ -1,0 +1,107 @@
+#include "reports/URptListVrsD.h"
+
+#include "core/WorkingContext.h"
+#include "printing/QueryRows.h"
+
+TfrmRptListVrsD::TfrmRptListVrsD(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
+    bind(QStringLiteral("Side"), &Side, Text::Upper);
+    bindInteger(QStringLiteral("IdParty"), &IdParty);
+    bind(QStringLiteral("PartyName"), &PartyName, Text::Trimmed);
+    bindDate(QStringLiteral("DateD"), &DateD);
+    bindDate(QStringLiteral("DateF"), &DateF);
+    bindFlag(QStringLiteral("ManualOnly"), &ManualOnly);
+}
+
+TfrmRptListVrsD::~TfrmRptListVrsD() = default;
+
+void TfrmRptListVrsD::SetCriteria(const ListVrsDCriteria& c) {
+    Side = c.side;
+    IdParty = c.idParty;
+    PartyName = c.partyName;
+    DateD = c.dateD;
+    DateF = c.dateF;
+    ManualOnly = c.manualOnly;
+}
+
+QDate TfrmRptListVrsD::firstDay() const {
+    return DateD.isValid() ? DateD : listing::YearBounds(WC().ExerciseYear).first;
+}
+
+QDate TfrmRptListVrsD::lastDay() const {
+    return DateF.isValid() ? DateF : listing::YearBounds(WC().ExerciseYear).second;
+}
+
+QString TfrmRptListVrsD::Check() const {
+    if (firstDay() > lastDay()) return QStringLiteral("La date de début est postérieure à la date de fin !");
+    return QString();
+}
+
+void TfrmRptListVrsD::Open(QueryRows& rows) {
+    // Table and column names are the program's own; the values are bound.
+    const bool c = Customers();
+    const QString table = c ? QStringLiteral("FVCR") : QStringLiteral("FVFR");
+    const QString parties = c ? QStringLiteral("FCL") : QStringLiteral("FFR");
+    const QString key = c ? QStringLiteral("ID_CLIENT") : QStringLiteral("ID_FOUR");
+    const QString date = c ? QStringLiteral("DATE_VCR") : QStringLiteral("DATE_VFR");
+    const QString time = c ? QStringLiteral("TIME_VCR") : QStringLiteral("TIME_VFR");
+    const QString id = c ? QStringLiteral("ID_VCR") : QStringLiteral("ID_VFR");
+    QString sql = QStringLiteral(
+                      "SELECT A.%1 AS DATE_VRS, A.MONTANT, A.LIBELLE, A.ID, B.NOM FROM %2 A "
+                      "LEFT JOIN %3 B ON A.%4 = B.%4 WHERE A.%1 >= :DATED AND A.%1 <= :DATEF")
+                      .arg(date, table, parties, key);
+    if (IdParty != -1) sql += QStringLiteral(" AND A.%1 = :ID_PARTY").arg(key);
+    // Payments of one day in the order they were made.
+    sql += QStringLiteral(" ORDER BY A.%1, A.%2, A.%3").arg(date, time, id);
+    fb::Query& q = rows.query();
+    q.SetSQL(sql);
+    q.ParamByName(QStringLiteral("DATED")).AsDate(firstDay());
+    q.ParamByName(QStringLiteral("DATEF")).AsDate(lastDay());
+    if (IdParty != -1) q.ParamByName(QStringLiteral("ID_PARTY")).AsInteger(IdParty);
+}
+
+ListingShape TfrmRptListVrsD::Shape() {
+    ListingShape s;
+    const bool c = Customers();
+    s.title = c ? QStringLiteral("Listing des Versements Clients")
+                : QStringLiteral("Listing des Versements aux Fournisseurs");
+    s.caption = listing::PeriodCaption(firstDay(), lastDay());
+    if (IdParty != -1)
+        s.subtitle = (c ? QStringLiteral("Versements de : ") : QStringLiteral("Versements à : ")) + PartyName;
+    s.page = report::PageSetup::A4().margins(12, 10, 10, 10);
+    const double w = s.page.printableWidth();
+    s.columns = {
+        {.field = QStringLiteral("NO"),
+         .title = QStringLiteral("No"),
+         .x = 0,
+         .width = 50,
+         .format = ColumnFormat::RowNumber},
+        {.field = QStringLiteral("DATE_VRS"),
+         .title = QStringLiteral("Date"),
+         .x = 50,
+         .width = 90,
+         .format = ColumnFormat::Date},
+        {.field = QStringLiteral("LIBELLE"), .title = QStringLiteral("Observations"), .x = 140, .width = w - 290},
+        {.field = QStringLiteral("MONTANT"),
+         .title = QStringLiteral("Montant  "),
+         .x = w - 150,
+         .width = 150,
+         .format = ColumnFormat::Money,
+         .total = true},
+    };
+    s.printRow = [this] {
+        const QueryRows& r = Rows();
+        if (r.money(QStringLiteral("MONTANT")) == Money(0)) return false;
+        return !ManualOnly || r.str(QStringLiteral("ID")).trimmed().isEmpty();
+    };
+    return s;
+}
+
+void PreviewListVrsD(QWidget* parent, const ListVrsDCriteria& criteria) {
+    TfrmRptListVrsD rpt;
+    rpt.SetCriteria(criteria);
+    RunListing(rpt, parent);
+}
+
+void RegisterListVrsD() {
+    RegisterListing(QStringLiteral("TfrmRptListVrsD"), [] { return std::make_unique<TfrmRptListVrsD>(); });
+}

@@ -1,0 +1,159 @@
+#include "reports/WorkTable.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include "core/UInfos.h"
+#include "fb/Connection.h"
+#include "fb/Query.h"
+#include "platform/Busy.h"
+#include "ui/UMsgBox.h"
+
+QStringList WorkTableDef::columnNames() const {
+    QStringList names;
+    for (const QString& def : columns.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        names << def.trimmed().section(QLatin1Char(' '), 0, 0);
+    return names;
+}
+
+QString WorkTableDef::creation() const {
+    return QStringLiteral("CREATE GLOBAL TEMPORARY TABLE ") + name + QStringLiteral(" (") + columns +
+        QStringLiteral(") ON COMMIT PRESERVE ROWS");
+}
+
+// The same definitions as the creation script's (tests compare them).
+const WorkTableDef& StatementTable() {
+    static const WorkTableDef t{QStringLiteral("W_SIT_TIERS"),
+                                QStringLiteral("ID_FACT ID_INTEGER, NUM \"INTEGER\", DATE_SIT DATE_1, "
+                                               "TIME_SIT HOUR_1, TYPE_REC CHAR_1, LIBELLE CHAR_60, "
+                                               "MT_DB DEC_15_2, MT_CR DEC_15_2, MT_SLD DEC_15_2")};
+    return t;
+}
+
+const WorkTableDef& LoanRecapTable() {
+    static const WorkTableDef t{QStringLiteral("W_RECAP_TIERS"),
+                                QStringLiteral("ID_TIERS ID_INTEGER, NOM CHAR_60, MT_SLD DEC_15_2")};
+    return t;
+}
+
+const WorkTableDef& PartyAmountTable() {
+    static const WorkTableDef t{QStringLiteral("W_PARTY_AMOUNT"),
+                                QStringLiteral("ID_PARTY ID_INTEGER, MT_DIVERS DEC_15_2")};
+    return t;
+}
+
+bool WorkTableExists(fb::Connection& c, const QString& name) {
+    fb::Query q(c, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :T"));
+    q.ParamByName(QStringLiteral("T")).AsString(name);
+    q.Open();
+    return !q.Eof();
+}
+
+void EnsureWorkTable(fb::Connection& c, const WorkTableDef& table) {
+    if (WorkTableExists(c, table.name)) return;
+    try {
+        fb::Query create(c, table.creation());
+        create.ExecSQL();
+        c.Commit();
+    } catch (...) {
+        if (c.InTransaction()) c.Rollback();
+        // Another connection may have made it meanwhile.
+        if (!WorkTableExists(c, table.name)) throw;
+    }
+}
+
+bool WorkTableFill::add(std::initializer_list<QVariant> values) { return add(QVariantList(values)); }
+
+bool WorkTableFill::add(const QVariantList& values) {
+    if (m_stopped) return false;
+    for (int i = 0; i < m_columns; ++i) m_insert->ParamByIndex(i).AsVariant(i < values.size() ? values[i] : QVariant());
+    m_insert->ExecSQL();
+    ++m_rows;
+    return afterRow();
+}
+
+// Progress, messages and Escape between rows; window messages run every few
+// hundredths of a second rather than after each row, which a large fill
+// would feel.
+bool WorkTableFill::afterRow() {
+    if (!m_info) return true;
+    static QElapsedTimer clock;
+    if (!clock.isValid()) clock.start();
+    const qint64 now = clock.elapsed();
+    if (now - m_lastPump >= 40) {
+        m_lastPump = now;
+        if (m_info->pBar->isVisible()) m_info->pBar->setValue(std::min(m_rows, m_info->pBar->maximum()));
+        // A fill that may be stopped lets keys reach its window, which is
+        // modal meanwhile; the others hold the user's input back.
+        ProcessMessages(m_options->cancellable ? UserInput::Allowed : UserInput::Held);
+    }
+    if (m_options->cancellable && m_info->Cancelled) {
+        m_info->Cancelled = false;
+        m_info->hide();
+        const bool stop =
+            MsgBox(QStringLiteral("Voulez-vous vraiment arrêter le traitement ?"), mtConfirmation, mbYesNo) == mrYes;
+        if (stop) {
+            m_stopped = true;
+            return false;
+        }
+        m_info->show();
+    }
+    return true;
+}
+
+FillEnd FillWorkTable(fb::Connection& c, const WorkTableDef& table, const FillOptions& options,
+                      const std::function<void(WorkTableFill&)>& produce) {
+    BusyCursor busy;
+    std::unique_ptr<TfrmInfos> info;
+    if (!options.quiet) {
+        info = std::make_unique<TfrmInfos>(options.parent);
+        info->lInfos->setText(options.message);
+        if (options.expectedRows > 0) {
+            info->pBar->setMaximum(options.expectedRows);
+            info->pBar->setValue(0);
+            info->pBar->setVisible(true);
+        }
+        info->lEsc->setVisible(options.cancellable);
+        if (options.cancellable) info->setWindowModality(Qt::ApplicationModal);
+        info->show();
+    }
+    EnsureWorkTable(c, table);
+
+    WorkTableFill fill;
+    fill.m_info = info.get();
+    fill.m_options = &options;
+    const QStringList names = table.columnNames();
+    fill.m_columns = int(names.size());
+    QStringList params;
+    for (int i = 0; i < names.size(); ++i) params << QStringLiteral(":P%1").arg(i);
+    try {
+        fb::Query empty(c, QStringLiteral("DELETE FROM ") + table.name);
+        empty.ExecSQL();
+        fb::Query insert(c,
+                         QStringLiteral("INSERT INTO ") + table.name + QStringLiteral(" (") +
+                             names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                             params.join(QStringLiteral(", ")) + QLatin1Char(')'));
+        insert.Prepare();
+        fill.m_insert = &insert;
+        produce(fill);
+        fill.m_insert = nullptr;
+        if (fill.stopped() && !options.keepWhenStopped)
+            c.Rollback();
+        else
+            c.Commit();
+    } catch (...) {
+        fill.m_insert = nullptr;
+        if (c.InTransaction()) c.Rollback();
+        throw;
+    }
+    if (info && !fill.stopped()) {
+        info->pBar->setValue(info->pBar->maximum());
+        info->lInfos->setText(options.doneText);
+        info->lEsc->setVisible(false);
+        if (options.donePauseMs > 0) ProcessMessagesFor(options.donePauseMs, UserInput::Held);
+    }
+    return fill.stopped() ? FillEnd::Stopped : FillEnd::Done;
+}

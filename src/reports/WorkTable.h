@@ -1,0 +1,97 @@
+#pragma once
+// The listings' work tables: global temporary tables of the schema (rows kept
+// per connection until it ends), named "W_" and the listing's prefix, and the
+// one routine that fills them.
+//
+//   FillOptions o;
+//   o.message = QStringLiteral("Versements, patientez ...");
+//   o.expectedRows = n;
+//   o.cancellable = true;
+//   FillWorkTable(conn, StatementTable(), o, [&](WorkTableFill& fill) {
+//       for (...) if (!fill.add({id, num, date, ...})) return;   // false: the user stopped
+//   });
+//
+// The routine checks the table (created from its definition here when an older
+// dossier lacks it), empties it and inserts through one prepared statement,
+// with the information window, its progress bar, Escape and the question
+// "Voulez-vous vraiment arrêter le traitement ?". The fill is one writing step
+// of its own: it commits at its end, and a failure rolls everything back.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+
+class QWidget;
+class TfrmInfos;
+namespace fb {
+class Connection;
+class Query;
+} // namespace fb
+
+struct WorkTableDef {
+    QString name; // "W_" + the listing's prefix
+    QString columns; // the column definitions, with the schema's domains
+    QStringList columnNames() const;
+    // "CREATE GLOBAL TEMPORARY TABLE <name> (<columns>) ON COMMIT PRESERVE ROWS"
+    QString creation() const;
+};
+
+// Statements of account and the loan situation.
+const WorkTableDef& StatementTable(); // W_SIT_TIERS
+// The loan recap.
+const WorkTableDef& LoanRecapTable(); // W_RECAP_TIERS
+// Amounts that sort customers or suppliers (in place of FCL.MT_DIVERS and
+// FFR.MT_DIVERS, which are no longer written): a listing fills it and joins it
+// in its query, "LEFT JOIN W_PARTY_AMOUNT W ON W.ID_PARTY = FCL.ID_CLIENT".
+const WorkTableDef& PartyAmountTable(); // W_PARTY_AMOUNT
+
+struct FillOptions {
+    QString message; // the information window's text
+    int expectedRows = 0; // the progress bar's end (0: no bar)
+    bool cancellable = false; // Escape asks whether to stop
+    // Stopped by the user: true keeps the rows inserted so far (the listing
+    // prints what was read), false rolls them back.
+    bool keepWhenStopped = false;
+    QString doneText = QStringLiteral("Calculs terminés.");
+    int donePauseMs = 1000; // how long doneText stays
+    bool quiet = false; // no window, no question (command line)
+    QWidget* parent = nullptr;
+};
+
+enum class FillEnd { Done, Stopped };
+
+// The rows handed to the table, one add() per row in the table's column order.
+class WorkTableFill {
+public:
+    // Inserts one row; false once the user chose to stop (add nothing more).
+    bool add(std::initializer_list<QVariant> values);
+    bool add(const QVariantList& values);
+    int rows() const { return m_rows; }
+    bool stopped() const { return m_stopped; }
+
+private:
+    friend FillEnd FillWorkTable(fb::Connection&, const WorkTableDef&, const FillOptions&,
+                                 const std::function<void(WorkTableFill&)>&);
+    WorkTableFill() = default;
+    bool afterRow();
+    fb::Query* m_insert = nullptr;
+    TfrmInfos* m_info = nullptr;
+    const FillOptions* m_options = nullptr;
+    int m_rows = 0;
+    int m_columns = 0;
+    bool m_stopped = false;
+    qint64 m_lastPump = 0;
+};
+
+// Fills the table on the connection; database errors are passed on after the
+// rollback, with the window gone and the cursor restored.
+FillEnd FillWorkTable(fb::Connection& c, const WorkTableDef& table, const FillOptions& options,
+                      const std::function<void(WorkTableFill&)>& produce);
+
+// Whether the table exists (rdb$relations), and its creation when missing;
+// commits the creation.
+bool WorkTableExists(fb::Connection& c, const QString& name);
+void EnsureWorkTable(fb::Connection& c, const WorkTableDef& table);
