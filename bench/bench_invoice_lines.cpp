@@ -9,8 +9,13 @@
 //
 //   bench_invoice_lines [runs]      (default 30 runs of each measure; medians)
 //
-// Target: each within 1.5 times its bare statements.
+// Then one line's quantity changed on invoices of 20, 500 and 2,000 lines, in
+// that dossier and in the year's dossier (YearDossier.h).
+//
+// Targets: each within 1.5 times its bare statements; a line change at 500
+// and 2,000 lines within 1.2 times the same change at 20 lines.
 #include "BenchUtil.h"
+#include "YearDossier.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -39,6 +44,8 @@ namespace {
 constexpr int kInvoices = 2000;
 constexpr int kBigLines = 500;
 constexpr qint64 kBigId = 1000;
+constexpr qint64 kSmallId = 1001; // 20 lines
+constexpr qint64 kHugeId = kInvoices + 1; // 2,000 lines
 
 
 void createDossier(const QString& path) {
@@ -66,7 +73,9 @@ void createDossier(const QString& path) {
                                       "IIF(MOD(:N, 3) = 0, 9, 19), MOD(:N, 4) * 5, 1, '1'); N = N + 1; END END")
                            .arg(kBigLines)
                            .arg(kBigId));
-    c.ExecuteImmediate(QStringLiteral("SET GENERATOR GEN_ID_FENT TO %1").arg(kInvoices));
+    addLines(c, kSmallId, 2, 20);
+    addInvoice(c, kHugeId, 2000);
+    c.ExecuteImmediate(QStringLiteral("SET GENERATOR GEN_ID_FENT TO %1").arg(kHugeId));
     c.Commit();
     c.Close();
 }
@@ -74,6 +83,107 @@ void createDossier(const QString& path) {
 void exec(TDM& dm, const QString& sql) {
     fb::Query q(dm.NARDEX, sql);
     q.ExecSQL();
+}
+
+// Lines first..last of invoice `id`, of 1,000 articles and two VAT rates.
+void addLines(fb::Connection& c, qint64 id, int first, int last) {
+    c.ExecuteImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE N INTEGER = %1; BEGIN WHILE (N <= %2) DO BEGIN "
+                                      "INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, "
+                                      "CTL) VALUES (%3, :N, MOD(:N, 1000) + 1, 1 + MOD(:N, 7), 10 + MOD(:N, 90), "
+                                      "IIF(MOD(:N, 3) = 0, 9, 19), MOD(:N, 4) * 5, 1, '1'); N = N + 1; END END")
+                           .arg(first)
+                           .arg(last)
+                           .arg(id));
+}
+
+// The invoices of the line-change measures: 20, 500 and 2,000 lines.
+struct ChangeInvoices {
+    qint64 small = 0, big = 0, huge = 0;
+};
+
+// A new invoice `id` of `lines` lines, numbered and dated as the others.
+void addInvoice(fb::Connection& c, qint64 id, int lines) {
+    c.ExecuteImmediate(QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, "
+                                      "MTREMISE, MTTMB, MT_TH, REMISE, MT_VERSE, ID_CHAUF, USERID) VALUES (%1, "
+                                      "LPAD(%1, 6, '0'), DATE '2026-06-01', 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, -1, "
+                                      "'MANAGER')")
+                           .arg(id));
+    addLines(c, id, 1, lines);
+}
+
+// One line's quantity stepped by the numeric pad (up, then down) in the
+// middle of invoice `id`, with its after-change sequence, against the same
+// statements bare: the line and the customer's quota updated, the line read
+// back, the header's totals and the payment row.
+PairTimes lineChange(TDM& dm, qint64 id, int runs) {
+    TFrmFact frm;
+    frm.IdFact = id;
+    frm.show();
+    const int num = frm.LineCount / 2 + 1;
+    const QString rangeSql =
+        frm.Grid->queryModel()->sql().replace(QStringLiteral(" WHERE A.ID_FACT=:ID_FACT ORDER BY "),
+                                              QStringLiteral(" WHERE A.ID_FACT=:ID_FACT AND A.NUM BETWEEN "
+                                                             ":NUM_FIRST AND :NUM_LAST ORDER BY "));
+    const QString rowId = QStringLiteral("F") + frm.LoadedNoFact;
+    const qint64 client = frm.headerValue(QStringLiteral("ID_CLIENT")).toLongLong();
+    int step = 1, bareStep = 1;
+    auto editor = [&] {
+        frm.LocateLine(num);
+        frm.StepLineQuantity(step);
+        step = -step;
+    };
+    auto bare = [&] {
+        dm.WriteStep([&] {
+            fb::Query u(dm.NARDEX,
+                        QStringLiteral("UPDATE FDET SET QTE=QTE+:S WHERE ID_FACT=:ID AND NUM=:NUM "
+                                       "RETURNING ID_ART"));
+            u.Bind({{"S", bareStep}, {"ID", id}, {"NUM", num}});
+            u.ExecSQL();
+            const qint64 art = u.FieldByIndex(0).AsInteger();
+            fb::Query q(dm.NARDEX,
+                        QStringLiteral("UPDATE T_QUOTA_CLT SET QTE_P=COALESCE(QTE_P, 0) + :S "
+                                       "WHERE ID_ART=:ART AND ID_CLIENT=:CLIENT"));
+            q.Bind({{"S", bareStep}, {"ART", art}, {"CLIENT", client}});
+            q.ExecSQL();
+            fb::Query r(dm.NARDEX, rangeSql);
+            r.Bind({{"ID_FACT", id}, {"NUM_FIRST", num}, {"NUM_LAST", num}});
+            for (r.Open(); !r.Eof(); r.Next())
+                for (int i = 0; i < r.FieldCount(); ++i) r.FieldByIndex(i).AsVariant();
+            bareTotalsAndPaymentRow(dm, QStringLiteral("FENT"), id, rowId, false);
+        });
+        bareStep = -bareStep;
+    };
+    const PairTimes t = timeAlternating(runs, editor, bare);
+    // The former sequence: the same step reading every line again.
+    int oldStep = 1;
+    const double every = timeIt(runs, [&] {
+        frm.RunLineStep([&] {
+            fb::Query u(dm.NARDEX, QStringLiteral("UPDATE FDET SET QTE=QTE+:S WHERE ID_FACT=:ID AND NUM=:NUM"));
+            u.Bind({{"S", oldStep}, {"ID", id}, {"NUM", num}});
+            u.ExecSQL();
+        });
+        oldStep = -oldStep;
+    });
+    std::printf("  %d lines: line change %.2f ms, bare %.2f ms; reading every line again (before) %.2f ms\n",
+                frm.LineCount, t.a, t.b, every);
+    frm.hide();
+    return t;
+}
+
+// The line change at 20, 500 and 2,000 lines: each against its bare
+// statements, and the larger ones against the 20-line invoice.
+void lineChanges(TDM& dm, const ChangeInvoices& ids, int runs, const char* where) {
+    const PairTimes small = lineChange(dm, ids.small, runs);
+    const PairTimes big = lineChange(dm, ids.big, runs);
+    const PairTimes huge = lineChange(dm, ids.huge, runs);
+    std::printf(
+        "%s: a line's quantity changed: 20 lines %.2f ms (bare %.2f), 500 lines %.2f ms (bare %.2f), "
+        "2,000 lines %.2f ms (bare %.2f)\n",
+        where, small.a, small.b, big.a, big.b, huge.a, huge.b);
+    verdict("500 lines: line change against its bare statements", big.ratio(), 1.5);
+    verdict("2,000 lines: line change against its bare statements", huge.ratio(), 1.5);
+    verdict("500 lines against the same change at 20 lines", big.a / small.a, 1.2);
+    verdict("2,000 lines against the same change at 20 lines", huge.a / small.a, 1.2);
 }
 
 } // namespace
@@ -89,6 +199,7 @@ int main(int argc, char** argv) {
     wc.CurrentUserName = QStringLiteral("MANAGER");
     wc.CurrentUserId = 1;
     wc.IsSupervisor = true;
+    wc.StockShortageAction = 0; // the pad's + never stops at the stock
     int messages = 0;
     SetMsgBoxResponder([&messages](const MsgBoxCall& call) {
         ++messages;
@@ -211,8 +322,29 @@ int main(int argc, char** argv) {
         std::printf("  lines %d, total to pay %s, messages shown: %d\n", frm.LineCount,
                     qPrintable(frm.lblTotAPayer->text()), messages);
         frm.hide();
+        lineChanges(dm, {kSmallId, kBigId, kHugeId}, runs, "Small dossier");
         SetDM(nullptr);
         dm.NARDEX.Close();
+
+        // The same line changes in a copy of the year's dossier, on invoices
+        // added after its own.
+        const QString year = yearDossierCopy(dir.path());
+        const qint64 first = YearSizes().invoices + 1;
+        {
+            fb::Connection c;
+            c.Open(year, WC().DbUser, WC().DbPassword);
+            addInvoice(c, first, 20);
+            addInvoice(c, first + 1, 500);
+            addInvoice(c, first + 2, 2000);
+            c.ExecuteImmediate(QStringLiteral("SET GENERATOR GEN_ID_FENT TO %1").arg(first + 2));
+            c.Commit();
+        }
+        TDM ydm(nullptr, false);
+        ydm.NARDEX.Open(year, WC().DbUser, WC().DbPassword);
+        SetDM(&ydm);
+        lineChanges(ydm, {first, first + 1, first + 2}, runs, "Year's dossier");
+        SetDM(nullptr);
+        ydm.NARDEX.Close();
     } catch (const std::exception& e) {
         std::printf("error: %s\n", e.what());
         return 1;
