@@ -48,6 +48,27 @@ constexpr qint64 kSmallId = 1001; // 20 lines
 constexpr qint64 kHugeId = kInvoices + 1; // 2,000 lines
 
 
+// Lines first..last of invoice `id`, of 1,000 articles and two VAT rates.
+void addLines(fb::Connection& c, qint64 id, int first, int last) {
+    c.ExecuteImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE N INTEGER = %1; BEGIN WHILE (N <= %2) DO BEGIN "
+                                      "INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, "
+                                      "CTL) VALUES (%3, :N, MOD(:N, 1000) + 1, 1 + MOD(:N, 7), 10 + MOD(:N, 90), "
+                                      "IIF(MOD(:N, 3) = 0, 9, 19), MOD(:N, 4) * 5, 1, '1'); N = N + 1; END END")
+                           .arg(first)
+                           .arg(last)
+                           .arg(id));
+}
+
+// A new invoice `id` of `lines` lines, numbered and dated as the others.
+void addInvoice(fb::Connection& c, qint64 id, int lines) {
+    c.ExecuteImmediate(QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, "
+                                      "MTREMISE, MTTMB, MT_TH, REMISE, MT_VERSE, ID_CHAUF, USERID) VALUES (%1, "
+                                      "LPAD(%1, 6, '0'), DATE '2026-06-01', 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, -1, "
+                                      "'MANAGER')")
+                           .arg(id));
+    addLines(c, id, 1, lines);
+}
+
 void createDossier(const QString& path) {
     fb::Connection c;
     createQuickDossier(c, path);
@@ -85,31 +106,10 @@ void exec(TDM& dm, const QString& sql) {
     q.ExecSQL();
 }
 
-// Lines first..last of invoice `id`, of 1,000 articles and two VAT rates.
-void addLines(fb::Connection& c, qint64 id, int first, int last) {
-    c.ExecuteImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE N INTEGER = %1; BEGIN WHILE (N <= %2) DO BEGIN "
-                                      "INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, "
-                                      "CTL) VALUES (%3, :N, MOD(:N, 1000) + 1, 1 + MOD(:N, 7), 10 + MOD(:N, 90), "
-                                      "IIF(MOD(:N, 3) = 0, 9, 19), MOD(:N, 4) * 5, 1, '1'); N = N + 1; END END")
-                           .arg(first)
-                           .arg(last)
-                           .arg(id));
-}
-
 // The invoices of the line-change measures: 20, 500 and 2,000 lines.
 struct ChangeInvoices {
     qint64 small = 0, big = 0, huge = 0;
 };
-
-// A new invoice `id` of `lines` lines, numbered and dated as the others.
-void addInvoice(fb::Connection& c, qint64 id, int lines) {
-    c.ExecuteImmediate(QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, "
-                                      "MTREMISE, MTTMB, MT_TH, REMISE, MT_VERSE, ID_CHAUF, USERID) VALUES (%1, "
-                                      "LPAD(%1, 6, '0'), DATE '2026-06-01', 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, -1, "
-                                      "'MANAGER')")
-                           .arg(id));
-    addLines(c, id, 1, lines);
-}
 
 // One line's quantity stepped by the numeric pad (up, then down) in the
 // middle of invoice `id`, with its after-change sequence, against the same
