@@ -568,12 +568,21 @@ bool DocumentEditor::patchLines(int first, int last, int& firstRow, int& rowsRea
     const QString rangeSql = QString(sql).replace(byDocument, byRange);
     if (!m_qLineRange || m_qLineRange->SQL() != rangeSql)
         m_qLineRange = std::make_unique<fb::Query>(dm().NARDEX, rangeSql);
+    // The rows are in the order of their numbers: the range is found by halves.
     const int cNum = m->fieldIndex(QStringLiteral("NUM"));
-    const int rows = m->rowCount();
-    int r0 = 0;
-    while (r0 < rows && m->value(r0, cNum).toInt() < first) ++r0;
-    int r1 = r0;
-    while (r1 < rows && m->value(r1, cNum).toInt() <= last) ++r1;
+    auto firstRowAbove = [m, cNum](int num) {
+        int lo = 0, hi = m->rowCount();
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (m->value(mid, cNum).toInt() < num)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    };
+    const int r0 = firstRowAbove(first);
+    const int r1 = last >= doc::MaxLineNumber ? m->rowCount() : firstRowAbove(last + 1);
     fb::Query& q = *m_qLineRange;
     q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
     q.ParamByName(QStringLiteral("NUM_FIRST")).AsInteger(first);
@@ -600,6 +609,11 @@ void DocumentEditor::reloadChangedLines() {
     const int first = std::max(noted->first, 1);
     const bool toEnd = noted->second < 0;
     const int last = toEnd ? doc::MaxLineNumber : std::max(noted->second, first);
+    // Every line moved: reading them all at once costs less.
+    if (first == 1 && toEnd) {
+        ReloadLines();
+        return;
+    }
     // The articles of the lines before and after the change: their other
     // lines show the same stock and prices, changed by the step too.
     QSet<qint64> articles;
@@ -611,7 +625,8 @@ void DocumentEditor::reloadChangedLines() {
     };
     for (int r = 0; r < m->rowCount(); ++r) {
         const int num = m->value(r, cNum).toInt();
-        if (num >= first && num <= last) noteArticles(r, 1);
+        if (num > last) break;
+        if (num >= first) noteArticles(r, 1);
     }
     int r0 = 0, n = 0;
     if (!patchLines(first, last, r0, n)) {
@@ -1473,8 +1488,9 @@ int DocumentEditor::CurrentLineNum() const {
 
 void DocumentEditor::LocateLine(int num) {
     UQueryModel* m = Grid->queryModel();
-    for (int r = 0; r < m->rowCount(); ++r)
-        if (m->fieldValue(r, QStringLiteral("NUM")).toInt() == num) {
+    const int cNum = m->fieldIndex(QStringLiteral("NUM"));
+    for (int r = 0; cNum >= 0 && r < m->rowCount(); ++r)
+        if (m->value(r, cNum).toInt() == num) {
             Grid->setCurrentRowIndex(r);
             break;
         }
