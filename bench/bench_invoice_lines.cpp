@@ -112,78 +112,88 @@ struct ChangeInvoices {
 };
 
 // One line's quantity stepped by the numeric pad (up, then down) in the
-// middle of invoice `id`, with its after-change sequence, against the same
-// statements bare: the line and the customer's quota updated, the line read
-// back, the header's totals and the payment row.
-PairTimes lineChange(TDM& dm, qint64 id, int runs) {
-    TFrmFact frm;
-    frm.IdFact = id;
-    frm.show();
-    const int num = frm.LineCount / 2 + 1;
-    const QString rangeSql =
-        frm.Grid->queryModel()->sql().replace(QStringLiteral(" WHERE A.ID_FACT=:ID_FACT ORDER BY "),
-                                              QStringLiteral(" WHERE A.ID_FACT=:ID_FACT AND A.NUM BETWEEN "
-                                                             ":NUM_FIRST AND :NUM_LAST ORDER BY "));
-    const QString rowId = QStringLiteral("F") + frm.LoadedNoFact;
-    const qint64 client = frm.headerValue(QStringLiteral("ID_CLIENT")).toLongLong();
-    int step = 1, bareStep = 1;
-    auto editor = [&] {
-        frm.LocateLine(num);
-        frm.StepLineQuantity(step);
-        step = -step;
-    };
-    auto bare = [&] {
-        dm.WriteStep([&] {
-            fb::Query u(dm.NARDEX,
+// middle of invoice `id`, with its after-change sequence; the same statements
+// bare: the line and the customer's quota updated, the line read back, the
+// header's totals and the payment row; and the former sequence, reading every
+// line again.
+class LineChange {
+public:
+    LineChange(TDM& dm, qint64 id) : m_dm(dm), m_id(id) {
+        frm.IdFact = id;
+        frm.show();
+        m_num = frm.LineCount / 2 + 1;
+        m_rangeSql = frm.Grid->queryModel()->sql().replace(QStringLiteral(" WHERE A.ID_FACT=:ID_FACT ORDER BY "),
+                                                           QStringLiteral(" WHERE A.ID_FACT=:ID_FACT AND A.NUM BETWEEN "
+                                                                          ":NUM_FIRST AND :NUM_LAST ORDER BY "));
+        m_rowId = QStringLiteral("F") + frm.LoadedNoFact;
+        m_client = frm.headerValue(QStringLiteral("ID_CLIENT")).toLongLong();
+    }
+    void editor() {
+        frm.LocateLine(m_num);
+        frm.StepLineQuantity(m_step);
+        m_step = -m_step;
+    }
+    void bare() {
+        m_dm.WriteStep([&] {
+            fb::Query u(m_dm.NARDEX,
                         QStringLiteral("UPDATE FDET SET QTE=QTE+:S WHERE ID_FACT=:ID AND NUM=:NUM "
                                        "RETURNING ID_ART"));
-            u.Bind({{"S", bareStep}, {"ID", id}, {"NUM", num}});
+            u.Bind({{"S", m_bareStep}, {"ID", m_id}, {"NUM", m_num}});
             u.ExecSQL();
             const qint64 art = u.FieldByIndex(0).AsInteger();
-            fb::Query q(dm.NARDEX,
+            fb::Query q(m_dm.NARDEX,
                         QStringLiteral("UPDATE T_QUOTA_CLT SET QTE_P=COALESCE(QTE_P, 0) + :S "
                                        "WHERE ID_ART=:ART AND ID_CLIENT=:CLIENT"));
-            q.Bind({{"S", bareStep}, {"ART", art}, {"CLIENT", client}});
+            q.Bind({{"S", m_bareStep}, {"ART", art}, {"CLIENT", m_client}});
             q.ExecSQL();
-            fb::Query r(dm.NARDEX, rangeSql);
-            r.Bind({{"ID_FACT", id}, {"NUM_FIRST", num}, {"NUM_LAST", num}});
+            fb::Query r(m_dm.NARDEX, m_rangeSql);
+            r.Bind({{"ID_FACT", m_id}, {"NUM_FIRST", m_num}, {"NUM_LAST", m_num}});
             for (r.Open(); !r.Eof(); r.Next())
                 for (int i = 0; i < r.FieldCount(); ++i) r.FieldByIndex(i).AsVariant();
-            bareTotalsAndPaymentRow(dm, QStringLiteral("FENT"), id, rowId, false);
+            bareTotalsAndPaymentRow(m_dm, QStringLiteral("FENT"), m_id, m_rowId, false);
         });
-        bareStep = -bareStep;
-    };
-    const PairTimes t = timeAlternating(runs, editor, bare);
-    // The former sequence: the same step reading every line again.
-    int oldStep = 1;
-    const double every = timeIt(runs, [&] {
+        m_bareStep = -m_bareStep;
+    }
+    void former() {
         frm.RunLineStep([&] {
-            fb::Query u(dm.NARDEX, QStringLiteral("UPDATE FDET SET QTE=QTE+:S WHERE ID_FACT=:ID AND NUM=:NUM"));
-            u.Bind({{"S", oldStep}, {"ID", id}, {"NUM", num}});
+            fb::Query u(m_dm.NARDEX, QStringLiteral("UPDATE FDET SET QTE=QTE+:S WHERE ID_FACT=:ID AND NUM=:NUM"));
+            u.Bind({{"S", m_oldStep}, {"ID", m_id}, {"NUM", m_num}});
             u.ExecSQL();
         });
-        oldStep = -oldStep;
-    });
-    std::printf("  %d lines: line change %.2f ms, bare %.2f ms; reading every line again (before) %.2f ms\n",
-                frm.LineCount, t.a, t.b, every);
-    frm.hide();
-    return t;
-}
+        m_oldStep = -m_oldStep;
+    }
+    TFrmFact frm;
+
+private:
+    TDM& m_dm;
+    qint64 m_id;
+    int m_num = 1;
+    QString m_rangeSql, m_rowId;
+    qint64 m_client = 0;
+    int m_step = 1, m_bareStep = 1, m_oldStep = 1;
+};
 
 // The line change at 20, 500 and 2,000 lines: each against its bare
-// statements, and the larger ones against the 20-line invoice.
+// statements, and the larger ones against the 20-line invoice, in turns.
 void lineChanges(TDM& dm, const ChangeInvoices& ids, int runs, const char* where) {
-    const PairTimes small = lineChange(dm, ids.small, runs);
-    const PairTimes big = lineChange(dm, ids.big, runs);
-    const PairTimes huge = lineChange(dm, ids.huge, runs);
-    std::printf(
-        "%s: a line's quantity changed: 20 lines %.2f ms (bare %.2f), 500 lines %.2f ms (bare %.2f), "
-        "2,000 lines %.2f ms (bare %.2f)\n",
-        where, small.a, small.b, big.a, big.b, huge.a, huge.b);
-    verdict("500 lines: line change against its bare statements", big.ratio(), 1.5);
-    verdict("2,000 lines: line change against its bare statements", huge.ratio(), 1.5);
-    verdict("500 lines against the same change at 20 lines", big.a / small.a, 1.2);
-    verdict("2,000 lines against the same change at 20 lines", huge.a / small.a, 1.2);
+    LineChange s(dm, ids.small), b(dm, ids.big), h(dm, ids.huge);
+    std::printf("%s: a line's quantity changed\n", where);
+    for (LineChange* c : {&s, &b, &h}) {
+        const PairTimes t = timeAlternating(
+            runs, [c] { c->editor(); }, [c] { c->bare(); });
+        const double before = timeIt(runs, [c] { c->former(); });
+        std::printf("  %4d lines: %.2f ms, bare %.2f ms (x%.2f); reading every line again (before) %.2f ms\n",
+                    c->frm.LineCount, t.a, t.b, t.ratio(), before);
+        verdict("line change against its bare statements", t.ratio(), 1.5);
+    }
+    const PairTimes bs = timeAlternating(
+        runs, [&] { b.editor(); }, [&] { s.editor(); });
+    const PairTimes hs = timeAlternating(
+        runs, [&] { h.editor(); }, [&] { s.editor(); });
+    std::printf("  in turns: 500 lines %.2f ms, 20 lines %.2f ms; 2,000 lines %.2f ms, 20 lines %.2f ms\n", bs.a, bs.b,
+                hs.a, hs.b);
+    verdict("500 lines against the same change at 20 lines", bs.ratio(), 1.2);
+    verdict("2,000 lines against the same change at 20 lines", hs.ratio(), 1.2);
 }
 
 } // namespace
