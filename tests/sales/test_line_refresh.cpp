@@ -147,7 +147,9 @@ TEST_F(LineRefresh, EachChangeShowsWhatReadingEveryLineShows) {
         resets.clear();
         c.change();
         // Only the touched lines were read: the grid was patched, not reset.
-        if (c.patched) EXPECT_EQ(resets.count(), 0) << c.what;
+        if (c.patched) {
+            EXPECT_EQ(resets.count(), 0) << c.what;
+        }
         expectAsReadAgain(*w, c.what);
     }
     EXPECT_EQ(w->LineCount, 9);
