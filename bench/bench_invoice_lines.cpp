@@ -9,8 +9,13 @@
 //
 //   bench_invoice_lines [runs]      (default 30 runs of each measure; medians)
 //
-// Target: each within 1.5 times its bare statements.
+// Then one line's quantity changed on invoices of 20, 500 and 2,000 lines, in
+// that dossier and in the year's dossier (YearDossier.h).
+//
+// Targets: each within 1.5 times its bare statements; a line change at 500
+// and 2,000 lines within 1.2 times the same change at 20 lines.
 #include "BenchUtil.h"
+#include "YearDossier.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -39,7 +44,30 @@ namespace {
 constexpr int kInvoices = 2000;
 constexpr int kBigLines = 500;
 constexpr qint64 kBigId = 1000;
+constexpr qint64 kSmallId = 1001; // 20 lines
+constexpr qint64 kHugeId = kInvoices + 1; // 2,000 lines
 
+
+// Lines first..last of invoice `id`, of 1,000 articles and two VAT rates.
+void addLines(fb::Connection& c, qint64 id, int first, int last) {
+    c.ExecuteImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE N INTEGER = %1; BEGIN WHILE (N <= %2) DO BEGIN "
+                                      "INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, "
+                                      "CTL) VALUES (%3, :N, MOD(:N, 1000) + 1, 1 + MOD(:N, 7), 10 + MOD(:N, 90), "
+                                      "IIF(MOD(:N, 3) = 0, 9, 19), MOD(:N, 4) * 5, 1, '1'); N = N + 1; END END")
+                           .arg(first)
+                           .arg(last)
+                           .arg(id));
+}
+
+// A new invoice `id` of `lines` lines, numbered and dated as the others.
+void addInvoice(fb::Connection& c, qint64 id, int lines) {
+    c.ExecuteImmediate(QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, "
+                                      "MTREMISE, MTTMB, MT_TH, REMISE, MT_VERSE, ID_CHAUF, USERID) VALUES (%1, "
+                                      "LPAD(%1, 6, '0'), DATE '2026-06-01', 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, -1, "
+                                      "'MANAGER')")
+                           .arg(id));
+    addLines(c, id, 1, lines);
+}
 
 void createDossier(const QString& path) {
     fb::Connection c;
@@ -66,7 +94,9 @@ void createDossier(const QString& path) {
                                       "IIF(MOD(:N, 3) = 0, 9, 19), MOD(:N, 4) * 5, 1, '1'); N = N + 1; END END")
                            .arg(kBigLines)
                            .arg(kBigId));
-    c.ExecuteImmediate(QStringLiteral("SET GENERATOR GEN_ID_FENT TO %1").arg(kInvoices));
+    addLines(c, kSmallId, 2, 20);
+    addInvoice(c, kHugeId, 2000);
+    c.ExecuteImmediate(QStringLiteral("SET GENERATOR GEN_ID_FENT TO %1").arg(kHugeId));
     c.Commit();
     c.Close();
 }
@@ -74,6 +104,96 @@ void createDossier(const QString& path) {
 void exec(TDM& dm, const QString& sql) {
     fb::Query q(dm.NARDEX, sql);
     q.ExecSQL();
+}
+
+// The invoices of the line-change measures: 20, 500 and 2,000 lines.
+struct ChangeInvoices {
+    qint64 small = 0, big = 0, huge = 0;
+};
+
+// One line's quantity stepped by the numeric pad (up, then down) in the
+// middle of invoice `id`, with its after-change sequence; the same statements
+// bare: the line and the customer's quota updated, the line read back, the
+// header's totals and the payment row; and the former sequence, reading every
+// line again.
+class LineChange {
+public:
+    LineChange(TDM& dm, qint64 id) : m_dm(dm), m_id(id) {
+        frm.IdFact = id;
+        frm.show();
+        m_num = frm.LineCount / 2 + 1;
+        m_rangeSql = frm.Grid->queryModel()->sql().replace(QStringLiteral(" WHERE A.ID_FACT=:ID_FACT ORDER BY "),
+                                                           QStringLiteral(" WHERE A.ID_FACT=:ID_FACT AND A.NUM BETWEEN "
+                                                                          ":NUM_FIRST AND :NUM_LAST ORDER BY "));
+        m_rowId = QStringLiteral("F") + frm.LoadedNoFact;
+        m_client = frm.headerValue(QStringLiteral("ID_CLIENT")).toLongLong();
+    }
+    void editor() {
+        frm.LocateLine(m_num);
+        frm.StepLineQuantity(m_step);
+        m_step = -m_step;
+    }
+    void bare() {
+        m_dm.WriteStep([&] {
+            fb::Query u(m_dm.NARDEX,
+                        QStringLiteral("UPDATE FDET SET QTE=QTE+:S WHERE ID_FACT=:ID AND NUM=:NUM "
+                                       "RETURNING ID_ART"));
+            u.Bind({{"S", m_bareStep}, {"ID", m_id}, {"NUM", m_num}});
+            u.ExecSQL();
+            const qint64 art = u.FieldByIndex(0).AsInteger();
+            fb::Query q(m_dm.NARDEX,
+                        QStringLiteral("UPDATE T_QUOTA_CLT SET QTE_P=COALESCE(QTE_P, 0) + :S "
+                                       "WHERE ID_ART=:ART AND ID_CLIENT=:CLIENT"));
+            q.Bind({{"S", m_bareStep}, {"ART", art}, {"CLIENT", m_client}});
+            q.ExecSQL();
+            fb::Query r(m_dm.NARDEX, m_rangeSql);
+            r.Bind({{"ID_FACT", m_id}, {"NUM_FIRST", m_num}, {"NUM_LAST", m_num}});
+            for (r.Open(); !r.Eof(); r.Next())
+                for (int i = 0; i < r.FieldCount(); ++i) r.FieldByIndex(i).AsVariant();
+            bareTotalsAndPaymentRow(m_dm, QStringLiteral("FENT"), m_id, m_rowId, false);
+        });
+        m_bareStep = -m_bareStep;
+    }
+    void former() {
+        frm.RunLineStep([&] {
+            fb::Query u(m_dm.NARDEX, QStringLiteral("UPDATE FDET SET QTE=QTE+:S WHERE ID_FACT=:ID AND NUM=:NUM"));
+            u.Bind({{"S", m_oldStep}, {"ID", m_id}, {"NUM", m_num}});
+            u.ExecSQL();
+        });
+        m_oldStep = -m_oldStep;
+    }
+    TFrmFact frm;
+
+private:
+    TDM& m_dm;
+    qint64 m_id;
+    int m_num = 1;
+    QString m_rangeSql, m_rowId;
+    qint64 m_client = 0;
+    int m_step = 1, m_bareStep = 1, m_oldStep = 1;
+};
+
+// The line change at 20, 500 and 2,000 lines: each against its bare
+// statements, and the larger ones against the 20-line invoice, in turns.
+void lineChanges(TDM& dm, const ChangeInvoices& ids, int runs, const char* where) {
+    LineChange s(dm, ids.small), b(dm, ids.big), h(dm, ids.huge);
+    std::printf("%s: a line's quantity changed\n", where);
+    for (LineChange* c : {&s, &b, &h}) {
+        const PairTimes t = timeAlternating(
+            runs, [c] { c->editor(); }, [c] { c->bare(); });
+        const double before = timeIt(runs, [c] { c->former(); });
+        std::printf("  %4d lines: %.2f ms, bare %.2f ms (x%.2f); reading every line again (before) %.2f ms\n",
+                    c->frm.LineCount, t.a, t.b, t.ratio(), before);
+        verdict("line change against its bare statements", t.ratio(), 1.5);
+    }
+    const PairTimes bs = timeAlternating(
+        runs, [&] { b.editor(); }, [&] { s.editor(); });
+    const PairTimes hs = timeAlternating(
+        runs, [&] { h.editor(); }, [&] { s.editor(); });
+    std::printf("  in turns: 500 lines %.2f ms, 20 lines %.2f ms; 2,000 lines %.2f ms, 20 lines %.2f ms\n", bs.a, bs.b,
+                hs.a, hs.b);
+    verdict("500 lines against the same change at 20 lines", bs.ratio(), 1.2);
+    verdict("2,000 lines against the same change at 20 lines", hs.ratio(), 1.2);
 }
 
 } // namespace
@@ -89,6 +209,7 @@ int main(int argc, char** argv) {
     wc.CurrentUserName = QStringLiteral("MANAGER");
     wc.CurrentUserId = 1;
     wc.IsSupervisor = true;
+    wc.StockShortageAction = 0; // the pad's + never stops at the stock
     int messages = 0;
     SetMsgBoxResponder([&messages](const MsgBoxCall& call) {
         ++messages;
@@ -211,8 +332,29 @@ int main(int argc, char** argv) {
         std::printf("  lines %d, total to pay %s, messages shown: %d\n", frm.LineCount,
                     qPrintable(frm.lblTotAPayer->text()), messages);
         frm.hide();
+        lineChanges(dm, {kSmallId, kBigId, kHugeId}, runs, "Small dossier");
         SetDM(nullptr);
         dm.NARDEX.Close();
+
+        // The same line changes in a copy of the year's dossier, on invoices
+        // added after its own.
+        const QString year = yearDossierCopy(dir.path());
+        const qint64 first = YearSizes().invoices + 1;
+        {
+            fb::Connection c;
+            c.Open(year, WC().DbUser, WC().DbPassword);
+            addInvoice(c, first, 20);
+            addInvoice(c, first + 1, 500);
+            addInvoice(c, first + 2, 2000);
+            c.ExecuteImmediate(QStringLiteral("SET GENERATOR GEN_ID_FENT TO %1").arg(first + 2));
+            c.Commit();
+        }
+        TDM ydm(nullptr, false);
+        ydm.NARDEX.Open(year, WC().DbUser, WC().DbPassword);
+        SetDM(&ydm);
+        lineChanges(ydm, {first, first + 1, first + 2}, runs, "Year's dossier");
+        SetDM(nullptr);
+        ydm.NARDEX.Close();
     } catch (const std::exception& e) {
         std::printf("error: %s\n", e.what());
         return 1;

@@ -200,6 +200,7 @@ void DocumentEditor::InsertPseudoLine(PseudoKind kind) {
                 q.ParamByName(QStringLiteral("AVOIR")).SetNull();
         }
         q.ExecSQL();
+        NoteChangedLines(at);
     });
     LocateLine(at);
 }
@@ -359,6 +360,7 @@ void DocumentEditor::StepLineQuantity(int step) {
             quota.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(partyId());
             quota.ExecSQL();
         }
+        NoteChangedLines(num, num);
     });
     LocateLine(num);
     if (WC().UseSerialNumbers) CheckSerialNumbers();
@@ -390,6 +392,7 @@ void DocumentEditor::mnLastPriceClick() {
         q.ParamByName(QStringLiteral("NUM")).AsInteger(num);
         q.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
         q.ExecSQL();
+        NoteChangedLines(num, num);
     });
     LocateLine(num);
 }

@@ -15,8 +15,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "core/UCalendar.h"
 #include "core/UDM.h"
@@ -551,12 +553,134 @@ void DocumentEditor::ReloadLines() {
     LineCount = IdFact > 0 ? Grid->queryModel()->rowCount() : 0;
 }
 
+void DocumentEditor::NoteChangedLines(int first, int last) {
+    if (!m_changedLines) {
+        m_changedLines = std::make_pair(first, last);
+        return;
+    }
+    auto& [lo, hi] = *m_changedLines;
+    lo = std::min(lo, first);
+    hi = hi < 0 || last < 0 ? -1 : std::max(hi, last);
+}
+
+bool DocumentEditor::patchLines(int first, int last, int& firstRow, int& rowsRead) {
+    UQueryModel* m = Grid->queryModel();
+    // The line statement restricted to the numbers asked; the rows it gives
+    // are those the whole statement gives for them.
+    static const QString byDocument = QStringLiteral(" WHERE A.ID_FACT=:ID_FACT ORDER BY ");
+    static const QString byRange =
+        QStringLiteral(" WHERE A.ID_FACT=:ID_FACT AND A.NUM BETWEEN :NUM_FIRST AND :NUM_LAST ORDER BY ");
+    const QString sql = m->sql();
+    if (sql.count(byDocument) != 1) return false;
+    const QString rangeSql = QString(sql).replace(byDocument, byRange);
+    if (!m_qLineRange || m_qLineRange->SQL() != rangeSql)
+        m_qLineRange = std::make_unique<fb::Query>(dm().NARDEX, rangeSql);
+    // The rows are in the order of their numbers: the range is found by halves.
+    const int cNum = m->fieldIndex(QStringLiteral("NUM"));
+    auto firstRowAbove = [m, cNum](int num) {
+        int lo = 0, hi = m->rowCount();
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (m->value(mid, cNum).toInt() < num)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    };
+    const int r0 = firstRowAbove(first);
+    const int r1 = last >= doc::MaxLineNumber ? m->rowCount() : firstRowAbove(last + 1);
+    fb::Query& q = *m_qLineRange;
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    q.ParamByName(QStringLiteral("NUM_FIRST")).AsInteger(first);
+    q.ParamByName(QStringLiteral("NUM_LAST")).AsInteger(last);
+    const int before = m->rowCount();
+    if (!m->replaceRows(r0, r1 - r0, q)) return false;
+    firstRow = r0;
+    rowsRead = m->rowCount() - before + (r1 - r0);
+    return true;
+}
+
+void DocumentEditor::reloadChangedLines() {
+    const std::optional<std::pair<int, int>> noted = std::exchange(m_changedLines, std::nullopt);
+    UQueryModel* m = Grid->queryModel();
+    const int cNum = m->fieldIndex(QStringLiteral("NUM")), cCtl = m->fieldIndex(QStringLiteral("CTL")),
+              cArt = m->fieldIndex(QStringLiteral("ID_ART"));
+    // Only lines shown in the order of their numbers, all of them read, can
+    // be patched in place.
+    if (!noted || IdFact <= 0 || m_lineOrder != QLatin1String("A.NUM, A.ID_ART") || !m->isOpen() || !m->atEnd() ||
+        cNum < 0 || cCtl < 0 || cArt < 0) {
+        ReloadLines();
+        return;
+    }
+    const int first = std::max(noted->first, 1);
+    const bool toEnd = noted->second < 0;
+    const int last = toEnd ? doc::MaxLineNumber : std::max(noted->second, first);
+    // Every line moved: reading them all at once costs less.
+    if (first == 1 && toEnd) {
+        ReloadLines();
+        return;
+    }
+    // The articles of the lines before and after the change: their other
+    // lines show the same stock and prices, changed by the step too.
+    QSet<qint64> articles;
+    auto noteArticles = [&](int from, int count) {
+        for (int r = from; r < from + count; ++r) {
+            const QVariant a = m->value(r, cArt);
+            if (a.isValid() && !a.isNull() && a.toLongLong() != -1) articles.insert(a.toLongLong());
+        }
+    };
+    for (int r = 0; r < m->rowCount(); ++r) {
+        const int num = m->value(r, cNum).toInt();
+        if (num > last) break;
+        if (num >= first) noteArticles(r, 1);
+    }
+    int r0 = 0, n = 0;
+    if (!patchLines(first, last, r0, n)) {
+        ReloadLines();
+        return;
+    }
+    noteArticles(r0, n);
+    // Outside the range read: the sub-total that sums the changed lines (the
+    // first one after them) and the lines of the same articles.
+    QList<int> others;
+    bool subTotalSeen = toEnd;
+    for (int r = 0; r < m->rowCount(); ++r) {
+        if (r >= r0 && r < r0 + n) continue;
+        const QVariant a = m->value(r, cArt);
+        bool again = a.isValid() && !a.isNull() && articles.contains(a.toLongLong());
+        if (!subTotalSeen && r >= r0 + n && m->value(r, cCtl).toString().trimmed() == doc::ctlSubTotal) {
+            subTotalSeen = true;
+            again = true;
+        }
+        if (again) others << m->value(r, cNum).toInt();
+    }
+    // Many lines of one article: reading them all at once costs less.
+    if (others.size() > 32) {
+        ReloadLines();
+        return;
+    }
+    for (const int num : others) {
+        int row = 0, read = 0;
+        if (!patchLines(num, num, row, read)) {
+            ReloadLines();
+            return;
+        }
+    }
+    LineCount = m->rowCount();
+}
+
+bool DocumentEditor::AfterLinesChanged(int first, int last) {
+    NoteChangedLines(first, last);
+    return AfterLinesChanged();
+}
+
 bool DocumentEditor::AfterLinesChanged() {
     const bool updates = updatesEnabled();
     setUpdatesEnabled(false);
     bool ok = false;
     try {
-        ReloadLines();
+        reloadChangedLines();
         ComputeTotals();
         ok = WriteTotalsAndPaymentRow();
     } catch (...) {
@@ -1327,6 +1451,7 @@ void DocumentEditor::closeEvent(QCloseEvent* e) {
     Grid->queryModel()->close();
     m_qEnt.reset();
     m_qClient.reset();
+    m_qLineRange.reset();
     e->accept();
     QDialog::done(QDialog::Accepted);
 }
@@ -1375,16 +1500,19 @@ int DocumentEditor::CurrentLineNum() const {
 
 void DocumentEditor::LocateLine(int num) {
     UQueryModel* m = Grid->queryModel();
-    for (int r = 0; r < m->rowCount(); ++r)
-        if (m->fieldValue(r, QStringLiteral("NUM")).toInt() == num) {
+    const int cNum = m->fieldIndex(QStringLiteral("NUM"));
+    for (int r = 0; cNum >= 0 && r < m->rowCount(); ++r)
+        if (m->value(r, cNum).toInt() == num) {
             Grid->setCurrentRowIndex(r);
             break;
         }
     enableLineCommands();
 }
 
-void DocumentEditor::lineStepFollowUp() {
-    ReloadLines();
+void DocumentEditor::lineStepFollowUp(int num) {
+    // A line dialog writes one line: a new one or one it changes.
+    if (num > 0) NoteChangedLines(num, num);
+    reloadChangedLines();
     ComputeTotals();
     WriteTotalsAndPaymentRow();
 }
@@ -1394,20 +1522,27 @@ bool DocumentEditor::RunLineStep(const std::function<void()>& op) {
     try {
         // Another workstation writing the same article's stock meanwhile: the
         // step, rolled back, runs again on what is then stored.
+        int attempt = 0;
         ok = dm().WriteStepRetried([&] {
+            m_changedLines.reset();
             op();
-            ReloadLines();
+            // A step run again may follow lines a rolled-back attempt showed:
+            // every line is read then.
+            if (++attempt > 1) m_changedLines.reset();
+            reloadChangedLines();
             ComputeTotals();
             WriteTotalsAndPaymentRow();
         });
     } catch (...) {
         // Shown again as stored: the step was rolled back.
+        m_changedLines.reset();
         ReloadLines();
         ComputeTotals();
         enableLineCommands();
         throw;
     }
     if (!ok) {
+        m_changedLines.reset();
         ReloadLines();
         ComputeTotals();
     }
@@ -1479,7 +1614,7 @@ void DocumentEditor::showLineDialog(QDialog* dlg) {
     // Each line the dialog writes lands with the totals and the payment row in
     // its one writing step; the lines are read again however the dialog ends.
     try {
-        doc::LineStepScope step([this](const doc::LineWriteResult&) { lineStepFollowUp(); });
+        doc::LineStepScope step([this](const doc::LineWriteResult& r) { lineStepFollowUp(r.num); });
         ShowModal(dlg);
     } catch (...) {
         finishAddedLines();
@@ -1594,7 +1729,7 @@ void DocumentEditor::btnModifLineClick() {
     prepareLineDialog(dlg);
     int r = QDialog::Rejected;
     {
-        doc::LineStepScope step([this](const doc::LineWriteResult&) { lineStepFollowUp(); });
+        doc::LineStepScope step([this](const doc::LineWriteResult& r) { lineStepFollowUp(r.num); });
         r = ShowModal(&dlg);
     }
     ReloadLines();
@@ -1660,6 +1795,7 @@ void DocumentEditor::btnDelLineClick() {
         }
         lineDeleting(num, idArt);
         doc::DeleteLineClosingGap(dm(), m_cfg.detailTable, IdFact, num);
+        NoteChangedLines(num);
     });
     if (LineCount > 0) Grid->setCurrentRowIndex(std::min(row, LineCount - 1));
     enableLineCommands();
@@ -1673,6 +1809,9 @@ void DocumentEditor::MoveLine(bool up) {
     const int rows = Grid->queryModel()->rowCount();
     if (num < 0 || rows < 2 || (up && row <= 0) || (!up && row >= rows - 1)) return;
     const int other = Grid->queryModel()->fieldValue(up ? row - 1 : row + 1, QStringLiteral("NUM")).toInt();
-    RunLineStep([&] { doc::SwapLines(dm(), m_cfg.detailTable, IdFact, num, other); });
+    RunLineStep([&] {
+        doc::SwapLines(dm(), m_cfg.detailTable, IdFact, num, other);
+        NoteChangedLines(std::min(num, other), std::max(num, other));
+    });
     LocateLine(other);
 }

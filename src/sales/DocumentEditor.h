@@ -234,6 +234,16 @@ public:
     // totals, then the header's totals and the payment row in one step. The
     // window repaints once, after the sequence.
     bool AfterLinesChanged();
+    // The same after lines first..last changed (last -1: every line from first
+    // on, as when lines moved up or down by one).
+    bool AfterLinesChanged(int first, int last);
+    // Tells which lines the running line step writes: first..last (last -1:
+    // every line from first on). The step's after-change sequence then reads
+    // only those again, with the sub-total that sums them and the other lines
+    // of the same articles (their stock and prices); a step that tells
+    // nothing, or lines shown in another order than their numbers, reads every
+    // line. Notes of one step add up.
+    void NoteChangedLines(int first, int last = -1);
     // Totals from the shown lines; the band and the process-wide values follow.
     void ComputeTotals();
     // After a change of lines: the header's totals and the payment row in one
@@ -447,7 +457,7 @@ private:
     void enableLineCommands();
     // The line count in the kind's status panel (lineCountPanel, lineCountWord).
     void ShowLineCount();
-    void lineStepFollowUp(); // inside a line dialog's step: the lines read again, totals, payment row
+    void lineStepFollowUp(int num); // inside a line dialog's step (line `num` written): lines, totals, payment row
     void addLinesQuickly(); // the quick article entry of the sales invoice
     template <class Dialog>
     void fillAddDialog(Dialog& dlg); // what the article picker and the quick entry are both handed
@@ -457,6 +467,14 @@ private:
     bool lineKey(QKeyEvent* e, bool fromGrid = false); // Ctrl+B, Ctrl+T, Ctrl+L, the pad's + and -, Enter on a line
     int serialTypeId() const; // T_NO_SERIE.TYPE_ID of the kind's lines; -1: none
     QString m_lineOrder = QStringLiteral("A.NUM, A.ID_ART");
+    // Reads the lines noted by NoteChangedLines again (every line without a
+    // note) and forgets the note.
+    void reloadChangedLines();
+    // Replaces the grid's rows numbered first..last by what is stored; false
+    // when the grid cannot be patched (the caller reads every line).
+    bool patchLines(int first, int last, int& firstRow, int& rowsRead);
+    std::optional<std::pair<int, int>> m_changedLines; // first, last (-1: to the end)
+    std::unique_ptr<fb::Query> m_qLineRange; // the line statement over a range of numbers
     QString m_lineSortField; // the field of the last title click
     std::unique_ptr<fb::Query> m_qEnt, m_qClient; // prepared once: the header by id, the party
     bool m_shown = false;

@@ -523,6 +523,7 @@ void LineEntryPanel::writeLine(Money quantity, Money price) {
                 q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
                 q.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
                 q.ExecSQL();
+                m_editor->NoteChangedLines(num, num);
                 return;
             }
             num = doc::LastLineNumber(d, QStringLiteral("FDET"), idFact) + 1;
@@ -541,6 +542,7 @@ void LineEntryPanel::writeLine(Money quantity, Money price) {
             q.ParamByName(QStringLiteral("TVA")).AsDecimal(tva);
             q.ParamByName(QStringLiteral("REMISE")).AsDecimal(remise);
             q.ExecSQL();
+            m_editor->NoteChangedLines(num, num);
         });
     } catch (...) {
         // The lines are shown as stored; the panel closes or waits for a new line.

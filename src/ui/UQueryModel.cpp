@@ -227,6 +227,40 @@ void UQueryModel::appendRows(int n) {
     if (!m_lastError.isEmpty()) Q_EMIT fetchFailed(m_lastError);
 }
 
+bool UQueryModel::replaceRows(int first, int count, fb::Query& source) {
+    const int held = int(m_rows.size());
+    if (!m_open || !m_atEnd || first < 0 || count < 0 || first + count > held) return false;
+    const int cols = int(m_fields.size());
+    std::vector<std::vector<QVariant>> fresh;
+    source.Open();
+    if (source.FieldCount() != cols) {
+        source.Close();
+        throw fb::Error(QStringLiteral("Les lignes relues n'ont pas les colonnes de la grille."));
+    }
+    for (; !source.Eof(); source.Next()) {
+        std::vector<QVariant> row;
+        row.reserve(size_t(cols));
+        for (int c = 0; c < cols; ++c) row.push_back(source.FieldByIndex(c).AsVariant());
+        fresh.push_back(std::move(row));
+    }
+    source.Close();
+    const int n = int(fresh.size());
+    const int same = qMin(n, count);
+    for (int i = 0; i < same; ++i) m_rows[size_t(first + i)] = std::move(fresh[size_t(i)]);
+    if (same > 0) Q_EMIT dataChanged(index(first, 0), index(first + same - 1, qMax(cols - 1, 0)));
+    if (n > count) {
+        beginInsertRows(QModelIndex(), first + count, first + n - 1);
+        m_rows.insert(m_rows.begin() + (first + count), std::make_move_iterator(fresh.begin() + count),
+                      std::make_move_iterator(fresh.end()));
+        endInsertRows();
+    } else if (n < count) {
+        beginRemoveRows(QModelIndex(), first + n, first + count - 1);
+        m_rows.erase(m_rows.begin() + (first + n), m_rows.begin() + (first + count));
+        endRemoveRows();
+    }
+    return true;
+}
+
 bool UQueryModel::fetchAll() {
     while (m_open && !m_atEnd) appendRows(qMax(m_batchSize, 1000));
     return m_lastError.isEmpty();

@@ -64,6 +64,12 @@ public:
     // Reads every remaining row. False when reading failed.
     bool fetchAll();
     bool atEnd() const { return m_atEnd; }
+    // Puts the rows of `source` (opened here with the parameters the caller
+    // set; the same columns as the model's, in the same order) in place of the
+    // `count` rows from row `first`: the views see only those rows change,
+    // come or go. For a model whose rows are all read (false otherwise,
+    // nothing done). Throws fb::Error, the model then left as it was.
+    bool replaceRows(int first, int count, fb::Query& source);
     QString lastError() const { return m_lastError; }
 
     void setFirstBatch(int rows) { m_firstBatch = qMax(1, rows); }

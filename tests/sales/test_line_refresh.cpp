@@ -1,0 +1,187 @@
+// After a change of lines the invoice editor reads only the lines the change
+// touched (with the sub-total that sums them and the other lines of the same
+// articles): the grid and the totals must show exactly what reading every
+// line again shows, for a change, an addition, a deletion and the changes
+// that reorder lines.
+#include <QSignalSpy>
+#include <functional>
+#include <QTest>
+#include "core/UDM.h"
+#include "fb/Query.h"
+#include "sales/UFact.h"
+#include "sales/UQte.h"
+#include "ui/UDBGrid.h"
+#include "ui/UQueryModel.h"
+#include "test_doc_fixture.h"
+
+using namespace salestest;
+
+namespace {
+
+class LineRefresh : public SalesTest {
+protected:
+    void SetUp() override {
+        SalesTest::SetUp();
+        rows::Article(conn(), 8, QStringLiteral("ARTICLE HUIT"), {{QStringLiteral("QT_ST"), 50}});
+        addInvoice(1001, QStringLiteral("000001"), today());
+        // Article 7 on lines 1 and 4, article 8 on lines 2 and 5, a sub-total
+        // closing each group, a blank line last.
+        addLine(QStringLiteral("FDET"), 1001, 1, "2", "1000");
+        rows::Line(conn(), QStringLiteral("FDET"), 1001, 2, 8, QStringLiteral("3"), QStringLiteral("200"),
+                   {{QStringLiteral("TVA"), QStringLiteral("9")}, {QStringLiteral("REMISE"), QStringLiteral("10")}});
+        subTotal(3);
+        addLine(QStringLiteral("FDET"), 1001, 4, "1", "30");
+        rows::Line(conn(), QStringLiteral("FDET"), 1001, 5, 8, QStringLiteral("4"), QStringLiteral("15"),
+                   {{QStringLiteral("TVA"), QStringLiteral("9")}});
+        subTotal(6);
+        exec(
+            QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, DESIG, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL) "
+                           "VALUES (1001, 7, -1, '', 0, 0, 0, 0, 1, '')"));
+    }
+    void subTotal(int num) {
+        exec(QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, DESIG, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL) "
+                            "VALUES (1001, %1, -1, '            S/TOTAL', 0, 0, 0, 0, 0, '5')")
+                 .arg(num));
+    }
+    std::unique_ptr<TFrmFact> open() {
+        auto w = std::make_unique<TFrmFact>();
+        w->IdFact = 1001;
+        w->show();
+        return w;
+    }
+    // Every value of every row of the grid's model, as shown.
+    static QStringList shown(TFrmFact& w) {
+        UQueryModel* m = w.Grid->queryModel();
+        QStringList rows;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < m->columnCount(); ++c) cells << m->fieldName(c) + '=' + m->displayText(r, c);
+            rows << cells.join('|');
+        }
+        return rows;
+    }
+    static QStringList band(TFrmFact& w) {
+        return {w.lblHTBrut->text(), w.lblRem->text(),    w.lblHT->text(),       w.lblTVA->text(),
+                w.lblTTC->text(),    w.lblTimbre->text(), w.lblTotAPayer->text()};
+    }
+    // The grid and the totals band after a change, against every line read
+    // again; the header's stored totals agree with the band.
+    void expectAsReadAgain(TFrmFact& w, const char* what) {
+        const QStringList rows = shown(w);
+        const QStringList totals = band(w);
+        EXPECT_EQ(w.LineCount, rows.size()) << what;
+        w.ReloadLines();
+        w.ComputeTotals();
+        EXPECT_EQ(rows, shown(w)) << what;
+        EXPECT_EQ(totals, band(w)) << what;
+        EXPECT_EQ(
+            text(QStringLiteral("SELECT MTHT || '|' || MTTVA || '|' || MTREMISE FROM FENT WHERE ID_FACT=1001")),
+            QStringLiteral("%1|%2|%3")
+                .arg(w.Totals.amountHT.toString(2), w.Totals.amountTVA.toString(2), w.Totals.discount.toString(2)))
+            << what;
+    }
+    int rowOf(TFrmFact& w, int num) {
+        UQueryModel* m = w.Grid->queryModel();
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->fieldValue(r, QStringLiteral("NUM")).toInt() == num) return r;
+        return -1;
+    }
+};
+
+TEST_F(LineRefresh, EachChangeShowsWhatReadingEveryLineShows) {
+    auto w = open();
+    ASSERT_EQ(w->LineCount, 7);
+    UQueryModel* m = w->Grid->queryModel();
+    QSignalSpy resets(m, &QAbstractItemModel::modelReset);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool patched = true; // only the touched lines are read (no reset of the grid's rows)
+    };
+    const Case cases[] = {
+        {"quantity of line 1 (its sub-total and article 7's other line follow)",
+         [&] {
+             w->Grid->setCurrentRowIndex(rowOf(*w, 1));
+             w->StepLineQuantity(1);
+         }},
+        {"a line added last, of article 8",
+         [&] {
+             w->RunLineStep([&] {
+                 fb::Query q(DM()->NARDEX,
+                             QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, "
+                                            "AVOIR, CTL) VALUES (1001, 8, 8, 2, 40, 9, 0, 1, '1')"));
+                 q.ExecSQL();
+                 w->NoteChangedLines(8, 8);
+             });
+         }},
+        {"line 2 deleted (the lines below move up)",
+         [&] {
+             w->Grid->setCurrentRowIndex(rowOf(*w, 2));
+             MsgBoxScript box({mrYes});
+             w->btnDelLineClick();
+         }},
+        {"line 3 moved up across the first sub-total",
+         [&] {
+             w->Grid->setCurrentRowIndex(rowOf(*w, 3));
+             w->MoveLine(true);
+         }},
+        {"line 4 moved down below the second sub-total",
+         [&] {
+             w->Grid->setCurrentRowIndex(rowOf(*w, 4));
+             w->MoveLine(false);
+         }},
+        {"a blank line at the top (every line moves down)",
+         [&] {
+             w->Grid->setCurrentRowIndex(0);
+             w->InsertPseudoLine(DocumentEditor::PseudoKind::Blank);
+         },
+         false},
+        {"a sub-total in the middle",
+         [&] {
+             w->Grid->setCurrentRowIndex(rowOf(*w, 3));
+             w->InsertPseudoLine(DocumentEditor::PseudoKind::SubTotal);
+         }},
+    };
+    for (const Case& c : cases) {
+        resets.clear();
+        c.change();
+        // Only the touched lines were read: the grid was patched, not reset.
+        if (c.patched) {
+            EXPECT_EQ(resets.count(), 0) << c.what;
+        }
+        expectAsReadAgain(*w, c.what);
+    }
+    EXPECT_EQ(w->LineCount, 9);
+}
+
+TEST_F(LineRefresh, ALineChangedThroughItsDialogShowsAsStored) {
+    auto w = open();
+    w->Grid->setCurrentRowIndex(rowOf(*w, 5));
+    ModalScript modal({[](QDialog* d) {
+        auto* q = qobject_cast<TfrmQte*>(d);
+        EXPECT_NE(q, nullptr);
+        if (!q) return int(QDialog::Rejected);
+        typeInto(q, QStringLiteral("edQte"), QStringLiteral("6"));
+        q->cmbPrix->setEditText(QStringLiteral("17"));
+        return q->OkAction() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    }});
+    {
+        MsgBoxScript box({}, mrYes);
+        w->btnModifLineClick();
+    }
+    EXPECT_EQ(text(QStringLiteral("SELECT QTE || '|' || P_UNIT FROM FDET WHERE ID_FACT=1001 AND NUM=5")),
+              QStringLiteral("6.0000|17.00"));
+    expectAsReadAgain(*w, "line 5 through the quantity dialog");
+}
+
+TEST_F(LineRefresh, AChangeAfterASortShowsTheLinesInTheSortedOrder) {
+    auto w = open();
+    w->SortLinesByField(QStringLiteral("LIB_DESIG"));
+    w->SortLinesByField(QStringLiteral("LIB_DESIG")); // descending
+    w->Grid->setCurrentRowIndex(rowOf(*w, 2));
+    w->StepLineQuantity(1);
+    expectAsReadAgain(*w, "a quantity after a sort");
+}
+
+} // namespace
