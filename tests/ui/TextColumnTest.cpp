@@ -49,8 +49,11 @@ TEST(TextColumn, TheDesignationTakesTheRoomTheNumbersKeepTheirs) {
         QApplication::processEvents();
         const int room = g.grid.viewport()->width();
         EXPECT_EQ(g.width(c.text), room - g.others(c.text));
-        for (const QString& f : c.fields)
-            if (f != QLatin1String(c.text)) EXPECT_EQ(g.width(f.toLatin1().constData()), 80) << f.toStdString();
+        for (const QString& f : c.fields) {
+            if (f != QLatin1String(c.text)) {
+                EXPECT_EQ(g.width(f.toLatin1().constData()), 80) << f.toStdString();
+            }
+        }
         // Narrower: the text column gives the room back, down to its own width (the grid then scrolls).
         g.grid.resize(250, 300);
         QApplication::processEvents();
