@@ -1,6 +1,7 @@
 #include "Subsystems.h"
 
 #include "core/UMain.h"
+#include "finance/Register.h"
 #include "maintenance/Register.h"
 #include "masterdata/Register.h"
 #include "masterdata/RegisterParties.h"
@@ -45,4 +46,5 @@ void RegisterSubsystems() {
     RegisterDeliveryNotesMenu();
     RegisterPurchasesMenu();
     RegisterPropCmdMenu();
+    RegisterFinanceMenu();
 }
