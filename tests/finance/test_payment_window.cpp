@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -113,8 +114,9 @@ TEST_F(PaymentWindow, ModifyRewritesTimeDateAndUserKeepsPartyAndIdAndAcceptsANeg
                                 "%2 WHERE %3=9001")
                      .arg(s->partyField, s->table, s->idField)),
             QStringLiteral("%1|-75.50||MANAGER|%2").arg(party(*s)).arg(QDate::currentDate().toString(Qt::ISODate)));
-        EXPECT_NE(text(QStringLiteral("SELECT %1 FROM %2 WHERE %3=9001").arg(s->timeField, s->table, s->idField)),
-                  QStringLiteral("00:00:01"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM %2 WHERE %3=9001 AND %1=TIME '00:00:01'")
+                             .arg(s->timeField, s->table, s->idField)),
+                  0);
     }
 }
 
