@@ -61,15 +61,16 @@ bool DeletePaymentRow(const PaymentSide& side, qint64 id) {
     });
 }
 
-PaymentFigures PaymentTotals(const PaymentSide& side, qint64 idParty, const QDate& from, const QDate& to) {
-    const QString party = idParty == -1 ? QString() : QStringLiteral(" AND %1=:ID").arg(side.partyField);
+PaymentFigures PaymentTotals(const PaymentSide& side, std::optional<qint64> idParty, const QDate& from,
+                             const QDate& to) {
+    const QString party = idParty ? QStringLiteral(" AND %1=:ID").arg(side.partyField) : QString();
     fb::Query q(DM()->NARDEX,
                 QStringLiteral("SELECT COUNT(*) AS N, SUM(MONTANT) AS TOT FROM %1 "
                                "WHERE %2 BETWEEN :DATE_D AND :DATE_F%3")
                     .arg(side.table, side.dateField, party));
     q.ParamByName(QStringLiteral("DATE_D")).AsDate(from);
     q.ParamByName(QStringLiteral("DATE_F")).AsDate(to);
-    if (idParty != -1) q.ParamByName(QStringLiteral("ID")).AsInteger(idParty);
+    if (idParty) q.ParamByName(QStringLiteral("ID")).AsInteger(*idParty);
     q.Open();
     PaymentFigures f;
     f.count = int(q.FieldByName(QStringLiteral("N")).AsInteger());

@@ -4,6 +4,7 @@
 // window and the payment lists are written once and take one of these.
 #include <QDate>
 #include <QString>
+#include <optional>
 #include "platform/Money.h"
 
 struct PaymentSide {
@@ -51,10 +52,11 @@ bool MayChangeSavedPayments(const PaymentSide& side);
 // Deletes one payment row entered by hand in a writing step; false when the
 // step failed (the data module told why).
 // Rows and total of the side's payments dated from `from` to `to` (both days
-// included), of one party (`idParty` -1: of all parties), in one statement.
+// included), of one party (none: of all parties), in one statement.
 struct PaymentFigures {
     int count = 0;
     Money total;
 };
-PaymentFigures PaymentTotals(const PaymentSide& side, qint64 idParty, const QDate& from, const QDate& to);
+PaymentFigures PaymentTotals(const PaymentSide& side, std::optional<qint64> idParty, const QDate& from,
+                             const QDate& to);
 bool DeletePaymentRow(const PaymentSide& side, qint64 id);

@@ -30,13 +30,12 @@ TListFrame::Config PaymentListConfig(const PaymentSide& side, bool global) {
     return cfg;
 }
 
-std::vector<TListFrame::FilterTerm> PaymentPeriodFilter(const PaymentSide& side, qint64 idParty, const QDate& from,
-                                                        const QDate& to) {
+std::vector<TListFrame::FilterTerm> PaymentPeriodFilter(const PaymentSide& side, std::optional<qint64> idParty,
+                                                        const QDate& from, const QDate& to) {
     std::vector<TListFrame::FilterTerm> terms;
-    const QString prefix = idParty == -1 ? QStringLiteral("A.") : QString();
-    if (idParty != -1)
-        terms.push_back({side.partyField + QStringLiteral("=:ID_PARTY"), {{QStringLiteral("ID_PARTY"), idParty}}});
-    terms.push_back({prefix + side.dateField + QStringLiteral(" BETWEEN :DATE_D AND :DATE_F"),
+    if (idParty)
+        terms.push_back({side.partyField + QStringLiteral("=:ID_PARTY"), {{QStringLiteral("ID_PARTY"), *idParty}}});
+    terms.push_back({side.dateField + QStringLiteral(" BETWEEN :DATE_D AND :DATE_F"),
                      {{QStringLiteral("DATE_D"), from}, {QStringLiteral("DATE_F"), to}}});
     return terms;
 }

@@ -12,9 +12,9 @@ class QWidget;
 // The grid of one party's payments (global false: date, label, amount) or of
 // every party's (with the party's name).
 TListFrame::Config PaymentListConfig(const PaymentSide& side, bool global);
-// The rows of the period (both days included), of one party unless `idParty` is -1.
-std::vector<TListFrame::FilterTerm> PaymentPeriodFilter(const PaymentSide& side, qint64 idParty, const QDate& from,
-                                                        const QDate& to);
+// The rows of the period (both days included), of one party (none: of all).
+std::vector<TListFrame::FilterTerm> PaymentPeriodFilter(const PaymentSide& side, std::optional<qint64> idParty,
+                                                        const QDate& from, const QDate& to);
 // Cheque rows on light green, rows written by documents in grey text.
 void SetPaymentRowColours(TListFrame* list);
 // A date picker "dd/MM/yyyy" with its calendar.

@@ -96,8 +96,8 @@ void TfrmListVRS_Glob::RunList() {
     BusyCursor busy;
     const PaymentSide& s = side();
     const QDate from = edDateD->date(), to = edDateF->date();
-    List->setFilter(PaymentPeriodFilter(s, -1, from, to));
-    const PaymentFigures fig = PaymentTotals(s, -1, from, to);
+    List->setFilter(PaymentPeriodFilter(s, std::nullopt, from, to));
+    const PaymentFigures fig = PaymentTotals(s, std::nullopt, from, to);
     m_count = fig.count;
     m_total = fig.total;
     ShowPaymentFigures(List, lTotal, fig);

@@ -108,11 +108,11 @@ TEST_F(PaymentLists, OpenedWithoutAPartyTheListIsEmptyAndItsPartyCommandsAreOff)
 
 TEST_F(PaymentLists, TheGlobalListSortsOnItsOwnColumnsOnly) {
     auto w = global(CustomerPayments());
-    const auto first = [&] { return w->List->value(0, QStringLiteral("MONTANT")).toString(); };
+    const auto first = [&] { return w->List->value(0, QStringLiteral("MONTANT")).value<Money>(); };
     EXPECT_TRUE(w->List->sortBy(QStringLiteral("MONTANT")));
-    EXPECT_EQ(Money::fromString(first()), Money::fromString(QStringLiteral("-40")));
+    EXPECT_EQ(first(), Money::fromString(QStringLiteral("-40")));
     EXPECT_TRUE(w->List->sortBy(QStringLiteral("MONTANT")));
-    EXPECT_EQ(Money::fromString(first()), Money::fromString(QStringLiteral("1000")));
+    EXPECT_EQ(first(), Money::fromString(QStringLiteral("1000")));
     // Another column sorts ascending at its first click.
     EXPECT_TRUE(w->List->sortBy(QStringLiteral("NOM")));
     EXPECT_EQ(w->List->value(0, QStringLiteral("NOM")).toString().trimmed(), QStringLiteral("ALPHA"));

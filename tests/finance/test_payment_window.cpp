@@ -64,7 +64,7 @@ TEST_F(PaymentWindow, SaveChecksRunInOrderAndNothingIsWrittenUntilTheyPass) {
                              QStringLiteral("Le montant doit être <> 0 !")};
         typeInto(w.get(), QStringLiteral("edMontant"), QStringLiteral("1 234,50"));
         if (s->chequeDetails) {
-            clickButton(w.get(), QStringLiteral("chkChq"));
+            w->chkChq->click();
             EXPECT_EQ(w->edLibelle->text(), QStringLiteral("CHQ N° "));
             clickButton(w.get(), QStringLiteral("btnSave"));
             typeInto(w.get(), QStringLiteral("edChq"), QStringLiteral("778899"));
@@ -214,7 +214,7 @@ TEST_F(PaymentWindow, UncheckingTheChequeEmptiesItsDetails) {
     EXPECT_TRUE(w->chkChq->isChecked());
     EXPECT_EQ(w->edBnq->text(), QStringLiteral("BEA"));
     clickButton(w.get(), QStringLiteral("btnEdit"));
-    clickButton(w.get(), QStringLiteral("chkChq"));
+    w->chkChq->click();
     EXPECT_EQ(w->edLibelle->text(), QStringLiteral("VERS. ESPECE"));
     clickButton(w.get(), QStringLiteral("btnSave"));
     EXPECT_EQ(text(QStringLiteral("SELECT CHQ || '|' || NO_CHQ || '|' || BNQ || '|' || TIREUR || '|' || LIBELLE "
