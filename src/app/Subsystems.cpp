@@ -1,6 +1,7 @@
 #include "Subsystems.h"
 
 #include "core/UMain.h"
+#include "finance/Register.h"
 #include "maintenance/Register.h"
 #include "masterdata/Register.h"
 #include "masterdata/RegisterParties.h"
@@ -47,4 +48,5 @@ void RegisterSubsystems() {
     RegisterPurchasesMenu();
     RegisterPropCmdMenu();
     RegisterReportsListings();
+    RegisterFinanceMenu();
 }

@@ -62,6 +62,7 @@ void InstallationSettings::Load(IniFile& ini) {
         {"DB_PASSWORD", "brawnvest"},
         {"CUSTOMER_LAYOUT_WORDS", "DERVANICOR,BRUNAVEL"},
         {"BALANCES_UNASKED_WORDS", "KALVO"},
+        {"DEPOSIT_SLIP_WORDS", "KESTAR,DODAVIDUD"},
     };
     for (const auto& [key, value] : defaults)
         if (!ini.ValueExists(kInstall, QLatin1String(key)))
@@ -81,6 +82,8 @@ void InstallationSettings::Load(IniFile& ini) {
     CustomerLayoutWords =
         ini.ReadString(kInstall, QStringLiteral("CUSTOMER_LAYOUT_WORDS"), QStringLiteral("DERVANICOR,BRUNAVEL"));
     BalancesUnaskedWords = ini.ReadString(kInstall, QStringLiteral("BALANCES_UNASKED_WORDS"), QStringLiteral("KALVO"));
+    DepositSlipWords =
+        ini.ReadString(kInstall, QStringLiteral("DEPOSIT_SLIP_WORDS"), QStringLiteral("KESTAR,DODAVIDUD"));
     ProgramPassword = ini.ReadString(kInstall, QStringLiteral("PROGRAM_PASSWORD"));
     DbUser = ini.ReadString(kInstall, QStringLiteral("DB_USER"), QStringLiteral("SYSDBA"));
     if (DbUser.trimmed().isEmpty()) DbUser = QStringLiteral("SYSDBA");
@@ -105,6 +108,7 @@ bool InstallationSettings::Save(IniFile& ini) const {
     ok = ini.WriteBool(kInstall, QStringLiteral("QUOREL_LAYOUTS"), OptQuorelLayouts) && ok;
     ok = ini.WriteString(kInstall, QStringLiteral("CUSTOMER_LAYOUT_WORDS"), CustomerLayoutWords) && ok;
     ok = ini.WriteString(kInstall, QStringLiteral("BALANCES_UNASKED_WORDS"), BalancesUnaskedWords) && ok;
+    ok = ini.WriteString(kInstall, QStringLiteral("DEPOSIT_SLIP_WORDS"), DepositSlipWords) && ok;
     ok = ini.WriteString(kInstall, QStringLiteral("PROGRAM_PASSWORD"), ProgramPassword) && ok;
     ok = ini.WriteString(kInstall, QStringLiteral("DB_USER"), DbUser) && ok;
     ok = ini.WriteString(kInstall, QStringLiteral("DB_PASSWORD"), DbPassword) && ok;

@@ -42,6 +42,8 @@ struct InstallationSettings {
     // that print balances on the tax-inclusive voucher without asking.
     QString CustomerLayoutWords = QStringLiteral("DERVANICOR,BRUNAVEL"); // CUSTOMER_LAYOUT_WORDS
     QString BalancesUnaskedWords = QStringLiteral("KALVO"); // BALANCES_UNASKED_WORDS
+    // Words that offer the cheque deposit slip in the customer payments window.
+    QString DepositSlipWords = QStringLiteral("KESTAR,DODAVIDUD"); // DEPOSIT_SLIP_WORDS
     // Whether CompanyStatut contains one of the words.
     bool CompanyStatutHas(const QString& words) const;
     QString ProgramPassword; // PROGRAM_PASSWORD, stored hashed; empty = none

@@ -7,6 +7,10 @@ QHash<QString, DocOpenerFn>& openers() {
     static QHash<QString, DocOpenerFn> map;
     return map;
 }
+QHash<QString, PartyOpenerFn>& partyOpeners() {
+    static QHash<QString, PartyOpenerFn> map;
+    return map;
+}
 } // namespace
 
 void RegisterDocOpener(const QString& headerTable, DocOpenerFn opener) {
@@ -22,4 +26,20 @@ bool OpenDocumentOf(const QString& headerTable, QWidget* parent, qint64 id) {
     auto it = openers().constFind(headerTable.toUpper());
     if (it == openers().constEnd() || !*it) return false;
     return (*it)(parent, id);
+}
+
+void RegisterPartyOpener(const QString& table, PartyOpenerFn opener) {
+    if (opener)
+        partyOpeners().insert(table.toUpper(), std::move(opener));
+    else
+        partyOpeners().remove(table.toUpper());
+}
+
+bool HasPartyOpener(const QString& table) { return partyOpeners().contains(table.toUpper()); }
+
+bool OpenPartyWindow(const QString& table, QWidget* parent, qint64 id, const QString& name) {
+    auto it = partyOpeners().constFind(table.toUpper());
+    if (it == partyOpeners().constEnd() || !*it) return false;
+    (*it)(parent, id, name);
+    return true;
 }

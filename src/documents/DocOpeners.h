@@ -17,3 +17,12 @@ void RegisterDocOpener(const QString& headerTable, DocOpenerFn opener);
 bool HasDocOpener(const QString& headerTable);
 // False (nothing opened) when no editor registered the table.
 bool OpenDocumentOf(const QString& headerTable, QWidget* parent, qint64 id);
+
+// The windows that show one party's rows, by the table they show ("FVCR": a
+// customer's payments, "FVFR": a supplier's), opened modally on the party `id`
+// named `name`. Upper layers register them; editors and lists ask here.
+using PartyOpenerFn = std::function<void(QWidget* parent, qint64 id, const QString& name)>;
+void RegisterPartyOpener(const QString& table, PartyOpenerFn opener);
+bool HasPartyOpener(const QString& table);
+// False (nothing opened) when no window registered the table.
+bool OpenPartyWindow(const QString& table, QWidget* parent, qint64 id, const QString& name);

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/UDM.h"
+#include "documents/DocOpeners.h"
 #include "core/WorkingContext.h"
 #include "masterdata/PartyRules.h"
 #include "ui/GridExport.h"
@@ -89,11 +90,18 @@ TPartyList::TPartyList(PartySide side, QWidget* parent) : QDialog(parent), m_sid
                                [this] { printList(); });
     mnCancelFilter = List->addCommand(QStringLiteral("CancelFilter"), QStringLiteral("Annuler le filtre"), 0,
                                       [this] { CancelFilter(); });
-    // The payments and statement windows come with the payments; until then their commands stay off.
+    // The party's payments list, through the window its subsystem registered;
+    // the statement comes later and stays off.
     mnPayments = List->addCommand(
         QStringLiteral("Payments"),
         customer ? QStringLiteral("Versement client") : QStringLiteral("Versement aux fournisseurs"),
-        TListFrame::NeedsRow, [] {}, [] { return false; });
+        TListFrame::NeedsRow,
+        [this, customer] {
+            const int id = currentId();
+            OpenPartyWindow(customer ? QStringLiteral("FVCR") : QStringLiteral("FVFR"), this, id,
+                            List->currentValue(QStringLiteral("NOM")).toString().trimmed());
+        },
+        [customer] { return HasPartyOpener(customer ? QStringLiteral("FVCR") : QStringLiteral("FVFR")); });
     mnSituation = List->addCommand(
         QStringLiteral("Situation"),
         customer ? QStringLiteral("Situation Client") : QStringLiteral("Situation fournisseur"), TListFrame::NeedsRow,

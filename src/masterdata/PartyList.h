@@ -37,7 +37,7 @@ public:
     QAction* mnEdit = nullptr; // "Ajouter/Modifier"
     QAction* mnDelete = nullptr; // "Supprimer l'enregistrement"
     QAction* mnCancelFilter = nullptr; // "Annuler le filtre"
-    QAction* mnPayments = nullptr; // the party's payments (not offered yet)
+    QAction* mnPayments = nullptr; // the party's payments list
     QAction* mnSituation = nullptr; // the party's statement (not offered yet)
     QAction* mnPrint = nullptr; // "Imprimer le listing"
     QAction* mnExport = nullptr; // "Envoyer vers MS-Excel"

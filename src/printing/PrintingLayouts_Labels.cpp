@@ -10,6 +10,7 @@
 #include "printing/URptEtiq_Lot.h"
 #include "printing/URptGondole.h"
 #include "printing/URptGondole_Ref.h"
+#include "printing/URptRecuVFR.h"
 #include "printing/URptRecuVersement.h"
 #include "printing/URptSmall_Gondole.h"
 
@@ -35,4 +36,5 @@ void RegisterLabelLayouts() {
     reg<TfrmRptBonEmbCL>("TfrmRptBonEmbCL");
     reg<TfrmRptRecuVersement>("TfrmRptRecuVersement");
     reg<TfrmRptBord_VCR>("TfrmRptBord_VCR");
+    reg<TfrmRptRecuVFR>("TfrmRptRecuVFR");
 }

@@ -7,6 +7,7 @@
 #include <QStatusBar>
 
 #include "core/UDM.h"
+#include "documents/DocOpeners.h"
 #include "core/WorkingContext.h"
 #include "money/Figures.h"
 #include "platform/Format.h"
@@ -57,12 +58,19 @@ TfrmFact_Avoir_F_FR::TfrmFact_Avoir_F_FR(QWidget* parent)
     QAction* balance = PopMnFour->addAction(QStringLiteral("Solde du fournisseur"));
     balance->setObjectName(QStringLiteral("mnSoldeFour"));
     connect(balance, &QAction::triggered, this, [this] { RunAction([this] { mnSoldeFourClick(); }); });
-    // The supplier's payments and statement come with their windows.
-    for (const char* later : {"Versement au fournisseur", "Situation Fournisseur"}) {
-        QAction* a = PopMnFour->addAction(QString::fromUtf8(later));
-        a->setEnabled(false);
-        LaterCommands << a;
-    }
+    QAction* payments = PopMnFour->addAction(QStringLiteral("Versement au fournisseur"));
+    payments->setObjectName(QStringLiteral("mnVFR"));
+    connect(payments, &QAction::triggered, this, [this] {
+        RunAction([this] {
+            bool ok = false;
+            const qint64 four = edCdClient->text().trimmed().toLongLong(&ok);
+            if (ok) OpenPartyWindow(QStringLiteral("FVFR"), this, four, DM()->PartyName(true, four));
+        });
+    });
+    // The supplier's statement comes with its window.
+    QAction* statement = PopMnFour->addAction(QStringLiteral("Situation Fournisseur"));
+    statement->setEnabled(false);
+    LaterCommands << statement;
     connect(btnClient, &QPushButton::clicked, this,
             [this] { PopMnFour->popup(btnClient->mapToGlobal(QPoint(0, btnClient->height()))); });
 }

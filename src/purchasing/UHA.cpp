@@ -25,6 +25,7 @@
 #include "core/RightsObjects.h"
 #include "core/UCalendar.h"
 #include "core/UDM.h"
+#include "documents/DocOpeners.h"
 #include "documents/UFindFact.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
@@ -323,7 +324,7 @@ void TFrmHA::buildCommands() {
     fourMenu->setObjectName(QStringLiteral("mnFournisseur"));
     QAction* ca = add(fourMenu, "mnCA", QStringLiteral("Chiffre d'Affaire"));
     QAction* solde = add(fourMenu, "mnSolde", QStringLiteral("Solde"));
-    later(add(fourMenu, "mnVersement", QStringLiteral("Versement ")));
+    QAction* payments = add(fourMenu, "mnVersement", QStringLiteral("Versement "));
     later(add(fourMenu, "mnSituation", QStringLiteral("Situation")));
     QAction* majFour = add(fourMenu, "mnMajFour", QStringLiteral("Mise à jour des fournisseurs"));
     QMenu* printMenu = PopupMenu1->addMenu(QStringLiteral("&Imprimer"));
@@ -339,7 +340,7 @@ void TFrmHA::buildCommands() {
     mnLastPrice = add(PopupFour, "mnLastPrice", QStringLiteral("Derniers prix appliqués"));
     QAction* ca2 = add(PopupFour, "mnCA2", QStringLiteral("Chiffre d'Affaire "));
     QAction* solde2 = add(PopupFour, "mnSolde2", QStringLiteral("Solde avec le fournisseur"));
-    later(add(PopupFour, "mnVFR2", QStringLiteral("Versements aux forunisseurx")));
+    QAction* payments2 = add(PopupFour, "mnVFR2", QStringLiteral("Versements aux forunisseurx"));
     later(add(PopupFour, "mnSitFour2", QStringLiteral("Situation avec le fournisseur")));
     QAction* majFour2 = add(PopupFour, "mnMajFour2", QStringLiteral("Mise à jour des Forunisseurs"),
                             QKeySequence(QStringLiteral("Ctrl+F")));
@@ -376,6 +377,7 @@ void TFrmHA::buildCommands() {
     on(mnImportBC, [this] { mnImportBCClick(); });
     for (QAction* a : {ca, ca2}) on(a, [this] { ShowSupplierTurnover(); });
     for (QAction* a : {solde, solde2}) on(a, [this] { ShowSupplierBalance(); });
+    for (QAction* a : {payments, payments2}) on(a, [this] { ShowSupplierPayments(); });
     for (QAction* a : {majFour, majFour2}) on(a, [this] { ShowSupplierList(); });
     on(pFact, [this] { PrintDocument(PurchasePrint::Invoice); });
     for (QAction* a : {pBR, pBR1}) on(a, [this] { PrintDocument(PurchasePrint::ReceiptNote); });
@@ -1024,6 +1026,12 @@ Money TFrmHA::ShowSupplierBalance() {
     InfoBox(QStringLiteral("Le Solde du fournisseur, au ") + edDFact->text() + QStringLiteral(", est de : ****  ") +
             FormatCurrency(m).trimmed());
     return m;
+}
+
+void TFrmHA::ShowSupplierPayments() {
+    const QString code = edCdClient->text().trimmed();
+    if (!IsNumber(code) || code.isEmpty()) return;
+    OpenPartyWindow(QStringLiteral("FVFR"), this, code.toLongLong(), DM()->PartyName(true, code.toLongLong()));
 }
 
 Money TFrmHA::ShowSupplierTurnover() {

@@ -104,6 +104,7 @@ public:
     // same column again: descending.
     void SortLinesBy(const QString& field);
     Money ShowSupplierBalance();
+    void ShowSupplierPayments(); // the supplier's payments list
     Money ShowSupplierTurnover();
     void ShowSupplierList();
     void ShowSerialNumbers();

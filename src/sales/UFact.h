@@ -86,7 +86,7 @@ public:
     QMenu* mnClient = nullptr; // "Client"
     QAction* mnSoldeClt = nullptr; // "Solde du Client"
     QAction* mnCAClt = nullptr; // "Chiffre d'Affaire du client"
-    QAction* mnListVCR1 = nullptr; // "Versement Client" (comes later)
+    QAction* mnListVCR1 = nullptr; // "Versement Client": the customer's payments
     QAction* mnSitClient = nullptr; // "Situation Client" (comes later)
     void mnImporteBLClick();
     void mnImporteProfsClick();
@@ -97,6 +97,7 @@ public:
     void mnTransFactClick();
     // Copies invoice `id` into another dossier; true when the copy was committed.
     bool CopyToDossier(qint64 id);
+    void mnListVCR1Click();
     void mnSoldeCltClick();
     void mnCACltClick();
 

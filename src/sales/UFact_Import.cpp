@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/UDM.h"
+#include "documents/DocOpeners.h"
 #include "core/UDossierList.h"
 #include "core/UStartup.h"
 #include "core/USession.h"
@@ -138,11 +139,10 @@ void TFrmFact::buildImportCommands() {
     mnClient->addSeparator();
     mnCAClt = add(mnClient, "mnCAClt", QStringLiteral("Chiffre d'Affaire du client"));
     mnSoldeClt = add(mnClient, "mnSoldeClt", QStringLiteral("Solde du Client"));
-    // The customer's payments and statement come later: present, disabled.
-    for (QAction* a : {mnListVCR1, mnSitClient}) {
-        a->setEnabled(false);
-        LaterCommands << a;
-    }
+    // The customer's statement comes later: present, disabled.
+    mnSitClient->setEnabled(false);
+    LaterCommands << mnSitClient;
+    connect(mnListVCR1, &QAction::triggered, this, [this] { RunAction([this] { mnListVCR1Click(); }); });
     connect(mnImporteBL, &QAction::triggered, this, [this] { RunAction([this] { mnImporteBLClick(); }); });
     connect(mnImporteProfs, &QAction::triggered, this, [this] { RunAction([this] { mnImporteProfsClick(); }); });
     connect(mnDupliqueFact, &QAction::triggered, this, [this] { RunAction([this] { mnDupliqueFactClick(); }); });
@@ -676,6 +676,12 @@ bool TFrmFact::CopyToDossier(qint64 id) {
 }
 
 // ------------------------------------------------------------------ the customer's figures
+
+void TFrmFact::mnListVCR1Click() {
+    if (!clientCodeIsNumber(edCdClient)) return;
+    const qint64 id = edCdClient->text().trimmed().toLongLong();
+    OpenPartyWindow(QStringLiteral("FVCR"), this, id, dm().PartyName(false, id));
+}
 
 void TFrmFact::mnSoldeCltClick() {
     if (!DM()->CanWrite(QStringLiteral("mnListClient"), WC().CurrentUserId)) DenyWrite();

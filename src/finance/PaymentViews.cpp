@@ -1,0 +1,67 @@
+#include "finance/PaymentViews.h"
+
+#include <QDateEdit>
+#include <QLabel>
+
+#include "platform/Colors.h"
+#include "platform/Format.h"
+
+TListFrame::Config PaymentListConfig(const PaymentSide& side, bool global) {
+    TListFrame::Config cfg;
+    if (global)
+        cfg.select = QStringLiteral(
+                         "SELECT A.%1, A.%2, A.%3, A.LIBELLE, A.MONTANT, A.ID, A.CHQ, B.NOM FROM %4 A "
+                         "LEFT JOIN %5 B ON A.%2=B.%2")
+                         .arg(side.idField, side.partyField, side.dateField, side.table, side.partyTable);
+    else
+        cfg.select = QStringLiteral("SELECT %1, %2, %3, LIBELLE, MONTANT, ID, CHQ FROM %4")
+                         .arg(side.idField, side.partyField, side.dateField, side.table);
+    cfg.orderBy = side.dateField + QStringLiteral(" DESC");
+    cfg.keyField = side.idField;
+    cfg.columns.push_back({side.dateField, QStringLiteral("Date")});
+    if (global) cfg.columns.push_back({QStringLiteral("NOM"), QStringLiteral("Nom")});
+    cfg.columns.push_back({QStringLiteral("LIBELLE"), QStringLiteral("Libellé")});
+    cfg.columns.push_back({QStringLiteral("MONTANT"), QStringLiteral("Montant")});
+    cfg.alternateRowColor.reset();
+    cfg.gridName = QStringLiteral("grdVrs");
+    // The one-party lists keep their date order: a click on a title does nothing.
+    if (!global)
+        for (const auto& c : cfg.columns) cfg.calculatedFields << c.field;
+    return cfg;
+}
+
+std::vector<TListFrame::FilterTerm> PaymentPeriodFilter(const PaymentSide& side, std::optional<qint64> idParty,
+                                                        const QDate& from, const QDate& to) {
+    std::vector<TListFrame::FilterTerm> terms;
+    if (idParty)
+        terms.push_back({side.partyField + QStringLiteral("=:ID_PARTY"), {{QStringLiteral("ID_PARTY"), *idParty}}});
+    terms.push_back({side.dateField + QStringLiteral(" BETWEEN :DATE_D AND :DATE_F"),
+                     {{QStringLiteral("DATE_D"), from}, {QStringLiteral("DATE_F"), to}}});
+    return terms;
+}
+
+void SetPaymentRowColours(TListFrame* list) {
+    list->rowColor = [list](int row) -> std::optional<QColor> {
+        if (list->value(row, QStringLiteral("CHQ")).toInt() == 1) return ColorFromWin(14876405);
+        return std::nullopt;
+    };
+    list->rowTextColor = [list](int row) -> std::optional<QColor> {
+        if (!list->value(row, QStringLiteral("ID")).toString().trimmed().isEmpty()) return ColorFromWin(8421504);
+        return std::nullopt;
+    };
+}
+
+QDateEdit* PeriodEdit(QWidget* parent, const char* name, const QDate& date) {
+    auto* ed = new QDateEdit(date, parent);
+    ed->setObjectName(QLatin1String(name));
+    ed->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    ed->setCalendarPopup(true);
+    return ed;
+}
+
+void ShowPaymentFigures(TListFrame* list, QLabel* total, const PaymentFigures& figures) {
+    list->statusPanel(QStringLiteral("pnlCount"))
+        ->setText(QString::number(figures.count) + QStringLiteral(" Versements"));
+    if (QLabel* f = list->statusPanel(QStringLiteral("pnlFilter"))) f->hide();
+    total->setText(QStringLiteral("Total : ") + FormatCurrency(figures.total).trimmed());
+}

@@ -1,0 +1,157 @@
+#include "finance/UListVRS_Glob.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/UDM.h"
+#include "core/WorkingContext.h"
+#include "core/global.h"
+#include "finance/PaymentSide.h"
+#include "finance/PaymentViews.h"
+#include "finance/UVCR.h"
+#include "platform/Busy.h"
+#include "platform/Colors.h"
+#include "reports/URptListVrsD.h"
+#include "ui/UDBGrid.h"
+#include "ui/UQueryModel.h"
+#include "ui/UFormHelpers.h"
+#include "ui/UMsgBox.h"
+
+TfrmListVRS_Glob::TfrmListVRS_Glob(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmListVRS_Glob"));
+    resize(760, 520);
+    RestoreFormPosition(this);
+}
+
+TfrmListVRS_Glob::~TfrmListVRS_Glob() = default;
+
+const PaymentSide& TfrmListVRS_Glob::side() const { return PaymentsOf(Side != QLatin1String("F")); }
+
+void TfrmListVRS_Glob::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!m_prepared) RunAction([this] { Prepare(); });
+}
+
+void TfrmListVRS_Glob::Prepare() {
+    if (m_prepared && List) return;
+    m_prepared = true;
+    const PaymentSide& s = side();
+    const bool c = s.customer;
+    setWindowTitle(c ? QStringLiteral("Versements des clients") : QStringLiteral("Versements aux fournisseurs"));
+    auto* lay = new QVBoxLayout(this);
+    auto* crit = new QHBoxLayout;
+    edDateD = PeriodEdit(this, "edDateD", QDate(WC().ExerciseYear, 1, 1));
+    edDateF = PeriodEdit(this, "edDateF", QDate(WC().ExerciseYear, 12, 31));
+    auto* btnPost = FormButton(this, "btnPost", QStringLiteral("Afficher les versements"));
+    crit->addWidget(new QLabel(QStringLiteral("Du : "), this));
+    crit->addWidget(edDateD);
+    crit->addWidget(new QLabel(QStringLiteral("au : "), this));
+    crit->addWidget(edDateF);
+    crit->addWidget(btnPost);
+    crit->addStretch();
+    lay->addLayout(crit);
+
+    List = new TListFrame(DM() ? &DM()->NARDEX : nullptr, PaymentListConfig(s, true), this);
+    List->canWrite = [this] { return m_canWrite; };
+    SetPaymentRowColours(List);
+    // The side's colours: light green and a green frame for customers, the
+    // tool-tip yellow and a red frame for suppliers.
+    QPalette pal = List->grid()->palette();
+    pal.setColor(QPalette::Base, c ? ColorFromWin(14876405) : pal.color(QPalette::ToolTipBase));
+    List->grid()->setPalette(pal);
+    List->grid()->setStyleSheet(c ? QStringLiteral("QTableView { border: 2px solid green; }")
+                                  : QStringLiteral("QTableView { border: 2px solid red; }"));
+    lay->addWidget(List, 1);
+    m_canWrite = DM()->CanWrite(s.globalListRight, WC().CurrentUserId);
+    m_rightOld = MayChangeSavedPayments(s);
+    mnModif = List->addCommand(QStringLiteral("Modif"), QStringLiteral("Modifier"), TListFrame::NeedsRow,
+                               [this] { OpenPayment(); });
+    mnDelete = List->addCommand(QStringLiteral("Delete"), QStringLiteral("Supprimer l'enregistrement"),
+                                TListFrame::NeedsRow | TListFrame::Writes, [this] { DeletePayment(); });
+    mnPrintListVrs = List->addCommand(QStringLiteral("PrintListVrs"), QStringLiteral("Listing des versements"),
+                                      TListFrame::NeedsRow, [this] { PrintListing(); });
+    List->button(mnPrintListVrs)->hide();
+    List->setOpenCommand(mnModif);
+    auto* btnClose = FormButton(this, "btnClose", QStringLiteral("&Fermer"));
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    List->finishButtonRow({btnClose});
+    lTotal = new QLabel(this);
+    lTotal->setObjectName(QStringLiteral("lTotal"));
+    lTotal->setAlignment(Qt::AlignRight);
+    lay->addWidget(lTotal);
+    connect(btnPost, &QPushButton::clicked, this, [this] { RunAction([this] { RunList(); }); });
+    connect(List, &TListFrame::currentRowChanged, this,
+            [this](int row) { IdParty = row < 0 ? -1 : List->value(row, side().partyField).toLongLong(); });
+    List->statusPanel(QStringLiteral("pnlUser"))->setText(WC().CurrentUserName);
+    List->statusPanel(QStringLiteral("pnlYear"))->setText(QString::number(WC().ExerciseYear));
+    RunList();
+}
+
+void TfrmListVRS_Glob::RunList() {
+    BusyCursor busy;
+    const PaymentSide& s = side();
+    const QDate from = edDateD->date(), to = edDateF->date();
+    List->setFilter(PaymentPeriodFilter(s, std::nullopt, from, to));
+    const PaymentFigures fig = PaymentTotals(s, std::nullopt, from, to);
+    m_count = fig.count;
+    m_total = fig.total;
+    ShowPaymentFigures(List, lTotal, fig);
+}
+
+void TfrmListVRS_Glob::OpenPayment() {
+    const QVariant key = List->currentKey();
+    if (!key.isValid()) return;
+    OpenPaymentWindow(side().customer, this, IdParty, List->currentValue(QStringLiteral("NOM")).toString().trimmed(),
+                      key.toLongLong());
+    List->reload();
+}
+
+void TfrmListVRS_Glob::DeletePayment() {
+    const PaymentSide& s = side();
+    if (!m_canWrite) DenyWrite();
+    // As in the one-party lists: without the right to change saved payments
+    // none is deleted here either.
+    if (!m_rightOld) {
+        InfoBox(s.listRightDelete);
+        return;
+    }
+    if (!List->currentValue(QStringLiteral("ID")).toString().trimmed().isEmpty()) {
+        InfoBox(kGeneratedNoDeleteLong);
+        return;
+    }
+    if (MsgBox(kConfirmDelete, mtConfirmation, mbYesNo) != mrYes) return;
+    const qint64 id = List->currentKey().toLongLong();
+    {
+        BusyCursor busy;
+        if (!DeletePaymentRow(s, id)) return;
+    }
+    RunList();
+}
+
+void TfrmListVRS_Glob::PrintListing() {
+    ListVrsDCriteria c;
+    c.side = side().code;
+    c.idParty = IdParty;
+    c.partyName = List->currentValue(QStringLiteral("NOM")).toString().trimmed();
+    c.dateD = edDateD->date();
+    c.dateF = edDateF->date();
+    PreviewListVrsD(this, c);
+}
+
+void TfrmListVRS_Glob::closeEvent(QCloseEvent* e) {
+    SaveFormPosition(this);
+    QDialog::closeEvent(e);
+}
+
+void TfrmListVRS_Glob::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    if (!List) return;
+    // The name column takes what the other columns leave.
+    const int col = List->model() ? List->model()->fieldIndex(QStringLiteral("NOM")) : -1;
+    if (col >= 0) List->grid()->setColumnWidth(col, std::max(80, width() - 354));
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Every customer payment ("Versements des clients", side "C") or every supplier
+// payment ("Versements aux fournisseurs", side "F") of a period, with the
+// party's name: count and total, sort on a column, the payments window of the
+// row's party, delete, and the payments listing of the row's party.
+#include <QDialog>
+#include "platform/Money.h"
+
+class QAction;
+class QDateEdit;
+class QLabel;
+class TListFrame;
+struct PaymentSide;
+
+class TfrmListVRS_Glob : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmListVRS_Glob(QWidget* parent = nullptr);
+    ~TfrmListVRS_Glob() override;
+
+    QString Side = QStringLiteral("C"); // set before showing
+    qint64 IdParty = -1; // the party of the current row
+
+    QDateEdit* edDateD = nullptr;
+    QDateEdit* edDateF = nullptr;
+    QLabel* lTotal = nullptr;
+    TListFrame* List = nullptr;
+    QAction* mnModif = nullptr;
+    QAction* mnDelete = nullptr;
+    QAction* mnPrintListVrs = nullptr;
+
+    int Count() const { return m_count; }
+    Money Total() const { return m_total; }
+
+    void Prepare(); // the side's query and rights, then the list
+    void RunList();
+    void OpenPayment();
+    void DeletePayment();
+    void PrintListing();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    const PaymentSide& side() const;
+    bool m_prepared = false;
+    bool m_canWrite = false;
+    bool m_rightOld = true;
+    int m_count = 0;
+    Money m_total;
+};

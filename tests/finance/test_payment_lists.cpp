@@ -1,0 +1,232 @@
+#include <QAction>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include "FinanceTestUtil.h"
+#include "core/MenuRegistry.h"
+#include "documents/DocOpeners.h"
+#include "finance/Register.h"
+#include "finance/UListVCR.h"
+#include "finance/UListVFR.h"
+#include "finance/UListVRS_Glob.h"
+#include "finance/UVCR.h"
+#include "money/Figures.h"
+#include "platform/Format.h"
+#include "ui/UListFrame.h"
+
+using namespace fintest;
+
+namespace {
+
+class PaymentLists : public FinanceTest {
+protected:
+    void SetUp() override {
+        FinanceTest::SetUp();
+        // Two customers and two suppliers, rows in and out of the period, rows
+        // written by documents, a cheque.
+        for (const PaymentSide* s : {&CustomerPayments(), &SupplierPayments()}) {
+            const qint64 a = party(*s), b = s->customer ? 8 : 6;
+            const qint64 base = s->customer ? 100 : 200;
+            payment(*s, base + 1, a, day(1, 5), QStringLiteral("100.25"));
+            payment(*s, base + 2, a, day(3, 9), QStringLiteral("-40"), QString(), 1);
+            payment(*s, base + 3, a, day(6, 30), QStringLiteral("1000"), s->customer ? "F000001" : "H000001");
+            payment(*s, base + 4, b, day(3, 10), QStringLiteral("7.5"));
+            payment(*s, base + 5, a, QDate(year() - 1, 12, 31), QStringLiteral("999"));
+        }
+    }
+    std::unique_ptr<TPaymentList> list(const PaymentSide& s, qint64 id) {
+        std::unique_ptr<TPaymentList> w;
+        if (s.customer)
+            w = std::make_unique<TfrmListVCR>();
+        else
+            w = std::make_unique<TfrmListVFR>();
+        w->IdParty = id;
+        w->lNom->setText(partyName(s));
+        w->Prepare();
+        return w;
+    }
+    std::unique_ptr<TfrmListVRS_Glob> global(const PaymentSide& s) {
+        auto w = std::make_unique<TfrmListVRS_Glob>();
+        w->Side = s.code;
+        w->Prepare();
+        return w;
+    }
+    // The engine's own figure of the rows the list shows.
+    QString sqlTotal(const PaymentSide& s, const QDate& from, const QDate& to, qint64 id = -1) {
+        return text(QStringLiteral("SELECT COUNT(*) || '|' || COALESCE(SUM(MONTANT), 0) FROM %1 WHERE %2 BETWEEN '%3' "
+                                   "AND '%4'%5")
+                        .arg(s.table, s.dateField, from.toString(Qt::ISODate), to.toString(Qt::ISODate),
+                             id == -1 ? QString() : QStringLiteral(" AND %1=%2").arg(s.partyField).arg(id)));
+    }
+    static QString figures(int count, Money total) {
+        return QString::number(count) + QStringLiteral("|") + total.toString(2);
+    }
+    MsgBoxScript box;
+};
+
+const PaymentSide* const kListSides[] = {&CustomerPayments(), &SupplierPayments()};
+
+TEST_F(PaymentLists, CountAndTotalMatchTheEngineOverThePeriod) {
+    for (const PaymentSide* s : kListSides) {
+        SCOPED_TRACE(s->table.toStdString());
+        auto one = list(*s, party(*s));
+        EXPECT_EQ(figures(one->Count(), one->Total()), sqlTotal(*s, day(1, 1), day(12, 31), party(*s)));
+        EXPECT_EQ(one->List->rowCount(), 3);
+        EXPECT_EQ(one->lTotal->text(), QStringLiteral("Total : 1 060.25"));
+        EXPECT_EQ(one->List->statusPanel(QStringLiteral("pnlCount"))->text(), QStringLiteral("3 Versements"));
+        // Newest first.
+        EXPECT_EQ(one->List->value(0, s->dateField).toDate(), day(6, 30));
+        // A shorter period.
+        one->edDateD->setDate(day(3, 1));
+        one->edDateF->setDate(day(3, 31));
+        clickButton(one.get(), QStringLiteral("btnPost"));
+        EXPECT_EQ(figures(one->Count(), one->Total()), sqlTotal(*s, day(3, 1), day(3, 31), party(*s)));
+        EXPECT_EQ(one->List->rowCount(), 1);
+
+        auto all = global(*s);
+        EXPECT_EQ(figures(all->Count(), all->Total()), sqlTotal(*s, day(1, 1), day(12, 31)));
+        EXPECT_EQ(
+            all->windowTitle(),
+            s->customer ? QStringLiteral("Versements des clients") : QStringLiteral("Versements aux fournisseurs"));
+        EXPECT_EQ(all->List->rowCount(), 4);
+    }
+}
+
+TEST_F(PaymentLists, OpenedWithoutAPartyTheListIsEmptyAndItsPartyCommandsAreOff) {
+    auto w = list(CustomerPayments(), -1);
+    EXPECT_EQ(w->List->rowCount(), 0);
+    EXPECT_EQ(w->Count(), 0);
+    for (QAction* a : {w->mnModif, w->mnSolde, w->mnCA, w->mnPrintList, w->mnSituation})
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    EXPECT_FALSE(w->btnPrint->isEnabled());
+    // With a party, the statement entry still waits for its window.
+    auto chosen = list(CustomerPayments(), 7);
+    EXPECT_TRUE(chosen->mnModif->isEnabled());
+    EXPECT_TRUE(chosen->mnSolde->isEnabled());
+    EXPECT_FALSE(chosen->mnSituation->isEnabled());
+}
+
+TEST_F(PaymentLists, TheGlobalListSortsOnItsOwnColumnsOnly) {
+    auto w = global(CustomerPayments());
+    const auto first = [&] { return w->List->value(0, QStringLiteral("MONTANT")).value<Money>(); };
+    EXPECT_TRUE(w->List->sortBy(QStringLiteral("MONTANT")));
+    EXPECT_EQ(first(), Money::fromString(QStringLiteral("-40")));
+    EXPECT_TRUE(w->List->sortBy(QStringLiteral("MONTANT")));
+    EXPECT_EQ(first(), Money::fromString(QStringLiteral("1000")));
+    // Another column sorts ascending at its first click.
+    EXPECT_TRUE(w->List->sortBy(QStringLiteral("NOM")));
+    EXPECT_EQ(w->List->value(0, QStringLiteral("NOM")).toString().trimmed(), QStringLiteral("ALPHA"));
+    EXPECT_FALSE(w->List->sortBy(QStringLiteral("USERID")));
+    EXPECT_FALSE(w->List->sortBy(QStringLiteral("DATE_VCR; DELETE FROM FVCR")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FVCR")), 5);
+    // The figures stay those of the period.
+    EXPECT_EQ(figures(w->Count(), w->Total()), sqlTotal(CustomerPayments(), day(1, 1), day(12, 31)));
+}
+
+TEST_F(PaymentLists, DeleteRefusalsInEveryList) {
+    for (const PaymentSide* s : kListSides) {
+        SCOPED_TRACE(s->table.toStdString());
+        const qint64 base = s->customer ? 100 : 200;
+        auto one = list(*s, party(*s));
+        auto all = global(*s);
+        // A row a document wrote: the customer lists point to the invoice, the
+        // supplier list says it short; the global list always points to the invoice.
+        one->List->refresh(QVariant(base + 3));
+        all->List->refresh(QVariant(base + 3));
+        box.calls.clear();
+        one->List->execute(one->mnDelete);
+        all->List->execute(all->mnDelete);
+        EXPECT_EQ(box.texts(), (QStringList{s->generatedDelete, kGeneratedNoDeleteLong}));
+        // A payment entered by hand goes after the question; the figures follow.
+        one->List->refresh(QVariant(base + 2));
+        box.calls.clear();
+        box.push(mrYes);
+        one->List->execute(one->mnDelete);
+        EXPECT_EQ(box.texts(), QStringList{kConfirmDelete});
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2=%3").arg(s->table, s->idField).arg(base + 2)),
+                  0);
+        EXPECT_EQ(one->Count(), 2);
+    }
+}
+
+TEST_F(PaymentLists, WithoutTheRightToChangeSavedPaymentsNoListDeletes) {
+    for (const PaymentSide* s : kListSides) {
+        SCOPED_TRACE(s->table.toStdString());
+        denyOldRight(*s);
+        const qint64 id = (s->customer ? 100 : 200) + 1;
+        auto one = list(*s, party(*s));
+        auto all = global(*s);
+        one->List->refresh(QVariant(id));
+        all->List->refresh(QVariant(id));
+        box.calls.clear();
+        box.push(mrYes);
+        box.push(mrYes);
+        one->List->execute(one->mnDelete);
+        all->List->execute(all->mnDelete);
+        EXPECT_EQ(box.texts(), (QStringList{s->listRightDelete, s->listRightDelete}));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2=%3").arg(s->table, s->idField).arg(id)), 1);
+        // Without the write right the command is off and refused.
+        denyWrite(s->globalListRight);
+        auto denied = global(*s);
+        EXPECT_FALSE(denied->List->button(denied->mnDelete)->isEnabled());
+        box.calls.clear();
+        denied->List->trigger(denied->mnDelete);
+        EXPECT_EQ(box.texts(), QStringList{kDenied});
+    }
+    EXPECT_EQ(CustomerPayments().listRightDelete, QStringLiteral("Le Versement ne peut pas être supprimé !"));
+    EXPECT_EQ(SupplierPayments().listRightDelete, kRightRefusesDelete);
+}
+
+TEST_F(PaymentLists, BalanceAndTurnoverMessagesGiveTheFiguresOfTheBalanceFunctions) {
+    const QDate today = QDate::currentDate();
+    for (const PaymentSide* s : kListSides) {
+        SCOPED_TRACE(s->table.toStdString());
+        // A payment of today just before midnight counts.
+        payment(*s, s->customer ? 150 : 250, party(*s), today, QStringLiteral("12.34"), QString(), 0,
+                QTime(23, 59, 58));
+        const PartySide side = s->customer ? PartySide::Customer : PartySide::Supplier;
+        const Money balance = PartyBalanceAt(conn(), side, party(*s), today, QTime(), year());
+        const Money turnover = PartyTurnoverTo(conn(), side, party(*s), today);
+        auto w = list(*s, party(*s));
+        const QString head = QStringLiteral(", au ") + FormatDate(today) + QStringLiteral(", est de : \r");
+        EXPECT_EQ(w->BalanceMessage(),
+                  QStringLiteral("Le solde de M. ") + partyName(*s) + head + FormatCurrency(balance));
+        EXPECT_EQ(w->TurnoverMessage(),
+                  QStringLiteral("Le Chiffre d'affaire de M. ") + partyName(*s) + head + FormatCurrency(turnover));
+        // Without documents the balance is minus every payment up to today.
+        const Money paid = Money::fromString(text(QStringLiteral("SELECT SUM(MONTANT) FROM %1 WHERE %2=%3 AND %4<='%5'")
+                                                      .arg(s->table, s->partyField)
+                                                      .arg(party(*s))
+                                                      .arg(s->dateField, today.toString(Qt::ISODate))));
+        EXPECT_EQ(balance, Money() - paid);
+    }
+}
+
+TEST_F(PaymentLists, TheSubsystemRegistersItsMenuItemsAndOpeners) {
+    RegisterFinanceMenu();
+    for (const char* item : {"mnListVCR", "mnListVFR", "mnListVRS_Glob_C", "mnListVRS_Glob_F"})
+        EXPECT_TRUE(RegisteredMenuHandler(QLatin1String(item))) << item;
+    EXPECT_TRUE(HasDocOpener(QStringLiteral("FVCR")));
+    EXPECT_TRUE(HasPartyOpener(QStringLiteral("FVFR")));
+    // A payment opened by its id shows in its party's window.
+    ModalScript modal;
+    qint64 shownParty = 0, shownId = 0;
+    QString shownName;
+    modal.push([&](QDialog* d) {
+        auto* w = qobject_cast<TPaymentWindow*>(d);
+        if (!w) return int(QDialog::Rejected);
+        w->Prepare();
+        shownParty = w->IdParty;
+        shownId = w->IdPayment;
+        shownName = w->lNom->text();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_TRUE(OpenDocumentOf(QStringLiteral("FVFR"), nullptr, 204));
+    EXPECT_EQ(modal.shown, QStringList{QStringLiteral("frmVFR")});
+    EXPECT_EQ(shownParty, 6);
+    EXPECT_EQ(shownId, 204);
+    EXPECT_EQ(shownName, QStringLiteral("DELTA"));
+    EXPECT_FALSE(OpenDocumentOf(QStringLiteral("FVCR"), nullptr, 77777));
+}
+
+} // namespace
