@@ -75,12 +75,12 @@ void createDossier(const QString& path, int articles) {
     c.Close();
 }
 
-struct Figures {
+struct ScanFigures {
     double scan = 0, bare = 0;
 };
 
-Figures measure(const QString& path, int runs, qint64 sale = kSale, const QString& code = QStringLiteral("B100")) {
-    Figures f;
+ScanFigures measure(const QString& path, int runs, qint64 sale = kSale, const QString& code = QStringLiteral("B100")) {
+    ScanFigures f;
     const QString saleNumber = QStringLiteral("%1").arg(sale, 6, 10, QLatin1Char('0'));
     TDM dm(nullptr, false);
     dm.NARDEX.Open(path, WC().DbUser, WC().DbPassword);
@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
         return mrYes;
     });
     std::printf("One scan in a sale of %d lines (median of %d)\n", kLines, runs);
-    Figures big, small;
+    ScanFigures big, small;
     for (int articles : {100000, 1000}) {
         const QString path = dir.filePath(QStringLiteral("counter_%1.fdb").arg(articles));
         QElapsedTimer t;
@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
     }
     // The same scan in a copy of the year's dossier: a sale of 200 lines added
     // after its 200,000 invoices, the code of article 100.
-    Figures year;
+    ScanFigures year;
     {
         const QString path = yearDossierCopy(dir.path());
         const qint64 sale = YearSizes().invoices + 1;
