@@ -46,11 +46,20 @@ int main(int argc, char** argv) {
         return q.FieldByIndex(0).AsInteger();
     }();
 
+    // the period of the year's payments
+    QDate first, last;
+    {
+        fb::Query q(c, QStringLiteral("SELECT MIN(DATE_VCR), MAX(DATE_VCR) FROM FVCR WHERE ID_CLIENT = 1"));
+        q.Open();
+        first = q.FieldByIndex(0).AsDate();
+        last = q.FieldByIndex(1).AsDate();
+    }
+    WC().ExerciseYear = first.year();
     const ListVrsDCriteria criteria{.side = QStringLiteral("C"),
                                     .idParty = 1,
                                     .partyName = QStringLiteral("CLIENT 1"),
-                                    .dateD = QDate(2024, 1, 1),
-                                    .dateF = QDate(2024, 12, 31)};
+                                    .dateD = first,
+                                    .dateF = last};
     int pages = 0;
     report::ReportPages model;
     {
