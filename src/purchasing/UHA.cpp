@@ -181,6 +181,8 @@ void TFrmHA::buildExtraHeader(QWidget* panel) {
     edNoFactFour->setObjectName(QStringLiteral("edNoFactFour"));
     edNoFactFour->setMaxLength(20);
     edNoFactFour->setToolTip(QStringLiteral("N° de la facture fournisseur"));
+    // Room for a supplier's usual numbering ("FR-2026-000123"); longer ones scroll.
+    WidenForText(edNoFactFour, QStringLiteral("FR-0000-0000000"));
     g->addWidget(edNoFactFour, 0, 1);
     g->addWidget(label(QStringLiteral("Date : ")), 0, 2);
     edDFactFour = new QLineEdit(panel);

@@ -139,7 +139,7 @@ TEST_F(MainWindowTest, WithoutConnectionOnlyTheReducedMenu) {
     for (QAction* a : frm->MenuItems())
         if (a->isVisible()) visible << a->objectName();
     EXPECT_EQ(visible, QStringList({"mnpFichier", "mnConnexion", "mnClose", "mnAPropos"}));
-    EXPECT_EQ(frm->MenuItem("mnConnexion")->text(), "Connexion");
+    EXPECT_EQ(frm->MenuItem("mnConnexion")->text(), "Co&nnexion");
     EXPECT_EQ(frm->MenuItem("mnClose")->text(), "&Quitter");
     EXPECT_EQ(frm->MenuItem("mnAPropos")->text(), "A p&ropos ...");
 

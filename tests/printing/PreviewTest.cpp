@@ -174,8 +174,12 @@ TEST(Preview, PrintingARangeWithCopiesRegeneratesOnlyThosePages) {
         pd->printer()->setFromTo(2, 3);
         return int(QDialog::Accepted);
     });
+    MsgBoxScript box;
     frm.btnPrintClick();
     SetModalResponder(nullptr);
+    // Printed to a file, the program says where it went.
+    ASSERT_EQ(box.calls.size(), 1u);
+    EXPECT_TRUE(box.calls[0].text.endsWith(file)) << box.calls[0].text.toStdString();
     EXPECT_EQ(copiesOffered, 2);
     EXPECT_EQ(starts, 2);
     EXPECT_EQ(PdfPageCount(file), 4);
