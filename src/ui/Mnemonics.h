@@ -10,8 +10,10 @@
 class QWidget;
 
 // The caption with a mnemonic on a letter not in `used` (upper case letters
-// and digits), or unchanged when it already has one not in `used` or none is
-// free; the letter it ends with is added to `used`.
+// and digits), or unchanged when it already has one not in `used`; the letter
+// it ends with is added to `used`. When every letter of the caption is taken,
+// its first letter is shared with the item that took it (a caption that has
+// a mnemonic keeps it).
 QString WithMnemonic(const QString& caption, QStringList& used);
 
 // The window's push buttons and its own menus' items.
