@@ -3,8 +3,10 @@
 #include <QDateEdit>
 #include <QLabel>
 
+#include "platform/Busy.h"
 #include "platform/Colors.h"
 #include "platform/Format.h"
+#include "ui/UMsgBox.h"
 
 TListFrame::Config PaymentListConfig(const PaymentSide& side, bool global) {
     TListFrame::Config cfg;
@@ -64,4 +66,21 @@ void ShowPaymentFigures(TListFrame* list, QLabel* total, const PaymentFigures& f
         ->setText(QString::number(figures.count) + QStringLiteral(" Versements"));
     if (QLabel* f = list->statusPanel(QStringLiteral("pnlFilter"))) f->hide();
     total->setText(QStringLiteral("Total : ") + FormatCurrency(figures.total).trimmed());
+}
+
+bool DeleteListedPayment(TListFrame* list, const PaymentSide& side, bool canWrite, bool rightOld,
+                         const QString& generatedMessage) {
+    if (!canWrite) DenyWrite();
+    if (!rightOld) {
+        InfoBox(side.listRightDelete);
+        return false;
+    }
+    if (!list->currentValue(QStringLiteral("ID")).toString().trimmed().isEmpty()) {
+        InfoBox(generatedMessage);
+        return false;
+    }
+    if (MsgBox(kConfirmDelete, mtConfirmation, mbYesNo) != mrYes) return false;
+    const qint64 id = list->currentKey().toLongLong();
+    BusyCursor busy;
+    return DeletePaymentRow(side, id);
 }

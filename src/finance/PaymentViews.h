@@ -21,3 +21,9 @@ void SetPaymentRowColours(TListFrame* list);
 QDateEdit* PeriodEdit(QWidget* parent, const char* name, const QDate& date);
 // The count in the status bar (" Versements") and the total in `total`.
 void ShowPaymentFigures(TListFrame* list, QLabel* total, const PaymentFigures& figures);
+// The list's current payment deleted after the checks both lists make, in
+// their order: the write right, the right to change saved payments
+// (`rightOld`, refused with the side's message), a row written by a document
+// (refused with `generatedMessage`), then the question. True when deleted.
+bool DeleteListedPayment(TListFrame* list, const PaymentSide& side, bool canWrite, bool rightOld,
+                         const QString& generatedMessage);

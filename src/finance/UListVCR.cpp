@@ -176,22 +176,7 @@ void TPaymentList::OpenPayment() {
 }
 
 void TPaymentList::DeletePayment() {
-    if (!m_canWrite) DenyWrite();
-    if (!m_rightOld) {
-        InfoBox(m_side.listRightDelete);
-        return;
-    }
-    if (!List->currentValue(QStringLiteral("ID")).toString().trimmed().isEmpty()) {
-        InfoBox(m_side.generatedDelete);
-        return;
-    }
-    if (MsgBox(kConfirmDelete, mtConfirmation, mbYesNo) != mrYes) return;
-    const qint64 id = List->currentKey().toLongLong();
-    {
-        BusyCursor busy;
-        if (!DeletePaymentRow(m_side, id)) return;
-    }
-    RunList();
+    if (DeleteListedPayment(List, m_side, m_canWrite, m_rightOld, m_side.generatedDelete)) RunList();
 }
 
 QString TPaymentList::BalanceMessage() {

@@ -112,25 +112,9 @@ void TfrmListVRS_Glob::OpenPayment() {
 }
 
 void TfrmListVRS_Glob::DeletePayment() {
-    const PaymentSide& s = side();
-    if (!m_canWrite) DenyWrite();
     // As in the one-party lists: without the right to change saved payments
     // none is deleted here either.
-    if (!m_rightOld) {
-        InfoBox(s.listRightDelete);
-        return;
-    }
-    if (!List->currentValue(QStringLiteral("ID")).toString().trimmed().isEmpty()) {
-        InfoBox(kGeneratedNoDeleteLong);
-        return;
-    }
-    if (MsgBox(kConfirmDelete, mtConfirmation, mbYesNo) != mrYes) return;
-    const qint64 id = List->currentKey().toLongLong();
-    {
-        BusyCursor busy;
-        if (!DeletePaymentRow(s, id)) return;
-    }
-    RunList();
+    if (DeleteListedPayment(List, side(), m_canWrite, m_rightOld, kGeneratedNoDeleteLong)) RunList();
 }
 
 void TfrmListVRS_Glob::PrintListing() {
