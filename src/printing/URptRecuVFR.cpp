@@ -5,6 +5,7 @@
 #include "fb/Query.h"
 #include "platform/Format.h"
 #include "printing/DocBlocks.h"
+#include "printing/URptRecuVersement.h"
 #include "core/UDossier.h"
 
 using namespace report;
@@ -84,26 +85,6 @@ TfrmRptRecuVFR::TfrmRptRecuVFR(QObject* owner) : TRptLayout(owner) {
 }
 
 void TfrmRptRecuVFR::bdTitleBeforePrint(Band& b) {
-    const QString words = AmountInWords(Montant);
-    for (const auto& e : b.elements()) {
-        const QString& n = e->name;
-        if (n == QLatin1String("lStatut"))
-            e->text = PrintedCompanyName();
-        else if (n == QLatin1String("vNoVrs"))
-            e->text = NoVrs;
-        else if (n == QLatin1String("vPartyName"))
-            e->text = PartyName;
-        else if (n == QLatin1String("vMontant"))
-            e->text = MoneyText(Montant);
-        else if (n == QLatin1String("vLettres"))
-            e->text = words;
-        else if (n == QLatin1String("vMode"))
-            e->text = ModeText;
-        else if (n == QLatin1String("vBank"))
-            e->text = BankText;
-        else if (n == QLatin1String("vCheque"))
-            e->text = ChequeText;
-        else if (n == QLatin1String("vDate"))
-            e->text = FormatDate(DateVrs);
-    }
+    const ReceiptTexts texts{NoVrs, PartyName, ModeText, BankText, ChequeText, DateVrs, Montant};
+    for (const auto& e : b.elements()) ReceiptText(e->name, texts, e->text);
 }

@@ -133,6 +133,30 @@ bool TfrmRptRecuVersement::PrintsBalance() const {
     return WC().PrintOldBalance && TimeVrs.isValid() && TimeVrs != QTime(0, 0);
 }
 
+bool ReceiptText(const QString& n, const ReceiptTexts& t, QString& text) {
+    if (n == QLatin1String("lStatut"))
+        text = PrintedCompanyName();
+    else if (n == QLatin1String("vNoVrs"))
+        text = t.noVrs;
+    else if (n == QLatin1String("vPartyName"))
+        text = t.partyName;
+    else if (n == QLatin1String("vMontant"))
+        text = MoneyText(t.montant);
+    else if (n == QLatin1String("vLettres"))
+        text = AmountInWords(t.montant);
+    else if (n == QLatin1String("vMode"))
+        text = t.mode;
+    else if (n == QLatin1String("vBank"))
+        text = t.bank;
+    else if (n == QLatin1String("vCheque"))
+        text = t.cheque;
+    else if (n == QLatin1String("vDate"))
+        text = FormatDate(t.date);
+    else
+        return false;
+    return true;
+}
+
 void TfrmRptRecuVersement::bdTitleBeforePrint(Band& b) {
     const bool balance = PrintsBalance();
     QString oldText, newText, newCaption;
@@ -143,28 +167,11 @@ void TfrmRptRecuVersement::bdTitleBeforePrint(Band& b) {
         newText = MoneyText(fig.PartyBalanceAt(PartySide::Customer, IdParty, DateVrs, t.addSecs(1)));
         newCaption = QStringLiteral("Nouveau solde au ") + FormatDate(DateVrs) + QStringLiteral(" à ") + FormatTime(t);
     }
-    const QString words = AmountInWords(Montant);
+    const ReceiptTexts texts{NoVrs, PartyName, ModeText, Bank, ChequeNo, DateVrs, Montant};
     for (const auto& e : b.elements()) {
         const QString& n = e->name;
-        if (n == QLatin1String("lStatut"))
-            e->text = PrintedCompanyName();
-        else if (n == QLatin1String("vNoVrs"))
-            e->text = NoVrs;
-        else if (n == QLatin1String("vPartyName"))
-            e->text = PartyName;
-        else if (n == QLatin1String("vMontant"))
-            e->text = MoneyText(Montant);
-        else if (n == QLatin1String("vLettres"))
-            e->text = words;
-        else if (n == QLatin1String("vMode"))
-            e->text = ModeText;
-        else if (n == QLatin1String("vBank"))
-            e->text = Bank;
-        else if (n == QLatin1String("vCheque"))
-            e->text = ChequeNo;
-        else if (n == QLatin1String("vDate"))
-            e->text = FormatDate(DateVrs);
-        else if (n == QLatin1String("vOldSolde"))
+        if (ReceiptText(n, texts, e->text)) continue; // none of the balance box
+        if (n == QLatin1String("vOldSolde"))
             e->text = oldText;
         else if (n == QLatin1String("vVersement"))
             e->text = MoneyText(Montant);

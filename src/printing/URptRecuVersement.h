@@ -11,6 +11,16 @@
 QDate HandOverDate(const QString& text);
 QTime HandOverTime(const QString& text);
 
+// What every payment receipt prints, whichever side: the element `name`'s text
+// (company, number, party, amount in figures and in words, mode, bank, cheque,
+// date) into `text`; false for an element it does not know.
+struct ReceiptTexts {
+    QString noVrs, partyName, mode, bank, cheque;
+    QDate date;
+    Money montant;
+};
+bool ReceiptText(const QString& name, const ReceiptTexts& t, QString& text);
+
 // A customer payment (FVCR) as the payments window hands it to its prints.
 struct PaymentHandOver {
     bool found = false;
