@@ -8,6 +8,7 @@
 #include "core/WorkingContext.h"
 #include "printing/QueryRows.h"
 #include "printing/RunLayout.h"
+#include "reports/ListingFormat.h"
 #include "ui/UMsgBox.h"
 
 namespace {
@@ -54,6 +55,8 @@ std::map<QString, ListingFactory>& listings() {
 TRptListing::TRptListing(fb::Connection* conn, QObject* owner) : TRptLayout(owner), m_conn(conn) {
     // The command line's document id: a listing has none and takes 0.
     bind(QStringLiteral("Id"), [](const QString& v) { return v.trimmed() == QLatin1String("0"); });
+    bind(QStringLiteral("Title"), &Title, Text::Trimmed);
+    bind(QStringLiteral("ReportPaper"), &ReportPaper);
     m_report.onPrepare = [this] {
         const QString refusal = Check();
         if (!refusal.isEmpty()) throw std::runtime_error(refusal.toStdString());
@@ -61,6 +64,8 @@ TRptListing::TRptListing(fb::Connection* conn, QObject* owner) : TRptLayout(owne
         if (!m_rows) m_rows = std::make_unique<QueryRows>(Connection());
         Prepare();
         m_shape = Shape();
+        if (!Title.isEmpty()) m_shape.title = Title;
+        m_shape.page = listing::PaperFor(ReportPaper, m_shape.page);
         build(m_shape);
     };
     m_report.onStart = [this] {

@@ -99,6 +99,12 @@ public:
     explicit TRptListing(fb::Connection* conn = nullptr, QObject* owner = nullptr);
     ~TRptListing() override;
 
+    // What every caller may hand over: the title printed in the heading
+    // ("lTitle"; empty keeps the listing's own) and the catalogue's paper
+    // choice (0 A4, 1 Letter, 255 the listing's own paper).
+    QString Title;
+    int ReportPaper = 255;
+
     // The French refusal of missing or wrong criteria; empty when the listing
     // can print. RunListing shows it before anything; a generation asked
     // without that check (the command line) throws it as an error and prints
