@@ -1,5 +1,7 @@
 #include "salesdocs/UDocList.h"
 
+#include <map>
+
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
@@ -43,8 +45,8 @@
 
 namespace {
 
-DocListingPrinter& listingPrinter() {
-    static DocListingPrinter p;
+std::map<QString, DocListingPrinter>& listingPrinters() {
+    static std::map<QString, DocListingPrinter> p;
     return p;
 }
 BasketExporter& basketExporter() {
@@ -109,7 +111,12 @@ DocListPrint CreditNotePrint(const QString& side) {
             }};
 }
 
-void SetDocListingPrinter(DocListingPrinter printer) { listingPrinter() = std::move(printer); }
+void SetDocListingPrinter(const QString& headerTable, DocListingPrinter printer) {
+    if (printer)
+        listingPrinters()[headerTable] = std::move(printer);
+    else
+        listingPrinters().erase(headerTable);
+}
 void SetBasketExporter(BasketExporter exporter) { basketExporter() = std::move(exporter); }
 void RegisterDocTablesCheck(const QString& headerTable, std::function<void()> ensure) {
     tablesChecks()[headerTable] = std::move(ensure);
@@ -778,8 +785,14 @@ void TfrmDocList::PrintDocument(int index) {
     if (p.print) p.print(this, key.isValid() ? key.toLongLong() : 0);
 }
 
+DocListingPrinter TfrmDocList::listingPrinter() const {
+    const auto it = listingPrinters().find(m_cfg.headerTable);
+    return it == listingPrinters().end() ? DocListingPrinter() : it->second;
+}
+
 void TfrmDocList::btnPrintClick() {
-    if (!listingPrinter() || m_cfg.listingTitle.isEmpty()) return;
+    const DocListingPrinter printer = listingPrinter();
+    if (!printer || m_cfg.listingTitle.isEmpty()) return;
     DocListingRequest r;
     r.title = m_cfg.listingTitle;
     r.headerTable = m_cfg.headerTable;
@@ -789,7 +802,7 @@ void TfrmDocList::btnPrintClick() {
     r.dateD = ListFilter.DateD;
     r.dateF = ListFilter.DateF;
     r.periodText = QStringLiteral("Période du ") + FormatDate(r.dateD) + QStringLiteral("  au ") + FormatDate(r.dateF);
-    listingPrinter()(this, r);
+    printer(this, r);
 }
 
 void TfrmDocList::EventReread() {

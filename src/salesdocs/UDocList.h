@@ -45,10 +45,11 @@ struct DocListingRequest {
     QDate dateD, dateF;
     QString periodText; // "Période du " + start + "  au " + end
 };
-// The listing window registers how it prints a list's rows; until then the
-// listing commands stay disabled.
+// A listing registers how it prints the rows of the lists of one header table
+// ("FENT_BL", "FENT_H", ...); until then those lists' listing commands stay
+// disabled. A null printer removes the registration.
 using DocListingPrinter = std::function<void(QWidget* parent, const DocListingRequest& request)>;
-void SetDocListingPrinter(DocListingPrinter printer);
+void SetDocListingPrinter(const QString& headerTable, DocListingPrinter printer);
 // The exchange-file export of the basket: opens the export window for the kind
 // ("L", "P", "H", "C") and returns whether the file was written. Until the
 // export window registers, "Exporter" stays disabled.
@@ -176,6 +177,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    DocListingPrinter listingPrinter() const; // the one registered for this list's header table
     void openFirst();
     void openTerms(const std::vector<TListFrame::FilterTerm>& terms, bool count);
     qint64 countRows(const std::vector<TListFrame::FilterTerm>& terms, qint64 limit) const;

@@ -344,11 +344,16 @@ TEST_F(DocList, PrintsTheListingAndTheCustomerCardTakeTheCurrentRow) {
     // The listing is present but disabled until its window registers; then it gets the listed rows.
     EXPECT_FALSE(w.btnPrint->isEnabled());
     std::vector<DocListingRequest> listings;
-    SetDocListingPrinter([&](QWidget*, const DocListingRequest& r) { listings.push_back(r); });
+    SetDocListingPrinter(QStringLiteral("FENT_BL"), [&](QWidget*, const DocListingRequest&) { ADD_FAILURE(); });
+    w.mnCancelFilterClick();
+    EXPECT_FALSE(w.btnPrint->isEnabled()); // another table's listing is not this list's
+    SetDocListingPrinter(QStringLiteral("FENT_BL"), nullptr);
+    SetDocListingPrinter(QStringLiteral("FENT_P"),
+                         [&](QWidget*, const DocListingRequest& r) { listings.push_back(r); });
     w.mnCancelFilterClick();
     EXPECT_TRUE(w.btnPrint->isEnabled());
     w.btnPrint->click();
-    SetDocListingPrinter(nullptr);
+    SetDocListingPrinter(QStringLiteral("FENT_P"), nullptr);
     ASSERT_EQ(listings.size(), 1u);
     EXPECT_EQ(listings[0].title, QStringLiteral("Listing des Proformas"));
     EXPECT_EQ(listings[0].detailTable, QStringLiteral("FDET_P"));
