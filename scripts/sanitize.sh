@@ -35,4 +35,21 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$ROOT/scripts/sanitize/lsan.sup
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$ROOT/scripts/sanitize/ubsan.supp}
 export QT_QPA_PLATFORM=offscreen
 cd "$BUILD_DIR"
-ctest --output-on-failure --parallel "$JOBS" "$@"
+status=0
+ctest --output-on-failure --parallel "$JOBS" "$@" || status=$?
+[ "$status" -eq 0 ] && exit 0
+
+# LeakSanitizer's stop-the-world tracer sometimes crashes at exit ("Tracer
+# caught signal 11") after every case passed: a fault of the sanitizer
+# runtime, not a finding. A test that failed with that signature alone, and no
+# report of ours (an AddressSanitizer error, a detected leak, a runtime error,
+# a failed case), runs once more; any other failure stands.
+mapfile -t flaky < <(python3 "$ROOT/scripts/sanitize/tracer_flakes.py" Testing/Temporary/LastTest.log)
+[ "${#flaky[@]}" -eq 0 ] && exit "$status"
+echo "Tracer crash at exit only, run again: ${flaky[*]}"
+still=$(python3 "$ROOT/scripts/sanitize/tracer_flakes.py" --failed-others Testing/Temporary/LastTest.log)
+regex="^($(IFS='|'; echo "${flaky[*]}"))\$"
+ctest --output-on-failure -R "$regex" || exit 1
+[ -z "$still" ] && exit 0
+echo "Failed for another reason: $still"
+exit "$status"
