@@ -271,7 +271,7 @@ TEST_F(ListHaTest, DetailedListingPrintsLinesStoredSubTotalsAndTheGrandTotalOfTh
                            "701 - SARL BETA", "701 - SARL BETA"}));
     // the mark follows the credit-note flag: 000007's negative amount has none
     EXPECT_EQ(haTexts(pages, "lAvoir"), QStringList({"Avoir"}));
-    EXPECT_EQ(haTexts(pages, "lblDESIG").size(), 6u); // the titles head each document
+    EXPECT_EQ(haTexts(pages, "lblDESIG").size(), 6); // the titles head each document
     EXPECT_EQ(haTexts(pages, "lblDESIG").first(), QStringLiteral("Désignation"));
     EXPECT_EQ(haTexts(pages, "dbDESIG"),
               QStringList({"FARINE", "SUCRE", "HUILE", "FARINE", "SUCRE", "FARINE", "SUCRE"}));
