@@ -236,6 +236,8 @@ TEST_F(ListHaTest, WithDetailEachBoldDocumentIsFollowedByItsArticleLinesOnly) {
     EXPECT_LT(lines[1]->rect.top(), docs[1]->rect.top());
     EXPECT_LT(docs[1]->rect.top(), lines[2]->rect.top());
     EXPECT_LT(lines[4]->rect.top(), docs[3]->rect.top());
+    // Printing again from the preview gives the same pages.
+    EXPECT_EQ(rpt.Pages().allTexts(), pages.allTexts());
 }
 
 TEST_F(ListHaTest, LineAmountsCutTheNetAmountAndKeepTheVatToFourDecimals) {
@@ -296,6 +298,8 @@ TEST_F(ListHaTest, DetailedListingPrintsLinesStoredSubTotalsAndTheGrandTotalOfTh
               sqlMoney(QStringLiteral("SELECT SUM(MTHT - MTREMISE + MTTVA + MTTMB) FROM FENT_H WHERE %1")
                            .arg(QLatin1String(kYear2024))));
     EXPECT_NE(subTotals, rpt.GrandTotal());
+    EXPECT_EQ(rpt.Pages().allTexts(), pages.allTexts());
+    EXPECT_EQ(rpt.Computations(), 1);
 
     // One supplier; quantities as whole numbers when the dossier prints them so.
     WC().PrintIntegerQty = true;
