@@ -1,5 +1,6 @@
 #include "reports/Register.h"
 
+#include "reports/URptListHa.h"
 #include "reports/URptListVrsD.h"
 
 void RegisterReportsListings() {
@@ -7,4 +8,6 @@ void RegisterReportsListings() {
     if (done) return;
     done = true;
     RegisterListVrsD();
+    // The purchase listings and the purchase lists' listing entries.
+    RegisterListHa();
 }

@@ -1,0 +1,190 @@
+#include "reports/URptListHaDet.h"
+
+#include "core/WorkingContext.h"
+#include "documents/DocModel.h"
+#include "documents/DocTotals.h"
+#include "money/DocTotalSql.h"
+#include "printing/QueryRows.h"
+
+PurchaseLineAmounts PurchaseLineAmountsOf(Money qte, Money pUnit, Money remise, Money tva) {
+    PurchaseLineAmounts a;
+    a.ht = NetLineAmount(qte, pUnit, remise);
+    a.vat = tva * a.ht / Money(100);
+    a.total = a.ht + a.vat;
+    return a;
+}
+
+TfrmrptListHaDet::TfrmrptListHaDet(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
+    // The catalogue hands over -1 for a supplier code that is not a number;
+    // the command line may leave it empty for all.
+    bind(
+        QStringLiteral("IdFour"),
+        [this](const QString& v) {
+            const QString t = v.trimmed();
+            if (t.isEmpty()) return IdFour = -1, true;
+            bool ok = false;
+            const qint64 n = t.toLongLong(&ok);
+            if (ok) IdFour = n;
+            return ok;
+        },
+        [this] { return QString::number(IdFour); }, &IdFour);
+    bindDate(QStringLiteral("DateD"), &DateD);
+    bindDate(QStringLiteral("DateF"), &DateF);
+    bind(QStringLiteral("PeriodText"), &PeriodText);
+    auto base = m_report.onPrepare;
+    m_report.onPrepare = [this, base] {
+        base();
+        finishBands();
+    };
+}
+
+TfrmrptListHaDet::~TfrmrptListHaDet() = default;
+
+QDate TfrmrptListHaDet::firstDay() const {
+    return DateD.isValid() ? DateD : listing::YearBounds(WC().ExerciseYear).first;
+}
+
+QDate TfrmrptListHaDet::lastDay() const {
+    return DateF.isValid() ? DateF : listing::YearBounds(WC().ExerciseYear).second;
+}
+
+QString TfrmrptListHaDet::Check() const {
+    if (firstDay() > lastDay()) return QStringLiteral("La date de début est postérieure à la date de fin !");
+    return QString();
+}
+
+void TfrmrptListHaDet::Open(QueryRows& rows) {
+    // One statement for the documents and their article lines: a document
+    // without any article line still comes once, with empty line columns, so
+    // that its heading and sub-total print.
+    QString sql = QStringLiteral(
+                      "SELECT A.ID_FACT, A.NOFACT, A.DFACT, A.AVOIR, A.ID_FOUR, B.NOM, A.MTHT, A.MTTVA, "
+                      "A.MTREMISE, A.MTTMB, %1 AS SOUS_TOTAL, D.NUM, D.QTE, D.P_UNIT, D.TVA, D.REMISE, C.DESIG "
+                      "FROM FENT_H A LEFT JOIN FFR B ON A.ID_FOUR = B.ID_FOUR "
+                      "LEFT JOIN FDET_H D ON D.ID_FACT = A.ID_FACT AND D.CTL = :CTL "
+                      "LEFT JOIN FART C ON C.ID_ART = D.ID_ART "
+                      "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F")
+                      .arg(DocTotalSql(QStringLiteral("A"), DocTotalParts{.oilTax = false}));
+    if (IdFour != -1) sql += QStringLiteral(" AND A.ID_FOUR = :ID_FOUR");
+    sql += QStringLiteral(" ORDER BY A.NOFACT, A.DFACT, A.ID_FACT, D.NUM");
+    fb::Query& q = rows.query();
+    q.SetSQL(sql);
+    q.ParamByName(QStringLiteral("CTL")).AsString(ctlArticle);
+    q.ParamByName(QStringLiteral("DATE_D")).AsDate(firstDay());
+    q.ParamByName(QStringLiteral("DATE_F")).AsDate(lastDay());
+    if (IdFour != -1) q.ParamByName(QStringLiteral("ID_FOUR")).AsInteger(IdFour);
+}
+
+PurchaseLineAmounts TfrmrptListHaDet::currentLine() const {
+    const QueryRows& r = Rows();
+    return PurchaseLineAmountsOf(r.money(QStringLiteral("QTE")), r.money(QStringLiteral("P_UNIT")),
+                                 r.money(QStringLiteral("REMISE")), r.money(QStringLiteral("TVA")));
+}
+
+ListingShape TfrmrptListHaDet::Shape() {
+    ListingShape s;
+    s.title = QStringLiteral("Listing des Achats");
+    s.caption = PeriodText.isEmpty() ? listing::PeriodCaption(firstDay(), lastDay()) : PeriodText;
+    const double w = s.page.printableWidth();
+    s.columns = {
+        {.field = QStringLiteral("DESIG"), .title = QStringLiteral("Désignation"), .x = 20, .width = w - 480},
+        {.field = QStringLiteral("QTE"),
+         .title = QStringLiteral("Quantité"),
+         .x = w - 460,
+         .width = 70,
+         .format = ColumnFormat::Quantity,
+         .blankZero = false},
+        {.field = QStringLiteral("P_UNIT"),
+         .title = QStringLiteral("P.Unitaire"),
+         .x = w - 390,
+         .width = 90,
+         .format = ColumnFormat::Money,
+         .blankZero = false},
+        {.field = QStringLiteral("TVA"),
+         .title = QStringLiteral("T.V.A"),
+         .x = w - 300,
+         .width = 70,
+         .format = ColumnFormat::Money,
+         .blankZero = false},
+        {.field = QStringLiteral("REMISE"),
+         .title = QStringLiteral("Rem."),
+         .x = w - 230,
+         .width = 70,
+         .format = ColumnFormat::Money,
+         .blankZero = false},
+        {.field = QStringLiteral("TOTAL"),
+         .title = QStringLiteral("Total TTC"),
+         .x = w - 160,
+         .width = 160,
+         .format = ColumnFormat::Money,
+         .total = true,
+         .blankZero = false,
+         .value = [this] { return QVariant::fromValue(currentLine().total); }},
+    };
+    // The row of a document without article lines carries no line.
+    s.printRow = [this] { return !Rows().isNull(QStringLiteral("NUM")); };
+    s.skippedRowsTakeNumber = false;
+    s.group = ListingGroup{.key = [this] { return Rows().field(QStringLiteral("ID_FACT")); },
+                           .totalLabel = QStringLiteral("Sous-Total : ")};
+    s.totalLabel = QStringLiteral("Total Général : ");
+    return s;
+}
+
+// The description gives a group header of one text and puts the column titles
+// in the page heading; here each document's heading carries its number, date,
+// credit-note mark and supplier above the titles of its lines, and its footer
+// the total stored in its header.
+void TfrmrptListHaDet::finishBands() {
+    report::Band* head = m_report.find(QStringLiteral("bdPageHeader"));
+    report::Band* group = m_report.find(QStringLiteral("bdGroupHeader"));
+    report::Band* footer = m_report.find(QStringLiteral("bdGroupFooter"));
+    if (!head || !group || !footer) return;
+    const report::Element* strip = head->find(QStringLiteral("shpTitles"));
+    if (!strip) return;
+    const double stripTop = strip->rect.y();
+
+    group->removeElement(QStringLiteral("lGroup"));
+    const QFont bold = report::ReportFont(QStringLiteral("Arial"), 9, report::Bold);
+    const double w = m_report.page.printableWidth();
+    group->addField(
+        QStringLiteral("gNOFACT"), {0, 3, 90, 16}, [this] { return QVariant(Rows().str(QStringLiteral("NOFACT"))); },
+        bold);
+    group->addField(
+        QStringLiteral("gDFACT"), {90, 3, 90, 16},
+        [this] { return QVariant(listing::DateText(Rows().field(QStringLiteral("DFACT")).toDate())); }, bold,
+        Qt::AlignHCenter | Qt::AlignVCenter);
+    group->addText(QStringLiteral("lAvoir"), {185, 3, 60, 16}, QStringLiteral("Avoir"), bold);
+    group->addField(
+        QStringLiteral("gFOUR"), {250, 3, w - 250, 16},
+        [this] {
+            return QVariant(Rows().str(QStringLiteral("ID_FOUR")).trimmed() + QStringLiteral(" - ") +
+                            Rows().str(QStringLiteral("NOM")).trimmed());
+        },
+        bold);
+
+    // The titles strip moves from the page heading into each document's heading.
+    const double top = 22;
+    const double shift = top - stripTop;
+    std::vector<QString> moved;
+    for (const auto& e : head->elements()) {
+        if (e->name != QLatin1String("shpTitles") && !e->name.startsWith(QLatin1String("lbl"))) continue;
+        const QRectF r = e->rect.translated(0, shift);
+        if (e->kind == report::ItemKind::Text)
+            group->addText(e->name, r, e->text, e->font, e->align);
+        else
+            group->addRect(e->name, r, e->penWidth, e->fill);
+        moved.push_back(e->name);
+    }
+    for (const QString& name : moved) head->removeElement(name);
+    head->height = stripTop + 4;
+    group->height = top + 24;
+
+    auto clearTotals = group->beforePrint;
+    group->beforePrint = [this, clearTotals](report::Band& b, bool& print) {
+        if (clearTotals) clearTotals(b, print);
+        b[QStringLiteral("lAvoir")].visible = Rows().integer(QStringLiteral("AVOIR")) == -1;
+        m_subTotal = Rows().money(QStringLiteral("SOUS_TOTAL"));
+    };
+    if (report::Element* sub = footer->find(QStringLiteral("gtotTOTAL")))
+        sub->value = [this] { return QVariant(listing::MoneyText(m_subTotal)); };
+}

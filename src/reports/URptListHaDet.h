@@ -1,0 +1,45 @@
+#pragma once
+#include <QDate>
+#include <QString>
+#include "platform/Money.h"
+#include "reports/Listing.h"
+
+// What one article line of a purchase amounts to in the detailed listing: its
+// amount after its discount, cut to the cent as the line grids cut it; its VAT
+// at the line's rate, kept with four decimals; their sum.
+struct PurchaseLineAmounts {
+    Money ht, vat, total;
+};
+PurchaseLineAmounts PurchaseLineAmountsOf(Money qte, Money pUnit, Money remise, Money tva);
+
+// Every purchase of a period with its article lines: per document its number,
+// date, the "Avoir" mark of a credit note and the supplier, then each line
+// (designation, quantity, unit price, VAT, discount, tax-inclusive total), the
+// document's sub-total as stored in its header (stamp duty included, oil tax
+// left out) and, at the end, the grand total of the printed lines. Without
+// dates, the whole exercise year.
+class TfrmrptListHaDet : public TRptListing {
+    Q_OBJECT
+public:
+    explicit TfrmrptListHaDet(fb::Connection* conn = nullptr, QObject* owner = nullptr);
+    ~TfrmrptListHaDet() override;
+
+    qint64 IdFour = -1; // -1 every supplier
+    QDate DateD, DateF; // invalid: 1 January, resp. 31 December of the exercise year
+    QString PeriodText; // the heading's caption; empty: "Période du ... au ..."
+
+    QString Check() const override;
+    // After a generation: the sum of the printed lines' totals.
+    Money GrandTotal() const { return Total(QStringLiteral("TOTAL")); }
+
+protected:
+    void Open(QueryRows& rows) override;
+    ListingShape Shape() override;
+
+private:
+    QDate firstDay() const;
+    QDate lastDay() const;
+    PurchaseLineAmounts currentLine() const;
+    void finishBands();
+    Money m_subTotal; // the current document's stored total, for its footer
+};
