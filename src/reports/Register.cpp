@@ -1,5 +1,7 @@
 #include "reports/Register.h"
 
+#include "core/MenuRegistry.h"
+#include "reports/UPrint.h"
 #include "reports/URptListVrsD.h"
 
 void RegisterReportsListings() {
@@ -7,4 +9,7 @@ void RegisterReportsListings() {
     if (done) return;
     done = true;
     RegisterListVrsD();
+
+    // the report catalogue: menu item, toolbar button and F9 of the main window
+    RegisterMenuHandler(QStringLiteral("mnPrint"), [](QWidget* mainWindow) { OpenReportCatalogue(mainWindow); });
 }
