@@ -6,7 +6,6 @@
 // in ui (ui/GridLayouts.h, ui/GridExport.h).
 #include <QDate>
 #include <QDateTime>
-#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -107,14 +106,6 @@ public:
     QDateTime ServerDateTime();
     bool CanRead(const QString& objectName, int userId);
     bool CanWrite(const QString& objectName, int userId);
-    // The user's rights rows on every object whose name begins with `prefix`,
-    // read in one query: object name (upper case) -> level of its first row,
-    // the row CanRead and CanWrite read. For a window that asks about many
-    // objects at once (the report catalogue); none for the supervisor.
-    QHash<QString, int> RightLevels(const QString& prefix, int userId);
-    // CanWrite's answer over levels read by RightLevels: the supervisor, no
-    // row, or level 2. No "Menu inconnu" check: the objects are not menu items.
-    static bool WriteGranted(const QHash<QString, int>& levels, const QString& objectName);
     // Document rights FACT_ONCE_FV, FACT_OLD_FV, FACT_OLD_VCR, FACT_OLD_HA, FACT_OLD_VFR.
     bool HasDocRight(const QString& rightName, int userId);
     // True when the main window's menus hold an item of that name. Without a

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/UDM.h"
+#include "core/RightLevels.h"
 #include "core/USession.h"
 #include "core/UDM_Internal.h"
 #include "core/USchemaUpgrade.h"
@@ -234,35 +235,10 @@ bool TDM::CanRead(const QString& objectName, int userId) {
     return !level || *level != 0;
 }
 
-namespace {
-bool writeLevel(const std::optional<int>& level) { return !level || *level == 2; }
-} // namespace
-
 bool TDM::CanWrite(const QString& objectName, int userId) {
     checkMenuName(objectName);
     if (WC().IsSupervisor) return true;
-    return writeLevel(rightLevel(objectName, userId));
-}
-
-QHash<QString, int> TDM::RightLevels(const QString& prefix, int userId) {
-    QHash<QString, int> levels;
-    if (WC().IsSupervisor) return levels;
-    fb::Query q(NARDEX,
-                QStringLiteral("SELECT OBJECT_NAME, TYPE_ACCES FROM T_SECUR WHERE ID_USER=:ID_USER AND "
-                               "OBJECT_NAME STARTING WITH :PREFIX ORDER BY ID_SECUR"));
-    q.ParamByName(QStringLiteral("ID_USER")).AsInteger(userId);
-    q.ParamByName(QStringLiteral("PREFIX")).AsString(prefix.trimmed().toUpper());
-    for (q.Open(); !q.Eof(); q.Next()) {
-        const QString name = q.FieldByIndex(0).AsString().trimmed();
-        if (!levels.contains(name)) levels.insert(name, int(q.FieldByIndex(1).AsInteger()));
-    }
-    return levels;
-}
-
-bool TDM::WriteGranted(const QHash<QString, int>& levels, const QString& objectName) {
-    if (WC().IsSupervisor) return true;
-    const auto it = levels.constFind(objectName.trimmed().toUpper().left(20));
-    return writeLevel(it == levels.cend() ? std::nullopt : std::optional<int>(*it));
+    return WriteLevelGrants(rightLevel(objectName, userId));
 }
 
 bool TDM::HasDocRight(const QString& rightName, int userId) {
