@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include "core/RightLevels.h"
 #include "core/UCalendar.h"
 #include "core/UDM.h"
 #include "core/USession.h"
@@ -146,15 +147,13 @@ void enable(std::initializer_list<QWidget*> ws, bool on) {
 
 } // namespace uprint
 
-using namespace uprint;
-
 QString ReportGroupCaption(int family) {
     const QString label = family >= 1 && family <= 7 ? ReportGroupNames[family] : QString();
     return label.isEmpty() ? QString::number(family) : QString::number(family) + QStringLiteral(" - ") + label;
 }
 
 std::vector<ReportTreeFamily> ReadReportTree(TDM& dm, int userId) {
-    const QHash<QString, int> rights = dm.RightLevels(QStringLiteral("REPORT_"), userId);
+    const QHash<QString, int> rights = RightLevels(dm.NARDEX, QStringLiteral("REPORT_"), userId);
     std::vector<ReportTreeFamily> tree;
     fb::Query q(dm.NARDEX,
                 QStringLiteral("SELECT ID_RAPPORT, GROUPE_ID, TITRE, VISIBLE FROM RAPPORT WHERE VISIBLE<>0 "
@@ -164,7 +163,7 @@ std::vector<ReportTreeFamily> ReadReportTree(TDM& dm, int userId) {
         if (tree.empty() || tree.back().family != family) tree.push_back({family, {}});
         const qint64 id = q.FieldByIndex(0).AsInteger();
         if (q.FieldByIndex(3).AsInteger() != 1) continue;
-        if (!TDM::WriteGranted(rights, QStringLiteral("REPORT_") + QString::number(id))) continue;
+        if (!WriteGranted(rights, QStringLiteral("REPORT_") + QString::number(id))) continue;
         tree.back().rows.push_back({id, q.FieldByIndex(2).AsString().trimmed()});
     }
     return tree;
@@ -230,7 +229,7 @@ void TfrmPrint::buildWindow() {
     root->setContentsMargins(4, 4, 4, 4);
     root->setSpacing(6);
 
-    TVReport = named(new QTreeWidget(this), "TVReport");
+    TVReport = uprint::named(new QTreeWidget(this), "TVReport");
     TVReport->setHeaderHidden(true);
     TVReport->setSelectionBehavior(QAbstractItemView::SelectRows);
     TVReport->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -240,20 +239,20 @@ void TfrmPrint::buildWindow() {
     auto* right = new QVBoxLayout;
     right->setSpacing(4);
     root->addLayout(right, 1);
-    pgControl = named(new QTabWidget(this), "pgControl");
+    pgControl = uprint::named(new QTabWidget(this), "pgControl");
     right->addWidget(pgControl, 1);
 
     auto label = [](QWidget* parent, const char* name, const QString& text) {
-        return named(new QLabel(text, parent), name);
+        return uprint::named(new QLabel(text, parent), name);
     };
     auto edit = [](QWidget* parent, const char* name, int width = 0, bool readOnly = false) {
-        auto* e = named(new QLineEdit(parent), name);
+        auto* e = uprint::named(new QLineEdit(parent), name);
         if (width) e->setFixedWidth(width);
         e->setReadOnly(readOnly);
         return e;
     };
     auto dots = [](QWidget* parent, const char* name, const QString& hint) {
-        auto* b = named(new QToolButton(parent), name);
+        auto* b = uprint::named(new QToolButton(parent), name);
         b->setText(QStringLiteral("..."));
         b->setToolTip(hint);
         b->setFixedSize(24, 22);
@@ -261,13 +260,13 @@ void TfrmPrint::buildWindow() {
         return b;
     };
     auto lookup = [](QWidget* parent, const char* name) {
-        auto* c = named(new TLookupCombo(parent), name);
+        auto* c = uprint::named(new TLookupCombo(parent), name);
         c->setMinimumContentsLength(12);
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         return c;
     };
     auto combo = [](QWidget* parent, const char* name, const QStringList& items) {
-        auto* c = named(new QComboBox(parent), name);
+        auto* c = uprint::named(new QComboBox(parent), name);
         c->addItems(items);
         c->setMinimumContentsLength(10);
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -281,7 +280,7 @@ void TfrmPrint::buildWindow() {
     };
     // A page: its own controls in a grid, the blocks moved onto it below them.
     auto page = [&](const char* name, const QString& caption, QGridLayout*& grid) {
-        auto* p = named(new QWidget, name);
+        auto* p = uprint::named(new QWidget, name);
         auto* v = new QVBoxLayout(p);
         v->setContentsMargins(6, 6, 6, 6);
         v->setSpacing(6);
@@ -321,7 +320,7 @@ void TfrmPrint::buildWindow() {
     edCode = edit(tbClient, "edCode", 70, true);
     btnFind = dots(tbClient, "btnFind", QStringLiteral("Sélectionner un client"));
     ledClient = edit(tbClient, "ledClient", 0, true);
-    chkWithDetail1 = named(new QCheckBox(QStringLiteral("Avec le détail"), tbClient), "chkWithDetail1");
+    chkWithDetail1 = uprint::named(new QCheckBox(QStringLiteral("Avec le détail"), tbClient), "chkWithDetail1");
     cmbTypeFact1 = combo(tbClient, "cmbTypeFact1",
                          {QStringLiteral("Toutes les factures"), QStringLiteral("Espèce"), QStringLiteral("Chèque"),
                           QStringLiteral("Terme"), QStringLiteral("Virement")});
@@ -346,7 +345,7 @@ void TfrmPrint::buildWindow() {
                         {QStringLiteral("Toutes les factures"), QStringLiteral("Espèce"), QStringLiteral("Chèque"),
                          QStringLiteral("Terme"), QStringLiteral("Virement"), QStringLiteral("Versement"),
                          QStringLiteral("Factures d'Avoir")});
-    chkWithDetail = named(new QCheckBox(QStringLiteral("Avec le détail"), tbFact), "chkWithDetail");
+    chkWithDetail = uprint::named(new QCheckBox(QStringLiteral("Avec le détail"), tbFact), "chkWithDetail");
     lUser = label(tbFact, "lUser", QStringLiteral("Facturier : "));
     cmbUser = lookup(tbFact, "cmbUser");
     lCaisse = label(tbFact, "lCaisse", QStringLiteral("Caisse : "));
@@ -374,7 +373,7 @@ void TfrmPrint::buildWindow() {
     cmbFamNw = lookup(tbPeriode, "cmbFamNw");
     lArt1 = label(tbPeriode, "lArt1", QStringLiteral("Article : "));
     btnGetArt = dots(tbPeriode, "btnGetArt", QStringLiteral("Sélectionner un Article"));
-    shpArt = named(new QFrame(tbPeriode), "shpArt");
+    shpArt = uprint::named(new QFrame(tbPeriode), "shpArt");
     shpArt->setFrameShape(QFrame::Box);
     lDesig = nameLabel(shpArt, "lDesig");
     (new QHBoxLayout(shpArt))->addWidget(lDesig);
@@ -407,7 +406,7 @@ void TfrmPrint::buildWindow() {
     lRD->setStyleSheet(QStringLiteral("font-weight: bold"));
     lFamDep = label(tbRD, "lFamDep", QStringLiteral("Famille  : "));
     cmbFamDep = lookup(tbRD, "cmbFamDep");
-    chkDetDep = named(new QCheckBox(QStringLiteral("Avec le détail des dépenses"), tbRD), "chkDetDep");
+    chkDetDep = uprint::named(new QCheckBox(QStringLiteral("Avec le détail des dépenses"), tbRD), "chkDetDep");
     g->addWidget(lRD, 0, 0, 1, 2);
     g->addWidget(lFamDep, 1, 0);
     g->addWidget(cmbFamDep, 1, 1);
@@ -432,7 +431,7 @@ void TfrmPrint::buildWindow() {
         g->addWidget(cmbFam_Palm, 1, 1);
     }
     // the article fields: a block of their own, moved between pages
-    m_articleBlock = named(new QWidget(tbPalmares), "pnlArticle");
+    m_articleBlock = uprint::named(new QWidget(tbPalmares), "pnlArticle");
     {
         lArt = label(m_articleBlock, "lArt", QStringLiteral("Article"));
         edCodeArt = edit(m_articleBlock, "edCodeArt", 70);
@@ -472,9 +471,9 @@ void TfrmPrint::buildWindow() {
         };
         lVentes = label(tbVenteHa, "lVentes", QStringLiteral("Ventes : "));
         lAchats = label(tbVenteHa, "lAchats", QStringLiteral("Achats : "));
-        cmbMoisV = combo(tbVenteHa, "cmbMoisV", monthItems());
-        cmbMoisH = combo(tbVenteHa, "cmbMoisH", monthItems());
-        chkDetail = named(new QCheckBox(QStringLiteral("Avec détail"), tbVenteHa), "chkDetail");
+        cmbMoisV = combo(tbVenteHa, "cmbMoisV", uprint::monthItems());
+        cmbMoisH = combo(tbVenteHa, "cmbMoisH", uprint::monthItems());
+        chkDetail = uprint::named(new QCheckBox(QStringLiteral("Avec détail"), tbVenteHa), "chkDetail");
         chkDetail->setChecked(true);
         g->addWidget(lVentes, 0, 0, 1, 2);
         g->addLayout(
@@ -495,7 +494,7 @@ void TfrmPrint::buildWindow() {
     edVCR = edit(tbVCR, "edVCR", 70);
     btnVCR = dots(tbVCR, "btnVCR", QStringLiteral("Sélectionner un client"));
     lVCR = nameLabel(tbVCR, "lVCR");
-    chkTypeVrsC = named(new QCheckBox(QStringLiteral("Versements hors factures"), tbVCR), "chkTypeVrsC");
+    chkTypeVrsC = uprint::named(new QCheckBox(QStringLiteral("Versements hors factures"), tbVCR), "chkTypeVrsC");
     lMP = label(tbVCR, "lMP", QStringLiteral("Type : "));
     cmbMP = combo(tbVCR, "cmbMP", {QStringLiteral("Espèce"), QStringLiteral("Chèque"), QStringLiteral("Tous")});
     {
@@ -516,7 +515,7 @@ void TfrmPrint::buildWindow() {
     edVFR = edit(tbVFR, "edVFR", 70);
     btnVFR = dots(tbVFR, "btnVFR", QStringLiteral("Sélectionner un fournisseur"));
     lVFR = nameLabel(tbVFR, "lVFR");
-    chkTypeVrsF = named(new QCheckBox(QStringLiteral("Versements hors factures"), tbVFR), "chkTypeVrsF");
+    chkTypeVrsF = uprint::named(new QCheckBox(QStringLiteral("Versements hors factures"), tbVFR), "chkTypeVrsF");
     {
         auto* row = new QHBoxLayout;
         row->addWidget(edVFR);
@@ -546,7 +545,7 @@ void TfrmPrint::buildWindow() {
         g->addLayout(row, 1, 1);
         g->addWidget(lClt_Emb, 2, 0, 1, 2);
     }
-    m_commercialBlock = named(new QWidget(pgEmb), "pnlCommercial");
+    m_commercialBlock = uprint::named(new QWidget(pgEmb), "pnlCommercial");
     {
         lCom = label(m_commercialBlock, "lCom", QStringLiteral("Commercial : "));
         cmbCom = lookup(m_commercialBlock, "cmbCom");
@@ -561,7 +560,7 @@ void TfrmPrint::buildWindow() {
     placeBlockOn(m_commercialBlock, pgEmb);
 
     // the period controls, on no page of their own
-    m_period = named(new QWidget(tbPeriode), "pnlPeriod");
+    m_period = uprint::named(new QWidget(tbPeriode), "pnlPeriod");
     {
         lblDu = label(m_period, "lblDu", QStringLiteral("Du : "));
         DateDeb = edit(m_period, "DateDeb", 86);
@@ -570,7 +569,7 @@ void TfrmPrint::buildWindow() {
         DateFin = edit(m_period, "DateFin", 86);
         btnDateF = dots(m_period, "btnDateF", dateHint);
         lblMois = label(m_period, "lblMois", QStringLiteral("Mois : "));
-        cmbMois = combo(m_period, "cmbMois", monthItems());
+        cmbMois = combo(m_period, "cmbMois", uprint::monthItems());
         auto* p = new QGridLayout(m_period);
         p->setContentsMargins(0, 0, 0, 0);
         p->setHorizontalSpacing(4);
@@ -591,12 +590,12 @@ void TfrmPrint::buildWindow() {
     placePeriodOn(tbPeriode);
 
     // the filter controls, moved onto page 0 or 1
-    m_filter = named(new QWidget(tbArt), "pnlFilter");
+    m_filter = uprint::named(new QWidget(tbArt), "pnlFilter");
     {
         lblFilter = label(m_filter, "lblFilter", QStringLiteral("Filtre"));
         edTextSearch = edit(m_filter, "edTextSearch");
         UpperAsTyped(edTextSearch);
-        pnlButtons = named(new QWidget(m_filter), "pnlButtons");
+        pnlButtons = uprint::named(new QWidget(m_filter), "pnlButtons");
         auto* letters = new QGridLayout(pnlButtons);
         letters->setContentsMargins(0, 0, 0, 0);
         letters->setSpacing(2);
@@ -648,9 +647,9 @@ void moveBlock(QWidget* block, QWidget* page, bool onTop) {
 }
 } // namespace uprint
 
-void TfrmPrint::placeBlockOn(QWidget* block, QWidget* page) { moveBlock(block, page, false); }
+void TfrmPrint::placeBlockOn(QWidget* block, QWidget* page) { uprint::moveBlock(block, page, false); }
 
-void TfrmPrint::placePeriodOn(QWidget* page) { moveBlock(m_period, page, true); }
+void TfrmPrint::placePeriodOn(QWidget* page) { uprint::moveBlock(m_period, page, true); }
 
 void TfrmPrint::connectRules() {
     connect(btnPrint, &QPushButton::clicked, this, [this] { RunAction([this] { btnPrintClick(); }); });
@@ -814,7 +813,7 @@ void TfrmPrint::pickArticle(const std::function<void(qint64, const QString&)>& c
 
 void TfrmPrint::pickCalendar(QLineEdit* ed) {
     TfrmCalendar dlg(this);
-    const QDate d = typedDate(ed->text());
+    const QDate d = uprint::typedDate(ed->text());
     if (d.isValid()) dlg.myCalend->setSelectedDate(d);
     if (ShowModal(&dlg) == 1) ed->setText(FormatDate(dlg.myCalend->selectedDate()));
 }
@@ -823,7 +822,7 @@ void TfrmPrint::pickCalendar(QLineEdit* ed) {
 
 void TfrmPrint::monthRule() {
     const bool dates = cmbMois->currentIndex() <= 0;
-    enable({DateDeb, DateFin, btnDateD, btnDateF}, dates);
+    uprint::enable({DateDeb, DateFin, btnDateD, btnDateF}, dates);
     paintColours();
 }
 
@@ -836,9 +835,9 @@ void TfrmPrint::pageSevenMonthRule(bool sales) {
     QComboBox* month = sales ? cmbMoisV : cmbMoisH;
     const bool dates = month->currentIndex() <= 0;
     if (sales)
-        enable({DateDebV, DateFinV, btnDateDebV, btnDateFinV}, dates);
+        uprint::enable({DateDebV, DateFinV, btnDateDebV, btnDateFinV}, dates);
     else
-        enable({DateDebH, DateFinH, btnDateDebH, btnDateFinH}, dates);
+        uprint::enable({DateDebH, DateFinH, btnDateDebH, btnDateFinH}, dates);
     paintColours();
 }
 
@@ -861,7 +860,7 @@ void TfrmPrint::familyRule(bool keptChanged) {
 void TfrmPrint::paintColours() {
     for (QWidget* w : std::initializer_list<QWidget*>{DateDeb, DateFin, cmbMois, DateDebV, DateFinV, cmbMoisV, DateDebH,
                                                       DateFinH, cmbMoisH, cmbFam, cmbFamEx})
-        colour(w);
+        uprint::colour(w);
 }
 
 // cmbUser's list: 0 none (every user), 1 the invoicing users by code, 2 the
@@ -869,10 +868,10 @@ void TfrmPrint::paintColours() {
 void TfrmPrint::fillUsers(int kind) {
     if (kind == 0) {
         cmbUser->setCurrentIndex(-1);
-        enable({cmbUser, lUser}, false);
+        uprint::enable({cmbUser, lUser}, false);
         return;
     }
-    enable({cmbUser, lUser}, true);
+    uprint::enable({cmbUser, lUser}, true);
     switch (kind) {
     case 1:
         lUser->setText(QStringLiteral("Facturier : "));
@@ -917,41 +916,41 @@ void TfrmPrint::formShow() {
 
 void TfrmPrint::readIni() {
     const IniFile ini(DossierIniFile());
-    const int last = ini.ReadInteger(kSection, QStringLiteral("LSTPRINT"), 0);
-    DateDeb->setText(ini.ReadString(kSection, QStringLiteral("DEB")));
-    DateFin->setText(ini.ReadString(kSection, QStringLiteral("FIN")));
+    const int last = ini.ReadInteger(uprint::kSection, QStringLiteral("LSTPRINT"), 0);
+    DateDeb->setText(ini.ReadString(uprint::kSection, QStringLiteral("DEB")));
+    DateFin->setText(ini.ReadString(uprint::kSection, QStringLiteral("FIN")));
     {
         const QSignalBlocker block(cmbMois);
-        const int month = ini.ReadInteger(kSection, QStringLiteral("MOIS"), last);
+        const int month = ini.ReadInteger(uprint::kSection, QStringLiteral("MOIS"), last);
         cmbMois->setCurrentIndex(month >= 0 && month <= 12 ? month : 0);
     }
-    const int type = ini.ReadInteger(kSection, QStringLiteral("TYPEFACT"), 0);
+    const int type = ini.ReadInteger(uprint::kSection, QStringLiteral("TYPEFACT"), 0);
     cmbTypeFact->setCurrentIndex(type >= 0 && type < cmbTypeFact->count() ? type : 0);
-    ledClient->setText(ini.ReadString(kSection, QStringLiteral("CLIENT")));
-    edCode->setText(ini.ReadString(kSection, QStringLiteral("CODECLIENT")));
-    edCodeClt->setText(ini.ReadString(kSection, QStringLiteral("CODECLIENT1")));
-    lClient->setText(ini.ReadString(kSection, QStringLiteral("CLIENT1")));
-    edCodeArt->setText(ini.ReadString(kSection, QStringLiteral("CODEART")));
-    lArticle->setText(ini.ReadString(kSection, QStringLiteral("ART")));
-    edFour->setText(ini.ReadString(kSection, QStringLiteral("CODEFOUR")));
-    lFour->setText(ini.ReadString(kSection, QStringLiteral("NOMFOUR")));
+    ledClient->setText(ini.ReadString(uprint::kSection, QStringLiteral("CLIENT")));
+    edCode->setText(ini.ReadString(uprint::kSection, QStringLiteral("CODECLIENT")));
+    edCodeClt->setText(ini.ReadString(uprint::kSection, QStringLiteral("CODECLIENT1")));
+    lClient->setText(ini.ReadString(uprint::kSection, QStringLiteral("CLIENT1")));
+    edCodeArt->setText(ini.ReadString(uprint::kSection, QStringLiteral("CODEART")));
+    lArticle->setText(ini.ReadString(uprint::kSection, QStringLiteral("ART")));
+    edFour->setText(ini.ReadString(uprint::kSection, QStringLiteral("CODEFOUR")));
+    lFour->setText(ini.ReadString(uprint::kSection, QStringLiteral("NOMFOUR")));
 }
 
 void TfrmPrint::writeIni() {
     IniFile ini(DossierIniFile());
-    ini.WriteString(kSection, QStringLiteral("DEB"), DateDeb->text());
-    ini.WriteString(kSection, QStringLiteral("FIN"), DateFin->text());
-    ini.WriteInteger(kSection, QStringLiteral("MOIS"), qMax(0, cmbMois->currentIndex()));
-    ini.WriteInteger(kSection, QStringLiteral("TYPEFACT"), qMax(0, cmbTypeFact->currentIndex()));
-    ini.WriteString(kSection, QStringLiteral("CODECLIENT"), edCode->text());
-    ini.WriteString(kSection, QStringLiteral("CLIENT"), ledClient->text());
-    ini.WriteString(kSection, QStringLiteral("CODECLIENT1"), edCodeClt->text());
-    ini.WriteString(kSection, QStringLiteral("CLIENT1"), lClient->text());
-    ini.WriteInteger(kSection, QStringLiteral("IDFAM_PALM"), int(cmbFam_Palm->Key()));
-    ini.WriteString(kSection, QStringLiteral("CODEART"), edCodeArt->text());
-    ini.WriteString(kSection, QStringLiteral("ART"), lArticle->text());
-    ini.WriteString(kSection, QStringLiteral("CODEFOUR"), edFour->text());
-    ini.WriteString(kSection, QStringLiteral("NOMFOUR"), lFour->text());
+    ini.WriteString(uprint::kSection, QStringLiteral("DEB"), DateDeb->text());
+    ini.WriteString(uprint::kSection, QStringLiteral("FIN"), DateFin->text());
+    ini.WriteInteger(uprint::kSection, QStringLiteral("MOIS"), qMax(0, cmbMois->currentIndex()));
+    ini.WriteInteger(uprint::kSection, QStringLiteral("TYPEFACT"), qMax(0, cmbTypeFact->currentIndex()));
+    ini.WriteString(uprint::kSection, QStringLiteral("CODECLIENT"), edCode->text());
+    ini.WriteString(uprint::kSection, QStringLiteral("CLIENT"), ledClient->text());
+    ini.WriteString(uprint::kSection, QStringLiteral("CODECLIENT1"), edCodeClt->text());
+    ini.WriteString(uprint::kSection, QStringLiteral("CLIENT1"), lClient->text());
+    ini.WriteInteger(uprint::kSection, QStringLiteral("IDFAM_PALM"), int(cmbFam_Palm->Key()));
+    ini.WriteString(uprint::kSection, QStringLiteral("CODEART"), edCodeArt->text());
+    ini.WriteString(uprint::kSection, QStringLiteral("ART"), lArticle->text());
+    ini.WriteString(uprint::kSection, QStringLiteral("CODEFOUR"), edFour->text());
+    ini.WriteString(uprint::kSection, QStringLiteral("NOMFOUR"), lFour->text());
 }
 
 void TfrmPrint::openLists() {
@@ -997,15 +996,15 @@ void TfrmPrint::BuildReportTree() {
         roots.reserve(int(tree.size()));
         for (const ReportTreeFamily& f : tree) {
             auto* r = new QTreeWidgetItem(QStringList(ReportGroupCaption(f.family)));
-            r->setData(0, kFamilyRole, f.family);
-            r->setData(0, kRowIdRole, qint64(-1));
+            r->setData(0, uprint::kFamilyRole, f.family);
+            r->setData(0, uprint::kRowIdRole, qint64(-1));
             r->setFont(0, rootFont);
             r->setForeground(0, QColor(Qt::red));
             r->setIcon(0, rootIcon);
             for (const ReportTreeRow& row : f.rows) {
                 auto* n = new QTreeWidgetItem(r, QStringList(row.title));
-                n->setData(0, kFamilyRole, f.family);
-                n->setData(0, kRowIdRole, row.id);
+                n->setData(0, uprint::kFamilyRole, f.family);
+                n->setData(0, uprint::kRowIdRole, row.id);
                 n->setFont(0, reportFont);
                 n->setForeground(0, QColor(Qt::black));
                 n->setIcon(0, reportIcon);
@@ -1042,7 +1041,7 @@ void TfrmPrint::selectNode(QTreeWidgetItem* node) {
     fb::Query q(DM()->NARDEX,
                 QStringLiteral("SELECT * FROM RAPPORT WHERE (GROUPE_ID=:GROUPE_ID) AND "
                                "(TITRE=:TITRE) ORDER BY CODE, ID_RAPPORT"));
-    q.ParamByName(QStringLiteral("GROUPE_ID")).AsInteger(node->data(0, kFamilyRole).toInt());
+    q.ParamByName(QStringLiteral("GROUPE_ID")).AsInteger(node->data(0, uprint::kFamilyRole).toInt());
     q.ParamByName(QStringLiteral("TITRE")).AsString(node->text(0));
     q.Open();
     m_rowFound = !q.Eof();
@@ -1054,7 +1053,7 @@ void TfrmPrint::selectNode(QTreeWidgetItem* node) {
     SelectedReportNo = int(q.FieldByName(QStringLiteral("NO_RAPPORT")).AsInteger());
     SelectedReportCode = q.FieldByName(QStringLiteral("RAPPORT")).AsString().trimmed();
     const bool paper = q.FieldByName(QStringLiteral("PAPER")).AsInteger() == 1;
-    enable({cmbPaper, lPaper}, paper);
+    uprint::enable({cmbPaper, lPaper}, paper);
     const int pageNo = int(q.FieldByName(QStringLiteral("NO_PAGE")).AsInteger());
     const int periode = int(q.FieldByName(QStringLiteral("PERIODE")).AsInteger());
     q.Close();
@@ -1068,16 +1067,16 @@ void TfrmPrint::selectNode(QTreeWidgetItem* node) {
     applyControlRules(SelectedReportCode);
 
     for (QWidget* w : std::initializer_list<QWidget*>{DateDeb, btnDateD, lblDu, cmbMois, lblMois}) w->show();
-    enable({lTypeFact, cmbTypeFact}, true);
+    uprint::enable({lTypeFact, cmbTypeFact}, true);
     if (SelectedReportCode == QLatin1String("RPT_ETAT_V_USER")) {
         cmbCaisse->setCurrentIndex(1);
         fillUsers(1);
     } else if (SelectedReportCode == QLatin1String("RPT_ETAT_V_CHAUF")) {
         fillUsers(3);
     } else if (SelectedReportCode == QLatin1String("RPT_FACT_ECH")) {
-        enable({lTypeFact, cmbTypeFact}, false);
+        uprint::enable({lTypeFact, cmbTypeFact}, false);
         endDateOnly();
-    } else if (kEndDateOnly.contains(SelectedReportCode)) {
+    } else if (uprint::kEndDateOnly.contains(SelectedReportCode)) {
         endDateOnly();
     }
 
@@ -1092,7 +1091,7 @@ void TfrmPrint::selectNode(QTreeWidgetItem* node) {
 }
 
 void TfrmPrint::applyControlRules(const QString& code) {
-    for (const ControlRule& r : controlRules()) {
+    for (const uprint::ControlRule& r : uprint::controlRules()) {
         const QString c = r.upperCase ? code.toUpper() : code;
         const int at = int(r.codes.indexOf(c));
         if (!r.pages.isEmpty()) {
@@ -1109,7 +1108,7 @@ void TfrmPrint::applyControlRules(const QString& code) {
 
 void TfrmPrint::endDateOnly() {
     DateFin->setText(FormatDate(SessionToday()));
-    enable({DateFin, btnDateF}, true);
+    uprint::enable({DateFin, btnDateF}, true);
     {
         const QSignalBlocker block(cmbMois);
         cmbMois->setCurrentIndex(0);
@@ -1121,7 +1120,7 @@ void TfrmPrint::endDateOnly() {
 
 void TfrmPrint::applyPeriodRules(int periode) {
     const bool on = periode == 1;
-    enable({DateDeb, DateFin, btnDateD, btnDateF, lblDu, lblAu, cmbMois, lblMois}, on);
+    uprint::enable({DateDeb, DateFin, btnDateD, btnDateF, lblDu, lblAu, cmbMois, lblMois}, on);
     if (on) {
         monthRule();
         placePeriodOn(pgControl->currentWidget());
@@ -1173,12 +1172,12 @@ CatalogueCriteria TfrmPrint::Criteria() const {
     c.dateFinText = DateFin->text();
     c.dateDebEnabled = DateDeb->isEnabled();
     c.month = qMax(0, cmbMois->currentIndex());
-    const CataloguePeriod dates = datesOf(DateDeb, DateFin);
-    const CataloguePeriod month = monthOf(c.month, c.exerciseYear);
+    const CataloguePeriod dates = uprint::datesOf(DateDeb, DateFin);
+    const CataloguePeriod month = uprint::monthOf(c.month, c.exerciseYear);
     c.periodA = !DateDeb->text().trimmed().isEmpty() ? dates : month;
     c.periodB = DateDeb->isEnabled() ? dates : month;
     c.periodC = dates;
-    c.endDate = typedDate(DateFin->text());
+    c.endDate = uprint::typedDate(DateFin->text());
 
     c.family = cmbFam->Key();
     c.familyName = cmbFam->currentText();
@@ -1253,17 +1252,17 @@ void TfrmPrint::btnPrintClick() {
     if (!isReportNode(TVReport->currentItem()) || !m_rowFound) return;
 
     if (DateDeb->isEnabled()) {
-        if (!typedDate(DateDeb->text()).isValid()) {
+        if (!uprint::typedDate(DateDeb->text()).isValid()) {
             InfoBox(QStringLiteral("La Date de début période est incorrecte !"));
             DateDeb->setFocus();
             return;
         }
-        if (!typedDate(DateFin->text()).isValid()) {
+        if (!uprint::typedDate(DateFin->text()).isValid()) {
             InfoBox(QStringLiteral("La Date de fin période est incorrecte !"));
             DateFin->setFocus();
             return;
         }
-        PeriodText = listing::PeriodCaption(typedDate(DateDeb->text()), typedDate(DateFin->text()));
+        PeriodText = listing::PeriodCaption(uprint::typedDate(DateDeb->text()), uprint::typedDate(DateFin->text()));
     } else if (cmbMois->currentIndex() > 0) {
         const int year = WC().ExerciseYear;
         PeriodText = listing::MonthCaption(cmbMois->currentIndex(), year);
