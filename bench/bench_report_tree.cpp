@@ -5,7 +5,7 @@
 //
 // Building the tree (the rows of RAPPORT, the user's report rights, the nodes)
 // beside its two bare queries: the catalogue's rows and the user's rights rows,
-// every field read.
+// every field read. The rows the tree reads are timed apart too.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -83,12 +83,16 @@ int main(int argc, char** argv) {
                     for (int f = 0; f < rights.FieldCount(); ++f) (void)rights.FieldByIndex(f).AsVariant();
             }
         });
+    const double readOnly = timeIt(runs, [&] {
+        for (int i = 0; i < kRepeat; ++i) (void)ReadReportTree(dm, kUser);
+    });
     for (int i = 0; i < w.TVReport->topLevelItemCount(); ++i) nodes += w.TVReport->topLevelItem(i)->childCount();
 
     std::printf("report tree: %lld catalogue rows, %d rights rows, %d reports shown (%d builds per measure)\n",
                 qint64(reports.size()), kRights, nodes, kRepeat);
     std::printf("  building the tree             %9.2f ms\n", tree.a / kRepeat);
     std::printf("  the two bare queries          %9.2f ms\n", tree.b / kRepeat);
+    std::printf("  (reading the tree's rows      %9.2f ms)\n", readOnly / kRepeat);
     verdict("tree / two bare queries", tree.ratio(), 1.3);
     SetDM(nullptr);
     return 0;

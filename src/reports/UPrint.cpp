@@ -984,30 +984,33 @@ void TfrmPrint::BuildReportTree() {
         const QSignalBlocker block(TVReport);
         TVReport->setUpdatesEnabled(false);
         TVReport->clear();
-        QFont rootFont = TVReport->font();
-        rootFont.setPointSize(10);
-        rootFont.setBold(true);
-        rootFont.setUnderline(true);
-        QFont reportFont = TVReport->font();
-        reportFont.setPointSize(9);
-        const QIcon rootIcon = style()->standardIcon(QStyle::SP_DirIcon);
-        const QIcon reportIcon = style()->standardIcon(QStyle::SP_FileIcon);
+        if (m_rootIcon.isNull()) {
+            // the drawing of the nodes, made once
+            m_rootFont = TVReport->font();
+            m_rootFont.setPointSize(10);
+            m_rootFont.setBold(true);
+            m_rootFont.setUnderline(true);
+            m_reportFont = TVReport->font();
+            m_reportFont.setPointSize(9);
+            m_rootIcon = style()->standardIcon(QStyle::SP_DirIcon);
+            m_reportIcon = style()->standardIcon(QStyle::SP_FileIcon);
+        }
         QList<QTreeWidgetItem*> roots;
         roots.reserve(int(tree.size()));
         for (const ReportTreeFamily& f : tree) {
             auto* r = new QTreeWidgetItem(QStringList(ReportGroupCaption(f.family)));
             r->setData(0, uprint::kFamilyRole, f.family);
             r->setData(0, uprint::kRowIdRole, qint64(-1));
-            r->setFont(0, rootFont);
+            r->setFont(0, m_rootFont);
             r->setForeground(0, QColor(Qt::red));
-            r->setIcon(0, rootIcon);
+            r->setIcon(0, m_rootIcon);
             for (const ReportTreeRow& row : f.rows) {
                 auto* n = new QTreeWidgetItem(r, QStringList(row.title));
                 n->setData(0, uprint::kFamilyRole, f.family);
                 n->setData(0, uprint::kRowIdRole, row.id);
-                n->setFont(0, reportFont);
+                n->setFont(0, m_reportFont);
                 n->setForeground(0, QColor(Qt::black));
-                n->setIcon(0, reportIcon);
+                n->setIcon(0, m_reportIcon);
             }
             roots << r;
         }

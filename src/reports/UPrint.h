@@ -6,6 +6,8 @@
 // The window stays open under the listing's preview.
 #include <QComboBox>
 #include <QDialog>
+#include <QFont>
+#include <QIcon>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -216,6 +218,8 @@ private:
     bool m_rowFound = false;
     bool m_shown = false;
     int m_depotCount = 0;
+    QFont m_rootFont, m_reportFont;
+    QIcon m_rootIcon, m_reportIcon;
 };
 
 // The one catalogue window while it is open (null otherwise).
