@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/UDM.h"
+#include "core/RightLevels.h"
 #include "core/USession.h"
 #include "core/UDM_Internal.h"
 #include "core/USchemaUpgrade.h"
@@ -237,8 +238,7 @@ bool TDM::CanRead(const QString& objectName, int userId) {
 bool TDM::CanWrite(const QString& objectName, int userId) {
     checkMenuName(objectName);
     if (WC().IsSupervisor) return true;
-    const auto level = rightLevel(objectName, userId);
-    return !level || *level == 2;
+    return WriteLevelGrants(rightLevel(objectName, userId));
 }
 
 bool TDM::HasDocRight(const QString& rightName, int userId) {

@@ -1,5 +1,7 @@
 #include "reports/Register.h"
 
+#include "core/MenuRegistry.h"
+#include "reports/UPrint.h"
 #include "reports/URptListHa.h"
 #include "reports/URptListVrsD.h"
 
@@ -10,4 +12,7 @@ void RegisterReportsListings() {
     RegisterListVrsD();
     // The purchase listings and the purchase lists' listing entries.
     RegisterListHa();
+
+    // the report catalogue: menu item, toolbar button and F9 of the main window
+    RegisterMenuHandler(QStringLiteral("mnPrint"), [](QWidget* mainWindow) { OpenReportCatalogue(mainWindow); });
 }
