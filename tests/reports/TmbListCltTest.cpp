@@ -41,7 +41,7 @@ TEST_F(TmbListCltTest, StampStatementListsCashInvoicesWithBothTotalsAndTheStampT
     EXPECT_EQ(printed(p, "dbDFACT"), QStringList({"05/03/2024", "25/03/2024"}));
     EXPECT_EQ(printed(p, "dbTTC"), QStringList({"1 140.00", "-238.00"}));
     EXPECT_EQ(printed(p, "dbMTTMB"), QStringList({"11.40", "-2.38"}));
-    EXPECT_EQ(printed(p, "dbOBS"), QStringList({"", ""}));
+    EXPECT_TRUE(printed(p, "dbOBS").isEmpty());
     EXPECT_EQ(printedFirst(p, "lTotal"), QStringLiteral("TOTAUX "));
     const QString cash = QStringLiteral("FENT WHERE MP = 0 AND DFACT BETWEEN '2024-03-01' AND '2024-03-31'");
     EXPECT_EQ(printedFirst(p, "totTTC"), QStringLiteral("902.00"));
@@ -78,8 +78,8 @@ TEST_F(TmbListCltTest, CustomerListShadesEveryOtherRowFromWhiteAtEveryOutput) {
     EXPECT_EQ(printedFirst(*first, "lTitle"), QStringLiteral("Listing des Clients"));
     EXPECT_EQ(printed(*first, "dbID_CLIENT"), QStringList({"10", "11", "12"}));
     EXPECT_EQ(printed(*first, "dbNOM"), QStringList({"ALPHA SARL", "BETA EURL", "GAMMA"}));
-    EXPECT_EQ(printed(*first, "dbADR"), QStringList({"ALGER", "ORAN", ""}));
-    EXPECT_EQ(printed(*first, "dbTEL"), QStringList({"021", "", "0555 12 34 56"}));
+    EXPECT_EQ(printed(*first, "dbADR"), QStringList({"ALGER", "ORAN"}));
+    EXPECT_EQ(printed(*first, "dbTEL"), QStringList({"021", "0555 12 34 56"}));
     EXPECT_EQ(printed(*first, "lblNOM"), QStringList({"Nom/Raison sociale"}));
     EXPECT_EQ(shades(*first), QList<QColor>({white, grey, white}));
     // an odd count of rows: a second output that went on counting would start grey
