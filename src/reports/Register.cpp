@@ -3,7 +3,10 @@
 #include "core/MenuRegistry.h"
 #include "reports/UPrint.h"
 #include "reports/URptListHa.h"
+#include "reports/URptListClt.h"
+#include "reports/URptListFact.h"
 #include "reports/URptListVrsD.h"
+#include "reports/URptTmb.h"
 
 void RegisterReportsListings() {
     static bool done = false;
@@ -15,4 +18,8 @@ void RegisterReportsListings() {
 
     // the report catalogue: menu item, toolbar button and F9 of the main window
     RegisterMenuHandler(QStringLiteral("mnPrint"), [](QWidget* mainWindow) { OpenReportCatalogue(mainWindow); });
+    // the document listing, the stamp-duty statement and the customer list
+    RegisterListFact();
+    RegisterRptTmb();
+    RegisterListClt();
 }

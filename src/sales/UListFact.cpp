@@ -51,6 +51,11 @@ constexpr qint64 kSortedRowsMax = 1000;
 const QColor kCreditNote(0xFB, 0xE7, 0xAA);
 const QColor kInBasket(0xCA, 0xE9, 0xFF);
 
+InvoiceListingPrinter& invoiceListingPrinter() {
+    static InvoiceListingPrinter p;
+    return p;
+}
+
 // The list's reading: one row per document with its customer's name, its
 // total and its payment mode's name. Under the daily numbering the number
 // shown is the daily one.
@@ -75,6 +80,8 @@ QString asciiUpper(const QString& s) {
 }
 
 } // namespace
+
+void SetInvoiceListingPrinter(InvoiceListingPrinter printer) { invoiceListingPrinter() = std::move(printer); }
 
 TfrmListFact::TfrmListFact(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmListFact"));
@@ -160,9 +167,10 @@ TfrmListFact::TfrmListFact(QWidget* parent) : QDialog(parent) {
                                       [this] { CancelFilter(); });
     mnClient = List->addCommand(QStringLiteral("Client"), QStringLiteral("Client"), TListFrame::NeedsRow,
                                 [this] { ShowClient(); });
-    // The list's printout comes with the listings.
+    // The listing of the rows shown, once a listing registered for the list.
     mnPrint = List->addCommand(
-        QStringLiteral("Print"), QStringLiteral("&Imprimer"), 0, [] {}, [] { return false; });
+        QStringLiteral("Print"), QStringLiteral("&Imprimer"), 0, [this] { PrintListing(m_printFromButton); },
+        [] { return bool(invoiceListingPrinter()); });
     List->exportGrid = [](TDBGrid* g) { ExportGridToExcel(g); };
     mnExcel = List->addExportCommand(QStringLiteral("Vers MS-Excel"));
     mnAddBasket = List->addCommand(
@@ -186,7 +194,16 @@ TfrmListFact::TfrmListFact(QWidget* parent) : QDialog(parent) {
     btnFilter = List->button(mnFilter);
     btnPrint = List->button(mnPrint);
     if (btnEdit) btnEdit->setToolTip(QStringLiteral("Modifier les informations"));
-    if (btnPrint) btnPrint->setToolTip(QStringLiteral("Imprimer le listing"));
+    if (btnPrint) {
+        btnPrint->setToolTip(QStringLiteral("Imprimer le listing"));
+        // The button runs the same command under its own title.
+        disconnect(btnPrint, &QPushButton::clicked, List, nullptr);
+        connect(btnPrint, &QPushButton::clicked, this, [this] {
+            m_printFromButton = true;
+            List->trigger(mnPrint);
+            m_printFromButton = false;
+        });
+    }
     btnClose = FormButton(this, "btnClose", QStringLiteral("&Fermer"));
     connect(btnClose, &QPushButton::clicked, this, &TfrmListFact::reject);
     List->finishButtonRow({btnClose});
@@ -417,6 +434,21 @@ void TfrmListFact::ApplyFilter() {
         throw;
     }
     QApplication::restoreOverrideCursor();
+}
+
+void TfrmListFact::PrintListing(bool fromButton) {
+    const InvoiceListingPrinter printer = invoiceListingPrinter();
+    if (!printer) return;
+    InvoiceListingRequest r;
+    r.title = fromButton ? QStringLiteral("Listing des Ventes") : QStringLiteral("Listing des Factures");
+    r.headerTable = QStringLiteral("FENT");
+    r.detailTable = QStringLiteral("FDET");
+    r.sql = List->currentSql();
+    r.terms = List->filter();
+    r.dateD = DateD;
+    r.dateF = DateF;
+    r.periodText = QStringLiteral("Période du ") + FormatDate(DateD) + QStringLiteral("  au ") + FormatDate(DateF);
+    printer(this, r);
 }
 
 void TfrmListFact::CancelFilter() {

@@ -14,6 +14,7 @@
 // documents only.
 #include <QDate>
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -31,6 +32,21 @@ class EventListener;
 // The opener key under which the counter-sale window registers (its documents
 // are FENT rows of the counter customer).
 inline const QString kCounterSaleOpener = QStringLiteral("FENT_V_COMPTOIR");
+
+// What the listing of the invoice list receives: the listed rows as the list
+// reads them (the same form as a document list's listing request).
+struct InvoiceListingRequest {
+    QString title; // "Listing des Ventes" from the button, "Listing des Factures" from the menu
+    QString headerTable, detailTable; // "FENT", "FDET"
+    QString sql; // the list's statement, parameters unbound
+    std::vector<TListFrame::FilterTerm> terms; // their values
+    QDate dateD, dateF; // the list's period (DateD 30/12/1899: none)
+    QString periodText; // "Période du " + start + "  au " + end
+};
+// The listing registers how it prints the list's rows; until then the list's
+// print command stays disabled. A null printer removes the registration.
+using InvoiceListingPrinter = std::function<void(QWidget* parent, const InvoiceListingRequest& request)>;
+void SetInvoiceListingPrinter(InvoiceListingPrinter printer);
 
 class TfrmListFact : public QDialog {
     Q_OBJECT
@@ -74,6 +90,9 @@ public:
     void FentUpdated();
     // "Total :  " + the sum of the documents the conditions list.
     void ShowTotal(const std::vector<TListFrame::FilterTerm>& terms);
+    // The listing of the rows shown, through the registered printer; the
+    // button's title differs from the menu item's.
+    void PrintListing(bool fromButton);
     void reject() override;
 
 protected:
@@ -97,6 +116,7 @@ private:
     void openWith(const std::vector<TListFrame::FilterTerm>& terms, const QVariant& key = QVariant());
     void showBasketCount();
     bool m_periodHoldsAll = false;
+    bool m_printFromButton = false;
     std::optional<qint64> m_listRows; // counted by openCounted for the next ShowTotal
     std::optional<std::vector<qint64>> m_namedClients; // as last read for NameSearch
     std::unique_ptr<fb::EventListener> m_listener;

@@ -1,0 +1,154 @@
+// The document listing on a year's dossier (bench/YearDossier.h).
+//
+//   bench_doc_listing [runs]     (default 1)
+//
+// The year's 200,000 invoices, one row each, to PDF, beside the time of its
+//    queries (the documents and the customers, every field read) plus painting
+//    the same pages straight to PDF.
+// A month of invoices with their article lines, to PDF, beside its queries
+//    (the documents, the customers and the lines a block of documents at a
+//    time, as the listing reads them) plus painting.
+#include <QApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "BenchUtil.h"
+#include "YearDossier.h"
+#include "core/UDM.h"
+#include "core/WorkingContext.h"
+#include "fb/Connection.h"
+#include "fb/Query.h"
+#include "platform/Format.h"
+#include "report/Outputs.h"
+#include "reports/URptListFact.h"
+
+using namespace bench;
+
+namespace {
+
+void readAll(fb::Query& q) {
+    for (q.Open(); !q.Eof(); q.Next())
+        for (int i = 0; i < q.FieldCount(); ++i) (void)q.FieldByIndex(i).AsVariant();
+    q.Close();
+}
+
+// The listing's own statements, run bare: the documents of the period, the
+// customers, and (with the detail) the lines of each block of 250 documents.
+void bareQueries(fb::Connection& c, const QDate& first, const QDate& last, bool lines) {
+    fb::Query h(c,
+                QStringLiteral("SELECT ID_FACT, NOFACT, DFACT, DATE_ECH, ID_CLIENT, MTHT, MTTVA, MTREMISE, MTTMB, "
+                               "MT_TH FROM FENT WHERE DFACT >= :DATE_D AND DFACT <= :DATE_F ORDER BY NOFACT, ID_FACT"));
+    h.ParamByName(QStringLiteral("DATE_D")).AsDate(first);
+    h.ParamByName(QStringLiteral("DATE_F")).AsDate(last);
+    std::vector<qint64> ids;
+    for (h.Open(); !h.Eof(); h.Next()) {
+        for (int i = 0; i < h.FieldCount(); ++i) (void)h.FieldByIndex(i).AsVariant();
+        ids.push_back(h.FieldByIndex(0).AsInteger());
+    }
+    h.Close();
+    fb::Query cl(c, QStringLiteral("SELECT ID_CLIENT, NOM FROM FCL"));
+    readAll(cl);
+    if (!lines) return;
+    constexpr int chunk = 250;
+    QStringList marks;
+    for (int i = 0; i < chunk; ++i) marks << QStringLiteral(":ID%1").arg(i);
+    for (size_t from = 0; from < ids.size(); from += chunk) {
+        fb::Query l(c,
+                    QStringLiteral("SELECT A.ID_FACT, A.NUM, B.DESIG, A.QTE, A.P_UNIT, A.REMISE, A.TVA FROM FDET A "
+                                   "LEFT JOIN FART B ON A.ID_ART = B.ID_ART WHERE A.CTL = :CTL AND A.ID_FACT IN "
+                                   "(%1) ORDER BY A.ID_FACT, A.NUM, A.ID_ART")
+                        .arg(marks.join(QStringLiteral(", "))));
+        l.ParamByName(QStringLiteral("CTL")).AsString(QStringLiteral("1"));
+        for (int i = 0; i < chunk; ++i)
+            l.ParamByName(QStringLiteral("ID%1").arg(i)).AsInteger(ids[std::min(from + i, ids.size() - 1)]);
+        readAll(l);
+    }
+}
+
+struct Figure {
+    int documents = 0;
+    int pages = 0;
+    PairTimes t;
+};
+
+Figure measure(fb::Connection& c, const QTemporaryDir& dir, int runs, const QDate& first, const QDate& last,
+               bool detail) {
+    auto setUp = [&](TfrmRptListFact& l) {
+        l.HeaderTable = QStringLiteral("FENT");
+        l.DetailTable = QStringLiteral("FDET");
+        l.DateD = first;
+        l.DateF = last;
+        l.OrderClause = QStringLiteral("ORDER BY NOFACT");
+        l.WithDetail = detail;
+    };
+    Figure f;
+    report::ReportPages model;
+    {
+        TfrmRptListFact l;
+        setUp(l);
+        model = l.Pages();
+        f.pages = model.count();
+        f.documents = l.RowsRead();
+    }
+    f.t = timeAlternating(
+        runs,
+        [&] {
+            TfrmRptListFact l;
+            setUp(l);
+            l.WritePdf(dir.filePath(QStringLiteral("listing.pdf")));
+        },
+        [&] {
+            bareQueries(c, first, last, detail);
+            report::WritePdf(model, dir.filePath(QStringLiteral("straight.pdf")));
+        });
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int runs = runsArg(argc, argv, 1);
+    SetLocaleFormats();
+    QTemporaryDir dir;
+    const QString path = yearDossierCopy(dir.path());
+    WC().CompanyStatut = QStringLiteral("SARL BENCH");
+    TDM dm(nullptr, false);
+    dm.NARDEX.Open(path, WC().DbUser, WC().DbPassword);
+    SetDM(&dm);
+    fb::Connection& c = dm.NARDEX;
+
+    QDate first, last;
+    {
+        fb::Query q(c, QStringLiteral("SELECT MIN(DFACT), MAX(DFACT) FROM FENT"));
+        q.Open();
+        first = q.FieldByIndex(0).AsDate();
+        last = q.FieldByIndex(1).AsDate();
+    }
+    WC().ExerciseYear = first.year();
+
+    const Figure year = measure(c, dir, runs, first, last, false);
+    std::printf("document listing: %d documents, %d pages\n", year.documents, year.pages);
+    std::printf("  listing to PDF                  %9.1f ms\n", year.t.a);
+    std::printf("  queries + pages straight to PDF %9.1f ms\n", year.t.b);
+    verdict("listing / (queries + painting)", year.t.ratio(), 1.3);
+
+    const QDate monthEnd = first.addMonths(1).addDays(-1);
+    const Figure month = measure(c, dir, runs, first, monthEnd, true);
+    const qint64 lines = [&] {
+        fb::Query q(c,
+                    QStringLiteral("SELECT COUNT(*) FROM FDET A JOIN FENT F ON F.ID_FACT = A.ID_FACT "
+                                   "WHERE F.DFACT BETWEEN :D AND :F AND A.CTL = '1'"));
+        q.ParamByName(QStringLiteral("D")).AsDate(first);
+        q.ParamByName(QStringLiteral("F")).AsDate(monthEnd);
+        q.Open();
+        return q.FieldByIndex(0).AsInteger();
+    }();
+    std::printf("with the article lines: %d documents, %lld lines, %d pages\n", month.documents, lines, month.pages);
+    std::printf("  listing to PDF                  %9.1f ms\n", month.t.a);
+    std::printf("  queries + pages straight to PDF %9.1f ms\n", month.t.b);
+    verdict("listing / (queries + painting)", month.t.ratio(), 1.3);
+    SetDM(nullptr);
+    return 0;
+}
