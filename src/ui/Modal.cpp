@@ -1,4 +1,5 @@
 #include "ui/Modal.h"
+#include "ui/FormPosition.h"
 #include "ui/Mnemonics.h"
 #include "ui/ProgramEnding.h"
 #include "ui/TestTrace.h"
@@ -34,8 +35,26 @@ void TraceShownForTests(const QString& what) {
     std::fflush(stderr);
 }
 
+namespace {
+
+// A dialog that has not been placed yet opens centred in the main window's
+// free area, never larger than it (the window system would put it over the
+// parent, or at the screen's corner without a window manager). A dialog that
+// places itself as it shows (a saved place) still does.
+void placeInFreeArea(QDialog* dlg) {
+    if (dlg->testAttribute(Qt::WA_Moved)) return;
+    const QRect area = ShownMainWindowFreeArea();
+    if (!area.isValid()) return;
+    dlg->ensurePolished();
+    if (!dlg->testAttribute(Qt::WA_Resized)) dlg->adjustSize();
+    PlaceFormOnOpening(QString(), dlg, area);
+}
+
+} // namespace
+
 int ShowModal(QDialog* dlg) {
     if (ending()) return QDialog::Rejected;
+    placeInFreeArea(dlg);
     // Each command button and menu item of the window answers its own Alt+letter.
     AssignMnemonics(dlg);
     if (!modalResponder()) {
