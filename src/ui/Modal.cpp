@@ -3,7 +3,9 @@
 #include "ui/Mnemonics.h"
 #include "ui/ProgramEnding.h"
 #include "ui/TestTrace.h"
+#include <QApplication>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 #include <cstdio>
 #include "platform/Busy.h"
@@ -50,6 +52,16 @@ void placeInFreeArea(QDialog* dlg) {
     PlaceFormOnOpening(QString(), dlg, area);
 }
 
+// The window that had the keyboard before the dialog gets it back (a window
+// system without a window manager would leave it nowhere once the dialog is
+// gone, and the next keys would be lost).
+void giveKeyboardBack(QWidget* before, QDialog* dlg) {
+    if (!before || before == dlg || !before->isVisible()) return;
+    QWidget* now = QApplication::activeWindow();
+    if (now && now != dlg && now->isVisible()) return;
+    before->activateWindow();
+}
+
 } // namespace
 
 int ShowModal(QDialog* dlg) {
@@ -61,7 +73,10 @@ int ShowModal(QDialog* dlg) {
         TraceShownForTests(QStringLiteral("dialog ") + dlg->objectName());
         // Captions a window sets as it shows get their letters too.
         QTimer::singleShot(0, dlg, [dlg] { AssignMnemonics(dlg); });
-        return dlg->exec();
+        const QPointer<QWidget> before = QApplication::activeWindow();
+        const int result = dlg->exec();
+        giveKeyboardBack(before, dlg);
+        return result;
     }
     dlg->setResult(0);
     dlg->show();
