@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMainWindow>
 #include <QRect>
 #include <QScreen>
@@ -84,6 +85,8 @@ QRect ShownMainWindowFreeArea() {
 
 void PlaceFormOnOpening(const QString& iniFile, QWidget* form, const QRect& area) {
     if (!form) return;
+    // A window never sized yet takes its layout's size first.
+    if (!form->testAttribute(Qt::WA_Resized) && form->layout()) form->adjustSize();
     if (!area.isValid()) {
         RestoreFormPositionFrom(iniFile, form);
         return;
