@@ -175,18 +175,22 @@ TEST_F(DossierFolder, WindowPositionRoundTrip) {
     EXPECT_EQ(fixed.size(), QSize(200, 150));
 
     // Nothing saved: the window keeps its own size, centred where the
-    // program's windows open (no main window here: the 800x600 screen); a
-    // window larger than that area is cut to it (its grids scroll).
+    // program's windows open (no main window here: the screen); a window
+    // larger than that area is cut to it (its grids scroll).
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    ASSERT_EQ(area, QRect(0, 0, 800, 600));
+    auto centred = [&area](QSize size) {
+        QRect r(QPoint(0, 0), size);
+        r.moveCenter(area.center());
+        return r;
+    };
     struct Case {
         const char* what;
         QSize own;
         QRect expected;
     } cases[] = {
-        {"small", QSize(250, 180), QRect(275, 210, 250, 180)},
-        {"too wide", QSize(2323, 180), QRect(0, 210, 800, 180)},
-        {"too large", QSize(1200, 900), QRect(0, 0, 800, 600)},
+        {"small", QSize(250, 180), centred(QSize(250, 180))},
+        {"too wide", QSize(area.width() + 1500, 180), centred(QSize(area.width(), 180))},
+        {"too large", QSize(area.width() + 400, area.height() + 300), area},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -197,6 +201,7 @@ TEST_F(DossierFolder, WindowPositionRoundTrip) {
         RestoreFormPosition(&other);
         EXPECT_EQ(other.geometry(), c.expected);
     }
+}
 }
 
 TEST_F(DossierFolder, PositionOffEveryScreenIsNotApplied) {
@@ -211,8 +216,9 @@ TEST_F(DossierFolder, PositionOffEveryScreenIsNotApplied) {
     form.resize(100, 100);
     RestoreFormPosition(&form);
     // The saved size, centred as if nothing were saved.
-    EXPECT_EQ(form.pos(), QPoint(250, 200));
-    EXPECT_EQ(form.size(), QSize(300, 200));
+    QRect centred(QPoint(0, 0), QSize(300, 200));
+    centred.moveCenter(QGuiApplication::primaryScreen()->availableGeometry().center());
+    EXPECT_EQ(form.geometry(), centred);
 }
 
 TEST(GlobalWindows, SetPanelEditableColoursEntryControlsOnly) {

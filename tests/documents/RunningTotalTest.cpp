@@ -180,7 +180,10 @@ TEST(RunningTotal, FirstShownSmallInTheTopRightCorner) {
     TfrmTotFact* w = RunningTotalWindow();
     ASSERT_NE(w, nullptr);
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(w->geometry().topRight(), area.topRight());
+    // Against the right-hand edge, at the top (the platform may push the
+    // inside down by the frame it draws above it).
+    EXPECT_EQ(w->geometry().right(), area.right());
+    EXPECT_LE(w->geometry().top() - area.top(), 8);
     EXPECT_LT(w->width(), area.width() / 2);
     EXPECT_LT(w->height(), area.height() / 3);
     FreeRunningTotal();
