@@ -202,7 +202,6 @@ TEST_F(DossierFolder, WindowPositionRoundTrip) {
         EXPECT_EQ(other.geometry(), c.expected);
     }
 }
-}
 
 TEST_F(DossierFolder, PositionOffEveryScreenIsNotApplied) {
     IniFile ini(folder + "NARDEX.INI");
