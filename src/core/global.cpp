@@ -4,6 +4,7 @@
 #include "ui/FormPosition.h"
 #include "ui/UMsgBox.h"
 #include "core/UStartup.h"
+#include "core/WindowPlace.h"
 #include "core/WorkingContext.h"
 #include "platform/Calculator.h"
 #include "platform/IniFile.h"
@@ -57,7 +58,9 @@ QString FormatAmount(int decimalsFlag, Money amount) { return FormatAmount(decim
 // Positions are kept in the dossier's NARDEX.INI.
 void SaveFormPosition(QWidget* form) { SaveFormPositionTo(DossierIniFile(), form); }
 
-void RestoreFormPosition(QWidget* form) { RestoreFormPositionFrom(DossierIniFile(), form); }
+// A window opens where the user left it when that place is on a screen, else
+// centred in the main window's free area; never larger than that area.
+void RestoreFormPosition(QWidget* form) { PlaceFormOnOpening(DossierIniFile(), form, MainFreeArea()); }
 
 void SetPanelEditable(QWidget* panel, bool editable) {
     if (!panel) return;

@@ -8,7 +8,10 @@
 #include <QHideEvent>
 #include <QPointer>
 #include "core/WorkingContext.h"
+#include "core/UStartup.h"
+#include "core/WindowPlace.h"
 #include "core/global.h"
+#include "platform/IniFile.h"
 #include "platform/Busy.h"
 
 namespace {
@@ -20,6 +23,22 @@ QPointer<TfrmTotFact>& instance() {
 // The total is looked at, never typed into: it takes no focus from the line
 // entry (its F10 reaches it through the line-entry windows).
 constexpr Qt::WindowFlags kWindowFlags = Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
+
+// Where the user left the total; the first time, at its own small size in the
+// top right-hand corner of the main window's free area, clear of the lines
+// and of the pickers centred there.
+void placeRunningTotal(QWidget* w) {
+    if (IniFile(DossierIniFile()).ValueExists(w->objectName(), QStringLiteral("LEFT"))) {
+        RestoreFormPosition(w);
+        return;
+    }
+    if (!w->testAttribute(Qt::WA_Resized)) w->adjustSize();
+    const QRect area = MainFreeArea();
+    if (!area.isValid()) return;
+    QRect r(QPoint(0, 0), w->size().boundedTo(area.size()));
+    r.moveTopRight(area.topRight());
+    w->setGeometry(r);
+}
 } // namespace
 
 TfrmTotFact::TfrmTotFact(QWidget* parent) : QWidget(parent, kWindowFlags) {
@@ -97,7 +116,7 @@ void TfrmTotFact::reparent(QWidget* owner) {
 }
 
 void TfrmTotFact::showEvent(QShowEvent* e) {
-    if (!e->spontaneous()) RestoreFormPosition(this);
+    if (!e->spontaneous()) placeRunningTotal(this);
     QWidget::showEvent(e);
 }
 

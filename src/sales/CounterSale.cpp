@@ -37,7 +37,7 @@ CounterClient EnsureCounterClient(TDM& dm) {
                            ":NOM, '', '', '', '', '', '', '', -1, -1, -1, -1, 0, 0, :ID_USER, :DATEC, :DATEM)"));
         ins.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(cl.id);
         ins.ParamByName(QStringLiteral("NOM")).AsString(kCounterClientName);
-        ins.ParamByName(QStringLiteral("ID_USER")).AsString(WC().DbUser.left(20));
+        ins.ParamByName(QStringLiteral("ID_USER")).AsString(WC().CurrentUserName.trimmed().left(20));
         ins.ParamByName(QStringLiteral("DATEC")).AsDate(today);
         ins.ParamByName(QStringLiteral("DATEM")).AsDate(today);
         ins.ExecSQL();

@@ -133,13 +133,13 @@ void TfrmBC_Client::extraHeaderValues(QVariantMap& values, bool creating) {
 
 void TfrmBC_Client::afterShow() {
     ClientCategory = 0; // the order keeps no customer category
-    // The customer label: the name followed directly by the address.
+    // The customer label: the address under the name.
     if (!hasDocument()) return;
     fb::Query q(dm().NARDEX, QStringLiteral("SELECT NOM, ADR FROM FCL WHERE ID_CLIENT=:ID"));
     q.ParamByName(QStringLiteral("ID")).AsInteger(headerValue(QStringLiteral("ID_CLIENT")).toLongLong());
     q.Open();
     if (!q.Eof())
-        lClient->setText(q.FieldByName(QStringLiteral("NOM")).AsString().trimmed() +
+        lClient->setText(q.FieldByName(QStringLiteral("NOM")).AsString().trimmed() + QLatin1Char('\n') +
                          q.FieldByName(QStringLiteral("ADR")).AsString().trimmed());
 }
 

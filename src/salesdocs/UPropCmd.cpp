@@ -59,7 +59,7 @@ DocKindConfig OrderProposalConfig() {
                      {QStringLiteral("LIB_QTE"), QStringLiteral("Quantité")}};
     c.lineCountPanel = 3;
     c.lineCountWord = QStringLiteral(" Articles");
-    c.partySeparator = QString(); // the name followed directly by the address
+    c.partySeparator = QStringLiteral("\n"); // the address under the name
     c.numberLabel = QStringLiteral("No P.C : ");
     DocKindWords& w = c.words;
     w.caption = QStringLiteral("Proposition de commande");

@@ -57,6 +57,12 @@ bool kpIsField(QWidget* w) {
         qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w);
 }
 
+// The small button beside a list that opens the list's table.
+bool kpIsLookupButton(QWidget* w) {
+    auto* b = qobject_cast<QAbstractButton*>(w);
+    return b && !kpIsField(w) && (b->text() == QLatin1String("...") || b->text() == QString(QChar(0x2026)));
+}
+
 bool kpIsReadOnly(QWidget* w) {
     if (auto* e = qobject_cast<QLineEdit*>(w)) return e->isReadOnly();
     if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) return s->isReadOnly();
@@ -207,8 +213,16 @@ private:
         if (!kpIsField(field)) return false;
         // The field's handler moved the focus itself: that is where the user goes.
         if (from && from != field) return true;
-        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-        QApplication::sendEvent(focus, &tab);
+        // On to the next field: a "..." button beside a list is on the Tab
+        // way but not on Enter's, which would open its table.
+        QWidget* at = focus;
+        for (size_t step = 0, most = TabChain(m_window).size(); step <= most; ++step) {
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QApplication::sendEvent(at, &tab);
+            QWidget* now = m_window->focusWidget();
+            if (!now || now == at || !kpIsLookupButton(now)) break;
+            at = now;
+        }
         key->accept();
         return true;
     }

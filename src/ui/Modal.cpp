@@ -1,8 +1,11 @@
 #include "ui/Modal.h"
+#include "ui/FormPosition.h"
 #include "ui/Mnemonics.h"
 #include "ui/ProgramEnding.h"
 #include "ui/TestTrace.h"
+#include <QApplication>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 #include <cstdio>
 #include "platform/Busy.h"
@@ -34,15 +37,46 @@ void TraceShownForTests(const QString& what) {
     std::fflush(stderr);
 }
 
+namespace {
+
+// A dialog that has not been placed yet opens centred in the main window's
+// free area, never larger than it (the window system would put it over the
+// parent, or at the screen's corner without a window manager). A dialog that
+// places itself as it shows (a saved place) still does.
+void placeInFreeArea(QDialog* dlg) {
+    if (dlg->testAttribute(Qt::WA_Moved)) return;
+    const QRect area = ShownMainWindowFreeArea();
+    if (!area.isValid()) return;
+    dlg->ensurePolished();
+    if (!dlg->testAttribute(Qt::WA_Resized)) dlg->adjustSize();
+    PlaceFormOnOpening(QString(), dlg, area);
+}
+
+// The window that had the keyboard before the dialog gets it back (a window
+// system without a window manager would leave it nowhere once the dialog is
+// gone, and the next keys would be lost).
+void giveKeyboardBack(QWidget* before, QDialog* dlg) {
+    if (!before || before == dlg || !before->isVisible()) return;
+    QWidget* now = QApplication::activeWindow();
+    if (now && now != dlg && now->isVisible()) return;
+    before->activateWindow();
+}
+
+} // namespace
+
 int ShowModal(QDialog* dlg) {
     if (ending()) return QDialog::Rejected;
+    placeInFreeArea(dlg);
     // Each command button and menu item of the window answers its own Alt+letter.
     AssignMnemonics(dlg);
     if (!modalResponder()) {
         TraceShownForTests(QStringLiteral("dialog ") + dlg->objectName());
         // Captions a window sets as it shows get their letters too.
         QTimer::singleShot(0, dlg, [dlg] { AssignMnemonics(dlg); });
-        return dlg->exec();
+        const QPointer<QWidget> before = QApplication::activeWindow();
+        const int result = dlg->exec();
+        giveKeyboardBack(before, dlg);
+        return result;
     }
     dlg->setResult(0);
     dlg->show();

@@ -2,9 +2,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSpinBox>
 #include "core/global.h"
 #include "core/WorkingContext.h"
@@ -172,14 +174,33 @@ TEST_F(DossierFolder, WindowPositionRoundTrip) {
     EXPECT_EQ(fixed.pos(), QPoint(120, 80));
     EXPECT_EQ(fixed.size(), QSize(200, 150));
 
-    // Nothing saved: the window keeps its own place and size.
-    QWidget other;
-    other.setObjectName("frmOther");
-    other.move(33, 44);
-    other.resize(250, 180);
-    RestoreFormPosition(&other);
-    EXPECT_EQ(other.pos(), QPoint(33, 44));
-    EXPECT_EQ(other.size(), QSize(250, 180));
+    // Nothing saved: the window keeps its own size, centred where the
+    // program's windows open (no main window here: the screen); a window
+    // larger than that area is cut to it (its grids scroll).
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    auto centred = [&area](QSize size) {
+        QRect r(QPoint(0, 0), size);
+        r.moveCenter(area.center());
+        return r;
+    };
+    struct Case {
+        const char* what;
+        QSize own;
+        QRect expected;
+    } cases[] = {
+        {"small", QSize(250, 180), centred(QSize(250, 180))},
+        {"too wide", QSize(area.width() + 1500, 180), centred(QSize(area.width(), 180))},
+        {"too large", QSize(area.width() + 400, area.height() + 300), area},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget other;
+        other.setObjectName("frmOther");
+        other.move(33, 44);
+        other.resize(c.own);
+        RestoreFormPosition(&other);
+        EXPECT_EQ(other.geometry(), c.expected);
+    }
 }
 
 TEST_F(DossierFolder, PositionOffEveryScreenIsNotApplied) {
@@ -193,8 +214,10 @@ TEST_F(DossierFolder, PositionOffEveryScreenIsNotApplied) {
     form.move(50, 60);
     form.resize(100, 100);
     RestoreFormPosition(&form);
-    EXPECT_EQ(form.pos(), QPoint(50, 60));
-    EXPECT_EQ(form.size(), QSize(300, 200));
+    // The saved size, centred as if nothing were saved.
+    QRect centred(QPoint(0, 0), QSize(300, 200));
+    centred.moveCenter(QGuiApplication::primaryScreen()->availableGeometry().center());
+    EXPECT_EQ(form.geometry(), centred);
 }
 
 TEST(GlobalWindows, SetPanelEditableColoursEntryControlsOnly) {

@@ -1,7 +1,10 @@
 // The floating running total of the document being entered.
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest/QTest>
@@ -162,4 +165,27 @@ TEST(RunningTotal, OutlivesTheDialogItFloatsOver) {
     EXPECT_FALSE(w->isVisible());
     FreeRunningTotal();
     EXPECT_EQ(RunningTotalWindow(), nullptr);
+}
+
+// The first showing: the total at its own small size in the top right-hand
+// corner of where the windows open (here the 800x600 screen), never over the
+// middle where the pickers open.
+TEST(RunningTotal, FirstShownSmallInTheTopRightCorner) {
+    WC().DossierSettingsDir = testHome() + QStringLiteral("D07/");
+    QDir(WC().DossierSettingsDir).removeRecursively();
+    QDir().mkpath(WC().DossierSettingsDir);
+    WC().ShowRunningTotalOn = true;
+    FreeRunningTotal();
+    ShowRunningTotal(Money(5));
+    TfrmTotFact* w = RunningTotalWindow();
+    ASSERT_NE(w, nullptr);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // Against the right-hand edge, at the top (the platform may push the
+    // inside down by the frame it draws above it).
+    EXPECT_EQ(w->geometry().right(), area.right());
+    EXPECT_LE(w->geometry().top() - area.top(), 8);
+    EXPECT_LT(w->width(), area.width() / 2);
+    EXPECT_LT(w->height(), area.height() / 3);
+    FreeRunningTotal();
+    QDir(WC().DossierSettingsDir).removeRecursively();
 }

@@ -173,6 +173,13 @@ TEST_F(KeyboardRecords, ArticleCodeThenEnterLeadsToTheDesignation) {
     EXPECT_EQ(a.edDesig->text(), QStringLiteral("HUILE 1L"));
     press(Qt::Key_Tab);
     EXPECT_EQ(focus()->objectName(), QStringLiteral("btnFamille"));
+    // Enter from a list goes on to the next field, past the "..." button that
+    // would open the family table.
+    a.cbFamille->setFocus();
+    press(Qt::Key_Return);
+    EXPECT_EQ(focus(), a.cbMarque);
+    press(Qt::Key_Return);
+    EXPECT_EQ(focus(), a.edRef);
 }
 
 TEST_F(KeyboardRecords, SupplierCodeIsNotOnTheWayAndSaysWhy) {

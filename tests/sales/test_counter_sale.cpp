@@ -47,9 +47,12 @@ public:
 };
 
 TEST_F(CounterSale, OpeningCreatesTheCounterCustomerAndShowsNoSale) {
+    // The customer and the sale are written in the name of the cashier logged
+    // on, never of the database user.
+    WC().CurrentUserName = QStringLiteral("CAISSE2");
     open();
-    EXPECT_EQ(rows(QStringLiteral("SELECT NOM, ID_CAT, CREDIT_MAX, OLDSOLDE FROM FCL")),
-              QStringList{QStringLiteral("VENTE AU COMPTOIR|-1|0|0")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT NOM, ID_CAT, CREDIT_MAX, OLDSOLDE, TRIM(ID_USER) FROM FCL")),
+              QStringList{QStringLiteral("VENTE AU COMPTOIR|-1|0|0|CAISSE2")});
     EXPECT_FALSE(w->SaleShown());
     EXPECT_EQ(w->State, QStringLiteral("B"));
     EXPECT_TRUE(w->btnNew->isEnabled());

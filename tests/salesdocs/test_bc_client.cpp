@@ -108,7 +108,7 @@ TEST_F(BcClient, TheTotalsTakeTheLinesAfterTheirDiscountAsTheGridShowsThem) {
     EXPECT_EQ(w.lblTVA->text(), QStringLiteral("25.76"));
     EXPECT_EQ(w.lblTTC->text(), QStringLiteral("214.00"));
     EXPECT_EQ(w.lblTotAPayer->text(), QStringLiteral("214.00"));
-    EXPECT_EQ(w.lClient->text(), QStringLiteral("CLIENT UNALGER")); // name followed by the address
+    EXPECT_EQ(w.lClient->text(), QStringLiteral("CLIENT UN\nALGER")); // the address under the name
     ASSERT_TRUE(w.WriteTotalsAndPaymentRow());
     // The header stores the net amount; its discount column stays 0.
     EXPECT_EQ(text(QStringLiteral("SELECT MTHT || '|' || MTTVA || '|' || MTREMISE FROM FENT_C_CLT")),

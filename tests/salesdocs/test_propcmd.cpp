@@ -72,7 +72,7 @@ TEST_F(PropCmd, OpensOnTheGreatestNumberWhateverTheIds) {
     w.show();
     EXPECT_EQ(w.IdFact, 800);
     EXPECT_EQ(w.edNoFact->text(), QStringLiteral("00010"));
-    EXPECT_EQ(w.lClient->text(), QStringLiteral("CLIENT UNALGER"));
+    EXPECT_EQ(w.lClient->text(), QStringLiteral("CLIENT UN\nALGER")); // the address under the name
     EXPECT_EQ(w.LineCount, 1);
     EXPECT_EQ(w.StatusPanels[3]->text(), QStringLiteral("1 Articles"));
     EXPECT_TRUE(w.btnAddLine_CB->isEnabled());

@@ -77,10 +77,15 @@ TEST(KeyboardPath, TabAndEnterFollowTheScreenAndPassReadOnlyFields) {
     const std::vector<QWidget*> screen{w.edCode, w.btnPick, w.edName, w.edCity, w.cmbKind, w.memo, w.grid, w.btnGo};
     EXPECT_EQ(chain, screen);
 
-    // Enter from field to field, typed text staying where it was typed.
+    // Enter from field to field, typed text staying where it was typed; the
+    // "..." button beside a field is on Tab's way, not on Enter's.
     w.edCode->setFocus();
     QTest::keyClicks(w.edCode, QStringLiteral("C1"));
     QTest::keyClick(w.edCode, Qt::Key_Return);
+    EXPECT_EQ(focusName(), QStringLiteral("edName"));
+    EXPECT_EQ(w.pickClicks, 0);
+    w.edCode->setFocus();
+    QTest::keyClick(w.edCode, Qt::Key_Tab);
     EXPECT_EQ(focusName(), QStringLiteral("btnPick"));
     w.edName->setFocus();
     QTest::keyClicks(w.edName, QStringLiteral("DUPONT"));
@@ -141,7 +146,7 @@ TEST(KeyboardPath, AFieldsOwnEnterHandlerDecidesWhereTheFocusGoes) {
     EXPECT_EQ(QApplication::focusWidget(), w.edCode);
     w.edCode->setText(QStringLiteral("GOOD"));
     QTest::keyClick(w.edCode, Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), w.btnPick);
+    EXPECT_EQ(QApplication::focusWidget(), w.edName);
 
     w.edName->setFocus();
     QTest::keyClick(w.edName, Qt::Key_Return);
