@@ -268,7 +268,7 @@ Routine salesByUser(const char* kind) {
                           give("Source", caisse), give("PersonKey", userKey)});
 }
 
-// The packaging listings of one party (and a sales representative for the customers).
+// The packaging listings: the side and the party of edClt_Emb (-1 all).
 Fields packagingOf(const char* side) { return {fixed("Side", side), give("IdParty", packagingParty)}; }
 
 const std::array<Routine, 71>& routines() {
