@@ -132,11 +132,13 @@ QString PartySumsSql(PartySide side, const QString& table, const QString& amount
         return QStringLiteral("SELECT %1 AS ID_PARTY, %2SUM(%3) AS AMOUNT FROM %4 WHERE %5 GROUP BY %1")
             .arg(t.partyId, sign, amount, table, where);
     // A party kept as text is the party whose id reads the same, as the
-    // one-party statements' :ID_TEXT matches it.
+    // one-party statements' :ID_TEXT matches it; the text read as a number
+    // finds the party through its key.
     return QStringLiteral(
-               "SELECT P.%1 AS ID_PARTY, %2S.AMOUNT FROM (SELECT %3 AS PARTY_TEXT, SUM(%4) AS AMOUNT FROM %5 WHERE %6 "
-               "GROUP BY %3) S JOIN %7 P ON S.PARTY_TEXT = CAST(P.%1 AS VARCHAR(20))")
-        .arg(t.partyId, sign, t.partyId, amount, table, where, t.partyTable);
+               "SELECT P.%1 AS ID_PARTY, %2S.AMOUNT FROM (SELECT %1 AS PARTY_TEXT, SUM(%3) AS AMOUNT FROM %4 WHERE %5 "
+               "GROUP BY %1) S JOIN %6 P ON P.%1 = IIF(TRIM(S.PARTY_TEXT) SIMILAR TO '#-?[0-9]{1,9}' ESCAPE '#', "
+               "CAST(TRIM(S.PARTY_TEXT) AS INTEGER), NULL) AND S.PARTY_TEXT = CAST(P.%1 AS VARCHAR(20))")
+        .arg(t.partyId, sign, amount, table, where, t.partyTable);
 }
 
 QString PartySumsTotalSql(const QStringList& sums) {

@@ -30,7 +30,9 @@ QString TRptPartyRecap::Check() const {
     return QString();
 }
 
-void TRptPartyRecap::Prepare() {
+void TRptPartyRecap::Prepare() { ComputeAmounts(); }
+
+void TRptPartyRecap::ComputeAmounts() {
     const bool turnover = Turnover();
     QString sql;
     QTime time;

@@ -25,6 +25,9 @@ public:
     QDate FirstDay() const;
     QDate LastDay() const;
     QString Check() const override;
+    // Every party's amount into the work table, as one writing step; the
+    // listing runs it once, before its first page.
+    void ComputeAmounts();
 
 protected:
     TRptPartyRecap(PartySide side, fb::Connection* conn, QObject* owner);

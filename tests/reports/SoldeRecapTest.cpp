@@ -507,8 +507,8 @@ TEST_F(SoldeRecapTest, ComputedOnceIntoTheWorkTableAndThePartyTablesAreNotWritte
     EXPECT_EQ(sqltest::scalar(dm->NARDEX, QStringLiteral("SELECT COUNT(*) FROM W_PARTY_AMOUNT")), 5);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM W_PARTY_AMOUNT")), 0);
     // the old scratch columns keep what they held
-    EXPECT_EQ(scalar(QStringLiteral("SELECT SUM(MT_DIVERS) FROM FCL")), 2 * 777);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT SUM(MT_DIVERS) FROM FFR")), 777);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CAST(SUM(MT_DIVERS) AS INTEGER) FROM FCL")), 2 * 777);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CAST(SUM(MT_DIVERS) AS INTEGER) FROM FFR")), 777);
     // a new listing computes again
     TFrmRptSoldeClient again;
     again.DateF = QDate(2024, 6, 30);
@@ -633,5 +633,5 @@ TEST(SoldeRecapWorkstations, TwoWorkstationsPrintingAtOnceEachGetTheirOwnAmounts
     EXPECT_EQ(ws.total("wrong1"), 0);
     EXPECT_EQ(ws.total("wrong2"), 0);
     // nothing was written into the dossier's own rows
-    EXPECT_EQ(ws.scalar(QStringLiteral("SELECT SUM(MT_DIVERS) FROM FCL")), 2 * 777);
+    EXPECT_EQ(ws.scalar(QStringLiteral("SELECT CAST(SUM(MT_DIVERS) AS INTEGER) FROM FCL")), 2 * 777);
 }
