@@ -24,15 +24,15 @@
 
 namespace {
 
-QStringList textsOf(const report::ReportPages& pages, const char* name) {
+QStringList recapTexts(const report::ReportPages& pages, const char* name) {
     QStringList l;
     for (const report::Page& p : pages.pages)
         for (const report::Item* i : p.allNamed(QString::fromLatin1(name))) l << i->text;
     return l;
 }
 
-QString textOf(const report::ReportPages& pages, const char* name) {
-    const QStringList l = textsOf(pages, name);
+QString recapText(const report::ReportPages& pages, const char* name) {
+    const QStringList l = recapTexts(pages, name);
     return l.isEmpty() ? QStringLiteral("<absent>") : l.first();
 }
 
@@ -133,8 +133,8 @@ const char* const kDossier[] = {
 
 // The printed rows, one text per row: "number code name amount".
 QStringList printedRows(const report::ReportPages& p) {
-    const QStringList no = textsOf(p, "dbNO"), code = textsOf(p, "dbCODE"), name = textsOf(p, "dbNOM"),
-                      amount = textsOf(p, "dbSOLDE");
+    const QStringList no = recapTexts(p, "dbNO"), code = recapTexts(p, "dbCODE"), name = recapTexts(p, "dbNOM"),
+                      amount = recapTexts(p, "dbSOLDE");
     QStringList rows;
     for (int i = 0; i < no.size(); ++i)
         rows << QStringLiteral("%1 %2 %3 %4").arg(no[i], code.value(i), name.value(i), amount.value(i));
@@ -144,7 +144,7 @@ QStringList printedRows(const report::ReportPages& p) {
 // Each printed party's amount, by its code.
 std::map<qint64, Money> printedAmounts(const report::ReportPages& p) {
     std::map<qint64, Money> m;
-    const QStringList code = textsOf(p, "dbCODE"), amount = textsOf(p, "dbSOLDE");
+    const QStringList code = recapTexts(p, "dbCODE"), amount = recapTexts(p, "dbSOLDE");
     for (int i = 0; i < code.size(); ++i) m[code[i].toLongLong()] = Money::fromString(amount.value(i).remove(' '));
     return m;
 }
@@ -347,14 +347,14 @@ TEST_F(SoldeRecapTest, CustomerRecapPrintsEachModeSortAndRepresentative) {
         const bool turnover = QString::fromLatin1(c.mode).toUpper() == QLatin1String("CA");
         ASSERT_EQ(p.count(), 1);
         EXPECT_EQ(printedRows(p), c.rows);
-        EXPECT_EQ(textOf(p, "totSOLDE"), QString::fromLatin1(c.total));
+        EXPECT_EQ(recapText(p, "totSOLDE"), QString::fromLatin1(c.total));
         EXPECT_EQ(rpt.Total(QStringLiteral("SOLDE")),
                   turnover ? customerTurnoverTotal(c.from, c.to, int(c.com)) : customerBalanceTotal(c.to, int(c.com)));
-        EXPECT_EQ(textOf(p, "lTitle"),
+        EXPECT_EQ(recapText(p, "lTitle"),
                   turnover ? QStringLiteral("RECAP DES C.A CLIENTS") : QStringLiteral("RECAP DES SOLDES CLIENTS"));
-        EXPECT_EQ(textOf(p, "lblSOLDE"), turnover ? QStringLiteral("C. Affaire") : QStringLiteral("Solde"));
-        EXPECT_EQ(textOf(p, "lPeriode"), QString::fromUtf8(c.caption));
-        EXPECT_EQ(textOf(p, "lSubTitle"),
+        EXPECT_EQ(recapText(p, "lblSOLDE"), turnover ? QStringLiteral("C. Affaire") : QStringLiteral("Solde"));
+        EXPECT_EQ(recapText(p, "lPeriode"), QString::fromUtf8(c.caption));
+        EXPECT_EQ(recapText(p, "lSubTitle"),
                   c.com > 0 ? QStringLiteral("Commercial : ") + rpt.SalesmanName : QStringLiteral("<absent>"));
     }
 }
@@ -363,11 +363,11 @@ TEST_F(SoldeRecapTest, CustomerRecapHeadingAndColumns) {
     TFrmRptSoldeClient rpt;
     rpt.DateF = QDate(2024, 6, 30);
     const report::ReportPages p = run(rpt);
-    EXPECT_EQ(textOf(p, "lStatut"), QStringLiteral("SARL NARDEX TEST"));
-    EXPECT_EQ(textsOf(p, "lblNO") + textsOf(p, "lblCODE") + textsOf(p, "lblNOM") + textsOf(p, "lblSOLDE"),
+    EXPECT_EQ(recapText(p, "lStatut"), QStringLiteral("SARL NARDEX TEST"));
+    EXPECT_EQ(recapTexts(p, "lblNO") + recapTexts(p, "lblCODE") + recapTexts(p, "lblNOM") + recapTexts(p, "lblSOLDE"),
               QStringList({"No", "Code", "Client", "Solde"}));
-    EXPECT_EQ(textOf(p, "lTotal"), QStringLiteral("Total : "));
-    EXPECT_EQ(textOf(p, "lPage"), QStringLiteral("Page : 1"));
+    EXPECT_EQ(recapText(p, "lTotal"), QStringLiteral("Total : "));
+    EXPECT_EQ(recapText(p, "lPage"), QStringLiteral("Page : 1"));
 }
 
 TEST_F(SoldeRecapTest, EachCustomerBalanceIsTheBalanceFunctionsAtTheEndOfTheDay) {
@@ -450,15 +450,15 @@ TEST_F(SoldeRecapTest, SupplierRecapPrintsEachModeSortAndTheCutAtTheTimeOfPrinti
         const bool turnover = rpt.Turnover();
         ASSERT_EQ(p.count(), 1);
         EXPECT_EQ(printedRows(p), c.rows);
-        EXPECT_EQ(textOf(p, "totSOLDE"), QString::fromLatin1(c.total));
+        EXPECT_EQ(recapText(p, "totSOLDE"), QString::fromLatin1(c.total));
         EXPECT_EQ(rpt.Total(QStringLiteral("SOLDE")),
                   turnover ? supplierTurnoverTotal(c.from, c.to) : supplierBalanceTotal(c.to, c.at));
         if (!turnover) expectBalancesOfTheFunction(p, PartySide::Supplier, c.to, c.at);
         EXPECT_EQ(
-            textOf(p, "lTitle"),
+            recapText(p, "lTitle"),
             turnover ? QStringLiteral("RECAP DES C.A FOURNISSEURS") : QStringLiteral("RECAP DES SOLDES FOURNISSEURS"));
-        EXPECT_EQ(textOf(p, "lblSOLDE"), turnover ? QStringLiteral("C. Affaire") : QStringLiteral("Solde"));
-        EXPECT_EQ(textOf(p, "lPeriode"), QString::fromUtf8(c.caption));
+        EXPECT_EQ(recapText(p, "lblSOLDE"), turnover ? QStringLiteral("C. Affaire") : QStringLiteral("Solde"));
+        EXPECT_EQ(recapText(p, "lPeriode"), QString::fromUtf8(c.caption));
     }
 }
 
@@ -536,8 +536,8 @@ TEST_F(SoldeRecapTest, TheInformationWindowShowsWhileTheAmountsAreComputed) {
     rpt.Mode = QStringLiteral("CA");
     const auto pages = RunListingHeadless(rpt); // not unattended: the window comes and goes
     ASSERT_TRUE(pages.has_value());
-    EXPECT_EQ(textOf(*pages, "totSOLDE"), QStringLiteral("17 924.67")); // the whole year: DELTA's 999 too
-    EXPECT_EQ(textOf(*pages, "lPeriode"), QStringLiteral("Du 01/01/2024 Au 31/12/2024"));
+    EXPECT_EQ(recapText(*pages, "totSOLDE"), QStringLiteral("17 924.67")); // the whole year: DELTA's 999 too
+    EXPECT_EQ(recapText(*pages, "lPeriode"), QStringLiteral("Du 01/01/2024 Au 31/12/2024"));
 }
 
 TEST_F(SoldeRecapTest, CommandLinePrintsBothRecapsWithOrWithoutFields) {
@@ -578,7 +578,7 @@ TEST_F(SoldeRecapTest, CommandLinePrintsBothRecapsWithOrWithoutFields) {
         args += c.args.mid(1);
         ASSERT_EQ(RunPdfCommand(args, &msg, &written), 0) << msg.toStdString();
         EXPECT_EQ(printedRows(written), c.rows);
-        EXPECT_EQ(textOf(written, "totSOLDE"), QString::fromLatin1(c.total));
+        EXPECT_EQ(recapText(written, "totSOLDE"), QString::fromLatin1(c.total));
         EXPECT_TRUE(PdfText(file).contains(QString::fromLatin1(c.title)));
     }
     EXPECT_EQ(RunPdfCommand({QStringLiteral("TfrmRptSoldeFour"), QStringLiteral("0"), dir.filePath("x.pdf"),
@@ -614,7 +614,7 @@ TEST(SoldeRecapWorkstationChild, PrintsTheCustomerRecap) {
         rpt.DateF = first ? QDate(2024, 6, 30) : QDate(2024, 7, 1);
         rpt.SortByAmount = i % 2 == 1;
         const report::ReportPages p = rpt.Pages();
-        if (textOf(p, "totSOLDE") != expected) ++wrong;
+        if (recapText(p, "totSOLDE") != expected) ++wrong;
         if (printedAmounts(p)[10] != (first ? Money(500) : Money(1100))) ++wrong;
     }
     Workstation::report(first ? "wrong1" : "wrong2", wrong);
