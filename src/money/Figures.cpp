@@ -5,10 +5,10 @@
 #include "fb/Query.h"
 #include "platform/Busy.h"
 
-namespace {
+#include <QStringList>
+#include <vector>
 
-// No time (or midnight, the "0" of a time): the whole day counts.
-bool wholeDay(const QTime& t) { return !t.isValid() || t == QTime(0, 0); }
+namespace {
 
 // The moment rule: dated before the day, or on the day before the time. A row
 // of the day without a time counts as made at midnight (it is in the day's
@@ -80,21 +80,80 @@ PartySide PartySideOfType(const QString& partyType) {
 
 // ---------------------------------------------------------------- statements
 
+namespace {
+
+// One term of a party's balance: the party's rows of one table summed under the
+// moment rule, added to the opening balance or taken off it. A financial credit
+// note enters through its payment row ("AF" / "AF_F" + number); its own table
+// is not a term, so that it counts once.
+struct BalanceTerm {
+    QString field; // DOCS, TICKETS, PAID
+    QString table;
+    QString amount; // what one row adds
+    QString party; // the party's column
+    bool partyAsText; // till tickets keep their customer as text
+    QString date, time;
+    bool subtract;
+};
+
+std::vector<BalanceTerm> balanceTerms(const PartyTables& t) {
+    const QString dfact = QStringLiteral("DFACT"), hfact = QStringLiteral("HFACT");
+    std::vector<BalanceTerm> terms{
+        {QStringLiteral("DOCS"), t.docs, DocTotalSqlOf(t.docs), t.partyId, false, dfact, hfact, false}};
+    if (t.tillTickets)
+        terms.push_back({QStringLiteral("TICKETS"), QStringLiteral("FENT_CS"), TicketTotalSql(),
+                         QStringLiteral("ID_CLIENT"), true, dfact, hfact, false});
+    terms.push_back({QStringLiteral("PAID"), t.payments, QStringLiteral("MONTANT"), t.partyId, false, t.paymentDate,
+                     t.paymentTime, true});
+    return terms;
+}
+
+} // namespace
+
 QString PartyBalanceSql(PartySide side, bool allDay) {
     const PartyTables& t = TablesOf(side);
-    // A financial credit note enters through its payment row ("AF" / "AF_F" +
-    // number); its own table is left out so that it counts once.
-    QString sql = QStringLiteral(
-                      "SELECT (SELECT OLDSOLDE FROM %1 WHERE %2 = :ID) AS OPENING, "
-                      "(SELECT SUM(%3) FROM %4 WHERE %2 = :ID AND %5) AS DOCS, ")
-                      .arg(t.partyTable, t.partyId, DocTotalSqlOf(t.docs), t.docs,
-                           before(QStringLiteral("DFACT"), QStringLiteral("HFACT"), allDay));
-    if (t.tillTickets)
-        sql += QStringLiteral("(SELECT SUM(%1) FROM FENT_CS WHERE ID_CLIENT = :ID_TEXT AND %2) AS TICKETS, ")
-                   .arg(TicketTotalSql(), before(QStringLiteral("DFACT"), QStringLiteral("HFACT"), allDay));
-    sql += QStringLiteral("(SELECT SUM(MONTANT) FROM %1 WHERE %2 = :ID AND %3) AS PAID FROM RDB$DATABASE")
-               .arg(t.payments, t.partyId, before(t.paymentDate, t.paymentTime, allDay));
-    return sql;
+    QString sql =
+        QStringLiteral("SELECT (SELECT OLDSOLDE FROM %1 WHERE %2 = :ID) AS OPENING").arg(t.partyTable, t.partyId);
+    for (const BalanceTerm& term : balanceTerms(t))
+        sql += QStringLiteral(", (SELECT SUM(%1) FROM %2 WHERE %3 = %4 AND %5) AS %6")
+                   .arg(term.amount, term.table, term.party,
+                        term.partyAsText ? QStringLiteral(":ID_TEXT") : QStringLiteral(":ID"),
+                        before(term.date, term.time, allDay), term.field);
+    return sql + QStringLiteral(" FROM RDB$DATABASE");
+}
+
+bool WholeDay(const QTime& t) { return !t.isValid() || t == QTime(0, 0); }
+
+QString PartySumsSql(PartySide side, const QString& table, const QString& amount, const QString& where, bool subtract,
+                     bool partyAsText) {
+    const PartyTables& t = TablesOf(side);
+    const QString sign = subtract ? QStringLiteral("-") : QString();
+    if (!partyAsText)
+        return QStringLiteral("SELECT %1 AS ID_PARTY, %2SUM(%3) AS AMOUNT FROM %4 WHERE %5 GROUP BY %1")
+            .arg(t.partyId, sign, amount, table, where);
+    // A party kept as text is the party whose id reads the same, as the
+    // one-party statements' :ID_TEXT matches it; the text read as a number
+    // finds the party through its key.
+    return QStringLiteral(
+               "SELECT P.%1 AS ID_PARTY, %2S.AMOUNT FROM (SELECT %1 AS PARTY_TEXT, SUM(%3) AS AMOUNT FROM %4 WHERE %5 "
+               "GROUP BY %1) S JOIN %6 P ON P.%1 = IIF(TRIM(S.PARTY_TEXT) SIMILAR TO '#-?[0-9]{1,9}' ESCAPE '#', "
+               "CAST(TRIM(S.PARTY_TEXT) AS INTEGER), NULL) AND S.PARTY_TEXT = CAST(P.%1 AS VARCHAR(20))")
+        .arg(t.partyId, sign, amount, table, where, t.partyTable);
+}
+
+QString PartySumsTotalSql(const QStringList& sums) {
+    return QStringLiteral("SELECT ID_PARTY, SUM(AMOUNT) AS AMOUNT FROM (") + sums.join(QStringLiteral(" UNION ALL ")) +
+        QStringLiteral(") GROUP BY ID_PARTY");
+}
+
+QString PartyBalancesSql(PartySide side, bool allDay) {
+    const PartyTables& t = TablesOf(side);
+    QStringList sums{QStringLiteral("SELECT %1 AS ID_PARTY, OLDSOLDE AS AMOUNT FROM %2").arg(t.partyId, t.partyTable)};
+    // Every party's rows at once: the date index may serve (byParty false).
+    for (const BalanceTerm& term : balanceTerms(t))
+        sums << PartySumsSql(side, term.table, term.amount, before(term.date, term.time, allDay, false), term.subtract,
+                             term.partyAsText);
+    return PartySumsTotalSql(sums);
 }
 
 QString PartyTurnoverSql(PartySide side) {
@@ -182,14 +241,19 @@ QDate Figures::dateOrYearEnd(const QDate& d) const {
 
 Money Figures::PartyBalanceAt(PartySide side, qint64 id, const QDate& date, const QTime& time) {
     BusyCursor busy;
-    const bool allDay = wholeDay(time);
+    const bool allDay = WholeDay(time);
     fb::Query& q = query(PartyBalanceSql(side, allDay));
     CursorCloser closer{q};
     bindParty(q, id);
     q.ParamByName(QStringLiteral("D")).AsDate(dateOrYearEnd(date));
     if (!allDay) q.ParamByName(QStringLiteral("T")).AsTime(time);
     q.Open();
-    return dec(q, "OPENING") + dec(q, "DOCS") + decIf(q, "TICKETS") - dec(q, "PAID");
+    Money balance = dec(q, "OPENING");
+    for (const BalanceTerm& term : balanceTerms(TablesOf(side))) {
+        const Money part = q.FieldByName(term.field).AsDecimal();
+        balance += term.subtract ? -part : part;
+    }
+    return balance;
 }
 
 Money Figures::PartyTurnoverTo(PartySide side, qint64 id, const QDate& date) {
@@ -203,7 +267,7 @@ Money Figures::PartyTurnoverTo(PartySide side, qint64 id, const QDate& date) {
 
 Money Figures::TillBalanceAt(qint64 tillId, const QDate& date, const QTime& time) {
     BusyCursor busy;
-    const bool allDay = wholeDay(time);
+    const bool allDay = WholeDay(time);
     fb::Query& q = query(TillBalanceSql(allDay));
     CursorCloser closer{q};
     q.ParamByName(QStringLiteral("ID")).AsInteger(tillId);

@@ -11,6 +11,7 @@
 // its statements prepared while it lives.
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <map>
 #include <memory>
@@ -46,6 +47,22 @@ PartySide PartySideOfType(const QString& partyType);
 // Fields OPENING, DOCS, TICKETS (customers), PAID: balance = OPENING + DOCS +
 // TICKETS - PAID.
 QString PartyBalanceSql(PartySide side, bool wholeDay);
+// Every party's balance in one statement, by the same terms and moment rule:
+// rows ID_PARTY, AMOUNT (NULL for a party with nothing at all); parties that
+// have rows but no party record come out too. Parameters :D, and :T unless
+// wholeDay.
+QString PartyBalancesSql(PartySide side, bool wholeDay);
+// Whether a balance asked at `time` takes the whole day (no time, or midnight):
+// the wholeDay argument of the balance statements.
+bool WholeDay(const QTime& time);
+// One source summed per party, set-based: rows ID_PARTY, AMOUNT of
+// "SUM(amount) FROM table WHERE where", negated when `subtract`. The party is
+// the side's id column of `table`; with `partyAsText` (till tickets) a text
+// column ID_CLIENT matched to the party whose id reads the same.
+QString PartySumsSql(PartySide side, const QString& table, const QString& amount, const QString& where,
+                     bool subtract = false, bool partyAsText = false);
+// Several of those added up per party: rows ID_PARTY, AMOUNT.
+QString PartySumsTotalSql(const QStringList& sums);
 // :ID (:ID_TEXT), :D. Fields DOCS, TICKETS (customers), CREDITS: the sum.
 QString PartyTurnoverSql(PartySide side);
 // :ID, :D, :T unless wholeDay. OPENING + RECEIVED - PAID - SPENT.

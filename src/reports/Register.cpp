@@ -7,6 +7,8 @@
 #include "reports/URptListFact.h"
 #include "reports/URptListVrsD.h"
 #include "reports/URptTmb.h"
+#include "reports/URptSoldeClient.h"
+#include "reports/URptSoldeFour.h"
 
 void RegisterReportsListings() {
     static bool done = false;
@@ -22,4 +24,7 @@ void RegisterReportsListings() {
     RegisterListFact();
     RegisterRptTmb();
     RegisterListClt();
+    // the balance and turnover recaps
+    RegisterSoldeFour();
+    RegisterSoldeClient();
 }
