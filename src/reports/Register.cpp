@@ -1,5 +1,7 @@
 #include "reports/Register.h"
 
+#include "core/MenuRegistry.h"
+#include "reports/URapport.h"
 #include "reports/URptListVrsD.h"
 
 void RegisterReportsListings() {
@@ -7,4 +9,6 @@ void RegisterReportsListings() {
     if (done) return;
     done = true;
     RegisterListVrsD();
+    // The supervisor's catalogue editor.
+    RegisterMenuHandler(QStringLiteral("mnRapport"), [](QWidget* mw) { OpenRapport(mw); });
 }
