@@ -173,12 +173,13 @@ TEST_F(RapportTest, AStoredRowIsReadBackWithTheIdItsTriggerGave) {
 }
 
 TEST_F(RapportTest, APageThatIsNotANumberStopsTheStoreAndAnEngineRefusalKeepsTheEntry) {
+    MsgBoxScript boxes;
     auto f = open();
     const qint64 before = fresh(QStringLiteral("SELECT COUNT(*) FROM RAPPORT"));
     f->Record->newRecord();
     for (const char* page : {"", "-"}) {
         SCOPED_TRACE(page);
-        MsgBoxScript boxes;
+        boxes.calls.clear();
         fill(*f, QStringLiteral("1"), QStringLiteral("Sans page"), QString::fromLatin1(page));
         EXPECT_FALSE(f->Record->saveAction());
         ASSERT_EQ(boxes.calls.size(), 1u);
@@ -191,18 +192,17 @@ TEST_F(RapportTest, APageThatIsNotANumberStopsTheStoreAndAnEngineRefusalKeepsThe
 
     // Without a family the table refuses the row: the engine's message is
     // shown, nothing is written and the entry stays as typed.
-    {
-        MsgBoxScript boxes;
-        fill(*f, QString(), QStringLiteral("Sans famille"), QStringLiteral("0"));
-        EXPECT_FALSE(f->Record->saveAction());
-        ASSERT_EQ(boxes.calls.size(), 1u);
-        EXPECT_EQ(boxes.calls[0].type, int(mtError));
-        EXPECT_EQ(f->State(), QStringLiteral("I"));
-        EXPECT_EQ(f->dbTitre->text(), QStringLiteral("Sans famille"));
-        EXPECT_EQ(fresh(QStringLiteral("SELECT COUNT(*) FROM RAPPORT")), before);
-    }
+    boxes.calls.clear();
+    fill(*f, QString(), QStringLiteral("Sans famille"), QStringLiteral("0"));
+    EXPECT_FALSE(f->Record->saveAction());
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_EQ(boxes.calls[0].type, int(mtError));
+    EXPECT_EQ(f->State(), QStringLiteral("I"));
+    EXPECT_EQ(f->dbTitre->text(), QStringLiteral("Sans famille"));
+    EXPECT_EQ(fresh(QStringLiteral("SELECT COUNT(*) FROM RAPPORT")), before);
+
     // The same entry, completed, is stored.
-    MsgBoxScript boxes;
+    boxes.calls.clear();
     typeInto(f.get(), QStringLiteral("dbGroupe"), QStringLiteral("7"));
     EXPECT_TRUE(f->Record->saveAction());
     EXPECT_TRUE(boxes.calls.empty());
