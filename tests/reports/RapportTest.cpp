@@ -151,7 +151,8 @@ TEST_F(RapportTest, AStoredRowIsReadBackWithTheIdItsTriggerGave) {
 
     // A change is stored on that row only.
     f->Record->editRecord();
-    typeInto(f.get(), QStringLiteral("dbTitre"), QStringLiteral("Listing renommé"));
+    // Typed keys are ASCII only in tests: the accented title is set as pasted.
+    f->dbTitre->setText(QStringLiteral("Listing renommé"));
     ASSERT_TRUE(f->Record->saveAction());
     EXPECT_EQ(f->CurrentId(), id);
     EXPECT_EQ(sqltest::text(conn(), QStringLiteral("SELECT TITRE FROM RAPPORT WHERE ID_RAPPORT = %1").arg(id),
