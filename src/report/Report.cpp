@@ -301,9 +301,9 @@ void Report::place(Band& b, double x, double y, double width, double h,
         if (!e->visible) continue;
         Item it;
         it.kind = e->kind;
+        it.font = e->font;
         it.name = e->name;
         it.rect = e->rect.translated(x, y);
-        it.font = e->font;
         it.color = e->color;
         it.align = e->align;
         it.wrap = e->wrap;
@@ -359,6 +359,8 @@ void Report::newPage() {
     ++m_pageNo;
     Page p;
     p.size = QSizeF(page.pageWidth(), page.pageHeight());
+    // A page holds about as many items as the one before it.
+    if (!m_out.pages.empty()) p.items.reserve(m_out.pages.back().items.size());
     m_out.pages.push_back(std::move(p));
     m_y = page.topMargin();
     if (Band* hdr = band(BandKind::PageHeader); hdr && (m_pageNo > 1 || firstPageHeader)) printBand(*hdr);

@@ -56,21 +56,46 @@ const QPaintDevice* measureDevice() {
 }
 
 // Metrics of the fonts already measured, by font: the fitting loops of labels
-// measure the same few fonts thousands of times.
-const QFontMetricsF& metricsOf(const QFont& font) {
-    thread_local QHash<QString, std::shared_ptr<QFontMetricsF>> cache;
+// measure the same few fonts thousands of times, and a listing measures every
+// cell it places. The widths of the texts measured are kept with them (a
+// listing's dates, headings and captions come back page after page).
+struct Measured {
+    QFontMetricsF metrics;
+    QHash<QString, double> widths;
+    Measured(const QFont& font) : metrics(font, measureDevice()) {}
+};
+
+Measured& measuredOf(const QFont& font) {
+    thread_local QHash<QString, std::shared_ptr<Measured>> cache;
+    // The font of the previous call first: the cells of one column share it,
+    // and comparing fonts costs far less than building their key.
+    thread_local QFont lastFont;
+    thread_local std::shared_ptr<Measured> last;
+    if (last && font == lastFont) return *last;
     const QString key = font.key();
     auto it = cache.constFind(key);
-    if (it != cache.constEnd()) return *it.value();
-    if (cache.size() >= 512) cache.clear();
-    auto fm = std::make_shared<QFontMetricsF>(font, measureDevice());
-    cache.insert(key, fm);
-    return *fm;
+    if (it != cache.constEnd()) {
+        last = it.value();
+    } else {
+        if (cache.size() >= 512) cache.clear();
+        last = std::make_shared<Measured>(font);
+        cache.insert(key, last);
+    }
+    lastFont = font;
+    return *last;
 }
+
+const QFontMetricsF& metricsOf(const QFont& font) { return measuredOf(font).metrics; }
 } // namespace
 
 double ReportTextWidth(const QFont& font, const QString& text) {
-    return metricsOf(font).horizontalAdvance(text) / MeasureScale;
+    Measured& m = measuredOf(font);
+    auto it = m.widths.constFind(text);
+    if (it != m.widths.constEnd()) return it.value();
+    const double w = m.metrics.horizontalAdvance(text) / MeasureScale;
+    if (m.widths.size() >= 4096) m.widths.clear();
+    m.widths.insert(text, w);
+    return w;
 }
 
 double ReportTextHeight(const QFont& font, const QString& text, double width) {

@@ -10,7 +10,18 @@ QString QuantityText(Money quantity, bool integerQuantities) {
     return integerQuantities ? QString::number(quantity.integerPart()) : MoneyText(quantity);
 }
 
-QString DateText(const QDate& date) { return FormatDate(date); }
+QString DateText(const QDate& date) {
+    // A listing sorted by date prints one date row after row: the text of the
+    // last one is kept (with the format it was written in).
+    thread_local QDate lastDate;
+    thread_local QString lastFormat, lastText;
+    const QString& format = ProcessFormats().ShortDateFormat;
+    if (date.isValid() && date == lastDate && format == lastFormat) return lastText;
+    lastText = FormatDate(date);
+    lastDate = date;
+    lastFormat = format;
+    return lastText;
+}
 
 QString MoneyOrBlank(Money amount) { return amount == Money(0) ? QString() : MoneyText(amount); }
 

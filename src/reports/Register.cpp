@@ -2,13 +2,14 @@
 
 #include "core/MenuRegistry.h"
 #include "reports/UPrint.h"
-#include "reports/URptListHa.h"
+#include "reports/URapport.h"
 #include "reports/URptListClt.h"
 #include "reports/URptListFact.h"
+#include "reports/URptListHa.h"
 #include "reports/URptListVrsD.h"
-#include "reports/URptTmb.h"
 #include "reports/URptSoldeClient.h"
 #include "reports/URptSoldeFour.h"
+#include "reports/URptTmb.h"
 
 void RegisterReportsListings() {
     static bool done = false;
@@ -27,4 +28,6 @@ void RegisterReportsListings() {
     // the balance and turnover recaps
     RegisterSoldeFour();
     RegisterSoldeClient();
+    // The supervisor's catalogue editor.
+    RegisterMenuHandler(QStringLiteral("mnRapport"), [](QWidget* mw) { OpenRapport(mw); });
 }
