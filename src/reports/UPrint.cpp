@@ -35,19 +35,12 @@
 #include "reports/Listing.h"
 #include "reports/ListingFormat.h"
 #include "reports/ReportDispatch.h"
+#include "reports/ReportGroups.h"
 #include "ui/Modal.h"
 #include "ui/UEditHelpers.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
 
-const QString ReportGroupNames[8] = {QString(),
-                                     QStringLiteral("V E N T E S"),
-                                     QStringLiteral("C L I E N T S"),
-                                     QStringLiteral("S T O C K S"),
-                                     QStringLiteral("A C H A T S"),
-                                     QStringLiteral("F O U R N I S."),
-                                     QString(),
-                                     QStringLiteral("D I V E R S")};
 
 TfrmPrint* frmPrint = nullptr;
 
@@ -148,7 +141,7 @@ void enable(std::initializer_list<QWidget*> ws, bool on) {
 } // namespace uprint
 
 QString ReportGroupCaption(int family) {
-    const QString label = family >= 1 && family <= 7 ? ReportGroupNames[family] : QString();
+    const QString label = ReportGroupName(family);
     return label.isEmpty() ? QString::number(family) : QString::number(family) + QStringLiteral(" - ") + label;
 }
 
@@ -1275,12 +1268,8 @@ void TfrmPrint::btnPrintClick() {
         }
     }
 
-    const DispatchOutcome o = DispatchCatalogueReport(Criteria(), this);
-    if (o.kind == DispatchOutcome::Refused || o.kind == DispatchOutcome::NotYet) {
-        InfoBox(o.message);
-        if (o.kind == DispatchOutcome::Refused && !o.focus.isEmpty())
-            if (QWidget* w = findChild<QWidget*>(o.focus)) w->setFocus();
-    }
+    // The dispatch says why it refuses and puts the focus on the control at fault.
+    DispatchCatalogueReport(Criteria(), this);
 }
 
 // ---------------------------------------------------------------- the menu item

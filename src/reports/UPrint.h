@@ -24,8 +24,6 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TDM;
 
-// The family labels by GROUPE_ID (1..7; 6 has none).
-extern const QString ReportGroupNames[8];
 // A family's root caption: "1 - V E N T E S"; a family without a label (6,
 // or outside 1..7) shows its number alone.
 QString ReportGroupCaption(int family);
