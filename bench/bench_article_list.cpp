@@ -43,7 +43,7 @@ void fill(fb::Connection& c, int n) {
 }
 
 struct Figures {
-    double firstScreen = 0, search = 0, bare = 0, held = 0, contains = 0, containsBare = 0;
+    double firstScreen = 0, search = 0, bare = 0, held = 0, contains = 0, containsBare = 0, formerHeld = 0;
 };
 
 Figures measure(const QString& path, int runs) {
@@ -81,7 +81,7 @@ Figures measure(const QString& path, int runs) {
         }
     // Found anywhere: rare texts (a few articles each).
     l.SetMatchMode(TfrmListArticle::Has);
-    std::vector<double> held, shown, scan;
+    std::vector<double> held, shown, scan, former;
     for (const QString& k : {QStringLiteral("12345"), QStringLiteral("99990"), QStringLiteral("04242")}) {
         const PairTimes t = timeAlternating(
             runs,
@@ -97,7 +97,11 @@ Figures measure(const QString& path, int runs) {
             [&] { l.SetSearchText(QString()); });
         shown.push_back(t.a);
         scan.push_back(t.b);
+        // Formerly the search ran on the window's thread, held for the whole scan.
+        former.push_back(timeIt(
+            runs, [&] { l.SetSearchText(k); }, [&] { l.SetSearchText(QString()); }));
     }
+    out.formerHeld = median(former);
     out.held = median(held);
     out.contains = median(shown);
     out.containsBare = median(scan);
@@ -134,9 +138,9 @@ int main(int argc, char** argv) {
                 "(ratio %.2f)\n",
                 n, f.firstScreen, f.search, f.bare, f.bare > 0 ? f.search / f.bare : 0.0);
             std::printf(
-                "  found anywhere: window's thread held %.2f ms; rows shown after %.2f ms, bare "
-                "CONTAINING scan %.2f ms\n",
-                f.held, f.contains, f.containsBare);
+                "  found anywhere: window's thread held %.2f ms (formerly %.2f ms); rows shown after %.2f ms, "
+                "bare CONTAINING scan %.2f ms\n",
+                f.held, f.formerHeld, f.contains, f.containsBare);
             verdict("  found anywhere, rows shown / bare CONTAINING scan",
                     f.containsBare > 0 ? f.contains / f.containsBare : 0, 1.3);
         }
