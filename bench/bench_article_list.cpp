@@ -69,11 +69,11 @@ Figures measure(const QString& path, int runs) {
             search.push_back(timeMs([&] { l.SetSearchText(k); }));
             // The same statement, bound the same way, its first screen of rows read.
             const QString sql = l.List->currentSql();
-            const QString pattern = TListFrame::likeEscaped(k) + QStringLiteral("%");
+            const auto terms = l.List->filter();
             bare.push_back(timeMs([&] {
                 fb::Query q(dm->NARDEX, sql);
-                q.ParamByName(QStringLiteral("S_TEXT")).AsString(pattern);
-                q.ParamByName(QStringLiteral("S_UPPER")).AsString(pattern.toUpper());
+                for (const auto& t : terms)
+                    for (const auto& [name, value] : t.binds) q.ParamByName(name).AsVariant(value);
                 q.Open();
                 for (int i = 0; i < batch && !q.Eof(); ++i, q.Next())
                     for (int f = 0; f < q.FieldCount(); ++f) q.FieldByIndex(f).AsVariant();
