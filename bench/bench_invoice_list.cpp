@@ -217,7 +217,10 @@ ListFigures measureWindow(const QString& path, int runs) {
         f.sortNote = w->List->statusPanel(QStringLiteral("pnlSort"))->text();
         // The former sort on the totals: every document sorted, its first screen read.
         const QString narrowed = w->List->currentSql();
-        const QString every = QString(narrowed).replace(QStringLiteral(" AND (DFACT>=:SORT_FROM)"), QString());
+        const QString every = QString(narrowed)
+                                  .replace(QStringLiteral(" WHERE (DFACT>=:SORT_FROM) AND "), QStringLiteral(" WHERE "))
+                                  .replace(QStringLiteral(" AND (DFACT>=:SORT_FROM)"), QString())
+                                  .replace(QStringLiteral(" WHERE (DFACT>=:SORT_FROM)"), QString());
         const int batch = w->List->model()->firstBatch();
         int read = 0;
         const double ft = timeMs([&] { readList(*w, every, [&](fb::Query&) { return ++read >= batch; }); });
@@ -231,6 +234,7 @@ ListFigures measureWindow(const QString& path, int runs) {
         w->DateD = QDate(2026, 1, 1);
         w->DateF = QDate(2026, 12, 31);
         w->ApplyFilter();
+        w->List->sortBy(QStringLiteral("NOFACT")); // down the numbers: the 50th among the year's last
         w->List->setCurrentRow(50);
         const QVariant key = w->List->currentKey();
         const double fr = timeMs([&] {

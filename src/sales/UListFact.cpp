@@ -343,7 +343,7 @@ std::vector<TListFrame::FilterTerm> TfrmListFact::sortTerms(const std::vector<TL
     QStringList cond;
     for (const auto& t : terms) cond << QStringLiteral("(") + t.fragment + QStringLiteral(")");
     fb::Query q(DM()->NARDEX,
-                QStringLiteral("SELECT MIN(DFACT) FROM (SELECT FIRST %1 DFACT FROM FENT%2 ORDER BY %3)")
+                QStringLiteral("SELECT MIN(DFACT), MAX(DFACT) FROM (SELECT FIRST %1 DFACT FROM FENT%2 ORDER BY %3)")
                     .arg(List->rowLimit())
                     .arg(cond.isEmpty() ? QString() : QStringLiteral(" WHERE ") + cond.join(QStringLiteral(" AND ")))
                     .arg(QStringLiteral("NOFACT DESC")));
@@ -352,6 +352,7 @@ std::vector<TListFrame::FilterTerm> TfrmListFact::sortTerms(const std::vector<TL
     q.Open();
     if (q.Eof() || q.FieldByIndex(0).IsNull()) return terms;
     m_sortFrom = q.FieldByIndex(0).AsDate();
+    m_sortTo = q.FieldByIndex(1).AsDate();
     auto narrowed = terms;
     narrowed.push_back({QStringLiteral("DFACT>=:SORT_FROM"), {{QStringLiteral("SORT_FROM"), m_sortFrom}}});
     return narrowed;
@@ -369,7 +370,7 @@ void TfrmListFact::showSortNote() {
         return;
     }
     if (m_sortFrom.isValid()) {
-        note->setText(TListFrame::limitedSortText(m_sortFrom, DateF));
+        note->setText(TListFrame::limitedSortText(m_sortFrom, m_sortTo));
         return;
     }
     // A filtered list: its own period, when it holds many documents.

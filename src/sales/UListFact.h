@@ -106,7 +106,7 @@ private:
     void showBasketCount();
     bool m_periodHoldsAll = false;
     std::vector<TListFrame::FilterTerm> m_terms; // the conditions before a sort narrowed them
-    QDate m_sortFrom; // the period shown, when a sort without index narrowed the conditions
+    QDate m_sortFrom, m_sortTo; // the period shown, when a sort without index narrowed the conditions
     std::optional<qint64> m_listRows; // counted by openCounted for the next ShowTotal
     std::optional<std::vector<qint64>> m_namedClients; // as last read for NameSearch
     std::unique_ptr<fb::EventListener> m_listener;

@@ -213,10 +213,7 @@ TEST_F(ListFact, ASortWithoutIndexCoversThePeriodShown) {
     ASSERT_TRUE(w->List->sortBy(QStringLiteral("TOT")));
     // Over every document the four smallest would be 4, 6, 1 and 2.
     EXPECT_EQ(numbers(*w), (QStringList{"000004", "000006", "000003", "000005"}));
-    EXPECT_EQ(note->text(),
-              QStringLiteral("Tri limité à la période affichée : du 10/02/%1 au %2")
-                  .arg(year)
-                  .arg(FormatDate(QDate::currentDate())));
+    EXPECT_EQ(note->text(), QStringLiteral("Tri limité à la période affichée : du 10/02/%1 au 10/03/%1").arg(year));
     ASSERT_TRUE(w->List->sortBy(QStringLiteral("DFACT")));
     EXPECT_EQ(numbers(*w), (QStringList{"000001", "000002", "000003", "000004"}));
     EXPECT_TRUE(note->text().isEmpty());
