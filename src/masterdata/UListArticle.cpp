@@ -287,7 +287,19 @@ void TfrmListArticle::startScan() {
             this, [this](int generation, const QList<qint64>& ids, bool more, const QString& error) {
                 scanDone(generation, ids, more, error);
             });
-    const TListFrame::FilterTerm term = ArticleSearchTerm(m_typedText, SearchField, Match == Has, Match == End);
+    TListFrame::FilterTerm term = ArticleSearchTerm(m_typedText, SearchField, Match == Has, Match == End);
+    // A plain ASCII text anywhere in a text column: CONTAINING (whatever the
+    // case, no wildcard) finds the same articles with one comparison a row.
+    const bool textField = SearchField == QLatin1String("DESIG") || SearchField == QLatin1String("REF") ||
+        SearchField == QLatin1String("CODE_B");
+    bool ascii = true;
+    for (const QChar c : m_typedText)
+        if (c.unicode() >= 0x80) ascii = false;
+    if (Match == Has && textField && ascii)
+        term = {SearchField +
+                    QStringLiteral(" CONTAINING CAST(:S_SCAN AS VARCHAR(%1) CHARACTER SET WIN1252)")
+                        .arg(qMax(1, int(m_typedText.size()))),
+                {{QStringLiteral("S_SCAN"), m_typedText}}};
     QString sql = QStringLiteral("SELECT FIRST %1 ID_ART FROM FART WHERE (%2)").arg(kScanIdsMax + 1).arg(term.fragment);
     auto binds = term.binds;
     if (VisibleFilter == 0 || VisibleFilter == 1) {
