@@ -1,6 +1,9 @@
 // The article list's first screen on 1,000 and on 100,000 articles (it must not
 // grow with the table), and a search per keystroke beside its own statement run
-// bare on the same connection (target: within 1.3 times).
+// bare on the same connection (target: within 1.3 times). A text typed to be
+// found anywhere in the designation: how long the window's thread is held
+// (nothing but starting the scan aside), and the time until its rows show
+// beside a bare CONTAINING scan of the designations (target: within 1.3 times).
 //
 //   bench_article_list [runs]      (default 30 runs of each measure; medians)
 #include <QApplication>
@@ -40,7 +43,7 @@ void fill(fb::Connection& c, int n) {
 }
 
 struct Figures {
-    double firstScreen = 0, search = 0, bare = 0;
+    double firstScreen = 0, search = 0, bare = 0, held = 0, contains = 0, containsBare = 0, formerHeld = 0;
 };
 
 Figures measure(const QString& path, int runs) {
@@ -66,16 +69,42 @@ Figures measure(const QString& path, int runs) {
             search.push_back(timeMs([&] { l.SetSearchText(k); }));
             // The same statement, bound the same way, its first screen of rows read.
             const QString sql = l.List->currentSql();
-            const QString pattern = TListFrame::likeEscaped(k) + QStringLiteral("%");
+            const auto terms = l.List->filter();
             bare.push_back(timeMs([&] {
                 fb::Query q(dm->NARDEX, sql);
-                q.ParamByName(QStringLiteral("S_TEXT")).AsString(pattern);
-                q.ParamByName(QStringLiteral("S_UPPER")).AsString(pattern.toUpper());
+                for (const auto& t : terms)
+                    for (const auto& [name, value] : t.binds) q.ParamByName(name).AsVariant(value);
                 q.Open();
                 for (int i = 0; i < batch && !q.Eof(); ++i, q.Next())
                     for (int f = 0; f < q.FieldCount(); ++f) q.FieldByIndex(f).AsVariant();
             }));
         }
+    // Found anywhere: rare texts (a few articles each).
+    l.SetMatchMode(TfrmListArticle::Has);
+    std::vector<double> held, shown, scan, former;
+    for (const QString& k : {QStringLiteral("12345"), QStringLiteral("99990"), QStringLiteral("04242")}) {
+        const PairTimes t = timeAlternating(
+            runs,
+            [&] {
+                held.push_back(timeMs([&] { l.TypeSearchText(k); }));
+                while (l.ScanPending()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            },
+            [&] {
+                fb::Query q(dm->NARDEX, QStringLiteral("SELECT ID_ART FROM FART WHERE DESIG CONTAINING :T"));
+                q.ParamByName(QStringLiteral("T")).AsString(k);
+                for (q.Open(); !q.Eof(); q.Next()) q.FieldByIndex(0).AsVariant();
+            },
+            [&] { l.SetSearchText(QString()); });
+        shown.push_back(t.a);
+        scan.push_back(t.b);
+        // Formerly the search ran on the window's thread, held for the whole scan.
+        former.push_back(timeIt(
+            runs, [&] { l.SetSearchText(k); }, [&] { l.SetSearchText(QString()); }));
+    }
+    out.formerHeld = median(former);
+    out.held = median(held);
+    out.contains = median(shown);
+    out.containsBare = median(scan);
     out.firstScreen = median(first);
     out.search = median(search);
     out.bare = median(bare);
@@ -108,6 +137,12 @@ int main(int argc, char** argv) {
                 "%6d articles: first screen %.2f ms; search per keystroke %.2f ms, bare SQL %.2f ms "
                 "(ratio %.2f)\n",
                 n, f.firstScreen, f.search, f.bare, f.bare > 0 ? f.search / f.bare : 0.0);
+            std::printf(
+                "  found anywhere: window's thread held %.2f ms (formerly %.2f ms); rows shown after %.2f ms, "
+                "bare CONTAINING scan %.2f ms\n",
+                f.held, f.formerHeld, f.contains, f.containsBare);
+            verdict("  found anywhere, rows shown / bare CONTAINING scan",
+                    f.containsBare > 0 ? f.contains / f.containsBare : 0, 1.3);
         }
     } catch (const fb::Error& e) {
         std::printf("error: %s\n", e.what());

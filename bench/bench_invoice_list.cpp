@@ -6,13 +6,25 @@
 //   - opening the road invoice of a 500-line invoice beside its bare copy
 //     statements.
 //
-//   bench_invoice_list [runs]      (default 20 runs of each measure; medians)
+//   - on the year's dossier (200,000 invoices) beside a dossier of 1,000:
+//     the window's opening, a sort on the numbers, on the dates and on the
+//     totals (no index: the period shown), each with the current row down the
+//     list, and a filter on a month; the peak memory of the program showing
+//     and sorting the year's list.
+//
+//   bench_invoice_list [runs] [year]   (default 20 runs of each measure;
+//                                       medians; "year": that part alone)
 //
 // Targets: the list's screens the same on both dossiers and within 1.3 times
-// their bare statements; the road invoice within 1.5 times its copy.
+// their bare statements; the road invoice within 1.5 times its copy; on the
+// year's dossier, the opening, the indexed sorts and the filter within 1.2
+// times the same at 1,000 invoices, the peak memory under 120 MB.
 #include <QApplication>
+#include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include "BenchUtil.h"
+#include "YearDossier.h"
 #include "core/UDM.h"
 #include "core/USchema.h"
 #include "fb/Query.h"
@@ -141,6 +153,160 @@ Figures measure(const QString& path, int runs) {
     return f;
 }
 
+// The peak of the process's resident memory (kB), and its reset.
+qint64 peakKb() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+void resetPeak() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly)) f.write("5");
+}
+
+struct ListFigures {
+    double open = 0, sortNumber = 0, sortDate = 0, sortTotal = 0, filter = 0, farRow = 0;
+    double formerTotal = 0, formerFarRow = 0; // the former statements of the same steps
+    int rowsAfterFarRow = 0;
+    QString sortNote;
+};
+
+// The list's statement now, bound, read until `stop` says so; the rows read.
+int readList(TfrmListFact& w, const QString& sql, const std::function<bool(fb::Query&)>& stop) {
+    fb::Query q(DM()->NARDEX, sql);
+    for (const auto& t : w.List->filter())
+        for (const auto& [name, value] : t.binds)
+            if (sql.contains(QLatin1Char(':') + name)) q.ParamByName(name).AsVariant(value);
+    int n = 0;
+    for (q.Open(); !q.Eof(); q.Next(), ++n) {
+        for (int i = 0; i < q.FieldCount(); ++i) q.FieldByIndex(i).AsVariant();
+        if (stop(q)) break;
+    }
+    return n;
+}
+
+// The window as the user opens it, sorted on three columns (the current row
+// on the 50th each time), filtered on November, then on the whole year and
+// sorted on the dates with the current row among the year's last documents.
+// Beside it, the former statements: the sort on the totals over every
+// document, and the rows read down to the current row.
+ListFigures measureWindow(const QString& path, int runs) {
+    ListFigures f;
+    TDM dm(nullptr, false);
+    dm.NARDEX.Open(path, WC().DbUser, WC().DbPassword);
+    SetDM(&dm);
+    std::vector<double> open, number, date, total, filter, far, formerTotal, formerFar;
+    for (int r = 0; r <= runs; ++r) { // the first run warms the caches
+        std::unique_ptr<TfrmListFact> w;
+        const double o = timeMs([&] {
+            w = std::make_unique<TfrmListFact>();
+            w->show();
+            QCoreApplication::processEvents();
+        });
+        auto sorted = [&](const char* field) {
+            w->List->setCurrentRow(50);
+            return timeMs([&] {
+                w->List->sortBy(QLatin1String(field));
+                QCoreApplication::processEvents();
+            });
+        };
+        const double n = sorted("NOFACT"), d = sorted("DFACT"), t = sorted("TOT");
+        f.sortNote = w->List->statusPanel(QStringLiteral("pnlSort"))->text();
+        // The former sort on the totals: every document sorted, its first screen read.
+        const QString narrowed = w->List->currentSql();
+        const QString every = QString(narrowed)
+                                  .replace(QStringLiteral(" WHERE (DFACT>=:SORT_FROM) AND "), QStringLiteral(" WHERE "))
+                                  .replace(QStringLiteral(" AND (DFACT>=:SORT_FROM)"), QString())
+                                  .replace(QStringLiteral(" WHERE (DFACT>=:SORT_FROM)"), QString());
+        const int batch = w->List->model()->firstBatch();
+        int read = 0;
+        const double ft = timeMs([&] { readList(*w, every, [&](fb::Query&) { return ++read >= batch; }); });
+        sorted("NOFACT");
+        w->DateD = QDate(2026, 11, 1);
+        w->DateF = QDate(2026, 11, 30);
+        const double fl = timeMs([&] {
+            w->ApplyFilter();
+            QCoreApplication::processEvents();
+        });
+        w->DateD = QDate(2026, 1, 1);
+        w->DateF = QDate(2026, 12, 31);
+        w->ApplyFilter();
+        w->List->sortBy(QStringLiteral("NOFACT")); // down the numbers: the 50th among the year's last
+        w->List->setCurrentRow(50);
+        const QVariant key = w->List->currentKey();
+        const double fr = timeMs([&] {
+            w->List->sortBy(QStringLiteral("DFACT"));
+            QCoreApplication::processEvents();
+        });
+        f.rowsAfterFarRow = w->List->rowCount();
+        // Formerly the rows were read down to the current row.
+        const QString byDate = w->List->currentSql();
+        const double ff = timeMs([&] {
+            readList(*w, byDate, [&](fb::Query& q) {
+                return q.FieldByName(QStringLiteral("ID_FACT")).AsVariant().toLongLong() == key.toLongLong();
+            });
+        });
+        w->close();
+        if (r == 0) continue;
+        open.push_back(o);
+        number.push_back(n);
+        date.push_back(d);
+        total.push_back(t);
+        filter.push_back(fl);
+        far.push_back(fr);
+        formerTotal.push_back(ft);
+        formerFar.push_back(ff);
+    }
+    SetDM(nullptr);
+    f.open = median(open);
+    f.sortNumber = median(number);
+    f.sortDate = median(date);
+    f.sortTotal = median(total);
+    f.filter = median(filter);
+    f.farRow = median(far);
+    f.formerTotal = median(formerTotal);
+    f.formerFarRow = median(formerFar);
+    return f;
+}
+
+// The year's dossier against one of 1,000 invoices.
+bool yearPart(const QString& dir, int runs) {
+    const QString year = yearDossierCopy(dir);
+    const QString small = dir + QStringLiteral("/THOUSAND_NARDEX_2026.FDB");
+    createDossier(small, 1000);
+    resetPeak();
+    const qint64 before = peakKb();
+    const ListFigures y = measureWindow(year, runs);
+    const qint64 peak = peakKb();
+    const ListFigures s = measureWindow(small, runs);
+    std::printf("Invoice list, year's dossier (200,000) against 1,000 invoices (median of %d):\n", runs);
+    bool ok = true;
+    auto line = [&](const char* what, double big, double little, double target) {
+        std::printf("  %-44s %8.2f ms against %8.2f ms\n", what, big, little);
+        if (target > 0)
+            ok = verdict(qPrintable(QStringLiteral("  ") + QLatin1String(what) + QStringLiteral(": ratio")),
+                         little > 0 ? big / little : 0, target) &&
+                ok;
+    };
+    line("opening (first screen and total)", y.open, s.open, 1.2);
+    line("sort on the numbers", y.sortNumber, s.sortNumber, 1.2);
+    line("sort on the dates", y.sortDate, s.sortDate, 1.2);
+    line("filter on a month", y.filter, s.filter, 1.2);
+    line("sort on the totals (no index, period shown)", y.sortTotal, s.sortTotal, 0);
+    line("  former: every document sorted", y.formerTotal, s.formerTotal, 0);
+    line("year sorted on the dates, row far down", y.farRow, s.farRow, 0);
+    line("  former: the rows read down to it", y.formerFarRow, s.formerFarRow, 0);
+    std::printf("  rows held after the far row's sort: %d; status after the totals' sort: \"%s\"\n", y.rowsAfterFarRow,
+                qPrintable(y.sortNote));
+    std::printf("  peak memory: %.1f MB (%.1f MB before the year's list)\n", peak / 1024.0, before / 1024.0);
+    ok = verdict("  peak memory of the year's list", peak / 1024.0, 120, " MB") && ok;
+    QFile::remove(year);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -159,6 +325,7 @@ int main(int argc, char** argv) {
         return int(mrOk);
     });
     try {
+        if (argc > 2 && QLatin1String(argv[2]) == QLatin1String("year")) return yearPart(dir.path(), runs) ? 0 : 1;
         const QString big = dir.path() + QStringLiteral("/BIG_NARDEX_2026.FDB");
         const QString small = dir.path() + QStringLiteral("/SMALL_NARDEX_2026.FDB");
         createDossier(big, 200000);
@@ -179,6 +346,7 @@ int main(int argc, char** argv) {
                     s.total);
         std::printf("Road invoice of 500 lines: %.2f ms, bare copy %.2f ms: x%.2f (target 1.5)\n", b.road, b.roadBare,
                     b.road / b.roadBare);
+        if (!yearPart(dir.path(), runs)) return 1;
     } catch (const std::exception& e) {
         std::printf("error: %s\n", e.what());
         return 1;

@@ -12,10 +12,14 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <atomic>
+#include <thread>
 
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
+#include "fb/Connection.h"
+#include "fb/Error.h"
 #include "fb/Query.h"
 #include "masterdata/ArtRights.h"
 #include "masterdata/ArtServices.h"
@@ -66,6 +70,64 @@ const std::vector<TListFrame::Column>& articleColumns() {
 // The typed text is bound; its length is its own, within what the search box takes.
 
 } // namespace
+
+// A scan of the articles for a typed search, on a connection of its own in a
+// thread of its own, so that the window's thread never waits for it. One scan
+// runs at a time; its end is handed to the window's thread (`receiver`).
+class ArticleScanner {
+public:
+    using Done = std::function<void(int generation, const QList<qint64>& ids, bool more, const QString& error)>;
+    ArticleScanner(QObject* receiver, Done done) : m_receiver(receiver), m_done(std::move(done)) {}
+    ~ArticleScanner() {
+        // A scan still running ends first (its result is not looked at).
+        if (m_thread.joinable()) m_thread.join();
+    }
+    bool running() const { return m_running; }
+    // Reads the ids of `sql` (its first column, bound with `binds`): at most
+    // `max`, `more` telling whether there were others.
+    void start(const QString& database, const QString& user, const QString& password, const QString& sql,
+               std::vector<std::pair<QString, QVariant>> binds, int max, int generation) {
+        if (m_thread.joinable()) m_thread.join(); // the last one has handed its end over
+        m_running = true;
+        m_thread = std::thread([this, database, user, password, sql, binds = std::move(binds), max, generation] {
+            QList<qint64> ids;
+            bool more = false;
+            QString error;
+            try {
+                if (!m_conn.IsOpen()) m_conn.Open(database, user, password);
+                fb::Query q(m_conn, sql);
+                for (const auto& [name, value] : binds) q.ParamByName(name).AsVariant(value);
+                for (q.Open(); !q.Eof(); q.Next()) {
+                    if (ids.size() >= max) {
+                        more = true;
+                        break;
+                    }
+                    ids << q.FieldByIndex(0).AsInteger();
+                }
+                q.Close();
+                m_conn.Commit();
+            } catch (const std::exception& e) {
+                error = QString::fromUtf8(e.what());
+            } catch (...) {
+                error = QStringLiteral("?");
+            }
+            QMetaObject::invokeMethod(
+                m_receiver,
+                [this, generation, ids, more, error] {
+                    m_running = false;
+                    m_done(generation, ids, more, error);
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
+private:
+    QObject* m_receiver;
+    Done m_done;
+    fb::Connection m_conn; // used by one scan at a time
+    std::thread m_thread;
+    std::atomic<bool> m_running{false};
+};
 
 TfrmListArticle::TfrmListArticle(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmListArticle"));
@@ -168,7 +230,7 @@ TfrmListArticle::TfrmListArticle(QWidget* parent) : QDialog(parent) {
     Basket = new TArticleBasket(this);
 
     ConnectArticleSearchTyping(
-        this, edSearch, [this] { return Match == Begin; }, [this](const QString& t) { SetSearchText(t); });
+        this, edSearch, [this] { return Match == Begin; }, [this](const QString& t) { TypeSearchText(t); });
     connect(cbSearchField, &QComboBox::activated, this,
             [this](int i) { RunAction([this, i] { SetSearchField(cbSearchField->itemData(i).toString()); }); });
     connect(rbBegin, &QRadioButton::clicked, this, [this] { RunAction([this] { SetMatchMode(Begin); }); });
@@ -198,6 +260,91 @@ TfrmListArticle::TfrmListArticle(QWidget* parent) : QDialog(parent) {
 }
 
 TfrmListArticle::~TfrmListArticle() = default;
+
+bool TfrmListArticle::ScanPending() const { return m_scanner && (m_scanner->running() || m_scanQueued); }
+
+void TfrmListArticle::TypeSearchText(const QString& text) {
+    const bool scan = !text.isEmpty() && !text.contains(QLatin1Char('*')) &&
+        !ArticleSearchReadsIndex(text, SearchField, Match == Has, Match == End);
+    if (!scan) {
+        SetSearchText(text);
+        return;
+    }
+    if (edSearch->text() != text) edSearch->setText(text);
+    m_typedText = text;
+    ++m_scanGeneration;
+    if (m_scanner && m_scanner->running()) {
+        m_scanQueued = true;
+        return;
+    }
+    startScan();
+}
+
+void TfrmListArticle::startScan() {
+    m_scanQueued = false;
+    if (!m_scanner)
+        m_scanner = std::make_unique<ArticleScanner>(
+            this, [this](int generation, const QList<qint64>& ids, bool more, const QString& error) {
+                scanDone(generation, ids, more, error);
+            });
+    TListFrame::FilterTerm term = ArticleSearchTerm(m_typedText, SearchField, Match == Has, Match == End);
+    // A plain ASCII text anywhere in a text column: CONTAINING (whatever the
+    // case, no wildcard) finds the same articles with one comparison a row.
+    const bool textField = SearchField == QLatin1String("DESIG") || SearchField == QLatin1String("REF") ||
+        SearchField == QLatin1String("CODE_B");
+    bool ascii = true;
+    for (const QChar c : m_typedText)
+        if (c.unicode() >= 0x80) ascii = false;
+    if (Match == Has && textField && ascii)
+        term = {SearchField +
+                    QStringLiteral(" CONTAINING CAST(:S_SCAN AS VARCHAR(%1) CHARACTER SET WIN1252)")
+                        .arg(qMax(1, int(m_typedText.size()))),
+                {{QStringLiteral("S_SCAN"), m_typedText}}};
+    QString sql = QStringLiteral("SELECT FIRST %1 ID_ART FROM FART WHERE (%2)").arg(kScanIdsMax + 1).arg(term.fragment);
+    auto binds = term.binds;
+    if (VisibleFilter == 0 || VisibleFilter == 1) {
+        sql += QStringLiteral(" AND (VISIBLE = :F_VIS)");
+        binds.emplace_back(QStringLiteral("F_VIS"), VisibleFilter);
+    }
+    m_scanner->start(DM()->NARDEX.Database(), WC().DbUser, WC().DbPassword, sql, std::move(binds), kScanIdsMax,
+                     m_scanGeneration);
+}
+
+void TfrmListArticle::scanDone(int generation, const QList<qint64>& ids, bool more, const QString& error) {
+    if (generation != m_scanGeneration) {
+        // The text changed meanwhile: the latest one is looked for now.
+        if (m_scanQueued) RunAction([this] { startScan(); });
+        return;
+    }
+    RunAction([&] {
+        // Many articles (a common text) come as fast through the search's own
+        // reading; a scan that failed gets its message from that reading too.
+        if (more || !error.isEmpty()) {
+            SetSearchText(m_typedText);
+            return;
+        }
+        SearchText = m_typedText;
+        std::vector<TListFrame::FilterTerm> terms;
+        if (ids.isEmpty()) {
+            terms.push_back({QStringLiteral("1=0"), {}});
+        } else {
+            QStringList marks;
+            std::vector<std::pair<QString, QVariant>> binds;
+            for (int i = 0; i < ids.size(); ++i) {
+                const QString name = QStringLiteral("SCAN_%1").arg(i);
+                marks << QLatin1Char(':') + name;
+                binds.emplace_back(name, ids[i]);
+            }
+            terms.push_back({QStringLiteral("ID_ART IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                             std::move(binds)});
+        }
+        List->setDefaultOrder(ArticleListOrder(SearchText, SearchField, Match == Has, Match == End));
+        List->setFilter(std::move(terms));
+        m_scanShown = true;
+        applyStarFilter();
+        pnlSearch->setVisible(true);
+    });
+}
 
 void TfrmListArticle::Prepare() {
     if (m_prepared) return;
@@ -247,6 +394,12 @@ void TfrmListArticle::showEvent(QShowEvent* e) {
 }
 
 void TfrmListArticle::Reread(const QVariant& key) {
+    // The articles a scan found are looked for again by the search itself:
+    // one written since may have joined or left them.
+    if (m_scanShown) {
+        m_scanShown = false;
+        List->setFilterTerms(searchTerms());
+    }
     List->refresh(key);
     if (SearchText.contains(QLatin1Char('*'))) applyStarFilter();
 }
@@ -313,6 +466,9 @@ void TfrmListArticle::SetMatchMode(MatchMode m) {
 }
 
 void TfrmListArticle::SetSearchText(const QString& text) {
+    ++m_scanGeneration;
+    m_scanQueued = false;
+    m_scanShown = false;
     if (edSearch->text() != text) edSearch->setText(text);
     SearchText = text;
     if (text.contains(QLatin1Char('*'))) {
@@ -353,17 +509,22 @@ int TfrmListArticle::VisibleRowCount() const {
     return n;
 }
 
-void TfrmListArticle::ApplySearch() {
+std::vector<TListFrame::FilterTerm> TfrmListArticle::searchTerms() const {
     std::vector<TListFrame::FilterTerm> terms;
-    const QString t = SearchText;
-    if (!t.isEmpty()) {
-        terms.push_back(ArticleSearchTerm(t, SearchField, Match == Has, Match == End));
-    }
-    List->setDefaultOrder(ArticleListOrder(t, SearchField, Match == Has, Match == End));
+    if (!SearchText.isEmpty()) terms.push_back(ArticleSearchTerm(SearchText, SearchField, Match == Has, Match == End));
     // A search keeps the filter's visibility only.
     if (VisibleFilter == 0 || VisibleFilter == 1)
         terms.push_back({QStringLiteral("VISIBLE = :F_VIS"), {{QStringLiteral("F_VIS"), VisibleFilter}}});
-    List->setFilter(std::move(terms));
+    return terms;
+}
+
+void TfrmListArticle::ApplySearch() {
+    // A scan still running ends unseen, and none waits.
+    ++m_scanGeneration;
+    m_scanQueued = false;
+    m_scanShown = false;
+    List->setDefaultOrder(ArticleListOrder(SearchText, SearchField, Match == Has, Match == End));
+    List->setFilter(searchTerms());
     applyStarFilter();
 }
 

@@ -8,7 +8,10 @@
 // Browse: PickMode false, IdArt = the article to stand on; nothing is returned.
 #include <QDialog>
 #include <QString>
+#include <memory>
+#include <vector>
 #include "platform/Money.h"
+#include "ui/UListFrame.h"
 
 class QAction;
 class QComboBox;
@@ -18,6 +21,7 @@ class QRadioButton;
 class QWidget;
 class TListFrame;
 class TArticleBasket;
+class ArticleScanner;
 
 class TfrmListArticle : public QDialog {
     Q_OBJECT
@@ -63,6 +67,17 @@ public:
     void Reread(const QVariant& key);
     // The search text changed (the search box does this as the user types).
     void SetSearchText(const QString& text);
+    // The search as the user types it: a text the search reads from an index
+    // is searched at once; any other (contained, at the end) is looked for by
+    // a scan on a connection of its own, the window never waiting for it: the
+    // list shows the articles it found when it ends, unless the text changed
+    // meanwhile (a scan already running then ends unseen and the latest text
+    // is looked for next).
+    void TypeSearchText(const QString& text);
+    bool ScanPending() const; // a typed search is still looking
+    // At most this many articles found by a scan are listed by their codes;
+    // more (a common text) are listed by the search's own reading.
+    static constexpr int kScanIdsMax = 500;
     void SetSearchField(const QString& field); // a column's field; clears the text
     void SetMatchMode(MatchMode m);
     void ApplySearch();
@@ -89,6 +104,15 @@ private:
     void updateCaptions();
     void resizeDesig(); // the designation column's width without a stored layout
     void fillOutputs(bool ok);
+    // The conditions of the search as it stands (text and visibility).
+    std::vector<TListFrame::FilterTerm> searchTerms() const;
+    void scanDone(int generation, const QList<qint64>& ids, bool more, const QString& error);
+    void startScan();
+    std::unique_ptr<ArticleScanner> m_scanner;
+    int m_scanGeneration = 0; // the typed text's number, the last one looked for
+    bool m_scanQueued = false; // a text typed while a scan ran waits for it to end
+    bool m_scanShown = false; // the list shows the articles a scan found, by their codes
+    QString m_typedText; // the last text typed that needs a scan
     bool m_prepared = false;
     bool m_canWrite = false;
     bool m_rowsHidden = false;

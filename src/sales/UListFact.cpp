@@ -131,6 +131,8 @@ TfrmListFact::TfrmListFact(QWidget* parent) : QDialog(parent) {
     // The numbers are unique (UNQ_FENT_NOFACT, UNQ_FENT_NOFACT1): sorted on
     // them, the list reads their index in order.
     cfg.uniqueFields = {QStringLiteral("NOFACT")};
+    // The date and the customer have an index each (FENT_IDX2, FENT_IDX1).
+    cfg.indexedFields = {QStringLiteral("DFACT"), QStringLiteral("NOM")};
     List = new TListFrame(DM() ? &DM()->NARDEX : nullptr, cfg, this);
     if (DM()) List->gridStore = DM()->GridStore(wc.CurrentUserName);
     List->rowTextColor = [this](int row) -> std::optional<QColor> {
@@ -211,6 +213,8 @@ TfrmListFact::TfrmListFact(QWidget* parent) : QDialog(parent) {
     List->statusPanel(QStringLiteral("pnlCount"));
     List->statusPanel(QStringLiteral("pnlExer"))->setText(QString::number(wc.ExerciseYear));
     List->statusPanel(QStringLiteral("pnlInfo"));
+    List->statusPanel(QStringLiteral("pnlSort"));
+    List->beforeSort = [this] { prepareSort(); };
     List->grid()->installEventFilter(this);
 
     connect(edSearch, &QLineEdit::textEdited, this,
@@ -341,9 +345,63 @@ TListFrame::FilterTerm TfrmListFact::nameTerm(const std::optional<std::vector<qi
 }
 
 void TfrmListFact::openWith(const std::vector<TListFrame::FilterTerm>& terms, const QVariant& key) {
-    List->setFilter(terms);
+    m_terms = terms;
+    List->setFilter(sortTerms(terms));
     if (key.isValid()) List->refresh(key);
+    showSortNote();
     List->updateCommands();
+}
+
+std::vector<TListFrame::FilterTerm> TfrmListFact::sortTerms(const std::vector<TListFrame::FilterTerm>& terms) {
+    m_sortFrom = QDate();
+    if (List->sortIndexed() || List->rowLimit() <= 0) return terms;
+    // The documents the limit keeps come down the numbers' index: the oldest
+    // date among them starts the period shown.
+    QStringList cond;
+    for (const auto& t : terms) cond << QStringLiteral("(") + t.fragment + QStringLiteral(")");
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT MIN(DFACT), MAX(DFACT) FROM (SELECT FIRST %1 DFACT FROM FENT%2 ORDER BY %3)")
+                    .arg(List->rowLimit())
+                    .arg(cond.isEmpty() ? QString() : QStringLiteral(" WHERE ") + cond.join(QStringLiteral(" AND ")))
+                    .arg(QStringLiteral("NOFACT DESC")));
+    for (const auto& t : terms)
+        for (const auto& [name, value] : t.binds) q.ParamByName(name).AsVariant(value);
+    q.Open();
+    if (q.Eof() || q.FieldByIndex(0).IsNull()) return terms;
+    m_sortFrom = q.FieldByIndex(0).AsDate();
+    m_sortTo = q.FieldByIndex(1).AsDate();
+    auto narrowed = terms;
+    narrowed.push_back({QStringLiteral("DFACT>=:SORT_FROM"), {{QStringLiteral("SORT_FROM"), m_sortFrom}}});
+    return narrowed;
+}
+
+void TfrmListFact::prepareSort() {
+    List->setFilterTerms(sortTerms(m_terms));
+    showSortNote();
+}
+
+void TfrmListFact::showSortNote() {
+    QLabel* note = List->statusPanel(QStringLiteral("pnlSort"));
+    if (List->sortIndexed()) {
+        note->clear();
+        return;
+    }
+    if (m_sortFrom.isValid()) {
+        note->setText(TListFrame::limitedSortText(m_sortFrom, m_sortTo));
+        return;
+    }
+    // A filtered list: its own period, when it holds many documents.
+    QStringList cond;
+    for (const auto& t : m_terms) cond << QStringLiteral("(") + t.fragment + QStringLiteral(")");
+    fb::Query c(DM()->NARDEX,
+                QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM FENT%2)")
+                    .arg(TListFrame::kLongSortRows + 1)
+                    .arg(cond.isEmpty() ? QString() : QStringLiteral(" WHERE ") + cond.join(QStringLiteral(" AND "))));
+    for (const auto& t : m_terms)
+        for (const auto& [name, value] : t.binds) c.ParamByName(name).AsVariant(value);
+    c.Open();
+    const bool isLong = c.FieldByIndex(0).AsInteger() > TListFrame::kLongSortRows;
+    note->setText(isLong ? TListFrame::limitedSortText(DateD, DateF) : QString());
 }
 
 void TfrmListFact::ShowTotal(const std::vector<TListFrame::FilterTerm>& terms) {
@@ -610,8 +668,7 @@ void TfrmListFact::FentUpdated() {
         if (clients != m_namedClients) {
             const QVariant key = List->currentKey();
             m_namedClients = std::move(clients);
-            List->setFilter(filterTerms());
-            if (key.isValid()) List->refresh(key);
+            openWith(filterTerms(), key);
             return;
         }
     }

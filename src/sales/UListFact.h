@@ -114,9 +114,19 @@ private:
     // Opens the list on `terms` in the order that suits their number of rows.
     void openCounted(const std::vector<TListFrame::FilterTerm>& terms);
     void openWith(const std::vector<TListFrame::FilterTerm>& terms, const QVariant& key = QVariant());
+    // `terms` as a sort without index reads them: under the row limit, from
+    // the date of the oldest document the limit keeps (the period shown) on.
+    std::vector<TListFrame::FilterTerm> sortTerms(const std::vector<TListFrame::FilterTerm>& terms);
+    // Before a sort: the conditions for the new order, and the status text.
+    void prepareSort();
+    // "pnlSort": the period a sort without index covers, when it is long or
+    // narrowed to the period shown; empty otherwise.
+    void showSortNote();
     void showBasketCount();
     bool m_periodHoldsAll = false;
     bool m_printFromButton = false;
+    std::vector<TListFrame::FilterTerm> m_terms; // the conditions before a sort narrowed them
+    QDate m_sortFrom, m_sortTo; // the period shown, when a sort without index narrowed the conditions
     std::optional<qint64> m_listRows; // counted by openCounted for the next ShowTotal
     std::optional<std::vector<qint64>> m_namedClients; // as last read for NameSearch
     std::unique_ptr<fb::EventListener> m_listener;

@@ -276,9 +276,13 @@ TfrmDocList::TfrmDocList(DocListConfig config, QWidget* parent) : QDialog(parent
     // Each header table keeps its numbers unique: sorted on them, the list
     // reads that index in order.
     lc.uniqueFields = {QStringLiteral("NOFACT")};
+    // The dates have an index in every header table; a sort on any other
+    // column sorts the rows of the period.
+    lc.indexedFields = {QStringLiteral("DFACT")};
     lc.alternateRowColor.reset();
     List = new TListFrame(DM() ? &DM()->NARDEX : nullptr, lc, this);
     lay->addWidget(List, 1);
+    List->beforeSort = [this] { showSortNote(); };
     List->grid()->setSelectionBehavior(QAbstractItemView::SelectRows);
     List->grid()->installEventFilter(this);
     if (!m_cfg.resizableColumns) List->grid()->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -547,6 +551,7 @@ void TfrmDocList::openTerms(const std::vector<TListFrame::FilterTerm>& terms, bo
     m_terms = terms;
     List->setFilter(withPartyName(terms));
     if (count) scheduleCount();
+    showSortNote();
     if (!m_cfg.runningTotalExpr.isEmpty()) showTotal(terms);
 }
 
@@ -586,6 +591,17 @@ void TfrmDocList::UpdateCount() {
     btnPrint->setEnabled(listing);
     if (mnPrintListing) mnPrintListing->setEnabled(listing);
     if (mnExporter && !basketExporter()) mnExporter->setEnabled(false);
+}
+
+void TfrmDocList::showSortNote() {
+    QLabel* note = List->statusPanel(QStringLiteral("pnlSort"));
+    if (List->sortIndexed()) {
+        note->clear();
+        return;
+    }
+    const qint64 rows = m_countPending ? countRows(withPartyName(m_terms), TListFrame::kLongSortRows + 1) : m_rows;
+    note->setText(rows > TListFrame::kLongSortRows ? TListFrame::limitedSortText(ListFilter.DateD, ListFilter.DateF)
+                                                   : QString());
 }
 
 void TfrmDocList::showTotal(const std::vector<TListFrame::FilterTerm>& terms) {

@@ -184,6 +184,8 @@ private:
     int rowsAtLeast(int wanted);
     void scheduleCount();
     void showTotal(const std::vector<TListFrame::FilterTerm>& terms);
+    // "pnlSort": the period a sort without index covers, when it holds many rows.
+    void showSortNote();
     void showBasketCount();
     void fitNameColumn();
     void closeList();

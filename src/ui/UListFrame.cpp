@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "fb/Connection.h"
+#include "platform/Format.h"
 #include "fb/Error.h"
 #include "fb/Query.h"
 #include "ui/Modal.h"
@@ -199,6 +200,11 @@ void TListFrame::setFilter(std::vector<FilterTerm> terms, const QString& label) 
     openQuery(QVariant());
 }
 
+void TListFrame::setFilterTerms(std::vector<FilterTerm> terms, const QString& label) {
+    m_filter = std::move(terms);
+    m_filterLabel = label;
+}
+
 void TListFrame::clearFilter() {
     m_filter.clear();
     m_filterLabel.clear();
@@ -292,7 +298,9 @@ QString TListFrame::likeEscaped(const QString& text) {
     return out;
 }
 
-QString TListFrame::currentSql() const {
+QString TListFrame::currentSql() const { return sqlText(m_rowLimit); }
+
+QString TListFrame::sqlText(int limit) const {
     QStringList conditions;
     if (!m_config.where.isEmpty()) conditions << QStringLiteral("(") + m_config.where + QStringLiteral(")");
     for (const FilterTerm& t : m_filter) conditions << QStringLiteral("(") + t.fragment + QStringLiteral(")");
@@ -308,15 +316,17 @@ QString TListFrame::currentSql() const {
     }
     QString sql = m_config.select;
     // The row limit is a number of the program's own, never typed text.
-    if (m_rowLimit > 0 && sql.startsWith(QLatin1String("SELECT "), Qt::CaseInsensitive))
-        sql.insert(7, QStringLiteral("FIRST %1 ").arg(m_rowLimit));
+    if (limit > 0 && sql.startsWith(QLatin1String("SELECT "), Qt::CaseInsensitive))
+        sql.insert(7, QStringLiteral("FIRST %1 ").arg(limit));
     if (!conditions.isEmpty()) sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     QString order;
     if (!m_sortField.isEmpty()) {
         order = m_config.sortKeys.value(m_sortField, m_config.sortKeys.value(m_sortField.toUpper(), m_sortField)) +
             (m_sortDesc ? QStringLiteral(" DESC") : QString());
+        // A column read through its index keeps the index's order among equal
+        // values; any other column takes the key as tie-break.
         if (!m_config.keyField.isEmpty() && m_config.keyField.compare(m_sortField, Qt::CaseInsensitive) != 0 &&
-            !m_config.uniqueFields.contains(m_sortField, Qt::CaseInsensitive))
+            !sortIndexed())
             order += QStringLiteral(", ") + m_config.keyField;
     } else {
         order = m_config.orderBy;
@@ -338,12 +348,7 @@ void TListFrame::openQuery(const QVariant& key) {
     const bool reuse = m_model->sql() == sql;
     if (!reuse) m_model->setQuery(*m_conn, sql);
     auto bindAndOpen = [this] {
-        if (m_search && !m_searchText.isEmpty())
-            m_model->ParamByName(QStringLiteral("SEARCH_TEXT"))
-                .AsString((m_config.searchFromStart ? QString() : QStringLiteral("%")) +
-                          likeEscaped(m_searchText.toUpper()) + QStringLiteral("%"));
-        for (const FilterTerm& t : m_filter)
-            for (const auto& [name, value] : t.binds) m_model->ParamByName(name).AsVariant(value);
+        bindTerms(*m_model->query());
         m_model->open();
     };
     m_proxy->rowColor = rowColor;
@@ -379,10 +384,12 @@ void TListFrame::openQuery(const QVariant& key) {
     int row = -1;
     if (key.isValid() && !m_config.keyField.isEmpty()) {
         row = m_model->findRow(m_config.keyField, key, false);
-        // Beyond the rows read so far, only a row the result holds is looked
-        // for: a row the sort or filter left out never reads the whole result.
-        if (row < 0 && m_model->canFetchMore(QModelIndex()) && resultHoldsKey(sql, key))
-            row = m_model->findRow(m_config.keyField, key);
+        // Beyond the rows read so far, the row is looked for among the first
+        // rows of the result only, and only when they hold it: a row the sort
+        // or filter left out, or put far down, never reads the whole result.
+        if (row < 0 && m_model->canFetchMore(QModelIndex()) && m_model->rowCount() < kFindRowsMax &&
+            firstRowsHoldKey(key).value_or(true))
+            row = m_model->findRow(m_config.keyField, key, true, kFindRowsMax);
     }
     if (row < 0 && m_model->rowCount() > 0) row = 0;
     if (row >= 0)
@@ -392,31 +399,31 @@ void TListFrame::openQuery(const QVariant& key) {
     updateCommands();
 }
 
-bool TListFrame::resultHoldsKey(const QString& sql, const QVariant& key) const {
-    // The list's statement as a derived table, looked up by its key (pushed
-    // down to the key's index where the statement has no row limit).
-    QString inner = sql;
-    if (m_rowLimit <= 0) {
-        const qsizetype order = inner.lastIndexOf(QStringLiteral(" ORDER BY "));
-        if (order > 0) inner.truncate(order);
-    }
+void TListFrame::bindTerms(fb::Query& q) const {
+    if (m_search && !m_searchText.isEmpty())
+        q.ParamByName(QStringLiteral("SEARCH_TEXT"))
+            .AsString((m_config.searchFromStart ? QString() : QStringLiteral("%")) +
+                      likeEscaped(m_searchText.toUpper()) + QStringLiteral("%"));
+    for (const FilterTerm& t : m_filter)
+        for (const auto& [name, value] : t.binds) q.ParamByName(name).AsVariant(value);
+}
+
+std::optional<bool> TListFrame::firstRowsHoldKey(const QVariant& key) const {
+    // The list's first rows as a derived table, looked up by their key: the
+    // engine reads them in the list's order and hands back one value.
+    const int limit = m_rowLimit > 0 ? qMin(m_rowLimit, kFindRowsMax) : kFindRowsMax;
     try {
         fb::Query q(*m_conn,
                     QStringLiteral("SELECT FIRST 1 1 FROM (%1) LIST_ROWS WHERE LIST_ROWS.%2 = :LIST_KEY")
-                        .arg(inner, m_config.keyField));
-        if (m_search && !m_searchText.isEmpty())
-            q.ParamByName(QStringLiteral("SEARCH_TEXT"))
-                .AsString((m_config.searchFromStart ? QString() : QStringLiteral("%")) +
-                          likeEscaped(m_searchText.toUpper()) + QStringLiteral("%"));
-        for (const FilterTerm& t : m_filter)
-            for (const auto& [name, value] : t.binds) q.ParamByName(name).AsVariant(value);
+                        .arg(sqlText(limit), m_config.keyField));
+        bindTerms(q);
         q.ParamByName(QStringLiteral("LIST_KEY")).AsVariant(key);
         q.Open();
         return !q.Eof();
     } catch (const fb::Error&) {
         // A statement that cannot be a derived table (two columns of one
-        // name): the rows are read until the key is met, as before.
-        return true;
+        // name): the model reads its first rows until it meets the key.
+        return std::nullopt;
     }
 }
 
@@ -480,6 +487,15 @@ void TListFrame::setSearchText(const QString& text) {
 
 QString TListFrame::searchText() const { return m_searchText; }
 
+QString TListFrame::limitedSortText(const QDate& from, const QDate& to) {
+    return QStringLiteral("Tri limité à la période affichée : du %1 au %2").arg(FormatDate(from), FormatDate(to));
+}
+
+bool TListFrame::sortIndexed() const {
+    return m_sortField.isEmpty() || m_config.uniqueFields.contains(m_sortField, Qt::CaseInsensitive) ||
+        (!m_sortDesc && m_config.indexedFields.contains(m_sortField, Qt::CaseInsensitive));
+}
+
 bool TListFrame::sortBy(const QString& field) {
     // Only the list's own columns: a name from anywhere else never reaches the SQL.
     const Column* chosen = nullptr;
@@ -492,7 +508,9 @@ bool TListFrame::sortBy(const QString& field) {
         m_sortField = chosen->field;
         m_sortDesc = false;
     }
-    openQuery(currentKey());
+    const QVariant key = currentKey();
+    if (beforeSort) beforeSort();
+    openQuery(key);
     return true;
 }
 

@@ -31,6 +31,7 @@
 // a parameter (a LIKE pattern with % and _ escaped); a clicked column is sorted
 // only when it is one of the configured columns.
 #include <QColor>
+#include <QDate>
 #include <QFont>
 #include <QMap>
 #include <QString>
@@ -54,7 +55,8 @@ class TDBGrid;
 class UQueryModel;
 namespace fb {
 class Connection;
-}
+class Query;
+} // namespace fb
 
 class TListFrame : public QWidget {
     Q_OBJECT
@@ -89,6 +91,12 @@ public:
         // them takes no tie-break on the key field, so the engine reads that
         // index in order instead of sorting the whole result.
         QStringList uniqueFields;
+        // Columns read through an ascending index of their own (not unique):
+        // sorted up on them, the list reads that index in order too, equal
+        // values in the index's order. Any other sort (outside uniqueFields,
+        // whose columns have an index each way) takes the key as tie-break and
+        // sorts every row its conditions keep.
+        QStringList indexedFields;
     };
     // One condition of the structured filter: a fixed SQL fragment (a code
     // constant naming at most one parameter, e.g. "ID_FAM = :F_FAM") and the
@@ -197,6 +205,21 @@ public:
     bool sortBy(const QString& field);
     QString sortField() const { return m_sortField; }
     bool sortDescending() const { return m_sortDesc; }
+    // Whether the rows come through an index in the order in force (no
+    // column sorted, one of uniqueFields, or one of indexedFields upwards).
+    bool sortIndexed() const;
+    // Runs when a sort changes, before the rows are read again: the window
+    // may narrow its conditions (setFilterTerms) for a sort without index.
+    std::function<void()> beforeSort;
+    // At most this many rows are read to stand again on the current row after
+    // a sort, filter or refresh; a row further down leaves the list on its
+    // first row.
+    static constexpr int kFindRowsMax = 5000;
+    // A sort without index over more rows than this is long: the window
+    // says in its status bar which period the sort covers.
+    static constexpr int kLongSortRows = 2000;
+    // "Tri limité à la période affichée : du <from> au <to>".
+    static QString limitedSortText(const QDate& from, const QDate& to);
     // The order while no column is sorted (Config::orderBy), from the next
     // reading on.
     void setDefaultOrder(const QString& order) { m_config.orderBy = order; }
@@ -212,6 +235,8 @@ public:
     // list then stands on its first row.
     void setFilter(std::vector<FilterTerm> terms, const QString& label = QString());
     void clearFilter(); // refreshes
+    // Replaces the conditions without reading: they hold from the next reading.
+    void setFilterTerms(std::vector<FilterTerm> terms, const QString& label = QString());
     bool hasFilter() const { return !m_filter.empty(); }
     const std::vector<FilterTerm>& filter() const { return m_filter; }
 
@@ -258,8 +283,12 @@ private:
     void restoreLayout(const std::vector<std::pair<QString, GridLayoutRow>>& shown);
     void layoutChanged();
     void openQuery(const QVariant& key);
-    // Whether the list's statement `sql`, with its values, holds the row of `key`.
-    bool resultHoldsKey(const QString& sql, const QVariant& key) const;
+    // The list's statement reading at most `limit` rows (0: no limit).
+    QString sqlText(int limit) const;
+    // Whether the first kFindRowsMax rows of the list's statement hold the
+    // row of `key`; nullopt when the statement cannot be asked so.
+    std::optional<bool> firstRowsHoldKey(const QVariant& key) const;
+    void bindTerms(fb::Query& q) const;
     void onHeaderClicked(int section);
 
     fb::Connection* m_conn;

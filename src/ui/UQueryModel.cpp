@@ -406,7 +406,7 @@ QString UQueryModel::displayText(int row, int column) const {
     }
 }
 
-int UQueryModel::findRow(const QString& field, const QVariant& wanted, bool readMore) {
+int UQueryModel::findRow(const QString& field, const QVariant& wanted, bool readMore, int maxRows) {
     const int c = fieldIndex(field);
     if (c < 0) return -1;
     auto same = [&](const QVariant& v) {
@@ -420,7 +420,8 @@ int UQueryModel::findRow(const QString& field, const QVariant& wanted, bool read
             if (same(m_rows[r][size_t(c)])) return int(r);
         from = m_rows.size();
         if (!readMore || !m_open || m_atEnd) return -1;
-        appendRows(m_batchSize);
+        if (maxRows > 0 && int(from) >= maxRows) return -1;
+        appendRows(maxRows > 0 ? qMin(m_batchSize, maxRows - int(from)) : m_batchSize);
         if (m_rows.size() == from) return -1;
     }
 }

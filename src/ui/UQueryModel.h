@@ -109,8 +109,9 @@ public:
     QVariant fieldValue(int row, const QString& name) const;
     QString displayText(int row, int column) const;
     // First row whose field equals value (reads further rows while needed,
-    // unless `readMore` is false: then among the rows read so far); -1.
-    int findRow(const QString& field, const QVariant& value, bool readMore = true);
+    // unless `readMore` is false: then among the rows read so far; with
+    // `maxRows` > 0, no further than that many rows held); -1.
+    int findRow(const QString& field, const QVariant& value, bool readMore = true, int maxRows = 0);
 
     // ---------- QAbstractTableModel ----------
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QTest>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,6 +61,13 @@ protected:
             if (!l.List->grid()->isRowHidden(r)) out << l.List->value(r, QStringLiteral("ID_ART")).toLongLong();
         return out;
     }
+    // Until the typed search's scan has ended and its rows are shown.
+    static void waitForScan(TfrmListArticle& l) {
+        QElapsedTimer t;
+        t.start();
+        while (l.ScanPending() && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(l.ScanPending());
+    }
     qint64 fam = 0;
 };
 
@@ -114,6 +122,31 @@ TEST_F(ArticleList, InThePickerEnterChoosesTheRowAndF2OpensTheRecord) {
     EXPECT_EQ(l.Desig, QStringLiteral("Eau minérale"));
 }
 
+// Texts typed one after the other: the window never waits for a scan, the
+// last text's rows are the ones shown, and a re-reading looks for them again
+// (an article written since joins them).
+TEST_F(ArticleList, TypedTextsAreScannedAsideAndTheLastOneIsShown) {
+    TfrmListArticle l;
+    l.Prepare();
+    l.SetSearchField(QStringLiteral("DESIG"));
+    l.SetMatchMode(TfrmListArticle::Has);
+    l.TypeSearchText(QStringLiteral("coca"));
+    EXPECT_TRUE(l.ScanPending());
+    l.TypeSearchText(QStringLiteral("fanta"));
+    waitForScan(l);
+    EXPECT_EQ(ids(l), Ids{2});
+    EXPECT_EQ(l.SearchText, QStringLiteral("fanta"));
+    art(6, "", "FANTA ZERO", "R6", 10, 1, "2026-06-10");
+    l.Reread(QVariant(2));
+    EXPECT_EQ(ids(l), (Ids{2, 6}));
+    EXPECT_EQ(l.List->currentValue(QStringLiteral("ID_ART")).toLongLong(), 2);
+    // A search set meanwhile (a mode, a field) leaves the scan's end unseen.
+    l.TypeSearchText(QStringLiteral("coca"));
+    l.SetSearchText(QStringLiteral("orange"));
+    waitForScan(l);
+    EXPECT_EQ(ids(l), Ids{5});
+}
+
 TEST_F(ArticleList, TheSearchInEachFieldAndMode) {
     TfrmListArticle l;
     l.Prepare();
@@ -153,6 +186,12 @@ TEST_F(ArticleList, TheSearchInEachFieldAndMode) {
         l.Match = c.mode;
         l.SetSearchText(c.text);
         EXPECT_EQ(ids(l), c.expect);
+        // Typed, the same rows, whether a scan of their own looks for them or not.
+        l.SetSearchText(QString());
+        l.TypeSearchText(c.text);
+        waitForScan(l);
+        EXPECT_EQ(ids(l), c.expect);
+        EXPECT_EQ(l.SearchText, c.text);
     }
     EXPECT_FALSE(l.List->currentSql().contains(QStringLiteral("COCA")));
     // The extra codes.

@@ -202,6 +202,29 @@ TEST_F(ListFact, TitleClicksSortAscendingThenDescendingOnTheCodes) {
     EXPECT_TRUE(w->List->currentSql().contains(QStringLiteral("ORDER BY F.MP DESC")));
 }
 
+// Under the opening's limit, a sort on the totals (no index) covers the
+// period of the documents shown, and says so; a sort on the numbers lists
+// the limit's documents again.
+TEST_F(ListFact, ASortWithoutIndexCoversThePeriodShown) {
+    const int year = QDate::currentDate().year();
+    WC().ListRowLimit = 4; // documents 6 to 3, from 10 February
+    auto w = open();
+    QLabel* note = w->List->statusPanel(QStringLiteral("pnlSort"));
+    ASSERT_TRUE(w->List->sortBy(QStringLiteral("TOT")));
+    // Over every document the four smallest would be 4, 6, 1 and 2.
+    EXPECT_EQ(numbers(*w), (QStringList{"000004", "000006", "000003", "000005"}));
+    EXPECT_EQ(note->text(), QStringLiteral("Tri limité à la période affichée : du 10/02/%1 au 10/03/%1").arg(year));
+    ASSERT_TRUE(w->List->sortBy(QStringLiteral("DFACT")));
+    EXPECT_EQ(numbers(*w), (QStringList{"000001", "000002", "000003", "000004"}));
+    EXPECT_TRUE(note->text().isEmpty());
+    // A filtered list sorts its own period, a short one without a word.
+    ASSERT_TRUE(w->List->sortBy(QStringLiteral("TOT")));
+    w->DateD = QDate(year, 1, 1), w->DateF = QDate(year, 12, 31);
+    w->ApplyFilter();
+    EXPECT_EQ(numbers(*w), (QStringList{"000004", "000006", "000001", "000002", "000003", "000005"}));
+    EXPECT_TRUE(note->text().isEmpty());
+}
+
 TEST_F(ListFact, DocumentsByUserLimitRowsAndTotalForAUserOnly) {
     WC().DocsByUser = true;
     for (const char* user : {"ALI", "MANAGER"}) {

@@ -11,6 +11,7 @@
 #include "documents/UFilterFact.h"
 #include "fb/Query.h"
 #include "masterdata/UClient.h"
+#include "platform/Format.h"
 #include "documents/DocOpeners.h"
 #include "salesdocs/RegisterSalesDocLists.h"
 #include "test_doc_list_fixture.h"
@@ -210,6 +211,35 @@ TEST_F(DocList, TitleClicksToggleTheSortAndSortAndFilterKeepEachOther) {
     // A name from anywhere else never reaches the statement.
     w.SortBy(QStringLiteral("ID_FACT; DROP TABLE FCL"));
     EXPECT_EQ(ids(w), (QStringList{"2", "3", "1"}));
+}
+
+// A sort without index over a long period says which period it sorts.
+TEST_F(DocList, ALongSortWithoutIndexSaysWhichPeriodItSorts) {
+    const QDate d1 = monthStart();
+    exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                        "INSERT INTO FENT_L (ID_FACT, NOFACT, DFACT, ID_CLIENT, MTHT, MTTVA, MT_TH) "
+                        "VALUES (:I, LPAD(:I, 6, '0'), DATE '%2', 1, MOD(:I, 97), 0, 0); I = I + 1; END END")
+             .arg(TListFrame::kLongSortRows + 1)
+             .arg(d1.toString(QStringLiteral("yyyy-MM-dd"))));
+    TfrmListBL w;
+    show(w);
+    QLabel* note = w.List->statusPanel(QStringLiteral("pnlSort"));
+    const QString text = QStringLiteral("Tri limité à la période affichée : du %1 au %2")
+                             .arg(FormatDate(w.ListFilter.DateD), FormatDate(w.ListFilter.DateF));
+    const struct {
+        const char* field;
+        bool said;
+    } clicks[] = {{"TOT", true}, {"DFACT", false}, {"NOM", true}, {"NOFACT", false}};
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.field);
+        w.SortBy(QLatin1String(c.field));
+        EXPECT_EQ(note->text(), c.said ? text : QString());
+    }
+    // Filtered down to a few rows, the same sort says nothing.
+    w.SortBy(QStringLiteral("TOT"));
+    w.ListFilter.MtMin = Money(96);
+    w.ApplyFilter();
+    EXPECT_TRUE(note->text().isEmpty());
 }
 
 TEST_F(DocList, SearchGoesToTheFirstNumberBeginningWithTheTextInTheListedOrder) {

@@ -114,6 +114,30 @@ TEST_F(ListFrameFilter, AUniqueColumnIsSortedWithoutTieBreak) {
     EXPECT_TRUE(f.currentSql().endsWith(QStringLiteral(" ORDER BY QTY, ID")));
 }
 
+// A column with an ascending index of its own is read in that index's order
+// upwards; downwards, and on a column without index, the key breaks ties and
+// the sort is not an indexed one.
+TEST_F(ListFrameFilter, AnIndexedColumnIsSortedUpwardsWithoutTieBreak) {
+    TListFrame::Config cfg = config();
+    cfg.indexedFields = {QStringLiteral("QTY")};
+    TListFrame f(&conn(), cfg);
+    f.refresh();
+    EXPECT_TRUE(f.sortIndexed());
+    const struct {
+        const char* field;
+        const char* order;
+        bool indexed;
+    } clicks[] = {{"QTY", " ORDER BY QTY", true},
+                  {"QTY", " ORDER BY QTY DESC, ID", false},
+                  {"NAME", " ORDER BY NAME, ID", false}};
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.field);
+        ASSERT_TRUE(f.sortBy(QLatin1String(c.field)));
+        EXPECT_TRUE(f.currentSql().endsWith(QLatin1String(c.order))) << f.currentSql().toStdString();
+        EXPECT_EQ(f.sortIndexed(), c.indexed);
+    }
+}
+
 // After a sort or a filter the current row is found again; a row the new
 // result does not hold is not looked for down the whole result.
 TEST_F(ListFrameFilter, TheCurrentRowIsLookedForOnlyWhereTheResultHoldsIt) {
@@ -134,4 +158,50 @@ TEST_F(ListFrameFilter, TheCurrentRowIsLookedForOnlyWhereTheResultHoldsIt) {
     EXPECT_NE(f.currentValue(QStringLiteral("ID")).toInt(), 7);
     EXPECT_LT(f.rowCount(), 2000) << "the whole result was read";
     EXPECT_GE(f.value(0, QStringLiteral("QTY")).toInt(), 1);
+}
+
+// However far down the result the current row stands, no more than
+// kFindRowsMax rows are read to find it again: beyond, the list stands on its
+// first row.
+TEST_F(ListFrameFilter, TheCurrentRowIsLookedForAmongTheFirstRowsOnly) {
+    const int far = TListFrame::kFindRowsMax + 500;
+    conn().ExecuteImmediate(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 4; BEGIN WHILE (I <= %1) DO BEGIN "
+                       "INSERT INTO T_FILTER_PROBE VALUES (:I, 'N' || :I, MOD(:I, 7)); I = I + 1; END END")
+            .arg(far + 100));
+    conn().Commit();
+    TListFrame f(&conn(), config());
+    f.refresh(QVariant(far));
+    EXPECT_EQ(f.currentRow(), 0);
+    EXPECT_LE(f.rowCount(), TListFrame::kFindRowsMax);
+    f.refresh(QVariant(TListFrame::kFindRowsMax - 10));
+    EXPECT_EQ(f.currentValue(QStringLiteral("ID")).toInt(), TListFrame::kFindRowsMax - 10);
+    // Sorted down on the quantity, the far row comes within reach.
+    ASSERT_TRUE(f.sortBy(QStringLiteral("QTY")));
+    ASSERT_TRUE(f.sortBy(QStringLiteral("QTY")));
+    f.refresh(QVariant(far));
+    EXPECT_EQ(f.currentValue(QStringLiteral("ID")).toInt(), far);
+    EXPECT_LE(f.rowCount(), TListFrame::kFindRowsMax);
+}
+
+// A window narrows its conditions for a sort without index before the rows
+// are read, and widens them again when the sort comes back to an indexed one.
+TEST_F(ListFrameFilter, BeforeASortTheWindowMaySetTheConditionsOfTheNewOrder) {
+    TListFrame::Config cfg = config();
+    cfg.uniqueFields = {QStringLiteral("NAME")};
+    TListFrame f(&conn(), cfg);
+    QStringList seen;
+    f.beforeSort = [&] {
+        seen << f.sortField();
+        if (f.sortIndexed())
+            f.setFilterTerms({});
+        else
+            f.setFilterTerms({{QStringLiteral("QTY >= :F_MIN"), {{QStringLiteral("F_MIN"), 10}}}});
+    };
+    f.refresh();
+    ASSERT_TRUE(f.sortBy(QStringLiteral("QTY")));
+    EXPECT_EQ(ids(f), (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
+    ASSERT_TRUE(f.sortBy(QStringLiteral("NAME")));
+    EXPECT_EQ(ids(f).size(), 3);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("QTY"), QStringLiteral("NAME")}));
 }
