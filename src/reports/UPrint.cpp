@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -36,6 +37,7 @@
 #include "reports/ListingFormat.h"
 #include "reports/ReportDispatch.h"
 #include "reports/ReportGroups.h"
+#include "ui/KeyboardPath.h"
 #include "ui/Modal.h"
 #include "ui/UEditHelpers.h"
 #include "ui/UFormHelpers.h"
@@ -233,6 +235,8 @@ void TfrmPrint::buildWindow() {
     right->setSpacing(4);
     root->addLayout(right, 1);
     pgControl = uprint::named(new QTabWidget(this), "pgControl");
+    // one tab shows at a time: Tab goes from the tree to the criteria, not to the tab bar
+    pgControl->tabBar()->setFocusPolicy(Qt::NoFocus);
     right->addWidget(pgControl, 1);
 
     auto label = [](QWidget* parent, const char* name, const QString& text) {
@@ -1084,6 +1088,10 @@ void TfrmPrint::selectNode(QTreeWidgetItem* node) {
         cmbDepot->hide();
         lDepot->hide();
     }
+    // Blocks moved onto the page join the end of the tab chain: put it back in
+    // the order of the screen, so Tab from the tree reaches the dates first.
+    if (active->layout()) active->layout()->activate();
+    SortTabOrderByScreen(this);
 }
 
 void TfrmPrint::applyControlRules(const QString& code) {

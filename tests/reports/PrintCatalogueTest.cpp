@@ -3,6 +3,7 @@
 // letter rules, [PRINT] across two openings, the print button's checks and the
 // criteria value it hands over, the keys and the menu item.
 #include <QApplication>
+#include <QTabBar>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +25,7 @@
 #include "printing/RunLayout.h"
 #include "reports/Register.h"
 #include "reports/UPrint.h"
+#include "ui/KeyboardPath.h"
 #include "support/Rows.h"
 #include "support/SessionFixture.h"
 #include "support/TestEnv.h"
@@ -378,6 +380,28 @@ TEST_F(PrintCatalogueTest, EndDateOnlySetupAndBack) {
     EXPECT_FALSE(w->lTypeFact->isEnabled());
     select(*w, QStringLiteral("Listing des Factures"));
     EXPECT_TRUE(w->cmbTypeFact->isEnabled());
+}
+
+// Tab from the tree reaches the period first, then the page's own criteria,
+// whichever page the blocks were moved onto last.
+TEST_F(PrintCatalogueTest, TabFromTheTreeReachesThePeriodThenThePageCriteria) {
+    auto w = open();
+    for (const char* title : {"Listing des Factures", "Etat des Stocks", "Listing des Factures"}) {
+        select(*w, QString::fromUtf8(title));
+        QApplication::processEvents();
+        const std::vector<QWidget*> chain = TabChain(w.get());
+        const auto at = [&](QWidget* x) { return std::find(chain.begin(), chain.end(), x) - chain.begin(); };
+        ASSERT_LT(at(w->TVReport), std::ptrdiff_t(chain.size())) << title;
+        EXPECT_EQ(chain[size_t(at(w->TVReport)) + 1], w->DateDeb) << title;
+        EXPECT_LT(at(w->DateDeb), at(w->DateFin)) << title;
+        EXPECT_LT(at(w->DateFin), at(w->cmbMois)) << title;
+        EXPECT_LT(at(w->cmbMois), at(w->btnPrint)) << title;
+        if (QString::fromUtf8(title) == QLatin1String("Listing des Factures")) {
+            EXPECT_LT(at(w->cmbMois), at(w->cmbTypeFact)) << title;
+            EXPECT_LT(at(w->cmbTypeFact), at(w->chkWithDetail)) << title;
+        }
+        for (QWidget* x : chain) EXPECT_NE(x, static_cast<QWidget*>(w->pgControl->tabBar())) << title;
+    }
 }
 
 // ---------------------------------------------------------------- rules
