@@ -274,12 +274,16 @@ const KeyIndex kKeyIndexes[] = {
     {"IDX_FART_REF", "FART", "REF", nullptr},
     {"IDX_FART_TO_EXPORT", "FART", "TO_EXPORT", nullptr},
     {"IDX_FART_DESIG_UPPER", "FART", "", "UPPER(DESIG)"},
+    // The supplier table has no key: every statement that names a supplier
+    // beside its rows (the supplier payment list among them) read it whole
+    // for each row. Not unique, so that no older dossier is refused it.
+    {"FFR_IDX1", "FFR", "ID_FOUR", nullptr},
 };
 
 // The schema version of this program: raise it with every change of the
 // creation script or of the upgrade's steps, so that dossiers recording an
 // older one are upgraded at their next opening.
-constexpr int kSchemaVersion = 3;
+constexpr int kSchemaVersion = 4;
 
 } // namespace
 

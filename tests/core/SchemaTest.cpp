@@ -722,6 +722,8 @@ TEST_F(SchemaTest, KeysAndIndexes) {
         {"CODE_B_IDX2", "CODE_B", "ID_ART", ""},
         {"IDX_FART_REF", "FART", "REF", ""},
         {"IDX_FART_TO_EXPORT", "FART", "TO_EXPORT", ""},
+        // the supplier beside each row of a statement
+        {"FFR_IDX1", "FFR", "ID_FOUR", ""},
     };
     fb::Query q(conn(),
                 QStringLiteral("SELECT i.RDB$INDEX_NAME AS NAME, i.RDB$RELATION_NAME AS TBL, s.RDB$FIELD_NAME AS FLD, "

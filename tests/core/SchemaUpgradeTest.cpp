@@ -828,6 +828,9 @@ TEST_F(SchemaUpgradeTest, KeyIndexesAreAddedToAnOlderDossierAndTheVersionRecorde
           "DROP INDEX PV_CLT_IDX2", "DROP INDEX T_QUOTA_CLT_IDX1", "DROP INDEX T_QUOTA_CLT_IDX2",
           "DROP INDEX T_OTHER_PRICE_IDX1", "DROP INDEX T_PROMO_IDX1", "DROP INDEX CODE_B_IDX2",
           "DROP INDEX IDX_FART_REF", "DROP INDEX IDX_FART_DESIG_UPPER", "DROP INDEX IDX_FART_TO_EXPORT",
+          "DROP INDEX FFR_IDX1",
+          // two suppliers sharing an id: the index is not unique, so it is added all the same
+          "INSERT INTO FFR (ID_FOUR, NOM) VALUES (7, 'A')", "INSERT INTO FFR (ID_FOUR, NOM) VALUES (7, 'B')",
           // the owner's own index on the barcodes, leading with the code
           "DROP INDEX CODE_B_IDX1", "CREATE INDEX MY_CODES ON CODE_B (CODE_B, ID_ART)",
           // payment rows sharing a document number, articles without reference
@@ -860,6 +863,7 @@ TEST_F(SchemaUpgradeTest, KeyIndexesAreAddedToAnOlderDossierAndTheVersionRecorde
     EXPECT_TRUE(indexesOfTable(c, QStringLiteral("FART")).contains(QLatin1String("IDX_FART_REF(REF)")));
     EXPECT_TRUE(indexesOfTable(c, QStringLiteral("FART")).contains(QLatin1String("IDX_FART_DESIG_UPPER(")));
     EXPECT_TRUE(indexesOfTable(c, QStringLiteral("FART")).contains(QLatin1String("IDX_FART_TO_EXPORT(TO_EXPORT)")));
+    EXPECT_EQ(indexesOfTable(c, QStringLiteral("FFR")), QStringLiteral("FFR_IDX1(ID_FOUR)"));
     EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM FVCR WHERE ID = 'F000001'")), 2);
 
     // Apart from the owner's index, the schema is the one a new dossier has.

@@ -1485,6 +1485,9 @@ CREATE INDEX IDX_FART_TO_EXPORT ON FART (TO_EXPORT);
 /* The article search in "begins with" mode reads the designations in upper
    case down this index. */
 CREATE INDEX IDX_FART_DESIG_UPPER ON FART COMPUTED BY (UPPER(DESIG));
+/* The supplier table has no key; statements that name the supplier of each of
+   their rows find it by its id. */
+CREATE INDEX FFR_IDX1 ON FFR (ID_FOUR);
 
 /* ----------------------------------------------------------------- triggers */
 
