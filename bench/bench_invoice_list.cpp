@@ -168,7 +168,8 @@ void resetPeak() {
 }
 
 struct ListFigures {
-    double open = 0, sortNumber = 0, sortDate = 0, sortTotal = 0, filter = 0, farRow = 0;
+    double open = 0, openTotal = 0, filterTotal = 0, sortNumber = 0, sortDate = 0, sortTotal = 0, filter = 0,
+           farRow = 0;
     double formerTotal = 0, formerFarRow = 0; // the former statements of the same steps
     int rowsAfterFarRow = 0;
     QString sortNote;
@@ -198,7 +199,7 @@ ListFigures measureWindow(const QString& path, int runs) {
     TDM dm(nullptr, false);
     dm.NARDEX.Open(path, WC().DbUser, WC().DbPassword);
     SetDM(&dm);
-    std::vector<double> open, number, date, total, filter, far, formerTotal, formerFar;
+    std::vector<double> open, openTotal, filterTotal, number, date, total, filter, far, formerTotal, formerFar;
     for (int r = 0; r <= runs; ++r) { // the first run warms the caches
         std::unique_ptr<TfrmListFact> w;
         const double o = timeMs([&] {
@@ -206,6 +207,10 @@ ListFigures measureWindow(const QString& path, int runs) {
             w->show();
             QCoreApplication::processEvents();
         });
+        // The period's total follows in the background.
+        const double ot = o + timeMs([&] {
+                              while (w->TotalPending()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+                          });
         auto sorted = [&](const char* field) {
             w->List->setCurrentRow(50);
             return timeMs([&] {
@@ -231,6 +236,9 @@ ListFigures measureWindow(const QString& path, int runs) {
             w->ApplyFilter();
             QCoreApplication::processEvents();
         });
+        const double ft2 = fl + timeMs([&] {
+                               while (w->TotalPending()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+                           });
         w->DateD = QDate(2026, 1, 1);
         w->DateF = QDate(2026, 12, 31);
         w->ApplyFilter();
@@ -252,6 +260,8 @@ ListFigures measureWindow(const QString& path, int runs) {
         w->close();
         if (r == 0) continue;
         open.push_back(o);
+        openTotal.push_back(ot);
+        filterTotal.push_back(ft2);
         number.push_back(n);
         date.push_back(d);
         total.push_back(t);
@@ -262,6 +272,8 @@ ListFigures measureWindow(const QString& path, int runs) {
     }
     SetDM(nullptr);
     f.open = median(open);
+    f.openTotal = median(openTotal);
+    f.filterTotal = median(filterTotal);
     f.sortNumber = median(number);
     f.sortDate = median(date);
     f.sortTotal = median(total);
@@ -291,10 +303,12 @@ bool yearPart(const QString& dir, int runs) {
                          little > 0 ? big / little : 0, target) &&
                 ok;
     };
-    line("opening (first screen and total)", y.open, s.open, 1.2);
+    line("opening (first screen; the total follows)", y.open, s.open, 1.2);
+    line("  until the period's total shows", y.openTotal, s.openTotal, 0);
     line("sort on the numbers", y.sortNumber, s.sortNumber, 1.2);
     line("sort on the dates", y.sortDate, s.sortDate, 1.2);
     line("filter on a month", y.filter, s.filter, 1.2);
+    line("  until the month's total shows", y.filterTotal, s.filterTotal, 0);
     line("sort on the totals (no index, period shown)", y.sortTotal, s.sortTotal, 0);
     line("  former: every document sorted", y.formerTotal, s.formerTotal, 0);
     line("year sorted on the dates, row far down", y.farRow, s.farRow, 0);

@@ -85,6 +85,11 @@ double bareAggregate(TfrmDocList& w, const QString& what) {
     });
 }
 
+// Until the running total, read in the background, shows.
+void waitTotal(TfrmDocList& w) {
+    while (w.TotalPending()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+}
+
 struct Figures {
     double open, openBare, total, totalBare, count, countBare;
 };
@@ -97,7 +102,10 @@ Figures measure(const QString& path, int runs) {
     std::vector<double> open, openBare, total, totalBare, count, countBare;
     for (int r = 0; r < runs; ++r) {
         TfrmListHa w;
-        open.push_back(timeMs([&] { w.show(); }));
+        open.push_back(timeMs([&] {
+            w.show();
+            waitTotal(w);
+        }));
         openBare.push_back(bareScreen(w) + bareAggregate(w, sum));
         count.push_back(timeMs([&] { w.FinishCount(); }));
         countBare.push_back(bareAggregate(w, QStringLiteral("COUNT(*)")));
@@ -105,7 +113,10 @@ Figures measure(const QString& path, int runs) {
         w.ListFilter.DateD = QDate(WC().ExerciseYear, 1, 1);
         w.ListFilter.DateF = QDate(WC().ExerciseYear, 12, 31);
         w.ListFilter.MPIndex = 4;
-        const double withRows = timeMs([&] { w.ApplyFilter(); });
+        const double withRows = timeMs([&] {
+            w.ApplyFilter();
+            waitTotal(w);
+        });
         const double rowsBare = bareScreen(w);
         total.push_back(withRows - rowsBare);
         totalBare.push_back(bareAggregate(w, sum));

@@ -12,12 +12,11 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
-#include <atomic>
-#include <thread>
 
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
+#include "fb/Background.h"
 #include "fb/Connection.h"
 #include "fb/Error.h"
 #include "fb/Query.h"
@@ -71,31 +70,24 @@ const std::vector<TListFrame::Column>& articleColumns() {
 
 } // namespace
 
-// A scan of the articles for a typed search, on a connection of its own in a
-// thread of its own, so that the window's thread never waits for it. One scan
-// runs at a time; its end is handed to the window's thread (`receiver`).
+// A scan of the articles for a typed search, in the background (the window's
+// thread never waits for it). One scan runs at a time; its end is handed to the
+// window's thread.
 class ArticleScanner {
 public:
     using Done = std::function<void(int generation, const QList<qint64>& ids, bool more, const QString& error)>;
-    ArticleScanner(QObject* receiver, Done done) : m_receiver(receiver), m_done(std::move(done)) {}
-    ~ArticleScanner() {
-        // A scan still running ends first (its result is not looked at).
-        if (m_thread.joinable()) m_thread.join();
-    }
-    bool running() const { return m_running; }
+    ArticleScanner(QObject* receiver, Done done) : m_work(receiver), m_done(std::move(done)) {}
+    bool running() const { return m_work.busy(); }
     // Reads the ids of `sql` (its first column, bound with `binds`): at most
     // `max`, `more` telling whether there were others.
     void start(const QString& database, const QString& user, const QString& password, const QString& sql,
                std::vector<std::pair<QString, QVariant>> binds, int max, int generation) {
-        if (m_thread.joinable()) m_thread.join(); // the last one has handed its end over
-        m_running = true;
-        m_thread = std::thread([this, database, user, password, sql, binds = std::move(binds), max, generation] {
-            QList<qint64> ids;
-            bool more = false;
-            QString error;
-            try {
-                if (!m_conn.IsOpen()) m_conn.Open(database, user, password);
-                fb::Query q(m_conn, sql);
+        m_work.start(
+            database, user, password,
+            [sql, binds = std::move(binds), max](fb::Connection& c) {
+                QList<qint64> ids;
+                bool more = false;
+                fb::Query q(c, sql);
                 for (const auto& [name, value] : binds) q.ParamByName(name).AsVariant(value);
                 for (q.Open(); !q.Eof(); q.Next()) {
                     if (ids.size() >= max) {
@@ -104,29 +96,18 @@ public:
                     }
                     ids << q.FieldByIndex(0).AsInteger();
                 }
-                q.Close();
-                m_conn.Commit();
-            } catch (const std::exception& e) {
-                error = QString::fromUtf8(e.what());
-            } catch (...) {
-                error = QStringLiteral("?");
-            }
-            QMetaObject::invokeMethod(
-                m_receiver,
-                [this, generation, ids, more, error] {
-                    m_running = false;
-                    m_done(generation, ids, more, error);
-                },
-                Qt::QueuedConnection);
-        });
+                return QVariant(QVariantList{QVariant::fromValue(ids), more});
+            },
+            [this, generation](const QVariant& result, const QString& error) {
+                const QVariantList r = result.toList();
+                m_done(generation, r.isEmpty() ? QList<qint64>() : r[0].value<QList<qint64>>(),
+                       r.size() > 1 && r[1].toBool(), error);
+            });
     }
 
 private:
-    QObject* m_receiver;
+    fb::BackgroundWork m_work;
     Done m_done;
-    fb::Connection m_conn; // used by one scan at a time
-    std::thread m_thread;
-    std::atomic<bool> m_running{false};
 };
 
 TfrmListArticle::TfrmListArticle(QWidget* parent) : QDialog(parent) {

@@ -26,6 +26,7 @@
 #include "documents/DocValues.h"
 #include "sales/Register.h"
 #include "ui/GridExport.h"
+#include "ui/ListTotal.h"
 #include "ui/GridLayouts.h"
 #include "ui/Modal.h"
 #include "ui/UDBGrid.h"
@@ -251,6 +252,8 @@ TfrmListFact::TfrmListFact(QWidget* parent) : QDialog(parent) {
     });
 }
 
+bool TfrmListFact::TotalPending() const { return m_total && m_total->pending(); }
+
 TfrmListFact::~TfrmListFact() {
     // The basket lives as long as the list: one not exported is dropped.
     ExportBasket.clear();
@@ -405,18 +408,13 @@ void TfrmListFact::showSortNote() {
 }
 
 void TfrmListFact::ShowTotal(const std::vector<TListFrame::FilterTerm>& terms) {
-    QStringList cond;
-    for (const auto& t : terms) cond << QStringLiteral("(") + t.fragment + QStringLiteral(")");
-    const QString where = cond.isEmpty() ? QString() : QStringLiteral(" WHERE ") + cond.join(QStringLiteral(" AND "));
-    // The sum of the total column over the conditions; the count follows the
-    // list's own conditions and limit.
-    fb::Query q(DM()->NARDEX,
-                QStringLiteral("SELECT SUM(%1) FROM FENT").arg(DocTotalSqlOf(QStringLiteral("FENT"))) + where);
-    for (const auto& t : terms)
-        for (const auto& [name, value] : t.binds) q.ParamByName(name).AsVariant(value);
-    q.Open();
-    lTotFact->setText(QStringLiteral("Total :  ") + FormatCurrency(q.FieldByIndex(0).AsDecimal()));
-    q.Close();
+    // The sum of the total column over the conditions, read in the background;
+    // the count follows the list's own conditions and limit.
+    if (!m_total)
+        m_total = std::make_unique<TListTotal>(
+            lTotFact, [](const Money& sum) { return QStringLiteral("Total :  ") + FormatCurrency(sum); });
+    m_total->show(DM()->NARDEX.Database(), WC().DbUser, WC().DbPassword, DocTotalSqlOf(QStringLiteral("FENT")),
+                  QStringLiteral("FENT"), terms);
     // The list's rows were counted as it opened, unless it kept its conditions.
     const qint64 rows = m_listRows ? *m_listRows : countRows(List->filter());
     m_listRows.reset();

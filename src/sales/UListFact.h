@@ -23,6 +23,7 @@
 
 class QAction;
 class QLabel;
+class TListTotal;
 class QLineEdit;
 class QPushButton;
 namespace fb {
@@ -53,6 +54,8 @@ class TfrmListFact : public QDialog {
 public:
     explicit TfrmListFact(QWidget* parent = nullptr);
     ~TfrmListFact() override;
+    // The sum under the rows is still being read.
+    bool TotalPending() const;
 
     // ---------- filter state (reset with every window) ----------
     QString UserCode; // the user whose documents only are listed; empty: all
@@ -130,4 +133,5 @@ private:
     std::optional<qint64> m_listRows; // counted by openCounted for the next ShowTotal
     std::optional<std::vector<qint64>> m_namedClients; // as last read for NameSearch
     std::unique_ptr<fb::EventListener> m_listener;
+    std::unique_ptr<TListTotal> m_total; // the sum under the rows, read in the background
 };

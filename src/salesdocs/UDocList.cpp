@@ -38,6 +38,7 @@
 #include "documents/DocOpeners.h"
 #include "documents/DocValues.h"
 #include "ui/Modal.h"
+#include "ui/ListTotal.h"
 #include "ui/UDBGrid.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
@@ -420,6 +421,8 @@ TfrmDocList::TfrmDocList(DocListConfig config, QWidget* parent) : QDialog(parent
     });
 }
 
+bool TfrmDocList::TotalPending() const { return m_total && m_total->pending(); }
+
 TfrmDocList::~TfrmDocList() {
     // Hidden here, while the list is whole: hiding stores the grid's layout,
     // and that write lets pending events run (the count that follows the first
@@ -605,17 +608,11 @@ void TfrmDocList::showSortNote() {
 }
 
 void TfrmDocList::showTotal(const std::vector<TListFrame::FilterTerm>& terms) {
-    lTotFact->clear();
-    QStringList cond;
-    for (const auto& t : terms) cond << QStringLiteral("(") + t.fragment + QStringLiteral(")");
-    fb::Query q(DM()->NARDEX,
-                QStringLiteral("SELECT SUM(") + m_cfg.runningTotalExpr + QStringLiteral(") FROM ") + m_cfg.headerTable +
-                    QStringLiteral(" WHERE ") + cond.join(QStringLiteral(" AND ")));
-    for (const auto& t : terms)
-        for (const auto& [name, value] : t.binds) q.ParamByName(name).AsVariant(value);
-    q.Open();
-    const Money sum = q.Eof() || q.FieldByIndex(0).IsNull() ? Money() : q.FieldByIndex(0).AsDecimal();
-    lTotFact->setText(QStringLiteral("Total : ") + FormatCurrency(sum).trimmed());
+    if (!m_total)
+        m_total = std::make_unique<TListTotal>(
+            lTotFact, [](const Money& sum) { return QStringLiteral("Total : ") + FormatCurrency(sum).trimmed(); });
+    m_total->show(DM()->NARDEX.Database(), WC().DbUser, WC().DbPassword, m_cfg.runningTotalExpr, m_cfg.headerTable,
+                  terms);
 }
 
 // ------------------------------------------------------------------ commands

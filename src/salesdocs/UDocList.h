@@ -20,6 +20,7 @@
 
 class QAction;
 class QLabel;
+class TListTotal;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -124,6 +125,8 @@ class TfrmDocList : public QDialog {
 public:
     explicit TfrmDocList(DocListConfig config, QWidget* parent = nullptr);
     ~TfrmDocList() override;
+    // The sum under the rows is still being read.
+    bool TotalPending() const;
 
     DocListFilter ListFilter;
 
@@ -194,6 +197,7 @@ private:
     DocListConfig m_cfg;
     std::vector<TListFrame::FilterTerm> m_terms; // the conditions of the statement in force
     std::unique_ptr<fb::EventListener> m_events;
+    std::unique_ptr<TListTotal> m_total; // the sum under the rows, read in the background
     qint64 m_rows = 0;
     bool m_shown = false;
     bool m_closed = false;

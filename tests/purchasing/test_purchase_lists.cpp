@@ -15,6 +15,7 @@
 #include "purchasing/RegisterPurchaseOrders.h"
 #include "purchasing/UPurchaseLists.h"
 #include "documents/DocOpeners.h"
+#include "support/TestEnv.h"
 #include "salesdocs/test_doc_list_fixture.h"
 #include "ui/UDBGrid.h"
 
@@ -85,6 +86,7 @@ TEST_F(PurchaseLists, ThePurchaseListShowsThePeriodWithItsTotalAndCount) {
     // The month only, highest number first; the sum is the total column's, oil tax included.
     EXPECT_EQ(ids(w), (QStringList{"5", "4", "3", "2", "1"}));
     EXPECT_EQ(w.panel(1)->text(), QStringLiteral("5 Factures"));
+    WaitForBackgroundWork();
     EXPECT_EQ(w.lTotFact->text(), total("1676.00"));
     EXPECT_EQ(w.List->value(1, QStringLiteral("TOT")).value<Money>(), Money(407));
     // A sort reads the whole period: the smallest total first.
@@ -122,9 +124,11 @@ TEST_F(PurchaseLists, FiltersBindTheirValuesAndTheTotalFollowsThem) {
         w.btnFilterClick();
         w.FinishCount();
         EXPECT_EQ(ids(w), c.ids);
+        WaitForBackgroundWork();
         EXPECT_EQ(w.lTotFact->text(), total(c.total));
         EXPECT_EQ(w.panel(1)->text(), QString::number(c.ids.size()) + QStringLiteral(" Factures"));
         w.mnCancelFilterClick();
+        WaitForBackgroundWork();
         EXPECT_EQ(w.lTotFact->text(), total("1676.00"));
     }
     // A supplier chosen in the filter, with a name that would break a spliced statement.
@@ -137,6 +141,7 @@ TEST_F(PurchaseLists, FiltersBindTheirValuesAndTheTotalFollowsThem) {
     });
     w.btnFilterClick();
     EXPECT_EQ(ids(w), (QStringList{"5", "2"}));
+    WaitForBackgroundWork();
     EXPECT_EQ(w.lTotFact->text(), total("1200.00"));
 }
 
@@ -173,6 +178,7 @@ TEST_F(PurchaseLists, TypingASupplierNameRestrictsTheRowsAndANewOpeningStartsEmp
         // As typed or in capitals: "Abeille" is not found.
         EXPECT_EQ(ids(w), (QStringList{"3", "1"}));
         EXPECT_EQ(w.panel(3)->text(), QStringLiteral("ab"));
+        WaitForBackgroundWork();
         EXPECT_EQ(w.lTotFact->text(), total("1676.00")); // typing leaves the total
         QTest::keyClicks(w.List->grid(), QStringLiteral("c"));
         EXPECT_EQ(ids(w), QStringList{"1"});
@@ -205,11 +211,13 @@ TEST_F(PurchaseLists, AfterAnEditorChangeTheTotalKeepsTheFilterInForce) {
     show(w);
     auto modal = filterWith([](TfrmFilterFact* f) { f->MPIndex = 0; });
     w.btnFilterClick();
+    WaitForBackgroundWork();
     EXPECT_EQ(w.lTotFact->text(), total("119.00"));
     w.List->setCurrentRow(0);
     w.btnEditClick();
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(ids(w), (QStringList{"8", "1"}));
+    WaitForBackgroundWork();
     EXPECT_EQ(w.lTotFact->text(), total("149.00"));
 }
 

@@ -13,6 +13,7 @@
 #include "money/Figures.h"
 #include "platform/Format.h"
 #include "sales/UListFact.h"
+#include "support/TestEnv.h"
 #include "test_doc_fixture.h"
 #include "ui/UQueryModel.h"
 
@@ -66,6 +67,7 @@ TEST_F(DocTotalAgreement, TheListTheRecordAndTheBalanceCountTheSameTotals) {
             SCOPED_TRACE(no.toStdString());
             EXPECT_EQ(m->fieldValue(r, QStringLiteral("TOT")).value<Money>(), expected.at(no));
         }
+        WaitForBackgroundWork();
         EXPECT_EQ(list.lTotFact->text(), QStringLiteral("Total :  ") + FormatCurrency(sum));
     }
     // The customer's record: the history's rows and total.
@@ -80,6 +82,7 @@ TEST_F(DocTotalAgreement, TheListTheRecordAndTheBalanceCountTheSameTotals) {
             SCOPED_TRACE(no.toStdString());
             EXPECT_EQ(record.grdFact->item(r, 3)->text(), FormatCurrency(expected.at(no)));
         }
+        WaitForBackgroundWork();
         EXPECT_EQ(record.lTotFact->text(), QStringLiteral("Total : ") + FormatCurrency(sum));
     }
     // The balance (no opening balance, no payment) and the turnover.

@@ -17,6 +17,7 @@
 #include "support/TestEnv.h"
 #include "test_doc_fixture.h"
 #include "ui/UDBGrid.h"
+#include "ui/ListTotal.h"
 #include "ui/UMsgBox.h"
 #include "ui/UQueryModel.h"
 
@@ -78,12 +79,38 @@ TEST_F(ListFact, OpensOnTheHighestNumbersUpToTheLimitWithTheTotalOfEveryDocument
     EXPECT_EQ(numbers(*w), (QStringList{"000006", "000005", "000004", "000003"}));
     EXPECT_EQ(w->List->statusPanel(QStringLiteral("pnlCount"))->text(), QStringLiteral("4 Factures"));
     // The total is the sum of the column: each document's oil tax (1) included.
+    WaitForBackgroundWork();
     EXPECT_EQ(w->lTotFact->text(), total(Money(1116)));
     EXPECT_EQ(w->List->model()->fieldValue(0, QStringLiteral("TOT")).value<Money>(), Money(61));
     EXPECT_EQ(w->List->model()->fieldValue(0, QStringLiteral("LMP")).toString(), QStringLiteral("Espèce"));
     // Cancelling the filter before any keeps the limit and the order.
     w->CancelFilter();
     EXPECT_EQ(numbers(*w), (QStringList{"000006", "000005", "000004", "000003"}));
+}
+
+TEST_F(ListFact, TheTotalIsReadInTheBackgroundAndTheNewestRequestWins) {
+    const int year = QDate::currentDate().year();
+    auto w = open();
+    // The first screen is there before the sum.
+    EXPECT_EQ(numbers(*w).size(), 6);
+    EXPECT_TRUE(w->TotalPending());
+    EXPECT_EQ(w->lTotFact->text(), TListTotal::PendingText());
+    // Two filters in a row: only the second one's sum reaches the label, even
+    // when the first one's ends after it was asked.
+    w->DateD = QDate(year, 1, 1), w->DateF = QDate(year, 1, 31);
+    w->ApplyFilter();
+    w->DateD = QDate(year, 3, 1), w->DateF = QDate(year, 3, 31);
+    w->ApplyFilter();
+    EXPECT_EQ(w->lTotFact->text(), TListTotal::PendingText());
+    WaitForBackgroundWork();
+    EXPECT_FALSE(w->TotalPending());
+    EXPECT_EQ(w->lTotFact->text(), total(Money(562)));
+    // Closing while a sum is read waits for it and hands nothing to a closed window.
+    w->DateD = QDate(year, 1, 1), w->DateF = QDate(year, 12, 31);
+    w->ApplyFilter();
+    w.reset();
+    WaitForBackgroundWork();
+    EXPECT_EQ(fb::BackgroundWork::Pending(), 0);
 }
 
 TEST_F(ListFact, FiltersCombineWithBoundValuesAndCancelKeepsThePeriod) {
@@ -127,6 +154,7 @@ TEST_F(ListFact, FiltersCombineWithBoundValuesAndCancelKeepsThePeriod) {
     EXPECT_EQ(numbers(*w), QStringList{"000002"});
     w->CancelFilter();
     EXPECT_EQ(numbers(*w), (QStringList{"000002", "000001"}));
+    WaitForBackgroundWork();
     EXPECT_EQ(w->lTotFact->text(), total(Money(302)));
     EXPECT_EQ(w->IdClient, 3);
 }
@@ -167,11 +195,13 @@ TEST_F(ListFact, TypedNamesReachEveryMatchingCustomerHoweverManyAndOneAddedMeanw
     grid->setFocus();
     QTest::keyClicks(grid, QStringLiteral("zed"));
     EXPECT_EQ(numbers(*w), (QStringList{"000008", "000007"}));
+    WaitForBackgroundWork();
     EXPECT_EQ(w->lTotFact->text(), total(Money(20)));
     QTest::keyClick(grid, Qt::Key_Escape);
     // No customer at all: no document and a nil total.
     QTest::keyClicks(grid, QStringLiteral("qx"));
     EXPECT_TRUE(numbers(*w).isEmpty());
+    WaitForBackgroundWork();
     EXPECT_EQ(w->lTotFact->text(), total(Money(0)));
     QTest::keyClick(grid, Qt::Key_Escape);
     // A customer added on another workstation with a document: the typed
@@ -234,6 +264,7 @@ TEST_F(ListFact, DocumentsByUserLimitRowsAndTotalForAUserOnly) {
         const bool ali = QLatin1String(user) == QLatin1String("ALI");
         const QStringList all{"000006", "000005", "000004", "000003", "000002", "000001"};
         EXPECT_EQ(numbers(*w), ali ? QStringList({"000005", "000003", "000002"}) : all);
+        WaitForBackgroundWork();
         EXPECT_EQ(w->lTotFact->text(), total(Money(ali ? 1003 : 1116)));
         w->PayFilter = 0;
         w->ApplyFilter();

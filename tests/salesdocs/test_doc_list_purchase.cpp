@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QTest>
 #include "documents/UFilterFact.h"
+#include "support/TestEnv.h"
 #include "test_doc_list_fixture.h"
 #include "ui/UDBGrid.h"
 
@@ -74,6 +75,7 @@ TEST_F(DocListPurchaseShape, LimitTotalTypingAndColoursFollowTheConfiguration) {
     show(w);
     EXPECT_EQ(ids(w), (QStringList{"4", "3", "2"})); // the three highest numbers
     EXPECT_EQ(w.panel(1)->text(), QStringLiteral("3 Factures"));
+    WaitForBackgroundWork();
     EXPECT_EQ(w.lTotFact->text(), QStringLiteral("Total : 650.00")); // all four, without the oil tax
     // Colours: MP 3 green, MP 2 credit note on yellow, MP 1 green.
     EXPECT_EQ(role(w, 0, Qt::ForegroundRole), QColor(0, 128, 0));
@@ -83,6 +85,7 @@ TEST_F(DocListPurchaseShape, LimitTotalTypingAndColoursFollowTheConfiguration) {
     EXPECT_EQ(ids(w), (QStringList{"3", "1"}));
     EXPECT_EQ(w.panel(3)->text(), QStringLiteral("ab"));
     EXPECT_EQ(role(w, 1, Qt::ForegroundRole), QColor(Qt::black));
+    WaitForBackgroundWork();
     EXPECT_EQ(w.lTotFact->text(), QStringLiteral("Total : 650.00"));
     QTest::keyClick(w.List->grid(), Qt::Key_Backspace);
     QTest::keyClick(w.List->grid(), Qt::Key_Backspace);
@@ -96,5 +99,6 @@ TEST_F(DocListPurchaseShape, LimitTotalTypingAndColoursFollowTheConfiguration) {
     }});
     w.btnFilterClick();
     EXPECT_EQ(ids(w), QStringList{"3"});
+    WaitForBackgroundWork();
     EXPECT_EQ(w.lTotFact->text(), QStringLiteral("Total : -50.00"));
 }

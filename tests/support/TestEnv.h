@@ -6,11 +6,24 @@
 #include <QTest>
 #include <deque>
 #include <vector>
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include "fb/Background.h"
 #include "ui/UMsgBox.h"
 #include "ui/Modal.h"
 
 // The temporary program folder of this test run (NARDEX_HOME), with a trailing "/".
 QString testHome();
+
+// Waits until every read started in the background (a list's total, a search)
+// has handed its end over to the window.
+inline void WaitForBackgroundWork() {
+    QElapsedTimer t;
+    t.start();
+    while (fb::BackgroundWork::Pending() > 0 && t.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
 
 // Scripted message box: answers MsgBox calls from a queue (default mrOk, or the
 // cancel-ish answer given) and records every call. Restores the real dialog when

@@ -1,0 +1,83 @@
+#include "fb/Background.h"
+
+#include <atomic>
+#include <exception>
+
+namespace fb {
+
+namespace {
+std::atomic<int> g_pending{0};
+}
+
+BackgroundWork::BackgroundWork(QObject* receiver) : m_receiver(receiver) {}
+
+BackgroundWork::~BackgroundWork() {
+    m_alive->alive = false;
+    if (m_thread.joinable()) m_thread.join();
+    if (m_undelivered) --g_pending;
+    if (m_next) --g_pending;
+}
+
+int BackgroundWork::Pending() { return g_pending.load(); }
+
+bool BackgroundWork::busy() const { return m_running || m_next; }
+
+void BackgroundWork::start(const QString& database, const QString& user, const QString& password, Job job, Done done) {
+    Request r{database, user, password, std::move(job), std::move(done)};
+    if (!m_running && m_next) { // asked from a job's end: this request is the newer
+        m_next.reset();
+        --g_pending;
+    }
+    if (m_running) {
+        if (!m_next) ++g_pending;
+        m_next = std::make_unique<Request>(std::move(r));
+        return;
+    }
+    ++g_pending;
+    run(std::move(r));
+}
+
+void BackgroundWork::run(Request r) {
+    if (m_thread.joinable()) m_thread.join(); // the last job has handed its end over
+    m_running = true;
+    m_undelivered = true;
+    m_thread = std::thread([this, r = std::move(r), alive = m_alive]() mutable {
+        QVariant result;
+        QString error;
+        try {
+            if (!m_conn.IsOpen()) m_conn.Open(r.database, r.user, r.password);
+            result = r.job(m_conn);
+            if (m_conn.InTransaction()) m_conn.Commit();
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        } catch (...) {
+            error = QStringLiteral("?");
+        }
+        if (!error.isEmpty()) {
+            try {
+                if (m_conn.IsOpen() && m_conn.InTransaction()) m_conn.Rollback();
+            } catch (...) {}
+        }
+        QMetaObject::invokeMethod(
+            m_receiver,
+            [this, alive, r = std::move(r), result, error] {
+                if (alive->alive) finished(r, result, error);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void BackgroundWork::finished(const Request& r, const QVariant& result, const QString& error) {
+    m_running = false;
+    m_undelivered = false;
+    --g_pending;
+    // The window may start another job from its end: the next one waiting
+    // goes first only when it asked nothing new.
+    if (r.done) r.done(result, error);
+    if (m_next && !m_running) {
+        std::unique_ptr<Request> next = std::move(m_next);
+        run(std::move(*next));
+    }
+}
+
+} // namespace fb

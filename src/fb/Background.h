@@ -1,0 +1,62 @@
+#pragma once
+// Reads that take a noticeable moment (a year of documents added up, a
+// catalogue scanned for a word) run on a connection of their own, in a thread
+// of their own, so that a window's thread never waits for them.
+#include <functional>
+#include <memory>
+#include <thread>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include "fb/Connection.h"
+
+namespace fb {
+
+class BackgroundWork {
+public:
+    // Runs in the worker's thread on the worker's connection; what it returns
+    // is handed to `Done`. Whatever it leaves open is committed after it.
+    using Job = std::function<QVariant(Connection&)>;
+    // Runs in the receiver's thread: the job's result, or the engine's message.
+    using Done = std::function<void(const QVariant& result, const QString& error)>;
+
+    // `receiver` owns the worker (or outlives it): its thread gets the ends.
+    explicit BackgroundWork(QObject* receiver);
+    // A job still running ends first; its end is no longer handed over.
+    ~BackgroundWork();
+    BackgroundWork(const BackgroundWork&) = delete;
+    BackgroundWork& operator=(const BackgroundWork&) = delete;
+
+    // One job runs at a time: a job started while another runs waits for it,
+    // and a later start replaces a job still waiting (only the newest request
+    // matters to a window).
+    void start(const QString& database, const QString& user, const QString& password, Job job, Done done);
+    // A job runs or waits.
+    bool busy() const;
+
+    // Jobs of every worker whose end has not been handed over yet (tests wait
+    // for none before reading what a window shows).
+    static int Pending();
+
+private:
+    struct Request {
+        QString database, user, password;
+        Job job;
+        Done done;
+    };
+    struct Alive {
+        bool alive = true;
+    };
+    void run(Request r);
+    void finished(const Request& r, const QVariant& result, const QString& error);
+
+    QObject* m_receiver;
+    Connection m_conn; // used by the running job alone
+    std::thread m_thread;
+    bool m_running = false; // receiver's thread only
+    bool m_undelivered = false; // a job ran whose end has not been handed over
+    std::unique_ptr<Request> m_next;
+    std::shared_ptr<Alive> m_alive = std::make_shared<Alive>();
+};
+
+} // namespace fb
