@@ -7,6 +7,7 @@
 #include "finance/PaymentSide.h"
 #include "finance/UListVCR.h"
 #include "finance/UListVRS_Glob.h"
+#include "finance/USitClient.h"
 #include "finance/UVCR.h"
 #include "ui/Modal.h"
 #include "ui/UMsgBox.h"
@@ -47,4 +48,12 @@ void RegisterFinanceMenu() {
             OpenPaymentList(customer, parent, id, name);
         });
     }
+
+    // The account statements: menu items and the entries of other windows.
+    RegisterMenuHandler(QStringLiteral("mnSitClient"), [](QWidget* mw) { OpenStatement(true, mw, -1, QString()); });
+    RegisterMenuHandler(QStringLiteral("mnSitFour"), [](QWidget* mw) { OpenStatement(false, mw, -1, QString()); });
+    for (bool customer : {true, false})
+        RegisterPartyOpener(
+            customer ? kCustomerStatement : kSupplierStatement,
+            [customer](QWidget* parent, qint64 id, const QString& name) { OpenStatement(customer, parent, id, name); });
 }
