@@ -7,7 +7,11 @@
 #include "finance/PaymentSide.h"
 #include "finance/UListVCR.h"
 #include "finance/UListVRS_Glob.h"
+#include "finance/UListPret.h"
+#include "finance/UListTiers.h"
+#include "finance/URecapPret.h"
 #include "finance/USitClient.h"
+#include "finance/USitPret.h"
 #include "finance/UVCR.h"
 #include "ui/Modal.h"
 #include "ui/UMsgBox.h"
@@ -56,4 +60,17 @@ void RegisterFinanceMenu() {
         RegisterPartyOpener(
             customer ? kCustomerStatement : kSupplierStatement,
             [customer](QWidget* parent, qint64 id, const QString& name) { OpenStatement(customer, parent, id, name); });
+    // Loans and borrowings: the parties, the movements, the situations and the recaps.
+    RegisterMenuHandler(QStringLiteral("mnTiers"), [](QWidget* mw) {
+        TfrmListTiers w(mw);
+        ShowModal(&w);
+    });
+    for (bool emprunt : {false, true}) {
+        RegisterMenuHandler(emprunt ? QStringLiteral("mnEmPrunts") : QStringLiteral("mnPrets"),
+                            [emprunt](QWidget* mw) { OpenLoanList(emprunt, mw); });
+        RegisterMenuHandler(emprunt ? QStringLiteral("mnSitEmprunts") : QStringLiteral("mnSitPrets"),
+                            [emprunt](QWidget* mw) { OpenLoanSituation(emprunt, mw); });
+        RegisterMenuHandler(emprunt ? QStringLiteral("mnRecapEmprunts") : QStringLiteral("mnRecapPrets"),
+                            [emprunt](QWidget* mw) { OpenLoanRecap(emprunt, mw); });
+    }
 }

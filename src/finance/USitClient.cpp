@@ -1,7 +1,6 @@
 #include "finance/USitClient.h"
 
 #include <QAction>
-#include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,11 +9,11 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include "core/UCalendar.h"
 #include "core/UDM.h"
 #include "core/UStartup.h"
 #include "core/WorkingContext.h"
 #include "documents/DocOpeners.h"
+#include "finance/DateTextEdit.h"
 #include "finance/UListVCR.h"
 #include "finance/USitFour.h"
 #include "masterdata/UListClient.h"
@@ -82,33 +81,6 @@ const StatementWindowSide& SupplierStatementWindow() {
     return s;
 }
 
-namespace {
-
-QLineEdit* dateEdit(QWidget* parent, const char* name) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMaximumWidth(100);
-    return e;
-}
-
-// A double click on a date edit opens the calendar on its date.
-class CalendarOnDoubleClick : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::MouseButtonDblClick) {
-            auto* edit = static_cast<QLineEdit*>(o);
-            TfrmCalendar cal(edit->window());
-            const QDate d = ReadDateText(edit->text());
-            if (d.isValid()) cal.myCalend->setSelectedDate(d);
-            if (ShowModal(&cal) == QDialog::Accepted) edit->setText(FormatDate(cal.myCalend->selectedDate()));
-            return true;
-        }
-        return false;
-    }
-};
-
-} // namespace
 
 TStatementWindow::TStatementWindow(const StatementWindowSide& side, QWidget* parent) : QDialog(parent), m_side(side) {
     setObjectName(side.objectName);
@@ -128,11 +100,8 @@ TStatementWindow::TStatementWindow(const StatementWindowSide& side, QWidget* par
     lName->setFont(bold);
     btnFind = FormButton(this, side.findName.toLatin1().constData(), QStringLiteral("..."));
     btnFind->setToolTip(side.pickCaption);
-    DateDeb = dateEdit(this, "DateDeb");
-    DateFin = dateEdit(this, "DateFin");
-    auto* cal = new CalendarOnDoubleClick(this);
-    DateDeb->installEventFilter(cal);
-    DateFin->installEventFilter(cal);
+    DateDeb = DateTextEdit(this, "DateDeb");
+    DateFin = DateTextEdit(this, "DateFin");
     btnOk = FormButton(this, "btnOk", QStringLiteral("OK"));
     btnOk->setEnabled(false);
     btnVerse = FormButton(this, "btnVerse", QStringLiteral("Vers."));
