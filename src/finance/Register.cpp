@@ -12,6 +12,7 @@
 #include "finance/URecapPret.h"
 #include "finance/USitClient.h"
 #include "finance/USitPret.h"
+#include "finance/USuivi_Tiers.h"
 #include "finance/UVCR.h"
 #include "ui/Modal.h"
 #include "ui/UMsgBox.h"
@@ -73,4 +74,12 @@ void RegisterFinanceMenu() {
         RegisterMenuHandler(emprunt ? QStringLiteral("mnRecapEmprunts") : QStringLiteral("mnRecapPrets"),
                             [emprunt](QWidget* mw) { OpenLoanRecap(emprunt, mw); });
     }
+    // The follow-up of the customers and of the suppliers.
+    for (bool supplier : {false, true})
+        RegisterMenuHandler(supplier ? QStringLiteral("mnSuiviFour") : QStringLiteral("mnSuiviClient"),
+                            [supplier](QWidget* mw) {
+                                TfrmSuivi_Tiers w(mw);
+                                w.IsSupplier = supplier;
+                                ShowModal(&w);
+                            });
 }
