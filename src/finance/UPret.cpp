@@ -154,12 +154,17 @@ TfrmPret::TfrmPret(QWidget* parent) : QDialog(parent) {
         edDate->selectAll();
         return false;
     });
-    Record->addCheck([this] { return HandOverDate(edDate->text()).year() == WC().ExerciseYear; },
-                     QStringLiteral("La date ne correspond pas à l'exercice en cours !"), edDate, mtInformation);
+    // A carried row of the year closing keeps the closed year's date it was given.
+    Record->addCheck(
+        [this] {
+            if (Record->state() == RecordState::Edit && IdPret == 0) return true;
+            return HandOverDate(edDate->text()).year() == WC().ExerciseYear;
+        },
+        QStringLiteral("La date ne correspond pas à l'exercice en cours !"), edDate, mtInformation);
     Record->addCheck([this] { return NumericAmount(edMontant) > Money(0); },
                      QStringLiteral("Le montant doit être > 0 !"), edMontant, mtInformation);
     Record->addStep([this] {
-        edNota->setText(edNota->text().trimmed());
+        edNota->setText(edNota->text().trimmed().toUpper());
         return true;
     });
     Record->writeStep = [](const std::function<void()>& w) { return DM()->WriteStep(w); };

@@ -34,8 +34,8 @@ TfrmTiers::TfrmTiers(QWidget* parent) : QDialog(parent) {
     auto* form = new QFormLayout(panel);
     edCode = edit(panel, "edCode", 12);
     edCode->setReadOnly(true);
-    edNom = edit(panel, "edNom", 59);
-    edAdr = edit(panel, "edAdr", 99);
+    edNom = edit(panel, "edNom", 60); // the whole column: a stored name is never cut
+    edAdr = edit(panel, "edAdr", 100);
     edTel = edit(panel, "edTel", 60);
     edNota = edit(panel, "edNota", 60);
     form->addRow(QStringLiteral("Code : "), edCode);
