@@ -17,6 +17,18 @@
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
 
+namespace {
+// Opening the type list clears its choice: closed without one, every type.
+class TypeCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override {
+        setCurrentIndex(-1);
+        QComboBox::showPopup();
+    }
+};
+} // namespace
+
 TfrmFilterPret::TfrmFilterPret(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmFilterPret"));
     auto* lay = new QVBoxLayout(this);
@@ -41,7 +53,7 @@ TfrmFilterPret::TfrmFilterPret(QWidget* parent) : QDialog(parent) {
     edMtMax = NumericEdit(this, "edMtMax", 2);
     form->addRow(QStringLiteral("Mt Min : "), edMtMin);
     form->addRow(QStringLiteral("Mt Max : "), edMtMax);
-    cmbType = new QComboBox(this);
+    cmbType = new TypeCombo(this);
     cmbType->setObjectName(QStringLiteral("cmbType"));
     form->addRow(QStringLiteral("Action : "), cmbType);
     lay->addLayout(form);
