@@ -6,10 +6,12 @@
 // given to customer 1 (a statement of 20,000 rows); 2,000 loan parties with
 // 20 movements each are added.
 //
-//   bench_statement [runs]      (default 9 runs of each measure; medians)
+//   bench_statement [runs]      (default 9 runs of each measure, a third of them for the
+//                               500-move follow-up; medians)
 #include <QApplication>
 #include <QDate>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 #include "BenchUtil.h"
@@ -108,26 +110,50 @@ int main(int argc, char** argv) {
                 p.Bind({{"ID", 1}, {"D", from}, {"F", to}});
                 readAll(p);
             });
+        const PairTimes parts = timeAlternating(
+            runs, [&] { BuildStatement(c, CustomerStatementRules(false), 1, from, to, 2026); },
+            [&] {
+                const Statement st = BuildStatement(c, CustomerStatementRules(false), 1, from, to, 2026);
+                WriteStatementTable(c, st.rows, true);
+            });
+        {
+            const Statement st = BuildStatement(c, CustomerStatementRules(false), 1, from, to, 2026);
+            const PairTimes e = timeAlternating(
+                runs, [&] { WriteStatementTable(c, {}, true); }, [&] { WriteStatementTable(c, st.rows, true); });
+            std::printf("  (emptying %.1f ms, writing after emptying %.1f ms)\n", e.a, e.b);
+            const PairTimes g = timeAlternating(
+                runs, [&] { WriteStatementTable(c, {}, true); },
+                [&] {
+                    // The engine's own floor: the same number of rows copied by one INSERT ... SELECT.
+                    exec(QStringLiteral(
+                        "INSERT INTO W_SIT_TIERS (ID_FACT, NUM, DATE_SIT, TIME_SIT, TYPE_REC, LIBELLE, "
+                        "MT_DB, MT_CR, MT_SLD) SELECT ID_FACT, ID_FACT, DFACT, HFACT, 'F', NOFACT, 1, 2, 3 "
+                        "FROM FENT WHERE ID_CLIENT=1 UNION ALL SELECT 1, ID_VCR, DATE_VCR, TIME_VCR, 'V', "
+                        "LIBELLE, 1, 2, 3 FROM FVCR WHERE ID_CLIENT=1"));
+                    c.Commit();
+                });
+            std::printf("  (engine insert-select %.1f ms)\n", g.b);
+        }
         std::printf("Statement of customer 1 over the year: %d rows\n", rows);
+        std::printf("  (computing the rows %.1f ms, writing them %.1f ms)\n", parts.a, parts.b - parts.a);
         std::printf("  statement %.1f ms, bare SQL %.1f ms\n", t.a, t.b);
         ok = verdict("statement / bare SQL", t.ratio(), 1.3) && ok;
     }
-    // The follow-up: the figures of 50 parties one after the other (a move each).
-    {
+    // The follow-up: the figures of 50, then 500 parties one after the other (a move each).
+    for (const int moves : {50, 500}) {
         FollowUp f(c, PartySide::Customer, 2026);
-        const PartyTables& tb = TablesOf(PartySide::Customer);
         fb::Query bal(c, PartyBalanceSql(PartySide::Customer, true));
         fb::Query ca(c, PartyTurnoverSql(PartySide::Customer));
         fb::Query paid(c, FollowUp::PaidSql(PartySide::Customer));
         fb::Query docs(c, FollowUp::DocumentsSql(PartySide::Customer));
-        Q_UNUSED(tb);
+        const int first = 2000, last = first + moves;
         const PairTimes t = timeAlternating(
-            runs,
+            moves > 50 ? std::max(3, runs / 3) : runs,
             [&] {
-                for (int id = 2000; id < 2050; ++id) f.At(id, to);
+                for (int id = first; id < last; ++id) f.At(id, to);
             },
             [&] {
-                for (int id = 2000; id < 2050; ++id) {
+                for (int id = first; id < last; ++id) {
                     for (fb::Query* q : {&bal, &ca}) {
                         q->Bind({{"ID", id}, {"ID_TEXT", QString::number(id)}, {"D", to}});
                         readAll(*q);
@@ -140,8 +166,8 @@ int main(int argc, char** argv) {
                     }
                 }
             });
-        std::printf("Follow-up, 50 moves among 5,000 customers\n");
-        std::printf("  figures %.2f ms per move, bare aggregates %.2f ms\n", t.a / 50, t.b / 50);
+        std::printf("Follow-up, %d moves among 5,000 customers\n", moves);
+        std::printf("  figures %.2f ms per move, bare aggregates %.2f ms\n", t.a / moves, t.b / moves);
         ok = verdict("follow-up / bare aggregates", t.ratio(), 1.3) && ok;
     }
     // The loan recap over 2,000 parties.
