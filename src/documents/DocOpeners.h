@@ -26,3 +26,8 @@ void RegisterPartyOpener(const QString& table, PartyOpenerFn opener);
 bool HasPartyOpener(const QString& table);
 // False (nothing opened) when no window registered the table.
 bool OpenPartyWindow(const QString& table, QWidget* parent, qint64 id, const QString& name);
+
+// The party windows of the account statements (registered by finance/): a
+// customer's ("SITCLIENT") and a supplier's ("SITFOUR").
+inline const QString kCustomerStatement = QStringLiteral("SITCLIENT");
+inline const QString kSupplierStatement = QStringLiteral("SITFOUR");

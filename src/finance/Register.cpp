@@ -7,6 +7,12 @@
 #include "finance/PaymentSide.h"
 #include "finance/UListVCR.h"
 #include "finance/UListVRS_Glob.h"
+#include "finance/UListPret.h"
+#include "finance/UListTiers.h"
+#include "finance/URecapPret.h"
+#include "finance/USitClient.h"
+#include "finance/USitPret.h"
+#include "finance/USuivi_Tiers.h"
 #include "finance/UVCR.h"
 #include "ui/Modal.h"
 #include "ui/UMsgBox.h"
@@ -47,4 +53,33 @@ void RegisterFinanceMenu() {
             OpenPaymentList(customer, parent, id, name);
         });
     }
+
+    // The account statements: menu items and the entries of other windows.
+    RegisterMenuHandler(QStringLiteral("mnSitClient"), [](QWidget* mw) { OpenStatement(true, mw, -1, QString()); });
+    RegisterMenuHandler(QStringLiteral("mnSitFour"), [](QWidget* mw) { OpenStatement(false, mw, -1, QString()); });
+    for (bool customer : {true, false})
+        RegisterPartyOpener(
+            customer ? kCustomerStatement : kSupplierStatement,
+            [customer](QWidget* parent, qint64 id, const QString& name) { OpenStatement(customer, parent, id, name); });
+    // Loans and borrowings: the parties, the movements, the situations and the recaps.
+    RegisterMenuHandler(QStringLiteral("mnTiers"), [](QWidget* mw) {
+        TfrmListTiers w(mw);
+        ShowModal(&w);
+    });
+    for (bool emprunt : {false, true}) {
+        RegisterMenuHandler(emprunt ? QStringLiteral("mnEmPrunts") : QStringLiteral("mnPrets"),
+                            [emprunt](QWidget* mw) { OpenLoanList(emprunt, mw); });
+        RegisterMenuHandler(emprunt ? QStringLiteral("mnSitEmprunts") : QStringLiteral("mnSitPrets"),
+                            [emprunt](QWidget* mw) { OpenLoanSituation(emprunt, mw); });
+        RegisterMenuHandler(emprunt ? QStringLiteral("mnRecapEmprunts") : QStringLiteral("mnRecapPrets"),
+                            [emprunt](QWidget* mw) { OpenLoanRecap(emprunt, mw); });
+    }
+    // The follow-up of the customers and of the suppliers.
+    for (bool supplier : {false, true})
+        RegisterMenuHandler(supplier ? QStringLiteral("mnSuiviFour") : QStringLiteral("mnSuiviClient"),
+                            [supplier](QWidget* mw) {
+                                TfrmSuivi_Tiers w(mw);
+                                w.IsSupplier = supplier;
+                                ShowModal(&w);
+                            });
 }

@@ -15,6 +15,7 @@
 #include "finance/PaymentSide.h"
 #include "finance/PaymentViews.h"
 #include "finance/UListVFR.h"
+#include "finance/USitClient.h"
 #include "finance/UVCR.h"
 #include "masterdata/UListClient.h"
 #include "masterdata/UListFour.h"
@@ -68,7 +69,7 @@ TPaymentList::TPaymentList(const PaymentSide& side, QWidget* parent) : QDialog(p
                                 TListFrame::NeedsRow | TListFrame::Writes, [this] { DeletePayment(); });
     mnSituation = List->addCommand(
         QStringLiteral("SitClt"), c ? QStringLiteral("Situation Client") : QStringLiteral("Situation Fournisseur"), 0,
-        [] {}, [] { return false; }); // the statements come later
+        [this] { OpenStatement(m_side.customer, this, IdParty, lNom->text(), true); }, chosen);
     mnSolde = List->addCommand(
         QStringLiteral("Solde"), c ? QStringLiteral("Solde Client") : QStringLiteral("Solde Fournisseur"), 0,
         [this] { InfoBox(BalanceMessage()); }, chosen);

@@ -90,8 +90,8 @@ TPartyList::TPartyList(PartySide side, QWidget* parent) : QDialog(parent), m_sid
                                [this] { printList(); });
     mnCancelFilter = List->addCommand(QStringLiteral("CancelFilter"), QStringLiteral("Annuler le filtre"), 0,
                                       [this] { CancelFilter(); });
-    // The party's payments list, through the window its subsystem registered;
-    // the statement comes later and stays off.
+    // The party's payments list and statement, through the windows their
+    // subsystem registered.
     mnPayments = List->addCommand(
         QStringLiteral("Payments"),
         customer ? QStringLiteral("Versement client") : QStringLiteral("Versement aux fournisseurs"),
@@ -105,7 +105,11 @@ TPartyList::TPartyList(PartySide side, QWidget* parent) : QDialog(parent), m_sid
     mnSituation = List->addCommand(
         QStringLiteral("Situation"),
         customer ? QStringLiteral("Situation Client") : QStringLiteral("Situation fournisseur"), TListFrame::NeedsRow,
-        [] {}, [] { return false; });
+        [this, customer] {
+            OpenPartyWindow(customer ? kCustomerStatement : kSupplierStatement, this, currentId(),
+                            List->currentValue(QStringLiteral("NOM")).toString().trimmed());
+        },
+        [customer] { return HasPartyOpener(customer ? kCustomerStatement : kSupplierStatement); });
     List->exportGrid = [](TDBGrid* g) { ExportGridToExcel(g); };
     mnExport = List->addExportCommand(QStringLiteral("Envoyer vers MS-Excel"));
     List->addGridCommands();

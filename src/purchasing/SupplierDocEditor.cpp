@@ -11,6 +11,7 @@
 #include "core/UDM.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
+#include "documents/DocOpeners.h"
 #include "fb/Query.h"
 #include "masterdata/UListFour.h"
 #include "money/Figures.h"
@@ -77,8 +78,18 @@ QMenu* SupplierDocEditor::addSupplierMenu() {
     mnSoldeFour->setObjectName(QStringLiteral("mnSoldeFour"));
     mnSitFour = four->addAction(QStringLiteral("Situation Fournisseur"));
     mnSitFour->setObjectName(QStringLiteral("mnSitFour"));
-    mnSitFour->setEnabled(false); // the supplier statement comes later
-    LaterCommands << mnSitFour;
+    // The supplier's statement, through the window its subsystem registered.
+    if (HasPartyOpener(kSupplierStatement))
+        connect(mnSitFour, &QAction::triggered, this, [this] {
+            RunAction([this] {
+                qint64 id = 0;
+                if (supplierCode(id)) OpenPartyWindow(kSupplierStatement, this, id, DM()->PartyName(true, id));
+            });
+        });
+    else {
+        mnSitFour->setEnabled(false);
+        LaterCommands << mnSitFour;
+    }
     mnMajFour = four->addAction(QStringLiteral("Mise à jour des fournisseurs"));
     mnMajFour->setObjectName(QStringLiteral("mnMajFour"));
     connect(mnCAFour, &QAction::triggered, this, [this] { RunAction([this] { mnCAFourClick(); }); });

@@ -343,7 +343,17 @@ void TFrmHA::buildCommands() {
     QAction* ca2 = add(PopupFour, "mnCA2", QStringLiteral("Chiffre d'Affaire "));
     QAction* solde2 = add(PopupFour, "mnSolde2", QStringLiteral("Solde avec le fournisseur"));
     QAction* payments2 = add(PopupFour, "mnVFR2", QStringLiteral("Versements aux forunisseurx"));
-    later(add(PopupFour, "mnSitFour2", QStringLiteral("Situation avec le fournisseur")));
+    QAction* sit2 = add(PopupFour, "mnSitFour2", QStringLiteral("Situation avec le fournisseur"));
+    if (HasPartyOpener(kSupplierStatement))
+        connect(sit2, &QAction::triggered, this, [this] {
+            RunAction([this] {
+                const QString code = edCdClient->text().trimmed();
+                if (!IsNumber(code) || code.isEmpty()) return;
+                OpenPartyWindow(kSupplierStatement, this, code.toLongLong(), DM()->PartyName(true, code.toLongLong()));
+            });
+        });
+    else
+        later(sit2);
     QAction* majFour2 = add(PopupFour, "mnMajFour2", QStringLiteral("Mise à jour des Forunisseurs"),
                             QKeySequence(QStringLiteral("Ctrl+F")));
 

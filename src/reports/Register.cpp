@@ -8,6 +8,7 @@
 #include "reports/URptListHa.h"
 #include "reports/URptListVrsD.h"
 #include "reports/URptSoldeClient.h"
+#include "reports/URptSitClient.h"
 #include "reports/URptSoldeFour.h"
 #include "reports/URptTmb.h"
 
@@ -30,4 +31,6 @@ void RegisterReportsListings() {
     RegisterSoldeClient();
     // The supervisor's catalogue editor.
     RegisterMenuHandler(QStringLiteral("mnRapport"), [](QWidget* mw) { OpenRapport(mw); });
+    // The account statements, the loan situation and the loan recap.
+    RegisterSitListings();
 }

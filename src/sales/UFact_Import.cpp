@@ -139,9 +139,19 @@ void TFrmFact::buildImportCommands() {
     mnClient->addSeparator();
     mnCAClt = add(mnClient, "mnCAClt", QStringLiteral("Chiffre d'Affaire du client"));
     mnSoldeClt = add(mnClient, "mnSoldeClt", QStringLiteral("Solde du Client"));
-    // The customer's statement comes later: present, disabled.
-    mnSitClient->setEnabled(false);
-    LaterCommands << mnSitClient;
+    // The customer's statement, through the window its subsystem registered.
+    if (HasPartyOpener(kCustomerStatement)) {
+        connect(mnSitClient, &QAction::triggered, this, [this] {
+            RunAction([this] {
+                if (!clientCodeIsNumber(edCdClient)) return;
+                const qint64 id = edCdClient->text().trimmed().toLongLong();
+                OpenPartyWindow(kCustomerStatement, this, id, dm().PartyName(false, id));
+            });
+        });
+    } else {
+        mnSitClient->setEnabled(false);
+        LaterCommands << mnSitClient;
+    }
     connect(mnListVCR1, &QAction::triggered, this, [this] { RunAction([this] { mnListVCR1Click(); }); });
     connect(mnImporteBL, &QAction::triggered, this, [this] { RunAction([this] { mnImporteBLClick(); }); });
     connect(mnImporteProfs, &QAction::triggered, this, [this] { RunAction([this] { mnImporteProfsClick(); }); });

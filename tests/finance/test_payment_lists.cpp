@@ -99,11 +99,11 @@ TEST_F(PaymentLists, OpenedWithoutAPartyTheListIsEmptyAndItsPartyCommandsAreOff)
     for (QAction* a : {w->mnModif, w->mnSolde, w->mnCA, w->mnPrintList, w->mnSituation})
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
     EXPECT_FALSE(w->btnPrint->isEnabled());
-    // With a party, the statement entry still waits for its window.
+    // With a party, its commands and its statement are offered.
     auto chosen = list(CustomerPayments(), 7);
     EXPECT_TRUE(chosen->mnModif->isEnabled());
     EXPECT_TRUE(chosen->mnSolde->isEnabled());
-    EXPECT_FALSE(chosen->mnSituation->isEnabled());
+    EXPECT_TRUE(chosen->mnSituation->isEnabled());
 }
 
 TEST_F(PaymentLists, TheGlobalListSortsOnItsOwnColumnsOnly) {

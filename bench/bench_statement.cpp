@@ -1,0 +1,192 @@
+// The statement of one customer over the year, the follow-up's figures after a
+// move to another party, and the loan recap, each beside the bare SQL reading
+// the same rows on the same connection (target: within 1.3 times).
+//
+// On a copy of the year's dossier: 10,000 invoices and 10,000 payments are
+// given to customer 1 (a statement of 20,000 rows); 2,000 loan parties with
+// 20 movements each are added.
+//
+//   bench_statement [runs]      (default 9 runs of each measure, a third of them for the
+//                               500-move follow-up; medians)
+#include <QApplication>
+#include <QDate>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+#include "BenchUtil.h"
+#include "YearDossier.h"
+#include "core/UDM.h"
+#include "core/WorkingContext.h"
+#include "fb/Query.h"
+#include "money/DocTotalSql.h"
+#include "money/FollowUp.h"
+#include "money/Loans.h"
+#include "money/Statement.h"
+#include "reports/URptRecapPret.h"
+#include "reports/URptSitClient.h"
+#include "ui/UMsgBox.h"
+
+using namespace bench;
+
+namespace {
+
+void readAll(fb::Query& q) {
+    q.Open();
+    while (!q.Eof()) {
+        for (int f = 0; f < q.FieldCount(); ++f) q.FieldByIndex(f).AsVariant();
+        q.Next();
+    }
+}
+
+void exec(const QString& sql) {
+    fb::Query q(DM()->NARDEX, sql);
+    q.ExecSQL();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int runs = runsArg(argc, argv, 9);
+    managerSession();
+    QTemporaryDir dir;
+    WC().AppDir = dir.path() + QLatin1Char('/');
+    SetMsgBoxResponder([](const MsgBoxCall&) { return mrOk; });
+    const QString path = yearDossierCopy(dir.path());
+    forcedWritesOff(path);
+    auto dm = std::make_unique<TDM>(nullptr, false);
+    dm->NARDEX.Open(path, WC().DbUser, WC().DbPassword);
+    SetDM(dm.get());
+    fb::Connection& c = dm->NARDEX;
+
+    exec(QStringLiteral("UPDATE FENT SET ID_CLIENT=1 WHERE ID_FACT<=10000"));
+    exec(QStringLiteral("UPDATE FVCR SET ID_CLIENT=1 WHERE ID_VCR<=10000"));
+    {
+        fb::Query t(c, QStringLiteral("INSERT INTO T_TIERS (ID_TIERS, NOM) VALUES (:I, :NOM)"));
+        fb::Query m(c,
+                    QStringLiteral("INSERT INTO T_PRET (ID_PRET, ID_TIERS, PRET_EMPRUNT, TYPE_PRET, DATE_P, TIME_P, "
+                                   "MONTANT) VALUES (:ID, :I, :S, :T, :D, :H, :M)"));
+        for (int i = 1; i <= 2000; ++i) {
+            t.Bind({{"I", i}, {"NOM", QStringLiteral("TIERS %1").arg(i)}});
+            t.ExecSQL();
+            for (int j = 1; j <= 20; ++j) {
+                m.Bind({{"ID", i * 100 + j},
+                        {"I", i},
+                        {"S", j % 2},
+                        {"T", (j / 2) % 2},
+                        {"D", QDate(2026, 1, 1).addDays(j)},
+                        {"H", QTime(10, 0)},
+                        {"M", Money(j * 10 + i % 7)}});
+                m.ExecSQL();
+            }
+        }
+    }
+    c.Commit();
+
+    bool ok = true;
+    const QDate from(2026, 1, 1), to(2026, 12, 31);
+    // The statement: built and written into the work table, against reading its rows bare.
+    {
+        int rows = 0;
+        const PairTimes t = timeAlternating(
+            runs,
+            [&] {
+                const Statement st = BuildStatement(c, CustomerStatementRules(false), 1, from, to, 2026);
+                WriteStatementTable(c, st.rows, true);
+                rows = int(st.rows.size());
+            },
+            [&] {
+                fb::Query d(c,
+                            QStringLiteral("SELECT ID_FACT, NOFACT, DFACT, HFACT, AVOIR, %1 AS TOT FROM FENT "
+                                           "WHERE ID_CLIENT=:ID AND DFACT>=:D AND DFACT<=:F")
+                                .arg(DocTotalSqlOf(QStringLiteral("FENT"))));
+                d.Bind({{"ID", 1}, {"D", from}, {"F", to}});
+                readAll(d);
+                fb::Query p(c,
+                            QStringLiteral("SELECT DATE_VCR, TIME_VCR, LIBELLE, MONTANT, ID FROM FVCR "
+                                           "WHERE ID_CLIENT=:ID AND DATE_VCR>=:D AND DATE_VCR<=:F"));
+                p.Bind({{"ID", 1}, {"D", from}, {"F", to}});
+                readAll(p);
+            });
+        const PairTimes parts = timeAlternating(
+            runs, [&] { BuildStatement(c, CustomerStatementRules(false), 1, from, to, 2026); },
+            [&] {
+                const Statement st = BuildStatement(c, CustomerStatementRules(false), 1, from, to, 2026);
+                WriteStatementTable(c, st.rows, true);
+            });
+        {
+            const Statement st = BuildStatement(c, CustomerStatementRules(false), 1, from, to, 2026);
+            const PairTimes e = timeAlternating(
+                runs, [&] { WriteStatementTable(c, {}, true); }, [&] { WriteStatementTable(c, st.rows, true); });
+            std::printf("  (emptying %.1f ms, writing after emptying %.1f ms)\n", e.a, e.b);
+            const PairTimes g = timeAlternating(
+                runs, [&] { WriteStatementTable(c, {}, true); },
+                [&] {
+                    // The engine's own floor: the same number of rows copied by one INSERT ... SELECT.
+                    exec(QStringLiteral(
+                        "INSERT INTO W_SIT_TIERS (ID_FACT, NUM, DATE_SIT, TIME_SIT, TYPE_REC, LIBELLE, "
+                        "MT_DB, MT_CR, MT_SLD) SELECT ID_FACT, ID_FACT, DFACT, HFACT, 'F', NOFACT, 1, 2, 3 "
+                        "FROM FENT WHERE ID_CLIENT=1 UNION ALL SELECT 1, ID_VCR, DATE_VCR, TIME_VCR, 'V', "
+                        "LIBELLE, 1, 2, 3 FROM FVCR WHERE ID_CLIENT=1"));
+                    c.Commit();
+                });
+            std::printf("  (engine insert-select %.1f ms)\n", g.b);
+        }
+        std::printf("Statement of customer 1 over the year: %d rows\n", rows);
+        std::printf("  (computing the rows %.1f ms, writing them %.1f ms)\n", parts.a, parts.b - parts.a);
+        std::printf("  statement %.1f ms, bare SQL %.1f ms\n", t.a, t.b);
+        ok = verdict("statement / bare SQL", t.ratio(), 1.3) && ok;
+    }
+    // The follow-up: the figures of 50, then 500 parties one after the other (a move each).
+    for (const int moves : {50, 500}) {
+        FollowUp f(c, PartySide::Customer, 2026);
+        fb::Query bal(c, PartyBalanceSql(PartySide::Customer, true));
+        fb::Query ca(c, PartyTurnoverSql(PartySide::Customer));
+        fb::Query paid(c, FollowUp::PaidSql(PartySide::Customer));
+        fb::Query docs(c, FollowUp::DocumentsSql(PartySide::Customer));
+        const int first = 2000, last = first + moves;
+        const PairTimes t = timeAlternating(
+            moves > 50 ? std::max(3, runs / 3) : runs,
+            [&] {
+                for (int id = first; id < last; ++id) f.At(id, to);
+            },
+            [&] {
+                for (int id = first; id < last; ++id) {
+                    for (fb::Query* q : {&bal, &ca}) {
+                        q->Bind({{"ID", id}, {"ID_TEXT", QString::number(id)}, {"D", to}});
+                        readAll(*q);
+                        q->Close();
+                    }
+                    for (fb::Query* q : {&paid, &docs}) {
+                        q->Bind({{"ID", id}, {"D", to}});
+                        readAll(*q);
+                        q->Close();
+                    }
+                }
+            });
+        std::printf("Follow-up, %d moves among 5,000 customers\n", moves);
+        std::printf("  figures %.2f ms per move, bare aggregates %.2f ms\n", t.a / moves, t.b / moves);
+        ok = verdict("follow-up / bare aggregates", t.ratio(), 1.3) && ok;
+    }
+    // The loan recap over 2,000 parties.
+    {
+        const PairTimes t = timeAlternating(
+            runs,
+            [&] {
+                const auto rows = LoanRecap(c, 0, to);
+                WriteLoanRecapTable(c, rows, true);
+            },
+            [&] {
+                fb::Query q(c, LoanRecapSql());
+                q.Bind({{"SIDE", 0}, {"D", to}});
+                readAll(q);
+            });
+        std::printf("Loan recap over 2,000 parties\n");
+        std::printf("  recap %.1f ms, bare grouped query %.1f ms\n", t.a, t.b);
+        ok = verdict("recap / bare grouped query", t.ratio(), 1.3) && ok;
+    }
+    SetDM(nullptr);
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,121 @@
+#include "finance/UFilterPret.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "finance/PaymentViews.h"
+#include "finance/UListTiers.h"
+#include "finance/UPret.h"
+#include "platform/Format.h"
+#include "ui/UEditHelpers.h"
+#include "ui/UFormHelpers.h"
+#include "ui/UMsgBox.h"
+
+namespace {
+// Opening the type list clears its choice: closed without one, every type.
+class TypeCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override {
+        setCurrentIndex(-1);
+        QComboBox::showPopup();
+    }
+};
+} // namespace
+
+TfrmFilterPret::TfrmFilterPret(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmFilterPret"));
+    auto* lay = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    auto* tiersRow = new QHBoxLayout;
+    btnGetClient = FormButton(this, "btnGetClient", QStringLiteral("..."));
+    edCdTiers = new QLineEdit(this);
+    edCdTiers->setObjectName(QStringLiteral("edCdTiers"));
+    edCdTiers->setReadOnly(true);
+    edCdTiers->setMaximumWidth(70);
+    lTiers = new QLabel(this);
+    lTiers->setObjectName(QStringLiteral("lTiers"));
+    tiersRow->addWidget(btnGetClient);
+    tiersRow->addWidget(edCdTiers);
+    tiersRow->addWidget(lTiers, 1);
+    form->addRow(QStringLiteral("Client : "), tiersRow);
+    edDateD = PeriodEdit(this, "edDateD", QDate::currentDate());
+    edDateF = PeriodEdit(this, "edDateF", QDate::currentDate());
+    form->addRow(QStringLiteral("Du : "), edDateD);
+    form->addRow(QStringLiteral("Au : "), edDateF);
+    edMtMin = NumericEdit(this, "edMtMin", 2);
+    edMtMax = NumericEdit(this, "edMtMax", 2);
+    form->addRow(QStringLiteral("Mt Min : "), edMtMin);
+    form->addRow(QStringLiteral("Mt Max : "), edMtMax);
+    cmbType = new TypeCombo(this);
+    cmbType->setObjectName(QStringLiteral("cmbType"));
+    form->addRow(QStringLiteral("Action : "), cmbType);
+    lay->addLayout(form);
+    lay->addLayout(OkCancelRow(this, btnApply, btnCancel, EnterKey::Ok, "btnApply", QStringLiteral("Appliquer")));
+    connect(btnApply, &QPushButton::clicked, this, [this] { RunAction([this] { Apply(); }); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnGetClient, &QPushButton::clicked, this, [this] { RunAction([this] { PickTiers(); }); });
+    // While the highest amount is 0, the lowest one typed is copied into it
+    // until the focus leaves the lowest amount.
+    connect(edMtMin, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (m_mirrorMax) edMtMax->setText(t);
+    });
+    connect(edMtMin, &QLineEdit::editingFinished, this, [this] { m_mirrorMax = false; });
+}
+
+TfrmFilterPret::~TfrmFilterPret() = default;
+
+void TfrmFilterPret::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!m_prepared) Prepare();
+}
+
+void TfrmFilterPret::Prepare() {
+    m_prepared = true;
+    m_mirrorMax = NumericAmount(edMtMax).isZero();
+    setWindowTitle(Emprunt ? QStringLiteral("Filtrer les Emprunts") : QStringLiteral("Filtrer les Prêts"));
+    FillLoanTypes(cmbType, Emprunt);
+    edCdTiers->setText(QString::number(Values.idTiers));
+    lTiers->setText(Values.tiersName);
+    cmbType->setCurrentIndex(Values.typeIndex);
+    edDateD->setDate(Values.dateD);
+    edDateF->setDate(Values.dateF);
+    edMtMin->setText(Values.mtMin.toString(2));
+    edMtMax->setText(Values.mtMax.toString(2));
+    m_mirrorMax = Values.mtMax.isZero();
+}
+
+void TfrmFilterPret::PickTiers() {
+    // A cancelled picker leaves every party.
+    edCdTiers->clear();
+    lTiers->clear();
+    qint64 id = -1;
+    QString name;
+    if (!::PickTiers(this, -1, &id, &name)) return;
+    edCdTiers->setText(QString::number(id));
+    lTiers->setText(name);
+}
+
+bool TfrmFilterPret::Apply() {
+    if (edDateD->date() > edDateF->date()) {
+        InfoBox(QStringLiteral("La Date de fin période est inférieure à la date de début !"));
+        edDateF->setFocus();
+        return false;
+    }
+    Values.dateD = edDateD->date();
+    Values.dateF = edDateF->date();
+    const QString code = edCdTiers->text().trimmed();
+    Values.idTiers = IsNumber(code) ? code.toLongLong() : -1;
+    Values.tiersName = lTiers->text();
+    Values.typeIndex = cmbType->currentIndex();
+    Values.mtMin = NumericAmount(edMtMin);
+    Values.mtMax = NumericAmount(edMtMax);
+    accept();
+    return true;
+}

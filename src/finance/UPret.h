@@ -1,0 +1,53 @@
+#pragma once
+// One loan movement ("Prêts" / "Emprunts"): type, date, amount, remark and
+// party; new, edit, delete and the receipt. The movement is read, saved and
+// deleted by its id, party and side, so that one carried row of the year
+// closing (id 0) is edited alone.
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TRecordFrame;
+
+class TfrmPret : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmPret(QWidget* parent = nullptr);
+    ~TfrmPret() override;
+
+    bool Emprunt = false;
+    qint64 IdPret = -1;
+    qint64 IdTiers = -1;
+
+    QLabel* libType = nullptr;
+    QLabel* lTiers = nullptr;
+    QPushButton* btnGetTiers = nullptr;
+    QLineEdit* edDate = nullptr;
+    QPushButton* btnDate = nullptr;
+    QLineEdit* edMontant = nullptr;
+    QLineEdit* edNota = nullptr;
+    QComboBox* cmbType = nullptr;
+    TRecordFrame* Record = nullptr;
+    QString State() const;
+    bool Shown() const { return m_exists; }
+
+    void Prepare(); // done when the window shows
+    void ShowRecord();
+    void PickTiers();
+    void PrintRecu();
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    bool m_prepared = false;
+    bool m_canWrite = false;
+    bool m_exists = false;
+    qint64 m_shownTiers = -1; // the party of the row shown (the key with IdPret)
+};
+
+// Fills a type list with the side's two kinds.
+void FillLoanTypes(QComboBox* combo, bool emprunt);

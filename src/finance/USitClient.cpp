@@ -1,0 +1,380 @@
+#include "finance/USitClient.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "core/UDM.h"
+#include "core/UStartup.h"
+#include "core/WorkingContext.h"
+#include "documents/DocOpeners.h"
+#include "finance/DateTextEdit.h"
+#include "finance/UListVCR.h"
+#include "finance/USitFour.h"
+#include "masterdata/UListClient.h"
+#include "masterdata/UListFour.h"
+#include "platform/Busy.h"
+#include "platform/Format.h"
+#include "platform/IniFile.h"
+#include "reports/URptSitClient.h"
+#include "reports/URptSitFour.h"
+#include "reports/WorkTable.h"
+#include "ui/Modal.h"
+#include "ui/UDBGrid.h"
+#include "ui/UFormHelpers.h"
+#include "ui/UListFrame.h"
+#include "ui/UMsgBox.h"
+
+const StatementWindowSide& CustomerStatementWindow() {
+    static const StatementWindowSide s = [] {
+        StatementWindowSide w;
+        w.customer = true;
+        w.objectName = QStringLiteral("frmSitClient");
+        w.caption = QStringLiteral("Situation Client");
+        w.section = QStringLiteral("SITCLIENT");
+        w.codeKey = QStringLiteral("CODECLIENT");
+        w.nameKey = QStringLiteral("CLIENT");
+        w.codeName = QStringLiteral("edCd_client");
+        w.labelName = QStringLiteral("lClient");
+        w.findName = QStringLiteral("btnFindClient");
+        w.right = QStringLiteral("mnSitClient");
+        w.printNeedsWrite = false;
+        w.printChecksYear = true;
+        w.paymentsRight = QStringLiteral("mnListVCR");
+        w.partyCaption = QStringLiteral("Client : ");
+        w.pickCaption = QStringLiteral("Sélectionner un client");
+        w.detailCaption = QStringLiteral("Details de la facture");
+        w.docsTable = QStringLiteral("FENT");
+        w.creditsTable = QStringLiteral("FENT_AF");
+        return w;
+    }();
+    return s;
+}
+
+const StatementWindowSide& SupplierStatementWindow() {
+    static const StatementWindowSide s = [] {
+        StatementWindowSide w;
+        w.customer = false;
+        w.objectName = QStringLiteral("frmSitFour");
+        w.caption = QStringLiteral("Situation Fournisseur");
+        w.section = QStringLiteral("SITFOUR");
+        w.codeKey = QStringLiteral("CODEFOUR");
+        w.nameKey = QStringLiteral("FOUR");
+        w.codeName = QStringLiteral("edCd_Four");
+        w.labelName = QStringLiteral("lFour");
+        w.findName = QStringLiteral("btnFindFour");
+        w.right = QStringLiteral("mnSitFour");
+        w.printNeedsWrite = true;
+        w.printChecksYear = false;
+        w.partyCaption = QStringLiteral("Four.: ");
+        w.pickCaption = QStringLiteral("Sélectionner un fournisseur");
+        w.detailCaption = QStringLiteral("Détaill de la facture");
+        w.docsTable = QStringLiteral("FENT_H");
+        w.creditsTable = QStringLiteral("FENT_AF_FR");
+        return w;
+    }();
+    return s;
+}
+
+
+TStatementWindow::TStatementWindow(const StatementWindowSide& side, QWidget* parent) : QDialog(parent), m_side(side) {
+    setObjectName(side.objectName);
+    setWindowTitle(side.caption);
+    resize(760, 520);
+    auto* lay = new QVBoxLayout(this);
+
+    auto* top = new QHBoxLayout;
+    edCode = new QLineEdit(this);
+    edCode->setObjectName(side.codeName);
+    edCode->setReadOnly(true);
+    edCode->setMaximumWidth(80);
+    lName = new QLabel(this);
+    lName->setObjectName(side.labelName);
+    QFont bold = lName->font();
+    bold.setBold(true);
+    lName->setFont(bold);
+    btnFind = FormButton(this, side.findName.toLatin1().constData(), QStringLiteral("..."));
+    btnFind->setToolTip(side.pickCaption);
+    DateDeb = DateTextEdit(this, "DateDeb");
+    DateFin = DateTextEdit(this, "DateFin");
+    btnOk = FormButton(this, "btnOk", QStringLiteral("OK"));
+    btnOk->setEnabled(false);
+    btnVerse = FormButton(this, "btnVerse", QStringLiteral("Vers."));
+    btnVerse->setEnabled(false);
+    btnPrint = FormButton(this, "btnPrint", QStringLiteral("Imprimer"));
+    top->addWidget(edCode);
+    top->addWidget(btnFind);
+    top->addWidget(lName, 1);
+    top->addWidget(new QLabel(QStringLiteral("Du"), this));
+    top->addWidget(DateDeb);
+    top->addWidget(new QLabel(QStringLiteral("Au"), this));
+    top->addWidget(DateFin);
+    top->addWidget(btnOk);
+    top->addWidget(btnVerse);
+    top->addWidget(btnPrint);
+    lay->addLayout(top);
+
+    TListFrame::Config cfg;
+    cfg.select =
+        QStringLiteral("SELECT ID_FACT, NUM, DATE_SIT, TIME_SIT, TYPE_REC, LIBELLE, MT_DB, MT_CR, MT_SLD FROM ") +
+        StatementTable().name;
+    cfg.orderBy = QStringLiteral("DATE_SIT, TIME_SIT, TYPE_REC, NUM");
+    cfg.keyField = QStringLiteral("NUM");
+    cfg.columns = {{QStringLiteral("DATE_SIT"), QStringLiteral("Date")},
+                   {QStringLiteral("LIBELLE"), QStringLiteral("Libellé")},
+                   {QStringLiteral("MT_DB"), QStringLiteral("Débit")},
+                   {QStringLiteral("MT_CR"), QStringLiteral("Crédit")},
+                   {QStringLiteral("MT_SLD"), QStringLiteral("Solde")}};
+    cfg.alternateRowColor = std::nullopt;
+    cfg.gridName = QStringLiteral("grdSit");
+    grdSit = new TListFrame(DM() ? &DM()->NARDEX : nullptr, cfg, this);
+    grdSit->setObjectName(QStringLiteral("grdSitFrame"));
+    // Debited rows on light grey, the opening row (no date) in bold.
+    grdSit->rowColor = [this](int row) -> std::optional<QColor> {
+        if (grdSit->value(row, QStringLiteral("MT_DB")).value<Money>() > Money(0)) return QColor(0xF5, 0xF5, 0xF5);
+        return std::nullopt;
+    };
+    grdSit->rowFont = [this](int row) -> std::optional<QFont> {
+        if (grdSit->value(row, QStringLiteral("DATE_SIT")).isNull()) {
+            QFont f = grdSit->font();
+            f.setBold(true);
+            return f;
+        }
+        return std::nullopt;
+    };
+    mnShow = grdSit->addCommand(
+        QStringLiteral("Show"), QStringLiteral("Afficher la situation"), 0, [this] { Display(); },
+        [this] { return btnOk->isEnabled(); });
+    mnFind = grdSit->addCommand(QStringLiteral("Find"), side.pickCaption, 0, [this] { PickParty(); });
+    mnVerse = grdSit->addCommand(
+        QStringLiteral("Verse"), QStringLiteral("Versements"), 0, [this] { OpenPayments(); },
+        [this] { return btnVerse->isEnabled() || !m_side.customer; });
+    mnDetail = grdSit->addCommand(QStringLiteral("Detail"), side.detailCaption, TListFrame::NeedsRow,
+                                  [this] { OpenDetail(); });
+    mnPrintSit = grdSit->addCommand(QStringLiteral("PrintSit"), QStringLiteral("Imprimer la situation"), 0,
+                                    [this] { Print(false); });
+    mnPrintSit_D =
+        grdSit->addCommand(QStringLiteral("PrintSit_D"), QStringLiteral("Imprimer la situation - avec le détail"), 0,
+                           [this] { Print(true); });
+    QAction* mnClose = grdSit->addCommand(QStringLiteral("Close"), QStringLiteral("Fermer"), 0, [this] { reject(); });
+    grdSit->setOpenCommand(mnDetail);
+    for (QAction* a : {mnShow, mnFind, mnVerse, mnDetail, mnPrintSit, mnPrintSit_D, mnClose}) grdSit->button(a)->hide();
+    grdSit->finishButtonRow({});
+    lay->addWidget(grdSit, 1);
+
+    PopPrint = new QMenu(this);
+    PopPrint->setObjectName(QStringLiteral("PopPrint"));
+    PopPrint->addAction(mnPrintSit);
+    PopPrint->addAction(mnPrintSit_D);
+    btnPrint->setMenu(PopPrint);
+
+    auto* totals = new QHBoxLayout;
+    auto label = [this](const char* name) {
+        auto* l = new QLabel(QStringLiteral("0.00"), this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setMinimumWidth(110);
+        return l;
+    };
+    lDB = label("lDB");
+    lCr = label("lCr");
+    lSolde = label("lSolde");
+    lSoldde = label("lSoldde");
+    lSoldde->setText(QString());
+    lSoldde->setVisible(side.customer);
+    totals->addWidget(lSoldde);
+    totals->addStretch();
+    totals->addWidget(lDB);
+    totals->addWidget(lCr);
+    totals->addWidget(lSolde);
+    lay->addLayout(totals);
+
+    connect(btnOk, &QPushButton::clicked, this, [this] { RunAction([this] { Display(); }); });
+    connect(btnFind, &QPushButton::clicked, this, [this] { RunAction([this] { PickParty(); }); });
+    connect(btnVerse, &QPushButton::clicked, this, [this] { RunAction([this] { OpenPayments(); }); });
+    connect(DateDeb, &QLineEdit::textChanged, this, [this] { updateOk(); });
+    connect(DateFin, &QLineEdit::textChanged, this, [this] { updateOk(); });
+
+    // The remembered statement.
+    if (!WC().DossierSettingsDir.isEmpty()) {
+        const IniFile ini(DossierIniFile());
+        DateDeb->setText(ini.ReadString(side.section, QStringLiteral("DEB")).trimmed());
+        DateFin->setText(ini.ReadString(side.section, QStringLiteral("FIN")).trimmed());
+        edCode->setText(ini.ReadString(side.section, side.codeKey));
+        lName->setText(ini.ReadString(side.section, side.nameKey));
+    }
+    IdParty = IsNumber(edCode->text().trimmed()) ? edCode->text().trimmed().toLongLong() : -1;
+    if (DateDeb->text().isEmpty()) DateDeb->setText(QStringLiteral("01/01/") + QString::number(WC().ExerciseYear));
+    if (DateFin->text().isEmpty()) DateFin->setText(FormatDate(QDate::currentDate()));
+    clearGrid();
+}
+
+TStatementWindow::~TStatementWindow() = default;
+
+TfrmSitClient::TfrmSitClient(QWidget* parent) : TStatementWindow(CustomerStatementWindow(), parent) {}
+TfrmSitFour::TfrmSitFour(QWidget* parent) : TStatementWindow(SupplierStatementWindow(), parent) {}
+
+void TStatementWindow::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!m_prepared) RunAction([this] { Prepare(); });
+}
+
+void TStatementWindow::Prepare() {
+    m_prepared = true;
+    m_canWrite = DM()->CanWrite(m_side.right, WC().CurrentUserId);
+    updateOk();
+    bool verse = !FromPaymentList;
+    if (!m_side.paymentsRight.isEmpty()) verse = verse && DM()->CanRead(m_side.paymentsRight, WC().CurrentUserId);
+    btnVerse->setEnabled(verse);
+    grdSit->statusPanel(QStringLiteral("pnlUser"))->setText(WC().CurrentUserName);
+    grdSit->statusPanel(QStringLiteral("pnlYear"))->setText(QString::number(WC().ExerciseYear));
+    grdSit->updateCommands();
+}
+
+void TStatementWindow::updateOk() {
+    btnOk->setEnabled(IdParty != -1 && !DateDeb->text().isEmpty() && !DateFin->text().isEmpty());
+    grdSit->updateCommands();
+}
+
+void TStatementWindow::clearGrid() {
+    // The grid shows nothing until the next display.
+    grdSit->setFilterTerms({{QStringLiteral("1=0"), {}}});
+    if (DM()) grdSit->refresh();
+}
+
+void TStatementWindow::PickParty() {
+    int id = -1;
+    QString name;
+    if (m_side.customer) {
+        TfrmListClient dlg(this);
+        dlg.PickMode = true;
+        dlg.IdClient = int(IdParty);
+        if (ShowModal(&dlg) != QDialog::Accepted || dlg.IdClient < 0) return;
+        id = dlg.IdClient;
+        name = dlg.ClientName;
+    } else {
+        TfrmListFour dlg(this);
+        dlg.PickMode = true;
+        dlg.IdFour = int(IdParty);
+        if (ShowModal(&dlg) != QDialog::Accepted || dlg.IdFour < 0) return;
+        id = dlg.IdFour;
+        name = dlg.FourName;
+    }
+    IdParty = id;
+    edCode->setText(QString::number(id));
+    lName->setText(name);
+    updateOk();
+    clearGrid();
+}
+
+bool TStatementWindow::checkPeriod(bool checkYear) {
+    const PeriodFault f = CheckPeriod(DateDeb->text(), DateFin->text(), checkYear ? WC().ExerciseYear : 0);
+    if (f == PeriodFault::None) return true;
+    InfoBox(PeriodFaultMessage(f));
+    QLineEdit* focus = f == PeriodFault::BadEnd ? DateFin : DateDeb;
+    focus->setFocus();
+    focus->selectAll();
+    return false;
+}
+
+bool TStatementWindow::BuildStatement() {
+    if (!checkPeriod(true)) return false;
+    BusyCursor busy;
+    const StatementRules rules =
+        m_side.customer ? CustomerStatementRules(WC().DocNumberFormat == 1) : SupplierStatementRules();
+    Statement st = ::BuildStatement(DM()->NARDEX, rules, IdParty, ReadDateText(DateDeb->text()),
+                                    ReadDateText(DateFin->text()), WC().ExerciseYear);
+    WriteStatementTable(DM()->NARDEX, st.rows, false, this);
+    m_last = std::move(st);
+    if (m_side.customer) lSoldde->setText(FormatCurrency(m_last.closing()));
+    return true;
+}
+
+void TStatementWindow::Display() {
+    if (!m_canWrite) DenyWrite();
+    if (IdParty == -1) return;
+    if (!BuildStatement()) return;
+    grdSit->clearFilter();
+    lDB->setText(FormatCurrency(m_last.debit).trimmed());
+    lCr->setText(FormatCurrency(m_last.credit).trimmed());
+    lSolde->setText(FormatCurrency(m_last.closing()).trimmed());
+    btnPrint->setEnabled(grdSit->rowCount() > 1);
+    if (TDBGrid* g = grdSit->grid()) g->setFocus();
+}
+
+void TStatementWindow::OpenPayments() {
+    const QString code = edCode->text().trimmed();
+    if (!IsNumber(code)) return;
+    OpenPaymentList(m_side.customer, this, code.toLongLong(), lName->text(), true);
+}
+
+void TStatementWindow::OpenDetail() {
+    const qint64 id = grdSit->currentValue(QStringLiteral("ID_FACT")).toLongLong();
+    if (id <= 0) return;
+    // A document row opens its document; a financial credit note's payment row, the credit note.
+    const bool doc = grdSit->currentValue(QStringLiteral("TYPE_REC")).toString().trimmed() == QLatin1String("F");
+    OpenDocumentOf(doc ? m_side.docsTable : m_side.creditsTable, this, id);
+}
+
+void TStatementWindow::Print(bool withDetail) {
+    if (m_side.printNeedsWrite ? !m_canWrite : !DM()->CanRead(m_side.right, WC().CurrentUserId)) DenyWrite();
+    if (!checkPeriod(m_side.printChecksYear)) return;
+    std::unique_ptr<TfrmRptSitClient> rpt;
+    if (m_side.customer)
+        rpt = std::make_unique<TfrmRptSitClient>();
+    else
+        rpt = std::make_unique<TfrmRptSitFour>();
+    rpt->LastDisplay = true;
+    rpt->WithDetail = withDetail;
+    rpt->ClosingBalance = m_last.closing();
+    rpt->IdParty = IdParty;
+    rpt->DateD = ReadDateText(DateDeb->text());
+    rpt->DateF = ReadDateText(DateFin->text());
+    rpt->PartyCaption = m_side.partyCaption + edCode->text() + QStringLiteral(" - ") + lName->text();
+    RunListing(*rpt, this);
+}
+
+void TStatementWindow::SaveSettings() {
+    if (WC().DossierSettingsDir.isEmpty()) return;
+    IniFile ini(DossierIniFile());
+    ini.WriteString(m_side.section, QStringLiteral("DEB"), DateDeb->text());
+    ini.WriteString(m_side.section, QStringLiteral("FIN"), DateFin->text());
+    ini.WriteString(m_side.section, m_side.codeKey, edCode->text());
+    ini.WriteString(m_side.section, m_side.nameKey, lName->text());
+}
+
+void TStatementWindow::done(int r) {
+    if (!m_saved) {
+        m_saved = true;
+        SaveSettings();
+    }
+    QDialog::done(r);
+}
+
+void TStatementWindow::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    if (TDBGrid* g = grdSit->grid()) {
+        const int col = g->columnOfField(QStringLiteral("LIBELLE"));
+        if (col >= 0) g->setColumnWidth(col, std::max(120, width() - 490));
+    }
+}
+
+void OpenStatement(bool customer, QWidget* parent, qint64 id, const QString& name, bool fromPaymentList) {
+    std::unique_ptr<TStatementWindow> w;
+    if (customer)
+        w = std::make_unique<TfrmSitClient>(parent);
+    else
+        w = std::make_unique<TfrmSitFour>(parent);
+    if (id != -1) {
+        w->IdParty = id;
+        w->edCode->setText(QString::number(id));
+        w->lName->setText(name);
+    }
+    w->FromPaymentList = fromPaymentList;
+    ShowModal(w.get());
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The account statement of one customer (TfrmSitClient, "Situation Client")
+// or one supplier (TfrmSitFour, USitFour.h) over a period: built by
+// BuildStatement (money/Statement.h) into the statement work table, shown in
+// a grid with its totals, the detail of a row's document, the party's payment
+// list, and the print with or without the lines. One class; what differs
+// between the sides is the StatementWindowSide it takes.
+#include <QDialog>
+#include "money/Statement.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class TListFrame;
+
+struct StatementWindowSide {
+    bool customer = true;
+    QString objectName, caption;
+    QString section; // [SITCLIENT], [SITFOUR]
+    QString codeKey, nameKey; // CODECLIENT / CLIENT, CODEFOUR / FOUR
+    QString codeName, labelName, findName; // edCd_client, lClient, btnFindClient ...
+    QString right; // mnSitClient, mnSitFour: display (write), print
+    bool printNeedsWrite = false; // suppliers: printing asks the write right too
+    bool printChecksYear = true; // customers: the print checks the exercise year
+    QString paymentsRight; // customers: "Vers." also asks the read right on mnListVCR
+    QString partyCaption; // "Client : ", "Four.: "
+    QString pickCaption, detailCaption;
+    QString docsTable, creditsTable; // the detail's editors: FENT / FENT_AF, FENT_H / FENT_AF_FR
+};
+const StatementWindowSide& CustomerStatementWindow();
+const StatementWindowSide& SupplierStatementWindow();
+
+class TStatementWindow : public QDialog {
+    Q_OBJECT
+public:
+    TStatementWindow(const StatementWindowSide& side, QWidget* parent);
+    ~TStatementWindow() override;
+
+    const StatementWindowSide& Side() const { return m_side; }
+    qint64 IdParty = -1; // read from the settings at creation
+    bool FromPaymentList = false; // "Vers." stays off
+
+    QLineEdit* edCode = nullptr; // the party's id, read-only
+    QLabel* lName = nullptr;
+    QLineEdit* DateDeb = nullptr; // "Du", text dates
+    QLineEdit* DateFin = nullptr; // "Au"
+    QPushButton* btnFind = nullptr;
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnVerse = nullptr;
+    QPushButton* btnPrint = nullptr;
+    QMenu* PopPrint = nullptr;
+    QAction* mnShow = nullptr; // "Afficher la situation"
+    QAction* mnFind = nullptr;
+    QAction* mnVerse = nullptr; // "Versements"
+    QAction* mnPrintSit = nullptr; // "Imprimer la situation"
+    QAction* mnPrintSit_D = nullptr; // "... - avec le détail"
+    QAction* mnDetail = nullptr;
+    TListFrame* grdSit = nullptr;
+    QLabel* lDB = nullptr;
+    QLabel* lCr = nullptr;
+    QLabel* lSolde = nullptr;
+    QLabel* lSoldde = nullptr; // customers: the closing balance as plain text
+
+    // The figures of the last build.
+    const Statement& LastStatement() const { return m_last; }
+    bool CanWrite() const { return m_canWrite; }
+
+    void Prepare(); // rights and buttons; done when the window shows
+    void PickParty();
+    void Display(); // "OK"
+    // The period's checks, then the build into the work table; false (message
+    // shown, nothing touched) on a wrong period.
+    bool BuildStatement();
+    void OpenPayments();
+    void OpenDetail();
+    void Print(bool withDetail);
+    void SaveSettings();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void done(int r) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    bool checkPeriod(bool checkYear);
+    void updateOk();
+    void clearGrid();
+    const StatementWindowSide& m_side;
+    bool m_prepared = false;
+    bool m_canWrite = false;
+    bool m_saved = false;
+    Statement m_last;
+};
+
+class TfrmSitClient : public TStatementWindow {
+    Q_OBJECT
+public:
+    explicit TfrmSitClient(QWidget* parent = nullptr);
+    qint64& IdClient = IdParty;
+    QLineEdit*& edCd_client = edCode;
+    QLabel*& lClient = lName;
+};
+
+// The statement of a customer (customer true) or supplier `id` named `name`,
+// modally; id -1 keeps the remembered party.
+void OpenStatement(bool customer, QWidget* parent, qint64 id, const QString& name, bool fromPaymentList = false);

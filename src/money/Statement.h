@@ -1,0 +1,87 @@
+#pragma once
+// The account statement of one customer or one supplier over a period, and the
+// period checks the statement windows share with the loan situation.
+//
+// A statement is an opening row (the balance functions' figure at the end of
+// the day before the period, when it is not 0), the party's documents dated in
+// the period and its payments dated in the period, each with its debit or
+// credit and the running balance in display order: undated rows first, then by
+// date and time, a document before a payment of the same moment. A financial
+// credit note counts once, through its payment row ("AF" / "AF_F" + number),
+// which then carries the credit note's label and id; the credit-note tables
+// add no row. Computed here, written into the statement work table by the
+// caller.
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <optional>
+#include <vector>
+#include "money/Figures.h"
+#include "platform/Money.h"
+
+namespace fb {
+class Connection;
+}
+
+// ---------- the period ----------
+enum class PeriodFault { None, BadStart, BadEnd, EndBeforeStart, OutsideYear };
+// A date typed as "dd/MM/yyyy" (one-digit day and month accepted); invalid
+// when it does not convert.
+QDate ReadDateText(const QString& text);
+// The checks in their order; `exerciseYear` 0 leaves the year unchecked. A
+// period with one end in the exercise year is accepted.
+PeriodFault CheckPeriod(const QString& start, const QString& end, int exerciseYear);
+// The French message of a fault (empty for None).
+QString PeriodFaultMessage(PeriodFault fault);
+
+// ---------- the rows ----------
+// One row of a statement or a loan situation: the columns of the statement
+// work table, in its order.
+struct StatementRow {
+    qint64 idFact = -1; // the document (or the credit note of a payment row); -1 opening row and payments
+    int num = 0; // unique within one build
+    QDate date; // invalid on the opening row
+    QTime time;
+    QString type; // "" opening row, "F" document, "V" payment
+    QString label;
+    Money debit, credit, balance;
+};
+
+struct Statement {
+    std::vector<StatementRow> rows; // in display order, balances computed
+    Money opening;
+    Money debit, credit; // totals of the columns (the opening row included)
+    Money closing() const { return debit - credit; }
+};
+
+// What differs between the customer and the supplier statement, as data.
+struct StatementRules {
+    PartySide side = PartySide::Customer;
+    // Customers: a document's column follows AVOIR (-1 credit); suppliers: the
+    // sign of its total (negative credit).
+    bool columnBySign = false;
+    // Customers under the daily numbering show NOFACT1.
+    bool dailyNumbers = false;
+    // Customers: a payment shows 86400/680 seconds after its time, within its day.
+    bool shiftPaymentTime = false;
+    QString creditPrefix; // "AF", "AF_F": the payment row of a financial credit note
+};
+StatementRules CustomerStatementRules(bool dailyNumbering);
+StatementRules SupplierStatementRules();
+
+// The payment's shifted time (never past the end of its day).
+QTime ShiftedPaymentTime(const QTime& t);
+inline const QString kCreditNoteLabel = QStringLiteral("AVOIR FIN. N° ");
+
+// The statement of `party` from `from` to `to` (both days included).
+// `exerciseYear` is handed to the balance functions.
+Statement BuildStatement(fb::Connection& conn, const StatementRules& rules, qint64 party, const QDate& from,
+                         const QDate& to, int exerciseYear = 0);
+
+// Running balance over rows already numbered: sorted in display order (undated
+// rows first, then date, time, type, number), `credit - debit` added when
+// `creditRaises` (the loan situation), `debit - credit` otherwise.
+void RunBalance(std::vector<StatementRow>& rows, bool creditRaises, Money* debit, Money* credit);
+
+// The opening row's label: "Situation au " + the day + " ...".
+QString OpeningLabel(const QDate& dayBefore);

@@ -1,0 +1,31 @@
+#pragma once
+// The printed loan (or borrowing) situation, TfrmRptSitPret: the rows of the
+// statement work table as the situation window last built them, with the
+// lending (borrowing) and repayment columns and the remembered balance. On its
+// own (the command line) it builds the situation of IdTiers (-1: every party)
+// over the period first.
+#include <QDate>
+#include "reports/Listing.h"
+
+class TfrmRptSitPret : public TRptListing {
+    Q_OBJECT
+public:
+    explicit TfrmRptSitPret(fb::Connection* conn = nullptr, QObject* owner = nullptr);
+    ~TfrmRptSitPret() override;
+
+    bool Emprunt = false; // the borrowings side
+    qint64 IdTiers = -1;
+    QDate DateD, DateF;
+    bool LastDisplay = false; // the window's rows, as they are
+    Money Solde;
+    QString TiersCaption; // "7 - NAME"
+
+    QString Check() const override;
+
+protected:
+    void Prepare() override;
+    void Open(QueryRows& rows) override;
+    ListingShape Shape() override;
+};
+
+void RegisterLoanListings();

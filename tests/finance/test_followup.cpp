@@ -1,0 +1,141 @@
+// The customer and supplier follow-up: figures at a date against the engine's
+// own sums, the date change, the search with quotes, % and _, and the
+// supplier side's entries.
+//
+// Customer 7 ALPHA, opening balance 100:
+//   invoice 12 (number 00002) 10/03 total 300; invoice 11 (number 00001) 20/03 total 200;
+//   financial credit note 9 15/03 total -100, booked (payment row AF00009, 100);
+//   payment 50 on 12/03.
+//   At 31/03: turnover 300 + 200 - 100 = 400, payments 150, new balance
+//   100 + 500 - 150 = 450 (the note counts once, through its payment row);
+//   last document: the highest number, 10/03.
+//   At 15/03: turnover 200, payments 150, new balance 250.
+#include <QAction>
+#include <QDateEdit>
+#include <QLabel>
+#include "FinanceTestUtil.h"
+#include "finance/USuivi_Tiers.h"
+#include "money/FollowUp.h"
+#include "platform/Format.h"
+#include "ui/UListFrame.h"
+
+using namespace fintest;
+
+namespace {
+
+class FollowUpTest : public FinanceTest {
+protected:
+    void SetUp() override {
+        FinanceTest::SetUp();
+        SetLocaleFormats();
+        sqltest::exec(conn(), QStringLiteral("UPDATE FCL SET OLDSOLDE=100 WHERE ID_CLIENT=7"));
+        header("FENT", 12, "00002", day(3, 10), "300", "N12");
+        header("FENT", 11, "00001", day(3, 20), "200", "N11");
+        header("FENT_AF", 9, "00009", day(3, 15), "-100", QString());
+        payment(CustomerPayments(), 1, 7, day(3, 12), QStringLiteral("50"));
+        payment(CustomerPayments(), 2, 7, day(3, 15), QStringLiteral("100"), QStringLiteral("AF00009"));
+        for (const auto& [id, name] : std::vector<std::pair<int, QString>>{{20, QStringLiteral("O'BRIEN")},
+                                                                           {21, QStringLiteral("100% BIO")},
+                                                                           {22, QStringLiteral("1000 FLEURS")},
+                                                                           {23, QStringLiteral("A_B")},
+                                                                           {24, QStringLiteral("AXB")}})
+            rows::Client(conn(), id, name);
+    }
+    void header(const QString& table, qint64 id, const char* no, const QDate& d, const char* ht, const QString& no1) {
+        rows::Values v{{QStringLiteral("ID_CLIENT"), 7}, {QStringLiteral("AVOIR"), 1},
+                       {QStringLiteral("MTHT"), ht},     {QStringLiteral("HFACT"), QTime(9, 0)},
+                       {QStringLiteral("MTTVA"), 0},     {QStringLiteral("MT_TH"), 0},
+                       {QStringLiteral("MTTMB"), 0},     {QStringLiteral("MTREMISE"), 0}};
+        if (!no1.isEmpty()) v[QStringLiteral("NOFACT1")] = no1;
+        rows::Header(conn(), table, id, QString::fromLatin1(no), d, v);
+    }
+    std::unique_ptr<TfrmSuivi_Tiers> window(bool supplier) {
+        auto w = std::make_unique<TfrmSuivi_Tiers>();
+        w->IsSupplier = supplier;
+        w->Prepare();
+        return w;
+    }
+    // The engine's sums for customer 7 up to `d`.
+    QString sqlFigures(const QDate& d) {
+        const QString day = d.toString(Qt::ISODate);
+        return text(QStringLiteral("SELECT ((SELECT COALESCE(SUM(MTHT+MTTVA+MT_TH+MTTMB-MTREMISE), 0) FROM FENT WHERE "
+                                   "ID_CLIENT=7 AND DFACT<='%1') - (SELECT COALESCE(ABS(SUM(MTHT+MTTVA+MT_TH+MTTMB-"
+                                   "MTREMISE)), 0) FROM FENT_AF WHERE ID_CLIENT=7 AND DFACT<='%1')) || '|' || "
+                                   "(SELECT SUM(MONTANT) FROM FVCR WHERE ID_CLIENT=7 AND DATE_VCR<='%1') "
+                                   "FROM RDB$DATABASE")
+                        .arg(day));
+    }
+    static QString figures(const FollowUpFigures& f) {
+        return f.turnover.toString(2) + QStringLiteral("|") + f.paid.toString(2);
+    }
+    MsgBoxScript box;
+};
+
+TEST_F(FollowUpTest, FiguresAtTheDateAndAfterADateChange) {
+    auto w = window(false);
+    w->edDateF->setDate(day(3, 31));
+    w->grdSuivi->refresh(QVariant(qint64(7)));
+    ASSERT_EQ(w->grdSuivi->currentKey().toLongLong(), 7);
+    EXPECT_EQ(figures(w->Figures()), sqlFigures(day(3, 31)));
+    EXPECT_EQ(w->lOldSolde->text(), QStringLiteral("100.00"));
+    EXPECT_EQ(w->lCA->text(), QStringLiteral("400.00"));
+    EXPECT_EQ(w->lVrs->text(), QStringLiteral("150.00"));
+    EXPECT_EQ(w->lSolde->text(), QStringLiteral("450.00"));
+    EXPECT_EQ(w->lLastDate->text(), DateInWords(day(3, 10)));
+    EXPECT_EQ(w->grdListFact->rowCount(), 2);
+    EXPECT_EQ(w->grdVrs->rowCount(), 2);
+    EXPECT_TRUE(w->mnShowFact->isEnabled());
+    // The date moves: the same party's figures and lists follow.
+    w->edDateF->setDate(day(3, 15));
+    ASSERT_EQ(w->grdSuivi->currentKey().toLongLong(), 7);
+    EXPECT_EQ(figures(w->Figures()), sqlFigures(day(3, 15)));
+    EXPECT_EQ(w->lCA->text(), QStringLiteral("200.00"));
+    EXPECT_EQ(w->lSolde->text(), QStringLiteral("250.00"));
+    EXPECT_EQ(w->grdListFact->rowCount(), 1);
+    // A party without documents: no last-document date.
+    w->grdSuivi->refresh(QVariant(qint64(8)));
+    EXPECT_TRUE(w->lLastDate->text().isEmpty());
+    EXPECT_EQ(w->lSolde->text(), QStringLiteral("0.00"));
+}
+
+TEST_F(FollowUpTest, TheSearchBindsTheTypedPrefix) {
+    auto w = window(false);
+    const struct {
+        QString typed;
+        QStringList names;
+    } cases[] = {
+        {QStringLiteral("o'b"), {QStringLiteral("O'BRIEN")}},
+        {QStringLiteral("100%"), {QStringLiteral("100% BIO")}},
+        {QStringLiteral("a_"), {QStringLiteral("A_B")}},
+        {QStringLiteral("al"), {QStringLiteral("ALPHA")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        w->grdSuivi->setSearchText(c.typed);
+        QStringList names;
+        for (int r = 0; r < w->grdSuivi->rowCount(); ++r)
+            names << w->grdSuivi->value(r, QStringLiteral("NOM")).toString().trimmed();
+        EXPECT_EQ(names, c.names);
+    }
+    EXPECT_TRUE(box.calls.empty());
+    // An empty search gives every customer back.
+    w->grdSuivi->setSearchText(QString());
+    EXPECT_EQ(w->grdSuivi->rowCount(), 7);
+}
+
+TEST_F(FollowUpTest, TheSupplierSideOpensTheSuppliersWindows) {
+    auto w = window(true);
+    w->grdSuivi->refresh(QVariant(qint64(5)));
+    ModalScript shown;
+    w->grdSuivi->execute(w->mnSitClient);
+    w->grdSuivi->execute(w->mnVCR);
+    EXPECT_EQ(shown.shown, (QStringList{QStringLiteral("frmSitFour"), QStringLiteral("frmListVFR")}));
+    auto c = window(false);
+    c->grdSuivi->refresh(QVariant(qint64(7)));
+    ModalScript customer;
+    c->grdSuivi->execute(c->mnSitClient);
+    c->grdSuivi->execute(c->mnVCR);
+    EXPECT_EQ(customer.shown, (QStringList{QStringLiteral("frmSitClient"), QStringLiteral("frmListVCR")}));
+}
+
+} // namespace

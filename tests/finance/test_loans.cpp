@@ -1,0 +1,376 @@
+// Loan parties, loan and borrowing movements, their filter, the situation and
+// the recap.
+//
+// Parties: 1 (a name of 60 characters), 2 "BRAHIM", 3 "CHERIF". Year Y:
+//   loans (side 0)       P1  10/01 lent 10 000, 20/01 repaid 4 000, 05/02 lent 1 000 "AVANCE", 10/02 repaid 500
+//                        P2  carried row (id 0) of Y-1: 2 000 lent
+//                        P3  15/01 lent 100, 16/01 repaid 100
+//   borrowings (side 1)  P1  15/01 borrowed 5 000, 20/01 repaid 2 000
+//                        P2  carried row (id 0) of Y-1: 700 borrowed
+// Situation of P1's loans in February: opening 6 000 ("Prêts"), +1 000, -500: 6 500.
+// Recap at 28/02: loans P1 6 500, P2 2 000 (P3 at 0 left out), total 8 500;
+// borrowings P1 -3 000, P2 -700, total -3 700.
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include "FinanceTestUtil.h"
+#include "fb/Query.h"
+#include "finance/UFilterPret.h"
+#include "finance/UListPret.h"
+#include "finance/UListTiers.h"
+#include "finance/UPret.h"
+#include "finance/URecapPret.h"
+#include "finance/USitPret.h"
+#include "finance/UTiers.h"
+#include "money/Loans.h"
+#include "platform/Format.h"
+#include "printing/RunLayout.h"
+#include "printing/URptRecuVersement.h"
+#include "report/PageModel.h"
+#include "ui/UEditHelpers.h"
+#include "ui/UListFrame.h"
+#include "ui/URecordFrame.h"
+
+using namespace fintest;
+
+namespace {
+
+const QString kLongName = QStringLiteral("SOCIETE DES TRAVAUX PUBLICS ET DU BATIMENT DE LA MITIDJA SUD");
+
+class Loans : public FinanceTest {
+protected:
+    void SetUp() override {
+        FinanceTest::SetUp();
+        SetLocaleFormats();
+        ASSERT_EQ(kLongName.size(), 60);
+        // The ids written below stay clear of the generators.
+        exec(QStringLiteral("SET GENERATOR GEN_ID_TIERS TO 100"));
+        exec(QStringLiteral("SET GENERATOR GEN_ID_PRET TO 100"));
+        tiers(1, kLongName);
+        tiers(2, QStringLiteral("BRAHIM"));
+        tiers(3, QStringLiteral("CHERIF"));
+        move(11, 1, 0, 0, day(1, 10), "10000", "PRET INITIAL");
+        move(12, 1, 0, 1, day(1, 20), "4000");
+        move(13, 1, 0, 0, day(2, 5), "1000", "AVANCE");
+        move(14, 1, 0, 1, day(2, 10), "500");
+        move(0, 2, 0, 0, QDate(year() - 1, 1, 1), "2000", "SOLDE ANNEE", false);
+        move(15, 3, 0, 0, day(1, 15), "100");
+        move(16, 3, 0, 1, day(1, 16), "100");
+        move(17, 1, 1, 1, day(1, 15), "5000");
+        move(18, 1, 1, 0, day(1, 20), "2000");
+        move(0, 2, 1, 1, QDate(year() - 1, 1, 1), "700", "SOLDE ANNEE", false);
+    }
+    void TearDown() override {
+        SetLayoutRunner(nullptr);
+        FinanceTest::TearDown();
+    }
+    void tiers(qint64 id, const QString& name) {
+        rows::Insert(conn(), QStringLiteral("T_TIERS"),
+                     {{QStringLiteral("ID_TIERS"), id}, {QStringLiteral("NOM"), name}});
+    }
+    void move(qint64 id, qint64 party, int side, int type, const QDate& date, const char* amount,
+              const QString& nota = QString(), bool timed = true) {
+        rows::Values v{{QStringLiteral("ID_PRET"), id},        {QStringLiteral("ID_TIERS"), party},
+                       {QStringLiteral("PRET_EMPRUNT"), side}, {QStringLiteral("TYPE_PRET"), type},
+                       {QStringLiteral("DATE_P"), date},       {QStringLiteral("MONTANT"), QString::fromLatin1(amount)},
+                       {QStringLiteral("NOTA"), nota}};
+        if (timed) v[QStringLiteral("TIME_P")] = QTime(9, 0);
+        rows::Insert(conn(), QStringLiteral("T_PRET"), v);
+    }
+    QString scalarText(const QString& sql) { return text(sql); }
+    void exec(const QString& sql) { sqltest::exec(conn(), sql); }
+    MsgBoxScript box;
+};
+
+TEST_F(Loans, APartyIsSavedTrimmedInCapitalsAfterItsChecks) {
+    TfrmTiers w;
+    w.Prepare();
+    ASSERT_EQ(w.State(), QStringLiteral("B"));
+    // An empty name, then a duplicate refused, then a duplicate accepted.
+    w.Record->newRecord();
+    w.edNom->setText(QStringLiteral("   "));
+    EXPECT_FALSE(w.Record->save());
+    w.edNom->setText(QStringLiteral("  brahim  "));
+    w.edAdr->setText(QStringLiteral("  12 rue  "));
+    box.push(mrNo);
+    EXPECT_FALSE(w.Record->save());
+    box.push(mrYes);
+    EXPECT_TRUE(w.Record->save());
+    EXPECT_EQ(box.texts(),
+              (QStringList{QStringLiteral("Le nom du tiers est manquant !"),
+                           QStringLiteral("Un tiers portant ce nom existe déjà !\rVoulez-vous continuer ?"),
+                           QStringLiteral("Un tiers portant ce nom existe déjà !\rVoulez-vous continuer ?")}));
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT COUNT(*) || '|' || MAX(ADR) FROM T_TIERS WHERE NOM='BRAHIM'")),
+              QStringLiteral("2|12 rue"));
+    EXPECT_EQ(w.edNom->text(), QStringLiteral("BRAHIM"));
+    // Saving a party under its own (unique) name asks nothing.
+    box.calls.clear();
+    TfrmTiers own;
+    own.IdTiers = 3;
+    own.Prepare();
+    ASSERT_EQ(own.edNom->text(), QStringLiteral("CHERIF"));
+    own.Record->editRecord();
+    own.edTel->setText(QStringLiteral("021"));
+    EXPECT_TRUE(own.Record->save());
+    EXPECT_TRUE(box.calls.empty());
+}
+
+TEST_F(Loans, PartiesWithMovementsStayAndWritesNeedThePartiesRight) {
+    TfrmListTiers l;
+    l.Prepare();
+    l.List->refresh(QVariant(qint64(1)));
+    l.List->execute(l.mnDelete);
+    EXPECT_EQ(box.texts(),
+              QStringList{QStringLiteral("Ce tiers a déjà des Prêts/Emprunts !\rSuppression impossible.")});
+    tiers(4, QStringLiteral("DAHMANI"));
+    l.List->refresh(QVariant(qint64(4)));
+    box.push(mrYes);
+    l.List->execute(l.mnDelete);
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT COUNT(*) FROM T_TIERS")), QStringLiteral("3"));
+    // The search keeps the names that begin with the text, whatever the case.
+    l.List->setSearchText(QStringLiteral("br"));
+    EXPECT_EQ(l.List->rowCount(), 1);
+    l.List->setSearchText(QString());
+    EXPECT_EQ(l.List->rowCount(), 3);
+    // Without the write right on "mnTiers" the record window refuses a new party.
+    denyWrite(QStringLiteral("mnTiers"));
+    TfrmTiers w;
+    w.Prepare();
+    box.calls.clear();
+    EXPECT_THROW(w.Record->newRecord(), SilentAbort);
+    EXPECT_EQ(box.texts(), QStringList{kDenied});
+}
+
+TEST_F(Loans, TypeListsAndTheSaveRefusalsInTheirOrder) {
+    QComboBox c;
+    FillLoanTypes(&c, false);
+    EXPECT_EQ(c.itemText(0), QStringLiteral("Je Prête de l'argent"));
+    EXPECT_EQ(c.itemText(1), QStringLiteral("Je me fais Rembourser"));
+    FillLoanTypes(&c, true);
+    EXPECT_EQ(c.itemText(0), QStringLiteral("Je Rembourse"));
+    EXPECT_EQ(c.itemText(1), QStringLiteral("J'emprunte de l'argent"));
+
+    TfrmPret w;
+    w.Emprunt = true;
+    w.IdTiers = 3;
+    w.Prepare();
+    ModalScript picker({[](QDialog*) { return int(QDialog::Rejected); }});
+    w.Record->newRecord();
+    const struct {
+        int type;
+        QString date, amount, message;
+    } cases[] = {
+        {-1, FormatDate(day(3, 1)), QStringLiteral("10"),
+         QStringLiteral("Le type Paiement/Remboursement est manquant !")},
+        {1, QStringLiteral("32/01/2020"), QStringLiteral("10"), QStringLiteral("La date est incorrecte !")},
+        {1, FormatDate(QDate(year() - 1, 3, 1)), QStringLiteral("10"),
+         QStringLiteral("La date ne correspond pas à l'exercice en cours !")},
+        {1, FormatDate(day(3, 1)), QStringLiteral("0"), QStringLiteral("Le montant doit être > 0 !")},
+    };
+    const QString before = scalarText(QStringLiteral("SELECT COUNT(*) FROM T_PRET"));
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.message.toStdString());
+        box.calls.clear();
+        w.cmbType->setCurrentIndex(k.type);
+        w.edDate->setText(k.date);
+        w.edMontant->setText(k.amount);
+        EXPECT_FALSE(w.Record->save());
+        EXPECT_EQ(box.texts(), QStringList{k.message});
+    }
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT COUNT(*) FROM T_PRET")), before);
+    // Valid: a borrowing ("J'emprunte de l'argent") is TYPE_PRET 1; the cancelled
+    // picker left the party the window held.
+    w.cmbType->setCurrentIndex(1);
+    w.edDate->setText(FormatDate(day(3, 1)));
+    w.edMontant->setText(QStringLiteral("250"));
+    w.edNota->setText(QStringLiteral("  cash "));
+    ASSERT_TRUE(w.Record->save());
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT ID_TIERS || '|' || PRET_EMPRUNT || '|' || TYPE_PRET || '|' || MONTANT "
+                                        "|| '|' || NOTA FROM T_PRET WHERE ID_PRET=") +
+                         QString::number(w.IdPret)),
+              QStringLiteral("3|1|1|250.0000|CASH"));
+    EXPECT_TRUE(w.lTiers->text().isEmpty());
+}
+
+TEST_F(Loans, OneCarriedRowIsEditedAloneAndNeverDeleted) {
+    TfrmPret w;
+    w.Emprunt = false;
+    w.IdPret = 0;
+    w.IdTiers = 2;
+    w.Prepare();
+    ASSERT_TRUE(w.Shown());
+    EXPECT_EQ(NumericAmount(w.edMontant), Money(2000));
+    // Delete is refused; modify asks first (No keeps browsing).
+    w.Record->deleteRecord();
+    box.push(mrNo);
+    w.Record->editRecord();
+    EXPECT_EQ(w.State(), QStringLiteral("B"));
+    box.push(mrYes);
+    w.Record->editRecord();
+    ASSERT_EQ(w.State(), QStringLiteral("E"));
+    w.edMontant->setText(QStringLiteral("2500"));
+    ASSERT_TRUE(w.Record->save());
+    EXPECT_EQ(box.texts(),
+              (QStringList{QStringLiteral("Enregistrement de clôture, suppression imposiible !"),
+                           QStringLiteral("Enregistrement de clôture !\rVoulez-vous, vraiment, le modifier ?"),
+                           QStringLiteral("Enregistrement de clôture !\rVoulez-vous, vraiment, le modifier ?")}));
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT LIST(PRET_EMPRUNT || ':' || MONTANT, ' ') FROM (SELECT * FROM T_PRET "
+                                        "WHERE ID_PRET=0 ORDER BY PRET_EMPRUNT)")),
+              QStringLiteral("0:2500.0000 1:700.0000"));
+    // The list refuses to delete it too; Edit on an empty list opens nothing.
+    TfrmListPret l;
+    l.Emprunt = true;
+    l.Prepare();
+    l.List->refresh(QVariant(qint64(0)));
+    box.calls.clear();
+    l.List->execute(l.mnDelete);
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Enregistrement de clôture, suppression impossible !")});
+}
+
+TEST_F(Loans, TheFilterCombinesItsConditionsAndClearsTheParty) {
+    TfrmListPret l;
+    l.Emprunt = false;
+    l.Prepare();
+    EXPECT_EQ(l.List->rowCount(), 7); // every loan until a filter is applied
+    EXPECT_EQ(l.Filter.dateF, QDate::currentDate());
+    LoanFilter f = l.Filter;
+    f.dateD = day(1, 1);
+    f.dateF = day(2, 28);
+    f.idTiers = 1;
+    f.typeIndex = 0;
+    l.ApplyFilter(f);
+    EXPECT_EQ(l.List->rowCount(), 2);
+    f.idTiers = -1;
+    f.typeIndex = -1;
+    f.mtMin = Money(1000);
+    l.ApplyFilter(f);
+    EXPECT_EQ(l.List->rowCount(), 3); // 10 000, 4 000 and 1 000
+    // A later filter whose party picker is cancelled drops the party.
+    f.idTiers = 1;
+    f.mtMin = Money();
+    TfrmFilterPret d;
+    d.Emprunt = false;
+    d.Values = f;
+    d.Prepare();
+    ModalScript picker({[](QDialog*) { return int(QDialog::Rejected); }});
+    d.PickTiers();
+    ASSERT_TRUE(d.Apply());
+    EXPECT_EQ(d.Values.idTiers, -1);
+    l.ApplyFilter(d.Values);
+    EXPECT_EQ(l.List->rowCount(), 6);
+    // A start after the end is refused.
+    d.edDateD->setDate(day(3, 1));
+    box.calls.clear();
+    EXPECT_FALSE(d.Apply());
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("La Date de fin période est inférieure à la date de début !")});
+}
+
+TEST_F(Loans, TheReceiptHandsOverNoTime) {
+    std::optional<bool> balanceBox;
+    qint64 party = 0;
+    SetLayoutRunner([&](TRptLayout& l, QWidget*) {
+        auto& r = static_cast<TfrmRptRecuVersement&>(l);
+        balanceBox = r.PrintsBalance();
+        party = r.IdParty;
+    });
+    WC().PrintOldBalance = true; // the dossier prints old balances: still no box without a time
+    TfrmPret w;
+    w.IdPret = 13;
+    w.IdTiers = 1;
+    w.Prepare();
+    w.PrintRecu();
+    ASSERT_TRUE(balanceBox.has_value());
+    EXPECT_FALSE(*balanceBox);
+    EXPECT_EQ(party, 1);
+}
+
+TEST_F(Loans, SituationAndRecapOnHandWorkedFigures) {
+    // The computations.
+    const Statement one = BuildLoanSituation(DM()->NARDEX, 0, qint64(1), day(2, 1), day(2, 28));
+    ASSERT_EQ(one.rows.size(), 3u);
+    EXPECT_EQ(one.rows[0].label, QStringLiteral("Situation au ") + FormatDate(day(1, 31)) + QStringLiteral(" ..."));
+    EXPECT_EQ(one.rows[0].credit, Money(6000));
+    EXPECT_EQ(one.rows[1].label, QStringLiteral("AVANCE"));
+    EXPECT_EQ(one.rows[2].debit, Money(500));
+    EXPECT_EQ(one.rows[2].balance, Money(6500));
+    const Statement borrowed = BuildLoanSituation(DM()->NARDEX, 1, qint64(1), day(2, 1), day(2, 28));
+    ASSERT_EQ(borrowed.rows.size(), 1u);
+    EXPECT_EQ(borrowed.rows[0].credit, Money(3000)); // in the "Emprunts" column
+    // Every party: the names, whole.
+    const Statement all = BuildLoanSituation(DM()->NARDEX, 0, std::nullopt, day(1, 1), day(1, 31));
+    EXPECT_EQ(all.rows[0].credit, Money(2000)); // the carried row, before the year
+    EXPECT_EQ(all.rows[1].label, kLongName);
+    const auto recap = LoanRecap(DM()->NARDEX, 1, day(2, 28));
+    ASSERT_EQ(recap.size(), 2u);
+    EXPECT_EQ(recap[0].name, QStringLiteral("BRAHIM"));
+    EXPECT_EQ(recap[0].balance, Money(-700));
+    EXPECT_EQ(recap[1].balance, Money(-3000));
+
+    // The windows, and their prints against the engine's sums.
+    std::optional<report::ReportPages> pages;
+    SetLayoutRunner([&pages](TRptLayout& l, QWidget*) { pages = l.Pages(); });
+    TfrmSitPret s;
+    s.Emprunt = false;
+    s.IdTiers = -1;
+    s.LoadSettings();
+    s.Prepare();
+    EXPECT_FALSE(s.btnPrint->isEnabled());
+    s.DateDeb->setText(FormatDate(day(1, 1)));
+    s.DateFin->setText(FormatDate(day(2, 28)));
+    clickButton(&s, QStringLiteral("btnOk"));
+    EXPECT_EQ(s.lSolde->text(), QStringLiteral("8 500.00"));
+    EXPECT_EQ(s.grdSitPret->value(1, QStringLiteral("LIBELLE")).toString().trimmed(), kLongName);
+    clickButton(&s, QStringLiteral("btnPrint"));
+    ASSERT_TRUE(pages.has_value());
+    QStringList sums;
+    for (const report::Page& p : pages->pages)
+        for (const report::Item* i : p.allNamed(QStringLiteral("vSum0"))) sums << i->text;
+    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT SUM(MT_CR) - SUM(MT_DB) FROM W_SIT_TIERS"));
+    q.Open();
+    EXPECT_EQ(sums, QStringList{FormatCurrency(q.FieldByIndex(0).AsDecimal()).trimmed()});
+
+    TfrmRecapPret r;
+    r.Emprunt = false;
+    r.Prepare();
+    r.DateFin->setText(FormatDate(day(2, 28)));
+    clickButton(&r, QStringLiteral("btnOk"));
+    EXPECT_EQ(r.lSolde->text(), QStringLiteral("8 500.00"));
+    EXPECT_EQ(r.grdRecapPret->rowCount(), 2);
+    pages.reset();
+    clickButton(&r, QStringLiteral("btnPrint"));
+    ASSERT_TRUE(pages.has_value());
+    QStringList names;
+    for (const report::Page& p : pages->pages)
+        for (const report::Item* i : p.allNamed(QStringLiteral("dbNOM"))) names << i->text;
+    EXPECT_EQ(names, (QStringList{QStringLiteral("BRAHIM"), kLongName}));
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT SUM(IIF(TYPE_PRET=0, MONTANT, -MONTANT)) FROM T_PRET WHERE "
+                                        "PRET_EMPRUNT=0 AND DATE_P<='") +
+                         day(2, 28).toString(Qt::ISODate) + QStringLiteral("'")),
+              QStringLiteral("8500"));
+}
+
+TEST_F(Loans, EachSideRemembersItsOwnCriteria) {
+    {
+        TfrmSitPret s;
+        s.Emprunt = true;
+        s.LoadSettings();
+        s.DateDeb->setText(FormatDate(day(2, 1)));
+        s.edIdTiers->setText(QStringLiteral("2"));
+        s.lTiers->setText(QStringLiteral("BRAHIM"));
+        s.reject();
+    }
+    TfrmSitPret loans;
+    loans.Emprunt = false;
+    loans.LoadSettings();
+    EXPECT_EQ(loans.DateDeb->text(), QStringLiteral("01/01/") + QString::number(year()));
+    EXPECT_EQ(loans.IdTiers, -1);
+    TfrmSitPret borrowings;
+    borrowings.Emprunt = true;
+    borrowings.LoadSettings();
+    EXPECT_EQ(borrowings.DateDeb->text(), FormatDate(day(2, 1)));
+    EXPECT_EQ(borrowings.IdTiers, 2);
+}
+
+} // namespace

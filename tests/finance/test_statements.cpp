@@ -1,0 +1,356 @@
+// The customer and supplier statements: the rows and figures built into the
+// statement work table, the window's checks, rights, settings and detail, and
+// the print read back from its page model.
+//
+// Customer 7 (ALPHA), opening balance of the year 100, period March:
+//   before   10/02 invoice 1 (595)            15/02 payment 200      -> opening 495
+//   05/03 10:00  invoice 2 (1000 + 190 - 10 + 11.90 stamp = 1191.90)  debit
+//   05/03 10:00  payment 300 (same moment: shown 2'07" later)          credit
+//   06/03 09:00  credit note 3 (-238)                                  credit 238
+//   06/03 23:59  payment 50 (late in the day: stays on the day)        credit
+//   07/03 12:00  payment -40                                           debit 40
+//   08/03 11:00  financial credit note 9 booked (payment row AF00009) credit 100
+//   09/03        financial credit note 10, not booked                  no row
+//   05/04        invoice 4 (after the period)                          no row
+//   debit 495 + 1191.90 + 40 = 1726.90, credit 300 + 238 + 50 + 100 = 688,
+//   closing 1038.90.
+// Supplier 5 (BETA), no opening balance, period March:
+//   02/03 08:00 invoice 21 (400) debit; 02/03 08:00 payment 150 credit (after it);
+//   03/03 invoice 22 stored with a negative total (-50) credit; 04/03 credit
+//   note 23 (-80) credit; 05/03 financial credit note 24 (30) booked: credit 30.
+//   closing 400 - 50 - 80 - 150 - 30 = 90.
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include "FinanceTestUtil.h"
+#include "documents/DocOpeners.h"
+#include "fb/Query.h"
+#include "finance/USitClient.h"
+#include "finance/USitFour.h"
+#include "money/Figures.h"
+#include "money/Statement.h"
+#include "platform/Format.h"
+#include "printing/RunLayout.h"
+#include "report/PageModel.h"
+#include "reports/WorkTable.h"
+#include "ui/UListFrame.h"
+
+using namespace fintest;
+
+namespace {
+
+struct Row {
+    qint64 idFact;
+    int num;
+    QString type, label, debit, credit, balance;
+};
+
+class Statements : public FinanceTest {
+protected:
+    void SetUp() override {
+        FinanceTest::SetUp();
+        SetLocaleFormats();
+        exec(QStringLiteral("UPDATE FCL SET OLDSOLDE=100 WHERE ID_CLIENT=7"));
+        doc("FENT", 1, "000001", day(2, 10), QTime(9, 0), 7, 1, "500", "95");
+        doc("FENT", 2, "000002", day(3, 5), QTime(10, 0), 7, 1, "1000", "190", "10", "11.90", "0305001");
+        doc("FENT", 3, "000003", day(3, 6), QTime(9, 0), 7, -1, "-200", "-38");
+        doc("FENT", 4, "000004", day(4, 5), QTime(9, 0), 7, 1, "70", "0");
+        doc("FENT_AF", 9, "00009", day(3, 8), QTime(11, 0), 7, -1, "-100", "0");
+        doc("FENT_AF", 10, "00010", day(3, 9), QTime(11, 0), 7, -1, "-70", "0");
+        const PaymentSide& c = CustomerPayments();
+        payment(c, 1, 7, day(2, 15), QStringLiteral("200"));
+        payment(c, 2, 7, day(3, 5), QStringLiteral("300"), QString(), 0, QTime(10, 0));
+        payment(c, 3, 7, day(3, 6), QStringLiteral("50"), QString(), 0, QTime(23, 59));
+        payment(c, 4, 7, day(3, 7), QStringLiteral("-40"), QString(), 0, QTime(12, 0));
+        payment(c, 5, 7, day(3, 8), QStringLiteral("100"), QStringLiteral("AF00009"), 0, QTime(11, 0));
+
+        doc("FENT_H", 21, "H21", day(3, 2), QTime(8, 0), 5, 1, "400", "0");
+        doc("FENT_H", 22, "H22", day(3, 3), QTime(8, 0), 5, 1, "-50", "0");
+        doc("FENT_H", 23, "H23", day(3, 4), QTime(8, 0), 5, -1, "-80", "0");
+        doc("FENT_AF_FR", 24, "00024", day(3, 5), QTime(8, 0), 5, 1, "30", "0");
+        const PaymentSide& s = SupplierPayments();
+        payment(s, 1, 5, day(3, 2), QStringLiteral("150"), QString(), 0, QTime(8, 0));
+        payment(s, 2, 5, day(3, 5), QStringLiteral("30"), QStringLiteral("AF_F00024"), 0, QTime(9, 0));
+    }
+    void TearDown() override {
+        SetLayoutRunner(nullptr);
+        FinanceTest::TearDown();
+    }
+    void exec(const QString& sql) { sqltest::exec(conn(), sql); }
+    void doc(const QString& table, qint64 id, const char* no, const QDate& date, const QTime& time, qint64 party,
+             int avoir, const char* ht, const char* tva, const char* remise = "0", const char* tmb = "0",
+             const char* no1 = "") {
+        const bool supplier = table.endsWith(QLatin1String("_H")) || table.endsWith(QLatin1String("_FR"));
+        rows::Values v{{QStringLiteral("HFACT"), time},
+                       {supplier ? QStringLiteral("ID_FOUR") : QStringLiteral("ID_CLIENT"), party},
+                       {QStringLiteral("AVOIR"), avoir},
+                       {QStringLiteral("MTHT"), QString::fromLatin1(ht)},
+                       {QStringLiteral("MTTVA"), QString::fromLatin1(tva)},
+                       {QStringLiteral("MTREMISE"), QString::fromLatin1(remise)},
+                       {QStringLiteral("MTTMB"), QString::fromLatin1(tmb)},
+                       {QStringLiteral("MT_TH"), 0}};
+        // NOFACT1 is unique: a document without a daily number gets one of its own.
+        if (table == QLatin1String("FENT"))
+            v[QStringLiteral("NOFACT1")] =
+                *no1 ? QString::fromLatin1(no1) : QStringLiteral("D") + QString::fromLatin1(no);
+        rows::Header(conn(), table, id, QString::fromLatin1(no), date, v);
+    }
+    // The work table as the data module's connection holds it, in display order.
+    std::vector<Row> table() {
+        fb::Query q(DM()->NARDEX,
+                    QStringLiteral("SELECT * FROM W_SIT_TIERS ORDER BY DATE_SIT, TIME_SIT, TYPE_REC, NUM"));
+        q.Open();
+        std::vector<Row> r;
+        while (!q.Eof()) {
+            r.push_back({q.FieldByName(QStringLiteral("ID_FACT")).AsInteger(),
+                         int(q.FieldByName(QStringLiteral("NUM")).AsInteger()),
+                         q.FieldByName(QStringLiteral("TYPE_REC")).AsString().trimmed(),
+                         q.FieldByName(QStringLiteral("LIBELLE")).AsString().trimmed(),
+                         q.FieldByName(QStringLiteral("MT_DB")).AsDecimal().toString(2),
+                         q.FieldByName(QStringLiteral("MT_CR")).AsDecimal().toString(2),
+                         q.FieldByName(QStringLiteral("MT_SLD")).AsDecimal().toString(2)});
+            q.Next();
+        }
+        return r;
+    }
+    template <class W>
+    std::unique_ptr<W> window(qint64 party, const QString& from, const QString& to) {
+        auto w = std::make_unique<W>();
+        w->IdParty = party;
+        w->edCode->setText(QString::number(party));
+        w->lName->setText(party == 5 ? QStringLiteral("BETA") : QStringLiteral("ALPHA"));
+        w->DateDeb->setText(from);
+        w->DateFin->setText(to);
+        w->Prepare();
+        return w;
+    }
+    QString march(int d) const { return FormatDate(day(3, d)); }
+    MsgBoxScript box;
+};
+
+std::string show(const std::vector<Row>& rows) {
+    std::string s;
+    for (const Row& r : rows)
+        s += (QStringLiteral("%1|%2|%3|%4|%5|%6|%7\n")
+                  .arg(r.idFact)
+                  .arg(r.num)
+                  .arg(r.type, r.label, r.debit, r.credit, r.balance))
+                 .toStdString();
+    return s;
+}
+
+TEST_F(Statements, CustomerStatementRowsColumnsAndRunningBalance) {
+    auto w = window<TfrmSitClient>(7, march(1), march(31));
+    clickButton(w.get(), QStringLiteral("btnOk"));
+    ASSERT_TRUE(box.calls.empty()) << box.texts().join('|').toStdString();
+    const QString before = FormatDate(day(2, 28));
+    EXPECT_EQ(show(table()),
+              show({
+                  {-1, 1, "", "Situation au " + before + " ...", "495.00", "0.00", "495.00"},
+                  {2, 2, "F", "FACTURE N° 000002", "1191.90", "0.00", "1686.90"},
+                  {-1, 7, "V", "VERS. ESPECE", "0.00", "300.00", "1386.90"},
+                  {3, 4, "F", "AVOIR N° 000003", "0.00", "238.00", "1148.90"},
+                  {-1, 8, "V", "VERS. ESPECE", "0.00", "50.00", "1098.90"},
+                  {-1, 9, "V", "VERS. ESPECE", "40.00", "0.00", "1138.90"},
+                  {9, 10, "V", "AVOIR FIN. N° 00009", "0.00", "100.00", "1038.90"},
+              }));
+    EXPECT_EQ(w->lDB->text(), QStringLiteral("1 726.90"));
+    EXPECT_EQ(w->lCr->text(), QStringLiteral("688.00"));
+    EXPECT_EQ(w->lSolde->text(), QStringLiteral("1 038.90"));
+    EXPECT_TRUE(w->btnPrint->isEnabled());
+    // The closing balance is the balance functions' figure at the period's end.
+    EXPECT_EQ(w->LastStatement().closing(), PartyBalanceAt(DM()->NARDEX, PartySide::Customer, 7, day(3, 31), QTime()));
+    EXPECT_EQ(w->grdSit->rowCount(), 7);
+}
+
+TEST_F(Statements, PaymentTimesNumbersAndTheDailyNumbering) {
+    // The late payment stays on its day; the one of the invoice's moment comes after it.
+    EXPECT_EQ(ShiftedPaymentTime(QTime(10, 0)), QTime(10, 2, 7, 59));
+    EXPECT_EQ(ShiftedPaymentTime(QTime(23, 59)).hour(), 23);
+    EXPECT_EQ(ShiftedPaymentTime(QTime(23, 59, 59)), QTime(23, 59, 59, 999));
+    // Daily numbering: the invoice shows its daily number, the credit note's row its own.
+    const Statement daily =
+        BuildStatement(DM()->NARDEX, CustomerStatementRules(true), 7, day(3, 1), day(3, 31), year());
+    ASSERT_GE(daily.rows.size(), 2u);
+    EXPECT_EQ(daily.rows[1].label, QStringLiteral("FACTURE N° 0305001"));
+    EXPECT_EQ(daily.rows.back().label, QStringLiteral("AVOIR FIN. N° 00009"));
+    // Without an opening balance the first document is row 1.
+    const Statement fresh =
+        BuildStatement(DM()->NARDEX, CustomerStatementRules(false), 7, day(1, 1), day(2, 12), year());
+    ASSERT_EQ(fresh.rows.size(), 2u);
+    EXPECT_EQ(fresh.rows[0].label,
+              QStringLiteral("Situation au ") + FormatDate(QDate(year() - 1, 12, 31)) + QStringLiteral(" ..."));
+    exec(QStringLiteral("UPDATE FCL SET OLDSOLDE=0 WHERE ID_CLIENT=7"));
+    const Statement none =
+        BuildStatement(DM()->NARDEX, CustomerStatementRules(false), 7, day(1, 1), day(2, 12), year());
+    ASSERT_EQ(none.rows.size(), 1u);
+    EXPECT_EQ(none.rows[0].num, 1);
+    EXPECT_EQ(none.rows[0].type, QStringLiteral("F"));
+}
+
+TEST_F(Statements, SupplierStatementTakesTheColumnFromTheSign) {
+    auto w = window<TfrmSitFour>(5, march(1), march(31));
+    clickButton(w.get(), QStringLiteral("btnOk"));
+    ASSERT_TRUE(box.calls.empty()) << box.texts().join('|').toStdString();
+    EXPECT_EQ(show(table()),
+              show({
+                  {21, 1, "F", "FACTURE N° H21", "400.00", "0.00", "400.00"},
+                  {-1, 8, "V", "VERS. ESPECE", "0.00", "150.00", "250.00"},
+                  {22, 3, "F", "FACTURE N° H22", "0.00", "50.00", "200.00"},
+                  {23, 5, "F", "AVOIR N° H23", "0.00", "80.00", "120.00"},
+                  {24, 9, "V", "AVOIR FIN. N° 00024", "0.00", "30.00", "90.00"},
+              }));
+    EXPECT_EQ(w->lSolde->text(), QStringLiteral("90.00"));
+    EXPECT_EQ(w->LastStatement().closing(), PartyBalanceAt(DM()->NARDEX, PartySide::Supplier, 5, day(3, 31), QTime()));
+    EXPECT_FALSE(w->lSoldde->isVisible());
+}
+
+TEST_F(Statements, PeriodMessagesInTheirOrderLeaveTheTableAlone) {
+    auto w = window<TfrmSitClient>(7, march(1), march(31));
+    clickButton(w.get(), QStringLiteral("btnOk"));
+    const size_t built = table().size();
+    const QString other = QStringLiteral("01/01/") + QString::number(year() - 1);
+    const struct {
+        QString from, to, message;
+    } cases[] = {
+        {QStringLiteral("31/02/2026"), march(31), QStringLiteral("La date de debut période est incorrecte !")},
+        {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("La date de debut période est incorrecte !")},
+        {march(1), QStringLiteral("1/13/") + QString::number(year()),
+         QStringLiteral("La date de fin période est incorrecte !")},
+        {march(31), march(1), QStringLiteral("La date de fin est inferieure à la date de debut !")},
+        {other, QStringLiteral("31/12/") + QString::number(year() - 1),
+         QStringLiteral("La période est hors exercice !")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from.toStdString() + " " + c.to.toStdString());
+        box.calls.clear();
+        w->DateDeb->setText(c.from);
+        w->DateFin->setText(c.to);
+        clickButton(w.get(), QStringLiteral("btnOk"));
+        EXPECT_EQ(box.texts(), QStringList{c.message});
+        EXPECT_EQ(table().size(), built);
+    }
+    // One end in the exercise year is enough.
+    box.calls.clear();
+    w->DateDeb->setText(QStringLiteral("01/12/") + QString::number(year() - 1));
+    w->DateFin->setText(march(31));
+    clickButton(w.get(), QStringLiteral("btnOk"));
+    EXPECT_TRUE(box.calls.empty());
+}
+
+TEST_F(Statements, RightsOfEachSide) {
+    // Read-only on the customer statement: no display, but the print runs.
+    denyWrite(QStringLiteral("mnSitClient"));
+    denyWrite(QStringLiteral("mnSitFour"));
+    std::optional<report::ReportPages> pages;
+    SetLayoutRunner([&pages](TRptLayout& l, QWidget*) { pages = l.Pages(); });
+    auto c = window<TfrmSitClient>(7, march(1), march(31));
+    clickButton(c.get(), QStringLiteral("btnOk"));
+    EXPECT_EQ(box.texts(), QStringList{kDenied});
+    c->grdSit->trigger(c->mnPrintSit);
+    EXPECT_TRUE(pages.has_value());
+    // The supplier statement refuses both.
+    box.calls.clear();
+    pages.reset();
+    auto s = window<TfrmSitFour>(5, march(1), march(31));
+    clickButton(s.get(), QStringLiteral("btnOk"));
+    s->grdSit->trigger(s->mnPrintSit);
+    EXPECT_EQ(box.texts(), (QStringList{kDenied, kDenied}));
+    EXPECT_FALSE(pages.has_value());
+    // "Vers." needs the payment list's read right on the customer side only.
+    rows::Right(conn(), 1, QStringLiteral("MNLISTVCR"), 0);
+    rows::Right(conn(), 1, QStringLiteral("MNLISTVFR"), 0);
+    EXPECT_FALSE(window<TfrmSitClient>(7, march(1), march(31))->btnVerse->isEnabled());
+    EXPECT_TRUE(window<TfrmSitFour>(5, march(1), march(31))->btnVerse->isEnabled());
+    auto fromList = std::make_unique<TfrmSitFour>();
+    fromList->FromPaymentList = true;
+    fromList->Prepare();
+    EXPECT_FALSE(fromList->btnVerse->isEnabled());
+}
+
+TEST_F(Statements, SettingsAreKeptAcrossOpeningsPerSide) {
+    {
+        auto w = window<TfrmSitClient>(7, march(2), march(20));
+        w->reject();
+    }
+    {
+        auto w = window<TfrmSitFour>(5, march(3), march(21));
+        w->reject();
+    }
+    TfrmSitClient c;
+    EXPECT_EQ(c.DateDeb->text(), march(2));
+    EXPECT_EQ(c.DateFin->text(), march(20));
+    EXPECT_EQ(c.IdClient, 7);
+    EXPECT_EQ(c.lClient->text(), QStringLiteral("ALPHA"));
+    TfrmSitFour f;
+    EXPECT_EQ(f.DateDeb->text(), march(3));
+    EXPECT_EQ(f.IdFour, 5);
+    EXPECT_EQ(f.edCd_Four->text(), QStringLiteral("5"));
+}
+
+TEST_F(Statements, DetailOpensTheDocumentOrTheCreditNote) {
+    std::vector<std::pair<QString, qint64>> opened;
+    for (const char* t : {"FENT", "FENT_AF", "FENT_H", "FENT_AF_FR"}) {
+        const QString table = QString::fromLatin1(t);
+        RegisterDocOpener(table, [table, &opened](QWidget*, qint64 id) {
+            opened.push_back({table, id});
+            return false;
+        });
+    }
+    auto c = window<TfrmSitClient>(7, march(1), march(31));
+    clickButton(c.get(), QStringLiteral("btnOk"));
+    for (int row : {0, 1, 2, 6}) {
+        c->grdSit->setCurrentRow(row);
+        c->grdSit->execute(c->mnDetail);
+    }
+    auto s = window<TfrmSitFour>(5, march(1), march(31));
+    clickButton(s.get(), QStringLiteral("btnOk"));
+    for (int row : {0, 4}) {
+        s->grdSit->setCurrentRow(row);
+        s->grdSit->execute(s->mnDetail);
+    }
+    for (const char* t : {"FENT", "FENT_AF", "FENT_H", "FENT_AF_FR"}) RegisterDocOpener(QString::fromLatin1(t), {});
+    // The opening row and plain payments open nothing.
+    const std::vector<std::pair<QString, qint64>> expected{{QStringLiteral("FENT"), 2},
+                                                           {QStringLiteral("FENT_AF"), 9},
+                                                           {QStringLiteral("FENT_H"), 21},
+                                                           {QStringLiteral("FENT_AF_FR"), 24}};
+    EXPECT_EQ(opened, expected);
+}
+
+TEST_F(Statements, ThePrintReadsTheLastDisplayAndItsTotals) {
+    std::optional<report::ReportPages> pages;
+    SetLayoutRunner([&pages](TRptLayout& l, QWidget*) { pages = l.Pages(); });
+    auto w = window<TfrmSitClient>(7, march(1), march(31));
+    clickButton(w.get(), QStringLiteral("btnOk"));
+    // New dates without OK: the old rows under the new heading.
+    w->DateDeb->setText(march(2));
+    w->grdSit->trigger(w->mnPrintSit);
+    ASSERT_TRUE(pages.has_value());
+    QStringList balances, heading, sums;
+    for (const report::Page& p : pages->pages) {
+        for (const report::Item* i : p.allNamed(QStringLiteral("dbMT_SLD"))) balances << i->text;
+        for (const report::Item* i : p.allNamed(QStringLiteral("lPeriode"))) heading << i->text;
+        for (const report::Item* i : p.allNamed(QStringLiteral("vSum0"))) sums << i->text;
+    }
+    EXPECT_EQ(balances,
+              (QStringList{"495.00", "1 686.90", "1 386.90", "1 148.90", "1 098.90", "1 138.90", "1 038.90"}));
+    EXPECT_EQ(heading.value(0), QStringLiteral("Période du ") + march(2) + QStringLiteral("  au ") + march(31));
+    // The printed balance against the engine's own sum of the rows.
+    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT SUM(MT_DB) - SUM(MT_CR) FROM W_SIT_TIERS"));
+    q.Open();
+    EXPECT_EQ(sums, QStringList{FormatCurrency(q.FieldByIndex(0).AsDecimal()).trimmed()});
+    // With the lines: the invoice's lines under its row.
+    rows::Article(conn(), 50, QStringLiteral("HUILE"));
+    rows::Line(conn(), QStringLiteral("FDET"), 2, 1, 50, QStringLiteral("2"), QStringLiteral("500"));
+    pages.reset();
+    w->grdSit->trigger(w->mnPrintSit_D);
+    ASSERT_TRUE(pages.has_value());
+    QStringList lines;
+    for (const report::Page& p : pages->pages)
+        for (const report::Item* i : p.allNamed(QStringLiteral("sdTOTAL"))) lines << i->text;
+    EXPECT_EQ(lines, QStringList{QStringLiteral("1 000.00")});
+}
+
+} // namespace
