@@ -3,6 +3,7 @@
 #include "core/MenuRegistry.h"
 #include "maintenance/UAutoSave.h"
 #include "maintenance/USaveRestore.h"
+#include "maintenance/USql.h"
 #include "ui/Modal.h"
 
 namespace {
@@ -21,4 +22,7 @@ void RegisterMaintenanceMenu() {
     RegisterMenuHandler(QStringLiteral("Restaurer1"),
                         [](QWidget* mw) { openSaveRestore(mw, TfrmSaveRestore::Mode::Restore); });
     RegisterExitBackup([](QWidget* mw) { return RunExitBackup(mw); });
+
+    // SQL console, year closing, master-data copy and central export.
+    RegisterMenuHandler(QStringLiteral("mnSQL"), [](QWidget* mw) { OpenSqlConsole(mw); });
 }
