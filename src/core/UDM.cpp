@@ -288,6 +288,8 @@ bool TDM::OpenDatabase() {
     return wc.DbConnected;
 }
 
+bool YearDatabaseComplete(fb::Connection& c) { return yearState(c) == YearState::Complete; }
+
 int TDM::yearOfFile(const QString& database) const {
     // The year in the file name (characters 12 to 15 of "D01_NARDEX_2026.FDB"),
     // else the working year.

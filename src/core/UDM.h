@@ -188,6 +188,11 @@ extern const QString kWriteConflictMessage;
 // Attempts of TDM::WriteStepRetried.
 inline constexpr int kWriteConflictAttempts = 25;
 
+// Whether a year database was built to its end (its build marker says so, or
+// it was made before the marker existed); false for a build that was cut off.
+// Ends the connection's transaction.
+bool YearDatabaseComplete(fb::Connection& c);
+
 // The program's one data module (null before it is created).
 TDM* DM();
 void SetDM(TDM* dm);

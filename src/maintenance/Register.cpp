@@ -2,6 +2,7 @@
 
 #include "core/MenuRegistry.h"
 #include "maintenance/UAutoSave.h"
+#include "maintenance/UCloture.h"
 #include "maintenance/USaveRestore.h"
 #include "maintenance/USql.h"
 #include "ui/Modal.h"
@@ -25,4 +26,5 @@ void RegisterMaintenanceMenu() {
 
     // SQL console, year closing, master-data copy and central export.
     RegisterMenuHandler(QStringLiteral("mnSQL"), [](QWidget* mw) { OpenSqlConsole(mw); });
+    RegisterMenuHandler(QStringLiteral("mnCloture"), [](QWidget* mw) { OpenYearClosing(mw); });
 }
