@@ -3,6 +3,8 @@
 #include "core/MenuRegistry.h"
 #include "maintenance/UAutoSave.h"
 #include "maintenance/UCloture.h"
+#include "maintenance/UDataTransfert.h"
+#include "maintenance/UExport_To_Central.h"
 #include "maintenance/USaveRestore.h"
 #include "maintenance/USql.h"
 #include "ui/Modal.h"
@@ -27,4 +29,6 @@ void RegisterMaintenanceMenu() {
     // SQL console, year closing, master-data copy and central export.
     RegisterMenuHandler(QStringLiteral("mnSQL"), [](QWidget* mw) { OpenSqlConsole(mw); });
     RegisterMenuHandler(QStringLiteral("mnCloture"), [](QWidget* mw) { OpenYearClosing(mw); });
+    RegisterMenuHandler(QStringLiteral("mnDataTransfert"), [](QWidget* mw) { OpenDataTransfert(mw); });
+    RegisterMenuHandler(QStringLiteral("mnExportToCentral"), [](QWidget* mw) { OpenExportToCentral(mw); });
 }
