@@ -37,6 +37,9 @@ protected:
 TEST_F(SqlConsoleTest, RefusedToAnyoneButTheSupervisorWhateverOpensIt) {
     WC().IsSupervisor = false;
     RegisterMaintenanceMenu();
+    // The four items of this subsystem have their handlers (enabled in the menu).
+    for (const char* item : {"mnCloture", "mnDataTransfert", "mnExportToCentral"})
+        EXPECT_TRUE(RegisteredMenuHandler(QString::fromLatin1(item))) << item;
     MenuHandler open = RegisteredMenuHandler(QStringLiteral("mnSQL"));
     ASSERT_TRUE(open);
     MsgBoxScript box;
