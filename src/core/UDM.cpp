@@ -288,6 +288,8 @@ bool TDM::OpenDatabase() {
     return wc.DbConnected;
 }
 
+bool YearDatabaseComplete(fb::Connection& c) { return yearState(c) == YearState::Complete; }
+
 int TDM::yearOfFile(const QString& database) const {
     // The year in the file name (characters 12 to 15 of "D01_NARDEX_2026.FDB"),
     // else the working year.
@@ -614,20 +616,26 @@ bool copyTable(fb::Connection& source, fb::Connection& target, const QString& ta
 
 } // namespace
 
-void TDM::restartGenerator(const QString& generator, qint64 value) {
+void TDM::restartGenerator(const QString& generator, qint64 value) { restartGeneratorOn(NARDEX, generator, value); }
+
+void TDM::restartGeneratorOn(fb::Connection& target, const QString& generator, qint64 value) {
     // Generators only move forward: an id the database already holds is never
     // served again.
-    const qint64 current = generatorValue(NARDEX, generator);
+    const qint64 current = generatorValue(target, generator);
     if (value > current) {
         fb::Query q(
-            NARDEX,
+            target,
             QStringLiteral("SELECT GEN_ID(%1, %2) AS NUM FROM RDB$DATABASE").arg(generator).arg(value - current));
         q.Open();
     }
 }
 
 void TDM::CopyMasterData(const QString& sourceFileName, const QString& message) {
-    if (!NARDEX.IsOpen()) throw fb::Error(QStringLiteral("La base de données n'est pas connectée."));
+    CopyMasterData(NARDEX, sourceFileName, message);
+}
+
+void TDM::CopyMasterData(fb::Connection& target, const QString& sourceFileName, const QString& message) {
+    if (!target.IsOpen()) throw fb::Error(QStringLiteral("La base de données n'est pas connectée."));
     const QString* tables = copyTables();
     // Every name is checked before anything is written.
     QStringList triggers;
@@ -650,7 +658,7 @@ void TDM::CopyMasterData(const QString& sourceFileName, const QString& message) 
     source.Open(sourceFileName, WC().DbUser, WC().DbPassword);
 
     // What the target had pending belongs to the steps before the copy.
-    if (NARDEX.InTransaction()) NARDEX.Commit();
+    if (target.InTransaction()) target.Commit();
 
     // Triggers that give copied rows new ids are switched off around the copy.
     // The engine applies a trigger's state when the change commits, so this
@@ -658,7 +666,7 @@ void TDM::CopyMasterData(const QString& sourceFileName, const QString& message) 
     // on whatever happens to the copy.
     QStringList switchedOff;
     {
-        fb::Query q(NARDEX,
+        fb::Query q(target,
                     QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME) AS NAME FROM RDB$TRIGGERS "
                                    "WHERE RDB$TRIGGER_NAME = :NAME AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0"));
         for (const QString& tr : triggers) {
@@ -668,19 +676,19 @@ void TDM::CopyMasterData(const QString& sourceFileName, const QString& message) 
             q.Close();
         }
     }
-    auto setTriggers = [this, &switchedOff](bool active) {
+    auto setTriggers = [&target, &switchedOff](bool active) {
         for (const QString& tr : switchedOff)
-            NARDEX.ExecuteImmediate(QStringLiteral("ALTER TRIGGER ") + tr +
+            target.ExecuteImmediate(QStringLiteral("ALTER TRIGGER ") + tr +
                                     (active ? QStringLiteral(" ACTIVE") : QStringLiteral(" INACTIVE")));
-        NARDEX.Commit();
+        target.Commit();
     };
-    auto restoreTriggers = [this, &setTriggers]() {
+    auto restoreTriggers = [&target, &setTriggers]() {
         try {
-            if (NARDEX.InTransaction()) NARDEX.Rollback();
+            if (target.InTransaction()) target.Rollback();
             setTriggers(true);
         } catch (...) {
             try {
-                NARDEX.Rollback();
+                target.Rollback();
             } catch (...) {}
         }
     };
@@ -691,22 +699,23 @@ void TDM::CopyMasterData(const QString& sourceFileName, const QString& message) 
         for (int i = 0; i < 30; ++i) {
             const QString table = tables[i].trimmed();
             if (!table.isEmpty()) {
-                copyTable(source, NARDEX, table);
+                copyTable(source, target, table);
                 if (table == QLatin1String("FART")) stopPoint("copying");
                 const QString generator = CopyGeneratorList[i].trimmed();
                 if (!generator.isEmpty()) {
                     fb::Query q(
-                        NARDEX,
+                        target,
                         QStringLiteral("SELECT MAX(%1) AS ID_MAX FROM %2").arg(CopyIdFieldList[i].trimmed(), table));
                     q.Open();
-                    restartGenerator(generator, q.FieldByName(QStringLiteral("ID_MAX")).AsInteger());
+                    restartGeneratorOn(target, generator, q.FieldByName(QStringLiteral("ID_MAX")).AsInteger());
                 }
             }
             info.step();
         }
         // The code tables' generator continues after the previous year's value.
-        restartGenerator(QStringLiteral("GEN_ID_TABLE"), generatorValue(source, QStringLiteral("GEN_ID_TABLE")));
-        NARDEX.Commit();
+        restartGeneratorOn(target, QStringLiteral("GEN_ID_TABLE"),
+                           generatorValue(source, QStringLiteral("GEN_ID_TABLE")));
+        target.Commit();
         stopPoint("copied");
     } catch (...) {
         restoreTriggers();

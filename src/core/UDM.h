@@ -60,6 +60,12 @@ public:
     bool CreateYearDatabase(const QString& database);
     void CreateDatabase(const QString& fileName);
     void CopyMasterData(const QString& sourceFileName, const QString& message);
+    // The same copy into another database's connection (the shared one is not
+    // touched): the tables of CopyTableList read from the source file are added
+    // in one transaction of `target`, the listed triggers switched off around
+    // it and switched on again whatever happens; a failure rolls the copy back
+    // and passes on.
+    static void CopyMasterData(fb::Connection& target, const QString& sourceFileName, const QString& message);
     void CloseDatabase();
     void UpgradeSchema();
     // Re-activates every user index, with the information window (URecalcStock.cpp).
@@ -173,6 +179,7 @@ private:
     void checkNewYear(const QString& previousFile);
     int yearOfFile(const QString& database) const;
     void restartGenerator(const QString& generator, qint64 value);
+    static void restartGeneratorOn(fb::Connection& target, const QString& generator, qint64 value);
     std::optional<int> rightLevel(const QString& objectName, int userId);
     void checkMenuName(const QString& objectName);
     std::unique_ptr<fb::EventListener> m_events;
@@ -187,6 +194,11 @@ bool IsWriteConflict(const fb::Error& e);
 extern const QString kWriteConflictMessage;
 // Attempts of TDM::WriteStepRetried.
 inline constexpr int kWriteConflictAttempts = 25;
+
+// Whether a year database was built to its end (its build marker says so, or
+// it was made before the marker existed); false for a build that was cut off.
+// Ends the connection's transaction.
+bool YearDatabaseComplete(fb::Connection& c);
 
 // The program's one data module (null before it is created).
 TDM* DM();

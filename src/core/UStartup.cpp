@@ -158,6 +158,16 @@ QString DossierDatabaseFileName(const QString& dossierCode, int year) {
     return dossierCode + QStringLiteral("_NARDEX_") + QString::number(year) + QStringLiteral(".FDB");
 }
 
+QString YearDatabaseName(int year) {
+    const WorkingContext& wc = WC();
+    const QString file = DossierDatabaseFileName(wc.DossierCode, year);
+    const QString current = wc.DatabaseName;
+    if (!wc.DatabaseFileName.isEmpty() && current.endsWith(wc.DatabaseFileName))
+        return current.left(current.size() - wc.DatabaseFileName.size()) + file;
+    const QString folder = wc.DossierDataDir + file;
+    return wc.ServerAddress.trimmed().isEmpty() ? folder : wc.ServerAddress + QLatin1Char(':') + folder;
+}
+
 QString DbProtocolFor(bool serverInstall, const QString& engineGeneration) {
     const QString gen = engineGeneration == QLatin1String("2.0") ? QStringLiteral("2.0") : QStringLiteral("2.5");
     return (serverInstall ? QStringLiteral("firebird-") : QStringLiteral("firebirdd-")) + gen;

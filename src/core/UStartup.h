@@ -34,6 +34,11 @@ bool IsValidDossierCode(const QString& code);
 // Database file name of a dossier and year: "D01_NARDEX_2021.FDB".
 QString DossierDatabaseFileName(const QString& dossierCode, int year);
 
+// The connection string of another year of the open dossier, by the rule that
+// names the open year's (its data folder, its server address): the open
+// database's name with the other year's file name.
+QString YearDatabaseName(int year);
+
 // Fills WC() as the main window's creation does: program and temporary folders,
 // installation settings, [PARAM] of the program NARDEX.INI with its checks, the
 // workstation, the dossier settings folder, firebird.conf for the embedded

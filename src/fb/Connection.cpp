@@ -155,9 +155,15 @@ void Connection::StartTransaction() {
     Status st;
     IXpbBuilder* tpb = util()->getXpbBuilder(&st.w, IXpbBuilder::TPB, nullptr, 0);
     st.check();
-    tpb->insertTag(&st.w, isc_tpb_write);
-    tpb->insertTag(&st.w, isc_tpb_read_committed);
-    tpb->insertTag(&st.w, isc_tpb_rec_version);
+    if (m_readSnapshot) {
+        // One consistent view of the database for the whole transaction.
+        tpb->insertTag(&st.w, isc_tpb_read);
+        tpb->insertTag(&st.w, isc_tpb_concurrency);
+    } else {
+        tpb->insertTag(&st.w, isc_tpb_write);
+        tpb->insertTag(&st.w, isc_tpb_read_committed);
+        tpb->insertTag(&st.w, isc_tpb_rec_version);
+    }
     tpb->insertTag(&st.w, isc_tpb_wait);
     if (m_lockTimeout > 0) tpb->insertInt(&st.w, isc_tpb_lock_timeout, m_lockTimeout);
     ITransaction* tra = m_att->startTransaction(&st.w, tpb->getBufferLength(&st.w), tpb->getBuffer(&st.w));

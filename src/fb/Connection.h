@@ -51,6 +51,10 @@ public:
     void Rollback();
     bool InTransaction() const;
     void CommitRetaining();
+    // Transactions started afterwards only read, and read one snapshot of the
+    // database taken when they start (figures that must agree with each other).
+    void SetReadSnapshot(bool on) { m_readSnapshot = on; }
+    bool ReadSnapshot() const { return m_readSnapshot; }
     // Seconds a statement waits for a locked row before failing (default 10).
     void SetLockTimeout(int seconds) { m_lockTimeout = seconds; }
     int LockTimeout() const { return m_lockTimeout; }
@@ -91,6 +95,7 @@ private:
     QString m_charset = QStringLiteral("UTF8");
     int m_lockTimeout = 10;
     int m_forcedWrites = -1; // -1: engine default
+    bool m_readSnapshot = false;
     std::vector<std::pair<int, Hook>> m_hooks;
     int m_nextHook = 1;
 };

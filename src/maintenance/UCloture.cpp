@@ -1,0 +1,316 @@
+#include "maintenance/UCloture.h"
+
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "core/UDM.h"
+#include "core/UInfos.h"
+#include "core/USchemaUpgrade.h"
+#include "core/UStartup.h"
+#include "core/WorkingContext.h"
+#include "platform/Busy.h"
+#include "ui/Modal.h"
+#include "ui/UMsgBox.h"
+
+namespace {
+
+const QString kRightObject = QStringLiteral("mnCloture");
+
+} // namespace
+
+TfrmCloture::TfrmCloture(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmCloture"));
+    setWindowTitle(QStringLiteral("Clôture de l'exercice ") + QString::number(closedYear()));
+    resize(520, 420);
+
+    auto* top = new QVBoxLayout(this);
+    lExer = new QLabel(QString::number(closedYear()), this);
+    lExer->setObjectName(QStringLiteral("lExer"));
+    QFont big = lExer->font();
+    big.setPointSize(28);
+    big.setBold(true);
+    lExer->setFont(big);
+    lExer->setAlignment(Qt::AlignCenter);
+    top->addWidget(lExer);
+
+    pnlMain = new QFrame(this);
+    pnlMain->setObjectName(QStringLiteral("pnlMain"));
+    auto* main = new QVBoxLayout(pnlMain);
+    auto makeButton = [this, main](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, pnlMain);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        main->addWidget(b);
+        return b;
+    };
+    btnClient = makeButton("btnClient", QStringLiteral("Transferer les soldes clients"));
+    btnFour = makeButton("btnFour", QStringLiteral("Transferer les soldes fournisseurs"));
+    BtnArt = makeButton("BtnArt", QStringLiteral("Transferer les stocks finaux articles"));
+    btnPret = makeButton("btnPret", QStringLiteral("Transferer les soldes Prêts/Emprunts"));
+    btnOldPoint = makeButton("btnOldPoint", QStringLiteral("Old Point"));
+    top->addWidget(pnlMain);
+
+    pnlEval = new QFrame(this);
+    pnlEval->setObjectName(QStringLiteral("pnlEval"));
+    pnlEval->setFrameShape(QFrame::StyledPanel);
+    auto* eval = new QVBoxLayout(pnlEval);
+    eval->addWidget(new QLabel(QStringLiteral("Choisissez à quel prix évaluer le stock final "), pnlEval));
+    rdLastPrice = new QRadioButton(QStringLiteral("Dernier prix d'achat"), pnlEval);
+    rdLastPrice->setObjectName(QStringLiteral("rdLastPrice"));
+    rdFichePrice = new QRadioButton(QStringLiteral("Prix d'achat de la fiche"), pnlEval);
+    rdFichePrice->setObjectName(QStringLiteral("rdFichePrice"));
+    rdCump = new QRadioButton(QStringLiteral("C.U.M.P"), pnlEval);
+    rdCump->setObjectName(QStringLiteral("rdCump"));
+    for (QRadioButton* r : {rdLastPrice, rdFichePrice, rdCump}) {
+        eval->addWidget(r);
+        connect(r, &QRadioButton::clicked, this, [this] { btnOk->setEnabled(true); });
+    }
+    auto* evalButtons = new QHBoxLayout;
+    btnOk = new QPushButton(QStringLiteral("OK"), pnlEval);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnCancel = new QPushButton(QStringLiteral("Annuler"), pnlEval);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    evalButtons->addStretch();
+    evalButtons->addWidget(btnOk);
+    evalButtons->addWidget(btnCancel);
+    eval->addLayout(evalButtons);
+    pnlEval->hide();
+    top->addWidget(pnlEval);
+    top->addStretch();
+
+    stBar = new QStatusBar(this);
+    stBar->setObjectName(QStringLiteral("stBar"));
+    stBar->setSizeGripEnabled(false);
+    top->addWidget(stBar);
+
+    connect(btnClient, &QPushButton::clicked, this, [this] { btnClientClick(); });
+    connect(btnFour, &QPushButton::clicked, this, [this] { btnFourClick(); });
+    connect(BtnArt, &QPushButton::clicked, this, [this] { BtnArtClick(); });
+    connect(btnPret, &QPushButton::clicked, this, [this] { btnPretClick(); });
+    connect(btnOldPoint, &QPushButton::clicked, this, [this] { btnOldPointClick(); });
+    connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+
+    btnOldPoint->setVisible(WC().IsSupervisor);
+    for (QPushButton* b : {btnClient, btnFour, BtnArt, btnPret, btnOldPoint}) b->setEnabled(false);
+    btnOk->setEnabled(false);
+}
+
+TfrmCloture::~TfrmCloture() {
+    // Nothing a step left is kept: each step commits itself when complete.
+    try {
+        if (NwNardex.IsOpen()) NwNardex.Close();
+    } catch (...) {}
+}
+
+int TfrmCloture::closedYear() const { return WC().ExerciseYear; }
+
+void TfrmCloture::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TfrmCloture::FormShow() {
+    m_shown = true;
+    const int year = closedYear();
+    const WorkingContext& wc = WC();
+    NextYearName = YearDatabaseName(year + 1);
+    const QString notReady = QStringLiteral("L'exercice ") + QString::number(year + 1) + QStringLiteral(" - ") +
+        NextYearName + QStringLiteral(" n'est pas encore initialisé !") + QStringLiteral("\r") +
+        QStringLiteral("Impossible de clôturer l'exercice :") + QString::number(year);
+    const bool local = wc.ServerAddress.trimmed().isEmpty();
+    if (local && !QFileInfo::exists(NextYearName)) {
+        InfoBox(notReady);
+        return;
+    }
+    try {
+        NwNardex.Open(NextYearName, wc.DbUser, wc.DbPassword);
+    } catch (const std::exception&) {
+        InfoBox(QStringLiteral("Impossible de se connecter à la bases de données : ") + NextYearName +
+                QStringLiteral("\r") + QStringLiteral("Clôture impossible."));
+        return;
+    }
+    try {
+        // A year whose build was cut off is no year to carry anything into.
+        if (!YearDatabaseComplete(NwNardex)) {
+            NwNardex.Close();
+            InfoBox(notReady);
+            return;
+        }
+        // The next year gets the program's schema before anything is written.
+        UpgradeSchemaWhenOlder(NwNardex);
+        if (NwNardex.InTransaction()) NwNardex.Commit();
+    } catch (const std::exception& e) {
+        try {
+            NwNardex.Close();
+        } catch (...) {}
+        const auto* fe = dynamic_cast<const fb::Error*>(&e);
+        InfoBox(QStringLiteral("Impossible de se connecter à la bases de données : ") + NextYearName +
+                QStringLiteral("\r") + (fe ? fe->message() + QStringLiteral("\r") : QString()) +
+                QStringLiteral("Clôture impossible."));
+        return;
+    }
+    m_connected = true;
+    for (QPushButton* b : {btnClient, btnFour, BtnArt, btnPret, btnOldPoint}) b->setEnabled(true);
+    stBar->showMessage(QStringLiteral("Exercice ") + QString::number(year + 1) + QStringLiteral(" : ") + NextYearName);
+}
+
+int TfrmCloture::StockValuationCode() const {
+    if (rdLastPrice->isChecked()) return 0;
+    if (rdFichePrice->isChecked()) return 1;
+    return 2;
+}
+
+bool TfrmCloture::askStop() {
+    if (MsgBox(QStringLiteral("Etes-vous sûr de vouloir arrêter le traitement ?"), mtConfirmation, mbYesNo) == mrYes)
+        return true;
+    StopRequested = false;
+    return false;
+}
+
+void TfrmCloture::runStep(const QString& question, const QString& progressText, const QString& doneText,
+                          const std::function<YearClosing::Outcome(YearClosing&, const YearClosing::Progress&)>& step) {
+    if (m_running || !m_connected) return;
+    RunAction([&] {
+        const WorkingContext& wc = WC();
+        TDM* dm = DM();
+        if (!wc.IsSupervisor && dm && !dm->CanWrite(kRightObject, wc.CurrentUserId)) DenyWrite();
+        if (!question.isEmpty() && MsgBox(question, mtConfirmation, mbYesNo) != mrYes) return;
+
+        m_running = true;
+        StopRequested = false;
+        struct Running {
+            bool& flag;
+            ~Running() { flag = false; }
+        } running{m_running};
+        BusyCursor busy;
+        TfrmInfos infos;
+        infos.lInfos->setText(progressText);
+        infos.pBar->setMinimum(0);
+        infos.pBar->setVisible(true);
+        infos.lEsc->setVisible(true);
+        infos.show();
+        ProcessMessages();
+
+        // The closed year is read through an attachment of its own, one
+        // snapshot per step.
+        fb::Connection closed;
+        closed.Open(wc.DatabaseName, wc.DbUser, wc.DbPassword);
+        YearClosing closing(closed, NwNardex, closedYear());
+        const YearClosing::Progress progress = [this, &infos](int done, int total) {
+            if (infos.pBar->maximum() != total) infos.pBar->setMaximum(total);
+            infos.pBar->setValue(done);
+            if (OnRow) OnRow(done);
+            ProcessMessages();
+            if (!StopRequested && !infos.Cancelled) return false;
+            infos.Cancelled = false;
+            infos.hide();
+            const bool stop = askStop();
+            infos.show();
+            return stop;
+        };
+        const YearClosing::Outcome outcome = step(closing, progress);
+        infos.hide();
+        if (outcome == YearClosing::Outcome::Stopped)
+            InfoBox(QStringLiteral("Traitement arrêté : rien n'a été transféré dans l'exercice ") +
+                    QString::number(closedYear() + 1) + QStringLiteral("."));
+        else if (!doneText.isEmpty())
+            InfoBox(doneText);
+    });
+    ProcessMessages();
+}
+
+namespace {
+
+QString confirmation(const char* what, int year) {
+    return QStringLiteral("Etes-vous sûr de vouloir transferer les soldes ") + QString::fromUtf8(what) +
+        QStringLiteral(" \rde l'exercice   ") + QString::number(year) + QStringLiteral("  vers l'exercice ") +
+        QString::number(year + 1) + QStringLiteral(" ?");
+}
+
+} // namespace
+
+void TfrmCloture::btnClientClick() {
+    runStep(confirmation("clients", closedYear()), QStringLiteral("Transfert des soldes clients, patientez ..."),
+            QStringLiteral("Le transfert des soldes clients est terminé !"),
+            [](YearClosing& c, const YearClosing::Progress& p) { return c.CarryClients(p); });
+}
+
+void TfrmCloture::btnFourClick() {
+    runStep(confirmation("fournisseurs", closedYear()),
+            QStringLiteral("Transfert des soldes fournisseurs, patientez ..."),
+            QStringLiteral("Le transfert des soldes fournisseurs est terminé !"),
+            [](YearClosing& c, const YearClosing::Progress& p) { return c.CarrySuppliers(p); });
+}
+
+void TfrmCloture::BtnArtClick() {
+    if (m_running || !m_connected) return;
+    pnlMain->setEnabled(false);
+    pnlEval->show();
+}
+
+void TfrmCloture::btnCancelClick() {
+    pnlEval->hide();
+    pnlMain->setEnabled(true);
+}
+
+void TfrmCloture::btnOkClick() {
+    if (!btnOk->isEnabled()) return;
+    const auto valuation = StockValuation(StockValuationCode());
+    runStep(confirmation("articles", closedYear()), QStringLiteral("Transfert des stocks initiaux, patientez ..."),
+            QStringLiteral("Le transfert des soldes Articles est terminé !"),
+            [valuation](YearClosing& c, const YearClosing::Progress& p) { return c.CarryStock(valuation, p); });
+    pnlEval->hide();
+    pnlMain->setEnabled(true);
+}
+
+void TfrmCloture::btnPretClick() {
+    runStep(confirmation("Prêts/Emprunts", closedYear()),
+            QStringLiteral("Transfert des soldes Prêts/Emprunts, patientez ..."),
+            QStringLiteral("Le transfert des soldes Prêts/Emprunts est terminé !"),
+            [](YearClosing& c, const YearClosing::Progress& p) { return c.CarryLoans(p); });
+}
+
+void TfrmCloture::btnOldPointClick() {
+    if (!WC().IsSupervisor) return;
+    // A second carry of the points adds them again: the year is named first.
+    runStep(QStringLiteral("Etes-vous sûr de vouloir ajouter une nouvelle fois les points de fidélité de "
+                           "l'exercice ") +
+                QString::number(closedYear()) + QStringLiteral(" à ceux de l'exercice ") +
+                QString::number(closedYear() + 1) + QStringLiteral(" ?"),
+            QStringLiteral("Transfert des soldes clients, patientez ..."), QString(),
+            [](YearClosing& c, const YearClosing::Progress& p) { return c.AddOldPoints(p); });
+}
+
+void TfrmCloture::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape && m_running) {
+        StopRequested = true;
+        ProcessMessages();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void TfrmCloture::reject() {
+    if (m_running) {
+        StopRequested = true;
+        return;
+    }
+    QDialog::reject();
+}
+
+void OpenYearClosing(QWidget* parent) {
+    TfrmCloture frm(parent);
+    ShowModal(&frm);
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The year closing window: carries the open year's final figures into the
+// next year's database (customers, suppliers, final stock, loans, and for the
+// supervisor the loyalty points once more), each step on demand, each one
+// transaction on the next year (maintenance/YearClosing.h).
+#include <QDialog>
+#include <functional>
+#include <memory>
+#include "fb/Connection.h"
+#include "maintenance/YearClosing.h"
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+class TfrmInfos;
+
+class TfrmCloture : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmCloture(QWidget* parent = nullptr);
+    ~TfrmCloture() override;
+
+    QFrame* pnlMain = nullptr;
+    QPushButton* btnClient = nullptr;
+    QPushButton* btnFour = nullptr;
+    QPushButton* BtnArt = nullptr;
+    QPushButton* btnPret = nullptr;
+    QPushButton* btnOldPoint = nullptr;
+    QLabel* lExer = nullptr;
+    QFrame* pnlEval = nullptr;
+    QRadioButton* rdLastPrice = nullptr;
+    QRadioButton* rdFichePrice = nullptr;
+    QRadioButton* rdCump = nullptr;
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QStatusBar* stBar = nullptr;
+
+    // The next year's database, reached by its own connection.
+    fb::Connection NwNardex;
+    QString NextYearName; // its connection string
+    // Set by Escape during a step, cleared when a step starts.
+    bool StopRequested = false;
+    // Test hook: called after each row of a step (before the stop is looked at).
+    std::function<void(int done)> OnRow;
+
+    // Opening: finds and connects the next year (messages when it is missing,
+    // not complete or unreachable), enables the transfer buttons when it is there.
+    void FormShow();
+    bool Connected() const { return m_connected; }
+    int StockValuationCode() const; // 0 last price, 1 card price, 2 average
+
+    void btnClientClick();
+    void btnFourClick();
+    void BtnArtClick();
+    void btnOkClick();
+    void btnCancelClick();
+    void btnPretClick();
+    void btnOldPointClick();
+
+public Q_SLOTS:
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    // Confirms, checks the right, runs the step with its progress window and
+    // says how it ended.
+    void runStep(const QString& question, const QString& progressText, const QString& doneText,
+                 const std::function<YearClosing::Outcome(YearClosing&, const YearClosing::Progress&)>& step);
+    bool askStop();
+    int closedYear() const;
+    bool m_connected = false;
+    bool m_shown = false;
+    bool m_running = false;
+};
+
+// The menu item "C&lôturer Exercice".
+void OpenYearClosing(QWidget* parent);

@@ -1,0 +1,436 @@
+#include "maintenance/YearClosing.h"
+
+#include <QStringList>
+#include <QTime>
+#include "fb/Connection.h"
+#include "fb/Error.h"
+#include "fb/Query.h"
+#include "money/Figures.h"
+
+namespace {
+
+Money decimalOf(fb::Query& q, int field) { return q.FieldByIndex(field).AsDecimal(); }
+
+// A part of a packaging balance as whole packs, as the money services count it.
+qint64 wholePacks(const Money& m) { return m.roundDecimals(0).integerPart(); }
+
+using PartyPack = std::pair<qint64, qint64>; // party, packaging
+
+// The stock statements below are the money services' article and depot
+// figures (money/Figures.cpp) summed for every article at once.
+const char kArticleStockSql[] =
+    "SELECT ID_ART, SUM(Q) FROM ("
+    " SELECT ID_ART, SUM(QTE) AS Q FROM T_STK_INIT GROUP BY ID_ART"
+    " UNION ALL SELECT L.ID_ART, SUM(L.QTE * L.AVOIR) FROM FDET_H L JOIN FENT_H E ON E.ID_FACT = L.ID_FACT"
+    "  WHERE E.DFACT <= :D GROUP BY L.ID_ART"
+    " UNION ALL SELECT ID_ART, SUM(QTE) FROM MVT_STK WHERE DATE_MVT <= :D GROUP BY ID_ART"
+    " UNION ALL SELECT L.ID_ART, -SUM(L.QTE * L.AVOIR) FROM FDET L JOIN FENT E ON E.ID_FACT = L.ID_FACT"
+    "  WHERE E.DFACT <= :D GROUP BY L.ID_ART"
+    " UNION ALL SELECT L.ID_ART, -SUM(L.QTE) FROM FDET_CS L JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT"
+    "  WHERE E.DFACT <= :D GROUP BY L.ID_ART"
+    ") GROUP BY ID_ART";
+
+const char kDepotStockSql[] =
+    "SELECT ID_ART, ID_DEPOT, SUM(Q) FROM ("
+    " SELECT ID_ART, ID_DEPOT, SUM(QTE) AS Q FROM T_STK_INIT GROUP BY ID_ART, ID_DEPOT"
+    " UNION ALL SELECT L.ID_ART, L.ID_DEPOT, -SUM(L.QTE * L.AVOIR) FROM FDET L JOIN FENT E ON E.ID_FACT = L.ID_FACT"
+    "  WHERE E.DFACT <= :D GROUP BY L.ID_ART, L.ID_DEPOT"
+    " UNION ALL SELECT L.ID_ART, E.ID_DEPOT_SRC, -SUM(L.QTE) FROM FDET_TR L JOIN FENT_TR E ON E.ID_FACT = L.ID_FACT"
+    "  WHERE E.DFACT <= :D GROUP BY L.ID_ART, E.ID_DEPOT_SRC"
+    " UNION ALL SELECT L.ID_ART, L.ID_DEPOT, SUM(L.QTE * L.AVOIR) FROM FDET_H L JOIN FENT_H E ON E.ID_FACT = L.ID_FACT"
+    "  WHERE E.DFACT <= :D GROUP BY L.ID_ART, L.ID_DEPOT"
+    " UNION ALL SELECT L.ID_ART, E.ID_DEPOT_DST, SUM(L.QTE) FROM FDET_TR L JOIN FENT_TR E ON E.ID_FACT = L.ID_FACT"
+    "  WHERE E.DFACT <= :D GROUP BY L.ID_ART, E.ID_DEPOT_DST"
+    " UNION ALL SELECT ID_ART, ID_DEPOT, SUM(QTE) FROM MVT_STK WHERE DATE_MVT <= :D GROUP BY ID_ART, ID_DEPOT"
+    ") GROUP BY ID_ART, ID_DEPOT";
+
+const QStringList kStockTriggers = {QStringLiteral("STK_INIT_AI0"), QStringLiteral("STK_INIT_AU0"),
+                                    QStringLiteral("STK_INIT_BD0")};
+
+} // namespace
+
+YearClosing::YearClosing(fb::Connection& closedYear, fb::Connection& nextYear, int year)
+    : m_src(closedYear), m_dst(nextYear), m_year(year) {
+    if (m_src.InTransaction()) m_src.Commit();
+    m_src.SetReadSnapshot(true);
+}
+
+YearClosing::Outcome YearClosing::step(const std::function<Outcome()>& write) {
+    // A fresh snapshot of the closed year; nothing of an earlier attempt is
+    // left pending in the next year.
+    if (m_src.InTransaction()) m_src.Commit();
+    if (m_dst.InTransaction()) m_dst.Rollback();
+    try {
+        const Outcome outcome = write();
+        if (outcome == Outcome::Done)
+            m_dst.Commit();
+        else
+            m_dst.Rollback();
+        m_src.Commit();
+        return outcome;
+    } catch (...) {
+        try {
+            if (m_dst.InTransaction()) m_dst.Rollback();
+        } catch (...) {}
+        try {
+            if (m_src.InTransaction()) m_src.Rollback();
+        } catch (...) {}
+        throw;
+    }
+}
+
+// ---------------------------------------------------------------- figures
+
+std::map<qint64, Money> YearClosing::Balances(bool customers) {
+    const PartySide side = customers ? PartySide::Customer : PartySide::Supplier;
+    const PartyTables& t = TablesOf(side);
+    std::map<qint64, Money> out;
+    {
+        fb::Query q(m_src, QStringLiteral("SELECT %1 FROM %2").arg(t.partyId, t.partyTable));
+        for (q.Open(); !q.Eof(); q.Next()) out[q.FieldByIndex(0).AsInteger()] = Money();
+    }
+    fb::Query q(m_src, PartyBalancesSql(side, true));
+    q.ParamByName(QStringLiteral("D")).AsDate(YearEnd());
+    for (q.Open(); !q.Eof(); q.Next()) {
+        auto it = out.find(q.FieldByIndex(0).AsInteger());
+        if (it != out.end()) it->second = decimalOf(q, 1);
+    }
+    return out;
+}
+
+std::map<qint64, Money> YearClosing::LoyaltyPointsByClient() {
+    Money caPoint, valPoint;
+    {
+        fb::Query q(m_src, QStringLiteral("SELECT FIRST 1 CA_POINT, VAL_POINT FROM T_PARAMS"));
+        q.Open();
+        if (!q.Eof()) {
+            caPoint = decimalOf(q, 0);
+            valPoint = decimalOf(q, 1);
+        }
+    }
+    std::map<qint64, Money> oldPoints;
+    {
+        fb::Query q(m_src, QStringLiteral("SELECT ID_CLIENT, OLD_NB_POINT FROM FCL"));
+        for (q.Open(); !q.Eof(); q.Next()) oldPoints[q.FieldByIndex(0).AsInteger()] = decimalOf(q, 1);
+    }
+    std::map<qint64, Money> out;
+    if (caPoint.isZero() || valPoint.isZero()) {
+        for (const auto& [id, old] : oldPoints) out[id] = Money();
+        return out;
+    }
+    // Till tickets keep their customer as text: the customer whose id reads the same.
+    std::map<QString, Money> turnover;
+    {
+        fb::Query q(m_src,
+                    QStringLiteral("SELECT E.ID_CLIENT, SUM(L.QTE * L.P_UNIT) FROM FDET_CS L "
+                                   "JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT JOIN FART A ON A.ID_ART = L.ID_ART "
+                                   "WHERE A.NOT_FIDEL = 0 GROUP BY E.ID_CLIENT"));
+        for (q.Open(); !q.Eof(); q.Next()) turnover[q.FieldByIndex(0).AsString()] += decimalOf(q, 1);
+    }
+    std::map<qint64, Money> bonus;
+    {
+        fb::Query q(m_src, QStringLiteral("SELECT ID_CLIENT, SUM(MONTANT) FROM T_BONUS GROUP BY ID_CLIENT"));
+        for (q.Open(); !q.Eof(); q.Next()) bonus[q.FieldByIndex(0).AsInteger()] = decimalOf(q, 1);
+    }
+    for (const auto& [id, old] : oldPoints) {
+        const auto ca = turnover.find(QString::number(id));
+        const auto b = bonus.find(id);
+        out[id] = LoyaltyPoints(ca == turnover.end() ? Money() : ca->second, b == bonus.end() ? Money() : b->second,
+                                caPoint, valPoint, old);
+    }
+    return out;
+}
+
+std::vector<YearClosing::Packaging> YearClosing::PackagingBalances(bool customers) {
+    const PartyTables& t = TablesOf(customers ? PartySide::Customer : PartySide::Supplier);
+    bool usePack = false;
+    {
+        fb::Query q(m_src, QStringLiteral("SELECT FIRST 1 USE_PACK FROM T_PARAMS"));
+        q.Open();
+        usePack = !q.Eof() && q.FieldByIndex(0).AsInteger() != 0;
+    }
+    std::vector<qint64> packagings;
+    {
+        fb::Query q(m_src, QStringLiteral("SELECT ID_EMB FROM FEMB ORDER BY ID_EMB"));
+        for (q.Open(); !q.Eof(); q.Next()) packagings.push_back(q.FieldByIndex(0).AsInteger());
+    }
+    std::vector<qint64> parties;
+    {
+        fb::Query q(m_src, QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(t.partyId, t.partyTable));
+        for (q.Open(); !q.Eof(); q.Next()) parties.push_back(q.FieldByIndex(0).AsInteger());
+    }
+    // The three parts of every party's balance, each as whole packs.
+    std::map<PartyPack, qint64> balance;
+    auto add = [&](const QString& sql, int sign) {
+        fb::Query q(m_src, sql);
+        if (q.HasParam(QStringLiteral("TYPE"))) q.ParamByName(QStringLiteral("TYPE")).AsString(t.packagingType);
+        if (q.HasParam(QStringLiteral("D"))) q.ParamByName(QStringLiteral("D")).AsDate(YearEnd());
+        for (q.Open(); !q.Eof(); q.Next()) {
+            if (q.FieldByIndex(1).IsNull()) continue;
+            balance[{q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsInteger()}] +=
+                sign * wholePacks(decimalOf(q, 2));
+        }
+    };
+    add(QStringLiteral("SELECT ID_TIERS, ID_EMB, SUM(QTE) FROM SLD_EMB WHERE TYPE_TIERS = :TYPE "
+                       "GROUP BY ID_TIERS, ID_EMB"),
+        1);
+    const QString given =
+        usePack ? QStringLiteral("SUM(L.QTE * L.AVOIR / A.COND)") : QStringLiteral("SUM(L.QTE * L.AVOIR)");
+    add(QStringLiteral("SELECT E.%1, A.ID_EMBALLAGE, %2 FROM %3 L JOIN %4 E ON E.ID_FACT = L.ID_FACT "
+                       "JOIN FART A ON A.ID_ART = L.ID_ART WHERE E.DFACT <= :D%5 GROUP BY E.%1, A.ID_EMBALLAGE")
+            .arg(t.partyId, given, t.docLines, t.docs, usePack ? QStringLiteral(" AND A.COND > 0") : QString()),
+        1);
+    add(QStringLiteral("SELECT E.%1, L.ID_EMB, SUM(L.QTE) FROM FDET_EMB_%2 L JOIN FENT_EMB_%2 E "
+                       "ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D GROUP BY E.%1, L.ID_EMB")
+            .arg(t.partyId, t.packagingSuffix),
+        -1);
+    std::vector<Packaging> out;
+    for (qint64 party : parties)
+        for (qint64 packaging : packagings) {
+            const auto it = balance.find({party, packaging});
+            if (it != balance.end() && it->second != 0) out.push_back({party, packaging, it->second});
+        }
+    return out;
+}
+
+Money YearClosing::TillBalance() {
+    Figures figures(m_src, m_year);
+    return figures.TillBalanceAt(0, YearEnd(), QTime());
+}
+
+std::vector<YearClosing::StockRow> YearClosing::FinalStock(StockValuation valuation) {
+    std::vector<qint64> depots;
+    {
+        fb::Query q(m_src, QStringLiteral("SELECT ID_DEPOT FROM FDEPOT ORDER BY ID_DEPOT"));
+        for (q.Open(); !q.Eof(); q.Next()) depots.push_back(q.FieldByIndex(0).AsInteger());
+    }
+    const bool multiDepot = depots.size() > 1;
+    // Quantity by (article, depot); depot -1 with a single depot.
+    std::map<PartyPack, Money> quantity;
+    {
+        fb::Query q(m_src, QString::fromLatin1(multiDepot ? kDepotStockSql : kArticleStockSql));
+        q.ParamByName(QStringLiteral("D")).AsDate(YearEnd());
+        for (q.Open(); !q.Eof(); q.Next()) {
+            if (multiDepot)
+                quantity[{q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsInteger()}] += decimalOf(q, 2);
+            else
+                quantity[{q.FieldByIndex(0).AsInteger(), -1}] += decimalOf(q, 1);
+        }
+    }
+    // Prices from the year's purchases: the latest line's price, or the
+    // average over the lines bought (positive quantity, a price).
+    std::map<qint64, Money> bought;
+    if (valuation == StockValuation::LastPrice) {
+        fb::Query q(m_src,
+                    QStringLiteral("SELECT ID_ART, P_UNIT FROM (SELECT L.ID_ART, L.P_UNIT, ROW_NUMBER() OVER "
+                                   "(PARTITION BY L.ID_ART ORDER BY E.DFACT DESC, E.HFACT DESC, L.ID_FACT DESC, "
+                                   "L.NUM DESC) AS RN FROM FDET_H L JOIN FENT_H E ON E.ID_FACT = L.ID_FACT) "
+                                   "WHERE RN = 1"));
+        for (q.Open(); !q.Eof(); q.Next()) bought[q.FieldByIndex(0).AsInteger()] = decimalOf(q, 1);
+    } else if (valuation == StockValuation::AverageCost) {
+        fb::Query q(m_src,
+                    QStringLiteral("SELECT ID_ART, SUM(CAST(QTE * P_UNIT AS NUMERIC(18, 4))), SUM(QTE) "
+                                   "FROM FDET_H WHERE QTE > 0 AND P_UNIT <> 0 GROUP BY ID_ART"));
+        for (q.Open(); !q.Eof(); q.Next()) {
+            const Money qty = decimalOf(q, 2);
+            // An average is cut to two decimals, never rounded.
+            if (!qty.isZero()) bought[q.FieldByIndex(0).AsInteger()] = TruncDecimals(2, decimalOf(q, 1) / qty);
+        }
+    }
+    std::vector<StockRow> out;
+    fb::Query q(m_src, QStringLiteral("SELECT ID_ART, P_HA FROM FART ORDER BY ID_ART"));
+    for (q.Open(); !q.Eof(); q.Next()) {
+        const qint64 article = q.FieldByIndex(0).AsInteger();
+        const Money cardPrice = decimalOf(q, 1);
+        Money price = cardPrice;
+        if (valuation != StockValuation::CardPrice) {
+            const auto it = bought.find(article);
+            if (it != bought.end() && !it->second.isZero()) price = it->second;
+        }
+        const std::vector<qint64> rowDepots = multiDepot ? depots : std::vector<qint64>{-1};
+        for (qint64 depot : rowDepots) {
+            const auto it = quantity.find({article, depot});
+            if (it != quantity.end() && !it->second.isZero()) out.push_back({article, depot, it->second, price});
+        }
+    }
+    return out;
+}
+
+std::vector<YearClosing::LoanRow> YearClosing::LoanBalances() {
+    // Money that left the dossier (type 0) less money that came in, by party
+    // and side.
+    std::map<std::pair<qint64, int>, Money> balance;
+    {
+        fb::Query q(m_src,
+                    QStringLiteral("SELECT ID_TIERS, PRET_EMPRUNT, COALESCE(TYPE_PRET, 0), SUM(MONTANT) "
+                                   "FROM T_PRET WHERE PRET_EMPRUNT IN (0, 1) "
+                                   "GROUP BY ID_TIERS, PRET_EMPRUNT, COALESCE(TYPE_PRET, 0)"));
+        for (q.Open(); !q.Eof(); q.Next()) {
+            const Money amount = decimalOf(q, 3);
+            Money& b = balance[{q.FieldByIndex(0).AsInteger(), int(q.FieldByIndex(1).AsInteger())}];
+            b += q.FieldByIndex(2).AsInteger() == 0 ? amount : -amount;
+        }
+    }
+    std::vector<LoanRow> out;
+    fb::Query q(m_src, QStringLiteral("SELECT ID_TIERS FROM T_TIERS ORDER BY ID_TIERS"));
+    for (q.Open(); !q.Eof(); q.Next()) {
+        const qint64 party = q.FieldByIndex(0).AsInteger();
+        for (int side : {0, 1}) {
+            const auto it = balance.find({party, side});
+            if (it == balance.end() || it->second.isZero()) continue;
+            const bool out_ = it->second > Money();
+            out.push_back({party, side, out_ ? 0 : 1, out_ ? it->second : -it->second});
+        }
+    }
+    return out;
+}
+
+QStringList YearClosing::MissingStockTriggers() {
+    QStringList missing;
+    fb::Query q(m_dst,
+                QStringLiteral("SELECT COALESCE(RDB$TRIGGER_INACTIVE, 0) FROM RDB$TRIGGERS "
+                               "WHERE RDB$TRIGGER_NAME = :NAME AND RDB$RELATION_NAME = 'T_STK_INIT'"));
+    for (const QString& name : kStockTriggers) {
+        q.ParamByName(QStringLiteral("NAME")).AsString(name);
+        q.Open();
+        if (q.Eof() || q.FieldByIndex(0).AsInteger() != 0) missing << name;
+        q.Close();
+    }
+    return missing;
+}
+
+// ---------------------------------------------------------------- steps
+
+YearClosing::Outcome YearClosing::carryParties(bool customers, const Progress& progress) {
+    return step([&] {
+        const PartyTables& t = TablesOf(customers ? PartySide::Customer : PartySide::Supplier);
+        const std::map<qint64, Money> balances = Balances(customers);
+        const std::map<qint64, Money> points = customers ? LoyaltyPointsByClient() : std::map<qint64, Money>();
+        std::multimap<qint64, Packaging> packs;
+        for (const Packaging& p : PackagingBalances(customers)) packs.insert({p.party, p});
+        const Money till = customers ? TillBalance() : Money();
+
+        {
+            fb::Query del(m_dst, QStringLiteral("DELETE FROM SLD_EMB WHERE TYPE_TIERS = :TYPE_TIERS"));
+            del.ParamByName(QStringLiteral("TYPE_TIERS")).AsString(t.packagingType);
+            del.ExecSQL();
+        }
+        // The points: the closed year's final figure, kept apart in
+        // OLD_NB_POINT, plus what the next year has earned itself.
+        fb::Query update(m_dst,
+                         customers ? QStringLiteral("UPDATE FCL SET OLDSOLDE = :OLDSOLDE, "
+                                                    "NB_POINT = COALESCE(NB_POINT, 0) - "
+                                                    "COALESCE(OLD_NB_POINT, 0) + :NB_POINT, "
+                                                    "OLD_NB_POINT = :NB_POINT WHERE ID_CLIENT = :ID")
+                                   : QStringLiteral("UPDATE FFR SET OLDSOLDE = :OLDSOLDE WHERE ID_FOUR = :ID"));
+        fb::Query insert(m_dst,
+                         QStringLiteral("INSERT INTO SLD_EMB (TYPE_TIERS, ID_TIERS, ID_EMB, QTE) "
+                                        "VALUES (:TYPE_TIERS, :ID_TIERS, :ID_EMB, :QTE)"));
+        const int total = int(balances.size());
+        int done = 0;
+        for (const auto& [id, balance] : balances) {
+            update.ParamByName(QStringLiteral("OLDSOLDE")).AsDecimal(balance);
+            if (customers) {
+                const auto p = points.find(id);
+                update.ParamByName(QStringLiteral("NB_POINT")).AsDecimal(p == points.end() ? Money() : p->second);
+            }
+            update.ParamByName(QStringLiteral("ID")).AsInteger(id);
+            update.ExecSQL();
+            const auto range = packs.equal_range(id);
+            for (auto it = range.first; it != range.second; ++it) {
+                insert.ParamByName(QStringLiteral("TYPE_TIERS")).AsString(t.packagingType);
+                insert.ParamByName(QStringLiteral("ID_TIERS")).AsInteger(id);
+                insert.ParamByName(QStringLiteral("ID_EMB")).AsInteger(it->second.packaging);
+                insert.ParamByName(QStringLiteral("QTE")).AsInteger(it->second.quantity);
+                insert.ExecSQL();
+            }
+            if (progress && progress(++done, total)) return Outcome::Stopped;
+        }
+        if (customers) {
+            // The till's closing balance opens the next year's till.
+            m_dst.ExecuteImmediate(QStringLiteral("DELETE FROM SOLDE_CAISSE WHERE ID_CAISSE = 0"));
+            fb::Query q(m_dst, QStringLiteral("INSERT INTO SOLDE_CAISSE (ID_CAISSE, MT_SOLDE) VALUES (0, :MT_SOLDE)"));
+            q.ParamByName(QStringLiteral("MT_SOLDE")).AsDecimal(till);
+            q.ExecSQL();
+        }
+        return Outcome::Done;
+    });
+}
+
+YearClosing::Outcome YearClosing::CarryClients(const Progress& progress) { return carryParties(true, progress); }
+
+YearClosing::Outcome YearClosing::CarrySuppliers(const Progress& progress) { return carryParties(false, progress); }
+
+YearClosing::Outcome YearClosing::CarryStock(StockValuation valuation, const Progress& progress) {
+    return step([&] {
+        // The next year's own triggers carry the opening stock into its
+        // articles (and depots): without them the stock would not follow.
+        const QStringList missing = MissingStockTriggers();
+        if (!missing.isEmpty())
+            throw fb::Error(QStringLiteral("Les déclencheurs du stock initial de l'exercice ") +
+                            QString::number(m_year + 1) + QStringLiteral(" sont absents ou inactifs : ") +
+                            missing.join(QStringLiteral(", ")) + QStringLiteral(".\rRien n'a été transféré."));
+        const std::vector<StockRow> rows = FinalStock(valuation);
+        m_dst.ExecuteImmediate(QStringLiteral("DELETE FROM T_STK_INIT"));
+        fb::Query insert(m_dst,
+                         QStringLiteral("INSERT INTO T_STK_INIT (ID_ART, ID_DEPOT, DLC, DATE_SLD, QTE, P_UNIT) "
+                                        "VALUES (:ID_ART, :ID_DEPOT, :DLC, :DATE_SLD, :QTE, :P_UNIT)"));
+        const QDate opening(m_year + 1, 1, 1);
+        const int total = int(rows.size());
+        int done = 0;
+        for (const StockRow& r : rows) {
+            insert.ParamByName(QStringLiteral("ID_ART")).AsInteger(r.article);
+            insert.ParamByName(QStringLiteral("ID_DEPOT")).AsInteger(r.depot);
+            insert.ParamByName(QStringLiteral("DLC")).SetNull();
+            insert.ParamByName(QStringLiteral("DATE_SLD")).AsDate(opening);
+            insert.ParamByName(QStringLiteral("QTE")).AsDecimal(r.quantity);
+            insert.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(r.price);
+            insert.ExecSQL();
+            if (progress && progress(++done, total)) return Outcome::Stopped;
+        }
+        return Outcome::Done;
+    });
+}
+
+YearClosing::Outcome YearClosing::CarryLoans(const Progress& progress) {
+    return step([&] {
+        const std::vector<LoanRow> rows = LoanBalances();
+        m_dst.ExecuteImmediate(QStringLiteral("DELETE FROM T_PRET WHERE ID_PRET = 0"));
+        fb::Query insert(m_dst,
+                         QStringLiteral("INSERT INTO T_PRET (ID_PRET, ID_TIERS, PRET_EMPRUNT, TYPE_PRET, "
+                                        "DATE_P, MONTANT, NOTA) VALUES (0, :ID_TIERS, :PRET_EMPRUNT, "
+                                        ":TYPE_PRET, :DATE_P, :MONTANT, :NOTA)"));
+        const int total = int(rows.size());
+        int done = 0;
+        for (const LoanRow& r : rows) {
+            insert.ParamByName(QStringLiteral("ID_TIERS")).AsInteger(r.party);
+            insert.ParamByName(QStringLiteral("PRET_EMPRUNT")).AsInteger(r.side);
+            insert.ParamByName(QStringLiteral("TYPE_PRET")).AsInteger(r.type);
+            insert.ParamByName(QStringLiteral("DATE_P")).AsDate(QDate(m_year, 1, 1));
+            insert.ParamByName(QStringLiteral("MONTANT")).AsDecimal(r.amount);
+            insert.ParamByName(QStringLiteral("NOTA"))
+                .AsString(QStringLiteral("SOLDE ANNEE ") + QString::number(m_year));
+            insert.ExecSQL();
+            if (progress && progress(++done, total)) return Outcome::Stopped;
+        }
+        return Outcome::Done;
+    });
+}
+
+YearClosing::Outcome YearClosing::AddOldPoints(const Progress& progress) {
+    return step([&] {
+        const std::map<qint64, Money> points = LoyaltyPointsByClient();
+        fb::Query update(m_dst,
+                         QStringLiteral("UPDATE FCL SET NB_POINT = COALESCE(NB_POINT, 0) + :NB_POINT "
+                                        "WHERE ID_CLIENT = :ID_CLIENT"));
+        const int total = int(points.size());
+        int done = 0;
+        for (const auto& [id, p] : points) {
+            update.ParamByName(QStringLiteral("NB_POINT")).AsInteger(p.roundDecimals(0).integerPart());
+            update.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(id);
+            update.ExecSQL();
+            if (progress && progress(++done, total)) return Outcome::Stopped;
+        }
+        return Outcome::Done;
+    });
+}

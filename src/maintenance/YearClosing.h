@@ -1,0 +1,83 @@
+#pragma once
+// The carry-over of a closed year's final figures into the next year's
+// database: customer and supplier balances with their packaging (and the
+// customers' loyalty points and the till's balance), the final stock as the
+// next year's opening stock, and the balances of loans and borrowings.
+//
+// The closed year is read through a connection of its own in one snapshot
+// transaction per step, by grouped statements that give the money services'
+// figures (money/Figures.h) party by party and article by article. Each step
+// is one transaction on the next year, its deletions included: it commits
+// only when it ran to its end; a stop or an error rolls it back, so the next
+// year stays as it was, and a step run again gives one run's content.
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <map>
+#include <utility>
+#include <vector>
+#include "platform/Money.h"
+
+namespace fb {
+class Connection;
+}
+
+enum class StockValuation { LastPrice = 0, CardPrice = 1, AverageCost = 2 };
+
+class YearClosing {
+public:
+    // Told after each party or article (done, total); answers true to stop.
+    using Progress = std::function<bool(int done, int total)>;
+    enum class Outcome { Done, Stopped };
+
+    // `closedYear` reads the closed year (set to read snapshots here), `nextYear`
+    // is written; `year` is the closed year.
+    YearClosing(fb::Connection& closedYear, fb::Connection& nextYear, int year);
+
+    Outcome CarryClients(const Progress& progress = {});
+    Outcome CarrySuppliers(const Progress& progress = {});
+    Outcome CarryStock(StockValuation valuation, const Progress& progress = {});
+    Outcome CarryLoans(const Progress& progress = {});
+    // Adds the closed year's loyalty points (whole) to the next year's once more.
+    Outcome AddOldPoints(const Progress& progress = {});
+
+    // The next year's opening-stock triggers that are missing or inactive
+    // (the stock step refuses to run while any is).
+    QStringList MissingStockTriggers();
+
+    // ---------- the figures, as the steps read them ----------
+    struct Packaging {
+        qint64 party, packaging, quantity;
+    };
+    struct StockRow {
+        qint64 article, depot;
+        Money quantity, price;
+    };
+    struct LoanRow {
+        qint64 party;
+        int side, type;
+        Money amount;
+    };
+    // Balances at the end of the closed year, by party id (parties of the
+    // party table only).
+    std::map<qint64, Money> Balances(bool customers);
+    // Loyalty points at the end of the closed year, by customer id.
+    std::map<qint64, Money> LoyaltyPointsByClient();
+    // Non-zero packaging balances of the side's parties, for each packaging of FEMB.
+    std::vector<Packaging> PackagingBalances(bool customers);
+    Money TillBalance();
+    std::vector<StockRow> FinalStock(StockValuation valuation);
+    std::vector<LoanRow> LoanBalances();
+
+    QDate YearEnd() const { return QDate(m_year, 12, 31); }
+
+private:
+    // Runs one step: its figures read in a fresh snapshot, then its writes in
+    // one transaction on the next year, committed only when `write` returns
+    // Done; anything else rolls it back.
+    Outcome step(const std::function<Outcome()>& write);
+    Outcome carryParties(bool customers, const Progress& progress);
+    fb::Connection& m_src;
+    fb::Connection& m_dst;
+    int m_year;
+};

@@ -1,0 +1,412 @@
+// The year closing: each step's rows in the next year against the money
+// services' figures of the closed year, a step run twice, stops and failures
+// that leave the next year as it was, a missing or unfinished next year, and
+// the rights.
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <set>
+#include "MaintenanceFixture.h"
+#include "core/MenuRegistry.h"
+#include "maintenance/Register.h"
+#include "maintenance/UCloture.h"
+#include "maintenance/YearClosing.h"
+#include "money/Figures.h"
+#include "support/Rows.h"
+
+using namespace mtest;
+
+namespace {
+
+// The closed year 2024 (the fixture's open dossier) with a small year of
+// business, and its next year 2025 beside it in the data folder.
+class YearClosingTest : public MaintenanceTest {
+protected:
+    void SetUp() override {
+        MaintenanceTest::SetUp();
+        if (HasFatalFailure()) return;
+        for (const char* sql : {
+                 "UPDATE T_PARAMS SET CA_POINT = 100, VAL_POINT = 1, USE_PACK = 0",
+                 "INSERT INTO FCL (ID_CLIENT, NOM, OLDSOLDE, OLD_NB_POINT) VALUES (6, 'CLIENT B', 100, 2)",
+                 "INSERT INTO FEMB (ID_EMB, NO_ORD, LIBELLE) VALUES (1, 1, 'BOUTEILLE')",
+                 "INSERT INTO FEMB (ID_EMB, NO_ORD, LIBELLE) VALUES (2, 2, 'CAISSE')",
+                 "UPDATE FEMB SET ID_EMB = NO_ORD", // the insert trigger gave them ids of its own
+                 "UPDATE FART SET ID_EMBALLAGE = 1, P_HA = 11, NOT_FIDEL = 0 WHERE ID_ART = 3",
+                 "INSERT INTO FART (ID_ART, DESIG, P_HA) VALUES (4, 'JAMAIS ACHETÉ', 7)",
+                 "INSERT INTO FART (ID_ART, DESIG, P_HA) VALUES (7, 'SOLDE NUL', 5)",
+                 "INSERT INTO FART (ID_ART, DESIG, P_HA) VALUES (8, 'NÉGATIF', 9)",
+                 "INSERT INTO FART (ID_ART, DESIG, P_HA) VALUES (9, 'ACHAT À ZÉRO', 6)",
+                 // sales: customer 6, 4 of article 3 and 3 of article 8 (never in stock)
+                 "INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA) "
+                 "VALUES (10, '000010', '2024-03-01', '10:00:00', 6, 0, 1, 200, 38)",
+                 "INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, AVOIR, ID_DEPOT) VALUES (10, 1, 3, 4, 50, 1, 1)",
+                 "INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, AVOIR, ID_DEPOT) VALUES (10, 2, 8, 3, 10, 1, 1)",
+                 // a payment in cash, and a financial credit note booked as a payment
+                 "INSERT INTO FVCR (ID_VCR, ID_CLIENT, DATE_VCR, TIME_VCR, MONTANT, CHQ, ID) "
+                 "VALUES (1, 6, '2024-04-01', '09:00:00', 50, 0, '')",
+                 "INSERT INTO FENT_AF (ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, MTREMISE, MTTMB) "
+                 "VALUES (1, '00001', '2024-05-01', 6, 0, -1, -30, 0, 0, 0)",
+                 "INSERT INTO FVCR (ID_VCR, ID_CLIENT, DATE_VCR, TIME_VCR, MONTANT, CHQ, ID) "
+                 "VALUES (2, 6, '2024-05-01', '09:00:00', 30, 1, 'AF00001')",
+                 // a till ticket of customer 6: 2 of article 3 for 300 (3 points)
+                 "INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, MT_CHQ, MT_ESP) VALUES (1, '6', '2024-06-01', 0, 0)",
+                 "INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (1, 1, 3, 2, 150)",
+                 // customer packaging: 3 crates opened with, the 4 bottles given all returned
+                 "INSERT INTO SLD_EMB (TYPE_TIERS, ID_TIERS, ID_EMB, QTE) VALUES ('C', 6, 2, 3)",
+                 "INSERT INTO FENT_EMB_CL (ID_FACT, ID_CLIENT, DFACT) VALUES (1, 6, '2024-07-01')",
+                 "INSERT INTO FDET_EMB_CL (ID_FACT, ID_EMB, QTE) VALUES (1, 1, 4)",
+                 // purchases of article 3 at 12 then 15, and of article 9 at 0
+                 "INSERT INTO FENT_H (ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MP, AVOIR, MTHT, MTTVA) "
+                 "VALUES (20, '000020', '2024-02-01', '08:00:00', 3, 0, 1, 1000, 190)",
+                 "INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, AVOIR, ID_DEPOT) VALUES (20, 1, 3, 10, 12, 1, "
+                 "1)",
+                 "INSERT INTO FENT_H (ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MP, AVOIR, MTHT, MTTVA) "
+                 "VALUES (21, '000021', '2024-06-01', '08:00:00', 3, 0, 1, 0, 0)",
+                 "INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, AVOIR, ID_DEPOT) VALUES (21, 1, 3, 10, 15, 1, "
+                 "1)",
+                 "INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, AVOIR, ID_DEPOT) VALUES (21, 2, 9, 1, 0, 1, "
+                 "1)",
+                 "INSERT INTO FVFR (ID_VFR, ID_FOUR, DATE_VFR, TIME_VFR, MONTANT, CHQ, ID) "
+                 "VALUES (1, 3, '2024-03-01', '09:00:00', 190, 0, '')",
+                 "INSERT INTO FENT_AF_FR (ID_FACT, NOFACT, DFACT, ID_FOUR, MP, AVOIR, MTHT, MTTVA, MTREMISE, MTTMB) "
+                 "VALUES (1, '00001', '2024-03-02', 3, 0, 1, 100, 0, 0, 0)",
+                 "INSERT INTO FVFR (ID_VFR, ID_FOUR, DATE_VFR, TIME_VFR, MONTANT, CHQ, ID) "
+                 "VALUES (2, 3, '2024-03-02', '09:00:00', 100, 1, 'AF_F00001')",
+                 // stock moves: article 4 never bought, article 7 back to zero
+                 "INSERT INTO MVT_STK (ID_MVT, DATE_MVT, ID_ART, SENS, QTE, ID_DEPOT) VALUES (1, '2024-01-05', 4, 1, "
+                 "5, 1)",
+                 "INSERT INTO MVT_STK (ID_MVT, DATE_MVT, ID_ART, SENS, QTE, ID_DEPOT) VALUES (2, '2024-01-05', 7, 1, "
+                 "2, 1)",
+                 "INSERT INTO MVT_STK (ID_MVT, DATE_MVT, ID_ART, SENS, QTE, ID_DEPOT) VALUES (3, '2024-02-05', 7, 0, "
+                 "-2, 1)",
+                 // the till and an expense
+                 "DELETE FROM SOLDE_CAISSE",
+                 "INSERT INTO SOLDE_CAISSE (ID_CAISSE, MT_SOLDE) VALUES (0, 500)",
+                 "INSERT INTO FDEP (ID_DEP, DATE_DEP, TIME_DEP, MONTANT) VALUES (1, '2024-08-01', '10:00:00', 20)",
+                 // loans: party 1 lent 1000 and got 400 back; party 2 lent us 5000, 2000 repaid
+                 "INSERT INTO T_TIERS (ID_TIERS, NOM) VALUES (1, 'PRÊTEUR')",
+                 "INSERT INTO T_TIERS (ID_TIERS, NOM) VALUES (2, 'BANQUE')",
+                 "INSERT INTO T_PRET (ID_PRET, ID_TIERS, PRET_EMPRUNT, TYPE_PRET, DATE_P, MONTANT) "
+                 "VALUES (1, 1, 0, 0, '2024-01-10', 1000)",
+                 "INSERT INTO T_PRET (ID_PRET, ID_TIERS, PRET_EMPRUNT, TYPE_PRET, DATE_P, MONTANT) "
+                 "VALUES (2, 1, 0, 1, '2024-02-10', 400)",
+                 "INSERT INTO T_PRET (ID_PRET, ID_TIERS, PRET_EMPRUNT, TYPE_PRET, DATE_P, MONTANT) "
+                 "VALUES (3, 2, 1, 1, '2024-01-10', 5000)",
+                 "INSERT INTO T_PRET (ID_PRET, ID_TIERS, PRET_EMPRUNT, TYPE_PRET, DATE_P, MONTANT) "
+                 "VALUES (4, 2, 1, 0, '2024-03-10', 2000)",
+                 "INSERT INTO T_PRET (ID_PRET, ID_TIERS, PRET_EMPRUNT, TYPE_PRET, DATE_P, MONTANT) "
+                 "VALUES (5, 2, 0, 0, '2024-03-10', 100)",
+                 "INSERT INTO T_PRET (ID_PRET, ID_TIERS, PRET_EMPRUNT, TYPE_PRET, DATE_P, MONTANT) "
+                 "VALUES (6, 2, 0, 1, '2024-04-10', 100)",
+             })
+            exec(QString::fromUtf8(sql));
+
+        // The next year: the same parties and articles, points of its own, and
+        // what an earlier closing left there.
+        nextFile = WC().DossierDataDir + QStringLiteral("D01_NARDEX_2025.FDB");
+        ASSERT_TRUE(QFile::copy(TemplateDossierPath(), nextFile));
+        QFile::setPermissions(nextFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        next.Open(nextFile, WC().DbUser, WC().DbPassword);
+        for (const char* sql : {
+                 "INSERT INTO FCL (ID_CLIENT, NOM, NB_POINT, OLD_NB_POINT) VALUES (5, 'ÉPICERIE DU CENTRE', 0, 0)",
+                 "INSERT INTO FCL (ID_CLIENT, NOM, NB_POINT, OLD_NB_POINT) VALUES (6, 'CLIENT B', 7, 0)",
+                 "INSERT INTO FFR (ID_FOUR, NOM) VALUES (3, 'GROSSISTE EST')",
+                 "INSERT INTO FART (ID_ART, DESIG, QT_ST) VALUES (3, 'EAU 1.5L', 0)",
+                 "INSERT INTO FART (ID_ART, DESIG, QT_ST) VALUES (4, 'JAMAIS ACHETÉ', 0)",
+                 "INSERT INTO FART (ID_ART, DESIG, QT_ST) VALUES (8, 'NÉGATIF', 0)",
+                 "INSERT INTO FART (ID_ART, DESIG, QT_ST) VALUES (9, 'ACHAT À ZÉRO', 0)",
+                 "INSERT INTO SLD_EMB (TYPE_TIERS, ID_TIERS, ID_EMB, QTE) VALUES ('C', 5, 1, 99)",
+                 "INSERT INTO SLD_EMB (TYPE_TIERS, ID_TIERS, ID_EMB, QTE) VALUES ('F', 3, 2, 77)",
+                 "INSERT INTO T_PRET (ID_PRET, ID_TIERS, PRET_EMPRUNT, TYPE_PRET, MONTANT) VALUES (0, 1, 0, 0, 999)",
+                 "INSERT INTO T_PRET (ID_PRET, ID_TIERS, PRET_EMPRUNT, TYPE_PRET, MONTANT) VALUES (7, 1, 0, 0, 10)",
+             })
+            next.ExecuteImmediate(QString::fromUtf8(sql));
+        next.Commit();
+        closed.Open(WC().DatabaseName, WC().DbUser, WC().DbPassword);
+    }
+    void TearDown() override {
+        if (next.IsOpen()) next.Close();
+        if (closed.IsOpen()) closed.Close();
+        MaintenanceTest::TearDown();
+    }
+
+    QStringList nextRows(const QString& sql) {
+        QStringList rows;
+        fb::Query q(next, sql);
+        for (q.Open(); !q.Eof(); q.Next()) {
+            QStringList vals;
+            for (int i = 0; i < q.FieldCount(); ++i)
+                vals << (q.FieldByIndex(i).IsNull() ? QStringLiteral("null") : q.FieldByIndex(i).AsString());
+            rows << vals.join(QLatin1Char('|'));
+        }
+        q.Close();
+        next.Commit();
+        return rows;
+    }
+    QMap<QString, QString> nextDigests() { return tableDigests(next); }
+
+    QString nextFile;
+    fb::Connection next, closed;
+};
+
+TEST_F(YearClosingTest, PartiesCarryTheServicesFiguresAndASecondRunGivesTheSameYear) {
+    YearClosing closing(closed, next, 2024);
+    ASSERT_EQ(closing.CarryClients(), YearClosing::Outcome::Done);
+    ASSERT_EQ(closing.CarrySuppliers(), YearClosing::Outcome::Done);
+    const auto once = nextDigests();
+
+    // Party by party, the money services' balance and packaging at 31/12.
+    Figures figures(dm->NARDEX, 2024);
+    const QDate end(2024, 12, 31);
+    for (const auto& [side, table, id] :
+         {std::tuple{PartySide::Customer, "FCL", "ID_CLIENT"}, std::tuple{PartySide::Supplier, "FFR", "ID_FOUR"}}) {
+        for (const QString& row : nextRows(QStringLiteral("SELECT %1, OLDSOLDE FROM %2").arg(id, table))) {
+            const qint64 party = row.section(QLatin1Char('|'), 0, 0).toLongLong();
+            EXPECT_EQ(Money::fromString(row.section(QLatin1Char('|'), 1, 1)),
+                      figures.PartyBalanceAt(side, party, end, QTime()).roundDecimals(2))
+                << table << " " << party;
+            for (qint64 emb : {1, 2}) {
+                const qint64 expected = figures.PackagingBalance(side, party, end, emb);
+                const QStringList stored =
+                    nextRows(QStringLiteral("SELECT QTE FROM SLD_EMB WHERE TYPE_TIERS = '%1' AND ID_TIERS = %2 "
+                                            "AND ID_EMB = %3")
+                                 .arg(TablesOf(side).packagingType)
+                                 .arg(party)
+                                 .arg(emb));
+                EXPECT_EQ(stored, expected ? QStringList{QString::number(expected)} : QStringList())
+                    << table << " " << party << " packaging " << emb;
+            }
+        }
+    }
+    // The figures themselves: the credit note counted once, the bottles
+    // returned cancel out, the supplier's bottles not returned.
+    EXPECT_EQ(nextRows(QStringLiteral("SELECT ID_CLIENT, OLDSOLDE, NB_POINT, OLD_NB_POINT FROM FCL ORDER BY 1")),
+              (QStringList{"5|0|0|0", "6|258|12|5"}));
+    EXPECT_EQ(nextRows(QStringLiteral("SELECT OLDSOLDE FROM FFR WHERE ID_FOUR = 3")), QStringList{"900"});
+    EXPECT_EQ(nextRows(QStringLiteral("SELECT TYPE_TIERS, ID_TIERS, ID_EMB, QTE FROM SLD_EMB ORDER BY 1, 2, 3")),
+              (QStringList{"C|6|2|3", "F|3|1|20"}));
+    // The till's closing balance opens the next year's till.
+    EXPECT_EQ(nextRows(QStringLiteral("SELECT MT_SOLDE FROM SOLDE_CAISSE WHERE ID_CAISSE = 0")),
+              QStringList{figures.TillBalanceAt(0, end, QTime()).toString()});
+    EXPECT_EQ(nextRows(QStringLiteral("SELECT MT_SOLDE FROM SOLDE_CAISSE WHERE ID_CAISSE = 0")), QStringList{"340"});
+
+    ASSERT_EQ(closing.CarryClients(), YearClosing::Outcome::Done);
+    ASSERT_EQ(closing.CarrySuppliers(), YearClosing::Outcome::Done);
+    EXPECT_SAME_TABLES(once, nextDigests());
+}
+
+TEST_F(YearClosingTest, FinalStockIsValuedByTheChosenPriceAndRunsOnce) {
+    struct Case {
+        StockValuation valuation;
+        const char* prices; // articles 3, 4 and 9
+    } cases[] = {
+        {StockValuation::LastPrice, "15|7|6"},
+        {StockValuation::CardPrice, "11|7|6"},
+        {StockValuation::AverageCost, "13.5|7|6"},
+    };
+    Figures figures(dm->NARDEX, 2024);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.valuation));
+        YearClosing closing(closed, next, 2024);
+        ASSERT_EQ(closing.CarryStock(c.valuation), YearClosing::Outcome::Done);
+        ASSERT_EQ(closing.CarryStock(c.valuation), YearClosing::Outcome::Done);
+        // Zero stock writes nothing, negative stock is carried, one depot is -1.
+        EXPECT_EQ(nextRows(QStringLiteral("SELECT ID_ART, ID_DEPOT, QTE, DATE_SLD, DLC FROM T_STK_INIT ORDER BY 1")),
+                  (QStringList{"3|-1|14|01/01/2025|null", "4|-1|5|01/01/2025|null", "8|-1|-3|01/01/2025|null",
+                               "9|-1|1|01/01/2025|null"}));
+        for (const QString& row : nextRows(QStringLiteral("SELECT ID_ART, QTE FROM T_STK_INIT")))
+            EXPECT_EQ(Money::fromString(row.section(QLatin1Char('|'), 1)),
+                      figures.ArticleStockAt(row.section(QLatin1Char('|'), 0, 0).toLongLong(), QDate(2024, 12, 31)));
+        EXPECT_EQ(nextRows(QStringLiteral("SELECT P_UNIT FROM T_STK_INIT WHERE ID_ART IN (3, 4, 9) ORDER BY ID_ART"))
+                      .join(QLatin1Char('|')),
+                  QString::fromLatin1(c.prices));
+        // The next year's own triggers carried it into its articles, once.
+        EXPECT_EQ(nextRows(QStringLiteral("SELECT ID_ART, QT_ST FROM FART ORDER BY 1")),
+                  (QStringList{"3|14", "4|5", "8|-3", "9|1"}));
+    }
+}
+
+TEST_F(YearClosingTest, SeveralDepotsGiveOneRowPerDepotWithStock) {
+    exec(QStringLiteral("DELETE FROM FDEPOT"));
+    exec(QStringLiteral("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (1, 'DÉPÔT 1')"));
+    exec(QStringLiteral("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (2, 'DÉPÔT 2')"));
+    // The insert trigger numbers depots its own way.
+    exec(QStringLiteral("UPDATE FDEPOT SET ID_DEPOT = IIF(LIBELLE = 'DÉPÔT 1', 1, 2)"));
+    exec(QStringLiteral("UPDATE FDET_H SET ID_DEPOT = 2 WHERE ID_FACT = 21"));
+    Figures figures(dm->NARDEX, 2024);
+    YearClosing closing(closed, next, 2024);
+    ASSERT_EQ(closing.CarryStock(StockValuation::CardPrice), YearClosing::Outcome::Done);
+    const QStringList rows = nextRows(QStringLiteral("SELECT ID_ART, ID_DEPOT, QTE FROM T_STK_INIT ORDER BY 1, 2"));
+    // Depot 1: 10 bought, 4 sold; depot 2: 10 bought (tickets carry no depot).
+    EXPECT_EQ(rows, (QStringList{"3|1|6", "3|2|10", "4|1|5", "8|1|-3", "9|2|1"}));
+    for (const QString& row : rows) {
+        const QStringList f = row.split(QLatin1Char('|'));
+        EXPECT_EQ(Money::fromString(f[2]),
+                  figures.DepotStockAt(f[0].toLongLong(), f[1].toLongLong(), QDate(2024, 12, 31)))
+            << row.toStdString();
+    }
+}
+
+TEST_F(YearClosingTest, LoansCarryTheirBalanceOnEitherSide) {
+    YearClosing closing(closed, next, 2024);
+    ASSERT_EQ(closing.CarryLoans(), YearClosing::Outcome::Done);
+    ASSERT_EQ(closing.CarryLoans(), YearClosing::Outcome::Done);
+    EXPECT_EQ(nextRows(QStringLiteral("SELECT ID_PRET, ID_TIERS, PRET_EMPRUNT, TYPE_PRET, DATE_P, MONTANT, NOTA "
+                                      "FROM T_PRET ORDER BY ID_PRET, ID_TIERS")),
+              (QStringList{"0|1|0|0|01/01/2024|600|SOLDE ANNEE 2024", "0|2|1|1|01/01/2024|3000|SOLDE ANNEE 2024",
+                           "7|1|0|0|null|10|null"}));
+}
+
+TEST_F(YearClosingTest, AStopOrAFailureLeavesTheNextYearAsItWas) {
+    const auto before = nextDigests();
+    YearClosing closing(closed, next, 2024);
+    const YearClosing::Progress stopAtFirst = [](int, int) { return true; };
+    EXPECT_EQ(closing.CarryClients(stopAtFirst), YearClosing::Outcome::Stopped);
+    EXPECT_EQ(closing.CarrySuppliers(stopAtFirst), YearClosing::Outcome::Stopped);
+    EXPECT_EQ(closing.CarryStock(StockValuation::LastPrice, stopAtFirst), YearClosing::Outcome::Stopped);
+    EXPECT_EQ(closing.CarryLoans(stopAtFirst), YearClosing::Outcome::Stopped);
+    EXPECT_SAME_TABLES(before, nextDigests());
+
+    // A failure late in each step, after its deletions: nothing of it stays.
+    next.ExecuteImmediate(QStringLiteral("CREATE EXCEPTION E_CLOSING_TEST 'refusé'"));
+    next.Commit();
+    struct Case {
+        const char* trigger;
+        std::function<YearClosing::Outcome()> step;
+    } cases[] = {
+        {"CREATE TRIGGER T_FAIL FOR SOLDE_CAISSE BEFORE INSERT AS BEGIN EXCEPTION E_CLOSING_TEST; END",
+         [&] { return closing.CarryClients(); }},
+        {"CREATE TRIGGER T_FAIL FOR SLD_EMB BEFORE INSERT AS BEGIN EXCEPTION E_CLOSING_TEST; END",
+         [&] { return closing.CarrySuppliers(); }},
+        {"CREATE TRIGGER T_FAIL FOR T_STK_INIT BEFORE INSERT AS BEGIN IF (NEW.ID_ART = 8) THEN EXCEPTION "
+         "E_CLOSING_TEST; END",
+         [&] { return closing.CarryStock(StockValuation::CardPrice); }},
+        {"CREATE TRIGGER T_FAIL FOR T_PRET BEFORE INSERT AS BEGIN IF (NEW.ID_TIERS = 2) THEN EXCEPTION "
+         "E_CLOSING_TEST; END",
+         [&] { return closing.CarryLoans(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trigger);
+        next.ExecuteImmediate(QString::fromLatin1(c.trigger));
+        next.Commit();
+        const auto armed = nextDigests();
+        EXPECT_THROW(c.step(), fb::Error);
+        EXPECT_FALSE(next.InTransaction());
+        EXPECT_SAME_TABLES(armed, nextDigests());
+        next.ExecuteImmediate(QStringLiteral("DROP TRIGGER T_FAIL"));
+        next.Commit();
+    }
+
+    // The stock step needs the next year's own opening-stock triggers.
+    next.ExecuteImmediate(QStringLiteral("ALTER TRIGGER STK_INIT_AI0 INACTIVE"));
+    next.Commit();
+    const auto inactive = nextDigests();
+    try {
+        closing.CarryStock(StockValuation::CardPrice);
+        ADD_FAILURE() << "the stock step ran without its triggers";
+    } catch (const fb::Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("STK_INIT_AI0"))) << e.message().toStdString();
+    }
+    EXPECT_SAME_TABLES(inactive, nextDigests());
+}
+
+TEST_F(YearClosingTest, AMissingOrUnfinishedNextYearLeavesTheStepsDisabled) {
+    next.Close();
+    const QString message = QStringLiteral("L'exercice 2025 - ") + nextFile +
+        QStringLiteral(" n'est pas encore initialisé !\rImpossible de clôturer l'exercice :2024");
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+    } cases[] = {
+        {"unfinished",
+         [&] {
+             fb::Connection c;
+             c.Open(nextFile, WC().DbUser, WC().DbPassword);
+             c.ExecuteImmediate(QStringLiteral("UPDATE T_YEAR_BUILD SET BUILD_STATE = 0"));
+             c.Commit();
+         }},
+        {"missing", [&] { ASSERT_TRUE(QFile::remove(nextFile)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        MsgBoxScript box;
+        TfrmCloture frm;
+        frm.FormShow();
+        EXPECT_EQ(box.texts(), QStringList{message});
+        EXPECT_FALSE(frm.Connected());
+        for (QPushButton* b : {frm.btnClient, frm.btnFour, frm.BtnArt, frm.btnPret})
+            EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    }
+}
+
+TEST_F(YearClosingTest, WindowStepsAskConfirmStopAndCheckTheRight) {
+    const auto before = nextDigests();
+    {
+        // Stopped at the first customer: Yes ends the step, nothing written.
+        MsgBoxScript box({mrYes, mrYes});
+        TfrmCloture frm;
+        frm.FormShow();
+        ASSERT_TRUE(frm.Connected());
+        ASSERT_TRUE(frm.btnClient->isEnabled());
+        frm.OnRow = [&frm](int) { frm.StopRequested = true; };
+        frm.btnClientClick();
+        ASSERT_EQ(box.texts(),
+                  (QStringList{QStringLiteral("Etes-vous sûr de vouloir transferer les soldes clients \rde "
+                                              "l'exercice   2024  vers l'exercice 2025 ?"),
+                               QStringLiteral("Etes-vous sûr de vouloir arrêter le traitement ?"),
+                               QStringLiteral("Traitement arrêté : rien n'a été transféré dans l'exercice 2025.")}));
+        EXPECT_SAME_TABLES(before, nextDigests());
+
+        // No goes on to the end.
+        box.calls.clear();
+        box.push(mrYes);
+        box.push(mrNo);
+        frm.btnClientClick();
+        EXPECT_EQ(box.texts().last(), "Le transfert des soldes clients est terminé !");
+        EXPECT_EQ(nextRows(QStringLiteral("SELECT OLDSOLDE FROM FCL WHERE ID_CLIENT = 6")), QStringList{"258"});
+
+        // The valuation panel: OK only once a price is chosen.
+        frm.BtnArtClick();
+        EXPECT_FALSE(frm.pnlEval->isHidden());
+        EXPECT_FALSE(frm.pnlMain->isEnabled());
+        EXPECT_FALSE(frm.btnOk->isEnabled());
+        frm.rdCump->click();
+        EXPECT_TRUE(frm.btnOk->isEnabled());
+        EXPECT_EQ(frm.StockValuationCode(), 2);
+        box.calls.clear();
+        box.push(mrYes);
+        frm.OnRow = nullptr;
+        frm.btnOkClick();
+        EXPECT_EQ(box.texts().last(), "Le transfert des soldes Articles est terminé !");
+        EXPECT_TRUE(frm.pnlEval->isHidden());
+        EXPECT_TRUE(frm.pnlMain->isEnabled());
+
+        // "Old Point" names the year first; its points add up once more.
+        EXPECT_FALSE(frm.btnOldPoint->isHidden());
+        box.calls.clear();
+        box.push(mrNo);
+        frm.btnOldPointClick();
+        ASSERT_EQ(box.calls.size(), 1u);
+        EXPECT_TRUE(box.calls[0].text.contains(QStringLiteral("2024"))) << box.calls[0].text.toStdString();
+        EXPECT_EQ(nextRows(QStringLiteral("SELECT NB_POINT FROM FCL WHERE ID_CLIENT = 6")), QStringList{"12"});
+        box.push(mrYes);
+        frm.btnOldPointClick();
+        EXPECT_EQ(nextRows(QStringLiteral("SELECT NB_POINT FROM FCL WHERE ID_CLIENT = 6")), QStringList{"17"});
+    }
+
+    // A user without the write right on the closing writes nothing.
+    const auto afterSteps = nextDigests();
+    WC().IsSupervisor = false;
+    WC().CurrentUserId = 5;
+    rows::Right(dm->NARDEX, 5, QStringLiteral("MNCLOTURE"), 1);
+    MsgBoxScript box({mrYes});
+    TfrmCloture frm;
+    frm.FormShow();
+    EXPECT_TRUE(frm.btnOldPoint->isHidden());
+    frm.btnPretClick();
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Alerte de sécurité : Ecriture non autorisée !")});
+    EXPECT_SAME_TABLES(afterSteps, nextDigests());
+}
+
+} // namespace
