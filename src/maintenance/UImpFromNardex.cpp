@@ -245,6 +245,7 @@ void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExc
                 v[QStringLiteral("MT_TH")] = QVariant::fromValue(h.MtTh);
             } else if (kind == QLatin1String("C")) {
                 v[QStringLiteral("MTREMISE")] = QVariant::fromValue(h.MtRemise);
+                v[QStringLiteral("ID_CHAUF")] = -1; // the order's driver: required, none given
             } else {
                 v[QStringLiteral("MTREMISE")] = QVariant::fromValue(h.MtRemise);
                 v[QStringLiteral("MTTMB")] = QVariant::fromValue(h.MtTmb);

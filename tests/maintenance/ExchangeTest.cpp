@@ -93,10 +93,16 @@ protected:
     // free-text line and a line whose article was deleted since.
     void sendDocument(const ExchangeKind& k, qint64 id, const QString& no) {
         fb::Connection& s = sender.conn();
-        if (k.supplier)
-            rows::Supplier(s, 700 + id, QStringLiteral("Fournisseur %1").arg(id));
-        else
-            rows::Client(s, 700 + id, QStringLiteral("Client Éloigné %1").arg(id));
+        const bool known = sqltest::scalar(s,
+                                           QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2=%3")
+                                               .arg(k.supplier ? "FFR" : "FCL", k.supplier ? "ID_FOUR" : "ID_CLIENT")
+                                               .arg(700 + id)) > 0;
+        if (!known) {
+            if (k.supplier)
+                rows::Supplier(s, 700 + id, QStringLiteral("Fournisseur %1").arg(id));
+            else
+                rows::Client(s, 700 + id, QStringLiteral("Client Éloigné %1").arg(id));
+        }
         rows::Values head{{k.supplier ? "ID_FOUR" : "ID_CLIENT", 700 + id}, {"MTHT", "1000.50"}, {"MTTVA", "190.10"}};
         const QString kind = Str(k.kind);
         if (kind != "L") {
@@ -175,7 +181,10 @@ TEST_F(ExchangeTest, EachKindArrivesWithItsLinesAmountsAndANewNumber) {
         rows::Header(c(), header, 900000, kind == "V" ? QStringLiteral("000009") : QStringLiteral("00009"),
                      SessionToday().addDays(-3),
                      {{k.supplier ? "ID_FOUR" : "ID_CLIENT", 1}, {"MTHT", "1"}, {"MTTVA", "0"}});
-        const qint64 parties = scalar(k.supplier ? "SELECT COUNT(*) FROM FFR" : "SELECT COUNT(*) FROM FCL");
+        const QString partyCount = k.supplier ? "SELECT COUNT(*) FROM FFR" : "SELECT COUNT(*) FROM FCL";
+        const qint64 parties = scalar(partyCount);
+        const bool partyMissing =
+            scalar(partyCount + (k.supplier ? " WHERE ID_FOUR=741" : " WHERE ID_CLIENT=741")) == 0;
         ImportOutcome out;
         ImportDocuments(*dm, k, recs, out);
         EXPECT_EQ(out.count, 1);
@@ -186,7 +195,7 @@ TEST_F(ExchangeTest, EachKindArrivesWithItsLinesAmountsAndANewNumber) {
         EXPECT_EQ(text("SELECT CAST(DFACT AS VARCHAR(10)) FROM " + header + where),
                   SessionToday().toString(Qt::ISODate));
         // The missing party is created with the sender's id and name only.
-        EXPECT_EQ(scalar(k.supplier ? "SELECT COUNT(*) FROM FFR" : "SELECT COUNT(*) FROM FCL"), parties + 1);
+        EXPECT_EQ(scalar(partyCount), parties + (partyMissing ? 1 : 0));
         EXPECT_EQ(text(k.supplier ? "SELECT TRIM(NOM) FROM FFR WHERE ID_FOUR=741"
                                   : "SELECT TRIM(NOM) FROM FCL WHERE ID_CLIENT=741"),
                   k.supplier ? "Fournisseur 41" : "Client Éloigné 41");

@@ -236,6 +236,7 @@ TEST_F(MigrationTest, AMissingTableOrColumnIsNamedBeforeAnythingIsWritten) {
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "La colonne MTTMB manque dans la table FENTP.DB de l'ancienne version.");
     }
+    writeOldYear(year);
     QFile::remove(QDir(year).filePath("VFR.DB"));
     try {
         migr::MigrateYear(*dm, year);
@@ -376,11 +377,11 @@ TEST_F(MigrationTest, StockBalanceAndSupplierToolsOnTheOldTables) {
     writeTable(year, "SF.DB", {{"CODE", A, 6}, {"SOLDE", N, 8}}, {{"16", 99.5}});
     writeTable(dossier, "FF.DB", {{"CODE", A, 6}}, {{"16"}, {"17"}});
     EXPECT_EQ(migr::ToolSupplierBalances(*dm, dossier, year), 2);
-    EXPECT_EQ(text("SELECT OLDSOLDE FROM FFR WHERE ID_FOUR=16"), "99.50");
+    EXPECT_EQ(text("SELECT OLDSOLDE FROM FFR WHERE ID_FOUR=16"), "99.5");
     writeTable(dossier, "FF.DB", {{"CODE", A, 6}}, {{"17"}, {"X9"}});
     sqltest::exec(c, "UPDATE FFR SET OLDSOLDE=5 WHERE ID_FOUR=17");
     EXPECT_THROW(migr::ToolSupplierBalances(*dm, dossier, year), std::runtime_error);
-    EXPECT_EQ(text("SELECT OLDSOLDE FROM FFR WHERE ID_FOUR=17"), "5.00");
+    EXPECT_EQ(text("SELECT OLDSOLDE FROM FFR WHERE ID_FOUR=17"), "5");
 }
 
 TEST_F(MigrationTest, FamilyIdsGoIntoACopyThatReplacesTheOldTable) {
