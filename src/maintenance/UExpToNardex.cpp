@@ -383,7 +383,7 @@ TfrmExpToNardex::TfrmExpToNardex(QWidget* parent) : QDialog(parent) {
     for (int i = 0; i < 2; ++i) {
         auto* panel = new QLabel(stBar);
         panel->setObjectName(QStringLiteral("stPanel%1").arg(i));
-        stBar->addWidget(panel, i == 0 ? 0 : 1);
+        stBar->addWidget(panel, i == 1 ? 1 : 0);
     }
     lay->addWidget(stBar);
 
@@ -468,7 +468,8 @@ void TfrmExpToNardex::FormShow() {
 
 void TfrmExpToNardex::resizeEvent(QResizeEvent* e) {
     QDialog::resizeEvent(e);
-    grdFact->setColumnWidth(2, std::max(40, grdFact->width() - 256));
+    // The "Client" column takes what the other columns leave.
+    grdFact->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
 }
 
 void TfrmExpToNardex::keyPressEvent(QKeyEvent* e) {
