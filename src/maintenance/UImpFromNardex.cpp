@@ -185,6 +185,7 @@ void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExc
         ":ID_FAM, :P_HA, :P_VENTE, :COND, :EMBALLAGE, :TVA, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, 1, 16777215, "
         ":ID_USER, :DATEC, :DATEM)");
 
+    fb::Query line(c, lineInsert); // prepared once for every document
     size_t i = 0;
     int document = 0;
     while (i < records.size()) {
@@ -276,7 +277,6 @@ void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExc
                 ReplacePaymentRow(dm, w);
             }
 
-            fb::Query line(c, lineInsert);
             for (size_t j = i + 1; j < end; ++j) {
                 const TExchangeDocRec& l = records[j];
                 // The family of the line's article, by name.
