@@ -14,6 +14,7 @@
 #include "core/UDossierList.h"
 #include "core/UInfos.h"
 #include "core/WorkingContext.h"
+#include "documents/ExchangeWindows.h"
 #include "fb/Query.h"
 #include "masterdata/ArtRights.h"
 #include "masterdata/ArtServices.h"
@@ -108,9 +109,14 @@ TArticleBasket::TArticleBasket(TfrmListArticle* list) : QObject(list), m_list(li
         item(mnExtract, "mnRemoveFromBasket", QStringLiteral("Retirer du panier"), &TArticleBasket::RemoveCurrent);
     mnRemoveAll = item(mnExtract, "mnRemoveAll", QStringLiteral("Retirer tout"), &TArticleBasket::RemoveAll);
     mnExtract->addSeparator();
-    // The exchange-file windows are not part of this program yet.
-    mnExportBasket = mnExtract->addAction(QStringLiteral("Exporter"));
-    mnExportBasket->setObjectName(QStringLiteral("mnExportBasket"));
+    // The marked articles into an exchange file; once it is written, the marks go.
+    mnExportBasket = itemFn(mnExtract, "mnExportBasket", QStringLiteral("Exporter"), [this] {
+        requireWrite();
+        if (!doc::RunExchangeExport(m_list, QStringLiteral("A"))) return;
+        DM()->WriteStep([] { fb::Query(DM()->NARDEX, QStringLiteral("UPDATE FART SET TO_EXPORT=0 ")).ExecSQL(); });
+        setCount(0);
+        reread();
+    });
     mnTransfer =
         item(mnExtract, "mnTransfer", QStringLiteral("Transférer dans un autre dossier"), &TArticleBasket::Transfer);
     mnDeleteBasket = item(mnExtract, "mnDeleteBasket", QStringLiteral("Supprimer"), &TArticleBasket::DeleteBasket);
@@ -140,8 +146,9 @@ TArticleBasket::TArticleBasket(TfrmListArticle* list) : QObject(list), m_list(li
     popup->addSeparator();
     mnExportText =
         itemFn(popup, "mnExportText", QStringLiteral("Exporter vers un fichier texte"), [this] { ExportText(); });
-    mnImportArticles = popup->addAction(QStringLiteral("Importer des articles"));
-    mnImportArticles->setObjectName(QStringLiteral("mnImportArticles"));
+    mnImportArticles = itemFn(popup, "mnImportArticles", QStringLiteral("Importer des articles"), [this] {
+        if (doc::RunExchangeImport(m_list, QStringLiteral("A")) > 0) reread();
+    });
     connect(popup, &QMenu::aboutToShow, this, [this] { UpdateItems(); });
     connect(mnExtract, &QMenu::aboutToShow, this, [this] { UpdateItems(); });
     UpdateItems();
@@ -171,8 +178,8 @@ void TArticleBasket::UpdateItems() {
     const bool row = m_list->List->currentRow() >= 0;
     const bool full = Count != 0;
     for (QAction* a : {mnRemoveFromBasket, mnRemoveAll, mnDeleteBasket}) a->setEnabled(full);
-    mnExportBasket->setEnabled(false);
-    mnImportArticles->setEnabled(false);
+    mnExportBasket->setEnabled(full && doc::ExchangeAvailable());
+    mnImportArticles->setEnabled(doc::ExchangeAvailable());
     mnTransfer->setEnabled(full);
     mnAddToBasket->setEnabled(row);
     mnOtherPrice->setEnabled(row);

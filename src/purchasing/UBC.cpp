@@ -1,5 +1,7 @@
 #include "purchasing/UBC.h"
 
+#include "sales/DocExchange.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QGridLayout>
@@ -118,9 +120,10 @@ TFrmBC::TFrmBC(QWidget* parent) : SupplierDocEditor(PurchaseOrderConfig(), paren
     mnImport = PopupMenu1->addAction(QStringLiteral("Importer"));
     mnImport->setObjectName(QStringLiteral("mnImport"));
     for (QAction* a : {mnExport, mnImport}) {
-        a->setEnabled(false); // the exchange files come later
+        a->setEnabled(false); // until the exchange windows are registered
         LaterCommands << a;
     }
+    AttachDocExchange(*this, QStringLiteral("C"), mnExport, mnImport);
 
     connect(btnConfirm, &QPushButton::clicked, this, [this] { RunAction([this] { btnConfirmClick(); }); });
     connect(Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { ShowLineStock(); });

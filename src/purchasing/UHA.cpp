@@ -2,6 +2,7 @@
 #include "ui/FieldWidth.h"
 
 #include "salesdocs/DocExport.h"
+#include "sales/DocExchange.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -320,8 +321,9 @@ void TFrmHA::buildCommands() {
     mnInsBlankLine = add(extras, "mnInsBlankLine", QStringLiteral("Insérer une Ligne blanche"));
     PopupMenu1->addSeparator();
     mnImportBC = add(PopupMenu1, "mnImportBC", QStringLiteral("Importer des B.Cs"));
-    later(add(PopupMenu1, "mnExport", QStringLiteral("Exporter l'Achat")));
-    later(add(PopupMenu1, "mnImportHA", QStringLiteral("Importer des Achats")));
+    QAction* exchangeExport = later(add(PopupMenu1, "mnExport", QStringLiteral("Exporter l'Achat")));
+    QAction* exchangeImport = later(add(PopupMenu1, "mnImportHA", QStringLiteral("Importer des Achats")));
+    AttachDocExchange(*this, QStringLiteral("H"), exchangeExport, exchangeImport);
     QMenu* fourMenu = PopupMenu1->addMenu(QStringLiteral("Fournisseur"));
     fourMenu->setObjectName(QStringLiteral("mnFournisseur"));
     QAction* ca = add(fourMenu, "mnCA", QStringLiteral("Chiffre d'Affaire"));

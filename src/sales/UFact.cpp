@@ -1,5 +1,6 @@
 #include "sales/UFact.h"
 
+#include "sales/DocExchange.h"
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -103,6 +104,8 @@ TFrmFact::TFrmFact(QWidget* parent) : DocumentEditor(SalesInvoiceConfig(), paren
         connect(exportSheet, &QAction::triggered, this, [this] { mnPrintExcelClick(); });
     }
     buildImportCommands();
+    AttachDocExchange(*this, QStringLiteral("V"), nullptr,
+                      PopupMenu1->findChild<QAction*>(QStringLiteral("mnImportFact")));
     hostEntryPanel();
     buildLineBar();
 }

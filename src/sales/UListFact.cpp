@@ -1,5 +1,7 @@
 #include "sales/UListFact.h"
 
+#include "documents/ExchangeWindows.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
@@ -187,9 +189,18 @@ TfrmListFact::TfrmListFact(QWidget* parent) : QDialog(parent) {
         [this] { RemoveFromBasket(); }, hasBasket);
     mnRemoveAll = List->addCommand(
         QStringLiteral("RemoveAll"), QStringLiteral("Retirer tout"), 0, [this] { RemoveAllFromBasket(); }, hasBasket);
-    // The exchange file's window comes with the data exchange.
+    // The basket into an exchange file; the basket is emptied once the file is written.
     mnExport = List->addCommand(
-        QStringLiteral("ExportBasket"), QStringLiteral("Exporter"), 0, [] {}, [] { return false; });
+        QStringLiteral("ExportBasket"), QStringLiteral("Exporter"), 0,
+        [this] {
+            if (doc::RunExchangeExport(this, QStringLiteral("V"))) {
+                ExportBasket.clear();
+                List->statusPanel(QStringLiteral("pnlInfo"))->clear();
+                List->grid()->viewport()->update();
+                List->updateCommands();
+            }
+        },
+        [hasBasket] { return hasBasket() && doc::ExchangeAvailable(); });
     mnResetGrid = List->addCommand(QStringLiteral("ResetGrid"), QStringLiteral("Restaurer la grille"), 0,
                                    [this] { ResetGridColumns(List->grid()); });
     List->setOpenCommand(mnEdit);

@@ -1,6 +1,7 @@
 #include "salesdocs/UBL.h"
 
 #include "salesdocs/DocExport.h"
+#include "sales/DocExchange.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -116,6 +117,8 @@ TFrmBL::TFrmBL(QWidget* parent) : DocumentEditor(DeliveryNoteConfig(), parent) {
         a->setEnabled(false);
         LaterCommands << a;
     }
+    AttachDocExchange(*this, QStringLiteral("L"), mnBL->findChild<QAction*>(QStringLiteral("mnExporte")),
+                      mnBL->findChild<QAction*>(QStringLiteral("mnImporter")));
     mnBL->addSeparator();
     moveTo(popup, mnBL, mnConfigGrid, "Configurer la grille");
     moveTo(popup, mnBL, mnChooseFields, "Sélectionner les champs");

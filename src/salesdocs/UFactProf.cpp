@@ -1,5 +1,7 @@
 #include "salesdocs/UFactProf.h"
 
+#include "sales/DocExchange.h"
+
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -181,6 +183,7 @@ TFrmFactProf::TFrmFactProf(QWidget* parent) : DiscountedDocEditor(ProformaConfig
     }
     mnExporte = PopupMenu1->findChild<QAction*>(QStringLiteral("mnExporte"));
     mnImporte = PopupMenu1->findChild<QAction*>(QStringLiteral("mnImporte"));
+    AttachDocExchange(*this, QStringLiteral("P"), mnExporte, mnImporte);
 
     // A click on a column title sorts the lines and numbers them again.
     connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {

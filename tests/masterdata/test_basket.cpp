@@ -45,7 +45,7 @@ TEST_F(Basket, TheCountIsReadWhenTheListOpensAndGatesTheBasketItems) {
     EXPECT_EQ(l.Basket->Count, 2);
     for (QAction* a : {l.Basket->mnRemoveFromBasket, l.Basket->mnRemoveAll, l.Basket->mnDeleteBasket})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
-    // The exchange-file windows are not there yet.
+    // Without the exchange windows registered (the maintenance layer does it), they stay disabled.
     EXPECT_FALSE(l.Basket->mnExportBasket->isEnabled());
     EXPECT_FALSE(l.Basket->mnImportArticles->isEnabled());
 }

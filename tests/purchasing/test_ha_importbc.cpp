@@ -292,7 +292,7 @@ TEST_F(HaImportBC, OfferedOnlyOnASavedPurchaseInBrowseStateThatTheUserMayChange)
     auto w = open(-1);
     EXPECT_FALSE(w->hasDocument());
     EXPECT_FALSE(w->mnImportBC->isEnabled());
-    // The exchange files come later: present and disabled.
+    // Without the exchange windows registered (the maintenance layer does it): present and disabled.
     for (const char* name : {"mnExport", "mnImportHA"}) {
         auto* a = w->PopupMenu1->findChild<QAction*>(QLatin1String(name));
         ASSERT_TRUE(a) << name;

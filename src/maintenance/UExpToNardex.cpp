@@ -1,0 +1,546 @@
+#include "maintenance/UExpToNardex.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <stdexcept>
+#include "core/UCalendar.h"
+#include "core/UDM.h"
+#include "core/UInfos.h"
+#include "core/USession.h"
+#include "core/WorkingContext.h"
+#include "documents/DocValues.h"
+#include "fb/Query.h"
+#include "maintenance/ExchangeKinds.h"
+#include "maintenance/ExchangeRecords.h"
+#include "platform/Busy.h"
+#include "platform/Format.h"
+#include "ui/Modal.h"
+#include "ui/UMsgBox.h"
+
+namespace exch {
+
+namespace {
+
+std::function<void(int)>& exportRowHook() {
+    static std::function<void(int)> hook;
+    return hook;
+}
+
+// One document of the selection, as its header record and the grid show it.
+struct ExportHeader {
+    qint64 id = 0;
+    TExchangeDocRec rec;
+    QString tel;
+    Money total;
+};
+
+QString headerSelect(const QString& kind) {
+    // Columns by kind; every table and column name is a constant of this unit.
+    const QString party = (kind == QLatin1String("H") || kind == QLatin1String("C")) ? QStringLiteral("A.ID_FOUR")
+                                                                                     : QStringLiteral("A.ID_CLIENT");
+    QString cols =
+        QStringLiteral("A.ID_FACT, A.NOFACT, A.DFACT, ") + party + QStringLiteral(" AS PARTY, B.NOM, B.TEL, ");
+    if (kind == QLatin1String("L")) {
+        cols += QStringLiteral("A.MTHT, A.MTTVA, A.MT_TH, (A.MTHT + A.MTTVA + A.MT_TH) AS TOT");
+    } else {
+        cols += QStringLiteral(
+            "A.MTHT, A.MTTVA, A.MTTMB, A.MTREMISE, A.MT_TH, "
+            "(A.MTHT + A.MTTVA + A.MTTMB - A.MTREMISE + A.MT_TH) AS TOT");
+        if (kind == QLatin1String("V") || kind == QLatin1String("H")) cols += QStringLiteral(", A.AVOIR");
+        if (kind == QLatin1String("V")) cols += QStringLiteral(", A.MT_VERSE");
+        if (kind != QLatin1String("C")) cols += QStringLiteral(", A.MP, A.BNQ, A.CHQ");
+    }
+    const ExchangeKind* k = ExchangeKindOf(kind);
+    const QString partyTable = k->supplier ? QStringLiteral(" A LEFT JOIN FFR B ON A.ID_FOUR=B.ID_FOUR ")
+                                           : QStringLiteral(" A LEFT JOIN FCL B ON A.ID_CLIENT=B.ID_CLIENT ");
+    return QStringLiteral("SELECT ") + cols + QStringLiteral(" FROM ") + Str(k->headerTable) + partyTable;
+}
+
+std::vector<ExportHeader> readHeaders(fb::Connection& c, const QString& kind, const std::vector<qint64>& ids) {
+    std::vector<ExportHeader> out;
+    const QString select = headerSelect(kind);
+    constexpr size_t kChunk = 200; // ids bound per statement
+    for (size_t from = 0; from < ids.size(); from += kChunk) {
+        const size_t to = std::min(ids.size(), from + kChunk);
+        QStringList params;
+        for (size_t i = from; i < to; ++i) params << QStringLiteral(":I%1").arg(i - from);
+        fb::Query q(
+            c, select + QStringLiteral("WHERE A.ID_FACT IN (") + params.join(QStringLiteral(", ")) + QLatin1Char(')'));
+        for (size_t i = from; i < to; ++i) q.ParamByName(QStringLiteral("I%1").arg(i - from)).AsInteger(ids[i]);
+        for (q.Open(); !q.Eof(); q.Next()) {
+            ExportHeader h;
+            h.id = q.FieldByName(QStringLiteral("ID_FACT")).AsInteger();
+            TExchangeDocRec& r = h.rec;
+            r.Kind = kind;
+            r.NoFact = q.FieldByName(QStringLiteral("NOFACT")).AsString();
+            r.RecType = 0;
+            r.PartyId = qint32(q.FieldByName(QStringLiteral("PARTY")).AsInteger());
+            r.PartyName = q.FieldByName(QStringLiteral("NOM")).AsString();
+            const QDate d = q.FieldByName(QStringLiteral("DFACT")).AsDate();
+            r.DFact = d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
+            r.MtHt = q.FieldByName(QStringLiteral("MTHT")).AsDecimal();
+            r.MtTva = q.FieldByName(QStringLiteral("MTTVA")).AsDecimal();
+            r.MtTh = q.FieldByName(QStringLiteral("MT_TH")).AsDecimal();
+            r.MP = -1;
+            if (kind != QLatin1String("L")) {
+                r.MtTmb = q.FieldByName(QStringLiteral("MTTMB")).AsDecimal();
+                r.MtRemise = q.FieldByName(QStringLiteral("MTREMISE")).AsDecimal();
+            }
+            if (kind == QLatin1String("V") || kind == QLatin1String("H"))
+                r.Avoir = int(q.FieldByName(QStringLiteral("AVOIR")).AsInteger());
+            if (kind == QLatin1String("V")) r.MtVerse = q.FieldByName(QStringLiteral("MT_VERSE")).AsDecimal();
+            if (q.HasField(QStringLiteral("MP"))) {
+                r.MP = int(q.FieldByName(QStringLiteral("MP")).AsInteger());
+                r.Bnq = q.FieldByName(QStringLiteral("BNQ")).AsString();
+                r.Chq = q.FieldByName(QStringLiteral("CHQ")).AsString();
+            }
+            h.tel = q.FieldByName(QStringLiteral("TEL")).AsString();
+            h.total = q.FieldByName(QStringLiteral("TOT")).AsDecimal();
+            out.push_back(std::move(h));
+        }
+    }
+    // The window's order: by number, greatest first.
+    std::stable_sort(out.begin(), out.end(),
+                     [](const ExportHeader& a, const ExportHeader& b) { return a.rec.NoFact > b.rec.NoFact; });
+    return out;
+}
+
+QString lineSelect(const QString& kind, const QString& table) {
+    QString cols = QStringLiteral(
+        "A.ID_ART, A.QTE, A.P_UNIT, A.TVA, A.CTL, A.AVOIR, A.DESIG, A.TX_HUILE, "
+        "B.ID_ART AS ART_FOUND, B.UM, B.COND, B.EMBALLAGE, B.REF, B.DESIG AS DESIG_ART, "
+        "B.CODE_B, B.ID_FAM, B.P_HA, B.P_VENTE, "
+        "(SELECT FIRST 1 F.LIBELLE FROM FFAM F WHERE F.ID_FAM = B.ID_FAM) AS FAM_LIBELLE");
+    if (kind != QLatin1String("L")) cols += QStringLiteral(", A.REMISE");
+    if (kind == QLatin1String("V") || kind == QLatin1String("H")) cols += QStringLiteral(", A.ID_DEPOT");
+    return QStringLiteral("SELECT ") + cols + QStringLiteral(" FROM ") + table +
+        QStringLiteral(" A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE A.ID_FACT=:ID_FACT ORDER BY A.NUM");
+}
+
+qint32 wholeCond(const fb::Field& f) {
+    if (f.IsNull()) return 1;
+    const qint64 v = f.AsDecimal().roundDecimals(0).integerPart();
+    return qint32(std::clamp<qint64>(v, INT32_MIN, INT32_MAX));
+}
+
+void writeDocuments(fb::Connection& c, const ExchangeKind& k, const std::vector<qint64>& ids, QSaveFile& out,
+                    const std::function<void()>& progress, int& count) {
+    const QString kind = Str(k.kind);
+    const bool purchase = k.supplier;
+    const std::vector<ExportHeader> headers = readHeaders(c, kind, ids);
+    fb::Query lines(c, lineSelect(kind, Str(k.lineTable)));
+    for (const ExportHeader& h : headers) {
+        if (exportRowHook()) exportRowHook()(count);
+        QByteArray bytes = EncodeDocRec(h.rec);
+        lines.ParamByName(QStringLiteral("ID_FACT")).AsInteger(h.id);
+        int num = 0;
+        for (lines.Open(); !lines.Eof(); lines.Next()) {
+            TExchangeDocRec l;
+            l.Kind = kind;
+            l.NoFact = h.rec.NoFact;
+            l.RecType = 1;
+            l.IdArt = qint32(lines.FieldByName(QStringLiteral("ID_ART")).AsInteger());
+            l.Num = ++num;
+            l.Avoir = int(lines.FieldByName(QStringLiteral("AVOIR")).AsInteger());
+            const QString text = lines.FieldByName(QStringLiteral("DESIG")).AsString().trimmed();
+            l.Desig = text.isEmpty() ? lines.FieldByName(QStringLiteral("DESIG_ART")).AsString() : text;
+            l.Ctl = lines.FieldByName(QStringLiteral("CTL")).AsString();
+            l.Tva = lines.FieldByName(QStringLiteral("TVA")).AsDecimal();
+            if (kind != QLatin1String("L")) l.Remise = lines.FieldByName(QStringLiteral("REMISE")).AsDecimal();
+            l.Um = lines.FieldByName(QStringLiteral("UM")).AsString();
+            l.Ref = lines.FieldByName(QStringLiteral("REF")).AsString();
+            l.Cond = wholeCond(lines.FieldByName(QStringLiteral("COND")));
+            l.Emballage = lines.FieldByName(QStringLiteral("EMBALLAGE")).AsString();
+            l.Qte = lines.FieldByName(QStringLiteral("QTE")).AsDecimal();
+            const Money unit = lines.FieldByName(QStringLiteral("P_UNIT")).AsDecimal();
+            l.PrixAchat = purchase ? unit : lines.FieldByName(QStringLiteral("P_HA")).AsDecimal();
+            l.PrixVente = purchase ? lines.FieldByName(QStringLiteral("P_VENTE")).AsDecimal() : unit;
+            if (kind == QLatin1String("V") || kind == QLatin1String("H")) {
+                const fb::Field& depot = lines.FieldByName(QStringLiteral("ID_DEPOT"));
+                l.IdDepot = depot.IsNull() ? -1 : qint32(depot.AsInteger());
+            } else {
+                l.IdDepot = kind == QLatin1String("L") ? 0 : -1;
+            }
+            l.TxHuile = lines.FieldByName(QStringLiteral("TX_HUILE")).AsDecimal();
+            if (lines.FieldByName(QStringLiteral("ART_FOUND")).IsNull()) {
+                l.IdFam = -1;
+            } else {
+                const fb::Field& fam = lines.FieldByName(QStringLiteral("ID_FAM"));
+                l.IdFam = fam.IsNull() ? -1 : qint32(fam.AsInteger());
+                l.FamLibelle = lines.FieldByName(QStringLiteral("FAM_LIBELLE")).AsString();
+                l.CodeB = lines.FieldByName(QStringLiteral("CODE_B")).AsString();
+            }
+            bytes += EncodeDocRec(l);
+        }
+        lines.Close();
+        if (out.write(bytes) != bytes.size()) throw std::runtime_error(out.errorString().toStdString());
+        ++count;
+        if (progress) progress();
+    }
+}
+
+qint16 smallId(const fb::Field& f) { return f.IsNull() ? qint16(-1) : qint16(f.AsInteger()); }
+
+void writeArticles(fb::Connection& c, QSaveFile& out, const std::function<void()>& progress, int& count) {
+    struct Named {
+        QString libelle, diminutif;
+        int noOrd = 0;
+        Money prix;
+    };
+    auto names = [&c](const QString& sql) {
+        QHash<qint64, Named> map;
+        fb::Query q(c, sql);
+        for (q.Open(); !q.Eof(); q.Next()) {
+            const qint64 id = q.FieldByIndex(0).AsInteger();
+            if (map.contains(id)) continue; // the first row of an id, as a lookup finds it
+            Named n;
+            n.libelle = q.FieldByIndex(1).AsString();
+            if (q.FieldCount() > 2) {
+                n.diminutif = q.FieldByIndex(2).AsString();
+                n.noOrd = int(q.FieldByIndex(3).AsInteger());
+                n.prix = q.FieldByIndex(4).AsDecimal();
+            }
+            map.insert(id, n);
+        }
+        return map;
+    };
+    const auto families = names(QStringLiteral("SELECT ID_FAM, LIBELLE FROM FFAM"));
+    const auto brands = names(QStringLiteral("SELECT ID_MARK, LIBELLE FROM FMARK"));
+    const auto packagings = names(QStringLiteral("SELECT ID_EMB, LIBELLE, DIMINUTIF, NO_ORD, PRIX FROM FEMB"));
+    QHash<qint64, QString> barcodes;
+    {
+        fb::Query q(c,
+                    QStringLiteral("SELECT C.ID_ART, C.CODE_B FROM CODE_B C WHERE C.ID_ART IN "
+                                   "(SELECT ID_ART FROM FART WHERE TO_EXPORT=1) ORDER BY C.ID_CODE_B"));
+        for (q.Open(); !q.Eof(); q.Next())
+            barcodes[q.FieldByIndex(0).AsInteger()] += q.FieldByIndex(1).AsString() + QLatin1Char(';');
+    }
+    fb::Query q(c,
+                QStringLiteral("SELECT ID_ART, CODE_B, IS_PERISSABLE, REF, ID_FAM, ID_MARK, DESIG, RAYON, COND, "
+                               "EMBALLAGE, ID_EMBALLAGE, UM, P_VENTE, STK_AL, QT_ST, P_HA, TVA, PV1, PV2, PV3, "
+                               "PV4, PV5, TX_HUILE FROM FART WHERE TO_EXPORT=1 ORDER BY DESIG"));
+    for (q.Open(); !q.Eof(); q.Next()) {
+        if (exportRowHook()) exportRowHook()(count);
+        TExchangeArtRec a;
+        a.IdArt = qint32(q.FieldByName(QStringLiteral("ID_ART")).AsInteger());
+        a.CodeB = q.FieldByName(QStringLiteral("CODE_B")).AsString();
+        a.IsPerissable = int(q.FieldByName(QStringLiteral("IS_PERISSABLE")).AsInteger());
+        a.Ref = q.FieldByName(QStringLiteral("REF")).AsString();
+        a.IdFam = smallId(q.FieldByName(QStringLiteral("ID_FAM")));
+        a.FamLibelle = families.value(a.IdFam).libelle;
+        a.IdMark = smallId(q.FieldByName(QStringLiteral("ID_MARK")));
+        a.MarkLibelle = brands.value(a.IdMark).libelle;
+        a.Desig = q.FieldByName(QStringLiteral("DESIG")).AsString();
+        a.Rayon = q.FieldByName(QStringLiteral("RAYON")).AsString();
+        a.Cond = q.FieldByName(QStringLiteral("COND")).AsDecimal();
+        a.Emballage = q.FieldByName(QStringLiteral("EMBALLAGE")).AsString();
+        a.IdEmballage = smallId(q.FieldByName(QStringLiteral("ID_EMBALLAGE")));
+        const Named emb = packagings.value(a.IdEmballage);
+        a.EmbLibelle = emb.libelle;
+        a.EmbNoOrd = qint16(emb.noOrd);
+        a.EmbDiminutif = emb.diminutif;
+        a.EmbPrix = emb.prix;
+        a.Um = q.FieldByName(QStringLiteral("UM")).AsString();
+        a.PVente = q.FieldByName(QStringLiteral("P_VENTE")).AsDecimal();
+        a.StkAl = q.FieldByName(QStringLiteral("STK_AL")).AsDecimal();
+        a.QtSt = q.FieldByName(QStringLiteral("QT_ST")).AsDecimal();
+        a.PHa = q.FieldByName(QStringLiteral("P_HA")).AsDecimal();
+        a.Tva = q.FieldByName(QStringLiteral("TVA")).AsDecimal();
+        a.Pv1 = q.FieldByName(QStringLiteral("PV1")).AsDecimal();
+        a.Pv2 = q.FieldByName(QStringLiteral("PV2")).AsDecimal();
+        a.Pv3 = q.FieldByName(QStringLiteral("PV3")).AsDecimal();
+        a.Pv4 = q.FieldByName(QStringLiteral("PV4")).AsDecimal();
+        a.Pv5 = q.FieldByName(QStringLiteral("PV5")).AsDecimal();
+        a.TxHuile = q.FieldByName(QStringLiteral("TX_HUILE")).AsDecimal();
+        a.BarcodeList = barcodes.value(a.IdArt);
+        const QByteArray bytes = EncodeArtRec(a);
+        if (out.write(bytes) != bytes.size()) throw std::runtime_error(out.errorString().toStdString());
+        ++count;
+        if (progress) progress();
+    }
+}
+
+} // namespace
+
+void SetExportRowHook(std::function<void(int)> hook) { exportRowHook() = std::move(hook); }
+
+std::vector<qint64> BasketIds(const QStringList& basket) {
+    std::vector<qint64> ids;
+    for (const QString& s : basket) {
+        bool ok = false;
+        const qint64 id = s.trimmed().toLongLong(&ok);
+        if (ok && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    }
+    return ids;
+}
+
+int WriteExchangeFile(fb::Connection& c, const QString& kind, const std::vector<qint64>& ids, const QString& path,
+                      bool append, const std::function<void()>& progress) {
+    const ExchangeKind* k = ExchangeKindOf(kind);
+    if (!k) throw std::runtime_error("Type de pièce inconnu.");
+    QSaveFile out(path);
+    out.setDirectWriteFallback(false);
+    if (!out.open(QIODevice::WriteOnly))
+        throw std::runtime_error(
+            QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path, out.errorString()).toStdString());
+    if (append && QFile::exists(path)) {
+        QFile old(path);
+        if (!old.open(QIODevice::ReadOnly))
+            throw std::runtime_error(
+                QStringLiteral("Impossible de lire le fichier %1 : %2").arg(path, old.errorString()).toStdString());
+        const QByteArray before = old.readAll();
+        if (out.write(before) != before.size()) throw std::runtime_error(out.errorString().toStdString());
+    }
+    int count = 0;
+    // Anything thrown leaves the QSaveFile uncommitted: its temporary file is
+    // removed and the target keeps what it held.
+    if (kind == QLatin1String("A"))
+        writeArticles(c, out, progress, count);
+    else
+        writeDocuments(c, *k, ids, out, progress, count);
+    if (!out.commit())
+        throw std::runtime_error(
+            QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path, out.errorString()).toStdString());
+    return count;
+}
+
+} // namespace exch
+
+// ---------------------------------------------------------------- the window
+
+namespace {
+QTableWidget* exportGrid(QWidget* parent, const char* name, const QStringList& titles) {
+    auto* g = new QTableWidget(0, titles.size(), parent);
+    g->setObjectName(QLatin1String(name));
+    g->setHorizontalHeaderLabels(titles);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->verticalHeader()->hide();
+    return g;
+}
+
+QTableWidgetItem* cell(const QString& text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+    auto* it = new QTableWidgetItem(text);
+    it->setTextAlignment(align);
+    return it;
+}
+
+// "### ### ##0.00"
+QString gridAmount(Money m) { return FormatAmount(1, m, 2); }
+} // namespace
+
+TfrmExpToNardex::TfrmExpToNardex(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmExpToNardex"));
+    setWindowTitle(QStringLiteral("Exporter vers Nardex"));
+    resize(640, 420);
+    auto* lay = new QVBoxLayout(this);
+    grdFact = exportGrid(
+        this, "grdFact",
+        {QStringLiteral("N° Fact"), QStringLiteral("Date"), QStringLiteral("Client"), QStringLiteral("Montant")});
+    grdArt = exportGrid(this, "grdArt",
+                        {QStringLiteral("Code"), QStringLiteral("Désignation"), QStringLiteral("Px de vente")});
+    lay->addWidget(grdFact);
+    lay->addWidget(grdArt);
+    auto* buttons = new QHBoxLayout;
+    btnToNardex = new QPushButton(QStringLiteral("Exporter"), this);
+    btnToNardex->setObjectName(QStringLiteral("btnToNardex"));
+    btnToNardex->setToolTip(QStringLiteral("Exporter vers Nardex"));
+    btnMenu = new QPushButton(QStringLiteral("&Menu"), this);
+    btnMenu->setObjectName(QStringLiteral("btnMenu"));
+    pmMenu = new QMenu(this);
+    pmMenu->setObjectName(QStringLiteral("pmMenu"));
+    QAction* mnExport = pmMenu->addAction(QStringLiteral("Exporter"));
+    mnExport->setObjectName(QStringLiteral("mnExport"));
+    QAction* mnClose = pmMenu->addAction(QStringLiteral("Fermer"));
+    mnClose->setObjectName(QStringLiteral("mnClose"));
+    btnMenu->setMenu(pmMenu);
+    btnClose = new QPushButton(QStringLiteral("Fermer"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    buttons->addWidget(btnMenu);
+    buttons->addStretch();
+    buttons->addWidget(btnToNardex);
+    buttons->addWidget(btnClose);
+    lay->addLayout(buttons);
+    stBar = new QStatusBar(this);
+    stBar->setObjectName(QStringLiteral("stBar"));
+    stBar->setSizeGripEnabled(false);
+    for (int i = 0; i < 2; ++i) {
+        auto* panel = new QLabel(stBar);
+        panel->setObjectName(QStringLiteral("stPanel%1").arg(i));
+        stBar->addWidget(panel, i == 1 ? 1 : 0);
+    }
+    lay->addWidget(stBar);
+
+    connect(btnToNardex, &QPushButton::clicked, this, [this] { RunAction([this] { btnToNardexClick(); }); });
+    connect(mnExport, &QAction::triggered, this, [this] { RunAction([this] { btnToNardexClick(); }); });
+    connect(mnClose, &QAction::triggered, this, &QDialog::reject);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QString TfrmExpToNardex::ProposedName(const QDate& day) {
+    return QStringLiteral("Nardex_") + QString::number(day.day()) + QString::number(day.month());
+}
+
+void TfrmExpToNardex::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (m_shown) return;
+    m_shown = true;
+    RunAction([this] { FormShow(); });
+}
+
+void TfrmExpToNardex::FormShow() {
+    const exch::ExchangeKind* k = exch::ExchangeKindOf(DocKind);
+    if (!k) throw std::runtime_error("Type de pièce inconnu.");
+    setWindowTitle(exch::Str(k->exportCaption));
+    const bool articles = DocKind == QLatin1String("A");
+    grdFact->setVisible(!articles);
+    grdArt->setVisible(articles);
+    stBar->findChild<QLabel*>(QStringLiteral("stPanel0"))->setText(WC().CurrentUserName);
+    stBar->findChild<QLabel*>(QStringLiteral("stPanel1"))->setText(QString::number(WC().ExerciseYear));
+    fb::Connection& c = DM()->NARDEX;
+    if (articles) {
+        fb::Query q(c, QStringLiteral("SELECT ID_ART, DESIG, P_VENTE FROM FART WHERE TO_EXPORT=1 ORDER BY DESIG"));
+        grdArt->setRowCount(0);
+        for (q.Open(); !q.Eof(); q.Next()) {
+            const int r = grdArt->rowCount();
+            grdArt->insertRow(r);
+            grdArt->setItem(r, 0, cell(q.FieldByIndex(0).AsString()));
+            grdArt->setItem(r, 1, cell(q.FieldByIndex(1).AsString()));
+            grdArt->setItem(r, 2, cell(gridAmount(q.FieldByIndex(2).AsDecimal()), Qt::AlignRight | Qt::AlignVCenter));
+        }
+        return;
+    }
+    // The documents of the basket, read with their ids bound as integers.
+    const std::vector<qint64> ids = exch::BasketIds(ExportBasket);
+    grdFact->setRowCount(0);
+    m_ids.clear();
+    const QString headerTable = exch::Str(k->headerTable);
+    const QString partyJoin = k->supplier ? QStringLiteral(" A LEFT JOIN FFR B ON A.ID_FOUR=B.ID_FOUR ")
+                                          : QStringLiteral(" A LEFT JOIN FCL B ON A.ID_CLIENT=B.ID_CLIENT ");
+    const QString total = DocKind == QLatin1String("L")
+        ? QStringLiteral("(A.MTHT + A.MTTVA + A.MT_TH)")
+        : QStringLiteral("(A.MTHT + A.MTTVA + A.MTTMB - A.MTREMISE + A.MT_TH)");
+    struct Row {
+        qint64 id;
+        QString no, nom;
+        QDate d;
+        Money tot;
+    };
+    std::vector<Row> rows;
+    fb::Query q(c,
+                QStringLiteral("SELECT A.ID_FACT, A.NOFACT, A.DFACT, B.NOM, ") + total +
+                    QStringLiteral(" AS TOT FROM ") + headerTable + partyJoin +
+                    QStringLiteral("WHERE A.ID_FACT = :ID_FACT"));
+    for (qint64 id : ids) {
+        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
+        for (q.Open(); !q.Eof(); q.Next())
+            rows.push_back({id, q.FieldByIndex(1).AsString(), q.FieldByIndex(3).AsString(), q.FieldByIndex(2).AsDate(),
+                            q.FieldByIndex(4).AsDecimal()});
+        q.Close();
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.no > b.no; });
+    for (const Row& row : rows) {
+        const int r = grdFact->rowCount();
+        grdFact->insertRow(r);
+        grdFact->setItem(r, 0, cell(row.no, Qt::AlignCenter));
+        grdFact->setItem(r, 1, cell(FormatDate(row.d), Qt::AlignCenter));
+        grdFact->setItem(r, 2, cell(row.nom));
+        grdFact->setItem(r, 3, cell(gridAmount(row.tot), Qt::AlignRight | Qt::AlignVCenter));
+        m_ids.push_back(row.id);
+    }
+}
+
+void TfrmExpToNardex::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    // The "Client" column takes what the other columns leave.
+    grdFact->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+}
+
+void TfrmExpToNardex::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F6) {
+        if (!QApplication::activeModalWidget() || QApplication::activeModalWidget() == this) {
+            bool open = false;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<TfrmCalendar*>(w) && w->isVisible()) open = true;
+            if (!open) {
+                auto* cal = new TfrmCalendar(this);
+                cal->setAttribute(Qt::WA_DeleteOnClose);
+                cal->show();
+            }
+        }
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void TfrmExpToNardex::btnToNardexClick() {
+    const bool articles = DocKind == QLatin1String("A");
+    const QString ext = articles ? QStringLiteral("art") : QStringLiteral("ndx");
+    QFileDialog dlg(this);
+    dlg.setObjectName(QStringLiteral("SaveDialog1"));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setOption(QFileDialog::DontConfirmOverwrite);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setDirectory(WC().DossierSettingsDir);
+    dlg.setNameFilter(QStringLiteral("Nardex Export files (*.%1)").arg(ext));
+    dlg.setDefaultSuffix(ext);
+    dlg.selectFile(ProposedName(SessionToday()));
+    if (ShowModal(&dlg) != QDialog::Accepted) return;
+    QString path = dlg.selectedFiles().value(0);
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += QLatin1Char('.') + ext;
+
+    bool append = false;
+    if (QFile::exists(path)) {
+        const int answer = MsgBox(QStringLiteral("Le fichier Import/Export Existe déjà sur le support.\rVoulez-vous "
+                                                 "l'ecraser ?"),
+                                  mtConfirmation, mbYesNoCancel);
+        if (answer == mrCancel) {
+            InfoBox(QStringLiteral("Opération interrompue par l'utilisateur !"));
+            return;
+        }
+        append = answer == mrNo;
+    }
+
+    BusyCursor busy;
+    TfrmInfos infos(this);
+    infos.lInfos->setText(QStringLiteral("Exportation vers Nardex en cours ... Patientez "));
+    const int rows = articles ? grdArt->rowCount() : grdFact->rowCount();
+    infos.pBar->setMaximum(std::max(1, rows));
+    infos.pBar->setValue(0);
+    infos.pBar->setVisible(true);
+    infos.show();
+    const QSignalBlocker freeze(articles ? grdArt : grdFact);
+    try {
+        exch::WriteExchangeFile(DM()->NARDEX, DocKind, m_ids, path, append, [&infos] {
+            infos.pBar->setValue(infos.pBar->value() + 1);
+            ProcessMessages(UserInput::Held);
+        });
+        DM()->NARDEX.Commit(); // the reads' transaction
+    } catch (const std::exception& e) {
+        infos.hide();
+        throw std::runtime_error(QStringLiteral("L'exportation a échoué : %1\rLe fichier %2 est resté tel qu'il était.")
+                                     .arg(QString::fromUtf8(e.what()), QFileInfo(path).fileName())
+                                     .toStdString());
+    }
+    Confirmed = true;
+    infos.hide();
+    InfoBox(QStringLiteral("Exportation terminée !"));
+}

@@ -1,0 +1,83 @@
+#pragma once
+// Reads an exchange file another installation wrote, shows what it holds and,
+// on request, writes it into the open database: articles into the article
+// table, or documents into the tables of the window that opened it.
+//
+// Tables and generator come from the kind's fixed entry (ExchangeKinds.h); a
+// caller's names that do not match it are refused. The write right of the
+// target's menu item is checked before anything is written. Each document,
+// with its party, articles, families and payment row, is one writing step:
+// an error stops the import there with the engine's message, the documents
+// before it stay and the failing one leaves nothing. The article import is
+// one step as a whole.
+#include <QDialog>
+#include <QString>
+#include <functional>
+#include <vector>
+#include "maintenance/ExchangeRecords.h"
+
+class QTreeWidget;
+class QTableWidget;
+class QPushButton;
+class QStatusBar;
+class QLabel;
+class TDM;
+
+namespace exch {
+struct ExchangeKind;
+
+struct ImportOutcome {
+    int count = 0; // documents imported, or articles created
+    qint64 lastId = -1; // ID_FACT of the last document, ID_ART of the last article
+};
+
+// The documents of `records` (a file's content, in order) into the target
+// kind. Throws on the first failing document, after the earlier ones were
+// committed; `outcome` then tells what was imported.
+void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExchangeDocRec>& records,
+                     ImportOutcome& outcome, const std::function<void()>& progress = {});
+// The articles of the file not yet in the table (by barcode, else by
+// designation, as the table was before the import), in one writing step.
+void ImportArticles(TDM& dm, const std::vector<TExchangeArtRec>& records, ImportOutcome& outcome,
+                    const std::function<void()>& progress = {});
+
+// Test hook: called inside each document's writing step once its lines are
+// written (the document's index from 0); a test throws from it to fail there.
+void SetImportDocumentHook(std::function<void(int document)> hook);
+} // namespace exch
+
+class TfrmImpFromNardex : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmImpFromNardex(QWidget* parent = nullptr);
+
+    QString DocKind; // "V", "P", "L", "H", "C" or "A"
+    QString HeaderTable;
+    QString DetailTable;
+    QString GenName;
+    qint64 ImportedId = -1;
+
+    QTreeWidget* myTV = nullptr;
+    QTableWidget* grdArt = nullptr;
+    QPushButton* btnImport = nullptr;
+    QPushButton* btnApply = nullptr;
+    QPushButton* btnClose = nullptr;
+    QStatusBar* stBar = nullptr;
+
+    // The file choice and its preview.
+    void btnImportClick();
+    // The import of the file previewed.
+    void btnApplyClick();
+    // The file previewed (kept between the preview and the import).
+    QString FileName;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void FormShow();
+    bool LoadArtFile();
+    bool LoadDocFile();
+    QLabel* panel(int i) const;
+    bool m_shown = false;
+};

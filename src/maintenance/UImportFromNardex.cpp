@@ -1,0 +1,1045 @@
+#include "maintenance/UImportFromNardex.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSet>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <stdexcept>
+#include "core/UDM.h"
+#include "core/USession.h"
+#include "core/WorkingContext.h"
+#include "fb/Query.h"
+#include "platform/Busy.h"
+#include "platform/Format.h"
+#include "platform/IniFile.h"
+#include "platform/ParadoxTable.h"
+#include "ui/Modal.h"
+#include "ui/UMsgBox.h"
+
+namespace migr {
+
+namespace {
+
+std::function<void(int)>& migrationStepHook() {
+    static std::function<void(int)> hook;
+    return hook;
+}
+
+// An old table read whole, its columns found by name.
+struct OldTable {
+    QString name;
+    ParadoxTable t;
+    int col(const QString& column) const { return t.fieldIndex(column); }
+    static QVariant at(const QVariantList& row, int col) { return col < 0 ? QVariant() : row.value(col); }
+};
+
+[[noreturn]] void fail(const QString& message) { throw std::runtime_error(message.toStdString()); }
+
+OldTable readOld(const QString& folder, const QString& file, const QStringList& required) {
+    OldTable o;
+    o.name = file;
+    const QString path = FindFileNoCase(folder, file);
+    if (path.isEmpty())
+        fail(QStringLiteral("La table %1 de l'ancienne version est introuvable dans le dossier %2.").arg(file, folder));
+    QString error;
+    if (!ReadParadoxTable(path, o.t, &error)) fail(error);
+    for (const QString& c : required)
+        if (o.col(c) < 0)
+            fail(QStringLiteral("La colonne %1 manque dans la table %2 de l'ancienne version.").arg(c, file));
+    return o;
+}
+
+QString textOf(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return QString();
+    if (v.typeId() == QMetaType::Double) {
+        const double d = v.toDouble();
+        if (d == double(qint64(d))) return QString::number(qint64(d));
+        return QString::number(d, 'f', 4);
+    }
+    if (v.typeId() == QMetaType::QDate) return FormatDate(v.toDate());
+    return v.toString();
+}
+
+// A code of the old edition: its number, or -1 when it is not one.
+qint64 codeOf(const QVariant& v) {
+    const QString t = textOf(v).trimmed();
+    if (t.isEmpty() || !IsNumber(t)) return -1;
+    const std::optional<Money> m = Money::parse(t);
+    return m ? m->integerPart() : -1;
+}
+
+Money moneyOf(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return Money();
+    switch (v.typeId()) {
+    case QMetaType::Double: return Money::fromDouble(v.toDouble());
+    case QMetaType::Int:
+    case QMetaType::LongLong: return Money(qint64(v.toLongLong()));
+    default: return Money::fromString(v.toString().trimmed());
+    }
+}
+
+bool boolOf(const QVariant& v) {
+    if (v.typeId() == QMetaType::Bool) return v.toBool();
+    const QString t = textOf(v).trimmed().toUpper();
+    return t == QLatin1String("T") || t == QLatin1String("TRUE") || t == QLatin1String("1") ||
+        t == QLatin1String("O") || t == QLatin1String("OUI");
+}
+
+QTime timeOf(const QVariant& v) {
+    if (v.typeId() == QMetaType::QTime) return v.toTime();
+    const QString t = textOf(v).trimmed();
+    QTime time = QTime::fromString(t, QStringLiteral("hh:mm:ss"));
+    if (!time.isValid()) time = QTime::fromString(t, QStringLiteral("hh:mm"));
+    return time;
+}
+
+// The lines of a table grouped by their document's number (trimmed), each
+// group in the table's order.
+QHash<QString, std::vector<const QVariantList*>> byNumber(const OldTable& lines) {
+    QHash<QString, std::vector<const QVariantList*>> groups;
+    const int no = lines.col(QStringLiteral("NOFACT"));
+    for (const QVariantList& row : lines.t.rows) groups[textOf(OldTable::at(row, no)).trimmed()].push_back(&row);
+    return groups;
+}
+
+// A statement with its parameters bound by name from a map (column -> value).
+void insertRow(fb::Connection& c, std::unique_ptr<fb::Query>& q, const QString& table, const QVariantMap& values) {
+    if (!q) {
+        QStringList cols, params;
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            cols << it.key();
+            params << QLatin1Char(':') + it.key();
+        }
+        q = std::make_unique<fb::Query>(c,
+                                        QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
+                                            cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                                            params.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    }
+    for (auto it = values.begin(); it != values.end(); ++it) q->ParamByName(it.key()).AsVariant(it.value());
+    q->ExecSQL();
+}
+
+QVariant m(Money v) { return QVariant::fromValue(v); }
+
+} // namespace
+
+void SetMigrationStepHook(std::function<void(int)> hook) { migrationStepHook() = std::move(hook); }
+
+bool IsYearFolderName(const QString& name) {
+    const QString n = name.trimmed();
+    return !n.isEmpty() && n != QLatin1String(".") && n != QLatin1String("..") && !n.contains(QLatin1Char('/')) &&
+        !n.contains(QLatin1Char('\\'));
+}
+
+void MigrateYear(TDM& dm, const QString& yearFolder, const std::function<void(const QString&)>& log) {
+    auto say = [&log](const char* text) {
+        if (log) log(QString::fromUtf8(text));
+    };
+    say("  -  Transfert des Articles");
+    // Every table and column is checked before anything is written.
+    const QString nf = QStringLiteral("NOFACT");
+    const OldTable fent =
+        readOld(yearFolder, QStringLiteral("FENT.DB"),
+                {nf, "DFACT", "CLIENT", "MP", "BNQ", "CHQ", "AVOIR", "MTHT", "MTTVA", "MTREMISE", "MTTMB"});
+    const OldTable fdet =
+        readOld(yearFolder, QStringLiteral("FDET.DB"), {nf, "NO", "CODE", "DESIG", "QTE", "P_UNIT", "TVA"});
+    const OldTable hfact = readOld(yearFolder, QStringLiteral("HFACT.DB"),
+                                   {nf, "DFACT", "FOUR", "NOFACTFOUR", "DFACTFOUR", "MP", "BNQ", "CHQ", "REMISE",
+                                    "AVOIR", "MTHT", "MTTVA", "MTREMISE", "MTTMB"});
+    const OldTable hfdet =
+        readOld(yearFolder, QStringLiteral("HFDETAIL.DB"), {nf, "CODE", "QTE", "P_UNIT", "TVA", "CTL"});
+    const OldTable fentp = readOld(yearFolder, QStringLiteral("FENTP.DB"),
+                                   {nf, "DFACT", "CLIENT", "MP", "REMISE", "MTHT", "MTTVA", "MTREMISE", "MTTMB"});
+    const OldTable fdetp =
+        readOld(yearFolder, QStringLiteral("FDETP.DB"), {nf, "NO", "CODE", "DESIG", "QTE", "P_UNIT", "TVA", "CTL"});
+    const OldTable fentbl =
+        readOld(yearFolder, QStringLiteral("FENTBL.DB"), {nf, "DFACT", "CLIENT", "MTHT", "MTTVA", "NB"});
+    const OldTable fdetbl =
+        readOld(yearFolder, QStringLiteral("FDETBL.DB"), {nf, "CODE", "DESIG", "QTE", "P_UNIT", "TVA", "CTL"});
+    const OldTable si = readOld(yearFolder, QStringLiteral("SI.DB"), {"CODE", "SI"});
+    const OldTable vcr =
+        readOld(yearFolder, QStringLiteral("VCR.DB"), {"CD_CLIENT", "LIBELLE", "ID", "VDATE", "CHQ", "MONTANT"});
+    const OldTable vfr =
+        readOld(yearFolder, QStringLiteral("VFR.DB"), {"CD_FOUR", "LIBELLE", "ID", "VDATE", "MONTANT"});
+
+    fb::Connection& c = dm.NARDEX;
+    const QString user = WC().CurrentUserName.left(20);
+    auto hook = [](int step) {
+        if (migrationStepHook()) migrationStepHook()(step);
+    };
+    const bool ok = dm.WriteStep([&] {
+        const QDateTime now = SessionNow();
+        const QDate today = now.date();
+        const QTime time = WholeSeconds(now.time());
+
+        // Sales invoices.
+        say("  -  Transfert des Ventes ");
+        {
+            const auto lines = byNumber(fdet);
+            std::unique_ptr<fb::Query> head, det;
+            const int cRemise = fent.col(QStringLiteral("REMISE"));
+            const int lRemise = fdet.col(QStringLiteral("REMISE"));
+            for (const QVariantList& r : fent.t.rows) {
+                auto v = [&](const char* col) { return OldTable::at(r, fent.col(QLatin1String(col))); };
+                const bool credit = boolOf(v("AVOIR"));
+                const Money sign = credit ? Money(-1) : Money(1);
+                const qint64 id = dm.GenId(QStringLiteral("GEN_ID_FENT"));
+                const QString oldNo = textOf(v("NOFACT")).trimmed();
+                QVariantMap h;
+                h[QStringLiteral("ID_FACT")] = id;
+                h[QStringLiteral("NOFACT")] = PadLeft(QString::number(id), QStringLiteral("0"), 6);
+                h[QStringLiteral("NOFACT1")] = oldNo;
+                h[QStringLiteral("DFACT")] = v("DFACT").toDate();
+                h[QStringLiteral("HFACT")] = time;
+                h[QStringLiteral("ID_CLIENT")] = codeOf(v("CLIENT"));
+                h[QStringLiteral("ID_CHAUF")] = -1;
+                h[QStringLiteral("MP")] = codeOf(v("MP"));
+                h[QStringLiteral("BNQ")] = textOf(v("BNQ"));
+                h[QStringLiteral("CHQ")] = textOf(v("CHQ"));
+                h[QStringLiteral("AVOIR")] = credit ? -1 : 1;
+                h[QStringLiteral("REMISE")] = m(moneyOf(OldTable::at(r, cRemise)));
+                h[QStringLiteral("MTHT")] = m(moneyOf(v("MTHT")) * sign);
+                h[QStringLiteral("MTTVA")] = m(moneyOf(v("MTTVA")) * sign);
+                h[QStringLiteral("MTREMISE")] = m(moneyOf(v("MTREMISE")) * sign);
+                h[QStringLiteral("MTTMB")] = m(moneyOf(v("MTTMB")) * sign);
+                h[QStringLiteral("MT_VERSE")] = m(Money());
+                h[QStringLiteral("NB")] = QVariant();
+                h[QStringLiteral("DATEM")] = today;
+                h[QStringLiteral("USERID")] = user;
+                insertRow(c, head, QStringLiteral("FENT"), h);
+                for (const QVariantList* l : lines.value(oldNo)) {
+                    auto lv = [&](const char* col) { return OldTable::at(*l, fdet.col(QLatin1String(col))); };
+                    const qint64 no = codeOf(lv("NO"));
+                    QVariantMap d;
+                    d[QStringLiteral("ID_FACT")] = id;
+                    d[QStringLiteral("NUM")] = no < 0 ? 10 : no;
+                    d[QStringLiteral("ID_ART")] = codeOf(lv("CODE"));
+                    d[QStringLiteral("DESIG")] = textOf(lv("DESIG")).trimmed().left(200);
+                    d[QStringLiteral("QTE")] = m(moneyOf(lv("QTE")) * sign);
+                    d[QStringLiteral("P_HA")] = m(Money());
+                    d[QStringLiteral("P_UNIT")] = m(moneyOf(lv("P_UNIT")));
+                    d[QStringLiteral("TVA")] = m(moneyOf(lv("TVA")));
+                    d[QStringLiteral("REMISE")] = m(moneyOf(OldTable::at(*l, lRemise)));
+                    d[QStringLiteral("CTL")] = QStringLiteral("1");
+                    insertRow(c, det, QStringLiteral("FDET"), d);
+                }
+            }
+        }
+        hook(2);
+
+        auto ctlOf = [](const QVariant& v) {
+            const QString t = textOf(v).trimmed();
+            return t.isEmpty() ? QStringLiteral("1") : t;
+        };
+
+        // Purchase invoices, by number.
+        say("  -  Transfert des Achats ");
+        {
+            const auto lines = byNumber(hfdet);
+            std::vector<const QVariantList*> heads;
+            for (const QVariantList& r : hfact.t.rows) heads.push_back(&r);
+            const int cNo = hfact.col(nf);
+            std::stable_sort(heads.begin(), heads.end(), [cNo](const QVariantList* a, const QVariantList* b) {
+                return textOf(OldTable::at(*a, cNo)) < textOf(OldTable::at(*b, cNo));
+            });
+            std::unique_ptr<fb::Query> head, det;
+            const int lRemise = hfdet.col(QStringLiteral("REMISE"));
+            for (const QVariantList* rp : heads) {
+                const QVariantList& r = *rp;
+                auto v = [&](const char* col) { return OldTable::at(r, hfact.col(QLatin1String(col))); };
+                const bool credit = boolOf(v("AVOIR"));
+                const Money sign = credit ? Money(-1) : Money(1);
+                const qint64 id = dm.GenId(QStringLiteral("GEN_ID_FENT_H"));
+                const QString oldNo = textOf(v("NOFACT")).trimmed();
+                QVariantMap h;
+                h[QStringLiteral("ID_FACT")] = id;
+                h[QStringLiteral("NOFACT")] = PadLeft(oldNo, QStringLiteral("0"), 5);
+                h[QStringLiteral("DFACT")] = v("DFACT").toDate();
+                h[QStringLiteral("ID_FOUR")] = codeOf(v("FOUR"));
+                h[QStringLiteral("NOFACTFOUR")] = textOf(v("NOFACTFOUR")).left(20);
+                h[QStringLiteral("DFACTFOUR")] = v("DFACTFOUR").toDate();
+                h[QStringLiteral("ID_CHAUF")] = -1;
+                h[QStringLiteral("MP")] = codeOf(v("MP"));
+                h[QStringLiteral("BNQ")] = textOf(v("BNQ"));
+                h[QStringLiteral("CHQ")] = textOf(v("CHQ"));
+                h[QStringLiteral("AVOIR")] = credit ? -1 : 1;
+                h[QStringLiteral("REMISE")] = m(moneyOf(v("REMISE")));
+                h[QStringLiteral("MTHT")] = m(moneyOf(v("MTHT")) * sign);
+                h[QStringLiteral("MTTVA")] = m(moneyOf(v("MTTVA")) * sign);
+                h[QStringLiteral("MTREMISE")] = m(moneyOf(v("MTREMISE")) * sign);
+                h[QStringLiteral("MTTMB")] = m(moneyOf(v("MTTMB")) * sign);
+                h[QStringLiteral("NB")] = QVariant();
+                h[QStringLiteral("DATEM")] = today;
+                h[QStringLiteral("USERID")] = user;
+                insertRow(c, head, QStringLiteral("FENT_H"), h);
+                int num = 0;
+                for (const QVariantList* l : lines.value(oldNo)) {
+                    auto lv = [&](const char* col) { return OldTable::at(*l, hfdet.col(QLatin1String(col))); };
+                    QVariantMap d;
+                    d[QStringLiteral("ID_FACT")] = id;
+                    d[QStringLiteral("NUM")] = ++num;
+                    d[QStringLiteral("ID_ART")] = codeOf(lv("CODE"));
+                    d[QStringLiteral("QTE")] = m(moneyOf(lv("QTE")) * sign);
+                    d[QStringLiteral("P_UNIT")] = m(moneyOf(lv("P_UNIT")));
+                    d[QStringLiteral("TVA")] = m(moneyOf(lv("TVA")));
+                    d[QStringLiteral("REMISE")] = m(moneyOf(OldTable::at(*l, lRemise)));
+                    d[QStringLiteral("DLC")] = QVariant();
+                    d[QStringLiteral("CTL")] = ctlOf(lv("CTL"));
+                    d[QStringLiteral("P_HA")] = m(Money());
+                    d[QStringLiteral("DESIG")] = QVariant();
+                    insertRow(c, det, QStringLiteral("FDET_H"), d);
+                }
+            }
+        }
+        hook(3);
+
+        // Pro-formas.
+        say("  -  Transfert des Proformas");
+        {
+            const auto lines = byNumber(fdetp);
+            std::unique_ptr<fb::Query> head, det;
+            for (const QVariantList& r : fentp.t.rows) {
+                auto v = [&](const char* col) { return OldTable::at(r, fentp.col(QLatin1String(col))); };
+                const qint64 id = dm.GenId(QStringLiteral("GEN_ID_FENT_P"));
+                const QString oldNo = textOf(v("NOFACT")).trimmed();
+                QVariantMap h;
+                h[QStringLiteral("ID_FACT")] = id;
+                h[QStringLiteral("NOFACT")] = PadLeft(oldNo, QStringLiteral("0"), 5);
+                h[QStringLiteral("DFACT")] = v("DFACT").toDate();
+                h[QStringLiteral("ID_CLIENT")] = codeOf(v("CLIENT"));
+                h[QStringLiteral("MP")] = codeOf(v("MP"));
+                h[QStringLiteral("BNQ")] = QString();
+                h[QStringLiteral("CHQ")] = QString();
+                h[QStringLiteral("AVOIR")] = QStringLiteral("1");
+                h[QStringLiteral("REMISE")] = m(moneyOf(v("REMISE")));
+                h[QStringLiteral("MTHT")] = m(moneyOf(v("MTHT")));
+                h[QStringLiteral("MTTVA")] = m(moneyOf(v("MTTVA")));
+                h[QStringLiteral("MTREMISE")] = m(moneyOf(v("MTREMISE")));
+                h[QStringLiteral("MTTMB")] = m(moneyOf(v("MTTMB")));
+                h[QStringLiteral("DATEM")] = today;
+                h[QStringLiteral("USERID")] = user;
+                insertRow(c, head, QStringLiteral("FENT_P"), h);
+                for (const QVariantList* l : lines.value(oldNo)) {
+                    auto lv = [&](const char* col) { return OldTable::at(*l, fdetp.col(QLatin1String(col))); };
+                    const qint64 no = codeOf(lv("NO"));
+                    QVariantMap d;
+                    d[QStringLiteral("ID_FACT")] = id;
+                    d[QStringLiteral("NUM")] = no < 0 ? 10 : no;
+                    d[QStringLiteral("ID_ART")] = codeOf(lv("CODE"));
+                    d[QStringLiteral("DESIG")] = textOf(lv("DESIG")).trimmed().left(200);
+                    d[QStringLiteral("QTE")] = m(moneyOf(lv("QTE")));
+                    d[QStringLiteral("P_UNIT")] = m(moneyOf(lv("P_UNIT")));
+                    d[QStringLiteral("TVA")] = m(moneyOf(lv("TVA")));
+                    d[QStringLiteral("P_HA")] = m(Money());
+                    d[QStringLiteral("REMISE")] = m(Money());
+                    d[QStringLiteral("CTL")] = ctlOf(lv("CTL"));
+                    insertRow(c, det, QStringLiteral("FDET_P"), d);
+                }
+            }
+        }
+        hook(4);
+
+        // Delivery notes.
+        say("  -  Transfert des BLs");
+        {
+            const auto lines = byNumber(fdetbl);
+            std::unique_ptr<fb::Query> head, det;
+            for (const QVariantList& r : fentbl.t.rows) {
+                auto v = [&](const char* col) { return OldTable::at(r, fentbl.col(QLatin1String(col))); };
+                const qint64 id = dm.GenId(QStringLiteral("GEN_ID_FENT_L"));
+                const QString oldNo = textOf(v("NOFACT")).trimmed();
+                QVariantMap h;
+                h[QStringLiteral("ID_FACT")] = id;
+                h[QStringLiteral("NOFACT")] = PadLeft(oldNo, QStringLiteral("0"), 5);
+                h[QStringLiteral("DFACT")] = v("DFACT").toDate();
+                h[QStringLiteral("ID_CLIENT")] = codeOf(v("CLIENT"));
+                h[QStringLiteral("MTHT")] = m(moneyOf(v("MTHT")));
+                h[QStringLiteral("MTTVA")] = m(moneyOf(v("MTTVA")));
+                h[QStringLiteral("NB")] = textOf(v("NB")).left(100);
+                h[QStringLiteral("DATEM")] = today;
+                h[QStringLiteral("USERID")] = user;
+                insertRow(c, head, QStringLiteral("FENT_L"), h);
+                int num = 0;
+                for (const QVariantList* l : lines.value(oldNo)) {
+                    auto lv = [&](const char* col) { return OldTable::at(*l, fdetbl.col(QLatin1String(col))); };
+                    QVariantMap d;
+                    d[QStringLiteral("ID_FACT")] = id;
+                    d[QStringLiteral("NUM")] = ++num;
+                    d[QStringLiteral("ID_ART")] = codeOf(lv("CODE"));
+                    d[QStringLiteral("DESIG")] = textOf(lv("DESIG")).trimmed().left(200);
+                    d[QStringLiteral("QTE")] = m(moneyOf(lv("QTE")));
+                    d[QStringLiteral("P_UNIT")] = m(moneyOf(lv("P_UNIT")));
+                    d[QStringLiteral("TVA")] = m(moneyOf(lv("TVA")));
+                    d[QStringLiteral("REMISE")] = m(Money());
+                    d[QStringLiteral("CTL")] = ctlOf(lv("CTL"));
+                    insertRow(c, det, QStringLiteral("FDET_L"), d);
+                }
+            }
+        }
+        hook(5);
+
+        // Opening stock: the rows whose code is a number.
+        say("  -  Transfert des Stocks Initiaux ");
+        {
+            std::unique_ptr<fb::Query> q;
+            for (const QVariantList& r : si.t.rows) {
+                const qint64 art = codeOf(OldTable::at(r, si.col(QStringLiteral("CODE"))));
+                if (art < 0) continue;
+                QVariantMap s;
+                s[QStringLiteral("ID_ART")] = art;
+                s[QStringLiteral("DATE_SLD")] = QVariant();
+                s[QStringLiteral("QTE")] = m(moneyOf(OldTable::at(r, si.col(QStringLiteral("SI")))));
+                s[QStringLiteral("P_UNIT")] = m(Money());
+                s[QStringLiteral("ID_DEPOT")] = -1;
+                insertRow(c, q, QStringLiteral("T_STK_INIT"), s);
+            }
+        }
+        hook(6);
+
+        // Payments: the old ids widened by one "0" after their letter.
+        auto widened = [](const QVariant& v, int digits) {
+            const QString old = textOf(v).trimmed();
+            if (old.isEmpty()) return QString();
+            return old.left(1) + QLatin1Char('0') + old.mid(1, digits);
+        };
+        say("  -  Transfert des Versements clients ");
+        {
+            std::unique_ptr<fb::Query> q;
+            const int cHour = vcr.col(QStringLiteral("VHOUR"));
+            for (const QVariantList& r : vcr.t.rows) {
+                auto v = [&](const char* col) { return OldTable::at(r, vcr.col(QLatin1String(col))); };
+                const QTime hour = cHour >= 0 ? timeOf(OldTable::at(r, cHour)) : QTime();
+                QVariantMap p;
+                p[QStringLiteral("ID_VCR")] = dm.GenId(QStringLiteral("GEN_ID_VCR"));
+                p[QStringLiteral("ID_CLIENT")] = codeOf(v("CD_CLIENT"));
+                p[QStringLiteral("DATE_VCR")] = v("VDATE").toDate();
+                p[QStringLiteral("TIME_VCR")] = hour.isValid() ? hour : time;
+                p[QStringLiteral("MONTANT")] = m(moneyOf(v("MONTANT")));
+                p[QStringLiteral("CHQ")] = boolOf(v("CHQ")) ? 1 : 0;
+                p[QStringLiteral("LIBELLE")] = textOf(v("LIBELLE")).left(40);
+                p[QStringLiteral("ID")] = widened(v("ID"), 5);
+                p[QStringLiteral("DATEM")] = today;
+                p[QStringLiteral("USERID")] = user;
+                insertRow(c, q, QStringLiteral("FVCR"), p);
+            }
+        }
+        hook(7);
+        say("  -  Transfert des Versements Fournis. ");
+        {
+            std::unique_ptr<fb::Query> q;
+            const int cHour = vfr.col(QStringLiteral("VHOUR"));
+            for (const QVariantList& r : vfr.t.rows) {
+                auto v = [&](const char* col) { return OldTable::at(r, vfr.col(QLatin1String(col))); };
+                const QTime hour = cHour >= 0 ? timeOf(OldTable::at(r, cHour)) : QTime();
+                QVariantMap p;
+                p[QStringLiteral("ID_VFR")] = dm.GenId(QStringLiteral("GEN_ID_VFR"));
+                p[QStringLiteral("ID_FOUR")] = codeOf(v("CD_FOUR"));
+                p[QStringLiteral("DATE_VFR")] = v("VDATE").toDate();
+                p[QStringLiteral("TIME_VFR")] = hour.isValid() ? hour : time;
+                p[QStringLiteral("MONTANT")] = m(moneyOf(v("MONTANT")));
+                p[QStringLiteral("CHQ")] = 0;
+                p[QStringLiteral("LIBELLE")] = textOf(v("LIBELLE")).left(40);
+                p[QStringLiteral("ID")] = widened(v("ID"), 4);
+                p[QStringLiteral("DATEM")] = today;
+                p[QStringLiteral("USERID")] = user;
+                insertRow(c, q, QStringLiteral("FVFR"), p);
+            }
+        }
+        hook(8);
+    });
+    if (!ok) throw SilentAbort();
+}
+
+// ---------------------------------------------------------------- the tools
+
+namespace {
+QHash<QString, Money> balances(const QString& yearFolder, const QString& file) {
+    const OldTable t = readOld(yearFolder, file, {QStringLiteral("CODE"), QStringLiteral("SOLDE")});
+    QHash<QString, Money> out;
+    for (const QVariantList& r : t.t.rows) {
+        const QString code = textOf(OldTable::at(r, t.col(QStringLiteral("CODE")))).trimmed();
+        if (!out.contains(code)) out.insert(code, moneyOf(OldTable::at(r, t.col(QStringLiteral("SOLDE")))));
+    }
+    return out;
+}
+
+void step(TDM& dm, const std::function<void()>& body) {
+    if (!dm.WriteStep(body)) throw SilentAbort();
+}
+
+bool allDigits(const QString& s) {
+    return !s.isEmpty() && std::all_of(s.begin(), s.end(), [](QChar ch) { return ch.isDigit(); });
+}
+} // namespace
+
+Money OldClientBalance(const QString& yearFolder, const QString& code) {
+    return balances(yearFolder, QStringLiteral("SC.DB")).value(code.trimmed());
+}
+
+Money OldSupplierBalance(const QString& yearFolder, const QString& code) {
+    return balances(yearFolder, QStringLiteral("SF.DB")).value(code.trimmed());
+}
+
+int ToolOpeningStock(TDM& dm, const QString& folder) {
+    const OldTable si = readOld(folder, QStringLiteral("SI.DB"), {QStringLiteral("CODE"), QStringLiteral("SI")});
+    int n = 0;
+    step(dm, [&] {
+        n = 0;
+        fb::Query(dm.NARDEX, QStringLiteral("DELETE FROM T_STK_INIT")).ExecSQL();
+        std::unique_ptr<fb::Query> q;
+        for (const QVariantList& r : si.t.rows) {
+            const qint64 art = codeOf(OldTable::at(r, si.col(QStringLiteral("CODE"))));
+            if (art < 0) continue;
+            insertRow(dm.NARDEX, q, QStringLiteral("T_STK_INIT"),
+                      {{QStringLiteral("ID_ART"), art},
+                       {QStringLiteral("DATE_SLD"), QVariant()},
+                       {QStringLiteral("QTE"), m(moneyOf(OldTable::at(r, si.col(QStringLiteral("SI")))))},
+                       {QStringLiteral("P_UNIT"), m(Money())},
+                       {QStringLiteral("ID_DEPOT"), -1}});
+            ++n;
+        }
+    });
+    return n;
+}
+
+int ToolRepairPaymentIds(TDM& dm) {
+    int n = 0;
+    step(dm, [&] {
+        n = 0;
+        std::vector<std::pair<qint64, QString>> ids;
+        {
+            fb::Query q(dm.NARDEX, QStringLiteral("SELECT ID_VCR, ID FROM FVCR"));
+            for (q.Open(); !q.Eof(); q.Next())
+                ids.emplace_back(q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsString());
+        }
+        fb::Query u(dm.NARDEX, QStringLiteral("UPDATE FVCR SET ID=:ID WHERE ID_VCR=:ID_VCR"));
+        for (const auto& [idVcr, id] : ids) {
+            const QString t = id.trimmed();
+            if (t.isEmpty()) continue;
+            const QString repaired = t.left(1) + PadLeft(t.mid(1, 6), QStringLiteral("0"), 6);
+            if (repaired == t) continue;
+            u.ParamByName(QStringLiteral("ID")).AsString(repaired);
+            u.ParamByName(QStringLiteral("ID_VCR")).AsInteger(idVcr);
+            u.ExecSQL();
+            ++n;
+        }
+    });
+    return n;
+}
+
+QStringList CheckClients(TDM& dm, const QString& dossierFolder) {
+    const OldTable old =
+        readOld(dossierFolder, QStringLiteral("FCL.DB"), {QStringLiteral("CODE"), QStringLiteral("NOM")});
+    QSet<QString> names;
+    {
+        fb::Query q(dm.NARDEX, QStringLiteral("SELECT NOM FROM FCL"));
+        for (q.Open(); !q.Eof(); q.Next()) names.insert(q.FieldByIndex(0).AsString());
+    }
+    dm.NARDEX.Commit();
+    std::vector<const QVariantList*> rows;
+    for (const QVariantList& r : old.t.rows) rows.push_back(&r);
+    const int code = old.col(QStringLiteral("CODE")), nom = old.col(QStringLiteral("NOM"));
+    std::stable_sort(rows.begin(), rows.end(), [code](const QVariantList* a, const QVariantList* b) {
+        return textOf(OldTable::at(*a, code)) < textOf(OldTable::at(*b, code));
+    });
+    QStringList found;
+    for (const QVariantList* r : rows) {
+        const QString name = textOf(OldTable::at(*r, nom)).left(100);
+        if (names.contains(name)) found << name;
+    }
+    return found;
+}
+
+int ToolWidenPaymentIds(TDM& dm) {
+    int n = 0;
+    step(dm, [&] {
+        n = 0;
+        // Only ids still in the short form: a letter and five digits (customers)
+        // or four (suppliers); widened and generated ids are longer.
+        const struct {
+            const char* select;
+            const char* update;
+            int digits;
+        } tables[] = {
+            {"SELECT ID_VCR, ID FROM FVCR", "UPDATE FVCR SET ID=:ID WHERE ID_VCR=:K", 5},
+            {"SELECT ID_VFR, ID FROM FVFR", "UPDATE FVFR SET ID=:ID WHERE ID_VFR=:K", 4},
+        };
+        for (const auto& t : tables) {
+            std::vector<std::pair<qint64, QString>> ids;
+            {
+                fb::Query q(dm.NARDEX, QString::fromLatin1(t.select));
+                for (q.Open(); !q.Eof(); q.Next())
+                    ids.emplace_back(q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsString().trimmed());
+            }
+            fb::Query u(dm.NARDEX, QString::fromLatin1(t.update));
+            for (const auto& [key, id] : ids) {
+                if (id.size() != t.digits + 1 || !id[0].isLetter() || !allDigits(id.mid(1))) continue;
+                u.ParamByName(QStringLiteral("ID")).AsString(id.left(1) + QLatin1Char('0') + id.mid(1));
+                u.ParamByName(QStringLiteral("K")).AsInteger(key);
+                u.ExecSQL();
+                ++n;
+            }
+        }
+    });
+    return n;
+}
+
+int ToolFamilyIds(const QString& dossierFolder, QString* kept) {
+    const OldTable fam =
+        readOld(dossierFolder, QStringLiteral("FAM.DB"), {QStringLiteral("CODE"), QStringLiteral("ID_FAM")});
+    OldTable art =
+        readOld(dossierFolder, QStringLiteral("FART.DB"), {QStringLiteral("FAMILLE"), QStringLiteral("ID_FAM")});
+    QHash<QString, QVariant> ids;
+    for (const QVariantList& r : fam.t.rows) {
+        const QString code = textOf(OldTable::at(r, fam.col(QStringLiteral("CODE"))));
+        if (!ids.contains(code)) ids.insert(code, OldTable::at(r, fam.col(QStringLiteral("ID_FAM"))));
+    }
+    const int cFam = art.col(QStringLiteral("FAMILLE")), cId = art.col(QStringLiteral("ID_FAM"));
+    int n = 0;
+    for (QVariantList& r : art.t.rows) {
+        const auto it = ids.constFind(textOf(OldTable::at(r, cFam)));
+        if (it == ids.constEnd()) continue;
+        while (r.size() <= cId) r << QVariant();
+        r[cId] = *it;
+        ++n;
+    }
+    // Written beside the old table, which is kept under a dated name once the copy is complete.
+    const QString path = FindFileNoCase(dossierFolder, QStringLiteral("FART.DB"));
+    const QString fresh = path + QStringLiteral(".new");
+    QString error;
+    if (!WriteParadoxTable(fresh, art.t, &error)) {
+        QFile::remove(fresh);
+        fail(error);
+    }
+    const QString old =
+        QDir(dossierFolder)
+            .filePath(QStringLiteral("FART_") +
+                      QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")) + QStringLiteral(".DB"));
+    if (!QFile::rename(path, old)) {
+        QFile::remove(fresh);
+        fail(QStringLiteral("Impossible de renommer la table %1.").arg(path));
+    }
+    if (!QFile::rename(fresh, path)) {
+        QFile::rename(old, path);
+        fail(QStringLiteral("Impossible de remplacer la table %1.").arg(path));
+    }
+    if (kept) *kept = old;
+    return n;
+}
+
+int ToolCustomerBalances(TDM& dm, const QString& dossierFolder, const QString& yearFolder) {
+    const OldTable old =
+        readOld(dossierFolder, QStringLiteral("FCL.DB"), {QStringLiteral("CODE"), QStringLiteral("NOM")});
+    const QHash<QString, Money> sc = balances(yearFolder, QStringLiteral("SC.DB"));
+    QHash<QString, qint64> byName;
+    {
+        fb::Query q(dm.NARDEX, QStringLiteral("SELECT ID_CLIENT, NOM FROM FCL"));
+        for (q.Open(); !q.Eof(); q.Next()) {
+            const QString nom = q.FieldByIndex(1).AsString();
+            if (!byName.contains(nom)) byName.insert(nom, q.FieldByIndex(0).AsInteger());
+        }
+    }
+    int n = 0;
+    step(dm, [&] {
+        n = 0;
+        fb::Query u(dm.NARDEX, QStringLiteral("UPDATE FCL SET OLDSOLDE=:SOLDE WHERE ID_CLIENT=:ID_CLIENT"));
+        for (const QVariantList& r : old.t.rows) {
+            // Matched by name, exactly as written (letter case counts).
+            const QString name = textOf(OldTable::at(r, old.col(QStringLiteral("NOM")))).left(100).trimmed();
+            const auto it = byName.constFind(name);
+            if (it == byName.constEnd()) continue;
+            const QString code = textOf(OldTable::at(r, old.col(QStringLiteral("CODE")))).trimmed();
+            u.ParamByName(QStringLiteral("SOLDE")).AsDecimal(sc.value(code));
+            u.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(*it);
+            u.ExecSQL();
+            ++n;
+        }
+    });
+    return n;
+}
+
+int ToolArticleStock(TDM& dm, const QString& dossierFolder) {
+    const OldTable art = readOld(dossierFolder, QStringLiteral("FART.DB"),
+                                 {QStringLiteral("CODE"), QStringLiteral("QT_ST"), QStringLiteral("P_HA")});
+    int n = 0;
+    step(dm, [&] {
+        n = 0;
+        const QDateTime now = SessionNow();
+        std::unique_ptr<fb::Query> q;
+        for (const QVariantList& r : art.t.rows) {
+            const qint64 code = codeOf(OldTable::at(r, art.col(QStringLiteral("CODE"))));
+            if (code < 0) continue;
+            insertRow(dm.NARDEX, q, QStringLiteral("T_STK_INIT"),
+                      {{QStringLiteral("ID_ART"), code},
+                       {QStringLiteral("DATE_SLD"), now.date()},
+                       {QStringLiteral("QTE"), m(moneyOf(OldTable::at(r, art.col(QStringLiteral("QT_ST")))))},
+                       {QStringLiteral("P_UNIT"), m(moneyOf(OldTable::at(r, art.col(QStringLiteral("P_HA")))))},
+                       {QStringLiteral("ID_DEPOT"), -1}});
+            ++n;
+        }
+    });
+    return n;
+}
+
+int ToolSupplierBalances(TDM& dm, const QString& dossierFolder, const QString& yearFolder) {
+    const OldTable ff = readOld(dossierFolder, QStringLiteral("FF.DB"), {QStringLiteral("CODE")});
+    const QHash<QString, Money> sf = balances(yearFolder, QStringLiteral("SF.DB"));
+    int n = 0;
+    step(dm, [&] {
+        n = 0;
+        fb::Query u(dm.NARDEX, QStringLiteral("UPDATE FFR SET OLDSOLDE=:SOLDE WHERE ID_FOUR=:ID_FOUR"));
+        for (const QVariantList& r : ff.t.rows) {
+            const QString code = textOf(OldTable::at(r, ff.col(QStringLiteral("CODE")))).trimmed();
+            const qint64 id = codeOf(code);
+            if (id < 0)
+                fail(QStringLiteral("Le code fournisseur « %1 » de l'ancienne version n'est pas un nombre.").arg(code));
+            u.ParamByName(QStringLiteral("SOLDE")).AsDecimal(sf.value(code));
+            u.ParamByName(QStringLiteral("ID_FOUR")).AsInteger(id);
+            u.ExecSQL();
+            ++n;
+        }
+    });
+    return n;
+}
+
+int ToolPackaging(TDM& dm, const QString& yearFolder) {
+    const OldTable sld = readOld(
+        yearFolder, QStringLiteral("SLD_EMB.DB"),
+        {QStringLiteral("TYPE_TIERS"), QStringLiteral("ID_TIERS"), QStringLiteral("ID_EMB"), QStringLiteral("QTE")});
+    const QStringList headCols{QStringLiteral("NOFACT"), QStringLiteral("DFACT"), QStringLiteral("HFACT")};
+    const OldTable clEnt =
+        readOld(yearFolder, QStringLiteral("CL_ENT.DB"), headCols + QStringList{QStringLiteral("CLIENT")});
+    const OldTable frEnt =
+        readOld(yearFolder, QStringLiteral("FR_ENT.DB"), headCols + QStringList{QStringLiteral("FOUR")});
+    const QStringList detCols{QStringLiteral("NOFACT"), QStringLiteral("CODE"), QStringLiteral("QTER")};
+    const OldTable clDet = readOld(yearFolder, QStringLiteral("CL_DET.DB"), detCols);
+    const OldTable frDet = readOld(yearFolder, QStringLiteral("FR_DET.DB"), detCols);
+    int n = 0;
+    step(dm, [&] {
+        n = 0;
+        fb::Connection& c = dm.NARDEX;
+        for (const char* t : {"SLD_EMB", "FDET_EMB_CL", "FENT_EMB_CL", "FDET_EMB_FR", "FENT_EMB_FR"})
+            fb::Query(c, QStringLiteral("DELETE FROM ") + QLatin1String(t)).ExecSQL();
+        std::unique_ptr<fb::Query> q;
+        for (const QVariantList& r : sld.t.rows) {
+            auto v = [&](const char* col) { return OldTable::at(r, sld.col(QLatin1String(col))); };
+            insertRow(c, q, QStringLiteral("SLD_EMB"),
+                      {{QStringLiteral("TYPE_TIERS"), textOf(v("TYPE_TIERS")).left(1)},
+                       {QStringLiteral("ID_TIERS"), codeOf(v("ID_TIERS"))},
+                       {QStringLiteral("ID_EMB"), codeOf(v("ID_EMB"))},
+                       {QStringLiteral("QTE"), codeOf(v("QTE"))}});
+            ++n;
+        }
+        const QDate today = SessionToday();
+        const QString user = WC().CurrentUserName.left(20);
+        const int year = QDate::currentDate().year();
+        for (const bool supplier : {false, true}) {
+            const OldTable& ent = supplier ? frEnt : clEnt;
+            const auto lines = byNumber(supplier ? frDet : clDet);
+            const OldTable& det = supplier ? frDet : clDet;
+            std::unique_ptr<fb::Query> head, line;
+            for (const QVariantList& r : ent.t.rows) {
+                auto v = [&](const char* col) { return OldTable::at(r, ent.col(QLatin1String(col))); };
+                const qint64 id =
+                    dm.GenId(supplier ? QStringLiteral("GEN_ID_EMB_FR") : QStringLiteral("GEN_ID_EMB_CL"));
+                QVariantMap h{{QStringLiteral("ID_FACT"), id},
+                              {QStringLiteral("DFACT"), v("DFACT").toDate()},
+                              {QStringLiteral("HFACT"), timeOf(v("HFACT"))},
+                              {QStringLiteral("ID_CHAUF"), -1},
+                              {QStringLiteral("ID_CAMION"), -1},
+                              {QStringLiteral("DATEM"), today},
+                              {QStringLiteral("USERID"), user}};
+                if (supplier) {
+                    h[QStringLiteral("ANNEE")] = year;
+                    h[QStringLiteral("ID_FOUR")] = codeOf(v("FOUR"));
+                } else {
+                    h[QStringLiteral("ID_CLIENT")] = codeOf(v("CLIENT"));
+                }
+                insertRow(c, head, supplier ? QStringLiteral("FENT_EMB_FR") : QStringLiteral("FENT_EMB_CL"), h);
+                for (const QVariantList* l : lines.value(textOf(v("NOFACT")).trimmed())) {
+                    insertRow(c, line, supplier ? QStringLiteral("FDET_EMB_FR") : QStringLiteral("FDET_EMB_CL"),
+                              {{QStringLiteral("ID_FACT"), id},
+                               {QStringLiteral("ID_EMB"), codeOf(OldTable::at(*l, det.col(QStringLiteral("CODE"))))},
+                               {QStringLiteral("QTE"), codeOf(OldTable::at(*l, det.col(QStringLiteral("QTER"))))}});
+                }
+                ++n;
+            }
+        }
+    });
+    return n;
+}
+
+int ToolSuppliers(TDM& dm, const QString& dossierFolder) {
+    const OldTable four = readOld(dossierFolder, QStringLiteral("FOUR.DB"),
+                                  {QStringLiteral("NOM_FR"), QStringLiteral("CONTACT"), QStringLiteral("ADR_FR"),
+                                   QStringLiteral("VILLE"), QStringLiteral("WIL_FR"), QStringLiteral("TPH_FR"),
+                                   QStringLiteral("FAX_FR"), QStringLiteral("MFI_FR"), QStringLiteral("NRC_FR")});
+    int n = 0;
+    step(dm, [&] {
+        n = 0;
+        fb::Connection& c = dm.NARDEX;
+        const QDateTime now = SessionNow();
+        const QString user = WC().CurrentUserName.left(20);
+        std::unique_ptr<fb::Query> q;
+        qint64 last = 0;
+        for (const QVariantList& r : four.t.rows) {
+            auto v = [&](const char* col) { return textOf(OldTable::at(r, four.col(QLatin1String(col)))); };
+            const QString wilaya = v("WIL_FR");
+            last = dm.GenId(QStringLiteral("GEN_ID_FOUR"));
+            insertRow(c, q, QStringLiteral("FFR"),
+                      {{QStringLiteral("ID_FOUR"), last},
+                       {QStringLiteral("NOM"), v("NOM_FR").left(60)},
+                       {QStringLiteral("CONTACT"), v("CONTACT").left(30)},
+                       {QStringLiteral("ACTIVITE"), QString()},
+                       {QStringLiteral("ADR"), v("ADR_FR").left(60)},
+                       {QStringLiteral("VILLE"), v("VILLE").left(20)},
+                       {QStringLiteral("ID_WIL"),
+                        wilaya == QLatin1String("ALGER")            ? 16
+                            : wilaya == QLatin1String("TIZI OUZOU") ? 15
+                                                                    : -1},
+                       {QStringLiteral("TEL"), v("TPH_FR").left(30)},
+                       {QStringLiteral("FAX"), v("FAX_FR").left(30)},
+                       {QStringLiteral("MOB"), QVariant()},
+                       {QStringLiteral("EMAIL"), QString()},
+                       {QStringLiteral("SITE"), QString()},
+                       {QStringLiteral("MF"), v("MFI_FR").left(20)},
+                       {QStringLiteral("RC"), v("NRC_FR").left(20)},
+                       {QStringLiteral("AI"), QString()},
+                       {QStringLiteral("CB"), QString()},
+                       {QStringLiteral("OLDSOLDE"), m(Money())},
+                       {QStringLiteral("CURSOLDE"), m(Money())},
+                       {QStringLiteral("DATEC"), now.date()},
+                       {QStringLiteral("DATEM"), now.date()},
+                       {QStringLiteral("ID_USER"), user}});
+            ++n;
+        }
+        // 15 ids further than the last one drawn, and never below an id FFR holds.
+        fb::Query mx(c, QStringLiteral("SELECT MAX(ID_FOUR) FROM FFR"));
+        mx.Open();
+        const qint64 restart = std::max(last + 15, mx.FieldByIndex(0).AsInteger());
+        mx.Close();
+        c.ExecuteImmediate(QStringLiteral("ALTER SEQUENCE GEN_ID_FOUR RESTART WITH ") + QString::number(restart));
+    });
+    return n;
+}
+
+} // namespace migr
+
+// ---------------------------------------------------------------- the window
+
+namespace {
+const QString kMigrationSection = QStringLiteral("IMPORT_NARDEX");
+QString dossierIni() { return WC().DossierSettingsDir + QStringLiteral("NARDEX.INI"); }
+} // namespace
+
+TfrmImportFromNardex::TfrmImportFromNardex(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmImportFromNardex"));
+    setWindowTitle(QStringLiteral("Importation depuis Nardex ancien"));
+    resize(620, 420);
+    auto* lay = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    BitBtn1 = new QPushButton(QStringLiteral("Chemin"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    lPath = new QLabel(this);
+    lPath->setObjectName(QStringLiteral("lPath"));
+    edExer = new QLineEdit(QStringLiteral("A2015"), this);
+    edExer->setObjectName(QStringLiteral("edExer"));
+    edExer->setMaximumWidth(100);
+    btnGo = new QPushButton(QStringLiteral("OK"), this);
+    btnGo->setObjectName(QStringLiteral("btnGo"));
+    top->addWidget(BitBtn1);
+    top->addWidget(lPath, 1);
+    top->addWidget(edExer);
+    top->addWidget(btnGo);
+    lay->addLayout(top);
+    lCode = new QLabel(this);
+    lCode->setObjectName(QStringLiteral("lCode"));
+    lay->addWidget(lCode);
+    ListBox1 = new QListWidget(this);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    lay->addWidget(ListBox1, 1);
+    const struct {
+        const char* caption;
+        const char* hint;
+    } tools[13] = {
+        {"S.I", "Stocks initiaux depuis la table SI du dossier A2010 (remplace T_STK_INIT)"},
+        {"VCR", "Répare les identifiants des versements clients : une lettre et six chiffres"},
+        {"Check client", "Liste les anciens clients dont le nom existe déjà"},
+        {"Check four", "Aucune action"},
+        {"Button5", "Élargit d'un « 0 » les identifiants de versements encore dans l'ancienne forme"},
+        {"Button6", "Écrit les codes de famille dans une copie de l'ancienne table des articles"},
+        {"Soldeclient", "Soldes initiaux des clients (par nom), depuis SC de l'exercice"},
+        {"Sld Art", "Stocks initiaux depuis le stock des anciens articles"},
+        {"Sld Four", "Soldes initiaux des fournisseurs (par code), depuis SF de l'exercice"},
+        {"Emballage", "Soldes et bons d'emballages de l'exercice (remplace les tables d'emballages)"},
+        {"Fam", "Familles depuis le classeur du catalogue"},
+        {"Apply", "Articles depuis le classeur du catalogue"},
+        {"Fournisseurs", "Fournisseurs depuis l'ancienne table FOUR"},
+    };
+    auto* toolRow = new QGridLayout;
+    for (int i = 0; i < 13; ++i) {
+        auto* b = new QPushButton(QString::fromUtf8(tools[i].caption), this);
+        b->setObjectName(QStringLiteral("Button%1").arg(i + 1));
+        b->setToolTip(QString::fromUtf8(tools[i].hint));
+        toolRow->addWidget(b, i / 7, i % 7);
+        Buttons[i] = b;
+        const int n = i + 1;
+        if (n == 4) {
+            b->setEnabled(false);
+            continue;
+        }
+        connect(b, &QPushButton::clicked, this, [this, n] { RunAction([this, n] { ToolClick(n); }); });
+    }
+    lay->addLayout(toolRow);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { RunAction([this] { BitBtn1Click(); }); });
+    connect(btnGo, &QPushButton::clicked, this, [this] { RunAction([this] { btnGoClick(); }); });
+}
+
+void TfrmImportFromNardex::addLog(const QString& text) {
+    ListBox1->addItem(SessionNow().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) + text);
+    ProcessMessages(UserInput::Held);
+}
+
+void TfrmImportFromNardex::BitBtn1Click() {
+    QFileDialog dlg(this, QStringLiteral("Choisir le chemin"));
+    dlg.setObjectName(QStringLiteral("dlgChemin"));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setFileMode(QFileDialog::Directory);
+    dlg.setOption(QFileDialog::ShowDirsOnly);
+    if (ShowModal(&dlg) != QDialog::Accepted) return;
+    const QString folder = dlg.selectedFiles().value(0, dlg.directory().absolutePath());
+    if (!folder.isEmpty()) lPath->setText(QDir::cleanPath(folder));
+}
+
+void TfrmImportFromNardex::btnGoClick() {
+    if (!WC().IsSupervisor) DenyWrite();
+    const QString dossier = lPath->text();
+    if (dossier.isEmpty()) {
+        InfoBox(QStringLiteral("Choisissez d'abord le dossier de l'ancienne version (Chemin)."));
+        return;
+    }
+    const QString year = edExer->text().trimmed();
+    if (!migr::IsYearFolderName(year)) {
+        ErrorBox(QStringLiteral("Le nom de l'exercice doit être le nom d'un seul dossier, sans \"/\" ni \"\\\"."));
+        return;
+    }
+    OldYearFolder = QDir(dossier).filePath(year);
+    if (!QFileInfo(OldYearFolder).isDir()) {
+        ErrorBox(QStringLiteral("Le dossier %1 est introuvable.").arg(OldYearFolder));
+        return;
+    }
+    IniFile ini(dossierIni());
+    const QString done = ini.ReadString(kMigrationSection, OldYearFolder);
+    if (!done.isEmpty() &&
+        MsgBox(QStringLiteral("Les données de %1 ont déjà été importées le %2.\rLes importer une seconde fois ?")
+                   .arg(OldYearFolder, done),
+               mtConfirmation, mbYesNo) != mrYes)
+        return;
+    BusyCursor busy;
+    ListBox1->clear();
+    migr::MigrateYear(*DM(), OldYearFolder, [this](const QString& t) { addLog(t); });
+    ini.WriteString(kMigrationSection, OldYearFolder, FormatDate(SessionToday()));
+    InfoBox(QStringLiteral("Transfert Terminé !"));
+}
+
+QString TfrmImportFromNardex::dossierFolder() const {
+    const QString dossier = lPath->text();
+    if (dossier.isEmpty()) throw std::runtime_error("Choisissez d'abord le dossier de l'ancienne version (Chemin).");
+    return dossier;
+}
+
+QString TfrmImportFromNardex::yearFolder() const {
+    const QString year = edExer->text().trimmed();
+    if (!migr::IsYearFolderName(year))
+        throw std::runtime_error("Le nom de l'exercice doit être le nom d'un seul dossier, sans \"/\" ni \"\\\".");
+    return QDir(dossierFolder()).filePath(year);
+}
+
+void TfrmImportFromNardex::ToolClick(int n) {
+    if (!WC().IsSupervisor) DenyWrite();
+    TDM& dm = *DM();
+    auto done = [](const char* text) { InfoBox(QString::fromUtf8(text)); };
+    switch (n) {
+    case 1: {
+        const QString folder = QDir(dossierFolder()).filePath(QStringLiteral("A2010"));
+        if (MsgBox(QStringLiteral("Le contenu de la table T_STK_INIT sera remplacé par les stocks initiaux de %1.\r"
+                                  "Continuer ?")
+                       .arg(folder),
+                   mtConfirmation, mbYesNo) != mrYes)
+            return;
+        addLog(QStringLiteral("  -  Transfert des Stocks Initiaux "));
+        BusyCursor busy;
+        migr::ToolOpeningStock(dm, folder);
+        done("Terminé !");
+        break;
+    }
+    case 2:
+        migr::ToolRepairPaymentIds(dm);
+        done("Terminé !");
+        break;
+    case 3:
+        for (const QString& name : migr::CheckClients(dm, dossierFolder())) ListBox1->addItem(name);
+        break;
+    case 5:
+        migr::ToolWidenPaymentIds(dm);
+        done("Terminé !");
+        break;
+    case 6: {
+        QString kept;
+        migr::ToolFamilyIds(dossierFolder(), &kept);
+        addLog(QStringLiteral("  -  Ancienne table des articles gardée sous ") + QFileInfo(kept).fileName());
+        break;
+    }
+    case 7:
+        OldYearFolder = yearFolder();
+        addLog(QStringLiteral("  -  Transfert des Clients"));
+        migr::ToolCustomerBalances(dm, dossierFolder(), OldYearFolder);
+        done("Terminé !");
+        break;
+    case 8:
+        ListBox1->clear();
+        addLog(QStringLiteral("  -  Transfert des Articles"));
+        migr::ToolArticleStock(dm, dossierFolder());
+        done("Terminé !");
+        break;
+    case 9:
+        OldYearFolder = yearFolder();
+        addLog(QStringLiteral("  -  Transfert des Fournisseurs "));
+        migr::ToolSupplierBalances(dm, dossierFolder(), OldYearFolder);
+        done("Terminé !");
+        break;
+    case 10: {
+        const QString folder = yearFolder();
+        if (MsgBox(QStringLiteral("Les tables SLD_EMB, FENT_EMB_CL, FDET_EMB_CL, FENT_EMB_FR et FDET_EMB_FR seront "
+                                  "vidées puis remplies depuis %1.\rContinuer ?")
+                       .arg(folder),
+                   mtConfirmation, mbYesNo) != mrYes)
+            return;
+        addLog(QStringLiteral("  -  Transfert des S.I Emballages "));
+        BusyCursor busy;
+        migr::ToolPackaging(dm, folder);
+        done("Terminé !");
+        break;
+    }
+    case 11:
+    case 12:
+        ErrorBox(QStringLiteral("La lecture du classeur du catalogue (.xls) n'est pas disponible dans cette version."));
+        break;
+    case 13:
+        addLog(QStringLiteral("  -  Transfert des Fournisseurs "));
+        migr::ToolSuppliers(dm, dossierFolder());
+        done("Import terminé !");
+        break;
+    default: break;
+    }
+}

@@ -1,0 +1,92 @@
+#pragma once
+// "Importation depuis Nardex ancien": brings a year of the earlier edition,
+// kept in Paradox tables (one folder per dossier, one folder per year in it),
+// into the open dossier year: sales and purchase invoices, pro-formas,
+// delivery notes, opening stock, customer and supplier payments. A
+// supervisor's tool.
+//
+// The dossier folder chosen with "Chemin" stays as chosen; the year folder
+// is one name inside it. Every table and column the migration needs is
+// checked before anything is written, a missing one named in French; the
+// whole migration is one writing step, so a failure leaves the dossier as it
+// was. The dossier's NARDEX.INI notes each year folder migrated, and a
+// second run from the same folder asks first.
+#include <QDialog>
+#include <QString>
+#include <functional>
+#include "platform/Money.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class TDM;
+
+namespace migr {
+// The migration of one year folder; `log` receives each step's text.
+// Throws (std::runtime_error with a French message, fb::Error) with nothing
+// written.
+void MigrateYear(TDM& dm, const QString& yearFolder, const std::function<void(const QString&)>& log = {});
+// Test hook: called inside the writing step after each step (2 .. 8); a
+// test throws from it to fail the migration there.
+void SetMigrationStepHook(std::function<void(int step)> hook);
+// Whether a year folder name is one plain path component.
+bool IsYearFolderName(const QString& name);
+
+// The one-shot tools completing a migration. Each reads what it needs first
+// (a missing table or column named in French) and writes in one writing
+// step; the count of rows written (or found) comes back.
+// Opening stock from the old SI table of `folder`, in place of T_STK_INIT.
+int ToolOpeningStock(TDM& dm, const QString& folder);
+// Customer payment ids made a letter and six digits.
+int ToolRepairPaymentIds(TDM& dm);
+// The names of the old customers (FCL of the dossier folder) found in FCL.
+QStringList CheckClients(TDM& dm, const QString& dossierFolder);
+// Payment ids still in the earlier edition's short form (a letter and five
+// digits for customers, four for suppliers) widened by one "0".
+int ToolWidenPaymentIds(TDM& dm);
+// Family ids written into a copy of the old FART.DB, which replaces it once
+// complete; the old file is kept under a dated name (returned in *kept).
+int ToolFamilyIds(const QString& dossierFolder, QString* kept = nullptr);
+// Customer opening balances: old customers matched by name (SC.DB of the year folder).
+int ToolCustomerBalances(TDM& dm, const QString& dossierFolder, const QString& yearFolder);
+// Opening stock from the old articles' stock, added to T_STK_INIT.
+int ToolArticleStock(TDM& dm, const QString& dossierFolder);
+// Supplier opening balances: matched by code (SF.DB of the year folder).
+int ToolSupplierBalances(TDM& dm, const QString& dossierFolder, const QString& yearFolder);
+// Packaging balances and notes of the year folder, in place of what the tables held.
+int ToolPackaging(TDM& dm, const QString& yearFolder);
+// Suppliers of the old FOUR table; the supplier generator then restarts 15
+// ids further, never below an id FFR holds.
+int ToolSuppliers(TDM& dm, const QString& dossierFolder);
+// The old balance of a customer or supplier code in the year folder (0 when none).
+Money OldClientBalance(const QString& yearFolder, const QString& code);
+Money OldSupplierBalance(const QString& yearFolder, const QString& code);
+} // namespace migr
+
+class TfrmImportFromNardex : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmImportFromNardex(QWidget* parent = nullptr);
+
+    QPushButton* BitBtn1 = nullptr; // "Chemin"
+    QLabel* lPath = nullptr; // the earlier edition's dossier folder
+    QLabel* lCode = nullptr;
+    QLineEdit* edExer = nullptr; // the year folder's name
+    QPushButton* btnGo = nullptr; // "OK"
+    QListWidget* ListBox1 = nullptr; // the log
+    // The tools, Button1 .. Button13 (Button4, "Check four", has no action).
+    QPushButton* Buttons[13] = {};
+    QPushButton* button(int n) const { return Buttons[n - 1]; }
+
+    QString OldYearFolder;
+
+    void BitBtn1Click();
+    void btnGoClick();
+    void ToolClick(int n);
+
+private:
+    void addLog(const QString& text);
+    QString dossierFolder() const;
+    QString yearFolder() const; // the year folder under the dossier folder, checked
+};

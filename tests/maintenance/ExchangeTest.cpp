@@ -1,0 +1,523 @@
+// Exchange files between two installations: each kind exported from one real
+// dossier and imported into another gives the same lines and amounts under
+// new numbers; a failed export leaves the file as it was; a failing document
+// leaves nothing of itself and keeps the ones before it; rights and the
+// kind's own tables are enforced.
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+#include <memory>
+#include "core/UDM.h"
+#include "core/USession.h"
+#include "core/WorkingContext.h"
+#include "documents/DocValues.h"
+#include "fb/Query.h"
+#include "maintenance/ExchangeKinds.h"
+#include "maintenance/ExchangeRecords.h"
+#include "maintenance/UExpToNardex.h"
+#include "maintenance/UImpFromNardex.h"
+#include "support/DossierDb.h"
+#include "support/Rows.h"
+#include "support/SavedWorkingContext.h"
+#include "support/SqlHelpers.h"
+#include "support/TestEnv.h"
+#include "ui/UMsgBox.h"
+
+using namespace exch;
+
+namespace {
+
+// Answers a file dialog with a file of the folder.
+std::function<int(QDialog*)> pickFile(const QString& file) {
+    return [file](QDialog* d) {
+        auto* fd = qobject_cast<QFileDialog*>(d);
+        if (!fd) return int(QDialog::Rejected);
+        fd->setDirectory(QFileInfo(file).absolutePath());
+        fd->selectFile(QFileInfo(file).fileName());
+        if (auto* edit = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            edit->setText(QFileInfo(file).fileName());
+        return int(QDialog::Accepted);
+    };
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Two installations: the sender's dossier and the receiver's, one data module
+// moved from the one to the other.
+class ExchangeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        WorkingContext& wc = WC();
+        wc.IsSupervisor = true;
+        wc.CurrentUserId = -1;
+        wc.CurrentUserName = QStringLiteral("MANAGER");
+        wc.SessionDayOffset = 0;
+        wc.WorkstationDayOffset = 0;
+        wc.ExerciseYear = SessionToday().year();
+        wc.DossierSettingsDir = dir.path() + QLatin1Char('/');
+        ResetDocValues();
+        dm = std::make_unique<TDM>(nullptr, false);
+        dm->MenuLookup = [](const QString&) { return true; };
+        SetDM(dm.get());
+        useSender();
+    }
+    void TearDown() override {
+        SetExportRowHook(nullptr);
+        SetImportDocumentHook(nullptr);
+        ResetDocValues();
+        if (DM() == dm.get()) SetDM(nullptr);
+        dm.reset();
+    }
+
+    void attach(DossierDb& db) {
+        if (dm->NARDEX.IsOpen()) dm->NARDEX.Close();
+        dm->NARDEX.Open(db.path(), WC().DbUser, WC().DbPassword);
+    }
+    void useSender() { attach(sender); }
+    void useReceiver() { attach(receiver); }
+    fb::Connection& c() { return dm->NARDEX; }
+    qint64 scalar(const QString& sql) { return sqltest::scalar(c(), sql, sqltest::Read::Fresh); }
+    QString text(const QString& sql) { return sqltest::text(c(), sql, sqltest::Read::Fresh); }
+
+    // A document of the kind in the sender's dossier: an article line, a
+    // free-text line and a line whose article was deleted since.
+    void sendDocument(const ExchangeKind& k, qint64 id, const QString& no) {
+        fb::Connection& s = sender.conn();
+        const bool known = sqltest::scalar(s,
+                                           QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2=%3")
+                                               .arg(k.supplier ? "FFR" : "FCL", k.supplier ? "ID_FOUR" : "ID_CLIENT")
+                                               .arg(700 + id)) > 0;
+        if (!known) {
+            if (k.supplier)
+                rows::Supplier(s, 700 + id, QStringLiteral("Fournisseur %1").arg(id));
+            else
+                rows::Client(s, 700 + id, QStringLiteral("Client Éloigné %1").arg(id));
+        }
+        rows::Values head{{k.supplier ? "ID_FOUR" : "ID_CLIENT", 700 + id}, {"MTHT", "1000.50"}, {"MTTVA", "190.10"}};
+        const QString kind = Str(k.kind);
+        if (kind != "L") {
+            head.insert("MTREMISE", "10");
+            head.insert("MTTMB", "11.90");
+        }
+        if (kind == "V" || kind == "H") head.insert("AVOIR", 1);
+        if (kind == "V") head.insert("MT_VERSE", "0");
+        if (kind == "V" || kind == "P" || kind == "H") {
+            head.insert("MP", 1);
+            head.insert("BNQ", "BEA");
+            head.insert("CHQ", "778899");
+        }
+        rows::Header(s, Str(k.headerTable), id, no, QDate(2020, 1, 15), head);
+        rows::Values line{{"TVA", "19"}, {"TX_HUILE", "0.5"}};
+        if (kind != "L") line.insert("REMISE", "2.5");
+        if (kind == "V" || kind == "H") line.insert("ID_DEPOT", 1);
+        rows::Line(s, Str(k.lineTable), id, 1, 501, "3.25", "120.40", line);
+        rows::Line(s, Str(k.lineTable), id, 2, -1, "0", "0",
+                   {{"CTL", "2"}, {"DESIG", "Livraison sous huitaine"}, {"TVA", "0"}});
+        rows::Line(s, Str(k.lineTable), id, 3, 999, "1", "5", {{"DESIG", "Article disparu"}, {"TVA", "9"}});
+    }
+    void senderArticles() {
+        fb::Connection& s = sender.conn();
+        sqltest::exec(s, "INSERT INTO FFAM (ID_FAM, LIBELLE) VALUES (0, 'Boissons')");
+        const qint64 fam = sqltest::scalar(s, "SELECT ID_FAM FROM FFAM WHERE LIBELLE='Boissons'");
+        rows::Article(s, 501, QStringLiteral("Jus d'orange 1L"),
+                      {{"CODE_B", "6130000000501"},
+                       {"ID_FAM", fam},
+                       {"P_HA", "80"},
+                       {"P_VENTE", "110"},
+                       {"COND", "12"},
+                       {"UM", "Bt"},
+                       {"REF", "JUS1"},
+                       {"EMBALLAGE", "Carton"}});
+    }
+
+    QTemporaryDir dir;
+    SavedWorkingContext savedWc;
+    DossierDb sender, receiver;
+    std::unique_ptr<TDM> dm;
+};
+
+} // namespace
+
+TEST_F(ExchangeTest, EachKindArrivesWithItsLinesAmountsAndANewNumber) {
+    senderArticles();
+    for (const char* kindText : {"V", "P", "L", "H", "C"}) {
+        SCOPED_TRACE(kindText);
+        const ExchangeKind& k = *ExchangeKindOf(QLatin1String(kindText));
+        const QString kind = Str(k.kind);
+        const QString header = Str(k.headerTable), lines = Str(k.lineTable);
+        useSender();
+        sendDocument(k, 41, QStringLiteral("00041"));
+        const QString file = dir.filePath(kind + QStringLiteral(".ndx"));
+        ASSERT_EQ(WriteExchangeFile(c(), kind, {41}, file, false), 1);
+        std::vector<TExchangeDocRec> recs;
+        QString err;
+        ASSERT_TRUE(ReadDocFile(bytesOf(file), recs, &err)) << err.toStdString();
+        ASSERT_EQ(recs.size(), 4u);
+        EXPECT_EQ(recs[0].PartyId, 741);
+        EXPECT_EQ(recs[0].MP, kind == "L" || kind == "C" ? -1 : 1);
+        EXPECT_EQ(recs[0].MtRemise, kind == "L" ? Money(0) : Money(10));
+        EXPECT_EQ(recs[1].CodeB, "6130000000501");
+        EXPECT_EQ(recs[1].FamLibelle, "Boissons");
+        EXPECT_EQ(recs[1].Cond, 12);
+        EXPECT_EQ(recs[1].IdDepot, kind == "V" || kind == "H" ? 1 : (kind == "L" ? 0 : -1));
+        // The sender's article prices fill the side the line does not carry.
+        EXPECT_EQ(recs[1].PrixAchat, k.supplier ? Money::fromString("120.40") : Money(80));
+        EXPECT_EQ(recs[1].PrixVente, k.supplier ? Money(110) : Money::fromString("120.40"));
+        EXPECT_EQ(recs[3].IdFam, -1);
+        EXPECT_TRUE(recs[3].CodeB.isEmpty());
+
+        useReceiver();
+        // The receiver already holds documents: the new one takes the next number.
+        rows::Header(c(), header, 900000, kind == "V" ? QStringLiteral("000009") : QStringLiteral("00009"),
+                     SessionToday().addDays(-3),
+                     {{k.supplier ? "ID_FOUR" : "ID_CLIENT", 1}, {"MTHT", "1"}, {"MTTVA", "0"}});
+        const QString partyCount = k.supplier ? "SELECT COUNT(*) FROM FFR" : "SELECT COUNT(*) FROM FCL";
+        const qint64 parties = scalar(partyCount);
+        const bool partyMissing =
+            scalar(partyCount + (k.supplier ? " WHERE ID_FOUR=741" : " WHERE ID_CLIENT=741")) == 0;
+        ImportOutcome out;
+        ImportDocuments(*dm, k, recs, out);
+        EXPECT_EQ(out.count, 1);
+        ASSERT_GT(out.lastId, 0);
+        const QString where = QStringLiteral(" WHERE ID_FACT=%1").arg(out.lastId);
+        EXPECT_EQ(text("SELECT TRIM(NOFACT) FROM " + header + where), kind == "V" ? "000010" : "00010");
+        EXPECT_EQ(text("SELECT CAST(MTHT AS VARCHAR(20)) FROM " + header + where), "1000.50");
+        EXPECT_EQ(text("SELECT CAST(DFACT AS VARCHAR(10)) FROM " + header + where),
+                  SessionToday().toString(Qt::ISODate));
+        // The missing party is created with the sender's id and name only.
+        EXPECT_EQ(scalar(partyCount), parties + (partyMissing ? 1 : 0));
+        EXPECT_EQ(text(k.supplier ? "SELECT TRIM(NOM) FROM FFR WHERE ID_FOUR=741"
+                                  : "SELECT TRIM(NOM) FROM FCL WHERE ID_CLIENT=741"),
+                  k.supplier ? "Fournisseur 41" : "Client Éloigné 41");
+        EXPECT_EQ(text("SELECT LIST(NUM || ':' || TRIM(DESIG) || ':' || CAST(QTE AS NUMERIC(15,2)) || ':' || "
+                       "CAST(P_UNIT AS NUMERIC(15,2)) || ':' || CAST(TVA AS NUMERIC(15,2)), '|') FROM "
+                       "(SELECT * FROM " +
+                       lines + where + " ORDER BY NUM)"),
+                  "1:Jus d'orange 1L:3.25:120.40:19.00|2:Livraison sous huitaine:0.00:0.00:0.00|"
+                  "3:Article disparu:1.00:5.00:9.00");
+        if (kind != "L") {
+            EXPECT_EQ(text("SELECT CAST(REMISE AS VARCHAR(20)) FROM " + lines + where + " AND NUM=1"), "2.50");
+        }
+        useSender();
+        sqltest::exec(sender.conn(), "DELETE FROM " + lines);
+        sqltest::exec(sender.conn(), "DELETE FROM " + header);
+    }
+    useReceiver();
+    // Articles the receiver lacked were created, once each: the juice under its
+    // family, the text line and the vanished article under their texts.
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FART WHERE DESIG='Jus d''orange 1L'"), 1);
+    EXPECT_EQ(text("SELECT TRIM(F.LIBELLE) FROM FART A JOIN FFAM F ON F.ID_FAM=A.ID_FAM "
+                   "WHERE A.DESIG='Jus d''orange 1L'"),
+              "Boissons");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FART WHERE DESIG='Livraison sous huitaine'"), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FFAM WHERE LIBELLE='Boissons'"), 1);
+}
+
+TEST_F(ExchangeTest, SalesInvoicePaymentRowByMode) {
+    const QDate d(2020, 2, 3);
+    struct Case {
+        int mp;
+        const char* verse;
+        const char* expectedText; // empty: no row
+        const char* expectedAmount;
+        int chq;
+    } cases[] = {
+        {0, "0", "Paiement du 03/02/2020", "1192.50", 0},
+        {1, "0", "Chq BEA N° 778899", "1192.50", 1},
+        {3, "0", "Vir. BEA N° 778899", "1192.50", 0},
+        {2, "300", "Espèces", "300.00", 0},
+        {2, "0", nullptr, nullptr, 0},
+    };
+    useReceiver();
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.mp);
+        TExchangeDocRec h;
+        h.Kind = "V";
+        h.NoFact = "000001";
+        h.PartyId = 1;
+        h.PartyName = "X";
+        h.DFact = QDateTime(d, QTime(0, 0));
+        h.MP = cs.mp;
+        h.Bnq = "BEA";
+        h.Chq = "778899";
+        h.Avoir = 1;
+        h.MtHt = Money(1000);
+        h.MtTva = Money(190);
+        h.MtTmb = Money::fromString("12.50");
+        h.MtRemise = Money(10);
+        h.MtTh = Money(99); // not part of the paid amount
+        h.MtVerse = Money::fromString(QString::fromLatin1(cs.verse));
+        ImportOutcome out;
+        ImportDocuments(*dm, *ExchangeKindOf("V"), {h}, out);
+        const QString no = text(QStringLiteral("SELECT TRIM(NOFACT) FROM FENT WHERE ID_FACT=%1").arg(out.lastId));
+        const QString where = QStringLiteral(" FROM FVCR WHERE ID='F") + no + QLatin1Char('\'');
+        if (!cs.expectedText) {
+            EXPECT_EQ(scalar("SELECT COUNT(*)" + where), 0);
+            continue;
+        }
+        EXPECT_EQ(text("SELECT TRIM(LIBELLE)" + where), QString::fromUtf8(cs.expectedText));
+        EXPECT_EQ(text("SELECT CAST(MONTANT AS VARCHAR(20))" + where), QString::fromLatin1(cs.expectedAmount));
+        EXPECT_EQ(scalar("SELECT CHQ" + where), cs.chq);
+        EXPECT_EQ(text("SELECT CAST(DATE_VCR AS VARCHAR(10))" + where), SessionToday().toString(Qt::ISODate));
+    }
+}
+
+TEST_F(ExchangeTest, AFailingDocumentLeavesNothingOfItselfAndKeepsTheEarlierOnes) {
+    std::vector<TExchangeDocRec> recs;
+    for (int d = 0; d < 4; ++d) {
+        TExchangeDocRec h;
+        h.Kind = "V";
+        h.NoFact = QString::number(d + 1);
+        h.PartyId = 900 + d; // new parties: created inside their document's step
+        h.PartyName = QStringLiteral("Nouveau %1").arg(d);
+        h.MP = 0;
+        h.Avoir = 1;
+        h.MtHt = Money(100);
+        recs.push_back(h);
+        TExchangeDocRec l;
+        l.Kind = "V";
+        l.RecType = 1;
+        l.Num = 1;
+        l.Desig = QStringLiteral("Article neuf %1").arg(d);
+        l.FamLibelle = QStringLiteral("Famille %1").arg(d);
+        l.Qte = Money(1);
+        l.Ctl = "1";
+        l.Avoir = 1;
+        recs.push_back(l);
+    }
+    useReceiver();
+    const qint64 docsBefore = scalar("SELECT COUNT(*) FROM FENT");
+    SetImportDocumentHook([](int document) {
+        if (document == 2) throw fb::Error(QStringLiteral("panne simulée"));
+    });
+    ImportOutcome out;
+    EXPECT_THROW(ImportDocuments(*dm, *ExchangeKindOf("V"), recs, out), fb::Error);
+    EXPECT_EQ(out.count, 2);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FENT") - docsBefore, 2);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FCL WHERE ID_CLIENT IN (900, 901)"), 2);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FCL WHERE ID_CLIENT >= 902"), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FART WHERE DESIG STARTING 'Article neuf 2'"), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FFAM WHERE LIBELLE = 'Famille 2'"), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FVCR WHERE ID STARTING 'F'"), 2);
+    // Imported again once mended, the file gives its documents again under new numbers.
+    SetImportDocumentHook(nullptr);
+    ImportDocuments(*dm, *ExchangeKindOf("V"), recs, out);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FENT") - docsBefore, 6);
+    EXPECT_EQ(scalar("SELECT COUNT(DISTINCT NOFACT) FROM FENT"), scalar("SELECT COUNT(*) FROM FENT"));
+}
+
+TEST_F(ExchangeTest, ADateOutsideTheOpenYearRefusesTheImport) {
+    useReceiver();
+    rows::Header(c(), "FENT", 900000, "000003", QDate(WC().ExerciseYear + 1, 1, 2), {{"ID_CLIENT", 1}});
+    const qint64 before = scalar("SELECT COUNT(*) FROM FENT");
+    TExchangeDocRec h;
+    h.Kind = "V";
+    h.PartyId = 1;
+    h.MP = 2;
+    ImportOutcome out;
+    try {
+        ImportDocuments(*dm, *ExchangeKindOf("V"), {h}, out);
+        FAIL() << "imported";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("hors de l'exercice"))) << e.what();
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FENT"), before);
+}
+
+TEST_F(ExchangeTest, ExportWindowAppendsOverwritesAndKeepsTheFileOnFailure) {
+    senderArticles();
+    const ExchangeKind& k = *ExchangeKindOf("V");
+    sendDocument(k, 41, "000041");
+    sendDocument(k, 42, "000042");
+    const QString file = dir.filePath("Envoi.ndx");
+    auto exportOnce = [&](std::deque<int> answers) {
+        ExportBasket = QStringList{"41", "42", "x' OR 1=1 --"};
+        TfrmExpToNardex frm;
+        frm.DocKind = "V";
+        frm.show();
+        EXPECT_EQ(frm.windowTitle(), "Exporter les Ventes");
+        EXPECT_EQ(frm.grdFact->rowCount(), 2);
+        EXPECT_EQ(frm.grdFact->item(0, 0)->text(), "000042");
+        MsgBoxScript boxes(std::move(answers));
+        ModalScript dialogs({pickFile(file)});
+        frm.btnToNardex->click();
+        return std::make_pair(frm.Confirmed, boxes.texts());
+    };
+    auto [ok, texts] = exportOnce({});
+    ASSERT_TRUE(ok) << texts.join('|').toStdString();
+    const QByteArray first = bytesOf(file);
+    EXPECT_EQ(first.size(), 8 * kDocRecordSize);
+    // No: the new records go after the old ones.
+    std::tie(ok, texts) = exportOnce({mrNo, mrOk});
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(bytesOf(file), first + first);
+    // Yes: the file is written anew.
+    std::tie(ok, texts) = exportOnce({mrYes, mrOk});
+    EXPECT_EQ(bytesOf(file), first);
+    // Cancel: nothing written.
+    std::tie(ok, texts) = exportOnce({mrCancel, mrOk});
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(texts.contains("Opération interrompue par l'utilisateur !"));
+    // A failure in the second document: the file keeps what it held.
+    SetExportRowHook([](int row) {
+        if (row == 1) throw std::runtime_error("disque plein");
+    });
+    std::tie(ok, texts) = exportOnce({mrNo, mrOk});
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(bytesOf(file), first);
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_TRUE(texts.last().contains("disque plein")) << texts.last().toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Envoi.ndx"}); // no temporary file left
+}
+
+TEST_F(ExchangeTest, ArticlesTravelWithTheirNamesAndBarcodes) {
+    fb::Connection& s = sender.conn();
+    sqltest::exec(s, "INSERT INTO FFAM (ID_FAM, LIBELLE) VALUES (0, 'Laitages')");
+    sqltest::exec(s, "INSERT INTO FMARK (ID_MARK, LIBELLE) VALUES (0, 'Soummam')");
+    sqltest::exec(s,
+                  "INSERT INTO FEMB (ID_EMB, NO_ORD, DIMINUTIF, LIBELLE, PRIX) VALUES (0, 3, 'CAS', "
+                  "'Casier plastique', 150)");
+    const qint64 fam = sqltest::scalar(s, "SELECT ID_FAM FROM FFAM WHERE LIBELLE='Laitages'");
+    const qint64 mark = sqltest::scalar(s, "SELECT ID_MARK FROM FMARK WHERE LIBELLE='Soummam'");
+    const qint64 emb = sqltest::scalar(s, "SELECT ID_EMB FROM FEMB WHERE LIBELLE='Casier plastique'");
+    rows::Article(s, 610, "Yaourt nature",
+                  {{"CODE_B", "6134"},
+                   {"ID_FAM", fam},
+                   {"ID_MARK", mark},
+                   {"ID_EMBALLAGE", emb},
+                   {"TO_EXPORT", 1},
+                   {"P_VENTE", "35.50"},
+                   {"PV5", "9"}});
+    rows::Article(s, 611, "Beurre doux", {{"TO_EXPORT", 1}, {"ID_FAM", -1}, {"ID_MARK", -1}, {"ID_EMBALLAGE", -1}});
+    rows::Article(s, 612, "Non marqué", {{"TO_EXPORT", 0}});
+    rows::Insert(s, "CODE_B", {{"ID_CODE_B", 1}, {"ID_ART", 610}, {"CODE_B", "111"}});
+    rows::Insert(s, "CODE_B", {{"ID_CODE_B", 2}, {"ID_ART", 610}, {"CODE_B", "222"}});
+    const QString file = dir.filePath("a.art");
+    ASSERT_EQ(WriteExchangeFile(c(), "A", {}, file, false), 2);
+    std::vector<TExchangeArtRec> arts;
+    ASSERT_TRUE(ReadArtFile(bytesOf(file), arts, nullptr));
+    ASSERT_EQ(arts.size(), 2u);
+    EXPECT_EQ(arts[0].Desig, "Beurre doux"); // by designation
+    EXPECT_TRUE(arts[0].FamLibelle.isEmpty());
+    EXPECT_EQ(arts[0].EmbNoOrd, 0);
+    EXPECT_EQ(arts[1].BarcodeList, "111;222;");
+    EXPECT_EQ(arts[1].EmbLibelle, "Casier plastique");
+    EXPECT_EQ(arts[1].EmbPrix, Money(150));
+
+    useReceiver();
+    // The same article twice in the file is created twice: the table is read once, before.
+    arts.push_back(arts[1]);
+    ImportOutcome out;
+    ImportArticles(*dm, arts, out);
+    EXPECT_EQ(out.count, 3);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FART WHERE CODE_B='6134'"), 2);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FFAM WHERE LIBELLE='Laitages'"), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FEMB WHERE LIBELLE='Casier plastique' AND NO_ORD=10 AND "
+                     "DIMINUTIF='Casier p'"),
+              1);
+    EXPECT_EQ(text("SELECT TRIM(M.LIBELLE) FROM FART A JOIN FMARK M ON M.ID_MARK=A.ID_MARK WHERE A.ID_ART=" +
+                   QString::number(out.lastId)),
+              "Soummam");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM CODE_B WHERE CODE_B IN ('111', '222')"), 4);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FART WHERE DESIG='Beurre doux' AND ID_FAM=-1 AND QT_ST=0"), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FART WHERE PV5=9"), 0); // PV5 does not travel
+    // A second import finds them all.
+    ImportArticles(*dm, arts, out);
+    EXPECT_EQ(out.count, 0);
+}
+
+TEST_F(ExchangeTest, ImportWindowChecksTablesRightsAndCrossKindQuestions) {
+    TExchangeDocRec h;
+    h.Kind = "P";
+    h.NoFact = "00007";
+    h.PartyId = 1;
+    h.PartyName = "Client";
+    h.MP = 0;
+    h.Avoir = 0;
+    h.MtHt = Money(50);
+    TExchangeDocRec l;
+    l.Kind = "P";
+    l.RecType = 1;
+    l.Num = 1;
+    l.Desig = "Pièce détachée";
+    l.Qte = Money(2);
+    l.Ctl = "1";
+    const QString file = dir.filePath("p.ndx");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(EncodeDocRec(h) + EncodeDocRec(l));
+    }
+    useReceiver();
+    const qint64 before = scalar("SELECT COUNT(*) FROM FENT");
+    auto run = [&](const QString& header, std::deque<int> answers) {
+        TfrmImpFromNardex frm;
+        frm.DocKind = "V";
+        frm.HeaderTable = header;
+        frm.DetailTable = "FDET";
+        frm.GenName = "GEN_ID_FENT";
+        frm.show();
+        ModalScript dialogs({pickFile(file)});
+        MsgBoxScript boxes(std::move(answers));
+        frm.btnImport->click();
+        EXPECT_TRUE(frm.btnApply->isEnabled());
+        EXPECT_EQ(frm.myTV->topLevelItemCount(), 1);
+        EXPECT_TRUE(frm.myTV->topLevelItem(0)->text(0).startsWith("00007  -  "));
+        frm.btnApply->click();
+        return std::make_pair(frm.ImportedId, boxes.texts());
+    };
+    // A caller's table that is not the kind's own.
+    auto [id, texts] = run("FENT_P", {});
+    EXPECT_EQ(id, -1);
+    EXPECT_TRUE(texts.last().contains("Importation refusée")) << texts.join('|').toStdString();
+    // The cross-kind warning refused.
+    std::tie(id, texts) = run("FENT", {mrYes, mrNo, mrOk});
+    EXPECT_EQ(id, -1);
+    EXPECT_TRUE(
+        texts.contains("Vous êtes sur le point d'importer des Proformas vers des Factures de vente !\r"
+                       "Continuer ?"));
+    EXPECT_TRUE(texts.contains("Importation abandonnée !"));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FENT"), before);
+    // A user who may only read the invoices.
+    WC().IsSupervisor = false;
+    WC().CurrentUserId = 7;
+    rows::Right(c(), 7, "MNFACT", 1);
+    std::tie(id, texts) = run("FENT", {mrYes});
+    EXPECT_EQ(id, -1);
+    EXPECT_TRUE(texts.contains("Alerte de sécurité : Ecriture non autorisée !")) << texts.join('|').toStdString();
+    // Allowed, confirmed twice: an invoice (AVOIR 1) with its line.
+    sqltest::exec(c(), "DELETE FROM T_SECUR");
+    std::tie(id, texts) = run("FENT", {mrYes, mrYes, mrYes});
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT AVOIR FROM FENT WHERE ID_FACT=%1").arg(id)), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT AVOIR FROM FDET WHERE ID_FACT=%1").arg(id)), 1);
+}
+
+TEST_F(ExchangeTest, MalformedFileIsRefusedAtPreview) {
+    const QString file = dir.filePath("bad.ndx");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(500, '\0'));
+    }
+    useReceiver();
+    TfrmImpFromNardex frm;
+    frm.DocKind = "V";
+    frm.show();
+    ModalScript dialogs({pickFile(file)});
+    MsgBoxScript boxes;
+    frm.btnImport->click();
+    EXPECT_FALSE(frm.btnApply->isEnabled());
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].contains("n° 2 est incomplet")) << boxes.texts()[0].toStdString();
+}

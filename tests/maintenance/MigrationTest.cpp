@@ -1,0 +1,424 @@
+// The migration of a year of the earlier edition: Paradox tables written here
+// with pxlib, each step's rows and conversions, a missing column named before
+// anything is written, a failure leaving the dossier as it was, and the
+// window's folder rules.
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include "core/UDM.h"
+#include "core/USession.h"
+#include "core/WorkingContext.h"
+#include "fb/Query.h"
+#include "maintenance/UImportFromNardex.h"
+#include "platform/IniFile.h"
+#include "platform/ParadoxTable.h"
+#include "support/DossierDb.h"
+#include "support/SavedWorkingContext.h"
+#include "support/SqlHelpers.h"
+#include "support/TestEnv.h"
+#include "ui/UMsgBox.h"
+
+namespace {
+
+constexpr char A = 0x01, D = 0x02, N = 0x06, L = 0x09; // alpha, date, number, logical
+
+struct Col {
+    const char* name;
+    char type;
+    int length;
+};
+
+void writeTable(const QString& folder, const QString& file, std::initializer_list<Col> cols,
+                std::initializer_list<QVariantList> rows) {
+    ParadoxTable t;
+    for (const Col& c : cols) t.fields.push_back({QString::fromLatin1(c.name), c.type, c.length});
+    for (const QVariantList& r : rows) t.rows.push_back(r);
+    QString error;
+    ASSERT_TRUE(WriteParadoxTable(QDir(folder).filePath(file), t, &error)) << error.toStdString();
+}
+
+// The year of the earlier edition: two sales invoices (one a credit note), two
+// purchase invoices written out of order, a pro-forma, a delivery note,
+// opening stock and payments.
+void writeOldYear(const QString& y, bool withProformaStamp = true) {
+    const QDate d(2015, 3, 4);
+    writeTable(y, "FENT.DB",
+               {{"NOFACT", A, 6},
+                {"DFACT", D, 4},
+                {"CLIENT", A, 6},
+                {"MP", A, 2},
+                {"BNQ", A, 20},
+                {"CHQ", A, 20},
+                {"AVOIR", L, 1},
+                {"MTHT", N, 8},
+                {"MTTVA", N, 8},
+                {"MTREMISE", N, 8},
+                {"MTTMB", N, 8}},
+               {{"00123", d, "12", "1", "BNA", "55", false, 500.5, 95.1, 0.0, 6.0},
+                {"00124", d, "C7", "x", "", "", true, 1000.0, 190.0, 10.0, 0.0}});
+    writeTable(y, "FDET.DB",
+               {{"NOFACT", A, 6},
+                {"NO", A, 3},
+                {"CODE", A, 8},
+                {"DESIG", A, 40},
+                {"QTE", N, 8},
+                {"P_UNIT", N, 8},
+                {"TVA", N, 8}},
+               {{"00123", "1", "301", "  Savon  ", 2.0, 250.25, 19.0},
+                {"00124", "1", "302", "Lessive", 4.0, 250.0, 19.0},
+                {"00124", "B", "XX", "Remise", 1.0, 0.0, 0.0},
+                {"00123 ", "2", "303", "Éponge", 1.0, 0.0, 19.0}});
+    writeTable(y, "HFACT.DB",
+               {{"NOFACT", A, 6},
+                {"DFACT", D, 4},
+                {"FOUR", A, 6},
+                {"NOFACTFOUR", A, 10},
+                {"DFACTFOUR", D, 4},
+                {"MP", A, 2},
+                {"BNQ", A, 20},
+                {"CHQ", A, 20},
+                {"REMISE", N, 8},
+                {"AVOIR", L, 1},
+                {"MTHT", N, 8},
+                {"MTTVA", N, 8},
+                {"MTREMISE", N, 8},
+                {"MTTMB", N, 8}},
+               {{"9", d, "4", "F-88", d, "0", "", "", 0.0, false, 80.0, 15.2, 0.0, 0.0},
+                {"7", d, "4", "F-77", d, "0", "", "", 2.0, true, 40.0, 7.6, 0.0, 0.0}});
+    writeTable(
+        y, "HFDETAIL.DB",
+        {{"NOFACT", A, 6}, {"CODE", A, 8}, {"QTE", N, 8}, {"P_UNIT", N, 8}, {"TVA", N, 8}, {"CTL", A, 1}},
+        {{"7", "301", 5.0, 8.0, 19.0, ""}, {"7", "302", 1.0, 0.0, 19.0, "2"}, {"9", "301", 10.0, 8.0, 19.0, "1"}});
+    if (withProformaStamp)
+        writeTable(y, "FENTP.DB",
+                   {{"NOFACT", A, 6},
+                    {"DFACT", D, 4},
+                    {"CLIENT", A, 6},
+                    {"MP", A, 2},
+                    {"REMISE", N, 8},
+                    {"MTHT", N, 8},
+                    {"MTTVA", N, 8},
+                    {"MTREMISE", N, 8},
+                    {"MTTMB", N, 8}},
+                   {{"3", d, "12", "2", 0.0, 100.0, 19.0, 0.0, 1.0}});
+    else
+        writeTable(y, "FENTP.DB",
+                   {{"NOFACT", A, 6},
+                    {"DFACT", D, 4},
+                    {"CLIENT", A, 6},
+                    {"MP", A, 2},
+                    {"REMISE", N, 8},
+                    {"MTHT", N, 8},
+                    {"MTTVA", N, 8},
+                    {"MTREMISE", N, 8}},
+                   {{"3", d, "12", "2", 0.0, 100.0, 19.0, 0.0}});
+    writeTable(y, "FDETP.DB",
+               {{"NOFACT", A, 6},
+                {"NO", A, 3},
+                {"CODE", A, 8},
+                {"DESIG", A, 40},
+                {"QTE", N, 8},
+                {"P_UNIT", N, 8},
+                {"TVA", N, 8},
+                {"CTL", A, 1}},
+               {{"3", "1", "301", "Savon", 1.0, 100.0, 19.0, ""}});
+    writeTable(y, "FENTBL.DB",
+               {{"NOFACT", A, 6}, {"DFACT", D, 4}, {"CLIENT", A, 6}, {"MTHT", N, 8}, {"MTTVA", N, 8}, {"NB", A, 30}},
+               {{"15", d, "12", 60.0, 11.4, "Livré au dépôt"}});
+    writeTable(y, "FDETBL.DB",
+               {{"NOFACT", A, 6},
+                {"CODE", A, 8},
+                {"DESIG", A, 40},
+                {"QTE", N, 8},
+                {"P_UNIT", N, 8},
+                {"TVA", N, 8},
+                {"CTL", A, 1}},
+               {{"15", "302", "Lessive", 3.0, 20.0, 19.0, "1"}});
+    writeTable(y, "SI.DB", {{"CODE", A, 8}, {"SI", N, 8}}, {{"301", 12.5}, {"A12", 3.0}});
+    writeTable(
+        y, "VCR.DB",
+        {{"CD_CLIENT", A, 6}, {"LIBELLE", A, 30}, {"ID", A, 7}, {"VDATE", D, 4}, {"CHQ", L, 1}, {"MONTANT", N, 8}},
+        {{"12", "Versement", "F12345", d, true, 300.0}, {"12", "A la main", "", d, false, 20.0}});
+    writeTable(
+        y, "VFR.DB",
+        {{"CD_FOUR", A, 6}, {"LIBELLE", A, 30}, {"ID", A, 7}, {"VDATE", D, 4}, {"MONTANT", N, 8}, {"VHOUR", A, 8}},
+        {{"4", "Règlement", "H1234", d, 55.0, "10:15:30"}});
+}
+
+class MigrationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        WorkingContext& wc = WC();
+        wc.IsSupervisor = true;
+        wc.CurrentUserName = QStringLiteral("MANAGER");
+        wc.SessionDayOffset = 0;
+        wc.WorkstationDayOffset = 0;
+        wc.DossierSettingsDir = dir.filePath("settings") + QLatin1Char('/');
+        QDir().mkpath(wc.DossierSettingsDir);
+        year = dir.filePath("OLD/A2015");
+        ASSERT_TRUE(QDir().mkpath(year));
+        dm = std::make_unique<TDM>(nullptr, false);
+        dm->MenuLookup = [](const QString&) { return true; };
+        dm->NARDEX.Open(db.path(), WC().DbUser, WC().DbPassword);
+        SetDM(dm.get());
+    }
+    void TearDown() override {
+        migr::SetMigrationStepHook(nullptr);
+        if (DM() == dm.get()) SetDM(nullptr);
+        dm.reset();
+    }
+    qint64 scalar(const QString& sql) { return sqltest::scalar(dm->NARDEX, sql, sqltest::Read::Fresh); }
+    QString text(const QString& sql) { return sqltest::text(dm->NARDEX, sql, sqltest::Read::Fresh); }
+    QString rows(const QString& table) { return text("SELECT COUNT(*) || '' FROM " + table); }
+
+    QTemporaryDir dir;
+    SavedWorkingContext savedWc;
+    DossierDb db;
+    std::unique_ptr<TDM> dm;
+    QString year;
+};
+
+} // namespace
+
+TEST_F(MigrationTest, EachStepCarriesItsRowsWithTheirConversions) {
+    writeOldYear(year);
+    sqltest::exec(dm->NARDEX, "ALTER SEQUENCE GEN_ID_FENT RESTART WITH 56");
+    QStringList log;
+    migr::MigrateYear(*dm, year, [&log](const QString& t) { log << t; });
+    EXPECT_EQ(log.size(), 8);
+
+    // Sales: the new number is the id; the old one is kept in NOFACT1.
+    EXPECT_EQ(text("SELECT TRIM(NOFACT) || '/' || TRIM(NOFACT1) || '/' || ID_CLIENT || '/' || MP || '/' || AVOIR "
+                   "FROM FENT WHERE ID_FACT=57"),
+              "000057/00123/12/1/1");
+    EXPECT_EQ(text("SELECT LIST(NUM || ':' || ID_ART || ':' || TRIM(DESIG) || ':' || QTE, '|') FROM "
+                   "(SELECT * FROM FDET WHERE ID_FACT=57 ORDER BY NUM)"),
+              "1:301:Savon:2.0000|2:303:Éponge:1.0000");
+    // A credit note: amounts and quantities negated, codes that are not numbers -1, a line number that is not one 10.
+    EXPECT_EQ(text("SELECT AVOIR || '/' || MTHT || '/' || MTREMISE || '/' || ID_CLIENT || '/' || MP FROM FENT "
+                   "WHERE ID_FACT=58"),
+              "-1/-1000.00/-10.00/-1/-1");
+    EXPECT_EQ(text("SELECT LIST(NUM || ':' || ID_ART || ':' || QTE || ':' || AVOIR, '|') FROM "
+                   "(SELECT * FROM FDET WHERE ID_FACT=58 ORDER BY NUM)"),
+              "1:302:-4.0000:1|10:-1:-1.0000:1");
+    // Purchases by number: 7 (a credit note) first, its lines numbered in order, an empty CTL read as "1".
+    EXPECT_EQ(text("SELECT LIST(TRIM(NOFACT) || ':' || AVOIR || ':' || MTHT || ':' || TRIM(NOFACTFOUR), '|') FROM "
+                   "(SELECT * FROM FENT_H ORDER BY ID_FACT)"),
+              "00007:-1:-40.00:F-77|00009:1:80.00:F-88");
+    EXPECT_EQ(text("SELECT LIST(NUM || ':' || ID_ART || ':' || CAST(QTE AS NUMERIC(15,2)) || ':' || TRIM(CTL), '|') "
+                   "FROM (SELECT L.* FROM FDET_H L JOIN FENT_H H ON H.ID_FACT=L.ID_FACT WHERE H.NOFACT='00007' "
+                   "ORDER BY NUM)"),
+              "1:301:-5.00:1|2:302:-1.00:2");
+    EXPECT_EQ(text("SELECT TRIM(NOFACT) || '/' || AVOIR || '/' || MTTMB FROM FENT_P"), "00003/1/1.00");
+    EXPECT_EQ(text("SELECT TRIM(NOFACT) || '/' || TRIM(NB) FROM FENT_L"), "00015/Livré au dépôt");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FDET_L WHERE NUM=1 AND ID_ART=302"), 1);
+    // Opening stock: A12 is not a code.
+    EXPECT_EQ(text("SELECT LIST(ID_ART || ':' || QTE || ':' || ID_DEPOT) FROM T_STK_INIT"), "301:12.5000:-1");
+    // Payments: ids widened by one 0, a hand-made payment keeps its empty id.
+    EXPECT_EQ(text("SELECT LIST(TRIM(COALESCE(ID, '')) || ':' || CHQ || ':' || MONTANT, '|') FROM "
+                   "(SELECT * FROM FVCR ORDER BY ID_VCR)"),
+              "F012345:1:300.00|:0:20.00");
+    EXPECT_EQ(text("SELECT TRIM(ID) || '/' || TIME_VFR || '/' || ID_FOUR FROM FVFR"), "H01234/10:15:30.0000/4");
+}
+
+TEST_F(MigrationTest, AMissingTableOrColumnIsNamedBeforeAnythingIsWritten) {
+    writeOldYear(year, false);
+    const QString before = rows("FENT") + rows("FENT_H") + rows("FVCR");
+    try {
+        migr::MigrateYear(*dm, year);
+        FAIL() << "migrated";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "La colonne MTTMB manque dans la table FENTP.DB de l'ancienne version.");
+    }
+    writeOldYear(year);
+    QFile::remove(QDir(year).filePath("VFR.DB"));
+    try {
+        migr::MigrateYear(*dm, year);
+        FAIL() << "migrated";
+    } catch (const std::runtime_error& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("La table VFR.DB de l'ancienne version est introuvable"));
+    }
+    EXPECT_EQ(rows("FENT") + rows("FENT_H") + rows("FVCR"), before);
+}
+
+TEST_F(MigrationTest, AFailureInALateStepLeavesTheDossierAsItWas) {
+    writeOldYear(year);
+    const QString before = rows("FENT") + rows("FDET") + rows("FENT_H") + rows("T_STK_INIT") + rows("FVCR");
+    migr::SetMigrationStepHook([](int step) {
+        if (step == 7) throw fb::Error(QStringLiteral("panne simulée"));
+    });
+    EXPECT_THROW(migr::MigrateYear(*dm, year), fb::Error);
+    EXPECT_EQ(rows("FENT") + rows("FDET") + rows("FENT_H") + rows("T_STK_INIT") + rows("FVCR"), before);
+}
+
+TEST_F(MigrationTest, WindowKeepsItsFolderAndAsksBeforeASecondRun) {
+    writeOldYear(year);
+    TfrmImportFromNardex frm;
+    EXPECT_EQ(frm.windowTitle(), "Importation depuis Nardex ancien");
+    frm.lPath->setText(dir.filePath("OLD"));
+    MsgBoxScript boxes({mrOk, mrOk, mrNo});
+    frm.edExer->setText("../A2015");
+    frm.btnGo->click();
+    EXPECT_TRUE(boxes.texts().value(0).startsWith("Le nom de l'exercice")) << boxes.texts().join('|').toStdString();
+    frm.edExer->setText("A2015");
+    frm.btnGo->click();
+    EXPECT_EQ(boxes.texts().value(1), "Transfert Terminé !");
+    EXPECT_EQ(frm.lPath->text(), dir.filePath("OLD")); // the folder chosen stays
+    EXPECT_EQ(frm.ListBox1->count(), 8);
+    const qint64 invoices = scalar("SELECT COUNT(*) FROM FENT");
+    // The same year again: asked first; No writes nothing.
+    frm.btnGo->click();
+    EXPECT_TRUE(boxes.texts().value(2).contains("ont déjà été importées")) << boxes.texts().join('|').toStdString();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FENT"), invoices);
+    EXPECT_FALSE(IniFile(WC().DossierSettingsDir + "NARDEX.INI").ReadString("IMPORT_NARDEX", year).isEmpty());
+}
+
+TEST_F(MigrationTest, PaymentIdToolsTouchOnlyWhatTheyShould) {
+    fb::Connection& c = dm->NARDEX;
+    const struct {
+        int id;
+        const char* before;
+        const char* afterRepair; // "VCR": a letter and six digits
+        const char* afterWiden; // Button5: short forms only
+    } vcr[] = {
+        {1, "F12345", "F012345", "F012345"},
+        {2, "F012345", "F012345", "F012345"},
+        {3, "F000057", "F000057", "F000057"}, // a number the program generated
+        {4, "", "", ""},
+        {5, "AF00012", "AF00012", "AF00012"}, // a credit note's row: not in the short form
+    };
+    for (const auto& r : vcr)
+        sqltest::exec(c,
+                      QStringLiteral("INSERT INTO FVCR (ID_VCR, ID_CLIENT, ID, MONTANT) VALUES (%1, 1, '%2', 1)")
+                          .arg(r.id)
+                          .arg(QLatin1String(r.before)));
+    sqltest::exec(c, "INSERT INTO FVFR (ID_VFR, ID_FOUR, ID, MONTANT) VALUES (1, 1, 'H1234', 1)");
+    sqltest::exec(c, "INSERT INTO FVFR (ID_VFR, ID_FOUR, ID, MONTANT) VALUES (2, 1, 'H00012', 1)");
+    migr::ToolWidenPaymentIds(*dm);
+    migr::ToolWidenPaymentIds(*dm); // a second run changes nothing more
+    for (const auto& r : vcr)
+        EXPECT_EQ(text(QStringLiteral("SELECT COALESCE(TRIM(ID), '') FROM FVCR WHERE ID_VCR=%1").arg(r.id)),
+                  QLatin1String(r.afterWiden))
+            << r.before;
+    EXPECT_EQ(text("SELECT LIST(TRIM(ID)) FROM (SELECT ID FROM FVFR ORDER BY ID_VFR)"), "H01234,H00012");
+    // The repair pads the digits after the letter to six.
+    sqltest::exec(c, "UPDATE FVCR SET ID='F12345' WHERE ID_VCR=1");
+    migr::ToolRepairPaymentIds(*dm);
+    for (const auto& r : vcr)
+        EXPECT_EQ(text(QStringLiteral("SELECT COALESCE(TRIM(ID), '') FROM FVCR WHERE ID_VCR=%1").arg(r.id)),
+                  QLatin1String(r.afterRepair))
+            << r.before;
+}
+
+TEST_F(MigrationTest, StockBalanceAndSupplierToolsOnTheOldTables) {
+    const QString dossier = dir.filePath("OLD");
+    ASSERT_TRUE(QDir().mkpath(dossier + "/A2010"));
+    writeTable(dossier + "/A2010", "SI.DB", {{"CODE", A, 8}, {"SI", N, 8}}, {{"301", 12.5}, {"A12", 3.0}});
+    fb::Connection& c = dm->NARDEX;
+    sqltest::exec(c, "INSERT INTO T_STK_INIT (ID_ART, QTE) VALUES (999, 1)");
+    // "S.I" replaces the table, and a second run gives the same rows.
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(migr::ToolOpeningStock(*dm, dossier + "/A2010"), 1);
+        EXPECT_EQ(text("SELECT LIST(ID_ART || ':' || QTE) FROM T_STK_INIT"), "301:12.5000");
+    }
+    // Customer balances by exact name; the letter case counts.
+    writeTable(dossier, "FCL.DB", {{"CODE", A, 6}, {"NOM", A, 40}},
+               {{"1", "Épicerie Benali"}, {"2", "BOULANGERIE ZIANI"}, {"3", "Sans solde"}});
+    writeTable(year, "SC.DB", {{"CODE", A, 6}, {"SOLDE", N, 8}}, {{"1", 1500.75}, {"2", 80.0}});
+    sqltest::exec(c, "INSERT INTO FCL (ID_CLIENT, NOM, OLDSOLDE) VALUES (501, 'Épicerie Benali', 0)");
+    sqltest::exec(c, "INSERT INTO FCL (ID_CLIENT, NOM, OLDSOLDE) VALUES (502, 'Boulangerie Ziani', 0)");
+    sqltest::exec(c, "INSERT INTO FCL (ID_CLIENT, NOM, OLDSOLDE) VALUES (503, 'Sans solde', 7)");
+    EXPECT_EQ(migr::ToolCustomerBalances(*dm, dossier, year), 2);
+    EXPECT_EQ(text("SELECT LIST(ID_CLIENT || ':' || OLDSOLDE) FROM (SELECT * FROM FCL WHERE ID_CLIENT > 500 ORDER "
+                   "BY ID_CLIENT)"),
+              "501:1500.75,502:0.00,503:0.00");
+    EXPECT_EQ(migr::OldClientBalance(year, "1"), Money::fromString("1500.75"));
+    EXPECT_EQ(migr::OldClientBalance(year, "9"), Money());
+    // Suppliers from an empty FOUR table: the generator restarts at 15, or at the greatest id FFR holds.
+    writeTable(dossier, "FOUR.DB",
+               {{"NOM_FR", A, 30},
+                {"CONTACT", A, 20},
+                {"ADR_FR", A, 30},
+                {"VILLE", A, 20},
+                {"WIL_FR", A, 20},
+                {"TPH_FR", A, 15},
+                {"FAX_FR", A, 15},
+                {"MFI_FR", A, 15},
+                {"NRC_FR", A, 15}},
+               {});
+    sqltest::exec(c, "DELETE FROM FFR");
+    EXPECT_EQ(migr::ToolSuppliers(*dm, dossier), 0);
+    EXPECT_EQ(scalar("SELECT GEN_ID(GEN_ID_FOUR, 0) FROM RDB$DATABASE"), 15);
+    sqltest::exec(c, "INSERT INTO FFR (ID_FOUR, NOM) VALUES (40, 'Existant')");
+    writeTable(dossier, "FOUR.DB",
+               {{"NOM_FR", A, 30},
+                {"CONTACT", A, 20},
+                {"ADR_FR", A, 30},
+                {"VILLE", A, 20},
+                {"WIL_FR", A, 20},
+                {"TPH_FR", A, 15},
+                {"FAX_FR", A, 15},
+                {"MFI_FR", A, 15},
+                {"NRC_FR", A, 15}},
+               {{"Sarl Atlas", "M. Kaci", "Zone 2", "Rouiba", "ALGER", "021", "", "MF1", "RC1"},
+                {"Ets Amrani", "", "", "Azazga", "TIZI OUZOU", "", "", "", ""}});
+    EXPECT_EQ(migr::ToolSuppliers(*dm, dossier), 2);
+    EXPECT_EQ(text("SELECT LIST(ID_FOUR || ':' || TRIM(NOM) || ':' || ID_WIL) FROM (SELECT * FROM FFR WHERE ID_FOUR "
+                   "IN (16, 17) ORDER BY ID_FOUR)"),
+              "16:Sarl Atlas:16,17:Ets Amrani:15");
+    EXPECT_EQ(scalar("SELECT GEN_ID(GEN_ID_FOUR, 0) FROM RDB$DATABASE"), 40);
+    // Supplier balances by code; a code that is not a number stops the tool with nothing written.
+    writeTable(year, "SF.DB", {{"CODE", A, 6}, {"SOLDE", N, 8}}, {{"16", 99.5}});
+    writeTable(dossier, "FF.DB", {{"CODE", A, 6}}, {{"16"}, {"17"}});
+    EXPECT_EQ(migr::ToolSupplierBalances(*dm, dossier, year), 2);
+    EXPECT_EQ(text("SELECT OLDSOLDE FROM FFR WHERE ID_FOUR=16"), "99.5");
+    writeTable(dossier, "FF.DB", {{"CODE", A, 6}}, {{"17"}, {"X9"}});
+    sqltest::exec(c, "UPDATE FFR SET OLDSOLDE=5 WHERE ID_FOUR=17");
+    EXPECT_THROW(migr::ToolSupplierBalances(*dm, dossier, year), std::runtime_error);
+    EXPECT_EQ(text("SELECT OLDSOLDE FROM FFR WHERE ID_FOUR=17"), "5");
+}
+
+TEST_F(MigrationTest, FamilyIdsGoIntoACopyThatReplacesTheOldTable) {
+    const QString dossier = dir.filePath("OLD");
+    writeTable(dossier, "FAM.DB", {{"CODE", A, 6}, {"ID_FAM", N, 8}}, {{"BOI", 4.0}, {"LAI", 7.0}});
+    writeTable(dossier, "FART.DB", {{"CODE", A, 8}, {"FAMILLE", A, 6}, {"ID_FAM", N, 8}},
+               {{"301", "BOI", QVariant()}, {"302", "XXX", 1.0}, {"303", "LAI", QVariant()}});
+    QString kept;
+    EXPECT_EQ(migr::ToolFamilyIds(dossier, &kept), 2);
+    ParadoxTable now, old;
+    ASSERT_TRUE(ReadParadoxTable(QDir(dossier).filePath("FART.DB"), now, nullptr));
+    ASSERT_TRUE(ReadParadoxTable(kept, old, nullptr));
+    EXPECT_EQ(now.rows[0][2].toDouble(), 4.0);
+    EXPECT_EQ(now.rows[1][2].toDouble(), 1.0); // its family is unknown: left as it was
+    EXPECT_EQ(now.rows[2][2].toDouble(), 7.0);
+    EXPECT_TRUE(old.rows[0][2].isNull());
+}
+
+TEST_F(MigrationTest, PackagingToolReplacesBalancesAndNotes) {
+    const QDate d(2015, 6, 1);
+    writeTable(year, "SLD_EMB.DB", {{"TYPE_TIERS", A, 1}, {"ID_TIERS", N, 8}, {"ID_EMB", N, 8}, {"QTE", N, 8}},
+               {{"C", 12.0, 1.0, 30.0}, {"F", 4.0, 1.0, -5.0}});
+    writeTable(year, "CL_ENT.DB", {{"NOFACT", A, 6}, {"DFACT", D, 4}, {"HFACT", A, 8}, {"CLIENT", A, 6}},
+               {{"1", d, "09:30:00", "12"}});
+    writeTable(year, "CL_DET.DB", {{"NOFACT", A, 6}, {"CODE", A, 6}, {"QTER", N, 8}},
+               {{"1", "1", 6.0}, {"1", "2", 2.0}});
+    writeTable(year, "FR_ENT.DB", {{"NOFACT", A, 6}, {"DFACT", D, 4}, {"HFACT", A, 8}, {"FOUR", A, 6}},
+               {{"8", d, "", "4"}});
+    writeTable(year, "FR_DET.DB", {{"NOFACT", A, 6}, {"CODE", A, 6}, {"QTER", N, 8}}, {{"8", "1", 10.0}});
+    for (int run = 0; run < 2; ++run) {
+        migr::ToolPackaging(*dm, year);
+        EXPECT_EQ(text("SELECT LIST(TYPE_TIERS || ID_TIERS || ':' || QTE) FROM SLD_EMB"), "C12:30,F4:-5");
+        EXPECT_EQ(
+            text("SELECT LIST(E.ID_CLIENT || ':' || D.ID_EMB || ':' || CAST(D.QTE AS INTEGER)) FROM FENT_EMB_CL E "
+                 "JOIN FDET_EMB_CL D ON D.ID_FACT=E.ID_FACT"),
+            "12:1:6,12:2:2");
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM FENT_EMB_FR WHERE ID_FOUR=4"), 1);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM FDET_EMB_FR"), 1);
+    }
+}
