@@ -17,6 +17,7 @@ protected:
     void SetUp() override {
         FinanceTest::SetUp();
         rows::Insert(conn(), QStringLiteral("FFAM"), {{"ID_FAM", 1}, {"LIBELLE", "OUTILS"}});
+        exec("UPDATE FFAM SET ID_FAM = 1"); // numbered by its trigger
         rows::Article(conn(), 1, QStringLiteral("VIS"), {{"ID_FAM", 1}, {"P_HA", "2.50"}});
         rows::Insert(conn(), QStringLiteral("T_STK_INIT"), {{"ID_ART", 1}, {"QTE", "4"}, {"P_UNIT", "2.00"}});
         exec("UPDATE FCL SET OLDSOLDE = 10 WHERE ID_CLIENT = 7");

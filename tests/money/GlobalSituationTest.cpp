@@ -33,6 +33,7 @@ protected:
                               "T_STK_INIT", "MVT_STK", "FDET_CS", "FENT_CS"})
             exec(QStringLiteral("DELETE FROM ") + t);
         rows::Insert(conn(), QStringLiteral("FFAM"), {{"ID_FAM", 1}, {"LIBELLE", "OUTILS"}});
+        exec("UPDATE FFAM SET ID_FAM = 1"); // numbered by its trigger
         article(1, "VIS", 1, "9.00");
         article(2, "ECROU", 1, "3.00");
         article(3, "NEG", 2, "4.00");
@@ -155,6 +156,7 @@ TEST_F(GlobalSituationTest, DateEdges) {
 TEST_F(GlobalSituationTest, CustomerFamilies) {
     rows::Insert(conn(), QStringLiteral("FFAM_FCL"), {{"ID_FAM", 1}, {"LIBELLE", "DETAIL"}});
     rows::Insert(conn(), QStringLiteral("FFAM_FCL"), {{"ID_FAM", 2}, {"LIBELLE", "GROS"}});
+    exec("UPDATE FFAM_FCL SET ID_FAM = IIF(LIBELLE = 'DETAIL', 1, 2)");
     exec("UPDATE FCL SET ID_FAM = 1 WHERE ID_CLIENT = 10");
     exec("UPDATE FCL SET ID_FAM = 9 WHERE ID_CLIENT = 11");
     exec("UPDATE FCL SET ID_FAM = 2 WHERE ID_CLIENT = 12");

@@ -45,6 +45,9 @@ protected:
         rows::Insert(conn(), QStringLiteral("FFAM"), {{"ID_FAM", 2}, {"LIBELLE", "QUINCAILLERIE"}});
         rows::Insert(conn(), QStringLiteral("FCHAUF"), {{"ID_CHAUF", 1}, {"NOM", "KARIM"}});
         rows::Insert(conn(), QStringLiteral("FCHAUF"), {{"ID_CHAUF", 2}, {"NOM", "SAID"}});
+        // the tables' triggers number the rows: the ids this dossier uses
+        exec("UPDATE FFAM SET ID_FAM = IIF(LIBELLE = 'OUTILS', 1, 2)");
+        exec("UPDATE FCHAUF SET ID_CHAUF = IIF(NOM = 'KARIM', 1, 2)");
         rows::Article(conn(), 1, QStringLiteral("VIS"), {{"ID_FAM", 1}, {"P_HA", "9.00"}});
         rows::Article(conn(), 2, QStringLiteral("ECROU"), {{"ID_FAM", 1}, {"P_HA", "5.00"}});
         rows::Article(conn(), 3, QStringLiteral("COLLE"), {{"ID_FAM", 7}, {"P_HA", "4.00"}});
@@ -170,7 +173,9 @@ TEST_F(ProfitListingTest, ByArticleSumsQuantitiesAndListsPricesOnce) {
     ASSERT_TRUE(pages.has_value());
     EXPECT_EQ(printedFirst(*pages, "lTitle"), QStringLiteral("ETAT DES BENEFICES - Par Article"));
     EXPECT_EQ(printedFirst(*pages, "lblMARGE"), QStringLiteral("Marge "));
-    EXPECT_EQ(printed(*pages, "dbLIBELLE"), QStringList({"VIS", "ECROU", "COLLE", ""}));
+    // article 99 is no longer in FART: no designation
+    EXPECT_EQ(printed(*pages, "dbNUM"), QStringList({"1", "2", "3", "4"}));
+    EXPECT_EQ(printed(*pages, "dbLIBELLE"), QStringList({"VIS", "ECROU", "COLLE"}));
     EXPECT_EQ(printed(*pages, "dbQTE"), QStringList({"16.00", "2.00", "1.00", "1.00"}));
     EXPECT_EQ(printed(*pages, "dbP_VENTE"), QStringList({"25.00; 20.00", "8.00", "6.00", "3.00"}));
     // the fallback cost appended whatever the list holds
@@ -261,7 +266,9 @@ TEST_F(ProfitListingTest, OneDayCaption) {
     auto l = make<TfrmRptBenFact>(QDate(2024, 3, 12), QDate(2024, 3, 12));
     const auto pages = l->Pages();
     EXPECT_EQ(printedFirst(pages, "lPeriode"), QStringLiteral("Journée du Mardi  12/03/2024"));
-    EXPECT_EQ(printed(pages, "dbMARGE"), QStringList({"41.50"}));
+    // from 12/03 on, the sales of 20/02 and 05/03 and the first negative move (8 in all)
+    // leave 2 at 15.00: 2 x 4.00 + 8 x (19.00 - 9.00 of P_HA)
+    EXPECT_EQ(printed(pages, "dbMARGE"), QStringList({"88.00"}));
 }
 
 TEST_F(ProfitListingTest, PrintingAgainGivesTheSamePagesWithoutCostingAgain) {

@@ -251,7 +251,7 @@ TEST_F(ValuedListingTest, TillProfitAtTheLinePriceOrTheAverage) {
          -1,
          {"100", "101", "1000"},
          {"4.00", "-2.00", "1.00"},
-         {"1", "2", ""},
+         {"1", "2"},
          "3.00",
          "1.00",
          "2.00"},
@@ -261,7 +261,7 @@ TEST_F(ValuedListingTest, TillProfitAtTheLinePriceOrTheAverage) {
          -1,
          {"100", "101", "1000"},
          {"3.00", "-2.00", "1.00"},
-         {"1", "2", ""},
+         {"1", "2"},
          "2.00",
          "1.00",
          "1.00"},
@@ -335,10 +335,11 @@ TEST_F(ValuedListingTest, SalesByCustomerAtAverageCost) {
     EXPECT_EQ(printedFirst(*pages, "lPeriode"), QStringLiteral("Au 01/03/2024 Au 31/03/2024"));
     ASSERT_FALSE(pages->pages.empty());
     EXPECT_GT(pages->pages.front().size.width(), pages->pages.front().size.height()); // landscape
-    // the invoice's texts on its first line only
-    EXPECT_EQ(printed(*pages, "dbNOFACT"), QStringList({"000001", "", "", "000002"}));
-    EXPECT_EQ(printed(*pages, "dbNOM"), QStringList({"ALPHA SARL", "", "", "BETA EURL"}));
-    EXPECT_EQ(printed(*pages, "dbCUMP"), QStringList({"85.00", "", "85.00", "85.00"}));
+    // the invoice's texts on its first line only (blank texts print nothing)
+    EXPECT_EQ(printed(*pages, "dbNOFACT"), QStringList({"000001", "000002"}));
+    EXPECT_EQ(printed(*pages, "dbNOM"), QStringList({"ALPHA SARL", "BETA EURL"}));
+    EXPECT_EQ(printed(*pages, "dbTYPE"), QStringList({"Facture", "Facture"}));
+    EXPECT_EQ(printed(*pages, "dbCUMP"), QStringList({"85.00", "85.00", "85.00"}));
     EXPECT_EQ(printed(*pages, "dbMONTANT"), QStringList({"170.00", "0.00", "85.00", "-85.00"}));
     // a footer per invoice with its customer and total
     EXPECT_EQ(printed(*pages, "lGroupTotal"), QStringList({"ALPHA SARL", "BETA EURL"}));
