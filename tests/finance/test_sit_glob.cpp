@@ -56,6 +56,11 @@ TEST_F(SitGlob, BuildsTheTreeAndTheBoxesAndPrintsWithOrWithoutDetail) {
     EXPECT_EQ(w.lDette->text(), QStringLiteral("0.00"));
     EXPECT_EQ(w.lEcart->text(), QStringLiteral("18.00"));
     EXPECT_TRUE(w.btnPrint->isEnabled());
+    // NARDEX_TEST_SHOT_DIR keeps a picture of the window to look at
+    if (qEnvironmentVariableIsSet("NARDEX_TEST_SHOT_DIR")) {
+        w.resize(900, 600);
+        w.grab().save(qEnvironmentVariable("NARDEX_TEST_SHOT_DIR") + QStringLiteral("/sit_glob.png"));
+    }
 
     for (bool detail : {false, true}) {
         SCOPED_TRACE(detail);

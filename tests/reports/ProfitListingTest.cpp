@@ -27,6 +27,8 @@
 #include "reports/Costing.h"
 #include "reports/URptBen.h"
 #include "reports/WorkTable.h"
+#include <QTemporaryDir>
+#include "support/PdfFiles.h"
 #include "support/TestEnv.h"
 #include "SalesListingFixture.h"
 
@@ -323,4 +325,18 @@ TEST_F(ProfitListingTest, RegisteredUnderTheDispatchNames) {
     EXPECT_TRUE(l->SetField(QStringLiteral("IdArt"), QStringLiteral("3")));
     EXPECT_TRUE(l->SetField(QStringLiteral("DateD"), QStringLiteral("01/03/2024")));
     EXPECT_FALSE(l->SetField(QStringLiteral("DateF"), QStringLiteral("31/02/2024")));
+}
+
+TEST_F(ProfitListingTest, TheDetailedListingAsAPdf) {
+    QTemporaryDir dir;
+    // NARDEX_TEST_PDF_DIR keeps the file to look at
+    const QString folder =
+        qEnvironmentVariableIsSet("NARDEX_TEST_PDF_DIR") ? qEnvironmentVariable("NARDEX_TEST_PDF_DIR") : dir.path();
+    const QString file = folder + QStringLiteral("/benefices.pdf");
+    auto l = make<TfrmRptBenDet>();
+    ASSERT_TRUE(l->WritePdf(file));
+    const QString text = PdfText(file);
+    EXPECT_TRUE(text.contains(QStringLiteral("ETAT DES BENEFICES - Détaillé"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("17.10; 15.00; 9.00")));
+    EXPECT_TRUE(text.contains(QStringLiteral("99.00")));
 }

@@ -19,6 +19,7 @@
 //   1000  03/03  2  0     ABRICOT 1 x 9.00 cost 8.00
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include "core/UInfos.h"
 #include "core/USchemaUpgrade.h"
@@ -27,7 +28,9 @@
 #include "reports/URptBenCaisse.h"
 #include "reports/URptListArtEv.h"
 #include "reports/URptSortie_Clt_Art.h"
+#include "printing/RunLayout.h"
 #include "reports/WorkTable.h"
+#include "sales/URecap_Caisse.h"
 #include "support/TestEnv.h"
 #include "SalesListingFixture.h"
 
@@ -256,15 +259,7 @@ TEST_F(ValuedListingTest, TillProfitAtTheLinePriceOrTheAverage) {
          "1.00",
          "2.00"},
         // ABRICOT at its average up to 31/03, 8.00; CAROTTE never bought keeps the stored cost
-        {"average",
-         true,
-         -1,
-         {"100", "101", "1000"},
-         {"3.00", "-2.00", "1.00"},
-         {"1", "2"},
-         "2.00",
-         "1.00",
-         "1.00"},
+        {"average", true, -1, {"100", "101", "1000"}, {"3.00", "-2.00", "1.00"}, {"1", "2"}, "2.00", "1.00", "1.00"},
         {"one vendor", false, 1, {"100"}, {"4.00"}, {"1"}, "4.00", "1.00", "3.00"},
     };
     for (const Case& c : cases) {
@@ -371,4 +366,25 @@ TEST_F(ValuedListingTest, WorkTablesAreTheSchemasAndOlderPlainTablesGo) {
                   0)
             << gone;
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'BENEFICE'"), 1);
+}
+
+TEST_F(ValuedListingTest, TheTillRecapOpensTheProfitAfterItsFifoQuestion) {
+    TfrmRecap_Caisse w;
+    ASSERT_TRUE(w.mnBenef->isEnabled());
+    w.edDateD->setText(QStringLiteral("01/03/2024"));
+    w.edDateF->setText(QStringLiteral("31/03/2024"));
+    for (int answer : {mrYes, mrNo}) {
+        SCOPED_TRACE(answer);
+        QString title;
+        SetLayoutRunner([&title](TRptLayout& layout, QWidget*) {
+            title = saleslisting::printedFirst(layout.Pages(), QStringLiteral("lTitle"));
+        });
+        // the question, then (line-price mode) the average question
+        MsgBoxScript boxes({answer, mrNo});
+        EXPECT_TRUE(w.PrintProfit());
+        SetLayoutRunner(nullptr);
+        EXPECT_EQ(boxes.texts().first(), QStringLiteral("Voulez-vous calculer avec la méthode FIFO ?"));
+        EXPECT_EQ(title,
+                  answer == mrYes ? QStringLiteral("ETAT DES BENEFICES - FIFO") : QStringLiteral("ETAT DES BENEFICES"));
+    }
 }
