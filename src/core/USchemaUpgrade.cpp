@@ -283,7 +283,7 @@ const KeyIndex kKeyIndexes[] = {
 // The schema version of this program: raise it with every change of the
 // creation script or of the upgrade's steps, so that dossiers recording an
 // older one are upgraded at their next opening.
-constexpr int kSchemaVersion = 4;
+constexpr int kSchemaVersion = 5;
 
 } // namespace
 
@@ -1196,6 +1196,26 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     for (const QString& table :
          {QStringLiteral("W_SIT_TIERS"), QStringLiteral("W_RECAP_TIERS"), QStringLiteral("W_PARTY_AMOUNT")})
         u.makeTemporaryTable(table);
+    // The profit listings' work tables. Older versions kept plain tables, one
+    // shared below-cost table and one till-profit and one sales-by-customer
+    // table per user: dropped, their rows were only ever scratch.
+    for (const QString& table : {QStringLiteral("W_BEN_LINE"), QStringLiteral("W_BEN"), QStringLiteral("W_MARGE_NEG"),
+                                 QStringLiteral("W_SCA")})
+        u.makeTemporaryTable(table);
+    {
+        QStringList old;
+        fb::Query q(c,
+                    QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                                   "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL "
+                                   "AND COALESCE(RDB$RELATION_TYPE, 0) = 0 AND (RDB$RELATION_NAME = 'T_MARGE_NEG' "
+                                   "OR RDB$RELATION_NAME LIKE 'BEN\\_%' ESCAPE '\\' "
+                                   "OR RDB$RELATION_NAME LIKE 'SCA\\_%' ESCAPE '\\')"));
+        q.Open();
+        for (; !q.Eof(); q.Next()) old << q.FieldByIndex(0).AsString();
+        q.Close();
+        u.commit();
+        for (const QString& table : old) u.block({QStringLiteral("DROP TABLE \"%1\"").arg(table), kCommit});
+    }
     // The road invoice's grid reads its lines in their order down an index.
     if (u.tableExists(QStringLiteral("FDET_XT")) &&
         !u.exists(QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'FDET_XT_IDX1'")))

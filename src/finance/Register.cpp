@@ -13,6 +13,7 @@
 #include "finance/USitClient.h"
 #include "finance/USitPret.h"
 #include "finance/USuivi_Tiers.h"
+#include "finance/USit_Glob.h"
 #include "finance/UVCR.h"
 #include "ui/Modal.h"
 #include "ui/UMsgBox.h"
@@ -46,6 +47,8 @@ void RegisterFinanceMenu() {
     RegisterMenuHandler(QStringLiteral("mnListVFR"), [](QWidget* mw) { OpenPaymentList(false, mw, -1, QString()); });
     RegisterMenuHandler(QStringLiteral("mnListVRS_Glob_C"), [](QWidget* mw) { openGlobal(mw, QStringLiteral("C")); });
     RegisterMenuHandler(QStringLiteral("mnListVRS_Glob_F"), [](QWidget* mw) { openGlobal(mw, QStringLiteral("F")); });
+    // The global situation.
+    RegisterMenuHandler(QStringLiteral("mnTableauBord"), [](QWidget* mw) { OpenGlobalSituation(mw); });
     for (bool customer : {true, false}) {
         const PaymentSide& side = PaymentsOf(customer);
         RegisterDocOpener(side.table, [&side](QWidget* parent, qint64 id) { return openPayment(side, parent, id); });

@@ -3,6 +3,12 @@
 #include "core/MenuRegistry.h"
 #include "reports/UPrint.h"
 #include "reports/URapport.h"
+#include "reports/URptBen.h"
+#include "reports/URptBenCaisse.h"
+#include "reports/URptListArtEv.h"
+#include "reports/URptSortie_Clt_Art.h"
+#include "sales/URecap_Caisse.h"
+#include "ui/UMsgBox.h"
 #include "reports/URptListClt.h"
 #include "reports/URptListFact.h"
 #include "reports/URptListHa.h"
@@ -29,6 +35,26 @@ void RegisterReportsListings() {
     // the balance and turnover recaps
     RegisterSoldeFour();
     RegisterSoldeClient();
+    // The profit listings (cost of goods sold).
+    RegisterBenListings();
+    RegisterListArtEv();
+    RegisterBenCaisse();
+    RegisterSortieCltArt();
+    // The till recap's profit item: FIFO or line price / average.
+    SetTillProfitHandler([](TfrmRecap_Caisse& recap, const QDate& from, const QDate& to, int vendor) {
+        if (MsgBox(QStringLiteral("Voulez-vous calculer avec la méthode FIFO ?"), mtConfirmation, mbYesNo) == mrYes) {
+            TfrmRptBenCaisse_Fifo l;
+            l.DateD = from;
+            l.DateF = to;
+            RunListing(l, &recap);
+        } else {
+            TfrmRptBenCaisse l;
+            l.DateD = from;
+            l.DateF = to;
+            l.IdVendor = vendor;
+            RunListing(l, &recap);
+        }
+    });
     // The supervisor's catalogue editor.
     RegisterMenuHandler(QStringLiteral("mnRapport"), [](QWidget* mw) { OpenRapport(mw); });
     // The account statements, the loan situation and the loan recap.

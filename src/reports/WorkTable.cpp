@@ -45,6 +45,35 @@ const WorkTableDef& PartyAmountTable() {
     return t;
 }
 
+// The profit listings (cost of goods sold).
+const WorkTableDef& ProfitLineTable() {
+    static const WorkTableDef t{QStringLiteral("W_BEN_LINE"),
+                                QStringLiteral("NUM \"INTEGER\", GRP \"INTEGER\", DATE_L DATE_1, LIBELLE CHAR_200, "
+                                               "QTE DEC_15_4, P_VENTE CHAR_300, P_ACHAT CHAR_300, MARGE DEC_15_4")};
+    return t;
+}
+
+const WorkTableDef& TillProfitTable() {
+    static const WorkTableDef t{
+        QStringLiteral("W_BEN"),
+        QStringLiteral("ID_FACT ID_INTEGER, NOFACT CHAR_20, DATE_B DATE_1, ID_CLIENT ID_INTEGER, "
+                       "CALCUL CHAR_1, MONTANT DEC_15_2")};
+    return t;
+}
+
+const WorkTableDef& BelowCostTable() {
+    static const WorkTableDef t{
+        QStringLiteral("W_MARGE_NEG"),
+        QStringLiteral("ID_FACT ID_INTEGER, ID_ART ID_INTEGER, P_VENTE DEC_15_2, P_HA DEC_15_2")};
+    return t;
+}
+
+const WorkTableDef& SalesByCustomerTable() {
+    static const WorkTableDef t{QStringLiteral("W_SCA"),
+                                QStringLiteral("TYPE_S ID_SMALLINT, ID_FACT \"INTEGER\", DATE_S DATE_1")};
+    return t;
+}
+
 bool WorkTableExists(fb::Connection& c, const QString& name) {
     fb::Query q(c, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :T"));
     q.ParamByName(QStringLiteral("T")).AsString(name);

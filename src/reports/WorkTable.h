@@ -48,6 +48,16 @@ const WorkTableDef& LoanRecapTable(); // W_RECAP_TIERS
 // in its query, "LEFT JOIN W_PARTY_AMOUNT W ON W.ID_PARTY = FCL.ID_CLIENT".
 const WorkTableDef& PartyAmountTable(); // W_PARTY_AMOUNT
 
+// The profit listings (cost of goods sold).
+// The sales-invoice profit listings: one row per printed line.
+const WorkTableDef& ProfitLineTable(); // W_BEN_LINE
+// The till's FIFO profit, one row per ticket.
+const WorkTableDef& TillProfitTable(); // W_BEN
+// The till profit's ticket lines sold below their cost, by ticket.
+const WorkTableDef& BelowCostTable(); // W_MARGE_NEG
+// Sales by customer and article at average cost: the invoices of the period.
+const WorkTableDef& SalesByCustomerTable(); // W_SCA
+
 struct FillOptions {
     QString message; // the information window's text
     int expectedRows = 0; // the progress bar's end (0: no bar)

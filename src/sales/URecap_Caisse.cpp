@@ -41,6 +41,15 @@ QAction* shortcutAction(QWidget* owner, std::initializer_list<QKeySequence> keys
 }
 } // namespace
 
+namespace {
+TillProfitHandler& tillProfitHandler() {
+    static TillProfitHandler h;
+    return h;
+}
+} // namespace
+
+void SetTillProfitHandler(TillProfitHandler handler) { tillProfitHandler() = std::move(handler); }
+
 TfrmRecap_Caisse::TfrmRecap_Caisse(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmRecap_Caisse"));
     setWindowTitle(QStringLiteral("Récapitulation"));
@@ -90,6 +99,8 @@ TfrmRecap_Caisse::TfrmRecap_Caisse(QWidget* parent) : QDialog(parent) {
     mnRecapGlobal = report("mnRecapGlobal", QStringLiteral("La récap. Périodique - Globale"));
     mnHisto = report("mnHisto", QStringLiteral("Histogramme des ventes"));
     mnBenef = report("mnBenef", QStringLiteral("Etat des bénéfices"));
+    mnBenef->setEnabled(bool(tillProfitHandler()));
+    connect(mnBenef, &QAction::triggered, this, [this] { RunAction([this] { PrintProfit(); }); });
     connect(btnPrint, &QPushButton::clicked, this,
             [this, printMenu] { printMenu->popup(btnPrint->mapToGlobal(QPoint(0, btnPrint->height()))); });
     crit->addWidget(btnOk, 0, 4);
@@ -193,6 +204,13 @@ bool TfrmRecap_Caisse::Display() {
     const TicketTotals t = ReadTicketTotals(terms);
     List->statusPanel(QStringLiteral("pnlCount"))->setText(QString::number(t.count) + QStringLiteral(" Tickets"));
     lTotal->setText(FormatCurrency(t.total).trimmed());
+    return true;
+}
+
+bool TfrmRecap_Caisse::PrintProfit() {
+    if (!tillProfitHandler() || !checkCriteria(CheckFor::Profit)) return false;
+    const int vendor = m_canWrite && cmbVendor->currentIndex() >= 0 ? cmbVendor->currentData().toInt() : -1;
+    tillProfitHandler()(*this, m_dateD, m_dateF, vendor > 0 ? vendor : -1);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QTime>
+#include <functional>
 #include <vector>
 #include "ui/UListFrame.h"
 
@@ -15,6 +16,12 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+class TfrmRecap_Caisse;
+// The till profit listing, registered by the report layer: it enables the
+// recap's "Etat des bénéfices".
+using TillProfitHandler = std::function<void(TfrmRecap_Caisse& recap, const QDate& from, const QDate& to, int vendor)>;
+void SetTillProfitHandler(TillProfitHandler handler);
 
 class TfrmRecap_Caisse : public QDialog {
     Q_OBJECT
@@ -36,6 +43,10 @@ public:
     QAction *mnRecapDetail = nullptr, *mnRecapGlobal = nullptr, *mnHisto = nullptr, *mnBenef = nullptr;
 
     bool CanWrite() const { return m_canWrite; }
+    // The profit of the period's tickets ("Etat des bénéfices"): checks the
+    // dates and hands them with the operator chosen (-1 all) to the handler
+    // the report layer registered. False when a date was refused.
+    bool PrintProfit();
     // Checks the criteria and shows the tickets and their total. False when a
     // criterion was refused (its message shown).
     bool Display();

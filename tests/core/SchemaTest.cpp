@@ -220,6 +220,15 @@ const TableDef kTables[] = {
      "MT_DB DEC_15_2; MT_CR DEC_15_2; MT_SLD DEC_15_2"},
     {"W_RECAP_TIERS", "ID_TIERS ID_INTEGER nn; NOM CHAR_60; MT_SLD DEC_15_2"},
     {"W_PARTY_AMOUNT", "ID_PARTY ID_INTEGER nn; MT_DIVERS DEC_15_2"},
+    // the profit listings (cost of goods sold)
+    {"W_BEN_LINE",
+     "NUM INTEGER; GRP INTEGER; DATE_L DATE_1; LIBELLE CHAR_200; QTE DEC_15_4; P_VENTE CHAR_300; P_ACHAT CHAR_300; "
+     "MARGE DEC_15_4"},
+    {"W_BEN",
+     "ID_FACT ID_INTEGER nn; NOFACT CHAR_20; DATE_B DATE_1; ID_CLIENT ID_INTEGER nn; CALCUL CHAR_1; "
+     "MONTANT DEC_15_2"},
+    {"W_MARGE_NEG", "ID_FACT ID_INTEGER nn; ID_ART ID_INTEGER nn; P_VENTE DEC_15_2; P_HA DEC_15_2"},
+    {"W_SCA", "TYPE_S ID_SMALLINT; ID_FACT INTEGER; DATE_S DATE_1"},
 
     // --- stock ---
     {"MVT_STK",
@@ -339,7 +348,6 @@ const TableDef kTables[] = {
 
     // --- work tables ---
     {"ART_PER_MANAGER", "ID_ART INTEGER; DLC DATE_1; QTE DEC_15_2"},
-    {"BEN_MANAGER", "ID_FACT ID_INTEGER nn; NOFACT CHAR_6; DATE_B DATE_1; ID_CLIENT ID_INTEGER nn; MONTANT DEC_15_2"},
     {"JV_MANAGER", "DATE_JV DATE_1; NOFACT CHAR_10; CA1 DEC_15_2; CA2 DEC_15_2; CA3 DEC_15_2; CA4 DEC_15_2"},
     {"SIT_TIERS_MANAGER",
      "ID_FACT ID_INTEGER nn; NUM ID_INTEGER nn; DATE_SIT DATE_1; TIME_SIT HOUR_1; TYPE_REC CHAR_1; "
@@ -355,7 +363,6 @@ const TableDef kTables[] = {
      "MT_DB DEC_15_2; MT_CR DEC_15_2; MT_SLD DEC_15_2; QT_INIT DEC_15_4; QT_DB DEC_15_4; "
      "QT_CR DEC_15_4; QT_SLD DEC_15_4; ID_PIECE ID_INTEGER nn =-1"},
     {"T_INVENT_G", "ID_ART ID_INTEGER nn; DATE_INV DATE_1; QTE_IN DEC_15_4; QTE_OUT DEC_15_4"},
-    {"T_MARGE_NEG", "ID_ART ID_INTEGER nn; P_VENTE DEC_15_2; P_HA DEC_15_2"},
 };
 
 struct ColumnDef {
@@ -430,7 +437,7 @@ TEST_F(SchemaTest, EveryTableAndColumnWithItsTypeNotNullAndDefault) {
                                     "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
     QStringList expectedNames = expected.keys();
     EXPECT_EQ(QSet<QString>(tables.begin(), tables.end()), QSet<QString>(expectedNames.begin(), expectedNames.end()));
-    EXPECT_EQ(tables.size(), 100);
+    EXPECT_EQ(tables.size(), 102);
 
     fb::Query q(conn(),
                 QStringLiteral("SELECT rf.RDB$FIELD_NAME AS NAME, rf.RDB$FIELD_SOURCE AS SRC, "

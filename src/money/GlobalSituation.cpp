@@ -1,0 +1,266 @@
+#include "money/GlobalSituation.h"
+
+#include <map>
+#include <optional>
+#include "fb/Query.h"
+#include "money/Figures.h"
+
+namespace {
+
+using Wide = __int128;
+
+Money cutToCents(Wide raw4, Wide divisor) {
+    if (divisor == 0) return Money();
+    return Money::fromRaw(int64_t(raw4 / (divisor * 100) * 100));
+}
+
+// q x cost cut to two decimals, from the exact product.
+Money cutProduct(Money a, Money b) { return cutToCents(Wide(a.raw()) * b.raw(), Money::Scale); }
+
+// Per-id sums of a grouped statement (id, amount), with :D bound.
+std::map<qint64, Money> sums(fb::Connection& conn, const QString& sql, const QDate& d) {
+    std::map<qint64, Money> m;
+    fb::Query q(conn, sql);
+    q.ParamByName(QStringLiteral("D")).AsDate(d);
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        if (!q.FieldByIndex(0).IsNull()) m[q.FieldByIndex(0).AsInteger()] += q.FieldByIndex(1).AsDecimal();
+    return m;
+}
+
+Money valueOr0(const std::map<qint64, Money>& m, qint64 id) {
+    auto it = m.find(id);
+    return it == m.end() ? Money() : it->second;
+}
+
+} // namespace
+
+std::unordered_map<qint64, Money> ArticleStocksAt(fb::Connection& conn, const QDate& date) {
+    // The terms of ArticleStockSql, for every article at once.
+    fb::Query q(conn,
+                QStringLiteral("SELECT ID_ART, SUM(Q) FROM ("
+                               "SELECT ID_ART, QTE AS Q FROM T_STK_INIT "
+                               "UNION ALL SELECT L.ID_ART, L.QTE * L.AVOIR FROM FDET_H L "
+                               "  JOIN FENT_H E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D "
+                               "UNION ALL SELECT ID_ART, QTE FROM MVT_STK WHERE DATE_MVT <= :D "
+                               "UNION ALL SELECT L.ID_ART, -(L.QTE * L.AVOIR) FROM FDET L "
+                               "  JOIN FENT E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D "
+                               "UNION ALL SELECT L.ID_ART, -L.QTE FROM FDET_CS L "
+                               "  JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D"
+                               ") WHERE ID_ART IS NOT NULL GROUP BY ID_ART"));
+    q.ParamByName(QStringLiteral("D")).AsDate(date);
+    q.Open();
+    std::unordered_map<qint64, Money> stocks;
+    for (; !q.Eof(); q.Next()) stocks[q.FieldByIndex(0).AsInteger()] = q.FieldByIndex(1).AsDecimal();
+    return stocks;
+}
+
+Money SituationAverageCost(Money linesValue, Money linesQty, Money openingValue, Money openingQty,
+                           Money purchasePrice) {
+    Money v, n;
+    if (!linesQty.isZero()) v += linesValue, n += linesQty;
+    if (!openingQty.isZero()) v += openingValue, n += openingQty;
+    if (n.isZero()) return purchasePrice;
+    return cutToCents(Wide(v.raw()) * Money::Scale, n.raw());
+}
+
+GlobalSituation ComputeGlobalSituation(fb::Connection& conn, const QDate& d, SituationStep step, void* context) {
+    auto say = [&](const char* message) {
+        if (step) step(QString::fromUtf8(message), context);
+    };
+    GlobalSituation s;
+    s.stock.label = QStringLiteral("S T O C K S");
+    s.cash.label = QStringLiteral("DISPONIBILITES");
+    s.receivables.label = QStringLiteral("C R E A N C E S");
+    s.debts.label = QStringLiteral("D E T T E S");
+
+    // ---- stock at the date, valued at the year's average purchase cost
+    say("Ouverture des requêtes ... Ceci peut prendre plusieurs minutes");
+    const auto stocks = ArticleStocksAt(conn, d);
+    struct Sums {
+        Money value, qty;
+    };
+    auto readSums = [&](const QString& sql) {
+        std::map<qint64, Sums> m;
+        fb::Query q(conn, sql);
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            m[q.FieldByIndex(0).AsInteger()] = {q.FieldByIndex(1).AsDecimal(), q.FieldByIndex(2).AsDecimal()};
+        return m;
+    };
+    const auto bought = readSums(
+        QStringLiteral("SELECT ID_ART, SUM(QTE * P_UNIT), SUM(QTE) FROM FDET_H WHERE QTE <> 0 GROUP BY ID_ART"));
+    const auto opening = readSums(
+        QStringLiteral("SELECT ID_ART, SUM(QTE * P_UNIT), SUM(QTE) FROM T_STK_INIT WHERE QTE <> 0 GROUP BY ID_ART"));
+
+    say("Evaluation des stocks en cours ... Patientez SVP");
+    {
+        fb::Query q(conn,
+                    QStringLiteral("SELECT A.ID_ART, A.ID_FAM, A.DESIG, A.P_HA, B.LIBELLE, B.ID_FAM "
+                                   "FROM FART A LEFT JOIN FFAM B ON A.ID_FAM = B.ID_FAM "
+                                   "ORDER BY A.ID_FAM, A.ID_ART"));
+        q.Open();
+        bool started = false;
+        std::optional<qint64> family;
+        SituationGroup group;
+        auto close = [&] {
+            if (!started) return;
+            // A family whose values sum to 0 goes with its articles.
+            if (!group.total.isZero()) {
+                s.stock.total += group.total;
+                s.stock.groups.push_back(std::move(group));
+                s.printable = true;
+            }
+            group = SituationGroup();
+        };
+        for (; !q.Eof(); q.Next()) {
+            const std::optional<qint64> fam =
+                q.FieldByIndex(1).IsNull() ? std::nullopt : std::optional<qint64>(q.FieldByIndex(1).AsInteger());
+            if (!started || fam != family) {
+                close();
+                started = true;
+                family = fam;
+                const QString label = q.FieldByIndex(5).IsNull() ? QStringLiteral("Famille ???????")
+                                                                 : q.FieldByIndex(4).AsString().trimmed();
+                group.label = (fam ? QString::number(*fam) : QString()) + QStringLiteral(" - ") + label;
+            }
+            const qint64 id = q.FieldByIndex(0).AsInteger();
+            auto st = stocks.find(id);
+            const Money qty = st == stocks.end() ? Money() : st->second;
+            if (qty.isZero()) continue;
+            auto b = bought.find(id);
+            auto o = opening.find(id);
+            const Money cost = SituationAverageCost(
+                b == bought.end() ? Money() : b->second.value, b == bought.end() ? Money() : b->second.qty,
+                o == opening.end() ? Money() : o->second.value, o == opening.end() ? Money() : o->second.qty,
+                q.FieldByIndex(3).AsDecimal());
+            const Money value = cutProduct(qty, cost);
+            group.leaves.push_back({q.FieldByIndex(2).AsString().trimmed().left(50), value, qty, true});
+            group.total += value;
+        }
+        close();
+    }
+
+    // ---- money in and out up to the date
+    say("Calcul des disponibilités ... Patientez SVP");
+    std::map<qint64, Money> customerPaid;
+    auto payments = [&](const QString& sql, const QString& label, std::map<qint64, Money>* byParty) {
+        SituationGroup g;
+        g.label = label;
+        fb::Query q(conn, sql);
+        q.ParamByName(QStringLiteral("D")).AsDate(d);
+        q.Open();
+        for (; !q.Eof(); q.Next()) {
+            const Money m = q.FieldByIndex(2).AsDecimal();
+            g.leaves.push_back({q.FieldByIndex(1).AsString().trimmed().left(45), m, Money(), false});
+            g.total += m;
+            if (byParty) (*byParty)[q.FieldByIndex(0).AsInteger()] += m;
+        }
+        return g;
+    };
+    SituationGroup in = payments(QStringLiteral("SELECT A.ID_CLIENT, B.NOM, SUM(A.MONTANT) FROM FVCR A "
+                                                "LEFT JOIN FCL B ON A.ID_CLIENT = B.ID_CLIENT WHERE A.DATE_VCR <= :D "
+                                                "GROUP BY A.ID_CLIENT, B.NOM ORDER BY B.NOM, A.ID_CLIENT"),
+                                 QStringLiteral("Versements Clients"), &customerPaid);
+    SituationGroup out = payments(QStringLiteral("SELECT A.ID_FOUR, B.NOM, SUM(A.MONTANT) FROM FVFR A "
+                                                 "LEFT JOIN FFR B ON A.ID_FOUR = B.ID_FOUR WHERE A.DATE_VFR <= :D "
+                                                 "GROUP BY A.ID_FOUR, B.NOM ORDER BY B.NOM, A.ID_FOUR"),
+                                  QStringLiteral("Versements aux Fournis."), nullptr);
+    // Expenses dated before the day.
+    SituationGroup spent = payments(QStringLiteral("SELECT ID_FAM, LIBELLE, MONTANT FROM FDEP WHERE DATE_DEP < :D "
+                                                   "ORDER BY DATE_DEP, MONTANT, LIBELLE"),
+                                    QString::fromUtf8("Dépenses"), nullptr);
+    s.cash.total = in.total - out.total - spent.total;
+    s.cash.groups = {std::move(in), std::move(out), std::move(spent)};
+
+    // ---- customers: opening balance + invoices up to the day + tickets before it - payments
+    say("Calcul des soldes Clients ... Patientez SVP");
+    {
+        const auto invoiced =
+            sums(conn,
+                 QStringLiteral("SELECT ID_CLIENT, SUM(COALESCE(MTHT, 0) + COALESCE(MTTVA, 0) + COALESCE(MT_TH, 0) + "
+                                "COALESCE(MTTMB, 0) - COALESCE(MTREMISE, 0)) FROM FENT WHERE DFACT <= :D "
+                                "GROUP BY ID_CLIENT"),
+                 d);
+        // Till tickets name their customer as text.
+        std::map<qint64, Money> tickets;
+        {
+            fb::Query q(conn,
+                        QStringLiteral("SELECT ID_CLIENT, SUM(COALESCE(MT_CHQ, 0) + COALESCE(MT_ESP, 0) - "
+                                       "COALESCE(MT_REM, 0)) FROM FENT_CS WHERE DFACT < :D GROUP BY ID_CLIENT"));
+            q.ParamByName(QStringLiteral("D")).AsDate(d);
+            q.Open();
+            for (; !q.Eof(); q.Next()) {
+                bool ok = false;
+                const qint64 id = q.FieldByIndex(0).AsString().trimmed().toLongLong(&ok);
+                if (ok) tickets[id] += q.FieldByIndex(1).AsDecimal();
+            }
+        }
+        fb::Query fams(conn, QStringLiteral("SELECT FIRST 1 ID_FAM FROM FCL WHERE ID_FAM > 0"));
+        fams.Open();
+        const bool byFamily = !fams.Eof();
+        fams.Close();
+        fb::Query q(
+            conn,
+            QStringLiteral("SELECT A.ID_CLIENT, A.NOM, A.OLDSOLDE, A.ID_FAM, B.LIBELLE, B.ID_FAM "
+                           "FROM FCL A LEFT JOIN FFAM_FCL B ON A.ID_FAM = B.ID_FAM ORDER BY ") +
+                (byFamily ? QStringLiteral("A.ID_FAM, A.NOM, A.ID_CLIENT") : QStringLiteral("A.NOM, A.ID_CLIENT")));
+        q.Open();
+        bool started = false;
+        std::optional<qint64> family;
+        SituationGroup group;
+        auto close = [&] {
+            if (!started || group.total.isZero()) {
+                group = SituationGroup();
+                return;
+            }
+            s.receivables.total += group.total;
+            s.receivables.groups.push_back(std::move(group));
+            group = SituationGroup();
+        };
+        std::vector<SituationLeaf> direct;
+        for (; !q.Eof(); q.Next()) {
+            const qint64 id = q.FieldByIndex(0).AsInteger();
+            const Money balance = q.FieldByIndex(2).AsDecimal() + valueOr0(invoiced, id) + valueOr0(tickets, id) -
+                valueOr0(customerPaid, id);
+            const QString name = q.FieldByIndex(1).AsString().trimmed();
+            if (!byFamily) {
+                if (balance.isZero()) continue;
+                s.receivables.leaves.push_back({name.left(45), balance, Money(), false});
+                s.receivables.total += balance;
+                s.printable = true;
+                continue;
+            }
+            const std::optional<qint64> fam =
+                q.FieldByIndex(3).IsNull() ? std::nullopt : std::optional<qint64>(q.FieldByIndex(3).AsInteger());
+            if (!started || fam != family) {
+                close();
+                started = true;
+                family = fam;
+                const QString label = q.FieldByIndex(5).IsNull() ? QStringLiteral("Famille Inconnue !")
+                                                                 : q.FieldByIndex(4).AsString().trimmed();
+                group.label = (fam ? QString::number(*fam) : QString()) + QStringLiteral(" - ") + label;
+            }
+            if (balance.isZero()) continue;
+            group.leaves.push_back({name.left(40), balance, Money(), false});
+            group.total += balance;
+            s.printable = true;
+        }
+        if (byFamily) close();
+    }
+
+    // ---- suppliers: the balance at the end of the day, as every balance takes it
+    say("Calcul des soldes Fournisseurs ... Patientez SVP");
+    {
+        const auto balances = sums(conn, PartyBalancesSql(PartySide::Supplier, true), d);
+        fb::Query q(conn, QStringLiteral("SELECT ID_FOUR, NOM FROM FFR ORDER BY ID_FOUR"));
+        q.Open();
+        for (; !q.Eof(); q.Next()) {
+            const Money b = valueOr0(balances, q.FieldByIndex(0).AsInteger());
+            if (b.isZero()) continue;
+            s.debts.leaves.push_back({q.FieldByIndex(1).AsString().trimmed().left(45), b, Money(), false});
+            s.debts.total += b;
+        }
+    }
+    return s;
+}

@@ -1,0 +1,314 @@
+#include "reports/Costing.h"
+
+#include "fb/Query.h"
+
+namespace costing {
+
+namespace {
+
+using Wide = __int128;
+
+// n / d in Money's raw units, cut to two decimals (toward zero).
+Money cutRaw(Wide n, Wide d) {
+    if (d == 0) return Money();
+    const Wide cents = n / (d * 100);
+    return Money::fromRaw(int64_t(cents * 100));
+}
+
+const ArticleCosts& emptyArticle() {
+    static const ArticleCosts none;
+    return none;
+}
+
+} // namespace
+
+Money CutQuotient(Money a, Money b) { return cutRaw(Wide(a.raw()) * Money::Scale, Wide(b.raw())); }
+
+Money CutProduct(Money a, Money b) { return cutRaw(Wide(a.raw()) * b.raw(), Wide(Money::Scale)); }
+
+const ArticleCosts& CostData::of(qint64 idArt) const {
+    const auto it = m_articles.find(idArt);
+    return it == m_articles.end() ? emptyArticle() : it->second;
+}
+
+std::vector<Layer> BuildLayers(const ArticleCosts& a) {
+    std::vector<Layer> layers;
+    layers.reserve(a.purchases.size() + a.positiveMoves.size() + 1);
+    if (a.opening) layers.push_back(*a.opening);
+    auto p = a.purchases.begin();
+    auto m = a.positiveMoves.begin();
+    while (p != a.purchases.end() && m != a.positiveMoves.end()) {
+        // A purchase goes before a move of the same date.
+        if (m->date >= p->date) {
+            layers.push_back({p->qty, p->unitCost});
+            ++p;
+        } else {
+            layers.push_back({m->qty, m->unitCost});
+            ++m;
+        }
+    }
+    for (; p != a.purchases.end(); ++p) layers.push_back({p->qty, p->unitCost});
+    for (; m != a.positiveMoves.end(); ++m) layers.push_back({m->qty, m->unitCost});
+    return layers;
+}
+
+Money EarlierOutflow(const ArticleCosts& a) {
+    return a.soldBefore + (a.earliestNegativeMove ? a.earliestNegativeMove->abs() : Money());
+}
+
+void RemoveOutflow(std::vector<Layer>& layers, Money outflow) {
+    for (std::size_t i = 0; outflow > Money() && i < layers.size(); ++i) {
+        Layer& l = layers[i];
+        if (l.qty <= outflow) {
+            outflow -= l.qty;
+            l.qty = Money();
+        } else {
+            l.qty -= outflow;
+            outflow = Money();
+        }
+    }
+}
+
+Money LayerAverage(const std::vector<Layer>& layers) {
+    Money value, qty;
+    for (const Layer& l : layers) {
+        value += l.qty * l.unitCost;
+        qty += l.qty;
+    }
+    return CutQuotient(value, qty);
+}
+
+Money NetSalePrice(Money unitPrice, Money qty, Money lineDiscountPct, Money headerDiscount, Money headerHT) {
+    Money pu = unitPrice;
+    if (!lineDiscountPct.isZero()) pu -= cutRaw(Wide(pu.raw()) * lineDiscountPct.raw(), Wide(Money::Scale) * 100);
+    if (!headerDiscount.isZero() && !(qty * pu).isZero() && !headerHT.isZero()) {
+        // The line's share of the header discount: discount / HT x qty x price, cut.
+        const Money share = cutRaw(Wide(headerDiscount.raw()) * qty.raw() * pu.raw(),
+                                   Wide(headerHT.raw()) * Money::Scale);
+        pu -= share / qty;
+    }
+    return pu;
+}
+
+Taking TakeFromLayers(std::vector<Layer>& layers, Money qty, Money price) {
+    Taking t;
+    for (std::size_t j = 0; qty > Money() && j < layers.size(); ++j) {
+        Layer& l = layers[j];
+        t.metLayer = true;
+        if (l.qty <= Money()) continue;
+        t.costs.push_back(l.unitCost);
+        if (l.qty <= qty) {
+            t.margin += (price - l.unitCost) * l.qty;
+            qty -= l.qty;
+            l.qty = Money();
+        } else {
+            t.margin += (price - l.unitCost) * qty;
+            l.qty -= qty;
+            qty = Money();
+        }
+    }
+    t.unserved = qty > Money() ? qty : Money();
+    return t;
+}
+
+LineCost CostInvoiceLine(const ArticleCosts& a, Money qty, Money netPrice) {
+    std::vector<Layer> layers = BuildLayers(a);
+    RemoveOutflow(layers, EarlierOutflow(a));
+    Taking t = TakeFromLayers(layers, qty, netPrice);
+    LineCost c{t.margin, std::move(t.costs), false};
+    if (t.unserved > Money()) {
+        Money cost = LayerAverage(layers);
+        if (cost <= Money()) cost = a.purchasePrice.value_or(Money());
+        c.margin += (netPrice - cost) * t.unserved;
+        c.costs.push_back(cost);
+        c.fallback = true;
+    }
+    return c;
+}
+
+RunningArticle::RunningArticle(const ArticleCosts& a) : m_article(&a), m_layers(BuildLayers(a)) {
+    m_average = LayerAverage(m_layers);
+    RemoveOutflow(m_layers, EarlierOutflow(a));
+}
+
+Money RunningArticle::take(Money qty, Money price) {
+    const Taking t = TakeFromLayers(m_layers, qty, price);
+    if (t.metLayer) return t.margin; // a rest beyond the layers adds nothing
+    Money cost;
+    if (m_average > Money())
+        cost = m_average;
+    else if (m_article->purchasePrice)
+        cost = *m_article->purchasePrice;
+    else
+        return Money();
+    return qty * (price - cost);
+}
+
+std::optional<Money> AverageCost(AverageKind kind, const std::optional<AverageSums>& lines,
+                                 const std::optional<AverageSums>& opening, Money fallback) {
+    switch (kind) {
+    case AverageKind::ListPurchase:
+    case AverageKind::ListSale:
+        if (!lines || lines->qty.isZero()) return std::nullopt;
+        return CutQuotient(lines->value, lines->qty);
+    case AverageKind::Till:
+        if (!lines || lines->qty.isZero()) return std::nullopt;
+        return lines->value / lines->qty;
+    case AverageKind::SalesByCustomer: {
+        Money v, n;
+        if (lines) v += lines->value, n += lines->qty;
+        if (opening) v += opening->value, n += opening->qty;
+        return n > Money() ? CutQuotient(v, n) : Money();
+    }
+    case AverageKind::GlobalSituation: {
+        Money v, n;
+        if (lines && !lines->qty.isZero()) v += lines->value, n += lines->qty;
+        if (opening && !opening->qty.isZero()) v += opening->value, n += opening->qty;
+        return n.isZero() ? fallback : CutQuotient(v, n);
+    }
+    }
+    return std::nullopt;
+}
+
+QString AverageLinesSql(AverageKind kind, bool dated) {
+    switch (kind) {
+    case AverageKind::ListPurchase:
+    case AverageKind::Till:
+        if (!dated)
+            return QStringLiteral(
+                "SELECT ID_ART, SUM(QTE * P_UNIT) AS TOT_VAL, SUM(QTE) AS TOT_QTE FROM FDET_H "
+                "WHERE (QTE > 0) AND (P_UNIT <> 0) GROUP BY ID_ART HAVING SUM(QTE) <> 0");
+        return QStringLiteral(
+            "SELECT B.ID_ART, SUM(B.QTE * B.P_UNIT) AS TOT_VAL, SUM(B.QTE) AS TOT_QTE "
+            "FROM FENT_H A JOIN FDET_H B ON A.ID_FACT = B.ID_FACT "
+            "WHERE (B.QTE > 0) AND (B.P_UNIT <> 0) AND (A.DFACT <= :DATE_F) "
+            "GROUP BY B.ID_ART HAVING SUM(B.QTE) <> 0");
+    case AverageKind::ListSale:
+        if (!dated)
+            return QStringLiteral(
+                "SELECT ID_ART, SUM(QTE * P_UNIT) AS TOT_VAL, SUM(QTE) AS TOT_QTE FROM FDET "
+                "WHERE (QTE > 0) AND (P_UNIT <> 0) GROUP BY ID_ART");
+        return QStringLiteral(
+            "SELECT B.ID_ART, SUM(B.QTE * B.P_UNIT) AS TOT_VAL, SUM(B.QTE) AS TOT_QTE "
+            "FROM FENT A JOIN FDET B ON A.ID_FACT = B.ID_FACT "
+            "WHERE (B.QTE > 0) AND (B.P_UNIT <> 0) AND (A.DFACT <= :DATE_F) GROUP BY B.ID_ART");
+    case AverageKind::SalesByCustomer:
+        return QStringLiteral(
+            "SELECT B.ID_ART, SUM(B.QTE * CAST((B.P_UNIT * (1 - COALESCE(A.REMISE, 0)/100) * "
+            "(1 - COALESCE(B.REMISE, 0)/100)) AS NUMERIC(18, 2))) AS TOT_VAL, SUM(B.QTE) AS TOT_QTE "
+            "FROM FENT_H A JOIN FDET_H B ON A.ID_FACT = B.ID_FACT "
+            "WHERE (B.QTE > 0) AND (B.P_UNIT <> 0) AND (A.DFACT <= :DATE_F) "
+            "GROUP BY B.ID_ART HAVING SUM(B.QTE) <> 0");
+    case AverageKind::GlobalSituation:
+        return QStringLiteral(
+            "SELECT ID_ART, SUM(QTE * P_UNIT) AS TOT_VAL, SUM(QTE) AS TOT_QTE FROM FDET_H "
+            "WHERE QTE <> 0 GROUP BY ID_ART");
+    }
+    return QString();
+}
+
+QString AverageOpeningSql(AverageKind kind) {
+    switch (kind) {
+    case AverageKind::SalesByCustomer:
+        return QStringLiteral(
+            "SELECT ID_ART, SUM(QTE * P_UNIT) AS TOT_VAL, SUM(QTE) AS TOT_QTE FROM T_STK_INIT "
+            "WHERE (QTE > 0) AND (P_UNIT <> 0) GROUP BY ID_ART HAVING SUM(QTE) <> 0");
+    case AverageKind::GlobalSituation:
+        return QStringLiteral(
+            "SELECT ID_ART, SUM(QTE * P_UNIT) AS TOT_VAL, SUM(QTE) AS TOT_QTE FROM T_STK_INIT "
+            "WHERE QTE <> 0 GROUP BY ID_ART");
+    default: return QString();
+    }
+}
+
+std::unordered_map<qint64, AverageSums> LoadAverageSums(fb::Connection& conn, const QString& sql,
+                                                        const std::optional<QDate>& dateF) {
+    std::unordered_map<qint64, AverageSums> sums;
+    if (sql.isEmpty()) return sums;
+    fb::Query q(conn, sql);
+    if (dateF) q.ParamByName(QStringLiteral("DATE_F")).AsDate(*dateF);
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        sums[q.FieldByIndex(0).AsInteger()] = {q.FieldByIndex(1).AsDecimal(), q.FieldByIndex(2).AsDecimal()};
+    return sums;
+}
+
+CostData LoadCostData(fb::Connection& conn, CostSource source, const QDate& periodStart) {
+    CostData data;
+    {
+        // Opening stock: the first row of the article counts.
+        fb::Query q(conn, QStringLiteral("SELECT ID_ART, P_UNIT, QTE FROM T_STK_INIT"));
+        q.Open();
+        for (; !q.Eof(); q.Next()) {
+            ArticleCosts& a = data.edit(q.FieldByIndex(0).AsInteger());
+            if (!a.opening) a.opening = Layer{q.FieldByIndex(2).AsDecimal(), q.FieldByIndex(1).AsDecimal()};
+        }
+    }
+    {
+        // Purchase lines at the database's net price. The till counts every
+        // line, a credit note's as a negative layer.
+        const QString net = QStringLiteral(
+            "CAST((A.P_UNIT * (1 - COALESCE(B.REMISE, 0)/100) * (1 - COALESCE(A.REMISE, 0)/100)) AS NUMERIC(18, 2))");
+        const QString sql = source == CostSource::Invoices
+            ? QStringLiteral(
+                  "SELECT A.ID_ART, B.DFACT, %1 AS P_UNIT, A.QTE FROM FDET_H A "
+                  "LEFT JOIN FENT_H B ON A.ID_FACT = B.ID_FACT "
+                  "WHERE (A.QTE > 0) AND (A.AVOIR = 1) AND (B.AVOIR = 1) ORDER BY A.ID_ART, B.DFACT, A.ID_FACT, A.NUM")
+                  .arg(net)
+            : QStringLiteral(
+                  "SELECT A.ID_ART, B.DFACT, %1 AS P_UNIT, A.QTE * A.AVOIR AS QTE FROM FDET_H A "
+                  "LEFT JOIN FENT_H B ON A.ID_FACT = B.ID_FACT ORDER BY A.ID_ART, B.DFACT, A.ID_FACT, A.NUM")
+                  .arg(net);
+        fb::Query q(conn, sql);
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            data.edit(q.FieldByIndex(0).AsInteger())
+                .purchases.push_back(
+                    {q.FieldByIndex(1).AsDate(), q.FieldByIndex(3).AsDecimal(), q.FieldByIndex(2).AsDecimal()});
+    }
+    {
+        fb::Query q(conn,
+                    QStringLiteral("SELECT ID_ART, DATE_MVT, P_UNIT, SUM(QTE) AS TOT_MVT FROM MVT_STK "
+                                   "WHERE QTE > 0 GROUP BY ID_ART, DATE_MVT, P_UNIT "
+                                   "ORDER BY ID_ART, DATE_MVT, P_UNIT"));
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            data.edit(q.FieldByIndex(0).AsInteger())
+                .positiveMoves.push_back(
+                    {q.FieldByIndex(1).AsDate(), q.FieldByIndex(3).AsDecimal(), q.FieldByIndex(2).AsDecimal()});
+    }
+    {
+        // The earliest negative group of each article, whatever its date.
+        fb::Query q(conn,
+                    QStringLiteral("SELECT ID_ART, DATE_MVT, P_UNIT, SUM(QTE) AS TOT_MVT FROM MVT_STK "
+                                   "WHERE QTE < 0 GROUP BY ID_ART, DATE_MVT, P_UNIT "
+                                   "ORDER BY ID_ART, DATE_MVT, P_UNIT"));
+        q.Open();
+        for (; !q.Eof(); q.Next()) {
+            ArticleCosts& a = data.edit(q.FieldByIndex(0).AsInteger());
+            if (!a.earliestNegativeMove) a.earliestNegativeMove = q.FieldByIndex(3).AsDecimal();
+        }
+    }
+    {
+        const QString sql = source == CostSource::Invoices
+            ? QStringLiteral(
+                  "SELECT A.ID_ART, SUM(A.QTE) AS TOT_VENDU FROM FDET A LEFT JOIN FENT B ON A.ID_FACT = B.ID_FACT "
+                  "WHERE (B.DFACT < :DATE_D) AND (A.QTE > 0) AND (A.AVOIR = 1) AND (B.AVOIR = 1) GROUP BY A.ID_ART")
+            : QStringLiteral(
+                  "SELECT A.ID_ART, SUM(A.QTE) AS TOT_VENDU FROM FDET_CS A LEFT JOIN FENT_CS B "
+                  "ON A.ID_FACT = B.ID_FACT WHERE (B.DFACT < :DATE_D) GROUP BY A.ID_ART");
+        fb::Query q(conn, sql);
+        q.ParamByName(QStringLiteral("DATE_D")).AsDate(periodStart);
+        q.Open();
+        for (; !q.Eof(); q.Next()) data.edit(q.FieldByIndex(0).AsInteger()).soldBefore = q.FieldByIndex(1).AsDecimal();
+    }
+    {
+        fb::Query q(conn, QStringLiteral("SELECT ID_ART, P_HA FROM FART"));
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            data.edit(q.FieldByIndex(0).AsInteger()).purchasePrice = q.FieldByIndex(1).AsDecimal();
+    }
+    return data;
+}
+
+} // namespace costing

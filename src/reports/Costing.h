@@ -1,0 +1,174 @@
+#pragma once
+// The cost of goods sold: first-in, first-out cost layers and the weighted
+// average purchase costs. The figures are pure functions over the year's cost
+// data, read once per listing (one query per source, LoadCostData) and then
+// looked up per article; the listings print what these functions return.
+//
+//   CostData data = LoadCostData(conn, CostSource::Invoices, dateD);
+//   for (each sale line)
+//       LineCost c = CostInvoiceLine(data.of(idArt), qty, NetSalePrice(...));
+//
+// Every amount and quantity is four-decimal fixed point (Money); products are
+// rounded to the ten-thousandth, costs and averages cut to two decimals.
+#include <QDate>
+#include <QString>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+#include "platform/Money.h"
+
+namespace fb {
+class Connection;
+}
+
+namespace costing {
+
+// One cost layer of an article; the quantity may be negative when its source
+// row is (a negative opening stock, a purchase credit-note line).
+struct Layer {
+    Money qty;
+    Money unitCost;
+    bool operator==(const Layer&) const = default;
+};
+
+// A purchase line or a group of stock moves of one date.
+struct DatedCost {
+    QDate date;
+    Money qty;
+    Money unitCost;
+};
+
+// What the costing knows of one article for the whole year.
+struct ArticleCosts {
+    std::optional<Layer> opening; // the article's first opening-stock row
+    std::vector<DatedCost> purchases; // by date (same-date rows in the database's order)
+    std::vector<DatedCost> positiveMoves; // groups by date and price, by date
+    // The earliest group of negative stock moves (its total, negative), whatever its date.
+    std::optional<Money> earliestNegativeMove;
+    Money soldBefore; // quantity sold before the period
+    std::optional<Money> purchasePrice; // FART.P_HA; nullopt: the article is no longer there
+};
+
+// Which sales and purchases the costing reads.
+enum class CostSource {
+    // Sales invoices: purchases of QTE > 0 outside credit notes; invoices before the period.
+    Invoices,
+    // Till tickets: every purchase line (credit-note lines as negative layers);
+    // tickets up to the day before the period.
+    Till,
+};
+
+class CostData {
+public:
+    // The article's costs; an article without any row has an empty record.
+    const ArticleCosts& of(qint64 idArt) const;
+    ArticleCosts& edit(qint64 idArt) { return m_articles[idArt]; }
+    std::size_t size() const { return m_articles.size(); }
+
+private:
+    std::unordered_map<qint64, ArticleCosts> m_articles;
+};
+
+// Reads the year's cost data: opening stock, purchase lines at the database's
+// net price, positive and negative move groups, sales before `periodStart`,
+// the articles' purchase prices.
+CostData LoadCostData(fb::Connection& conn, CostSource source, const QDate& periodStart);
+
+// ---- the pure functions ----
+
+// The layer list of an article: its opening stock, then purchases and positive
+// moves in date order, a purchase before a move of the same date.
+std::vector<Layer> BuildLayers(const ArticleCosts& a);
+// Quantity that left the stock before the period: the sales before it and the
+// earliest negative move group.
+Money EarlierOutflow(const ArticleCosts& a);
+// Takes the outflow from the oldest layers; a negative layer is set to 0 and
+// its size added to what remains to take.
+void RemoveOutflow(std::vector<Layer>& layers, Money outflow);
+// cut(sum of qty x cost / sum of qty) over all layers; 0 when the quantities sum to 0.
+Money LayerAverage(const std::vector<Layer>& layers);
+
+// The net unit price of an invoice line: the line discount (percentage) cut
+// off, then the line's share of the header discount amount. A header discount
+// on an invoice of zero MTHT gives a share of 0.
+Money NetSalePrice(Money unitPrice, Money qty, Money lineDiscountPct, Money headerDiscount, Money headerHT);
+
+// Taking a quantity from the layers: the margin of what the layers served,
+// the costs met in order, and what is left to serve.
+struct Taking {
+    Money margin;
+    std::vector<Money> costs;
+    Money unserved;
+    bool metLayer = false; // some layer (even an empty one) was reached
+};
+Taking TakeFromLayers(std::vector<Layer>& layers, Money qty, Money price);
+
+// One invoice line costed from the article's opening position (the layers are
+// rebuilt for every line): the margin, the costs used (the fallback of an
+// unserved rest last).
+struct LineCost {
+    Money margin;
+    std::vector<Money> costs;
+    bool fallback = false; // an unserved rest was costed at the list's average or P_HA
+};
+LineCost CostInvoiceLine(const ArticleCosts& a, Money qty, Money netPrice);
+
+// The till's consumption: the lines of one article take in turn from what the
+// earlier lines left.
+class RunningArticle {
+public:
+    explicit RunningArticle(const ArticleCosts& a);
+    // The line's margin: the layers it was served from, nothing for a rest
+    // beyond them; a line that met no layer at all is costed at the average
+    // of the article's layers before any outflow, else at P_HA (0 when the
+    // article is gone).
+    Money take(Money qty, Money price);
+    const std::vector<Layer>& layers() const { return m_layers; }
+    Money averageOfAll() const { return m_average; }
+
+private:
+    const ArticleCosts* m_article;
+    std::vector<Layer> m_layers;
+    Money m_average;
+};
+
+// ---- weighted average costs ----
+
+// Sums of the admitted lines of one article: SUM(QTE x price), SUM(QTE).
+struct AverageSums {
+    Money value;
+    Money qty;
+};
+
+enum class AverageKind {
+    ListPurchase, // valued article list, purchase basis: gross prices, no opening stock, cut
+    ListSale, // valued article list, sale basis: sale lines, cut
+    Till, // till profit, average mode: as the purchase basis, four decimals, not cut
+    SalesByCustomer, // net purchase prices and the opening stock, cut, 0 without quantity
+    GlobalSituation, // every purchase line and opening row of the year, cut, else P_HA
+};
+
+// The average of one article from its purchase (or sale) sums and its
+// opening-stock sums; nullopt when the kind has no average for it (the user
+// of the kind then falls back as it says). `fallback` is the price a kind
+// takes itself when there is no quantity (P_HA for the global situation).
+std::optional<Money> AverageCost(AverageKind kind, const std::optional<AverageSums>& lines,
+                                 const std::optional<AverageSums>& opening, Money fallback = Money());
+
+// The grouped statement of the kind's admitted lines: rows ID_ART, TOT_VAL,
+// TOT_QTE; parameter :DATE_F when `dated` (the kinds with a date bound).
+QString AverageLinesSql(AverageKind kind, bool dated);
+// The opening-stock sums the kind counts (rows ID_ART, TOT_VAL, TOT_QTE);
+// empty for the kinds that do not count it.
+QString AverageOpeningSql(AverageKind kind);
+
+// Per-article sums read from one of those statements.
+std::unordered_map<qint64, AverageSums> LoadAverageSums(fb::Connection& conn, const QString& sql,
+                                                        const std::optional<QDate>& dateF = std::nullopt);
+
+// The exact quotient a / b cut to two decimals (0 when b is 0).
+Money CutQuotient(Money a, Money b);
+// The exact product a x b cut to two decimals.
+Money CutProduct(Money a, Money b);
+
+} // namespace costing

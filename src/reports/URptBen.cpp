@@ -1,0 +1,535 @@
+#include "reports/URptBen.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include "core/WorkingContext.h"
+#include "fb/Query.h"
+#include "platform/Format.h"
+#include "printing/QueryRows.h"
+#include "reports/Costing.h"
+#include "reports/WorkTable.h"
+
+QString ProfitPeriodCaption(const QDate& first, const QDate& last) {
+    if (first != last) return listing::PeriodCaption(first, last);
+    // Qt counts Monday as 1 and Sunday as 7; the day names start on Sunday.
+    const QString day = first.isValid() ? DayNames[first.dayOfWeek() % 7 + 1] : QString();
+    return QStringLiteral("Journée du ") + day + QStringLiteral("  ") + listing::DateText(first);
+}
+
+void AddPrice(QString& list, Money price, bool always) {
+    const QString text = listing::MoneyText(price);
+    if (always || !list.contains(text)) list += text + QStringLiteral("; ");
+}
+
+QString PrintedPriceList(const QString& list) {
+    const QString t = list.trimmed();
+    return t.isEmpty() ? t : t.left(t.size() - 1);
+}
+
+namespace {
+
+// The costs of a line into a price list: the fallback cost appended in any case.
+void addCosts(QString& list, const CostedSaleLine& l) {
+    for (std::size_t i = 0; i < l.costs.size(); ++i) AddPrice(list, l.costs[i], l.fallback && i + 1 == l.costs.size());
+}
+
+// The work table's text columns hold 300 characters.
+QString fitted(const QString& s) { return s.left(300); }
+
+} // namespace
+
+// ---------------------------------------------------------------- base
+
+TRptBenBase::TRptBenBase(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
+    bindDate(QStringLiteral("DateD"), &DateD);
+    bindDate(QStringLiteral("DateF"), &DateF);
+}
+
+TRptBenBase::~TRptBenBase() = default;
+
+QDate TRptBenBase::FirstDay() const { return DateD.isValid() ? DateD : listing::YearBounds(WC().ExerciseYear).first; }
+
+QDate TRptBenBase::LastDay() const { return DateF.isValid() ? DateF : listing::YearBounds(WC().ExerciseYear).second; }
+
+QString TRptBenBase::Check() const {
+    if (FirstDay() > LastDay()) return QStringLiteral("La date de début est postérieure à la date de fin !");
+    return QString();
+}
+
+void TRptBenBase::loadArticles() {
+    if (m_articlesRead) return;
+    fb::Query q(Connection(), QStringLiteral("SELECT ID_ART, ID_FAM, DESIG FROM FART"));
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+        ArticleInfo& a = m_articles[q.FieldByIndex(0).AsInteger()];
+        if (!q.FieldByIndex(1).IsNull()) a.family = q.FieldByIndex(1).AsInteger();
+        a.desig = q.FieldByIndex(2).AsString().trimmed();
+    }
+    m_articlesRead = true;
+}
+
+QString TRptBenBase::designation(qint64 idArt) const {
+    auto it = m_articles.find(idArt);
+    return it == m_articles.end() ? QString() : it->second.desig;
+}
+
+bool TRptBenBase::articleExists(qint64 idArt) const { return m_articles.count(idArt) > 0; }
+
+std::optional<qint64> TRptBenBase::familyOf(qint64 idArt) const {
+    auto it = m_articles.find(idArt);
+    return it == m_articles.end() ? std::nullopt : it->second.family;
+}
+
+const std::vector<CostedSaleLine>& TRptBenBase::saleLines() {
+    if (m_linesRead) return m_lines;
+    loadArticles();
+    const costing::CostData costs = costing::LoadCostData(Connection(), costing::CostSource::Invoices, FirstDay());
+    fb::Query q(Connection(),
+                QStringLiteral("SELECT A.ID_FACT, A.ID_ART, A.P_UNIT, A.QTE, A.REMISE, A.CTL, B.DFACT, B.MTREMISE, "
+                               "B.MTHT, B.ID_CLIENT, B.ID_CHAUF FROM FDET A JOIN FENT B ON A.ID_FACT = B.ID_FACT "
+                               "WHERE (B.DFACT BETWEEN :DATE_D AND :DATE_F) AND (A.QTE > 0) AND (A.AVOIR = 1) "
+                               "AND (B.AVOIR = 1) ORDER BY A.ID_ART, B.DFACT, B.HFACT, A.P_UNIT, A.ID_FACT, A.NUM"));
+    q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
+    q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+        CostedSaleLine l;
+        l.idFact = q.FieldByIndex(0).AsInteger();
+        l.idArt = q.FieldByIndex(1).AsInteger();
+        l.grossPrice = q.FieldByIndex(2).AsDecimal();
+        l.qty = q.FieldByIndex(3).AsDecimal();
+        l.articleLine = q.FieldByIndex(5).AsString().trimmed() == QLatin1String("1");
+        l.date = q.FieldByIndex(6).AsDate();
+        l.idClient = q.FieldByIndex(9).AsInteger();
+        if (!q.FieldByIndex(10).IsNull()) l.idChauf = q.FieldByIndex(10).AsInteger();
+        l.netPrice = costing::NetSalePrice(l.grossPrice, l.qty, q.FieldByIndex(4).AsDecimal(),
+                                           q.FieldByIndex(7).AsDecimal(), q.FieldByIndex(8).AsDecimal());
+        costing::LineCost c = costing::CostInvoiceLine(costs.of(l.idArt), l.qty, l.netPrice);
+        l.margin = c.margin;
+        l.costs = std::move(c.costs);
+        l.fallback = c.fallback;
+        m_lines.push_back(std::move(l));
+    }
+    m_linesRead = true;
+    return m_lines;
+}
+
+bool TRptBenBase::add(WorkTableFill& f, int num, int grp, const QDate& date, const QString& label, Money qty,
+                      const QString& sale, const QString& cost, Money margin) {
+    const bool more = f.add({num, grp, date, label.left(200), QVariant::fromValue(qty), fitted(sale), fitted(cost),
+                             QVariant::fromValue(margin)});
+    if (rowWritten) rowWritten();
+    return more;
+}
+
+void TRptBenBase::Prepare() {
+    loadArticles();
+    FillOptions o;
+    o.message = QStringLiteral("Traitement en cours ... Patientez SVP");
+    o.expectedRows = expectedRows();
+    o.cancellable = true;
+    o.keepWhenStopped = true; // a stop prints the lines costed so far
+    o.quiet = Unattended;
+    FillWorkTable(Connection(), ProfitLineTable(), o, [this](WorkTableFill& f) { fill(f); });
+}
+
+void TRptBenBase::Open(QueryRows& rows) {
+    rows.query().SetSQL(QStringLiteral("SELECT * FROM W_BEN_LINE ORDER BY ") + orderBy());
+}
+
+ListingColumn TRptBenBase::marginColumn(double x, double width, const QString& title) const {
+    return {.field = QStringLiteral("MARGE"),
+            .title = title,
+            .x = x,
+            .width = width,
+            .format = ColumnFormat::Money,
+            .total = true,
+            .blankZero = false};
+}
+
+// ---------------------------------------------------------------- by line
+
+TfrmRptBenDet::TfrmRptBenDet(fb::Connection* conn, QObject* owner) : TRptBenBase(conn, owner) {
+    bindInteger(QStringLiteral("IdFam"), &IdFam);
+    bindInteger(QStringLiteral("IdArt"), &IdArt);
+}
+
+// The article lines of the criteria: a family first (the article is then
+// ignored), else an article, else every one.
+std::vector<const CostedSaleLine*> TfrmRptBenDet::chosen() {
+    std::vector<const CostedSaleLine*> v;
+    for (const CostedSaleLine& l : saleLines()) {
+        if (!l.articleLine) continue;
+        if (IdFam > 0) {
+            if (familyOf(l.idArt) != IdFam) continue;
+        } else if (IdArt > 0 && l.idArt != IdArt) {
+            continue;
+        }
+        v.push_back(&l);
+    }
+    return v;
+}
+
+int TfrmRptBenDet::expectedRows() { return int(chosen().size()); }
+
+void TfrmRptBenDet::fill(WorkTableFill& f) {
+    std::vector<const CostedSaleLine*> lines = chosen();
+    std::stable_sort(lines.begin(), lines.end(), [](const CostedSaleLine* a, const CostedSaleLine* b) {
+        return a->idArt != b->idArt ? a->idArt < b->idArt : a->grossPrice < b->grossPrice;
+    });
+    int num = 0;
+    for (const CostedSaleLine* l : lines) {
+        ++num;
+        // An article no longer in FART: the line does not print.
+        if (!articleExists(l->idArt)) continue;
+        QString costs;
+        addCosts(costs, *l);
+        if (!add(f, num, 0, l->date, designation(l->idArt), l->qty, listing::MoneyText(l->netPrice),
+                 PrintedPriceList(costs), l->margin))
+            return;
+    }
+}
+
+namespace {
+
+std::vector<ListingColumn> profitColumns(double w, const ListingColumn& margin) {
+    return {
+        {.field = QStringLiteral("NUM"),
+         .title = QStringLiteral("No"),
+         .x = 0,
+         .width = 40,
+         .align = Qt::AlignHCenter | Qt::AlignVCenter},
+        {.field = QStringLiteral("LIBELLE"), .title = QStringLiteral("Désignation"), .x = 40, .width = w - 470},
+        {.field = QStringLiteral("QTE"),
+         .title = QStringLiteral("Qté vendue"),
+         .x = w - 430,
+         .width = 70,
+         .format = ColumnFormat::Quantity},
+        {.field = QStringLiteral("P_VENTE"),
+         .title = QStringLiteral("Prix de vente"),
+         .x = w - 360,
+         .width = 95,
+         .align = Qt::AlignRight | Qt::AlignVCenter},
+        {.field = QStringLiteral("P_ACHAT"),
+         .title = QStringLiteral("Prix d'achat"),
+         .x = w - 265,
+         .width = 165,
+         .align = Qt::AlignRight | Qt::AlignVCenter},
+        margin,
+    };
+}
+
+} // namespace
+
+ListingShape TfrmRptBenDet::Shape() {
+    ListingShape s;
+    s.title = QStringLiteral("ETAT DES BENEFICES - Détaillé");
+    s.caption = ProfitPeriodCaption(FirstDay(), LastDay());
+    s.page = report::PageSetup::A4().margins(10, 8, 8, 8);
+    const double w = s.page.printableWidth();
+    s.columns = profitColumns(w, marginColumn(w - 100, 100, QStringLiteral("Marge")));
+    s.totalLabel = QStringLiteral("Total ");
+    return s;
+}
+
+// ---------------------------------------------------------------- by article
+
+TfrmRptBenArt::TfrmRptBenArt(fb::Connection* conn, QObject* owner) : TfrmRptBenDet(conn, owner) {}
+
+std::vector<qint64> TfrmRptBenArt::articles() {
+    std::set<qint64> ids;
+    for (const CostedSaleLine* l : chosen()) ids.insert(l->idArt);
+    return {ids.begin(), ids.end()};
+}
+
+int TfrmRptBenArt::expectedRows() { return int(articles().size()); }
+
+void TfrmRptBenArt::fill(WorkTableFill& f) {
+    // Every line of each article in the period, in date and time order,
+    // whatever its kind.
+    std::map<qint64, std::vector<const CostedSaleLine*>> byArticle;
+    for (const CostedSaleLine& l : saleLines()) byArticle[l.idArt].push_back(&l);
+    int num = 0;
+    for (qint64 id : articles()) {
+        ++num;
+        Money qty, margin;
+        QString sale, cost;
+        for (const CostedSaleLine* l : byArticle[id]) {
+            qty += l->qty;
+            AddPrice(sale, l->grossPrice);
+            addCosts(cost, *l);
+            margin += l->margin;
+        }
+        if (!add(f, num, 0, QDate(), designation(id), qty, PrintedPriceList(sale), PrintedPriceList(cost), margin))
+            return;
+    }
+}
+
+ListingShape TfrmRptBenArt::Shape() {
+    ListingShape s = TfrmRptBenDet::Shape();
+    s.title = QStringLiteral("ETAT DES BENEFICES - Par Article");
+    s.columns.back().title = QStringLiteral("Marge ");
+    return s;
+}
+
+// ---------------------------------------------------------------- by invoice, customer, driver
+
+TfrmRptBenFact::TfrmRptBenFact(fb::Connection* conn, QObject* owner) : TRptBenBase(conn, owner) {
+    bind(QStringLiteral("Kind"), &Kind, Text::Upper);
+}
+
+QString TfrmRptBenFact::Check() const {
+    if (Kind != QLatin1String("F") && Kind != QLatin1String("C") && Kind != QLatin1String("H"))
+        return QStringLiteral("Type d'état inconnu : ") + Kind;
+    return TRptBenBase::Check();
+}
+
+std::vector<TfrmRptBenFact::Group> TfrmRptBenFact::groups() {
+    QString sql;
+    if (Kind == QLatin1String("C"))
+        sql = QStringLiteral(
+            "SELECT DISTINCT A.ID_CLIENT, B.NOM FROM FENT A LEFT JOIN FCL B ON A.ID_CLIENT = B.ID_CLIENT "
+            "WHERE (A.DFACT BETWEEN :DATE_D AND :DATE_F) AND (A.AVOIR = 1) ORDER BY 2, 1");
+    else if (Kind == QLatin1String("H"))
+        sql = QStringLiteral(
+            "SELECT DISTINCT A.ID_CHAUF, B.NOM FROM FENT A LEFT JOIN FCHAUF B ON A.ID_CHAUF = B.ID_CHAUF "
+            "WHERE (A.DFACT BETWEEN :DATE_D AND :DATE_F) AND (A.AVOIR = 1) ORDER BY 2, 1");
+    else
+        sql = QStringLiteral(
+            "SELECT A.ID_FACT, B.NOM, A.NOFACT, A.DFACT FROM FENT A LEFT JOIN FCL B ON A.ID_CLIENT = B.ID_CLIENT "
+            "WHERE (A.DFACT BETWEEN :DATE_D AND :DATE_F) AND (A.AVOIR = 1) ORDER BY A.NOFACT, A.ID_FACT");
+    fb::Query q(Connection(), sql);
+    q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
+    q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
+    q.Open();
+    std::vector<Group> g;
+    for (; !q.Eof(); q.Next()) {
+        Group x;
+        if (!q.FieldByIndex(0).IsNull()) x.key = q.FieldByIndex(0).AsInteger();
+        const QString name = q.FieldByIndex(1).AsString().trimmed();
+        x.text = Kind == QLatin1String("C") || Kind == QLatin1String("H") ? name
+                                                                          : q.FieldByIndex(2).AsString().trimmed() +
+                QStringLiteral("   ") + listing::DateText(q.FieldByIndex(3).AsDate()) + QStringLiteral("   ") + name;
+        g.push_back(x);
+    }
+    return g;
+}
+
+int TfrmRptBenFact::expectedRows() { return int(groups().size()); }
+
+void TfrmRptBenFact::fill(WorkTableFill& f) {
+    std::map<qint64, Money> margins;
+    for (const CostedSaleLine& l : saleLines()) {
+        if (Kind == QLatin1String("C"))
+            margins[l.idClient] += l.margin;
+        else if (Kind == QLatin1String("H")) {
+            if (l.idChauf) margins[*l.idChauf] += l.margin;
+        } else
+            margins[l.idFact] += l.margin;
+    }
+    int num = 0;
+    for (const Group& g : groups()) {
+        ++num;
+        const Money m = g.key ? margins[*g.key] : Money();
+        if (!add(f, num, 0, QDate(), g.text, Money(), QString(), QString(), m)) return;
+    }
+}
+
+ListingShape TfrmRptBenFact::Shape() {
+    ListingShape s;
+    if (Kind == QLatin1String("C"))
+        s.title = QStringLiteral("ETAT DES BENEFICES - Par Client");
+    else if (Kind == QLatin1String("H"))
+        s.title = QStringLiteral("ETAT DES BENEFICES - Par Chauffeur");
+    else
+        s.title = QStringLiteral("ETAT DES BENEFICES - Par Facture");
+    s.caption = ProfitPeriodCaption(FirstDay(), LastDay());
+    s.page = report::PageSetup::A4().margins(10, 8, 8, 8);
+    const double w = s.page.printableWidth();
+    const QString second = Kind == QLatin1String("C") ? QStringLiteral("Clients")
+        : Kind == QLatin1String("H")                  ? QStringLiteral("Chauffeurs")
+                                                      : QStringLiteral("Désignation");
+    s.columns = {
+        {.field = QStringLiteral("NUM"),
+         .title = QStringLiteral("No"),
+         .x = 0,
+         .width = 50,
+         .align = Qt::AlignHCenter | Qt::AlignVCenter},
+        {.field = QStringLiteral("LIBELLE"), .title = second, .x = 50, .width = w - 200},
+        marginColumn(w - 150, 150, QStringLiteral("Marge ")),
+    };
+    s.totalLabel = QStringLiteral("Total ");
+    return s;
+}
+
+// ---------------------------------------------------------------- by family
+
+TfrmRptBenFam::TfrmRptBenFam(fb::Connection* conn, QObject* owner) : TRptBenBase(conn, owner) {
+    bindInteger(QStringLiteral("IdFam"), &IdFam);
+}
+
+Money TfrmRptBenFam::GrandTotal() const { return Total(QStringLiteral("MARGE")) + m_unknown; }
+
+void TfrmRptBenFam::Prepare() {
+    // The articles of no known family: in FART with a family FFAM does not hold.
+    std::set<qint64> known;
+    fb::Query q(Connection(), QStringLiteral("SELECT ID_FAM FROM FFAM"));
+    q.Open();
+    for (; !q.Eof(); q.Next()) known.insert(q.FieldByIndex(0).AsInteger());
+    q.Close();
+    m_unknown = Money();
+    for (const CostedSaleLine& l : saleLines()) {
+        const auto fam = familyOf(l.idArt);
+        if (fam && !known.count(*fam)) m_unknown += l.margin;
+    }
+    TRptBenBase::Prepare();
+}
+
+int TfrmRptBenFam::expectedRows() {
+    fb::Query q(Connection(),
+                IdFam > 0 ? QStringLiteral("SELECT COUNT(*) FROM FFAM WHERE ID_FAM = :ID_FAM")
+                          : QStringLiteral("SELECT COUNT(*) FROM FFAM"));
+    if (IdFam > 0) q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(IdFam);
+    q.Open();
+    return int(q.FieldByIndex(0).AsInteger());
+}
+
+void TfrmRptBenFam::fill(WorkTableFill& f) {
+    std::map<qint64, Money> margins;
+    for (const CostedSaleLine& l : saleLines())
+        if (const auto fam = familyOf(l.idArt)) margins[*fam] += l.margin;
+    fb::Query q(Connection(),
+                IdFam > 0
+                    ? QStringLiteral("SELECT ID_FAM, LIBELLE FROM FFAM WHERE ID_FAM = :ID_FAM ORDER BY LIBELLE, ID_FAM")
+                    : QStringLiteral("SELECT ID_FAM, LIBELLE FROM FFAM ORDER BY LIBELLE, ID_FAM"));
+    if (IdFam > 0) q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(IdFam);
+    q.Open();
+    int num = 0;
+    for (; !q.Eof(); q.Next()) {
+        ++num;
+        const Money m = margins[q.FieldByIndex(0).AsInteger()];
+        // A family without margin does not print.
+        if (m.isZero()) continue;
+        if (!add(f, num, 0, QDate(), q.FieldByIndex(1).AsString().trimmed(), Money(), QString(), QString(), m)) return;
+    }
+}
+
+ListingShape TfrmRptBenFam::Shape() {
+    ListingShape s;
+    s.title = QStringLiteral("ETAT DES BENEFICES - Par Famille");
+    s.caption = ProfitPeriodCaption(FirstDay(), LastDay());
+    s.page = report::PageSetup::A4().margins(10, 8, 8, 8);
+    const double w = s.page.printableWidth();
+    s.columns = {
+        {.field = QStringLiteral("LIBELLE"), .title = QStringLiteral("Désignation"), .x = 0, .width = w - 150},
+        marginColumn(w - 150, 150, QStringLiteral("Marge ")),
+    };
+    // The summary: the unknown family, then the total of all.
+    s.totalLabel = QString();
+    s.summaryLines = {
+        {QStringLiteral("Famille inconnue"), [this] { return listing::MoneyText(m_unknown); }},
+        {QStringLiteral("Total "), [this] { return listing::MoneyText(GrandTotal()); }},
+    };
+    return s;
+}
+
+// ---------------------------------------------------------------- by month
+
+TfrmRptBenMonth::TfrmRptBenMonth(fb::Connection* conn, QObject* owner) : TRptBenBase(conn, owner) {
+    // The month footer carries the month's name.
+    auto built = m_report.onPrepare;
+    m_report.onPrepare = [this, built] {
+        built();
+        auto month = std::make_shared<int>(0);
+        if (report::Band* head = m_report.find(QStringLiteral("bdGroupHeader"))) {
+            auto before = head->beforePrint;
+            head->beforePrint = [this, before, month](report::Band& b, bool& print) {
+                if (before) before(b, print);
+                *month = int(Rows().integer(QStringLiteral("GRP")));
+            };
+        }
+        if (report::Band* foot = m_report.find(QStringLiteral("bdGroupFooter"))) {
+            auto before = foot->beforePrint;
+            foot->beforePrint = [before, month](report::Band& b, bool& print) {
+                if (before) before(b, print);
+                if (report::Element* e = b.find(QStringLiteral("lGroupTotal")))
+                    e->text = *month >= 1 && *month <= 12 ? MonthNames[*month] : QString();
+            };
+        }
+    };
+}
+
+int TfrmRptBenMonth::expectedRows() {
+    std::set<QDate> days;
+    for (const CostedSaleLine& l : saleLines()) days.insert(l.date);
+    return int(days.size());
+}
+
+void TfrmRptBenMonth::fill(WorkTableFill& f) {
+    // The months of the period's invoices, and every invoice day of those
+    // months in the exercise year.
+    std::set<int> months;
+    {
+        fb::Query q(Connection(),
+                    QStringLiteral("SELECT DISTINCT EXTRACT(MONTH FROM DFACT) FROM FENT "
+                                   "WHERE (DFACT BETWEEN :DATE_D AND :DATE_F) AND (AVOIR = 1)"));
+        q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
+        q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
+        q.Open();
+        for (; !q.Eof(); q.Next()) months.insert(int(q.FieldByIndex(0).AsInteger()));
+    }
+    std::map<QDate, Money> margins;
+    for (const CostedSaleLine& l : saleLines()) margins[l.date] += l.margin;
+    const int year = WC().ExerciseYear > 0 ? WC().ExerciseYear : FirstDay().year();
+    std::set<QDate> days;
+    {
+        fb::Query q(Connection(),
+                    QStringLiteral("SELECT DISTINCT EXTRACT(MONTH FROM DFACT), EXTRACT(DAY FROM DFACT) "
+                                   "FROM FENT WHERE DFACT IS NOT NULL"));
+        q.Open();
+        for (; !q.Eof(); q.Next()) {
+            const int m = int(q.FieldByIndex(0).AsInteger());
+            const QDate d(year, m, int(q.FieldByIndex(1).AsInteger()));
+            if (months.count(m) && d.isValid()) days.insert(d);
+        }
+    }
+    int num = 0;
+    for (const QDate& d : days) {
+        ++num;
+        const Money m = margins.count(d) ? margins[d] : Money();
+        // A day without margin does not print.
+        if (m.isZero()) continue;
+        if (!add(f, num, d.month(), d, DayNames[d.dayOfWeek() % 7 + 1], Money(), QString(), QString(), m)) return;
+    }
+}
+
+ListingShape TfrmRptBenMonth::Shape() {
+    ListingShape s;
+    s.title = QStringLiteral("ETAT DES BENEFICES - Par Mois");
+    s.caption = ProfitPeriodCaption(FirstDay(), LastDay());
+    s.page = report::PageSetup::A4().margins(10, 8, 8, 8);
+    const double w = s.page.printableWidth();
+    s.columns = {
+        {.field = QStringLiteral("LIBELLE"), .title = QStringLiteral("Désignation"), .x = 30, .width = 150},
+        {.field = QStringLiteral("DATE_L"), .title = QString(), .x = 180, .width = 100, .format = ColumnFormat::Date},
+        marginColumn(w - 150, 150, QStringLiteral("Marge ")),
+    };
+    s.group = ListingGroup{.key = [this] { return QVariant(Rows().integer(QStringLiteral("GRP"))); },
+                           .title =
+                               [this] {
+                                   const int m = int(Rows().integer(QStringLiteral("GRP")));
+                                   return m >= 1 && m <= 12 ? MonthNames[m] : QString();
+                               },
+                           .totalLabel = QStringLiteral(" ")};
+    s.totalLabel = QStringLiteral("Total  Général : ");
+    return s;
+}
+
+void RegisterBenListings() {
+    RegisterListing(QStringLiteral("TfrmRptBenDet"), [] { return std::make_unique<TfrmRptBenDet>(); });
+    RegisterListing(QStringLiteral("TfrmRptBenArt"), [] { return std::make_unique<TfrmRptBenArt>(); });
+    RegisterListing(QStringLiteral("TfrmRptBenFact"), [] { return std::make_unique<TfrmRptBenFact>(); });
+    RegisterListing(QStringLiteral("TfrmRptBenFam"), [] { return std::make_unique<TfrmRptBenFam>(); });
+    RegisterListing(QStringLiteral("TfrmRptBenMonth"), [] { return std::make_unique<TfrmRptBenMonth>(); });
+}

@@ -1,0 +1,273 @@
+#include "reports/URptBenCaisse.h"
+
+#include <map>
+#include "core/WorkingContext.h"
+#include "fb/Query.h"
+#include "reports/Costing.h"
+#include "reports/URptBen.h"
+#include "reports/WorkTable.h"
+#include "ui/UMsgBox.h"
+
+// ---------------------------------------------------------------- common
+
+TRptBenTill::TRptBenTill(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
+    bindDate(QStringLiteral("DateD"), &DateD);
+    bindDate(QStringLiteral("DateF"), &DateF);
+    // The page footer names the program and its version.
+    auto built = m_report.onPrepare;
+    m_report.onPrepare = [this, built] {
+        built();
+        if (report::Band* foot = m_report.find(QStringLiteral("bdPageFooter")))
+            foot->addText(QStringLiteral("lVersion"), {0, 4, 300, 16},
+                          QStringLiteral("Nardex 6 - v. ") + WC().AppVersion,
+                          report::ReportFont(QStringLiteral("Arial"), 8));
+    };
+}
+
+TRptBenTill::~TRptBenTill() = default;
+
+QDate TRptBenTill::FirstDay() const { return DateD.isValid() ? DateD : listing::YearBounds(WC().ExerciseYear).first; }
+
+QDate TRptBenTill::LastDay() const { return DateF.isValid() ? DateF : listing::YearBounds(WC().ExerciseYear).second; }
+
+QString TRptBenTill::Check() const {
+    if (FirstDay() > LastDay()) return QStringLiteral("La date de début est postérieure à la date de fin !");
+    return QString();
+}
+
+Money TRptBenTill::Bonus() {
+    if (m_bonus) return *m_bonus;
+    const bool one = vendor() != -1;
+    fb::Query q(Connection(),
+                one ? QStringLiteral("SELECT SUM(MT_REM) FROM FENT_CS WHERE (ID_VENDOR = :ID_VENDOR) AND "
+                                     "(DFACT BETWEEN :DATE_D AND :DATE_F)")
+                    : QStringLiteral("SELECT SUM(MT_REM) FROM FENT_CS WHERE DFACT BETWEEN :DATE_D AND :DATE_F"));
+    if (one) q.ParamByName(QStringLiteral("ID_VENDOR")).AsInteger(vendor());
+    q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
+    q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
+    q.Open();
+    m_bonus = q.FieldByIndex(0).AsDecimal();
+    return *m_bonus;
+}
+
+void TRptBenTill::Open(QueryRows& rows) {
+    // NOFACT is text: the tickets print in the text order of their ids.
+    rows.query().SetSQL(QStringLiteral("SELECT W.ID_FACT, W.NOFACT, W.DATE_B, W.MONTANT, "
+                                       "(SELECT COUNT(*) FROM W_MARGE_NEG N WHERE N.ID_FACT = W.ID_FACT) AS NB "
+                                       "FROM W_BEN W ORDER BY ") +
+                        orderBy());
+}
+
+ListingShape TRptBenTill::tillShape(const QString& title) {
+    ListingShape s;
+    s.title = title;
+    s.caption = ProfitPeriodCaption(FirstDay(), LastDay());
+    s.page = report::PageSetup::A4().margins(10, 8, 8, 8);
+    const double w = s.page.printableWidth();
+    s.columns = {
+        {.field = QStringLiteral("NO"),
+         .title = QStringLiteral("No"),
+         .x = 0,
+         .width = 50,
+         .format = ColumnFormat::RowNumber},
+        {.field = QStringLiteral("NOFACT"),
+         .title = QStringLiteral("No Ticket"),
+         .x = 50,
+         .width = 120,
+         .align = Qt::AlignHCenter | Qt::AlignVCenter},
+        {.field = QStringLiteral("DATE_B"),
+         .title = QStringLiteral("Date"),
+         .x = 170,
+         .width = 100,
+         .format = ColumnFormat::Date},
+        {.field = QStringLiteral("MONTANT"),
+         .title = QStringLiteral("Marge "),
+         .x = w - 220,
+         .width = 150,
+         .format = ColumnFormat::Money,
+         .total = true,
+         .blankZero = false},
+    };
+    s.totalLabel = QStringLiteral("Total Brut");
+    s.summaryLines = {
+        {QStringLiteral("Total Bonus"), [this] { return listing::MoneyText(Bonus()); }},
+        {QStringLiteral("Total Net"),
+         [this] { return listing::MoneyText(Total(QStringLiteral("MONTANT")) - Bonus()); }},
+    };
+    return s;
+}
+
+// ---------------------------------------------------------------- line price or average
+
+TfrmRptBenCaisse::TfrmRptBenCaisse(fb::Connection* conn, QObject* owner) : TRptBenTill(conn, owner) {
+    bindInteger(QStringLiteral("IdVendor"), &IdVendor);
+    bind(QStringLiteral("AtAverage"), &AtAverage);
+}
+
+TfrmRptBenCaisse::~TfrmRptBenCaisse() = default;
+
+void TfrmRptBenCaisse::Prepare() {
+    if (!AtAverage)
+        AtAverage =
+            !Unattended && MsgBox(QStringLiteral("Voulez-vous calculer au CUMP ?"), mtConfirmation, mbYesNo) == mrYes;
+    std::unordered_map<qint64, Money> average;
+    if (*AtAverage) {
+        const auto sums = costing::LoadAverageSums(
+            Connection(), costing::AverageLinesSql(costing::AverageKind::Till, true), LastDay());
+        for (const auto& [id, s] : sums)
+            if (const auto a = costing::AverageCost(costing::AverageKind::Till, s, std::nullopt)) average[id] = *a;
+    }
+    const bool one = IdVendor != -1;
+    // Every line of the period's tickets, ticket by ticket.
+    fb::Query q(Connection(),
+                QStringLiteral("SELECT T.ID_FACT, T.DFACT, A.ID_ART, A.QTE, A.P_UNIT, A.P_HA, B.P_HA FROM FENT_CS T "
+                               "LEFT JOIN FDET_CS A ON A.ID_FACT = T.ID_FACT LEFT JOIN FART B ON A.ID_ART = B.ID_ART "
+                               "WHERE %1 (T.DFACT BETWEEN :DATE_D AND :DATE_F) ORDER BY T.ID_FACT, A.NUM")
+                    .arg(one ? QStringLiteral("(T.ID_VENDOR = :ID_VENDOR) AND") : QString()));
+    if (one) q.ParamByName(QStringLiteral("ID_VENDOR")).AsInteger(IdVendor);
+    q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
+    q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
+    q.Open();
+    struct Ticket {
+        qint64 id;
+        QDate date;
+        Money margin;
+        std::vector<QVariantList> below;
+    };
+    std::vector<Ticket> tickets;
+    for (; !q.Eof(); q.Next()) {
+        const qint64 id = q.FieldByIndex(0).AsInteger();
+        if (tickets.empty() || tickets.back().id != id)
+            tickets.push_back({id, q.FieldByIndex(1).AsDate(), Money(), {}});
+        if (q.FieldByIndex(2).IsNull()) continue; // a ticket without lines
+        Ticket& t = tickets.back();
+        const qint64 art = q.FieldByIndex(2).AsInteger();
+        const Money qty = q.FieldByIndex(3).AsDecimal();
+        const Money pu = q.FieldByIndex(4).AsDecimal();
+        Money cost = q.FieldByIndex(5).AsDecimal();
+        if (*AtAverage)
+            if (auto a = average.find(art); a != average.end()) cost = a->second;
+        if (cost.isZero()) cost = q.FieldByIndex(6).AsDecimal();
+        t.margin += (pu - cost) * qty;
+        if (pu < cost) t.below.push_back({id, art, QVariant::fromValue(pu), QVariant::fromValue(cost)});
+    }
+    q.Close();
+    FillOptions quiet;
+    quiet.quiet = true;
+    FillWorkTable(Connection(), BelowCostTable(), quiet, [&](WorkTableFill& f) {
+        for (const Ticket& t : tickets)
+            for (const QVariantList& row : t.below) f.add(row);
+    });
+    FillOptions o;
+    o.message = QStringLiteral("Traitement en cours ... Patientez SVP");
+    o.expectedRows = int(tickets.size());
+    o.cancellable = true;
+    o.keepWhenStopped = true;
+    o.quiet = Unattended;
+    FillWorkTable(Connection(), TillProfitTable(), o, [&](WorkTableFill& f) {
+        for (const Ticket& t : tickets) {
+            const bool more =
+                f.add({t.id, QString::number(t.id), t.date, 0, QVariant(), QVariant::fromValue(t.margin)});
+            if (rowWritten) rowWritten();
+            if (!more) return;
+        }
+    });
+}
+
+ListingShape TfrmRptBenCaisse::Shape() {
+    ListingShape s = tillShape(QStringLiteral("ETAT DES BENEFICES"));
+    const double w = s.page.printableWidth();
+    // The number of lines sold below cost, when there are any.
+    s.columns.push_back({
+        .field = QStringLiteral("NB"),
+        .title = QString(),
+        .x = w - 60,
+        .width = 60,
+        .align = Qt::AlignHCenter | Qt::AlignVCenter,
+    });
+    s.columns.back().value = [this] {
+        const qint64 n = Rows().integer(QStringLiteral("NB"));
+        return QVariant(n > 0 ? QString::number(n) : QString());
+    };
+    if (!m_below) m_below = std::make_unique<QueryRows>(Connection());
+    m_below->query().SetSQL(
+        QStringLiteral("SELECT N.ID_ART, B.DESIG, N.P_VENTE, N.P_HA, N.P_VENTE - N.P_HA AS MARGE "
+                       "FROM W_MARGE_NEG N LEFT JOIN FART B ON N.ID_ART = B.ID_ART "
+                       "WHERE N.ID_FACT = :ID_FACT ORDER BY B.DESIG, N.ID_ART"));
+    auto money = [](const char* field, const char* title, double x) {
+        return ListingColumn{.field = QLatin1String(field),
+                             .title = QString::fromUtf8(title),
+                             .x = x,
+                             .width = 90,
+                             .format = ColumnFormat::Money,
+                             .blankZero = false};
+    };
+    s.subDetail = ListingSubDetail{
+        .rows = m_below.get(),
+        .open =
+            [this] { m_below->query().ParamByName(QStringLiteral("ID_FACT")).AsInteger(Rows().integer("ID_FACT")); },
+        .columns =
+            {{.field = QStringLiteral("ID_ART"), .title = QStringLiteral("Code"), .x = 60, .width = 60},
+             {.field = QStringLiteral("DESIG"), .title = QString::fromUtf8("Désignation"), .x = 120, .width = w - 420},
+             money("P_VENTE", "Px Vente", w - 300),
+             money("P_HA", "Px Achat", w - 210),
+             money("MARGE", "Marge", w - 120)},
+    };
+    return s;
+}
+
+// ---------------------------------------------------------------- FIFO
+
+TfrmRptBenCaisse_Fifo::TfrmRptBenCaisse_Fifo(fb::Connection* conn, QObject* owner) : TRptBenTill(conn, owner) {}
+
+void TfrmRptBenCaisse_Fifo::Prepare() {
+    const costing::CostData data = costing::LoadCostData(Connection(), costing::CostSource::Till, FirstDay());
+    fb::Query q(
+        Connection(),
+        QStringLiteral("SELECT A.ID_FACT, B.DFACT, A.ID_ART, A.QTE, A.P_UNIT FROM FDET_CS A "
+                       "LEFT JOIN FENT_CS B ON A.ID_FACT = B.ID_FACT WHERE (B.DFACT BETWEEN :DATE_D AND :DATE_F) "
+                       "ORDER BY A.ID_ART, B.DFACT, B.HFACT, A.P_UNIT, A.ID_FACT, A.NUM"));
+    q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
+    q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
+    q.Open();
+    // The tickets in the order their first line is met, with their margins.
+    std::vector<std::pair<qint64, QDate>> order;
+    std::map<qint64, Money> margins;
+    std::optional<qint64> article;
+    std::unique_ptr<costing::RunningArticle> running;
+    for (; !q.Eof(); q.Next()) {
+        const qint64 id = q.FieldByIndex(0).AsInteger();
+        const qint64 art = q.FieldByIndex(2).AsInteger();
+        if (article != art) {
+            article = art;
+            running = std::make_unique<costing::RunningArticle>(data.of(art));
+        }
+        auto [it, added] = margins.try_emplace(id, Money());
+        if (added) order.push_back({id, q.FieldByIndex(1).AsDate()});
+        it->second += running->take(q.FieldByIndex(3).AsDecimal(), q.FieldByIndex(4).AsDecimal());
+    }
+    q.Close();
+    FillOptions none;
+    none.quiet = true;
+    FillWorkTable(Connection(), BelowCostTable(), none, [](WorkTableFill&) {});
+    FillOptions o;
+    o.message = QStringLiteral("Traitement en cours ... Patientez SVP");
+    o.expectedRows = int(order.size());
+    o.cancellable = true;
+    o.keepWhenStopped = true; // a stop prints the tickets written so far
+    o.quiet = Unattended;
+    FillWorkTable(Connection(), TillProfitTable(), o, [&](WorkTableFill& f) {
+        for (const auto& [id, date] : order) {
+            const bool more = f.add({id, QString::number(id), date, 0, QVariant(), QVariant::fromValue(margins[id])});
+            if (rowWritten) rowWritten();
+            if (!more) return;
+        }
+    });
+}
+
+ListingShape TfrmRptBenCaisse_Fifo::Shape() { return tillShape(QStringLiteral("ETAT DES BENEFICES - FIFO")); }
+
+void RegisterBenCaisse() {
+    RegisterListing(QStringLiteral("TfrmRptBenCaisse"), [] { return std::make_unique<TfrmRptBenCaisse>(); });
+    RegisterListing(QStringLiteral("TfrmRptBenCaisse_Fifo"), [] { return std::make_unique<TfrmRptBenCaisse_Fifo>(); });
+}

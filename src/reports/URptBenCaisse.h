@@ -1,0 +1,75 @@
+#pragma once
+// The till profit of a period, one printed line per ticket, with the three
+// totals (the margins, the discounts granted on the tickets, their
+// difference):
+// - TfrmRptBenCaisse costs each ticket line at the purchase price stored on it,
+//   or at the weighted average purchase cost up to the period's end, else at
+//   the article's P_HA, and lists the lines sold below cost under their ticket;
+// - TfrmRptBenCaisse_Fifo costs the lines by FIFO layers running per article.
+// Both compute their work tables (W_BEN, W_MARGE_NEG) once, before the first
+// page; printing again from the preview prints the same rows.
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include "platform/Money.h"
+#include "printing/QueryRows.h"
+#include "reports/Listing.h"
+
+class TRptBenTill : public TRptListing {
+    Q_OBJECT
+public:
+    QDate DateD, DateF; // invalid: the exercise year's first, resp. last day
+    QDate FirstDay() const;
+    QDate LastDay() const;
+    QString Check() const override;
+    // The discounts granted on the period's tickets ("Total Bonus").
+    Money Bonus();
+    // Called after each ticket written to the work table (tests stop there).
+    std::function<void()> rowWritten;
+
+protected:
+    TRptBenTill(fb::Connection* conn, QObject* owner);
+    ~TRptBenTill() override;
+    void Open(QueryRows& rows) override;
+    // The common page: "No", "No Ticket", "Date", "Marge " and the totals.
+    ListingShape tillShape(const QString& title);
+    virtual qint64 vendor() const { return -1; }
+    // NOFACT is text: the FIFO listing prints in the text order of the ids.
+    virtual QString orderBy() const { return QStringLiteral("W.NOFACT, W.DATE_B"); }
+
+private:
+    std::optional<Money> m_bonus;
+};
+
+class TfrmRptBenCaisse : public TRptBenTill {
+    Q_OBJECT
+public:
+    explicit TfrmRptBenCaisse(fb::Connection* conn = nullptr, QObject* owner = nullptr);
+    ~TfrmRptBenCaisse() override;
+    qint64 IdVendor = -1; // the till operator whose tickets are listed, -1 for all
+    // The answer to "Voulez-vous calculer au CUMP ?", asked once when not given.
+    std::optional<bool> AtAverage;
+
+protected:
+    void Prepare() override;
+    ListingShape Shape() override;
+    qint64 vendor() const override { return IdVendor; }
+    QString orderBy() const override { return QStringLiteral("W.ID_FACT"); }
+
+private:
+    std::unique_ptr<QueryRows> m_below;
+};
+
+class TfrmRptBenCaisse_Fifo : public TRptBenTill {
+    Q_OBJECT
+public:
+    explicit TfrmRptBenCaisse_Fifo(fb::Connection* conn = nullptr, QObject* owner = nullptr);
+
+protected:
+    void Prepare() override;
+    ListingShape Shape() override;
+};
+
+void RegisterBenCaisse();
