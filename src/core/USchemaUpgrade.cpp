@@ -283,7 +283,7 @@ const KeyIndex kKeyIndexes[] = {
 // The schema version of this program: raise it with every change of the
 // creation script or of the upgrade's steps, so that dossiers recording an
 // older one are upgraded at their next opening.
-constexpr int kSchemaVersion = 4;
+constexpr int kSchemaVersion = 5;
 
 } // namespace
 
@@ -1195,6 +1195,9 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     // The listings' work tables.
     for (const QString& table :
          {QStringLiteral("W_SIT_TIERS"), QStringLiteral("W_RECAP_TIERS"), QStringLiteral("W_PARTY_AMOUNT")})
+        u.makeTemporaryTable(table);
+    // The stock and packaging statements' work tables.
+    for (const QString& table : {QStringLiteral("W_INVENT"), QStringLiteral("W_ART_PER"), QStringLiteral("W_CGN")})
         u.makeTemporaryTable(table);
     // The road invoice's grid reads its lines in their order down an index.
     if (u.tableExists(QStringLiteral("FDET_XT")) &&

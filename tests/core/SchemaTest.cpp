@@ -220,6 +220,15 @@ const TableDef kTables[] = {
      "MT_DB DEC_15_2; MT_CR DEC_15_2; MT_SLD DEC_15_2"},
     {"W_RECAP_TIERS", "ID_TIERS ID_INTEGER nn; NOM CHAR_60; MT_SLD DEC_15_2"},
     {"W_PARTY_AMOUNT", "ID_PARTY ID_INTEGER nn; MT_DIVERS DEC_15_2"},
+    // the stock and packaging statements
+    {"W_INVENT",
+     "ID_INV ID_INTEGER nn; DATE_INV DATE_1; TIME_INV HOUR_1; NO_PIECE CHAR_10; LIBELLE CHAR_100; "
+     "MT_DB DEC_15_2; MT_CR DEC_15_2; MT_SLD DEC_15_2; QT_INIT DEC_15_4; QT_DB DEC_15_4; QT_CR DEC_15_4; "
+     "QT_SLD DEC_15_4; ID_PIECE ID_INTEGER nn =-1"},
+    {"W_ART_PER", "ID_ART INTEGER; DLC DATE_1; QTE DEC_15_2"},
+    {"W_CGN",
+     "NUM INTEGER; ID_CLIENT ID_INTEGER nn; ID_EMB ID_INTEGER nn; DATE_EMB DATE_1; NO_FACT CHAR_300; "
+     "NO_EMB CHAR_300; QT_R ID_INTEGER nn; QT_P ID_INTEGER nn; NOM CHAR_60"},
 
     // --- stock ---
     {"MVT_STK",
@@ -430,7 +439,7 @@ TEST_F(SchemaTest, EveryTableAndColumnWithItsTypeNotNullAndDefault) {
                                     "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
     QStringList expectedNames = expected.keys();
     EXPECT_EQ(QSet<QString>(tables.begin(), tables.end()), QSet<QString>(expectedNames.begin(), expectedNames.end()));
-    EXPECT_EQ(tables.size(), 100);
+    EXPECT_EQ(tables.size(), 103);
 
     fb::Query q(conn(),
                 QStringLiteral("SELECT rf.RDB$FIELD_NAME AS NAME, rf.RDB$FIELD_SOURCE AS SRC, "
