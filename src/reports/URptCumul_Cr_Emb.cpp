@@ -28,7 +28,7 @@ void TfrmRptCumul_Cr_Emb::Prepare() {
                                    "WHERE E.DFACT <= :DATE_SOLDE AND A.ID_EMBALLAGE <> -1 "
                                    "GROUP BY %2")
                         .arg(usePack ? QStringLiteral("A.COND,") : QStringLiteral("CAST(0 AS NUMERIC(15,2)),"),
-                             usePack ? QStringLiteral("1, 2, 3") : QStringLiteral("1, 2")));
+                             QStringLiteral("1, 2, 3")));
         q.ParamByName(QStringLiteral("DATE_SOLDE")).AsDate(DateF);
         q.Open();
         for (; !q.Eof(); q.Next()) {

@@ -23,12 +23,12 @@ class ArticleListingsTest : public StockTest {
 protected:
     void SetUp() override {
         StockTest::SetUp();
-        article(30, "L'HUILE", 2, "1", "", -1);
-        article(31, "100% JUS", 1, "1", "", -1);
-        article(32, "JUS_ORANGE", 1, "1", "", -1);
-        article(33, "JUSXORANGE", 1, "1", "", -1);
-        article(34, "cafe moulu", 2, "1", "", -1);
-        article(35, "1000 VIS", 9, "1", "", -1); // a family FFAM does not hold
+        article(30, "L'HUILE", famGrocery, "1", "", -1);
+        article(31, "100% JUS", famDrinks, "1", "", -1);
+        article(32, "JUS_ORANGE", famDrinks, "1", "", -1);
+        article(33, "JUSXORANGE", famDrinks, "1", "", -1);
+        article(34, "cafe moulu", famGrocery, "1", "", -1);
+        article(35, "1000 VIS", 9999, "1", "", -1); // a family FFAM does not hold
     }
     QStringList selected(const ArticleSelection& s) {
         fb::Query q(DM()->NARDEX,
@@ -51,17 +51,17 @@ TEST_F(ArticleListingsTest, TheSelectionBindsFamiliesAPrefixThatMatchesItselfAnd
         QStringList ids;
     } cases[] = {
         {-1, -1, "", "", {"1", "2", "3", "4", "6", "30", "31", "32", "33", "34", "35"}},
-        {2, -1, "", "", {"1", "3", "4", "30", "34"}},
-        {2, 1, "", "", {"1", "3", "4", "30", "34"}}, // a family kept wins over the one left out
-        {-1, 2, "", "", {"2", "6", "31", "32", "33", "35"}},
+        {famGrocery, -1, "", "", {"1", "3", "4", "30", "34"}},
+        {famGrocery, famDrinks, "", "", {"1", "3", "4", "30", "34"}}, // a family kept wins over the one left out
+        {-1, famGrocery, "", "", {"2", "6", "31", "32", "33", "35"}},
         {-1, -1, "L'H", "", {"30"}},
         {-1, -1, "100%", "", {"31"}},
         {-1, -1, "JUS_", "", {"32"}},
         {-1, -1, "' OR 1=1 --", "", {}},
-        {2, -1, "CA", "", {"1"}}, // the prefix is case-sensitive, the letters are not
+        {famGrocery, -1, "CA", "", {"1"}}, // the prefix is case-sensitive, the letters are not
         {-1, -1, "", "C", {"1", "34"}},
         {-1, -1, "", "CE", {"1", "2", "34"}},
-        {-1, 9, "", "J", {"32", "33"}},
+        {-1, 9999, "", "J", {"32", "33"}},
     };
     for (const Case& c : cases) {
         ArticleSelection s;
@@ -86,7 +86,7 @@ TEST_F(ArticleListingsTest, EveryListingOnTheSelectionKeepsToIt) {
         l->PrintHidden = true;
         const auto p = RunListingHeadless(*l);
         ASSERT_TRUE(p.has_value());
-        EXPECT_EQ(printed(*p, "dbDESIG"), QStringList({"L'HUILE"}));
+        EXPECT_EQ(shown(*p, "dbDESIG"), QStringList({"L'HUILE"}));
     }
     // the expired batches and the valued outputs of an empty selection: nothing
     std::vector<std::unique_ptr<TRptArticleListing>> empty;
@@ -96,7 +96,7 @@ TEST_F(ArticleListingsTest, EveryListingOnTheSelectionKeepsToIt) {
         l->Selection.DesigFilter = QStringLiteral("100%");
         const auto p = RunListingHeadless(*l);
         ASSERT_TRUE(p.has_value());
-        EXPECT_TRUE(printed(*p, "dbDESIG").isEmpty());
+        EXPECT_TRUE(shown(*p, "dbDESIG").isEmpty());
     }
 }
 
@@ -104,25 +104,25 @@ TEST_F(ArticleListingsTest, TheArticleListGroupsByFamilyAsksForHiddenArticlesAnd
     for (const bool hidden : {false, true}) {
         TfrmRptListArt rpt;
         rpt.PrintHidden = hidden;
-        rpt.Selection.IdFam = 2;
+        rpt.Selection.IdFam = famGrocery;
         const auto p = RunListingHeadless(rpt);
         ASSERT_TRUE(p.has_value());
-        EXPECT_EQ(printedFirst(*p, "lTitle"), QStringLiteral("Listing des Articles"));
-        EXPECT_EQ(printed(*p, "lGroup"), QStringList({"EPICERIE"}));
-        QStringList got = printed(*p, "dbDESIG");
+        EXPECT_EQ(shownFirst(*p, "lTitle"), QStringLiteral("Listing des Articles"));
+        EXPECT_EQ(shown(*p, "lGroup"), QStringList({"EPICERIE"}));
+        QStringList got = shown(*p, "dbDESIG");
         got.sort();
         EXPECT_EQ(got,
                   hidden ? QStringList({"CAFE 250G", "L'HUILE", "SUCRE", "THE VERT", "cafe moulu"})
                          : QStringList({"CAFE 250G", "L'HUILE", "SUCRE", "cafe moulu"}));
-        EXPECT_EQ(printedFirst(*p, "dbPRIX"), QStringLiteral("119.00"));
+        EXPECT_EQ(shownFirst(*p, "dbPRIX"), QStringLiteral("119.00"));
     }
     // every family with its own articles; one FFAM lacks is not printed
     TfrmRptListArt all;
     all.PrintHidden = false;
     const auto p = RunListingHeadless(all);
     ASSERT_TRUE(p.has_value());
-    EXPECT_EQ(printed(*p, "lGroup"), QStringList({"BOISSONS", "EPICERIE"}));
-    EXPECT_FALSE(printed(*p, "dbDESIG").contains(QStringLiteral("1000 VIS")));
+    EXPECT_EQ(shown(*p, "lGroup"), QStringList({"BOISSONS", "EPICERIE"}));
+    EXPECT_FALSE(shown(*p, "dbDESIG").contains(QStringLiteral("1000 VIS")));
     // the shading starts again with each family
     QList<QColor> shades;
     for (const report::Page& pg : p->pages)
@@ -164,9 +164,9 @@ TEST_F(ArticleListingsTest, TheDeadStockLeavesOutWhatSalesOrTillTicketsMoved) {
         rpt.DateF = c.to;
         const auto p = RunListingHeadless(rpt);
         ASSERT_TRUE(p.has_value());
-        EXPECT_EQ(printedFirst(*p, "lTitle"), QStringLiteral("Etat des Stocks Morts"));
-        EXPECT_EQ(printedFirst(*p, "lPeriode"), listing::PeriodCaption(c.from, c.to));
-        QStringList got = printed(*p, "dbDESIG");
+        EXPECT_EQ(shownFirst(*p, "lTitle"), QStringLiteral("Etat des Stocks Morts"));
+        EXPECT_EQ(shownFirst(*p, "lPeriode"), listing::PeriodCaption(c.from, c.to));
+        QStringList got = shown(*p, "dbDESIG");
         got.sort();
         EXPECT_EQ(got, c.designations);
     }
@@ -174,21 +174,21 @@ TEST_F(ArticleListingsTest, TheDeadStockLeavesOutWhatSalesOrTillTicketsMoved) {
 
 TEST_F(ArticleListingsTest, TheOutOfStockListTakesTheTriggersStockAndHiddenArticles) {
     TfrmRptListArtRupture rpt;
-    rpt.Selection.IdFam = 2;
+    rpt.Selection.IdFam = famGrocery;
     const auto p = RunListingHeadless(rpt);
     ASSERT_TRUE(p.has_value());
-    EXPECT_EQ(printedFirst(*p, "lTitle"), QStringLiteral("Listing des articles en rupture"));
+    EXPECT_EQ(shownFirst(*p, "lTitle"), QStringLiteral("Listing des articles en rupture"));
     // the coffee holds 76.5: not listed; the hidden tea is
-    QStringList got = printed(*p, "dbDESIG");
+    QStringList got = shown(*p, "dbDESIG");
     got.sort();
     EXPECT_EQ(got, QStringList({"L'HUILE", "SUCRE", "THE VERT", "cafe moulu"}));
-    EXPECT_EQ(printed(*p, "dbQT_ST"), QStringList({"0.00", "0.00", "0.00", "0.00"}));
+    EXPECT_EQ(shown(*p, "dbQT_ST"), QStringList({"0.00", "0.00", "0.00", "0.00"}));
     TfrmRptListArtRupture drinks;
-    drinks.Selection.IdFam = 1;
+    drinks.Selection.IdFam = famDrinks;
     const auto d = RunListingHeadless(drinks);
     ASSERT_TRUE(d.has_value());
-    EXPECT_EQ(printed(*d, "dbDESIG").first(), QStringLiteral("100% JUS"));
-    EXPECT_TRUE(printed(*d, "dbQT_ST").contains(QStringLiteral("-25.00")));
+    EXPECT_EQ(shown(*d, "dbDESIG").first(), QStringLiteral("100% JUS"));
+    EXPECT_TRUE(shown(*d, "dbQT_ST").contains(QStringLiteral("-25.00")));
 }
 
 TEST_F(ArticleListingsTest, TheStockStateCountsInAndOutByItsRulesForAllDepotsAndOne) {
@@ -196,24 +196,24 @@ TEST_F(ArticleListingsTest, TheStockStateCountsInAndOutByItsRulesForAllDepotsAnd
     all.DateD = QDate(2024, 1, 1);
     all.DateF = QDate(2024, 12, 31);
     all.PrintHidden = true;
-    all.Selection.IdFam = 2;
+    all.Selection.IdFam = famGrocery;
     const auto p = RunListingHeadless(all);
     ASSERT_TRUE(p.has_value());
-    EXPECT_EQ(printedFirst(*p, "lPeriode"), QStringLiteral("Période du 01/01/2024  au 31/12/2024"));
-    EXPECT_EQ(printedFirst(*p, "lblSI"), QStringLiteral("Stk au 31/12/2023"));
+    EXPECT_EQ(shownFirst(*p, "lPeriode"), QStringLiteral("Période du 01/01/2024  au 31/12/2024"));
+    EXPECT_EQ(shownFirst(*p, "lblSI"), QStringLiteral("Stk au 31/12/2023"));
     // CAFE: 60; in 30 + 4 (SENS 1); out 12 + 3 + 2.5 (SENS -1); 76.5 in packs of 12
-    EXPECT_EQ(printedFirst(*p, "dbDESIG"), QStringLiteral("CAFE 250G"));
-    EXPECT_EQ(printedFirst(*p, "dbSI"), QStringLiteral("60.00"));
-    EXPECT_EQ(printedFirst(*p, "dbQIN"), QStringLiteral("34.00"));
-    EXPECT_EQ(printedFirst(*p, "dbQOUT"), QStringLiteral("17.50"));
-    EXPECT_EQ(printedFirst(*p, "dbSF"), QStringLiteral("76.50"));
-    EXPECT_EQ(printedFirst(*p, "dbPACK"), QStringLiteral("6.37"));
+    EXPECT_EQ(shownFirst(*p, "dbDESIG"), QStringLiteral("CAFE 250G"));
+    EXPECT_EQ(shownFirst(*p, "dbSI"), QStringLiteral("60.00"));
+    EXPECT_EQ(shownFirst(*p, "dbQIN"), QStringLiteral("34.00"));
+    EXPECT_EQ(shownFirst(*p, "dbQOUT"), QStringLiteral("17.50"));
+    EXPECT_EQ(shownFirst(*p, "dbSF"), QStringLiteral("76.50"));
+    EXPECT_EQ(shownFirst(*p, "dbPACK"), QStringLiteral("6.37"));
     // THE VERT: a pack of 0 gives 0.00
-    const int tea = printed(*p, "dbDESIG").indexOf(QStringLiteral("THE VERT"));
+    const int tea = shown(*p, "dbDESIG").indexOf(QStringLiteral("THE VERT"));
     ASSERT_GE(tea, 0);
-    EXPECT_EQ(printed(*p, "dbPACK").at(tea), QStringLiteral("0.00"));
+    EXPECT_EQ(shown(*p, "dbPACK").at(tea), QStringLiteral("0.00"));
     // the "in" column against the database's own sums over the family
-    EXPECT_EQ(printedFirst(*p, "dbQIN"),
+    EXPECT_EQ(shownFirst(*p, "dbQIN"),
               sqlQty(QStringLiteral("SELECT (SELECT SUM(L.QTE * L.AVOIR) FROM FDET_H L JOIN FENT_H E ON E.ID_FACT = "
                                     "L.ID_FACT WHERE L.ID_ART = 1) + (SELECT SUM(ABS(QTE)) FROM MVT_STK WHERE "
                                     "ID_ART = 1 AND SENS >= 0) FROM RDB$DATABASE")));
@@ -229,30 +229,30 @@ TEST_F(ArticleListingsTest, TheStockStateCountsInAndOutByItsRulesForAllDepotsAnd
     a.Selection.Letters = QStringLiteral("C");
     const auto pa = RunListingHeadless(a);
     ASSERT_TRUE(pa.has_value());
-    EXPECT_EQ(printedFirst(*pa, "lSubTitle"), QStringLiteral("Depôt : DEPOT A"));
-    EXPECT_EQ(printed(*pa, "dbDESIG"), QStringList({"CAFE 250G", "cafe moulu"}));
-    EXPECT_EQ(printedFirst(*pa, "dbSI"), QStringLiteral("67.00"));
-    EXPECT_EQ(printedFirst(*pa, "dbQIN"), QStringLiteral("0.00"));
-    EXPECT_EQ(printedFirst(*pa, "dbQOUT"), QStringLiteral("2.00"));
-    EXPECT_EQ(printedFirst(*pa, "dbSF"), QStringLiteral("65.00"));
+    EXPECT_EQ(shownFirst(*pa, "lSubTitle"), QStringLiteral("Depôt : DEPOT A"));
+    EXPECT_EQ(shown(*pa, "dbDESIG"), QStringList({"CAFE 250G", "cafe moulu"}));
+    EXPECT_EQ(shownFirst(*pa, "dbSI"), QStringLiteral("67.00"));
+    EXPECT_EQ(shownFirst(*pa, "dbQIN"), QStringLiteral("0.00"));
+    EXPECT_EQ(shownFirst(*pa, "dbQOUT"), QStringLiteral("2.00"));
+    EXPECT_EQ(shownFirst(*pa, "dbSF"), QStringLiteral("65.00"));
 }
 
 TEST_F(ArticleListingsTest, TheValuedOutputsCutEachValueAndTheSuppliersListIsByName) {
     TfrmRptSortie_Stk_Ev rpt;
     rpt.DateD = QDate(2024, 1, 1);
     rpt.DateF = QDate(2024, 12, 31);
-    rpt.Selection.IdFam = 2;
+    rpt.Selection.IdFam = famGrocery;
     rpt.FamName = QStringLiteral("EPICERIE");
     const auto p = RunListingHeadless(rpt);
     ASSERT_TRUE(p.has_value());
-    EXPECT_EQ(printedFirst(*p, "lPeriode"), QStringLiteral("Au 01/01/2024 Au 31/12/2024"));
-    EXPECT_EQ(printedFirst(*p, "lSubTitle"), QStringLiteral("Famille : 2 - EPICERIE"));
-    EXPECT_EQ(printed(*p, "dbLIBELLE"), QStringList({"CASSE"}));
-    EXPECT_EQ(printed(*p, "dbQTE_OUT"), QStringList({"2.50"}));
-    EXPECT_EQ(printed(*p, "dbP_UNIT"), QStringList({"10.33"}));
-    EXPECT_EQ(printed(*p, "dbTOTAL"), QStringList({"25.82"}));
-    EXPECT_EQ(printedFirst(*p, "totTOTAL"), QStringLiteral("25.82"));
-    EXPECT_EQ(printedFirst(*p, "lTotal"), QStringLiteral("Total général :  "));
+    EXPECT_EQ(shownFirst(*p, "lPeriode"), QStringLiteral("Au 01/01/2024 Au 31/12/2024"));
+    EXPECT_EQ(shownFirst(*p, "lSubTitle"), QStringLiteral("Famille : %1 - EPICERIE").arg(famGrocery));
+    EXPECT_EQ(shown(*p, "dbLIBELLE"), QStringList({"CASSE"}));
+    EXPECT_EQ(shown(*p, "dbQTE_OUT"), QStringList({"2.50"}));
+    EXPECT_EQ(shown(*p, "dbP_UNIT"), QStringList({"10.33"}));
+    EXPECT_EQ(shown(*p, "dbTOTAL"), QStringList({"25.82"}));
+    EXPECT_EQ(shownFirst(*p, "totTOTAL"), QStringLiteral("25.82"));
+    EXPECT_EQ(shownFirst(*p, "lTotal"), QStringLiteral("Total général :  "));
 
     rows::Supplier(conn(), 21, QStringLiteral("ABC IMPORT"));
     rows::Header(conn(), QStringLiteral("FENT_H"), 50, QStringLiteral("00050"), QDate(2024, 5, 5),
@@ -264,27 +264,27 @@ TEST_F(ArticleListingsTest, TheValuedOutputsCutEachValueAndTheSuppliersListIsByN
     four.ArticleName = QStringLiteral("CAFE 250G");
     const auto f = RunListingHeadless(four);
     ASSERT_TRUE(f.has_value());
-    EXPECT_EQ(printedFirst(*f, "lSubTitle"), QStringLiteral("Article : 1 - CAFE 250G"));
-    EXPECT_EQ(printed(*f, "dbNOM"), QStringList({"ABC IMPORT", "GROSSISTE"}));
+    EXPECT_EQ(shownFirst(*f, "lSubTitle"), QStringLiteral("Article : 1 - CAFE 250G"));
+    EXPECT_EQ(shown(*f, "dbNOM"), QStringList({"ABC IMPORT", "GROSSISTE"}));
 }
 
 TEST_F(ArticleListingsTest, ExpiredBatchesTakeTheStockNewestExpiryFirst) {
     // 40: batches 25 expired 30/06 and 20 good till 31/01/2025; 15 sold: 30 left
-    article(40, "YAOURT", 2, "1", "", -1, {{QStringLiteral("IS_PERISSABLE"), 1}});
+    article(40, "YAOURT", famGrocery, "1", "", -1, {{QStringLiteral("IS_PERISSABLE"), 1}});
     purchase(40, "00040", QDate(2024, 1, 10), 40, "25", depotA, 1, QDate(2024, 6, 30));
     purchase(41, "00041", QDate(2024, 2, 10), 40, "20", depotA, 1, QDate(2025, 1, 31));
     sale(40, "000040", QDate(2024, 3, 1), 10, 40, "15", "1", depotA);
     // 41: the same with 30 sold: 15 left, all in the good batch
-    article(41, "YAOURT NATURE", 2, "1", "", -1, {{QStringLiteral("IS_PERISSABLE"), 1}});
+    article(41, "YAOURT NATURE", famGrocery, "1", "", -1, {{QStringLiteral("IS_PERISSABLE"), 1}});
     purchase(42, "00042", QDate(2024, 1, 10), 41, "25", depotA, 1, QDate(2024, 6, 30));
     purchase(43, "00043", QDate(2024, 2, 10), 41, "20", depotA, 1, QDate(2025, 1, 31));
     sale(41, "000041", QDate(2024, 3, 1), 10, 41, "30", "1", depotA);
     // 42: a batch without expiry never expires and comes first
-    article(42, "YAOURT SUCRE", 2, "1", "", -1, {{QStringLiteral("IS_PERISSABLE"), 1}});
+    article(42, "YAOURT SUCRE", famGrocery, "1", "", -1, {{QStringLiteral("IS_PERISSABLE"), 1}});
     purchase(44, "00044", QDate(2024, 1, 10), 42, "10", depotA);
     purchase(45, "00045", QDate(2024, 1, 11), 42, "5", depotA, 1, QDate(2024, 2, 1));
     // 43: a purchase after the date forms no batch
-    article(43, "YAOURT FRAISE", 2, "1", "", -1, {{QStringLiteral("IS_PERISSABLE"), 1}});
+    article(43, "YAOURT FRAISE", famGrocery, "1", "", -1, {{QStringLiteral("IS_PERISSABLE"), 1}});
     purchase(46, "00046", QDate(2024, 1, 10), 43, "10", depotA, 1, QDate(2024, 2, 1));
     purchase(47, "00047", QDate(2024, 12, 20), 43, "10", depotA, 1, QDate(2024, 3, 1));
 
@@ -303,8 +303,8 @@ TEST_F(ArticleListingsTest, ExpiredBatchesTakeTheStockNewestExpiryFirst) {
         rpt.DateF = c.date;
         const auto p = RunListingHeadless(rpt);
         ASSERT_TRUE(p.has_value());
-        EXPECT_EQ(printedFirst(*p, "lPeriode"), QStringLiteral("Au ") + listing::DateText(c.date));
-        const QStringList ids = printed(*p, "dbID_ART"), dlc = printed(*p, "dbDLC"), qte = printed(*p, "dbQTE");
+        EXPECT_EQ(shownFirst(*p, "lPeriode"), QStringLiteral("Au ") + listing::DateText(c.date));
+        const QStringList ids = shown(*p, "dbID_ART"), dlc = shown(*p, "dbDLC"), qte = shown(*p, "dbQTE");
         QStringList got;
         for (int i = 0; i < ids.size(); ++i) got << ids[i] + QLatin1Char('|') + dlc[i] + QLatin1Char('|') + qte[i];
         EXPECT_EQ(got, c.rows) << c.date.toString().toStdString();
@@ -317,14 +317,14 @@ TEST_F(ArticleListingsTest, OutOfStockDaysFormRunsAtTheirBoundaries) {
     EXPECT_EQ(StockoutRuns({QDate(2024, 4, 3), QDate(2024, 4, 7), QDate(2024, 4, 8), QDate(2024, 4, 9)}),
               QStringLiteral("03/04/2024; 07/04/2024 - 09/04/2024"));
     // 50: 2 before; 1 sold each of the first four days, 5 bought the fourth
-    article(50, "ZZ RUPTURE", 2, "1", "", -1);
+    article(50, "ZZ RUPTURE", famGrocery, "1", "", -1);
     opening(50, "2", depotA);
     for (int d = 1; d <= 4; ++d)
         sale(50 + d, QStringLiteral("0000%1").arg(50 + d).toLatin1().constData(), QDate(2024, 4, d), 10, 50, "1", "1",
              depotA);
     purchase(50, "00050", QDate(2024, 4, 4), 50, "5", depotA);
     // 51: 1 before; out on the 3rd and from the 7th to the 9th
-    article(51, "ZZ TROUS", 2, "1", "", -1);
+    article(51, "ZZ TROUS", famGrocery, "1", "", -1);
     opening(51, "1", depotA);
     sale(60, "000060", QDate(2024, 4, 3), 10, 51, "1", "1", depotA);
     purchase(60, "00060", QDate(2024, 4, 4), 51, "1", depotA);
@@ -336,12 +336,11 @@ TEST_F(ArticleListingsTest, OutOfStockDaysFormRunsAtTheirBoundaries) {
     rpt.Selection.DesigFilter = QStringLiteral("ZZ");
     const auto p = RunListingHeadless(rpt);
     ASSERT_TRUE(p.has_value());
-    EXPECT_EQ(printedFirst(*p, "lblQTE"), QStringLiteral("Qté au 31/03/2024"));
-    EXPECT_EQ(printed(*p, "dbDESIG"), QStringList({"ZZ RUPTURE", "ZZ TROUS"}));
-    EXPECT_EQ(printed(*p, "dbQTE"), QStringList({"2.00", "1.00"}));
-    EXPECT_EQ(printed(*p, "dbRUPTURE"),
-              QStringList({"02/04/2024 - 03/04/2024", "03/04/2024; 07/04/2024 - 09/04/2024"}));
-    EXPECT_EQ(printed(*p, "dbNB_DAYS"), QStringList({"2", "4"}));
+    EXPECT_EQ(shownFirst(*p, "lblQTE"), QStringLiteral("Qté au 31/03/2024"));
+    EXPECT_EQ(shown(*p, "dbDESIG"), QStringList({"ZZ RUPTURE", "ZZ TROUS"}));
+    EXPECT_EQ(shown(*p, "dbQTE"), QStringList({"2.00", "1.00"}));
+    EXPECT_EQ(shown(*p, "dbRUPTURE"), QStringList({"02/04/2024 - 03/04/2024", "03/04/2024; 07/04/2024 - 09/04/2024"}));
+    EXPECT_EQ(shown(*p, "dbNB_DAYS"), QStringList({"2", "4"}));
     // never at or below zero: not printed
     TfrmRptListArtByRupture coffee;
     coffee.DateD = QDate(2024, 4, 1);
@@ -349,7 +348,7 @@ TEST_F(ArticleListingsTest, OutOfStockDaysFormRunsAtTheirBoundaries) {
     coffee.Selection.DesigFilter = QStringLiteral("CAFE");
     const auto c = RunListingHeadless(coffee);
     ASSERT_TRUE(c.has_value());
-    EXPECT_TRUE(printed(*c, "dbDESIG").isEmpty());
+    EXPECT_TRUE(shown(*c, "dbDESIG").isEmpty());
 }
 
 TEST_F(ArticleListingsTest, EveryListingRendersFromTheCommandLine) {
@@ -358,11 +357,11 @@ TEST_F(ArticleListingsTest, EveryListingRendersFromTheCommandLine) {
     const std::vector<std::pair<QString, QStringList>> runs{
         {QStringLiteral("TfrmRptListArt"), {QStringLiteral("DeadStock=1"), QStringLiteral("DesigFilter=L'H")}},
         {QStringLiteral("TfrmRptListArtRupture"), {QStringLiteral("Letters=CS")}},
-        {QStringLiteral("TfrmRptEtatStock"), {QStringLiteral("IdFam=2")}},
+        {QStringLiteral("TfrmRptEtatStock"), {QStringLiteral("IdFam=%1").arg(famGrocery)}},
         {QStringLiteral("TfrmRptSortie_Stk_Ev"), {}},
         {QStringLiteral("TfrmRptArtFour"), {QStringLiteral("IdArt=1")}},
         {QStringLiteral("TfrmRptListArtPer"), {}},
-        {QStringLiteral("TfrmRptListArtByRupture"), {QStringLiteral("IdFamEx=1")}},
+        {QStringLiteral("TfrmRptListArtByRupture"), {QStringLiteral("IdFamEx=%1").arg(famDrinks)}},
         {QStringLiteral("TFrmrptInventDet"), {QStringLiteral("IdArt=1")}},
     };
     for (const auto& [cls, fields] : runs) {
@@ -370,7 +369,9 @@ TEST_F(ArticleListingsTest, EveryListingRendersFromTheCommandLine) {
         report::ReportPages written;
         const QString file = dir.filePath(cls + QStringLiteral(".pdf"));
         QStringList args{cls, QStringLiteral("0"), file};
-        if (cls != QLatin1String("TfrmRptArtFour") && cls != QLatin1String("TfrmRptListArtPer")) args << common;
+        if (cls != QLatin1String("TfrmRptArtFour") && cls != QLatin1String("TfrmRptListArtPer") &&
+            cls != QLatin1String("TfrmRptListArtRupture"))
+            args << common;
         args << fields;
         EXPECT_EQ(RunPdfCommand(args, &msg, &written), 0) << cls.toStdString() << " " << msg.toStdString();
         EXPECT_TRUE(QFileInfo::exists(file)) << cls.toStdString();

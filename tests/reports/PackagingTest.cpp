@@ -75,9 +75,9 @@ TEST_F(PackagingTest, ColumnsKeepTheirCapacityOrientationAndGeometryOnBothPapers
                       {QStringLiteral("NO_ORD"), i},
                       {QStringLiteral("DIMINUTIF"), QStringLiteral("E%1").arg(i)},
                       {QStringLiteral("LIBELLE"), QStringLiteral("EMB %1").arg(i)}});
-    QStringList shown;
+    QStringList messages;
     SetMsgBoxResponder([&](const MsgBoxCall& call) {
-        shown << call.text;
+        messages << call.text;
         return mrOk;
     });
     TfrmRptSit_Consigne_G rpt;
@@ -86,17 +86,17 @@ TEST_F(PackagingTest, ColumnsKeepTheirCapacityOrientationAndGeometryOnBothPapers
     const auto p = RunListingHeadless(rpt);
     SetMsgBoxResponder(nullptr);
     ASSERT_TRUE(p.has_value());
-    EXPECT_EQ(shown, QStringList({"Nardex a détecté 20 emballages !\nSeuls les 18 premiers seront traités."}));
+    EXPECT_EQ(messages, QStringList({"Nardex a détecté 20 emballages !\nSeuls les 18 premiers seront traités."}));
     EXPECT_TRUE(rpt.Columns().landscape);
-    EXPECT_EQ(printedFirst(*p, "lblEMB18"), QStringLiteral("E18"));
-    EXPECT_EQ(printedFirst(*p, "lblEMB19"), QStringLiteral("<absent>"));
+    EXPECT_EQ(shownFirst(*p, "lblEMB18"), QStringLiteral("E18"));
+    EXPECT_EQ(shownFirst(*p, "lblEMB19"), QStringLiteral("<absent>"));
 }
 
 TEST_F(PackagingTest, ThePerPartySituationGroupsByRepresentativeWithTheBalanceServicesFigures) {
     // GAMMA: +3 crates and -3 bottles, a zero sum
-    rows::Client(conn(), 12, QStringLiteral("GAMMA"), {{QStringLiteral("ID_COM"), 1}});
-    packOpening("C", 12, 1, 3);
-    packOpening("C", 12, 2, -3);
+    rows::Client(conn(), 12, QStringLiteral("GAMMA"), {{QStringLiteral("ID_COM"), karim}});
+    packOpening("C", 12, crate, 3);
+    packOpening("C", 12, bottle, -3);
     for (const bool pack : {false, true}) {
         SCOPED_TRACE(pack);
         usePack(pack);
@@ -104,48 +104,48 @@ TEST_F(PackagingTest, ThePerPartySituationGroupsByRepresentativeWithTheBalanceSe
         rpt.DateF = QDate(2024, 12, 31);
         const auto p = RunListingHeadless(rpt);
         ASSERT_TRUE(p.has_value());
-        EXPECT_EQ(printedFirst(*p, "lTitle"), QStringLiteral("SITIUATION DES EMBALLAGES PAR CLIENT.- GLOBALE"));
-        EXPECT_EQ(printed(*p, "lGroup"), QStringList({"KARIM", "SAMI"}));
-        EXPECT_EQ(printed(*p, "dbNOM"), QStringList({"ALPHA", "BETA"}));
+        EXPECT_EQ(shownFirst(*p, "lTitle"), QStringLiteral("SITIUATION DES EMBALLAGES PAR CLIENT.- GLOBALE"));
+        EXPECT_EQ(shown(*p, "lGroup"), QStringList({"KARIM", "SAMI"}));
+        EXPECT_EQ(shown(*p, "dbNOM"), QStringList({"ALPHA", "BETA"}));
         // each cell is the balance service's figure for the party and type
         Figures f(DM()->NARDEX, 2024);
-        const QStringList cs = printed(*p, "dbEMB1"), bt = printed(*p, "dbEMB2");
-        const qint64 alphaCs = f.PackagingBalance(PartySide::Customer, 10, QDate(2024, 12, 31), 1);
-        const qint64 alphaBt = f.PackagingBalance(PartySide::Customer, 10, QDate(2024, 12, 31), 2);
+        const QStringList cs = shown(*p, "dbEMB1"), bt = shown(*p, "dbEMB2");
+        const qint64 alphaCs = f.PackagingBalance(PartySide::Customer, 10, QDate(2024, 12, 31), crate);
+        const qint64 alphaBt = f.PackagingBalance(PartySide::Customer, 10, QDate(2024, 12, 31), bottle);
         // without packs 12 + 5 - 3 crates and 25 bottles; by pack 2 + 5 - 3 and 2
         EXPECT_EQ(alphaCs, pack ? 4 : 14);
         EXPECT_EQ(alphaBt, pack ? 2 : 25);
         EXPECT_EQ(cs, QStringList({QString::number(alphaCs)})); // an empty cell prints nothing
         EXPECT_EQ(bt, QStringList({QString::number(alphaBt), "10"}));
-        EXPECT_EQ(printed(*p, "gtotEMB2"), QStringList({QString::number(alphaBt), "10"}));
-        EXPECT_EQ(printedFirst(*p, "totEMB2"), QString::number(alphaBt + 10));
-        EXPECT_EQ(printedFirst(*p, "lTotal"), QStringLiteral("Total  Général "));
+        EXPECT_EQ(shown(*p, "gtotEMB2"), QStringList({QString::number(alphaBt), "10"}));
+        EXPECT_EQ(shownFirst(*p, "totEMB2"), QString::number(alphaBt + 10));
+        EXPECT_EQ(shownFirst(*p, "lTotal"), QStringLiteral("Total  Général "));
         // one page per representative
         EXPECT_EQ(p->count(), 2);
     }
     // one representative: its name under the title
-    TfrmRptSit_Consigne_G sami;
-    sami.DateF = QDate(2024, 12, 31);
-    sami.IdCom = 2;
-    sami.SalesmanName = QStringLiteral("SAMI");
-    const auto s = RunListingHeadless(sami);
+    TfrmRptSit_Consigne_G one;
+    one.DateF = QDate(2024, 12, 31);
+    one.IdCom = sami;
+    one.SalesmanName = QStringLiteral("SAMI");
+    const auto s = RunListingHeadless(one);
     ASSERT_TRUE(s.has_value());
-    EXPECT_EQ(printedFirst(*s, "lSubTitle"), QStringLiteral("Commercial : SAMI"));
-    EXPECT_EQ(printed(*s, "dbNOM"), QStringList({"BETA"}));
+    EXPECT_EQ(shownFirst(*s, "lSubTitle"), QStringLiteral("Commercial : SAMI"));
+    EXPECT_EQ(shown(*s, "dbNOM"), QStringList({"BETA"}));
     // suppliers: one group, no representative
-    packOpening("F", 20, 1, 4);
+    packOpening("F", 20, crate, 4);
     TfrmRptSit_Consigne_G four;
     four.Side = QStringLiteral("F");
     four.DateF = QDate(2024, 12, 31);
     const auto fr = RunListingHeadless(four);
     ASSERT_TRUE(fr.has_value());
-    EXPECT_EQ(printedFirst(*fr, "lTitle"), QStringLiteral("SITIUATION DES EMBALLAGES PAR FOURNIS. - GLOBALE"));
-    EXPECT_TRUE(printed(*fr, "lGroup").isEmpty());
-    EXPECT_EQ(printed(*fr, "dbEMB1"), QStringList({"4"}));
+    EXPECT_EQ(shownFirst(*fr, "lTitle"), QStringLiteral("SITIUATION DES EMBALLAGES PAR FOURNIS. - GLOBALE"));
+    EXPECT_TRUE(shown(*fr, "lGroup").isEmpty());
+    EXPECT_EQ(shown(*fr, "dbEMB1"), QStringList({"4"}));
 }
 
 TEST_F(PackagingTest, TheCumulativeReportAddsTheAmountDueAndTheLastDates) {
-    rows::Client(conn(), 12, QStringLiteral("GAMMA"), {{QStringLiteral("ID_COM"), 1}});
+    rows::Client(conn(), 12, QStringLiteral("GAMMA"), {{QStringLiteral("ID_COM"), karim}});
     rows::Insert(conn(), QStringLiteral("FVCR"),
                  {{QStringLiteral("ID_VCR"), 1},
                   {QStringLiteral("ID_CLIENT"), 12},
@@ -155,20 +155,20 @@ TEST_F(PackagingTest, TheCumulativeReportAddsTheAmountDueAndTheLastDates) {
     rpt.DateF = QDate(2024, 12, 31);
     const auto p = RunListingHeadless(rpt);
     ASSERT_TRUE(p.has_value());
-    EXPECT_EQ(printedFirst(*p, "lTitle"), QStringLiteral("CUMUL DES EMBALLAGES PAR CLIENT - GLOBALE"));
-    EXPECT_EQ(printed(*p, "dbNOM"), QStringList({"ALPHA", "GAMMA", "BETA"}));
-    EXPECT_EQ(printed(*p, "dbLAST_BL"), QStringList({"12/07/2024", "10/07/2024"}));
-    EXPECT_EQ(printed(*p, "dbLAST_VRS"), QStringList({"02/05/2024"}));
+    EXPECT_EQ(shownFirst(*p, "lTitle"), QStringLiteral("CUMUL DES EMBALLAGES PAR CLIENT - GLOBALE"));
+    EXPECT_EQ(shown(*p, "dbNOM"), QStringList({"ALPHA", "GAMMA", "BETA"}));
+    EXPECT_EQ(shown(*p, "dbLAST_BL"), QStringList({"12/07/2024", "10/07/2024"}));
+    EXPECT_EQ(shown(*p, "dbLAST_VRS"), QStringList({"02/05/2024"}));
     // the amount due is the balance service's at the end of the day
     Figures f(DM()->NARDEX, 2024);
     QStringList due;
     for (qint64 c : {10, 12, 11})
         due << listing::MoneyText(
             f.PartyBalanceAt(PartySide::Customer, c, QDate(2024, 12, 31), QTime(23, 59, 59, 990)));
-    EXPECT_EQ(printed(*p, "dbRESTE"), due);
-    EXPECT_EQ(printed(*p, "dbRESTE").at(1), QStringLiteral("150.00")); // GAMMA: an amount due only
-    EXPECT_EQ(printed(*p, "dbEMB1"), QStringList({"14"}));
-    EXPECT_EQ(printed(*p, "dbEMB2"), QStringList({"25", "10"}));
+    EXPECT_EQ(shown(*p, "dbRESTE"), due);
+    EXPECT_EQ(shown(*p, "dbRESTE").at(1), QStringLiteral("150.00")); // GAMMA: an amount due only
+    EXPECT_EQ(shown(*p, "dbEMB1"), QStringList({"14"}));
+    EXPECT_EQ(shown(*p, "dbEMB2"), QStringList({"25", "10"}));
     // 9 types: landscape from 7 columns
     for (int i = 3; i <= 9; ++i)
         rows::Insert(conn(), QStringLiteral("FEMB"), {{QStringLiteral("ID_EMB"), i}, {QStringLiteral("NO_ORD"), i}});
@@ -200,18 +200,18 @@ TEST_F(PackagingTest, TheSituationPerTypeNegatesCreditNotesBeforeAnyDivision) {
         rpt.DateF = QDate(2024, 12, 31);
         const auto p = RunListingHeadless(rpt);
         ASSERT_TRUE(p.has_value());
-        EXPECT_EQ(printedFirst(*p, "lTitle"), QStringLiteral("SITIUATION GLOBALE DES EMBALLAGES - Clients"));
-        EXPECT_EQ(printed(*p, "dbLIBELLE"), QStringList({"CAISSE", "BOUTEILLE"}));
-        EXPECT_EQ(printed(*p, "dbSOLDE"), c.balances);
+        EXPECT_EQ(shownFirst(*p, "lTitle"), QStringLiteral("SITIUATION GLOBALE DES EMBALLAGES - Clients"));
+        EXPECT_EQ(shown(*p, "dbLIBELLE"), QStringList({"CAISSE", "BOUTEILLE"}));
+        EXPECT_EQ(shown(*p, "dbSOLDE"), c.balances);
     }
     // suppliers: their openings only here
-    packOpening("F", 20, 1, 4);
+    packOpening("F", 20, crate, 4);
     TfrmRptSit_Cons_G f;
     f.Side = QStringLiteral("F");
     f.DateF = QDate(2024, 12, 31);
     const auto p = RunListingHeadless(f);
     ASSERT_TRUE(p.has_value());
-    EXPECT_EQ(printed(*p, "dbSOLDE"), QStringList({"4", "0"}));
+    EXPECT_EQ(shown(*p, "dbSOLDE"), QStringList({"4", "0"}));
 }
 
 TEST_F(PackagingTest, TheDetailedSituationMergesEachDayAndRunsFromTheOpeningBalance) {
@@ -223,27 +223,29 @@ TEST_F(PackagingTest, TheDetailedSituationMergesEachDayAndRunsFromTheOpeningBala
     rpt.DateF = QDate(2024, 3, 31);
     const auto p = RunListingHeadless(rpt);
     ASSERT_TRUE(p.has_value());
-    EXPECT_EQ(printedFirst(*p, "lTitle"), QStringLiteral("SITIUATION DES EMBALLAGES PAR CLIENT - DETAILLEE"));
-    EXPECT_EQ(printedFirst(*p, "lPeriode"), QStringLiteral("Période du 01/03/2024 AU 31/03/2024"));
+    EXPECT_EQ(shownFirst(*p, "lTitle"), QStringLiteral("SITIUATION DES EMBALLAGES PAR CLIENT - DETAILLEE"));
+    EXPECT_EQ(shownFirst(*p, "lPeriode"), QStringLiteral("Période du 01/03/2024 AU 31/03/2024"));
     // a page per party; per pair its heading, its days and its totals
     EXPECT_EQ(p->count(), 2);
-    EXPECT_EQ(printed(*p, "lGroup"), QStringList({"ALPHA", "BETA"}));
-    EXPECT_EQ(printed(*p, "dbDESIG"), QStringList({"1 : CAISSE", "2 : BOUTEILLE", "2 : BOUTEILLE"}));
-    EXPECT_EQ(printed(*p, "dbSLD_AU"), QStringList({"Solde au 29/02/2024", "Solde au 29/02/2024"}));
-    EXPECT_EQ(printed(*p, "dbOLD_SLD"), QStringList({"5", "10"}));
+    EXPECT_EQ(shown(*p, "lGroup"), QStringList({"ALPHA", "BETA"}));
+    EXPECT_EQ(shown(*p, "dbDESIG"),
+              QStringList({QStringLiteral("%1 : CAISSE").arg(crate), QStringLiteral("%1 : BOUTEILLE").arg(bottle),
+                           QStringLiteral("%1 : BOUTEILLE").arg(bottle)}));
+    EXPECT_EQ(shown(*p, "dbSLD_AU"), QStringList({"Solde au 29/02/2024", "Solde au 29/02/2024"}));
+    EXPECT_EQ(shown(*p, "dbOLD_SLD"), QStringList({"5", "10"}));
     // the crates: two invoices and a return note on the 15th in one row
-    EXPECT_EQ(printed(*p, "sdNO_FACT"), QStringList({"000004;000007", "000005"}));
-    EXPECT_EQ(printed(*p, "sdNO_EMB"), QStringList({"1", "-"}));
-    EXPECT_EQ(printed(*p, "sdQT_P"), QStringList({"3", "2"}));
-    EXPECT_EQ(printed(*p, "sdQT_R"), QStringList({"3", "-"}));
-    EXPECT_EQ(printed(*p, "sdSOLDE"), QStringList({"5", "2"}));
+    EXPECT_EQ(shown(*p, "sdNO_FACT"), QStringList({"000004;000007", "000005"}));
+    EXPECT_EQ(shown(*p, "sdNO_EMB"), QStringList({"1", "-"}));
+    EXPECT_EQ(shown(*p, "sdQT_P"), QStringList({"3", "2"}));
+    EXPECT_EQ(shown(*p, "sdQT_R"), QStringList({"3", "-"}));
+    EXPECT_EQ(shown(*p, "sdSOLDE"), QStringList({"5", "2"}));
     // totals: given with the opening, returned, final; BETA's bottles had no movement
-    EXPECT_EQ(printed(*p, "lTotP"), QStringList({"8", "2", "10"}));
-    EXPECT_EQ(printed(*p, "lTotR"), QStringList({"3", "-", "-"}));
-    EXPECT_EQ(printed(*p, "lSld_Emb"), QStringList({"5", "2", "10"}));
+    EXPECT_EQ(shown(*p, "lTotP"), QStringList({"8", "2", "10"}));
+    EXPECT_EQ(shown(*p, "lTotR"), QStringList({"3", "-", "-"}));
+    EXPECT_EQ(shown(*p, "lSld_Emb"), QStringList({"5", "2", "10"}));
     // the final balance is the service's at the end of the period
     Figures f(DM()->NARDEX, 2024);
-    EXPECT_EQ(f.PackagingBalance(PartySide::Customer, 10, QDate(2024, 3, 31), 1), 5);
+    EXPECT_EQ(f.PackagingBalance(PartySide::Customer, 10, QDate(2024, 3, 31), crate), 5);
     // printing again from the preview computes nothing again
     const report::ReportPages again = rpt.Pages();
     EXPECT_EQ(again.allTexts(), p->allTexts());
@@ -271,10 +273,10 @@ TEST_F(PackagingTest, ABusyDayNeverMakesTheInsertFail) {
     rpt.IdParty = 10;
     const auto p = RunListingHeadless(rpt);
     ASSERT_TRUE(p.has_value());
-    const QStringList numbers = printed(*p, "sdNO_FACT");
+    const QStringList numbers = shown(*p, "sdNO_FACT");
     ASSERT_EQ(numbers.size(), 1);
     EXPECT_TRUE(numbers.first().endsWith(QStringLiteral("...")));
-    EXPECT_EQ(printed(*p, "sdQT_P"), QStringList({"60"}));
+    EXPECT_EQ(shown(*p, "sdQT_P"), QStringList({"60"}));
 }
 
 TEST_F(PackagingTest, TheOnePartyStatementAndNoteListing) {
@@ -283,11 +285,23 @@ TEST_F(PackagingTest, TheOnePartyStatementAndNoteListing) {
         QDate date;
         QStringList codes, opening, delivered, returned, remaining;
     } cases[] = {
-        {false, QDate(2024, 12, 31), {"2", "1"}, {"0", "5"}, {"25", "12"}, {"0", "3"}, {"25", "14"}},
+        {false,
+         QDate(2024, 12, 31),
+         {QString::number(bottle), QString::number(crate)},
+         {"0", "5"},
+         {"25", "12"},
+         {"0", "3"},
+         {"25", "14"}},
         // 12 bottles by 6 give 2 packs; 25 by 12 give 2
-        {true, QDate(2024, 12, 31), {"2", "1"}, {"0", "5"}, {"2", "2"}, {"0", "3"}, {"2", "4"}},
+        {true,
+         QDate(2024, 12, 31),
+         {QString::number(bottle), QString::number(crate)},
+         {"0", "5"},
+         {"2", "2"},
+         {"0", "3"},
+         {"2", "4"}},
         // at the end of February: the opening crates only
-        {false, QDate(2024, 2, 29), {"1"}, {"5"}, {"0"}, {"0"}, {"5"}},
+        {false, QDate(2024, 2, 29), {QString::number(crate)}, {"5"}, {"0"}, {"0"}, {"5"}},
     };
     for (const Case& c : cases) {
         usePack(c.pack);
@@ -298,15 +312,15 @@ TEST_F(PackagingTest, TheOnePartyStatementAndNoteListing) {
         rpt.DateF = c.date;
         const auto p = RunListingHeadless(rpt);
         ASSERT_TRUE(p.has_value());
-        EXPECT_EQ(printedFirst(*p, "lTitle"), QStringLiteral("Etat de la Consigne/Client"));
-        EXPECT_EQ(printedFirst(*p, "lSubTitle"), QStringLiteral("10 : ALPHA"));
-        EXPECT_EQ(printedFirst(*p, "lPeriode"), QStringLiteral("Au ") + listing::DateText(c.date));
+        EXPECT_EQ(shownFirst(*p, "lTitle"), QStringLiteral("Etat de la Consigne/Client"));
+        EXPECT_EQ(shownFirst(*p, "lSubTitle"), QStringLiteral("10 : ALPHA"));
+        EXPECT_EQ(shownFirst(*p, "lPeriode"), QStringLiteral("Au ") + listing::DateText(c.date));
         // by designation: BOUTEILLE, CAISSE
-        EXPECT_EQ(printed(*p, "dbID_EMB"), c.codes);
-        EXPECT_EQ(printed(*p, "dbQTE_ANT"), c.opening);
-        EXPECT_EQ(printed(*p, "dbQTE_LIVR"), c.delivered);
-        EXPECT_EQ(printed(*p, "dbQTE_REND"), c.returned);
-        EXPECT_EQ(printed(*p, "dbRESTE"), c.remaining);
+        EXPECT_EQ(shown(*p, "dbID_EMB"), c.codes);
+        EXPECT_EQ(shown(*p, "dbQTE_ANT"), c.opening);
+        EXPECT_EQ(shown(*p, "dbQTE_LIVR"), c.delivered);
+        EXPECT_EQ(shown(*p, "dbQTE_REND"), c.returned);
+        EXPECT_EQ(shown(*p, "dbRESTE"), c.remaining);
     }
     EXPECT_EQ(TfrmRptEtat_Emballage::DeliveredPacks(30, Money(12), true), 2);
     EXPECT_EQ(TfrmRptEtat_Emballage::DeliveredPacks(8, Money(12), true), 8);
@@ -320,11 +334,11 @@ TEST_F(PackagingTest, TheOnePartyStatementAndNoteListing) {
     notes.DateF = QDate(2024, 12, 31);
     const auto n = RunListingHeadless(notes);
     ASSERT_TRUE(n.has_value());
-    EXPECT_EQ(printedFirst(*n, "lTitle"), QStringLiteral("Listing des Bons d'Emballage - Rendu"));
-    EXPECT_EQ(printedFirst(*n, "lSubTitle"), QStringLiteral("Client : 10 : ALPHA"));
-    EXPECT_EQ(printed(*n, "dbID_FACT"), QStringList({"1"}));
-    EXPECT_EQ(printed(*n, "sdLIBELLE"), QStringList({"CAISSE"}));
-    EXPECT_EQ(printed(*n, "sdQTE"), QStringList({"3.00"}));
+    EXPECT_EQ(shownFirst(*n, "lTitle"), QStringLiteral("Listing des Bons d'Emballage - Rendu"));
+    EXPECT_EQ(shownFirst(*n, "lSubTitle"), QStringLiteral("Client : 10 : ALPHA"));
+    EXPECT_EQ(shown(*n, "dbID_FACT"), QStringList({"1"}));
+    EXPECT_EQ(shown(*n, "sdLIBELLE"), QStringList({"CAISSE"}));
+    EXPECT_EQ(shown(*n, "sdQTE"), QStringList({"3.00"}));
     // a supplier without notes: the heading only
     TfrmRptListBonCL none;
     none.Side = QStringLiteral("F");
@@ -332,8 +346,8 @@ TEST_F(PackagingTest, TheOnePartyStatementAndNoteListing) {
     none.PartyName = QStringLiteral("GROSSISTE");
     const auto e = RunListingHeadless(none);
     ASSERT_TRUE(e.has_value());
-    EXPECT_EQ(printedFirst(*e, "lSubTitle"), QStringLiteral("Fournisseur : 20 : GROSSISTE"));
-    EXPECT_TRUE(printed(*e, "dbID_FACT").isEmpty());
+    EXPECT_EQ(shownFirst(*e, "lSubTitle"), QStringLiteral("Fournisseur : 20 : GROSSISTE"));
+    EXPECT_TRUE(shown(*e, "dbID_FACT").isEmpty());
 }
 
 TEST_F(PackagingTest, TwoConnectionsFillTheirOwnWorkTablesAtOnce) {
@@ -352,14 +366,14 @@ TEST_F(PackagingTest, TwoConnectionsFillTheirOwnWorkTablesAtOnce) {
     theirs.Side = QStringLiteral("F");
     theirs.DateD = QDate(2024, 1, 1);
     theirs.DateF = QDate(2024, 12, 31);
-    packOpening("F", 20, 1, 4);
+    packOpening("F", 20, crate, 4);
     const auto a = RunListingHeadless(mine);
     const auto b = RunListingHeadless(theirs);
     ASSERT_TRUE(a.has_value() && b.has_value());
-    EXPECT_EQ(printed(*a, "lGroup"), QStringList({"ALPHA", "BETA"}));
-    EXPECT_EQ(printed(*b, "lGroup"), QStringList({"GROSSISTE"}));
+    EXPECT_EQ(shown(*a, "lGroup"), QStringList({"ALPHA", "BETA"}));
+    EXPECT_EQ(shown(*b, "lGroup"), QStringList({"GROSSISTE"}));
     // printed again, each still reads its own rows
-    EXPECT_EQ(printed(mine.Pages(), "lGroup"), QStringList({"ALPHA", "BETA"}));
+    EXPECT_EQ(shown(mine.Pages(), "lGroup"), QStringList({"ALPHA", "BETA"}));
 }
 
 TEST_F(PackagingTest, EveryPackagingListingRendersFromTheCommandLine) {

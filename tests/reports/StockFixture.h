@@ -31,26 +31,29 @@
 #include "report/PageModel.h"
 #include "reports/Register.h"
 #include "support/ListingRun.h"
+#include "support/Printers.h"
 #include "support/Rows.h"
 #include "support/SessionFixture.h"
 
 namespace stockfix {
 
-inline QStringList printed(const report::ReportPages& pages, const QString& name) {
+inline QStringList shown(const report::ReportPages& pages, const QString& name) {
     QStringList l;
     for (const report::Page& p : pages.pages)
         for (const report::Item* i : p.allNamed(name)) l << i->text;
     return l;
 }
 
-inline QString printedFirst(const report::ReportPages& pages, const QString& name) {
-    const QStringList l = printed(pages, name);
+inline QString shownFirst(const report::ReportPages& pages, const QString& name) {
+    const QStringList l = shown(pages, name);
     return l.isEmpty() ? QStringLiteral("<absent>") : l.first();
 }
 
 class StockTest : public SessionFixture {
 protected:
     int depotA = 0, depotB = 0;
+    // the ids the tables' triggers gave
+    qint64 famDrinks = 0, famGrocery = 0, crate = 0, bottle = 0, karim = 0, sami = 0;
 
     void SetUp() override {
         SessionFixture::SetUp();
@@ -64,22 +67,34 @@ protected:
         wc.UsePack = false;
         depotA = rows::Depot(conn(), QStringLiteral("DEPOT A"));
         depotB = rows::Depot(conn(), QStringLiteral("DEPOT B"));
-        rows::Insert(conn(), QStringLiteral("FFAM"),
-                     {{QStringLiteral("ID_FAM"), 1}, {QStringLiteral("LIBELLE"), QStringLiteral("BOISSONS")}});
-        rows::Insert(conn(), QStringLiteral("FFAM"),
-                     {{QStringLiteral("ID_FAM"), 2}, {QStringLiteral("LIBELLE"), QStringLiteral("EPICERIE")}});
-        article(1, "CAFE 250G", 2, "12", "CARTON", -1);
-        article(2, "EAU 1.5L", 1, "6", "PACK", 1);
-        article(3, "THE VERT", 2, "0", "", -1, {{QStringLiteral("VISIBLE"), 0}});
-        article(4, "SUCRE", 2, "1", "", -1);
-        article(6, "BIERE", 1, "12", "", 2);
-        rows::Client(conn(), 10, QStringLiteral("ALPHA"), {{QStringLiteral("ID_COM"), 1}});
-        rows::Client(conn(), 11, QStringLiteral("BETA"), {{QStringLiteral("ID_COM"), 2}});
+        famDrinks =
+            rows::InsertReturning(conn(), QStringLiteral("FFAM"),
+                                  {{QStringLiteral("LIBELLE"), QStringLiteral("BOISSONS")}}, QStringLiteral("ID_FAM"));
+        famGrocery =
+            rows::InsertReturning(conn(), QStringLiteral("FFAM"),
+                                  {{QStringLiteral("LIBELLE"), QStringLiteral("EPICERIE")}}, QStringLiteral("ID_FAM"));
+        crate = rows::InsertReturning(conn(), QStringLiteral("FEMB"),
+                                      {{QStringLiteral("NO_ORD"), 1},
+                                       {QStringLiteral("DIMINUTIF"), QStringLiteral("CS")},
+                                       {QStringLiteral("LIBELLE"), QStringLiteral("CAISSE")}},
+                                      QStringLiteral("ID_EMB"));
+        bottle = rows::InsertReturning(conn(), QStringLiteral("FEMB"),
+                                       {{QStringLiteral("NO_ORD"), 2},
+                                        {QStringLiteral("DIMINUTIF"), QStringLiteral("BT")},
+                                        {QStringLiteral("LIBELLE"), QStringLiteral("BOUTEILLE")}},
+                                       QStringLiteral("ID_EMB"));
+        karim = rows::InsertReturning(conn(), QStringLiteral("FCOM"),
+                                      {{QStringLiteral("NOM"), QStringLiteral("KARIM")}}, QStringLiteral("ID_COM"));
+        sami = rows::InsertReturning(conn(), QStringLiteral("FCOM"), {{QStringLiteral("NOM"), QStringLiteral("SAMI")}},
+                                     QStringLiteral("ID_COM"));
+        article(1, "CAFE 250G", famGrocery, "12", "CARTON", -1);
+        article(2, "EAU 1.5L", famDrinks, "6", "PACK", crate);
+        article(3, "THE VERT", famGrocery, "0", "", -1, {{QStringLiteral("VISIBLE"), 0}});
+        article(4, "SUCRE", famGrocery, "1", "", -1);
+        article(6, "BIERE", famDrinks, "12", "", bottle);
+        rows::Client(conn(), 10, QStringLiteral("ALPHA"), {{QStringLiteral("ID_COM"), karim}});
+        rows::Client(conn(), 11, QStringLiteral("BETA"), {{QStringLiteral("ID_COM"), sami}});
         rows::Supplier(conn(), 20, QStringLiteral("GROSSISTE"));
-        rows::Insert(conn(), QStringLiteral("FCOM"),
-                     {{QStringLiteral("ID_COM"), 1}, {QStringLiteral("NOM"), QStringLiteral("KARIM")}});
-        rows::Insert(conn(), QStringLiteral("FCOM"),
-                     {{QStringLiteral("ID_COM"), 2}, {QStringLiteral("NOM"), QStringLiteral("SAMI")}});
 
         opening(1, "50", depotA);
         opening(1, "10", depotB);
@@ -119,18 +134,8 @@ protected:
                       {QStringLiteral("ID_ART"), 1},
                       {QStringLiteral("QTE"), QStringLiteral("6")}});
         // packaging
-        rows::Insert(conn(), QStringLiteral("FEMB"),
-                     {{QStringLiteral("ID_EMB"), 1},
-                      {QStringLiteral("NO_ORD"), 1},
-                      {QStringLiteral("DIMINUTIF"), QStringLiteral("CS")},
-                      {QStringLiteral("LIBELLE"), QStringLiteral("CAISSE")}});
-        rows::Insert(conn(), QStringLiteral("FEMB"),
-                     {{QStringLiteral("ID_EMB"), 2},
-                      {QStringLiteral("NO_ORD"), 2},
-                      {QStringLiteral("DIMINUTIF"), QStringLiteral("BT")},
-                      {QStringLiteral("LIBELLE"), QStringLiteral("BOUTEILLE")}});
-        packOpening("C", 10, 1, 5);
-        packOpening("C", 11, 2, 10);
+        packOpening("C", 10, crate, 5);
+        packOpening("C", 11, bottle, 10);
         rows::Insert(conn(), QStringLiteral("FENT_EMB_CL"),
                      {{QStringLiteral("ID_FACT"), 1},
                       {QStringLiteral("ID_CLIENT"), 10},
@@ -138,13 +143,13 @@ protected:
                       {QStringLiteral("NOFACT"), QStringLiteral("00001")}});
         rows::Insert(conn(), QStringLiteral("FDET_EMB_CL"),
                      {{QStringLiteral("ID_FACT"), 1},
-                      {QStringLiteral("ID_EMB"), 1},
+                      {QStringLiteral("ID_EMB"), crate},
                       {QStringLiteral("QTE"), QStringLiteral("3")}});
         openDataModule(true);
         RegisterReportsListings();
     }
 
-    void article(qint64 id, const char* desig, int fam, const char* cond, const char* pack, int emb,
+    void article(qint64 id, const char* desig, qint64 fam, const char* cond, const char* pack, qint64 emb,
                  rows::Values more = {}) {
         more[QStringLiteral("ID_FAM")] = fam;
         more[QStringLiteral("COND")] = QString::fromLatin1(cond);

@@ -175,16 +175,16 @@ TEST_F(StockStatementTest, BadDatesAreRefusedWithTheirMessageAndNothingIsCompute
     };
     for (const Case& c : cases) {
         TfrmInvent w;
-        QStringList shown;
+        QStringList messages;
         SetMsgBoxResponder([&](const MsgBoxCall& call) {
-            shown << call.text;
+            messages << call.text;
             return mrOk;
         });
         w.DateDeb->setText(QString::fromLatin1(c.from));
         w.DateFin->setText(QString::fromLatin1(c.to));
         EXPECT_FALSE(w.btnOkClick());
         SetMsgBoxResponder(nullptr);
-        EXPECT_EQ(shown, QStringList({QString::fromUtf8(c.message)}));
+        EXPECT_EQ(messages, QStringList({QString::fromUtf8(c.message)}));
         EXPECT_EQ(w.grdInvent->rowCount(), 0);
         EXPECT_FALSE(w.btnPrint->isEnabled());
     }
@@ -208,8 +208,8 @@ TEST_F(StockStatementTest, AStoppedRunShowsTheRowsComputedSoFarAndNothingOfAnEar
     });
     bool pressed = false;
     QTimer::singleShot(0, &w, [&] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* info = qobject_cast<TfrmInfos*>(top); info && !pressed) {
+        for (TfrmInfos* info : w.findChildren<TfrmInfos*>())
+            if (!pressed) {
                 info->Cancelled = true;
                 pressed = true;
             }
@@ -246,16 +246,16 @@ TEST_F(StockStatementTest, ThePrintWalksTheSelectionWithTheGridFiguresAndTheZero
         rpt.SetGridRows(rows);
         const auto pages = RunListingHeadless(rpt);
         ASSERT_TRUE(pages.has_value());
-        EXPECT_EQ(printedFirst(*pages, "lTitle"), QStringLiteral("Inventaire Général"));
-        EXPECT_EQ(printedFirst(*pages, "lPeriode"), QStringLiteral("Au 31/12/2024"));
+        EXPECT_EQ(shownFirst(*pages, "lTitle"), QStringLiteral("Inventaire Général"));
+        EXPECT_EQ(shownFirst(*pages, "lPeriode"), QStringLiteral("Au 31/12/2024"));
         // the number counts every article of the selection, printed or not
         if (zero) {
-            EXPECT_EQ(printed(*pages, "dbID_ART"), QStringList({"6", "1", "4", "3"}));
-            EXPECT_EQ(printed(*pages, "dbNO"), QStringList({"1", "2", "4", "5"}));
+            EXPECT_EQ(shown(*pages, "dbID_ART"), QStringList({"6", "1", "4", "3"}));
+            EXPECT_EQ(shown(*pages, "dbNO"), QStringList({"1", "2", "4", "5"}));
         } else {
-            EXPECT_EQ(printed(*pages, "dbID_ART"), QStringList({"6", "1"}));
+            EXPECT_EQ(shown(*pages, "dbID_ART"), QStringList({"6", "1"}));
         }
-        EXPECT_EQ(printed(*pages, "dbSF").mid(0, 2), QStringList({"-25.00", "76.50"}));
+        EXPECT_EQ(shown(*pages, "dbSF").mid(0, 2), QStringList({"-25.00", "76.50"}));
     }
     // from the command line the print computes the statement itself
     QTemporaryDir dir;
@@ -267,7 +267,8 @@ TEST_F(StockStatementTest, ThePrintWalksTheSelectionWithTheGridFiguresAndTheZero
                             &msg, &written),
               0)
         << msg.toStdString();
-    EXPECT_EQ(printed(written, "dbSF"), QStringList({"59.00", "30.00"}));
+    // depot A from mid-year: the beer -25, the coffee 67 - 8, the water 30 - 12
+    EXPECT_EQ(shown(written, "dbSF"), QStringList({"-25.00", "59.00", "18.00"}));
 }
 
 // ---------------------------------------------------------------- the card
@@ -293,7 +294,7 @@ TEST_F(StockStatementTest, TheCardHasEachRowKindInTimeOrderWithItsBalanceAndTota
     q.Close();
     EXPECT_EQ(rowsRead,
               QStringList({
-                  "31/12|||Stock au 31/12/2023|60|0|60|-1|0|0",
+                  "31/12||Stock au 31/12/2023|60|0|60|-1|0|0",
                   "10/01|H00001|GROSSISTE|20|0|80|1|0|0",
                   "05/02|M1|ENTREE|4|0|84|1|0|0",
                   "15/03|V000001|ALPHA|0|5|79|1|0|500",
@@ -342,14 +343,14 @@ TEST_F(StockStatementTest, TheOpeningRowStandsOnEitherSideOfZeroAndAMoveFollowsE
 TEST_F(StockStatementTest, TheWindowShowsTheCardOpensEachSourceAndPrintsTheSameFinalStock) {
     WC().UsePack = true;
     TfrmInventDet w;
-    QStringList shown;
+    QStringList messages;
     SetMsgBoxResponder([&](const MsgBoxCall& call) {
-        shown << call.text;
+        messages << call.text;
         return mrOk;
     });
     EXPECT_FALSE(w.btnOkClick());
     SetMsgBoxResponder(nullptr);
-    EXPECT_EQ(shown, QStringList({"Veuillez sélectionner un article SVP !"}));
+    EXPECT_EQ(messages, QStringList({"Veuillez sélectionner un article SVP !"}));
     w.SetArticle(1, QStringLiteral("CAFE 250G"));
     w.DateFin->setText(QStringLiteral("31/12/2024"));
     ASSERT_TRUE(w.btnOkClick());
@@ -393,8 +394,8 @@ TEST_F(StockStatementTest, TheWindowShowsTheCardOpensEachSourceAndPrintsTheSameF
     rpt.PeriodText = QStringLiteral("Période du 01/01/2024  au 31/12/2024");
     const auto pages = RunListingHeadless(rpt);
     ASSERT_TRUE(pages.has_value());
-    EXPECT_EQ(printedFirst(*pages, "lTitle"), QStringLiteral("Inventaire détaillé"));
-    EXPECT_EQ(printed(*pages, "dbNO_PIECE").size(), 11);
-    EXPECT_EQ(printed(*pages, "dbQT_DB").mid(0, 4), QStringList({"60.00", "20.00", "4.00", "-"}));
-    EXPECT_EQ(printedFirst(*pages, "vSum0"), QStringLiteral("76.50"));
+    EXPECT_EQ(shownFirst(*pages, "lTitle"), QStringLiteral("Inventaire détaillé"));
+    EXPECT_EQ(shown(*pages, "dbNO_PIECE").size(), 10); // the opening row has none
+    EXPECT_EQ(shown(*pages, "dbQT_DB").mid(0, 4), QStringList({"60.00", "20.00", "4.00", "-"}));
+    EXPECT_EQ(shownFirst(*pages, "vSum0"), QStringLiteral("76.50"));
 }
