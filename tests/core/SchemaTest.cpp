@@ -514,7 +514,7 @@ TEST_F(SchemaTest, ArticleIdsAreThirtyTwoBitEverywhere) {
                       "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME STARTING WITH 'ID_ART' "
                       "AND RDB$RELATION_NAME NOT STARTING WITH 'RDB$' AND RDB$RELATION_NAME NOT STARTING WITH 'MON$' "
                       "AND RDB$RELATION_NAME NOT STARTING WITH 'SEC$'")),
-              QStringList{QStringLiteral("34")}); // with the road invoice's work table
+              QStringList{QStringLiteral("35")}); // with the road invoice's and the expired batches' work tables
 
     // The key of the articles takes an id beyond the former limit and still
     // refuses a duplicate.
