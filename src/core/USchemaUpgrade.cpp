@@ -1216,6 +1216,9 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
         u.commit();
         for (const QString& table : old) u.block({QStringLiteral("DROP TABLE \"%1\"").arg(table), kCommit});
     }
+    // The stock and packaging statements' work tables.
+    for (const QString& table : {QStringLiteral("W_INVENT"), QStringLiteral("W_ART_PER"), QStringLiteral("W_CGN")})
+        u.makeTemporaryTable(table);
     // The road invoice's grid reads its lines in their order down an index.
     if (u.tableExists(QStringLiteral("FDET_XT")) &&
         !u.exists(QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'FDET_XT_IDX1'")))

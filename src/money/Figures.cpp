@@ -219,6 +219,52 @@ QString DepotStockSql() {
         "FROM RDB$DATABASE");
 }
 
+QString ArticleStocksSql(bool depot) {
+    // The terms of ArticleStockSql and DepotStockSql, one row per source row,
+    // summed per article by the engine.
+    const QString q = QStringLiteral("CAST(%1 AS NUMERIC(18,4))");
+    QStringList parts;
+    if (depot) {
+        parts << QStringLiteral("SELECT ID_ART, %1 AS Q FROM T_STK_INIT WHERE ID_DEPOT = :DEP")
+                     .arg(q.arg(QStringLiteral("QTE")))
+              << QStringLiteral(
+                     "SELECT L.ID_ART, %1 FROM FDET_H L JOIN FENT_H E ON E.ID_FACT = L.ID_FACT "
+                     "WHERE L.ID_DEPOT = :DEP AND E.DFACT <= :D")
+                     .arg(q.arg(QStringLiteral("L.QTE * L.AVOIR")))
+              << QStringLiteral(
+                     "SELECT L.ID_ART, %1 FROM FDET_TR L JOIN FENT_TR E ON E.ID_FACT = L.ID_FACT "
+                     "WHERE E.ID_DEPOT_DST = :DEP AND E.DFACT <= :D")
+                     .arg(q.arg(QStringLiteral("L.QTE")))
+              << QStringLiteral("SELECT ID_ART, %1 FROM MVT_STK WHERE ID_DEPOT = :DEP AND DATE_MVT <= :D")
+                     .arg(q.arg(QStringLiteral("QTE")))
+              << QStringLiteral(
+                     "SELECT L.ID_ART, %1 FROM FDET L JOIN FENT E ON E.ID_FACT = L.ID_FACT "
+                     "WHERE L.ID_DEPOT = :DEP AND E.DFACT <= :D")
+                     .arg(q.arg(QStringLiteral("-L.QTE * L.AVOIR")))
+              << QStringLiteral(
+                     "SELECT L.ID_ART, %1 FROM FDET_TR L JOIN FENT_TR E ON E.ID_FACT = L.ID_FACT "
+                     "WHERE E.ID_DEPOT_SRC = :DEP AND E.DFACT <= :D")
+                     .arg(q.arg(QStringLiteral("-L.QTE")));
+    } else {
+        parts << QStringLiteral("SELECT ID_ART, %1 AS Q FROM T_STK_INIT").arg(q.arg(QStringLiteral("QTE")))
+              << QStringLiteral(
+                     "SELECT L.ID_ART, %1 FROM FDET_H L JOIN FENT_H E ON E.ID_FACT = L.ID_FACT "
+                     "WHERE E.DFACT <= :D")
+                     .arg(q.arg(QStringLiteral("L.QTE * L.AVOIR")))
+              << QStringLiteral("SELECT ID_ART, %1 FROM MVT_STK WHERE DATE_MVT <= :D").arg(q.arg(QStringLiteral("QTE")))
+              << QStringLiteral(
+                     "SELECT L.ID_ART, %1 FROM FDET L JOIN FENT E ON E.ID_FACT = L.ID_FACT "
+                     "WHERE E.DFACT <= :D")
+                     .arg(q.arg(QStringLiteral("-L.QTE * L.AVOIR")))
+              << QStringLiteral(
+                     "SELECT L.ID_ART, %1 FROM FDET_CS L JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT "
+                     "WHERE E.DFACT <= :D")
+                     .arg(q.arg(QStringLiteral("-L.QTE")));
+    }
+    return QStringLiteral("SELECT ID_ART, SUM(Q) AS QTE FROM (") + parts.join(QStringLiteral(" UNION ALL ")) +
+        QStringLiteral(") T GROUP BY ID_ART");
+}
+
 // ---------------------------------------------------------------- Figures
 
 Figures::Figures(fb::Connection& conn, int exerciseYear) : m_conn(conn), m_year(exerciseYear) {}
@@ -366,6 +412,45 @@ qint64 Figures::PackagingBalance(PartySide side, qint64 partyId, const QDate& da
     // half away from zero).
     auto whole = [&](const char* f) { return dec(q, f).roundDecimals(0).integerPart(); };
     return whole("OPENING") + whole("GIVEN") - whole("RETURNED");
+}
+
+QHash<PartyPackaging, qint64> PackagingBalancesAt(fb::Connection& conn, PartySide side, const QDate& date) {
+    const PartyTables& t = TablesOf(side);
+    bool usePack = false;
+    {
+        fb::Query p(conn, QStringLiteral("SELECT FIRST 1 USE_PACK FROM T_PARAMS"));
+        p.Open();
+        usePack = !p.Eof() && p.FieldByName(QStringLiteral("USE_PACK")).AsInteger() != 0;
+        p.Close();
+    }
+    const QString given =
+        usePack ? QStringLiteral("SUM(L.QTE * L.AVOIR / A.COND)") : QStringLiteral("SUM(L.QTE * L.AVOIR)");
+    const QString packOnly = usePack ? QStringLiteral(" AND A.COND > 0") : QString();
+    // Each part summed per pair as PackagingBalance sums it, then made whole.
+    const QStringList parts{
+        QStringLiteral("SELECT ID_TIERS, ID_EMB, SUM(QTE) FROM SLD_EMB WHERE TYPE_TIERS = :TYPE GROUP BY 1, 2"),
+        QStringLiteral("SELECT E.%1, A.ID_EMBALLAGE, %2 FROM %3 L JOIN %4 E ON E.ID_FACT = L.ID_FACT "
+                       "JOIN FART A ON A.ID_ART = L.ID_ART WHERE E.DFACT <= :D%5 GROUP BY 1, 2")
+            .arg(t.partyId, given, t.docLines, t.docs, packOnly),
+        QStringLiteral("SELECT E.%1, L.ID_EMB, -SUM(L.QTE) FROM FDET_EMB_%2 L JOIN FENT_EMB_%2 E "
+                       "ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D GROUP BY 1, 2")
+            .arg(t.partyId, t.packagingSuffix)};
+    QHash<PartyPackaging, qint64> balances;
+    for (const QString& sql : parts) {
+        fb::Query q(conn, sql);
+        if (q.HasParam(QStringLiteral("TYPE"))) q.ParamByName(QStringLiteral("TYPE")).AsString(t.packagingType);
+        if (q.HasParam(QStringLiteral("D"))) q.ParamByName(QStringLiteral("D")).AsDate(date);
+        q.Open();
+        for (; !q.Eof(); q.Next()) {
+            if (q.FieldByIndex(1).IsNull()) continue;
+            const PartyPackaging k{q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsInteger()};
+            // A part pack rounds to the nearest, half away from zero; the
+            // returns come negated, so their rounding mirrors.
+            balances[k] += q.FieldByIndex(2).AsDecimal().roundDecimals(0).integerPart();
+        }
+        q.Close();
+    }
+    return balances;
 }
 
 // ---------------------------------------------------------------- one figure

@@ -10,6 +10,7 @@
 // FFR / FENT_H / FVFR). Lists call a figure once per row: a Figures object keeps
 // its statements prepared while it lives.
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -71,6 +72,10 @@ QString TillBalanceSql(bool wholeDay);
 QString ArticleStockSql();
 // :ART, :DEP, :D. OPENING + PURCHASES + RECEIVED + MOVES - SALES - SENT.
 QString DepotStockSql();
+// Every article's stock at the end of :D by the same terms, in one grouped
+// statement: rows ID_ART, QTE (articles with rows in some source only).
+// `depot`: the depot's figure (parameter :DEP), as DepotStockSql.
+QString ArticleStocksSql(bool depot);
 
 class Figures {
 public:
@@ -116,6 +121,19 @@ private:
 // as turnover spent, the points are cut to two decimals, never below 0, and the
 // carried-over points are added. 0 when either setting is 0.
 Money LoyaltyPoints(Money ca, Money bonus, Money caPoint, Money valPoint, Money oldPoints);
+
+// Every party's packaging balances at the end of `date`, by the terms and the
+// rounding of Figures::PackagingBalance, in three grouped statements: the
+// whole packs per (party, packaging); pairs without any row are absent.
+struct PartyPackaging {
+    qint64 party = 0;
+    qint64 packaging = 0;
+    friend bool operator==(const PartyPackaging&, const PartyPackaging&) = default;
+};
+inline size_t qHash(const PartyPackaging& k, size_t seed = 0) {
+    return ::qHash(k.party, seed) ^ (::qHash(k.packaging, seed) * 31);
+}
+QHash<PartyPackaging, qint64> PackagingBalancesAt(fb::Connection& conn, PartySide side, const QDate& date);
 
 // One figure on its own (its statement prepared for this call only).
 Money PartyBalanceAt(fb::Connection& conn, PartySide side, qint64 id, const QDate& date, const QTime& time,

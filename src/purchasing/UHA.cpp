@@ -364,7 +364,7 @@ void TFrmHA::buildCommands() {
     PopupPrint->setObjectName(QStringLiteral("PopupPrint"));
     QAction* pFact = add(PopupPrint, "mnPrintFact", QStringLiteral("Facture d'Achat"));
     QAction* pBR1 = add(PopupPrint, "mnPrintBR", QStringLiteral("Bon de réception"));
-    later(add(PopupPrint, "mnPrintEmb", QStringLiteral("Situation des emballages")));
+    QAction* pEmb = add(PopupPrint, "mnPrintEmb", QStringLiteral("Situation des emballages"));
     QAction* pA41 = add(PopupPrint, "mnPrintA4", QStringLiteral("Bon d'achat A4 - 210 x 297 mm"));
     QAction* pA51 = add(PopupPrint, "mnPrintA5", QStringLiteral("Bon d'achat A5 - 148.5 x 210 mm"));
     // The purchase as a spreadsheet laid out like its paper.
@@ -394,6 +394,7 @@ void TFrmHA::buildCommands() {
     for (QAction* a : {payments, payments2}) on(a, [this] { ShowSupplierPayments(); });
     for (QAction* a : {majFour, majFour2}) on(a, [this] { ShowSupplierList(); });
     on(pFact, [this] { PrintDocument(PurchasePrint::Invoice); });
+    on(pEmb, [this] { PrintPackagingStatement(); });
     for (QAction* a : {pBR, pBR1}) on(a, [this] { PrintDocument(PurchasePrint::ReceiptNote); });
     for (QAction* a : {pA4, pA41}) on(a, [this] { PrintDocument(PurchasePrint::VoucherA4); });
     for (QAction* a : {pA5, pA51}) on(a, [this] { PrintDocument(PurchasePrint::VoucherA5); });
@@ -1138,6 +1139,26 @@ std::unique_ptr<TRptLayout> TFrmHA::PrintLayout(PurchasePrint print) {
     v->MtVerse = m("MT_VERSE");
     v->Avoir = int(q.FieldByName(QStringLiteral("AVOIR")).AsInteger());
     return v;
+}
+
+// The supplier's packaging statement at the purchase's date (the reports
+// register it by name).
+void TFrmHA::PrintPackagingStatement() {
+    if (EditState != QLatin1String("B") || !hasDocument() || IdFact <= 0) return;
+    std::unique_ptr<TRptLayout> rpt = CreateLayout(QStringLiteral("TfrmRptEtat_Emballage"));
+    if (!rpt) return;
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT E.ID_FOUR, E.DFACT, F.NOM FROM FENT_H E "
+                               "LEFT JOIN FFR F ON F.ID_FOUR = E.ID_FOUR WHERE E.ID_FACT = :ID_FACT"));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    q.Open();
+    if (q.Eof()) return;
+    rpt->SetField(QStringLiteral("Side"), QStringLiteral("F"));
+    rpt->SetField(QStringLiteral("IdParty"), QString::number(q.FieldByIndex(0).AsInteger()));
+    rpt->SetField(QStringLiteral("PartyName"), q.FieldByIndex(2).AsString());
+    rpt->SetField(QStringLiteral("DateF"), FormatDate(q.FieldByIndex(1).AsDate()));
+    q.Close();
+    RunLayout(*rpt, this);
 }
 
 void TFrmHA::PrintDocument(PurchasePrint print) {

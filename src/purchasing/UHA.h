@@ -114,6 +114,8 @@ public:
     // without a document.
     std::unique_ptr<TRptLayout> PrintLayout(PurchasePrint print);
     void PrintDocument(PurchasePrint print);
+    // "Situation des emballages": the supplier's packaging statement.
+    void PrintPackagingStatement();
 
 protected:
     void showEvent(QShowEvent* e) override;

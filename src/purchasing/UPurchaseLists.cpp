@@ -9,6 +9,9 @@
 #include "core/WorkingContext.h"
 #include "core/global.h"
 #include "money/DocTotalSql.h"
+#include "platform/Format.h"
+#include "printing/RptLayout.h"
+#include "printing/RunLayout.h"
 #include "printing/URptDProf.h"
 #include "ui/GridExport.h"
 #include "ui/Modal.h"
@@ -156,8 +159,21 @@ TfrmListHa::TfrmListHa(QWidget* parent) : TfrmDocList(ListHaConfig(), parent) {
         if (actions[i]->objectName() == QLatin1String("Fermer1")) before = actions[i - 1];
     mnSitEmb = new QAction(QStringLiteral("Situation des emballages"), pop);
     mnSitEmb->setObjectName(QStringLiteral("mnSitEmb"));
-    // The packaging situation comes with the packaging reports.
-    mnSitEmb->setEnabled(false);
+    // The supplier's packaging statement at the purchase's date (the reports
+    // register it by name).
+    connect(mnSitEmb, &QAction::triggered, this, [this] {
+        RunAction([this] {
+            if (!List->currentKey().isValid()) return;
+            std::unique_ptr<TRptLayout> rpt = CreateLayout(QStringLiteral("TfrmRptEtat_Emballage"));
+            if (!rpt) return;
+            rpt->SetField(QStringLiteral("Side"), QStringLiteral("F"));
+            rpt->SetField(QStringLiteral("IdParty"),
+                          QString::number(List->currentValue(QStringLiteral("ID_FOUR")).toLongLong()));
+            rpt->SetField(QStringLiteral("PartyName"), List->currentValue(QStringLiteral("NOM")).toString().trimmed());
+            rpt->SetField(QStringLiteral("DateF"), FormatDate(List->currentValue(QStringLiteral("DFACT")).toDate()));
+            RunLayout(*rpt, this);
+        });
+    });
     mnSendToExcel = new QAction(QStringLiteral("Envoyer vers MS-Excel"), pop);
     mnSendToExcel->setObjectName(QStringLiteral("mnSendToExcel"));
     connect(mnSendToExcel, &QAction::triggered, this, [this] { mnSendToExcelClick(); });

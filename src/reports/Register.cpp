@@ -17,6 +17,22 @@
 #include "reports/URptSitClient.h"
 #include "reports/URptSoldeFour.h"
 #include "reports/URptTmb.h"
+// the stock and packaging statements
+#include "reports/UInvent.h"
+#include "reports/UInventDet.h"
+#include "reports/URptInventDet.h"
+#include "reports/URptArtFour.h"
+#include "reports/URptEtatStock.h"
+#include "reports/URptInvent.h"
+#include "reports/URptCumul_Cr_Emb.h"
+#include "reports/URptEtat_Emballage.h"
+#include "reports/URptListArt.h"
+#include "reports/URptListArtByRupture.h"
+#include "reports/URptListArtPer.h"
+#include "reports/URptSit_Cons_G.h"
+#include "reports/URptSit_Consigne.h"
+#include "reports/URptSit_Consigne_D.h"
+#include "reports/URptSortie_Stk_Ev.h"
 
 void RegisterReportsListings() {
     static bool done = false;
@@ -59,4 +75,22 @@ void RegisterReportsListings() {
     RegisterMenuHandler(QStringLiteral("mnRapport"), [](QWidget* mw) { OpenRapport(mw); });
     // The account statements, the loan situation and the loan recap.
     RegisterSitListings();
+    // The stock and packaging statements: the stock statement window and its
+    // print, the article and stock listings.
+    RegisterMenuHandler(QStringLiteral("mnInventaire"), [](QWidget* mw) { OpenInvent(mw); });
+    RegisterRptInvent();
+    RegisterMenuHandler(QStringLiteral("mnInventDet"), [](QWidget* mw) { OpenInventDet(mw); });
+    RegisterRptInventDet();
+    RegisterListArt();
+    RegisterListArtPer();
+    RegisterListArtByRupture();
+    RegisterEtatStock();
+    RegisterSortieStkEv();
+    RegisterArtFour();
+    // the packaging situations
+    RegisterSitConsigne();
+    RegisterSitConsigneD();
+    RegisterCumulCrEmb();
+    RegisterSitConsG();
+    RegisterEtatEmballage();
 }

@@ -71,6 +71,27 @@ const WorkTableDef& BelowCostTable() {
 const WorkTableDef& SalesByCustomerTable() {
     static const WorkTableDef t{QStringLiteral("W_SCA"),
                                 QStringLiteral("TYPE_S ID_SMALLINT, ID_FACT \"INTEGER\", DATE_S DATE_1")};
+// The stock and packaging statements.
+const WorkTableDef& StockCardTable() {
+    static const WorkTableDef t{QStringLiteral("W_INVENT"),
+                                QStringLiteral("ID_INV ID_INTEGER, DATE_INV DATE_1, TIME_INV HOUR_1, NO_PIECE CHAR_10, "
+                                               "LIBELLE CHAR_100, MT_DB DEC_15_2, MT_CR DEC_15_2, MT_SLD DEC_15_2, "
+                                               "QT_INIT DEC_15_4, QT_DB DEC_15_4, QT_CR DEC_15_4, QT_SLD DEC_15_4, "
+                                               "ID_PIECE ID_INTEGER DEFAULT -1")};
+    return t;
+}
+
+const WorkTableDef& ExpiredLotsTable() {
+    static const WorkTableDef t{QStringLiteral("W_ART_PER"),
+                                QStringLiteral("ID_ART \"INTEGER\", DLC DATE_1, QTE DEC_15_2")};
+    return t;
+}
+
+const WorkTableDef& PackagingMovesTable() {
+    static const WorkTableDef t{QStringLiteral("W_CGN"),
+                                QStringLiteral("NUM \"INTEGER\", ID_CLIENT ID_INTEGER, ID_EMB ID_INTEGER, "
+                                               "DATE_EMB DATE_1, NO_FACT CHAR_300, NO_EMB CHAR_300, "
+                                               "QT_R ID_INTEGER, QT_P ID_INTEGER, NOM CHAR_60")};
     return t;
 }
 

@@ -47,6 +47,11 @@ const WorkTableDef& LoanRecapTable(); // W_RECAP_TIERS
 // FFR.MT_DIVERS, which are no longer written): a listing fills it and joins it
 // in its query, "LEFT JOIN W_PARTY_AMOUNT W ON W.ID_PARTY = FCL.ID_CLIENT".
 const WorkTableDef& PartyAmountTable(); // W_PARTY_AMOUNT
+// The stock and packaging statements: the stock card, the expired batches and
+// the detailed packaging movements.
+const WorkTableDef& StockCardTable(); // W_INVENT
+const WorkTableDef& ExpiredLotsTable(); // W_ART_PER
+const WorkTableDef& PackagingMovesTable(); // W_CGN
 
 // The profit listings (cost of goods sold).
 // The sales-invoice profit listings: one row per printed line.

@@ -74,6 +74,7 @@ public:
     void mnPrintBonWithEmballageClick(); // packaging voucher
     void mnPrintTicketClick(); // 80 or 58 mm ticket by ticket type
     void mnPrintBon_ChargeClick(); // loading note, then the invoice marked
+    void mnSitEmbClick(); // the customer's packaging statement
     void mnPrintBon_Charge_TktClick(); // loading note on ticket paper
     void mnPrintFactRouteClick(); // the road invoice
 

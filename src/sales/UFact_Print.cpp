@@ -68,12 +68,10 @@ QAction* TFrmFact::printAction(const QString& name) const {
 
 void TFrmFact::buildPrintMenus() {
     using F = TFrmFact;
-    // Entries whose layout or window is not written yet run nothing.
-    void (F::*later)() = nullptr;
     const Entry sep{nullptr, nullptr, nullptr};
     const std::vector<Entry> popup = {
         {"mnPrintBonWithEmballage", "Bon de Caisse avec Emballage - F11", &F::mnPrintBonWithEmballageClick},
-        {"mnSitEmb", "Situation des emballages", later},
+        {"mnSitEmb", "Situation des emballages", &F::mnSitEmbClick},
         sep,
         {"mnPrintBon", "Bon de Caisse simple - F10", &F::mnPrintBonClick, Shown::TillVoucher},
         {"mnPrintBonTTC", "Bon de Caisse simple en TTC", &F::mnPrintBonTTCClick, Shown::TillVoucher},
@@ -117,7 +115,7 @@ void TFrmFact::buildPrintMenus() {
     // action of their own run their print pop-up twins).
     const std::vector<Entry> main = {
         {"mnPrintBonWithEmballage1", "Bon de Caisse avec Emballage", &F::mnPrintBonWithEmballageClick},
-        {"mnSitEmb1", "Situation des emballages", later},
+        {"mnSitEmb1", "Situation des emballages", &F::mnSitEmbClick},
         sep,
         {"mnPrintBon1", "Bon de Caisse simple", &F::mnPrintBonClick, Shown::TillVoucher},
         {"mnPrintBonTTC1", "Bon de Caisse simple - TTC", &F::mnPrintBonCBClick, Shown::TillVoucher},
@@ -210,7 +208,7 @@ void TFrmFact::buildPrintMenus() {
                 if (it != layouts.end()) run = it->second;
             }
             if (!run) {
-                // The packaging statement's layout is not written yet.
+                // An entry without a layout runs nothing.
                 a->setEnabled(false);
                 continue;
             }
@@ -409,6 +407,20 @@ void TFrmFact::mnPrintTicketClick() {
         t.IdVendor = 0;
         RunLayout(t, this);
     }
+}
+
+// The customer's packaging statement at the invoice's date (the reports
+// register it by name).
+void TFrmFact::mnSitEmbClick() {
+    if (!MayPrint()) return;
+    std::unique_ptr<TRptLayout> rpt = CreateLayout(QStringLiteral("TfrmRptEtat_Emballage"));
+    if (!rpt) return;
+    const QVariantMap row = printHeader();
+    rpt->SetField(QStringLiteral("Side"), QStringLiteral("C"));
+    rpt->SetField(QStringLiteral("IdParty"), QString::number(row.value(QStringLiteral("ID_CLIENT")).toLongLong()));
+    rpt->SetField(QStringLiteral("PartyName"), lClient->text());
+    rpt->SetField(QStringLiteral("DateF"), FormatDate(row.value(QStringLiteral("DFACT")).toDate()));
+    RunLayout(*rpt, this);
 }
 
 void TFrmFact::mnPrintBon_ChargeClick() {

@@ -229,6 +229,15 @@ const TableDef kTables[] = {
      "MONTANT DEC_15_2"},
     {"W_MARGE_NEG", "ID_FACT ID_INTEGER nn; ID_ART ID_INTEGER nn; P_VENTE DEC_15_2; P_HA DEC_15_2"},
     {"W_SCA", "TYPE_S ID_SMALLINT; ID_FACT INTEGER; DATE_S DATE_1"},
+    // the stock and packaging statements
+    {"W_INVENT",
+     "ID_INV ID_INTEGER nn; DATE_INV DATE_1; TIME_INV HOUR_1; NO_PIECE CHAR_10; LIBELLE CHAR_100; "
+     "MT_DB DEC_15_2; MT_CR DEC_15_2; MT_SLD DEC_15_2; QT_INIT DEC_15_4; QT_DB DEC_15_4; QT_CR DEC_15_4; "
+     "QT_SLD DEC_15_4; ID_PIECE ID_INTEGER nn =-1"},
+    {"W_ART_PER", "ID_ART INTEGER; DLC DATE_1; QTE DEC_15_2"},
+    {"W_CGN",
+     "NUM INTEGER; ID_CLIENT ID_INTEGER nn; ID_EMB ID_INTEGER nn; DATE_EMB DATE_1; NO_FACT CHAR_300; "
+     "NO_EMB CHAR_300; QT_R ID_INTEGER nn; QT_P ID_INTEGER nn; NOM CHAR_60"},
 
     // --- stock ---
     {"MVT_STK",
@@ -438,6 +447,7 @@ TEST_F(SchemaTest, EveryTableAndColumnWithItsTypeNotNullAndDefault) {
     QStringList expectedNames = expected.keys();
     EXPECT_EQ(QSet<QString>(tables.begin(), tables.end()), QSet<QString>(expectedNames.begin(), expectedNames.end()));
     EXPECT_EQ(tables.size(), 102);
+    EXPECT_EQ(tables.size(), 103);
 
     fb::Query q(conn(),
                 QStringLiteral("SELECT rf.RDB$FIELD_NAME AS NAME, rf.RDB$FIELD_SOURCE AS SRC, "
@@ -512,7 +522,7 @@ TEST_F(SchemaTest, ArticleIdsAreThirtyTwoBitEverywhere) {
                       "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME STARTING WITH 'ID_ART' "
                       "AND RDB$RELATION_NAME NOT STARTING WITH 'RDB$' AND RDB$RELATION_NAME NOT STARTING WITH 'MON$' "
                       "AND RDB$RELATION_NAME NOT STARTING WITH 'SEC$'")),
-              QStringList{QStringLiteral("34")}); // with the road invoice's work table
+              QStringList{QStringLiteral("35")}); // with the road invoice's and the expired batches' work tables
 
     // The key of the articles takes an id beyond the former limit and still
     // refuses a duplicate.

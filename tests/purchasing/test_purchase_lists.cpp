@@ -229,7 +229,7 @@ TEST_F(PurchaseLists, TheGridGoesToAWorkbook) {
     const QString file = QDir(dir.path()).filePath(QStringLiteral("achats.xlsx"));
     EXPECT_EQ(w.mnSendToExcelClick(file), file);
     EXPECT_GT(QFileInfo(file).size(), 0);
-    EXPECT_FALSE(w.mnSitEmb->isEnabled());
+    EXPECT_TRUE(w.mnSitEmb->isEnabled()); // the packaging statement
     EXPECT_EQ(w.mnAddAll->objectName(), QStringLiteral("Ajoutertout1"));
 }
 

@@ -153,7 +153,9 @@ protected:
 } // namespace
 
 TEST_F(WorkTableTest, TheSchemaAndTheCodeDeclareTheSameTemporaryTables) {
-    for (const WorkTableDef* t : {&StatementTable(), &LoanRecapTable(), &PartyAmountTable()}) {
+    for (const WorkTableDef* t : {&StatementTable(), &LoanRecapTable(), &PartyAmountTable(),
+                                  // the stock and packaging statements
+                                  &StockCardTable(), &ExpiredLotsTable(), &PackagingMovesTable()}) {
         SCOPED_TRACE(t->name.toStdString());
         // 4: global temporary, rows kept per connection
         EXPECT_EQ(relationType(conn(), t->name), 4);
@@ -178,7 +180,9 @@ TEST_F(WorkTableTest, AnOlderDossierGetsTheTablesThroughTheUpgrade) {
     exec("UPDATE T_SCHEMA_VERSION SET VERSION_NO = 2");
     EXPECT_TRUE(UpgradeSchemaWhenOlder(conn()));
     EXPECT_EQ(DossierSchemaVersion(conn()), ProgramSchemaVersion());
-    for (const WorkTableDef* t : {&StatementTable(), &LoanRecapTable(), &PartyAmountTable()}) {
+    for (const WorkTableDef* t : {&StatementTable(), &LoanRecapTable(), &PartyAmountTable(),
+                                  // the stock and packaging statements
+                                  &StockCardTable(), &ExpiredLotsTable(), &PackagingMovesTable()}) {
         EXPECT_EQ(relationType(conn(), t->name), 4) << t->name.toStdString();
         EXPECT_EQ(columnsOf(conn(), t->name).size(), t->columnNames().size());
     }

@@ -115,8 +115,8 @@ TEST_F(InvoicePrint, MenusListTheirEntriesInOrderAndHideByTheSettings) {
                                "Bon de Livraison avec code à barre",
                                "-",
                                "Bon de Livraison - Format A5"}));
-        // The packaging statement's layout is not written yet.
-        EXPECT_FALSE(w->printAction(QStringLiteral("mnSitEmb"))->isEnabled());
+        // The packaging statement opens from here.
+        EXPECT_TRUE(w->printAction(QStringLiteral("mnSitEmb"))->isEnabled());
     }
     WC().UseSerialNumbers = true;
     WC().UseTillVoucher = true;

@@ -946,6 +946,43 @@ CREATE GLOBAL TEMPORARY TABLE W_SCA (
   TYPE_S  ID_SMALLINT,
   ID_FACT "INTEGER",
   DATE_S  DATE_1
+-- The stock and packaging statements.
+-- The stock card: one row per movement of the article, with its running balance.
+CREATE GLOBAL TEMPORARY TABLE W_INVENT (
+  ID_INV   ID_INTEGER,
+  DATE_INV DATE_1,
+  TIME_INV HOUR_1,
+  NO_PIECE CHAR_10,
+  LIBELLE  CHAR_100,
+  MT_DB    DEC_15_2,
+  MT_CR    DEC_15_2,
+  MT_SLD   DEC_15_2,
+  QT_INIT  DEC_15_4,
+  QT_DB    DEC_15_4,
+  QT_CR    DEC_15_4,
+  QT_SLD   DEC_15_4,
+  ID_PIECE ID_INTEGER DEFAULT -1
+) ON COMMIT PRESERVE ROWS;
+
+-- The expired batches still in stock (article ids as integers).
+CREATE GLOBAL TEMPORARY TABLE W_ART_PER (
+  ID_ART "INTEGER",
+  DLC    DATE_1,
+  QTE    DEC_15_2
+) ON COMMIT PRESERVE ROWS;
+
+-- The detailed packaging situation: one row per party, packaging and day; the
+-- joined numbers of a busy day fit (cut with "..." beyond 300 characters).
+CREATE GLOBAL TEMPORARY TABLE W_CGN (
+  NUM       "INTEGER",
+  ID_CLIENT ID_INTEGER,
+  ID_EMB    ID_INTEGER,
+  DATE_EMB  DATE_1,
+  NO_FACT   CHAR_300,
+  NO_EMB    CHAR_300,
+  QT_R      ID_INTEGER,
+  QT_P      ID_INTEGER,
+  NOM       CHAR_60
 ) ON COMMIT PRESERVE ROWS;
 
 /* -------------------------------------------------------------------- stock */

@@ -1,0 +1,199 @@
+// The stock and packaging statements on a year's dossier (bench/YearDossier.h:
+// 100,000 articles, three depots, 1,000,000 invoice lines, 300,000 till-ticket
+// lines, purchases, stock moves and transfers), with 10,000 articles in one
+// family, packaging types on the articles, opening packaging balances and
+// return notes, and 2,000 customers under one representative added.
+//
+//   bench_stock [runs]     (default 5)
+//
+// Each statement (the window's computation, a listing's pages) beside the
+// bare grouped SQL aggregates giving the same figures, in turns; and the card
+// of an article with 5,000 movements.
+#include <QApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "BenchUtil.h"
+#include "YearDossier.h"
+#include "core/UDM.h"
+#include "core/WorkingContext.h"
+#include "fb/Connection.h"
+#include "fb/Query.h"
+#include "money/Figures.h"
+#include "platform/Format.h"
+#include "report/PageModel.h"
+#include "reports/StockSums.h"
+#include "reports/UInvent.h"
+#include "reports/UInventDet.h"
+#include "reports/URptEtatStock.h"
+#include "reports/URptSit_Consigne.h"
+
+using namespace bench;
+
+namespace {
+
+// Runs each statement with the parameters it names bound and reads every row.
+int readAll(fb::Connection& c, const QStringList& sqls, const std::map<QString, QVariant>& params) {
+    int rows = 0;
+    for (const QString& sql : sqls) {
+        fb::Query q(c, sql);
+        for (const auto& [name, v] : params)
+            if (q.HasParam(name)) q.ParamByName(name).AsVariant(v);
+        for (q.Open(); !q.Eof(); q.Next()) {
+            for (int i = 0; i < q.FieldCount(); ++i) (void)q.FieldByIndex(i).AsVariant();
+            ++rows;
+        }
+    }
+    c.Commit();
+    return rows;
+}
+
+// The period's in and out per article by the statement's rule, bare.
+QString periodSums() {
+    return QStringLiteral(
+        "SELECT ID_ART, SUM(QIN), SUM(QOUT) FROM ("
+        "SELECT L.ID_ART, CAST(L.QTE * L.AVOIR AS NUMERIC(18,4)) AS QIN, CAST(0 AS NUMERIC(18,4)) AS QOUT "
+        "FROM FDET_H L JOIN FENT_H E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT BETWEEN :DD AND :DF "
+        "UNION ALL SELECT L.ID_ART, 0, L.QTE * L.AVOIR FROM FDET L JOIN FENT E ON E.ID_FACT = L.ID_FACT "
+        "WHERE E.DFACT BETWEEN :DD AND :DF "
+        "UNION ALL SELECT L.ID_ART, 0, L.QTE FROM FDET_CS L JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT "
+        "WHERE E.DFACT BETWEEN :DD AND :DF "
+        "UNION ALL SELECT ID_ART, IIF(QTE > 0, QTE, 0), IIF(QTE < 0, -QTE, 0) FROM MVT_STK "
+        "WHERE DATE_MVT BETWEEN :DD AND :DF) T GROUP BY ID_ART");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int runs = runsArg(argc, argv, 5);
+    SetLocaleFormats();
+    QTemporaryDir dir;
+    const QString path = yearDossierCopy(dir.path());
+    forcedWritesOff(path);
+    managerSession();
+    WC().CompanyStatut = QStringLiteral("SARL BENCH");
+    WC().ExerciseYear = 2026;
+    TDM dm(nullptr, false);
+    dm.NARDEX.Open(path, WC().DbUser, WC().DbPassword);
+    SetDM(&dm);
+    fb::Connection& c = dm.NARDEX;
+    // one family of 10,000 articles, six packaging types, 2,000 customers under
+    // one representative, openings and return notes, an article with 5,000 moves
+    for (const char* sql :
+         {"DELETE FROM FFAM", "INSERT INTO FFAM (ID_FAM, LIBELLE) VALUES (1, 'BENCH')",
+          "INSERT INTO FFAM (ID_FAM, LIBELLE) VALUES (2, 'AUTRES')",
+          "UPDATE FART SET ID_FAM = IIF(ID_ART <= 10000, 1, 2), COND = MOD(ID_ART, 24) + 1, "
+          "ID_EMBALLAGE = IIF(MOD(ID_ART, 7) = 0, -1, MOD(ID_ART, 7))",
+          "DELETE FROM FEMB",
+          "INSERT INTO FEMB (ID_EMB, NO_ORD, DIMINUTIF, LIBELLE) SELECT ID_DEPOT, ID_DEPOT, 'E' || ID_DEPOT, "
+          "'EMB ' || ID_DEPOT FROM FDEPOT",
+          "INSERT INTO FEMB (ID_EMB, NO_ORD, DIMINUTIF, LIBELLE) SELECT ID_DEPOT + 3, ID_DEPOT + 3, "
+          "'F' || ID_DEPOT, 'EMB ' || (ID_DEPOT + 3) FROM FDEPOT",
+          "UPDATE FCL SET ID_COM = IIF(ID_CLIENT <= 2000, 1, 2)",
+          "INSERT INTO SLD_EMB (TYPE_TIERS, ID_TIERS, ID_EMB, QTE) SELECT 'C', ID_CLIENT, MOD(ID_CLIENT, 6) + 1, 10 "
+          "FROM FCL",
+          "INSERT INTO FENT_EMB_CL (ID_FACT, ID_CLIENT, DFACT, NOFACT) SELECT ID_FACT, ID_CLIENT, DFACT, "
+          "SUBSTRING(NOFACT FROM 1 FOR 5) FROM FENT WHERE MOD(ID_FACT, 10) = 0",
+          "INSERT INTO FDET_EMB_CL (ID_FACT, ID_EMB, QTE) SELECT ID_FACT, MOD(ID_FACT, 6) + 1, 2 FROM FENT_EMB_CL",
+          "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 5000) DO BEGIN "
+          "INSERT INTO MVT_STK (ID_MVT, DATE_MVT, ID_ART, SENS, QTE, ID_DEPOT) VALUES (900000 + :I, "
+          "DATEADD(DAY, MOD(:I, 365), DATE '2026-01-01'), 1, IIF(MOD(:I, 2) = 0, 1, -1), "
+          "IIF(MOD(:I, 2) = 0, 3, -2), 1); I = I + 1; END END"})
+        c.ExecuteImmediate(QString::fromLatin1(sql));
+    c.Commit();
+
+    const QDate yearStart(2026, 1, 1), midYear(2026, 7, 1), yearEnd(2026, 12, 31);
+    bool allMet = true;
+
+    // the stock statement from mid-year, the family of 10,000 articles
+    {
+        const std::map<QString, QVariant> p{{QStringLiteral("D"), midYear.addDays(-1)},
+                                            {QStringLiteral("DD"), midYear},
+                                            {QStringLiteral("DF"), yearEnd},
+                                            {QStringLiteral("ID_FAM"), 1}};
+        const QStringList bare{ArticleStocksSql(false), periodSums(), StatementArticlesSql(1)};
+        int lines = 0;
+        const PairTimes t = timeAlternating(
+            runs,
+            [&] {
+                const StockStatement st(c, StockStatementRequest{midYear, yearEnd, -1, 1, 2026});
+                lines = st.size();
+                for (int i = 0; i < st.size(); ++i) (void)StatementTexts(st.line(i));
+                c.Commit();
+            },
+            [&] { readAll(c, bare, p); });
+        std::printf("stock statement from 01/07: %d articles\n", lines);
+        std::printf("  statement (sums, articles, texts)   %9.1f ms\n", t.a);
+        std::printf("  bare grouped aggregates             %9.1f ms\n", t.b);
+        allMet = verdict("statement / bare grouped aggregates", t.ratio(), 1.3) && allMet;
+    }
+    // the stock state listing, the same family over the year
+    {
+        const std::map<QString, QVariant> p{{QStringLiteral("D"), yearStart.addDays(-1)},
+                                            {QStringLiteral("DD"), yearStart},
+                                            {QStringLiteral("DF"), yearEnd},
+                                            {QStringLiteral("ID_FAM"), 1}};
+        const QStringList bare{ArticleStocksSql(false), periodSums(),
+                               QStringLiteral("SELECT ID_ART, DESIG, COND FROM FART WHERE ID_FAM = :ID_FAM")};
+        int pages = 0;
+        const PairTimes t = timeAlternating(
+            runs,
+            [&] {
+                TfrmRptEtatStock rpt;
+                rpt.Unattended = true;
+                rpt.PrintHidden = true;
+                rpt.DateD = yearStart;
+                rpt.DateF = yearEnd;
+                rpt.Selection.IdFam = 1;
+                pages = rpt.Pages().count();
+                c.Commit();
+            },
+            [&] { readAll(c, bare, p); });
+        std::printf("stock state listing: %d pages\n", pages);
+        std::printf("  listing (sums, articles, pages)     %9.1f ms\n", t.a);
+        std::printf("  bare grouped aggregates             %9.1f ms\n", t.b);
+        allMet = verdict("listing / bare grouped aggregates", t.ratio(), 1.3) && allMet;
+    }
+    // the per-party packaging situation of 2,000 customers
+    {
+        const std::map<QString, QVariant> p{{QStringLiteral("D"), yearEnd},
+                                            {QStringLiteral("TYPE"), QStringLiteral("C")}};
+        const QStringList bare{
+            QStringLiteral("SELECT ID_TIERS, ID_EMB, SUM(QTE) FROM SLD_EMB WHERE TYPE_TIERS = :TYPE GROUP BY 1, 2"),
+            QStringLiteral(
+                "SELECT E.ID_CLIENT, A.ID_EMBALLAGE, SUM(L.QTE * L.AVOIR) FROM FDET L JOIN FENT E ON "
+                "E.ID_FACT = L.ID_FACT JOIN FART A ON A.ID_ART = L.ID_ART WHERE E.DFACT <= :D GROUP BY 1, 2"),
+            QStringLiteral("SELECT E.ID_CLIENT, L.ID_EMB, SUM(L.QTE) FROM FDET_EMB_CL L JOIN FENT_EMB_CL E ON "
+                           "E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D GROUP BY 1, 2"),
+            QStringLiteral("SELECT ID_CLIENT, ID_COM, NOM FROM FCL WHERE ID_COM = 1")};
+        int pages = 0;
+        const PairTimes t = timeAlternating(
+            runs,
+            [&] {
+                TfrmRptSit_Consigne_G rpt;
+                rpt.Unattended = true;
+                rpt.DateF = yearEnd;
+                rpt.IdCom = 1;
+                pages = rpt.Pages().count();
+                c.Commit();
+            },
+            [&] { readAll(c, bare, p); });
+        std::printf("packaging situation of 2,000 customers: %d pages\n", pages);
+        std::printf("  listing (balances, parties, pages)  %9.1f ms\n", t.a);
+        std::printf("  bare grouped aggregates             %9.1f ms\n", t.b);
+        allMet = verdict("listing / bare grouped aggregates", t.ratio(), 1.3) && allMet;
+    }
+    // the card of an article with 5,000 movements (and its documents)
+    {
+        StockCardTotals totals;
+        const double ms = timeIt(runs, [&] {
+            totals = BuildStockCard(c, StockCardRequest{1, yearStart, yearEnd, -1, QTime(12, 0)});
+        });
+        std::printf("stock card of article 1: %d rows in %.1f ms\n", totals.rows, ms);
+    }
+    std::fflush(stdout);
+    SetDM(nullptr);
+    return allMet ? 0 : 1;
+}

@@ -1,0 +1,392 @@
+#include "reports/UInvent.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include "core/UCalendar.h"
+#include "core/UInfos.h"
+#include "core/USession.h"
+#include "core/WorkingContext.h"
+#include "core/global.h"
+#include "fb/Connection.h"
+#include "fb/Query.h"
+#include "platform/Busy.h"
+#include "reports/ListingFormat.h"
+#include "reports/URptInvent.h"
+#include "ui/Modal.h"
+#include "ui/UMsgBox.h"
+#include "core/UDM.h"
+
+#include <QCalendarWidget>
+
+namespace {
+
+QDate readDay(const QString& text) {
+    const QString t = text.trimmed();
+    QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
+    if (!d.isValid()) d = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
+    return d;
+}
+
+// Whole packs of a quantity, cut toward zero (a pack of 0 counts as 1).
+qint64 wholePacks(Money quantity, Money cond) {
+    const int64_t per = cond.isZero() ? Money(1).raw() : cond.raw();
+    return quantity.raw() / per;
+}
+
+void fillLookup(QComboBox* combo, const QString& sql) {
+    combo->clear();
+    combo->addItem(QString(), qint64(-1));
+    fb::Query q(DM()->NARDEX, sql);
+    q.Open();
+    for (; !q.Eof(); q.Next()) combo->addItem(q.FieldByIndex(1).AsString(), q.FieldByIndex(0).AsInteger());
+    q.Close();
+}
+
+qint64 keyOf(const QComboBox* combo) {
+    if (!combo || combo->currentIndex() < 0) return -1;
+    const QVariant v = combo->currentData();
+    return v.isValid() ? v.toLongLong() : -1;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- figures
+
+StockStatement::StockStatement(fb::Connection& c, const StockStatementRequest& request) : m_request(request) {
+    m_opening =
+        OpeningIsYearStart() ? OpeningStocks(c, request.depot) : StocksAt(c, request.from.addDays(-1), request.depot);
+    m_sums = PeriodStockSums(c, StockSumsRule::Statement, request.from, request.to, request.depot);
+    fb::Query q(c, StatementArticlesSql(request.family));
+    if (request.family != -1) q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(request.family);
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+        StockStatementLine l;
+        l.idArt = q.FieldByName(QStringLiteral("ID_ART")).AsInteger();
+        l.desig = q.FieldByName(QStringLiteral("DESIG")).AsString();
+        l.cond = q.FieldByName(QStringLiteral("COND")).AsDecimal();
+        l.pack = q.FieldByName(QStringLiteral("EMBALLAGE")).AsString();
+        m_articles.push_back(std::move(l));
+    }
+    q.Close();
+}
+
+bool StockStatement::OpeningIsYearStart() const { return m_request.from == QDate(m_request.exerciseYear, 1, 1); }
+
+QString StockStatement::OpeningTitle() const {
+    return OpeningIsYearStart() ? QStringLiteral("Stock Initial")
+                                : QStringLiteral("Stk au ") + listing::DateText(m_request.from.addDays(-1));
+}
+
+StockStatementLine StockStatement::line(int i) const {
+    StockStatementLine l = m_articles[size_t(i)];
+    l.initial = m_opening.value(l.idArt);
+    const StockInOut s = m_sums.value(l.idArt);
+    l.in = s.in;
+    l.out = s.out;
+    l.final = l.initial + l.in - l.out;
+    return l;
+}
+
+QString StatementArticlesSql(qint64 family) {
+    return family == -1 ? QStringLiteral("SELECT ID_ART, DESIG, COND, EMBALLAGE FROM FART ORDER BY DESIG, ID_ART")
+                        : QStringLiteral(
+                              "SELECT ID_ART, DESIG, COND, EMBALLAGE FROM FART WHERE ID_FAM = :ID_FAM "
+                              "ORDER BY DESIG, ID_ART");
+}
+
+QString StatementQuantityText(Money quantity, const StockStatementLine& line, bool finalColumn) {
+    if (quantity.isZero()) return QString();
+    const WorkingContext& wc = WC();
+    if (wc.InventoryInPacks) {
+        const QString t = QString::number(wholePacks(quantity, line.cond));
+        return finalColumn ? t + QStringLiteral("  ") + line.pack : t;
+    }
+    if (wc.PrintIntegerQty) return QString::number(quantity.integerPart());
+    if (wc.AmountDecimals > 2) return FormatAmount(1, quantity).trimmed();
+    return listing::MoneyText(quantity);
+}
+
+QStringList StatementTexts(const StockStatementLine& line) {
+    return {StatementQuantityText(line.initial, line, false), StatementQuantityText(line.in, line, false),
+            StatementQuantityText(line.out, line, false), StatementQuantityText(line.final, line, true)};
+}
+
+bool StatementRowKept(const QStringList& texts, qint64 depot) {
+    if (depot == -1) return true;
+    for (const QString& t : texts)
+        if (!t.isEmpty()) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------- window
+
+TfrmInvent::TfrmInvent(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmInvent"));
+    setWindowTitle(QStringLiteral("Inventaire général"));
+    build();
+    const WorkingContext& wc = WC();
+    m_panels[0]->setText(wc.CurrentUserName);
+    m_panels[1]->setText(QString::number(wc.ExerciseYear));
+    m_panels[2]->setText(listing::DateText(SessionToday()));
+    DateDeb->setText(listing::DateText(QDate(wc.ExerciseYear, 1, 1)));
+    DateFin->setText(listing::DateText(SessionToday()));
+    fillLookup(cmbFam, QStringLiteral("SELECT ID_FAM, LIBELLE FROM FFAM ORDER BY LIBELLE"));
+    fillLookup(cmbDepot, QStringLiteral("SELECT ID_DEPOT, LIBELLE FROM FDEPOT ORDER BY LIBELLE"));
+    if (cmbDepot->count() <= 2) { // the empty item and at most one depot
+        cmbDepot->setVisible(false);
+        lDepot->setVisible(false);
+        cmbDepot->clear();
+        cmbFam->setFixedWidth(360);
+    }
+    btnPrint->setEnabled(false);
+}
+
+TfrmInvent::~TfrmInvent() = default;
+
+void TfrmInvent::build() {
+    resize(820, 560);
+    auto* top = new QVBoxLayout(this);
+    auto* criteria = new QGridLayout;
+    auto label = [this](const QString& t) { return new QLabel(t, this); };
+    DateDeb = new QLineEdit(this);
+    DateDeb->setObjectName(QStringLiteral("DateDeb"));
+    DateFin = new QLineEdit(this);
+    DateFin->setObjectName(QStringLiteral("DateFin"));
+    for (QLineEdit* ed : {DateDeb, DateFin}) {
+        ed->setFixedWidth(100);
+        ed->installEventFilter(this);
+    }
+    cmbFam = new QComboBox(this);
+    cmbFam->setObjectName(QStringLiteral("cmbFam"));
+    cmbFam->setMinimumWidth(200);
+    cmbDepot = new QComboBox(this);
+    cmbDepot->setObjectName(QStringLiteral("cmbDepot"));
+    lDepot = label(QStringLiteral("Dépôt "));
+    lDepot->setObjectName(QStringLiteral("lDepot"));
+    criteria->addWidget(label(QStringLiteral("Du")), 0, 0);
+    criteria->addWidget(DateDeb, 0, 1);
+    criteria->addWidget(label(QStringLiteral("Au")), 0, 2);
+    criteria->addWidget(DateFin, 0, 3);
+    criteria->addWidget(label(QStringLiteral("Famille")), 1, 0);
+    criteria->addWidget(cmbFam, 1, 1, 1, 3);
+    criteria->addWidget(lDepot, 1, 4);
+    criteria->addWidget(cmbDepot, 1, 5);
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnPrint = new QPushButton(QStringLiteral("Imprimer"), this);
+    btnPrint->setObjectName(QStringLiteral("btnPrint"));
+    BitBtn1 = new QPushButton(QStringLiteral("Fermer"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnPrint);
+    buttons->addWidget(BitBtn1);
+    criteria->addLayout(buttons, 0, 4, 1, 2);
+    top->addLayout(criteria);
+
+    grdInvent = new QTableWidget(1, 7, this);
+    grdInvent->setObjectName(QStringLiteral("grdInvent"));
+    grdInvent->setRowCount(0);
+    grdInvent->setHorizontalHeaderLabels({QStringLiteral("N°"), QStringLiteral("Code"), QStringLiteral("Désignation"),
+                                          QStringLiteral("Stock Initial"), QStringLiteral("Entrées"),
+                                          QStringLiteral("Sorties"), QStringLiteral("Stock final")});
+    const int widths[] = {34, 71, 207, 97, 95, 96, 98};
+    for (int c = 0; c < 7; ++c) grdInvent->setColumnWidth(c, widths[c]);
+    for (int c = 0; c < 7; ++c)
+        grdInvent->horizontalHeaderItem(c)->setTextAlignment(c < 3 ? Qt::AlignLeft | Qt::AlignVCenter
+                                                                   : Qt::AlignRight | Qt::AlignVCenter);
+    grdInvent->verticalHeader()->setVisible(false);
+    grdInvent->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdInvent->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    top->addWidget(grdInvent, 1);
+
+    stBar = new QStatusBar(this);
+    stBar->setObjectName(QStringLiteral("stBar"));
+    stBar->setSizeGripEnabled(false);
+    for (int i = 0; i < 5; ++i) {
+        auto* p = new QLabel(this);
+        p->setObjectName(QStringLiteral("stPanel%1").arg(i));
+        m_panels << p;
+        stBar->addWidget(p, i == 4 ? 1 : 0);
+    }
+    top->addWidget(stBar);
+
+    connect(btnOk, &QPushButton::clicked, this, [this] { RunAction([this] { btnOkClick(); }); });
+    connect(btnPrint, &QPushButton::clicked, this, [this] { RunAction([this] { btnPrintClick(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this, &TfrmInvent::reject);
+    connect(cmbFam, QOverload<int>::of(&QComboBox::activated), this,
+            [this] { RunAction([this] { cmbFamCloseUp(); }); });
+}
+
+// With one depot the combo is empty and hidden: all depots.
+qint64 TfrmInvent::DepotId() const { return keyOf(cmbDepot); }
+
+qint64 TfrmInvent::FamilyId() const { return keyOf(cmbFam); }
+
+void TfrmInvent::cmbFamCloseUp() {
+    fb::Query q(DM()->NARDEX,
+                FamilyId() == -1 ? QStringLiteral("SELECT COUNT(*) FROM FART")
+                                 : QStringLiteral("SELECT COUNT(*) FROM FART WHERE ID_FAM = :ID_FAM"));
+    if (FamilyId() != -1) q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(FamilyId());
+    q.Open();
+    m_panels[3]->setText(QString::number(q.FieldByIndex(0).AsInteger()) + QStringLiteral(" Articles"));
+    q.Close();
+}
+
+void TfrmInvent::setRow(int row, int number, const StockStatementLine& line, const QStringList& texts) {
+    const QStringList cells = QStringList{QString::number(number), QString::number(line.idArt), line.desig} + texts;
+    const QColor shade = (row + 1) % 2 == 0 ? QColor(0xF4, 0xF4, 0xF4) : QColor(Qt::white);
+    for (int c = 0; c < 7; ++c) {
+        auto* it = new QTableWidgetItem(cells[c]);
+        it->setTextAlignment(c < 3 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+        it->setBackground(shade);
+        if (c == 6) {
+            QFont f = it->font();
+            f.setBold(true);
+            it->setFont(f);
+        }
+        grdInvent->setItem(row, c, it);
+    }
+}
+
+bool TfrmInvent::btnOkClick() {
+    const QDate from = readDay(DateDeb->text());
+    if (!from.isValid()) {
+        InfoBox(QStringLiteral("La date de debut période est incorrecte !"));
+        DateDeb->setFocus();
+        return false;
+    }
+    const QDate to = readDay(DateFin->text());
+    if (!to.isValid()) {
+        InfoBox(QStringLiteral("La date de fin période est incorrecte !"));
+        DateFin->setFocus();
+        return false;
+    }
+    if (to < from) {
+        InfoBox(QStringLiteral("La date de fin est inferieure à la date de debut !"));
+        DateDeb->setFocus();
+        return false;
+    }
+    StockStatementRequest r;
+    r.from = from;
+    r.to = to;
+    r.depot = DepotId();
+    r.family = FamilyId();
+    r.exerciseYear = WC().ExerciseYear;
+
+    BusyCursor busy;
+    m_running = true;
+    btnOk->setEnabled(false);
+    btnPrint->setEnabled(false);
+    TfrmInfos info(this);
+    info.lInfos->setText(QStringLiteral("Traitement en cours ..."));
+    info.show();
+    struct Cleanup {
+        TfrmInvent* w;
+        ~Cleanup() {
+            w->m_running = false;
+            w->btnOk->setEnabled(true);
+            w->btnPrint->setEnabled(true);
+        }
+    } cleanup{this};
+    QApplication::processEvents();
+
+    const StockStatement st(DM()->NARDEX, r);
+    grdInvent->horizontalHeaderItem(3)->setText(st.OpeningTitle());
+    info.pBar->setMaximum(st.size());
+    info.pBar->setValue(0);
+    info.pBar->show();
+    info.lEsc->show();
+    // The grid shows this run's rows only, also when it is stopped.
+    grdInvent->setRowCount(0);
+    grdInvent->setRowCount(st.size());
+    int filled = 0;
+    for (int i = 0; i < st.size(); ++i) {
+        const StockStatementLine l = st.line(i);
+        const QStringList texts = StatementTexts(l);
+        if (StatementRowKept(texts, r.depot)) {
+            setRow(filled, filled + 1, l, texts);
+            ++filled;
+        }
+        info.pBar->setValue(i + 1);
+        if (i % 50 == 0) QApplication::processEvents();
+        if (info.Cancelled) {
+            info.Cancelled = false;
+            info.hide();
+            if (MsgBox(QStringLiteral("Voulez-vous vraiment arrêter le traitement ?"), mtConfirmation, mbYesNo) ==
+                mrYes)
+                break;
+            info.show();
+        }
+    }
+    grdInvent->setRowCount(filled);
+    return true;
+}
+
+void TfrmInvent::btnPrintClick() {
+    TfrmRptInvent rpt;
+    rpt.DateFinText = DateFin->text();
+    rpt.IdFam = FamilyId();
+    rpt.IdDepot = DepotId();
+    rpt.DepotName = rpt.IdDepot > 0 ? cmbDepot->currentText() : QString();
+    QHash<QString, QStringList> rows;
+    for (int r = 0; r < grdInvent->rowCount(); ++r) {
+        QStringList texts;
+        for (int c = 3; c < 7; ++c) texts << (grdInvent->item(r, c) ? grdInvent->item(r, c)->text() : QString());
+        if (grdInvent->item(r, 1)) rows.insert(grdInvent->item(r, 1)->text(), texts);
+    }
+    rpt.SetGridRows(rows);
+    RunListing(rpt, this);
+}
+
+void TfrmInvent::pickDate(QLineEdit* ed) {
+    TfrmCalendar cal(this);
+    const QDate d = readDay(ed->text());
+    cal.myCalend->setSelectedDate(d.isValid() ? d : SessionToday());
+    if (ShowModal(&cal) == 1) ed->setText(listing::DateText(cal.myCalend->selectedDate()));
+}
+
+bool TfrmInvent::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::MouseButtonDblClick && (o == DateDeb || o == DateFin)) {
+        pickDate(static_cast<QLineEdit*>(o));
+        return true;
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void TfrmInvent::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F10) {
+        if (btnPrint->isEnabled()) RunAction([this] { btnPrintClick(); });
+        return;
+    }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        if (btnOk->isEnabled()) RunAction([this] { btnOkClick(); });
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void TfrmInvent::reject() {
+    if (m_running) return; // Escape belongs to the computation
+    QDialog::reject();
+}
+
+void OpenInvent(QWidget* parent) {
+    RunAction([parent] {
+        TfrmInvent dlg(parent);
+        ShowModal(&dlg);
+    });
+}

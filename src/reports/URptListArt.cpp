@@ -1,0 +1,138 @@
+#include "reports/URptListArt.h"
+
+#include "core/WorkingContext.h"
+#include "printing/QueryRows.h"
+
+// ---------------------------------------------------------------- article list
+
+TfrmRptListArt::TfrmRptListArt(fb::Connection* conn, QObject* owner) : TRptArticleListing(conn, owner) {
+    bindFlag(QStringLiteral("DeadStock"), &DeadStock);
+    bindDate(QStringLiteral("DateD"), &DateD);
+    bindDate(QStringLiteral("DateF"), &DateF);
+    auto built = m_report.onPrepare;
+    m_report.onPrepare = [this, built] {
+        built();
+        finishBands();
+    };
+}
+
+TfrmRptListArt::~TfrmRptListArt() = default;
+
+Money TfrmRptListArt::PriceWithTax(Money priceHT, Money vatRate) {
+    // Exactly: price x (100 + rate) / 100, then cut.
+    const __int128 num = __int128(priceHT.raw()) * (Money(100) + vatRate).raw();
+    const __int128 raw = num / (__int128(Money(1).raw()) * 100);
+    return Money::fromRaw(int64_t(raw)).truncDecimals(2);
+}
+
+void TfrmRptListArt::Prepare() { printHidden(); }
+
+void TfrmRptListArt::Open(QueryRows& rows) {
+    m_line = 0;
+    m_first = true;
+    QStringList where{Selection.condition(QStringLiteral("A"))};
+    if (!PrintHidden.value_or(false)) where << QStringLiteral("A.VISIBLE = 1");
+    if (DeadStock)
+        where << QStringLiteral(
+                     "NOT EXISTS (SELECT 1 FROM FDET L JOIN FENT E ON E.ID_FACT = L.ID_FACT "
+                     "WHERE L.ID_ART = A.ID_ART AND E.DFACT BETWEEN :DATED AND :DATEF)")
+              << QStringLiteral(
+                     "NOT EXISTS (SELECT 1 FROM FDET_CS L JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT "
+                     "WHERE L.ID_ART = A.ID_ART AND E.DFACT BETWEEN :DATED AND :DATEF)");
+    // Only the articles of a family of FFAM print, under their family.
+    rows.query().SetSQL(QStringLiteral("SELECT A.ID_ART, A.CODE_B, A.DESIG, A.P_VENTE, A.TVA, A.UM, "
+                                       "F.ID_FAM AS FAM, F.LIBELLE AS FAM_LIB "
+                                       "FROM FART A JOIN FFAM F ON F.ID_FAM = A.ID_FAM") +
+                        WhereClause(AllOf(where)) +
+                        QStringLiteral(" ORDER BY F.LIBELLE, F.ID_FAM, SUBSTRING(A.DESIG FROM 1 FOR 20), A.ID_ART"));
+    Selection.bind(rows.query());
+    if (DeadStock) {
+        rows.query().ParamByName(QStringLiteral("DATED")).AsDate(DateD);
+        rows.query().ParamByName(QStringLiteral("DATEF")).AsDate(DateF);
+    }
+}
+
+ListingShape TfrmRptListArt::Shape() {
+    ListingShape s;
+    s.title = DeadStock ? QStringLiteral("Etat des Stocks Morts") : QStringLiteral("Listing des Articles");
+    if (DeadStock) s.caption = listing::PeriodCaption(DateD, DateF);
+    s.page = report::PageSetup::A4().margins(10, 8, 8, 8);
+    const double w = s.page.printableWidth();
+    s.columns = {
+        {.field = QStringLiteral("CODE_B"), .title = QStringLiteral("Code"), .x = 0, .width = 110},
+        {.field = QStringLiteral("DESIG"), .title = QStringLiteral("Désignation"), .x = 110, .width = w - 110 - 190},
+        {.field = QStringLiteral("PRIX"),
+         .title = QStringLiteral("Prix T.T.C "),
+         .x = w - 190,
+         .width = 100,
+         .format = ColumnFormat::Money,
+         .blankZero = false,
+         .value =
+             [this] {
+                 return QVariant::fromValue(
+                     PriceWithTax(Rows().money(QStringLiteral("P_VENTE")), Rows().money(QStringLiteral("TVA"))));
+             }},
+        {.field = QStringLiteral("UM"),
+         .title = QStringLiteral("U. Mesure"),
+         .x = w - 85,
+         .width = 85,
+         .align = Qt::AlignHCenter | Qt::AlignVCenter},
+    };
+    s.group = ListingGroup{.key = [this] { return QVariant(Rows().integer(QStringLiteral("FAM"))); },
+                           .title = [this] { return Rows().str(QStringLiteral("FAM_LIB")); }};
+    return s;
+}
+
+void TfrmRptListArt::finishBands() {
+    report::Band* det = m_report.find(QStringLiteral("bdDetail"));
+    if (!det) return;
+    auto printRow = det->beforePrint;
+    det->beforePrint = [this, printRow](report::Band& b, bool& print) {
+        if (printRow) printRow(b, print);
+        if (!print) return;
+        // The shading starts again with every family.
+        const qint64 family = Rows().integer(QStringLiteral("FAM"));
+        if (m_first || family != m_family) m_line = 0;
+        m_first = false;
+        m_family = family;
+        ++m_line;
+        b.color = m_line % 2 == 0 ? EvenRowColor() : QColor(Qt::white);
+    };
+}
+
+// ---------------------------------------------------------------- out of stock
+
+TfrmRptListArtRupture::TfrmRptListArtRupture(fb::Connection* conn, QObject* owner) : TRptArticleListing(conn, owner) {}
+
+TfrmRptListArtRupture::~TfrmRptListArtRupture() = default;
+
+void TfrmRptListArtRupture::Open(QueryRows& rows) {
+    // Hidden articles are listed too.
+    rows.query().SetSQL(QStringLiteral("SELECT ID_ART, DESIG, QT_ST FROM FART") +
+                        WhereClause(AllOf({Selection.condition(), QStringLiteral("QT_ST <= STK_AL")})) +
+                        QStringLiteral(" ORDER BY SUBSTRING(DESIG FROM 1 FOR 20), ID_ART"));
+    Selection.bind(rows.query());
+}
+
+ListingShape TfrmRptListArtRupture::Shape() {
+    ListingShape s;
+    s.title = QStringLiteral("Listing des articles en rupture");
+    s.page = report::PageSetup::A4().margins(10, 8, 8, 8);
+    const double w = s.page.printableWidth();
+    s.columns = {
+        {.field = QStringLiteral("ID_ART"), .title = QStringLiteral("Code"), .x = 0, .width = 70},
+        {.field = QStringLiteral("DESIG"), .title = QStringLiteral("Désignation"), .x = 70, .width = w - 70 - 110},
+        {.field = QStringLiteral("QT_ST"),
+         .title = QStringLiteral("Quantité "),
+         .x = w - 110,
+         .width = 110,
+         .format = ColumnFormat::Quantity,
+         .blankZero = false},
+    };
+    return s;
+}
+
+void RegisterListArt() {
+    RegisterListing(QStringLiteral("TfrmRptListArt"), [] { return std::make_unique<TfrmRptListArt>(); });
+    RegisterListing(QStringLiteral("TfrmRptListArtRupture"), [] { return std::make_unique<TfrmRptListArtRupture>(); });
+}

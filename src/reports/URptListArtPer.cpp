@@ -1,0 +1,125 @@
+#include "reports/URptListArtPer.h"
+
+#include <QHash>
+#include <vector>
+#include "core/WorkingContext.h"
+#include "fb/Query.h"
+#include "printing/QueryRows.h"
+#include "reports/StockSums.h"
+#include "reports/WorkTable.h"
+
+namespace {
+
+struct Batch {
+    QDate dlc; // invalid: no expiry date
+    Money qte;
+};
+
+} // namespace
+
+TfrmRptListArtPer::TfrmRptListArtPer(fb::Connection* conn, QObject* owner) : TRptArticleListing(conn, owner) {
+    bindDate(QStringLiteral("DateF"), &DateF);
+    unbind(QStringLiteral("PrintHidden")); // hidden articles are listed
+}
+
+TfrmRptListArtPer::~TfrmRptListArtPer() = default;
+
+void TfrmRptListArtPer::Prepare() {
+    if (!DateF.isValid()) DateF = listing::YearBounds(WC().ExerciseYear).second;
+    BuildExpiredLots();
+}
+
+void TfrmRptListArtPer::BuildExpiredLots() {
+    fb::Connection& c = Connection();
+    const QString condition = AllOf({Selection.condition(QStringLiteral("A")), QStringLiteral("A.IS_PERISSABLE = 1")});
+    // Every batch of the selected articles bought up to the date, newest expiry first.
+    QHash<qint64, std::vector<Batch>> batches;
+    {
+        fb::Query q(c,
+                    QStringLiteral("SELECT L.ID_ART, L.DLC, SUM(L.QTE * L.AVOIR) AS QTE "
+                                   "FROM FDET_H L JOIN FENT_H E ON E.ID_FACT = L.ID_FACT "
+                                   "JOIN FART A ON A.ID_ART = L.ID_ART "
+                                   "WHERE L.QTE * L.AVOIR > 0 AND E.DFACT <= :DATE_F AND ") +
+                        condition +
+                        QStringLiteral(" GROUP BY L.ID_ART, L.DLC ORDER BY L.ID_ART, L.DLC DESC NULLS FIRST"));
+        q.ParamByName(QStringLiteral("DATE_F")).AsDate(DateF);
+        Selection.bind(q);
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            batches[q.FieldByIndex(0).AsInteger()].push_back(Batch{
+                q.FieldByIndex(1).IsNull() ? QDate() : q.FieldByIndex(1).AsDate(), q.FieldByIndex(2).AsDecimal()});
+        q.Close();
+    }
+    const QHash<qint64, Money> stocks = StocksAt(c, DateF, -1);
+    std::vector<qint64> articles;
+    {
+        fb::Query q(c,
+                    QStringLiteral("SELECT A.ID_ART FROM FART A WHERE ") + condition +
+                        QStringLiteral(" ORDER BY SUBSTRING(A.DESIG FROM 1 FOR 20), A.ID_ART"));
+        Selection.bind(q);
+        q.Open();
+        for (; !q.Eof(); q.Next()) articles.push_back(q.FieldByIndex(0).AsInteger());
+        q.Close();
+    }
+    FillOptions o;
+    o.message = QStringLiteral("Traitement en cours ... Patientez SVP");
+    o.expectedRows = int(articles.size());
+    o.quiet = Unattended;
+    o.donePauseMs = 0;
+    o.doneText.clear();
+    FillWorkTable(c, ExpiredLotsTable(), o, [&](WorkTableFill& fill) {
+        for (const qint64 art : articles) {
+            Money remaining = stocks.value(art);
+            if (remaining <= Money()) continue;
+            for (const Batch& b : batches.value(art)) {
+                if (b.dlc.isValid() && b.dlc <= DateF)
+                    fill.add({art, b.dlc, QVariant::fromValue(std::min(b.qte, remaining))});
+                remaining -= b.qte;
+                if (remaining <= Money()) break;
+            }
+        }
+    });
+}
+
+void TfrmRptListArtPer::Open(QueryRows& rows) {
+    rows.query().SetSQL(
+        QStringLiteral("SELECT W.ID_ART, W.DLC, W.QTE, A.DESIG, A.ID_ART AS FOUND "
+                       "FROM W_ART_PER W LEFT JOIN FART A ON A.ID_ART = W.ID_ART "
+                       "ORDER BY W.DLC, W.ID_ART"));
+}
+
+ListingShape TfrmRptListArtPer::Shape() {
+    ListingShape s;
+    s.title = QStringLiteral("Listing des articles périmés");
+    s.caption = QStringLiteral("Au ") + listing::DateText(DateF);
+    s.page = report::PageSetup::A4().margins(10, 8, 8, 8);
+    const double w = s.page.printableWidth();
+    s.columns = {
+        {.field = QStringLiteral("ID_ART"), .title = QStringLiteral("Code"), .x = 0, .width = 60},
+        {.field = QStringLiteral("DESIG"),
+         .title = QStringLiteral("Désignation"),
+         .x = 60,
+         .width = w - 60 - 200,
+         .value = [this]() -> QVariant {
+             // an article no longer there
+             return Rows().isNull(QStringLiteral("FOUND")) ? QStringLiteral("?????")
+                                                           : Rows().str(QStringLiteral("DESIG"));
+         }},
+        {.field = QStringLiteral("QTE"),
+         .title = QStringLiteral("Quantité "),
+         .x = w - 200,
+         .width = 100,
+         .format = ColumnFormat::Quantity,
+         .blankZero = false},
+        {.field = QStringLiteral("DLC"),
+         .title = QStringLiteral("Date Peremp."),
+         .x = w - 100,
+         .width = 100,
+         .format = ColumnFormat::Date},
+    };
+    return s;
+}
+
+void RegisterListArtPer() {
+    RegisterListing(QStringLiteral("TfrmRptListArtPer"), [] { return std::make_unique<TfrmRptListArtPer>(); });
+}

@@ -1,0 +1,96 @@
+#include "reports/URptSit_Cons_G.h"
+
+#include "core/WorkingContext.h"
+#include "fb/Query.h"
+#include "printing/QueryRows.h"
+
+TfrmRptSit_Cons_G::TfrmRptSit_Cons_G(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
+    bind(QStringLiteral("Side"), &Side, Text::Upper);
+    bindDate(QStringLiteral("DateF"), &DateF);
+}
+
+TfrmRptSit_Cons_G::~TfrmRptSit_Cons_G() = default;
+
+qint64 TfrmRptSit_Cons_G::LinePacks(Money qte, int avoir, Money cond, bool usePack) {
+    qint64 q = qte.integerPart();
+    if (avoir == -1) q = -q;
+    const qint64 c = cond.integerPart();
+    if (usePack && c > 0 && q >= c) q /= c;
+    return q;
+}
+
+void TfrmRptSit_Cons_G::Prepare() {
+    if (!DateF.isValid()) DateF = listing::YearBounds(WC().ExerciseYear).second;
+    const bool cust = customers();
+    const bool usePack = WC().UsePack;
+    fb::Connection& c = Connection();
+    m_balance.clear();
+    // The lines of one shape count alike: read them grouped with their count.
+    {
+        fb::Query q(c,
+                    QStringLiteral("SELECT A.ID_EMBALLAGE, A.COND, L.QTE, E.AVOIR, COUNT(*) "
+                                   "FROM %1 L JOIN %2 E ON E.ID_FACT = L.ID_FACT JOIN FART A ON A.ID_ART = L.ID_ART "
+                                   "WHERE E.DFACT <= :DATE_SOLDE AND A.ID_EMBALLAGE <> -1 GROUP BY 1, 2, 3, 4")
+                        .arg(cust ? QStringLiteral("FDET") : QStringLiteral("FDET_H"),
+                             cust ? QStringLiteral("FENT") : QStringLiteral("FENT_H")));
+        q.ParamByName(QStringLiteral("DATE_SOLDE")).AsDate(DateF);
+        q.Open();
+        for (; !q.Eof(); q.Next()) {
+            if (q.FieldByIndex(0).IsNull()) continue;
+            m_balance[q.FieldByIndex(0).AsInteger()] += q.FieldByIndex(4).AsInteger() *
+                LinePacks(q.FieldByIndex(2).AsDecimal(), int(q.FieldByIndex(3).AsInteger()),
+                          q.FieldByIndex(1).AsDecimal(), usePack);
+        }
+        q.Close();
+    }
+    for (const auto& [sql, sign] :
+         {std::pair{QStringLiteral("SELECT ID_EMB, SUM(QTE) FROM SLD_EMB WHERE TYPE_TIERS = :TYPE_TIERS GROUP BY 1"),
+                    1},
+          std::pair{QStringLiteral("SELECT L.ID_EMB, SUM(L.QTE) FROM %1 E JOIN %2 L ON L.ID_FACT = E.ID_FACT "
+                                   "WHERE E.DFACT <= :DATE_SOLDE GROUP BY 1")
+                        .arg(cust ? QStringLiteral("FENT_EMB_CL") : QStringLiteral("FENT_EMB_FR"),
+                             cust ? QStringLiteral("FDET_EMB_CL") : QStringLiteral("FDET_EMB_FR")),
+                    -1}}) {
+        fb::Query q(c, sql);
+        if (q.HasParam(QStringLiteral("TYPE_TIERS")))
+            q.ParamByName(QStringLiteral("TYPE_TIERS")).AsString(cust ? QStringLiteral("C") : QStringLiteral("F"));
+        if (q.HasParam(QStringLiteral("DATE_SOLDE"))) q.ParamByName(QStringLiteral("DATE_SOLDE")).AsDate(DateF);
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            m_balance[q.FieldByIndex(0).AsInteger()] += sign * q.FieldByIndex(1).AsDecimal().integerPart();
+        q.Close();
+    }
+}
+
+void TfrmRptSit_Cons_G::Open(QueryRows& rows) {
+    rows.query().SetSQL(QStringLiteral("SELECT ID_EMB, LIBELLE FROM FEMB ORDER BY NO_ORD, ID_EMB"));
+}
+
+ListingShape TfrmRptSit_Cons_G::Shape() {
+    ListingShape s;
+    s.title = customers() ? QStringLiteral("SITIUATION GLOBALE DES EMBALLAGES - Clients")
+                          : QStringLiteral("SITIUATION GLOBALE DES EMBALLAGES - Fournisseurs");
+    s.caption = QStringLiteral("Au ") + listing::DateText(DateF);
+    s.page = report::PageSetup::A4().margins(10, 8, 8, 8);
+    const double w = s.page.printableWidth();
+    s.columns = {
+        {.field = QStringLiteral("NO"),
+         .title = QStringLiteral("No"),
+         .x = 0,
+         .width = 40,
+         .format = ColumnFormat::RowNumber},
+        {.field = QStringLiteral("LIBELLE"), .title = QStringLiteral("Emballage"), .x = 40, .width = w - 40 - 120},
+        {.field = QStringLiteral("SOLDE"),
+         .title = QStringLiteral("Solde"),
+         .x = w - 120,
+         .width = 120,
+         .value =
+             [this] { return QVariant(QString::number(m_balance.value(Rows().integer(QStringLiteral("ID_EMB"))))); },
+         .align = Qt::AlignRight | Qt::AlignVCenter},
+    };
+    return s;
+}
+
+void RegisterSitConsG() {
+    RegisterListing(QStringLiteral("TfrmRptSit_Cons_G"), [] { return std::make_unique<TfrmRptSit_Cons_G>(); });
+}
