@@ -47,6 +47,11 @@ const WorkTableDef& LoanRecapTable(); // W_RECAP_TIERS
 // FFR.MT_DIVERS, which are no longer written): a listing fills it and joins it
 // in its query, "LEFT JOIN W_PARTY_AMOUNT W ON W.ID_PARTY = FCL.ID_CLIENT".
 const WorkTableDef& PartyAmountTable(); // W_PARTY_AMOUNT
+// Till, expenses and money recaps (NUM: the order of writing within a date).
+const WorkTableDef& ReceiptsExpensesTable(); // W_REC_DEP: the receipts and expenses comparison
+const WorkTableDef& TillSituationTable(); // W_SIT_CAISSE
+const WorkTableDef& ChequeStatementTable(); // W_SIT_CHQ
+const WorkTableDef& PeriodicRecapTable(); // W_SJ: the periodic recaps of sales and of suppliers
 
 struct FillOptions {
     QString message; // the information window's text
