@@ -5,6 +5,8 @@
 #include "documents/DocOpeners.h"
 #include "fb/Query.h"
 #include "finance/PaymentSide.h"
+#include "finance/UCompRD.h"
+#include "finance/UListDep.h"
 #include "finance/UListVCR.h"
 #include "finance/UListVRS_Glob.h"
 #include "finance/UVCR.h"
@@ -40,6 +42,15 @@ void RegisterFinanceMenu() {
     RegisterMenuHandler(QStringLiteral("mnListVFR"), [](QWidget* mw) { OpenPaymentList(false, mw, -1, QString()); });
     RegisterMenuHandler(QStringLiteral("mnListVRS_Glob_C"), [](QWidget* mw) { openGlobal(mw, QStringLiteral("C")); });
     RegisterMenuHandler(QStringLiteral("mnListVRS_Glob_F"), [](QWidget* mw) { openGlobal(mw, QStringLiteral("F")); });
+    // Expenses and the receipts and expenses comparison.
+    RegisterMenuHandler(QStringLiteral("mnListDep"), [](QWidget* mw) {
+        TfrmListDep dlg(mw);
+        ShowModal(&dlg);
+    });
+    RegisterMenuHandler(QStringLiteral("mnCompRD"), [](QWidget* mw) {
+        TfrmCompRD dlg(mw);
+        ShowModal(&dlg);
+    });
     for (bool customer : {true, false}) {
         const PaymentSide& side = PaymentsOf(customer);
         RegisterDocOpener(side.table, [&side](QWidget* parent, qint64 id) { return openPayment(side, parent, id); });
