@@ -18,12 +18,14 @@
 #include "reports/URptRecap_Caisse.h"
 #include "reports/URptSJ.h"
 #include "reports/URptSit_Caisse.h"
+#include "reports/WorkTable.h"
+#include "core/USchemaUpgrade.h"
 #include "support/ListingRun.h"
 #include "support/Rows.h"
 #include "support/SessionFixture.h"
 #include "support/TestEnv.h"
 
-namespace {
+namespace tillrpt {
 
 QStringList texts(const report::ReportPages& pages, const char* name) {
     QStringList l;
@@ -189,7 +191,53 @@ protected:
 
 const QDate d1(2024, 1, 1), d2(2024, 1, 2), d3(2024, 1, 3), d4(2024, 1, 4);
 
-} // namespace
+QStringList tableColumns(fb::Connection& c, const QString& table) {
+    fb::Query q(c,
+                QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) || ' ' || TRIM(RDB$FIELD_SOURCE) FROM "
+                               "RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :T ORDER BY RDB$FIELD_POSITION"));
+    q.ParamByName(QStringLiteral("T")).AsString(table);
+    QStringList l;
+    for (q.Open(); !q.Eof(); q.Next()) l << q.FieldByIndex(0).AsString();
+    return l;
+}
+
+int tableType(fb::Connection& c, const QString& table) {
+    fb::Query q(c, QStringLiteral("SELECT RDB$RELATION_TYPE FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :T"));
+    q.ParamByName(QStringLiteral("T")).AsString(table);
+    q.Open();
+    return q.Eof() ? -1 : int(q.FieldByIndex(0).AsInteger());
+}
+
+} // namespace tillrpt
+
+using namespace tillrpt;
+
+TEST_F(TillMoneyListings, WorkTablesAreTemporaryAndTheUpgradeDropsThePlainOnesLeftBefore) {
+    const std::vector<const WorkTableDef*> tables{&ReceiptsExpensesTable(), &TillSituationTable(),
+                                                  &ChequeStatementTable(), &PeriodicRecapTable()};
+    for (const WorkTableDef* t : tables) {
+        SCOPED_TRACE(t->name.toStdString());
+        EXPECT_EQ(tableType(conn(), t->name), 4);
+        const QStringList schema = tableColumns(conn(), t->name);
+        EXPECT_EQ(schema.size(), t->columnNames().size());
+        exec(QStringLiteral("DROP TABLE ") + t->name);
+        EnsureWorkTable(conn(), *t);
+        EXPECT_EQ(tableColumns(conn(), t->name), schema);
+    }
+    // An older dossier: plain tables per user and the shared comparison table.
+    for (const char* t : {"W_SIT_CAISSE", "W_SJ"}) exec(QStringLiteral("DROP TABLE ") + t);
+    exec("CREATE TABLE SIT_CAISSE_MANAGER (TYPE_SIT CHAR(1))");
+    exec("CREATE TABLE SJ_ALI (ID SMALLINT)");
+    exec("CREATE TABLE T_REC_DEP (TYPE_DEP SMALLINT)");
+    exec("UPDATE T_SCHEMA_VERSION SET VERSION_NO = 4");
+    EXPECT_TRUE(UpgradeSchemaWhenOlder(conn()));
+    EXPECT_EQ(DossierSchemaVersion(conn()), ProgramSchemaVersion());
+    for (const char* t : {"SIT_CAISSE_MANAGER", "SJ_ALI", "T_REC_DEP"})
+        EXPECT_EQ(tableType(conn(), QLatin1String(t)), -1) << t;
+    for (const WorkTableDef* t : tables) EXPECT_EQ(tableType(conn(), t->name), 4) << t->name.toStdString();
+    // A customer's table of another name stays.
+    EXPECT_NE(tableType(conn(), QStringLiteral("SIT_TIERS")), -1);
+}
 
 // ---------------------------------------------------------------- till situation
 
