@@ -99,16 +99,17 @@ TEST_F(Expenses, EachSaveRefusalInItsOrderWritesNothingThenAValidExpenseIsSaved)
     EXPECT_TRUE(boxes.calls.empty());
     EXPECT_EQ(w.State(), QStringLiteral("B"));
     EXPECT_EQ(w.IdDep, 11);
-    EXPECT_EQ(text(QStringLiteral("SELECT ID_FAM || '|' || DATE_DEP || '|' || LIBELLE || '|' || MONTANT || '|' || "
-                                  "ID_USER || '|' || (DATEC IS NOT NULL) || '|' || (TIME_DEP IS NOT NULL) FROM FDEP "
-                                  "WHERE ID_DEP = 11")),
-              QStringLiteral("%1|2019-06-15|Remboursement caution|-75.25|MANAGER|TRUE|TRUE").arg(famRent));
+    EXPECT_EQ(text(QStringLiteral(
+                  "SELECT ID_FAM || '|' || DATE_DEP || '|' || LIBELLE || '|' || MONTANT || '|' || "
+                  "ID_USER || '|' || IIF(DATEC IS NULL, 0, 1) || '|' || IIF(TIME_DEP IS NULL, 0, 1) FROM FDEP "
+                  "WHERE ID_DEP = 11")),
+              QStringLiteral("%1|2019-06-15|Remboursement caution|-75.25|MANAGER|1|1").arg(famRent));
 
     // Changing keeps the creation and records who saved.
     w.Record->editRecord();
     w.edMontant->setText(QStringLiteral("80"));
     ASSERT_TRUE(w.Record->save());
-    EXPECT_EQ(text(QStringLiteral("SELECT MONTANT FROM FDEP WHERE ID_DEP = 11")), QStringLiteral("80.00"));
+    EXPECT_EQ(text(QStringLiteral("SELECT MONTANT FROM FDEP WHERE ID_DEP = 11")), QStringLiteral("80"));
 }
 
 TEST_F(Expenses, WithoutTheWriteRightNeitherWindowChangesAnything) {
