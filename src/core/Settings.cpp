@@ -63,6 +63,7 @@ void InstallationSettings::Load(IniFile& ini) {
         {"CUSTOMER_LAYOUT_WORDS", "DERVANICOR,BRUNAVEL"},
         {"BALANCES_UNASKED_WORDS", "KALVO"},
         {"DEPOSIT_SLIP_WORDS", "KESTAR,DODAVIDUD"},
+        {"TILL_NO_OPENING_WORDS", "KESTAR,DODAVIDUD"},
     };
     for (const auto& [key, value] : defaults)
         if (!ini.ValueExists(kInstall, QLatin1String(key)))
@@ -84,6 +85,8 @@ void InstallationSettings::Load(IniFile& ini) {
     BalancesUnaskedWords = ini.ReadString(kInstall, QStringLiteral("BALANCES_UNASKED_WORDS"), QStringLiteral("KALVO"));
     DepositSlipWords =
         ini.ReadString(kInstall, QStringLiteral("DEPOSIT_SLIP_WORDS"), QStringLiteral("KESTAR,DODAVIDUD"));
+    TillNoOpeningWords =
+        ini.ReadString(kInstall, QStringLiteral("TILL_NO_OPENING_WORDS"), QStringLiteral("KESTAR,DODAVIDUD"));
     ProgramPassword = ini.ReadString(kInstall, QStringLiteral("PROGRAM_PASSWORD"));
     DbUser = ini.ReadString(kInstall, QStringLiteral("DB_USER"), QStringLiteral("SYSDBA"));
     if (DbUser.trimmed().isEmpty()) DbUser = QStringLiteral("SYSDBA");
@@ -109,6 +112,7 @@ bool InstallationSettings::Save(IniFile& ini) const {
     ok = ini.WriteString(kInstall, QStringLiteral("CUSTOMER_LAYOUT_WORDS"), CustomerLayoutWords) && ok;
     ok = ini.WriteString(kInstall, QStringLiteral("BALANCES_UNASKED_WORDS"), BalancesUnaskedWords) && ok;
     ok = ini.WriteString(kInstall, QStringLiteral("DEPOSIT_SLIP_WORDS"), DepositSlipWords) && ok;
+    ok = ini.WriteString(kInstall, QStringLiteral("TILL_NO_OPENING_WORDS"), TillNoOpeningWords) && ok;
     ok = ini.WriteString(kInstall, QStringLiteral("PROGRAM_PASSWORD"), ProgramPassword) && ok;
     ok = ini.WriteString(kInstall, QStringLiteral("DB_USER"), DbUser) && ok;
     ok = ini.WriteString(kInstall, QStringLiteral("DB_PASSWORD"), DbPassword) && ok;

@@ -44,6 +44,9 @@ struct InstallationSettings {
     QString BalancesUnaskedWords = QStringLiteral("KALVO"); // BALANCES_UNASKED_WORDS
     // Words that offer the cheque deposit slip in the customer payments window.
     QString DepositSlipWords = QStringLiteral("KESTAR,DODAVIDUD"); // DEPOSIT_SLIP_WORDS
+    // Words of the company name under which the till situation starts without
+    // an opening balance.
+    QString TillNoOpeningWords = QStringLiteral("KESTAR,DODAVIDUD"); // TILL_NO_OPENING_WORDS
     // Whether CompanyStatut contains one of the words.
     bool CompanyStatutHas(const QString& words) const;
     QString ProgramPassword; // PROGRAM_PASSWORD, stored hashed; empty = none

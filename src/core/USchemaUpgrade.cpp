@@ -365,6 +365,39 @@ public:
 
     bool createTable(const QString& name) { return block({creationStatement(QStringLiteral("TABLE"), name), kCommit}); }
 
+    // Till, expenses and money recaps: the plain work tables earlier versions
+    // made per user ("SIT_CAISSE_" + user code ...) or for everyone
+    // (T_REC_DEP) held scratch rows only; they are dropped. A name is dropped
+    // only when it reads as an identifier; a table still in use elsewhere stays.
+    void dropPlainWorkTables(const QStringList& prefixes, const QStringList& fixed) {
+        QStringList names;
+        try {
+            fb::Query q(m_c,
+                        QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE "
+                                       "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL AND "
+                                       "COALESCE(RDB$RELATION_TYPE, 0) = 0"));
+            q.Open();
+            static const QRegularExpression ident(QStringLiteral("^[A-Z][A-Z0-9_$]{0,62}$"));
+            for (; !q.Eof(); q.Next()) {
+                const QString n = q.FieldByIndex(0).AsString().trimmed();
+                if (!ident.match(n).hasMatch()) continue;
+                bool drop = fixed.contains(n);
+                for (const QString& p : prefixes)
+                    if (n.startsWith(p) && n.size() > p.size()) drop = true;
+                if (drop) names << n;
+            }
+            q.Close();
+            commit();
+        } catch (const fb::Error& e) {
+            if (m_failures) *m_failures << e.message();
+            try {
+                if (m_c.InTransaction()) m_c.Rollback();
+            } catch (const fb::Error&) {}
+            return;
+        }
+        for (const QString& n : names) block({QStringLiteral("DROP TABLE \"%1\"").arg(n), kCommit});
+    }
+
     // A global temporary table of the creation script (rows kept per
     // connection): a persistent table of that name is dropped first.
     bool makeTemporaryTable(const QString& name) {
@@ -1218,6 +1251,12 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     }
     // The stock and packaging statements' work tables.
     for (const QString& table : {QStringLiteral("W_INVENT"), QStringLiteral("W_ART_PER"), QStringLiteral("W_CGN")})
+    // Till, expenses and money recaps: their work tables, in place of the
+    // plain tables earlier versions left behind.
+    u.dropPlainWorkTables({QStringLiteral("SIT_CAISSE_"), QStringLiteral("SIT_CHQ_"), QStringLiteral("SJ_")},
+                          {QStringLiteral("T_REC_DEP")});
+    for (const QString& table : {QStringLiteral("W_REC_DEP"), QStringLiteral("W_SIT_CAISSE"),
+                                 QStringLiteral("W_SIT_CHQ"), QStringLiteral("W_SJ")})
         u.makeTemporaryTable(table);
     // The road invoice's grid reads its lines in their order down an index.
     if (u.tableExists(QStringLiteral("FDET_XT")) &&

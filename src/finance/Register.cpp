@@ -5,6 +5,8 @@
 #include "documents/DocOpeners.h"
 #include "fb/Query.h"
 #include "finance/PaymentSide.h"
+#include "finance/UCompRD.h"
+#include "finance/UListDep.h"
 #include "finance/UListVCR.h"
 #include "finance/UListVRS_Glob.h"
 #include "finance/UListPret.h"
@@ -49,6 +51,15 @@ void RegisterFinanceMenu() {
     RegisterMenuHandler(QStringLiteral("mnListVRS_Glob_F"), [](QWidget* mw) { openGlobal(mw, QStringLiteral("F")); });
     // The global situation.
     RegisterMenuHandler(QStringLiteral("mnTableauBord"), [](QWidget* mw) { OpenGlobalSituation(mw); });
+    // Expenses and the receipts and expenses comparison.
+    RegisterMenuHandler(QStringLiteral("mnListDep"), [](QWidget* mw) {
+        TfrmListDep dlg(mw);
+        ShowModal(&dlg);
+    });
+    RegisterMenuHandler(QStringLiteral("mnCompRD"), [](QWidget* mw) {
+        TfrmCompRD dlg(mw);
+        ShowModal(&dlg);
+    });
     for (bool customer : {true, false}) {
         const PaymentSide& side = PaymentsOf(customer);
         RegisterDocOpener(side.table, [&side](QWidget* parent, qint64 id) { return openPayment(side, parent, id); });

@@ -74,7 +74,7 @@ TRptListing::TRptListing(fb::Connection* conn, QObject* owner) : TRptLayout(owne
         m_totals.clear();
         m_groupTotals.clear();
         Open(*m_rows);
-        m_report.source = m_rows.get();
+        m_report.source = &Source();
     };
 }
 
@@ -121,6 +121,17 @@ void TRptListing::bindFlag(const QString& name, bool* field) {
             return false;
         },
         [field] { return *field ? QStringLiteral("1") : QStringLiteral("0"); }, field);
+}
+
+report::RowSource& TRptListing::Source() const {
+    report::RowSource* own = const_cast<TRptListing*>(this)->OwnRows();
+    return own ? *own : *m_rows;
+}
+
+QVariant ListRows::field(const QString& name) const {
+    const int i = m_names.indexOf(name);
+    if (i < 0 || m_row < 0 || m_row >= int(m_rows.size()) || i >= int(m_rows[size_t(m_row)].size())) return {};
+    return m_rows[size_t(m_row)][size_t(i)];
 }
 
 fb::Connection& TRptListing::Connection() const { return m_conn ? *m_conn : DM()->NARDEX; }
@@ -187,7 +198,7 @@ void TRptListing::build(const ListingShape& shape) {
         const ListingColumn col = c;
         det->addField(
             QStringLiteral("db") + c.field, {c.x + 2, 1, c.width - 4, shape.rowHeight - 2},
-            [this, col] { return QVariant(CellText(col, *m_rows)); }, cellFont(), alignOf(c));
+            [this, col] { return QVariant(CellText(col, Source())); }, cellFont(), alignOf(c));
     }
     auto masterPrinted = std::make_shared<bool>(true);
     det->beforePrint = [this, masterPrinted](Band&, bool& print) {
@@ -199,7 +210,7 @@ void TRptListing::build(const ListingShape& shape) {
         ++m_printed;
         for (const ListingColumn& c : m_shape.columns) {
             if (!c.total) continue;
-            const Money m = moneyOf(c.value ? c.value() : m_rows->field(c.field));
+            const Money m = moneyOf(c.value ? c.value() : Source().field(c.field));
             m_totals[c.field] += m;
             m_groupTotals[c.field] += m;
         }

@@ -27,6 +27,7 @@
 #include "platform/Money.h"
 #include "printing/RptLayout.h"
 #include "report/Report.h"
+#include "report/RowSource.h"
 #include "reports/ListingFormat.h"
 
 class QWidget;
@@ -124,6 +125,11 @@ public:
 protected:
     virtual void Prepare() {}
     virtual void Open(QueryRows& rows) = 0;
+    // Rows the listing holds itself (a day per row, one chart): printed in
+    // place of the query's rows when not null; Open still runs first.
+    virtual report::RowSource* OwnRows() { return nullptr; }
+    // The rows the detail band prints now: OwnRows(), else the query's.
+    report::RowSource& Source() const;
     virtual ListingShape Shape() = 0;
     // Criteria fields for the command line that refuse what is not a value of
     // their kind (a word for a number, 31/02): whole numbers; dates
@@ -146,6 +152,26 @@ private:
     int m_printed = 0;
     std::map<QString, Money> m_totals;
     std::map<QString, Money> m_groupTotals;
+};
+
+// Rows a listing computes itself, by field name.
+class ListRows final : public report::RowSource {
+public:
+    explicit ListRows(QStringList names = {}) : m_names(std::move(names)) {}
+    void setNames(const QStringList& names) { m_names = names; }
+    void clear() { m_rows.clear(); }
+    void append(std::vector<QVariant> row) { m_rows.push_back(std::move(row)); }
+    void first() override { m_row = 0; }
+    void next() override { ++m_row; }
+    bool eof() const override { return m_row >= int(m_rows.size()); }
+    QVariant field(const QString& name) const override;
+    int rowCount() const override { return int(m_rows.size()); }
+    int recNo() const override { return m_row; }
+
+private:
+    QStringList m_names;
+    std::vector<std::vector<QVariant>> m_rows;
+    int m_row = 0;
 };
 
 // The listings by class name: the catalogue's dispatch and the command line.

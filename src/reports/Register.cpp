@@ -12,7 +12,11 @@
 #include "reports/URptListClt.h"
 #include "reports/URptListFact.h"
 #include "reports/URptListHa.h"
+#include "reports/URptListVrs.h"
 #include "reports/URptListVrsD.h"
+#include "reports/URptRecap_Caisse.h"
+#include "reports/URptSJ.h"
+#include "reports/URptSit_Caisse.h"
 #include "reports/URptSoldeClient.h"
 #include "reports/URptSitClient.h"
 #include "reports/URptSoldeFour.h"
@@ -71,6 +75,13 @@ void RegisterReportsListings() {
             RunListing(l, &recap);
         }
     });
+    // Till, expenses and money recaps: the till situation, daily till and
+    // cheque statement; the payment listings, payment situation and expenses;
+    // the periodic recaps; the till ticket recaps of the till recap window.
+    RegisterTillListings();
+    RegisterMoneyListings();
+    RegisterPeriodicRecaps();
+    RegisterTicketRecaps();
     // The supervisor's catalogue editor.
     RegisterMenuHandler(QStringLiteral("mnRapport"), [](QWidget* mw) { OpenRapport(mw); });
     // The account statements, the loan situation and the loan recap.

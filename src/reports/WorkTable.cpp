@@ -92,6 +92,32 @@ const WorkTableDef& PackagingMovesTable() {
                                 QStringLiteral("NUM \"INTEGER\", ID_CLIENT ID_INTEGER, ID_EMB ID_INTEGER, "
                                                "DATE_EMB DATE_1, NO_FACT CHAR_300, NO_EMB CHAR_300, "
                                                "QT_R ID_INTEGER, QT_P ID_INTEGER, NOM CHAR_60")};
+// Till, expenses and money recaps.
+const WorkTableDef& ReceiptsExpensesTable() {
+    static const WorkTableDef t{QStringLiteral("W_REC_DEP"),
+                                QStringLiteral("TYPE_DEP ID_SMALLINT, DATE_DEP DATE_1, LIBELLE CHAR_100, "
+                                               "MONTANT DEC_15_2, NUM \"INTEGER\"")};
+    return t;
+}
+
+const WorkTableDef& TillSituationTable() {
+    static const WorkTableDef t{QStringLiteral("W_SIT_CAISSE"),
+                                QStringLiteral("TYPE_SIT CHAR_1, DATE_SIT DATE_1, LIBELLE CHAR_40, MT_D DEC_15_2, "
+                                               "MT_R DEC_15_2, MT_SLD DEC_15_2, NUM \"INTEGER\"")};
+    return t;
+}
+
+const WorkTableDef& ChequeStatementTable() {
+    static const WorkTableDef t{QStringLiteral("W_SIT_CHQ"),
+                                QStringLiteral("TYPE_SIT CHAR_1, DATE_SIT DATE_1, LIBELLE CHAR_100, MT_D DEC_15_2, "
+                                               "MT_R DEC_15_2, MT_SLD DEC_15_2, NUM \"INTEGER\"")};
+    return t;
+}
+
+const WorkTableDef& PeriodicRecapTable() {
+    static const WorkTableDef t{
+        QStringLiteral("W_SJ"),
+        QStringLiteral("ID ID_SMALLINT, DATE_SJ DATE_1, NUM \"INTEGER\", NOM CHAR_60, MONTANT DEC_15_2")};
     return t;
 }
 

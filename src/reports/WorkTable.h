@@ -62,6 +62,11 @@ const WorkTableDef& TillProfitTable(); // W_BEN
 const WorkTableDef& BelowCostTable(); // W_MARGE_NEG
 // Sales by customer and article at average cost: the invoices of the period.
 const WorkTableDef& SalesByCustomerTable(); // W_SCA
+// Till, expenses and money recaps (NUM: the order of writing within a date).
+const WorkTableDef& ReceiptsExpensesTable(); // W_REC_DEP: the receipts and expenses comparison
+const WorkTableDef& TillSituationTable(); // W_SIT_CAISSE
+const WorkTableDef& ChequeStatementTable(); // W_SIT_CHQ
+const WorkTableDef& PeriodicRecapTable(); // W_SJ: the periodic recaps of sales and of suppliers
 
 struct FillOptions {
     QString message; // the information window's text

@@ -20,6 +20,8 @@
 #include "fb/Query.h"
 #include "money/DocTotalSql.h"
 #include "platform/Format.h"
+#include "printing/RptLayout.h"
+#include "printing/RunLayout.h"
 #include "sales/UListFact_CS.h"
 #include "ui/Modal.h"
 #include "ui/UFormHelpers.h"
@@ -88,11 +90,13 @@ TfrmRecap_Caisse::TfrmRecap_Caisse(QWidget* parent) : QDialog(parent) {
     btnPrint = FormButton(this, "btnPrint", QStringLiteral("Imprimer"));
     btnPrint->setToolTip(QStringLiteral("Imprimer la récap"));
     auto* printMenu = new QMenu(btnPrint);
-    auto report = [printMenu](const char* name, const QString& caption) {
+    auto report = [this, printMenu](const char* name, const QString& caption, const char* listing,
+                                    void (TfrmRecap_Caisse::*run)()) {
         QAction* a = printMenu->addAction(caption);
         a->setObjectName(QLatin1String(name));
-        // The till reports come with the report catalogue.
-        a->setEnabled(false);
+        // A till report is offered once its listing is part of the program.
+        a->setEnabled(listing && RegisteredLayouts().contains(QLatin1String(listing)));
+        if (run) connect(a, &QAction::triggered, this, [this, run] { RunAction([this, run] { (this->*run)(); }); });
         return a;
     };
     mnRecapDetail = report("mnRecapDetail", QStringLiteral("La récap. Périodique - Détaillée"));
@@ -101,6 +105,13 @@ TfrmRecap_Caisse::TfrmRecap_Caisse(QWidget* parent) : QDialog(parent) {
     mnBenef = report("mnBenef", QStringLiteral("Etat des bénéfices"));
     mnBenef->setEnabled(bool(tillProfitHandler()));
     connect(mnBenef, &QAction::triggered, this, [this] { RunAction([this] { PrintProfit(); }); });
+    mnRecapDetail = report("mnRecapDetail", QStringLiteral("La récap. Périodique - Détaillée"), "TfrmRptRecap_Caisse",
+                           &TfrmRecap_Caisse::PrintRecap);
+    mnRecapGlobal = report("mnRecapGlobal", QStringLiteral("La récap. Périodique - Globale"),
+                           "TfrmRptRecap_Caisse_Glob", &TfrmRecap_Caisse::PrintRecapGlob);
+    mnHisto = report("mnHisto", QStringLiteral("Histogramme des ventes"), "TfrmRptHisto_Vente",
+                     &TfrmRecap_Caisse::PrintHistoVente);
+    mnBenef = report("mnBenef", QStringLiteral("Etat des bénéfices"), nullptr, nullptr);
     connect(btnPrint, &QPushButton::clicked, this,
             [this, printMenu] { printMenu->popup(btnPrint->mapToGlobal(QPoint(0, btnPrint->height()))); });
     crit->addWidget(btnOk, 0, 4);
@@ -165,7 +176,7 @@ TfrmRecap_Caisse::TfrmRecap_Caisse(QWidget* parent) : QDialog(parent) {
 TfrmRecap_Caisse::~TfrmRecap_Caisse() = default;
 
 bool TfrmRecap_Caisse::checkCriteria(CheckFor what) {
-    const bool times = what != CheckFor::Profit;
+    const bool times = what == CheckFor::Display || what == CheckFor::Recap;
     edDateD->setText(edDateD->text().trimmed());
     edDateF->setText(edDateF->text().trimmed());
     auto refuse = [](QLineEdit* ed, const QString& msg) {
@@ -218,6 +229,59 @@ void TfrmRecap_Caisse::OpenTicket() {
     const QVariant id = List->currentKey();
     if (!id.isValid()) return;
     if (OpenTicketEditor(this, id.toLongLong())) List->refresh(id);
+}
+
+int TfrmRecap_Caisse::chosenVendor() const {
+    if (!m_canWrite || cmbVendor->currentIndex() < 0) return -1;
+    const int v = cmbVendor->currentData().toInt();
+    return v > 0 ? v : -1;
+}
+
+// Without a vendor chosen the user confirms that every vendor is meant.
+bool TfrmRecap_Caisse::vendorQuestion() {
+    if (chosenVendor() != -1) return true;
+    if (MsgBox(QStringLiteral("Vous n'avez pas sélectionné un vendeur !\rContinuer ?"), mtConfirmation, mbYesNo) ==
+        mrYes)
+        return true;
+    cmbVendor->setFocus();
+    return false;
+}
+
+void TfrmRecap_Caisse::runTillReport(const QString& className, const std::vector<std::pair<QString, QString>>& fields) {
+    std::unique_ptr<TRptLayout> layout = CreateLayout(className);
+    if (!layout) return;
+    for (const auto& [name, value] : fields) layout->SetField(name, value);
+    RunLayout(*layout, this);
+}
+
+void TfrmRecap_Caisse::PrintRecap() {
+    if (!checkCriteria(CheckFor::Recap) || !vendorQuestion()) return;
+    runTillReport(QStringLiteral("TfrmRptRecap_Caisse"),
+                  {{QStringLiteral("IdVendor"), QString::number(chosenVendor())},
+                   {QStringLiteral("DateD"), m_dateD.toString(kDateFmt)},
+                   {QStringLiteral("DateF"), m_dateF.toString(kDateFmt)},
+                   {QStringLiteral("TimeD"), m_timeD.toString(QStringLiteral("HH:mm"))},
+                   {QStringLiteral("TimeF"), m_timeF.toString(QStringLiteral("HH:mm"))}});
+}
+
+void TfrmRecap_Caisse::PrintRecapGlob() {
+    if (!checkCriteria(CheckFor::Recap)) return;
+    runTillReport(QStringLiteral("TfrmRptRecap_Caisse_Glob"),
+                  {{QStringLiteral("IdVendor"), QString::number(chosenVendor())},
+                   {QStringLiteral("DateD"), m_dateD.toString(kDateFmt)},
+                   {QStringLiteral("DateF"), m_dateF.toString(kDateFmt)},
+                   {QStringLiteral("TimeD"), m_timeD.toString(QStringLiteral("HH:mm"))},
+                   {QStringLiteral("TimeF"), m_timeF.toString(QStringLiteral("HH:mm"))}});
+}
+
+void TfrmRecap_Caisse::PrintHistoVente() {
+    if (!checkCriteria(CheckFor::Histogram) || !vendorQuestion()) return;
+    const int vendor = chosenVendor();
+    runTillReport(QStringLiteral("TfrmRptHisto_Vente"),
+                  {{QStringLiteral("IdVendor"), QString::number(vendor)},
+                   {QStringLiteral("DateD"), m_dateD.toString(kDateFmt)},
+                   {QStringLiteral("DateF"), m_dateF.toString(kDateFmt)},
+                   {QStringLiteral("VendorName"), vendor == -1 ? QString() : cmbVendor->currentText()}});
 }
 
 void TfrmRecap_Caisse::pickDate(QLineEdit* ed) {

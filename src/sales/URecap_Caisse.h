@@ -39,7 +39,8 @@ public:
     QPushButton* btnClose = nullptr;
     QLabel* lTotal = nullptr;
     TListFrame* List = nullptr; // grdTicket
-    // The till reports of the report catalogue (disabled until they exist).
+    // The till reports of the report catalogue (each disabled while its
+    // listing is not in the program).
     QAction *mnRecapDetail = nullptr, *mnRecapGlobal = nullptr, *mnHisto = nullptr, *mnBenef = nullptr;
 
     bool CanWrite() const { return m_canWrite; }
@@ -51,13 +52,21 @@ public:
     // criterion was refused (its message shown).
     bool Display();
     void OpenTicket();
+    // The detailed recap, the recap per vendor and the histogram: the
+    // criteria checked (and the vendor question), then the listing previewed.
+    void PrintRecap();
+    void PrintRecapGlob();
+    void PrintHistoVente();
     void reject() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    enum class CheckFor { Display, Recap, Profit };
+    enum class CheckFor { Display, Recap, Histogram, Profit };
+    int chosenVendor() const;
+    bool vendorQuestion();
+    void runTillReport(const QString& className, const std::vector<std::pair<QString, QString>>& fields);
     bool checkCriteria(CheckFor what);
     void pickDate(QLineEdit* ed);
     void pickTime(QLineEdit* ed);

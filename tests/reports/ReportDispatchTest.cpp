@@ -684,9 +684,19 @@ TEST_F(ReportDispatchRegistry, TheCataloguePrintsThroughTheRegistry) {
 
     // a listing of a later version: said in the information box, nothing run
     ran.clear();
-    c.reportNo = 26;
-    const DispatchOutcome later = DispatchCatalogueReport(c, &window);
-    ASSERT_EQ(later.kind, DispatchOutcome::NotYet) << "TfrmRptSJ now registered: pick a listing still to come";
+    // Listings join the registry as they are written: take a routine whose
+    // listing is not there yet.
+    int pending = 0;
+    for (int n = 1; n <= 70 && !pending; ++n) {
+        CatalogueCriteria probe = filled();
+        probe.reportNo = n;
+        if (PrepareCatalogueReport(probe).kind == DispatchOutcome::NotYet) pending = n;
+    }
+    if (!pending) GTEST_SKIP() << "every routine's listing is registered";
+    CatalogueCriteria lc = filled();
+    lc.reportNo = pending;
+    const DispatchOutcome later = DispatchCatalogueReport(lc, &window);
+    ASSERT_EQ(later.kind, DispatchOutcome::NotYet) << "routine " << pending;
     EXPECT_EQ(boxes.texts(), QStringList{DispatchNotYetMessage()});
     EXPECT_TRUE(ran.isEmpty());
 }

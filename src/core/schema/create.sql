@@ -983,6 +983,46 @@ CREATE GLOBAL TEMPORARY TABLE W_CGN (
   QT_R      ID_INTEGER,
   QT_P      ID_INTEGER,
   NOM       CHAR_60
+-- Till, expenses and money recaps: NUM keeps the order the rows were written
+-- in among the rows of one date.
+-- Receipts and expenses side by side (TYPE_DEP 0 money out, 1 money in).
+CREATE GLOBAL TEMPORARY TABLE W_REC_DEP (
+  TYPE_DEP ID_SMALLINT,
+  DATE_DEP DATE_1,
+  LIBELLE  CHAR_100,
+  MONTANT  DEC_15_2,
+  NUM      "INTEGER"
+) ON COMMIT PRESERVE ROWS;
+
+-- The till situation: opening row, cash receipts, cash payments, expenses.
+CREATE GLOBAL TEMPORARY TABLE W_SIT_CAISSE (
+  TYPE_SIT CHAR_1,
+  DATE_SIT DATE_1,
+  LIBELLE  CHAR_40,
+  MT_D     DEC_15_2,
+  MT_R     DEC_15_2,
+  MT_SLD   DEC_15_2,
+  NUM      "INTEGER"
+) ON COMMIT PRESERVE ROWS;
+
+-- The cheque statement: cheques received and paid.
+CREATE GLOBAL TEMPORARY TABLE W_SIT_CHQ (
+  TYPE_SIT CHAR_1,
+  DATE_SIT DATE_1,
+  LIBELLE  CHAR_100,
+  MT_D     DEC_15_2,
+  MT_R     DEC_15_2,
+  MT_SLD   DEC_15_2,
+  NUM      "INTEGER"
+) ON COMMIT PRESERVE ROWS;
+
+-- The periodic recaps of sales and of suppliers, one row per movement.
+CREATE GLOBAL TEMPORARY TABLE W_SJ (
+  ID      ID_SMALLINT,
+  DATE_SJ DATE_1,
+  NUM     "INTEGER",
+  NOM     CHAR_60,
+  MONTANT DEC_15_2
 ) ON COMMIT PRESERVE ROWS;
 
 /* -------------------------------------------------------------------- stock */

@@ -1,0 +1,174 @@
+// The till and money recaps on a year's dossier (bench/YearDossier.h: 5,000
+// customers, 200,000 invoices, 100,000 till tickets, 200,000 payments on each
+// side) with 200,000 expenses, a till opening and a counted net per day added.
+//
+//   bench_till [runs]     (default 3)
+//
+// Each listing (a new instance: its computation, its query and its pages)
+// beside the bare SQL aggregates that give the same figures, in turns: the
+// daily till recap of the whole year, the payment situation of every customer
+// over the year, and the sales periodic recap of one month (every movement of
+// the month is a line of it).
+#include <QApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "BenchUtil.h"
+#include "YearDossier.h"
+#include "core/UDM.h"
+#include "core/WorkingContext.h"
+#include "fb/Connection.h"
+#include "fb/Query.h"
+#include "money/DocTotalSql.h"
+#include "platform/Format.h"
+#include "report/PageModel.h"
+#include "reports/URptListVrs.h"
+#include "reports/URptSJ.h"
+#include "reports/URptSit_Caisse.h"
+
+using namespace bench;
+
+namespace {
+
+// Runs the statements with their dates bound and reads every row.
+int readEvery(fb::Connection& c, const QStringList& sqls, const QDate& from, const QDate& to) {
+    int rows = 0;
+    for (const QString& sql : sqls) {
+        fb::Query q(c, sql);
+        auto bind = [&](const char* name, const QVariant& v) {
+            if (q.HasParam(QLatin1String(name))) q.ParamByName(QLatin1String(name)).AsVariant(v);
+        };
+        bind("D1", from);
+        bind("D2", to);
+        bind("D", from.addDays(-1));
+        for (q.Open(); !q.Eof(); q.Next()) {
+            for (int i = 0; i < q.FieldCount(); ++i) (void)q.FieldByIndex(i).AsVariant();
+            ++rows;
+        }
+    }
+    c.Commit();
+    return rows;
+}
+
+struct Case {
+    const char* what;
+    std::function<std::unique_ptr<TRptListing>()> make;
+    QStringList aggregates;
+    QDate from, to;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int runs = runsArg(argc, argv, 3);
+    SetLocaleFormats();
+    QTemporaryDir dir;
+    const QString path = yearDossierCopy(dir.path());
+    forcedWritesOff(path);
+    managerSession();
+    WC().CompanyStatut = QStringLiteral("SARL BENCH");
+    TDM dm(nullptr, false);
+    dm.NARDEX.Open(path, WC().DbUser, WC().DbPassword);
+    SetDM(&dm);
+    fb::Connection& c = dm.NARDEX;
+    for (const char* sql :
+         {"EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 200000) DO BEGIN "
+          "INSERT INTO FDEP (ID_DEP, ID_FAM, DATE_DEP, TIME_DEP, MONTANT, LIBELLE) VALUES (:I, MOD(:I, 12) + 1, "
+          "DATEADD(DAY, ((:I - 1) * 365) / 200000, DATE '2026-01-01'), '10:00', MOD(:I, 500) + 1, 'DEPENSE ' || :I); "
+          "I = I + 1; END END",
+          "INSERT INTO SOLDE_CAISSE (ID_CAISSE, MT_SOLDE) VALUES (0, 15000)",
+          "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 365) DO BEGIN "
+          "INSERT INTO NET_R (DATE_NET, MT_NET) VALUES (DATEADD(DAY, :I, DATE '2026-01-01'), 1000); I = I + 1; END "
+          "END"})
+        c.ExecuteImmediate(QString::fromLatin1(sql));
+    c.Commit();
+
+    const QDate yearStart(2026, 1, 1), yearEnd(2026, 12, 31), mayStart(2026, 5, 1), mayEnd(2026, 5, 31);
+    const QString doc = DocTotalSqlOf(QStringLiteral("FENT"));
+    const QString ticket = TicketTotalSql();
+    const std::vector<Case> cases{
+        {"daily till recap of the year",
+         [&] {
+             auto r = std::make_unique<TfrmRptEtatCaisse>();
+             r->DateD = yearStart;
+             r->DateF = yearEnd;
+             return std::unique_ptr<TRptListing>(std::move(r));
+         },
+         {QStringLiteral("SELECT DATE_VCR, SUM(MONTANT) FROM FVCR WHERE CHQ = 0 AND DATE_VCR BETWEEN :D1 AND :D2 "
+                         "GROUP BY DATE_VCR"),
+          QStringLiteral(
+              "SELECT DATE_DEP, SUM(MONTANT) FROM FDEP WHERE DATE_DEP BETWEEN :D1 AND :D2 GROUP BY DATE_DEP")},
+         yearStart,
+         yearEnd},
+        {"payment situation of every customer, the year",
+         [&] {
+             auto r = std::make_unique<TfrmRptEtat_Pmt>();
+             r->DateD = yearStart;
+             r->DateF = yearEnd;
+             return std::unique_ptr<TRptListing>(std::move(r));
+         },
+         {QStringLiteral("SELECT ID_CLIENT, NOM, OLDSOLDE FROM FCL ORDER BY NOM"),
+          QStringLiteral("SELECT ID_CLIENT, SUM(%1) FROM FENT WHERE DFACT <= :D GROUP BY ID_CLIENT").arg(doc),
+          QStringLiteral("SELECT ID_CLIENT, SUM(%1) FROM FENT_CS WHERE DFACT <= :D GROUP BY ID_CLIENT").arg(ticket),
+          QStringLiteral("SELECT ID_CLIENT, SUM(MONTANT) FROM FVCR WHERE DATE_VCR <= :D GROUP BY ID_CLIENT"),
+          QStringLiteral("SELECT ID_CLIENT, SUM(%1) FROM FENT WHERE DFACT BETWEEN :D1 AND :D2 GROUP BY ID_CLIENT")
+              .arg(doc),
+          QStringLiteral("SELECT ID_CLIENT, SUM(%1) FROM FENT_CS WHERE DFACT BETWEEN :D1 AND :D2 GROUP BY ID_CLIENT")
+              .arg(ticket),
+          QStringLiteral(
+              "SELECT ID_CLIENT, SUM(MONTANT) FROM FVCR WHERE DATE_VCR BETWEEN :D1 AND :D2 GROUP BY ID_CLIENT"),
+          QStringLiteral("SELECT ID_CLIENT, MAX(DFACT) FROM FENT GROUP BY ID_CLIENT"),
+          QStringLiteral("SELECT ID_CLIENT, MAX(DATE_VCR) FROM FVCR GROUP BY ID_CLIENT")},
+         yearStart,
+         yearEnd},
+        {"sales periodic recap of May",
+         [&] {
+             auto r = std::make_unique<TfrmRptSJ>();
+             r->DateD = mayStart;
+             r->DateF = mayEnd;
+             return std::unique_ptr<TRptListing>(std::move(r));
+         },
+         {QStringLiteral("SELECT CHQ, IIF(TRIM(COALESCE(ID, '')) = '', 0, 1), SUM(MONTANT) FROM FVCR WHERE DATE_VCR "
+                         "BETWEEN :D1 AND :D2 GROUP BY 1, 2"),
+          QStringLiteral("SELECT SUM(MONTANT) FROM FVFR WHERE DATE_VFR BETWEEN :D1 AND :D2"),
+          QStringLiteral("SELECT ID_VENDOR, SUM(%1) FROM FENT_CS WHERE DFACT BETWEEN :D1 AND :D2 GROUP BY 1")
+              .arg(ticket),
+          QStringLiteral("SELECT MP, SUM(%1) FROM FENT WHERE DFACT BETWEEN :D1 AND :D2 AND MTHT <> 0 GROUP BY 1")
+              .arg(doc),
+          QStringLiteral("SELECT SUM(MONTANT) FROM FDEP WHERE DATE_DEP BETWEEN :D1 AND :D2"),
+          QStringLiteral("SELECT SUM(MT_NET) FROM NET_R WHERE DATE_NET BETWEEN :D1 AND :D2")},
+         mayStart,
+         mayEnd},
+    };
+
+    bool allMet = true;
+    for (const Case& k : cases) {
+        int pages = 0, rows = 0;
+        {
+            std::unique_ptr<TRptListing> probe = k.make();
+            probe->Unattended = true;
+            const report::ReportPages first = probe->Pages();
+            pages = first.count();
+            rows = probe->RowsPrinted();
+        }
+        int aggregateRows = 0;
+        const PairTimes whole = timeAlternating(
+            runs,
+            [&] {
+                std::unique_ptr<TRptListing> l = k.make();
+                l->Unattended = true;
+                l->Pages();
+                c.Commit();
+            },
+            [&] { aggregateRows = readEvery(c, k.aggregates, k.from, k.to); });
+        std::printf("%s: %d rows printed on %d pages (%d aggregate rows)\n", k.what, rows, pages, aggregateRows);
+        std::printf("  whole listing (computation, query, page model) %9.1f ms\n", whole.a);
+        std::printf("  bare SQL aggregates                           %9.1f ms\n", whole.b);
+        allMet = verdict("listing / bare SQL aggregates", whole.ratio(), 1.3) && allMet;
+        std::fflush(stdout);
+    }
+    SetDM(nullptr);
+    return allMet ? 0 : 1;
+}

@@ -1,0 +1,242 @@
+#include "finance/UDep.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/UCalendar.h"
+#include "core/UDM.h"
+#include "core/USession.h"
+#include "core/WorkingContext.h"
+#include "core/global.h"
+#include "fb/Query.h"
+#include "masterdata/UListTable.h"
+#include "ui/Modal.h"
+#include "ui/UEditHelpers.h"
+#include "ui/UFormHelpers.h"
+#include "ui/UMsgBox.h"
+#include "ui/URecordFrame.h"
+
+namespace {
+const QString kDepDateFmt = QStringLiteral("dd/MM/yyyy");
+}
+
+TfrmDep::TfrmDep(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmDep"));
+    setWindowTitle(QStringLiteral("Fiche Dépense"));
+    auto* lay = new QVBoxLayout(this);
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("pnlDep"));
+    auto* form = new QFormLayout(panel);
+    cmbFam = new QComboBox(panel);
+    cmbFam->setObjectName(QStringLiteral("cmbFam"));
+    btnFam = FormButton(panel, "btnFam", QStringLiteral("..."));
+    btnFam->setToolTip(QStringLiteral("Familles Dépenses"));
+    auto* famRow = new QHBoxLayout;
+    famRow->addWidget(cmbFam, 1);
+    famRow->addWidget(btnFam);
+    form->addRow(QStringLiteral("Famille : "), famRow);
+    edDateDep = new QLineEdit(panel);
+    edDateDep->setObjectName(QStringLiteral("edDateDep"));
+    edDateDep->setMaxLength(10);
+    btnDateDep = FormButton(panel, "btnDateDep", QStringLiteral("..."));
+    btnDateDep->setToolTip(QStringLiteral("Afficher le calendrier"));
+    auto* dateRow = new QHBoxLayout;
+    dateRow->addWidget(edDateDep, 1);
+    dateRow->addWidget(btnDateDep);
+    form->addRow(QStringLiteral("Date : "), dateRow);
+    edNature = new QLineEdit(panel);
+    edNature->setObjectName(QStringLiteral("edNature"));
+    edNature->setMaxLength(40);
+    form->addRow(QStringLiteral("Nature : "), edNature);
+    edMontant = NumericEdit(panel, "edMontant", 2, true);
+    form->addRow(QStringLiteral("Montant : "), edMontant);
+    lay->addWidget(panel);
+
+    Record = new TRecordFrame(this);
+    Record->btnNew->setToolTip(QStringLiteral("Ajouter une nouvelle dépense"));
+    Record->btnEdit->setToolTip(QStringLiteral("Modifier les informations"));
+    Record->btnDelete->setToolTip(QStringLiteral("Supprimer la dépense"));
+    Record->btnSave->setToolTip(QStringLiteral("Valider les informations"));
+    Record->btnCancel->setToolTip(QStringLiteral("Annuler les modifications"));
+    Record->btnClose->setToolTip(QStringLiteral("Fermer cet écran"));
+    lay->addLayout(Record->buttonRow());
+
+    Record->canWrite = [this] { return m_canWrite; };
+    Record->hasRecord = [this] { return IdDep > 0 && !m_ids.empty(); };
+    Record->onNew = [this] {
+        clearRecord();
+        cmbFam->setFocus();
+    };
+    Record->onEdit = [this] { edDateDep->setFocus(); };
+    Record->onCancel = [this] { ShowRecord(IdDep); };
+    Record->onDelete = [this] {
+        if (MsgBox(QStringLiteral("Etes-vous sûr de vouloir supprimer cette dépense ?"), mtConfirmation, mbYesNo) !=
+            mrYes)
+            return;
+        const qint64 id = IdDep;
+        const auto at = std::find(m_ids.begin(), m_ids.end(), id) - m_ids.begin();
+        if (!DM()->WriteStep([&] {
+                fb::Query q(DM()->NARDEX, QStringLiteral("DELETE FROM FDEP WHERE ID_DEP=:ID_DEP"));
+                q.ParamByName(QStringLiteral("ID_DEP")).AsInteger(id);
+                q.ExecSQL();
+            }))
+            return;
+        loadIds();
+        ShowRecord(m_ids.empty() ? -1 : m_ids[std::min<size_t>(size_t(at), m_ids.size() - 1)]);
+    };
+    Record->onStateChanged = [this, panel](RecordState s) {
+        const bool editing = s != RecordState::Browse;
+        SetPanelEditable(panel, editing);
+        panel->setEnabled(editing);
+        btnFam->setEnabled(editing);
+    };
+    // The save checks, in this order.
+    Record->addCheck([this] { return cmbFam->currentIndex() >= 0 && cmbFam->currentData().toLongLong() != -1; },
+                     QStringLiteral("La Famille de la dépense est manquante !"), cmbFam, mtInformation);
+    Record->addStep([this] {
+        if (QDate::fromString(edDateDep->text().trimmed(), kDepDateFmt).isValid()) return true;
+        InfoBox(QStringLiteral("La Date de la dépense est incorrecte !"));
+        edDateDep->setFocus();
+        edDateDep->selectAll();
+        return false;
+    });
+    Record->addStep([this] {
+        edNature->setText(edNature->text().trimmed());
+        if (!edNature->text().isEmpty()) return true;
+        InfoBox(QStringLiteral("La Nature de la dépense est manquante !"));
+        edNature->setFocus();
+        return false;
+    });
+    Record->addStep([this] { return CheckedNumber(edMontant).has_value(); });
+    Record->addCheck([this] { return NumericAmount(edMontant) != Money(); },
+                     QStringLiteral("Le Montant de la dépense doit être différent de zéro !"), edMontant,
+                     mtInformation);
+    Record->writeStep = [](const std::function<void()>& w) { return DM()->WriteStep(w); };
+    Record->write = [this] {
+        const bool editing = Record->state() == RecordState::Edit;
+        fb::Query q(DM()->NARDEX,
+                    editing ? QStringLiteral("UPDATE FDEP SET LIBELLE=:LIBELLE, DATE_DEP=:DATE_DEP, ID_FAM=:ID_FAM, "
+                                             "MONTANT=:MONTANT, ID_USER=:ID_USER, DATEM=:DATEM WHERE ID_DEP=:ID_DEP")
+                            : QStringLiteral("INSERT INTO FDEP (ID_DEP, ID_FAM, DATE_DEP, TIME_DEP, MONTANT, LIBELLE, "
+                                             "ID_USER, DATEC, DATEM) VALUES (NEXT VALUE FOR GEN_ID_DEP, :ID_FAM, "
+                                             ":DATE_DEP, :TIME_DEP, :MONTANT, :LIBELLE, :ID_USER, :DATEC, :DATEM) "
+                                             "RETURNING ID_DEP"));
+        const QDateTime now = SessionNow();
+        q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(cmbFam->currentData().toLongLong());
+        q.ParamByName(QStringLiteral("DATE_DEP")).AsDate(QDate::fromString(edDateDep->text().trimmed(), kDepDateFmt));
+        q.ParamByName(QStringLiteral("MONTANT")).AsDecimal(NumericAmount(edMontant));
+        q.ParamByName(QStringLiteral("LIBELLE")).AsString(edNature->text().trimmed());
+        // The user's own code: who saved the expense.
+        q.ParamByName(QStringLiteral("ID_USER")).AsString(WC().CurrentUserName);
+        q.ParamByName(QStringLiteral("DATEM")).AsDate(now.date());
+        if (editing) {
+            q.ParamByName(QStringLiteral("ID_DEP")).AsInteger(IdDep);
+        } else {
+            q.ParamByName(QStringLiteral("TIME_DEP")).AsTime(now.time());
+            q.ParamByName(QStringLiteral("DATEC")).AsDate(now.date());
+        }
+        q.ExecSQL();
+        m_savedId = editing ? IdDep : q.FieldByIndex(0).AsInteger();
+    };
+    Record->onSaved = [this] {
+        loadIds();
+        ShowRecord(m_savedId);
+    };
+    connect(btnFam, &QPushButton::clicked, this, [this] { RunAction([this] { OpenFamilies(); }); });
+    connect(btnDateDep, &QPushButton::clicked, this, [this] { RunAction([this] { PickDate(); }); });
+    RestoreFormPosition(this);
+}
+
+TfrmDep::~TfrmDep() = default;
+
+QString TfrmDep::State() const { return Record->stateCode(); }
+
+void TfrmDep::loadIds() { m_ids = ReadIds(DM()->NARDEX, QStringLiteral("SELECT ID_DEP FROM FDEP ORDER BY ID_DEP")); }
+
+void TfrmDep::LoadFamilies() {
+    const QVariant kept = cmbFam->currentData();
+    cmbFam->clear();
+    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT ID_FAM, LIBELLE FROM FFAM_DEP ORDER BY LIBELLE"));
+    for (q.Open(); !q.Eof(); q.Next())
+        cmbFam->addItem(q.FieldByIndex(1).AsString().trimmed(), q.FieldByIndex(0).AsInteger());
+    cmbFam->setCurrentIndex(kept.isValid() ? cmbFam->findData(kept) : -1);
+}
+
+void TfrmDep::Prepare() {
+    if (m_prepared) return;
+    m_prepared = true;
+    m_canWrite = DM()->CanWrite(QStringLiteral("mnListDep"), WC().CurrentUserId);
+    LoadFamilies();
+    loadIds();
+    ShowRecord(std::find(m_ids.begin(), m_ids.end(), IdDep) != m_ids.end() ? IdDep
+                                                                           : (m_ids.empty() ? -1 : m_ids.front()));
+}
+
+void TfrmDep::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    RunAction([this] { Prepare(); });
+}
+
+void TfrmDep::clearRecord() {
+    IdDep = -1;
+    cmbFam->setCurrentIndex(-1);
+    edDateDep->clear(); // a new expense has no date until one is typed or picked
+    edNature->clear();
+    edMontant->setText(QStringLiteral("0.00"));
+}
+
+void TfrmDep::ShowRecord(qint64 id) {
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT ID_DEP, ID_FAM, DATE_DEP, LIBELLE, MONTANT FROM FDEP WHERE ID_DEP=:ID_DEP"));
+    q.ParamByName(QStringLiteral("ID_DEP")).AsInteger(id);
+    q.Open();
+    if (q.Eof()) {
+        clearRecord();
+    } else {
+        IdDep = id;
+        cmbFam->setCurrentIndex(cmbFam->findData(q.FieldByName(QStringLiteral("ID_FAM")).AsInteger()));
+        const QDate d = q.FieldByName(QStringLiteral("DATE_DEP")).AsDate();
+        edDateDep->setText(d.isValid() ? d.toString(kDepDateFmt) : QString());
+        edNature->setText(q.FieldByName(QStringLiteral("LIBELLE")).AsString().trimmed());
+        edMontant->setText(q.FieldByName(QStringLiteral("MONTANT")).AsDecimal().toString(2));
+    }
+    Record->setState(RecordState::Browse);
+}
+
+void TfrmDep::OpenFamilies() {
+    TfrmListTable dlg(this);
+    dlg.RightName = QStringLiteral("mnFam_Dep");
+    dlg.TableName = QStringLiteral("FFAM_DEP");
+    dlg.KeyField = QStringLiteral("ID_FAM");
+    dlg.LabelField = QStringLiteral("LIBELLE");
+    dlg.Title = QStringLiteral("Familles Dépenses");
+    dlg.PickMode = 1;
+    ShowModal(&dlg);
+    // The family chosen there is not taken over; renamed or new ones show.
+    LoadFamilies();
+}
+
+void TfrmDep::PickDate() {
+    TfrmCalendar dlg(this);
+    const QDate d = QDate::fromString(edDateDep->text().trimmed(), kDepDateFmt);
+    if (d.isValid()) dlg.myCalend->setSelectedDate(d);
+    if (ShowModal(&dlg) == 1) edDateDep->setText(dlg.myCalend->selectedDate().toString(kDepDateFmt));
+}
+
+void TfrmDep::reject() {
+    if (!Record->queryClose()) return;
+    SaveFormPosition(this);
+    QDialog::reject();
+}
+
+void OpenExpense(QWidget* parent, qint64 id) {
+    TfrmDep dlg(parent);
+    dlg.IdDep = id;
+    ShowModal(&dlg);
+}

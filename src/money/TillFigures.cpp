@@ -1,0 +1,116 @@
+#include "money/TillFigures.h"
+
+#include <QRegularExpression>
+#include <map>
+
+#include "fb/Query.h"
+#include "money/DocTotalSql.h"
+
+namespace till {
+
+QString ReceiptsExpensesSql(bool withCheques) {
+    // Money out first (expenses, then supplier payments, cheques included),
+    // then money in; each source in date order.
+    return QStringLiteral(
+               "SELECT TYPE_DEP, DATE_DEP, LIBELLE, MONTANT, "
+               "ROW_NUMBER() OVER (ORDER BY SRC, DATE_DEP, ID_ROW) AS NUM FROM ("
+               "SELECT 1 AS SRC, 0 AS TYPE_DEP, DATE_DEP, CAST(LIBELLE AS VARCHAR(100)) AS LIBELLE, MONTANT, "
+               "ID_DEP AS ID_ROW FROM FDEP WHERE DATE_DEP BETWEEN :D1 AND :D2 "
+               "UNION ALL SELECT 2, 0, A.DATE_VFR, CAST('VERSMT AU FOURNIS.: ' || COALESCE(TRIM(B.NOM), '\?\?\?\?') "
+               "AS VARCHAR(100)), A.MONTANT, A.ID_VFR FROM FVFR A LEFT JOIN FFR B ON A.ID_FOUR = B.ID_FOUR "
+               "WHERE A.DATE_VFR BETWEEN :D1 AND :D2 "
+               "UNION ALL SELECT 3, 1, DATE_VCR, CAST(LIBELLE AS VARCHAR(100)), MONTANT, ID_VCR FROM FVCR "
+               "WHERE DATE_VCR BETWEEN :D1 AND :D2%1)")
+        .arg(withCheques ? QString() : QStringLiteral(" AND CHQ = 0"));
+}
+
+ReceiptsExpensesTotals ReceiptsExpenses(fb::Connection& conn, const QDate& from, const QDate& to, bool withCheques) {
+    fb::Query q(conn,
+                QStringLiteral("SELECT "
+                               "(SELECT SUM(MONTANT) FROM FDEP WHERE DATE_DEP BETWEEN :D1 AND :D2) AS SPENT, "
+                               "(SELECT SUM(MONTANT) FROM FVFR WHERE DATE_VFR BETWEEN :D1 AND :D2) AS PAID, "
+                               "(SELECT SUM(MONTANT) FROM FVCR WHERE DATE_VCR BETWEEN :D1 AND :D2%1) AS RECEIVED "
+                               "FROM RDB$DATABASE")
+                    .arg(withCheques ? QString() : QStringLiteral(" AND CHQ = 0")));
+    q.ParamByName(QStringLiteral("D1")).AsDate(from);
+    q.ParamByName(QStringLiteral("D2")).AsDate(to);
+    q.Open();
+    ReceiptsExpensesTotals t;
+    t.expenses = q.FieldByName(QStringLiteral("SPENT")).AsDecimal() + q.FieldByName(QStringLiteral("PAID")).AsDecimal();
+    t.receipts = q.FieldByName(QStringLiteral("RECEIVED")).AsDecimal();
+    return t;
+}
+
+bool NameHasWord(const QString& companyName, const QString& words) {
+    static const QRegularExpression separators(QStringLiteral("[,;]"));
+    for (const QString& w : words.split(separators, Qt::SkipEmptyParts))
+        if (!w.trimmed().isEmpty() && companyName.contains(w.trimmed(), Qt::CaseSensitive)) return true;
+    return false;
+}
+
+Money TillOpening(Figures& figures, const QDate& firstDay, int exerciseYear, const QString& companyName,
+                  const QString& noOpeningWords) {
+    if (NameHasWord(companyName, noOpeningWords)) return Money();
+    if (QDate(exerciseYear, 1, 1) >= firstDay) {
+        fb::Query q(figures.connection(),
+                    QStringLiteral("SELECT FIRST 1 MT_SOLDE FROM SOLDE_CAISSE WHERE ID_CAISSE = :ID_CAISSE"));
+        q.ParamByName(QStringLiteral("ID_CAISSE")).AsInteger(0);
+        q.Open();
+        return q.Eof() ? Money() : q.FieldByIndex(0).AsDecimal();
+    }
+    return figures.TillBalanceAt(0, firstDay.addDays(-1), QTime());
+}
+
+std::vector<TillDay> DailyTill(fb::Connection& conn, const QDate& from, const QDate& to) {
+    std::map<QDate, std::pair<Money, Money>> sums;
+    auto read = [&](const QString& sql, bool in) {
+        fb::Query q(conn, sql);
+        q.ParamByName(QStringLiteral("D1")).AsDate(from);
+        q.ParamByName(QStringLiteral("D2")).AsDate(to);
+        for (q.Open(); !q.Eof(); q.Next()) {
+            auto& s = sums[q.FieldByIndex(0).AsDate()];
+            (in ? s.first : s.second) += q.FieldByIndex(1).AsDecimal();
+        }
+    };
+    std::vector<TillDay> days;
+    if (!from.isValid() || !to.isValid() || from > to) return days;
+    read(QStringLiteral("SELECT DATE_VCR, SUM(MONTANT) FROM FVCR WHERE CHQ = 0 AND DATE_VCR BETWEEN :D1 AND :D2 "
+                        "GROUP BY DATE_VCR"),
+         true);
+    read(QStringLiteral("SELECT DATE_DEP, SUM(MONTANT) FROM FDEP WHERE DATE_DEP BETWEEN :D1 AND :D2 GROUP BY DATE_DEP"),
+         false);
+    days.reserve(size_t(from.daysTo(to) + 1));
+    for (QDate d = from; d <= to; d = d.addDays(1)) {
+        const auto it = sums.find(d);
+        days.push_back(
+            {d, it == sums.end() ? Money() : it->second.first, it == sums.end() ? Money() : it->second.second});
+    }
+    return days;
+}
+
+QString PaymentSituationSql(PartySide side) {
+    const PartyTables& t = TablesOf(side);
+    // What the period invoiced: the documents at their total and a
+    // customer's till tickets; the financial credit notes enter the balance
+    // through their payment rows only, so they are no term here either.
+    QStringList invoiced{
+        PartySumsSql(side, t.docs, DocTotalSqlOf(t.docs), QStringLiteral("DFACT BETWEEN :D1 AND :D2"))};
+    if (t.tillTickets)
+        invoiced << PartySumsSql(side, QStringLiteral("FENT_CS"), TicketTotalSql(),
+                                 QStringLiteral("DFACT BETWEEN :D1 AND :D2"), false, true);
+    return QStringLiteral(
+               "SELECT P.%1 AS ID_PARTY, P.NOM, O.AMOUNT AS OPENING, I.AMOUNT AS INVOICED, V.AMOUNT AS PAID, "
+               "LD.LAST_DATE AS LAST_DOC, LP.LAST_DATE AS LAST_PAY FROM %2 P "
+               "LEFT JOIN (%3) O ON O.ID_PARTY = P.%1 "
+               "LEFT JOIN (%4) I ON I.ID_PARTY = P.%1 "
+               "LEFT JOIN (SELECT %1 AS ID_PARTY, SUM(MONTANT) AS AMOUNT FROM %5 WHERE %6 BETWEEN :D1 AND :D2 "
+               "GROUP BY %1) V ON V.ID_PARTY = P.%1 "
+               "LEFT JOIN (SELECT %1 AS ID_PARTY, MAX(DFACT) AS LAST_DATE FROM %7 GROUP BY %1) LD "
+               "ON LD.ID_PARTY = P.%1 "
+               "LEFT JOIN (SELECT %1 AS ID_PARTY, MAX(%6) AS LAST_DATE FROM %5 GROUP BY %1) LP ON LP.ID_PARTY = P.%1 "
+               "ORDER BY P.NOM, P.%1")
+        .arg(t.partyId, t.partyTable, PartyBalancesSql(side, true), PartySumsTotalSql(invoiced), t.payments,
+             t.paymentDate, t.docs);
+}
+
+} // namespace till

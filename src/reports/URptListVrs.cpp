@@ -1,0 +1,337 @@
+#include "reports/URptListVrs.h"
+
+#include "core/WorkingContext.h"
+#include "fb/Query.h"
+#include "money/Figures.h"
+#include "money/TillFigures.h"
+#include "printing/QueryRows.h"
+
+namespace {
+
+const QString kReversedPeriod = QStringLiteral("La date de début est postérieure à la date de fin !");
+
+QDate firstOr(const QDate& d) { return d.isValid() ? d : listing::YearBounds(WC().ExerciseYear).first; }
+QDate lastOr(const QDate& d) { return d.isValid() ? d : listing::YearBounds(WC().ExerciseYear).second; }
+
+// A total under a column of the summary that the column itself does not sum.
+void addSummaryValue(report::Report& r, const QString& column, const QString& name, std::function<QString()> text) {
+    report::Band* det = r.find(QStringLiteral("bdDetail"));
+    report::Band* sum = r.find(QStringLiteral("bdSummary"));
+    if (!det || !sum) return;
+    const report::Element* cell = det->find(QStringLiteral("db") + column);
+    if (!cell) return;
+    sum->addField(
+        name, QRectF(cell->rect.x(), 3, cell->rect.width(), 16), [text] { return QVariant(text()); },
+        report::ReportFont(QStringLiteral("Arial"), 9, report::Bold), Qt::AlignRight | Qt::AlignVCenter);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- payments of all parties
+
+TfrmRptListVrs::TfrmRptListVrs(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
+    bind(QStringLiteral("Side"), &Side, Text::Upper);
+    bindDate(QStringLiteral("DateD"), &DateD);
+    bindDate(QStringLiteral("DateF"), &DateF);
+    bindInteger(QStringLiteral("ModePmt"), &ModePmt);
+    bindFlag(QStringLiteral("ManualOnly"), &ManualOnly);
+    addFooterVersion();
+}
+
+TfrmRptListVrs::~TfrmRptListVrs() = default;
+
+void TfrmRptListVrs::addFooterVersion() {
+    auto built = m_report.onPrepare;
+    m_report.onPrepare = [this, built] {
+        built();
+        if (report::Band* foot = m_report.find(QStringLiteral("bdPageFooter")))
+            foot->addText(QStringLiteral("lVersion"), {0, 4, 200, 16}, QStringLiteral("Nardex ") + WC().AppVersion,
+                          report::ReportFont(QStringLiteral("Arial"), 8));
+    };
+}
+
+QDate TfrmRptListVrs::FirstDay() const { return firstOr(DateD); }
+QDate TfrmRptListVrs::LastDay() const { return lastOr(DateF); }
+
+QString TfrmRptListVrs::Check() const { return FirstDay() > LastDay() ? kReversedPeriod : QString(); }
+
+void TfrmRptListVrs::openPayments(QueryRows& rows, bool c) {
+    const QString table = c ? QStringLiteral("FVCR") : QStringLiteral("FVFR");
+    const QString parties = c ? QStringLiteral("FCL") : QStringLiteral("FFR");
+    const QString key = c ? QStringLiteral("ID_CLIENT") : QStringLiteral("ID_FOUR");
+    const QString date = c ? QStringLiteral("DATE_VCR") : QStringLiteral("DATE_VFR");
+    const QString time = c ? QStringLiteral("TIME_VCR") : QStringLiteral("TIME_VFR");
+    const QString id = c ? QStringLiteral("ID_VCR") : QStringLiteral("ID_VFR");
+    // The payment mode chooses among the customers' rows only.
+    const bool byMode = c && (ModePmt == 0 || ModePmt == 1);
+    QString sql = QStringLiteral(
+                      "SELECT A.%1 AS DATE_VRS, A.MONTANT, A.%4 AS ID_PARTY, A.LIBELLE, A.ID, B.NOM FROM %2 A "
+                      "LEFT JOIN %3 B ON A.%4 = B.%4 WHERE A.%1 BETWEEN :DATED AND :DATEF")
+                      .arg(date, table, parties, key);
+    if (byMode) sql += QStringLiteral(" AND A.CHQ = :CHQ");
+    sql += QStringLiteral(" ORDER BY A.%1, A.%2, A.%3").arg(date, time, id);
+    fb::Query& q = rows.query();
+    q.SetSQL(sql);
+    q.ParamByName(QStringLiteral("DATED")).AsDate(FirstDay());
+    q.ParamByName(QStringLiteral("DATEF")).AsDate(LastDay());
+    if (byMode) q.ParamByName(QStringLiteral("CHQ")).AsInteger(ModePmt);
+}
+
+void TfrmRptListVrs::Open(QueryRows& rows) { openPayments(rows, Customers()); }
+
+ListingShape TfrmRptListVrs::Shape() {
+    ListingShape s;
+    s.title = Customers() ? QStringLiteral("Listing des Versements Clients")
+                          : QStringLiteral("Listing des Versements aux Fournisseurs");
+    s.caption = listing::PeriodCaption(FirstDay(), LastDay());
+    s.page = report::PageSetup::A4().margins(12, 10, 10, 10);
+    const double w = s.page.printableWidth();
+    s.columns = {
+        {.field = QStringLiteral("NO"),
+         .title = QStringLiteral("No"),
+         .x = 0,
+         .width = 45,
+         .format = ColumnFormat::RowNumber},
+        {.field = QStringLiteral("DATE_VRS"),
+         .title = QStringLiteral("Date"),
+         .x = 45,
+         .width = 80,
+         .format = ColumnFormat::Date},
+        {.field = QStringLiteral("NOM"), .title = QStringLiteral("Nom/Raison sociale"), .x = 125, .width = 230},
+        {.field = QStringLiteral("MONTANT"),
+         .title = QStringLiteral("Montant  "),
+         .x = 355,
+         .width = 120,
+         .format = ColumnFormat::Money,
+         .total = true},
+        {.field = QStringLiteral("LIBELLE"), .title = QStringLiteral("Observations"), .x = 480, .width = w - 480},
+    };
+    s.printRow = [this] {
+        const QueryRows& r = Rows();
+        if (r.money(QStringLiteral("MONTANT")) == Money()) return false;
+        return !ManualOnly || r.str(QStringLiteral("ID")).trimmed().isEmpty();
+    };
+    return s;
+}
+
+// ---------------------------------------------------------------- payments and turnover
+
+TfrmRptListCA_Vrs::TfrmRptListCA_Vrs(fb::Connection* conn, QObject* owner) : TfrmRptListVrs(conn, owner) {
+    auto built = m_report.onPrepare;
+    m_report.onPrepare = [this, built] {
+        built();
+        addSummaryValue(m_report, QStringLiteral("CA"), QStringLiteral("totCA"),
+                        [this] { return listing::MoneyText(m_caTotal); });
+    };
+}
+
+TfrmRptListCA_Vrs::~TfrmRptListCA_Vrs() = default;
+
+void TfrmRptListCA_Vrs::Open(QueryRows& rows) {
+    m_caTotal = Money();
+    m_ca = Money();
+    m_figures = std::make_unique<Figures>(Connection(), WC().ExerciseYear);
+    openPayments(rows, true);
+}
+
+ListingShape TfrmRptListCA_Vrs::Shape() {
+    ListingShape s;
+    s.title = QStringLiteral("Listing des Versements Clients");
+    s.caption = listing::PeriodCaption(FirstDay(), LastDay());
+    s.page = report::PageSetup::A4().margins(12, 10, 10, 10);
+    const double w = s.page.printableWidth();
+    s.columns = {
+        {.field = QStringLiteral("NO"),
+         .title = QStringLiteral("No"),
+         .x = 0,
+         .width = 45,
+         .format = ColumnFormat::RowNumber},
+        {.field = QStringLiteral("DATE_VRS"),
+         .title = QStringLiteral("Date"),
+         .x = 45,
+         .width = 80,
+         .format = ColumnFormat::Date},
+        {.field = QStringLiteral("NOM"), .title = QStringLiteral("Nom/Raison sociale"), .x = 125, .width = w - 385},
+        {.field = QStringLiteral("CA"),
+         .title = QStringLiteral("Chiffre d'affaire "),
+         .x = w - 260,
+         .width = 130,
+         .format = ColumnFormat::Money,
+         .blankZero = false,
+         .value = [this] { return QVariant::fromValue(m_ca); }},
+        {.field = QStringLiteral("MONTANT"),
+         .title = QStringLiteral("Versement"),
+         .x = w - 130,
+         .width = 130,
+         .format = ColumnFormat::Money,
+         .total = true},
+    };
+    s.printRow = [this] {
+        const QueryRows& r = Rows();
+        m_ca = m_figures->PartyTurnoverTo(PartySide::Customer, r.integer(QStringLiteral("ID_PARTY")),
+                                          r.field(QStringLiteral("DATE_VRS")).toDate());
+        m_caTotal += m_ca;
+        return r.money(QStringLiteral("MONTANT")) != Money() || m_ca != Money();
+    };
+    return s;
+}
+
+// ---------------------------------------------------------------- payment situation
+
+TfrmRptEtat_Pmt::TfrmRptEtat_Pmt(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
+    bind(QStringLiteral("Side"), &Side, Text::Upper);
+    bindDate(QStringLiteral("DateD"), &DateD);
+    bindDate(QStringLiteral("DateF"), &DateF);
+}
+
+QDate TfrmRptEtat_Pmt::FirstDay() const { return firstOr(DateD); }
+QDate TfrmRptEtat_Pmt::LastDay() const { return lastOr(DateF); }
+
+QString TfrmRptEtat_Pmt::Check() const { return FirstDay() > LastDay() ? kReversedPeriod : QString(); }
+
+void TfrmRptEtat_Pmt::Open(QueryRows& rows) {
+    const PartySide side = Side == QLatin1String("F") ? PartySide::Supplier : PartySide::Customer;
+    fb::Query& q = rows.query();
+    q.SetSQL(till::PaymentSituationSql(side));
+    q.ParamByName(QStringLiteral("D")).AsDate(FirstDay().addDays(-1));
+    q.ParamByName(QStringLiteral("D1")).AsDate(FirstDay());
+    q.ParamByName(QStringLiteral("D2")).AsDate(LastDay());
+}
+
+ListingShape TfrmRptEtat_Pmt::Shape() {
+    const bool c = Side != QLatin1String("F");
+    ListingShape s;
+    s.title = c ? QStringLiteral("SITUATION DES PAIEMENTS PAR CLIENT")
+                : QStringLiteral("SITUATION DES PAIEMENTS PAR FOURNISSEUR");
+    s.caption = listing::PeriodCaption(FirstDay(), LastDay());
+    s.page = report::PageSetup::A4().margins(8, 10, 8, 10);
+    const double w = s.page.printableWidth();
+    const double amount = 92, date = 70;
+    const double name = w - 5 * amount - 2 * date;
+    auto money = [](const char* field, const QString& title, double x, double width) {
+        return ListingColumn{.field = QLatin1String(field),
+                             .title = title,
+                             .x = x,
+                             .width = width,
+                             .format = ColumnFormat::Money,
+                             .total = true,
+                             .blankZero = false};
+    };
+    ListingColumn rest = money("RESTE", QStringLiteral("Reste à payer"), name + 3 * amount, amount + 10);
+    rest.value = [this] {
+        const QueryRows& r = Rows();
+        return QVariant::fromValue(r.money(QStringLiteral("OPENING")) + r.money(QStringLiteral("INVOICED")) -
+                                   r.money(QStringLiteral("PAID")));
+    };
+    s.columns = {
+        {.field = QStringLiteral("NOM"),
+         .title = c ? QStringLiteral("Client") : QStringLiteral("Fournisseur"),
+         .x = 0,
+         .width = name},
+        money("OPENING", QStringLiteral("Sld au ") + listing::DateText(FirstDay().addDays(-1)), name, amount),
+        money("INVOICED", QStringLiteral("Facturé"), name + amount, amount),
+        money("PAID", QStringLiteral("Versé"), name + 2 * amount, amount),
+        rest,
+        {.field = QStringLiteral("LAST_DOC"),
+         .title = QStringLiteral("Dernier BL"),
+         .x = name + 4 * amount + 10,
+         .width = date,
+         .format = ColumnFormat::Date},
+        {.field = QStringLiteral("LAST_PAY"),
+         .title = QStringLiteral("Dernier Vrs"),
+         .x = name + 4 * amount + 10 + date,
+         .width = date,
+         .format = ColumnFormat::Date},
+    };
+    s.totalLabel = QStringLiteral("Totaux");
+    return s;
+}
+
+// ---------------------------------------------------------------- expenses
+
+TfrmrptListRD::TfrmrptListRD(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
+    bindInteger(QStringLiteral("IdFam"), &IdFam);
+    bindFlag(QStringLiteral("WithDetail"), &WithDetail);
+    bindDate(QStringLiteral("DateD"), &DateD);
+    bindDate(QStringLiteral("DateF"), &DateF);
+}
+
+TfrmrptListRD::~TfrmrptListRD() = default;
+
+QDate TfrmrptListRD::FirstDay() const { return firstOr(DateD); }
+QDate TfrmrptListRD::LastDay() const { return lastOr(DateF); }
+
+QString TfrmrptListRD::Check() const { return FirstDay() > LastDay() ? kReversedPeriod : QString(); }
+
+void TfrmrptListRD::Open(QueryRows& rows) {
+    const bool one = IdFam != -1;
+    // A family that no longer exists prints "????".
+    fb::Query& q = rows.query();
+    q.SetSQL(QStringLiteral("SELECT D.ID_FAM, COALESCE(TRIM(F.LIBELLE), '\?\?\?\?') AS LIBELLE, D.TOT_DEP FROM "
+                            "(SELECT ID_FAM, SUM(MONTANT) AS TOT_DEP FROM FDEP WHERE DATE_DEP BETWEEN :D1 AND :D2%1 "
+                            "GROUP BY ID_FAM) D LEFT JOIN FFAM_DEP F ON F.ID_FAM = D.ID_FAM ORDER BY D.ID_FAM")
+                 .arg(one ? QStringLiteral(" AND ID_FAM = :ID_FAM") : QString()));
+    q.ParamByName(QStringLiteral("D1")).AsDate(FirstDay());
+    q.ParamByName(QStringLiteral("D2")).AsDate(LastDay());
+    if (one) q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(IdFam);
+}
+
+ListingShape TfrmrptListRD::Shape() {
+    ListingShape s;
+    s.title = QStringLiteral("Listing des Dépenses");
+    s.caption = listing::PeriodCaption(FirstDay(), LastDay());
+    s.page = report::PageSetup::A4().margins(12, 10, 10, 10);
+    const double w = s.page.printableWidth();
+    s.columns = {
+        {.field = QStringLiteral("LIBELLE"), .title = QStringLiteral("Famille"), .x = 0, .width = w - 150},
+        {.field = QStringLiteral("TOT_DEP"),
+         .title = QStringLiteral("Montant"),
+         .x = w - 150,
+         .width = 150,
+         .format = ColumnFormat::Money,
+         .total = true,
+         .blankZero = false},
+    };
+    s.totalLabel = IdFam == -1 ? QStringLiteral("TOTAL GENERAL ") : QString();
+    if (WithDetail) {
+        if (!m_lines) m_lines = std::make_unique<QueryRows>(Connection());
+        ListingSubDetail sd;
+        sd.rows = m_lines.get();
+        sd.open = [this] {
+            fb::Query& q = m_lines->query();
+            q.SetSQL(
+                QStringLiteral("SELECT ID_FAM, DATE_DEP, LIBELLE, MONTANT FROM FDEP WHERE ID_FAM = :ID_FAM AND "
+                               "DATE_DEP BETWEEN :D1 AND :D2 ORDER BY DATE_DEP, ID_DEP"));
+            const QVariant fam = Rows().field(QStringLiteral("ID_FAM"));
+            if (fam.isNull())
+                q.ParamByName(QStringLiteral("ID_FAM")).SetNull();
+            else
+                q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(fam.toLongLong());
+            q.ParamByName(QStringLiteral("D1")).AsDate(FirstDay());
+            q.ParamByName(QStringLiteral("D2")).AsDate(LastDay());
+        };
+        sd.columns = {
+            {.field = QStringLiteral("DATE_DEP"),
+             .title = QString(),
+             .x = 20,
+             .width = 80,
+             .format = ColumnFormat::Date},
+            {.field = QStringLiteral("LIBELLE"), .title = QString(), .x = 100, .width = w - 350},
+            {.field = QStringLiteral("MONTANT"),
+             .title = QString(),
+             .x = w - 250,
+             .width = 100,
+             .format = ColumnFormat::Money,
+             .blankZero = false},
+        };
+        s.subDetail = sd;
+    }
+    return s;
+}
+
+void RegisterMoneyListings() {
+    RegisterListing(QStringLiteral("TfrmRptListVrs"), [] { return std::make_unique<TfrmRptListVrs>(); });
+    RegisterListing(QStringLiteral("TfrmRptListCA_Vrs"), [] { return std::make_unique<TfrmRptListCA_Vrs>(); });
+    RegisterListing(QStringLiteral("TfrmRptEtat_Pmt"), [] { return std::make_unique<TfrmRptEtat_Pmt>(); });
+    RegisterListing(QStringLiteral("TfrmrptListRD"), [] { return std::make_unique<TfrmrptListRD>(); });
+}

@@ -1,0 +1,380 @@
+#include "reports/URptSJ.h"
+
+#include "core/WorkingContext.h"
+#include "fb/Query.h"
+#include "money/DocTotalSql.h"
+#include "printing/QueryRows.h"
+#include "reports/URptSit_Caisse.h"
+#include "reports/WorkTable.h"
+
+namespace {
+
+using report::ReportFont;
+
+// The printed lines of the recap: a group's caption ("G"), its lines ("L"),
+// its total ("T") and a blank line after it ("B").
+const QStringList kLineFields{QStringLiteral("KIND"), QStringLiteral("NO"), QStringLiteral("NOM"),
+                              QStringLiteral("MONTANT")};
+
+QString maskText(Money m) { return listing::MoneyText(m); }
+
+// Source rows read in one statement and walked in order.
+template <typename F>
+void eachRow(fb::Connection& c, const QString& sql, const QDate& d1, const QDate& d2, F f) {
+    fb::Query q(c, sql);
+    q.ParamByName(QStringLiteral("DATE_D")).AsDate(d1);
+    q.ParamByName(QStringLiteral("DATE_F")).AsDate(d2);
+    for (q.Open(); !q.Eof(); q.Next())
+        if (!f(q)) return;
+}
+
+} // namespace
+
+QString RecapPeriodCaption(const QDate& first, const QDate& last) {
+    if (first == last)
+        return QStringLiteral("Journée du ") + FrenchDayName(first) + QStringLiteral("  ") + listing::DateText(first);
+    return listing::PeriodCaption(first, last);
+}
+
+// ---------------------------------------------------------------- shared
+
+TRptPeriodicRecap::TRptPeriodicRecap(fb::Connection* conn, QObject* owner)
+    : TRptListing(conn, owner), m_lines(kLineFields) {
+    bindDate(QStringLiteral("DateD"), &DateD);
+    bindDate(QStringLiteral("DateF"), &DateF);
+    auto built = m_report.onPrepare;
+    m_report.onPrepare = [this, built] {
+        built();
+        // Two columns per page, filled down; the groups flow with the lines.
+        m_report.columns = 2;
+        m_report.columnSpacing = 12;
+        m_report.columnsAcross = false;
+        if (report::Band* head = m_report.find(QStringLiteral("bdPageHeader"))) {
+            for (const char* n : {"shpTitles", "lblNO", "lblNOM", "lblMONTANT"})
+                if (report::Element* e = head->find(QLatin1String(n))) e->visible = false;
+        }
+        if (report::Band* det = m_report.find(QStringLiteral("bdDetail"))) {
+            auto base = det->beforePrint;
+            det->beforePrint = [this, base](report::Band& b, bool& print) {
+                if (base) base(b, print);
+                const QString kind = m_lines.text(QStringLiteral("KIND"));
+                const int nameStyle = kind == QLatin1String("G") ? (report::Bold | report::Underline)
+                    : kind == QLatin1String("T")                 ? int(report::Bold)
+                                                                 : 0;
+                if (report::Element* e = b.find(QStringLiteral("dbNOM")))
+                    e->font = ReportFont(QStringLiteral("Arial"), 9, nameStyle);
+                if (report::Element* e = b.find(QStringLiteral("dbMONTANT")))
+                    e->font = ReportFont(QStringLiteral("Arial"), 9, kind == QLatin1String("T") ? report::Bold : 0);
+            };
+        }
+        if (report::Band* sum = m_report.find(QStringLiteral("bdSummary"))) {
+            sum->beforePrint = [this](report::Band& b, bool&) {
+                double y = 4;
+                for (int i = 0;; ++i) {
+                    report::Element* caption = b.find(QStringLiteral("lSum%1").arg(i));
+                    report::Element* value = b.find(QStringLiteral("vSum%1").arg(i));
+                    if (!caption || !value) break;
+                    const bool shown = !hideRecapLine(i);
+                    caption->visible = value->visible = shown;
+                    if (!shown) continue;
+                    caption->rect.moveTop(y);
+                    value->rect.moveTop(y);
+                    y += 18;
+                }
+                b.height = y + 4;
+            };
+        }
+    };
+}
+
+TRptPeriodicRecap::~TRptPeriodicRecap() = default;
+
+QDate TRptPeriodicRecap::FirstDay() const {
+    return DateD.isValid() ? DateD : listing::YearBounds(WC().ExerciseYear).first;
+}
+
+QDate TRptPeriodicRecap::LastDay() const {
+    return DateF.isValid() ? DateF : listing::YearBounds(WC().ExerciseYear).second;
+}
+
+QString TRptPeriodicRecap::Check() const {
+    return FirstDay() > LastDay() ? QStringLiteral("La date de début est postérieure à la date de fin !") : QString();
+}
+
+Money TRptPeriodicRecap::GroupTotal(int group) const {
+    auto it = m_groupTotals.find(group);
+    return it == m_groupTotals.end() ? Money() : it->second;
+}
+
+void TRptPeriodicRecap::Prepare() {
+    FillOptions o;
+    o.message = QStringLiteral("Versements, patientez ...");
+    o.cancellable = cancellable();
+    o.keepWhenStopped = true; // a stopped build prints what it wrote
+    o.quiet = Unattended;
+    m_stopped = FillWorkTable(Connection(), PeriodicRecapTable(), o, [&](WorkTableFill& f) {
+                    build([&](int group, const QDate& date, int num, const QString& name, Money amount) {
+                        return f.add({group, date, num, name.left(60), QVariant::fromValue(amount)});
+                    });
+                }) == FillEnd::Stopped;
+}
+
+void TRptPeriodicRecap::Open(QueryRows&) {
+    // The groups as the table holds them: caption, numbered lines, total.
+    m_lines.clear();
+    m_groupTotals.clear();
+    const std::vector<QString> names = captions();
+    fb::Query q(Connection(), QStringLiteral("SELECT ID, NOM, MONTANT FROM W_SJ ORDER BY ID, DATE_SJ, NUM"));
+    int group = -1, no = 0;
+    Money sum;
+    auto caption = [&](int g) { return g >= 0 && g < int(names.size()) ? names[size_t(g)] : QString(); };
+    auto closeGroup = [&] {
+        if (group < 0) return;
+        m_groupTotals[group] = sum;
+        m_lines.append({QStringLiteral("T"), QString(),
+                        QStringLiteral("Total ") + caption(group) + QStringLiteral("  "), maskText(sum)});
+        m_lines.append({QStringLiteral("B"), QString(), QString(), QString()});
+    };
+    for (q.Open(); !q.Eof(); q.Next()) {
+        const int g = int(q.FieldByIndex(0).AsInteger());
+        if (g != group) {
+            closeGroup();
+            group = g;
+            no = 0;
+            sum = Money();
+            m_lines.append({QStringLiteral("G"), QString(), caption(g), QString()});
+        }
+        const Money amount = q.FieldByIndex(2).AsDecimal();
+        sum += amount;
+        m_lines.append(
+            {QStringLiteral("L"), QString::number(++no), q.FieldByIndex(1).AsString().trimmed(), maskText(amount)});
+    }
+    closeGroup();
+}
+
+ListingShape TRptPeriodicRecap::Shape() {
+    ListingShape s;
+    s.title = title();
+    s.caption = RecapPeriodCaption(FirstDay(), LastDay());
+    s.page = report::PageSetup::A4().margins(10, 10, 10, 10);
+    const double w = (s.page.printableWidth() - 12) / 2;
+    auto text = [this](const char* f) { return [this, f] { return m_lines.field(QLatin1String(f)); }; };
+    s.columns = {
+        {.field = QStringLiteral("NO"),
+         .x = 0,
+         .width = 30,
+         .value = text("NO"),
+         .align = Qt::AlignRight | Qt::AlignVCenter},
+        {.field = QStringLiteral("NOM"), .x = 34, .width = w - 144, .value = text("NOM")},
+        {.field = QStringLiteral("MONTANT"),
+         .x = w - 110,
+         .width = 110,
+         .value = text("MONTANT"),
+         .align = Qt::AlignRight | Qt::AlignVCenter},
+    };
+    s.rowHeight = 16;
+    s.totalLabel.clear();
+    s.summaryLines = recapLines();
+    return s;
+}
+
+// ---------------------------------------------------------------- sales
+
+TfrmRptSJ::TfrmRptSJ(fb::Connection* conn, QObject* owner) : TRptPeriodicRecap(conn, owner) {}
+
+std::vector<QString> TfrmRptSJ::captions() const {
+    return {QStringLiteral("Versements"),
+            QStringLiteral("Encaissements"),
+            QStringLiteral("Chèques"),
+            QStringLiteral("Ventes au comptoir"),
+            QStringLiteral("Factures payées"),
+            QStringLiteral("Factures impayées"),
+            QStringLiteral("Dépenses"),
+            QStringLiteral("Avoirs Financiers"),
+            QStringLiteral("Versements Fournisseurs")};
+}
+
+Money TfrmRptSJ::NetTheoretical() const { return GroupTotal(0) + GroupTotal(1) - m_expenses; }
+
+void TfrmRptSJ::build(const std::function<bool(int, const QDate&, int, const QString&, Money)>& add) {
+    m_turnover = m_expenses = m_netCounted = Money();
+    fb::Connection& c = Connection();
+    const QDate d1 = FirstDay(), d2 = LastDay();
+    const Money zero;
+    auto name = [](fb::Query& q, int i) { return q.FieldByIndex(i).AsString().trimmed().left(59); };
+
+    // The counted net takings of the days.
+    {
+        fb::Query q(c,
+                    QStringLiteral("SELECT SUM(MT_NET) FROM NET_R WHERE DATE_NET >= :DATE_D AND DATE_NET <= :DATE_F"));
+        q.ParamByName(QStringLiteral("DATE_D")).AsDate(d1);
+        q.ParamByName(QStringLiteral("DATE_F")).AsDate(d2);
+        q.Open();
+        m_netCounted = q.FieldByIndex(0).AsDecimal();
+    }
+    bool going = true;
+    int num = 0;
+    // Customer payments: by hand (no document id), written by documents, cheques.
+    eachRow(c,
+            QStringLiteral("SELECT A.DATE_VCR, A.CHQ, A.ID, A.MONTANT, B.NOM FROM FVCR A LEFT JOIN FCL B ON "
+                           "A.ID_CLIENT = B.ID_CLIENT WHERE A.DATE_VCR BETWEEN :DATE_D AND :DATE_F "
+                           "ORDER BY A.DATE_VCR, A.TIME_VCR, A.ID_VCR"),
+            d1, d2, [&](fb::Query& q) {
+                const Money amount = q.FieldByIndex(3).AsDecimal();
+                if (amount == zero) return true;
+                const int group = q.FieldByIndex(1).AsInteger() == 1   ? 2
+                    : q.FieldByIndex(2).AsString().trimmed().isEmpty() ? 0
+                                                                       : 1;
+                return going = add(group, q.FieldByIndex(0).AsDate(), ++num, name(q, 4), amount);
+            });
+    if (!going) return;
+    // Supplier payments, cheques included.
+    num = 0;
+    eachRow(c,
+            QStringLiteral("SELECT A.DATE_VFR, A.MONTANT, B.NOM FROM FVFR A LEFT JOIN FFR B ON A.ID_FOUR = B.ID_FOUR "
+                           "WHERE A.DATE_VFR BETWEEN :DATE_D AND :DATE_F ORDER BY A.DATE_VFR, A.TIME_VFR, A.ID_VFR"),
+            d1, d2, [&](fb::Query& q) {
+                const Money amount = q.FieldByIndex(1).AsDecimal();
+                if (amount == zero) return true;
+                return going = add(8, q.FieldByIndex(0).AsDate(), ++num, name(q, 2), amount);
+            });
+    if (!going) return;
+    // Counter tickets: once as sales, once more as takings.
+    eachRow(c,
+            QStringLiteral("SELECT A.DFACT, %1 AS TOT, B.NOM FROM FENT_CS A LEFT JOIN T_VENDORS B ON "
+                           "A.ID_VENDOR = B.ID_VENDOR WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F "
+                           "ORDER BY A.ID_FACT, A.DFACT, A.ID_VENDOR")
+                .arg(TicketTotalSql(QStringLiteral("A"))),
+            d1, d2, [&](fb::Query& q) {
+                const Money amount = q.FieldByIndex(1).AsDecimal();
+                if (amount == zero) return true;
+                m_turnover += amount;
+                const QDate d = q.FieldByIndex(0).AsDate();
+                const QString n = name(q, 2);
+                going = add(3, d, ++num, n, amount) && add(1, d, ++num, n, amount);
+                return going;
+            });
+    if (!going) return;
+    // Sales invoices: paid, or on credit (MP 2); a document without HT is left out.
+    eachRow(c,
+            QStringLiteral("SELECT A.DFACT, A.MP, A.MTHT, %1 AS TOT, B.NOM FROM FENT A LEFT JOIN FCL B ON "
+                           "A.ID_CLIENT = B.ID_CLIENT WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F "
+                           "ORDER BY A.DFACT, A.NOFACT")
+                .arg(DocTotalSqlOf(QStringLiteral("FENT"), QStringLiteral("A"))),
+            d1, d2, [&](fb::Query& q) {
+                if (q.FieldByIndex(2).AsDecimal() == zero) return true;
+                const Money amount = q.FieldByIndex(3).AsDecimal();
+                m_turnover += amount;
+                const int group = q.FieldByIndex(1).AsInteger() == 2 ? 5 : 4;
+                return going = add(group, q.FieldByIndex(0).AsDate(), ++num, name(q, 4), amount);
+            });
+    if (!going) return;
+    // Expenses, then the customer financial credit notes (stored negative,
+    // counted as expenses at their absolute value).
+    num = 0;
+    eachRow(c,
+            QStringLiteral("SELECT DATE_DEP, MONTANT, LIBELLE FROM FDEP WHERE DATE_DEP BETWEEN :DATE_D AND :DATE_F "
+                           "ORDER BY DATE_DEP, TIME_DEP, ID_DEP"),
+            d1, d2, [&](fb::Query& q) {
+                const Money amount = q.FieldByIndex(1).AsDecimal();
+                if (amount == zero) return true;
+                m_expenses += amount;
+                return going = add(6, q.FieldByIndex(0).AsDate(), ++num, name(q, 2), amount);
+            });
+    if (!going) return;
+    eachRow(c,
+            QStringLiteral("SELECT A.DFACT, A.MTHT, %1 AS TOT, B.NOM FROM FENT_AF A LEFT JOIN FCL B ON "
+                           "A.ID_CLIENT = B.ID_CLIENT WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F "
+                           "ORDER BY A.DFACT, A.NOFACT")
+                .arg(DocTotalSqlOf(QStringLiteral("FENT_AF"), QStringLiteral("A"))),
+            d1, d2, [&](fb::Query& q) {
+                if (q.FieldByIndex(1).AsDecimal() == zero) return true;
+                const Money amount = q.FieldByIndex(2).AsDecimal();
+                m_expenses += amount < zero ? -amount : amount;
+                return going = add(7, q.FieldByIndex(0).AsDate(), ++num, name(q, 3), amount);
+            });
+}
+
+std::vector<std::pair<QString, std::function<QString()>>> TfrmRptSJ::recapLines() {
+    auto m = [](Money v) { return listing::MoneyText(v); };
+    return {
+        {QStringLiteral("Chiffre d'Affaire total"), [this, m] { return m(m_turnover); }},
+        {QStringLiteral("Versements "), [this, m] { return m(GroupTotal(0)); }},
+        {QStringLiteral("Encaissements "), [this, m] { return m(GroupTotal(1)); }},
+        {QStringLiteral("Dépenses "), [this, m] { return m(-m_expenses); }},
+        {QStringLiteral("Créances "), [this, m] { return m(m_turnover - GroupTotal(0) - GroupTotal(1)); }},
+        {QStringLiteral("Net théorique (1)"), [this, m] { return m(NetTheoretical()); }},
+        {QStringLiteral("Net Réel (2)"), [this, m] { return m(m_netCounted); }},
+        {QStringLiteral("Ecart (2 - 1)"), [this, m] { return m(m_netCounted - NetTheoretical()); }},
+        {QStringLiteral("Versements Fournisseurs"), [this, m] { return m(GroupTotal(8)); }},
+        {QStringLiteral("Nouvel Ecart"), [this, m] { return m(m_netCounted - NetTheoretical() - GroupTotal(8)); }},
+    };
+}
+
+bool TfrmRptSJ::hideRecapLine(int i) const { return i >= 8 && GroupTotal(8) == Money(); }
+
+// ---------------------------------------------------------------- suppliers
+
+TfrmRptSJFour::TfrmRptSJFour(fb::Connection* conn, QObject* owner) : TRptPeriodicRecap(conn, owner) {}
+
+std::vector<QString> TfrmRptSJFour::captions() const {
+    return {QStringLiteral("Versements"), QStringLiteral("Chèques"), QStringLiteral("Factures payées"),
+            QStringLiteral("Factures impayées"), QStringLiteral("Avoirs Financiers")};
+}
+
+Money TfrmRptSJFour::Balance() const { return m_turnover - GroupTotal(0); }
+
+void TfrmRptSJFour::build(const std::function<bool(int, const QDate&, int, const QString&, Money)>& add) {
+    m_turnover = Money();
+    fb::Connection& c = Connection();
+    const QDate d1 = FirstDay(), d2 = LastDay();
+    const Money zero;
+    auto name = [](fb::Query& q, int i) { return q.FieldByIndex(i).AsString().trimmed(); };
+    bool going = true;
+    int num = 0;
+    eachRow(c,
+            QStringLiteral("SELECT A.DATE_VFR, A.CHQ, A.MONTANT, B.NOM FROM FVFR A LEFT JOIN FFR B ON "
+                           "A.ID_FOUR = B.ID_FOUR WHERE A.DATE_VFR BETWEEN :DATE_D AND :DATE_F "
+                           "ORDER BY A.DATE_VFR, A.TIME_VFR, A.ID_VFR"),
+            d1, d2, [&](fb::Query& q) {
+                const Money amount = q.FieldByIndex(2).AsDecimal();
+                if (amount == zero) return true;
+                const int group = q.FieldByIndex(1).AsInteger() == 1 ? 1 : 0;
+                return going = add(group, q.FieldByIndex(0).AsDate(), ++num, name(q, 3), amount);
+            });
+    if (!going) return;
+    for (const char* table : {"FENT_H", "FENT_AF_FR"}) {
+        const bool credit = QLatin1String(table) == QLatin1String("FENT_AF_FR");
+        eachRow(c,
+                QStringLiteral("SELECT A.DFACT, A.MP, A.MTHT, %1 AS TOT, B.NOM FROM %2 A LEFT JOIN FFR B ON "
+                               "A.ID_FOUR = B.ID_FOUR WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F "
+                               "ORDER BY A.DFACT, A.NOFACT")
+                    .arg(DocTotalSqlOf(QLatin1String(table), QStringLiteral("A")), QLatin1String(table)),
+                d1, d2, [&](fb::Query& q) {
+                    if (q.FieldByIndex(2).AsDecimal() == zero) return true;
+                    const Money amount = q.FieldByIndex(3).AsDecimal();
+                    int group = 4;
+                    if (!credit) {
+                        m_turnover += amount;
+                        group = q.FieldByIndex(1).AsInteger() == 2 ? 3 : 2;
+                    }
+                    return going = add(group, q.FieldByIndex(0).AsDate(), ++num, name(q, 4), amount);
+                });
+        if (!going) return;
+    }
+}
+
+std::vector<std::pair<QString, std::function<QString()>>> TfrmRptSJFour::recapLines() {
+    auto m = [](Money v) { return listing::MoneyText(v); };
+    return {
+        {QStringLiteral("Chiffre d'Affaire total"), [this, m] { return m(m_turnover); }},
+        {QStringLiteral("Versements "), [this, m] { return m(GroupTotal(0)); }},
+        {QStringLiteral("Avoirs Financiers"), [this, m] { return m(GroupTotal(4)); }},
+        {QStringLiteral("Solde"), [this, m] { return m(Balance()); }},
+    };
+}
+
+void RegisterPeriodicRecaps() {
+    RegisterListing(QStringLiteral("TfrmRptSJ"), [] { return std::make_unique<TfrmRptSJ>(); });
+    RegisterListing(QStringLiteral("TfrmRptSJFour"), [] { return std::make_unique<TfrmRptSJFour>(); });
+}

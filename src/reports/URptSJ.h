@@ -1,0 +1,97 @@
+#pragma once
+// The periodic recaps: a day's or a period's money movements grouped by kind,
+// two columns per page, each group with its caption, its numbered lines and
+// its total, then the recapitulation. The sales recap follows the customer
+// payments, the counter takings, the sales invoices, the expenses, the
+// customer financial credit notes and the supplier payments, and compares the
+// expected net with the counted net takings (NET_R); the supplier recap
+// follows the supplier payments, purchase invoices and supplier financial
+// credit notes.
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <map>
+#include <vector>
+#include "reports/Listing.h"
+
+class TRptPeriodicRecap : public TRptListing {
+    Q_OBJECT
+public:
+    ~TRptPeriodicRecap() override;
+    QDate DateD, DateF; // invalid: 1 January, resp. 31 December of the exercise year
+    QDate FirstDay() const;
+    QDate LastDay() const;
+    QString Check() const override;
+    // The sum of a group as built (0 for a group without rows).
+    Money GroupTotal(int group) const;
+    // Whether the last build was stopped by the user (what was written prints).
+    bool Stopped() const { return m_stopped; }
+
+protected:
+    TRptPeriodicRecap(fb::Connection* conn, QObject* owner);
+    virtual QString title() const = 0;
+    virtual std::vector<QString> captions() const = 0;
+    // Fills the work table; `add` (group, date, num, name, amount) returns false
+    // once the user chose to stop.
+    virtual void build(const std::function<bool(int, const QDate&, int, const QString&, Money)>& add) = 0;
+    virtual bool cancellable() const { return false; }
+    virtual std::vector<std::pair<QString, std::function<QString()>>> recapLines() = 0;
+    // Hides summary lines by index (from 0) when true.
+    virtual bool hideRecapLine(int) const { return false; }
+
+    void Prepare() override;
+    void Open(QueryRows& rows) override;
+    report::RowSource* OwnRows() override { return &m_lines; }
+    ListingShape Shape() override;
+
+    std::map<int, Money> m_groupTotals;
+
+private:
+    ListRows m_lines;
+    bool m_stopped = false;
+};
+
+class TfrmRptSJ : public TRptPeriodicRecap {
+    Q_OBJECT
+public:
+    explicit TfrmRptSJ(fb::Connection* conn = nullptr, QObject* owner = nullptr);
+    // The figures of the recapitulation, after a build.
+    Money Turnover() const { return m_turnover; }
+    Money Expenses() const { return m_expenses; }
+    Money NetTheoretical() const;
+    Money NetCounted() const { return m_netCounted; }
+
+protected:
+    QString title() const override { return QStringLiteral("RECAP. PERIODIQUE"); }
+    std::vector<QString> captions() const override;
+    void build(const std::function<bool(int, const QDate&, int, const QString&, Money)>& add) override;
+    bool cancellable() const override { return true; }
+    std::vector<std::pair<QString, std::function<QString()>>> recapLines() override;
+    bool hideRecapLine(int i) const override;
+
+private:
+    Money m_turnover, m_expenses, m_netCounted;
+};
+
+class TfrmRptSJFour : public TRptPeriodicRecap {
+    Q_OBJECT
+public:
+    explicit TfrmRptSJFour(fb::Connection* conn = nullptr, QObject* owner = nullptr);
+    Money Turnover() const { return m_turnover; }
+    // Turnover less the payments (the credit notes count through their payment rows).
+    Money Balance() const;
+
+protected:
+    QString title() const override { return QStringLiteral("RECAP. PERIODIQUE - Fournisseur"); }
+    std::vector<QString> captions() const override;
+    void build(const std::function<bool(int, const QDate&, int, const QString&, Money)>& add) override;
+    std::vector<std::pair<QString, std::function<QString()>>> recapLines() override;
+
+private:
+    Money m_turnover;
+};
+
+// "Journée du Lundi  01/01/2024" for one day, else "Période du " + first + "  au " + last.
+QString RecapPeriodCaption(const QDate& first, const QDate& last);
+
+void RegisterPeriodicRecaps();

@@ -1,0 +1,100 @@
+#pragma once
+// The till listings of the catalogue: the till situation (every cash
+// movement of the period with a running balance, from the till's balance
+// before the period), the cheque statement (cheques received and paid, with a
+// running balance from 0) and the daily till recap (one row per calendar day:
+// cash received, expenses, their difference).
+#include <QDate>
+#include <QString>
+#include "reports/Listing.h"
+
+struct WorkTableDef;
+
+// What the till situation and the cheque statement share: a work table filled
+// once per instance, printed by date in the order written, amounts placed by
+// sign, the running balance and the closing balance under the totals.
+class TRptCashBook : public TRptListing {
+    Q_OBJECT
+public:
+    ~TRptCashBook() override;
+    QDate DateD, DateF; // invalid: 1 January, resp. 31 December of the exercise year
+    QDate FirstDay() const;
+    QDate LastDay() const;
+    QString Check() const override;
+    // The balance after the last row of the last generation.
+    Money FinalBalance() const { return m_balance; }
+
+protected:
+    TRptCashBook(fb::Connection* conn, QObject* owner);
+    virtual const WorkTableDef& table() const = 0;
+    virtual QString title() const = 0;
+    virtual QString message() const = 0;
+    // The rows, in the table's column order without NUM (added here).
+    virtual void fill(const std::function<bool(const QVariantList&)>& add) = 0;
+    // Whether rows print in the styles of their kind (opening bold, expenses italic).
+    virtual bool styledRows() const { return false; }
+
+    void Prepare() override;
+    void Open(QueryRows& rows) override;
+    ListingShape Shape() override;
+
+private:
+    Money m_balance;
+};
+
+class TfrmRptSit_Caisse : public TRptCashBook {
+    Q_OBJECT
+public:
+    explicit TfrmRptSit_Caisse(fb::Connection* conn = nullptr, QObject* owner = nullptr);
+    // The till's money before the period, as the opening row carries it.
+    Money Opening() const { return m_opening; }
+
+protected:
+    const WorkTableDef& table() const override;
+    QString title() const override { return QStringLiteral("Situation de la caisse"); }
+    QString message() const override { return QStringLiteral("Versements clients, patientez ..."); }
+    void fill(const std::function<bool(const QVariantList&)>& add) override;
+    bool styledRows() const override { return true; }
+
+private:
+    Money m_opening;
+};
+
+class TfrmRptEtat_Vrs_Chq : public TRptCashBook {
+    Q_OBJECT
+public:
+    explicit TfrmRptEtat_Vrs_Chq(fb::Connection* conn = nullptr, QObject* owner = nullptr);
+
+protected:
+    const WorkTableDef& table() const override;
+    QString title() const override { return QStringLiteral("Etat des versements par chèque"); }
+    QString message() const override { return QStringLiteral("Versements clients, patientez ..."); }
+    void fill(const std::function<bool(const QVariantList&)>& add) override;
+};
+
+// One row per calendar day from DateD to DateF: cash received from customers,
+// expenses, and their difference; days without either print on grey.
+class TfrmRptEtatCaisse : public TRptListing {
+    Q_OBJECT
+public:
+    explicit TfrmRptEtatCaisse(fb::Connection* conn = nullptr, QObject* owner = nullptr);
+    QDate DateD, DateF;
+    QDate FirstDay() const;
+    QDate LastDay() const;
+    QString Check() const override;
+
+protected:
+    void Open(QueryRows& rows) override;
+    report::RowSource* OwnRows() override { return &m_days; }
+    ListingShape Shape() override;
+
+private:
+    ListRows m_days;
+};
+
+// "Journée du " + the date, or "Période du " + first + " au " + last.
+QString TillPeriodCaption(const QDate& first, const QDate& last);
+// "Lundi" .. "Dimanche".
+QString FrenchDayName(const QDate& d);
+
+void RegisterTillListings();
