@@ -48,6 +48,13 @@ const WorkTableDef& LoanRecapTable(); // W_RECAP_TIERS
 // in its query, "LEFT JOIN W_PARTY_AMOUNT W ON W.ID_PARTY = FCL.ID_CLIENT".
 const WorkTableDef& PartyAmountTable(); // W_PARTY_AMOUNT
 
+// The sales listings: the journal by VAT rate, the recap by customer, the
+// article palmares and the purchases and sales comparison.
+const WorkTableDef& SalesJournalTable(); // W_JV
+const WorkTableDef& CustomerSalesTable(); // W_CFD
+const WorkTableDef& ArticlePricesTable(); // W_PLM_ART
+const WorkTableDef& PurchasesSalesTable(); // W_VT_HA
+
 struct FillOptions {
     QString message; // the information window's text
     int expectedRows = 0; // the progress bar's end (0: no bar)
@@ -71,6 +78,9 @@ public:
     bool add(const QVariantList& values);
     int rows() const { return m_rows; }
     bool stopped() const { return m_stopped; }
+    // A fill that reads several sources: the information window's text and
+    // the progress bar's end for the next one (the bar starts again at 0).
+    void phase(const QString& message, int expectedRows);
 
 private:
     friend FillEnd FillWorkTable(fb::Connection&, const WorkTableDef&, const FillOptions&,
@@ -81,6 +91,7 @@ private:
     TfrmInfos* m_info = nullptr;
     const FillOptions* m_options = nullptr;
     int m_rows = 0;
+    int m_phaseStart = 0; // rows added before the current phase
     int m_columns = 0;
     bool m_stopped = false;
     qint64 m_lastPump = 0;

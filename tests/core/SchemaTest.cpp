@@ -220,6 +220,11 @@ const TableDef kTables[] = {
      "MT_DB DEC_15_2; MT_CR DEC_15_2; MT_SLD DEC_15_2"},
     {"W_RECAP_TIERS", "ID_TIERS ID_INTEGER nn; NOM CHAR_60; MT_SLD DEC_15_2"},
     {"W_PARTY_AMOUNT", "ID_PARTY ID_INTEGER nn; MT_DIVERS DEC_15_2"},
+    // the sales journal, the recap by customer, the article palmares, the comparison
+    {"W_JV", "DATE_JV DATE_1; NOFACT CHAR_10; CA1 DEC_15_2; CA2 DEC_15_2; CA3 DEC_15_2; CA4 DEC_15_2"},
+    {"W_CFD", "ID_FACT ID_INTEGER nn; DFACT DATE_1; TYPE_FACT CHAR_1"},
+    {"W_PLM_ART", "QTE DEC_15_2; P_UNIT DEC_15_2; TYPE_FACT CHAR_1"},
+    {"W_VT_HA", "CODE CHAR_1; DFACT DATE_1; NOFACT CHAR_20; TIERS CHAR_60; MT_HT DEC_15_2; MT_TVA DEC_15_2"},
 
     // --- stock ---
     {"MVT_STK",
@@ -340,12 +345,10 @@ const TableDef kTables[] = {
     // --- work tables ---
     {"ART_PER_MANAGER", "ID_ART INTEGER; DLC DATE_1; QTE DEC_15_2"},
     {"BEN_MANAGER", "ID_FACT ID_INTEGER nn; NOFACT CHAR_6; DATE_B DATE_1; ID_CLIENT ID_INTEGER nn; MONTANT DEC_15_2"},
-    {"JV_MANAGER", "DATE_JV DATE_1; NOFACT CHAR_10; CA1 DEC_15_2; CA2 DEC_15_2; CA3 DEC_15_2; CA4 DEC_15_2"},
     {"SIT_TIERS_MANAGER",
      "ID_FACT ID_INTEGER nn; NUM ID_INTEGER nn; DATE_SIT DATE_1; TIME_SIT HOUR_1; TYPE_REC CHAR_1; "
      "LIBELLE CHAR_40; MT_DB DEC_15_2; MT_CR DEC_15_2; MT_SLD DEC_15_2"},
     {"VENTE_ART_DET_MANAGER", "ID_FACT CHAR_10; DFACT DATE_1; NOM CHAR_60; QTE DEC_15_2; PU DEC_15_2"},
-    {"VT_HA_MANAGER", "CODE CHAR_1; DFACT DATE_1; NOFACT CHAR_7; TIERS CHAR_60; MT_HT DEC_15_2; MT_TVA DEC_15_2"},
     {"SIT_TIERS",
      "NUM ID_INTEGER nn; TYPE_REC CHAR_1; DATE_SIT DATE_1; TIME_SIT HOUR_1; LIBELLE CHAR_40; "
      "MT_DB DEC_15_2; MT_CR DEC_15_2; MT_SLD DEC_15_2"},
@@ -430,7 +433,7 @@ TEST_F(SchemaTest, EveryTableAndColumnWithItsTypeNotNullAndDefault) {
                                     "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
     QStringList expectedNames = expected.keys();
     EXPECT_EQ(QSet<QString>(tables.begin(), tables.end()), QSet<QString>(expectedNames.begin(), expectedNames.end()));
-    EXPECT_EQ(tables.size(), 100);
+    EXPECT_EQ(tables.size(), 102);
 
     fb::Query q(conn(),
                 QStringLiteral("SELECT rf.RDB$FIELD_NAME AS NAME, rf.RDB$FIELD_SOURCE AS SRC, "
