@@ -10,6 +10,15 @@
 #include "reports/URptSoldeClient.h"
 #include "reports/URptSoldeFour.h"
 #include "reports/URptTmb.h"
+// the sales journal, the customer recaps and palmares, statement 104, the comparison, purchases by family
+#include "reports/URptAchatFam.h"
+#include "reports/URptAchatFam_Cum.h"
+#include "reports/URptCFD.h"
+#include "reports/URptCompVtHa.h"
+#include "reports/URptETCLT.h"
+#include "reports/URptEcatv.h"
+#include "reports/URptPalmArt.h"
+#include "reports/URptPalmares.h"
 
 void RegisterReportsListings() {
     static bool done = false;
@@ -30,4 +39,14 @@ void RegisterReportsListings() {
     RegisterSoldeClient();
     // The supervisor's catalogue editor.
     RegisterMenuHandler(QStringLiteral("mnRapport"), [](QWidget* mw) { OpenRapport(mw); });
+    // The sales journal, the customer recaps and palmares, statement 104, the
+    // purchases and sales comparison, the purchases by family.
+    RegisterRptEcatv();
+    RegisterRptCFD();
+    RegisterRptPalmares();
+    RegisterRptPalmArt();
+    RegisterRptETCLT();
+    RegisterRptCompVtHa();
+    RegisterRptAchatFam();
+    RegisterRptAchatFam_Cum();
 }
