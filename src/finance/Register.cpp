@@ -5,6 +5,7 @@
 #include "documents/DocOpeners.h"
 #include "fb/Query.h"
 #include "finance/PaymentSide.h"
+#include "finance/UEtat104.h"
 #include "finance/UListVCR.h"
 #include "finance/UListVRS_Glob.h"
 #include "finance/UVCR.h"
@@ -36,6 +37,8 @@ bool openPayment(const PaymentSide& side, QWidget* parent, qint64 id) {
 } // namespace
 
 void RegisterFinanceMenu() {
+    // Statement 104, under Ventes / Client.
+    RegisterMenuHandler(QStringLiteral("mnEtat104"), [](QWidget* mw) { OpenEtat104(mw); });
     RegisterMenuHandler(QStringLiteral("mnListVCR"), [](QWidget* mw) { OpenPaymentList(true, mw, -1, QString()); });
     RegisterMenuHandler(QStringLiteral("mnListVFR"), [](QWidget* mw) { OpenPaymentList(false, mw, -1, QString()); });
     RegisterMenuHandler(QStringLiteral("mnListVRS_Glob_C"), [](QWidget* mw) { openGlobal(mw, QStringLiteral("C")); });
