@@ -196,7 +196,7 @@ ListingShape TfrmRptCFD::Shape() {
         auto lineMoney = [this](const char* field) {
             return [this, field] {
                 const QString f = QString::fromLatin1(field);
-                return QVariant(m_lines->field(f).isNull() ? QString() : listing::MoneyText(m_lines->money(f)));
+                return QVariant(m_lines->isNull(f) ? QString() : listing::MoneyText(m_lines->money(f)));
             };
         };
         s.subDetail =

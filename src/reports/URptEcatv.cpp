@@ -272,8 +272,8 @@ void TfrmRptEcatv::finishBands() {
     for (int k = 0; k < Slots; ++k) {
         if (!m_rates[size_t(k)]) continue;
         const double x = kSlotX + k * kSlotW + 2;
-        sum->addText(QStringLiteral("lCa%11").arg(k + 1), {x, headY, kSlotW - 4, 16}, rateCaption(*m_rates[size_t(k)]),
-                     bold, right);
+        sum->addText(QStringLiteral("lCa%1").arg(k + 1) + QLatin1Char('1'), {x, headY, kSlotW - 4, 16},
+                     rateCaption(*m_rates[size_t(k)]), bold, right);
         sum->addField(
             QStringLiteral("lTotCA%1").arg(k + 1), {x, rowY[0], kSlotW - 4, 16},
             [this, k] { return QVariant(slotText(m_turnover[size_t(k)])); }, bold, right);

@@ -77,7 +77,6 @@ void TfrmRptPalmares::Open(QueryRows& rows) {
 }
 
 ListingShape TfrmRptPalmares::Shape() {
-    using customer_palmares::kDitto;
     ListingShape s;
     s.title = QStringLiteral("Palmarès client");
     s.caption = PeriodText.isEmpty() ? listing::PeriodCaption(firstDay(), lastDay()) : PeriodText;
@@ -102,11 +101,7 @@ ListingShape TfrmRptPalmares::Shape() {
          .title = QStringLiteral("Désignation"),
          .x = 160,
          .width = w - 160 - 330,
-         .value =
-             [this] {
-                 if (familyMode()) return QVariant(Rows().str(QStringLiteral("DESIG")));
-                 return QVariant(m_firstPrinted ? kDitto : ArticleName);
-             }},
+         .value = [this] { return QVariant(familyMode() ? Rows().str(QStringLiteral("DESIG")) : ArticleName); }},
         {.field = QStringLiteral("QTE"),
          .title = QStringLiteral("Quantité "),
          .x = w - 330,
@@ -162,8 +157,14 @@ void TfrmRptPalmares::finishBands() {
                       bold);
         head->height += 18;
     }
-    if (report::Band* det = m_report.find(QStringLiteral("bdDetail")))
+    if (report::Band* det = m_report.find(QStringLiteral("bdDetail"))) {
         det->afterPrint = [this](report::Band&) { m_firstPrinted = true; };
+        // under the first line of the article mode, the ditto mark as it is
+        if (report::Element* desig = det->find(QStringLiteral("dbDESIG")))
+            desig->onPrint = [this](QString& text) {
+                if (!familyMode() && m_firstPrinted) text = customer_palmares::kDitto;
+            };
+    }
     report::Band* sum = m_report.addBand(report::BandKind::Summary, 26, QStringLiteral("bdSummary"));
     sum->addLine(QStringLiteral("shpTotalRule"), {w - 330, 1, 330, 1});
     const double labelX = familyMode() ? w - 240 : w - 430;

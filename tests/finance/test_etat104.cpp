@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include "support/Printers.h"
 #include "FinanceTestUtil.h"
 #include "finance/UEtat104.h"
 #include "masterdata/UClient.h"

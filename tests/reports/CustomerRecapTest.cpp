@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "support/Printers.h"
 #include "printing/RptLayout.h"
 #include "reports/URptCFD.h"
 #include "reports/URptPalmArt.h"
@@ -146,7 +147,9 @@ TEST_F(CustomerRecapTest, OneCustomerWithItsLinesInvoicesBeforeTicketsAndTheTota
     EXPECT_EQ(printed(*pages, "sdDESIG"),
               QStringList({"VIS 6MM", "PEINTURE", "VIS 6MM", "CLOU", "VIS 6MM", "VIS 6MM", "VIS 6MM"}));
     EXPECT_EQ(printed(*pages, "sdTOTAL").mid(0, 4), QStringList({"275.00", "725.00", "240.00", "40.00"}));
-    EXPECT_EQ(printed(*pages, "sdREMISE").mid(0, 4), QStringList({"0.00", "5.00", "", ""}));
+    // the ticket lines print no discount
+    EXPECT_EQ(printed(*pages, "sdREMISE").mid(0, 3), QStringList({"0.00", "5.00", "0.00"}));
+    EXPECT_EQ(printed(*pages, "sdREMISE").size(), 5);
     EXPECT_EQ(printedFirst(*pages, "totMT_HT"), QStringLiteral("2 550.00"));
     EXPECT_EQ(printedFirst(*pages, "totTAXES"), QStringLiteral("240.38"));
     EXPECT_EQ(printedFirst(*pages, "totTTC"), QStringLiteral("2 790.38"));

@@ -3,6 +3,7 @@
 // numbering; both questions each way, two net prices of one article, a
 // credit-note line, an article without family, the cumulated quantities.
 #include <gtest/gtest.h>
+#include "support/Printers.h"
 #include "reports/URptAchatFam.h"
 #include "reports/URptAchatFam_Cum.h"
 #include "reports/URptCompVtHa.h"
@@ -39,12 +40,15 @@ protected:
         rows::Insert(
             conn(), QStringLiteral("T_VENDORS"),
             {{QStringLiteral("ID_VENDOR"), 1}, {QStringLiteral("NOM"), "SAID"}, {QStringLiteral("PRENOM"), "ALI"}});
-        for (auto [id, name] : {std::pair{1, "QUINCAILLERIE"}, {2, "PEINTURES"}, {3, "OUTILS"}})
-            rows::Insert(conn(), QStringLiteral("FFAM"),
-                         {{QStringLiteral("ID_FAM"), id}, {QStringLiteral("LIBELLE"), QString::fromLatin1(name)}});
-        rows::Article(conn(), 1, QStringLiteral("VIS 6MM"), {{QStringLiteral("ID_FAM"), 1}});
-        rows::Article(conn(), 2, QStringLiteral("CLOU"), {{QStringLiteral("ID_FAM"), 1}});
-        rows::Article(conn(), 3, QStringLiteral("PEINTURE"), {{QStringLiteral("ID_FAM"), 2}});
+        // the families' ids come from their generator
+        int i = 0;
+        for (const char* name : {"QUINCAILLERIE", "PEINTURES", "OUTILS"})
+            fam[i++] = rows::InsertReturning(conn(), QStringLiteral("FFAM"),
+                                             {{QStringLiteral("LIBELLE"), QString::fromLatin1(name)}},
+                                             QStringLiteral("ID_FAM"));
+        rows::Article(conn(), 1, QStringLiteral("VIS 6MM"), {{QStringLiteral("ID_FAM"), fam[0]}});
+        rows::Article(conn(), 2, QStringLiteral("CLOU"), {{QStringLiteral("ID_FAM"), fam[0]}});
+        rows::Article(conn(), 3, QStringLiteral("PEINTURE"), {{QStringLiteral("ID_FAM"), fam[1]}});
         rows::Article(conn(), 4, QStringLiteral("SANS FAMILLE"));
         purchase(1, "000001", QDate(2024, 3, 5), 20, 1, "1000", "100", "171");
         line("FDET_H", 1, 1, 1, "10", "100", "10", "1", "17");
@@ -91,6 +95,9 @@ protected:
                       {QStringLiteral("MTREMISE"), QString::fromLatin1(rem)},
                       {QStringLiteral("MTTVA"), QString::fromLatin1(tva)}});
     }
+
+    qint64 fam[3] = {};
+    QString label(int k, const char* name) const { return QStringLiteral("%1 . ").arg(fam[k]) + QLatin1String(name); }
 
     std::unique_ptr<TfrmRptCompVtHa> comparison(const QDate& buyFrom, const QDate& buyTo, bool detail) {
         auto r = std::make_unique<TfrmRptCompVtHa>(&conn());
@@ -162,7 +169,7 @@ TEST_F(PurchasesSalesTest, EmptyGroupsDetailOffAndDailyNumbers) {
         auto rpt = comparison(QDate(2024, 2, 1), QDate(2024, 2, 29), true);
         const auto pages = RunListingHeadless(*rpt);
         ASSERT_TRUE(pages.has_value());
-        EXPECT_EQ(printed(*pages, "dbTIERS").first(), QStringLiteral("*** AUCUN ACHAT *** "));
+        EXPECT_EQ(printed(*pages, "dbTIERS").first(), QStringLiteral("*** AUCUN ACHAT ***"));
         EXPECT_EQ(printed(*pages, "dbNOFACT"), QStringList({"****", "A1", "Z1", "5"}));
         EXPECT_EQ(printed(*pages, "dbDFACT").first(), QStringLiteral("01/02/2024"));
     }
@@ -170,7 +177,7 @@ TEST_F(PurchasesSalesTest, EmptyGroupsDetailOffAndDailyNumbers) {
     auto rpt = comparison(QDate(2024, 3, 1), QDate(2024, 3, 31), true);
     rpt->DateDV = rpt->DateFV = QDate(2024, 12, 1);
     const auto pages = RunListingHeadless(*rpt);
-    EXPECT_EQ(printed(*pages, "dbTIERS").mid(4), QStringList({"*** AUCUNE VENTE *** ", "*** AUCUNE VENTE *** "}));
+    EXPECT_EQ(printed(*pages, "dbTIERS").mid(4), QStringList({"*** AUCUNE VENTE ***", "*** AUCUNE VENTE ***"}));
     EXPECT_EQ(printedFirst(*pages, "lTotHtV"), QStringLiteral("0.00"));
 }
 
@@ -238,10 +245,11 @@ TEST_F(PurchasesSalesTest, PurchasesByFamilyOfOneSupplierAndTheCumulatedQuantiti
     const auto cp = RunListingHeadless(cum);
     ASSERT_TRUE(cp.has_value());
     // CLOU's 2.5 rounds to 3; a family without articles, and the article without family, are left out
-    EXPECT_EQ(printed(*cp, "lGroup"), QStringList({"1 . QUINCAILLERIE", "2 . PEINTURES"}));
+    const QStringList families{label(0, "QUINCAILLERIE"), label(1, "PEINTURES")};
+    EXPECT_EQ(printed(*cp, "lGroup"), families);
     EXPECT_EQ(printed(*cp, "dbDESIG"), QStringList({"CLOU", "VIS 6MM", "PEINTURE"}));
     EXPECT_EQ(printed(*cp, "dbQTE"), QStringList({"3", "14", "2"}));
-    EXPECT_EQ(printed(*cp, "lFamFoot"), QStringList({"1 . QUINCAILLERIE", "2 . PEINTURES"}));
+    EXPECT_EQ(printed(*cp, "lFamFoot"), families);
     EXPECT_EQ(printed(*cp, "lFamQte"), QStringList({"17", "2"}));
     EXPECT_TRUE(printed(*cp, "vSum0").isEmpty());
     // April: only CLOU was bought, PEINTURES has no footer
