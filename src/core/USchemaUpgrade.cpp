@@ -416,6 +416,27 @@ public:
         return block(steps);
     }
 
+    // Drops the plain tables named a prefix followed by a user code (letters,
+    // digits, "_"): the per-user work tables of earlier versions.
+    void dropUserWorkTables(const QStringList& prefixes) {
+        QStringList found;
+        {
+            fb::Query q(m_c,
+                        QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                                       "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL "
+                                       "AND COALESCE(RDB$RELATION_TYPE, 0) = 0"));
+            for (q.Open(); !q.Eof(); q.Next()) found << q.FieldByIndex(0).AsString();
+        }
+        commit();
+        for (const QString& name : found)
+            for (const QString& prefix : prefixes) {
+                static const QRegularExpression userCode(QStringLiteral("^[A-Z0-9_]{1,20}$"));
+                if (!name.startsWith(prefix) || !userCode.match(name.mid(prefix.size())).hasMatch()) continue;
+                block({QStringLiteral("DROP TABLE %1").arg(quoted(name)), kCommit});
+                break;
+            }
+    }
+
     // A table and the generator that numbers it, in one block, so that an
     // existing generator is never set back to 0.
     bool createTableAndGenerator(const QString& table, const QString& generator) {
@@ -1258,6 +1279,15 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     for (const QString& table : {QStringLiteral("W_REC_DEP"), QStringLiteral("W_SIT_CAISSE"),
                                  QStringLiteral("W_SIT_CHQ"), QStringLiteral("W_SJ")})
         u.makeTemporaryTable(table);
+    // The sales journal, the recap by customer, the article palmares and the
+    // purchases and sales comparison: their work tables, and the plain tables
+    // "<prefix><user code>" that earlier versions made per user, which nothing
+    // reads any more.
+    for (const QString& table :
+         {QStringLiteral("W_JV"), QStringLiteral("W_CFD"), QStringLiteral("W_PLM_ART"), QStringLiteral("W_VT_HA")})
+        u.makeTemporaryTable(table);
+    u.dropUserWorkTables(
+        {QStringLiteral("JV_"), QStringLiteral("CFD_"), QStringLiteral("PLM_ART_"), QStringLiteral("VT_HA_")});
     // The road invoice's grid reads its lines in their order down an index.
     if (u.tableExists(QStringLiteral("FDET_XT")) &&
         !u.exists(QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'FDET_XT_IDX1'")))

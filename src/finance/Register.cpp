@@ -7,6 +7,7 @@
 #include "finance/PaymentSide.h"
 #include "finance/UCompRD.h"
 #include "finance/UListDep.h"
+#include "finance/UEtat104.h"
 #include "finance/UListVCR.h"
 #include "finance/UListVRS_Glob.h"
 #include "finance/UListPret.h"
@@ -45,6 +46,8 @@ bool openPayment(const PaymentSide& side, QWidget* parent, qint64 id) {
 } // namespace
 
 void RegisterFinanceMenu() {
+    // Statement 104, under Ventes / Client.
+    RegisterMenuHandler(QStringLiteral("mnEtat104"), [](QWidget* mw) { OpenEtat104(mw); });
     RegisterMenuHandler(QStringLiteral("mnListVCR"), [](QWidget* mw) { OpenPaymentList(true, mw, -1, QString()); });
     RegisterMenuHandler(QStringLiteral("mnListVFR"), [](QWidget* mw) { OpenPaymentList(false, mw, -1, QString()); });
     RegisterMenuHandler(QStringLiteral("mnListVRS_Glob_C"), [](QWidget* mw) { openGlobal(mw, QStringLiteral("C")); });

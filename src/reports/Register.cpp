@@ -37,6 +37,15 @@
 #include "reports/URptSit_Consigne.h"
 #include "reports/URptSit_Consigne_D.h"
 #include "reports/URptSortie_Stk_Ev.h"
+// the sales journal, the customer recaps and palmares, statement 104, the comparison, purchases by family
+#include "reports/URptAchatFam.h"
+#include "reports/URptAchatFam_Cum.h"
+#include "reports/URptCFD.h"
+#include "reports/URptCompVtHa.h"
+#include "reports/URptETCLT.h"
+#include "reports/URptEcatv.h"
+#include "reports/URptPalmArt.h"
+#include "reports/URptPalmares.h"
 
 void RegisterReportsListings() {
     static bool done = false;
@@ -104,4 +113,14 @@ void RegisterReportsListings() {
     RegisterCumulCrEmb();
     RegisterSitConsG();
     RegisterEtatEmballage();
+    // The sales journal, the customer recaps and palmares, statement 104, the
+    // purchases and sales comparison, the purchases by family.
+    RegisterRptEcatv();
+    RegisterRptCFD();
+    RegisterRptPalmares();
+    RegisterRptPalmArt();
+    RegisterRptETCLT();
+    RegisterRptCompVtHa();
+    RegisterRptAchatFam();
+    RegisterRptAchatFam_Cum();
 }

@@ -118,6 +118,31 @@ const WorkTableDef& PeriodicRecapTable() {
     static const WorkTableDef t{
         QStringLiteral("W_SJ"),
         QStringLiteral("ID ID_SMALLINT, DATE_SJ DATE_1, NUM \"INTEGER\", NOM CHAR_60, MONTANT DEC_15_2")};
+// The sales journal, the recap by customer, the article palmares, the
+// purchases and sales comparison.
+const WorkTableDef& SalesJournalTable() {
+    static const WorkTableDef t{QStringLiteral("W_JV"),
+                                QStringLiteral("DATE_JV DATE_1, NOFACT CHAR_10, CA1 DEC_15_2, CA2 DEC_15_2, "
+                                               "CA3 DEC_15_2, CA4 DEC_15_2")};
+    return t;
+}
+
+const WorkTableDef& CustomerSalesTable() {
+    static const WorkTableDef t{QStringLiteral("W_CFD"),
+                                QStringLiteral("ID_FACT ID_INTEGER, DFACT DATE_1, TYPE_FACT CHAR_1")};
+    return t;
+}
+
+const WorkTableDef& ArticlePricesTable() {
+    static const WorkTableDef t{QStringLiteral("W_PLM_ART"),
+                                QStringLiteral("QTE DEC_15_2, P_UNIT DEC_15_2, TYPE_FACT CHAR_1")};
+    return t;
+}
+
+const WorkTableDef& PurchasesSalesTable() {
+    static const WorkTableDef t{QStringLiteral("W_VT_HA"),
+                                QStringLiteral("CODE CHAR_1, DFACT DATE_1, NOFACT CHAR_20, TIERS CHAR_60, "
+                                               "MT_HT DEC_15_2, MT_TVA DEC_15_2")};
     return t;
 }
 
@@ -141,6 +166,16 @@ void EnsureWorkTable(fb::Connection& c, const WorkTableDef& table) {
     }
 }
 
+void WorkTableFill::phase(const QString& message, int expectedRows) {
+    m_phaseStart = m_rows;
+    if (!m_info) return;
+    m_info->lInfos->setText(message);
+    m_info->pBar->setMaximum(std::max(1, expectedRows));
+    m_info->pBar->setValue(0);
+    m_info->pBar->setVisible(expectedRows > 0);
+    ProcessMessages(m_options->cancellable ? UserInput::Allowed : UserInput::Held);
+}
+
 bool WorkTableFill::add(std::initializer_list<QVariant> values) { return add(QVariantList(values)); }
 
 bool WorkTableFill::add(const QVariantList& values) {
@@ -161,7 +196,7 @@ bool WorkTableFill::afterRow() {
     const qint64 now = clock.elapsed();
     if (now - m_lastPump >= 40) {
         m_lastPump = now;
-        if (m_info->pBar->isVisible()) m_info->pBar->setValue(std::min(m_rows, m_info->pBar->maximum()));
+        if (m_info->pBar->isVisible()) m_info->pBar->setValue(std::min(m_rows - m_phaseStart, m_info->pBar->maximum()));
         // A fill that may be stopped lets keys reach its window, which is
         // modal meanwhile; the others hold the user's input back.
         ProcessMessages(m_options->cancellable ? UserInput::Allowed : UserInput::Held);

@@ -68,6 +68,13 @@ const WorkTableDef& TillSituationTable(); // W_SIT_CAISSE
 const WorkTableDef& ChequeStatementTable(); // W_SIT_CHQ
 const WorkTableDef& PeriodicRecapTable(); // W_SJ: the periodic recaps of sales and of suppliers
 
+// The sales listings: the journal by VAT rate, the recap by customer, the
+// article palmares and the purchases and sales comparison.
+const WorkTableDef& SalesJournalTable(); // W_JV
+const WorkTableDef& CustomerSalesTable(); // W_CFD
+const WorkTableDef& ArticlePricesTable(); // W_PLM_ART
+const WorkTableDef& PurchasesSalesTable(); // W_VT_HA
+
 struct FillOptions {
     QString message; // the information window's text
     int expectedRows = 0; // the progress bar's end (0: no bar)
@@ -91,6 +98,9 @@ public:
     bool add(const QVariantList& values);
     int rows() const { return m_rows; }
     bool stopped() const { return m_stopped; }
+    // A fill that reads several sources: the information window's text and
+    // the progress bar's end for the next one (the bar starts again at 0).
+    void phase(const QString& message, int expectedRows);
 
 private:
     friend FillEnd FillWorkTable(fb::Connection&, const WorkTableDef&, const FillOptions&,
@@ -101,6 +111,7 @@ private:
     TfrmInfos* m_info = nullptr;
     const FillOptions* m_options = nullptr;
     int m_rows = 0;
+    int m_phaseStart = 0; // rows added before the current phase
     int m_columns = 0;
     bool m_stopped = false;
     qint64 m_lastPump = 0;

@@ -1023,6 +1023,40 @@ CREATE GLOBAL TEMPORARY TABLE W_SJ (
   NUM     "INTEGER",
   NOM     CHAR_60,
   MONTANT DEC_15_2
+-- The sales journal by VAT rate: one row per invoice or counter ticket, its
+-- turnover excluding tax in the column of each rate slot.
+CREATE GLOBAL TEMPORARY TABLE W_JV (
+  DATE_JV DATE_1,
+  NOFACT  CHAR_10,
+  CA1     DEC_15_2,
+  CA2     DEC_15_2,
+  CA3     DEC_15_2,
+  CA4     DEC_15_2
+) ON COMMIT PRESERVE ROWS;
+
+-- The sales recap by customer: the invoices ("V") and counter tickets ("C") merged.
+CREATE GLOBAL TEMPORARY TABLE W_CFD (
+  ID_FACT   ID_INTEGER,
+  DFACT     DATE_1,
+  TYPE_FACT CHAR_1
+) ON COMMIT PRESERVE ROWS;
+
+-- The article palmares: the quantity sold at each price, per source.
+CREATE GLOBAL TEMPORARY TABLE W_PLM_ART (
+  QTE       DEC_15_2,
+  P_UNIT    DEC_15_2,
+  TYPE_FACT CHAR_1
+) ON COMMIT PRESERVE ROWS;
+
+-- The purchases and sales comparison: purchases "0", invoices "1", tickets "2";
+-- the number holds a ticket id too.
+CREATE GLOBAL TEMPORARY TABLE W_VT_HA (
+  CODE   CHAR_1,
+  DFACT  DATE_1,
+  NOFACT CHAR_20,
+  TIERS  CHAR_60,
+  MT_HT  DEC_15_2,
+  MT_TVA DEC_15_2
 ) ON COMMIT PRESERVE ROWS;
 
 /* -------------------------------------------------------------------- stock */
@@ -1399,6 +1433,12 @@ CREATE TABLE JV_MANAGER (
   CA2     DEC_15_2,
   CA3     DEC_15_2,
   CA4     DEC_15_2
+CREATE TABLE BEN_MANAGER (
+  ID_FACT   ID_INTEGER,
+  NOFACT    CHAR_6,
+  DATE_B    DATE_1,
+  ID_CLIENT ID_INTEGER,
+  MONTANT   DEC_15_2
 );
 
 CREATE TABLE SIT_TIERS_MANAGER (
@@ -1419,15 +1459,6 @@ CREATE TABLE VENTE_ART_DET_MANAGER (
   NOM     CHAR_60,
   QTE     DEC_15_2,
   PU      DEC_15_2
-);
-
-CREATE TABLE VT_HA_MANAGER (
-  CODE    CHAR_1,
-  DFACT   DATE_1,
-  NOFACT  CHAR_7,
-  TIERS   CHAR_60,
-  MT_HT   DEC_15_2,
-  MT_TVA  DEC_15_2
 );
 
 /* Work tables shared by all users. */
@@ -2498,9 +2529,9 @@ GRANT ALL ON RAPPORT TO SYSDBA;
 GRANT ALL ON REPORT TO SYSDBA;
 GRANT ALL ON ART_PER_MANAGER TO SYSDBA;
 GRANT ALL ON JV_MANAGER TO SYSDBA;
+GRANT ALL ON BEN_MANAGER TO SYSDBA;
 GRANT ALL ON SIT_TIERS_MANAGER TO SYSDBA;
 GRANT ALL ON VENTE_ART_DET_MANAGER TO SYSDBA;
-GRANT ALL ON VT_HA_MANAGER TO SYSDBA;
 GRANT ALL ON SIT_TIERS TO SYSDBA;
 GRANT ALL ON T_CA_CLIENT TO SYSDBA;
 GRANT ALL ON T_INVENT TO SYSDBA;

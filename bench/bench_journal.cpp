@@ -1,0 +1,136 @@
+// The sales journal, the printed statement 104 and the statement 104 window's
+// list on a year's dossier (bench/YearDossier.h: 5,000 customers, 200,000
+// invoices of 1,000,000 lines, 100,000 till tickets of 300,000 lines), each
+// beside the bare SQL aggregates that give the same figures (every row read),
+// in turns.
+//
+//   bench_journal [runs]     (default 3)
+#include <QApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "BenchUtil.h"
+#include "YearDossier.h"
+#include "core/UDM.h"
+#include "core/WorkingContext.h"
+#include "fb/Connection.h"
+#include "fb/Query.h"
+#include "finance/UEtat104.h"
+#include "platform/Format.h"
+#include "report/PageModel.h"
+#include "reports/URptETCLT.h"
+#include "reports/URptEcatv.h"
+
+using namespace bench;
+
+namespace {
+
+int readAll(fb::Connection& c, const QStringList& sqls, const QDate& from, const QDate& to) {
+    int rows = 0;
+    for (const QString& sql : sqls) {
+        fb::Query q(c, sql);
+        if (q.HasParam(QStringLiteral("DATE_D"))) q.ParamByName(QStringLiteral("DATE_D")).AsDate(from);
+        if (q.HasParam(QStringLiteral("DATE_F"))) q.ParamByName(QStringLiteral("DATE_F")).AsDate(to);
+        for (q.Open(); !q.Eof(); q.Next()) {
+            for (int i = 0; i < q.FieldCount(); ++i) (void)q.FieldByIndex(i).AsVariant();
+            ++rows;
+        }
+    }
+    c.Commit();
+    return rows;
+}
+
+// The journal's figures per document and rate.
+const QStringList kJournalAggregates{
+    QStringLiteral("SELECT A.ID_FACT, A.NOFACT, A.DFACT, B.TVA, SUM(B.QTE * B.P_UNIT * (100 - COALESCE(B.REMISE, 0) - "
+                   "CASE WHEN A.REMISE <> A.MTREMISE THEN A.REMISE ELSE 0 END) / 100) FROM FENT A LEFT JOIN FDET B ON "
+                   "B.ID_FACT = A.ID_FACT WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY 1, 2, 3, 4"),
+    QStringLiteral("SELECT A.ID_FACT, A.DFACT, C.TVA, SUM(B.QTE * B.P_UNIT) FROM FENT_CS A LEFT JOIN FDET_CS B ON "
+                   "B.ID_FACT = A.ID_FACT LEFT JOIN FART C ON C.ID_ART = B.ID_ART WHERE A.DFACT BETWEEN :DATE_D AND "
+                   ":DATE_F GROUP BY 1, 2, 3")};
+
+// The statement's figures per customer (the print: the whole year).
+const QStringList kStatementAggregates{
+    QStringLiteral("SELECT ID_CLIENT, NOM, RC, MF, AI, ADR FROM FCL"),
+    QStringLiteral("SELECT ID_CLIENT, SUM(MTHT), SUM(MTREMISE), SUM(MTTVA) FROM FENT GROUP BY ID_CLIENT")};
+
+// The window's list: the period's invoices whose MTHT is not 0, per customer.
+const QStringList kListAggregates{
+    QStringLiteral("SELECT ID_CLIENT, NOM, RC, MF, AI, ADR FROM FCL"),
+    QStringLiteral("SELECT ID_CLIENT, SUM(MTHT - MTREMISE), SUM(MTTVA), SUM(MTHT - MTREMISE + MTTVA) FROM FENT "
+                   "WHERE MTHT <> 0 AND DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY ID_CLIENT")};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int runs = runsArg(argc, argv, 3);
+    SetLocaleFormats();
+    QTemporaryDir dir;
+    const QString path = yearDossierCopy(dir.path());
+    forcedWritesOff(path);
+    managerSession();
+    WC().CompanyStatut = QStringLiteral("SARL BENCH");
+    TDM dm(nullptr, false);
+    dm.NARDEX.Open(path, WC().DbUser, WC().DbPassword);
+    SetDM(&dm);
+    fb::Connection& c = dm.NARDEX;
+    {
+        fb::Query q(c, QStringLiteral("SELECT EXTRACT(YEAR FROM MIN(DFACT)) FROM FENT"));
+        q.Open();
+        WC().ExerciseYear = int(q.FieldByIndex(0).AsInteger());
+    }
+    c.Commit();
+    const QDate from(WC().ExerciseYear, 1, 1), to(WC().ExerciseYear, 12, 31);
+    bool allMet = true;
+
+    {
+        int rows = 0, aggregateRows = 0;
+        const PairTimes t = timeAlternating(
+            runs,
+            [&] {
+                TfrmRptEcatv j(&c);
+                j.DateD = from;
+                j.DateF = to;
+                j.Unattended = true;
+                j.Pages();
+                rows = j.RowsRead();
+            },
+            [&] { aggregateRows = readAll(c, kJournalAggregates, from, to); });
+        std::printf("sales journal of the year: %d documents (%d aggregate rows)\n", rows, aggregateRows);
+        std::printf("  journal (rates, work table, page model) %9.1f ms; bare aggregates %9.1f ms\n", t.a, t.b);
+        allMet = verdict("journal / bare aggregates", t.ratio(), 1.3) && allMet;
+    }
+    {
+        int printed = 0, aggregateRows = 0;
+        const PairTimes t = timeAlternating(
+            runs,
+            [&] {
+                TfrmRptETCLT s(&c);
+                s.Unattended = true;
+                s.Pages();
+                printed = s.RowsPrinted();
+            },
+            [&] { aggregateRows = readAll(c, kStatementAggregates, from, to); });
+        std::printf("statement 104 print: %d customers printed (%d aggregate rows)\n", printed, aggregateRows);
+        std::printf("  statement (query and page model)        %9.1f ms; bare aggregates %9.1f ms\n", t.a, t.b);
+        allMet = verdict("statement 104 / bare aggregates", t.ratio(), 1.3) && allMet;
+    }
+    {
+        int rows = 0, aggregateRows = 0;
+        TfrmEtat104 w;
+        const PairTimes t = timeAlternating(
+            runs,
+            [&] {
+                w.RunList();
+                rows = w.RowCount();
+            },
+            [&] { aggregateRows = readAll(c, kListAggregates, from, to); });
+        std::printf("statement 104 window's list: %d customers (%d aggregate rows)\n", rows, aggregateRows);
+        std::printf("  list (query, every row in the model)    %9.1f ms; bare aggregates %9.1f ms\n", t.a, t.b);
+        allMet = verdict("window's list / bare aggregates", t.ratio(), 1.3) && allMet;
+    }
+    SetDM(nullptr);
+    return allMet ? 0 : 1;
+}

@@ -1,0 +1,246 @@
+#include "reports/URptAchatFam.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include "core/UInfos.h"
+#include "core/WorkingContext.h"
+#include "fb/Query.h"
+#include "platform/Busy.h"
+#include "printing/QueryRows.h"
+#include "ui/UMsgBox.h"
+
+Money PurchaseFamilyLineAmount(Money qte, Money pUnit, Money remise, Money tva) {
+    const Money gross = qte * pUnit;
+    const Money vat = gross * tva / Money(100);
+    const Money discount = gross * remise / Money(100);
+    return gross + vat - discount;
+}
+
+TfrmRptAchatFam::TfrmRptAchatFam(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
+    bindInteger(QStringLiteral("IdFam"), &IdFam);
+    bindInteger(QStringLiteral("IdFour"), &IdFour);
+    bind(QStringLiteral("SupplierName"), &SupplierName, Text::Trimmed);
+    bindDate(QStringLiteral("DateD"), &DateD);
+    bindDate(QStringLiteral("DateF"), &DateF);
+    bind(QStringLiteral("ShowDetail"), &ShowDetail);
+    bind(QStringLiteral("ShowTotals"), &ShowTotals);
+    auto built = m_report.onPrepare;
+    m_report.onPrepare = [this, built] {
+        built();
+        finishBands();
+    };
+    auto start = m_report.onStart;
+    m_report.onStart = [this, start] {
+        m_grand = m_famQty = Money();
+        m_famPrinted = false;
+        start();
+    };
+}
+
+TfrmRptAchatFam::~TfrmRptAchatFam() = default;
+
+QDate TfrmRptAchatFam::firstDay() const {
+    return DateD.isValid() ? DateD : listing::YearBounds(WC().ExerciseYear).first;
+}
+
+QDate TfrmRptAchatFam::lastDay() const {
+    return DateF.isValid() ? DateF : listing::YearBounds(WC().ExerciseYear).second;
+}
+
+QString TfrmRptAchatFam::Check() const {
+    if (firstDay() > lastDay()) return QStringLiteral("La date de début est postérieure à la date de fin !");
+    return QString();
+}
+
+void TfrmRptAchatFam::Prepare() {
+    auto ask = [this](const QString& question) {
+        return Unattended || MsgBox(question, mtConfirmation, MsgButtons(mbYes | mbNo)) == mrYes;
+    };
+    if (!ShowDetail) ShowDetail = ask(QStringLiteral("Voulez-vous imprimer le détail ?"));
+    if (!ShowTotals) ShowTotals = *ShowDetail && ask(QStringLiteral("Voulez-vous imprimer les totaux ?"));
+
+    // The family amounts, from every purchase line of the period in one pass.
+    BusyCursor busy;
+    std::unique_ptr<TfrmInfos> info;
+    if (!Unattended) {
+        info = std::make_unique<TfrmInfos>();
+        info->lInfos->setText(QStringLiteral("Traitements en cours  ... Patientez SVP"));
+        info->show();
+        ProcessMessages(UserInput::Held);
+    }
+    m_amounts.clear();
+    fb::Query q(Connection(),
+                QStringLiteral("SELECT A.QTE, A.P_UNIT, A.REMISE, A.TVA, C.ID_ART AS FOUND, C.ID_FAM "
+                               "FROM FENT_H B JOIN FDET_H A ON A.ID_FACT = B.ID_FACT "
+                               "LEFT JOIN FART C ON C.ID_ART = A.ID_ART "
+                               "WHERE A.ID_ART IS NOT NULL AND %1 B.DFACT BETWEEN :DATE_D AND :DATE_F")
+                    .arg(oneSupplier() ? QStringLiteral("B.ID_FOUR = :ID_FOUR AND") : QString()));
+    q.ParamByName(QStringLiteral("DATE_D")).AsDate(firstDay());
+    q.ParamByName(QStringLiteral("DATE_F")).AsDate(lastDay());
+    if (oneSupplier()) q.ParamByName(QStringLiteral("ID_FOUR")).AsInteger(IdFour);
+    for (q.Open(); !q.Eof(); q.Next()) {
+        // An article that is gone, or without family, counts under -1, which no family prints.
+        const bool known =
+            !q.FieldByName(QStringLiteral("FOUND")).IsNull() && !q.FieldByName(QStringLiteral("ID_FAM")).IsNull();
+        const qint64 family = known ? q.FieldByName(QStringLiteral("ID_FAM")).AsInteger() : -1;
+        m_amounts[family] += PurchaseFamilyLineAmount(
+            q.FieldByName(QStringLiteral("QTE")).AsDecimal(), q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal(),
+            q.FieldByName(QStringLiteral("REMISE")).AsDecimal(), q.FieldByName(QStringLiteral("TVA")).AsDecimal());
+    }
+    m_articles = std::make_unique<QueryRows>(Connection());
+}
+
+void TfrmRptAchatFam::Open(QueryRows& rows) {
+    fb::Query& q = rows.query();
+    if (IdFam == -1) {
+        q.SetSQL(QStringLiteral("SELECT ID_FAM, LIBELLE FROM FFAM ORDER BY LIBELLE, ID_FAM"));
+    } else {
+        q.SetSQL(QStringLiteral("SELECT ID_FAM, LIBELLE FROM FFAM WHERE ID_FAM = :ID_FAM"));
+        q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(IdFam);
+    }
+}
+
+Money TfrmRptAchatFam::familyAmount() const {
+    auto it = m_amounts.find(Rows().integer(QStringLiteral("ID_FAM")));
+    return it == m_amounts.end() ? Money() : it->second;
+}
+
+// The family's articles, one row per article and net unit price including tax.
+void TfrmRptAchatFam::openArticles() {
+    fb::Query& q = m_articles->query();
+    q.SetSQL(QStringLiteral("SELECT A.ID_ART, COALESCE(MAX(C.DESIG), '\?\?\?\?') AS DESIG, "
+                            "(A.P_UNIT * (1 - A.REMISE / 100) * (1 + A.TVA / 100)) AS PUTTC, "
+                            "SUM(A.QTE) AS TOT_QTE "
+                            "FROM FENT_H B JOIN FDET_H A ON A.ID_FACT = B.ID_FACT "
+                            "LEFT JOIN FART C ON C.ID_ART = A.ID_ART "
+                            "WHERE A.ID_ART IS NOT NULL AND %1 B.DFACT BETWEEN :DATE_D AND :DATE_F "
+                            "AND A.ID_ART IN (SELECT ID_ART FROM FART WHERE ID_FAM = :ID_FAM) "
+                            "GROUP BY 1, 3 ORDER BY 2, 1, 3 DESC")
+                 .arg(oneSupplier() ? QStringLiteral("B.ID_FOUR = :ID_FOUR AND") : QString()));
+    q.ParamByName(QStringLiteral("DATE_D")).AsDate(firstDay());
+    q.ParamByName(QStringLiteral("DATE_F")).AsDate(lastDay());
+    if (oneSupplier()) q.ParamByName(QStringLiteral("ID_FOUR")).AsInteger(IdFour);
+    q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(Rows().integer(QStringLiteral("ID_FAM")));
+}
+
+ListingShape TfrmRptAchatFam::Shape() {
+    const bool totals = ShowTotals.value_or(false);
+    ListingShape s;
+    s.title = QStringLiteral("Etat des Achats par fournisseur et par famille");
+    s.caption = listing::PeriodCaption(firstDay(), lastDay());
+    if (oneSupplier())
+        s.subtitle = QStringLiteral("Fournis.: ") + QString::number(IdFour) + QStringLiteral(" - ") + SupplierName;
+    const double w = s.page.printableWidth();
+    const double qx = w - 370, px = w - 270, tx = w - 150;
+    s.columns = {{.field = QStringLiteral("LIBELLE"), .title = QStringLiteral("Désignation"), .x = 0, .width = qx}};
+    if (totals)
+        s.columns.push_back({.field = QStringLiteral("TOT_FAM"),
+                             .title = QString(),
+                             .x = tx,
+                             .width = 150,
+                             .format = ColumnFormat::Money,
+                             .blankZero = false,
+                             .value = [this] { return QVariant::fromValue(familyAmount()); }});
+    // A family whose amount is 0 prints nothing, neither its articles nor its footer.
+    s.printRow = [this] {
+        const Money amount = familyAmount();
+        m_grand += amount;
+        m_famQty = Money();
+        m_famPrinted = !amount.isZero();
+        m_famName = Rows().str(QStringLiteral("LIBELLE")).trimmed();
+        return m_famPrinted;
+    };
+    s.skippedRowsTakeNumber = false;
+    std::vector<ListingColumn> articleColumns = {
+        {.field = QStringLiteral("DESIG"), .title = QStringLiteral("Désignation"), .x = 20, .width = qx - 20},
+        {.field = QStringLiteral("TOT_QTE"),
+         .title = QStringLiteral("Quantité"),
+         .x = qx,
+         .width = 100,
+         .format = ColumnFormat::Quantity,
+         .blankZero = false,
+         .value = [this] { return QVariant::fromValue(m_articles->money(QStringLiteral("TOT_QTE"))); }},
+    };
+    if (totals) {
+        articleColumns.push_back(
+            {.field = QStringLiteral("PUTTC"),
+             .title = QStringLiteral("Px Unitaire "),
+             .x = px,
+             .width = 120,
+             .format = ColumnFormat::Money,
+             .blankZero = false,
+             .value = [this] { return QVariant::fromValue(m_articles->money(QStringLiteral("PUTTC"))); }});
+        articleColumns.push_back({.field = QStringLiteral("TOTAL"),
+                                  .title = QStringLiteral("Total "),
+                                  .x = tx,
+                                  .width = 150,
+                                  .format = ColumnFormat::Money,
+                                  .blankZero = false,
+                                  .value = [this] {
+                                      return QVariant::fromValue(m_articles->money(QStringLiteral("PUTTC")) *
+                                                                 m_articles->money(QStringLiteral("TOT_QTE")));
+                                  }});
+    }
+    s.subDetail =
+        ListingSubDetail{.rows = m_articles.get(), .open = [this] { openArticles(); }, .columns = articleColumns};
+    s.group = ListingGroup{.key = [this] { return QVariant(Rows().integer(QStringLiteral("ID_FAM"))); },
+                           .totalLabel = QStringLiteral(" ")};
+    s.totalLabel = QString();
+    if (totals) s.summaryLines = {{QStringLiteral("Total Général : "), [this] { return listing::MoneyText(m_grand); }}};
+    return s;
+}
+
+// Article rows counted always, printed with the detail; the titles of the
+// article columns in the heading; each family's footer with its quantity.
+void TfrmRptAchatFam::finishBands() {
+    m_report.title = QStringLiteral("Etat des Achats par fournisseur et par famille");
+    const bool detail = ShowDetail.value_or(true);
+    const double w = m_report.page.printableWidth();
+    const QFont bold = report::ReportFont(QStringLiteral("Arial"), 9, report::Bold);
+    if (report::Band* sub = m_report.find(QStringLiteral("bdSubDetail"))) {
+        auto base = sub->beforePrint;
+        sub->beforePrint = [this, base, detail](report::Band& b, bool& print) {
+            if (base) base(b, print);
+            m_famQty += m_articles->money(QStringLiteral("TOT_QTE"));
+            print = print && detail;
+        };
+    }
+    if (report::Band* head = m_report.find(QStringLiteral("bdPageHeader"))) {
+        // The titles of the article columns in the strip of the heading.
+        if (const report::Element* strip = head->find(QStringLiteral("shpTitles"))) {
+            const double y = strip->rect.y() + 2;
+            const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+            head->addText(QStringLiteral("lQte"), {w - 368, y, 96, 16}, QStringLiteral("Quantité"), bold, right);
+            if (ShowTotals.value_or(false)) {
+                head->addText(QStringLiteral("lPU"), {w - 268, y, 116, 16}, QStringLiteral("Px Unitaire "), bold,
+                              right);
+                head->addText(QStringLiteral("lTot"), {w - 148, y, 146, 16}, QStringLiteral("Total "), bold, right);
+            }
+        }
+    }
+    if (report::Band* group = m_report.find(QStringLiteral("bdGroupHeader"))) {
+        auto base = group->beforePrint;
+        group->beforePrint = [base](report::Band& b, bool& print) {
+            if (base) base(b, print);
+            print = false;
+        };
+    }
+    if (report::Band* footer = m_report.find(QStringLiteral("bdGroupFooter"))) {
+        footer->removeElement(QStringLiteral("lGroupTotal"));
+        footer->removeElement(QStringLiteral("shpTotalRule"));
+        const double qx = w - 370;
+        footer->addField(
+            QStringLiteral("lFam_1"), {0, 3, qx - 8, 16},
+            [this, detail] { return QVariant(detail ? QStringLiteral("TOTAL : ") + m_famName : m_famName); }, bold,
+            detail ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignHCenter | Qt::AlignVCenter);
+        footer->addField(
+            QStringLiteral("lFamQte"), {qx + 2, 3, 96, 16},
+            [this] { return QVariant(listing::QuantityText(m_famQty, WC().PrintIntegerQty)); }, bold,
+            Qt::AlignRight | Qt::AlignVCenter);
+        footer->beforePrint = [this](report::Band&, bool& print) { print = m_famPrinted; };
+    }
+}
+
+void RegisterRptAchatFam() {
+    RegisterListing(QStringLiteral("TfrmRptAchatFam"), [] { return std::make_unique<TfrmRptAchatFam>(); });
+}

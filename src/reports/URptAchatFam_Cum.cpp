@@ -1,0 +1,112 @@
+#include "reports/URptAchatFam_Cum.h"
+
+#include "core/WorkingContext.h"
+#include "printing/QueryRows.h"
+
+TfrmRptAchatFam_Cum::TfrmRptAchatFam_Cum(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
+    bindInteger(QStringLiteral("IdFam"), &IdFam);
+    bindDate(QStringLiteral("DateD"), &DateD);
+    bindDate(QStringLiteral("DateF"), &DateF);
+    auto built = m_report.onPrepare;
+    m_report.onPrepare = [this, built] {
+        built();
+        finishBands();
+    };
+}
+
+TfrmRptAchatFam_Cum::~TfrmRptAchatFam_Cum() = default;
+
+QDate TfrmRptAchatFam_Cum::firstDay() const {
+    return DateD.isValid() ? DateD : listing::YearBounds(WC().ExerciseYear).first;
+}
+
+QDate TfrmRptAchatFam_Cum::lastDay() const {
+    return DateF.isValid() ? DateF : listing::YearBounds(WC().ExerciseYear).second;
+}
+
+QString TfrmRptAchatFam_Cum::Check() const {
+    if (firstDay() > lastDay()) return QStringLiteral("La date de début est postérieure à la date de fin !");
+    return QString();
+}
+
+void TfrmRptAchatFam_Cum::Open(QueryRows& rows) {
+    // Each article with its purchased quantity of the period, in one statement.
+    fb::Query& q = rows.query();
+    q.SetSQL(QStringLiteral("SELECT A.ID_FAM, A.ID_ART, A.DESIG, B.LIBELLE, S.TOT_QTE "
+                            "FROM FART A LEFT JOIN FFAM B ON A.ID_FAM = B.ID_FAM "
+                            "LEFT JOIN (SELECT D.ID_ART, SUM(D.QTE) AS TOT_QTE FROM FDET_H D "
+                            "JOIN FENT_H E ON E.ID_FACT = D.ID_FACT WHERE E.DFACT BETWEEN :DATED AND :DATEF "
+                            "GROUP BY D.ID_ART) S ON S.ID_ART = A.ID_ART "
+                            "WHERE %1 ORDER BY A.ID_FAM, A.DESIG, A.ID_ART")
+                 .arg(IdFam == -1 ? QStringLiteral("A.ID_FAM IS NOT NULL") : QStringLiteral("A.ID_FAM = :ID_FAM")));
+    q.ParamByName(QStringLiteral("DATED")).AsDate(firstDay());
+    q.ParamByName(QStringLiteral("DATEF")).AsDate(lastDay());
+    if (IdFam != -1) q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(IdFam);
+}
+
+Money TfrmRptAchatFam_Cum::wholeQuantity() const { return Rows().money(QStringLiteral("TOT_QTE")).roundDecimals(0); }
+
+QString TfrmRptAchatFam_Cum::familyLabel() const {
+    return QString::number(Rows().integer(QStringLiteral("ID_FAM"))) + QStringLiteral(" . ") +
+        Rows().str(QStringLiteral("LIBELLE")).trimmed();
+}
+
+ListingShape TfrmRptAchatFam_Cum::Shape() {
+    ListingShape s;
+    s.title = QStringLiteral("Etat des Achats cumulés par famille");
+    s.caption = listing::PeriodCaption(firstDay(), lastDay());
+    const double w = s.page.printableWidth();
+    s.columns = {
+        {.field = QStringLiteral("ID_ART"), .title = QStringLiteral("Code"), .x = 20, .width = 70},
+        {.field = QStringLiteral("DESIG"), .title = QStringLiteral("Désignation"), .x = 90, .width = w - 90 - 130},
+        {.field = QStringLiteral("QTE"),
+         .title = QStringLiteral("Quantité"),
+         .x = w - 130,
+         .width = 130,
+         .value = [this] { return QVariant(QString::number(wholeQuantity().integerPart())); },
+         .align = Qt::AlignRight | Qt::AlignVCenter},
+    };
+    s.printRow = [this] {
+        const Money q = wholeQuantity();
+        m_famQty += q;
+        return !q.isZero();
+    };
+    s.skippedRowsTakeNumber = false;
+    s.group = ListingGroup{.key = [this] { return QVariant(Rows().integer(QStringLiteral("ID_FAM"))); },
+                           .title = [this] { return familyLabel(); },
+                           .totalLabel = QStringLiteral(" ")};
+    s.totalLabel = QString();
+    return s;
+}
+
+// The family's label in its heading and again in its footer, with its
+// quantity; a family with nothing bought has no footer.
+void TfrmRptAchatFam_Cum::finishBands() {
+    m_report.title = QStringLiteral("Etat des Achats cumulés par famille");
+    const double w = m_report.page.printableWidth();
+    const QFont bold = report::ReportFont(QStringLiteral("Arial"), 9, report::Bold);
+    if (report::Band* group = m_report.find(QStringLiteral("bdGroupHeader"))) {
+        auto base = group->beforePrint;
+        group->beforePrint = [this, base](report::Band& b, bool& print) {
+            if (base) base(b, print);
+            m_famQty = Money();
+            m_famLabel = familyLabel();
+        };
+    }
+    if (report::Band* footer = m_report.find(QStringLiteral("bdGroupFooter"))) {
+        footer->removeElement(QStringLiteral("lGroupTotal"));
+        footer->removeElement(QStringLiteral("shpTotalRule"));
+        footer->addField(
+            QStringLiteral("lFamFoot"), {0, 3, w - 140, 16}, [this] { return QVariant(m_famLabel); }, bold,
+            Qt::AlignRight | Qt::AlignVCenter);
+        footer->addField(
+            QStringLiteral("lFamQte"), {w - 128, 3, 126, 16},
+            [this] { return QVariant(QString::number(m_famQty.integerPart())); }, bold,
+            Qt::AlignRight | Qt::AlignVCenter);
+        footer->beforePrint = [this](report::Band&, bool& print) { print = !m_famQty.isZero(); };
+    }
+}
+
+void RegisterRptAchatFam_Cum() {
+    RegisterListing(QStringLiteral("TfrmRptAchatFam_Cum"), [] { return std::make_unique<TfrmRptAchatFam_Cum>(); });
+}

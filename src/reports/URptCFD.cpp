@@ -1,0 +1,265 @@
+#include "reports/URptCFD.h"
+
+#include "core/WorkingContext.h"
+#include "fb/Query.h"
+#include "printing/QueryRows.h"
+#include "reports/WorkTable.h"
+
+namespace customer_sales {
+
+qint64 countOf(fb::Connection& c, const QString& sql, const QDate& from, const QDate& to,
+               const std::function<void(fb::Query&)>& bindParty) {
+    fb::Query q(c, sql);
+    q.ParamByName(QStringLiteral("DATE_D")).AsDate(from);
+    q.ParamByName(QStringLiteral("DATE_F")).AsDate(to);
+    bindParty(q);
+    q.Open();
+    return q.FieldByIndex(0).AsInteger();
+}
+
+} // namespace customer_sales
+
+TfrmRptCFD::TfrmRptCFD(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
+    bindDate(QStringLiteral("DateD"), &DateD);
+    bindDate(QStringLiteral("DateF"), &DateF);
+    bindInteger(QStringLiteral("IdClient"), &IdClient);
+    bind(QStringLiteral("ClientName"), &ClientName, Text::Trimmed);
+    bindFlag(QStringLiteral("WithDetail"), &WithDetail);
+    auto built = m_report.onPrepare;
+    m_report.onPrepare = [this, built] {
+        built();
+        finishBands();
+    };
+}
+
+TfrmRptCFD::~TfrmRptCFD() = default;
+
+QDate TfrmRptCFD::firstDay() const { return DateD.isValid() ? DateD : listing::YearBounds(WC().ExerciseYear).first; }
+
+QDate TfrmRptCFD::lastDay() const { return DateF.isValid() ? DateF : listing::YearBounds(WC().ExerciseYear).second; }
+
+QString TfrmRptCFD::Check() const {
+    if (firstDay() > lastDay()) return QStringLiteral("La date de début est postérieure à la date de fin !");
+    return QString();
+}
+
+void TfrmRptCFD::Prepare() {
+    using customer_sales::countOf;
+    fb::Connection& c = Connection();
+    const QDate from = firstDay(), to = lastDay();
+    const bool one = IdClient != -1;
+    // FENT_CS.ID_CLIENT is a text column: the customer is compared as text.
+    const QString invoiceWhere = one
+        ? QStringLiteral(" WHERE ID_CLIENT = :ID_CLIENT AND DFACT BETWEEN :DATE_D AND :DATE_F")
+        : QStringLiteral(" WHERE DFACT BETWEEN :DATE_D AND :DATE_F");
+    const QString ticketWhere = one
+        ? QStringLiteral(" WHERE TRIM(ID_CLIENT) = :ID_CLIENT AND DFACT BETWEEN :DATE_D AND :DATE_F")
+        : QStringLiteral(" WHERE DFACT BETWEEN :DATE_D AND :DATE_F");
+    auto invoiceParty = [&](fb::Query& q) {
+        if (one) q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(IdClient);
+    };
+    auto ticketParty = [&](fb::Query& q) {
+        if (one) q.ParamByName(QStringLiteral("ID_CLIENT")).AsString(QString::number(IdClient));
+    };
+
+    FillOptions o;
+    o.message = QStringLiteral("Ventes, patientez ...");
+    o.expectedRows =
+        int(countOf(c, QStringLiteral("SELECT COUNT(*) FROM FENT") + invoiceWhere, from, to, invoiceParty));
+    o.doneText = QStringLiteral("Traitements terminés.");
+    o.quiet = Unattended;
+    const int tickets =
+        int(countOf(c, QStringLiteral("SELECT COUNT(*) FROM FENT_CS") + ticketWhere, from, to, ticketParty));
+    FillWorkTable(c, CustomerSalesTable(), o, [&](WorkTableFill& fill) {
+        {
+            fb::Query q(
+                c,
+                QStringLiteral("SELECT ID_FACT, DFACT FROM FENT") + invoiceWhere + QStringLiteral(" ORDER BY NOFACT"));
+            q.ParamByName(QStringLiteral("DATE_D")).AsDate(from);
+            q.ParamByName(QStringLiteral("DATE_F")).AsDate(to);
+            invoiceParty(q);
+            for (q.Open(); !q.Eof(); q.Next())
+                fill.add({q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsDate(), QStringLiteral("V")});
+        }
+        fill.phase(QStringLiteral("Ventes Caisse, patientez ..."), tickets);
+        fb::Query q(
+            c,
+            QStringLiteral("SELECT ID_FACT, DFACT FROM FENT_CS") + ticketWhere + QStringLiteral(" ORDER BY ID_FACT"));
+        q.ParamByName(QStringLiteral("DATE_D")).AsDate(from);
+        q.ParamByName(QStringLiteral("DATE_F")).AsDate(to);
+        ticketParty(q);
+        for (q.Open(); !q.Eof(); q.Next())
+            fill.add({q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsDate(), QStringLiteral("C")});
+    });
+    m_lines = std::make_unique<QueryRows>(c);
+}
+
+void TfrmRptCFD::Open(QueryRows& rows) {
+    // Each row reads its document from its own table; one day's invoices come
+    // before its tickets, each by number.
+    rows.query().SetSQL(
+        QStringLiteral("SELECT W.ID_FACT, W.DFACT, W.TYPE_FACT, F.NOFACT, F.MTHT, F.MTREMISE, F.MTTVA, F.MTTMB, "
+                       "C.MT_CHQ, C.MT_ESP, C.MT_REM "
+                       "FROM W_CFD W LEFT JOIN FENT F ON W.TYPE_FACT = 'V' AND F.ID_FACT = W.ID_FACT "
+                       "LEFT JOIN FENT_CS C ON W.TYPE_FACT = 'C' AND C.ID_FACT = W.ID_FACT "
+                       "ORDER BY W.DFACT, W.TYPE_FACT DESC, F.NOFACT, W.ID_FACT"));
+}
+
+bool TfrmRptCFD::isTicket() const { return Rows().str(QStringLiteral("TYPE_FACT")) == QLatin1String("C"); }
+
+// A ticket counts for what was paid, without taxes; an invoice for its amount
+// net of the header discount, its taxes being VAT and stamp duty.
+Money TfrmRptCFD::amountHT() const {
+    const QueryRows& r = Rows();
+    if (isTicket())
+        return r.money(QStringLiteral("MT_CHQ")) + r.money(QStringLiteral("MT_ESP")) -
+            r.money(QStringLiteral("MT_REM"));
+    return r.money(QStringLiteral("MTHT")) - r.money(QStringLiteral("MTREMISE"));
+}
+
+Money TfrmRptCFD::taxes() const {
+    if (isTicket()) return Money();
+    return Rows().money(QStringLiteral("MTTVA")) + Rows().money(QStringLiteral("MTTMB"));
+}
+
+void TfrmRptCFD::openLines() {
+    fb::Query& q = m_lines->query();
+    if (isTicket()) {
+        q.SetSQL(
+            QStringLiteral("SELECT B.NUM, C.DESIG, B.QTE, B.P_UNIT, CAST(NULL AS DECIMAL(15, 2)) AS REMISE, B.TVA "
+                           "FROM FDET_CS B LEFT JOIN FART C ON C.ID_ART = B.ID_ART "
+                           "WHERE B.ID_FACT = :ID_FACT ORDER BY B.NUM"));
+    } else {
+        q.SetSQL(
+            QStringLiteral("SELECT B.NUM, C.DESIG, B.QTE, B.P_UNIT, B.REMISE, B.TVA "
+                           "FROM FDET B LEFT JOIN FART C ON C.ID_ART = B.ID_ART "
+                           "WHERE B.ID_FACT = :ID_FACT AND B.CTL = :CTL ORDER BY B.NUM, B.ID_ART"));
+        q.ParamByName(QStringLiteral("CTL")).AsString(QStringLiteral("1"));
+    }
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(Rows().integer(QStringLiteral("ID_FACT")));
+}
+
+ListingShape TfrmRptCFD::Shape() {
+    ListingShape s;
+    s.title = QStringLiteral("ETAT DES VENTES PAR CLIENT");
+    s.caption = listing::PeriodCaption(firstDay(), lastDay());
+    s.subtitle = QStringLiteral("Client : ") + QString::number(IdClient) + QStringLiteral(" - ") + ClientName;
+    const double w = s.page.printableWidth();
+    s.columns = {
+        {.field = QStringLiteral("NO"),
+         .title = QStringLiteral("N°"),
+         .x = 0,
+         .width = 40,
+         .format = ColumnFormat::RowNumber},
+        {.field = QStringLiteral("DFACT"),
+         .title = QStringLiteral("Date Facture"),
+         .x = 40,
+         .width = 90,
+         .format = ColumnFormat::Date},
+        {.field = QStringLiteral("NOFACT"),
+         .title = QStringLiteral("No Facture"),
+         .x = 130,
+         .width = 90,
+         .value =
+             [this] {
+                 return QVariant(isTicket() ? QString::number(Rows().integer(QStringLiteral("ID_FACT")))
+                                            : Rows().str(QStringLiteral("NOFACT")));
+             },
+         .align = Qt::AlignHCenter | Qt::AlignVCenter},
+        {.field = QStringLiteral("MT_HT"),
+         .title = QStringLiteral("Montant H. T"),
+         .x = w - 390,
+         .width = 130,
+         .format = ColumnFormat::Money,
+         .total = true,
+         .blankZero = false,
+         .value = [this] { return QVariant::fromValue(amountHT()); }},
+        {.field = QStringLiteral("TAXES"),
+         .title = QStringLiteral("Taxes"),
+         .x = w - 260,
+         .width = 120,
+         .format = ColumnFormat::Money,
+         .total = true,
+         .blankZero = false,
+         .value = [this] { return QVariant::fromValue(taxes()); }},
+        {.field = QStringLiteral("TTC"),
+         .title = QStringLiteral("Montant T.T.C"),
+         .x = w - 140,
+         .width = 140,
+         .format = ColumnFormat::Money,
+         .total = true,
+         .blankZero = false,
+         .value = [this] { return QVariant::fromValue(amountHT() + taxes()); }},
+    };
+    s.totalLabel = QStringLiteral("TOTAUX ");
+    if (WithDetail) {
+        auto lineMoney = [this](const char* field) {
+            return [this, field] {
+                const QString f = QString::fromLatin1(field);
+                return QVariant(m_lines->isNull(f) ? QString() : listing::MoneyText(m_lines->money(f)));
+            };
+        };
+        s.subDetail =
+            ListingSubDetail{.rows = m_lines.get(),
+                             .open = [this] { openLines(); },
+                             .columns = {
+                                 {.field = QStringLiteral("NUM"), .title = QString(), .x = 40, .width = 40},
+                                 {.field = QStringLiteral("DESIG"), .title = QString(), .x = 80, .width = w - 500},
+                                 {.field = QStringLiteral("QTE"),
+                                  .title = QString(),
+                                  .x = w - 420,
+                                  .width = 70,
+                                  .value = lineMoney("QTE"),
+                                  .align = Qt::AlignRight | Qt::AlignVCenter},
+                                 {.field = QStringLiteral("P_UNIT"),
+                                  .title = QString(),
+                                  .x = w - 350,
+                                  .width = 80,
+                                  .value = lineMoney("P_UNIT"),
+                                  .align = Qt::AlignRight | Qt::AlignVCenter},
+                                 {.field = QStringLiteral("REMISE"),
+                                  .title = QString(),
+                                  .x = w - 270,
+                                  .width = 60,
+                                  .value = lineMoney("REMISE"),
+                                  .align = Qt::AlignRight | Qt::AlignVCenter},
+                                 {.field = QStringLiteral("TVA"),
+                                  .title = QString(),
+                                  .x = w - 210,
+                                  .width = 60,
+                                  .value = lineMoney("TVA"),
+                                  .align = Qt::AlignRight | Qt::AlignVCenter},
+                                 // before discount
+                                 {.field = QStringLiteral("TOTAL"),
+                                  .title = QString(),
+                                  .x = w - 150,
+                                  .width = 150,
+                                  .value =
+                                      [this] {
+                                          return QVariant(listing::MoneyText(m_lines->money(QStringLiteral("QTE")) *
+                                                                             m_lines->money(QStringLiteral("P_UNIT"))));
+                                      },
+                                  .align = Qt::AlignRight | Qt::AlignVCenter},
+                             }};
+    }
+    return s;
+}
+
+// The document rows shaded when their lines follow; a ticket's number in bold.
+void TfrmRptCFD::finishBands() {
+    m_report.title = QStringLiteral("Chiffre d'affaire par client");
+    report::Band* det = m_report.find(QStringLiteral("bdDetail"));
+    if (!det) return;
+    det->color = WithDetail ? QColor(0xE5, 0xE5, 0xE5) : QColor(Qt::white);
+    const QFont normal = report::ReportFont(QStringLiteral("Arial"), 9);
+    const QFont bold = report::ReportFont(QStringLiteral("Arial"), 9, report::Bold);
+    auto base = det->beforePrint;
+    det->beforePrint = [this, base, normal, bold](report::Band& b, bool& print) {
+        if (base) base(b, print);
+        if (report::Element* no = b.find(QStringLiteral("dbNOFACT"))) no->font = isTicket() ? bold : normal;
+    };
+}
+
+void RegisterRptCFD() {
+    RegisterListing(QStringLiteral("TfrmRptCFD"), [] { return std::make_unique<TfrmRptCFD>(); });
+}

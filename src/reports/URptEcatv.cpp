@@ -1,0 +1,311 @@
+#include "reports/URptEcatv.h"
+
+#include "core/WorkingContext.h"
+#include "fb/Query.h"
+#include "platform/Format.h"
+#include "printing/QueryRows.h"
+#include "reports/WorkTable.h"
+
+namespace sales_journal {
+
+using report::Band;
+using report::BandKind;
+using report::ReportFont;
+
+constexpr double kDateX = 0, kDateW = 80, kNoX = 80, kNoW = 80, kSlotX = 160, kSlotW = 100;
+constexpr double kTotalX = kSlotX + TfrmRptEcatv::Slots * kSlotW;
+
+QString slotField(int slot) { return QStringLiteral("CA%1").arg(slot + 1); }
+
+QString rateCaption(Money rate) {
+    return QStringLiteral("C.Aff. à  ") + listing::MoneyText(rate) + QStringLiteral(" %");
+}
+
+// An amount of a rate column: nothing when it reads "0.00".
+QString slotText(Money m) { return m.isZero() ? QString() : listing::MoneyText(m); }
+
+qint64 countOf(fb::Connection& c, const QString& table, const QDate& from, const QDate& to) {
+    fb::Query q(c, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE DFACT BETWEEN :DATE_D AND :DATE_F").arg(table));
+    q.ParamByName(QStringLiteral("DATE_D")).AsDate(from);
+    q.ParamByName(QStringLiteral("DATE_F")).AsDate(to);
+    q.Open();
+    return q.FieldByIndex(0).AsInteger();
+}
+
+// a x b x c / divisor, exact, rounded once half away from zero.
+qint64 roundedQuotient(__int128 product, __int128 divisor) {
+    const bool negative = product < 0;
+    if (negative) product = -product;
+    __int128 q = product / divisor;
+    if ((product % divisor) * 2 >= divisor) ++q;
+    return qint64(negative ? -q : q);
+}
+
+} // namespace sales_journal
+
+Money JournalLineAmount(Money qte, Money pUnit, Money discountPercent) {
+    const Money kept = Money(100) - discountPercent;
+    // raw: qte.raw x pUnit.raw x kept.raw / (10^4 x 10^4 x 100)
+    const __int128 product = __int128(qte.raw()) * pUnit.raw() * kept.raw();
+    return Money::fromRaw(sales_journal::roundedQuotient(product, __int128(Money::Scale) * Money::Scale * 100));
+}
+
+Money JournalRowVat(Money turnover, Money rate) {
+    // cents: turnover.raw x rate.raw / (10^4 x 10^4 x 100) x 100, cut toward zero
+    const __int128 cents = __int128(turnover.raw()) * rate.raw() / (__int128(Money::Scale) * Money::Scale);
+    return Money::fromRaw(qint64(cents) * (Money::Scale / 100));
+}
+
+TfrmRptEcatv::TfrmRptEcatv(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
+    bindDate(QStringLiteral("DateD"), &DateD);
+    bindDate(QStringLiteral("DateF"), &DateF);
+    bind(QStringLiteral("PeriodText"), &PeriodText);
+    auto built = m_report.onPrepare;
+    m_report.onPrepare = [this, built] {
+        built();
+        finishBands();
+    };
+    auto start = m_report.onStart;
+    m_report.onStart = [this, start] {
+        m_turnover.fill(Money());
+        m_vat.fill(Money());
+        start();
+    };
+}
+
+TfrmRptEcatv::~TfrmRptEcatv() = default;
+
+QDate TfrmRptEcatv::firstDay() const { return DateD.isValid() ? DateD : listing::YearBounds(WC().ExerciseYear).first; }
+
+QDate TfrmRptEcatv::lastDay() const { return DateF.isValid() ? DateF : listing::YearBounds(WC().ExerciseYear).second; }
+
+QString TfrmRptEcatv::Check() const {
+    if (firstDay() > lastDay()) return QStringLiteral("La date de début est postérieure à la date de fin !");
+    return QString();
+}
+
+int TfrmRptEcatv::slotOf(Money rate) const {
+    for (int k = 0; k < Slots; ++k)
+        if (m_rates[size_t(k)] && *m_rates[size_t(k)] == rate) return k;
+    return -1;
+}
+
+// The rates of the period's invoice lines, lowest first, into the slots; a
+// rate beyond the fourth has no slot. Counter tickets add no rate.
+void TfrmRptEcatv::findRates() {
+    m_rates.fill(std::nullopt);
+    fb::Query q(Connection(),
+                QStringLiteral("SELECT DISTINCT A.TVA FROM FDET A JOIN FENT B ON A.ID_FACT = B.ID_FACT "
+                               "WHERE B.DFACT BETWEEN :DATE_D AND :DATE_F AND A.TVA IS NOT NULL "
+                               "ORDER BY 1"));
+    q.ParamByName(QStringLiteral("DATE_D")).AsDate(firstDay());
+    q.ParamByName(QStringLiteral("DATE_F")).AsDate(lastDay());
+    size_t k = 0;
+    for (q.Open(); !q.Eof() && k < m_rates.size(); q.Next()) m_rates[k++] = q.FieldByIndex(0).AsDecimal();
+}
+
+void TfrmRptEcatv::Prepare() {
+    using namespace sales_journal;
+    findRates();
+    fb::Connection& c = Connection();
+    const QDate from = firstDay(), to = lastDay();
+    FillOptions o;
+    o.message = QStringLiteral("Traitement des ventes en cours ...");
+    o.expectedRows = int(countOf(c, QStringLiteral("FENT"), from, to));
+    o.cancellable = true;
+    o.keepWhenStopped = true; // a stopped build prints the rows written
+    o.quiet = Unattended;
+    const int tickets = int(countOf(c, QStringLiteral("FENT_CS"), from, to));
+
+    FillWorkTable(c, SalesJournalTable(), o, [&](WorkTableFill& fill) {
+        // One row per document, its lines read in the same pass: the lines of
+        // the period's documents come ordered by document.
+        struct Doc {
+            QDate date;
+            QString number;
+            std::array<Money, Slots> ca{};
+        };
+        auto flush = [&](const Doc& d) {
+            QVariantList row{d.date, d.number};
+            for (Money m : d.ca) row << QVariant::fromValue(m.roundDecimals(2));
+            return fill.add(row);
+        };
+        auto addLine = [&](Doc& d, Money amount, Money rate) {
+            const int k = slotOf(rate);
+            if (k >= 0) d.ca[size_t(k)] += amount;
+        };
+
+        {
+            fb::Query q(c,
+                        QStringLiteral("SELECT A.ID_FACT, A.NOFACT, A.DFACT, A.REMISE AS H_REMISE, A.MTREMISE, "
+                                       "B.ID_FACT AS LINE_OF, B.QTE, B.P_UNIT, B.REMISE, B.TVA "
+                                       "FROM FENT A LEFT JOIN FDET B ON B.ID_FACT = A.ID_FACT "
+                                       "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F ORDER BY A.ID_FACT, B.NUM"));
+            q.ParamByName(QStringLiteral("DATE_D")).AsDate(from);
+            q.ParamByName(QStringLiteral("DATE_F")).AsDate(to);
+            std::optional<qint64> current;
+            Doc doc;
+            Money headerRate;
+            for (q.Open(); !q.Eof(); q.Next()) {
+                const qint64 id = q.FieldByName(QStringLiteral("ID_FACT")).AsInteger();
+                if (current != id) {
+                    if (current && !flush(doc)) return;
+                    current = id;
+                    doc = Doc{q.FieldByName(QStringLiteral("DFACT")).AsDate(),
+                              q.FieldByName(QStringLiteral("NOFACT")).AsString().trimmed(),
+                              {}};
+                    // The header's rate counts only when it differs from the
+                    // header's discount amount.
+                    const Money rate = q.FieldByName(QStringLiteral("H_REMISE")).AsDecimal();
+                    const Money amount = q.FieldByName(QStringLiteral("MTREMISE")).AsDecimal();
+                    headerRate = rate != amount ? rate : Money();
+                }
+                if (q.FieldByName(QStringLiteral("LINE_OF")).IsNull()) continue;
+                const Money amount =
+                    JournalLineAmount(q.FieldByName(QStringLiteral("QTE")).AsDecimal(),
+                                      q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal(),
+                                      q.FieldByName(QStringLiteral("REMISE")).AsDecimal() + headerRate);
+                addLine(doc, amount, q.FieldByName(QStringLiteral("TVA")).AsDecimal());
+            }
+            if (current && !flush(doc)) return;
+        }
+
+        fill.phase(QStringLiteral("Traitement de la caisse en cours ..."), tickets);
+        // A ticket's line counts at the rate of its article, without discount.
+        fb::Query q(c,
+                    QStringLiteral("SELECT A.ID_FACT, A.DFACT, B.QTE, B.P_UNIT, C.ID_ART, C.TVA "
+                                   "FROM FENT_CS A LEFT JOIN FDET_CS B ON B.ID_FACT = A.ID_FACT "
+                                   "LEFT JOIN FART C ON C.ID_ART = B.ID_ART "
+                                   "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F ORDER BY A.ID_FACT, B.NUM"));
+        q.ParamByName(QStringLiteral("DATE_D")).AsDate(from);
+        q.ParamByName(QStringLiteral("DATE_F")).AsDate(to);
+        std::optional<qint64> current;
+        Doc doc;
+        for (q.Open(); !q.Eof(); q.Next()) {
+            const qint64 id = q.FieldByName(QStringLiteral("ID_FACT")).AsInteger();
+            if (current != id) {
+                if (current && !flush(doc)) return;
+                current = id;
+                doc = Doc{q.FieldByName(QStringLiteral("DFACT")).AsDate(),
+                          QStringLiteral("C") + PadLeft(QString::number(id), QStringLiteral("0"), 6),
+                          {}};
+            }
+            if (q.FieldByName(QStringLiteral("ID_ART")).IsNull()) continue; // no line, or its article is gone
+            addLine(doc,
+                    JournalLineAmount(q.FieldByName(QStringLiteral("QTE")).AsDecimal(),
+                                      q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal(), Money()),
+                    q.FieldByName(QStringLiteral("TVA")).AsDecimal());
+        }
+        if (current) flush(doc);
+    });
+}
+
+void TfrmRptEcatv::Open(QueryRows& rows) {
+    rows.query().SetSQL(QStringLiteral("SELECT * FROM W_JV ORDER BY DATE_JV, NOFACT"));
+}
+
+ListingShape TfrmRptEcatv::Shape() {
+    using namespace sales_journal;
+    ListingShape s;
+    s.title = QStringLiteral("JOURNAL DES VENTES");
+    s.caption = PeriodText.isEmpty() ? listing::PeriodCaption(firstDay(), lastDay()) : PeriodText;
+    s.page = report::PageSetup::A4().margins(10, 8, 8, 8);
+    const double w = s.page.printableWidth();
+    s.columns = {
+        {.field = QStringLiteral("DATE_JV"),
+         .title = QStringLiteral("Date"),
+         .x = kDateX,
+         .width = kDateW,
+         .format = ColumnFormat::Date},
+        {.field = QStringLiteral("NOFACT"),
+         .title = QStringLiteral("No Facture"),
+         .x = kNoX,
+         .width = kNoW,
+         .align = Qt::AlignHCenter | Qt::AlignVCenter},
+    };
+    // The columns of the slots that hold a rate; the others stay blank.
+    for (int k = 0; k < Slots; ++k) {
+        if (!m_rates[size_t(k)]) continue;
+        s.columns.push_back({.field = slotField(k),
+                             .title = rateCaption(*m_rates[size_t(k)]),
+                             .x = kSlotX + k * kSlotW,
+                             .width = kSlotW,
+                             .format = ColumnFormat::Money});
+    }
+    s.columns.push_back({.field = QStringLiteral("TCA"),
+                         .title = QStringLiteral("T o t a l"),
+                         .x = kTotalX,
+                         .width = w - kTotalX,
+                         .format = ColumnFormat::Money,
+                         .blankZero = false,
+                         .value = [this] {
+                             Money t;
+                             for (int k = 0; k < Slots; ++k) t += Rows().money(slotField(k));
+                             return QVariant::fromValue(t);
+                         }});
+    // Each row adds its turnover to its slot's total and its VAT, cut to the
+    // cent row by row, to the slot's VAT total.
+    s.printRow = [this] {
+        for (int k = 0; k < Slots; ++k) {
+            if (!m_rates[size_t(k)]) continue;
+            const Money ca = Rows().money(slotField(k));
+            m_turnover[size_t(k)] += ca;
+            m_vat[size_t(k)] += JournalRowVat(ca, *m_rates[size_t(k)]);
+        }
+        return true;
+    };
+    return s;
+}
+
+// The recapitulation per rate under the journal.
+void TfrmRptEcatv::finishBands() {
+    using namespace sales_journal;
+    m_report.title = QStringLiteral("Journal des ventes");
+    const double w = m_report.page.printableWidth();
+    const QFont bold = ReportFont(QStringLiteral("Arial"), 9, report::Bold);
+    Band* sum = m_report.addBand(BandKind::Summary, 110, QStringLiteral("bdSummary"));
+    sum->addLine(QStringLiteral("shpRecapRule"), {0, 2, w, 1});
+    sum->addText(QStringLiteral("lRecap"), {0, 8, w, 18}, QStringLiteral("RECAPITULATION"),
+                 ReportFont(QStringLiteral("Arial"), 11, report::Bold | report::Underline), Qt::AlignHCenter);
+    const double headY = 32, rowY[3] = {52, 70, 88};
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    for (int k = 0; k < Slots; ++k) {
+        if (!m_rates[size_t(k)]) continue;
+        const double x = kSlotX + k * kSlotW + 2;
+        sum->addText(QStringLiteral("lCa%1").arg(k + 1) + QLatin1Char('1'), {x, headY, kSlotW - 4, 16},
+                     rateCaption(*m_rates[size_t(k)]), bold, right);
+        sum->addField(
+            QStringLiteral("lTotCA%1").arg(k + 1), {x, rowY[0], kSlotW - 4, 16},
+            [this, k] { return QVariant(slotText(m_turnover[size_t(k)])); }, bold, right);
+        sum->addField(
+            QStringLiteral("lTotTVA%1").arg(k + 1), {x, rowY[1], kSlotW - 4, 16},
+            [this, k] { return QVariant(slotText(m_vat[size_t(k)])); }, bold, right);
+        sum->addField(
+            QStringLiteral("lTotTTC%1").arg(k + 1), {x, rowY[2], kSlotW - 4, 16},
+            [this, k] { return QVariant(slotText(m_turnover[size_t(k)] + m_vat[size_t(k)])); }, bold, right);
+    }
+    const char* labels[3] = {"TOTAL HORS TAXES", "TOTAL TVA", "TOTAL T.T.C"};
+    for (int r = 0; r < 3; ++r)
+        sum->addText(QStringLiteral("lRecapRow%1").arg(r + 1), {0, rowY[r], kSlotX - 6, 16},
+                     QString::fromLatin1(labels[r]), bold, Qt::AlignLeft | Qt::AlignVCenter);
+    const double tx = kTotalX + 2, tw = w - kTotalX - 4;
+    sum->addText(QStringLiteral("lTotHead"), {tx, headY, tw, 16}, QStringLiteral("T o t a l"), bold, right);
+    auto sumOf = [](const std::array<Money, Slots>& a) {
+        Money t;
+        for (Money m : a) t += m;
+        return t;
+    };
+    sum->addField(
+        QStringLiteral("lTotCAG"), {tx, rowY[0], tw, 16},
+        [this, sumOf] { return QVariant(listing::MoneyText(sumOf(m_turnover))); }, bold, right);
+    sum->addField(
+        QStringLiteral("lTotTVAG"), {tx, rowY[1], tw, 16},
+        [this, sumOf] { return QVariant(listing::MoneyText(sumOf(m_vat))); }, bold, right);
+    sum->addField(
+        QStringLiteral("lTotTTCG"), {tx, rowY[2], tw, 16},
+        [this, sumOf] { return QVariant(listing::MoneyText(sumOf(m_turnover) + sumOf(m_vat))); }, bold, right);
+}
+
+void RegisterRptEcatv() {
+    RegisterListing(QStringLiteral("TfrmRptEcatv"), [] { return std::make_unique<TfrmRptEcatv>(); });
+}

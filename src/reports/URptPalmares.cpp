@@ -1,0 +1,185 @@
+#include "reports/URptPalmares.h"
+
+#include "core/WorkingContext.h"
+#include "platform/Format.h"
+#include "printing/QueryRows.h"
+
+namespace customer_palmares {
+// The mark under the first designation of the article mode.
+const QString kDitto = QStringLiteral("          \"    ");
+} // namespace customer_palmares
+
+TfrmRptPalmares::TfrmRptPalmares(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
+    bindInteger(QStringLiteral("IdClient"), &IdClient);
+    bind(QStringLiteral("ClientName"), &ClientName, Text::Trimmed);
+    bindInteger(QStringLiteral("IdArt"), &IdArt);
+    bind(QStringLiteral("ArticleName"), &ArticleName, Text::Trimmed);
+    bindInteger(QStringLiteral("IdFam"), &IdFam);
+    bind(QStringLiteral("FamName"), &FamName, Text::Trimmed);
+    bindDate(QStringLiteral("DateD"), &DateD);
+    bindDate(QStringLiteral("DateF"), &DateF);
+    bind(QStringLiteral("PeriodText"), &PeriodText);
+    auto built = m_report.onPrepare;
+    m_report.onPrepare = [this, built] {
+        built();
+        finishBands();
+    };
+    auto start = m_report.onStart;
+    m_report.onStart = [this, start] {
+        m_qty = m_amount = Money();
+        m_firstPrinted = false;
+        start();
+    };
+}
+
+TfrmRptPalmares::~TfrmRptPalmares() = default;
+
+QDate TfrmRptPalmares::firstDay() const {
+    return DateD.isValid() ? DateD : listing::YearBounds(WC().ExerciseYear).first;
+}
+
+QDate TfrmRptPalmares::lastDay() const {
+    return DateF.isValid() ? DateF : listing::YearBounds(WC().ExerciseYear).second;
+}
+
+QString TfrmRptPalmares::Check() const {
+    if (IdClient == -1) return QStringLiteral("Veuillez sélectionner un client SVP !");
+    if (familyMode() && IdFam == -1) return QStringLiteral("Veuillez sélectionner un article ou une famille SVP !");
+    if (firstDay() > lastDay()) return QStringLiteral("La date de début est postérieure à la date de fin !");
+    return QString();
+}
+
+void TfrmRptPalmares::Open(QueryRows& rows) {
+    fb::Query& q = rows.query();
+    if (familyMode()) {
+        // Only the lines of the family's articles: text lines and other families drop out.
+        q.SetSQL(
+            QStringLiteral("SELECT A.ID_FACT, A.NOFACT, A.DFACT, B.ID_ART, C.DESIG, B.P_UNIT, B.QTE "
+                           "FROM FENT A JOIN FDET B ON A.ID_FACT = B.ID_FACT "
+                           "JOIN FART C ON C.ID_ART = B.ID_ART AND C.ID_FAM = :ID_FAM "
+                           "WHERE A.ID_CLIENT = :ID_CLIENT AND A.DFACT BETWEEN :DATE_D AND :DATE_F "
+                           "ORDER BY A.NOFACT, A.ID_FACT, B.NUM"));
+        q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(IdFam);
+    } else {
+        const QString number =
+            WC().DocNumberFormat == 1 ? QStringLiteral("A.NOFACT1 AS NOFACT") : QStringLiteral("A.NOFACT");
+        q.SetSQL(QStringLiteral("SELECT A.ID_FACT, %1, A.DFACT, B.P_UNIT, B.QTE "
+                                "FROM FENT A JOIN FDET B ON A.ID_FACT = B.ID_FACT "
+                                "WHERE A.ID_CLIENT = :ID_CLIENT AND B.ID_ART = :ID_ART "
+                                "AND A.DFACT BETWEEN :DATE_D AND :DATE_F "
+                                "ORDER BY B.P_UNIT DESC, A.DFACT, A.ID_FACT, B.NUM")
+                     .arg(number));
+        q.ParamByName(QStringLiteral("ID_ART")).AsInteger(IdArt);
+    }
+    q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(IdClient);
+    q.ParamByName(QStringLiteral("DATE_D")).AsDate(firstDay());
+    q.ParamByName(QStringLiteral("DATE_F")).AsDate(lastDay());
+}
+
+ListingShape TfrmRptPalmares::Shape() {
+    ListingShape s;
+    s.title = QStringLiteral("Palmarès client");
+    s.caption = PeriodText.isEmpty() ? listing::PeriodCaption(firstDay(), lastDay()) : PeriodText;
+    s.subtitle = QStringLiteral("Client : ") + QString::number(IdClient) + QStringLiteral(" - ") + ClientName;
+    const double w = s.page.printableWidth();
+    s.columns = {
+        {.field = QStringLiteral("DFACT"),
+         .title = QStringLiteral("Date Facture"),
+         .x = 0,
+         .width = 85,
+         .format = ColumnFormat::Date},
+        {.field = QStringLiteral("NOFACT"),
+         .title = QStringLiteral("No Facture"),
+         .x = 85,
+         .width = 75,
+         .value =
+             [this] {
+                 return QVariant(PadLeft(Rows().str(QStringLiteral("NOFACT")).trimmed(), QStringLiteral("0"), 6));
+             },
+         .align = Qt::AlignHCenter | Qt::AlignVCenter},
+        {.field = QStringLiteral("DESIG"),
+         .title = QStringLiteral("Désignation"),
+         .x = 160,
+         .width = w - 160 - 330,
+         .value = [this] { return QVariant(familyMode() ? Rows().str(QStringLiteral("DESIG")) : ArticleName); }},
+        {.field = QStringLiteral("QTE"),
+         .title = QStringLiteral("Quantité "),
+         .x = w - 330,
+         .width = 90,
+         .format = ColumnFormat::Quantity,
+         .blankZero = false},
+        {.field = QStringLiteral("P_UNIT"),
+         .title = QStringLiteral("P. Unit."),
+         .x = w - 240,
+         .width = 100,
+         .format = ColumnFormat::Money,
+         .blankZero = false},
+        {.field = QStringLiteral("TOTAL"),
+         .title = QStringLiteral("Total "),
+         .x = w - 140,
+         .width = 140,
+         .format = ColumnFormat::Money,
+         .blankZero = false,
+         .value =
+             [this] {
+                 return QVariant::fromValue(Rows().money(QStringLiteral("QTE")) *
+                                            Rows().money(QStringLiteral("P_UNIT")));
+             }},
+    };
+    // The article mode prints a line only once the running quantity, this line
+    // included, is not 0; the amount total takes the printed lines.
+    s.printRow = [this] {
+        const Money qte = Rows().money(QStringLiteral("QTE"));
+        bool print = true;
+        if (!familyMode()) {
+            m_qty += qte;
+            print = !m_qty.isZero();
+        }
+        if (print) m_amount += qte * Rows().money(QStringLiteral("P_UNIT"));
+        return print;
+    };
+    return s;
+}
+
+// The family under the customer in the family mode; the totals under their
+// columns ("TOTAL : " under the quantities, or under the prices in the family
+// mode, which prints no quantity total); the ditto mark after the first line.
+void TfrmRptPalmares::finishBands() {
+    m_report.title = QStringLiteral("Palmarès client");
+    const double w = m_report.page.printableWidth();
+    const QFont bold = report::ReportFont(QStringLiteral("Arial"), 9, report::Bold);
+    if (report::Band* head = m_report.find(QStringLiteral("bdPageHeader")); head && familyMode()) {
+        const report::Element* sub = head->find(QStringLiteral("lSubTitle"));
+        const double y = sub ? sub->rect.y() + 18 : head->height;
+        for (const auto& e : head->elements())
+            if (e->rect.y() >= y - 0.5) e->rect.translate(0, 18);
+        head->addText(QStringLiteral("lFam"), {0, y, w, 16}, QString::number(IdFam) + QStringLiteral(" - ") + FamName,
+                      bold);
+        head->height += 18;
+    }
+    if (report::Band* det = m_report.find(QStringLiteral("bdDetail"))) {
+        det->afterPrint = [this](report::Band&) { m_firstPrinted = true; };
+        // under the first line of the article mode, the ditto mark as it is
+        if (report::Element* desig = det->find(QStringLiteral("dbDESIG")))
+            desig->onPrint = [this](QString& text) {
+                if (!familyMode() && m_firstPrinted) text = customer_palmares::kDitto;
+            };
+    }
+    report::Band* sum = m_report.addBand(report::BandKind::Summary, 26, QStringLiteral("bdSummary"));
+    sum->addLine(QStringLiteral("shpTotalRule"), {w - 330, 1, 330, 1});
+    const double labelX = familyMode() ? w - 240 : w - 430;
+    sum->addText(QStringLiteral("lTotal"), {labelX, 5, 98, 16}, QStringLiteral("TOTAL : "), bold,
+                 Qt::AlignRight | Qt::AlignVCenter);
+    if (!familyMode())
+        sum->addField(
+            QStringLiteral("lblTotQ"), {w - 328, 5, 86, 16},
+            [this] { return QVariant(listing::QuantityText(m_qty, WC().PrintIntegerQty)); }, bold,
+            Qt::AlignRight | Qt::AlignVCenter);
+    sum->addField(
+        QStringLiteral("lblTotG"), {w - 138, 5, 136, 16}, [this] { return QVariant(listing::MoneyText(m_amount)); },
+        bold, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void RegisterRptPalmares() {
+    RegisterListing(QStringLiteral("TfrmRptPalmares"), [] { return std::make_unique<TfrmRptPalmares>(); });
+}

@@ -1,0 +1,332 @@
+// The sales journal by VAT rate on a small dossier worked out by hand: the
+// rate slots (fewer and more rates than slots), the two discounts added, the
+// header discount's test, VAT cut row by row, tickets among the invoices, the
+// recapitulation against SQL aggregates, a reprint without rebuilding, a stop
+// and a failure.
+#include <QApplication>
+#include <QFile>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include "support/Printers.h"
+#include "core/UInfos.h"
+#include "core/USchemaUpgrade.h"
+#include "fb/Error.h"
+#include "reports/URptEcatv.h"
+#include "SalesListingFixture.h"
+#include "support/FbServer.h"
+#include "support/SavedWorkingContext.h"
+#include "support/TestEnv.h"
+
+using saleslisting::printed;
+using saleslisting::printedFirst;
+
+namespace {
+
+//  invoice  date   REMISE/MTREMISE  lines (QTE x P_UNIT, line REMISE, TVA)           row CA (7 | 9 | 13 | 19)
+//  000001   05/03  5 / 20 (counts)  10x100 r10 t19 -> 850; 2x50 t7 -> 95; 1x300 t21    95 | - | - | 850
+//  000002   05/03  3 / 3  (equal)   4x25 t9 -> 100; 0.5x10 t13 -> 5                       - | 100 | 5 | -
+//  000003..5 10,11,12/03  0 / 12    1x0.05 t7 each -> 0.05 (VAT 0.0035: 0.00)            0.05 | - | - | -
+//  000009   02/04 (outside)         1x1000 t5.5
+//  ticket 7    05/03: art 1 (TVA 19) 1x10 -> 10
+//  ticket 123  07/03: art 1 2x30 -> 60; art 2 (TVA 17, no slot) 1x40 -> nowhere
+class SalesJournalTest : public saleslisting::SalesListingTest {
+protected:
+    void SetUp() override {
+        SessionFixture::SetUp();
+        SetLocaleFormats();
+        WorkingContext& wc = WC();
+        wc.ExerciseYear = 2024;
+        wc.CompanyStatut = QStringLiteral("SARL NARDEX TEST");
+        rows::Client(conn(), 10, QStringLiteral("ALPHA SARL"));
+        rows::Article(conn(), 1, QStringLiteral("VIS 6MM"), {{QStringLiteral("TVA"), QStringLiteral("19")}});
+        rows::Article(conn(), 2, QStringLiteral("CLOU"), {{QStringLiteral("TVA"), QStringLiteral("17")}});
+        header(1, "000001", QDate(2024, 3, 5), "5", "20");
+        line("FDET", 1, 1, 1, "10", "100", "10", "1", "19");
+        line("FDET", 1, 2, 2, "2", "50", "0", "1", "7");
+        line("FDET", 1, 3, 2, "1", "300", "0", "1", "21");
+        header(2, "000002", QDate(2024, 3, 5), "3", "3");
+        line("FDET", 2, 1, 1, "4", "25", "0", "1", "9");
+        line("FDET", 2, 2, 1, "0.5", "10", "0", "1", "13");
+        for (int i = 0; i < 3; ++i) {
+            header(3 + i, QString::asprintf("%06d", 3 + i).toLatin1().constData(), QDate(2024, 3, 10 + i), "0", "12");
+            line("FDET", 3 + i, 1, 1, "1", "0.05", "0", "1", "7");
+        }
+        header(9, "000009", QDate(2024, 4, 2), "0", "0");
+        line("FDET", 9, 1, 1, "1", "1000", "0", "1", "5.5");
+        ticket(7, QDate(2024, 3, 5), {{1, "1", "10"}});
+        ticket(123, QDate(2024, 3, 7), {{1, "2", "30"}, {2, "1", "40"}});
+        openDataModule(true);
+        RegisterReportsListings();
+    }
+
+    void header(int id, const char* no, const QDate& date, const char* remise, const char* mtRemise) {
+        rows::Header(conn(), QStringLiteral("FENT"), id, QString::fromLatin1(no), date,
+                     {{QStringLiteral("ID_CLIENT"), 10},
+                      {QStringLiteral("AVOIR"), 1},
+                      {QStringLiteral("REMISE"), QString::fromLatin1(remise)},
+                      {QStringLiteral("MTREMISE"), QString::fromLatin1(mtRemise)}});
+    }
+
+    struct TicketLine {
+        int art;
+        const char* qte;
+        const char* pu;
+    };
+    void ticket(int id, const QDate& date, std::initializer_list<TicketLine> lines) {
+        rows::Insert(
+            conn(), QStringLiteral("FENT_CS"),
+            {{QStringLiteral("ID_FACT"), id}, {QStringLiteral("DFACT"), date}, {QStringLiteral("ID_CLIENT"), "10"}});
+        int num = 0;
+        for (const TicketLine& l : lines)
+            rows::Insert(conn(), QStringLiteral("FDET_CS"),
+                         {{QStringLiteral("ID_FACT"), id},
+                          {QStringLiteral("NUM"), ++num},
+                          {QStringLiteral("ID_ART"), l.art},
+                          {QStringLiteral("QTE"), QString::fromLatin1(l.qte)},
+                          {QStringLiteral("P_UNIT"), QString::fromLatin1(l.pu)}});
+    }
+
+    std::unique_ptr<TfrmRptEcatv> journal(const QDate& from, const QDate& to) {
+        auto r = std::make_unique<TfrmRptEcatv>(&conn());
+        r->DateD = from;
+        r->DateF = to;
+        r->Unattended = true;
+        return r;
+    }
+
+    // The turnover of one rate as the database sums it: invoice lines with the
+    // two discounts added (the header's only when it differs from its amount),
+    // ticket lines at their article's rate.
+    QString sqlTurnover(const char* rate) {
+        QString inv =
+            sqlSum(QStringLiteral("B.QTE * B.P_UNIT * (100 - COALESCE(B.REMISE, 0) - CASE WHEN A.REMISE <> A.MTREMISE "
+                                  "THEN A.REMISE ELSE 0 END) / 100"),
+                   QStringLiteral("FENT A JOIN FDET B ON B.ID_FACT = A.ID_FACT WHERE A.DFACT BETWEEN '2024-03-01' "
+                                  "AND '2024-03-31' AND B.TVA = %1")
+                       .arg(QLatin1String(rate)));
+        QString tic = sqlSum(QStringLiteral("B.QTE * B.P_UNIT"),
+                             QStringLiteral("FENT_CS A JOIN FDET_CS B ON B.ID_FACT = A.ID_FACT JOIN FART C ON "
+                                            "C.ID_ART = B.ID_ART WHERE A.DFACT BETWEEN '2024-03-01' AND "
+                                            "'2024-03-31' AND C.TVA = %1")
+                                 .arg(QLatin1String(rate)));
+        return FormatCurrency(Money::fromString(inv.remove(QLatin1Char(' '))) +
+                              Money::fromString(tic.remove(QLatin1Char(' '))))
+            .trimmed();
+    }
+};
+
+} // namespace
+
+TEST(SalesJournalAmounts, TwoDiscountsAddAndVatIsCutPerRow) {
+    struct Case {
+        const char *qte, *pu, *discount, *amount;
+    } cases[] = {
+        {"10", "100", "15", "850"}, // 10 % on the line and 5 % on the header: 85 %, not 85.5 %
+        {"0.3333", "10", "0", "3.333"},
+        {"3", "0.3333", "33.3333", "0.6666"}, // 0.66660033, rounded once at the end
+        {"-2", "50", "10", "-90"}, // a credit-note line
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(JournalLineAmount(Money::fromString(c.qte), Money::fromString(c.pu), Money::fromString(c.discount)),
+                  Money::fromString(c.amount))
+            << c.qte << " x " << c.pu;
+    EXPECT_EQ(JournalRowVat(Money::fromString("0.05"), Money(7)), Money());
+    EXPECT_EQ(JournalRowVat(Money::fromString("95"), Money(7)), Money::fromString("6.65"));
+    EXPECT_EQ(JournalRowVat(Money::fromString("0.71"), Money(7)), Money::fromString("0.04")); // 0.0497
+    EXPECT_EQ(JournalRowVat(Money::fromString("-0.71"), Money(7)), Money::fromString("-0.04"));
+}
+
+TEST_F(SalesJournalTest, MarchPrintsFourSlotsTheRowsInOrderAndTheRecapitulation) {
+    auto rpt = journal(QDate(2024, 3, 1), QDate(2024, 3, 31));
+    rpt->PeriodText = QStringLiteral("Mois de Mars 2024");
+    const auto pages = RunListingHeadless(*rpt);
+    ASSERT_TRUE(pages.has_value());
+    // 7, 9, 13 and 19 take the slots; 21 is a fifth rate, 5.5 is outside the
+    // period and 17 is only on a ticket
+    EXPECT_EQ(
+        printed(*pages, "lblCA1") + printed(*pages, "lblCA2") + printed(*pages, "lblCA3") + printed(*pages, "lblCA4"),
+        QStringList({"C.Aff. à  7.00 %", "C.Aff. à  9.00 %", "C.Aff. à  13.00 %", "C.Aff. à  19.00 %"}));
+    EXPECT_EQ(printedFirst(*pages, "lPeriode"), QStringLiteral("Mois de Mars 2024"));
+    EXPECT_EQ(printedFirst(*pages, "lTitle"), QStringLiteral("JOURNAL DES VENTES"));
+    EXPECT_EQ(printed(*pages, "dbNOFACT"),
+              QStringList({"000001", "000002", "C000007", "C000123", "000003", "000004", "000005"}));
+    EXPECT_EQ(printed(*pages, "dbDATE_JV").first(), QStringLiteral("05/03/2024"));
+    // amounts of 0 print nothing
+    EXPECT_EQ(printed(*pages, "dbCA1"), QStringList({"95.00", "0.05", "0.05", "0.05"}));
+    EXPECT_EQ(printed(*pages, "dbCA2"), QStringList({"100.00"}));
+    EXPECT_EQ(printed(*pages, "dbCA3"), QStringList({"5.00"}));
+    EXPECT_EQ(printed(*pages, "dbCA4"), QStringList({"850.00", "10.00", "60.00"}));
+    EXPECT_EQ(printed(*pages, "dbTCA"), QStringList({"945.00", "105.00", "10.00", "60.00", "0.05", "0.05", "0.05"}));
+
+    // the recapitulation, each VAT cut row by row: three rows of 0.05 at 7 %
+    // add no VAT
+    EXPECT_EQ(printedFirst(*pages, "lCa41"), QStringLiteral("C.Aff. à  19.00 %"));
+    const QStringList turnover = printed(*pages, "lTotCA1") + printed(*pages, "lTotCA2") + printed(*pages, "lTotCA3") +
+        printed(*pages, "lTotCA4");
+    EXPECT_EQ(turnover, QStringList({"95.15", "100.00", "5.00", "920.00"}));
+    EXPECT_EQ(printed(*pages, "lTotTVA1") + printed(*pages, "lTotTVA2") + printed(*pages, "lTotTVA3") +
+                  printed(*pages, "lTotTVA4"),
+              QStringList({"6.65", "9.00", "0.65", "174.80"}));
+    EXPECT_EQ(printed(*pages, "lTotTTC1") + printed(*pages, "lTotTTC4"), QStringList({"101.80", "1 094.80"}));
+    EXPECT_EQ(printedFirst(*pages, "lTotCAG"), QStringLiteral("1 120.15"));
+    EXPECT_EQ(printedFirst(*pages, "lTotTVAG"), QStringLiteral("191.10"));
+    EXPECT_EQ(printedFirst(*pages, "lTotTTCG"), QStringLiteral("1 311.25"));
+    // each rate's turnover against the database's own sum
+    const char* rates[] = {"7", "9", "13", "19"};
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(turnover[k], sqlTurnover(rates[k])) << rates[k];
+    EXPECT_EQ(rpt->VatTotal(0), Money::fromString("6.65"));
+}
+
+TEST_F(SalesJournalTest, EmptySlotsLeaveTheirColumnsOutAndZeroAmountsBlank) {
+    struct Case {
+        QDate from, to;
+        QStringList headings; // the rate columns printed
+        QStringList totals; // the line totals
+        QString grand;
+    } cases[] = {
+        // only the 7 % invoices: one slot
+        {QDate(2024, 3, 10), QDate(2024, 3, 12), {"C.Aff. à  7.00 %"}, {"0.05", "0.05", "0.05"}, "0.15"},
+        // only a ticket: no slot at all, the ticket's amounts nowhere
+        {QDate(2024, 3, 7), QDate(2024, 3, 7), {}, {"0.00"}, "0.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from.toString().toStdString());
+        auto rpt = journal(c.from, c.to);
+        const auto pages = RunListingHeadless(*rpt);
+        ASSERT_TRUE(pages.has_value());
+        QStringList headings;
+        for (const char* n : {"lblCA1", "lblCA2", "lblCA3", "lblCA4"}) headings += printed(*pages, n);
+        EXPECT_EQ(headings, c.headings);
+        for (const char* n : {"dbCA2", "dbCA3", "dbCA4", "lCa21", "lTotCA2", "lTotTVA4"})
+            EXPECT_TRUE(printed(*pages, n).isEmpty()) << n;
+        EXPECT_EQ(printed(*pages, "dbTCA"), c.totals);
+        EXPECT_EQ(printedFirst(*pages, "lTotCAG"), c.grand);
+        EXPECT_EQ(printedFirst(*pages, "lTotTVAG"), QStringLiteral("0.00"));
+    }
+}
+
+TEST_F(SalesJournalTest, PrintingAgainReusesTheTableAndANewJournalRebuildsIt) {
+    auto rpt = journal(QDate(2024, 3, 1), QDate(2024, 3, 31));
+    const auto first = RunListingHeadless(*rpt);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM W_JV"), 7);
+    header(20, "000020", QDate(2024, 3, 20), "0", "0");
+    line("FDET", 20, 1, 1, "1", "1000", "0", "1", "7");
+    EXPECT_EQ(rpt->Pages().allTexts(), first->allTexts());
+    EXPECT_EQ(rpt->Computations(), 1);
+    auto fresh = journal(QDate(2024, 3, 1), QDate(2024, 3, 31));
+    EXPECT_EQ(printedFirst(fresh->Pages(), "lTotCAG"), QStringLiteral("2 120.15"));
+}
+
+TEST_F(SalesJournalTest, AStopPrintsTheRowsWrittenAndAFailurePrintsNothing) {
+    // enough invoices for the build to let Escape in
+    exec(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 100; BEGIN WHILE (I < 6100) DO BEGIN "
+        "INSERT INTO FENT (ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, AVOIR, REMISE, MTREMISE) "
+        "VALUES (:I, LPAD(:I, 6, '0'), '2024-03-15', 10, 0, 1, 0, 0); "
+        "INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, REMISE, TVA, AVOIR, CTL) "
+        "VALUES (:I, 1, 1, 1, 1, 0, 19, 1, '1'); I = I + 1; END END");
+    conn().Commit();
+    {
+        MsgBoxScript boxes({mrYes});
+        QTimer escape;
+        QObject::connect(&escape, &QTimer::timeout, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* info = qobject_cast<TfrmInfos*>(w); info && info->isVisible()) info->Cancelled = true;
+        });
+        escape.start(5);
+        TfrmRptEcatv rpt(&conn());
+        rpt.DateD = QDate(2024, 3, 1);
+        rpt.DateF = QDate(2024, 3, 31);
+        const report::ReportPages pages = rpt.Pages();
+        escape.stop();
+        EXPECT_EQ(boxes.texts(), QStringList({"Voulez-vous vraiment arrêter le traitement ?"}));
+        const qint64 kept = scalar("SELECT COUNT(*) FROM W_JV");
+        EXPECT_GT(kept, 0);
+        EXPECT_LT(kept, 6000);
+        EXPECT_EQ(rpt.RowsRead(), kept);
+    }
+    // a failure on the way: the table keeps the rows of the last build, nothing prints
+    exec("CREATE EXCEPTION E_JV_TEST 'refus de test'");
+    exec(
+        "CREATE TRIGGER T_JV_TEST FOR W_JV BEFORE INSERT AS BEGIN "
+        "IF (NEW.NOFACT = '000005') THEN EXCEPTION E_JV_TEST; END");
+    conn().Commit();
+    const qint64 before = scalar("SELECT COUNT(*) FROM W_JV");
+    auto rpt = journal(QDate(2024, 3, 1), QDate(2024, 3, 31));
+    EXPECT_THROW(rpt->Pages(), fb::Error);
+    EXPECT_FALSE(conn().InTransaction());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM W_JV"), before);
+}
+
+// Two connections to one dossier build their journals at once: each prints its own rows.
+TEST(SalesJournalServer, TwoConnectionsPrintingAtOnceEachGetTheirOwnRows) {
+    FbServer& server = FbServer::instance();
+    ASSERT_TRUE(server.ok()) << "Serveur Firebird indisponible : " << server.error().toStdString();
+    const QString path = server.copyDossier(QStringLiteral("sales-journal.fdb"));
+    ASSERT_FALSE(path.isEmpty());
+    SavedWorkingContext saved;
+    SetLocaleFormats();
+    WC().CompanyStatut = QStringLiteral("SARL NARDEX TEST");
+    {
+        fb::Connection a, b;
+        a.Open(server.connectionString(path), server.user(), server.password());
+        b.Open(server.connectionString(path), server.user(), server.password());
+        rows::Client(a, 10, QStringLiteral("ALPHA"));
+        rows::Article(a, 1, QStringLiteral("VIS"));
+        for (int id = 1; id <= 3; ++id) {
+            rows::Header(a, QStringLiteral("FENT"), id, QStringLiteral("00000%1").arg(id), QDate(2024, id, 10),
+                         {{QStringLiteral("ID_CLIENT"), 10}, {QStringLiteral("AVOIR"), 1}});
+            rows::Line(a, QStringLiteral("FDET"), id, 1, 1, QString::number(id), QStringLiteral("100"),
+                       {{QStringLiteral("TVA"), QStringLiteral("19")}, {QStringLiteral("CTL"), QStringLiteral("1")}});
+        }
+        auto journal = [](fb::Connection& c, int fromMonth, int toMonth) {
+            auto r = std::make_unique<TfrmRptEcatv>(&c);
+            r->DateD = QDate(2024, fromMonth, 1);
+            r->DateF = QDate(2024, toMonth, 28);
+            r->Unattended = true;
+            return r;
+        };
+        auto ja = journal(a, 1, 2), jb = journal(b, 3, 3);
+        const report::ReportPages pa = ja->Pages();
+        const report::ReportPages pb = jb->Pages();
+        EXPECT_EQ(printed(pa, "dbNOFACT"), QStringList({"000001", "000002"}));
+        EXPECT_EQ(printed(pb, "dbNOFACT"), QStringList({"000003"}));
+        // a prints again after b's build: still its own rows
+        EXPECT_EQ(ja->Pages().allTexts(), pa.allTexts());
+        auto count = [](fb::Connection& c) {
+            fb::Query q(c, QStringLiteral("SELECT COUNT(*) FROM W_JV"));
+            q.Open();
+            return q.FieldByIndex(0).AsInteger();
+        };
+        EXPECT_EQ(count(a), 2);
+        EXPECT_EQ(count(b), 1);
+    }
+    QFile::remove(path);
+}
+
+TEST_F(SalesJournalTest, TheUpgradeMakesTheWorkTablesAndDropsThePerUserTablesOfEarlierVersions) {
+    exec("DROP TABLE W_JV");
+    exec("DROP TABLE W_VT_HA");
+    exec("CREATE TABLE W_VT_HA (CODE INTEGER)"); // a plain table of that name: replaced
+    exec("CREATE TABLE JV_MANAGER (DATE_JV DATE)");
+    exec("CREATE TABLE CFD_BOB_2 (ID_FACT INTEGER)");
+    exec("CREATE TABLE PLM_ART_ALI (QTE INTEGER)");
+    exec("CREATE TABLE VT_HA_MANAGER (CODE INTEGER)");
+    exec("CREATE TABLE JVX_KEEP (X INTEGER)"); // not a work table's name: kept
+    exec("UPDATE T_SCHEMA_VERSION SET VERSION_NO = 4");
+    conn().Commit();
+    EXPECT_TRUE(UpgradeSchemaWhenOlder(conn()));
+    EXPECT_EQ(DossierSchemaVersion(conn()), ProgramSchemaVersion());
+    auto type = [&](const char* table) {
+        return scalar(QStringLiteral("SELECT COALESCE(MAX(RDB$RELATION_TYPE), -1) FROM RDB$RELATIONS "
+                                     "WHERE RDB$RELATION_NAME = '%1'")
+                          .arg(QLatin1String(table)));
+    };
+    for (const char* t : {"W_JV", "W_CFD", "W_PLM_ART", "W_VT_HA"}) EXPECT_EQ(type(t), 4) << t; // global temporary
+    for (const char* t : {"JV_MANAGER", "CFD_BOB_2", "PLM_ART_ALI", "VT_HA_MANAGER"}) EXPECT_EQ(type(t), -1) << t;
+    EXPECT_EQ(type("JVX_KEEP"), 0);
+    // the journal prints on the upgraded dossier
+    auto rpt = journal(QDate(2024, 3, 1), QDate(2024, 3, 31));
+    EXPECT_EQ(printedFirst(rpt->Pages(), "lTotCAG"), QStringLiteral("1 120.15"));
+}
