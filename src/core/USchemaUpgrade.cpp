@@ -283,7 +283,7 @@ const KeyIndex kKeyIndexes[] = {
 // The schema version of this program: raise it with every change of the
 // creation script or of the upgrade's steps, so that dossiers recording an
 // older one are upgraded at their next opening.
-constexpr int kSchemaVersion = 4;
+constexpr int kSchemaVersion = 5;
 
 } // namespace
 
@@ -1196,6 +1196,27 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     for (const QString& table :
          {QStringLiteral("W_SIT_TIERS"), QStringLiteral("W_RECAP_TIERS"), QStringLiteral("W_PARTY_AMOUNT")})
         u.makeTemporaryTable(table);
+    // The sales analyses' work tables. The plain tables earlier versions made
+    // for them (one per user for the sale lines of an article, one shared by
+    // everybody for the others) held only scratch rows and are dropped.
+    for (const QString& table :
+         {QStringLiteral("W_VENTE_ART_DET"), QStringLiteral("W_VENTE_ART"), QStringLiteral("W_EV_TABLE")})
+        u.makeTemporaryTable(table);
+    {
+        QStringList old;
+        fb::Query q(c,
+                    QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                                   "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND COALESCE(RDB$RELATION_TYPE, 0) = 0 "
+                                   "AND (RDB$RELATION_NAME IN ('VENTE_ART', 'EV_TABLE') "
+                                   "OR RDB$RELATION_NAME STARTING WITH 'VENTE_ART_DET_')"));
+        q.Open();
+        for (; !q.Eof(); q.Next()) old << q.FieldByIndex(0).AsString();
+        q.Close();
+        u.commit();
+        static const QRegularExpression plainName(QStringLiteral("^[A-Z0-9_]{1,63}$"));
+        for (const QString& table : old)
+            if (plainName.match(table).hasMatch()) u.block({QStringLiteral("DROP TABLE ") + table, kCommit});
+    }
     // The road invoice's grid reads its lines in their order down an index.
     if (u.tableExists(QStringLiteral("FDET_XT")) &&
         !u.exists(QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'FDET_XT_IDX1'")))

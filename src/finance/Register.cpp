@@ -5,6 +5,10 @@
 #include "documents/DocOpeners.h"
 #include "fb/Query.h"
 #include "finance/PaymentSide.h"
+#include "finance/UCaByClient.h"
+#include "finance/UEtat_Clt_Abs.h"
+#include "finance/UEtat_VT_Qte.h"
+#include "finance/UEtat_Vente_Art.h"
 #include "finance/UListVCR.h"
 #include "finance/UListVRS_Glob.h"
 #include "finance/UVCR.h"
@@ -40,6 +44,12 @@ void RegisterFinanceMenu() {
     RegisterMenuHandler(QStringLiteral("mnListVFR"), [](QWidget* mw) { OpenPaymentList(false, mw, -1, QString()); });
     RegisterMenuHandler(QStringLiteral("mnListVRS_Glob_C"), [](QWidget* mw) { openGlobal(mw, QStringLiteral("C")); });
     RegisterMenuHandler(QStringLiteral("mnListVRS_Glob_F"), [](QWidget* mw) { openGlobal(mw, QStringLiteral("F")); });
+    // The sales analyses: absent customers, sales with margin, chosen
+    // customers' turnover, lines by quantity.
+    RegisterMenuHandler(QStringLiteral("mnCltAbs"), [](QWidget* mw) { OpenEtatCltAbs(mw); });
+    RegisterMenuHandler(QStringLiteral("mnEtatVente_Art"), [](QWidget* mw) { OpenEtatVenteArt(mw); });
+    RegisterMenuHandler(QStringLiteral("mnCaClient"), [](QWidget* mw) { OpenCaByClient(mw); });
+    RegisterMenuHandler(QStringLiteral("mnInventVT_Qte"), [](QWidget* mw) { OpenEtatVTQte(mw); });
     for (bool customer : {true, false}) {
         const PaymentSide& side = PaymentsOf(customer);
         RegisterDocOpener(side.table, [&side](QWidget* parent, qint64 id) { return openPayment(side, parent, id); });

@@ -10,6 +10,7 @@
 #include "reports/URptSoldeClient.h"
 #include "reports/URptSoldeFour.h"
 #include "reports/URptTmb.h"
+#include "reports/URptVenteCommon.h"
 
 void RegisterReportsListings() {
     static bool done = false;
@@ -28,6 +29,8 @@ void RegisterReportsListings() {
     // the balance and turnover recaps
     RegisterSoldeFour();
     RegisterSoldeClient();
+    // The sales analyses: by family, article, price, person and customer.
+    RegisterSalesAnalysisListings();
     // The supervisor's catalogue editor.
     RegisterMenuHandler(QStringLiteral("mnRapport"), [](QWidget* mw) { OpenRapport(mw); });
 }

@@ -45,6 +45,28 @@ const WorkTableDef& PartyAmountTable() {
     return t;
 }
 
+// The sales analyses' work tables.
+const WorkTableDef& SalesLinesTable() {
+    static const WorkTableDef t{
+        QStringLiteral("W_VENTE_ART_DET"),
+        QStringLiteral("ID_FACT CHAR_10, DFACT DATE_1, NOM CHAR_60, QTE DEC_15_2, PU DEC_15_2")};
+    return t;
+}
+
+const WorkTableDef& CustomerArticleLinesTable() {
+    static const WorkTableDef t{QStringLiteral("W_VENTE_ART"),
+                                QStringLiteral("ID_CLIENT \"INTEGER\", NOM CHAR_60, ID_ART \"INTEGER\", "
+                                               "DESIG CHAR_60, QTE DEC_15_2, P_UNIT DEC_15_2")};
+    return t;
+}
+
+const WorkTableDef& SalesMarginTable() {
+    static const WorkTableDef t{QStringLiteral("W_EV_TABLE"),
+                                QStringLiteral("ID_ART \"INTEGER\", ORIGINE CHAR_1, ID_USER CHAR_20, "
+                                               "QTE DEC_15_2, TOT_HA DEC_15_2, TOT_VT DEC_15_2")};
+    return t;
+}
+
 bool WorkTableExists(fb::Connection& c, const QString& name) {
     fb::Query q(c, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :T"));
     q.ParamByName(QStringLiteral("T")).AsString(name);

@@ -48,6 +48,12 @@ const WorkTableDef& LoanRecapTable(); // W_RECAP_TIERS
 // in its query, "LEFT JOIN W_PARTY_AMOUNT W ON W.ID_PARTY = FCL.ID_CLIENT".
 const WorkTableDef& PartyAmountTable(); // W_PARTY_AMOUNT
 
+// The sales analyses: the sale lines of an article, the customers' article
+// lines by family, and the sales-with-margin window's rows.
+const WorkTableDef& SalesLinesTable(); // W_VENTE_ART_DET
+const WorkTableDef& CustomerArticleLinesTable(); // W_VENTE_ART
+const WorkTableDef& SalesMarginTable(); // W_EV_TABLE
+
 struct FillOptions {
     QString message; // the information window's text
     int expectedRows = 0; // the progress bar's end (0: no bar)

@@ -909,6 +909,37 @@ CREATE GLOBAL TEMPORARY TABLE W_PARTY_AMOUNT (
   MT_DIVERS DEC_15_2
 ) ON COMMIT PRESERVE ROWS;
 
+-- The sales analyses: the sale lines of an article (invoice number or ticket
+-- id, date, customer, quantity, price).
+CREATE GLOBAL TEMPORARY TABLE W_VENTE_ART_DET (
+  ID_FACT CHAR_10,
+  DFACT   DATE_1,
+  NOM     CHAR_60,
+  QTE     DEC_15_2,
+  PU      DEC_15_2
+) ON COMMIT PRESERVE ROWS;
+
+-- The sales analyses: the customers' article lines of a family.
+CREATE GLOBAL TEMPORARY TABLE W_VENTE_ART (
+  ID_CLIENT "INTEGER",
+  NOM       CHAR_60,
+  ID_ART    "INTEGER",
+  DESIG     CHAR_60,
+  QTE       DEC_15_2,
+  P_UNIT    DEC_15_2
+) ON COMMIT PRESERVE ROWS;
+
+-- The sales analyses: the sales-with-margin window, one row per article and
+-- origin (tickets) or per invoice line, with the user who built it.
+CREATE GLOBAL TEMPORARY TABLE W_EV_TABLE (
+  ID_ART  "INTEGER",
+  ORIGINE CHAR_1,
+  ID_USER CHAR_20,
+  QTE     DEC_15_2,
+  TOT_HA  DEC_15_2,
+  TOT_VT  DEC_15_2
+) ON COMMIT PRESERVE ROWS;
+
 /* -------------------------------------------------------------------- stock */
 
 CREATE TABLE MVT_STK (
