@@ -2,6 +2,10 @@
 
 #include <QAction>
 #include <QDateEdit>
+#include <QDrag>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -115,6 +119,10 @@ TfrmCaByClient::TfrmCaByClient(QWidget* parent) : QDialog(parent) {
     connect(grdClient, &QAbstractItemView::doubleClicked, this, [this] { RunAction([this] { AddCustomer(); }); });
     connect(grdCaClient, &QAbstractItemView::doubleClicked, this, [this] { RunAction([this] { RemoveCustomer(); }); });
     connect(rNom, &QLineEdit::textChanged, this, &TfrmCaByClient::SearchName);
+    for (TDBGrid* g : {grdClient, grdCaClient}) {
+        g->viewport()->installEventFilter(this);
+        g->viewport()->setAcceptDrops(true);
+    }
 
     m_chosen =
         new UQueryModel(DM()->NARDEX,
@@ -290,6 +298,58 @@ void TfrmCaByClient::SearchName(const QString& text) {
             grdClient->setCurrentRowIndex(r);
             return;
         }
+}
+
+namespace {
+const QString kCaDragFormat = QStringLiteral("application/x-nardex-ca-client");
+}
+
+bool TfrmCaByClient::eventFilter(QObject* watched, QEvent* e) {
+    const bool fromAvailable = watched == grdClient->viewport();
+    if (!fromAvailable && watched != grdCaClient->viewport()) return QDialog::eventFilter(watched, e);
+    switch (e->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* m = static_cast<QMouseEvent*>(e);
+        if (m->button() == Qt::LeftButton) {
+            m_pressPos = m->position().toPoint();
+            m_pressOn = watched;
+        }
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto* m = static_cast<QMouseEvent*>(e);
+        if (!(m->buttons() & Qt::LeftButton) || m_pressOn != watched) break;
+        if ((m->position().toPoint() - m_pressPos).manhattanLength() < 10) break;
+        m_pressOn = nullptr;
+        auto* data = new QMimeData;
+        data->setData(kCaDragFormat, fromAvailable ? QByteArray("A") : QByteArray("C"));
+        auto* drag = new QDrag(this);
+        drag->setMimeData(data);
+        drag->exec(Qt::MoveAction);
+        return true;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* d = static_cast<QDropEvent*>(e);
+        const QByteArray from = d->mimeData()->data(kCaDragFormat);
+        // Only a customer of the other list is taken.
+        if (from == (fromAvailable ? QByteArray("C") : QByteArray("A")))
+            d->acceptProposedAction();
+        else
+            d->ignore();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* d = static_cast<QDropEvent*>(e);
+        const QByteArray from = d->mimeData()->data(kCaDragFormat);
+        d->acceptProposedAction();
+        if (from == "A" && !fromAvailable) RunAction([this] { AddCustomer(); });
+        if (from == "C" && fromAvailable) RunAction([this] { RemoveCustomer(); });
+        return true;
+    }
+    default: break;
+    }
+    return QDialog::eventFilter(watched, e);
 }
 
 void OpenCaByClient(QWidget* parent) {

@@ -4,6 +4,7 @@
 // of the set. Every change needs the write right of "mnCaClient".
 #include <QDate>
 #include <QDialog>
+#include <QPoint>
 #include "platform/Money.h"
 
 class QDateEdit;
@@ -44,6 +45,10 @@ public:
     int ChosenCount() const;
     Money Total() const { return m_total; }
 
+protected:
+    // Dragging a customer onto the other list moves it, as the buttons do.
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     void checkWrite();
     void refresh();
@@ -52,6 +57,8 @@ private:
     UQueryModel* m_available = nullptr;
     UQueryModel* m_chosen = nullptr;
     Money m_total;
+    QPoint m_pressPos;
+    QObject* m_pressOn = nullptr;
 };
 
 void OpenCaByClient(QWidget* parent);

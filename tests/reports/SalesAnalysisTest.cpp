@@ -37,6 +37,8 @@
 #include "reports/URptListRem.h"
 #include "reports/URptVenteArt.h"
 #include "reports/URptVenteFam.h"
+#include "reports/WorkTable.h"
+#include "core/USchemaUpgrade.h"
 #include "support/ListingRun.h"
 #include "support/TestEnv.h"
 #include "support/Rows.h"
@@ -513,4 +515,36 @@ TEST_F(SalesAnalysisTest, EveryListingRendersThroughTheCommandLineAndTheDispatch
         EXPECT_EQ(RunPdfCommand(args, &msg, &written), 0) << msg.toStdString();
         EXPECT_FALSE(written.pages.empty());
     }
+}
+
+TEST_F(SalesAnalysisTest, WorkTablesAreTemporaryAndTheUpgradeDropsThePlainOnesOfOlderVersions) {
+    auto relationType = [&](const QString& name) {
+        fb::Query q(conn(), QStringLiteral("SELECT RDB$RELATION_TYPE FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :N"));
+        q.ParamByName(QStringLiteral("N")).AsString(name);
+        q.Open();
+        return q.Eof() ? -1 : int(q.FieldByIndex(0).AsInteger());
+    };
+    auto columnCount = [&](const QString& name) {
+        fb::Query q(conn(), QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :N"));
+        q.ParamByName(QStringLiteral("N")).AsString(name);
+        q.Open();
+        return int(q.FieldByIndex(0).AsInteger());
+    };
+    const std::vector<const WorkTableDef*> tables = {&SalesLinesTable(), &CustomerArticleLinesTable(),
+                                                     &SalesMarginTable()};
+    for (const WorkTableDef* t : tables) {
+        SCOPED_TRACE(t->name.toStdString());
+        EXPECT_EQ(relationType(t->name), 4);
+        EXPECT_EQ(columnCount(t->name), t->columnNames().size());
+    }
+    // an older dossier: the plain tables of the earlier program, no temporary ones
+    closeSession();
+    for (const WorkTableDef* t : tables) exec(QStringLiteral("DROP TABLE ") + t->name);
+    for (const char* old : {"VENTE_ART", "EV_TABLE", "VENTE_ART_DET_ADMIN", "VENTE_ART_DET_SARA"})
+        exec(QStringLiteral("CREATE TABLE %1 (ID_ART INTEGER)").arg(QLatin1String(old)));
+    exec(QStringLiteral("UPDATE T_SCHEMA_VERSION SET VERSION_NO = 4"));
+    EXPECT_TRUE(UpgradeSchemaWhenOlder(conn()));
+    for (const WorkTableDef* t : tables) EXPECT_EQ(relationType(t->name), 4) << t->name.toStdString();
+    for (const char* old : {"VENTE_ART", "EV_TABLE", "VENTE_ART_DET_ADMIN", "VENTE_ART_DET_SARA"})
+        EXPECT_EQ(relationType(QLatin1String(old)), -1) << old;
 }
