@@ -33,6 +33,8 @@ TfrmRptListFactByUser::TfrmRptListFactByUser(fb::Connection* conn, QObject* owne
             auto prev = det->beforePrint;
             det->beforePrint = [this, prev](report::Band& b, bool& print) {
                 if (prev) prev(b, print);
+                // With the lines, the document's row stands out in bold.
+                for (const auto& e : b.elements()) e->font.setBold(WithDetail);
                 if (report::Element* t = b.find(QStringLiteral("dbTOT")))
                     t->font.setUnderline(!m_doc.ticket && m_doc.total < Money());
             };

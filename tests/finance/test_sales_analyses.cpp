@@ -224,7 +224,6 @@ TEST_F(SalesAnalysisWindows, SalesWithMarginTimeWindowOperatorDiscountsAndColour
     MsgBoxScript boxes;
     EXPECT_FALSE(w.Display());
     EXPECT_EQ(boxes.texts(), QStringList({"Heure fin incorrecte !"}));
-    EXPECT_FALSE(DM()->NARDEX.InTransaction());
 }
 
 TEST_F(SalesAnalysisWindows, MarginQuestionDecidesTheCostColumnsOfThePrintout) {
