@@ -118,8 +118,8 @@ TfrmRptVente_Fam_Client_D::TfrmRptVente_Fam_Client_D(fb::Connection* conn, QObje
 void TfrmRptVente_Fam_Client_D::Prepare() {
     const bool one = IdFam > 0;
     QString sql = QStringLiteral(
-        "SELECT A.ID_CLIENT, SUBSTRING(C.NOM FROM 1 FOR 59), B.ID_ART, "
-        "SUBSTRING(F.DESIG FROM 1 FOR 59), B.QTE, B.P_UNIT FROM FDET B "
+        "SELECT A.ID_CLIENT, SUBSTRING(C.NOM FROM 1 FOR 59) AS NOM, B.ID_ART, "
+        "SUBSTRING(F.DESIG FROM 1 FOR 59) AS DESIG, B.QTE, B.P_UNIT FROM FDET B "
         "JOIN FENT A ON A.ID_FACT = B.ID_FACT LEFT JOIN FCL C ON C.ID_CLIENT = A.ID_CLIENT "
         "LEFT JOIN FART F ON F.ID_ART = B.ID_ART "
         "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F AND B.QTE <> 0");

@@ -39,6 +39,9 @@ protected:
                      {{QStringLiteral("ID_FAM"), 1}, {QStringLiteral("LIBELLE"), QStringLiteral("BOISSONS")}});
         rows::Insert(conn(), QStringLiteral("FFAM"),
                      {{QStringLiteral("ID_FAM"), 2}, {QStringLiteral("LIBELLE"), QStringLiteral("CONSERVES")}});
+        // the insert trigger numbers the families: they take the ids wanted here
+        exec(QStringLiteral("UPDATE FFAM SET ID_FAM = 1 WHERE LIBELLE = 'BOISSONS'"));
+        exec(QStringLiteral("UPDATE FFAM SET ID_FAM = 2 WHERE LIBELLE = 'CONSERVES'"));
     }
     void invoice(int id, const QDate& d, int client, int avoir, const char* ht, const char* rem = "0",
                  const char* rate = "0") {

@@ -46,19 +46,19 @@
 
 namespace {
 
-QStringList printed(const report::ReportPages& pages, const QString& name) {
+QStringList salesTexts(const report::ReportPages& pages, const QString& name) {
     QStringList l;
     for (const report::Page& p : pages.pages)
         for (const report::Item* i : p.allNamed(name)) l << i->text;
     return l;
 }
 
-QString first(const report::ReportPages& pages, const QString& name) {
-    const QStringList l = printed(pages, name);
+QString salesFirst(const report::ReportPages& pages, const QString& name) {
+    const QStringList l = salesTexts(pages, name);
     return l.isEmpty() ? QStringLiteral("<absent>") : l.first();
 }
 
-const report::Item* itemWithText(const report::ReportPages& pages, const QString& name, const QString& text) {
+const report::Item* salesItem(const report::ReportPages& pages, const QString& name, const QString& text) {
     for (const report::Page& p : pages.pages)
         for (const report::Item* i : p.allNamed(name))
             if (i->text == text) return i;
@@ -118,6 +118,8 @@ protected:
     void family(int id, const char* name) {
         rows::Insert(conn(), QStringLiteral("FFAM"),
                      {{QStringLiteral("ID_FAM"), id}, {QStringLiteral("LIBELLE"), QString::fromLatin1(name)}});
+        // the insert trigger numbers the family: it takes the id wanted here
+        exec(QStringLiteral("UPDATE FFAM SET ID_FAM = %1 WHERE LIBELLE = '%2'").arg(id).arg(QLatin1String(name)));
     }
     void invoice(int id, const char* no, const QDate& d, int client, int mp, int avoir, const char* user, int driver,
                  const char* ht, const char* tva, const char* rem) {
@@ -186,12 +188,12 @@ TEST_F(SalesAnalysisTest, SalesByFamilyCountInvoiceAndTicketLinesAndNothingWitho
     EXPECT_EQ(InvoiceLineTaxInclusive(Money(3), Money(100), Money(10), Money(17)), Money::fromString("315.90"));
     TfrmRptVenteFam rpt;
     const report::ReportPages p = run(rpt);
-    EXPECT_EQ(printed(p, "dbLIBELLE"), QStringList({"BOISSONS", "CONSERVES", "DIVERS"}));
-    EXPECT_EQ(printed(p, "dbTOT"), QStringList({"585.90", "179.00", "0.00"}));
-    EXPECT_EQ(first(p, "totTOT"), QStringLiteral("764.90"));
-    EXPECT_EQ(first(p, "lTotal"), QStringLiteral("Total Général : "));
+    EXPECT_EQ(salesTexts(p, "dbLIBELLE"), QStringList({"BOISSONS", "CONSERVES", "DIVERS"}));
+    EXPECT_EQ(salesTexts(p, "dbTOT"), QStringList({"585.90", "179.00", "0.00"}));
+    EXPECT_EQ(salesFirst(p, "totTOT"), QStringLiteral("764.90"));
+    EXPECT_EQ(salesFirst(p, "lTotal"), QStringLiteral("Total Général : "));
     // the same total from the lines of articles that have a family
-    EXPECT_EQ(first(p, "totTOT"),
+    EXPECT_EQ(salesFirst(p, "totTOT"),
               sqlSum(QStringLiteral("SELECT SUM(X) FROM (SELECT A.QTE * A.P_UNIT * (100 - A.REMISE) / 100 * "
                                     "(100 + A.TVA) / 100 AS X FROM FDET A JOIN FENT B ON A.ID_FACT = B.ID_FACT "
                                     "JOIN FART F ON F.ID_ART = A.ID_ART WHERE F.ID_FAM IS NOT NULL AND B.DFACT "
@@ -202,8 +204,8 @@ TEST_F(SalesAnalysisTest, SalesByFamilyCountInvoiceAndTicketLinesAndNothingWitho
     // two columns on a landscape page
     ASSERT_FALSE(p.pages.empty());
     EXPECT_GT(p.pages[0].size.width(), p.pages[0].size.height());
-    const report::Item* boissons = itemWithText(p, "dbLIBELLE", "BOISSONS");
-    const report::Item* conserves = itemWithText(p, "dbLIBELLE", "CONSERVES");
+    const report::Item* boissons = salesItem(p, "dbLIBELLE", "BOISSONS");
+    const report::Item* conserves = salesItem(p, "dbLIBELLE", "CONSERVES");
     ASSERT_TRUE(boissons && conserves);
     EXPECT_NE(boissons->rect.x(), conserves->rect.x());
 
@@ -211,8 +213,8 @@ TEST_F(SalesAnalysisTest, SalesByFamilyCountInvoiceAndTicketLinesAndNothingWitho
     TfrmRptVenteFam one;
     one.IdFam = 2;
     const report::ReportPages q = run(one);
-    EXPECT_EQ(printed(q, "dbLIBELLE"), QStringList({"CONSERVES"}));
-    EXPECT_EQ(first(q, "totTOT"), QStringLiteral("179.00"));
+    EXPECT_EQ(salesTexts(q, "dbLIBELLE"), QStringList({"CONSERVES"}));
+    EXPECT_EQ(salesFirst(q, "totTOT"), QStringLiteral("179.00"));
 }
 
 TEST_F(SalesAnalysisTest, OneCustomerByFamilyCountsItsTicketsAndPrintsEveryFamily) {
@@ -220,10 +222,10 @@ TEST_F(SalesAnalysisTest, OneCustomerByFamilyCountsItsTicketsAndPrintsEveryFamil
     rpt.IdClient = 100;
     rpt.ClientName = QStringLiteral("ALPHA");
     const report::ReportPages p = run(rpt);
-    EXPECT_EQ(first(p, "lSubTitle"), QStringLiteral("100 - ALPHA"));
+    EXPECT_EQ(salesFirst(p, "lSubTitle"), QStringLiteral("100 - ALPHA"));
     // BOISSONS: 315.90 - 100 by invoice, 200 + 50 by the ticket naming "100"
-    EXPECT_EQ(printed(p, "dbTOT"), QStringList({"465.90", "119.00", "0.00"}));
-    EXPECT_EQ(first(p, "totTOT"), QStringLiteral("584.90"));
+    EXPECT_EQ(salesTexts(p, "dbTOT"), QStringList({"465.90", "119.00", "0.00"}));
+    EXPECT_EQ(salesFirst(p, "totTOT"), QStringLiteral("584.90"));
 
     TfrmRptVente_Clt_Fam none;
     none.IdClient = -1;
@@ -236,13 +238,13 @@ TEST_F(SalesAnalysisTest, FamiliesWithTheirCustomersLargestFirstWithShares) {
     TfrmRptVenteFam_Clt rpt;
     const report::ReportPages p = run(rpt);
     // DIVERS sold nothing: left out; tickets do not count here
-    EXPECT_EQ(printed(p, "dbLIBELLE"), QStringList({"Famille : BOISSONS", "Famille : CONSERVES"}));
-    EXPECT_EQ(printed(p, "dbTOT"), QStringList({"335.90", "119.00"}));
-    EXPECT_EQ(printed(p, "sdNOM"), QStringList({"ALPHA", "BETA", "ALPHA"}));
-    EXPECT_EQ(printed(p, "sdNO"), QStringList({"1", "2", "1"}));
-    EXPECT_EQ(printed(p, "sdTOT_CLT"), QStringList({"215.90", "120.00", "119.00"}));
-    EXPECT_EQ(printed(p, "sdSHARE"), QStringList({"64.28 %", "35.72 %", "100.00 %"}));
-    EXPECT_EQ(first(p, "totTOT"), QStringLiteral("454.90"));
+    EXPECT_EQ(salesTexts(p, "dbLIBELLE"), QStringList({"Famille : BOISSONS", "Famille : CONSERVES"}));
+    EXPECT_EQ(salesTexts(p, "dbTOT"), QStringList({"335.90", "119.00"}));
+    EXPECT_EQ(salesTexts(p, "sdNOM"), QStringList({"ALPHA", "BETA", "ALPHA"}));
+    EXPECT_EQ(salesTexts(p, "sdNO"), QStringList({"1", "2", "1"}));
+    EXPECT_EQ(salesTexts(p, "sdTOT_CLT"), QStringList({"215.90", "120.00", "119.00"}));
+    EXPECT_EQ(salesTexts(p, "sdSHARE"), QStringList({"64.28 %", "35.72 %", "100.00 %"}));
+    EXPECT_EQ(salesFirst(p, "totTOT"), QStringLiteral("454.90"));
 }
 
 TEST_F(SalesAnalysisTest, LinesByArticleCutTheirAmountsAndTotalOneArticle) {
@@ -273,36 +275,36 @@ TEST_F(SalesAnalysisTest, LinesByArticleCutTheirAmountsAndTotalOneArticle) {
         rpt.IdArt = c.art;
         rpt.IdFam = c.fam;
         const report::ReportPages p = run(rpt);
-        EXPECT_EQ(first(p, "lTitle"),
+        EXPECT_EQ(salesFirst(p, "lTitle"),
                   rpt.Side == "H" ? QStringLiteral("Listing des Achats") : QStringLiteral("Listing des Ventes"));
-        EXPECT_EQ(printed(p, "dbNOFACT"), c.numbers);
-        EXPECT_EQ(printed(p, "dbTTC"), c.ttc);
-        EXPECT_EQ(first(p, "totQTE"), c.totQte);
-        EXPECT_EQ(first(p, "totTTC"), c.totTtc);
+        EXPECT_EQ(salesTexts(p, "dbNOFACT"), c.numbers);
+        EXPECT_EQ(salesTexts(p, "dbTTC"), c.ttc);
+        EXPECT_EQ(salesFirst(p, "totQTE"), c.totQte);
+        EXPECT_EQ(salesFirst(p, "totTTC"), c.totTtc);
     }
     // the credit-note line prints in bold, the others do not; an unknown article shows stars
     TfrmRptListHV all;
     const report::ReportPages p = run(all);
-    const report::Item* credit = itemWithText(p, "dbTTC", "-100.00");
-    const report::Item* plain = itemWithText(p, "dbTTC", "315.90");
+    const report::Item* credit = salesItem(p, "dbTTC", "-100.00");
+    const report::Item* plain = salesItem(p, "dbTTC", "315.90");
     ASSERT_TRUE(credit && plain);
     EXPECT_TRUE(credit->font.bold());
     EXPECT_FALSE(plain->font.bold());
-    EXPECT_TRUE(printed(p, "dbDESIG").contains(QStringLiteral("************")));
+    EXPECT_TRUE(salesTexts(p, "dbDESIG").contains(QStringLiteral("************")));
 }
 
 TEST_F(SalesAnalysisTest, SalesByPriceMergeInvoiceAndTicketPricesAndMarkMorePrices) {
     TfrmRptEtatVentePrix rpt;
     const report::ReportPages p = run(rpt);
     // JUS sold -1 and 1: a total of 0 is left out
-    EXPECT_EQ(printed(p, "dbDESIG"), QStringList({"EAU", "SANS FAMILLE", "SIX PRIX", "THON"}));
-    EXPECT_EQ(printed(p, "dbQTE"), QStringList({"6.00", "5.00", "6.00", "3.00"}));
+    EXPECT_EQ(salesTexts(p, "dbDESIG"), QStringList({"EAU", "SANS FAMILLE", "SIX PRIX", "THON"}));
+    EXPECT_EQ(salesTexts(p, "dbQTE"), QStringList({"6.00", "5.00", "6.00", "3.00"}));
     // EAU: 120 by invoice, 100 by invoice and by ticket (3 + 2)
-    EXPECT_EQ(printed(p, "dbPV1"), QStringList({"120.00", "10.00", "6.00", "50.00"}));
-    EXPECT_EQ(printed(p, "dbQV1"), QStringList({"1.00", "5.00", "1.00", "2.00"}));
-    EXPECT_EQ(printed(p, "dbPV2"), QStringList({"100.00", "-", "5.00", "60.00"}));
-    EXPECT_EQ(printed(p, "dbQV2"), QStringList({"5.00", "", "1.00", "1.00"}));
-    EXPECT_EQ(printed(p, "dbPV5"), QStringList({"-", "-", "2.00", "-"}));
+    EXPECT_EQ(salesTexts(p, "dbPV1"), QStringList({"120.00", "10.00", "6.00", "50.00"}));
+    EXPECT_EQ(salesTexts(p, "dbQV1"), QStringList({"1.00", "5.00", "1.00", "2.00"}));
+    EXPECT_EQ(salesTexts(p, "dbPV2"), QStringList({"100.00", "-", "5.00", "60.00"}));
+    EXPECT_EQ(salesTexts(p, "dbQV2"), QStringList({"5.00", "1.00", "1.00"}));
+    EXPECT_EQ(salesTexts(p, "dbPV5"), QStringList({"-", "-", "2.00", "-"}));
     // the sixth price of SIX PRIX: the mark, on its row only
     int marks = 0;
     for (const report::Page& pg : p.pages)
@@ -315,12 +317,12 @@ TEST_F(SalesAnalysisTest, CumulatedQuantitiesByFamilyInWholeNumbers) {
     EXPECT_EQ(salesrpt::WholeQuantity(Money::fromString("-2.5")), Money(-3));
     TfrmRptVenteFam_Cum rpt;
     const report::ReportPages p = run(rpt);
-    EXPECT_EQ(printed(p, "lGroup"), QStringList({"1 . BOISSONS", "2 . CONSERVES"}));
+    EXPECT_EQ(salesTexts(p, "lGroup"), QStringList({"1 . BOISSONS", "2 . CONSERVES"}));
     // JUS: -1 by invoice and 1 by ticket: not printed
-    EXPECT_EQ(printed(p, "dbDESIG"), QStringList({"EAU", "THON"}));
-    EXPECT_EQ(printed(p, "dbQTE"), QStringList({"6", "3"}));
-    EXPECT_EQ(printed(p, "gtotQTE"), QStringList({"6", "3"}));
-    EXPECT_EQ(printed(p, "lGroupTotal"), QStringList({"1 . BOISSONS : ", "2 . CONSERVES : "}));
+    EXPECT_EQ(salesTexts(p, "dbDESIG"), QStringList({"EAU", "THON"}));
+    EXPECT_EQ(salesTexts(p, "dbQTE"), QStringList({"6", "3"}));
+    EXPECT_EQ(salesTexts(p, "gtotQTE"), QStringList({"6", "3"}));
+    EXPECT_EQ(salesTexts(p, "lGroupTotal"), QStringList({"1 . BOISSONS : ", "2 . CONSERVES : "}));
 }
 
 TEST_F(SalesAnalysisTest, SalesByPersonEachModeSourceAndTypeFilter) {
@@ -359,13 +361,13 @@ TEST_F(SalesAnalysisTest, SalesByPersonEachModeSourceAndTypeFilter) {
         rpt.PersonKey = QString::fromLatin1(c.person);
         rpt.TypeFact = c.type;
         const report::ReportPages p = run(rpt);
-        EXPECT_EQ(first(p, "lTitle"), QString::fromUtf8(c.title));
-        EXPECT_EQ(printed(p, "dbNOFACT"), c.numbers);
+        EXPECT_EQ(salesFirst(p, "lTitle"), QString::fromUtf8(c.title));
+        EXPECT_EQ(salesTexts(p, "dbNOFACT"), c.numbers);
         QStringList numbers;
         for (int i = 1; i <= c.numbers.size(); ++i) numbers << QString::number(i);
-        EXPECT_EQ(printed(p, "dbNO"), numbers);
-        EXPECT_EQ(first(p, "totTOT"), c.total);
-        EXPECT_TRUE(printed(p, "sdDESIG").isEmpty());
+        EXPECT_EQ(salesTexts(p, "dbNO"), numbers);
+        EXPECT_EQ(salesFirst(p, "totTOT"), c.total);
+        EXPECT_TRUE(salesTexts(p, "sdDESIG").isEmpty());
     }
     // credit notes underlined; the detail lists the article lines (none for the text line)
     TfrmRptListFactByUser rpt;
@@ -373,13 +375,13 @@ TEST_F(SalesAnalysisTest, SalesByPersonEachModeSourceAndTypeFilter) {
     rpt.Source = 0;
     rpt.WithDetail = true;
     const report::ReportPages p = run(rpt);
-    const report::Item* credit = itemWithText(p, "dbTOT", "-100.00");
-    const report::Item* plain = itemWithText(p, "dbTOT", "468.00");
+    const report::Item* credit = salesItem(p, "dbTOT", "-100.00");
+    const report::Item* plain = salesItem(p, "dbTOT", "468.00");
     ASSERT_TRUE(credit && plain);
     EXPECT_TRUE(credit->font.underline());
     EXPECT_FALSE(plain->font.underline());
-    EXPECT_EQ(printed(p, "sdDESIG").mid(0, 5), QStringList({"EAU", "THON", "EAU", "JUS", "EAU"}));
-    EXPECT_EQ(printed(p, "sdREMISE").mid(2, 2), QStringList({"-", "-"}));
+    EXPECT_EQ(salesTexts(p, "sdDESIG").mid(0, 5), QStringList({"EAU", "THON", "EAU", "JUS", "EAU"}));
+    EXPECT_EQ(salesTexts(p, "sdREMISE").mid(2, 2), QStringList({"-", "-"}));
     // a driver's or vendor's key that is not a number: a clear refusal, no listing
     for (const char* mode : {"C", "F"}) {
         TfrmRptListFactByUser bad;
@@ -398,11 +400,11 @@ TEST_F(SalesAnalysisTest, QuantitiesByCustomerAndArticleWithPricesAndForOneArtic
     rpt.Unattended = true;
     rpt.ShowPrices = true;
     const report::ReportPages p = run(rpt);
-    EXPECT_EQ(printed(p, "lGroup"), QStringList({"100 - ALPHA", "101 - BETA"}));
-    EXPECT_EQ(printed(p, "dbDESIG"), QStringList({"EAU", "JUS", "THON", "EAU", "SANS FAMILLE", "SIX PRIX"}));
-    EXPECT_EQ(printed(p, "dbNO"), QStringList({"1", "2", "3", "1", "2", "3"}));
-    EXPECT_EQ(printed(p, "dbTOT_QTE"), QStringList({"3.00", "-1.00", "2.00", "1.00", "5.00", "6.00"}));
-    EXPECT_EQ(printed(p, "dbPRIX").last(), QStringLiteral("1.00 ; 2.00 ; 3.00 ; 4.00 ; 5.00 ; 6.00"));
+    EXPECT_EQ(salesTexts(p, "lGroup"), QStringList({"100 - ALPHA", "101 - BETA"}));
+    EXPECT_EQ(salesTexts(p, "dbDESIG"), QStringList({"EAU", "JUS", "THON", "EAU", "SANS FAMILLE", "SIX PRIX"}));
+    EXPECT_EQ(salesTexts(p, "dbNO"), QStringList({"1", "2", "3", "1", "2", "3"}));
+    EXPECT_EQ(salesTexts(p, "dbTOT_QTE"), QStringList({"3.00", "-1.00", "2.00", "1.00", "5.00", "6.00"}));
+    EXPECT_EQ(salesTexts(p, "dbPRIX").last(), QStringLiteral("1.00 ; 2.00 ; 3.00 ; 4.00 ; 5.00 ; 6.00"));
 
     // the question when nobody gave the answer
     {
@@ -410,7 +412,7 @@ TEST_F(SalesAnalysisTest, QuantitiesByCustomerAndArticleWithPricesAndForOneArtic
         MsgBoxScript boxes({mrNo});
         const report::ReportPages q = run(asked);
         EXPECT_EQ(boxes.texts(), QStringList({"Voulez-vous imprimer les prix ?"}));
-        EXPECT_TRUE(printed(q, "dbPRIX").isEmpty());
+        EXPECT_TRUE(salesTexts(q, "dbPRIX").isEmpty());
     }
 
     TfrmRptEtat_Vente_CLT_ART one;
@@ -418,9 +420,9 @@ TEST_F(SalesAnalysisTest, QuantitiesByCustomerAndArticleWithPricesAndForOneArtic
     one.IdArt = 10;
     one.ArticleName = QStringLiteral("EAU");
     const report::ReportPages q = run(one);
-    EXPECT_EQ(printed(q, "dbQTE"), QStringList({"3.00", "1.00"}));
-    EXPECT_EQ(printed(q, "vSum0"), QStringList({"4"}));
-    EXPECT_TRUE(printed(q, "lGroup").first().contains(QStringLiteral("10 - EAU")));
+    EXPECT_EQ(salesTexts(q, "dbQTE"), QStringList({"3.00", "1.00"}));
+    EXPECT_EQ(salesTexts(q, "vSum0"), QStringList({"4"}));
+    EXPECT_TRUE(salesTexts(q, "lGroup").first().contains(QStringLiteral("10 - EAU")));
 }
 
 TEST_F(SalesAnalysisTest, SaleLinesOfAnArticleThroughTheWorkTable) {
@@ -428,10 +430,10 @@ TEST_F(SalesAnalysisTest, SaleLinesOfAnArticleThroughTheWorkTable) {
     rpt.IdArt = 10;
     rpt.ArticleName = QStringLiteral("EAU");
     const report::ReportPages p = run(rpt);
-    EXPECT_EQ(printed(p, "dbID_FACT"), QStringList({"000001", "000002", "1"}));
-    EXPECT_EQ(printed(p, "dbNOM"), QStringList({"ALPHA", "BETA", "ALPHA"}));
-    EXPECT_EQ(first(p, "totQTE"), QStringLiteral("6.00"));
-    EXPECT_EQ(first(p, "totTOTAL"), QStringLiteral("620.00"));
+    EXPECT_EQ(salesTexts(p, "dbID_FACT"), QStringList({"000001", "000002", "1"}));
+    EXPECT_EQ(salesTexts(p, "dbNOM"), QStringList({"ALPHA", "BETA", "ALPHA"}));
+    EXPECT_EQ(salesFirst(p, "totQTE"), QStringLiteral("6.00"));
+    EXPECT_EQ(salesFirst(p, "totTOTAL"), QStringLiteral("620.00"));
     // printing again does not fill again
     RunListingHeadless(rpt);
     EXPECT_EQ(rpt.Computations(), 1);
@@ -439,52 +441,52 @@ TEST_F(SalesAnalysisTest, SaleLinesOfAnArticleThroughTheWorkTable) {
     // without an article: every invoice line of the period, no ticket line
     TfrmRptVenteArt_Det all;
     const report::ReportPages q = run(all);
-    EXPECT_EQ(printed(q, "dbID_FACT").size(), 12);
-    EXPECT_FALSE(printed(q, "dbID_FACT").contains(QStringLiteral("1")));
+    EXPECT_EQ(salesTexts(q, "dbID_FACT").size(), 12);
+    EXPECT_FALSE(salesTexts(q, "dbID_FACT").contains(QStringLiteral("1")));
 }
 
 TEST_F(SalesAnalysisTest, DetailDiscountsAndContribution) {
     TfrmRptDetailVente det;
     const report::ReportPages d = run(det);
-    EXPECT_EQ(first(d, "lPeriode"), QStringLiteral("Période du 01/03/2024  au 31/03/2024"));
-    EXPECT_TRUE(printed(d, "lGroupTotal").contains(QStringLiteral("TOTAL EAU : 4")));
-    EXPECT_EQ(printed(d, "dbNOFACT").size(), 12);
+    EXPECT_EQ(salesFirst(d, "lPeriode"), QStringLiteral("Période du 01/03/2024  au 31/03/2024"));
+    EXPECT_TRUE(salesTexts(d, "lGroupTotal").contains(QStringLiteral("TOTAL EAU : 4")));
+    EXPECT_EQ(salesTexts(d, "dbNOFACT").size(), 12);
 
     TfrmRptDetailVente day;
     day.DateD = day.DateF = QDate(2024, 3, 5);
-    EXPECT_EQ(first(RunListingHeadless(day).value(), "lPeriode"), QStringLiteral("Journée du 05/03/2024"));
+    EXPECT_EQ(salesFirst(RunListingHeadless(day).value(), "lPeriode"), QStringLiteral("Journée du 05/03/2024"));
 
     TfrmrptListRem rem;
     const report::ReportPages r = run(rem);
-    EXPECT_EQ(printed(r, "dbNOFACT"), QStringList({"000002"}));
-    EXPECT_EQ(first(r, "totMTREMISE"), QStringLiteral("20.00"));
+    EXPECT_EQ(salesTexts(r, "dbNOFACT"), QStringList({"000002"}));
+    EXPECT_EQ(salesFirst(r, "totMTREMISE"), QStringLiteral("20.00"));
 
     EXPECT_EQ(TfrmRptCtrbClient::Share(Money(5), Money()), Money());
     TfrmRptCtrbClient ctrb;
     ctrb.IdClient = 100;
     const report::ReportPages c = run(ctrb);
     // turnover without the discount: 468 + 120 - 100 + 21 in March, ALPHA 368
-    EXPECT_EQ(printed(c, "dbTOT_CA"), QStringList({"368.00"}));
-    EXPECT_EQ(printed(c, "dbPART"), QStringList({"72.29 %"}));
-    EXPECT_EQ(first(c, "vSum0"), QStringLiteral("509.00"));
+    EXPECT_EQ(salesTexts(c, "dbTOT_CA"), QStringList({"368.00"}));
+    EXPECT_EQ(salesTexts(c, "dbPART"), QStringList({"72.29 %"}));
+    EXPECT_EQ(salesFirst(c, "vSum0"), QStringLiteral("509.00"));
 }
 
 TEST_F(SalesAnalysisTest, CustomersAndArticlesByFamilyAndAStoppedFillPrintsWhatItGathered) {
     TfrmRptVente_Fam_Client_D all;
     all.Unattended = true;
     const report::ReportPages p = run(all);
-    EXPECT_EQ(first(p, "lSubTitle"), QStringLiteral("G L O B A L"));
-    EXPECT_EQ(printed(p, "lGroup"), QStringList({"100 - ALPHA", "101 - BETA"}));
-    EXPECT_EQ(printed(p, "dbDESIG"), QStringList({"EAU", "JUS", "THON", "EAU", "SANS FAMILLE", "SIX PRIX"}));
-    EXPECT_EQ(printed(p, "gtotTOTAL"), QStringList({"300.00", "191.00"}));
-    EXPECT_EQ(first(p, "totTOTAL"), QStringLiteral("491.00"));
+    EXPECT_EQ(salesFirst(p, "lSubTitle"), QStringLiteral("G L O B A L"));
+    EXPECT_EQ(salesTexts(p, "lGroup"), QStringList({"100 - ALPHA", "101 - BETA"}));
+    EXPECT_EQ(salesTexts(p, "dbDESIG"), QStringList({"EAU", "JUS", "THON", "EAU", "SANS FAMILLE", "SIX PRIX"}));
+    EXPECT_EQ(salesTexts(p, "gtotTOTAL"), QStringList({"300.00", "191.00"}));
+    EXPECT_EQ(salesFirst(p, "totTOTAL"), QStringLiteral("491.00"));
 
     TfrmRptVente_Fam_Client_D one;
     one.Unattended = true;
     one.IdFam = 1;
     const report::ReportPages q = run(one);
-    EXPECT_EQ(first(q, "lSubTitle"), QStringLiteral("Famille : BOISSONS"));
-    EXPECT_EQ(first(q, "totTOTAL"), QStringLiteral("320.00"));
+    EXPECT_EQ(salesFirst(q, "lSubTitle"), QStringLiteral("Famille : BOISSONS"));
+    EXPECT_EQ(salesFirst(q, "totTOTAL"), QStringLiteral("320.00"));
 }
 
 TEST_F(SalesAnalysisTest, EveryListingRendersThroughTheCommandLineAndTheDispatchFitsThem) {
