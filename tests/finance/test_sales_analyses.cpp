@@ -174,6 +174,11 @@ TEST_F(SalesAnalysisWindows, DeletingAnAbsentCustomerIsRefusedWhileAnythingNames
 
 TEST_F(SalesAnalysisWindows, SalesWithMarginTimeWindowOperatorDiscountsAndColours) {
     const QDate d1 = day(3, 1), d2 = day(3, 2);
+    for (int v : {1, 2})
+        rows::Insert(conn(), QStringLiteral("T_VENDORS"),
+                     {{QStringLiteral("ID_VENDOR"), v},
+                      {QStringLiteral("NOM"), QStringLiteral("VENDEUR %1").arg(v)},
+                      {QStringLiteral("PRENOM"), QStringLiteral("X")}});
     // tickets: 07:30 (before the window), 09:00 vendor 1, 23:59:30 on the last day, 12:00 vendor 2
     ticket(1, d1, QTime(7, 30), 1);
     ticketLine(1, 1, 10, "5", "100", "60");
@@ -274,7 +279,8 @@ TEST_F(SalesAnalysisWindows, ChosenCustomersTurnoverAddRemoveAndNewPeriod) {
         EXPECT_EQ(w.ChosenCount(), 2);
         EXPECT_EQ(w.AvailableCount(), 0);
         EXPECT_EQ(w.Total(), Money(700));
-        EXPECT_FALSE(DM()->NARDEX.InTransaction());
+        // committed: the other workstation sees them
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_CA_CLIENT")), 2);
     }
     // opened again: the period of the first chosen customer by name
     TfrmCaByClient w;

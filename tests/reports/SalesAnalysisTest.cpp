@@ -471,7 +471,7 @@ TEST_F(SalesAnalysisTest, DetailDiscountsAndContribution) {
     EXPECT_EQ(salesFirst(c, "vSum0"), QStringLiteral("509.00"));
 }
 
-TEST_F(SalesAnalysisTest, CustomersAndArticlesByFamilyAndAStoppedFillPrintsWhatItGathered) {
+TEST_F(SalesAnalysisTest, CustomersAndArticlesOfOneFamilyOrAll) {
     TfrmRptVente_Fam_Client_D all;
     all.Unattended = true;
     const report::ReportPages p = run(all);
