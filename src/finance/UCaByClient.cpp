@@ -87,7 +87,8 @@ TfrmCaByClient::TfrmCaByClient(QWidget* parent) : QDialog(parent) {
     lay->addLayout(lists, 1);
     lTotal = new QLabel(this);
     lTotal->setObjectName(QStringLiteral("lTotal"));
-    lTotal->setAlignment(Qt::AlignRight);
+    lTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lTotal->setMinimumWidth(150);
     auto* btnClose = FormButton(this, "btnClose", QStringLiteral("&Fermer"));
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();

@@ -50,6 +50,7 @@ TfrmEtat_Clt_Abs::TfrmEtat_Clt_Abs(QWidget* parent) : QDialog(parent) {
     edDate_D->setObjectName(QStringLiteral("edDate_D"));
     edDate_F = new QLineEdit(DM()->ServerDateTime().date().toString(QStringLiteral("dd/MM/yyyy")), this);
     edDate_F->setObjectName(QStringLiteral("edDate_F"));
+    for (QLineEdit* e : {edDate_D, edDate_F}) e->setMinimumWidth(90);
     cmbType = new QComboBox(this);
     cmbType->setObjectName(QStringLiteral("cmbType"));
     for (const char* k : kKinds) cmbType->addItem(QString::fromUtf8(k));

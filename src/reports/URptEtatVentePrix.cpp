@@ -20,7 +20,7 @@ TfrmRptEtatVentePrix::TfrmRptEtatVentePrix(fb::Connection* conn, QObject* owner)
             const report::Element* price = det->find(QStringLiteral("dbPV%1").arg(i));
             if (!price) continue;
             det->addField(
-                QStringLiteral("dbQV%1").arg(i), price->rect.translated(0, 15),
+                QStringLiteral("dbQV%1").arg(i), QRectF(price->rect.x(), 16, price->rect.width(), 14),
                 [this, i] {
                     const ArticleSales& a = current();
                     return QVariant(i <= int(a.prices.size()) ? listing::MoneyText(a.prices[size_t(i - 1)].qty)

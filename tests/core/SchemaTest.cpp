@@ -220,6 +220,10 @@ const TableDef kTables[] = {
      "MT_DB DEC_15_2; MT_CR DEC_15_2; MT_SLD DEC_15_2"},
     {"W_RECAP_TIERS", "ID_TIERS ID_INTEGER nn; NOM CHAR_60; MT_SLD DEC_15_2"},
     {"W_PARTY_AMOUNT", "ID_PARTY ID_INTEGER nn; MT_DIVERS DEC_15_2"},
+    // the sales analyses' work tables
+    {"W_VENTE_ART_DET", "ID_FACT CHAR_10; DFACT DATE_1; NOM CHAR_60; QTE DEC_15_2; PU DEC_15_2"},
+    {"W_VENTE_ART", "ID_CLIENT INTEGER; NOM CHAR_60; ID_ART INTEGER; DESIG CHAR_60; QTE DEC_15_2; P_UNIT DEC_15_2"},
+    {"W_EV_TABLE", "ID_ART INTEGER; ORIGINE CHAR_1; ID_USER CHAR_20; QTE DEC_15_2; TOT_HA DEC_15_2; TOT_VT DEC_15_2"},
 
     // --- stock ---
     {"MVT_STK",
@@ -344,7 +348,6 @@ const TableDef kTables[] = {
     {"SIT_TIERS_MANAGER",
      "ID_FACT ID_INTEGER nn; NUM ID_INTEGER nn; DATE_SIT DATE_1; TIME_SIT HOUR_1; TYPE_REC CHAR_1; "
      "LIBELLE CHAR_40; MT_DB DEC_15_2; MT_CR DEC_15_2; MT_SLD DEC_15_2"},
-    {"VENTE_ART_DET_MANAGER", "ID_FACT CHAR_10; DFACT DATE_1; NOM CHAR_60; QTE DEC_15_2; PU DEC_15_2"},
     {"VT_HA_MANAGER", "CODE CHAR_1; DFACT DATE_1; NOFACT CHAR_7; TIERS CHAR_60; MT_HT DEC_15_2; MT_TVA DEC_15_2"},
     {"SIT_TIERS",
      "NUM ID_INTEGER nn; TYPE_REC CHAR_1; DATE_SIT DATE_1; TIME_SIT HOUR_1; LIBELLE CHAR_40; "
@@ -430,7 +433,7 @@ TEST_F(SchemaTest, EveryTableAndColumnWithItsTypeNotNullAndDefault) {
                                     "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
     QStringList expectedNames = expected.keys();
     EXPECT_EQ(QSet<QString>(tables.begin(), tables.end()), QSet<QString>(expectedNames.begin(), expectedNames.end()));
-    EXPECT_EQ(tables.size(), 100);
+    EXPECT_EQ(tables.size(), 102);
 
     fb::Query q(conn(),
                 QStringLiteral("SELECT rf.RDB$FIELD_NAME AS NAME, rf.RDB$FIELD_SOURCE AS SRC, "
@@ -505,7 +508,7 @@ TEST_F(SchemaTest, ArticleIdsAreThirtyTwoBitEverywhere) {
                       "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME STARTING WITH 'ID_ART' "
                       "AND RDB$RELATION_NAME NOT STARTING WITH 'RDB$' AND RDB$RELATION_NAME NOT STARTING WITH 'MON$' "
                       "AND RDB$RELATION_NAME NOT STARTING WITH 'SEC$'")),
-              QStringList{QStringLiteral("34")}); // with the road invoice's work table
+              QStringList{QStringLiteral("36")}); // with the road invoice's and the sales analyses' work tables
 
     // The key of the articles takes an id beyond the former limit and still
     // refuses a duplicate.
