@@ -32,8 +32,8 @@ int readAll(fb::Connection& c, const QStringList& sqls, const QDate& from, const
     int rows = 0;
     for (const QString& sql : sqls) {
         fb::Query q(c, sql);
-        q.ParamByName(QStringLiteral("DATE_D")).AsDate(from);
-        q.ParamByName(QStringLiteral("DATE_F")).AsDate(to);
+        if (q.HasParam(QStringLiteral("DATE_D"))) q.ParamByName(QStringLiteral("DATE_D")).AsDate(from);
+        if (q.HasParam(QStringLiteral("DATE_F"))) q.ParamByName(QStringLiteral("DATE_F")).AsDate(to);
         for (q.Open(); !q.Eof(); q.Next()) {
             for (int i = 0; i < q.FieldCount(); ++i) (void)q.FieldByIndex(i).AsVariant();
             ++rows;
@@ -64,7 +64,10 @@ int main(int argc, char** argv) {
     c.ExecuteImmediate(
         QStringLiteral("INSERT INTO FFAM (ID_FAM, LIBELLE) SELECT DISTINCT MOD(ID_ART, 40) + 1, "
                        "'FAMILLE ' || (MOD(ID_ART, 40) + 1) FROM FART"));
-    c.ExecuteImmediate(QStringLiteral("UPDATE FART SET ID_FAM = MOD(ID_ART, 40) + 1"));
+    // the insert trigger numbers the families: the articles take the ids it gave
+    c.ExecuteImmediate(
+        QStringLiteral("UPDATE FART A SET ID_FAM = (SELECT MIN(ID_FAM) FROM FFAM F WHERE F.LIBELLE = "
+                       "'FAMILLE ' || (MOD(A.ID_ART, 40) + 1))"));
     c.Commit();
     const QDate from(2026, 1, 1), to(2026, 12, 31);
     bool allMet = true;
@@ -99,7 +102,7 @@ int main(int argc, char** argv) {
                            "WHERE E.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY D.ID_ART, D.P_UNIT"),
             QStringLiteral("SELECT D.ID_ART, D.P_UNIT, SUM(D.QTE) FROM FDET_CS D JOIN FENT_CS E ON D.ID_FACT = "
                            "E.ID_FACT WHERE E.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY D.ID_ART, D.P_UNIT"),
-            QStringLiteral("SELECT ID_ART, DESIG FROM FART WHERE :DATE_D <= :DATE_F ORDER BY DESIG")};
+            QStringLiteral("SELECT ID_ART, DESIG FROM FART ORDER BY DESIG")};
         int pages = 0;
         const PairTimes t = timeAlternating(
             runs,
