@@ -1255,6 +1255,11 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     // table per user: dropped, their rows were only ever scratch.
     for (const QString& table : {QStringLiteral("W_BEN_LINE"), QStringLiteral("W_BEN"), QStringLiteral("W_MARGE_NEG"),
                                  QStringLiteral("W_SCA")})
+    // The sales analyses' work tables. The plain tables earlier versions made
+    // for them (one per user for the sale lines of an article, one shared by
+    // everybody for the others) held only scratch rows and are dropped.
+    for (const QString& table :
+         {QStringLiteral("W_VENTE_ART_DET"), QStringLiteral("W_VENTE_ART"), QStringLiteral("W_EV_TABLE")})
         u.makeTemporaryTable(table);
     {
         QStringList old;
@@ -1264,6 +1269,9 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
                                    "AND COALESCE(RDB$RELATION_TYPE, 0) = 0 AND (RDB$RELATION_NAME = 'T_MARGE_NEG' "
                                    "OR RDB$RELATION_NAME LIKE 'BEN\\_%' ESCAPE '\\' "
                                    "OR RDB$RELATION_NAME LIKE 'SCA\\_%' ESCAPE '\\')"));
+                                   "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND COALESCE(RDB$RELATION_TYPE, 0) = 0 "
+                                   "AND (RDB$RELATION_NAME IN ('VENTE_ART', 'EV_TABLE') "
+                                   "OR RDB$RELATION_NAME STARTING WITH 'VENTE_ART_DET_')"));
         q.Open();
         for (; !q.Eof(); q.Next()) old << q.FieldByIndex(0).AsString();
         q.Close();
@@ -1288,6 +1296,10 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
         u.makeTemporaryTable(table);
     u.dropUserWorkTables(
         {QStringLiteral("JV_"), QStringLiteral("CFD_"), QStringLiteral("PLM_ART_"), QStringLiteral("VT_HA_")});
+        static const QRegularExpression plainName(QStringLiteral("^[A-Z0-9_]{1,63}$"));
+        for (const QString& table : old)
+            if (plainName.match(table).hasMatch()) u.block({QStringLiteral("DROP TABLE ") + table, kCommit});
+    }
     // The road invoice's grid reads its lines in their order down an index.
     if (u.tableExists(QStringLiteral("FDET_XT")) &&
         !u.exists(QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'FDET_XT_IDX1'")))

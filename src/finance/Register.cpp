@@ -8,6 +8,10 @@
 #include "finance/UCompRD.h"
 #include "finance/UListDep.h"
 #include "finance/UEtat104.h"
+#include "finance/UCaByClient.h"
+#include "finance/UEtat_Clt_Abs.h"
+#include "finance/UEtat_VT_Qte.h"
+#include "finance/UEtat_Vente_Art.h"
 #include "finance/UListVCR.h"
 #include "finance/UListVRS_Glob.h"
 #include "finance/UListPret.h"
@@ -63,6 +67,12 @@ void RegisterFinanceMenu() {
         TfrmCompRD dlg(mw);
         ShowModal(&dlg);
     });
+    // The sales analyses: absent customers, sales with margin, chosen
+    // customers' turnover, lines by quantity.
+    RegisterMenuHandler(QStringLiteral("mnCltAbs"), [](QWidget* mw) { OpenEtatCltAbs(mw); });
+    RegisterMenuHandler(QStringLiteral("mnEtatVente_Art"), [](QWidget* mw) { OpenEtatVenteArt(mw); });
+    RegisterMenuHandler(QStringLiteral("mnCaClient"), [](QWidget* mw) { OpenCaByClient(mw); });
+    RegisterMenuHandler(QStringLiteral("mnInventVT_Qte"), [](QWidget* mw) { OpenEtatVTQte(mw); });
     for (bool customer : {true, false}) {
         const PaymentSide& side = PaymentsOf(customer);
         RegisterDocOpener(side.table, [&side](QWidget* parent, qint64 id) { return openPayment(side, parent, id); });

@@ -46,6 +46,7 @@
 #include "reports/URptEcatv.h"
 #include "reports/URptPalmArt.h"
 #include "reports/URptPalmares.h"
+#include "reports/URptVenteCommon.h"
 
 void RegisterReportsListings() {
     static bool done = false;
@@ -91,6 +92,8 @@ void RegisterReportsListings() {
     RegisterMoneyListings();
     RegisterPeriodicRecaps();
     RegisterTicketRecaps();
+    // The sales analyses: by family, article, price, person and customer.
+    RegisterSalesAnalysisListings();
     // The supervisor's catalogue editor.
     RegisterMenuHandler(QStringLiteral("mnRapport"), [](QWidget* mw) { OpenRapport(mw); });
     // The account statements, the loan situation and the loan recap.

@@ -143,6 +143,25 @@ const WorkTableDef& PurchasesSalesTable() {
     static const WorkTableDef t{QStringLiteral("W_VT_HA"),
                                 QStringLiteral("CODE CHAR_1, DFACT DATE_1, NOFACT CHAR_20, TIERS CHAR_60, "
                                                "MT_HT DEC_15_2, MT_TVA DEC_15_2")};
+// The sales analyses' work tables.
+const WorkTableDef& SalesLinesTable() {
+    static const WorkTableDef t{
+        QStringLiteral("W_VENTE_ART_DET"),
+        QStringLiteral("ID_FACT CHAR_10, DFACT DATE_1, NOM CHAR_60, QTE DEC_15_2, PU DEC_15_2")};
+    return t;
+}
+
+const WorkTableDef& CustomerArticleLinesTable() {
+    static const WorkTableDef t{QStringLiteral("W_VENTE_ART"),
+                                QStringLiteral("ID_CLIENT \"INTEGER\", NOM CHAR_60, ID_ART \"INTEGER\", "
+                                               "DESIG CHAR_60, QTE DEC_15_2, P_UNIT DEC_15_2")};
+    return t;
+}
+
+const WorkTableDef& SalesMarginTable() {
+    static const WorkTableDef t{QStringLiteral("W_EV_TABLE"),
+                                QStringLiteral("ID_ART \"INTEGER\", ORIGINE CHAR_1, ID_USER CHAR_20, "
+                                               "QTE DEC_15_2, TOT_HA DEC_15_2, TOT_VT DEC_15_2")};
     return t;
 }
 

@@ -75,6 +75,12 @@ const WorkTableDef& CustomerSalesTable(); // W_CFD
 const WorkTableDef& ArticlePricesTable(); // W_PLM_ART
 const WorkTableDef& PurchasesSalesTable(); // W_VT_HA
 
+// The sales analyses: the sale lines of an article, the customers' article
+// lines by family, and the sales-with-margin window's rows.
+const WorkTableDef& SalesLinesTable(); // W_VENTE_ART_DET
+const WorkTableDef& CustomerArticleLinesTable(); // W_VENTE_ART
+const WorkTableDef& SalesMarginTable(); // W_EV_TABLE
+
 struct FillOptions {
     QString message; // the information window's text
     int expectedRows = 0; // the progress bar's end (0: no bar)

@@ -243,6 +243,10 @@ const TableDef kTables[] = {
     {"W_CFD", "ID_FACT ID_INTEGER nn; DFACT DATE_1; TYPE_FACT CHAR_1"},
     {"W_PLM_ART", "QTE DEC_15_2; P_UNIT DEC_15_2; TYPE_FACT CHAR_1"},
     {"W_VT_HA", "CODE CHAR_1; DFACT DATE_1; NOFACT CHAR_20; TIERS CHAR_60; MT_HT DEC_15_2; MT_TVA DEC_15_2"},
+    // the sales analyses' work tables
+    {"W_VENTE_ART_DET", "ID_FACT CHAR_10; DFACT DATE_1; NOM CHAR_60; QTE DEC_15_2; PU DEC_15_2"},
+    {"W_VENTE_ART", "ID_CLIENT INTEGER; NOM CHAR_60; ID_ART INTEGER; DESIG CHAR_60; QTE DEC_15_2; P_UNIT DEC_15_2"},
+    {"W_EV_TABLE", "ID_ART INTEGER; ORIGINE CHAR_1; ID_USER CHAR_20; QTE DEC_15_2; TOT_HA DEC_15_2; TOT_VT DEC_15_2"},
 
     // --- stock ---
     {"MVT_STK",
@@ -368,6 +372,7 @@ const TableDef kTables[] = {
      "ID_FACT ID_INTEGER nn; NUM ID_INTEGER nn; DATE_SIT DATE_1; TIME_SIT HOUR_1; TYPE_REC CHAR_1; "
      "LIBELLE CHAR_40; MT_DB DEC_15_2; MT_CR DEC_15_2; MT_SLD DEC_15_2"},
     {"VENTE_ART_DET_MANAGER", "ID_FACT CHAR_10; DFACT DATE_1; NOM CHAR_60; QTE DEC_15_2; PU DEC_15_2"},
+    {"VT_HA_MANAGER", "CODE CHAR_1; DFACT DATE_1; NOFACT CHAR_7; TIERS CHAR_60; MT_HT DEC_15_2; MT_TVA DEC_15_2"},
     {"SIT_TIERS",
      "NUM ID_INTEGER nn; TYPE_REC CHAR_1; DATE_SIT DATE_1; TIME_SIT HOUR_1; LIBELLE CHAR_40; "
      "MT_DB DEC_15_2; MT_CR DEC_15_2; MT_SLD DEC_15_2"},
@@ -528,6 +533,7 @@ TEST_F(SchemaTest, ArticleIdsAreThirtyTwoBitEverywhere) {
                       "AND RDB$RELATION_NAME NOT STARTING WITH 'RDB$' AND RDB$RELATION_NAME NOT STARTING WITH 'MON$' "
                       "AND RDB$RELATION_NAME NOT STARTING WITH 'SEC$'")),
               QStringList{QStringLiteral("35")}); // with the road invoice's and the expired batches' work tables
+              QStringList{QStringLiteral("36")}); // with the road invoice's and the sales analyses' work tables
 
     // The key of the articles takes an id beyond the former limit and still
     // refuses a duplicate.

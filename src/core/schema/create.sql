@@ -1057,6 +1057,35 @@ CREATE GLOBAL TEMPORARY TABLE W_VT_HA (
   TIERS  CHAR_60,
   MT_HT  DEC_15_2,
   MT_TVA DEC_15_2
+-- The sales analyses: the sale lines of an article (invoice number or ticket
+-- id, date, customer, quantity, price).
+CREATE GLOBAL TEMPORARY TABLE W_VENTE_ART_DET (
+  ID_FACT CHAR_10,
+  DFACT   DATE_1,
+  NOM     CHAR_60,
+  QTE     DEC_15_2,
+  PU      DEC_15_2
+) ON COMMIT PRESERVE ROWS;
+
+-- The sales analyses: the customers' article lines of a family.
+CREATE GLOBAL TEMPORARY TABLE W_VENTE_ART (
+  ID_CLIENT "INTEGER",
+  NOM       CHAR_60,
+  ID_ART    "INTEGER",
+  DESIG     CHAR_60,
+  QTE       DEC_15_2,
+  P_UNIT    DEC_15_2
+) ON COMMIT PRESERVE ROWS;
+
+-- The sales analyses: the sales-with-margin window, one row per article and
+-- origin (tickets) or per invoice line, with the user who built it.
+CREATE GLOBAL TEMPORARY TABLE W_EV_TABLE (
+  ID_ART  "INTEGER",
+  ORIGINE CHAR_1,
+  ID_USER CHAR_20,
+  QTE     DEC_15_2,
+  TOT_HA  DEC_15_2,
+  TOT_VT  DEC_15_2
 ) ON COMMIT PRESERVE ROWS;
 
 /* -------------------------------------------------------------------- stock */
@@ -1459,6 +1488,13 @@ CREATE TABLE VENTE_ART_DET_MANAGER (
   NOM     CHAR_60,
   QTE     DEC_15_2,
   PU      DEC_15_2
+CREATE TABLE VT_HA_MANAGER (
+  CODE    CHAR_1,
+  DFACT   DATE_1,
+  NOFACT  CHAR_7,
+  TIERS   CHAR_60,
+  MT_HT   DEC_15_2,
+  MT_TVA  DEC_15_2
 );
 
 /* Work tables shared by all users. */
@@ -2532,6 +2568,7 @@ GRANT ALL ON JV_MANAGER TO SYSDBA;
 GRANT ALL ON BEN_MANAGER TO SYSDBA;
 GRANT ALL ON SIT_TIERS_MANAGER TO SYSDBA;
 GRANT ALL ON VENTE_ART_DET_MANAGER TO SYSDBA;
+GRANT ALL ON VT_HA_MANAGER TO SYSDBA;
 GRANT ALL ON SIT_TIERS TO SYSDBA;
 GRANT ALL ON T_CA_CLIENT TO SYSDBA;
 GRANT ALL ON T_INVENT TO SYSDBA;

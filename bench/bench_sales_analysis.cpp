@@ -1,0 +1,143 @@
+// The sales analyses on a year's dossier (bench/YearDossier.h: 1,000,000
+// invoice lines, 300,000 till-ticket lines, 100,000 articles, with families
+// spread over the articles): the sales by family, the sales by price and the
+// sales-with-margin window, each beside the bare grouped SQL aggregates that
+// give the same figures, in turns.
+//
+//   bench_sales_analysis [runs]     (default 3)
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "BenchUtil.h"
+#include "YearDossier.h"
+#include "core/UDM.h"
+#include "core/WorkingContext.h"
+#include "fb/Connection.h"
+#include "fb/Query.h"
+#include "finance/UEtat_Vente_Art.h"
+#include "money/SalesFigures.h"
+#include "platform/Format.h"
+#include "report/PageModel.h"
+#include "reports/URptEtatVentePrix.h"
+#include "reports/URptVenteFam.h"
+
+using namespace bench;
+
+namespace {
+
+int readAll(fb::Connection& c, const QStringList& sqls, const QDate& from, const QDate& to) {
+    int rows = 0;
+    for (const QString& sql : sqls) {
+        fb::Query q(c, sql);
+        if (q.HasParam(QStringLiteral("DATE_D"))) q.ParamByName(QStringLiteral("DATE_D")).AsDate(from);
+        if (q.HasParam(QStringLiteral("DATE_F"))) q.ParamByName(QStringLiteral("DATE_F")).AsDate(to);
+        for (q.Open(); !q.Eof(); q.Next()) {
+            for (int i = 0; i < q.FieldCount(); ++i) (void)q.FieldByIndex(i).AsVariant();
+            ++rows;
+        }
+    }
+    c.Commit();
+    return rows;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int runs = runsArg(argc, argv, 3);
+    SetLocaleFormats();
+    QTemporaryDir dir;
+    const QString path = yearDossierCopy(dir.path());
+    forcedWritesOff(path);
+    managerSession();
+    WC().CompanyStatut = QStringLiteral("SARL BENCH");
+    TDM dm(nullptr, false);
+    dm.NARDEX.Open(path, WC().DbUser, WC().DbPassword);
+    SetDM(&dm);
+    fb::Connection& c = dm.NARDEX;
+    // forty families over the articles
+    c.ExecuteImmediate(QStringLiteral("DELETE FROM FFAM"));
+    c.ExecuteImmediate(
+        QStringLiteral("INSERT INTO FFAM (ID_FAM, LIBELLE) SELECT DISTINCT MOD(ID_ART, 40) + 1, "
+                       "'FAMILLE ' || (MOD(ID_ART, 40) + 1) FROM FART"));
+    // the insert trigger numbers the families: the articles take the ids it gave
+    c.ExecuteImmediate(
+        QStringLiteral("UPDATE FART A SET ID_FAM = (SELECT MIN(ID_FAM) FROM FFAM F WHERE F.LIBELLE = "
+                       "'FAMILLE ' || (MOD(A.ID_ART, 40) + 1))"));
+    c.Commit();
+    const QDate from(2026, 1, 1), to(2026, 12, 31);
+    bool allMet = true;
+
+    // sales by family
+    {
+        const QStringList bare = {
+            QStringLiteral("SELECT F.ID_FAM, SUM(%1) FROM FENT B JOIN FDET A ON A.ID_FACT = B.ID_FACT JOIN FART F "
+                           "ON F.ID_ART = A.ID_ART WHERE B.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY F.ID_FAM")
+                .arg(InvoiceLineTaxInclusiveSql(QStringLiteral("A"))),
+            QStringLiteral("SELECT F.ID_FAM, SUM(%1) FROM FENT_CS B JOIN FDET_CS A ON A.ID_FACT = B.ID_FACT JOIN "
+                           "FART F ON F.ID_ART = A.ID_ART WHERE B.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY F.ID_FAM")
+                .arg(TicketLineAmountSql(QStringLiteral("A")))};
+        int pages = 0;
+        const PairTimes t = timeAlternating(
+            runs,
+            [&] {
+                TfrmRptVenteFam r;
+                r.Unattended = true;
+                r.DateD = from;
+                r.DateF = to;
+                pages = r.Pages().count();
+            },
+            [&] { readAll(c, bare, from, to); });
+        std::printf("sales by family: %d pages\n  listing %9.1f ms, bare aggregates %9.1f ms\n", pages, t.a, t.b);
+        allMet = verdict("sales by family / bare grouped aggregates", t.ratio(), 1.3) && allMet;
+    }
+    // sales by price
+    {
+        const QStringList bare = {
+            QStringLiteral("SELECT D.ID_ART, D.P_UNIT, SUM(D.QTE) FROM FDET D JOIN FENT E ON D.ID_FACT = E.ID_FACT "
+                           "WHERE E.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY D.ID_ART, D.P_UNIT"),
+            QStringLiteral("SELECT D.ID_ART, D.P_UNIT, SUM(D.QTE) FROM FDET_CS D JOIN FENT_CS E ON D.ID_FACT = "
+                           "E.ID_FACT WHERE E.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY D.ID_ART, D.P_UNIT"),
+            QStringLiteral("SELECT ID_ART, DESIG FROM FART ORDER BY DESIG")};
+        int pages = 0;
+        const PairTimes t = timeAlternating(
+            runs,
+            [&] {
+                TfrmRptEtatVentePrix r;
+                r.Unattended = true;
+                r.DateD = from;
+                r.DateF = to;
+                pages = r.Pages().count();
+            },
+            [&] { readAll(c, bare, from, to); });
+        std::printf("sales by price: %d pages\n  listing %9.1f ms, bare aggregates %9.1f ms\n", pages, t.a, t.b);
+        allMet = verdict("sales by price / bare grouped aggregates", t.ratio(), 1.3) && allMet;
+    }
+    // sales with margin
+    {
+        const QStringList bare = {
+            QStringLiteral("SELECT A.ID_ART, SUM(A.QTE), SUM(A.QTE * A.P_HA), SUM(A.QTE * A.P_UNIT) FROM FDET_CS A "
+                           "JOIN FENT_CS B ON A.ID_FACT = B.ID_FACT WHERE B.DFACT BETWEEN :DATE_D AND :DATE_F "
+                           "GROUP BY A.ID_ART"),
+            QStringLiteral("SELECT A.ID_ART, SUM(A.QTE), SUM(A.QTE * A.P_HA), SUM(A.QTE * A.P_UNIT * (100 - A.REMISE) "
+                           "/ 100) FROM FDET A JOIN FENT B ON A.ID_FACT = B.ID_FACT WHERE B.DFACT BETWEEN :DATE_D "
+                           "AND :DATE_F GROUP BY A.ID_ART")};
+        TfrmEtat_Vente_Art w;
+        w.edDateD->setText(from.toString(QStringLiteral("dd/MM/yyyy")));
+        w.edDateF->setText(to.toString(QStringLiteral("dd/MM/yyyy")));
+        w.edTimeD->setText(QStringLiteral("00:00"));
+        w.edTimeF->setText(QStringLiteral("23:59"));
+        w.chkIncNardex->setChecked(true);
+        const PairTimes t = timeAlternating(
+            runs, [&] { w.Display(); }, [&] { readAll(c, bare, from, to); });
+        std::printf("sales with margin: %d rows\n  window %9.1f ms, bare aggregates %9.1f ms\n", w.RowCount(), t.a,
+                    t.b);
+        allMet = verdict("sales with margin / bare grouped aggregates", t.ratio(), 1.3) && allMet;
+    }
+    SetDM(nullptr);
+    return allMet ? 0 : 1;
+}

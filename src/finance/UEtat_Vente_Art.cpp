@@ -1,0 +1,371 @@
+#include "finance/UEtat_Vente_Art.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include "core/UCalendar.h"
+#include "core/UDM.h"
+#include "core/UInfos.h"
+#include "core/UStartup.h"
+#include "core/WorkingContext.h"
+#include "core/global.h"
+#include "fb/Query.h"
+#include "platform/Busy.h"
+#include "platform/Format.h"
+#include "platform/IniFile.h"
+#include "printing/RunLayout.h"
+#include "printing/URptDyn_List.h"
+#include "report/Report.h"
+#include "reports/WorkTable.h"
+#include "ui/Modal.h"
+#include "ui/UDBGrid.h"
+#include "ui/UFormHelpers.h"
+#include "ui/UMsgBox.h"
+#include "ui/UQueryModel.h"
+
+namespace {
+
+const QString kEva = QStringLiteral("EVA");
+
+QDate venteArtDate(const QLineEdit* ed) {
+    const QString t = ed->text().trimmed();
+    QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
+    if (!d.isValid()) d = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
+    return d;
+}
+
+QTime venteArtTime(const QLineEdit* ed) {
+    const QString t = ed->text().trimmed();
+    QTime h = QTime::fromString(t, QStringLiteral("HH:mm"));
+    if (!h.isValid()) h = QTime::fromString(t, QStringLiteral("H:mm"));
+    return h;
+}
+
+// Rows of invoices in green; a negative margin in red, a margin of exactly 0
+// in light orange.
+class MarginDelegate : public QStyledItemDelegate {
+public:
+    MarginDelegate(const TfrmEtat_Vente_Art* w, QObject* parent) : QStyledItemDelegate(parent), m_w(w) {}
+    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(o, index);
+        const UQueryModel* m = qobject_cast<const UQueryModel*>(index.model());
+        if (!m) return;
+        if (m->fieldValue(index.row(), QStringLiteral("ORIGINE")).toString().trimmed() == QLatin1String("F"))
+            o->palette.setColor(QPalette::Text, QColor(0, 128, 0));
+        const QColor bg = m_w->RowColor(index.row());
+        if (bg.isValid()) o->backgroundBrush = bg;
+    }
+
+private:
+    const TfrmEtat_Vente_Art* m_w;
+};
+
+} // namespace
+
+TfrmEtat_Vente_Art::TfrmEtat_Vente_Art(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmEtat_Vente_Art"));
+    setWindowTitle(QStringLiteral("Etat des ventes par article"));
+    resize(860, 560);
+    RestoreFormPosition(this);
+    const IniFile ini(ProgramIniFile());
+    const QString today = DM()->ServerDateTime().date().toString(QStringLiteral("dd/MM/yyyy"));
+    auto edit = [this](const char* name, const QString& text) {
+        auto* e = new QLineEdit(text, this);
+        e->setObjectName(QLatin1String(name));
+        return e;
+    };
+    edDateD = edit(
+        "edDateD",
+        ini.ReadString(kEva, QStringLiteral("DATE_D"), QStringLiteral("01/01/") + QString::number(WC().ExerciseYear)));
+    edDateF = edit("edDateF", ini.ReadString(kEva, QStringLiteral("DATE_F"), today));
+    edTimeD = edit("edTimeD", ini.ReadString(kEva, QStringLiteral("TIME_D"), QStringLiteral("08:00")));
+    edTimeF = edit("edTimeF", ini.ReadString(kEva, QStringLiteral("TIME_F"), QStringLiteral("23:59")));
+    for (QLineEdit* t : {edTimeD, edTimeF}) t->setInputMask(QStringLiteral("99:99"));
+    cmbVendor = new QComboBox(this);
+    cmbVendor->setObjectName(QStringLiteral("cmbVendor"));
+    cmbVendor->addItem(QString(), -1);
+    {
+        fb::Query q(DM()->NARDEX,
+                    QStringLiteral("SELECT ID_VENDOR, TRIM(NOM) || ', ' || TRIM(PRENOM) FROM T_VENDORS "
+                                   "ORDER BY NOM, PRENOM"));
+        q.Open();
+        for (; !q.Eof(); q.Next()) cmbVendor->addItem(q.FieldByIndex(1).AsString(), q.FieldByIndex(0).AsInteger());
+    }
+    cmbVendor->setCurrentIndex(0);
+    chkIncNardex = new QCheckBox(QStringLiteral("Inclure les ventes de Nardex"), this);
+    chkIncNardex->setObjectName(QStringLiteral("chkIncNardex"));
+    chkIncNardex->setChecked(ini.ReadBool(kEva, QStringLiteral("INC_FACT"), true));
+    cmbVendor->setEnabled(!chkIncNardex->isChecked());
+    connect(chkIncNardex, &QCheckBox::toggled, this, [this](bool on) { cmbVendor->setEnabled(!on); });
+
+    auto* lay = new QVBoxLayout(this);
+    auto* crit = new QGridLayout;
+    crit->addWidget(new QLabel(QStringLiteral("Du : "), this), 0, 0);
+    crit->addWidget(edDateD, 0, 1);
+    crit->addWidget(new QLabel(QStringLiteral("à : "), this), 0, 2);
+    crit->addWidget(edTimeD, 0, 3);
+    crit->addWidget(new QLabel(QStringLiteral("Au"), this), 1, 0);
+    crit->addWidget(edDateF, 1, 1);
+    crit->addWidget(new QLabel(QStringLiteral("à : "), this), 1, 2);
+    crit->addWidget(edTimeF, 1, 3);
+    crit->addWidget(new QLabel(QStringLiteral("Vd.:"), this), 0, 4);
+    crit->addWidget(cmbVendor, 0, 5);
+    crit->addWidget(chkIncNardex, 1, 5);
+    lay->addLayout(crit);
+    grdEtatVente_Art = new TDBGrid(this);
+    grdEtatVente_Art->setObjectName(QStringLiteral("grdEtatVente_Art"));
+    grdEtatVente_Art->setItemDelegate(new MarginDelegate(this, grdEtatVente_Art));
+    lay->addWidget(grdEtatVente_Art, 1);
+    auto* totals = new QHBoxLayout;
+    pnlV = new QLabel(this);
+    pnlV->setObjectName(QStringLiteral("pnlV"));
+    pnlH = new QLabel(this);
+    pnlH->setObjectName(QStringLiteral("pnlH"));
+    pnlM = new QLabel(this);
+    pnlM->setObjectName(QStringLiteral("pnlM"));
+    totals->addStretch();
+    for (QLabel* l : {pnlV, pnlH, pnlM}) {
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setMinimumWidth(120);
+        l->setFrameShape(QFrame::Panel);
+        totals->addWidget(l);
+    }
+    lay->addLayout(totals);
+    btnOk = FormButton(this, "btnOk", QStringLiteral("Afficher la récap"));
+    btnOk->setDefault(true);
+    btnPrint = FormButton(this, "btnPrint", QStringLiteral("Imprimer la récap"));
+    btnPrint->setEnabled(false);
+    auto* btnClose = FormButton(this, "btnClose", QStringLiteral("Fermer"));
+    lay->addLayout(ButtonRow({btnOk, btnPrint}, {btnClose}));
+    StatusBar1 = FormStatusBar(this);
+    for (int i = 0; i < 4; ++i) {
+        auto* l = new QLabel(this);
+        l->setObjectName(QStringLiteral("pnl%1").arg(i + 1));
+        StatusBar1->addWidget(l, 1);
+    }
+    lay->addWidget(StatusBar1);
+    StatusBar1->findChild<QLabel*>(QStringLiteral("pnl1"))->setText(WC().CurrentUserName);
+    StatusBar1->findChild<QLabel*>(QStringLiteral("pnl3"))->setText(QString::number(WC().ExerciseYear));
+    connect(btnOk, &QPushButton::clicked, this, [this] { RunAction([this] { Display(); }); });
+    connect(btnPrint, &QPushButton::clicked, this, [this] { RunAction([this] { Print(); }); });
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TfrmEtat_Vente_Art::~TfrmEtat_Vente_Art() = default;
+
+bool TfrmEtat_Vente_Art::Display() {
+    const QDate from = venteArtDate(edDateD), to = venteArtDate(edDateF);
+    if (!from.isValid()) {
+        InfoBox(QStringLiteral("Date début incorrecte !"));
+        edDateD->selectAll();
+        return false;
+    }
+    if (!to.isValid()) {
+        InfoBox(QStringLiteral("Date fin incorrecte !"));
+        edDateF->selectAll();
+        return false;
+    }
+    if (to < from) {
+        InfoBox(QStringLiteral("Date début supérieure à date fin !"));
+        edDateD->setFocus();
+        return false;
+    }
+    const QTime t1 = venteArtTime(edTimeD), t2 = venteArtTime(edTimeF);
+    if (!t1.isValid()) {
+        InfoBox(QStringLiteral("Heure début incorrecte !"));
+        edTimeD->setFocus();
+        return false;
+    }
+    if (!t2.isValid()) {
+        InfoBox(QStringLiteral("Heure fin incorrecte !"));
+        edTimeF->setFocus();
+        return false;
+    }
+    build(from, to, t1, t2);
+    auto q = std::make_unique<fb::Query>(
+        DM()->NARDEX,
+        QStringLiteral("SELECT A.ID_ART, B.DESIG, SUM(A.QTE) AS QTE, SUM(A.TOT_VT) AS TOT_VT, "
+                       "SUM(A.TOT_HA) AS TOT_HA, SUM(A.TOT_VT - A.TOT_HA) AS MARGE, A.ORIGINE FROM W_EV_TABLE A "
+                       "LEFT JOIN FART B ON A.ID_ART = B.ID_ART WHERE A.ID_USER = :ID_USER "
+                       "GROUP BY A.ORIGINE, A.ID_ART, B.DESIG ORDER BY A.ORIGINE, B.DESIG, A.ID_ART"));
+    q->ParamByName(QStringLiteral("ID_USER")).AsString(WC().CurrentUserName);
+    if (!m_model) {
+        m_model = new UQueryModel(this);
+        m_model->setQuery(std::move(q));
+        m_model->open();
+        grdEtatVente_Art->setModel(m_model);
+    } else {
+        m_model->setQuery(std::move(q));
+        m_model->open();
+    }
+    m_model->fetchAll();
+    m_model->setTitle(QStringLiteral("ID_ART"), QStringLiteral("Ident."));
+    m_model->setTitle(QStringLiteral("DESIG"), QStringLiteral("Désignation"));
+    m_model->setTitle(QStringLiteral("QTE"), QStringLiteral("Quantité"));
+    m_model->setTitle(QStringLiteral("TOT_VT"), QStringLiteral("Total  Ventes"));
+    m_model->setTitle(QStringLiteral("TOT_HA"), QStringLiteral("Total Achats"));
+    m_model->setTitle(QStringLiteral("MARGE"), QStringLiteral("Marge"));
+    const int origin = grdEtatVente_Art->columnOfField(QStringLiteral("ORIGINE"));
+    if (origin >= 0) grdEtatVente_Art->setColumnHidden(origin, true);
+    if (auto* l = StatusBar1->findChild<QLabel*>(QStringLiteral("pnl4")))
+        l->setText(QString::number(m_model->rowCount()) + QStringLiteral(" Enreg."));
+    btnPrint->setEnabled(m_model->rowCount() > 0);
+    return true;
+}
+
+// The tickets of every day of the period within the time window, summed by
+// article; then, when asked, the invoices' lines with the invoice's discount
+// rate on top of each line's (none when the invoice's rate equals its
+// discount amount). Both are summed by the database in one statement each.
+void TfrmEtat_Vente_Art::build(const QDate& from, const QDate& to, const QTime& t1, const QTime& t2) {
+    TotVT = TotHA = Money();
+    const qint64 vendor = cmbVendor->currentData().toLongLong();
+    const bool invoices = chkIncNardex->isChecked();
+    FillOptions o;
+    o.message = QStringLiteral("Ventes Tarvo, patientez ...");
+    o.parent = this;
+    FillWorkTable(DM()->NARDEX, SalesMarginTable(), o, [&](WorkTableFill&) {
+        QString tickets = QStringLiteral(
+            "INSERT INTO W_EV_TABLE (ID_ART, ID_USER, QTE, TOT_HA, TOT_VT, ORIGINE) "
+            "SELECT A.ID_ART, :ID_USER, SUM(A.QTE), SUM(CAST(A.QTE * COALESCE(A.P_HA, 0) AS NUMERIC(18, 4))), "
+            "SUM(CAST(A.QTE * COALESCE(A.P_UNIT, 0) AS NUMERIC(18, 4))), 'C' FROM FDET_CS A "
+            "JOIN FENT_CS B ON A.ID_FACT = B.ID_FACT WHERE B.DFACT BETWEEN :DATED AND :DATEF "
+            "AND B.HFACT >= :TIMED AND B.HFACT <= :TIMEF");
+        if (vendor > 0) tickets += QStringLiteral(" AND B.ID_VENDOR = :ID_VENDOR");
+        tickets += QStringLiteral(" GROUP BY A.ID_ART");
+        fb::Query t(DM()->NARDEX, tickets);
+        t.ParamByName(QStringLiteral("ID_USER")).AsString(WC().CurrentUserName);
+        t.ParamByName(QStringLiteral("DATED")).AsDate(from);
+        t.ParamByName(QStringLiteral("DATEF")).AsDate(to);
+        t.ParamByName(QStringLiteral("TIMED")).AsTime(t1);
+        t.ParamByName(QStringLiteral("TIMEF")).AsTime(t2);
+        if (vendor > 0) t.ParamByName(QStringLiteral("ID_VENDOR")).AsInteger(vendor);
+        t.ExecSQL();
+        if (!invoices) return;
+        fb::Query f(DM()->NARDEX,
+                    QStringLiteral(
+                        "INSERT INTO W_EV_TABLE (ID_ART, ID_USER, QTE, TOT_HA, TOT_VT, ORIGINE) "
+                        "SELECT COALESCE(A.ID_ART, -1), :ID_USER, A.QTE, CAST(A.QTE * COALESCE(A.P_HA, 0) AS "
+                        "NUMERIC(18, 4)), CAST(A.QTE * COALESCE(A.P_UNIT, 0) * (100 - (COALESCE(A.REMISE, 0) + "
+                        "CASE WHEN COALESCE(B.REMISE, 0) = COALESCE(B.MTREMISE, 0) THEN 0 ELSE COALESCE(B.REMISE, 0) "
+                        "END)) / 100 AS NUMERIC(18, 4)), 'F' FROM FDET A JOIN FENT B ON A.ID_FACT = B.ID_FACT "
+                        "WHERE B.DFACT BETWEEN :DATED AND :DATEF"));
+        f.ParamByName(QStringLiteral("ID_USER")).AsString(WC().CurrentUserName);
+        f.ParamByName(QStringLiteral("DATED")).AsDate(from);
+        f.ParamByName(QStringLiteral("DATEF")).AsDate(to);
+        f.ExecSQL();
+    });
+    fb::Query sums(DM()->NARDEX,
+                   QStringLiteral("SELECT SUM(TOT_VT), SUM(TOT_HA) FROM W_EV_TABLE WHERE ID_USER = :ID_USER"));
+    sums.ParamByName(QStringLiteral("ID_USER")).AsString(WC().CurrentUserName);
+    sums.Open();
+    TotVT = sums.FieldByIndex(0).AsDecimal();
+    TotHA = sums.FieldByIndex(1).AsDecimal();
+    sums.Close();
+    DM()->NARDEX.Commit();
+    pnlV->setText(FormatCurrency(TotVT).trimmed());
+    pnlH->setText(FormatCurrency(TotHA).trimmed());
+    pnlM->setText(FormatCurrency(TotVT - TotHA).trimmed());
+}
+
+int TfrmEtat_Vente_Art::RowCount() const { return m_model ? m_model->rowCount() : 0; }
+
+QColor TfrmEtat_Vente_Art::RowColor(int row) const {
+    if (!m_model || row < 0 || row >= m_model->rowCount()) return QColor();
+    const QVariant v = m_model->fieldValue(row, QStringLiteral("MARGE"));
+    const Money margin = v.metaType() == QMetaType::fromType<Money>() ? v.value<Money>() : Money();
+    if (margin < Money()) return QColor(255, 0, 0);
+    if (margin.isZero()) return QColor(255, 216, 176);
+    return QColor();
+}
+
+void TfrmEtat_Vente_Art::Print() {
+    const bool margin =
+        MsgBox(QStringLiteral("Voulez-vous imprimer la marge bénéficiaire ?"), mtConfirmation, mbYesNo) == mrYes;
+    const int ha = grdEtatVente_Art->columnOfField(QStringLiteral("TOT_HA"));
+    const int mg = grdEtatVente_Art->columnOfField(QStringLiteral("MARGE"));
+    for (int c : {ha, mg})
+        if (c >= 0) grdEtatVente_Art->setColumnHidden(c, !margin);
+    struct Show {
+        TDBGrid* g;
+        int a, b;
+        ~Show() {
+            for (int c : {a, b})
+                if (c >= 0) g->setColumnHidden(c, false);
+        }
+    } show{grdEtatVente_Art, ha, mg};
+    TfrmRptDyn_List rpt(this);
+    rpt.Grid = grdEtatVente_Art;
+    rpt.lTitle = QStringLiteral("Etat des ventes par articles");
+    rpt.lPeriode = QStringLiteral("Période du ") + edDateD->text().trimmed() + QStringLiteral(" à ") +
+        edTimeD->text().trimmed() + QStringLiteral(" au ") + edDateF->text().trimmed() + QStringLiteral(" à ") +
+        edTimeF->text().trimmed();
+    rpt.SummaryHeight = 34;
+    rpt.dbCA = FormatCurrency(TotVT).trimmed();
+    if (margin) {
+        rpt.dbVrs = FormatCurrency(TotHA).trimmed();
+        rpt.dbNwSld = FormatCurrency(TotVT - TotHA).trimmed();
+    }
+    // The summary's captions: sales, then cost and margin on request; no old
+    // balance nor last delivery.
+    auto caption = [&](const char* name, const QString& text, bool shown) {
+        if (report::Element* e = rpt.bdSummary->find(QLatin1String(name))) {
+            e->text = text;
+            e->visible = shown;
+        }
+    };
+    caption("cap0", QString(), false);
+    caption("cap1", QString(), false);
+    caption("cap2", QStringLiteral("Total Ventes"), true);
+    caption("cap3", QStringLiteral("Total Achats "), margin);
+    caption("cap4", QStringLiteral("Marge "), margin);
+    RunLayout(rpt, this);
+}
+
+void TfrmEtat_Vente_Art::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F5) {
+        RunCalculator();
+        return;
+    }
+    if (e->key() == Qt::Key_F6) {
+        if (!findChild<TfrmCalendar*>()) {
+            auto* cal = new TfrmCalendar(this);
+            cal->setAttribute(Qt::WA_DeleteOnClose);
+            cal->setModal(false);
+            cal->show();
+        }
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void TfrmEtat_Vente_Art::saveSettings() {
+    IniFile ini(ProgramIniFile());
+    ini.WriteString(kEva, QStringLiteral("DATE_D"), edDateD->text().trimmed());
+    ini.WriteString(kEva, QStringLiteral("TIME_D"), edTimeD->text().trimmed());
+    ini.WriteString(kEva, QStringLiteral("DATE_F"), edDateF->text().trimmed());
+    ini.WriteString(kEva, QStringLiteral("TIME_F"), edTimeF->text().trimmed());
+    ini.WriteBool(kEva, QStringLiteral("INC_FACT"), chkIncNardex->isChecked());
+}
+
+void TfrmEtat_Vente_Art::closeEvent(QCloseEvent* e) {
+    saveSettings();
+    SaveFormPosition(this);
+    QDialog::closeEvent(e);
+}
+
+void OpenEtatVenteArt(QWidget* parent) {
+    TfrmEtat_Vente_Art dlg(parent);
+    ShowModal(&dlg);
+    dlg.close();
+}

@@ -1,0 +1,111 @@
+#include "reports/URptDetailVente.h"
+
+#include "core/WorkingContext.h"
+#include "fb/Query.h"
+#include "printing/QueryRows.h"
+#include "report/Report.h"
+
+namespace {
+QString detailVenteName(const QueryRows& r, const QString& field) {
+    return r.isNull(field) ? QStringLiteral("????") : r.str(field);
+}
+} // namespace
+
+TfrmRptDetailVente::TfrmRptDetailVente(fb::Connection* conn, QObject* owner) : TRptSalesListing(conn, owner) {
+    bind(QStringLiteral("Side"), &Side, Text::Upper);
+    auto base = m_report.onPrepare;
+    m_report.onPrepare = [this, base] {
+        base();
+        report::Band* gh = m_report.find(QStringLiteral("bdGroupHeader"));
+        report::Band* gf = m_report.find(QStringLiteral("bdGroupFooter"));
+        report::Band* det = m_report.find(QStringLiteral("bdDetail"));
+        if (!gh || !gf || !det) return;
+        auto clear = gh->beforePrint;
+        gh->beforePrint = [this, clear](report::Band& b, bool& print) {
+            if (clear) clear(b, print);
+            m_desig = detailVenteName(Rows(), QStringLiteral("DESIG"));
+            m_qty = Money();
+        };
+        auto line = det->beforePrint;
+        det->beforePrint = [this, line](report::Band& b, bool& print) {
+            if (line) line(b, print);
+            m_qty += Rows().money(QStringLiteral("QTE"));
+        };
+        // "TOTAL " + designation, the quantity as a plain decimal and the amount.
+        if (report::Element* e = gf->find(QStringLiteral("lGroupTotal"))) {
+            e->value = [this] {
+                return QVariant(QStringLiteral("TOTAL ") + m_desig + QStringLiteral(" : ") + m_qty.toString());
+            };
+            e->rect.setLeft(0);
+        }
+        if (report::Band* foot = m_report.find(QStringLiteral("bdPageFooter")))
+            foot->addText(QStringLiteral("lInfos"), {0, 4, 300, 16}, QStringLiteral("Nardex - v. ") + WC().AppVersion);
+    };
+}
+
+void TfrmRptDetailVente::Open(QueryRows& rows) {
+    fb::Query& q = rows.query();
+    q.SetSQL(
+        QStringLiteral("SELECT A.NOFACT, A.DFACT, A.ID_CLIENT, B.P_UNIT, B.ID_ART, B.QTE, C.NOM, F.DESIG "
+                       "FROM FDET B JOIN FENT A ON A.ID_FACT = B.ID_FACT "
+                       "LEFT JOIN FCL C ON C.ID_CLIENT = A.ID_CLIENT LEFT JOIN FART F ON F.ID_ART = B.ID_ART "
+                       "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F ORDER BY B.ID_ART, A.NOFACT, A.ID_FACT, B.NUM"));
+    q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
+    q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
+}
+
+ListingShape TfrmRptDetailVente::Shape() {
+    ListingShape s;
+    s.title = QStringLiteral("Détail des Ventes");
+    s.caption =
+        FirstDay() == LastDay() ? QStringLiteral("Journée du ") + listing::DateText(FirstDay()) : PeriodCaption();
+    const double w = s.page.printableWidth();
+    s.columns = {
+        {.field = QStringLiteral("NOFACT"), .title = QStringLiteral("No Fact."), .x = 0, .width = 65},
+        {.field = QStringLiteral("DFACT"),
+         .title = QStringLiteral("Date Fact."),
+         .x = 65,
+         .width = 75,
+         .format = ColumnFormat::Date},
+        {.field = QStringLiteral("NOM"),
+         .title = QStringLiteral("Client"),
+         .x = 140,
+         .width = w - 460,
+         .value = [this] { return QVariant(detailVenteName(Rows(), QStringLiteral("NOM"))); }},
+        {.field = QStringLiteral("QTE"),
+         .title = QStringLiteral("Quantité "),
+         .x = w - 320,
+         .width = 80,
+         .format = ColumnFormat::Money,
+         .blankZero = false},
+        {.field = QStringLiteral("P_UNIT"),
+         .title = QStringLiteral("P. Unitaire "),
+         .x = w - 240,
+         .width = 100,
+         .format = ColumnFormat::Money,
+         .blankZero = false},
+        {.field = QStringLiteral("MONTANT"),
+         .title = QStringLiteral("Montant "),
+         .x = w - 140,
+         .width = 140,
+         .format = ColumnFormat::Money,
+         .total = true,
+         .blankZero = false,
+         .value =
+             [this] {
+                 return QVariant::fromValue(Rows().money(QStringLiteral("QTE")) *
+                                            Rows().money(QStringLiteral("P_UNIT")));
+             }},
+    };
+    s.group = ListingGroup{.key = [this] { return Rows().field(QStringLiteral("ID_ART")); },
+                           .title =
+                               [this] {
+                                   return (Rows().isNull(QStringLiteral("ID_ART"))
+                                               ? QString()
+                                               : QString::number(Rows().integer(QStringLiteral("ID_ART")))) +
+                                       QStringLiteral(" - ") + detailVenteName(Rows(), QStringLiteral("DESIG"));
+                               },
+                           .totalLabel = QStringLiteral("TOTAL : ")};
+    s.totalLabel = QString();
+    return s;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// "Détail des Ventes": every invoice line of the period grouped by article,
+// with the article's quantity and amount.
+#include "platform/Money.h"
+#include "reports/URptVenteCommon.h"
+
+class TfrmRptDetailVente : public TRptSalesListing {
+    Q_OBJECT
+public:
+    explicit TfrmRptDetailVente(fb::Connection* conn = nullptr, QObject* owner = nullptr);
+    QString Side = QStringLiteral("C");
+
+protected:
+    void Open(QueryRows& rows) override;
+    ListingShape Shape() override;
+
+private:
+    QString m_desig; // the designation of the article being printed
+    Money m_qty;
+};

@@ -1,0 +1,140 @@
+#include "reports/URptEtatVentePrix.h"
+
+#include <algorithm>
+
+#include "fb/Query.h"
+#include "printing/QueryRows.h"
+#include "report/Report.h"
+
+TfrmRptEtatVentePrix::TfrmRptEtatVentePrix(fb::Connection* conn, QObject* owner) : TRptSalesListing(conn, owner) {
+    bindInteger(QStringLiteral("IdFam"), &IdFam);
+    bind(QStringLiteral("PeriodText"), &PeriodText);
+    auto base = m_report.onPrepare;
+    m_report.onPrepare = [this, base] {
+        base();
+        report::Band* det = m_report.find(QStringLiteral("bdDetail"));
+        if (!det) return;
+        // Under each price, the quantity sold at it; the mark for more prices.
+        const QFont font = report::ReportFont(QStringLiteral("Arial"), 8);
+        for (int i = 1; i <= kSlots; ++i) {
+            const report::Element* price = det->find(QStringLiteral("dbPV%1").arg(i));
+            if (!price) continue;
+            det->addField(
+                QStringLiteral("dbQV%1").arg(i), QRectF(price->rect.x(), 16, price->rect.width(), 14),
+                [this, i] {
+                    const ArticleSales& a = current();
+                    return QVariant(i <= int(a.prices.size()) ? listing::MoneyText(a.prices[size_t(i - 1)].qty)
+                                                              : QString());
+                },
+                font, Qt::AlignRight | Qt::AlignVCenter);
+        }
+        const double right = m_report.page.printableWidth();
+        det->addCircle(QStringLiteral("shpPlus"), {right - 18, 6, 16, 16});
+        det->addText(QStringLiteral("lPlus"), {right - 18, 6, 16, 16}, QStringLiteral("+"),
+                     report::ReportFont(QStringLiteral("Arial"), 9, report::Bold), Qt::AlignCenter);
+        auto prev = det->beforePrint;
+        det->beforePrint = [this, prev](report::Band& b, bool& print) {
+            if (prev) prev(b, print);
+            const bool more = int(current().prices.size()) > kSlots;
+            b[QStringLiteral("shpPlus")].visible = more;
+            b[QStringLiteral("lPlus")].visible = more;
+        };
+    };
+}
+
+// Quantities by article and price, summed by the database in one pass over
+// the invoice lines and one over the ticket lines.
+void TfrmRptEtatVentePrix::gather() {
+    m_sales.clear();
+    auto read = [&](const QString& head, const QString& lines) {
+        QString sql =
+            QStringLiteral("SELECT D.ID_ART, D.P_UNIT, SUM(D.QTE) FROM %1 D JOIN %2 E ON D.ID_FACT = E.ID_FACT ")
+                .arg(lines, head);
+        if (IdFam > 0) sql += QStringLiteral("JOIN FART F ON F.ID_ART = D.ID_ART ");
+        sql += QStringLiteral("WHERE E.DFACT >= :DATED AND E.DFACT <= :DATEF ");
+        if (IdFam > 0) sql += QStringLiteral("AND F.ID_FAM = :ID_FAM ");
+        sql += QStringLiteral("GROUP BY D.ID_ART, D.P_UNIT ORDER BY D.ID_ART, D.P_UNIT DESC");
+        fb::Query q(Connection(), sql);
+        q.ParamByName(QStringLiteral("DATED")).AsDate(FirstDay());
+        q.ParamByName(QStringLiteral("DATEF")).AsDate(LastDay());
+        if (IdFam > 0) q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(IdFam);
+        q.Open();
+        for (; !q.Eof(); q.Next()) {
+            ArticleSales& a = m_sales[q.FieldByIndex(0).AsInteger()];
+            const QString price = listing::MoneyText(q.FieldByIndex(1).AsDecimal());
+            const Money qty = q.FieldByIndex(2).AsDecimal();
+            a.total += qty;
+            auto it =
+                std::find_if(a.prices.begin(), a.prices.end(), [&](const PriceQty& p) { return p.price == price; });
+            if (it == a.prices.end())
+                a.prices.push_back({price, qty});
+            else
+                it->qty += qty;
+        }
+    };
+    read(QStringLiteral("FENT"), QStringLiteral("FDET"));
+    read(QStringLiteral("FENT_CS"), QStringLiteral("FDET_CS"));
+}
+
+const TfrmRptEtatVentePrix::ArticleSales& TfrmRptEtatVentePrix::current() const {
+    static const ArticleSales none;
+    auto it = m_sales.find(Rows().integer(QStringLiteral("ID_ART")));
+    return it == m_sales.end() ? none : it->second;
+}
+
+void TfrmRptEtatVentePrix::Open(QueryRows& rows) {
+    gather();
+    fb::Query& q = rows.query();
+    if (IdFam > 0) {
+        q.SetSQL(QStringLiteral("SELECT ID_ART, DESIG FROM FART WHERE ID_FAM=:ID_FAM ORDER BY DESIG, ID_ART"));
+        q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(IdFam);
+    } else {
+        q.SetSQL(QStringLiteral("SELECT ID_ART, DESIG FROM FART ORDER BY DESIG, ID_ART"));
+    }
+}
+
+ListingShape TfrmRptEtatVentePrix::Shape() {
+    ListingShape s;
+    s.title = QStringLiteral("Etat des Ventes par Prix de vente");
+    s.caption = PeriodText.trimmed().isEmpty() ? PeriodCaption() : PeriodText;
+    s.page = report::PageSetup::A4().margins(10, 8, 8, 8);
+    s.page.landscape = true;
+    const double w = s.page.printableWidth();
+    s.rowHeight = 32;
+    s.columns = {
+        {.field = QStringLiteral("ID_ART"),
+         .title = QStringLiteral("Code"),
+         .x = 0,
+         .width = 50,
+         .align = Qt::AlignHCenter | Qt::AlignTop},
+        {.field = QStringLiteral("DESIG"),
+         .title = QStringLiteral("Désignation"),
+         .x = 50,
+         .width = w - 620,
+         .align = Qt::AlignLeft | Qt::AlignTop},
+        {.field = QStringLiteral("QTE"),
+         .title = QStringLiteral("Quantité "),
+         .x = w - 570,
+         .width = 80,
+         .format = ColumnFormat::Quantity,
+         .blankZero = false,
+         .value = [this] { return QVariant::fromValue(current().total); },
+         .align = Qt::AlignRight | Qt::AlignTop},
+    };
+    for (int i = 1; i <= kSlots; ++i)
+        s.columns.push_back({.field = QStringLiteral("PV%1").arg(i),
+                             .title = QStringLiteral("P.Vente %1").arg(i),
+                             .x = w - 490 + (i - 1) * 90,
+                             .width = 90,
+                             .value =
+                                 [this, i] {
+                                     const ArticleSales& a = current();
+                                     return QVariant(i <= int(a.prices.size()) ? a.prices[size_t(i - 1)].price
+                                                                               : QStringLiteral("-"));
+                                 },
+                             .align = Qt::AlignRight | Qt::AlignTop});
+    // An article that sold nothing (or as much back as it sold) is left out.
+    s.printRow = [this] { return !current().total.isZero(); };
+    s.skippedRowsTakeNumber = false;
+    return s;
+}

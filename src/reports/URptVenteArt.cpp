@@ -1,0 +1,209 @@
+#include "reports/URptVenteArt.h"
+
+#include "core/WorkingContext.h"
+#include "fb/Query.h"
+#include "money/SalesFigures.h"
+#include "printing/QueryRows.h"
+#include "report/Report.h"
+#include "reports/WorkTable.h"
+
+// ---- the sale lines of an article ----
+
+TfrmRptVenteArt_Det::TfrmRptVenteArt_Det(fb::Connection* conn, QObject* owner) : TRptSalesListing(conn, owner) {
+    bindInteger(QStringLiteral("IdArt"), &IdArt);
+    bind(QStringLiteral("ArticleName"), &ArticleName, Text::Trimmed);
+    bind(QStringLiteral("PeriodText"), &PeriodText);
+    auto base = m_report.onPrepare;
+    m_report.onPrepare = [this, base] {
+        base();
+        // The quantity total as a whole number when quantities print so.
+        report::Band* sum = m_report.find(QStringLiteral("bdSummary"));
+        if (report::Element* e = sum ? sum->find(QStringLiteral("totQTE")) : nullptr)
+            e->value = [this] {
+                return QVariant(report::FormatMask(QVariant::fromValue(Total(QStringLiteral("QTE"))),
+                                                   WC().PrintIntegerQty ? QStringLiteral("### ### ### ##0")
+                                                                        : QStringLiteral("### ### ### ##0.00"))
+                                    .trimmed());
+            };
+    };
+}
+
+void TfrmRptVenteArt_Det::Prepare() {
+    FillOptions o;
+    o.message = QStringLiteral("Traitement en cours ... Patientez SVP");
+    o.quiet = Unattended;
+    const bool one = IdArt >= 1;
+    FillWorkTable(Connection(), SalesLinesTable(), o, [&](WorkTableFill&) {
+        auto run = [&](const QString& sql) {
+            fb::Query q(Connection(), sql);
+            q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
+            q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
+            if (one) q.ParamByName(QStringLiteral("ID_ART")).AsInteger(IdArt);
+            q.ExecSQL();
+        };
+        run(QStringLiteral(
+                "INSERT INTO W_VENTE_ART_DET (ID_FACT, DFACT, NOM, QTE, PU) "
+                "SELECT A.NOFACT, A.DFACT, COALESCE(SUBSTRING(C.NOM FROM 1 FOR 60), '?\?\?\?\?'), B.QTE, B.P_UNIT "
+                "FROM FDET B JOIN FENT A ON A.ID_FACT = B.ID_FACT "
+                "LEFT JOIN FCL C ON C.ID_CLIENT = A.ID_CLIENT "
+                "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F") +
+            (one ? QStringLiteral(" AND B.ID_ART = :ID_ART") : QString()));
+        // A ticket names its customer as text; none found: the counter's sales.
+        if (one)
+            run(
+                QStringLiteral("INSERT INTO W_VENTE_ART_DET (ID_FACT, DFACT, NOM, QTE, PU) "
+                               "SELECT CAST(A.ID_FACT AS VARCHAR(10)), A.DFACT, "
+                               "COALESCE(SUBSTRING(C.NOM FROM 1 FOR 60), 'Divers Caisse'), B.QTE, B.P_UNIT "
+                               "FROM FDET_CS B JOIN FENT_CS A ON A.ID_FACT = B.ID_FACT "
+                               "LEFT JOIN FCL C ON CAST(C.ID_CLIENT AS VARCHAR(20)) = TRIM(A.ID_CLIENT) "
+                               "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F AND B.ID_ART = :ID_ART"));
+    });
+}
+
+void TfrmRptVenteArt_Det::Open(QueryRows& rows) {
+    rows.query().SetSQL(
+        QStringLiteral("SELECT ID_FACT, DFACT, NOM, QTE, PU FROM W_VENTE_ART_DET ORDER BY ID_FACT, DFACT"));
+}
+
+ListingShape TfrmRptVenteArt_Det::Shape() {
+    ListingShape s;
+    s.title = QStringLiteral("Etat des ventes par article - Détaillé");
+    s.caption = PeriodText.trimmed().isEmpty() ? PeriodCaption() : PeriodText;
+    if (IdArt >= 1) s.subtitle = QString::number(IdArt) + QStringLiteral(" - ") + ArticleName;
+    const double w = s.page.printableWidth();
+    s.columns = {
+        {.field = QStringLiteral("ID_FACT"), .title = QStringLiteral("N° Facture"), .x = 0, .width = 70},
+        {.field = QStringLiteral("DFACT"),
+         .title = QStringLiteral("Date"),
+         .x = 70,
+         .width = 75,
+         .format = ColumnFormat::Date},
+        {.field = QStringLiteral("NOM"), .title = QStringLiteral("Client"), .x = 145, .width = w - 475},
+        {.field = QStringLiteral("QTE"),
+         .title = QStringLiteral("Quantité "),
+         .x = w - 330,
+         .width = 90,
+         .format = ColumnFormat::Quantity,
+         .total = true,
+         .blankZero = false},
+        {.field = QStringLiteral("PU"),
+         .title = QStringLiteral("Prix unitaire"),
+         .x = w - 240,
+         .width = 100,
+         .format = ColumnFormat::Money,
+         .blankZero = false},
+        {.field = QStringLiteral("TOTAL"),
+         .title = QStringLiteral("Total "),
+         .x = w - 140,
+         .width = 140,
+         .format = ColumnFormat::Money,
+         .total = true,
+         .blankZero = false,
+         .value =
+             [this] {
+                 return QVariant::fromValue(Rows().money(QStringLiteral("QTE")) * Rows().money(QStringLiteral("PU")));
+             }},
+    };
+    s.totalLabel = QStringLiteral("Total : ");
+    return s;
+}
+
+// ---- customers and articles by family ----
+
+TfrmRptVente_Fam_Client_D::TfrmRptVente_Fam_Client_D(fb::Connection* conn, QObject* owner)
+    : TRptSalesListing(conn, owner) {
+    bindInteger(QStringLiteral("IdFam"), &IdFam);
+}
+
+void TfrmRptVente_Fam_Client_D::Prepare() {
+    const bool one = IdFam > 0;
+    QString sql = QStringLiteral(
+        "SELECT A.ID_CLIENT, SUBSTRING(C.NOM FROM 1 FOR 59) AS NOM, B.ID_ART, "
+        "SUBSTRING(F.DESIG FROM 1 FOR 59) AS DESIG, B.QTE, B.P_UNIT FROM FDET B "
+        "JOIN FENT A ON A.ID_FACT = B.ID_FACT LEFT JOIN FCL C ON C.ID_CLIENT = A.ID_CLIENT "
+        "LEFT JOIN FART F ON F.ID_ART = B.ID_ART "
+        "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F AND B.QTE <> 0");
+    if (one) sql += QStringLiteral(" AND F.ID_FAM = :ID_FAM");
+    fb::Query count(Connection(), QStringLiteral("SELECT COUNT(*) FROM (") + sql + QLatin1Char(')'));
+    fb::Query lines(Connection(), sql);
+    for (fb::Query* q : {&count, &lines}) {
+        q->ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
+        q->ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
+        if (one) q->ParamByName(QStringLiteral("ID_FAM")).AsInteger(IdFam);
+    }
+    count.Open();
+    FillOptions o;
+    o.message = QStringLiteral("Traitement en cours, patientez ...");
+    o.expectedRows = int(count.FieldByIndex(0).AsInteger());
+    count.Close();
+    o.cancellable = true;
+    o.keepWhenStopped = true; // a stopped fill prints what it gathered
+    o.quiet = Unattended;
+    // The names as the lookups give them: "????" for a customer or article not found.
+    lines.Open();
+    m_stopped =
+        FillWorkTable(Connection(), CustomerArticleLinesTable(), o, [&](WorkTableFill& fill) {
+            for (; !lines.Eof(); lines.Next()) {
+                auto text = [&](int i) {
+                    return lines.FieldByIndex(i).IsNull() ? QStringLiteral("????") : lines.FieldByIndex(i).AsString();
+                };
+                if (!fill.add({lines.FieldByIndex(0).AsInteger(), text(1), lines.FieldByIndex(2).AsInteger(), text(3),
+                               QVariant::fromValue(lines.FieldByIndex(4).AsDecimal()),
+                               QVariant::fromValue(lines.FieldByIndex(5).AsDecimal())}))
+                    return;
+            }
+        }) == FillEnd::Stopped;
+}
+
+void TfrmRptVente_Fam_Client_D::Open(QueryRows& rows) {
+    rows.query().SetSQL(
+        QStringLiteral("SELECT ID_CLIENT, NOM, ID_ART, DESIG, SUM(QTE) AS TOT_QTE, "
+                       "SUM(QTE * P_UNIT) AS TOTAL FROM W_VENTE_ART "
+                       "GROUP BY NOM, ID_CLIENT, DESIG, ID_ART ORDER BY NOM, ID_CLIENT, DESIG, ID_ART"));
+}
+
+ListingShape TfrmRptVente_Fam_Client_D::Shape() {
+    ListingShape s;
+    s.title = QStringLiteral("Etat des Ventes par Article");
+    s.caption = QStringLiteral("Période du ") + listing::DateText(FirstDay()) + QStringLiteral(" au ") +
+        listing::DateText(LastDay());
+    if (IdFam > 0) {
+        fb::Query q(Connection(), QStringLiteral("SELECT LIBELLE FROM FFAM WHERE ID_FAM = :ID_FAM"));
+        q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(IdFam);
+        q.Open();
+        s.subtitle = QStringLiteral("Famille : ") + (q.Eof() ? QStringLiteral("????") : q.FieldByIndex(0).AsString());
+    } else {
+        s.subtitle = QStringLiteral("G L O B A L");
+    }
+    const double w = s.page.printableWidth();
+    s.columns = {
+        {.field = QStringLiteral("ID_ART"),
+         .title = QStringLiteral("Ident."),
+         .x = 0,
+         .width = 60,
+         .align = Qt::AlignHCenter | Qt::AlignVCenter},
+        {.field = QStringLiteral("DESIG"), .title = QStringLiteral("Désignation"), .x = 60, .width = w - 320},
+        {.field = QStringLiteral("TOT_QTE"),
+         .title = QStringLiteral("Quantité "),
+         .x = w - 260,
+         .width = 100,
+         .format = ColumnFormat::Quantity,
+         .blankZero = false},
+        {.field = QStringLiteral("TOTAL"),
+         .title = QStringLiteral("Total TTC "),
+         .x = w - 160,
+         .width = 160,
+         .format = ColumnFormat::Money,
+         .total = true,
+         .blankZero = false},
+    };
+    s.group = ListingGroup{.key = [this] { return Rows().field(QStringLiteral("ID_CLIENT")); },
+                           .title =
+                               [this] {
+                                   return QString::number(Rows().integer(QStringLiteral("ID_CLIENT"))) +
+                                       QStringLiteral(" - ") + Rows().str(QStringLiteral("NOM"));
+                               },
+                           .totalLabel = QStringLiteral("Sous-Total : ")};
+    s.totalLabel = QStringLiteral("Total Général : ");
+    return s;
+}

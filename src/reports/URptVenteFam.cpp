@@ -1,0 +1,306 @@
+#include "reports/URptVenteFam.h"
+
+#include "core/WorkingContext.h"
+#include "fb/Query.h"
+#include "money/SalesFigures.h"
+#include "report/Report.h"
+
+namespace {
+
+report::PageSetup familyLandscape() {
+    report::PageSetup p = report::PageSetup::A4().margins(10, 8, 8, 8);
+    p.landscape = true;
+    return p;
+}
+
+// The families query: all by name, or one.
+void openFamilies(QueryRows& rows, qint64 idFam) {
+    fb::Query& q = rows.query();
+    if (idFam > 0) {
+        q.SetSQL(QStringLiteral("SELECT ID_FAM, LIBELLE FROM FFAM WHERE ID_FAM=:ID_FAM"));
+        q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(idFam);
+    } else {
+        q.SetSQL(QStringLiteral("SELECT ID_FAM, LIBELLE FROM FFAM ORDER BY LIBELLE, ID_FAM"));
+    }
+}
+
+// The column titles of a two-column page, repeated over the second column.
+void repeatTitles(report::Report& r) {
+    report::Band* head = r.find(QStringLiteral("bdPageHeader"));
+    if (!head || r.columns < 2) return;
+    const double shift = r.bandWidth() + r.columnSpacing;
+    std::vector<report::Element*> titles;
+    for (const auto& e : head->elements())
+        if (e->name.startsWith(QLatin1String("lbl"))) titles.push_back(e.get());
+    for (report::Element* e : titles)
+        head->addText(e->name + QStringLiteral("_2"), e->rect.translated(shift, 0), e->text, e->font, e->align);
+}
+
+ListingColumn familyAmountColumn(double x, std::function<QVariant()> value) {
+    return {.field = QStringLiteral("TOT"),
+            .title = QStringLiteral("Total TTC"),
+            .x = x,
+            .width = 130,
+            .format = ColumnFormat::Money,
+            .total = true,
+            .blankZero = false,
+            .value = std::move(value)};
+}
+
+} // namespace
+
+// ---- sales by family ----
+
+TfrmRptVenteFam::TfrmRptVenteFam(fb::Connection* conn, QObject* owner) : TRptSalesListing(conn, owner) {
+    bindInteger(QStringLiteral("IdFam"), &IdFam);
+    auto base = m_report.onPrepare;
+    m_report.onPrepare = [this, base] {
+        base();
+        if (m_columnsPerPage > 1) {
+            m_report.columns = m_columnsPerPage;
+            m_report.columnSpacing = 20;
+            repeatTitles(m_report);
+        }
+    };
+}
+
+Money TfrmRptVenteFam::FamilyAmount(qint64 idFam) const {
+    auto it = m_amounts.find(idFam);
+    return it == m_amounts.end() ? Money() : it->second;
+}
+
+void TfrmRptVenteFam::Prepare() {
+    m_amounts = SalesByFamily(Connection(), {.from = FirstDay(), .to = LastDay(), .withTickets = true});
+}
+
+void TfrmRptVenteFam::Open(QueryRows& rows) { openFamilies(rows, IdFam); }
+
+ListingShape TfrmRptVenteFam::Shape() {
+    ListingShape s;
+    s.title = QStringLiteral("Etat des ventes par famille");
+    s.caption = PeriodCaption();
+    s.page = familyLandscape();
+    const double col = (s.page.printableWidth() - 20) / 2;
+    s.columns = {
+        {.field = QStringLiteral("LIBELLE"), .title = QStringLiteral("Famille"), .x = 0, .width = col - 130},
+        familyAmountColumn(
+            col - 130, [this] { return QVariant::fromValue(FamilyAmount(Rows().integer(QStringLiteral("ID_FAM")))); }),
+    };
+    s.totalLabel = QStringLiteral("Total Général : ");
+    return s;
+}
+
+// ---- one customer by family ----
+
+TfrmRptVente_Clt_Fam::TfrmRptVente_Clt_Fam(fb::Connection* conn, QObject* owner) : TfrmRptVenteFam(conn, owner) {
+    bindInteger(QStringLiteral("IdClient"), &IdClient);
+    bind(QStringLiteral("ClientName"), &ClientName, Text::Trimmed);
+    m_columnsPerPage = 1;
+}
+
+QString TfrmRptVente_Clt_Fam::Check() const {
+    if (IdClient < 0) return QStringLiteral("Veuilles sélectionner un client SVP !");
+    return TfrmRptVenteFam::Check();
+}
+
+void TfrmRptVente_Clt_Fam::Prepare() {
+    m_amounts =
+        SalesByFamily(Connection(), {.from = FirstDay(), .to = LastDay(), .customer = IdClient, .withTickets = true});
+}
+
+ListingShape TfrmRptVente_Clt_Fam::Shape() {
+    ListingShape s;
+    s.title = QStringLiteral("Etat des ventes par client et par famille");
+    s.caption = PeriodCaption();
+    s.subtitle = QString::number(IdClient) + QStringLiteral(" - ") + ClientName;
+    s.page = familyLandscape();
+    const double w = s.page.printableWidth();
+    s.columns = {
+        {.field = QStringLiteral("LIBELLE"), .title = QStringLiteral("Famille"), .x = 0, .width = w - 200},
+        familyAmountColumn(
+            w - 200, [this] { return QVariant::fromValue(FamilyAmount(Rows().integer(QStringLiteral("ID_FAM")))); }),
+    };
+    s.totalLabel = QStringLiteral("Total Général : ");
+    return s;
+}
+
+// ---- families with their customers ----
+
+TfrmRptVenteFam_Clt::TfrmRptVenteFam_Clt(fb::Connection* conn, QObject* owner) : TfrmRptVenteFam(conn, owner) {
+    m_columnsPerPage = 1;
+    auto base = m_report.onPrepare;
+    m_report.onPrepare = [this, base] {
+        base();
+        // Each customer read takes the next number; a share of 0 prints nothing.
+        report::Band* sd = m_report.find(QStringLiteral("bdSubDetail"));
+        if (!sd) return;
+        auto master = sd->beforePrint;
+        sd->beforePrint = [this, master](report::Band& b, bool& print) {
+            if (master) master(b, print);
+            ++m_customerNo;
+            if (print && share().isZero()) print = false;
+        };
+    };
+}
+
+TfrmRptVenteFam_Clt::~TfrmRptVenteFam_Clt() = default;
+
+void TfrmRptVenteFam_Clt::Prepare() {
+    m_amounts = SalesByFamily(Connection(), {.from = FirstDay(), .to = LastDay(), .withTickets = false});
+    if (!m_customers) m_customers = std::make_unique<QueryRows>(Connection());
+}
+
+Money TfrmRptVenteFam_Clt::share() const {
+    const Money family = FamilyAmount(Rows().integer(QStringLiteral("ID_FAM")));
+    if (family.isZero()) return Money();
+    return Money::divRound(m_customers->money(QStringLiteral("TOT_CLT")) * Money(100), family, 4);
+}
+
+ListingShape TfrmRptVenteFam_Clt::Shape() {
+    ListingShape s;
+    s.title = QStringLiteral("Etat des ventes par famille et par client");
+    s.caption = PeriodCaption();
+    const double w = s.page.printableWidth();
+    auto familyAmount = [this] { return FamilyAmount(Rows().integer(QStringLiteral("ID_FAM"))); };
+    s.columns = {
+        {.field = QStringLiteral("LIBELLE"),
+         .title = QStringLiteral("Famille / Client"),
+         .x = 0,
+         .width = w - 250,
+         .value = [this] { return QVariant(QStringLiteral("Famille : ") + Rows().str(QStringLiteral("LIBELLE"))); }},
+        familyAmountColumn(w - 250, [familyAmount] { return QVariant::fromValue(familyAmount()); }),
+    };
+    s.columns.back().title = QStringLiteral("Montant");
+    // A family that sold nothing is left out; its customers with it.
+    s.printRow = [familyAmount] { return !familyAmount().isZero(); };
+    s.skippedRowsTakeNumber = false;
+    s.subDetail = ListingSubDetail{
+        .rows = m_customers.get(),
+        .open =
+            [this] {
+                m_customerNo = 0;
+                fb::Query& q = m_customers->query();
+                q.SetSQL(QStringLiteral("SELECT B.ID_CLIENT, C.NOM, SUM(%1) AS TOT_CLT FROM FENT B "
+                                        "JOIN FDET A ON A.ID_FACT = B.ID_FACT JOIN FART F ON F.ID_ART = A.ID_ART "
+                                        "LEFT JOIN FCL C ON B.ID_CLIENT = C.ID_CLIENT "
+                                        "WHERE B.DFACT BETWEEN :DATE_D AND :DATE_F AND F.ID_FAM = :ID_FAM "
+                                        "GROUP BY B.ID_CLIENT, C.NOM ORDER BY 3 DESC, C.NOM, B.ID_CLIENT")
+                             .arg(InvoiceLineTaxInclusiveSql(QStringLiteral("A"))));
+                q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
+                q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
+                q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(Rows().integer(QStringLiteral("ID_FAM")));
+            },
+        .columns =
+            {
+                {.field = QStringLiteral("NO"),
+                 .title = QStringLiteral("N°"),
+                 .x = 20,
+                 .width = 40,
+                 .value = [this] { return QVariant(QString::number(m_customerNo)); },
+                 .align = Qt::AlignHCenter | Qt::AlignVCenter},
+                {.field = QStringLiteral("NOM"), .title = QStringLiteral("Client"), .x = 60, .width = w - 390},
+                {.field = QStringLiteral("TOT_CLT"),
+                 .title = QStringLiteral("Montant"),
+                 .x = w - 330,
+                 .width = 130,
+                 .format = ColumnFormat::Money,
+                 .blankZero = false},
+                {.field = QStringLiteral("SHARE"),
+                 .title = QStringLiteral("%"),
+                 .x = w - 200,
+                 .width = 100,
+                 .value = [this] { return QVariant(listing::MoneyText(share()) + QStringLiteral(" %")); },
+                 .align = Qt::AlignRight | Qt::AlignVCenter},
+            },
+    };
+    s.totalLabel = QStringLiteral("Total Général : ");
+    return s;
+}
+
+// ---- cumulated quantities by family ----
+
+TfrmRptVenteFam_Cum::TfrmRptVenteFam_Cum(fb::Connection* conn, QObject* owner) : TRptSalesListing(conn, owner) {
+    bindInteger(QStringLiteral("IdFam"), &IdFam);
+    auto base = m_report.onPrepare;
+    m_report.onPrepare = [this, base] {
+        base();
+        // The family's footer repeats its caption and prints only when the
+        // family sold something.
+        report::Band* gh = m_report.find(QStringLiteral("bdGroupHeader"));
+        report::Band* gf = m_report.find(QStringLiteral("bdGroupFooter"));
+        if (!gh || !gf) return;
+        auto clear = gh->beforePrint;
+        gh->beforePrint = [this, clear](report::Band& b, bool& print) {
+            if (clear) clear(b, print);
+            m_familyTotal = Money();
+            m_family = QString::number(Rows().integer(QStringLiteral("ID_FAM"))) + QStringLiteral(" . ") +
+                Rows().str(QStringLiteral("LIBELLE"));
+        };
+        if (report::Element* e = gf->find(QStringLiteral("lGroupTotal")))
+            e->value = [this] { return QVariant(m_family + QStringLiteral(" : ")); };
+        if (report::Element* e = gf->find(QStringLiteral("gtotQTE")))
+            e->value = [this] { return QVariant(QString::number(m_familyTotal.integerPart())); };
+        gf->beforePrint = [this](report::Band&, bool& print) { print = !m_familyTotal.isZero(); };
+    };
+}
+
+void TfrmRptVenteFam_Cum::Open(QueryRows& rows) {
+    // Each article's invoice and ticket quantities of the period, summed by the
+    // database in one pass over each kind of line.
+    QString sql = QStringLiteral(
+        "SELECT A.ID_FAM, A.ID_ART, A.DESIG, B.LIBELLE, I.TOT_QTE AS QTE_F, T.TOT_QTE AS QTE_C FROM FART A "
+        "LEFT JOIN FFAM B ON A.ID_FAM = B.ID_FAM "
+        "LEFT JOIN (SELECT D.ID_ART, SUM(D.QTE) AS TOT_QTE FROM FDET D JOIN FENT E ON D.ID_FACT = E.ID_FACT "
+        "  WHERE E.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY D.ID_ART) I ON I.ID_ART = A.ID_ART "
+        "LEFT JOIN (SELECT D.ID_ART, SUM(D.QTE) AS TOT_QTE FROM FDET_CS D JOIN FENT_CS E ON D.ID_FACT = E.ID_FACT "
+        "  WHERE E.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY D.ID_ART) T ON T.ID_ART = A.ID_ART ");
+    sql += IdFam > 0 ? QStringLiteral("WHERE A.ID_FAM = :ID_FAM ") : QStringLiteral("WHERE A.ID_FAM IS NOT NULL ");
+    sql += QStringLiteral("ORDER BY A.ID_FAM, A.DESIG, A.ID_ART");
+    fb::Query& q = rows.query();
+    q.SetSQL(sql);
+    q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
+    q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
+    if (IdFam > 0) q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(IdFam);
+}
+
+Money TfrmRptVenteFam_Cum::quantity() const {
+    return salesrpt::WholeQuantity(Rows().money(QStringLiteral("QTE_F"))) +
+        salesrpt::WholeQuantity(Rows().money(QStringLiteral("QTE_C")));
+}
+
+ListingShape TfrmRptVenteFam_Cum::Shape() {
+    ListingShape s;
+    s.title = QStringLiteral("Etat des Ventes cumulées par familles");
+    s.caption = PeriodCaption();
+    const double w = s.page.printableWidth();
+    s.columns = {
+        {.field = QStringLiteral("ID_ART"),
+         .title = QStringLiteral("Code"),
+         .x = 0,
+         .width = 70,
+         .align = Qt::AlignHCenter | Qt::AlignVCenter},
+        {.field = QStringLiteral("DESIG"), .title = QStringLiteral("Désignation"), .x = 70, .width = w - 200},
+        {.field = QStringLiteral("QTE"),
+         .title = QStringLiteral("Quantité"),
+         .x = w - 130,
+         .width = 130,
+         .total = true,
+         .value = [this] { return QVariant(QString::number(quantity().integerPart())); },
+         .align = Qt::AlignRight | Qt::AlignVCenter},
+    };
+    s.printRow = [this] {
+        const Money q = quantity();
+        m_familyTotal += q;
+        return !q.isZero();
+    };
+    s.skippedRowsTakeNumber = false;
+    s.group = ListingGroup{.key = [this] { return Rows().field(QStringLiteral("ID_FAM")); },
+                           .title =
+                               [this] {
+                                   return QString::number(Rows().integer(QStringLiteral("ID_FAM"))) +
+                                       QStringLiteral(" . ") + Rows().str(QStringLiteral("LIBELLE"));
+                               },
+                           .totalLabel = QStringLiteral(" : ")};
+    s.totalLabel = QString();
+    return s;
+}

@@ -1,0 +1,348 @@
+// The sales-analysis windows on small dossiers worked out by hand: absent
+// customers (each kind, each deletion refusal, the default customer), sales
+// with margin (the time window, an operator, invoice discounts, credit-note and
+// text lines, the margin question), the chosen customers' turnover (opening
+// period, add and remove, a new period, the write right) and the lines by
+// quantity.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+#include "FinanceTestUtil.h"
+#include "finance/UCaByClient.h"
+#include "finance/UEtat_Clt_Abs.h"
+#include "finance/UEtat_VT_Qte.h"
+#include "finance/UEtat_Vente_Art.h"
+#include "fb/Query.h"
+#include "platform/Format.h"
+#include "printing/RunLayout.h"
+#include "printing/RptLayout.h"
+#include "report/PageModel.h"
+#include "ui/UDBGrid.h"
+#include "ui/UQueryModel.h"
+
+using namespace fintest;
+
+namespace {
+
+class SalesAnalysisWindows : public FinanceTest {
+protected:
+    void SetUp() override {
+        FinanceTest::SetUp();
+        SetLocaleFormats();
+        rows::Article(conn(), 10, QStringLiteral("EAU"), {{QStringLiteral("ID_FAM"), 1}});
+        rows::Article(conn(), 20, QStringLiteral("THON"), {{QStringLiteral("ID_FAM"), 2}});
+        rows::Insert(conn(), QStringLiteral("FFAM"),
+                     {{QStringLiteral("ID_FAM"), 1}, {QStringLiteral("LIBELLE"), QStringLiteral("BOISSONS")}});
+        rows::Insert(conn(), QStringLiteral("FFAM"),
+                     {{QStringLiteral("ID_FAM"), 2}, {QStringLiteral("LIBELLE"), QStringLiteral("CONSERVES")}});
+        // the insert trigger numbers the families: they take the ids wanted here
+        exec(QStringLiteral("UPDATE FFAM SET ID_FAM = 1 WHERE LIBELLE = 'BOISSONS'"));
+        exec(QStringLiteral("UPDATE FFAM SET ID_FAM = 2 WHERE LIBELLE = 'CONSERVES'"));
+    }
+    void invoice(int id, const QDate& d, int client, int avoir, const char* ht, const char* rem = "0",
+                 const char* rate = "0") {
+        rows::Header(conn(), QStringLiteral("FENT"), id, QStringLiteral("%1").arg(id, 6, 10, QLatin1Char('0')), d,
+                     {{QStringLiteral("ID_CLIENT"), client},
+                      {QStringLiteral("MP"), 0},
+                      {QStringLiteral("AVOIR"), avoir},
+                      {QStringLiteral("REMISE"), QString::fromLatin1(rate)},
+                      {QStringLiteral("MTHT"), QString::fromLatin1(ht)},
+                      {QStringLiteral("MTTVA"), QStringLiteral("0")},
+                      {QStringLiteral("MTREMISE"), QString::fromLatin1(rem)},
+                      {QStringLiteral("MTTMB"), QStringLiteral("0")},
+                      {QStringLiteral("MT_TH"), QStringLiteral("0")}});
+    }
+    void line(int fact, int num, int art, const char* qte, const char* pu, const char* pha = "0", const char* rem = "0",
+              const char* ctl = "1") {
+        rows::Line(conn(), QStringLiteral("FDET"), fact, num, art, QString::fromLatin1(qte), QString::fromLatin1(pu),
+                   {{QStringLiteral("REMISE"), QString::fromLatin1(rem)},
+                    {QStringLiteral("TVA"), QStringLiteral("0")},
+                    {QStringLiteral("P_HA"), QString::fromLatin1(pha)},
+                    {QStringLiteral("CTL"), QString::fromLatin1(ctl)}});
+    }
+    void ticket(int id, const QDate& d, const QTime& t, int vendor, const QString& client = QString()) {
+        rows::Insert(conn(), QStringLiteral("FENT_CS"),
+                     {{QStringLiteral("ID_FACT"), id},
+                      {QStringLiteral("DFACT"), d},
+                      {QStringLiteral("HFACT"), t},
+                      {QStringLiteral("ID_VENDOR"), vendor},
+                      {QStringLiteral("ID_CLIENT"), client},
+                      {QStringLiteral("MT_ESP"), QStringLiteral("0")}});
+    }
+    void ticketLine(int fact, int num, int art, const char* qte, const char* pu, const char* pha) {
+        rows::Insert(conn(), QStringLiteral("FDET_CS"),
+                     {{QStringLiteral("ID_FACT"), fact},
+                      {QStringLiteral("NUM"), num},
+                      {QStringLiteral("ID_ART"), art},
+                      {QStringLiteral("QTE"), QString::fromLatin1(qte)},
+                      {QStringLiteral("P_UNIT"), QString::fromLatin1(pu)},
+                      {QStringLiteral("P_HA"), QString::fromLatin1(pha)}});
+    }
+    static QStringList column(const TDBGrid* g, const QString& field) {
+        QStringList l;
+        const UQueryModel* m = g->queryModel();
+        for (int r = 0; m && r < m->rowCount(); ++r) l << m->displayText(r, m->fieldIndex(field)).trimmed();
+        return l;
+    }
+    static QString date(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+};
+
+} // namespace
+
+TEST_F(SalesAnalysisWindows, AbsentCustomersOfEachKind) {
+    // ALPHA (7): a credit note only; GAMMA (8): a payment only; DELTA (9): a
+    // till ticket only; OMEGA (11): nothing
+    rows::Client(conn(), 9, QStringLiteral("DELTA"));
+    rows::Client(conn(), 11, QStringLiteral("OMEGA"));
+    invoice(1, day(3, 5), 7, -1, "-50");
+    payment(PaymentsOf(true), 1, 8, day(3, 6), QStringLiteral("10"));
+    ticket(1, day(3, 7), QTime(10, 0), 1, QStringLiteral("9"));
+    TfrmEtat_Clt_Abs w;
+    w.edDate_D->setText(date(day(3, 1)));
+    w.edDate_F->setText(date(day(3, 31)));
+    struct Case {
+        int kind;
+        QStringList names;
+    } cases[] = {
+        {TfrmEtat_Clt_Abs::NotBought, {"DELTA", "GAMMA", "OMEGA"}},
+        {TfrmEtat_Clt_Abs::NotPaid, {"ALPHA", "DELTA", "OMEGA"}},
+        {TfrmEtat_Clt_Abs::Neither, {"DELTA", "OMEGA"}},
+        {TfrmEtat_Clt_Abs::NoKind, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        w.cmbType->setCurrentIndex(c.kind);
+        ASSERT_TRUE(w.Display());
+        EXPECT_EQ(column(w.grdClient, QStringLiteral("NOM")), c.names);
+    }
+    // a period that runs backwards is refused
+    MsgBoxScript boxes;
+    w.edDate_D->setText(date(day(12, 31)));
+    w.edDate_F->setText(date(day(1, 1)));
+    EXPECT_FALSE(w.Display());
+    EXPECT_EQ(boxes.texts(), QStringList({"La date de fin est inferieure à la date de debut !"}));
+}
+
+TEST_F(SalesAnalysisWindows, DeletingAnAbsentCustomerIsRefusedWhileAnythingNamesIt) {
+    rows::Client(conn(), 10, QStringLiteral("VENTE AU COMPTOIR"));
+    rows::Client(conn(), 11, QStringLiteral("OMEGA"));
+    invoice(1, day(1, 5), 7, 1, "50");
+    payment(PaymentsOf(true), 1, 8, day(1, 6), QStringLiteral("10"));
+    exec(QStringLiteral("UPDATE T_PARAMS SET ID_CLIENT_DEF = 11"));
+    WC().DefaultClientId = 11;
+    TfrmEtat_Clt_Abs w;
+    w.edDate_D->setText(date(day(3, 1)));
+    w.edDate_F->setText(date(day(3, 31)));
+    w.cmbType->setCurrentIndex(TfrmEtat_Clt_Abs::NotBought);
+    ASSERT_TRUE(w.Display());
+    auto select = [&](const QString& name) {
+        const int row = column(w.grdClient, QStringLiteral("NOM")).indexOf(name);
+        ASSERT_GE(row, 0);
+        w.grdClient->setCurrentRowIndex(row);
+    };
+    const qint64 before = scalar(QStringLiteral("SELECT COUNT(*) FROM FCL"));
+    for (const char* name : {"VENTE AU COMPTOIR", "ALPHA", "GAMMA"}) {
+        SCOPED_TRACE(name);
+        select(QString::fromLatin1(name));
+        MsgBoxScript boxes;
+        EXPECT_FALSE(w.DeleteCurrent());
+        ASSERT_EQ(boxes.texts().size(), 1);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FCL")), before);
+    }
+    // without the write right of the window nothing is asked nor deleted
+    denyWrite(QStringLiteral("mnCltAbs"));
+    select(QStringLiteral("OMEGA"));
+    {
+        MsgBoxScript boxes;
+        EXPECT_FALSE(RunAction([&] { w.DeleteCurrent(); }));
+        EXPECT_EQ(boxes.texts(), QStringList({kDenied}));
+    }
+    exec(QStringLiteral("DELETE FROM T_SECUR"));
+    // the default customer: its question, the deletion's, then the reset
+    MsgBoxScript boxes({mrYes, mrYes});
+    EXPECT_TRUE(w.DeleteCurrent());
+    EXPECT_EQ(boxes.texts().size(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FCL WHERE ID_CLIENT = 11")), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ID_CLIENT_DEF FROM T_PARAMS")), -1);
+    EXPECT_EQ(WC().DefaultClientId, -1);
+    EXPECT_FALSE(column(w.grdClient, QStringLiteral("NOM")).contains(QStringLiteral("OMEGA")));
+}
+
+TEST_F(SalesAnalysisWindows, SalesWithMarginTimeWindowOperatorDiscountsAndColours) {
+    const QDate d1 = day(3, 1), d2 = day(3, 2);
+    for (int v : {1, 2})
+        rows::Insert(conn(), QStringLiteral("T_VENDORS"),
+                     {{QStringLiteral("ID_VENDOR"), v},
+                      {QStringLiteral("NOM"), QStringLiteral("VENDEUR %1").arg(v)},
+                      {QStringLiteral("PRENOM"), QStringLiteral("X")}});
+    // tickets: 07:30 (before the window), 09:00 vendor 1, 23:59:30 on the last day, 12:00 vendor 2
+    ticket(1, d1, QTime(7, 30), 1);
+    ticketLine(1, 1, 10, "5", "100", "60");
+    ticket(2, d1, QTime(9, 0), 1);
+    ticketLine(2, 1, 10, "2", "100", "60");
+    ticket(3, d2, QTime(23, 59, 30), 1);
+    ticketLine(3, 1, 10, "9", "100", "60");
+    ticket(4, d2, QTime(12, 0), 2);
+    ticketLine(4, 1, 20, "1", "50", "50");
+    // invoices: rate 10 on top of the lines' own (its discount amount differs);
+    // a rate equal to the amount is not applied; a credit note; a text line
+    invoice(1, d1, 7, 1, "1000", "250", "10");
+    line(1, 1, 10, "10", "100", "60", "5");
+    line(1, 2, -1, "0", "0", "0", "0", "2");
+    invoice(2, d2, 7, 1, "200", "10", "10");
+    line(2, 1, 20, "4", "50", "40");
+    invoice(3, d2, 7, -1, "-100");
+    line(3, 1, 10, "-1", "100", "60");
+
+    TfrmEtat_Vente_Art w;
+    w.edDateD->setText(date(d1));
+    w.edDateF->setText(date(d2));
+    w.edTimeD->setText(QStringLiteral("08:00"));
+    w.edTimeF->setText(QStringLiteral("23:59"));
+    w.chkIncNardex->setChecked(false);
+    ASSERT_TRUE(w.Display());
+    // tickets only: EAU 2 (the 07:30 and 23:59:30 tickets left out), THON 1
+    EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("DESIG")), QStringList({"EAU", "THON"}));
+    EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("QTE")), QStringList({"2.00", "1.00"}));
+    EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("MARGE")), QStringList({"80.00", "0.00"}));
+    EXPECT_EQ(w.RowColor(1), QColor(255, 216, 176));
+    // one operator
+    w.cmbVendor->setCurrentIndex(w.cmbVendor->findData(2));
+    ASSERT_TRUE(w.Display());
+    EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("DESIG")), QStringList({"THON"}));
+    // with the invoices: EAU 10 x 100 at 5 + 10 points = 850, less the credit note's 100
+    w.cmbVendor->setCurrentIndex(0);
+    w.chkIncNardex->setChecked(true);
+    EXPECT_FALSE(w.cmbVendor->isEnabled());
+    ASSERT_TRUE(w.Display());
+    EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("ID_ART")), QStringList({"10", "20", "-1", "10", "20"}));
+    EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("TOT_VT")),
+              QStringList({"200.00", "50.00", "0.00", "750.00", "200.00"}));
+    EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("TOT_HA")),
+              QStringList({"120.00", "50.00", "0.00", "540.00", "160.00"}));
+    EXPECT_EQ(w.TotVT, Money(1200));
+    EXPECT_EQ(w.TotHA, Money(870));
+    EXPECT_EQ(w.pnlM->text(), QStringLiteral("330.00"));
+    // a bad time gets its message and builds nothing
+    w.edTimeF->setText(QStringLiteral("25:99"));
+    MsgBoxScript boxes;
+    EXPECT_FALSE(w.Display());
+    EXPECT_EQ(boxes.texts(), QStringList({"Heure fin incorrecte !"}));
+}
+
+TEST_F(SalesAnalysisWindows, MarginQuestionDecidesTheCostColumnsOfThePrintout) {
+    ticket(1, day(3, 1), QTime(9, 0), 1);
+    ticketLine(1, 1, 10, "2", "100", "60");
+    TfrmEtat_Vente_Art w;
+    w.edDateD->setText(date(day(3, 1)));
+    w.edDateF->setText(date(day(3, 1)));
+    w.chkIncNardex->setChecked(false);
+    ASSERT_TRUE(w.Display());
+    for (int answer : {mrYes, mrNo}) {
+        SCOPED_TRACE(answer);
+        std::optional<report::ReportPages> pages;
+        SetLayoutRunner([&pages](TRptLayout& l, QWidget*) { pages = l.Pages(); });
+        MsgBoxScript boxes({answer});
+        w.Print();
+        SetLayoutRunner(nullptr);
+        ASSERT_TRUE(pages.has_value());
+        const QStringList texts = pages->pages.front().texts();
+        EXPECT_TRUE(texts.contains(QStringLiteral("Total Ventes")));
+        EXPECT_EQ(texts.contains(QStringLiteral("Total Achats")), answer == mrYes);
+        // the grid shows its columns again afterwards
+        EXPECT_FALSE(w.grdEtatVente_Art->isColumnHidden(w.grdEtatVente_Art->columnOfField(QStringLiteral("MARGE"))));
+    }
+}
+
+TEST_F(SalesAnalysisWindows, ChosenCustomersTurnoverAddRemoveAndNewPeriod) {
+    invoice(1, day(1, 10), 7, 1, "500");
+    invoice(2, day(1, 20), 7, -1, "-100");
+    invoice(3, day(1, 15), 8, 1, "300");
+    {
+        TfrmCaByClient w;
+        EXPECT_EQ(w.edDateD->date(), day(1, 1));
+        EXPECT_EQ(w.ChosenCount(), 0);
+        EXPECT_FALSE(w.btnRetire->isEnabled());
+        w.edDateD->setDate(day(1, 1));
+        w.edDateF->setDate(day(1, 31));
+        w.SearchName(QStringLiteral("gam"));
+        EXPECT_EQ(w.grdClient->fieldValue(QStringLiteral("NOM")).toString().trimmed(), QStringLiteral("GAMMA"));
+        w.SearchName(QStringLiteral("al"));
+        w.AddCustomer();
+        // the credit note deducted
+        EXPECT_EQ(w.Total(), Money(400));
+        w.AddAll();
+        EXPECT_EQ(w.ChosenCount(), 2);
+        EXPECT_EQ(w.AvailableCount(), 0);
+        EXPECT_EQ(w.Total(), Money(700));
+        // committed: the other workstation sees them
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_CA_CLIENT")), 2);
+    }
+    // opened again: the period of the first chosen customer by name
+    TfrmCaByClient w;
+    EXPECT_EQ(w.edDateF->date(), day(1, 31));
+    // a new period: GAMMA has no invoice then and gets an empty amount
+    w.edDateD->setDate(day(1, 12));
+    w.edDateF->setDate(day(1, 31));
+    w.NewPeriod();
+    EXPECT_EQ(w.Total(), Money(-100 + 300));
+    w.edDateD->setDate(day(1, 1));
+    w.edDateF->setDate(day(1, 14));
+    w.NewPeriod();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_CA_CLIENT WHERE MT_CA IS NULL")), 1);
+    EXPECT_EQ(w.Total(), Money(500));
+    // without the right nothing changes
+    denyWrite(QStringLiteral("mnCaClient"));
+    {
+        MsgBoxScript boxes({mrYes});
+        EXPECT_FALSE(RunAction([&] { w.RemoveAll(); }));
+        EXPECT_EQ(boxes.texts(), QStringList({kDenied}));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_CA_CLIENT")), 2);
+    }
+    exec(QStringLiteral("DELETE FROM T_SECUR"));
+    w.grdCaClient->setCurrentRowIndex(0);
+    w.RemoveCustomer();
+    EXPECT_EQ(w.ChosenCount(), 1);
+    MsgBoxScript boxes({mrYes});
+    w.RemoveAll();
+    EXPECT_EQ(w.ChosenCount(), 0);
+    EXPECT_EQ(w.AvailableCount(), 2);
+}
+
+TEST_F(SalesAnalysisWindows, LinesByQuantityWithSignedBoundsAndFamily) {
+    invoice(1, day(3, 5), 7, 1, "0");
+    line(1, 1, 10, "10", "1");
+    line(1, 2, 20, "12", "1");
+    line(1, 3, -1, "0", "0", "0", "0", "2");
+    line(1, 4, 20, "0", "1");
+    invoice(2, day(4, 5), 7, 1, "0");
+    line(2, 1, 20, "12", "1");
+    invoice(3, day(3, 6), 7, -1, "0");
+    line(3, 1, 10, "-5", "1");
+    TfrmEtat_VT_Qte w;
+    w.DateDeb->setText(date(day(3, 1)));
+    w.DateFin->setText(date(day(3, 31)));
+    struct Case {
+        const char* min;
+        const char* max; // empty: the maximum follows the minimum
+        int fam;
+        int rows;
+    } cases[] = {
+        {"10", "", -1, 1},   {"0", "", -1, 2},    {"0", "", 2, 1},
+        {"-4", "20", -1, 4}, {"-5", "20", -1, 5}, {"12", "", -1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.min) + " " + c.max + " " + std::to_string(c.fam));
+        w.edQteMin->setText(QString::fromLatin1(c.min));
+        EXPECT_EQ(w.edQteMax->text(), QString::fromLatin1(c.min));
+        if (*c.max) w.edQteMax->setText(QString::fromLatin1(c.max));
+        w.cmbFam->setCurrentIndex(w.cmbFam->findData(c.fam));
+        ASSERT_TRUE(w.Display());
+        EXPECT_EQ(w.RowCount(), c.rows);
+        EXPECT_TRUE(w.btnPrint->isEnabled());
+    }
+}

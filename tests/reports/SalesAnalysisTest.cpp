@@ -1,0 +1,552 @@
+// The sales analyses on a small dossier worked out by hand:
+//
+//  families 1 BOISSONS, 2 CONSERVES, 3 DIVERS (sells nothing)
+//  articles 10 EAU (1), 11 JUS (1), 20 THON (2), 30 SANS FAMILLE (none),
+//           40 SIX PRIX (none)
+//  invoices (March 2024 unless said)
+//    1 000001 05/03 ALPHA(100) MP 0 user ADMIN driver 5  total 468
+//        EAU 3 x 100 rem 10 tva 17 = 315.90; THON 2 x 50 tva 19 = 119.00; a text line
+//    2 000002 10/03 BETA(101)  MP 1 user SARA  driver 5  total 100 (discount 20)
+//        EAU 1 x 120 = 120; SANS FAMILLE 5 x 10 = 50
+//    3 000003 20/03 ALPHA credit note, user ADMIN        total -100
+//        JUS -1 x 100 = -100
+//    5 000005 25/03 BETA MP 0 user SARA                   total 21
+//        SIX PRIX at 1, 2, 3, 4, 5 and 6
+//    4 000004 15/04 BETA (outside March): EAU 7 x 100
+//  tickets: 1 08/03 vendor 1, customer "100": EAU 2 x 100, JUS 1 x 50 (250)
+//           2 10/03 vendor 2, no customer: THON 1 x 60 (60)
+//
+// Sales by family in March: BOISSONS 315.90 + 120 - 100 + 200 + 50 = 585.90,
+// CONSERVES 119 + 60 = 179.00, DIVERS 0.00; total 764.90.
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include "core/WorkingContext.h"
+#include "fb/Query.h"
+#include "money/SalesFigures.h"
+#include "platform/Format.h"
+#include "printing/RptLayout.h"
+#include "report/PageModel.h"
+#include "reports/ReportDispatch.h"
+#include "reports/Register.h"
+#include "reports/URptCtrbClient.h"
+#include "reports/URptDetailVente.h"
+#include "reports/URptEtatVentePrix.h"
+#include "reports/URptEtat_Vente_CLT_ART.h"
+#include "reports/URptListFactByUser.h"
+#include "reports/URptListHV.h"
+#include "reports/URptListRem.h"
+#include "reports/URptVenteArt.h"
+#include "reports/URptVenteFam.h"
+#include "reports/WorkTable.h"
+#include "core/USchemaUpgrade.h"
+#include "support/ListingRun.h"
+#include "support/TestEnv.h"
+#include "support/Rows.h"
+#include "support/SessionFixture.h"
+
+namespace {
+
+QStringList salesTexts(const report::ReportPages& pages, const QString& name) {
+    QStringList l;
+    for (const report::Page& p : pages.pages)
+        for (const report::Item* i : p.allNamed(name)) l << i->text;
+    return l;
+}
+
+QString salesFirst(const report::ReportPages& pages, const QString& name) {
+    const QStringList l = salesTexts(pages, name);
+    return l.isEmpty() ? QStringLiteral("<absent>") : l.first();
+}
+
+const report::Item* salesItem(const report::ReportPages& pages, const QString& name, const QString& text) {
+    for (const report::Page& p : pages.pages)
+        for (const report::Item* i : p.allNamed(name))
+            if (i->text == text) return i;
+    return nullptr;
+}
+
+class SalesAnalysisTest : public SessionFixture {
+protected:
+    void SetUp() override {
+        SessionFixture::SetUp();
+        SetLocaleFormats();
+        WorkingContext& wc = WC();
+        wc.ExerciseYear = 2024;
+        wc.CompanyStatut = QStringLiteral("SARL NARDEX TEST");
+        wc.PrintIntegerQty = false;
+        family(1, "BOISSONS");
+        family(2, "CONSERVES");
+        family(3, "DIVERS");
+        rows::Article(conn(), 10, QStringLiteral("EAU"), {{QStringLiteral("ID_FAM"), 1}});
+        rows::Article(conn(), 11, QStringLiteral("JUS"), {{QStringLiteral("ID_FAM"), 1}});
+        rows::Article(conn(), 20, QStringLiteral("THON"), {{QStringLiteral("ID_FAM"), 2}});
+        rows::Article(conn(), 30, QStringLiteral("SANS FAMILLE"));
+        rows::Article(conn(), 40, QStringLiteral("SIX PRIX"));
+        rows::Client(conn(), 100, QStringLiteral("ALPHA"));
+        rows::Client(conn(), 101, QStringLiteral("BETA"));
+        rows::Client(conn(), 102, QStringLiteral("GAMMA"));
+        rows::Insert(conn(), QStringLiteral("T_VENDORS"),
+                     {{QStringLiteral("ID_VENDOR"), 1},
+                      {QStringLiteral("NOM"), QStringLiteral("KARIM")},
+                      {QStringLiteral("PRENOM"), QStringLiteral("ALI")}});
+        rows::Insert(conn(), QStringLiteral("T_VENDORS"),
+                     {{QStringLiteral("ID_VENDOR"), 2},
+                      {QStringLiteral("NOM"), QStringLiteral("NOURA")},
+                      {QStringLiteral("PRENOM"), QStringLiteral("SAMI")}});
+        invoice(1, "000001", QDate(2024, 3, 5), 100, 0, 1, "ADMIN", 5, "400", "68", "0");
+        line(1, 1, 10, "3", "100", "10", "17");
+        line(1, 2, 20, "2", "50", "0", "19");
+        line(1, 3, -1, "0", "0", "0", "0", "2");
+        invoice(2, "000002", QDate(2024, 3, 10), 101, 1, 1, "SARA", 5, "120", "0", "20");
+        line(2, 1, 10, "1", "120", "0", "0");
+        line(2, 2, 30, "5", "10", "0", "0");
+        invoice(3, "000003", QDate(2024, 3, 20), 100, 0, -1, "ADMIN", 0, "-100", "0", "0");
+        line(3, 1, 11, "-1", "100", "0", "0", "1", -1);
+        invoice(5, "000005", QDate(2024, 3, 25), 101, 0, 1, "SARA", 0, "21", "0", "0");
+        for (int i = 1; i <= 6; ++i) line(5, i, 40, "1", QByteArray::number(i).constData(), "0", "0");
+        invoice(4, "000004", QDate(2024, 4, 15), 101, 0, 1, "SARA", 0, "700", "0", "0");
+        line(4, 1, 10, "7", "100", "0", "0");
+        ticket(1, QDate(2024, 3, 8), QTime(9, 0), 1, "100", "250");
+        ticketLine(1, 1, 10, "2", "100");
+        ticketLine(1, 2, 11, "1", "50");
+        ticket(2, QDate(2024, 3, 10), QTime(7, 30), 2, "", "60");
+        ticketLine(2, 1, 20, "1", "60");
+        openDataModule(true);
+        RegisterReportsListings();
+    }
+
+    void family(int id, const char* name) {
+        rows::Insert(conn(), QStringLiteral("FFAM"),
+                     {{QStringLiteral("ID_FAM"), id}, {QStringLiteral("LIBELLE"), QString::fromLatin1(name)}});
+        // the insert trigger numbers the family: it takes the id wanted here
+        exec(QStringLiteral("UPDATE FFAM SET ID_FAM = %1 WHERE LIBELLE = '%2'").arg(id).arg(QLatin1String(name)));
+    }
+    void invoice(int id, const char* no, const QDate& d, int client, int mp, int avoir, const char* user, int driver,
+                 const char* ht, const char* tva, const char* rem) {
+        rows::Header(conn(), QStringLiteral("FENT"), id, QString::fromLatin1(no), d,
+                     {{QStringLiteral("ID_CLIENT"), client},
+                      {QStringLiteral("MP"), mp},
+                      {QStringLiteral("AVOIR"), avoir},
+                      {QStringLiteral("USERID"), QString::fromLatin1(user)},
+                      {QStringLiteral("ID_CHAUF"), driver},
+                      {QStringLiteral("MTHT"), QString::fromLatin1(ht)},
+                      {QStringLiteral("MTTVA"), QString::fromLatin1(tva)},
+                      {QStringLiteral("MTREMISE"), QString::fromLatin1(rem)},
+                      {QStringLiteral("MTTMB"), QStringLiteral("0")},
+                      {QStringLiteral("MT_TH"), QStringLiteral("0")}});
+    }
+    void line(int fact, int num, int art, const char* qte, const char* pu, const char* rem, const char* tva,
+              const char* ctl = "1", int avoir = 1) {
+        rows::Line(conn(), QStringLiteral("FDET"), fact, num, art, QString::fromLatin1(qte), QString::fromLatin1(pu),
+                   {{QStringLiteral("REMISE"), QString::fromLatin1(rem)},
+                    {QStringLiteral("TVA"), QString::fromLatin1(tva)},
+                    {QStringLiteral("CTL"), QString::fromLatin1(ctl)},
+                    {QStringLiteral("AVOIR"), avoir}});
+    }
+    void ticket(int id, const QDate& d, const QTime& t, int vendor, const char* client, const char* esp) {
+        rows::Insert(conn(), QStringLiteral("FENT_CS"),
+                     {{QStringLiteral("ID_FACT"), id},
+                      {QStringLiteral("DFACT"), d},
+                      {QStringLiteral("HFACT"), t},
+                      {QStringLiteral("ID_VENDOR"), vendor},
+                      {QStringLiteral("ID_CLIENT"), QString::fromLatin1(client)},
+                      {QStringLiteral("MT_ESP"), QString::fromLatin1(esp)},
+                      {QStringLiteral("MT_CHQ"), QStringLiteral("0")},
+                      {QStringLiteral("MT_REM"), QStringLiteral("0")}});
+    }
+    void ticketLine(int fact, int num, int art, const char* qte, const char* pu) {
+        rows::Insert(conn(), QStringLiteral("FDET_CS"),
+                     {{QStringLiteral("ID_FACT"), fact},
+                      {QStringLiteral("NUM"), num},
+                      {QStringLiteral("ID_ART"), art},
+                      {QStringLiteral("QTE"), QString::fromLatin1(qte)},
+                      {QStringLiteral("P_UNIT"), QString::fromLatin1(pu)},
+                      {QStringLiteral("P_HA"), QStringLiteral("0")},
+                      {QStringLiteral("TVA"), QStringLiteral("0")}});
+    }
+
+    template <class L>
+    report::ReportPages run(L& l) {
+        l.DateD = QDate(2024, 3, 1);
+        l.DateF = QDate(2024, 3, 31);
+        auto pages = RunListingHeadless(l);
+        EXPECT_TRUE(pages.has_value());
+        return pages.value_or(report::ReportPages());
+    }
+
+    // An amount summed by the database, printed as the listings print it.
+    QString sqlSum(const QString& sql) {
+        fb::Query q(conn(), sql);
+        q.Open();
+        return FormatCurrency(q.FieldByIndex(0).AsDecimal());
+    }
+};
+
+} // namespace
+
+TEST_F(SalesAnalysisTest, SalesByFamilyCountInvoiceAndTicketLinesAndNothingWithoutAFamily) {
+    EXPECT_EQ(InvoiceLineTaxInclusive(Money(3), Money(100), Money(10), Money(17)), Money::fromString("315.90"));
+    TfrmRptVenteFam rpt;
+    const report::ReportPages p = run(rpt);
+    EXPECT_EQ(salesTexts(p, "dbLIBELLE"), QStringList({"BOISSONS", "CONSERVES", "DIVERS"}));
+    EXPECT_EQ(salesTexts(p, "dbTOT"), QStringList({"585.90", "179.00", "0.00"}));
+    EXPECT_EQ(salesFirst(p, "totTOT"), QStringLiteral("764.90"));
+    EXPECT_EQ(salesFirst(p, "lTotal"), QStringLiteral("Total Général : "));
+    // the same total from the lines of articles that have a family
+    EXPECT_EQ(salesFirst(p, "totTOT"),
+              sqlSum(QStringLiteral("SELECT SUM(X) FROM (SELECT A.QTE * A.P_UNIT * (100 - A.REMISE) / 100 * "
+                                    "(100 + A.TVA) / 100 AS X FROM FDET A JOIN FENT B ON A.ID_FACT = B.ID_FACT "
+                                    "JOIN FART F ON F.ID_ART = A.ID_ART WHERE F.ID_FAM IS NOT NULL AND B.DFACT "
+                                    "BETWEEN '2024-03-01' AND '2024-03-31' UNION ALL SELECT A.QTE * A.P_UNIT FROM "
+                                    "FDET_CS A JOIN FENT_CS B ON A.ID_FACT = B.ID_FACT JOIN FART F ON F.ID_ART = "
+                                    "A.ID_ART WHERE F.ID_FAM IS NOT NULL AND B.DFACT BETWEEN '2024-03-01' AND "
+                                    "'2024-03-31')")));
+    // two columns on a landscape page
+    ASSERT_FALSE(p.pages.empty());
+    EXPECT_GT(p.pages[0].size.width(), p.pages[0].size.height());
+    const report::Item* boissons = salesItem(p, "dbLIBELLE", "BOISSONS");
+    const report::Item* conserves = salesItem(p, "dbLIBELLE", "CONSERVES");
+    ASSERT_TRUE(boissons && conserves);
+    EXPECT_NE(boissons->rect.x(), conserves->rect.x());
+
+    // one family
+    TfrmRptVenteFam one;
+    one.IdFam = 2;
+    const report::ReportPages q = run(one);
+    EXPECT_EQ(salesTexts(q, "dbLIBELLE"), QStringList({"CONSERVES"}));
+    EXPECT_EQ(salesFirst(q, "totTOT"), QStringLiteral("179.00"));
+}
+
+TEST_F(SalesAnalysisTest, OneCustomerByFamilyCountsItsTicketsAndPrintsEveryFamily) {
+    TfrmRptVente_Clt_Fam rpt;
+    rpt.IdClient = 100;
+    rpt.ClientName = QStringLiteral("ALPHA");
+    const report::ReportPages p = run(rpt);
+    EXPECT_EQ(salesFirst(p, "lSubTitle"), QStringLiteral("100 - ALPHA"));
+    // BOISSONS: 315.90 - 100 by invoice, 200 + 50 by the ticket naming "100"
+    EXPECT_EQ(salesTexts(p, "dbTOT"), QStringList({"465.90", "119.00", "0.00"}));
+    EXPECT_EQ(salesFirst(p, "totTOT"), QStringLiteral("584.90"));
+
+    TfrmRptVente_Clt_Fam none;
+    none.IdClient = -1;
+    MsgBoxScript boxes;
+    EXPECT_FALSE(RunListingHeadless(none).has_value());
+    EXPECT_EQ(boxes.texts(), QStringList({"Veuilles sélectionner un client SVP !"}));
+}
+
+TEST_F(SalesAnalysisTest, FamiliesWithTheirCustomersLargestFirstWithShares) {
+    TfrmRptVenteFam_Clt rpt;
+    const report::ReportPages p = run(rpt);
+    // DIVERS sold nothing: left out; tickets do not count here
+    EXPECT_EQ(salesTexts(p, "dbLIBELLE"), QStringList({"Famille : BOISSONS", "Famille : CONSERVES"}));
+    EXPECT_EQ(salesTexts(p, "dbTOT"), QStringList({"335.90", "119.00"}));
+    EXPECT_EQ(salesTexts(p, "sdNOM"), QStringList({"ALPHA", "BETA", "ALPHA"}));
+    EXPECT_EQ(salesTexts(p, "sdNO"), QStringList({"1", "2", "1"}));
+    EXPECT_EQ(salesTexts(p, "sdTOT_CLT"), QStringList({"215.90", "120.00", "119.00"}));
+    EXPECT_EQ(salesTexts(p, "sdSHARE"), QStringList({"64.28 %", "35.72 %", "100.00 %"}));
+    EXPECT_EQ(salesFirst(p, "totTOT"), QStringLiteral("454.90"));
+}
+
+TEST_F(SalesAnalysisTest, LinesByArticleCutTheirAmountsAndTotalOneArticle) {
+    EXPECT_EQ(ListHVLineOf(Money::fromString("0.333"), Money(10), Money(), Money(7)).total, Money::fromString("3.56"));
+    struct Case {
+        const char* side;
+        qint64 art, fam;
+        QStringList numbers, ttc;
+        QString totQte, totTtc; // "<absent>" without an article
+    } cases[] = {
+        // every line, by its place in the document: the text line has no article
+        {"V",
+         -1,
+         -1,
+         {"000001", "000002", "000003", "000005", "000001", "000002", "000005", "000001", "000005", "000005", "000005",
+          "000005"},
+         {"315.90", "120.00", "-100.00", "1.00", "119.00", "50.00", "2.00", "0.00", "3.00", "4.00", "5.00", "6.00"},
+         "<absent>",
+         "<absent>"},
+        {"V", 10, -1, {"000001", "000002"}, {"315.90", "120.00"}, "4.00", "435.90"},
+        {"V", -1, 2, {"000001"}, {"119.00"}, "<absent>", "<absent>"},
+        {"H", -1, -1, {}, {}, "<absent>", "<absent>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.side) + " " + std::to_string(c.art) + " " + std::to_string(c.fam));
+        TfrmRptListHV rpt;
+        rpt.Side = QString::fromLatin1(c.side);
+        rpt.IdArt = c.art;
+        rpt.IdFam = c.fam;
+        const report::ReportPages p = run(rpt);
+        EXPECT_EQ(salesFirst(p, "lTitle"),
+                  rpt.Side == "H" ? QStringLiteral("Listing des Achats") : QStringLiteral("Listing des Ventes"));
+        EXPECT_EQ(salesTexts(p, "dbNOFACT"), c.numbers);
+        EXPECT_EQ(salesTexts(p, "dbTTC"), c.ttc);
+        EXPECT_EQ(salesFirst(p, "totQTE"), c.totQte);
+        EXPECT_EQ(salesFirst(p, "totTTC"), c.totTtc);
+    }
+    // the credit-note line prints in bold, the others do not; an unknown article shows stars
+    TfrmRptListHV all;
+    const report::ReportPages p = run(all);
+    const report::Item* credit = salesItem(p, "dbTTC", "-100.00");
+    const report::Item* plain = salesItem(p, "dbTTC", "315.90");
+    ASSERT_TRUE(credit && plain);
+    EXPECT_TRUE(credit->font.bold());
+    EXPECT_FALSE(plain->font.bold());
+    EXPECT_TRUE(salesTexts(p, "dbDESIG").contains(QStringLiteral("************")));
+}
+
+TEST_F(SalesAnalysisTest, SalesByPriceMergeInvoiceAndTicketPricesAndMarkMorePrices) {
+    TfrmRptEtatVentePrix rpt;
+    const report::ReportPages p = run(rpt);
+    // JUS sold -1 and 1: a total of 0 is left out
+    EXPECT_EQ(salesTexts(p, "dbDESIG"), QStringList({"EAU", "SANS FAMILLE", "SIX PRIX", "THON"}));
+    EXPECT_EQ(salesTexts(p, "dbQTE"), QStringList({"6.00", "5.00", "6.00", "3.00"}));
+    // EAU: 120 by invoice, 100 by invoice and by ticket (3 + 2)
+    EXPECT_EQ(salesTexts(p, "dbPV1"), QStringList({"120.00", "10.00", "6.00", "50.00"}));
+    EXPECT_EQ(salesTexts(p, "dbQV1"), QStringList({"1.00", "5.00", "1.00", "2.00"}));
+    EXPECT_EQ(salesTexts(p, "dbPV2"), QStringList({"100.00", "-", "5.00", "60.00"}));
+    EXPECT_EQ(salesTexts(p, "dbQV2"), QStringList({"5.00", "1.00", "1.00"}));
+    EXPECT_EQ(salesTexts(p, "dbPV5"), QStringList({"-", "-", "2.00", "-"}));
+    // the sixth price of SIX PRIX: the mark, on its row only
+    int marks = 0;
+    for (const report::Page& pg : p.pages)
+        for (const report::Item* i : pg.allNamed(QStringLiteral("lPlus"))) marks += i->text == QLatin1String("+");
+    EXPECT_EQ(marks, 1);
+}
+
+TEST_F(SalesAnalysisTest, CumulatedQuantitiesByFamilyInWholeNumbers) {
+    EXPECT_EQ(salesrpt::WholeQuantity(Money::fromString("2.5")), Money(3));
+    EXPECT_EQ(salesrpt::WholeQuantity(Money::fromString("-2.5")), Money(-3));
+    TfrmRptVenteFam_Cum rpt;
+    const report::ReportPages p = run(rpt);
+    EXPECT_EQ(salesTexts(p, "lGroup"), QStringList({"1 . BOISSONS", "2 . CONSERVES"}));
+    // JUS: -1 by invoice and 1 by ticket: not printed
+    EXPECT_EQ(salesTexts(p, "dbDESIG"), QStringList({"EAU", "THON"}));
+    EXPECT_EQ(salesTexts(p, "dbQTE"), QStringList({"6", "3"}));
+    EXPECT_EQ(salesTexts(p, "gtotQTE"), QStringList({"6", "3"}));
+    EXPECT_EQ(salesTexts(p, "lGroupTotal"), QStringList({"1 . BOISSONS : ", "2 . CONSERVES : "}));
+}
+
+TEST_F(SalesAnalysisTest, SalesByPersonEachModeSourceAndTypeFilter) {
+    struct Case {
+        const char* mode;
+        int source;
+        const char* person;
+        int type;
+        const char* title;
+        QStringList numbers;
+        QString total;
+    } cases[] = {
+        {"C", 0, "5", -1, "Etat des Factures livrées par : ", {"000001", "000002"}, "568.00"},
+        {"C", 0, "", -1, "Etat des Factures", {"000001", "000002", "000003", "000005"}, "489.00"},
+        {"F", 1, "ADMIN", -1, "Etat des Factures établies par : ", {"000001", "000003"}, "368.00"},
+        {"F", 1, "", 5, "Etat des Factures", {"000003"}, "-100.00"},
+        {"F", 1, "", 1, "Etat des Factures", {"000002"}, "100.00"},
+        {"F", 2, "1", -1, "Etat des Tickets de caisse établis par : ", {"1"}, "250.00"},
+        // merged by date, a day's invoices before its tickets; the person is ignored
+        {"F",
+         0,
+         "ADMIN",
+         -1,
+         "Etat des Factures & Tickets de Caisse",
+         {"000001", "1", "000002", "2", "000003", "000005"},
+         "799.00"},
+        // the type still filters the merged invoices
+        {"F", 0, "", 5, "Etat des Factures & Tickets de Caisse", {"1", "2", "000003"}, "210.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + std::to_string(c.source) + c.person + std::to_string(c.type));
+        TfrmRptListFactByUser rpt;
+        rpt.Title = QStringLiteral("Listing des Ventes");
+        rpt.Mode = QString::fromLatin1(c.mode);
+        rpt.Source = c.source;
+        rpt.PersonKey = QString::fromLatin1(c.person);
+        rpt.TypeFact = c.type;
+        const report::ReportPages p = run(rpt);
+        EXPECT_EQ(salesFirst(p, "lTitle"), QString::fromUtf8(c.title));
+        EXPECT_EQ(salesTexts(p, "dbNOFACT"), c.numbers);
+        QStringList numbers;
+        for (int i = 1; i <= c.numbers.size(); ++i) numbers << QString::number(i);
+        EXPECT_EQ(salesTexts(p, "dbNO"), numbers);
+        EXPECT_EQ(salesFirst(p, "totTOT"), c.total);
+        EXPECT_TRUE(salesTexts(p, "sdDESIG").isEmpty());
+    }
+    // credit notes underlined; the detail lists the article lines (none for the text line)
+    TfrmRptListFactByUser rpt;
+    rpt.Mode = QStringLiteral("F");
+    rpt.Source = 0;
+    rpt.WithDetail = true;
+    const report::ReportPages p = run(rpt);
+    const report::Item* credit = salesItem(p, "dbTOT", "-100.00");
+    const report::Item* plain = salesItem(p, "dbTOT", "468.00");
+    ASSERT_TRUE(credit && plain);
+    EXPECT_TRUE(credit->font.underline());
+    EXPECT_FALSE(plain->font.underline());
+    EXPECT_EQ(salesTexts(p, "sdDESIG").mid(0, 5), QStringList({"EAU", "THON", "EAU", "JUS", "EAU"}));
+    EXPECT_EQ(salesTexts(p, "sdREMISE").mid(2, 2), QStringList({"-", "-"}));
+    // a driver's or vendor's key that is not a number: a clear refusal, no listing
+    for (const char* mode : {"C", "F"}) {
+        TfrmRptListFactByUser bad;
+        bad.Mode = QString::fromLatin1(mode);
+        bad.Source = 2;
+        bad.PersonKey = QStringLiteral("SAID");
+        MsgBoxScript boxes;
+        EXPECT_FALSE(RunListingHeadless(bad).has_value());
+        ASSERT_EQ(boxes.texts().size(), 1);
+        EXPECT_TRUE(boxes.texts().first().contains(QStringLiteral("n'est pas un nombre")));
+    }
+}
+
+TEST_F(SalesAnalysisTest, QuantitiesByCustomerAndArticleWithPricesAndForOneArticle) {
+    TfrmRptEtat_Vente_CLT_ART rpt;
+    rpt.Unattended = true;
+    rpt.ShowPrices = true;
+    const report::ReportPages p = run(rpt);
+    EXPECT_EQ(salesTexts(p, "lGroup"), QStringList({"100 - ALPHA", "101 - BETA"}));
+    EXPECT_EQ(salesTexts(p, "dbDESIG"), QStringList({"EAU", "JUS", "THON", "EAU", "SANS FAMILLE", "SIX PRIX"}));
+    EXPECT_EQ(salesTexts(p, "dbNO"), QStringList({"1", "2", "3", "1", "2", "3"}));
+    EXPECT_EQ(salesTexts(p, "dbTOT_QTE"), QStringList({"3.00", "-1.00", "2.00", "1.00", "5.00", "6.00"}));
+    EXPECT_EQ(salesTexts(p, "dbPRIX").last(), QStringLiteral("1.00 ; 2.00 ; 3.00 ; 4.00 ; 5.00 ; 6.00"));
+
+    // the question when nobody gave the answer
+    {
+        TfrmRptEtat_Vente_CLT_ART asked;
+        MsgBoxScript boxes({mrNo});
+        const report::ReportPages q = run(asked);
+        EXPECT_EQ(boxes.texts(), QStringList({"Voulez-vous imprimer les prix ?"}));
+        EXPECT_TRUE(salesTexts(q, "dbPRIX").isEmpty());
+    }
+
+    TfrmRptEtat_Vente_CLT_ART one;
+    one.Unattended = true;
+    one.IdArt = 10;
+    one.ArticleName = QStringLiteral("EAU");
+    const report::ReportPages q = run(one);
+    EXPECT_EQ(salesTexts(q, "dbQTE"), QStringList({"3.00", "1.00"}));
+    EXPECT_EQ(salesTexts(q, "vSum0"), QStringList({"4"}));
+    EXPECT_TRUE(salesTexts(q, "lGroup").first().contains(QStringLiteral("10 - EAU")));
+}
+
+TEST_F(SalesAnalysisTest, SaleLinesOfAnArticleThroughTheWorkTable) {
+    TfrmRptVenteArt_Det rpt;
+    rpt.IdArt = 10;
+    rpt.ArticleName = QStringLiteral("EAU");
+    const report::ReportPages p = run(rpt);
+    EXPECT_EQ(salesTexts(p, "dbID_FACT"), QStringList({"000001", "000002", "1"}));
+    EXPECT_EQ(salesTexts(p, "dbNOM"), QStringList({"ALPHA", "BETA", "ALPHA"}));
+    EXPECT_EQ(salesFirst(p, "totQTE"), QStringLiteral("6.00"));
+    EXPECT_EQ(salesFirst(p, "totTOTAL"), QStringLiteral("620.00"));
+    // printing again does not fill again
+    RunListingHeadless(rpt);
+    EXPECT_EQ(rpt.Computations(), 1);
+
+    // without an article: every invoice line of the period, no ticket line
+    TfrmRptVenteArt_Det all;
+    const report::ReportPages q = run(all);
+    EXPECT_EQ(salesTexts(q, "dbID_FACT").size(), 12);
+    EXPECT_FALSE(salesTexts(q, "dbID_FACT").contains(QStringLiteral("1")));
+}
+
+TEST_F(SalesAnalysisTest, DetailDiscountsAndContribution) {
+    TfrmRptDetailVente det;
+    const report::ReportPages d = run(det);
+    EXPECT_EQ(salesFirst(d, "lPeriode"), QStringLiteral("Période du 01/03/2024  au 31/03/2024"));
+    EXPECT_TRUE(salesTexts(d, "lGroupTotal").contains(QStringLiteral("TOTAL EAU : 4")));
+    EXPECT_EQ(salesTexts(d, "dbNOFACT").size(), 12);
+
+    TfrmRptDetailVente day;
+    day.DateD = day.DateF = QDate(2024, 3, 5);
+    EXPECT_EQ(salesFirst(RunListingHeadless(day).value(), "lPeriode"), QStringLiteral("Journée du 05/03/2024"));
+
+    TfrmrptListRem rem;
+    const report::ReportPages r = run(rem);
+    EXPECT_EQ(salesTexts(r, "dbNOFACT"), QStringList({"000002"}));
+    EXPECT_EQ(salesFirst(r, "totMTREMISE"), QStringLiteral("20.00"));
+
+    EXPECT_EQ(TfrmRptCtrbClient::Share(Money(5), Money()), Money());
+    TfrmRptCtrbClient ctrb;
+    ctrb.IdClient = 100;
+    const report::ReportPages c = run(ctrb);
+    // turnover without the discount: 468 + 120 - 100 + 21 in March, ALPHA 368
+    EXPECT_EQ(salesTexts(c, "dbTOT_CA"), QStringList({"368.00"}));
+    EXPECT_EQ(salesTexts(c, "dbPART"), QStringList({"72.29 %"}));
+    EXPECT_EQ(salesFirst(c, "vSum0"), QStringLiteral("509.00"));
+}
+
+TEST_F(SalesAnalysisTest, CustomersAndArticlesOfOneFamilyOrAll) {
+    TfrmRptVente_Fam_Client_D all;
+    all.Unattended = true;
+    const report::ReportPages p = run(all);
+    EXPECT_EQ(salesFirst(p, "lSubTitle"), QStringLiteral("G L O B A L"));
+    EXPECT_EQ(salesTexts(p, "lGroup"), QStringList({"100 - ALPHA", "101 - BETA"}));
+    EXPECT_EQ(salesTexts(p, "dbDESIG"), QStringList({"EAU", "JUS", "THON", "EAU", "SANS FAMILLE", "SIX PRIX"}));
+    EXPECT_EQ(salesTexts(p, "gtotTOTAL"), QStringList({"300.00", "191.00"}));
+    EXPECT_EQ(salesFirst(p, "totTOTAL"), QStringLiteral("491.00"));
+
+    TfrmRptVente_Fam_Client_D one;
+    one.Unattended = true;
+    one.IdFam = 1;
+    const report::ReportPages q = run(one);
+    EXPECT_EQ(salesFirst(q, "lSubTitle"), QStringLiteral("Famille : BOISSONS"));
+    EXPECT_EQ(salesFirst(q, "totTOTAL"), QStringLiteral("320.00"));
+}
+
+TEST_F(SalesAnalysisTest, EveryListingRendersThroughTheCommandLineAndTheDispatchFitsThem) {
+    EXPECT_TRUE(DispatchFieldMismatches().isEmpty());
+    QTemporaryDir dir;
+    const std::vector<QStringList> calls = {
+        {"TfrmRptVenteFam", "IdFam=-1"},
+        {"TfrmRptListHV", "Side=V", "IdArt=10"},
+        {"TfrmRptListFactByUser", "Mode=F", "Source=0", "WithDetail=1"},
+        {"TfrmRptEtatVentePrix"},
+        {"TfrmRptEtat_Vente_CLT_ART", "Side=C", "ShowPrices=1"},
+        {"TfrmRptVenteFam_Cum"},
+        {"TfrmRptVenteArt_Det", "IdArt=10"},
+        {"TfrmRptDetailVente"},
+        {"TfrmrptListRem"},
+        {"TfrmRptVente_Clt_Fam", "IdClient=100"},
+        {"TfrmRptVenteFam_Clt"},
+        {"TfrmRptVente_Fam_Client_D"},
+        {"TfrmRptCtrbClient", "IdClient=100"},
+    };
+    for (const QStringList& call : calls) {
+        SCOPED_TRACE(call.first().toStdString());
+        QStringList args{call.first(), QStringLiteral("0"), dir.filePath(call.first() + QStringLiteral(".pdf")),
+                         QStringLiteral("DateD=01/03/2024"), QStringLiteral("DateF=31/03/2024")};
+        args << call.mid(1);
+        QString msg;
+        report::ReportPages written;
+        EXPECT_EQ(RunPdfCommand(args, &msg, &written), 0) << msg.toStdString();
+        EXPECT_FALSE(written.pages.empty());
+    }
+}
+
+TEST_F(SalesAnalysisTest, WorkTablesAreTemporaryAndTheUpgradeDropsThePlainOnesOfOlderVersions) {
+    auto relationType = [&](const QString& name) {
+        fb::Query q(conn(), QStringLiteral("SELECT RDB$RELATION_TYPE FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :N"));
+        q.ParamByName(QStringLiteral("N")).AsString(name);
+        q.Open();
+        return q.Eof() ? -1 : int(q.FieldByIndex(0).AsInteger());
+    };
+    auto columnCount = [&](const QString& name) {
+        fb::Query q(conn(), QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :N"));
+        q.ParamByName(QStringLiteral("N")).AsString(name);
+        q.Open();
+        return int(q.FieldByIndex(0).AsInteger());
+    };
+    const std::vector<const WorkTableDef*> tables = {&SalesLinesTable(), &CustomerArticleLinesTable(),
+                                                     &SalesMarginTable()};
+    for (const WorkTableDef* t : tables) {
+        SCOPED_TRACE(t->name.toStdString());
+        EXPECT_EQ(relationType(t->name), 4);
+        EXPECT_EQ(columnCount(t->name), t->columnNames().size());
+    }
+    // an older dossier: the plain tables of the earlier program, no temporary ones
+    closeSession();
+    for (const WorkTableDef* t : tables) exec(QStringLiteral("DROP TABLE ") + t->name);
+    for (const char* old : {"VENTE_ART", "EV_TABLE", "VENTE_ART_DET_ADMIN", "VENTE_ART_DET_SARA"})
+        exec(QStringLiteral("CREATE TABLE %1 (ID_ART INTEGER)").arg(QLatin1String(old)));
+    exec(QStringLiteral("UPDATE T_SCHEMA_VERSION SET VERSION_NO = 4"));
+    EXPECT_TRUE(UpgradeSchemaWhenOlder(conn()));
+    for (const WorkTableDef* t : tables) EXPECT_EQ(relationType(t->name), 4) << t->name.toStdString();
+    for (const char* old : {"VENTE_ART", "EV_TABLE", "VENTE_ART_DET_ADMIN", "VENTE_ART_DET_SARA"})
+        EXPECT_EQ(relationType(QLatin1String(old)), -1) << old;
+}
