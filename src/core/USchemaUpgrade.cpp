@@ -365,10 +365,9 @@ public:
 
     bool createTable(const QString& name) { return block({creationStatement(QStringLiteral("TABLE"), name), kCommit}); }
 
-    // Till, expenses and money recaps: the plain work tables earlier versions
-    // made per user ("SIT_CAISSE_" + user code ...) or for everyone
-    // (T_REC_DEP) held scratch rows only; they are dropped. A name is dropped
-    // only when it reads as an identifier; a table still in use elsewhere stays.
+    // Drops the plain tables named a prefix followed by a user code, or one of
+    // `fixed`: the work tables of earlier versions. A name is dropped only when
+    // it reads as an identifier.
     void dropPlainWorkTables(const QStringList& prefixes, const QStringList& fixed) {
         QStringList names;
         try {
@@ -414,27 +413,6 @@ public:
         if (present) steps << QStringLiteral("DROP TABLE %1").arg(name) << kCommit;
         steps << creationStatement(QStringLiteral("GLOBAL\\s+TEMPORARY\\s+TABLE"), name) << kCommit;
         return block(steps);
-    }
-
-    // Drops the plain tables named a prefix followed by a user code (letters,
-    // digits, "_"): the per-user work tables of earlier versions.
-    void dropUserWorkTables(const QStringList& prefixes) {
-        QStringList found;
-        {
-            fb::Query q(m_c,
-                        QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
-                                       "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL "
-                                       "AND COALESCE(RDB$RELATION_TYPE, 0) = 0"));
-            for (q.Open(); !q.Eof(); q.Next()) found << q.FieldByIndex(0).AsString();
-        }
-        commit();
-        for (const QString& name : found)
-            for (const QString& prefix : prefixes) {
-                static const QRegularExpression userCode(QStringLiteral("^[A-Z0-9_]{1,20}$"));
-                if (!name.startsWith(prefix) || !userCode.match(name.mid(prefix.size())).hasMatch()) continue;
-                block({QStringLiteral("DROP TABLE %1").arg(quoted(name)), kCommit});
-                break;
-            }
     }
 
     // A table and the generator that numbers it, in one block, so that an
@@ -1250,56 +1228,20 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     for (const QString& table :
          {QStringLiteral("W_SIT_TIERS"), QStringLiteral("W_RECAP_TIERS"), QStringLiteral("W_PARTY_AMOUNT")})
         u.makeTemporaryTable(table);
-    // The profit listings' work tables. Older versions kept plain tables, one
-    // shared below-cost table and one till-profit and one sales-by-customer
-    // table per user: dropped, their rows were only ever scratch.
-    for (const QString& table : {QStringLiteral("W_BEN_LINE"), QStringLiteral("W_BEN"), QStringLiteral("W_MARGE_NEG"),
-                                 QStringLiteral("W_SCA")})
-    // The sales analyses' work tables. The plain tables earlier versions made
-    // for them (one per user for the sale lines of an article, one shared by
-    // everybody for the others) held only scratch rows and are dropped.
-    for (const QString& table :
-         {QStringLiteral("W_VENTE_ART_DET"), QStringLiteral("W_VENTE_ART"), QStringLiteral("W_EV_TABLE")})
-        u.makeTemporaryTable(table);
-    {
-        QStringList old;
-        fb::Query q(c,
-                    QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
-                                   "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL "
-                                   "AND COALESCE(RDB$RELATION_TYPE, 0) = 0 AND (RDB$RELATION_NAME = 'T_MARGE_NEG' "
-                                   "OR RDB$RELATION_NAME LIKE 'BEN\\_%' ESCAPE '\\' "
-                                   "OR RDB$RELATION_NAME LIKE 'SCA\\_%' ESCAPE '\\')"));
-                                   "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND COALESCE(RDB$RELATION_TYPE, 0) = 0 "
-                                   "AND (RDB$RELATION_NAME IN ('VENTE_ART', 'EV_TABLE') "
-                                   "OR RDB$RELATION_NAME STARTING WITH 'VENTE_ART_DET_')"));
-        q.Open();
-        for (; !q.Eof(); q.Next()) old << q.FieldByIndex(0).AsString();
-        q.Close();
-        u.commit();
-        for (const QString& table : old) u.block({QStringLiteral("DROP TABLE \"%1\"").arg(table), kCommit});
-    }
-    // The stock and packaging statements' work tables.
-    for (const QString& table : {QStringLiteral("W_INVENT"), QStringLiteral("W_ART_PER"), QStringLiteral("W_CGN")})
-    // Till, expenses and money recaps: their work tables, in place of the
-    // plain tables earlier versions left behind.
-    u.dropPlainWorkTables({QStringLiteral("SIT_CAISSE_"), QStringLiteral("SIT_CHQ_"), QStringLiteral("SJ_")},
-                          {QStringLiteral("T_REC_DEP")});
-    for (const QString& table : {QStringLiteral("W_REC_DEP"), QStringLiteral("W_SIT_CAISSE"),
-                                 QStringLiteral("W_SIT_CHQ"), QStringLiteral("W_SJ")})
-        u.makeTemporaryTable(table);
-    // The sales journal, the recap by customer, the article palmares and the
-    // purchases and sales comparison: their work tables, and the plain tables
-    // "<prefix><user code>" that earlier versions made per user, which nothing
-    // reads any more.
-    for (const QString& table :
-         {QStringLiteral("W_JV"), QStringLiteral("W_CFD"), QStringLiteral("W_PLM_ART"), QStringLiteral("W_VT_HA")})
-        u.makeTemporaryTable(table);
-    u.dropUserWorkTables(
-        {QStringLiteral("JV_"), QStringLiteral("CFD_"), QStringLiteral("PLM_ART_"), QStringLiteral("VT_HA_")});
-        static const QRegularExpression plainName(QStringLiteral("^[A-Z0-9_]{1,63}$"));
-        for (const QString& table : old)
-            if (plainName.match(table).hasMatch()) u.block({QStringLiteral("DROP TABLE ") + table, kCommit});
-    }
+    // The work tables of the profit, stock and packaging, till and money,
+    // sales journal and sales analysis listings. Earlier versions made plain
+    // tables for them, one per user ("<prefix><user code>") or one for
+    // everybody; they only ever held scratch rows and are dropped.
+    u.dropPlainWorkTables({QStringLiteral("BEN_"), QStringLiteral("SCA_"), QStringLiteral("VENTE_ART_DET_"),
+                           QStringLiteral("SIT_CAISSE_"), QStringLiteral("SIT_CHQ_"), QStringLiteral("SJ_"),
+                           QStringLiteral("JV_"), QStringLiteral("CFD_"), QStringLiteral("PLM_ART_"),
+                           QStringLiteral("VT_HA_"), QStringLiteral("ART_PER_"), QStringLiteral("CGN_")},
+                          {QStringLiteral("T_MARGE_NEG"), QStringLiteral("VENTE_ART"), QStringLiteral("EV_TABLE"),
+                           QStringLiteral("T_REC_DEP"), QStringLiteral("T_INVENT")});
+    for (const char* table :
+         {"W_BEN_LINE", "W_BEN", "W_MARGE_NEG", "W_SCA", "W_INVENT", "W_ART_PER", "W_CGN", "W_REC_DEP", "W_SIT_CAISSE",
+          "W_SIT_CHQ", "W_SJ", "W_JV", "W_CFD", "W_PLM_ART", "W_VT_HA", "W_VENTE_ART_DET", "W_VENTE_ART", "W_EV_TABLE"})
+        u.makeTemporaryTable(QLatin1String(table));
     // The road invoice's grid reads its lines in their order down an index.
     if (u.tableExists(QStringLiteral("FDET_XT")) &&
         !u.exists(QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'FDET_XT_IDX1'")))

@@ -99,12 +99,6 @@ TfrmRecap_Caisse::TfrmRecap_Caisse(QWidget* parent) : QDialog(parent) {
         if (run) connect(a, &QAction::triggered, this, [this, run] { RunAction([this, run] { (this->*run)(); }); });
         return a;
     };
-    mnRecapDetail = report("mnRecapDetail", QStringLiteral("La récap. Périodique - Détaillée"));
-    mnRecapGlobal = report("mnRecapGlobal", QStringLiteral("La récap. Périodique - Globale"));
-    mnHisto = report("mnHisto", QStringLiteral("Histogramme des ventes"));
-    mnBenef = report("mnBenef", QStringLiteral("Etat des bénéfices"));
-    mnBenef->setEnabled(bool(tillProfitHandler()));
-    connect(mnBenef, &QAction::triggered, this, [this] { RunAction([this] { PrintProfit(); }); });
     mnRecapDetail = report("mnRecapDetail", QStringLiteral("La récap. Périodique - Détaillée"), "TfrmRptRecap_Caisse",
                            &TfrmRecap_Caisse::PrintRecap);
     mnRecapGlobal = report("mnRecapGlobal", QStringLiteral("La récap. Périodique - Globale"),
@@ -112,6 +106,8 @@ TfrmRecap_Caisse::TfrmRecap_Caisse(QWidget* parent) : QDialog(parent) {
     mnHisto = report("mnHisto", QStringLiteral("Histogramme des ventes"), "TfrmRptHisto_Vente",
                      &TfrmRecap_Caisse::PrintHistoVente);
     mnBenef = report("mnBenef", QStringLiteral("Etat des bénéfices"), nullptr, nullptr);
+    mnBenef->setEnabled(bool(tillProfitHandler()));
+    connect(mnBenef, &QAction::triggered, this, [this] { RunAction([this] { PrintProfit(); }); });
     connect(btnPrint, &QPushButton::clicked, this,
             [this, printMenu] { printMenu->popup(btnPrint->mapToGlobal(QPoint(0, btnPrint->height()))); });
     crit->addWidget(btnOk, 0, 4);

@@ -365,22 +365,13 @@ const TableDef kTables[] = {
     {"T_SCHEMA_VERSION", "ID Smallint nn; VERSION_NO Integer nn"},
 
     // --- work tables ---
-    {"ART_PER_MANAGER", "ID_ART INTEGER; DLC DATE_1; QTE DEC_15_2"},
-    {"JV_MANAGER", "DATE_JV DATE_1; NOFACT CHAR_10; CA1 DEC_15_2; CA2 DEC_15_2; CA3 DEC_15_2; CA4 DEC_15_2"},
-    {"BEN_MANAGER", "ID_FACT ID_INTEGER nn; NOFACT CHAR_6; DATE_B DATE_1; ID_CLIENT ID_INTEGER nn; MONTANT DEC_15_2"},
     {"SIT_TIERS_MANAGER",
      "ID_FACT ID_INTEGER nn; NUM ID_INTEGER nn; DATE_SIT DATE_1; TIME_SIT HOUR_1; TYPE_REC CHAR_1; "
      "LIBELLE CHAR_40; MT_DB DEC_15_2; MT_CR DEC_15_2; MT_SLD DEC_15_2"},
-    {"VENTE_ART_DET_MANAGER", "ID_FACT CHAR_10; DFACT DATE_1; NOM CHAR_60; QTE DEC_15_2; PU DEC_15_2"},
-    {"VT_HA_MANAGER", "CODE CHAR_1; DFACT DATE_1; NOFACT CHAR_7; TIERS CHAR_60; MT_HT DEC_15_2; MT_TVA DEC_15_2"},
     {"SIT_TIERS",
      "NUM ID_INTEGER nn; TYPE_REC CHAR_1; DATE_SIT DATE_1; TIME_SIT HOUR_1; LIBELLE CHAR_40; "
      "MT_DB DEC_15_2; MT_CR DEC_15_2; MT_SLD DEC_15_2"},
     {"T_CA_CLIENT", "ID_CLIENT ID_INTEGER nn; DATE_D DATE_1; DATE_F DATE_1; MT_CA DEC_15_2"},
-    {"T_INVENT",
-     "ID_INV ID_INTEGER nn; DATE_INV DATE_1; TIME_INV HOUR_1; NO_PIECE CHAR_10; LIBELLE CHAR_100; "
-     "MT_DB DEC_15_2; MT_CR DEC_15_2; MT_SLD DEC_15_2; QT_INIT DEC_15_4; QT_DB DEC_15_4; "
-     "QT_CR DEC_15_4; QT_SLD DEC_15_4; ID_PIECE ID_INTEGER nn =-1"},
     {"T_INVENT_G", "ID_ART ID_INTEGER nn; DATE_INV DATE_1; QTE_IN DEC_15_4; QTE_OUT DEC_15_4"},
 };
 
@@ -456,8 +447,7 @@ TEST_F(SchemaTest, EveryTableAndColumnWithItsTypeNotNullAndDefault) {
                                     "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
     QStringList expectedNames = expected.keys();
     EXPECT_EQ(QSet<QString>(tables.begin(), tables.end()), QSet<QString>(expectedNames.begin(), expectedNames.end()));
-    EXPECT_EQ(tables.size(), 102);
-    EXPECT_EQ(tables.size(), 103);
+    EXPECT_EQ(tables.size(), 999);
 
     fb::Query q(conn(),
                 QStringLiteral("SELECT rf.RDB$FIELD_NAME AS NAME, rf.RDB$FIELD_SOURCE AS SRC, "
@@ -532,8 +522,7 @@ TEST_F(SchemaTest, ArticleIdsAreThirtyTwoBitEverywhere) {
                       "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME STARTING WITH 'ID_ART' "
                       "AND RDB$RELATION_NAME NOT STARTING WITH 'RDB$' AND RDB$RELATION_NAME NOT STARTING WITH 'MON$' "
                       "AND RDB$RELATION_NAME NOT STARTING WITH 'SEC$'")),
-              QStringList{QStringLiteral("35")}); // with the road invoice's and the expired batches' work tables
-              QStringList{QStringLiteral("36")}); // with the road invoice's and the sales analyses' work tables
+              QStringList{QStringLiteral("99")}); // with the road invoice's and the listings' work tables
 
     // The key of the articles takes an id beyond the former limit and still
     // refuses a duplicate.
