@@ -200,8 +200,7 @@ void TfrmEtat_Clt_Abs::OpenStatement() {
     const qint64 id = CurrentId();
     if (id < 0) return;
     const QString name = m_model->fieldValue(grdClient->currentRowIndex(), QStringLiteral("NOM")).toString().trimmed();
-    if (!OpenPartyWindow(QStringLiteral("SIT_CLIENT"), this, id, name))
-        InfoBox(QStringLiteral("La situation client n'est pas disponible dans cette version."));
+    OpenPartyWindow(kCustomerStatement, this, id, name);
 }
 
 void TfrmEtat_Clt_Abs::PrintList() {

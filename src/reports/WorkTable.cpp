@@ -71,226 +71,231 @@ const WorkTableDef& BelowCostTable() {
 const WorkTableDef& SalesByCustomerTable() {
     static const WorkTableDef t{QStringLiteral("W_SCA"),
                                 QStringLiteral("TYPE_S ID_SMALLINT, ID_FACT \"INTEGER\", DATE_S DATE_1")};
-    // The stock and packaging statements.
-    const WorkTableDef& StockCardTable() {
-        static const WorkTableDef t{
-            QStringLiteral("W_INVENT"),
-            QStringLiteral("ID_INV ID_INTEGER, DATE_INV DATE_1, TIME_INV HOUR_1, NO_PIECE CHAR_10, "
-                           "LIBELLE CHAR_100, MT_DB DEC_15_2, MT_CR DEC_15_2, MT_SLD DEC_15_2, "
-                           "QT_INIT DEC_15_4, QT_DB DEC_15_4, QT_CR DEC_15_4, QT_SLD DEC_15_4, "
-                           "ID_PIECE ID_INTEGER DEFAULT -1")};
-        return t;
+    return t;
+}
+
+// The stock and packaging statements.
+const WorkTableDef& StockCardTable() {
+    static const WorkTableDef t{QStringLiteral("W_INVENT"),
+                                QStringLiteral("ID_INV ID_INTEGER, DATE_INV DATE_1, TIME_INV HOUR_1, NO_PIECE CHAR_10, "
+                                               "LIBELLE CHAR_100, MT_DB DEC_15_2, MT_CR DEC_15_2, MT_SLD DEC_15_2, "
+                                               "QT_INIT DEC_15_4, QT_DB DEC_15_4, QT_CR DEC_15_4, QT_SLD DEC_15_4, "
+                                               "ID_PIECE ID_INTEGER DEFAULT -1")};
+    return t;
+}
+
+const WorkTableDef& ExpiredLotsTable() {
+    static const WorkTableDef t{QStringLiteral("W_ART_PER"),
+                                QStringLiteral("ID_ART \"INTEGER\", DLC DATE_1, QTE DEC_15_2")};
+    return t;
+}
+
+const WorkTableDef& PackagingMovesTable() {
+    static const WorkTableDef t{QStringLiteral("W_CGN"),
+                                QStringLiteral("NUM \"INTEGER\", ID_CLIENT ID_INTEGER, ID_EMB ID_INTEGER, "
+                                               "DATE_EMB DATE_1, NO_FACT CHAR_300, NO_EMB CHAR_300, "
+                                               "QT_R ID_INTEGER, QT_P ID_INTEGER, NOM CHAR_60")};
+    return t;
+}
+
+// Till, expenses and money recaps.
+const WorkTableDef& ReceiptsExpensesTable() {
+    static const WorkTableDef t{QStringLiteral("W_REC_DEP"),
+                                QStringLiteral("TYPE_DEP ID_SMALLINT, DATE_DEP DATE_1, LIBELLE CHAR_100, "
+                                               "MONTANT DEC_15_2, NUM \"INTEGER\"")};
+    return t;
+}
+
+const WorkTableDef& TillSituationTable() {
+    static const WorkTableDef t{QStringLiteral("W_SIT_CAISSE"),
+                                QStringLiteral("TYPE_SIT CHAR_1, DATE_SIT DATE_1, LIBELLE CHAR_40, MT_D DEC_15_2, "
+                                               "MT_R DEC_15_2, MT_SLD DEC_15_2, NUM \"INTEGER\"")};
+    return t;
+}
+
+const WorkTableDef& ChequeStatementTable() {
+    static const WorkTableDef t{QStringLiteral("W_SIT_CHQ"),
+                                QStringLiteral("TYPE_SIT CHAR_1, DATE_SIT DATE_1, LIBELLE CHAR_100, MT_D DEC_15_2, "
+                                               "MT_R DEC_15_2, MT_SLD DEC_15_2, NUM \"INTEGER\"")};
+    return t;
+}
+
+const WorkTableDef& PeriodicRecapTable() {
+    static const WorkTableDef t{
+        QStringLiteral("W_SJ"),
+        QStringLiteral("ID ID_SMALLINT, DATE_SJ DATE_1, NUM \"INTEGER\", NOM CHAR_60, MONTANT DEC_15_2")};
+    return t;
+}
+
+// The sales journal, the recap by customer, the article palmares, the
+// purchases and sales comparison.
+const WorkTableDef& SalesJournalTable() {
+    static const WorkTableDef t{QStringLiteral("W_JV"),
+                                QStringLiteral("DATE_JV DATE_1, NOFACT CHAR_10, CA1 DEC_15_2, CA2 DEC_15_2, "
+                                               "CA3 DEC_15_2, CA4 DEC_15_2")};
+    return t;
+}
+
+const WorkTableDef& CustomerSalesTable() {
+    static const WorkTableDef t{QStringLiteral("W_CFD"),
+                                QStringLiteral("ID_FACT ID_INTEGER, DFACT DATE_1, TYPE_FACT CHAR_1")};
+    return t;
+}
+
+const WorkTableDef& ArticlePricesTable() {
+    static const WorkTableDef t{QStringLiteral("W_PLM_ART"),
+                                QStringLiteral("QTE DEC_15_2, P_UNIT DEC_15_2, TYPE_FACT CHAR_1")};
+    return t;
+}
+
+const WorkTableDef& PurchasesSalesTable() {
+    static const WorkTableDef t{QStringLiteral("W_VT_HA"),
+                                QStringLiteral("CODE CHAR_1, DFACT DATE_1, NOFACT CHAR_20, TIERS CHAR_60, "
+                                               "MT_HT DEC_15_2, MT_TVA DEC_15_2")};
+    return t;
+}
+
+// The sales analyses' work tables.
+const WorkTableDef& SalesLinesTable() {
+    static const WorkTableDef t{
+        QStringLiteral("W_VENTE_ART_DET"),
+        QStringLiteral("ID_FACT CHAR_10, DFACT DATE_1, NOM CHAR_60, QTE DEC_15_2, PU DEC_15_2")};
+    return t;
+}
+
+const WorkTableDef& CustomerArticleLinesTable() {
+    static const WorkTableDef t{QStringLiteral("W_VENTE_ART"),
+                                QStringLiteral("ID_CLIENT \"INTEGER\", NOM CHAR_60, ID_ART \"INTEGER\", "
+                                               "DESIG CHAR_60, QTE DEC_15_2, P_UNIT DEC_15_2")};
+    return t;
+}
+
+const WorkTableDef& SalesMarginTable() {
+    static const WorkTableDef t{QStringLiteral("W_EV_TABLE"),
+                                QStringLiteral("ID_ART \"INTEGER\", ORIGINE CHAR_1, ID_USER CHAR_20, "
+                                               "QTE DEC_15_2, TOT_HA DEC_15_2, TOT_VT DEC_15_2")};
+    return t;
+}
+
+bool WorkTableExists(fb::Connection& c, const QString& name) {
+    fb::Query q(c, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :T"));
+    q.ParamByName(QStringLiteral("T")).AsString(name);
+    q.Open();
+    return !q.Eof();
+}
+
+void EnsureWorkTable(fb::Connection& c, const WorkTableDef& table) {
+    if (WorkTableExists(c, table.name)) return;
+    try {
+        fb::Query create(c, table.creation());
+        create.ExecSQL();
+        c.Commit();
+    } catch (...) {
+        if (c.InTransaction()) c.Rollback();
+        // Another connection may have made it meanwhile.
+        if (!WorkTableExists(c, table.name)) throw;
     }
+}
 
-    const WorkTableDef& ExpiredLotsTable() {
-        static const WorkTableDef t{QStringLiteral("W_ART_PER"),
-                                    QStringLiteral("ID_ART \"INTEGER\", DLC DATE_1, QTE DEC_15_2")};
-        return t;
+void WorkTableFill::phase(const QString& message, int expectedRows) {
+    m_phaseStart = m_rows;
+    if (!m_info) return;
+    m_info->lInfos->setText(message);
+    m_info->pBar->setMaximum(std::max(1, expectedRows));
+    m_info->pBar->setValue(0);
+    m_info->pBar->setVisible(expectedRows > 0);
+    ProcessMessages(m_options->cancellable ? UserInput::Allowed : UserInput::Held);
+}
+
+bool WorkTableFill::add(std::initializer_list<QVariant> values) { return add(QVariantList(values)); }
+
+bool WorkTableFill::add(const QVariantList& values) {
+    if (m_stopped) return false;
+    for (int i = 0; i < m_columns; ++i) m_insert->ParamByIndex(i).AsVariant(i < values.size() ? values[i] : QVariant());
+    m_insert->ExecSQL();
+    ++m_rows;
+    return afterRow();
+}
+
+// Progress, messages and Escape between rows; window messages run every few
+// hundredths of a second rather than after each row, which a large fill
+// would feel.
+bool WorkTableFill::afterRow() {
+    if (!m_info) return true;
+    static QElapsedTimer clock;
+    if (!clock.isValid()) clock.start();
+    const qint64 now = clock.elapsed();
+    if (now - m_lastPump >= 40) {
+        m_lastPump = now;
+        if (m_info->pBar->isVisible()) m_info->pBar->setValue(std::min(m_rows - m_phaseStart, m_info->pBar->maximum()));
+        // A fill that may be stopped lets keys reach its window, which is
+        // modal meanwhile; the others hold the user's input back.
+        ProcessMessages(m_options->cancellable ? UserInput::Allowed : UserInput::Held);
     }
-
-    const WorkTableDef& PackagingMovesTable() {
-        static const WorkTableDef t{QStringLiteral("W_CGN"),
-                                    QStringLiteral("NUM \"INTEGER\", ID_CLIENT ID_INTEGER, ID_EMB ID_INTEGER, "
-                                                   "DATE_EMB DATE_1, NO_FACT CHAR_300, NO_EMB CHAR_300, "
-                                                   "QT_R ID_INTEGER, QT_P ID_INTEGER, NOM CHAR_60")};
-        // Till, expenses and money recaps.
-        const WorkTableDef& ReceiptsExpensesTable() {
-            static const WorkTableDef t{QStringLiteral("W_REC_DEP"),
-                                        QStringLiteral("TYPE_DEP ID_SMALLINT, DATE_DEP DATE_1, LIBELLE CHAR_100, "
-                                                       "MONTANT DEC_15_2, NUM \"INTEGER\"")};
-            return t;
+    if (m_options->cancellable && m_info->Cancelled) {
+        m_info->Cancelled = false;
+        m_info->hide();
+        const bool stop =
+            MsgBox(QStringLiteral("Voulez-vous vraiment arrêter le traitement ?"), mtConfirmation, mbYesNo) == mrYes;
+        if (stop) {
+            m_stopped = true;
+            return false;
         }
+        m_info->show();
+    }
+    return true;
+}
 
-        const WorkTableDef& TillSituationTable() {
-            static const WorkTableDef t{
-                QStringLiteral("W_SIT_CAISSE"),
-                QStringLiteral("TYPE_SIT CHAR_1, DATE_SIT DATE_1, LIBELLE CHAR_40, MT_D DEC_15_2, "
-                               "MT_R DEC_15_2, MT_SLD DEC_15_2, NUM \"INTEGER\"")};
-            return t;
+FillEnd FillWorkTable(fb::Connection& c, const WorkTableDef& table, const FillOptions& options,
+                      const std::function<void(WorkTableFill&)>& produce) {
+    BusyCursor busy;
+    std::unique_ptr<TfrmInfos> info;
+    if (!options.quiet) {
+        info = std::make_unique<TfrmInfos>(options.parent);
+        info->lInfos->setText(options.message);
+        if (options.expectedRows > 0) {
+            info->pBar->setMaximum(options.expectedRows);
+            info->pBar->setValue(0);
+            info->pBar->setVisible(true);
         }
+        info->lEsc->setVisible(options.cancellable);
+        if (options.cancellable) info->setWindowModality(Qt::ApplicationModal);
+        info->show();
+    }
+    EnsureWorkTable(c, table);
 
-        const WorkTableDef& ChequeStatementTable() {
-            static const WorkTableDef t{
-                QStringLiteral("W_SIT_CHQ"),
-                QStringLiteral("TYPE_SIT CHAR_1, DATE_SIT DATE_1, LIBELLE CHAR_100, MT_D DEC_15_2, "
-                               "MT_R DEC_15_2, MT_SLD DEC_15_2, NUM \"INTEGER\"")};
-            return t;
-        }
-
-        const WorkTableDef& PeriodicRecapTable() {
-            static const WorkTableDef t{
-                QStringLiteral("W_SJ"),
-                QStringLiteral("ID ID_SMALLINT, DATE_SJ DATE_1, NUM \"INTEGER\", NOM CHAR_60, MONTANT DEC_15_2")};
-            // The sales journal, the recap by customer, the article palmares, the
-            // purchases and sales comparison.
-            const WorkTableDef& SalesJournalTable() {
-                static const WorkTableDef t{
-                    QStringLiteral("W_JV"),
-                    QStringLiteral("DATE_JV DATE_1, NOFACT CHAR_10, CA1 DEC_15_2, CA2 DEC_15_2, "
-                                   "CA3 DEC_15_2, CA4 DEC_15_2")};
-                return t;
-            }
-
-            const WorkTableDef& CustomerSalesTable() {
-                static const WorkTableDef t{QStringLiteral("W_CFD"),
-                                            QStringLiteral("ID_FACT ID_INTEGER, DFACT DATE_1, TYPE_FACT CHAR_1")};
-                return t;
-            }
-
-            const WorkTableDef& ArticlePricesTable() {
-                static const WorkTableDef t{QStringLiteral("W_PLM_ART"),
-                                            QStringLiteral("QTE DEC_15_2, P_UNIT DEC_15_2, TYPE_FACT CHAR_1")};
-                return t;
-            }
-
-            const WorkTableDef& PurchasesSalesTable() {
-                static const WorkTableDef t{QStringLiteral("W_VT_HA"),
-                                            QStringLiteral("CODE CHAR_1, DFACT DATE_1, NOFACT CHAR_20, TIERS CHAR_60, "
-                                                           "MT_HT DEC_15_2, MT_TVA DEC_15_2")};
-                // The sales analyses' work tables.
-                const WorkTableDef& SalesLinesTable() {
-                    static const WorkTableDef t{
-                        QStringLiteral("W_VENTE_ART_DET"),
-                        QStringLiteral("ID_FACT CHAR_10, DFACT DATE_1, NOM CHAR_60, QTE DEC_15_2, PU DEC_15_2")};
-                    return t;
-                }
-
-                const WorkTableDef& CustomerArticleLinesTable() {
-                    static const WorkTableDef t{
-                        QStringLiteral("W_VENTE_ART"),
-                        QStringLiteral("ID_CLIENT \"INTEGER\", NOM CHAR_60, ID_ART \"INTEGER\", "
-                                       "DESIG CHAR_60, QTE DEC_15_2, P_UNIT DEC_15_2")};
-                    return t;
-                }
-
-                const WorkTableDef& SalesMarginTable() {
-                    static const WorkTableDef t{QStringLiteral("W_EV_TABLE"),
-                                                QStringLiteral("ID_ART \"INTEGER\", ORIGINE CHAR_1, ID_USER CHAR_20, "
-                                                               "QTE DEC_15_2, TOT_HA DEC_15_2, TOT_VT DEC_15_2")};
-                    return t;
-                }
-
-                bool WorkTableExists(fb::Connection & c, const QString& name) {
-                    fb::Query q(c, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :T"));
-                    q.ParamByName(QStringLiteral("T")).AsString(name);
-                    q.Open();
-                    return !q.Eof();
-                }
-
-                void EnsureWorkTable(fb::Connection & c, const WorkTableDef& table) {
-                    if (WorkTableExists(c, table.name)) return;
-                    try {
-                        fb::Query create(c, table.creation());
-                        create.ExecSQL();
-                        c.Commit();
-                    } catch (...) {
-                        if (c.InTransaction()) c.Rollback();
-                        // Another connection may have made it meanwhile.
-                        if (!WorkTableExists(c, table.name)) throw;
-                    }
-                }
-
-                void WorkTableFill::phase(const QString& message, int expectedRows) {
-                    m_phaseStart = m_rows;
-                    if (!m_info) return;
-                    m_info->lInfos->setText(message);
-                    m_info->pBar->setMaximum(std::max(1, expectedRows));
-                    m_info->pBar->setValue(0);
-                    m_info->pBar->setVisible(expectedRows > 0);
-                    ProcessMessages(m_options->cancellable ? UserInput::Allowed : UserInput::Held);
-                }
-
-                bool WorkTableFill::add(std::initializer_list<QVariant> values) { return add(QVariantList(values)); }
-
-                bool WorkTableFill::add(const QVariantList& values) {
-                    if (m_stopped) return false;
-                    for (int i = 0; i < m_columns; ++i)
-                        m_insert->ParamByIndex(i).AsVariant(i < values.size() ? values[i] : QVariant());
-                    m_insert->ExecSQL();
-                    ++m_rows;
-                    return afterRow();
-                }
-
-                // Progress, messages and Escape between rows; window messages run every few
-                // hundredths of a second rather than after each row, which a large fill
-                // would feel.
-                bool WorkTableFill::afterRow() {
-                    if (!m_info) return true;
-                    static QElapsedTimer clock;
-                    if (!clock.isValid()) clock.start();
-                    const qint64 now = clock.elapsed();
-                    if (now - m_lastPump >= 40) {
-                        m_lastPump = now;
-                        if (m_info->pBar->isVisible())
-                            m_info->pBar->setValue(std::min(m_rows - m_phaseStart, m_info->pBar->maximum()));
-                        // A fill that may be stopped lets keys reach its window, which is
-                        // modal meanwhile; the others hold the user's input back.
-                        ProcessMessages(m_options->cancellable ? UserInput::Allowed : UserInput::Held);
-                    }
-                    if (m_options->cancellable && m_info->Cancelled) {
-                        m_info->Cancelled = false;
-                        m_info->hide();
-                        const bool stop = MsgBox(QStringLiteral("Voulez-vous vraiment arrêter le traitement ?"),
-                                                 mtConfirmation, mbYesNo) == mrYes;
-                        if (stop) {
-                            m_stopped = true;
-                            return false;
-                        }
-                        m_info->show();
-                    }
-                    return true;
-                }
-
-                FillEnd FillWorkTable(fb::Connection & c, const WorkTableDef& table, const FillOptions& options,
-                                      const std::function<void(WorkTableFill&)>& produce) {
-                    BusyCursor busy;
-                    std::unique_ptr<TfrmInfos> info;
-                    if (!options.quiet) {
-                        info = std::make_unique<TfrmInfos>(options.parent);
-                        info->lInfos->setText(options.message);
-                        if (options.expectedRows > 0) {
-                            info->pBar->setMaximum(options.expectedRows);
-                            info->pBar->setValue(0);
-                            info->pBar->setVisible(true);
-                        }
-                        info->lEsc->setVisible(options.cancellable);
-                        if (options.cancellable) info->setWindowModality(Qt::ApplicationModal);
-                        info->show();
-                    }
-                    EnsureWorkTable(c, table);
-
-                    WorkTableFill fill;
-                    fill.m_info = info.get();
-                    fill.m_options = &options;
-                    const QStringList names = table.columnNames();
-                    fill.m_columns = int(names.size());
-                    QStringList params;
-                    for (int i = 0; i < names.size(); ++i) params << QStringLiteral(":P%1").arg(i);
-                    try {
-                        fb::Query empty(c, QStringLiteral("DELETE FROM ") + table.name);
-                        empty.ExecSQL();
-                        fb::Query insert(c,
-                                         QStringLiteral("INSERT INTO ") + table.name + QStringLiteral(" (") +
-                                             names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                                             params.join(QStringLiteral(", ")) + QLatin1Char(')'));
-                        insert.Prepare();
-                        fill.m_insert = &insert;
-                        produce(fill);
-                        fill.m_insert = nullptr;
-                        if (fill.stopped() && !options.keepWhenStopped)
-                            c.Rollback();
-                        else
-                            c.Commit();
-                    } catch (...) {
-                        fill.m_insert = nullptr;
-                        if (c.InTransaction()) c.Rollback();
-                        throw;
-                    }
-                    if (info && !fill.stopped()) {
-                        info->pBar->setValue(info->pBar->maximum());
-                        info->lInfos->setText(options.doneText);
-                        info->lEsc->setVisible(false);
-                        if (options.donePauseMs > 0) ProcessMessagesFor(options.donePauseMs, UserInput::Held);
-                    }
-                    return fill.stopped() ? FillEnd::Stopped : FillEnd::Done;
-                }
+    WorkTableFill fill;
+    fill.m_info = info.get();
+    fill.m_options = &options;
+    const QStringList names = table.columnNames();
+    fill.m_columns = int(names.size());
+    QStringList params;
+    for (int i = 0; i < names.size(); ++i) params << QStringLiteral(":P%1").arg(i);
+    try {
+        fb::Query empty(c, QStringLiteral("DELETE FROM ") + table.name);
+        empty.ExecSQL();
+        fb::Query insert(c,
+                         QStringLiteral("INSERT INTO ") + table.name + QStringLiteral(" (") +
+                             names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                             params.join(QStringLiteral(", ")) + QLatin1Char(')'));
+        insert.Prepare();
+        fill.m_insert = &insert;
+        produce(fill);
+        fill.m_insert = nullptr;
+        if (fill.stopped() && !options.keepWhenStopped)
+            c.Rollback();
+        else
+            c.Commit();
+    } catch (...) {
+        fill.m_insert = nullptr;
+        if (c.InTransaction()) c.Rollback();
+        throw;
+    }
+    if (info && !fill.stopped()) {
+        info->pBar->setValue(info->pBar->maximum());
+        info->lInfos->setText(options.doneText);
+        info->lEsc->setVisible(false);
+        if (options.donePauseMs > 0) ProcessMessagesFor(options.donePauseMs, UserInput::Held);
+    }
+    return fill.stopped() ? FillEnd::Stopped : FillEnd::Done;
+}

@@ -946,6 +946,8 @@ CREATE GLOBAL TEMPORARY TABLE W_SCA (
   TYPE_S  ID_SMALLINT,
   ID_FACT "INTEGER",
   DATE_S  DATE_1
+) ON COMMIT PRESERVE ROWS;
+
 -- The stock and packaging statements.
 -- The stock card: one row per movement of the article, with its running balance.
 CREATE GLOBAL TEMPORARY TABLE W_INVENT (
@@ -983,6 +985,8 @@ CREATE GLOBAL TEMPORARY TABLE W_CGN (
   QT_R      ID_INTEGER,
   QT_P      ID_INTEGER,
   NOM       CHAR_60
+) ON COMMIT PRESERVE ROWS;
+
 -- Till, expenses and money recaps: NUM keeps the order the rows were written
 -- in among the rows of one date.
 -- Receipts and expenses side by side (TYPE_DEP 0 money out, 1 money in).
@@ -1023,6 +1027,8 @@ CREATE GLOBAL TEMPORARY TABLE W_SJ (
   NUM     "INTEGER",
   NOM     CHAR_60,
   MONTANT DEC_15_2
+) ON COMMIT PRESERVE ROWS;
+
 -- The sales journal by VAT rate: one row per invoice or counter ticket, its
 -- turnover excluding tax in the column of each rate slot.
 CREATE GLOBAL TEMPORARY TABLE W_JV (
@@ -1057,6 +1063,8 @@ CREATE GLOBAL TEMPORARY TABLE W_VT_HA (
   TIERS  CHAR_60,
   MT_HT  DEC_15_2,
   MT_TVA DEC_15_2
+) ON COMMIT PRESERVE ROWS;
+
 -- The sales analyses: the sale lines of an article (invoice number or ticket
 -- id, date, customer, quantity, price).
 CREATE GLOBAL TEMPORARY TABLE W_VENTE_ART_DET (
