@@ -220,6 +220,13 @@ const TableDef kTables[] = {
      "MT_DB DEC_15_2; MT_CR DEC_15_2; MT_SLD DEC_15_2"},
     {"W_RECAP_TIERS", "ID_TIERS ID_INTEGER nn; NOM CHAR_60; MT_SLD DEC_15_2"},
     {"W_PARTY_AMOUNT", "ID_PARTY ID_INTEGER nn; MT_DIVERS DEC_15_2"},
+    // till, expenses and money recaps
+    {"W_REC_DEP", "TYPE_DEP ID_SMALLINT; DATE_DEP DATE_1; LIBELLE CHAR_100; MONTANT DEC_15_2; NUM INTEGER"},
+    {"W_SIT_CAISSE",
+     "TYPE_SIT CHAR_1; DATE_SIT DATE_1; LIBELLE CHAR_40; MT_D DEC_15_2; MT_R DEC_15_2; MT_SLD DEC_15_2; NUM INTEGER"},
+    {"W_SIT_CHQ",
+     "TYPE_SIT CHAR_1; DATE_SIT DATE_1; LIBELLE CHAR_100; MT_D DEC_15_2; MT_R DEC_15_2; MT_SLD DEC_15_2; NUM INTEGER"},
+    {"W_SJ", "ID ID_SMALLINT; DATE_SJ DATE_1; NUM INTEGER; NOM CHAR_60; MONTANT DEC_15_2"},
 
     // --- stock ---
     {"MVT_STK",
@@ -430,7 +437,7 @@ TEST_F(SchemaTest, EveryTableAndColumnWithItsTypeNotNullAndDefault) {
                                     "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
     QStringList expectedNames = expected.keys();
     EXPECT_EQ(QSet<QString>(tables.begin(), tables.end()), QSet<QString>(expectedNames.begin(), expectedNames.end()));
-    EXPECT_EQ(tables.size(), 100);
+    EXPECT_EQ(tables.size(), 104);
 
     fb::Query q(conn(),
                 QStringLiteral("SELECT rf.RDB$FIELD_NAME AS NAME, rf.RDB$FIELD_SOURCE AS SRC, "
