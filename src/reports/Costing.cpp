@@ -83,8 +83,8 @@ Money NetSalePrice(Money unitPrice, Money qty, Money lineDiscountPct, Money head
     if (!lineDiscountPct.isZero()) pu -= cutRaw(Wide(pu.raw()) * lineDiscountPct.raw(), Wide(Money::Scale) * 100);
     if (!headerDiscount.isZero() && !(qty * pu).isZero() && !headerHT.isZero()) {
         // The line's share of the header discount: discount / HT x qty x price, cut.
-        const Money share = cutRaw(Wide(headerDiscount.raw()) * qty.raw() * pu.raw(),
-                                   Wide(headerHT.raw()) * Money::Scale);
+        const Money share =
+            cutRaw(Wide(headerDiscount.raw()) * qty.raw() * pu.raw(), Wide(headerHT.raw()) * Money::Scale);
         pu -= share / qty;
     }
     return pu;
