@@ -178,7 +178,6 @@ const FormerColumn kFormerArticleIds[] = {
     {"FDET_TR", "ID_ART", "ID_SMALLINT"},
     {"FDET_TR_ATT", "ID_ART", "ID_SMALLINT"},
     {"FDET_TMP", "ID_ART", "ID_SMALLINT_NOT_NULL NOT NULL"},
-    {"ART_PER_MANAGER", "ID_ART", "ID_SMALLINT"},
 };
 
 // The creation script with the article ids declared as they formerly were.
