@@ -98,16 +98,22 @@ QString PaymentSituationSql(PartySide side) {
     if (t.tillTickets)
         invoiced << PartySumsSql(side, QStringLiteral("FENT_CS"), TicketTotalSql(),
                                  QStringLiteral("DFACT BETWEEN :D1 AND :D2"), false, true);
+    // Each figure is a branch of one union grouped by party, then joined to the
+    // parties by their key: joined one by one, each grouped figure would be
+    // computed again for every party.
     return QStringLiteral(
-               "SELECT P.%1 AS ID_PARTY, P.NOM, O.AMOUNT AS OPENING, I.AMOUNT AS INVOICED, V.AMOUNT AS PAID, "
-               "LD.LAST_DATE AS LAST_DOC, LP.LAST_DATE AS LAST_PAY FROM %2 P "
-               "LEFT JOIN (%3) O ON O.ID_PARTY = P.%1 "
-               "LEFT JOIN (%4) I ON I.ID_PARTY = P.%1 "
-               "LEFT JOIN (SELECT %1 AS ID_PARTY, SUM(MONTANT) AS AMOUNT FROM %5 WHERE %6 BETWEEN :D1 AND :D2 "
-               "GROUP BY %1) V ON V.ID_PARTY = P.%1 "
-               "LEFT JOIN (SELECT %1 AS ID_PARTY, MAX(DFACT) AS LAST_DATE FROM %7 GROUP BY %1) LD "
-               "ON LD.ID_PARTY = P.%1 "
-               "LEFT JOIN (SELECT %1 AS ID_PARTY, MAX(%6) AS LAST_DATE FROM %5 GROUP BY %1) LP ON LP.ID_PARTY = P.%1 "
+               "SELECT P.%1 AS ID_PARTY, P.NOM, A.OPENING, A.INVOICED, A.PAID, A.LAST_DOC, A.LAST_PAY FROM ("
+               "SELECT ID_PARTY, SUM(OPENING) AS OPENING, SUM(INVOICED) AS INVOICED, SUM(PAID) AS PAID, "
+               "MAX(LAST_DOC) AS LAST_DOC, MAX(LAST_PAY) AS LAST_PAY FROM ("
+               "SELECT %1 AS ID_PARTY, CAST(NULL AS NUMERIC(18, 4)) AS OPENING, CAST(NULL AS NUMERIC(18, 4)) AS "
+               "INVOICED, CAST(NULL AS NUMERIC(18, 4)) AS PAID, CAST(NULL AS DATE) AS LAST_DOC, "
+               "CAST(NULL AS DATE) AS LAST_PAY FROM %2 "
+               "UNION ALL SELECT ID_PARTY, AMOUNT, NULL, NULL, NULL, NULL FROM (%3) "
+               "UNION ALL SELECT ID_PARTY, NULL, AMOUNT, NULL, NULL, NULL FROM (%4) "
+               "UNION ALL SELECT %1, NULL, NULL, MONTANT, NULL, NULL FROM %5 WHERE %6 BETWEEN :D1 AND :D2 "
+               "UNION ALL SELECT %1, NULL, NULL, NULL, MAX(DFACT), NULL FROM %7 GROUP BY %1 "
+               "UNION ALL SELECT %1, NULL, NULL, NULL, NULL, MAX(%6) FROM %5 GROUP BY %1"
+               ") GROUP BY ID_PARTY) A JOIN %2 P ON P.%1 = A.ID_PARTY "
                "ORDER BY P.NOM, P.%1")
         .arg(t.partyId, t.partyTable, PartyBalancesSql(side, true), PartySumsTotalSql(invoiced), t.payments,
              t.paymentDate, t.docs);
