@@ -32,11 +32,16 @@ QString TfrmRptAchatFam_Cum::Check() const {
 void TfrmRptAchatFam_Cum::Open(QueryRows& rows) {
     // Each article with its purchased quantity of the period, in one statement.
     fb::Query& q = rows.query();
-    q.SetSQL(QStringLiteral("SELECT A.ID_FAM, A.ID_ART, A.DESIG, B.LIBELLE, S.TOT_QTE "
-                            "FROM FART A LEFT JOIN FFAM B ON A.ID_FAM = B.ID_FAM "
-                            "LEFT JOIN (SELECT D.ID_ART, SUM(D.QTE) AS TOT_QTE FROM FDET_H D "
-                            "JOIN FENT_H E ON E.ID_FACT = D.ID_FACT WHERE E.DFACT BETWEEN :DATED AND :DATEF "
-                            "GROUP BY D.ID_ART) S ON S.ID_ART = A.ID_ART "
+    // The sums come first, one row per article, then each article is looked up
+    // by its key (joined the other way, the sums would be computed again for
+    // every article).
+    q.SetSQL(QStringLiteral("SELECT A.ID_FAM, A.ID_ART, A.DESIG, B.LIBELLE, S.TOT_QTE FROM ("
+                            "SELECT ID_ART, SUM(QTE) AS TOT_QTE FROM ("
+                            "SELECT ID_ART, CAST(NULL AS NUMERIC(18, 4)) AS QTE FROM FART "
+                            "UNION ALL SELECT D.ID_ART, D.QTE FROM FDET_H D "
+                            "JOIN FENT_H E ON E.ID_FACT = D.ID_FACT WHERE E.DFACT BETWEEN :DATED AND :DATEF) "
+                            "GROUP BY ID_ART) S "
+                            "LEFT JOIN FART A ON A.ID_ART = S.ID_ART LEFT JOIN FFAM B ON A.ID_FAM = B.ID_FAM "
                             "WHERE %1 ORDER BY A.ID_FAM, A.DESIG, A.ID_ART")
                  .arg(IdFam == -1 ? QStringLiteral("A.ID_FAM IS NOT NULL") : QStringLiteral("A.ID_FAM = :ID_FAM")));
     q.ParamByName(QStringLiteral("DATED")).AsDate(firstDay());

@@ -247,13 +247,18 @@ TfrmRptVenteFam_Cum::TfrmRptVenteFam_Cum(fb::Connection* conn, QObject* owner) :
 void TfrmRptVenteFam_Cum::Open(QueryRows& rows) {
     // Each article's invoice and ticket quantities of the period, summed by the
     // database in one pass over each kind of line.
+    // The sums come first, one row per article, then each article is looked up
+    // by its key: an article list joined to grouped sums would have them
+    // computed again for every article.
     QString sql = QStringLiteral(
-        "SELECT A.ID_FAM, A.ID_ART, A.DESIG, B.LIBELLE, I.TOT_QTE AS QTE_F, T.TOT_QTE AS QTE_C FROM FART A "
-        "LEFT JOIN FFAM B ON A.ID_FAM = B.ID_FAM "
-        "LEFT JOIN (SELECT D.ID_ART, SUM(D.QTE) AS TOT_QTE FROM FDET D JOIN FENT E ON D.ID_FACT = E.ID_FACT "
-        "  WHERE E.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY D.ID_ART) I ON I.ID_ART = A.ID_ART "
-        "LEFT JOIN (SELECT D.ID_ART, SUM(D.QTE) AS TOT_QTE FROM FDET_CS D JOIN FENT_CS E ON D.ID_FACT = E.ID_FACT "
-        "  WHERE E.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY D.ID_ART) T ON T.ID_ART = A.ID_ART ");
+        "SELECT A.ID_FAM, A.ID_ART, A.DESIG, B.LIBELLE, S.QTE_F, S.QTE_C FROM ("
+        "SELECT ID_ART, SUM(QTE_F) AS QTE_F, SUM(QTE_C) AS QTE_C FROM ("
+        "SELECT ID_ART, CAST(NULL AS NUMERIC(18, 4)) AS QTE_F, CAST(NULL AS NUMERIC(18, 4)) AS QTE_C FROM FART "
+        "UNION ALL SELECT D.ID_ART, D.QTE, NULL FROM FDET D JOIN FENT E ON D.ID_FACT = E.ID_FACT "
+        "  WHERE E.DFACT BETWEEN :DATE_D AND :DATE_F "
+        "UNION ALL SELECT D.ID_ART, NULL, D.QTE FROM FDET_CS D JOIN FENT_CS E ON D.ID_FACT = E.ID_FACT "
+        "  WHERE E.DFACT BETWEEN :DATE_D AND :DATE_F) GROUP BY ID_ART) S "
+        "LEFT JOIN FART A ON A.ID_ART = S.ID_ART LEFT JOIN FFAM B ON A.ID_FAM = B.ID_FAM ");
     sql += IdFam > 0 ? QStringLiteral("WHERE A.ID_FAM = :ID_FAM ") : QStringLiteral("WHERE A.ID_FAM IS NOT NULL ");
     sql += QStringLiteral("ORDER BY A.ID_FAM, A.DESIG, A.ID_ART");
     fb::Query& q = rows.query();
