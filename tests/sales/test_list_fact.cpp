@@ -2,6 +2,7 @@
 // cancelled, the typed customer name (apostrophes and case), sort twice,
 // totals and counts by user, colours, the basket, opening a document, and the
 // event of another workstation re-reading the list on its row.
+#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -245,7 +246,13 @@ TEST_F(ListFact, ASortWithoutIndexCoversThePeriodShown) {
     EXPECT_EQ(numbers(*w), (QStringList{"000004", "000006", "000003", "000005"}));
     EXPECT_EQ(note->text(), QStringLiteral("Tri limité à la période affichée : du 10/02/%1 au 10/03/%1").arg(year));
     ASSERT_TRUE(w->List->sortBy(QStringLiteral("DFACT")));
-    EXPECT_EQ(numbers(*w), (QStringList{"000001", "000002", "000003", "000004"}));
+    // Documents 1 and 2 share a day, and 3 and 4 another: within a day they
+    // come in the date index's order, which the engine does not promise.
+    QStringList byDate = numbers(*w);
+    ASSERT_EQ(byDate.size(), 4);
+    std::sort(byDate.begin(), byDate.begin() + 2);
+    std::sort(byDate.begin() + 2, byDate.end());
+    EXPECT_EQ(byDate, (QStringList{"000001", "000002", "000003", "000004"}));
     EXPECT_TRUE(note->text().isEmpty());
     // A filtered list sorts its own period, a short one without a word.
     ASSERT_TRUE(w->List->sortBy(QStringLiteral("TOT")));
