@@ -29,6 +29,7 @@
 #include "platform/Format.h"
 #include "printing/RollTicket.h"
 #include "printing/URptFact2A4.h"
+#include "ui/TextColumn.h"
 #include "printing/URptFact2A5.h"
 #include "printing/URptFact2A6.h"
 #include "printing/RunLayout.h"
@@ -138,6 +139,7 @@ void TfrmFact_V_Comptoir::buildUi() {
     } catch (const std::exception&) {
         // described again when the lines open
     }
+    FillTextColumn(grdFact_V_Cpt);
     leftLayout->addWidget(grdFact_V_Cpt, 0, 0);
     pnlDesig = new QWidget(left);
     pnlDesig->setObjectName(QStringLiteral("pnlDesig"));
@@ -410,10 +412,7 @@ void TfrmFact_V_Comptoir::openSale() {
     ShowSale();
     // The user's own columns, when stored.
     const GridLayoutStore store = DM()->GridStore(wc.CurrentUserName);
-    if (GridLayoutExists(store, grdFact_V_Cpt)) {
-        LoadGridLayout(store, grdFact_V_Cpt);
-        fitDesigColumn();
-    }
+    if (GridLayoutExists(store, grdFact_V_Cpt)) LoadGridLayout(store, grdFact_V_Cpt);
 }
 
 bool TfrmFact_V_Comptoir::isOwnLatest() {
@@ -513,20 +512,6 @@ int TfrmFact_V_Comptoir::rowOfNum(int num) const {
     for (int r = 0; r < qDet->rowCount(); ++r)
         if (qDet->fieldValue(r, QStringLiteral("NUM")).toInt() == num) return r;
     return -1;
-}
-
-void TfrmFact_V_Comptoir::fitDesigColumn() {
-    const int c = qDet->fieldIndex(QStringLiteral("DESIG"));
-    if (c < 0) return;
-    int others = 0;
-    for (int i = 0; i < qDet->columnCount(); ++i)
-        if (i != c && !grdFact_V_Cpt->isColumnHidden(i)) others += grdFact_V_Cpt->columnWidth(i);
-    grdFact_V_Cpt->setColumnWidth(c, qMax(100, grdFact_V_Cpt->viewport()->width() - others - 30));
-}
-
-void TfrmFact_V_Comptoir::resizeEvent(QResizeEvent* e) {
-    QDialog::resizeEvent(e);
-    fitDesigColumn();
 }
 
 // ------------------------------------------------------------------ totals

@@ -138,7 +138,6 @@ protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
-    void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
@@ -161,7 +160,6 @@ private:
     // A line of pre-tax price (the picker's) takes its tax-inclusive price,
     // inside the caller's writing step.
     void toTaxInclusivePrice(int num);
-    void fitDesigColumn();
     void clearHeaderFields();
     bool m_shown = false;
     bool m_loaded = false;

@@ -96,6 +96,8 @@ private:
 
 } // namespace
 
+void FillTextColumn(QTableView* grid) { new TextColumnFill(grid); }
+
 int GridColumnStoredWidth(const QTableView* grid, int column) {
     const QVariant base = grid->property(kBaseProperty);
     if (base.isValid() && base.toPoint().x() == column) return base.toPoint().y();
@@ -113,7 +115,7 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent) {
     horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setHighlightSections(false);
     setWordWrap(false);
-    new TextColumnFill(this);
+    FillTextColumn(this);
 }
 
 void TDBGrid::setModel(QAbstractItemModel* model) {

@@ -750,6 +750,12 @@ TEST_F(CounterSale, TheGridKeepsTheUsersColumns) {
     open();
     EXPECT_TRUE(w->grdFact_V_Cpt->isColumnHidden(w->qDet->fieldIndex(QStringLiteral("P_UNIT"))));
     EXPECT_FALSE(w->grdFact_V_Cpt->isColumnHidden(w->qDet->fieldIndex(QStringLiteral("DESIG"))));
+    // the designation takes the room the grid has, with or without a stored layout
+    QApplication::processEvents();
+    int shown = 0;
+    for (int c = 0; c < w->qDet->columnCount(); ++c)
+        if (!w->grdFact_V_Cpt->isColumnHidden(c)) shown += w->grdFact_V_Cpt->columnWidth(c);
+    EXPECT_EQ(shown, w->grdFact_V_Cpt->viewport()->width());
 }
 
 // ------------------------------------------------------------------ a paid sale
