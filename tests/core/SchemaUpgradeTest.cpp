@@ -644,7 +644,8 @@ TEST_F(SchemaUpgradeTest, FigureIndexesAreAddedWhereTheColumnHasNone) {
     EXPECT_EQ(failures.filter(QStringLiteral("CREATE INDEX MVT_STK_IDX1")).size(), 1);
     EXPECT_EQ(text(c, indexesOf.arg(QLatin1String("FDET_H"))),
               QStringLiteral("FDET_H_ART_OFF(ID_ART),FDET_H_IDX1(ID_ART),PK_FDET_H(ID_FACT)"));
-    EXPECT_EQ(text(c, indexesOf.arg(QLatin1String("FVFR"))), QStringLiteral("FVFR_IDX1(ID_FOUR),FVFR_IDX2(ID)"));
+    EXPECT_EQ(text(c, indexesOf.arg(QLatin1String("FVFR"))),
+              QStringLiteral("FVFR_IDX1(ID_FOUR),FVFR_IDX2(ID),FVFR_IDX3(DATE_VFR),FVFR_IDX4(DATE_VFR)"));
     EXPECT_EQ(text(c, indexesOf.arg(QLatin1String("T_STK_INIT"))), QStringLiteral("T_STK_INIT_IDX1(ID_ART)"));
 
     // Nothing more at the next opening.

@@ -226,7 +226,7 @@ TEST_F(ArticleList, TheDesignationSearchFromTheBeginningFindsEveryCaseFormInTheD
     l.Match = TfrmListArticle::Begin;
     for (const QString& text :
          {QStringLiteral("c"), QStringLiteral("co"), QStringLiteral("CO"), QStringLiteral("cOcA"),
-          QStringLiteral("coca "), QStringLiteral("coc"), QStringLiteral("z"), QStringLiteral("co~")}) {
+          QStringLiteral("coca "), QStringLiteral("coc"), QStringLiteral("z"), QStringLiteral("coca~")}) {
         SCOPED_TRACE(text.toStdString());
         // The rows, sorted by the engine, that a case-blind comparison finds.
         fb::Query q(conn(),
