@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include "fb/Query.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
 
@@ -111,19 +112,32 @@ bool ArticleSearchReadsIndex(const QString& text, const QString& field, bool has
         qMax(text.size(), upperText.size()) <= textColumnLength(field);
 }
 
-QString ArticleListOrder(const QString& text, const QString& field, bool has, bool end) {
+bool ArticleSearchWalksIndex(fb::Connection& c, const QString& text, const QString& field, bool has, bool end) {
+    if (field != QLatin1String("DESIG") || !ArticleSearchReadsIndex(text, field, has, end)) return false;
+    fb::Query q(c,
+                QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM FART WHERE UPPER(DESIG) "
+                               "STARTING WITH CAST(:S_UPPER AS VARCHAR(%2) CHARACTER SET WIN1252))")
+                    .arg(kArticleSearchSortedMax + 1)
+                    .arg(textColumnLength(field)));
+    q.ParamByName(QStringLiteral("S_UPPER")).AsString(text.toUpper());
+    q.Open();
+    return q.FieldByIndex(0).AsInteger() > kArticleSearchSortedMax;
+}
+
+QString ArticleListOrder(const QString& text, const QString& field, bool has, bool end, bool walk) {
     // The designations in the index's order. A search from the beginning of
-    // the designation reads that index between its bounds, checking each
-    // entry against the rows the upper-case index found, and stops at the
-    // first screen: a one-letter text that matches most of the catalogue
-    // sorts nothing. A search in another column keeps the rows it found,
-    // sorted (an expression is never read down the designation index).
-    if (!ArticleSearchReadsIndex(text, field, has, end) || field == QLatin1String("DESIG"))
+    // the designation that finds many reads that index between its bounds,
+    // checking each entry against the rows the upper-case index found, and
+    // stops at the first screen: a one-letter text that matches most of the
+    // catalogue sorts nothing. Other searches from the beginning keep the
+    // rows they found, sorted: as an expression, the order is never read
+    // down the designation index.
+    if (!ArticleSearchReadsIndex(text, field, has, end) || (walk && field == QLatin1String("DESIG")))
         return QStringLiteral("DESIG");
     return QStringLiteral("DESIG || ''");
 }
 
-TListFrame::FilterTerm ArticleSearchTerm(const QString& text, const QString& field, bool has, bool end) {
+TListFrame::FilterTerm ArticleSearchTerm(const QString& text, const QString& field, bool has, bool end, bool walk) {
     const QString upperText = text.toUpper();
     if (ArticleSearchReadsIndex(text, field, has, end)) {
         // From the beginning: a prefix, which the engine reads down the
@@ -145,7 +159,9 @@ TListFrame::FilterTerm ArticleSearchTerm(const QString& text, const QString& fie
             const QString capitals =
                 QStringLiteral("UPPER(DESIG) STARTING WITH %1").arg(cast.arg(QStringLiteral("S_UPPER")));
             const ushort last = upperText.back().unicode();
-            if (last < 0x20) return {capitals, {{QStringLiteral("S_UPPER"), upperText}}};
+            // Without the walk the bounds are left out: the engine would
+            // read both ranges to combine them.
+            if (!walk || last < 0x20) return {capitals, {{QStringLiteral("S_UPPER"), upperText}}};
             const int length = textColumnLength(field);
             const QString low = (upperText.chopped(1) + QChar(ushort(last - 1))).leftJustified(length, QChar(0xFF));
             const QString high = text.toLower().leftJustified(length, QChar(0xFF));
