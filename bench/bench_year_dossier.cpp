@@ -103,7 +103,10 @@ Measures measure(const QString& path, int runs, int invoices) {
     // The article search, one keystroke: a rare text from the beginning, then
     // anywhere; the former "begins with" statement against the program's.
     const QString typed = QStringLiteral("huile article 7777");
-    const TListFrame::FilterTerm now = ArticleSearchTerm(typed, QStringLiteral("DESIG"), false, false);
+    // The program counts the matches first, then reads the index in order or sorts them.
+    const auto walks = [&] { return ArticleSearchWalksIndex(c, typed, QStringLiteral("DESIG"), false, false); };
+    const bool walk = walks();
+    const TListFrame::FilterTerm now = ArticleSearchTerm(typed, QStringLiteral("DESIG"), false, false, walk);
     QVariantMap nowParams;
     for (const auto& p : now.binds) nowParams[p.first] = p.second;
     const QString cast = QStringLiteral("CAST(:%1 AS VARCHAR(420) CHARACTER SET UTF8)");
@@ -114,7 +117,8 @@ Measures measure(const QString& path, int runs, int invoices) {
     m.begins = timeAlternating(
         runs,
         [&] {
-            readAll(c, searchSql(now.fragment, ArticleListOrder(typed, QStringLiteral("DESIG"), false, false)),
+            walks();
+            readAll(c, searchSql(now.fragment, ArticleListOrder(typed, QStringLiteral("DESIG"), false, false, walk)),
                     nowParams);
         },
         [&] { readAll(c, searchSql(former), formerParams); });

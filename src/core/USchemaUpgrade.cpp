@@ -283,7 +283,7 @@ const KeyIndex kKeyIndexes[] = {
 // The schema version of this program: raise it with every change of the
 // creation script or of the upgrade's steps, so that dossiers recording an
 // older one are upgraded at their next opening.
-constexpr int kSchemaVersion = 5;
+constexpr int kSchemaVersion = 6;
 
 } // namespace
 
@@ -1187,6 +1187,13 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     u.addDescendingIndex(QStringLiteral("FENT_CS_IDX3"), QStringLiteral("FENT_CS"), QStringLiteral("ID_FACT"));
     // The invoice list likewise opens on the highest invoice numbers.
     u.addDescendingIndex(QStringLiteral("FENT_IDX3"), QStringLiteral("FENT"), QStringLiteral("NOFACT"));
+    // The payment lists show a period newest first (the descending index) and
+    // add up its rows, as the balances up to a date do (the ascending one).
+    for (const auto& [table, column] : {std::pair{QStringLiteral("FVCR"), QStringLiteral("DATE_VCR")},
+                                        std::pair{QStringLiteral("FVFR"), QStringLiteral("DATE_VFR")}}) {
+        u.addIndex(table + QStringLiteral("_IDX3"), table, column);
+        u.addDescendingIndex(table + QStringLiteral("_IDX4"), table, column);
+    }
 
     // The build marker of the year (an older year is complete: no row).
     if (!u.tableExists(QStringLiteral("T_YEAR_BUILD"))) u.createTable(QStringLiteral("T_YEAR_BUILD"));

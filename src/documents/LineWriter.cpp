@@ -97,18 +97,33 @@ void bindValue(fb::Query& q, const QString& col, const LineWrite& w, int num) {
         throw fb::Error(QStringLiteral("Colonne de ligne inconnue : ") + col);
 }
 
+// The quantity, price and rate of the line that receives an identical entry,
+// read with its number when the receiving line is repriced.
+struct ReceivingLine {
+    Money qte, pUnit, tva;
+};
+
 // The line that receives the quantity of an identical entry; -1 for none.
-int identicalLine(const LineTable& t, const LineWrite& w, const QStringList& columns) {
+// For the first line of the article, `read` gets its figures in the same
+// statement.
+int identicalLine(const LineTable& t, const LineWrite& w, const QStringList& columns,
+                  std::optional<ReceivingLine>* read = nullptr) {
     QString sql =
         QStringLiteral("SELECT NUM FROM ") + t.name + QStringLiteral(" WHERE ID_FACT=:ID_FACT AND ID_ART=:ID_ART");
     if (w.merge == LineWrite::Merge::FirstOfArticle) {
+        const bool vat = t.has(QStringLiteral("TVA"));
         fb::Query q(DM()->NARDEX,
-                    QStringLiteral("SELECT FIRST 1 NUM FROM ") + t.name +
+                    QStringLiteral("SELECT FIRST 1 NUM, QTE, P_UNIT") + (vat ? QStringLiteral(", TVA") : QString()) +
+                        QStringLiteral(" FROM ") + t.name +
                         QStringLiteral(" WHERE ID_FACT=:ID_FACT AND ID_ART=:ID_ART ORDER BY NUM"));
         q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(w.idFact);
         q.ParamByName(QStringLiteral("ID_ART")).AsInteger(w.idArt);
         q.Open();
-        return q.Eof() ? -1 : int(q.FieldByName(QStringLiteral("NUM")).AsInteger());
+        if (q.Eof()) return -1;
+        if (read)
+            *read = ReceivingLine{q.FieldByIndex(1).AsDecimal(), q.FieldByIndex(2).AsDecimal(),
+                                  vat ? q.FieldByIndex(3).AsDecimal() : Money()};
+        return int(q.FieldByIndex(0).AsInteger());
     }
     const bool byPrice = w.merge == LineWrite::Merge::SamePriceAndVat && t.has(QStringLiteral("P_UNIT"));
     if (byPrice) {
@@ -188,11 +203,12 @@ LineWriteResult WriteLine(const LineWrite& w) {
 
         stage("line");
         int mergeInto = -1;
-        if (w.isNew && w.merge != LineWrite::Merge::None) mergeInto = identicalLine(t, w, columns);
+        std::optional<ReceivingLine> receiving;
+        if (w.isNew && w.merge != LineWrite::Merge::None) mergeInto = identicalLine(t, w, columns, &receiving);
         if (mergeInto >= 0) {
             // The receiving line's price at its new quantity, when the kind prices it so.
             std::optional<Money> price;
-            if (w.mergedPrice) {
+            if (w.mergedPrice && !receiving) {
                 const bool vat = t.has(QStringLiteral("TVA"));
                 fb::Query r(dm->NARDEX,
                             QStringLiteral("SELECT QTE, P_UNIT") + (vat ? QStringLiteral(", TVA") : QString()) +
@@ -201,9 +217,10 @@ LineWriteResult WriteLine(const LineWrite& w) {
                 r.ParamByName(QStringLiteral("ID_FACT")).AsInteger(w.idFact);
                 r.ParamByName(QStringLiteral("NUM")).AsInteger(mergeInto);
                 r.Open();
-                price = w.mergedPrice(r.FieldByIndex(0).AsDecimal() + w.qte, r.FieldByIndex(1).AsDecimal(),
-                                      vat ? r.FieldByIndex(2).AsDecimal() : Money());
+                receiving = ReceivingLine{r.FieldByIndex(0).AsDecimal(), r.FieldByIndex(1).AsDecimal(),
+                                          vat ? r.FieldByIndex(2).AsDecimal() : Money()};
             }
+            if (w.mergedPrice) price = w.mergedPrice(receiving->qte + w.qte, receiving->pUnit, receiving->tva);
             fb::Query q(dm->NARDEX,
                         QStringLiteral("UPDATE ") + t.name + QStringLiteral(" SET QTE=QTE + :QTE") +
                             (price ? QStringLiteral(", P_UNIT=:P_UNIT") : QString()) +
@@ -224,9 +241,11 @@ LineWriteResult WriteLine(const LineWrite& w) {
                             columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
                             params.join(QStringLiteral(", ")) + QLatin1Char(')'));
             int num = NextLineNumber(t.name, w.idFact);
+            LineWrite line = w;
+            if (w.newLinePrice) line.pUnit = w.newLinePrice();
             stage("insert");
             for (int attempt = 0;; ++attempt) {
-                for (const QString& c : columns) bindValue(q, c, w, num);
+                for (const QString& c : columns) bindValue(q, c, line, num);
                 try {
                     q.ExecSQL();
                     break;

@@ -49,6 +49,10 @@ struct LineWrite {
     // its new quantity and its stored P_UNIT and TVA (a quantity bracket);
     // unset, the line keeps its price.
     std::function<Money(Money qte, Money pUnit, Money tva)> mergedPrice;
+    // When set, the new line's unit price in place of pUnit, worked out only
+    // when the entry makes a new line (no line receives it). Not with
+    // SamePriceAndVat, which compares pUnit.
+    std::function<Money()> newLinePrice;
 
     bool ensureDepotRow = false; // the article's stock row in idDepot
     std::optional<Money> salePrice; // FART.P_VENTE

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include "fb/Query.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
 
@@ -111,14 +112,32 @@ bool ArticleSearchReadsIndex(const QString& text, const QString& field, bool has
         qMax(text.size(), upperText.size()) <= textColumnLength(field);
 }
 
-QString ArticleListOrder(const QString& text, const QString& field, bool has, bool end) {
-    // The same order either way; as an expression it cannot be read down the
-    // designation index, so the engine sorts the few rows the search's own
-    // index range found instead of reading the whole designation index.
-    return ArticleSearchReadsIndex(text, field, has, end) ? QStringLiteral("DESIG || ''") : QStringLiteral("DESIG");
+bool ArticleSearchWalksIndex(fb::Connection& c, const QString& text, const QString& field, bool has, bool end) {
+    if (field != QLatin1String("DESIG") || !ArticleSearchReadsIndex(text, field, has, end)) return false;
+    fb::Query q(c,
+                QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM FART WHERE UPPER(DESIG) "
+                               "STARTING WITH CAST(:S_UPPER AS VARCHAR(%2) CHARACTER SET WIN1252))")
+                    .arg(kArticleSearchSortedMax + 1)
+                    .arg(textColumnLength(field)));
+    q.ParamByName(QStringLiteral("S_UPPER")).AsString(text.toUpper());
+    q.Open();
+    return q.FieldByIndex(0).AsInteger() > kArticleSearchSortedMax;
 }
 
-TListFrame::FilterTerm ArticleSearchTerm(const QString& text, const QString& field, bool has, bool end) {
+QString ArticleListOrder(const QString& text, const QString& field, bool has, bool end, bool walk) {
+    // The designations in the index's order. A search from the beginning of
+    // the designation that finds many reads that index between its bounds,
+    // checking each entry against the rows the upper-case index found, and
+    // stops at the first screen: a one-letter text that matches most of the
+    // catalogue sorts nothing. Other searches from the beginning keep the
+    // rows they found, sorted: as an expression, the order is never read
+    // down the designation index.
+    if (!ArticleSearchReadsIndex(text, field, has, end) || (walk && field == QLatin1String("DESIG")))
+        return QStringLiteral("DESIG");
+    return QStringLiteral("DESIG || ''");
+}
+
+TListFrame::FilterTerm ArticleSearchTerm(const QString& text, const QString& field, bool has, bool end, bool walk) {
     const QString upperText = text.toUpper();
     if (ArticleSearchReadsIndex(text, field, has, end)) {
         // From the beginning: a prefix, which the engine reads down the
@@ -129,10 +148,30 @@ TListFrame::FilterTerm ArticleSearchTerm(const QString& text, const QString& fie
             QStringLiteral("CAST(:%2 AS VARCHAR(%1) CHARACTER SET WIN1252)").arg(textColumnLength(field));
         const QString asTyped = cast.arg(QStringLiteral("S_TEXT")), upper = cast.arg(QStringLiteral("S_UPPER"));
         // A designation that begins with the ASCII text as typed begins with
-        // it in capitals too: the capitals alone find the same rows.
-        if (field == QLatin1String("DESIG"))
-            return {QStringLiteral("UPPER(DESIG) STARTING WITH %1").arg(upper),
-                    {{QStringLiteral("S_UPPER"), upperText}}};
+        // it in capitals too: the capitals alone find the same rows. Those
+        // rows lie, in the designation index, between the text in capitals
+        // (the lowest case form) and the text in small letters (the
+        // highest): the bounds of the index read. As the engine compares a
+        // shorter text padded with spaces, each bound is a text of the
+        // column's length: the capitals with their last character lowered by
+        // one, and the small letters, each followed by the highest character.
+        if (field == QLatin1String("DESIG")) {
+            const QString capitals =
+                QStringLiteral("UPPER(DESIG) STARTING WITH %1").arg(cast.arg(QStringLiteral("S_UPPER")));
+            const ushort last = upperText.back().unicode();
+            // Without the walk the bounds are left out: the engine would
+            // read both ranges to combine them.
+            if (!walk || last < 0x20) return {capitals, {{QStringLiteral("S_UPPER"), upperText}}};
+            const int length = textColumnLength(field);
+            const QString low = (upperText.chopped(1) + QChar(ushort(last - 1))).leftJustified(length, QChar(0xFF));
+            const QString high = text.toLower().leftJustified(length, QChar(0xFF));
+            return {capitals +
+                        QStringLiteral(" AND DESIG >= %1 AND DESIG <= %2")
+                            .arg(cast.arg(QStringLiteral("S_LOW")), cast.arg(QStringLiteral("S_HIGH"))),
+                    {{QStringLiteral("S_UPPER"), upperText},
+                     {QStringLiteral("S_LOW"), low},
+                     {QStringLiteral("S_HIGH"), high}}};
+        }
         return {QStringLiteral("%1 STARTING WITH %2 OR %1 STARTING WITH %3").arg(field, asTyped, upper),
                 {{QStringLiteral("S_TEXT"), text}, {QStringLiteral("S_UPPER"), upperText}}};
     }

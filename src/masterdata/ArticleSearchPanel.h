@@ -11,6 +11,9 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QWidget;
+namespace fb {
+class Connection;
+}
 
 struct ArticleSearchPanel {
     QWidget* pnlSearch = nullptr;
@@ -60,11 +63,22 @@ void ConnectArticleSearchTyping(QObject* owner, QLineEdit* edSearch, const std::
 // columns (REF, CODE_B, DESIG) match from the beginning, anywhere (`has`) or at
 // the end (`end`), as typed or in capitals; any other column, read as text,
 // matches from the beginning.
-TListFrame::FilterTerm ArticleSearchTerm(const QString& text, const QString& field, bool has, bool end);
+// `walk`: the designation index is read in order between the bounds of the
+// text's case forms (ArticleSearchWalksIndex), instead of the rows found
+// being sorted.
+TListFrame::FilterTerm ArticleSearchTerm(const QString& text, const QString& field, bool has, bool end,
+                                         bool walk = false);
 
 // Whether that condition reads an index range (from the beginning, in a text
 // column, a plain ASCII text the column can hold).
 bool ArticleSearchReadsIndex(const QString& text, const QString& field, bool has, bool end);
 
 // The article lists' order (by designation) while that search is shown.
-QString ArticleListOrder(const QString& text, const QString& field, bool has, bool end);
+QString ArticleListOrder(const QString& text, const QString& field, bool has, bool end, bool walk = false);
+
+// Whether a search from the beginning of the designation finds many articles
+// (more than kArticleSearchSortedMax, counted no further): their first screen
+// comes sooner down the designation index than from sorting them all; a few
+// are sorted at once.
+constexpr int kArticleSearchSortedMax = 200;
+bool ArticleSearchWalksIndex(fb::Connection& c, const QString& text, const QString& field, bool has, bool end);

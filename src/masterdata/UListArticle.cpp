@@ -492,7 +492,8 @@ int TfrmListArticle::VisibleRowCount() const {
 
 std::vector<TListFrame::FilterTerm> TfrmListArticle::searchTerms() const {
     std::vector<TListFrame::FilterTerm> terms;
-    if (!SearchText.isEmpty()) terms.push_back(ArticleSearchTerm(SearchText, SearchField, Match == Has, Match == End));
+    if (!SearchText.isEmpty())
+        terms.push_back(ArticleSearchTerm(SearchText, SearchField, Match == Has, Match == End, m_searchWalks));
     // A search keeps the filter's visibility only.
     if (VisibleFilter == 0 || VisibleFilter == 1)
         terms.push_back({QStringLiteral("VISIBLE = :F_VIS"), {{QStringLiteral("F_VIS"), VisibleFilter}}});
@@ -504,7 +505,8 @@ void TfrmListArticle::ApplySearch() {
     ++m_scanGeneration;
     m_scanQueued = false;
     m_scanShown = false;
-    List->setDefaultOrder(ArticleListOrder(SearchText, SearchField, Match == Has, Match == End));
+    m_searchWalks = ArticleSearchWalksIndex(DM()->NARDEX, SearchText, SearchField, Match == Has, Match == End);
+    List->setDefaultOrder(ArticleListOrder(SearchText, SearchField, Match == Has, Match == End, m_searchWalks));
     List->setFilter(searchTerms());
     applyStarFilter();
 }

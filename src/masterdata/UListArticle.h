@@ -106,6 +106,7 @@ private:
     void fillOutputs(bool ok);
     // The conditions of the search as it stands (text and visibility).
     std::vector<TListFrame::FilterTerm> searchTerms() const;
+    bool m_searchWalks = false; // the search reads the designation index in order (ArticleSearchWalksIndex)
     void scanDone(int generation, const QList<qint64>& ids, bool more, const QString& error);
     void startScan();
     std::unique_ptr<ArticleScanner> m_scanner;

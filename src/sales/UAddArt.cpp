@@ -394,12 +394,15 @@ void TfrmAddArt::applySearch() {
     std::vector<T> terms;
     const QString t = SearchText;
     // A text with "*" is matched here, row by row, on the unsearched list.
+    const bool walk = !t.isEmpty() && !t.contains(QLatin1Char('*')) &&
+        ArticleSearchWalksIndex(DM()->NARDEX, t, SearchField, Match == Has, Match == End);
     if (!t.isEmpty() && !t.contains(QLatin1Char('*'))) {
         // SearchField: a column of the list, checked when chosen.
-        terms.push_back(ArticleSearchTerm(t, SearchField, Match == Has, Match == End));
+        terms.push_back(ArticleSearchTerm(t, SearchField, Match == Has, Match == End, walk));
     }
-    List->setDefaultOrder(t.contains(QLatin1Char('*')) ? QStringLiteral("DESIG")
-                                                       : ArticleListOrder(t, SearchField, Match == Has, Match == End));
+    List->setDefaultOrder(t.contains(QLatin1Char('*'))
+                              ? QStringLiteral("DESIG")
+                              : ArticleListOrder(t, SearchField, Match == Has, Match == End, walk));
     if (FamilyId != -1) terms.push_back(T{QStringLiteral("ID_FAM=:F_FAM"), {{QStringLiteral("F_FAM"), FamilyId}}});
     if (SupplierId != -1)
         terms.push_back(T{QStringLiteral("ID_ART IN (SELECT ID_ART FROM FDET_H WHERE ID_FACT IN "

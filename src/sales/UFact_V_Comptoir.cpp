@@ -959,7 +959,9 @@ void TfrmFact_V_Comptoir::AddScannedArticle(const ScannedArticle& art) {
             doc::LineWrite w = counterLineWrite();
             w.idArt = art.idArt;
             w.qte = Money(1);
-            w.pUnit = CounterLinePrice(c, art.idArt, Money(1), price, art.tva);
+            // A rescan reprices the receiving line: the new line's price is
+            // only looked up for a new line.
+            w.newLinePrice = [&c, &art, price] { return CounterLinePrice(c, art.idArt, Money(1), price, art.tva); };
             w.tva = art.tva;
             w.pHa = art.pHa;
             w.desig = art.desig.left(40);

@@ -424,25 +424,35 @@ void TfrmListFact::ShowTotal(const std::vector<TListFrame::FilterTerm>& terms) {
     if (!m_total)
         m_total = std::make_unique<TListTotal>(
             lTotFact, [](const Money& sum) { return QStringLiteral("Total :  ") + FormatCurrency(sum); });
-    m_total->show(DM()->NARDEX.Database(), WC().DbUser, WC().DbPassword, DocTotalSqlOf(QStringLiteral("FENT")),
-                  QStringLiteral("FENT"), terms);
-    // The list's rows were counted as it opened, unless it kept its conditions.
-    const qint64 rows = m_listRows ? *m_listRows : countRows(List->filter());
+    // The list's rows were counted as it opened, unless it kept its conditions
+    // or has too many to count before its first screen: those are counted
+    // with the sum, in the same pass.
+    QLabel* count = List->statusPanel(QStringLiteral("pnlCount"));
+    const auto shown = [count](qint64 rows) { count->setText(QString::number(rows) + QStringLiteral(" Factures")); };
+    std::function<void(qint64)> countLater;
+    if (m_countWithTotal) {
+        count->clear();
+        countLater = shown;
+    } else {
+        shown(m_listRows ? *m_listRows : countRows(List->filter()));
+    }
     m_listRows.reset();
-    List->statusPanel(QStringLiteral("pnlCount"))->setText(QString::number(rows) + QStringLiteral(" Factures"));
+    m_countWithTotal = false;
+    m_total->show(DM()->NARDEX.Database(), WC().DbUser, WC().DbPassword, DocTotalSqlOf(QStringLiteral("FENT")),
+                  QStringLiteral("FENT"), terms, std::move(countLater));
     List->updateCommands();
 }
 
-qint64 TfrmListFact::countRows(const std::vector<TListFrame::FilterTerm>& terms) const {
+qint64 TfrmListFact::countRows(const std::vector<TListFrame::FilterTerm>& terms, qint64 atMost) const {
     QStringList cond;
     for (const auto& t : terms) cond << QStringLiteral("(") + t.fragment + QStringLiteral(")");
     const QString where = cond.isEmpty() ? QString() : QStringLiteral(" WHERE ") + cond.join(QStringLiteral(" AND "));
     // Under a row limit no more documents than the limit are counted.
+    const qint64 limit = atMost > 0 ? atMost : List->rowLimit();
     fb::Query c(DM()->NARDEX,
-                List->rowLimit() > 0 ? QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM FENT%2)")
-                                           .arg(List->rowLimit())
-                                           .arg(where)
-                                     : QStringLiteral("SELECT COUNT(*) FROM FENT") + where);
+                limit > 0
+                    ? QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM FENT%2)").arg(limit).arg(where)
+                    : QStringLiteral("SELECT COUNT(*) FROM FENT") + where);
     for (const auto& t : terms)
         for (const auto& [name, value] : t.binds) c.ParamByName(name).AsVariant(value);
     c.Open();
@@ -452,9 +462,23 @@ qint64 TfrmListFact::countRows(const std::vector<TListFrame::FilterTerm>& terms)
 void TfrmListFact::openCounted(const std::vector<TListFrame::FilterTerm>& terms) {
     // Counted first: a few rows are read and sorted at once; many are read
     // down the numbers' index, which fills the first screen without reading
-    // the others. The numbers are unique, so both give the same order.
-    m_listRows = countRows(terms);
-    List->setDefaultOrder(List->rowLimit() == 0 && *m_listRows <= kSortedRowsMax ? kOrderSorted : kOrderDown);
+    // the others. The numbers are unique, so both give the same order. Only
+    // as many rows as decide it are counted: the number of many comes later
+    // with their sum (ShowTotal), so that a month of a large year shows its
+    // first screen without reading the month first.
+    m_countWithTotal = false;
+    if (List->rowLimit() > 0) {
+        m_listRows = countRows(terms);
+        List->setDefaultOrder(kOrderDown);
+    } else {
+        const qint64 few = countRows(terms, kSortedRowsMax + 1);
+        m_countWithTotal = few > kSortedRowsMax;
+        if (m_countWithTotal)
+            m_listRows.reset();
+        else
+            m_listRows = few;
+        List->setDefaultOrder(m_countWithTotal ? kOrderDown : kOrderSorted);
+    }
     openWith(terms);
 }
 

@@ -112,8 +112,9 @@ private:
     TListFrame::FilterTerm nameTerm(const std::optional<std::vector<qint64>>& clients) const;
     // Whether the period DateD..DateF holds every document (m_periodHoldsAll).
     void readPeriodSpan();
-    // The number of documents `terms` list, within the row limit.
-    qint64 countRows(const std::vector<TListFrame::FilterTerm>& terms) const;
+    // The number of documents `terms` list, within the row limit (or at most
+    // `atMost` when given).
+    qint64 countRows(const std::vector<TListFrame::FilterTerm>& terms, qint64 atMost = 0) const;
     // Opens the list on `terms` in the order that suits their number of rows.
     void openCounted(const std::vector<TListFrame::FilterTerm>& terms);
     void openWith(const std::vector<TListFrame::FilterTerm>& terms, const QVariant& key = QVariant());
@@ -131,6 +132,7 @@ private:
     std::vector<TListFrame::FilterTerm> m_terms; // the conditions before a sort narrowed them
     QDate m_sortFrom, m_sortTo; // the period shown, when a sort without index narrowed the conditions
     std::optional<qint64> m_listRows; // counted by openCounted for the next ShowTotal
+    bool m_countWithTotal = false; // the next ShowTotal counts the list's rows with their sum
     std::optional<std::vector<qint64>> m_namedClients; // as last read for NameSearch
     std::unique_ptr<fb::EventListener> m_listener;
     std::unique_ptr<TListTotal> m_total; // the sum under the rows, read in the background

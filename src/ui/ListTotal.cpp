@@ -7,10 +7,11 @@ TListTotal::TListTotal(QLabel* label, std::function<QString(const Money&)> text)
     : m_label(label), m_text(std::move(text)), m_work(label) {}
 
 void TListTotal::show(const QString& database, const QString& user, const QString& password, const QString& expr,
-                      const QString& table, const std::vector<TListFrame::FilterTerm>& terms) {
+                      const QString& table, const std::vector<TListFrame::FilterTerm>& terms,
+                      std::function<void(qint64)> count) {
     QStringList cond;
     for (const auto& t : terms) cond << QStringLiteral("(") + t.fragment + QStringLiteral(")");
-    const QString sql = QStringLiteral("SELECT SUM(") + expr + QStringLiteral(") FROM ") + table +
+    const QString sql = QStringLiteral("SELECT SUM(") + expr + QStringLiteral("), COUNT(*) FROM ") + table +
         (cond.isEmpty() ? QString() : QStringLiteral(" WHERE ") + cond.join(QStringLiteral(" AND ")));
     std::vector<std::pair<QString, QVariant>> binds;
     for (const auto& t : terms)
@@ -24,11 +25,14 @@ void TListTotal::show(const QString& database, const QString& user, const QStrin
             for (const auto& [name, value] : binds) q.ParamByName(name).AsVariant(value);
             q.Open();
             const Money sum = q.Eof() || q.FieldByIndex(0).IsNull() ? Money() : q.FieldByIndex(0).AsDecimal();
-            return QVariant::fromValue(sum);
+            const qint64 rows = q.Eof() ? 0 : q.FieldByIndex(1).AsInteger();
+            return QVariant(QVariantList{QVariant::fromValue(sum), rows});
         },
-        [this, generation](const QVariant& result, const QString& error) {
+        [this, generation, count = std::move(count)](const QVariant& result, const QString& error) {
             if (generation != m_generation || !m_label) return; // a newer sum is on its way
-            m_label->setText(error.isEmpty() ? m_text(result.value<Money>()) : QStringLiteral("Total : ?"));
+            const QVariantList figures = result.toList();
+            m_label->setText(error.isEmpty() ? m_text(figures.value(0).value<Money>()) : QStringLiteral("Total : ?"));
             m_label->setToolTip(error);
+            if (count && error.isEmpty()) count(figures.value(1).toLongLong());
         });
 }

@@ -16,9 +16,12 @@ public:
     // `text` turns the sum into the label's text.
     TListTotal(QLabel* label, std::function<QString(const Money&)> text);
     // The sum of `expr` over `table` under `terms` (their values bound), read on
-    // a connection of its own to `database`.
+    // a connection of its own to `database`. With `count`, the number of rows
+    // is read in the same pass and handed to it (not after a failure, nor to
+    // a request that a newer one superseded).
     void show(const QString& database, const QString& user, const QString& password, const QString& expr,
-              const QString& table, const std::vector<TListFrame::FilterTerm>& terms);
+              const QString& table, const std::vector<TListFrame::FilterTerm>& terms,
+              std::function<void(qint64)> count = {});
     // A sum is being read.
     bool pending() const { return m_work.busy(); }
     // What the label shows meanwhile.

@@ -736,6 +736,11 @@ TEST_F(SchemaTest, KeysAndIndexes) {
         // promotions by article, the counter's fallbacks, the basket
         {"FVCR_IDX2", "FVCR", "ID", ""},
         {"FVFR_IDX2", "FVFR", "ID", ""},
+        // the payment lists' periods, newest first, and their totals
+        {"FVCR_IDX3", "FVCR", "DATE_VCR", ""},
+        {"FVCR_IDX4", "FVCR", "DATE_VCR", ""},
+        {"FVFR_IDX3", "FVFR", "DATE_VFR", ""},
+        {"FVFR_IDX4", "FVFR", "DATE_VFR", ""},
         {"PV_CLT_IDX1", "PV_CLT", "ID_ART,ID_CLIENT", ""},
         {"PV_CLT_IDX2", "PV_CLT", "ID_CLIENT", ""},
         {"T_QUOTA_CLT_IDX1", "T_QUOTA_CLT", "ID_ART,ID_CLIENT", ""},

@@ -639,12 +639,13 @@ TEST_F(SchemaUpgradeTest, FigureIndexesAreAddedWhereTheColumnHasNone) {
     EXPECT_EQ(faultyStatements(failures), QStringList());
     EXPECT_FALSE(c.InTransaction());
     EXPECT_EQ(text(c, indexesOf.arg(QLatin1String("FVCR"))),
-              QStringLiteral("FVCR_CLIENT_DATE(ID_CLIENT),FVCR_IDX2(ID)"));
+              QStringLiteral("FVCR_CLIENT_DATE(ID_CLIENT),FVCR_IDX2(ID),FVCR_IDX3(DATE_VCR),FVCR_IDX4(DATE_VCR)"));
     EXPECT_EQ(text(c, indexesOf.arg(QLatin1String("MVT_STK"))), QStringLiteral("MVT_STK_IDX1(DATE_MVT)"));
     EXPECT_EQ(failures.filter(QStringLiteral("CREATE INDEX MVT_STK_IDX1")).size(), 1);
     EXPECT_EQ(text(c, indexesOf.arg(QLatin1String("FDET_H"))),
               QStringLiteral("FDET_H_ART_OFF(ID_ART),FDET_H_IDX1(ID_ART),PK_FDET_H(ID_FACT)"));
-    EXPECT_EQ(text(c, indexesOf.arg(QLatin1String("FVFR"))), QStringLiteral("FVFR_IDX1(ID_FOUR),FVFR_IDX2(ID)"));
+    EXPECT_EQ(text(c, indexesOf.arg(QLatin1String("FVFR"))),
+              QStringLiteral("FVFR_IDX1(ID_FOUR),FVFR_IDX2(ID),FVFR_IDX3(DATE_VFR),FVFR_IDX4(DATE_VFR)"));
     EXPECT_EQ(text(c, indexesOf.arg(QLatin1String("T_STK_INIT"))), QStringLiteral("T_STK_INIT_IDX1(ID_ART)"));
 
     // Nothing more at the next opening.
@@ -828,6 +829,8 @@ TEST_F(SchemaUpgradeTest, KeyIndexesAreAddedToAnOlderDossierAndTheVersionRecorde
           "DROP INDEX T_OTHER_PRICE_IDX1", "DROP INDEX T_PROMO_IDX1", "DROP INDEX CODE_B_IDX2",
           "DROP INDEX IDX_FART_REF", "DROP INDEX IDX_FART_DESIG_UPPER", "DROP INDEX IDX_FART_TO_EXPORT",
           "DROP INDEX FFR_IDX1",
+          // the payment rows' dates, both ways
+          "DROP INDEX FVCR_IDX3", "DROP INDEX FVCR_IDX4", "DROP INDEX FVFR_IDX3", "DROP INDEX FVFR_IDX4",
           // two suppliers sharing an id: the index is not unique, so it is added all the same
           "INSERT INTO FFR (ID_FOUR, NOM) VALUES (7, 'A')", "INSERT INTO FFR (ID_FOUR, NOM) VALUES (7, 'B')",
           // the owner's own index on the barcodes, leading with the code
@@ -850,8 +853,16 @@ TEST_F(SchemaUpgradeTest, KeyIndexesAreAddedToAnOlderDossierAndTheVersionRecorde
     EXPECT_FALSE(c.InTransaction());
     EXPECT_EQ(DossierSchemaVersion(c), ProgramSchemaVersion());
 
-    EXPECT_EQ(indexesOfTable(c, QStringLiteral("FVCR")), QStringLiteral("FVCR_IDX1(ID_CLIENT) FVCR_IDX2(ID)"));
-    EXPECT_EQ(indexesOfTable(c, QStringLiteral("FVFR")), QStringLiteral("FVFR_IDX1(ID_FOUR) FVFR_IDX2(ID)"));
+    EXPECT_EQ(indexesOfTable(c, QStringLiteral("FVCR")),
+              QStringLiteral("FVCR_IDX1(ID_CLIENT) FVCR_IDX2(ID) FVCR_IDX3(DATE_VCR) FVCR_IDX4(DATE_VCR)"));
+    EXPECT_EQ(indexesOfTable(c, QStringLiteral("FVFR")),
+              QStringLiteral("FVFR_IDX1(ID_FOUR) FVFR_IDX2(ID) FVFR_IDX3(DATE_VFR) FVFR_IDX4(DATE_VFR)"));
+    // The lists read their period newest first down the descending ones.
+    EXPECT_EQ(text(c,
+                   QStringLiteral("SELECT LIST(TRIM(RDB$INDEX_NAME), ',') FROM (SELECT RDB$INDEX_NAME FROM "
+                                  "RDB$INDICES WHERE RDB$INDEX_TYPE = 1 AND RDB$RELATION_NAME IN ('FVCR', "
+                                  "'FVFR') ORDER BY 1)")),
+              QStringLiteral("FVCR_IDX4,FVFR_IDX4"));
     EXPECT_EQ(indexesOfTable(c, QStringLiteral("PV_CLT")),
               QStringLiteral("PV_CLT_IDX1(ID_ART,ID_CLIENT) PV_CLT_IDX2(ID_CLIENT)"));
     EXPECT_EQ(indexesOfTable(c, QStringLiteral("T_QUOTA_CLT")),

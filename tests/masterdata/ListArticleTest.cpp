@@ -19,6 +19,7 @@
 #include "ui/UListFrame.h"
 #include "ui/URecordFrame.h"
 #include "ui/UDBGrid.h"
+#include "ui/UQueryModel.h"
 
 using namespace mdtest;
 
@@ -204,6 +205,43 @@ TEST_F(ArticleList, TheSearchInEachFieldAndMode) {
     // Only a column of the grid is searched.
     l.SetSearchField(QStringLiteral("DESIG) OR (1=1"));
     EXPECT_EQ(l.SearchField, QStringLiteral("CODE_B"));
+}
+
+// From the beginning of the designation the list reads the designation index
+// between bounds of its own: every case form of the text is found, in the
+// designations' own order (capitals before small letters), however the forms
+// lie among designations that do not match, and whatever follows the text
+// (a control character, the highest character, the column's whole length).
+TEST_F(ArticleList, TheDesignationSearchFromTheBeginningFindsEveryCaseFormInTheDesignationsOrder) {
+    const char* desigs[] = {"cOCA LIGHT", "Coca zero", "coca",   "COCA\tTAB", "COB",      "CNN",  "Cz",
+                            "co",         "coz",       "COca 2", "D COCA",    "BCOCA",    "c",    "C",
+                            "cp",         "Cn",        "COCA~",  "COC",       "coca\x7f", "cocb", "COCA ÿ"};
+    int id = 10;
+    for (const char* d : desigs) art(id++, "", d, "", 1, 1, "2026-01-10");
+    art(id++, "", QString(200, QLatin1Char('c')).toLatin1().constData(), "", 1, 1, "2026-01-10");
+    art(id++, "", (QStringLiteral("Co") + QString(198, QChar(0xFF))).toUtf8().constData(), "", 1, 1, "2026-01-10");
+    TfrmListArticle l;
+    l.Prepare();
+    l.SetSearchField(QStringLiteral("DESIG"));
+    l.Match = TfrmListArticle::Begin;
+    for (const QString& text :
+         {QStringLiteral("c"), QStringLiteral("co"), QStringLiteral("CO"), QStringLiteral("cOcA"),
+          QStringLiteral("coca "), QStringLiteral("coc"), QStringLiteral("z"), QStringLiteral("coca~")}) {
+        SCOPED_TRACE(text.toStdString());
+        // The rows, sorted by the engine, that a case-blind comparison finds.
+        fb::Query q(conn(),
+                    QStringLiteral("SELECT ID_ART FROM FART WHERE UPPER(DESIG) STARTING WITH "
+                                   "CAST(:T AS VARCHAR(200) CHARACTER SET WIN1252) ORDER BY DESIG || ''"));
+        q.ParamByName(QStringLiteral("T")).AsString(text.toUpper());
+        Ids expect;
+        for (q.Open(); !q.Eof(); q.Next()) expect << q.FieldByIndex(0).AsInteger();
+        q.Close();
+        conn().Commit();
+        l.SetSearchText(text);
+        l.List->model()->fetchAll();
+        EXPECT_EQ(ids(l), expect);
+        EXPECT_FALSE(expect.isEmpty() && text != QLatin1String("z"));
+    }
 }
 
 TEST_F(ArticleList, TheStarSearchMatchesWordByWordAndKeepsTheListsCondition) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include "core/WorkingContext.h"
 #include "fb/Connection.h"
+#include "money/DocTotalSql.h"
 #include "platform/Format.h"
 #include "documents/DocOpeners.h"
 #include "documents/DocValues.h"
@@ -112,6 +113,52 @@ TEST_F(ListFact, TheTotalIsReadInTheBackgroundAndTheNewestRequestWins) {
     w.reset();
     WaitForBackgroundWork();
     EXPECT_EQ(fb::BackgroundWork::Pending(), 0);
+}
+
+// A filter on a period of more documents than the list sorts at once: the
+// first screen comes down the numbers' index before the period is counted;
+// the count arrives with the sum, and a newer filter's count wins.
+TEST_F(ListFact, AManyDocumentPeriodShowsItsFirstScreenAndGetsItsCountWithTheSum) {
+    const int year = QDate::currentDate().year();
+    exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 101; BEGIN WHILE (I <= 1300) DO BEGIN "
+                        "INSERT INTO FENT (ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, MT_TH, "
+                        "MTREMISE, MTTMB, USERID) VALUES (:I, LPAD(:I, 6, '0'), DATEADD(MOD(:I, 28) DAY TO DATE "
+                        "'%1-04-01'), 1, 0, 1, 10 + MOD(:I, 7), 0, 0, 0, 0, 'MANAGER'); I = I + 1; END END")
+             .arg(year));
+    auto w = open();
+    WaitForBackgroundWork();
+    w->DateD = QDate(year, 4, 1), w->DateF = QDate(year, 4, 30);
+    w->ApplyFilter();
+    QLabel* count = w->List->statusPanel(QStringLiteral("pnlCount"));
+    EXPECT_EQ(count->text(), QString());
+    UQueryModel* m = w->List->model();
+    ASSERT_GE(m->rowCount(), 3);
+    EXPECT_LT(m->rowCount(), 1200); // the first screen, not the period
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(m->fieldValue(r, QStringLiteral("NOFACT")).toString().trimmed(),
+                  QStringLiteral("%1").arg(1300 - r, 6, 10, QLatin1Char('0')));
+    WaitForBackgroundWork();
+    EXPECT_EQ(count->text(), QStringLiteral("1200 Factures"));
+    const QString sum =
+        sqltest::text(conn(),
+                      QStringLiteral("SELECT SUM(%1) FROM FENT WHERE DFACT BETWEEN '%2-04-01' AND '%2-04-30'")
+                          .arg(DocTotalSqlOf(QStringLiteral("FENT")))
+                          .arg(year));
+    EXPECT_EQ(w->lTotFact->text(), total(Money::fromString(sum)));
+    // Two filters in a row: the count shown is the second one's, whether
+    // counted at once (a few documents) or with the sum.
+    w->DateD = QDate(year, 1, 1), w->DateF = QDate(year, 12, 31);
+    w->ApplyFilter();
+    w->DateD = QDate(year, 2, 1), w->DateF = QDate(year, 2, 28);
+    w->ApplyFilter();
+    EXPECT_EQ(count->text(), QStringLiteral("2 Factures"));
+    WaitForBackgroundWork();
+    EXPECT_EQ(count->text(), QStringLiteral("2 Factures"));
+    w->DateD = QDate(year, 1, 1), w->DateF = QDate(year, 12, 31);
+    w->ApplyFilter();
+    WaitForBackgroundWork();
+    EXPECT_EQ(count->text(), QStringLiteral("1206 Factures"));
+    EXPECT_EQ(numbers(*w).size(), 1206);
 }
 
 TEST_F(ListFact, FiltersCombineWithBoundValuesAndCancelKeepsThePeriod) {

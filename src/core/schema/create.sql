@@ -1593,6 +1593,13 @@ CREATE UNIQUE INDEX UNQ_FENT_TR_ATT_NOFACT ON FENT_TR_ATT (NOFACT);
    document's number at every change of its lines. */
 CREATE INDEX FVCR_IDX2 ON FVCR (ID);
 CREATE INDEX FVFR_IDX2 ON FVFR (ID);
+/* The payment lists show a period newest first, read down the descending
+   index; the period's count and total, and the balances up to a date, read
+   the ascending one. */
+CREATE INDEX FVCR_IDX3 ON FVCR (DATE_VCR);
+CREATE DESCENDING INDEX FVCR_IDX4 ON FVCR (DATE_VCR);
+CREATE INDEX FVFR_IDX3 ON FVFR (DATE_VFR);
+CREATE DESCENDING INDEX FVFR_IDX4 ON FVFR (DATE_VFR);
 /* Customer prices and quotas, read by article (and customer) at every line,
    and by customer in their windows; price brackets and promotions by article. */
 CREATE INDEX PV_CLT_IDX1 ON PV_CLT (ID_ART, ID_CLIENT);
