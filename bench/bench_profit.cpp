@@ -185,6 +185,12 @@ QStringList situationSql() {
     };
 }
 
+// The detailed listing's costing alone: the period's sale lines read and costed.
+class CostingOnly : public TfrmRptBenDet {
+public:
+    int lines() { return int(saleLines().size()); }
+};
+
 int readAll(fb::Connection& c, const QStringList& sqls, const std::vector<fb::Binding>& binds) {
     int rows = 0;
     for (const QString& sql : sqls) rows += readEveryRow(c, sql, binds);
@@ -274,6 +280,35 @@ int main(int argc, char** argv) {
         std::printf("  bare SQL reading the same rows                    %9.1f ms\n", t.b);
         allMet = verdict("listing / bare SQL", t.ratio(), 1.3) && allMet;
         std::fflush(stdout);
+    }
+    {
+        // Where the detailed listing's time goes: the costing of the lines,
+        // and the engine's own floor for writing as many rows into the work
+        // table (one INSERT ... SELECT).
+        const QString floorSql = QStringLiteral(
+            "INSERT INTO W_BEN_LINE (NUM, GRP, DATE_L, LIBELLE, QTE, P_VENTE, P_ACHAT, MARGE) SELECT A.NUM, 0, "
+            "B.DFACT, 'ARTICLE ' || A.ID_ART, A.QTE, '20,00', '5,00; 6,00', A.QTE * 3 FROM FDET A JOIN FENT B ON "
+            "A.ID_FACT = B.ID_FACT WHERE B.DFACT BETWEEN :DATE_D AND :DATE_F AND A.QTE > 0 AND A.AVOIR = 1 AND "
+            "B.AVOIR = 1");
+        int lines = 0;
+        const PairTimes parts = timeAlternating(
+            runs,
+            [&] {
+                CostingOnly l;
+                l.DateD = from;
+                l.DateF = to;
+                lines = l.lines();
+                c.Commit();
+            },
+            [&] {
+                c.ExecuteImmediate(QStringLiteral("DELETE FROM W_BEN_LINE"));
+                fb::Query q(c, floorSql);
+                q.Bind({{"DATE_D", from}, {"DATE_F", to}});
+                q.ExecSQL();
+                c.Commit();
+            });
+        std::printf("  (detailed: costing %d lines %.1f ms; engine insert-select of as many work rows %.1f ms)\n",
+                    lines, parts.a, parts.b);
     }
 
     const QDate yearEnd(2026, 12, 31);
