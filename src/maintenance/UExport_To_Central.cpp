@@ -129,43 +129,67 @@ struct Copier {
     // Copies every row of `table` through `columns` (all the columns the two
     // tables share when empty): each from its namesake unless overridden.
     // With `emptyDatesAsDayZero`, an empty date or time of the source is
-    // written as day 0 (30/12/1899) or midnight.
+    // written as day 0 (30/12/1899) or midnight. The source is read by the
+    // columns the copy uses, and each column's parameter, field and rule are
+    // found once, before the rows.
     void copy(const QString& table, QStringList columns = {}, const std::map<QString, Override>& overrides = {},
               bool emptyDatesAsDayZero = false) {
-        fb::Query src(source, QStringLiteral("SELECT * FROM ") + table);
-        src.Open();
-        QSet<QString> sourceCols;
-        for (int i = 0; i < src.FieldCount(); ++i) sourceCols.insert(src.FieldByIndex(i).Name().toUpper());
+        const QStringList sourceList = columnsOf(source, table);
+        const QSet<QString> sourceCols(sourceList.begin(), sourceList.end());
         if (columns.isEmpty())
             for (const QString& c : columnsOf(target, table))
                 if (sourceCols.contains(c)) columns << c;
+        QStringList read;
+        for (const QString& c : columns)
+            if (sourceCols.contains(c)) read << c;
+        // A table whose columns the copy does not read is still read row by row.
+        fb::Query src(source,
+                      QStringLiteral("SELECT ") +
+                          (read.isEmpty() ? QStringLiteral("1") : read.join(QStringLiteral(", "))) +
+                          QStringLiteral(" FROM ") + table);
         QStringList params;
         for (const QString& c : columns) params << QLatin1Char(':') + c;
         fb::Query ins(target,
                       QStringLiteral("INSERT INTO ") + table + QStringLiteral(" ( ") +
                           columns.join(QStringLiteral(", ")) + QStringLiteral(" ) VALUES ( ") +
                           params.join(QStringLiteral(", ")) + QStringLiteral(" )"));
-        for (; !src.Eof(); src.Next()) {
-            for (const QString& c : columns) {
-                fb::Param& p = ins.ParamByName(c);
-                const auto o = overrides.find(c);
-                if (o != overrides.end()) {
-                    p.AsVariant(o->second(src));
+        enum class DayZero { None, Date, Time };
+        struct Column {
+            fb::Param* param;
+            int field; // -1: not in the source
+            const Override* override;
+            DayZero dayZero;
+        };
+        std::vector<Column> plan;
+        for (const QString& c : columns) {
+            const auto o = overrides.find(c);
+            DayZero dz = DayZero::None;
+            if (emptyDatesAsDayZero) {
+                if (c == QLatin1String("HFACT"))
+                    dz = DayZero::Time;
+                else if (c.startsWith(QLatin1String("DATE")) || c == QLatin1String("DFACT"))
+                    dz = DayZero::Date;
+            }
+            plan.push_back(
+                {&ins.ParamByName(c), int(read.indexOf(c)), o == overrides.end() ? nullptr : &o->second, dz});
+        }
+        for (src.Open(); !src.Eof(); src.Next()) {
+            for (const Column& col : plan) {
+                if (col.override) {
+                    col.param->AsVariant((*col.override)(src));
                     continue;
                 }
-                if (!sourceCols.contains(c)) {
-                    p.SetNull();
+                if (col.field < 0) {
+                    col.param->SetNull();
                     continue;
                 }
-                fb::Field& f = src.FieldByName(c);
-                QVariant v = f.AsVariant();
-                if (emptyDatesAsDayZero && f.IsNull()) {
-                    if (c == QLatin1String("HFACT"))
-                        v = QTime(0, 0);
-                    else if (c.startsWith(QLatin1String("DATE")) || c == QLatin1String("DFACT"))
-                        v = QDate(1899, 12, 30);
+                fb::Field& f = src.FieldByIndex(col.field);
+                if (col.dayZero != DayZero::None && f.IsNull()) {
+                    col.param->AsVariant(col.dayZero == DayZero::Time ? QVariant(QTime(0, 0))
+                                                                      : QVariant(QDate(1899, 12, 30)));
+                    continue;
                 }
-                p.AsVariant(v);
+                col.param->AsVariant(f.AsVariant());
             }
             ins.ExecSQL();
             if (step) step();

@@ -1,0 +1,335 @@
+// The profit listings and the global situation on a year built here: 20,000
+// articles in 50 families with an opening stock, 2,000 customers, 500
+// suppliers, 40,000 invoices of 200,000 lines on 5,000 of the articles,
+// 20,000 purchase lines and 10,000 stock moves on the same articles, 100,000
+// till tickets of 300,000 lines, payments and expenses.
+//
+//   bench_profit [runs]     (default 3)
+//
+// Each listing (a new instance: its costing, its work table, its query and
+// its pages) beside the bare SQL reading the same rows (the cost data and the
+// period's sale lines, every field read), in turns: the detailed and the
+// by-article profit of the invoices from February to December, and the till's
+// FIFO profit of the same months. Then the global situation at the year's end
+// beside its grouped queries, every row read.
+#include <QApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "BenchDossier.h"
+#include "BenchUtil.h"
+#include "core/UDM.h"
+#include "core/WorkingContext.h"
+#include "fb/Connection.h"
+#include "fb/Query.h"
+#include "money/Figures.h"
+#include "money/GlobalSituation.h"
+#include "platform/Format.h"
+#include "report/PageModel.h"
+#include "reports/URptBen.h"
+#include "reports/URptBenCaisse.h"
+
+using namespace bench;
+using detail::Fill;
+
+namespace {
+
+constexpr int kArticles = 20000, kSoldArticles = 5000, kCustomers = 2000, kSuppliers = 500;
+constexpr int kInvoices = 40000, kPurchases = 4000, kMoves = 10000, kTickets = 100000;
+
+std::vector<Fill> fills() {
+    return {
+        {50,
+         QStringLiteral("INSERT INTO FFAM (ID_FAM, LIBELLE) VALUES (:I, 'FAMILLE ' || :I);"),
+         0,
+         {},
+         QStringLiteral("DELETE FROM FFAM")},
+        {kArticles,
+         QStringLiteral("INSERT INTO FART (ID_ART, CODE_B, REF, DESIG, ID_FAM, P_VENTE, P_HA, TVA, QT_ST, VISIBLE, "
+                        "DATEC) VALUES (:I, '613' || LPAD(:I, 9, '0'), 'R' || :I, 'ARTICLE Été ' || :I, "
+                        "MOD(:I, 50) + 1, 10 + MOD(:I, 90), 5 + MOD(:I, 40), 19, 0, 1, DATE '2026-01-01');")},
+        {kArticles,
+         QStringLiteral("INSERT INTO T_STK_INIT (ID_ART, ID_DEPOT, DATE_SLD, QTE, P_UNIT) VALUES (:I, -1, "
+                        "DATE '2026-01-01', 20 + MOD(:I, 5), 4 + MOD(:I, 3));")},
+        {kCustomers,
+         QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, ID_CAT, OLDSOLDE) VALUES (:I, 'CLIENT ' || :I, -1, "
+                        "MOD(:I, 7) * 100);"),
+         0,
+         {},
+         QStringLiteral("DELETE FROM FCL")},
+        {kSuppliers,
+         QStringLiteral("INSERT INTO FFR (ID_FOUR, NOM, OLDSOLDE) VALUES (:I, 'FOURNISSEUR ' || :I, 1000);")},
+        {kInvoices,
+         QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, MTREMISE, "
+                        "MTTMB, MT_TH, REMISE, MT_VERSE, ID_CHAUF, USERID) VALUES (:I, LPAD(:I, 6, '0'), %1, "
+                        "TIME '10:00', MOD(:I, %2) + 1, 1, IIF(MOD(:I, 25) = 0, -1, 1), 300, 57, "
+                        "IIF(MOD(:I, 7) = 0, 3, 0), 1, 0, 0, 0, -1, 'MANAGER');")
+             .arg(dayOfRow(kInvoices))
+             .arg(kCustomers),
+         5,
+         QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, DESIG, P_UNIT, TVA, REMISE, AVOIR, CTL, P_HA, "
+                        "ID_DEPOT, TX_HUILE) VALUES (:I, :N, MOD(:I * 13 + :N * 7919, %1) + 1, 1 + MOD(:N, 3), "
+                        "'ARTICLE', 20 + MOD(:I, 5), 19, IIF(MOD(:I, 10) = 0, 5, 0), IIF(MOD(:I, 25) = 0, -1, 1), "
+                        "IIF(MOD(:I + :N, 50) = 0, '0', '1'), 5, -1, 0);")
+             .arg(kSoldArticles)},
+        {kPurchases,
+         QStringLiteral("INSERT INTO FENT_H (ID_FACT, NOFACT, DFACT, ID_FOUR, MP, AVOIR, MTHT, MTTVA, REMISE) VALUES "
+                        "(:I, LPAD(:I, 6, '0'), %1, MOD(:I, %2) + 1, 0, 1, 100, 19, IIF(MOD(:I, 9) = 0, 2, 0));")
+             .arg(dayOfRow(kPurchases))
+             .arg(kSuppliers),
+         5,
+         QStringLiteral("INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, ID_DEPOT) VALUES "
+                        "(:I, :N, MOD(:I * 19 + :N * 1009, %1) + 1, 30, 4 + MOD(:I + :N, 4), 19, 0, 1, -1);")
+             .arg(kSoldArticles)},
+        {kMoves,
+         QStringLiteral("INSERT INTO MVT_STK (ID_MVT, DATE_MVT, ID_ART, SENS, QTE, P_UNIT, ID_DEPOT) VALUES (:I, %1, "
+                        "MOD(:I * 23, %2) + 1, 1, IIF(MOD(:I, 2) = 0, 5, -2), 4 + MOD(:I, 3), -1);")
+             .arg(dayOfRow(kMoves))
+             .arg(kSoldArticles)},
+        {kTickets,
+         QStringLiteral("INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, HFACT, MT_ESP, MT_CHQ, MT_REM) VALUES (:I, "
+                        "MOD(:I, %1) + 1, %2, TIME '11:00', 60, 0, 0);")
+             .arg(kCustomers)
+             .arg(dayOfRow(kTickets)),
+         3,
+         QStringLiteral("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (:I, :N, "
+                        "MOD(:I * 17 + :N * 101, %1) + 1, 1, 20);")
+             .arg(kSoldArticles)},
+        {kInvoices,
+         QStringLiteral("INSERT INTO FVCR (ID_VCR, ID_CLIENT, DATE_VCR, TIME_VCR, MONTANT, CHQ, LIBELLE, ID, DATEM, "
+                        "USERID) VALUES (:I, MOD(:I, %1) + 1, %2, TIME '10:00', 300, MOD(:I, 2), 'Pmt', "
+                        "'F' || LPAD(:I, 6, '0'), %2, 'MANAGER');")
+             .arg(kCustomers)
+             .arg(dayOfRow(kInvoices))},
+        {kPurchases * 2,
+         QStringLiteral("INSERT INTO FVFR (ID_VFR, ID_FOUR, DATE_VFR, TIME_VFR, MONTANT, CHQ, LIBELLE, ID, DATEM, "
+                        "USERID) VALUES (:I, MOD(:I, %1) + 1, %2, TIME '10:00', 50, MOD(:I, 2), 'Pmt', 'V' || :I, "
+                        "%2, 'MANAGER');")
+             .arg(kSuppliers)
+             .arg(dayOfRow(kPurchases * 2))},
+        {5000,
+         QStringLiteral("INSERT INTO FDEP (ID_DEP, ID_FAM, DATE_DEP, TIME_DEP, MONTANT, LIBELLE) VALUES (:I, "
+                        "MOD(:I, 12) + 1, %1, '10:00', MOD(:I, 500) + 1, 'DEPENSE ' || :I);")
+             .arg(dayOfRow(5000))},
+    };
+}
+
+// The cost data a profit listing reads (reports/Costing's sources), every row.
+QStringList costSql(bool till) {
+    const QString net = QStringLiteral(
+        "CAST((A.P_UNIT * (1 - COALESCE(B.REMISE, 0)/100) * (1 - COALESCE(A.REMISE, 0)/100)) AS NUMERIC(18, 2))");
+    return {
+        QStringLiteral("SELECT ID_ART, P_UNIT, QTE FROM T_STK_INIT"),
+        till ? QStringLiteral("SELECT A.ID_ART, B.DFACT, %1, A.QTE * A.AVOIR FROM FDET_H A JOIN FENT_H B ON "
+                              "A.ID_FACT = B.ID_FACT ORDER BY A.ID_ART, B.DFACT, A.ID_FACT, A.NUM")
+                   .arg(net)
+             : QStringLiteral("SELECT A.ID_ART, B.DFACT, %1, A.QTE FROM FDET_H A JOIN FENT_H B ON A.ID_FACT = "
+                              "B.ID_FACT WHERE A.QTE > 0 AND A.AVOIR = 1 AND B.AVOIR = 1 ORDER BY A.ID_ART, B.DFACT, "
+                              "A.ID_FACT, A.NUM")
+                   .arg(net),
+        QStringLiteral("SELECT ID_ART, DATE_MVT, P_UNIT, SUM(QTE) FROM MVT_STK WHERE QTE > 0 GROUP BY 1, 2, 3 "
+                       "ORDER BY 1, 2, 3"),
+        QStringLiteral("SELECT ID_ART, DATE_MVT, P_UNIT, SUM(QTE) FROM MVT_STK WHERE QTE < 0 GROUP BY 1, 2, 3 "
+                       "ORDER BY 1, 2, 3"),
+        till ? QStringLiteral("SELECT A.ID_ART, SUM(A.QTE) FROM FDET_CS A JOIN FENT_CS B ON A.ID_FACT = B.ID_FACT "
+                              "WHERE B.DFACT < :DATE_D GROUP BY A.ID_ART")
+             : QStringLiteral("SELECT A.ID_ART, SUM(A.QTE) FROM FDET A JOIN FENT B ON A.ID_FACT = B.ID_FACT WHERE "
+                              "B.DFACT < :DATE_D AND A.QTE > 0 AND A.AVOIR = 1 AND B.AVOIR = 1 GROUP BY A.ID_ART"),
+        QStringLiteral("SELECT ID_ART, ID_FAM, DESIG, P_HA FROM FART"),
+    };
+}
+
+QStringList invoiceProfitSql() {
+    return costSql(false) << QStringLiteral(
+               "SELECT A.ID_FACT, A.ID_ART, A.P_UNIT, A.QTE, A.REMISE, A.CTL, B.DFACT, B.MTREMISE, B.MTHT, "
+               "B.ID_CLIENT, B.ID_CHAUF FROM FDET A JOIN FENT B ON A.ID_FACT = B.ID_FACT WHERE B.DFACT "
+               "BETWEEN :DATE_D AND :DATE_F AND A.QTE > 0 AND A.AVOIR = 1 AND B.AVOIR = 1 ORDER BY A.ID_ART, "
+               "B.DFACT, B.HFACT, A.P_UNIT, A.ID_FACT, A.NUM");
+}
+
+QStringList tillProfitSql() {
+    return costSql(true) << QStringLiteral(
+               "SELECT A.ID_FACT, B.DFACT, A.ID_ART, A.QTE, A.P_UNIT FROM FDET_CS A JOIN FENT_CS B ON A.ID_FACT = "
+               "B.ID_FACT WHERE B.DFACT BETWEEN :DATE_D AND :DATE_F ORDER BY A.ID_ART, B.DFACT, B.HFACT, A.P_UNIT, "
+               "A.ID_FACT, A.NUM");
+}
+
+// The global situation's grouped queries (money/GlobalSituation.cpp's sources).
+QStringList situationSql() {
+    return {
+        QStringLiteral("SELECT ID_ART, SUM(Q) FROM (SELECT ID_ART, QTE AS Q FROM T_STK_INIT "
+                       "UNION ALL SELECT L.ID_ART, L.QTE * L.AVOIR FROM FDET_H L JOIN FENT_H E ON E.ID_FACT = "
+                       "L.ID_FACT WHERE E.DFACT <= :D "
+                       "UNION ALL SELECT ID_ART, QTE FROM MVT_STK WHERE DATE_MVT <= :D "
+                       "UNION ALL SELECT L.ID_ART, -(L.QTE * L.AVOIR) FROM FDET L JOIN FENT E ON E.ID_FACT = "
+                       "L.ID_FACT WHERE E.DFACT <= :D "
+                       "UNION ALL SELECT L.ID_ART, -L.QTE FROM FDET_CS L JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT "
+                       "WHERE E.DFACT <= :D) WHERE ID_ART IS NOT NULL GROUP BY ID_ART"),
+        QStringLiteral("SELECT ID_ART, SUM(QTE * P_UNIT), SUM(QTE) FROM FDET_H WHERE QTE <> 0 GROUP BY ID_ART"),
+        QStringLiteral("SELECT ID_ART, SUM(QTE * P_UNIT), SUM(QTE) FROM T_STK_INIT WHERE QTE <> 0 GROUP BY ID_ART"),
+        QStringLiteral("SELECT A.ID_ART, A.ID_FAM, A.DESIG, A.P_HA, B.LIBELLE FROM FART A LEFT JOIN FFAM B ON "
+                       "A.ID_FAM = B.ID_FAM ORDER BY A.ID_FAM, A.ID_ART"),
+        QStringLiteral("SELECT A.ID_CLIENT, B.NOM, SUM(A.MONTANT) FROM FVCR A LEFT JOIN FCL B ON A.ID_CLIENT = "
+                       "B.ID_CLIENT WHERE A.DATE_VCR <= :D GROUP BY 1, 2 ORDER BY 2, 1"),
+        QStringLiteral("SELECT A.ID_FOUR, B.NOM, SUM(A.MONTANT) FROM FVFR A LEFT JOIN FFR B ON A.ID_FOUR = B.ID_FOUR "
+                       "WHERE A.DATE_VFR <= :D GROUP BY 1, 2 ORDER BY 2, 1"),
+        QStringLiteral("SELECT ID_FAM, LIBELLE, MONTANT FROM FDEP WHERE DATE_DEP < :D ORDER BY DATE_DEP, MONTANT, "
+                       "LIBELLE"),
+        QStringLiteral("SELECT ID_CLIENT, SUM(COALESCE(MTHT, 0) + COALESCE(MTTVA, 0) + COALESCE(MT_TH, 0) + "
+                       "COALESCE(MTTMB, 0) - COALESCE(MTREMISE, 0)) FROM FENT WHERE DFACT <= :D GROUP BY ID_CLIENT"),
+        QStringLiteral("SELECT ID_CLIENT, SUM(COALESCE(MT_CHQ, 0) + COALESCE(MT_ESP, 0) - COALESCE(MT_REM, 0)) FROM "
+                       "FENT_CS WHERE DFACT < :D GROUP BY ID_CLIENT"),
+        QStringLiteral("SELECT ID_CLIENT, NOM, OLDSOLDE, ID_FAM FROM FCL ORDER BY NOM, ID_CLIENT"),
+        PartyBalancesSql(PartySide::Supplier, true),
+        QStringLiteral("SELECT ID_FOUR, NOM FROM FFR ORDER BY ID_FOUR"),
+    };
+}
+
+// The detailed listing's costing alone: the period's sale lines read and costed.
+class CostingOnly : public TfrmRptBenDet {
+public:
+    int lines() { return int(saleLines().size()); }
+};
+
+int readAll(fb::Connection& c, const QStringList& sqls, const std::vector<fb::Binding>& binds) {
+    int rows = 0;
+    for (const QString& sql : sqls) rows += readEveryRow(c, sql, binds);
+    c.Commit();
+    return rows;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int runs = runsArg(argc, argv, 3);
+    SetLocaleFormats();
+    managerSession();
+    WC().CompanyStatut = QStringLiteral("SARL BENCH");
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/profit.fdb");
+    {
+        fb::Connection c;
+        QElapsedTimer t;
+        t.start();
+        buildDossier(c, path, fills());
+        std::printf("dossier built in %.1f s\n", t.nsecsElapsed() / 1e9);
+        c.Close();
+    }
+    TDM dm(nullptr, false);
+    dm.NARDEX.Open(path, WC().DbUser, WC().DbPassword);
+    SetDM(&dm);
+    fb::Connection& c = dm.NARDEX;
+
+    const QDate from(2026, 2, 1), to(2026, 12, 31);
+    const std::vector<fb::Binding> period{{"DATE_D", from}, {"DATE_F", to}};
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<TRptListing>()> make;
+        QStringList bare;
+    };
+    const std::vector<Case> cases{
+        {"detailed profit of the invoices, February to December",
+         [&] {
+             auto r = std::make_unique<TfrmRptBenDet>();
+             r->DateD = from;
+             r->DateF = to;
+             return std::unique_ptr<TRptListing>(std::move(r));
+         },
+         invoiceProfitSql()},
+        {"profit by article of the invoices, February to December",
+         [&] {
+             auto r = std::make_unique<TfrmRptBenArt>();
+             r->DateD = from;
+             r->DateF = to;
+             return std::unique_ptr<TRptListing>(std::move(r));
+         },
+         invoiceProfitSql()},
+        {"till FIFO profit, February to December",
+         [&] {
+             auto r = std::make_unique<TfrmRptBenCaisse_Fifo>();
+             r->DateD = from;
+             r->DateF = to;
+             return std::unique_ptr<TRptListing>(std::move(r));
+         },
+         tillProfitSql()},
+    };
+    bool allMet = true;
+    for (const Case& k : cases) {
+        int pages = 0, rows = 0;
+        {
+            std::unique_ptr<TRptListing> probe = k.make();
+            probe->Unattended = true;
+            pages = probe->Pages().count();
+            rows = probe->RowsPrinted();
+            c.Commit();
+        }
+        int bareRows = 0;
+        const PairTimes t = timeAlternating(
+            runs,
+            [&] {
+                std::unique_ptr<TRptListing> l = k.make();
+                l->Unattended = true;
+                l->Pages();
+                c.Commit();
+            },
+            [&] { bareRows = readAll(c, k.bare, period); });
+        std::printf("%s: %d rows printed on %d pages (%d rows read bare)\n", k.what, rows, pages, bareRows);
+        std::printf("  whole listing (costing, work table, query, pages) %9.1f ms\n", t.a);
+        std::printf("  bare SQL reading the same rows                    %9.1f ms\n", t.b);
+        allMet = verdict("listing / bare SQL", t.ratio(), 1.3) && allMet;
+        std::fflush(stdout);
+    }
+    {
+        // Where the detailed listing's time goes: the costing of the lines,
+        // and the engine's own floor for writing as many rows into the work
+        // table (one INSERT ... SELECT).
+        const QString floorSql = QStringLiteral(
+            "INSERT INTO W_BEN_LINE (NUM, GRP, DATE_L, LIBELLE, QTE, P_VENTE, P_ACHAT, MARGE) SELECT A.NUM, 0, "
+            "B.DFACT, 'ARTICLE ' || A.ID_ART, A.QTE, '20,00', '5,00; 6,00', A.QTE * 3 FROM FDET A JOIN FENT B ON "
+            "A.ID_FACT = B.ID_FACT WHERE B.DFACT BETWEEN :DATE_D AND :DATE_F AND A.QTE > 0 AND A.AVOIR = 1 AND "
+            "B.AVOIR = 1");
+        int lines = 0;
+        const PairTimes parts = timeAlternating(
+            runs,
+            [&] {
+                CostingOnly l;
+                l.DateD = from;
+                l.DateF = to;
+                lines = l.lines();
+                c.Commit();
+            },
+            [&] {
+                c.ExecuteImmediate(QStringLiteral("DELETE FROM W_BEN_LINE"));
+                fb::Query q(c, floorSql);
+                q.Bind({{"DATE_D", from}, {"DATE_F", to}});
+                q.ExecSQL();
+                c.Commit();
+            });
+        std::printf("  (detailed: costing %d lines %.1f ms; engine insert-select of as many work rows %.1f ms)\n",
+                    lines, parts.a, parts.b);
+    }
+
+    const QDate yearEnd(2026, 12, 31);
+    GlobalSituation s;
+    int bareRows = 0;
+    const PairTimes g = timeAlternating(
+        runs,
+        [&] {
+            s = ComputeGlobalSituation(c, yearEnd);
+            c.Commit();
+        },
+        [&] {
+            bareRows = readAll(c, situationSql(), {{"D", yearEnd}});
+        });
+    std::printf(
+        "global situation at the year's end: %zu stock families, %zu customers, %zu suppliers (%d rows read "
+        "bare)\n",
+        s.stock.groups.size(), s.receivables.leaves.size(), s.debts.leaves.size(), bareRows);
+    std::printf("  situation computed                                %9.1f ms\n", g.a);
+    std::printf("  its grouped queries                               %9.1f ms\n", g.b);
+    allMet = verdict("situation / grouped queries", g.ratio(), 1.3) && allMet;
+    SetDM(nullptr);
+    return allMet ? 0 : 1;
+}
