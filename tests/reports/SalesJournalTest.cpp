@@ -183,7 +183,7 @@ TEST_F(SalesJournalTest, TheRowsHoldTheCentsOfTheLineCutsOverEverySliceOfIds) {
     exec(
         "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 4500) DO BEGIN "
         "INSERT INTO FENT (ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, AVOIR, REMISE, MTREMISE) "
-        "VALUES (200000 + 3 * :I, LPAD(:I, 6, '0'), '2024-05-20', 10, 0, 1, 0, 0); "
+        "VALUES (200000 + 3 * :I, 'N' || LPAD(:I, 5, '0'), '2024-05-20', 10, 0, 1, 0, 0); "
         "INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, REMISE, TVA, AVOIR, CTL) "
         "VALUES (200000 + 3 * :I, 1, 1, 1, 1, 0, 19, 1, '1'); I = I + 1; END END");
     conn().Commit();

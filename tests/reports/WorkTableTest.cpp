@@ -280,11 +280,11 @@ TEST_F(WorkTableTest, ASelectInsertsItsRowsAtOnceAndAStopComesBetweenTwoStatemen
     EXPECT_EQ(second, 5);
     EXPECT_EQ(third, 0);
     EXPECT_EQ(rows, 16);
+    EXPECT_FALSE(conn().InTransaction());
     const QStringList kept = recapRows(conn());
     EXPECT_EQ(kept.size(), 16);
     EXPECT_TRUE(kept.contains(QStringLiteral("14 S14 14.00")));
     EXPECT_FALSE(kept.contains(QStringLiteral("20 S20 20.00")));
-    EXPECT_FALSE(conn().InTransaction());
     EXPECT_EQ(infoWindow(), nullptr);
 }
 
