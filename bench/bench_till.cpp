@@ -8,7 +8,8 @@
 // beside the bare SQL aggregates that give the same figures, in turns: the
 // daily till recap of the whole year, the payment situation of every customer
 // over the year, and the sales periodic recap of one month (every movement of
-// the month is a line of it).
+// the month is a line of it: its baseline reads every printed line, and the
+// recap is timed again to PDF beside the same SQL plus painting its pages).
 #include <QApplication>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "fb/Query.h"
 #include "money/DocTotalSql.h"
 #include "platform/Format.h"
+#include "report/Outputs.h"
 #include "report/PageModel.h"
 #include "reports/URptListVrs.h"
 #include "reports/URptSJ.h"
@@ -55,6 +57,7 @@ struct Case {
     std::function<std::unique_ptr<TRptListing>()> make;
     QStringList aggregates;
     QDate from, to;
+    const char* baseline = "bare SQL aggregates";
 };
 
 } // namespace
@@ -123,6 +126,10 @@ int main(int argc, char** argv) {
           QStringLiteral("SELECT ID_CLIENT, MAX(DATE_VCR) FROM FVCR GROUP BY ID_CLIENT")},
          yearStart,
          yearEnd},
+        // Every movement of the month is a line of the recap: the baseline
+        // reads each printed line (its group's fields, the party's name, the
+        // amount) in the order it prints within its source; a ticket prints
+        // twice but is read once.
         {"sales periodic recap of May",
          [&] {
              auto r = std::make_unique<TfrmRptSJ>();
@@ -130,17 +137,27 @@ int main(int argc, char** argv) {
              r->DateF = mayEnd;
              return std::unique_ptr<TRptListing>(std::move(r));
          },
-         {QStringLiteral("SELECT CHQ, IIF(TRIM(COALESCE(ID, '')) = '', 0, 1), SUM(MONTANT) FROM FVCR WHERE DATE_VCR "
-                         "BETWEEN :D1 AND :D2 GROUP BY 1, 2"),
-          QStringLiteral("SELECT SUM(MONTANT) FROM FVFR WHERE DATE_VFR BETWEEN :D1 AND :D2"),
-          QStringLiteral("SELECT ID_VENDOR, SUM(%1) FROM FENT_CS WHERE DFACT BETWEEN :D1 AND :D2 GROUP BY 1")
-              .arg(ticket),
-          QStringLiteral("SELECT MP, SUM(%1) FROM FENT WHERE DFACT BETWEEN :D1 AND :D2 AND MTHT <> 0 GROUP BY 1")
-              .arg(doc),
-          QStringLiteral("SELECT SUM(MONTANT) FROM FDEP WHERE DATE_DEP BETWEEN :D1 AND :D2"),
+         {QStringLiteral("SELECT A.DATE_VCR, A.CHQ, A.ID, A.MONTANT, B.NOM FROM FVCR A LEFT JOIN FCL B ON "
+                         "A.ID_CLIENT = B.ID_CLIENT WHERE A.DATE_VCR BETWEEN :D1 AND :D2 AND A.MONTANT <> 0 "
+                         "ORDER BY A.DATE_VCR, A.TIME_VCR, A.ID_VCR"),
+          QStringLiteral("SELECT A.DATE_VFR, A.MONTANT, B.NOM FROM FVFR A LEFT JOIN FFR B ON A.ID_FOUR = B.ID_FOUR "
+                         "WHERE A.DATE_VFR BETWEEN :D1 AND :D2 AND A.MONTANT <> 0 "
+                         "ORDER BY A.DATE_VFR, A.TIME_VFR, A.ID_VFR"),
+          QStringLiteral("SELECT A.DFACT, %1, B.NOM FROM FENT_CS A LEFT JOIN T_VENDORS B ON A.ID_VENDOR = "
+                         "B.ID_VENDOR WHERE A.DFACT BETWEEN :D1 AND :D2 AND %1 <> 0 ORDER BY A.ID_FACT")
+              .arg(TicketTotalSql(QStringLiteral("A"))),
+          QStringLiteral("SELECT A.DFACT, A.MP, %1, B.NOM FROM FENT A LEFT JOIN FCL B ON A.ID_CLIENT = "
+                         "B.ID_CLIENT WHERE A.DFACT BETWEEN :D1 AND :D2 AND A.MTHT <> 0 ORDER BY A.DFACT, A.NOFACT")
+              .arg(DocTotalSqlOf(QStringLiteral("FENT"), QStringLiteral("A"))),
+          QStringLiteral("SELECT DATE_DEP, MONTANT, LIBELLE FROM FDEP WHERE DATE_DEP BETWEEN :D1 AND :D2 AND "
+                         "MONTANT <> 0 ORDER BY DATE_DEP, TIME_DEP, ID_DEP"),
+          QStringLiteral("SELECT A.DFACT, %1, B.NOM FROM FENT_AF A LEFT JOIN FCL B ON A.ID_CLIENT = B.ID_CLIENT "
+                         "WHERE A.DFACT BETWEEN :D1 AND :D2 AND A.MTHT <> 0 ORDER BY A.DFACT, A.NOFACT")
+              .arg(DocTotalSqlOf(QStringLiteral("FENT_AF"), QStringLiteral("A"))),
           QStringLiteral("SELECT SUM(MT_NET) FROM NET_R WHERE DATE_NET BETWEEN :D1 AND :D2")},
          mayStart,
-         mayEnd},
+         mayEnd,
+         "bare SQL of the printed lines"},
     };
 
     bool allMet = true;
@@ -163,10 +180,40 @@ int main(int argc, char** argv) {
                 c.Commit();
             },
             [&] { aggregateRows = readEvery(c, k.aggregates, k.from, k.to); });
-        std::printf("%s: %d rows printed on %d pages (%d aggregate rows)\n", k.what, rows, pages, aggregateRows);
+        std::printf("%s: %d rows printed on %d pages (%d baseline rows)\n", k.what, rows, pages, aggregateRows);
         std::printf("  whole listing (computation, query, page model) %9.1f ms\n", whole.a);
-        std::printf("  bare SQL aggregates                           %9.1f ms\n", whole.b);
-        allMet = verdict("listing / bare SQL aggregates", whole.ratio(), 1.3) && allMet;
+        std::printf("  %-46s %9.1f ms\n", k.baseline, whole.b);
+        allMet = verdict(QStringLiteral("listing / %1").arg(QLatin1String(k.baseline)).toUtf8().constData(),
+                         whole.ratio(), 1.3) &&
+            allMet;
+        std::fflush(stdout);
+    }
+    // The recap of May printed to PDF, beside the bare SQL of its lines plus
+    // painting the same pages straight to PDF.
+    {
+        const Case& k = cases.back();
+        report::ReportPages model;
+        {
+            std::unique_ptr<TRptListing> probe = k.make();
+            probe->Unattended = true;
+            model = probe->Pages();
+        }
+        const PairTimes pdf = timeAlternating(
+            runs,
+            [&] {
+                std::unique_ptr<TRptListing> l = k.make();
+                l->Unattended = true;
+                l->WritePdf(dir.filePath(QStringLiteral("recap.pdf")));
+                c.Commit();
+            },
+            [&] {
+                readEvery(c, k.aggregates, k.from, k.to);
+                report::WritePdf(model, dir.filePath(QStringLiteral("straight.pdf")));
+            });
+        std::printf("%s to PDF (%d pages)\n", k.what, model.count());
+        std::printf("  whole listing to PDF                           %9.1f ms\n", pdf.a);
+        std::printf("  bare SQL of the lines + painting the pages     %9.1f ms\n", pdf.b);
+        allMet = verdict("listing to PDF / bare SQL + painting", pdf.ratio(), 1.3) && allMet;
         std::fflush(stdout);
     }
     SetDM(nullptr);

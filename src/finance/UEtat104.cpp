@@ -60,13 +60,13 @@ const char* const kColumns[][2] = {{"NUM", "No"},
                                    {"TOT_TTC", "Total T.T.C "}};
 
 // The customers' sums of the period in one statement, numbered in the list's
-// order; homonyms stay apart (grouped by id).
+// order: the invoices grouped by customer id first (a narrow sort), then
+// joined to the customers' cards; homonyms stay apart.
 const char* const kListSql =
     "SELECT ROW_NUMBER() OVER (ORDER BY B.NOM, A.ID_CLIENT) AS NUM, A.ID_CLIENT, B.NOM, B.RC, B.MF, B.AI, B.ADR, "
-    "SUM(A.MTHT - A.MTREMISE) AS TOT_HT, SUM(A.MTTVA) AS TOT_TVA, SUM(A.MTHT - A.MTREMISE + A.MTTVA) AS TOT_TTC "
-    "FROM FENT A LEFT JOIN FCL B ON A.ID_CLIENT = B.ID_CLIENT "
-    "WHERE (A.MTHT <> 0) AND (A.DFACT BETWEEN :DATE_D AND :DATE_F) "
-    "GROUP BY A.ID_CLIENT, B.NOM, B.RC, B.MF, B.AI, B.ADR ORDER BY B.NOM, A.ID_CLIENT";
+    "A.TOT_HT, A.TOT_TVA, A.TOT_TTC FROM (SELECT ID_CLIENT, SUM(MTHT - MTREMISE) AS TOT_HT, SUM(MTTVA) AS TOT_TVA, "
+    "SUM(MTHT - MTREMISE + MTTVA) AS TOT_TTC FROM FENT WHERE (MTHT <> 0) AND (DFACT BETWEEN :DATE_D AND :DATE_F) "
+    "GROUP BY ID_CLIENT) A LEFT JOIN FCL B ON A.ID_CLIENT = B.ID_CLIENT ORDER BY B.NOM, A.ID_CLIENT";
 
 bool defaultPrinter(QPrinter& printer) {
     const QPrinterInfo def = QPrinterInfo::defaultPrinter();

@@ -70,26 +70,21 @@ void TfrmRptCFD::Prepare() {
     o.quiet = Unattended;
     const int tickets =
         int(countOf(c, QStringLiteral("SELECT COUNT(*) FROM FENT_CS") + ticketWhere, from, to, ticketParty));
-    FillWorkTable(c, CustomerSalesTable(), o, [&](WorkTableFill& fill) {
-        {
-            fb::Query q(
-                c,
-                QStringLiteral("SELECT ID_FACT, DFACT FROM FENT") + invoiceWhere + QStringLiteral(" ORDER BY NOFACT"));
-            q.ParamByName(QStringLiteral("DATE_D")).AsDate(from);
-            q.ParamByName(QStringLiteral("DATE_F")).AsDate(to);
-            invoiceParty(q);
-            for (q.Open(); !q.Eof(); q.Next())
-                fill.add({q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsDate(), QStringLiteral("V")});
-        }
-        fill.phase(QStringLiteral("Ventes Caisse, patientez ..."), tickets);
-        fb::Query q(
-            c,
-            QStringLiteral("SELECT ID_FACT, DFACT FROM FENT_CS") + ticketWhere + QStringLiteral(" ORDER BY ID_FACT"));
+    // The documents inserted by the engine, one statement per table.
+    auto bindPeriod = [&](fb::Query& q) {
         q.ParamByName(QStringLiteral("DATE_D")).AsDate(from);
         q.ParamByName(QStringLiteral("DATE_F")).AsDate(to);
-        ticketParty(q);
-        for (q.Open(); !q.Eof(); q.Next())
-            fill.add({q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsDate(), QStringLiteral("C")});
+    };
+    FillWorkTable(c, CustomerSalesTable(), o, [&](WorkTableFill& fill) {
+        fill.insertSelect(QStringLiteral("SELECT ID_FACT, DFACT, 'V' FROM FENT") + invoiceWhere, [&](fb::Query& q) {
+            bindPeriod(q);
+            invoiceParty(q);
+        });
+        fill.phase(QStringLiteral("Ventes Caisse, patientez ..."), tickets);
+        fill.insertSelect(QStringLiteral("SELECT ID_FACT, DFACT, 'C' FROM FENT_CS") + ticketWhere, [&](fb::Query& q) {
+            bindPeriod(q);
+            ticketParty(q);
+        });
     });
     m_lines = std::make_unique<QueryRows>(c);
 }

@@ -64,23 +64,24 @@ void TfrmRptCompVtHa::Prepare() {
     o.donePauseMs = 0;
     o.quiet = Unattended;
     FillWorkTable(c, PurchasesSalesTable(), o, [&](WorkTableFill& fill) {
+        // Each source's rows inserted by the engine; a source without any
+        // leaves its placeholder row.
         auto run = [&](const QString& code, const QString& message, const QString& sql, bool sales,
                        const QString& none) {
-            fb::Query q(c, sql);
-            q.ParamByName(QStringLiteral("DATE_D")).AsDate(from(sales));
-            q.ParamByName(QStringLiteral("DATE_F")).AsDate(to(sales));
-            q.Open();
             fill.phase(message, 0);
-            bool any = false;
-            for (; !q.Eof(); q.Next()) {
-                any = true;
-                fill.add({code, q.FieldByName(QStringLiteral("DFACT")).AsDate(),
-                          q.FieldByName(QStringLiteral("NOFACT")).AsString().trimmed(),
-                          q.FieldByName(QStringLiteral("TIERS")).AsString().trimmed().left(59),
-                          QVariant::fromValue(q.FieldByName(QStringLiteral("MT_HT")).AsDecimal()),
-                          QVariant::fromValue(q.FieldByName(QStringLiteral("MT_TVA")).AsDecimal())});
-            }
-            if (!any)
+            qint64 inserted = 0;
+            fill.insertSelect(
+                QStringLiteral("SELECT CAST(:CODE AS CHAR(1)), DFACT, COALESCE(TRIM(NOFACT), ''), "
+                               "COALESCE(LEFT(TRIM(TIERS), 59), ''), COALESCE(MT_HT, 0), COALESCE(MT_TVA, 0) "
+                               "FROM (") +
+                    sql + QLatin1Char(')'),
+                [&](fb::Query& q) {
+                    q.ParamByName(QStringLiteral("CODE")).AsString(code);
+                    q.ParamByName(QStringLiteral("DATE_D")).AsDate(from(sales));
+                    q.ParamByName(QStringLiteral("DATE_F")).AsDate(to(sales));
+                },
+                &inserted);
+            if (inserted == 0)
                 fill.add({code, from(sales), QStringLiteral("****"), none, QVariant::fromValue(Money()),
                           QVariant::fromValue(Money())});
         };

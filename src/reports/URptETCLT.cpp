@@ -19,12 +19,13 @@ TfrmRptETCLT::TfrmRptETCLT(fb::Connection* conn, QObject* owner) : TRptListing(c
 TfrmRptETCLT::~TfrmRptETCLT() = default;
 
 void TfrmRptETCLT::Open(QueryRows& rows) {
-    // Every customer with the sums of its invoices in one pass; homonyms stay
-    // apart (grouped by id).
+    // Every customer with the sums of its invoices: the invoices grouped by
+    // customer id first (a narrow sort), then joined to the customers; homonyms
+    // stay apart.
     rows.query().SetSQL(QStringLiteral(
-        "SELECT C.ID_CLIENT, C.NOM, C.RC, C.MF, C.AI, C.ADR, SUM(F.MTHT) AS TOT_HT, SUM(F.MTREMISE) AS TOT_REM, "
-        "SUM(F.MTTVA) AS TOT_TVA FROM FCL C LEFT JOIN FENT F ON F.ID_CLIENT = C.ID_CLIENT "
-        "GROUP BY C.NOM, C.ID_CLIENT, C.RC, C.MF, C.AI, C.ADR ORDER BY C.NOM, C.ID_CLIENT"));
+        "SELECT C.ID_CLIENT, C.NOM, C.RC, C.MF, C.AI, C.ADR, F.TOT_HT, F.TOT_REM, F.TOT_TVA FROM FCL C "
+        "LEFT JOIN (SELECT ID_CLIENT, SUM(MTHT) AS TOT_HT, SUM(MTREMISE) AS TOT_REM, SUM(MTTVA) AS TOT_TVA "
+        "FROM FENT GROUP BY ID_CLIENT) F ON F.ID_CLIENT = C.ID_CLIENT ORDER BY C.NOM, C.ID_CLIENT"));
 }
 
 Money TfrmRptETCLT::amountHT() const {

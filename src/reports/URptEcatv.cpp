@@ -24,12 +24,52 @@ QString rateCaption(Money rate) {
 // An amount of a rate column: nothing when it reads "0.00".
 QString slotText(Money m) { return m.isZero() ? QString() : listing::MoneyText(m); }
 
-qint64 countOf(fb::Connection& c, const QString& table, const QDate& from, const QDate& to) {
-    fb::Query q(c, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE DFACT BETWEEN :DATE_D AND :DATE_F").arg(table));
+// The documents of a period in a header table: how many, and the span of
+// their ids.
+struct DocSpan {
+    qint64 count = 0, first = 0, last = -1;
+};
+
+DocSpan spanOf(fb::Connection& c, const QString& table, const QDate& from, const QDate& to) {
+    fb::Query q(c,
+                QStringLiteral("SELECT COUNT(*), MIN(ID_FACT), MAX(ID_FACT) FROM %1 "
+                               "WHERE DFACT BETWEEN :DATE_D AND :DATE_F")
+                    .arg(table));
     q.ParamByName(QStringLiteral("DATE_D")).AsDate(from);
     q.ParamByName(QStringLiteral("DATE_F")).AsDate(to);
     q.Open();
-    return q.FieldByIndex(0).AsInteger();
+    DocSpan s;
+    s.count = q.FieldByIndex(0).AsInteger();
+    if (s.count > 0) {
+        s.first = q.FieldByIndex(1).AsInteger();
+        s.last = q.FieldByIndex(2).AsInteger();
+    }
+    return s;
+}
+
+// The rows of a period's documents inserted a slice of ids at a time (about
+// kSlice documents each), so that the progress moves and the user may stop
+// between two slices. The period is filtered row by row ("+ 0"): the ids
+// lead the search.
+constexpr qint64 kSlice = 2000;
+
+bool insertBySlices(WorkTableFill& fill, const QString& select, const DocSpan& span, const QDate& from, const QDate& to,
+                    const std::function<void(fb::Query&)>& bindRates) {
+    if (span.count == 0) return true;
+    const qint64 slices = (span.count + kSlice - 1) / kSlice;
+    const qint64 width = (span.last - span.first) / slices + 1;
+    for (qint64 lo = span.first; lo <= span.last; lo += width) {
+        const qint64 hi = std::min(span.last, lo + width - 1);
+        const bool going = fill.insertSelect(select, [&](fb::Query& q) {
+            q.ParamByName(QStringLiteral("DATE_D")).AsDate(from);
+            q.ParamByName(QStringLiteral("DATE_F")).AsDate(to);
+            q.ParamByName(QStringLiteral("ID_D")).AsInteger(lo);
+            q.ParamByName(QStringLiteral("ID_F")).AsInteger(hi);
+            bindRates(q);
+        });
+        if (!going) return false;
+    }
+    return true;
 }
 
 // a x b x c / divisor, exact, rounded once half away from zero.
@@ -84,12 +124,6 @@ QString TfrmRptEcatv::Check() const {
     return QString();
 }
 
-int TfrmRptEcatv::slotOf(Money rate) const {
-    for (int k = 0; k < Slots; ++k)
-        if (m_rates[size_t(k)] && *m_rates[size_t(k)] == rate) return k;
-    return -1;
-}
-
 // The rates of the period's invoice lines, lowest first, into the slots; a
 // rate beyond the fourth has no slot. Counter tickets add no rate.
 void TfrmRptEcatv::findRates() {
@@ -104,99 +138,77 @@ void TfrmRptEcatv::findRates() {
     for (q.Open(); !q.Eof() && k < m_rates.size(); q.Next()) m_rates[k++] = q.FieldByIndex(0).AsDecimal();
 }
 
+// Each document's row is computed by the engine: its lines' amounts (see
+// JournalLineAmount: the product kept to four decimals, rounded half away
+// from zero once) summed per slot, each sum rounded to the cent. A line
+// whose rate has no slot counts nowhere; a line without a rate counts at 0.
+// The product stays exact (the kept share is multiplied by 0.01, not
+// divided), so it is rounded once as the C++ rounding does.
 void TfrmRptEcatv::Prepare() {
     using namespace sales_journal;
     findRates();
     fb::Connection& c = Connection();
     const QDate from = firstDay(), to = lastDay();
+    const DocSpan invoices = spanOf(c, QStringLiteral("FENT"), from, to);
+    const DocSpan tickets = spanOf(c, QStringLiteral("FENT_CS"), from, to);
     FillOptions o;
     o.message = QStringLiteral("Traitement des ventes en cours ...");
-    o.expectedRows = int(countOf(c, QStringLiteral("FENT"), from, to));
+    o.expectedRows = int(invoices.count);
     o.cancellable = true;
     o.keepWhenStopped = true; // a stopped build prints the rows written
     o.quiet = Unattended;
-    const int tickets = int(countOf(c, QStringLiteral("FENT_CS"), from, to));
+
+    // One column per slot: the lines at its rate, or 0 for a slot without one.
+    auto slotColumns = [this](const QString& rate, const QString& amount, const QString& counted) {
+        QStringList cols;
+        for (int k = 0; k < Slots; ++k) {
+            if (!m_rates[size_t(k)]) {
+                cols << QStringLiteral("0");
+                continue;
+            }
+            cols << QStringLiteral("ROUND(SUM(IIF(%1COALESCE(%2, 0) = :R%3, %4, 0)), 2)")
+                        .arg(counted, rate, QString::number(k + 1), amount);
+        }
+        return cols.join(QStringLiteral(", "));
+    };
+    auto bindRates = [this](fb::Query& q) {
+        for (int k = 0; k < Slots; ++k)
+            if (m_rates[size_t(k)]) q.ParamByName(QStringLiteral("R%1").arg(k + 1)).AsDecimal(*m_rates[size_t(k)]);
+    };
+    // The header's rate adds to the line's only when it differs from the
+    // header's discount amount.
+    const QString headerRate =
+        QStringLiteral("IIF(COALESCE(A.REMISE, 0) <> COALESCE(A.MTREMISE, 0), COALESCE(A.REMISE, 0), 0)");
+    const QString invoiceLine =
+        QStringLiteral(
+            "CAST(ROUND(COALESCE(B.QTE, 0) * COALESCE(B.P_UNIT, 0) * ((100 - COALESCE(B.REMISE, 0) - "
+            "%1) * 0.01), 4) AS NUMERIC(18, 4))")
+            .arg(headerRate);
+    const QString invoiceRows =
+        QStringLiteral(
+            "SELECT A.DFACT, TRIM(A.NOFACT), %1 FROM FENT A LEFT JOIN FDET B ON B.ID_FACT = A.ID_FACT "
+            "WHERE A.ID_FACT BETWEEN :ID_D AND :ID_F AND A.DFACT + 0 BETWEEN :DATE_D AND :DATE_F "
+            "GROUP BY A.ID_FACT, A.DFACT, A.NOFACT")
+            .arg(slotColumns(QStringLiteral("B.TVA"), invoiceLine, QString()));
+    // A ticket's line counts at the rate of its article, without discount;
+    // a line whose article is gone counts nowhere. Its number is "C" and the
+    // id on six digits at least.
+    const QString ticketRows =
+        QStringLiteral(
+            "SELECT A.DFACT, 'C' || IIF(CHAR_LENGTH(CAST(A.ID_FACT AS VARCHAR(12))) >= 6, "
+            "CAST(A.ID_FACT AS VARCHAR(12)), LPAD(A.ID_FACT, 6, '0')), %1 FROM FENT_CS A "
+            "LEFT JOIN FDET_CS B ON B.ID_FACT = A.ID_FACT LEFT JOIN FART C ON C.ID_ART = B.ID_ART "
+            "WHERE A.ID_FACT BETWEEN :ID_D AND :ID_F AND A.DFACT + 0 BETWEEN :DATE_D AND :DATE_F "
+            "GROUP BY A.ID_FACT, A.DFACT")
+            .arg(slotColumns(QStringLiteral("C.TVA"),
+                             QStringLiteral("CAST(ROUND(COALESCE(B.QTE, 0) * COALESCE(B.P_UNIT, 0), 4) AS "
+                                            "NUMERIC(18, 4))"),
+                             QStringLiteral("C.ID_ART IS NOT NULL AND ")));
 
     FillWorkTable(c, SalesJournalTable(), o, [&](WorkTableFill& fill) {
-        // One row per document, its lines read in the same pass: the lines of
-        // the period's documents come ordered by document.
-        struct Doc {
-            QDate date;
-            QString number;
-            std::array<Money, Slots> ca{};
-        };
-        auto flush = [&](const Doc& d) {
-            QVariantList row{d.date, d.number};
-            for (Money m : d.ca) row << QVariant::fromValue(m.roundDecimals(2));
-            return fill.add(row);
-        };
-        auto addLine = [&](Doc& d, Money amount, Money rate) {
-            const int k = slotOf(rate);
-            if (k >= 0) d.ca[size_t(k)] += amount;
-        };
-
-        {
-            fb::Query q(c,
-                        QStringLiteral("SELECT A.ID_FACT, A.NOFACT, A.DFACT, A.REMISE AS H_REMISE, A.MTREMISE, "
-                                       "B.ID_FACT AS LINE_OF, B.QTE, B.P_UNIT, B.REMISE, B.TVA "
-                                       "FROM FENT A LEFT JOIN FDET B ON B.ID_FACT = A.ID_FACT "
-                                       "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F ORDER BY A.ID_FACT, B.NUM"));
-            q.ParamByName(QStringLiteral("DATE_D")).AsDate(from);
-            q.ParamByName(QStringLiteral("DATE_F")).AsDate(to);
-            std::optional<qint64> current;
-            Doc doc;
-            Money headerRate;
-            for (q.Open(); !q.Eof(); q.Next()) {
-                const qint64 id = q.FieldByName(QStringLiteral("ID_FACT")).AsInteger();
-                if (current != id) {
-                    if (current && !flush(doc)) return;
-                    current = id;
-                    doc = Doc{q.FieldByName(QStringLiteral("DFACT")).AsDate(),
-                              q.FieldByName(QStringLiteral("NOFACT")).AsString().trimmed(),
-                              {}};
-                    // The header's rate counts only when it differs from the
-                    // header's discount amount.
-                    const Money rate = q.FieldByName(QStringLiteral("H_REMISE")).AsDecimal();
-                    const Money amount = q.FieldByName(QStringLiteral("MTREMISE")).AsDecimal();
-                    headerRate = rate != amount ? rate : Money();
-                }
-                if (q.FieldByName(QStringLiteral("LINE_OF")).IsNull()) continue;
-                const Money amount =
-                    JournalLineAmount(q.FieldByName(QStringLiteral("QTE")).AsDecimal(),
-                                      q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal(),
-                                      q.FieldByName(QStringLiteral("REMISE")).AsDecimal() + headerRate);
-                addLine(doc, amount, q.FieldByName(QStringLiteral("TVA")).AsDecimal());
-            }
-            if (current && !flush(doc)) return;
-        }
-
-        fill.phase(QStringLiteral("Traitement de la caisse en cours ..."), tickets);
-        // A ticket's line counts at the rate of its article, without discount.
-        fb::Query q(c,
-                    QStringLiteral("SELECT A.ID_FACT, A.DFACT, B.QTE, B.P_UNIT, C.ID_ART, C.TVA "
-                                   "FROM FENT_CS A LEFT JOIN FDET_CS B ON B.ID_FACT = A.ID_FACT "
-                                   "LEFT JOIN FART C ON C.ID_ART = B.ID_ART "
-                                   "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F ORDER BY A.ID_FACT, B.NUM"));
-        q.ParamByName(QStringLiteral("DATE_D")).AsDate(from);
-        q.ParamByName(QStringLiteral("DATE_F")).AsDate(to);
-        std::optional<qint64> current;
-        Doc doc;
-        for (q.Open(); !q.Eof(); q.Next()) {
-            const qint64 id = q.FieldByName(QStringLiteral("ID_FACT")).AsInteger();
-            if (current != id) {
-                if (current && !flush(doc)) return;
-                current = id;
-                doc = Doc{q.FieldByName(QStringLiteral("DFACT")).AsDate(),
-                          QStringLiteral("C") + PadLeft(QString::number(id), QStringLiteral("0"), 6),
-                          {}};
-            }
-            if (q.FieldByName(QStringLiteral("ID_ART")).IsNull()) continue; // no line, or its article is gone
-            addLine(doc,
-                    JournalLineAmount(q.FieldByName(QStringLiteral("QTE")).AsDecimal(),
-                                      q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal(), Money()),
-                    q.FieldByName(QStringLiteral("TVA")).AsDecimal());
-        }
-        if (current) flush(doc);
+        if (!insertBySlices(fill, invoiceRows, invoices, from, to, bindRates)) return;
+        fill.phase(QStringLiteral("Traitement de la caisse en cours ..."), int(tickets.count));
+        insertBySlices(fill, ticketRows, tickets, from, to, bindRates);
     });
 }
 

@@ -47,7 +47,6 @@ private:
     QDate lastDay() const;
     void findRates();
     void finishBands();
-    int slotOf(Money rate) const; // -1 when no slot holds that rate
     std::array<std::optional<Money>, Slots> m_rates;
     std::array<Money, Slots> m_turnover{};
     std::array<Money, Slots> m_vat{};

@@ -18,14 +18,19 @@ const QStringList kLineFields{QStringLiteral("KIND"), QStringLiteral("NO"), QStr
 
 QString maskText(Money m) { return listing::MoneyText(m); }
 
-// Source rows read in one statement and walked in order.
-template <typename F>
-void eachRow(fb::Connection& c, const QString& sql, const QDate& d1, const QDate& d2, F f) {
-    fb::Query q(c, sql);
-    q.ParamByName(QStringLiteral("DATE_D")).AsDate(d1);
-    q.ParamByName(QStringLiteral("DATE_F")).AsDate(d2);
-    for (q.Open(); !q.Eof(); q.Next())
-        if (!f(q)) return;
+// One source of a recap: its rows inserted by the engine, the period bound
+// (DATE_D, DATE_F) and BASE, the last NUM written before them where the
+// numbering goes on from an earlier source.
+bool insertSource(WorkTableFill& f, const QString& select, const QDate& d1, const QDate& d2, qint64 base = 0,
+                  qint64* inserted = nullptr) {
+    return f.insertSelect(
+        select,
+        [&](fb::Query& q) {
+            q.ParamByName(QStringLiteral("DATE_D")).AsDate(d1);
+            q.ParamByName(QStringLiteral("DATE_F")).AsDate(d2);
+            if (q.HasParam(QStringLiteral("BASE"))) q.ParamByName(QStringLiteral("BASE")).AsInteger(base);
+        },
+        inserted);
 }
 
 } // namespace
@@ -112,11 +117,8 @@ void TRptPeriodicRecap::Prepare() {
     o.cancellable = cancellable();
     o.keepWhenStopped = true; // a stopped build prints what it wrote
     o.quiet = Unattended;
-    m_stopped = FillWorkTable(Connection(), PeriodicRecapTable(), o, [&](WorkTableFill& f) {
-                    build([&](int group, const QDate& date, int num, const QString& name, Money amount) {
-                        return f.add({group, date, num, name.left(60), QVariant::fromValue(amount)});
-                    });
-                }) == FillEnd::Stopped;
+    m_stopped =
+        FillWorkTable(Connection(), PeriodicRecapTable(), o, [&](WorkTableFill& f) { build(f); }) == FillEnd::Stopped;
 }
 
 void TRptPeriodicRecap::Open(QueryRows&) {
@@ -196,12 +198,10 @@ std::vector<QString> TfrmRptSJ::captions() const {
 
 Money TfrmRptSJ::NetTheoretical() const { return GroupTotal(0) + GroupTotal(1) - m_expenses; }
 
-void TfrmRptSJ::build(const std::function<bool(int, const QDate&, int, const QString&, Money)>& add) {
+void TfrmRptSJ::build(WorkTableFill& f) {
     m_turnover = m_expenses = m_netCounted = Money();
     fb::Connection& c = Connection();
     const QDate d1 = FirstDay(), d2 = LastDay();
-    const Money zero;
-    auto name = [](fb::Query& q, int i) { return q.FieldByIndex(i).AsString().trimmed().left(59); };
 
     // The counted net takings of the days.
     {
@@ -212,87 +212,70 @@ void TfrmRptSJ::build(const std::function<bool(int, const QDate&, int, const QSt
         q.Open();
         m_netCounted = q.FieldByIndex(0).AsDecimal();
     }
-    bool going = true;
-    int num = 0;
-    // Customer payments: by hand (no document id), written by documents, cheques.
-    eachRow(c,
-            QStringLiteral("SELECT A.DATE_VCR, A.CHQ, A.ID, A.MONTANT, B.NOM FROM FVCR A LEFT JOIN FCL B ON "
-                           "A.ID_CLIENT = B.ID_CLIENT WHERE A.DATE_VCR BETWEEN :DATE_D AND :DATE_F "
-                           "ORDER BY A.DATE_VCR, A.TIME_VCR, A.ID_VCR"),
-            d1, d2, [&](fb::Query& q) {
-                const Money amount = q.FieldByIndex(3).AsDecimal();
-                if (amount == zero) return true;
-                const int group = q.FieldByIndex(1).AsInteger() == 1   ? 2
-                    : q.FieldByIndex(2).AsString().trimmed().isEmpty() ? 0
-                                                                       : 1;
-                return going = add(group, q.FieldByIndex(0).AsDate(), ++num, name(q, 4), amount);
-            });
-    if (!going) return;
-    // Supplier payments, cheques included.
-    num = 0;
-    eachRow(c,
-            QStringLiteral("SELECT A.DATE_VFR, A.MONTANT, B.NOM FROM FVFR A LEFT JOIN FFR B ON A.ID_FOUR = B.ID_FOUR "
-                           "WHERE A.DATE_VFR BETWEEN :DATE_D AND :DATE_F ORDER BY A.DATE_VFR, A.TIME_VFR, A.ID_VFR"),
-            d1, d2, [&](fb::Query& q) {
-                const Money amount = q.FieldByIndex(1).AsDecimal();
-                if (amount == zero) return true;
-                return going = add(8, q.FieldByIndex(0).AsDate(), ++num, name(q, 2), amount);
-            });
-    if (!going) return;
-    // Counter tickets: once as sales, once more as takings.
-    eachRow(c,
-            QStringLiteral("SELECT A.DFACT, %1 AS TOT, B.NOM FROM FENT_CS A LEFT JOIN T_VENDORS B ON "
-                           "A.ID_VENDOR = B.ID_VENDOR WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F "
-                           "ORDER BY A.ID_FACT, A.DFACT, A.ID_VENDOR")
-                .arg(TicketTotalSql(QStringLiteral("A"))),
-            d1, d2, [&](fb::Query& q) {
-                const Money amount = q.FieldByIndex(1).AsDecimal();
-                if (amount == zero) return true;
-                m_turnover += amount;
-                const QDate d = q.FieldByIndex(0).AsDate();
-                const QString n = name(q, 2);
-                going = add(3, d, ++num, n, amount) && add(1, d, ++num, n, amount);
-                return going;
-            });
-    if (!going) return;
-    // Sales invoices: paid, or on credit (MP 2); a document without HT is left out.
-    eachRow(c,
-            QStringLiteral("SELECT A.DFACT, A.MP, A.MTHT, %1 AS TOT, B.NOM FROM FENT A LEFT JOIN FCL B ON "
-                           "A.ID_CLIENT = B.ID_CLIENT WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F "
-                           "ORDER BY A.DFACT, A.NOFACT")
-                .arg(DocTotalSqlOf(QStringLiteral("FENT"), QStringLiteral("A"))),
-            d1, d2, [&](fb::Query& q) {
-                if (q.FieldByIndex(2).AsDecimal() == zero) return true;
-                const Money amount = q.FieldByIndex(3).AsDecimal();
-                m_turnover += amount;
-                const int group = q.FieldByIndex(1).AsInteger() == 2 ? 5 : 4;
-                return going = add(group, q.FieldByIndex(0).AsDate(), ++num, name(q, 4), amount);
-            });
-    if (!going) return;
-    // Expenses, then the customer financial credit notes (stored negative,
-    // counted as expenses at their absolute value).
-    num = 0;
-    eachRow(c,
-            QStringLiteral("SELECT DATE_DEP, MONTANT, LIBELLE FROM FDEP WHERE DATE_DEP BETWEEN :DATE_D AND :DATE_F "
-                           "ORDER BY DATE_DEP, TIME_DEP, ID_DEP"),
-            d1, d2, [&](fb::Query& q) {
-                const Money amount = q.FieldByIndex(1).AsDecimal();
-                if (amount == zero) return true;
-                m_expenses += amount;
-                return going = add(6, q.FieldByIndex(0).AsDate(), ++num, name(q, 2), amount);
-            });
-    if (!going) return;
-    eachRow(c,
-            QStringLiteral("SELECT A.DFACT, A.MTHT, %1 AS TOT, B.NOM FROM FENT_AF A LEFT JOIN FCL B ON "
-                           "A.ID_CLIENT = B.ID_CLIENT WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F "
-                           "ORDER BY A.DFACT, A.NOFACT")
-                .arg(DocTotalSqlOf(QStringLiteral("FENT_AF"), QStringLiteral("A"))),
-            d1, d2, [&](fb::Query& q) {
-                if (q.FieldByIndex(1).AsDecimal() == zero) return true;
-                const Money amount = q.FieldByIndex(2).AsDecimal();
-                m_expenses += amount < zero ? -amount : amount;
-                return going = add(7, q.FieldByIndex(0).AsDate(), ++num, name(q, 3), amount);
-            });
+    // Rows of amount 0 are left out and take no number. The customer payments
+    // are numbered from 1, the supplier payments from 1 again; the tickets and
+    // the invoices go on after the supplier payments (a ticket takes two
+    // numbers: its sale, then its takings); the expenses are numbered from 1
+    // again and the credit notes go on after them. Within a group and a date,
+    // rows print in the order of these numbers.
+    qint64 suppliers = 0, tickets = 0, expenses = 0;
+    const QString ticketTotal = TicketTotalSql(QStringLiteral("A"));
+    const QString tickets3 =
+        QStringLiteral(
+            "SELECT %2, A.DFACT, CAST(:BASE AS INTEGER) + 2 * ROW_NUMBER() OVER (ORDER BY A.ID_FACT, "
+            "A.DFACT, A.ID_VENDOR) - %3, LEFT(TRIM(B.NOM), 59), %1 FROM FENT_CS A LEFT JOIN T_VENDORS B "
+            "ON A.ID_VENDOR = B.ID_VENDOR WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F AND %1 <> 0")
+            .arg(ticketTotal);
+    const bool whole =
+        // Customer payments: by hand (no document id), written by documents, cheques.
+        insertSource(f,
+                     QStringLiteral("SELECT IIF(A.CHQ = 1, 2, IIF(TRIM(COALESCE(A.ID, '')) = '', 0, 1)), A.DATE_VCR, "
+                                    "ROW_NUMBER() OVER (ORDER BY A.DATE_VCR, A.TIME_VCR, A.ID_VCR), "
+                                    "LEFT(TRIM(B.NOM), 59), A.MONTANT FROM FVCR A LEFT JOIN FCL B ON "
+                                    "A.ID_CLIENT = B.ID_CLIENT WHERE A.DATE_VCR BETWEEN :DATE_D AND :DATE_F "
+                                    "AND A.MONTANT <> 0"),
+                     d1, d2) &&
+        // Supplier payments, cheques included.
+        insertSource(f,
+                     QStringLiteral("SELECT 8, A.DATE_VFR, ROW_NUMBER() OVER (ORDER BY A.DATE_VFR, A.TIME_VFR, "
+                                    "A.ID_VFR), LEFT(TRIM(B.NOM), 59), A.MONTANT FROM FVFR A LEFT JOIN FFR B ON "
+                                    "A.ID_FOUR = B.ID_FOUR WHERE A.DATE_VFR BETWEEN :DATE_D AND :DATE_F "
+                                    "AND A.MONTANT <> 0"),
+                     d1, d2, 0, &suppliers) &&
+        // Counter tickets: once as sales, once more as takings.
+        insertSource(f, tickets3.arg(QStringLiteral("3"), QStringLiteral("1")), d1, d2, suppliers, &tickets) &&
+        insertSource(f, tickets3.arg(QStringLiteral("1"), QStringLiteral("0")), d1, d2, suppliers) &&
+        // Sales invoices: paid, or on credit (MP 2); a document without HT is left out.
+        insertSource(f,
+                     QStringLiteral("SELECT IIF(A.MP = 2, 5, 4), A.DFACT, CAST(:BASE AS INTEGER) + ROW_NUMBER() "
+                                    "OVER (ORDER BY A.DFACT, A.NOFACT), LEFT(TRIM(B.NOM), 59), %1 FROM FENT A "
+                                    "LEFT JOIN FCL B ON A.ID_CLIENT = B.ID_CLIENT WHERE A.DFACT BETWEEN :DATE_D "
+                                    "AND :DATE_F AND A.MTHT <> 0")
+                         .arg(DocTotalSqlOf(QStringLiteral("FENT"), QStringLiteral("A"))),
+                     d1, d2, suppliers + 2 * tickets) &&
+        // Expenses, then the customer financial credit notes (stored negative,
+        // counted as expenses at their absolute value).
+        insertSource(f,
+                     QStringLiteral("SELECT 6, DATE_DEP, ROW_NUMBER() OVER (ORDER BY DATE_DEP, TIME_DEP, ID_DEP), "
+                                    "LEFT(TRIM(LIBELLE), 59), MONTANT FROM FDEP WHERE DATE_DEP BETWEEN :DATE_D "
+                                    "AND :DATE_F AND MONTANT <> 0"),
+                     d1, d2, 0, &expenses) &&
+        insertSource(f,
+                     QStringLiteral("SELECT 7, A.DFACT, CAST(:BASE AS INTEGER) + ROW_NUMBER() OVER (ORDER BY "
+                                    "A.DFACT, A.NOFACT), LEFT(TRIM(B.NOM), 59), %1 FROM FENT_AF A LEFT JOIN FCL B "
+                                    "ON A.ID_CLIENT = B.ID_CLIENT WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F "
+                                    "AND A.MTHT <> 0")
+                         .arg(DocTotalSqlOf(QStringLiteral("FENT_AF"), QStringLiteral("A"))),
+                     d1, d2, expenses);
+    (void)whole; // stopped: the figures count what was written
+    // The turnover (tickets once, invoices) and the expenses of what was written.
+    fb::Query q(c,
+                QStringLiteral("SELECT SUM(IIF(ID IN (3, 4, 5), MONTANT, 0)), "
+                               "SUM(IIF(ID = 6, MONTANT, IIF(ID = 7, ABS(MONTANT), 0))) FROM ") +
+                    PeriodicRecapTable().name);
+    q.Open();
+    m_turnover = q.FieldByIndex(0).AsDecimal();
+    m_expenses = q.FieldByIndex(1).AsDecimal();
 }
 
 std::vector<std::pair<QString, std::function<QString()>>> TfrmRptSJ::recapLines() {
@@ -324,44 +307,36 @@ std::vector<QString> TfrmRptSJFour::captions() const {
 
 Money TfrmRptSJFour::Balance() const { return m_turnover - GroupTotal(0); }
 
-void TfrmRptSJFour::build(const std::function<bool(int, const QDate&, int, const QString&, Money)>& add) {
+void TfrmRptSJFour::build(WorkTableFill& f) {
     m_turnover = Money();
-    fb::Connection& c = Connection();
     const QDate d1 = FirstDay(), d2 = LastDay();
-    const Money zero;
-    auto name = [](fb::Query& q, int i) { return q.FieldByIndex(i).AsString().trimmed(); };
-    bool going = true;
-    int num = 0;
-    eachRow(c,
-            QStringLiteral("SELECT A.DATE_VFR, A.CHQ, A.MONTANT, B.NOM FROM FVFR A LEFT JOIN FFR B ON "
-                           "A.ID_FOUR = B.ID_FOUR WHERE A.DATE_VFR BETWEEN :DATE_D AND :DATE_F "
-                           "ORDER BY A.DATE_VFR, A.TIME_VFR, A.ID_VFR"),
-            d1, d2, [&](fb::Query& q) {
-                const Money amount = q.FieldByIndex(2).AsDecimal();
-                if (amount == zero) return true;
-                const int group = q.FieldByIndex(1).AsInteger() == 1 ? 1 : 0;
-                return going = add(group, q.FieldByIndex(0).AsDate(), ++num, name(q, 3), amount);
-            });
-    if (!going) return;
-    for (const char* table : {"FENT_H", "FENT_AF_FR"}) {
-        const bool credit = QLatin1String(table) == QLatin1String("FENT_AF_FR");
-        eachRow(c,
-                QStringLiteral("SELECT A.DFACT, A.MP, A.MTHT, %1 AS TOT, B.NOM FROM %2 A LEFT JOIN FFR B ON "
-                               "A.ID_FOUR = B.ID_FOUR WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F "
-                               "ORDER BY A.DFACT, A.NOFACT")
-                    .arg(DocTotalSqlOf(QLatin1String(table), QStringLiteral("A")), QLatin1String(table)),
-                d1, d2, [&](fb::Query& q) {
-                    if (q.FieldByIndex(2).AsDecimal() == zero) return true;
-                    const Money amount = q.FieldByIndex(3).AsDecimal();
-                    int group = 4;
-                    if (!credit) {
-                        m_turnover += amount;
-                        group = q.FieldByIndex(1).AsInteger() == 2 ? 3 : 2;
-                    }
-                    return going = add(group, q.FieldByIndex(0).AsDate(), ++num, name(q, 4), amount);
-                });
-        if (!going) return;
-    }
+    // Rows of amount 0 (documents without HT) are left out and take no
+    // number; the purchase invoices and the credit notes are numbered on after
+    // the payments.
+    qint64 payments = 0, invoices = 0;
+    auto documents = [&](const char* table, const QString& group) {
+        return QStringLiteral(
+                   "SELECT %1, A.DFACT, CAST(:BASE AS INTEGER) + ROW_NUMBER() OVER (ORDER BY A.DFACT, "
+                   "A.NOFACT), LEFT(TRIM(B.NOM), 60), %2 FROM %3 A LEFT JOIN FFR B ON A.ID_FOUR = "
+                   "B.ID_FOUR WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F AND A.MTHT <> 0")
+            .arg(group, DocTotalSqlOf(QLatin1String(table), QStringLiteral("A")), QLatin1String(table));
+    };
+    const bool whole =
+        insertSource(f,
+                     QStringLiteral("SELECT IIF(A.CHQ = 1, 1, 0), A.DATE_VFR, ROW_NUMBER() OVER (ORDER BY "
+                                    "A.DATE_VFR, A.TIME_VFR, A.ID_VFR), LEFT(TRIM(B.NOM), 60), A.MONTANT FROM "
+                                    "FVFR A LEFT JOIN FFR B ON A.ID_FOUR = B.ID_FOUR WHERE A.DATE_VFR BETWEEN "
+                                    ":DATE_D AND :DATE_F AND A.MONTANT <> 0"),
+                     d1, d2, 0, &payments) &&
+        // Purchase invoices: paid, or on credit (MP 2); then the financial credit notes.
+        insertSource(f, documents("FENT_H", QStringLiteral("IIF(A.MP = 2, 3, 2)")), d1, d2, payments, &invoices) &&
+        insertSource(f, documents("FENT_AF_FR", QStringLiteral("4")), d1, d2, payments + invoices);
+    (void)whole; // stopped: the turnover counts what was written
+    fb::Query q(Connection(),
+                QStringLiteral("SELECT SUM(MONTANT) FROM ") + PeriodicRecapTable().name +
+                    QStringLiteral(" WHERE ID IN (2, 3)"));
+    q.Open();
+    m_turnover = q.FieldByIndex(0).AsDecimal();
 }
 
 std::vector<std::pair<QString, std::function<QString()>>> TfrmRptSJFour::recapLines() {

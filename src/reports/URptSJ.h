@@ -14,6 +14,8 @@
 #include <vector>
 #include "reports/Listing.h"
 
+class WorkTableFill;
+
 class TRptPeriodicRecap : public TRptListing {
     Q_OBJECT
 public:
@@ -31,9 +33,9 @@ protected:
     TRptPeriodicRecap(fb::Connection* conn, QObject* owner);
     virtual QString title() const = 0;
     virtual std::vector<QString> captions() const = 0;
-    // Fills the work table; `add` (group, date, num, name, amount) returns false
-    // once the user chose to stop.
-    virtual void build(const std::function<bool(int, const QDate&, int, const QString&, Money)>& add) = 0;
+    // Fills the work table (ID: the group, DATE_SJ, NUM: the order of writing
+    // within the group's source, NOM, MONTANT), one statement per source.
+    virtual void build(WorkTableFill& fill) = 0;
     virtual bool cancellable() const { return false; }
     virtual std::vector<std::pair<QString, std::function<QString()>>> recapLines() = 0;
     // Hides summary lines by index (from 0) when true.
@@ -64,7 +66,7 @@ public:
 protected:
     QString title() const override { return QStringLiteral("RECAP. PERIODIQUE"); }
     std::vector<QString> captions() const override;
-    void build(const std::function<bool(int, const QDate&, int, const QString&, Money)>& add) override;
+    void build(WorkTableFill& fill) override;
     bool cancellable() const override { return true; }
     std::vector<std::pair<QString, std::function<QString()>>> recapLines() override;
     bool hideRecapLine(int i) const override;
@@ -84,7 +86,7 @@ public:
 protected:
     QString title() const override { return QStringLiteral("RECAP. PERIODIQUE - Fournisseur"); }
     std::vector<QString> captions() const override;
-    void build(const std::function<bool(int, const QDate&, int, const QString&, Money)>& add) override;
+    void build(WorkTableFill& fill) override;
     std::vector<std::pair<QString, std::function<QString()>>> recapLines() override;
 
 private:

@@ -25,6 +25,17 @@ std::pair<Money, Money> placed(Money amount, bool inWhenPositive) {
     return receipt ? std::make_pair(zero, a) : std::make_pair(a, zero); // (MT_D, MT_R)
 }
 
+// The rows of one source inserted by the engine, numbered on after the rows
+// written so far in the source's order.
+void insertMovements(WorkTableFill& f, const QString& select, const QDate& d1, const QDate& d2) {
+    const qint64 base = f.rows();
+    f.insertSelect(select, [&](fb::Query& q) {
+        q.ParamByName(QStringLiteral("DATE_D")).AsDate(d1);
+        q.ParamByName(QStringLiteral("DATE_F")).AsDate(d2);
+        q.ParamByName(QStringLiteral("BASE")).AsInteger(base);
+    });
+}
+
 } // namespace
 
 QString FrenchDayName(const QDate& d) { return d.isValid() ? DayNames[d.dayOfWeek() % 7 + 1] : QString(); }
@@ -86,14 +97,14 @@ void TRptCashBook::Prepare() {
     FillOptions o;
     o.message = message();
     o.quiet = Unattended;
-    FillWorkTable(Connection(), table(), o, [&](WorkTableFill& f) {
-        int num = 0;
-        fill([&](const QVariantList& row) {
-            QVariantList r = row;
-            r << ++num;
-            return f.add(r);
-        });
-    });
+    FillWorkTable(Connection(), table(), o, [&](WorkTableFill& f) { fill(f); });
+}
+
+QString TRptCashBook::placedSql(const QString& amount, bool inWhenPositive) {
+    const QString m = QStringLiteral("COALESCE(%1, 0)").arg(amount);
+    const QString in = QStringLiteral("IIF(%1 > 0, %1, 0)").arg(m), out = QStringLiteral("IIF(%1 > 0, 0, -%1)").arg(m);
+    // MT_D, MT_R
+    return inWhenPositive ? out + QStringLiteral(", ") + in : in + QStringLiteral(", ") + out;
 }
 
 void TRptCashBook::Open(QueryRows& rows) {
@@ -156,48 +167,37 @@ TfrmRptSit_Caisse::TfrmRptSit_Caisse(fb::Connection* conn, QObject* owner) : TRp
 
 const WorkTableDef& TfrmRptSit_Caisse::table() const { return TillSituationTable(); }
 
-void TfrmRptSit_Caisse::fill(const std::function<bool(const QVariantList&)>& add) {
+void TfrmRptSit_Caisse::fill(WorkTableFill& f) {
     const QDate d1 = FirstDay(), d2 = LastDay();
     Figures figures(Connection(), WC().ExerciseYear);
     m_opening = till::TillOpening(figures, d1, WC().ExerciseYear, WC().CompanyStatut, WC().TillNoOpeningWords);
     if (m_opening != Money()) {
         const auto [d, r] = placed(m_opening, true);
-        if (!add({QStringLiteral("I"), QVariant(QMetaType::fromType<QDate>()),
-                  QStringLiteral("Situation au ") + tillDate(d1.addDays(-1)) + QStringLiteral(" ..."),
-                  QVariant::fromValue(d), QVariant::fromValue(r), QVariant()}))
-            return;
+        f.add({QStringLiteral("I"), QVariant(QMetaType::fromType<QDate>()),
+               QStringLiteral("Situation au ") + tillDate(d1.addDays(-1)) + QStringLiteral(" ..."),
+               QVariant::fromValue(d), QVariant::fromValue(r), QVariant(), f.rows() + 1});
     }
-    struct Source {
-        const char* sql;
-        const char* kind;
-        const char* prefix;
-        int nameLength;
-        bool inWhenPositive;
-    };
-    static const Source sources[] = {
-        {"SELECT A.DATE_VCR, A.MONTANT, B.NOM FROM FVCR A LEFT JOIN FCL B ON A.ID_CLIENT = B.ID_CLIENT "
-         "WHERE A.CHQ = 0 AND A.DATE_VCR BETWEEN :DATE_D AND :DATE_F ORDER BY A.DATE_VCR, A.TIME_VCR, A.ID_VCR",
-         "C", "Client.: ", 31, true},
-        {"SELECT A.DATE_VFR, A.MONTANT, B.NOM FROM FVFR A LEFT JOIN FFR B ON A.ID_FOUR = B.ID_FOUR "
-         "WHERE A.CHQ = 0 AND A.DATE_VFR BETWEEN :DATE_D AND :DATE_F ORDER BY A.DATE_VFR, A.TIME_VFR, A.ID_VFR",
-         "F", "Four.: ", 33, false},
-        {"SELECT DATE_DEP, MONTANT, LIBELLE FROM FDEP WHERE DATE_DEP BETWEEN :DATE_D AND :DATE_F "
-         "ORDER BY DATE_DEP, TIME_DEP, ID_DEP",
-         "D", "", 40, false},
-    };
-    for (const Source& src : sources) {
-        fb::Query q(Connection(), QLatin1String(src.sql));
-        q.ParamByName(QStringLiteral("DATE_D")).AsDate(d1);
-        q.ParamByName(QStringLiteral("DATE_F")).AsDate(d2);
-        for (q.Open(); !q.Eof(); q.Next()) {
-            const auto [d, r] = placed(q.FieldByIndex(1).AsDecimal(), src.inWhenPositive);
-            const QString text =
-                QString::fromUtf8(src.prefix) + q.FieldByIndex(2).AsString().trimmed().left(src.nameLength);
-            if (!add({QLatin1String(src.kind), q.FieldByIndex(0).AsDate(), text, QVariant::fromValue(d),
-                      QVariant::fromValue(r), QVariant()}))
-                return;
-        }
-    }
+    // Cash payments of customers, cash payments to suppliers, expenses.
+    insertMovements(f,
+                    QStringLiteral("SELECT 'C', A.DATE_VCR, 'Client.: ' || LEFT(TRIM(COALESCE(B.NOM, '')), 31), "
+                                   "%1, NULL, CAST(:BASE AS INTEGER) + ROW_NUMBER() OVER (ORDER BY A.DATE_VCR, "
+                                   "A.TIME_VCR, A.ID_VCR) FROM FVCR A LEFT JOIN FCL B ON A.ID_CLIENT = B.ID_CLIENT "
+                                   "WHERE A.CHQ = 0 AND A.DATE_VCR BETWEEN :DATE_D AND :DATE_F")
+                        .arg(placedSql(QStringLiteral("A.MONTANT"), true)),
+                    d1, d2);
+    insertMovements(f,
+                    QStringLiteral("SELECT 'F', A.DATE_VFR, 'Four.: ' || LEFT(TRIM(COALESCE(B.NOM, '')), 33), "
+                                   "%1, NULL, CAST(:BASE AS INTEGER) + ROW_NUMBER() OVER (ORDER BY A.DATE_VFR, "
+                                   "A.TIME_VFR, A.ID_VFR) FROM FVFR A LEFT JOIN FFR B ON A.ID_FOUR = B.ID_FOUR "
+                                   "WHERE A.CHQ = 0 AND A.DATE_VFR BETWEEN :DATE_D AND :DATE_F")
+                        .arg(placedSql(QStringLiteral("A.MONTANT"), false)),
+                    d1, d2);
+    insertMovements(f,
+                    QStringLiteral("SELECT 'D', DATE_DEP, LEFT(TRIM(COALESCE(LIBELLE, '')), 40), %1, NULL, "
+                                   "CAST(:BASE AS INTEGER) + ROW_NUMBER() OVER (ORDER BY DATE_DEP, TIME_DEP, "
+                                   "ID_DEP) FROM FDEP WHERE DATE_DEP BETWEEN :DATE_D AND :DATE_F")
+                        .arg(placedSql(QStringLiteral("MONTANT"), false)),
+                    d1, d2);
 }
 
 // ---------------------------------------------------------------- the cheque statement
@@ -206,36 +206,24 @@ TfrmRptEtat_Vrs_Chq::TfrmRptEtat_Vrs_Chq(fb::Connection* conn, QObject* owner) :
 
 const WorkTableDef& TfrmRptEtat_Vrs_Chq::table() const { return ChequeStatementTable(); }
 
-void TfrmRptEtat_Vrs_Chq::fill(const std::function<bool(const QVariantList&)>& add) {
-    struct Source {
-        const char* sql;
-        const char* kind;
-        const char* prefix;
-        int nameLength, labelLength;
-        bool inWhenPositive;
-    };
-    static const Source sources[] = {
-        {"SELECT A.DATE_VCR, A.MONTANT, B.NOM, A.LIBELLE FROM FVCR A LEFT JOIN FCL B ON A.ID_CLIENT = B.ID_CLIENT "
-         "WHERE A.CHQ = 1 AND A.DATE_VCR BETWEEN :DATE_D AND :DATE_F ORDER BY A.DATE_VCR, A.TIME_VCR, A.ID_VCR",
-         "C", "CL: ", 50, 40, true},
-        {"SELECT A.DATE_VFR, A.MONTANT, B.NOM, A.LIBELLE FROM FVFR A LEFT JOIN FFR B ON A.ID_FOUR = B.ID_FOUR "
-         "WHERE A.CHQ = 1 AND A.DATE_VFR BETWEEN :DATE_D AND :DATE_F ORDER BY A.DATE_VFR, A.TIME_VFR, A.ID_VFR",
-         "F", "FR: ", 40, 50, false},
-    };
-    for (const Source& src : sources) {
-        fb::Query q(Connection(), QLatin1String(src.sql));
-        q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
-        q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
-        for (q.Open(); !q.Eof(); q.Next()) {
-            const auto [d, r] = placed(q.FieldByIndex(1).AsDecimal(), src.inWhenPositive);
-            const QString text = QLatin1String(src.prefix) +
-                q.FieldByIndex(2).AsString().trimmed().left(src.nameLength) + QStringLiteral(" - ") +
-                q.FieldByIndex(3).AsString().trimmed().left(src.labelLength);
-            if (!add({QLatin1String(src.kind), q.FieldByIndex(0).AsDate(), text, QVariant::fromValue(d),
-                      QVariant::fromValue(r), QVariant()}))
-                return;
-        }
-    }
+void TfrmRptEtat_Vrs_Chq::fill(WorkTableFill& f) {
+    // Cheques of customers, then cheques to suppliers: the party and the label.
+    insertMovements(f,
+                    QStringLiteral("SELECT 'C', A.DATE_VCR, 'CL: ' || LEFT(TRIM(COALESCE(B.NOM, '')), 50) || ' - ' || "
+                                   "LEFT(TRIM(COALESCE(A.LIBELLE, '')), 40), %1, NULL, CAST(:BASE AS INTEGER) + "
+                                   "ROW_NUMBER() OVER (ORDER BY A.DATE_VCR, A.TIME_VCR, A.ID_VCR) FROM FVCR A "
+                                   "LEFT JOIN FCL B ON A.ID_CLIENT = B.ID_CLIENT WHERE A.CHQ = 1 AND A.DATE_VCR "
+                                   "BETWEEN :DATE_D AND :DATE_F")
+                        .arg(placedSql(QStringLiteral("A.MONTANT"), true)),
+                    FirstDay(), LastDay());
+    insertMovements(f,
+                    QStringLiteral("SELECT 'F', A.DATE_VFR, 'FR: ' || LEFT(TRIM(COALESCE(B.NOM, '')), 40) || ' - ' || "
+                                   "LEFT(TRIM(COALESCE(A.LIBELLE, '')), 50), %1, NULL, CAST(:BASE AS INTEGER) + "
+                                   "ROW_NUMBER() OVER (ORDER BY A.DATE_VFR, A.TIME_VFR, A.ID_VFR) FROM FVFR A "
+                                   "LEFT JOIN FFR B ON A.ID_FOUR = B.ID_FOUR WHERE A.CHQ = 1 AND A.DATE_VFR "
+                                   "BETWEEN :DATE_D AND :DATE_F")
+                        .arg(placedSql(QStringLiteral("A.MONTANT"), false)),
+                    FirstDay(), LastDay());
 }
 
 // ---------------------------------------------------------------- the daily till

@@ -9,6 +9,7 @@
 #include "reports/Listing.h"
 
 struct WorkTableDef;
+class WorkTableFill;
 
 // What the till situation and the cheque statement share: a work table filled
 // once per instance, printed by date in the order written, amounts placed by
@@ -29,8 +30,13 @@ protected:
     virtual const WorkTableDef& table() const = 0;
     virtual QString title() const = 0;
     virtual QString message() const = 0;
-    // The rows, in the table's column order without NUM (added here).
-    virtual void fill(const std::function<bool(const QVariantList&)>& add) = 0;
+    // Writes the rows in the order they print within a date, NUM numbering
+    // them from 1 in that order (placedSql() splits an amount by its sign).
+    virtual void fill(WorkTableFill& f) = 0;
+    // MT_D and MT_R of the amount `amount` (an SQL expression), as two columns:
+    // `inWhenPositive` puts a positive amount under receipts (MT_R), else
+    // under expenses (MT_D); 0 goes to the other side, as a zero.
+    static QString placedSql(const QString& amount, bool inWhenPositive);
     // Whether rows print in the styles of their kind (opening bold, expenses italic).
     virtual bool styledRows() const { return false; }
 
@@ -53,7 +59,7 @@ protected:
     const WorkTableDef& table() const override;
     QString title() const override { return QStringLiteral("Situation de la caisse"); }
     QString message() const override { return QStringLiteral("Versements clients, patientez ..."); }
-    void fill(const std::function<bool(const QVariantList&)>& add) override;
+    void fill(WorkTableFill& f) override;
     bool styledRows() const override { return true; }
 
 private:
@@ -69,7 +75,7 @@ protected:
     const WorkTableDef& table() const override;
     QString title() const override { return QStringLiteral("Etat des versements par chèque"); }
     QString message() const override { return QStringLiteral("Versements clients, patientez ..."); }
-    void fill(const std::function<bool(const QVariantList&)>& add) override;
+    void fill(WorkTableFill& f) override;
 };
 
 // One row per calendar day from DateD to DateF: cash received from customers,

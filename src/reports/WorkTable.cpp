@@ -207,6 +207,9 @@ void WorkTableFill::phase(const QString& message, int expectedRows) {
     ProcessMessages(m_options->cancellable ? UserInput::Allowed : UserInput::Held);
 }
 
+WorkTableFill::WorkTableFill() = default;
+WorkTableFill::~WorkTableFill() = default;
+
 bool WorkTableFill::add(std::initializer_list<QVariant> values) { return add(QVariantList(values)); }
 
 bool WorkTableFill::add(const QVariantList& values) {
@@ -217,15 +220,34 @@ bool WorkTableFill::add(const QVariantList& values) {
     return afterRow();
 }
 
+bool WorkTableFill::insertSelect(const QString& select, const std::function<void(fb::Query&)>& bind, qint64* inserted) {
+    if (inserted) *inserted = 0;
+    if (m_stopped) return false;
+    fb::Query* q = nullptr;
+    for (auto& [text, prepared] : m_selects)
+        if (text == select) q = prepared.get();
+    if (!q) {
+        auto made = std::make_unique<fb::Query>(*m_conn, m_insertHead + select);
+        made->Prepare();
+        q = made.get();
+        m_selects.emplace_back(select, std::move(made));
+    }
+    if (bind) bind(*q);
+    const qint64 n = q->ExecSQL();
+    if (inserted) *inserted = n;
+    m_rows += int(n);
+    return afterRow(true);
+}
+
 // Progress, messages and Escape between rows; window messages run every few
 // hundredths of a second rather than after each row, which a large fill
-// would feel.
-bool WorkTableFill::afterRow() {
+// would feel, and after each statement that inserts many rows at once.
+bool WorkTableFill::afterRow(bool pumpNow) {
     if (!m_info) return true;
     static QElapsedTimer clock;
     if (!clock.isValid()) clock.start();
     const qint64 now = clock.elapsed();
-    if (now - m_lastPump >= 40) {
+    if (pumpNow || now - m_lastPump >= 40) {
         m_lastPump = now;
         if (m_info->pBar->isVisible()) m_info->pBar->setValue(std::min(m_rows - m_phaseStart, m_info->pBar->maximum()));
         // A fill that may be stopped lets keys reach its window, which is
@@ -271,23 +293,26 @@ FillEnd FillWorkTable(fb::Connection& c, const WorkTableDef& table, const FillOp
     fill.m_columns = int(names.size());
     QStringList params;
     for (int i = 0; i < names.size(); ++i) params << QStringLiteral(":P%1").arg(i);
+    fill.m_conn = &c;
+    fill.m_insertHead = QStringLiteral("INSERT INTO ") + table.name + QStringLiteral(" (") +
+        names.join(QStringLiteral(", ")) + QStringLiteral(") ");
     try {
         fb::Query empty(c, QStringLiteral("DELETE FROM ") + table.name);
         empty.ExecSQL();
-        fb::Query insert(c,
-                         QStringLiteral("INSERT INTO ") + table.name + QStringLiteral(" (") +
-                             names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                             params.join(QStringLiteral(", ")) + QLatin1Char(')'));
+        fb::Query insert(
+            c, fill.m_insertHead + QStringLiteral("VALUES (") + params.join(QStringLiteral(", ")) + QLatin1Char(')'));
         insert.Prepare();
         fill.m_insert = &insert;
         produce(fill);
         fill.m_insert = nullptr;
+        fill.m_selects.clear();
         if (fill.stopped() && !options.keepWhenStopped)
             c.Rollback();
         else
             c.Commit();
     } catch (...) {
         fill.m_insert = nullptr;
+        fill.m_selects.clear();
         if (c.InTransaction()) c.Rollback();
         throw;
     }

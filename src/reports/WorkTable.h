@@ -11,6 +11,13 @@
 //       for (...) if (!fill.add({id, num, date, ...})) return;   // false: the user stopped
 //   });
 //
+// A fill whose rows SQL can compute hands the table a SELECT instead, which
+// the engine inserts in one statement ("INSERT INTO <table> (<columns>)
+// <select>"); the user may stop between two such statements:
+//
+//   fill.insertSelect(QStringLiteral("SELECT ... WHERE D BETWEEN :D1 AND :D2"),
+//                     [&](fb::Query& q) { q.Bind({{"D1", d1}, {"D2", d2}}); });
+//
 // The routine checks the table (created from its definition here when an older
 // dossier lacks it), empties it and inserts through one prepared statement,
 // with the information window, its progress bar, Escape and the question
@@ -23,6 +30,8 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QWidget;
 class TfrmInfos;
@@ -102,6 +111,12 @@ public:
     // Inserts one row; false once the user chose to stop (add nothing more).
     bool add(std::initializer_list<QVariant> values);
     bool add(const QVariantList& values);
+    // Inserts the rows of `select`, whose columns are the table's in order;
+    // `bind` sets its parameters. The statement is prepared once per text and
+    // fill. Returns the rows inserted in `inserted` and false once the user
+    // chose to stop (insert nothing more).
+    bool insertSelect(const QString& select, const std::function<void(fb::Query&)>& bind = {},
+                      qint64* inserted = nullptr);
     int rows() const { return m_rows; }
     bool stopped() const { return m_stopped; }
     // A fill that reads several sources: the information window's text and
@@ -111,9 +126,13 @@ public:
 private:
     friend FillEnd FillWorkTable(fb::Connection&, const WorkTableDef&, const FillOptions&,
                                  const std::function<void(WorkTableFill&)>&);
-    WorkTableFill() = default;
-    bool afterRow();
+    WorkTableFill();
+    ~WorkTableFill();
+    bool afterRow(bool pumpNow = false);
     fb::Query* m_insert = nullptr;
+    fb::Connection* m_conn = nullptr;
+    QString m_insertHead; // "INSERT INTO <table> (<columns>) "
+    std::vector<std::pair<QString, std::unique_ptr<fb::Query>>> m_selects;
     TfrmInfos* m_info = nullptr;
     const FillOptions* m_options = nullptr;
     int m_rows = 0;

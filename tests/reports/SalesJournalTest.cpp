@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QTimer>
+#include <map>
+#include <vector>
 #include <gtest/gtest.h>
 #include "support/Printers.h"
 #include "core/UInfos.h"
@@ -134,6 +136,77 @@ TEST(SalesJournalAmounts, TwoDiscountsAddAndVatIsCutPerRow) {
     EXPECT_EQ(JournalRowVat(Money::fromString("95"), Money(7)), Money::fromString("6.65"));
     EXPECT_EQ(JournalRowVat(Money::fromString("0.71"), Money(7)), Money::fromString("0.04")); // 0.0497
     EXPECT_EQ(JournalRowVat(Money::fromString("-0.71"), Money(7)), Money::fromString("-0.04"));
+}
+
+// The engine computes the rows: each must hold the cents the C++ cut gives
+// (JournalLineAmount summed, rounded to the cent), halves and credit notes
+// included; the documents are written a slice of ids at a time, and every
+// one of several thousand sparse ids is written once.
+TEST_F(SalesJournalTest, TheRowsHoldTheCentsOfTheLineCutsOverEverySliceOfIds) {
+    struct Line {
+        const char *qte, *pu, *remise, *tva;
+    };
+    struct Doc {
+        const char *no, *remise, *mtRemise;
+        std::vector<Line> lines;
+    } docs[] = {
+        {"M00001", "0", "0", {{"1.0001", "0.50", "0", "19"}}}, // 0.50005: the fourth decimal's half goes up
+        {"M00002", "0", "0", {{"-1.0001", "0.50", "0", "19"}}}, // and away from zero below it
+        {"M00003", "0", "0", {{"0.0025", "1", "0", "7"}, {"0.0025", "1", "0", "7"}}}, // 0.005: a cent
+        {"M00004", "0", "0", {{"-0.0025", "1", "0", "7"}, {"-0.0025", "1", "0", "7"}}},
+        {"M00005", "5", "20", {{"3", "0.33", "33.33", "19"}, {"7.3333", "12.37", "2.5", "7"}}}, // both discounts
+        {"M00006", "5", "5", {{"3", "0.33", "33.33", "19"}}}, // the header's rate equals its amount: left out
+        {"M00007", "0", "0", {{"12345.6789", "9999.99", "0.01", "19"}}}, // large
+    };
+    int id = 70000;
+    std::map<QString, std::pair<Money, Money>> expected; // number -> (7 %, 19 %)
+    for (const Doc& d : docs) {
+        header(++id, d.no, QDate(2024, 5, 3), d.remise, d.mtRemise);
+        const Money rem = Money::fromString(QLatin1String(d.remise)),
+                    amount = Money::fromString(QLatin1String(d.mtRemise));
+        const Money headerRate = rem != amount ? rem : Money();
+        Money at7, at19;
+        int num = 0;
+        for (const Line& l : d.lines) {
+            line("FDET", id, ++num, 1, l.qte, l.pu, l.remise, "1", l.tva);
+            const Money a =
+                JournalLineAmount(Money::fromString(QLatin1String(l.qte)), Money::fromString(QLatin1String(l.pu)),
+                                  Money::fromString(QLatin1String(l.remise)) + headerRate);
+            (QLatin1String(l.tva) == QLatin1String("7") ? at7 : at19) += a;
+        }
+        expected[QLatin1String(d.no)] = {at7.roundDecimals(2), at19.roundDecimals(2)};
+    }
+    // a ticket whose id has more than six digits keeps them all
+    ticket(1234567, QDate(2024, 5, 4), {{1, "1.0001", "0.50"}});
+    expected[QStringLiteral("C1234567")] = {Money(), Money::fromString("0.50")};
+    // 4,500 invoices of one dinar at 19 %, ids 3 apart after a wide gap
+    exec(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 4500) DO BEGIN "
+        "INSERT INTO FENT (ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, AVOIR, REMISE, MTREMISE) "
+        "VALUES (200000 + 3 * :I, 'N' || LPAD(:I, 5, '0'), '2024-05-20', 10, 0, 1, 0, 0); "
+        "INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, REMISE, TVA, AVOIR, CTL) "
+        "VALUES (200000 + 3 * :I, 1, 1, 1, 1, 0, 19, 1, '1'); I = I + 1; END END");
+    conn().Commit();
+
+    auto rpt = journal(QDate(2024, 5, 1), QDate(2024, 5, 31));
+    const auto pages = RunListingHeadless(*rpt);
+    ASSERT_TRUE(pages.has_value());
+    EXPECT_EQ(rpt->RowsRead(), int(std::size(docs)) + 1 + 4500);
+    EXPECT_EQ(scalar("SELECT COUNT(DISTINCT NOFACT) FROM W_JV"), qint64(std::size(docs)) + 1 + 4500);
+    for (const auto& [no, cents] : expected) {
+        fb::Query q(conn(), QStringLiteral("SELECT CA1, CA2 FROM W_JV WHERE NOFACT = :N"));
+        q.ParamByName(QStringLiteral("N")).AsString(no);
+        q.Open();
+        ASSERT_FALSE(q.Eof()) << no.toStdString();
+        EXPECT_EQ(q.FieldByIndex(0).AsDecimal(), cents.first) << no.toStdString();
+        EXPECT_EQ(q.FieldByIndex(1).AsDecimal(), cents.second) << no.toStdString();
+    }
+    EXPECT_EQ(expected[QStringLiteral("M00001")].second, Money::fromString("0.50"));
+    EXPECT_EQ(expected[QStringLiteral("M00003")].first, Money::fromString("0.01"));
+    EXPECT_EQ(expected[QStringLiteral("M00004")].first, Money::fromString("-0.01"));
+    Money sum19;
+    for (const auto& [no, cents] : expected) sum19 += cents.second;
+    EXPECT_EQ(rpt->TurnoverTotal(1), sum19 + Money(4500));
 }
 
 TEST_F(SalesJournalTest, MarchPrintsFourSlotsTheRowsInOrderAndTheRecapitulation) {

@@ -249,6 +249,45 @@ TEST_F(WorkTableTest, EscapeAsksAndAStoppedFillLeavesNothingPending) {
     }
 }
 
+TEST_F(WorkTableTest, ASelectInsertsItsRowsAtOnceAndAStopComesBetweenTwoStatements) {
+    // the system relations numbered 0 to 29 give rows enough
+    const QString select = QStringLiteral(
+        "SELECT RDB$RELATION_ID, 'S' || RDB$RELATION_ID, RDB$RELATION_ID FROM RDB$RELATIONS "
+        "WHERE RDB$RELATION_ID BETWEEN :LO AND :HI");
+    auto span = [](int lo, int hi) {
+        return [lo, hi](fb::Query& q) {
+            q.ParamByName(QStringLiteral("LO")).AsInteger(lo);
+            q.ParamByName(QStringLiteral("HI")).AsInteger(hi);
+        };
+    };
+    MsgBoxScript boxes({mrYes});
+    FillOptions w = windowed(true);
+    w.keepWhenStopped = true;
+    qint64 first = -1, second = -1, third = -1;
+    int rows = 0;
+    const FillEnd end = FillWorkTable(conn(), LoanRecapTable(), w, [&](WorkTableFill& f) {
+        f.add({-1, QStringLiteral("Ligne"), 0});
+        EXPECT_TRUE(f.insertSelect(select, span(0, 9), &first));
+        // Escape during the next statement: it completes, then the question
+        QTest::keyClick(infoWindow(), Qt::Key_Escape);
+        EXPECT_FALSE(f.insertSelect(select, span(10, 14), &second)); // the same statement, bound again
+        EXPECT_FALSE(f.insertSelect(select, span(20, 29), &third)); // nothing more after the stop
+        rows = f.rows();
+    });
+    EXPECT_EQ(end, FillEnd::Stopped);
+    EXPECT_EQ(boxes.texts(), QStringList({"Voulez-vous vraiment arrêter le traitement ?"}));
+    EXPECT_EQ(first, 10);
+    EXPECT_EQ(second, 5);
+    EXPECT_EQ(third, 0);
+    EXPECT_EQ(rows, 16);
+    EXPECT_FALSE(conn().InTransaction());
+    const QStringList kept = recapRows(conn());
+    EXPECT_EQ(kept.size(), 16);
+    EXPECT_TRUE(kept.contains(QStringLiteral("14 S14 14.00")));
+    EXPECT_FALSE(kept.contains(QStringLiteral("20 S20 20.00")));
+    EXPECT_EQ(infoWindow(), nullptr);
+}
+
 TEST_F(WorkTableTest, AFailedFillRollsBackAndPassesTheErrorOn) {
     FillOptions o;
     o.quiet = true;
