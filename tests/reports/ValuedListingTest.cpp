@@ -292,7 +292,7 @@ TEST_F(ValuedListingTest, TillProfitAtTheLinePriceOrTheAverage) {
                 order << (i.name == QLatin1String("lblLineDESIG") ? QStringLiteral("[") + i.text + QStringLiteral("]")
                                                                   : i.text);
     EXPECT_EQ(order,
-              QStringList({"100", "[Désignation]", "CAROTTE", "1000", "101", "[Désignation]", "ABRICOT", "CAROTTE"}));
+              QStringList({"100", "[Désignation]", "CAROTTE", "101", "[Désignation]", "ABRICOT", "CAROTTE", "1000"}));
     EXPECT_EQ(printed(pages, "lblLineMARGE"), QStringList({"Marge", "Marge"}));
     EXPECT_TRUE(printedFirst(pages, "lVersion").startsWith(QStringLiteral("Nardex 6 - v. ")));
 }
