@@ -367,6 +367,7 @@ void Report::newPage() {
     if (m_pageNo > 1)
         if (Band* ch = band(BandKind::ColumnHeader)) printBand(*ch);
     m_bodyTop = m_y;
+    if (m_repeatHeader) printBand(*m_repeatHeader);
 }
 
 void Report::breakPage() {
@@ -443,7 +444,7 @@ bool Report::printBand(Band& b) {
         if (!frameBand) closeColumns();
         // a band taller than a whole page prints alone on its page, cut at its foot
         if (!frameBand && b.forceNewPage && pageHasBody()) breakPage();
-        if (!frameBand && m_y + h > bottomLimit() + 0.001 && pageHasBody()) breakPage();
+        if (!frameBand && m_y + h + m_keepRoom > bottomLimit() + 0.001 && pageHasBody()) breakPage();
         double y = m_y;
         if (b.alignToBottom && !frameBand) y = std::max(m_y, bottomLimit() - h);
         place(b, page.leftMargin(), y, page.printableWidth(), h, texts);
@@ -479,6 +480,8 @@ ReportPages Report::generate(const std::function<void(int)>& pageDone) {
     m_y = 0;
     m_inColumns = false;
     m_col = 0;
+    m_repeatHeader = nullptr;
+    m_keepRoom = 0;
     if (onStart) onStart();
     m_out.title = title;
     m_out.setup = page;
@@ -526,7 +529,15 @@ ReportPages Report::generate(const std::function<void(int)>& pageDone) {
         for (Band* s : subs) {
             if (s->openForMaster) s->openForMaster();
             if (!s->source) continue;
-            for (s->source->first(); !s->source->eof() && !m_cancelled; s->source->next()) printBand(*s);
+            s->source->first();
+            if (s->header && (s->headerWithoutRows || !s->source->eof()) && !m_cancelled) {
+                m_keepRoom = s->source->eof() ? 0 : s->height;
+                const bool headed = printBand(*s->header);
+                m_keepRoom = 0;
+                if (headed) m_repeatHeader = s->header;
+            }
+            for (; !s->source->eof() && !m_cancelled; s->source->next()) printBand(*s);
+            m_repeatHeader = nullptr;
         }
         if (source) source->next();
     }

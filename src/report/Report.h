@@ -130,6 +130,11 @@ public:
     // sub-detail: its own rows, reopened for each master row
     RowSource* source = nullptr;
     std::function<void()> openForMaster;
+    // sub-detail: its heading (column titles), printed above the rows of each
+    // master that has any, kept on the page of their first row, and printed
+    // again at the top of every page the rows continue on
+    Band* header = nullptr;
+    bool headerWithoutRows = false; // the heading also under a master without rows
 
     Element* addText(const QString& name, const QRectF& rect, const QString& text, const QFont& font = ReportFont(),
                      Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop);
@@ -237,6 +242,9 @@ private:
     double m_colTop = 0;
     double m_rowBottom = 0; // across: the lowest band of the current row; down: the lowest of all columns
     bool m_inColumns = false;
+    // a sub-detail heading printed again on each new page while its rows go on
+    Band* m_repeatHeader = nullptr;
+    double m_keepRoom = 0; // room the band being printed keeps below it (a heading and its first row)
 };
 
 } // namespace report

@@ -15,6 +15,7 @@ namespace {
 
 using report::Band;
 using report::BandKind;
+using report::Element;
 using report::ReportFont;
 
 Money moneyOf(const QVariant& v) {
@@ -109,6 +110,20 @@ void TRptListing::bindDate(const QString& name, QDate* field) {
         [field] { return field->isValid() ? field->toString(QStringLiteral("dd/MM/yyyy")) : QString(); }, field);
 }
 
+void TRptListing::bindIdOrAll(const QString& name, qint64* field) {
+    bind(
+        name,
+        [field](const QString& v) {
+            const QString t = v.trimmed();
+            if (t.isEmpty()) return *field = -1, true;
+            bool ok = false;
+            const qint64 n = t.toLongLong(&ok);
+            if (ok) *field = n;
+            return ok;
+        },
+        [field] { return QString::number(*field); }, field);
+}
+
 void TRptListing::bindFlag(const QString& name, bool* field) {
     bind(
         name,
@@ -161,20 +176,40 @@ QString TRptListing::CellText(const ListingColumn& c, report::RowSource& rows) c
     return QString();
 }
 
-// The bands of a description: heading on every page, one detail per row (the
-// sub-detail under it), the group bands, the summary and the page footer.
+// The bands of a description: heading on every page (or a title block, then
+// a page header from the second page), one detail per row (the sub-detail
+// under it), the group bands, the summary and the page footer.
 void TRptListing::build(const ListingShape& shape) {
     report::Report& r = m_report;
     r.title = shape.title;
     r.page = shape.page;
     const double width = shape.page.printableWidth();
 
-    Band* head = r.addBand(BandKind::PageHeader, 0, QStringLiteral("bdPageHeader"));
-    double y = 0;
-    head->addText(QStringLiteral("lStatut"), {0, y, width * 0.6, 16}, PrintedCompanyName(), boldFont());
-    head->addSystem(QStringLiteral("lDate"), {width - 160, y, 160, 16}, report::SystemData::Date, QString(), cellFont(),
-                    Qt::AlignRight | Qt::AlignVCenter);
-    y += 24;
+    const bool titlesInGroups = shape.group && shape.group->columnTitles;
+    // The company's name and the date, its address under them when given.
+    auto companyLine = [&](Band* b) {
+        b->addText(QStringLiteral("lStatut"), {0, 0, width * 0.6, 16}, PrintedCompanyName(), boldFont());
+        b->addSystem(QStringLiteral("lDate"), {width - 160, 0, 160, 16}, report::SystemData::Date, QString(),
+                     cellFont(), Qt::AlignRight | Qt::AlignVCenter);
+        if (!shape.address) return 24.0;
+        b->addText(QStringLiteral("lAdr"), {0, 17, width * 0.6, 15}, *shape.address, cellFont());
+        return 40.0;
+    };
+    auto columnTitles = [&](Band* b, double y) {
+        if (titlesInGroups && b->kind != BandKind::GroupHeader) {
+            b->height = y + 4;
+            return;
+        }
+        b->addRect(QStringLiteral("shpTitles"), {0, y, width, 20}, 1, QColor(235, 235, 235));
+        for (const ListingColumn& c : shape.columns)
+            b->addText(QStringLiteral("lbl") + c.field, {c.x + 2, y + 2, c.width - 4, 16}, c.title, boldFont(),
+                       alignOf(c));
+        b->height = y + 24;
+    };
+
+    Band* head = shape.headerFromSecondPage ? r.addBand(BandKind::Title, 0, QStringLiteral("bdTitle"))
+                                            : r.addBand(BandKind::PageHeader, 0, QStringLiteral("bdPageHeader"));
+    double y = companyLine(head);
     head->addText(QStringLiteral("lTitle"), {0, y, width, 22}, shape.title,
                   ReportFont(QStringLiteral("Arial"), 13, report::Bold | report::Underline), Qt::AlignHCenter);
     y += 26;
@@ -187,27 +222,34 @@ void TRptListing::build(const ListingShape& shape) {
         head->addText(QStringLiteral("lSubTitle"), {0, y, width, 16}, shape.subtitle, boldFont());
         y += 20;
     }
-    head->addRect(QStringLiteral("shpTitles"), {0, y, width, 20}, 1, QColor(235, 235, 235));
-    for (const ListingColumn& c : shape.columns)
-        head->addText(QStringLiteral("lbl") + c.field, {c.x + 2, y + 2, c.width - 4, 16}, c.title, boldFont(),
-                      alignOf(c));
-    head->height = y + 24;
+    columnTitles(head, y);
+    if (shape.headerFromSecondPage) {
+        r.firstPageHeader = false;
+        Band* later = r.addBand(BandKind::PageHeader, 0, QStringLiteral("bdPageHeader"));
+        columnTitles(later, companyLine(later));
+    }
 
     Band* det = r.addBand(BandKind::Detail, shape.rowHeight, QStringLiteral("bdDetail"));
     for (const ListingColumn& c : shape.columns) {
         const ListingColumn col = c;
         det->addField(
-            QStringLiteral("db") + c.field, {c.x + 2, 1, c.width - 4, shape.rowHeight - 2},
+            c.name.isEmpty() ? QStringLiteral("db") + c.field : c.name, {c.x + 2, 1, c.width - 4, shape.rowHeight - 2},
             [this, col] { return QVariant(CellText(col, Source())); }, cellFont(), alignOf(c));
     }
+    if (shape.rowRule) det->addLine(QStringLiteral("shpDocRule"), {0, 0, width, 1});
     auto masterPrinted = std::make_shared<bool>(true);
-    det->beforePrint = [this, masterPrinted](Band&, bool& print) {
+    det->beforePrint = [this, masterPrinted](Band& b, bool& print) {
         const bool keep = !m_shape.printRow || m_shape.printRow();
         if (keep || m_shape.skippedRowsTakeNumber) ++m_rowNo;
         *masterPrinted = keep;
         print = keep;
         if (!keep) return;
         ++m_printed;
+        if (m_shape.boldRow) {
+            const bool bold = m_shape.boldRow();
+            for (const auto& e : b.elements()) e->font.setBold(bold);
+        }
+        if (m_shape.alternateShading) b.color = m_printed % 2 == 0 ? ShadedRowColor() : QColor(Qt::white);
         for (const ListingColumn& c : m_shape.columns) {
             if (!c.total) continue;
             const Money m = moneyOf(c.value ? c.value() : Source().field(c.field));
@@ -229,6 +271,16 @@ void TRptListing::build(const ListingShape& shape) {
                 [this, col, rows] { return QVariant(CellText(col, *rows)); }, cellFont(), alignOf(c));
         }
         sub->beforePrint = [masterPrinted](Band&, bool& print) { print = *masterPrinted; };
+        if (sd.heading || sd.headingWithoutRows) {
+            Band* sh = r.addBand(BandKind::Child, 16, QStringLiteral("bdSubDetailHeader"));
+            const QFont font = ReportFont(QStringLiteral("Arial"), 8, report::Underline);
+            for (const ListingColumn& c : sd.columns)
+                sh->addText(QStringLiteral("lblLine") + c.field, {c.x + 2, 0, c.width - 4, 14}, c.title, font,
+                            alignOf(c));
+            sh->beforePrint = [masterPrinted](Band&, bool& print) { print = *masterPrinted; };
+            sub->header = sh;
+            sub->headerWithoutRows = sd.headingWithoutRows;
+        }
     }
 
     auto addTotals = [&](Band* b, const QString& prefix, const QString& label, bool group) {
@@ -240,11 +292,14 @@ void TRptListing::build(const ListingShape& shape) {
             b->addField(
                 prefix + c.field, {c.x + 2, 3, c.width - 4, 16},
                 [this, field, group] {
+                    if (group)
+                        if (auto stored = m_groupStored.find(field); stored != m_groupStored.end())
+                            return QVariant(listing::MoneyText(stored->second));
                     const auto& totals = group ? m_groupTotals : m_totals;
                     auto it = totals.find(field);
                     return QVariant(listing::MoneyText(it == totals.end() ? Money() : it->second));
                 },
-                boldFont(), Qt::AlignRight | Qt::AlignVCenter);
+                boldFont(), c.align ? *c.align : Qt::AlignRight | Qt::AlignVCenter);
         }
         b->addText(prefix == QLatin1String("tot") ? QStringLiteral("lTotal") : QStringLiteral("lGroupTotal"),
                    {0, 3, std::max(0.0, firstX - 6), 16}, label, boldFont(), Qt::AlignRight | Qt::AlignVCenter);
@@ -258,19 +313,48 @@ void TRptListing::build(const ListingShape& shape) {
         Band* gh = r.addBand(BandKind::GroupHeader, 20, QStringLiteral("bdGroupHeader"));
         gh->groupExpression = g.key;
         gh->newPageOnGroup = g.newPage;
-        auto title = g.title;
-        gh->addField(
-            QStringLiteral("lGroup"), {0, 2, width, 16}, [title] { return QVariant(title ? title() : QString()); },
-            boldFont());
-        gh->beforePrint = [this](Band&, bool&) { m_groupTotals.clear(); };
+        if (g.fields.empty()) {
+            auto title = g.title;
+            gh->addField(
+                QStringLiteral("lGroup"), {0, 2, width, 16}, [title] { return QVariant(title ? title() : QString()); },
+                boldFont());
+        }
+        for (const ListingColumn& c : g.fields) {
+            const ListingColumn col = c;
+            gh->addField(
+                c.name.isEmpty() ? QStringLiteral("g") + c.field : c.name, {c.x, 3, c.width, 16},
+                [this, col] { return QVariant(CellText(col, Source())); }, boldFont(), alignOf(c));
+        }
+        if (g.columnTitles) columnTitles(gh, 22);
+        gh->beforePrint = [this](Band&, bool&) {
+            m_groupTotals.clear();
+            m_groupStored.clear();
+            if (m_shape.group)
+                for (const auto& [total, field] : m_shape.group->storedTotals)
+                    m_groupStored[total] = moneyOf(Source().field(field));
+        };
         if (!g.totalLabel.isEmpty()) {
             Band* gf = r.addBand(BandKind::GroupFooter, 22, QStringLiteral("bdGroupFooter"));
             addTotals(gf, QStringLiteral("gtot"), g.totalLabel, true);
             gh->groupFooter = gf;
         }
+        if (shape.gapAfter > 0) {
+            Band* gap = r.addBand(BandKind::Child, shape.gapAfter, QStringLiteral("bdGroupGap"));
+            if (gh->groupFooter)
+                gh->groupFooter->child = gap;
+            else
+                gh->groupFooter = gap;
+        }
+    } else if (shape.gapAfter > 0) {
+        // Each row is a group of its own: the gap closes its sub-detail lines.
+        Band* doc = r.addBand(BandKind::GroupHeader, 0, QStringLiteral("bdDocument"));
+        doc->groupExpression = [this] { return QVariant(Source().recNo()); };
+        Band* gap = r.addBand(BandKind::GroupFooter, shape.gapAfter, QStringLiteral("bdDocumentEnd"));
+        gap->beforePrint = [masterPrinted](Band&, bool& print) { print = *masterPrinted; };
+        doc->groupFooter = gap;
     }
 
-    if ((anyTotal && !shape.totalLabel.isEmpty()) || !shape.summaryLines.empty()) {
+    if ((anyTotal && !shape.totalLabel.isEmpty()) || !shape.summaryLines.empty() || !shape.notes.empty()) {
         Band* sum = r.addBand(BandKind::Summary, 24, QStringLiteral("bdSummary"));
         if (anyTotal && !shape.totalLabel.isEmpty()) addTotals(sum, QStringLiteral("tot"), shape.totalLabel, false);
         double ly = anyTotal ? 24 : 4;
@@ -286,6 +370,21 @@ void TRptListing::build(const ListingShape& shape) {
             ++i;
         }
         sum->height = ly + 4;
+        if (!shape.notes.empty()) {
+            double ny = sum->height;
+            for (const ListingNote& n : shape.notes) {
+                ny += n.gapBefore;
+                auto text = n.text;
+                Element* e = sum->addField(
+                    n.name, {n.x, ny, n.width > 0 ? n.width : width - n.x, n.height},
+                    [text] { return QVariant(text ? text() : QString()); },
+                    ReportFont(QStringLiteral("Arial"), 10, n.style), n.align);
+                e->wrap = n.wrap;
+                e->stretch = n.wrap;
+                ny += n.height;
+            }
+            sum->height = ny + 6;
+        }
     }
 
     if (shape.pageNumber) {

@@ -16,6 +16,7 @@
 // (CreateListing); `nardex --pdf <class> 0 <file> field=value` reaches the
 // same fields by name. Every output generates the pages again: Open and the
 // shape's hooks run again, Prepare does not.
+#include <QColor>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -56,6 +57,8 @@ struct ListingColumn {
     std::function<QVariant()> value = {};
     // Left for text, centred for dates and numbers, right for amounts and quantities.
     std::optional<Qt::Alignment> align = {};
+    // The printed element's name when not the band's prefix + field.
+    QString name = {};
 };
 
 struct ListingGroup {
@@ -63,6 +66,14 @@ struct ListingGroup {
     std::function<QString()> title = {}; // printed in the group header ("lGroup")
     bool newPage = false;
     QString totalLabel = {}; // group footer caption; empty: no group footer
+    // Values of the group's first row on the header's line, in bold, in place
+    // of the title ("g" + field; at x, no cell padding).
+    std::vector<ListingColumn> fields = {};
+    // The column titles under each group's header line instead of in the page heading.
+    bool columnTitles = false;
+    // A total column whose group footer prints a field of the group's first
+    // row (an amount the document stores) in place of the sum of its rows.
+    std::map<QString, QString> storedTotals = {};
 };
 
 struct ListingSubDetail {
@@ -70,6 +81,25 @@ struct ListingSubDetail {
     std::function<void()> open = {};
     std::vector<ListingColumn> columns = {}; // elements "sd" + field
     double rowHeight = 15;
+    // The columns' titles above the rows of each master that has any, kept
+    // with the first row and printed again at the top of a page the rows
+    // continue on ("bdSubDetailHeader", elements "sdl" + field).
+    bool heading = false;
+    // The heading under every master row, with rows or without.
+    bool headingWithoutRows = false;
+};
+
+// A text under the summary's totals and lines, laid out one under another.
+struct ListingNote {
+    QString name;
+    std::function<QString()> text;
+    double gapBefore = 0; // blank room above it
+    double x = 0;
+    double width = 0; // 0: to the right edge
+    double height = 16;
+    int style = 0; // report::Bold, Italic, Underline
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
+    bool wrap = false; // wraps to the width and grows the summary
 };
 
 struct ListingShape {
@@ -90,7 +120,25 @@ struct ListingShape {
     QString totalLabel = QStringLiteral("Total : ");
     // Further summary lines the listing computes (caption, text), under the totals.
     std::vector<std::pair<QString, std::function<QString()>>> summaryLines;
+    // Texts under them (Arial 10), the summary keeping 6 units below the last.
+    std::vector<ListingNote> notes;
+    // A line under the company name in the heading ("lAdr"): its address
+    // (the line keeps its room when the address is empty).
+    std::optional<QString> address;
+    // A rule over each row ("shpDocRule").
+    bool rowRule = false;
     bool pageNumber = true; // footer "Page : n" ("lPage")
+    // The heading (company, title, caption, column titles) as a title block on
+    // the first page only ("bdTitle"); from the second page on, a page header
+    // of the company line and the column titles.
+    bool headerFromSecondPage = false;
+    // Rows printed in bold when it answers true.
+    std::function<bool()> boldRow;
+    // Every second printed row shaded, counted afresh in every output.
+    bool alternateShading = false;
+    // Room left blank after each group, or without a group after each row and
+    // its sub-detail lines.
+    double gapAfter = 0;
 };
 
 class TRptListing : public TRptLayout {
@@ -137,8 +185,13 @@ protected:
     void bindInteger(const QString& name, qint64* field);
     void bindDate(const QString& name, QDate* field);
     void bindFlag(const QString& name, bool* field);
+    // A party or lookup id as the catalogue hands it over: a whole number, or
+    // nothing for all (-1).
+    void bindIdOrAll(const QString& name, qint64* field);
     QueryRows& Rows() { return *m_rows; }
     const QueryRows& Rows() const { return *m_rows; }
+    // The shade of the shaded rows (alternateShading).
+    static QColor ShadedRowColor() { return QColor(0xE5, 0xE5, 0xE5); }
     // The value a column prints for the current row, formatted.
     QString CellText(const ListingColumn& c, report::RowSource& rows) const;
 
@@ -152,6 +205,7 @@ private:
     int m_printed = 0;
     std::map<QString, Money> m_totals;
     std::map<QString, Money> m_groupTotals;
+    std::map<QString, Money> m_groupStored; // ListingGroup::storedTotals of the current group
 };
 
 // Rows a listing computes itself, by field name.

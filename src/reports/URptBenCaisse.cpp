@@ -212,6 +212,7 @@ ListingShape TfrmRptBenCaisse::Shape() {
              money("P_VENTE", "Px Vente", w - 300),
              money("P_HA", "Px Achat", w - 210),
              money("MARGE", "Marge", w - 120)},
+        .heading = true,
     };
     return s;
 }

@@ -11,15 +11,11 @@ public:
     ~TfrmRptListClt() override;
 
     // The shade of the even rows.
-    static QColor EvenRowColor() { return QColor(0xE5, 0xE5, 0xE5); }
+    static QColor EvenRowColor() { return ShadedRowColor(); }
 
 protected:
     void Open(QueryRows& rows) override;
     ListingShape Shape() override;
-
-private:
-    void finishBands();
-    int m_line = 0;
 };
 
 void RegisterListClt();

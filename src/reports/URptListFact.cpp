@@ -68,11 +68,6 @@ bool hasDate(const QDate& d) { return d.isValid() && d > QDate(1899, 12, 30); }
 constexpr int kLineChunk = 250; // documents whose lines one statement reads
 const QString kUnknownClient = QStringLiteral("??????");
 
-const QFont& boldCell() {
-    static const QFont f = report::ReportFont(QStringLiteral("Arial"), 9, report::Bold);
-    return f;
-}
-
 } // namespace
 
 // The article lines of the document being printed.
@@ -126,12 +121,6 @@ TfrmRptListFact::TfrmRptListFact(fb::Connection* conn, QObject* owner)
         [this] { return QString::number(PayModeFilter); }, &PayModeFilter);
     bindFlag(QStringLiteral("WithDetail"), &WithDetail);
     bindFlag(QStringLiteral("ByDueDate"), &ByDueDate);
-    // The description's bands get their last touches once built.
-    auto built = m_report.onPrepare;
-    m_report.onPrepare = [this, built] {
-        built();
-        finishBands();
-    };
 }
 
 TfrmRptListFact::~TfrmRptListFact() = default;
@@ -376,9 +365,17 @@ ListingShape TfrmRptListFact::Shape() {
     total.value = [this] { return QVariant::fromValue(documentTotal()); };
     s.columns.push_back(total);
 
-    if (WithDetail)
-        s.subDetail = ListingSubDetail{
-            .rows = m_lineRows.get(), .open = [this] { openLines(); }, .columns = lineColumns(w), .rowHeight = 15};
+    // With the detail, each document prints in bold under a rule, over the
+    // headings of its article lines; without it, one row in normal weight.
+    if (WithDetail) {
+        s.boldRow = [] { return true; };
+        s.rowRule = true;
+        s.subDetail = ListingSubDetail{.rows = m_lineRows.get(),
+                                       .open = [this] { openLines(); },
+                                       .columns = lineColumns(w),
+                                       .rowHeight = 15,
+                                       .headingWithoutRows = true};
+    }
     return s;
 }
 
@@ -400,25 +397,6 @@ std::vector<ListingColumn> TfrmRptListFact::lineColumns(double width) {
                                     line("TOTAL", "Montant H.T", 600, width - 600, ColumnFormat::Money)};
     c[0].align = Qt::AlignHCenter | Qt::AlignVCenter;
     return c;
-}
-
-// With the detail, each document prints in bold under a rule, over the
-// headings of its article lines; without it, one row in normal weight.
-void TfrmRptListFact::finishBands() {
-    if (!WithDetail) return;
-    report::Band* det = m_report.find(QStringLiteral("bdDetail"));
-    if (!det) return;
-    for (const auto& e : det->elements())
-        if (e->kind == report::ItemKind::Text) e->font = boldCell();
-    const double w = m_report.page.printableWidth();
-    const double top = det->height;
-    det->addLine(QStringLiteral("shpDocRule"), {0, 0, w, 1});
-    const QFont head = report::ReportFont(QStringLiteral("Arial"), 8, report::Underline);
-    for (const ListingColumn& c : lineColumns(w))
-        det->addText(
-            QStringLiteral("lblLine") + c.field, {c.x + 2, top, c.width - 4, 14}, c.title, head,
-            c.align ? *c.align : (c.format == ColumnFormat::Text ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
-    det->height = top + 16;
 }
 
 void PreviewCallerListing(QWidget* parent, const CallerListing& l) {

@@ -81,7 +81,6 @@ private:
     void openLines();
     void loadLineChunk(int from);
     static std::vector<ListingColumn> lineColumns(double width);
-    void finishBands();
 
     QString m_callerSql;
     std::vector<std::pair<QString, QVariant>> m_callerBinds;

@@ -46,27 +46,10 @@ TfrmRptListHa::TfrmRptListHa(fb::Connection* conn, QObject* owner) : TRptListing
     bindDate(QStringLiteral("DateD"), &DateD);
     bindDate(QStringLiteral("DateF"), &DateF);
     // The supplier as the catalogue gives it: a number, or nothing for all.
-    bind(
-        QStringLiteral("IdFour"),
-        [this](const QString& v) {
-            const QString t = v.trimmed();
-            if (t.isEmpty()) return IdFour = -1, true;
-            bool ok = false;
-            const qint64 n = t.toLongLong(&ok);
-            if (ok) IdFour = n;
-            return ok;
-        },
-        [this] { return QString::number(IdFour); }, &IdFour);
+    bindIdOrAll(QStringLiteral("IdFour"), &IdFour);
     bind(QStringLiteral("PaymentMode"), &PaymentMode);
     bind(QStringLiteral("PeriodText"), &PeriodText);
     bindFlag(QStringLiteral("WithDetail"), &WithDetail);
-    // The bands the description does not give: bold document lines and the
-    // gap after each document's lines.
-    auto base = m_report.onPrepare;
-    m_report.onPrepare = [this, base] {
-        base();
-        finishBands();
-    };
 }
 
 TfrmRptListHa::~TfrmRptListHa() = default;
@@ -179,6 +162,10 @@ ListingShape TfrmRptListHa::Shape() {
     };
     s.skippedRowsTakeNumber = false;
     if (WithDetail) {
+        // With the lines, each document's line stands out in bold and a gap
+        // closes its lines.
+        s.boldRow = [] { return true; };
+        s.gapAfter = 8;
         if (!m_lines) m_lines = std::make_unique<QueryRows>(Connection());
         QueryRows* lines = m_lines.get();
         auto money = [lines](const char* field) {
@@ -215,17 +202,6 @@ ListingShape TfrmRptListHa::Shape() {
         };
     }
     return s;
-}
-
-void TfrmRptListHa::finishBands() {
-    if (!WithDetail) return;
-    // With the lines, each document's line stands out in bold and a gap
-    // closes its lines.
-    if (report::Band* det = m_report.find(QStringLiteral("bdDetail")))
-        for (const auto& e : det->elements()) e->font.setBold(true);
-    report::Band* group = m_report.addBand(report::BandKind::GroupHeader, 0, QStringLiteral("bdDocument"));
-    group->groupExpression = [this] { return Rows().field(QStringLiteral("ID_FACT")); };
-    group->groupFooter = m_report.addBand(report::BandKind::GroupFooter, 8, QStringLiteral("bdDocumentEnd"));
 }
 
 void RegisterListHa() {

@@ -54,7 +54,6 @@ protected:
 private:
     QDate firstDay() const;
     QDate lastDay() const;
-    void finishBands();
 
     bool m_caller = false;
     QString m_callerSql;

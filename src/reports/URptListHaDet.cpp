@@ -17,25 +17,10 @@ PurchaseLineAmounts PurchaseLineAmountsOf(Money qte, Money pUnit, Money remise, 
 TfrmrptListHaDet::TfrmrptListHaDet(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
     // The catalogue hands over -1 for a supplier code that is not a number;
     // the command line may leave it empty for all.
-    bind(
-        QStringLiteral("IdFour"),
-        [this](const QString& v) {
-            const QString t = v.trimmed();
-            if (t.isEmpty()) return IdFour = -1, true;
-            bool ok = false;
-            const qint64 n = t.toLongLong(&ok);
-            if (ok) IdFour = n;
-            return ok;
-        },
-        [this] { return QString::number(IdFour); }, &IdFour);
+    bindIdOrAll(QStringLiteral("IdFour"), &IdFour);
     bindDate(QStringLiteral("DateD"), &DateD);
     bindDate(QStringLiteral("DateF"), &DateF);
     bind(QStringLiteral("PeriodText"), &PeriodText);
-    auto base = m_report.onPrepare;
-    m_report.onPrepare = [this, base] {
-        base();
-        finishBands();
-    };
 }
 
 TfrmrptListHaDet::~TfrmrptListHaDet() = default;
@@ -124,67 +109,33 @@ ListingShape TfrmrptListHaDet::Shape() {
     // The row of a document without article lines carries no line.
     s.printRow = [this] { return !Rows().isNull(QStringLiteral("NUM")); };
     s.skippedRowsTakeNumber = false;
-    s.group = ListingGroup{.key = [this] { return Rows().field(QStringLiteral("ID_FACT")); },
-                           .totalLabel = QStringLiteral("Sous-Total : ")};
+    // Each document's heading carries its number, date, credit-note mark and
+    // supplier above the titles of its lines; its footer the total stored in
+    // its header.
+    const auto top = Qt::AlignLeft | Qt::AlignTop;
+    s.group = ListingGroup{
+        .key = [this] { return Rows().field(QStringLiteral("ID_FACT")); },
+        .totalLabel = QStringLiteral("Sous-Total : "),
+        .fields = {{.field = QStringLiteral("NOFACT"), .x = 0, .width = 90, .align = top},
+                   {.field = QStringLiteral("DFACT"), .x = 90, .width = 90, .format = ColumnFormat::Date},
+                   {.field = QStringLiteral("AVOIR"),
+                    .x = 185,
+                    .width = 60,
+                    .value = [this]() -> QVariant {
+                        return Rows().integer(QStringLiteral("AVOIR")) == -1 ? QStringLiteral("Avoir") : QString();
+                    },
+                    .align = top,
+                    .name = QStringLiteral("lAvoir")},
+                   {.field = QStringLiteral("FOUR"),
+                    .x = 250,
+                    .width = w - 250,
+                    .value = [this]() -> QVariant {
+                        return Rows().str(QStringLiteral("ID_FOUR")).trimmed() + QStringLiteral(" - ") +
+                            Rows().str(QStringLiteral("NOM")).trimmed();
+                    },
+                    .align = top}},
+        .columnTitles = true,
+        .storedTotals = {{QStringLiteral("TOTAL"), QStringLiteral("SOUS_TOTAL")}}};
     s.totalLabel = QStringLiteral("Total Général : ");
     return s;
-}
-
-// The description gives a group header of one text and puts the column titles
-// in the page heading; here each document's heading carries its number, date,
-// credit-note mark and supplier above the titles of its lines, and its footer
-// the total stored in its header.
-void TfrmrptListHaDet::finishBands() {
-    report::Band* head = m_report.find(QStringLiteral("bdPageHeader"));
-    report::Band* group = m_report.find(QStringLiteral("bdGroupHeader"));
-    report::Band* footer = m_report.find(QStringLiteral("bdGroupFooter"));
-    if (!head || !group || !footer) return;
-    const report::Element* strip = head->find(QStringLiteral("shpTitles"));
-    if (!strip) return;
-    const double stripTop = strip->rect.y();
-
-    group->removeElement(QStringLiteral("lGroup"));
-    const QFont bold = report::ReportFont(QStringLiteral("Arial"), 9, report::Bold);
-    const double w = m_report.page.printableWidth();
-    group->addField(
-        QStringLiteral("gNOFACT"), {0, 3, 90, 16}, [this] { return QVariant(Rows().str(QStringLiteral("NOFACT"))); },
-        bold);
-    group->addField(
-        QStringLiteral("gDFACT"), {90, 3, 90, 16},
-        [this] { return QVariant(listing::DateText(Rows().field(QStringLiteral("DFACT")).toDate())); }, bold,
-        Qt::AlignHCenter | Qt::AlignVCenter);
-    group->addText(QStringLiteral("lAvoir"), {185, 3, 60, 16}, QStringLiteral("Avoir"), bold);
-    group->addField(
-        QStringLiteral("gFOUR"), {250, 3, w - 250, 16},
-        [this] {
-            return QVariant(Rows().str(QStringLiteral("ID_FOUR")).trimmed() + QStringLiteral(" - ") +
-                            Rows().str(QStringLiteral("NOM")).trimmed());
-        },
-        bold);
-
-    // The titles strip moves from the page heading into each document's heading.
-    const double top = 22;
-    const double shift = top - stripTop;
-    std::vector<QString> moved;
-    for (const auto& e : head->elements()) {
-        if (e->name != QLatin1String("shpTitles") && !e->name.startsWith(QLatin1String("lbl"))) continue;
-        const QRectF r = e->rect.translated(0, shift);
-        if (e->kind == report::ItemKind::Text)
-            group->addText(e->name, r, e->text, e->font, e->align);
-        else
-            group->addRect(e->name, r, e->penWidth, e->fill);
-        moved.push_back(e->name);
-    }
-    for (const QString& name : moved) head->removeElement(name);
-    head->height = stripTop + 4;
-    group->height = top + 24;
-
-    auto clearTotals = group->beforePrint;
-    group->beforePrint = [this, clearTotals](report::Band& b, bool& print) {
-        if (clearTotals) clearTotals(b, print);
-        b[QStringLiteral("lAvoir")].visible = Rows().integer(QStringLiteral("AVOIR")) == -1;
-        m_subTotal = Rows().money(QStringLiteral("SOUS_TOTAL"));
-    };
-    if (report::Element* sub = footer->find(QStringLiteral("gtotTOTAL")))
-        sub->value = [this] { return QVariant(listing::MoneyText(m_subTotal)); };
 }

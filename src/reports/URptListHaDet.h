@@ -40,6 +40,4 @@ private:
     QDate firstDay() const;
     QDate lastDay() const;
     PurchaseLineAmounts currentLine() const;
-    void finishBands();
-    Money m_subTotal; // the current document's stored total, for its footer
 };

@@ -363,6 +363,7 @@ ListingShape TfrmRptSit_Consigne_D::Shape() {
                  .value = [this, line]() -> QVariant { return QString::number(m_running.value(line("NUM"))); },
                  .align = Qt::AlignRight | Qt::AlignVCenter},
             },
+        .heading = true,
     };
     s.group = ListingGroup{.key = [this] { return QVariant(Rows().integer(QStringLiteral("ID_CLIENT"))); },
                            .title = [this] { return Rows().str(QStringLiteral("NOM")); },

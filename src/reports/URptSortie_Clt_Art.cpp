@@ -96,6 +96,8 @@ ListingShape TfrmRptSortie_Clt_Art::Shape() {
     report::PageSetup page = report::PageSetup::A4().margins(10, 8, 8, 8);
     page.landscape = true;
     s.page = page;
+    // The first page opens with the title block; the later ones repeat the column titles.
+    s.headerFromSecondPage = true;
     const double w = s.page.printableWidth();
     // The invoice's date, kind, number and customer on its first line only.
     auto onFirst = [this](const char* field, bool date = false) {

@@ -9,11 +9,7 @@ TfrmRptTmb::TfrmRptTmb(fb::Connection* conn, QObject* owner) : TRptListing(conn,
     bindDate(QStringLiteral("DateD"), &DateD);
     bindDate(QStringLiteral("DateF"), &DateF);
     bind(QStringLiteral("PeriodText"), &PeriodText);
-    auto built = m_report.onPrepare;
-    m_report.onPrepare = [this, built] {
-        built();
-        finishBands();
-    };
+    m_report.documentName = QStringLiteral("Etat des timbres");
 }
 
 TfrmRptTmb::~TfrmRptTmb() = default;
@@ -79,39 +75,30 @@ ListingShape TfrmRptTmb::Shape() {
         // left empty for notes written by hand
         {.field = QStringLiteral("OBS"), .title = QStringLiteral("Observations"), .x = 430, .width = w - 430},
     };
-    return s;
-}
-
-// The company's address under its name; under the totals, the place and date,
-// and the stamp-duty total in words.
-void TfrmRptTmb::finishBands() {
+    // The company's address under its name; under the totals, the place and
+    // date, and the stamp-duty total in words.
     const WorkingContext& wc = WC();
-    m_report.documentName = QStringLiteral("Etat des timbres");
-    const double w = m_report.page.printableWidth();
-    if (report::Band* head = m_report.find(QStringLiteral("bdPageHeader"))) {
-        constexpr double shift = 16;
-        for (const auto& e : head->elements())
-            if (e->rect.y() >= 20) e->rect.translate(0, shift);
-        head->addText(QStringLiteral("lAdr"), {0, 17, w * 0.6, 15}, wc.CompanyAddress,
-                      report::ReportFont(QStringLiteral("Arial"), 9));
-        head->height += shift;
-    }
-    report::Band* sum = m_report.find(QStringLiteral("bdSummary"));
-    if (!sum) return;
-    const double top = sum->height + 10;
-    sum->addText(QStringLiteral("lblDate"), {w - 300, top, 300, 16},
-                 wc.CompanyCity + QStringLiteral(", le  ") + FormatDate(SessionToday()),
-                 report::ReportFont(QStringLiteral("Arial"), 10), Qt::AlignRight | Qt::AlignVCenter);
-    sum->addText(QStringLiteral("lArrete"), {0, top + 26, w, 16},
-                 QStringLiteral("Arrêté le présent état à la somme de :"),
-                 report::ReportFont(QStringLiteral("Arial"), 10, report::Bold | report::Underline));
-    report::Element* words = sum->addField(
-        QStringLiteral("lblToLetter"), {20, top + 46, w - 20, 18},
-        [this] { return QVariant(AmountInWords(Total(QStringLiteral("MTTMB")))); },
-        report::ReportFont(QStringLiteral("Arial"), 10, report::Italic));
-    words->wrap = true;
-    words->stretch = true;
-    sum->height = top + 70;
+    s.address = wc.CompanyAddress;
+    s.notes = {
+        {.name = QStringLiteral("lblDate"),
+         .text = [city = wc.CompanyCity] { return city + QStringLiteral(", le  ") + FormatDate(SessionToday()); },
+         .gapBefore = 10,
+         .x = w - 300,
+         .width = 300,
+         .align = Qt::AlignRight | Qt::AlignVCenter},
+        {.name = QStringLiteral("lArrete"),
+         .text = [] { return QStringLiteral("Arrêté le présent état à la somme de :"); },
+         .gapBefore = 10,
+         .style = report::Bold | report::Underline},
+        {.name = QStringLiteral("lblToLetter"),
+         .text = [this] { return AmountInWords(Total(QStringLiteral("MTTMB"))); },
+         .gapBefore = 4,
+         .x = 20,
+         .height = 18,
+         .style = report::Italic,
+         .wrap = true},
+    };
+    return s;
 }
 
 void RegisterRptTmb() {

@@ -25,7 +25,6 @@ protected:
 private:
     QDate firstDay() const;
     QDate lastDay() const;
-    void finishBands();
 };
 
 void RegisterRptTmb();

@@ -1,5 +1,6 @@
 // The banded report engine, read through its page model.
 #include <QRegularExpression>
+#include <algorithm>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -173,6 +174,61 @@ TEST(ReportLayout, SubDetailReopensForEveryMasterRow) {
     EXPECT_EQ(t.filter(QStringLiteral("/")),
               QStringList({"A001/A001", "A002/A001", "A002/A002", "A003/A001", "A003/A002", "A003/A003", "/1"}));
     EXPECT_LT(t.indexOf(QStringLiteral("A001/A001")), t.indexOf(QStringLiteral("A002")));
+}
+
+// A sub-detail's heading prints over the lines of a master that has any, stays
+// with their first line and comes again at the top of a page they go on to.
+TEST(ReportLayout, SubDetailHeadingPrintsOverEachMastersLinesAndOnPagesTheyContinueOn) {
+    struct Case {
+        const char* name;
+        int masters;
+        int linesOf; // the master row whose lines print
+        int lines;
+        double headingHeight;
+        std::vector<int> headingsPerPage;
+    };
+    // A body of 977 units a page: master rows of 20, lines of 16.
+    const std::vector<Case> cases = {
+        // the second master's 60 lines leave page 1 after 57 of them (40 + 18 + 57 x 16 = 970)
+        {"continued", 2, 1, 60, 18, {1, 1}},
+        // 48 masters end at 960: a heading of 10 fits there but not with its first line
+        {"kept with its first line", 48, 47, 2, 10, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Listing l(c.masters);
+        QStandardItemModel lines;
+        ModelRows lineRows(&lines);
+        Band* sub = l.r.addBand(BandKind::SubDetail, 16, QStringLiteral("sub"));
+        sub->source = &lineRows;
+        sub->openForMaster = [&] { FillArticles(lines, l.rows.recNo() == c.linesOf ? c.lines : 0); };
+        sub->addField(QStringLiteral("line"), {40, 0, 200, 14},
+                      [&] { return QStringLiteral("L-") + lineRows.text("CODE"); });
+        Band* heading = l.r.addBand(BandKind::Child, c.headingHeight, QStringLiteral("subHeading"));
+        heading->addText(QStringLiteral("hd"), {40, 0, 200, 10}, QStringLiteral("Lignes"));
+        sub->header = heading;
+        ReportPages pages = l.r.generate();
+        ASSERT_EQ(pages.count(), int(c.headingsPerPage.size()));
+        for (int p = 0; p < pages.count(); ++p) {
+            SCOPED_TRACE(p + 1);
+            const Page& page = pages.pages[size_t(p)];
+            EXPECT_EQ(CountTexts(page, QStringLiteral("Lignes")), c.headingsPerPage[size_t(p)]);
+            if (c.headingsPerPage[size_t(p)] == 0) continue;
+            // the heading comes right before the page's first line
+            const QStringList t = page.texts();
+            const int first = int(
+                std::find_if(t.begin(), t.end(), [](const QString& x) { return x.startsWith(QLatin1String("L-")); }) -
+                t.begin());
+            ASSERT_LT(first, t.size());
+            EXPECT_EQ(t.indexOf(QStringLiteral("Lignes")), first - 1);
+            if (p > 0) { // under the page header, before anything else
+                EXPECT_NEAR(page.findText(QStringLiteral("Lignes"))->rect.top(), MmToUnits(10) + 40, 0.01);
+            }
+        }
+        int printed = 0;
+        for (const Page& page : pages.pages) printed += CountTexts(page, QStringLiteral("L-"));
+        EXPECT_EQ(printed, c.lines);
+    }
 }
 
 TEST(ReportLayout, TwoColumnsFillAcrossOrDown) {

@@ -23,6 +23,12 @@ using namespace stockfix;
 
 namespace {
 
+const report::Item* firstItem(const report::ReportPages& pages, const char* name) {
+    for (const report::Page& p : pages.pages)
+        if (const report::Item* i = p.findNamed(QLatin1String(name))) return i;
+    return nullptr;
+}
+
 class PackagingTest : public StockTest {
 protected:
     void usePack(bool on) {
@@ -120,6 +126,17 @@ TEST_F(PackagingTest, ThePerPartySituationGroupsByRepresentativeWithTheBalanceSe
         EXPECT_EQ(shown(*p, "gtotEMB2"), QStringList({QString::number(alphaBt), "10"}));
         EXPECT_EQ(shownFirst(*p, "totEMB2"), QString::number(alphaBt + 10));
         EXPECT_EQ(shownFirst(*p, "lTotal"), QStringLiteral("Total  Général "));
+        // the totals sit centred in the box of the cells above them
+        const report::Item* cell = firstItem(*p, "dbEMB2");
+        ASSERT_TRUE(cell);
+        for (const char* total : {"gtotEMB2", "totEMB2"}) {
+            SCOPED_TRACE(total);
+            const report::Item* sum = firstItem(*p, total);
+            ASSERT_TRUE(sum);
+            EXPECT_EQ(sum->align & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+            EXPECT_DOUBLE_EQ(sum->rect.left(), cell->rect.left());
+            EXPECT_DOUBLE_EQ(sum->rect.width(), cell->rect.width());
+        }
         // one page per representative
         EXPECT_EQ(p->count(), 2);
     }
@@ -239,6 +256,18 @@ TEST_F(PackagingTest, TheDetailedSituationMergesEachDayAndRunsFromTheOpeningBala
     EXPECT_EQ(shown(*p, "sdQT_P"), QStringList({"3", "2"}));
     EXPECT_EQ(shown(*p, "sdQT_R"), QStringList({"3", "-"}));
     EXPECT_EQ(shown(*p, "sdSOLDE"), QStringList({"5", "2"}));
+    // the titles of the days head each pair that has any, right above its first day
+    EXPECT_EQ(shown(*p, "lblLineNO_FACT"), QStringList({"No Fact.", "No Fact."}));
+    EXPECT_EQ(shown(*p, "lblLineQT_P"), QStringList({"Qté PR", "Qté PR"}));
+    QStringList order;
+    for (const report::Page& page : p->pages)
+        for (const report::Item& i : page.items)
+            if (i.name == QLatin1String("dbDESIG") || i.name == QLatin1String("lblLineNO_FACT") ||
+                i.name == QLatin1String("sdNO_FACT"))
+                order << i.name;
+    EXPECT_EQ(
+        order,
+        QStringList({"dbDESIG", "lblLineNO_FACT", "sdNO_FACT", "dbDESIG", "lblLineNO_FACT", "sdNO_FACT", "dbDESIG"}));
     // totals: given with the opening, returned, final; BETA's bottles had no movement
     EXPECT_EQ(shown(*p, "lTotP"), QStringList({"8", "2", "10"}));
     EXPECT_EQ(shown(*p, "lTotR"), QStringList({"3", "-", "-"}));

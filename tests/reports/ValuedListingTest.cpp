@@ -283,6 +283,17 @@ TEST_F(ValuedListingTest, TillProfitAtTheLinePriceOrTheAverage) {
     const auto pages = l->Pages();
     EXPECT_EQ(printed(pages, "sdDESIG"), QStringList({"CAROTTE", "ABRICOT", "CAROTTE"}));
     EXPECT_EQ(printed(pages, "sdMARGE"), QStringList({"-1.00", "-1.00", "-1.00"}));
+    // their heading comes over them, once per ticket that has any
+    QStringList order;
+    for (const report::Page& page : pages.pages)
+        for (const report::Item& i : page.items)
+            if (i.name == QLatin1String("dbNOFACT") || i.name == QLatin1String("lblLineDESIG") ||
+                i.name == QLatin1String("sdDESIG"))
+                order << (i.name == QLatin1String("lblLineDESIG") ? QStringLiteral("[") + i.text + QStringLiteral("]")
+                                                                  : i.text);
+    EXPECT_EQ(order,
+              QStringList({"100", "[Désignation]", "CAROTTE", "101", "[Désignation]", "ABRICOT", "CAROTTE", "1000"}));
+    EXPECT_EQ(printed(pages, "lblLineMARGE"), QStringList({"Marge", "Marge"}));
     EXPECT_TRUE(printedFirst(pages, "lVersion").startsWith(QStringLiteral("Nardex 6 - v. ")));
 }
 
@@ -340,6 +351,26 @@ TEST_F(ValuedListingTest, SalesByCustomerAtAverageCost) {
     EXPECT_EQ(printed(*pages, "lGroupTotal"), QStringList({"ALPHA SARL", "BETA EURL"}));
     EXPECT_EQ(printed(*pages, "gtotMONTANT"), QStringList({"255.00", "-85.00"}));
     EXPECT_EQ(printed(*pages, "totMONTANT"), QStringList({"170.00"}));
+    // one page: the title block alone, no page header under it
+    ASSERT_EQ(pages->count(), 1);
+    EXPECT_EQ(printed(*pages, "lblDESIG").size(), 1);
+
+    // Long enough for a second page: the title block on the first page only,
+    // the company line and the column titles on the next.
+    for (int n = 4; n < 60; ++n) rows::Line(conn(), QStringLiteral("FDET"), 1, n, 1, "1", "120.00");
+    auto longer = till<TfrmRptSortie_Clt_Art>();
+    const auto two = RunListingHeadless(*longer);
+    ASSERT_TRUE(two.has_value());
+    ASSERT_GE(two->count(), 2);
+    for (int i = 0; i < two->count(); ++i) {
+        SCOPED_TRACE(i + 1);
+        const report::Page& page = two->pages[size_t(i)];
+        EXPECT_EQ(page.findNamed(QStringLiteral("lTitle")) != nullptr, i == 0);
+        EXPECT_EQ(page.findNamed(QStringLiteral("lPeriode")) != nullptr, i == 0);
+        EXPECT_EQ(page.allNamed(QStringLiteral("lStatut")).size(), 1u);
+        EXPECT_EQ(page.allNamed(QStringLiteral("lblDESIG")).size(), 1u);
+    }
+    EXPECT_EQ(printed(*two, "dbMONTANT").size(), 60);
 }
 
 TEST_F(ValuedListingTest, WorkTablesAreTheSchemasAndOlderPlainTablesGo) {
