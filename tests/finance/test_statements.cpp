@@ -196,6 +196,7 @@ TEST_F(Statements, RowsWithoutATimeOrADailyNumber) {
     // payment of 20 on 05/04 without a time (shown 00:02:07, before the
     // invoice); invoice 5 on 06/04 without a time nor a daily number (10):
     // without a time it comes first in the balance, right after the opening.
+    // Documents are numbered by 2 in that order, payments after them.
     doc("FENT", 5, "000005", day(4, 6), QTime(9, 0), 7, 1, "10", "0");
     exec(QStringLiteral("UPDATE FENT SET HFACT=NULL, NOFACT1=NULL WHERE ID_FACT=5"));
     payment(CustomerPayments(), 6, 7, day(4, 5), QStringLiteral("20"));
@@ -208,9 +209,9 @@ TEST_F(Statements, RowsWithoutATimeOrADailyNumber) {
     EXPECT_EQ(show(rows),
               show({
                   {-1, 1, "", "Situation au " + march(31) + " ...", "1038.90", "0.00", "1038.90"},
-                  {5, 4, "F", "FACTURE N° ", "10.00", "0.00", "1048.90"},
+                  {5, 2, "F", "FACTURE N° ", "10.00", "0.00", "1048.90"},
                   {-1, 7, "V", "VERS. ESPECE", "0.00", "20.00", "1028.90"},
-                  {4, 2, "F", "FACTURE N° D000004", "70.00", "0.00", "1098.90"},
+                  {4, 4, "F", "FACTURE N° D000004", "70.00", "0.00", "1098.90"},
               }));
     ASSERT_EQ(st.rows.size(), 4u);
     EXPECT_FALSE(st.rows[1].time.isValid());
