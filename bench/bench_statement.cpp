@@ -87,16 +87,10 @@ int main(int argc, char** argv) {
 
     bool ok = true;
     const QDate from(2026, 1, 1), to(2026, 12, 31);
-    // The statement: built and written into the work table, against reading its rows bare.
+    // The statement: built into the work table as the window does, against reading its rows bare.
     {
-        int rows = 0;
         const PairTimes t = timeAlternating(
-            runs,
-            [&] {
-                const Statement st = BuildStatement(c, CustomerStatementRules(false), 1, from, to, 2026);
-                WriteStatementTable(c, st.rows, true);
-                rows = int(st.rows.size());
-            },
+            runs, [&] { FillStatementTable(c, CustomerStatementRules(false), 1, from, to, 2026); },
             [&] {
                 fb::Query d(c,
                             QStringLiteral("SELECT ID_FACT, NOFACT, DFACT, HFACT, AVOIR, %1 AS TOT FROM FENT "
@@ -110,32 +104,28 @@ int main(int argc, char** argv) {
                 p.Bind({{"ID", 1}, {"D", from}, {"F", to}});
                 readAll(p);
             });
-        const PairTimes parts = timeAlternating(
+        int rows = 0;
+        {
+            fb::Query n(c, QStringLiteral("SELECT COUNT(*) FROM W_SIT_TIERS"));
+            n.Open();
+            rows = int(n.FieldByIndex(0).AsInteger());
+            c.Commit();
+        }
+        // For comparison: the same rows read by the client (BuildStatement), and
+        // the engine copying as many rows into the work table, emptied first.
+        const PairTimes g = timeAlternating(
             runs, [&] { BuildStatement(c, CustomerStatementRules(false), 1, from, to, 2026); },
             [&] {
-                const Statement st = BuildStatement(c, CustomerStatementRules(false), 1, from, to, 2026);
-                WriteStatementTable(c, st.rows, true);
+                exec(QStringLiteral("DELETE FROM W_SIT_TIERS"));
+                exec(
+                    QStringLiteral("INSERT INTO W_SIT_TIERS (ID_FACT, NUM, DATE_SIT, TIME_SIT, TYPE_REC, LIBELLE, "
+                                   "MT_DB, MT_CR, MT_SLD) SELECT ID_FACT, ID_FACT, DFACT, HFACT, 'F', NOFACT, 1, 2, 3 "
+                                   "FROM FENT WHERE ID_CLIENT=1 UNION ALL SELECT 1, ID_VCR, DATE_VCR, TIME_VCR, 'V', "
+                                   "LIBELLE, 1, 2, 3 FROM FVCR WHERE ID_CLIENT=1"));
+                c.Commit();
             });
-        {
-            const Statement st = BuildStatement(c, CustomerStatementRules(false), 1, from, to, 2026);
-            const PairTimes e = timeAlternating(
-                runs, [&] { WriteStatementTable(c, {}, true); }, [&] { WriteStatementTable(c, st.rows, true); });
-            std::printf("  (emptying %.1f ms, writing after emptying %.1f ms)\n", e.a, e.b);
-            const PairTimes g = timeAlternating(
-                runs, [&] { WriteStatementTable(c, {}, true); },
-                [&] {
-                    // The engine's own floor: the same number of rows copied by one INSERT ... SELECT.
-                    exec(QStringLiteral(
-                        "INSERT INTO W_SIT_TIERS (ID_FACT, NUM, DATE_SIT, TIME_SIT, TYPE_REC, LIBELLE, "
-                        "MT_DB, MT_CR, MT_SLD) SELECT ID_FACT, ID_FACT, DFACT, HFACT, 'F', NOFACT, 1, 2, 3 "
-                        "FROM FENT WHERE ID_CLIENT=1 UNION ALL SELECT 1, ID_VCR, DATE_VCR, TIME_VCR, 'V', "
-                        "LIBELLE, 1, 2, 3 FROM FVCR WHERE ID_CLIENT=1"));
-                    c.Commit();
-                });
-            std::printf("  (engine insert-select %.1f ms)\n", g.b);
-        }
         std::printf("Statement of customer 1 over the year: %d rows\n", rows);
-        std::printf("  (computing the rows %.1f ms, writing them %.1f ms)\n", parts.a, parts.b - parts.a);
+        std::printf("  (rows read by the client %.1f ms, plain engine copy %.1f ms)\n", g.a, g.b);
         std::printf("  statement %.1f ms, bare SQL %.1f ms\n", t.a, t.b);
         ok = verdict("statement / bare SQL", t.ratio(), 1.3) && ok;
     }
@@ -173,11 +163,7 @@ int main(int argc, char** argv) {
     // The loan recap over 2,000 parties.
     {
         const PairTimes t = timeAlternating(
-            runs,
-            [&] {
-                const auto rows = LoanRecap(c, 0, to);
-                WriteLoanRecapTable(c, rows, true);
-            },
+            runs, [&] { FillLoanRecapTable(c, 0, to); },
             [&] {
                 fb::Query q(c, LoanRecapSql());
                 q.Bind({{"SIDE", 0}, {"D", to}});

@@ -1,4 +1,6 @@
 #include "fb/Query.h"
+
+#include <QRegularExpression>
 #include "fb/Internal.h"
 #include <QDebug>
 #include "platform/Win1252.h"
@@ -61,6 +63,46 @@ QString firstWord(const QString& sql) {
     int s = i;
     while (i < n && isIdentChar(sql[i])) ++i;
     return sql.mid(s, i - s).toUpper();
+}
+
+// Where the body of an EXECUTE BLOCK begins (its AS outside the parentheses of
+// the input and output declarations); -1 for any other statement.
+int blockBodyStart(const QString& sql) {
+    if (firstWord(sql) != QLatin1String("EXECUTE")) return -1;
+    static const QRegularExpression head(QStringLiteral("\\bEXECUTE\\s+BLOCK\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = head.match(sql);
+    if (!m.hasMatch()) return -1;
+    const int n = sql.size();
+    int i = int(m.capturedEnd());
+    int depth = 0;
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const int e = sql.indexOf(c, i + 1);
+            i = e < 0 ? n : e + 1;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            const int e = sql.indexOf(QLatin1Char('\n'), i);
+            i = e < 0 ? n : e;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            const int e = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = e < 0 ? n : e + 2;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+            ++i;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+            ++i;
+        } else if (isIdentChar(c)) {
+            const int s = i;
+            while (i < n && isIdentChar(sql[i])) ++i;
+            if (depth == 0 && i - s == 2 && sql.mid(s, 2).compare(QLatin1String("AS"), Qt::CaseInsensitive) == 0)
+                return s;
+        } else {
+            ++i;
+        }
+    }
+    return -1;
 }
 
 } // namespace
@@ -245,7 +287,9 @@ void Query::SetSQL(const QString& sql) {
         return;
     }
     QStringList names;
-    m_engineSql = parseParams(sql, names);
+    // In an EXECUTE BLOCK the body's :names are the block's own variables.
+    const int body = blockBodyStart(sql);
+    m_engineSql = body < 0 ? parseParams(sql, names) : parseParams(sql.left(body), names) + sql.mid(body);
     for (const QString& name : names) {
         int idx;
         if (!name.isEmpty() && m_paramIndex.contains(name)) {

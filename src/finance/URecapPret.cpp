@@ -104,10 +104,7 @@ void TfrmRecapPret::Display() {
     if (!m_canWrite) DenyWrite();
     if (!checkDate()) return;
     BusyCursor busy;
-    const std::vector<LoanRecapRow> rows = LoanRecap(DM()->NARDEX, Emprunt ? 1 : 0, ReadDateText(DateFin->text()));
-    WriteLoanRecapTable(DM()->NARDEX, rows, rows.size() < 500, this);
-    m_solde = Money();
-    for (const LoanRecapRow& r : rows) m_solde += r.balance;
+    m_solde = FillLoanRecapTable(DM()->NARDEX, Emprunt ? 1 : 0, ReadDateText(DateFin->text()));
     lSolde->setText(FormatCurrency(m_solde).trimmed());
     grdRecapPret->clearFilter();
     btnPrint->setEnabled(grdRecapPret->rowCount() > 1);

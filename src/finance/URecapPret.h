@@ -1,7 +1,8 @@
 #pragma once
 // The balance of every loan (Emprunt false) or borrowing party at a date
-// ("Récap. des Prêts"): LoanRecap (money/Loans.h) into the recap work table,
-// parties whose balance is 0 left out; the print reads the last display.
+// ("Récap. des Prêts"): the recap statement (money/Loans.h) put into the recap
+// work table by the engine, parties whose balance is 0 left out; the print
+// reads the last display.
 #include <QDialog>
 #include "platform/Money.h"
 

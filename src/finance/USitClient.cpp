@@ -287,10 +287,8 @@ bool TStatementWindow::BuildStatement() {
     BusyCursor busy;
     const StatementRules rules =
         m_side.customer ? CustomerStatementRules(WC().DocNumberFormat == 1) : SupplierStatementRules();
-    Statement st = ::BuildStatement(DM()->NARDEX, rules, IdParty, ReadDateText(DateDeb->text()),
-                                    ReadDateText(DateFin->text()), WC().ExerciseYear);
-    WriteStatementTable(DM()->NARDEX, st.rows, false, this);
-    m_last = std::move(st);
+    m_last = FillStatementTable(DM()->NARDEX, rules, IdParty, ReadDateText(DateDeb->text()),
+                                ReadDateText(DateFin->text()), WC().ExerciseYear);
     if (m_side.customer) lSoldde->setText(FormatCurrency(m_last.closing()));
     return true;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The account statement of one customer (TfrmSitClient, "Situation Client")
-// or one supplier (TfrmSitFour, USitFour.h) over a period: built by
-// BuildStatement (money/Statement.h) into the statement work table, shown in
-// a grid with its totals, the detail of a row's document, the party's payment
-// list, and the print with or without the lines. One class; what differs
+// or one supplier (TfrmSitFour, USitFour.h) over a period: built by the
+// engine (StatementSelect, money/Statement.h) into the statement work table,
+// shown in a grid with its totals, the detail of a row's document, the
+// party's payment list, and the print with or without the lines. One class; what differs
 // between the sides is the StatementWindowSide it takes.
 #include <QDialog>
 #include "money/Statement.h"

@@ -4,7 +4,9 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
@@ -27,6 +29,7 @@
 #include "ui/UFormHelpers.h"
 #include "ui/UListFrame.h"
 #include "ui/UMsgBox.h"
+#include "ui/UQueryModel.h"
 
 TfrmSuivi_Tiers::TfrmSuivi_Tiers(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmSuivi_Tiers"));
@@ -62,6 +65,14 @@ void TfrmSuivi_Tiers::build() {
     parties.searchFromStart = true;
     parties.gridName = QStringLiteral("grdSuivi");
     grdSuivi = new TListFrame(&DM()->NARDEX, parties, this);
+    // The search box shows once the user types in the list or presses F3.
+    pnlSearch = grdSuivi->searchPanel();
+    pnlSearch->setObjectName(QStringLiteral("pnlSearch"));
+    if (auto* caption = pnlSearch->findChild<QLabel*>()) caption->setText(QStringLiteral("Rechercher ...."));
+    pnlSearch->hide();
+    edSearch = grdSuivi->searchEdit();
+    grdSuivi->grid()->installEventFilter(this);
+    edSearch->installEventFilter(this);
 
     TListFrame::Config docs;
     docs.select = QStringLiteral(
@@ -79,6 +90,7 @@ void TfrmSuivi_Tiers::build() {
     docs.alternateRowColor = std::nullopt;
     docs.gridName = QStringLiteral("grdListFact");
     grdListFact = new TListFrame(&DM()->NARDEX, docs, this);
+    grdListFact->model()->setDisplayGrouped(QStringLiteral("TOT"));
     // By payment mode: cash in black, cheque and transfer in green, others in red;
     // a negative total on light yellow.
     grdListFact->rowTextColor = [this](int row) -> std::optional<QColor> {
@@ -101,6 +113,7 @@ void TfrmSuivi_Tiers::build() {
     pays.alternateRowColor = std::nullopt;
     pays.gridName = QStringLiteral("grdVrs");
     grdVrs = new TListFrame(&DM()->NARDEX, pays, this);
+    grdVrs->model()->setDisplayGrouped(QStringLiteral("MONTANT"));
 
     auto* split = new QSplitter(this);
     split->addWidget(grdSuivi);
@@ -246,4 +259,68 @@ void TfrmSuivi_Tiers::PrintList() {
 void TfrmSuivi_Tiers::done(int r) {
     if (m_prepared) SaveFormPosition(this);
     QDialog::done(r);
+}
+
+void TfrmSuivi_Tiers::openSearch(const QString& typed) {
+    pnlSearch->show();
+    edSearch->setFocus();
+    if (grdSuivi->searchText() != typed || edSearch->text() != typed)
+        RunAction([this, &typed] { grdSuivi->setSearchText(typed); });
+    edSearch->setCursorPosition(int(edSearch->text().size()));
+}
+
+void TfrmSuivi_Tiers::cancelSearch() {
+    if (!grdSuivi->searchText().isEmpty() || !edSearch->text().isEmpty())
+        RunAction([this] { grdSuivi->setSearchText(QString()); });
+    pnlSearch->hide();
+    grdSuivi->grid()->setFocus();
+}
+
+bool TfrmSuivi_Tiers::handleKey(QKeyEvent* e, bool inPartyGrid) {
+    const bool searching = !pnlSearch->isHidden();
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    switch (e->key()) {
+    case Qt::Key_Escape:
+        if (mods != Qt::NoModifier) return false;
+        if (searching && grdSuivi->grid()->hasFocus())
+            edSearch->setFocus();
+        else if (searching)
+            cancelSearch();
+        else
+            reject();
+        return true;
+    case Qt::Key_F3:
+        if (mods != Qt::NoModifier) return false;
+        openSearch(QString());
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        if (!searching || !edSearch->hasFocus() || mods != Qt::NoModifier) return false;
+        const int row = grdSuivi->currentRow() + (e->key() == Qt::Key_Up ? -1 : 1);
+        if (row >= 0 && row < grdSuivi->rowCount()) grdSuivi->setCurrentRow(row);
+        grdSuivi->grid()->setFocus();
+        return true;
+    }
+    default: break;
+    }
+    // A printable character typed in the party list starts a search with it.
+    const QString text = e->text();
+    if (inPartyGrid && !searching && text.size() == 1 && text.at(0).unicode() > 31 && text.at(0).isPrint() &&
+        !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        openSearch(text);
+        return true;
+    }
+    return false;
+}
+
+bool TfrmSuivi_Tiers::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && grdSuivi && (watched == grdSuivi->grid() || watched == edSearch) &&
+        handleKey(static_cast<QKeyEvent*>(event), watched == grdSuivi->grid()))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmSuivi_Tiers::keyPressEvent(QKeyEvent* e) {
+    if (grdSuivi && handleKey(e, false)) return;
+    QDialog::keyPressEvent(e);
 }

@@ -10,7 +10,9 @@
 
 class QAction;
 class QDateEdit;
+class QKeyEvent;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class TListFrame;
 
@@ -31,6 +33,8 @@ public:
     QLabel* lVrs = nullptr;
     QLabel* lSolde = nullptr;
     QLabel* lLastDate = nullptr;
+    QWidget* pnlSearch = nullptr; // "Rechercher ....", hidden until a search starts
+    QLineEdit* edSearch = nullptr;
     QAction* mnShowFact = nullptr; // "Voir le détail de la facture"
     QAction* mnVCR = nullptr; // the party's payments
     QAction* mnSitClient = nullptr; // the party's statement
@@ -47,9 +51,16 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void done(int r) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
+    // The window's keys: Escape, F3, the arrows from the search box and the
+    // typing that starts a search in the party grid. True when used.
+    bool handleKey(QKeyEvent* e, bool inPartyGrid);
+    void openSearch(const QString& typed);
+    void cancelSearch();
     PartySide side() const { return IsSupplier ? PartySide::Supplier : PartySide::Customer; }
     bool m_prepared = false;
     std::unique_ptr<FollowUp> m_followUp;

@@ -84,13 +84,15 @@ Statement BuildLoanSituation(fb::Connection& conn, int side, std::optional<qint6
     return st;
 }
 
-QString LoanRecapSql() {
+QString LoanRecapSelectSql() {
     return QStringLiteral(
                "SELECT B.ID_TIERS, B.NOM, S.AMOUNT FROM (SELECT ID_TIERS, %1 AS AMOUNT FROM T_PRET "
                "WHERE PRET_EMPRUNT=:SIDE AND DATE_P<=:D GROUP BY ID_TIERS) S "
-               "JOIN T_TIERS B ON B.ID_TIERS=S.ID_TIERS WHERE S.AMOUNT<>0 ORDER BY B.NOM, B.ID_TIERS")
+               "JOIN T_TIERS B ON B.ID_TIERS=S.ID_TIERS WHERE S.AMOUNT<>0")
         .arg(kSignedAmount);
 }
+
+QString LoanRecapSql() { return LoanRecapSelectSql() + QStringLiteral(" ORDER BY B.NOM, B.ID_TIERS"); }
 
 std::vector<LoanRecapRow> LoanRecap(fb::Connection& conn, int side, const QDate& date) {
     fb::Query q(conn, LoanRecapSql());

@@ -40,5 +40,8 @@ struct LoanRecapRow {
 // Every party with a balance other than 0 on the side up to `date`, in one
 // grouped statement, sorted by name.
 std::vector<LoanRecapRow> LoanRecap(fb::Connection& conn, int side, const QDate& date);
-// The statement, for the benchmark: parameters :SIDE, :D.
+// The statement, sorted by name: parameters :SIDE, :D; columns ID_TIERS, NOM,
+// AMOUNT (the recap work table's, in its order).
 QString LoanRecapSql();
+// The same rows unsorted, for an INSERT ... SELECT.
+QString LoanRecapSelectSql();

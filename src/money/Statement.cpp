@@ -1,6 +1,7 @@
 #include "money/Statement.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 #include <algorithm>
 #include "fb/Query.h"
 #include "money/DocTotalSql.h"
@@ -52,11 +53,15 @@ StatementRules SupplierStatementRules() {
     return r;
 }
 
+namespace {
+// 1/680 of a day, to the millisecond.
+constexpr int kPaymentShiftMs = 127059;
+} // namespace
+
 QTime ShiftedPaymentTime(const QTime& t) {
-    // 1/680 of a day, to the millisecond; a payment late in the day stays on it.
-    static constexpr int kShiftMs = 127059;
+    // A payment late in the day stays on it.
     const QTime base = t.isValid() ? t : QTime(0, 0);
-    const int ms = std::min(base.msecsSinceStartOfDay() + kShiftMs, 86399999);
+    const int ms = std::min(base.msecsSinceStartOfDay() + kPaymentShiftMs, 86399999);
     return QTime::fromMSecsSinceStartOfDay(ms);
 }
 
@@ -87,94 +92,158 @@ void RunBalance(std::vector<StatementRow>& rows, bool creditRaises, Money* debit
     if (credit) *credit = cr;
 }
 
+namespace {
+
+// The display order over the statement's rows; rows of one type at the same
+// moment by their ids. The engine's DATE + TIME: a row without date or time
+// comes first.
+const QString kDisplayOrder = QStringLiteral(
+    "IIF(TIME_SIT IS NULL, NULL, DATE_SIT) NULLS FIRST, IIF(DATE_SIT IS NULL, NULL, TIME_SIT) NULLS FIRST, "
+    "TYPE_REC, SEQ");
+
+QString timeLiteral(const QTime& t) {
+    return QStringLiteral("TIME '") + t.toString(QStringLiteral("HH:mm:ss.zzz")) + QLatin1Char('\'');
+}
+
+// The payment's time as the statement shows it, in SQL: ShiftedPaymentTime.
+QString paymentTimeSql(const StatementRules& rules, const QString& column) {
+    if (!rules.shiftPaymentTime) return column;
+    const QTime last(23, 59, 59, 999);
+    const QTime lastUnclipped = QTime::fromMSecsSinceStartOfDay(last.msecsSinceStartOfDay() - kPaymentShiftMs);
+    return QStringLiteral("CASE WHEN %1 IS NULL THEN %2 WHEN %1 > %3 THEN %4 ELSE %1 + %5 END")
+        .arg(column, timeLiteral(ShiftedPaymentTime(QTime())), timeLiteral(lastUnclipped),
+             timeLiteral(ShiftedPaymentTime(last)), QString::number(kPaymentShiftMs / 1000.0, 'f', 3));
+}
+
+const QString kAmount = QStringLiteral("NUMERIC(18,2)");
+// The labels in the work table's character set.
+const QString kLabel = QStringLiteral("VARCHAR(60) CHARACTER SET WIN1252");
+const QString kWord = QStringLiteral("VARCHAR(20) CHARACTER SET WIN1252");
+
+} // namespace
+
+StatementBlock::StatementBlock(fb::Connection& conn, const StatementRules& rules, qint64 party, const QDate& from,
+                               const QDate& to, int exerciseYear)
+    : opening(PartyBalanceAt(conn, rules.side, party, from.addDays(-1), QTime(), exerciseYear)),
+      m_rules(rules),
+      m_party(party),
+      m_from(from),
+      m_to(to) {}
+
+QString StatementBlock::sql(const QString& table) const {
+    const PartyTables& t = TablesOf(m_rules.side);
+    // The rows of each source, PART 0 the opening row (when there is an
+    // opening balance), 1 the documents, 2 the payments; SEQ orders the rows
+    // of one part.
+    QStringList parts;
+    parts << QStringLiteral(
+        "SELECT 0 AS PART, 0 AS SEQ, -1 AS ID_FACT, CAST(NULL AS DATE) AS DATE_SIT, "
+        "CAST(NULL AS TIME) AS TIME_SIT, CAST('' AS VARCHAR(1)) AS TYPE_REC, :OPEN_LABEL AS LIBELLE, "
+        ":OPEN_DB AS MT_DB, :OPEN_CR AS MT_CR FROM RDB$DATABASE WHERE :OPEN_DB + :OPEN_CR <> 0");
+    // Documents: a customer's credit note (AVOIR -1) is credited, a
+    // supplier's document goes by the sign of its total.
+    const QString total = DocTotalSqlOf(t.docs, QStringLiteral("D"));
+    const QString credited = m_rules.columnBySign ? total + QStringLiteral(" < 0") : QStringLiteral("D.AVOIR = -1");
+    const QString docsWhere =
+        QStringLiteral("WHERE D.%1 = :ID AND D.DFACT >= :DATED AND D.DFACT <= :DATEF").arg(t.partyId);
+    parts << QStringLiteral(
+                 "SELECT 1, D.ID_FACT, D.ID_FACT, D.DFACT, D.HFACT, 'F', "
+                 "CAST(IIF(D.AVOIR = -1, :CREDIT_NOTE, :INVOICE) || COALESCE(TRIM(D.%1), '') AS %2), "
+                 "CAST(IIF(%3, 0, ABS(%4)) AS %5), CAST(IIF(%3, ABS(%4), 0) AS %5) FROM %6 D %7")
+                 .arg(m_rules.dailyNumbers ? QStringLiteral("NOFACT1") : QStringLiteral("NOFACT"), kLabel, credited,
+                      total, kAmount, t.docs, docsWhere);
+    // Payments. The payment row of a financial credit note (its ID the
+    // prefix and the note's number) names the note and carries its id; only
+    // the rows with the prefix look the note up.
+    const QString paymentKey =
+        m_rules.side == PartySide::Customer ? QStringLiteral("ID_VCR") : QStringLiteral("ID_VFR");
+    const QString note = QStringLiteral(
+                             "IIF(A.ID STARTING WITH '%1', (SELECT MIN(C.ID_FACT) FROM %2 C WHERE C.%3 = A.%3 AND "
+                             "A.ID = '%1' || TRIM(C.NOFACT)), NULL)")
+                             .arg(m_rules.creditPrefix, t.credits, t.partyId);
+    parts << QStringLiteral(
+                 "SELECT 2, P.SEQ, COALESCE(P.NOTE, -1), P.D, P.T, 'V', CAST(IIF(P.NOTE IS NULL, P.LIBELLE, "
+                 ":CREDIT_FIN || TRIM(SUBSTRING(P.ID FROM %1))) AS %2), "
+                 "CAST(IIF(P.MONTANT > 0, 0, ABS(COALESCE(P.MONTANT, 0))) AS %3), "
+                 "CAST(IIF(P.MONTANT > 0, P.MONTANT, 0) AS %3) FROM (SELECT A.%4 AS SEQ, A.%5 AS D, %6 AS T, "
+                 "A.ID, A.LIBELLE, A.MONTANT, %7 AS NOTE FROM %8 A "
+                 "WHERE A.%9 = :ID AND A.%5 >= :DATED AND A.%5 <= :DATEF) P")
+                 .arg(QString::number(m_rules.creditPrefix.size() + 1), kLabel, kAmount, paymentKey, t.paymentDate,
+                      paymentTimeSql(m_rules, QStringLiteral("A.") + t.paymentTime), note, t.payments, t.partyId);
+    // Each row, in display order, gets its number and the balance after it:
+    // the opening row 1; the documents from 1 (2 after an opening row) by 2;
+    // the payments after them and a gap of one, by 1. Rows of one type at
+    // the same moment keep the order of their ids, as their numbers do.
+    const QString sink = table.isEmpty()
+        ? QStringLiteral("SUSPEND;")
+        : QStringLiteral(
+              "INSERT INTO %1 (ID_FACT, NUM, DATE_SIT, TIME_SIT, TYPE_REC, LIBELLE, MT_DB, MT_CR, "
+              "MT_SLD) VALUES (:ID_FACT, :NUM, :DATE_SIT, :TIME_SIT, :TYPE_REC, :LIBELLE, :MT_DB, "
+              ":MT_CR, :MT_SLD); TOTAL_DB = TOTAL_DB + MT_DB; TOTAL_CR = TOTAL_CR + MT_CR;")
+              .arg(table);
+    const QString end = table.isEmpty() ? QString()
+                                        : QStringLiteral(
+                                              "ID_FACT = NULL; NUM = NULL; DATE_SIT = NULL; TIME_SIT = NULL; "
+                                              "TYPE_REC = NULL; LIBELLE = NULL; MT_SLD = NULL; "
+                                              "MT_DB = TOTAL_DB; MT_CR = TOTAL_CR; SUSPEND;");
+    return QStringLiteral(
+               "EXECUTE BLOCK (ID INTEGER = :ID, DATED DATE = :DATED, DATEF DATE = :DATEF, "
+               "OPEN_LABEL %1 = :OPEN_LABEL, OPEN_DB %2 = :OPEN_DB, OPEN_CR %2 = :OPEN_CR, "
+               "INVOICE %3 = :INVOICE, CREDIT_NOTE %3 = :CREDIT_NOTE, CREDIT_FIN %3 = :CREDIT_FIN) "
+               "RETURNS (ID_FACT INTEGER, NUM INTEGER, DATE_SIT DATE, TIME_SIT TIME, TYPE_REC VARCHAR(1), "
+               "LIBELLE %1, MT_DB %2, MT_CR %2, MT_SLD %2) AS "
+               "DECLARE PART INTEGER; DECLARE SEQ INTEGER; DECLARE DOCS INTEGER; DECLARE PAID INTEGER; "
+               "DECLARE FIRST_DOC INTEGER; DECLARE TOTAL_DB %2 = 0; DECLARE TOTAL_CR %2 = 0; "
+               "BEGIN "
+               "FIRST_DOC = IIF(OPEN_DB + OPEN_CR <> 0, 2, 1); "
+               "SELECT COUNT(*) FROM %4 D %5 INTO :DOCS; "
+               "PAID = FIRST_DOC + 2 * DOCS; DOCS = 0; MT_SLD = 0; "
+               "FOR SELECT PART, SEQ, ID_FACT, DATE_SIT, TIME_SIT, TYPE_REC, LIBELLE, MT_DB, MT_CR FROM (%6) U "
+               "ORDER BY %7 "
+               "INTO :PART, :SEQ, :ID_FACT, :DATE_SIT, :TIME_SIT, :TYPE_REC, :LIBELLE, :MT_DB, :MT_CR DO BEGIN "
+               "IF (PART = 0) THEN NUM = 1; "
+               "ELSE IF (PART = 1) THEN BEGIN NUM = FIRST_DOC + 2 * DOCS; DOCS = DOCS + 1; END "
+               "ELSE BEGIN PAID = PAID + 1; NUM = PAID; END "
+               "MT_SLD = MT_SLD + MT_DB - MT_CR; %8 END %9 END")
+        .arg(kLabel, kAmount, kWord, t.docs, docsWhere, parts.join(QStringLiteral(" UNION ALL ")), kDisplayOrder, sink,
+             end);
+}
+
+void StatementBlock::bind(fb::Query& q) const {
+    q.ParamByName(QStringLiteral("ID")).AsInteger(m_party);
+    q.ParamByName(QStringLiteral("DATED")).AsDate(m_from);
+    q.ParamByName(QStringLiteral("DATEF")).AsDate(m_to);
+    q.ParamByName(QStringLiteral("OPEN_LABEL")).AsString(OpeningLabel(m_from.addDays(-1)));
+    q.ParamByName(QStringLiteral("OPEN_DB")).AsDecimal(opening >= Money(0) ? opening : Money(0));
+    q.ParamByName(QStringLiteral("OPEN_CR")).AsDecimal(opening >= Money(0) ? Money(0) : -opening);
+    q.ParamByName(QStringLiteral("INVOICE")).AsString(QStringLiteral("FACTURE N° "));
+    q.ParamByName(QStringLiteral("CREDIT_NOTE")).AsString(QStringLiteral("AVOIR N° "));
+    q.ParamByName(QStringLiteral("CREDIT_FIN")).AsString(kCreditNoteLabel);
+}
+
 Statement BuildStatement(fb::Connection& conn, const StatementRules& rules, qint64 party, const QDate& from,
                          const QDate& to, int exerciseYear) {
-    const PartyTables& t = TablesOf(rules.side);
+    const StatementBlock block(conn, rules, party, from, to, exerciseYear);
     Statement st;
-    const QDate dayBefore = from.addDays(-1);
-    st.opening = PartyBalanceAt(conn, rules.side, party, dayBefore, QTime(), exerciseYear);
-    int num = 1;
-    if (!st.opening.isZero()) {
-        StatementRow o;
-        o.num = 1;
-        o.label = OpeningLabel(dayBefore);
-        if (st.opening >= Money(0))
-            o.debit = st.opening;
-        else
-            o.credit = -st.opening;
-        st.rows.push_back(o);
-        num = 2;
+    st.opening = block.opening;
+    fb::Query q(conn, block.sql());
+    block.bind(q);
+    q.Open();
+    while (!q.Eof()) {
+        StatementRow r;
+        r.idFact = q.FieldByIndex(0).AsInteger();
+        r.num = int(q.FieldByIndex(1).AsInteger());
+        if (!q.FieldByIndex(2).IsNull()) r.date = q.FieldByIndex(2).AsDate();
+        if (!q.FieldByIndex(3).IsNull()) r.time = q.FieldByIndex(3).AsTime();
+        r.type = q.FieldByIndex(4).AsString().trimmed();
+        r.label = q.FieldByIndex(5).AsString();
+        r.debit = q.FieldByIndex(6).AsDecimal();
+        r.credit = q.FieldByIndex(7).AsDecimal();
+        r.balance = q.FieldByIndex(8).AsDecimal();
+        st.debit += r.debit;
+        st.credit += r.credit;
+        st.rows.push_back(r);
+        q.Next();
     }
-
-    // Documents (invoices and credit notes) dated in the period.
-    {
-        const bool daily = rules.dailyNumbers;
-        fb::Query q(conn,
-                    QStringLiteral("SELECT ID_FACT, %1 AS NO_DOC, DFACT, HFACT, AVOIR, %2 AS TOT FROM %3 "
-                                   "WHERE %4=:ID AND DFACT>=:DATED AND DFACT<=:DATEF")
-                        .arg(daily ? QStringLiteral("NOFACT1") : QStringLiteral("NOFACT"), DocTotalSqlOf(t.docs),
-                             t.docs, t.partyId));
-        q.ParamByName(QStringLiteral("ID")).AsInteger(party);
-        q.ParamByName(QStringLiteral("DATED")).AsDate(from);
-        q.ParamByName(QStringLiteral("DATEF")).AsDate(to);
-        q.Open();
-        while (!q.Eof()) {
-            StatementRow r;
-            r.idFact = q.FieldByName(QStringLiteral("ID_FACT")).AsInteger();
-            r.num = num;
-            num += 2;
-            r.type = QStringLiteral("F");
-            r.date = q.FieldByName(QStringLiteral("DFACT")).AsDate();
-            r.time = q.FieldByName(QStringLiteral("HFACT")).AsTime();
-            const Money total = q.FieldByName(QStringLiteral("TOT")).AsDecimal();
-            const bool creditNote = q.FieldByName(QStringLiteral("AVOIR")).AsInteger() == -1;
-            const QString no = q.FieldByName(QStringLiteral("NO_DOC")).AsString().trimmed();
-            r.label = (creditNote ? QStringLiteral("AVOIR N° ") : QStringLiteral("FACTURE N° ")) + no;
-            const bool credited = rules.columnBySign ? total < Money(0) : creditNote;
-            if (credited)
-                r.credit = total.abs();
-            else
-                r.debit = total.abs();
-            st.rows.push_back(r);
-            q.Next();
-        }
-    }
-    ++num;
-
-    // Payments dated in the period; a financial credit note's row names it.
-    {
-        fb::Query q(conn,
-                    QStringLiteral("SELECT A.%1 AS D, A.%2 AS T, A.LIBELLE, A.MONTANT, C.ID_FACT AS ID_NOTE, "
-                                   "C.NOFACT AS NO_NOTE FROM %3 A LEFT JOIN %4 C ON C.%5=A.%5 "
-                                   "AND A.ID='%6' || TRIM(C.NOFACT) "
-                                   "WHERE A.%5=:ID AND A.%1>=:DATED AND A.%1<=:DATEF")
-                        .arg(t.paymentDate, t.paymentTime, t.payments, t.credits, t.partyId, rules.creditPrefix));
-        q.ParamByName(QStringLiteral("ID")).AsInteger(party);
-        q.ParamByName(QStringLiteral("DATED")).AsDate(from);
-        q.ParamByName(QStringLiteral("DATEF")).AsDate(to);
-        q.Open();
-        while (!q.Eof()) {
-            StatementRow r;
-            r.num = num++;
-            r.type = QStringLiteral("V");
-            r.date = q.FieldByName(QStringLiteral("D")).AsDate();
-            const QTime time = q.FieldByName(QStringLiteral("T")).AsTime();
-            r.time = rules.shiftPaymentTime ? ShiftedPaymentTime(time) : time;
-            if (!q.FieldByName(QStringLiteral("ID_NOTE")).IsNull()) {
-                r.idFact = q.FieldByName(QStringLiteral("ID_NOTE")).AsInteger();
-                r.label = kCreditNoteLabel + q.FieldByName(QStringLiteral("NO_NOTE")).AsString().trimmed();
-            } else {
-                r.label = q.FieldByName(QStringLiteral("LIBELLE")).AsString();
-            }
-            const Money m = q.FieldByName(QStringLiteral("MONTANT")).AsDecimal();
-            if (m > Money(0))
-                r.credit = m;
-            else
-                r.debit = m.abs();
-            st.rows.push_back(r);
-            q.Next();
-        }
-    }
-    RunBalance(st.rows, false, &st.debit, &st.credit);
     return st;
 }

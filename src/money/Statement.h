@@ -9,8 +9,9 @@
 // date and time, a document before a payment of the same moment. A financial
 // credit note counts once, through its payment row ("AF" / "AF_F" + number),
 // which then carries the credit note's label and id; the credit-note tables
-// add no row. Computed here, written into the statement work table by the
-// caller.
+// add no row. The engine computes the rows, their numbers and the running
+// balance (StatementBlock): BuildStatement reads them, the statement windows
+// have them written straight into the statement work table.
 #include <QDate>
 #include <QString>
 #include <QTime>
@@ -21,7 +22,8 @@
 
 namespace fb {
 class Connection;
-}
+class Query;
+} // namespace fb
 
 // ---------- the period ----------
 enum class PeriodFault { None, BadStart, BadEnd, EndBeforeStart, OutsideYear };
@@ -73,14 +75,36 @@ StatementRules SupplierStatementRules();
 QTime ShiftedPaymentTime(const QTime& t);
 inline const QString kCreditNoteLabel = QStringLiteral("AVOIR FIN. N° ");
 
-// The statement of `party` from `from` to `to` (both days included).
-// `exerciseYear` is handed to the balance functions.
+// The statement of `party` from `from` to `to` (both days included) as one
+// EXECUTE BLOCK: the engine reads the documents and payments in display order,
+// numbers them and runs the balance. `exerciseYear` is handed to the balance
+// functions for the opening figure.
+class StatementBlock {
+public:
+    StatementBlock(fb::Connection& conn, const StatementRules& rules, qint64 party, const QDate& from, const QDate& to,
+                   int exerciseYear = 0);
+    Money opening; // the balance at the end of the day before the period
+    // Without `table`: the block returns the rows, the columns of the
+    // statement work table in its order (ID_FACT, NUM, DATE_SIT, TIME_SIT,
+    // TYPE_REC, LIBELLE, MT_DB, MT_CR, MT_SLD), in display order. With the
+    // statement work table's name: it inserts them there and returns one row
+    // whose MT_DB and MT_CR are the totals of the columns.
+    QString sql(const QString& table = QString()) const;
+    void bind(fb::Query& q) const;
+
+private:
+    StatementRules m_rules;
+    qint64 m_party;
+    QDate m_from, m_to;
+};
+
+// The statement's rows read in display order, with its totals.
 Statement BuildStatement(fb::Connection& conn, const StatementRules& rules, qint64 party, const QDate& from,
                          const QDate& to, int exerciseYear = 0);
 
-// Running balance over rows already numbered: sorted in display order (undated
-// rows first, then date, time, type, number), `credit - debit` added when
-// `creditRaises` (the loan situation), `debit - credit` otherwise.
+// Running balance over rows already numbered (the loan situation): sorted in
+// display order (undated rows first, then date, time, type, number),
+// `credit - debit` added when `creditRaises`, `debit - credit` otherwise.
 void RunBalance(std::vector<StatementRow>& rows, bool creditRaises, Money* debit, Money* credit);
 
 // The opening row's label: "Situation au " + the day + " ...".

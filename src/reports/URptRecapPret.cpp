@@ -5,16 +5,23 @@
 #include "printing/QueryRows.h"
 #include "reports/WorkTable.h"
 
-void WriteLoanRecapTable(fb::Connection& conn, const std::vector<LoanRecapRow>& rows, bool quiet, QWidget* parent) {
+Money FillLoanRecapTable(fb::Connection& conn, int side, const QDate& date) {
     FillOptions o;
-    o.message = QStringLiteral("Traitements en cours, patientez ...");
-    o.expectedRows = int(rows.size());
-    o.quiet = quiet;
-    o.donePauseMs = 0;
-    o.parent = parent;
-    FillWorkTable(conn, LoanRecapTable(), o, [&](WorkTableFill& f) {
-        for (const LoanRecapRow& r : rows) f.add({r.idTiers, r.name, QVariant::fromValue(r.balance)});
+    o.quiet = true; // the engine fills it at once
+    const WorkTableDef& table = LoanRecapTable();
+    Money total;
+    FillWorkTable(conn, table, o, [&](WorkTableFill&) {
+        fb::Query insert(conn,
+                         QStringLiteral("INSERT INTO %1 (%2) %3")
+                             .arg(table.name, table.columnNames().join(QStringLiteral(", ")), LoanRecapSelectSql()));
+        insert.ParamByName(QStringLiteral("SIDE")).AsInteger(side);
+        insert.ParamByName(QStringLiteral("D")).AsDate(date);
+        insert.ExecSQL();
+        fb::Query sum(conn, QStringLiteral("SELECT SUM(MT_SLD) FROM ") + table.name);
+        sum.Open();
+        total = sum.FieldByIndex(0).AsDecimal();
     });
+    return total;
 }
 
 TfrmRptRecapPret::TfrmRptRecapPret(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
@@ -32,10 +39,7 @@ QString TfrmRptRecapPret::Check() const {
 
 void TfrmRptRecapPret::Prepare() {
     if (LastDisplay) return;
-    const std::vector<LoanRecapRow> rows = LoanRecap(Connection(), Emprunt ? 1 : 0, DateF);
-    Solde = Money();
-    for (const LoanRecapRow& r : rows) Solde += r.balance;
-    WriteLoanRecapTable(Connection(), rows, true);
+    Solde = FillLoanRecapTable(Connection(), Emprunt ? 1 : 0, DateF);
 }
 
 void TfrmRptRecapPret::Open(QueryRows& rows) {

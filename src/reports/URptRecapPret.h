@@ -7,9 +7,10 @@
 #include "money/Loans.h"
 #include "reports/Listing.h"
 
-// Writes the recap rows into W_RECAP_TIERS, emptied first; one writing step.
-void WriteLoanRecapTable(fb::Connection& conn, const std::vector<LoanRecapRow>& rows, bool quiet,
-                         QWidget* parent = nullptr);
+// Puts the recap of the side at `date` straight into W_RECAP_TIERS (one
+// INSERT ... SELECT, emptied first; one writing step) and returns the total
+// of its balances.
+Money FillLoanRecapTable(fb::Connection& conn, int side, const QDate& date);
 
 class TfrmRptRecapPret : public TRptListing {
     Q_OBJECT

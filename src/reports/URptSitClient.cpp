@@ -21,6 +21,23 @@ void WriteStatementTable(fb::Connection& conn, const std::vector<StatementRow>& 
     });
 }
 
+Statement FillStatementTable(fb::Connection& conn, const StatementRules& rules, qint64 party, const QDate& from,
+                             const QDate& to, int exerciseYear) {
+    const StatementBlock block(conn, rules, party, from, to, exerciseYear);
+    Statement st;
+    st.opening = block.opening;
+    FillOptions o;
+    o.quiet = true; // the engine fills it at once
+    FillWorkTable(conn, StatementTable(), o, [&](WorkTableFill&) {
+        fb::Query fill(conn, block.sql(StatementTable().name));
+        block.bind(fill);
+        fill.Open();
+        st.debit = fill.FieldByName(QStringLiteral("MT_DB")).AsDecimal();
+        st.credit = fill.FieldByName(QStringLiteral("MT_CR")).AsDecimal();
+    });
+    return st;
+}
+
 TfrmRptSitClient::TfrmRptSitClient(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
     bind(QStringLiteral("Side"), &Side, Text::Upper);
     bindInteger(QStringLiteral("IdParty"), &IdParty);
@@ -44,9 +61,7 @@ void TfrmRptSitClient::Prepare() {
     if (LastDisplay) return;
     const StatementRules rules =
         Customers() ? CustomerStatementRules(WC().DocNumberFormat == 1) : SupplierStatementRules();
-    const Statement st = BuildStatement(Connection(), rules, IdParty, DateD, DateF, WC().ExerciseYear);
-    ClosingBalance = st.closing();
-    WriteStatementTable(Connection(), st.rows, true);
+    ClosingBalance = FillStatementTable(Connection(), rules, IdParty, DateD, DateF, WC().ExerciseYear).closing();
     if (PartyCaption.isEmpty()) {
         const PartyTables& t = TablesOf(rules.side);
         fb::Query q(Connection(), QStringLiteral("SELECT NOM FROM %1 WHERE %2=:ID").arg(t.partyTable, t.partyId));

@@ -18,6 +18,12 @@ class QueryRows;
 void WriteStatementTable(fb::Connection& conn, const std::vector<StatementRow>& rows, bool quiet,
                          QWidget* parent = nullptr);
 
+// Builds the statement of `party` over the period straight into the statement
+// work table (the engine writes the rows, emptied first; one writing step) and
+// returns its opening and totals (no rows).
+Statement FillStatementTable(fb::Connection& conn, const StatementRules& rules, qint64 party, const QDate& from,
+                             const QDate& to, int exerciseYear);
+
 class TfrmRptSitClient : public TRptListing {
     Q_OBJECT
 public:

@@ -90,16 +90,18 @@ TListFrame::TListFrame(fb::Connection* conn, Config config, QWidget* parent)
     lay->setContentsMargins(0, 0, 0, 0);
 
     if (!m_config.searchFields.isEmpty()) {
-        auto* row = new QHBoxLayout;
-        auto* label = new QLabel(QStringLiteral("Rechercher : "), this);
-        m_search = new QLineEdit(this);
+        m_searchPanel = new QWidget(this);
+        auto* row = new QHBoxLayout(m_searchPanel);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto* label = new QLabel(QStringLiteral("Rechercher : "), m_searchPanel);
+        m_search = new QLineEdit(m_searchPanel);
         m_search->setObjectName(QStringLiteral("edSearch"));
         m_search->setClearButtonEnabled(true);
         m_search->setMaxLength(kSearchMax);
         label->setBuddy(m_search);
         row->addWidget(label);
         row->addWidget(m_search, 1);
-        lay->addLayout(row);
+        lay->addWidget(m_searchPanel);
         connect(m_search, &QLineEdit::textEdited, this,
                 [this](const QString& t) { RunAction([this, t] { setSearchText(t); }); });
     }

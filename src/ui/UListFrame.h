@@ -255,6 +255,8 @@ public:
     TDBGrid* grid() const { return m_grid; }
     UQueryModel* model() const { return m_model; }
     QLineEdit* searchEdit() const { return m_search; } // nullptr without search fields
+    // The search box with its caption (a window may hide it until a search starts).
+    QWidget* searchPanel() const { return m_searchPanel; }
     QMenu* popupMenu() const { return m_popup; }
     QPushButton* menuButton() const { return m_btnMenu; }
     QStatusBar* statusBar() const { return m_status; }
@@ -297,6 +299,7 @@ private:
     UQueryModel* m_model = nullptr;
     class RowColorProxy* m_proxy = nullptr;
     QLineEdit* m_search = nullptr;
+    QWidget* m_searchPanel = nullptr;
     TFlowLayout* m_buttons = nullptr; // wraps when the window is narrower than the row
     QPushButton* m_btnMenu = nullptr;
     QMenu* m_popup = nullptr;

@@ -372,6 +372,12 @@ void UQueryModel::setDisplayDecimals(const QString& field, int decimals) {
     if (c >= 0) columnChanged(c, Qt::DisplayRole);
 }
 
+void UQueryModel::setDisplayGrouped(const QString& field) {
+    m_attrs[field.toUpper()].grouped = true;
+    const int c = fieldIndex(field);
+    if (c >= 0) columnChanged(c, Qt::DisplayRole);
+}
+
 // ---------------------------------------------------------------- values
 
 QVariant UQueryModel::value(int row, int column) const {
@@ -389,6 +395,7 @@ QString UQueryModel::displayText(int row, int column) const {
     if (v.metaType() == QMetaType::fromType<Money>()) {
         const Money m = v.value<Money>();
         const ColumnAttr* a = attrOf(column);
+        if (a && a->grouped) return FormatAmount(1, m, a->decimals ? *a->decimals : 2);
         int decimals = (a && a->decimals) ? *a->decimals : m_scales[size_t(column)];
         if (!(a && a->decimals) && decimals > 2) decimals = -1; // quantities: shortest text
         return decimals < 0 ? m.toString() : m.toString(qMin(decimals, 4));

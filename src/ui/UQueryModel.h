@@ -102,6 +102,9 @@ public:
     // Decimals shown for a NUMERIC field: -1 the shortest text; the field's own
     // scale (at most 2) until set.
     void setDisplayDecimals(const QString& field, int decimals);
+    // Amounts of the field shown with two decimals (or those set above) and
+    // their digits grouped by three with blanks: "1 234 567.50".
+    void setDisplayGrouped(const QString& field);
 
     // ---------- values ----------
     // Raw value (NUMERIC as QVariant::fromValue(Money), NULL as an invalid QVariant).
@@ -141,6 +144,7 @@ private:
         std::optional<QFont> font;
         int charset = 1;
         std::optional<int> decimals;
+        bool grouped = false;
     };
     ColumnAttr& attr(int column);
     bool hasColumn(int column) const { return column >= 0 && column < m_fields.size(); }

@@ -169,6 +169,27 @@ TEST_F(Db, NamedParametersRepeatAndSkipLiteralsAndComments) {
     EXPECT_THROW(q.FieldByName(QStringLiteral("NOPE")), fb::Error);
 }
 
+TEST_F(Db, ExecuteBlockTakesParametersInItsDeclarationsOnly) {
+    // The body's :names are the block's variables; the input declarations
+    // bind the program's parameters, one of them twice.
+    Query q(c,
+            QStringLiteral("EXECUTE BLOCK (A INTEGER = :A, S VARCHAR(10) = :S, B INTEGER = :A) "
+                           "RETURNS (N INTEGER, T VARCHAR(20)) AS DECLARE K INTEGER = 0; BEGIN "
+                           "WHILE (K < 3) DO BEGIN K = K + 1; N = :A * 10 + :K + :B; "
+                           "SELECT :S || ':' || :K FROM RDB$DATABASE INTO :T; SUSPEND; END END"));
+    EXPECT_EQ(q.ParamCount(), 2);
+    q.ParamByName(QStringLiteral("A")).AsInteger(4);
+    q.ParamByName(QStringLiteral("S")).AsString(QStringLiteral("x"));
+    q.Open();
+    QStringList rows;
+    for (; !q.Eof(); q.Next())
+        rows << QString::number(q.FieldByIndex(0).AsInteger()) + QLatin1Char(' ') + q.FieldByIndex(1).AsString();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("45 x:1"), QStringLiteral("46 x:2"), QStringLiteral("47 x:3")}));
+    // Other statements keep every :name a parameter, AS or not.
+    Query p(c, QStringLiteral("SELECT CAST(:V AS INTEGER) AS X FROM RDB$DATABASE WHERE :W = 1"));
+    EXPECT_EQ(p.ParamCount(), 2);
+}
+
 TEST_F(Db, NullsDatesTimesAndBooleans) {
     exec(
         QStringLiteral("CREATE TABLE T (ID INTEGER, D DATE, TM TIME, TS TIMESTAMP, N NUMERIC(15,2), "

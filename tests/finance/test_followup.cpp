@@ -11,12 +11,16 @@
 //   last document: the highest number, 10/03.
 //   At 15/03: turnover 200, payments 150, new balance 250.
 #include <QAction>
+#include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include "FinanceTestUtil.h"
 #include "finance/USuivi_Tiers.h"
 #include "money/FollowUp.h"
 #include "platform/Format.h"
+#include "ui/UDBGrid.h"
 #include "ui/UListFrame.h"
 
 using namespace fintest;
@@ -136,6 +140,84 @@ TEST_F(FollowUpTest, TheSupplierSideOpensTheSuppliersWindows) {
     c->grdSuivi->execute(c->mnSitClient);
     c->grdSuivi->execute(c->mnVCR);
     EXPECT_EQ(customer.shown, (QStringList{QStringLiteral("frmSitClient"), QStringLiteral("frmListVCR")}));
+}
+
+TEST_F(FollowUpTest, GridAmountsAreGroupedByThousands) {
+    header("FENT", 13, "00003", day(3, 25), "1234567.5", QString());
+    header("FENT", 14, "00004", day(3, 26), "-1500", QString());
+    payment(CustomerPayments(), 3, 7, day(3, 27), QStringLiteral("2500"));
+    auto w = window(false);
+    w->edDateF->setDate(day(3, 31));
+    w->grdSuivi->refresh(QVariant(qint64(7)));
+    // What each grid shows in its amount column, row by row (latest first).
+    auto shown = [](TListFrame* list, const QString& field) {
+        TDBGrid* g = list->grid();
+        const int col = g->columnOfField(field);
+        QStringList texts;
+        for (int r = 0; r < g->model()->rowCount(); ++r) texts << g->model()->index(r, col).data().toString();
+        return texts;
+    };
+    EXPECT_EQ(shown(w->grdListFact, QStringLiteral("TOT")),
+              (QStringList{QStringLiteral("-1 500.00"), QStringLiteral("1 234 567.50"), QStringLiteral("300.00"),
+                           QStringLiteral("200.00")}));
+    EXPECT_EQ(shown(w->grdVrs, QStringLiteral("MONTANT")),
+              (QStringList{QStringLiteral("2 500.00"), QStringLiteral("100.00"), QStringLiteral("50.00")}));
+}
+
+TEST_F(FollowUpTest, KeysOpenMoveAndCloseTheSearch) {
+    auto w = window(false);
+    w->edDateF->setDate(day(3, 31));
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QWidget* grid = w->grdSuivi->grid();
+    grid->setFocus();
+    EXPECT_FALSE(w->pnlSearch->isVisible());
+    const int everyone = w->grdSuivi->rowCount();
+    // Typing in the party list opens the search with that character.
+    QTest::keyClicks(grid, QStringLiteral("a"));
+    ASSERT_TRUE(w->pnlSearch->isVisible());
+    EXPECT_EQ(w->edSearch->text(), QStringLiteral("a"));
+    EXPECT_TRUE(w->edSearch->hasFocus());
+    EXPECT_EQ(w->edSearch->cursorPosition(), 1);
+    ASSERT_EQ(w->grdSuivi->rowCount(), 3); // ALPHA, AXB, A_B
+    // Down from the search box: the next party, its figures, the focus in the list.
+    EXPECT_EQ(w->grdSuivi->currentRow(), 0);
+    QTest::keyClick(w->edSearch, Qt::Key_Down);
+    EXPECT_EQ(w->grdSuivi->currentRow(), 1);
+    EXPECT_TRUE(grid->hasFocus());
+    EXPECT_NE(w->grdSuivi->currentKey().toLongLong(), 7);
+    EXPECT_EQ(w->lSolde->text(), QStringLiteral("0.00"));
+    w->edSearch->setFocus();
+    QTest::keyClick(w->edSearch, Qt::Key_Up);
+    EXPECT_EQ(w->grdSuivi->currentRow(), 0);
+    EXPECT_EQ(w->grdSuivi->currentKey().toLongLong(), 7);
+    EXPECT_EQ(w->lSolde->text(), QStringLiteral("450.00"));
+    // Escape steps back: from the list to the search box, then the search goes.
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_TRUE(w->edSearch->hasFocus());
+    EXPECT_TRUE(w->pnlSearch->isVisible());
+    QTest::keyClick(w->edSearch, Qt::Key_Escape);
+    EXPECT_FALSE(w->pnlSearch->isVisible());
+    EXPECT_TRUE(w->edSearch->text().isEmpty());
+    EXPECT_EQ(w->grdSuivi->rowCount(), everyone);
+    EXPECT_TRUE(grid->hasFocus());
+    EXPECT_TRUE(w->isVisible());
+    // F3 opens an empty search, whatever was typed before.
+    QTest::keyClicks(grid, QStringLiteral("o"));
+    EXPECT_EQ(w->grdSuivi->rowCount(), 1);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_F3);
+    EXPECT_TRUE(w->pnlSearch->isVisible());
+    EXPECT_TRUE(w->edSearch->text().isEmpty());
+    EXPECT_TRUE(w->edSearch->hasFocus());
+    EXPECT_EQ(w->grdSuivi->rowCount(), everyone);
+    // With the search closed, Escape closes the window.
+    QTest::keyClick(w->edSearch, Qt::Key_Escape);
+    EXPECT_TRUE(w->isVisible());
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(box.calls.empty()) << box.texts().join('|').toStdString();
 }
 
 } // namespace

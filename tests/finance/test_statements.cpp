@@ -21,6 +21,7 @@
 //   closing 400 - 50 - 80 - 150 - 30 = 90.
 #include <QAction>
 #include <QLabel>
+#include <algorithm>
 #include <QLineEdit>
 #include <QPushButton>
 #include "FinanceTestUtil.h"
@@ -33,6 +34,7 @@
 #include "platform/Format.h"
 #include "printing/RunLayout.h"
 #include "report/PageModel.h"
+#include "reports/URptSitClient.h"
 #include "reports/WorkTable.h"
 #include "ui/UListFrame.h"
 
@@ -187,6 +189,44 @@ TEST_F(Statements, PaymentTimesNumbersAndTheDailyNumbering) {
     ASSERT_EQ(none.rows.size(), 1u);
     EXPECT_EQ(none.rows[0].num, 1);
     EXPECT_EQ(none.rows[0].type, QStringLiteral("F"));
+}
+
+TEST_F(Statements, RowsWithoutATimeOrADailyNumber) {
+    // April, after March's closing 1038.90: invoice 4 on 05/04 09:00 (70); a
+    // payment of 20 on 05/04 without a time (shown 00:02:07, before the
+    // invoice); invoice 5 on 06/04 without a time nor a daily number (10):
+    // without a time it comes first in the balance, right after the opening.
+    // Documents are numbered by 2 in that order, payments after them.
+    doc("FENT", 5, "000005", day(4, 6), QTime(9, 0), 7, 1, "10", "0");
+    exec(QStringLiteral("UPDATE FENT SET HFACT=NULL, NOFACT1=NULL WHERE ID_FACT=5"));
+    payment(CustomerPayments(), 6, 7, day(4, 5), QStringLiteral("20"));
+    exec(QStringLiteral("UPDATE FVCR SET TIME_VCR=NULL WHERE ID_VCR=6"));
+    const Statement st = BuildStatement(DM()->NARDEX, CustomerStatementRules(true), 7, day(4, 1), day(4, 30), year());
+    std::vector<Row> rows;
+    for (const StatementRow& r : st.rows)
+        rows.push_back(
+            {r.idFact, r.num, r.type, r.label, r.debit.toString(2), r.credit.toString(2), r.balance.toString(2)});
+    EXPECT_EQ(show(rows),
+              show({
+                  {-1, 1, "", "Situation au " + march(31) + " ...", "1038.90", "0.00", "1038.90"},
+                  {5, 2, "F", "FACTURE N° ", "10.00", "0.00", "1048.90"},
+                  {-1, 7, "V", "VERS. ESPECE", "0.00", "20.00", "1028.90"},
+                  {4, 4, "F", "FACTURE N° D000004", "70.00", "0.00", "1098.90"},
+              }));
+    ASSERT_EQ(st.rows.size(), 4u);
+    EXPECT_FALSE(st.rows[1].time.isValid());
+    EXPECT_EQ(st.rows[2].time, QTime(0, 2, 7, 59));
+    EXPECT_EQ(st.closing(), PartyBalanceAt(DM()->NARDEX, PartySide::Customer, 7, day(4, 30), QTime()));
+    // The window's fill puts the same rows and totals into the work table.
+    const Statement filled =
+        FillStatementTable(DM()->NARDEX, CustomerStatementRules(true), 7, day(4, 1), day(4, 30), year());
+    EXPECT_EQ(filled.debit, st.debit);
+    EXPECT_EQ(filled.credit, st.credit);
+    for (Row& r : rows) r.label = r.label.trimmed();
+    std::vector<Row> written = table();
+    std::sort(written.begin(), written.end(), [](const Row& a, const Row& b) { return a.num < b.num; });
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.num < b.num; });
+    EXPECT_EQ(show(written), show(rows));
 }
 
 TEST_F(Statements, SupplierStatementTakesTheColumnFromTheSign) {
