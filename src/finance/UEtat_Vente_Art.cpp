@@ -192,12 +192,12 @@ bool TfrmEtat_Vente_Art::Display() {
         return false;
     }
     build(from, to, t1, t2);
+    // The build wrote one row per origin and article: they are read as they are.
     auto q = std::make_unique<fb::Query>(
         DM()->NARDEX,
-        QStringLiteral("SELECT A.ID_ART, B.DESIG, SUM(A.QTE) AS QTE, SUM(A.TOT_VT) AS TOT_VT, "
-                       "SUM(A.TOT_HA) AS TOT_HA, SUM(A.TOT_VT - A.TOT_HA) AS MARGE, A.ORIGINE FROM W_EV_TABLE A "
-                       "LEFT JOIN FART B ON A.ID_ART = B.ID_ART WHERE A.ID_USER = :ID_USER "
-                       "GROUP BY A.ORIGINE, A.ID_ART, B.DESIG ORDER BY A.ORIGINE, B.DESIG, A.ID_ART"));
+        QStringLiteral("SELECT A.ID_ART, B.DESIG, A.QTE, A.TOT_VT, A.TOT_HA, A.TOT_VT - A.TOT_HA AS MARGE, "
+                       "A.ORIGINE FROM W_EV_TABLE A LEFT JOIN FART B ON A.ID_ART = B.ID_ART "
+                       "WHERE A.ID_USER = :ID_USER ORDER BY A.ORIGINE, B.DESIG, A.ID_ART"));
     q->ParamByName(QStringLiteral("ID_USER")).AsString(WC().CurrentUserName);
     if (!m_model) {
         m_model = new UQueryModel(this);
