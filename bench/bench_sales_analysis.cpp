@@ -1,8 +1,8 @@
 // The sales analyses on a year's dossier (bench/YearDossier.h: 1,000,000
 // invoice lines, 300,000 till-ticket lines, 100,000 articles, with families
-// spread over the articles): the sales by family, the sales by price and the
-// sales-with-margin window, each beside the bare grouped SQL aggregates that
-// give the same figures, in turns.
+// spread over the articles and hours given to the tickets): the sales by
+// family, the sales by price and the sales-with-margin window, each beside the
+// bare grouped SQL aggregates that give the same figures, in turns.
 //
 //   bench_sales_analysis [runs]     (default 3)
 #include <QApplication>
@@ -68,6 +68,9 @@ int main(int argc, char** argv) {
     c.ExecuteImmediate(
         QStringLiteral("UPDATE FART A SET ID_FAM = (SELECT MIN(ID_FAM) FROM FFAM F WHERE F.LIBELLE = "
                        "'FAMILLE ' || (MOD(A.ID_ART, 40) + 1))"));
+    // the year's tickets carry no hour: they take one between 07:00 and 21:00,
+    // so the margin window's daily time window keeps them all, as a shop's day
+    c.ExecuteImmediate(QStringLiteral("UPDATE FENT_CS SET HFACT = CAST('07:00:00' AS TIME) + MOD(ID_FACT, 50400)"));
     c.Commit();
     const QDate from(2026, 1, 1), to(2026, 12, 31);
     bool allMet = true;
@@ -122,7 +125,7 @@ int main(int argc, char** argv) {
         const QStringList bare = {
             QStringLiteral("SELECT A.ID_ART, SUM(A.QTE), SUM(A.QTE * A.P_HA), SUM(A.QTE * A.P_UNIT) FROM FDET_CS A "
                            "JOIN FENT_CS B ON A.ID_FACT = B.ID_FACT WHERE B.DFACT BETWEEN :DATE_D AND :DATE_F "
-                           "GROUP BY A.ID_ART"),
+                           "AND B.HFACT BETWEEN '00:00' AND '23:59' GROUP BY A.ID_ART"),
             QStringLiteral("SELECT A.ID_ART, SUM(A.QTE), SUM(A.QTE * A.P_HA), SUM(A.QTE * A.P_UNIT * (100 - A.REMISE) "
                            "/ 100) FROM FDET A JOIN FENT B ON A.ID_FACT = B.ID_FACT WHERE B.DFACT BETWEEN :DATE_D "
                            "AND :DATE_F GROUP BY A.ID_ART")};

@@ -192,12 +192,12 @@ bool TfrmEtat_Vente_Art::Display() {
         return false;
     }
     build(from, to, t1, t2);
+    // The build wrote one row per origin and article: they are read as they are.
     auto q = std::make_unique<fb::Query>(
         DM()->NARDEX,
-        QStringLiteral("SELECT A.ID_ART, B.DESIG, SUM(A.QTE) AS QTE, SUM(A.TOT_VT) AS TOT_VT, "
-                       "SUM(A.TOT_HA) AS TOT_HA, SUM(A.TOT_VT - A.TOT_HA) AS MARGE, A.ORIGINE FROM W_EV_TABLE A "
-                       "LEFT JOIN FART B ON A.ID_ART = B.ID_ART WHERE A.ID_USER = :ID_USER "
-                       "GROUP BY A.ORIGINE, A.ID_ART, B.DESIG ORDER BY A.ORIGINE, B.DESIG, A.ID_ART"));
+        QStringLiteral("SELECT A.ID_ART, B.DESIG, A.QTE, A.TOT_VT, A.TOT_HA, A.TOT_VT - A.TOT_HA AS MARGE, "
+                       "A.ORIGINE FROM W_EV_TABLE A LEFT JOIN FART B ON A.ID_ART = B.ID_ART "
+                       "WHERE A.ID_USER = :ID_USER ORDER BY A.ORIGINE, B.DESIG, A.ID_ART"));
     q->ParamByName(QStringLiteral("ID_USER")).AsString(WC().CurrentUserName);
     if (!m_model) {
         m_model = new UQueryModel(this);
@@ -226,7 +226,10 @@ bool TfrmEtat_Vente_Art::Display() {
 // The tickets of every day of the period within the time window, summed by
 // article; then, when asked, the invoices' lines with the invoice's discount
 // rate on top of each line's (none when the invoice's rate equals its
-// discount amount). Both are summed by the database in one statement each.
+// discount amount). Both are summed by the database in one statement each,
+// one row per article. Each invoice line is rounded to the cent before it is
+// added, as it was when every line took a row of its own (the work table
+// keeps cents), so the sums are those of the lines as the grid shows them.
 void TfrmEtat_Vente_Art::build(const QDate& from, const QDate& to, const QTime& t1, const QTime& t2) {
     TotVT = TotHA = Money();
     const qint64 vendor = cmbVendor->currentData().toLongLong();
@@ -255,11 +258,12 @@ void TfrmEtat_Vente_Art::build(const QDate& from, const QDate& to, const QTime& 
         fb::Query f(DM()->NARDEX,
                     QStringLiteral(
                         "INSERT INTO W_EV_TABLE (ID_ART, ID_USER, QTE, TOT_HA, TOT_VT, ORIGINE) "
-                        "SELECT COALESCE(A.ID_ART, -1), :ID_USER, A.QTE, CAST(A.QTE * COALESCE(A.P_HA, 0) AS "
-                        "NUMERIC(18, 4)), CAST(A.QTE * COALESCE(A.P_UNIT, 0) * (100 - (COALESCE(A.REMISE, 0) + "
+                        "SELECT COALESCE(A.ID_ART, -1), :ID_USER, SUM(CAST(A.QTE AS NUMERIC(15, 2))), "
+                        "SUM(CAST(CAST(A.QTE * COALESCE(A.P_HA, 0) AS NUMERIC(18, 4)) AS NUMERIC(15, 2))), "
+                        "SUM(CAST(CAST(A.QTE * COALESCE(A.P_UNIT, 0) * (100 - (COALESCE(A.REMISE, 0) + "
                         "CASE WHEN COALESCE(B.REMISE, 0) = COALESCE(B.MTREMISE, 0) THEN 0 ELSE COALESCE(B.REMISE, 0) "
-                        "END)) / 100 AS NUMERIC(18, 4)), 'F' FROM FDET A JOIN FENT B ON A.ID_FACT = B.ID_FACT "
-                        "WHERE B.DFACT BETWEEN :DATED AND :DATEF"));
+                        "END)) / 100 AS NUMERIC(18, 4)) AS NUMERIC(15, 2))), 'F' FROM FDET A JOIN FENT B "
+                        "ON A.ID_FACT = B.ID_FACT WHERE B.DFACT BETWEEN :DATED AND :DATEF GROUP BY A.ID_ART"));
         f.ParamByName(QStringLiteral("ID_USER")).AsString(WC().CurrentUserName);
         f.ParamByName(QStringLiteral("DATED")).AsDate(from);
         f.ParamByName(QStringLiteral("DATEF")).AsDate(to);

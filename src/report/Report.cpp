@@ -251,6 +251,7 @@ void fitToBox(Item& it, bool stretched) {
     const double size = it.font.pointSizeF();
     if (size <= 0 || it.rect.width() <= 0 || it.text.trimmed().isEmpty()) return;
     const QString line = it.text.trimmed();
+    if (!it.wrap && ReportTextSurelyFits(it.font, line, it.rect.width() + 0.5)) return;
     auto tooBig = [&] {
         if (it.wrap) return !stretched && ReportTextHeight(it.font, it.text, it.rect.width()) > it.rect.height() + 0.5;
         return ReportTextWidth(it.font, line) > it.rect.width() + 0.5;
@@ -299,7 +300,18 @@ void Report::place(Band& b, double x, double y, double width, double h,
     for (const auto& up : b.elements()) {
         Element* e = up.get();
         if (!e->visible) continue;
-        Item it;
+        // An empty text or picture places nothing: it is left out before an
+        // item is made for it (a listing's blank cells are many).
+        QString t;
+        if (e->kind == ItemKind::Text) {
+            if (ti < texts.size() && texts[ti].first == e) t = texts[ti].second;
+            ++ti;
+            if (e->system == SystemData::PageNumber) t = e->resolvedText(m_pageNo, 0);
+            if (t.isEmpty() && e->system != SystemData::PageCount) continue;
+        } else if (e->kind == ItemKind::Picture && e->picture.isNull()) {
+            continue;
+        }
+        Item& it = pg.items.emplace_back();
         it.kind = e->kind;
         it.font = e->font;
         it.name = e->name;
@@ -314,34 +326,30 @@ void Report::place(Band& b, double x, double y, double width, double h,
         it.radius = e->radius;
         switch (e->kind) {
         case ItemKind::Text: {
-            QString t = ti < texts.size() && texts[ti].first == e ? texts[ti].second : QString();
-            ++ti;
-            if (e->system == SystemData::PageNumber) t = e->resolvedText(m_pageNo, 0);
-            if (t.isEmpty() && e->system != SystemData::PageCount) continue;
-            it.text = t;
-            if (it.rect.width() <= 0) it.rect.setWidth(ReportTextWidth(e->font, t) + 1);
+            it.text = std::move(t);
+            if (it.rect.width() <= 0) it.rect.setWidth(ReportTextWidth(e->font, it.text) + 1);
             if (e->stretch) {
-                double need = ReportTextHeight(e->font, t, e->rect.width());
+                double need = ReportTextHeight(e->font, it.text, e->rect.width());
                 it.rect.setHeight(std::max(it.rect.height(), need));
                 it.wrap = true;
             }
             if (it.rect.height() <= 0) it.rect.setHeight(ReportLineHeight(e->font));
             if (e->font.pointSizeF() == e->designPointSize) fitToBox(it, e->stretch);
             if (e->system == SystemData::PageCount && g_pendingCounts)
-                g_pendingCounts->push_back({int(m_out.pages.size()) - 1, pg.items.size(), e});
+                g_pendingCounts->push_back({int(m_out.pages.size()) - 1, pg.items.size() - 1, e});
             break;
         }
-        case ItemKind::Picture:
-            if (e->picture.isNull()) continue;
-            it.picture = e->picture;
-            break;
+        case ItemKind::Picture: it.picture = e->picture; break;
         case ItemKind::Barcode: {
             if (e->barcodeModule > 0) {
                 const int modules = BarcodeModules(e->barcodeKind, e->text);
                 if (modules > 0) it.rect.setWidth(modules * e->barcodeModule);
             }
             EncodedBarcode bc = EncodeBarcode(e->barcodeKind, e->text, it.rect, e->barcodeShowText);
-            if (!bc.ok) continue; // invalid data draws nothing
+            if (!bc.ok) { // invalid data draws nothing
+                pg.items.pop_back();
+                continue;
+            }
             it.bars = std::move(bc.bars);
             it.barcodeText = bc.text;
             it.barcodeKind = e->barcodeKind;
@@ -350,7 +358,6 @@ void Report::place(Band& b, double x, double y, double width, double h,
         }
         default: break;
         }
-        pg.items.push_back(std::move(it));
     }
     (void)h;
 }

@@ -2,6 +2,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -62,7 +63,11 @@ const QPaintDevice* measureDevice() {
 struct Measured {
     QFontMetricsF metrics;
     QHash<QString, double> widths;
-    Measured(const QFont& font) : metrics(font, measureDevice()) {}
+    // The advances of the Latin-1 characters measured alone (negative: not
+    // measured yet) and what kerning may add between two characters at most.
+    std::array<double, 256> advances;
+    double pairSlack = -1;
+    Measured(const QFont& font) : metrics(font, measureDevice()) { advances.fill(-1); }
 };
 
 Measured& measuredOf(const QFont& font) {
@@ -96,6 +101,25 @@ double ReportTextWidth(const QFont& font, const QString& text) {
     if (m.widths.size() >= 4096) m.widths.clear();
     m.widths.insert(text, w);
     return w;
+}
+
+// The sum of the characters' own advances, each measured once, bounds a line
+// of plain Latin-1 text from above once each pair of neighbours is allowed a
+// third of an "M" for kerning (a font kerns by far less, and mostly inwards).
+// A cell of a long listing needs no shaping when the bound already fits.
+bool ReportTextSurelyFits(const QFont& font, const QString& text, double width) {
+    Measured& m = measuredOf(font);
+    if (m.pairSlack < 0) m.pairSlack = m.metrics.horizontalAdvance(QLatin1Char('M')) * 0.3 / MeasureScale;
+    double sum = -m.pairSlack;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u > 0xFF) return false;
+        double& advance = m.advances[u];
+        if (advance < 0) advance = m.metrics.horizontalAdvance(c) / MeasureScale;
+        sum += advance + m.pairSlack;
+        if (sum > width) return false;
+    }
+    return true;
 }
 
 double ReportTextHeight(const QFont& font, const QString& text, double width) {

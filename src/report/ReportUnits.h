@@ -32,6 +32,9 @@ QFont ReportFont(const QString& family = QStringLiteral("Arial"), double points 
 
 // Width of a single line of text in design units, measured at 96 dpi.
 double ReportTextWidth(const QFont& font, const QString& text);
+// True when a single line of text is certainly no wider than width, told
+// without shaping it (false: it may be wider; measure it).
+bool ReportTextSurelyFits(const QFont& font, const QString& text, double width);
 // Height of the text wrapped to width (design units), at 96 dpi.
 double ReportTextHeight(const QFont& font, const QString& text, double width);
 // Line height of the font in design units.

@@ -46,6 +46,8 @@ TfrmRptEtatVentePrix::TfrmRptEtatVentePrix(fb::Connection* conn, QObject* owner)
 // the invoice lines and one over the ticket lines.
 void TfrmRptEtatVentePrix::gather() {
     m_sales.clear();
+    m_currentRow = -1;
+    m_current = nullptr;
     auto read = [&](const QString& head, const QString& lines) {
         QString sql =
             QStringLiteral("SELECT D.ID_ART, D.P_UNIT, SUM(D.QTE) FROM %1 D JOIN %2 E ON D.ID_FACT = E.ID_FACT ")
@@ -78,8 +80,13 @@ void TfrmRptEtatVentePrix::gather() {
 
 const TfrmRptEtatVentePrix::ArticleSales& TfrmRptEtatVentePrix::current() const {
     static const ArticleSales none;
-    auto it = m_sales.find(Rows().integer(QStringLiteral("ID_ART")));
-    return it == m_sales.end() ? none : it->second;
+    const int row = Rows().recNo();
+    if (!m_current || row != m_currentRow) {
+        auto it = m_sales.find(Rows().integer(QStringLiteral("ID_ART")));
+        m_current = it == m_sales.end() ? &none : &it->second;
+        m_currentRow = row;
+    }
+    return *m_current;
 }
 
 void TfrmRptEtatVentePrix::Open(QueryRows& rows) {

@@ -32,4 +32,8 @@ private:
     void gather();
     const ArticleSales& current() const;
     std::map<qint64, ArticleSales> m_sales;
+    // The sales of the row being printed, found once per row (its cells and
+    // hooks ask for them a dozen times).
+    mutable int m_currentRow = -1;
+    mutable const ArticleSales* m_current = nullptr;
 };

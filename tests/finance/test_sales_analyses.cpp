@@ -234,6 +234,25 @@ TEST_F(SalesAnalysisWindows, SalesWithMarginTimeWindowOperatorDiscountsAndColour
     EXPECT_EQ(boxes.texts(), QStringList({"Heure fin incorrecte !"}));
 }
 
+// The invoice lines are summed by article in the database: each line still
+// counts rounded to the cent, as when it took a row of the work table (two
+// lines of 0.0125 make 0.02, not 0.03).
+TEST_F(SalesAnalysisWindows, SalesWithMarginRoundEachInvoiceLineToTheCent) {
+    const QDate d = day(3, 1);
+    invoice(1, d, 7, 1, "0.02");
+    line(1, 1, 10, "0.125", "0.10", "0.10");
+    line(1, 2, 10, "0.125", "0.10", "0.10");
+    TfrmEtat_Vente_Art w;
+    w.edDateD->setText(date(d));
+    w.edDateF->setText(date(d));
+    w.chkIncNardex->setChecked(true);
+    ASSERT_TRUE(w.Display());
+    EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("QTE")), QStringList({"0.26"}));
+    EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("TOT_VT")), QStringList({"0.02"}));
+    EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("TOT_HA")), QStringList({"0.02"}));
+    EXPECT_EQ(w.TotVT, Money::fromString(QStringLiteral("0.02")));
+}
+
 TEST_F(SalesAnalysisWindows, MarginQuestionDecidesTheCostColumnsOfThePrintout) {
     ticket(1, day(3, 1), QTime(9, 0), 1);
     ticketLine(1, 1, 10, "2", "100", "60");

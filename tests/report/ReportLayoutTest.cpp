@@ -418,6 +418,33 @@ TEST(ReportLayout, FontsMapToMetricCompatibleFamiliesAndMeasureAt96Dpi) {
               ReportTextWidth(ReportFont(), QStringLiteral("FACTURE")));
 }
 
+// The quick bound that spares a cell its shaping never says a text fits a box
+// narrower than the text measures (kerned pairs, accents, bold, each family),
+// and gives up on what it cannot bound (control characters, beyond Latin-1).
+TEST(ReportLayout, SureFitNeverPassesATextWiderThanItsBox) {
+    const QStringList texts = {"AVAVAVAV",
+                               "LTLTYoTeWaWA",
+                               "ffifflfi",
+                               "Café CRÈME brûlée",
+                               "123 456 789.00",
+                               "-0.50",
+                               "W",
+                               "i",
+                               "  x  ",
+                               "Vue sur l'Yonne, \"Tél.\" : 01/02"};
+    for (const QFont& f : {ReportFont(QStringLiteral("Arial"), 9), ReportFont(QStringLiteral("Arial"), 13, Bold),
+                           ReportFont(QStringLiteral("Times New Roman"), 11, Italic),
+                           ReportFont(QStringLiteral("Courier New"), 8), ReportFont(QStringLiteral("Verdana"), 10)})
+        for (const QString& t : texts) {
+            const double w = ReportTextWidth(f, t);
+            EXPECT_FALSE(ReportTextSurelyFits(f, t, w - 0.01)) << t.toStdString() << " " << f.family().toStdString();
+            EXPECT_TRUE(ReportTextSurelyFits(f, t, w * 2 + 40)) << t.toStdString();
+        }
+    const QFont f = ReportFont();
+    EXPECT_FALSE(ReportTextSurelyFits(f, QStringLiteral("a\tb"), 1000));
+    EXPECT_FALSE(ReportTextSurelyFits(f, QStringLiteral("prix \u20ac"), 1000));
+}
+
 TEST(ReportLayout, BandTallerThanAPagePrintsOncePerPageWithoutLooping) {
     Listing l(3);
     l.detail->height = 2000;
