@@ -37,14 +37,15 @@ inline QByteArray bof(quint16 kind) {
 }
 
 // The Workbook stream: the globals, then the one sheet whose cells are `rows`
-// (QString: text, double or int: number, invalid: empty).
+// (QString: text, double or int: number, invalid or empty text: empty).
 inline QByteArray workbookStream(const QString& sheetName, const std::vector<QVariantList>& rows) {
     QStringList strings;
     int cols = 0;
     for (const QVariantList& r : rows) {
         cols = std::max(cols, int(r.size()));
         for (const QVariant& v : r)
-            if (v.typeId() == QMetaType::QString && !strings.contains(v.toString())) strings << v.toString();
+            if (v.typeId() == QMetaType::QString && !v.toString().isEmpty() && !strings.contains(v.toString()))
+                strings << v.toString();
     }
     QByteArray globals;
     record(globals, 0x0809, bof(0x0005));
@@ -98,7 +99,8 @@ inline QByteArray workbookStream(const QString& sheetName, const std::vector<QVa
     for (int r = 0; r < int(rows.size()); ++r)
         for (int c = 0; c < int(rows[r].size()); ++c) {
             const QVariant& v = rows[r][c];
-            if (!v.isValid()) continue;
+            if (!v.isValid() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()))
+                continue; // an empty cell is not written, as a spreadsheet leaves it out
             QByteArray cell;
             put16(cell, quint16(r));
             put16(cell, quint16(c));
