@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/UDM.h"
+#include "core/NumberedHeaderWriter.h"
 #include "core/RightLevels.h"
 #include "core/USession.h"
 #include "core/UDM_Internal.h"
@@ -128,69 +129,9 @@ qint64 TDM::NextDocNumber(const QString& headerTable) {
     return q.FieldByName(QStringLiteral("NEXT_NUM")).AsInteger() + 1;
 }
 
-namespace {
-
-// A number another header of the table already carries.
-bool isDuplicateNumber(const fb::Error& e) { return e.IsDuplicateKey(); }
-
-QString padNumber(const QString& number, int width) {
-    if (number.isEmpty()) return number;
-    return number.size() < width ? QString(width - number.size(), QLatin1Char('0')) + number : number;
-}
-
-} // namespace
-
 QString TDM::InsertNumberedHeader(const QString& headerTable, const QVariantMap& values, const QString& number,
                                   bool typed, int width, const QString& takenMessage) {
-    const QString& table = CheckedName(headerTable, "Nom de table");
-    if (!NumberedHeaderTables().contains(table))
-        throw fb::Error(QStringLiteral("Table de documents numérotés inconnue : ") + table);
-    QStringList columns{QStringLiteral("NOFACT")};
-    for (auto it = values.begin(); it != values.end(); ++it)
-        if (it.key() != QLatin1String("NOFACT")) columns << CheckedName(it.key(), "Nom de colonne");
-    QStringList params;
-    for (const QString& c : columns) params << QLatin1Char(':') + c;
-    const QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
-        columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + params.join(QStringLiteral(", ")) +
-        QLatin1Char(')');
-
-    QString stored;
-    bool taken = false;
-    const bool ok = WriteStep([&] {
-        QString candidate = padNumber(number.trimmed(), width);
-        if (candidate.isEmpty()) {
-            if (typed) throw fb::Error(QStringLiteral("Le numéro du document est manquant."));
-            candidate = padNumber(QString::number(NextDocNumber(table)), width);
-        }
-        fb::Query q(NARDEX, sql);
-        // Each failed insert is undone by the engine on its own; the step goes on.
-        for (int attempt = 0;; ++attempt) {
-            q.ParamByName(QStringLiteral("NOFACT")).AsString(candidate);
-            for (int i = 1; i < columns.size(); ++i) q.ParamByName(columns[i]).AsVariant(values.value(columns[i]));
-            try {
-                q.ExecSQL();
-                stored = candidate;
-                return;
-            } catch (const fb::Error& e) {
-                if (!isDuplicateNumber(e)) throw;
-                if (typed) {
-                    taken = true;
-                    return;
-                }
-                // Another workstation stored this number meanwhile: the next one.
-                if (attempt >= 1000) throw;
-                bool numeric = false;
-                const qint64 current = candidate.toLongLong(&numeric);
-                const qint64 next = std::max(NextDocNumber(table), numeric ? current + 1 : qint64(1));
-                candidate = padNumber(QString::number(next), width);
-            }
-        }
-    });
-    if (taken) {
-        InfoBox(takenMessage);
-        return QString();
-    }
-    return ok ? stored : QString();
+    return NumberedHeaderWriter(*this, headerTable, width).insert(values, number, typed, takenMessage);
 }
 
 // ------------------------------------------------------------------ clock

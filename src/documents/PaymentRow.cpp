@@ -1,4 +1,5 @@
 #include "documents/PaymentRow.h"
+#include "documents/PaymentRowWriter.h"
 
 #include "core/UDM.h"
 #include "fb/Query.h"
@@ -46,21 +47,44 @@ void DeletePaymentRow(fb::Connection& c, const QString& prefix, const QString& n
     q.ExecSQL();
 }
 
-void ReplacePaymentRow(TDM& dm, const PaymentRowWrite& w) {
-    DeletePaymentRow(dm.NARDEX, w.prefix, w.loadedNumber, w.supplier);
-    if (w.number.trimmed() != w.loadedNumber.trimmed()) DeletePaymentRow(dm.NARDEX, w.prefix, w.number, w.supplier);
+PaymentRowWriter::PaymentRowWriter(TDM& dm, bool supplier) : m_dm(dm), m_supplier(supplier) {}
+
+PaymentRowWriter::~PaymentRowWriter() = default;
+
+void PaymentRowWriter::remove(const QString& prefix, const QString& number) {
+    if (number.trimmed().isEmpty()) return;
+    if (!m_delete)
+        m_delete = std::make_unique<fb::Query>(m_dm.NARDEX,
+                                               m_supplier ? QStringLiteral("DELETE FROM FVFR WHERE ID=:ID")
+                                                          : QStringLiteral("DELETE FROM FVCR WHERE ID=:ID"));
+    m_delete->ParamByName(QStringLiteral("ID")).AsString(PaymentRowId(prefix, number));
+    m_delete->ExecSQL();
+}
+
+void PaymentRowWriter::replace(const PaymentRowWrite& w) {
+    remove(w.prefix, w.loadedNumber);
+    if (w.number.trimmed() != w.loadedNumber.trimmed()) remove(w.prefix, w.number);
     if (w.row.amount.isZero()) return;
-    fb::Query q(
-        dm.NARDEX,
-        w.supplier
-            ? QStringLiteral("INSERT INTO FVFR (ID_VFR, ID_FOUR, ID, DATE_VFR, TIME_VFR, LIBELLE, MONTANT, CHQ, "
-                             "USERID, DATEM) VALUES (:ID_VCR, :ID_CLIENT, :ID, :DATE_VCR, :TIME_VCR, :LIBELLE, "
-                             ":MONTANT, :CHQ, :USERID, :DATEM)")
-            : QStringLiteral("INSERT INTO FVCR (ID_VCR, ID_CLIENT, ID, DATE_VCR, TIME_VCR, LIBELLE, MONTANT, CHQ, "
-                             "USERID, DATEM) VALUES (:ID_VCR, :ID_CLIENT, :ID, :DATE_VCR, :TIME_VCR, :LIBELLE, "
-                             ":MONTANT, :CHQ, :USERID, :DATEM)"));
-    q.ParamByName(QStringLiteral("ID_VCR"))
-        .AsInteger(dm.GenId(w.supplier ? QStringLiteral("GEN_ID_VFR") : QStringLiteral("GEN_ID_VCR")));
+    if (!m_insert) {
+        m_insert = std::make_unique<fb::Query>(
+            m_dm.NARDEX,
+            m_supplier
+                ? QStringLiteral("INSERT INTO FVFR (ID_VFR, ID_FOUR, ID, DATE_VFR, TIME_VFR, LIBELLE, MONTANT, CHQ, "
+                                 "USERID, DATEM) VALUES (:ID_VCR, :ID_CLIENT, :ID, :DATE_VCR, :TIME_VCR, :LIBELLE, "
+                                 ":MONTANT, :CHQ, :USERID, :DATEM)")
+                : QStringLiteral("INSERT INTO FVCR (ID_VCR, ID_CLIENT, ID, DATE_VCR, TIME_VCR, LIBELLE, MONTANT, CHQ, "
+                                 "USERID, DATEM) VALUES (:ID_VCR, :ID_CLIENT, :ID, :DATE_VCR, :TIME_VCR, :LIBELLE, "
+                                 ":MONTANT, :CHQ, :USERID, :DATEM)"));
+        m_nextId =
+            std::make_unique<fb::Query>(m_dm.NARDEX,
+                                        m_supplier ? QStringLiteral("SELECT GEN_ID(GEN_ID_VFR, 1) FROM RDB$DATABASE")
+                                                   : QStringLiteral("SELECT GEN_ID(GEN_ID_VCR, 1) FROM RDB$DATABASE"));
+    }
+    m_nextId->Open();
+    const qint64 id = m_nextId->FieldByIndex(0).AsInteger();
+    m_nextId->Close();
+    fb::Query& q = *m_insert;
+    q.ParamByName(QStringLiteral("ID_VCR")).AsInteger(id);
     q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(w.partyId);
     q.ParamByName(QStringLiteral("ID")).AsString(PaymentRowId(w.prefix, w.number));
     q.ParamByName(QStringLiteral("DATE_VCR")).AsDate(w.docDate);
@@ -72,6 +96,8 @@ void ReplacePaymentRow(TDM& dm, const PaymentRowWrite& w) {
     q.ParamByName(QStringLiteral("DATEM")).AsDate(w.today);
     q.ExecSQL();
 }
+
+void ReplacePaymentRow(TDM& dm, const PaymentRowWrite& w) { PaymentRowWriter(dm, w.supplier).replace(w); }
 
 QTime PaymentRowTime(const QTime& now) {
     const QTime t = QTime(now.hour(), now.minute(), now.second());

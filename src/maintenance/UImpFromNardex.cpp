@@ -17,11 +17,12 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <stdexcept>
+#include "core/NumberedHeaderWriter.h"
 #include "core/UDM.h"
 #include "core/UInfos.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
-#include "documents/PaymentRow.h"
+#include "documents/PaymentRowWriter.h"
 #include "fb/Query.h"
 #include "maintenance/ExchangeKinds.h"
 #include "platform/Busy.h"
@@ -185,7 +186,20 @@ void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExc
         ":ID_FAM, :P_HA, :P_VENTE, :COND, :EMBALLAGE, :TVA, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, 1, 16777215, "
         ":ID_USER, :DATEC, :DATEM)");
 
-    fb::Query line(c, lineInsert); // prepared once for every document
+    // Prepared once for every document.
+    fb::Query line(c, lineInsert);
+    fb::Query nextId(c, QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(Str(target.generator)));
+    NumberedHeaderWriter headers(dm, headerTable, target.numberWidth);
+    PaymentRowWriter payments(dm, false);
+    // The table's latest date, read once: each document imported is of that
+    // date or later, so the latest after it is known without reading again.
+    QDate latest;
+    {
+        fb::Query q(c, QStringLiteral("SELECT MAX(DFACT) FROM ") + headerTable);
+        q.Open();
+        latest = q.FieldByIndex(0).AsDate();
+    }
+    c.Commit();
     size_t i = 0;
     int document = 0;
     while (i < records.size()) {
@@ -201,6 +215,7 @@ void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExc
         };
         std::vector<NewArticle> newArticles;
         QHash<QString, qint64> familiesAfter = families;
+        QDate documentDate;
         const bool ok = dm.WriteStep([&] {
             newArticles.clear();
             familiesAfter = families;
@@ -209,12 +224,8 @@ void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExc
             const QTime now = SessionNow().time();
             // The later of today and the table's latest date.
             QDate date = today;
-            {
-                fb::Query q(c, QStringLiteral("SELECT MAX(DFACT) FROM ") + headerTable);
-                q.Open();
-                const QDate latest = q.FieldByIndex(0).AsDate();
-                if (latest.isValid() && latest > date) date = latest;
-            }
+            if (latest.isValid() && latest > date) date = latest;
+            documentDate = date;
             if (date.year() != year)
                 throw std::runtime_error(QStringLiteral("La date des pièces importées serait le %1, hors de "
                                                         "l'exercice %2 ouvert : importation refusée.")
@@ -228,7 +239,9 @@ void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExc
                 q.ExecSQL();
                 partyAdded = true;
             }
-            idFact = dm.GenId(Str(target.generator));
+            nextId.Open();
+            idFact = nextId.FieldByIndex(0).AsInteger();
+            nextId.Close();
             // A cross-kind import into invoices: the pro-formas, delivery notes and
             // orders carry AVOIR 0, an invoice is 1.
             const int avoir = (invoice && h.Avoir == 0) ? 1 : h.Avoir;
@@ -260,8 +273,7 @@ void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExc
                     v[QStringLiteral("AVOIR")] = avoir;
                 if (kind == QLatin1String("V")) v[QStringLiteral("MT_VERSE")] = QVariant::fromValue(h.MtVerse);
             }
-            const QString number =
-                dm.InsertNumberedHeader(headerTable, v, QString(), false, target.numberWidth, QString());
+            const QString number = headers.insert(v);
             if (number.isEmpty()) throw fb::Error(QStringLiteral("Le numéro de la pièce n'a pas pu être donné."));
 
             if (kind == QLatin1String("V")) {
@@ -274,7 +286,7 @@ void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExc
                 w.userName = user;
                 w.today = today;
                 w.row = importedPaymentRow(h);
-                ReplacePaymentRow(dm, w);
+                payments.replace(w);
             }
 
             for (size_t j = i + 1; j < end; ++j) {
@@ -332,6 +344,7 @@ void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExc
         });
         if (!ok) throw SilentAbort(); // the commit failed and the user was told
         if (partyAdded) parties.insert(h.PartyId);
+        if (!latest.isValid() || documentDate > latest) latest = documentDate;
         families = familiesAfter;
         for (const NewArticle& a : newArticles) {
             if (!articles.byCode.contains(charKey(a.code))) articles.byCode.insert(charKey(a.code), a.id);

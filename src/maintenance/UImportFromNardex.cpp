@@ -23,6 +23,7 @@
 #include "platform/Format.h"
 #include "platform/IniFile.h"
 #include "platform/ParadoxTable.h"
+#include "platform/XlsSheet.h"
 #include "ui/Modal.h"
 #include "ui/UMsgBox.h"
 
@@ -131,6 +132,74 @@ void insertRow(fb::Connection& c, std::unique_ptr<fb::Query>& q, const QString& 
 
 QVariant m(Money v) { return QVariant::fromValue(v); }
 
+// One row of an old table, its values by column name.
+struct OldRow {
+    const OldTable& table;
+    const QVariantList& row;
+    QVariant operator()(const char* column) const { return OldTable::at(row, table.col(QLatin1String(column))); }
+};
+
+// A kind of old document carried by the migration: its header and line
+// tables, where they go, and the values proper to the kind. The loop fills
+// what every kind shares (ids, dates, article, price, VAT); `head` adds the
+// rest of the header and gives the sign of its quantities and amounts,
+// `line` the rest of a line (given its place in the document, from 1).
+struct DocumentStep {
+    const char* title;
+    const OldTable& heads;
+    const OldTable& lines;
+    const char* generator;
+    const char* headTable;
+    const char* lineTable;
+    bool sortByNumber; // the headers in the order of their old numbers
+    bool withTime; // the header carries the time of the migration
+    std::function<Money(const OldRow&, qint64 id, const QString& oldNo, QVariantMap&)> head;
+    std::function<void(const OldRow&, int place, Money sign, QVariantMap&)> line;
+};
+
+// A payment table of the earlier edition and the table it goes into.
+struct PaymentStep {
+    const char* title;
+    const OldTable& table;
+    const char* target;
+    const char* generator;
+    const char* key;
+    const char* party;
+    const char* oldParty;
+    const char* date;
+    const char* time;
+    bool cheque; // the old CHQ flag is carried (customers) or 0 (suppliers)
+    int digits; // the digits kept after the letter of the old id
+};
+
+// `count` ids of a generator drawn in one call: the first of them. The
+// generator ends where drawing them one by one would have left it.
+qint64 drawIds(fb::Connection& c, const char* generator, qint64 count) {
+    if (count <= 0) return 0;
+    fb::Query q(c, QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(QLatin1String(generator)).arg(count));
+    q.Open();
+    return q.FieldByIndex(0).AsInteger() - count + 1;
+}
+
+// The opening stock of the rows of an old SI table whose code is a number.
+int insertOpeningStock(fb::Connection& c, const OldTable& si) {
+    std::unique_ptr<fb::Query> q;
+    int n = 0;
+    for (const QVariantList& row : si.t.rows) {
+        const OldRow r{si, row};
+        const qint64 art = codeOf(r("CODE"));
+        if (art < 0) continue;
+        insertRow(c, q, QStringLiteral("T_STK_INIT"),
+                  {{QStringLiteral("ID_ART"), art},
+                   {QStringLiteral("DATE_SLD"), QVariant()},
+                   {QStringLiteral("QTE"), m(moneyOf(r("SI")))},
+                   {QStringLiteral("P_UNIT"), m(Money())},
+                   {QStringLiteral("ID_DEPOT"), -1}});
+        ++n;
+    }
+    return n;
+}
+
 } // namespace
 
 void SetMigrationStepHook(std::function<void(int)> hook) { migrationStepHook() = std::move(hook); }
@@ -182,280 +251,199 @@ void MigrateYear(TDM& dm, const QString& yearFolder, const std::function<void(co
         const QDate today = now.date();
         const QTime time = WholeSeconds(now.time());
 
-        // Sales invoices.
-        say("  -  Transfert des Ventes ");
-        {
-            const auto lines = byNumber(fdet);
-            std::unique_ptr<fb::Query> head, det;
-            const int cRemise = fent.col(QStringLiteral("REMISE"));
-            const int lRemise = fdet.col(QStringLiteral("REMISE"));
-            for (const QVariantList& r : fent.t.rows) {
-                auto v = [&](const char* col) { return OldTable::at(r, fent.col(QLatin1String(col))); };
-                const bool credit = boolOf(v("AVOIR"));
-                const Money sign = credit ? Money(-1) : Money(1);
-                const qint64 id = dm.GenId(QStringLiteral("GEN_ID_FENT"));
-                const QString oldNo = textOf(v("NOFACT")).trimmed();
-                QVariantMap h;
-                h[QStringLiteral("ID_FACT")] = id;
-                h[QStringLiteral("NOFACT")] = PadLeft(QString::number(id), QStringLiteral("0"), 6);
-                h[QStringLiteral("NOFACT1")] = oldNo;
-                h[QStringLiteral("DFACT")] = v("DFACT").toDate();
-                h[QStringLiteral("HFACT")] = time;
-                h[QStringLiteral("ID_CLIENT")] = codeOf(v("CLIENT"));
-                h[QStringLiteral("ID_CHAUF")] = -1;
-                h[QStringLiteral("MP")] = codeOf(v("MP"));
-                h[QStringLiteral("BNQ")] = textOf(v("BNQ"));
-                h[QStringLiteral("CHQ")] = textOf(v("CHQ"));
-                h[QStringLiteral("AVOIR")] = credit ? -1 : 1;
-                h[QStringLiteral("REMISE")] = m(moneyOf(OldTable::at(r, cRemise)));
-                h[QStringLiteral("MTHT")] = m(moneyOf(v("MTHT")) * sign);
-                h[QStringLiteral("MTTVA")] = m(moneyOf(v("MTTVA")) * sign);
-                h[QStringLiteral("MTREMISE")] = m(moneyOf(v("MTREMISE")) * sign);
-                h[QStringLiteral("MTTMB")] = m(moneyOf(v("MTTMB")) * sign);
-                h[QStringLiteral("MT_VERSE")] = m(Money());
-                h[QStringLiteral("NB")] = QVariant();
-                h[QStringLiteral("DATEM")] = today;
-                h[QStringLiteral("USERID")] = user;
-                insertRow(c, head, QStringLiteral("FENT"), h);
-                for (const QVariantList* l : lines.value(oldNo)) {
-                    auto lv = [&](const char* col) { return OldTable::at(*l, fdet.col(QLatin1String(col))); };
-                    const qint64 no = codeOf(lv("NO"));
-                    QVariantMap d;
-                    d[QStringLiteral("ID_FACT")] = id;
-                    d[QStringLiteral("NUM")] = no < 0 ? 10 : no;
-                    d[QStringLiteral("ID_ART")] = codeOf(lv("CODE"));
-                    d[QStringLiteral("DESIG")] = textOf(lv("DESIG")).trimmed().left(200);
-                    d[QStringLiteral("QTE")] = m(moneyOf(lv("QTE")) * sign);
-                    d[QStringLiteral("P_HA")] = m(Money());
-                    d[QStringLiteral("P_UNIT")] = m(moneyOf(lv("P_UNIT")));
-                    d[QStringLiteral("TVA")] = m(moneyOf(lv("TVA")));
-                    d[QStringLiteral("REMISE")] = m(moneyOf(OldTable::at(*l, lRemise)));
-                    d[QStringLiteral("CTL")] = QStringLiteral("1");
-                    insertRow(c, det, QStringLiteral("FDET"), d);
-                }
-            }
-        }
-        hook(2);
-
+        const Money one(1);
         auto ctlOf = [](const QVariant& v) {
             const QString t = textOf(v).trimmed();
             return t.isEmpty() ? QStringLiteral("1") : t;
         };
+        // The line's own number, 10 when it is not one.
+        auto numberOf = [](const QVariant& v) {
+            const qint64 no = codeOf(v);
+            return no < 0 ? qint64(10) : no;
+        };
+        auto credit = [](const OldRow& r) { return boolOf(r("AVOIR")) ? Money(-1) : Money(1); };
 
-        // Purchase invoices, by number.
-        say("  -  Transfert des Achats ");
-        {
-            const auto lines = byNumber(hfdet);
+        // The documents: each old header and its lines, by the old number.
+        const DocumentStep documents[] = {
+            {"  -  Transfert des Ventes ", fent, fdet, "GEN_ID_FENT", "FENT", "FDET", false, true,
+             [&](const OldRow& r, qint64 id, const QString& oldNo, QVariantMap& h) {
+                 const Money sign = credit(r);
+                 h[QStringLiteral("NOFACT")] = PadLeft(QString::number(id), QStringLiteral("0"), 6);
+                 h[QStringLiteral("NOFACT1")] = oldNo;
+                 h[QStringLiteral("ID_CLIENT")] = codeOf(r("CLIENT"));
+                 h[QStringLiteral("ID_CHAUF")] = -1;
+                 h[QStringLiteral("MP")] = codeOf(r("MP"));
+                 h[QStringLiteral("BNQ")] = textOf(r("BNQ"));
+                 h[QStringLiteral("CHQ")] = textOf(r("CHQ"));
+                 h[QStringLiteral("AVOIR")] = sign < Money() ? -1 : 1;
+                 h[QStringLiteral("REMISE")] = m(moneyOf(r("REMISE")));
+                 h[QStringLiteral("MTHT")] = m(moneyOf(r("MTHT")) * sign);
+                 h[QStringLiteral("MTTVA")] = m(moneyOf(r("MTTVA")) * sign);
+                 h[QStringLiteral("MTREMISE")] = m(moneyOf(r("MTREMISE")) * sign);
+                 h[QStringLiteral("MTTMB")] = m(moneyOf(r("MTTMB")) * sign);
+                 h[QStringLiteral("MT_VERSE")] = m(Money());
+                 h[QStringLiteral("NB")] = QVariant();
+                 return sign;
+             },
+             [&](const OldRow& l, int, Money sign, QVariantMap& d) {
+                 d[QStringLiteral("NUM")] = numberOf(l("NO"));
+                 d[QStringLiteral("DESIG")] = textOf(l("DESIG")).trimmed().left(200);
+                 d[QStringLiteral("QTE")] = m(moneyOf(l("QTE")) * sign);
+                 d[QStringLiteral("P_HA")] = m(Money());
+                 d[QStringLiteral("REMISE")] = m(moneyOf(l("REMISE")));
+                 d[QStringLiteral("CTL")] = QStringLiteral("1");
+             }},
+            // Purchases in the order of their numbers.
+            {"  -  Transfert des Achats ", hfact, hfdet, "GEN_ID_FENT_H", "FENT_H", "FDET_H", true, false,
+             [&](const OldRow& r, qint64, const QString& oldNo, QVariantMap& h) {
+                 const Money sign = credit(r);
+                 h[QStringLiteral("NOFACT")] = PadLeft(oldNo, QStringLiteral("0"), 5);
+                 h[QStringLiteral("ID_FOUR")] = codeOf(r("FOUR"));
+                 h[QStringLiteral("NOFACTFOUR")] = textOf(r("NOFACTFOUR")).left(20);
+                 h[QStringLiteral("DFACTFOUR")] = r("DFACTFOUR").toDate();
+                 h[QStringLiteral("ID_CHAUF")] = -1;
+                 h[QStringLiteral("MP")] = codeOf(r("MP"));
+                 h[QStringLiteral("BNQ")] = textOf(r("BNQ"));
+                 h[QStringLiteral("CHQ")] = textOf(r("CHQ"));
+                 h[QStringLiteral("AVOIR")] = sign < Money() ? -1 : 1;
+                 h[QStringLiteral("REMISE")] = m(moneyOf(r("REMISE")));
+                 h[QStringLiteral("MTHT")] = m(moneyOf(r("MTHT")) * sign);
+                 h[QStringLiteral("MTTVA")] = m(moneyOf(r("MTTVA")) * sign);
+                 h[QStringLiteral("MTREMISE")] = m(moneyOf(r("MTREMISE")) * sign);
+                 h[QStringLiteral("MTTMB")] = m(moneyOf(r("MTTMB")) * sign);
+                 h[QStringLiteral("NB")] = QVariant();
+                 return sign;
+             },
+             [&](const OldRow& l, int num, Money sign, QVariantMap& d) {
+                 d[QStringLiteral("NUM")] = num;
+                 d[QStringLiteral("QTE")] = m(moneyOf(l("QTE")) * sign);
+                 d[QStringLiteral("REMISE")] = m(moneyOf(l("REMISE")));
+                 d[QStringLiteral("DLC")] = QVariant();
+                 d[QStringLiteral("CTL")] = ctlOf(l("CTL"));
+                 d[QStringLiteral("P_HA")] = m(Money());
+                 d[QStringLiteral("DESIG")] = QVariant();
+             }},
+            {"  -  Transfert des Proformas", fentp, fdetp, "GEN_ID_FENT_P", "FENT_P", "FDET_P", false, false,
+             [&](const OldRow& r, qint64, const QString& oldNo, QVariantMap& h) {
+                 h[QStringLiteral("NOFACT")] = PadLeft(oldNo, QStringLiteral("0"), 5);
+                 h[QStringLiteral("ID_CLIENT")] = codeOf(r("CLIENT"));
+                 h[QStringLiteral("MP")] = codeOf(r("MP"));
+                 h[QStringLiteral("BNQ")] = QString();
+                 h[QStringLiteral("CHQ")] = QString();
+                 h[QStringLiteral("AVOIR")] = QStringLiteral("1");
+                 h[QStringLiteral("REMISE")] = m(moneyOf(r("REMISE")));
+                 h[QStringLiteral("MTHT")] = m(moneyOf(r("MTHT")));
+                 h[QStringLiteral("MTTVA")] = m(moneyOf(r("MTTVA")));
+                 h[QStringLiteral("MTREMISE")] = m(moneyOf(r("MTREMISE")));
+                 h[QStringLiteral("MTTMB")] = m(moneyOf(r("MTTMB")));
+                 return one;
+             },
+             [&](const OldRow& l, int, Money, QVariantMap& d) {
+                 d[QStringLiteral("NUM")] = numberOf(l("NO"));
+                 d[QStringLiteral("DESIG")] = textOf(l("DESIG")).trimmed().left(200);
+                 d[QStringLiteral("QTE")] = m(moneyOf(l("QTE")));
+                 d[QStringLiteral("P_HA")] = m(Money());
+                 d[QStringLiteral("REMISE")] = m(Money());
+                 d[QStringLiteral("CTL")] = ctlOf(l("CTL"));
+             }},
+            {"  -  Transfert des BLs", fentbl, fdetbl, "GEN_ID_FENT_L", "FENT_L", "FDET_L", false, false,
+             [&](const OldRow& r, qint64, const QString& oldNo, QVariantMap& h) {
+                 h[QStringLiteral("NOFACT")] = PadLeft(oldNo, QStringLiteral("0"), 5);
+                 h[QStringLiteral("ID_CLIENT")] = codeOf(r("CLIENT"));
+                 h[QStringLiteral("MTHT")] = m(moneyOf(r("MTHT")));
+                 h[QStringLiteral("MTTVA")] = m(moneyOf(r("MTTVA")));
+                 h[QStringLiteral("NB")] = textOf(r("NB")).left(100);
+                 return one;
+             },
+             [&](const OldRow& l, int num, Money, QVariantMap& d) {
+                 d[QStringLiteral("NUM")] = num;
+                 d[QStringLiteral("DESIG")] = textOf(l("DESIG")).trimmed().left(200);
+                 d[QStringLiteral("QTE")] = m(moneyOf(l("QTE")));
+                 d[QStringLiteral("REMISE")] = m(Money());
+                 d[QStringLiteral("CTL")] = ctlOf(l("CTL"));
+             }},
+        };
+        int stepNo = 1;
+        for (const DocumentStep& doc : documents) {
+            say(doc.title);
+            const auto lines = byNumber(doc.lines);
             std::vector<const QVariantList*> heads;
-            for (const QVariantList& r : hfact.t.rows) heads.push_back(&r);
-            const int cNo = hfact.col(nf);
-            std::stable_sort(heads.begin(), heads.end(), [cNo](const QVariantList* a, const QVariantList* b) {
-                return textOf(OldTable::at(*a, cNo)) < textOf(OldTable::at(*b, cNo));
-            });
+            for (const QVariantList& r : doc.heads.t.rows) heads.push_back(&r);
+            if (doc.sortByNumber) {
+                const int cNo = doc.heads.col(nf);
+                std::stable_sort(heads.begin(), heads.end(), [cNo](const QVariantList* a, const QVariantList* b) {
+                    return textOf(OldTable::at(*a, cNo)) < textOf(OldTable::at(*b, cNo));
+                });
+            }
             std::unique_ptr<fb::Query> head, det;
-            const int lRemise = hfdet.col(QStringLiteral("REMISE"));
+            qint64 nextId = drawIds(c, doc.generator, qint64(heads.size()));
+            const QString headTable = QString::fromLatin1(doc.headTable);
+            const QString lineTable = QString::fromLatin1(doc.lineTable);
             for (const QVariantList* rp : heads) {
-                const QVariantList& r = *rp;
-                auto v = [&](const char* col) { return OldTable::at(r, hfact.col(QLatin1String(col))); };
-                const bool credit = boolOf(v("AVOIR"));
-                const Money sign = credit ? Money(-1) : Money(1);
-                const qint64 id = dm.GenId(QStringLiteral("GEN_ID_FENT_H"));
-                const QString oldNo = textOf(v("NOFACT")).trimmed();
+                const OldRow r{doc.heads, *rp};
+                const qint64 id = nextId++;
+                const QString oldNo = textOf(r("NOFACT")).trimmed();
                 QVariantMap h;
                 h[QStringLiteral("ID_FACT")] = id;
-                h[QStringLiteral("NOFACT")] = PadLeft(oldNo, QStringLiteral("0"), 5);
-                h[QStringLiteral("DFACT")] = v("DFACT").toDate();
-                h[QStringLiteral("ID_FOUR")] = codeOf(v("FOUR"));
-                h[QStringLiteral("NOFACTFOUR")] = textOf(v("NOFACTFOUR")).left(20);
-                h[QStringLiteral("DFACTFOUR")] = v("DFACTFOUR").toDate();
-                h[QStringLiteral("ID_CHAUF")] = -1;
-                h[QStringLiteral("MP")] = codeOf(v("MP"));
-                h[QStringLiteral("BNQ")] = textOf(v("BNQ"));
-                h[QStringLiteral("CHQ")] = textOf(v("CHQ"));
-                h[QStringLiteral("AVOIR")] = credit ? -1 : 1;
-                h[QStringLiteral("REMISE")] = m(moneyOf(v("REMISE")));
-                h[QStringLiteral("MTHT")] = m(moneyOf(v("MTHT")) * sign);
-                h[QStringLiteral("MTTVA")] = m(moneyOf(v("MTTVA")) * sign);
-                h[QStringLiteral("MTREMISE")] = m(moneyOf(v("MTREMISE")) * sign);
-                h[QStringLiteral("MTTMB")] = m(moneyOf(v("MTTMB")) * sign);
-                h[QStringLiteral("NB")] = QVariant();
+                h[QStringLiteral("DFACT")] = r("DFACT").toDate();
                 h[QStringLiteral("DATEM")] = today;
                 h[QStringLiteral("USERID")] = user;
-                insertRow(c, head, QStringLiteral("FENT_H"), h);
+                if (doc.withTime) h[QStringLiteral("HFACT")] = time;
+                const Money sign = doc.head(r, id, oldNo, h);
+                insertRow(c, head, headTable, h);
                 int num = 0;
-                for (const QVariantList* l : lines.value(oldNo)) {
-                    auto lv = [&](const char* col) { return OldTable::at(*l, hfdet.col(QLatin1String(col))); };
+                for (const QVariantList* lp : lines.value(oldNo)) {
+                    const OldRow l{doc.lines, *lp};
                     QVariantMap d;
                     d[QStringLiteral("ID_FACT")] = id;
-                    d[QStringLiteral("NUM")] = ++num;
-                    d[QStringLiteral("ID_ART")] = codeOf(lv("CODE"));
-                    d[QStringLiteral("QTE")] = m(moneyOf(lv("QTE")) * sign);
-                    d[QStringLiteral("P_UNIT")] = m(moneyOf(lv("P_UNIT")));
-                    d[QStringLiteral("TVA")] = m(moneyOf(lv("TVA")));
-                    d[QStringLiteral("REMISE")] = m(moneyOf(OldTable::at(*l, lRemise)));
-                    d[QStringLiteral("DLC")] = QVariant();
-                    d[QStringLiteral("CTL")] = ctlOf(lv("CTL"));
-                    d[QStringLiteral("P_HA")] = m(Money());
-                    d[QStringLiteral("DESIG")] = QVariant();
-                    insertRow(c, det, QStringLiteral("FDET_H"), d);
+                    d[QStringLiteral("ID_ART")] = codeOf(l("CODE"));
+                    d[QStringLiteral("P_UNIT")] = m(moneyOf(l("P_UNIT")));
+                    d[QStringLiteral("TVA")] = m(moneyOf(l("TVA")));
+                    doc.line(l, ++num, sign, d);
+                    insertRow(c, det, lineTable, d);
                 }
             }
+            hook(++stepNo);
         }
-        hook(3);
-
-        // Pro-formas.
-        say("  -  Transfert des Proformas");
-        {
-            const auto lines = byNumber(fdetp);
-            std::unique_ptr<fb::Query> head, det;
-            for (const QVariantList& r : fentp.t.rows) {
-                auto v = [&](const char* col) { return OldTable::at(r, fentp.col(QLatin1String(col))); };
-                const qint64 id = dm.GenId(QStringLiteral("GEN_ID_FENT_P"));
-                const QString oldNo = textOf(v("NOFACT")).trimmed();
-                QVariantMap h;
-                h[QStringLiteral("ID_FACT")] = id;
-                h[QStringLiteral("NOFACT")] = PadLeft(oldNo, QStringLiteral("0"), 5);
-                h[QStringLiteral("DFACT")] = v("DFACT").toDate();
-                h[QStringLiteral("ID_CLIENT")] = codeOf(v("CLIENT"));
-                h[QStringLiteral("MP")] = codeOf(v("MP"));
-                h[QStringLiteral("BNQ")] = QString();
-                h[QStringLiteral("CHQ")] = QString();
-                h[QStringLiteral("AVOIR")] = QStringLiteral("1");
-                h[QStringLiteral("REMISE")] = m(moneyOf(v("REMISE")));
-                h[QStringLiteral("MTHT")] = m(moneyOf(v("MTHT")));
-                h[QStringLiteral("MTTVA")] = m(moneyOf(v("MTTVA")));
-                h[QStringLiteral("MTREMISE")] = m(moneyOf(v("MTREMISE")));
-                h[QStringLiteral("MTTMB")] = m(moneyOf(v("MTTMB")));
-                h[QStringLiteral("DATEM")] = today;
-                h[QStringLiteral("USERID")] = user;
-                insertRow(c, head, QStringLiteral("FENT_P"), h);
-                for (const QVariantList* l : lines.value(oldNo)) {
-                    auto lv = [&](const char* col) { return OldTable::at(*l, fdetp.col(QLatin1String(col))); };
-                    const qint64 no = codeOf(lv("NO"));
-                    QVariantMap d;
-                    d[QStringLiteral("ID_FACT")] = id;
-                    d[QStringLiteral("NUM")] = no < 0 ? 10 : no;
-                    d[QStringLiteral("ID_ART")] = codeOf(lv("CODE"));
-                    d[QStringLiteral("DESIG")] = textOf(lv("DESIG")).trimmed().left(200);
-                    d[QStringLiteral("QTE")] = m(moneyOf(lv("QTE")));
-                    d[QStringLiteral("P_UNIT")] = m(moneyOf(lv("P_UNIT")));
-                    d[QStringLiteral("TVA")] = m(moneyOf(lv("TVA")));
-                    d[QStringLiteral("P_HA")] = m(Money());
-                    d[QStringLiteral("REMISE")] = m(Money());
-                    d[QStringLiteral("CTL")] = ctlOf(lv("CTL"));
-                    insertRow(c, det, QStringLiteral("FDET_P"), d);
-                }
-            }
-        }
-        hook(4);
-
-        // Delivery notes.
-        say("  -  Transfert des BLs");
-        {
-            const auto lines = byNumber(fdetbl);
-            std::unique_ptr<fb::Query> head, det;
-            for (const QVariantList& r : fentbl.t.rows) {
-                auto v = [&](const char* col) { return OldTable::at(r, fentbl.col(QLatin1String(col))); };
-                const qint64 id = dm.GenId(QStringLiteral("GEN_ID_FENT_L"));
-                const QString oldNo = textOf(v("NOFACT")).trimmed();
-                QVariantMap h;
-                h[QStringLiteral("ID_FACT")] = id;
-                h[QStringLiteral("NOFACT")] = PadLeft(oldNo, QStringLiteral("0"), 5);
-                h[QStringLiteral("DFACT")] = v("DFACT").toDate();
-                h[QStringLiteral("ID_CLIENT")] = codeOf(v("CLIENT"));
-                h[QStringLiteral("MTHT")] = m(moneyOf(v("MTHT")));
-                h[QStringLiteral("MTTVA")] = m(moneyOf(v("MTTVA")));
-                h[QStringLiteral("NB")] = textOf(v("NB")).left(100);
-                h[QStringLiteral("DATEM")] = today;
-                h[QStringLiteral("USERID")] = user;
-                insertRow(c, head, QStringLiteral("FENT_L"), h);
-                int num = 0;
-                for (const QVariantList* l : lines.value(oldNo)) {
-                    auto lv = [&](const char* col) { return OldTable::at(*l, fdetbl.col(QLatin1String(col))); };
-                    QVariantMap d;
-                    d[QStringLiteral("ID_FACT")] = id;
-                    d[QStringLiteral("NUM")] = ++num;
-                    d[QStringLiteral("ID_ART")] = codeOf(lv("CODE"));
-                    d[QStringLiteral("DESIG")] = textOf(lv("DESIG")).trimmed().left(200);
-                    d[QStringLiteral("QTE")] = m(moneyOf(lv("QTE")));
-                    d[QStringLiteral("P_UNIT")] = m(moneyOf(lv("P_UNIT")));
-                    d[QStringLiteral("TVA")] = m(moneyOf(lv("TVA")));
-                    d[QStringLiteral("REMISE")] = m(Money());
-                    d[QStringLiteral("CTL")] = ctlOf(lv("CTL"));
-                    insertRow(c, det, QStringLiteral("FDET_L"), d);
-                }
-            }
-        }
-        hook(5);
 
         // Opening stock: the rows whose code is a number.
         say("  -  Transfert des Stocks Initiaux ");
-        {
-            std::unique_ptr<fb::Query> q;
-            for (const QVariantList& r : si.t.rows) {
-                const qint64 art = codeOf(OldTable::at(r, si.col(QStringLiteral("CODE"))));
-                if (art < 0) continue;
-                QVariantMap s;
-                s[QStringLiteral("ID_ART")] = art;
-                s[QStringLiteral("DATE_SLD")] = QVariant();
-                s[QStringLiteral("QTE")] = m(moneyOf(OldTable::at(r, si.col(QStringLiteral("SI")))));
-                s[QStringLiteral("P_UNIT")] = m(Money());
-                s[QStringLiteral("ID_DEPOT")] = -1;
-                insertRow(c, q, QStringLiteral("T_STK_INIT"), s);
-            }
-        }
-        hook(6);
+        insertOpeningStock(c, si);
+        hook(++stepNo);
 
         // Payments: the old ids widened by one "0" after their letter.
-        auto widened = [](const QVariant& v, int digits) {
-            const QString old = textOf(v).trimmed();
-            if (old.isEmpty()) return QString();
-            return old.left(1) + QLatin1Char('0') + old.mid(1, digits);
+        const PaymentStep payments[] = {
+            {"  -  Transfert des Versements clients ", vcr, "FVCR", "GEN_ID_VCR", "ID_VCR", "ID_CLIENT", "CD_CLIENT",
+             "DATE_VCR", "TIME_VCR", true, 5},
+            {"  -  Transfert des Versements Fournis. ", vfr, "FVFR", "GEN_ID_VFR", "ID_VFR", "ID_FOUR", "CD_FOUR",
+             "DATE_VFR", "TIME_VFR", false, 4},
         };
-        say("  -  Transfert des Versements clients ");
-        {
+        for (const PaymentStep& pay : payments) {
+            say(pay.title);
+            ++stepNo;
             std::unique_ptr<fb::Query> q;
-            const int cHour = vcr.col(QStringLiteral("VHOUR"));
-            for (const QVariantList& r : vcr.t.rows) {
-                auto v = [&](const char* col) { return OldTable::at(r, vcr.col(QLatin1String(col))); };
-                const QTime hour = cHour >= 0 ? timeOf(OldTable::at(r, cHour)) : QTime();
+            const int cHour = pay.table.col(QStringLiteral("VHOUR"));
+            qint64 nextId = drawIds(c, pay.generator, qint64(pay.table.t.rows.size()));
+            for (const QVariantList& row : pay.table.t.rows) {
+                const OldRow r{pay.table, row};
+                const QTime hour = cHour >= 0 ? timeOf(OldTable::at(row, cHour)) : QTime();
+                const QString oldId = textOf(r("ID")).trimmed();
                 QVariantMap p;
-                p[QStringLiteral("ID_VCR")] = dm.GenId(QStringLiteral("GEN_ID_VCR"));
-                p[QStringLiteral("ID_CLIENT")] = codeOf(v("CD_CLIENT"));
-                p[QStringLiteral("DATE_VCR")] = v("VDATE").toDate();
-                p[QStringLiteral("TIME_VCR")] = hour.isValid() ? hour : time;
-                p[QStringLiteral("MONTANT")] = m(moneyOf(v("MONTANT")));
-                p[QStringLiteral("CHQ")] = boolOf(v("CHQ")) ? 1 : 0;
-                p[QStringLiteral("LIBELLE")] = textOf(v("LIBELLE")).left(40);
-                p[QStringLiteral("ID")] = widened(v("ID"), 5);
+                p[QLatin1String(pay.key)] = nextId++;
+                p[QLatin1String(pay.party)] = codeOf(r(pay.oldParty));
+                p[QLatin1String(pay.date)] = r("VDATE").toDate();
+                p[QLatin1String(pay.time)] = hour.isValid() ? hour : time;
+                p[QStringLiteral("MONTANT")] = m(moneyOf(r("MONTANT")));
+                p[QStringLiteral("CHQ")] = pay.cheque && boolOf(r("CHQ")) ? 1 : 0;
+                p[QStringLiteral("LIBELLE")] = textOf(r("LIBELLE")).left(40);
+                p[QStringLiteral("ID")] =
+                    oldId.isEmpty() ? QString() : oldId.left(1) + QLatin1Char('0') + oldId.mid(1, pay.digits);
                 p[QStringLiteral("DATEM")] = today;
                 p[QStringLiteral("USERID")] = user;
-                insertRow(c, q, QStringLiteral("FVCR"), p);
+                insertRow(c, q, QLatin1String(pay.target), p);
             }
+            hook(stepNo);
         }
-        hook(7);
-        say("  -  Transfert des Versements Fournis. ");
-        {
-            std::unique_ptr<fb::Query> q;
-            const int cHour = vfr.col(QStringLiteral("VHOUR"));
-            for (const QVariantList& r : vfr.t.rows) {
-                auto v = [&](const char* col) { return OldTable::at(r, vfr.col(QLatin1String(col))); };
-                const QTime hour = cHour >= 0 ? timeOf(OldTable::at(r, cHour)) : QTime();
-                QVariantMap p;
-                p[QStringLiteral("ID_VFR")] = dm.GenId(QStringLiteral("GEN_ID_VFR"));
-                p[QStringLiteral("ID_FOUR")] = codeOf(v("CD_FOUR"));
-                p[QStringLiteral("DATE_VFR")] = v("VDATE").toDate();
-                p[QStringLiteral("TIME_VFR")] = hour.isValid() ? hour : time;
-                p[QStringLiteral("MONTANT")] = m(moneyOf(v("MONTANT")));
-                p[QStringLiteral("CHQ")] = 0;
-                p[QStringLiteral("LIBELLE")] = textOf(v("LIBELLE")).left(40);
-                p[QStringLiteral("ID")] = widened(v("ID"), 4);
-                p[QStringLiteral("DATEM")] = today;
-                p[QStringLiteral("USERID")] = user;
-                insertRow(c, q, QStringLiteral("FVFR"), p);
-            }
-        }
-        hook(8);
     });
     if (!ok) throw SilentAbort();
 }
@@ -496,18 +484,7 @@ int ToolOpeningStock(TDM& dm, const QString& folder) {
     step(dm, [&] {
         n = 0;
         fb::Query(dm.NARDEX, QStringLiteral("DELETE FROM T_STK_INIT")).ExecSQL();
-        std::unique_ptr<fb::Query> q;
-        for (const QVariantList& r : si.t.rows) {
-            const qint64 art = codeOf(OldTable::at(r, si.col(QStringLiteral("CODE"))));
-            if (art < 0) continue;
-            insertRow(dm.NARDEX, q, QStringLiteral("T_STK_INIT"),
-                      {{QStringLiteral("ID_ART"), art},
-                       {QStringLiteral("DATE_SLD"), QVariant()},
-                       {QStringLiteral("QTE"), m(moneyOf(OldTable::at(r, si.col(QStringLiteral("SI")))))},
-                       {QStringLiteral("P_UNIT"), m(Money())},
-                       {QStringLiteral("ID_DEPOT"), -1}});
-            ++n;
-        }
+        n = insertOpeningStock(dm.NARDEX, si);
     });
     return n;
 }
@@ -833,6 +810,114 @@ int ToolSuppliers(TDM& dm, const QString& dossierFolder) {
     return n;
 }
 
+namespace {
+const QStringList kCatalogueColumns{QStringLiteral("CODE"),    QStringLiteral("DESIG"), QStringLiteral("DESIG1"),
+                                    QStringLiteral("FAMILLE"), QStringLiteral("UM"),    QStringLiteral("P_HA"),
+                                    QStringLiteral("P_VENTE"), QStringLiteral("PV1"),   QStringLiteral("PV2")};
+
+// The catalogue sheet's rows that have a designation, each cell by column name.
+struct Catalogue {
+    XlsSheet sheet;
+    std::vector<const QStringList*> rows;
+    QString at(const QStringList& row, const QString& column) const { return row.value(sheet.column(column)); }
+};
+
+Catalogue readCatalogue(const QString& workbook) {
+    Catalogue c;
+    QString error;
+    if (!ReadXlsSheet(workbook, QStringLiteral("Catalogue"), c.sheet, &error)) fail(error);
+    for (const QString& col : kCatalogueColumns)
+        if (c.sheet.column(col) < 0)
+            fail(QStringLiteral("La colonne %1 manque dans la feuille « Catalogue » du classeur %2.")
+                     .arg(col, workbook));
+    for (const QStringList& r : c.sheet.rows)
+        if (!c.at(r, QStringLiteral("DESIG")).isEmpty()) c.rows.push_back(&r);
+    return c;
+}
+} // namespace
+
+Money WorkbookPrice(const QString& cell) {
+    QString t = cell;
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    const std::optional<Money> v = Money::parse(KeepNumericChars(t));
+    return v ? *v / Money(10) : Money();
+}
+
+int ToolWorkbookFamilies(TDM& dm, const QString& workbook) {
+    const Catalogue cat = readCatalogue(workbook);
+    // Each distinct name once, in the order of their texts; an empty one names no family.
+    QStringList names;
+    {
+        QSet<QString> seen;
+        for (const QStringList* r : cat.rows) {
+            const QString name = cat.at(*r, QStringLiteral("FAMILLE"));
+            if (!name.trimmed().isEmpty() && !seen.contains(name)) {
+                seen.insert(name);
+                names << name;
+            }
+        }
+        std::sort(names.begin(), names.end());
+    }
+    int n = 0;
+    step(dm, [&] {
+        n = 0;
+        fb::Query q(dm.NARDEX, QStringLiteral("INSERT INTO FFAM (LIBELLE) VALUES (:LIBELLE)"));
+        for (const QString& name : names) {
+            q.ParamByName(QStringLiteral("LIBELLE")).AsString(name.trimmed().left(60));
+            q.ExecSQL();
+            ++n;
+        }
+    });
+    return n;
+}
+
+int ToolWorkbookArticles(TDM& dm, const QString& workbook) {
+    const Catalogue cat = readCatalogue(workbook);
+    int n = 0;
+    step(dm, [&] {
+        n = 0;
+        fb::Connection& c = dm.NARDEX;
+        // Families by their exact name, the first row of a name counting.
+        QHash<QString, qint64> families;
+        {
+            fb::Query q(c, QStringLiteral("SELECT ID_FAM, LIBELLE FROM FFAM"));
+            for (q.Open(); !q.Eof(); q.Next()) {
+                const QString name = q.FieldByIndex(1).AsString();
+                if (!families.contains(name)) families.insert(name, q.FieldByIndex(0).AsInteger());
+            }
+        }
+        const QDate today = SessionToday();
+        const QString user = WC().CurrentUserName.left(20);
+        fb::Query q(c,
+                    QStringLiteral("INSERT INTO FART (ID_ART, CODE_B, DESIG, ID_FAM, REF, VISIBLE, ID_MARK, RAYON, "
+                                   "COND, EMBALLAGE, POIDS, ID_EMBALLAGE, UM, QT_ST, STK_AL, P_HA, P_VENTE, "
+                                   "IS_PERISSABLE, TVA, PV1, PV2, PV3, PV4, TX_HUILE, ID_USER, DATEC, DATEM) "
+                                   "VALUES (:ID_ART, :CODE_B, :DESIG, :ID_FAM, :REF, 1, -1, '', 1, '', 0, -1, :UM, "
+                                   "0, 1, :P_HA, :P_VENTE, 0, 17, :PV1, :PV2, 0, 0, 0, :ID_USER, :DATEC, :DATEM)"));
+        for (const QStringList* r : cat.rows) {
+            auto cell = [&](const char* column) { return cat.at(*r, QLatin1String(column)); };
+            const QString code = cell("CODE").trimmed();
+            q.ParamByName(QStringLiteral("ID_ART")).AsInteger(dm.GenId(QStringLiteral("GEN_ID_ART")));
+            q.ParamByName(QStringLiteral("CODE_B")).AsString(IsNumber(code) ? code.left(20) : QString());
+            q.ParamByName(QStringLiteral("DESIG"))
+                .AsString((cell("DESIG").trimmed() + QLatin1Char(' ') + cell("DESIG1").trimmed()).left(200));
+            q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(families.value(cell("FAMILLE").trimmed(), -1));
+            q.ParamByName(QStringLiteral("REF")).AsString(code.left(60));
+            q.ParamByName(QStringLiteral("UM")).AsString(cell("UM").left(20));
+            q.ParamByName(QStringLiteral("P_HA")).AsDecimal(WorkbookPrice(cell("P_HA")));
+            q.ParamByName(QStringLiteral("P_VENTE")).AsDecimal(WorkbookPrice(cell("P_VENTE")));
+            q.ParamByName(QStringLiteral("PV1")).AsDecimal(WorkbookPrice(cell("PV1")));
+            q.ParamByName(QStringLiteral("PV2")).AsDecimal(WorkbookPrice(cell("PV2")));
+            q.ParamByName(QStringLiteral("ID_USER")).AsString(user);
+            q.ParamByName(QStringLiteral("DATEC")).AsDate(today);
+            q.ParamByName(QStringLiteral("DATEM")).AsDate(today);
+            q.ExecSQL();
+            ++n;
+        }
+    });
+    return n;
+}
+
 } // namespace migr
 
 // ---------------------------------------------------------------- the window
@@ -1032,9 +1117,25 @@ void TfrmImportFromNardex::ToolClick(int n) {
         break;
     }
     case 11:
-    case 12:
-        ErrorBox(QStringLiteral("La lecture du classeur du catalogue (.xls) n'est pas disponible dans cette version."));
+    case 12: {
+        QFileDialog dlg(this, QStringLiteral("Choisir le classeur du catalogue"));
+        dlg.setObjectName(QStringLiteral("dlgClasseur"));
+        dlg.setOption(QFileDialog::DontUseNativeDialog);
+        dlg.setFileMode(QFileDialog::ExistingFile);
+        dlg.setNameFilters({QStringLiteral("Classeur Excel 97-2003 (*.xls)"), QStringLiteral("Tous les fichiers (*)")});
+        if (!lPath->text().isEmpty()) dlg.setDirectory(lPath->text());
+        if (ShowModal(&dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
+        const QString workbook = dlg.selectedFiles().first();
+        {
+            BusyCursor busy;
+            if (n == 11)
+                migr::ToolWorkbookFamilies(dm, workbook);
+            else
+                migr::ToolWorkbookArticles(dm, workbook);
+        }
+        done("Importation terminée !");
         break;
+    }
     case 13:
         addLog(QStringLiteral("  -  Transfert des Fournisseurs "));
         migr::ToolSuppliers(dm, dossierFolder());

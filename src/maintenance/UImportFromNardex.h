@@ -59,6 +59,16 @@ int ToolPackaging(TDM& dm, const QString& yearFolder);
 // Suppliers of the old FOUR table; the supplier generator then restarts 15
 // ids further, never below an id FFR holds.
 int ToolSuppliers(TDM& dm, const QString& dossierFolder);
+// The catalogue workbook (.xls, sheet "Catalogue": CODE, DESIG, DESIG1,
+// FAMILLE, UM, P_HA, P_VENTE, PV1, PV2; only rows with a designation count).
+// Families: each distinct FAMILLE added to FFAM, trimmed; existing families
+// are not looked at.
+int ToolWorkbookFamilies(TDM& dm, const QString& workbook);
+// Articles: each row a new FART row, its family found by name in FFAM.
+int ToolWorkbookArticles(TDM& dm, const QString& workbook);
+// A price cell of the workbook: its digits and decimal mark (a comma read as
+// the mark) divided by ten; 0 when they make no number.
+Money WorkbookPrice(const QString& cell);
 // The old balance of a customer or supplier code in the year folder (0 when none).
 Money OldClientBalance(const QString& yearFolder, const QString& code);
 Money OldSupplierBalance(const QString& yearFolder, const QString& code);

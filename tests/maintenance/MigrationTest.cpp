@@ -1,7 +1,7 @@
 // The migration of a year of the earlier edition: Paradox tables written here
 // with pxlib, each step's rows and conversions, a missing column named before
 // anything is written, a failure leaving the dossier as it was, and the
-// window's folder rules.
+// window's folder rules; the catalogue workbook's tools on an .xls written here.
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +21,7 @@
 #include "support/SavedWorkingContext.h"
 #include "support/SqlHelpers.h"
 #include "support/TestEnv.h"
+#include "XlsFixture.h"
 #include "ui/UMsgBox.h"
 
 namespace {
@@ -421,4 +422,86 @@ TEST_F(MigrationTest, PackagingToolReplacesBalancesAndNotes) {
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM FENT_EMB_FR WHERE ID_FOUR=4"), 1);
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM FDET_EMB_FR"), 1);
     }
+}
+
+TEST_F(MigrationTest, WorkbookPricesKeepDigitsAndMarkThenDivideByTen) {
+    const struct {
+        const char* cell;
+        const char* price;
+    } cases[] = {
+        {"1 250,00", "125"}, // a comma read as the decimal mark, blanks dropped
+        {"1250.5", "125.05"}, // a number cell's decimal text
+        {"12 DA", "1.2"},     {"", "0"}, {"gratuit", "0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(migr::WorkbookPrice(QString::fromUtf8(c.cell)).toString(), c.price) << c.cell;
+}
+
+TEST_F(MigrationTest, WorkbookToolsAddFamiliesThenArticlesFoundByName) {
+    const QString xls = dir.filePath("ARTICLE.xls");
+    auto t = [](const char* s) { return QVariant(QString::fromUtf8(s)); };
+    const QVariantList header{t("CODE"), t("DESIG"),   t("DESIG1"), t("FAMILLE"), t("UM"),
+                              t("P_HA"), t("P_VENTE"), t("PV1"),    t("PV2")};
+    ASSERT_TRUE(xlsfixture::writeXls(
+        xls, "Catalogue",
+        {header,
+         {t("6130001"), t(" Savon "), t("vert "), t(" Hygiène"), t("U"), t("1 250,00"), 1500.0, QVariant(), t("x")},
+         {t("A-12"), t("Lessive"), QVariant(), t("Entretien"), t("KG"), 80.0, 95.5, 90.0, 85.0},
+         {t("99"), t(""), t(""), t("Ignorée"), t(""), 1.0, 1.0, 1.0, 1.0}, // no designation: not counted
+         {QVariant(), t("Eponge"), t("jaune"), t("Inconnue "), t("U"), QVariant(), QVariant(), QVariant(),
+          QVariant()}}));
+    sqltest::exec(dm->NARDEX, "DELETE FROM FFAM");
+    EXPECT_EQ(migr::ToolWorkbookFamilies(*dm, xls), 3);
+    EXPECT_EQ(text("SELECT LIST(TRIM(LIBELLE), '|') FROM (SELECT LIBELLE FROM FFAM ORDER BY ID_FAM)"),
+              "Hygiène|Entretien|Inconnue");
+    // A family is found by its exact name: letter case counts.
+    sqltest::exec(dm->NARDEX, "UPDATE FFAM SET LIBELLE='INCONNUE' WHERE LIBELLE='Inconnue'");
+    const qint64 last = scalar("SELECT GEN_ID(GEN_ID_ART, 0) FROM RDB$DATABASE");
+    EXPECT_EQ(migr::ToolWorkbookArticles(*dm, xls), 3);
+    auto article = [&](qint64 id) {
+        return text(
+            "SELECT TRIM(COALESCE(A.CODE_B, '')) || ':' || TRIM(A.REF) || ':' || TRIM(A.DESIG) || ':' || "
+            "COALESCE(TRIM(F.LIBELLE), '' || A.ID_FAM) || ':' || TRIM(A.UM) || ':' || A.P_HA || ':' || "
+            "A.P_VENTE || ':' || A.PV1 || ':' || A.PV2 || ':' || A.TVA || ':' || A.COND FROM FART A LEFT "
+            "JOIN FFAM F ON F.ID_FAM=A.ID_FAM WHERE A.ID_ART=" +
+            QString::number(id));
+    };
+    EXPECT_EQ(article(last + 1), "6130001:6130001:Savon vert:Hygiène:U:125.00:150.00:0.00:0.00:17.00:1.00");
+    EXPECT_EQ(article(last + 2), ":A-12:Lessive:Entretien:KG:8.00:9.55:9.00:8.50:17.00:1.00");
+    EXPECT_EQ(article(last + 3), "::Eponge jaune:-1:U:0.00:0.00:0.00:0.00:17.00:1.00");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FART WHERE ID_ART > " + QString::number(last)), 3);
+}
+
+TEST_F(MigrationTest, WorkbookToolsNameAMissingSheetOrColumnAndWriteNothing) {
+    const QString xls = dir.filePath("ARTICLE.xls");
+    QVariantList noPv2;
+    for (const char* col : {"CODE", "DESIG", "DESIG1", "FAMILLE", "UM", "P_HA", "P_VENTE", "PV1"})
+        noPv2 << QString::fromLatin1(col);
+    const struct {
+        const char* sheet;
+        QVariantList header;
+        const char* message;
+    } cases[] = {
+        {"Feuil1", noPv2, "La feuille « Catalogue » manque dans le classeur"},
+        {"Catalogue", noPv2, "La colonne PV2 manque dans la feuille « Catalogue » du classeur"},
+    };
+    const qint64 families = scalar("SELECT COUNT(*) FROM FFAM"), articles = scalar("SELECT COUNT(*) FROM FART");
+    for (const auto& c : cases) {
+        ASSERT_TRUE(xlsfixture::writeXls(
+            xls, c.sheet, {c.header, {QStringLiteral("1"), QStringLiteral("A"), QVariant(), QStringLiteral("F")}}));
+        for (int tool = 0; tool < 2; ++tool) {
+            try {
+                if (tool == 0)
+                    migr::ToolWorkbookFamilies(*dm, xls);
+                else
+                    migr::ToolWorkbookArticles(*dm, xls);
+                ADD_FAILURE() << "read " << c.sheet;
+            } catch (const std::runtime_error& e) {
+                EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QString::fromUtf8(c.message))) << e.what();
+            }
+        }
+    }
+    QFile(xls).resize(100); // not a workbook any more
+    EXPECT_THROW(migr::ToolWorkbookArticles(*dm, xls), std::runtime_error);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FFAM"), families);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FART"), articles);
 }

@@ -1,0 +1,28 @@
+#pragma once
+// The payment-row routine of PaymentRow.h for many documents in a row (an
+// import): its statements are prepared once, for the customers' rows (FVCR)
+// or the suppliers' (FVFR). Like ReplacePaymentRow, it writes without
+// committing.
+#include <memory>
+#include "documents/PaymentRow.h"
+
+namespace fb {
+class Query;
+}
+
+class PaymentRowWriter {
+public:
+    PaymentRowWriter(TDM& dm, bool supplier);
+    ~PaymentRowWriter();
+    PaymentRowWriter(const PaymentRowWriter&) = delete;
+    PaymentRowWriter& operator=(const PaymentRowWriter&) = delete;
+    // Deletes the old row and inserts the new one (when its amount is not 0);
+    // w.supplier is the one given to the constructor.
+    void replace(const PaymentRowWrite& w);
+
+private:
+    void remove(const QString& prefix, const QString& number);
+    TDM& m_dm;
+    bool m_supplier;
+    std::unique_ptr<fb::Query> m_delete, m_insert, m_nextId;
+};
