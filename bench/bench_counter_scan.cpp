@@ -25,6 +25,7 @@
 #include "YearDossier.h"
 #include "core/UDM.h"
 #include "core/USchema.h"
+#include "core/USchemaUpgrade.h"
 #include "core/WorkingContext.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
@@ -113,6 +114,15 @@ ScanFigures measure(const QString& path, int runs, qint64 sale = kSale, const QS
                             ScannedArticle a;
                             FindScannedArticle(dm.NARDEX, code, &a);
                         }));
+            std::printf("  depot %.2f\n", timeIt(runs, [&] { CounterDepot(dm.NARDEX); }));
+            std::printf("  counter client %.2f\n", timeIt(runs, [&] { CounterClientId(dm.NARDEX); }));
+            std::printf("  sale totals %.2f\n", timeIt(runs, [&] { CounterTotals(dm.NARDEX, sale); }));
+            std::printf("  follow-up step %.2f\n", timeIt(runs, [&] {
+                            dm.WriteStep([&] {
+                                CounterSaleRef r{sale, saleNumber, QString(), QDate::currentDate(), kClient};
+                                WriteCounterFollowUp(dm, r);
+                            });
+                        }));
         }
 
         // The same statements, bare, on the same connection.
@@ -197,6 +207,8 @@ int main(int argc, char** argv) {
         const qint64 sale = YearSizes().invoices + 1;
         fb::Connection c;
         c.Open(path, WC().DbUser, WC().DbPassword);
+        // A cached dossier of an older schema gets what the program's adds.
+        UpgradeSchemaWhenOlder(c);
         c.ExecuteImmediate(
             QStringLiteral("UPDATE FCL SET NOM = 'VENTE AU COMPTOIR' WHERE ID_CLIENT = %1").arg(kClient));
         c.ExecuteImmediate(
