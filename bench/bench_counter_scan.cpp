@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <firebird/Interface.h>
 #include <functional>
+#include <map>
 #include <ibase.h>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "core/USchema.h"
 #include "core/USchemaUpgrade.h"
 #include "core/WorkingContext.h"
+#include "documents/LineWriter.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "sales/CounterSale.h"
@@ -97,6 +99,24 @@ ScanFigures measure(const QString& path, int runs, qint64 sale = kSale, const QS
             w.edCode_B->setText(code);
             w.LookupCode();
         });
+        {
+            // The scan's time up to each stage of the line writer, from the
+            // scan's start, and the whole scan, averaged over a few scans.
+            std::map<QString, double> at;
+            QElapsedTimer t;
+            doc::SetLineWriteHook([&](const QString& stage) { at[stage] += t.nsecsElapsed() / 1e6; });
+            const int n = 20;
+            double total = 0;
+            for (int i = 0; i < n; ++i) {
+                t.start();
+                w.edCode_B->setText(code);
+                w.LookupCode();
+                total += t.nsecsElapsed() / 1e6;
+            }
+            doc::SetLineWriteHook(nullptr);
+            for (const auto& [stage, ms] : at) std::printf("  by stage %-8s %.2f\n", qPrintable(stage), ms / n);
+            std::printf("  by stage end      %.2f\n", total / n);
+        }
         if (w.LineCount != kLines) std::printf("  lines: %d\n", w.LineCount);
         {
             // Where the time goes in the window's part.
