@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <firebird/Interface.h>
 #include <functional>
+#include <map>
 #include <ibase.h>
 #include <vector>
 
@@ -25,7 +26,9 @@
 #include "YearDossier.h"
 #include "core/UDM.h"
 #include "core/USchema.h"
+#include "core/USchemaUpgrade.h"
 #include "core/WorkingContext.h"
+#include "documents/LineWriter.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "sales/CounterSale.h"
@@ -96,6 +99,24 @@ ScanFigures measure(const QString& path, int runs, qint64 sale = kSale, const QS
             w.edCode_B->setText(code);
             w.LookupCode();
         });
+        {
+            // The scan's time up to each stage of the line writer, from the
+            // scan's start, and the whole scan, averaged over a few scans.
+            std::map<QString, double> at;
+            QElapsedTimer t;
+            doc::SetLineWriteHook([&](const QString& stage) { at[stage] += t.nsecsElapsed() / 1e6; });
+            const int n = 20;
+            double total = 0;
+            for (int i = 0; i < n; ++i) {
+                t.start();
+                w.edCode_B->setText(code);
+                w.LookupCode();
+                total += t.nsecsElapsed() / 1e6;
+            }
+            doc::SetLineWriteHook(nullptr);
+            for (const auto& [stage, ms] : at) std::printf("  by stage %-8s %.2f\n", qPrintable(stage), ms / n);
+            std::printf("  by stage end      %.2f\n", total / n);
+        }
         if (w.LineCount != kLines) std::printf("  lines: %d\n", w.LineCount);
         {
             // Where the time goes in the window's part.
@@ -112,6 +133,15 @@ ScanFigures measure(const QString& path, int runs, qint64 sale = kSale, const QS
             std::printf("  lookup %.2f\n", timeIt(runs, [&] {
                             ScannedArticle a;
                             FindScannedArticle(dm.NARDEX, code, &a);
+                        }));
+            std::printf("  depot %.2f\n", timeIt(runs, [&] { CounterDepot(dm.NARDEX); }));
+            std::printf("  counter client %.2f\n", timeIt(runs, [&] { CounterClientId(dm.NARDEX); }));
+            std::printf("  sale totals %.2f\n", timeIt(runs, [&] { CounterTotals(dm.NARDEX, sale); }));
+            std::printf("  follow-up step %.2f\n", timeIt(runs, [&] {
+                            dm.WriteStep([&] {
+                                CounterSaleRef r{sale, saleNumber, QString(), QDate::currentDate(), kClient};
+                                WriteCounterFollowUp(dm, r);
+                            });
                         }));
         }
 
@@ -197,6 +227,8 @@ int main(int argc, char** argv) {
         const qint64 sale = YearSizes().invoices + 1;
         fb::Connection c;
         c.Open(path, WC().DbUser, WC().DbPassword);
+        // A cached dossier of an older schema gets what the program's adds.
+        UpgradeSchemaWhenOlder(c);
         c.ExecuteImmediate(
             QStringLiteral("UPDATE FCL SET NOM = 'VENTE AU COMPTOIR' WHERE ID_CLIENT = %1").arg(kClient));
         c.ExecuteImmediate(
