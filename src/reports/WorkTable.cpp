@@ -278,7 +278,7 @@ FillEnd FillWorkTable(fb::Connection& c, const WorkTableDef& table, const FillOp
                          QStringLiteral("INSERT INTO ") + table.name + QStringLiteral(" (") +
                              names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
                              params.join(QStringLiteral(", ")) + QLatin1Char(')'));
-        insert.Prepare();
+        // Prepared by its first row: a fill made of one INSERT ... SELECT never uses it.
         fill.m_insert = &insert;
         produce(fill);
         fill.m_insert = nullptr;
