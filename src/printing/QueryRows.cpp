@@ -34,7 +34,10 @@ void QueryRows::load() {
 
 QVariant QueryRows::field(const QString& name) const {
     if (eof()) return {};
-    const int i = m_names.indexOf(name.toUpper());
+    // The names are kept upper-cased and callers nearly always ask for them so:
+    // an exact match first spares an upper-cased copy of the name per call.
+    int i = int(m_names.indexOf(name));
+    if (i < 0) i = int(m_names.indexOf(name.toUpper()));
     return i < 0 ? QVariant() : m_rows[m_row][i];
 }
 

@@ -301,7 +301,7 @@ FillEnd FillWorkTable(fb::Connection& c, const WorkTableDef& table, const FillOp
         empty.ExecSQL();
         fb::Query insert(
             c, fill.m_insertHead + QStringLiteral("VALUES (") + params.join(QStringLiteral(", ")) + QLatin1Char(')'));
-        insert.Prepare();
+        // Prepared by its first row: a fill made of one INSERT ... SELECT never uses it.
         fill.m_insert = &insert;
         produce(fill);
         fill.m_insert = nullptr;
