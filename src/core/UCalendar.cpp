@@ -1,11 +1,15 @@
 #include "core/UCalendar.h"
 #include <QCalendarWidget>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include "core/USession.h"
 #include "core/WorkingContext.h"
+#include "platform/Format.h"
+#include "ui/Modal.h"
 #include "ui/UFormHelpers.h"
 
 TfrmCalendar::TfrmCalendar(QWidget* parent) : QDialog(parent) {
@@ -43,3 +47,28 @@ TfrmCalendar::TfrmCalendar(QWidget* parent) : QDialog(parent) {
     // Double click (or Enter) on a day.
     connect(myCalend, &QCalendarWidget::activated, this, [this](QDate) { done(1); });
 }
+
+QDate ReadDayText(const QString& text) {
+    const QString t = text.trimmed();
+    QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
+    if (!d.isValid()) d = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
+    return d;
+}
+
+namespace {
+class CalendarFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::MouseButtonDblClick) return false;
+        auto* edit = static_cast<QLineEdit*>(o);
+        const QDate d = ReadDayText(edit->text());
+        TfrmCalendar cal(edit->window());
+        if (d.isValid()) cal.myCalend->setSelectedDate(d);
+        if (ShowModal(&cal) == QDialog::Accepted) edit->setText(FormatDate(cal.myCalend->selectedDate()));
+        return true;
+    }
+};
+} // namespace
+
+void CalendarOnDoubleClick(QLineEdit* edit) { edit->installEventFilter(new CalendarFilter(edit)); }

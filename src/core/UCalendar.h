@@ -4,6 +4,7 @@
 #include <QDialog>
 
 class QCalendarWidget;
+class QLineEdit;
 class QPushButton;
 
 class TfrmCalendar : public QDialog {
@@ -18,3 +19,10 @@ public:
 
     void reject() override { done(2); }
 };
+
+// The day a date field holds ("dd/MM/yyyy" or "d/M/yyyy"); invalid when none.
+QDate ReadDayText(const QString& text);
+
+// A double click on the date typed in `edit` ("dd/MM/yyyy") opens the calendar
+// on that date (today when it reads no date); OK writes the chosen day back.
+void CalendarOnDoubleClick(QLineEdit* edit);

@@ -31,13 +31,6 @@
 
 namespace {
 
-QDate readDay(const QString& text) {
-    const QString t = text.trimmed();
-    QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
-    if (!d.isValid()) d = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
-    return d;
-}
-
 // Whole packs of a quantity, cut toward zero (a pack of 0 counts as 1).
 qint64 wholePacks(Money quantity, Money cond) {
     const int64_t per = cond.isZero() ? Money(1).raw() : cond.raw();
@@ -165,7 +158,7 @@ void TfrmInvent::build() {
     DateFin->setObjectName(QStringLiteral("DateFin"));
     for (QLineEdit* ed : {DateDeb, DateFin}) {
         ed->setFixedWidth(100);
-        ed->installEventFilter(this);
+        CalendarOnDoubleClick(ed);
     }
     cmbFam = new QComboBox(this);
     cmbFam->setObjectName(QStringLiteral("cmbFam"));
@@ -263,13 +256,13 @@ void TfrmInvent::setRow(int row, int number, const StockStatementLine& line, con
 }
 
 bool TfrmInvent::btnOkClick() {
-    const QDate from = readDay(DateDeb->text());
+    const QDate from = ReadDayText(DateDeb->text());
     if (!from.isValid()) {
         InfoBox(QStringLiteral("La date de debut période est incorrecte !"));
         DateDeb->setFocus();
         return false;
     }
-    const QDate to = readDay(DateFin->text());
+    const QDate to = ReadDayText(DateFin->text());
     if (!to.isValid()) {
         InfoBox(QStringLiteral("La date de fin période est incorrecte !"));
         DateFin->setFocus();
@@ -350,21 +343,6 @@ void TfrmInvent::btnPrintClick() {
     }
     rpt.SetGridRows(rows);
     RunListing(rpt, this);
-}
-
-void TfrmInvent::pickDate(QLineEdit* ed) {
-    TfrmCalendar cal(this);
-    const QDate d = readDay(ed->text());
-    cal.myCalend->setSelectedDate(d.isValid() ? d : SessionToday());
-    if (ShowModal(&cal) == 1) ed->setText(listing::DateText(cal.myCalend->selectedDate()));
-}
-
-bool TfrmInvent::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::MouseButtonDblClick && (o == DateDeb || o == DateFin)) {
-        pickDate(static_cast<QLineEdit*>(o));
-        return true;
-    }
-    return QDialog::eventFilter(o, e);
 }
 
 void TfrmInvent::keyPressEvent(QKeyEvent* e) {

@@ -101,12 +101,10 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void reject() override;
-    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void build();
     void setRow(int row, int number, const StockStatementLine& line, const QStringList& texts);
-    void pickDate(QLineEdit* ed);
     bool m_running = false;
     QList<QLabel*> m_panels;
 };

@@ -45,13 +45,6 @@ struct CardRow {
     qint64 idPiece = -1;
 };
 
-QDate cardDay(const QString& text) {
-    const QString t = text.trimmed();
-    QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
-    if (!d.isValid()) d = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
-    return d;
-}
-
 QString first99(const QString& s) { return s.left(99); }
 
 // A quantity as the card's totals show it.
@@ -319,7 +312,7 @@ void TfrmInventDet::build() {
     DateFin->setObjectName(QStringLiteral("DateFin"));
     for (QLineEdit* ed : {DateDeb, DateFin}) {
         ed->setFixedWidth(100);
-        ed->installEventFilter(this);
+        CalendarOnDoubleClick(ed);
     }
     cmbDepot = new QComboBox(this);
     cmbDepot->setObjectName(QStringLiteral("cmbDepot"));
@@ -421,13 +414,13 @@ bool TfrmInventDet::btnOkClick() {
         edCd_Prod->setFocus();
         return false;
     }
-    const QDate from = cardDay(DateDeb->text());
+    const QDate from = ReadDayText(DateDeb->text());
     if (!from.isValid()) {
         ErrorBox(QStringLiteral("La date de debut période est incorrecte !"));
         DateDeb->setFocus();
         return false;
     }
-    const QDate to = cardDay(DateFin->text());
+    const QDate to = ReadDayText(DateFin->text());
     if (!to.isValid()) {
         ErrorBox(QStringLiteral("La date de fin période est incorrecte !"));
         DateFin->setFocus();
@@ -522,21 +515,6 @@ void TfrmInventDet::btnPrintClick() {
     rpt.ProductText = edCd_Prod->text() + QStringLiteral(" : ") + lDesig->text();
     rpt.PeriodText = QStringLiteral("Période du ") + DateDeb->text() + QStringLiteral("  au ") + DateFin->text();
     RunListing(rpt, this);
-}
-
-void TfrmInventDet::pickDate(QLineEdit* ed) {
-    TfrmCalendar cal(this);
-    const QDate d = cardDay(ed->text());
-    cal.myCalend->setSelectedDate(d.isValid() ? d : SessionToday());
-    if (ShowModal(&cal) == 1) ed->setText(listing::DateText(cal.myCalend->selectedDate()));
-}
-
-bool TfrmInventDet::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::MouseButtonDblClick && (o == DateDeb || o == DateFin)) {
-        pickDate(static_cast<QLineEdit*>(o));
-        return true;
-    }
-    return QDialog::eventFilter(o, e);
 }
 
 void TfrmInventDet::resizeEvent(QResizeEvent* e) {

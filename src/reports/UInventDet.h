@@ -87,13 +87,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
 private:
     void build();
     void showCard();
-    void pickDate(QLineEdit* ed);
     void openSource(const QString& kind, qint64 id);
     Money m_cond;
     QString m_pack;
