@@ -29,7 +29,7 @@ public:
         qToLittleEndian<quint64>(bits, ptr(at));
     }
     // Length byte, then the text in WIN1252 cut to `width` characters.
-    void text(int at, int width, const QString& s) {
+    void text(int at, int width, const QString& s, const char*) {
         const QByteArray b = win1252::encode(s).left(width);
         m_bytes[at] = char(quint8(b.size()));
         std::memcpy(ptr(at + 1), b.constData(), size_t(b.size()));
@@ -41,22 +41,22 @@ private:
     QByteArray m_bytes;
 };
 
-// Reads fields back; the first malformed text is remembered.
+// Reads fields back into the record; the first malformed text is remembered.
 class Unpacker {
 public:
     explicit Unpacker(const QByteArray& b) : m_bytes(b) {}
-    qint32 i32(int at) const { return qFromLittleEndian<qint32>(ptr(at)); }
-    qint16 i16(int at) const { return qFromLittleEndian<qint16>(ptr(at)); }
-    int i8(int at) const { return qint8(m_bytes[at]); }
-    int u8(int at) const { return quint8(m_bytes[at]); }
-    Money amount(int at) const { return Money::fromRaw(qFromLittleEndian<qint64>(ptr(at))); }
-    QDateTime date(int at) const {
+    void i32(int at, qint32& v) const { v = qFromLittleEndian<qint32>(ptr(at)); }
+    void i16(int at, qint16& v) const { v = qFromLittleEndian<qint16>(ptr(at)); }
+    void i8(int at, int& v) const { v = qint8(m_bytes[at]); }
+    void u8(int at, int& v) const { v = quint8(m_bytes[at]); }
+    void amount(int at, Money& v) const { v = Money::fromRaw(qFromLittleEndian<qint64>(ptr(at))); }
+    void date(int at, QDateTime& v) const {
         const quint64 bits = qFromLittleEndian<quint64>(ptr(at));
         double d;
         std::memcpy(&d, &bits, sizeof d);
-        return DateFromExchange(d);
+        v = DateFromExchange(d);
     }
-    QString text(int at, int width, const char* field) {
+    void text(int at, int width, QString& v, const char* field) {
         const int len = quint8(m_bytes[at]);
         if (len > width) {
             if (m_error.isEmpty())
@@ -64,9 +64,10 @@ public:
                               .arg(QLatin1String(field))
                               .arg(len)
                               .arg(width);
-            return QString();
+            v.clear();
+            return;
         }
-        return win1252::decode(m_bytes.mid(at + 1, len));
+        v = win1252::decode(m_bytes.mid(at + 1, len));
     }
     const QString& error() const { return m_error; }
 
@@ -75,6 +76,85 @@ private:
     const QByteArray& m_bytes;
     QString m_error;
 };
+
+// The layout of a document record, walked by the writer (a const record) and
+// by the reader: each field's offset and width are stated once. The record
+// type at offset 12 is handled by the callers, the reader checking it first.
+template <class IO, class Rec>
+void docFields(IO& io, Rec& r) {
+    io.text(0, 1, r.Kind, "Kind");
+    io.text(2, 6, r.NoFact, "NoFact");
+    if (r.RecType == 0) {
+        io.i32(16, r.PartyId);
+        io.text(20, 60, r.PartyName, "PartyName");
+        io.date(88, r.DFact);
+        io.i8(96, r.MP);
+        io.text(97, 20, r.Bnq, "BNQ");
+        io.text(118, 20, r.Chq, "CHQ");
+        io.i8(139, r.Avoir);
+        io.amount(144, r.MtVerse);
+        io.amount(152, r.MtHt);
+        io.amount(160, r.MtTva);
+        io.amount(168, r.MtRemise);
+        io.amount(176, r.MtTmb);
+        io.amount(184, r.MtTh);
+    } else {
+        io.i32(16, r.IdArt);
+        io.i32(20, r.Num);
+        io.text(24, 20, r.CodeB, "CODE_B");
+        io.i8(45, r.Avoir);
+        io.text(46, 200, r.Desig, "DESIG");
+        io.text(247, 30, r.Ref, "REF");
+        io.i32(280, r.IdFam);
+        io.i32(284, r.IdDepot);
+        io.text(288, 60, r.FamLibelle, "FamLibelle");
+        io.i32(352, r.Cond);
+        io.text(356, 20, r.Emballage, "EMBALLAGE");
+        io.text(377, 20, r.Um, "UM");
+        io.amount(400, r.Qte);
+        io.amount(408, r.PrixAchat);
+        io.amount(416, r.PrixVente);
+        io.amount(424, r.Tva);
+        io.amount(432, r.Remise);
+        io.amount(440, r.TxHuile);
+        io.text(456, 1, r.Ctl, "CTL");
+    }
+}
+
+// The layout of an article record, likewise.
+template <class IO, class Rec>
+void artFields(IO& io, Rec& r) {
+    io.i32(0, r.IdArt);
+    io.text(4, 20, r.CodeB, "CODE_B");
+    io.u8(25, r.IsPerissable);
+    io.text(26, 60, r.Ref, "REF");
+    io.i16(88, r.IdFam);
+    io.text(90, 60, r.FamLibelle, "FamLibelle");
+    io.i16(152, r.IdMark);
+    io.text(154, 60, r.MarkLibelle, "MarkLibelle");
+    io.text(215, 200, r.Desig, "DESIG");
+    io.text(416, 20, r.Rayon, "RAYON");
+    io.amount(440, r.Cond);
+    io.text(448, 20, r.Emballage, "EMBALLAGE");
+    io.i16(470, r.IdEmballage);
+    io.text(472, 60, r.EmbLibelle, "EmbLibelle");
+    io.i16(534, r.EmbNoOrd);
+    io.text(536, 20, r.EmbDiminutif, "EmbDiminutif");
+    io.amount(560, r.EmbPrix);
+    io.text(568, 20, r.Um, "UM");
+    io.amount(592, r.PVente);
+    io.amount(600, r.StkAl);
+    io.amount(608, r.QtSt);
+    io.amount(616, r.PHa);
+    io.amount(624, r.Tva);
+    io.amount(632, r.Pv1);
+    io.amount(640, r.Pv2);
+    io.amount(648, r.Pv3);
+    io.amount(656, r.Pv4);
+    io.amount(664, r.Pv5);
+    io.amount(672, r.TxHuile);
+    io.text(680, 254, r.BarcodeList, "BarcodeList");
+}
 
 QString recordError(qint64 index, const QString& what) {
     return QStringLiteral("Fichier d'échange invalide : enregistrement n° %1 : %2.").arg(index + 1).arg(what);
@@ -117,44 +197,8 @@ QDateTime DateFromExchange(double days) {
 
 QByteArray EncodeDocRec(const TExchangeDocRec& r) {
     Packer p(kDocRecordSize);
-    p.text(0, 1, r.Kind);
-    p.text(2, 6, r.NoFact);
     p.u8(12, r.RecType);
-    if (r.RecType == 0) {
-        p.i32(16, r.PartyId);
-        p.text(20, 60, r.PartyName);
-        p.date(88, r.DFact);
-        p.i8(96, r.MP);
-        p.text(97, 20, r.Bnq);
-        p.text(118, 20, r.Chq);
-        p.i8(139, r.Avoir);
-        p.amount(144, r.MtVerse);
-        p.amount(152, r.MtHt);
-        p.amount(160, r.MtTva);
-        p.amount(168, r.MtRemise);
-        p.amount(176, r.MtTmb);
-        p.amount(184, r.MtTh);
-    } else {
-        p.i32(16, r.IdArt);
-        p.i32(20, r.Num);
-        p.text(24, 20, r.CodeB);
-        p.i8(45, r.Avoir);
-        p.text(46, 200, r.Desig);
-        p.text(247, 30, r.Ref);
-        p.i32(280, r.IdFam);
-        p.i32(284, r.IdDepot);
-        p.text(288, 60, r.FamLibelle);
-        p.i32(352, r.Cond);
-        p.text(356, 20, r.Emballage);
-        p.text(377, 20, r.Um);
-        p.amount(400, r.Qte);
-        p.amount(408, r.PrixAchat);
-        p.amount(416, r.PrixVente);
-        p.amount(424, r.Tva);
-        p.amount(432, r.Remise);
-        p.amount(440, r.TxHuile);
-        p.text(456, 1, r.Ctl);
-    }
+    docFields(p, r);
     return p.bytes();
 }
 
@@ -165,48 +209,12 @@ bool DecodeDocRec(const QByteArray& bytes, TExchangeDocRec& r, QString* error) {
     }
     Unpacker u(bytes);
     r = TExchangeDocRec();
-    r.RecType = u.u8(12);
+    u.u8(12, r.RecType);
     if (r.RecType != 0 && r.RecType != 1) {
         if (error) *error = QStringLiteral("type d'enregistrement inconnu (%1)").arg(r.RecType);
         return false;
     }
-    r.Kind = u.text(0, 1, "Kind");
-    r.NoFact = u.text(2, 6, "NoFact");
-    if (r.RecType == 0) {
-        r.PartyId = u.i32(16);
-        r.PartyName = u.text(20, 60, "PartyName");
-        r.DFact = u.date(88);
-        r.MP = u.i8(96);
-        r.Bnq = u.text(97, 20, "BNQ");
-        r.Chq = u.text(118, 20, "CHQ");
-        r.Avoir = u.i8(139);
-        r.MtVerse = u.amount(144);
-        r.MtHt = u.amount(152);
-        r.MtTva = u.amount(160);
-        r.MtRemise = u.amount(168);
-        r.MtTmb = u.amount(176);
-        r.MtTh = u.amount(184);
-    } else {
-        r.IdArt = u.i32(16);
-        r.Num = u.i32(20);
-        r.CodeB = u.text(24, 20, "CODE_B");
-        r.Avoir = u.i8(45);
-        r.Desig = u.text(46, 200, "DESIG");
-        r.Ref = u.text(247, 30, "REF");
-        r.IdFam = u.i32(280);
-        r.IdDepot = u.i32(284);
-        r.FamLibelle = u.text(288, 60, "FamLibelle");
-        r.Cond = u.i32(352);
-        r.Emballage = u.text(356, 20, "EMBALLAGE");
-        r.Um = u.text(377, 20, "UM");
-        r.Qte = u.amount(400);
-        r.PrixAchat = u.amount(408);
-        r.PrixVente = u.amount(416);
-        r.Tva = u.amount(424);
-        r.Remise = u.amount(432);
-        r.TxHuile = u.amount(440);
-        r.Ctl = u.text(456, 1, "CTL");
-    }
+    docFields(u, r);
     if (!u.error().isEmpty()) {
         if (error) *error = u.error();
         return false;
@@ -216,36 +224,7 @@ bool DecodeDocRec(const QByteArray& bytes, TExchangeDocRec& r, QString* error) {
 
 QByteArray EncodeArtRec(const TExchangeArtRec& r) {
     Packer p(kArtRecordSize);
-    p.i32(0, r.IdArt);
-    p.text(4, 20, r.CodeB);
-    p.u8(25, r.IsPerissable);
-    p.text(26, 60, r.Ref);
-    p.i16(88, r.IdFam);
-    p.text(90, 60, r.FamLibelle);
-    p.i16(152, r.IdMark);
-    p.text(154, 60, r.MarkLibelle);
-    p.text(215, 200, r.Desig);
-    p.text(416, 20, r.Rayon);
-    p.amount(440, r.Cond);
-    p.text(448, 20, r.Emballage);
-    p.i16(470, r.IdEmballage);
-    p.text(472, 60, r.EmbLibelle);
-    p.i16(534, r.EmbNoOrd);
-    p.text(536, 20, r.EmbDiminutif);
-    p.amount(560, r.EmbPrix);
-    p.text(568, 20, r.Um);
-    p.amount(592, r.PVente);
-    p.amount(600, r.StkAl);
-    p.amount(608, r.QtSt);
-    p.amount(616, r.PHa);
-    p.amount(624, r.Tva);
-    p.amount(632, r.Pv1);
-    p.amount(640, r.Pv2);
-    p.amount(648, r.Pv3);
-    p.amount(656, r.Pv4);
-    p.amount(664, r.Pv5);
-    p.amount(672, r.TxHuile);
-    p.text(680, 254, r.BarcodeList);
+    artFields(p, r);
     return p.bytes();
 }
 
@@ -256,36 +235,7 @@ bool DecodeArtRec(const QByteArray& bytes, TExchangeArtRec& r, QString* error) {
     }
     Unpacker u(bytes);
     r = TExchangeArtRec();
-    r.IdArt = u.i32(0);
-    r.CodeB = u.text(4, 20, "CODE_B");
-    r.IsPerissable = u.u8(25);
-    r.Ref = u.text(26, 60, "REF");
-    r.IdFam = u.i16(88);
-    r.FamLibelle = u.text(90, 60, "FamLibelle");
-    r.IdMark = u.i16(152);
-    r.MarkLibelle = u.text(154, 60, "MarkLibelle");
-    r.Desig = u.text(215, 200, "DESIG");
-    r.Rayon = u.text(416, 20, "RAYON");
-    r.Cond = u.amount(440);
-    r.Emballage = u.text(448, 20, "EMBALLAGE");
-    r.IdEmballage = u.i16(470);
-    r.EmbLibelle = u.text(472, 60, "EmbLibelle");
-    r.EmbNoOrd = u.i16(534);
-    r.EmbDiminutif = u.text(536, 20, "EmbDiminutif");
-    r.EmbPrix = u.amount(560);
-    r.Um = u.text(568, 20, "UM");
-    r.PVente = u.amount(592);
-    r.StkAl = u.amount(600);
-    r.QtSt = u.amount(608);
-    r.PHa = u.amount(616);
-    r.Tva = u.amount(624);
-    r.Pv1 = u.amount(632);
-    r.Pv2 = u.amount(640);
-    r.Pv3 = u.amount(648);
-    r.Pv4 = u.amount(656);
-    r.Pv5 = u.amount(664);
-    r.TxHuile = u.amount(672);
-    r.BarcodeList = u.text(680, 254, "BarcodeList");
+    artFields(u, r);
     if (!u.error().isEmpty()) {
         if (error) *error = u.error();
         return false;
