@@ -322,6 +322,16 @@ public:
     bool block(const QStringList& statements) {
         QString current;
         try {
+            // A block whose first statement creates what the dossier already
+            // has would fail on it and do nothing: it is not sent (a new
+            // dossier, made by the creation script, has every object).
+            const bool pending = m_c.InTransaction();
+            const bool made = !statements.isEmpty() && madeAlready(statements.first());
+            if (!pending && m_c.InTransaction()) m_c.Commit();
+            if (made) {
+                if (m_failures) *m_failures << statements.first() + QStringLiteral("\nalready exists");
+                return false;
+            }
             for (const QString& s : statements) {
                 current = s;
                 if (s.isEmpty()) throw fb::Error(QStringLiteral("statement missing from the creation script"));
@@ -648,6 +658,36 @@ public:
         if (!param.isEmpty()) q.ParamByName(param).AsVariant(value);
         q.Open();
         return !q.Eof();
+    }
+
+    // Whether the object a creating statement makes (a table, a column
+    // added, an index, a generator, a trigger) is already in the dossier.
+    // Other statements: false.
+    bool madeAlready(const QString& statement) {
+        static const QRegularExpression table(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(\\w+)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression column(
+            QStringLiteral("^\\s*ALTER\\s+TABLE\\s+(\\w+)\\s+ADD\\s+(?!CONSTRAINT\\b)(\\w+)"),
+            QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression index(
+            QStringLiteral("^\\s*CREATE\\s+(?:UNIQUE\\s+)?(?:(?:ASC|ASCENDING|DESC|DESCENDING)\\s+)?INDEX\\s+(\\w+)"),
+            QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression generator(QStringLiteral("^\\s*CREATE\\s+(?:SEQUENCE|GENERATOR)\\s+(\\w+)"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression trigger(QStringLiteral("^\\s*CREATE\\s+TRIGGER\\s+(\\w+)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        QRegularExpressionMatch m;
+        if ((m = column.match(statement)).hasMatch())
+            return !columnDomain(m.captured(1).toUpper(), m.captured(2).toUpper()).isEmpty();
+        if ((m = table.match(statement)).hasMatch()) return tableExists(m.captured(1).toUpper());
+        if ((m = index.match(statement)).hasMatch())
+            return exists(QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = :N"), QStringLiteral("N"),
+                          m.captured(1).toUpper());
+        if ((m = generator.match(statement)).hasMatch()) return generatorExists(m.captured(1).toUpper());
+        if ((m = trigger.match(statement)).hasMatch())
+            return exists(QStringLiteral("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = :N"), QStringLiteral("N"),
+                          m.captured(1).toUpper());
+        return false;
     }
 
     bool tableExists(const QString& table) {

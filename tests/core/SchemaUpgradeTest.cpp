@@ -2,6 +2,7 @@
 // opening: idempotent on a current database, completing an older one.
 #include <gtest/gtest.h>
 #include <QMap>
+#include <functional>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -335,6 +336,34 @@ TEST_F(SchemaUpgradeTest, FirstOpeningAddsReport69AndRetitles61) {
                                   "'STK_INIT_AI0'"))
                   .contains(QLatin1String("QTE_IN_DEPOT")),
               false);
+}
+
+// The engine's refusals, as the database layer reports them while `run` runs.
+QStringList engineRefusals(const std::function<void()>& run) {
+    static QStringList* seen = nullptr;
+    QStringList refusals;
+    seen = &refusals;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+            if (seen && m.startsWith(QLatin1String("[base de données]"))) *seen << m;
+        });
+    run();
+    qInstallMessageHandler(previous);
+    seen = nullptr;
+    return refusals;
+}
+
+// The creation script already holds every table, column, index and generator
+// the upgrade adds: the first opening of a new dossier sends none of them
+// (each would be refused by the engine and logged), yet does what the seeding
+// leaves to it.
+TEST_F(SchemaUpgradeTest, FirstOpeningOfANewDossierSendsNoRefusedStatement) {
+    fb::Connection& c = conn();
+    QStringList failures;
+    EXPECT_EQ(engineRefusals([&] { UpgradeSchema(c, &failures); }), QStringList());
+    EXPECT_EQ(faultyStatements(failures), QStringList());
+    EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM RAPPORT WHERE NO_RAPPORT = 69")), 1);
+    EXPECT_EQ(DossierSchemaVersion(c), ProgramSchemaVersion());
 }
 
 TEST_F(SchemaUpgradeTest, RunningTwiceOnACurrentDatabaseChangesNothing) {
