@@ -37,8 +37,8 @@ const char* const kTextFields[] = {"LIB_DESIG", "DESIG", "DESIG_ART", "DESIGNATI
 // the column had before it was widened (GridColumnStoredWidth).
 class TextColumnFill : public QObject {
 public:
-    explicit TextColumnFill(QTableView* grid) : QObject(grid), m_grid(grid) {
-        grid->viewport()->installEventFilter(this);
+    explicit TextColumnFill(QTableView* grid) : QObject(grid), m_grid(grid), m_viewport(grid->viewport()) {
+        m_viewport->installEventFilter(this);
         QHeaderView* h = grid->horizontalHeader();
         connect(h, &QHeaderView::sectionCountChanged, this, [this] {
             m_column = -1;
@@ -53,7 +53,10 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (o == m_grid->viewport() && e->type() == QEvent::Resize) fill();
+        // The viewport pointer kept at construction: while the grid is being
+        // destroyed its viewport still sends events, and the grid can no
+        // longer be asked for it.
+        if (e->type() == QEvent::Resize && o == m_viewport) fill();
         return false;
     }
 
@@ -89,6 +92,7 @@ private:
     }
 
     QTableView* m_grid;
+    QObject* m_viewport;
     int m_column = -1;
     int m_base = 0;
     bool m_busy = false;
