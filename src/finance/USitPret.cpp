@@ -134,6 +134,7 @@ void TfrmSitPret::Prepare() {
     cfg.gridName = QStringLiteral("grdSitPret");
     grdSitPret = new TListFrame(DM() ? &DM()->NARDEX : nullptr, cfg, this);
     grdSitPret->setObjectName(QStringLiteral("grdSitPretFrame"));
+    for (const char* f : {"MT_DB", "MT_CR", "MT_SLD"}) grdSitPret->model()->setDisplayGrouped(QLatin1String(f));
     grdSitPret->rowColor = [this](int row) -> std::optional<QColor> {
         if (grdSitPret->value(row, QStringLiteral("MT_DB")).value<Money>() > Money(0)) return QColor(239, 254, 188);
         return std::nullopt;

@@ -31,6 +31,7 @@
 #include "report/PageModel.h"
 #include "ui/UEditHelpers.h"
 #include "ui/UListFrame.h"
+#include "ui/UQueryModel.h"
 #include "ui/URecordFrame.h"
 
 using namespace fintest;
@@ -322,6 +323,14 @@ TEST_F(Loans, SituationAndRecapOnHandWorkedFigures) {
     clickButton(&s, QStringLiteral("btnOk"));
     EXPECT_EQ(s.lSolde->text(), QStringLiteral("8 500.00"));
     EXPECT_EQ(s.grdSitPret->value(1, QStringLiteral("LIBELLE")).toString().trimmed(), kLongName);
+    {
+        // The amounts show their thousands grouped, as in the other lists.
+        UQueryModel* m = s.grdSitPret->model();
+        QStringList shown;
+        for (const char* f : {"MT_CR", "MT_SLD"})
+            shown << m->data(m->index(1, m->fieldIndex(QLatin1String(f)))).toString();
+        EXPECT_EQ(shown, (QStringList{QStringLiteral("10 000.00"), QStringLiteral("12 000.00")}));
+    }
     clickButton(&s, QStringLiteral("btnPrint"));
     ASSERT_TRUE(pages.has_value());
     QStringList sums;
