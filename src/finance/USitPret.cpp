@@ -196,10 +196,8 @@ void TfrmSitPret::Display() {
     if (!checkPeriod()) return;
     const QString code = edIdTiers->text().trimmed();
     const std::optional<qint64> party = IsNumber(code) ? std::optional<qint64>(code.toLongLong()) : std::nullopt;
-    Statement st = BuildLoanSituation(DM()->NARDEX, Emprunt ? 1 : 0, party, ReadDateText(DateDeb->text()),
-                                      ReadDateText(DateFin->text()));
-    WriteStatementTable(DM()->NARDEX, st.rows, false, this);
-    m_last = std::move(st);
+    m_last = FillLoanSituationTable(DM()->NARDEX, Emprunt ? 1 : 0, party, ReadDateText(DateDeb->text()),
+                                    ReadDateText(DateFin->text()));
     grdSitPret->clearFilter();
     lDB->setText(FormatCurrency(m_last.debit).trimmed());
     lCr->setText(FormatCurrency(m_last.credit).trimmed());
