@@ -10,6 +10,8 @@
 //                               500-move follow-up; medians)
 #include <QApplication>
 #include <QDate>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
+#include "finance/USitClient.h"
 #include "money/DocTotalSql.h"
 #include "money/FollowUp.h"
 #include "money/Loans.h"
@@ -89,21 +92,30 @@ int main(int argc, char** argv) {
     const QDate from(2026, 1, 1), to(2026, 12, 31);
     // The statement: built into the work table as the window does, against reading its rows bare.
     {
+        const auto bare = [&] {
+            fb::Query d(c,
+                        QStringLiteral("SELECT ID_FACT, NOFACT, DFACT, HFACT, AVOIR, %1 AS TOT FROM FENT "
+                                       "WHERE ID_CLIENT=:ID AND DFACT>=:D AND DFACT<=:F")
+                            .arg(DocTotalSqlOf(QStringLiteral("FENT"))));
+            d.Bind({{"ID", 1}, {"D", from}, {"F", to}});
+            readAll(d);
+            fb::Query p(c,
+                        QStringLiteral("SELECT DATE_VCR, TIME_VCR, LIBELLE, MONTANT, ID FROM FVCR "
+                                       "WHERE ID_CLIENT=:ID AND DATE_VCR>=:D AND DATE_VCR<=:F"));
+            p.Bind({{"ID", 1}, {"D", from}, {"F", to}});
+            readAll(p);
+        };
         const PairTimes t = timeAlternating(
-            runs, [&] { FillStatementTable(c, CustomerStatementRules(false), 1, from, to, 2026); },
-            [&] {
-                fb::Query d(c,
-                            QStringLiteral("SELECT ID_FACT, NOFACT, DFACT, HFACT, AVOIR, %1 AS TOT FROM FENT "
-                                           "WHERE ID_CLIENT=:ID AND DFACT>=:D AND DFACT<=:F")
-                                .arg(DocTotalSqlOf(QStringLiteral("FENT"))));
-                d.Bind({{"ID", 1}, {"D", from}, {"F", to}});
-                readAll(d);
-                fb::Query p(c,
-                            QStringLiteral("SELECT DATE_VCR, TIME_VCR, LIBELLE, MONTANT, ID FROM FVCR "
-                                           "WHERE ID_CLIENT=:ID AND DATE_VCR>=:D AND DATE_VCR<=:F"));
-                p.Bind({{"ID", 1}, {"D", from}, {"F", to}});
-                readAll(p);
-            });
+            runs, [&] { FillStatementTable(c, CustomerStatementRules(false), 1, from, to, 2026); }, bare);
+        // The window's display: the build, then the grid's first rows read back from the work table.
+        TfrmSitClient window;
+        window.IdParty = 1;
+        window.edCode->setText(QStringLiteral("1"));
+        window.DateDeb->setText(QStringLiteral("01/01/2026"));
+        window.DateFin->setText(QStringLiteral("31/12/2026"));
+        window.Prepare();
+        const PairTimes win = timeAlternating(
+            runs, [&] { window.Display(); }, bare);
         int rows = 0;
         {
             fb::Query n(c, QStringLiteral("SELECT COUNT(*) FROM W_SIT_TIERS"));
@@ -124,10 +136,48 @@ int main(int argc, char** argv) {
                                    "LIBELLE, 1, 2, 3 FROM FVCR WHERE ID_CLIENT=1"));
                 c.Commit();
             });
+        // Where the build's time goes: each step of FillStatementTable alone.
+        std::vector<double> tOpen, tEmpty, tPrepare, tRun, tCommit;
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer w;
+            w.start();
+            const StatementBlock block(c, CustomerStatementRules(false), 1, from, to, 2026);
+            tOpen.push_back(ms(w));
+            w.restart();
+            exec(QStringLiteral("DELETE FROM W_SIT_TIERS"));
+            tEmpty.push_back(ms(w));
+            w.restart();
+            fb::Query fill(c, block.sql(QStringLiteral("W_SIT_TIERS")));
+            block.bind(fill);
+            fill.Prepare();
+            tPrepare.push_back(ms(w));
+            w.restart();
+            fill.Open();
+            tRun.push_back(ms(w));
+            w.restart();
+            c.Commit();
+            tCommit.push_back(ms(w));
+        }
         std::printf("Statement of customer 1 over the year: %d rows\n", rows);
+        std::printf(
+            "  (steps: opening balance %.1f ms, emptying %.1f ms, prepare %.1f ms, block %.1f ms, "
+            "commit %.1f ms)\n",
+            median(tOpen), median(tEmpty), median(tPrepare), median(tRun), median(tCommit));
+        // The opening balance on 31 December, the rows found through the party's
+        // index alone (as every balance was read before) or the date's too.
+        const auto openingBy = [&](bool throughDate) {
+            fb::Query q(c, PartyBalanceSql(PartySide::Customer, true, throughDate));
+            q.Bind({{"ID", 1}, {"ID_TEXT", QStringLiteral("1")}, {"D", from.addDays(-1)}});
+            readAll(q);
+        };
+        const PairTimes o = timeAlternating(
+            runs, [&] { openingBy(false); }, [&] { openingBy(true); });
+        std::printf("  (opening balance through the party's index %.1f ms, through the date's %.1f ms)\n", o.a, o.b);
         std::printf("  (rows read by the client %.1f ms, plain engine copy %.1f ms)\n", g.a, g.b);
         std::printf("  statement %.1f ms, bare SQL %.1f ms\n", t.a, t.b);
         ok = verdict("statement / bare SQL", t.ratio(), 1.3) && ok;
+        std::printf("  window's display %.1f ms, bare SQL %.1f ms\n", win.a, win.b);
+        ok = verdict("window's display / bare SQL", win.ratio(), 1.3) && ok;
     }
     // The follow-up: the figures of 50, then 500 parties one after the other (a move each).
     for (const int moves : {50, 500}) {

@@ -134,6 +134,7 @@ TStatementWindow::TStatementWindow(const StatementWindowSide& side, QWidget* par
     cfg.gridName = QStringLiteral("grdSit");
     grdSit = new TListFrame(DM() ? &DM()->NARDEX : nullptr, cfg, this);
     grdSit->setObjectName(QStringLiteral("grdSitFrame"));
+    for (const char* f : {"MT_DB", "MT_CR", "MT_SLD"}) grdSit->model()->setDisplayGrouped(QLatin1String(f));
     // Debited rows on light grey, the opening row (no date) in bold.
     grdSit->rowColor = [this](int row) -> std::optional<QColor> {
         if (grdSit->value(row, QStringLiteral("MT_DB")).value<Money>() > Money(0)) return QColor(0xF5, 0xF5, 0xF5);

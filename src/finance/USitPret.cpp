@@ -134,6 +134,7 @@ void TfrmSitPret::Prepare() {
     cfg.gridName = QStringLiteral("grdSitPret");
     grdSitPret = new TListFrame(DM() ? &DM()->NARDEX : nullptr, cfg, this);
     grdSitPret->setObjectName(QStringLiteral("grdSitPretFrame"));
+    for (const char* f : {"MT_DB", "MT_CR", "MT_SLD"}) grdSitPret->model()->setDisplayGrouped(QLatin1String(f));
     grdSitPret->rowColor = [this](int row) -> std::optional<QColor> {
         if (grdSitPret->value(row, QStringLiteral("MT_DB")).value<Money>() > Money(0)) return QColor(239, 254, 188);
         return std::nullopt;
@@ -195,10 +196,8 @@ void TfrmSitPret::Display() {
     if (!checkPeriod()) return;
     const QString code = edIdTiers->text().trimmed();
     const std::optional<qint64> party = IsNumber(code) ? std::optional<qint64>(code.toLongLong()) : std::nullopt;
-    Statement st = BuildLoanSituation(DM()->NARDEX, Emprunt ? 1 : 0, party, ReadDateText(DateDeb->text()),
-                                      ReadDateText(DateFin->text()));
-    WriteStatementTable(DM()->NARDEX, st.rows, false, this);
-    m_last = std::move(st);
+    m_last = FillLoanSituationTable(DM()->NARDEX, Emprunt ? 1 : 0, party, ReadDateText(DateDeb->text()),
+                                    ReadDateText(DateFin->text()));
     grdSitPret->clearFilter();
     lDB->setText(FormatCurrency(m_last.debit).trimmed());
     lCr->setText(FormatCurrency(m_last.credit).trimmed());

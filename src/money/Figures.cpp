@@ -110,7 +110,7 @@ std::vector<BalanceTerm> balanceTerms(const PartyTables& t) {
 
 } // namespace
 
-QString PartyBalanceSql(PartySide side, bool allDay) {
+QString PartyBalanceSql(PartySide side, bool allDay, bool throughDate) {
     const PartyTables& t = TablesOf(side);
     QString sql =
         QStringLiteral("SELECT (SELECT OLDSOLDE FROM %1 WHERE %2 = :ID) AS OPENING").arg(t.partyTable, t.partyId);
@@ -118,7 +118,7 @@ QString PartyBalanceSql(PartySide side, bool allDay) {
         sql += QStringLiteral(", (SELECT SUM(%1) FROM %2 WHERE %3 = %4 AND %5) AS %6")
                    .arg(term.amount, term.table, term.party,
                         term.partyAsText ? QStringLiteral(":ID_TEXT") : QStringLiteral(":ID"),
-                        before(term.date, term.time, allDay), term.field);
+                        before(term.date, term.time, allDay, !throughDate), term.field);
     return sql + QStringLiteral(" FROM RDB$DATABASE");
 }
 
@@ -288,10 +288,16 @@ QDate Figures::dateOrYearEnd(const QDate& d) const {
 Money Figures::PartyBalanceAt(PartySide side, qint64 id, const QDate& date, const QTime& time) {
     BusyCursor busy;
     const bool allDay = WholeDay(time);
-    fb::Query& q = query(PartyBalanceSql(side, allDay));
+    // A dossier holds the documents and payments of its exercise year (earlier
+    // years come as the opening balance): before the year the date's index
+    // finds next to nothing, so a party with many rows (a statement's opening
+    // on 1 January) is not read whole through its own index.
+    const QDate at = dateOrYearEnd(date);
+    const bool beforeYear = m_year > 0 && at < QDate(m_year, 1, 1);
+    fb::Query& q = query(PartyBalanceSql(side, allDay, beforeYear));
     CursorCloser closer{q};
     bindParty(q, id);
-    q.ParamByName(QStringLiteral("D")).AsDate(dateOrYearEnd(date));
+    q.ParamByName(QStringLiteral("D")).AsDate(at);
     if (!allDay) q.ParamByName(QStringLiteral("T")).AsTime(time);
     q.Open();
     Money balance = dec(q, "OPENING");

@@ -46,8 +46,10 @@ PartySide PartySideOfType(const QString& partyType);
 // ---------- the statements (also run by the benchmark) ----------
 // Parameters: :ID (and :ID_TEXT for customers), :D, and :T unless wholeDay.
 // Fields OPENING, DOCS, TICKETS (customers), PAID: balance = OPENING + DOCS +
-// TICKETS - PAID.
-QString PartyBalanceSql(PartySide side, bool wholeDay);
+// TICKETS - PAID. The rows are found through the party's index; with
+// `throughDate` the engine may also take the date's index (the same figure):
+// quicker for a moment before the exercise year, which few rows precede.
+QString PartyBalanceSql(PartySide side, bool wholeDay, bool throughDate = false);
 // Every party's balance in one statement, by the same terms and moment rule:
 // rows ID_PARTY, AMOUNT (NULL for a party with nothing at all); parties that
 // have rows but no party record come out too. Parameters :D, and :T unless

@@ -26,11 +26,32 @@ Money LoanBalance(fb::Connection& conn, int side, qint64 party, const QDate& dat
 
 // The situation of one party (none: every party) from `from` to `to`: an
 // opening row with what is outstanding at the end of the day before, then the
-// movements, numbered in the order they are read; the label is the movement's
+// movements in display order (undated rows first, then date and time), each
+// numbered after the opening row in that order; the label is the movement's
 // remark for one party, the party's name for every party. The running balance
 // grows with the lending (borrowing) column and falls with the repayments.
 Statement BuildLoanSituation(fb::Connection& conn, int side, std::optional<qint64> party, const QDate& from,
                              const QDate& to);
+
+// The situation as one EXECUTE BLOCK: the engine reads the movements in
+// display order, numbers them and runs the balance (BuildLoanSituation reads
+// its rows; the situation window has them written into the statement work
+// table).
+class LoanSituationBlock {
+public:
+    LoanSituationBlock(fb::Connection& conn, int side, std::optional<qint64> party, const QDate& from, const QDate& to);
+    Money opening; // outstanding at the end of the day before: the lending (borrowing) column when positive
+    // Without `table`: the rows, the columns of the statement work table in
+    // its order, in display order. With the work table's name: it inserts them
+    // there and returns one row whose MT_DB and MT_CR are the columns' totals.
+    QString sql(const QString& table = QString()) const;
+    void bind(fb::Query& q) const;
+
+private:
+    int m_side;
+    std::optional<qint64> m_party;
+    QDate m_from, m_to;
+};
 
 struct LoanRecapRow {
     qint64 idTiers = 0;

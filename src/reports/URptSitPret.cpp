@@ -8,6 +8,23 @@
 #include "reports/URptSitClient.h"
 #include "reports/WorkTable.h"
 
+Statement FillLoanSituationTable(fb::Connection& conn, int side, std::optional<qint64> party, const QDate& from,
+                                 const QDate& to) {
+    const LoanSituationBlock block(conn, side, party, from, to);
+    Statement st;
+    st.opening = block.opening;
+    FillOptions o;
+    o.quiet = true; // the engine fills it at once
+    FillWorkTable(conn, StatementTable(), o, [&](WorkTableFill&) {
+        fb::Query fill(conn, block.sql(StatementTable().name));
+        block.bind(fill);
+        fill.Open();
+        st.debit = fill.FieldByName(QStringLiteral("MT_DB")).AsDecimal();
+        st.credit = fill.FieldByName(QStringLiteral("MT_CR")).AsDecimal();
+    });
+    return st;
+}
+
 TfrmRptSitPret::TfrmRptSitPret(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
     bindFlag(QStringLiteral("Emprunt"), &Emprunt);
     bindInteger(QStringLiteral("IdTiers"), &IdTiers);
@@ -24,10 +41,9 @@ QString TfrmRptSitPret::Check() const {
 
 void TfrmRptSitPret::Prepare() {
     if (LastDisplay) return;
-    const Statement st = BuildLoanSituation(
+    const Statement st = FillLoanSituationTable(
         Connection(), Emprunt ? 1 : 0, IdTiers == -1 ? std::nullopt : std::optional<qint64>(IdTiers), DateD, DateF);
     Solde = st.credit - st.debit;
-    WriteStatementTable(Connection(), st.rows, true);
 }
 
 void TfrmRptSitPret::Open(QueryRows& rows) {

@@ -5,7 +5,16 @@
 // own (the command line) it builds the situation of IdTiers (-1: every party)
 // over the period first.
 #include <QDate>
+#include <optional>
+#include "money/Statement.h"
 #include "reports/Listing.h"
+
+// Builds the situation of `party` (none: every party) on `side` over the
+// period straight into the statement work table (the engine writes the rows,
+// emptied first; one writing step) and returns its opening and totals (no
+// rows).
+Statement FillLoanSituationTable(fb::Connection& conn, int side, std::optional<qint64> party, const QDate& from,
+                                 const QDate& to);
 
 class TfrmRptSitPret : public TRptListing {
     Q_OBJECT

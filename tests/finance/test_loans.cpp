@@ -31,6 +31,7 @@
 #include "report/PageModel.h"
 #include "ui/UEditHelpers.h"
 #include "ui/UListFrame.h"
+#include "ui/UQueryModel.h"
 #include "ui/URecordFrame.h"
 
 using namespace fintest;
@@ -322,6 +323,14 @@ TEST_F(Loans, SituationAndRecapOnHandWorkedFigures) {
     clickButton(&s, QStringLiteral("btnOk"));
     EXPECT_EQ(s.lSolde->text(), QStringLiteral("8 500.00"));
     EXPECT_EQ(s.grdSitPret->value(1, QStringLiteral("LIBELLE")).toString().trimmed(), kLongName);
+    {
+        // The amounts show their thousands grouped, as in the other lists.
+        UQueryModel* m = s.grdSitPret->model();
+        QStringList shown;
+        for (const char* f : {"MT_CR", "MT_SLD"})
+            shown << m->data(m->index(1, m->fieldIndex(QLatin1String(f)))).toString();
+        EXPECT_EQ(shown, (QStringList{QStringLiteral("10 000.00"), QStringLiteral("12 000.00")}));
+    }
     clickButton(&s, QStringLiteral("btnPrint"));
     ASSERT_TRUE(pages.has_value());
     QStringList sums;
@@ -349,6 +358,34 @@ TEST_F(Loans, SituationAndRecapOnHandWorkedFigures) {
                                         "PRET_EMPRUNT=0 AND DATE_P<='") +
                          day(2, 28).toString(Qt::ISODate) + QStringLiteral("'")),
               QStringLiteral("8500"));
+}
+
+TEST_F(Loans, SituationRowsAreNumberedInDisplayOrderWithTheirFourDecimals) {
+    // P3 in January: a loan of 33.3333 on 15/01 without a time comes before
+    // the 09:00 loan of the same day, then the repayment of 16/01.
+    move(19, 3, 0, 0, day(1, 15), "33.3333", QString(), false);
+    const Statement st = BuildLoanSituation(DM()->NARDEX, 0, qint64(3), day(1, 1), day(1, 31));
+    ASSERT_EQ(st.rows.size(), 3u);
+    QStringList rows;
+    for (const StatementRow& r : st.rows)
+        rows << QStringLiteral("%1 %2 %3").arg(r.idFact).arg(r.num).arg(r.balance.toString(4));
+    EXPECT_EQ(rows, (QStringList{"19 1 33.3333", "15 2 133.3333", "16 3 33.3333"}));
+    EXPECT_EQ(st.credit, Money::parse(QStringLiteral("133.3333")).value());
+    // The window's work table holds the same rows, its amounts rounded to the cent.
+    TfrmSitPret s;
+    s.Emprunt = false;
+    s.IdTiers = 3;
+    s.LoadSettings();
+    s.Prepare();
+    s.DateDeb->setText(FormatDate(day(1, 1)));
+    s.DateFin->setText(FormatDate(day(1, 31)));
+    clickButton(&s, QStringLiteral("btnOk"));
+    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT NUM, MT_SLD FROM W_SIT_TIERS ORDER BY NUM"));
+    QStringList written;
+    for (q.Open(); !q.Eof(); q.Next())
+        written << q.FieldByIndex(0).AsString() + QLatin1Char(':') + q.FieldByIndex(1).AsDecimal().toString(2);
+    EXPECT_EQ(written, (QStringList{"1:33.33", "2:133.33", "3:33.33"}));
+    EXPECT_EQ(s.lSolde->text(), QStringLiteral("33.33"));
 }
 
 TEST_F(Loans, EachSideRemembersItsOwnCriteria) {

@@ -37,6 +37,7 @@
 #include "reports/URptSitClient.h"
 #include "reports/WorkTable.h"
 #include "ui/UListFrame.h"
+#include "ui/UQueryModel.h"
 
 using namespace fintest;
 
@@ -131,6 +132,15 @@ protected:
     MsgBoxScript box;
 };
 
+// The texts a column of the grid shows, row after row.
+QStringList shownColumn(TListFrame* grid, const char* field) {
+    QStringList texts;
+    UQueryModel* m = grid->model();
+    const int column = m->fieldIndex(QLatin1String(field));
+    for (int r = 0; r < m->rowCount(); ++r) texts << m->data(m->index(r, column)).toString();
+    return texts;
+}
+
 std::string show(const std::vector<Row>& rows) {
     std::string s;
     for (const Row& r : rows)
@@ -164,6 +174,11 @@ TEST_F(Statements, CustomerStatementRowsColumnsAndRunningBalance) {
     // The closing balance is the balance functions' figure at the period's end.
     EXPECT_EQ(w->LastStatement().closing(), PartyBalanceAt(DM()->NARDEX, PartySide::Customer, 7, day(3, 31), QTime()));
     EXPECT_EQ(w->grdSit->rowCount(), 7);
+    // The grid groups the amounts' thousands as the other lists do.
+    EXPECT_EQ(shownColumn(w->grdSit, "MT_DB"),
+              (QStringList{"495.00", "1 191.90", "0.00", "0.00", "0.00", "40.00", "0.00"}));
+    EXPECT_EQ(shownColumn(w->grdSit, "MT_SLD"),
+              (QStringList{"495.00", "1 686.90", "1 386.90", "1 148.90", "1 098.90", "1 138.90", "1 038.90"}));
 }
 
 TEST_F(Statements, PaymentTimesNumbersAndTheDailyNumbering) {
