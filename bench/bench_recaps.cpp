@@ -8,7 +8,8 @@
 //
 // Each recap (a new listing: its amounts into the work table, its query and
 // its pages) beside its bare grouped SQL aggregates (one grouped statement per
-// source, every row read), in turns.
+// source, every row read), in turns; then the recap to PDF beside those
+// aggregates plus painting the same pages straight to PDF.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "platform/Format.h"
+#include "report/Outputs.h"
 #include "report/PageModel.h"
 #include "reports/URptSoldeClient.h"
 #include "reports/URptSoldeFour.h"
@@ -175,9 +177,10 @@ int main(int argc, char** argv) {
         const QDate to = probe->LastDay(), from = probe->FirstDay();
         int pages = 0, rows = 0;
         double generation = 0;
+        report::ReportPages first;
         {
             probe->Unattended = true;
-            const report::ReportPages first = probe->Pages();
+            first = probe->Pages();
             pages = first.count();
             rows = probe->RowsPrinted();
             generation = timeIt(runs, [&] { probe->Pages(); }); // the pages again, without computing
@@ -207,6 +210,21 @@ int main(int argc, char** argv) {
         std::printf("  whole recap (amounts, query, page model) %9.1f ms (pages alone %.1f ms); aggregates %.1f ms\n",
                     whole.a, generation, whole.b);
         verdict("whole recap / bare grouped aggregates", whole.ratio(), 1.3);
+        // The fair measure of a listing that prints: the recap to PDF beside
+        // its aggregates plus painting the same pages straight to PDF.
+        const PairTimes printed = timeAlternating(
+            runs,
+            [&] {
+                std::unique_ptr<TRptPartyRecap> l = r.make();
+                l->Unattended = true;
+                l->WritePdf(dir.filePath(QStringLiteral("recap.pdf")));
+            },
+            [&] {
+                aggregates();
+                report::WritePdf(first, dir.filePath(QStringLiteral("straight.pdf")));
+            });
+        std::printf("  recap to PDF %9.1f ms; aggregates + pages straight to PDF %9.1f ms\n", printed.a, printed.b);
+        verdict("recap to PDF / (aggregates + painting)", printed.ratio(), 1.3);
         std::fflush(stdout);
     }
     SetDM(nullptr);

@@ -267,6 +267,7 @@ void fitToBox(Item& it, bool stretched) {
 
 double Report::resolveBand(Band& b, std::vector<std::pair<Element*, QString>>& texts) {
     double h = b.height;
+    texts.reserve(texts.size() + b.elements().size());
     for (const auto& up : b.elements()) {
         Element* e = up.get();
         if (!e->visible || e->kind != ItemKind::Text) continue;
@@ -311,19 +312,24 @@ void Report::place(Band& b, double x, double y, double width, double h,
         } else if (e->kind == ItemKind::Picture && e->picture.isNull()) {
             continue;
         }
-        Item& it = pg.items.emplace_back();
-        it.kind = e->kind;
-        it.font = e->font;
-        it.name = e->name;
-        it.rect = e->rect.translated(x, y);
-        it.color = e->color;
-        it.align = e->align;
-        it.wrap = e->wrap;
-        it.penColor = e->penColor;
-        it.penWidth = e->penWidth;
-        it.penStyle = e->penStyle;
-        it.fill = e->fill;
-        it.radius = e->radius;
+        // Built from the element's values at once: a default item would first
+        // take the application's font, which a long listing feels.
+        Item& it = pg.items.emplace_back(Item{.kind = e->kind,
+                                              .name = e->name,
+                                              .rect = e->rect.translated(x, y),
+                                              .text = {},
+                                              .font = e->font,
+                                              .color = e->color,
+                                              .align = e->align,
+                                              .wrap = e->wrap,
+                                              .penColor = e->penColor,
+                                              .penWidth = e->penWidth,
+                                              .penStyle = e->penStyle,
+                                              .fill = e->fill,
+                                              .radius = e->radius,
+                                              .picture = {},
+                                              .bars = {},
+                                              .barcodeText = {}});
         switch (e->kind) {
         case ItemKind::Text: {
             it.text = std::move(t);

@@ -1,6 +1,9 @@
 #include "reports/Listing.h"
 
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <stdexcept>
 
 #include "core/UDM.h"
@@ -46,6 +49,23 @@ const QFont& boldFont() {
     return f;
 }
 
+// A long listing's page model takes hundreds of megabytes (a 200,000-row
+// listing some 500 MB of items), all freed when its output is written. Given
+// back to the system at once, that memory comes again page by page at the next
+// output, and each first touch of a page (on a virtual machine above all)
+// costs more than building the items on it. The freed memory is kept for the
+// next listing instead: nothing is returned while less than 1 GB lies free at
+// the top of the heap, and blocks up to 32 MB come from the heap, where they
+// are reused, rather than from mappings of their own.
+void keepFreedListingMemory() {
+#ifdef __GLIBC__
+    static const bool kept = [] {
+        return mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024) == 1 && mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024) == 1;
+    }();
+    (void)kept;
+#endif
+}
+
 std::map<QString, ListingFactory>& listings() {
     static std::map<QString, ListingFactory> r;
     return r;
@@ -62,6 +82,7 @@ TRptListing::TRptListing(fb::Connection* conn, QObject* owner) : TRptLayout(owne
         const QString refusal = Check();
         if (!refusal.isEmpty()) throw std::runtime_error(refusal.toStdString());
         ++m_computations;
+        keepFreedListingMemory();
         if (!m_rows) m_rows = std::make_unique<QueryRows>(Connection());
         Prepare();
         m_shape = Shape();
@@ -158,7 +179,10 @@ Money TRptListing::Total(const QString& field) const {
 
 QString TRptListing::CellText(const ListingColumn& c, report::RowSource& rows) const {
     if (c.format == ColumnFormat::RowNumber) return QString::number(m_rowNo);
-    const QVariant v = c.value ? c.value() : rows.field(c.field);
+    return formatCell(c, c.value ? c.value() : rows.field(c.field));
+}
+
+QString TRptListing::formatCell(const ListingColumn& c, const QVariant& v) const {
     switch (c.format) {
     case ColumnFormat::Money: {
         const Money m = moneyOf(v);
@@ -171,7 +195,7 @@ QString TRptListing::CellText(const ListingColumn& c, report::RowSource& rows) c
     }
     case ColumnFormat::Date: return listing::DateText(v.toDate());
     case ColumnFormat::Text: return v.toString().trimmed();
-    case ColumnFormat::RowNumber: break;
+    case ColumnFormat::RowNumber: return QString::number(m_rowNo);
     }
     return QString();
 }
@@ -230,15 +254,24 @@ void TRptListing::build(const ListingShape& shape) {
     }
 
     Band* det = r.addBand(BandKind::Detail, shape.rowHeight, QStringLiteral("bdDetail"));
-    for (const ListingColumn& c : shape.columns) {
+    m_rowValues.assign(shape.columns.size(), QVariant());
+    for (size_t i = 0; i < shape.columns.size(); ++i) {
+        const ListingColumn& c = shape.columns[i];
         const ListingColumn col = c;
-        det->addField(
-            c.name.isEmpty() ? QStringLiteral("db") + c.field : c.name, {c.x + 2, 1, c.width - 4, shape.rowHeight - 2},
-            [this, col] { return QVariant(CellText(col, Source())); }, cellFont(), alignOf(c));
+        // A total column's value was taken for the sum just before the row is
+        // printed: the cell formats that value rather than computing it again.
+        auto text = c.total ? std::function<QVariant()>([this, col, i] {
+            return QVariant(m_rowValuesSerial == m_rowSerial ? formatCell(col, m_rowValues[i])
+                                                             : CellText(col, Source()));
+        })
+                            : std::function<QVariant()>([this, col] { return QVariant(CellText(col, Source())); });
+        det->addField(c.name.isEmpty() ? QStringLiteral("db") + c.field : c.name,
+                      {c.x + 2, 1, c.width - 4, shape.rowHeight - 2}, std::move(text), cellFont(), alignOf(c));
     }
     if (shape.rowRule) det->addLine(QStringLiteral("shpDocRule"), {0, 0, width, 1});
     auto masterPrinted = std::make_shared<bool>(true);
     det->beforePrint = [this, masterPrinted](Band& b, bool& print) {
+        ++m_rowSerial;
         const bool keep = !m_shape.printRow || m_shape.printRow();
         if (keep || m_shape.skippedRowsTakeNumber) ++m_rowNo;
         *masterPrinted = keep;
@@ -250,12 +283,16 @@ void TRptListing::build(const ListingShape& shape) {
             for (const auto& e : b.elements()) e->font.setBold(bold);
         }
         if (m_shape.alternateShading) b.color = m_printed % 2 == 0 ? ShadedRowColor() : QColor(Qt::white);
-        for (const ListingColumn& c : m_shape.columns) {
+        for (size_t i = 0; i < m_shape.columns.size(); ++i) {
+            const ListingColumn& c = m_shape.columns[i];
             if (!c.total) continue;
-            const Money m = moneyOf(c.value ? c.value() : Source().field(c.field));
+            QVariant v = c.value ? c.value() : Source().field(c.field);
+            const Money m = moneyOf(v);
             m_totals[c.field] += m;
             m_groupTotals[c.field] += m;
+            if (i < m_rowValues.size()) m_rowValues[i] = std::move(v);
         }
+        m_rowValuesSerial = m_rowSerial;
     };
 
     if (shape.subDetail) {

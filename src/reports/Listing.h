@@ -197,6 +197,7 @@ protected:
 
 private:
     void build(const ListingShape& shape);
+    QString formatCell(const ListingColumn& c, const QVariant& value) const;
     fb::Connection* m_conn;
     std::unique_ptr<QueryRows> m_rows;
     ListingShape m_shape;
@@ -206,6 +207,11 @@ private:
     std::map<QString, Money> m_totals;
     std::map<QString, Money> m_groupTotals;
     std::map<QString, Money> m_groupStored; // ListingGroup::storedTotals of the current group
+    // The total columns' values of the detail row being printed (by column),
+    // taken once for the sums and the cells; valid while the serials agree.
+    std::vector<QVariant> m_rowValues;
+    quint64 m_rowSerial = 0;
+    quint64 m_rowValuesSerial = 0;
 };
 
 // Rows a listing computes itself, by field name.

@@ -1,10 +1,46 @@
 #include "reports/ListingFormat.h"
 
+#include <iterator>
+
 #include "platform/Format.h"
 
 namespace listing {
 
-QString MoneyText(Money amount) { return FormatCurrency(amount).trimmed(); }
+// The currency format written straight into one buffer: a long listing prints
+// hundreds of thousands of amounts, and the general format builds each one
+// through several intermediate strings. Same text as FormatCurrency (which
+// never begins or ends with a blank).
+QString MoneyText(Money amount) {
+    const LocaleFormats& f = ProcessFormats();
+    const int decimals = qBound(0, f.CurrencyDecimals, 4);
+    const Money rounded = amount.roundDecimals(decimals);
+    const qint64 raw = rounded.raw();
+    // The magnitude as an unsigned value: the most negative amount has no opposite.
+    const quint64 a = raw < 0 ? quint64(0) - quint64(raw) : quint64(raw);
+    quint64 whole = a / quint64(Money::Scale);
+    const quint64 fraction = a % quint64(Money::Scale);
+    // 20 digits, 6 separators, the sign, the decimal separator and 4 decimals.
+    char16_t buf[40];
+    int end = int(std::size(buf));
+    int at = end;
+    if (decimals > 0) {
+        char16_t digits[4];
+        quint64 rest = fraction;
+        for (int i = 3; i >= 0; --i, rest /= 10) digits[i] = char16_t(u'0' + rest % 10);
+        at -= decimals;
+        for (int i = 0; i < decimals; ++i) buf[at + i] = digits[i];
+        buf[--at] = f.DecimalSeparator.unicode();
+    }
+    int count = 0;
+    do {
+        if (count > 0 && count % 3 == 0) buf[--at] = f.ThousandSeparator.unicode();
+        buf[--at] = char16_t(u'0' + whole % 10);
+        whole /= 10;
+        ++count;
+    } while (whole > 0);
+    if (raw < 0) buf[--at] = u'-';
+    return QString(reinterpret_cast<const QChar*>(buf + at), end - at);
+}
 
 QString QuantityText(Money quantity, bool integerQuantities) {
     return integerQuantities ? QString::number(quantity.integerPart()) : MoneyText(quantity);

@@ -204,6 +204,7 @@ void TfrmRptListFact::loadClients() {
 }
 
 void TfrmRptListFact::Open(QueryRows& rows) {
+    m_deliveryNotes = deliveryNotes();
     loadClients();
     fb::Query& q = rows.query();
     if (HasCallerQuery()) {
@@ -273,16 +274,21 @@ void TfrmRptListFact::openLines() {
     m_lineRows->set(it == m_lines.constEnd() ? nullptr : &*it);
 }
 
-Money TfrmRptListFact::amount(const char* field) const {
+const QString& TfrmRptListFact::amountField(Amount a) {
+    static const std::array<QString, 5> names{QStringLiteral("MTHT"), QStringLiteral("MTTVA"), QStringLiteral("MT_TH"),
+                                              QStringLiteral("MTTMB"), QStringLiteral("MTREMISE")};
+    return names[size_t(a)];
+}
+
+Money TfrmRptListFact::amount(Amount a) const {
     // Delivery notes have neither discount, stamp duty nor oil tax.
-    if (deliveryNotes() &&
-        (qstrcmp(field, "MTREMISE") == 0 || qstrcmp(field, "MTTMB") == 0 || qstrcmp(field, "MT_TH") == 0))
-        return Money();
-    return Rows().money(QLatin1String(field));
+    if (m_deliveryNotes && a != Amount::Ht && a != Amount::Vat) return Money();
+    return Rows().money(amountField(a));
 }
 
 Money TfrmRptListFact::documentTotal() const {
-    return amount("MTHT") + amount("MTTVA") + amount("MT_TH") + amount("MTTMB") - amount("MTREMISE");
+    return amount(Amount::Ht) + amount(Amount::Vat) + amount(Amount::OilTax) + amount(Amount::Stamp) -
+        amount(Amount::Discount);
 }
 
 QString TfrmRptListFact::clientName() const {
@@ -310,8 +316,8 @@ ListingShape TfrmRptListFact::Shape() {
     s.rowHeight = 21;
     s.totalLabel = QStringLiteral("TOTAL : ");
 
-    auto money = [this](const char* field, const char* title, double x, double width) {
-        return ListingColumn{.field = QLatin1String(field),
+    auto money = [this](Amount field, const char* title, double x, double width) {
+        return ListingColumn{.field = amountField(field),
                              .title = QString::fromUtf8(title),
                              .x = x,
                              .width = width,
@@ -353,15 +359,16 @@ ListingShape TfrmRptListFact::Shape() {
         const double r = std::floor(rest * 0.17);
         const double t = std::floor(rest * 0.18);
         const double tb = std::floor(rest * 0.2);
-        s.columns.push_back(money("MTHT", "Total H.T", x, a));
-        s.columns.push_back(money("MTREMISE", "Remise", x + a, r));
-        s.columns.push_back(money("MTTVA", "Taxes", x + a + r, t));
-        s.columns.push_back(money("MTTMB", "Timbre", x + a + r + t, tb));
+        s.columns.push_back(money(Amount::Ht, "Total H.T", x, a));
+        s.columns.push_back(money(Amount::Discount, "Remise", x + a, r));
+        s.columns.push_back(money(Amount::Vat, "Taxes", x + a + r, t));
+        s.columns.push_back(money(Amount::Stamp, "Timbre", x + a + r + t, tb));
         x += a + r + t + tb;
     } else {
         x = w - 120;
     }
-    ListingColumn total = money("TOT", "Total TTC", x, w - x);
+    ListingColumn total = money(Amount::Ht, "Total TTC", x, w - x);
+    total.field = QStringLiteral("TOT");
     total.value = [this] { return QVariant::fromValue(documentTotal()); };
     s.columns.push_back(total);
 

@@ -74,7 +74,10 @@ private:
     QString caption() const;
     QString orderBy() const;
     QString headerSql() const;
-    Money amount(const char* field) const;
+    // The header's amounts a row prints and sums.
+    enum class Amount { Ht, Vat, OilTax, Stamp, Discount };
+    static const QString& amountField(Amount a);
+    Money amount(Amount a) const;
     Money documentTotal() const;
     QString clientName() const;
     void loadClients();
@@ -85,6 +88,7 @@ private:
     QString m_callerSql;
     std::vector<std::pair<QString, QVariant>> m_callerBinds;
     QHash<qint64, QString> m_clients;
+    bool m_deliveryNotes = false; // of the generation under way
     // With the detail: the documents' ids in print order, and the article
     // lines of the block of documents read last.
     std::vector<qint64> m_ids;

@@ -1,13 +1,17 @@
 #include "reports/WorkTable.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSet>
 #include "core/UInfos.h"
 #include "fb/Connection.h"
+#include "fb/Error.h"
 #include "fb/Query.h"
 #include "platform/Busy.h"
 #include "ui/UMsgBox.h"
@@ -177,6 +181,58 @@ const WorkTableDef& SalesMarginTable() {
     return t;
 }
 
+namespace {
+
+// The work tables a connection's attachment is known to hold: a listing
+// printed again on the same connection does not look its table up again.
+// Forgotten when the attachment closes; a table dropped meanwhile is found
+// missing by the fill, which then makes it (the upgrade's and the tests'
+// drops).
+struct KnownTables {
+    int hook = 0;
+    QSet<QString> names;
+};
+std::mutex g_knownMutex;
+std::map<fb::Connection*, KnownTables> g_known;
+
+bool knownToExist(fb::Connection& c, const QString& name) {
+    std::lock_guard<std::mutex> lock(g_knownMutex);
+    auto it = g_known.find(&c);
+    return it != g_known.end() && it->second.names.contains(name);
+}
+
+void rememberExisting(fb::Connection& c, const QString& name) {
+    std::lock_guard<std::mutex> lock(g_knownMutex);
+    auto [it, added] = g_known.try_emplace(&c);
+    if (added) {
+        fb::Connection* conn = &c;
+        it->second.hook = c.addHook([conn](fb::Connection::HookEvent e) {
+            if (e == fb::Connection::HookEvent::TransactionEnd) return;
+            std::lock_guard<std::mutex> lock(g_knownMutex);
+            auto found = g_known.find(conn);
+            if (found == g_known.end()) return;
+            if (e == fb::Connection::HookEvent::Destroyed)
+                g_known.erase(found);
+            else
+                found->second.names.clear();
+        });
+    }
+    it->second.names.insert(name);
+}
+
+void forget(fb::Connection& c, const QString& name) {
+    std::lock_guard<std::mutex> lock(g_knownMutex);
+    if (auto it = g_known.find(&c); it != g_known.end()) it->second.names.remove(name);
+}
+
+// A work table is missing ("Table unknown"): the statement failed at its
+// preparation, before it changed anything.
+bool isMissingTable(const fb::Error& e) {
+    return e.sqlCode() == -204 && e.engineMessage().contains(QLatin1String("Table unknown"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
 bool WorkTableExists(fb::Connection& c, const QString& name) {
     fb::Query q(c, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :T"));
     q.ParamByName(QStringLiteral("T")).AsString(name);
@@ -185,7 +241,10 @@ bool WorkTableExists(fb::Connection& c, const QString& name) {
 }
 
 void EnsureWorkTable(fb::Connection& c, const WorkTableDef& table) {
-    if (WorkTableExists(c, table.name)) return;
+    if (WorkTableExists(c, table.name)) {
+        rememberExisting(c, table.name);
+        return;
+    }
     try {
         fb::Query create(c, table.creation());
         create.ExecSQL();
@@ -195,6 +254,7 @@ void EnsureWorkTable(fb::Connection& c, const WorkTableDef& table) {
         // Another connection may have made it meanwhile.
         if (!WorkTableExists(c, table.name)) throw;
     }
+    rememberExisting(c, table.name);
 }
 
 void WorkTableFill::phase(const QString& message, int expectedRows) {
@@ -284,7 +344,7 @@ FillEnd FillWorkTable(fb::Connection& c, const WorkTableDef& table, const FillOp
         if (options.cancellable) info->setWindowModality(Qt::ApplicationModal);
         info->show();
     }
-    EnsureWorkTable(c, table);
+    if (!knownToExist(c, table.name)) EnsureWorkTable(c, table);
 
     WorkTableFill fill;
     fill.m_info = info.get();
@@ -298,7 +358,14 @@ FillEnd FillWorkTable(fb::Connection& c, const WorkTableDef& table, const FillOp
         names.join(QStringLiteral(", ")) + QStringLiteral(") ");
     try {
         fb::Query empty(c, QStringLiteral("DELETE FROM ") + table.name);
-        empty.ExecSQL();
+        try {
+            empty.ExecSQL();
+        } catch (const fb::Error& e) {
+            if (!isMissingTable(e)) throw;
+            forget(c, table.name);
+            EnsureWorkTable(c, table);
+            empty.ExecSQL();
+        }
         fb::Query insert(
             c, fill.m_insertHead + QStringLiteral("VALUES (") + params.join(QStringLiteral(", ")) + QLatin1Char(')'));
         // Prepared by its first row: a fill made of one INSERT ... SELECT never uses it.

@@ -87,3 +87,51 @@ TEST(ListingCells, AmountsQuantitiesAndDates) {
     EXPECT_EQ(DateText(QDate(2024, 2, 29)), QStringLiteral("29/02/2024"));
     EXPECT_EQ(DateText(QDate()), QString());
 }
+
+// A listing writes its amounts itself, one buffer each: the text must stay the
+// currency format's, for every grouping, rounding, sign and decimals setting.
+TEST(ListingCells, AmountsWrittenAsTheCurrencyFormatWritesThem) {
+    SetLocaleFormats();
+    LocaleFormats& f = ProcessFormats();
+    const LocaleFormats saved = f;
+    const char* amounts[] = {"0",
+                             "0.004",
+                             "-0.004",
+                             "0.005",
+                             "-0.005",
+                             "1",
+                             "-1",
+                             "12.5",
+                             "999.995",
+                             "-999.995",
+                             "1000",
+                             "-1000",
+                             "123456.7891",
+                             "1234567.505",
+                             "-1234567.505",
+                             "100000000",
+                             "9999999.999",
+                             "0.9999",
+                             "-0.0001",
+                             "922337203685.4775",
+                             "-922337203685.4775"};
+    struct Format {
+        int decimals;
+        QChar thousands, point;
+    } formats[] = {{2, QLatin1Char(' '), QLatin1Char('.')},
+                   {0, QLatin1Char('.'), QLatin1Char(',')},
+                   {3, QChar(0xA0), QLatin1Char(',')},
+                   {4, QLatin1Char(','), QLatin1Char('.')},
+                   {1, QLatin1Char(' '), QLatin1Char('.')}};
+    for (const Format& fmt : formats) {
+        f.CurrencyDecimals = fmt.decimals;
+        f.ThousandSeparator = fmt.thousands;
+        f.DecimalSeparator = fmt.point;
+        for (const char* a : amounts) {
+            SCOPED_TRACE(std::string(a) + " with " + std::to_string(fmt.decimals) + " decimals");
+            const Money m = Money::fromString(QString::fromLatin1(a));
+            EXPECT_EQ(MoneyText(m), FormatCurrency(m).trimmed());
+        }
+    }
+    f = saved;
+}
