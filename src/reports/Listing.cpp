@@ -1,12 +1,10 @@
 #include "reports/Listing.h"
 
 #include <algorithm>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <stdexcept>
 
 #include "core/UDM.h"
+#include "platform/Memory.h"
 #include "core/UDossier.h"
 #include "core/WorkingContext.h"
 #include "printing/QueryRows.h"
@@ -49,23 +47,6 @@ const QFont& boldFont() {
     return f;
 }
 
-// A long listing's page model takes hundreds of megabytes (a 200,000-row
-// listing some 500 MB of items), all freed when its output is written. Given
-// back to the system at once, that memory comes again page by page at the next
-// output, and each first touch of a page (on a virtual machine above all)
-// costs more than building the items on it. The freed memory is kept for the
-// next listing instead: nothing is returned while less than 1 GB lies free at
-// the top of the heap, and blocks up to 32 MB come from the heap, where they
-// are reused, rather than from mappings of their own.
-void keepFreedListingMemory() {
-#ifdef __GLIBC__
-    static const bool kept = [] {
-        return mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024) == 1 && mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024) == 1;
-    }();
-    (void)kept;
-#endif
-}
-
 std::map<QString, ListingFactory>& listings() {
     static std::map<QString, ListingFactory> r;
     return r;
@@ -82,7 +63,7 @@ TRptListing::TRptListing(fb::Connection* conn, QObject* owner) : TRptLayout(owne
         const QString refusal = Check();
         if (!refusal.isEmpty()) throw std::runtime_error(refusal.toStdString());
         ++m_computations;
-        keepFreedListingMemory();
+        KeepFreedMemoryForLargeOutputs();
         if (!m_rows) m_rows = std::make_unique<QueryRows>(Connection());
         Prepare();
         m_shape = Shape();

@@ -9,33 +9,18 @@
 #include <QHeaderView>
 #include <QTableView>
 #include <QUrl>
-#include <malloc.h>
 #include <xlsxwriter.h>
 
 #include "core/WorkingContext.h"
 #include "platform/Format.h"
+#include "platform/Memory.h"
 #include "documents/DocTotals.h"
 
-namespace {
-
-// The zip packaging of a workbook allocates and frees buffers of a few
-// hundred kilobytes, each of which the allocator would otherwise hand back to
-// the system (trimming the heap, or unmapping) and fetch again: keep them in
-// the heap. Set once, before the first workbook.
-void keepWorkbookBuffersInTheHeap() {
-    static const bool set = [] {
-        mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
-        return true;
-    }();
-    (void)set;
-}
-
-} // namespace
+namespace {} // namespace
 
 bool WriteSheetCells(const SheetCells& m, const QString& fileName, QString* why) {
     if (why) why->clear();
-    keepWorkbookBuffersInTheHeap();
+    KeepFreedMemoryForLargeOutputs();
     const QByteArray path = QFile::encodeName(fileName);
     lxw_workbook* wb = workbook_new(path.constData());
     auto fail = [&](const QString& reason) {
