@@ -212,8 +212,9 @@ int main(int argc, char** argv) {
                 readEvery(c, k.aggregates, k.from, k.to);
                 report::WritePdf(model, dir.filePath(QStringLiteral("straight.pdf")));
             });
-        // Its steps: the first generation computes (work table) and lays out,
-        // a second one on the same instance reads back and lays out only.
+        // Its steps: the first generation computes (fills its work table,
+        // where it has one) and lays out; a second one on the same instance
+        // reads back and lays out only.
         std::vector<double> first, again, paint;
         for (int i = 0; i < runs; ++i) {
             std::unique_ptr<TRptListing> l = k.make();
@@ -223,8 +224,10 @@ int main(int argc, char** argv) {
             c.Commit();
             paint.push_back(timeMs([&] { report::WritePdf(model, dir.filePath(QStringLiteral("steps.pdf"))); }));
         }
-        std::printf("  steps: computation %.1f ms, reading back and page model %.1f ms, painting to PDF %.1f ms\n",
-                    median(first) - median(again), median(again), median(paint));
+        std::printf(
+            "  steps: first generation %.1f ms, again on the same instance %.1f ms (a work table is not "
+            "filled again), painting to PDF %.1f ms\n",
+            median(first), median(again), median(paint));
         std::printf("%s to PDF (%d pages)\n", k.what, model.count());
         std::printf("  whole listing to PDF                           %9.1f ms\n", pdf.a);
         const QString side = QLatin1String(k.baseline) + QStringLiteral(" + painting");
