@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
-#include <limits>
 
 #include "core/UDM.h"
 #include "core/UStartup.h"
@@ -181,9 +180,6 @@ void TfrmEtat104::RunList() {
     if (!m_model) {
         m_model = new etat104::Model(DM()->NARDEX, QString::fromLatin1(etat104::kListSql), this);
         m_model->setKeyField(QStringLiteral("ID_CLIENT"));
-        // Every row is read at once when the list opens: one reset of the
-        // grid, rather than a batch of inserted rows after another.
-        m_model->setFirstBatch(std::numeric_limits<int>::max());
     }
     m_model->ParamByName(QStringLiteral("DATE_D")).AsDate(edDateD->date());
     m_model->ParamByName(QStringLiteral("DATE_F")).AsDate(edDateF->date());
