@@ -212,6 +212,7 @@ int main(int argc, char** argv) {
                 readEvery(c, k.aggregates, k.from, k.to);
                 report::WritePdf(model, dir.filePath(QStringLiteral("straight.pdf")));
             });
+        std::printf("%s to PDF (%d pages)\n", k.what, model.count());
         // Its steps: the first generation computes (fills its work table,
         // where it has one) and lays out; a second one on the same instance
         // reads back and lays out only.
@@ -228,7 +229,6 @@ int main(int argc, char** argv) {
             "  steps: first generation %.1f ms, again on the same instance %.1f ms (a work table is not "
             "filled again), painting to PDF %.1f ms\n",
             median(first), median(again), median(paint));
-        std::printf("%s to PDF (%d pages)\n", k.what, model.count());
         std::printf("  whole listing to PDF                           %9.1f ms\n", pdf.a);
         const QString side = QLatin1String(k.baseline) + QStringLiteral(" + painting");
         std::printf("  %-46s %9.1f ms\n", side.toUtf8().constData(), pdf.b);
