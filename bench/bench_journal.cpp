@@ -2,7 +2,9 @@
 // list on a year's dossier (bench/YearDossier.h: 5,000 customers, 200,000
 // invoices of 1,000,000 lines, 100,000 till tickets of 300,000 lines), each
 // beside the bare SQL aggregates that give the same figures (every row read),
-// in turns.
+// in turns. The two listings are timed again to PDF beside the same SQL plus
+// painting their own pages straight to PDF; the window's list stays against
+// the bare SQL.
 //
 //   bench_journal [runs]     (default 3)
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include "fb/Query.h"
 #include "finance/UEtat104.h"
 #include "platform/Format.h"
+#include "report/Outputs.h"
 #include "report/PageModel.h"
 #include "reports/URptETCLT.h"
 #include "reports/URptEcatv.h"
@@ -60,6 +63,37 @@ const QStringList kListAggregates{
     QStringLiteral("SELECT ID_CLIENT, SUM(MTHT - MTREMISE), SUM(MTTVA), SUM(MTHT - MTREMISE + MTTVA) FROM FENT "
                    "WHERE MTHT <> 0 AND DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY ID_CLIENT")};
 
+// A listing to PDF (computation, work table, page model, PDF) beside the bare
+// SQL plus painting the listing's own pages straight to PDF, in turns.
+template <class Listing>
+bool fairLine(const char* what, fb::Connection& c, const QStringList& sqls, const QDate& from, const QDate& to,
+              const QString& dir, int runs) {
+    auto make = [&] {
+        auto l = std::make_unique<Listing>(&c);
+        l->Unattended = true;
+        if constexpr (requires { l->DateD; }) {
+            l->DateD = from;
+            l->DateF = to;
+        }
+        return l;
+    };
+    report::ReportPages model = make()->Pages();
+    c.Commit();
+    const PairTimes t = timeAlternating(
+        runs,
+        [&] {
+            make()->WritePdf(dir + QStringLiteral("/listing.pdf"));
+            c.Commit();
+        },
+        [&] {
+            readAll(c, sqls, from, to);
+            report::WritePdf(model, dir + QStringLiteral("/straight.pdf"));
+        });
+    std::printf("%s to PDF (%d pages)\n", what, model.count());
+    std::printf("  listing to PDF %9.1f ms; bare aggregates + painting the pages %9.1f ms\n", t.a, t.b);
+    return verdict("listing to PDF / bare aggregates + painting", t.ratio(), 1.3);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -101,6 +135,9 @@ int main(int argc, char** argv) {
         std::printf("sales journal of the year: %d documents (%d aggregate rows)\n", rows, aggregateRows);
         std::printf("  journal (rates, work table, page model) %9.1f ms; bare aggregates %9.1f ms\n", t.a, t.b);
         allMet = verdict("journal / bare aggregates", t.ratio(), 1.3) && allMet;
+        allMet =
+            fairLine<TfrmRptEcatv>("sales journal of the year", c, kJournalAggregates, from, to, dir.path(), runs) &&
+            allMet;
     }
     {
         int printed = 0, aggregateRows = 0;
@@ -116,6 +153,8 @@ int main(int argc, char** argv) {
         std::printf("statement 104 print: %d customers printed (%d aggregate rows)\n", printed, aggregateRows);
         std::printf("  statement (query and page model)        %9.1f ms; bare aggregates %9.1f ms\n", t.a, t.b);
         allMet = verdict("statement 104 / bare aggregates", t.ratio(), 1.3) && allMet;
+        allMet = fairLine<TfrmRptETCLT>("statement 104 print", c, kStatementAggregates, from, to, dir.path(), runs) &&
+            allMet;
     }
     {
         int rows = 0, aggregateRows = 0;

@@ -8,8 +8,9 @@
 // beside the bare SQL aggregates that give the same figures, in turns: the
 // daily till recap of the whole year, the payment situation of every customer
 // over the year, and the sales periodic recap of one month (every movement of
-// the month is a line of it: its baseline reads every printed line, and the
-// recap is timed again to PDF beside the same SQL plus painting its pages).
+// the month is a line of it: its baseline reads every printed line). Each is
+// then timed again to PDF beside the same SQL plus painting its own pages
+// straight to PDF.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -188,22 +189,23 @@ int main(int argc, char** argv) {
             allMet;
         std::fflush(stdout);
     }
-    // The recap of May printed to PDF, beside the bare SQL of its lines plus
-    // painting the same pages straight to PDF.
-    {
-        const Case& k = cases.back();
+    // Each listing printed to PDF (computation, work table, page model, PDF)
+    // beside the same bare SQL plus painting the listing's own pages straight
+    // to PDF.
+    for (const Case& k : cases) {
         report::ReportPages model;
         {
             std::unique_ptr<TRptListing> probe = k.make();
             probe->Unattended = true;
             model = probe->Pages();
+            c.Commit();
         }
         const PairTimes pdf = timeAlternating(
             runs,
             [&] {
                 std::unique_ptr<TRptListing> l = k.make();
                 l->Unattended = true;
-                l->WritePdf(dir.filePath(QStringLiteral("recap.pdf")));
+                l->WritePdf(dir.filePath(QStringLiteral("listing.pdf")));
                 c.Commit();
             },
             [&] {
@@ -211,9 +213,26 @@ int main(int argc, char** argv) {
                 report::WritePdf(model, dir.filePath(QStringLiteral("straight.pdf")));
             });
         std::printf("%s to PDF (%d pages)\n", k.what, model.count());
+        // Its steps: the first generation computes (fills its work table,
+        // where it has one) and lays out; a second one on the same instance
+        // reads back and lays out only.
+        std::vector<double> first, again, paint;
+        for (int i = 0; i < runs; ++i) {
+            std::unique_ptr<TRptListing> l = k.make();
+            l->Unattended = true;
+            first.push_back(timeMs([&] { l->Pages(); }));
+            again.push_back(timeMs([&] { l->Pages(); }));
+            c.Commit();
+            paint.push_back(timeMs([&] { report::WritePdf(model, dir.filePath(QStringLiteral("steps.pdf"))); }));
+        }
+        std::printf(
+            "  steps: first generation %.1f ms, again on the same instance %.1f ms (a work table is not "
+            "filled again), painting to PDF %.1f ms\n",
+            median(first), median(again), median(paint));
         std::printf("  whole listing to PDF                           %9.1f ms\n", pdf.a);
-        std::printf("  bare SQL of the lines + painting the pages     %9.1f ms\n", pdf.b);
-        allMet = verdict("listing to PDF / bare SQL + painting", pdf.ratio(), 1.3) && allMet;
+        const QString side = QLatin1String(k.baseline) + QStringLiteral(" + painting");
+        std::printf("  %-46s %9.1f ms\n", side.toUtf8().constData(), pdf.b);
+        allMet = verdict("listing to PDF / bare SQL + painting the pages", pdf.ratio(), 1.3) && allMet;
         std::fflush(stdout);
     }
     SetDM(nullptr);

@@ -100,7 +100,8 @@ QString PaymentSituationSql(PartySide side) {
                                  QStringLiteral("DFACT BETWEEN :D1 AND :D2"), false, true);
     // Each figure is a branch of one union grouped by party, then joined to the
     // parties by their key: joined one by one, each grouped figure would be
-    // computed again for every party.
+    // computed again for every party. The payments are read once, grouped
+    // already: the period's sum and the last date side by side.
     return QStringLiteral(
                "SELECT P.%1 AS ID_PARTY, P.NOM, A.OPENING, A.INVOICED, A.PAID, A.LAST_DOC, A.LAST_PAY FROM ("
                "SELECT ID_PARTY, SUM(OPENING) AS OPENING, SUM(INVOICED) AS INVOICED, SUM(PAID) AS PAID, "
@@ -110,9 +111,9 @@ QString PaymentSituationSql(PartySide side) {
                "CAST(NULL AS DATE) AS LAST_PAY FROM %2 "
                "UNION ALL SELECT ID_PARTY, AMOUNT, NULL, NULL, NULL, NULL FROM (%3) "
                "UNION ALL SELECT ID_PARTY, NULL, AMOUNT, NULL, NULL, NULL FROM (%4) "
-               "UNION ALL SELECT %1, NULL, NULL, MONTANT, NULL, NULL FROM %5 WHERE %6 BETWEEN :D1 AND :D2 "
-               "UNION ALL SELECT %1, NULL, NULL, NULL, MAX(DFACT), NULL FROM %7 GROUP BY %1 "
-               "UNION ALL SELECT %1, NULL, NULL, NULL, NULL, MAX(%6) FROM %5 GROUP BY %1"
+               "UNION ALL SELECT %1, NULL, NULL, SUM(IIF(%6 BETWEEN :D1 AND :D2, MONTANT, NULL)), NULL, MAX(%6) "
+               "FROM %5 GROUP BY %1 "
+               "UNION ALL SELECT %1, NULL, NULL, NULL, MAX(DFACT), NULL FROM %7 GROUP BY %1"
                ") GROUP BY ID_PARTY) A JOIN %2 P ON P.%1 = A.ID_PARTY "
                "ORDER BY P.NOM, P.%1")
         .arg(t.partyId, t.partyTable, PartyBalancesSql(side, true), PartySumsTotalSql(invoiced), t.payments,

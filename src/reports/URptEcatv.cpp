@@ -15,7 +15,15 @@ using report::ReportFont;
 constexpr double kDateX = 0, kDateW = 80, kNoX = 80, kNoW = 80, kSlotX = 160, kSlotW = 100;
 constexpr double kTotalX = kSlotX + TfrmRptEcatv::Slots * kSlotW;
 
-QString slotField(int slot) { return QStringLiteral("CA%1").arg(slot + 1); }
+// The work table's column of a slot ("CA1".."CA4"); every row reads them.
+const QString& slotField(int slot) {
+    static const std::array<QString, TfrmRptEcatv::Slots> names = [] {
+        std::array<QString, TfrmRptEcatv::Slots> n;
+        for (int k = 0; k < TfrmRptEcatv::Slots; ++k) n[size_t(k)] = QStringLiteral("CA%1").arg(k + 1);
+        return n;
+    }();
+    return names[size_t(slot)];
+}
 
 QString rateCaption(Money rate) {
     return QStringLiteral("C.Aff. à  ") + listing::MoneyText(rate) + QStringLiteral(" %");

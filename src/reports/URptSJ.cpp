@@ -13,8 +13,8 @@ using report::ReportFont;
 
 // The printed lines of the recap: a group's caption ("G"), its lines ("L"),
 // its total ("T") and a blank line after it ("B").
-const QStringList kLineFields{QStringLiteral("KIND"), QStringLiteral("NO"), QStringLiteral("NOM"),
-                              QStringLiteral("MONTANT")};
+const QString kKindField = QStringLiteral("KIND");
+const QStringList kLineFields{kKindField, QStringLiteral("NO"), QStringLiteral("NOM"), QStringLiteral("MONTANT")};
 
 QString maskText(Money m) { return listing::MoneyText(m); }
 
@@ -59,17 +59,20 @@ TRptPeriodicRecap::TRptPeriodicRecap(fb::Connection* conn, QObject* owner)
                 if (report::Element* e = head->find(QLatin1String(n))) e->visible = false;
         }
         if (report::Band* det = m_report.find(QStringLiteral("bdDetail"))) {
+            // The fonts of a line by its kind, made once: a caption bold and
+            // underlined, a total bold, the rest plain.
+            const QFont plain = ReportFont(QStringLiteral("Arial"), 9);
+            const QFont bold = ReportFont(QStringLiteral("Arial"), 9, report::Bold);
+            const QFont caption = ReportFont(QStringLiteral("Arial"), 9, report::Bold | report::Underline);
+            report::Element* name = det->find(QStringLiteral("dbNOM"));
+            report::Element* amount = det->find(QStringLiteral("dbMONTANT"));
             auto base = det->beforePrint;
-            det->beforePrint = [this, base](report::Band& b, bool& print) {
+            det->beforePrint = [this, base, name, amount, plain, bold, caption](report::Band& b, bool& print) {
                 if (base) base(b, print);
-                const QString kind = m_lines.text(QStringLiteral("KIND"));
-                const int nameStyle = kind == QLatin1String("G") ? (report::Bold | report::Underline)
-                    : kind == QLatin1String("T")                 ? int(report::Bold)
-                                                                 : 0;
-                if (report::Element* e = b.find(QStringLiteral("dbNOM")))
-                    e->font = ReportFont(QStringLiteral("Arial"), 9, nameStyle);
-                if (report::Element* e = b.find(QStringLiteral("dbMONTANT")))
-                    e->font = ReportFont(QStringLiteral("Arial"), 9, kind == QLatin1String("T") ? report::Bold : 0);
+                const QString kind = m_lines.text(kKindField);
+                const bool isCaption = kind == QLatin1String("G"), isTotal = kind == QLatin1String("T");
+                if (name) name->font = isCaption ? caption : isTotal ? bold : plain;
+                if (amount) amount->font = isTotal ? bold : plain;
             };
         }
         if (report::Band* sum = m_report.find(QStringLiteral("bdSummary"))) {
@@ -160,7 +163,7 @@ ListingShape TRptPeriodicRecap::Shape() {
     s.caption = RecapPeriodCaption(FirstDay(), LastDay());
     s.page = report::PageSetup::A4().margins(10, 10, 10, 10);
     const double w = (s.page.printableWidth() - 12) / 2;
-    auto text = [this](const char* f) { return [this, f] { return m_lines.field(QLatin1String(f)); }; };
+    auto text = [this](const char* f) { return [this, name = QString::fromLatin1(f)] { return m_lines.field(name); }; };
     s.columns = {
         {.field = QStringLiteral("NO"),
          .x = 0,
