@@ -219,7 +219,8 @@ void TfrmEtat_Vente_Art::build(const QDate& from, const QDate& to, const QTime& 
     const qint64 vendor = cmbVendor->currentData().toLongLong();
     const bool invoices = chkIncNardex->isChecked();
     QString sql = QStringLiteral(
-        "SELECT X.ID_ART, B.DESIG, X.QTE, X.TOT_VT, X.TOT_HA, X.TOT_VT - X.TOT_HA AS MARGE, X.ORIGINE FROM ("
+        "SELECT X.ID_ART, TRIM(B.DESIG) AS DESIG, X.QTE, X.TOT_VT, X.TOT_HA, X.TOT_VT - X.TOT_HA AS MARGE, X.ORIGINE "
+        "FROM ("
         "SELECT A.ID_ART, CAST(SUM(A.QTE) AS DECIMAL(15, 2)) AS QTE, "
         "CAST(SUM(CAST(A.QTE * COALESCE(A.P_UNIT, 0) AS NUMERIC(18, 4))) AS DECIMAL(15, 2)) AS TOT_VT, "
         "CAST(SUM(CAST(A.QTE * COALESCE(A.P_HA, 0) AS NUMERIC(18, 4))) AS DECIMAL(15, 2)) AS TOT_HA, "
