@@ -20,6 +20,7 @@
 #include "finance/UEtat_Vente_Art.h"
 #include "money/SalesFigures.h"
 #include "platform/Format.h"
+#include "report/Outputs.h"
 #include "report/PageModel.h"
 #include "reports/URptEtatVentePrix.h"
 #include "reports/URptVenteFam.h"
@@ -41,6 +42,37 @@ int readAll(fb::Connection& c, const QStringList& sqls, const QDate& from, const
     }
     c.Commit();
     return rows;
+}
+
+// A listing to PDF beside the bare aggregates plus its own pages painted
+// straight to PDF, in turns; prints both and the verdict.
+template <class Listing>
+bool listingToPdf(const char* what, int runs, const QTemporaryDir& dir, fb::Connection& c, const QStringList& bare,
+                  const QDate& from, const QDate& to) {
+    auto setUp = [&](Listing& r) {
+        r.Unattended = true;
+        r.DateD = from;
+        r.DateF = to;
+    };
+    report::ReportPages model;
+    {
+        Listing r;
+        setUp(r);
+        model = r.Pages();
+    }
+    const PairTimes t = timeAlternating(
+        runs,
+        [&] {
+            Listing r;
+            setUp(r);
+            r.WritePdf(dir.filePath(QStringLiteral("listing.pdf")));
+        },
+        [&] {
+            readAll(c, bare, from, to);
+            report::WritePdf(model, dir.filePath(QStringLiteral("straight.pdf")));
+        });
+    std::printf("  listing to PDF %9.1f ms, bare aggregates + pages straight to PDF %9.1f ms\n", t.a, t.b);
+    return verdict(what, t.ratio(), 1.3);
 }
 
 } // namespace
@@ -97,6 +129,9 @@ int main(int argc, char** argv) {
             [&] { readAll(c, bare, from, to); });
         std::printf("sales by family: %d pages\n  listing %9.1f ms, bare aggregates %9.1f ms\n", pages, t.a, t.b);
         allMet = verdict("sales by family / bare grouped aggregates", t.ratio(), 1.3) && allMet;
+        allMet = listingToPdf<TfrmRptVenteFam>("sales by family to PDF / (aggregates + painting)", runs, dir, c, bare,
+                                               from, to) &&
+            allMet;
     }
     // sales by price
     {
@@ -119,6 +154,9 @@ int main(int argc, char** argv) {
             [&] { readAll(c, bare, from, to); });
         std::printf("sales by price: %d pages\n  listing %9.1f ms, bare aggregates %9.1f ms\n", pages, t.a, t.b);
         allMet = verdict("sales by price / bare grouped aggregates", t.ratio(), 1.3) && allMet;
+        allMet = listingToPdf<TfrmRptEtatVentePrix>("sales by price to PDF / (aggregates + painting)", runs, dir, c,
+                                                    bare, from, to) &&
+            allMet;
     }
     // sales with margin
     {

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/UCalendar.h"
@@ -26,7 +27,6 @@
 #include "printing/RunLayout.h"
 #include "printing/URptDyn_List.h"
 #include "report/Report.h"
-#include "reports/WorkTable.h"
 #include "ui/Modal.h"
 #include "ui/UDBGrid.h"
 #include "ui/UFormHelpers.h"
@@ -192,23 +192,6 @@ bool TfrmEtat_Vente_Art::Display() {
         return false;
     }
     build(from, to, t1, t2);
-    // The build wrote one row per origin and article: they are read as they are.
-    auto q = std::make_unique<fb::Query>(
-        DM()->NARDEX,
-        QStringLiteral("SELECT A.ID_ART, B.DESIG, A.QTE, A.TOT_VT, A.TOT_HA, A.TOT_VT - A.TOT_HA AS MARGE, "
-                       "A.ORIGINE FROM W_EV_TABLE A LEFT JOIN FART B ON A.ID_ART = B.ID_ART "
-                       "WHERE A.ID_USER = :ID_USER ORDER BY A.ORIGINE, B.DESIG, A.ID_ART"));
-    q->ParamByName(QStringLiteral("ID_USER")).AsString(WC().CurrentUserName);
-    if (!m_model) {
-        m_model = new UQueryModel(this);
-        m_model->setQuery(std::move(q));
-        m_model->open();
-        grdEtatVente_Art->setModel(m_model);
-    } else {
-        m_model->setQuery(std::move(q));
-        m_model->open();
-    }
-    m_model->fetchAll();
     m_model->setTitle(QStringLiteral("ID_ART"), QStringLiteral("Ident."));
     m_model->setTitle(QStringLiteral("DESIG"), QStringLiteral("Désignation"));
     m_model->setTitle(QStringLiteral("QTE"), QStringLiteral("Quantité"));
@@ -223,63 +206,77 @@ bool TfrmEtat_Vente_Art::Display() {
     return true;
 }
 
-// The tickets of every day of the period within the time window, summed by
+// One statement gives the grid its rows, one per origin and article: the
+// tickets of every day of the period within the time window, summed by
 // article; then, when asked, the invoices' lines with the invoice's discount
 // rate on top of each line's (none when the invoice's rate equals its
-// discount amount). Both are summed by the database in one statement each,
-// one row per article. Each invoice line is rounded to the cent before it is
-// added, as it was when every line took a row of its own (the work table
-// keeps cents), so the sums are those of the lines as the grid shows them.
+// discount amount). Each invoice line counts rounded to the cent, and every
+// figure of a row is rounded to the cent, as the grid shows it: the totals
+// are the sums of the rows shown, added up as the rows are read. Nothing is
+// written, so a failed or abandoned build leaves nothing behind.
 void TfrmEtat_Vente_Art::build(const QDate& from, const QDate& to, const QTime& t1, const QTime& t2) {
     TotVT = TotHA = Money();
     const qint64 vendor = cmbVendor->currentData().toLongLong();
     const bool invoices = chkIncNardex->isChecked();
-    FillOptions o;
-    o.message = QStringLiteral("Ventes Tarvo, patientez ...");
-    o.parent = this;
-    FillWorkTable(DM()->NARDEX, SalesMarginTable(), o, [&](WorkTableFill&) {
-        QString tickets = QStringLiteral(
-            "INSERT INTO W_EV_TABLE (ID_ART, ID_USER, QTE, TOT_HA, TOT_VT, ORIGINE) "
-            "SELECT A.ID_ART, :ID_USER, SUM(A.QTE), SUM(CAST(A.QTE * COALESCE(A.P_HA, 0) AS NUMERIC(18, 4))), "
-            "SUM(CAST(A.QTE * COALESCE(A.P_UNIT, 0) AS NUMERIC(18, 4))), 'C' FROM FDET_CS A "
-            "JOIN FENT_CS B ON A.ID_FACT = B.ID_FACT WHERE B.DFACT BETWEEN :DATED AND :DATEF "
-            "AND B.HFACT >= :TIMED AND B.HFACT <= :TIMEF");
-        if (vendor > 0) tickets += QStringLiteral(" AND B.ID_VENDOR = :ID_VENDOR");
-        tickets += QStringLiteral(" GROUP BY A.ID_ART");
-        fb::Query t(DM()->NARDEX, tickets);
-        t.ParamByName(QStringLiteral("ID_USER")).AsString(WC().CurrentUserName);
-        t.ParamByName(QStringLiteral("DATED")).AsDate(from);
-        t.ParamByName(QStringLiteral("DATEF")).AsDate(to);
-        t.ParamByName(QStringLiteral("TIMED")).AsTime(t1);
-        t.ParamByName(QStringLiteral("TIMEF")).AsTime(t2);
-        if (vendor > 0) t.ParamByName(QStringLiteral("ID_VENDOR")).AsInteger(vendor);
-        t.ExecSQL();
-        if (!invoices) return;
-        fb::Query f(DM()->NARDEX,
-                    QStringLiteral(
-                        "INSERT INTO W_EV_TABLE (ID_ART, ID_USER, QTE, TOT_HA, TOT_VT, ORIGINE) "
-                        "SELECT COALESCE(A.ID_ART, -1), :ID_USER, SUM(CAST(A.QTE AS NUMERIC(15, 2))), "
-                        "SUM(CAST(CAST(A.QTE * COALESCE(A.P_HA, 0) AS NUMERIC(18, 4)) AS NUMERIC(15, 2))), "
-                        "SUM(CAST(CAST(A.QTE * COALESCE(A.P_UNIT, 0) * (100 - (COALESCE(A.REMISE, 0) + "
-                        "CASE WHEN COALESCE(B.REMISE, 0) = COALESCE(B.MTREMISE, 0) THEN 0 ELSE COALESCE(B.REMISE, 0) "
-                        "END)) / 100 AS NUMERIC(18, 4)) AS NUMERIC(15, 2))), 'F' FROM FDET A JOIN FENT B "
-                        "ON A.ID_FACT = B.ID_FACT WHERE B.DFACT BETWEEN :DATED AND :DATEF GROUP BY A.ID_ART"));
-        f.ParamByName(QStringLiteral("ID_USER")).AsString(WC().CurrentUserName);
-        f.ParamByName(QStringLiteral("DATED")).AsDate(from);
-        f.ParamByName(QStringLiteral("DATEF")).AsDate(to);
-        f.ExecSQL();
-    });
-    fb::Query sums(DM()->NARDEX,
-                   QStringLiteral("SELECT SUM(TOT_VT), SUM(TOT_HA) FROM W_EV_TABLE WHERE ID_USER = :ID_USER"));
-    sums.ParamByName(QStringLiteral("ID_USER")).AsString(WC().CurrentUserName);
-    sums.Open();
-    TotVT = sums.FieldByIndex(0).AsDecimal();
-    TotHA = sums.FieldByIndex(1).AsDecimal();
-    sums.Close();
-    DM()->NARDEX.Commit();
+    QString sql = QStringLiteral(
+        "SELECT X.ID_ART, TRIM(B.DESIG) AS DESIG, X.QTE, X.TOT_VT, X.TOT_HA, X.TOT_VT - X.TOT_HA AS MARGE, X.ORIGINE "
+        "FROM ("
+        "SELECT A.ID_ART, CAST(SUM(A.QTE) AS DECIMAL(15, 2)) AS QTE, "
+        "CAST(SUM(CAST(A.QTE * COALESCE(A.P_UNIT, 0) AS NUMERIC(18, 4))) AS DECIMAL(15, 2)) AS TOT_VT, "
+        "CAST(SUM(CAST(A.QTE * COALESCE(A.P_HA, 0) AS NUMERIC(18, 4))) AS DECIMAL(15, 2)) AS TOT_HA, "
+        "CAST('C' AS CHAR(1)) AS ORIGINE FROM FDET_CS A JOIN FENT_CS B ON A.ID_FACT = B.ID_FACT "
+        "WHERE B.DFACT BETWEEN :DATED AND :DATEF AND B.HFACT >= :TIMED AND B.HFACT <= :TIMEF");
+    if (vendor > 0) sql += QStringLiteral(" AND B.ID_VENDOR = :ID_VENDOR");
+    sql += QStringLiteral(" GROUP BY A.ID_ART");
+    if (invoices)
+        sql += QStringLiteral(
+            " UNION ALL SELECT COALESCE(A.ID_ART, -1), CAST(SUM(CAST(A.QTE AS DECIMAL(15, 2))) AS DECIMAL(15, 2)), "
+            "CAST(SUM(CAST(CAST(A.QTE * COALESCE(A.P_UNIT, 0) * (100 - (COALESCE(A.REMISE, 0) + "
+            "CASE WHEN COALESCE(B.REMISE, 0) = COALESCE(B.MTREMISE, 0) THEN 0 ELSE COALESCE(B.REMISE, 0) "
+            "END)) / 100 AS NUMERIC(18, 4)) AS DECIMAL(15, 2))) AS DECIMAL(15, 2)), "
+            "CAST(SUM(CAST(CAST(A.QTE * COALESCE(A.P_HA, 0) AS NUMERIC(18, 4)) AS DECIMAL(15, 2))) AS DECIMAL(15, 2)), "
+            "'F' FROM FDET A JOIN FENT B ON A.ID_FACT = B.ID_FACT "
+            "WHERE B.DFACT BETWEEN :DATED AND :DATEF GROUP BY A.ID_ART");
+    sql += QStringLiteral(") X LEFT JOIN FART B ON X.ID_ART = B.ID_ART ORDER BY X.ORIGINE, B.DESIG, X.ID_ART");
+    auto q = std::make_unique<fb::Query>(DM()->NARDEX, sql);
+    q->ParamByName(QStringLiteral("DATED")).AsDate(from);
+    q->ParamByName(QStringLiteral("DATEF")).AsDate(to);
+    q->ParamByName(QStringLiteral("TIMED")).AsTime(t1);
+    q->ParamByName(QStringLiteral("TIMEF")).AsTime(t2);
+    if (vendor > 0) q->ParamByName(QStringLiteral("ID_VENDOR")).AsInteger(vendor);
+
+    BusyCursor busy;
+    auto* info = new TfrmInfos(this);
+    info->setAttribute(Qt::WA_DeleteOnClose);
+    info->lInfos->setText(QStringLiteral("Ventes Tarvo, patientez ..."));
+    info->show();
+    try {
+        if (!m_model) {
+            m_model = new UQueryModel(this);
+            m_model->setQuery(std::move(q));
+            m_model->open();
+            grdEtatVente_Art->setModel(m_model);
+        } else {
+            m_model->setQuery(std::move(q));
+            m_model->open();
+        }
+        m_model->fetchAll();
+    } catch (...) {
+        info->close();
+        throw;
+    }
+    const int vt = m_model->fieldIndex(QStringLiteral("TOT_VT")), ha = m_model->fieldIndex(QStringLiteral("TOT_HA"));
+    for (int r = 0, n = m_model->rowCount(); r < n; ++r) {
+        TotVT += m_model->value(r, vt).value<Money>();
+        TotHA += m_model->value(r, ha).value<Money>();
+    }
     pnlV->setText(FormatCurrency(TotVT).trimmed());
     pnlH->setText(FormatCurrency(TotHA).trimmed());
     pnlM->setText(FormatCurrency(TotVT - TotHA).trimmed());
+    // The end of the build stays written for a second over the grid, which
+    // is already there to read.
+    info->lInfos->setText(QStringLiteral("Calculs terminés."));
+    QTimer::singleShot(1000, info, &QWidget::close);
 }
 
 int TfrmEtat_Vente_Art::RowCount() const { return m_model ? m_model->rowCount() : 0; }

@@ -2,8 +2,8 @@
 // "Etat des ventes par article": per article, the quantity sold, the sales, the
 // purchase cost and the margin over a period: till tickets within a daily time
 // window (of one operator or all), and the invoices with their discounts when
-// asked. The rows go to W_EV_TABLE, one per origin and article, which the grid
-// shows by origin and designation.
+// asked. One statement gives the grid its rows, one per origin and article, by
+// origin and designation.
 #include <QDate>
 #include <QDialog>
 #include <QTime>

@@ -1,5 +1,6 @@
 #include "reports/URptEtatVentePrix.h"
 
+#include <QHash>
 #include <algorithm>
 
 #include "fb/Query.h"
@@ -43,11 +44,14 @@ TfrmRptEtatVentePrix::TfrmRptEtatVentePrix(fb::Connection* conn, QObject* owner)
 }
 
 // Quantities by article and price, summed by the database in one pass over
-// the invoice lines and one over the ticket lines.
+// the invoice lines and one over the ticket lines. The rows come by article:
+// an article is looked up once, not once per price; the text of a price is
+// made once per distinct price.
 void TfrmRptEtatVentePrix::gather() {
     m_sales.clear();
     m_currentRow = -1;
     m_current = nullptr;
+    QHash<qint64, QString> priceTexts;
     auto read = [&](const QString& head, const QString& lines) {
         QString sql =
             QStringLiteral("SELECT D.ID_ART, D.P_UNIT, SUM(D.QTE) FROM %1 D JOIN %2 E ON D.ID_FACT = E.ID_FACT ")
@@ -61,15 +65,27 @@ void TfrmRptEtatVentePrix::gather() {
         q.ParamByName(QStringLiteral("DATEF")).AsDate(LastDay());
         if (IdFam > 0) q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(IdFam);
         q.Open();
+        fb::Field& art = q.FieldByIndex(0);
+        fb::Field& unit = q.FieldByIndex(1);
+        fb::Field& sum = q.FieldByIndex(2);
+        ArticleSales* a = nullptr;
+        qint64 id = 0;
         for (; !q.Eof(); q.Next()) {
-            ArticleSales& a = m_sales[q.FieldByIndex(0).AsInteger()];
-            const QString price = listing::MoneyText(q.FieldByIndex(1).AsDecimal());
-            const Money qty = q.FieldByIndex(2).AsDecimal();
-            a.total += qty;
+            const qint64 rowId = art.AsInteger();
+            if (!a || rowId != id) {
+                id = rowId;
+                a = &m_sales[id];
+            }
+            const Money p = unit.AsDecimal();
+            auto text = priceTexts.find(p.raw());
+            if (text == priceTexts.end()) text = priceTexts.insert(p.raw(), listing::MoneyText(p));
+            const QString& price = *text;
+            const Money qty = sum.AsDecimal();
+            a->total += qty;
             auto it =
-                std::find_if(a.prices.begin(), a.prices.end(), [&](const PriceQty& p) { return p.price == price; });
-            if (it == a.prices.end())
-                a.prices.push_back({price, qty});
+                std::find_if(a->prices.begin(), a->prices.end(), [&](const PriceQty& x) { return x.price == price; });
+            if (it == a->prices.end())
+                a->prices.push_back({price, qty});
             else
                 it->qty += qty;
         }

@@ -365,3 +365,27 @@ TEST_F(SalesAnalysisWindows, LinesByQuantityWithSignedBoundsAndFamily) {
         EXPECT_TRUE(w.btnPrint->isEnabled());
     }
 }
+
+// The ticket sums are rounded to the cent once per article, as the grid shows
+// them (two lines of 0.0125 make 0.03), and the totals are those of the rows.
+TEST_F(SalesAnalysisWindows, SalesWithMarginRoundTicketSumsToTheCent) {
+    const QDate d = day(3, 1);
+    ticket(1, d, QTime(9, 0), 1);
+    ticketLine(1, 1, 10, "0.125", "0.10", "0.05");
+    ticketLine(1, 2, 10, "0.125", "0.10", "0.05");
+    ticket(2, d, QTime(9, 30), 1);
+    ticketLine(2, 1, 20, "0.333", "1.00", "0.50");
+    TfrmEtat_Vente_Art w;
+    w.edDateD->setText(date(d));
+    w.edDateF->setText(date(d));
+    w.edTimeD->setText(QStringLiteral("08:00"));
+    w.edTimeF->setText(QStringLiteral("23:59"));
+    w.chkIncNardex->setChecked(false);
+    ASSERT_TRUE(w.Display());
+    EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("QTE")), QStringList({"0.25", "0.33"}));
+    EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("TOT_VT")), QStringList({"0.03", "0.33"}));
+    EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("TOT_HA")), QStringList({"0.01", "0.17"}));
+    EXPECT_EQ(w.TotVT, Money::fromString(QStringLiteral("0.36")));
+    EXPECT_EQ(w.TotHA, Money::fromString(QStringLiteral("0.18")));
+    EXPECT_EQ(w.pnlM->text(), QStringLiteral("0.18"));
+}
