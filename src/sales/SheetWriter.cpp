@@ -16,7 +16,6 @@
 #include "platform/Memory.h"
 #include "documents/DocTotals.h"
 
-
 bool WriteSheetCells(const SheetCells& m, const QString& fileName, QString* why) {
     if (why) why->clear();
     KeepFreedMemoryForLargeOutputs();
