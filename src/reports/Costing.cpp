@@ -111,19 +111,43 @@ Taking TakeFromLayers(std::vector<Layer>& layers, Money qty, Money price) {
     return t;
 }
 
-LineCost CostInvoiceLine(const ArticleCosts& a, Money qty, Money netPrice) {
-    std::vector<Layer> layers = BuildLayers(a);
-    RemoveOutflow(layers, EarlierOutflow(a));
-    Taking t = TakeFromLayers(layers, qty, netPrice);
-    LineCost c{t.margin, std::move(t.costs), false};
-    if (t.unserved > Money()) {
-        Money cost = LayerAverage(layers);
-        if (cost <= Money()) cost = a.purchasePrice.value_or(Money());
-        c.margin += (netPrice - cost) * t.unserved;
-        c.costs.push_back(cost);
+OpeningPosition PrepareOpening(const ArticleCosts& a) {
+    OpeningPosition p{BuildLayers(a), Money()};
+    RemoveOutflow(p.layers, EarlierOutflow(a));
+    // A line left with a rest has emptied every layer that held stock; what
+    // remains for the average are the layers at or below zero.
+    Money value, qty;
+    for (const Layer& l : p.layers)
+        if (l.qty < Money()) {
+            value += l.qty * l.unitCost;
+            qty += l.qty;
+        }
+    p.restCost = CutQuotient(value, qty);
+    if (p.restCost <= Money()) p.restCost = a.purchasePrice.value_or(Money());
+    return p;
+}
+
+LineCost CostInvoiceLine(const OpeningPosition& p, Money qty, Money netPrice) {
+    // TakeFromLayers without touching the layers: each line starts afresh.
+    LineCost c;
+    for (const Layer& l : p.layers) {
+        if (qty <= Money()) break;
+        if (l.qty <= Money()) continue;
+        c.costs.push_back(l.unitCost);
+        const Money taken = l.qty <= qty ? l.qty : qty;
+        c.margin += (netPrice - l.unitCost) * taken;
+        qty -= taken;
+    }
+    if (qty > Money()) {
+        c.margin += (netPrice - p.restCost) * qty;
+        c.costs.push_back(p.restCost);
         c.fallback = true;
     }
     return c;
+}
+
+LineCost CostInvoiceLine(const ArticleCosts& a, Money qty, Money netPrice) {
+    return CostInvoiceLine(PrepareOpening(a), qty, netPrice);
 }
 
 RunningArticle::RunningArticle(const ArticleCosts& a) : m_article(&a), m_layers(BuildLayers(a)) {
@@ -132,8 +156,18 @@ RunningArticle::RunningArticle(const ArticleCosts& a) : m_article(&a), m_layers(
 }
 
 Money RunningArticle::take(Money qty, Money price) {
-    const Taking t = TakeFromLayers(m_layers, qty, price);
-    if (t.metLayer) return t.margin; // a rest beyond the layers adds nothing
+    // TakeFromLayers without noting the costs, which the till does not print.
+    const bool metLayer = qty > Money() && !m_layers.empty();
+    Money margin;
+    for (std::size_t j = 0; qty > Money() && j < m_layers.size(); ++j) {
+        Layer& l = m_layers[j];
+        if (l.qty <= Money()) continue;
+        const Money taken = l.qty <= qty ? l.qty : qty;
+        margin += (price - l.unitCost) * taken;
+        l.qty -= taken;
+        qty -= taken;
+    }
+    if (metLayer) return margin; // a rest beyond the layers adds nothing
     Money cost;
     if (m_average > Money())
         cost = m_average;
