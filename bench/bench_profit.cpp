@@ -289,7 +289,7 @@ int main(int argc, char** argv) {
         // The fair measure of a listing that prints: the listing to PDF
         // against the bare SQL plus painting the listing's own page items
         // straight to PDF.
-        std::vector<double> paints;
+        std::vector<double> reads, paints;
         const PairTimes pdf = timeAlternating(
             runs,
             [&] {
@@ -299,13 +299,12 @@ int main(int argc, char** argv) {
                 c.Commit();
             },
             [&] {
-                readAll(c, k.bare, period);
+                reads.push_back(timeMs([&] { readAll(c, k.bare, period); }));
                 paints.push_back(timeMs([&] { report::WritePdf(model, straightPdf); }));
             });
-        const double paint = median(paints);
         std::printf("  listing to PDF                                    %9.1f ms\n", pdf.a);
-        std::printf("  bare SQL + its page items straight to PDF         %9.1f ms (%.1f + %.1f)\n", pdf.b,
-                    pdf.b - paint, paint);
+        std::printf("  bare SQL + its page items straight to PDF         %9.1f ms (medians %.1f + %.1f)\n", pdf.b,
+                    median(reads), median(paints));
         allMet = verdict("listing to PDF / (bare SQL + items to PDF)", pdf.ratio(), 1.3) && allMet;
         std::fflush(stdout);
     }

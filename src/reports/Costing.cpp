@@ -286,7 +286,7 @@ CostData LoadCostData(fb::Connection& conn, CostSource source, const QDate& peri
         const QString sql = source == CostSource::Invoices
             ? QStringLiteral(
                   "SELECT A.ID_ART, B.DFACT, %1 AS P_UNIT, A.QTE FROM FDET_H A "
-                  "LEFT JOIN FENT_H B ON A.ID_FACT = B.ID_FACT "
+                  "JOIN FENT_H B ON A.ID_FACT = B.ID_FACT "
                   "WHERE (A.QTE > 0) AND (A.AVOIR = 1) AND (B.AVOIR = 1) ORDER BY A.ID_ART, B.DFACT, A.ID_FACT, A.NUM")
                   .arg(net)
             : QStringLiteral(
@@ -324,12 +324,14 @@ CostData LoadCostData(fb::Connection& conn, CostSource source, const QDate& peri
         }
     }
     {
+        // Inner joins: the date bound leaves out a line without its header
+        // anyway, and the engine may then start from the dates' index.
         const QString sql = source == CostSource::Invoices
             ? QStringLiteral(
-                  "SELECT A.ID_ART, SUM(A.QTE) AS TOT_VENDU FROM FDET A LEFT JOIN FENT B ON A.ID_FACT = B.ID_FACT "
+                  "SELECT A.ID_ART, SUM(A.QTE) AS TOT_VENDU FROM FDET A JOIN FENT B ON A.ID_FACT = B.ID_FACT "
                   "WHERE (B.DFACT < :DATE_D) AND (A.QTE > 0) AND (A.AVOIR = 1) AND (B.AVOIR = 1) GROUP BY A.ID_ART")
             : QStringLiteral(
-                  "SELECT A.ID_ART, SUM(A.QTE) AS TOT_VENDU FROM FDET_CS A LEFT JOIN FENT_CS B "
+                  "SELECT A.ID_ART, SUM(A.QTE) AS TOT_VENDU FROM FDET_CS A JOIN FENT_CS B "
                   "ON A.ID_FACT = B.ID_FACT WHERE (B.DFACT < :DATE_D) GROUP BY A.ID_ART");
         fb::Query q(conn, sql);
         q.ParamByName(QStringLiteral("DATE_D")).AsDate(periodStart);

@@ -225,11 +225,10 @@ TfrmRptBenCaisse_Fifo::TfrmRptBenCaisse_Fifo(fb::Connection* conn, QObject* owne
 
 void TfrmRptBenCaisse_Fifo::Prepare() {
     const costing::CostData data = costing::LoadCostData(Connection(), costing::CostSource::Till, FirstDay());
-    fb::Query q(
-        Connection(),
-        QStringLiteral("SELECT A.ID_FACT, B.DFACT, A.ID_ART, A.QTE, A.P_UNIT FROM FDET_CS A "
-                       "LEFT JOIN FENT_CS B ON A.ID_FACT = B.ID_FACT WHERE (B.DFACT BETWEEN :DATE_D AND :DATE_F) "
-                       "ORDER BY A.ID_ART, B.DFACT, B.HFACT, A.P_UNIT, A.ID_FACT, A.NUM"));
+    fb::Query q(Connection(),
+                QStringLiteral("SELECT A.ID_FACT, B.DFACT, A.ID_ART, A.QTE, A.P_UNIT FROM FDET_CS A "
+                               "JOIN FENT_CS B ON A.ID_FACT = B.ID_FACT WHERE (B.DFACT BETWEEN :DATE_D AND :DATE_F) "
+                               "ORDER BY A.ID_ART, B.DFACT, B.HFACT, A.P_UNIT, A.ID_FACT, A.NUM"));
     q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
     q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
     q.Open();
