@@ -143,7 +143,12 @@ void TRptBenBase::Prepare() {
 }
 
 void TRptBenBase::Open(QueryRows& rows) {
-    rows.query().SetSQL(QStringLiteral("SELECT * FROM W_BEN_LINE ORDER BY ") + orderBy());
+    // The numbered order is put back after reading: the engine would sort
+    // every row with its texts.
+    const bool byNumber = orderBy() == QLatin1String("NUM");
+    rows.setOrderField(byNumber ? QStringLiteral("NUM") : QString());
+    rows.query().SetSQL(QStringLiteral("SELECT * FROM W_BEN_LINE") +
+                        (byNumber ? QString() : QStringLiteral(" ORDER BY ") + orderBy()));
 }
 
 ListingColumn TRptBenBase::marginColumn(double x, double width, const QString& title) const {
