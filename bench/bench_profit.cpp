@@ -10,7 +10,8 @@
 // its pages) beside the bare SQL reading the same rows (the cost data and the
 // period's sale lines, every field read), in turns: the detailed and the
 // by-article profit of the invoices from February to December, and the till's
-// FIFO profit of the same months. Then the global situation at the year's end
+// FIFO profit of the same months; then each listing to PDF beside the bare
+// SQL plus its own page items painted straight to PDF. Then the global situation at the year's end
 // beside its grouped queries, every row read.
 #include <QApplication>
 #include <QTemporaryDir>
@@ -25,6 +26,7 @@
 #include "money/Figures.h"
 #include "money/GlobalSituation.h"
 #include "platform/Format.h"
+#include "report/Outputs.h"
 #include "report/PageModel.h"
 #include "reports/URptBen.h"
 #include "reports/URptBenCaisse.h"
@@ -256,12 +258,16 @@ int main(int argc, char** argv) {
          tillProfitSql()},
     };
     bool allMet = true;
+    const QString listingPdf = dir.path() + QStringLiteral("/listing.pdf");
+    const QString straightPdf = dir.path() + QStringLiteral("/straight.pdf");
     for (const Case& k : cases) {
         int pages = 0, rows = 0;
+        report::ReportPages model;
         {
             std::unique_ptr<TRptListing> probe = k.make();
             probe->Unattended = true;
-            pages = probe->Pages().count();
+            model = probe->Pages();
+            pages = model.count();
             rows = probe->RowsPrinted();
             c.Commit();
         }
@@ -279,6 +285,27 @@ int main(int argc, char** argv) {
         std::printf("  whole listing (costing, work table, query, pages) %9.1f ms\n", t.a);
         std::printf("  bare SQL reading the same rows                    %9.1f ms\n", t.b);
         allMet = verdict("listing / bare SQL", t.ratio(), 1.3) && allMet;
+        std::fflush(stdout);
+        // The fair measure of a listing that prints: the listing to PDF
+        // against the bare SQL plus painting the listing's own page items
+        // straight to PDF.
+        std::vector<double> reads, paints;
+        const PairTimes pdf = timeAlternating(
+            runs,
+            [&] {
+                std::unique_ptr<TRptListing> l = k.make();
+                l->Unattended = true;
+                l->WritePdf(listingPdf);
+                c.Commit();
+            },
+            [&] {
+                reads.push_back(timeMs([&] { readAll(c, k.bare, period); }));
+                paints.push_back(timeMs([&] { report::WritePdf(model, straightPdf); }));
+            });
+        std::printf("  listing to PDF                                    %9.1f ms\n", pdf.a);
+        std::printf("  bare SQL + its page items straight to PDF         %9.1f ms (medians %.1f + %.1f)\n", pdf.b,
+                    median(reads), median(paints));
+        allMet = verdict("listing to PDF / (bare SQL + items to PDF)", pdf.ratio(), 1.3) && allMet;
         std::fflush(stdout);
     }
     {

@@ -1,5 +1,7 @@
 #include "printing/QueryRows.h"
 
+#include <algorithm>
+
 QueryRows::QueryRows(fb::Connection& conn, const QString& sql) : m_query(conn, sql) {}
 
 void QueryRows::first() {
@@ -30,6 +32,15 @@ void QueryRows::load() {
         m_rows.push_back(std::move(row));
     }
     m_query.Close();
+    const int key = m_orderField.isEmpty() ? -1 : int(m_names.indexOf(m_orderField));
+    if (key < 0) return;
+    std::vector<std::pair<qint64, std::size_t>> order(m_rows.size());
+    for (std::size_t i = 0; i < m_rows.size(); ++i) order[i] = {m_rows[i][std::size_t(key)].toLongLong(), i};
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::vector<QVariant>> sorted;
+    sorted.reserve(m_rows.size());
+    for (const auto& o : order) sorted.push_back(std::move(m_rows[o.second]));
+    m_rows = std::move(sorted);
 }
 
 QVariant QueryRows::field(const QString& name) const {

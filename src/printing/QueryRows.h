@@ -13,6 +13,11 @@ class QueryRows final : public report::RowSource {
 public:
     QueryRows(fb::Connection& conn, const QString& sql = QString());
     fb::Query& query() { return m_query; } // set the SQL and parameters before first()
+    // The rows, once read, put in the order of this whole-number field (equal
+    // values keep the query's order); empty: the query's order. A large work
+    // table printed in the order it was numbered is sorted here rather than by
+    // the engine, which would sort every wide row it holds.
+    void setOrderField(const QString& name) { m_orderField = name.toUpper(); }
 
     // Opens and reads the query now (a report start that needs the row count);
     // the first() of the same generation then only goes back to the first row.
@@ -36,4 +41,5 @@ private:
     std::vector<std::vector<QVariant>> m_rows;
     int m_row = 0;
     bool m_preloaded = false;
+    QString m_orderField;
 };

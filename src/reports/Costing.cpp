@@ -111,19 +111,43 @@ Taking TakeFromLayers(std::vector<Layer>& layers, Money qty, Money price) {
     return t;
 }
 
-LineCost CostInvoiceLine(const ArticleCosts& a, Money qty, Money netPrice) {
-    std::vector<Layer> layers = BuildLayers(a);
-    RemoveOutflow(layers, EarlierOutflow(a));
-    Taking t = TakeFromLayers(layers, qty, netPrice);
-    LineCost c{t.margin, std::move(t.costs), false};
-    if (t.unserved > Money()) {
-        Money cost = LayerAverage(layers);
-        if (cost <= Money()) cost = a.purchasePrice.value_or(Money());
-        c.margin += (netPrice - cost) * t.unserved;
-        c.costs.push_back(cost);
+OpeningPosition PrepareOpening(const ArticleCosts& a) {
+    OpeningPosition p{BuildLayers(a), Money()};
+    RemoveOutflow(p.layers, EarlierOutflow(a));
+    // A line left with a rest has emptied every layer that held stock; what
+    // remains for the average are the layers at or below zero.
+    Money value, qty;
+    for (const Layer& l : p.layers)
+        if (l.qty < Money()) {
+            value += l.qty * l.unitCost;
+            qty += l.qty;
+        }
+    p.restCost = CutQuotient(value, qty);
+    if (p.restCost <= Money()) p.restCost = a.purchasePrice.value_or(Money());
+    return p;
+}
+
+LineCost CostInvoiceLine(const OpeningPosition& p, Money qty, Money netPrice) {
+    // TakeFromLayers without touching the layers: each line starts afresh.
+    LineCost c;
+    for (const Layer& l : p.layers) {
+        if (qty <= Money()) break;
+        if (l.qty <= Money()) continue;
+        c.costs.push_back(l.unitCost);
+        const Money taken = l.qty <= qty ? l.qty : qty;
+        c.margin += (netPrice - l.unitCost) * taken;
+        qty -= taken;
+    }
+    if (qty > Money()) {
+        c.margin += (netPrice - p.restCost) * qty;
+        c.costs.push_back(p.restCost);
         c.fallback = true;
     }
     return c;
+}
+
+LineCost CostInvoiceLine(const ArticleCosts& a, Money qty, Money netPrice) {
+    return CostInvoiceLine(PrepareOpening(a), qty, netPrice);
 }
 
 RunningArticle::RunningArticle(const ArticleCosts& a) : m_article(&a), m_layers(BuildLayers(a)) {
@@ -132,8 +156,18 @@ RunningArticle::RunningArticle(const ArticleCosts& a) : m_article(&a), m_layers(
 }
 
 Money RunningArticle::take(Money qty, Money price) {
-    const Taking t = TakeFromLayers(m_layers, qty, price);
-    if (t.metLayer) return t.margin; // a rest beyond the layers adds nothing
+    // TakeFromLayers without noting the costs, which the till does not print.
+    const bool metLayer = qty > Money() && !m_layers.empty();
+    Money margin;
+    for (std::size_t j = 0; qty > Money() && j < m_layers.size(); ++j) {
+        Layer& l = m_layers[j];
+        if (l.qty <= Money()) continue;
+        const Money taken = l.qty <= qty ? l.qty : qty;
+        margin += (price - l.unitCost) * taken;
+        l.qty -= taken;
+        qty -= taken;
+    }
+    if (metLayer) return margin; // a rest beyond the layers adds nothing
     Money cost;
     if (m_average > Money())
         cost = m_average;
@@ -252,7 +286,7 @@ CostData LoadCostData(fb::Connection& conn, CostSource source, const QDate& peri
         const QString sql = source == CostSource::Invoices
             ? QStringLiteral(
                   "SELECT A.ID_ART, B.DFACT, %1 AS P_UNIT, A.QTE FROM FDET_H A "
-                  "LEFT JOIN FENT_H B ON A.ID_FACT = B.ID_FACT "
+                  "JOIN FENT_H B ON A.ID_FACT = B.ID_FACT "
                   "WHERE (A.QTE > 0) AND (A.AVOIR = 1) AND (B.AVOIR = 1) ORDER BY A.ID_ART, B.DFACT, A.ID_FACT, A.NUM")
                   .arg(net)
             : QStringLiteral(
@@ -290,12 +324,14 @@ CostData LoadCostData(fb::Connection& conn, CostSource source, const QDate& peri
         }
     }
     {
+        // Inner joins: the date bound leaves out a line without its header
+        // anyway, and the engine may then start from the dates' index.
         const QString sql = source == CostSource::Invoices
             ? QStringLiteral(
-                  "SELECT A.ID_ART, SUM(A.QTE) AS TOT_VENDU FROM FDET A LEFT JOIN FENT B ON A.ID_FACT = B.ID_FACT "
+                  "SELECT A.ID_ART, SUM(A.QTE) AS TOT_VENDU FROM FDET A JOIN FENT B ON A.ID_FACT = B.ID_FACT "
                   "WHERE (B.DFACT < :DATE_D) AND (A.QTE > 0) AND (A.AVOIR = 1) AND (B.AVOIR = 1) GROUP BY A.ID_ART")
             : QStringLiteral(
-                  "SELECT A.ID_ART, SUM(A.QTE) AS TOT_VENDU FROM FDET_CS A LEFT JOIN FENT_CS B "
+                  "SELECT A.ID_ART, SUM(A.QTE) AS TOT_VENDU FROM FDET_CS A JOIN FENT_CS B "
                   "ON A.ID_FACT = B.ID_FACT WHERE (B.DFACT < :DATE_D) GROUP BY A.ID_ART");
         fb::Query q(conn, sql);
         q.ParamByName(QStringLiteral("DATE_D")).AsDate(periodStart);

@@ -103,14 +103,27 @@ struct Taking {
 };
 Taking TakeFromLayers(std::vector<Layer>& layers, Money qty, Money price);
 
-// One invoice line costed from the article's opening position (the layers are
-// rebuilt for every line): the margin, the costs used (the fallback of an
-// unserved rest last).
+// One invoice line costed from the article's opening position (every line
+// starts again from the same layers): the margin, the costs used (the
+// fallback of an unserved rest last).
 struct LineCost {
     Money margin;
     std::vector<Money> costs;
     bool fallback = false; // an unserved rest was costed at the list's average or P_HA
 };
+
+// An article's opening position, built once for all its invoice lines: its
+// layers with the earlier outflow taken off, and the cost of a rest they do
+// not serve (the average of what a line that takes every layer leaves, which
+// is only the negative layers, else P_HA, else 0).
+struct OpeningPosition {
+    std::vector<Layer> layers;
+    Money restCost;
+};
+OpeningPosition PrepareOpening(const ArticleCosts& a);
+// The line taken from the position, which it leaves as it is.
+LineCost CostInvoiceLine(const OpeningPosition& p, Money qty, Money netPrice);
+// The same, the position built for this one line.
 LineCost CostInvoiceLine(const ArticleCosts& a, Money qty, Money netPrice);
 
 // The till's consumption: the lines of one article take in turn from what the

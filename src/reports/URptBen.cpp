@@ -93,6 +93,10 @@ const std::vector<CostedSaleLine>& TRptBenBase::saleLines() {
     q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
     q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
     q.Open();
+    // The lines come article by article: each article's position is built
+    // once, for its first line.
+    std::optional<qint64> positionOf;
+    costing::OpeningPosition position;
     for (; !q.Eof(); q.Next()) {
         CostedSaleLine l;
         l.idFact = q.FieldByIndex(0).AsInteger();
@@ -105,7 +109,11 @@ const std::vector<CostedSaleLine>& TRptBenBase::saleLines() {
         if (!q.FieldByIndex(10).IsNull()) l.idChauf = q.FieldByIndex(10).AsInteger();
         l.netPrice = costing::NetSalePrice(l.grossPrice, l.qty, q.FieldByIndex(4).AsDecimal(),
                                            q.FieldByIndex(7).AsDecimal(), q.FieldByIndex(8).AsDecimal());
-        costing::LineCost c = costing::CostInvoiceLine(costs.of(l.idArt), l.qty, l.netPrice);
+        if (positionOf != l.idArt) {
+            position = costing::PrepareOpening(costs.of(l.idArt));
+            positionOf = l.idArt;
+        }
+        costing::LineCost c = costing::CostInvoiceLine(position, l.qty, l.netPrice);
         l.margin = c.margin;
         l.costs = std::move(c.costs);
         l.fallback = c.fallback;
@@ -135,7 +143,12 @@ void TRptBenBase::Prepare() {
 }
 
 void TRptBenBase::Open(QueryRows& rows) {
-    rows.query().SetSQL(QStringLiteral("SELECT * FROM W_BEN_LINE ORDER BY ") + orderBy());
+    // The numbered order is put back after reading: the engine would sort
+    // every row with its texts.
+    const bool byNumber = orderBy() == QLatin1String("NUM");
+    rows.setOrderField(byNumber ? QStringLiteral("NUM") : QString());
+    rows.query().SetSQL(QStringLiteral("SELECT * FROM W_BEN_LINE") +
+                        (byNumber ? QString() : QStringLiteral(" ORDER BY ") + orderBy()));
 }
 
 ListingColumn TRptBenBase::marginColumn(double x, double width, const QString& title) const {

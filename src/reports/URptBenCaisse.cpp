@@ -1,6 +1,7 @@
 #include "reports/URptBenCaisse.h"
 
 #include <map>
+#include <unordered_map>
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
 #include "reports/Costing.h"
@@ -52,10 +53,11 @@ Money TRptBenTill::Bonus() {
 
 void TRptBenTill::Open(QueryRows& rows) {
     // NOFACT is text: the tickets print in the text order of their ids.
-    rows.query().SetSQL(QStringLiteral("SELECT W.ID_FACT, W.NOFACT, W.DATE_B, W.MONTANT, "
-                                       "(SELECT COUNT(*) FROM W_MARGE_NEG N WHERE N.ID_FACT = W.ID_FACT) AS NB "
-                                       "FROM W_BEN W ORDER BY ") +
-                        orderBy());
+    rows.query().SetSQL(
+        QStringLiteral("SELECT W.ID_FACT, W.NOFACT, W.DATE_B, W.MONTANT") +
+        (countsBelowCost() ? QStringLiteral(", (SELECT COUNT(*) FROM W_MARGE_NEG N WHERE N.ID_FACT = W.ID_FACT) AS NB")
+                           : QString()) +
+        QStringLiteral(" FROM W_BEN W ORDER BY ") + orderBy());
 }
 
 ListingShape TRptBenTill::tillShape(const QString& title) {
@@ -223,29 +225,33 @@ TfrmRptBenCaisse_Fifo::TfrmRptBenCaisse_Fifo(fb::Connection* conn, QObject* owne
 
 void TfrmRptBenCaisse_Fifo::Prepare() {
     const costing::CostData data = costing::LoadCostData(Connection(), costing::CostSource::Till, FirstDay());
-    fb::Query q(
-        Connection(),
-        QStringLiteral("SELECT A.ID_FACT, B.DFACT, A.ID_ART, A.QTE, A.P_UNIT FROM FDET_CS A "
-                       "LEFT JOIN FENT_CS B ON A.ID_FACT = B.ID_FACT WHERE (B.DFACT BETWEEN :DATE_D AND :DATE_F) "
-                       "ORDER BY A.ID_ART, B.DFACT, B.HFACT, A.P_UNIT, A.ID_FACT, A.NUM"));
+    fb::Query q(Connection(),
+                QStringLiteral("SELECT A.ID_FACT, B.DFACT, A.ID_ART, A.QTE, A.P_UNIT FROM FDET_CS A "
+                               "JOIN FENT_CS B ON A.ID_FACT = B.ID_FACT WHERE (B.DFACT BETWEEN :DATE_D AND :DATE_F) "
+                               "ORDER BY A.ID_ART, B.DFACT, B.HFACT, A.P_UNIT, A.ID_FACT, A.NUM"));
     q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
     q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
     q.Open();
     // The tickets in the order their first line is met, with their margins.
-    std::vector<std::pair<qint64, QDate>> order;
-    std::map<qint64, Money> margins;
+    struct Ticket {
+        qint64 id;
+        QDate date;
+        Money margin;
+    };
+    std::vector<Ticket> tickets;
+    std::unordered_map<qint64, std::size_t> ticketAt;
     std::optional<qint64> article;
-    std::unique_ptr<costing::RunningArticle> running;
+    std::optional<costing::RunningArticle> running;
     for (; !q.Eof(); q.Next()) {
         const qint64 id = q.FieldByIndex(0).AsInteger();
         const qint64 art = q.FieldByIndex(2).AsInteger();
         if (article != art) {
             article = art;
-            running = std::make_unique<costing::RunningArticle>(data.of(art));
+            running.emplace(data.of(art));
         }
-        auto [it, added] = margins.try_emplace(id, Money());
-        if (added) order.push_back({id, q.FieldByIndex(1).AsDate()});
-        it->second += running->take(q.FieldByIndex(3).AsDecimal(), q.FieldByIndex(4).AsDecimal());
+        auto [it, added] = ticketAt.try_emplace(id, tickets.size());
+        if (added) tickets.push_back({id, q.FieldByIndex(1).AsDate(), Money()});
+        tickets[it->second].margin += running->take(q.FieldByIndex(3).AsDecimal(), q.FieldByIndex(4).AsDecimal());
     }
     q.Close();
     FillOptions none;
@@ -253,13 +259,14 @@ void TfrmRptBenCaisse_Fifo::Prepare() {
     FillWorkTable(Connection(), BelowCostTable(), none, [](WorkTableFill&) {});
     FillOptions o;
     o.message = QStringLiteral("Traitement en cours ... Patientez SVP");
-    o.expectedRows = int(order.size());
+    o.expectedRows = int(tickets.size());
     o.cancellable = true;
     o.keepWhenStopped = true; // a stop prints the tickets written so far
     o.quiet = Unattended;
     FillWorkTable(Connection(), TillProfitTable(), o, [&](WorkTableFill& f) {
-        for (const auto& [id, date] : order) {
-            const bool more = f.add({id, QString::number(id), date, 0, QVariant(), QVariant::fromValue(margins[id])});
+        for (const Ticket& t : tickets) {
+            const bool more =
+                f.add({t.id, QString::number(t.id), t.date, 0, QVariant(), QVariant::fromValue(t.margin)});
             if (rowWritten) rowWritten();
             if (!more) return;
         }

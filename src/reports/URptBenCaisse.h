@@ -38,6 +38,8 @@ protected:
     virtual qint64 vendor() const { return -1; }
     // NOFACT is text: the FIFO listing prints in the text order of the ids.
     virtual QString orderBy() const { return QStringLiteral("W.NOFACT, W.DATE_B"); }
+    // Whether the rows carry NB, the count of their lines sold below cost.
+    virtual bool countsBelowCost() const { return false; }
 
 private:
     std::optional<Money> m_bonus;
@@ -57,6 +59,7 @@ protected:
     ListingShape Shape() override;
     qint64 vendor() const override { return IdVendor; }
     QString orderBy() const override { return QStringLiteral("W.ID_FACT"); }
+    bool countsBelowCost() const override { return true; }
 
 private:
     std::unique_ptr<QueryRows> m_below;

@@ -267,6 +267,10 @@ void WorkTableFill::phase(const QString& message, int expectedRows) {
     ProcessMessages(m_options->cancellable ? UserInput::Allowed : UserInput::Held);
 }
 
+namespace {
+constexpr int kMaxBlockRows = 32;
+}
+
 WorkTableFill::WorkTableFill() = default;
 WorkTableFill::~WorkTableFill() = default;
 
@@ -274,15 +278,69 @@ bool WorkTableFill::add(std::initializer_list<QVariant> values) { return add(QVa
 
 bool WorkTableFill::add(const QVariantList& values) {
     if (m_stopped) return false;
-    for (int i = 0; i < m_columns; ++i) m_insert->ParamByIndex(i).AsVariant(i < values.size() ? values[i] : QVariant());
-    m_insert->ExecSQL();
+    for (int i = 0; i < m_columns; ++i) m_pending.push_back(i < values.size() ? values[i] : QVariant());
+    ++m_pendingRows;
+    // The block is prepared once a fill has rows enough to fill one; a short
+    // fill inserts its rows one by one.
+    if (m_blockRows == 0 && m_pendingRows >= kMaxBlockRows && !prepareBlock()) m_blockRows = 1;
+    if (m_blockRows > 0 && m_pendingRows >= m_blockRows) flush();
     ++m_rows;
     return afterRow();
+}
+
+// Rows per EXECUTE BLOCK: one engine call per block instead of one per row.
+// The block's parameters take the columns' own types; a table too wide for
+// the engine's message limit gets smaller blocks.
+bool WorkTableFill::prepareBlock() {
+    for (int rows = kMaxBlockRows; rows > 1; rows /= 2) {
+        QStringList params, inserts;
+        for (int r = 0; r < rows; ++r) {
+            QStringList values;
+            for (int c = 0; c < m_columns; ++c) {
+                const QString p = QStringLiteral("P%1_%2").arg(r).arg(c);
+                params << p + QStringLiteral(" TYPE OF COLUMN ") + m_table + QLatin1Char('.') + m_columnNames[c] +
+                        QStringLiteral(" = :") + p;
+                values << QLatin1Char(':') + p;
+            }
+            inserts << m_insertHead + QStringLiteral("VALUES (") + values.join(QStringLiteral(", ")) +
+                    QStringLiteral(");");
+        }
+        auto block = std::make_unique<fb::Query>(*m_conn,
+                                                 QStringLiteral("EXECUTE BLOCK (") + params.join(QStringLiteral(", ")) +
+                                                     QStringLiteral(") AS BEGIN ") + inserts.join(QLatin1Char(' ')) +
+                                                     QStringLiteral(" END"));
+        try {
+            block->Prepare();
+        } catch (const fb::Error&) {
+            continue;
+        }
+        m_block = std::move(block);
+        m_blockRows = rows;
+        return true;
+    }
+    return false;
+}
+
+void WorkTableFill::flush() {
+    int next = 0;
+    if (m_block)
+        for (; m_pendingRows - next / m_columns >= m_blockRows; next += m_blockRows * m_columns) {
+            for (int i = 0; i < m_blockRows * m_columns; ++i)
+                m_block->ParamByIndex(i).AsVariant(m_pending[std::size_t(next + i)]);
+            m_block->ExecSQL();
+        }
+    for (; next < int(m_pending.size()); next += m_columns) {
+        for (int i = 0; i < m_columns; ++i) m_insert->ParamByIndex(i).AsVariant(m_pending[std::size_t(next + i)]);
+        m_insert->ExecSQL();
+    }
+    m_pending.clear();
+    m_pendingRows = 0;
 }
 
 bool WorkTableFill::insertSelect(const QString& select, const std::function<void(fb::Query&)>& bind, qint64* inserted) {
     if (inserted) *inserted = 0;
     if (m_stopped) return false;
+    flush(); // the rows added before go first
     fb::Query* q = nullptr;
     for (auto& [text, prepared] : m_selects)
         if (text == select) q = prepared.get();
@@ -354,6 +412,8 @@ FillEnd FillWorkTable(fb::Connection& c, const WorkTableDef& table, const FillOp
     QStringList params;
     for (int i = 0; i < names.size(); ++i) params << QStringLiteral(":P%1").arg(i);
     fill.m_conn = &c;
+    fill.m_table = table.name;
+    fill.m_columnNames = names;
     fill.m_insertHead = QStringLiteral("INSERT INTO ") + table.name + QStringLiteral(" (") +
         names.join(QStringLiteral(", ")) + QStringLiteral(") ");
     try {
@@ -371,7 +431,10 @@ FillEnd FillWorkTable(fb::Connection& c, const WorkTableDef& table, const FillOp
         // Prepared by its first row: a fill made of one INSERT ... SELECT never uses it.
         fill.m_insert = &insert;
         produce(fill);
+        // A stop that keeps the rows keeps every row added up to it.
+        if (!fill.stopped() || options.keepWhenStopped) fill.flush();
         fill.m_insert = nullptr;
+        fill.m_block.reset();
         fill.m_selects.clear();
         if (fill.stopped() && !options.keepWhenStopped)
             c.Rollback();
@@ -379,6 +442,7 @@ FillEnd FillWorkTable(fb::Connection& c, const WorkTableDef& table, const FillOp
             c.Commit();
     } catch (...) {
         fill.m_insert = nullptr;
+        fill.m_block.reset();
         fill.m_selects.clear();
         if (c.InTransaction()) c.Rollback();
         throw;

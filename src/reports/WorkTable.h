@@ -19,8 +19,9 @@
 //                     [&](fb::Query& q) { q.Bind({{"D1", d1}, {"D2", d2}}); });
 //
 // The routine checks the table (created from its definition here when an older
-// dossier lacks it), empties it and inserts through one prepared statement,
-// with the information window, its progress bar, Escape and the question
+// dossier lacks it), empties it and inserts the added rows through prepared
+// statements, several rows per execution (an EXECUTE BLOCK of bound
+// parameters), with the information window, its progress bar, Escape and the question
 // "Voulez-vous vraiment arrêter le traitement ?". The fill is one writing step
 // of its own: it commits at its end, and a failure rolls everything back.
 #include <QString>
@@ -129,9 +130,20 @@ private:
     WorkTableFill();
     ~WorkTableFill();
     bool afterRow(bool pumpNow = false);
+    // Writes the rows added and not yet sent.
+    void flush();
+    bool prepareBlock();
     fb::Query* m_insert = nullptr;
     fb::Connection* m_conn = nullptr;
+    QString m_table;
+    QStringList m_columnNames;
     QString m_insertHead; // "INSERT INTO <table> (<columns>) "
+    // Rows added wait here and go in blocks of m_blockRows rows through one
+    // statement; fewer at the end go one by one.
+    std::unique_ptr<fb::Query> m_block;
+    int m_blockRows = 0; // 0: not prepared yet; 1: no block, one row per INSERT
+    std::vector<QVariant> m_pending;
+    int m_pendingRows = 0;
     std::vector<std::pair<QString, std::unique_ptr<fb::Query>>> m_selects;
     TfrmInfos* m_info = nullptr;
     const FillOptions* m_options = nullptr;
