@@ -9,8 +9,9 @@
 //   - on the year's dossier (200,000 invoices) beside a dossier of 1,000:
 //     the window's opening, a sort on the numbers, on the dates and on the
 //     totals (no index: the period shown), each with the current row down the
-//     list, and a filter on a month; the peak memory of the program showing
-//     and sorting the year's list.
+//     list, and a filter on a month, the runs on the two dossiers taken in
+//     turns; the peak memory of the program showing and sorting the year's
+//     list.
 //
 //   bench_invoice_list [runs] [year]   (default 20 runs of each measure;
 //                                       medians; "year": that part alone)
@@ -19,10 +20,6 @@
 // their bare statements; the road invoice within 1.5 times its copy; on the
 // year's dossier, the opening, the indexed sorts and the filter within 1.2
 // times the same at 1,000 invoices, the peak memory under 120 MB.
-#include <QApplication>
-#include <QFile>
-#include <QLabel>
-#include <QTemporaryDir>
 #include "BenchUtil.h"
 #include "YearDossier.h"
 #include "core/UDM.h"
@@ -32,6 +29,11 @@
 #include "sales/UListFact.h"
 #include "ui/UMsgBox.h"
 #include "ui/UQueryModel.h"
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <memory>
 
 using namespace bench;
 
@@ -46,26 +48,36 @@ void createDossier(const QString& path, int invoices) {
     c.Close();
     forcedWritesOff(path);
     c.Open(path, WC().DbUser, WC().DbPassword);
-    c.ExecuteImmediate(QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1000) DO BEGIN "
-        "INSERT INTO FART (ID_ART, DESIG, P_VENTE, PV2, TVA, QT_ST) VALUES (:I, 'ARTICLE ' || :I, 100, 90, 19, 1000); "
-        "I = I + 1; END I = 1; WHILE (I <= 5000) DO BEGIN INSERT INTO FCL (ID_CLIENT, NOM, ADR) "
-        "VALUES (:I, ASCII_CHAR(65 + MOD(:I, 26)) || ASCII_CHAR(65 + MOD(:I / 26, 26)) || ' CLIENT ' || :I, "
-        "'ADRESSE'); I = I + 1; END END"));
+    c.ExecuteImmediate(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I "
+                       "<= 1000) DO BEGIN "
+                       "INSERT INTO FART (ID_ART, DESIG, P_VENTE, PV2, TVA, "
+                       "QT_ST) VALUES (:I, 'ARTICLE ' || :I, 100, 90, 19, 1000); "
+                       "I = I + 1; END I = 1; WHILE (I <= 5000) DO BEGIN INSERT "
+                       "INTO FCL (ID_CLIENT, NOM, ADR) "
+                       "VALUES (:I, ASCII_CHAR(65 + MOD(:I, 26)) || "
+                       "ASCII_CHAR(65 + MOD(:I / 26, 26)) || ' CLIENT ' || :I, "
+                       "'ADRESSE'); I = I + 1; END END"));
     c.Commit();
     QElapsedTimer t;
     t.start();
-    c.ExecuteImmediate(
-        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE D DATE; BEGIN "
-                       "WHILE (I <= %1) DO BEGIN D = DATEADD(MOD(:I, 360) DAY TO DATE '2026-01-01'); "
-                       "INSERT INTO FENT (ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, MTREMISE, "
-                       "MTTMB, MT_TH, REMISE, MT_VERSE, ID_CHAUF, USERID, PRINT_B_CHRG) VALUES (:I, LPAD(:I, 6, '0'), "
-                       ":D, MOD(:I, 5000) + 1, MOD(:I, 4), 1, 100, 19, 0, 0, 0, 0, 0, -1, 'MANAGER', 1); "
-                       "I = I + 1; END END")
-            .arg(invoices));
-    c.ExecuteImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE N INTEGER = 1; BEGIN WHILE (N <= 500) DO BEGIN "
-                                      "INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, "
-                                      "CTL) VALUES (%1, :N, MOD(:N, 1000) + 1, 1 + MOD(:N, 7), 10 + MOD(:N, 90), "
+    c.ExecuteImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE D DATE; BEGIN "
+                                      "WHILE (I <= %1) DO BEGIN D = DATEADD(MOD(:I, 360) DAY TO DATE "
+                                      "'2026-01-01'); "
+                                      "INSERT INTO FENT (ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, AVOIR, "
+                                      "MTHT, MTTVA, MTREMISE, "
+                                      "MTTMB, MT_TH, REMISE, MT_VERSE, ID_CHAUF, USERID, PRINT_B_CHRG) "
+                                      "VALUES (:I, LPAD(:I, 6, '0'), "
+                                      ":D, MOD(:I, 5000) + 1, MOD(:I, 4), 1, 100, 19, 0, 0, 0, 0, 0, -1, "
+                                      "'MANAGER', 1); "
+                                      "I = I + 1; END END")
+                           .arg(invoices));
+    c.ExecuteImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE N INTEGER = 1; BEGIN WHILE (N <= 500) DO "
+                                      "BEGIN "
+                                      "INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, "
+                                      "AVOIR, "
+                                      "CTL) VALUES (%1, :N, MOD(:N, 1000) + 1, 1 + MOD(:N, 7), 10 + "
+                                      "MOD(:N, 90), "
                                       "IIF(MOD(:N, 3) = 0, 9, 19), 0, 1, '1'); N = N + 1; END END")
                            .arg(kBigId));
     c.Commit();
@@ -90,7 +102,8 @@ double bareScreen(TDM& dm, TfrmListFact& w, int runs) {
 struct Figures {
     double total = 0, open = 0, openBare = 0, filter = 0, filterBare = 0, letter = 0, letterBare = 0, road = 0,
            roadBare = 0;
-    std::vector<double> letters, lettersBare; // each typed letter's screen and its bare statement
+    std::vector<double> letters,
+        lettersBare; // each typed letter's screen and its bare statement
 };
 
 Figures measure(const QString& path, int runs) {
@@ -131,18 +144,23 @@ Figures measure(const QString& path, int runs) {
         f.roadBare = timeIt(runs, [&] {
             dm.WriteStep([&] {
                 fb::Query q(dm.NARDEX);
-                for (const char* s :
-                     {"DELETE FROM FENT_XT",
-                      "INSERT INTO FENT_XT (ID_FACT, NOFACT, NOFACT1, DFACT, HFACT, REMISE, ID_CLIENT, ID_CHAUF, MP, "
-                      "BNQ, CHQ, NB, AVOIR, MTHT, MTTVA, MTREMISE, MTTMB, MT_VERSE, MT_TH, DATE_ECH, DATEM, USERID) "
-                      "SELECT ID_FACT, NOFACT, NOFACT1, DFACT, HFACT, REMISE, ID_CLIENT, ID_CHAUF, MP, BNQ, CHQ, NB, "
-                      "AVOIR, MTHT, MTTVA, MTREMISE, MTTMB, MT_VERSE, MT_TH, DATE_ECH, DATEM, USERID FROM FENT WHERE "
-                      "ID_FACT=1000",
-                      "DELETE FROM FDET_XT",
-                      "INSERT INTO FDET_XT (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, ID_DEPOT, "
-                      "TX_HUILE) SELECT ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, ID_DEPOT, "
-                      "TX_HUILE FROM FDET WHERE ID_FACT=1000",
-                      "UPDATE FDET_XT SET TVA=19"}) {
+                for (const char* s : {"DELETE FROM FENT_XT",
+                                      "INSERT INTO FENT_XT (ID_FACT, NOFACT, NOFACT1, DFACT, HFACT, "
+                                      "REMISE, ID_CLIENT, ID_CHAUF, MP, "
+                                      "BNQ, CHQ, NB, AVOIR, MTHT, MTTVA, MTREMISE, MTTMB, MT_VERSE, "
+                                      "MT_TH, DATE_ECH, DATEM, USERID) "
+                                      "SELECT ID_FACT, NOFACT, NOFACT1, DFACT, HFACT, REMISE, "
+                                      "ID_CLIENT, ID_CHAUF, MP, BNQ, CHQ, NB, "
+                                      "AVOIR, MTHT, MTTVA, MTREMISE, MTTMB, MT_VERSE, MT_TH, DATE_ECH, "
+                                      "DATEM, USERID FROM FENT WHERE "
+                                      "ID_FACT=1000",
+                                      "DELETE FROM FDET_XT",
+                                      "INSERT INTO FDET_XT (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, "
+                                      "REMISE, AVOIR, CTL, ID_DEPOT, "
+                                      "TX_HUILE) SELECT ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, "
+                                      "REMISE, AVOIR, CTL, ID_DEPOT, "
+                                      "TX_HUILE FROM FDET WHERE ID_FACT=1000",
+                                      "UPDATE FDET_XT SET TVA=19"}) {
                     q.SetSQL(QLatin1String(s));
                     q.ExecSQL();
                 }
@@ -167,10 +185,12 @@ void resetPeak() {
     if (f.open(QIODevice::WriteOnly)) f.write("5");
 }
 
-struct ListFigures {
+// One run of the window's steps, in milliseconds.
+struct WindowRun {
     double open = 0, openTotal = 0, filterTotal = 0, sortNumber = 0, sortDate = 0, sortTotal = 0, filter = 0,
            farRow = 0;
-    double formerTotal = 0, formerFarRow = 0; // the former statements of the same steps
+    double formerTotal = 0,
+           formerFarRow = 0; // the former statements of the same steps
     int rowsAfterFarRow = 0;
     QString sortNote;
 };
@@ -189,112 +209,126 @@ int readList(TfrmListFact& w, const QString& sql, const std::function<bool(fb::Q
     return n;
 }
 
-// The window as the user opens it, sorted on three columns (the current row
-// on the 50th each time), filtered on November, then on the whole year and
-// sorted on the dates with the current row among the year's last documents.
-// Beside it, the former statements: the sort on the totals over every
-// document, and the rows read down to the current row.
-ListFigures measureWindow(const QString& path, int runs) {
-    ListFigures f;
-    TDM dm(nullptr, false);
-    dm.NARDEX.Open(path, WC().DbUser, WC().DbPassword);
-    SetDM(&dm);
-    std::vector<double> open, openTotal, filterTotal, number, date, total, filter, far, formerTotal, formerFar;
-    for (int r = 0; r <= runs; ++r) { // the first run warms the caches
-        std::unique_ptr<TfrmListFact> w;
-        const double o = timeMs([&] {
-            w = std::make_unique<TfrmListFact>();
-            w->show();
-            QCoreApplication::processEvents();
-        });
-        // The period's total follows in the background.
-        const double ot = o + timeMs([&] {
-                              while (w->TotalPending()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-                          });
-        auto sorted = [&](const char* field) {
-            w->List->setCurrentRow(50);
-            return timeMs([&] {
-                w->List->sortBy(QLatin1String(field));
-                QCoreApplication::processEvents();
-            });
-        };
-        const double n = sorted("NOFACT"), d = sorted("DFACT"), t = sorted("TOT");
-        f.sortNote = w->List->statusPanel(QStringLiteral("pnlSort"))->text();
-        // The former sort on the totals: every document sorted, its first screen read.
-        const QString narrowed = w->List->currentSql();
-        const QString every = QString(narrowed)
-                                  .replace(QStringLiteral(" WHERE (DFACT>=:SORT_FROM) AND "), QStringLiteral(" WHERE "))
-                                  .replace(QStringLiteral(" AND (DFACT>=:SORT_FROM)"), QString())
-                                  .replace(QStringLiteral(" WHERE (DFACT>=:SORT_FROM)"), QString());
-        const int batch = w->List->model()->firstBatch();
-        int read = 0;
-        const double ft = timeMs([&] { readList(*w, every, [&](fb::Query&) { return ++read >= batch; }); });
-        sorted("NOFACT");
-        w->DateD = QDate(2026, 11, 1);
-        w->DateF = QDate(2026, 11, 30);
-        const double fl = timeMs([&] {
-            w->ApplyFilter();
-            QCoreApplication::processEvents();
-        });
-        const double ft2 = fl + timeMs([&] {
-                               while (w->TotalPending()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-                           });
-        w->DateD = QDate(2026, 1, 1);
-        w->DateF = QDate(2026, 12, 31);
-        w->ApplyFilter();
-        w->List->sortBy(QStringLiteral("NOFACT")); // down the numbers: the 50th among the year's last
+// The window as the user opens it on the dossier DM() holds, sorted on three
+// columns (the current row on the 50th each time), filtered on November, then
+// on the whole year and sorted on the dates with the current row among the
+// year's last documents. Beside it, the former statements: the sort on the
+// totals over every document, and the rows read down to the current row.
+WindowRun windowRun() {
+    WindowRun f;
+    std::unique_ptr<TfrmListFact> w;
+    f.open = timeMs([&] {
+        w = std::make_unique<TfrmListFact>();
+        w->show();
+        QCoreApplication::processEvents();
+    });
+    // The period's total follows in the background.
+    f.openTotal = f.open + timeMs([&] {
+                      while (w->TotalPending()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+                  });
+    auto sorted = [&](const char* field) {
         w->List->setCurrentRow(50);
-        const QVariant key = w->List->currentKey();
-        const double fr = timeMs([&] {
-            w->List->sortBy(QStringLiteral("DFACT"));
+        return timeMs([&] {
+            w->List->sortBy(QLatin1String(field));
             QCoreApplication::processEvents();
         });
-        f.rowsAfterFarRow = w->List->rowCount();
-        // Formerly the rows were read down to the current row.
-        const QString byDate = w->List->currentSql();
-        const double ff = timeMs([&] {
-            readList(*w, byDate, [&](fb::Query& q) {
-                return q.FieldByName(QStringLiteral("ID_FACT")).AsVariant().toLongLong() == key.toLongLong();
-            });
+    };
+    f.sortNumber = sorted("NOFACT");
+    f.sortDate = sorted("DFACT");
+    f.sortTotal = sorted("TOT");
+    f.sortNote = w->List->statusPanel(QStringLiteral("pnlSort"))->text();
+    // The former sort on the totals: every document sorted, its first screen
+    // read.
+    const QString narrowed = w->List->currentSql();
+    const QString every = QString(narrowed)
+                              .replace(QStringLiteral(" WHERE (DFACT>=:SORT_FROM) AND "), QStringLiteral(" WHERE "))
+                              .replace(QStringLiteral(" AND (DFACT>=:SORT_FROM)"), QString())
+                              .replace(QStringLiteral(" WHERE (DFACT>=:SORT_FROM)"), QString());
+    const int batch = w->List->model()->firstBatch();
+    int read = 0;
+    f.formerTotal = timeMs([&] { readList(*w, every, [&](fb::Query&) { return ++read >= batch; }); });
+    sorted("NOFACT");
+    w->DateD = QDate(2026, 11, 1);
+    w->DateF = QDate(2026, 11, 30);
+    f.filter = timeMs([&] {
+        w->ApplyFilter();
+        QCoreApplication::processEvents();
+    });
+    f.filterTotal = f.filter + timeMs([&] {
+                        while (w->TotalPending()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+                    });
+    w->DateD = QDate(2026, 1, 1);
+    w->DateF = QDate(2026, 12, 31);
+    w->ApplyFilter();
+    w->List->sortBy(QStringLiteral("NOFACT")); // down the numbers: the 50th among the year's last
+    w->List->setCurrentRow(50);
+    const QVariant key = w->List->currentKey();
+    f.farRow = timeMs([&] {
+        w->List->sortBy(QStringLiteral("DFACT"));
+        QCoreApplication::processEvents();
+    });
+    f.rowsAfterFarRow = w->List->rowCount();
+    // Formerly the rows were read down to the current row.
+    const QString byDate = w->List->currentSql();
+    f.formerFarRow = timeMs([&] {
+        readList(*w, byDate, [&](fb::Query& q) {
+            return q.FieldByName(QStringLiteral("ID_FACT")).AsVariant().toLongLong() == key.toLongLong();
         });
-        w->close();
-        if (r == 0) continue;
-        open.push_back(o);
-        openTotal.push_back(ot);
-        filterTotal.push_back(ft2);
-        number.push_back(n);
-        date.push_back(d);
-        total.push_back(t);
-        filter.push_back(fl);
-        far.push_back(fr);
-        formerTotal.push_back(ft);
-        formerFar.push_back(ff);
-    }
-    SetDM(nullptr);
-    f.open = median(open);
-    f.openTotal = median(openTotal);
-    f.filterTotal = median(filterTotal);
-    f.sortNumber = median(number);
-    f.sortDate = median(date);
-    f.sortTotal = median(total);
-    f.filter = median(filter);
-    f.farRow = median(far);
-    f.formerTotal = median(formerTotal);
-    f.formerFarRow = median(formerFar);
+    });
+    while (w->TotalPending()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    w->close();
     return f;
 }
 
-// The year's dossier against one of 1,000 invoices.
+// The medians of each step over the runs.
+WindowRun medians(const std::vector<WindowRun>& runs) {
+    auto of = [&](double WindowRun::*m) {
+        std::vector<double> v;
+        for (const WindowRun& r : runs) v.push_back(r.*m);
+        return median(v);
+    };
+    WindowRun f;
+    for (double WindowRun::*m :
+         {&WindowRun::open, &WindowRun::openTotal, &WindowRun::filterTotal, &WindowRun::sortNumber,
+          &WindowRun::sortDate, &WindowRun::sortTotal, &WindowRun::filter, &WindowRun::farRow, &WindowRun::formerTotal,
+          &WindowRun::formerFarRow})
+        f.*m = of(m);
+    if (!runs.empty()) {
+        f.rowsAfterFarRow = runs.back().rowsAfterFarRow;
+        f.sortNote = runs.back().sortNote;
+    }
+    return f;
+}
+
+// The year's dossier against one of 1,000 invoices, the window's runs taken
+// in turns on the two (year, thousand, year, ...) after one warming run of
+// each, so that a change of the machine's load falls on both alike.
 bool yearPart(const QString& dir, int runs) {
     const QString year = yearDossierCopy(dir);
     const QString small = dir + QStringLiteral("/THOUSAND_NARDEX_2026.FDB");
     createDossier(small, 1000);
+    TDM yearDm(nullptr, false), smallDm(nullptr, false);
+    yearDm.NARDEX.Open(year, WC().DbUser, WC().DbPassword);
+    smallDm.NARDEX.Open(small, WC().DbUser, WC().DbPassword);
     resetPeak();
     const qint64 before = peakKb();
-    const ListFigures y = measureWindow(year, runs);
+    std::vector<WindowRun> yearRuns, smallRuns;
+    for (int r = 0; r <= runs; ++r) { // the first run of each warms the caches
+        SetDM(&yearDm);
+        const WindowRun a = windowRun();
+        SetDM(&smallDm);
+        const WindowRun b = windowRun();
+        if (r == 0) continue;
+        yearRuns.push_back(a);
+        smallRuns.push_back(b);
+    }
+    SetDM(nullptr);
     const qint64 peak = peakKb();
-    const ListFigures s = measureWindow(small, runs);
-    std::printf("Invoice list, year's dossier (200,000) against 1,000 invoices (median of %d):\n", runs);
+    const WindowRun y = medians(yearRuns), s = medians(smallRuns);
+    std::printf(
+        "Invoice list, year's dossier (200,000) against 1,000 invoices "
+        "(median of %d, in turns):\n",
+        runs);
     bool ok = true;
     auto line = [&](const char* what, double big, double little, double target) {
         std::printf("  %-44s %8.2f ms against %8.2f ms\n", what, big, little);
@@ -313,10 +347,17 @@ bool yearPart(const QString& dir, int runs) {
     line("  former: every document sorted", y.formerTotal, s.formerTotal, 0);
     line("year sorted on the dates, row far down", y.farRow, s.farRow, 0);
     line("  former: the rows read down to it", y.formerFarRow, s.formerFarRow, 0);
-    std::printf("  rows held after the far row's sort: %d; status after the totals' sort: \"%s\"\n", y.rowsAfterFarRow,
-                qPrintable(y.sortNote));
-    std::printf("  peak memory: %.1f MB (%.1f MB before the year's list)\n", peak / 1024.0, before / 1024.0);
+    std::printf(
+        "  rows held after the far row's sort: %d; status after the "
+        "totals' sort: \"%s\"\n",
+        y.rowsAfterFarRow, qPrintable(y.sortNote));
+    std::printf(
+        "  peak memory: %.1f MB (%.1f MB before the lists; both "
+        "dossiers' lists in turns)\n",
+        peak / 1024.0, before / 1024.0);
     ok = verdict("  peak memory of the year's list", peak / 1024.0, 120, " MB") && ok;
+    yearDm.NARDEX.Close();
+    smallDm.NARDEX.Close();
     QFile::remove(year);
     return ok;
 }
@@ -347,19 +388,27 @@ int main(int argc, char** argv) {
         const Figures b = measure(big, runs);
         const Figures s = measure(small, runs);
         auto line = [](const char* what, double t200, double bare200, double t2) {
-            std::printf("%s: %.2f ms on 200,000 (bare %.2f ms: x%.2f, target 1.3), %.2f ms on 2,000 (x%.2f)\n", what,
-                        t200, bare200, t200 / bare200, t2, t200 / t2);
+            std::printf(
+                "%s: %.2f ms on 200,000 (bare %.2f ms: x%.2f, target 1.3), "
+                "%.2f ms on 2,000 (x%.2f)\n",
+                what, t200, bare200, t200 / bare200, t2, t200 / t2);
         };
         line("List at opening", b.open, b.openBare, s.open);
         line("List after a year's filter", b.filter, b.filterBare, s.filter);
         line("List after a typed letter", b.letter, b.letterBare, s.letter);
         for (size_t i = 0; i < b.letters.size(); ++i)
-            std::printf("  letter %zu: %.2f ms on 200,000 (bare %.2f ms: x%.2f), %.2f ms on 2,000\n", i + 1,
-                        b.letters[i], b.lettersBare[i], b.letters[i] / b.lettersBare[i], s.letters[i]);
-        std::printf("Period total and count (every document read): %.2f ms on 200,000, %.2f ms on 2,000\n", b.total,
-                    s.total);
-        std::printf("Road invoice of 500 lines: %.2f ms, bare copy %.2f ms: x%.2f (target 1.5)\n", b.road, b.roadBare,
-                    b.road / b.roadBare);
+            std::printf(
+                "  letter %zu: %.2f ms on 200,000 (bare %.2f ms: x%.2f), "
+                "%.2f ms on 2,000\n",
+                i + 1, b.letters[i], b.lettersBare[i], b.letters[i] / b.lettersBare[i], s.letters[i]);
+        std::printf(
+            "Period total and count (every document read): %.2f ms on "
+            "200,000, %.2f ms on 2,000\n",
+            b.total, s.total);
+        std::printf(
+            "Road invoice of 500 lines: %.2f ms, bare copy %.2f ms: x%.2f "
+            "(target 1.5)\n",
+            b.road, b.roadBare, b.road / b.roadBare);
         if (!yearPart(dir.path(), runs)) return 1;
     } catch (const std::exception& e) {
         std::printf("error: %s\n", e.what());

@@ -291,6 +291,7 @@ void TfrmListFact::readPeriodSpan() {
     q.Open();
     const QDate first = q.FieldByIndex(0).IsNull() ? QDate() : q.FieldByIndex(0).AsDate();
     q.Close();
+    m_firstDate = first;
     m_periodHoldsAll = false;
     if (!DateD.isValid() || !DateF.isValid() || (first.isValid() && first < DateD)) return;
     fb::Query a(DM()->NARDEX,
@@ -459,19 +460,53 @@ qint64 TfrmListFact::countRows(const std::vector<TListFrame::FilterTerm>& terms,
     return c.FieldByIndex(0).AsInteger();
 }
 
+std::optional<qint64> TfrmListFact::estimatedPeriodRows() {
+    if (IdClient != -1 || !NameSearch.isEmpty() || !DateD.isValid() || !DateF.isValid()) return std::nullopt;
+    if (!m_docsPerDay) {
+        // The statistics the engine keeps for its plans: the selectivity of the
+        // key (one over the documents) and of the date index (one over the
+        // days). Both unknown on a dossier whose statistics were never
+        // computed with documents in it.
+        fb::Query q(DM()->NARDEX,
+                    QStringLiteral("SELECT MIN(IIF(S.RDB$FIELD_NAME = 'ID_FACT', I.RDB$STATISTICS, NULL)), "
+                                   "MIN(IIF(S.RDB$FIELD_NAME = 'DFACT', I.RDB$STATISTICS, NULL)) FROM RDB$INDICES I "
+                                   "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+                                   "WHERE I.RDB$RELATION_NAME = 'FENT' AND I.RDB$SEGMENT_COUNT = 1 "
+                                   "AND I.RDB$EXPRESSION_BLR IS NULL AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0 "
+                                   "AND ((S.RDB$FIELD_NAME = 'ID_FACT' AND I.RDB$UNIQUE_FLAG = 1) "
+                                   "OR S.RDB$FIELD_NAME = 'DFACT')"));
+        q.Open();
+        const double key = q.Eof() || q.FieldByIndex(0).IsNull() ? 0 : q.FieldByIndex(0).AsDouble();
+        const double date = q.Eof() || q.FieldByIndex(1).IsNull() ? 0 : q.FieldByIndex(1).AsDouble();
+        m_docsPerDay = key > 0 && date > 0 ? std::optional<double>(date / key) : std::nullopt;
+    }
+    if (!*m_docsPerDay) return std::nullopt;
+    // The period from its first document on (a period of nothing but days to
+    // come holds nothing), through the date index.
+    fb::Query f(DM()->NARDEX, QStringLiteral("SELECT FIRST 1 DFACT FROM FENT WHERE DFACT >= :FROM ORDER BY DFACT"));
+    f.ParamByName(QStringLiteral("FROM")).AsDate(m_firstDate.isValid() ? std::max(DateD, m_firstDate) : DateD);
+    f.Open();
+    const QDate from = f.Eof() || f.FieldByIndex(0).IsNull() ? QDate() : f.FieldByIndex(0).AsDate();
+    if (!from.isValid() || from > DateF) return 0;
+    return qint64(double(from.daysTo(DateF) + 1) * **m_docsPerDay);
+}
+
 void TfrmListFact::openCounted(const std::vector<TListFrame::FilterTerm>& terms) {
     // Counted first: a few rows are read and sorted at once; many are read
     // down the numbers' index, which fills the first screen without reading
     // the others. The numbers are unique, so both give the same order. Only
     // as many rows as decide it are counted: the number of many comes later
     // with their sum (ShowTotal), so that a month of a large year shows its
-    // first screen without reading the month first.
+    // first screen without reading the month first. A period that the date
+    // index's statistics tell is long is not counted at all.
     m_countWithTotal = false;
     if (List->rowLimit() > 0) {
         m_listRows = countRows(terms);
         List->setDefaultOrder(kOrderDown);
     } else {
-        const qint64 few = countRows(terms, kSortedRowsMax + 1);
+        const std::optional<qint64> estimate = estimatedPeriodRows();
+        const qint64 few =
+            estimate && *estimate > kSortedRowsMax ? kSortedRowsMax + 1 : countRows(terms, kSortedRowsMax + 1);
         m_countWithTotal = few > kSortedRowsMax;
         if (m_countWithTotal)
             m_listRows.reset();

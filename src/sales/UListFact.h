@@ -112,6 +112,11 @@ private:
     TListFrame::FilterTerm nameTerm(const std::optional<std::vector<qint64>>& clients) const;
     // Whether the period DateD..DateF holds every document (m_periodHoldsAll).
     void readPeriodSpan();
+    // The documents the filter's period holds by the engine's statistics of
+    // the date index (documents per day); none when the statistics are
+    // unknown, or when a customer condition narrows the period (then its own
+    // index decides, and the rows are counted).
+    std::optional<qint64> estimatedPeriodRows();
     // The number of documents `terms` list, within the row limit (or at most
     // `atMost` when given).
     qint64 countRows(const std::vector<TListFrame::FilterTerm>& terms, qint64 atMost = 0) const;
@@ -128,6 +133,8 @@ private:
     void showSortNote();
     void showBasketCount();
     bool m_periodHoldsAll = false;
+    QDate m_firstDate; // of the oldest document, as readPeriodSpan found it
+    std::optional<std::optional<double>> m_docsPerDay; // read once: none without statistics
     bool m_printFromButton = false;
     std::vector<TListFrame::FilterTerm> m_terms; // the conditions before a sort narrowed them
     QDate m_sortFrom, m_sortTo; // the period shown, when a sort without index narrowed the conditions

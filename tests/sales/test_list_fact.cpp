@@ -161,6 +161,51 @@ TEST_F(ListFact, AManyDocumentPeriodShowsItsFirstScreenAndGetsItsCountWithTheSum
     EXPECT_EQ(numbers(*w).size(), 1206);
 }
 
+// Once the engine's statistics say how many documents a day holds, a long
+// period is read down the numbers' index without being counted first, even
+// when it holds few documents; its count comes with the sum. A customer's
+// documents, and a period where nothing is dated, are still counted at once.
+TEST_F(ListFact, APeriodTheStatisticsSayIsLongIsNotCountedBeforeItsFirstScreen) {
+    const int year = QDate::currentDate().year();
+    exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 101; BEGIN WHILE (I <= 1300) DO BEGIN "
+                        "INSERT INTO FENT (ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, MT_TH, "
+                        "MTREMISE, MTTMB, USERID) VALUES (:I, LPAD(:I, 6, '0'), DATEADD(MOD(:I, 28) DAY TO DATE "
+                        "'%1-04-01'), 1, 0, 1, 10, 0, 0, 0, 0, 'MANAGER'); I = I + 1; END END")
+             .arg(year));
+    exec(QStringLiteral("SET STATISTICS INDEX PK_FENT"));
+    exec(QStringLiteral("SET STATISTICS INDEX FENT_IDX2"));
+    auto w = open();
+    WaitForBackgroundWork();
+    QLabel* count = w->List->statusPanel(QStringLiteral("pnlCount"));
+    // About forty documents a day: the first quarter is long, though it holds six.
+    w->DateD = QDate(year, 1, 1), w->DateF = QDate(year, 3, 31);
+    w->ApplyFilter();
+    EXPECT_EQ(count->text(), QString());
+    EXPECT_TRUE(w->List->currentSql().endsWith(QStringLiteral("ORDER BY F.NOFACT DESC")));
+    EXPECT_EQ(numbers(*w), (QStringList{"000006", "000005", "000004", "000003", "000002", "000001"}));
+    WaitForBackgroundWork();
+    EXPECT_EQ(count->text(), QStringLiteral("6 Factures"));
+    EXPECT_EQ(w->lTotFact->text(), total(Money(1116)));
+    struct Case {
+        const char* name;
+        int client;
+        QDate from, to;
+        QString count;
+    };
+    const Case cases[] = {
+        {"a customer", 1, QDate(year, 1, 1), QDate(year, 3, 31), QStringLiteral("2 Factures")},
+        {"nothing dated in the period", -1, QDate(year, 5, 1), QDate(year, 12, 31), QStringLiteral("0 Factures")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w->IdClient = c.client;
+        w->DateD = c.from, w->DateF = c.to;
+        w->ApplyFilter();
+        EXPECT_EQ(count->text(), c.count);
+        WaitForBackgroundWork();
+    }
+}
+
 TEST_F(ListFact, FiltersCombineWithBoundValuesAndCancelKeepsThePeriod) {
     const int year = QDate::currentDate().year();
     auto w = open();
