@@ -119,9 +119,14 @@ TEST_F(Expenses, WithoutTheWriteRightNeitherWindowChangesAnything) {
         TfrmDep w;
         w.IdDep = 1;
         w.Prepare();
-        for (auto command : {&TRecordFrame::newRecord, &TRecordFrame::editRecord, &TRecordFrame::deleteRecord}) {
+        // The commands as plain calls (the sanitizer build miscompiles a call
+        // through a pointer to a member of this class).
+        const std::function<void(TRecordFrame*)> commands[] = {[](TRecordFrame* r) { r->newRecord(); },
+                                                               [](TRecordFrame* r) { r->editRecord(); },
+                                                               [](TRecordFrame* r) { r->deleteRecord(); }};
+        for (const auto& command : commands) {
             MsgBoxScript boxes({mrYes});
-            RunAction([&] { (w.Record->*command)(); });
+            RunAction([&] { command(w.Record); });
             EXPECT_EQ(boxes.texts(), QStringList{kDenied});
             EXPECT_EQ(w.State(), QStringLiteral("B"));
         }
