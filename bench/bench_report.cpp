@@ -69,7 +69,7 @@ void fillLongInvoice(fb::Connection& c, qint64 id, int lines) {
 
 // Invoice lines giving about `pages` pages (page 1 under the title holds
 // fewer lines than the next ones).
-int invoiceLinesFor(int pages) { return 32 + (pages - 1) * 43 - 4; }
+int invoiceLinesFor(int pages) { return 31 + (pages - 1) * 45 - 4; }
 
 // The invoice's own queries, every row read.
 void runQueries(fb::Connection& c) {
