@@ -44,6 +44,8 @@ void fill(fb::Connection& c, int n) {
 
 struct Figures {
     double firstScreen = 0, search = 0, bare = 0, held = 0, contains = 0, containsBare = 0, formerHeld = 0;
+    // Each text searched from the beginning: its median and that of its bare statement.
+    std::vector<std::pair<QString, std::pair<double, double>>> perKey;
 };
 
 Figures measure(const QString& path, int runs) {
@@ -61,12 +63,18 @@ Figures measure(const QString& path, int runs) {
     l.Prepare();
     l.SetSearchField(QStringLiteral("DESIG"));
     l.SetMatchMode(TfrmListArticle::Begin);
-    const QStringList keys = {QStringLiteral("a"),    QStringLiteral("ar"),        QStringLiteral("art"),
-                              QStringLiteral("arti"), QStringLiteral("article 0"), QStringLiteral("article 01")};
+    // From one letter (every article) to a text a few articles begin with.
+    const QStringList keys = {
+        QStringLiteral("a"),           QStringLiteral("ar"),           QStringLiteral("art"),
+        QStringLiteral("arti"),        QStringLiteral("article 0"),    QStringLiteral("article 01"),
+        QStringLiteral("article 012"), QStringLiteral("article 0123"), QStringLiteral("article 01234")};
     const int batch = UQueryModel().firstBatch();
+    std::vector<std::vector<double>> keySearch(size_t(keys.size())), keyBare(size_t(keys.size()));
     for (int r = 0; r < runs; ++r)
-        for (const QString& k : keys) {
+        for (int ki = 0; ki < keys.size(); ++ki) {
+            const QString& k = keys[ki];
             search.push_back(timeMs([&] { l.SetSearchText(k); }));
+            keySearch[size_t(ki)].push_back(search.back());
             // The same statement, bound the same way, its first screen of rows read.
             const QString sql = l.List->currentSql();
             const auto terms = l.List->filter();
@@ -78,7 +86,10 @@ Figures measure(const QString& path, int runs) {
                 for (int i = 0; i < batch && !q.Eof(); ++i, q.Next())
                     for (int f = 0; f < q.FieldCount(); ++f) q.FieldByIndex(f).AsVariant();
             }));
+            keyBare[size_t(ki)].push_back(bare.back());
         }
+    for (int ki = 0; ki < keys.size(); ++ki)
+        out.perKey.push_back({keys[ki], {median(keySearch[size_t(ki)]), median(keyBare[size_t(ki)])}});
     // Found anywhere: rare texts (a few articles each).
     l.SetMatchMode(TfrmListArticle::Has);
     std::vector<double> held, shown, scan, former;
@@ -137,6 +148,12 @@ int main(int argc, char** argv) {
                 "%6d articles: first screen %.2f ms; search per keystroke %.2f ms, bare SQL %.2f ms "
                 "(ratio %.2f)\n",
                 n, f.firstScreen, f.search, f.bare, f.bare > 0 ? f.search / f.bare : 0.0);
+            double slowest = 0;
+            for (const auto& [key, t] : f.perKey) {
+                std::printf("    begins with \"%s\": %.2f ms (bare %.2f ms)\n", qPrintable(key), t.first, t.second);
+                slowest = std::max(slowest, t.first);
+            }
+            verdict("  begins with, slowest text (ms)", slowest, 2.0, " ms");
             std::printf(
                 "  found anywhere: window's thread held %.2f ms (formerly %.2f ms); rows shown after %.2f ms, "
                 "bare CONTAINING scan %.2f ms\n",

@@ -6,6 +6,8 @@
 //    its queries plus painting the same items straight into a QPdfWriter.
 // Time to page 1 in the preview for a 5-page and a 500-page grid printout.
 //    The pages keep their items (no page is kept as an image).
+// Time to page 1 in the preview for a 5-page and a 500-page invoice, taken in
+//    turns (target: within 1.2 times).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QStandardItemModel>
@@ -50,6 +52,25 @@ void fillInvoice(fb::Connection& c, int lines) {
     c.Commit();
 }
 
+// An invoice of `lines` article lines, filled by the engine itself.
+void fillLongInvoice(fb::Connection& c, qint64 id, int lines) {
+    c.ExecuteImmediate(QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, "
+                                      "MTREMISE, MTTMB) VALUES (%1, '%2', '2024-01-03', 500, 0, 1, 1000, 190, 0, 0)")
+                           .arg(id)
+                           .arg(id, 6, 10, QLatin1Char('0')));
+    c.ExecuteImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %2) DO BEGIN "
+                                      "INSERT INTO FDET (ID_FACT, NUM, ID_ART, DESIG, QTE, P_UNIT, TVA, REMISE, AVOIR, "
+                                      "CTL) VALUES (%1, :I, 9001, 'Article de la ligne ' || :I, 3, 125.5, "
+                                      "IIF(MOD(:I, 3) = 0, 9, 19), 5, 1, '1'); I = I + 1; END END")
+                           .arg(id)
+                           .arg(lines));
+    c.Commit();
+}
+
+// Invoice lines giving about `pages` pages (page 1 under the title holds
+// fewer lines than the next ones).
+int invoiceLinesFor(int pages) { return 31 + (pages - 1) * 45 - 4; }
+
 // The invoice's own queries, every row read.
 void runQueries(fb::Connection& c) {
     const char* sqls[] = {
@@ -93,6 +114,24 @@ double timeToFirstPage(int rows, int* pages) {
     return first;
 }
 
+// Milliseconds from the start of the preview's generation of the invoice `id`
+// to its page 1 on screen.
+double invoiceToFirstPage(qint64 id, int* pages) {
+    TfrmRptFact layout;
+    layout.IdFact = id;
+    TfrmPreview frm;
+    frm.Report = &layout.Report();
+    QElapsedTimer t;
+    double first = -1;
+    QObject::connect(&frm, &TfrmPreview::pageAvailable, [&](int) {
+        if (first < 0) first = ms(t);
+    });
+    t.start();
+    frm.Generate();
+    *pages = frm.PageCount();
+    return first;
+}
+
 // Rows of the grid printout on one page.
 int rowsPerPage() {
     QStandardItemModel model(200, 5);
@@ -120,6 +159,8 @@ int main(int argc, char** argv) {
         CreateDossierSchema(c);
         SeedDossierRows(c);
         fillInvoice(c, lines);
+        fillLongInvoice(c, 2, invoiceLinesFor(5));
+        fillLongInvoice(c, 3, invoiceLinesFor(500));
         c.Close();
     }
     WC().ExerciseYear = 2024;
@@ -163,5 +204,18 @@ int main(int argc, char** argv) {
     }
     std::printf("preview, time to page 1: %d pages %.1f ms, %d pages %.1f ms (%.0f %%)\n", p5, t5, p500, t500,
                 100.0 * (t500 - t5) / t5);
+
+    // The invoice: the two sizes in turns, medians.
+    std::vector<double> f5, f500;
+    int i5 = 0, i500 = 0;
+    invoiceToFirstPage(2, &i5);
+    invoiceToFirstPage(3, &i500);
+    for (int run = 0; run < 7; ++run) {
+        f5.push_back(invoiceToFirstPage(2, &i5));
+        f500.push_back(invoiceToFirstPage(3, &i500));
+    }
+    const double m5 = median(f5), m500 = median(f500);
+    std::printf("invoice preview, time to page 1: %d pages %.1f ms, %d pages %.1f ms\n", i5, m5, i500, m500);
+    verdict("invoice preview page 1, 500 pages / 5 pages", m5 > 0 ? m500 / m5 : 0, 1.2);
     return 0;
 }

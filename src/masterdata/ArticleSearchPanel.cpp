@@ -114,9 +114,13 @@ bool ArticleSearchReadsIndex(const QString& text, const QString& field, bool has
 
 bool ArticleSearchWalksIndex(fb::Connection& c, const QString& text, const QString& field, bool has, bool end) {
     if (field != QLatin1String("DESIG") || !ArticleSearchReadsIndex(text, field, has, end)) return false;
+    // Read down the upper-case index in its order, the engine stops at the
+    // first entries past the limit: a text that most designations begin with
+    // costs no more than a rare one.
     fb::Query q(c,
                 QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM FART WHERE UPPER(DESIG) "
-                               "STARTING WITH CAST(:S_UPPER AS VARCHAR(%2) CHARACTER SET WIN1252))")
+                               "STARTING WITH CAST(:S_UPPER AS VARCHAR(%2) CHARACTER SET WIN1252) ORDER BY "
+                               "UPPER(DESIG))")
                     .arg(kArticleSearchSortedMax + 1)
                     .arg(textColumnLength(field)));
     q.ParamByName(QStringLiteral("S_UPPER")).AsString(text.toUpper());
@@ -127,9 +131,9 @@ bool ArticleSearchWalksIndex(fb::Connection& c, const QString& text, const QStri
 QString ArticleListOrder(const QString& text, const QString& field, bool has, bool end, bool walk) {
     // The designations in the index's order. A search from the beginning of
     // the designation that finds many reads that index between its bounds,
-    // checking each entry against the rows the upper-case index found, and
-    // stops at the first screen: a one-letter text that matches most of the
-    // catalogue sorts nothing. Other searches from the beginning keep the
+    // checking the capitals of each entry it reads, and stops at the first
+    // screen: a one-letter text that matches most of the catalogue sorts and
+    // marks nothing. Other searches from the beginning keep the
     // rows they found, sorted: as an expression, the order is never read
     // down the designation index.
     if (!ArticleSearchReadsIndex(text, field, has, end) || (walk && field == QLatin1String("DESIG")))
@@ -162,10 +166,16 @@ TListFrame::FilterTerm ArticleSearchTerm(const QString& text, const QString& fie
             // Without the walk the bounds are left out: the engine would
             // read both ranges to combine them.
             if (!walk || last < 0x20) return {capitals, {{QStringLiteral("S_UPPER"), upperText}}};
+            // The walk checks the capitals on each entry it reads: written so
+            // that the upper-case index does not serve it, else the engine
+            // would first mark every designation of the range in that index,
+            // however many, before reading the first screen.
+            const QString checked =
+                QStringLiteral("UPPER(DESIG || '') STARTING WITH %1").arg(cast.arg(QStringLiteral("S_UPPER")));
             const int length = textColumnLength(field);
             const QString low = (upperText.chopped(1) + QChar(ushort(last - 1))).leftJustified(length, QChar(0xFF));
             const QString high = text.toLower().leftJustified(length, QChar(0xFF));
-            return {capitals +
+            return {checked +
                         QStringLiteral(" AND DESIG >= %1 AND DESIG <= %2")
                             .arg(cast.arg(QStringLiteral("S_LOW")), cast.arg(QStringLiteral("S_HIGH"))),
                     {{QStringLiteral("S_UPPER"), upperText},

@@ -1,13 +1,30 @@
 #include "printing/QueryRows.h"
+#include "fb/Error.h"
 
 #include <algorithm>
 
 QueryRows::QueryRows(fb::Connection& conn, const QString& sql) : m_query(conn, sql) {}
 
+QueryRows::~QueryRows() = default;
+
+void QueryRows::setCountSql(const QString& sql) {
+    if (sql.isEmpty()) {
+        m_count.reset();
+        return;
+    }
+    if (!m_count) m_count = std::make_unique<fb::Query>(m_query.connection());
+    if (m_count->SQL() != sql) m_count->SetSQL(sql);
+}
+
+fb::Query& QueryRows::countQuery() {
+    if (!m_count) throw fb::Error(QStringLiteral("Aucune requête de comptage n'est définie."));
+    return *m_count;
+}
+
 void QueryRows::first() {
     if (m_preloaded) {
         m_preloaded = false;
-        m_row = 0;
+        if (!m_count) m_row = 0;
         return;
     }
     load();
@@ -17,11 +34,21 @@ void QueryRows::first() {
 void QueryRows::load() {
     m_preloaded = true;
     m_rows.clear();
+    m_current.clear();
     m_names.clear();
     m_row = 0;
     if (m_query.Active()) m_query.Close();
+    if (m_count) {
+        m_count->Open();
+        m_total = m_count->Eof() ? 0 : int(m_count->FieldByIndex(0).AsInteger());
+        m_count->Close();
+    }
     m_query.Open();
     for (int i = 0; i < m_query.FieldCount(); ++i) m_names << m_query.FieldByIndex(i).Name().toUpper();
+    if (m_count) {
+        readCurrent();
+        return;
+    }
     for (; !m_query.Eof(); m_query.Next()) {
         std::vector<QVariant> row;
         row.reserve(m_names.size());
@@ -43,13 +70,56 @@ void QueryRows::load() {
     m_rows = std::move(sorted);
 }
 
+void QueryRows::readCurrent() {
+    m_current.clear();
+    m_streamEof = m_query.Eof();
+    if (m_streamEof) {
+        m_query.Close();
+        return;
+    }
+    m_current.reserve(m_names.size());
+    for (int i = 0; i < m_names.size(); ++i) {
+        fb::Field& f = m_query.FieldByIndex(i);
+        m_current.push_back(f.IsNull() ? QVariant() : f.AsVariant());
+    }
+}
+
+void QueryRows::next() {
+    if (!m_count) {
+        ++m_row;
+        return;
+    }
+    if (m_streamEof) return;
+    // Moved on: a first() now reads the rows again.
+    m_preloaded = false;
+    ++m_row;
+    if (m_query.Active()) {
+        m_query.Next();
+    } else {
+        // The cursor went with its transaction (a commit on the connection while
+        // the preview showed the first pages): the query is opened again and the
+        // rows already printed are skipped.
+        m_query.Open();
+        for (int k = 0; k < m_row && !m_query.Eof(); ++k) m_query.Next();
+    }
+    readCurrent();
+}
+
+bool QueryRows::eof() const { return m_count ? m_streamEof : m_row >= int(m_rows.size()); }
+
+const std::vector<QVariant>* QueryRows::current() const {
+    if (m_count) return m_streamEof ? nullptr : &m_current;
+    return m_row < int(m_rows.size()) ? &m_rows[size_t(m_row)] : nullptr;
+}
+
 QVariant QueryRows::field(const QString& name) const {
-    if (eof()) return {};
+    const std::vector<QVariant>* row = current();
+    if (!row) return {};
     // The names are kept upper-cased and callers nearly always ask for them so:
     // an exact match first spares an upper-cased copy of the name per call.
     int i = int(m_names.indexOf(name));
     if (i < 0) i = int(m_names.indexOf(name.toUpper()));
-    return i < 0 ? QVariant() : m_rows[m_row][i];
+    return i < 0 ? QVariant() : (*row)[size_t(i)];
 }
 
 Money QueryRows::money(const QString& name) const {

@@ -2,6 +2,10 @@
 // A report row source over an fb::Query: the query is opened at first() and its
 // rows are read once, so the row count is known and a generation that runs
 // again reads the database again.
+//
+// With a count statement (setCountSql) the rows are read as the report reaches
+// them instead, the cursor open while it runs, and the row count comes from
+// that one aggregate: a preview shows page 1 before the last row is read.
 #include <QStringList>
 #include <QVariant>
 #include <memory>
@@ -12,6 +16,7 @@
 class QueryRows final : public report::RowSource {
 public:
     QueryRows(fb::Connection& conn, const QString& sql = QString());
+    ~QueryRows() override;
     fb::Query& query() { return m_query; } // set the SQL and parameters before first()
     // The rows, once read, put in the order of this whole-number field (equal
     // values keep the query's order); empty: the query's order. A large work
@@ -19,14 +24,20 @@ public:
     // the engine, which would sort every wide row it holds.
     void setOrderField(const QString& name) { m_orderField = name.toUpper(); }
 
+    // The statement giving the row count in one value (its parameters set
+    // through countQuery()); the rows are then read as the report goes. An
+    // empty text reads every row at once again.
+    void setCountSql(const QString& sql);
+    fb::Query& countQuery(); // after setCountSql with a statement
+
     // Opens and reads the query now (a report start that needs the row count);
     // the first() of the same generation then only goes back to the first row.
     void load();
     void first() override;
-    void next() override { ++m_row; }
-    bool eof() const override { return m_row >= int(m_rows.size()); }
+    void next() override;
+    bool eof() const override;
     QVariant field(const QString& name) const override;
-    int rowCount() const override { return int(m_rows.size()); }
+    int rowCount() const override { return m_count ? m_total : int(m_rows.size()); }
     int recNo() const override { return m_row; }
 
     // Typed reads of the current row (0 / empty for NULL or unknown).
@@ -36,10 +47,18 @@ public:
     bool isNull(const QString& name) const;
 
 private:
+    void readCurrent(); // the cursor's row, as the current one
+    const std::vector<QVariant>* current() const;
+
     fb::Query m_query;
     QStringList m_names;
     std::vector<std::vector<QVariant>> m_rows;
     int m_row = 0;
     bool m_preloaded = false;
     QString m_orderField;
+    // read as the report goes
+    std::unique_ptr<fb::Query> m_count;
+    int m_total = 0;
+    std::vector<QVariant> m_current;
+    bool m_streamEof = true;
 };

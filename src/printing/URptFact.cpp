@@ -243,9 +243,18 @@ void TfrmRptFact::rptFactBeforePrint() {
                        "       STK_AL, P_UNIT, A.TVA, REMISE, CTL, COND, EMBALLAGE, "
                        "       B.DESIG AS DESIG_ART, ID_EMBALLAGE, IS_PERISSABLE, UM, "
                        "       B.P_HA, QT_ST, PV1, PV2, PV3, PV4, A.TX_HUILE, POIDS FROM ") +
-        DetailTable +
-        QStringLiteral(" A LEFT JOIN FART B ON A.ID_ART=B.ID_ART  WHERE ID_FACT=:ID_FACT ORDER BY NUM, ID_ART"));
+        DetailTable + QStringLiteral(" A LEFT JOIN FART B ON A.ID_ART=B.ID_ART  WHERE ID_FACT=:ID_FACT ORDER BY ") +
+        // A line number is unique within an invoice (the key of its lines): the
+        // lines come down that key in order, the first at once, instead of all
+        // of them being sorted first. The road copy's lines take the article
+        // as well, as its index does.
+        (DetailTable == QLatin1String("FDET") ? QStringLiteral("A.NUM") : QStringLiteral("NUM, ID_ART")));
     qDet->query().ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    // The row height needs the count of lines only: the lines themselves are
+    // read as the pages are laid out, so the preview shows page 1 at once.
+    qDet->setCountSql(QStringLiteral("SELECT COUNT(*) FROM ") + DetailTable +
+                      QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
+    qDet->countQuery().ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
     qDet->load();
     m_rowHeight = InvoiceRowHeight(qDet->rowCount());
     // Header and customer

@@ -244,6 +244,44 @@ TEST_F(ArticleList, TheDesignationSearchFromTheBeginningFindsEveryCaseFormInTheD
     }
 }
 
+// A text that begins many designations: the list walks the designation index
+// between the bounds of the text's case forms, checking each entry's capitals
+// (accented ones too), and shows the same rows in the same order as a search
+// that sorts every article it finds.
+TEST_F(ArticleList, ADesignationSearchFromTheBeginningThatFindsManyShowsTheSortedRows) {
+    conn().ExecuteImmediate(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 700) DO BEGIN "
+        "INSERT INTO FART (ID_ART, CODE_B, DESIG, REF, P_VENTE, P_HA, QT_ST, COND, VISIBLE) VALUES (100 + :I, "
+        "'T' || :I, DECODE(MOD(:I, 7), 0, 'Café ', 1, 'CAFE ', 2, 'café ', 3, 'cAfÉ ', 4, 'CAB ', 5, 'Cb ', "
+        "'D café ') || :I, 'W' || :I, 10, 5, 1, 1, 1); I = I + 1; END END"));
+    conn().Commit();
+    TfrmListArticle l;
+    l.Prepare();
+    l.SetSearchField(QStringLiteral("DESIG"));
+    l.Match = TfrmListArticle::Begin;
+    const struct {
+        const char* text;
+        bool walks; // more than a few hundred begin with it
+    } cases[] = {{"caf", true}, {"c", true}, {"CAFE", false}, {"cafe 1", false}, {"d caf", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QLatin1String(c.text);
+        fb::Query q(conn(),
+                    QStringLiteral("SELECT ID_ART FROM FART WHERE UPPER(DESIG) STARTING WITH "
+                                   "CAST(:T AS VARCHAR(200) CHARACTER SET WIN1252) ORDER BY DESIG || ''"));
+        q.ParamByName(QStringLiteral("T")).AsString(text.toUpper());
+        Ids expect;
+        for (q.Open(); !q.Eof(); q.Next()) expect << q.FieldByIndex(0).AsInteger();
+        q.Close();
+        conn().Commit();
+        l.SetSearchText(text);
+        EXPECT_EQ(l.List->currentSql().contains(QStringLiteral("DESIG >=")), c.walks);
+        l.List->model()->fetchAll();
+        EXPECT_EQ(ids(l), expect);
+        EXPECT_FALSE(expect.isEmpty());
+    }
+}
+
 TEST_F(ArticleList, TheStarSearchMatchesWordByWordAndKeepsTheListsCondition) {
     EXPECT_TRUE(TfrmListArticle::MatchesPattern(QStringLiteral("COCA*1"), QStringLiteral("COCA COLA 1L")));
     EXPECT_TRUE(TfrmListArticle::MatchesPattern(QStringLiteral("COCA*CO"), QStringLiteral("coca cola 1l")));

@@ -509,3 +509,26 @@ TEST_F(InvoiceDbTest, PrintedToAFileTheInvoiceIsProposedUnderItsNameAndTheUserTo
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Le document a été enregistré dans le fichier :\r") + expected});
     QFile::remove(expected);
 }
+
+TEST_F(InvoiceDbTest, PreviewPrintsEveryLineOnceThoughTheTransactionEndsBetweenPages) {
+    // The preview shows each page as it is laid out, the lines read as they are
+    // reached: another window ending the transaction meanwhile costs no line.
+    addInvoice(1, InvoiceHeader(), ArticleLines(130));
+    TfrmRptFact frm;
+    frm.IdFact = 1;
+    const ReportPages expected = frm.Pages();
+    ASSERT_GE(expected.count(), 3);
+    EXPECT_EQ(expected.pages.back().allNamed(QStringLiteral("dbNo")).back()->text, QStringLiteral("130"));
+    TfrmPreview preview;
+    preview.Report = &frm.Report();
+    int commits = 0;
+    QObject::connect(&preview, &TfrmPreview::pageAvailable, [&](int n) {
+        if (n >= expected.count()) return;
+        DM()->NARDEX.Commit();
+        ++commits;
+    });
+    preview.Generate();
+    ASSERT_TRUE(preview.Generated());
+    EXPECT_GE(commits, 2);
+    EXPECT_EQ(preview.Pages().allTexts(), expected.allTexts());
+}
