@@ -29,6 +29,7 @@
 #include "core/USchemaUpgrade.h"
 #include "core/WorkingContext.h"
 #include "documents/LineWriter.h"
+#include "documents/PaymentRow.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "sales/CounterSale.h"
@@ -78,8 +79,12 @@ void createDossier(const QString& path, int articles) {
     c.Close();
 }
 
+// The scan and its least bare statements, then the scan and the former
+// baseline (the sale's lines read whole for the totals and the grid), each
+// pair measured in turns.
 struct ScanFigures {
     double scan = 0, bare = 0;
+    double scanWhole = 0, bareWhole = 0;
 };
 
 ScanFigures measure(const QString& path, int runs, qint64 sale = kSale, const QString& code = QStringLiteral("B100")) {
@@ -95,10 +100,6 @@ ScanFigures measure(const QString& path, int runs, qint64 sale = kSale, const QS
         QApplication::processEvents();
         // The rescan of an article in the middle of the catalogue: its line
         // grows and is repriced; the sale keeps its 200 lines.
-        f.scan = timeIt(runs, [&] {
-            w.edCode_B->setText(code);
-            w.LookupCode();
-        });
         {
             // The scan's time up to each stage of the line writer, from the
             // scan's start, and the whole scan, averaged over a few scans.
@@ -145,45 +146,125 @@ ScanFigures measure(const QString& path, int runs, qint64 sale = kSale, const QS
                         }));
         }
 
-        // The same statements, bare, on the same connection.
+        // The same statements, bare, on the same connection. The former
+        // baseline reads the sale's lines twice (the totals, the grid); the
+        // least one reads back the line written and totals the lines it holds
+        // (as the window holds its grid).
         fb::Connection& c = dm.NARDEX;
-        UQueryModel lines(c,
-                          QStringLiteral("SELECT ID_FACT, A.ID_ART, NUM, STK_AL, P_UNIT, A.TVA, REMISE, B.DESIG, "
-                                         "REF, ID_DEPOT, ID_MARK, QTE, B.P_HA, UM, QT_ST, COND, EMBALLAGE, "
-                                         "A.TX_HUILE, PV1, PV2, PV3, PV4, (QTE * P_UNIT) AS TOTAL FROM FDET A LEFT "
-                                         "JOIN FART B ON A.ID_ART=B.ID_ART WHERE ID_FACT=:ID_FACT ORDER BY A.NUM, "
-                                         "A.ID_ART"));
-        f.bare = timeIt(runs, [&] {
+        const QString linesSql = QStringLiteral(
+            "SELECT ID_FACT, A.ID_ART, NUM, STK_AL, P_UNIT, A.TVA, REMISE, B.DESIG, REF, ID_DEPOT, ID_MARK, QTE, "
+            "B.P_HA, UM, QT_ST, COND, EMBALLAGE, A.TX_HUILE, PV1, PV2, PV3, PV4, (QTE * P_UNIT) AS TOTAL FROM FDET A "
+            "LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE ID_FACT=:ID_FACT%1 ORDER BY A.NUM, A.ID_ART");
+        UQueryModel lines(c, linesSql.arg(QString()));
+        // The first line of the article: its number, its new quantity and
+        // price, written.
+        auto bareLineWrite = [&](const ScannedArticle& art) {
+            fb::Query q(c,
+                        QStringLiteral("SELECT FIRST 1 NUM, QTE, P_UNIT, TVA FROM FDET WHERE "
+                                       "ID_FACT=:ID_FACT AND ID_ART=:ID_ART ORDER BY NUM"));
+            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(sale);
+            q.ParamByName(QStringLiteral("ID_ART")).AsInteger(art.idArt);
+            q.Open();
+            const int num = int(q.FieldByIndex(0).AsInteger());
+            const Money qte = q.FieldByIndex(1).AsDecimal() + Money(1);
+            q.Close();
+            BracketPrice(c, art.idArt, qte);
+            fb::Query u(c,
+                        QStringLiteral("UPDATE FDET SET QTE=:QTE, P_UNIT=:P_UNIT WHERE ID_FACT=:ID_FACT AND "
+                                       "NUM=:NUM"));
+            u.ParamByName(QStringLiteral("QTE")).AsDecimal(qte);
+            u.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(Money(9));
+            u.ParamByName(QStringLiteral("ID_FACT")).AsInteger(sale);
+            u.ParamByName(QStringLiteral("NUM")).AsInteger(num);
+            u.ExecSQL();
+            return num;
+        };
+        const CounterClient cl{kClient, -1};
+        auto wholeBare = [&] {
             ScannedArticle art;
             FindScannedArticle(c, code, &art);
-            CounterClient cl{kClient, -1};
             CounterBasePrice(c, cl, art);
             dm.WriteStep([&] {
-                fb::Query q(c,
-                            QStringLiteral("SELECT FIRST 1 NUM, QTE, P_UNIT, TVA FROM FDET WHERE "
-                                           "ID_FACT=:ID_FACT AND ID_ART=:ID_ART ORDER BY NUM"));
-                q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(sale);
-                q.ParamByName(QStringLiteral("ID_ART")).AsInteger(art.idArt);
-                q.Open();
-                const int num = int(q.FieldByIndex(0).AsInteger());
-                const Money qte = q.FieldByIndex(1).AsDecimal() + Money(1);
-                q.Close();
-                BracketPrice(c, art.idArt, qte);
-                fb::Query u(c,
-                            QStringLiteral("UPDATE FDET SET QTE=:QTE, P_UNIT=:P_UNIT WHERE ID_FACT=:ID_FACT AND "
-                                           "NUM=:NUM"));
-                u.ParamByName(QStringLiteral("QTE")).AsDecimal(qte);
-                u.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(Money(9));
-                u.ParamByName(QStringLiteral("ID_FACT")).AsInteger(sale);
-                u.ParamByName(QStringLiteral("NUM")).AsInteger(num);
-                u.ExecSQL();
+                bareLineWrite(art);
                 CounterSaleRef r{sale, saleNumber, QString(), QDate::currentDate(), kClient};
                 WriteCounterFollowUp(dm, r);
             });
             lines.ParamByName(QStringLiteral("ID_FACT")).AsInteger(sale);
             lines.open();
             lines.fetchAll();
-        });
+        };
+        // The lines as the window holds them, read once.
+        std::vector<TotalsLine> held;
+        {
+            fb::Query q(c,
+                        QStringLiteral("SELECT QTE, P_UNIT, REMISE, TVA, TX_HUILE FROM FDET WHERE ID_FACT=:ID "
+                                       "ORDER BY NUM"));
+            q.ParamByName(QStringLiteral("ID")).AsInteger(sale);
+            for (q.Open(); !q.Eof(); q.Next())
+                held.push_back(TotalsLine{q.FieldByIndex(0).AsDecimal(), q.FieldByIndex(1).AsDecimal(),
+                                          q.FieldByIndex(2).AsDecimal(), q.FieldByIndex(3).AsDecimal(),
+                                          q.FieldByIndex(4).AsDecimal()});
+        }
+        const QString oneLineSql = linesSql.arg(QStringLiteral(" AND A.NUM=:NUM"));
+        auto leastBare = [&] {
+            ScannedArticle art;
+            FindScannedArticle(c, code, &art);
+            CounterBasePrice(c, cl, art);
+            dm.WriteStep([&] {
+                const int num = bareLineWrite(art);
+                // The line read back with the grid's columns, its figures
+                // into the lines held, the totals from them.
+                fb::Query r(c, oneLineSql);
+                r.ParamByName(QStringLiteral("ID_FACT")).AsInteger(sale);
+                r.ParamByName(QStringLiteral("NUM")).AsInteger(num);
+                r.Open();
+                std::vector<QVariant> row;
+                for (int i = 0; i < r.FieldCount(); ++i) row.push_back(r.FieldByIndex(i).AsVariant());
+                TotalsLine& l = held[size_t(num - 1)];
+                l.qte = r.FieldByName(QStringLiteral("QTE")).AsDecimal();
+                l.pUnit = r.FieldByName(QStringLiteral("P_UNIT")).AsDecimal();
+                r.Close();
+                TotalsInput in;
+                in.strategy = CounterTotalsStrategy();
+                in.paymentMode = 0;
+                in.stamp = WC().Stamp();
+                in.lines = held;
+                const DocTotalsValue t = DocTotals(in);
+                fb::Query h(c,
+                            QStringLiteral("UPDATE FENT SET MTHT=:MTHT, MTTVA=:MTTVA, MTREMISE=:MTREMISE, "
+                                           "MTTMB=:MTTMB, MT_TH=:MT_TH WHERE ID_FACT=:ID_FACT"));
+                h.Bind({{"MTHT", t.amountHT},
+                        {"MTTVA", t.amountTVA},
+                        {"MTREMISE", t.discount},
+                        {"MTTMB", t.stampDuty},
+                        {"MT_TH", t.oilTax},
+                        {"ID_FACT", sale}});
+                h.ExecSQL();
+                PaymentRowWrite pw;
+                pw.loadedNumber = pw.number = saleNumber;
+                pw.partyId = kClient;
+                pw.docDate = QDate::currentDate();
+                pw.time = QTime::currentTime();
+                pw.userName = WC().CurrentUserName;
+                pw.today = QDate::currentDate();
+                pw.row.amount = t.totalToPay();
+                pw.row.text = CounterPaymentText(saleNumber, pw.today);
+                ReplacePaymentRow(dm, pw);
+            });
+        };
+        // The scan to the line shown: what the window leaves to paint is
+        // painted within its time, not within the next measure's.
+        auto scan = [&] {
+            w.edCode_B->setText(code);
+            w.LookupCode();
+            QApplication::processEvents();
+        };
+        const PairTimes whole = timeAlternating(runs, scan, wholeBare);
+        const PairTimes least = timeAlternating(runs, scan, leastBare);
+        f.scan = least.a;
+        f.bare = least.b;
+        f.scanWhole = whole.a;
+        f.bareWhole = whole.b;
         w.CloseWindow(); // "Quitter ?" answered Yes
     }
     SetDM(nullptr);
@@ -248,13 +329,17 @@ int main(int argc, char** argv) {
         c.Close();
         year = measure(path, runs, sale, QStringLiteral("613000000100"));
     }
-    std::printf("  year's dossier: scan %.2f ms, bare statements %.2f ms\n", year.scan, year.bare);
+    auto show = [](const char* where, const ScanFigures& f) {
+        std::printf(
+            "  %s: scan %.2f ms, bare statements %.2f ms, ratio %.2f; against the lines read whole: "
+            "scan %.2f ms, bare %.2f ms, ratio %.2f\n",
+            where, f.scan, f.bare, f.scan / f.bare, f.scanWhole, f.bareWhole, f.scanWhole / f.bareWhole);
+    };
+    show("year's dossier", year);
     verdict("year's dossier: scan against its bare statements", year.scan / year.bare, 1.5);
     verdict("year's dossier: scan time", year.scan, 10, " ms");
-    std::printf("  100,000 articles: scan %.2f ms, bare statements %.2f ms, ratio %.2f (target 1.5)\n", big.scan,
-                big.bare, big.scan / big.bare);
-    std::printf("    1,000 articles: scan %.2f ms, bare statements %.2f ms, ratio %.2f\n", small.scan, small.bare,
-                small.scan / small.bare);
+    show("100,000 articles", big);
+    show("1,000 articles", small);
     std::printf("  catalogue growth: %.2f (target 1.5)\n", big.scan / small.scan);
     if (!messages.isEmpty()) std::printf("  messages: %s\n", qPrintable(messages.join(QLatin1Char('|'))));
     return 0;

@@ -128,10 +128,13 @@ public:
         m_rowId = QStringLiteral("F") + frm.LoadedNoFact;
         m_client = frm.headerValue(QStringLiteral("ID_CLIENT")).toLongLong();
     }
+    // The change to the line shown: what the frame leaves to paint is painted
+    // within its time, not within the next measure's commit.
     void editor() {
         frm.LocateLine(m_num);
         frm.StepLineQuantity(m_step);
         m_step = -m_step;
+        QApplication::processEvents();
     }
     void bare() {
         m_dm.WriteStep([&] {

@@ -157,20 +157,32 @@ TotalsStrategy CounterTotalsStrategy() {
     return s;
 }
 
-DocTotalsValue CounterTotals(fb::Connection& c, qint64 idFact) {
+DocTotalsValue CounterTotalsOf(std::vector<TotalsLine> lines) {
     TotalsInput in;
     in.strategy = CounterTotalsStrategy();
     in.paymentMode = 0;
     in.stamp = WC().Stamp();
+    in.lines = std::move(lines);
+    return DocTotals(in);
+}
+
+std::vector<TotalsLine> StoredCounterLines(fb::Connection& c, qint64 idFact, std::vector<int>* nums) {
+    std::vector<TotalsLine> lines;
     fb::Query q(c,
-                QStringLiteral("SELECT QTE, P_UNIT, REMISE, TVA, TX_HUILE FROM FDET WHERE ID_FACT=:ID_FACT "
+                QStringLiteral("SELECT QTE, P_UNIT, REMISE, TVA, TX_HUILE, NUM FROM FDET WHERE ID_FACT=:ID_FACT "
                                "ORDER BY NUM"));
     q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
-    for (q.Open(); !q.Eof(); q.Next())
-        in.lines.push_back(TotalsLine{q.FieldByIndex(0).AsDecimal(), q.FieldByIndex(1).AsDecimal(),
-                                      q.FieldByIndex(2).AsDecimal(), q.FieldByIndex(3).AsDecimal(),
-                                      q.FieldByIndex(4).AsDecimal()});
-    return DocTotals(in);
+    for (q.Open(); !q.Eof(); q.Next()) {
+        lines.push_back(TotalsLine{q.FieldByIndex(0).AsDecimal(), q.FieldByIndex(1).AsDecimal(),
+                                   q.FieldByIndex(2).AsDecimal(), q.FieldByIndex(3).AsDecimal(),
+                                   q.FieldByIndex(4).AsDecimal()});
+        if (nums) nums->push_back(int(q.FieldByIndex(5).AsInteger()));
+    }
+    return lines;
+}
+
+DocTotalsValue CounterTotals(fb::Connection& c, qint64 idFact) {
+    return CounterTotalsOf(StoredCounterLines(c, idFact));
 }
 
 QString CounterPaymentText(const QString& number, const QDate& today) {
@@ -179,6 +191,11 @@ QString CounterPaymentText(const QString& number, const QDate& today) {
 
 DocTotalsValue WriteCounterFollowUp(TDM& dm, const CounterSaleRef& sale) {
     const DocTotalsValue t = CounterTotals(dm.NARDEX, sale.idFact);
+    WriteCounterFollowUp(dm, sale, t);
+    return t;
+}
+
+void WriteCounterFollowUp(TDM& dm, const CounterSaleRef& sale, const DocTotalsValue& t) {
     fb::Query h(dm.NARDEX,
                 QStringLiteral("UPDATE FENT SET MTHT=:MTHT, MTTVA=:MTTVA, MTREMISE=:MTREMISE, MTTMB=:MTTMB, "
                                "MT_TH=:MT_TH WHERE ID_FACT=:ID_FACT"));
@@ -203,7 +220,6 @@ DocTotalsValue WriteCounterFollowUp(TDM& dm, const CounterSaleRef& sale) {
     w.row.amount = t.totalToPay();
     w.row.text = CounterPaymentText(sale.number, today).left(kPaymentTextLength);
     ReplacePaymentRow(dm, w);
-    return t;
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QTime>
 #include <functional>
+#include <vector>
 #include "platform/Money.h"
 #include "documents/DocTotals.h"
 #include "masterdata/PartyRules.h"
@@ -76,6 +77,11 @@ int CounterDepot(fb::Connection& c);
 TotalsStrategy CounterTotalsStrategy();
 // The totals of a sale from its lines as stored (stamp duty for cash).
 DocTotalsValue CounterTotals(fb::Connection& c, qint64 idFact);
+// The figures of a sale's lines as stored, in the order of their numbers;
+// `nums` (when given) receives their numbers.
+std::vector<TotalsLine> StoredCounterLines(fb::Connection& c, qint64 idFact, std::vector<int>* nums = nullptr);
+// The totals from lines already read, in the order of their numbers.
+DocTotalsValue CounterTotalsOf(std::vector<TotalsLine> lines);
 
 // The header and payment-row facts a line change needs.
 struct CounterSaleRef {
@@ -90,6 +96,9 @@ struct CounterSaleRef {
 // (MTHT, MTTVA, MTREMISE, MTTMB, MT_TH) and replaces its payment row "F" +
 // number (none when the amount is 0). No commit: the caller's step commits.
 DocTotalsValue WriteCounterFollowUp(TDM& dm, const CounterSaleRef& sale);
+// The same with the totals the caller worked out from the sale's lines as the
+// step leaves them.
+void WriteCounterFollowUp(TDM& dm, const CounterSaleRef& sale, const DocTotalsValue& totals);
 
 // The payment row's text: "Vente Comptoir N° " + number + " du " + today.
 QString CounterPaymentText(const QString& number, const QDate& today);

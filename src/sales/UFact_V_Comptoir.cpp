@@ -486,9 +486,72 @@ void TfrmFact_V_Comptoir::refreshLines(int num) {
     qDet->open();
     qDet->fetchAll();
     LineCount = qDet->rowCount();
+    showLine(num);
+    stLines->setText(QString::number(LineCount));
+}
+
+void TfrmFact_V_Comptoir::showLine(int num) {
     const int r = rowOfNum(num);
     SetCurrentRow(r >= 0 ? r : qMin(qMax(0, num - 1), LineCount - 1));
-    stLines->setText(QString::number(LineCount));
+}
+
+void TfrmFact_V_Comptoir::noteChangedLines(int first, int last) {
+    if (!m_changedLines) {
+        m_changedLines = std::make_pair(first, last);
+        return;
+    }
+    auto& [lo, hi] = *m_changedLines;
+    lo = std::min(lo, first);
+    hi = hi < 0 || last < 0 ? -1 : std::max(hi, last);
+}
+
+bool TfrmFact_V_Comptoir::readLinesInto(int first, int last, int row, int count) {
+    if (!m_qLineRange) {
+        static const QString byDocument = QStringLiteral(" WHERE ID_FACT=:ID_FACT ORDER BY ");
+        static const QString byRange =
+            QStringLiteral(" WHERE ID_FACT=:ID_FACT AND A.NUM BETWEEN :NUM_FIRST AND :NUM_LAST ORDER BY ");
+        if (LinesSql.count(byDocument) != 1) return false;
+        m_qLineRange = std::make_unique<fb::Query>(DM()->NARDEX, QString(LinesSql).replace(byDocument, byRange));
+    }
+    fb::Query& q = *m_qLineRange;
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    q.ParamByName(QStringLiteral("NUM_FIRST")).AsInteger(first);
+    q.ParamByName(QStringLiteral("NUM_LAST")).AsInteger(last);
+    return qDet->replaceRows(row, count, q);
+}
+
+bool TfrmFact_V_Comptoir::patchChangedLines() {
+    const std::optional<std::pair<int, int>> noted = std::exchange(m_changedLines, std::nullopt);
+    const int cNum = qDet->fieldIndex(QStringLiteral("NUM")), cArt = qDet->fieldIndex(QStringLiteral("ID_ART"));
+    if (!noted || !m_loaded || !qDet->isOpen() || !qDet->atEnd() || cNum < 0 || cArt < 0) return false;
+    const int first = std::max(noted->first, 1);
+    const int last = noted->second < 0 ? doc::MaxLineNumber : std::max(noted->second, first);
+    // The articles of the lines before and after the change: their other
+    // lines show the stock the step moved.
+    QSet<qint64> articles;
+    auto noteArticles = [&](int from, int to) {
+        for (int r = from; r < to; ++r) {
+            const qint64 a = qDet->value(r, cArt).toLongLong();
+            if (a > 0) articles.insert(a);
+        }
+    };
+    const int r0 = rowAtOrAbove(first);
+    const int r1 = rowAtOrAbove(last + 1);
+    noteArticles(r0, r1);
+    const int before = qDet->rowCount();
+    if (!readLinesInto(first, last, r0, r1 - r0)) return false;
+    const int r2 = r1 + qDet->rowCount() - before;
+    noteArticles(r0, r2);
+    QList<int> others;
+    for (int r = 0; r < qDet->rowCount(); ++r)
+        if ((r < r0 || r >= r2) && articles.contains(qDet->value(r, cArt).toLongLong()))
+            others << qDet->value(r, cNum).toInt();
+    // Many lines of those articles: reading the whole grid costs less.
+    if (others.size() > 32) return false;
+    for (const int num : others)
+        if (!readLinesInto(num, num, rowAtOrAbove(num), 1)) return false;
+    LineCount = qDet->rowCount();
+    return true;
 }
 
 int TfrmFact_V_Comptoir::CurrentRow() const {
@@ -508,10 +571,35 @@ int TfrmFact_V_Comptoir::CurrentNum() const {
     return r < 0 ? -1 : qDet->fieldValue(r, QStringLiteral("NUM")).toInt();
 }
 
+int TfrmFact_V_Comptoir::rowAtOrAbove(int num) const {
+    const int cNum = qDet->fieldIndex(QStringLiteral("NUM"));
+    int lo = 0, hi = qDet->rowCount();
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (qDet->value(mid, cNum).toInt() < num)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+bool TfrmFact_V_Comptoir::gridHoldsLines(const std::vector<int>& nums, const std::vector<TotalsLine>& lines) const {
+    if (int(nums.size()) != qDet->rowCount() || lines.size() != nums.size()) return false;
+    const int cNum = qDet->fieldIndex(QStringLiteral("NUM")), cQte = qDet->fieldIndex(QStringLiteral("QTE")),
+              cPu = qDet->fieldIndex(QStringLiteral("P_UNIT"));
+    for (int r = 0; r < qDet->rowCount(); ++r) {
+        const size_t i = size_t(r);
+        if (qDet->value(r, cNum).toInt() != nums[i] || moneyOf(qDet->value(r, cQte)) != lines[i].qte ||
+            moneyOf(qDet->value(r, cPu)) != lines[i].pUnit)
+            return false;
+    }
+    return true;
+}
+
 int TfrmFact_V_Comptoir::rowOfNum(int num) const {
-    for (int r = 0; r < qDet->rowCount(); ++r)
-        if (qDet->fieldValue(r, QStringLiteral("NUM")).toInt() == num) return r;
-    return -1;
+    const int r = rowAtOrAbove(num);
+    return r < qDet->rowCount() && qDet->fieldValue(r, QStringLiteral("NUM")).toInt() == num ? r : -1;
 }
 
 // ------------------------------------------------------------------ totals
@@ -543,21 +631,42 @@ CounterSaleRef TfrmFact_V_Comptoir::saleRef() const {
 
 bool TfrmFact_V_Comptoir::lineStep(const std::function<void()>& change) {
     bool ok = false;
+    bool patched = false;
+    int attempts = 0;
     DocTotalsValue written;
     try {
         // Another till selling the same article holds its stock row for a
         // moment: the step, rolled back, is run again on what is then stored.
         ok = DM()->WriteStepRetried([&] {
+            const bool again = attempts++ > 0;
+            m_changedLines.reset();
             change();
-            written = WriteCounterFollowUp(*DM(), saleRef());
+            // The lines the change wrote are read again into the grid within
+            // the step, and the totals come from the grid's rows. A step run
+            // again after a conflict reads the stored lines: the grid may
+            // hold the rolled-back attempt's rows.
+            patched = !again && patchChangedLines();
+            // The totals come from the lines as stored: a line another
+            // workstation wrote counts too, and the grid is then read whole.
+            std::vector<int> nums;
+            std::vector<TotalsLine> stored = StoredCounterLines(DM()->NARDEX, IdFact, &nums);
+            if (patched) patched = gridHoldsLines(nums, stored);
+            written = CounterTotalsOf(std::move(stored));
+            WriteCounterFollowUp(*DM(), saleRef(), written);
         });
     } catch (...) {
+        m_changedLines.reset();
         refreshLines(m_lastNum);
         ComputeTotals();
         UpdateControls();
         throw;
     }
-    refreshLines(m_lastNum);
+    if (ok && patched) {
+        showLine(m_lastNum);
+        stLines->setText(QString::number(LineCount));
+    } else {
+        refreshLines(m_lastNum);
+    }
     if (ok) {
         Modified = true;
         showTotals(written); // what the step stored, computed from the lines it wrote
@@ -977,6 +1086,7 @@ void TfrmFact_V_Comptoir::AddScannedArticle(const ScannedArticle& art) {
                 return CounterLinePrice(c, idArt, qte, pUnit, tva);
             };
             m_lastNum = doc::WriteLine(w).num;
+            noteChangedLines(m_lastNum, m_lastNum);
         });
         edCode_B->clear();
         edCode_B->setFocus();
@@ -1028,6 +1138,7 @@ void TfrmFact_V_Comptoir::SetLineQuantity(Money qte) {
             q.Close();
             w.columns = QStringList{QStringLiteral("QTE"), QStringLiteral("P_UNIT")};
             doc::WriteLine(w);
+            noteChangedLines(num, num);
         });
     });
 }
@@ -1229,7 +1340,10 @@ void TfrmFact_V_Comptoir::DeleteLine() {
             return;
         m_lastNum = num;
         // The numbers stay 1..n: the lines below move up.
-        lineStep([&] { doc::DeleteLineClosingGap(*DM(), QStringLiteral("FDET"), IdFact, num); });
+        lineStep([&] {
+            doc::DeleteLineClosingGap(*DM(), QStringLiteral("FDET"), IdFact, num);
+            noteChangedLines(num, -1);
+        });
     });
 }
 

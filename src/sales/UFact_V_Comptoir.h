@@ -13,6 +13,10 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 #include "platform/Money.h"
 #include "sales/CounterSale.h"
 #include "sales/TillLinesModel.h"
@@ -29,6 +33,9 @@ class QTableView;
 class QTimer;
 class QWidget;
 class VariantRows;
+namespace fb {
+class Query;
+}
 
 class TfrmFact_V_Comptoir : public QDialog {
     Q_OBJECT
@@ -147,7 +154,24 @@ private:
     bool handleKey(QKeyEvent* k, QObject* target);
     void openSale();
     void refreshLines(int num);
+    // Makes the line numbered `num` the current one (the nearest row when it
+    // is gone).
+    void showLine(int num);
+    // The first row whose NUM is `num` or greater (the rows go by number).
+    int rowAtOrAbove(int num) const;
     int rowOfNum(int num) const;
+    // Tells which lines the running line step writes: first..last (last -1:
+    // every line from first on).
+    void noteChangedLines(int first, int last);
+    // Inside the line step: reads the noted lines again into the grid, with
+    // the other lines of their articles (the stock they show). False when
+    // nothing was noted or the grid cannot be patched: it is then read whole.
+    bool patchChangedLines();
+    // Whether the grid's rows are the stored lines numbered `nums`, in that
+    // order, with their quantities and prices.
+    bool gridHoldsLines(const std::vector<int>& nums, const std::vector<TotalsLine>& lines) const;
+    // Lines first..last read again in place of the `count` rows from `row`.
+    bool readLinesInto(int first, int last, int row, int count);
     int rowOfArt(qint64 idArt) const;
     bool isOwnLatest();
     // Refusals shared by the line commands: the write right, the document rights.
@@ -166,4 +190,6 @@ private:
     bool m_closing = false;
     bool m_basketExisted = false;
     int m_lastNum = -1;
+    std::optional<std::pair<int, int>> m_changedLines;
+    std::unique_ptr<fb::Query> m_qLineRange; // the grid's statement for a range of numbers
 };
