@@ -54,17 +54,8 @@ QString LoanSituationBlock::sql(const QString& table) const {
               "SELECT A.ID_PRET, A.ID_TIERS, A.TYPE_PRET, A.DATE_P, A.TIME_P, A.MONTANT, "
               "COALESCE(B.NOM, '') AS LIB FROM T_PRET A LEFT JOIN T_TIERS B ON A.ID_TIERS = B.ID_TIERS "
               "WHERE A.PRET_EMPRUNT = :SIDE AND A.DATE_P BETWEEN :DATED AND :DATEF");
-    const QString sink = table.isEmpty()
-        ? QStringLiteral("SUSPEND;")
-        : QStringLiteral(
-              "INSERT INTO %1 (ID_FACT, NUM, DATE_SIT, TIME_SIT, TYPE_REC, LIBELLE, MT_DB, MT_CR, MT_SLD) "
-              "VALUES (:ID_FACT, :NUM, :DATE_SIT, :TIME_SIT, :TYPE_REC, :LIBELLE, :MT_DB, :MT_CR, :MT_SLD);")
-              .arg(table);
-    const QString end = table.isEmpty() ? QString()
-                                        : QStringLiteral(
-                                              "ID_FACT = NULL; NUM = NULL; DATE_SIT = NULL; TIME_SIT = NULL; "
-                                              "TYPE_REC = NULL; LIBELLE = NULL; MT_SLD = NULL; "
-                                              "MT_DB = TOTAL_DB; MT_CR = TOTAL_CR; SUSPEND;");
+    const QString sink = table.isEmpty() ? QStringLiteral("SUSPEND;") : StatementBlockInsert(table);
+    const QString end = table.isEmpty() ? QString() : StatementBlockTotalsRow();
     // The opening row first, then the movements: a movement without date or
     // time before the others (the engine's DATE + TIME), then by date and
     // time; the credited column holds the lending (borrowing) types.

@@ -65,6 +65,19 @@ QTime ShiftedPaymentTime(const QTime& t) {
     return QTime::fromMSecsSinceStartOfDay(ms);
 }
 
+QString StatementBlockInsert(const QString& table) {
+    return QStringLiteral(
+               "INSERT INTO %1 (ID_FACT, NUM, DATE_SIT, TIME_SIT, TYPE_REC, LIBELLE, MT_DB, MT_CR, MT_SLD) "
+               "VALUES (:ID_FACT, :NUM, :DATE_SIT, :TIME_SIT, :TYPE_REC, :LIBELLE, :MT_DB, :MT_CR, :MT_SLD);")
+        .arg(table);
+}
+
+QString StatementBlockTotalsRow() {
+    return QStringLiteral(
+        "ID_FACT = NULL; NUM = NULL; DATE_SIT = NULL; TIME_SIT = NULL; TYPE_REC = NULL; LIBELLE = NULL; "
+        "MT_SLD = NULL; MT_DB = TOTAL_DB; MT_CR = TOTAL_CR; SUSPEND;");
+}
+
 QString OpeningLabel(const QDate& dayBefore) {
     return QStringLiteral("Situation au ") + FormatDate(dayBefore) + QStringLiteral(" ...");
 }
@@ -176,16 +189,8 @@ QString StatementBlock::sql(const QString& table) const {
     // the same moment keep the order of their ids, as their numbers do.
     const QString sink = table.isEmpty()
         ? QStringLiteral("SUSPEND;")
-        : QStringLiteral(
-              "INSERT INTO %1 (ID_FACT, NUM, DATE_SIT, TIME_SIT, TYPE_REC, LIBELLE, MT_DB, MT_CR, "
-              "MT_SLD) VALUES (:ID_FACT, :NUM, :DATE_SIT, :TIME_SIT, :TYPE_REC, :LIBELLE, :MT_DB, "
-              ":MT_CR, :MT_SLD); TOTAL_DB = TOTAL_DB + MT_DB; TOTAL_CR = TOTAL_CR + MT_CR;")
-              .arg(table);
-    const QString end = table.isEmpty() ? QString()
-                                        : QStringLiteral(
-                                              "ID_FACT = NULL; NUM = NULL; DATE_SIT = NULL; TIME_SIT = NULL; "
-                                              "TYPE_REC = NULL; LIBELLE = NULL; MT_SLD = NULL; "
-                                              "MT_DB = TOTAL_DB; MT_CR = TOTAL_CR; SUSPEND;");
+        : StatementBlockInsert(table) + QStringLiteral(" TOTAL_DB = TOTAL_DB + MT_DB; TOTAL_CR = TOTAL_CR + MT_CR;");
+    const QString end = table.isEmpty() ? QString() : StatementBlockTotalsRow();
     return QStringLiteral(
                "EXECUTE BLOCK (ID INTEGER = :ID, DATED DATE = :DATED, DATEF DATE = :DATEF, "
                "OPEN_LABEL %1 = :OPEN_LABEL, OPEN_DB %2 = :OPEN_DB, OPEN_CR %2 = :OPEN_CR, "

@@ -109,3 +109,9 @@ void RunBalance(std::vector<StatementRow>& rows, bool creditRaises, Money* debit
 
 // The opening row's label: "Situation au " + the day + " ...".
 QString OpeningLabel(const QDate& dayBefore);
+
+// The statement's and the loan situation's engine blocks write the same work
+// table: the INSERT of one row from the block's output variables, and the
+// closing row that gives the block's totals (TOTAL_DB, TOTAL_CR) to its caller.
+QString StatementBlockInsert(const QString& table);
+QString StatementBlockTotalsRow();

@@ -1,4 +1,5 @@
 #include "reports/URptSitClient.h"
+#include "money/Loans.h"
 
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
@@ -23,7 +24,11 @@ void WriteStatementTable(fb::Connection& conn, const std::vector<StatementRow>& 
 
 Statement FillStatementTable(fb::Connection& conn, const StatementRules& rules, qint64 party, const QDate& from,
                              const QDate& to, int exerciseYear) {
-    const StatementBlock block(conn, rules, party, from, to, exerciseYear);
+    return FillStatementTableBy(conn, StatementBlock(conn, rules, party, from, to, exerciseYear));
+}
+
+template <class Block>
+Statement FillStatementTableBy(fb::Connection& conn, const Block& block) {
     Statement st;
     st.opening = block.opening;
     FillOptions o;
@@ -37,6 +42,9 @@ Statement FillStatementTable(fb::Connection& conn, const StatementRules& rules, 
     });
     return st;
 }
+
+template Statement FillStatementTableBy<StatementBlock>(fb::Connection&, const StatementBlock&);
+template Statement FillStatementTableBy<LoanSituationBlock>(fb::Connection&, const LoanSituationBlock&);
 
 TfrmRptSitClient::TfrmRptSitClient(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
     bind(QStringLiteral("Side"), &Side, Text::Upper);

@@ -24,6 +24,12 @@ void WriteStatementTable(fb::Connection& conn, const std::vector<StatementRow>& 
 Statement FillStatementTable(fb::Connection& conn, const StatementRules& rules, qint64 party, const QDate& from,
                              const QDate& to, int exerciseYear);
 
+// Runs an engine block that writes a statement's rows into the statement
+// work table (emptied first; one writing step) and ends with a row of its
+// totals: the statement's block and the loan situation's.
+template <class Block>
+Statement FillStatementTableBy(fb::Connection& conn, const Block& block);
+
 class TfrmRptSitClient : public TRptListing {
     Q_OBJECT
 public:

@@ -10,19 +10,7 @@
 
 Statement FillLoanSituationTable(fb::Connection& conn, int side, std::optional<qint64> party, const QDate& from,
                                  const QDate& to) {
-    const LoanSituationBlock block(conn, side, party, from, to);
-    Statement st;
-    st.opening = block.opening;
-    FillOptions o;
-    o.quiet = true; // the engine fills it at once
-    FillWorkTable(conn, StatementTable(), o, [&](WorkTableFill&) {
-        fb::Query fill(conn, block.sql(StatementTable().name));
-        block.bind(fill);
-        fill.Open();
-        st.debit = fill.FieldByName(QStringLiteral("MT_DB")).AsDecimal();
-        st.credit = fill.FieldByName(QStringLiteral("MT_CR")).AsDecimal();
-    });
-    return st;
+    return FillStatementTableBy(conn, LoanSituationBlock(conn, side, party, from, to));
 }
 
 TfrmRptSitPret::TfrmRptSitPret(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {

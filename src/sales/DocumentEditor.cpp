@@ -1,4 +1,5 @@
 #include "sales/DocumentEditor.h"
+#include "sales/LineRowSearch.h"
 #include "ui/FieldWidth.h"
 
 #include <QApplication>
@@ -577,17 +578,7 @@ bool DocumentEditor::patchLines(int first, int last, int& firstRow, int& rowsRea
         m_qLineRange = std::make_unique<fb::Query>(dm().NARDEX, rangeSql);
     // The rows are in the order of their numbers: the range is found by halves.
     const int cNum = m->fieldIndex(QStringLiteral("NUM"));
-    auto firstRowAbove = [m, cNum](int num) {
-        int lo = 0, hi = m->rowCount();
-        while (lo < hi) {
-            const int mid = (lo + hi) / 2;
-            if (m->value(mid, cNum).toInt() < num)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        return lo;
-    };
+    auto firstRowAbove = [m, cNum](int num) { return FirstRowAtOrAbove(*m, cNum, num); };
     const int r0 = firstRowAbove(first);
     const int r1 = last >= doc::MaxLineNumber ? m->rowCount() : firstRowAbove(last + 1);
     fb::Query& q = *m_qLineRange;

@@ -1,4 +1,5 @@
 #include "sales/UFact_V_Comptoir.h"
+#include "sales/LineRowSearch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -572,16 +573,7 @@ int TfrmFact_V_Comptoir::CurrentNum() const {
 }
 
 int TfrmFact_V_Comptoir::rowAtOrAbove(int num) const {
-    const int cNum = qDet->fieldIndex(QStringLiteral("NUM"));
-    int lo = 0, hi = qDet->rowCount();
-    while (lo < hi) {
-        const int mid = (lo + hi) / 2;
-        if (qDet->value(mid, cNum).toInt() < num)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
+    return FirstRowAtOrAbove(*qDet, qDet->fieldIndex(QStringLiteral("NUM")), num);
 }
 
 bool TfrmFact_V_Comptoir::gridHoldsLines(const std::vector<int>& nums, const std::vector<TotalsLine>& lines) const {
