@@ -262,6 +262,19 @@ void MigrateYear(TDM& dm, const QString& yearFolder, const std::function<void(co
             return no < 0 ? qint64(10) : no;
         };
         auto credit = [](const OldRow& r) { return boolOf(r("AVOIR")) ? Money(-1) : Money(1); };
+        // A sales or purchase header's payment, credit-note flag and amounts, the
+        // amounts signed like the document.
+        auto settlementAndAmounts = [](const OldRow& r, Money sign, QVariantMap& h) {
+            h[QStringLiteral("MP")] = codeOf(r("MP"));
+            h[QStringLiteral("BNQ")] = textOf(r("BNQ"));
+            h[QStringLiteral("CHQ")] = textOf(r("CHQ"));
+            h[QStringLiteral("AVOIR")] = sign < Money() ? -1 : 1;
+            h[QStringLiteral("REMISE")] = m(moneyOf(r("REMISE")));
+            h[QStringLiteral("MTHT")] = m(moneyOf(r("MTHT")) * sign);
+            h[QStringLiteral("MTTVA")] = m(moneyOf(r("MTTVA")) * sign);
+            h[QStringLiteral("MTREMISE")] = m(moneyOf(r("MTREMISE")) * sign);
+            h[QStringLiteral("MTTMB")] = m(moneyOf(r("MTTMB")) * sign);
+        };
 
         // The documents: each old header and its lines, by the old number.
         const DocumentStep documents[] = {
@@ -272,15 +285,7 @@ void MigrateYear(TDM& dm, const QString& yearFolder, const std::function<void(co
                  h[QStringLiteral("NOFACT1")] = oldNo;
                  h[QStringLiteral("ID_CLIENT")] = codeOf(r("CLIENT"));
                  h[QStringLiteral("ID_CHAUF")] = -1;
-                 h[QStringLiteral("MP")] = codeOf(r("MP"));
-                 h[QStringLiteral("BNQ")] = textOf(r("BNQ"));
-                 h[QStringLiteral("CHQ")] = textOf(r("CHQ"));
-                 h[QStringLiteral("AVOIR")] = sign < Money() ? -1 : 1;
-                 h[QStringLiteral("REMISE")] = m(moneyOf(r("REMISE")));
-                 h[QStringLiteral("MTHT")] = m(moneyOf(r("MTHT")) * sign);
-                 h[QStringLiteral("MTTVA")] = m(moneyOf(r("MTTVA")) * sign);
-                 h[QStringLiteral("MTREMISE")] = m(moneyOf(r("MTREMISE")) * sign);
-                 h[QStringLiteral("MTTMB")] = m(moneyOf(r("MTTMB")) * sign);
+                 settlementAndAmounts(r, sign, h);
                  h[QStringLiteral("MT_VERSE")] = m(Money());
                  h[QStringLiteral("NB")] = QVariant();
                  return sign;
@@ -302,15 +307,7 @@ void MigrateYear(TDM& dm, const QString& yearFolder, const std::function<void(co
                  h[QStringLiteral("NOFACTFOUR")] = textOf(r("NOFACTFOUR")).left(20);
                  h[QStringLiteral("DFACTFOUR")] = r("DFACTFOUR").toDate();
                  h[QStringLiteral("ID_CHAUF")] = -1;
-                 h[QStringLiteral("MP")] = codeOf(r("MP"));
-                 h[QStringLiteral("BNQ")] = textOf(r("BNQ"));
-                 h[QStringLiteral("CHQ")] = textOf(r("CHQ"));
-                 h[QStringLiteral("AVOIR")] = sign < Money() ? -1 : 1;
-                 h[QStringLiteral("REMISE")] = m(moneyOf(r("REMISE")));
-                 h[QStringLiteral("MTHT")] = m(moneyOf(r("MTHT")) * sign);
-                 h[QStringLiteral("MTTVA")] = m(moneyOf(r("MTTVA")) * sign);
-                 h[QStringLiteral("MTREMISE")] = m(moneyOf(r("MTREMISE")) * sign);
-                 h[QStringLiteral("MTTMB")] = m(moneyOf(r("MTTMB")) * sign);
+                 settlementAndAmounts(r, sign, h);
                  h[QStringLiteral("NB")] = QVariant();
                  return sign;
              },
