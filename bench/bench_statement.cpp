@@ -28,6 +28,7 @@
 #include "money/Statement.h"
 #include "reports/URptRecapPret.h"
 #include "reports/URptSitClient.h"
+#include "reports/WorkTable.h"
 #include "ui/UMsgBox.h"
 
 using namespace bench;
@@ -136,33 +137,52 @@ int main(int argc, char** argv) {
                                    "LIBELLE, 1, 2, 3 FROM FVCR WHERE ID_CLIENT=1"));
                 c.Commit();
             });
-        // Where the build's time goes: each step of FillStatementTable alone.
-        std::vector<double> tOpen, tEmpty, tPrepare, tRun, tCommit;
+        // Where the window's display goes, step by step: the opening balance,
+        // the emptying of the work table, the engine block writing the rows,
+        // the commit, the grid's first rows read back from the table; beside
+        // them, the same block handing its rows to the client unwritten.
+        const QString table = StatementTable().name;
+        std::vector<double> tOpen, tEmpty, tWrite, tCommit, tReadBack, tRowsOnly;
         for (int i = 0; i < runs; ++i) {
             QElapsedTimer w;
             w.start();
-            const StatementBlock block(c, CustomerStatementRules(false), 1, from, to, 2026);
+            const StatementBlock b(c, CustomerStatementRules(false), 1, from, to, 2026);
             tOpen.push_back(ms(w));
             w.restart();
-            exec(QStringLiteral("DELETE FROM W_SIT_TIERS"));
+            exec(QStringLiteral("DELETE FROM ") + table);
             tEmpty.push_back(ms(w));
             w.restart();
-            fb::Query fill(c, block.sql(QStringLiteral("W_SIT_TIERS")));
-            block.bind(fill);
-            fill.Prepare();
-            tPrepare.push_back(ms(w));
-            w.restart();
-            fill.Open();
-            tRun.push_back(ms(w));
+            {
+                fb::Query fill(c, b.sql(table));
+                b.bind(fill);
+                fill.Open();
+            }
+            tWrite.push_back(ms(w));
             w.restart();
             c.Commit();
             tCommit.push_back(ms(w));
+            w.restart();
+            {
+                fb::Query q(c,
+                            QStringLiteral("SELECT FIRST 100 * FROM ") + table +
+                                QStringLiteral(" ORDER BY DATE_SIT, TIME_SIT, TYPE_REC, NUM"));
+                readAll(q);
+            }
+            tReadBack.push_back(ms(w));
+            w.restart();
+            {
+                fb::Query q(c, b.sql());
+                b.bind(q);
+                readAll(q);
+            }
+            tRowsOnly.push_back(ms(w));
+            c.Commit();
         }
         std::printf("Statement of customer 1 over the year: %d rows\n", rows);
         std::printf(
-            "  (steps: opening balance %.1f ms, emptying %.1f ms, prepare %.1f ms, block %.1f ms, "
-            "commit %.1f ms)\n",
-            median(tOpen), median(tEmpty), median(tPrepare), median(tRun), median(tCommit));
+            "  (steps: opening balance %.1f ms, emptying %.1f ms, block writing the rows %.1f ms, commit %.1f ms, "
+            "grid's first rows read back %.1f ms; the block handing its rows to the client unwritten %.1f ms)\n",
+            median(tOpen), median(tEmpty), median(tWrite), median(tCommit), median(tReadBack), median(tRowsOnly));
         // The opening balance on 31 December, the rows found through the party's
         // index alone (as every balance was read before) or the date's too.
         const auto openingBy = [&](bool throughDate) {
