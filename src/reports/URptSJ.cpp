@@ -33,6 +33,18 @@ bool insertSource(WorkTableFill& f, const QString& select, const QDate& d1, cons
         inserted);
 }
 
+// A source whose rows name a party: `rows` gives the columns G (the group), D
+// (the date), N (the number), P (the party's key) and M (the amount) with the
+// FROM and WHERE of the source, `party` the party's table and the join, e.g.
+// "FCL B ON B.ID_CLIENT = X.P". The rows are numbered before the names are
+// joined: the numbering's sort then carries the source's rows alone, where a
+// numbering over the join carried each party's whole record along.
+QString namedRows(const QString& rows, const QString& party, int nameWidth) {
+    return QStringLiteral("SELECT X.G, X.D, X.N, LEFT(TRIM(B.NOM), %3), X.M FROM (SELECT %1) X LEFT JOIN %2")
+        .arg(rows, party)
+        .arg(nameWidth);
+}
+
 } // namespace
 
 QString RecapPeriodCaption(const QDate& first, const QDate& last) {
@@ -223,38 +235,40 @@ void TfrmRptSJ::build(WorkTableFill& f) {
     // rows print in the order of these numbers.
     qint64 suppliers = 0, tickets = 0, expenses = 0;
     const QString ticketTotal = TicketTotalSql(QStringLiteral("A"));
-    const QString tickets3 =
-        QStringLiteral(
-            "SELECT %2, A.DFACT, CAST(:BASE AS INTEGER) + 2 * ROW_NUMBER() OVER (ORDER BY A.ID_FACT, "
-            "A.DFACT, A.ID_VENDOR) - %3, LEFT(TRIM(B.NOM), 59), %1 FROM FENT_CS A LEFT JOIN T_VENDORS B "
-            "ON A.ID_VENDOR = B.ID_VENDOR WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F AND %1 <> 0")
-            .arg(ticketTotal);
+    auto tickets3 = [&](const char* group, const char* offset) {
+        return namedRows(QStringLiteral("%2 AS G, A.DFACT AS D, CAST(:BASE AS INTEGER) + 2 * ROW_NUMBER() OVER "
+                                        "(ORDER BY A.ID_FACT, A.DFACT, A.ID_VENDOR) - %3 AS N, A.ID_VENDOR AS P, %1 "
+                                        "AS M FROM FENT_CS A WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F AND %1 <> 0")
+                             .arg(ticketTotal, QLatin1String(group), QLatin1String(offset)),
+                         QStringLiteral("T_VENDORS B ON B.ID_VENDOR = X.P"), 59);
+    };
     const bool whole =
         // Customer payments: by hand (no document id), written by documents, cheques.
         insertSource(f,
-                     QStringLiteral("SELECT IIF(A.CHQ = 1, 2, IIF(TRIM(COALESCE(A.ID, '')) = '', 0, 1)), A.DATE_VCR, "
-                                    "ROW_NUMBER() OVER (ORDER BY A.DATE_VCR, A.TIME_VCR, A.ID_VCR), "
-                                    "LEFT(TRIM(B.NOM), 59), A.MONTANT FROM FVCR A LEFT JOIN FCL B ON "
-                                    "A.ID_CLIENT = B.ID_CLIENT WHERE A.DATE_VCR BETWEEN :DATE_D AND :DATE_F "
-                                    "AND A.MONTANT <> 0"),
+                     namedRows(QStringLiteral("IIF(A.CHQ = 1, 2, IIF(TRIM(COALESCE(A.ID, '')) = '', 0, 1)) AS G, "
+                                              "A.DATE_VCR AS D, ROW_NUMBER() OVER (ORDER BY A.DATE_VCR, A.TIME_VCR, "
+                                              "A.ID_VCR) AS N, A.ID_CLIENT AS P, A.MONTANT AS M FROM FVCR A WHERE "
+                                              "A.DATE_VCR BETWEEN :DATE_D AND :DATE_F AND A.MONTANT <> 0"),
+                               QStringLiteral("FCL B ON B.ID_CLIENT = X.P"), 59),
                      d1, d2) &&
         // Supplier payments, cheques included.
         insertSource(f,
-                     QStringLiteral("SELECT 8, A.DATE_VFR, ROW_NUMBER() OVER (ORDER BY A.DATE_VFR, A.TIME_VFR, "
-                                    "A.ID_VFR), LEFT(TRIM(B.NOM), 59), A.MONTANT FROM FVFR A LEFT JOIN FFR B ON "
-                                    "A.ID_FOUR = B.ID_FOUR WHERE A.DATE_VFR BETWEEN :DATE_D AND :DATE_F "
-                                    "AND A.MONTANT <> 0"),
+                     namedRows(QStringLiteral("8 AS G, A.DATE_VFR AS D, ROW_NUMBER() OVER (ORDER BY A.DATE_VFR, "
+                                              "A.TIME_VFR, A.ID_VFR) AS N, A.ID_FOUR AS P, A.MONTANT AS M FROM FVFR "
+                                              "A WHERE A.DATE_VFR BETWEEN :DATE_D AND :DATE_F AND A.MONTANT <> 0"),
+                               QStringLiteral("FFR B ON B.ID_FOUR = X.P"), 59),
                      d1, d2, 0, &suppliers) &&
         // Counter tickets: once as sales, once more as takings.
-        insertSource(f, tickets3.arg(QStringLiteral("3"), QStringLiteral("1")), d1, d2, suppliers, &tickets) &&
-        insertSource(f, tickets3.arg(QStringLiteral("1"), QStringLiteral("0")), d1, d2, suppliers) &&
+        insertSource(f, tickets3("3", "1"), d1, d2, suppliers, &tickets) &&
+        insertSource(f, tickets3("1", "0"), d1, d2, suppliers) &&
         // Sales invoices: paid, or on credit (MP 2); a document without HT is left out.
         insertSource(f,
-                     QStringLiteral("SELECT IIF(A.MP = 2, 5, 4), A.DFACT, CAST(:BASE AS INTEGER) + ROW_NUMBER() "
-                                    "OVER (ORDER BY A.DFACT, A.NOFACT), LEFT(TRIM(B.NOM), 59), %1 FROM FENT A "
-                                    "LEFT JOIN FCL B ON A.ID_CLIENT = B.ID_CLIENT WHERE A.DFACT BETWEEN :DATE_D "
-                                    "AND :DATE_F AND A.MTHT <> 0")
-                         .arg(DocTotalSqlOf(QStringLiteral("FENT"), QStringLiteral("A"))),
+                     namedRows(QStringLiteral("IIF(A.MP = 2, 5, 4) AS G, A.DFACT AS D, CAST(:BASE AS INTEGER) + "
+                                              "ROW_NUMBER() OVER (ORDER BY A.DFACT, A.NOFACT) AS N, A.ID_CLIENT AS "
+                                              "P, %1 AS M FROM FENT A WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F AND "
+                                              "A.MTHT <> 0")
+                                   .arg(DocTotalSqlOf(QStringLiteral("FENT"), QStringLiteral("A"))),
+                               QStringLiteral("FCL B ON B.ID_CLIENT = X.P"), 59),
                      d1, d2, suppliers + 2 * tickets) &&
         // Expenses, then the customer financial credit notes (stored negative,
         // counted as expenses at their absolute value).
@@ -264,11 +278,11 @@ void TfrmRptSJ::build(WorkTableFill& f) {
                                     "AND :DATE_F AND MONTANT <> 0"),
                      d1, d2, 0, &expenses) &&
         insertSource(f,
-                     QStringLiteral("SELECT 7, A.DFACT, CAST(:BASE AS INTEGER) + ROW_NUMBER() OVER (ORDER BY "
-                                    "A.DFACT, A.NOFACT), LEFT(TRIM(B.NOM), 59), %1 FROM FENT_AF A LEFT JOIN FCL B "
-                                    "ON A.ID_CLIENT = B.ID_CLIENT WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F "
-                                    "AND A.MTHT <> 0")
-                         .arg(DocTotalSqlOf(QStringLiteral("FENT_AF"), QStringLiteral("A"))),
+                     namedRows(QStringLiteral("7 AS G, A.DFACT AS D, CAST(:BASE AS INTEGER) + ROW_NUMBER() OVER "
+                                              "(ORDER BY A.DFACT, A.NOFACT) AS N, A.ID_CLIENT AS P, %1 AS M FROM "
+                                              "FENT_AF A WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F AND A.MTHT <> 0")
+                                   .arg(DocTotalSqlOf(QStringLiteral("FENT_AF"), QStringLiteral("A"))),
+                               QStringLiteral("FCL B ON B.ID_CLIENT = X.P"), 59),
                      d1, d2, expenses);
     (void)whole; // stopped: the figures count what was written
     // The turnover (tickets once, invoices) and the expenses of what was written.
@@ -317,19 +331,22 @@ void TfrmRptSJFour::build(WorkTableFill& f) {
     // number; the purchase invoices and the credit notes are numbered on after
     // the payments.
     qint64 payments = 0, invoices = 0;
+    const QString suppliers = QStringLiteral("FFR B ON B.ID_FOUR = X.P");
     auto documents = [&](const char* table, const QString& group) {
-        return QStringLiteral(
-                   "SELECT %1, A.DFACT, CAST(:BASE AS INTEGER) + ROW_NUMBER() OVER (ORDER BY A.DFACT, "
-                   "A.NOFACT), LEFT(TRIM(B.NOM), 60), %2 FROM %3 A LEFT JOIN FFR B ON A.ID_FOUR = "
-                   "B.ID_FOUR WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F AND A.MTHT <> 0")
-            .arg(group, DocTotalSqlOf(QLatin1String(table), QStringLiteral("A")), QLatin1String(table));
+        return namedRows(
+            QStringLiteral("%1 AS G, A.DFACT AS D, CAST(:BASE AS INTEGER) + ROW_NUMBER() OVER (ORDER "
+                           "BY A.DFACT, A.NOFACT) AS N, A.ID_FOUR AS P, %2 AS M FROM %3 A WHERE "
+                           "A.DFACT BETWEEN :DATE_D AND :DATE_F AND A.MTHT <> 0")
+                .arg(group, DocTotalSqlOf(QLatin1String(table), QStringLiteral("A")), QLatin1String(table)),
+            suppliers, 60);
     };
     const bool whole =
         insertSource(f,
-                     QStringLiteral("SELECT IIF(A.CHQ = 1, 1, 0), A.DATE_VFR, ROW_NUMBER() OVER (ORDER BY "
-                                    "A.DATE_VFR, A.TIME_VFR, A.ID_VFR), LEFT(TRIM(B.NOM), 60), A.MONTANT FROM "
-                                    "FVFR A LEFT JOIN FFR B ON A.ID_FOUR = B.ID_FOUR WHERE A.DATE_VFR BETWEEN "
-                                    ":DATE_D AND :DATE_F AND A.MONTANT <> 0"),
+                     namedRows(QStringLiteral("IIF(A.CHQ = 1, 1, 0) AS G, A.DATE_VFR AS D, ROW_NUMBER() OVER (ORDER "
+                                              "BY A.DATE_VFR, A.TIME_VFR, A.ID_VFR) AS N, A.ID_FOUR AS P, A.MONTANT "
+                                              "AS M FROM FVFR A WHERE A.DATE_VFR BETWEEN :DATE_D AND :DATE_F AND "
+                                              "A.MONTANT <> 0"),
+                               suppliers, 60),
                      d1, d2, 0, &payments) &&
         // Purchase invoices: paid, or on credit (MP 2); then the financial credit notes.
         insertSource(f, documents("FENT_H", QStringLiteral("IIF(A.MP = 2, 3, 2)")), d1, d2, payments, &invoices) &&
