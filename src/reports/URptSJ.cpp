@@ -1,5 +1,9 @@
 #include "reports/URptSJ.h"
 
+#include <algorithm>
+#include <limits>
+#include <tuple>
+
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
 #include "money/DocTotalSql.h"
@@ -141,7 +145,32 @@ void TRptPeriodicRecap::Open(QueryRows&) {
     m_lines.clear();
     m_groupTotals.clear();
     const std::vector<QString> names = captions();
-    fb::Query q(Connection(), QStringLiteral("SELECT ID, NOM, MONTANT FROM W_SJ ORDER BY ID, DATE_SJ, NUM"));
+    // The rows in the order of the groups, of the dates and of the numbers
+    // (a row without a date first), rows alike in the three in the order
+    // written: read as the table holds them and sorted here, which costs far
+    // less than the engine's sort of the whole table.
+    struct Written {
+        int group;
+        qint64 day;
+        qint64 number;
+        QString name;
+        Money amount;
+    };
+    std::vector<Written> rows;
+    {
+        fb::Query q(Connection(),
+                    QStringLiteral("SELECT ID, DATE_SJ, NUM, NOM, MONTANT FROM ") + PeriodicRecapTable().name);
+        for (q.Open(); !q.Eof(); q.Next()) {
+            const QDate day = q.FieldByIndex(1).AsDate();
+            rows.push_back({int(q.FieldByIndex(0).AsInteger()),
+                            day.isValid() ? day.toJulianDay() : std::numeric_limits<qint64>::min(),
+                            q.FieldByIndex(2).AsInteger(), q.FieldByIndex(3).AsString().trimmed(),
+                            q.FieldByIndex(4).AsDecimal()});
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const Written& a, const Written& b) {
+        return std::tie(a.group, a.day, a.number) < std::tie(b.group, b.day, b.number);
+    });
     int group = -1, no = 0;
     Money sum;
     auto caption = [&](int g) { return g >= 0 && g < int(names.size()) ? names[size_t(g)] : QString(); };
@@ -152,19 +181,16 @@ void TRptPeriodicRecap::Open(QueryRows&) {
                         QStringLiteral("Total ") + caption(group) + QStringLiteral("  "), maskText(sum)});
         m_lines.append({QStringLiteral("B"), QString(), QString(), QString()});
     };
-    for (q.Open(); !q.Eof(); q.Next()) {
-        const int g = int(q.FieldByIndex(0).AsInteger());
-        if (g != group) {
+    for (Written& r : rows) {
+        if (r.group != group) {
             closeGroup();
-            group = g;
+            group = r.group;
             no = 0;
             sum = Money();
-            m_lines.append({QStringLiteral("G"), QString(), caption(g), QString()});
+            m_lines.append({QStringLiteral("G"), QString(), caption(group), QString()});
         }
-        const Money amount = q.FieldByIndex(2).AsDecimal();
-        sum += amount;
-        m_lines.append(
-            {QStringLiteral("L"), QString::number(++no), q.FieldByIndex(1).AsString().trimmed(), maskText(amount)});
+        sum += r.amount;
+        m_lines.append({QStringLiteral("L"), QString::number(++no), std::move(r.name), maskText(r.amount)});
     }
     closeGroup();
 }
