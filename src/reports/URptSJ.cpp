@@ -130,6 +130,11 @@ Money TRptPeriodicRecap::GroupTotal(int group) const {
     return it == m_groupTotals.end() ? Money() : it->second;
 }
 
+Money TRptPeriodicRecap::GroupMagnitude(int group) const {
+    auto it = m_groupMagnitudes.find(group);
+    return it == m_groupMagnitudes.end() ? Money() : it->second;
+}
+
 void TRptPeriodicRecap::Prepare() {
     FillOptions o;
     o.message = QStringLiteral("Versements, patientez ...");
@@ -144,6 +149,7 @@ void TRptPeriodicRecap::Open(QueryRows&) {
     // The groups as the table holds them: caption, numbered lines, total.
     m_lines.clear();
     m_groupTotals.clear();
+    m_groupMagnitudes.clear();
     const std::vector<QString> names = captions();
     // The rows in the order of the groups, of the dates and of the numbers
     // (a row without a date first), rows alike in the three in the order
@@ -172,11 +178,12 @@ void TRptPeriodicRecap::Open(QueryRows&) {
         return std::tie(a.group, a.day, a.number) < std::tie(b.group, b.day, b.number);
     });
     int group = -1, no = 0;
-    Money sum;
+    Money sum, magnitude;
     auto caption = [&](int g) { return g >= 0 && g < int(names.size()) ? names[size_t(g)] : QString(); };
     auto closeGroup = [&] {
         if (group < 0) return;
         m_groupTotals[group] = sum;
+        m_groupMagnitudes[group] = magnitude;
         m_lines.append({QStringLiteral("T"), QString(),
                         QStringLiteral("Total ") + caption(group) + QStringLiteral("  "), maskText(sum)});
         m_lines.append({QStringLiteral("B"), QString(), QString(), QString()});
@@ -186,10 +193,11 @@ void TRptPeriodicRecap::Open(QueryRows&) {
             closeGroup();
             group = r.group;
             no = 0;
-            sum = Money();
+            sum = magnitude = Money();
             m_lines.append({QStringLiteral("G"), QString(), caption(group), QString()});
         }
         sum += r.amount;
+        magnitude += r.amount < Money() ? -r.amount : r.amount;
         m_lines.append({QStringLiteral("L"), QString::number(++no), std::move(r.name), maskText(r.amount)});
     }
     closeGroup();
@@ -237,10 +245,10 @@ std::vector<QString> TfrmRptSJ::captions() const {
             QStringLiteral("Versements Fournisseurs")};
 }
 
-Money TfrmRptSJ::NetTheoretical() const { return GroupTotal(0) + GroupTotal(1) - m_expenses; }
+Money TfrmRptSJ::NetTheoretical() const { return GroupTotal(0) + GroupTotal(1) - Expenses(); }
 
 void TfrmRptSJ::build(WorkTableFill& f) {
-    m_turnover = m_expenses = m_netCounted = Money();
+    m_netCounted = Money();
     fb::Connection& c = Connection();
     const QDate d1 = FirstDay(), d2 = LastDay();
 
@@ -310,25 +318,17 @@ void TfrmRptSJ::build(WorkTableFill& f) {
                                    .arg(DocTotalSqlOf(QStringLiteral("FENT_AF"), QStringLiteral("A"))),
                                QStringLiteral("FCL B ON B.ID_CLIENT = X.P"), 59),
                      d1, d2, expenses);
-    (void)whole; // stopped: the figures count what was written
-    // The turnover (tickets once, invoices) and the expenses of what was written.
-    fb::Query q(c,
-                QStringLiteral("SELECT SUM(IIF(ID IN (3, 4, 5), MONTANT, 0)), "
-                               "SUM(IIF(ID = 6, MONTANT, IIF(ID = 7, ABS(MONTANT), 0))) FROM ") +
-                    PeriodicRecapTable().name);
-    q.Open();
-    m_turnover = q.FieldByIndex(0).AsDecimal();
-    m_expenses = q.FieldByIndex(1).AsDecimal();
+    (void)whole; // stopped: the figures count what was written (the printed lines sum them)
 }
 
 std::vector<std::pair<QString, std::function<QString()>>> TfrmRptSJ::recapLines() {
     auto m = [](Money v) { return listing::MoneyText(v); };
     return {
-        {QStringLiteral("Chiffre d'Affaire total"), [this, m] { return m(m_turnover); }},
+        {QStringLiteral("Chiffre d'Affaire total"), [this, m] { return m(Turnover()); }},
         {QStringLiteral("Versements "), [this, m] { return m(GroupTotal(0)); }},
         {QStringLiteral("Encaissements "), [this, m] { return m(GroupTotal(1)); }},
-        {QStringLiteral("Dépenses "), [this, m] { return m(-m_expenses); }},
-        {QStringLiteral("Créances "), [this, m] { return m(m_turnover - GroupTotal(0) - GroupTotal(1)); }},
+        {QStringLiteral("Dépenses "), [this, m] { return m(-Expenses()); }},
+        {QStringLiteral("Créances "), [this, m] { return m(Turnover() - GroupTotal(0) - GroupTotal(1)); }},
         {QStringLiteral("Net théorique (1)"), [this, m] { return m(NetTheoretical()); }},
         {QStringLiteral("Net Réel (2)"), [this, m] { return m(m_netCounted); }},
         {QStringLiteral("Ecart (2 - 1)"), [this, m] { return m(m_netCounted - NetTheoretical()); }},
@@ -348,10 +348,9 @@ std::vector<QString> TfrmRptSJFour::captions() const {
             QStringLiteral("Factures impayées"), QStringLiteral("Avoirs Financiers")};
 }
 
-Money TfrmRptSJFour::Balance() const { return m_turnover - GroupTotal(0); }
+Money TfrmRptSJFour::Balance() const { return Turnover() - GroupTotal(0); }
 
 void TfrmRptSJFour::build(WorkTableFill& f) {
-    m_turnover = Money();
     const QDate d1 = FirstDay(), d2 = LastDay();
     // Rows of amount 0 (documents without HT) are left out and take no
     // number; the purchase invoices and the credit notes are numbered on after
@@ -377,18 +376,13 @@ void TfrmRptSJFour::build(WorkTableFill& f) {
         // Purchase invoices: paid, or on credit (MP 2); then the financial credit notes.
         insertSource(f, documents("FENT_H", QStringLiteral("IIF(A.MP = 2, 3, 2)")), d1, d2, payments, &invoices) &&
         insertSource(f, documents("FENT_AF_FR", QStringLiteral("4")), d1, d2, payments + invoices);
-    (void)whole; // stopped: the turnover counts what was written
-    fb::Query q(Connection(),
-                QStringLiteral("SELECT SUM(MONTANT) FROM ") + PeriodicRecapTable().name +
-                    QStringLiteral(" WHERE ID IN (2, 3)"));
-    q.Open();
-    m_turnover = q.FieldByIndex(0).AsDecimal();
+    (void)whole; // stopped: the turnover counts what was written (the printed lines sum it)
 }
 
 std::vector<std::pair<QString, std::function<QString()>>> TfrmRptSJFour::recapLines() {
     auto m = [](Money v) { return listing::MoneyText(v); };
     return {
-        {QStringLiteral("Chiffre d'Affaire total"), [this, m] { return m(m_turnover); }},
+        {QStringLiteral("Chiffre d'Affaire total"), [this, m] { return m(Turnover()); }},
         {QStringLiteral("Versements "), [this, m] { return m(GroupTotal(0)); }},
         {QStringLiteral("Avoirs Financiers"), [this, m] { return m(GroupTotal(4)); }},
         {QStringLiteral("Solde"), [this, m] { return m(Balance()); }},
