@@ -2,7 +2,8 @@
 // customers, 200,000 invoices, 100,000 till tickets, 200,000 payments on each
 // side) with 200,000 expenses, a till opening and a counted net per day added.
 //
-//   bench_till [runs]     (default 3)
+//   bench_till [runs] [case]     (default 3 runs, every case; a case is chosen
+//                                 by a word of its name: "periodic", "daily" ...)
 //
 // Each listing (a new instance: its computation, its query and its pages)
 // beside the bare SQL aggregates that give the same figures, in turns: the
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int runs = runsArg(argc, argv, 3);
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     SetLocaleFormats();
     QTemporaryDir dir;
     const QString path = yearDossierCopy(dir.path());
@@ -161,8 +163,10 @@ int main(int argc, char** argv) {
          "bare SQL of the printed lines"},
     };
 
+    auto skipped = [&](const Case& k) { return !only.isEmpty() && !QLatin1String(k.what).contains(only); };
     bool allMet = true;
     for (const Case& k : cases) {
+        if (skipped(k)) continue;
         int pages = 0, rows = 0;
         {
             std::unique_ptr<TRptListing> probe = k.make();
@@ -193,6 +197,7 @@ int main(int argc, char** argv) {
     // beside the same bare SQL plus painting the listing's own pages straight
     // to PDF.
     for (const Case& k : cases) {
+        if (skipped(k)) continue;
         report::ReportPages model;
         {
             std::unique_ptr<TRptListing> probe = k.make();

@@ -72,22 +72,30 @@ struct Measured {
 
 Measured& measuredOf(const QFont& font) {
     thread_local QHash<QString, std::shared_ptr<Measured>> cache;
-    // The font of the previous call first: the cells of one column share it,
-    // and comparing fonts costs far less than building their key.
-    thread_local QFont lastFont;
-    thread_local std::shared_ptr<Measured> last;
-    if (last && font == lastFont) return *last;
+    // The fonts of the last calls first: the cells of a row take turns with a
+    // few fonts (and a cell fitted to its box with its smaller sizes), and
+    // comparing fonts costs far less than building their key.
+    struct Recent {
+        QFont font;
+        std::shared_ptr<Measured> measured;
+    };
+    thread_local std::array<Recent, 8> recent;
+    thread_local size_t next = 0;
+    for (const Recent& r : recent)
+        if (r.measured && r.font == font) return *r.measured;
     const QString key = font.key();
+    std::shared_ptr<Measured> found;
     auto it = cache.constFind(key);
     if (it != cache.constEnd()) {
-        last = it.value();
+        found = it.value();
     } else {
         if (cache.size() >= 512) cache.clear();
-        last = std::make_shared<Measured>(font);
-        cache.insert(key, last);
+        found = std::make_shared<Measured>(font);
+        cache.insert(key, found);
     }
-    lastFont = font;
-    return *last;
+    recent[next] = {font, found};
+    next = (next + 1) % recent.size();
+    return *found;
 }
 
 const QFontMetricsF& metricsOf(const QFont& font) { return measuredOf(font).metrics; }
@@ -98,7 +106,8 @@ double ReportTextWidth(const QFont& font, const QString& text) {
     auto it = m.widths.constFind(text);
     if (it != m.widths.constEnd()) return it.value();
     const double w = m.metrics.horizontalAdvance(text) / MeasureScale;
-    if (m.widths.size() >= 4096) m.widths.clear();
+    // Room for the row numbers of a long listing, which come back in each group.
+    if (m.widths.size() >= 65536) m.widths.clear();
     m.widths.insert(text, w);
     return w;
 }

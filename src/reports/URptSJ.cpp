@@ -1,5 +1,9 @@
 #include "reports/URptSJ.h"
 
+#include <algorithm>
+#include <limits>
+#include <tuple>
+
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
 #include "money/DocTotalSql.h"
@@ -31,6 +35,18 @@ bool insertSource(WorkTableFill& f, const QString& select, const QDate& d1, cons
             if (q.HasParam(QStringLiteral("BASE"))) q.ParamByName(QStringLiteral("BASE")).AsInteger(base);
         },
         inserted);
+}
+
+// A source whose rows name a party: `rows` gives the columns G (the group), D
+// (the date), N (the number), P (the party's key) and M (the amount) with the
+// FROM and WHERE of the source, `party` the party's table and the join, e.g.
+// "FCL B ON B.ID_CLIENT = X.P". The rows are numbered before the names are
+// joined: the numbering's sort then carries the source's rows alone, where a
+// numbering over the join carried each party's whole record along.
+QString namedRows(const QString& rows, const QString& party, int nameWidth) {
+    return QStringLiteral("SELECT X.G, X.D, X.N, LEFT(TRIM(B.NOM), %3), X.M FROM (SELECT %1) X LEFT JOIN %2")
+        .arg(rows, party)
+        .arg(nameWidth);
 }
 
 } // namespace
@@ -114,6 +130,11 @@ Money TRptPeriodicRecap::GroupTotal(int group) const {
     return it == m_groupTotals.end() ? Money() : it->second;
 }
 
+Money TRptPeriodicRecap::GroupMagnitude(int group) const {
+    auto it = m_groupMagnitudes.find(group);
+    return it == m_groupMagnitudes.end() ? Money() : it->second;
+}
+
 void TRptPeriodicRecap::Prepare() {
     FillOptions o;
     o.message = QStringLiteral("Versements, patientez ...");
@@ -128,31 +149,56 @@ void TRptPeriodicRecap::Open(QueryRows&) {
     // The groups as the table holds them: caption, numbered lines, total.
     m_lines.clear();
     m_groupTotals.clear();
+    m_groupMagnitudes.clear();
     const std::vector<QString> names = captions();
-    fb::Query q(Connection(), QStringLiteral("SELECT ID, NOM, MONTANT FROM W_SJ ORDER BY ID, DATE_SJ, NUM"));
+    // The rows in the order of the groups, of the dates and of the numbers
+    // (a row without a date first), rows alike in the three in the order
+    // written: read as the table holds them and sorted here, which costs far
+    // less than the engine's sort of the whole table.
+    struct Written {
+        int group;
+        qint64 day;
+        qint64 number;
+        QString name;
+        Money amount;
+    };
+    std::vector<Written> rows;
+    {
+        fb::Query q(Connection(),
+                    QStringLiteral("SELECT ID, DATE_SJ, NUM, NOM, MONTANT FROM ") + PeriodicRecapTable().name);
+        for (q.Open(); !q.Eof(); q.Next()) {
+            const QDate day = q.FieldByIndex(1).AsDate();
+            rows.push_back({int(q.FieldByIndex(0).AsInteger()),
+                            day.isValid() ? day.toJulianDay() : std::numeric_limits<qint64>::min(),
+                            q.FieldByIndex(2).AsInteger(), q.FieldByIndex(3).AsString().trimmed(),
+                            q.FieldByIndex(4).AsDecimal()});
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const Written& a, const Written& b) {
+        return std::tie(a.group, a.day, a.number) < std::tie(b.group, b.day, b.number);
+    });
     int group = -1, no = 0;
-    Money sum;
+    Money sum, magnitude;
     auto caption = [&](int g) { return g >= 0 && g < int(names.size()) ? names[size_t(g)] : QString(); };
     auto closeGroup = [&] {
         if (group < 0) return;
         m_groupTotals[group] = sum;
+        m_groupMagnitudes[group] = magnitude;
         m_lines.append({QStringLiteral("T"), QString(),
                         QStringLiteral("Total ") + caption(group) + QStringLiteral("  "), maskText(sum)});
         m_lines.append({QStringLiteral("B"), QString(), QString(), QString()});
     };
-    for (q.Open(); !q.Eof(); q.Next()) {
-        const int g = int(q.FieldByIndex(0).AsInteger());
-        if (g != group) {
+    for (Written& r : rows) {
+        if (r.group != group) {
             closeGroup();
-            group = g;
+            group = r.group;
             no = 0;
-            sum = Money();
-            m_lines.append({QStringLiteral("G"), QString(), caption(g), QString()});
+            sum = magnitude = Money();
+            m_lines.append({QStringLiteral("G"), QString(), caption(group), QString()});
         }
-        const Money amount = q.FieldByIndex(2).AsDecimal();
-        sum += amount;
-        m_lines.append(
-            {QStringLiteral("L"), QString::number(++no), q.FieldByIndex(1).AsString().trimmed(), maskText(amount)});
+        sum += r.amount;
+        magnitude += r.amount < Money() ? -r.amount : r.amount;
+        m_lines.append({QStringLiteral("L"), QString::number(++no), std::move(r.name), maskText(r.amount)});
     }
     closeGroup();
 }
@@ -199,10 +245,10 @@ std::vector<QString> TfrmRptSJ::captions() const {
             QStringLiteral("Versements Fournisseurs")};
 }
 
-Money TfrmRptSJ::NetTheoretical() const { return GroupTotal(0) + GroupTotal(1) - m_expenses; }
+Money TfrmRptSJ::NetTheoretical() const { return GroupTotal(0) + GroupTotal(1) - Expenses(); }
 
 void TfrmRptSJ::build(WorkTableFill& f) {
-    m_turnover = m_expenses = m_netCounted = Money();
+    m_netCounted = Money();
     fb::Connection& c = Connection();
     const QDate d1 = FirstDay(), d2 = LastDay();
 
@@ -223,38 +269,40 @@ void TfrmRptSJ::build(WorkTableFill& f) {
     // rows print in the order of these numbers.
     qint64 suppliers = 0, tickets = 0, expenses = 0;
     const QString ticketTotal = TicketTotalSql(QStringLiteral("A"));
-    const QString tickets3 =
-        QStringLiteral(
-            "SELECT %2, A.DFACT, CAST(:BASE AS INTEGER) + 2 * ROW_NUMBER() OVER (ORDER BY A.ID_FACT, "
-            "A.DFACT, A.ID_VENDOR) - %3, LEFT(TRIM(B.NOM), 59), %1 FROM FENT_CS A LEFT JOIN T_VENDORS B "
-            "ON A.ID_VENDOR = B.ID_VENDOR WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F AND %1 <> 0")
-            .arg(ticketTotal);
+    auto tickets3 = [&](const char* group, const char* offset) {
+        return namedRows(QStringLiteral("%2 AS G, A.DFACT AS D, CAST(:BASE AS INTEGER) + 2 * ROW_NUMBER() OVER "
+                                        "(ORDER BY A.ID_FACT, A.DFACT, A.ID_VENDOR) - %3 AS N, A.ID_VENDOR AS P, %1 "
+                                        "AS M FROM FENT_CS A WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F AND %1 <> 0")
+                             .arg(ticketTotal, QLatin1String(group), QLatin1String(offset)),
+                         QStringLiteral("T_VENDORS B ON B.ID_VENDOR = X.P"), 59);
+    };
     const bool whole =
         // Customer payments: by hand (no document id), written by documents, cheques.
         insertSource(f,
-                     QStringLiteral("SELECT IIF(A.CHQ = 1, 2, IIF(TRIM(COALESCE(A.ID, '')) = '', 0, 1)), A.DATE_VCR, "
-                                    "ROW_NUMBER() OVER (ORDER BY A.DATE_VCR, A.TIME_VCR, A.ID_VCR), "
-                                    "LEFT(TRIM(B.NOM), 59), A.MONTANT FROM FVCR A LEFT JOIN FCL B ON "
-                                    "A.ID_CLIENT = B.ID_CLIENT WHERE A.DATE_VCR BETWEEN :DATE_D AND :DATE_F "
-                                    "AND A.MONTANT <> 0"),
+                     namedRows(QStringLiteral("IIF(A.CHQ = 1, 2, IIF(TRIM(COALESCE(A.ID, '')) = '', 0, 1)) AS G, "
+                                              "A.DATE_VCR AS D, ROW_NUMBER() OVER (ORDER BY A.DATE_VCR, A.TIME_VCR, "
+                                              "A.ID_VCR) AS N, A.ID_CLIENT AS P, A.MONTANT AS M FROM FVCR A WHERE "
+                                              "A.DATE_VCR BETWEEN :DATE_D AND :DATE_F AND A.MONTANT <> 0"),
+                               QStringLiteral("FCL B ON B.ID_CLIENT = X.P"), 59),
                      d1, d2) &&
         // Supplier payments, cheques included.
         insertSource(f,
-                     QStringLiteral("SELECT 8, A.DATE_VFR, ROW_NUMBER() OVER (ORDER BY A.DATE_VFR, A.TIME_VFR, "
-                                    "A.ID_VFR), LEFT(TRIM(B.NOM), 59), A.MONTANT FROM FVFR A LEFT JOIN FFR B ON "
-                                    "A.ID_FOUR = B.ID_FOUR WHERE A.DATE_VFR BETWEEN :DATE_D AND :DATE_F "
-                                    "AND A.MONTANT <> 0"),
+                     namedRows(QStringLiteral("8 AS G, A.DATE_VFR AS D, ROW_NUMBER() OVER (ORDER BY A.DATE_VFR, "
+                                              "A.TIME_VFR, A.ID_VFR) AS N, A.ID_FOUR AS P, A.MONTANT AS M FROM FVFR "
+                                              "A WHERE A.DATE_VFR BETWEEN :DATE_D AND :DATE_F AND A.MONTANT <> 0"),
+                               QStringLiteral("FFR B ON B.ID_FOUR = X.P"), 59),
                      d1, d2, 0, &suppliers) &&
         // Counter tickets: once as sales, once more as takings.
-        insertSource(f, tickets3.arg(QStringLiteral("3"), QStringLiteral("1")), d1, d2, suppliers, &tickets) &&
-        insertSource(f, tickets3.arg(QStringLiteral("1"), QStringLiteral("0")), d1, d2, suppliers) &&
+        insertSource(f, tickets3("3", "1"), d1, d2, suppliers, &tickets) &&
+        insertSource(f, tickets3("1", "0"), d1, d2, suppliers) &&
         // Sales invoices: paid, or on credit (MP 2); a document without HT is left out.
         insertSource(f,
-                     QStringLiteral("SELECT IIF(A.MP = 2, 5, 4), A.DFACT, CAST(:BASE AS INTEGER) + ROW_NUMBER() "
-                                    "OVER (ORDER BY A.DFACT, A.NOFACT), LEFT(TRIM(B.NOM), 59), %1 FROM FENT A "
-                                    "LEFT JOIN FCL B ON A.ID_CLIENT = B.ID_CLIENT WHERE A.DFACT BETWEEN :DATE_D "
-                                    "AND :DATE_F AND A.MTHT <> 0")
-                         .arg(DocTotalSqlOf(QStringLiteral("FENT"), QStringLiteral("A"))),
+                     namedRows(QStringLiteral("IIF(A.MP = 2, 5, 4) AS G, A.DFACT AS D, CAST(:BASE AS INTEGER) + "
+                                              "ROW_NUMBER() OVER (ORDER BY A.DFACT, A.NOFACT) AS N, A.ID_CLIENT AS "
+                                              "P, %1 AS M FROM FENT A WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F AND "
+                                              "A.MTHT <> 0")
+                                   .arg(DocTotalSqlOf(QStringLiteral("FENT"), QStringLiteral("A"))),
+                               QStringLiteral("FCL B ON B.ID_CLIENT = X.P"), 59),
                      d1, d2, suppliers + 2 * tickets) &&
         // Expenses, then the customer financial credit notes (stored negative,
         // counted as expenses at their absolute value).
@@ -264,31 +312,23 @@ void TfrmRptSJ::build(WorkTableFill& f) {
                                     "AND :DATE_F AND MONTANT <> 0"),
                      d1, d2, 0, &expenses) &&
         insertSource(f,
-                     QStringLiteral("SELECT 7, A.DFACT, CAST(:BASE AS INTEGER) + ROW_NUMBER() OVER (ORDER BY "
-                                    "A.DFACT, A.NOFACT), LEFT(TRIM(B.NOM), 59), %1 FROM FENT_AF A LEFT JOIN FCL B "
-                                    "ON A.ID_CLIENT = B.ID_CLIENT WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F "
-                                    "AND A.MTHT <> 0")
-                         .arg(DocTotalSqlOf(QStringLiteral("FENT_AF"), QStringLiteral("A"))),
+                     namedRows(QStringLiteral("7 AS G, A.DFACT AS D, CAST(:BASE AS INTEGER) + ROW_NUMBER() OVER "
+                                              "(ORDER BY A.DFACT, A.NOFACT) AS N, A.ID_CLIENT AS P, %1 AS M FROM "
+                                              "FENT_AF A WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F AND A.MTHT <> 0")
+                                   .arg(DocTotalSqlOf(QStringLiteral("FENT_AF"), QStringLiteral("A"))),
+                               QStringLiteral("FCL B ON B.ID_CLIENT = X.P"), 59),
                      d1, d2, expenses);
-    (void)whole; // stopped: the figures count what was written
-    // The turnover (tickets once, invoices) and the expenses of what was written.
-    fb::Query q(c,
-                QStringLiteral("SELECT SUM(IIF(ID IN (3, 4, 5), MONTANT, 0)), "
-                               "SUM(IIF(ID = 6, MONTANT, IIF(ID = 7, ABS(MONTANT), 0))) FROM ") +
-                    PeriodicRecapTable().name);
-    q.Open();
-    m_turnover = q.FieldByIndex(0).AsDecimal();
-    m_expenses = q.FieldByIndex(1).AsDecimal();
+    (void)whole; // stopped: the figures count what was written (the printed lines sum them)
 }
 
 std::vector<std::pair<QString, std::function<QString()>>> TfrmRptSJ::recapLines() {
     auto m = [](Money v) { return listing::MoneyText(v); };
     return {
-        {QStringLiteral("Chiffre d'Affaire total"), [this, m] { return m(m_turnover); }},
+        {QStringLiteral("Chiffre d'Affaire total"), [this, m] { return m(Turnover()); }},
         {QStringLiteral("Versements "), [this, m] { return m(GroupTotal(0)); }},
         {QStringLiteral("Encaissements "), [this, m] { return m(GroupTotal(1)); }},
-        {QStringLiteral("Dépenses "), [this, m] { return m(-m_expenses); }},
-        {QStringLiteral("Créances "), [this, m] { return m(m_turnover - GroupTotal(0) - GroupTotal(1)); }},
+        {QStringLiteral("Dépenses "), [this, m] { return m(-Expenses()); }},
+        {QStringLiteral("Créances "), [this, m] { return m(Turnover() - GroupTotal(0) - GroupTotal(1)); }},
         {QStringLiteral("Net théorique (1)"), [this, m] { return m(NetTheoretical()); }},
         {QStringLiteral("Net Réel (2)"), [this, m] { return m(m_netCounted); }},
         {QStringLiteral("Ecart (2 - 1)"), [this, m] { return m(m_netCounted - NetTheoretical()); }},
@@ -308,44 +348,41 @@ std::vector<QString> TfrmRptSJFour::captions() const {
             QStringLiteral("Factures impayées"), QStringLiteral("Avoirs Financiers")};
 }
 
-Money TfrmRptSJFour::Balance() const { return m_turnover - GroupTotal(0); }
+Money TfrmRptSJFour::Balance() const { return Turnover() - GroupTotal(0); }
 
 void TfrmRptSJFour::build(WorkTableFill& f) {
-    m_turnover = Money();
     const QDate d1 = FirstDay(), d2 = LastDay();
     // Rows of amount 0 (documents without HT) are left out and take no
     // number; the purchase invoices and the credit notes are numbered on after
     // the payments.
     qint64 payments = 0, invoices = 0;
+    const QString suppliers = QStringLiteral("FFR B ON B.ID_FOUR = X.P");
     auto documents = [&](const char* table, const QString& group) {
-        return QStringLiteral(
-                   "SELECT %1, A.DFACT, CAST(:BASE AS INTEGER) + ROW_NUMBER() OVER (ORDER BY A.DFACT, "
-                   "A.NOFACT), LEFT(TRIM(B.NOM), 60), %2 FROM %3 A LEFT JOIN FFR B ON A.ID_FOUR = "
-                   "B.ID_FOUR WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F AND A.MTHT <> 0")
-            .arg(group, DocTotalSqlOf(QLatin1String(table), QStringLiteral("A")), QLatin1String(table));
+        return namedRows(
+            QStringLiteral("%1 AS G, A.DFACT AS D, CAST(:BASE AS INTEGER) + ROW_NUMBER() OVER (ORDER "
+                           "BY A.DFACT, A.NOFACT) AS N, A.ID_FOUR AS P, %2 AS M FROM %3 A WHERE "
+                           "A.DFACT BETWEEN :DATE_D AND :DATE_F AND A.MTHT <> 0")
+                .arg(group, DocTotalSqlOf(QLatin1String(table), QStringLiteral("A")), QLatin1String(table)),
+            suppliers, 60);
     };
     const bool whole =
         insertSource(f,
-                     QStringLiteral("SELECT IIF(A.CHQ = 1, 1, 0), A.DATE_VFR, ROW_NUMBER() OVER (ORDER BY "
-                                    "A.DATE_VFR, A.TIME_VFR, A.ID_VFR), LEFT(TRIM(B.NOM), 60), A.MONTANT FROM "
-                                    "FVFR A LEFT JOIN FFR B ON A.ID_FOUR = B.ID_FOUR WHERE A.DATE_VFR BETWEEN "
-                                    ":DATE_D AND :DATE_F AND A.MONTANT <> 0"),
+                     namedRows(QStringLiteral("IIF(A.CHQ = 1, 1, 0) AS G, A.DATE_VFR AS D, ROW_NUMBER() OVER (ORDER "
+                                              "BY A.DATE_VFR, A.TIME_VFR, A.ID_VFR) AS N, A.ID_FOUR AS P, A.MONTANT "
+                                              "AS M FROM FVFR A WHERE A.DATE_VFR BETWEEN :DATE_D AND :DATE_F AND "
+                                              "A.MONTANT <> 0"),
+                               suppliers, 60),
                      d1, d2, 0, &payments) &&
         // Purchase invoices: paid, or on credit (MP 2); then the financial credit notes.
         insertSource(f, documents("FENT_H", QStringLiteral("IIF(A.MP = 2, 3, 2)")), d1, d2, payments, &invoices) &&
         insertSource(f, documents("FENT_AF_FR", QStringLiteral("4")), d1, d2, payments + invoices);
-    (void)whole; // stopped: the turnover counts what was written
-    fb::Query q(Connection(),
-                QStringLiteral("SELECT SUM(MONTANT) FROM ") + PeriodicRecapTable().name +
-                    QStringLiteral(" WHERE ID IN (2, 3)"));
-    q.Open();
-    m_turnover = q.FieldByIndex(0).AsDecimal();
+    (void)whole; // stopped: the turnover counts what was written (the printed lines sum it)
 }
 
 std::vector<std::pair<QString, std::function<QString()>>> TfrmRptSJFour::recapLines() {
     auto m = [](Money v) { return listing::MoneyText(v); };
     return {
-        {QStringLiteral("Chiffre d'Affaire total"), [this, m] { return m(m_turnover); }},
+        {QStringLiteral("Chiffre d'Affaire total"), [this, m] { return m(Turnover()); }},
         {QStringLiteral("Versements "), [this, m] { return m(GroupTotal(0)); }},
         {QStringLiteral("Avoirs Financiers"), [this, m] { return m(GroupTotal(4)); }},
         {QStringLiteral("Solde"), [this, m] { return m(Balance()); }},

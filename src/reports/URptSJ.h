@@ -24,8 +24,10 @@ public:
     QDate FirstDay() const;
     QDate LastDay() const;
     QString Check() const override;
-    // The sum of a group as built (0 for a group without rows).
+    // The sum of a group as built (0 for a group without rows), and the sum
+    // of its amounts taken without their sign.
     Money GroupTotal(int group) const;
+    Money GroupMagnitude(int group) const;
     // Whether the last build was stopped by the user (what was written prints).
     bool Stopped() const { return m_stopped; }
 
@@ -46,7 +48,7 @@ protected:
     report::RowSource* OwnRows() override { return &m_lines; }
     ListingShape Shape() override;
 
-    std::map<int, Money> m_groupTotals;
+    std::map<int, Money> m_groupTotals, m_groupMagnitudes;
 
 private:
     ListRows m_lines;
@@ -58,8 +60,10 @@ class TfrmRptSJ : public TRptPeriodicRecap {
 public:
     explicit TfrmRptSJ(fb::Connection* conn = nullptr, QObject* owner = nullptr);
     // The figures of the recapitulation, after a build.
-    Money Turnover() const { return m_turnover; }
-    Money Expenses() const { return m_expenses; }
+    // Tickets once and invoices.
+    Money Turnover() const { return GroupTotal(3) + GroupTotal(4) + GroupTotal(5); }
+    // The expenses and the customer financial credit notes at their absolute value.
+    Money Expenses() const { return GroupTotal(6) + GroupMagnitude(7); }
     Money NetTheoretical() const;
     Money NetCounted() const { return m_netCounted; }
 
@@ -72,14 +76,15 @@ protected:
     bool hideRecapLine(int i) const override;
 
 private:
-    Money m_turnover, m_expenses, m_netCounted;
+    Money m_netCounted;
 };
 
 class TfrmRptSJFour : public TRptPeriodicRecap {
     Q_OBJECT
 public:
     explicit TfrmRptSJFour(fb::Connection* conn = nullptr, QObject* owner = nullptr);
-    Money Turnover() const { return m_turnover; }
+    // The purchase invoices, paid and on credit.
+    Money Turnover() const { return GroupTotal(2) + GroupTotal(3); }
     // Turnover less the payments (the credit notes count through their payment rows).
     Money Balance() const;
 
@@ -88,9 +93,6 @@ protected:
     std::vector<QString> captions() const override;
     void build(WorkTableFill& fill) override;
     std::vector<std::pair<QString, std::function<QString()>>> recapLines() override;
-
-private:
-    Money m_turnover;
 };
 
 // "Journée du Lundi  01/01/2024" for one day, else "Période du " + first + "  au " + last.
