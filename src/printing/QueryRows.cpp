@@ -61,12 +61,30 @@ void QueryRows::load() {
     m_query.Close();
     const int key = m_orderField.isEmpty() ? -1 : int(m_names.indexOf(m_orderField));
     if (key < 0) return;
-    std::vector<std::pair<qint64, std::size_t>> order(m_rows.size());
-    for (std::size_t i = 0; i < m_rows.size(); ++i) order[i] = {m_rows[i][std::size_t(key)].toLongLong(), i};
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const std::size_t k = std::size_t(key);
+    const bool byText = std::any_of(m_rows.begin(), m_rows.end(), [k](const std::vector<QVariant>& r) {
+        return r[k].metaType().id() == QMetaType::QString;
+    });
+    std::vector<std::size_t> order(m_rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    if (byText) {
+        // NULL first, as the engine puts them in ascending order.
+        std::vector<QString> texts(m_rows.size());
+        for (std::size_t i = 0; i < m_rows.size(); ++i) texts[i] = m_rows[i][k].toString();
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            const bool na = m_rows[a][k].isNull(), nb = m_rows[b][k].isNull();
+            if (na || nb) return na && !nb;
+            return QStringView(texts[a]).compare(QStringView(texts[b]), Qt::CaseSensitive) < 0;
+        });
+    } else {
+        std::vector<qint64> numbers(m_rows.size());
+        for (std::size_t i = 0; i < m_rows.size(); ++i) numbers[i] = m_rows[i][k].toLongLong();
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return numbers[a] < numbers[b]; });
+    }
     std::vector<std::vector<QVariant>> sorted;
     sorted.reserve(m_rows.size());
-    for (const auto& o : order) sorted.push_back(std::move(m_rows[o.second]));
+    for (std::size_t o : order) sorted.push_back(std::move(m_rows[o]));
     m_rows = std::move(sorted);
 }
 

@@ -18,10 +18,12 @@ public:
     QueryRows(fb::Connection& conn, const QString& sql = QString());
     ~QueryRows() override;
     fb::Query& query() { return m_query; } // set the SQL and parameters before first()
-    // The rows, once read, put in the order of this whole-number field (equal
-    // values keep the query's order); empty: the query's order. A large work
-    // table printed in the order it was numbered is sorted here rather than by
-    // the engine, which would sort every wide row it holds.
+    // The rows, once read, put in the order of this field (equal values keep
+    // the query's order); empty: the query's order. A whole-number field
+    // sorts by number, a text field by its characters' codes (the engine's
+    // order for plain ASCII texts such as ids printed as text), NULL first.
+    // A large work table printed in such an order is sorted here rather than
+    // by the engine, which would sort every row it holds.
     void setOrderField(const QString& name) { m_orderField = name.toUpper(); }
 
     // The statement giving the row count in one value (its parameters set

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 namespace report {
@@ -60,6 +61,24 @@ const QPaintDevice* measureDevice() {
 // measure the same few fonts thousands of times, and a listing measures every
 // cell it places. The widths of the texts measured are kept with them (a
 // listing's dates, headings and captions come back page after page).
+// The characters of numbers, amounts, dates and price lists. A text made of
+// them alone measures exactly as the sum of their own advances and of each
+// neighbour pair's kerning (no ligature or context joins them, and the
+// engine's advances are fixed-point values, which add up exactly): a listing's
+// row numbers and amounts are measured without shaping each one.
+constexpr char16_t kNumericChars[] = u"0123456789 ,.-;:/%()+";
+constexpr int kNumericCount = int(std::size(kNumericChars)) - 1;
+
+int numericIndex(char16_t u) {
+    static const std::array<signed char, 128> index = [] {
+        std::array<signed char, 128> a;
+        a.fill(-1);
+        for (int i = 0; i < kNumericCount; ++i) a[std::size_t(kNumericChars[i])] = static_cast<signed char>(i);
+        return a;
+    }();
+    return u < 128 ? index[u] : -1;
+}
+
 struct Measured {
     QFontMetricsF metrics;
     QHash<QString, double> widths;
@@ -67,7 +86,42 @@ struct Measured {
     // measured yet) and what kerning may add between two characters at most.
     std::array<double, 256> advances;
     double pairSlack = -1;
-    Measured(const QFont& font) : metrics(font, measureDevice()) { advances.fill(-1); }
+    // The numeric characters' advances and pair kernings on the measuring
+    // device, unscaled (NaN: not measured yet).
+    std::array<double, kNumericCount> numericAdvances;
+    std::array<double, kNumericCount * kNumericCount> numericKerning;
+    Measured(const QFont& font) : metrics(font, measureDevice()) {
+        advances.fill(-1);
+        numericAdvances.fill(std::nan(""));
+        numericKerning.fill(std::nan(""));
+    }
+    double numericAdvance(int i) {
+        double& a = numericAdvances[std::size_t(i)];
+        if (std::isnan(a)) a = metrics.horizontalAdvance(QChar(kNumericChars[i]));
+        return a;
+    }
+    double kerning(int first, int second) {
+        double& k = numericKerning[std::size_t(first * kNumericCount + second)];
+        if (std::isnan(k)) {
+            const QChar pair[2] = {QChar(kNumericChars[first]), QChar(kNumericChars[second])};
+            k = metrics.horizontalAdvance(QString(pair, 2)) - numericAdvance(first) - numericAdvance(second);
+        }
+        return k;
+    }
+    // The width of a text of numeric characters only, unscaled; false for any other.
+    bool numericWidth(const QString& text, double& width) {
+        double w = 0;
+        int previous = -1;
+        for (const QChar c : text) {
+            const int i = numericIndex(c.unicode());
+            if (i < 0) return false;
+            w += numericAdvance(i);
+            if (previous >= 0) w += kerning(previous, i);
+            previous = i;
+        }
+        width = w;
+        return true;
+    }
 };
 
 Measured& measuredOf(const QFont& font) {
@@ -103,6 +157,8 @@ const QFontMetricsF& metricsOf(const QFont& font) { return measuredOf(font).metr
 
 double ReportTextWidth(const QFont& font, const QString& text) {
     Measured& m = measuredOf(font);
+    double numeric = 0;
+    if (!text.isEmpty() && m.numericWidth(text, numeric)) return numeric / MeasureScale;
     auto it = m.widths.constFind(text);
     if (it != m.widths.constEnd()) return it.value();
     const double w = m.metrics.horizontalAdvance(text) / MeasureScale;

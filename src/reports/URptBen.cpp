@@ -147,7 +147,7 @@ void TRptBenBase::Open(QueryRows& rows) {
     // every row with its texts.
     const bool byNumber = orderBy() == QLatin1String("NUM");
     rows.setOrderField(byNumber ? QStringLiteral("NUM") : QString());
-    rows.query().SetSQL(QStringLiteral("SELECT * FROM W_BEN_LINE") +
+    rows.query().SetSQL(QStringLiteral("SELECT ") + printedColumns() + QStringLiteral(" FROM W_BEN_LINE") +
                         (byNumber ? QString() : QStringLiteral(" ORDER BY ") + orderBy()));
 }
 
@@ -185,6 +185,9 @@ std::vector<const CostedSaleLine*> TfrmRptBenDet::chosen() {
 }
 
 int TfrmRptBenDet::expectedRows() { return int(chosen().size()); }
+
+// The date and the group are not printed: a long listing reads less.
+QString TfrmRptBenDet::printedColumns() const { return QStringLiteral("NUM, LIBELLE, QTE, P_VENTE, P_ACHAT, MARGE"); }
 
 void TfrmRptBenDet::fill(WorkTableFill& f) {
     std::vector<const CostedSaleLine*> lines = chosen();

@@ -72,6 +72,8 @@ protected:
     virtual void fill(WorkTableFill& f) = 0;
     virtual int expectedRows() = 0;
     virtual QString orderBy() const { return QStringLiteral("NUM"); }
+    // The work table's columns the listing prints from.
+    virtual QString printedColumns() const { return QStringLiteral("*"); }
 
     // Every sale line of the period (QTE > 0, invoices and lines outside credit
     // notes), costed; read once.
@@ -109,6 +111,7 @@ protected:
     void fill(WorkTableFill& f) override;
     int expectedRows() override;
     ListingShape Shape() override;
+    QString printedColumns() const override;
     std::vector<const CostedSaleLine*> chosen();
 };
 

@@ -52,12 +52,14 @@ Money TRptBenTill::Bonus() {
 }
 
 void TRptBenTill::Open(QueryRows& rows) {
-    // NOFACT is text: the tickets print in the text order of their ids.
+    // The rows are put in their printed order once read: the engine would
+    // sort every ticket's row.
+    rows.setOrderField(orderField());
     rows.query().SetSQL(
         QStringLiteral("SELECT W.ID_FACT, W.NOFACT, W.DATE_B, W.MONTANT") +
         (countsBelowCost() ? QStringLiteral(", (SELECT COUNT(*) FROM W_MARGE_NEG N WHERE N.ID_FACT = W.ID_FACT) AS NB")
                            : QString()) +
-        QStringLiteral(" FROM W_BEN W ORDER BY ") + orderBy());
+        QStringLiteral(" FROM W_BEN W"));
 }
 
 ListingShape TRptBenTill::tillShape(const QString& title) {

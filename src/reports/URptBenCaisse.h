@@ -36,8 +36,10 @@ protected:
     // The common page: "No", "No Ticket", "Date", "Marge " and the totals.
     ListingShape tillShape(const QString& title);
     virtual qint64 vendor() const { return -1; }
-    // NOFACT is text: the FIFO listing prints in the text order of the ids.
-    virtual QString orderBy() const { return QStringLiteral("W.NOFACT, W.DATE_B"); }
+    // The field the rows print in the order of, one row per ticket (put in
+    // that order after reading). NOFACT is text: the FIFO listing prints in
+    // the text order of the ids.
+    virtual QString orderField() const { return QStringLiteral("NOFACT"); }
     // Whether the rows carry NB, the count of their lines sold below cost.
     virtual bool countsBelowCost() const { return false; }
 
@@ -58,7 +60,7 @@ protected:
     void Prepare() override;
     ListingShape Shape() override;
     qint64 vendor() const override { return IdVendor; }
-    QString orderBy() const override { return QStringLiteral("W.ID_FACT"); }
+    QString orderField() const override { return QStringLiteral("ID_FACT"); }
     bool countsBelowCost() const override { return true; }
 
 private:

@@ -268,8 +268,10 @@ void WorkTableFill::phase(const QString& message, int expectedRows) {
 }
 
 namespace {
-constexpr int kMaxBlockRows = 32;
-}
+// 64 rows go through one call quicker than two calls of 32 (each call has its
+// own cost in the engine); far more rows make a message the engine handles slower.
+constexpr int kMaxBlockRows = 64;
+} // namespace
 
 WorkTableFill::WorkTableFill() = default;
 WorkTableFill::~WorkTableFill() = default;

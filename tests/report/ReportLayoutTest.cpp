@@ -1,4 +1,6 @@
 // The banded report engine, read through its page model.
+#include <QFontMetricsF>
+#include <QImage>
 #include <QRegularExpression>
 #include <algorithm>
 #include <QStandardItemModel>
@@ -443,6 +445,28 @@ TEST(ReportLayout, SureFitNeverPassesATextWiderThanItsBox) {
     const QFont f = ReportFont();
     EXPECT_FALSE(ReportTextSurelyFits(f, QStringLiteral("a\tb"), 1000));
     EXPECT_FALSE(ReportTextSurelyFits(f, QStringLiteral("prix \u20ac"), 1000));
+}
+
+// Numbers, amounts, dates and price lists are measured without shaping them:
+// their width must be the shaped text's to the last bit, or a cell at the
+// edge of its box would print at another size (kerned digit pairs such as
+// "11", bold, each family, several sizes).
+TEST(ReportLayout, NumericTextsMeasureAsTheShapedText) {
+    QImage device(1, 1, QImage::Format_ARGB32);
+    device.setDotsPerMeterX(3780 * 20); // the measuring device: 20 x 96 dpi
+    device.setDotsPerMeterY(3780 * 20);
+    QStringList texts = {"111 111,11", "-0.50", "1 234 567,89", "20,00; 5,00; 6,25", "(12/05/2026)", "+7%",
+                         "0",          " ",     "1-1:1/1"};
+    for (int n = 9990; n < 200000; n += 1237) texts << QString::number(n) << QString::number(n) + QStringLiteral(",71");
+    for (const QFont& f :
+         {ReportFont(QStringLiteral("Arial"), 9), ReportFont(QStringLiteral("Arial"), 8.5),
+          ReportFont(QStringLiteral("Arial"), 13, Bold), ReportFont(QStringLiteral("Times New Roman"), 11, Italic),
+          ReportFont(QStringLiteral("Courier New"), 8), ReportFont(QStringLiteral("Verdana"), 10)}) {
+        const QFontMetricsF shaped(f, &device);
+        for (const QString& t : texts)
+            EXPECT_EQ(ReportTextWidth(f, t), shaped.horizontalAdvance(t) / 20)
+                << t.toStdString() << " " << f.family().toStdString() << " " << f.pointSizeF();
+    }
 }
 
 TEST(ReportLayout, BandTallerThanAPagePrintsOncePerPageWithoutLooping) {

@@ -250,7 +250,7 @@ TEST_F(WorkTableTest, EscapeAsksAndAStoppedFillLeavesNothingPending) {
 }
 
 TEST_F(WorkTableTest, ALongFillWritesEveryRowAsAddedAndAFailingRowInABlockUndoesAll) {
-    // 70 rows: two blocks of rows sent at once and six rows after them, a
+    // 134 rows: two blocks of rows sent at once and six rows after them, a
     // NULL name among them
     auto row = [](int i) {
         return QVariantList{i, i % 9 == 0 ? QVariant() : QVariant(QStringLiteral("Tiers %1").arg(i)),
@@ -260,29 +260,30 @@ TEST_F(WorkTableTest, ALongFillWritesEveryRowAsAddedAndAFailingRowInABlockUndoes
     o.quiet = true;
     EXPECT_EQ(FillWorkTable(conn(), LoanRecapTable(), o,
                             [&](WorkTableFill& f) {
-                                for (int i = 1; i <= 70; ++i) f.add(row(i));
-                                EXPECT_EQ(f.rows(), 70);
+                                for (int i = 1; i <= 134; ++i) f.add(row(i));
+                                EXPECT_EQ(f.rows(), 134);
                             }),
               FillEnd::Done);
     const QStringList rows = recapRows(conn());
-    ASSERT_EQ(rows.size(), 70);
+    ASSERT_EQ(rows.size(), 134);
     EXPECT_EQ(rows[0], QStringLiteral("1 Tiers 1 0.25"));
     EXPECT_EQ(rows[8], QStringLiteral("9  2.25"));
     EXPECT_EQ(rows[31], QStringLiteral("32 Tiers 32 8.00"));
     EXPECT_EQ(rows[69], QStringLiteral("70 Tiers 70 17.50"));
+    EXPECT_EQ(rows[133], QStringLiteral("134 Tiers 134 33.50"));
 
     // the fifth row of the second block has no id: nothing of the fill stays
     EXPECT_THROW(FillWorkTable(conn(), LoanRecapTable(), o,
                                [&](WorkTableFill& f) {
-                                   for (int i = 1; i <= 70; ++i) {
+                                   for (int i = 1; i <= 134; ++i) {
                                        QVariantList r = row(i);
-                                       if (i == 37) r[0] = QVariant();
+                                       if (i == 69) r[0] = QVariant();
                                        f.add(r);
                                    }
                                }),
                  fb::Error);
     EXPECT_FALSE(conn().InTransaction());
-    EXPECT_EQ(recapRows(conn()).size(), 70);
+    EXPECT_EQ(recapRows(conn()).size(), 134);
     EXPECT_EQ(recapRows(conn())[0], QStringLiteral("1 Tiers 1 0.25"));
 }
 
