@@ -57,10 +57,6 @@ const QPaintDevice* measureDevice() {
     return &img;
 }
 
-// Metrics of the fonts already measured, by font: the fitting loops of labels
-// measure the same few fonts thousands of times, and a listing measures every
-// cell it places. The widths of the texts measured are kept with them (a
-// listing's dates, headings and captions come back page after page).
 // The characters of numbers, amounts, dates and price lists. A text made of
 // them alone measures exactly as the sum of their own advances and of each
 // neighbour pair's kerning (no ligature or context joins them, and the
@@ -79,6 +75,10 @@ int numericIndex(char16_t u) {
     return u < 128 ? index[u] : -1;
 }
 
+// Metrics of the fonts already measured, by font: the fitting loops of labels
+// measure the same few fonts thousands of times, and a listing measures every
+// cell it places. The widths of the texts measured are kept with them (a
+// listing's dates, headings and captions come back page after page).
 struct Measured {
     QFontMetricsF metrics;
     QHash<QString, double> widths;
