@@ -2,7 +2,8 @@
 // its first screen at opening, after a filter over the whole year and after a
 // sort, and the re-reading on the kind's event keeping the row, each beside
 // the list's own statement run bare on the same connection with the same
-// values, its first screen of rows read (target: within 1.3 times).
+// values, its first screen of rows read (target: within 1.3 times); then the
+// year's opening and filter against the same on 2,000 notes.
 //
 //   bench_doc_list [runs]      (default 15 runs of each measure; medians)
 #include <QApplication>
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
     WC().DossierSettingsDir = dir.path() + QStringLiteral("/");
     WC().AppDir = dir.path() + QStringLiteral("/");
     try {
+        std::vector<Figures> sizes;
         for (int n : {2000, 200000}) {
             const QString path = dir.path() + QStringLiteral("/BL%1.FDB").arg(n);
             {
@@ -122,7 +124,20 @@ int main(int argc, char** argv) {
             line("filter over the year", f.filter, f.filterBare);
             line("sort by total", f.sort, f.sortBare);
             line("event re-read on its row", f.event, f.eventBare);
+            sizes.push_back(f);
         }
+        // The year's figures against the same on 2,000 notes (target: within
+        // 1.2 times for the opening and the filter).
+        const Figures& s = sizes.front();
+        const Figures& y = sizes.back();
+        auto grown = [](const char* what, double big, double little, double target) {
+            std::printf("  %-28s 200,000 against 2,000: x%.2f%s\n", what, little > 0 ? big / little : 0.0,
+                        target > 0 && little > 0 && big / little > target ? "  MISSED" : "");
+        };
+        grown("opening (first screen)", y.open, s.open, 1.2);
+        grown("filter over the year", y.filter, s.filter, 1.2);
+        grown("sort by total", y.sort, s.sort, 0);
+        grown("event re-read on its row", y.event, s.event, 0);
     } catch (const fb::Error& e) {
         std::printf("error: %s\n", e.what());
         return 1;

@@ -16,11 +16,12 @@ BackgroundWork::~BackgroundWork() {
     if (m_thread.joinable()) m_thread.join();
     if (m_undelivered) --g_pending;
     if (m_next) --g_pending;
+    if (m_soon) --g_pending;
 }
 
 int BackgroundWork::Pending() { return g_pending.load(); }
 
-bool BackgroundWork::busy() const { return m_running || m_next; }
+bool BackgroundWork::busy() const { return m_running || m_next || m_soon; }
 
 void BackgroundWork::start(const QString& database, const QString& user, const QString& password, Job job, Done done) {
     Request r{database, user, password, std::move(job), std::move(done)};
@@ -35,6 +36,23 @@ void BackgroundWork::start(const QString& database, const QString& user, const Q
     }
     ++g_pending;
     run(std::move(r));
+}
+
+void BackgroundWork::startSoon(const QString& database, const QString& user, const QString& password, Job job,
+                               Done done) {
+    const bool queued = bool(m_soon);
+    if (!queued) ++g_pending;
+    m_soon = std::make_unique<Request>(Request{database, user, password, std::move(job), std::move(done)});
+    if (queued) return; // the call already on its way starts the newest request
+    QMetaObject::invokeMethod(
+        m_receiver,
+        [this, alive = m_alive] {
+            if (!alive->alive || !m_soon) return;
+            std::unique_ptr<Request> r = std::move(m_soon);
+            --g_pending;
+            start(r->database, r->user, r->password, std::move(r->job), std::move(r->done));
+        },
+        Qt::QueuedConnection);
 }
 
 void BackgroundWork::run(Request r) {

@@ -31,6 +31,11 @@ public:
     // and a later start replaces a job still waiting (only the newest request
     // matters to a window).
     void start(const QString& database, const QString& user, const QString& password, Job job, Done done);
+    // Like start(), once the receiver's thread has handled what already waits
+    // for it (a list paints its first screen before a sum competes with it).
+    // The job counts as pending from now on; a newer request asked meanwhile
+    // replaces it.
+    void startSoon(const QString& database, const QString& user, const QString& password, Job job, Done done);
     // A job runs or waits.
     bool busy() const;
 
@@ -56,6 +61,7 @@ private:
     bool m_running = false; // receiver's thread only
     bool m_undelivered = false; // a job ran whose end has not been handed over
     std::unique_ptr<Request> m_next;
+    std::unique_ptr<Request> m_soon; // asked through startSoon, not started yet
     std::shared_ptr<Alive> m_alive = std::make_shared<Alive>();
 };
 

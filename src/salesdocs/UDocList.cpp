@@ -458,8 +458,46 @@ void TfrmDocList::closeList() {
 }
 
 std::vector<TListFrame::FilterTerm> TfrmDocList::PeriodTerms() const {
+    // A period that holds every document is compared on each row read rather
+    // than through the date index: the index would be read from end to end
+    // for nothing, and the rows come down the numbers' index alone.
+    if (m_periodHoldsAll)
+        return {{QStringLiteral("DFACT+0>=:DATE_D"), {{QStringLiteral("DATE_D"), ListFilter.DateD}}},
+                {QStringLiteral("DFACT+0<=:DATE_F"), {{QStringLiteral("DATE_F"), ListFilter.DateF}}}};
     return {{QStringLiteral("DFACT>=:DATE_D"), {{QStringLiteral("DATE_D"), ListFilter.DateD}}},
             {QStringLiteral("DFACT<=:DATE_F"), {{QStringLiteral("DATE_F"), ListFilter.DateF}}}};
+}
+
+void TfrmDocList::readPeriodSpan() {
+    m_periodHoldsAll = false;
+    const QDate from = ListFilter.DateD, to = ListFilter.DateF;
+    if (!from.isValid() || !to.isValid() || from > to) return;
+    // One statement, prepared once: the earliest date, and the first date
+    // after the period.
+    auto run = [&] {
+        if (!m_spanQuery)
+            m_spanQuery = std::make_unique<fb::Query>(
+                DM()->NARDEX,
+                QStringLiteral("SELECT (SELECT MIN(DFACT) FROM %1), (SELECT FIRST 1 DFACT FROM %1 "
+                               "WHERE DFACT >= :AFTER_END ORDER BY DFACT) FROM RDB$DATABASE")
+                    .arg(m_cfg.headerTable));
+        fb::Query& q = *m_spanQuery;
+        if (q.Active()) q.Close();
+        q.ParamByName(QStringLiteral("AFTER_END")).AsDate(to.addDays(1));
+        q.Open();
+    };
+    try {
+        run();
+    } catch (const fb::Error&) {
+        // The prepared statement did not survive (the connection was opened
+        // again): prepared anew.
+        m_spanQuery.reset();
+        run();
+    }
+    fb::Query& q = *m_spanQuery;
+    m_periodHoldsAll =
+        !q.Eof() && !q.FieldByIndex(0).IsNull() && q.FieldByIndex(0).AsDate() >= from && q.FieldByIndex(1).IsNull();
+    q.Close();
 }
 
 std::vector<TListFrame::FilterTerm> TfrmDocList::FilterTerms() const {
@@ -652,11 +690,13 @@ void TfrmDocList::btnFilterClick() {
 
 void TfrmDocList::ApplyFilter() {
     BusyCursor wait;
+    readPeriodSpan();
     openTerms(FilterTerms(), true);
 }
 
 void TfrmDocList::mnCancelFilterClick() {
     BusyCursor wait;
+    readPeriodSpan();
     openTerms(PeriodTerms(), true);
 }
 

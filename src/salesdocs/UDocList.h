@@ -26,7 +26,8 @@ class QMenu;
 class QPushButton;
 namespace fb {
 class EventListener;
-}
+class Query;
+} // namespace fb
 
 // The filter state of a list (the filter dialog's fields), reset at each opening.
 struct DocListFilter {
@@ -182,6 +183,9 @@ protected:
 private:
     DocListingPrinter listingPrinter() const; // the one registered for this list's header table
     void openFirst();
+    // Whether the filter's period holds every document: both ends through the
+    // date index.
+    void readPeriodSpan();
     void openTerms(const std::vector<TListFrame::FilterTerm>& terms, bool count);
     qint64 countRows(const std::vector<TListFrame::FilterTerm>& terms, qint64 limit) const;
     int rowsAtLeast(int wanted);
@@ -203,6 +207,9 @@ private:
     bool m_closed = false;
     bool m_basketMade = false; // a basket operation of this list made the basket
     bool m_countPending = false;
+    // The period holds every document of the header table (readPeriodSpan).
+    bool m_periodHoldsAll = false;
+    std::unique_ptr<fb::Query> m_spanQuery; // readPeriodSpan's statement, kept prepared
 };
 
 // ---- pieces of the members' configurations ----

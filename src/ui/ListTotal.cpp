@@ -18,7 +18,8 @@ void TListTotal::show(const QString& database, const QString& user, const QStrin
         for (const auto& b : t.binds) binds.push_back(b);
     const int generation = ++m_generation;
     if (m_label) m_label->setText(PendingText());
-    m_work.start(
+    // The rows shown are painted first: the sum starts right after.
+    m_work.startSoon(
         database, user, password,
         [sql, binds](fb::Connection& c) {
             fb::Query q(c, sql);
