@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "BenchUtil.h"
@@ -46,6 +47,9 @@ struct Figures {
     double firstScreen = 0, search = 0, bare = 0, held = 0, contains = 0, containsBare = 0, formerHeld = 0;
     // The window's scan statement run on the window's connection, beside the bare scan.
     double scanStatement = 0, scanStatementBare = 0;
+    // The same statement on a connection of its own in a thread of its own (as
+    // the window's worker reads), beside the bare scan on the window's.
+    double scanThread = 0, scanThreadBare = 0;
     // Each text searched from the beginning: its median and that of its bare statement.
     std::vector<std::pair<QString, std::pair<double, double>>> perKey;
 };
@@ -94,7 +98,9 @@ Figures measure(const QString& path, int runs) {
         out.perKey.push_back({keys[ki], {median(keySearch[size_t(ki)]), median(keyBare[size_t(ki)])}});
     // Found anywhere: rare texts (a few articles each).
     l.SetMatchMode(TfrmListArticle::Has);
-    std::vector<double> held, shown, scan, former, own, ownBare;
+    std::vector<double> held, shown, scan, former, own, ownBare, apart, apartBare;
+    fb::Connection worker;
+    worker.Open(path, WC().DbUser, WC().DbPassword);
     for (const QString& k : {QStringLiteral("12345"), QStringLiteral("99990"), QStringLiteral("04242")}) {
         const PairTimes t = timeAlternating(
             runs,
@@ -131,6 +137,27 @@ Figures measure(const QString& path, int runs) {
             [] {});
         own.push_back(s.a);
         ownBare.push_back(s.b);
+        const PairTimes w = timeAlternating(
+            runs,
+            [&] {
+                std::thread th([&] {
+                    fb::Query q(worker,
+                                QStringLiteral("SELECT FIRST 501 ID_ART FROM FART WHERE (DESIG CONTAINING "
+                                               "CAST(:S_SCAN AS VARCHAR(%1) CHARACTER SET WIN1252))")
+                                    .arg(k.size()));
+                    q.ParamByName(QStringLiteral("S_SCAN")).AsString(k);
+                    for (q.Open(); !q.Eof(); q.Next()) q.FieldByIndex(0).AsVariant();
+                });
+                th.join();
+            },
+            [&] {
+                fb::Query q(dm->NARDEX, QStringLiteral("SELECT ID_ART FROM FART WHERE DESIG CONTAINING :T"));
+                q.ParamByName(QStringLiteral("T")).AsString(k);
+                for (q.Open(); !q.Eof(); q.Next()) q.FieldByIndex(0).AsVariant();
+            },
+            [] {});
+        apart.push_back(w.a);
+        apartBare.push_back(w.b);
         // Formerly the search ran on the window's thread, held for the whole scan.
         former.push_back(timeIt(
             runs, [&] { l.SetSearchText(k); }, [&] { l.SetSearchText(QString()); }));
@@ -141,6 +168,10 @@ Figures measure(const QString& path, int runs) {
     out.containsBare = median(scan);
     out.scanStatement = median(own);
     out.scanStatementBare = median(ownBare);
+    out.scanThread = median(apart);
+    out.scanThreadBare = median(apartBare);
+    worker.Commit();
+    worker.Close();
     out.firstScreen = median(first);
     out.search = median(search);
     out.bare = median(bare);
@@ -185,6 +216,10 @@ int main(int argc, char** argv) {
                 f.held, f.formerHeld, f.contains, f.containsBare);
             std::printf("  found anywhere: the window's scan statement alone %.2f ms, bare CONTAINING scan %.2f ms\n",
                         f.scanStatement, f.scanStatementBare);
+            std::printf(
+                "  found anywhere: the scan statement on a connection and thread of its own %.2f ms, bare "
+                "CONTAINING scan %.2f ms\n",
+                f.scanThread, f.scanThreadBare);
             verdict("  found anywhere, rows shown / bare CONTAINING scan",
                     f.containsBare > 0 ? f.contains / f.containsBare : 0, 1.3);
         }
