@@ -50,6 +50,8 @@ struct Figures {
     // The same statement on a connection of its own in a thread of its own (as
     // the window's worker reads), beside the bare scan on the window's.
     double scanThread = 0, scanThreadBare = 0;
+    // The same on that connection from the window's thread.
+    double scanConn = 0, scanConnBare = 0;
     // Each text searched from the beginning: its median and that of its bare statement.
     std::vector<std::pair<QString, std::pair<double, double>>> perKey;
 };
@@ -98,7 +100,7 @@ Figures measure(const QString& path, int runs) {
         out.perKey.push_back({keys[ki], {median(keySearch[size_t(ki)]), median(keyBare[size_t(ki)])}});
     // Found anywhere: rare texts (a few articles each).
     l.SetMatchMode(TfrmListArticle::Has);
-    std::vector<double> held, shown, scan, former, own, ownBare, apart, apartBare;
+    std::vector<double> held, shown, scan, former, own, ownBare, apart, apartBare, otherConn, otherConnBare;
     fb::Connection worker;
     worker.Open(path, WC().DbUser, WC().DbPassword);
     for (const QString& k : {QStringLiteral("12345"), QStringLiteral("99990"), QStringLiteral("04242")}) {
@@ -137,27 +139,31 @@ Figures measure(const QString& path, int runs) {
             [] {});
         own.push_back(s.a);
         ownBare.push_back(s.b);
+        auto scanApart = [&] {
+            fb::Query q(worker,
+                        QStringLiteral("SELECT FIRST 501 ID_ART FROM FART WHERE (DESIG CONTAINING "
+                                       "CAST(:S_SCAN AS VARCHAR(%1) CHARACTER SET WIN1252))")
+                            .arg(k.size()));
+            q.ParamByName(QStringLiteral("S_SCAN")).AsString(k);
+            for (q.Open(); !q.Eof(); q.Next()) q.FieldByIndex(0).AsVariant();
+        };
+        auto bareScan = [&] {
+            fb::Query q(dm->NARDEX, QStringLiteral("SELECT ID_ART FROM FART WHERE DESIG CONTAINING :T"));
+            q.ParamByName(QStringLiteral("T")).AsString(k);
+            for (q.Open(); !q.Eof(); q.Next()) q.FieldByIndex(0).AsVariant();
+        };
         const PairTimes w = timeAlternating(
             runs,
             [&] {
-                std::thread th([&] {
-                    fb::Query q(worker,
-                                QStringLiteral("SELECT FIRST 501 ID_ART FROM FART WHERE (DESIG CONTAINING "
-                                               "CAST(:S_SCAN AS VARCHAR(%1) CHARACTER SET WIN1252))")
-                                    .arg(k.size()));
-                    q.ParamByName(QStringLiteral("S_SCAN")).AsString(k);
-                    for (q.Open(); !q.Eof(); q.Next()) q.FieldByIndex(0).AsVariant();
-                });
+                std::thread th(scanApart);
                 th.join();
             },
-            [&] {
-                fb::Query q(dm->NARDEX, QStringLiteral("SELECT ID_ART FROM FART WHERE DESIG CONTAINING :T"));
-                q.ParamByName(QStringLiteral("T")).AsString(k);
-                for (q.Open(); !q.Eof(); q.Next()) q.FieldByIndex(0).AsVariant();
-            },
-            [] {});
+            bareScan, [] {});
         apart.push_back(w.a);
         apartBare.push_back(w.b);
+        const PairTimes o = timeAlternating(runs, scanApart, bareScan, [] {});
+        otherConn.push_back(o.a);
+        otherConnBare.push_back(o.b);
         // Formerly the search ran on the window's thread, held for the whole scan.
         former.push_back(timeIt(
             runs, [&] { l.SetSearchText(k); }, [&] { l.SetSearchText(QString()); }));
@@ -170,6 +176,8 @@ Figures measure(const QString& path, int runs) {
     out.scanStatementBare = median(ownBare);
     out.scanThread = median(apart);
     out.scanThreadBare = median(apartBare);
+    out.scanConn = median(otherConn);
+    out.scanConnBare = median(otherConnBare);
     worker.Commit();
     worker.Close();
     out.firstScreen = median(first);
@@ -220,6 +228,9 @@ int main(int argc, char** argv) {
                 "  found anywhere: the scan statement on a connection and thread of its own %.2f ms, bare "
                 "CONTAINING scan %.2f ms\n",
                 f.scanThread, f.scanThreadBare);
+            std::printf(
+                "  found anywhere: the same on that connection from the window's thread %.2f ms, bare %.2f ms\n",
+                f.scanConn, f.scanConnBare);
             verdict("  found anywhere, rows shown / bare CONTAINING scan",
                     f.containsBare > 0 ? f.contains / f.containsBare : 0, 1.3);
         }
