@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "BenchUtil.h"
@@ -44,6 +45,13 @@ void fill(fb::Connection& c, int n) {
 
 struct Figures {
     double firstScreen = 0, search = 0, bare = 0, held = 0, contains = 0, containsBare = 0, formerHeld = 0;
+    // The window's scan statement run on the window's connection, beside the bare scan.
+    double scanStatement = 0, scanStatementBare = 0;
+    // The same statement on a connection of its own in a thread of its own (as
+    // the window's worker reads), beside the bare scan on the window's.
+    double scanThread = 0, scanThreadBare = 0;
+    // The same on that connection from the window's thread.
+    double scanConn = 0, scanConnBare = 0;
     // Each text searched from the beginning: its median and that of its bare statement.
     std::vector<std::pair<QString, std::pair<double, double>>> perKey;
 };
@@ -92,13 +100,18 @@ Figures measure(const QString& path, int runs) {
         out.perKey.push_back({keys[ki], {median(keySearch[size_t(ki)]), median(keyBare[size_t(ki)])}});
     // Found anywhere: rare texts (a few articles each).
     l.SetMatchMode(TfrmListArticle::Has);
-    std::vector<double> held, shown, scan, former;
+    std::vector<double> held, shown, scan, former, own, ownBare, apart, apartBare, otherConn, otherConnBare;
+    fb::Connection worker;
+    worker.Open(path, WC().DbUser, WC().DbPassword);
     for (const QString& k : {QStringLiteral("12345"), QStringLiteral("99990"), QStringLiteral("04242")}) {
         const PairTimes t = timeAlternating(
             runs,
             [&] {
                 held.push_back(timeMs([&] { l.TypeSearchText(k); }));
-                while (l.ScanPending()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+                // The window's thread sleeps until the scan's end arrives, as
+                // in the program's event loop (the overload with a time limit
+                // never waits: it spun, taking a core from the scan).
+                while (l.ScanPending()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             },
             [&] {
                 fb::Query q(dm->NARDEX, QStringLiteral("SELECT ID_ART FROM FART WHERE DESIG CONTAINING :T"));
@@ -108,6 +121,49 @@ Figures measure(const QString& path, int runs) {
             [&] { l.SetSearchText(QString()); });
         shown.push_back(t.a);
         scan.push_back(t.b);
+        const PairTimes s = timeAlternating(
+            runs,
+            [&] {
+                fb::Query q(dm->NARDEX,
+                            QStringLiteral("SELECT FIRST 501 ID_ART FROM FART WHERE (DESIG CONTAINING "
+                                           "CAST(:S_SCAN AS VARCHAR(%1) CHARACTER SET WIN1252))")
+                                .arg(k.size()));
+                q.ParamByName(QStringLiteral("S_SCAN")).AsString(k);
+                for (q.Open(); !q.Eof(); q.Next()) q.FieldByIndex(0).AsVariant();
+            },
+            [&] {
+                fb::Query q(dm->NARDEX, QStringLiteral("SELECT ID_ART FROM FART WHERE DESIG CONTAINING :T"));
+                q.ParamByName(QStringLiteral("T")).AsString(k);
+                for (q.Open(); !q.Eof(); q.Next()) q.FieldByIndex(0).AsVariant();
+            },
+            [] {});
+        own.push_back(s.a);
+        ownBare.push_back(s.b);
+        auto scanApart = [&] {
+            fb::Query q(worker,
+                        QStringLiteral("SELECT FIRST 501 ID_ART FROM FART WHERE (DESIG CONTAINING "
+                                       "CAST(:S_SCAN AS VARCHAR(%1) CHARACTER SET WIN1252))")
+                            .arg(k.size()));
+            q.ParamByName(QStringLiteral("S_SCAN")).AsString(k);
+            for (q.Open(); !q.Eof(); q.Next()) q.FieldByIndex(0).AsVariant();
+        };
+        auto bareScan = [&] {
+            fb::Query q(dm->NARDEX, QStringLiteral("SELECT ID_ART FROM FART WHERE DESIG CONTAINING :T"));
+            q.ParamByName(QStringLiteral("T")).AsString(k);
+            for (q.Open(); !q.Eof(); q.Next()) q.FieldByIndex(0).AsVariant();
+        };
+        const PairTimes w = timeAlternating(
+            runs,
+            [&] {
+                std::thread th(scanApart);
+                th.join();
+            },
+            bareScan, [] {});
+        apart.push_back(w.a);
+        apartBare.push_back(w.b);
+        const PairTimes o = timeAlternating(runs, scanApart, bareScan, [] {});
+        otherConn.push_back(o.a);
+        otherConnBare.push_back(o.b);
         // Formerly the search ran on the window's thread, held for the whole scan.
         former.push_back(timeIt(
             runs, [&] { l.SetSearchText(k); }, [&] { l.SetSearchText(QString()); }));
@@ -116,6 +172,14 @@ Figures measure(const QString& path, int runs) {
     out.held = median(held);
     out.contains = median(shown);
     out.containsBare = median(scan);
+    out.scanStatement = median(own);
+    out.scanStatementBare = median(ownBare);
+    out.scanThread = median(apart);
+    out.scanThreadBare = median(apartBare);
+    out.scanConn = median(otherConn);
+    out.scanConnBare = median(otherConnBare);
+    worker.Commit();
+    worker.Close();
     out.firstScreen = median(first);
     out.search = median(search);
     out.bare = median(bare);
@@ -158,6 +222,15 @@ int main(int argc, char** argv) {
                 "  found anywhere: window's thread held %.2f ms (formerly %.2f ms); rows shown after %.2f ms, "
                 "bare CONTAINING scan %.2f ms\n",
                 f.held, f.formerHeld, f.contains, f.containsBare);
+            std::printf("  found anywhere: the window's scan statement alone %.2f ms, bare CONTAINING scan %.2f ms\n",
+                        f.scanStatement, f.scanStatementBare);
+            std::printf(
+                "  found anywhere: the scan statement on a connection and thread of its own %.2f ms, bare "
+                "CONTAINING scan %.2f ms\n",
+                f.scanThread, f.scanThreadBare);
+            std::printf(
+                "  found anywhere: the same on that connection from the window's thread %.2f ms, bare %.2f ms\n",
+                f.scanConn, f.scanConnBare);
             verdict("  found anywhere, rows shown / bare CONTAINING scan",
                     f.containsBare > 0 ? f.contains / f.containsBare : 0, 1.3);
         }

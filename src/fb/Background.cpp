@@ -17,6 +17,10 @@ BackgroundWork::~BackgroundWork() {
     if (m_undelivered) --g_pending;
     if (m_next) --g_pending;
     if (m_soon) --g_pending;
+    // a transaction kept across jobs ends with the worker
+    try {
+        if (m_conn.IsOpen() && m_conn.InTransaction()) m_conn.Commit();
+    } catch (...) {}
 }
 
 int BackgroundWork::Pending() { return g_pending.load(); }
@@ -65,7 +69,7 @@ void BackgroundWork::run(Request r) {
         try {
             if (!m_conn.IsOpen()) m_conn.Open(r.database, r.user, r.password);
             result = r.job(m_conn);
-            if (m_conn.InTransaction()) m_conn.Commit();
+            if (m_conn.InTransaction() && !m_keepTransaction) m_conn.Commit();
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());
         } catch (...) {

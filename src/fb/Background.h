@@ -22,6 +22,13 @@ public:
 
     // `receiver` owns the worker (or outlives it): its thread gets the ends.
     explicit BackgroundWork(QObject* receiver);
+    // Jobs that only read and come often (a search per keystroke): the
+    // worker's transaction (read committed: each job sees what is committed
+    // when it runs) is kept from one job to the next instead of being started
+    // and committed for each, which on a dossier with forced writes writes
+    // pages to the disk before the job's end is handed over. It ends with the
+    // worker, or on a job's error. Set before the first start.
+    void keepTransaction(bool on) { m_keepTransaction = on; }
     // A job still running ends first; its end is no longer handed over.
     ~BackgroundWork();
     BackgroundWork(const BackgroundWork&) = delete;
@@ -58,6 +65,7 @@ private:
     QObject* m_receiver;
     Connection m_conn; // used by the running job alone
     std::thread m_thread;
+    bool m_keepTransaction = false;
     bool m_running = false; // receiver's thread only
     bool m_undelivered = false; // a job ran whose end has not been handed over
     std::unique_ptr<Request> m_next;

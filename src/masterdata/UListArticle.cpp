@@ -76,7 +76,10 @@ const std::vector<TListFrame::Column>& articleColumns() {
 class ArticleScanner {
 public:
     using Done = std::function<void(int generation, const QList<qint64>& ids, bool more, const QString& error)>;
-    ArticleScanner(QObject* receiver, Done done) : m_work(receiver), m_done(std::move(done)) {}
+    ArticleScanner(QObject* receiver, Done done) : m_work(receiver), m_done(std::move(done)) {
+        // one scan a keystroke: no transaction started and committed for each
+        m_work.keepTransaction(true);
+    }
     bool running() const { return m_work.busy(); }
     // Reads the ids of `sql` (its first column, bound with `binds`): at most
     // `max`, `more` telling whether there were others.

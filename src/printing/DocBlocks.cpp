@@ -62,6 +62,33 @@ int InvoiceRowHeight(int n) {
     return 22;
 }
 
+void CountLinesBeforeReading(QueryRows& lines, const QString& lineTable, qint64 docId) {
+    // Tables keyed by (ID_FACT, NUM): the first
+    // number, then the last one found by halves, each a walk of the key's
+    // index that stops at its first line.
+    static const QStringList numbered = {QStringLiteral("FDET"), QStringLiteral("FDET_CS"), QStringLiteral("FDET_H")};
+    if (numbered.contains(lineTable)) {
+        const QString next = QStringLiteral("SELECT FIRST 1 NUM FROM ") + lineTable +
+            QStringLiteral(" WHERE ID_FACT = :ID AND NUM >= :M ORDER BY ID_FACT, NUM INTO :X;");
+        lines.setCountSql(
+            QStringLiteral(
+                "EXECUTE BLOCK (ID INTEGER = :ID_FACT) RETURNS (N INTEGER) AS "
+                "DECLARE F INTEGER; DECLARE LO INTEGER; DECLARE HI INTEGER; DECLARE M INTEGER; DECLARE X INTEGER; "
+                "BEGIN N = 0; M = -32768; X = NULL; ") +
+                next +
+                QStringLiteral("IF (X IS NOT NULL) THEN BEGIN F = X; LO = X; HI = 32767; "
+                               "WHILE (LO < HI) DO BEGIN M = LO + (HI - LO + 1) / 2; X = NULL; ") +
+                next +
+                QStringLiteral("IF (X IS NULL) THEN HI = M - 1; ELSE LO = X; END "
+                               "N = HI - F + 1; END SUSPEND; END"),
+            true);
+    } else {
+        lines.setCountSql(QStringLiteral("SELECT COUNT(*) FROM ") + lineTable +
+                          QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
+    }
+    lines.countQuery().ParamByName(QStringLiteral("ID_FACT")).AsInteger(docId);
+}
+
 void VatTable::clear() {
     m_slots = {};
     m_tooMany = false;

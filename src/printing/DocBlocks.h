@@ -34,6 +34,12 @@ QString PaymentModeText(const QVariant& mp);
 QImage LoadLogo();
 // Row height of a detail line of the A4 invoice for n lines.
 int InvoiceRowHeight(int lineCount);
+// Gives `lines` (a document's lines, read as the pages are laid out) the
+// statement of their count, which a layout needs before page 1. The line
+// tables keyed by document and line number count from their first and last
+// numbers (a few index reads, whatever the number of lines), checked as the
+// lines are read; the others count their lines.
+void CountLinesBeforeReading(QueryRows& lines, const QString& lineTable, qint64 docId);
 
 // Five VAT slots (rate, base, VAT), empty = -1 in all three.
 class VatTable {

@@ -613,9 +613,7 @@ void TDocNoteLayout::reportStart() {
     qDet->query().ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
     // The row height and the frame need the count of lines only: the lines
     // are read as the pages are laid out, so the preview shows page 1 at once.
-    qDet->setCountSql(QStringLiteral("SELECT COUNT(*) FROM ") + DetailTable +
-                      QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
-    qDet->countQuery().ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    CountLinesBeforeReading(*qDet, DetailTable, IdFact);
     qDet->load();
     const int n = qDet->rowCount();
     m_rowHeight = st.defaultRowHeight;

@@ -7,13 +7,20 @@ QueryRows::QueryRows(fb::Connection& conn, const QString& sql) : m_query(conn, s
 
 QueryRows::~QueryRows() = default;
 
-void QueryRows::setCountSql(const QString& sql) {
+void QueryRows::setCountSql(const QString& sql, bool checked) {
+    m_checked = checked && !sql.isEmpty();
     if (sql.isEmpty()) {
         m_count.reset();
+        m_foundTotal = -1;
         return;
     }
     if (!m_count) m_count = std::make_unique<fb::Query>(m_query.connection());
-    if (m_count->SQL() != sql) m_count->SetSQL(sql);
+    if (m_count->SQL() != sql) {
+        m_count->SetSQL(sql);
+        m_foundTotal = -1;
+    }
+    // A found count kept from a run that ended otherwise is checked again at
+    // the last row like any other.
 }
 
 fb::Query& QueryRows::countQuery() {
@@ -38,7 +45,12 @@ void QueryRows::load() {
     m_names.clear();
     m_row = 0;
     if (m_query.Active()) m_query.Close();
-    if (m_count) {
+    m_countWrong = false;
+    if (m_count && m_foundTotal >= 0) {
+        // the rows a checked count missed in the last run: this run uses them
+        m_total = m_foundTotal;
+        m_foundTotal = -1;
+    } else if (m_count) {
         m_count->Open();
         m_total = m_count->Eof() ? 0 : int(m_count->FieldByIndex(0).AsInteger());
         m_count->Close();
@@ -93,6 +105,10 @@ void QueryRows::readCurrent() {
     m_streamEof = m_query.Eof();
     if (m_streamEof) {
         m_query.Close();
+        if (m_checked && m_row != m_total) {
+            m_countWrong = true;
+            m_foundTotal = m_row;
+        }
         return;
     }
     m_current.reserve(m_names.size());

@@ -28,8 +28,11 @@ public:
 
     // The statement giving the row count in one value (its parameters set
     // through countQuery()); the rows are then read as the report goes. An
-    // empty text reads every row at once again.
-    void setCountSql(const QString& sql);
+    // empty text reads every row at once again. A `checked` count is one that
+    // may be wrong (taken from the rows' numbers rather than from the rows):
+    // the rows are counted as they are read, and a count found wrong at the
+    // last one makes the report run again on the count found (rowCountWrong).
+    void setCountSql(const QString& sql, bool checked = false);
     fb::Query& countQuery(); // after setCountSql with a statement
 
     // Opens and reads the query now (a report start that needs the row count);
@@ -41,6 +44,7 @@ public:
     QVariant field(const QString& name) const override;
     int rowCount() const override { return m_count ? m_total : int(m_rows.size()); }
     int recNo() const override { return m_row; }
+    bool rowCountWrong() const override { return m_countWrong; }
 
     // Typed reads of the current row (0 / empty for NULL or unknown).
     Money money(const QString& name) const;
@@ -61,6 +65,9 @@ private:
     // read as the report goes
     std::unique_ptr<fb::Query> m_count;
     int m_total = 0;
+    bool m_checked = false;
+    bool m_countWrong = false;
+    int m_foundTotal = -1; // the rows a checked count missed, for the next load
     std::vector<QVariant> m_current;
     bool m_streamEof = true;
 };

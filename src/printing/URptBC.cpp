@@ -299,6 +299,10 @@ void TOrderLayout::reportStart() {
     // lines, row height and frame depth
     qDet->query().SetSQL(lineSql());
     qDet->query().ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    // Only their count is needed before page 1: the lines are read as the
+    // pages are laid out.
+    CountLinesBeforeReading(
+        *qDet, m_model == OrderModel::Request ? QStringLiteral("FDET_DP") : QStringLiteral("FDET_C"), IdFact);
     qDet->load();
     const int n = qDet->rowCount();
     switch (m_model) {

@@ -153,6 +153,9 @@ void TfrmRptBC_Client::reportStart() {
                        "B.DESIG AS DESIG_ART, UM FROM FDET_C_CLT A LEFT JOIN FART B ON A.ID_ART=B.ID_ART "
                        "WHERE ID_FACT=:ID_FACT ORDER BY NUM, ID_ART"));
     qDet->query().ParamByName(QStringLiteral("ID_FACT")).AsInteger(Filled ? IdFact : -1);
+    // Only their count is needed before page 1: the lines are read as the
+    // pages are laid out.
+    CountLinesBeforeReading(*qDet, QStringLiteral("FDET_C_CLT"), Filled ? IdFact : -1);
     qDet->load();
     m_lineCount = qDet->rowCount();
     const OrderFormFit fit = OrderFormFitFor(m_lineCount);

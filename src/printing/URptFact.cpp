@@ -252,9 +252,7 @@ void TfrmRptFact::rptFactBeforePrint() {
     qDet->query().ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
     // The row height needs the count of lines only: the lines themselves are
     // read as the pages are laid out, so the preview shows page 1 at once.
-    qDet->setCountSql(QStringLiteral("SELECT COUNT(*) FROM ") + DetailTable +
-                      QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
-    qDet->countQuery().ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    CountLinesBeforeReading(*qDet, DetailTable, IdFact);
     qDet->load();
     m_rowHeight = InvoiceRowHeight(qDet->rowCount());
     // Header and customer

@@ -145,6 +145,9 @@ void TfrmRptPropCmd_CB::reportStart() {
         DetailTable +
         QStringLiteral(" A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE A.ID_FACT=:ID_FACT ORDER BY A.NUM, A.ID_ART"));
     qDet->query().ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    // Only their count is needed before page 1: the lines are read as the
+    // pages are laid out.
+    CountLinesBeforeReading(*qDet, DetailTable, IdFact);
     qDet->load();
     m_lineCount = qDet->rowCount();
     m_ruleHeight = 572;

@@ -487,7 +487,12 @@ ReportPages Report::generate(const std::function<void(int)>& pageDone) {
         m_prepared = true;
         if (onPrepare) onPrepare();
     }
+    bool rerun = false;
+again:
+    counts.clear();
     m_out = ReportPages();
+    // the pages of a first run are gone: a preview drops the page it showed
+    if (rerun && m_pageDone) m_pageDone(0);
     m_pageNo = 0;
     m_carry = Money();
     m_y = 0;
@@ -553,6 +558,13 @@ ReportPages Report::generate(const std::function<void(int)>& pageDone) {
             m_repeatHeader = nullptr;
         }
         if (source) source->next();
+    }
+    // The source's row count, read cheaply before the first row, turned out
+    // wrong at the last one: the layout ran on a wrong count, so the report
+    // runs once more, the source giving the count it found.
+    if (source && !m_cancelled && !rerun && source->rowCountWrong()) {
+        rerun = true;
+        goto again;
     }
     if (started)
         for (size_t j = groups.size(); j-- > 0;)

@@ -16,6 +16,10 @@ public:
     virtual QVariant field(const QString& name) const = 0; // current row; null when unknown
     virtual int rowCount() const = 0;
     virtual int recNo() const = 0; // 0-based index of the current row
+    // Once every row is read: the rowCount() given before the first row was
+    // wrong (a count taken from the rows' numbers, checked as they are read).
+    // The report then runs again; the source gives the count it found.
+    virtual bool rowCountWrong() const { return false; }
     QString text(const QString& name) const { return field(name).toString(); }
 };
 

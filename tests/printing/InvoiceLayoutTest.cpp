@@ -1,5 +1,6 @@
 // The A4 sales invoice on real dossier databases, read through its page model.
 #include <QComboBox>
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -531,4 +532,57 @@ TEST_F(InvoiceDbTest, PreviewPrintsEveryLineOnceThoughTheTransactionEndsBetweenP
     ASSERT_TRUE(preview.Generated());
     EXPECT_GE(commits, 2);
     EXPECT_EQ(preview.Pages().allTexts(), expected.allTexts());
+}
+
+TEST_F(InvoiceDbTest, LinesNumberedWithGapsPrintAsTheSameLinesNumberedInARow) {
+    // The row height needs the line count before page 1; it is taken from the
+    // first and last line numbers and checked as the lines are read: a count
+    // that the lines belie lays the invoice out again on the true one.
+    struct Case {
+        int lines;
+        std::vector<int> deleted;
+    } cases[] = {{26, {2, 3}}, {80, {1, 2, 3, 4}}, {130, {60}}, {3, {1, 2, 3}}};
+    qint64 id = 1;
+    for (const Case& c : cases) {
+        const std::vector<InvoiceLine> all = ArticleLines(c.lines);
+        std::vector<InvoiceLine> kept;
+        for (int i = 0; i < c.lines; ++i)
+            if (std::find(c.deleted.begin(), c.deleted.end(), i + 1) == c.deleted.end()) kept.push_back(all[size_t(i)]);
+        InvoiceHeader h;
+        h.nofact = QString::number(700 + id);
+        addInvoice(id, h, all);
+        for (int num : c.deleted)
+            exec(QStringLiteral("DELETE FROM FDET WHERE ID_FACT=%1 AND NUM=%2").arg(id).arg(num).toUtf8().constData());
+        conn().Commit();
+        TfrmRptFact frm;
+        const ReportPages pages = printInvoice(frm, id);
+        // The preview drops the pages laid out on the wrong count.
+        TfrmPreview preview;
+        preview.Report = &frm.Report();
+        preview.Generate();
+        ASSERT_TRUE(preview.Generated());
+
+        // The same invoice, its lines numbered in a row.
+        fb::Query ordered(DM()->NARDEX, QStringLiteral("SELECT NUM FROM FDET WHERE ID_FACT=:ID_FACT ORDER BY NUM"));
+        ordered.ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
+        DM()->RenumberLines(ordered, QStringLiteral("FDET"), id);
+        if (DM()->NARDEX.InTransaction()) DM()->NARDEX.Commit();
+        TfrmRptFact ref;
+        const ReportPages expected = printInvoice(ref, id);
+        ++id;
+
+        EXPECT_EQ(frm.RowHeight(), InvoiceRowHeight(int(kept.size()))) << c.lines;
+        EXPECT_EQ(frm.RowHeight(), ref.RowHeight()) << c.lines;
+        ASSERT_EQ(pages.count(), expected.count()) << c.lines;
+        EXPECT_EQ(pages.allTexts(), expected.allTexts()) << c.lines;
+        for (int p = 0; p < pages.count(); ++p) {
+            const auto& a = pages.pages[size_t(p)].items;
+            const auto& b = expected.pages[size_t(p)].items;
+            ASSERT_EQ(a.size(), b.size()) << c.lines << " page " << p + 1;
+            for (size_t i = 0; i < a.size(); ++i)
+                EXPECT_EQ(a[i].rect, b[i].rect) << c.lines << ' ' << a[i].name.toStdString();
+        }
+        EXPECT_EQ(preview.Pages().allTexts(), expected.allTexts()) << c.lines;
+        EXPECT_EQ(preview.PageCount(), expected.count()) << c.lines;
+    }
 }
