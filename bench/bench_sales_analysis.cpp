@@ -4,7 +4,9 @@
 // family, the sales by price and the sales-with-margin window, each beside the
 // bare grouped SQL aggregates that give the same figures, in turns.
 //
-//   bench_sales_analysis [runs]     (default 3)
+//   bench_sales_analysis [runs] [family|price|margin]
+//
+// runs defaults to 3; a section's name runs that section alone.
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -81,6 +83,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int runs = runsArg(argc, argv, 3);
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    auto section = [&only](const char* name) { return only.isEmpty() || only == QLatin1String(name); };
     SetLocaleFormats();
     QTemporaryDir dir;
     const QString path = yearDossierCopy(dir.path());
@@ -108,7 +112,7 @@ int main(int argc, char** argv) {
     bool allMet = true;
 
     // sales by family
-    {
+    if (section("family")) {
         const QStringList bare = {
             QStringLiteral("SELECT F.ID_FAM, SUM(%1) FROM FENT B JOIN FDET A ON A.ID_FACT = B.ID_FACT JOIN FART F "
                            "ON F.ID_ART = A.ID_ART WHERE B.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY F.ID_FAM")
@@ -134,7 +138,7 @@ int main(int argc, char** argv) {
             allMet;
     }
     // sales by price
-    {
+    if (section("price")) {
         const QStringList bare = {
             QStringLiteral("SELECT D.ID_ART, D.P_UNIT, SUM(D.QTE) FROM FDET D JOIN FENT E ON D.ID_FACT = E.ID_FACT "
                            "WHERE E.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY D.ID_ART, D.P_UNIT"),
@@ -159,7 +163,7 @@ int main(int argc, char** argv) {
             allMet;
     }
     // sales with margin
-    {
+    if (section("margin")) {
         const QStringList bare = {
             QStringLiteral("SELECT A.ID_ART, SUM(A.QTE), SUM(A.QTE * A.P_HA), SUM(A.QTE * A.P_UNIT) FROM FDET_CS A "
                            "JOIN FENT_CS B ON A.ID_FACT = B.ID_FACT WHERE B.DFACT BETWEEN :DATE_D AND :DATE_F "

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,6 +14,8 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <tuple>
 
 #include "core/UCalendar.h"
 #include "core/UDM.h"
@@ -20,10 +23,12 @@
 #include "core/UStartup.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
+#include "fb/Connection.h"
 #include "fb/Query.h"
 #include "platform/Busy.h"
 #include "platform/Format.h"
 #include "platform/IniFile.h"
+#include "platform/Win1252.h"
 #include "printing/RunLayout.h"
 #include "printing/URptDyn_List.h"
 #include "report/Report.h"
@@ -36,6 +41,95 @@
 namespace {
 
 const QString kEva = QStringLiteral("EVA");
+
+// Puts on the grouped rows their articles' designations (column `desig`,
+// trimmed; left empty for an article the catalogue does not hold and for the
+// invoices' text lines) and orders the rows by origin, designation (none
+// first) and article, as "ORDER BY ORIGINE, DESIG, ID_ART" over the rows
+// joined to FART would. The designations are read as their stored bytes: the
+// column's collation orders them byte by byte in their code page
+// (Windows-1252), trailing blanks left out and a shorter one first. Each
+// designation is compared once, to rank it; the rows are then ordered by
+// numbers only.
+void sortVenteArtRows(fb::Connection& c, std::vector<std::vector<QVariant>>& rows, int id, int desig, int origin) {
+    struct Article {
+        QByteArray key;
+        quint64 head[2] = {0, 0}; // the key's first 16 bytes, big-endian, zeros after its end
+        QString shown;
+        int rank = -1; // -1: no designation
+    };
+    std::vector<Article> articles;
+    std::vector<int> articleOf(rows.size());
+    std::vector<int> named;
+    {
+        QHash<qint64, int> index;
+        index.reserve(qsizetype(rows.size() / 2 + 1));
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const qint64 art = rows[i][size_t(id)].toLongLong();
+            auto it = index.constFind(art);
+            if (it == index.cend()) {
+                it = index.insert(art, int(articles.size()));
+                articles.emplace_back();
+            }
+            articleOf[i] = it.value();
+        }
+        named.reserve(articles.size());
+        fb::Query q(c,
+                    QStringLiteral("SELECT ID_ART, CAST(DESIG AS VARCHAR(200) CHARACTER SET OCTETS) FROM FART "
+                                   "WHERE DESIG IS NOT NULL"));
+        for (q.Open(); !q.Eof(); q.Next()) {
+            const auto it = index.constFind(q.FieldByIndex(0).AsInteger());
+            if (it == index.cend()) continue;
+            Article& a = articles[size_t(it.value())];
+            QByteArray b = q.FieldByIndex(1).AsBlob();
+            qsizetype end = b.size(), start = 0;
+            while (end > 0 && b[end - 1] == ' ') --end;
+            b.truncate(end);
+            while (start < end && b[start] == ' ') ++start;
+            a.shown = win1252::decode(start ? b.mid(start) : b);
+            for (qsizetype k = 0; k < qMin<qsizetype>(end, 16); ++k)
+                a.head[k / 8] |= quint64(uchar(b[k])) << (8 * (7 - k % 8));
+            a.key = std::move(b);
+            a.rank = 0;
+            named.push_back(it.value());
+        }
+    }
+    auto keyLess = [&articles](int x, int y) {
+        const Article &a = articles[size_t(x)], &b = articles[size_t(y)];
+        if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+        if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+        return a.key < b.key;
+    };
+    std::sort(named.begin(), named.end(), keyLess);
+    for (size_t i = 0, rank = 0; i < named.size(); ++i) {
+        if (i > 0 && keyLess(named[i - 1], named[i])) ++rank;
+        articles[size_t(named[i])].rank = int(rank);
+    }
+    struct Key {
+        char16_t origin;
+        int rank;
+        qint64 id;
+        size_t row;
+    };
+    std::vector<Key> keys;
+    keys.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const QString o = rows[i][size_t(origin)].toString();
+        keys.push_back({o.isEmpty() ? char16_t(0) : o.front().unicode(), articles[size_t(articleOf[i])].rank,
+                        rows[i][size_t(id)].toLongLong(), i});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        return std::tie(a.origin, a.rank, a.id) < std::tie(b.origin, b.rank, b.id);
+    });
+    std::vector<std::vector<QVariant>> sorted;
+    sorted.reserve(rows.size());
+    for (const Key& k : keys) {
+        sorted.push_back(std::move(rows[k.row]));
+        const Article& a = articles[size_t(articleOf[k.row])];
+        if (a.rank >= 0) sorted.back()[size_t(desig)] = a.shown;
+    }
+    rows.swap(sorted);
+}
 
 QDate venteArtDate(const QLineEdit* ed) {
     const QString t = ed->text().trimmed();
@@ -206,24 +300,32 @@ bool TfrmEtat_Vente_Art::Display() {
     return true;
 }
 
-// One statement gives the grid its rows, one per origin and article: the
-// tickets of every day of the period within the time window, summed by
+// One statement gives the grid its figures, one row per origin and article:
+// the tickets of every day of the period within the time window, summed by
 // article; then, when asked, the invoices' lines with the invoice's discount
 // rate on top of each line's (none when the invoice's rate equals its
 // discount amount). Each invoice line counts rounded to the cent, and every
 // figure of a row is rounded to the cent, as the grid shows it: the totals
-// are the sums of the rows shown, added up as the rows are read. Nothing is
-// written, so a failed or abandoned build leaves nothing behind.
+// are the sums of the rows shown, added up as the rows are read. The
+// designations are then put on the grouped rows here, and the rows ordered by
+// origin and designation as the engine orders them (sortVenteArtRows), which
+// costs far less than the engine joining and sorting the wide rows. Nothing
+// is written, so a failed or abandoned build leaves nothing behind.
 void TfrmEtat_Vente_Art::build(const QDate& from, const QDate& to, const QTime& t1, const QTime& t2) {
     TotVT = TotHA = Money();
     const qint64 vendor = cmbVendor->currentData().toLongLong();
     const bool invoices = chkIncNardex->isChecked();
+    // A line without a price counts 0: the sums leave such lines out, and
+    // an article's sum without any priced line is 0 as soon as a line has a
+    // quantity (empty when none has, like the quantity).
     QString sql = QStringLiteral(
-        "SELECT X.ID_ART, TRIM(B.DESIG) AS DESIG, X.QTE, X.TOT_VT, X.TOT_HA, X.TOT_VT - X.TOT_HA AS MARGE, X.ORIGINE "
-        "FROM ("
+        "SELECT Y.ID_ART, CAST(NULL AS VARCHAR(200) CHARACTER SET WIN1252) AS DESIG, Y.QTE, Y.TOT_VT, Y.TOT_HA, "
+        "Y.TOT_VT - Y.TOT_HA AS MARGE, Y.ORIGINE FROM (SELECT X.ID_ART, X.QTE, "
+        "CAST(COALESCE(X.TOT_VT, X.QTE * 0) AS DECIMAL(15, 2)) AS TOT_VT, "
+        "CAST(COALESCE(X.TOT_HA, X.QTE * 0) AS DECIMAL(15, 2)) AS TOT_HA, X.ORIGINE FROM ("
         "SELECT A.ID_ART, CAST(SUM(A.QTE) AS DECIMAL(15, 2)) AS QTE, "
-        "CAST(SUM(CAST(A.QTE * COALESCE(A.P_UNIT, 0) AS NUMERIC(18, 4))) AS DECIMAL(15, 2)) AS TOT_VT, "
-        "CAST(SUM(CAST(A.QTE * COALESCE(A.P_HA, 0) AS NUMERIC(18, 4))) AS DECIMAL(15, 2)) AS TOT_HA, "
+        "CAST(SUM(CAST(A.QTE * A.P_UNIT AS NUMERIC(18, 4))) AS DECIMAL(15, 2)) AS TOT_VT, "
+        "CAST(SUM(CAST(A.QTE * A.P_HA AS NUMERIC(18, 4))) AS DECIMAL(15, 2)) AS TOT_HA, "
         "CAST('C' AS CHAR(1)) AS ORIGINE FROM FDET_CS A JOIN FENT_CS B ON A.ID_FACT = B.ID_FACT "
         "WHERE B.DFACT BETWEEN :DATED AND :DATEF AND B.HFACT >= :TIMED AND B.HFACT <= :TIMEF");
     if (vendor > 0) sql += QStringLiteral(" AND B.ID_VENDOR = :ID_VENDOR");
@@ -231,13 +333,13 @@ void TfrmEtat_Vente_Art::build(const QDate& from, const QDate& to, const QTime& 
     if (invoices)
         sql += QStringLiteral(
             " UNION ALL SELECT COALESCE(A.ID_ART, -1), CAST(SUM(CAST(A.QTE AS DECIMAL(15, 2))) AS DECIMAL(15, 2)), "
-            "CAST(SUM(CAST(CAST(A.QTE * COALESCE(A.P_UNIT, 0) * (100 - (COALESCE(A.REMISE, 0) + "
-            "CASE WHEN COALESCE(B.REMISE, 0) = COALESCE(B.MTREMISE, 0) THEN 0 ELSE COALESCE(B.REMISE, 0) "
-            "END)) / 100 AS NUMERIC(18, 4)) AS DECIMAL(15, 2))) AS DECIMAL(15, 2)), "
-            "CAST(SUM(CAST(CAST(A.QTE * COALESCE(A.P_HA, 0) AS NUMERIC(18, 4)) AS DECIMAL(15, 2))) AS DECIMAL(15, 2)), "
+            "CAST(SUM(CAST(CAST(A.QTE * A.P_UNIT * (100 - (COALESCE(A.REMISE, 0) + "
+            "CASE WHEN B.REMISE = B.MTREMISE THEN 0 ELSE COALESCE(B.REMISE, 0) END)) / 100 AS NUMERIC(18, 4)) "
+            "AS DECIMAL(15, 2))) AS DECIMAL(15, 2)), "
+            "CAST(SUM(CAST(CAST(A.QTE * A.P_HA AS NUMERIC(18, 4)) AS DECIMAL(15, 2))) AS DECIMAL(15, 2)), "
             "'F' FROM FDET A JOIN FENT B ON A.ID_FACT = B.ID_FACT "
             "WHERE B.DFACT BETWEEN :DATED AND :DATEF GROUP BY A.ID_ART");
-    sql += QStringLiteral(") X LEFT JOIN FART B ON X.ID_ART = B.ID_ART ORDER BY X.ORIGINE, B.DESIG, X.ID_ART");
+    sql += QStringLiteral(") X) Y");
     auto q = std::make_unique<fb::Query>(DM()->NARDEX, sql);
     q->ParamByName(QStringLiteral("DATED")).AsDate(from);
     q->ParamByName(QStringLiteral("DATEF")).AsDate(to);
@@ -261,6 +363,11 @@ void TfrmEtat_Vente_Art::build(const QDate& from, const QDate& to, const QTime& 
             m_model->open();
         }
         m_model->fetchAll();
+        const int id = m_model->fieldIndex(QStringLiteral("ID_ART")),
+                  desig = m_model->fieldIndex(QStringLiteral("DESIG")),
+                  origin = m_model->fieldIndex(QStringLiteral("ORIGINE"));
+        m_model->rewriteRows(
+            [&](std::vector<std::vector<QVariant>>& rows) { sortVenteArtRows(DM()->NARDEX, rows, id, desig, origin); });
     } catch (...) {
         info->close();
         throw;

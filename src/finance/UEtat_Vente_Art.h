@@ -2,8 +2,9 @@
 // "Etat des ventes par article": per article, the quantity sold, the sales, the
 // purchase cost and the margin over a period: till tickets within a daily time
 // window (of one operator or all), and the invoices with their discounts when
-// asked. One statement gives the grid its rows, one per origin and article, by
-// origin and designation.
+// asked. One statement gives the grid its figures, one row per origin and
+// article; the rows get their designations and their order (origin, then
+// designation) in memory.
 #include <QDate>
 #include <QDialog>
 #include <QTime>

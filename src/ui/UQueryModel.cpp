@@ -261,6 +261,21 @@ bool UQueryModel::replaceRows(int first, int count, fb::Query& source) {
     return true;
 }
 
+bool UQueryModel::rewriteRows(const std::function<void(std::vector<std::vector<QVariant>>&)>& change) {
+    if (!m_open || !m_atEnd) return false;
+    beginResetModel();
+    std::exception_ptr failure;
+    try {
+        change(m_rows);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_query.reset();
+    endResetModel();
+    if (failure) std::rethrow_exception(failure);
+    return true;
+}
+
 bool UQueryModel::fetchAll() {
     while (m_open && !m_atEnd) appendRows(qMax(m_batchSize, 1000));
     return m_lastError.isEmpty();

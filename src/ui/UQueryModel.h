@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -70,6 +71,13 @@ public:
     // come or go. For a model whose rows are all read (false otherwise,
     // nothing done). Throws fb::Error, the model then left as it was.
     bool replaceRows(int first, int count, fb::Query& source);
+    // Lets `change` rewrite the rows, all read (false otherwise, nothing
+    // done): fill in a column the query left empty, put the rows in an order
+    // worked out here. Each row keeps one value a column, as value() gives
+    // it. The views see the model reset. The rows are then no longer the
+    // query's: it is let go, and refresh() does nothing until a new query is
+    // set.
+    bool rewriteRows(const std::function<void(std::vector<std::vector<QVariant>>&)>& change);
     QString lastError() const { return m_lastError; }
 
     void setFirstBatch(int rows) { m_firstBatch = qMax(1, rows); }

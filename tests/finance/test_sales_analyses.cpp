@@ -253,6 +253,70 @@ TEST_F(SalesAnalysisWindows, SalesWithMarginRoundEachInvoiceLineToTheCent) {
     EXPECT_EQ(w.TotVT, Money::fromString(QStringLiteral("0.02")));
 }
 
+// The designations are put on the grouped rows and the rows ordered in the
+// window: the order must stay the engine's own ORDER BY over the column
+// (blanks, control and accented characters, equal and missing designations);
+// a line without prices counts 0.
+TEST_F(SalesAnalysisWindows, SalesWithMarginOrdersDesignationsAsTheEngine) {
+    const QDate d = day(3, 1);
+    ticket(1, d, QTime(9, 0), 1);
+    const QStringList desigs = {QStringLiteral("AB"),
+                                QStringLiteral(" AB"),
+                                QStringLiteral("AB "),
+                                QStringLiteral("AB\tC"),
+                                QStringLiteral("AB\t"),
+                                QStringLiteral("E"),
+                                QStringLiteral("a"),
+                                QStringLiteral("z"),
+                                QString::fromUtf8("\u20ac"),
+                                QString::fromUtf8("\u0152"),
+                                QString::fromUtf8("é"),
+                                QString::fromUtf8("ÿ"),
+                                QString(),
+                                QStringLiteral("AB"),
+                                QStringLiteral("SANS")};
+    for (int i = 0; i < desigs.size(); ++i) {
+        rows::Article(conn(), 100 + i, desigs[i]);
+        ticketLine(1, i + 1, 100 + i, "1", "10", "4");
+    }
+    exec(QStringLiteral("UPDATE FART SET DESIG = NULL WHERE DESIG = 'SANS'"));
+    // an article the catalogue does not hold, sold without prices
+    rows::Insert(conn(), QStringLiteral("FDET_CS"),
+                 {{QStringLiteral("ID_FACT"), 1},
+                  {QStringLiteral("NUM"), 99},
+                  {QStringLiteral("ID_ART"), 999},
+                  {QStringLiteral("QTE"), QStringLiteral("2")},
+                  {QStringLiteral("P_UNIT"), QVariant()},
+                  {QStringLiteral("P_HA"), QVariant()}});
+    QStringList ids, shown;
+    {
+        fb::Query q(conn(),
+                    QStringLiteral("SELECT L.ID_ART, TRIM(A.DESIG) FROM FDET_CS L LEFT JOIN FART A ON "
+                                   "A.ID_ART = L.ID_ART ORDER BY A.DESIG, L.ID_ART"));
+        for (q.Open(); !q.Eof(); q.Next()) {
+            ids << q.FieldByIndex(0).AsString();
+            shown << q.FieldByIndex(1).AsString();
+        }
+    }
+    TfrmEtat_Vente_Art w;
+    w.edDateD->setText(date(d));
+    w.edDateF->setText(date(d));
+    w.chkIncNardex->setChecked(false);
+    ASSERT_TRUE(w.Display());
+    EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("ID_ART")), ids);
+    QStringList desigShown; // untrimmed: a tab stays
+    const UQueryModel* m = w.grdEtatVente_Art->queryModel();
+    for (int r = 0; r < m->rowCount(); ++r) desigShown << m->fieldValue(r, QStringLiteral("DESIG")).toString();
+    EXPECT_EQ(desigShown, shown);
+    const int unknown = int(ids.indexOf(QStringLiteral("999")));
+    ASSERT_GE(unknown, 0);
+    EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("QTE"))[unknown], QStringLiteral("2.00"));
+    EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("TOT_VT"))[unknown], QStringLiteral("0.00"));
+    EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("MARGE"))[unknown], QStringLiteral("0.00"));
+    EXPECT_EQ(w.TotVT, Money(150));
+    EXPECT_EQ(w.TotHA, Money(60));
+}
+
 TEST_F(SalesAnalysisWindows, MarginQuestionDecidesTheCostColumnsOfThePrintout) {
     ticket(1, day(3, 1), QTime(9, 0), 1);
     ticketLine(1, 1, 10, "2", "100", "60");
