@@ -44,6 +44,10 @@ bool StartsArticleSearch(const QString& typed) {
         (c >= QLatin1Char('0') && c.isPrint());
 }
 
+bool GridTypesIntoSearch(const QWidget* pnlSearch, const QLineEdit* edSearch) {
+    return !pnlSearch->isVisible() || edSearch->text().isEmpty();
+}
+
 void OpenArticleSearch(QWidget* pnlSearch, QLineEdit* edSearch, const QString& typed,
                        const std::function<void(const QString&)>& setText) {
     pnlSearch->setVisible(true);

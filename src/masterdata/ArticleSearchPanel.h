@@ -37,6 +37,12 @@ ArticleSearchPanel BuildArticleSearchPanel(QWidget* parent, const ArticleSearchC
 // character from "0" up.
 bool StartsArticleSearch(const QString& typed);
 
+// Whether a key typed in the grid goes to the search: while the panel is
+// hidden, and also while its text is empty (emptying the text hands the
+// keyboard back to the grid, and what is typed next starts a new search
+// instead of being lost).
+bool GridTypesIntoSearch(const QWidget* pnlSearch, const QLineEdit* edSearch);
+
 // A search started from the list by the character `typed`: the panel shown,
 // the text box focused and given `typed` through `setText`, the cursor after it.
 void OpenArticleSearch(QWidget* pnlSearch, QLineEdit* edSearch, const QString& typed,

@@ -612,7 +612,7 @@ void TfrmListArticle::CancelFilter() {
 // ---------------------------------------------------------------- keys, closing
 
 bool TfrmListArticle::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == List->grid() && event->type() == QEvent::KeyPress && !pnlSearch->isVisible()) {
+    if (watched == List->grid() && event->type() == QEvent::KeyPress && GridTypesIntoSearch(pnlSearch, edSearch)) {
         auto* k = static_cast<QKeyEvent*>(event);
         const QString t = k->text();
         if (StartsArticleSearch(t)) {

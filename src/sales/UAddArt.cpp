@@ -700,7 +700,7 @@ bool TfrmAddArt::eventFilter(QObject* watched, QEvent* event) {
         List->grid()->setFocus();
         return false;
     }
-    if (watched == List->grid() && !pnlSearch->isVisible()) {
+    if (watched == List->grid() && GridTypesIntoSearch(pnlSearch, edSearch)) {
         const QString t = k->text();
         if ((k->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier && StartsArticleSearch(t)) {
             OpenArticleSearch(pnlSearch, edSearch, t, [this](const QString& typed) { SetSearchText(typed); });

@@ -629,6 +629,17 @@ TEST_F(AddArt, KeysOpenTheSearchChooseTheModeAndEscapeStepsBack) {
     QTest::keyClick(&p, Qt::Key_F7);
     EXPECT_EQ(p.Match, TfrmAddArt::Begin);
     EXPECT_EQ(ids(p), Ids{1});
+    // Erasing the whole text hands the keyboard to the grid; what is typed
+    // next starts a new search there instead of being lost.
+    for (int i = 0; i < 6; ++i) QTest::keyClick(p.edSearch, Qt::Key_Backspace);
+    EXPECT_TRUE(p.edSearch->text().isEmpty());
+    EXPECT_TRUE(p.List->grid()->hasFocus());
+    QTest::keyClicks(p.List->grid(), QStringLiteral("c"));
+    EXPECT_EQ(p.edSearch->text(), QStringLiteral("c"));
+    EXPECT_TRUE(p.edSearch->hasFocus());
+    QTest::keyClicks(p.edSearch, QStringLiteral("oca c"));
+    ASSERT_TRUE(QTest::qWaitFor([pause] { return !pause->isActive(); }, 5000));
+    EXPECT_EQ(ids(p), Ids{1});
     // Enter in the search box chooses the article.
     std::vector<Given> seen;
     {
