@@ -27,8 +27,12 @@ public:
     // when it runs) is kept from one job to the next instead of being started
     // and committed for each, which on a dossier with forced writes writes
     // pages to the disk before the job's end is handed over. It ends with the
-    // worker, or on a job's error. Set before the first start.
-    void keepTransaction(bool on) { m_keepTransaction = on; }
+    // worker, or on a job's error. Set before the first start. The jobs then
+    // only read (the kept transaction is a reading one).
+    void keepTransaction(bool on) {
+        m_keepTransaction = on;
+        m_conn.SetReadCommittedOnly(on);
+    }
     // A job still running ends first; its end is no longer handed over.
     ~BackgroundWork();
     BackgroundWork(const BackgroundWork&) = delete;

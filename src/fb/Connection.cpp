@@ -160,7 +160,7 @@ void Connection::StartTransaction() {
         tpb->insertTag(&st.w, isc_tpb_read);
         tpb->insertTag(&st.w, isc_tpb_concurrency);
     } else {
-        tpb->insertTag(&st.w, isc_tpb_write);
+        tpb->insertTag(&st.w, m_readCommittedOnly ? isc_tpb_read : isc_tpb_write);
         tpb->insertTag(&st.w, isc_tpb_read_committed);
         tpb->insertTag(&st.w, isc_tpb_rec_version);
     }

@@ -55,6 +55,11 @@ public:
     // database taken when they start (figures that must agree with each other).
     void SetReadSnapshot(bool on) { m_readSnapshot = on; }
     bool ReadSnapshot() const { return m_readSnapshot; }
+    // Transactions started afterwards only read, each statement seeing what is
+    // committed when it runs. Such a transaction may stay open (a search kept
+    // between keystrokes) without holding back the engine's clean-up of old
+    // record versions, which a writing transaction left open would.
+    void SetReadCommittedOnly(bool on) { m_readCommittedOnly = on; }
     // Seconds a statement waits for a locked row before failing (default 10).
     void SetLockTimeout(int seconds) { m_lockTimeout = seconds; }
     int LockTimeout() const { return m_lockTimeout; }
@@ -96,6 +101,7 @@ private:
     int m_lockTimeout = 10;
     int m_forcedWrites = -1; // -1: engine default
     bool m_readSnapshot = false;
+    bool m_readCommittedOnly = false;
     std::vector<std::pair<int, Hook>> m_hooks;
     int m_nextHook = 1;
 };

@@ -445,3 +445,40 @@ TEST_F(Db, AnEngineFailureReadsAsFrenchSentencesAndKeepsTheEngineTextForTheLog) 
         c.Rollback();
     }
 }
+
+// A reading transaction kept open (a search kept between keystrokes) sees each
+// commit of others, refuses to write, and does not hold back the oldest active
+// transaction, which a writing one left open would (the engine's clean-up of
+// old record versions waits for it).
+TEST_F(Db, AReadCommittedOnlyTransactionKeptOpenHoldsNothingBack) {
+    exec(QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY)"));
+    c.Commit();
+    auto scalar = [](fb::Connection& cn, const QString& sql) {
+        Query q(cn, sql);
+        q.Open();
+        return q.FieldByIndex(0).AsVariant().toLongLong();
+    };
+    auto writer = db.connect();
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read committed only" : "writing");
+        auto kept = db.connect();
+        kept->SetReadCommittedOnly(readOnly);
+        const qint64 keptId = scalar(*kept, QStringLiteral("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE"));
+        const qint64 before = scalar(*kept, QStringLiteral("SELECT COUNT(*) FROM T"));
+        writer->ExecuteImmediate(QStringLiteral("INSERT INTO T (ID) VALUES (%1)").arg(before + 1));
+        writer->Commit();
+        EXPECT_EQ(scalar(*kept, QStringLiteral("SELECT COUNT(*) FROM T")), before + 1);
+        const qint64 oldestActive = scalar(*writer, QStringLiteral("SELECT MON$OLDEST_ACTIVE FROM MON$DATABASE"));
+        writer->Commit();
+        if (readOnly) {
+            EXPECT_GT(oldestActive, keptId);
+            EXPECT_THROW(kept->ExecuteImmediate(QStringLiteral("INSERT INTO T (ID) VALUES (100)")), fb::Error);
+        } else {
+            EXPECT_LE(oldestActive, keptId);
+        }
+        EXPECT_TRUE(kept->InTransaction());
+        kept->Rollback();
+        kept->Close();
+    }
+    writer->Close();
+}
