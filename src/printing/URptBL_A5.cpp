@@ -196,6 +196,11 @@ void TfrmRptBL_A5::reportStart() {
         (wc.SortSlipByLocation ? QStringLiteral("RAYON, ID_ART") : QStringLiteral("NUM, ID_ART")));
     qDet->query().ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
     qDet->query().ParamByName(QStringLiteral("CTL")).AsString(QStringLiteral("1"));
+    // Only their count is needed before page 1 (the row height follows it):
+    // the lines are read as the pages are laid out.
+    qDet->setCountSql(QStringLiteral("SELECT COUNT(*) FROM FDET WHERE ID_FACT=:ID_FACT AND CTL=:CTL"));
+    qDet->countQuery().ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+    qDet->countQuery().ParamByName(QStringLiteral("CTL")).AsString(QStringLiteral("1"));
     qDet->load();
     m_rowHeight = A5RowHeight(qDet->rowCount());
     m_report.source = qDet.get();
