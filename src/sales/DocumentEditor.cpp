@@ -554,15 +554,7 @@ void DocumentEditor::ReloadLines() {
     LineCount = IdFact > 0 ? Grid->queryModel()->rowCount() : 0;
 }
 
-void DocumentEditor::NoteChangedLines(int first, int last) {
-    if (!m_changedLines) {
-        m_changedLines = std::make_pair(first, last);
-        return;
-    }
-    auto& [lo, hi] = *m_changedLines;
-    lo = std::min(lo, first);
-    hi = hi < 0 || last < 0 ? -1 : std::max(hi, last);
-}
+void DocumentEditor::NoteChangedLines(int first, int last) { NoteChangedLineRange(m_changedLines, first, last); }
 
 bool DocumentEditor::patchLines(int first, int last, int& firstRow, int& rowsRead) {
     UQueryModel* m = Grid->queryModel();

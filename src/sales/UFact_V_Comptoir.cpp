@@ -496,15 +496,7 @@ void TfrmFact_V_Comptoir::showLine(int num) {
     SetCurrentRow(r >= 0 ? r : qMin(qMax(0, num - 1), LineCount - 1));
 }
 
-void TfrmFact_V_Comptoir::noteChangedLines(int first, int last) {
-    if (!m_changedLines) {
-        m_changedLines = std::make_pair(first, last);
-        return;
-    }
-    auto& [lo, hi] = *m_changedLines;
-    lo = std::min(lo, first);
-    hi = hi < 0 || last < 0 ? -1 : std::max(hi, last);
-}
+void TfrmFact_V_Comptoir::noteChangedLines(int first, int last) { NoteChangedLineRange(m_changedLines, first, last); }
 
 bool TfrmFact_V_Comptoir::readLinesInto(int first, int last, int row, int count) {
     if (!m_qLineRange) {
