@@ -91,18 +91,11 @@ void runQueries(fb::Connection& c) {
     }
 }
 
-// Milliseconds from the start of the preview's generation to page 1 on screen.
-double timeToFirstPage(int rows, int* pages) {
-    QStandardItemModel model(rows, 5);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < 5; ++c) model.setItem(r, c, new QStandardItem(QStringLiteral("R%1C%2").arg(r).arg(c)));
-    QTableView view;
-    view.setModel(&model);
-    TfrmRptDyn_List layout;
-    layout.Grid = &view;
-    layout.lTitle = QStringLiteral("Liste");
+// Milliseconds from the start of the preview's generation of `report` to its
+// page 1 on screen; `pages` gets the page count.
+double previewToFirstPage(report::Report& report, int* pages) {
     TfrmPreview frm;
-    frm.Report = &layout.Report();
+    frm.Report = &report;
     QElapsedTimer t;
     double first = -1;
     QObject::connect(&frm, &TfrmPreview::pageAvailable, [&](int) {
@@ -114,22 +107,25 @@ double timeToFirstPage(int rows, int* pages) {
     return first;
 }
 
+// Milliseconds to page 1 of a grid printout of `rows` rows.
+double timeToFirstPage(int rows, int* pages) {
+    QStandardItemModel model(rows, 5);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < 5; ++c) model.setItem(r, c, new QStandardItem(QStringLiteral("R%1C%2").arg(r).arg(c)));
+    QTableView view;
+    view.setModel(&model);
+    TfrmRptDyn_List layout;
+    layout.Grid = &view;
+    layout.lTitle = QStringLiteral("Liste");
+    return previewToFirstPage(layout.Report(), pages);
+}
+
 // Milliseconds from the start of the preview's generation of the invoice `id`
 // to its page 1 on screen.
 double invoiceToFirstPage(qint64 id, int* pages) {
     TfrmRptFact layout;
     layout.IdFact = id;
-    TfrmPreview frm;
-    frm.Report = &layout.Report();
-    QElapsedTimer t;
-    double first = -1;
-    QObject::connect(&frm, &TfrmPreview::pageAvailable, [&](int) {
-        if (first < 0) first = ms(t);
-    });
-    t.start();
-    frm.Generate();
-    *pages = frm.PageCount();
-    return first;
+    return previewToFirstPage(layout.Report(), pages);
 }
 
 // Rows of the grid printout on one page.
