@@ -62,6 +62,20 @@ protected:
             if (!l.List->grid()->isRowHidden(r)) out << l.List->value(r, QStringLiteral("ID_ART")).toLongLong();
         return out;
     }
+    // The articles whose designation begins with `text` whatever the case, in
+    // the order the engine sorts the designations (the expected rows of a
+    // search from the beginning).
+    QList<qint64> engineRowsBeginningWith(const QString& text) {
+        fb::Query q(conn(),
+                    QStringLiteral("SELECT ID_ART FROM FART WHERE UPPER(DESIG) STARTING WITH "
+                                   "CAST(:T AS VARCHAR(200) CHARACTER SET WIN1252) ORDER BY DESIG || ''"));
+        q.ParamByName(QStringLiteral("T")).AsString(text.toUpper());
+        QList<qint64> out;
+        for (q.Open(); !q.Eof(); q.Next()) out << q.FieldByIndex(0).AsInteger();
+        q.Close();
+        conn().Commit();
+        return out;
+    }
     // Until the typed search's scan has ended and its rows are shown.
     static void waitForScan(TfrmListArticle& l) {
         QElapsedTimer t;
@@ -228,15 +242,7 @@ TEST_F(ArticleList, TheDesignationSearchFromTheBeginningFindsEveryCaseFormInTheD
          {QStringLiteral("c"), QStringLiteral("co"), QStringLiteral("CO"), QStringLiteral("cOcA"),
           QStringLiteral("coca "), QStringLiteral("coc"), QStringLiteral("z"), QStringLiteral("coca~")}) {
         SCOPED_TRACE(text.toStdString());
-        // The rows, sorted by the engine, that a case-blind comparison finds.
-        fb::Query q(conn(),
-                    QStringLiteral("SELECT ID_ART FROM FART WHERE UPPER(DESIG) STARTING WITH "
-                                   "CAST(:T AS VARCHAR(200) CHARACTER SET WIN1252) ORDER BY DESIG || ''"));
-        q.ParamByName(QStringLiteral("T")).AsString(text.toUpper());
-        Ids expect;
-        for (q.Open(); !q.Eof(); q.Next()) expect << q.FieldByIndex(0).AsInteger();
-        q.Close();
-        conn().Commit();
+        const Ids expect = engineRowsBeginningWith(text);
         l.SetSearchText(text);
         l.List->model()->fetchAll();
         EXPECT_EQ(ids(l), expect);
@@ -266,14 +272,7 @@ TEST_F(ArticleList, ADesignationSearchFromTheBeginningThatFindsManyShowsTheSorte
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const QString text = QLatin1String(c.text);
-        fb::Query q(conn(),
-                    QStringLiteral("SELECT ID_ART FROM FART WHERE UPPER(DESIG) STARTING WITH "
-                                   "CAST(:T AS VARCHAR(200) CHARACTER SET WIN1252) ORDER BY DESIG || ''"));
-        q.ParamByName(QStringLiteral("T")).AsString(text.toUpper());
-        Ids expect;
-        for (q.Open(); !q.Eof(); q.Next()) expect << q.FieldByIndex(0).AsInteger();
-        q.Close();
-        conn().Commit();
+        const Ids expect = engineRowsBeginningWith(text);
         l.SetSearchText(text);
         EXPECT_EQ(l.List->currentSql().contains(QStringLiteral("DESIG >=")), c.walks);
         l.List->model()->fetchAll();
