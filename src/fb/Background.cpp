@@ -13,7 +13,12 @@ BackgroundWork::BackgroundWork(QObject* receiver) : m_receiver(receiver) {}
 
 BackgroundWork::~BackgroundWork() {
     m_alive->alive = false;
-    if (m_thread.joinable()) m_thread.join();
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_ending = true;
+    }
+    m_wake.notify_one();
+    if (m_thread.joinable()) m_thread.join(); // a job running ends first
     if (m_undelivered) --g_pending;
     if (m_next) --g_pending;
     if (m_soon) --g_pending;
@@ -60,15 +65,32 @@ void BackgroundWork::startSoon(const QString& database, const QString& user, con
 }
 
 void BackgroundWork::run(Request r) {
-    if (m_thread.joinable()) m_thread.join(); // the last job has handed its end over
     m_running = true;
     m_undelivered = true;
-    m_thread = std::thread([this, r = std::move(r), alive = m_alive]() mutable {
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_handed = std::make_unique<Request>(std::move(r));
+    }
+    if (!m_thread.joinable())
+        m_thread = std::thread([this] { serve(); });
+    else
+        m_wake.notify_one();
+}
+
+void BackgroundWork::serve() {
+    for (;;) {
+        std::unique_ptr<Request> r;
+        {
+            std::unique_lock<std::mutex> hold(m_lock);
+            m_wake.wait(hold, [this] { return m_ending || m_handed; });
+            if (m_ending) return; // a job handed over meanwhile is dropped with the worker
+            r = std::move(m_handed);
+        }
         QVariant result;
         QString error;
         try {
-            if (!m_conn.IsOpen()) m_conn.Open(r.database, r.user, r.password);
-            result = r.job(m_conn);
+            if (!m_conn.IsOpen()) m_conn.Open(r->database, r->user, r->password);
+            result = r->job(m_conn);
             if (m_conn.InTransaction() && !m_keepTransaction) m_conn.Commit();
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());
@@ -82,11 +104,11 @@ void BackgroundWork::run(Request r) {
         }
         QMetaObject::invokeMethod(
             m_receiver,
-            [this, alive, r = std::move(r), result, error] {
-                if (alive->alive) finished(r, result, error);
+            [this, alive = m_alive, r = std::shared_ptr<Request>(std::move(r)), result, error] {
+                if (alive->alive) finished(*r, result, error);
             },
             Qt::QueuedConnection);
-    });
+    }
 }
 
 void BackgroundWork::finished(const Request& r, const QVariant& result, const QString& error) {

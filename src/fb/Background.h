@@ -2,8 +2,10 @@
 // Reads that take a noticeable moment (a year of documents added up, a
 // catalogue scanned for a word) run on a connection of their own, in a thread
 // of their own, so that a window's thread never waits for them.
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <QObject>
 #include <QString>
@@ -64,11 +66,18 @@ private:
         bool alive = true;
     };
     void run(Request r);
+    void serve(); // the worker's thread: runs the jobs handed to it until the worker ends
     void finished(const Request& r, const QVariant& result, const QString& error);
 
     QObject* m_receiver;
     Connection m_conn; // used by the running job alone
+    // One thread for the worker's life: a job per keystroke does not pay for
+    // starting a thread each time.
     std::thread m_thread;
+    std::mutex m_lock; // guards m_handed and m_ending between the two threads
+    std::condition_variable m_wake;
+    std::unique_ptr<Request> m_handed; // the job the thread is to run next
+    bool m_ending = false;
     bool m_keepTransaction = false;
     bool m_running = false; // receiver's thread only
     bool m_undelivered = false; // a job ran whose end has not been handed over
