@@ -278,12 +278,15 @@ const KeyIndex kKeyIndexes[] = {
     // beside its rows (the supplier payment list among them) read it whole
     // for each row. Not unique, so that no older dossier is refused it.
     {"FFR_IDX1", "FFR", "ID_FOUR", nullptr},
+    // The lowest invoice number of each day, where the invoice list sorted up
+    // on the numbers starts reading a period.
+    {"FENT_IDX4", "FENT", "DFACT,NOFACT", nullptr},
 };
 
 // The schema version of this program: raise it with every change of the
 // creation script or of the upgrade's steps, so that dossiers recording an
 // older one are upgraded at their next opening.
-constexpr int kSchemaVersion = 6;
+constexpr int kSchemaVersion = 7;
 
 } // namespace
 

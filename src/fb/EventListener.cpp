@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <ibase.h>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -30,6 +32,8 @@ struct EventState : IEventCallbackImpl<EventState, CheckStatusWrapper> {
     EventListener* owner = nullptr; // guarded by mtx
     std::vector<unsigned char> result; // guarded by mtx
     bool pending = false; // guarded by mtx: queued, its call not arrived yet
+    bool fresh = false; // guarded by mtx: a call arrived that the GUI thread has not handled
+    std::condition_variable arrived; // a call arrived
     bool parked = false; // guarded by mtx
     std::thread::id deliverer; // guarded by mtx: the thread of the last call
     IEvents* events = nullptr; // GUI thread only
@@ -112,6 +116,8 @@ void EventState::eventCallbackFunction(unsigned len, const unsigned char* events
         late = parked;
         if (!late && owner && len != 0 && events) {
             result.assign(events, events + len);
+            fresh = true;
+            arrived.notify_all();
             EventListener* o = owner;
             QMetaObject::invokeMethod(
                 o, [o] { o->onCallback(); }, Qt::QueuedConnection);
@@ -151,6 +157,21 @@ EventListener::EventListener(Connection& c, const QStringList& names, QObject* p
         c.removeHook(m_hookId);
         throw;
     }
+    // The engine answers a registration at once with the counts so far, from
+    // its own thread, and reads them when it answers: a commit made before
+    // that answer is handled would be taken into those counts and never
+    // delivered. The answer is awaited here, so that every commit made after
+    // the listener exists is delivered. An answer slower than the wait is
+    // delivered as an event: one reading too many rather than one missed.
+    bool answered = false;
+    {
+        std::unique_lock<std::mutex> lock(m_state->mtx);
+        answered = m_state->arrived.wait_for(lock, std::chrono::milliseconds(250), [this] { return m_state->fresh; });
+    }
+    if (answered)
+        onCallback();
+    else
+        m_first = false;
 }
 
 EventListener::~EventListener() {
@@ -181,6 +202,9 @@ void EventListener::onCallback() {
     if (!m_state) return;
     {
         std::lock_guard<std::mutex> lock(m_state->mtx);
+        // Handled already (the registration's answer awaited at the start).
+        if (!m_state->fresh) return;
+        m_state->fresh = false;
         const size_t n = std::min(m_state->result.size(), size_t(m_state->length));
         std::copy(m_state->result.begin(), m_state->result.begin() + long(n), m_state->resultBuf);
     }

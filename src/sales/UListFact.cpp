@@ -2,6 +2,8 @@
 
 #include "documents/ExchangeWindows.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
@@ -51,6 +53,9 @@ const QString kOrderDown = QStringLiteral("F.NOFACT DESC");
 const QString kOrderSorted = QStringLiteral("F.NOFACT DESC, F.ID_FACT");
 // Up to this many rows a filtered list is sorted rather than read down the index.
 constexpr qint64 kSortedRowsMax = 1000;
+// Up to this many days a period's lowest number is looked up day by day
+// (a few index pages each) before a list sorted up on the numbers reads them.
+constexpr qint64 kNumberStartDaysMax = 400;
 const QColor kCreditNote(0xFB, 0xE7, 0xAA);
 const QColor kInBasket(0xCA, 0xE9, 0xFF);
 
@@ -367,9 +372,48 @@ void TfrmListFact::openWith(const std::vector<TListFrame::FilterTerm>& terms, co
     List->updateCommands();
 }
 
+std::vector<TListFrame::FilterTerm> TfrmListFact::numberStartTerms(
+    const std::vector<TListFrame::FilterTerm>& terms) const {
+    // Sorted up on the numbers, a period in the middle of the year is reached
+    // by reading the numbers' index from the year's first document. The
+    // period's lowest number, the least of each day's lowest (the index on
+    // the date and the number gives each in a few page reads), starts the
+    // reading there instead: every document of the period has a number at
+    // least as high, whatever the order in which numbers and dates were given.
+    if (WC().DocNumberFormat == 1 || List->sortField() != QLatin1String("NOFACT") || List->sortDescending() ||
+        m_periodHoldsAll || !DateD.isValid() || !DateF.isValid() || DateD > DateF ||
+        DateD.daysTo(DateF) >= kNumberStartDaysMax || (m_firstDate.isValid() && DateD <= m_firstDate))
+        return terms;
+    // Only a list held to the period.
+    const QString period = periodTerms().front().fragment;
+    if (std::none_of(terms.begin(), terms.end(), [&](const TListFrame::FilterTerm& t) { return t.fragment == period; }))
+        return terms;
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("WITH RECURSIVE DAYS (D_DAY) AS (SELECT CAST(:DATE_D AS DATE) FROM RDB$DATABASE "
+                               "UNION ALL SELECT D_DAY + 1 FROM DAYS WHERE D_DAY < :DATE_F) "
+                               "SELECT MIN((SELECT FIRST 1 COALESCE(NOFACT, '') FROM FENT WHERE DFACT = DAYS.D_DAY "
+                               "ORDER BY DFACT, NOFACT)) FROM DAYS"));
+    q.ParamByName(QStringLiteral("DATE_D")).AsDate(DateD);
+    q.ParamByName(QStringLiteral("DATE_F")).AsDate(DateF);
+    q.Open();
+    // No document in the period, or one without number (it comes first up
+    // the index): read as before.
+    if (q.Eof() || q.FieldByIndex(0).IsNull()) return terms;
+    const QString lowest = q.FieldByIndex(0).AsString();
+    if (lowest.isEmpty()) return terms;
+    auto started = terms;
+    started.push_back({QStringLiteral("NOFACT>=:NO_FROM"), {{QStringLiteral("NO_FROM"), lowest}}});
+    return started;
+}
+
 std::vector<TListFrame::FilterTerm> TfrmListFact::sortTerms(const std::vector<TListFrame::FilterTerm>& terms) {
     m_sortFrom = QDate();
-    if (List->sortIndexed() || List->rowLimit() <= 0) return terms;
+    if (List->sortIndexed() || List->rowLimit() <= 0) {
+        auto started = numberStartTerms(terms);
+        m_numberStart = started.size() != terms.size();
+        return started;
+    }
+    m_numberStart = false;
     // The documents the limit keeps come down the numbers' index: the oldest
     // date among them starts the period shown.
     QStringList cond;
@@ -740,6 +784,9 @@ void TfrmListFact::FentUpdated() {
             return;
         }
     }
+    // A document given a date in the period may have a number below the one
+    // the reading started from.
+    if (m_numberStart) List->setFilterTerms(sortTerms(m_terms));
     List->reload();
 }
 

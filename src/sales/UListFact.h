@@ -126,6 +126,9 @@ private:
     // `terms` as a sort without index reads them: under the row limit, from
     // the date of the oldest document the limit keeps (the period shown) on.
     std::vector<TListFrame::FilterTerm> sortTerms(const std::vector<TListFrame::FilterTerm>& terms);
+    // `terms` read up the numbers' index: from the lowest number of the
+    // filter's period on, when the list is sorted up on the numbers.
+    std::vector<TListFrame::FilterTerm> numberStartTerms(const std::vector<TListFrame::FilterTerm>& terms) const;
     // Before a sort: the conditions for the new order, and the status text.
     void prepareSort();
     // "pnlSort": the period a sort without index covers, when it is long or
@@ -138,6 +141,7 @@ private:
     bool m_printFromButton = false;
     std::vector<TListFrame::FilterTerm> m_terms; // the conditions before a sort narrowed them
     QDate m_sortFrom, m_sortTo; // the period shown, when a sort without index narrowed the conditions
+    bool m_numberStart = false; // the conditions read from the period's lowest number on
     std::optional<qint64> m_listRows; // counted by openCounted for the next ShowTotal
     bool m_countWithTotal = false; // the next ShowTotal counts the list's rows with their sum
     std::optional<std::vector<qint64>> m_namedClients; // as last read for NameSearch

@@ -492,10 +492,10 @@ TEST_F(MainWindowTest, ForcedLogOffFromAnotherWorkstation) {
     });
     probe.start(100);
     exec(other, "INSERT INTO T_LOG_OFF (ID_USER, ID_USER_LOGGED_OFF, PGM) VALUES (2, 1, 'F')");
-    QTRY_VERIFY_WITH_TIMEOUT(frm->Disconnect_Timer->isActive() || !frm->isVisible(), 10000);
+    EXPECT_TRUE(WaitUntil([&] { return frm->Disconnect_Timer->isActive() || !frm->isVisible(); }, 10000));
     EXPECT_TRUE(shown.contains("Vous serez déconnecté dans quelques secondes !")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("NOM ADMIN2  PRENOM")) << shown.toStdString();
-    QTRY_VERIFY_WITH_TIMEOUT(!frm->isVisible(), 6000);
+    EXPECT_TRUE(WaitUntil([&] { return !frm->isVisible(); }, 6000));
     EXPECT_TRUE(WC().ForcedClose);
     EXPECT_FALSE(box.texts().contains(kBackup));
     EXPECT_FALSE(WC().DbConnected);
@@ -594,7 +594,7 @@ TEST_F(MainWindowTest, ForcedLogOffLocksTheMenusAndRejectsAnOpenModalWindow) {
     EXPECT_TRUE(menuLocked);
     EXPECT_TRUE(toolbarLocked);
 
-    QTRY_VERIFY_WITH_TIMEOUT(!frm->isVisible(), 5000);
+    EXPECT_TRUE(WaitUntil([&] { return !frm->isVisible(); }, 5000));
     EXPECT_TRUE(WC().ForcedClose);
     EXPECT_FALSE(WC().DbConnected);
     EXPECT_FALSE(box.texts().contains(kBackup));

@@ -753,6 +753,8 @@ TEST_F(SchemaTest, KeysAndIndexes) {
         {"IDX_FART_TO_EXPORT", "FART", "TO_EXPORT", ""},
         // the supplier beside each row of a statement
         {"FFR_IDX1", "FFR", "ID_FOUR", ""},
+        // the invoice list's period sorted up on the numbers
+        {"FENT_IDX4", "FENT", "DFACT,NOFACT", ""},
     };
     fb::Query q(conn(),
                 QStringLiteral("SELECT i.RDB$INDEX_NAME AS NAME, i.RDB$RELATION_NAME AS TBL, s.RDB$FIELD_NAME AS FLD, "

@@ -303,7 +303,7 @@ TEST_F(ListFact, TypedNamesReachEveryMatchingCustomerHoweverManyAndOneAddedMeanw
     EXPECT_TRUE(numbers(*w).isEmpty());
     exec(QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, ADR) VALUES (400, 'NOUVEAU', 'ORAN')"));
     addInvoice(9, QStringLiteral("000009"), QDate(today().year(), 1, 7), 400);
-    QTRY_COMPARE_WITH_TIMEOUT(numbers(*w), QStringList{"000009"}, 5000);
+    EXPECT_TRUE(WaitUntil([&] { return numbers(*w) == QStringList{"000009"}; })) << numbers(*w).join(' ').toStdString();
 }
 
 TEST_F(ListFact, TitleClicksSortAscendingThenDescendingOnTheCodes) {
@@ -463,8 +463,58 @@ TEST_F(ListFact, AnotherWorkstationsCommitReReadsTheListOnItsRow) {
     w->List->setCurrentRow(int(numbers(*w).indexOf(QStringLiteral("000003"))));
     exec(QStringLiteral("UPDATE FENT SET MTHT=999 WHERE ID_FACT=3"));
     // The event is delivered on the GUI thread shortly after the commit.
-    QTRY_COMPARE_WITH_TIMEOUT(w->List->currentValue(QStringLiteral("MTHT")).value<Money>(), Money(999), 5000);
+    EXPECT_TRUE(WaitUntil([&] { return w->List->currentValue(QStringLiteral("MTHT")).value<Money>() == Money(999); }));
     EXPECT_EQ(w->List->currentKey().toInt(), 3);
+}
+
+// Sorted up on the numbers, a period of the middle of the year is read from
+// its lowest number on. The rows are those of the period in number order,
+// whatever the order in which numbers and dates were given: low numbers
+// dated late, a high number dated early, and a document of a lower number
+// given a date in the period afterwards (another workstation's commit) all
+// show.
+TEST_F(ListFact, SortedUpOnTheNumbersAPeriodShowsItsRowsHoweverNumbersAndDatesWereGiven) {
+    const int year = QDate::currentDate().year();
+    addInvoice(7, QStringLiteral("000010"), QDate(year, 2, 20), 1, 0, 1, QStringLiteral("MANAGER"));
+    addInvoice(8, QStringLiteral("000009"), QDate(year, 2, 1), 1, 0, 1, QStringLiteral("MANAGER"));
+    addInvoice(9, QStringLiteral("000008"), QDate(year, 3, 1), 1, 0, 1, QStringLiteral("MANAGER"));
+    auto w = open();
+    WaitForBackgroundWork();
+    w->List->sortBy(QStringLiteral("NOFACT"));
+    auto inPeriod = [&](const QDate& from, const QDate& to) {
+        return sqltest::text(conn(),
+                             QStringLiteral("SELECT LIST(TRIM(NOFACT), ' ') FROM (SELECT NOFACT FROM FENT "
+                                            "WHERE DFACT BETWEEN '%1' AND '%2' ORDER BY NOFACT)")
+                                 .arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate)));
+    };
+    struct Period {
+        QDate from, to;
+        bool startsAtANumber; // a period after the first document's date
+    };
+    const Period periods[] = {{QDate(year, 2, 1), QDate(year, 2, 28), true},
+                              {QDate(year, 2, 11), QDate(year, 3, 31), true},
+                              {QDate(year, 1, 1), QDate(year, 2, 28), false},
+                              {QDate(year, 6, 1), QDate(year, 6, 30), true}};
+    for (const Period& p : periods) {
+        SCOPED_TRACE(p.from.toString(Qt::ISODate).toStdString());
+        w->DateD = p.from, w->DateF = p.to;
+        w->ApplyFilter();
+        EXPECT_EQ(numbers(*w).join(QLatin1Char(' ')), inPeriod(p.from, p.to));
+        EXPECT_EQ(w->List->currentSql().contains(QLatin1String("NO_FROM")),
+                  p.startsAtANumber && !inPeriod(p.from, p.to).isEmpty());
+    }
+    w->DateD = QDate(year, 2, 1), w->DateF = QDate(year, 2, 28);
+    w->ApplyFilter();
+    ASSERT_EQ(numbers(*w).join(QLatin1Char(' ')), QStringLiteral("000003 000004 000009 000010"));
+    WaitForBackgroundWork();
+    exec(QStringLiteral("UPDATE FENT SET DFACT='%1-02-05' WHERE ID_FACT=2").arg(year));
+    EXPECT_TRUE(WaitUntil([&] {
+        return numbers(*w).join(QLatin1Char(' ')) == QLatin1String("000002 000003 000004 000009 000010");
+    })) << numbers(*w).join(QLatin1Char(' ')).toStdString();
+    // Down the numbers, the period is read from the top as before.
+    w->List->sortBy(QStringLiteral("NOFACT"));
+    EXPECT_FALSE(w->List->currentSql().contains(QLatin1String("NO_FROM")));
+    EXPECT_EQ(numbers(*w).join(QLatin1Char(' ')), QStringLiteral("000010 000009 000004 000003 000002"));
 }
 
 TEST_F(ListFact, SearchByNumberStandsOnTheFirstMatch) {

@@ -16,6 +16,21 @@
 // The temporary program folder of this test run (NARDEX_HOME), with a trailing "/".
 QString testHome();
 
+// Lets the events run until `done()` holds or `ms` milliseconds have passed;
+// whether it holds. For EXPECT_TRUE / ASSERT_TRUE: QtTest's QTRY_ macros
+// report a failure to QtTest alone and leave the test, which GoogleTest then
+// counts as passed.
+template <class Done>
+bool WaitUntil(Done done, int ms = 5000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
 // Waits until every read started in the background (a list's total, a search)
 // has handed its end over to the window.
 inline void WaitForBackgroundWork() {
