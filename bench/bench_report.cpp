@@ -1,6 +1,7 @@
 // Report layer timings.
 //
-//   bench_report [invoice lines]     (default 4500 lines: about 100 pages)
+//   bench_report [invoice lines] [voucher]     (default 4500 lines: about 100 pages;
+//                                               "voucher": the voucher's preview alone)
 //
 // An A4 invoice of many lines to PDF through its layout, beside the time of
 //    its queries plus painting the same items straight into a QPdfWriter.
@@ -8,6 +9,7 @@
 //    The pages keep their items (no page is kept as an image).
 // Time to page 1 in the preview for a 5-page and a 500-page invoice, taken in
 //    turns (target: within 1.2 times).
+// The same for the A4 till voucher of a 5-page and a 500-page sale.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QStandardItemModel>
@@ -26,6 +28,7 @@
 #include "printing/UPreview.h"
 #include "printing/URptDyn_List.h"
 #include "printing/URptFact.h"
+#include "printing/URptFact2A4.h"
 #include "report/Outputs.h"
 
 using namespace bench;
@@ -128,6 +131,34 @@ double invoiceToFirstPage(qint64 id, int* pages) {
     return previewToFirstPage(layout.Report(), pages);
 }
 
+// Article lines giving about `pages` pages of the A4 till voucher (page 1
+// under the title holds fewer lines than the next ones).
+int voucherLinesFor(int pages) { return 49 + (pages - 1) * 51 - 30; }
+
+// Milliseconds from the start of the preview's generation of the A4 voucher of
+// sale `id`, its header taken from the sale, to its page 1 on screen.
+double voucherToFirstPage(qint64 id, int* pages) {
+    TfrmRptFact2A4 layout;
+    layout.IdFact = id;
+    if (!layout.DocumentExists()) return -1;
+    return previewToFirstPage(layout.Report(), pages);
+}
+
+// The A4 voucher's preview, the two sizes in turns, medians.
+void benchVoucher() {
+    std::vector<double> v5, v500;
+    int p5 = 0, p500 = 0;
+    voucherToFirstPage(4, &p5);
+    voucherToFirstPage(5, &p500);
+    for (int run = 0; run < 7; ++run) {
+        v5.push_back(voucherToFirstPage(4, &p5));
+        v500.push_back(voucherToFirstPage(5, &p500));
+    }
+    const double m5 = median(v5), m500 = median(v500);
+    std::printf("voucher preview, time to page 1: %d pages %.1f ms, %d pages %.1f ms\n", p5, m5, p500, m500);
+    verdict("voucher preview page 1, 500 pages / 5 pages", m5 > 0 ? m500 / m5 : 0, 1.2);
+}
+
 // Rows of the grid printout on one page.
 int rowsPerPage() {
     QStandardItemModel model(200, 5);
@@ -147,6 +178,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int lines = argc > 1 ? std::max(1, atoi(argv[1])) : 4500;
+    const bool voucherOnly = argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("voucher");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("BENCH.FDB"));
     {
@@ -157,12 +189,18 @@ int main(int argc, char** argv) {
         fillInvoice(c, lines);
         fillLongInvoice(c, 2, invoiceLinesFor(5));
         fillLongInvoice(c, 3, invoiceLinesFor(500));
+        fillLongInvoice(c, 4, voucherLinesFor(5));
+        fillLongInvoice(c, 5, voucherLinesFor(500));
         c.Close();
     }
     WC().ExerciseYear = 2024;
     WC().DossierSettingsDir = dir.path() + QLatin1Char('/');
     TDM dm(nullptr, false);
     dm.NARDEX.Open(path, WC().DbUser, WC().DbPassword);
+    if (voucherOnly) {
+        benchVoucher();
+        return 0;
+    }
 
     double layoutMs = 1e12, queriesMs = 1e12, paintMs = 1e12;
     int pageCount = 0;
@@ -213,5 +251,6 @@ int main(int argc, char** argv) {
     const double m5 = median(f5), m500 = median(f500);
     std::printf("invoice preview, time to page 1: %d pages %.1f ms, %d pages %.1f ms\n", i5, m5, i500, m500);
     verdict("invoice preview page 1, 500 pages / 5 pages", m5 > 0 ? m500 / m5 : 0, 1.2);
+    benchVoucher();
     return 0;
 }

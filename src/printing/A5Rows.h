@@ -7,3 +7,7 @@
 // 29 give 23, 30 to 32 give 21; any other count keeps designHeight (20 on the
 // A5 layouts).
 int A5RowHeight(int lineCount, int designHeight = 20);
+
+// Counting the rows up to this many is enough to choose their height: every
+// count from it on keeps the design height.
+constexpr int A5RowHeightCountLimit = 33;

@@ -1,4 +1,5 @@
 #include "printing/DocBlocks.h"
+#include "printing/A5Rows.h"
 #include "core/UDossier.h"
 #include <QFileInfo>
 #include "core/UStartup.h"
@@ -87,6 +88,15 @@ void CountLinesBeforeReading(QueryRows& lines, const QString& lineTable, qint64 
                           QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
     }
     lines.countQuery().ParamByName(QStringLiteral("ID_FACT")).AsInteger(docId);
+}
+
+void CountArticleLinesForA5Height(QueryRows& lines, const QString& lineTable, qint64 docId) {
+    lines.setCountSql(QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS ONE FROM %2 "
+                                     "WHERE ID_FACT=:ID_FACT AND CTL=:CTL)")
+                          .arg(A5RowHeightCountLimit)
+                          .arg(lineTable));
+    lines.countQuery().ParamByName(QStringLiteral("ID_FACT")).AsInteger(docId);
+    lines.countQuery().ParamByName(QStringLiteral("CTL")).AsString(QStringLiteral("1"));
 }
 
 void VatTable::clear() {

@@ -40,6 +40,10 @@ int InvoiceRowHeight(int lineCount);
 // numbers (a few index reads, whatever the number of lines), checked as the
 // lines are read; the others count their lines.
 void CountLinesBeforeReading(QueryRows& lines, const QString& lineTable, qint64 docId);
+// Gives `lines` (a document's article lines, CTL '1', read as the pages are
+// laid out) the statement of their count as far as the A5 row height needs
+// it: up to A5RowHeightCountLimit, a few reads whatever the document's size.
+void CountArticleLinesForA5Height(QueryRows& lines, const QString& lineTable, qint64 docId);
 
 // Five VAT slots (rate, base, VAT), empty = -1 in all three.
 class VatTable {

@@ -193,14 +193,13 @@ void TfrmRptBL_A5::reportStart() {
     qDet->query().SetSQL(
         QStringLiteral("SELECT ID_FACT, A.ID_ART, NUM, QTE, P_UNIT, A.TVA, REMISE, CTL, COND, A.DESIG FROM FDET A "
                        "LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE ID_FACT=:ID_FACT AND CTL=:CTL ORDER BY ") +
-        (wc.SortSlipByLocation ? QStringLiteral("RAYON, ID_ART") : QStringLiteral("NUM, ID_ART")));
+        // in number order the lines come down their key, the first at once
+        (wc.SortSlipByLocation ? QStringLiteral("RAYON, ID_ART") : QStringLiteral("A.NUM")));
     qDet->query().ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
     qDet->query().ParamByName(QStringLiteral("CTL")).AsString(QStringLiteral("1"));
     // Only their count is needed before page 1 (the row height follows it):
     // the lines are read as the pages are laid out.
-    qDet->setCountSql(QStringLiteral("SELECT COUNT(*) FROM FDET WHERE ID_FACT=:ID_FACT AND CTL=:CTL"));
-    qDet->countQuery().ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-    qDet->countQuery().ParamByName(QStringLiteral("CTL")).AsString(QStringLiteral("1"));
+    CountArticleLinesForA5Height(*qDet, QStringLiteral("FDET"), IdFact);
     qDet->load();
     m_rowHeight = A5RowHeight(qDet->rowCount());
     m_report.source = qDet.get();

@@ -284,11 +284,19 @@ bool TVoucherBase::packColumnOn() const {
     return false;
 }
 
+QString TVoucherBase::lineTable() const { return m_style.purchase ? QStringLiteral("FDET_H") : QStringLiteral("FDET"); }
+
 QString TVoucherBase::lineSql() const {
+    // A line number is unique within a document (its lines' key): in number
+    // order the lines come down that key, the first at once, instead of all of
+    // them being sorted first.
+    const QString order =
+        WC().SortSlipByLocation && !m_style.purchase ? QStringLiteral("RAYON, ID_ART") : QStringLiteral("A.NUM");
     if (m_style.purchase)
         return QStringLiteral(
-            "SELECT ID_FACT, A.ID_ART, NUM, QTE, P_UNIT, A.TVA, REMISE, CTL, COND, B.DESIG FROM FDET_H A "
-            "LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE ID_FACT=:ID_FACT AND CTL=:CTL ORDER BY NUM, ID_ART");
+                   "SELECT ID_FACT, A.ID_ART, NUM, QTE, P_UNIT, A.TVA, REMISE, CTL, COND, B.DESIG FROM FDET_H A "
+                   "LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE ID_FACT=:ID_FACT AND CTL=:CTL ORDER BY ") +
+            order;
     QString cols;
     if (m_style.code == VoucherCode::Ref)
         cols = QStringLiteral("A.TVA, REF, REMISE, CTL, COND, B.DESIG");
@@ -302,7 +310,7 @@ QString TVoucherBase::lineSql() const {
         QStringLiteral(
                " FROM FDET A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE ID_FACT=:ID_FACT AND CTL=:CTL "
                "ORDER BY ") +
-        (WC().SortSlipByLocation ? QStringLiteral("RAYON, ID_ART") : QStringLiteral("NUM, ID_ART"));
+        order;
 }
 
 void TVoucherBase::reportStart() {
@@ -398,6 +406,10 @@ void TVoucherBase::reportStart() {
     qDet->query().SetSQL(lineSql());
     qDet->query().ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
     qDet->query().ParamByName(QStringLiteral("CTL")).AsString(QStringLiteral("1"));
+    // Before page 1 no more of the lines is needed than whether they are few
+    // enough to change the A5 row height: the lines are read as the pages are
+    // laid out.
+    CountArticleLinesForA5Height(*qDet, lineTable(), IdFact);
     qDet->load();
     bdDetail->height = s.rowHeightByCount ? A5RowHeight(qDet->rowCount(), int(s.detailH)) : s.detailH;
     m_report.source = qDet.get();
@@ -488,7 +500,7 @@ void TVoucherBase::detailBeforePrint(Band& b) {
     b[QStringLiteral("dbQte")].text = q;
     // as its document counts the line: tax-inclusive, its gross amount with its VAT
     // (the discount comes off at the foot); else its amount after its discount
-    const LineShare share = PrintedLineShare(*qDet, s.purchase ? QStringLiteral("FDET_H") : QStringLiteral("FDET"));
+    const LineShare share = PrintedLineShare(*qDet, lineTable());
     const Money amount = PricesTTC ? TaxInclusiveLineAmount(share.ht, tva) : share.vatBase;
     m_lineSum += amount;
     b[QStringLiteral("dbPU")].text =

@@ -138,10 +138,13 @@ protected:
     void buildTitle();
     void buildColumns();
     void buildSummary();
+    QString lineTable() const; // FDET, or FDET_H for a purchase document
     QString lineSql() const;
     bool packColumnOn() const;
 
     VoucherStyle m_style;
+    // The article lines, read as the pages are laid out; rowCount() counts them
+    // up to A5RowHeightCountLimit only, all the row height needs.
     std::unique_ptr<QueryRows> qDet;
     int m_lineCounter = 0;
     Money m_lineSum;

@@ -1,8 +1,11 @@
 // The till vouchers on real dossier databases, read through their page models.
 #include <QTemporaryDir>
+#include <algorithm>
+#include <iterator>
 #include <gtest/gtest.h>
 #include "CounterTestUtil.h"
 #include "TextFit.h"
+#include "printing/A5Rows.h"
 #include "printing/URptFact2A4.h"
 #include "printing/URptFact2A5.h"
 #include "printing/URptFact2A6.h"
@@ -487,4 +490,79 @@ TEST_F(CounterDbTest, VoucherCaptionsStayInsideTheirColumns) {
                 if (m.startsWith(QLatin1Char('c'))) captions << m;
             EXPECT_TRUE(captions.isEmpty()) << captions.join(QLatin1Char('\n')).toStdString();
         }
+}
+
+TEST_F(CounterDbTest, LinesNumberedWithGapsAmongOtherLinesPrintAsTheSameLinesNumberedInARow) {
+    // Before page 1 a voucher counts its article lines only as far as its row
+    // height needs, and reads them as the pages are laid out, down their
+    // numbers: gaps in the numbers and lines of other kinds among the article
+    // lines print as the same article lines numbered in a row.
+    exec("UPDATE FART SET RAYON = 'B2' WHERE ID_ART = 9001");
+    exec("UPDATE FART SET RAYON = 'A1' WHERE ID_ART = 9002");
+    conn().Commit();
+    struct Case {
+        int lines; // every seventh is a text line, the others alternate two articles
+        std::vector<int> deleted; // line numbers deleted afterwards
+        bool byLocation;
+    } cases[] = {{40, {1, 2}, false},      {38, {1}, false},       {36, {3, 4, 5}, false},
+                 {38, {10, 11, 12}, true}, {150, {60, 61}, false}, {3, {1, 2, 3}, false}};
+    const char* layouts[] = {"TfrmRptFact2A4", "TfrmRptFact2A4_CB",  "TfrmRptFact2A4_Ref",
+                             "TfrmRptFact2A5", "TfrmRptFact2A5_Ref", "TfrmRptFact2A6"};
+    qint64 id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        WC().SortSlipByLocation = c.byLocation;
+        std::vector<InvoiceLine> lines;
+        int articles = 0;
+        for (int i = 1; i <= c.lines; ++i) {
+            const bool deleted = std::find(c.deleted.begin(), c.deleted.end(), i) != c.deleted.end();
+            if (i % 7 == 0) {
+                lines.push_back(InvoiceLine{"2", QStringLiteral("Texte %1").arg(i)});
+                continue;
+            }
+            if (!deleted) ++articles;
+            // sorted by location, lines of one article print alike: their order among themselves is the engine's
+            InvoiceLine l = Art(i % 2 ? 9001 : 9002, c.byLocation ? "2" : QByteArray::number(i).constData());
+            if (!c.byLocation) l.desig = QStringLiteral("Article %1").arg(i);
+            lines.push_back(l);
+        }
+        addInvoice(++id, InvoiceHeader(), lines);
+        for (int num : c.deleted)
+            exec(QStringLiteral("DELETE FROM FDET WHERE ID_FACT=%1 AND NUM=%2").arg(id).arg(num).toUtf8().constData());
+        conn().Commit();
+        std::vector<ReportPages> printed;
+        for (const char* layout : layouts) {
+            auto v = make(QString::fromLatin1(layout));
+            handOver(*v, id);
+            printed.push_back(v->Pages());
+        }
+        // The same voucher, its lines numbered in a row.
+        fb::Query ordered(DM()->NARDEX, QStringLiteral("SELECT NUM FROM FDET WHERE ID_FACT=:ID_FACT ORDER BY NUM"));
+        ordered.ParamByName(QStringLiteral("ID_FACT")).AsInteger(id);
+        DM()->RenumberLines(ordered, QStringLiteral("FDET"), id);
+        if (DM()->NARDEX.InTransaction()) DM()->NARDEX.Commit();
+        for (size_t k = 0; k < std::size(layouts); ++k) {
+            SCOPED_TRACE(layouts[k]);
+            auto v = make(QString::fromLatin1(layouts[k]));
+            handOver(*v, id);
+            const ReportPages expected = v->Pages();
+            const ReportPages& pages = printed[k];
+            ASSERT_EQ(pages.count(), expected.count());
+            EXPECT_EQ(pages.allTexts(), expected.allTexts());
+            for (int p = 0; p < pages.count(); ++p) {
+                const auto& a = pages.pages[size_t(p)].items;
+                const auto& b = expected.pages[size_t(p)].items;
+                ASSERT_EQ(a.size(), b.size()) << "page " << p + 1;
+                for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].rect, b[i].rect) << a[i].name.toStdString();
+            }
+            int printedLines = 0;
+            for (const Page& p : pages.pages) printedLines += int(p.allNamed(QStringLiteral("dbDesig")).size());
+            EXPECT_EQ(printedLines, articles);
+            // the A5 row height follows the count of article lines
+            const auto rules = pages.pages[0].allNamed(QStringLiteral("dRule1"));
+            if (QByteArray(layouts[k]).startsWith("TfrmRptFact2A5") && rules.size() >= 2) {
+                EXPECT_NEAR(rules[1]->rect.top() - rules[0]->rect.top(), A5RowHeight(articles), 0.01);
+            }
+        }
+    }
 }
