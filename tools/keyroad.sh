@@ -6,6 +6,7 @@
 #   wait N          sleep N seconds
 #   key K [K...]    xdotool key names, sent one by one, half a second apart
 #   type TEXT       types TEXT (the rest of the line, blanks kept)
+#   click X Y       a click of the mouse's left button at X, Y (a column title)
 #   shot NAME       saves OUTDIR/NAME.png (the whole screen)
 #   windows         lists the shown windows' titles in OUTDIR/windows.log
 #   focus REGEX     gives the keyboard to the shown window whose title matches
@@ -17,6 +18,13 @@
 set -u
 steps=${1:?usage: keyroad.sh STEPS OUTDIR}
 out=${2:?usage: keyroad.sh STEPS OUTDIR}
+# The keyboard and the screenshots come from xdotool and ImageMagick, which
+# only this tool needs: installed here when missing.
+if ! command -v xdotool >/dev/null || ! command -v import >/dev/null; then
+    sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo=sudo
+    $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq xdotool imagemagick >/dev/null
+fi
 for tool in Xvfb xdotool import; do
     command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 2; }
 done
@@ -46,6 +54,11 @@ while IFS= read -r line || [ -n "$line" ]; do
         ;;
     type)
         DISPLAY=$disp xdotool type --delay 60 "$arg"
+        sleep 0.5
+        ;;
+    click)
+        # shellcheck disable=SC2086 # "X Y": two arguments
+        DISPLAY=$disp xdotool mousemove $arg click 1
         sleep 0.5
         ;;
     shot)

@@ -100,10 +100,7 @@ TfrmPassWord::TfrmPassWord(QWidget* parent) : QDialog(parent) {
     lay->addWidget(lToday);
 
     auto* form = new QFormLayout;
-    dtpDate = new QDateEdit(this);
-    dtpDate->setObjectName(QStringLiteral("dtpDate"));
-    dtpDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    dtpDate->setCalendarPopup(true);
+    dtpDate = DateEdit(this, "dtpDate", QDate());
     edUser = UpperEdit(this, "edUser", 15);
     edPassWord = PasswordEdit(this, "edPassWord", 10);
     form->addRow(QStringLiteral("Date : "), dtpDate);

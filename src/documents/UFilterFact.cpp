@@ -61,12 +61,8 @@ TfrmFilterFact::TfrmFilterFact(QWidget* parent) : QDialog(parent) {
     lay->addLayout(party, row++, 1, 1, 3);
 
     auto mkDate = [this](const char* name) {
-        auto* d = new QDateEdit(this);
-        d->setObjectName(QString::fromLatin1(name));
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setCalendarPopup(true);
-        d->setDate(WC().DbConnected ? SessionToday() : QDate::currentDate()); // the session's today
-        return d;
+        // the session's today
+        return DateEdit(this, name, WC().DbConnected ? SessionToday() : QDate::currentDate());
     };
     edDateD = mkDate("edDateD");
     edDateF = mkDate("edDateF");

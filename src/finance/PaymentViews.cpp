@@ -7,6 +7,7 @@
 #include "platform/Colors.h"
 #include "platform/Format.h"
 #include "ui/UMsgBox.h"
+#include "ui/UEditHelpers.h"
 
 TListFrame::Config PaymentListConfig(const PaymentSide& side, bool global) {
     TListFrame::Config cfg;
@@ -53,13 +54,7 @@ void SetPaymentRowColours(TListFrame* list) {
     };
 }
 
-QDateEdit* PeriodEdit(QWidget* parent, const char* name, const QDate& date) {
-    auto* ed = new QDateEdit(date, parent);
-    ed->setObjectName(QLatin1String(name));
-    ed->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    ed->setCalendarPopup(true);
-    return ed;
-}
+QDateEdit* PeriodEdit(QWidget* parent, const char* name, const QDate& date) { return DateEdit(parent, name, date); }
 
 void ShowPaymentFigures(TListFrame* list, QLabel* total, const PaymentFigures& figures) {
     list->statusPanel(QStringLiteral("pnlCount"))

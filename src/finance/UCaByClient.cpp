@@ -36,13 +36,7 @@ QString caTurnoverSql() {
         .arg(DocTotalSql(QStringLiteral("F")));
 }
 
-QDateEdit* caDateEdit(QWidget* parent, const char* name) {
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(QLatin1String(name));
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
-    return d;
-}
+QDateEdit* caDateEdit(QWidget* parent, const char* name) { return DateEdit(parent, name, QDate()); }
 
 } // namespace
 

@@ -14,6 +14,7 @@
 #include "printing/URptEtiq_Lot.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
+#include "ui/UEditHelpers.h"
 
 namespace {
 const QString kSection = QStringLiteral("LOT");
@@ -27,13 +28,7 @@ TfrmEtiq_Lot::TfrmEtiq_Lot(QWidget* parent) : QDialog(parent) {
     auto* form = new QFormLayout;
     edLotNo = new QLineEdit(this);
     edLotNo->setObjectName(QStringLiteral("edLotNo"));
-    auto date = [this](const char* name) {
-        auto* d = new QDateEdit(this);
-        d->setObjectName(QLatin1String(name));
-        d->setDisplayFormat(kDate);
-        d->setCalendarPopup(true);
-        return d;
-    };
+    auto date = [this](const char* name) { return DateEdit(this, name, QDate()); };
     dtFab = date("dtFab");
     dtExp = date("dtExp");
     form->addRow(QStringLiteral("N° du Lot : "), edLotNo);

@@ -1,6 +1,8 @@
 #include "ui/UEditHelpers.h"
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -353,4 +355,44 @@ int NumericInt(const QLineEdit* ed, bool* ok) {
     const bool whole = v && v->raw() % Money::Scale == 0 && v->abs().integerPart() <= INT32_MAX;
     if (ok) *ok = whole;
     return whole ? int(v->integerPart()) : 0;
+}
+
+namespace {
+
+// Watches the keys typed into a date edit: the part a digit was typed in,
+// and whether the edit moved on by itself since.
+class SeparatorAfterMove : public QObject {
+public:
+    explicit SeparatorAfterMove(QDateTimeEdit* ed) : QObject(ed), m_ed(ed) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o != m_ed || e->type() != QEvent::KeyPress) return false;
+        const QString t = static_cast<QKeyEvent*>(e)->text();
+        const bool digit = t.size() == 1 && t[0].isDigit();
+        const bool separator = t.size() == 1 && !t[0].isLetterOrNumber() && !t[0].isSpace() && t[0].isPrint();
+        const bool moved = m_afterDigit && m_ed->currentSection() != m_digitSection;
+        m_afterDigit = digit;
+        if (digit) m_digitSection = m_ed->currentSection();
+        return separator && moved;
+    }
+
+private:
+    QDateTimeEdit* m_ed;
+    bool m_afterDigit = false;
+    QDateTimeEdit::Section m_digitSection = QDateTimeEdit::NoSection;
+};
+
+} // namespace
+
+void TypedDatesWithSeparators(QDateTimeEdit* ed) { ed->installEventFilter(new SeparatorAfterMove(ed)); }
+
+QDateEdit* DateEdit(QWidget* parent, const char* name, const QDate& date) {
+    auto* ed = new QDateEdit(parent);
+    ed->setObjectName(QLatin1String(name));
+    ed->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    ed->setCalendarPopup(true);
+    if (date.isValid()) ed->setDate(date);
+    TypedDatesWithSeparators(ed);
+    return ed;
 }

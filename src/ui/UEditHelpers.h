@@ -6,6 +6,9 @@
 #include "platform/Money.h"
 
 class QComboBox;
+class QDate;
+class QDateEdit;
+class QDateTimeEdit;
 class QLineEdit;
 class QWidget;
 
@@ -16,6 +19,18 @@ QLineEdit* UpperEdit(QWidget* parent, const char* name, int maxLength, bool trim
 QLineEdit* PasswordEdit(QWidget* parent, const char* name, int maxLength = 10, bool trim = false);
 // Upper-cases (and trims when asked) what is typed into an existing edit.
 void UpperAsTyped(QLineEdit* ed, bool trim = false);
+
+// --- Date fields -------------------------------------------------------------
+// A date typed whole, separators included ("30/11/2026"), lands as typed.
+// Qt's date edit moves to the next part by itself once a part is complete
+// ("30"), and then took the typed "/" as a move to the part after: the month
+// typed went into the year and the date shown was another. The separator
+// typed right after such a move is now taken as the move already made.
+void TypedDatesWithSeparators(QDateTimeEdit* ed);
+// The program's date field named `name`: day/month/year, a calendar to pick
+// from, whole dates typed as above; `date` shown (the edit's own default when
+// invalid).
+QDateEdit* DateEdit(QWidget* parent, const char* name, const QDate& date);
 
 // --- Numeric fields ---------------------------------------------------------
 // Every amount, price and quantity a user types is read by ReadTypedNumber:

@@ -1,0 +1,41 @@
+// Date fields: a date typed whole, with or without its separators, over the
+// date the field shows, lands as typed.
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include "ui/UEditHelpers.h"
+
+TEST(DateEdit, ADateTypedWholeLandsAsTyped) {
+    struct Case {
+        const char* typed;
+        QDate expected;
+    };
+    const Case cases[] = {
+        {"30/11/2026", QDate(2026, 11, 30)}, // the day complete: the edit moves to the month by itself
+        {"01/11/2026", QDate(2026, 11, 1)},  {"15/03/2025", QDate(2025, 3, 15)},
+        {"1/2/2026", QDate(2026, 2, 1)}, // parts of one digit: the separator moves on
+        {"3011", QDate(2026, 11, 30)}, // no separators
+        {"31/01/2027", QDate(2027, 1, 31)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QWidget w;
+        auto* lay = new QVBoxLayout(&w);
+        auto* before = new QLineEdit(&w);
+        lay->addWidget(before);
+        QDateEdit* ed = DateEdit(&w, "edDate", QDate(2026, 12, 14));
+        lay->addWidget(ed);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        before->setFocus();
+        // Reached with Tab, as the keyboard does: the day part is selected.
+        QTest::keyClick(before, Qt::Key_Tab);
+        ASSERT_TRUE(ed->hasFocus());
+        QTest::keyClicks(ed, QString::fromLatin1(c.typed));
+        EXPECT_EQ(ed->date(), c.expected) << ed->text().toStdString();
+        EXPECT_EQ(ed->objectName(), QStringLiteral("edDate"));
+    }
+}
