@@ -5,6 +5,13 @@
 // values, its first screen of rows read (target: within 1.3 times); then the
 // year's opening and filter against the same on 2,000 notes.
 //
+// The notes run through the calendar year of the day the program runs, and
+// "today" is the dossier's last day: a shop's dossier after a year is seen at
+// the year's end, with no note dated after today (the list opens on the
+// current month up to today). NARDEX_BENCH_CALENDAR_TODAY=1 keeps the
+// calendar's day instead (notes dated after today then fill the rest of the
+// year).
+//
 //   bench_doc_list [runs]      (default 15 runs of each measure; medians)
 #include <QApplication>
 #include <QDate>
@@ -99,7 +106,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int runs = runsArg(argc, argv, 15);
     QTemporaryDir dir;
-    WC().ExerciseYear = SessionToday().year();
+    WC().ExerciseYear = QDate::currentDate().year();
     WC().CurrentUserName = QStringLiteral("MANAGER");
     WC().DossierSettingsDir = dir.path() + QStringLiteral("/");
     WC().AppDir = dir.path() + QStringLiteral("/");
@@ -112,6 +119,8 @@ int main(int argc, char** argv) {
                 c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
                 CreateDossierSchema(c);
                 fill(c, n, WC().ExerciseYear);
+                WC().WorkstationDayOffset = lastDayOffset(c, QStringLiteral("FENT_L"));
+                if (n == 2000) std::printf("today %s\n", qPrintable(SessionToday().toString(Qt::ISODate)));
                 c.Close();
             }
             const Figures f = measure(path, runs);
