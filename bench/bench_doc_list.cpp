@@ -55,7 +55,7 @@ void fill(fb::Connection& c, int n, int year) {
 }
 
 struct Figures {
-    double open, openBare, filter, filterBare, sort, sortBare, event, eventBare;
+    double open, openBare, filter, filterBare, sort, sortBare, event, eventBare, readEnd;
 };
 
 // The list's statement now, bound with its values, its first screen read.
@@ -77,11 +77,12 @@ Figures measure(const QString& path, int runs) {
     auto dm = std::make_unique<TDM>(nullptr, false);
     dm->NARDEX.Open(path, WC().DbUser, WC().DbPassword);
     SetDM(dm.get());
-    std::vector<double> open, openBare, filter, filterBare, sort, sortBare, event, eventBare;
+    std::vector<double> open, openBare, filter, filterBare, sort, sortBare, event, eventBare, readEnd;
     for (int r = 0; r < runs; ++r) {
         TfrmListBL w;
         open.push_back(timeMs([&] { w.show(); }));
         openBare.push_back(bare(w));
+        readEnd.push_back(timeMs([&] { w.List->model()->fetchAll(); }));
         w.ListFilter.DateD = QDate(WC().ExerciseYear, 1, 1);
         w.ListFilter.DateF = QDate(WC().ExerciseYear, 12, 31);
         filter.push_back(timeMs([&] { w.ApplyFilter(); }));
@@ -95,8 +96,8 @@ Figures measure(const QString& path, int runs) {
         w.close();
     }
     SetDM(nullptr);
-    return {median(open), median(openBare), median(filter), median(filterBare),
-            median(sort), median(sortBare), median(event),  median(eventBare)};
+    return {median(open),     median(openBare), median(filter),    median(filterBare), median(sort),
+            median(sortBare), median(event),    median(eventBare), median(readEnd)};
 }
 
 } // namespace
@@ -133,6 +134,7 @@ int main(int argc, char** argv) {
             line("filter over the year", f.filter, f.filterBare);
             line("sort by total", f.sort, f.sortBare);
             line("event re-read on its row", f.event, f.eventBare);
+            std::printf("  %-28s list %8.2f ms\n", "opening read to its end", f.readEnd);
             sizes.push_back(f);
         }
         // The year's figures against the same on 2,000 notes (target: within
