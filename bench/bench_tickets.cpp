@@ -108,8 +108,13 @@ void run(const QString& folder, int n, int runs, bool descIndex) {
             std::unique_ptr<TfrmListFact_CS> w;
             listOpen.push_back(timeMs([&] { w = std::make_unique<TfrmListFact_CS>(); }));
             w.reset();
-            listFirst.push_back(timeMs([&] { list.List->setFilter(listTerms); }));
-            listFormer.push_back(timeMs([&] { list.List->setFilter(totalTerms); }));
+            // The two forms in turns, each first every other run.
+            for (int k = 0; k < 2; ++k) {
+                if ((r + k) % 2 == 0)
+                    listFirst.push_back(timeMs([&] { list.List->setFilter(listTerms); }));
+                else
+                    listFormer.push_back(timeMs([&] { list.List->setFilter(totalTerms); }));
+            }
             listTotal.push_back(timeMs([&] { ReadTicketTotals(totalTerms); }));
             listBare.push_back(timeMs([&] { bareSum(*dm, totalTerms); }));
             recapFirst.push_back(timeMs([&] { recap.List->setFilter(recapTerms); }));
