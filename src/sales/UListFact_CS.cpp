@@ -203,9 +203,10 @@ void TfrmListFact_CS::openList(const std::vector<TListFrame::FilterTerm>& terms,
     // index: each row read is checked against the period's dates and the first
     // screen is full after as many rows, rather than after a bitmap of the
     // whole period built from the date index. The period's lowest number
-    // (read with the total) ends the walk where the period's tickets end, so
-    // that reading the whole list never reads the tickets before the period.
-    // The same tickets either way.
+    // (read with the total) bounds the walk, so that reading the list to its
+    // end stops at the period's last ticket rather than going on through the
+    // tickets of the months before. The same tickets either way (the counter
+    // numbers new tickets above every other).
     if (periodAlone && t.count > 0 && DateD.isValid() && DateF.isValid() && !ticketsAfterPeriod())
         List->setFilter({{QStringLiteral("DFACT+0>=:DATE_D"), {{QStringLiteral("DATE_D"), DateD}}},
                          {QStringLiteral("DFACT+0<=:DATE_F"), {{QStringLiteral("DATE_F"), DateF}}},
