@@ -2,6 +2,7 @@
 // Small helpers of the timing programs: medians of repeated runs, a dossier
 // database without forced writes (filled quicker), and the writes of the
 // editors' after-change sequence done bare.
+#include <QDate>
 #include <QElapsedTimer>
 #include <QString>
 #include <algorithm>
@@ -86,6 +87,23 @@ inline bool verdict(const char* what, double value, double target, const char* u
     const bool ok = value <= target;
     std::printf("  %-58s %8.2f%s (target %.2f%s)%s\n", what, value, unit, target, unit, ok ? "" : "  MISSED");
     return ok;
+}
+
+// The day offset (WC().WorkstationDayOffset) that makes the session's "today"
+// the day of the dossier's last document of `table` (DFACT), as a shop sees
+// its dossier at the end of the year it holds, with no document dated after
+// today. A dossier spread over the calendar year of the day the program runs
+// would otherwise hold documents dated after today, which no shop's dossier
+// holds, and every list of the current period would read past them. With
+// NARDEX_BENCH_CALENDAR_TODAY=1 in the environment, 0: today stays the
+// calendar's day (the former measure).
+inline int lastDayOffset(fb::Connection& c, const QString& table) {
+    if (qEnvironmentVariableIntValue("NARDEX_BENCH_CALENDAR_TODAY") == 1) return 0;
+    fb::Query q(c, QStringLiteral("SELECT MAX(DFACT) FROM ") + table);
+    q.Open();
+    const QDate last = q.Eof() || q.FieldByIndex(0).IsNull() ? QDate() : q.FieldByIndex(0).AsDate();
+    q.Close();
+    return last.isValid() ? int(QDate::currentDate().daysTo(last)) : 0;
 }
 
 // The benchmark's database writes without waiting for the disk at every page

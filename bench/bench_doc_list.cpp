@@ -5,6 +5,13 @@
 // values, its first screen of rows read (target: within 1.3 times); then the
 // year's opening and filter against the same on 2,000 notes.
 //
+// The notes run through the calendar year of the day the program runs, and
+// "today" is the dossier's last day: a shop's dossier after a year is seen at
+// the year's end, with no note dated after today (the list opens on the
+// current month up to today). NARDEX_BENCH_CALENDAR_TODAY=1 keeps the
+// calendar's day instead (notes dated after today then fill the rest of the
+// year).
+//
 //   bench_doc_list [runs]      (default 15 runs of each measure; medians)
 #include <QApplication>
 #include <QDate>
@@ -48,7 +55,7 @@ void fill(fb::Connection& c, int n, int year) {
 }
 
 struct Figures {
-    double open, openBare, filter, filterBare, sort, sortBare, event, eventBare;
+    double open, openBare, filter, filterBare, sort, sortBare, event, eventBare, readEnd;
 };
 
 // The list's statement now, bound with its values, its first screen read.
@@ -70,11 +77,12 @@ Figures measure(const QString& path, int runs) {
     auto dm = std::make_unique<TDM>(nullptr, false);
     dm->NARDEX.Open(path, WC().DbUser, WC().DbPassword);
     SetDM(dm.get());
-    std::vector<double> open, openBare, filter, filterBare, sort, sortBare, event, eventBare;
+    std::vector<double> open, openBare, filter, filterBare, sort, sortBare, event, eventBare, readEnd;
     for (int r = 0; r < runs; ++r) {
         TfrmListBL w;
         open.push_back(timeMs([&] { w.show(); }));
         openBare.push_back(bare(w));
+        readEnd.push_back(timeMs([&] { w.List->model()->fetchAll(); }));
         w.ListFilter.DateD = QDate(WC().ExerciseYear, 1, 1);
         w.ListFilter.DateF = QDate(WC().ExerciseYear, 12, 31);
         filter.push_back(timeMs([&] { w.ApplyFilter(); }));
@@ -88,8 +96,8 @@ Figures measure(const QString& path, int runs) {
         w.close();
     }
     SetDM(nullptr);
-    return {median(open), median(openBare), median(filter), median(filterBare),
-            median(sort), median(sortBare), median(event),  median(eventBare)};
+    return {median(open),     median(openBare), median(filter),    median(filterBare), median(sort),
+            median(sortBare), median(event),    median(eventBare), median(readEnd)};
 }
 
 } // namespace
@@ -99,7 +107,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int runs = runsArg(argc, argv, 15);
     QTemporaryDir dir;
-    WC().ExerciseYear = SessionToday().year();
+    WC().ExerciseYear = QDate::currentDate().year();
     WC().CurrentUserName = QStringLiteral("MANAGER");
     WC().DossierSettingsDir = dir.path() + QStringLiteral("/");
     WC().AppDir = dir.path() + QStringLiteral("/");
@@ -112,6 +120,8 @@ int main(int argc, char** argv) {
                 c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
                 CreateDossierSchema(c);
                 fill(c, n, WC().ExerciseYear);
+                WC().WorkstationDayOffset = lastDayOffset(c, QStringLiteral("FENT_L"));
+                if (n == 2000) std::printf("today %s\n", qPrintable(SessionToday().toString(Qt::ISODate)));
                 c.Close();
             }
             const Figures f = measure(path, runs);
@@ -124,6 +134,7 @@ int main(int argc, char** argv) {
             line("filter over the year", f.filter, f.filterBare);
             line("sort by total", f.sort, f.sortBare);
             line("event re-read on its row", f.event, f.eventBare);
+            std::printf("  %-28s list %8.2f ms\n", "opening read to its end", f.readEnd);
             sizes.push_back(f);
         }
         // The year's figures against the same on 2,000 notes (target: within

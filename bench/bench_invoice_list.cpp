@@ -16,6 +16,10 @@
 //   bench_invoice_list [runs] [year]   (default 20 runs of each measure;
 //                                       medians; "year": that part alone)
 //
+// Each dossier is seen on the day of its last invoice ("today", which dates
+// the period's total): a shop's dossier after a year holds no invoice dated
+// after today. NARDEX_BENCH_CALENDAR_TODAY=1 keeps the calendar's day.
+//
 // Targets: the list's screens the same on both dossiers and within 1.3 times
 // their bare statements; the road invoice within 1.5 times its copy; on the
 // year's dossier, the opening, the indexed sorts and the filter within 1.2
@@ -110,6 +114,7 @@ Figures measure(const QString& path, int runs) {
     Figures f;
     TDM dm(nullptr, false);
     dm.NARDEX.Open(path, WC().DbUser, WC().DbPassword);
+    WC().WorkstationDayOffset = lastDayOffset(dm.NARDEX, QStringLiteral("FENT"));
     SetDM(&dm);
     {
         // The first screen: the list's reading (the total and count below it
@@ -310,13 +315,17 @@ bool yearPart(const QString& dir, int runs) {
     TDM yearDm(nullptr, false), smallDm(nullptr, false);
     yearDm.NARDEX.Open(year, WC().DbUser, WC().DbPassword);
     smallDm.NARDEX.Open(small, WC().DbUser, WC().DbPassword);
+    const int yearToday = lastDayOffset(yearDm.NARDEX, QStringLiteral("FENT"));
+    const int smallToday = lastDayOffset(smallDm.NARDEX, QStringLiteral("FENT"));
     resetPeak();
     const qint64 before = peakKb();
     std::vector<WindowRun> yearRuns, smallRuns;
     for (int r = 0; r <= runs; ++r) { // the first run of each warms the caches
         SetDM(&yearDm);
+        WC().WorkstationDayOffset = yearToday;
         const WindowRun a = windowRun();
         SetDM(&smallDm);
+        WC().WorkstationDayOffset = smallToday;
         const WindowRun b = windowRun();
         if (r == 0) continue;
         yearRuns.push_back(a);

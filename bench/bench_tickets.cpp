@@ -2,16 +2,28 @@
 // one of 3,000: their first screen (it must not grow with the year) and their
 // totals beside the bare SUM over the same condition (target: within 1.3 times);
 // then the same with a descending index on the ticket number, which the list's
-// newest-first order needs to stay independent of the year.
+// newest-first order needs to stay independent of the year. Beside the list's
+// first screen, the same rows read under the period's conditions through the
+// date index (the total's), in turns with it; and the window's whole opening
+// (its first screen, the total and the count).
+//
+// The tickets run through the calendar year of the day the program runs, and
+// "today" is the dossier's last day: a shop's dossier after a year is seen at
+// the year's end, with no ticket dated after today (the list opens on the
+// current month up to today). NARDEX_BENCH_CALENDAR_TODAY=1 keeps the
+// calendar's day instead (tickets dated after today then fill the rest of the
+// year).
 //
 //   bench_tickets [runs]      (default 20 runs of each measure; medians)
 #include <QApplication>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "BenchUtil.h"
@@ -60,7 +72,7 @@ Money bareSum(TDM& dm, const std::vector<TListFrame::FilterTerm>& terms) {
 }
 
 void run(const QString& folder, int n, int runs, bool descIndex) {
-    const int year = SessionToday().year();
+    const int year = QDate::currentDate().year();
     WC().ExerciseYear = year;
     const QString path = folder + QStringLiteral("/T%1%2.FDB").arg(n).arg(descIndex ? "D" : "");
     {
@@ -74,6 +86,7 @@ void run(const QString& folder, int n, int runs, bool descIndex) {
             c.ExecuteImmediate(QStringLiteral("CREATE DESCENDING INDEX FENT_CS_BENCH_DESC ON FENT_CS (ID_FACT)"));
             c.Commit();
         }
+        WC().WorkstationDayOffset = lastDayOffset(c, QStringLiteral("FENT_CS"));
         c.Close();
     }
     auto dm = std::make_unique<TDM>(nullptr, false);
@@ -81,9 +94,10 @@ void run(const QString& folder, int n, int runs, bool descIndex) {
     dm->MenuLookup = [](const QString&) { return true; };
     SetDM(dm.get());
     {
-        std::vector<double> listFirst, listTotal, listBare, recapFirst, recapTotal, recapBare;
+        std::vector<double> listOpen, listFirst, listFormer, listTotal, listBare, recapFirst, recapTotal, recapBare;
         TfrmListFact_CS list;
         const auto listTerms = list.List->filter();
+        const auto totalTerms = list.TotalTerms();
         TfrmRecap_Caisse recap;
         // A user with the right: the whole year.
         recap.edDateD->setText(QStringLiteral("01/01/%1").arg(year));
@@ -91,18 +105,32 @@ void run(const QString& folder, int n, int runs, bool descIndex) {
         recap.Display();
         const auto recapTerms = recap.List->filter();
         for (int r = 0; r < runs; ++r) {
-            listFirst.push_back(timeMs([&] { list.List->setFilter(listTerms); }));
-            listTotal.push_back(timeMs([&] { ReadTicketTotals(listTerms); }));
-            listBare.push_back(timeMs([&] { bareSum(*dm, listTerms); }));
+            std::unique_ptr<TfrmListFact_CS> w;
+            listOpen.push_back(timeMs([&] { w = std::make_unique<TfrmListFact_CS>(); }));
+            w.reset();
+            // The two forms in turns, each first every other run.
+            for (int k = 0; k < 2; ++k) {
+                if ((r + k) % 2 == 0)
+                    listFirst.push_back(timeMs([&] { list.List->setFilter(listTerms); }));
+                else
+                    listFormer.push_back(timeMs([&] { list.List->setFilter(totalTerms); }));
+            }
+            listTotal.push_back(timeMs([&] { ReadTicketTotals(totalTerms); }));
+            listBare.push_back(timeMs([&] { bareSum(*dm, totalTerms); }));
             recapFirst.push_back(timeMs([&] { recap.List->setFilter(recapTerms); }));
             recapTotal.push_back(timeMs([&] { ReadTicketTotals(recapTerms); }));
             recapBare.push_back(timeMs([&] { bareSum(*dm, recapTerms); }));
         }
+        if (n == 3000 && !descIndex)
+            std::printf("today %s; the list's period %s to %s\n", qPrintable(SessionToday().toString(Qt::ISODate)),
+                        qPrintable(list.DateD.toString(Qt::ISODate)), qPrintable(list.DateF.toString(Qt::ISODate)));
         const char* tag = descIndex ? "[desc index] " : "";
         const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-        std::printf("%s%7d tickets: list   first screen %7.2f ms; total %7.2f ms, bare SUM %7.2f ms (ratio %.2f)\n",
-                    tag, n, median(listFirst), median(listTotal), median(listBare),
-                    ratio(median(listTotal), median(listBare)));
+        std::printf(
+            "%s%7d tickets: list   first screen %7.2f ms (through the date index %7.2f ms); total %7.2f ms, bare "
+            "SUM %7.2f ms (ratio %.2f); window opening %7.2f ms\n",
+            tag, n, median(listFirst), median(listFormer), median(listTotal), median(listBare),
+            ratio(median(listTotal), median(listBare)), median(listOpen));
         std::printf("%s%7d tickets: recap  first screen %7.2f ms; total %7.2f ms, bare SUM %7.2f ms (ratio %.2f)\n",
                     tag, n, median(recapFirst), median(recapTotal), median(recapBare),
                     ratio(median(recapTotal), median(recapBare)));

@@ -52,7 +52,7 @@ TicketTotals ReadTicketTotals(const std::vector<TListFrame::FilterTerm>& terms) 
     QStringList cond;
     for (const auto& t : terms) cond << QStringLiteral("(") + t.fragment + QStringLiteral(")");
     fb::Query q(DM()->NARDEX,
-                QStringLiteral("SELECT COUNT(*), SUM(%1) FROM FENT_CS").arg(TicketTotalSql()) +
+                QStringLiteral("SELECT COUNT(*), SUM(%1), MIN(ID_FACT) FROM FENT_CS").arg(TicketTotalSql()) +
                     (cond.isEmpty() ? QString() : QStringLiteral(" WHERE ") + cond.join(QStringLiteral(" AND "))));
     for (const auto& t : terms)
         for (const auto& [name, value] : t.binds) q.ParamByName(name).AsVariant(value);
@@ -61,6 +61,7 @@ TicketTotals ReadTicketTotals(const std::vector<TListFrame::FilterTerm>& terms) 
     if (!q.Eof()) {
         r.count = q.FieldByIndex(0).AsInteger();
         r.total = q.FieldByIndex(1).AsDecimal();
+        if (!q.FieldByIndex(2).IsNull()) r.lowestId = q.FieldByIndex(2).AsInteger();
     }
     return r;
 }
@@ -156,7 +157,7 @@ TfrmListFact_CS::TfrmListFact_CS(QWidget* parent) : QDialog(parent) {
         const int month = server.isValid() ? server.month() : SessionToday().month();
         DateD = QDate(WC().ExerciseYear > 0 ? WC().ExerciseYear : SessionToday().year(), month, 1);
         DateF = SessionToday();
-        openList(periodTerms());
+        openList(periodTerms(), true);
     });
 }
 
@@ -182,19 +183,45 @@ std::vector<TListFrame::FilterTerm> TfrmListFact_CS::filterTerms() const {
     return terms;
 }
 
-void TfrmListFact_CS::openList(const std::vector<TListFrame::FilterTerm>& terms) {
+bool TfrmListFact_CS::ticketsAfterPeriod() const {
+    // Down the date index from the day after the period: one entry at most.
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT FIRST 1 DFACT FROM FENT_CS WHERE DFACT >= :AFTER_END ORDER BY DFACT"));
+    q.ParamByName(QStringLiteral("AFTER_END")).AsDate(DateF.addDays(1));
+    q.Open();
+    return !q.Eof();
+}
+
+void TfrmListFact_CS::openList(const std::vector<TListFrame::FilterTerm>& terms, bool periodAlone) {
     lTotFact->clear();
-    List->setFilter(terms);
+    m_terms = terms;
+    // The count and the total through the date index, which reads the
+    // period's tickets alone.
     const TicketTotals t = ReadTicketTotals(terms);
+    // The list comes down the numbers' descending index. When no ticket is
+    // dated after the period, its newest tickets are the first ones down that
+    // index: each row read is checked against the period's dates and the first
+    // screen is full after as many rows, rather than after a bitmap of the
+    // whole period built from the date index. The period's lowest number
+    // (read with the total) bounds the walk, so that reading the list to its
+    // end stops at the period's last ticket rather than going on through the
+    // tickets of the months before. The same tickets either way (the counter
+    // numbers new tickets above every other).
+    if (periodAlone && t.count > 0 && DateD.isValid() && DateF.isValid() && !ticketsAfterPeriod())
+        List->setFilter({{QStringLiteral("DFACT+0>=:DATE_D"), {{QStringLiteral("DATE_D"), DateD}}},
+                         {QStringLiteral("DFACT+0<=:DATE_F"), {{QStringLiteral("DATE_F"), DateF}}},
+                         {QStringLiteral("ID_FACT>=:LOWEST_ID"), {{QStringLiteral("LOWEST_ID"), t.lowestId}}}});
+    else
+        List->setFilter(terms);
     m_rows = t.count;
     lTotFact->setText(QStringLiteral("Total : ") + FormatCurrency(t.total));
     List->statusPanel(QStringLiteral("pnlCount"))->setText(QString::number(t.count) + QStringLiteral(" Tickets"));
     List->updateCommands();
 }
 
-void TfrmListFact_CS::ApplyFilter() { openList(filterTerms()); }
+void TfrmListFact_CS::ApplyFilter() { openList(filterTerms(), false); }
 
-void TfrmListFact_CS::CancelFilter() { openList(periodTerms()); }
+void TfrmListFact_CS::CancelFilter() { openList(periodTerms(), true); }
 
 void TfrmListFact_CS::SearchNumber(const QString& text) {
     const QString wanted = text.trimmed();
@@ -217,7 +244,12 @@ void TfrmListFact_CS::SearchNumber(const QString& text) {
 void TfrmListFact_CS::OpenTicket() {
     const QVariant id = List->currentKey();
     if (!id.isValid()) return;
-    if (OpenTicketEditor(this, id.toLongLong())) List->refresh(id);
+    if (!OpenTicketEditor(this, id.toLongLong())) return;
+    // A changed ticket may have changed its date: the rows again under the
+    // period's own conditions (the lowest number read with the total may no
+    // longer hold).
+    List->setFilterTerms(m_terms);
+    List->refresh(id);
 }
 
 void TfrmListFact_CS::ShowClient() {

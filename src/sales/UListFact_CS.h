@@ -29,6 +29,7 @@ bool OpenTicketEditor(QWidget* parent, qint64 idFact);
 struct TicketTotals {
     qint64 count = 0;
     Money total;
+    qint64 lowestId = 0; // the lowest ticket number among them (when count > 0)
 };
 TicketTotals ReadTicketTotals(const std::vector<TListFrame::FilterTerm>& terms);
 
@@ -59,10 +60,17 @@ public:
     void OpenTicket();
     void ShowClient();
     void reject() override;
+    // The conditions of the count and total shown (the list's rows may be read
+    // under an equivalent form of them: List->filter()).
+    const std::vector<TListFrame::FilterTerm>& TotalTerms() const { return m_terms; }
 
 private:
-    void openList(const std::vector<TListFrame::FilterTerm>& terms);
+    // The list and its total under `terms`; `periodAlone`: they are the
+    // period's terms alone.
+    void openList(const std::vector<TListFrame::FilterTerm>& terms, bool periodAlone);
     std::vector<TListFrame::FilterTerm> periodTerms() const;
     std::vector<TListFrame::FilterTerm> filterTerms() const;
+    bool ticketsAfterPeriod() const;
+    std::vector<TListFrame::FilterTerm> m_terms;
     qint64 m_rows = 0;
 };

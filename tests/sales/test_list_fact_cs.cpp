@@ -149,6 +149,40 @@ TEST_F(ListFactCs, SearchStandsOnTheFirstTicketWhoseNumberStartsWithTheText) {
     EXPECT_FALSE(w.edSearch->isReadOnly());
 }
 
+// With no ticket dated after the period, the list reads down the numbers and
+// checks the dates row by row: the same tickets as under the date index, among
+// them a low number dated inside the period and not a high number dated before
+// it; a ticket whose date the editor moves into the period joins the list.
+TEST_F(ListFactCs, WithNoTicketAfterThePeriodTheListHoldsTheSameTickets) {
+    ticket({120, first.addDays(-3), QTime(8, 0), QString(), 1, "0", "70.00", "0"}); // high number, before
+    ticket({50, today, QTime(8, 0), QString(), 1, "0", "30.00", "0"}); // low number, inside
+    ticket({40, first.addDays(-2), QTime(8, 0), QString(), 1, "0", "20.00", "0"}); // lowest, before
+    const QStringList period{"103", "102", "101", "50"};
+    for (bool after : {true, false}) {
+        SCOPED_TRACE(after ? "a ticket after the period" : "none after the period");
+        if (!after) exec(QStringLiteral("DELETE FROM FENT_CS WHERE ID_FACT=110"));
+        TfrmListFact_CS w;
+        EXPECT_EQ(w.List->currentSql().contains(QLatin1String("DFACT+0")), !after);
+        w.List->model()->fetchAll();
+        EXPECT_EQ(ids(w), period);
+        EXPECT_EQ(w.lTotFact->text(), QStringLiteral("Total : 1 930.00"));
+        EXPECT_EQ(panel(w), QStringLiteral("4 Tickets"));
+        w.CancelFilter();
+        w.List->model()->fetchAll();
+        EXPECT_EQ(ids(w), period);
+    }
+    TfrmListFact_CS w;
+    w.List->setCurrentRow(3);
+    SetTicketEditor([&](QWidget*, qint64) {
+        exec(QStringLiteral("UPDATE FENT_CS SET DFACT='%1' WHERE ID_FACT=40").arg(today.toString(Qt::ISODate)));
+        return true;
+    });
+    ASSERT_TRUE(w.List->trigger(w.mnEdit));
+    w.List->model()->fetchAll();
+    EXPECT_EQ(ids(w), (QStringList{"103", "102", "101", "50", "40"}));
+    EXPECT_EQ(w.List->currentKey().toInt(), 50);
+}
+
 } // namespace
 
 
