@@ -636,7 +636,8 @@ bool TfrmFact_V_Comptoir::lineStep(const std::function<void()>& change) {
             // The totals come from the lines as stored: a line another
             // workstation wrote counts too, and the grid is then read whole.
             std::vector<int> nums;
-            std::vector<TotalsLine> stored = StoredCounterLines(DM()->NARDEX, IdFact, &nums);
+            if (!m_qStoredLines) m_qStoredLines = std::make_unique<fb::Query>(DM()->NARDEX, CounterLinesSql());
+            std::vector<TotalsLine> stored = StoredCounterLines(*m_qStoredLines, IdFact, &nums);
             if (patched) patched = gridHoldsLines(nums, stored);
             written = CounterTotalsOf(std::move(stored));
             WriteCounterFollowUp(*DM(), saleRef(), written);

@@ -193,4 +193,5 @@ private:
     int m_saleDepot = -1; // the depot of the shown sale's scanned lines (CounterDepot)
     std::optional<std::pair<int, int>> m_changedLines;
     std::unique_ptr<fb::Query> m_qLineRange; // the grid's statement for a range of numbers
+    std::unique_ptr<fb::Query> m_qStoredLines; // the sale's lines as stored, for the totals
 };
