@@ -149,7 +149,9 @@ ScanFigures measure(const QString& path, int runs, qint64 sale = kSale, const QS
         // The same statements, bare, on the same connection. The former
         // baseline reads the sale's lines twice (the totals, the grid); the
         // least one reads back the line written and totals the lines it holds
-        // (as the window holds its grid).
+        // (as the window holds its grid). The least one also takes the lock of
+        // the sale's header row, which the window must take and which is its
+        // only statement added on the bare side.
         fb::Connection& c = dm.NARDEX;
         const QString linesSql = QStringLiteral(
             "SELECT ID_FACT, A.ID_ART, NUM, STK_AL, P_UNIT, A.TVA, REMISE, B.DESIG, REF, ID_DEPOT, ID_MARK, QTE, "
@@ -211,6 +213,13 @@ ScanFigures measure(const QString& path, int runs, qint64 sale = kSale, const QS
             FindScannedArticle(c, code, &art);
             CounterBasePrice(c, cl, art);
             dm.WriteStep([&] {
+                // The one statement added to the bare side: the lock of the
+                // sale's header row that the window's line writer takes so
+                // that a second workstation writing the same sale waits.
+                fb::Query lock(c, QStringLiteral("SELECT ID_FACT FROM FENT WHERE ID_FACT=:ID_FACT WITH LOCK"));
+                lock.ParamByName(QStringLiteral("ID_FACT")).AsInteger(sale);
+                lock.Open();
+                lock.Close();
                 const int num = bareLineWrite(art);
                 // The line read back with the grid's columns, its figures
                 // into the lines held, the totals from them.

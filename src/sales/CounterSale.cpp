@@ -166,11 +166,19 @@ DocTotalsValue CounterTotalsOf(std::vector<TotalsLine> lines) {
     return DocTotals(in);
 }
 
+const QString& CounterLinesSql() {
+    static const QString sql =
+        QStringLiteral("SELECT QTE, P_UNIT, REMISE, TVA, TX_HUILE, NUM FROM FDET WHERE ID_FACT=:ID_FACT ORDER BY NUM");
+    return sql;
+}
+
 std::vector<TotalsLine> StoredCounterLines(fb::Connection& c, qint64 idFact, std::vector<int>* nums) {
+    fb::Query q(c, CounterLinesSql());
+    return StoredCounterLines(q, idFact, nums);
+}
+
+std::vector<TotalsLine> StoredCounterLines(fb::Query& q, qint64 idFact, std::vector<int>* nums) {
     std::vector<TotalsLine> lines;
-    fb::Query q(c,
-                QStringLiteral("SELECT QTE, P_UNIT, REMISE, TVA, TX_HUILE, NUM FROM FDET WHERE ID_FACT=:ID_FACT "
-                               "ORDER BY NUM"));
     q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
     for (q.Open(); !q.Eof(); q.Next()) {
         lines.push_back(TotalsLine{q.FieldByIndex(0).AsDecimal(), q.FieldByIndex(1).AsDecimal(),
@@ -178,6 +186,7 @@ std::vector<TotalsLine> StoredCounterLines(fb::Connection& c, qint64 idFact, std
                                    q.FieldByIndex(4).AsDecimal()});
         if (nums) nums->push_back(int(q.FieldByIndex(5).AsInteger()));
     }
+    q.Close();
     return lines;
 }
 

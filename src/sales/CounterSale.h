@@ -23,7 +23,8 @@ class TDM;
 class QWidget;
 namespace fb {
 class Connection;
-}
+class Query;
+} // namespace fb
 
 struct CounterClient {
     qint64 id = -1;
@@ -80,6 +81,10 @@ DocTotalsValue CounterTotals(fb::Connection& c, qint64 idFact);
 // The figures of a sale's lines as stored, in the order of their numbers;
 // `nums` (when given) receives their numbers.
 std::vector<TotalsLine> StoredCounterLines(fb::Connection& c, qint64 idFact, std::vector<int>* nums = nullptr);
+// The same through a statement the caller keeps prepared (created on the
+// text of CounterLinesSql()).
+const QString& CounterLinesSql();
+std::vector<TotalsLine> StoredCounterLines(fb::Query& q, qint64 idFact, std::vector<int>* nums = nullptr);
 // The totals from lines already read, in the order of their numbers.
 DocTotalsValue CounterTotalsOf(std::vector<TotalsLine> lines);
 

@@ -457,6 +457,9 @@ void TfrmFact_V_Comptoir::ShowSale() {
     }
     Paid = false;
     if (m_loaded) {
+        // The depot of the sale's scanned lines, read once per sale shown: a
+        // depot created or chosen meanwhile serves from the next sale on.
+        m_saleDepot = CounterDepot(DM()->NARDEX);
         refreshLines(1);
         IsOwnLatest = isOwnLatest();
         fb::Query p(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) FROM T_VENTE_REGLEE WHERE ID_FACT=:ID_FACT"));
@@ -633,7 +636,8 @@ bool TfrmFact_V_Comptoir::lineStep(const std::function<void()>& change) {
             // The totals come from the lines as stored: a line another
             // workstation wrote counts too, and the grid is then read whole.
             std::vector<int> nums;
-            std::vector<TotalsLine> stored = StoredCounterLines(DM()->NARDEX, IdFact, &nums);
+            if (!m_qStoredLines) m_qStoredLines = std::make_unique<fb::Query>(DM()->NARDEX, CounterLinesSql());
+            std::vector<TotalsLine> stored = StoredCounterLines(*m_qStoredLines, IdFact, &nums);
             if (patched) patched = gridHoldsLines(nums, stored);
             written = CounterTotalsOf(std::move(stored));
             WriteCounterFollowUp(*DM(), saleRef(), written);
@@ -1058,7 +1062,7 @@ void TfrmFact_V_Comptoir::AddScannedArticle(const ScannedArticle& art) {
             w.tva = art.tva;
             w.pHa = art.pHa;
             w.desig = art.desig.left(40);
-            w.idDepot = CounterDepot(c);
+            w.idDepot = m_saleDepot;
             w.ensureDepotRow = true;
             w.columns = QStringList{QStringLiteral("ID_FACT"), QStringLiteral("NUM"),    QStringLiteral("ID_ART"),
                                     QStringLiteral("QTE"),     QStringLiteral("DESIG"),  QStringLiteral("P_UNIT"),

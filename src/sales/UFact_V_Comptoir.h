@@ -190,6 +190,8 @@ private:
     bool m_closing = false;
     bool m_basketExisted = false;
     int m_lastNum = -1;
+    int m_saleDepot = -1; // the depot of the shown sale's scanned lines (CounterDepot)
     std::optional<std::pair<int, int>> m_changedLines;
     std::unique_ptr<fb::Query> m_qLineRange; // the grid's statement for a range of numbers
+    std::unique_ptr<fb::Query> m_qStoredLines; // the sale's lines as stored, for the totals
 };

@@ -397,6 +397,29 @@ TEST_F(CounterSale, ScannedLinesTakeTheOnlyDepotAndMoveItsStock) {
               M("-2"));
 }
 
+// The depot of the scanned lines is the one in force when the sale is shown:
+// a depot created and chosen meanwhile serves from the next sale on.
+TEST_F(CounterSale, ADepotChosenDuringASaleServesFromTheNextSale) {
+    const int shop = addDepot(QStringLiteral("MAGASIN"));
+    const int keptDefault = WC().DefaultDepotId;
+    open();
+    MsgBoxScript box;
+    scan(QStringLiteral("111"));
+    const qint64 first = w->IdFact;
+    const int store = addDepot(QStringLiteral("RESERVE"));
+    WC().DefaultDepotId = store;
+    scan(QStringLiteral("222"));
+    w->NewSale();
+    ASSERT_NE(w->IdFact, first);
+    scan(QStringLiteral("111"));
+    const qint64 second = w->IdFact;
+    WC().DefaultDepotId = keptDefault;
+    EXPECT_EQ(
+        rows(QStringLiteral("SELECT ID_FACT, ID_ART, ID_DEPOT FROM FDET ORDER BY ID_FACT, NUM")),
+        (QStringList{QStringLiteral("%1|1|%2").arg(first).arg(shop), QStringLiteral("%1|2|%2").arg(first).arg(shop),
+                     QStringLiteral("%1|1|%2").arg(second).arg(store)}));
+}
+
 // The header's save: its checks in order, then a number change moves the
 // payment row.
 TEST_F(CounterSale, HeaderSaveChecksAndANumberChangeMovesThePaymentRow) {
