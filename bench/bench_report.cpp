@@ -144,20 +144,25 @@ double voucherToFirstPage(qint64 id, int* pages) {
     return previewToFirstPage(layout.Report(), pages);
 }
 
-// The A4 voucher's preview, the two sizes in turns, medians.
-void benchVoucher() {
+// A paper's preview to page 1 for a 5-page and a 500-page document (ids
+// `small` and `big`), the two sizes in turns, medians, against the target.
+void pageOneBySize(const char* what, double (*toFirstPage)(qint64, int*), qint64 small, qint64 big) {
     std::vector<double> v5, v500;
     int p5 = 0, p500 = 0;
-    voucherToFirstPage(4, &p5);
-    voucherToFirstPage(5, &p500);
+    toFirstPage(small, &p5);
+    toFirstPage(big, &p500);
     for (int run = 0; run < 7; ++run) {
-        v5.push_back(voucherToFirstPage(4, &p5));
-        v500.push_back(voucherToFirstPage(5, &p500));
+        v5.push_back(toFirstPage(small, &p5));
+        v500.push_back(toFirstPage(big, &p500));
     }
     const double m5 = median(v5), m500 = median(v500);
-    std::printf("voucher preview, time to page 1: %d pages %.1f ms, %d pages %.1f ms\n", p5, m5, p500, m500);
-    verdict("voucher preview page 1, 500 pages / 5 pages", m5 > 0 ? m500 / m5 : 0, 1.2);
+    std::printf("%s preview, time to page 1: %d pages %.1f ms, %d pages %.1f ms\n", what, p5, m5, p500, m500);
+    verdict(QStringLiteral("%1 preview page 1, 500 pages / 5 pages").arg(QLatin1String(what)).toUtf8().constData(),
+            m5 > 0 ? m500 / m5 : 0, 1.2);
 }
+
+// The A4 voucher's preview.
+void benchVoucher() { pageOneBySize("voucher", voucherToFirstPage, 4, 5); }
 
 // Rows of the grid printout on one page.
 int rowsPerPage() {
@@ -239,18 +244,8 @@ int main(int argc, char** argv) {
     std::printf("preview, time to page 1: %d pages %.1f ms, %d pages %.1f ms (%.0f %%)\n", p5, t5, p500, t500,
                 100.0 * (t500 - t5) / t5);
 
-    // The invoice: the two sizes in turns, medians.
-    std::vector<double> f5, f500;
-    int i5 = 0, i500 = 0;
-    invoiceToFirstPage(2, &i5);
-    invoiceToFirstPage(3, &i500);
-    for (int run = 0; run < 7; ++run) {
-        f5.push_back(invoiceToFirstPage(2, &i5));
-        f500.push_back(invoiceToFirstPage(3, &i500));
-    }
-    const double m5 = median(f5), m500 = median(f500);
-    std::printf("invoice preview, time to page 1: %d pages %.1f ms, %d pages %.1f ms\n", i5, m5, i500, m500);
-    verdict("invoice preview page 1, 500 pages / 5 pages", m5 > 0 ? m500 / m5 : 0, 1.2);
+    // The invoice.
+    pageOneBySize("invoice", invoiceToFirstPage, 2, 3);
     benchVoucher();
     return 0;
 }
