@@ -50,7 +50,7 @@ struct YearSizes {
 };
 
 // Change when the generated rows change: the cached file is then made again.
-constexpr int kYearGeneratorVersion = 1;
+constexpr int kYearGeneratorVersion = 2;
 
 inline QString benchCacheDir() {
     QString dir = qEnvironmentVariable("NARDEX_BENCH_CACHE_DIR");
@@ -161,7 +161,14 @@ inline std::vector<Step> yearSteps(const YearSizes& n) {
                              "MOD(:I * 11, %2) + 1, 100, 0);")
                   .arg(n.customers)
                   .arg(n.articles)},
-         }},
+         },
+         // The keys given past what the rows hold, as the program's own
+         // inserts leave them: a document or a customer made on the dossier
+         // gets a key of its own.
+         {QStringLiteral("SET GENERATOR GEN_ID_ART TO %1").arg(n.articles),
+          QStringLiteral("SET GENERATOR GEN_ID_PRICE TO %1").arg(n.articles),
+          QStringLiteral("SET GENERATOR GEN_ID_CLIENT TO %1").arg(n.customers),
+          QStringLiteral("SET GENERATOR GEN_ID_FOUR TO %1").arg(n.suppliers)}},
         {"invoices and their lines",
          {
              {n.invoices,
@@ -207,7 +214,8 @@ inline std::vector<Step> yearSteps(const YearSizes& n) {
               QStringLiteral("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE) VALUES (:I, :N, "
                              "MOD(:I * 17 + :N, %1) + 1, 1);")
                   .arg(n.articles)},
-         }},
+         },
+         {QStringLiteral("SET GENERATOR GEN_ID_FENT_CS TO %1").arg(n.tickets)}},
         {"purchases, moves and transfers",
          {
              {n.purchases,
@@ -233,7 +241,9 @@ inline std::vector<Step> yearSteps(const YearSizes& n) {
               QStringLiteral("INSERT INTO FDET_TR (ID_FACT, NUM, ID_ART, QTE) VALUES (:I, :N, "
                              "MOD(:I * 29 + :N, %1) + 1, 1);")
                   .arg(n.articles)},
-         }},
+         },
+         {QStringLiteral("SET GENERATOR GEN_ID_FENT_H TO %1").arg(n.purchases),
+          QStringLiteral("SET GENERATOR GEN_ID_MVT_STK TO %1").arg(n.stockMoves)}},
     };
 }
 
