@@ -299,11 +299,8 @@ void TfrmListFact::readPeriodSpan() {
     m_firstDate = first;
     m_periodHoldsAll = false;
     if (!DateD.isValid() || !DateF.isValid() || (first.isValid() && first < DateD)) return;
-    fb::Query a(DM()->NARDEX,
-                QStringLiteral("SELECT FIRST 1 DFACT FROM FENT WHERE DFACT >= :AFTER_END ORDER BY DFACT"));
-    a.ParamByName(QStringLiteral("AFTER_END")).AsDate(DateF.addDays(1));
-    a.Open();
-    m_periodHoldsAll = a.Eof();
+    m_periodHoldsAll =
+        !TListFrame::RowsDatedFrom(DM()->NARDEX, QStringLiteral("FENT"), QStringLiteral("DFACT"), DateF.addDays(1));
 }
 
 std::vector<TListFrame::FilterTerm> TfrmListFact::filterTerms() const {

@@ -184,12 +184,8 @@ std::vector<TListFrame::FilterTerm> TfrmListFact_CS::filterTerms() const {
 }
 
 bool TfrmListFact_CS::ticketsAfterPeriod() const {
-    // Down the date index from the day after the period: one entry at most.
-    fb::Query q(DM()->NARDEX,
-                QStringLiteral("SELECT FIRST 1 DFACT FROM FENT_CS WHERE DFACT >= :AFTER_END ORDER BY DFACT"));
-    q.ParamByName(QStringLiteral("AFTER_END")).AsDate(DateF.addDays(1));
-    q.Open();
-    return !q.Eof();
+    return TListFrame::RowsDatedFrom(DM()->NARDEX, QStringLiteral("FENT_CS"), QStringLiteral("DFACT"),
+                                     DateF.addDays(1));
 }
 
 void TfrmListFact_CS::openList(const std::vector<TListFrame::FilterTerm>& terms, bool periodAlone) {

@@ -489,6 +489,13 @@ void TListFrame::setSearchText(const QString& text) {
 
 QString TListFrame::searchText() const { return m_searchText; }
 
+bool TListFrame::RowsDatedFrom(fb::Connection& c, const QString& table, const QString& dateField, const QDate& day) {
+    fb::Query q(c, QStringLiteral("SELECT FIRST 1 %2 FROM %1 WHERE %2 >= :FROM_DAY ORDER BY %2").arg(table, dateField));
+    q.ParamByName(QStringLiteral("FROM_DAY")).AsDate(day);
+    q.Open();
+    return !q.Eof();
+}
+
 QString TListFrame::limitedSortText(const QDate& from, const QDate& to) {
     return QStringLiteral("Tri limité à la période affichée : du %1 au %2").arg(FormatDate(from), FormatDate(to));
 }

@@ -220,6 +220,10 @@ public:
     static constexpr int kLongSortRows = 2000;
     // "Tri limité à la période affichée : du <from> au <to>".
     static QString limitedSortText(const QDate& from, const QDate& to);
+    // Whether `table` holds a row whose `dateField` is on or after `day`: at
+    // most one entry of the date's index read. A list whose period ends the
+    // day before reads its rows differently when nothing is dated later.
+    static bool RowsDatedFrom(fb::Connection& c, const QString& table, const QString& dateField, const QDate& day);
     // The order while no column is sorted (Config::orderBy), from the next
     // reading on.
     void setDefaultOrder(const QString& order) { m_config.orderBy = order; }
