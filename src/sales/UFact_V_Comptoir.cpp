@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QSet>
 #include <QStatusBar>
@@ -55,6 +56,23 @@
 #include "ui/UQueryModel.h"
 
 namespace {
+// The designation shown over the grid at each scan. It is painted by hand,
+// opaque, so that showing it costs no painting of the rows beneath and no
+// style sheet at each scan.
+class DesignationPanel : public QWidget {
+public:
+    explicit DesignationPanel(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QLinearGradient g(0, 0, 0, height());
+        g.setColorAt(0, QColor(0x80, 0, 0));
+        g.setColorAt(1, Qt::black);
+        p.fillRect(rect(), g);
+    }
+};
+
 const QString LinesSql = QStringLiteral(
     "SELECT ID_FACT, A.ID_ART, NUM, STK_AL, P_UNIT, A.TVA, REMISE, B.DESIG, REF, ID_DEPOT, ID_MARK, QTE, B.P_HA, UM, "
     "QT_ST, COND, EMBALLAGE, A.TX_HUILE, PV1, PV2, PV3, PV4, (QTE * P_UNIT) AS TOTAL FROM FDET A LEFT JOIN FART B "
@@ -142,16 +160,22 @@ void TfrmFact_V_Comptoir::buildUi() {
     }
     FillTextColumn(grdFact_V_Cpt);
     leftLayout->addWidget(grdFact_V_Cpt, 0, 0);
-    pnlDesig = new QWidget(left);
+    pnlDesig = new DesignationPanel(left);
     pnlDesig->setObjectName(QStringLiteral("pnlDesig"));
-    pnlDesig->setStyleSheet(
-        QStringLiteral("#pnlDesig{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #800000,stop:1 black);}"));
     auto* dl = new QVBoxLayout(pnlDesig);
     lDesig = new QLabel(pnlDesig);
     lDesig->setObjectName(QStringLiteral("lDesig"));
     lDesig->setAlignment(Qt::AlignCenter);
     lDesig->setWordWrap(true);
-    lDesig->setStyleSheet(QStringLiteral("color:white; font-weight:bold; font-size:32pt;"));
+    {
+        QPalette pal = lDesig->palette();
+        pal.setColor(QPalette::WindowText, Qt::white);
+        lDesig->setPalette(pal);
+        QFont f = lDesig->font();
+        f.setBold(true);
+        f.setPointSize(32);
+        lDesig->setFont(f);
+    }
     dl->addWidget(lDesig);
     pnlDesig->hide();
     leftLayout->addWidget(pnlDesig, 0, 0, Qt::AlignVCenter);
