@@ -240,7 +240,18 @@ void TfrmFact_V_Comptoir::buildUi() {
     lTot = new QLabel(QStringLiteral("0.00"), tools);
     lTot->setObjectName(QStringLiteral("lTot"));
     lTot->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lTot->setStyleSheet(QStringLiteral("background:blue; color:white; font-weight:bold; font-size:36pt;"));
+    {
+        // Opaque and without a style sheet: the total changes at each scan.
+        QPalette pal = lTot->palette();
+        pal.setColor(QPalette::Window, Qt::blue);
+        pal.setColor(QPalette::WindowText, Qt::white);
+        lTot->setPalette(pal);
+        lTot->setAutoFillBackground(true);
+        QFont f = lTot->font();
+        f.setBold(true);
+        f.setPointSize(36);
+        lTot->setFont(f);
+    }
     tl->addWidget(lTot);
     lPaid = new QLabel(QStringLiteral("Vente réglée"), tools);
     lPaid->setObjectName(QStringLiteral("lPaid"));
