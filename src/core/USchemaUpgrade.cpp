@@ -281,12 +281,16 @@ const KeyIndex kKeyIndexes[] = {
     // The lowest invoice number of each day, where the invoice list sorted up
     // on the numbers starts reading a period.
     {"FENT_IDX4", "FENT", "DFACT,NOFACT", nullptr},
+    // The transfer lines had no index at all: a transfer's lines, its note
+    // and each article's stock figures read the whole table.
+    {"FDET_TR_IDX1", "FDET_TR", "ID_FACT,NUM", nullptr},
+    {"FDET_TR_IDX2", "FDET_TR", "ID_ART", nullptr},
 };
 
 // The schema version of this program: raise it with every change of the
 // creation script or of the upgrade's steps, so that dossiers recording an
 // older one are upgraded at their next opening.
-constexpr int kSchemaVersion = 7;
+constexpr int kSchemaVersion = 8;
 
 } // namespace
 

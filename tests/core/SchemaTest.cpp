@@ -755,6 +755,9 @@ TEST_F(SchemaTest, KeysAndIndexes) {
         {"FFR_IDX1", "FFR", "ID_FOUR", ""},
         // the invoice list's period sorted up on the numbers
         {"FENT_IDX4", "FENT", "DFACT,NOFACT", ""},
+        // a transfer's lines, an article's transfers
+        {"FDET_TR_IDX1", "FDET_TR", "ID_FACT,NUM", ""},
+        {"FDET_TR_IDX2", "FDET_TR", "ID_ART", ""},
     };
     fb::Query q(conn(),
                 QStringLiteral("SELECT i.RDB$INDEX_NAME AS NAME, i.RDB$RELATION_NAME AS TBL, s.RDB$FIELD_NAME AS FLD, "

@@ -1511,6 +1511,8 @@ CREATE DESCENDING INDEX FENT_CS_IDX3 ON FENT_CS (ID_FACT);
    first screen does not wait for the whole year to be sorted. */
 CREATE DESCENDING INDEX FENT_IDX3 ON FENT (NOFACT);
 CREATE INDEX FENT_IDX4 ON FENT (DFACT, NOFACT);
+CREATE INDEX FDET_TR_IDX1 ON FDET_TR (ID_FACT, NUM);
+CREATE INDEX FDET_TR_IDX2 ON FDET_TR (ID_ART);
 /* The road invoice's lines in their order, a screenful at a time. */
 CREATE INDEX FDET_XT_IDX1 ON FDET_XT (ID_FACT, NUM, ID_ART);
 /* The other document lists open on their highest numbers in the same way. */
