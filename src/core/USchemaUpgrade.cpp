@@ -281,12 +281,15 @@ const KeyIndex kKeyIndexes[] = {
     // The lowest invoice number of each day, where the invoice list sorted up
     // on the numbers starts reading a period.
     {"FENT_IDX4", "FENT", "DFACT,NOFACT", nullptr},
+    // The lowest ticket number of each day, which bounds the ticket list's
+    // reading of a period.
+    {"FENT_CS_IDX4", "FENT_CS", "DFACT,ID_FACT", nullptr},
 };
 
 // The schema version of this program: raise it with every change of the
 // creation script or of the upgrade's steps, so that dossiers recording an
 // older one are upgraded at their next opening.
-constexpr int kSchemaVersion = 7;
+constexpr int kSchemaVersion = 8;
 
 } // namespace
 

@@ -26,6 +26,9 @@
 #include "ui/UQueryModel.h"
 
 namespace {
+// Up to this many days a period's lowest ticket number is looked up day by day.
+constexpr qint64 kLowestByDayMax = 400;
+
 TicketEditorFn& ticketEditor() {
     static TicketEditorFn editor;
     return editor;
@@ -67,12 +70,20 @@ TicketTotals ReadTicketTotals(const std::vector<TListFrame::FilterTerm>& terms) 
 }
 
 std::optional<qint64> ReadLowestTicketId(const QDate& from, const QDate& to) {
-    // Alone in its statement, the least number is found by marking the
-    // period's tickets through the date index and reading the numbers' index
-    // up to the first of them: index pages only, where a count or a sum
-    // beside it would read every ticket of the period.
+    if (!from.isValid() || !to.isValid() || from > to) return std::nullopt;
+    // The least of each day's lowest number, which the index on the date and
+    // the number gives in a few page reads, whatever the order in which
+    // numbers and dates were given. A long period alone in its statement: the
+    // date index marks its tickets and the numbers' index is read up to the
+    // first of them (index pages only, but as many as there are tickets
+    // numbered below the period).
     fb::Query q(DM()->NARDEX,
-                QStringLiteral("SELECT MIN(ID_FACT) FROM FENT_CS WHERE DFACT>=:DATE_D AND DFACT<=:DATE_F"));
+                from.daysTo(to) < kLowestByDayMax
+                    ? QStringLiteral("WITH RECURSIVE DAYS (D_DAY) AS (SELECT CAST(:DATE_D AS DATE) FROM RDB$DATABASE "
+                                     "UNION ALL SELECT D_DAY + 1 FROM DAYS WHERE D_DAY < :DATE_F) "
+                                     "SELECT MIN((SELECT FIRST 1 ID_FACT FROM FENT_CS WHERE DFACT = DAYS.D_DAY "
+                                     "ORDER BY DFACT, ID_FACT)) FROM DAYS")
+                    : QStringLiteral("SELECT MIN(ID_FACT) FROM FENT_CS WHERE DFACT>=:DATE_D AND DFACT<=:DATE_F"));
     q.ParamByName(QStringLiteral("DATE_D")).AsDate(from);
     q.ParamByName(QStringLiteral("DATE_F")).AsDate(to);
     q.Open();

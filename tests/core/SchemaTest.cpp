@@ -755,6 +755,8 @@ TEST_F(SchemaTest, KeysAndIndexes) {
         {"FFR_IDX1", "FFR", "ID_FOUR", ""},
         // the invoice list's period sorted up on the numbers
         {"FENT_IDX4", "FENT", "DFACT,NOFACT", ""},
+        // the ticket list's period bound
+        {"FENT_CS_IDX4", "FENT_CS", "DFACT,ID_FACT", ""},
     };
     fb::Query q(conn(),
                 QStringLiteral("SELECT i.RDB$INDEX_NAME AS NAME, i.RDB$RELATION_NAME AS TBL, s.RDB$FIELD_NAME AS FLD, "

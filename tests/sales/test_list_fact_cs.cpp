@@ -263,8 +263,19 @@ TEST_F(ListFactCs, APeriodWithoutTicketsIsEmptyWithZeroFigures) {
     EXPECT_TRUE(w.List->currentSql().contains(QLatin1String("LOWEST_ID")));
     w.List->model()->fetchAll();
     EXPECT_EQ(ids(w), QStringList{"110"});
-    EXPECT_EQ(ReadLowestTicketId(first, today), 101);
-    EXPECT_EQ(ReadLowestTicketId(today.addDays(2), today.addDays(9)), std::nullopt);
+    // The bound day by day and, for a long period, through the date index.
+    const struct {
+        QDate from, to;
+        std::optional<qint64> lowest;
+    } bounds[] = {{first, today, 101},
+                  {first.addDays(-1), today, 90},
+                  {today.addDays(2), today.addDays(9), std::nullopt},
+                  {today, first.addDays(-1), std::nullopt},
+                  {first.addDays(-500), today, 90},
+                  {first.addDays(-500), first.addDays(-2), std::nullopt}};
+    for (const auto& b : bounds)
+        EXPECT_EQ(ReadLowestTicketId(b.from, b.to), b.lowest)
+            << qPrintable(b.from.toString(Qt::ISODate)) << " " << qPrintable(b.to.toString(Qt::ISODate));
 }
 
 } // namespace
