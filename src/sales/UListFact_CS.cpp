@@ -73,10 +73,10 @@ std::optional<qint64> ReadLowestTicketId(const QDate& from, const QDate& to) {
     if (!from.isValid() || !to.isValid() || from > to) return std::nullopt;
     // The least of each day's lowest number, which the index on the date and
     // the number gives in a few page reads, whatever the order in which
-    // numbers and dates were given. A long period alone in its statement: the
-    // date index marks its tickets and the numbers' index is read up to the
-    // first of them (index pages only, but as many as there are tickets
-    // numbered below the period).
+    // numbers and dates were given. Over a longer period, the least number
+    // alone in its statement: the date index marks the period's tickets and
+    // the numbers' index is read up to the first of them (index pages only,
+    // but as many as there are tickets numbered below the period).
     fb::Query q(DM()->NARDEX,
                 from.daysTo(to) < kLowestByDayMax
                     ? QStringLiteral("WITH RECURSIVE DAYS (D_DAY) AS (SELECT CAST(:DATE_D AS DATE) FROM RDB$DATABASE "
