@@ -1,11 +1,11 @@
 // The till ticket list and the till recap on a year of 300,000 tickets against
 // one of 3,000: their first screen (it must not grow with the year) and their
-// totals beside the bare SUM over the same condition (target: within 1.3 times);
-// then the same with a descending index on the ticket number, which the list's
-// newest-first order needs to stay independent of the year. Beside the list's
-// first screen, the same rows read under the period's conditions through the
-// date index (the total's), in turns with it; and the window's whole opening
-// (its first screen, the total and the count).
+// totals beside the bare SUM over the same condition (target: within 1.3
+// times). Beside the list's first screen, the same rows read under the
+// period's conditions through the date index (the total's), in turns with it;
+// the window's whole opening up to its first screen shown, and up to its
+// count and total shown (read in the background); and the period's lowest
+// number, which bounds the list's reading.
 //
 // The tickets run through the calendar year of the day the program runs, and
 // "today" is the dossier's last day: a shop's dossier after a year is seen at
@@ -31,6 +31,7 @@
 #include "core/USchema.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
+#include "fb/Background.h"
 #include "fb/Connection.h"
 #include "fb/Error.h"
 #include "fb/Query.h"
@@ -71,21 +72,15 @@ Money bareSum(TDM& dm, const std::vector<TListFrame::FilterTerm>& terms) {
     return q.FieldByIndex(0).AsDecimal();
 }
 
-void run(const QString& folder, int n, int runs, bool descIndex) {
+void run(const QString& folder, int n, int runs) {
     const int year = QDate::currentDate().year();
     WC().ExerciseYear = year;
-    const QString path = folder + QStringLiteral("/T%1%2.FDB").arg(n).arg(descIndex ? "D" : "");
+    const QString path = folder + QStringLiteral("/T%1.FDB").arg(n);
     {
         fb::Connection c;
         c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
         CreateDossierSchema(c);
         fill(c, n, year);
-        // The list shows the newest ticket first: a descending index on the
-        // number lets the engine read the period's newest rows without sorting.
-        if (descIndex) {
-            c.ExecuteImmediate(QStringLiteral("CREATE DESCENDING INDEX FENT_CS_BENCH_DESC ON FENT_CS (ID_FACT)"));
-            c.Commit();
-        }
         WC().WorkstationDayOffset = lastDayOffset(c, QStringLiteral("FENT_CS"));
         c.Close();
     }
@@ -94,7 +89,8 @@ void run(const QString& folder, int n, int runs, bool descIndex) {
     dm->MenuLookup = [](const QString&) { return true; };
     SetDM(dm.get());
     {
-        std::vector<double> listOpen, listFirst, listFormer, listTotal, listBare, recapFirst, recapTotal, recapBare;
+        std::vector<double> listOpen, listShown, listFirst, listFormer, listLowest, listTotal, listBare, recapFirst,
+            recapTotal, recapBare;
         TfrmListFact_CS list;
         const auto listTerms = list.List->filter();
         const auto totalTerms = list.TotalTerms();
@@ -104,9 +100,21 @@ void run(const QString& folder, int n, int runs, bool descIndex) {
         recap.edDateF->setText(QStringLiteral("31/12/%1").arg(year));
         recap.Display();
         const auto recapTerms = recap.List->filter();
+        const auto idle = [] {
+            while (fb::BackgroundWork::Pending() > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        };
+        idle();
         for (int r = 0; r < runs; ++r) {
+            // The window as the user opens it: its first screen painted, then
+            // its count and total arriving from the background.
             std::unique_ptr<TfrmListFact_CS> w;
-            listOpen.push_back(timeMs([&] { w = std::make_unique<TfrmListFact_CS>(); }));
+            const double open = timeMs([&] {
+                w = std::make_unique<TfrmListFact_CS>();
+                w->show();
+                QCoreApplication::processEvents();
+            });
+            listOpen.push_back(open);
+            listShown.push_back(open + timeMs(idle));
             w.reset();
             // The two forms in turns, each first every other run.
             for (int k = 0; k < 2; ++k) {
@@ -115,24 +123,26 @@ void run(const QString& folder, int n, int runs, bool descIndex) {
                 else
                     listFormer.push_back(timeMs([&] { list.List->setFilter(totalTerms); }));
             }
+            listLowest.push_back(timeMs([&] { ReadLowestTicketId(list.DateD, list.DateF); }));
             listTotal.push_back(timeMs([&] { ReadTicketTotals(totalTerms); }));
             listBare.push_back(timeMs([&] { bareSum(*dm, totalTerms); }));
             recapFirst.push_back(timeMs([&] { recap.List->setFilter(recapTerms); }));
             recapTotal.push_back(timeMs([&] { ReadTicketTotals(recapTerms); }));
             recapBare.push_back(timeMs([&] { bareSum(*dm, recapTerms); }));
         }
-        if (n == 3000 && !descIndex)
+        if (n == 3000)
             std::printf("today %s; the list's period %s to %s\n", qPrintable(SessionToday().toString(Qt::ISODate)),
                         qPrintable(list.DateD.toString(Qt::ISODate)), qPrintable(list.DateF.toString(Qt::ISODate)));
-        const char* tag = descIndex ? "[desc index] " : "";
         const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+        std::printf("%7d tickets: list   window opening: first screen shown %7.2f ms, count and total shown %7.2f ms\n",
+                    n, median(listOpen), median(listShown));
         std::printf(
-            "%s%7d tickets: list   first screen %7.2f ms (through the date index %7.2f ms); total %7.2f ms, bare "
-            "SUM %7.2f ms (ratio %.2f); window opening %7.2f ms\n",
-            tag, n, median(listFirst), median(listFormer), median(listTotal), median(listBare),
-            ratio(median(listTotal), median(listBare)), median(listOpen));
-        std::printf("%s%7d tickets: recap  first screen %7.2f ms; total %7.2f ms, bare SUM %7.2f ms (ratio %.2f)\n",
-                    tag, n, median(recapFirst), median(recapTotal), median(recapBare),
+            "%7d tickets: list   first screen %7.2f ms (through the date index %7.2f ms); lowest number "
+            "%6.2f ms; total %7.2f ms, bare SUM %7.2f ms (ratio %.2f)\n",
+            n, median(listFirst), median(listFormer), median(listLowest), median(listTotal), median(listBare),
+            ratio(median(listTotal), median(listBare)));
+        std::printf("%7d tickets: recap  first screen %7.2f ms; total %7.2f ms, bare SUM %7.2f ms (ratio %.2f)\n", n,
+                    median(recapFirst), median(recapTotal), median(recapBare),
                     ratio(median(recapTotal), median(recapBare)));
     }
     SetDM(nullptr);
@@ -149,8 +159,7 @@ int main(int argc, char** argv) {
     WC().DossierSettingsDir = dir.path() + QStringLiteral("/");
     WC().IsSupervisor = true;
     try {
-        for (bool descIndex : {false, true})
-            for (int n : {3000, 300000}) run(dir.path(), n, runs, descIndex);
+        for (int n : {3000, 300000}) run(dir.path(), n, runs);
     } catch (const fb::Error& e) {
         std::printf("error: %s\n", e.what());
         return 1;

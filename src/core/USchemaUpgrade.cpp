@@ -285,12 +285,15 @@ const KeyIndex kKeyIndexes[] = {
     // and each article's stock figures read the whole table.
     {"FDET_TR_IDX1", "FDET_TR", "ID_FACT,NUM", nullptr},
     {"FDET_TR_IDX2", "FDET_TR", "ID_ART", nullptr},
+    // The lowest ticket number of each day, which bounds the ticket list's
+    // reading of a period.
+    {"FENT_CS_IDX4", "FENT_CS", "DFACT,ID_FACT", nullptr},
 };
 
 // The schema version of this program: raise it with every change of the
 // creation script or of the upgrade's steps, so that dossiers recording an
 // older one are upgraded at their next opening.
-constexpr int kSchemaVersion = 8;
+constexpr int kSchemaVersion = 9;
 
 } // namespace
 

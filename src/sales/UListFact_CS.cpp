@@ -18,6 +18,7 @@
 #include "masterdata/UClient.h"
 #include "money/DocTotalSql.h"
 #include "platform/Format.h"
+#include "ui/ListTotal.h"
 #include "ui/Modal.h"
 #include "ui/UDBGrid.h"
 #include "ui/UFormHelpers.h"
@@ -25,6 +26,9 @@
 #include "ui/UQueryModel.h"
 
 namespace {
+// Up to this many days a period's lowest ticket number is looked up day by day.
+constexpr qint64 kLowestByDayMax = 400;
+
 TicketEditorFn& ticketEditor() {
     static TicketEditorFn editor;
     return editor;
@@ -52,7 +56,7 @@ TicketTotals ReadTicketTotals(const std::vector<TListFrame::FilterTerm>& terms) 
     QStringList cond;
     for (const auto& t : terms) cond << QStringLiteral("(") + t.fragment + QStringLiteral(")");
     fb::Query q(DM()->NARDEX,
-                QStringLiteral("SELECT COUNT(*), SUM(%1), MIN(ID_FACT) FROM FENT_CS").arg(TicketTotalSql()) +
+                QStringLiteral("SELECT COUNT(*), SUM(%1) FROM FENT_CS").arg(TicketTotalSql()) +
                     (cond.isEmpty() ? QString() : QStringLiteral(" WHERE ") + cond.join(QStringLiteral(" AND "))));
     for (const auto& t : terms)
         for (const auto& [name, value] : t.binds) q.ParamByName(name).AsVariant(value);
@@ -61,9 +65,30 @@ TicketTotals ReadTicketTotals(const std::vector<TListFrame::FilterTerm>& terms) 
     if (!q.Eof()) {
         r.count = q.FieldByIndex(0).AsInteger();
         r.total = q.FieldByIndex(1).AsDecimal();
-        if (!q.FieldByIndex(2).IsNull()) r.lowestId = q.FieldByIndex(2).AsInteger();
     }
     return r;
+}
+
+std::optional<qint64> ReadLowestTicketId(const QDate& from, const QDate& to) {
+    if (!from.isValid() || !to.isValid() || from > to) return std::nullopt;
+    // The least of each day's lowest number, which the index on the date and
+    // the number gives in a few page reads, whatever the order in which
+    // numbers and dates were given. Over a longer period, the least number
+    // alone in its statement: the date index marks the period's tickets and
+    // the numbers' index is read up to the first of them (index pages only,
+    // but as many as there are tickets numbered below the period).
+    fb::Query q(DM()->NARDEX,
+                from.daysTo(to) < kLowestByDayMax
+                    ? QStringLiteral("WITH RECURSIVE DAYS (D_DAY) AS (SELECT CAST(:DATE_D AS DATE) FROM RDB$DATABASE "
+                                     "UNION ALL SELECT D_DAY + 1 FROM DAYS WHERE D_DAY < :DATE_F) "
+                                     "SELECT MIN((SELECT FIRST 1 ID_FACT FROM FENT_CS WHERE DFACT = DAYS.D_DAY "
+                                     "ORDER BY DFACT, ID_FACT)) FROM DAYS")
+                    : QStringLiteral("SELECT MIN(ID_FACT) FROM FENT_CS WHERE DFACT>=:DATE_D AND DFACT<=:DATE_F"));
+    q.ParamByName(QStringLiteral("DATE_D")).AsDate(from);
+    q.ParamByName(QStringLiteral("DATE_F")).AsDate(to);
+    q.Open();
+    if (q.Eof() || q.FieldByIndex(0).IsNull()) return std::nullopt;
+    return q.FieldByIndex(0).AsInteger();
 }
 
 TfrmListFact_CS::TfrmListFact_CS(QWidget* parent) : QDialog(parent) {
@@ -189,31 +214,48 @@ bool TfrmListFact_CS::ticketsAfterPeriod() const {
 }
 
 void TfrmListFact_CS::openList(const std::vector<TListFrame::FilterTerm>& terms, bool periodAlone) {
-    lTotFact->clear();
     m_terms = terms;
-    // The count and the total through the date index, which reads the
-    // period's tickets alone.
-    const TicketTotals t = ReadTicketTotals(terms);
     // The list comes down the numbers' descending index. When no ticket is
     // dated after the period, its newest tickets are the first ones down that
     // index: each row read is checked against the period's dates and the first
     // screen is full after as many rows, rather than after a bitmap of the
     // whole period built from the date index. The period's lowest number
-    // (read with the total) bounds the walk, so that reading the list to its
-    // end stops at the period's last ticket rather than going on through the
-    // tickets of the months before. The same tickets either way (the counter
-    // numbers new tickets above every other).
-    if (periodAlone && t.count > 0 && DateD.isValid() && DateF.isValid() && !ticketsAfterPeriod())
+    // bounds the walk, so that reading the list to its end stops at the
+    // period's last ticket rather than going on through the tickets of the
+    // months before; a period without tickets is read through the date index,
+    // which finds nothing at once. The same tickets either way.
+    std::optional<qint64> lowest;
+    if (periodAlone && DateD.isValid() && DateF.isValid() && DateD <= DateF && !ticketsAfterPeriod())
+        lowest = ReadLowestTicketId(DateD, DateF);
+    if (lowest)
         List->setFilter({{QStringLiteral("DFACT+0>=:DATE_D"), {{QStringLiteral("DATE_D"), DateD}}},
                          {QStringLiteral("DFACT+0<=:DATE_F"), {{QStringLiteral("DATE_F"), DateF}}},
-                         {QStringLiteral("ID_FACT>=:LOWEST_ID"), {{QStringLiteral("LOWEST_ID"), t.lowestId}}}});
+                         {QStringLiteral("ID_FACT>=:LOWEST_ID"), {{QStringLiteral("LOWEST_ID"), *lowest}}}});
     else
         List->setFilter(terms);
-    m_rows = t.count;
-    lTotFact->setText(QStringLiteral("Total : ") + FormatCurrency(t.total));
-    List->statusPanel(QStringLiteral("pnlCount"))->setText(QString::number(t.count) + QStringLiteral(" Tickets"));
+    showTotal();
+}
+
+void TfrmListFact_CS::showTotal() {
+    // The count and the total of the conditions come after the first screen,
+    // read in the background; until the count arrives the rows shown stand
+    // for it (there are tickets exactly when a row is shown).
+    if (!m_total)
+        m_total = std::make_unique<TListTotal>(
+            lTotFact, [](const Money& sum) { return QStringLiteral("Total : ") + FormatCurrency(sum); });
+    QLabel* count = List->statusPanel(QStringLiteral("pnlCount"));
+    count->clear();
+    m_rows = List->rowCount();
+    m_total->show(DM()->NARDEX.Database(), WC().DbUser, WC().DbPassword, TicketTotalSql(), QStringLiteral("FENT_CS"),
+                  m_terms, [this, count](qint64 rows) {
+                      m_rows = rows;
+                      count->setText(QString::number(rows) + QStringLiteral(" Tickets"));
+                      List->updateCommands();
+                  });
     List->updateCommands();
 }
+
+bool TfrmListFact_CS::TotalPending() const { return m_total && m_total->pending(); }
 
 void TfrmListFact_CS::ApplyFilter() { openList(filterTerms(), false); }
 
@@ -242,10 +284,11 @@ void TfrmListFact_CS::OpenTicket() {
     if (!id.isValid()) return;
     if (!OpenTicketEditor(this, id.toLongLong())) return;
     // A changed ticket may have changed its date: the rows again under the
-    // period's own conditions (the lowest number read with the total may no
-    // longer hold).
+    // period's own conditions (the lowest number read at the opening may no
+    // longer hold), and their count and total again.
     List->setFilterTerms(m_terms);
     List->refresh(id);
+    showTotal();
 }
 
 void TfrmListFact_CS::ShowClient() {

@@ -6,12 +6,15 @@
 #include <QDate>
 #include <QDialog>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 #include "platform/Money.h"
 #include "ui/UListFrame.h"
 
 class QAction;
 class QLabel;
+class TListTotal;
 class QLineEdit;
 class QPushButton;
 
@@ -29,9 +32,10 @@ bool OpenTicketEditor(QWidget* parent, qint64 idFact);
 struct TicketTotals {
     qint64 count = 0;
     Money total;
-    qint64 lowestId = 0; // the lowest ticket number among them (when count > 0)
 };
 TicketTotals ReadTicketTotals(const std::vector<TListFrame::FilterTerm>& terms);
+// The lowest ticket number dated from `from` to `to`; none when no ticket is.
+std::optional<qint64> ReadLowestTicketId(const QDate& from, const QDate& to);
 
 class TfrmListFact_CS : public QDialog {
     Q_OBJECT
@@ -60,6 +64,8 @@ public:
     void OpenTicket();
     void ShowClient();
     void reject() override;
+    // The count and the total are being read (in the background).
+    bool TotalPending() const;
     // The conditions of the count and total shown (the list's rows may be read
     // under an equivalent form of them: List->filter()).
     const std::vector<TListFrame::FilterTerm>& TotalTerms() const { return m_terms; }
@@ -71,6 +77,9 @@ private:
     std::vector<TListFrame::FilterTerm> periodTerms() const;
     std::vector<TListFrame::FilterTerm> filterTerms() const;
     bool ticketsAfterPeriod() const;
+    // The count and the total of m_terms, read in the background.
+    void showTotal();
     std::vector<TListFrame::FilterTerm> m_terms;
-    qint64 m_rows = 0;
+    qint64 m_rows = 0; // the tickets counted (the rows shown until they are)
+    std::unique_ptr<TListTotal> m_total;
 };

@@ -758,6 +758,8 @@ TEST_F(SchemaTest, KeysAndIndexes) {
         // a transfer's lines, an article's transfers
         {"FDET_TR_IDX1", "FDET_TR", "ID_FACT,NUM", ""},
         {"FDET_TR_IDX2", "FDET_TR", "ID_ART", ""},
+        // the ticket list's period bound
+        {"FENT_CS_IDX4", "FENT_CS", "DFACT,ID_FACT", ""},
     };
     fb::Query q(conn(),
                 QStringLiteral("SELECT i.RDB$INDEX_NAME AS NAME, i.RDB$RELATION_NAME AS TBL, s.RDB$FIELD_NAME AS FLD, "

@@ -858,6 +858,7 @@ TEST_F(SchemaUpgradeTest, KeyIndexesAreAddedToAnOlderDossierAndTheVersionRecorde
           "DROP INDEX T_OTHER_PRICE_IDX1", "DROP INDEX T_PROMO_IDX1", "DROP INDEX CODE_B_IDX2",
           "DROP INDEX IDX_FART_REF", "DROP INDEX IDX_FART_DESIG_UPPER", "DROP INDEX IDX_FART_TO_EXPORT",
           "DROP INDEX FFR_IDX1", "DROP INDEX FENT_IDX4", "DROP INDEX FDET_TR_IDX1", "DROP INDEX FDET_TR_IDX2",
+          "DROP INDEX FENT_CS_IDX4",
           // the payment rows' dates, both ways
           "DROP INDEX FVCR_IDX3", "DROP INDEX FVCR_IDX4", "DROP INDEX FVFR_IDX3", "DROP INDEX FVFR_IDX4",
           // two suppliers sharing an id: the index is not unique, so it is added all the same
@@ -906,6 +907,7 @@ TEST_F(SchemaUpgradeTest, KeyIndexesAreAddedToAnOlderDossierAndTheVersionRecorde
     EXPECT_TRUE(indexesOfTable(c, QStringLiteral("FENT")).contains(QLatin1String("FENT_IDX4(DFACT,NOFACT)")));
     EXPECT_EQ(indexesOfTable(c, QStringLiteral("FDET_TR")),
               QStringLiteral("FDET_TR_IDX1(ID_FACT,NUM) FDET_TR_IDX2(ID_ART)"));
+    EXPECT_TRUE(indexesOfTable(c, QStringLiteral("FENT_CS")).contains(QLatin1String("FENT_CS_IDX4(DFACT,ID_FACT)")));
     EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM FVCR WHERE ID = 'F000001'")), 2);
 
     // Apart from the owner's index, the schema is the one a new dossier has.

@@ -1,14 +1,18 @@
 // The till ticket list: the current month by default, newest first, net amounts
-// and their total; the net-amount filter and its cancelling; colours of negative
-// nets; customer codes that are not numbers; opening a ticket.
+// and their total (read in the background); the net-amount filter and its
+// cancelling; colours of negative nets; customer codes that are not numbers;
+// opening a ticket.
 #include <gtest/gtest.h>
 #include <QLabel>
 #include <QLineEdit>
+#include <memory>
+#include "fb/Background.h"
 #include "core/MenuRegistry.h"
 #include "documents/UFilterFact.h"
 #include "sales/RegisterTill.h"
 #include "sales/UListFact_CS.h"
 #include "test_list_fact_cs_fixture.h"
+#include "ui/ListTotal.h"
 #include "ui/UDBGrid.h"
 #include "ui/UQueryModel.h"
 
@@ -49,6 +53,7 @@ TEST_F(ListFactCs, OpensOnTheCurrentMonthNewestFirstWithTheNetTotal) {
     EXPECT_EQ(w.DateD, first);
     EXPECT_EQ(w.DateF, today);
     EXPECT_EQ(ids(w), (QStringList{"103", "102", "101"}));
+    WaitForBackgroundWork();
     EXPECT_EQ(w.lTotFact->text(), QStringLiteral("Total : 1 900.00"));
     EXPECT_EQ(panel(w), QStringLiteral("3 Tickets"));
     // The customer's name for a numeric code; none (and no failure) otherwise.
@@ -68,6 +73,7 @@ TEST_F(ListFactCs, NetAmountFilterKeepsTheTicketsWithinItAndCancellingBringsBack
     });
     ASSERT_TRUE(w.List->trigger(w.mnFilter));
     EXPECT_EQ(ids(w), QStringList{"102"});
+    WaitForBackgroundWork();
     EXPECT_EQ(w.lTotFact->text(), QStringLiteral("Total : 1 500.00"));
     // A maximum alone: the negative ticket and the 450.00 one.
     modal.push([](QDialog* d) {
@@ -79,6 +85,7 @@ TEST_F(ListFactCs, NetAmountFilterKeepsTheTicketsWithinItAndCancellingBringsBack
     });
     ASSERT_TRUE(w.List->trigger(w.mnFilter));
     EXPECT_EQ(ids(w), (QStringList{"103", "101"}));
+    WaitForBackgroundWork();
     EXPECT_EQ(w.lTotFact->text(), QStringLiteral("Total : 400.00"));
     // Cancel in the dialog changes nothing.
     modal.push([](QDialog*) { return 2; });
@@ -86,6 +93,7 @@ TEST_F(ListFactCs, NetAmountFilterKeepsTheTicketsWithinItAndCancellingBringsBack
     EXPECT_EQ(ids(w), (QStringList{"103", "101"}));
     ASSERT_TRUE(w.List->trigger(w.mnCancelFilter));
     EXPECT_EQ(ids(w), (QStringList{"103", "102", "101"}));
+    WaitForBackgroundWork();
     EXPECT_EQ(w.lTotFact->text(), QStringLiteral("Total : 1 900.00"));
     EXPECT_EQ(w.MtMax, Money::fromString(QStringLiteral("450"))); // kept for the next dialog
 }
@@ -95,6 +103,7 @@ TEST_F(ListFactCs, CustomerFilterBindsTheCodeAsTheCounterProgramStoresIt) {
     w.IdClient = 7;
     w.ApplyFilter();
     EXPECT_EQ(ids(w), QStringList{"101"});
+    WaitForBackgroundWork();
     EXPECT_EQ(w.lTotFact->text(), QStringLiteral("Total : 450.00"));
 }
 
@@ -165,6 +174,7 @@ TEST_F(ListFactCs, WithNoTicketAfterThePeriodTheListHoldsTheSameTickets) {
         EXPECT_EQ(w.List->currentSql().contains(QLatin1String("DFACT+0")), !after);
         w.List->model()->fetchAll();
         EXPECT_EQ(ids(w), period);
+        WaitForBackgroundWork();
         EXPECT_EQ(w.lTotFact->text(), QStringLiteral("Total : 1 930.00"));
         EXPECT_EQ(panel(w), QStringLiteral("4 Tickets"));
         w.CancelFilter();
@@ -181,6 +191,91 @@ TEST_F(ListFactCs, WithNoTicketAfterThePeriodTheListHoldsTheSameTickets) {
     w.List->model()->fetchAll();
     EXPECT_EQ(ids(w), (QStringList{"103", "102", "101", "50", "40"}));
     EXPECT_EQ(w.List->currentKey().toInt(), 50);
+}
+
+// The first screen comes before its count and total, which a later request
+// (another filter, a ticket saved) supersedes; the figures that arrive are
+// those of the conditions in force.
+TEST_F(ListFactCs, TheCountAndTotalFollowTheFirstScreenAndTheNewestRequestWins) {
+    auto w = std::make_unique<TfrmListFact_CS>();
+    EXPECT_EQ(ids(*w), (QStringList{"103", "102", "101"}));
+    EXPECT_TRUE(w->TotalPending());
+    EXPECT_EQ(w->lTotFact->text(), TListTotal::PendingText());
+    EXPECT_EQ(panel(*w), QString());
+    EXPECT_TRUE(w->mnFilter->isEnabled()); // the rows shown stand for the count meanwhile
+    // Two filters in a row: only the second one's figures reach the labels.
+    w->MtMin = Money::fromString(QStringLiteral("1000"));
+    w->ApplyFilter();
+    w->MtMin = Money();
+    w->MtMax = Money::fromString(QStringLiteral("450"));
+    w->ApplyFilter();
+    EXPECT_EQ(w->lTotFact->text(), TListTotal::PendingText());
+    WaitForBackgroundWork();
+    EXPECT_FALSE(w->TotalPending());
+    EXPECT_EQ(w->lTotFact->text(), QStringLiteral("Total : 400.00"));
+    EXPECT_EQ(panel(*w), QStringLiteral("2 Tickets"));
+    // A ticket saved through the list before its figures arrive: they count
+    // it as saved, also when it leaves the period.
+    w->CancelFilter();
+    w->List->setCurrentRow(1); // 102
+    SetTicketEditor([&](QWidget*, qint64) {
+        exec(QStringLiteral("UPDATE FENT_CS SET MT_ESP=1000 WHERE ID_FACT=102"));
+        return true;
+    });
+    ASSERT_TRUE(w->List->trigger(w->mnEdit));
+    WaitForBackgroundWork();
+    EXPECT_EQ(w->lTotFact->text(), QStringLiteral("Total : 1 400.00"));
+    EXPECT_EQ(panel(*w), QStringLiteral("3 Tickets"));
+    w->List->setCurrentRow(0); // 103
+    SetTicketEditor([&](QWidget*, qint64) {
+        exec(QStringLiteral("UPDATE FENT_CS SET DFACT='%1' WHERE ID_FACT=103")
+                 .arg(first.addDays(-1).toString(Qt::ISODate)));
+        return true;
+    });
+    ASSERT_TRUE(w->List->trigger(w->mnEdit));
+    EXPECT_EQ(ids(*w), (QStringList{"102", "101"}));
+    WaitForBackgroundWork();
+    EXPECT_EQ(w->lTotFact->text(), QStringLiteral("Total : 1 450.00"));
+    EXPECT_EQ(panel(*w), QStringLiteral("2 Tickets"));
+    // Closed while its figures are read: nothing reaches a closed window.
+    w->CancelFilter();
+    w.reset();
+    WaitForBackgroundWork();
+    EXPECT_EQ(fb::BackgroundWork::Pending(), 0);
+}
+
+// A period without tickets and none after it: no lowest number to bound the
+// walk down the numbers, so the date index answers (at once) with nothing.
+TEST_F(ListFactCs, APeriodWithoutTicketsIsEmptyWithZeroFigures) {
+    TfrmListFact_CS w;
+    w.DateD = today.addDays(2);
+    w.DateF = today.addDays(9);
+    w.CancelFilter();
+    EXPECT_FALSE(w.List->currentSql().contains(QLatin1String("LOWEST_ID")));
+    EXPECT_TRUE(ids(w).isEmpty());
+    WaitForBackgroundWork();
+    EXPECT_EQ(w.lTotFact->text(), QStringLiteral("Total : 0.00"));
+    EXPECT_EQ(panel(w), QStringLiteral("0 Tickets"));
+    EXPECT_FALSE(w.mnFilter->isEnabled());
+    // The day after: the one ticket there, with its number as the bound.
+    w.DateD = w.DateF = today.addDays(1);
+    w.CancelFilter();
+    EXPECT_TRUE(w.List->currentSql().contains(QLatin1String("LOWEST_ID")));
+    w.List->model()->fetchAll();
+    EXPECT_EQ(ids(w), QStringList{"110"});
+    // The bound day by day and, for a long period, through the date index.
+    const struct {
+        QDate from, to;
+        std::optional<qint64> lowest;
+    } bounds[] = {{first, today, 101},
+                  {first.addDays(-1), today, 90},
+                  {today.addDays(2), today.addDays(9), std::nullopt},
+                  {today, first.addDays(-1), std::nullopt},
+                  {first.addDays(-500), today, 90},
+                  {first.addDays(-500), first.addDays(-2), std::nullopt}};
+    for (const auto& b : bounds)
+        EXPECT_EQ(ReadLowestTicketId(b.from, b.to), b.lowest)
+            << qPrintable(b.from.toString(Qt::ISODate)) << " " << qPrintable(b.to.toString(Qt::ISODate));
 }
 
 } // namespace

@@ -1507,6 +1507,9 @@ CREATE INDEX FENT_IDX2 ON FENT (DFACT);
 CREATE INDEX FENT_CS_IDX1 ON FENT_CS (ID_CLIENT);
 CREATE INDEX FENT_CS_IDX2 ON FENT_CS (DFACT, HFACT);
 CREATE DESCENDING INDEX FENT_CS_IDX3 ON FENT_CS (ID_FACT);
+/* Each day's lowest ticket number: the least of them bounds the ticket list's
+   reading of a period. */
+CREATE INDEX FENT_CS_IDX4 ON FENT_CS (DFACT, ID_FACT);
 /* The invoice list opens on the highest numbers: read down this index, its
    first screen does not wait for the whole year to be sorted. */
 CREATE DESCENDING INDEX FENT_IDX3 ON FENT (NOFACT);
