@@ -3,7 +3,8 @@
 // sort, and the re-reading on the kind's event keeping the row, each beside
 // the list's own statement run bare on the same connection with the same
 // values, its first screen of rows read (target: within 1.3 times); then the
-// year's opening and filter against the same on 2,000 notes.
+// year's opening and filter against the same on 2,000 notes. The two dossiers
+// are measured in turns.
 //
 // The notes run through the calendar year of the day the program runs, and
 // "today" is the dossier's last day: a shop's dossier after a year is seen at
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "BenchUtil.h"
@@ -73,31 +75,32 @@ double bare(TfrmDocList& w) {
     });
 }
 
-Figures measure(const QString& path, int runs) {
-    auto dm = std::make_unique<TDM>(nullptr, false);
-    dm->NARDEX.Open(path, WC().DbUser, WC().DbPassword);
-    SetDM(dm.get());
+// The measures of each run, on one dossier.
+struct Samples {
     std::vector<double> open, openBare, filter, filterBare, sort, sortBare, event, eventBare, readEnd;
-    for (int r = 0; r < runs; ++r) {
-        TfrmListBL w;
-        open.push_back(timeMs([&] { w.show(); }));
-        openBare.push_back(bare(w));
-        readEnd.push_back(timeMs([&] { w.List->model()->fetchAll(); }));
-        w.ListFilter.DateD = QDate(WC().ExerciseYear, 1, 1);
-        w.ListFilter.DateF = QDate(WC().ExerciseYear, 12, 31);
-        filter.push_back(timeMs([&] { w.ApplyFilter(); }));
-        filterBare.push_back(bare(w));
-        sort.push_back(timeMs([&] { w.SortBy(QStringLiteral("TOT")); }));
-        sortBare.push_back(bare(w));
-        w.SortBy(QStringLiteral("TOT"));
-        w.List->setCurrentRow(5);
-        event.push_back(timeMs([&] { w.EventReread(); }));
-        eventBare.push_back(bare(w));
-        w.close();
+    Figures medians() const {
+        return {median(open),     median(openBare), median(filter),    median(filterBare), median(sort),
+                median(sortBare), median(event),    median(eventBare), median(readEnd)};
     }
-    SetDM(nullptr);
-    return {median(open),     median(openBare), median(filter),    median(filterBare), median(sort),
-            median(sortBare), median(event),    median(eventBare), median(readEnd)};
+};
+
+// One run of every measure on the dossier of the data module in use.
+void measureOnce(Samples& s) {
+    TfrmListBL w;
+    s.open.push_back(timeMs([&] { w.show(); }));
+    s.openBare.push_back(bare(w));
+    s.readEnd.push_back(timeMs([&] { w.List->model()->fetchAll(); }));
+    w.ListFilter.DateD = QDate(WC().ExerciseYear, 1, 1);
+    w.ListFilter.DateF = QDate(WC().ExerciseYear, 12, 31);
+    s.filter.push_back(timeMs([&] { w.ApplyFilter(); }));
+    s.filterBare.push_back(bare(w));
+    s.sort.push_back(timeMs([&] { w.SortBy(QStringLiteral("TOT")); }));
+    s.sortBare.push_back(bare(w));
+    w.SortBy(QStringLiteral("TOT"));
+    w.List->setCurrentRow(5);
+    s.event.push_back(timeMs([&] { w.EventReread(); }));
+    s.eventBare.push_back(bare(w));
+    w.close();
 }
 
 } // namespace
@@ -112,35 +115,53 @@ int main(int argc, char** argv) {
     WC().DossierSettingsDir = dir.path() + QStringLiteral("/");
     WC().AppDir = dir.path() + QStringLiteral("/");
     try {
-        std::vector<Figures> sizes;
-        for (int n : {2000, 200000}) {
+        // Both dossiers made first, then measured in turns (each first every
+        // other run), so that a change of the machine's load falls on both.
+        const int sizes[] = {2000, 200000};
+        std::vector<std::unique_ptr<TDM>> dms;
+        std::vector<int> dayOffsets;
+        for (int n : sizes) {
             const QString path = dir.path() + QStringLiteral("/BL%1.FDB").arg(n);
             {
                 fb::Connection c;
                 c.Create(path, WC().DbUser, WC().DbPassword, 4096, QStringLiteral("WIN1252"));
                 CreateDossierSchema(c);
                 fill(c, n, WC().ExerciseYear);
-                WC().WorkstationDayOffset = lastDayOffset(c, QStringLiteral("FENT_L"));
-                if (n == 2000) std::printf("today %s\n", qPrintable(SessionToday().toString(Qt::ISODate)));
+                dayOffsets.push_back(lastDayOffset(c, QStringLiteral("FENT_L")));
                 c.Close();
             }
-            const Figures f = measure(path, runs);
+            dms.push_back(std::make_unique<TDM>(nullptr, false));
+            dms.back()->NARDEX.Open(path, WC().DbUser, WC().DbPassword);
+        }
+        std::vector<Samples> samples(2);
+        for (int r = 0; r < runs; ++r)
+            for (int k = 0; k < 2; ++k) {
+                const size_t i = size_t(r % 2 == 0 ? k : 1 - k);
+                WC().WorkstationDayOffset = dayOffsets[i];
+                if (r == 0 && i == 0) std::printf("today %s\n", qPrintable(SessionToday().toString(Qt::ISODate)));
+                SetDM(dms[i].get());
+                measureOnce(samples[i]);
+                SetDM(nullptr);
+            }
+        std::vector<Figures> figures;
+        for (size_t i = 0; i < 2; ++i) {
+            const Figures f = samples[i].medians();
             auto line = [](const char* what, double list, double b) {
                 std::printf("  %-28s list %8.2f ms, bare SQL %8.2f ms (ratio %.2f)\n", what, list, b,
                             b > 0 ? list / b : 0.0);
             };
-            std::printf("%6d delivery notes:\n", n);
+            std::printf("%6d delivery notes:\n", sizes[i]);
             line("opening (first screen)", f.open, f.openBare);
             line("filter over the year", f.filter, f.filterBare);
             line("sort by total", f.sort, f.sortBare);
             line("event re-read on its row", f.event, f.eventBare);
             std::printf("  %-28s list %8.2f ms\n", "opening read to its end", f.readEnd);
-            sizes.push_back(f);
+            figures.push_back(f);
         }
         // The year's figures against the same on 2,000 notes (target: within
         // 1.2 times for the opening and the filter).
-        const Figures& s = sizes.front();
-        const Figures& y = sizes.back();
+        const Figures& s = figures.front();
+        const Figures& y = figures.back();
         auto grown = [](const char* what, double big, double little, double target) {
             std::printf("  %-28s 200,000 against 2,000: x%.2f%s\n", what, little > 0 ? big / little : 0.0,
                         target > 0 && little > 0 && big / little > target ? "  MISSED" : "");

@@ -46,7 +46,7 @@ void UQueryModel::setQuery(fb::Connection& conn, const QString& sql) {
 
 void UQueryModel::setQuery(std::unique_ptr<fb::Query> query) {
     beginResetModel();
-    m_rows.clear();
+    dropRows();
     m_fields.clear();
     m_scales.clear();
     m_numeric.clear();
@@ -71,6 +71,21 @@ void UQueryModel::setQuery(std::unique_ptr<fb::Query> query) {
     }
     endResetModel();
     if (failure) std::rethrow_exception(failure);
+}
+
+void UQueryModel::dropRows() {
+    // Rows as many as a few screens are freed at once.
+    constexpr size_t kDropLater = 2000;
+    if (m_rows.size() <= kDropLater) {
+        m_rows.clear();
+        return;
+    }
+    const bool due = !m_dropped.empty();
+    m_dropped.push_back(std::move(m_rows));
+    m_rows = {};
+    if (!due)
+        QMetaObject::invokeMethod(
+            this, [this] { m_dropped.clear(); }, Qt::QueuedConnection);
 }
 
 fb::Param& UQueryModel::ParamByName(const QString& name) {
@@ -139,7 +154,7 @@ bool UQueryModel::readRows(int n, std::vector<std::vector<QVariant>>& out) {
 void UQueryModel::open() {
     if (!m_query) throw fb::Error(QStringLiteral("Aucune requête n'est associée à la grille."));
     beginResetModel();
-    m_rows.clear();
+    dropRows();
     m_lastError.clear();
     std::exception_ptr failure;
     try {
@@ -162,7 +177,7 @@ void UQueryModel::open() {
 
 void UQueryModel::close() {
     beginResetModel();
-    m_rows.clear();
+    dropRows();
     m_open = false;
     m_atEnd = true;
     if (m_query && m_query->Active()) {
@@ -182,7 +197,7 @@ int UQueryModel::refresh(int currentRow) {
     const int before = int(m_rows.size());
 
     beginResetModel();
-    m_rows.clear();
+    dropRows();
     m_lastError.clear();
     std::exception_ptr failure;
     try {

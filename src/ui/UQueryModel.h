@@ -163,6 +163,10 @@ private:
     // Reads up to n rows into out; reopens the cursor when its transaction ended.
     bool readRows(int n, std::vector<std::vector<QVariant>>& out);
     void appendRows(int n);
+    // Empties the rows. A long result (a list read to its end) takes longer to
+    // free than a new first screen takes to read: its rows are let go once the
+    // new ones are shown, on the next turn of the event loop.
+    void dropRows();
 
     std::unique_ptr<fb::Query> m_query;
     QStringList m_fields;
@@ -170,6 +174,7 @@ private:
     std::vector<bool> m_numeric;
     QHash<QString, ColumnAttr> m_attrs; // by upper-cased field name
     std::vector<std::vector<QVariant>> m_rows;
+    std::vector<std::vector<std::vector<QVariant>>> m_dropped; // rows dropRows let go later
     bool m_open = false;
     bool m_atEnd = true;
     bool m_cursorStarted = false; // the model opened the cursor (or took it open)

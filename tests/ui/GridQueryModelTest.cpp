@@ -136,6 +136,61 @@ TEST_F(GridQueryModelTest, RefreshKeepsTheCurrentRow) {
     EXPECT_EQ(m->refresh(10), 10);
 }
 
+// A result read to its end is let go after the next reading is shown: each
+// way of reading again still shows the new rows alone, and a model freed
+// before its old rows are leaves nothing behind.
+TEST_F(GridQueryModelTest, ALongResultReadAgainShowsTheNewRowsAlone) {
+    // Each article five times (COPY_NO 996 to 1000).
+    const QString copies = QStringLiteral(
+        "SELECT A.ID_ART, B.ID_ART AS COPY_NO, A.DESIG FROM FART A JOIN FART B ON B.ID_ART >= 996 "
+        "WHERE A.ID_ART >= :FROM ORDER BY A.ID_ART, B.ID_ART");
+    auto readToEnd = [&](UQueryModel& m) {
+        m.ParamByName(QStringLiteral("FROM")).AsInteger(1);
+        m.open();
+        EXPECT_TRUE(m.fetchAll());
+        EXPECT_EQ(m.rowCount(), 5000);
+    };
+    auto m = std::make_unique<UQueryModel>(conn(), copies);
+    m->setFirstBatch(100);
+    readToEnd(*m);
+    m->ParamByName(QStringLiteral("FROM")).AsInteger(999);
+    m->open();
+    EXPECT_EQ(m->rowCount(), 10);
+    EXPECT_EQ(m->fieldValue(9, QStringLiteral("ID_ART")).toLongLong(), 1000);
+
+    readToEnd(*m);
+    m->close();
+    EXPECT_EQ(m->rowCount(), 0);
+
+    // Read again after a change: as many rows as before are read.
+    readToEnd(*m);
+    conn().ExecuteImmediate(QStringLiteral("DELETE FROM FART WHERE ID_ART <= 500"));
+    conn().Commit();
+    m->refresh(0);
+    EXPECT_EQ(m->rowCount(), 2500);
+    EXPECT_FALSE(m->canFetchMore());
+    EXPECT_EQ(m->fieldValue(0, QStringLiteral("ID_ART")).toLongLong(), 501);
+    EXPECT_EQ(m->fieldValue(2499, QStringLiteral("COPY_NO")).toLongLong(), 1000);
+
+    m->setQuery(conn(), sql());
+    EXPECT_EQ(m->rowCount(), 0);
+    m->ParamByName(QStringLiteral("FROM")).AsInteger(998);
+    m->open();
+    EXPECT_EQ(m->columnCount(), 5);
+    EXPECT_EQ(m->rowCount(), 3);
+    QApplication::processEvents();
+    EXPECT_EQ(m->fieldValue(2, QStringLiteral("DESIG")).toString(), QStringLiteral("Article 1000"));
+
+    // Freed with rows still to let go.
+    auto other = std::make_unique<UQueryModel>(conn(), copies);
+    other->ParamByName(QStringLiteral("FROM")).AsInteger(1);
+    other->open();
+    ASSERT_TRUE(other->fetchAll());
+    other->open();
+    other.reset();
+    QApplication::processEvents();
+}
+
 TEST_F(GridQueryModelTest, AFailingQueryThrowsAndLeavesTheModelEmpty) {
     UQueryModel m(conn(), QStringLiteral("SELECT NO_SUCH_COLUMN FROM FART"));
     EXPECT_THROW(m.open(), fb::Error);
