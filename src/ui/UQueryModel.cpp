@@ -80,7 +80,10 @@ void UQueryModel::dropRows() {
         m_rows.clear();
         return;
     }
+    // Rows still held from a drop with no turn of the loop since (a reading
+    // without an event loop) are freed now: one long result waits at most.
     const bool due = !m_dropped.empty();
+    m_dropped.clear();
     m_dropped.push_back(std::move(m_rows));
     m_rows = {};
     if (!due)
