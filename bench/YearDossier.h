@@ -50,7 +50,7 @@ struct YearSizes {
 };
 
 // Change when the generated rows change: the cached file is then made again.
-constexpr int kYearGeneratorVersion = 2;
+constexpr int kYearGeneratorVersion = 3;
 
 inline QString benchCacheDir() {
     QString dir = qEnvironmentVariable("NARDEX_BENCH_CACHE_DIR");
@@ -125,7 +125,11 @@ inline std::vector<Step> yearSteps(const YearSizes& n) {
         {"master data",
          {
              {n.depots,
-              QStringLiteral("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (:I, 'DEPOT ' || :I);"),
+              // The table's trigger numbers a new depot from its own
+              // generator: the depot takes back the number every stock row,
+              // line and transfer of the dossier gives it.
+              QStringLiteral("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (:I, 'DEPOT ' || :I);"
+                             "UPDATE FDEPOT SET ID_DEPOT = :I WHERE LIBELLE = 'DEPOT ' || :I;"),
               0,
               {},
               QStringLiteral("DELETE FROM FDEPOT")},
