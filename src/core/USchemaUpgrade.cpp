@@ -258,6 +258,7 @@ struct KeyIndex {
     const char* table;
     const char* columns; // comma-separated; empty for an expression index
     const char* expression; // COMPUTED BY text, or nullptr
+    bool descending = false;
 };
 
 const KeyIndex kKeyIndexes[] = {
@@ -288,12 +289,19 @@ const KeyIndex kKeyIndexes[] = {
     // The lowest ticket number of each day, which bounds the ticket list's
     // reading of a period.
     {"FENT_CS_IDX4", "FENT_CS", "DFACT,ID_FACT", nullptr},
+    // The lowest and the highest number of each day, which bound the reading
+    // of a period of the delivery-note and purchase lists sorted on the
+    // numbers, up or down.
+    {"IDX_FENT_L_DATE_NO", "FENT_L", "DFACT,NOFACT", nullptr},
+    {"IDX_FENT_L_DATE_NO_DESC", "FENT_L", "DFACT,NOFACT", nullptr, true},
+    {"IDX_FENT_H_DATE_NO", "FENT_H", "DFACT,NOFACT", nullptr},
+    {"IDX_FENT_H_DATE_NO_DESC", "FENT_H", "DFACT,NOFACT", nullptr, true},
 };
 
 // The schema version of this program: raise it with every change of the
 // creation script or of the upgrade's steps, so that dossiers recording an
 // older one are upgraded at their next opening.
-constexpr int kSchemaVersion = 9;
+constexpr int kSchemaVersion = 10;
 
 } // namespace
 
@@ -499,8 +507,8 @@ public:
     }
 
     // An index of kKeyIndexes, unless the table has an active index that
-    // already serves it (the same leading columns, or the same expression,
-    // whatever its name). One it cannot make is reported in the notes and
+    // already serves it (the same leading columns in the same direction, or
+    // the same expression, whatever its name). One it cannot make is reported in the notes and
     // leaves the upgrade incomplete, so that the next opening tries again.
     void addKeyIndex(const KeyIndex& k) {
         const QString table = QLatin1String(k.table);
@@ -519,9 +527,10 @@ public:
                         QStringLiteral("SELECT TRIM(I.RDB$INDEX_NAME), TRIM(S.RDB$FIELD_NAME), I.RDB$EXPRESSION_SOURCE "
                                        "FROM RDB$INDICES I LEFT JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = "
                                        "I.RDB$INDEX_NAME WHERE I.RDB$RELATION_NAME = :TBL AND "
-                                       "COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0 AND COALESCE(I.RDB$INDEX_TYPE, 0) = 0 "
+                                       "COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0 AND COALESCE(I.RDB$INDEX_TYPE, 0) = :DIR "
                                        "ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION"));
             q.ParamByName(QStringLiteral("TBL")).AsString(table);
+            q.ParamByName(QStringLiteral("DIR")).AsInteger(k.descending ? 1 : 0);
             for (q.Open(); !q.Eof(); q.Next()) {
                 if (q.FieldByIndex(1).IsNull())
                     expressions << squeezed(QString::fromUtf8(q.FieldByIndex(2).AsBlob()));
@@ -547,8 +556,9 @@ public:
         }
         if (present) return;
         const QString create = expression.isEmpty()
-            ? QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                  .arg(QLatin1String(k.name), table, columns.join(QLatin1String(", ")))
+            ? QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                  .arg(k.descending ? QStringLiteral("DESCENDING ") : QString(), QLatin1String(k.name), table,
+                       columns.join(QLatin1String(", ")))
             : QStringLiteral("CREATE INDEX %1 ON %2 COMPUTED BY (%3)").arg(QLatin1String(k.name), table, expression);
         if (block({create, kCommit})) return;
         m_incomplete = true;

@@ -385,18 +385,10 @@ std::vector<TListFrame::FilterTerm> TfrmListFact::numberStartTerms(
     const QString period = periodTerms().front().fragment;
     if (std::none_of(terms.begin(), terms.end(), [&](const TListFrame::FilterTerm& t) { return t.fragment == period; }))
         return terms;
-    fb::Query q(DM()->NARDEX,
-                QStringLiteral("WITH RECURSIVE DAYS (D_DAY) AS (SELECT CAST(:DATE_D AS DATE) FROM RDB$DATABASE "
-                               "UNION ALL SELECT D_DAY + 1 FROM DAYS WHERE D_DAY < :DATE_F) "
-                               "SELECT MIN((SELECT FIRST 1 COALESCE(NOFACT, '') FROM FENT WHERE DFACT = DAYS.D_DAY "
-                               "ORDER BY DFACT, NOFACT)) FROM DAYS"));
-    q.ParamByName(QStringLiteral("DATE_D")).AsDate(DateD);
-    q.ParamByName(QStringLiteral("DATE_F")).AsDate(DateF);
-    q.Open();
     // No document in the period, or one without number (it comes first up
     // the index): read as before.
-    if (q.Eof() || q.FieldByIndex(0).IsNull()) return terms;
-    const QString lowest = q.FieldByIndex(0).AsString();
+    const QString lowest = TListFrame::PeriodNumberEnd(DM()->NARDEX, QStringLiteral("FENT"), QStringLiteral("DFACT"),
+                                                       QStringLiteral("NOFACT"), DateD, DateF, false);
     if (lowest.isEmpty()) return terms;
     auto started = terms;
     started.push_back({QStringLiteral("NOFACT>=:NO_FROM"), {{QStringLiteral("NO_FROM"), lowest}}});

@@ -46,6 +46,12 @@
 
 namespace {
 
+// The header tables with an index on (DFACT, NOFACT) both ways, where a period's
+// lowest and highest numbers are found day by day.
+const QStringList kNumberBoundTables = {QStringLiteral("FENT_L"), QStringLiteral("FENT_H")};
+// Up to this many days a period's bound is looked up day by day.
+constexpr qint64 kNumberBoundDaysMax = 400;
+
 std::map<QString, DocListingPrinter>& listingPrinters() {
     static std::map<QString, DocListingPrinter> p;
     return p;
@@ -283,7 +289,11 @@ TfrmDocList::TfrmDocList(DocListConfig config, QWidget* parent) : QDialog(parent
     lc.alternateRowColor.reset();
     List = new TListFrame(DM() ? &DM()->NARDEX : nullptr, lc, this);
     lay->addWidget(List, 1);
-    List->beforeSort = [this] { showSortNote(); };
+    List->beforeSort = [this] {
+        readNumberBound();
+        List->setFilterTerms(listTerms());
+        showSortNote();
+    };
     List->grid()->setSelectionBehavior(QAbstractItemView::SelectRows);
     List->grid()->installEventFilter(this);
     if (!m_cfg.resizableColumns) List->grid()->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -470,6 +480,8 @@ std::vector<TListFrame::FilterTerm> TfrmDocList::PeriodTerms() const {
 
 void TfrmDocList::readPeriodSpan() {
     m_periodHoldsAll = false;
+    m_firstDate = QDate();
+    m_nothingAfter = false;
     const QDate from = ListFilter.DateD, to = ListFilter.DateF;
     if (!from.isValid() || !to.isValid() || from > to) return;
     // One statement, prepared once: the earliest date, and the first date
@@ -497,7 +509,36 @@ void TfrmDocList::readPeriodSpan() {
     fb::Query& q = *m_spanQuery;
     m_periodHoldsAll =
         !q.Eof() && !q.FieldByIndex(0).IsNull() && q.FieldByIndex(0).AsDate() >= from && q.FieldByIndex(1).IsNull();
+    if (!q.Eof() && !q.FieldByIndex(0).IsNull()) m_firstDate = q.FieldByIndex(0).AsDate();
+    m_nothingAfter = !q.Eof() && q.FieldByIndex(1).IsNull();
     q.Close();
+}
+
+void TfrmDocList::readNumberBound() {
+    m_numberBound.reset();
+    const QDate from = ListFilter.DateD, to = ListFilter.DateF;
+    const QString sorted = List->sortField();
+    if (!kNumberBoundTables.contains(m_cfg.headerTable) || WC().DocNumberFormat == 1 ||
+        (!sorted.isEmpty() && sorted != QLatin1String("NOFACT")) || m_periodHoldsAll || !from.isValid() ||
+        !to.isValid() || from > to || from.daysTo(to) >= kNumberBoundDaysMax)
+        return;
+    const bool down = sorted.isEmpty() || List->sortDescending();
+    // Read from the end of the index, a period that holds the first (or the
+    // last) documents starts at once.
+    if (down ? (m_nothingAfter || to >= SessionToday()) : (m_firstDate.isValid() && from <= m_firstDate)) return;
+    const QString end = TListFrame::PeriodNumberEnd(DM()->NARDEX, m_cfg.headerTable, QStringLiteral("DFACT"),
+                                                    QStringLiteral("NOFACT"), from, to, down);
+    if (end.isEmpty()) return;
+    if (down)
+        m_numberBound = TListFrame::FilterTerm{QStringLiteral("NOFACT<=:NO_TO"), {{QStringLiteral("NO_TO"), end}}};
+    else
+        m_numberBound = TListFrame::FilterTerm{QStringLiteral("NOFACT>=:NO_FROM"), {{QStringLiteral("NO_FROM"), end}}};
+}
+
+std::vector<TListFrame::FilterTerm> TfrmDocList::listTerms() const {
+    auto terms = m_terms;
+    if (m_numberBound) terms.push_back(*m_numberBound);
+    return withPartyName(std::move(terms));
 }
 
 std::vector<TListFrame::FilterTerm> TfrmDocList::FilterTerms() const {
@@ -590,7 +631,8 @@ void TfrmDocList::openFirst() {
 
 void TfrmDocList::openTerms(const std::vector<TListFrame::FilterTerm>& terms, bool count) {
     m_terms = terms;
-    List->setFilter(withPartyName(terms));
+    readNumberBound();
+    List->setFilter(listTerms());
     if (count) scheduleCount();
     showSortNote();
     if (!m_cfg.runningTotalExpr.isEmpty()) showTotal(terms);
@@ -659,6 +701,11 @@ void TfrmDocList::btnEditClick() {
     const QVariant key = List->currentKey();
     const qint64 id = key.isValid() ? key.toLongLong() : 0;
     if (!OpenDocumentOf(m_cfg.headerTable, this, id)) return;
+    // A document given a date in the period may have a number past the bound.
+    if (m_numberBound) {
+        readNumberBound();
+        List->setFilterTerms(listTerms());
+    }
     // Something was written: the same statement again, on the same document.
     List->refresh(id > 0 ? QVariant(id) : QVariant());
     // The total keeps the conditions in force (a filter stays applied).
@@ -851,7 +898,7 @@ void TfrmDocList::btnPrintClick() {
     r.headerTable = m_cfg.headerTable;
     r.detailTable = m_cfg.detailTable;
     r.sql = List->currentSql();
-    r.terms = withPartyName(m_terms);
+    r.terms = listTerms();
     r.dateD = ListFilter.DateD;
     r.dateF = ListFilter.DateF;
     r.periodText = QStringLiteral("Période du ") + FormatDate(r.dateD) + QStringLiteral("  au ") + FormatDate(r.dateF);
@@ -860,6 +907,10 @@ void TfrmDocList::btnPrintClick() {
 
 void TfrmDocList::EventReread() {
     if (!m_shown || m_closed) return;
+    if (m_numberBound) {
+        readNumberBound();
+        List->setFilterTerms(listTerms());
+    }
     List->refresh(List->currentKey());
     if (!m_cfg.runningTotalExpr.isEmpty()) showTotal(m_terms);
 }
@@ -870,7 +921,7 @@ void TfrmDocList::TypePartyName(QChar c) {
     else
         PartySearchText += c;
     panel(3)->setText(PartySearchText);
-    List->setFilter(withPartyName(m_terms));
+    List->setFilter(listTerms());
 }
 
 void TfrmDocList::fitNameColumn() {

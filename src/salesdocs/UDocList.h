@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 #include "platform/Money.h"
 #include "ui/UListFrame.h"
@@ -197,6 +198,14 @@ private:
     void fitNameColumn();
     void closeList();
     std::vector<TListFrame::FilterTerm> withPartyName(std::vector<TListFrame::FilterTerm> terms) const;
+    // Sorted on the numbers (the default order is down them), a period that
+    // ends before the last document or starts after the first is read from
+    // the period's highest (or from its lowest) number on, rather than from
+    // the end of the numbers' index: readNumberBound looks it up.
+    void readNumberBound();
+    // The conditions the list reads: those in force, the bound on the numbers,
+    // the party's name typed.
+    std::vector<TListFrame::FilterTerm> listTerms() const;
 
     DocListConfig m_cfg;
     std::vector<TListFrame::FilterTerm> m_terms; // the conditions of the statement in force
@@ -210,6 +219,9 @@ private:
     // The period holds every document of the header table (readPeriodSpan).
     bool m_periodHoldsAll = false;
     std::unique_ptr<fb::Query> m_spanQuery; // readPeriodSpan's statement, kept prepared
+    QDate m_firstDate; // of the oldest document, as readPeriodSpan found it
+    bool m_nothingAfter = false; // readPeriodSpan found no document after the period
+    std::optional<TListFrame::FilterTerm> m_numberBound; // readNumberBound's
 };
 
 // ---- pieces of the members' configurations ----

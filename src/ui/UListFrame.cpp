@@ -496,6 +496,31 @@ bool TListFrame::RowsDatedFrom(fb::Connection& c, const QString& table, const QS
     return !q.Eof();
 }
 
+QString TListFrame::PeriodNumberEnd(fb::Connection& c, const QString& table, const QString& dateField,
+                                    const QString& numberField, const QDate& from, const QDate& to, bool highest) {
+    // Up the index a row without number comes first on its day; down it, last:
+    // a second look-up per day finds those.
+    const QString days = QStringLiteral(
+        "WITH RECURSIVE DAYS (D_DAY) AS (SELECT CAST(:DATE_D AS DATE) FROM RDB$DATABASE "
+        "UNION ALL SELECT D_DAY + 1 FROM DAYS WHERE D_DAY < :DATE_F) ");
+    const QString sql = highest ? days +
+            QStringLiteral(
+                "SELECT MAX((SELECT FIRST 1 %3 FROM %1 WHERE %2 = DAYS.D_DAY ORDER BY %2 DESC, %3 DESC)), "
+                "MAX((SELECT FIRST 1 1 FROM %1 WHERE %2 = DAYS.D_DAY AND %3 IS NULL)) FROM DAYS")
+                .arg(table, dateField, numberField)
+                                : days +
+            QStringLiteral(
+                "SELECT MIN((SELECT FIRST 1 COALESCE(%3, '') FROM %1 WHERE %2 = DAYS.D_DAY "
+                "ORDER BY %2, %3)), NULL FROM DAYS")
+                .arg(table, dateField, numberField);
+    fb::Query q(c, sql);
+    q.ParamByName(QStringLiteral("DATE_D")).AsDate(from);
+    q.ParamByName(QStringLiteral("DATE_F")).AsDate(to);
+    q.Open();
+    if (q.Eof() || q.FieldByIndex(0).IsNull() || !q.FieldByIndex(1).IsNull()) return QString();
+    return q.FieldByIndex(0).AsString();
+}
+
 QString TListFrame::limitedSortText(const QDate& from, const QDate& to) {
     return QStringLiteral("Tri limité à la période affichée : du %1 au %2").arg(FormatDate(from), FormatDate(to));
 }

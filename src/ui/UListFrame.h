@@ -224,6 +224,15 @@ public:
     // most one entry of the date's index read. A list whose period ends the
     // day before reads its rows differently when nothing is dated later.
     static bool RowsDatedFrom(fb::Connection& c, const QString& table, const QString& dateField, const QDate& day);
+    // The lowest number (`highest`: the highest) of the rows of `table` dated
+    // from `from` to `to`: the least of each day's lowest (the greatest of
+    // each day's highest), a few pages of an index on (date, number), in the
+    // direction asked, for each day. A list sorted on the numbers reads the
+    // period from there instead of from the end of the numbers' index. Empty
+    // when the period holds no row, or a row without number (which that bound
+    // would leave out).
+    static QString PeriodNumberEnd(fb::Connection& c, const QString& table, const QString& dateField,
+                                   const QString& numberField, const QDate& from, const QDate& to, bool highest);
     // The order while no column is sorted (Config::orderBy), from the next
     // reading on.
     void setDefaultOrder(const QString& order) { m_config.orderBy = order; }

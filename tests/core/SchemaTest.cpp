@@ -760,6 +760,11 @@ TEST_F(SchemaTest, KeysAndIndexes) {
         {"FDET_TR_IDX2", "FDET_TR", "ID_ART", ""},
         // the ticket list's period bound
         {"FENT_CS_IDX4", "FENT_CS", "DFACT,ID_FACT", ""},
+        // the delivery-note and purchase lists' period bounds, up and down
+        {"IDX_FENT_L_DATE_NO", "FENT_L", "DFACT,NOFACT", ""},
+        {"IDX_FENT_L_DATE_NO_DESC", "FENT_L", "DFACT,NOFACT", ""},
+        {"IDX_FENT_H_DATE_NO", "FENT_H", "DFACT,NOFACT", ""},
+        {"IDX_FENT_H_DATE_NO_DESC", "FENT_H", "DFACT,NOFACT", ""},
     };
     fb::Query q(conn(),
                 QStringLiteral("SELECT i.RDB$INDEX_NAME AS NAME, i.RDB$RELATION_NAME AS TBL, s.RDB$FIELD_NAME AS FLD, "

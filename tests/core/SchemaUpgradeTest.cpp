@@ -858,7 +858,10 @@ TEST_F(SchemaUpgradeTest, KeyIndexesAreAddedToAnOlderDossierAndTheVersionRecorde
           "DROP INDEX T_OTHER_PRICE_IDX1", "DROP INDEX T_PROMO_IDX1", "DROP INDEX CODE_B_IDX2",
           "DROP INDEX IDX_FART_REF", "DROP INDEX IDX_FART_DESIG_UPPER", "DROP INDEX IDX_FART_TO_EXPORT",
           "DROP INDEX FFR_IDX1", "DROP INDEX FENT_IDX4", "DROP INDEX FDET_TR_IDX1", "DROP INDEX FDET_TR_IDX2",
-          "DROP INDEX FENT_CS_IDX4",
+          "DROP INDEX FENT_CS_IDX4", "DROP INDEX IDX_FENT_L_DATE_NO", "DROP INDEX IDX_FENT_L_DATE_NO_DESC",
+          "DROP INDEX IDX_FENT_H_DATE_NO", "DROP INDEX IDX_FENT_H_DATE_NO_DESC",
+          // an ascending index on the same columns does not stand for the descending one
+          "CREATE INDEX MY_DATES ON FENT_H (DFACT, NOFACT)",
           // the payment rows' dates, both ways
           "DROP INDEX FVCR_IDX3", "DROP INDEX FVCR_IDX4", "DROP INDEX FVFR_IDX3", "DROP INDEX FVFR_IDX4",
           // two suppliers sharing an id: the index is not unique, so it is added all the same
@@ -908,10 +911,22 @@ TEST_F(SchemaUpgradeTest, KeyIndexesAreAddedToAnOlderDossierAndTheVersionRecorde
     EXPECT_EQ(indexesOfTable(c, QStringLiteral("FDET_TR")),
               QStringLiteral("FDET_TR_IDX1(ID_FACT,NUM) FDET_TR_IDX2(ID_ART)"));
     EXPECT_TRUE(indexesOfTable(c, QStringLiteral("FENT_CS")).contains(QLatin1String("FENT_CS_IDX4(DFACT,ID_FACT)")));
+    EXPECT_TRUE(indexesOfTable(c, QStringLiteral("FENT_L"))
+                    .contains(QLatin1String("IDX_FENT_L_DATE_NO(DFACT,NOFACT) IDX_FENT_L_DATE_NO_DESC(DFACT,NOFACT)")));
+    EXPECT_TRUE(
+        indexesOfTable(c, QStringLiteral("FENT_H")).contains(QLatin1String("IDX_FENT_H_DATE_NO_DESC(DFACT,NOFACT)")));
+    EXPECT_FALSE(indexesOfTable(c, QStringLiteral("FENT_H")).contains(QLatin1String("IDX_FENT_H_DATE_NO(")));
+    EXPECT_EQ(text(c,
+                   QStringLiteral("SELECT LIST(TRIM(RDB$INDEX_NAME), ',') FROM (SELECT RDB$INDEX_NAME FROM "
+                                  "RDB$INDICES WHERE RDB$INDEX_TYPE = 1 AND RDB$INDEX_NAME STARTING WITH "
+                                  "'IDX_FENT_' AND RDB$INDEX_NAME CONTAINING '_DATE_NO' ORDER BY 1)")),
+              QStringLiteral("IDX_FENT_H_DATE_NO_DESC,IDX_FENT_L_DATE_NO_DESC"));
     EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM FVCR WHERE ID = 'F000001'")), 2);
 
     // Apart from the owner's index, the schema is the one a new dossier has.
     exec(c, QStringLiteral("DROP INDEX MY_CODES"));
+    exec(c, QStringLiteral("DROP INDEX MY_DATES"));
+    exec(c, QStringLiteral("CREATE INDEX IDX_FENT_H_DATE_NO ON FENT_H (DFACT, NOFACT)"));
     exec(c, QStringLiteral("CREATE INDEX CODE_B_IDX1 ON CODE_B (CODE_B)"));
     EXPECT_EQ(schemaDiff(current, snapshot(c, false)), QStringList());
 
