@@ -400,3 +400,50 @@ TEST_F(DocList, PrintsTheListingAndTheCustomerCardTakeTheCurrentRow) {
     w.mnClient->trigger();
     EXPECT_EQ(shownFor, 3);
 }
+
+// Sorted on the numbers, a period is read from its highest number down (or
+// from its lowest up): numbers given out of date order, an empty number and a
+// document dated into the period afterwards list as a plain reading of the
+// period lists them.
+TEST_F(DocList, APeriodSortedOnTheNumbersListsTheSameRowsFromItsBound) {
+    const int y = today().year() - 1;
+    doc(QStringLiteral("FENT_L"), {1, "000010", QDate(y, 2, 10)}); // before
+    doc(QStringLiteral("FENT_L"), {2, "000050", QDate(y, 2, 20)}); // before, above the period's numbers
+    doc(QStringLiteral("FENT_L"), {3, "000020", QDate(y, 3, 5)});
+    doc(QStringLiteral("FENT_L"), {4, "000005", QDate(y, 3, 10)}); // below every number dated before
+    doc(QStringLiteral("FENT_L"), {5, "000030", QDate(y, 3, 31)});
+    doc(QStringLiteral("FENT_L"), {6, "000040", QDate(y, 4, 2)}); // after, below a number dated before
+    doc(QStringLiteral("FENT_L"), {7, "000001", QDate(y, 4, 5)}); // after, below the period's numbers
+    TfrmListBL w;
+    show(w);
+    w.ListFilter.DateD = QDate(y, 3, 1);
+    w.ListFilter.DateF = QDate(y, 3, 31);
+    auto bounded = [&](const char* fragment) { return w.List->currentSql().contains(QLatin1String(fragment)); };
+
+    w.ApplyFilter(); // the default order, down the numbers
+    EXPECT_EQ(ids(w), (QStringList{"5", "3", "4"}));
+    EXPECT_TRUE(bounded("NOFACT<=:NO_TO"));
+    w.SortBy(QStringLiteral("NOFACT"));
+    EXPECT_EQ(ids(w), (QStringList{"4", "3", "5"}));
+    EXPECT_TRUE(bounded("NOFACT>=:NO_FROM"));
+    w.SortBy(QStringLiteral("NOFACT"));
+    EXPECT_EQ(ids(w), (QStringList{"5", "3", "4"}));
+    EXPECT_TRUE(bounded("NOFACT<=:NO_TO"));
+    // A document dated into the period with a number past the bound.
+    exec(QStringLiteral("UPDATE FENT_L SET DFACT = '%1' WHERE ID_FACT = 6").arg(QDate(y, 3, 20).toString(Qt::ISODate)));
+    w.EventReread();
+    EXPECT_EQ(ids(w), (QStringList{"6", "5", "3", "4"}));
+    exec(QStringLiteral("UPDATE FENT_L SET DFACT = '%1' WHERE ID_FACT = 7").arg(QDate(y, 3, 21).toString(Qt::ISODate)));
+    w.SortBy(QStringLiteral("NOFACT"));
+    EXPECT_EQ(ids(w), (QStringList{"7", "4", "3", "5", "6"}));
+    // An empty number comes first up the numbers: read as before.
+    exec(QStringLiteral("UPDATE FENT_L SET NOFACT = '' WHERE ID_FACT = 3"));
+    w.ApplyFilter();
+    EXPECT_EQ(ids(w), (QStringList{"3", "7", "4", "5", "6"}));
+    EXPECT_FALSE(bounded("NOFACT>="));
+    w.SortBy(QStringLiteral("NOFACT"));
+    EXPECT_EQ(ids(w), (QStringList{"6", "5", "4", "7", "3"}));
+    // Another sort: no bound.
+    w.SortBy(QStringLiteral("TOT"));
+    EXPECT_FALSE(bounded(":NO_"));
+}
