@@ -4,7 +4,9 @@
 // the list's own statement run bare on the same connection with the same
 // values, its first screen of rows read (target: within 1.3 times); then the
 // year's opening and filter against the same on 2,000 notes. The two dossiers
-// are measured in turns.
+// are measured in turns. Then June down the numbers (the default order), June
+// and December up them, each with the bound on the numbers and without it
+// (the daily numbers turn it off), in turns.
 //
 // The notes run through the calendar year of the day the program runs, and
 // "today" is the dossier's last day: a shop's dossier after a year is seen at
@@ -56,8 +58,16 @@ void fill(fb::Connection& c, int n, int year) {
     c.Commit();
 }
 
+// A period's cases: June in the default order (down the numbers), June then
+// December sorted up on the numbers; `bounded` or read as without the bound
+// on the numbers (the numbers' daily format turns it off).
+struct PeriodFigures {
+    double juneDown, juneUp, decemberUp;
+};
+
 struct Figures {
     double open, openBare, filter, filterBare, sort, sortBare, event, eventBare, readEnd;
+    PeriodFigures bounded, plain;
 };
 
 // The list's statement now, bound with its values, its first screen read.
@@ -76,13 +86,36 @@ double bare(TfrmDocList& w) {
 }
 
 // The measures of each run, on one dossier.
+struct PeriodSamples {
+    std::vector<double> juneDown, juneUp, decemberUp;
+    PeriodFigures medians() const { return {median(juneDown), median(juneUp), median(decemberUp)}; }
+};
+
 struct Samples {
     std::vector<double> open, openBare, filter, filterBare, sort, sortBare, event, eventBare, readEnd;
+    PeriodSamples bounded, plain;
     Figures medians() const {
-        return {median(open),     median(openBare), median(filter),    median(filterBare), median(sort),
-                median(sortBare), median(event),    median(eventBare), median(readEnd)};
+        return {median(open),  median(openBare),  median(filter),  median(filterBare), median(sort),   median(sortBare),
+                median(event), median(eventBare), median(readEnd), bounded.medians(),  plain.medians()};
     }
 };
+
+// The period's cases once, on a list of their own.
+void measurePeriods(PeriodSamples& s, bool bounded) {
+    const int format = WC().DocNumberFormat;
+    WC().DocNumberFormat = bounded ? 0 : 1;
+    TfrmListBL w;
+    w.show();
+    w.ListFilter.DateD = QDate(WC().ExerciseYear, 6, 1);
+    w.ListFilter.DateF = QDate(WC().ExerciseYear, 6, 30);
+    s.juneDown.push_back(timeMs([&] { w.ApplyFilter(); }));
+    s.juneUp.push_back(timeMs([&] { w.SortBy(QStringLiteral("NOFACT")); }));
+    w.ListFilter.DateD = QDate(WC().ExerciseYear, 12, 1);
+    w.ListFilter.DateF = QDate(WC().ExerciseYear, 12, 31);
+    s.decemberUp.push_back(timeMs([&] { w.ApplyFilter(); }));
+    w.close();
+    WC().DocNumberFormat = format;
+}
 
 // One run of every measure on the dossier of the data module in use.
 void measureOnce(Samples& s) {
@@ -141,6 +174,8 @@ int main(int argc, char** argv) {
                 if (r == 0 && i == 0) std::printf("today %s\n", qPrintable(SessionToday().toString(Qt::ISODate)));
                 SetDM(dms[i].get());
                 measureOnce(samples[i]);
+                measurePeriods(r % 2 == 0 ? samples[i].bounded : samples[i].plain, r % 2 == 0);
+                measurePeriods(r % 2 == 0 ? samples[i].plain : samples[i].bounded, r % 2 != 0);
                 SetDM(nullptr);
             }
         std::vector<Figures> figures;
@@ -156,6 +191,12 @@ int main(int argc, char** argv) {
             line("sort by total", f.sort, f.sortBare);
             line("event re-read on its row", f.event, f.eventBare);
             std::printf("  %-28s list %8.2f ms\n", "opening read to its end", f.readEnd);
+            auto period = [](const char* what, double b, double p) {
+                std::printf("  %-28s bounded %8.2f ms, without the bound %8.2f ms\n", what, b, p);
+            };
+            period("June, down the numbers", f.bounded.juneDown, f.plain.juneDown);
+            period("June, up the numbers", f.bounded.juneUp, f.plain.juneUp);
+            period("December, up the numbers", f.bounded.decemberUp, f.plain.decemberUp);
             figures.push_back(f);
         }
         // The year's figures against the same on 2,000 notes (target: within
@@ -170,6 +211,10 @@ int main(int argc, char** argv) {
         grown("filter over the year", y.filter, s.filter, 1.2);
         grown("sort by total", y.sort, s.sort, 0);
         grown("event re-read on its row", y.event, s.event, 0);
+        grown("June, down the numbers", y.bounded.juneDown, s.bounded.juneDown, 1.2);
+        grown("June, up the numbers", y.bounded.juneUp, s.bounded.juneUp, 1.2);
+        grown("December, up the numbers", y.bounded.decemberUp, s.bounded.decemberUp, 1.2);
+        grown("June down, without the bound", y.plain.juneDown, s.plain.juneDown, 1.2);
     } catch (const fb::Error& e) {
         std::printf("error: %s\n", e.what());
         return 1;
