@@ -367,6 +367,22 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
+        // The edit's own line of text takes the mouse.
+        if (o != m_ed && e->type() == QEvent::MouseButtonRelease) {
+            // A click leaves the cursor inside a part, where a digit typed
+            // goes in beside the part's digits (14 becomes 314, refused): the
+            // part clicked is selected, so that typing replaces it as after
+            // Tab. Done once the edit has placed its cursor.
+            m_afterDigit = false;
+            QMetaObject::invokeMethod(
+                this,
+                [ed = m_ed] {
+                    if (ed->hasFocus() && ed->currentSection() != QDateTimeEdit::NoSection)
+                        ed->setSelectedSection(ed->currentSection());
+                },
+                Qt::QueuedConnection);
+            return false;
+        }
         if (o != m_ed || e->type() != QEvent::KeyPress) return false;
         const QString t = static_cast<QKeyEvent*>(e)->text();
         const bool digit = t.size() == 1 && t[0].isDigit();
@@ -385,7 +401,11 @@ private:
 
 } // namespace
 
-void TypedDatesWithSeparators(QDateTimeEdit* ed) { ed->installEventFilter(new SeparatorAfterMove(ed)); }
+void TypedDatesWithSeparators(QDateTimeEdit* ed) {
+    auto* watch = new SeparatorAfterMove(ed);
+    ed->installEventFilter(watch);
+    if (auto* line = ed->findChild<QLineEdit*>()) line->installEventFilter(watch);
+}
 
 QDateEdit* DateEdit(QWidget* parent, const char* name, const QDate& date) {
     auto* ed = new QDateEdit(parent);

@@ -39,3 +39,41 @@ TEST(DateEdit, ADateTypedWholeLandsAsTyped) {
         EXPECT_EQ(ed->objectName(), QStringLiteral("edDate"));
     }
 }
+
+// Clicked into a part rather than reached with Tab: typing replaces the part
+// clicked, as after Tab.
+TEST(DateEdit, ADateTypedAfterAClickLandsAsTyped) {
+    struct Case {
+        int position; // of the click, in the text "14/12/2026"
+        const char* typed;
+        QDate expected;
+    } cases[] = {
+        {1, "30/06/2026", QDate(2026, 6, 30)},
+        {0, "01/06/2026", QDate(2026, 6, 1)},
+        {4, "06/2025", QDate(2025, 6, 14)},
+        {8, "2025", QDate(2025, 12, 14)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QWidget w;
+        auto* lay = new QVBoxLayout(&w);
+        auto* before = new QLineEdit(&w);
+        lay->addWidget(before);
+        QDateEdit* ed = DateEdit(&w, "edDate", QDate(2026, 12, 14));
+        lay->addWidget(ed);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        before->setFocus();
+        auto* line = ed->findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr);
+        const QPoint at(line->contentsRect().left() + line->textMargins().left() + 2 +
+                            line->fontMetrics().horizontalAdvance(line->text().left(c.position)) +
+                            line->fontMetrics().horizontalAdvance(QLatin1Char('0')) / 2,
+                        line->height() / 2);
+        QTest::mouseClick(line, Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+        ASSERT_TRUE(ed->hasFocus());
+        QTest::keyClicks(ed, QString::fromLatin1(c.typed));
+        EXPECT_EQ(ed->date(), c.expected) << ed->text().toStdString();
+    }
+}
