@@ -8,6 +8,24 @@
 #include <QVBoxLayout>
 #include "ui/UEditHelpers.h"
 
+namespace {
+// A field before the date field, which shows 14/12/2026; the focus on the
+// field before.
+struct Form {
+    QWidget w;
+    QLineEdit* before = new QLineEdit(&w);
+    QDateEdit* ed = DateEdit(&w, "edDate", QDate(2026, 12, 14));
+    Form() {
+        auto* lay = new QVBoxLayout(&w);
+        lay->addWidget(before);
+        lay->addWidget(ed);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        before->setFocus();
+    }
+};
+} // namespace
+
 TEST(DateEdit, ADateTypedWholeLandsAsTyped) {
     struct Case {
         const char* typed;
@@ -22,15 +40,9 @@ TEST(DateEdit, ADateTypedWholeLandsAsTyped) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        QWidget w;
-        auto* lay = new QVBoxLayout(&w);
-        auto* before = new QLineEdit(&w);
-        lay->addWidget(before);
-        QDateEdit* ed = DateEdit(&w, "edDate", QDate(2026, 12, 14));
-        lay->addWidget(ed);
-        w.show();
-        QApplication::setActiveWindow(&w);
-        before->setFocus();
+        Form f;
+        QLineEdit* before = f.before;
+        QDateEdit* ed = f.ed;
         // Reached with Tab, as the keyboard does: the day part is selected.
         QTest::keyClick(before, Qt::Key_Tab);
         ASSERT_TRUE(ed->hasFocus());
@@ -55,15 +67,8 @@ TEST(DateEdit, ADateTypedAfterAClickLandsAsTyped) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        QWidget w;
-        auto* lay = new QVBoxLayout(&w);
-        auto* before = new QLineEdit(&w);
-        lay->addWidget(before);
-        QDateEdit* ed = DateEdit(&w, "edDate", QDate(2026, 12, 14));
-        lay->addWidget(ed);
-        w.show();
-        QApplication::setActiveWindow(&w);
-        before->setFocus();
+        Form f;
+        QDateEdit* ed = f.ed;
         auto* line = ed->findChild<QLineEdit*>();
         ASSERT_NE(line, nullptr);
         const QPoint at(line->contentsRect().left() + line->textMargins().left() + 2 +
