@@ -53,9 +53,6 @@ const QString kOrderDown = QStringLiteral("F.NOFACT DESC");
 const QString kOrderSorted = QStringLiteral("F.NOFACT DESC, F.ID_FACT");
 // Up to this many rows a filtered list is sorted rather than read down the index.
 constexpr qint64 kSortedRowsMax = 1000;
-// Up to this many days a period's lowest number is looked up day by day
-// (a few index pages each) before a list sorted up on the numbers reads them.
-constexpr qint64 kNumberStartDaysMax = 400;
 const QColor kCreditNote(0xFB, 0xE7, 0xAA);
 const QColor kInBasket(0xCA, 0xE9, 0xFF);
 
@@ -379,7 +376,7 @@ std::vector<TListFrame::FilterTerm> TfrmListFact::numberStartTerms(
     // least as high, whatever the order in which numbers and dates were given.
     if (WC().DocNumberFormat == 1 || List->sortField() != QLatin1String("NOFACT") || List->sortDescending() ||
         m_periodHoldsAll || !DateD.isValid() || !DateF.isValid() || DateD > DateF ||
-        DateD.daysTo(DateF) >= kNumberStartDaysMax || (m_firstDate.isValid() && DateD <= m_firstDate))
+        DateD.daysTo(DateF) >= TListFrame::kDayByDayMax || (m_firstDate.isValid() && DateD <= m_firstDate))
         return terms;
     // Only a list held to the period.
     const QString period = periodTerms().front().fragment;

@@ -26,9 +26,6 @@
 #include "ui/UQueryModel.h"
 
 namespace {
-// Up to this many days a period's lowest ticket number is looked up day by day.
-constexpr qint64 kLowestByDayMax = 400;
-
 TicketEditorFn& ticketEditor() {
     static TicketEditorFn editor;
     return editor;
@@ -78,11 +75,10 @@ std::optional<qint64> ReadLowestTicketId(const QDate& from, const QDate& to) {
     // the numbers' index is read up to the first of them (index pages only,
     // but as many as there are tickets numbered below the period).
     fb::Query q(DM()->NARDEX,
-                from.daysTo(to) < kLowestByDayMax
-                    ? QStringLiteral("WITH RECURSIVE DAYS (D_DAY) AS (SELECT CAST(:DATE_D AS DATE) FROM RDB$DATABASE "
-                                     "UNION ALL SELECT D_DAY + 1 FROM DAYS WHERE D_DAY < :DATE_F) "
-                                     "SELECT MIN((SELECT FIRST 1 ID_FACT FROM FENT_CS WHERE DFACT = DAYS.D_DAY "
-                                     "ORDER BY DFACT, ID_FACT)) FROM DAYS")
+                from.daysTo(to) < TListFrame::kDayByDayMax
+                    ? TListFrame::PeriodDaysSql() +
+                        QStringLiteral("SELECT MIN((SELECT FIRST 1 ID_FACT FROM FENT_CS WHERE DFACT = DAYS.D_DAY "
+                                       "ORDER BY DFACT, ID_FACT)) FROM DAYS")
                     : QStringLiteral("SELECT MIN(ID_FACT) FROM FENT_CS WHERE DFACT>=:DATE_D AND DFACT<=:DATE_F"));
     q.ParamByName(QStringLiteral("DATE_D")).AsDate(from);
     q.ParamByName(QStringLiteral("DATE_F")).AsDate(to);

@@ -49,8 +49,6 @@ namespace {
 // The header tables with an index on (DFACT, NOFACT) both ways, where a period's
 // lowest and highest numbers are found day by day.
 const QStringList kNumberBoundTables = {QStringLiteral("FENT_L"), QStringLiteral("FENT_H")};
-// Up to this many days a period's bound is looked up day by day.
-constexpr qint64 kNumberBoundDaysMax = 400;
 
 std::map<QString, DocListingPrinter>& listingPrinters() {
     static std::map<QString, DocListingPrinter> p;
@@ -520,7 +518,7 @@ void TfrmDocList::readNumberBound() {
     const QString sorted = List->sortField();
     if (!kNumberBoundTables.contains(m_cfg.headerTable) || WC().DocNumberFormat == 1 ||
         (!sorted.isEmpty() && sorted != QLatin1String("NOFACT")) || m_periodHoldsAll || !from.isValid() ||
-        !to.isValid() || from > to || from.daysTo(to) >= kNumberBoundDaysMax)
+        !to.isValid() || from > to || from.daysTo(to) >= TListFrame::kDayByDayMax)
         return;
     const bool down = sorted.isEmpty() || List->sortDescending();
     // Read from the end of the index, a period that holds the first (or the

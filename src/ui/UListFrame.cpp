@@ -496,13 +496,17 @@ bool TListFrame::RowsDatedFrom(fb::Connection& c, const QString& table, const QS
     return !q.Eof();
 }
 
+QString TListFrame::PeriodDaysSql() {
+    return QStringLiteral(
+        "WITH RECURSIVE DAYS (D_DAY) AS (SELECT CAST(:DATE_D AS DATE) FROM RDB$DATABASE "
+        "UNION ALL SELECT D_DAY + 1 FROM DAYS WHERE D_DAY < :DATE_F) ");
+}
+
 QString TListFrame::PeriodNumberEnd(fb::Connection& c, const QString& table, const QString& dateField,
                                     const QString& numberField, const QDate& from, const QDate& to, bool highest) {
     // Up the index a row without number comes first on its day; down it, last:
     // a second look-up per day finds those.
-    const QString days = QStringLiteral(
-        "WITH RECURSIVE DAYS (D_DAY) AS (SELECT CAST(:DATE_D AS DATE) FROM RDB$DATABASE "
-        "UNION ALL SELECT D_DAY + 1 FROM DAYS WHERE D_DAY < :DATE_F) ");
+    const QString days = PeriodDaysSql();
     const QString sql = highest ? days +
             QStringLiteral(
                 "SELECT MAX((SELECT FIRST 1 %3 FROM %1 WHERE %2 = DAYS.D_DAY ORDER BY %2 DESC, %3 DESC)), "

@@ -233,6 +233,12 @@ public:
     // would leave out).
     static QString PeriodNumberEnd(fb::Connection& c, const QString& table, const QString& dateField,
                                    const QString& numberField, const QDate& from, const QDate& to, bool highest);
+    // Up to this many days a period's bound on the numbers is looked up day by
+    // day; a longer period reads as before.
+    static constexpr qint64 kDayByDayMax = 400;
+    // "WITH RECURSIVE DAYS (D_DAY) ...": each day from :DATE_D to :DATE_F,
+    // for a statement that looks up something day by day.
+    static QString PeriodDaysSql();
     // The order while no column is sorted (Config::orderBy), from the next
     // reading on.
     void setDefaultOrder(const QString& order) { m_config.orderBy = order; }
