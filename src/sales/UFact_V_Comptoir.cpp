@@ -178,6 +178,10 @@ void TfrmFact_V_Comptoir::buildUi() {
     }
     dl->addWidget(lDesig);
     pnlDesig->hide();
+    m_hideDesig = new QTimer(this);
+    m_hideDesig->setSingleShot(true);
+    m_hideDesig->setInterval(50);
+    connect(m_hideDesig, &QTimer::timeout, pnlDesig, &QWidget::hide);
     leftLayout->addWidget(pnlDesig, 0, 0, Qt::AlignVCenter);
     body->addWidget(left, 1);
 
@@ -464,6 +468,7 @@ void TfrmFact_V_Comptoir::clearHeaderFields() {
 }
 
 void TfrmFact_V_Comptoir::ShowSale() {
+    m_stepSale = -1;
     LineCount = 0;
     Totals = DocTotalsValue();
     qDet->close();
@@ -619,6 +624,47 @@ bool TfrmFact_V_Comptoir::gridHoldsLines(const std::vector<int>& nums, const std
     return true;
 }
 
+std::vector<TotalsLine> TfrmFact_V_Comptoir::gridLines() const {
+    const int cQte = qDet->fieldIndex(QStringLiteral("QTE")), cPu = qDet->fieldIndex(QStringLiteral("P_UNIT")),
+              cRem = qDet->fieldIndex(QStringLiteral("REMISE")), cTva = qDet->fieldIndex(QStringLiteral("TVA")),
+              cOil = qDet->fieldIndex(QStringLiteral("TX_HUILE"));
+    std::vector<TotalsLine> lines;
+    lines.reserve(size_t(qDet->rowCount()));
+    for (int r = 0; r < qDet->rowCount(); ++r)
+        lines.push_back(TotalsLine{moneyOf(qDet->value(r, cQte)), moneyOf(qDet->value(r, cPu)),
+                                   moneyOf(qDet->value(r, cRem)), moneyOf(qDet->value(r, cTva)),
+                                   moneyOf(qDet->value(r, cOil))});
+    return lines;
+}
+
+bool TfrmFact_V_Comptoir::headerAsLeft(qint64* transaction) {
+    // Whoever writes a document's lines writes its header row in the same
+    // transaction (its lock, its totals), and a row keeps the number of the
+    // transaction that wrote it last. The sale's header still bearing this
+    // window's last step's number: nobody wrote the sale since. The row is
+    // taken only when so; the line writer takes it otherwise. A workstation
+    // writing it meanwhile makes the lock fail, and the step is run again.
+    if (m_stepSale == IdFact && m_stepTransaction > 0) {
+        if (!m_qHeaderAsLeft)
+            m_qHeaderAsLeft = std::make_unique<fb::Query>(
+                DM()->NARDEX,
+                QStringLiteral("SELECT CURRENT_TRANSACTION FROM FENT WHERE ID_FACT=:ID_FACT AND "
+                               "RDB$RECORD_VERSION=:VERSION WITH LOCK"));
+        fb::Query& q = *m_qHeaderAsLeft;
+        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+        q.ParamByName(QStringLiteral("VERSION")).AsInteger(m_stepTransaction);
+        q.Open();
+        const bool asLeft = !q.Eof();
+        if (asLeft) *transaction = q.FieldByIndex(0).AsInteger();
+        q.Close();
+        if (asLeft) return true;
+    }
+    fb::Query t(DM()->NARDEX, QStringLiteral("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE"));
+    t.Open();
+    *transaction = t.FieldByIndex(0).AsInteger();
+    return false;
+}
+
 int TfrmFact_V_Comptoir::rowOfNum(int num) const {
     const int r = rowAtOrAbove(num);
     return r < qDet->rowCount() && qDet->fieldValue(r, QStringLiteral("NUM")).toInt() == num ? r : -1;
@@ -655,6 +701,7 @@ bool TfrmFact_V_Comptoir::lineStep(const std::function<void()>& change) {
     bool ok = false;
     bool patched = false;
     int attempts = 0;
+    qint64 transaction = 0;
     DocTotalsValue written;
     try {
         // Another till selling the same article holds its stock row for a
@@ -662,22 +709,32 @@ bool TfrmFact_V_Comptoir::lineStep(const std::function<void()>& change) {
         ok = DM()->WriteStepRetried([&] {
             const bool again = attempts++ > 0;
             m_changedLines.reset();
+            // The header row taken first: a step run again after a conflict
+            // reads the stored lines whatever it finds.
+            const bool asLeft = headerAsLeft(&transaction) && !again;
             change();
             // The lines the change wrote are read again into the grid within
             // the step, and the totals come from the grid's rows. A step run
             // again after a conflict reads the stored lines: the grid may
             // hold the rolled-back attempt's rows.
             patched = !again && patchChangedLines();
-            // The totals come from the lines as stored: a line another
-            // workstation wrote counts too, and the grid is then read whole.
-            std::vector<int> nums;
-            if (!m_qStoredLines) m_qStoredLines = std::make_unique<fb::Query>(DM()->NARDEX, CounterLinesSql());
-            std::vector<TotalsLine> stored = StoredCounterLines(*m_qStoredLines, IdFact, &nums);
-            if (patched) patched = gridHoldsLines(nums, stored);
-            written = CounterTotalsOf(std::move(stored));
+            if (asLeft && patched) {
+                // No other workstation wrote the sale since this window's
+                // last step: the grid holds the stored lines.
+                written = CounterTotalsOf(gridLines());
+            } else {
+                // The totals come from the lines as stored: a line another
+                // workstation wrote counts too, and the grid is then read whole.
+                std::vector<int> nums;
+                if (!m_qStoredLines) m_qStoredLines = std::make_unique<fb::Query>(DM()->NARDEX, CounterLinesSql());
+                std::vector<TotalsLine> stored = StoredCounterLines(*m_qStoredLines, IdFact, &nums);
+                if (patched) patched = gridHoldsLines(nums, stored);
+                written = CounterTotalsOf(std::move(stored));
+            }
             WriteCounterFollowUp(*DM(), saleRef(), written);
         });
     } catch (...) {
+        m_stepSale = -1;
         m_changedLines.reset();
         refreshLines(m_lastNum);
         ComputeTotals();
@@ -690,6 +747,8 @@ bool TfrmFact_V_Comptoir::lineStep(const std::function<void()>& change) {
     } else {
         refreshLines(m_lastNum);
     }
+    m_stepSale = ok ? IdFact : -1;
+    m_stepTransaction = transaction;
     if (ok) {
         Modified = true;
         showTotals(written); // what the step stored, computed from the lines it wrote
@@ -1073,12 +1132,12 @@ void TfrmFact_V_Comptoir::AddScannedArticle(const ScannedArticle& art) {
         checkLineRights();
         lDesig->setText(art.desig.left(40));
         pnlDesig->show();
+        // Hidden 50 ms after the scan, whatever its end; a scan following
+        // within those 50 ms keeps it shown.
         struct Hide {
-            TfrmFact_V_Comptoir* w;
-            ~Hide() {
-                QTimer::singleShot(50, w->pnlDesig, [p = w->pnlDesig] { p->hide(); });
-            }
-        } hide{this};
+            QTimer* t;
+            ~Hide() { t->start(); }
+        } hide{m_hideDesig};
         fb::Connection& c = DM()->NARDEX;
         const Money price = TaxInclusivePrice(CounterBasePrice(c, Client, art), art.tva);
         if (price.isZero() &&

@@ -170,6 +170,12 @@ private:
     // Whether the grid's rows are the stored lines numbered `nums`, in that
     // order, with their quantities and prices.
     bool gridHoldsLines(const std::vector<int>& nums, const std::vector<TotalsLine>& lines) const;
+    // The grid's rows as lines for the totals.
+    std::vector<TotalsLine> gridLines() const;
+    // Inside the line step: takes the sale's header row and tells whether it
+    // is still as this window's last step on the sale left it; `transaction`
+    // gets the step's transaction.
+    bool headerAsLeft(qint64* transaction);
     // Lines first..last read again in place of the `count` rows from `row`.
     bool readLinesInto(int first, int last, int row, int count);
     int rowOfArt(qint64 idArt) const;
@@ -194,4 +200,9 @@ private:
     std::optional<std::pair<int, int>> m_changedLines;
     std::unique_ptr<fb::Query> m_qLineRange; // the grid's statement for a range of numbers
     std::unique_ptr<fb::Query> m_qStoredLines; // the sale's lines as stored, for the totals
+    std::unique_ptr<fb::Query> m_qHeaderAsLeft;
+    // The sale and the transaction of this window's last line step committed.
+    qint64 m_stepSale = -1;
+    qint64 m_stepTransaction = 0;
+    QTimer* m_hideDesig = nullptr; // hides the designation panel after a scan
 };

@@ -84,6 +84,16 @@ public:
                 {QStringLiteral("QTE_MAX"), qmax},
                 {QStringLiteral("PRIX"), price}});
     }
+    // Writes on the test's attachment as another workstation writes a sale's
+    // lines: its header row taken in the same transaction, as the line writer
+    // takes it.
+    void asAnotherWorkstation(const std::function<void()>& write) {
+        fb::Query lock(conn(), QStringLiteral("SELECT ID_FACT FROM FENT WHERE ID_FACT = :ID WITH LOCK"));
+        lock.ParamByName(QStringLiteral("ID")).AsInteger(w->IdFact);
+        lock.Open();
+        lock.Close();
+        write();
+    }
     QStringList lines() {
         return rows(
             QStringLiteral("SELECT NUM, ID_ART, QTE, P_UNIT FROM FDET WHERE ID_FACT=%1 ORDER BY NUM").arg(w->IdFact));

@@ -205,9 +205,12 @@ TEST_F(CounterSale, RescanIsRepricedByItsBracketAndTouchesOnlyTheMergedLine) {
     MsgBoxScript box;
     scan(QStringLiteral("111"));
     EXPECT_EQ(lines(), QStringList{QStringLiteral("1|1|1|1.07")}); // 0.90 x 1.19
-    addLine(
-        QStringLiteral("FDET"), int(w->IdFact), 2, 1, 1, 9.99,
-        {{QStringLiteral("TVA"), 19.0}, {QStringLiteral("AVOIR"), 1}, {QStringLiteral("CTL"), QStringLiteral("1")}});
+    asAnotherWorkstation([&] {
+        addLine(QStringLiteral("FDET"), int(w->IdFact), 2, 1, 1, 9.99,
+                {{QStringLiteral("TVA"), 19.0},
+                 {QStringLiteral("AVOIR"), 1},
+                 {QStringLiteral("CTL"), QStringLiteral("1")}});
+    });
     scan(QStringLiteral("111"));
     EXPECT_EQ(lines(), (QStringList{QStringLiteral("1|1|2|0.95"), QStringLiteral("2|1|1|9.99")}));
     w->SetCurrentRow(0);
@@ -352,6 +355,46 @@ TEST_F(CounterSale, LineChangeIsOneWritingStep) {
     EXPECT_EQ(headerToPay(), M("1.17"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FVCR")), 1);
     EXPECT_EQ(w->AmountToPay, M("1.17"));
+}
+
+// Between two scans another workstation writes the sale's lines, taking its
+// header row as every line writer does: the next scan's totals count them,
+// and the grid shows them.
+TEST_F(CounterSale, LinesAnotherWorkstationWritesCountAtTheNextScan) {
+    struct Case {
+        const char* what;
+        const char* sql; // %1: the sale
+        const char* total; // after the next scan of 222
+        int rows;
+    };
+    const Case cases[] = {
+        {"a line added",
+         "INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, DESIG, P_UNIT, TVA, REMISE, AVOIR, CTL, TX_HUILE) "
+         "VALUES (%1, 3, 3, 1, 'PAIN', 2.50, 0, 0, 1, '1', 0)",
+         "26.34", 3},
+        {"a quantity changed", "UPDATE FDET SET QTE = 4 WHERE ID_FACT = %1 AND NUM = 1", "26.18", 2},
+        {"a line deleted", "DELETE FROM FDET WHERE ID_FACT = %1 AND NUM = 1", "21.50", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open();
+        MsgBoxScript box;
+        scan(QStringLiteral("111"));
+        scan(QStringLiteral("222"));
+        scan(QStringLiteral("111"));
+        expectAgreement(M("13.09"));
+        asAnotherWorkstation([&] { exec(QString::fromLatin1(c.sql).arg(w->IdFact)); });
+        scan(QStringLiteral("222"));
+        expectAgreement(M(c.total));
+        EXPECT_EQ(w->qDet->rowCount(), c.rows);
+        EXPECT_TRUE(box.calls.empty());
+        MsgBoxScript quit({}, mrYes);
+        w->CloseWindow();
+        w.reset();
+        exec(QStringLiteral("DELETE FROM FVCR"));
+        exec(QStringLiteral("DELETE FROM FDET"));
+        exec(QStringLiteral("DELETE FROM FENT"));
+    }
 }
 
 TEST_F(CounterSale, ASaleAtZeroKeepsNoPaymentRow) {
