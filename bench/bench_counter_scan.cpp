@@ -93,6 +93,28 @@ ScanFigures measure(const QString& path, int runs, qint64 sale = kSale, const QS
     TDM dm(nullptr, false);
     dm.NARDEX.Open(path, WC().DbUser, WC().DbPassword);
     SetDM(&dm);
+    // The bare statements work on a twin of the sale: written by them, the
+    // window's own sale would be a sale another workstation writes, whose
+    // lines the window reads again at each scan.
+    const qint64 twin = sale + 5;
+    const QString twinNumber = QStringLiteral("%1").arg(twin, 6, 10, QLatin1Char('0'));
+    {
+        fb::Query h(dm.NARDEX,
+                    QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, DFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, "
+                                   "MTREMISE, MTTMB, MT_TH, REMISE, MT_VERSE, ID_CHAUF, USERID) SELECT :TWIN, "
+                                   ":NUMBER, DFACT, ID_CLIENT, MP, AVOIR, MTHT, MTTVA, MTREMISE, MTTMB, MT_TH, REMISE, "
+                                   "MT_VERSE, ID_CHAUF, USERID FROM FENT WHERE ID_FACT = :SALE"));
+        h.Bind({{"TWIN", twin}, {"NUMBER", twinNumber}, {"SALE", sale}});
+        h.ExecSQL();
+        fb::Query l(
+            dm.NARDEX,
+            QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, DESIG, P_UNIT, TVA, REMISE, AVOIR, "
+                           "CTL, P_HA, ID_DEPOT, TX_HUILE) SELECT :TWIN, NUM, ID_ART, QTE, DESIG, P_UNIT, "
+                           "TVA, REMISE, AVOIR, CTL, P_HA, ID_DEPOT, TX_HUILE FROM FDET WHERE ID_FACT = :SALE"));
+        l.Bind({{"TWIN", twin}, {"SALE", sale}});
+        l.ExecSQL();
+        dm.NARDEX.Commit();
+    }
     {
         TfrmFact_V_Comptoir w;
         w.IdFact = sale;
@@ -164,7 +186,7 @@ ScanFigures measure(const QString& path, int runs, qint64 sale = kSale, const QS
             fb::Query q(c,
                         QStringLiteral("SELECT FIRST 1 NUM, QTE, P_UNIT, TVA FROM FDET WHERE "
                                        "ID_FACT=:ID_FACT AND ID_ART=:ID_ART ORDER BY NUM"));
-            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(sale);
+            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(twin);
             q.ParamByName(QStringLiteral("ID_ART")).AsInteger(art.idArt);
             q.Open();
             const int num = int(q.FieldByIndex(0).AsInteger());
@@ -176,7 +198,7 @@ ScanFigures measure(const QString& path, int runs, qint64 sale = kSale, const QS
                                        "NUM=:NUM"));
             u.ParamByName(QStringLiteral("QTE")).AsDecimal(qte);
             u.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(Money(9));
-            u.ParamByName(QStringLiteral("ID_FACT")).AsInteger(sale);
+            u.ParamByName(QStringLiteral("ID_FACT")).AsInteger(twin);
             u.ParamByName(QStringLiteral("NUM")).AsInteger(num);
             u.ExecSQL();
             return num;
@@ -188,10 +210,10 @@ ScanFigures measure(const QString& path, int runs, qint64 sale = kSale, const QS
             CounterBasePrice(c, cl, art);
             dm.WriteStep([&] {
                 bareLineWrite(art);
-                CounterSaleRef r{sale, saleNumber, QString(), QDate::currentDate(), kClient};
+                CounterSaleRef r{twin, twinNumber, QString(), QDate::currentDate(), kClient};
                 WriteCounterFollowUp(dm, r);
             });
-            lines.ParamByName(QStringLiteral("ID_FACT")).AsInteger(sale);
+            lines.ParamByName(QStringLiteral("ID_FACT")).AsInteger(twin);
             lines.open();
             lines.fetchAll();
         };
@@ -201,7 +223,7 @@ ScanFigures measure(const QString& path, int runs, qint64 sale = kSale, const QS
             fb::Query q(c,
                         QStringLiteral("SELECT QTE, P_UNIT, REMISE, TVA, TX_HUILE FROM FDET WHERE ID_FACT=:ID "
                                        "ORDER BY NUM"));
-            q.ParamByName(QStringLiteral("ID")).AsInteger(sale);
+            q.ParamByName(QStringLiteral("ID")).AsInteger(twin);
             for (q.Open(); !q.Eof(); q.Next())
                 held.push_back(TotalsLine{q.FieldByIndex(0).AsDecimal(), q.FieldByIndex(1).AsDecimal(),
                                           q.FieldByIndex(2).AsDecimal(), q.FieldByIndex(3).AsDecimal(),
@@ -217,14 +239,14 @@ ScanFigures measure(const QString& path, int runs, qint64 sale = kSale, const QS
                 // sale's header row that the window's line writer takes so
                 // that a second workstation writing the same sale waits.
                 fb::Query lock(c, QStringLiteral("SELECT ID_FACT FROM FENT WHERE ID_FACT=:ID_FACT WITH LOCK"));
-                lock.ParamByName(QStringLiteral("ID_FACT")).AsInteger(sale);
+                lock.ParamByName(QStringLiteral("ID_FACT")).AsInteger(twin);
                 lock.Open();
                 lock.Close();
                 const int num = bareLineWrite(art);
                 // The line read back with the grid's columns, its figures
                 // into the lines held, the totals from them.
                 fb::Query r(c, oneLineSql);
-                r.ParamByName(QStringLiteral("ID_FACT")).AsInteger(sale);
+                r.ParamByName(QStringLiteral("ID_FACT")).AsInteger(twin);
                 r.ParamByName(QStringLiteral("NUM")).AsInteger(num);
                 r.Open();
                 std::vector<QVariant> row;
@@ -247,17 +269,17 @@ ScanFigures measure(const QString& path, int runs, qint64 sale = kSale, const QS
                         {"MTREMISE", t.discount},
                         {"MTTMB", t.stampDuty},
                         {"MT_TH", t.oilTax},
-                        {"ID_FACT", sale}});
+                        {"ID_FACT", twin}});
                 h.ExecSQL();
                 PaymentRowWrite pw;
-                pw.loadedNumber = pw.number = saleNumber;
+                pw.loadedNumber = pw.number = twinNumber;
                 pw.partyId = kClient;
                 pw.docDate = QDate::currentDate();
                 pw.time = QTime::currentTime();
                 pw.userName = WC().CurrentUserName;
                 pw.today = QDate::currentDate();
                 pw.row.amount = t.totalToPay();
-                pw.row.text = CounterPaymentText(saleNumber, pw.today);
+                pw.row.text = CounterPaymentText(twinNumber, pw.today);
                 ReplacePaymentRow(dm, pw);
             });
         };
@@ -268,8 +290,14 @@ ScanFigures measure(const QString& path, int runs, qint64 sale = kSale, const QS
             w.LookupCode();
             QApplication::processEvents();
         };
-        const PairTimes whole = timeAlternating(runs, scan, wholeBare);
-        const PairTimes least = timeAlternating(runs, scan, leastBare);
+        // Between two scans the designation panel goes as its timer takes it
+        // away, 50 ms after a scan: each scan shows it anew.
+        auto panelGone = [&] {
+            w.pnlDesig->hide();
+            QApplication::processEvents();
+        };
+        const PairTimes whole = timeAlternating(runs, scan, wholeBare, panelGone);
+        const PairTimes least = timeAlternating(runs, scan, leastBare, panelGone);
         f.scan = least.a;
         f.bare = least.b;
         f.scanWhole = whole.a;
