@@ -86,6 +86,22 @@ Money moneyOf(const QVariant& v) {
 }
 QString money2(Money m) { return FormatCurrency(m).trimmed(); }
 
+// A label of the counter's large texts: bold white, from its palette rather
+// than a style sheet (it changes at each scan); opaque when given a ground.
+void paintWhiteBold(QLabel* l, int points, const QColor& ground = QColor()) {
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    if (ground.isValid()) {
+        pal.setColor(QPalette::Window, ground);
+        l->setAutoFillBackground(true);
+    }
+    l->setPalette(pal);
+    QFont f = l->font();
+    f.setBold(true);
+    f.setPointSize(points);
+    l->setFont(f);
+}
+
 NumberingRule counterNumbering() {
     NumberingRule r;
     r.headerTable = QStringLiteral("FENT");
@@ -167,15 +183,7 @@ void TfrmFact_V_Comptoir::buildUi() {
     lDesig->setObjectName(QStringLiteral("lDesig"));
     lDesig->setAlignment(Qt::AlignCenter);
     lDesig->setWordWrap(true);
-    {
-        QPalette pal = lDesig->palette();
-        pal.setColor(QPalette::WindowText, Qt::white);
-        lDesig->setPalette(pal);
-        QFont f = lDesig->font();
-        f.setBold(true);
-        f.setPointSize(32);
-        lDesig->setFont(f);
-    }
+    paintWhiteBold(lDesig, 32);
     dl->addWidget(lDesig);
     pnlDesig->hide();
     m_hideDesig = new QTimer(this);
@@ -244,18 +252,8 @@ void TfrmFact_V_Comptoir::buildUi() {
     lTot = new QLabel(QStringLiteral("0.00"), tools);
     lTot->setObjectName(QStringLiteral("lTot"));
     lTot->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    {
-        // Opaque and without a style sheet: the total changes at each scan.
-        QPalette pal = lTot->palette();
-        pal.setColor(QPalette::Window, Qt::blue);
-        pal.setColor(QPalette::WindowText, Qt::white);
-        lTot->setPalette(pal);
-        lTot->setAutoFillBackground(true);
-        QFont f = lTot->font();
-        f.setBold(true);
-        f.setPointSize(36);
-        lTot->setFont(f);
-    }
+    // Opaque and without a style sheet: the total changes at each scan.
+    paintWhiteBold(lTot, 36, Qt::blue);
     tl->addWidget(lTot);
     lPaid = new QLabel(QStringLiteral("Vente réglée"), tools);
     lPaid->setObjectName(QStringLiteral("lPaid"));
