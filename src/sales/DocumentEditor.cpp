@@ -609,14 +609,15 @@ void DocumentEditor::reloadChangedLines() {
     QSet<qint64> articles;
     auto noteArticles = [&](int from, int count) {
         for (int r = from; r < from + count; ++r) {
-            const QVariant a = m->value(r, cArt);
+            const QVariant& a = m->cell(r, cArt);
             if (a.isValid() && !a.isNull() && a.toLongLong() != -1) articles.insert(a.toLongLong());
         }
     };
-    for (int r = 0; r < m->rowCount(); ++r) {
-        const int num = m->value(r, cNum).toInt();
-        if (num > last) break;
-        if (num >= first) noteArticles(r, 1);
+    // The rows go by number: the range is found by halves.
+    {
+        const int from = FirstRowAtOrAbove(*m, cNum, first);
+        const int to = last >= doc::MaxLineNumber ? m->rowCount() : FirstRowAtOrAbove(*m, cNum, last + 1);
+        noteArticles(from, to - from);
     }
     int r0 = 0, n = 0;
     if (!patchLines(first, last, r0, n)) {
@@ -630,9 +631,9 @@ void DocumentEditor::reloadChangedLines() {
     bool subTotalSeen = toEnd;
     for (int r = 0; r < m->rowCount(); ++r) {
         if (r >= r0 && r < r0 + n) continue;
-        const QVariant a = m->value(r, cArt);
+        const QVariant& a = m->cell(r, cArt);
         bool again = a.isValid() && !a.isNull() && articles.contains(a.toLongLong());
-        if (!subTotalSeen && r >= r0 + n && m->value(r, cCtl).toString().trimmed() == doc::ctlSubTotal) {
+        if (!subTotalSeen && r >= r0 + n && m->cell(r, cCtl).toString().trimmed() == doc::ctlSubTotal) {
             subTotalSeen = true;
             again = true;
         }
@@ -1485,7 +1486,7 @@ void DocumentEditor::LocateLine(int num) {
     UQueryModel* m = Grid->queryModel();
     const int cNum = m->fieldIndex(QStringLiteral("NUM"));
     for (int r = 0; cNum >= 0 && r < m->rowCount(); ++r)
-        if (m->value(r, cNum).toInt() == num) {
+        if (m->cell(r, cNum).toInt() == num) {
             Grid->setCurrentRowIndex(r);
             break;
         }

@@ -12,8 +12,8 @@ std::vector<TotalsLine> TotalsLinesOf(UQueryModel* m) {
     const int n = m->rowCount();
     lines.reserve(n);
     for (int r = 0; r < n; ++r)
-        lines.push_back(TotalsLine{m->value(r, cQte).value<Money>(), m->value(r, cPu).value<Money>(),
-                                   m->value(r, cRem).value<Money>(), m->value(r, cTva).value<Money>(),
-                                   m->value(r, cTh).value<Money>()});
+        lines.push_back(TotalsLine{m->cell(r, cQte).value<Money>(), m->cell(r, cPu).value<Money>(),
+                                   m->cell(r, cRem).value<Money>(), m->cell(r, cTva).value<Money>(),
+                                   m->cell(r, cTh).value<Money>()});
     return lines;
 }

@@ -565,7 +565,7 @@ bool TfrmFact_V_Comptoir::patchChangedLines() {
     QSet<qint64> articles;
     auto noteArticles = [&](int from, int to) {
         for (int r = from; r < to; ++r) {
-            const qint64 a = qDet->value(r, cArt).toLongLong();
+            const qint64 a = qDet->cell(r, cArt).toLongLong();
             if (a > 0) articles.insert(a);
         }
     };
@@ -578,8 +578,8 @@ bool TfrmFact_V_Comptoir::patchChangedLines() {
     noteArticles(r0, r2);
     QList<int> others;
     for (int r = 0; r < qDet->rowCount(); ++r)
-        if ((r < r0 || r >= r2) && articles.contains(qDet->value(r, cArt).toLongLong()))
-            others << qDet->value(r, cNum).toInt();
+        if ((r < r0 || r >= r2) && articles.contains(qDet->cell(r, cArt).toLongLong()))
+            others << qDet->cell(r, cNum).toInt();
     // Many lines of those articles: reading the whole grid costs less.
     if (others.size() > 32) return false;
     for (const int num : others)
@@ -615,8 +615,8 @@ bool TfrmFact_V_Comptoir::gridHoldsLines(const std::vector<int>& nums, const std
               cPu = qDet->fieldIndex(QStringLiteral("P_UNIT"));
     for (int r = 0; r < qDet->rowCount(); ++r) {
         const size_t i = size_t(r);
-        if (qDet->value(r, cNum).toInt() != nums[i] || moneyOf(qDet->value(r, cQte)) != lines[i].qte ||
-            moneyOf(qDet->value(r, cPu)) != lines[i].pUnit)
+        if (qDet->cell(r, cNum).toInt() != nums[i] || moneyOf(qDet->cell(r, cQte)) != lines[i].qte ||
+            moneyOf(qDet->cell(r, cPu)) != lines[i].pUnit)
             return false;
     }
     return true;
@@ -629,9 +629,9 @@ std::vector<TotalsLine> TfrmFact_V_Comptoir::gridLines() const {
     std::vector<TotalsLine> lines;
     lines.reserve(size_t(qDet->rowCount()));
     for (int r = 0; r < qDet->rowCount(); ++r)
-        lines.push_back(TotalsLine{moneyOf(qDet->value(r, cQte)), moneyOf(qDet->value(r, cPu)),
-                                   moneyOf(qDet->value(r, cRem)), moneyOf(qDet->value(r, cTva)),
-                                   moneyOf(qDet->value(r, cOil))});
+        lines.push_back(TotalsLine{moneyOf(qDet->cell(r, cQte)), moneyOf(qDet->cell(r, cPu)),
+                                   moneyOf(qDet->cell(r, cRem)), moneyOf(qDet->cell(r, cTva)),
+                                   moneyOf(qDet->cell(r, cOil))});
     return lines;
 }
 

@@ -413,10 +413,13 @@ void UQueryModel::setDisplayGrouped(const QString& field) {
 
 // ---------------------------------------------------------------- values
 
-QVariant UQueryModel::value(int row, int column) const {
-    if (row < 0 || row >= int(m_rows.size())) return QVariant();
+QVariant UQueryModel::value(int row, int column) const { return cell(row, column); }
+
+const QVariant& UQueryModel::cell(int row, int column) const {
+    static const QVariant none;
+    if (row < 0 || row >= int(m_rows.size())) return none;
     const auto& r = m_rows[size_t(row)];
-    if (column < 0 || column >= int(r.size())) return QVariant();
+    if (column < 0 || column >= int(r.size())) return none;
     return r[size_t(column)];
 }
 

@@ -117,6 +117,9 @@ public:
     // ---------- values ----------
     // Raw value (NUMERIC as QVariant::fromValue(Money), NULL as an invalid QVariant).
     QVariant value(int row, int column) const;
+    // The same without a copy, for loops over every row (a null value out of
+    // range).
+    const QVariant& cell(int row, int column) const;
     QVariant fieldValue(int row, const QString& name) const;
     QString displayText(int row, int column) const;
     // First row whose field equals value (reads further rows while needed,
