@@ -1,10 +1,11 @@
 // The delivery-note list on a dossier of 200,000 notes beside one of 2,000:
-// its first screen at opening, after a filter over the whole year and after a
-// sort, and the re-reading on the kind's event keeping the row, each beside
-// the list's own statement run bare on the same connection with the same
-// values, its first screen of rows read (target: within 1.3 times); then the
-// year's opening and filter against the same on 2,000 notes. The two dossiers
-// are measured in turns. Then June down the numbers (the default order), June
+// its first screen at opening, after a filter over the whole year (given
+// through the filter dialog, timed from its "Appliquer") and after a sort,
+// and the re-reading on the kind's event keeping the row, each beside the
+// list's own statement run bare on the same connection with the same values,
+// its first screen of rows read (target: within 1.3 times); then the year's
+// opening and filter against the same on 2,000 notes. The two dossiers are
+// measured in turns. Then June down the numbers (the default order), June
 // and December up them, each with the bound on the numbers and without it
 // (the daily numbers turn it off), in turns.
 //
@@ -18,7 +19,9 @@
 //   bench_doc_list [runs]      (default 15 runs of each measure; medians)
 #include <QApplication>
 #include <QDate>
+#include <QDateEdit>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -31,10 +34,12 @@
 #include "core/USchema.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
+#include "documents/UFilterFact.h"
 #include "fb/Connection.h"
 #include "fb/Error.h"
 #include "fb/Query.h"
 #include "salesdocs/UDocList.h"
+#include "ui/Modal.h"
 #include "ui/UQueryModel.h"
 
 using namespace bench;
@@ -117,15 +122,36 @@ void measurePeriods(PeriodSamples& s, bool bounded) {
     WC().DocNumberFormat = format;
 }
 
+// The filter over the whole year as the user gives it: the filter dialog
+// shown (its turn of the event loop runs what the previous step left pending,
+// as it does for the user), the year's first and last days typed, then
+// "Appliquer"; timed from that click until the list shows its first screen.
+// Timed without the dialog, the step ran straight after the reading to the
+// end, on the caches that reading left: warm after the 2,000 notes' 170 rows
+// of December, cold after the year's 17,000, for the same work.
+double filterOverTheYear(TfrmListBL& w) {
+    QElapsedTimer clicked;
+    SetModalResponder([&clicked](QDialog* d) {
+        auto* f = static_cast<TfrmFilterFact*>(d);
+        f->edDateD->setDate(QDate(WC().ExerciseYear, 1, 1));
+        f->edDateF->setDate(QDate(WC().ExerciseYear, 12, 31));
+        f->btnApply->click();
+        clicked.start();
+        return -1;
+    });
+    w.btnFilterClick();
+    const double t = ms(clicked);
+    SetModalResponder(nullptr);
+    return t;
+}
+
 // One run of every measure on the dossier of the data module in use.
 void measureOnce(Samples& s) {
     TfrmListBL w;
     s.open.push_back(timeMs([&] { w.show(); }));
     s.openBare.push_back(bare(w));
     s.readEnd.push_back(timeMs([&] { w.List->model()->fetchAll(); }));
-    w.ListFilter.DateD = QDate(WC().ExerciseYear, 1, 1);
-    w.ListFilter.DateF = QDate(WC().ExerciseYear, 12, 31);
-    s.filter.push_back(timeMs([&] { w.ApplyFilter(); }));
+    s.filter.push_back(filterOverTheYear(w));
     s.filterBare.push_back(bare(w));
     s.sort.push_back(timeMs([&] { w.SortBy(QStringLiteral("TOT")); }));
     s.sortBare.push_back(bare(w));
