@@ -193,7 +193,7 @@ void resetPeak() {
 // One run of the window's steps, in milliseconds.
 struct WindowRun {
     double open = 0, openTotal = 0, filterTotal = 0, sortNumber = 0, sortDate = 0, sortTotal = 0, filter = 0,
-           farRow = 0;
+           farMonthDown = 0, farRow = 0;
     double formerTotal = 0,
            formerFarRow = 0; // the former statements of the same steps
     int rowsAfterFarRow = 0;
@@ -262,6 +262,16 @@ WindowRun windowRun() {
     f.filterTotal = f.filter + timeMs([&] {
                         while (w->TotalPending()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
                     });
+    // A month far from the year's end, down the numbers.
+    w->List->sortBy(QStringLiteral("NOFACT"));
+    w->DateD = QDate(2026, 1, 1);
+    w->DateF = QDate(2026, 1, 31);
+    f.farMonthDown = timeMs([&] {
+        w->ApplyFilter();
+        QCoreApplication::processEvents();
+    });
+    while (w->TotalPending()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    w->List->sortBy(QStringLiteral("NOFACT")); // up again
     w->DateD = QDate(2026, 1, 1);
     w->DateF = QDate(2026, 12, 31);
     w->ApplyFilter();
@@ -295,8 +305,8 @@ WindowRun medians(const std::vector<WindowRun>& runs) {
     WindowRun f;
     for (double WindowRun::*m :
          {&WindowRun::open, &WindowRun::openTotal, &WindowRun::filterTotal, &WindowRun::sortNumber,
-          &WindowRun::sortDate, &WindowRun::sortTotal, &WindowRun::filter, &WindowRun::farRow, &WindowRun::formerTotal,
-          &WindowRun::formerFarRow})
+          &WindowRun::sortDate, &WindowRun::sortTotal, &WindowRun::filter, &WindowRun::farMonthDown, &WindowRun::farRow,
+          &WindowRun::formerTotal, &WindowRun::formerFarRow})
         f.*m = of(m);
     if (!runs.empty()) {
         f.rowsAfterFarRow = runs.back().rowsAfterFarRow;
@@ -352,6 +362,7 @@ bool yearPart(const QString& dir, int runs) {
     line("sort on the dates", y.sortDate, s.sortDate, 1.2);
     line("filter on a month", y.filter, s.filter, 1.2);
     line("  until the month's total shows", y.filterTotal, s.filterTotal, 0);
+    line("January, down the numbers", y.farMonthDown, s.farMonthDown, 1.2);
     line("sort on the totals (no index, period shown)", y.sortTotal, s.sortTotal, 0);
     line("  former: every document sorted", y.formerTotal, s.formerTotal, 0);
     line("year sorted on the dates, row far down", y.farRow, s.farRow, 0);

@@ -279,9 +279,10 @@ const KeyIndex kKeyIndexes[] = {
     // beside its rows (the supplier payment list among them) read it whole
     // for each row. Not unique, so that no older dossier is refused it.
     {"FFR_IDX1", "FFR", "ID_FOUR", nullptr},
-    // The lowest invoice number of each day, where the invoice list sorted up
-    // on the numbers starts reading a period.
+    // The lowest and the highest invoice number of each day, where the invoice
+    // list sorted on the numbers, up or down, starts reading a period.
     {"FENT_IDX4", "FENT", "DFACT,NOFACT", nullptr},
+    {"IDX_FENT_DATE_NO_DESC", "FENT", "DFACT,NOFACT", nullptr, true},
     // The transfer lines had no index at all: a transfer's lines, its note
     // and each article's stock figures read the whole table.
     {"FDET_TR_IDX1", "FDET_TR", "ID_FACT,NUM", nullptr},
@@ -301,7 +302,7 @@ const KeyIndex kKeyIndexes[] = {
 // The schema version of this program: raise it with every change of the
 // creation script or of the upgrade's steps, so that dossiers recording an
 // older one are upgraded at their next opening.
-constexpr int kSchemaVersion = 10;
+constexpr int kSchemaVersion = 11;
 
 } // namespace
 

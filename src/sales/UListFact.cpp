@@ -287,17 +287,17 @@ std::vector<TListFrame::FilterTerm> TfrmListFact::periodTerms() const {
 }
 
 void TfrmListFact::readPeriodSpan() {
-    // Both ends through the date index: the earliest date, and whether any
-    // document is dated after the period.
-    fb::Query q(DM()->NARDEX, QStringLiteral("SELECT MIN(DFACT) FROM FENT"));
+    // Both ends through the date index, in one statement: the earliest date,
+    // and the first date after the period.
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT (SELECT MIN(DFACT) FROM FENT), (SELECT FIRST 1 DFACT FROM FENT "
+                               "WHERE DFACT >= :AFTER_END ORDER BY DFACT) FROM RDB$DATABASE"));
+    q.ParamByName(QStringLiteral("AFTER_END")).AsDate(DateF.isValid() ? DateF.addDays(1) : QDate(9999, 12, 31));
     q.Open();
     const QDate first = q.FieldByIndex(0).IsNull() ? QDate() : q.FieldByIndex(0).AsDate();
-    q.Close();
     m_firstDate = first;
-    m_periodHoldsAll = false;
-    if (!DateD.isValid() || !DateF.isValid() || (first.isValid() && first < DateD)) return;
-    m_periodHoldsAll =
-        !TListFrame::RowsDatedFrom(DM()->NARDEX, QStringLiteral("FENT"), QStringLiteral("DFACT"), DateF.addDays(1));
+    m_nothingAfter = DateF.isValid() && q.FieldByIndex(1).IsNull();
+    m_periodHoldsAll = DateD.isValid() && m_nothingAfter && !(first.isValid() && first < DateD);
 }
 
 std::vector<TListFrame::FilterTerm> TfrmListFact::filterTerms() const {
@@ -366,40 +366,51 @@ void TfrmListFact::openWith(const std::vector<TListFrame::FilterTerm>& terms, co
     List->updateCommands();
 }
 
-std::vector<TListFrame::FilterTerm> TfrmListFact::numberStartTerms(
+std::vector<TListFrame::FilterTerm> TfrmListFact::numberBoundTerms(
     const std::vector<TListFrame::FilterTerm>& terms) const {
-    // Sorted up on the numbers, a period in the middle of the year is reached
-    // by reading the numbers' index from the year's first document. The
-    // period's lowest number, the least of each day's lowest (the index on
-    // the date and the number gives each in a few page reads), starts the
-    // reading there instead: every document of the period has a number at
-    // least as high, whatever the order in which numbers and dates were given.
-    if (WC().DocNumberFormat == 1 || List->sortField() != QLatin1String("NOFACT") || List->sortDescending() ||
-        m_periodHoldsAll || !DateD.isValid() || !DateF.isValid() || DateD > DateF ||
-        DateD.daysTo(DateF) >= TListFrame::kDayByDayMax || (m_firstDate.isValid() && DateD <= m_firstDate))
+    // Sorted on the numbers, a period in the middle of the year is reached by
+    // reading the numbers' index from the year's first document (up) or from
+    // its last (down). The period's lowest number, the least of each day's
+    // lowest (the highest, the greatest of each day's highest: the indexes on
+    // the date and the number, both ways, give each in a few page reads),
+    // starts the reading there instead: every document of the period has a
+    // number on that side of it, whatever the order in which numbers and dates
+    // were given.
+    const QString sorted = List->sortField();
+    const bool down = sorted.isEmpty() || List->sortDescending();
+    if (WC().DocNumberFormat == 1 || (!sorted.isEmpty() && sorted != QLatin1String("NOFACT")) ||
+        (sorted.isEmpty() && !m_orderDown) || m_periodHoldsAll || !DateD.isValid() || !DateF.isValid() ||
+        DateD > DateF || DateD.daysTo(DateF) >= TListFrame::kDayByDayMax)
+        return terms;
+    // A period that holds the oldest documents (up) or the newest (down) is
+    // reached at once from that end.
+    if (down ? (m_nothingAfter || DateF >= SessionToday()) : (m_firstDate.isValid() && DateD <= m_firstDate))
         return terms;
     // Only a list held to the period.
     const QString period = periodTerms().front().fragment;
     if (std::none_of(terms.begin(), terms.end(), [&](const TListFrame::FilterTerm& t) { return t.fragment == period; }))
         return terms;
-    // No document in the period, or one without number (it comes first up
-    // the index): read as before.
-    const QString lowest = TListFrame::PeriodNumberEnd(DM()->NARDEX, QStringLiteral("FENT"), QStringLiteral("DFACT"),
-                                                       QStringLiteral("NOFACT"), DateD, DateF, false);
-    if (lowest.isEmpty()) return terms;
-    auto started = terms;
-    started.push_back({QStringLiteral("NOFACT>=:NO_FROM"), {{QStringLiteral("NO_FROM"), lowest}}});
-    return started;
+    // No document in the period, or one without number (which the bound
+    // would leave out): read as before.
+    const QString end = TListFrame::PeriodNumberEnd(DM()->NARDEX, QStringLiteral("FENT"), QStringLiteral("DFACT"),
+                                                    QStringLiteral("NOFACT"), DateD, DateF, down);
+    if (end.isEmpty()) return terms;
+    auto bounded = terms;
+    if (down)
+        bounded.push_back({QStringLiteral("NOFACT<=:NO_TO"), {{QStringLiteral("NO_TO"), end}}});
+    else
+        bounded.push_back({QStringLiteral("NOFACT>=:NO_FROM"), {{QStringLiteral("NO_FROM"), end}}});
+    return bounded;
 }
 
 std::vector<TListFrame::FilterTerm> TfrmListFact::sortTerms(const std::vector<TListFrame::FilterTerm>& terms) {
     m_sortFrom = QDate();
     if (List->sortIndexed() || List->rowLimit() <= 0) {
-        auto started = numberStartTerms(terms);
-        m_numberStart = started.size() != terms.size();
-        return started;
+        auto bounded = numberBoundTerms(terms);
+        m_numberBound = bounded.size() != terms.size();
+        return bounded;
     }
-    m_numberStart = false;
+    m_numberBound = false;
     // The documents the limit keeps come down the numbers' index: the oldest
     // date among them starts the period shown.
     QStringList cond;
@@ -533,6 +544,7 @@ void TfrmListFact::openCounted(const std::vector<TListFrame::FilterTerm>& terms)
     if (List->rowLimit() > 0) {
         m_listRows = countRows(terms);
         List->setDefaultOrder(kOrderDown);
+        m_orderDown = true;
     } else {
         const std::optional<qint64> estimate = estimatedPeriodRows();
         const qint64 few =
@@ -543,6 +555,7 @@ void TfrmListFact::openCounted(const std::vector<TListFrame::FilterTerm>& terms)
         else
             m_listRows = few;
         List->setDefaultOrder(m_countWithTotal ? kOrderDown : kOrderSorted);
+        m_orderDown = m_countWithTotal;
     }
     openWith(terms);
 }
@@ -770,9 +783,9 @@ void TfrmListFact::FentUpdated() {
             return;
         }
     }
-    // A document given a date in the period may have a number below the one
+    // A document given a date in the period may have a number past the one
     // the reading started from.
-    if (m_numberStart) List->setFilterTerms(sortTerms(m_terms));
+    if (m_numberBound) List->setFilterTerms(sortTerms(m_terms));
     List->reload();
 }
 

@@ -110,7 +110,8 @@ private:
     // empty); nothing when there are too many to list by code.
     std::optional<std::vector<qint64>> namedClients() const;
     TListFrame::FilterTerm nameTerm(const std::optional<std::vector<qint64>>& clients) const;
-    // Whether the period DateD..DateF holds every document (m_periodHoldsAll).
+    // Where the period DateD..DateF stands among the documents: the oldest
+    // document's date, whether any is dated after it, whether it holds them all.
     void readPeriodSpan();
     // The documents the filter's period holds by the engine's statistics of
     // the date index (documents per day); none when the statistics are
@@ -126,9 +127,10 @@ private:
     // `terms` as a sort without index reads them: under the row limit, from
     // the date of the oldest document the limit keeps (the period shown) on.
     std::vector<TListFrame::FilterTerm> sortTerms(const std::vector<TListFrame::FilterTerm>& terms);
-    // `terms` read up the numbers' index: from the lowest number of the
-    // filter's period on, when the list is sorted up on the numbers.
-    std::vector<TListFrame::FilterTerm> numberStartTerms(const std::vector<TListFrame::FilterTerm>& terms) const;
+    // `terms` read along the numbers' index: from the lowest number of the
+    // filter's period on when the list is sorted up on the numbers, from its
+    // highest down when it is read down them.
+    std::vector<TListFrame::FilterTerm> numberBoundTerms(const std::vector<TListFrame::FilterTerm>& terms) const;
     // Before a sort: the conditions for the new order, and the status text.
     void prepareSort();
     // "pnlSort": the period a sort without index covers, when it is long or
@@ -137,11 +139,13 @@ private:
     void showBasketCount();
     bool m_periodHoldsAll = false;
     QDate m_firstDate; // of the oldest document, as readPeriodSpan found it
+    bool m_nothingAfter = false; // no document dated after the period, as readPeriodSpan found it
+    bool m_orderDown = true; // with no column sorted, the rows come down the numbers' index
     std::optional<std::optional<double>> m_docsPerDay; // read once: none without statistics
     bool m_printFromButton = false;
     std::vector<TListFrame::FilterTerm> m_terms; // the conditions before a sort narrowed them
     QDate m_sortFrom, m_sortTo; // the period shown, when a sort without index narrowed the conditions
-    bool m_numberStart = false; // the conditions read from the period's lowest number on
+    bool m_numberBound = false; // the conditions read from the period's lowest (or highest) number
     std::optional<qint64> m_listRows; // counted by openCounted for the next ShowTotal
     bool m_countWithTotal = false; // the next ShowTotal counts the list's rows with their sum
     std::optional<std::vector<qint64>> m_namedClients; // as last read for NameSearch

@@ -753,8 +753,9 @@ TEST_F(SchemaTest, KeysAndIndexes) {
         {"IDX_FART_TO_EXPORT", "FART", "TO_EXPORT", ""},
         // the supplier beside each row of a statement
         {"FFR_IDX1", "FFR", "ID_FOUR", ""},
-        // the invoice list's period sorted up on the numbers
+        // the invoice list's period sorted on the numbers, up and down
         {"FENT_IDX4", "FENT", "DFACT,NOFACT", ""},
+        {"IDX_FENT_DATE_NO_DESC", "FENT", "DFACT,NOFACT", ""},
         // a transfer's lines, an article's transfers
         {"FDET_TR_IDX1", "FDET_TR", "ID_FACT,NUM", ""},
         {"FDET_TR_IDX2", "FDET_TR", "ID_ART", ""},

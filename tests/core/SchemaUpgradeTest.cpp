@@ -857,9 +857,9 @@ TEST_F(SchemaUpgradeTest, KeyIndexesAreAddedToAnOlderDossierAndTheVersionRecorde
           "DROP INDEX PV_CLT_IDX2", "DROP INDEX T_QUOTA_CLT_IDX1", "DROP INDEX T_QUOTA_CLT_IDX2",
           "DROP INDEX T_OTHER_PRICE_IDX1", "DROP INDEX T_PROMO_IDX1", "DROP INDEX CODE_B_IDX2",
           "DROP INDEX IDX_FART_REF", "DROP INDEX IDX_FART_DESIG_UPPER", "DROP INDEX IDX_FART_TO_EXPORT",
-          "DROP INDEX FFR_IDX1", "DROP INDEX FENT_IDX4", "DROP INDEX FDET_TR_IDX1", "DROP INDEX FDET_TR_IDX2",
-          "DROP INDEX FENT_CS_IDX4", "DROP INDEX IDX_FENT_L_DATE_NO", "DROP INDEX IDX_FENT_L_DATE_NO_DESC",
-          "DROP INDEX IDX_FENT_H_DATE_NO", "DROP INDEX IDX_FENT_H_DATE_NO_DESC",
+          "DROP INDEX FFR_IDX1", "DROP INDEX FENT_IDX4", "DROP INDEX IDX_FENT_DATE_NO_DESC", "DROP INDEX FDET_TR_IDX1",
+          "DROP INDEX FDET_TR_IDX2", "DROP INDEX FENT_CS_IDX4", "DROP INDEX IDX_FENT_L_DATE_NO",
+          "DROP INDEX IDX_FENT_L_DATE_NO_DESC", "DROP INDEX IDX_FENT_H_DATE_NO", "DROP INDEX IDX_FENT_H_DATE_NO_DESC",
           // an ascending index on the same columns does not stand for the descending one
           "CREATE INDEX MY_DATES ON FENT_H (DFACT, NOFACT)",
           // the payment rows' dates, both ways
@@ -908,6 +908,8 @@ TEST_F(SchemaUpgradeTest, KeyIndexesAreAddedToAnOlderDossierAndTheVersionRecorde
     EXPECT_TRUE(indexesOfTable(c, QStringLiteral("FART")).contains(QLatin1String("IDX_FART_TO_EXPORT(TO_EXPORT)")));
     EXPECT_EQ(indexesOfTable(c, QStringLiteral("FFR")), QStringLiteral("FFR_IDX1(ID_FOUR)"));
     EXPECT_TRUE(indexesOfTable(c, QStringLiteral("FENT")).contains(QLatin1String("FENT_IDX4(DFACT,NOFACT)")));
+    EXPECT_TRUE(
+        indexesOfTable(c, QStringLiteral("FENT")).contains(QLatin1String("IDX_FENT_DATE_NO_DESC(DFACT,NOFACT)")));
     EXPECT_EQ(indexesOfTable(c, QStringLiteral("FDET_TR")),
               QStringLiteral("FDET_TR_IDX1(ID_FACT,NUM) FDET_TR_IDX2(ID_ART)"));
     EXPECT_TRUE(indexesOfTable(c, QStringLiteral("FENT_CS")).contains(QLatin1String("FENT_CS_IDX4(DFACT,ID_FACT)")));
@@ -920,7 +922,7 @@ TEST_F(SchemaUpgradeTest, KeyIndexesAreAddedToAnOlderDossierAndTheVersionRecorde
                    QStringLiteral("SELECT LIST(TRIM(RDB$INDEX_NAME), ',') FROM (SELECT RDB$INDEX_NAME FROM "
                                   "RDB$INDICES WHERE RDB$INDEX_TYPE = 1 AND RDB$INDEX_NAME STARTING WITH "
                                   "'IDX_FENT_' AND RDB$INDEX_NAME CONTAINING '_DATE_NO' ORDER BY 1)")),
-              QStringLiteral("IDX_FENT_H_DATE_NO_DESC,IDX_FENT_L_DATE_NO_DESC"));
+              QStringLiteral("IDX_FENT_DATE_NO_DESC,IDX_FENT_H_DATE_NO_DESC,IDX_FENT_L_DATE_NO_DESC"));
     EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM FVCR WHERE ID = 'F000001'")), 2);
 
     // Apart from the owner's index, the schema is the one a new dossier has.

@@ -517,6 +517,96 @@ TEST_F(ListFact, SortedUpOnTheNumbersAPeriodShowsItsRowsHoweverNumbersAndDatesWe
     EXPECT_EQ(numbers(*w).join(QLatin1Char(' ')), QStringLiteral("000010 000009 000004 000003 000002"));
 }
 
+// Sorted on the numbers either way, a period away from the year's ends is
+// read from its bound: up from its lowest number, down from its highest. The
+// rows are always those of a plain reading of the period in number order:
+// numbers given out of date order, a document dated into the period
+// afterwards, a document without number. A period holding the newest (or the
+// oldest) documents, a long one, one without documents and the daily numbers
+// read as before.
+TEST_F(ListFact, SortedOnTheNumbersEitherWayAPeriodListsTheSameRowsFromItsBound) {
+    const int y = today().year() - 1;
+    addInvoice(11, QStringLiteral("000110"), QDate(y, 2, 10)); // before
+    addInvoice(12, QStringLiteral("000150"), QDate(y, 2, 20)); // before, above the period's numbers
+    addInvoice(13, QStringLiteral("000120"), QDate(y, 3, 5));
+    addInvoice(14, QStringLiteral("000105"), QDate(y, 3, 10)); // below every number dated before
+    addInvoice(15, QStringLiteral("000130"), QDate(y, 3, 31));
+    addInvoice(16, QStringLiteral("000140"), QDate(y, 4, 2)); // after, below a number dated before
+    addInvoice(17, QStringLiteral("000101"), QDate(y, 4, 5)); // after, below the period's numbers
+    auto w = open();
+    WaitForBackgroundWork();
+    auto sortOnNumbers = [&](bool down) {
+        while (w->List->sortField() != QLatin1String("NOFACT") || w->List->sortDescending() != down)
+            w->List->sortBy(QStringLiteral("NOFACT"));
+    };
+    auto ids = [&] {
+        UQueryModel* m = w->List->model();
+        m->fetchAll();
+        QStringList out;
+        for (int r = 0; r < m->rowCount(); ++r) out << m->fieldValue(r, QStringLiteral("ID_FACT")).toString();
+        return out.join(QLatin1Char(' '));
+    };
+    auto plain = [&](const QDate& from, const QDate& to, bool down) {
+        return sqltest::text(
+            conn(),
+            QStringLiteral("SELECT LIST(ID_FACT, ' ') FROM (SELECT ID_FACT FROM FENT "
+                           "WHERE DFACT BETWEEN '%1' AND '%2' ORDER BY NOFACT%3)")
+                .arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate), down ? QStringLiteral(" DESC") : QString()));
+    };
+    auto bound = [&] {
+        const QString sql = w->List->currentSql();
+        return sql.contains(QLatin1String(":NO_TO"))  ? QStringLiteral("NO_TO")
+            : sql.contains(QLatin1String(":NO_FROM")) ? QStringLiteral("NO_FROM")
+                                                      : QString();
+    };
+    struct Case {
+        QDate from, to;
+        bool down;
+        const char* bound;
+    };
+    const Case cases[] = {
+        {QDate(y, 3, 1), QDate(y, 3, 31), true, "NO_TO"},
+        {QDate(y, 3, 1), QDate(y, 3, 31), false, "NO_FROM"},
+        {QDate(y, 2, 11), QDate(y, 3, 31), true, "NO_TO"},
+        {QDate(y, 3, 1), QDate(y, 4, 3), true, "NO_TO"},
+        {QDate(y, 6, 1), QDate(y, 6, 30), true, ""}, // no document
+        {QDate(y, 3, 1), today(), true, ""}, // the newest documents
+        {QDate(y, 1, 1), QDate(y, 3, 31), false, ""}, // the oldest documents
+        {QDate(y - 1, 1, 1), QDate(y, 3, 31), true, ""}, // too long to look up day by day
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from.toString(Qt::ISODate).toStdString() + " " + c.to.toString(Qt::ISODate).toStdString() +
+                     (c.down ? " down" : " up"));
+        sortOnNumbers(c.down);
+        w->DateD = c.from, w->DateF = c.to;
+        w->ApplyFilter();
+        EXPECT_EQ(ids(), plain(c.from, c.to, c.down));
+        EXPECT_EQ(bound(), QLatin1String(c.bound));
+    }
+    // Another workstation dates a document of a higher number into the period.
+    sortOnNumbers(true);
+    w->DateD = QDate(y, 3, 1), w->DateF = QDate(y, 3, 31);
+    w->ApplyFilter();
+    ASSERT_EQ(ids(), QStringLiteral("15 13 14"));
+    WaitForBackgroundWork();
+    exec(QStringLiteral("UPDATE FENT SET DFACT='%1' WHERE ID_FACT=16").arg(QDate(y, 3, 20).toString(Qt::ISODate)));
+    EXPECT_TRUE(WaitUntil([&] { return ids() == QLatin1String("16 15 13 14"); })) << ids().toStdString();
+    // A document without number: read as before, both ways.
+    exec(QStringLiteral("UPDATE FENT SET NOFACT=NULL WHERE ID_FACT=13"));
+    for (bool down : {true, false}) {
+        sortOnNumbers(down);
+        w->ApplyFilter();
+        EXPECT_EQ(ids(), plain(w->DateD, w->DateF, down));
+        EXPECT_TRUE(bound().isEmpty());
+    }
+    // The daily numbers: no bound.
+    exec(QStringLiteral("UPDATE FENT SET NOFACT='000120' WHERE ID_FACT=13"));
+    WC().DocNumberFormat = 1;
+    sortOnNumbers(true);
+    w->ApplyFilter();
+    EXPECT_TRUE(bound().isEmpty());
+}
+
 TEST_F(ListFact, SearchByNumberStandsOnTheFirstMatch) {
     auto w = open();
     w->SearchNumber(QStringLiteral("00000"));

@@ -1514,6 +1514,9 @@ CREATE INDEX FENT_CS_IDX4 ON FENT_CS (DFACT, ID_FACT);
    first screen does not wait for the whole year to be sorted. */
 CREATE DESCENDING INDEX FENT_IDX3 ON FENT (NOFACT);
 CREATE INDEX FENT_IDX4 ON FENT (DFACT, NOFACT);
+/* Each day's highest invoice number: the invoice list sorted down on the
+   numbers reads a period from the greatest of them. */
+CREATE DESCENDING INDEX IDX_FENT_DATE_NO_DESC ON FENT (DFACT, NOFACT);
 CREATE INDEX FDET_TR_IDX1 ON FDET_TR (ID_FACT, NUM);
 CREATE INDEX FDET_TR_IDX2 ON FDET_TR (ID_ART);
 /* The road invoice's lines in their order, a screenful at a time. */
