@@ -1,5 +1,6 @@
 #include "ui/UListFrame.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QDialog>
 #include <QEvent>
@@ -504,9 +505,28 @@ QString TListFrame::PeriodDaysSql() {
 
 QString TListFrame::PeriodNumberEnd(fb::Connection& c, const QString& table, const QString& dateField,
                                     const QString& numberField, const QDate& from, const QDate& to, bool highest) {
+    // First how many numbers the reading from the end of the index would pass
+    // (two index entries at each end): the days are looked up only when that
+    // is far. A number that is not plain digits counts as far.
+    const QString value =
+        QStringLiteral("CASE WHEN TRIM(%1) SIMILAR TO '[0-9]{1,18}' THEN CAST(TRIM(%1) AS BIGINT) END")
+            .arg(numberField);
+    const QString passed = highest
+        ? QStringLiteral(
+              "(SELECT FIRST 1 %3 FROM %1 ORDER BY %4 DESC) - (SELECT FIRST 1 %3 FROM %1 WHERE %2 >= CAST(:DATE_F AS "
+              "DATE) + 1 "
+              "ORDER BY %2)")
+        : QStringLiteral(
+              "(SELECT FIRST 1 %3 FROM %1 WHERE %2 >= :DATE_D ORDER BY %2) - (SELECT FIRST 1 %3 FROM %1 ORDER BY %4)");
+    const QString far = QStringLiteral("COALESCE(%1, %2) >= %2")
+                            .arg(passed.arg(table, dateField, value, numberField))
+                            .arg(std::max<qint64>(shortNumberWalk, 0));
+    const QString days = QStringLiteral(
+                             "WITH RECURSIVE DAYS (D_DAY) AS (SELECT CAST(:DATE_D AS DATE) FROM RDB$DATABASE WHERE %1 "
+                             "UNION ALL SELECT D_DAY + 1 FROM DAYS WHERE D_DAY < :DATE_F) ")
+                             .arg(far);
     // Up the index a row without number comes first on its day; down it, last:
     // a second look-up per day finds those.
-    const QString days = PeriodDaysSql();
     const QString sql = highest ? days +
             QStringLiteral(
                 "SELECT MAX((SELECT FIRST 1 %3 FROM %1 WHERE %2 = DAYS.D_DAY ORDER BY %2 DESC, %3 DESC)), "

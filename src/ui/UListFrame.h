@@ -230,12 +230,20 @@ public:
     // direction asked, for each day. A list sorted on the numbers reads the
     // period from there instead of from the end of the numbers' index. Empty
     // when the period holds no row, or a row without number (which that bound
-    // would leave out).
+    // would leave out), or when the reading from the end of the index reaches
+    // the period soon anyway: fewer than shortNumberWalk numbers lie between
+    // that end and the first row after the period (before it), both plain
+    // digits. `table` has an index on `numberField` both ways.
     static QString PeriodNumberEnd(fb::Connection& c, const QString& table, const QString& dateField,
                                    const QString& numberField, const QDate& from, const QDate& to, bool highest);
     // Up to this many days a period's bound on the numbers is looked up day by
     // day; a longer period reads as before.
     static constexpr qint64 kDayByDayMax = 400;
+    // A reading along the numbers' index that passes fewer numbers than this
+    // before the period costs less than looking up the period's bound (and
+    // preparing the statement so bounded): PeriodNumberEnd then gives nothing.
+    // Tests lower it to look bounds up among a few documents.
+    static inline qint64 shortNumberWalk = 10000;
     // "WITH RECURSIVE DAYS (D_DAY) ...": each day from :DATE_D to :DATE_F,
     // for a statement that looks up something day by day.
     static QString PeriodDaysSql();

@@ -474,6 +474,11 @@ TEST_F(ListFact, AnotherWorkstationsCommitReReadsTheListOnItsRow) {
 // given a date in the period afterwards (another workstation's commit) all
 // show.
 TEST_F(ListFact, SortedUpOnTheNumbersAPeriodShowsItsRowsHoweverNumbersAndDatesWereGiven) {
+    struct WalkGuard {
+        qint64 saved = TListFrame::shortNumberWalk;
+        ~WalkGuard() { TListFrame::shortNumberWalk = saved; }
+    } walk;
+    TListFrame::shortNumberWalk = 0; // bounds looked up among these few numbers
     const int year = QDate::currentDate().year();
     addInvoice(7, QStringLiteral("000010"), QDate(year, 2, 20), 1, 0, 1, QStringLiteral("MANAGER"));
     addInvoice(8, QStringLiteral("000009"), QDate(year, 2, 1), 1, 0, 1, QStringLiteral("MANAGER"));
@@ -522,9 +527,15 @@ TEST_F(ListFact, SortedUpOnTheNumbersAPeriodShowsItsRowsHoweverNumbersAndDatesWe
 // rows are always those of a plain reading of the period in number order:
 // numbers given out of date order, a document dated into the period
 // afterwards, a document without number. A period holding the newest (or the
-// oldest) documents, a long one, one without documents and the daily numbers
+// oldest) documents, a long one, one without documents, one that the reading
+// from the end of the index reaches after a few numbers and the daily numbers
 // read as before.
 TEST_F(ListFact, SortedOnTheNumbersEitherWayAPeriodListsTheSameRowsFromItsBound) {
+    struct WalkGuard {
+        qint64 saved = TListFrame::shortNumberWalk;
+        ~WalkGuard() { TListFrame::shortNumberWalk = saved; }
+    } walk;
+    TListFrame::shortNumberWalk = 100; // the reading passes either none or hundreds of numbers
     const int y = today().year() - 1;
     addInvoice(11, QStringLiteral("000110"), QDate(y, 2, 10)); // before
     addInvoice(12, QStringLiteral("000150"), QDate(y, 2, 20)); // before, above the period's numbers
@@ -533,6 +544,7 @@ TEST_F(ListFact, SortedOnTheNumbersEitherWayAPeriodListsTheSameRowsFromItsBound)
     addInvoice(15, QStringLiteral("000130"), QDate(y, 3, 31));
     addInvoice(16, QStringLiteral("000140"), QDate(y, 4, 2)); // after, below a number dated before
     addInvoice(17, QStringLiteral("000101"), QDate(y, 4, 5)); // after, below the period's numbers
+    addInvoice(18, QStringLiteral("000900"), QDate(y, 12, 1)); // the highest number
     auto w = open();
     WaitForBackgroundWork();
     auto sortOnNumbers = [&](bool down) {
@@ -569,6 +581,7 @@ TEST_F(ListFact, SortedOnTheNumbersEitherWayAPeriodListsTheSameRowsFromItsBound)
         {QDate(y, 3, 1), QDate(y, 3, 31), false, "NO_FROM"},
         {QDate(y, 2, 11), QDate(y, 3, 31), true, "NO_TO"},
         {QDate(y, 3, 1), QDate(y, 4, 3), true, "NO_TO"},
+        {QDate(y, 4, 1), QDate(y, 4, 30), true, ""}, // the next document holds the highest number
         {QDate(y, 6, 1), QDate(y, 6, 30), true, ""}, // no document
         {QDate(y, 3, 1), today(), true, ""}, // the newest documents
         {QDate(y, 1, 1), QDate(y, 3, 31), false, ""}, // the oldest documents

@@ -404,8 +404,13 @@ TEST_F(DocList, PrintsTheListingAndTheCustomerCardTakeTheCurrentRow) {
 // Sorted on the numbers, a period is read from its highest number down (or
 // from its lowest up): numbers given out of date order, an empty number and a
 // document dated into the period afterwards list as a plain reading of the
-// period lists them.
+// period lists them. Among so few numbers the reading from the end of the
+// index is short: no bound is looked up, for the same rows.
 TEST_F(DocList, APeriodSortedOnTheNumbersListsTheSameRowsFromItsBound) {
+    struct WalkGuard {
+        qint64 saved = TListFrame::shortNumberWalk;
+        ~WalkGuard() { TListFrame::shortNumberWalk = saved; }
+    } walk;
     const int y = today().year() - 1;
     doc(QStringLiteral("FENT_L"), {1, "000010", QDate(y, 2, 10)}); // before
     doc(QStringLiteral("FENT_L"), {2, "000050", QDate(y, 2, 20)}); // before, above the period's numbers
@@ -420,7 +425,17 @@ TEST_F(DocList, APeriodSortedOnTheNumbersListsTheSameRowsFromItsBound) {
     w.ListFilter.DateF = QDate(y, 3, 31);
     auto bounded = [&](const char* fragment) { return w.List->currentSql().contains(QLatin1String(fragment)); };
 
+    // A few numbers from either end of the index to the period: read as before.
     w.ApplyFilter(); // the default order, down the numbers
+    EXPECT_EQ(ids(w), (QStringList{"5", "3", "4"}));
+    EXPECT_FALSE(bounded(":NO_"));
+    w.SortBy(QStringLiteral("NOFACT"));
+    EXPECT_EQ(ids(w), (QStringList{"4", "3", "5"}));
+    EXPECT_FALSE(bounded(":NO_"));
+    w.SortBy(QStringLiteral("NOFACT"));
+
+    TListFrame::shortNumberWalk = 0; // every reading from the end of the index counts as long
+    w.ApplyFilter();
     EXPECT_EQ(ids(w), (QStringList{"5", "3", "4"}));
     EXPECT_TRUE(bounded("NOFACT<=:NO_TO"));
     w.SortBy(QStringLiteral("NOFACT"));
