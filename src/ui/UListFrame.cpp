@@ -505,26 +505,32 @@ QString TListFrame::PeriodDaysSql() {
 
 QString TListFrame::PeriodNumberEnd(fb::Connection& c, const QString& table, const QString& dateField,
                                     const QString& numberField, const QDate& from, const QDate& to, bool highest) {
-    // First how many numbers the reading from the end of the index would pass
-    // (two index entries at each end): the days are looked up only when that
-    // is far. A number that is not plain digits counts as far.
-    const QString value =
-        QStringLiteral("CASE WHEN TRIM(%1) SIMILAR TO '[0-9]{1,18}' THEN CAST(TRIM(%1) AS BIGINT) END")
-            .arg(numberField);
-    const QString passed = highest
-        ? QStringLiteral(
-              "(SELECT FIRST 1 %3 FROM %1 ORDER BY %4 DESC) - (SELECT FIRST 1 %3 FROM %1 WHERE %2 >= CAST(:DATE_F AS "
-              "DATE) + 1 "
-              "ORDER BY %2)")
-        : QStringLiteral(
-              "(SELECT FIRST 1 %3 FROM %1 WHERE %2 >= :DATE_D ORDER BY %2) - (SELECT FIRST 1 %3 FROM %1 ORDER BY %4)");
-    const QString far = QStringLiteral("COALESCE(%1, %2) >= %2")
-                            .arg(passed.arg(table, dateField, value, numberField))
-                            .arg(std::max<qint64>(shortNumberWalk, 0));
-    const QString days = QStringLiteral(
-                             "WITH RECURSIVE DAYS (D_DAY) AS (SELECT CAST(:DATE_D AS DATE) FROM RDB$DATABASE WHERE %1 "
-                             "UNION ALL SELECT D_DAY + 1 FROM DAYS WHERE D_DAY < :DATE_F) ")
-                             .arg(far);
+    // First how many numbers the reading from the end of the index would pass:
+    // from that end to the first row after the period (down) or from the
+    // period's start (up), two index entries. The days are looked up only
+    // when that is far; a number that is not plain digits, or numbers out of
+    // the dates' order, count as far.
+    {
+        fb::Query q(c,
+                    QStringLiteral("SELECT (SELECT FIRST 1 %3 FROM %1 ORDER BY %3%4), (SELECT FIRST 1 %3 FROM %1 "
+                                   "WHERE %2 >= :NEAR_DAY ORDER BY %2) FROM RDB$DATABASE")
+                        .arg(table, dateField, numberField, highest ? QStringLiteral(" DESC") : QString()));
+        q.ParamByName(QStringLiteral("NEAR_DAY")).AsDate(highest ? to.addDays(1) : from);
+        q.Open();
+        auto number = [&](int i) -> std::optional<qint64> {
+            if (q.Eof() || q.FieldByIndex(i).IsNull()) return std::nullopt;
+            const QString text = q.FieldByIndex(i).AsString().trimmed();
+            if (text.isEmpty() || text.size() > 18 || !std::all_of(text.begin(), text.end(), [](QChar ch) {
+                    return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+                }))
+                return std::nullopt;
+            return text.toLongLong();
+        };
+        const std::optional<qint64> end = number(0), near = number(1);
+        const qint64 passed = end && near ? (highest ? *end - *near : *near - *end) : -1;
+        if (passed >= 0 && passed < shortNumberWalk) return QString();
+    }
+    const QString days = PeriodDaysSql();
     // Up the index a row without number comes first on its day; down it, last:
     // a second look-up per day finds those.
     const QString sql = highest ? days +
