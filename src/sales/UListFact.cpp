@@ -377,29 +377,19 @@ std::vector<TListFrame::FilterTerm> TfrmListFact::numberBoundTerms(
     // number on that side of it, whatever the order in which numbers and dates
     // were given.
     const QString sorted = List->sortField();
-    const bool down = sorted.isEmpty() || List->sortDescending();
     if (WC().DocNumberFormat == 1 || (!sorted.isEmpty() && sorted != QLatin1String("NOFACT")) ||
-        (sorted.isEmpty() && !m_orderDown) || m_periodHoldsAll || !DateD.isValid() || !DateF.isValid() ||
-        DateD > DateF || DateD.daysTo(DateF) >= TListFrame::kDayByDayMax)
-        return terms;
-    // A period that holds the oldest documents (up) or the newest (down) is
-    // reached at once from that end.
-    if (down ? (m_nothingAfter || DateF >= SessionToday()) : (m_firstDate.isValid() && DateD <= m_firstDate))
+        (sorted.isEmpty() && !m_orderDown))
         return terms;
     // Only a list held to the period.
     const QString period = periodTerms().front().fragment;
     if (std::none_of(terms.begin(), terms.end(), [&](const TListFrame::FilterTerm& t) { return t.fragment == period; }))
         return terms;
-    // No document in the period, or one without number (which the bound
-    // would leave out): read as before.
-    const QString end = TListFrame::PeriodNumberEnd(DM()->NARDEX, QStringLiteral("FENT"), QStringLiteral("DFACT"),
-                                                    QStringLiteral("NOFACT"), DateD, DateF, down);
-    if (end.isEmpty()) return terms;
+    const std::optional<TListFrame::FilterTerm> bound = TListFrame::PeriodNumberBound(
+        DM()->NARDEX, QStringLiteral("FENT"), DateD, DateF, sorted.isEmpty() || List->sortDescending(), m_firstDate,
+        m_nothingAfter, SessionToday());
+    if (!bound) return terms;
     auto bounded = terms;
-    if (down)
-        bounded.push_back({QStringLiteral("NOFACT<=:NO_TO"), {{QStringLiteral("NO_TO"), end}}});
-    else
-        bounded.push_back({QStringLiteral("NOFACT>=:NO_FROM"), {{QStringLiteral("NO_FROM"), end}}});
+    bounded.push_back(*bound);
     return bounded;
 }
 

@@ -514,23 +514,19 @@ void TfrmDocList::readPeriodSpan() {
 
 void TfrmDocList::readNumberBound() {
     m_numberBound.reset();
-    const QDate from = ListFilter.DateD, to = ListFilter.DateF;
     const QString sorted = List->sortField();
     if (!kNumberBoundTables.contains(m_cfg.headerTable) || WC().DocNumberFormat == 1 ||
-        (!sorted.isEmpty() && sorted != QLatin1String("NOFACT")) || m_periodHoldsAll || !from.isValid() ||
-        !to.isValid() || from > to || from.daysTo(to) >= TListFrame::kDayByDayMax)
+        (!sorted.isEmpty() && sorted != QLatin1String("NOFACT")))
         return;
-    const bool down = sorted.isEmpty() || List->sortDescending();
-    // Read from the end of the index, a period that holds the first (or the
-    // last) documents starts at once.
-    if (down ? (m_nothingAfter || to >= SessionToday()) : (m_firstDate.isValid() && from <= m_firstDate)) return;
-    const QString end = TListFrame::PeriodNumberEnd(DM()->NARDEX, m_cfg.headerTable, QStringLiteral("DFACT"),
-                                                    QStringLiteral("NOFACT"), from, to, down);
-    if (end.isEmpty()) return;
-    if (down)
-        m_numberBound = TListFrame::FilterTerm{QStringLiteral("NOFACT<=:NO_TO"), {{QStringLiteral("NO_TO"), end}}};
-    else
-        m_numberBound = TListFrame::FilterTerm{QStringLiteral("NOFACT>=:NO_FROM"), {{QStringLiteral("NO_FROM"), end}}};
+    m_numberBound = TListFrame::PeriodNumberBound(DM()->NARDEX, m_cfg.headerTable, ListFilter.DateD, ListFilter.DateF,
+                                                  sorted.isEmpty() || List->sortDescending(), m_firstDate,
+                                                  m_nothingAfter, SessionToday());
+}
+
+void TfrmDocList::readNumberBoundAgain() {
+    if (!m_numberBound) return;
+    readNumberBound();
+    List->setFilterTerms(listTerms());
 }
 
 std::vector<TListFrame::FilterTerm> TfrmDocList::listTerms() const {
@@ -700,10 +696,7 @@ void TfrmDocList::btnEditClick() {
     const qint64 id = key.isValid() ? key.toLongLong() : 0;
     if (!OpenDocumentOf(m_cfg.headerTable, this, id)) return;
     // A document given a date in the period may have a number past the bound.
-    if (m_numberBound) {
-        readNumberBound();
-        List->setFilterTerms(listTerms());
-    }
+    readNumberBoundAgain();
     // Something was written: the same statement again, on the same document.
     List->refresh(id > 0 ? QVariant(id) : QVariant());
     // The total keeps the conditions in force (a filter stays applied).
@@ -905,10 +898,7 @@ void TfrmDocList::btnPrintClick() {
 
 void TfrmDocList::EventReread() {
     if (!m_shown || m_closed) return;
-    if (m_numberBound) {
-        readNumberBound();
-        List->setFilterTerms(listTerms());
-    }
+    readNumberBoundAgain();
     List->refresh(List->currentKey());
     if (!m_cfg.runningTotalExpr.isEmpty()) showTotal(m_terms);
 }

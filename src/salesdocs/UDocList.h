@@ -203,6 +203,9 @@ private:
     // the period's highest (or from its lowest) number on, rather than from
     // the end of the numbers' index: readNumberBound looks it up.
     void readNumberBound();
+    // Looked up again where a bound is in force (a document written may have
+    // a number past it), and the list given it.
+    void readNumberBoundAgain();
     // The conditions the list reads: those in force, the bound on the numbers,
     // the party's name typed.
     std::vector<TListFrame::FilterTerm> listTerms() const;

@@ -551,6 +551,20 @@ QString TListFrame::PeriodNumberEnd(fb::Connection& c, const QString& table, con
     return q.FieldByIndex(0).AsString();
 }
 
+std::optional<TListFrame::FilterTerm> TListFrame::PeriodNumberBound(fb::Connection& c, const QString& table,
+                                                                    const QDate& from, const QDate& to, bool down,
+                                                                    const QDate& firstDate, bool nothingAfter,
+                                                                    const QDate& today) {
+    if (!from.isValid() || !to.isValid() || from > to || from.daysTo(to) >= kDayByDayMax) return std::nullopt;
+    // A period that holds the newest documents (down) or the oldest (up) is
+    // reached at once from that end of the index.
+    if (down ? (nothingAfter || to >= today) : (firstDate.isValid() && from <= firstDate)) return std::nullopt;
+    const QString end = PeriodNumberEnd(c, table, QStringLiteral("DFACT"), QStringLiteral("NOFACT"), from, to, down);
+    if (end.isEmpty()) return std::nullopt;
+    if (down) return FilterTerm{QStringLiteral("NOFACT<=:NO_TO"), {{QStringLiteral("NO_TO"), end}}};
+    return FilterTerm{QStringLiteral("NOFACT>=:NO_FROM"), {{QStringLiteral("NO_FROM"), end}}};
+}
+
 QString TListFrame::limitedSortText(const QDate& from, const QDate& to) {
     return QStringLiteral("Tri limité à la période affichée : du %1 au %2").arg(FormatDate(from), FormatDate(to));
 }

@@ -236,6 +236,16 @@ public:
     // digits. `table` has an index on `numberField` both ways.
     static QString PeriodNumberEnd(fb::Connection& c, const QString& table, const QString& dateField,
                                    const QString& numberField, const QDate& from, const QDate& to, bool highest);
+    // The condition that starts a list's reading of a period along the
+    // numbers' index (`down`: down it) at the period's highest (lowest) number,
+    // from PeriodNumberEnd on the DFACT and NOFACT columns of `table`; none
+    // where the reading from the end of the index serves as well: a period
+    // holding the newest documents (nothing dated after it, or it reaches
+    // `today`) read down, or the oldest (`firstDate`, the oldest document's
+    // date) read up, a period of kDayByDayMax days or more, or no end found.
+    static std::optional<FilterTerm> PeriodNumberBound(fb::Connection& c, const QString& table, const QDate& from,
+                                                       const QDate& to, bool down, const QDate& firstDate,
+                                                       bool nothingAfter, const QDate& today);
     // Up to this many days a period's bound on the numbers is looked up day by
     // day; a longer period reads as before.
     static constexpr qint64 kDayByDayMax = 400;
