@@ -424,24 +424,21 @@ TEST_F(DocList, APeriodSortedOnTheNumbersListsTheSameRowsFromItsBound) {
     w.ListFilter.DateD = QDate(y, 3, 1);
     w.ListFilter.DateF = QDate(y, 3, 31);
     auto bounded = [&](const char* fragment) { return w.List->currentSql().contains(QLatin1String(fragment)); };
+    // The filter in the default order (down the numbers), then sorted up them.
+    auto downThenUp = [&](bool expectBound) {
+        w.ApplyFilter();
+        EXPECT_EQ(ids(w), (QStringList{"5", "3", "4"}));
+        EXPECT_EQ(bounded(expectBound ? "NOFACT<=:NO_TO" : ":NO_"), expectBound);
+        w.SortBy(QStringLiteral("NOFACT"));
+        EXPECT_EQ(ids(w), (QStringList{"4", "3", "5"}));
+        EXPECT_EQ(bounded(expectBound ? "NOFACT>=:NO_FROM" : ":NO_"), expectBound);
+        w.SortBy(QStringLiteral("NOFACT"));
+    };
 
     // A few numbers from either end of the index to the period: read as before.
-    w.ApplyFilter(); // the default order, down the numbers
-    EXPECT_EQ(ids(w), (QStringList{"5", "3", "4"}));
-    EXPECT_FALSE(bounded(":NO_"));
-    w.SortBy(QStringLiteral("NOFACT"));
-    EXPECT_EQ(ids(w), (QStringList{"4", "3", "5"}));
-    EXPECT_FALSE(bounded(":NO_"));
-    w.SortBy(QStringLiteral("NOFACT"));
-
+    downThenUp(false);
     TListFrame::shortNumberWalk = 0; // every reading from the end of the index counts as long
-    w.ApplyFilter();
-    EXPECT_EQ(ids(w), (QStringList{"5", "3", "4"}));
-    EXPECT_TRUE(bounded("NOFACT<=:NO_TO"));
-    w.SortBy(QStringLiteral("NOFACT"));
-    EXPECT_EQ(ids(w), (QStringList{"4", "3", "5"}));
-    EXPECT_TRUE(bounded("NOFACT>=:NO_FROM"));
-    w.SortBy(QStringLiteral("NOFACT"));
+    downThenUp(true);
     EXPECT_EQ(ids(w), (QStringList{"5", "3", "4"}));
     EXPECT_TRUE(bounded("NOFACT<=:NO_TO"));
     // A document dated into the period with a number past the bound.
