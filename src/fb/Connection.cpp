@@ -1,6 +1,7 @@
 #include "fb/Connection.h"
 #include "platform/Win1252.h"
 #include "fb/Internal.h"
+#include "fb/Query.h"
 #include <ibase.h>
 #include <algorithm>
 
@@ -23,7 +24,15 @@ Connection::~Connection() {
     try {
         Close();
     } catch (...) {}
+    m_kept.clear();
     notify(HookEvent::Destroyed);
+}
+
+Query& Connection::Kept(const QString& sql) {
+    std::unique_ptr<Query>& q = m_kept[sql];
+    if (!q) q = std::make_unique<Query>(*this, sql);
+    if (q->Active()) q->Close();
+    return *q;
 }
 
 bool Connection::IsOpen() const { return m_att != nullptr; }

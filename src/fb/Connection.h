@@ -3,6 +3,8 @@
 #include <QString>
 #include <QByteArray>
 #include <functional>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 #include "fb/Error.h"
 
@@ -70,6 +72,13 @@ public:
     // Same, returning the statement type (isc_info_sql_stmt_*).
     unsigned ExecuteStatement(const QString& sql);
 
+    // A statement kept prepared on this connection, one per text, for the
+    // small look-ups a window runs at each filter or sort: prepared at its
+    // first use, again after the attachment is opened anew. It is shared: the
+    // caller sets every parameter each time and reads its rows before any
+    // other use of the same text.
+    Query& Kept(const QString& sql);
+
     // Text <-> bytes in the connection character set.
     QByteArray encode(const QString& text) const;
     QString decode(const QByteArray& bytes) const;
@@ -104,6 +113,7 @@ private:
     bool m_readCommittedOnly = false;
     std::vector<std::pair<int, Hook>> m_hooks;
     int m_nextHook = 1;
+    std::unordered_map<QString, std::unique_ptr<Query>> m_kept;
 };
 
 } // namespace fb

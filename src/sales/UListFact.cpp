@@ -287,17 +287,10 @@ std::vector<TListFrame::FilterTerm> TfrmListFact::periodTerms() const {
 }
 
 void TfrmListFact::readPeriodSpan() {
-    // Both ends through the date index, in one statement: the earliest date,
-    // and the first date after the period.
-    fb::Query q(DM()->NARDEX,
-                QStringLiteral("SELECT (SELECT MIN(DFACT) FROM FENT), (SELECT FIRST 1 DFACT FROM FENT "
-                               "WHERE DFACT >= :AFTER_END ORDER BY DFACT) FROM RDB$DATABASE"));
-    q.ParamByName(QStringLiteral("AFTER_END")).AsDate(DateF.isValid() ? DateF.addDays(1) : QDate(9999, 12, 31));
-    q.Open();
-    const QDate first = q.FieldByIndex(0).IsNull() ? QDate() : q.FieldByIndex(0).AsDate();
-    m_firstDate = first;
-    m_nothingAfter = DateF.isValid() && q.FieldByIndex(1).IsNull();
-    m_periodHoldsAll = DateD.isValid() && m_nothingAfter && !(first.isValid() && first < DateD);
+    const TListFrame::PeriodSpan span = TListFrame::ReadPeriodSpan(DM()->NARDEX, QStringLiteral("FENT"), DateD, DateF);
+    m_firstDate = span.firstDate;
+    m_nothingAfter = span.nothingAfter;
+    m_periodHoldsAll = span.holdsAll;
 }
 
 std::vector<TListFrame::FilterTerm> TfrmListFact::filterTerms() const {

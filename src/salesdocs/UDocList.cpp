@@ -477,39 +477,11 @@ std::vector<TListFrame::FilterTerm> TfrmDocList::PeriodTerms() const {
 }
 
 void TfrmDocList::readPeriodSpan() {
-    m_periodHoldsAll = false;
-    m_firstDate = QDate();
-    m_nothingAfter = false;
-    const QDate from = ListFilter.DateD, to = ListFilter.DateF;
-    if (!from.isValid() || !to.isValid() || from > to) return;
-    // One statement, prepared once: the earliest date, and the first date
-    // after the period.
-    auto run = [&] {
-        if (!m_spanQuery)
-            m_spanQuery = std::make_unique<fb::Query>(
-                DM()->NARDEX,
-                QStringLiteral("SELECT (SELECT MIN(DFACT) FROM %1), (SELECT FIRST 1 DFACT FROM %1 "
-                               "WHERE DFACT >= :AFTER_END ORDER BY DFACT) FROM RDB$DATABASE")
-                    .arg(m_cfg.headerTable));
-        fb::Query& q = *m_spanQuery;
-        if (q.Active()) q.Close();
-        q.ParamByName(QStringLiteral("AFTER_END")).AsDate(to.addDays(1));
-        q.Open();
-    };
-    try {
-        run();
-    } catch (const fb::Error&) {
-        // The prepared statement did not survive (the connection was opened
-        // again): prepared anew.
-        m_spanQuery.reset();
-        run();
-    }
-    fb::Query& q = *m_spanQuery;
-    m_periodHoldsAll =
-        !q.Eof() && !q.FieldByIndex(0).IsNull() && q.FieldByIndex(0).AsDate() >= from && q.FieldByIndex(1).IsNull();
-    if (!q.Eof() && !q.FieldByIndex(0).IsNull()) m_firstDate = q.FieldByIndex(0).AsDate();
-    m_nothingAfter = !q.Eof() && q.FieldByIndex(1).IsNull();
-    q.Close();
+    const TListFrame::PeriodSpan span =
+        TListFrame::ReadPeriodSpan(DM()->NARDEX, m_cfg.headerTable, ListFilter.DateD, ListFilter.DateF);
+    m_periodHoldsAll = span.holdsAll;
+    m_firstDate = span.firstDate;
+    m_nothingAfter = span.nothingAfter;
 }
 
 void TfrmDocList::readNumberBound() {

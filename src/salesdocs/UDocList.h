@@ -221,7 +221,6 @@ private:
     bool m_countPending = false;
     // The period holds every document of the header table (readPeriodSpan).
     bool m_periodHoldsAll = false;
-    std::unique_ptr<fb::Query> m_spanQuery; // readPeriodSpan's statement, kept prepared
     QDate m_firstDate; // of the oldest document, as readPeriodSpan found it
     bool m_nothingAfter = false; // readPeriodSpan found no document after the period
     std::optional<TListFrame::FilterTerm> m_numberBound; // readNumberBound's

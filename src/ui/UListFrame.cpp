@@ -497,6 +497,21 @@ bool TListFrame::RowsDatedFrom(fb::Connection& c, const QString& table, const QS
     return !q.Eof();
 }
 
+TListFrame::PeriodSpan TListFrame::ReadPeriodSpan(fb::Connection& c, const QString& table, const QDate& from,
+                                                  const QDate& to) {
+    fb::Query& q = c.Kept(QStringLiteral("SELECT (SELECT MIN(DFACT) FROM %1), (SELECT FIRST 1 DFACT FROM %1 "
+                                         "WHERE DFACT >= :AFTER_END ORDER BY DFACT) FROM RDB$DATABASE")
+                              .arg(table));
+    q.ParamByName(QStringLiteral("AFTER_END")).AsDate(to.isValid() ? to.addDays(1) : QDate(9999, 12, 31));
+    q.Open();
+    PeriodSpan span;
+    if (!q.Eof() && !q.FieldByIndex(0).IsNull()) span.firstDate = q.FieldByIndex(0).AsDate();
+    span.nothingAfter = to.isValid() && !q.Eof() && q.FieldByIndex(1).IsNull();
+    span.holdsAll = from.isValid() && span.nothingAfter && !(span.firstDate.isValid() && span.firstDate < from);
+    q.Close();
+    return span;
+}
+
 QString TListFrame::PeriodDaysSql() {
     return QStringLiteral(
         "WITH RECURSIVE DAYS (D_DAY) AS (SELECT CAST(:DATE_D AS DATE) FROM RDB$DATABASE "
@@ -511,10 +526,10 @@ QString TListFrame::PeriodNumberEnd(fb::Connection& c, const QString& table, con
     // when that is far; a number that is not plain digits, or numbers out of
     // the dates' order, count as far.
     {
-        fb::Query q(c,
-                    QStringLiteral("SELECT (SELECT FIRST 1 %3 FROM %1 ORDER BY %3%4), (SELECT FIRST 1 %3 FROM %1 "
-                                   "WHERE %2 >= :NEAR_DAY ORDER BY %2) FROM RDB$DATABASE")
-                        .arg(table, dateField, numberField, highest ? QStringLiteral(" DESC") : QString()));
+        fb::Query& q =
+            c.Kept(QStringLiteral("SELECT (SELECT FIRST 1 %3 FROM %1 ORDER BY %3%4), (SELECT FIRST 1 %3 FROM %1 "
+                                  "WHERE %2 >= :NEAR_DAY ORDER BY %2) FROM RDB$DATABASE")
+                       .arg(table, dateField, numberField, highest ? QStringLiteral(" DESC") : QString()));
         q.ParamByName(QStringLiteral("NEAR_DAY")).AsDate(highest ? to.addDays(1) : from);
         q.Open();
         auto number = [&](int i) -> std::optional<qint64> {
@@ -527,6 +542,7 @@ QString TListFrame::PeriodNumberEnd(fb::Connection& c, const QString& table, con
             return text.toLongLong();
         };
         const std::optional<qint64> end = number(0), near = number(1);
+        q.Close();
         const qint64 passed = end && near ? (highest ? *end - *near : *near - *end) : -1;
         if (passed >= 0 && passed < shortNumberWalk) return QString();
     }
@@ -543,12 +559,14 @@ QString TListFrame::PeriodNumberEnd(fb::Connection& c, const QString& table, con
                 "SELECT MIN((SELECT FIRST 1 COALESCE(%3, '') FROM %1 WHERE %2 = DAYS.D_DAY "
                 "ORDER BY %2, %3)), NULL FROM DAYS")
                 .arg(table, dateField, numberField);
-    fb::Query q(c, sql);
+    fb::Query& q = c.Kept(sql);
     q.ParamByName(QStringLiteral("DATE_D")).AsDate(from);
     q.ParamByName(QStringLiteral("DATE_F")).AsDate(to);
     q.Open();
-    if (q.Eof() || q.FieldByIndex(0).IsNull() || !q.FieldByIndex(1).IsNull()) return QString();
-    return q.FieldByIndex(0).AsString();
+    const QString end =
+        q.Eof() || q.FieldByIndex(0).IsNull() || !q.FieldByIndex(1).IsNull() ? QString() : q.FieldByIndex(0).AsString();
+    q.Close();
+    return end;
 }
 
 std::optional<TListFrame::FilterTerm> TListFrame::PeriodNumberBound(fb::Connection& c, const QString& table,

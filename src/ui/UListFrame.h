@@ -224,6 +224,16 @@ public:
     // most one entry of the date's index read. A list whose period ends the
     // day before reads its rows differently when nothing is dated later.
     static bool RowsDatedFrom(fb::Connection& c, const QString& table, const QString& dateField, const QDate& day);
+    // A list's period seen through the DFACT index of `table`, in one
+    // statement kept prepared: the oldest document's date (invalid: none),
+    // whether nothing is dated after the period (false without an end), and
+    // whether the period holds every document (false without a start).
+    struct PeriodSpan {
+        QDate firstDate;
+        bool nothingAfter = false;
+        bool holdsAll = false;
+    };
+    static PeriodSpan ReadPeriodSpan(fb::Connection& c, const QString& table, const QDate& from, const QDate& to);
     // The lowest number (`highest`: the highest) of the rows of `table` dated
     // from `from` to `to`: the least of each day's lowest (the greatest of
     // each day's highest), a few pages of an index on (date, number), in the

@@ -381,6 +381,43 @@ TEST_F(Db, ClosedConnectionGivesAnErrorNotACrash) {
     EXPECT_EQ(q.FieldByIndex(0).AsInteger(), 1);
 }
 
+// A kept statement is one per text, shared and left open by nobody: a second
+// use closes the first's rows; it outlives the attachment and comes back
+// prepared on the next one, and goes with its connection.
+TEST_F(Db, AKeptStatementIsOnePerTextAndOutlivesTheAttachment) {
+    exec(QStringLiteral("CREATE TABLE T (ID INTEGER)"));
+    c.Commit();
+    exec(QStringLiteral("INSERT INTO T (ID) VALUES (1)"));
+    exec(QStringLiteral("INSERT INTO T (ID) VALUES (2)"));
+    const QString sql = QStringLiteral("SELECT ID FROM T WHERE ID >= :FROM_ID ORDER BY ID");
+    Query& q = c.Kept(sql);
+    q.ParamByName(QStringLiteral("FROM_ID")).AsInteger(1);
+    q.Open();
+    EXPECT_EQ(q.FieldByIndex(0).AsInteger(), 1);
+    Query& again = c.Kept(sql);
+    EXPECT_EQ(&again, &q);
+    EXPECT_FALSE(q.Active());
+    EXPECT_NE(&c.Kept(QStringLiteral("SELECT ID FROM T")), &q);
+    c.Commit();
+    c.Close();
+    c.Open(db.path(), FbTestDb::user(), FbTestDb::password());
+    Query& reopened = c.Kept(sql);
+    EXPECT_EQ(&reopened, &q);
+    reopened.ParamByName(QStringLiteral("FROM_ID")).AsInteger(2);
+    reopened.Open();
+    ASSERT_FALSE(reopened.Eof());
+    EXPECT_EQ(reopened.FieldByIndex(0).AsInteger(), 2);
+    {
+        fb::Connection other;
+        other.Open(db.path(), FbTestDb::user(), FbTestDb::password());
+        Query& mine = other.Kept(sql);
+        EXPECT_NE(&mine, &q);
+        mine.ParamByName(QStringLiteral("FROM_ID")).AsInteger(1);
+        mine.Open();
+        EXPECT_TRUE(mine.Active());
+    } // its kept statements go with it, rows still open
+}
+
 TEST_F(Db, LockedRowWaitsThenFailsWithAClearMessage) {
     exec(QStringLiteral("CREATE TABLE T (ID INTEGER, N INTEGER)"));
     c.Commit();
