@@ -518,53 +518,35 @@ QString TListFrame::PeriodDaysSql() {
         "UNION ALL SELECT D_DAY + 1 FROM DAYS WHERE D_DAY < :DATE_F) ");
 }
 
-QString TListFrame::PeriodNumberEnd(fb::Connection& c, const QString& table, const QString& dateField,
-                                    const QString& numberField, const QDate& from, const QDate& to, bool highest) {
-    // First how many numbers the reading from the end of the index would pass:
-    // from that end to the first row after the period (down) or from the
-    // period's start (up), two index entries. The days are looked up only
-    // when that is far; a number that is not plain digits, or numbers out of
-    // the dates' order, count as far.
-    {
-        fb::Query& q =
-            c.Kept(QStringLiteral("SELECT (SELECT FIRST 1 %3 FROM %1 ORDER BY %3%4), (SELECT FIRST 1 %3 FROM %1 "
-                                  "WHERE %2 >= :NEAR_DAY ORDER BY %2) FROM RDB$DATABASE")
-                       .arg(table, dateField, numberField, highest ? QStringLiteral(" DESC") : QString()));
-        q.ParamByName(QStringLiteral("NEAR_DAY")).AsDate(highest ? to.addDays(1) : from);
-        q.Open();
-        auto number = [&](int i) -> std::optional<qint64> {
-            if (q.Eof() || q.FieldByIndex(i).IsNull()) return std::nullopt;
-            const QString text = q.FieldByIndex(i).AsString().trimmed();
-            if (text.isEmpty() || text.size() > 18 || !std::all_of(text.begin(), text.end(), [](QChar ch) {
-                    return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
-                }))
-                return std::nullopt;
-            return text.toLongLong();
-        };
-        const std::optional<qint64> end = number(0), near = number(1);
-        q.Close();
-        const qint64 passed = end && near ? (highest ? *end - *near : *near - *end) : -1;
-        if (passed >= 0 && passed < shortNumberWalk) return QString();
-    }
+std::optional<QString> TListFrame::PeriodNumberEnd(fb::Connection& c, const QString& table, const QDate& from,
+                                                   const QDate& to, bool highest, bool unnumbered) {
     const QString days = PeriodDaysSql();
     // Up the index a row without number comes first on its day; down it, last:
-    // a second look-up per day finds those.
+    // a second look-up per day finds those, where the table holds any.
     const QString sql = highest ? days +
             QStringLiteral(
-                "SELECT MAX((SELECT FIRST 1 %3 FROM %1 WHERE %2 = DAYS.D_DAY ORDER BY %2 DESC, %3 DESC)), "
-                "MAX((SELECT FIRST 1 1 FROM %1 WHERE %2 = DAYS.D_DAY AND %3 IS NULL)) FROM DAYS")
-                .arg(table, dateField, numberField)
+                "SELECT MAX((SELECT FIRST 1 NOFACT FROM %1 WHERE DFACT = DAYS.D_DAY "
+                "ORDER BY DFACT DESC, NOFACT DESC)), %2 FROM DAYS")
+                .arg(table,
+                     unnumbered ? QStringLiteral("MAX((SELECT FIRST 1 1 FROM %1 WHERE DFACT = DAYS.D_DAY "
+                                                 "AND NOFACT IS NULL))")
+                                      .arg(table)
+                                : QStringLiteral("NULL"))
                                 : days +
             QStringLiteral(
-                "SELECT MIN((SELECT FIRST 1 COALESCE(%3, '') FROM %1 WHERE %2 = DAYS.D_DAY "
-                "ORDER BY %2, %3)), NULL FROM DAYS")
-                .arg(table, dateField, numberField);
+                "SELECT MIN((SELECT FIRST 1 COALESCE(NOFACT, '') FROM %1 WHERE DFACT = DAYS.D_DAY "
+                "ORDER BY DFACT, NOFACT)), NULL FROM DAYS")
+                .arg(table);
     fb::Query& q = c.Kept(sql);
     q.ParamByName(QStringLiteral("DATE_D")).AsDate(from);
     q.ParamByName(QStringLiteral("DATE_F")).AsDate(to);
     q.Open();
-    const QString end =
-        q.Eof() || q.FieldByIndex(0).IsNull() || !q.FieldByIndex(1).IsNull() ? QString() : q.FieldByIndex(0).AsString();
+    // Up, a row without number reads as an empty one: an empty lowest number
+    // gives no bound.
+    std::optional<QString> end;
+    if (!q.Eof() && !q.FieldByIndex(0).IsNull() && q.FieldByIndex(1).IsNull() &&
+        (highest || !q.FieldByIndex(0).AsString().isEmpty()))
+        end = q.FieldByIndex(0).AsString();
     q.Close();
     return end;
 }
@@ -573,14 +555,47 @@ std::optional<TListFrame::FilterTerm> TListFrame::PeriodNumberBound(fb::Connecti
                                                                     const QDate& from, const QDate& to, bool down,
                                                                     const QDate& firstDate, bool nothingAfter,
                                                                     const QDate& today) {
-    if (!from.isValid() || !to.isValid() || from > to || from.daysTo(to) >= kDayByDayMax) return std::nullopt;
-    // A period that holds the newest documents (down) or the oldest (up) is
-    // reached at once from that end of the index.
-    if (down ? (nothingAfter || to >= today) : (firstDate.isValid() && from <= firstDate)) return std::nullopt;
-    const QString end = PeriodNumberEnd(c, table, QStringLiteral("DFACT"), QStringLiteral("NOFACT"), from, to, down);
-    if (end.isEmpty()) return std::nullopt;
-    if (down) return FilterTerm{QStringLiteral("NOFACT<=:NO_TO"), {{QStringLiteral("NO_TO"), end}}};
-    return FilterTerm{QStringLiteral("NOFACT>=:NO_FROM"), {{QStringLiteral("NO_FROM"), end}}};
+    // From the end of the numbers' index: its first number, the number met at
+    // the period (the first dated after it down, from its start up) and
+    // whether any document lacks a number; a few index entries.
+    fb::Query& q = c.Kept(QStringLiteral("SELECT (SELECT FIRST 1 NOFACT FROM %1 ORDER BY NOFACT%2), "
+                                         "(SELECT FIRST 1 NOFACT FROM %1 WHERE DFACT >= :NEAR_DAY ORDER BY DFACT), "
+                                         "(SELECT FIRST 1 1 FROM %1 WHERE NOFACT IS NULL) FROM RDB$DATABASE")
+                              .arg(table, down ? QStringLiteral(" DESC") : QString()));
+    q.ParamByName(QStringLiteral("NEAR_DAY")).AsDate(down ? (to.isValid() ? to.addDays(1) : QDate()) : from);
+    q.Open();
+    auto number = [&](int i) -> std::optional<qint64> {
+        if (q.Eof() || q.FieldByIndex(i).IsNull()) return std::nullopt;
+        const QString text = q.FieldByIndex(i).AsString().trimmed();
+        if (text.isEmpty() || text.size() > 18 || !std::all_of(text.begin(), text.end(), [](QChar ch) {
+                return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+            }))
+            return std::nullopt;
+        return text.toLongLong();
+    };
+    const bool unnumbered = !q.Eof() && !q.FieldByIndex(2).IsNull();
+    std::optional<QString> indexEnd;
+    if (!q.Eof() && !q.FieldByIndex(0).IsNull() && !unnumbered) indexEnd = q.FieldByIndex(0).AsString();
+    const std::optional<qint64> end = number(0), near = number(1);
+    q.Close();
+    // The period's own end is looked up, day by day, only where the reading
+    // from that end of the index would pass many numbers first: not for a
+    // period holding the newest documents (down) or the oldest (up), a long
+    // one, or one reached after fewer than shortNumberWalk numbers (plain
+    // digits in the dates' order; any other number counts as far).
+    const qint64 passed = end && near ? (down ? *end - *near : *near - *end) : -1;
+    const bool lookUp = from.isValid() && to.isValid() && from <= to && from.daysTo(to) < kDayByDayMax &&
+        !(down ? (nothingAfter || to >= today) : (firstDate.isValid() && from <= firstDate)) &&
+        !(passed >= 0 && passed < shortNumberWalk);
+    std::optional<QString> bound = lookUp ? PeriodNumberEnd(c, table, from, to, down, unnumbered) : std::nullopt;
+    // Otherwise the term stays, from the index's end, which every number
+    // passes: the list's statement keeps one text, prepared once, whatever the
+    // period. A document without number, which the term would leave out,
+    // takes it off.
+    if (!bound) bound = indexEnd;
+    if (!bound) return std::nullopt;
+    if (down) return FilterTerm{QStringLiteral("NOFACT<=:NO_TO"), {{QStringLiteral("NO_TO"), *bound}}};
+    return FilterTerm{QStringLiteral("NOFACT>=:NO_FROM"), {{QStringLiteral("NO_FROM"), *bound}}};
 }
 
 QString TListFrame::limitedSortText(const QDate& from, const QDate& to) {

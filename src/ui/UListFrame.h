@@ -236,33 +236,37 @@ public:
     static PeriodSpan ReadPeriodSpan(fb::Connection& c, const QString& table, const QDate& from, const QDate& to);
     // The lowest number (`highest`: the highest) of the rows of `table` dated
     // from `from` to `to`: the least of each day's lowest (the greatest of
-    // each day's highest), a few pages of an index on (date, number), in the
-    // direction asked, for each day. A list sorted on the numbers reads the
-    // period from there instead of from the end of the numbers' index. Empty
-    // when the period holds no row, or a row without number (which that bound
-    // would leave out), or when the reading from the end of the index reaches
-    // the period soon anyway: fewer than shortNumberWalk numbers lie between
-    // that end and the first row after the period (before it), both plain
-    // digits. `table` has an index on `numberField` both ways.
-    static QString PeriodNumberEnd(fb::Connection& c, const QString& table, const QString& dateField,
-                                   const QString& numberField, const QDate& from, const QDate& to, bool highest);
-    // The condition that starts a list's reading of a period along the
-    // numbers' index (`down`: down it) at the period's highest (lowest) number,
-    // from PeriodNumberEnd on the DFACT and NOFACT columns of `table`; none
-    // where the reading from the end of the index serves as well: a period
-    // holding the newest documents (nothing dated after it, or it reaches
-    // `today`) read down, or the oldest (`firstDate`, the oldest document's
-    // date) read up, a period of kDayByDayMax days or more, or no end found.
+    // each day's highest), a few entries of the (DFACT, NOFACT) index, in the
+    // direction asked, for each day. None when the period holds no row, or a
+    // row without number (which that bound would leave out; up, an empty
+    // number as well; `unnumbered`: the table holds rows without number, to
+    // be looked for). `table` has that index both ways.
+    static std::optional<QString> PeriodNumberEnd(fb::Connection& c, const QString& table, const QDate& from,
+                                                  const QDate& to, bool highest, bool unnumbered);
+    // The condition that starts a list's reading of a period along the NOFACT
+    // index of `table` (`down`: down it): NOFACT<=:NO_TO (NOFACT>=:NO_FROM).
+    // Its value is the period's own highest (lowest) number, from
+    // PeriodNumberEnd, where the reading from the end of the index would pass
+    // many numbers before the period; elsewhere the index's own end, which
+    // every number passes, so that the list's statement keeps its text
+    // whatever the period: for a period holding the newest documents (nothing
+    // dated after it, or it reaches `today`) read down, or the oldest
+    // (`firstDate`, the oldest document's date) read up, a period of
+    // kDayByDayMax days or more, one reached after fewer than shortNumberWalk
+    // numbers, or one without documents. None when the term would leave out
+    // a document without number (one in the period, or anywhere without a
+    // bound of the period's own), or the table is empty. `table` has an index
+    // on NOFACT both ways.
     static std::optional<FilterTerm> PeriodNumberBound(fb::Connection& c, const QString& table, const QDate& from,
                                                        const QDate& to, bool down, const QDate& firstDate,
                                                        bool nothingAfter, const QDate& today);
     // Up to this many days a period's bound on the numbers is looked up day by
-    // day; a longer period reads as before.
+    // day; a longer period is bounded by the index's end.
     static constexpr qint64 kDayByDayMax = 400;
     // A reading along the numbers' index that passes fewer numbers than this
-    // before the period costs less than looking up the period's bound (and
-    // preparing the statement so bounded): PeriodNumberEnd then gives nothing.
-    // Tests lower it to look bounds up among a few documents.
+    // before the period costs less than looking up the period's bound: the
+    // index's end bounds it. Tests lower it to look bounds up among a few
+    // documents.
     static inline qint64 shortNumberWalk = 10000;
     // "WITH RECURSIVE DAYS (D_DAY) ...": each day from :DATE_D to :DATE_F,
     // for a statement that looks up something day by day.

@@ -500,13 +500,22 @@ TEST_F(ListFact, SortedUpOnTheNumbersAPeriodShowsItsRowsHoweverNumbersAndDatesWe
                               {QDate(year, 2, 11), QDate(year, 3, 31), true},
                               {QDate(year, 1, 1), QDate(year, 2, 28), false},
                               {QDate(year, 6, 1), QDate(year, 6, 30), true}};
+    // The reading starts at the period's lowest number, or else at the lowest
+    // of all.
+    auto startsAt = [&] {
+        for (const auto& t : w->List->filter())
+            for (const auto& [name, value] : t.binds)
+                if (name == QLatin1String("NO_FROM")) return value.toString();
+        return QStringLiteral("none");
+    };
+    const QString lowest = sqltest::text(conn(), QStringLiteral("SELECT MIN(NOFACT) FROM FENT"));
     for (const Period& p : periods) {
         SCOPED_TRACE(p.from.toString(Qt::ISODate).toStdString());
         w->DateD = p.from, w->DateF = p.to;
         w->ApplyFilter();
-        EXPECT_EQ(numbers(*w).join(QLatin1Char(' ')), inPeriod(p.from, p.to));
-        EXPECT_EQ(w->List->currentSql().contains(QLatin1String("NO_FROM")),
-                  p.startsAtANumber && !inPeriod(p.from, p.to).isEmpty());
+        const QString listed = inPeriod(p.from, p.to);
+        EXPECT_EQ(numbers(*w).join(QLatin1Char(' ')), listed);
+        EXPECT_EQ(startsAt(), p.startsAtANumber && !listed.isEmpty() ? listed.section(QLatin1Char(' '), 0, 0) : lowest);
     }
     w->DateD = QDate(year, 2, 1), w->DateF = QDate(year, 2, 28);
     w->ApplyFilter();
@@ -518,7 +527,7 @@ TEST_F(ListFact, SortedUpOnTheNumbersAPeriodShowsItsRowsHoweverNumbersAndDatesWe
     })) << numbers(*w).join(QLatin1Char(' ')).toStdString();
     // Down the numbers, the period is read from the top as before.
     w->List->sortBy(QStringLiteral("NOFACT"));
-    EXPECT_FALSE(w->List->currentSql().contains(QLatin1String("NO_FROM")));
+    EXPECT_EQ(startsAt(), QStringLiteral("none"));
     EXPECT_EQ(numbers(*w).join(QLatin1Char(' ')), QStringLiteral("000010 000009 000004 000003 000002"));
 }
 
@@ -565,28 +574,32 @@ TEST_F(ListFact, SortedOnTheNumbersEitherWayAPeriodListsTheSameRowsFromItsBound)
                            "WHERE DFACT BETWEEN '%1' AND '%2' ORDER BY NOFACT%3)")
                 .arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate), down ? QStringLiteral(" DESC") : QString()));
     };
+    // The bound's term as "NAME=value", or empty.
     auto bound = [&] {
-        const QString sql = w->List->currentSql();
-        return sql.contains(QLatin1String(":NO_TO"))  ? QStringLiteral("NO_TO")
-            : sql.contains(QLatin1String(":NO_FROM")) ? QStringLiteral("NO_FROM")
-                                                      : QString();
+        for (const auto& t : w->List->filter())
+            for (const auto& [name, value] : t.binds)
+                if (name.startsWith(QLatin1String("NO_"))) return name + QLatin1Char('=') + value.toString();
+        return QString();
     };
+    const QString highest = sqltest::text(conn(), QStringLiteral("SELECT MAX(NOFACT) FROM FENT"));
+    const QString lowest = sqltest::text(conn(), QStringLiteral("SELECT MIN(NOFACT) FROM FENT"));
     struct Case {
         QDate from, to;
         bool down;
-        const char* bound;
+        const char* bound; // empty: from the index's end
     };
     const Case cases[] = {
-        {QDate(y, 3, 1), QDate(y, 3, 31), true, "NO_TO"},
-        {QDate(y, 3, 1), QDate(y, 3, 31), false, "NO_FROM"},
-        {QDate(y, 2, 11), QDate(y, 3, 31), true, "NO_TO"},
-        {QDate(y, 3, 1), QDate(y, 4, 3), true, "NO_TO"},
+        {QDate(y, 3, 1), QDate(y, 3, 31), true, "NO_TO=000130"},
+        {QDate(y, 3, 1), QDate(y, 3, 31), false, "NO_FROM=000105"},
+        {QDate(y, 2, 11), QDate(y, 3, 31), true, "NO_TO=000150"},
+        {QDate(y, 3, 1), QDate(y, 4, 3), true, "NO_TO=000140"},
         {QDate(y, 4, 1), QDate(y, 4, 30), true, ""}, // the next document holds the highest number
         {QDate(y, 6, 1), QDate(y, 6, 30), true, ""}, // no document
         {QDate(y, 3, 1), today(), true, ""}, // the newest documents
         {QDate(y, 1, 1), QDate(y, 3, 31), false, ""}, // the oldest documents
         {QDate(y - 1, 1, 1), QDate(y, 3, 31), true, ""}, // too long to look up day by day
     };
+    QString statement;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from.toString(Qt::ISODate).toStdString() + " " + c.to.toString(Qt::ISODate).toStdString() +
                      (c.down ? " down" : " up"));
@@ -594,7 +607,13 @@ TEST_F(ListFact, SortedOnTheNumbersEitherWayAPeriodListsTheSameRowsFromItsBound)
         w->DateD = c.from, w->DateF = c.to;
         w->ApplyFilter();
         EXPECT_EQ(ids(), plain(c.from, c.to, c.down));
-        EXPECT_EQ(bound(), QLatin1String(c.bound));
+        const QString indexEnd = c.down ? QStringLiteral("NO_TO=") + highest : QStringLiteral("NO_FROM=") + lowest;
+        EXPECT_EQ(bound(), *c.bound ? QLatin1String(c.bound) : indexEnd);
+        // Down the numbers, the statement is one whatever the period.
+        if (c.down && statement.isEmpty()) statement = w->List->currentSql();
+        if (c.down) {
+            EXPECT_EQ(w->List->currentSql(), statement);
+        }
     }
     // Another workstation dates a document of a higher number into the period.
     sortOnNumbers(true);

@@ -405,7 +405,8 @@ TEST_F(DocList, PrintsTheListingAndTheCustomerCardTakeTheCurrentRow) {
 // from its lowest up): numbers given out of date order, an empty number and a
 // document dated into the period afterwards list as a plain reading of the
 // period lists them. Among so few numbers the reading from the end of the
-// index is short: no bound is looked up, for the same rows.
+// index is short: the bound is the index's own end, for the same rows and
+// the same statement.
 TEST_F(DocList, APeriodSortedOnTheNumbersListsTheSameRowsFromItsBound) {
     struct WalkGuard {
         qint64 saved = TListFrame::shortNumberWalk;
@@ -423,24 +424,37 @@ TEST_F(DocList, APeriodSortedOnTheNumbersListsTheSameRowsFromItsBound) {
     show(w);
     w.ListFilter.DateD = QDate(y, 3, 1);
     w.ListFilter.DateF = QDate(y, 3, 31);
-    auto bounded = [&](const char* fragment) { return w.List->currentSql().contains(QLatin1String(fragment)); };
+    // The bound's term as "NAME=value", or empty.
+    auto bound = [&] {
+        for (const auto& t : w.List->filter())
+            for (const auto& [name, value] : t.binds)
+                if (name.startsWith(QLatin1String("NO_"))) {
+                    EXPECT_TRUE(w.List->currentSql().contains(QStringLiteral("NOFACT") +
+                                                              (name == QLatin1String("NO_TO") ? "<=:" : ">=:") + name));
+                    return name + QLatin1Char('=') + value.toString();
+                }
+        return QString();
+    };
     // The filter in the default order (down the numbers), then sorted up them.
-    auto downThenUp = [&](bool expectBound) {
+    auto downThenUp = [&](const char* down, const char* up) {
         w.ApplyFilter();
         EXPECT_EQ(ids(w), (QStringList{"5", "3", "4"}));
-        EXPECT_EQ(bounded(expectBound ? "NOFACT<=:NO_TO" : ":NO_"), expectBound);
+        EXPECT_EQ(bound(), QLatin1String(down));
+        const QString sql = w.List->currentSql();
         w.SortBy(QStringLiteral("NOFACT"));
         EXPECT_EQ(ids(w), (QStringList{"4", "3", "5"}));
-        EXPECT_EQ(bounded(expectBound ? "NOFACT>=:NO_FROM" : ":NO_"), expectBound);
+        EXPECT_EQ(bound(), QLatin1String(up));
         w.SortBy(QStringLiteral("NOFACT"));
+        EXPECT_EQ(w.List->currentSql(), sql);
     };
 
-    // A few numbers from either end of the index to the period: read as before.
-    downThenUp(false);
+    // A few numbers from either end of the index to the period: bounded by the
+    // index's ends.
+    downThenUp("NO_TO=000050", "NO_FROM=000001");
     TListFrame::shortNumberWalk = 0; // every reading from the end of the index counts as long
-    downThenUp(true);
+    downThenUp("NO_TO=000030", "NO_FROM=000005");
     EXPECT_EQ(ids(w), (QStringList{"5", "3", "4"}));
-    EXPECT_TRUE(bounded("NOFACT<=:NO_TO"));
+    EXPECT_EQ(bound(), QLatin1String("NO_TO=000030"));
     // A document dated into the period with a number past the bound.
     exec(QStringLiteral("UPDATE FENT_L SET DFACT = '%1' WHERE ID_FACT = 6").arg(QDate(y, 3, 20).toString(Qt::ISODate)));
     w.EventReread();
@@ -448,14 +462,14 @@ TEST_F(DocList, APeriodSortedOnTheNumbersListsTheSameRowsFromItsBound) {
     exec(QStringLiteral("UPDATE FENT_L SET DFACT = '%1' WHERE ID_FACT = 7").arg(QDate(y, 3, 21).toString(Qt::ISODate)));
     w.SortBy(QStringLiteral("NOFACT"));
     EXPECT_EQ(ids(w), (QStringList{"7", "4", "3", "5", "6"}));
-    // An empty number comes first up the numbers: read as before.
+    // An empty number comes first up the numbers.
     exec(QStringLiteral("UPDATE FENT_L SET NOFACT = '' WHERE ID_FACT = 3"));
     w.ApplyFilter();
     EXPECT_EQ(ids(w), (QStringList{"3", "7", "4", "5", "6"}));
-    EXPECT_FALSE(bounded("NOFACT>="));
+    EXPECT_EQ(bound(), QLatin1String("NO_FROM="));
     w.SortBy(QStringLiteral("NOFACT"));
     EXPECT_EQ(ids(w), (QStringList{"6", "5", "4", "7", "3"}));
     // Another sort: no bound.
     w.SortBy(QStringLiteral("TOT"));
-    EXPECT_FALSE(bounded(":NO_"));
+    EXPECT_EQ(bound(), QString());
 }
