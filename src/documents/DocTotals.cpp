@@ -141,11 +141,11 @@ DocTotalsValue DocTotals(const TotalsInput& in) {
                 slot = i;
                 break;
             }
+        // Each rate's VAT is taken once, on its whole base, below.
         if (slot >= 0) {
             t.slots[slot].base += base;
-            t.slots[slot].vat = cut2(t.slots[slot].vat + base * l.tva / kHundred);
         } else if (t.slotCount < DocTotalsValue::MaxSlots) {
-            t.slots[t.slotCount++] = VatSlot{l.tva, base, cut2(base * l.tva / kHundred)};
+            t.slots[t.slotCount++] = VatSlot{l.tva, base, Money()};
         } else if (s.everyRate) {
             auto it = std::find_if(t.extraSlots.begin(), t.extraSlots.end(),
                                    [&](const VatSlot& v) { return v.rate == l.tva; });

@@ -627,17 +627,24 @@ void DocumentEditor::reloadChangedLines() {
     noteArticles(r0, n);
     // Outside the range read: the sub-total that sums the changed lines (the
     // first one after them) and the lines of the same articles.
+    // Read in place, without a copy of each row's values.
+    auto isSubTotal = [&](int r) {
+        const QVariant& ctl = m->cell(r, cCtl);
+        if (ctl.typeId() == QMetaType::QString)
+            return QStringView(*static_cast<const QString*>(ctl.constData())).trimmed() == doc::ctlSubTotal;
+        return ctl.toString().trimmed() == doc::ctlSubTotal;
+    };
     QList<int> others;
     bool subTotalSeen = toEnd;
     for (int r = 0; r < m->rowCount(); ++r) {
         if (r >= r0 && r < r0 + n) continue;
         const QVariant& a = m->cell(r, cArt);
-        bool again = a.isValid() && !a.isNull() && articles.contains(a.toLongLong());
-        if (!subTotalSeen && r >= r0 + n && m->cell(r, cCtl).toString().trimmed() == doc::ctlSubTotal) {
+        bool again = !a.isNull() && articles.contains(a.toLongLong());
+        if (!subTotalSeen && r >= r0 + n && isSubTotal(r)) {
             subTotalSeen = true;
             again = true;
         }
-        if (again) others << m->value(r, cNum).toInt();
+        if (again) others << m->cell(r, cNum).toInt();
     }
     // Many lines of one article: reading them all at once costs less.
     if (others.size() > 32) {
@@ -745,7 +752,9 @@ void DocumentEditor::ComputeTotals() {
     in.discountAsAmount = discountAsAmount();
     in.paymentMode = totalsPaymentMode();
     in.stamp = WC().Stamp();
-    in.lines = TotalsLinesOf(Grid->queryModel());
+    UQueryModel* lines = Grid->queryModel();
+    if (!m_totalsLines || m_totalsLines->parent() != lines) m_totalsLines = new TotalsLinesKept(lines);
+    in.lines = m_totalsLines->lines();
     Totals = DocTotals(in);
     TotalToPay = Totals.totalToPay();
     if (Totals.vatOverflow) ErrorBox(kVatOverflowMessage);

@@ -56,6 +56,7 @@
 // (newDocumentProposals).
 #include <QColor>
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -66,6 +67,7 @@
 #include "documents/DocTotals.h"
 #include "documents/HeaderChecks.h"
 #include "documents/PaymentRow.h"
+#include "sales/TotalsLines.h"
 
 class QLabel;
 class QLineEdit;
@@ -477,6 +479,7 @@ private:
     std::unique_ptr<fb::Query> m_qLineRange; // the line statement over a range of numbers
     QString m_lineSortField; // the field of the last title click
     std::unique_ptr<fb::Query> m_qEnt, m_qClient; // prepared once: the header by id, the party
+    QPointer<TotalsLinesKept> m_totalsLines; // the grid's lines as the totals read them
     bool m_shown = false;
     bool m_closing = false;
     bool m_basketAtShow = false;
