@@ -616,7 +616,12 @@ void TfrmDocList::scheduleCount() {
     m_countPending = true;
     m_rows = List->rowCount();
     UpdateCount();
+    if (countWithTotal() && List->model()->canFetchMore(QModelIndex())) return;
     QTimer::singleShot(0, this, [this] { RunAction([this] { FinishCount(); }); });
+}
+
+bool TfrmDocList::countWithTotal() const {
+    return !m_cfg.runningTotalExpr.isEmpty() && !(m_cfg.partyNameTyping && !PartySearchText.isEmpty());
 }
 
 void TfrmDocList::FinishCount() {
@@ -657,8 +662,15 @@ void TfrmDocList::showTotal(const std::vector<TListFrame::FilterTerm>& terms) {
     if (!m_total)
         m_total = std::make_unique<TListTotal>(
             lTotFact, [](const Money& sum) { return QStringLiteral("Total : ") + FormatCurrency(sum).trimmed(); });
+    // The count the first screen left due comes with the sum, over the same
+    // conditions; a list held to a number of rows shows no more than those.
     m_total->show(DM()->NARDEX.Database(), WC().DbUser, WC().DbPassword, m_cfg.runningTotalExpr, m_cfg.headerTable,
-                  terms);
+                  terms, [this](qint64 rows) {
+                      if (!m_countPending || !countWithTotal()) return;
+                      m_countPending = false;
+                      m_rows = m_cfg.rowLimit > 0 ? qMin<qint64>(rows, m_cfg.rowLimit) : rows;
+                      UpdateCount();
+                  });
 }
 
 // ------------------------------------------------------------------ commands

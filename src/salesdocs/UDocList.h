@@ -191,6 +191,10 @@ private:
     qint64 countRows(const std::vector<TListFrame::FilterTerm>& terms, qint64 limit) const;
     int rowsAtLeast(int wanted);
     void scheduleCount();
+    // A list with a running total counts its rows in the total's pass, off
+    // the window's thread (not while a typed supplier name narrows the rows,
+    // which the total leaves aside).
+    bool countWithTotal() const;
     void showTotal(const std::vector<TListFrame::FilterTerm>& terms);
     // "pnlSort": the period a sort without index covers, when it holds many rows.
     void showSortNote();

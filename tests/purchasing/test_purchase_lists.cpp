@@ -94,6 +94,33 @@ TEST_F(PurchaseLists, ThePurchaseListShowsThePeriodWithItsTotalAndCount) {
     EXPECT_EQ(ids(w).first(), QStringLiteral("3"));
 }
 
+// More purchases than the first screen: the count of the conditions comes
+// with the running total, read in the same pass off the window's thread.
+TEST_F(PurchaseLists, BeyondTheFirstScreenTheCountComesWithTheTotal) {
+    exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 250) DO BEGIN "
+                        "INSERT INTO FENT_H (ID_FACT, NOFACT, DFACT, ID_FOUR, MP, AVOIR, MTHT, MTTVA, MT_TH, "
+                        "MTREMISE, MTTMB) VALUES (:I, LPAD(:I, 6, '0'), '%1', IIF(MOD(:I, 5) = 0, 52, 51), "
+                        "MOD(:I, 4), 1, 2, 0, 0, 0, 0); I = I + 1; END END")
+             .arg(salestest::d(monthStart())));
+    TfrmListHa w;
+    show(w);
+    ASSERT_LT(w.List->rowCount(), 250);
+    WaitForBackgroundWork();
+    EXPECT_EQ(w.panel(1)->text(), QStringLiteral("250 Factures"));
+    EXPECT_EQ(w.lTotFact->text(), total("500.00"));
+    auto modal = filterWith([&](TfrmFilterFact* f) { f->MPIndex = 1; });
+    w.btnFilterClick();
+    WaitForBackgroundWork();
+    EXPECT_EQ(w.panel(1)->text(), QStringLiteral("63 Factures"));
+    EXPECT_EQ(w.lTotFact->text(), total("126.00"));
+    // Counted on the window's thread when asked before the total comes.
+    w.mnCancelFilterClick();
+    w.FinishCount();
+    EXPECT_EQ(w.panel(1)->text(), QStringLiteral("250 Factures"));
+    WaitForBackgroundWork();
+    EXPECT_EQ(w.panel(1)->text(), QStringLiteral("250 Factures"));
+}
+
 TEST_F(PurchaseLists, FiltersBindTheirValuesAndTheTotalFollowsThem) {
     example();
     const struct {
