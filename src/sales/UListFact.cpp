@@ -371,7 +371,7 @@ std::vector<TListFrame::FilterTerm> TfrmListFact::numberBoundTerms(
     // were given.
     const QString sorted = List->sortField();
     if (WC().DocNumberFormat == 1 || (!sorted.isEmpty() && sorted != QLatin1String("NOFACT")) ||
-        (sorted.isEmpty() && !m_orderDown))
+        (sorted.isEmpty() && List->defaultOrder() != kOrderDown))
         return terms;
     // Only a list held to the period.
     const QString period = periodTerms().front().fragment;
@@ -527,7 +527,6 @@ void TfrmListFact::openCounted(const std::vector<TListFrame::FilterTerm>& terms)
     if (List->rowLimit() > 0) {
         m_listRows = countRows(terms);
         List->setDefaultOrder(kOrderDown);
-        m_orderDown = true;
     } else {
         const std::optional<qint64> estimate = estimatedPeriodRows();
         const qint64 few =
@@ -538,7 +537,6 @@ void TfrmListFact::openCounted(const std::vector<TListFrame::FilterTerm>& terms)
         else
             m_listRows = few;
         List->setDefaultOrder(m_countWithTotal ? kOrderDown : kOrderSorted);
-        m_orderDown = m_countWithTotal;
     }
     openWith(terms);
 }

@@ -140,7 +140,6 @@ private:
     bool m_periodHoldsAll = false;
     QDate m_firstDate; // of the oldest document, as readPeriodSpan found it
     bool m_nothingAfter = false; // no document dated after the period, as readPeriodSpan found it
-    bool m_orderDown = true; // with no column sorted, the rows come down the numbers' index
     std::optional<std::optional<double>> m_docsPerDay; // read once: none without statistics
     bool m_printFromButton = false;
     std::vector<TListFrame::FilterTerm> m_terms; // the conditions before a sort narrowed them

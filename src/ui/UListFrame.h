@@ -274,6 +274,7 @@ public:
     // The order while no column is sorted (Config::orderBy), from the next
     // reading on.
     void setDefaultOrder(const QString& order) { m_config.orderBy = order; }
+    const QString& defaultOrder() const { return m_config.orderBy; }
     // The SQL text the list runs now (parameters unbound), for tests.
     QString currentSql() const;
     // Escapes a text for a LIKE pattern with ESCAPE '\\': \ % and _ lose their meaning.
