@@ -4,9 +4,7 @@
 
 namespace {
 
-struct Columns {
-    int qte, pu, rem, tva, th;
-};
+using Columns = TotalsLinesKept::Columns;
 
 Columns columnsOf(const UQueryModel& m) {
     return {m.fieldIndex(QStringLiteral("QTE")), m.fieldIndex(QStringLiteral("P_UNIT")),
@@ -14,23 +12,7 @@ Columns columnsOf(const UQueryModel& m) {
             m.fieldIndex(QStringLiteral("TX_HUILE"))};
 }
 
-TotalsLine lineAt(const UQueryModel& m, int r, const Columns& c) {
-    return TotalsLine{m.cell(r, c.qte).value<Money>(), m.cell(r, c.pu).value<Money>(), m.cell(r, c.rem).value<Money>(),
-                      m.cell(r, c.tva).value<Money>(), m.cell(r, c.th).value<Money>()};
-}
-
 } // namespace
-
-std::vector<TotalsLine> TotalsLinesOf(UQueryModel* m) {
-    std::vector<TotalsLine> lines;
-    if (!m || !m->isOpen()) return lines;
-    m->fetchAll();
-    const Columns c = columnsOf(*m);
-    const int n = m->rowCount();
-    lines.reserve(n);
-    for (int r = 0; r < n; ++r) lines.push_back(lineAt(*m, r, c));
-    return lines;
-}
 
 TotalsLinesKept::TotalsLinesKept(UQueryModel* model) : QObject(model), m_model(model) {
     connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& tl, const QModelIndex& br) {
@@ -59,7 +41,10 @@ TotalsLinesKept::TotalsLinesKept(UQueryModel* model) : QObject(model), m_model(m
 }
 
 TotalsLine TotalsLinesKept::row(int r) const {
-    return lineAt(*m_model, r, Columns{m_cQte, m_cPu, m_cRem, m_cTva, m_cTh});
+    const UQueryModel& m = *m_model;
+    const Columns& c = m_columns;
+    return TotalsLine{m.cell(r, c.qte).value<Money>(), m.cell(r, c.pu).value<Money>(), m.cell(r, c.rem).value<Money>(),
+                      m.cell(r, c.tva).value<Money>(), m.cell(r, c.th).value<Money>()};
 }
 
 const std::vector<TotalsLine>& TotalsLinesKept::lines() {
@@ -68,12 +53,14 @@ const std::vector<TotalsLine>& TotalsLinesKept::lines() {
         m_valid = false;
         return m_lines;
     }
-    if (m_valid) m_model->fetchAll(); // rows still to come are added as they arrive
+    // Rows still to come are added as they arrive (while the lines are kept).
+    m_model->fetchAll();
     // A count that differs means a change the model did not tell: read anew.
     if (!m_valid || int(m_lines.size()) != m_model->rowCount()) {
-        const Columns c = columnsOf(*m_model);
-        m_cQte = c.qte, m_cPu = c.pu, m_cRem = c.rem, m_cTva = c.tva, m_cTh = c.th;
-        m_lines = TotalsLinesOf(m_model);
+        m_columns = columnsOf(*m_model);
+        m_lines.clear();
+        m_lines.reserve(size_t(m_model->rowCount()));
+        for (int r = 0; r < m_model->rowCount(); ++r) m_lines.push_back(row(r));
         m_valid = true;
     }
     return m_lines;

@@ -6,19 +6,21 @@
 
 class UQueryModel;
 
-// Every row of `lines` (all fetched first) with its QTE, P_UNIT, REMISE, TVA
-// and TX_HUILE; none when the model is not open.
-std::vector<TotalsLine> TotalsLinesOf(UQueryModel* lines);
-
-// The same lines kept beside the grid's model, so that the totals after a
-// line change read that line alone: rows changed, added or removed are read
-// again as the model tells of them; a new reading, a reset or a move reads
-// them all at the next use.
+// Every row of a line grid's model with its QTE, P_UNIT, REMISE, TVA and
+// TX_HUILE, kept beside the model, so that the totals after a line change
+// read that line alone: rows changed, added or removed are read again as the
+// model tells of them; a new reading, a reset or a move reads them all at the
+// next use.
 class TotalsLinesKept : public QObject {
 public:
     explicit TotalsLinesKept(UQueryModel* model);
-    // TotalsLinesOf(model), from what is kept.
+    // Every row (all fetched first); none when the model is not open.
     const std::vector<TotalsLine>& lines();
+
+    // The model's columns the totals read.
+    struct Columns {
+        int qte = -1, pu = -1, rem = -1, tva = -1, th = -1;
+    };
 
 private:
     TotalsLine row(int r) const;
@@ -27,5 +29,5 @@ private:
     UQueryModel* m_model;
     std::vector<TotalsLine> m_lines;
     bool m_valid = false;
-    int m_cQte = -1, m_cPu = -1, m_cRem = -1, m_cTva = -1, m_cTh = -1;
+    Columns m_columns; // as read when the lines were last read whole
 };
