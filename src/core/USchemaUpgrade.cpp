@@ -302,7 +302,7 @@ const KeyIndex kKeyIndexes[] = {
 // The schema version of this program: raise it with every change of the
 // creation script or of the upgrade's steps, so that dossiers recording an
 // older one are upgraded at their next opening.
-constexpr int kSchemaVersion = 11;
+constexpr int kSchemaVersion = 12;
 
 } // namespace
 
@@ -1338,6 +1338,19 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     u.commit();
 
     u.addKeyIndexes();
+
+    // The documents whose lines hold tax-inclusive prices (the counter's
+    // sales) are told by their header, no longer by their customer's name.
+    // Earlier dossiers: the sales of the counter customer, except those whose
+    // stored totals show pre-tax lines (an invoice typed for that customer in
+    // the invoice editor keeps its gross line amounts as its HT, where a
+    // counter sale's HT is that gross less its VAT).
+    u.addColumn(QStringLiteral("FENT"), QStringLiteral("PRIX_TTC SMALLINT DEFAULT 0"),
+                QStringLiteral("IIF(ID_CLIENT IN (SELECT ID_CLIENT FROM FCL WHERE NOM = 'VENTE AU COMPTOIR') AND "
+                               "NOT (COALESCE(MTTVA, 0) <> 0 AND COALESCE(MTHT, 0) = "
+                               "(SELECT COALESCE(SUM(TRUNC(L.QTE * L.P_UNIT, 2)), 0) FROM FDET L "
+                               "WHERE L.ID_FACT = FENT.ID_FACT)), 1, 0)"));
+    u.commit();
 
     // Last: the version that tells the next opening there is nothing to do.
     u.recordVersion();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include "documents/SalesLine.h"
 
 const QString kVatOverflowMessage = QStringLiteral(
     "Le Nombre de taux de TVA dépasse le maximum de 5 !\rLe Montant de la TVA ne devrait pas être correct. ");
@@ -31,9 +32,10 @@ LineShare LineShareOf(const TotalsStrategy& s, Money q, Money u, Money remise) {
     }
     // the net unit price: cut first, then times the quantity
     Money n = s.cutPriceForVatBase && !s.pricesIncludeTax ? cut2(u) : u;
-    if (s.lineDiscounts && !remise.isZero()) n = cut2(u * (Money(1) - remise / kHundred));
+    if (s.lineDiscounts && !remise.isZero()) n = SalesLineAmount(Money(1), u, remise);
     share.ht = cut2(u * q);
-    share.vatBase = cut2(q * n);
+    // The sales lines' one rule when the net price is a price in cents.
+    share.vatBase = n == cut2(n) ? SalesLineAmount(q, n) : cut2(q * n);
     if (s.pricesIncludeTax)
         share.discount = share.ht - share.vatBase;
     else if (s.lineDiscounts)
@@ -107,7 +109,7 @@ DocTotalsValue TaxInclusiveTotals(const TotalsInput& in) {
     auto settle = [&](VatSlot& v) {
         const Money d = cut2(v.base * percent / kHundred);
         t.discount += d;
-        v.vat = cut2((v.base - d) * v.rate / (kHundred + v.rate));
+        v.vat = VatOfBase(LinePrices::TaxInclusive, v.base - d, v.rate);
         t.amountTVA += v.vat;
     };
     for (int i = 0; i < t.slotCount; ++i) settle(t.slots[i]);
@@ -164,13 +166,13 @@ DocTotalsValue DocTotals(const TotalsInput& in) {
         VatSlot& v = t.slots[i];
         const Money d = cut2(v.base * percent / kHundred);
         t.discount += d;
-        v.vat = cut2((v.base - d) * v.rate / kHundred);
+        v.vat = VatOfBase(LinePrices::PreTax, v.base - d, v.rate);
         t.amountTVA += v.vat;
     }
     for (VatSlot& v : t.extraSlots) {
         const Money d = cut2(v.base * percent / kHundred);
         t.discount += d;
-        v.vat = cut2((v.base - d) * v.rate / kHundred);
+        v.vat = VatOfBase(LinePrices::PreTax, v.base - d, v.rate);
         t.amountTVA += v.vat;
     }
     if (s.documentDiscount && in.discountAsAmount) t.discount += in.discount;

@@ -1,0 +1,72 @@
+#pragma once
+// A sales line's amounts, whatever the document that holds it: the one rule
+// that the editors, the tickets, the papers, the listings, the analyses, the
+// exports, the costing and the statements read.
+//
+// Most sales documents keep pre-tax unit prices on their lines. A counter sale
+// keeps the label's tax-inclusive price (its header's PRIX_TTC is 1, set when
+// the counter creates it; an invoice typed for the counter customer in the
+// invoice editor keeps 0), and so do the till tickets (FDET_CS). The line's
+// amount is the same product on both sides: the unit price after the line's
+// discount, cut to the cent, times the quantity, cut to the cent; it is the
+// pre-tax amount of a pre-tax line and the tax-inclusive amount of a
+// tax-inclusive one. The VAT of an amount is cut to the cent from its exact
+// value: amount x rate / 100 on pre-tax prices, amount x rate / (100 + rate)
+// on tax-inclusive ones. A document's VAT by rate is that VAT taken once on the
+// rate's summed amounts (VatOfBase); a line's own VAT is the same rule on its
+// amount alone.
+#include <QString>
+#include "platform/Money.h"
+
+enum class LinePrices { PreTax, TaxInclusive };
+
+struct SalesLineAmounts {
+    Money amount; // after the line's discount, as the line prints
+    Money ht; // pre-tax
+    Money tva; // the VAT in it (pre-tax lines: on top of it)
+    Money ttc; // tax-inclusive
+};
+
+// The amount of a line: cut2(QTE x cut2(P_UNIT x (100 - REMISE) / 100)).
+Money SalesLineAmount(Money qte, Money pUnit, Money remise = Money());
+
+// The VAT of an amount (a line's, or a rate's summed base) at a rate.
+Money VatOfBase(LinePrices prices, Money base, Money rate);
+
+// The pre-tax amount, VAT and tax-inclusive amount of a base at a rate.
+SalesLineAmounts AmountsOfBase(LinePrices prices, Money base, Money rate);
+
+// A line's amounts.
+SalesLineAmounts SalesLineOf(LinePrices prices, Money qte, Money pUnit, Money remise, Money rate);
+
+// The same rule as SQL text that listings embed in their statements. `l` is the
+// alias of the line table (FDET, FDET_CS; the columns QTE, P_UNIT, REMISE and
+// TVA, a missing REMISE passed as `withoutDiscount`), `h` the alias of its
+// header (FENT, whose PRIX_TTC tells the prices). The expressions are exact
+// NUMERIC(18, 2) values, cut as the C++ rule cuts.
+namespace sales_line_sql {
+
+// "COALESCE(h.PRIX_TTC, 0) = 1": the document holds tax-inclusive prices.
+QString TaxInclusive(const QString& h);
+// The line's amount after its discount.
+QString Amount(const QString& l, bool withDiscount = true);
+// The VAT of an SQL amount at an SQL rate, under a condition telling
+// tax-inclusive prices (an SQL boolean text: TaxInclusive(h), "TRUE" for the
+// tickets, "FALSE" for pre-tax lines).
+QString VatOf(const QString& amount, const QString& rate, const QString& taxInclusive);
+// The pre-tax amount and tax-inclusive amount of an SQL amount likewise.
+QString HtOf(const QString& amount, const QString& rate, const QString& taxInclusive);
+QString TtcOf(const QString& amount, const QString& rate, const QString& taxInclusive);
+
+// A sales-invoice line (l) of its header (h).
+QString Ht(const QString& l, const QString& h);
+QString Tva(const QString& l, const QString& h);
+QString Ttc(const QString& l, const QString& h);
+
+// A till-ticket line: tax-inclusive, no discount column, at the rate given
+// (the line's own TVA, or its article's where the line has none).
+QString TicketHt(const QString& l, const QString& rate);
+QString TicketTva(const QString& l, const QString& rate);
+QString TicketTtc(const QString& l);
+
+} // namespace sales_line_sql
