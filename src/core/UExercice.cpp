@@ -55,6 +55,7 @@ TfrmChangeYear::TfrmChangeYear(QWidget* parent) : QDialog(parent) {
 
     auto* layout = new QVBoxLayout(this);
     auto* hint = new QLabel(QStringLiteral("Cliquer sur les flèches pour changer l'exercice"), this);
+    hint->setToolTip(QStringLiteral("Au clavier : flèches ou + et -, puis Entrée"));
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignCenter);
     layout->addWidget(hint);
@@ -88,6 +89,14 @@ TfrmChangeYear::TfrmChangeYear(QWidget* parent) : QDialog(parent) {
     layout->addWidget(StatusBar);
     setFixedSize(236, 274);
 
+    // The keyboard drives the year whatever holds the focus: the arrow
+    // buttons take none, the OK and Annuler buttons pass the year's keys on.
+    UpDown1->btnDown->setFocusPolicy(Qt::NoFocus);
+    UpDown1->btnUp->setFocusPolicy(Qt::NoFocus);
+    btnOk->installEventFilter(this);
+    btnCancel->installEventFilter(this);
+    btnOk->setFocus();
+
     connect(UpDown1, &TUpDown::Changed, this, &TfrmChangeYear::ShowYear);
     connect(btnOk, &QPushButton::clicked, this, &TfrmChangeYear::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -109,17 +118,30 @@ void TfrmChangeYear::ShowYear() {
     lYear->setStyleSheet(silver ? QStringLiteral("color: #C0C0C0;") : QStringLiteral("color: black;"));
 }
 
-void TfrmChangeYear::keyPressEvent(QKeyEvent* e) {
+bool TfrmChangeYear::yearKey(QKeyEvent* e) {
     switch (e->key()) {
     case Qt::Key_Left:
-    case Qt::Key_Down: UpDown1->SetPosition(UpDown1->Position() - 1); return;
+    case Qt::Key_Down:
+    case Qt::Key_Minus: UpDown1->SetPosition(UpDown1->Position() - 1); return true;
     case Qt::Key_Up:
-    case Qt::Key_Right: UpDown1->SetPosition(UpDown1->Position() + 1); return;
-    default: QDialog::keyPressEvent(e); // Esc cancels
+    case Qt::Key_Right:
+    case Qt::Key_Plus: UpDown1->SetPosition(UpDown1->Position() + 1); return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Enter confirms, even from Annuler: Esc is the key that cancels.
+        btnOkClick();
+        return true;
+    default: return false;
     }
 }
 
+void TfrmChangeYear::keyPressEvent(QKeyEvent* e) {
+    if (!yearKey(e)) QDialog::keyPressEvent(e); // Esc cancels
+}
+
 bool TfrmChangeYear::eventFilter(QObject* watched, QEvent* e) {
+    if ((watched == btnOk || watched == btnCancel) && e->type() == QEvent::KeyPress)
+        return yearKey(static_cast<QKeyEvent*>(e));
     if (watched == lYear && e->type() == QEvent::MouseButtonPress) {
         auto* me = static_cast<QMouseEvent*>(e);
         if (me->button() == Qt::LeftButton)
@@ -152,7 +174,7 @@ void TfrmChangeYear::ChangeYear() {
     if (!existed && QDate::currentDate().month() == 1 && !ConfirmDatabaseCreation(file, wc.DossierCode, year)) return;
     if (!existed && QDate::currentDate().month() != 1) {
         const int answer =
-            MsgBox(QStringLiteral("Vous êtes sur le point d'initialiser un nouvel exercie !\r\r"
+            MsgBox(QStringLiteral("Vous êtes sur le point d'initialiser un nouvel exercice !\r\r"
                                   "Cette opération devrait se faire début janvier. Si vous le faites maintenant, vous "
                                   "aurez des problèmes de manque d'informations dans l'exercice prochain.\r\r"
                                   "Voulez-vous continuer, malgré tout ?"),

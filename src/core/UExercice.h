@@ -55,6 +55,9 @@ protected:
 
 private:
     void ChangeYear();
+    // The dialog's keys, whichever of its widgets holds the focus: the arrows,
+    // + and - move the year, Enter confirms. False for any other key.
+    bool yearKey(QKeyEvent* e);
 };
 
 // "Changer &Exercice" (F8): the dialog, then, when the year changed, the login

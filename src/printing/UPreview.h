@@ -109,7 +109,7 @@ private:
     bool m_closing = false;
 };
 
-// Step 3 of the hand-over: generates the report in a preview shown through
+// The hand-over's last move, once the layout is set up: generates the report in a preview shown through
 // ShowModal; returns when the preview closes.
 int PreviewReport(report::Report& report, QWidget* owner = nullptr);
 

@@ -1,4 +1,5 @@
 // The financial-year change, on real embedded year databases of one dossier.
+#include <QApplication>
 #include <QLabel>
 #include <QStatusBar>
 #include <QPushButton>
@@ -11,7 +12,7 @@ using namespace admtest;
 namespace {
 
 const QString kJanuaryWarning = QStringLiteral(
-    "Vous êtes sur le point d'initialiser un nouvel exercie !\r\r"
+    "Vous êtes sur le point d'initialiser un nouvel exercice !\r\r"
     "Cette opération devrait se faire début janvier. Si vous le faites maintenant, vous aurez des problèmes "
     "de manque d'informations dans l'exercice prochain.\r\rVoulez-vous continuer, malgré tout ?");
 
@@ -249,5 +250,36 @@ TEST_F(YearChange, TheArrowsStopAt2000AndAtNextYear) {
     QTest::keyClick(&f, Qt::Key_Right);
     EXPECT_EQ(f.lYear->text(), QString::number(year + 1));
     QTest::keyClick(&f, Qt::Key_Escape);
+    EXPECT_EQ(WC().ExerciseYear, year);
+}
+
+TEST_F(YearChange, TheKeyboardDrivesTheYearWhicheverButtonHoldsTheFocus) {
+    TfrmChangeYear f;
+    f.show();
+    QApplication::setActiveWindow(&f);
+    // Keys go where the focus is, as a user's do.
+    auto press = [&](int key) {
+        QWidget* target = f.focusWidget() ? f.focusWidget() : &f;
+        QTest::keyClick(target, Qt::Key(key));
+    };
+    EXPECT_EQ(f.focusWidget(), f.btnOk);
+    press(Qt::Key_Up);
+    EXPECT_EQ(f.UpDown1->Position(), year + 1);
+    press(Qt::Key_Minus);
+    press(Qt::Key_Minus);
+    EXPECT_EQ(f.UpDown1->Position(), year - 1);
+    press(Qt::Key_Plus);
+    EXPECT_EQ(f.UpDown1->Position(), year);
+    // From Annuler as well, and the arrows never move the focus away.
+    f.btnCancel->setFocus();
+    press(Qt::Key_Down);
+    EXPECT_EQ(f.UpDown1->Position(), year - 1);
+    EXPECT_EQ(f.focusWidget(), f.btnCancel);
+    press(Qt::Key_Right);
+    EXPECT_EQ(f.UpDown1->Position(), year);
+    // Enter confirms the year shown (the session's own: it reopens it).
+    MsgBoxScript box;
+    press(Qt::Key_Return);
+    EXPECT_EQ(f.result(), QDialog::Accepted);
     EXPECT_EQ(WC().ExerciseYear, year);
 }
