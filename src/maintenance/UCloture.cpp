@@ -1,5 +1,6 @@
 #include "maintenance/UCloture.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -8,10 +9,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QPointer>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/UDM.h"
+#include "core/UExercice.h"
 #include "core/UInfos.h"
 #include "core/USchemaUpgrade.h"
 #include "core/UStartup.h"
@@ -121,6 +125,19 @@ void TfrmCloture::showEvent(QShowEvent* e) {
     }
 }
 
+void TfrmCloture::offerNextYear(const QString& notReady, int year) {
+    const QString next = QString::number(year + 1);
+    const QString text = notReady + QStringLiteral("\r\rPour le créer : menu « Changer d'exercice » (F8), choisir ") +
+        next + QStringLiteral(" avec les flèches et valider par Entrée ; revenir ensuite sur l'exercice ") +
+        QString::number(year) + QStringLiteral(" (F8) pour clôturer.\r\rOuvrir « Changer d'exercice » maintenant ?");
+    if (MsgBox(text, mtInformation, mbYesNo) != mrYes) return;
+    // This window closes first (it may be opening still), then the year
+    // dialog opens over the main window.
+    QPointer<QWidget> owner = parentWidget();
+    QTimer::singleShot(0, this, [this] { reject(); });
+    QTimer::singleShot(0, qApp, [owner] { ChangeYearMenuClick(owner); });
+}
+
 void TfrmCloture::FormShow() {
     m_shown = true;
     const int year = closedYear();
@@ -131,7 +148,7 @@ void TfrmCloture::FormShow() {
         QStringLiteral("Impossible de clôturer l'exercice :") + QString::number(year);
     const bool local = wc.ServerAddress.trimmed().isEmpty();
     if (local && !QFileInfo::exists(NextYearName)) {
-        InfoBox(notReady);
+        offerNextYear(notReady, year);
         return;
     }
     try {
@@ -145,7 +162,7 @@ void TfrmCloture::FormShow() {
         // A year whose build was cut off is no year to carry anything into.
         if (!YearDatabaseComplete(NwNardex)) {
             NwNardex.Close();
-            InfoBox(notReady);
+            offerNextYear(notReady, year);
             return;
         }
         // The next year gets the program's schema before anything is written.

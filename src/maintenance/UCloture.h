@@ -67,6 +67,9 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // The next year is missing or unfinished: says how to create it and offers
+    // to open the year dialog.
+    void offerNextYear(const QString& notReady, int year);
     // Confirms, checks the right, runs the step with its progress window and
     // says how it ended.
     void runStep(const QString& question, const QString& progressText, const QString& doneText,
