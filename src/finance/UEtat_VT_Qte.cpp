@@ -117,6 +117,12 @@ bool TfrmEtat_VT_Qte::Display() {
     if (!qMin) return false;
     const std::optional<Money> qMax = CheckedNumber(edQteMax);
     if (!qMax) return false;
+    if (*qMax < *qMin) {
+        InfoBox(QStringLiteral("La quantité max est inférieure à la quantité min !"));
+        edQteMax->setFocus();
+        edQteMax->selectAll();
+        return false;
+    }
     BusyCursor busy;
     btnOk->setEnabled(false);
     btnPrint->setEnabled(false);
@@ -160,6 +166,9 @@ bool TfrmEtat_VT_Qte::Display() {
     m_model->setTitle(QStringLiteral("QTE"), QStringLiteral("Qtés vendues"));
     if (auto* l = StatusBar1->findChild<QLabel*>(QStringLiteral("pnl4")))
         l->setText(QString::number(m_model->rowCount()) + QStringLiteral(" Enreg."));
+    if (m_model->rowCount() == 0)
+        InfoBox(QStringLiteral("Aucune ligne de vente de la période n'a une quantité comprise entre ") +
+                edQteMin->text().trimmed() + QStringLiteral(" et ") + edQteMax->text().trimmed() + QStringLiteral("."));
     return true;
 }
 

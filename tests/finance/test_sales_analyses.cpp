@@ -424,9 +424,29 @@ TEST_F(SalesAnalysisWindows, LinesByQuantityWithSignedBoundsAndFamily) {
         EXPECT_EQ(w.edQteMax->text(), QString::fromLatin1(c.min));
         if (*c.max) w.edQteMax->setText(QString::fromLatin1(c.max));
         w.cmbFam->setCurrentIndex(w.cmbFam->findData(c.fam));
+        MsgBoxScript boxes;
         ASSERT_TRUE(w.Display());
         EXPECT_EQ(w.RowCount(), c.rows);
         EXPECT_TRUE(w.btnPrint->isEnabled());
+        EXPECT_TRUE(boxes.texts().isEmpty());
+    }
+    // Criteria that select nothing say so; bounds the wrong way round are refused.
+    {
+        MsgBoxScript boxes;
+        w.edQteMin->setText(QStringLiteral("7"));
+        w.cmbFam->setCurrentIndex(w.cmbFam->findData(-1));
+        ASSERT_TRUE(w.Display());
+        EXPECT_EQ(w.RowCount(), 0);
+        EXPECT_EQ(
+            boxes.texts(),
+            QStringList{QStringLiteral("Aucune ligne de vente de la période n'a une quantité comprise entre 7 et 7.")});
+    }
+    {
+        MsgBoxScript boxes;
+        w.edQteMin->setText(QStringLiteral("8"));
+        w.edQteMax->setText(QStringLiteral("2"));
+        EXPECT_FALSE(w.Display());
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("La quantité max est inférieure à la quantité min !")});
     }
 }
 
