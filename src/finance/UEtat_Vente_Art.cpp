@@ -37,6 +37,7 @@
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
 #include "ui/UQueryModel.h"
+#include "core/KeptPeriod.h"
 
 namespace {
 
@@ -178,10 +179,11 @@ TfrmEtat_Vente_Art::TfrmEtat_Vente_Art(QWidget* parent) : QDialog(parent) {
         e->setObjectName(QLatin1String(name));
         return e;
     };
-    edDateD = edit(
-        "edDateD",
-        ini.ReadString(kEva, QStringLiteral("DATE_D"), QStringLiteral("01/01/") + QString::number(WC().ExerciseYear)));
-    edDateF = edit("edDateF", ini.ReadString(kEva, QStringLiteral("DATE_F"), today));
+    const KeptPeriodTexts period = KeptPeriodInYear(
+        ini.ReadString(kEva, QStringLiteral("DATE_D"), QStringLiteral("01/01/") + QString::number(WC().ExerciseYear)),
+        ini.ReadString(kEva, QStringLiteral("DATE_F"), today), WC().ExerciseYear, DM()->ServerDateTime().date());
+    edDateD = edit("edDateD", period.from);
+    edDateF = edit("edDateF", period.to);
     edTimeD = edit("edTimeD", ini.ReadString(kEva, QStringLiteral("TIME_D"), QStringLiteral("08:00")));
     edTimeF = edit("edTimeF", ini.ReadString(kEva, QStringLiteral("TIME_F"), QStringLiteral("23:59")));
     for (QLineEdit* t : {edTimeD, edTimeF}) t->setInputMask(QStringLiteral("99:99"));

@@ -29,6 +29,7 @@
 #include "ui/UFormHelpers.h"
 #include "ui/UListFrame.h"
 #include "ui/UMsgBox.h"
+#include "core/KeptPeriod.h"
 
 const StatementWindowSide& CustomerStatementWindow() {
     static const StatementWindowSide s = [] {
@@ -210,8 +211,10 @@ TStatementWindow::TStatementWindow(const StatementWindowSide& side, QWidget* par
         lName->setText(ini.ReadString(side.section, side.nameKey));
     }
     IdParty = IsNumber(edCode->text().trimmed()) ? edCode->text().trimmed().toLongLong() : -1;
-    if (DateDeb->text().isEmpty()) DateDeb->setText(QStringLiteral("01/01/") + QString::number(WC().ExerciseYear));
-    if (DateFin->text().isEmpty()) DateFin->setText(FormatDate(QDate::currentDate()));
+    const KeptPeriodTexts period =
+        KeptPeriodInYear(DateDeb->text(), DateFin->text(), WC().ExerciseYear, QDate::currentDate());
+    DateDeb->setText(period.from);
+    DateFin->setText(period.to);
     clearGrid();
 }
 

@@ -24,6 +24,7 @@
 #include "ui/UFormHelpers.h"
 #include "ui/UListFrame.h"
 #include "ui/UMsgBox.h"
+#include "core/KeptPeriod.h"
 
 namespace {
 QString loanSection(bool emprunt) { return emprunt ? QStringLiteral("SIT_EMPRUNT") : QStringLiteral("SIT_PRET"); }
@@ -97,6 +98,12 @@ void TfrmSitPret::LoadSettings() {
         DateFin->setText(ini.ReadString(s, QStringLiteral("FIN")).trimmed());
         edIdTiers->setText(ini.ReadString(s, QStringLiteral("ID_TIERS")));
         lTiers->setText(ini.ReadString(s, QStringLiteral("TIERS")));
+        if (!DateDeb->text().isEmpty() || !DateFin->text().isEmpty()) {
+            const KeptPeriodTexts period =
+                KeptPeriodInYear(DateDeb->text(), DateFin->text(), WC().ExerciseYear, QDate::currentDate());
+            DateDeb->setText(period.from);
+            DateFin->setText(period.to);
+        }
     }
     const QString code = edIdTiers->text().trimmed();
     IdTiers = IsNumber(code) ? code.toLongLong() : -1;

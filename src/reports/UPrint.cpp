@@ -42,6 +42,7 @@
 #include "ui/UEditHelpers.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
+#include "core/KeptPeriod.h"
 
 
 TfrmPrint* frmPrint = nullptr;
@@ -916,6 +917,13 @@ void TfrmPrint::readIni() {
     const int last = ini.ReadInteger(uprint::kSection, QStringLiteral("LSTPRINT"), 0);
     DateDeb->setText(ini.ReadString(uprint::kSection, QStringLiteral("DEB")));
     DateFin->setText(ini.ReadString(uprint::kSection, QStringLiteral("FIN")));
+    // Days kept from another exercise give way to this one (no days: the month list).
+    if (!DateDeb->text().trimmed().isEmpty() || !DateFin->text().trimmed().isEmpty()) {
+        const KeptPeriodTexts period =
+            KeptPeriodInYear(DateDeb->text(), DateFin->text(), WC().ExerciseYear, QDate::currentDate());
+        DateDeb->setText(period.from);
+        DateFin->setText(period.to);
+    }
     {
         const QSignalBlocker block(cmbMois);
         const int month = ini.ReadInteger(uprint::kSection, QStringLiteral("MOIS"), last);

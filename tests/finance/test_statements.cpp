@@ -344,6 +344,18 @@ TEST_F(Statements, SettingsAreKeptAcrossOpeningsPerSide) {
     EXPECT_EQ(f.edCd_Four->text(), QStringLiteral("5"));
 }
 
+TEST_F(Statements, APeriodKeptFromTheClosedYearGivesWayToTheExercise) {
+    {
+        auto w = window<TfrmSitClient>(7, FormatDate(QDate(year() - 1, 1, 1)), FormatDate(QDate(year() - 1, 12, 31)));
+        w->reject();
+    }
+    // After the change of year, the first display needs no correction.
+    TfrmSitClient c;
+    EXPECT_EQ(c.DateDeb->text(), FormatDate(QDate(year(), 1, 1)));
+    EXPECT_EQ(ReadDateText(c.DateFin->text()).year(), year());
+    EXPECT_EQ(c.IdClient, 7);
+}
+
 TEST_F(Statements, DetailOpensTheDocumentOrTheCreditNote) {
     std::vector<std::pair<QString, qint64>> opened;
     for (const char* t : {"FENT", "FENT_AF", "FENT_H", "FENT_AF_FR"}) {
