@@ -21,8 +21,9 @@ __int128 divHalfAway(__int128 num, __int128 den) {
     if (2 * r >= den) q += (num < 0 ? -1 : 1);
     return q;
 }
+constexpr const char* kOverflow = "Dépassement de capacité numérique";
 int64_t checked(__int128 v) {
-    if (v > INT64_MAX || v < INT64_MIN) throw std::overflow_error("Dépassement de capacité numérique");
+    if (v > INT64_MAX || v < INT64_MIN) throw std::overflow_error(kOverflow);
     return int64_t(v);
 }
 } // namespace
@@ -70,15 +71,18 @@ std::optional<Money> Money::parse(const QString& input) {
     }
     if (!anyDigit) return std::nullopt;
     frac *= pow10i(4 - fracDigits);
-    int64_t raw = int64_t(ip) * Scale + frac;
-    return fromRaw(neg ? -raw : raw);
+    // The whole part is at most INT64_MAX / Scale, but its decimals may still
+    // carry the value beyond the range ("922337203685477.9999").
+    const __int128 raw = ip * Scale + frac;
+    if (raw > INT64_MAX) return std::nullopt;
+    return fromRaw(neg ? -int64_t(raw) : int64_t(raw));
 }
 
 Money Money::fromString(const QString& text) { return parse(text).value_or(Money()); }
 
 Money Money::fromDouble(double v) {
     double r = std::round(v * Scale);
-    if (!(std::fabs(r) < 9.2e18)) throw std::overflow_error("Dépassement de capacité numérique");
+    if (!(std::fabs(r) < 9.2e18)) throw std::overflow_error(kOverflow);
     return fromRaw(int64_t(r));
 }
 
@@ -135,6 +139,8 @@ Money Money::divRound(Money a, Money b, int decimals) {
     const int64_t unit = pow10i(4 - decimals);
     return fromRaw(checked(divHalfAway(__int128(a.m_raw) * pow10i(decimals), b.m_raw) * unit));
 }
+
+void Money::overflow() { throw std::overflow_error(kOverflow); }
 
 Money operator*(Money a, Money b) { return Money::mulRound(a, b, 4); }
 

@@ -44,20 +44,27 @@ public:
     // Rounds half away from zero to n decimals (0..4).
     Money roundDecimals(int n) const;
 
-    Money abs() const { return fromRaw(m_raw < 0 ? -m_raw : m_raw); }
+    Money abs() const { return m_raw < 0 ? -*this : *this; }
     bool isZero() const { return m_raw == 0; }
 
-    Money operator-() const { return fromRaw(-m_raw); }
-    Money& operator+=(Money o) {
-        m_raw += o.m_raw;
-        return *this;
+    // Sums, differences and negations beyond the range of an amount throw
+    // std::overflow_error ("Dépassement de capacité numérique"): they never wrap.
+    Money operator-() const {
+        if (m_raw == INT64_MIN) overflow();
+        return fromRaw(-m_raw);
     }
-    Money& operator-=(Money o) {
-        m_raw -= o.m_raw;
-        return *this;
+    Money& operator+=(Money o) { return *this = *this + o; }
+    Money& operator-=(Money o) { return *this = *this - o; }
+    friend Money operator+(Money a, Money b) {
+        int64_t r = 0;
+        if (__builtin_add_overflow(a.m_raw, b.m_raw, &r)) overflow();
+        return fromRaw(r);
     }
-    friend Money operator+(Money a, Money b) { return fromRaw(a.m_raw + b.m_raw); }
-    friend Money operator-(Money a, Money b) { return fromRaw(a.m_raw - b.m_raw); }
+    friend Money operator-(Money a, Money b) {
+        int64_t r = 0;
+        if (__builtin_sub_overflow(a.m_raw, b.m_raw, &r)) overflow();
+        return fromRaw(r);
+    }
     // Product and quotient keep four decimals, rounded half away from zero.
     friend Money operator*(Money a, Money b);
     friend Money operator/(Money a, Money b); // throws std::domain_error on division by zero
@@ -73,6 +80,7 @@ public:
     friend constexpr auto operator<=>(Money a, Money b) { return a.m_raw <=> b.m_raw; }
 
 private:
+    [[noreturn]] static void overflow(); // throws std::overflow_error
     int64_t m_raw = 0;
 };
 

@@ -53,3 +53,34 @@ TEST(Money, MulRoundAndDivRoundRoundOnceFromTheExactValue) {
     EXPECT_THROW(Money::divRound(Money(1), Money(), 2), std::domain_error);
     EXPECT_THROW(Money::mulRound(Money::fromRaw(INT64_MAX), Money(2), 2), std::overflow_error);
 }
+
+TEST(Money, SumsAndDifferencesBeyondTheRangeRaiseInsteadOfWrapping) {
+    const Money most = Money::fromRaw(INT64_MAX);
+    const Money least = Money::fromRaw(INT64_MIN);
+    // 922 337 203 685 477.58 HT plus as much VAT: an error, never 0.00 or a negative sum.
+    const Money ht = *Money::parse(QStringLiteral("922337203685477.58"));
+    EXPECT_THROW(ht + ht, std::overflow_error);
+    EXPECT_THROW(most + Money::fromRaw(1), std::overflow_error);
+    EXPECT_THROW(least - Money::fromRaw(1), std::overflow_error);
+    EXPECT_THROW(-least, std::overflow_error);
+    EXPECT_THROW(least.abs(), std::overflow_error);
+    Money acc = most;
+    EXPECT_THROW(acc += Money(1), std::overflow_error);
+    EXPECT_EQ(acc, most); // a refused sum leaves the value as it was
+    acc = least;
+    EXPECT_THROW(acc -= Money(1), std::overflow_error);
+    EXPECT_EQ(acc, least);
+    // The edges themselves are reached.
+    EXPECT_EQ(most - most + least, least);
+    EXPECT_EQ(Money::fromRaw(INT64_MAX - 1) + Money::fromRaw(1), most);
+    EXPECT_EQ(-most, Money::fromRaw(-INT64_MAX));
+    try {
+        (void)(ht + ht);
+    } catch (const std::overflow_error& e) {
+        EXPECT_STREQ(e.what(), "Dépassement de capacité numérique");
+    }
+    // Parsing a text whose decimals carry it beyond the range refuses it.
+    EXPECT_FALSE(Money::parse(QStringLiteral("922337203685477.9999")).has_value());
+    EXPECT_EQ(Money::parse(QStringLiteral("922337203685477.5807")), most);
+    EXPECT_EQ(Money::parse(QStringLiteral("-922337203685477.5807")), -most);
+}
