@@ -1,10 +1,14 @@
 #include "maintenance/ExchangeRecords.h"
 
 #include <QDate>
+#include <QStringList>
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <stdexcept>
 #include "platform/Win1252.h"
+#include "ui/UEditHelpers.h"
 
 namespace exch {
 
@@ -282,6 +286,147 @@ bool ReadArtFile(const QByteArray& content, std::vector<TExchangeArtRec>& out, Q
             return false;
         }
         out.push_back(std::move(r));
+    }
+    return true;
+}
+
+namespace {
+
+// The formats the values of a file are read with: those of the fields where
+// they are typed, bounded by their columns.
+NumericFormat amountFormat(const QString& caption) {
+    NumericFormat f = PriceFormat(caption, 2);
+    f.negative = true; // credit notes carry negative amounts
+    return f;
+}
+NumericFormat priceFormat(const QString& caption) { return PriceFormat(caption, 2); }
+NumericFormat quantityFormat(const QString& caption) {
+    NumericFormat f = QuantityFormat(4, caption);
+    f.negative = true; // as stored documents may hold them (credit notes, migrated years)
+    return f;
+}
+
+// The values of one record, checked in their order; the first refusal is kept.
+class ValueCheck {
+public:
+    explicit ValueCheck(QString record) : m_record(std::move(record)) {}
+    void number(Money v, const NumericFormat& f) {
+        if (!m_refusal.isEmpty()) return;
+        const TypedNumber t = ReadTypedNumber(v.toString(), f);
+        if (t.refused()) m_refusal = t.refusal;
+    }
+    void whole(qint64 v, qint64 least, qint64 most, const QString& caption) {
+        if (!m_refusal.isEmpty() || (v >= least && v <= most)) return;
+        m_refusal = QStringLiteral("%1 : %2 est hors des valeurs permises (%3 à %4) !")
+                        .arg(caption)
+                        .arg(v)
+                        .arg(least)
+                        .arg(most);
+    }
+    void oneOf(qint64 v, std::initializer_list<qint64> allowed, const QString& caption) {
+        if (!m_refusal.isEmpty()) return;
+        QStringList texts;
+        for (const qint64 a : allowed) {
+            if (a == v) return;
+            texts << QString::number(a);
+        }
+        m_refusal = QStringLiteral("%1 : %2 n'est pas une valeur permise (%3) !")
+                        .arg(caption)
+                        .arg(v)
+                        .arg(texts.join(QStringLiteral(", ")));
+    }
+    // A date, or none (what an empty date is written as: the day zero).
+    void date(const QDateTime& d, const QString& caption) {
+        if (!m_refusal.isEmpty() || !d.isValid() || d == QDateTime(kDayZero, QTime(0, 0))) return;
+        if (d.date().year() >= 1900 && d.date().year() <= 9999) return;
+        m_refusal = QStringLiteral("%1 : la date est incorrecte !").arg(caption);
+    }
+    // A total made of the record's amounts: beyond an amount's range, refused
+    // as the amounts themselves are.
+    void total(const std::function<Money()>& sum, const NumericFormat& f) {
+        if (!m_refusal.isEmpty()) return;
+        try {
+            number(sum(), f);
+        } catch (const std::overflow_error&) {
+            m_refusal =
+                QStringLiteral("%1 : la valeur ne peut dépasser %2 !").arg(f.caption, LimitText(f.limit, f.decimals));
+        }
+    }
+    bool report(QString* error) const {
+        if (m_refusal.isEmpty()) return true;
+        if (error)
+            *error = QStringLiteral("Fichier d'échange refusé, rien n'a été importé.\r%1, champ %2")
+                         .arg(m_record, m_refusal);
+        return false;
+    }
+
+private:
+    QString m_record;
+    QString m_refusal;
+};
+
+constexpr qint64 kSmallIdMost = 32767; // the SMALLINT ids (parties, families, depots, line numbers)
+
+} // namespace
+
+bool CheckDocRecords(const std::vector<TExchangeDocRec>& records, QString* error) {
+    QString document;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const TExchangeDocRec& r = records[i];
+        if (r.RecType == 0) {
+            document = r.NoFact.trimmed();
+            ValueCheck c(QStringLiteral("Enregistrement n° %1 (pièce N° %2)").arg(i + 1).arg(document));
+            c.whole(r.PartyId, 1, kSmallIdMost, QStringLiteral("Code du tiers"));
+            c.date(r.DFact, QStringLiteral("Date de la pièce"));
+            c.oneOf(r.Avoir, {-1, 0, 1}, QStringLiteral("Avoir"));
+            c.number(r.MtHt, amountFormat(QStringLiteral("Montant HT")));
+            c.number(r.MtTva, amountFormat(QStringLiteral("Montant TVA")));
+            c.number(r.MtRemise, amountFormat(QStringLiteral("Montant remise")));
+            c.number(r.MtTmb, amountFormat(QStringLiteral("Timbre")));
+            c.number(r.MtTh, amountFormat(QStringLiteral("Taxe huile")));
+            c.number(r.MtVerse, amountFormat(QStringLiteral("Montant versé")));
+            c.total([&r] { return r.MtHt + r.MtTva + r.MtTmb - r.MtRemise; },
+                    amountFormat(QStringLiteral("Total TTC")));
+            if (!c.report(error)) return false;
+        } else {
+            ValueCheck c(QStringLiteral("Enregistrement n° %1 (ligne %2 de la pièce N° %3)")
+                             .arg(i + 1)
+                             .arg(r.Num)
+                             .arg(document));
+            c.whole(r.Num, 0, kSmallIdMost, QStringLiteral("N° de ligne"));
+            c.oneOf(r.Avoir, {-1, 0, 1}, QStringLiteral("Avoir"));
+            c.whole(r.IdDepot, -1, kSmallIdMost, QStringLiteral("Dépôt"));
+            c.whole(r.IdFam, -1, kSmallIdMost, QStringLiteral("Famille"));
+            c.whole(r.Cond, 0, 999999999, QStringLiteral("Conditionnement"));
+            c.number(r.Qte, quantityFormat(QStringLiteral("Quantité")));
+            c.number(r.PrixAchat, priceFormat(QStringLiteral("Prix d'achat")));
+            c.number(r.PrixVente, priceFormat(QStringLiteral("Prix de vente")));
+            c.number(r.Tva, RateFormat(QStringLiteral("TVA %")));
+            c.number(r.Remise, RateFormat(QStringLiteral("Remise %")));
+            c.number(r.TxHuile, priceFormat(QStringLiteral("Taxe huile")));
+            if (!c.report(error)) return false;
+        }
+    }
+    return true;
+}
+
+bool CheckArtRecords(const std::vector<TExchangeArtRec>& records, QString* error) {
+    for (size_t i = 0; i < records.size(); ++i) {
+        const TExchangeArtRec& r = records[i];
+        ValueCheck c(QStringLiteral("Enregistrement n° %1 (article « %2 »)").arg(i + 1).arg(r.Desig.trimmed()));
+        c.oneOf(r.IsPerissable, {0, 1}, QStringLiteral("Périssable"));
+        for (const auto& [id, caption] :
+             {std::pair{r.IdFam, "Famille"}, std::pair{r.IdMark, "Marque"}, std::pair{r.IdEmballage, "Emballage"}})
+            c.whole(id, -1, kSmallIdMost, QString::fromUtf8(caption));
+        c.number(r.Cond, priceFormat(QStringLiteral("Conditionnement")));
+        c.number(r.StkAl, priceFormat(QStringLiteral("Alerte")));
+        c.number(r.PHa, priceFormat(QStringLiteral("Prix d'achat")));
+        c.number(r.PVente, priceFormat(QStringLiteral("Prix de vente")));
+        const Money* prices[] = {&r.Pv1, &r.Pv2, &r.Pv3, &r.Pv4};
+        for (int p = 0; p < 4; ++p) c.number(*prices[p], priceFormat(QStringLiteral("Prix %1").arg(p + 1)));
+        c.number(r.Tva, RateFormat(QStringLiteral("TVA %")));
+        c.number(r.TxHuile, priceFormat(QStringLiteral("Taxe huile")));
+        if (!c.report(error)) return false;
     }
     return true;
 }

@@ -93,4 +93,13 @@ bool DecodeArtRec(const QByteArray& bytes, TExchangeArtRec& r, QString* error);
 bool ReadDocFile(const QByteArray& content, std::vector<TExchangeDocRec>& out, QString* error);
 bool ReadArtFile(const QByteArray& content, std::vector<TExchangeArtRec>& out, QString* error);
 
+// Every value of a file's records checked as typing it would be (the typed
+// numbers' rule, ReadTypedNumber): amounts, quantities, prices and rates within
+// their columns' range and decimals, ids within theirs, dates real ones, the
+// credit-note sign -1, 0 or 1, and a document's total within an amount's
+// range. False with a French message naming the record and the field; the
+// import then writes nothing.
+bool CheckDocRecords(const std::vector<TExchangeDocRec>& records, QString* error);
+bool CheckArtRecords(const std::vector<TExchangeArtRec>& records, QString* error);
+
 } // namespace exch

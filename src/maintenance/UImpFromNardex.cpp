@@ -1,5 +1,6 @@
 #include "maintenance/UImpFromNardex.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -23,6 +24,7 @@
 #include "core/USession.h"
 #include "core/WorkingContext.h"
 #include "documents/PaymentRowWriter.h"
+#include "fb/Error.h"
 #include "fb/Query.h"
 #include "maintenance/ExchangeKinds.h"
 #include "platform/Busy.h"
@@ -145,6 +147,9 @@ void SetImportDocumentHook(std::function<void(int)> hook) { importDocumentHook()
 
 void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExchangeDocRec>& records,
                      ImportOutcome& outcome, const std::function<void()>& progress) {
+    // Every value is checked before anything is written.
+    QString refusal;
+    if (!CheckDocRecords(records, &refusal)) throw std::runtime_error(refusal.toStdString());
     fb::Connection& c = dm.NARDEX;
     const QString kind = kindOfTarget(target);
     const QString headerTable = Str(target.headerTable);
@@ -361,6 +366,8 @@ void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExc
 
 void ImportArticles(TDM& dm, const std::vector<TExchangeArtRec>& records, ImportOutcome& outcome,
                     const std::function<void()>& progress) {
+    QString refusal;
+    if (!CheckArtRecords(records, &refusal)) throw std::runtime_error(refusal.toStdString());
     fb::Connection& c = dm.NARDEX;
     const QString user = WC().CurrentUserName.left(20);
     // The table as it was before the import: an article twice in the file is
@@ -534,8 +541,8 @@ void TfrmImpFromNardex::btnImportClick() {
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setDirectory(WC().DossierSettingsDir);
-    dlg.setNameFilter(articles ? QStringLiteral("Nardex Export files (*.art)")
-                               : QStringLiteral("Nardex Export files (*.ndx)"));
+    dlg.setNameFilter(articles ? QStringLiteral("Fichiers d'articles Nardex (*.art)")
+                               : QStringLiteral("Fichiers d'échange Nardex (*.ndx)"));
     if (ShowModal(&dlg) != QDialog::Accepted) return;
     const QString file = dlg.selectedFiles().value(0);
     if (file.isEmpty()) return;
@@ -566,8 +573,13 @@ bool TfrmImpFromNardex::LoadArtFile() {
     grdArt->setRowCount(0);
     std::vector<exch::TExchangeArtRec> recs;
     QString error;
-    if (!exch::ReadArtFile(readWhole(FileName), recs, &error)) {
+    if (!exch::ReadArtFile(readWhole(FileName), recs, &error) || !exch::CheckArtRecords(recs, &error)) {
         ErrorBox(error);
+        return false;
+    }
+    if (recs.empty()) {
+        InfoBox(
+            QStringLiteral("Le fichier %1 est vide : aucun article à importer.").arg(QFileInfo(FileName).fileName()));
         return false;
     }
     QFont bold = grdArt->font();
@@ -592,9 +604,15 @@ bool TfrmImpFromNardex::LoadDocFile() {
     myTV->clear();
     std::vector<exch::TExchangeDocRec> recs;
     QString error;
-    if (!exch::ReadDocFile(readWhole(FileName), recs, &error)) {
+    if (!exch::ReadDocFile(readWhole(FileName), recs, &error) || !exch::CheckDocRecords(recs, &error)) {
         panel(3)->clear();
         ErrorBox(error);
+        return false;
+    }
+    if (recs.empty()) {
+        panel(3)->clear();
+        InfoBox(
+            QStringLiteral("Le fichier %1 est vide : aucune pièce à importer.").arg(QFileInfo(FileName).fileName()));
         return false;
     }
     QFont headerFont(QStringLiteral("Arial"), 9);
@@ -658,6 +676,7 @@ void TfrmImpFromNardex::btnApplyClick() {
         infos.pBar->setVisible(true);
         infos.show();
         exch::ImportOutcome outcome;
+        btnApply->setEnabled(false); // the file is imported once; "Importer" previews it again
         try {
             exch::ImportArticles(dm, recs, outcome, [&infos] {
                 infos.pBar->setValue(infos.pBar->value() + 1);
@@ -682,7 +701,11 @@ void TfrmImpFromNardex::btnApplyClick() {
         ErrorBox(error);
         return;
     }
-    if (recs.empty()) return;
+    if (recs.empty()) {
+        InfoBox(
+            QStringLiteral("Le fichier %1 est vide : aucune pièce à importer.").arg(QFileInfo(FileName).fileName()));
+        return;
+    }
     const exch::ExchangeKind* fileKind = exch::ExchangeKindOf(recs.front().Kind);
     if (fileKind != k) {
         const QString fileLabel = fileKind ? exch::Str(fileKind->label) : recs.front().Kind;
@@ -704,16 +727,38 @@ void TfrmImpFromNardex::btnApplyClick() {
     infos.pBar->setVisible(true);
     infos.show();
     exch::ImportOutcome outcome;
+    btnApply->setEnabled(false); // the file is imported once; "Importer" previews it again
+    auto imported = [&outcome] { return QStringLiteral("%1 pièce(s) importée(s)").arg(outcome.count); };
     try {
         exch::ImportDocuments(dm, *k, recs, outcome, [&infos] {
             infos.pBar->setValue(infos.pBar->value() + 1);
             ProcessMessages(UserInput::Held);
         });
-    } catch (...) {
+    } catch (const SilentAbort&) {
         if (outcome.lastId > 0) ImportedId = outcome.lastId;
         infos.hide();
+        InfoBox(imported());
         throw;
+    } catch (const std::exception& e) {
+        if (outcome.lastId > 0) ImportedId = outcome.lastId;
+        infos.hide();
+        // The documents before the failing one stay; the failing one left
+        // nothing. The engine's own text goes to the log.
+        QString why = QString::fromUtf8(e.what());
+        if (const auto* fe = dynamic_cast<const fb::Error*>(&e)) {
+            qWarning().noquote() << "Importation d'un fichier d'échange : erreur du moteur" << fe->sqlCode() << ":"
+                                 << fe->engineMessage();
+            why = QStringLiteral("La base de données a refusé une des valeurs de la pièce n° %1 du fichier.")
+                      .arg(outcome.count + 1);
+        }
+        ErrorBox(why + QStringLiteral("\r") +
+                 (outcome.count == 0 ? QStringLiteral("Aucune pièce n'a été importée.")
+                                     : imported() +
+                          QStringLiteral(" ; l'importation s'est arrêtée à la suivante, "
+                                         "qui n'a rien laissé.")));
+        return;
     }
     if (outcome.lastId > 0) ImportedId = outcome.lastId;
     infos.hide();
+    InfoBox(imported());
 }

@@ -200,10 +200,11 @@ TypedNumber ReadTypedNumber(const QString& input, const NumericFormat& f) {
     return r;
 }
 
-NumericValidator::NumericValidator(const NumericFormat& format, QObject* parent)
-    : QValidator(parent), m_format(format) {}
+NumericValidator::NumericValidator(const NumericFormat& format, QObject* parent, bool keptAsTyped)
+    : QValidator(parent), m_format(format), m_keptAsTyped(keptAsTyped) {}
 
 QValidator::State NumericValidator::validate(QString& input, int&) const {
+    if (m_keptAsTyped) return Acceptable;
     const QString why = NumericRefusal(input, m_format);
     if (!why.isEmpty()) {
         m_lastRefusal = inField(m_format, why);
@@ -273,6 +274,22 @@ QLineEdit* NumericEdit(QWidget* parent, const char* name, const NumericFormat& f
     auto* ed = new NumericLineEdit(parent, format);
     ed->setObjectName(QString::fromLatin1(name));
     return ed;
+}
+
+QLineEdit* AmountEdit(QWidget* parent, const char* name, const NumericFormat& format) {
+    auto* ed = new QLineEdit(parent);
+    ed->setObjectName(QString::fromLatin1(name));
+    // The validator keeps the format for CheckedNumber and NumericValue; it refuses nothing.
+    ed->setValidator(new NumericValidator(format, ed, true));
+    ed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ed->setMaxLength(40);
+    return ed;
+}
+
+NumericFormat AmountFormat(const QString& caption, bool negative) {
+    NumericFormat f = PriceFormat(caption, 2);
+    f.negative = negative;
+    return f;
 }
 
 QLineEdit* NumericEdit(QWidget* parent, const char* name, int decimals, bool negative) {

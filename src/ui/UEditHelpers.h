@@ -76,7 +76,9 @@ QString NumericRefusal(const QString& text, const NumericFormat& format);
 class NumericValidator : public QValidator {
     Q_OBJECT
 public:
-    NumericValidator(const NumericFormat& format, QObject* parent);
+    // keptAsTyped: every keystroke is accepted; the text is read when it is
+    // saved (AmountEdit).
+    NumericValidator(const NumericFormat& format, QObject* parent, bool keptAsTyped = false);
     State validate(QString& input, int& pos) const override;
     const NumericFormat& format() const { return m_format; }
     // The reason of the last refusal (what the field shows when input is rejected).
@@ -84,6 +86,7 @@ public:
 
 private:
     NumericFormat m_format;
+    bool m_keptAsTyped = false;
     mutable QString m_lastRefusal;
 };
 
@@ -92,6 +95,15 @@ QLineEdit* NumericEdit(QWidget* parent, const char* name, int decimals, bool neg
 // the same keystroke checks and messages.
 void NumericCombo(QComboBox* combo, const NumericFormat& format);
 QLineEdit* NumericEdit(QWidget* parent, const char* name, const NumericFormat& format);
+// An amount field of the money windows: what is typed or pasted stays as it
+// is, never filtered keystroke by keystroke into another number ("1e400" would
+// leave "1400"); the save reads it with CheckedNumber, which refuses a text
+// that is not a number of the format with the field's French message and
+// leaves it in the field for correction.
+QLineEdit* AmountEdit(QWidget* parent, const char* name, const NumericFormat& format);
+// The format of the money windows' amounts (DECIMAL(15,2): two decimals, up to
+// 9 999 999 999 999,99), named `caption` in the messages.
+NumericFormat AmountFormat(const QString& caption, bool negative);
 // The exact value typed; nullopt when the field is empty or holds no number ("-", ",", "-0").
 std::optional<Money> NumericValue(const QLineEdit* ed);
 // The format of a field made by NumericEdit (the default format for another edit).

@@ -521,3 +521,180 @@ TEST_F(ExchangeTest, MalformedFileIsRefusedAtPreview) {
     ASSERT_EQ(boxes.texts().size(), 1);
     EXPECT_TRUE(boxes.texts()[0].contains("n° 2 est incomplet")) << boxes.texts()[0].toStdString();
 }
+
+namespace {
+// A sales invoice of one line, every value within its range; the customer's
+// name is text an SQL statement would choke on if it were not bound.
+std::vector<TExchangeDocRec> soundInvoice() {
+    TExchangeDocRec h;
+    h.Kind = "V";
+    h.NoFact = "000012";
+    h.PartyId = 4321;
+    h.PartyName = QStringLiteral("' OR '1'='1");
+    h.DFact = QDateTime(QDate(2020, 2, 3), QTime(10, 0));
+    h.MP = 0;
+    h.Avoir = 1;
+    h.MtHt = Money(100);
+    h.MtTva = Money(19);
+    TExchangeDocRec l;
+    l.Kind = "V";
+    l.RecType = 1;
+    l.Num = 1;
+    l.Desig = QStringLiteral("Vis inox");
+    l.Qte = Money::fromString("2.5");
+    l.PrixVente = Money(40);
+    l.Tva = Money(19);
+    l.Ctl = "1";
+    l.Avoir = 1;
+    return {h, l};
+}
+const Money kHuge = *Money::parse(QStringLiteral("922337203685477.58"));
+} // namespace
+
+TEST_F(ExchangeTest, AValueOutOfItsRangeRefusesTheWholeFileNamingRecordAndField) {
+    useReceiver();
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<TExchangeDocRec>&)> spoil;
+        const char* record;
+        const char* field;
+    } cases[] = {
+        {"negative customer", [](auto& r) { r[0].PartyId = -5; }, "Enregistrement n° 3 (pièce N° 000013)",
+         "Code du tiers : -5 est hors des valeurs permises (1 à 32767) !"},
+        {"huge invoice", [](auto& r) { r[0].MtHt = r[0].MtTva = kHuge; }, "Enregistrement n° 3 (pièce N° 000013)",
+         "Montant HT : la valeur ne peut dépasser 9 999 999 999 999,99 !"},
+        // Each amount within its range, their total beyond: never a wrapped payment row.
+        {"total beyond", [](auto& r) { r[0].MtHt = r[0].MtTva = Money(9000000000000LL); },
+         "Enregistrement n° 3 (pièce N° 000013)", "Total TTC : la valeur ne peut dépasser 9 999 999 999 999,99 !"},
+        {"three decimals", [](auto& r) { r[0].MtVerse = Money::fromString("10.125"); }, "pièce N° 000013",
+         "Montant versé : Ce champ accepte au plus 2 décimales !"},
+        {"date", [](auto& r) { r[0].DFact = QDateTime(QDate(1850, 1, 1), QTime(0, 0)); }, "pièce N° 000013",
+         "Date de la pièce : la date est incorrecte !"},
+        {"negative price, 1000 % VAT",
+         [](auto& r) {
+             r[1].PrixVente = -kHuge;
+             r[1].Tva = Money(1000);
+         },
+         "Enregistrement n° 4 (ligne 1 de la pièce N° 000013)", "Prix de vente : Ce champ n'accepte pas"},
+        {"1000 % VAT", [](auto& r) { r[1].Tva = Money(1000); }, "ligne 1 de la pièce N° 000013",
+         "TVA % : la valeur ne peut dépasser 100 !"},
+        {"credit sign", [](auto& r) { r[1].Avoir = 7; }, "ligne 1", "Avoir : 7 n'est pas une valeur permise"},
+        {"depot", [](auto& r) { r[1].IdDepot = 40000; }, "ligne 1", "Dépôt : 40000 est hors des valeurs permises"},
+        {"quantity", [](auto& r) { r[1].Qte = Money(100000000000LL); }, "ligne 1",
+         "Quantité : la valeur ne peut dépasser"},
+    };
+    const QString counts = QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM FENT) || '|' || (SELECT COUNT(*) FROM FDET) || '|' || (SELECT COUNT(*) FROM "
+        "FCL) || '|' || (SELECT COUNT(*) FROM FART) || '|' || (SELECT COUNT(*) FROM FVCR) FROM RDB$DATABASE");
+    const QString before = text(counts);
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.what);
+        // A sound document first: the refusal comes before anything is written.
+        std::vector<TExchangeDocRec> recs = soundInvoice();
+        std::vector<TExchangeDocRec> spoilt = soundInvoice();
+        spoilt[0].NoFact = QStringLiteral("000013");
+        cs.spoil(spoilt);
+        recs.insert(recs.end(), spoilt.begin(), spoilt.end());
+        QString error;
+        EXPECT_FALSE(CheckDocRecords(spoilt, &error));
+        ImportOutcome out;
+        try {
+            ImportDocuments(*dm, *ExchangeKindOf("V"), recs, out);
+            ADD_FAILURE() << "imported";
+        } catch (const std::runtime_error& e) {
+            const QString m = QString::fromUtf8(e.what());
+            EXPECT_TRUE(m.startsWith(QStringLiteral("Fichier d'échange refusé, rien n'a été importé."))) << e.what();
+            EXPECT_TRUE(m.contains(QString::fromUtf8(cs.record))) << e.what();
+            EXPECT_TRUE(m.contains(QStringLiteral("champ ") + QString::fromUtf8(cs.field))) << e.what();
+        }
+        EXPECT_EQ(out.count, 0);
+        EXPECT_EQ(text(counts), before);
+    }
+    // The sound file goes in, the customer with its name as given.
+    ImportOutcome out;
+    ImportDocuments(*dm, *ExchangeKindOf("V"), soundInvoice(), out);
+    EXPECT_EQ(out.count, 1);
+    EXPECT_EQ(text("SELECT TRIM(NOM) FROM FCL WHERE ID_CLIENT=4321"), QStringLiteral("' OR '1'='1"));
+    EXPECT_EQ(text(QStringLiteral("SELECT CAST(MONTANT AS VARCHAR(20)) FROM FVCR WHERE ID='F' || (SELECT TRIM(NOFACT) "
+                                  "FROM FENT WHERE ID_FACT=%1)")
+                       .arg(out.lastId)),
+              QStringLiteral("119.00"));
+
+    // Articles: a price at minus the whole range with 1000 % VAT, then the VAT alone.
+    TExchangeArtRec a;
+    a.Desig = QStringLiteral("Perceuse");
+    a.PVente = -kHuge;
+    a.Tva = Money(1000);
+    const qint64 articles = scalar("SELECT COUNT(*) FROM FART");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        try {
+            ImportArticles(*dm, {a}, out);
+            ADD_FAILURE() << "imported";
+        } catch (const std::runtime_error& e) {
+            const QString m = QString::fromUtf8(e.what());
+            EXPECT_TRUE(m.contains(QStringLiteral("Enregistrement n° 1 (article « Perceuse »)"))) << e.what();
+            EXPECT_TRUE(m.contains(round == 0 ? QStringLiteral("champ Prix de vente")
+                                              : QStringLiteral("champ TVA % : la valeur ne peut dépasser 100 !")))
+                << e.what();
+        }
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM FART"), articles);
+        a.PVente = Money(12);
+    }
+}
+
+TEST_F(ExchangeTest, ImportWindowRefusesBadValuesAndEmptyFilesAndTellsTheCountOnce) {
+    const auto write = [this](const QString& name, const std::vector<TExchangeDocRec>& recs) {
+        const QString file = dir.filePath(name);
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        for (const auto& r : recs) f.write(EncodeDocRec(r));
+        return file;
+    };
+    std::vector<TExchangeDocRec> bad = soundInvoice();
+    bad[0].PartyId = -5;
+    const QString badFile = write("bad.ndx", bad);
+    const QString emptyFile = write("vide.ndx", {});
+    const QString goodFile = write("bon.ndx", soundInvoice());
+    useReceiver();
+    const qint64 before = scalar("SELECT COUNT(*) FROM FENT");
+    TfrmImpFromNardex frm;
+    frm.DocKind = "V";
+    frm.HeaderTable = "FENT";
+    frm.DetailTable = "FDET";
+    frm.GenName = "GEN_ID_FENT";
+    frm.show();
+    QStringList filters;
+    auto preview = [&](const QString& file) {
+        ModalScript dialogs({[&filters, file](QDialog* d) {
+            if (auto* fd = qobject_cast<QFileDialog*>(d)) filters = fd->nameFilters();
+            return pickFile(file)(d);
+        }});
+        MsgBoxScript boxes;
+        frm.btnImport->click();
+        return boxes.texts();
+    };
+    QStringList texts = preview(badFile);
+    EXPECT_EQ(filters, QStringList{QStringLiteral("Fichiers d'échange Nardex (*.ndx)")});
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("pièce N° 000012), champ Code du tiers"))) << texts[0].toStdString();
+    EXPECT_FALSE(frm.btnApply->isEnabled());
+    EXPECT_EQ(frm.myTV->topLevelItemCount(), 0);
+
+    texts = preview(emptyFile);
+    EXPECT_EQ(texts, QStringList{QStringLiteral("Le fichier vide.ndx est vide : aucune pièce à importer.")});
+    EXPECT_FALSE(frm.btnApply->isEnabled());
+
+    texts = preview(goodFile);
+    EXPECT_TRUE(texts.isEmpty()) << texts.join('|').toStdString();
+    ASSERT_TRUE(frm.btnApply->isEnabled());
+    {
+        MsgBoxScript boxes({mrYes});
+        frm.btnApply->click();
+        EXPECT_EQ(boxes.texts().last(), QStringLiteral("1 pièce(s) importée(s)"));
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FENT"), before + 1);
+    EXPECT_GT(frm.ImportedId, 0);
+    // Run once: a second click cannot import the file again.
+    EXPECT_FALSE(frm.btnApply->isEnabled());
+}
