@@ -54,7 +54,7 @@ TfrmDep::TfrmDep(QWidget* parent) : QDialog(parent) {
     edNature->setObjectName(QStringLiteral("edNature"));
     edNature->setMaxLength(40);
     form->addRow(QStringLiteral("Nature : "), edNature);
-    edMontant = NumericEdit(panel, "edMontant", 2, true);
+    edMontant = AmountEdit(panel, "edMontant", AmountFormat(QStringLiteral("Montant"), true));
     form->addRow(QStringLiteral("Montant : "), edMontant);
     lay->addWidget(panel);
 
@@ -106,6 +106,10 @@ TfrmDep::TfrmDep(QWidget* parent) : QDialog(parent) {
         edDateDep->selectAll();
         return false;
     });
+    // An expense belongs to the open exercise, as a payment or a loan movement does.
+    Record->addCheck(
+        [this] { return QDate::fromString(edDateDep->text().trimmed(), kDepDateFmt).year() == WC().ExerciseYear; },
+        QStringLiteral("La date ne correspond pas à l'exercice en cours !"), edDateDep, mtInformation);
     Record->addStep([this] {
         edNature->setText(edNature->text().trimmed());
         if (!edNature->text().isEmpty()) return true;

@@ -65,7 +65,13 @@ TfrmPret::TfrmPret(QWidget* parent) : QDialog(parent) {
     dateRow->addWidget(edDate, 1);
     dateRow->addWidget(btnDate);
     form->addRow(QStringLiteral("Date : "), dateRow);
-    edMontant = NumericEdit(panel, "edMontant", 2);
+    {
+        // T_PRET.MONTANT is a DECIMAL(15,4): eleven digits before the point.
+        NumericFormat amount = AmountFormat(QStringLiteral("Montant"), false);
+        amount.integerDigits = 11;
+        amount.limit = kLimitDec15_4;
+        edMontant = AmountEdit(panel, "edMontant", amount);
+    }
     form->addRow(QStringLiteral("Montant : "), edMontant);
     edNota = UpperEdit(panel, "edNota", 60);
     form->addRow(QStringLiteral("Remarque : "), edNota);
@@ -161,6 +167,7 @@ TfrmPret::TfrmPret(QWidget* parent) : QDialog(parent) {
             return HandOverDate(edDate->text()).year() == WC().ExerciseYear;
         },
         QStringLiteral("La date ne correspond pas à l'exercice en cours !"), edDate, mtInformation);
+    Record->addStep([this] { return CheckedNumber(edMontant).has_value(); });
     Record->addCheck([this] { return NumericAmount(edMontant) > Money(0); },
                      QStringLiteral("Le montant doit être > 0 !"), edMontant, mtInformation);
     Record->addStep([this] {

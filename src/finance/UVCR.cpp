@@ -84,13 +84,7 @@ TPaymentWindow::TPaymentWindow(const PaymentSide& side, QWidget* parent) : QDial
     edLibelle = UpperEdit(m_panel, "edLibelle", 40);
     grid->addWidget(new QLabel(QStringLiteral("Libellé : "), m_panel), row, 0);
     grid->addWidget(edLibelle, row++, 1, 1, 2);
-    NumericFormat amount;
-    amount.decimals = 2;
-    amount.negative = true;
-    amount.integerDigits = 13;
-    amount.limit = kLimitDec15_2;
-    amount.caption = QStringLiteral("Montant");
-    edMontant = NumericEdit(m_panel, "edMontant", amount);
+    edMontant = AmountEdit(m_panel, "edMontant", AmountFormat(QStringLiteral("Montant"), true));
     edMontant->setAlignment(Qt::AlignRight);
     grid->addWidget(new QLabel(QStringLiteral("Montant : "), m_panel), row, 0);
     grid->addWidget(edMontant, row++, 1, 1, 2);
@@ -199,7 +193,9 @@ TPaymentWindow::TPaymentWindow(const PaymentSide& side, QWidget* parent) : QDial
                          QStringLiteral("La banque est manquante !"), edBnq, mtInformation);
     }
     Record->writeStep = [this](const std::function<void()>& w) {
-        // Saved or not, the window shows the rows as the database holds them.
+        // A write that did not reach the database keeps the entry on the
+        // screen, in its state, for correction; the walk follows the rows
+        // the database holds.
         bool ok = false;
         try {
             BusyCursor busy;
@@ -461,10 +457,7 @@ void TPaymentWindow::writeRow() {
 }
 
 void TPaymentWindow::afterWriteAttempt() {
-    RunAction([this] {
-        loadIds();
-        ShowCurrent(m_current.id);
-    });
+    RunAction([this] { loadIds(); });
 }
 
 void TPaymentWindow::PrintRecu() {

@@ -71,12 +71,18 @@ TEST_F(Expenses, EachSaveRefusalInItsOrderWritesNothingThenAValidExpenseIsSaved)
         const char *date, *nature, *amount;
         const char* message;
         QWidget* focus;
-    } cases[] = {
+    };
+    const QByteArray inYear = QDate(year(), 3, 1).toString(QStringLiteral("dd/MM/yyyy")).toLatin1();
+    const QByteArray nextYear = QDate(year() + 1, 1, 1).toString(QStringLiteral("dd/MM/yyyy")).toLatin1();
+    const Case cases[] = {
         {-1, "xx", "", "0", "La Famille de la dépense est manquante !", w.cmbFam},
         {fam, "31/02/2024", "", "0", "La Date de la dépense est incorrecte !", w.edDateDep},
         {fam, "", "Loyer", "12", "La Date de la dépense est incorrecte !", w.edDateDep},
-        {fam, "01/03/2024", "   ", "12", "La Nature de la dépense est manquante !", w.edNature},
-        {fam, "01/03/2024", "Loyer", "0", "Le Montant de la dépense doit être différent de zéro !", w.edMontant},
+        // An expense belongs to the open exercise, as a payment does.
+        {fam, nextYear.constData(), "Loyer", "12", "La date ne correspond pas à l'exercice en cours !", w.edDateDep},
+        {fam, "15/11/1899", "Loyer", "12", "La date ne correspond pas à l'exercice en cours !", w.edDateDep},
+        {fam, inYear.constData(), "   ", "12", "La Nature de la dépense est manquante !", w.edNature},
+        {fam, inYear.constData(), "Loyer", "0", "Le Montant de la dépense doit être différent de zéro !", w.edMontant},
     };
     const qint64 before = count();
     for (const Case& c : cases) {
@@ -91,9 +97,10 @@ TEST_F(Expenses, EachSaveRefusalInItsOrderWritesNothingThenAValidExpenseIsSaved)
         EXPECT_EQ(w.State(), QStringLiteral("I"));
         w.Record->cancel();
     }
-    // A refund entered as an expense, dated in another year, saved by the user's code.
+    // A refund entered as an expense, saved by the user's code.
     w.Record->newRecord();
-    fill(w, fam, QStringLiteral("15/06/2019"), QStringLiteral("  Remboursement caution "), QStringLiteral("-75.25"));
+    fill(w, fam, QDate(year(), 6, 15).toString(QStringLiteral("dd/MM/yyyy")),
+         QStringLiteral("  Remboursement caution "), QStringLiteral("-75.25"));
     MsgBoxScript boxes;
     ASSERT_TRUE(w.Record->save());
     EXPECT_TRUE(boxes.calls.empty());
@@ -103,7 +110,7 @@ TEST_F(Expenses, EachSaveRefusalInItsOrderWritesNothingThenAValidExpenseIsSaved)
                   "SELECT ID_FAM || '|' || DATE_DEP || '|' || LIBELLE || '|' || MONTANT || '|' || "
                   "ID_USER || '|' || IIF(DATEC IS NULL, 0, 1) || '|' || IIF(TIME_DEP IS NULL, 0, 1) FROM FDEP "
                   "WHERE ID_DEP = 11")),
-              QStringLiteral("%1|2019-06-15|Remboursement caution|-75.25|MANAGER|1|1").arg(famRent));
+              QStringLiteral("%1|%2-06-15|Remboursement caution|-75.25|MANAGER|1|1").arg(famRent).arg(year()));
 
     // Changing keeps the creation and records who saved.
     w.Record->editRecord();
