@@ -7,6 +7,7 @@
 // number); lookup combos are resolved to ids, -1 when they hold no value.
 #include <QDate>
 #include <QString>
+#include <functional>
 
 struct CataloguePeriod {
     QDate from, to; // invalid: the text did not read as a date
@@ -104,4 +105,11 @@ struct CatalogueCriteria {
     QString packagingPartyName; // lClt_Emb
     qint64 commercial = -1; // cmbCom
     QString commercialName;
+
+    // Whether a code typed in a criteria edit names a row of the dossier: the
+    // checks refuse a code that names none with the field's message, as they
+    // refuse a text that is not a number. The catalogue looks the codes up in
+    // the dossier; unset, every code of zero or more counts as naming one.
+    enum class CodeTable { Customer, Supplier, Article };
+    std::function<bool(CodeTable, qint64)> codeExists;
 };

@@ -133,17 +133,32 @@ std::optional<std::pair<QDate, QDate>> purchasesPeriod(const Criteria& c) {
 
 // ---- the checks ----
 
-bool customerNotNumber(const Criteria& c) { return !isId(c.customerCode); }
-bool palmCustomerNotNumber(const Criteria& c) { return !isId(c.palmCustomerCode); }
+// A code that names a row of its table: a whole number, not negative, that
+// the dossier holds (when the criteria can look it up). "-1" or an unknown
+// code would otherwise list every row, or nothing without a word.
+using CodeTable = CatalogueCriteria::CodeTable;
+bool names(const Criteria& c, CodeTable table, const QString& code) {
+    const std::optional<qint64> id = idOf(code);
+    if (!id || *id < 0) return false;
+    return !c.codeExists || c.codeExists(table, *id);
+}
+bool customerNotNumber(const Criteria& c) { return !names(c, CodeTable::Customer, c.customerCode); }
+bool palmCustomerNotNumber(const Criteria& c) { return !names(c, CodeTable::Customer, c.palmCustomerCode); }
 bool noArticleNoFamily(const Criteria& c) { return blank(c.articleCode) && c.palmFamily == -1; }
-bool articleGivenNotNumber(const Criteria& c) { return !blank(c.articleCode) && !isId(c.articleCode); }
-bool articleNotNumber(const Criteria& c) { return !isId(c.articleCode); }
+bool articleGivenNotNumber(const Criteria& c) {
+    return !blank(c.articleCode) && !names(c, CodeTable::Article, c.articleCode);
+}
+bool articleNotNumber(const Criteria& c) { return !names(c, CodeTable::Article, c.articleCode); }
 bool vcrEmpty(const Criteria& c) { return blank(c.vcrCode); }
-bool vcrNotNumber(const Criteria& c) { return !isId(c.vcrCode); }
+bool vcrNotNumber(const Criteria& c) { return !names(c, CodeTable::Customer, c.vcrCode); }
 bool vfrEmpty(const Criteria& c) { return blank(c.vfrCode); }
-bool vfrNotNumber(const Criteria& c) { return !isId(c.vfrCode); }
-bool customerGivenNotNumber(const Criteria& c) { return !blank(c.customerCode) && !isId(c.customerCode); }
-bool supplierGivenNotNumber(const Criteria& c) { return !blank(c.supplierCode) && !isId(c.supplierCode); }
+bool vfrNotNumber(const Criteria& c) { return !names(c, CodeTable::Supplier, c.vfrCode); }
+bool customerGivenNotNumber(const Criteria& c) {
+    return !blank(c.customerCode) && !names(c, CodeTable::Customer, c.customerCode);
+}
+bool supplierGivenNotNumber(const Criteria& c) {
+    return !blank(c.supplierCode) && !names(c, CodeTable::Supplier, c.supplierCode);
+}
 bool salesFromBad(const Criteria& c) { return c.salesDatesEnabled && !readDate(c.salesFromText).isValid(); }
 bool salesToBad(const Criteria& c) { return c.salesDatesEnabled && !readDate(c.salesToText).isValid(); }
 bool salesMonthMissing(const Criteria& c) { return !c.salesDatesEnabled && !salesPeriod(c); }
@@ -330,12 +345,17 @@ const std::array<Routine, 71>& routines() {
         t[17] = one("TfrmRptSoldeFour",
                     Fields{fixed("Mode", "SLD"), give("SortByValue", sortByAmount)} + periodC() +
                         Fields{give("ReportPaper", paper)});
+        // A code left empty lists every supplier (article, customer); one typed must name a row.
+        const Check supplierGiven{supplierGivenNotNumber, BadSupplierCode, "edFour"};
+        const Check customerGiven{customerGivenNotNumber, BadCustomerCode, "edCode"};
         t[18] = one("TfrmrptListHaDet",
-                    Fields{give("IdFour", supplierIdOrAll)} + periodC() + Fields{give("PeriodText", periodText)});
+                    Fields{give("IdFour", supplierIdOrAll)} + periodC() + Fields{give("PeriodText", periodText)},
+                    {supplierGiven});
         t[19] = one("TfrmRptBenFact", Fields{fixed("Kind", "F")} + periodB());
         t[20] = one("TfrmRptListHV",
                     Fields{give("Side", salesOrPurchases), give("IdArt", articleIdOrAll), give("IdFam", palmFamily)} +
-                        periodB());
+                        periodB(),
+                    {articleGiven});
         t[21] = one("TfrmRptVente_Clt_Fam",
                     periodC() + Fields{give("IdClient", customerId), give("ClientName", customerName)}, {customer});
         t[22] = one("TfrmRptSoldeFour",
@@ -380,10 +400,10 @@ const std::array<Routine, 71>& routines() {
         t[32] = one("TfrmRptBenDet", Fields{give("IdFam", familyNw), give("IdArt", profitArticle)} + periodB());
         t[33] = one("TfrmRptEtat_Vente_CLT_ART",
                     Fields{fixed("Side", "C")} + periodC() + articleOrAll + Fields{give("IdTiers", customerId)},
-                    {{customerGivenNotNumber, BadCustomerCode, "edCode"}, articleGiven});
+                    {customerGiven, articleGiven});
         t[34] = one("TfrmRptEtat_Vente_CLT_ART",
                     Fields{fixed("Side", "F")} + periodC() + articleOrAll + Fields{give("IdTiers", supplierIdOrAll)},
-                    {{supplierGivenNotNumber, BadSupplierCode, "edFour"}, articleGiven});
+                    {supplierGiven, articleGiven});
         t[35] = one("TfrmRptArtFour", {give("IdArt", articleIdOrAll), give("ArticleName", articleName)},
                     {{articleNotNumber, SelectArticle2, "edCodeArt"}});
         t[36] = one("TfrmRptEtatVentePrix",
@@ -406,7 +426,8 @@ const std::array<Routine, 71>& routines() {
         t[44] = one(
             "TfrmRptAchatFam",
             Fields{give("IdFour", supplierIdOrAll), give("SupplierName", supplierNameIfId), give("IdFam", familyNw)} +
-                periodB());
+                periodB(),
+            {supplierGiven});
         t[45] = one("TfrmRptAchatFam_Cum", Fields{give("IdFam", familyNw)} + periodB());
         t[46] = one("TfrmRptSit_Cons_G", Fields{fixed("Side", "C")} + dateF() + Fields{give("ReportPaper", paper)});
         t[47] = one("TfrmRptBenFam", Fields{give("IdFam", familyNw)} + periodB());
@@ -414,8 +435,9 @@ const std::array<Routine, 71>& routines() {
         // 49: no routine.
         t[50] = one("TfrmRptVenteArt_Det",
                     Fields{give("IdArt", articleIdOrAll), give("ArticleName", articleName)} + periodB() +
-                        Fields{give("PeriodText", periodText)});
-        t[51] = one("TfrmrptListRem", Fields{give("IdClient", customerId)} + periodB());
+                        Fields{give("PeriodText", periodText)},
+                    {articleGiven});
+        t[51] = one("TfrmrptListRem", Fields{give("IdClient", customerId)} + periodB(), {customerGiven});
         t[52] = salesByUser("F");
         t[53] = one("TfrmRptSit_Caisse", periodB());
         t[54] = one("TfrmRptListArt", Fields{fixed("DeadStock", "1")} + articleFilters() + periodA());

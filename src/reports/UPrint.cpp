@@ -703,9 +703,10 @@ void TfrmPrint::connectRules() {
     // pickers
     connect(btnFind, &QToolButton::clicked, this, [this] {
         RunAction([this] {
-            edCode->setText(QStringLiteral("-1"));
+            // Every customer: an empty code (a code must name a customer).
+            edCode->clear();
             ledClient->setText(QStringLiteral("Tous les Clients"));
-            pickParty(false, edCode->text().toInt(), [this](int id, const QString& name) {
+            pickParty(false, -1, [this](int id, const QString& name) {
                 edCode->setText(QString::number(id));
                 ledClient->setText(name);
             });
@@ -1255,6 +1256,19 @@ CatalogueCriteria TfrmPrint::Criteria() const {
     c.packagingPartyName = lClt_Emb->text();
     c.commercial = cmbCom->Key();
     c.commercialName = cmbCom->currentText();
+    // The codes typed are looked up in the dossier when the checks ask.
+    c.codeExists = [](CatalogueCriteria::CodeTable table, qint64 id) {
+        using T = CatalogueCriteria::CodeTable;
+        // Customer and supplier ids are SMALLINTs, article ids INTEGERs.
+        if (id < 0 || id > (table == T::Article ? qint64(INT32_MAX) : qint64(32767))) return false;
+        const QString sql = table == T::Customer ? QStringLiteral("SELECT COUNT(*) FROM FCL WHERE ID_CLIENT=:ID")
+            : table == T::Supplier               ? QStringLiteral("SELECT COUNT(*) FROM FFR WHERE ID_FOUR=:ID")
+                                                 : QStringLiteral("SELECT COUNT(*) FROM FART WHERE ID_ART=:ID");
+        fb::Query q(DM()->NARDEX, sql);
+        q.ParamByName(QStringLiteral("ID")).AsInteger(id);
+        q.Open();
+        return q.FieldByIndex(0).AsInteger() > 0;
+    };
     return c;
 }
 

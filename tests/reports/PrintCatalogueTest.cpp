@@ -24,6 +24,7 @@
 #include "platform/IniFile.h"
 #include "printing/RunLayout.h"
 #include "reports/Register.h"
+#include "reports/ReportDispatch.h"
 #include "reports/UPrint.h"
 #include "ui/KeyboardPath.h"
 #include "support/Rows.h"
@@ -536,7 +537,7 @@ TEST_F(PrintCatalogueTest, PickersFillTheirFieldsOnlyOnOk) {
         w->btnFind->click();
         EXPECT_EQ(modal.shown, QStringList({"frmListClient"}));
     }
-    EXPECT_EQ(w->edCode->text(), QStringLiteral("-1"));
+    EXPECT_TRUE(w->edCode->text().isEmpty()); // every customer, as an empty code says
     EXPECT_EQ(w->ledClient->text(), QStringLiteral("Tous les Clients"));
     {
         ModalScript modal({[](QDialog* d) {
@@ -769,3 +770,52 @@ TEST_F(PrintCatalogueTest, TheMenuItemAsksTheProgramPasswordAndKeepsTheWindowWhi
 }
 
 } // namespace
+
+TEST_F(PrintCatalogueTest, CodesAreLookedUpAndANegativeOrUnknownOneIsRefused) {
+    rows::Client(conn(), 41, QStringLiteral("SARL CLIENT"));
+    rows::Supplier(conn(), 5, QStringLiteral("BETA"));
+    rows::Article(conn(), 9, QStringLiteral("Savon"));
+    conn().Commit();
+    auto w = open();
+    struct Case {
+        const char* title;
+        QLineEdit* edit;
+        const char* code;
+        const char* message; // empty: the checks let it through
+    };
+    const Case cases[] = {
+        // "-1" listed every customer
+        {"Récap. des Ventes par client", w->edCode, "-1", "Veuilles sélectionner un client SVP !"},
+        {"Récap. des Ventes par client", w->edCode, "42", "Veuilles sélectionner un client SVP !"},
+        {"Récap. des Ventes par client", w->edCode, "41", ""},
+        // an unknown article listed every line, or none
+        {"Etat des ventes par articles - détaillé", w->edCodeArt, "99999", "Code article incorrect !"},
+        {"Etat des ventes par articles - détaillé", w->edCodeArt, "x1", "Code article incorrect !"},
+        {"Etat des ventes par articles - détaillé", w->edCodeArt, "", ""}, // every article
+        {"Etat des ventes par articles - détaillé", w->edCodeArt, "9", ""},
+        {"Listing des Fournisseurs/Article", w->edCodeArt, "-9", "Veuillez seléctionner un article SVP !"},
+        {"Listing des Fournisseurs/Article", w->edCodeArt, "10", "Veuillez seléctionner un article SVP !"},
+        {"Listing des Fournisseurs/Article", w->edCodeArt, "9", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.title) + " / " + c.code);
+        select(*w, QString::fromUtf8(c.title));
+        w->cmbMois->setCurrentIndex(0);
+        w->DateDeb->setText(QStringLiteral("01/01/2024"));
+        w->DateFin->setText(QStringLiteral("31/12/2024"));
+        c.edit->setText(QString::fromLatin1(c.code));
+        const DispatchOutcome o = PrepareCatalogueReport(w->Criteria());
+        if (*c.message) {
+            EXPECT_EQ(o.kind, DispatchOutcome::Refused);
+            EXPECT_EQ(o.message, QString::fromUtf8(c.message));
+            EXPECT_EQ(o.focus, c.edit->objectName());
+            // The print button says it and puts the focus on the code.
+            MsgBoxScript box;
+            w->btnPrintClick();
+            EXPECT_EQ(box.texts(), QStringList{QString::fromUtf8(c.message)});
+            EXPECT_EQ(w->focusWidget(), c.edit);
+        } else {
+            EXPECT_NE(o.kind, DispatchOutcome::Refused) << o.message.toStdString();
+        }
+    }
+}

@@ -373,12 +373,12 @@ TEST(ReportDispatch, OptionalCriteriaFallBackToAll) {
         {37,
          [](CatalogueCriteria& c) { c.depot = -1, c.depotName.clear(); },
          {{"IdDepot", "<absent>"}, {"DepotName", ""}}},
-        // codes that are not numbers where nothing is checked: every party or article
-        {18, [](CatalogueCriteria& c) { c.supplierCode = QStringLiteral("abc"); }, {{"IdFour", "-1"}}},
+        // codes left empty: every party or article
+        {18, [](CatalogueCriteria& c) { c.supplierCode = QStringLiteral("  "); }, {{"IdFour", "-1"}}},
         {44, [](CatalogueCriteria& c) { c.supplierCode.clear(); }, {{"IdFour", "-1"}, {"SupplierName", ""}}},
-        {20, [](CatalogueCriteria& c) { c.articleCode = QStringLiteral("x1"); }, {{"IdArt", "-1"}}},
+        {20, [](CatalogueCriteria& c) { c.articleCode.clear(); }, {{"IdArt", "-1"}}},
         {50, [](CatalogueCriteria& c) { c.articleCode.clear(); }, {{"IdArt", "-1"}, {"ArticleName", "ART41"}}},
-        {51, [](CatalogueCriteria& c) { c.customerCode = QStringLiteral("12.5"); }, {{"IdClient", "-1"}}},
+        {51, [](CatalogueCriteria& c) { c.customerCode.clear(); }, {{"IdClient", "-1"}}},
         {38, [](CatalogueCriteria& c) { c.packagingPartyCode = QStringLiteral("-1"); }, {{"IdClient", "-1"}}},
         {64, [](CatalogueCriteria& c) { c.packagingPartyCode.clear(); }, {{"IdParty", "-1"}}},
         {33,
@@ -464,6 +464,37 @@ TEST(ReportDispatch, ChecksRefuseWithTheirMessageAndFocusBeforeCreatingAnything)
          "edCodeArt"},
         {35, [](CatalogueCriteria& c) { c.articleCode.clear(); }, "Veuillez seléctionner un article SVP !",
          "edCodeArt"},
+        // a negative code names no row: "-1" would list every customer
+        {2, [](CatalogueCriteria& c) { c.customerCode = QStringLiteral("-1"); }, m1, "edCode"},
+        {30, [](CatalogueCriteria& c) { c.vcrShown = true, c.vcrCode = QStringLiteral("-3"); }, "Code client erroné !",
+         "edVCR"},
+        // a code typed where an empty one lists every row must name one
+        {18, [](CatalogueCriteria& c) { c.supplierCode = QStringLiteral("abc"); }, "Code fournisseur incorrect !",
+         "edFour"},
+        {44, [](CatalogueCriteria& c) { c.supplierCode = QStringLiteral("-2"); }, "Code fournisseur incorrect !",
+         "edFour"},
+        {20, [](CatalogueCriteria& c) { c.articleCode = QStringLiteral("x1"); }, "Code article incorrect !",
+         "edCodeArt"},
+        {50, [](CatalogueCriteria& c) { c.articleCode = QStringLiteral("-1"); }, "Code article incorrect !",
+         "edCodeArt"},
+        {51, [](CatalogueCriteria& c) { c.customerCode = QStringLiteral("12.5"); }, "Code client incorrect !",
+         "edCode"},
+        // codes the dossier does not hold, as the catalogue looks them up
+        {2, [](CatalogueCriteria& c) { c.codeExists = [](auto, qint64 id) { return id != 21; }; }, m1, "edCode"},
+        {13,
+         [](CatalogueCriteria& c) {
+             c.codeExists = [](CatalogueCriteria::CodeTable t, qint64) {
+                 return t != CatalogueCriteria::CodeTable::Article;
+             };
+         },
+         "Veuillez sélectionner un article SVP !", "edCodeArt"},
+        {34,
+         [](CatalogueCriteria& c) {
+             c.codeExists = [](CatalogueCriteria::CodeTable t, qint64) {
+                 return t != CatalogueCriteria::CodeTable::Supplier;
+             };
+         },
+         "Code fournisseur incorrect !", "edFour"},
         // routine 29: page 7's dates, sales first, then purchases
         {29, [](CatalogueCriteria& c) { c.salesFromText = QStringLiteral("  /  /    "); },
          "La Date de début période est incorrecte !", "DateDebV"},
