@@ -1,6 +1,7 @@
 #include "maintenance/UDataTransfert.h"
 
 #include <QCheckBox>
+#include <QDebug>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@
 #include "core/UDossierList.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
+#include "fb/Error.h"
 #include "fb/Query.h"
 #include "ui/Modal.h"
 #include "ui/UMsgBox.h"
@@ -207,7 +209,21 @@ void TfrmDataTransfert::btnTransfertClick() {
             CopyTriggerList[slot] = QString::fromLatin1(t->trigger);
             ++slot;
         }
-        TDM::CopyMasterData(target, wc.DatabaseName, QStringLiteral("Transfert en cours ... Patientez SVP"));
+        try {
+            TDM::CopyMasterData(target, wc.DatabaseName, QStringLiteral("Transfert en cours ... Patientez SVP"));
+        } catch (const std::exception& e) {
+            // The copy was rolled back. The engine's own text is for the log.
+            if (const auto* fe = dynamic_cast<const fb::Error*>(&e))
+                qWarning().noquote() << "Transfert vers le dossier" << code << ": erreur du moteur" << fe->sqlCode()
+                                     << ":" << fe->engineMessage();
+            else
+                qWarning().noquote() << "Transfert vers le dossier" << code << ":" << e.what();
+            ErrorBox(QStringLiteral("Le transfert vers le dossier %1 a échoué : sa base de données a refusé une des "
+                                    "fiches copiées.\rRien n'a été transféré : le dossier de destination est resté "
+                                    "tel qu'il était.")
+                         .arg(code));
+            return;
+        }
         target.Close();
         InfoBox(QStringLiteral("Transfert terminé."));
     });

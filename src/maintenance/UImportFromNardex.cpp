@@ -1,6 +1,7 @@
 #include "maintenance/UImportFromNardex.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include "core/UDM.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
+#include "fb/Error.h"
 #include "fb/Query.h"
 #include "platform/Busy.h"
 #include "platform/Format.h"
@@ -25,6 +27,7 @@
 #include "platform/ParadoxTable.h"
 #include "platform/XlsSheet.h"
 #include "ui/Modal.h"
+#include "ui/UEditHelpers.h"
 #include "ui/UMsgBox.h"
 
 namespace migr {
@@ -53,7 +56,13 @@ OldTable readOld(const QString& folder, const QString& file, const QStringList& 
     if (path.isEmpty())
         fail(QStringLiteral("La table %1 de l'ancienne version est introuvable dans le dossier %2.").arg(file, folder));
     QString error;
-    if (!ReadParadoxTable(path, o.t, &error)) fail(error);
+    if (!ReadParadoxTable(path, o.t, &error)) {
+        // The reader's own text (pxlib's, in English) is for the log.
+        qWarning().noquote() << "Table de l'ancienne version illisible :" << path << ":" << error;
+        fail(QStringLiteral("La table %1 de l'ancienne version est illisible : le fichier est endommagé ou d'un "
+                            "format inconnu.")
+                 .arg(file));
+    }
     for (const QString& c : required)
         if (o.col(c) < 0)
             fail(QStringLiteral("La colonne %1 manque dans la table %2 de l'ancienne version.").arg(c, file));
@@ -132,12 +141,73 @@ void insertRow(fb::Connection& c, std::unique_ptr<fb::Query>& q, const QString& 
 
 QVariant m(Money v) { return QVariant::fromValue(v); }
 
-// One row of an old table, its values by column name.
+// The formats the old values are read with: those of the fields where they
+// are typed, bounded by the columns they go into (four decimals: the old
+// edition kept floating numbers).
+NumericFormat oldFormat(const char* column, bool negative, int integerDigits, Money limit) {
+    NumericFormat f;
+    f.decimals = 4;
+    f.negative = negative;
+    f.integerDigits = integerDigits;
+    f.limit = limit;
+    f.caption = QString::fromLatin1(column);
+    return f;
+}
+
+// One row of an old table, its values by column name. The values read for
+// the new tables are checked as typing them would be: a value out of its
+// range stops the migration before anything is written, naming the table,
+// the row and the column.
 struct OldRow {
     const OldTable& table;
     const QVariantList& row;
     QVariant operator()(const char* column) const { return OldTable::at(row, table.col(QLatin1String(column))); }
+
+    // The row's place in its table, from 1.
+    qint64 place() const { return qint64(&row - table.t.rows.data()) + 1; }
+    [[noreturn]] void refuse(const QString& why) const {
+        fail(QStringLiteral("Table %1 de l'ancienne version, ligne %2, colonne %3")
+                 .arg(table.name)
+                 .arg(place())
+                 .arg(why));
+    }
+    Money number(const char* column, const NumericFormat& f) const {
+        Money v;
+        try {
+            v = moneyOf((*this)(column));
+        } catch (const std::overflow_error&) {
+            refuse(
+                QStringLiteral("%1 : la valeur ne peut dépasser %2 !").arg(f.caption, LimitText(f.limit, f.decimals)));
+        }
+        const TypedNumber t = ReadTypedNumber(v.toString(), f);
+        if (t.refused()) refuse(t.refusal);
+        return v;
+    }
+    // Amounts may be negative (credit notes); quantities too; prices and rates not.
+    Money amount(const char* column) const { return number(column, oldFormat(column, true, 13, kLimitDec15_2)); }
+    Money quantity(const char* column) const { return number(column, oldFormat(column, true, 11, kLimitDec15_4)); }
+    Money price(const char* column) const { return number(column, oldFormat(column, false, 13, kLimitDec15_2)); }
+    Money rate(const char* column) const { return number(column, oldFormat(column, false, 3, Money(100))); }
+    // A code naming a row (-1 when it is not a number), within the range of its column.
+    qint64 code(const char* column, qint64 most = 32767) const {
+        const qint64 v = codeOf((*this)(column));
+        if (v < -1 || v > most)
+            refuse(QStringLiteral("%1 : %2 est hors des valeurs permises (0 à %3) !")
+                       .arg(QString::fromLatin1(column))
+                       .arg(v)
+                       .arg(most));
+        return v;
+    }
+    // A date, or none; a date out of the calendar's range is refused.
+    QVariant date(const char* column) const {
+        const QDate d = (*this)(column).toDate();
+        if (!d.isValid()) return QVariant();
+        if (d.year() < 1900 || d.year() > 9999)
+            refuse(QStringLiteral("%1 : la date %2 est incorrecte !").arg(QString::fromLatin1(column), FormatDate(d)));
+        return d;
+    }
 };
+constexpr qint64 kArticleIdMost = 2147483647; // FART.ID_ART is an INTEGER
 
 // A kind of old document carried by the migration: its header and line
 // tables, where they go, and the values proper to the kind. The loop fills
@@ -187,12 +257,12 @@ int insertOpeningStock(fb::Connection& c, const OldTable& si) {
     int n = 0;
     for (const QVariantList& row : si.t.rows) {
         const OldRow r{si, row};
-        const qint64 art = codeOf(r("CODE"));
+        const qint64 art = r.code("CODE", kArticleIdMost);
         if (art < 0) continue;
         insertRow(c, q, QStringLiteral("T_STK_INIT"),
                   {{QStringLiteral("ID_ART"), art},
                    {QStringLiteral("DATE_SLD"), QVariant()},
-                   {QStringLiteral("QTE"), m(moneyOf(r("SI")))},
+                   {QStringLiteral("QTE"), m(r.quantity("SI"))},
                    {QStringLiteral("P_UNIT"), m(Money())},
                    {QStringLiteral("ID_DEPOT"), -1}});
         ++n;
@@ -257,23 +327,23 @@ void MigrateYear(TDM& dm, const QString& yearFolder, const std::function<void(co
             return t.isEmpty() ? QStringLiteral("1") : t;
         };
         // The line's own number, 10 when it is not one.
-        auto numberOf = [](const QVariant& v) {
-            const qint64 no = codeOf(v);
+        auto numberOf = [](const OldRow& l) {
+            const qint64 no = l.code("NO");
             return no < 0 ? qint64(10) : no;
         };
         auto credit = [](const OldRow& r) { return boolOf(r("AVOIR")) ? Money(-1) : Money(1); };
         // A sales or purchase header's payment, credit-note flag and amounts, the
         // amounts signed like the document.
         auto settlementAndAmounts = [](const OldRow& r, Money sign, QVariantMap& h) {
-            h[QStringLiteral("MP")] = codeOf(r("MP"));
+            h[QStringLiteral("MP")] = r.code("MP");
             h[QStringLiteral("BNQ")] = textOf(r("BNQ"));
             h[QStringLiteral("CHQ")] = textOf(r("CHQ"));
             h[QStringLiteral("AVOIR")] = sign < Money() ? -1 : 1;
-            h[QStringLiteral("REMISE")] = m(moneyOf(r("REMISE")));
-            h[QStringLiteral("MTHT")] = m(moneyOf(r("MTHT")) * sign);
-            h[QStringLiteral("MTTVA")] = m(moneyOf(r("MTTVA")) * sign);
-            h[QStringLiteral("MTREMISE")] = m(moneyOf(r("MTREMISE")) * sign);
-            h[QStringLiteral("MTTMB")] = m(moneyOf(r("MTTMB")) * sign);
+            h[QStringLiteral("REMISE")] = m(r.rate("REMISE"));
+            h[QStringLiteral("MTHT")] = m(r.amount("MTHT") * sign);
+            h[QStringLiteral("MTTVA")] = m(r.amount("MTTVA") * sign);
+            h[QStringLiteral("MTREMISE")] = m(r.amount("MTREMISE") * sign);
+            h[QStringLiteral("MTTMB")] = m(r.amount("MTTMB") * sign);
         };
 
         // The documents: each old header and its lines, by the old number.
@@ -283,7 +353,7 @@ void MigrateYear(TDM& dm, const QString& yearFolder, const std::function<void(co
                  const Money sign = credit(r);
                  h[QStringLiteral("NOFACT")] = PadLeft(QString::number(id), QStringLiteral("0"), 6);
                  h[QStringLiteral("NOFACT1")] = oldNo;
-                 h[QStringLiteral("ID_CLIENT")] = codeOf(r("CLIENT"));
+                 h[QStringLiteral("ID_CLIENT")] = r.code("CLIENT");
                  h[QStringLiteral("ID_CHAUF")] = -1;
                  settlementAndAmounts(r, sign, h);
                  h[QStringLiteral("MT_VERSE")] = m(Money());
@@ -291,11 +361,11 @@ void MigrateYear(TDM& dm, const QString& yearFolder, const std::function<void(co
                  return sign;
              },
              [&](const OldRow& l, int, Money sign, QVariantMap& d) {
-                 d[QStringLiteral("NUM")] = numberOf(l("NO"));
+                 d[QStringLiteral("NUM")] = numberOf(l);
                  d[QStringLiteral("DESIG")] = textOf(l("DESIG")).trimmed().left(200);
-                 d[QStringLiteral("QTE")] = m(moneyOf(l("QTE")) * sign);
+                 d[QStringLiteral("QTE")] = m(l.quantity("QTE") * sign);
                  d[QStringLiteral("P_HA")] = m(Money());
-                 d[QStringLiteral("REMISE")] = m(moneyOf(l("REMISE")));
+                 d[QStringLiteral("REMISE")] = m(l.rate("REMISE"));
                  d[QStringLiteral("CTL")] = QStringLiteral("1");
              }},
             // Purchases in the order of their numbers.
@@ -303,9 +373,9 @@ void MigrateYear(TDM& dm, const QString& yearFolder, const std::function<void(co
              [&](const OldRow& r, qint64, const QString& oldNo, QVariantMap& h) {
                  const Money sign = credit(r);
                  h[QStringLiteral("NOFACT")] = PadLeft(oldNo, QStringLiteral("0"), 5);
-                 h[QStringLiteral("ID_FOUR")] = codeOf(r("FOUR"));
+                 h[QStringLiteral("ID_FOUR")] = r.code("FOUR");
                  h[QStringLiteral("NOFACTFOUR")] = textOf(r("NOFACTFOUR")).left(20);
-                 h[QStringLiteral("DFACTFOUR")] = r("DFACTFOUR").toDate();
+                 h[QStringLiteral("DFACTFOUR")] = r.date("DFACTFOUR");
                  h[QStringLiteral("ID_CHAUF")] = -1;
                  settlementAndAmounts(r, sign, h);
                  h[QStringLiteral("NB")] = QVariant();
@@ -313,8 +383,8 @@ void MigrateYear(TDM& dm, const QString& yearFolder, const std::function<void(co
              },
              [&](const OldRow& l, int num, Money sign, QVariantMap& d) {
                  d[QStringLiteral("NUM")] = num;
-                 d[QStringLiteral("QTE")] = m(moneyOf(l("QTE")) * sign);
-                 d[QStringLiteral("REMISE")] = m(moneyOf(l("REMISE")));
+                 d[QStringLiteral("QTE")] = m(l.quantity("QTE") * sign);
+                 d[QStringLiteral("REMISE")] = m(l.rate("REMISE"));
                  d[QStringLiteral("DLC")] = QVariant();
                  d[QStringLiteral("CTL")] = ctlOf(l("CTL"));
                  d[QStringLiteral("P_HA")] = m(Money());
@@ -323,22 +393,22 @@ void MigrateYear(TDM& dm, const QString& yearFolder, const std::function<void(co
             {"  -  Transfert des Proformas", fentp, fdetp, "GEN_ID_FENT_P", "FENT_P", "FDET_P", false, false,
              [&](const OldRow& r, qint64, const QString& oldNo, QVariantMap& h) {
                  h[QStringLiteral("NOFACT")] = PadLeft(oldNo, QStringLiteral("0"), 5);
-                 h[QStringLiteral("ID_CLIENT")] = codeOf(r("CLIENT"));
-                 h[QStringLiteral("MP")] = codeOf(r("MP"));
+                 h[QStringLiteral("ID_CLIENT")] = r.code("CLIENT");
+                 h[QStringLiteral("MP")] = r.code("MP");
                  h[QStringLiteral("BNQ")] = QString();
                  h[QStringLiteral("CHQ")] = QString();
                  h[QStringLiteral("AVOIR")] = QStringLiteral("1");
-                 h[QStringLiteral("REMISE")] = m(moneyOf(r("REMISE")));
-                 h[QStringLiteral("MTHT")] = m(moneyOf(r("MTHT")));
-                 h[QStringLiteral("MTTVA")] = m(moneyOf(r("MTTVA")));
-                 h[QStringLiteral("MTREMISE")] = m(moneyOf(r("MTREMISE")));
-                 h[QStringLiteral("MTTMB")] = m(moneyOf(r("MTTMB")));
+                 h[QStringLiteral("REMISE")] = m(r.rate("REMISE"));
+                 h[QStringLiteral("MTHT")] = m(r.amount("MTHT"));
+                 h[QStringLiteral("MTTVA")] = m(r.amount("MTTVA"));
+                 h[QStringLiteral("MTREMISE")] = m(r.amount("MTREMISE"));
+                 h[QStringLiteral("MTTMB")] = m(r.amount("MTTMB"));
                  return one;
              },
              [&](const OldRow& l, int, Money, QVariantMap& d) {
-                 d[QStringLiteral("NUM")] = numberOf(l("NO"));
+                 d[QStringLiteral("NUM")] = numberOf(l);
                  d[QStringLiteral("DESIG")] = textOf(l("DESIG")).trimmed().left(200);
-                 d[QStringLiteral("QTE")] = m(moneyOf(l("QTE")));
+                 d[QStringLiteral("QTE")] = m(l.quantity("QTE"));
                  d[QStringLiteral("P_HA")] = m(Money());
                  d[QStringLiteral("REMISE")] = m(Money());
                  d[QStringLiteral("CTL")] = ctlOf(l("CTL"));
@@ -346,16 +416,16 @@ void MigrateYear(TDM& dm, const QString& yearFolder, const std::function<void(co
             {"  -  Transfert des BLs", fentbl, fdetbl, "GEN_ID_FENT_L", "FENT_L", "FDET_L", false, false,
              [&](const OldRow& r, qint64, const QString& oldNo, QVariantMap& h) {
                  h[QStringLiteral("NOFACT")] = PadLeft(oldNo, QStringLiteral("0"), 5);
-                 h[QStringLiteral("ID_CLIENT")] = codeOf(r("CLIENT"));
-                 h[QStringLiteral("MTHT")] = m(moneyOf(r("MTHT")));
-                 h[QStringLiteral("MTTVA")] = m(moneyOf(r("MTTVA")));
+                 h[QStringLiteral("ID_CLIENT")] = r.code("CLIENT");
+                 h[QStringLiteral("MTHT")] = m(r.amount("MTHT"));
+                 h[QStringLiteral("MTTVA")] = m(r.amount("MTTVA"));
                  h[QStringLiteral("NB")] = textOf(r("NB")).left(100);
                  return one;
              },
              [&](const OldRow& l, int num, Money, QVariantMap& d) {
                  d[QStringLiteral("NUM")] = num;
                  d[QStringLiteral("DESIG")] = textOf(l("DESIG")).trimmed().left(200);
-                 d[QStringLiteral("QTE")] = m(moneyOf(l("QTE")));
+                 d[QStringLiteral("QTE")] = m(l.quantity("QTE"));
                  d[QStringLiteral("REMISE")] = m(Money());
                  d[QStringLiteral("CTL")] = ctlOf(l("CTL"));
              }},
@@ -382,7 +452,7 @@ void MigrateYear(TDM& dm, const QString& yearFolder, const std::function<void(co
                 const QString oldNo = textOf(r("NOFACT")).trimmed();
                 QVariantMap h;
                 h[QStringLiteral("ID_FACT")] = id;
-                h[QStringLiteral("DFACT")] = r("DFACT").toDate();
+                h[QStringLiteral("DFACT")] = r.date("DFACT");
                 h[QStringLiteral("DATEM")] = today;
                 h[QStringLiteral("USERID")] = user;
                 if (doc.withTime) h[QStringLiteral("HFACT")] = time;
@@ -393,9 +463,9 @@ void MigrateYear(TDM& dm, const QString& yearFolder, const std::function<void(co
                     const OldRow l{doc.lines, *lp};
                     QVariantMap d;
                     d[QStringLiteral("ID_FACT")] = id;
-                    d[QStringLiteral("ID_ART")] = codeOf(l("CODE"));
-                    d[QStringLiteral("P_UNIT")] = m(moneyOf(l("P_UNIT")));
-                    d[QStringLiteral("TVA")] = m(moneyOf(l("TVA")));
+                    d[QStringLiteral("ID_ART")] = l.code("CODE", kArticleIdMost);
+                    d[QStringLiteral("P_UNIT")] = m(l.price("P_UNIT"));
+                    d[QStringLiteral("TVA")] = m(l.rate("TVA"));
                     doc.line(l, ++num, sign, d);
                     insertRow(c, det, lineTable, d);
                 }
@@ -427,10 +497,10 @@ void MigrateYear(TDM& dm, const QString& yearFolder, const std::function<void(co
                 const QString oldId = textOf(r("ID")).trimmed();
                 QVariantMap p;
                 p[QLatin1String(pay.key)] = nextId++;
-                p[QLatin1String(pay.party)] = codeOf(r(pay.oldParty));
-                p[QLatin1String(pay.date)] = r("VDATE").toDate();
+                p[QLatin1String(pay.party)] = r.code(pay.oldParty);
+                p[QLatin1String(pay.date)] = r.date("VDATE");
                 p[QLatin1String(pay.time)] = hour.isValid() ? hour : time;
-                p[QStringLiteral("MONTANT")] = m(moneyOf(r("MONTANT")));
+                p[QStringLiteral("MONTANT")] = m(r.amount("MONTANT"));
                 p[QStringLiteral("CHQ")] = pay.cheque && boolOf(r("CHQ")) ? 1 : 0;
                 p[QStringLiteral("LIBELLE")] = textOf(r("LIBELLE")).left(40);
                 p[QStringLiteral("ID")] =
@@ -924,6 +994,31 @@ const QString kMigrationSection = QStringLiteral("IMPORT_NARDEX");
 QString dossierIni() { return WC().DossierSettingsDir + QStringLiteral("NARDEX.INI"); }
 } // namespace
 
+namespace {
+// Runs a migration step for the window: a failure is told in French, what
+// failed and what was kept; the engine's own text goes to the log. False
+// when it failed.
+bool RunInFrench(const QString& failed, const QString& kept, const std::function<void()>& run,
+                 const std::function<void(const QString&)>& log) {
+    QString why;
+    try {
+        run();
+        return true;
+    } catch (const fb::Error& e) {
+        qWarning().noquote() << failed << "Erreur du moteur" << e.sqlCode() << ":" << e.engineMessage();
+        why = QStringLiteral("La base de données a refusé une des valeurs de l'ancienne version.");
+    } catch (const std::overflow_error& e) {
+        qWarning().noquote() << failed << e.what();
+        why = QStringLiteral("Un montant de l'ancienne version dépasse les valeurs permises.");
+    } catch (const std::runtime_error& e) {
+        why = QString::fromUtf8(e.what());
+    }
+    log(failed);
+    ErrorBox(failed + QStringLiteral("\r") + why + QStringLiteral("\r") + kept);
+    return false;
+}
+} // namespace
+
 TfrmImportFromNardex::TfrmImportFromNardex(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmImportFromNardex"));
     setWindowTitle(QStringLiteral("Importation depuis Nardex ancien"));
@@ -980,7 +1075,14 @@ TfrmImportFromNardex::TfrmImportFromNardex(QWidget* parent) : QDialog(parent) {
             b->setEnabled(false);
             continue;
         }
-        connect(b, &QPushButton::clicked, this, [this, n] { RunAction([this, n] { ToolClick(n); }); });
+        connect(b, &QPushButton::clicked, this, [this, n] {
+            RunAction([this, n] {
+                RunInFrench(
+                    QStringLiteral("L'outil a échoué."),
+                    QStringLiteral("Rien n'a été écrit : le dossier est resté tel qu'il était."),
+                    [this, n] { ToolClick(n); }, [this](const QString& t) { addLog(t); });
+            });
+        });
     }
     lay->addLayout(toolRow);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { RunAction([this] { BitBtn1Click(); }); });
@@ -1021,15 +1123,20 @@ void TfrmImportFromNardex::btnGoClick() {
         return;
     }
     IniFile ini(dossierIni());
-    const QString done = ini.ReadString(kMigrationSection, OldYearFolder);
-    if (!done.isEmpty() &&
+    const QString doneOn = ini.ReadString(kMigrationSection, OldYearFolder);
+    if (!doneOn.isEmpty() &&
         MsgBox(QStringLiteral("Les données de %1 ont déjà été importées le %2.\rLes importer une seconde fois ?")
-                   .arg(OldYearFolder, done),
+                   .arg(OldYearFolder, doneOn),
                mtConfirmation, mbYesNo) != mrYes)
         return;
     BusyCursor busy;
     ListBox1->clear();
-    migr::MigrateYear(*DM(), OldYearFolder, [this](const QString& t) { addLog(t); });
+    const bool done = RunInFrench(
+        QStringLiteral("La migration de %1 a échoué.").arg(OldYearFolder),
+        QStringLiteral("Rien n'a été importé : le dossier est resté tel qu'il était."),
+        [this] { migr::MigrateYear(*DM(), OldYearFolder, [this](const QString& t) { addLog(t); }); },
+        [this](const QString& t) { addLog(t); });
+    if (!done) return;
     ini.WriteString(kMigrationSection, OldYearFolder, FormatDate(SessionToday()));
     InfoBox(QStringLiteral("Transfert Terminé !"));
 }

@@ -158,6 +158,11 @@ TEST_F(DataTransfertTest, ACollisionOrAFailureWritesNothingAndLeavesTheTriggersA
     frm.btnTransfertClick();
     ASSERT_EQ(box.calls.size(), 2u);
     EXPECT_EQ(box.calls[1].type, mtError);
+    // What failed and what was kept, in French; the engine's text goes to the log.
+    EXPECT_EQ(box.calls[1].text,
+              QStringLiteral("Le transfert vers le dossier D02 a échoué : sa base de données a "
+                             "refusé une des fiches copiées.\rRien n'a été transféré : le dossier "
+                             "de destination est resté tel qu'il était."));
     EXPECT_SAME_TABLES(armed, tableDigests(dest));
     EXPECT_EQ(destRows(QStringLiteral("SELECT COALESCE(RDB$TRIGGER_INACTIVE, 0) FROM RDB$TRIGGERS "
                                       "WHERE RDB$TRIGGER_NAME = 'FFAM_BI'")),

@@ -505,3 +505,81 @@ TEST_F(MigrationTest, WorkbookToolsNameAMissingSheetOrColumnAndWriteNothing) {
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM FFAM"), families);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM FART"), articles);
 }
+
+TEST_F(MigrationTest, ValuesOutOfRangeAndDamagedTablesAreRefusedInFrenchWithNothingWritten) {
+    const QDate d(2015, 3, 4);
+    const QString counts = QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM FENT) || '|' || (SELECT COUNT(*) FROM FDET) "
+        "|| '|' || (SELECT COUNT(*) FROM FVCR) FROM RDB$DATABASE");
+    const QString before = text(counts);
+    const auto fentCols = {Col{"NOFACT", A, 6}, Col{"DFACT", D, 4},    Col{"CLIENT", A, 6}, Col{"MP", A, 2},
+                           Col{"BNQ", A, 20},   Col{"CHQ", A, 20},     Col{"AVOIR", L, 1},  Col{"MTHT", N, 8},
+                           Col{"MTTVA", N, 8},  Col{"MTREMISE", N, 8}, Col{"MTTMB", N, 8}};
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        const char* expected;
+    } cases[] = {
+        {"huge amount",
+         [&] {
+             writeTable(year, "FENT.DB", fentCols,
+                        {{"00123", d, "12", "1", "", "", false, 500.5, 95.1, 0.0, 6.0},
+                         {"00124", d, "12", "1", "", "", false, 922337203685477.58, 0.0, 0.0, 0.0}});
+         },
+         "Table FENT.DB de l'ancienne version, ligne 2, colonne MTHT : la valeur ne peut dépasser 9 999 999 999 999,99 "
+         "!"},
+        {"negative customer",
+         [&] {
+             writeTable(year, "FENT.DB", fentCols, {{"00123", d, "-5", "1", "", "", false, 500.5, 95.1, 0.0, 6.0}});
+         },
+         "Table FENT.DB de l'ancienne version, ligne 1, colonne CLIENT : -5 est hors des valeurs permises (0 à 32767) "
+         "!"},
+        {"1000 % VAT",
+         [&] {
+             writeTable(year, "FDET.DB",
+                        {{"NOFACT", A, 6},
+                         {"NO", A, 3},
+                         {"CODE", A, 8},
+                         {"DESIG", A, 40},
+                         {"QTE", N, 8},
+                         {"P_UNIT", N, 8},
+                         {"TVA", N, 8}},
+                        {{"00123", "1", "301", "Savon", 2.0, 250.25, 1000.0}});
+         },
+         "Table FDET.DB de l'ancienne version, ligne 1, colonne TVA : la valeur ne peut dépasser 100 !"},
+        {"damaged table",
+         [&] {
+             QFile f(QDir(year).filePath("FDETP.DB"));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(QByteArray(64, '\0'));
+         },
+         "La table FDETP.DB de l'ancienne version est illisible : le fichier est endommagé ou d'un format inconnu."},
+    };
+    TfrmImportFromNardex frm;
+    frm.lPath->setText(dir.filePath("OLD"));
+    frm.edExer->setText("A2015");
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.what);
+        writeOldYear(year);
+        cs.spoil();
+        try {
+            migr::MigrateYear(*dm, year);
+            ADD_FAILURE() << "migrated";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(cs.expected));
+        }
+        EXPECT_EQ(text(counts), before);
+        // The window says what failed and what was kept, in French only.
+        MsgBoxScript boxes;
+        frm.btnGo->click();
+        ASSERT_EQ(boxes.texts().size(), 1);
+        const QString shown = boxes.texts()[0];
+        EXPECT_EQ(shown,
+                  QStringLiteral("La migration de %1 a échoué.\r%2\rRien n'a été importé : le dossier est resté "
+                                 "tel qu'il était.")
+                      .arg(year, QString::fromUtf8(cs.expected)));
+        EXPECT_FALSE(shown.contains("Paradox file")) << shown.toStdString();
+        EXPECT_EQ(text(counts), before);
+    }
+    EXPECT_TRUE(IniFile(WC().DossierSettingsDir + "NARDEX.INI").ReadString("IMPORT_NARDEX", year).isEmpty());
+}
