@@ -33,9 +33,8 @@
 namespace {
 
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-// Lines of gbak's output kept from one run, and those a failure message shows.
+// Lines of gbak's output kept from one run (for the log).
 constexpr int kKeptLines = 200;
-constexpr int kShownLines = 8;
 
 // Tables a restored dossier cannot do without: a file that lacks one of them
 // is not a dossier's backup.
@@ -170,13 +169,24 @@ void appendToLog(const QString& path, const QStringList& block) {
     out.write("\n");
 }
 
+// gbak's own lines (in English) stay in the log of the runs; a failure
+// message says where they are, in French.
 QString lastLinesText(const QStringList& lines) {
-    QStringList shown;
-    for (const QString& l : lines)
-        if (!l.trimmed().isEmpty()) shown << l.trimmed();
-    shown = shown.mid(qMax(0, int(shown.size()) - kShownLines));
-    if (shown.isEmpty()) return QString();
-    return QStringLiteral("\r\rMessages de gbak :\r") + shown.join(QLatin1Char('\r'));
+    const bool any = std::any_of(lines.begin(), lines.end(), [](const QString& l) { return !l.trimmed().isEmpty(); });
+    if (!any) return QString();
+    // The causes a user can act on, said in French.
+    static const std::pair<const char*, const char*> kCauses[] = {
+        {"No space left on device", "Le disque de destination est plein."},
+        {"Permission denied", "L'accès au fichier ou au dossier a été refusé."},
+        {"No such file or directory", "Un fichier ou un dossier est introuvable."},
+    };
+    QString causes;
+    for (const auto& [english, french] : kCauses)
+        if (std::any_of(lines.begin(), lines.end(),
+                        [e = english](const QString& l) { return l.contains(QLatin1String(e)); }))
+            causes += QStringLiteral("\r") + QString::fromUtf8(french);
+    return causes + QStringLiteral("\r\rLe détail donné par l'outil gbak est noté dans le journal ") +
+        TfrmSaveRestore::LogFilePath() + QLatin1Char('.');
 }
 
 // Why a run did not give a usable file, in French.

@@ -112,7 +112,10 @@ TEST_F(AutoSaveTest, AFailedExitBackupTellsTheUserAndKeepsTheSlot) {
     EXPECT_FALSE(RunExitBackup(nullptr));
     ASSERT_EQ(box.calls.size(), 1u);
     EXPECT_EQ(box.calls[0].type, mtError);
-    EXPECT_TRUE(box.calls[0].text.contains(QStringLiteral("No space left on device")));
+    // gbak's English line goes to the log; the user reads the cause in French.
+    EXPECT_TRUE(box.calls[0].text.contains(QStringLiteral("Le disque de destination est plein.")))
+        << box.calls[0].text.toStdString();
+    EXPECT_FALSE(box.calls[0].text.contains(QStringLiteral("No space left on device")));
     EXPECT_EQ(fileBytes(slotPath(0)), QByteArray("OLD BACKUP 0"));
     // The slot after it was chosen and not written.
     EXPECT_FALSE(QFileInfo::exists(slotPath(1)));

@@ -139,7 +139,7 @@ TEST_F(MaintenanceTest, SecondBackupTheSameDayReplacesTheFirstOnlyWhenItSucceeds
          "for a; do last=$a; done\nprintf 'PARTIAL' > \"$last\"\n"
          "echo 'gbak: ERROR:No space left on device'\necho 'gbak:Exiting before completion due to "
          "errors'\nexit 1",
-         "gbak:Exiting before completion due to errors"},
+         "Le disque de destination est plein.\r\rLe détail donné par l'outil gbak est noté dans le journal"},
         {"empty file", "for a; do last=$a; done\n: > \"$last\"\nexit 0", "vide ou absent"},
         {"no file", "exit 0", "vide ou absent"},
         {"killed", "echo 'gbak: working'\nkill -9 $$", "arrêté anormalement"},
@@ -174,7 +174,11 @@ TEST_F(MaintenanceTest, BackupIntoAFolderThatCannotBeWrittenReportsTheFailure) {
     ASSERT_EQ(box.calls.size(), 1u);
     EXPECT_TRUE(box.calls[0].text.startsWith(QStringLiteral("La sauvegarde a échoué !\rL'outil gbak a signalé")))
         << box.calls[0].text.toStdString();
-    EXPECT_TRUE(box.calls[0].text.contains(QStringLiteral("Messages de gbak :\rgbak:")));
+    // gbak's own English lines go to the log; the message says where, in French.
+    EXPECT_TRUE(box.calls[0].text.contains(
+        QStringLiteral("Le détail donné par l'outil gbak est noté dans le journal ") + TfrmSaveRestore::LogFilePath()))
+        << box.calls[0].text.toStdString();
+    EXPECT_FALSE(box.calls[0].text.contains(QStringLiteral("gbak:"))) << box.calls[0].text.toStdString();
     EXPECT_FALSE(QFileInfo::exists(file));
     ASSERT_TRUE(dm->NARDEX.IsOpen());
     EXPECT_SAME_TABLES(before, digests());

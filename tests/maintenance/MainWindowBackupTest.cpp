@@ -79,7 +79,10 @@ TEST_F(MainWindowBackupTest, AFailedBackupAtClosingIsToldAndKeepsTheProgramOpen)
     EXPECT_FALSE(frm->close());
     ASSERT_EQ(box.calls.size(), 2u);
     EXPECT_EQ(box.calls[1].type, mtError);
-    EXPECT_TRUE(box.calls[1].text.contains(QStringLiteral("No space left on device")));
+    // gbak's English line goes to the log; the user reads the cause in French.
+    EXPECT_TRUE(box.calls[1].text.contains(QStringLiteral("Le disque de destination est plein.")))
+        << box.calls[1].text.toStdString();
+    EXPECT_FALSE(box.calls[1].text.contains(QStringLiteral("No space left on device")));
     // Still open, on an open database.
     EXPECT_TRUE(dm->NARDEX.IsOpen());
     QFile::remove(fake);

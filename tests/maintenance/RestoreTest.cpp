@@ -177,11 +177,12 @@ TEST_F(RestoreTest, ADamagedOrForeignFileLeavesTheLiveDatabaseAsItWas) {
         QByteArray content;
         const char* expected;
     } cases[] = {
-        {"cut in half", goodBytes.left(goodBytes.size() / 2), "Messages de gbak :"},
+        {"cut in half", goodBytes.left(goodBytes.size() / 2),
+         "Le détail donné par l'outil gbak est noté dans le journal"},
         {"overwritten in the middle",
          goodBytes.left(2000) + QByteArray(goodBytes.size() - 4000, '\x5A') + goodBytes.right(2000),
-         "Messages de gbak :"},
-        {"not a backup at all", QByteArray(50000, '\x01'), "Messages de gbak :"},
+         "Le détail donné par l'outil gbak est noté dans le journal"},
+        {"not a backup at all", QByteArray(50000, '\x01'), "Le détail donné par l'outil gbak est noté dans le journal"},
         {"another database", fileBytes(foreign), "n'est pas une base de dossier"},
     };
     for (const Case& c : cases) {
