@@ -321,9 +321,12 @@ TEST_F(Registries, EveryLayoutAndListingNamedInTheCodeIsRegistered) {
     int named = 0;
     for (const Source& s : sources())
         for (const QRegularExpressionMatch& m : className.globalMatch(s.text)) {
-        ++named;
-        if (!layouts.contains(m.captured(1)))
-            faults << QStringLiteral("%1:%2: %3").arg(s.path).arg(lineOf(s.text, m.capturedStart())).arg(m.captured(1));
+            ++named;
+            if (!layouts.contains(m.captured(1)))
+                faults << QStringLiteral("%1:%2: %3")
+                              .arg(s.path)
+                              .arg(lineOf(s.text, m.capturedStart()))
+                              .arg(m.captured(1));
         }
     EXPECT_GT(named, 150);
     // and the asks whose name is computed are known
@@ -334,11 +337,11 @@ TEST_F(Registries, EveryLayoutAndListingNamedInTheCodeIsRegistered) {
         {"reports/ReportDispatch.cpp", "QLatin1String(v.listing)", "the dispatch table's classes, as above"},
         {"reports/ReportDispatch.cpp", "o.listingClass", "the dispatch table's classes, as above"},
     };
-    faults << unresolved(asksOf({QStringLiteral("CreateLayout"), QStringLiteral("CreateListing")},
-                                {QStringLiteral("printing/RptLayout.h"), QStringLiteral("reports/Listing.h"),
-                                 QStringLiteral("reports/Listing.cpp")}),
-                         [&](const QString& n) {
-        return layouts.contains(n); }, computed);
+    faults << unresolved(
+        asksOf({QStringLiteral("CreateLayout"), QStringLiteral("CreateListing")},
+               {QStringLiteral("printing/RptLayout.h"), QStringLiteral("reports/Listing.h"),
+                QStringLiteral("reports/Listing.cpp")}),
+        [&](const QString& n) { return layouts.contains(n); }, computed);
     EXPECT_TRUE(faults.isEmpty()) << lines(faults);
 }
 
