@@ -22,6 +22,8 @@ void RegisterMenuHandler(const QString& itemName, MenuHandler handler) {
 
 MenuHandler RegisteredMenuHandler(const QString& itemName) { return handlers().value(itemName.toUpper()); }
 
+QStringList RegisteredMenuItemNames() { return handlers().keys(); }
+
 void RegisterExitBackup(ExitBackupHandler handler) { exitBackup() = std::move(handler); }
 
 ExitBackupHandler RegisteredExitBackup() { return exitBackup(); }

@@ -4,6 +4,7 @@
 // exit. Each subsystem registers its own at start-up, before the main window is
 // built; an item without a handler stays greyed.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -15,6 +16,8 @@ using MenuHandler = std::function<void(QWidget* mainWindow)>;
 void RegisterMenuHandler(const QString& itemName, MenuHandler handler);
 // The registered handler of an item, or an empty function.
 MenuHandler RegisteredMenuHandler(const QString& itemName);
+// The items that have a handler, in capitals.
+QStringList RegisteredMenuItemNames();
 
 // The backup offered when the program closes ("Voulez-vous faire une
 // sauvegarde ?"): returns true when the backup was made. Without one the main

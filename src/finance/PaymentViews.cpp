@@ -63,15 +63,14 @@ void ShowPaymentFigures(TListFrame* list, QLabel* total, const PaymentFigures& f
     total->setText(QStringLiteral("Total : ") + FormatCurrency(figures.total).trimmed());
 }
 
-bool DeleteListedPayment(TListFrame* list, const PaymentSide& side, bool canWrite, bool rightOld,
-                         const QString& generatedMessage) {
+bool DeleteListedPayment(TListFrame* list, const PaymentSide& side, bool canWrite, bool rightOld) {
     if (!canWrite) DenyWrite();
     if (!rightOld) {
         InfoBox(side.listRightDelete);
         return false;
     }
     if (!list->currentValue(QStringLiteral("ID")).toString().trimmed().isEmpty()) {
-        InfoBox(generatedMessage);
+        InfoBox(side.generatedDelete);
         return false;
     }
     if (MsgBox(kConfirmDelete, mtConfirmation, mbYesNo) != mrYes) return false;

@@ -23,7 +23,6 @@ QDateEdit* PeriodEdit(QWidget* parent, const char* name, const QDate& date);
 void ShowPaymentFigures(TListFrame* list, QLabel* total, const PaymentFigures& figures);
 // The list's current payment deleted after the checks both lists make, in
 // their order: the write right, the right to change saved payments
-// (`rightOld`, refused with the side's message), a row written by a document
-// (refused with `generatedMessage`), then the question. True when deleted.
-bool DeleteListedPayment(TListFrame* list, const PaymentSide& side, bool canWrite, bool rightOld,
-                         const QString& generatedMessage);
+// (`rightOld`), a row written by a document, then the question; each refusal
+// in the side's own words. True when deleted.
+bool DeleteListedPayment(TListFrame* list, const PaymentSide& side, bool canWrite, bool rightOld);

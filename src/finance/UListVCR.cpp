@@ -177,7 +177,7 @@ void TPaymentList::OpenPayment() {
 }
 
 void TPaymentList::DeletePayment() {
-    if (DeleteListedPayment(List, m_side, m_canWrite, m_rightOld, m_side.generatedDelete)) RunList();
+    if (DeleteListedPayment(List, m_side, m_canWrite, m_rightOld)) RunList();
 }
 
 QString TPaymentList::BalanceMessage() {

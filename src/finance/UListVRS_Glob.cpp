@@ -113,8 +113,8 @@ void TfrmListVRS_Glob::OpenPayment() {
 
 void TfrmListVRS_Glob::DeletePayment() {
     // As in the one-party lists: without the right to change saved payments
-    // none is deleted here either.
-    if (DeleteListedPayment(List, side(), m_canWrite, m_rightOld, kGeneratedNoDeleteLong)) RunList();
+    // none is deleted here either, and each side refuses in its own words.
+    if (DeleteListedPayment(List, side(), m_canWrite, m_rightOld)) RunList();
 }
 
 void TfrmListVRS_Glob::PrintListing() {

@@ -107,7 +107,7 @@ void TfrmRecapPret::Display() {
     m_solde = FillLoanRecapTable(DM()->NARDEX, Emprunt ? 1 : 0, ReadDateText(DateFin->text()));
     lSolde->setText(FormatCurrency(m_solde).trimmed());
     grdRecapPret->clearFilter();
-    btnPrint->setEnabled(grdRecapPret->rowCount() > 1);
+    btnPrint->setEnabled(grdRecapPret->rowCount() > 0);
 }
 
 void TfrmRecapPret::Print() {

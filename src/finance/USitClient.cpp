@@ -305,7 +305,7 @@ void TStatementWindow::Display() {
     lDB->setText(FormatCurrency(m_last.debit).trimmed());
     lCr->setText(FormatCurrency(m_last.credit).trimmed());
     lSolde->setText(FormatCurrency(m_last.closing()).trimmed());
-    btnPrint->setEnabled(grdSit->rowCount() > 1);
+    btnPrint->setEnabled(grdSit->rowCount() > 0);
     if (TDBGrid* g = grdSit->grid()) g->setFocus();
 }
 

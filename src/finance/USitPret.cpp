@@ -210,7 +210,7 @@ void TfrmSitPret::Display() {
     lCr->setText(FormatCurrency(m_last.credit).trimmed());
     m_solde = m_last.credit - m_last.debit;
     lSolde->setText(FormatCurrency(m_solde).trimmed());
-    btnPrint->setEnabled(grdSitPret->rowCount() > 1);
+    btnPrint->setEnabled(grdSitPret->rowCount() > 0);
 }
 
 void TfrmSitPret::Print() {

@@ -1,7 +1,8 @@
 #include "masterdata/UListFour.h"
 
 #include "masterdata/UFour.h"
-#include "masterdata/URptListFour.h"
+#include "printing/RptLayout.h"
+#include "printing/RunLayout.h"
 #include "ui/Modal.h"
 
 TfrmListFour::TfrmListFour(QWidget* parent) : TPartyList(PartySide::Supplier, parent) {
@@ -16,4 +17,7 @@ int TfrmListFour::openRecord(int id) {
     return dlg.IdFour != -1 ? dlg.IdFour : id;
 }
 
-void TfrmListFour::printList() { PreviewSupplierList(this); }
+// The supplier list of the report catalogue, which the reports registered.
+void TfrmListFour::printList() {
+    if (std::unique_ptr<TRptLayout> rpt = CreateLayout(QStringLiteral("TfrmRptListFour"))) RunLayout(*rpt, this);
+}

@@ -408,8 +408,15 @@ void TRptListing::build(const ListingShape& shape) {
     if (shape.pageNumber) {
         Band* foot = r.addBand(BandKind::PageFooter, 22, QStringLiteral("bdPageFooter"));
         foot->addLine(QStringLiteral("shpFooterRule"), {0, 0, width, 1});
-        foot->addSystem(QStringLiteral("lPage"), {width - 120, 4, 120, 16}, report::SystemData::PageNumber,
-                        QStringLiteral("Page : "), cellFont(), Qt::AlignRight | Qt::AlignVCenter);
+        if (shape.footerDateTime) {
+            foot->addSystem(QStringLiteral("lPrinted"), {0, 4, 200, 16}, report::SystemData::DateTime, QString(),
+                            cellFont(), Qt::AlignLeft | Qt::AlignVCenter);
+            foot->addSystem(QStringLiteral("lPage"), {width / 2 - 60, 4, 120, 16}, report::SystemData::PageNumber,
+                            QStringLiteral("Page : "), cellFont(), Qt::AlignHCenter | Qt::AlignVCenter);
+        } else {
+            foot->addSystem(QStringLiteral("lPage"), {width - 120, 4, 120, 16}, report::SystemData::PageNumber,
+                            QStringLiteral("Page : "), cellFont(), Qt::AlignRight | Qt::AlignVCenter);
+        }
     }
 }
 

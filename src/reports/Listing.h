@@ -128,6 +128,9 @@ struct ListingShape {
     // A rule over each row ("shpDocRule").
     bool rowRule = false;
     bool pageNumber = true; // footer "Page : n" ("lPage")
+    // The footer also dates the print, date and time on its left ("lPrinted"),
+    // the page number then centred.
+    bool footerDateTime = false;
     // The heading (company, title, caption, column titles) as a title block on
     // the first page only ("bdTitle"); from the second page on, a page header
     // of the company line and the column titles.

@@ -10,6 +10,7 @@
 #include "sales/URecap_Caisse.h"
 #include "ui/UMsgBox.h"
 #include "reports/URptListClt.h"
+#include "reports/URptListFour.h"
 #include "reports/URptListFact.h"
 #include "reports/URptListHa.h"
 #include "reports/URptListVrs.h"
@@ -58,10 +59,11 @@ void RegisterReportsListings() {
 
     // the report catalogue: menu item, toolbar button and F9 of the main window
     RegisterMenuHandler(QStringLiteral("mnPrint"), [](QWidget* mainWindow) { OpenReportCatalogue(mainWindow); });
-    // the document listing, the stamp-duty statement and the customer list
+    // the document listing, the stamp-duty statement, the customer and supplier lists
     RegisterListFact();
     RegisterRptTmb();
     RegisterListClt();
+    RegisterListFour();
     // the balance and turnover recaps
     RegisterSoldeFour();
     RegisterSoldeClient();

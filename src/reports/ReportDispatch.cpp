@@ -573,7 +573,12 @@ DispatchOutcome PrepareCatalogueReport(const CatalogueCriteria& criteria, const 
 }
 
 DispatchOutcome DispatchCatalogueReport(const CatalogueCriteria& criteria, QWidget* parent) {
-    DispatchOutcome o = PrepareCatalogueReport(criteria);
+    return DispatchCatalogueReport(criteria, parent, [](const QString& name) { return CreateListing(name); });
+}
+
+DispatchOutcome DispatchCatalogueReport(const CatalogueCriteria& criteria, QWidget* parent,
+                                        const DispatchListingCreator& create) {
+    DispatchOutcome o = PrepareCatalogueReport(criteria, create);
     switch (o.kind) {
     case DispatchOutcome::Refused:
     case DispatchOutcome::NotYet:

@@ -44,6 +44,8 @@ DispatchOutcome PrepareCatalogueReport(const CatalogueCriteria& criteria, const 
 // outcome (its listing already freed) so the window can put the focus back
 // (done here already when `parent` holds the control).
 DispatchOutcome DispatchCatalogueReport(const CatalogueCriteria& criteria, QWidget* parent);
+DispatchOutcome DispatchCatalogueReport(const CatalogueCriteria& criteria, QWidget* parent,
+                                        const DispatchListingCreator& create);
 
 // The message of a routine whose listing comes in a later version.
 QString DispatchNotYetMessage();

@@ -130,13 +130,20 @@ TEST_F(PaymentLists, DeleteRefusalsInEveryList) {
         auto one = list(*s, party(*s));
         auto all = global(*s);
         // A row a document wrote: the customer lists point to the invoice, the
-        // supplier list says it short; the global list always points to the invoice.
+        // supplier lists say it short, the global list as its side's own list.
         one->List->refresh(QVariant(base + 3));
         all->List->refresh(QVariant(base + 3));
         box.calls.clear();
         one->List->execute(one->mnDelete);
         all->List->execute(all->mnDelete);
-        EXPECT_EQ(box.texts(), (QStringList{s->generatedDelete, kGeneratedNoDeleteLong}));
+        const QString generated = s->customer
+            ? QStringLiteral(
+                  "Ce versement est généré automatiquement ! \r\rSuppression impossible.\rSi vous voulez le "
+                  "supprimer, changer le mode de paiement à Terme de la facture qui l'a généré et enregistrer.")
+            : QStringLiteral("Ce versement est généré automatiquement ! \rSuppression impossible.");
+        EXPECT_EQ(box.texts(), (QStringList{generated, generated}));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2=%3").arg(s->table, s->idField).arg(base + 3)),
+                  1);
         // A payment entered by hand goes after the question; the figures follow.
         one->List->refresh(QVariant(base + 2));
         box.calls.clear();

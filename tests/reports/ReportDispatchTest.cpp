@@ -715,19 +715,13 @@ TEST_F(ReportDispatchRegistry, TheCataloguePrintsThroughTheRegistry) {
 
     // a listing of a later version: said in the information box, nothing run
     ran.clear();
-    // Listings join the registry as they are written: take a routine whose
-    // listing is not there yet.
-    int pending = 0;
-    for (int n = 1; n <= 70 && !pending; ++n) {
-        CatalogueCriteria probe = filled();
-        probe.reportNo = n;
-        if (PrepareCatalogueReport(probe).kind == DispatchOutcome::NotYet) pending = n;
-    }
-    if (!pending) GTEST_SKIP() << "every routine's listing is registered";
     CatalogueCriteria lc = filled();
-    lc.reportNo = pending;
-    const DispatchOutcome later = DispatchCatalogueReport(lc, &window);
-    ASSERT_EQ(later.kind, DispatchOutcome::NotYet) << "routine " << pending;
+    lc.reportNo = 2;
+    const DispatchOutcome later = DispatchCatalogueReport(lc, &window, [](const QString& name) {
+        return name == QLatin1String("TfrmRptCFD") ? nullptr : CreateListing(name);
+    });
+    ASSERT_EQ(later.kind, DispatchOutcome::NotYet);
+    EXPECT_EQ(later.listingClass, QStringLiteral("TfrmRptCFD"));
     EXPECT_EQ(boxes.texts(), QStringList{DispatchNotYetMessage()});
     EXPECT_TRUE(ran.isEmpty());
 }

@@ -1,0 +1,454 @@
+// The names that tie the layers together resolve before a user meets them:
+// the menu items and their handlers, the document and party openers, the
+// layouts and listings by class name, and every row of the report catalogue,
+// through its dispatch routine, to a registered listing. The names come from
+// what the program registers, from the code that asks for them (the string
+// literals of its sources, read here) and from the catalogue rows a new
+// dossier and the upgrade write. A name without its class fails here.
+#include <QAction>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QSet>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include "core/MenuRegistry.h"
+#include "core/USchemaUpgrade.h"
+#include "documents/DocKinds.h"
+#include "documents/DocOpeners.h"
+#include "fb/Query.h"
+#include "printing/RptLayout.h"
+#include "reports/CatalogueCriteria.h"
+#include "reports/Listing.h"
+#include "reports/ReportDispatch.h"
+#include "support/DossierDb.h"
+#include "support/MainWindowFixture.h"
+
+// The program's registration of every subsystem (src/app/Subsystems.cpp,
+// built into this test program).
+void RegisterSubsystems();
+
+namespace {
+
+// ---- the sources ----
+
+// A source text without its comments; string and character literals kept.
+QString withoutComments(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    enum { Code, Line, Block, String, Char } state = Code;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const QChar next = i + 1 < text.size() ? text[i + 1] : QChar();
+        switch (state) {
+        case Code:
+            if (c == QLatin1Char('/') && next == QLatin1Char('/')) {
+                state = Line;
+                ++i;
+            } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+                state = Block;
+                ++i;
+            } else {
+                if (c == QLatin1Char('"')) state = String;
+                if (c == QLatin1Char('\'')) state = Char;
+                out += c;
+            }
+            break;
+        case Line:
+            if (c == QLatin1Char('\n')) {
+                state = Code;
+                out += c;
+            }
+            break;
+        case Block:
+            if (c == QLatin1Char('\n')) out += c; // lines keep their numbers
+            if (c == QLatin1Char('*') && next == QLatin1Char('/')) {
+                state = Code;
+                ++i;
+            }
+            break;
+        case String:
+        case Char:
+            out += c;
+            if (c == QLatin1Char('\\')) {
+                out += next;
+                ++i;
+            } else if (c == (state == String ? QLatin1Char('"') : QLatin1Char('\''))) {
+                state = Code;
+            }
+            break;
+        }
+    }
+    return out;
+}
+
+struct Source {
+    QString path; // under src/
+    QString text; // without comments
+};
+
+const std::vector<Source>& sources() {
+    static const std::vector<Source> all = [] {
+        std::vector<Source> v;
+        const QDir root(QStringLiteral(NARDEX_SOURCE_DIR "/src"));
+        QDirIterator it(root.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly)) continue;
+            v.push_back({root.relativeFilePath(path), withoutComments(QString::fromUtf8(f.readAll()))});
+        }
+        std::sort(v.begin(), v.end(), [](const Source& a, const Source& b) { return a.path < b.path; });
+        return v;
+    }();
+    return all;
+}
+
+int lineOf(const QString& text, qsizetype at) { return int(text.left(at).count(QLatin1Char('\n'))) + 1; }
+
+// The constants the sources define by a literal, named k + a capital as the
+// house names them: `const QString kName = QStringLiteral("X")` and
+// `const char* kName = "X"` (or `kName[]`).
+const std::map<QString, QString>& constants() {
+    static const std::map<QString, QString> all = [] {
+        std::map<QString, QString> m;
+        static const QRegularExpression def(QStringLiteral(
+            R"re(const\s+(?:QString|char\s*\*|char)\s+(k[A-Z]\w*)(?:\[\])?\s*=\s*(?:QStringLiteral\(|QLatin1String\()?"([^"]*)")re"));
+        for (const Source& s : sources())
+            for (const QRegularExpressionMatch& m2 : def.globalMatch(s.text)) m[m2.captured(1)] = m2.captured(2);
+        return m;
+    }();
+    return all;
+}
+
+// One place the code asks for a name: its file and line, the argument's text,
+// and the names read from it (its literals and the constants it names).
+struct Ask {
+    QString where;
+    QString argument;
+    QStringList names;
+};
+
+// The first argument of every call of one of `functions` in the sources,
+// except their definitions and declarations (an argument that declares a
+// parameter) and the files that hold the registry itself.
+std::vector<Ask> asksOf(const QStringList& functions, const QStringList& registryFiles) {
+    std::vector<Ask> asks;
+    static const QRegularExpression literal(QStringLiteral(R"re("((?:[^"\\]|\\.)*)")re"));
+    static const QRegularExpression identifier(QStringLiteral(R"(\b[A-Za-z_]\w*\b)"));
+    static const QRegularExpression declaration(QStringLiteral(R"(^\s*(const\s|QString\s*&|QString\s+\w+\s*$))"));
+    for (const Source& s : sources()) {
+        if (registryFiles.contains(s.path)) continue;
+        for (const QString& fn : functions) {
+            const QRegularExpression call(QStringLiteral(R"((?<![\w.>:])%1\s*\()").arg(fn));
+            for (const QRegularExpressionMatch& m : call.globalMatch(s.text)) {
+                // the first argument: up to a comma or the closing parenthesis at its level
+                int depth = 0;
+                qsizetype i = m.capturedEnd();
+                QString arg;
+                bool inString = false;
+                for (; i < s.text.size(); ++i) {
+                    const QChar c = s.text[i];
+                    if (inString) {
+                        if (c == QLatin1Char('\\')) {
+                            arg += c;
+                            arg += s.text[++i];
+                            continue;
+                        }
+                        if (c == QLatin1Char('"')) inString = false;
+                    } else if (c == QLatin1Char('"')) {
+                        inString = true;
+                    } else if (c == QLatin1Char('(')) {
+                        ++depth;
+                    } else if (c == QLatin1Char(')')) {
+                        if (depth == 0) break;
+                        --depth;
+                    } else if (c == QLatin1Char(',') && depth == 0) {
+                        break;
+                    }
+                    arg += c;
+                }
+                arg = arg.simplified();
+                if (arg.isEmpty() || declaration.match(arg).hasMatch()) continue;
+                Ask a{QStringLiteral("%1:%2").arg(s.path).arg(lineOf(s.text, m.capturedStart())), arg, {}};
+                for (const QRegularExpressionMatch& l : literal.globalMatch(arg)) a.names << l.captured(1);
+                for (const QRegularExpressionMatch& id : identifier.globalMatch(arg)) {
+                    auto c = constants().find(id.captured(0));
+                    if (c != constants().end()) a.names << c->second;
+                }
+                asks.push_back(a);
+            }
+        }
+    }
+    return asks;
+}
+
+// Names the code computes where it asks: the file, the argument as written,
+// and why the names it takes are checked elsewhere. A new computed ask fails
+// until it is listed here with its reason.
+struct ComputedAsk {
+    const char* file;
+    const char* argument;
+    const char* why;
+};
+
+// The asks of one registry whose names `resolves` does not find, and the
+// computed asks not listed in `computed`.
+QStringList unresolved(const std::vector<Ask>& asks, const std::function<bool(const QString&)>& resolves,
+                       const std::vector<ComputedAsk>& computed) {
+    QStringList faults;
+    for (const Ask& a : asks) {
+        if (a.names.isEmpty()) {
+            const bool listed = std::any_of(computed.begin(), computed.end(), [&](const ComputedAsk& c) {
+                return a.where.startsWith(QLatin1String(c.file) + QLatin1Char(':')) &&
+                    a.argument == QLatin1String(c.argument);
+            });
+            if (!listed) faults << a.where + QStringLiteral(": a computed name (") + a.argument + QLatin1Char(')');
+            continue;
+        }
+        for (const QString& n : a.names)
+            if (!resolves(n)) faults << a.where + QStringLiteral(": ") + n;
+    }
+    return faults;
+}
+
+std::string lines(const QStringList& l) { return l.join(QLatin1Char('\n')).toStdString(); }
+
+// ---- the program, registered, on a dossier ----
+
+class Registries : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        RegisterSubsystems();
+        openDossier();
+    }
+};
+
+// Menu items that stay greyed on purpose, each with its reason.
+const std::map<QString, const char*>& greyedOnPurpose() {
+    static const std::map<QString, const char*> items = {};
+    return items;
+}
+
+TEST_F(Registries, EveryMenuItemHasItsHandlerAndEveryHandlerItsItem) {
+    ASSERT_GT(sources().size(), 400u) << NARDEX_SOURCE_DIR;
+    QSet<QString> tree;
+    QStringList faults;
+    for (QAction* item : frm->MenuItems()) {
+        const QString name = item->objectName();
+        tree << name.toUpper();
+        if (item->menu()) continue;
+        const bool greyed = greyedOnPurpose().count(name) > 0;
+        if (!RegisteredMenuHandler(name) && !greyed) faults << name + QStringLiteral(": no handler");
+        if (RegisteredMenuHandler(name) && greyed) faults << name + QStringLiteral(": has a handler, still listed");
+    }
+    EXPECT_GT(tree.size(), 100);
+    for (const auto& [name, why] : greyedOnPurpose())
+        if (!tree.contains(name.toUpper())) faults << name + QStringLiteral(": listed, not in the menu");
+    // every handler registered names an item of the tree
+    for (const QString& name : RegisteredMenuItemNames())
+        if (!tree.contains(name)) faults << name + QStringLiteral(": a handler without its menu item");
+    // every item the code asks for has its handler
+    const std::vector<Ask> asks =
+        asksOf({QStringLiteral("RegisteredMenuHandler"), QStringLiteral("openReferenceList")},
+               {QStringLiteral("core/MenuRegistry.h"), QStringLiteral("core/MenuRegistry.cpp")});
+    EXPECT_GE(asks.size(), 8u);
+    static const std::vector<ComputedAsk> computed = {
+        {"core/UMain_Menu.cpp", "it.key()", "the menu tree's own items, checked above"},
+        {"masterdata/UClient.cpp", "menuItem", "openReferenceList's parameter: its callers are read as asks"},
+    };
+    faults << unresolved(
+        asks, [](const QString& n) { return bool(RegisteredMenuHandler(n)); }, computed);
+    EXPECT_TRUE(faults.isEmpty()) << lines(faults);
+}
+
+// Document headers no editor opens, each with its reason.
+const std::map<QString, const char*>& headersWithoutEditor() {
+    static const std::map<QString, const char*> tables = {
+        {QStringLiteral("FENT_XT"), "the road copy of an invoice: written and printed from the invoice, not edited"},
+        {QStringLiteral("FENT_CS"), "till tickets: shown by the till's own ticket list and recap"},
+        {QStringLiteral("FENT_TR"), "stock transfers: their own window in masterdata opens them"},
+        {QStringLiteral("FENT_TR_ATT"), "transfers waiting for their depot: read by the transfer window"},
+    };
+    return tables;
+}
+
+TEST_F(Registries, EveryDocumentAndPartyWindowAskedForIsRegistered) {
+    QStringList faults;
+    // every document kind's header table opens in its editor
+    for (const doc::LineTable& t : doc::LineTables()) {
+        const bool without = headersWithoutEditor().count(t.header) > 0;
+        if (HasDocOpener(t.header) == without)
+            faults << t.header + (without ? QStringLiteral(": listed, has an opener") : QStringLiteral(": no opener"));
+    }
+    const QStringList registry{QStringLiteral("documents/DocOpeners.h"), QStringLiteral("documents/DocOpeners.cpp")};
+    static const std::vector<ComputedAsk> documents = {
+        {"finance/USitClient.cpp", "doc ? m_side.docsTable : m_side.creditsTable",
+         "the statement sides' document and credit-note headers, document kinds' headers checked above"},
+        {"finance/USuivi_Tiers.cpp", "TablesOf(side()).docs", "FENT or FENT_H, document kinds' headers"},
+        {"salesdocs/UDocList.cpp", "m_cfg.headerTable", "each document list's kind, document kinds' headers"},
+    };
+    const std::vector<Ask> docAsks =
+        asksOf({QStringLiteral("OpenDocumentOf"), QStringLiteral("HasDocOpener")}, registry);
+    EXPECT_GE(docAsks.size(), 10u);
+    faults << unresolved(
+        docAsks, [](const QString& n) { return HasDocOpener(n); }, documents);
+    const std::vector<Ask> partyAsks =
+        asksOf({QStringLiteral("OpenPartyWindow"), QStringLiteral("HasPartyOpener")}, registry);
+    EXPECT_GE(partyAsks.size(), 6u);
+    faults << unresolved(partyAsks, [](const QString& n) { return HasPartyOpener(n); }, {});
+    EXPECT_TRUE(faults.isEmpty()) << lines(faults);
+}
+
+TEST_F(Registries, EveryLayoutAndListingNamedInTheCodeIsRegistered) {
+    QStringList faults;
+    // what is registered creates
+    const QStringList layouts = RegisteredLayouts();
+    EXPECT_GT(layouts.size(), 100);
+    for (const QString& name : layouts)
+        if (!CreateLayout(name)) faults << name + QStringLiteral(": registered, creates nothing");
+    for (const QString& name : RegisteredListings()) {
+        if (!CreateListing(name)) faults << name + QStringLiteral(": registered listing, creates nothing");
+        if (!layouts.contains(name)) faults << name + QStringLiteral(": a listing that is no layout");
+    }
+    // every class name the code writes (asks, tables, registrations) is one
+    static const QRegularExpression className(QStringLiteral(R"re("(T[Ff]rm[Rr]pt\w+)")re"));
+    int named = 0;
+    for (const Source& s : sources())
+        for (const QRegularExpressionMatch& m : className.globalMatch(s.text)) {
+            ++named;
+            if (!layouts.contains(m.captured(1)))
+                faults << QStringLiteral("%1:%2: %3")
+                              .arg(s.path)
+                              .arg(lineOf(s.text, m.capturedStart()))
+                              .arg(m.captured(1));
+        }
+    EXPECT_GT(named, 150);
+    // and the asks whose name is computed are known
+    static const std::vector<ComputedAsk> computed = {
+        {"printing/RptLayout.cpp", "layoutName", "the command line's name, refused with \"État inconnu\""},
+        {"sales/URecap_Caisse.cpp", "className", "runTillReport's parameter: its callers' names are read above"},
+        {"reports/ReportDispatch.cpp", "name", "the dispatch table's classes: the catalogue's test below"},
+        {"reports/ReportDispatch.cpp", "QLatin1String(v.listing)", "the dispatch table's classes, as above"},
+        {"reports/ReportDispatch.cpp", "o.listingClass", "the dispatch table's classes, as above"},
+    };
+    faults << unresolved(
+        asksOf({QStringLiteral("CreateLayout"), QStringLiteral("CreateListing")},
+               {QStringLiteral("printing/RptLayout.h"), QStringLiteral("reports/Listing.h"),
+                QStringLiteral("reports/Listing.cpp")}),
+        [&](const QString& n) { return layouts.contains(n); }, computed);
+    EXPECT_TRUE(faults.isEmpty()) << lines(faults);
+}
+
+// ---- the report catalogue ----
+
+struct CatalogueRow {
+    int no;
+    QString code, title;
+};
+
+std::vector<CatalogueRow> catalogueRows(fb::Connection& c) {
+    std::vector<CatalogueRow> rows;
+    fb::Query q(c, QStringLiteral("SELECT NO_RAPPORT, RAPPORT, TITRE FROM RAPPORT ORDER BY NO_RAPPORT, RAPPORT"));
+    for (q.Open(); !q.Eof(); q.Next())
+        rows.push_back({int(q.FieldByIndex(0).AsInteger()), q.FieldByIndex(1).AsString().trimmed(),
+                        q.FieldByIndex(2).AsString().trimmed()});
+    return rows;
+}
+
+// Criteria as a user fills them on the row's page, so that no routine's check
+// refuses.
+CatalogueCriteria filled(const CatalogueRow& row) {
+    CatalogueCriteria c;
+    c.reportNo = row.no;
+    c.reportCode = row.code;
+    c.exerciseYear = 2024;
+    c.paper = 1;
+    c.periodText = QStringLiteral("Mois de Mars 2024");
+    c.dateDebText = QStringLiteral("01/03/2024");
+    c.dateFinText = QStringLiteral("31/03/2024");
+    c.dateDebEnabled = true;
+    c.periodA = c.periodB = c.periodC = {QDate(2024, 3, 1), QDate(2024, 3, 31)};
+    c.endDate = QDate(2024, 3, 31);
+    c.family = c.excludedFamily = c.familyNw = c.palmFamily = c.expenseFamily = 3;
+    c.depot = c.commercial = c.profitArticle = 2;
+    c.customerCode = c.palmCustomerCode = c.supplierCode = c.articleCode = c.vcrCode = c.vfrCode =
+        c.packagingPartyCode = QStringLiteral("12");
+    c.typeFact = 1;
+    c.caisse = 1;
+    c.salesDatesEnabled = c.purchasesDatesEnabled = true;
+    c.salesFromText = c.purchasesFromText = QStringLiteral("01/03/2024");
+    c.salesToText = c.purchasesToText = QStringLiteral("31/03/2024");
+    // the payment pages show the party's fields for these two codes
+    c.vcrShown = row.code == QLatin1String("RPT_LIST_VCR_D");
+    c.vfrShown = row.code == QLatin1String("RPT_LIST_VFR_D");
+    return c;
+}
+
+// Catalogue numbers whose rows print nothing on purpose, each with its reason.
+const std::map<int, const char*>& unavailableOnPurpose() {
+    static const std::map<int, const char*> numbers = {};
+    return numbers;
+}
+
+// The faults of the rows: a number without routine, a routine whose listing
+// class is not registered, a check that refuses filled criteria.
+QStringList catalogueFaults(const std::vector<CatalogueRow>& rows, const QString& source) {
+    QStringList faults;
+    for (const CatalogueRow& row : rows) {
+        const bool unavailable = unavailableOnPurpose().count(row.no) > 0;
+        QString created;
+        const DispatchOutcome o = PrepareCatalogueReport(filled(row), [&created](const QString& name) {
+            created = name;
+            return CreateListing(name);
+        });
+        const QString what = QStringLiteral("%1 row %2 %3 \"%4\": ").arg(source).arg(row.no).arg(row.code, row.title);
+        if (unavailable) {
+            if (o.kind == DispatchOutcome::Ready) faults << what + QStringLiteral("prints, still listed");
+            continue;
+        }
+        switch (o.kind) {
+        case DispatchOutcome::Nothing: faults << what + QStringLiteral("no routine"); break;
+        case DispatchOutcome::NotYet: faults << what + QStringLiteral("no listing ") + o.listingClass; break;
+        case DispatchOutcome::Refused: faults << what + QStringLiteral("refused: ") + o.message; break;
+        case DispatchOutcome::Ready:
+            if (created != o.listingClass || !o.listing) faults << what + QStringLiteral("created nothing");
+            if (!o.refusedFields.isEmpty())
+                faults << what + QStringLiteral("fields refused: ") + o.refusedFields.join(QLatin1Char(','));
+            break;
+        }
+    }
+    return faults;
+}
+
+TEST_F(Registries, EveryCatalogueRowReachesARegisteredListing) {
+    QStringList faults;
+    // the rows of a new dossier
+    DossierDb created(DossierStage::Created);
+    const std::vector<CatalogueRow> seeded = catalogueRows(created.conn());
+    EXPECT_GE(seeded.size(), 60u);
+    faults << catalogueFaults(seeded, QStringLiteral("seed"));
+    // the rows the upgrade adds to a dossier that lacks them
+    created.conn().ExecuteImmediate(QStringLiteral("DELETE FROM RAPPORT"));
+    created.conn().Commit();
+    UpgradeSchema(created.conn());
+    if (created.conn().InTransaction()) created.conn().Commit();
+    const std::vector<CatalogueRow> upgraded = catalogueRows(created.conn());
+    EXPECT_GE(upgraded.size(), 10u);
+    faults << catalogueFaults(upgraded, QStringLiteral("upgrade"));
+    for (const auto& [no, why] : unavailableOnPurpose())
+        if (std::none_of(seeded.begin(), seeded.end(), [no](const CatalogueRow& r) { return r.no == no; }))
+            faults << QStringLiteral("%1: listed, no catalogue row").arg(no);
+    // and every class the dispatch table names is registered
+    for (const QString& name : DispatchListingClasses())
+        if (!CreateListing(name)) faults << QStringLiteral("dispatch: ") + name + QStringLiteral(" not registered");
+    faults << DispatchFieldMismatches();
+    EXPECT_TRUE(faults.isEmpty()) << lines(faults);
+}
+
+} // namespace
