@@ -80,8 +80,9 @@ int main(int argc, char** argv) {
     }
     if (pdfOnly && !WC().DbConnected) {
         if (!dm->LastError.isEmpty())
-            std::fprintf(stderr, "%s\n",
-                         QString(dm->LastError).replace(QLatin1Char('\r'), QLatin1Char('\n')).toLocal8Bit().constData());
+            std::fprintf(
+                stderr, "%s\n",
+                QString(dm->LastError).replace(QLatin1Char('\r'), QLatin1Char('\n')).toLocal8Bit().constData());
         frmMain.reset();
         dm.reset();
         return 1;

@@ -250,8 +250,8 @@ TDM::MissingYear TDM::decideMissingYear(const QString& database, const QString& 
     // What a restore left beside the missing database: the file it replaced
     // (the newest first) and the restored one.
     QStringList left;
-    for (const QString& f : dir.entryList({name + QStringLiteral(".avant-restauration-*")}, QDir::Files,
-                                          QDir::Name | QDir::Reversed))
+    for (const QString& f :
+         dir.entryList({name + QStringLiteral(".avant-restauration-*")}, QDir::Files, QDir::Name | QDir::Reversed))
         if (!f.endsWith(QLatin1String(".partiel"))) left << dir.filePath(f);
     const int replacedCount = int(left.size());
     const QString restored = database + QStringLiteral(".restauration");
@@ -272,8 +272,7 @@ TDM::MissingYear TDM::decideMissingYear(const QString& database, const QString& 
             return MissingYear::Refused;
         }
         LastError = QStringLiteral("La base de données de l'exercice ") + year + QStringLiteral(" est absente : ") +
-            database +
-            QStringLiteral("\rRien n'a été créé ; les fichiers laissés par la restauration sont conservés.");
+            database + QStringLiteral("\rRien n'a été créé ; les fichiers laissés par la restauration sont conservés.");
         return MissingYear::Refused;
     }
 
@@ -322,12 +321,9 @@ bool TDM::OpenDatabase() {
             return true;
         }
         switch (decideMissingYear(database, preface)) {
-        case MissingYear::Refused:
-            return false;
-        case MissingYear::PutBack:
-            return true;
-        case MissingYear::Build:
-            break;
+        case MissingYear::Refused: return false;
+        case MissingYear::PutBack: return true;
+        case MissingYear::Build: break;
         }
         if (!CreateYearDatabase(database)) return false;
         built = true;
@@ -360,8 +356,9 @@ bool TDM::OpenDatabase() {
                 const QString aside = datedNameBeside(database, QStringLiteral("interrompu"));
                 if (!MoveAside(database, aside)) {
                     LastError = QStringLiteral("La création de l'exercice ") + QString::number(yearOfFile(database)) +
-                        QStringLiteral(" avait été interrompue avant la fin, et la base inachevée n'a pas pu être "
-                                       "mise de côté : ") +
+                        QStringLiteral(
+                                    " avait été interrompue avant la fin, et la base inachevée n'a pas pu être "
+                                    "mise de côté : ") +
                         database;
                     return false;
                 }
@@ -536,8 +533,7 @@ void TDM::buildYear(const QString& file, const QString& yearName) {
 
 bool FirstAccountPending(fb::Connection& c) {
     {
-        fb::Query q(c,
-                    QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T_YEAR_BUILD'"));
+        fb::Query q(c, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T_YEAR_BUILD'"));
         q.Open();
         if (q.FieldByIndex(0).AsInteger() == 0) return false;
     }

@@ -423,8 +423,7 @@ bool TfrmSaveRestore::BackupTo(const QString& file) {
             QFile::setPermissions(partial, kOwnerOnly);
             SyncFile(partial);
             digest = FileSha256(partial);
-            if (digest.isEmpty())
-                reason = QStringLiteral("Le fichier de sauvegarde est illisible : ") + partial;
+            if (digest.isEmpty()) reason = QStringLiteral("Le fichier de sauvegarde est illisible : ") + partial;
         }
     }
     StopPoint("backup-written");

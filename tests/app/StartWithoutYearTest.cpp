@@ -63,8 +63,9 @@ TEST(StartWithoutYear, PdfCommandLineOnACutOffYearOpensNoBoxAndEndsWithItsMessag
     }
     QProcess p;
     prepare(p, home.path(), QString());
-    p.start(program(), {QStringLiteral("--pdf"), QStringLiteral("RptFact"), QStringLiteral("1"),
-                        home.path() + QStringLiteral("/f.pdf")});
+    p.start(program(),
+            {QStringLiteral("--pdf"), QStringLiteral("RptFact"), QStringLiteral("1"),
+             home.path() + QStringLiteral("/f.pdf")});
     ASSERT_TRUE(p.waitForStarted(10000));
     const bool ended = p.waitForFinished(90000);
     if (!ended) {

@@ -160,9 +160,8 @@ TEST_F(MissingYear, AnInterruptedBuildIsMovedAsideNeverDeleted) {
         EXPECT_FALSE(WC().DbConnected);
         ASSERT_EQ(box.calls.size(), 1u);
     }
-    QStringList aside = QDir(folder).entryList({DossierDatabaseFileName(QStringLiteral("D21"), 2026) +
-                                                QStringLiteral(".interrompu-*")},
-                                               QDir::Files);
+    QStringList aside = QDir(folder).entryList(
+        {DossierDatabaseFileName(QStringLiteral("D21"), 2026) + QStringLiteral(".interrompu-*")}, QDir::Files);
     ASSERT_EQ(aside.size(), 1) << filesOfFolder().join(QLatin1Char(' ')).toStdString();
     const QString asideFile = folder + aside[0];
     EXPECT_FALSE(QFileInfo::exists(db));
@@ -179,9 +178,8 @@ TEST_F(MissingYear, AnInterruptedBuildIsMovedAsideNeverDeleted) {
     ASSERT_TRUE(WC().DbConnected) << dm.LastError.toStdString();
     EXPECT_TRUE(dm.NewDatabaseThisStart);
     ASSERT_EQ(box.calls.size(), 1u);
-    aside = QDir(folder).entryList({DossierDatabaseFileName(QStringLiteral("D21"), 2026) +
-                                    QStringLiteral(".interrompu-*")},
-                                   QDir::Files);
+    aside = QDir(folder).entryList(
+        {DossierDatabaseFileName(QStringLiteral("D21"), 2026) + QStringLiteral(".interrompu-*")}, QDir::Files);
     ASSERT_EQ(aside.size(), 1);
     EXPECT_TRUE(box.calls[0].text.startsWith(
         QStringLiteral("La création de l'exercice 2026 avait été interrompue avant la fin.\rLa base inachevée est "

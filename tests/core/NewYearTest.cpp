@@ -212,7 +212,7 @@ TEST(NewYear, AProgramKilledWhileBuildingAYearLeavesNoHalfYear) {
         expectSame(yearNBefore, fingerprintOf(yearN), QStringLiteral("year N after ") + point);
         outcomes << point + QStringLiteral(": ") +
                 (yearLeft ? QStringLiteral("complete year opened")
-                          : (partialLeft ? QStringLiteral("temporary file removed, year built again")
+                          : (partialLeft ? QStringLiteral("temporary file moved aside, year built again")
                                          : QStringLiteral("nothing left, year built again")));
     }
     std::printf("Kill points:\n  %s\n", qPrintable(outcomes.join(QStringLiteral("\n  "))));
@@ -256,8 +256,8 @@ TEST(NewYear, AYearWhoseBuildWasCutOffIsBuiltAgainWithAMessage) {
     EXPECT_TRUE(dm.NewDatabaseThisStart);
     // The cut-off file is moved aside, never deleted, and the user is told
     // where before the year is built again.
-    const QStringList aside = QDir(folder).entryList(
-        {DossierDatabaseFileName(code, 2026) + QStringLiteral(".interrompu-*")}, QDir::Files);
+    const QStringList aside =
+        QDir(folder).entryList({DossierDatabaseFileName(code, 2026) + QStringLiteral(".interrompu-*")}, QDir::Files);
     ASSERT_EQ(aside.size(), 1);
     ASSERT_EQ(box.calls.size(), 1u);
     EXPECT_TRUE(box.calls[0].text.startsWith(QStringLiteral("La création de l'exercice 2026 avait été interrompue "

@@ -108,9 +108,9 @@ TEST_F(BackupRestoreKill, ARestoreKilledAtAnyStepLeavesTheOldOrTheRestoredDataba
         const bool replaced = QLatin1String(point) == QLatin1String("restore-replaced");
         // From the moment the old file has its dated name, it holds the old
         // data (read while nothing else has the database open).
-        const QStringList kept = QDir(WC().DossierDataDir)
-                                     .entryList({WC().DatabaseFileName + QStringLiteral(".avant-restauration-*")},
-                                                QDir::Files, QDir::Time);
+        const QStringList kept =
+            QDir(WC().DossierDataDir)
+                .entryList({WC().DatabaseFileName + QStringLiteral(".avant-restauration-*")}, QDir::Files, QDir::Time);
         if (QLatin1String(point) != QLatin1String("restore-checked")) {
             ASSERT_FALSE(kept.isEmpty());
             fb::Connection c;
@@ -150,7 +150,9 @@ TEST_F(BackupRestoreKill, ABackupKilledAtAnyStepLeavesEachBackupBesideItsOwnDige
         EXPECT_TRUE(digestLines(backup).contains(now)) << digestLines(backup).join(QLatin1Char(' ')).toStdString();
         const bool renamed = QLatin1String(point) == QLatin1String("backup-renamed") ||
             QLatin1String(point) == QLatin1String("backup-companion-written");
-        if (!renamed) EXPECT_EQ(now, morning);
+        if (!renamed) {
+            EXPECT_EQ(now, morning);
+        }
 
         // A restore of it is accepted without a word about its digest, and
         // gives back what it holds.
@@ -158,7 +160,9 @@ TEST_F(BackupRestoreKill, ABackupKilledAtAnyStepLeavesEachBackupBesideItsOwnDige
         TfrmSaveRestore frm;
         ASSERT_TRUE(frm.RestoreFrom(backup)) << frm.LastFailure.toStdString();
         for (const QString& t : box.texts()) EXPECT_FALSE(t.contains(QStringLiteral("empreinte"))) << t.toStdString();
-        if (renamed) EXPECT_SAME_TABLES(afternoon, digests());
+        if (renamed) {
+            EXPECT_SAME_TABLES(afternoon, digests());
+        }
         // The afternoon's data back in the live database for the next point.
         exec(QStringLiteral("UPDATE OR INSERT INTO FFR (ID_FOUR, NOM) VALUES (9, 'L APRES-MIDI') MATCHING (ID_FOUR)"));
     }
