@@ -196,8 +196,9 @@ TEST(NewYear, AProgramKilledWhileBuildingAYearLeavesNoHalfYear) {
             } else {
                 ASSERT_EQ(texts.size(), partialLeft ? 2 : 1) << texts.join(QLatin1Char('|')).toStdString();
                 EXPECT_TRUE(texts[0].startsWith(QStringLiteral("L'exercice 2026 n'existe pas dans le dossier D11")));
-                if (partialLeft)
+                if (partialLeft) {
                     EXPECT_TRUE(texts[1].contains(yearN1 + QStringLiteral(".interrompu-"))) << texts[1].toStdString();
+                }
             }
             // A year that had users never offers to choose MANAGER's password.
             EXPECT_EQ(windowsOfTheLogin(), QStringList{QStringLiteral("frmPassWord")});
