@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "BenchUtil.h"
+#include "core/USchema.h"
 #include "core/USchemaUpgrade.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
@@ -50,7 +51,7 @@ struct YearSizes {
 };
 
 // Change when the generated rows change: the cached file is then made again.
-constexpr int kYearGeneratorVersion = 3;
+constexpr int kYearGeneratorVersion = 4;
 
 inline QString benchCacheDir() {
     QString dir = qEnvironmentVariable("NARDEX_BENCH_CACHE_DIR");
@@ -286,6 +287,10 @@ inline void generate(const QString& path, const YearSizes& n) {
         for (const QString& i : indexes) c.ExecuteImmediate(QStringLiteral("SET STATISTICS INDEX %1").arg(i));
         c.Commit();
     });
+    // The last step, as the program's own build: the year is complete, so the
+    // program opens it as a year rather than as a build that was cut off.
+    MarkYearBuilt(c);
+    c.Commit();
     c.Close();
 }
 

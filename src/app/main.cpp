@@ -23,7 +23,12 @@ int main(int argc, char** argv) {
     // "nardex --pdf <layout> <id> <file> [field=value ...]" writes a layout's
     // PDF and ends, without the splash or a window.
     const bool pdfOnly = argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--pdf");
-    if (!pdfOnly) ShowStartupSplash(2000);
+    // Without windows nothing may wait on a box nobody sees: its message goes
+    // to the standard error.
+    if (pdfOnly)
+        SetWithoutWindows();
+    else
+        ShowStartupSplash(2000);
     QApplication::setApplicationName(QStringLiteral("Gestion Commerciale"));
 
     // What the subsystems add to the menu, before the menu is built.
@@ -72,6 +77,15 @@ int main(int argc, char** argv) {
         }
         dm->OpenDatabase();
         InstallQuitSignals(onQuitSignal);
+    }
+    if (pdfOnly && !WC().DbConnected) {
+        if (!dm->LastError.isEmpty())
+            std::fprintf(
+                stderr, "%s\n",
+                QString(dm->LastError).replace(QLatin1Char('\r'), QLatin1Char('\n')).toLocal8Bit().constData());
+        frmMain.reset();
+        dm.reset();
+        return 1;
     }
     if (!WC().DbConnected && !dm->LastError.isEmpty() && !quitAsked) ErrorBox(dm->LastError);
     // Asked to end while the program started: it ends here.

@@ -189,7 +189,10 @@ bool ConfirmDatabaseCreation(const QString& databaseName, const QString& dossier
                     "\rL'exercice %1 n'existe pas : la nouvelle base sera vide, sans utilisateurs ni "
                     "droits.")
                     .arg(year - 1);
-    return MsgBox(text, mtConfirmation, mbYesNo) == mrYes;
+    if (MsgBox(text, mtConfirmation, mbYesNo) != mrYes) return false;
+    // The opening that follows builds it without asking again.
+    if (DM()) DM()->CreationAgreed = path;
+    return true;
 }
 
 // ---------------------------------------------------------------- dossier switch

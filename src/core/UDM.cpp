@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
@@ -14,7 +15,10 @@
 #include <QSet>
 #include <QThread>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <utility>
 #include <map>
 
 #include "core/DossierLock.h"
@@ -26,6 +30,8 @@
 #include "core/UStartup.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
+#include "platform/SafeFiles.h"
+#include "ui/MsgBoxDefault.h"
 #include "fb/EventListener.h"
 #include "fb/Query.h"
 
@@ -161,15 +167,10 @@ TDM::~TDM() {
 
 namespace {
 
-// Test hook: when NARDEX_TEST_STOP_AT names this point of the year's creation,
-// the process says so on its standard output and waits there to be killed.
-void stopPoint(const char* name) {
-    static const QByteArray wanted = qgetenv("NARDEX_TEST_STOP_AT");
-    if (wanted.isEmpty() || wanted != name) return;
-    std::fprintf(stdout, "STOPPED %s\n", name);
-    std::fflush(stdout);
-    for (;;) QThread::sleep(1);
-}
+void stopPoint(const char* name) { StopPoint(name); }
+
+// The build marker of a complete year that no user has been given yet.
+constexpr int kBuiltWithoutAccount = 2;
 
 // The state of a year database as its build left it.
 enum class YearState {
@@ -200,6 +201,29 @@ YearState yearState(fb::Connection& c) {
     return state;
 }
 
+// A dated name beside `file` that no file holds yet.
+QString datedNameBeside(const QString& file, const QString& what) {
+    return FreeName(file + QLatin1Char('.') + what + QLatin1Char('-') +
+                    QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")));
+}
+
+// True when the folder of `database` holds no year database of its dossier
+// yet, complete or not, nor anything kept of one: the first run of a new
+// dossier.
+bool firstRunOfDossier(const QString& database) {
+    const QFileInfo fi(database);
+    const QString name = fi.fileName();
+    const int at = name.indexOf(QLatin1String("_NARDEX_"));
+    const QString prefix = at > 0 ? name.left(at + 8) : name;
+    const QStringList found = fi.absoluteDir().entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+    for (const QString& f : found)
+        // The marks that a program works on a file, or builds it, are no year.
+        if (!f.endsWith(QLatin1String(".lock")) && !f.endsWith(QLatin1String(".verrou")) &&
+            !f.contains(QLatin1String(".lock.")))
+            return false;
+    return true;
+}
+
 QString interruptedYearMessage(int year) {
     return QStringLiteral("La création de l'exercice ") + QString::number(year) +
         QStringLiteral(
@@ -216,6 +240,61 @@ QString databaseFilePart(const QString& database) {
 
 } // namespace
 
+TDM::MissingYear TDM::decideMissingYear(const QString& database, const QString& preface) {
+    const QString agreed = std::exchange(CreationAgreed, QString());
+    const QFileInfo fi(database);
+    const QDir dir = fi.absoluteDir();
+    const QString name = fi.fileName();
+    const QString year = QString::number(yearOfFile(database));
+
+    // What a restore left beside the missing database: the file it replaced
+    // (the newest first) and the restored one.
+    QStringList left;
+    for (const QString& f :
+         dir.entryList({name + QStringLiteral(".avant-restauration-*")}, QDir::Files, QDir::Name | QDir::Reversed))
+        if (!f.endsWith(QLatin1String(".partiel"))) left << dir.filePath(f);
+    const int replacedCount = int(left.size());
+    const QString restored = database + QStringLiteral(".restauration");
+    if (QFileInfo(restored).isFile()) left << restored;
+    if (!left.isEmpty()) {
+        QString text = preface + QStringLiteral("La base de données de l'exercice ") + year +
+            QStringLiteral(" est absente :\r") + database +
+            QStringLiteral("\r\rUne restauration a laissé dans le même dossier :");
+        for (int i = 0; i < left.size(); ++i)
+            text += QStringLiteral("\r - ") + left[i] +
+                (i < replacedCount ? QStringLiteral(" (la base de données remplacée par la restauration)")
+                                   : QStringLiteral(" (la base restaurée)"));
+        text += QStringLiteral("\r\rRemettre en place ") + left.first() + QStringLiteral(" ?");
+        if (MsgBoxDefault(text, mtWarning, mbYesNo, mbYes) == mrYes) {
+            if (RenameOver(left.first(), database)) return MissingYear::PutBack;
+            LastError = QStringLiteral("Impossible de remettre en place ") + left.first() + QStringLiteral(" : ") +
+                QString::fromLocal8Bit(std::strerror(errno));
+            return MissingYear::Refused;
+        }
+        LastError = QStringLiteral("La base de données de l'exercice ") + year + QStringLiteral(" est absente : ") +
+            database + QStringLiteral("\rRien n'a été créé ; les fichiers laissés par la restauration sont conservés.");
+        return MissingYear::Refused;
+    }
+
+    if ((!agreed.isEmpty() && QFileInfo(agreed).absoluteFilePath() == fi.absoluteFilePath()) ||
+        (preface.isEmpty() && firstRunOfDossier(database)))
+        return MissingYear::Build;
+
+    const WorkingContext& wc = WC();
+    QString text = preface + QStringLiteral("L'exercice ") + year + QStringLiteral(" n'existe pas dans le dossier ") +
+        wc.DossierCode + QStringLiteral(" :\r") + database;
+    const int y = yearOfFile(database);
+    const QString prefix = name.left(qMax(0, int(name.indexOf(QLatin1String("_NARDEX_")))));
+    if (!prefix.isEmpty() && !QFileInfo::exists(dir.filePath(DossierDatabaseFileName(prefix, y - 1))) &&
+        !QFileInfo::exists(dir.filePath(DossierDatabaseFileName(prefix, y + 1))))
+        text += QStringLiteral("\rL'exercice ") + QString::number(y - 1) +
+            QStringLiteral(" n'existe pas : la nouvelle base sera vide, sans utilisateurs ni droits.");
+    text += QStringLiteral("\r\rLe créer ?");
+    if (MsgBoxDefault(text, mtConfirmation, mbYesNo, mbNo) == mrYes) return MissingYear::Build;
+    LastError = QStringLiteral("L'exercice ") + year + QStringLiteral(" n'a pas été créé : ") + database;
+    return MissingYear::Refused;
+}
+
 bool TDM::OpenDatabase() {
     WorkingContext& wc = WC();
     if (NARDEX.IsOpen()) {
@@ -231,17 +310,26 @@ bool TDM::OpenDatabase() {
     const QString database = wc.DatabaseName;
     const bool local = wc.ServerAddress.trimmed().isEmpty();
 
-    // A missing local year database is created here (never through a server).
+    // A missing local year database is built here (never through a server),
+    // but only when nothing a restore left stands in for it and the user
+    // agrees, or at the first run of a new dossier.
     bool built = false;
-    if (local && !database.isEmpty() && !QFileInfo::exists(database)) {
+    auto buildMissing = [&](const QString& preface) {
         const QString dir = wc.DossierDataDir.isEmpty() ? QFileInfo(database).absolutePath() : wc.DossierDataDir;
         if (!MakePrivateDir(dir)) {
             ErrorBox(QStringLiteral("Impossible de créer le dossier : ") + dir + QStringLiteral("\r"));
-        } else {
-            if (!CreateYearDatabase(database)) return false;
-            built = true;
+            return true;
         }
-    }
+        switch (decideMissingYear(database, preface)) {
+        case MissingYear::Refused: return false;
+        case MissingYear::PutBack: return true;
+        case MissingYear::Build: break;
+        }
+        if (!CreateYearDatabase(database)) return false;
+        built = true;
+        return true;
+    };
+    if (local && !database.isEmpty() && !QFileInfo::exists(database) && !buildMissing(QString())) return false;
 
     // A local year database that another program of this workstation works on:
     // the embedded engine would keep this one waiting on the file, silently.
@@ -260,17 +348,34 @@ bool TDM::OpenDatabase() {
 
     try {
         if (!built && yearState(NARDEX) == YearState::Interrupted) {
-            // A build that was cut off (power cut, killed program): never
-            // taken as a year, built again.
-            InfoBox(interruptedYearMessage(yearOfFile(database)));
+            // A build that was cut off (power cut, killed program) is never
+            // taken as a year. A local one is moved aside under a dated name,
+            // never deleted, and the year is built again when the user agrees.
             if (local) {
                 NARDEX.Close();
-                QFile::remove(database);
+                const QString aside = datedNameBeside(database, QStringLiteral("interrompu"));
+                if (!MoveAside(database, aside)) {
+                    LastError = QStringLiteral("La création de l'exercice ") + QString::number(yearOfFile(database)) +
+                        QStringLiteral(
+                                    " avait été interrompue avant la fin, et la base inachevée n'a pas pu être "
+                                    "mise de côté : ") +
+                        database;
+                    return false;
+                }
+                const QString preface = QStringLiteral("La création de l'exercice ") +
+                    QString::number(yearOfFile(database)) +
+                    QStringLiteral(" avait été interrompue avant la fin.\rLa base inachevée est mise de côté sous le "
+                                   "nom :\r") +
+                    aside + QStringLiteral("\r\r");
+                if (!buildMissing(preface)) return false;
             } else {
+                // A server's files cannot be renamed from here: the cut-off
+                // build is dropped there and made again.
+                InfoBox(interruptedYearMessage(yearOfFile(database)));
                 NARDEX.Drop();
+                if (!CreateYearDatabase(database)) return false;
+                built = true;
             }
-            if (!CreateYearDatabase(database)) return false;
-            built = true;
             NARDEX.Open(database, wc.DbUser, wc.DbPassword);
         }
         // A year built just now has been upgraded already.
@@ -332,10 +437,15 @@ bool TDM::CreateYearDatabase(const QString& database) {
     }
     if (QFileInfo::exists(database)) return true;
     const QString partial = database + QStringLiteral(".tmp");
-    // What an interrupted attempt left is thrown away.
-    if (QFileInfo::exists(partial) && !QFile::remove(partial)) {
-        LastError = QStringLiteral("Impossible de supprimer le fichier : ") + partial;
-        return false;
+    // What an interrupted attempt left is moved aside under a dated name.
+    if (QFileInfo::exists(partial)) {
+        const QString aside = datedNameBeside(database, QStringLiteral("interrompu"));
+        if (!MoveAside(partial, aside)) {
+            LastError = QStringLiteral("Impossible de mettre de côté le fichier : ") + partial;
+            return false;
+        }
+        InfoBox(QStringLiteral("Une création interrompue de l'exercice ") + QString::number(yearOfFile(database)) +
+                QStringLiteral(" avait laissé une base inachevée ; elle est mise de côté sous le nom :\r") + aside);
     }
     try {
         buildYear(partial, database);
@@ -404,8 +514,39 @@ void TDM::buildYear(const QString& file, const QString& yearName) {
         q.ExecSQL();
     }
     MarkYearBuilt(NARDEX);
+    {
+        // A year without any user (a new dossier) waits for its first account:
+        // the login asks for MANAGER's password at every start until one is
+        // stored.
+        fb::Query q(NARDEX, QStringLiteral("SELECT FIRST 1 1 FROM T_USERS"));
+        q.Open();
+        if (q.Eof()) {
+            q.Close();
+            fb::Query mark(NARDEX, QStringLiteral("UPDATE T_YEAR_BUILD SET BUILD_STATE = :STATE"));
+            mark.ParamByName(QStringLiteral("STATE")).AsInteger(kBuiltWithoutAccount);
+            mark.ExecSQL();
+        }
+    }
     NARDEX.Commit();
     NARDEX.Close();
+}
+
+bool FirstAccountPending(fb::Connection& c) {
+    {
+        fb::Query q(c, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T_YEAR_BUILD'"));
+        q.Open();
+        if (q.FieldByIndex(0).AsInteger() == 0) return false;
+    }
+    fb::Query q(c, QStringLiteral("SELECT FIRST 1 1 FROM T_YEAR_BUILD WHERE BUILD_STATE = :STATE"));
+    q.ParamByName(QStringLiteral("STATE")).AsInteger(kBuiltWithoutAccount);
+    q.Open();
+    return !q.Eof();
+}
+
+void FirstAccountStored(fb::Connection& c) {
+    fb::Query q(c, QStringLiteral("UPDATE T_YEAR_BUILD SET BUILD_STATE = 1 WHERE BUILD_STATE = :STATE"));
+    q.ParamByName(QStringLiteral("STATE")).AsInteger(kBuiltWithoutAccount);
+    q.ExecSQL();
 }
 
 

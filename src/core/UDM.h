@@ -45,6 +45,13 @@ public:
     // dossier or year, or one whose build had been cut off): only then may the
     // login offer to create the first account.
     bool NewDatabaseThisStart = false;
+    // A local year database whose creation the user has just agreed to (a
+    // question naming it was answered Yes): the next OpenDatabase builds it
+    // without asking again. Any other missing year database is built only at
+    // the first run of a new dossier (no year database of the dossier in its
+    // folder yet) or after OpenDatabase's own question; a database missing
+    // beside what a restore left is offered back instead.
+    QString CreationAgreed;
     // What the last schema upgrade could not do and the user should hear of
     // (document numbers stored twice, so their table is not yet protected).
     QStringList UpgradeNotes;
@@ -178,6 +185,11 @@ private:
     void buildYear(const QString& file, const QString& yearName);
     void checkNewYear(const QString& previousFile);
     int yearOfFile(const QString& database) const;
+    // A missing local year database: put back what a restore left, or built
+    // (first run, or the user agrees). Decides and tells; LastError set when
+    // nothing is to be opened.
+    enum class MissingYear { Build, PutBack, Refused };
+    MissingYear decideMissingYear(const QString& database, const QString& preface);
     void restartGenerator(const QString& generator, qint64 value);
     static void restartGeneratorOn(fb::Connection& target, const QString& generator, qint64 value);
     std::optional<int> rightLevel(const QString& objectName, int userId);
@@ -199,6 +211,12 @@ inline constexpr int kWriteConflictAttempts = 25;
 // it was made before the marker existed); false for a build that was cut off.
 // Ends the connection's transaction.
 bool YearDatabaseComplete(fb::Connection& c);
+// A year built without any user (a new dossier) whose first account, MANAGER
+// with the password the supervisor chooses, has not been stored yet. Ends no
+// transaction.
+bool FirstAccountPending(fb::Connection& c);
+// The first account is stored (in the caller's writing step).
+void FirstAccountStored(fb::Connection& c);
 
 // The program's one data module (null before it is created).
 TDM* DM();

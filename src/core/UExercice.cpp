@@ -180,6 +180,7 @@ void TfrmChangeYear::ChangeYear() {
                                   "Voulez-vous continuer, malgré tout ?"),
                    mtWarning, mbYesNo);
         if (answer != mrYes) return;
+        if (DM()) DM()->CreationAgreed = file;
     }
 
     const ConnectionContext previous = ConnectionContext::Capture();

@@ -176,7 +176,11 @@ void TfrmPassWord::prepare() {
             q.Open();
             empty = q.Eof();
         }
-        if (empty && !DM()->NewDatabaseThisStart) {
+        // A new dossier whose first account was never stored (its first start
+        // ended at the question) is asked again, at every start until it is.
+        const bool firstAccount = empty && (DM()->NewDatabaseThisStart || FirstAccountPending(c));
+        if (c.InTransaction()) c.Commit();
+        if (empty && !firstAccount) {
             // A year that had users and has none now (emptied, or damaged):
             // nobody is offered to choose MANAGER's password here; only the
             // supervisor may still come in.
@@ -208,6 +212,7 @@ void TfrmPassWord::prepare() {
                     ins.ParamByName(QStringLiteral("IS_BLOQUED")).AsInteger(0);
                     ins.ExecSQL();
                     StoreUserPassword(c, id, pw);
+                    FirstAccountStored(c);
                 });
                 NameNewDossier(this);
             }

@@ -299,6 +299,10 @@ int WriteExchangeFile(fb::Connection& c, const QString& kind, const std::vector<
     if (!out.open(QIODevice::WriteOnly))
         throw std::runtime_error(
             QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path, out.errorString()).toStdString());
+    // The file holds the dossier's data: its owner's only, whatever the umask.
+    if (!out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw std::runtime_error(
+            QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path, out.errorString()).toStdString());
     if (append && QFile::exists(path)) {
         QFile old(path);
         if (!old.open(QIODevice::ReadOnly))

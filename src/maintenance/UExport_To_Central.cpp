@@ -27,6 +27,7 @@
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "fb/Script.h"
+#include "platform/SafeFiles.h"
 #include "platform/Busy.h"
 #include "ui/Modal.h"
 #include "ui/UMsgBox.h"
@@ -214,6 +215,9 @@ void writeArchive(const QString& databaseFile, const QString& archive) {
     // name only ever holds a complete archive.
     const QString partial = archive + QStringLiteral(".part");
     QFile::remove(partial);
+    // The archive holds the dossier's data: its file is made its owner's only
+    // first, whatever the umask, and the archive written over it keeps that.
+    if (!CreatePrivateFile(partial)) throw std::runtime_error("Impossible de créer l'archive.");
     int error = 0;
     zip_t* z = zip_open(QFile::encodeName(partial).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!z) throw std::runtime_error("Impossible de créer l'archive.");
@@ -232,7 +236,8 @@ void writeArchive(const QString& databaseFile, const QString& archive) {
         QFile::remove(partial);
         throw std::runtime_error("Impossible d'écrire l'archive.");
     }
-    if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(archive).constData()) != 0) {
+    if (!MakeOwnerOnly(partial) ||
+        ::rename(QFile::encodeName(partial).constData(), QFile::encodeName(archive).constData()) != 0) {
         QFile::remove(partial);
         throw std::runtime_error("Impossible de renommer l'archive.");
     }

@@ -27,6 +27,7 @@
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "platform/Format.h"
+#include "platform/SafeFiles.h"
 #include "ui/Modal.h"
 #include "ui/UMsgBox.h"
 
@@ -42,11 +43,6 @@ const char* const kDossierTables[] = {"FART", "FCL",  "FFR",      "FENT",    "FD
                                       "FVFR", "FDOS", "T_PARAMS", "T_USERS", "T_SECUR", "T_LOGGING"};
 
 QString textOf(const std::exception& e) { return QString::fromUtf8(e.what()); }
-
-// Replaces the path `to` by `from` in one step (the older `to`, if any, goes).
-bool replaceFile(const QString& from, const QString& to) {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
 
 // Keeps the password out of anything shown or written.
 QString scrubbed(QString text) {
@@ -200,24 +196,30 @@ QString failureReason(const GbakResult& r) {
 }
 
 // Writes the companion file of the backup `digestFor` (the name it will
-// have) into `companion`, replacing it in one step. False when it cannot.
-bool writeDigestFile(const QString& companion, const QString& digest, const QString& digestFor) {
+// have) into `companion`, replacing it in one step: one line per digest it
+// accepts (the new backup's first). False when it cannot.
+bool writeDigestFile(const QString& companion, const QStringList& digests, const QString& digestFor) {
     QSaveFile out(companion);
     if (!out.open(QIODevice::WriteOnly)) return false;
     out.setPermissions(kOwnerOnly);
-    out.write((digest + QStringLiteral("  ") + QFileInfo(digestFor).fileName() + QLatin1Char('\n')).toUtf8());
+    for (const QString& digest : digests)
+        out.write((digest + QStringLiteral("  ") + QFileInfo(digestFor).fileName() + QLatin1Char('\n')).toUtf8());
     return out.commit();
 }
 
-// What a companion file says: the digest it holds (lower case), empty when it
-// holds none.
-QString digestIn(const QString& companion) {
+// What a companion file says: the digests it holds (lower case), one per
+// line in the form sha256sum writes; empty when it holds none.
+QStringList digestsIn(const QString& companion) {
     QFile in(companion);
-    if (!in.open(QIODevice::ReadOnly)) return QString();
-    const QString text = QString::fromUtf8(in.read(4096)).trimmed();
+    if (!in.open(QIODevice::ReadOnly)) return {};
     static const QRegularExpression form(QStringLiteral("^([0-9A-Fa-f]{64})(\\s|$)"));
-    const QRegularExpressionMatch m = form.match(text);
-    return m.hasMatch() ? m.captured(1).toLower() : QString();
+    QStringList found;
+    const QStringList lines = QString::fromUtf8(in.read(4096)).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        const QRegularExpressionMatch m = form.match(line.trimmed());
+        if (m.hasMatch() && !found.contains(m.captured(1).toLower())) found << m.captured(1).toLower();
+    }
+    return found;
 }
 
 } // namespace
@@ -411,43 +413,54 @@ GbakResult TfrmSaveRestore::RunGbak(const QStringList& switches, const QString& 
 bool TfrmSaveRestore::BackupTo(const QString& file) {
     LastFailure.clear();
     const QString target = QFileInfo(file).absoluteFilePath();
+    const QString companion = BackupDigestFile(target);
     // gbak writes a name of its own; the backup takes its real name only once
     // it is known to be good, so an earlier backup of that name survives a
     // failed run.
     const QString partial = target + QStringLiteral(".tmp");
-    const QString partialDigest = BackupDigestFile(target) + QStringLiteral(".tmp");
     btnSave->setEnabled(false);
     btnClose->setEnabled(false);
     showProgress(5, 4);
     QFile::remove(partial);
     const GbakResult r = RunGbak({QStringLiteral("-b")}, WC().DatabaseName, partial);
     QString reason = failureReason(r);
+    QString digest;
     if (reason.isEmpty()) {
         const QFileInfo made(partial);
         if (!made.exists() || made.size() <= 0) {
             reason = QStringLiteral("Le fichier de sauvegarde est vide ou absent.");
         } else {
             QFile::setPermissions(partial, kOwnerOnly);
-            // The digest of what gbak wrote, into the companion file that a
-            // restore checks; both take their names only when both are ready.
-            const QString digest = FileSha256(partial);
-            if (digest.isEmpty() || !writeDigestFile(partialDigest, digest, target))
-                reason = QStringLiteral("L'empreinte du fichier de sauvegarde n'a pas pu être écrite : ") +
-                    BackupDigestFile(target);
-            else if (!replaceFile(partial, target))
-                reason = QStringLiteral("Le fichier de sauvegarde n'a pas pu prendre son nom : ") + target;
-            else if (!replaceFile(partialDigest, BackupDigestFile(target))) {
-                // An older companion no longer matches the new backup: it goes.
-                QFile::remove(BackupDigestFile(target));
-                reason = QStringLiteral("L'empreinte du fichier de sauvegarde n'a pas pu prendre son nom : ") +
-                    BackupDigestFile(target);
-            }
+            SyncFile(partial);
+            digest = FileSha256(partial);
+            if (digest.isEmpty()) reason = QStringLiteral("Le fichier de sauvegarde est illisible : ") + partial;
         }
     }
-    if (!reason.isEmpty()) {
-        QFile::remove(partial);
-        QFile::remove(partialDigest);
+    StopPoint("backup-written");
+    if (reason.isEmpty()) {
+        // The backup and its companion are replaced so that, whenever the
+        // program stops, the file of that name matches its companion (or has
+        // none, and is then restored only when the user accepts it): a
+        // companion that is there first also accepts the new backup, then the
+        // backup takes its name, then the companion keeps the new digest only.
+        // A backup of that name without a companion (made elsewhere) is
+        // replaced first, so it never meets a companion that is not its own.
+        const bool hadCompanion = QFileInfo::exists(companion);
+        const bool hadBackup = QFileInfo::exists(target);
+        const auto digestFailure = [&] {
+            return QStringLiteral("L'empreinte du fichier de sauvegarde n'a pas pu être écrite : ") + companion;
+        };
+        if ((hadCompanion || !hadBackup) &&
+            !writeDigestFile(companion, QStringList{digest} + digestsIn(companion), target))
+            reason = digestFailure();
+        StopPoint("backup-companion-widened");
+        if (reason.isEmpty() && !RenameOver(partial, target))
+            reason = QStringLiteral("Le fichier de sauvegarde n'a pas pu prendre son nom : ") + target;
+        StopPoint("backup-renamed");
+        if (reason.isEmpty() && !writeDigestFile(companion, QStringList{digest}, target)) reason = digestFailure();
+        StopPoint("backup-companion-written");
     }
+    if (!reason.isEmpty()) QFile::remove(partial);
     endProgress();
     btnSave->setEnabled(true);
     btnClose->setEnabled(true);
@@ -590,9 +603,11 @@ bool TfrmSaveRestore::checkDigest(const QString& file) {
                                          "fichier ?"),
                       mtWarning, mbYesNo) == mrYes;
     }
-    const QString expected = digestIn(companion);
+    // While a backup of the same name is being replaced, its companion
+    // accepts the backup before and the one after.
+    const QStringList expected = digestsIn(companion);
     const QString actual = FileSha256(source);
-    if (!expected.isEmpty() && expected == actual) return true;
+    if (!actual.isEmpty() && expected.contains(actual)) return true;
     LastFailure = QStringLiteral("La restauration est refusée : la base de données n'a pas été modifiée.\r") +
         (expected.isEmpty() ? QStringLiteral("Le fichier d'empreinte ") + QFileInfo(companion).fileName() +
                  QStringLiteral(" est illisible : le fichier de sauvegarde ne peut pas être vérifié.")
@@ -663,8 +678,8 @@ bool TfrmSaveRestore::RestoreFrom(const QString& file) {
     // The file gbak restores into, beside the database; the live file stays as
     // it is until the restored one is known to be good.
     const QString fresh = live + QStringLiteral(".restauration");
-    const QString kept = live + QStringLiteral(".avant-restauration-") +
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    const QString kept = FreeName(live + QStringLiteral(".avant-restauration-") +
+                                  QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")));
     SharedConnectionPause pause;
     QFile::remove(fresh);
     const GbakResult r = RunGbak({QStringLiteral("-c")}, source, fresh);
@@ -714,17 +729,25 @@ bool TfrmSaveRestore::RestoreFrom(const QString& file) {
         return fail(reason, r.lastLines);
     }
     QFile::setPermissions(fresh, QFileInfo(live).permissions());
+    SyncFile(fresh);
+    StopPoint("restore-checked");
 
-    // The swap: the live file takes a dated name beside the restored one.
-    if (!replaceFile(live, kept)) {
+    // The swap, so that the database's name holds the old file or the restored
+    // one at every instant: the live file gets its dated name as a second
+    // name first, then the restored one takes the database's name in one
+    // rename.
+    if (!KeepUnderName(live, kept)) {
         QFile::remove(fresh);
-        return fail(QStringLiteral("La base de données n'a pas pu être mise de côté."));
+        return fail(QStringLiteral("La base de données n'a pas pu être mise de côté sous le nom : ") + kept);
     }
-    if (!replaceFile(fresh, live)) {
-        replaceFile(kept, live);
+    StopPoint("restore-kept");
+    if (!RenameOver(fresh, live)) {
+        // The live file is untouched; its second name goes again.
+        QFile::remove(kept);
         QFile::remove(fresh);
         return fail(QStringLiteral("La base restaurée n'a pas pu prendre la place de la base de données."));
     }
+    StopPoint("restore-replaced");
     pBar->setValue(pBar->value() + 1);
     if (!pause.closedHere() || pause.Reopen()) {
         // The replaced database stays beside the restored one until the user
@@ -738,6 +761,6 @@ bool TfrmSaveRestore::RestoreFrom(const QString& file) {
     // The restored database does not open: the live one comes back.
     const QString openError = DM() ? DM()->LastError : QString();
     pause.CloseAgain();
-    replaceFile(kept, live);
+    RenameOver(kept, live);
     return fail(QStringLiteral("La base restaurée ne s'ouvre pas : ") + openError);
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <xlsxwriter.h>
+#include "platform/SafeFiles.h"
 #include "report/Report.h"
 
 namespace report {
@@ -22,6 +23,9 @@ QPageLayout layoutOf(const Page& p) {
 } // namespace
 
 bool WritePdf(const ReportPages& pages, const QString& fileName) {
+    // The paper holds the dossier's data: the file is its owner's only,
+    // whatever the umask, before anything is written into it.
+    if (!CreatePrivateFile(fileName)) return false;
     QPdfWriter writer(fileName);
     writer.setResolution(600);
     writer.setTitle(pages.title);

@@ -20,9 +20,17 @@ bool& ending() {
     static bool e = false;
     return e;
 }
+
+bool& withoutWindows() {
+    static bool w = false;
+    return w;
+}
+
 } // namespace
 
 void SetProgramEnding() { ending() = true; }
+void SetWithoutWindows() { withoutWindows() = true; }
+bool WithoutWindows() { return withoutWindows(); }
 bool ProgramEnding() { return ending(); }
 
 void SetModalResponder(ModalResponder r) { modalResponder() = std::move(r); }
@@ -65,7 +73,7 @@ void giveKeyboardBack(QWidget* before, QDialog* dlg) {
 } // namespace
 
 int ShowModal(QDialog* dlg) {
-    if (ending()) return QDialog::Rejected;
+    if (ending() || (withoutWindows() && !modalResponder())) return QDialog::Rejected;
     placeInFreeArea(dlg);
     // Each command button and menu item of the window answers its own Alt+letter.
     AssignMnemonics(dlg);

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <utility>
 #include "ui/MsgBoxDefault.h"
@@ -249,6 +250,15 @@ int MsgBoxDefault(const QString& message, int type, MsgButtons buttons, MsgButto
     }
     // The program ends: the box is not shown, it answers as its close button.
     if (ProgramEnding()) return (buttons & mbCancel) ? mrCancel : (buttons & mbNo) ? mrNo : mrCancel;
+    // Without windows the message goes to the standard error, answered the
+    // same way.
+    if (WithoutWindows()) {
+        QString text = message;
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        std::fflush(stderr);
+        return (buttons & mbCancel) ? mrCancel : (buttons & mbNo) ? mrNo : mrCancel;
+    }
     g_pendingDefault = defaultButton;
     TfrmError dlg(message, type, buttons);
     TraceShownForTests(QStringLiteral("message ") + message);

@@ -118,7 +118,7 @@ TEST(NewYearChild, BuildsTheYearNamedByTheEnvironment) {
     if (db.isEmpty()) GTEST_SKIP() << "only as the kill test's child process";
     useYear(QFileInfo(db).absolutePath() + QLatin1Char('/'), qEnvironmentVariable(kChildCode),
             qEnvironmentVariable(kChildYear).toInt());
-    MsgBoxScript box;
+    MsgBoxScript box({}, mrYes); // the user agrees to build the year
     TDM dm;
     EXPECT_TRUE(WC().DbConnected) << dm.LastError.toStdString();
 }
@@ -141,11 +141,11 @@ TEST(NewYear, AProgramKilledWhileBuildingAYearLeavesNoHalfYear) {
     QMap<QString, QString> reference;
     {
         useYear(refFolder, code, year + 1);
-        MsgBoxScript box;
+        MsgBoxScript box({mrYes});
         TDM dm;
         ASSERT_TRUE(WC().DbConnected) << dm.LastError.toStdString();
         EXPECT_TRUE(dm.NewDatabaseThisStart);
-        EXPECT_TRUE(box.calls.empty());
+        EXPECT_EQ(box.calls.size(), 1u); // the question naming the year
         dm.CloseDatabase();
         // As every later start leaves it (the upgrade of each opening included).
         ASSERT_TRUE(dm.OpenDatabase());
@@ -182,12 +182,24 @@ TEST(NewYear, AProgramKilledWhileBuildingAYearLeavesNoHalfYear) {
 
         // The next start.
         useYear(folder, code, year + 1);
-        MsgBoxScript box;
+        MsgBoxScript box({}, mrYes);
         {
             TDM dm;
             ASSERT_TRUE(WC().DbConnected) << dm.LastError.toStdString();
             EXPECT_EQ(dm.NewDatabaseThisStart, !yearLeft);
-            EXPECT_TRUE(box.calls.empty()) << box.texts().join(QLatin1Char('|')).toStdString();
+            // A complete year opens without a word; otherwise the year is
+            // built again once the user agrees, and what the cut-off build
+            // left is moved aside, the user told where.
+            const QStringList texts = box.texts();
+            if (yearLeft) {
+                EXPECT_TRUE(texts.isEmpty()) << texts.join(QLatin1Char('|')).toStdString();
+            } else {
+                ASSERT_EQ(texts.size(), partialLeft ? 2 : 1) << texts.join(QLatin1Char('|')).toStdString();
+                EXPECT_TRUE(texts[0].startsWith(QStringLiteral("L'exercice 2026 n'existe pas dans le dossier D11")));
+                if (partialLeft) {
+                    EXPECT_TRUE(texts[1].contains(yearN1 + QStringLiteral(".interrompu-"))) << texts[1].toStdString();
+                }
+            }
             // A year that had users never offers to choose MANAGER's password.
             EXPECT_EQ(windowsOfTheLogin(), QStringList{QStringLiteral("frmPassWord")});
             WC().CurrentUserId = -1;
@@ -201,7 +213,7 @@ TEST(NewYear, AProgramKilledWhileBuildingAYearLeavesNoHalfYear) {
         expectSame(yearNBefore, fingerprintOf(yearN), QStringLiteral("year N after ") + point);
         outcomes << point + QStringLiteral(": ") +
                 (yearLeft ? QStringLiteral("complete year opened")
-                          : (partialLeft ? QStringLiteral("temporary file removed, year built again")
+                          : (partialLeft ? QStringLiteral("temporary file moved aside, year built again")
                                          : QStringLiteral("nothing left, year built again")));
     }
     std::printf("Kill points:\n  %s\n", qPrintable(outcomes.join(QStringLiteral("\n  "))));
@@ -221,7 +233,7 @@ TEST(NewYear, AYearWhoseBuildWasCutOffIsBuiltAgainWithAMessage) {
     QMap<QString, QString> reference;
     {
         useYear(refFolder, code, 2026);
-        MsgBoxScript box;
+        MsgBoxScript box({mrYes});
         TDM dm;
         ASSERT_TRUE(WC().DbConnected) << dm.LastError.toStdString();
         dm.CloseDatabase();
@@ -239,14 +251,21 @@ TEST(NewYear, AYearWhoseBuildWasCutOffIsBuiltAgainWithAMessage) {
         CreateDossierSchema(c);
         c.Close();
     }
-    MsgBoxScript box;
+    MsgBoxScript box({mrYes});
     TDM dm;
     ASSERT_TRUE(WC().DbConnected) << dm.LastError.toStdString();
     EXPECT_TRUE(dm.NewDatabaseThisStart);
-    EXPECT_EQ(box.texts(),
-              QStringList{QStringLiteral("La création de l'exercice 2026 avait été interrompue avant "
-                                         "la fin.\rL'exercice va être créé à nouveau à partir de "
-                                         "l'exercice précédent.")});
+    // The cut-off file is moved aside, never deleted, and the user is told
+    // where before the year is built again.
+    const QStringList aside =
+        QDir(folder).entryList({DossierDatabaseFileName(code, 2026) + QStringLiteral(".interrompu-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    ASSERT_EQ(box.calls.size(), 1u);
+    EXPECT_TRUE(box.calls[0].text.startsWith(QStringLiteral("La création de l'exercice 2026 avait été interrompue "
+                                                            "avant la fin.\rLa base inachevée est mise de côté sous "
+                                                            "le nom :\r") +
+                                             folder + aside[0]))
+        << box.calls[0].text.toStdString();
     dm.CloseDatabase();
     ASSERT_TRUE(dm.OpenDatabase());
     dm.CloseDatabase();
@@ -259,7 +278,7 @@ TEST(NewYear, AYearWhoseBuildWasCutOffIsBuiltAgainWithAMessage) {
         c.Create(WC().DatabaseName, WC().DbUser, WC().DbPassword);
         c.Close();
     }
-    MsgBoxScript box2;
+    MsgBoxScript box2({mrYes});
     ASSERT_TRUE(dm.OpenDatabase()) << dm.LastError.toStdString();
     EXPECT_EQ(box2.calls.size(), 1u);
     dm.CloseDatabase();

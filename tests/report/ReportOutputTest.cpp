@@ -3,6 +3,7 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include "report/Outputs.h"
 #include "report/Report.h"
 #include "ReportTestUtil.h"
@@ -50,6 +51,26 @@ TEST(ReportOutput, PdfHoldsThePagesTexts) {
         << text.left(2000).toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Page 5")));
     EXPECT_FALSE(WritePdf(pages, dir.filePath("absent/x.pdf")));
+}
+
+// A PDF holds the dossier's data: its owner's only, whatever the umask, and an
+// existing file written over is made so too.
+TEST(ReportOutput, PdfIsWrittenForItsOwnerOnlyWhateverTheUmask) {
+    FivePages f;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("liste.pdf");
+    const ReportPages pages = f.r.generate();
+    const mode_t old = ::umask(0);
+    const bool written = WritePdf(pages, file);
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    const bool again = WritePdf(pages, file);
+    ::umask(old);
+    ASSERT_TRUE(written);
+    ASSERT_TRUE(again);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(PdfPageCount(file), 5);
 }
 
 TEST(ReportOutput, PrintingARangeRegeneratesAndEmitsOnlyThosePagesWithCopies) {

@@ -1,0 +1,138 @@
+#include "platform/SafeFiles.h"
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
+
+bool syncPath(const QByteArray& path, int flags) {
+    const int fd = ::open(path.constData(), flags | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// A copy of `from` into `to` (which must not exist), with the mode of `from`.
+bool copyInto(const QString& from, const QString& to) {
+    struct stat st {};
+    const int in = ::open(native(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    if (::fstat(in, &st) != 0) {
+        ::close(in);
+        return false;
+    }
+    const mode_t mode = st.st_mode & 0777;
+    const int out = ::open(native(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0600);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        ssize_t done = 0;
+        while (done < n) {
+            const ssize_t w = ::write(out, buffer + done, size_t(n - done));
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                ok = false;
+                break;
+            }
+            done += w;
+        }
+        if (!ok) break;
+    }
+    ok = ok && ::fchmod(out, mode) == 0 && ::fsync(out) == 0;
+    ::close(in);
+    ok = ::close(out) == 0 && ok;
+    if (!ok) ::unlink(native(to).constData());
+    return ok;
+}
+
+} // namespace
+
+void StopPoint(const char* name) {
+    static const QByteArray wanted = qgetenv("NARDEX_TEST_STOP_AT");
+    if (wanted.isEmpty() || wanted != name) return;
+    std::fprintf(stdout, "STOPPED %s\n", name);
+    std::fflush(stdout);
+    for (;;) QThread::sleep(1);
+}
+
+bool SyncFile(const QString& file) { return syncPath(native(file), O_RDONLY); }
+
+bool SyncFolderOf(const QString& file) {
+    return syncPath(native(QFileInfo(file).absolutePath()), O_RDONLY | O_DIRECTORY);
+}
+
+bool RenameOver(const QString& from, const QString& to) {
+    if (std::rename(native(from).constData(), native(to).constData()) != 0) return false;
+    SyncFolderOf(to);
+    return true;
+}
+
+bool KeepUnderName(const QString& file, const QString& kept) {
+    if (::link(native(file).constData(), native(kept).constData()) == 0) {
+        SyncFolderOf(kept);
+        return true;
+    }
+    if (errno == EEXIST) return false;
+    // No hard links here (some shared folders): a complete copy, then its name.
+    const QString partial = kept + QStringLiteral(".partiel");
+    ::unlink(native(partial).constData());
+    if (!copyInto(file, partial)) return false;
+    if (::link(native(partial).constData(), native(kept).constData()) != 0) {
+        ::unlink(native(partial).constData());
+        return false;
+    }
+    ::unlink(native(partial).constData());
+    SyncFolderOf(kept);
+    return true;
+}
+
+bool MoveAside(const QString& file, const QString& aside) {
+    // link then unlink: an `aside` that appeared meanwhile is never replaced.
+    if (::link(native(file).constData(), native(aside).constData()) != 0) {
+        if (errno == EEXIST) return false;
+        // No hard links: a plain rename, refused when the name is taken.
+        if (QFileInfo::exists(aside)) return false;
+        return RenameOver(file, aside);
+    }
+    SyncFolderOf(aside);
+    if (::unlink(native(file).constData()) != 0) return false;
+    SyncFolderOf(file);
+    return true;
+}
+
+QString FreeName(const QString& base) {
+    if (!QFileInfo::exists(base) && !QFileInfo(base).isSymLink()) return base;
+    for (int i = 2;; ++i) {
+        const QString candidate = base + QLatin1Char('-') + QString::number(i);
+        if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink()) return candidate;
+    }
+}
+
+bool CreatePrivateFile(const QString& file) {
+    const int fd = ::open(native(file).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return false;
+    const bool ok = ::fchmod(fd, 0600) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+bool MakeOwnerOnly(const QString& file) { return ::chmod(native(file).constData(), 0600) == 0; }

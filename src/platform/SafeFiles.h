@@ -1,0 +1,43 @@
+#pragma once
+// File operations that a kill at any moment cannot leave half done, and files
+// private to their owner whatever the umask.
+//
+// A file is replaced by rename(2) over it (the old or the new one is in place
+// at every instant), kept under another name by a hard link (or a copy that
+// takes its name only when complete), and each step is made durable (the file
+// and its folder synced) before the next one starts.
+#include <QString>
+
+// Test hook: when NARDEX_TEST_STOP_AT names this point, the process writes
+// "STOPPED <point>" on its standard output and waits there to be killed.
+void StopPoint(const char* name);
+
+// Renames `from` to `to` in one step, replacing a `to` that exists; the folder
+// of `to` is synced afterwards. False (errno set) when it cannot.
+bool RenameOver(const QString& from, const QString& to);
+
+// Gives `file` a second name `kept` (a new name: an existing `kept` is never
+// replaced): a hard link, or where the file system has none a copy written
+// under a temporary name and renamed once complete, with the file's own mode.
+// False when it cannot.
+bool KeepUnderName(const QString& file, const QString& kept);
+
+// Moves `file` to a new name `aside` that does not exist yet (never replacing
+// one). False when it cannot.
+bool MoveAside(const QString& file, const QString& aside);
+
+// `base` when no such file exists, else `base` + "-2", "-3"... the first free
+// one.
+QString FreeName(const QString& base);
+
+// Creates `file` (or empties it) with the mode 0600, whatever the umask, so
+// that what is written into it afterwards is never readable by others; an
+// existing file is given the mode too. False when it cannot.
+bool CreatePrivateFile(const QString& file);
+
+// Gives an existing file the mode 0600.
+bool MakeOwnerOnly(const QString& file);
+
+// Writes the file's data and its folder's entry to the disk.
+bool SyncFile(const QString& file);
+bool SyncFolderOf(const QString& file);
