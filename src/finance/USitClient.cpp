@@ -318,9 +318,13 @@ void TStatementWindow::OpenPayments() {
 void TStatementWindow::OpenDetail() {
     const qint64 id = grdSit->currentValue(QStringLiteral("ID_FACT")).toLongLong();
     if (id <= 0) return;
-    // A document row opens its document; a financial credit note's payment row, the credit note.
-    const bool doc = grdSit->currentValue(QStringLiteral("TYPE_REC")).toString().trimmed() == QLatin1String("F");
-    OpenDocumentOf(doc ? m_side.docsTable : m_side.creditsTable, this, id);
+    // A document row opens its document, a till ticket's row the ticket; a
+    // financial credit note's payment row, the credit note.
+    const QString type = grdSit->currentValue(QStringLiteral("TYPE_REC")).toString().trimmed();
+    if (type == QLatin1String("T"))
+        OpenDocumentOf(QStringLiteral("FENT_CS"), this, id);
+    else
+        OpenDocumentOf(type == QLatin1String("F") ? m_side.docsTable : m_side.creditsTable, this, id);
 }
 
 void TStatementWindow::Print(bool withDetail) {

@@ -183,8 +183,23 @@ QString StatementBlock::sql(const QString& table) const {
                  "WHERE A.%9 = :ID AND A.%5 >= :DATED AND A.%5 <= :DATEF) P")
                  .arg(QString::number(m_rules.creditPrefix.size() + 1), kLabel, kAmount, paymentKey, t.paymentDate,
                       paymentTimeSql(m_rules, QStringLiteral("A.") + t.paymentTime), note, t.payments, t.partyId);
+    // A customer's till tickets: the balance counts each at its total
+    // (cheque + cash - discount), so each is a row of its own, debited (a
+    // negative total credited), numbered with the documents.
+    QString ticketsWhere;
+    if (t.tillTickets) {
+        ticketsWhere = QStringLiteral("WHERE S.ID_CLIENT = :ID_TEXT AND S.DFACT >= :DATED AND S.DFACT <= :DATEF");
+        const QString ticketTotal = QStringLiteral("COALESCE(%1, 0)").arg(TicketTotalSql(QStringLiteral("S")));
+        parts << QStringLiteral(
+                     "SELECT 1, S.ID_FACT, S.ID_FACT, S.DFACT, S.HFACT, 'T', CAST(:TICKET || S.ID_FACT AS %1), "
+                     "CAST(IIF(%2 < 0, 0, %2) AS %3), CAST(IIF(%2 < 0, -%2, 0) AS %3) FROM FENT_CS S %4")
+                     .arg(kLabel, ticketTotal, kAmount, ticketsWhere);
+    }
+    QString counts = QStringLiteral("SELECT COUNT(*) FROM %1 D %2 INTO :DOCS; ").arg(t.docs, docsWhere);
+    if (!ticketsWhere.isEmpty())
+        counts += QStringLiteral("SELECT :DOCS + COUNT(*) FROM FENT_CS S %1 INTO :DOCS; ").arg(ticketsWhere);
     // Each row, in display order, gets its number and the balance after it:
-    // the opening row 1; the documents from 1 (2 after an opening row) by 2;
+    // the opening row 1; the documents and tickets from 1 (2 after an opening row) by 2;
     // the payments after them and a gap of one, by 1. Rows of one type at
     // the same moment keep the order of their ids, as their numbers do.
     const QString sink = table.isEmpty()
@@ -192,30 +207,33 @@ QString StatementBlock::sql(const QString& table) const {
         : StatementBlockInsert(table) + QStringLiteral(" TOTAL_DB = TOTAL_DB + MT_DB; TOTAL_CR = TOTAL_CR + MT_CR;");
     const QString end = table.isEmpty() ? QString() : StatementBlockTotalsRow();
     return QStringLiteral(
-               "EXECUTE BLOCK (ID INTEGER = :ID, DATED DATE = :DATED, DATEF DATE = :DATEF, "
+               "EXECUTE BLOCK (ID INTEGER = :ID, ID_TEXT VARCHAR(20) CHARACTER SET WIN1252 = :ID_TEXT, "
+               "DATED DATE = :DATED, DATEF DATE = :DATEF, "
                "OPEN_LABEL %1 = :OPEN_LABEL, OPEN_DB %2 = :OPEN_DB, OPEN_CR %2 = :OPEN_CR, "
-               "INVOICE %3 = :INVOICE, CREDIT_NOTE %3 = :CREDIT_NOTE, CREDIT_FIN %3 = :CREDIT_FIN) "
+               "INVOICE %3 = :INVOICE, CREDIT_NOTE %3 = :CREDIT_NOTE, CREDIT_FIN %3 = :CREDIT_FIN, "
+               "TICKET %3 = :TICKET) "
                "RETURNS (ID_FACT INTEGER, NUM INTEGER, DATE_SIT DATE, TIME_SIT TIME, TYPE_REC VARCHAR(1), "
                "LIBELLE %1, MT_DB %2, MT_CR %2, MT_SLD %2) AS "
                "DECLARE PART INTEGER; DECLARE SEQ INTEGER; DECLARE DOCS INTEGER; DECLARE PAID INTEGER; "
                "DECLARE FIRST_DOC INTEGER; DECLARE TOTAL_DB %2 = 0; DECLARE TOTAL_CR %2 = 0; "
                "BEGIN "
                "FIRST_DOC = IIF(OPEN_DB + OPEN_CR <> 0, 2, 1); "
-               "SELECT COUNT(*) FROM %4 D %5 INTO :DOCS; "
+               "%4"
                "PAID = FIRST_DOC + 2 * DOCS; DOCS = 0; MT_SLD = 0; "
-               "FOR SELECT PART, SEQ, ID_FACT, DATE_SIT, TIME_SIT, TYPE_REC, LIBELLE, MT_DB, MT_CR FROM (%6) U "
-               "ORDER BY %7 "
+               "FOR SELECT PART, SEQ, ID_FACT, DATE_SIT, TIME_SIT, TYPE_REC, LIBELLE, MT_DB, MT_CR FROM (%5) U "
+               "ORDER BY %6 "
                "INTO :PART, :SEQ, :ID_FACT, :DATE_SIT, :TIME_SIT, :TYPE_REC, :LIBELLE, :MT_DB, :MT_CR DO BEGIN "
                "IF (PART = 0) THEN NUM = 1; "
                "ELSE IF (PART = 1) THEN BEGIN NUM = FIRST_DOC + 2 * DOCS; DOCS = DOCS + 1; END "
                "ELSE BEGIN PAID = PAID + 1; NUM = PAID; END "
-               "MT_SLD = MT_SLD + MT_DB - MT_CR; %8 END %9 END")
-        .arg(kLabel, kAmount, kWord, t.docs, docsWhere, parts.join(QStringLiteral(" UNION ALL ")), kDisplayOrder, sink,
-             end);
+               "MT_SLD = MT_SLD + MT_DB - MT_CR; %7 END %8 END")
+        .arg(kLabel, kAmount, kWord, counts, parts.join(QStringLiteral(" UNION ALL ")), kDisplayOrder, sink, end);
 }
 
 void StatementBlock::bind(fb::Query& q) const {
     q.ParamByName(QStringLiteral("ID")).AsInteger(m_party);
+    // Till tickets keep their customer as text.
+    q.ParamByName(QStringLiteral("ID_TEXT")).AsString(QString::number(m_party));
     q.ParamByName(QStringLiteral("DATED")).AsDate(m_from);
     q.ParamByName(QStringLiteral("DATEF")).AsDate(m_to);
     q.ParamByName(QStringLiteral("OPEN_LABEL")).AsString(OpeningLabel(m_from.addDays(-1)));
@@ -224,6 +242,7 @@ void StatementBlock::bind(fb::Query& q) const {
     q.ParamByName(QStringLiteral("INVOICE")).AsString(QStringLiteral("FACTURE N° "));
     q.ParamByName(QStringLiteral("CREDIT_NOTE")).AsString(QStringLiteral("AVOIR N° "));
     q.ParamByName(QStringLiteral("CREDIT_FIN")).AsString(kCreditNoteLabel);
+    q.ParamByName(QStringLiteral("TICKET")).AsString(kTicketLabel);
 }
 
 Statement BuildStatement(fb::Connection& conn, const StatementRules& rules, qint64 party, const QDate& from,

@@ -9,7 +9,10 @@
 // date and time, a document before a payment of the same moment. A financial
 // credit note counts once, through its payment row ("AF" / "AF_F" + number),
 // which then carries the credit note's label and id; the credit-note tables
-// add no row. The engine computes the rows, their numbers and the running
+// add no row. A customer's till tickets (FENT_CS) count in his balance, so each
+// ticket of the period is a row of its own ("TICKET DE CAISSE N° " + its id,
+// type "T", the ticket's id), after the documents and before the payments of
+// the same moment: the statement closes on the balance functions' figure. The engine computes the rows, their numbers and the running
 // balance (StatementBlock): BuildStatement reads them, the statement windows
 // have them written straight into the statement work table.
 #include <QDate>
@@ -40,11 +43,11 @@ QString PeriodFaultMessage(PeriodFault fault);
 // One row of a statement or a loan situation: the columns of the statement
 // work table, in its order.
 struct StatementRow {
-    qint64 idFact = -1; // the document (or the credit note of a payment row); -1 opening row and payments
+    qint64 idFact = -1; // the document, the ticket (or the credit note of a payment row); -1 opening row and payments
     int num = 0; // unique within one build
     QDate date; // invalid on the opening row
     QTime time;
-    QString type; // "" opening row, "F" document, "V" payment
+    QString type; // "" opening row, "F" document, "T" till ticket, "V" payment
     QString label;
     Money debit, credit, balance;
 };
@@ -74,6 +77,7 @@ StatementRules SupplierStatementRules();
 // The payment's shifted time (never past the end of its day).
 QTime ShiftedPaymentTime(const QTime& t);
 inline const QString kCreditNoteLabel = QStringLiteral("AVOIR FIN. N° ");
+inline const QString kTicketLabel = QStringLiteral("TICKET DE CAISSE N° ");
 
 // The statement of `party` from `from` to `to` (both days included) as one
 // EXECUTE BLOCK: the engine reads the documents and payments in display order,

@@ -76,6 +76,7 @@ TRptListing::TRptListing(fb::Connection* conn, QObject* owner) : TRptLayout(owne
         m_printed = 0;
         m_totals.clear();
         m_groupTotals.clear();
+        m_storedSums.clear();
         Open(*m_rows);
         m_report.source = &Source();
     };
@@ -153,9 +154,14 @@ QVariant ListRows::field(const QString& name) const {
 
 fb::Connection& TRptListing::Connection() const { return m_conn ? *m_conn : DM()->NARDEX; }
 
+bool TRptListing::storedTotal(const QString& field) const {
+    return m_shape.group && !m_shape.group->totalLabel.isEmpty() && m_shape.group->storedTotals.count(field) > 0;
+}
+
 Money TRptListing::Total(const QString& field) const {
-    auto it = m_totals.find(field);
-    return it == m_totals.end() ? Money() : it->second;
+    const auto& totals = storedTotal(field) ? m_storedSums : m_totals;
+    auto it = totals.find(field);
+    return it == totals.end() ? Money() : it->second;
 }
 
 QString TRptListing::CellText(const ListingColumn& c, report::RowSource& rows) const {
@@ -310,12 +316,13 @@ void TRptListing::build(const ListingShape& shape) {
             b->addField(
                 prefix + c.field, {c.x + 2, 3, c.width - 4, 16},
                 [this, field, group] {
-                    if (group)
+                    if (group) {
                         if (auto stored = m_groupStored.find(field); stored != m_groupStored.end())
                             return QVariant(listing::MoneyText(stored->second));
-                    const auto& totals = group ? m_groupTotals : m_totals;
-                    auto it = totals.find(field);
-                    return QVariant(listing::MoneyText(it == totals.end() ? Money() : it->second));
+                        auto it = m_groupTotals.find(field);
+                        return QVariant(listing::MoneyText(it == m_groupTotals.end() ? Money() : it->second));
+                    }
+                    return QVariant(listing::MoneyText(Total(field)));
                 },
                 boldFont(), c.align ? *c.align : Qt::AlignRight | Qt::AlignVCenter);
         }
@@ -354,6 +361,13 @@ void TRptListing::build(const ListingShape& shape) {
         if (!g.totalLabel.isEmpty()) {
             Band* gf = r.addBand(BandKind::GroupFooter, 22, QStringLiteral("bdGroupFooter"));
             addTotals(gf, QStringLiteral("gtot"), g.totalLabel, true);
+            // A footer that prints a stored total: the summary adds the
+            // stored totals printed, not the rows, so that it is the sum of
+            // the sub-totals above it.
+            gf->beforePrint = [this](Band&, bool& print) {
+                if (!print) return;
+                for (const auto& [field, amount] : m_groupStored) m_storedSums[field] += amount;
+            };
             gh->groupFooter = gf;
         }
         if (shape.gapAfter > 0) {

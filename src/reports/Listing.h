@@ -72,7 +72,9 @@ struct ListingGroup {
     // The column titles under each group's header line instead of in the page heading.
     bool columnTitles = false;
     // A total column whose group footer prints a field of the group's first
-    // row (an amount the document stores) in place of the sum of its rows.
+    // row (an amount the document stores) in place of the sum of its rows;
+    // the summary's total of that column is then the sum of those printed
+    // stored amounts.
     std::map<QString, QString> storedTotals = {};
 };
 
@@ -166,7 +168,9 @@ public:
     fb::Connection& Connection() const;
     // How many times this instance computed (Prepare ran): once at most.
     int Computations() const { return m_computations; }
-    // After a generation: a total column's sum, the rows read and printed.
+    // After a generation: a total column's sum as the summary prints it (the
+    // printed rows', or the printed stored group totals'), the rows read and
+    // printed.
     Money Total(const QString& field) const;
     int RowsRead() const { return m_rowNo; }
     int RowsPrinted() const { return m_printed; }
@@ -200,6 +204,8 @@ protected:
 
 private:
     void build(const ListingShape& shape);
+    // Whether the summary's total of `field` adds the groups' stored totals.
+    bool storedTotal(const QString& field) const;
     QString formatCell(const ListingColumn& c, const QVariant& value) const;
     fb::Connection* m_conn;
     std::unique_ptr<QueryRows> m_rows;
@@ -210,6 +216,7 @@ private:
     std::map<QString, Money> m_totals;
     std::map<QString, Money> m_groupTotals;
     std::map<QString, Money> m_groupStored; // ListingGroup::storedTotals of the current group
+    std::map<QString, Money> m_storedSums; // the stored totals of the group footers printed
     // The total columns' values of the detail row being printed (by column),
     // taken once for the sums and the cells; valid while the serials agree.
     std::vector<QVariant> m_rowValues;

@@ -67,13 +67,15 @@ ListingShape TfrmRptETCLT::Shape() {
         money(QStringLiteral("TTC"), QStringLiteral("Montant T.T.C "), w - 115, 115,
               [this] { return QVariant::fromValue(amountHT() + Rows().money(QStringLiteral("TOT_TVA"))); }),
     };
-    // Every customer's figures enter the totals; only a customer whose amount
-    // excluding tax is not 0 prints, and only printed lines are numbered.
+    // Only a customer whose amount excluding tax is not 0 prints, and only
+    // printed lines are numbered; the totals are those of the printed lines
+    // (a customer left out, VAT and all, is in no total).
     s.printRow = [this] {
         const Money ht = amountHT();
+        if (ht.isZero()) return false;
         m_ht += ht;
         m_vat += Rows().money(QStringLiteral("TOT_TVA"));
-        return !ht.isZero();
+        return true;
     };
     s.skippedRowsTakeNumber = false;
     s.summaryLines = {

@@ -16,8 +16,9 @@ PurchaseLineAmounts PurchaseLineAmountsOf(Money qte, Money pUnit, Money remise, 
 // date, the "Avoir" mark of a credit note and the supplier, then each line
 // (designation, quantity, unit price, VAT, discount, tax-inclusive total), the
 // document's sub-total as stored in its header (stamp duty included, oil tax
-// left out) and, at the end, the grand total of the printed lines. Without
-// dates, the whole exercise year.
+// left out) and, at the end, the grand total: the sum of those sub-totals, a
+// document without article lines included. Without dates, the whole exercise
+// year.
 class TfrmrptListHaDet : public TRptListing {
     Q_OBJECT
 public:
@@ -29,7 +30,7 @@ public:
     QString PeriodText; // the heading's caption; empty: "Période du ... au ..."
 
     QString Check() const override;
-    // After a generation: the sum of the printed lines' totals.
+    // After a generation: the printed grand total, the sum of the documents' sub-totals.
     Money GrandTotal() const { return Total(QStringLiteral("TOTAL")); }
 
 protected:

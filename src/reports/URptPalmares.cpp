@@ -26,7 +26,7 @@ TfrmRptPalmares::TfrmRptPalmares(fb::Connection* conn, QObject* owner) : TRptLis
     };
     auto start = m_report.onStart;
     m_report.onStart = [this, start] {
-        m_qty = m_amount = Money();
+        m_running = m_qty = m_amount = Money();
         m_firstPrinted = false;
         start();
     };
@@ -126,17 +126,20 @@ ListingShape TfrmRptPalmares::Shape() {
                                             Rows().money(QStringLiteral("P_UNIT")));
              }},
     };
-    // The article mode prints a line only once the running quantity, this line
-    // included, is not 0; the amount total takes the printed lines.
+    // The article mode prints a line only once the running quantity of the
+    // lines read, this line included, is not 0; the totals take the printed
+    // lines, so that each is the sum of its column.
     s.printRow = [this] {
         const Money qte = Rows().money(QStringLiteral("QTE"));
         bool print = true;
         if (!familyMode()) {
-            m_qty += qte;
-            print = !m_qty.isZero();
+            m_running += qte;
+            print = !m_running.isZero();
         }
-        if (print) m_amount += qte * Rows().money(QStringLiteral("P_UNIT"));
-        return print;
+        if (!print) return false;
+        m_qty += qte;
+        m_amount += qte * Rows().money(QStringLiteral("P_UNIT"));
+        return true;
     };
     return s;
 }

@@ -26,7 +26,8 @@ public:
 
     QString Check() const override;
 
-    // After a generation: the totals (the quantity in the article mode only).
+    // After a generation: the totals of the printed lines (the quantity in the
+    // article mode only).
     Money TotalQuantity() const { return m_qty; }
     Money TotalAmount() const { return m_amount; }
 
@@ -39,6 +40,7 @@ private:
     QDate firstDay() const;
     QDate lastDay() const;
     void finishBands();
+    Money m_running; // the article mode's running quantity of the lines read
     Money m_qty, m_amount;
     bool m_firstPrinted = false; // the designation printed on this pass
 };

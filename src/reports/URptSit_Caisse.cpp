@@ -120,6 +120,7 @@ ListingShape TRptCashBook::Shape() {
     ListingShape s;
     s.title = title();
     s.caption = TillPeriodCaption(FirstDay(), LastDay());
+    s.subtitle = scope();
     s.page = report::PageSetup::A4().margins(12, 10, 10, 10);
     const double w = s.page.printableWidth();
     const double amount = 105;
@@ -273,6 +274,7 @@ ListingShape TfrmRptEtatCaisse::Shape() {
     const QDate d1 = FirstDay(), d2 = LastDay();
     s.caption = d1 == d2 ? QStringLiteral("Journée du ") + FrenchDayName(d1) + QStringLiteral("  ") + tillDate(d1)
                          : QStringLiteral("Période du ") + tillDate(d1) + QStringLiteral("  au ") + tillDate(d2);
+    s.subtitle = kDailyTillScope;
     s.page = report::PageSetup::A4().margins(12, 10, 10, 10);
     const double w = s.page.printableWidth();
     const double amount = 130;

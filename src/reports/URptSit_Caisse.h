@@ -11,6 +11,13 @@
 struct WorkTableDef;
 class WorkTableFill;
 
+// The lines under the two till papers' headings: the till situation counts
+// every cash movement, the daily recap leaves the supplier payments out.
+inline const QString kTillSituationScope =
+    QStringLiteral("Espèces : versements clients, versements fournisseurs et dépenses (chèques non compris)");
+inline const QString kDailyTillScope =
+    QStringLiteral("Sorties : dépenses seules (versements fournisseurs et chèques non compris)");
+
 // What the till situation and the cheque statement share: a work table filled
 // once per instance, printed by date in the order written, amounts placed by
 // sign, the running balance and the closing balance under the totals.
@@ -39,6 +46,8 @@ protected:
     static QString placedSql(const QString& amount, bool inWhenPositive);
     // Whether rows print in the styles of their kind (opening bold, expenses italic).
     virtual bool styledRows() const { return false; }
+    // The line under the heading that says which movements the paper counts.
+    virtual QString scope() const { return QString(); }
 
     void Prepare() override;
     void Open(QueryRows& rows) override;
@@ -61,6 +70,7 @@ protected:
     QString message() const override { return QStringLiteral("Versements clients, patientez ..."); }
     void fill(WorkTableFill& f) override;
     bool styledRows() const override { return true; }
+    QString scope() const override { return kTillSituationScope; }
 
 private:
     Money m_opening;
@@ -79,7 +89,9 @@ protected:
 };
 
 // One row per calendar day from DateD to DateF: cash received from customers,
-// expenses, and their difference; days without either print on grey.
+// expenses, and their difference; days without either print on grey. Cash
+// paid to suppliers is not part of it (the till situation counts it): the
+// line under the heading says so.
 class TfrmRptEtatCaisse : public TRptListing {
     Q_OBJECT
 public:

@@ -214,3 +214,27 @@ TEST_F(Etat104Test, TheCustomerCardAndAPrintWithoutPrinter) {
     EXPECT_EQ(boxes.texts(),
               QStringList({"Aucune imprimante par défaut n'est installée : l'état 104 n'a pas été imprimé."}));
 }
+
+TEST_F(Etat104Test, ThePrintedTotalsAreTheSumsOfThePrintedLines) {
+    // A customer whose only invoice has no amount excluding tax but 5.00 of
+    // VAT, and one whose invoices net to 0 excluding tax with VAT left over:
+    // neither prints, so neither is in the totals.
+    rows::Client(conn(), 13, QStringLiteral("TAXE SEULE"));
+    rows::Client(conn(), 14, QStringLiteral("NET NUL"));
+    invoice(7, 13, day(4, 1), "0", "0", "5", "0");
+    invoice(8, 14, day(4, 2), "100", "0", "19", "0");
+    invoice(9, 14, day(4, 3), "-100", "0", "-9", "0");
+    TfrmRptETCLT rpt(&conn());
+    const report::ReportPages pages = rpt.Pages();
+    EXPECT_EQ(named(pages, "dbNOM"), QStringList({"ALPHA", "ALPHA"}));
+    Money ht, vat, ttc;
+    for (const QString& t : named(pages, "dbHT")) ht += Money::fromString(QString(t).remove(QLatin1Char(' ')));
+    for (const QString& t : named(pages, "dbTVA")) vat += Money::fromString(QString(t).remove(QLatin1Char(' ')));
+    for (const QString& t : named(pages, "dbTTC")) ttc += Money::fromString(QString(t).remove(QLatin1Char(' ')));
+    EXPECT_EQ(named(pages, "lblHtG"), QStringList({FormatCurrency(ht).trimmed()}));
+    EXPECT_EQ(named(pages, "lblTaxesG"), QStringList({FormatCurrency(vat).trimmed()}));
+    EXPECT_EQ(named(pages, "lblTTCG"), QStringList({FormatCurrency(ttc).trimmed()}));
+    EXPECT_EQ(named(pages, "lblTaxesG"), QStringList({"304.00"}));
+    EXPECT_EQ(rpt.TotalVAT(), vat);
+    EXPECT_EQ(rpt.TotalHT(), ht);
+}

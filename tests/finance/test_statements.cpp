@@ -421,3 +421,86 @@ TEST_F(Statements, ThePrintReadsTheLastDisplayAndItsTotals) {
 }
 
 } // namespace
+
+namespace {
+
+// A till ticket of the customer, as the till program writes it: the customer as text.
+void ticket(fb::Connection& c, qint64 id, const QString& client, const QDate& date, const QTime& time,
+            const char* cheque, const char* cash, const char* discount) {
+    rows::Insert(c, QStringLiteral("FENT_CS"),
+                 {{QStringLiteral("ID_FACT"), id},
+                  {QStringLiteral("ID_CLIENT"), client},
+                  {QStringLiteral("DFACT"), date},
+                  {QStringLiteral("HFACT"), time},
+                  {QStringLiteral("MT_CHQ"), QString::fromLatin1(cheque)},
+                  {QStringLiteral("MT_ESP"), QString::fromLatin1(cash)},
+                  {QStringLiteral("MT_REM"), QString::fromLatin1(discount)}});
+}
+
+} // namespace
+
+TEST_F(Statements, TillTicketsOnAccountAreRowsAndTheStatementClosesOnTheBalance) {
+    // Customer 7's tickets: 20/02 (before the period: in the opening), 05/03
+    // 10:00 at the invoice's and a payment's moment (after the invoice, before
+    // the payment), 10/03 a refund ticket (credited); another customer's
+    // ticket and one of a customer kept as "07" are not his.
+    ticket(conn(), 31, QStringLiteral("7"), day(2, 20), QTime(15, 0), "0", "120", "0");
+    ticket(conn(), 32, QStringLiteral("7"), day(3, 5), QTime(10, 0), "500", "110", "10");
+    ticket(conn(), 33, QStringLiteral("7"), day(3, 10), QTime(9, 0), "0", "-25", "0");
+    ticket(conn(), 34, QStringLiteral("8"), day(3, 11), QTime(9, 0), "0", "999", "0");
+    ticket(conn(), 35, QStringLiteral("07"), day(3, 12), QTime(9, 0), "0", "777", "0");
+    auto w = window<TfrmSitClient>(7, march(1), march(31));
+    clickButton(w.get(), QStringLiteral("btnOk"));
+    ASSERT_TRUE(box.calls.empty()) << box.texts().join('|').toStdString();
+    const QString before = FormatDate(day(2, 28));
+    EXPECT_EQ(show(table()),
+              show({
+                  {-1, 1, "", "Situation au " + before + " ...", "615.00", "0.00", "615.00"},
+                  {2, 2, "F", "FACTURE N° 000002", "1191.90", "0.00", "1806.90"},
+                  {32, 4, "T", "TICKET DE CAISSE N° 32", "600.00", "0.00", "2406.90"},
+                  {-1, 11, "V", "VERS. ESPECE", "0.00", "300.00", "2106.90"},
+                  {3, 6, "F", "AVOIR N° 000003", "0.00", "238.00", "1868.90"},
+                  {-1, 12, "V", "VERS. ESPECE", "0.00", "50.00", "1818.90"},
+                  {-1, 13, "V", "VERS. ESPECE", "40.00", "0.00", "1858.90"},
+                  {9, 14, "V", "AVOIR FIN. N° 00009", "0.00", "100.00", "1758.90"},
+                  {33, 8, "T", "TICKET DE CAISSE N° 33", "0.00", "25.00", "1733.90"},
+              }));
+    EXPECT_EQ(w->lSolde->text(), QStringLiteral("1 733.90"));
+    // The statement closes on the balance service's figure, which counts the tickets.
+    const Money balance = PartyBalanceAt(DM()->NARDEX, PartySide::Customer, 7, day(3, 31), QTime());
+    EXPECT_EQ(balance, Money::fromString(QStringLiteral("1733.90")));
+    EXPECT_EQ(w->LastStatement().closing(), balance);
+    // Over the whole year, from the stored opening balance, as the closing carries it.
+    const Statement whole =
+        BuildStatement(DM()->NARDEX, CustomerStatementRules(false), 7, day(1, 1), day(12, 31), year());
+    EXPECT_EQ(whole.closing(), PartyBalanceAt(DM()->NARDEX, PartySide::Customer, 7, day(12, 31), QTime()));
+    EXPECT_EQ(std::count_if(whole.rows.begin(), whole.rows.end(),
+                            [](const StatementRow& r) { return r.type == QLatin1String("T"); }),
+              3);
+
+    // A ticket's row opens the ticket; the print shows it without lines.
+    std::vector<qint64> opened;
+    RegisterDocOpener(QStringLiteral("FENT_CS"), [&opened](QWidget*, qint64 id) {
+        opened.push_back(id);
+        return false;
+    });
+    w->grdSit->setCurrentRow(2);
+    w->grdSit->execute(w->mnDetail);
+    RegisterDocOpener(QStringLiteral("FENT_CS"), {});
+    EXPECT_EQ(opened, std::vector<qint64>{32});
+    std::optional<report::ReportPages> pages;
+    SetLayoutRunner([&pages](TRptLayout& l, QWidget*) { pages = l.Pages(); });
+    rows::Article(conn(), 50, QStringLiteral("HUILE"));
+    exec(QStringLiteral("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (32, 1, 50, 2, 300)"));
+    w->grdSit->trigger(w->mnPrintSit_D);
+    ASSERT_TRUE(pages.has_value());
+    QStringList labels, lines, sums;
+    for (const report::Page& p : pages->pages) {
+        for (const report::Item* i : p.allNamed(QStringLiteral("dbLIBELLE"))) labels << i->text;
+        for (const report::Item* i : p.allNamed(QStringLiteral("sdTOTAL"))) lines << i->text;
+        for (const report::Item* i : p.allNamed(QStringLiteral("vSum0"))) sums << i->text;
+    }
+    EXPECT_TRUE(labels.contains(QStringLiteral("TICKET DE CAISSE N° 32")));
+    EXPECT_TRUE(lines.isEmpty()); // the document lines are looked up for document rows only
+    EXPECT_EQ(sums, QStringList{QStringLiteral("1 733.90")});
+}

@@ -5,10 +5,12 @@
 // invoices holding lines of other families, one price from two sources.
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include "support/Printers.h"
 #include "printing/RptLayout.h"
 #include "reports/URptCFD.h"
+#include "reports/URptETCLT.h"
 #include "reports/URptPalmArt.h"
 #include "reports/URptPalmares.h"
 #include "SalesListingFixture.h"
@@ -261,6 +263,58 @@ TEST_F(CustomerRecapTest, ArticlePalmaresOneRowPerPriceAndSourceInTwoColumns) {
     EXPECT_EQ(rpt.Report().columns, 2);
     // the titles over both columns
     EXPECT_EQ(printed(*pages, "lblQTE_2"), QStringList({"Quantité "}));
+}
+
+// Whatever a listing leaves unprinted, each total it prints is the sum of the
+// column printed above it: a line that brings the article palmares' running
+// quantity back to 0 (not printed), a customer with VAT and no amount
+// excluding tax (not on the statement 104).
+TEST_F(CustomerRecapTest, EveryPrintedTotalIsTheSumOfItsPrintedColumn) {
+    rows::Client(conn(), 12, QStringLiteral("TAXE SEULE"));
+    invoice(5, "000005", "D01", QDate(2024, 3, 20), 10, "-300", "0", "-57", "0", "0");
+    line("FDET", 5, 1, 1, "-3.75", "80", "0", "1");
+    invoice(6, "000006", "D02", QDate(2024, 3, 21), 12, "0", "0", "5", "0", "0");
+    auto amount = [](const QString& t) { return Money::fromString(QString(t).remove(QLatin1Char(' '))); };
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<TRptListing>()> make;
+        std::vector<std::pair<const char*, const char*>> columns; // printed rows, their printed total
+    } cases[] = {
+        {"article palmares",
+         [this] { return std::unique_ptr<TRptListing>(palmares(1, -1)); },
+         {{"dbQTE", "lblTotQ"}, {"dbTOTAL", "lblTotG"}}},
+        {"family palmares", [this] { return std::unique_ptr<TRptListing>(palmares(-1, 1)); }, {{"dbTOTAL", "lblTotG"}}},
+        {"prices palmares",
+         [this] {
+             auto r = std::make_unique<TfrmRptPalmArt>(&conn());
+             r->IdArt = 1;
+             r->DateD = QDate(2024, 3, 1);
+             r->DateF = QDate(2024, 3, 31);
+             r->Unattended = true;
+             return std::unique_ptr<TRptListing>(std::move(r));
+         },
+         {{"dbQTE", "lblTotQ"}, {"dbTOTAL", "lblTotG"}}},
+        {"statement 104",
+         [this] { return std::unique_ptr<TRptListing>(std::make_unique<TfrmRptETCLT>(&conn())); },
+         {{"dbHT", "lblHtG"}, {"dbTVA", "lblTaxesG"}, {"dbTTC", "lblTTCG"}}},
+        {"customers' documents",
+         [this] { return std::unique_ptr<TRptListing>(recap(-1, false)); },
+         {{"dbMT_HT", "totMT_HT"}, {"dbTAXES", "totTAXES"}, {"dbTTC", "totTTC"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto rpt = c.make();
+        const auto pages = RunListingHeadless(*rpt);
+        ASSERT_TRUE(pages.has_value());
+        for (const auto& [rowsName, totalName] : c.columns) {
+            SCOPED_TRACE(rowsName);
+            const QStringList rows = printed(*pages, QString::fromLatin1(rowsName));
+            ASSERT_FALSE(rows.isEmpty());
+            Money sum;
+            for (const QString& t : rows) sum += amount(t);
+            EXPECT_EQ(amount(printedFirst(*pages, QString::fromLatin1(totalName))), sum);
+        }
+    }
 }
 
 // Every listing of these reports renders through the program's --pdf entry,

@@ -261,7 +261,7 @@ TEST_F(ListHaTest, LineAmountsCutTheNetAmountAndKeepTheVatToFourDecimals) {
     }
 }
 
-TEST_F(ListHaTest, DetailedListingPrintsLinesStoredSubTotalsAndTheGrandTotalOfTheLines) {
+TEST_F(ListHaTest, DetailedListingPrintsLinesStoredSubTotalsAndTheirSumAsGrandTotal) {
     TfrmrptListHaDet rpt;
     const report::ReportPages pages = run(rpt);
     EXPECT_EQ(haText(pages, "lTitle"), QStringLiteral("Listing des Achats"));
@@ -284,20 +284,16 @@ TEST_F(ListHaTest, DetailedListingPrintsLinesStoredSubTotalsAndTheGrandTotalOfTh
     EXPECT_EQ(haTexts(pages, "gtotTOTAL"), QStringList({"155.65", "218.00", "-59.50", "95.20", "1 190.00", "-11.90"}));
     EXPECT_EQ(haTexts(pages, "lGroupTotal").first(), QStringLiteral("Sous-Total : "));
     EXPECT_EQ(haText(pages, "lTotal"), QStringLiteral("Total Général : "));
-    EXPECT_EQ(haText(pages, "totTOTAL"), QStringLiteral("1 522.54"));
-    // the grand total sums the lines, which differs from the sum of the sub-totals
-    EXPECT_EQ(rpt.GrandTotal(), Money::fromString(QStringLiteral("1522.5363")));
-    EXPECT_EQ(rpt.GrandTotal(),
-              sqlMoney(QStringLiteral("SELECT SUM(TRUNC(D.QTE * D.P_UNIT * (100 - D.REMISE) / 100, 2) * "
-                                      "(100 + D.TVA) / 100) FROM FDET_H D JOIN FENT_H A ON A.ID_FACT = D.ID_FACT "
-                                      "WHERE D.CTL = '1' AND A.%1")
-                           .arg(QLatin1String(kYear2024))));
+    // the grand total adds the sub-totals printed above it, 000007 without
+    // lines included: not the lines' own sum (1 522.54)
+    EXPECT_EQ(haText(pages, "totTOTAL"), QStringLiteral("1 587.45"));
     Money subTotals;
     for (const QString& t : haTexts(pages, "gtotTOTAL")) subTotals += amountOf(t);
     EXPECT_EQ(subTotals,
               sqlMoney(QStringLiteral("SELECT SUM(MTHT - MTREMISE + MTTVA + MTTMB) FROM FENT_H WHERE %1")
                            .arg(QLatin1String(kYear2024))));
-    EXPECT_NE(subTotals, rpt.GrandTotal());
+    EXPECT_EQ(rpt.GrandTotal(), subTotals);
+    EXPECT_EQ(haText(pages, "totTOTAL"), FormatCurrency(subTotals).trimmed());
     EXPECT_EQ(rpt.Pages().allTexts(), pages.allTexts());
     EXPECT_EQ(rpt.Computations(), 1);
 
@@ -310,7 +306,7 @@ TEST_F(ListHaTest, DetailedListingPrintsLinesStoredSubTotalsAndTheGrandTotalOfTh
     EXPECT_EQ(haTexts(p, "gNOFACT"), QStringList({"000005", "000007"}));
     EXPECT_EQ(haTexts(p, "dbQTE"), QStringList({"1", "1"}));
     EXPECT_EQ(haText(p, "lPeriode"), QStringLiteral("Période du 01/04/2024  au 31/12/2024"));
-    EXPECT_EQ(haText(p, "totTOTAL"), QStringLiteral("1 204.68"));
+    EXPECT_EQ(haText(p, "totTOTAL"), QStringLiteral("1 178.10")); // 1 190.00 - 11.90
 }
 
 TEST_F(ListHaTest, TablesOutsideThePurchaseTablesAreRefusedBeforeAnyPage) {
@@ -374,7 +370,7 @@ TEST_F(ListHaTest, CommandLinePrintsBothListingsWithOrWithoutFields) {
                             &msg, &written),
               0)
         << msg.toStdString();
-    EXPECT_EQ(haText(written, "totTOTAL"), QStringLiteral("1 522.54"));
+    EXPECT_EQ(haText(written, "totTOTAL"), QStringLiteral("1 587.45"));
     EXPECT_TRUE(PdfText(det).contains(QStringLiteral("Sous-Total")));
 
     struct Refused {

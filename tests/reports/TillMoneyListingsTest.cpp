@@ -405,6 +405,36 @@ TEST_F(TillMoneyListings, DailyTillPrintsEveryCalendarDay) {
     }
 }
 
+TEST_F(TillMoneyListings, TheTwoTillPapersSayWhatTheyCountAndDifferByTheSupplierPaymentsAlone) {
+    // 01/01 to 03/01: the recap's net 545.00; the situation's receipts less
+    // expenses, its opening row aside, 415.00: the cash paid to suppliers
+    // (150 - 20) is the whole difference, and each paper's heading says so.
+    TfrmRptSit_Caisse situation;
+    situation.DateD = d1;
+    situation.DateF = d3;
+    const auto sit = run(situation);
+    TfrmRptEtatCaisse recap;
+    recap.DateD = d1;
+    recap.DateF = d3;
+    const auto rec = run(recap);
+    EXPECT_EQ(
+        one(sit, "lSubTitle"),
+        QStringLiteral("Espèces : versements clients, versements fournisseurs et dépenses (chèques non compris)"));
+    EXPECT_EQ(one(rec, "lSubTitle"),
+              QStringLiteral("Sorties : dépenses seules (versements fournisseurs et chèques non compris)"));
+    auto amount = [](const QString& t) { return Money::fromString(QString(t).remove(QLatin1Char(' '))); };
+    const Money situationNet = amount(one(sit, "totMT_R")) - situation.Opening() - amount(one(sit, "totMT_D"));
+    const Money recapNet = amount(one(rec, "totNET"));
+    EXPECT_EQ(situationNet, Money::fromString(QStringLiteral("415")));
+    EXPECT_EQ(recapNet, Money::fromString(QStringLiteral("545")));
+    EXPECT_EQ(listing::MoneyText(recapNet - situationNet),
+              sqlMoney("SELECT SUM(MONTANT) FROM FVFR WHERE CHQ = 0 AND DATE_VFR BETWEEN '2024-01-01' AND "
+                       "'2024-01-03'"));
+    // The cheque statement counts the cheques alone and says nothing more.
+    TfrmRptEtat_Vrs_Chq cheques;
+    EXPECT_TRUE(texts(run(cheques), "lSubTitle").isEmpty());
+}
+
 // ---------------------------------------------------------------- payment situation
 
 TEST_F(TillMoneyListings, PaymentSituationListsEveryPartyAndCountsACreditNoteOnlyThroughItsPayment) {
