@@ -20,6 +20,7 @@
 #include "platform/Format.h"
 #include "fb/Error.h"
 #include "fb/Query.h"
+#include "ui/KeyboardPath.h"
 #include "ui/Modal.h"
 #include "ui/UConfig_Fact_Grid.h"
 #include "ui/UDBGrid.h"
@@ -99,6 +100,7 @@ TListFrame::TListFrame(fb::Connection* conn, Config config, QWidget* parent)
         m_search->setObjectName(QStringLiteral("edSearch"));
         m_search->setClearButtonEnabled(true);
         m_search->setMaxLength(kSearchMax);
+        KeepAltLettersOut(m_search);
         label->setBuddy(m_search);
         row->addWidget(label);
         row->addWidget(m_search, 1);
@@ -724,6 +726,13 @@ void TListFrame::addGridCommands(bool chooserWrites) {
 }
 
 bool TListFrame::eventFilter(QObject* watched, QEvent* event) {
+    // Back from another window, which may have written rows: the list reads
+    // its rows again, on the same row.
+    if (watched == m_watchedWindow && event->type() == QEvent::WindowDeactivate) m_leftWindow = true;
+    if (watched == m_watchedWindow && event->type() == QEvent::WindowActivate && m_leftWindow) {
+        m_leftWindow = false;
+        if (m_conn && !m_model->sql().isEmpty()) RunAction([this] { onReturn ? onReturn() : reload(); });
+    }
     // A dialog's accept or reject hides it without a close event: the window is
     // closed when it is hidden by the program (a minimised window is not).
     if (watched == m_watchedWindow && event->type() == QEvent::Hide && !event->spontaneous()) {
