@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <QAction>
+#include <QDebug>
 #include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -736,9 +737,11 @@ bool TListFrame::eventFilter(QObject* watched, QEvent* event) {
     // A dialog's accept or reject hides it without a close event: the window is
     // closed when it is hidden by the program (a minimised window is not).
     if (watched == m_watchedWindow && event->type() == QEvent::Hide && !event->spontaneous()) {
-        // A failed write does not keep the window open: the user is told.
+        // The layout is the user's comfort: a failed write neither keeps the
+        // window open nor stops the user with a message; the log keeps it.
         QString error;
-        if (!saveLayout(&error) && !error.isEmpty()) ErrorBox(error);
+        if (!saveLayout(&error) && !error.isEmpty())
+            qWarning().noquote() << "Disposition de la grille" << m_grid->objectName() << "non enregistrée :" << error;
     }
     return QWidget::eventFilter(watched, event);
 }
