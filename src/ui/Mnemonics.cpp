@@ -51,12 +51,10 @@ QString WithMnemonic(const QString& caption, QStringList& used) {
         return plain.left(i) + QLatin1Char('&') + plain.mid(i);
     }
     // Every letter of the caption is taken already (a long menu of captions
-    // alike: "Bon de Livraison avec ..."): the first letter is shared; Alt and
-    // that letter then go from one of the items that share it to the next.
-    if (!own.isEmpty()) return caption;
-    for (int i = 0; i < plain.size(); ++i)
-        if (takeable(plain[i].toUpper())) return plain.left(i) + QLatin1Char('&') + plain.mid(i);
-    return caption;
+    // alike: "Bon de Livraison avec ..."): no letter rather than one shared,
+    // which would run another command (or only move to it) on Alt and that
+    // letter. The item is reached by the arrows.
+    return plain;
 }
 
 void AssignMnemonics(QWidget* window) {
