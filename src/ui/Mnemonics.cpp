@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
+#include <QVariant>
 #include <QWidget>
 
 QString MnemonicLetter(const QString& caption) {
@@ -57,6 +58,27 @@ QString WithMnemonic(const QString& caption, QStringList& used) {
     return plain;
 }
 
+namespace {
+
+void assignMenu(QMenu* m) {
+    QStringList inMenu;
+    QList<QAction*> rest;
+    for (QAction* a : m->actions()) {
+        if (a->isSeparator() || a->text().isEmpty()) continue;
+        const QString own = MnemonicLetter(a->text());
+        if (!own.isEmpty() && !inMenu.contains(own))
+            inMenu << own;
+        else
+            rest << a;
+    }
+    for (QAction* a : rest) {
+        const QString given = WithMnemonic(a->text(), inMenu);
+        if (given != a->text()) a->setText(given);
+    }
+}
+
+} // namespace
+
 void AssignMnemonics(QWidget* window) {
     if (!window) return;
     QStringList used;
@@ -78,19 +100,12 @@ void AssignMnemonics(QWidget* window) {
         if (given != text) b->setText(given);
     }
     for (QMenu* m : window->findChildren<QMenu*>()) {
-        QStringList inMenu;
-        QList<QAction*> rest;
-        for (QAction* a : m->actions()) {
-            if (a->isSeparator() || a->text().isEmpty()) continue;
-            const QString own = MnemonicLetter(a->text());
-            if (!own.isEmpty() && !inMenu.contains(own))
-                inMenu << own;
-            else
-                rest << a;
-        }
-        for (QAction* a : rest) {
-            const QString given = WithMnemonic(a->text(), inMenu);
-            if (given != a->text()) a->setText(given);
+        assignMenu(m);
+        // Items a window adds or renames later (a kind's own entries, a
+        // caption that follows the row) get their letters as the menu opens.
+        if (!m->property("nardexMnemonics").toBool()) {
+            m->setProperty("nardexMnemonics", true);
+            QObject::connect(m, &QMenu::aboutToShow, m, [m] { assignMenu(m); });
         }
     }
 }

@@ -39,10 +39,12 @@ class RecordFocus : public FinanceTest {
 protected:
     void SetUp() override {
         FinanceTest::SetUp();
-        rows::Insert(conn(), QStringLiteral("FFAM"),
-                     {{QStringLiteral("ID_FAM"), 1}, {QStringLiteral("LIBELLE"), QStringLiteral("EPICERIE")}});
-        rows::Insert(conn(), QStringLiteral("FFAM_DEP"),
-                     {{QStringLiteral("ID_FAM"), 1}, {QStringLiteral("LIBELLE"), QStringLiteral("LOYER")}});
+        rows::InsertReturning(conn(), QStringLiteral("FFAM"),
+                              {{QStringLiteral("ID_FAM"), 0}, {QStringLiteral("LIBELLE"), QStringLiteral("EPICERIE")}},
+                              QStringLiteral("ID_FAM"));
+        rows::InsertReturning(conn(), QStringLiteral("FFAM_DEP"),
+                              {{QStringLiteral("ID_FAM"), 0}, {QStringLiteral("LIBELLE"), QStringLiteral("LOYER")}},
+                              QStringLiteral("ID_FAM"));
     }
     static void showActive(QWidget* w) {
         w->show();
