@@ -585,11 +585,11 @@ bool TfrmSaveRestore::checkDigest(const QString& file) {
         // check it against, the user decides.
         // Yes risks the data: Enter answers No.
         return MsgBoxDefault(QStringLiteral("Ce fichier de sauvegarde n'a pas de fichier d'empreinte (") +
-                          QFileInfo(companion).fileName() +
-                          QStringLiteral(") : il a été fait ailleurs, et son contenu ne peut pas être vérifié. "
-                                         "S'il a été endommagé, la restauration remplacera les données "
-                                         "actuelles par des données altérées.\r\rRestaurer quand même ce "
-                                         "fichier ?"),
+                                 QFileInfo(companion).fileName() +
+                                 QStringLiteral(") : il a été fait ailleurs, et son contenu ne peut pas être vérifié. "
+                                                "S'il a été endommagé, la restauration remplacera les données "
+                                                "actuelles par des données altérées.\r\rRestaurer quand même ce "
+                                                "fichier ?"),
                              mtWarning, mbYesNo, mbNo) == mrYes;
     }
     const QString expected = digestIn(companion);

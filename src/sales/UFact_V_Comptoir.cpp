@@ -1203,8 +1203,9 @@ bool TfrmFact_V_Comptoir::SetLineQuantity(Money qte) {
         const int num = CurrentNum();
         if (num < 0) return;
         fb::Connection& c = DM()->NARDEX;
-        fb::Query q(c, QStringLiteral("SELECT A.ID_ART, A.QTE, A.P_UNIT, A.TVA, B.QT_ST, B.DESIG FROM FDET A LEFT JOIN "
-                                      "FART B ON A.ID_ART=B.ID_ART WHERE A.ID_FACT=:ID_FACT AND A.NUM=:NUM"));
+        fb::Query q(c,
+                    QStringLiteral("SELECT A.ID_ART, A.QTE, A.P_UNIT, A.TVA, B.QT_ST, B.DESIG FROM FDET A LEFT JOIN "
+                                   "FART B ON A.ID_ART=B.ID_ART WHERE A.ID_FACT=:ID_FACT AND A.NUM=:NUM"));
         q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
         q.ParamByName(QStringLiteral("NUM")).AsInteger(num);
         q.Open();
@@ -1214,8 +1215,8 @@ bool TfrmFact_V_Comptoir::SetLineQuantity(Money qte) {
         const Money price = CounterLinePrice(c, idArt, qte, q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal(),
                                              q.FieldByName(QStringLiteral("TVA")).AsDecimal());
         const Money qtSt = q.FieldByName(QStringLiteral("QT_ST")).AsDecimal();
-        const QString title =
-            QString::number(idArt) + QStringLiteral(" - ") + q.FieldByName(QStringLiteral("DESIG")).AsString().trimmed();
+        const QString title = QString::number(idArt) + QStringLiteral(" - ") +
+            q.FieldByName(QStringLiteral("DESIG")).AsString().trimmed();
         q.Close();
         // The quantity dialog's limits and refusals: the line's amount, the
         // stock and the customer's quota.

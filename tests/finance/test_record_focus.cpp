@@ -57,8 +57,8 @@ protected:
 bool isField(QWidget* w) {
     if (!w) return false;
     return qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
-        qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QComboBox*>(w->parentWidget()) ||
-        qobject_cast<QAbstractSpinBox*>(w->parentWidget());
+        qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+        qobject_cast<QComboBox*>(w->parentWidget()) || qobject_cast<QAbstractSpinBox*>(w->parentWidget());
 }
 
 bool isReadOnly(QWidget* w) {

@@ -285,12 +285,24 @@ TEST_F(CounterSale, TheKeypadQuantityMeetsTheDialogsLimits) {
         const char* after;
         QStringList messages;
     } cases[] = {
-        {"the line amount beyond the limit", 0, "99999999999", {}, "1",
+        {"the line amount beyond the limit",
+         0,
+         "99999999999",
+         {},
+         "1",
          {QStringLiteral("Le montant de la ligne (Quantité × Prix Unitaire) ne peut dépasser 99 999 999,99 !")}},
         {"beyond the stock, refused", 1, "9", {}, "1", {stockShort}},
-        {"beyond the stock, asked: No", 2, "9", {mrNo}, "1",
+        {"beyond the stock, asked: No",
+         2,
+         "9",
+         {mrNo},
+         "1",
          {stockShort + QStringLiteral("\rVoulez-vous, tout de même, facturer ?")}},
-        {"beyond the stock, asked: Yes", 2, "9", {mrYes}, "9",
+        {"beyond the stock, asked: Yes",
+         2,
+         "9",
+         {mrYes},
+         "9",
          {stockShort + QStringLiteral("\rVoulez-vous, tout de même, facturer ?")}},
         {"within the stock", 1, "8", {}, "8", {}},
     };
