@@ -249,8 +249,8 @@ TEST_F(Loans, ANewMovementOpensFromAnEmptyOrAFullList) {
             return int(QDialog::Accepted);
         };
     };
-    auto enter = [](const char* amount) {
-        return [amount](QDialog* d) {
+    auto enter = [this](const char* amount) {
+        return [this, amount](QDialog* d) {
             auto* w = qobject_cast<TfrmPret*>(d);
             EXPECT_TRUE(w);
             if (!w) return int(QDialog::Rejected);

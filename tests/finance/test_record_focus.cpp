@@ -87,7 +87,11 @@ TEST_F(RecordFocus, AfterNewAndAfterASaveTheFocusIsInAFieldOfEveryRecordWindow) 
     ModalScript modal; // pickers opened by "Nouveau" are cancelled
     const RecordWindow windows[] = {
         {"customer", [] { return std::make_unique<TfrmClient>(); },
-         [](QWidget* w) { static_cast<TfrmClient*>(w)->edNom->setText(QStringLiteral("SUPERETTE")); }},
+         [](QWidget* w) {
+             static_cast<TfrmClient*>(w)->edNom->setText(QStringLiteral("SUPERETTE"));
+             static_cast<TfrmClient*>(w)->edAdr->setText(QStringLiteral("12 RUE DES FRERES"));
+             static_cast<TfrmClient*>(w)->cmbWil->setCurrentIndex(0);
+         }},
         {"supplier", [] { return std::make_unique<TfrmFour>(); },
          [](QWidget* w) { static_cast<TfrmFour*>(w)->edNom->setText(QStringLiteral("GROSSISTE")); }},
         {"loan party", [] { return std::make_unique<TfrmTiers>(); },
@@ -96,6 +100,7 @@ TEST_F(RecordFocus, AfterNewAndAfterASaveTheFocusIsInAFieldOfEveryRecordWindow) 
          [](QWidget* w) {
              auto* d = static_cast<TfrmDep*>(w);
              d->cmbFam->setCurrentIndex(d->cmbFam->findText(QStringLiteral("LOYER")));
+             d->edDateDep->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
              d->edNature->setText(QStringLiteral("LOYER MARS"));
              d->edMontant->setText(QStringLiteral("300"));
          }},
@@ -112,7 +117,11 @@ TEST_F(RecordFocus, AfterNewAndAfterASaveTheFocusIsInAFieldOfEveryRecordWindow) 
              p->IdParty = 7;
              return p;
          },
-         [](QWidget* w) { static_cast<TfrmVCR*>(w)->edMontant->setText(QStringLiteral("12")); }},
+         [](QWidget* w) {
+             auto* p = static_cast<TfrmVCR*>(w);
+             p->edDate->setText(FormatDate(QDate::currentDate()));
+             p->edMontant->setText(QStringLiteral("12"));
+         }},
         {"article", [] { return std::make_unique<TfrmArticle>(); }, {}},
         {"family",
          [] {
@@ -141,6 +150,8 @@ TEST_F(RecordFocus, AfterNewAndAfterASaveTheFocusIsInAFieldOfEveryRecordWindow) 
         btnNew->setFocus();
         QTest::keyClick(btnNew, Qt::Key_Space);
         QApplication::processEvents();
+        // A picker opened by "Nouveau" has given the keyboard back.
+        if (QApplication::activeWindow() != w.get()) showActive(w.get());
         auto* record = w->findChild<TRecordFrame*>();
         ASSERT_TRUE(record);
         ASSERT_EQ(record->state(), RecordState::Insert);
@@ -189,9 +200,9 @@ TEST_F(RecordFocus, TheCustomerAndSupplierRecordsShowTodaysBalanceAsTheyShowTheR
     c.IdClient = 7;
     showActive(&c);
     EXPECT_EQ(c.edCurSolde->text(), customer);
-    // The next customer shows its own.
-    c.IdClient = 8;
-    c.ShowClient();
+    // The next customer (GAMMA after ALPHA) shows its own.
+    c.Next();
+    ASSERT_EQ(c.IdClient, 8);
     EXPECT_EQ(c.edCurSolde->text(), FormatCurrency(PartyBalanceToday(PartySide::Customer, 8)));
     c.close();
 

@@ -246,6 +246,9 @@ TEST_F(CounterSale, QuantityKeysStayAboveNothing) {
         {3, "*-0", "3", QStringLiteral("Quantité : « -0 » n'est pas un nombre : zéro s'écrit sans signe !")},
         {3, "*999 999 999 999", "3", QStringLiteral("Quantité : la valeur ne peut dépasser 99 999 999 999,9999 !")},
     };
+    // The typed forms only: the stock is the next test's (these quantities pass
+    // the stock, as the setting "invoice anyway" says).
+    WC().StockShortageAction = 0;
     open();
     MsgBoxScript box;
     scan(QStringLiteral("333"));
@@ -275,7 +278,7 @@ TEST_F(CounterSale, TheKeypadQuantityMeetsTheDialogsLimits) {
     open();
     MsgBoxScript box;
     scan(QStringLiteral("333")); // 7 left in stock
-    ASSERT_EQ(text(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART=3")), QStringLiteral("7.0000"));
+    ASSERT_EQ(text(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART=3")), QStringLiteral("7"));
     const QString stockShort = QStringLiteral("3 - PAIN\r\rLa Quantité en stock est insuffisante !");
     struct Case {
         const char* name;

@@ -519,7 +519,7 @@ TEST_F(Qte, TypedPricesAndQuantitiesAreReadOneWayAndARefusalWritesNothing) {
          {QStringLiteral("Quantité : « -0 » n'est pas un nombre : zéro s'écrit sans signe !")}},
         {"empty quantity", "", "12,5", "", {QStringLiteral("La Valeur de la quantité est incorrecte !")}},
         {"zero quantity", "0", "12,5", "", {QStringLiteral("La Valeur de la quantité est incorrecte !")}},
-        {"zero with decimals", "0,000", "12,5", "", {QStringLiteral("La Valeur de la quantité est incorrecte !")}},
+        {"zero with decimals", "0,00", "12,5", "", {QStringLiteral("La Valeur de la quantité est incorrecte !")}},
         {"price beyond its column", "1", "99 999 999 999 999", "", {priceLimit, priceLimit}},
         {"line beyond what the grid computes",
          "99 999 999 999",
