@@ -282,6 +282,7 @@ bool IsAltShortcutKey(const QKeyEvent* k) {
 }
 
 void KeepAltLettersOut(QLineEdit* edit) {
-    if (!edit || edit->findChild<AltLettersOut*>(QString(), Qt::FindDirectChildrenOnly)) return;
+    if (!edit || edit->property("nardexAltLettersOut").toBool()) return;
+    edit->setProperty("nardexAltLettersOut", true);
     edit->installEventFilter(new AltLettersOut(edit));
 }
