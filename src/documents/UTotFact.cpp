@@ -112,8 +112,7 @@ void TfrmTotFact::keepClearOf(QWidget* working) {
     const QRect screen = scr->availableGeometry();
     // The frame's margins around the inside.
     const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
-                         frameGeometry().right() - geometry().right(),
-                         frameGeometry().bottom() - geometry().bottom());
+                         frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
     if (auto at = besideOf(frameGeometry(), avoid, screen)) setGeometry(at->marginsRemoved(frame));
 }
 
