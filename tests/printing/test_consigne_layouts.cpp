@@ -339,8 +339,8 @@ TEST_F(ConsigneTest, TheA4FormFallsToLetterOnlyWhenTheSettingSaysLetter) {
     h.mtht = "1380";
     h.mttva = "262.20";
     addVoucherInvoice(h);
-    const std::pair<int, Paper> cases[] = {{0, Paper::A4}, {1, Paper::A4}, {2, Paper::A4}, {3, Paper::Letter},
-                                           {4, Paper::A4}};
+    const std::pair<int, Paper> cases[] = {
+        {0, Paper::A4}, {1, Paper::A4}, {2, Paper::A4}, {3, Paper::Letter}, {4, Paper::A4}};
     for (const auto& [setting, paper] : cases) {
         SCOPED_TRACE(setting);
         WC().SlipPaper = setting;
