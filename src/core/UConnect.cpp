@@ -325,7 +325,7 @@ TfrmConnect::TfrmConnect(QWidget* parent) : QDialog(parent) {
     grid->addWidget(lAdrIP, row, 0);
     grid->addWidget(edAdrIP, row++, 1, 1, 2);
     grid->addWidget(
-        new QLabel(QStringLiteral("L'adresse IP ou le Nom de l'ordinateur ou se trouve la base de données"), this),
+        new QLabel(QStringLiteral("L'adresse IP ou le Nom de l'ordinateur où se trouve la base de données"), this),
         row++, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("ex : 192.168.0.17 ou PC_ SERVEUR"), this), row++, 1, 1, 2);
 
@@ -338,7 +338,7 @@ TfrmConnect::TfrmConnect(QWidget* parent) : QDialog(parent) {
     grid->addWidget(new QLabel(QStringLiteral("Chemin : "), this), row, 0);
     grid->addWidget(edPath, row, 1);
     grid->addWidget(btnPath, row++, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Le disque et le dossier ou se trouve la base de données"), this), row++,
+    grid->addWidget(new QLabel(QStringLiteral("Le disque et le dossier où se trouve la base de données"), this), row++,
                     1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("ex : /srv/nardex/"), this), row++, 1, 1, 2);
 

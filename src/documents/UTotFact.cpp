@@ -1,5 +1,8 @@
 #include "documents/UTotFact.h"
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -7,6 +10,8 @@
 #include <QShowEvent>
 #include <QHideEvent>
 #include <QPointer>
+#include <algorithm>
+#include <optional>
 #include "core/WorkingContext.h"
 #include "core/UStartup.h"
 #include "core/WindowPlace.h"
@@ -30,6 +35,9 @@ constexpr Qt::WindowFlags kWindowFlags = Qt::Tool | Qt::WindowStaysOnTopHint | Q
 void placeRunningTotal(QWidget* w) {
     if (IniFile(DossierIniFile()).ValueExists(w->objectName(), QStringLiteral("LEFT"))) {
         RestoreFormPosition(w);
+        // Only the place is the user's: the total keeps its own small size
+        // (an old stored size of a whole form would hide the line entry).
+        w->resize(w->sizeHint());
         return;
     }
     if (!w->testAttribute(Qt::WA_Resized)) w->adjustSize();
@@ -39,6 +47,25 @@ void placeRunningTotal(QWidget* w) {
     r.moveTopRight(area.topRight());
     w->setGeometry(r);
 }
+// A place for `r` beside `avoid` (right, left, below, above, in that order),
+// inside `screen` and as near its own place as can be; none when no side has
+// the room.
+std::optional<QRect> besideOf(const QRect& r, const QRect& avoid, const QRect& screen) {
+    auto clampTo = [&screen](int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); };
+    const int xMax = screen.right() - r.width() + 1, yMax = screen.bottom() - r.height() + 1;
+    const QPoint tries[] = {
+        {avoid.right() + 1, clampTo(r.top(), screen.top(), yMax)},
+        {avoid.left() - r.width(), clampTo(r.top(), screen.top(), yMax)},
+        {clampTo(r.left(), screen.left(), xMax), avoid.bottom() + 1},
+        {clampTo(r.left(), screen.left(), xMax), avoid.top() - r.height()},
+    };
+    for (const QPoint& p : tries) {
+        const QRect c(p, r.size());
+        if (screen.contains(c) && !c.intersects(avoid)) return c;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 TfrmTotFact::TfrmTotFact(QWidget* parent) : QWidget(parent, kWindowFlags) {
@@ -67,6 +94,26 @@ TfrmTotFact::TfrmTotFact(QWidget* parent) : QWidget(parent, kWindowFlags) {
     lF10->setCursor(Qt::PointingHandCursor);
     lF10->installEventFilter(this);
     lay->addWidget(lF10, 1, 1, Qt::AlignRight);
+    // Each window the user turns to (a picker, then the quantity dialog over
+    // it) stays uncovered: the total moves out of its way.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
+        if (!focused || !isVisible()) return;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != this && top->windowHandle() == focused && top->isVisible()) keepClearOf(top);
+    });
+}
+
+void TfrmTotFact::keepClearOf(QWidget* working) {
+    if (!working || working == this || !isVisible()) return;
+    const QRect avoid = working->frameGeometry();
+    if (!frameGeometry().intersects(avoid)) return;
+    QScreen* scr = working->screen() ? working->screen() : QGuiApplication::primaryScreen();
+    if (!scr) return;
+    const QRect screen = scr->availableGeometry();
+    // The frame's margins around the inside.
+    const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                         frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
+    if (auto at = besideOf(frameGeometry(), avoid, screen)) setGeometry(at->marginsRemoved(frame));
 }
 
 TfrmTotFact::~TfrmTotFact() {
@@ -81,6 +128,8 @@ void TfrmTotFact::showAmount(Money amount) {
         const QPointer<QWidget> typing = QApplication::focusWidget();
         attachToModalDialog();
         show();
+        keepClearOf(QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                      : QApplication::activeWindow());
         if (typing && typing != this && QApplication::focusWidget() != typing) {
             typing->activateWindow();
             typing->setFocus(Qt::OtherFocusReason);

@@ -3,7 +3,8 @@
 // for the whole run of line entry: ShowRunningTotal creates it on first use and
 // reuses it; the windows that start a run of line entry free it when they close
 // (FreeRunningTotal). Shown while a modal dialog is open, it floats over that
-// dialog (whose modality would otherwise block it) and outlives it.
+// dialog (whose modality would otherwise block it) and outlives it. It never
+// covers the window the user types in: it moves beside it.
 #include <QWidget>
 #include "platform/Money.h"
 
@@ -22,6 +23,10 @@ public:
 
     // Writes the amount and shows or hides the window after ShowRunningTotalOn.
     void showAmount(Money amount);
+    // Moves the total beside `working` (the dialog or picker the user types
+    // in) when it covers it, inside the screen; it stays where it is when no
+    // side has the room.
+    void keepClearOf(QWidget* working);
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -76,6 +76,12 @@ void TfrmListPret::Prepare() {
     mnEdit = List->addCommand(QStringLiteral("Edit"), QStringLiteral("Ajouter/Modifier"), TListFrame::Writes,
                               [this] { EditCurrent(); });
     List->button(mnEdit)->setToolTip(QStringLiteral("Modifier les informations"));
+    // A new movement, whatever the list holds (the first one included).
+    mnNew = List->addCommand(QStringLiteral("New"), QStringLiteral("Nouveau mouvement"), TListFrame::Writes,
+                             [this] { EditNew(); });
+    mnNew->setShortcut(QKeySequence(Qt::Key_Insert));
+    addAction(mnNew);
+    List->button(mnNew)->hide();
     mnDelete = List->addCommand(QStringLiteral("Delete"), QStringLiteral("Supprimer l'enregistrement"),
                                 TListFrame::NeedsRow | TListFrame::Writes, [this] { DeleteCurrent(); });
     mnFilter = List->addCommand(QStringLiteral("Filter"), QStringLiteral("Filtrer"), 0, [this] { ShowFilter(); });
@@ -107,8 +113,11 @@ void TfrmListPret::Prepare() {
 }
 
 void TfrmListPret::EditCurrent() {
-    // An empty list opens nothing.
-    if (List->currentRow() < 0) return;
+    // On an empty list the window opens for the first movement.
+    if (List->currentRow() < 0) {
+        EditNew();
+        return;
+    }
     const qint64 id = List->currentValue(QStringLiteral("ID_PRET")).toLongLong();
     const qint64 tiers = List->currentValue(QStringLiteral("ID_TIERS")).toLongLong();
     TfrmPret dlg(this);
@@ -118,6 +127,16 @@ void TfrmListPret::EditCurrent() {
     dlg.lTiers->setText(List->currentValue(QStringLiteral("NOM")).toString().trimmed());
     ShowModal(&dlg);
     List->refresh(dlg.IdPret >= 0 ? QVariant(dlg.IdPret) : QVariant(id));
+}
+
+void TfrmListPret::EditNew() {
+    TfrmPret dlg(this);
+    dlg.Emprunt = Emprunt;
+    dlg.StartNew = true;
+    // The picker opens on the party of the current row, if any.
+    if (List->currentRow() >= 0) dlg.IdTiers = List->currentValue(QStringLiteral("ID_TIERS")).toLongLong();
+    ShowModal(&dlg);
+    List->refresh(dlg.IdPret >= 0 ? QVariant(dlg.IdPret) : List->currentKey());
 }
 
 void TfrmListPret::DeleteCurrent() {

@@ -33,13 +33,15 @@ public:
     QLabel* lType = nullptr; // the banner
     TListFrame* List = nullptr;
     QAction* mnEdit = nullptr;
+    QAction* mnNew = nullptr; // "Nouveau mouvement" (Insert)
     QAction* mnDelete = nullptr;
     QAction* mnFilter = nullptr;
     QAction* mnPrintList = nullptr;
     QAction* mnSit_Tiers = nullptr;
 
     void Prepare(); // done when the window shows
-    void EditCurrent();
+    void EditCurrent(); // a new movement on an empty list
+    void EditNew();
     void DeleteCurrent();
     void ShowFilter();
     void ApplyFilter(const LoanFilter& f);

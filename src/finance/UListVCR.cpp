@@ -134,14 +134,19 @@ void TPaymentList::Prepare() {
 
 void TPaymentList::RunList() {
     BusyCursor busy;
-    const QDate from = edDateD->date(), to = edDateF->date();
-    List->setFilter(PaymentPeriodFilter(m_side, IdParty, from, to));
-    const PaymentFigures fig = PaymentTotals(m_side, IdParty, from, to);
+    m_listedFrom = edDateD->date();
+    m_listedTo = edDateF->date();
+    List->setFilter(PaymentPeriodFilter(m_side, IdParty, m_listedFrom, m_listedTo));
+    ShowFigures();
+    btnPrint->setEnabled(partyChosen());
+    List->updateCommands();
+}
+
+void TPaymentList::ShowFigures() {
+    const PaymentFigures fig = PaymentTotals(m_side, IdParty, m_listedFrom, m_listedTo);
     m_count = fig.count;
     m_total = fig.total;
     ShowPaymentFigures(List, lTotal, fig);
-    btnPrint->setEnabled(partyChosen());
-    List->updateCommands();
 }
 
 void TPaymentList::PickParty() {
@@ -172,8 +177,9 @@ void TPaymentList::OpenPayment() {
     const QVariant key = List->currentKey();
     // An empty list opens the party's first payment.
     OpenPaymentWindow(m_side.customer, this, IdParty, lNom->text(), key.isValid() ? key.toLongLong() : 0);
-    // The rows again; the count and the total wait for the next run.
+    // The rows again, with their count and total.
     List->reload();
+    ShowFigures();
 }
 
 void TPaymentList::DeletePayment() {

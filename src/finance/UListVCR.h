@@ -3,6 +3,7 @@
 // UListVFR.h) over a period: the count and total, the payments window, delete,
 // balance and turnover, the receipt and the payments listing. One class, the
 // side (PaymentSide.h) says which.
+#include <QDate>
 #include <QDialog>
 #include "platform/Money.h"
 
@@ -48,6 +49,8 @@ public:
 
     void Prepare(); // rights, then the list; done when the window shows
     void RunList();
+    // The count and total of the period listed, read again (after a change).
+    void ShowFigures();
     void PickParty();
     void OpenPayment();
     void DeletePayment();
@@ -67,6 +70,7 @@ private:
     bool m_rightOld = true;
     int m_count = 0;
     Money m_total;
+    QDate m_listedFrom, m_listedTo; // the period of the last run
 };
 
 class TfrmListVCR : public TPaymentList {

@@ -95,9 +95,14 @@ void TfrmListVRS_Glob::Prepare() {
 void TfrmListVRS_Glob::RunList() {
     BusyCursor busy;
     const PaymentSide& s = side();
-    const QDate from = edDateD->date(), to = edDateF->date();
-    List->setFilter(PaymentPeriodFilter(s, std::nullopt, from, to));
-    const PaymentFigures fig = PaymentTotals(s, std::nullopt, from, to);
+    m_listedFrom = edDateD->date();
+    m_listedTo = edDateF->date();
+    List->setFilter(PaymentPeriodFilter(s, std::nullopt, m_listedFrom, m_listedTo));
+    ShowFigures();
+}
+
+void TfrmListVRS_Glob::ShowFigures() {
+    const PaymentFigures fig = PaymentTotals(side(), std::nullopt, m_listedFrom, m_listedTo);
     m_count = fig.count;
     m_total = fig.total;
     ShowPaymentFigures(List, lTotal, fig);
@@ -109,6 +114,7 @@ void TfrmListVRS_Glob::OpenPayment() {
     OpenPaymentWindow(side().customer, this, IdParty, List->currentValue(QStringLiteral("NOM")).toString().trimmed(),
                       key.toLongLong());
     List->reload();
+    ShowFigures();
 }
 
 void TfrmListVRS_Glob::DeletePayment() {

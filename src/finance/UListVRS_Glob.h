@@ -3,6 +3,7 @@
 // payment ("Versements aux fournisseurs", side "F") of a period, with the
 // party's name: count and total, sort on a column, the payments window of the
 // row's party, delete, and the payments listing of the row's party.
+#include <QDate>
 #include <QDialog>
 #include "platform/Money.h"
 
@@ -34,6 +35,8 @@ public:
 
     void Prepare(); // the side's query and rights, then the list
     void RunList();
+    // The count and total of the period listed, read again (after a change).
+    void ShowFigures();
     void OpenPayment();
     void DeletePayment();
     void PrintListing();
@@ -50,4 +53,5 @@ private:
     bool m_rightOld = true;
     int m_count = 0;
     Money m_total;
+    QDate m_listedFrom, m_listedTo; // the period of the last run
 };

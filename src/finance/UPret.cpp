@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTime>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/UCalendar.h"
@@ -218,6 +219,8 @@ void TfrmPret::Prepare() {
                                           : QStringLiteral("Supprimer le prêt"));
     libType->setText(Emprunt ? QStringLiteral("E M P R U N T") : QStringLiteral("P  R  E  T"));
     ShowRecord();
+    // Opened for a new movement: the entry starts once the window stands.
+    if (StartNew) QTimer::singleShot(0, this, [this] { RunAction([this] { Record->newRecord(); }); });
 }
 
 void TfrmPret::ShowRecord() {

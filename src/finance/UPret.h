@@ -20,6 +20,7 @@ public:
     bool Emprunt = false;
     qint64 IdPret = -1;
     qint64 IdTiers = -1;
+    bool StartNew = false; // the window opens on a new movement
 
     QLabel* libType = nullptr;
     QLabel* lTiers = nullptr;

@@ -29,6 +29,7 @@
 #include "platform/Format.h"
 #include "platform/SafeFiles.h"
 #include "ui/Modal.h"
+#include "ui/MsgBoxDefault.h"
 #include "ui/UMsgBox.h"
 
 namespace {
@@ -595,13 +596,14 @@ bool TfrmSaveRestore::checkDigest(const QString& file) {
     if (!QFileInfo::exists(companion)) {
         // Made elsewhere (or by an older edition of the program): nothing to
         // check it against, the user decides.
-        return MsgBox(QStringLiteral("Ce fichier de sauvegarde n'a pas de fichier d'empreinte (") +
-                          QFileInfo(companion).fileName() +
-                          QStringLiteral(") : il a été fait ailleurs, et son contenu ne peut pas être vérifié. "
-                                         "S'il a été endommagé, la restauration remplacera les données "
-                                         "actuelles par des données altérées.\r\rRestaurer quand même ce "
-                                         "fichier ?"),
-                      mtWarning, mbYesNo) == mrYes;
+        // Yes risks the data: Enter answers No.
+        return MsgBoxDefault(QStringLiteral("Ce fichier de sauvegarde n'a pas de fichier d'empreinte (") +
+                                 QFileInfo(companion).fileName() +
+                                 QStringLiteral(") : il a été fait ailleurs, et son contenu ne peut pas être vérifié. "
+                                                "S'il a été endommagé, la restauration remplacera les données "
+                                                "actuelles par des données altérées.\r\rRestaurer quand même ce "
+                                                "fichier ?"),
+                             mtWarning, mbYesNo, mbNo) == mrYes;
     }
     // While a backup of the same name is being replaced, its companion
     // accepts the backup before and the one after.

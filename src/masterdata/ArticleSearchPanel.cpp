@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include "fb/Query.h"
+#include "ui/KeyboardPath.h"
 #include "ui/UFormHelpers.h"
 #include "ui/UMsgBox.h"
 
@@ -23,6 +24,7 @@ ArticleSearchPanel BuildArticleSearchPanel(QWidget* parent, const ArticleSearchC
     p.edSearch = new QLineEdit(p.pnlSearch);
     p.edSearch->setObjectName(QStringLiteral("edSearch"));
     p.edSearch->setMaxLength(200);
+    KeepAltLettersOut(p.edSearch);
     s->addWidget(p.edSearch, 1);
     p.rbBegin = new QRadioButton(captions.begin, p.pnlSearch);
     p.rbBegin->setObjectName(QStringLiteral("rbBegin"));

@@ -522,6 +522,8 @@ void TfrmClient::ShowClient() {
             lPoints->setText(Points(pts.IsNull() ? InitialPoints(IdClient) : pts.AsDecimal()));
         }
     }
+    // The balance of today, never the stored column's figure.
+    ShowBalance();
     Record->setState(RecordState::Browse);
 }
 

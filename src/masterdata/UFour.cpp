@@ -248,6 +248,8 @@ void TfrmFour::ShowSupplier() {
             edSite->setText(str("SITE"));
         }
     }
+    // The balance of today, never the stored column's figure.
+    ShowBalance();
     Record->setState(RecordState::Browse);
 }
 

@@ -148,6 +148,8 @@ TfrmListArticle::TfrmListArticle(QWidget* parent) : QDialog(parent) {
     cfg.alternateRowColor.reset();
     List = new TListFrame(DM() ? &DM()->NARDEX : nullptr, cfg, this);
     List->canWrite = [this] { return m_canWrite; };
+    // Articles another window created or changed meanwhile, found by the search in force.
+    List->onReturn = [this] { Reread(List->currentKey()); };
     lay->addWidget(List, 1);
     // Hidden articles in silver, favourites in green, the basket on light blue.
     List->rowTextColor = [this](int row) -> std::optional<QColor> {
@@ -615,7 +617,9 @@ bool TfrmListArticle::eventFilter(QObject* watched, QEvent* event) {
     if (watched == List->grid() && event->type() == QEvent::KeyPress && GridTypesIntoSearch(pnlSearch, edSearch)) {
         auto* k = static_cast<QKeyEvent*>(event);
         const QString t = k->text();
-        if (StartsArticleSearch(t)) {
+        // Alt+letter is a shortcut (one the window may not have), never a search.
+        const Qt::KeyboardModifiers mods = k->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        if (mods == Qt::NoModifier && StartsArticleSearch(t)) {
             OpenArticleSearch(pnlSearch, edSearch, t, [this](const QString& typed) { SetSearchText(typed); });
             return true;
         }

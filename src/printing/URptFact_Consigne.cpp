@@ -1,4 +1,5 @@
 #include "printing/URptFact_Consigne.h"
+#include "printing/VoucherChoice.h"
 #include "core/UDossier.h"
 #include <map>
 #include <stdexcept>
@@ -533,7 +534,8 @@ void TfrmRptFact_Consigne::reportStart() {
     if (m_fillFailed)
         throw std::runtime_error(QStringLiteral("Le bon de caisse avec emballage n'a pas été imprimé.").toStdString());
     const WorkingContext& wc = WC();
-    PageSetup page = m_a5 ? PageSetup::A5() : (wc.SlipPaper == 0 ? PageSetup::A4() : PageSetup::Letter());
+    // The A4 form on Letter only when the setting names it.
+    PageSetup page = m_a5 ? PageSetup::A5() : (wc.SlipPaper == PaperLetter ? PageSetup::Letter() : PageSetup::A4());
     m_report.page = m_a5 ? page.margins(10, 5, 5, 5) : page.margins(5, 6, 10, 5);
     if (Element* v = pgFooter->find(QStringLiteral("lVersion")))
         v->text = QStringLiteral("Nardex 6 - v.") + wc.AppVersion;

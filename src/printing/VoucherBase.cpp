@@ -1,4 +1,5 @@
 #include "printing/VoucherBase.h"
+#include "printing/VoucherChoice.h"
 #include "core/UDossier.h"
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
@@ -319,7 +320,9 @@ void TVoucherBase::reportStart() {
     // paper
     PageSetup page;
     switch (s.paper) {
-    case VoucherPaper::A4OrLetter: page = wc.SlipPaper == 0 ? PageSetup::A4() : PageSetup::Letter(); break;
+    // Letter only when the setting names it; every other setting (A5, A6, the
+    // ticket: papers this form cannot take) prints the A4 form on A4.
+    case VoucherPaper::A4OrLetter: page = wc.SlipPaper == PaperLetter ? PageSetup::Letter() : PageSetup::A4(); break;
     case VoucherPaper::A4: page = PageSetup::A4(); break;
     case VoucherPaper::A5: page = PageSetup::A5(); break;
     case VoucherPaper::Small: page = PageSetup::Voucher(); break;

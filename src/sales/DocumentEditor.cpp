@@ -176,7 +176,7 @@ void DocumentEditor::buildUi() {
     tools->addStretch(1);
     btnArticle = toolButton(this, tools, "btnArticle", QStringLiteral("A&rticles"), QStringLiteral("Articles"));
     btnClient = toolButton(this, tools, "btnClient", QStringLiteral("C&lients"), QStringLiteral("Clients"));
-    btnMenu = toolButton(this, tools, "btnMenu", QStringLiteral("&Menu..."), QStringLiteral("Menu"));
+    btnMenu = toolButton(this, tools, "btnMenu", QStringLiteral("Menu..."), QStringLiteral("Menu"));
     btnClose = toolButton(this, tools, "btnClose", QStringLiteral("&Fermer"), QStringLiteral("Quitter cet écran"));
     root->addLayout(tools);
 
@@ -240,8 +240,9 @@ void DocumentEditor::buildUi() {
     btnAddLine =
         toolButton(pnlDetail, lines, "btnAddLine", QStringLiteral("+"), QStringLiteral("Ajouter des articles"));
     btnDelLine = toolButton(pnlDetail, lines, "btnDelLine", QStringLiteral("-"), QStringLiteral("Supprimer une ligne"));
+    // Alt+M modifies the line (the menu button takes another letter).
     btnModifLine =
-        toolButton(pnlDetail, lines, "btnModifLine", QStringLiteral("M"), QStringLiteral("Modifier la ligne"));
+        toolButton(pnlDetail, lines, "btnModifLine", QStringLiteral("&M"), QStringLiteral("Modifier la ligne"));
     btnDecal_Up = toolButton(pnlDetail, lines, "btnDecal_Up", QStringLiteral("^"),
                              QStringLiteral("Décaler la ligne vers le haut"));
     btnDecal_Down = toolButton(pnlDetail, lines, "btnDecal_Down", QStringLiteral("v"),

@@ -46,6 +46,7 @@
 #include "sales/UAddArt.h"
 #include "sales/UFact.h"
 #include "sales/UQte.h"
+#include "sales/UQte_Fields.h"
 #include "sales/TillLinesModel.h"
 #include "sales/UReglement.h"
 #include "ui/GridLayouts.h"
@@ -1194,33 +1195,48 @@ void TfrmFact_V_Comptoir::StepLineQuantity(int step) {
     });
 }
 
-void TfrmFact_V_Comptoir::SetLineQuantity(Money qte) {
-    RunAction([this, qte] {
+bool TfrmFact_V_Comptoir::SetLineQuantity(Money qte) {
+    bool set = false;
+    RunAction([this, qte, &set] {
         if (!btn_Plus->isEnabled() || LineCount == 0 || qte <= Money(0)) return;
         checkLineRights();
         const int num = CurrentNum();
         if (num < 0) return;
         fb::Connection& c = DM()->NARDEX;
+        fb::Query q(c,
+                    QStringLiteral("SELECT A.ID_ART, A.QTE, A.P_UNIT, A.TVA, B.QT_ST, B.DESIG FROM FDET A LEFT JOIN "
+                                   "FART B ON A.ID_ART=B.ID_ART WHERE A.ID_FACT=:ID_FACT AND A.NUM=:NUM"));
+        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+        q.ParamByName(QStringLiteral("NUM")).AsInteger(num);
+        q.Open();
+        if (q.Eof()) return;
+        const qint64 idArt = q.FieldByName(QStringLiteral("ID_ART")).AsInteger();
+        const Money oldQte = q.FieldByName(QStringLiteral("QTE")).AsDecimal();
+        const Money price = CounterLinePrice(c, idArt, qte, q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal(),
+                                             q.FieldByName(QStringLiteral("TVA")).AsDecimal());
+        const Money qtSt = q.FieldByName(QStringLiteral("QT_ST")).AsDecimal();
+        const QString title = QString::number(idArt) + QStringLiteral(" - ") +
+            q.FieldByName(QStringLiteral("DESIG")).AsString().trimmed();
+        q.Close();
+        // The quantity dialog's limits and refusals: the line's amount, the
+        // stock and the customer's quota.
+        if (!qtefields::LineAmountAllowed(qte, price, edQte->isVisible() ? edQte : nullptr)) return;
+        if (!qtefields::SaleStockAllows(1, qtSt, idArt, -1, qte, oldQte, title, edQte)) return;
+        if (!qtefields::SaleQuotaAllows(1, Client.id, idArt, qte, oldQte, title, edQte)) return;
         m_lastNum = num;
-        lineStep([&] {
-            fb::Query q(c, QStringLiteral("SELECT ID_ART, P_UNIT, TVA FROM FDET WHERE ID_FACT=:ID_FACT AND NUM=:NUM"));
-            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-            q.ParamByName(QStringLiteral("NUM")).AsInteger(num);
-            q.Open();
-            if (q.Eof()) return;
+        set = lineStep([&] {
             doc::LineWrite w = counterLineWrite();
             w.isNew = false;
             w.num = num;
-            w.idArt = q.FieldByName(QStringLiteral("ID_ART")).AsInteger();
+            w.idArt = idArt;
             w.qte = qte;
-            w.pUnit = CounterLinePrice(c, w.idArt, qte, q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal(),
-                                       q.FieldByName(QStringLiteral("TVA")).AsDecimal());
-            q.Close();
+            w.pUnit = price;
             w.columns = QStringList{QStringLiteral("QTE"), QStringLiteral("P_UNIT")};
             doc::WriteLine(w);
             noteChangedLines(num, num);
         });
     });
+    return set;
 }
 
 void TfrmFact_V_Comptoir::ShowQuantityEntry() {
@@ -1246,7 +1262,14 @@ void TfrmFact_V_Comptoir::QuantityEntered() {
         return;
     }
     const Money qte = *typed.value;
-    SetLineQuantity(qte);
+    // A quantity refused stays in its box, to be corrected.
+    if (!SetLineQuantity(qte)) {
+        if (edQte->isVisible()) {
+            edQte->setFocus();
+            edQte->selectAll();
+        }
+        return;
+    }
     edQte->hide();
     edCode_B->setFocus();
     edCode_B->selectAll();

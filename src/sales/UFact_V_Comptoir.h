@@ -114,7 +114,8 @@ public:
     void AddScannedArticle(const ScannedArticle& art);
     // +1 / -1 on the current line, or the typed quantity.
     void StepLineQuantity(int step);
-    void SetLineQuantity(Money qte);
+    // False when the quantity was refused (told) or not written.
+    bool SetLineQuantity(Money qte);
     void ShowQuantityEntry(); // keypad *
     void QuantityEntered(); // Enter in edQte
     void AddLines(); // the article picker

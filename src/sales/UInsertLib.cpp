@@ -20,7 +20,7 @@ TfrmInsertLib::TfrmInsertLib(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmInsertLib"));
     setWindowTitle(QStringLiteral("Insérer un libellé"));
     auto* lay = new QVBoxLayout(this);
-    auto* prompt = new QLabel(QStringLiteral("Taper le libllé à insérer dans la facture"), this);
+    auto* prompt = new QLabel(QStringLiteral("Taper le libellé à insérer dans la facture"), this);
     prompt->setObjectName(QStringLiteral("lPrompt"));
     lay->addWidget(prompt);
     mmLib = new QPlainTextEdit(this);

@@ -79,6 +79,11 @@ void AddPrice(QWidget* owner, QGridLayout* grid, int& row, QComboBox*& cmbPrix, 
     btnGetLastPrices->setToolTip(QStringLiteral("Afficher les derniers prix appliqués à cet article (F7)"));
     btnPxVente = FormButton(owner, "btnPxVente", QStringLiteral("F8"));
     btnPxVente->setToolTip(QStringLiteral("Afficher les prix de vente du client (F8)"));
+    // The function keys reach these buttons: Enter and Tab go from the
+    // quantity to the price, never onto a button (a price typed next would
+    // be lost).
+    for (QPushButton* b : {btnGetLastPrices, btnPxVente, extra})
+        if (b) b->setFocusPolicy(Qt::NoFocus);
     auto* priceRow = new QHBoxLayout;
     priceRow->addWidget(cmbPrix, 1);
     priceRow->addWidget(btnGetLastPrices);
@@ -174,7 +179,7 @@ std::optional<Money> TypedQuantity(QLineEdit* edQte) {
     const TypedNumber t = ReadTypedNumber(edQte->text(), NumericFormatOf(edQte));
     if (t.refused()) {
         ErrorBox(t.refusal);
-    } else if (t.value && !(*t.value < Money(0))) {
+    } else if (t.value && *t.value > Money(0)) {
         return *t.value;
     } else {
         ErrorBox(QStringLiteral("La Valeur de la quantité est incorrecte !"));

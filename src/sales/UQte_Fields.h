@@ -67,8 +67,8 @@ bool DialogKey(QWidget* dialog, int key, QPushButton* btnGetLastPrices, QPushBut
 
 // ---- the checks both dialogs run on their boxes before a line is written;
 // each refusal is told and puts the focus back on its box ----
-// The quantity typed; none when empty or below zero ("La Valeur de la
-// quantité est incorrecte !") or when it is no number or beyond the column's
+// The quantity typed; none when empty, zero or below zero ("La Valeur de la
+// quantité est incorrecte !": a line of nothing is never stored) or when it is no number or beyond the column's
 // limit (the field's own message).
 std::optional<Money> TypedQuantity(QLineEdit* edQte);
 // The largest line amount (quantity × unit price) a line may carry: the

@@ -1,6 +1,7 @@
 // The grids' column layouts per user and per grid, in T_GRID.
 #include "ui/GridLayouts.h"
 
+#include <QDebug>
 #include <QHeaderView>
 #include <QTableView>
 #include <QThread>
@@ -62,6 +63,13 @@ bool runWrite(const GridLayoutStore& store, const std::function<void()>& step, Q
             if (attempt == 0 && isConflict(e) && store.conn->IsOpen() && !store.conn->InTransaction()) {
                 QThread::msleep(kConflictPauseMs);
                 continue;
+            }
+            // Still meeting the other workstation's write of the same user's
+            // layout: that layout stands (it is the user's too); the log says so.
+            if (isConflict(e) && !store.conn->InTransaction()) {
+                qWarning().noquote() << "Disposition de grille non enregistrée (celle d'un autre poste est gardée) :"
+                                     << messageOf(e);
+                return true;
             }
             if (error) *error = messageOf(e);
             return false;

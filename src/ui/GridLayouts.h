@@ -4,7 +4,10 @@
 // and fonts. A grid is known in T_GRID by its objectName (GridLayoutName).
 //
 // Reading throws fb::Error like any query; writing reports a failure to the
-// caller (false and the engine's message) and leaves the window to show it.
+// caller (false and the engine's message). A write that meets the same user's
+// layout being written on another workstation is tried once more, then left:
+// the other workstation's layout stands, the log says so, and the write
+// answers true.
 #include <QString>
 #include <QStringList>
 #include <functional>

@@ -258,3 +258,31 @@ std::vector<QWidget*> TabChain(QWidget* window) {
     }
     return chain;
 }
+
+namespace {
+
+// Swallows Alt+key in a search box: the key is a shortcut the window does not
+// have, never a letter to look for.
+class AltLettersOut : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && IsAltShortcutKey(static_cast<QKeyEvent*>(event))) return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+bool IsAltShortcutKey(const QKeyEvent* k) {
+    const Qt::KeyboardModifiers mods = k->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    return (mods & (Qt::AltModifier | Qt::MetaModifier)) && !(mods & Qt::ControlModifier) && !k->text().isEmpty();
+}
+
+void KeepAltLettersOut(QLineEdit* edit) {
+    if (!edit || edit->property("nardexAltLettersOut").toBool()) return;
+    edit->setProperty("nardexAltLettersOut", true);
+    edit->installEventFilter(new AltLettersOut(edit));
+}

@@ -14,6 +14,8 @@
 //   bottom, and left to right along a row, panel by panel.
 #include <vector>
 
+class QKeyEvent;
+class QLineEdit;
 class QWidget;
 
 void InstallKeyboardPath(QWidget* window);
@@ -29,3 +31,11 @@ void SortTabOrderByScreen(QWidget* window);
 // The widgets Tab visits in `window`, from the start of its chain: shown,
 // enabled, taking the focus by Tab, not handing it to another widget.
 std::vector<QWidget*> TabChain(QWidget* window);
+
+// Alt (or Meta) with a key that types a character, without Ctrl: a shortcut
+// (Alt+letter), never text. Ctrl+Alt is AltGr on some keyboards and types.
+bool IsAltShortcutKey(const QKeyEvent* k);
+
+// A search box never takes an Alt+letter as text (a line edit would type the
+// letter when the window has no such shortcut).
+void KeepAltLettersOut(QLineEdit* edit);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
+#include <QVariant>
 #include <QWidget>
 
 QString MnemonicLetter(const QString& caption) {
@@ -51,13 +52,32 @@ QString WithMnemonic(const QString& caption, QStringList& used) {
         return plain.left(i) + QLatin1Char('&') + plain.mid(i);
     }
     // Every letter of the caption is taken already (a long menu of captions
-    // alike: "Bon de Livraison avec ..."): the first letter is shared; Alt and
-    // that letter then go from one of the items that share it to the next.
-    if (!own.isEmpty()) return caption;
-    for (int i = 0; i < plain.size(); ++i)
-        if (takeable(plain[i].toUpper())) return plain.left(i) + QLatin1Char('&') + plain.mid(i);
-    return caption;
+    // alike: "Bon de Livraison avec ..."): no letter rather than one shared,
+    // which would run another command (or only move to it) on Alt and that
+    // letter. The item is reached by the arrows.
+    return plain;
 }
+
+namespace {
+
+void assignMenu(QMenu* m) {
+    QStringList inMenu;
+    QList<QAction*> rest;
+    for (QAction* a : m->actions()) {
+        if (a->isSeparator() || a->text().isEmpty()) continue;
+        const QString own = MnemonicLetter(a->text());
+        if (!own.isEmpty() && !inMenu.contains(own))
+            inMenu << own;
+        else
+            rest << a;
+    }
+    for (QAction* a : rest) {
+        const QString given = WithMnemonic(a->text(), inMenu);
+        if (given != a->text()) a->setText(given);
+    }
+}
+
+} // namespace
 
 void AssignMnemonics(QWidget* window) {
     if (!window) return;
@@ -80,19 +100,12 @@ void AssignMnemonics(QWidget* window) {
         if (given != text) b->setText(given);
     }
     for (QMenu* m : window->findChildren<QMenu*>()) {
-        QStringList inMenu;
-        QList<QAction*> rest;
-        for (QAction* a : m->actions()) {
-            if (a->isSeparator() || a->text().isEmpty()) continue;
-            const QString own = MnemonicLetter(a->text());
-            if (!own.isEmpty() && !inMenu.contains(own))
-                inMenu << own;
-            else
-                rest << a;
-        }
-        for (QAction* a : rest) {
-            const QString given = WithMnemonic(a->text(), inMenu);
-            if (given != a->text()) a->setText(given);
+        assignMenu(m);
+        // Items a window adds or renames later (a kind's own entries, a
+        // caption that follows the row) get their letters as the menu opens.
+        if (!m->property("nardexMnemonics").toBool()) {
+            m->setProperty("nardexMnemonics", true);
+            QObject::connect(m, &QMenu::aboutToShow, m, [m] { assignMenu(m); });
         }
     }
 }

@@ -3,7 +3,7 @@
 // window's author gave ("&Enregistrer") is kept, a letter already taken in the
 // same window (or the same menu) is given up by the later one, and a caption
 // without a letter gets the first free one, the first letters of its words
-// first. Every modal window goes through this when it is shown.
+// first; a caption whose every letter is taken gets none. Every modal window goes through this when it is shown.
 #include <QString>
 #include <QStringList>
 
@@ -12,8 +12,8 @@ class QWidget;
 // The caption with a mnemonic on a letter not in `used` (upper case letters
 // and digits), or unchanged when it already has one not in `used`; the letter
 // it ends with is added to `used`. When every letter of the caption is taken,
-// its first letter is shared with the item that took it (a caption that has
-// a mnemonic keeps it).
+// the caption has no mnemonic (one it had is given up): a letter is never
+// shared within a window or a menu.
 QString WithMnemonic(const QString& caption, QStringList& used);
 
 // The window's push buttons and its own menus' items.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <QAction>
+#include <QDebug>
 #include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -20,6 +21,7 @@
 #include "platform/Format.h"
 #include "fb/Error.h"
 #include "fb/Query.h"
+#include "ui/KeyboardPath.h"
 #include "ui/Modal.h"
 #include "ui/UConfig_Fact_Grid.h"
 #include "ui/UDBGrid.h"
@@ -99,6 +101,7 @@ TListFrame::TListFrame(fb::Connection* conn, Config config, QWidget* parent)
         m_search->setObjectName(QStringLiteral("edSearch"));
         m_search->setClearButtonEnabled(true);
         m_search->setMaxLength(kSearchMax);
+        KeepAltLettersOut(m_search);
         label->setBuddy(m_search);
         row->addWidget(label);
         row->addWidget(m_search, 1);
@@ -724,12 +727,21 @@ void TListFrame::addGridCommands(bool chooserWrites) {
 }
 
 bool TListFrame::eventFilter(QObject* watched, QEvent* event) {
+    // Back from another window, which may have written rows: the list reads
+    // its rows again, on the same row.
+    if (watched == m_watchedWindow && event->type() == QEvent::WindowDeactivate) m_leftWindow = true;
+    if (watched == m_watchedWindow && event->type() == QEvent::WindowActivate && m_leftWindow) {
+        m_leftWindow = false;
+        if (m_conn && !m_model->sql().isEmpty()) RunAction([this] { onReturn ? onReturn() : reload(); });
+    }
     // A dialog's accept or reject hides it without a close event: the window is
     // closed when it is hidden by the program (a minimised window is not).
     if (watched == m_watchedWindow && event->type() == QEvent::Hide && !event->spontaneous()) {
-        // A failed write does not keep the window open: the user is told.
+        // The layout is the user's comfort: a failed write neither keeps the
+        // window open nor stops the user with a message; the log keeps it.
         QString error;
-        if (!saveLayout(&error) && !error.isEmpty()) ErrorBox(error);
+        if (!saveLayout(&error) && !error.isEmpty())
+            qWarning().noquote() << "Disposition de la grille" << m_grid->objectName() << "non enregistrée :" << error;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -186,6 +186,9 @@ public:
     void refresh(const QVariant& key = QVariant());
     // Same, keeping the current row when it still exists.
     void reload();
+    // What runs when the window gets the keyboard back from another window
+    // (which may have created, changed or deleted rows); unset: reload().
+    std::function<void()> onReturn;
     int rowCount() const;
     int currentRow() const; // -1 when the list is empty
     void setCurrentRow(int row);
@@ -367,6 +370,7 @@ private:
     GridFieldList m_layoutFields;
     bool m_layoutRead = false;
     QObject* m_watchedWindow = nullptr;
+    bool m_leftWindow = false; // the window lost the keyboard since it was last read
     QAction* m_cmdConfigGrid = nullptr;
     QAction* m_cmdChooseColumns = nullptr;
     QAction* m_cmdDefaultGrid = nullptr;

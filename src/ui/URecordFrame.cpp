@@ -2,11 +2,17 @@
 
 #include <algorithm>
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QWidget>
 
 #include "fb/Query.h"
@@ -30,6 +36,56 @@ QString RecordStateCaption(RecordState s) {
     case RecordState::Browse: break;
     }
     return QStringLiteral("Affichage");
+}
+
+namespace {
+
+// A field the user types into or chooses in: an edit, a list, a number or a
+// date (a button, a check box or a grid is not one: a space would act on it).
+bool rfIsField(QWidget* w) {
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return !qobject_cast<QComboBox*>(e->parentWidget()) && !qobject_cast<QAbstractSpinBox*>(e->parentWidget());
+    return qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QTextEdit*>(w) ||
+        qobject_cast<QPlainTextEdit*>(w);
+}
+
+bool rfIsReadOnly(QWidget* w) {
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->isReadOnly();
+    if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) return s->isReadOnly();
+    if (auto* t = qobject_cast<QTextEdit*>(w)) return t->isReadOnly();
+    if (auto* t = qobject_cast<QPlainTextEdit*>(w)) return t->isReadOnly();
+    return false;
+}
+
+bool rfReachable(QWidget* w, QWidget* window) {
+    return w->window() == window && w->isVisibleTo(window) && w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus);
+}
+
+// The window's fields in the order of its focus chain (screen order once
+// shown), those that take typing first when `editableFirst`.
+QWidget* rfFirstField(QWidget* window, bool editable) {
+    QWidget* firstReadOnly = nullptr;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (!rfIsField(w) || !rfReachable(w, window)) continue;
+        if (!rfIsReadOnly(w)) return w;
+        if (!firstReadOnly) firstReadOnly = w;
+    }
+    return editable ? nullptr : firstReadOnly;
+}
+
+} // namespace
+
+void TRecordFrame::placeFocus(bool keepField) {
+    QWidget* now = m_window->focusWidget();
+    if (keepField && now && rfIsField(now) && rfReachable(now, m_window) && !rfIsReadOnly(now)) return;
+    const bool entry = m_state != RecordState::Browse;
+    if (QWidget* field = rfFirstField(m_window, entry)) {
+        field->setFocus(Qt::OtherFocusReason);
+        if (auto* e = qobject_cast<QLineEdit*>(field)) e->selectAll();
+        return;
+    }
+    // No field to stand in: the window itself, so that no button takes a space.
+    if (now && qobject_cast<QAbstractButton*>(now)) m_window->setFocus(Qt::OtherFocusReason);
 }
 
 TRecordFrame::TRecordFrame(QWidget* window) : QObject(window), m_window(window) {
@@ -102,6 +158,8 @@ void TRecordFrame::newRecord() {
     requireWrite();
     if (onNew) onNew();
     setState(RecordState::Insert);
+    // The entry starts in a field: where the window put it, else the first one.
+    placeFocus(true);
 }
 
 void TRecordFrame::editRecord() {
@@ -110,6 +168,7 @@ void TRecordFrame::editRecord() {
     requireWrite();
     setState(RecordState::Edit);
     if (onEdit) onEdit();
+    if (m_state == RecordState::Edit) placeFocus(true);
 }
 
 void TRecordFrame::deleteRecord() {
@@ -118,12 +177,14 @@ void TRecordFrame::deleteRecord() {
     requireWrite();
     if (onDelete) onDelete();
     setState(RecordState::Browse);
+    placeFocus(false);
 }
 
 void TRecordFrame::cancel() {
     if (m_state == RecordState::Browse) return;
     if (onCancel) onCancel();
     setState(RecordState::Browse);
+    placeFocus(false);
 }
 
 bool TRecordFrame::save() {
@@ -137,6 +198,9 @@ bool TRecordFrame::save() {
     }
     if (onSaved) onSaved();
     setState(RecordState::Browse);
+    // The save button is now disabled: the focus goes back to the first field,
+    // never on to the next button (a space would close the window).
+    placeFocus(false);
     return true;
 }
 

@@ -25,6 +25,12 @@
 // window), and closing during an entry asks the close question. A QDialog also
 // routes reject() through queryClose() as above.
 //
+// The focus follows the commands: a new or edited entry starts in the field
+// the window chose, else in its first field that takes typing; after a save,
+// a cancel or a delete it is in the first field, never on a button (the
+// disabled save button would hand it on to the next one, and a space would
+// press it).
+//
 // Every changing command (new, edit, delete, save) checks canWrite() first and
 // refuses with DenyWrite; button clicks run inside RunAction.
 #include <QObject>
@@ -126,6 +132,9 @@ protected:
 
 private:
     void requireWrite() const;
+    // Puts the focus in the first field of the window (one that takes typing
+    // during an entry); `keepField`: a field the window chose stays.
+    void placeFocus(bool keepField);
     bool mayWrite() const;
     QWidget* m_window;
     RecordState m_state = RecordState::Browse;

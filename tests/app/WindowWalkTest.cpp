@@ -58,8 +58,10 @@ bool isFunctionKey(const QString& text) {
     return QKeySequence::fromString(text.trimmed()).count() == 1 && text.trimmed().startsWith(QLatin1Char('F'));
 }
 
-// Each caption in `items` has an Alt+letter, and a letter is shared only by
-// a caption whose every letter is taken by the others of its menu or window.
+// No Alt+letter twice within a menu or a window (Alt and a shared letter
+// would run, or only move to, another command than the one its caption
+// shows), and each caption has one unless every letter of it is taken by the
+// others of its menu or window.
 void checkLetters(const QList<QPair<QString, QString>>& items, QStringList& faults) {
     QSet<QChar> taken;
     for (const auto& [what, text] : items) {
@@ -68,14 +70,13 @@ void checkLetters(const QList<QPair<QString, QString>>& items, QStringList& faul
     }
     QSet<QString> seen;
     for (const auto& [what, text] : items) {
-        if (isFunctionKey(text)) continue;
         const QString key = mnemonicOf(text);
         if (key.isEmpty()) {
-            faults << what + QStringLiteral(": no Alt+letter");
+            if (!isFunctionKey(text) && !(lettersOf(text) - taken).isEmpty())
+                faults << what + QStringLiteral(": no Alt+letter, while a letter of its own is free");
             continue;
         }
-        if (seen.contains(key) && !(lettersOf(text) - taken).isEmpty())
-            faults << what + QStringLiteral(": ") + key + QStringLiteral(" twice, while a letter of its own is free");
+        if (seen.contains(key)) faults << what + QStringLiteral(": ") + key + QStringLiteral(" twice");
         seen << key;
     }
 }

@@ -77,6 +77,12 @@ TEST_F(ConnectDialog, OpensOnTheCurrentDatabaseEmbeddedInstallationStaysLocal) {
     EXPECT_FALSE(f.edAdrIP->isEnabled());
     EXPECT_EQ(f.edAdrIP->text(), QStringLiteral("192.168.0.17"));
     EXPECT_FALSE(f.btnOk->isEnabled());
+    // Its captions say where the database is ("où", never "ou").
+    QStringList whereTexts;
+    for (const QLabel* l : f.findChildren<QLabel*>())
+        if (l->text().contains(QStringLiteral("se trouve"))) whereTexts << l->text();
+    EXPECT_EQ(whereTexts.size(), 2) << whereTexts.join(QLatin1Char('|')).toStdString();
+    for (const QString& t : whereTexts) EXPECT_TRUE(t.contains(QStringLiteral(" où se trouve "))) << t.toStdString();
     f.reject();
     IniFile ini(ProgramIniFile());
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("PARAM"), QStringLiteral("SERVER"), -1), 0);

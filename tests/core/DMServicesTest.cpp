@@ -506,3 +506,30 @@ TEST_F(DMServices, GridLayoutsAreWrittenWithTheDataModulesWritingStep) {
     EXPECT_TRUE(StoreGridLayoutRows(store, QStringLiteral("GRDART"), {row}));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_GRID WHERE USER_NAME = 'ALICE'")), 1);
 }
+
+// The same user's layout held by another workstation's unfinished write: the
+// data module's layout write waits, tries once more, then leaves that layout
+// standing without a word to the user (the log says so) and leaves no
+// transaction open.
+TEST_F(DMServices, AGridLayoutMeetingAnotherWorkstationsWriteIsLeftWithoutAMessage) {
+    const GridLayoutStore store = dm->GridStore(QStringLiteral("alice"));
+    GridLayoutRow mine;
+    mine.fieldName = QStringLiteral("DESIG");
+    mine.title = QStringLiteral("Désignation");
+    mine.width = 70;
+    ASSERT_TRUE(StoreGridLayoutRows(store, QStringLiteral("GRDART"), {mine}));
+    std::unique_ptr<fb::Connection> other = db->openAnother();
+    other->ExecuteImmediate(QStringLiteral("UPDATE T_GRID SET FLD_WIDTH = 90 WHERE USER_NAME = 'ALICE'"));
+    dm->NARDEX.SetLockTimeout(1);
+    MsgBoxScript box;
+    mine.width = 40;
+    QString error;
+    EXPECT_TRUE(StoreGridLayoutRows(store, QStringLiteral("GRDART"), {mine}, &error)) << error.toStdString();
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(box.calls.empty()) << box.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(dm->NARDEX.InTransaction());
+    other->Commit();
+    // The other workstation's layout stands.
+    EXPECT_EQ(count(QStringLiteral("SELECT MAX(FLD_WIDTH) FROM T_GRID WHERE USER_NAME = 'ALICE'")), 90);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_GRID WHERE USER_NAME = 'ALICE'")), 1);
+}

@@ -133,8 +133,10 @@ TEST(RunningTotal, OutlivesTheDialogItFloatsOver) {
     WC().ShowRunningTotalOn = true;
     FreeRunningTotal();
 
+    // The dialogs stand clear of the total (which would move beside them).
     auto* first = new QDialog;
     first->setModal(true);
+    first->setGeometry(420, 320, 200, 150);
     first->show();
     ShowRunningTotal(Money(10));
     TfrmTotFact* w = RunningTotalWindow();
@@ -145,6 +147,7 @@ TEST(RunningTotal, OutlivesTheDialogItFloatsOver) {
     // A second line-entry dialog takes it over, then both go.
     auto* second = new QDialog;
     second->setModal(true);
+    second->setGeometry(440, 340, 200, 150);
     second->show();
     ShowRunningTotal(Money(20));
     EXPECT_EQ(RunningTotalWindow(), w);
@@ -186,6 +189,59 @@ TEST(RunningTotal, FirstShownSmallInTheTopRightCorner) {
     EXPECT_LE(w->geometry().top() - area.top(), 8);
     EXPECT_LT(w->width(), area.width() / 2);
     EXPECT_LT(w->height(), area.height() / 3);
+    FreeRunningTotal();
+    QDir(WC().DossierSettingsDir).removeRecursively();
+}
+
+// The total never covers the window the user types in: an old stored size
+// (a whole form, 640 x 480) gives way to its own small size, and it moves
+// beside the picker, then beside the quantity dialog opened over the picker.
+TEST(RunningTotal, NeverCoversThePickerNorTheQuantityDialog) {
+    WC().DossierSettingsDir = testHome() + QStringLiteral("D08/");
+    QDir(WC().DossierSettingsDir).removeRecursively();
+    QDir().mkpath(WC().DossierSettingsDir);
+    {
+        IniFile ini(WC().DossierSettingsDir + QStringLiteral("NARDEX.INI"));
+        ini.WriteInteger(QStringLiteral("frmTotFact"), QStringLiteral("LEFT"), 100);
+        ini.WriteInteger(QStringLiteral("frmTotFact"), QStringLiteral("TOP"), 100);
+        ini.WriteInteger(QStringLiteral("frmTotFact"), QStringLiteral("WIDTH"), 640);
+        ini.WriteInteger(QStringLiteral("frmTotFact"), QStringLiteral("HEIGHT"), 480);
+    }
+    WC().ShowRunningTotalOn = true;
+    FreeRunningTotal();
+
+    QDialog picker;
+    picker.setObjectName(QStringLiteral("frmAddArt"));
+    picker.setModal(true);
+    picker.setGeometry(150, 120, 420, 360);
+    picker.show();
+    QApplication::setActiveWindow(&picker);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&picker));
+    ShowRunningTotal(Money(1044));
+    TfrmTotFact* w = RunningTotalWindow();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_LT(w->width(), 640);
+    EXPECT_LT(w->height(), 480);
+    EXPECT_FALSE(w->frameGeometry().intersects(picker.frameGeometry()))
+        << w->frameGeometry().x() << "," << w->frameGeometry().y() << " " << w->frameGeometry().width() << "x"
+        << w->frameGeometry().height();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(w->frameGeometry()));
+
+    // The quantity dialog over the picker, where the total now stands.
+    QDialog qte(&picker);
+    qte.setObjectName(QStringLiteral("frmQte"));
+    qte.setModal(true);
+    qte.setGeometry(w->frameGeometry().adjusted(-20, -10, 60, 40).intersected(screen));
+    qte.show();
+    QApplication::setActiveWindow(&qte);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&qte));
+    QApplication::processEvents();
+    EXPECT_FALSE(w->frameGeometry().intersects(qte.frameGeometry()));
+    EXPECT_TRUE(screen.contains(w->frameGeometry()));
+    qte.hide();
+    picker.hide();
     FreeRunningTotal();
     QDir(WC().DossierSettingsDir).removeRecursively();
 }

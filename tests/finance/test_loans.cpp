@@ -10,7 +10,9 @@
 // Situation of P1's loans in February: opening 6 000 ("Prêts"), +1 000, -500: 6 500.
 // Recap at 28/02: loans P1 6 500, P2 2 000 (P3 at 0 left out), total 8 500;
 // borrowings P1 -3 000, P2 -700, total -3 700.
+#include <QApplication>
 #include <QComboBox>
+#include <QTest>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -220,7 +222,7 @@ TEST_F(Loans, OneCarriedRowIsEditedAloneAndNeverDeleted) {
     EXPECT_EQ(scalarText(QStringLiteral("SELECT LIST(PRET_EMPRUNT || ':' || MONTANT, ' ') FROM (SELECT * FROM T_PRET "
                                         "WHERE ID_PRET=0 ORDER BY PRET_EMPRUNT)")),
               QStringLiteral("0:2500.0000 1:700.0000"));
-    // The list refuses to delete it too; Edit on an empty list opens nothing.
+    // The list refuses to delete it too.
     TfrmListPret l;
     l.Emprunt = true;
     l.Prepare();
@@ -228,6 +230,73 @@ TEST_F(Loans, OneCarriedRowIsEditedAloneAndNeverDeleted) {
     box.calls.clear();
     l.List->execute(l.mnDelete);
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Enregistrement de clôture, suppression impossible !")});
+}
+
+// The first movement of a side, and a new one on a full list: "Ajouter/Modifier"
+// on the empty list, the pop-up item and Insert open the window on a new entry,
+// its party picked at once; the saved movement is the list's current row.
+TEST_F(Loans, ANewMovementOpensFromAnEmptyOrAFullList) {
+    exec(QStringLiteral("DELETE FROM T_PRET WHERE PRET_EMPRUNT=1"));
+    // Picks party `id`, then fills and saves the movement (amount `amount`).
+    auto pickParty = [](qint64 id) {
+        return [id](QDialog* d) {
+            auto* t = qobject_cast<TfrmListTiers*>(d);
+            EXPECT_TRUE(t);
+            if (!t) return int(QDialog::Rejected);
+            t->List->refresh(QVariant(id));
+            t->IdTiers = id;
+            t->TiersName = t->List->currentValue(QStringLiteral("NOM")).toString().trimmed();
+            return int(QDialog::Accepted);
+        };
+    };
+    auto enter = [this](const char* amount) {
+        return [this, amount](QDialog* d) {
+            auto* w = qobject_cast<TfrmPret*>(d);
+            EXPECT_TRUE(w);
+            if (!w) return int(QDialog::Rejected);
+            EXPECT_EQ(w->State(), QStringLiteral("I"));
+            w->cmbType->setCurrentIndex(1);
+            w->edDate->setText(FormatDate(day(3, 2)));
+            w->edMontant->setText(QString::fromLatin1(amount));
+            EXPECT_TRUE(w->Record->save());
+            return int(QDialog::Rejected);
+        };
+    };
+    TfrmListPret l;
+    l.Emprunt = true;
+    l.Prepare();
+    ASSERT_EQ(l.List->rowCount(), 0);
+    {
+        ModalScript modal({pickParty(3), enter("300")});
+        ASSERT_TRUE(l.List->button(l.mnEdit)->isEnabled());
+        l.List->button(l.mnEdit)->click();
+        EXPECT_EQ(modal.shown, (QStringList{QStringLiteral("frmListTiers"), QStringLiteral("frmPret")}));
+    }
+    ASSERT_EQ(l.List->rowCount(), 1);
+    EXPECT_EQ(l.List->currentValue(QStringLiteral("ID_TIERS")).toLongLong(), 3);
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT ID_TIERS || '|' || TYPE_PRET || '|' || MONTANT FROM T_PRET WHERE "
+                                        "PRET_EMPRUNT=1")),
+              QStringLiteral("3|1|300.0000"));
+    // On a full list: the pop-up item, then Insert.
+    {
+        ModalScript modal({pickParty(2), enter("40")});
+        l.mnNew->trigger();
+        EXPECT_EQ(modal.shown, (QStringList{QStringLiteral("frmListTiers"), QStringLiteral("frmPret")}));
+    }
+    {
+        ModalScript modal({pickParty(1), enter("5")});
+        l.show();
+        QApplication::setActiveWindow(&l);
+        QTest::keyClick(l.List->grid(), Qt::Key_Insert);
+        EXPECT_EQ(modal.shown, (QStringList{QStringLiteral("frmListTiers"), QStringLiteral("frmPret")}));
+        l.hide();
+    }
+    EXPECT_EQ(scalarText(QStringLiteral("SELECT LIST(ID_TIERS || ':' || MONTANT, ' ') FROM (SELECT * FROM T_PRET "
+                                        "WHERE PRET_EMPRUNT=1 ORDER BY MONTANT)")),
+              QStringLiteral("1:5.0000 2:40.0000 3:300.0000"));
+    EXPECT_EQ(l.List->rowCount(), 3);
+    EXPECT_EQ(l.List->currentValue(QStringLiteral("ID_TIERS")).toLongLong(), 1);
+    EXPECT_TRUE(box.calls.empty()) << box.texts().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(Loans, TheFilterCombinesItsConditionsAndClearsTheParty) {

@@ -13,6 +13,8 @@
 #include "money/Figures.h"
 #include "platform/Format.h"
 #include "ui/UListFrame.h"
+#include "ui/UMsgBox.h"
+#include "ui/URecordFrame.h"
 
 using namespace fintest;
 
@@ -89,6 +91,48 @@ TEST_F(PaymentLists, CountAndTotalMatchTheEngineOverThePeriod) {
             all->windowTitle(),
             s->customer ? QStringLiteral("Versements des clients") : QStringLiteral("Versements aux fournisseurs"));
         EXPECT_EQ(all->List->rowCount(), 4);
+    }
+}
+
+// A payment added through the window the list opens counts at once, in the
+// one-party list and in the list of every party.
+TEST_F(PaymentLists, APaymentAddedFromTheListCountsAtOnce) {
+    auto addPayment = [this](const char* amount) {
+        return [this, amount](QDialog* d) {
+            auto* w = qobject_cast<TPaymentWindow*>(d);
+            EXPECT_TRUE(w);
+            if (!w) return int(QDialog::Rejected);
+            RunAction([&] { w->Record->newRecord(); });
+            typeInto(w, QStringLiteral("edDate"), FormatDate(day(4, 2)));
+            typeInto(w, QStringLiteral("edMontant"), QString::fromLatin1(amount));
+            EXPECT_TRUE(w->Record->save()) << box.texts().join(QLatin1Char('|')).toStdString();
+            return int(QDialog::Rejected);
+        };
+    };
+    for (const PaymentSide* s : kListSides) {
+        SCOPED_TRACE(s->table.toStdString());
+        auto one = list(*s, party(*s));
+        ASSERT_EQ(one->lTotal->text(), QStringLiteral("Total : 1 060.25"));
+        {
+            ModalScript modal({addPayment("200")});
+            one->List->execute(one->mnModif);
+            ASSERT_EQ(modal.shown.size(), 1);
+        }
+        EXPECT_EQ(one->List->rowCount(), 4);
+        EXPECT_EQ(one->lTotal->text(), QStringLiteral("Total : 1 260.25"));
+        EXPECT_EQ(one->List->statusPanel(QStringLiteral("pnlCount"))->text(), QStringLiteral("4 Versements"));
+        EXPECT_EQ(figures(one->Count(), one->Total()), sqlTotal(*s, day(1, 1), day(12, 31), party(*s)));
+
+        auto all = global(*s);
+        all->List->refresh();
+        {
+            ModalScript modal({addPayment("40")});
+            all->List->execute(all->mnModif);
+            ASSERT_EQ(modal.shown.size(), 1);
+        }
+        EXPECT_EQ(all->List->statusPanel(QStringLiteral("pnlCount"))->text(), QStringLiteral("6 Versements"));
+        EXPECT_EQ(figures(all->Count(), all->Total()), sqlTotal(*s, day(1, 1), day(12, 31)));
+        EXPECT_EQ(all->lTotal->text(), QStringLiteral("Total : 1 307.75"));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <sys/stat.h>
+#include "ui/MsgBoxDefault.h"
 #include "MaintenanceFixture.h"
 #include "maintenance/USaveRestore.h"
 #include "support/FbTestDb.h"
@@ -256,6 +257,8 @@ TEST_F(RestoreTest, ABackupChangedAfterItWasMadeIsRefusedAgainstItsDigest) {
         if (c.companion.isEmpty()) {
             EXPECT_EQ(box.calls[0].type, mtWarning);
             EXPECT_EQ(box.calls[0].buttons, mbYesNo);
+            // Yes would put unchecked data in place: Enter answers No.
+            EXPECT_EQ(AskedDefaultButton(), mbNo);
         } else {
             EXPECT_EQ(box.calls[0].type, mtError);
             EXPECT_TRUE(box.calls[0].text.startsWith(

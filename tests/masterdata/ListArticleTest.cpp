@@ -1,6 +1,7 @@
 // The article list as browser and picker, its searches and its filter; the
 // stock-move windows. On a real dossier database.
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QTest>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -673,4 +674,52 @@ TEST_F(ArticleList, TheSerialNumberSearchFindsThePurchaseAndTheSaleThatHoldIt) {
     RegisterDocOpener(QStringLiteral("FENT"), nullptr);
     WC().UseSerialNumbers = false;
     EXPECT_EQ(opened, std::vector<int>{54});
+}
+
+// Alt+letter in the list is a shortcut, never the start of a search, neither
+// from the grid nor in the search box; a plain letter still starts one.
+TEST_F(ArticleList, AltLettersNeverTypeIntoTheSearch) {
+    MsgBoxScript box;
+    TfrmListArticle l;
+    l.show();
+    QApplication::setActiveWindow(&l);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&l));
+    l.List->grid()->setFocus();
+    QTest::keyClick(l.List->grid(), Qt::Key_A, Qt::AltModifier);
+    EXPECT_TRUE(l.edSearch->text().isEmpty());
+    EXPECT_FALSE(l.pnlSearch->isVisible());
+    QTest::keyClick(l.List->grid(), Qt::Key_C);
+    EXPECT_EQ(l.edSearch->text().toUpper(), QStringLiteral("C"));
+    ASSERT_EQ(QApplication::focusWidget(), l.edSearch);
+    QTest::keyClick(l.edSearch, Qt::Key_Z, Qt::AltModifier);
+    EXPECT_EQ(l.edSearch->text().toUpper(), QStringLiteral("C"));
+    QTest::keyClick(l.edSearch, Qt::Key_O);
+    EXPECT_EQ(l.edSearch->text().toUpper(), QStringLiteral("CO"));
+    l.close();
+}
+
+// An article created by another window while the list stays open is in the
+// list once the list has the keyboard again.
+TEST_F(ArticleList, AnArticleCreatedElsewhereShowsWhenTheListIsBackInFront) {
+    MsgBoxScript box;
+    TfrmListArticle l;
+    l.show();
+    QApplication::setActiveWindow(&l);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&l));
+    ASSERT_EQ(l.List->rowCount(), 5);
+    l.List->refresh(QVariant(3));
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    art(6, "", "AAA NOUVEAU", "R6", 10, 1, "2026-06-10");
+    EXPECT_EQ(l.List->rowCount(), 5);
+    other.hide();
+    QApplication::setActiveWindow(&l);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&l));
+    QApplication::processEvents();
+    EXPECT_EQ(l.List->rowCount(), 6);
+    // Still on the row it stood on.
+    EXPECT_EQ(l.List->currentValue(QStringLiteral("ID_ART")).toLongLong(), 3);
+    l.close();
 }

@@ -331,3 +331,21 @@ TEST_F(ConsigneTest, PackagingNamesAreNotCrossedByARule) {
         EXPECT_TRUE(designations.isEmpty()) << designations.join(QLatin1Char('\n')).toStdString();
     }
 }
+
+// The A4 packaging voucher prints on Letter only when the slip paper setting
+// names Letter; with the default setting (A5) and every other one, on A4.
+TEST_F(ConsigneTest, TheA4FormFallsToLetterOnlyWhenTheSettingSaysLetter) {
+    InvoiceHeader h;
+    h.mtht = "1380";
+    h.mttva = "262.20";
+    addVoucherInvoice(h);
+    const std::pair<int, Paper> cases[] = {
+        {0, Paper::A4}, {1, Paper::A4}, {2, Paper::A4}, {3, Paper::Letter}, {4, Paper::A4}};
+    for (const auto& [setting, paper] : cases) {
+        SCOPED_TRACE(setting);
+        WC().SlipPaper = setting;
+        TfrmRptFact_Consigne v;
+        handOver(v);
+        EXPECT_EQ(v.Pages().setup.paper, paper);
+    }
+}

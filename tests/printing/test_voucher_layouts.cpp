@@ -399,9 +399,17 @@ TEST_F(CounterDbTest, PaperFollowsTheSlipSetting) {
         const char* layout;
         int slipPaper;
         Paper paper;
-    } cases[] = {{"TfrmRptFact2A4", 0, Paper::A4},         {"TfrmRptFact2A4", 3, Paper::Letter},
-                 {"TfrmRptFact2A4_Ref", 3, Paper::Letter}, {"TfrmRptFact2A4_CB", 3, Paper::A4},
-                 {"TfrmRptFact2A5", 3, Paper::A5},         {"TfrmRptFact2A6", 0, Paper::Voucher122x210}};
+    } cases[] = {{"TfrmRptFact2A4", 0, Paper::A4},
+                 {"TfrmRptFact2A4", 3, Paper::Letter},
+                 {"TfrmRptFact2A4_Ref", 3, Paper::Letter},
+                 {"TfrmRptFact2A4_CB", 3, Paper::A4},
+                 {"TfrmRptFact2A5", 3, Paper::A5},
+                 {"TfrmRptFact2A6", 0, Paper::Voucher122x210},
+                 // The default setting (A5) and the other papers the A4 forms cannot take: A4, never Letter.
+                 {"TfrmRptFact2A4", 1, Paper::A4},
+                 {"TfrmRptFact2A4_Ref", 1, Paper::A4},
+                 {"TfrmRptFact2A4_Ref", 2, Paper::A4},
+                 {"TfrmRptFact2A4", 4, Paper::A4}};
     for (const Case& c : cases) {
         WC().SlipPaper = c.slipPaper;
         auto v = make(QString::fromLatin1(c.layout));

@@ -246,6 +246,9 @@ TEST_F(CounterSale, QuantityKeysStayAboveNothing) {
         {3, "*-0", "3", QStringLiteral("Quantité : « -0 » n'est pas un nombre : zéro s'écrit sans signe !")},
         {3, "*999 999 999 999", "3", QStringLiteral("Quantité : la valeur ne peut dépasser 99 999 999 999,9999 !")},
     };
+    // The typed forms only: the stock is the next test's (these quantities pass
+    // the stock, as the setting "invoice anyway" says).
+    WC().StockShortageAction = 0;
     open();
     MsgBoxScript box;
     scan(QStringLiteral("333"));
@@ -264,6 +267,64 @@ TEST_F(CounterSale, QuantityKeysStayAboveNothing) {
         }
         EXPECT_EQ(text(QStringLiteral("SELECT QTE FROM FDET")), QLatin1String(c.after));
         EXPECT_EQ(box.texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+    }
+}
+
+// The keypad's quantity meets the quantity dialog's limits: the line's amount,
+// then the stock as the setting says (refused, or asked); the refused quantity
+// stays in its box and nothing is written.
+TEST_F(CounterSale, TheKeypadQuantityMeetsTheDialogsLimits) {
+    exec(QStringLiteral("UPDATE FART SET QT_ST=8, P_VENTE=11.60 WHERE ID_ART=3"));
+    open();
+    MsgBoxScript box;
+    scan(QStringLiteral("333")); // 7 left in stock
+    ASSERT_EQ(text(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART=3")), QStringLiteral("7"));
+    const QString stockShort = QStringLiteral("3 - PAIN\r\rLa Quantité en stock est insuffisante !");
+    struct Case {
+        const char* name;
+        int stockAction;
+        const char* typed;
+        QList<int> answers;
+        const char* after;
+        QStringList messages;
+    } cases[] = {
+        {"the line amount beyond the limit",
+         0,
+         "99999999999",
+         {},
+         "1",
+         {QStringLiteral("Le montant de la ligne (Quantité × Prix Unitaire) ne peut dépasser 99 999 999,99 !")}},
+        {"beyond the stock, refused", 1, "9", {}, "1", {stockShort}},
+        {"beyond the stock, asked: No",
+         2,
+         "9",
+         {mrNo},
+         "1",
+         {stockShort + QStringLiteral("\rVoulez-vous, tout de même, facturer ?")}},
+        {"beyond the stock, asked: Yes",
+         2,
+         "9",
+         {mrYes},
+         "9",
+         {stockShort + QStringLiteral("\rVoulez-vous, tout de même, facturer ?")}},
+        {"within the stock", 1, "8", {}, "8", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("UPDATE FDET SET QTE=1"));
+        exec(QStringLiteral("UPDATE FART SET QT_ST=7 WHERE ID_ART=3"));
+        w->ShowSale();
+        WC().StockShortageAction = c.stockAction;
+        box.calls.clear();
+        for (int a : c.answers) box.push(a);
+        keypad(Qt::Key_Asterisk);
+        w->edQte->setText(QLatin1String(c.typed));
+        QTest::keyClick(w->edQte, Qt::Key_Return);
+        EXPECT_EQ(text(QStringLiteral("SELECT CAST(QTE AS INTEGER) FROM FDET")), QLatin1String(c.after));
+        EXPECT_EQ(box.texts(), c.messages);
+        // Refused: the box stays open on the quantity typed.
+        EXPECT_EQ(w->edQte->isVisible(), QLatin1String(c.after) == QLatin1String("1"));
+        w->edQte->hide();
     }
 }
 

@@ -1,6 +1,7 @@
 // Free-text lines: inserted at a position in every line table (the later lines
 // shifted), edited, cut to their length; refusals and a failed write.
 #include <gtest/gtest.h>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include "core/LoginTestUtil.h"
@@ -93,6 +94,14 @@ TEST_F(InsertLib, ATextLineGoesAboveTheLineAtItsPositionInEveryLineTable) {
                                   sqltest::Read::Fresh),
                   4);
     }
+}
+
+TEST_F(InsertLib, ItsPromptIsSpelledRight) {
+    TfrmInsertLib d;
+    QStringList prompts;
+    for (const QLabel* l : d.findChildren<QLabel*>()) prompts << l->text();
+    EXPECT_TRUE(prompts.contains(QStringLiteral("Taper le libellé à insérer dans la facture")))
+        << prompts.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(InsertLib, TheDialogStaysOpenAndASecondTextGoesAboveTheFirst) {

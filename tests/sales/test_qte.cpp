@@ -1,6 +1,7 @@
 // The quantity dialog: the columns it writes for each kind (new line and edit),
 // the checks in their order with each setting, the credit notes, the side
 // effects on the article, the depot and the quota, and the line total.
+#include <QApplication>
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
@@ -517,6 +518,8 @@ TEST_F(Qte, TypedPricesAndQuantitiesAreReadOneWayAndARefusalWritesNothing) {
          "",
          {QStringLiteral("Quantité : « -0 » n'est pas un nombre : zéro s'écrit sans signe !")}},
         {"empty quantity", "", "12,5", "", {QStringLiteral("La Valeur de la quantité est incorrecte !")}},
+        {"zero quantity", "0", "12,5", "", {QStringLiteral("La Valeur de la quantité est incorrecte !")}},
+        {"zero with decimals", "0,00", "12,5", "", {QStringLiteral("La Valeur de la quantité est incorrecte !")}},
         {"price beyond its column", "1", "99 999 999 999 999", "", {priceLimit, priceLimit}},
         {"line beyond what the grid computes",
          "99 999 999 999",
@@ -677,6 +680,36 @@ TEST_F(Qte, ShowingFillsTheBoxesAndTheLineTotalFollowsEveryChange) {
     // The depot row is hidden with a single depot, which the line takes.
     EXPECT_FALSE(d->cmbDepot->isVisible());
     EXPECT_EQ(d->IdDepot, depot);
+}
+
+// From the quantity, Enter and Tab lead to the price, never onto a button: the
+// price typed next is the line's.
+TEST_F(Qte, EnterAndTabGoFromTheQuantityToThePrice) {
+    addDocument(QStringLiteral("FENT"), kDoc);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Tab}) {
+        SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Enter");
+        exec(QStringLiteral("DELETE FROM FDET"));
+        conn().Commit();
+        MsgBoxScript box({}, mrYes);
+        auto d = dialog(QStringLiteral("V"), QStringLiteral("FDET"));
+        d->show();
+        QApplication::setActiveWindow(d.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
+        typeInto(d.get(), QStringLiteral("edQte"), QStringLiteral("3"));
+        QTest::keyClick(d->edQte, key);
+        QWidget* f = QApplication::focusWidget();
+        ASSERT_TRUE(f == d->cmbPrix || f == d->cmbPrix->lineEdit())
+            << (f ? f->objectName().toStdString() : std::string("(none)"));
+        d->cmbPrix->lineEdit()->selectAll();
+        QTest::keyClicks(f, QStringLiteral("14,75"));
+        EXPECT_EQ(d->cmbPrix->currentText(), QStringLiteral("14,75"));
+        ASSERT_TRUE(d->OkAction());
+        EXPECT_EQ(amount(QStringLiteral("SELECT P_UNIT FROM FDET")), Money::fromString(QStringLiteral("14.75")));
+        EXPECT_EQ(amount(QStringLiteral("SELECT QTE FROM FDET")), Money(3));
+        // The function-key buttons stay out of the way of Tab.
+        for (QPushButton* b : {d->btnGetLastPrices, d->btnPxVente, d->btnPV})
+            EXPECT_EQ(b->focusPolicy(), Qt::NoFocus) << b->objectName().toStdString();
+    }
 }
 
 TEST(QteLineTotal, CutsTheNetThenTheTotalToTwoDecimals) {
