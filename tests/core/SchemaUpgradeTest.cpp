@@ -463,6 +463,9 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsBroughtUpToTheCurrentSchema) {
                             "DROP TRIGGER FDET_TR_AI0",
                             "DROP TRIGGER FDET_TR_AU0",
                             "DROP TRIGGER FDET_TR_BD0",
+                            "DROP TRIGGER STK_INIT_AI0",
+                            "DROP TRIGGER STK_INIT_AU0",
+                            "DROP TRIGGER STK_INIT_BD0",
                             "DROP TABLE FDET_TR",
                             "DROP TABLE FENT_TR",
                             "DROP TABLE QTE_IN_DEPOT",
@@ -996,7 +999,6 @@ TEST_F(SchemaUpgradeTest, DepotStockIsRebuiltOnceWhenTheOneSetOfStockTriggersArr
              "INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (1, 'MAGASIN')",
              "INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (2, 'ENTREPOT')",
              "UPDATE FDEPOT SET ID_DEPOT = IIF(LIBELLE = 'MAGASIN', 1, 2)",
-             "UPDATE T_PARAMS SET ID_DEPOT_DEF = 1",
              "INSERT INTO FART (ID_ART, DESIG) VALUES (1, 'Article')",
              "INSERT INTO FART (ID_ART, DESIG) VALUES (2, 'Autre')",
              "INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (1, 1, 0)",
@@ -1015,6 +1017,14 @@ TEST_F(SchemaUpgradeTest, DepotStockIsRebuiltOnceWhenTheOneSetOfStockTriggersArr
              "UPDATE T_SCHEMA_VERSION SET VERSION_NO = 11",
          })
         ASSERT_NO_THROW(exec(c, QString::fromLatin1(sql))) << sql;
+    // The counter sells from depot 1.
+    if (scalar(c, QStringLiteral("SELECT COUNT(*) FROM T_PARAMS")) == 0)
+        exec(c,
+             QStringLiteral("INSERT INTO T_PARAMS (FMT_NO_FACT, FACT_BY_FACT, ENTETE, NO_BON, NORD_BON, USE_PACK, "
+                            "USE_MAJ, USE_BON_CAISSE, PRINT_PACK, PRINT_PU, PRINT_DESIG, PRINT_OLD_SOLDE, "
+                            "DISPLAY_QT_ST, MODIF_DESIG, MODIF_TICKET, DEFAULT_MP, DEC_STK, DEC_CRD_MAX, "
+                            "SAISIE_RAPIDE) VALUES (0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 2, 0)"));
+    exec(c, QStringLiteral("UPDATE T_PARAMS SET ID_DEPOT_DEF = 1"));
     c.Commit();
     auto depots = [&] {
         return text(c,

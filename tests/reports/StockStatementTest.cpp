@@ -106,7 +106,9 @@ TEST_F(StockStatementTest, APeriodClosesWhereTheNextOpensForEveryDepot) {
                 EXPECT_EQ(closing, f.DepotStockAt(1, depot, end));
                 const StockCardTotals card = BuildStockCard(DM()->NARDEX, {1, kJan1, end, depot, QTime(12, 0)});
                 EXPECT_EQ(card.final(), closing);
-                if (end == cut) EXPECT_EQ(lineOf(statement(next, kDec31, depot), 1).initial, closing);
+                if (end == cut) {
+                    EXPECT_EQ(lineOf(statement(next, kDec31, depot), 1).initial, closing);
+                }
                 if (depot != -1) depotsTogether += closing;
             }
             // What no depot holds is the ticket when the counter has none.
@@ -187,8 +189,9 @@ TEST_F(StockStatementTest, TheWindowFillsItsGridAndKeepsOnlyRowsWithFiguresForAD
     ASSERT_TRUE(w.btnOkClick());
     EXPECT_EQ(w.grdInvent->horizontalHeaderItem(3)->text(), QStringLiteral("Stk au 30/06/2024"));
     ASSERT_EQ(w.grdInvent->rowCount(), 1);
-    // B at 30/06: 10 + 12 = 22; in the transfer 6; out 8, the ticket 3, the move 2.5
-    EXPECT_EQ(gridRow(w.grdInvent, 0), QStringList({"1", "1", "CAFE 250G", "22.00", "6.00", "13.50", "14.50"}));
+    // B at 30/06: 10 + 12 = 22; in the transfer 6; out 8, the move 2.5 (the
+    // ticket left no depot: the counter has none)
+    EXPECT_EQ(gridRow(w.grdInvent, 0), QStringList({"1", "1", "CAFE 250G", "22.00", "6.00", "10.50", "17.50"}));
 
     // a family: its articles only
     w.cmbDepot->setCurrentIndex(0);
@@ -301,8 +304,8 @@ TEST_F(StockStatementTest, ThePrintWalksTheSelectionWithTheGridFiguresAndTheZero
                             &msg, &written),
               0)
         << msg.toStdString();
-    // depot A from mid-year: the beer -25, the coffee 67 - 8, the water 30 - 12
-    EXPECT_EQ(shown(written, "dbSF"), QStringList({"-25.00", "59.00", "18.00"}));
+    // depot A from mid-year: the beer -25, the coffee 67 - 5, the water 30 - 12
+    EXPECT_EQ(shown(written, "dbSF"), QStringList({"-25.00", "62.00", "18.00"}));
 }
 
 // ---------------------------------------------------------------- the card
