@@ -1014,7 +1014,7 @@ TEST_F(SchemaUpgradeTest, DepotStockIsRebuiltOnceWhenTheOneSetOfStockTriggersArr
              "INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, AVOIR, ID_DEPOT) VALUES (1, 1, 1, 10, 1, 1)",
              "INSERT INTO FENT_CS (ID_FACT) VALUES (1)",
              "INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 1, 1, 3)",
-             "UPDATE T_SCHEMA_VERSION SET VERSION_NO = 11",
+             "UPDATE T_SCHEMA_VERSION SET VERSION_NO = 12",
          })
         ASSERT_NO_THROW(exec(c, QString::fromLatin1(sql))) << sql;
     // The counter sells from depot 1.
