@@ -665,7 +665,7 @@ void TDM::fillNewYearCopyLists() {
         {"T_USERS", "GEN_ID_USERS", "ID_USER", ""},
         {"T_VENDORS", "GEN_ID_VENDORS", "ID_VENDOR", ""},
         {"T_GRID", "", "", ""},
-        {"", "", "", ""},
+        {"QTE_IN_DEPOT", "", "", ""},
         {"", "", "", ""},
         {"CODE_B", "", "", ""},
         {"T_OTHER_PRICE", "GEN_ID_PRICE", "ID_PRICE", ""},
@@ -714,8 +714,9 @@ QString quotedName(const QString& name) {
 }
 
 // Copies every row of one table from the source into the target's open
-// transaction, through the columns both tables have. FART rows start at zero
-// stock. Returns false when the source has no such table.
+// transaction, through the columns both tables have. Article and depot stock
+// rows (FART, QTE_IN_DEPOT) start at zero stock: the year's opening stock puts
+// its quantities in. Returns false when the source has no such table.
 bool copyTable(fb::Connection& source, fb::Connection& target, const QString& table) {
     const QStringList sourceCols = writableColumns(source, table);
     if (sourceCols.isEmpty()) return false; // an older year without this table
@@ -733,7 +734,7 @@ bool copyTable(fb::Connection& source, fb::Connection& target, const QString& ta
         names << quotedName(common[i]);
         params << QStringLiteral(":P%1").arg(i + 1);
     }
-    const bool zeroStock = table == QLatin1String("FART");
+    const bool zeroStock = table == QLatin1String("FART") || table == QLatin1String("QTE_IN_DEPOT");
     const int stockIndex = zeroStock ? int(common.indexOf(QStringLiteral("QT_ST"))) : -1;
 
     fb::Query read(source,

@@ -52,16 +52,6 @@ qint64 exec(fb::Connection& c, const QString& sql) {
     return q.ExecSQL();
 }
 
-bool depotOpeningStockTriggers(fb::Connection& c) {
-    // The depot version of the opening-stock triggers also moves QTE_IN_DEPOT.
-    fb::Query q(
-        c,
-        QStringLiteral("SELECT COUNT(*) AS N FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'STK_INIT_AI0' "
-                       "AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0 AND RDB$TRIGGER_SOURCE CONTAINING 'QTE_IN_DEPOT'"));
-    q.Open();
-    return q.FieldByName(QStringLiteral("N")).AsInteger() > 0;
-}
-
 QList<NegativeOpeningStock> negativeOpeningStock(fb::Connection& c) {
     QList<NegativeOpeningStock> rows;
     fb::Query q(c,
@@ -93,20 +83,22 @@ QString articleMovementsSQL() {
 }
 
 // Quantities by depot and article, with the triggers' signs. A transfer line
-// moves stock only through its header (source out, destination in).
-QString depotMovementsSQL(bool withOpeningStock) {
-    QString sql = QStringLiteral(
+// moves stock only through its header (source out, destination in); till
+// tickets leave the counter's depot.
+QString depotMovementsSQL() {
+    return QStringLiteral(
         "SELECT ID_DEPOT, ID_ART, SUM(Q) AS QT FROM ("
-        " SELECT ID_DEPOT, ID_ART, QTE * AVOIR AS Q FROM FDET_H"
+        " SELECT ID_DEPOT, ID_ART, QTE AS Q FROM T_STK_INIT"
+        " UNION ALL SELECT ID_DEPOT, ID_ART, QTE * AVOIR FROM FDET_H"
         " UNION ALL SELECT ID_DEPOT, ID_ART, QTE FROM MVT_STK"
         " UNION ALL SELECT ID_DEPOT, ID_ART, -(QTE * AVOIR) FROM FDET WHERE ID_ART > 0 AND ID_DEPOT > 0"
+        " UNION ALL SELECT V.ID_DEPOT, L.ID_ART, -L.QTE FROM FDET_CS L CROSS JOIN V_COUNTER_DEPOT V"
+        "   WHERE L.ID_ART > 0 AND V.ID_DEPOT > 0"
         " UNION ALL SELECT T.ID_DEPOT_SRC, L.ID_ART, -L.QTE FROM FDET_TR L"
         "   JOIN FENT_TR T ON T.ID_FACT = L.ID_FACT"
         " UNION ALL SELECT T.ID_DEPOT_DST, L.ID_ART, L.QTE FROM FDET_TR L"
-        "   JOIN FENT_TR T ON T.ID_FACT = L.ID_FACT");
-    if (withOpeningStock) sql += QStringLiteral(" UNION ALL SELECT ID_DEPOT, ID_ART, QTE FROM T_STK_INIT");
-    sql += QStringLiteral(") X WHERE ID_DEPOT IS NOT NULL AND ID_ART IS NOT NULL GROUP BY ID_DEPOT, ID_ART");
-    return sql;
+        "   JOIN FENT_TR T ON T.ID_FACT = L.ID_FACT"
+        ") X WHERE ID_DEPOT IS NOT NULL AND ID_ART IS NOT NULL GROUP BY ID_DEPOT, ID_ART");
 }
 
 QStringList cleanUpStatements(bool tillProgram) {
@@ -130,7 +122,7 @@ StockRecalcResult RecalcStockSteps(fb::Connection& c, const StockRecalcOptions& 
     progress.message(QStringLiteral("Ouverture des requêtes ..."));
     {
         const QStringList cleanUp = cleanUpStatements(options.tillProgram);
-        const int steps = int(cleanUp.size()) + 3 + (options.multiDepot ? 3 : 0);
+        const int steps = int(cleanUp.size()) + 4;
 
         progress.message(QStringLiteral("Mise à jour en cours ..."));
         progress.start(steps);
@@ -144,7 +136,6 @@ StockRecalcResult RecalcStockSteps(fb::Connection& c, const StockRecalcOptions& 
         // Negative opening stock is kept as it stands (the triggers counted it)
         // and reported afterwards.
         result.negativeOpening = negativeOpeningStock(c);
-        result.depotOpeningStock = depotOpeningStockTriggers(c);
         progress.step();
 
         // Articles: every one to 0, then the sums of those that moved. The first
@@ -159,23 +150,39 @@ StockRecalcResult RecalcStockSteps(fb::Connection& c, const StockRecalcOptions& 
                  .arg(articleMovementsSQL()));
         progress.step();
 
-        if (options.multiDepot) {
-            // One row for every depot and article, then the sums of those that moved.
-            exec(c, QStringLiteral("DELETE FROM QTE_IN_DEPOT"));
-            progress.step();
-            result.depotRows = exec(c,
-                                    QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) "
-                                                   "SELECT D.ID_DEPOT, A.ID_ART, 0 FROM FDEPOT D CROSS JOIN FART A"));
-            progress.step();
-            exec(c,
-                 QStringLiteral("MERGE INTO QTE_IN_DEPOT Q USING (%1) S "
-                                "ON Q.ID_DEPOT = S.ID_DEPOT AND Q.ID_ART = S.ID_ART "
-                                "WHEN MATCHED THEN UPDATE SET QT_ST = COALESCE(S.QT, 0)")
-                     .arg(depotMovementsSQL(result.depotOpeningStock)));
-            progress.step();
-        }
+        result.depotRows = RebuildDepotStock(c, options.multiDepot);
+        progress.step();
     }
     return result;
+}
+
+qint64 RebuildDepotStock(fb::Connection& c, bool everyPair) {
+    if (everyPair) {
+        // One row for every depot and article, then the sums of those that moved.
+        exec(c, QStringLiteral("DELETE FROM QTE_IN_DEPOT"));
+        const qint64 rows = exec(c,
+                                 QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) "
+                                                "SELECT D.ID_DEPOT, A.ID_ART, 0 FROM FDEPOT D CROSS JOIN FART A"));
+        exec(c,
+             QStringLiteral("MERGE INTO QTE_IN_DEPOT Q USING (%1) S "
+                            "ON Q.ID_DEPOT = S.ID_DEPOT AND Q.ID_ART = S.ID_ART "
+                            "WHEN MATCHED THEN UPDATE SET QT_ST = COALESCE(S.QT, 0)")
+                 .arg(depotMovementsSQL()));
+        return rows;
+    }
+    // The rows there are, to 0, then the sums: a pair that moved and has no
+    // row yet gets one (its depot and article still existing).
+    qint64 rows = exec(c, QStringLiteral("UPDATE QTE_IN_DEPOT SET QT_ST = 0"));
+    rows += exec(c,
+                 QStringLiteral("MERGE INTO QTE_IN_DEPOT Q USING (SELECT S.ID_DEPOT, S.ID_ART, S.QT FROM (%1) S "
+                                "WHERE S.QT <> 0 AND EXISTS (SELECT 1 FROM FDEPOT D WHERE D.ID_DEPOT = S.ID_DEPOT) "
+                                "AND EXISTS (SELECT 1 FROM FART A WHERE A.ID_ART = S.ID_ART)) S "
+                                "ON Q.ID_DEPOT = S.ID_DEPOT AND Q.ID_ART = S.ID_ART "
+                                "WHEN MATCHED THEN UPDATE SET QT_ST = S.QT "
+                                "WHEN NOT MATCHED THEN INSERT (ID_DEPOT, ID_ART, QT_ST) "
+                                "VALUES (S.ID_DEPOT, S.ID_ART, S.QT)")
+                     .arg(depotMovementsSQL()));
+    return rows;
 }
 
 StockRecalcResult RecalcStockQuantities(fb::Connection& c, const StockRecalcOptions& options, TfrmInfos* infos) {

@@ -6,12 +6,12 @@
 // The recomputation applies exactly the arithmetic of the stock triggers:
 //   article  = opening stock + purchase lines (QTE x AVOIR) + stock moves (signed)
 //              - sales lines (QTE x AVOIR) - till-ticket lines (QTE)
-//   depot    = purchase lines + stock moves - sales lines of that depot
+//   depot    = opening stock of that depot + purchase lines + stock moves
+//              - sales lines of that depot - till-ticket lines when it is the
+//              depot the counter sells from (V_COUNTER_DEPOT)
 //              + transfers in - transfers out (through the transfer header)
-//              + opening stock of that depot where the opening-stock triggers
-//              carry the depot version
-// Till-ticket lines never touch a depot; sales and till lines without an
-// article (id <= 0), and sales lines without a depot, move nothing there.
+// Sales and till lines without an article (id <= 0), and sales lines without a
+// depot, move nothing there.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -30,7 +30,7 @@ struct StockRecalcOptions {
     // since their triggers counted them.
     bool tillProgram = false;
     // Several depots: QTE_IN_DEPOT is rebuilt, one row for every depot and article.
-    // Off, the per-depot rows are left as they are.
+    // Off, the rows there are are rewritten, and a pair that moved gets its row.
     bool multiDepot = false;
 };
 
@@ -45,13 +45,17 @@ struct NegativeOpeningStock {
 
 struct StockRecalcResult {
     qint64 articles = 0; // FART rows rewritten
-    qint64 depotRows = 0; // QTE_IN_DEPOT rows written (multiDepot only)
-    bool depotOpeningStock = false; // opening stock counted per depot
+    qint64 depotRows = 0; // QTE_IN_DEPOT rows written
     QList<NegativeOpeningStock> negativeOpening;
 };
 
-// Recomputes FART.QT_ST of every article and, with several depots, every
-// QTE_IN_DEPOT row, in one transaction of `c`: all or nothing. Committed on
+// Rebuilds QTE_IN_DEPOT from the movements by the triggers' arithmetic, in the
+// caller's transaction (nothing committed). `everyPair`: one row for every
+// depot and article; otherwise the existing rows are rewritten and a pair that
+// moved gets a row. Returns the rows written.
+qint64 RebuildDepotStock(fb::Connection& c, bool everyPair);
+
+// Recomputes FART.QT_ST of every article and every QTE_IN_DEPOT row, in one transaction of `c`: all or nothing. Committed on
 // success; on any failure rolled back (nothing changed) and the error passed on.
 // `infos`, when given, shows the messages and the progress; window messages run
 // between the steps.

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/URecalcStock.h"
 #include "core/USchema.h"
 #include "fb/Connection.h"
 #include "fb/Error.h"
@@ -137,69 +138,17 @@ QString quoted(const QString& name) {
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
-// The opening-stock triggers of the depot script: the article and also the
-// row's depot.
-const char* const kStkInitDepotTriggers[] = {
-    R"(CREATE OR ALTER TRIGGER STK_INIT_AI0 FOR T_STK_INIT
-ACTIVE AFTER INSERT POSITION 0
-AS
-DECLARE VARIABLE Q NUMERIC(18,4);
-BEGIN
-  Q = COALESCE(new.QTE, 0);
-  UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + :Q,
-                  QTE_IN = COALESCE(QTE_IN, 0) + :Q
-  WHERE ID_ART = new.ID_ART;
-  UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) + :Q
-  WHERE ID_ART = new.ID_ART AND ID_DEPOT = new.ID_DEPOT;
-END)",
-    R"(CREATE OR ALTER TRIGGER STK_INIT_AU0 FOR T_STK_INIT
-ACTIVE AFTER UPDATE POSITION 0
-AS
-DECLARE VARIABLE QO NUMERIC(18,4);
-DECLARE VARIABLE QN NUMERIC(18,4);
-BEGIN
-  QO = COALESCE(old.QTE, 0);
-  QN = COALESCE(new.QTE, 0);
-  IF (new.ID_ART IS NOT DISTINCT FROM old.ID_ART AND
-      new.ID_DEPOT IS NOT DISTINCT FROM old.ID_DEPOT) THEN
-  BEGIN
-    IF (QN <> QO) THEN
-    BEGIN
-      QN = QN - QO;
-      UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + :QN,
-                      QTE_IN = COALESCE(QTE_IN, 0) + :QN
-      WHERE ID_ART = new.ID_ART;
-      UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) + :QN
-      WHERE ID_ART = new.ID_ART AND ID_DEPOT = new.ID_DEPOT;
-    END
-  END
-  ELSE
-  BEGIN
-    UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) - :QO,
-                    QTE_IN = COALESCE(QTE_IN, 0) - :QO
-    WHERE ID_ART = old.ID_ART;
-    UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) - :QO
-    WHERE ID_ART = old.ID_ART AND ID_DEPOT = old.ID_DEPOT;
-    UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + :QN,
-                    QTE_IN = COALESCE(QTE_IN, 0) + :QN
-    WHERE ID_ART = new.ID_ART;
-    UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) + :QN
-    WHERE ID_ART = new.ID_ART AND ID_DEPOT = new.ID_DEPOT;
-  END
-END)",
-    R"(CREATE OR ALTER TRIGGER STK_INIT_BD0 FOR T_STK_INIT
-ACTIVE BEFORE DELETE POSITION 0
-AS
-DECLARE VARIABLE Q NUMERIC(18,4);
-BEGIN
-  Q = COALESCE(old.QTE, 0);
-  UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) - :Q,
-                  QTE_IN = COALESCE(QTE_IN, 0) - :Q
-  WHERE ID_ART = old.ID_ART;
-  UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) - :Q
-  WHERE ID_ART = old.ID_ART AND ID_DEPOT = old.ID_DEPOT;
-END)",
+// The stock triggers of the creation script: one set that keeps the
+// article's stock and its depot's stock together.
+const char* const kStockTriggers[] = {
+    "FDET_AI0",     "FDET_AU0",     "FDET_BD0",     "FDET_H_AI0",  "FDET_H_AU0",  "FDET_H_BD0",
+    "FDET_CS_AI0",  "FDET_CS_AU0",  "FDET_CS_BD0",  "MVT_STK_AI0", "MVT_STK_AU0", "MVT_STK_BD0",
+    "STK_INIT_AI0", "STK_INIT_AU0", "STK_INIT_BD0", "FDET_TR_AI0", "FDET_TR_AU0", "FDET_TR_BD0",
 };
+
+// The version from which a dossier carries that one set; an older dossier has
+// its depot figures rebuilt from its movements once, when it gets it.
+constexpr int kOneStockTriggerSetVersion = 13;
 
 // The first shape of the settings table, for a database that has none: the
 // column additions of the other steps complete it at the next opening.
@@ -302,7 +251,7 @@ const KeyIndex kKeyIndexes[] = {
 // The schema version of this program: raise it with every change of the
 // creation script or of the upgrade's steps, so that dossiers recording an
 // older one are upgraded at their next opening.
-constexpr int kSchemaVersion = 12;
+constexpr int kSchemaVersion = 13;
 
 } // namespace
 
@@ -977,10 +926,9 @@ public:
         for (const char* t : {"QTE_IN_DEPOT", "FDET_TR", "FENT_TR"})
             if (!tableExists(QLatin1String(t))) s << creationStatement(QStringLiteral("TABLE"), QLatin1String(t));
         for (const char* t : {"FDET_AI0", "FDET_AU0", "FDET_BD0", "FDET_H_AI0", "FDET_H_AU0", "FDET_H_BD0",
-                              "MVT_STK_AI0", "MVT_STK_AU0", "MVT_STK_BD0"})
+                              "MVT_STK_AI0", "MVT_STK_AU0", "MVT_STK_BD0", "STK_INIT_AI0", "STK_INIT_AU0",
+                              "STK_INIT_BD0", "FDET_TR_AI0", "FDET_TR_AU0", "FDET_TR_BD0"})
             s << createOrAlterTrigger(QLatin1String(t));
-        for (const char* t : kStkInitDepotTriggers) s << QString::fromUtf8(t);
-        for (const char* t : {"FDET_TR_AI0", "FDET_TR_AU0", "FDET_TR_BD0"}) s << createOrAlterTrigger(QLatin1String(t));
         try {
             for (const QString& st : s) {
                 if (st.isEmpty()) throw fb::Error(QStringLiteral("statement missing from the creation script"));
@@ -992,6 +940,42 @@ public:
                 if (m_c.InTransaction()) m_c.Rollback();
             } catch (const fb::Error&) {}
             throw;
+        }
+    }
+
+    // The one set of stock triggers (and the counter's depot they read), as
+    // the creation script has them; with `rebuildDepots` the depot figures
+    // are then rebuilt from the movements, which the older triggers may have
+    // left apart (opening stock and till tickets never reached a depot). One
+    // transaction: all of it or nothing.
+    void oneStockTriggerSet(bool rebuildDepots) {
+        if (!tableExists(QStringLiteral("QTE_IN_DEPOT"))) return; // the depot script runs first
+        QStringList s;
+        static const QRegularExpression viewHead(QStringLiteral("^CREATE\\s+VIEW"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        s << creationStatement(QStringLiteral("VIEW"), QStringLiteral("V_COUNTER_DEPOT"))
+                 .replace(viewHead, QStringLiteral("CREATE OR ALTER VIEW"));
+        for (const char* t : kStockTriggers) s << createOrAlterTrigger(QLatin1String(t));
+        QString current;
+        try {
+            if (m_c.InTransaction()) m_c.Commit();
+            for (const QString& st : s) {
+                current = st;
+                if (st.isEmpty()) throw fb::Error(QStringLiteral("statement missing from the creation script"));
+                m_c.ExecuteImmediate(st);
+            }
+            commit();
+            if (rebuildDepots) {
+                current = QStringLiteral("depot stock rebuild");
+                RebuildDepotStock(m_c, false);
+                commit();
+            }
+        } catch (const fb::Error& e) {
+            if (m_failures) *m_failures << current + QLatin1Char('\n') + e.message();
+            try {
+                if (m_c.InTransaction()) m_c.Rollback();
+            } catch (const fb::Error&) {}
+            m_incomplete = true;
         }
     }
 
@@ -1048,6 +1032,7 @@ bool AddUserPasswordHashColumn(fb::Connection& c, QStringList* failures) {
 }
 
 void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes) {
+    const int recordedVersion = DossierSchemaVersion(c);
     Upgrader u(c, failures, notes);
     const QString zero = QStringLiteral("0");
     const QString empty = QStringLiteral("''");
@@ -1351,6 +1336,11 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
                                "(SELECT COALESCE(SUM(TRUNC(L.QTE * L.P_UNIT, 2)), 0) FROM FDET L "
                                "WHERE L.ID_FACT = FENT.ID_FACT)), 1, 0)"));
     u.commit();
+
+    // One set of stock triggers keeps the article's and its depot's stock
+    // together; a dossier that had the older ones gets its depot figures
+    // rebuilt from its movements once.
+    u.oneStockTriggerSet(recordedVersion < kOneStockTriggerSetVersion);
 
     // Last: the version that tells the next opening there is nothing to do.
     u.recordVersion();

@@ -6,6 +6,7 @@
 #include "fb/Error.h"
 #include "fb/Query.h"
 #include "money/Figures.h"
+#include "reports/Costing.h"
 
 namespace {
 
@@ -15,34 +16,6 @@ Money decimalOf(fb::Query& q, int field) { return q.FieldByIndex(field).AsDecima
 qint64 wholePacks(const Money& m) { return m.roundDecimals(0).integerPart(); }
 
 using PartyPack = std::pair<qint64, qint64>; // party, packaging
-
-// The stock statements below are the money services' article and depot
-// figures (money/Figures.cpp) summed for every article at once.
-const char kArticleStockSql[] =
-    "SELECT ID_ART, SUM(Q) FROM ("
-    " SELECT ID_ART, SUM(QTE) AS Q FROM T_STK_INIT GROUP BY ID_ART"
-    " UNION ALL SELECT L.ID_ART, SUM(L.QTE * L.AVOIR) FROM FDET_H L JOIN FENT_H E ON E.ID_FACT = L.ID_FACT"
-    "  WHERE E.DFACT <= :D GROUP BY L.ID_ART"
-    " UNION ALL SELECT ID_ART, SUM(QTE) FROM MVT_STK WHERE DATE_MVT <= :D GROUP BY ID_ART"
-    " UNION ALL SELECT L.ID_ART, -SUM(L.QTE * L.AVOIR) FROM FDET L JOIN FENT E ON E.ID_FACT = L.ID_FACT"
-    "  WHERE E.DFACT <= :D GROUP BY L.ID_ART"
-    " UNION ALL SELECT L.ID_ART, -SUM(L.QTE) FROM FDET_CS L JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT"
-    "  WHERE E.DFACT <= :D GROUP BY L.ID_ART"
-    ") GROUP BY ID_ART";
-
-const char kDepotStockSql[] =
-    "SELECT ID_ART, ID_DEPOT, SUM(Q) FROM ("
-    " SELECT ID_ART, ID_DEPOT, SUM(QTE) AS Q FROM T_STK_INIT GROUP BY ID_ART, ID_DEPOT"
-    " UNION ALL SELECT L.ID_ART, L.ID_DEPOT, -SUM(L.QTE * L.AVOIR) FROM FDET L JOIN FENT E ON E.ID_FACT = L.ID_FACT"
-    "  WHERE E.DFACT <= :D GROUP BY L.ID_ART, L.ID_DEPOT"
-    " UNION ALL SELECT L.ID_ART, E.ID_DEPOT_SRC, -SUM(L.QTE) FROM FDET_TR L JOIN FENT_TR E ON E.ID_FACT = L.ID_FACT"
-    "  WHERE E.DFACT <= :D GROUP BY L.ID_ART, E.ID_DEPOT_SRC"
-    " UNION ALL SELECT L.ID_ART, L.ID_DEPOT, SUM(L.QTE * L.AVOIR) FROM FDET_H L JOIN FENT_H E ON E.ID_FACT = L.ID_FACT"
-    "  WHERE E.DFACT <= :D GROUP BY L.ID_ART, L.ID_DEPOT"
-    " UNION ALL SELECT L.ID_ART, E.ID_DEPOT_DST, SUM(L.QTE) FROM FDET_TR L JOIN FENT_TR E ON E.ID_FACT = L.ID_FACT"
-    "  WHERE E.DFACT <= :D GROUP BY L.ID_ART, E.ID_DEPOT_DST"
-    " UNION ALL SELECT ID_ART, ID_DEPOT, SUM(QTE) FROM MVT_STK WHERE DATE_MVT <= :D GROUP BY ID_ART, ID_DEPOT"
-    ") GROUP BY ID_ART, ID_DEPOT";
 
 const QStringList kStockTriggers = {QStringLiteral("STK_INIT_AI0"), QStringLiteral("STK_INIT_AU0"),
                                     QStringLiteral("STK_INIT_BD0")};
@@ -204,21 +177,25 @@ std::vector<YearClosing::StockRow> YearClosing::FinalStock(StockValuation valuat
         fb::Query q(m_src, QStringLiteral("SELECT ID_DEPOT FROM FDEPOT ORDER BY ID_DEPOT"));
         for (q.Open(); !q.Eof(); q.Next()) depots.push_back(q.FieldByIndex(0).AsInteger());
     }
-    const bool multiDepot = depots.size() > 1;
-    // Quantity by (article, depot); depot -1 with a single depot.
-    std::map<PartyPack, Money> quantity;
+    // The money services' figures on 31/12, every article at once: the
+    // article's stock, and each depot's (the till's tickets out of the
+    // counter's depot), whatever the number of depots.
+    std::map<qint64, Money> articleStock;
     {
-        fb::Query q(m_src, QString::fromLatin1(multiDepot ? kDepotStockSql : kArticleStockSql));
+        fb::Query q(m_src, ArticleStocksSql(false));
         q.ParamByName(QStringLiteral("D")).AsDate(YearEnd());
-        for (q.Open(); !q.Eof(); q.Next()) {
-            if (multiDepot)
-                quantity[{q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsInteger()}] += decimalOf(q, 2);
-            else
-                quantity[{q.FieldByIndex(0).AsInteger(), -1}] += decimalOf(q, 1);
-        }
+        for (q.Open(); !q.Eof(); q.Next()) articleStock[q.FieldByIndex(0).AsInteger()] += decimalOf(q, 1);
+    }
+    std::map<PartyPack, Money> depotStock; // (article, depot)
+    {
+        fb::Query q(m_src, DepotStocksSql());
+        q.ParamByName(QStringLiteral("D")).AsDate(YearEnd());
+        for (q.Open(); !q.Eof(); q.Next())
+            depotStock[{q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsInteger()}] += decimalOf(q, 2);
     }
     // Prices from the year's purchases: the latest line's price, or the
-    // average over the lines bought (positive quantity, a price).
+    // average over the lines bought (positive quantity, a price) at their net
+    // cost, as the costing counts a purchase.
     std::map<qint64, Money> bought;
     if (valuation == StockValuation::LastPrice) {
         fb::Query q(m_src,
@@ -229,8 +206,10 @@ std::vector<YearClosing::StockRow> YearClosing::FinalStock(StockValuation valuat
         for (q.Open(); !q.Eof(); q.Next()) bought[q.FieldByIndex(0).AsInteger()] = decimalOf(q, 1);
     } else if (valuation == StockValuation::AverageCost) {
         fb::Query q(m_src,
-                    QStringLiteral("SELECT ID_ART, SUM(CAST(QTE * P_UNIT AS NUMERIC(18, 4))), SUM(QTE) "
-                                   "FROM FDET_H WHERE QTE > 0 AND P_UNIT <> 0 GROUP BY ID_ART"));
+                    QStringLiteral("SELECT L.ID_ART, SUM(CAST(L.QTE * %1 AS NUMERIC(18, 4))), SUM(L.QTE) "
+                                   "FROM FDET_H L LEFT JOIN FENT_H E ON E.ID_FACT = L.ID_FACT "
+                                   "WHERE L.QTE > 0 AND L.P_UNIT <> 0 GROUP BY L.ID_ART")
+                        .arg(costing::NetPurchasePriceSql(QStringLiteral("L"), QStringLiteral("E"))));
         for (q.Open(); !q.Eof(); q.Next()) {
             const Money qty = decimalOf(q, 2);
             // An average is cut to two decimals, never rounded.
@@ -247,11 +226,20 @@ std::vector<YearClosing::StockRow> YearClosing::FinalStock(StockValuation valuat
             const auto it = bought.find(article);
             if (it != bought.end() && !it->second.isZero()) price = it->second;
         }
-        const std::vector<qint64> rowDepots = multiDepot ? depots : std::vector<qint64>{-1};
-        for (qint64 depot : rowDepots) {
-            const auto it = quantity.find({article, depot});
-            if (it != quantity.end() && !it->second.isZero()) out.push_back({article, depot, it->second, price});
+        // One row per depot with stock; what no depot holds (lines without a
+        // depot, tickets with no counter's depot) on depot -1, so that the
+        // rows add up to the article's stock.
+        const auto total = articleStock.find(article);
+        Money rest = total == articleStock.end() ? Money() : total->second;
+        std::vector<StockRow> rows;
+        for (qint64 depot : depots) {
+            const auto it = depotStock.find({article, depot});
+            if (it == depotStock.end() || it->second.isZero()) continue;
+            rows.push_back({article, depot, it->second, price});
+            rest -= it->second;
         }
+        if (!rest.isZero()) out.push_back({article, -1, rest, price});
+        out.insert(out.end(), rows.begin(), rows.end());
     }
     return out;
 }
@@ -372,6 +360,14 @@ YearClosing::Outcome YearClosing::CarryStock(StockValuation valuation, const Pro
                             missing.join(QStringLiteral(", ")) + QStringLiteral(".\rRien n'a été transféré."));
         const std::vector<StockRow> rows = FinalStock(valuation);
         m_dst.ExecuteImmediate(QStringLiteral("DELETE FROM T_STK_INIT"));
+        // The depot rows the opening stock lands on, where the next year has
+        // the depot and the article but not yet the row.
+        fb::Query depotRow(m_dst,
+                           QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) "
+                                          "SELECT D.ID_DEPOT, A.ID_ART, 0 FROM FDEPOT D JOIN FART A "
+                                          "ON A.ID_ART = :ID_ART WHERE D.ID_DEPOT = :ID_DEPOT AND NOT EXISTS "
+                                          "(SELECT 1 FROM QTE_IN_DEPOT Q WHERE Q.ID_DEPOT = D.ID_DEPOT "
+                                          "AND Q.ID_ART = A.ID_ART)"));
         fb::Query insert(m_dst,
                          QStringLiteral("INSERT INTO T_STK_INIT (ID_ART, ID_DEPOT, DLC, DATE_SLD, QTE, P_UNIT) "
                                         "VALUES (:ID_ART, :ID_DEPOT, :DLC, :DATE_SLD, :QTE, :P_UNIT)"));
@@ -379,6 +375,11 @@ YearClosing::Outcome YearClosing::CarryStock(StockValuation valuation, const Pro
         const int total = int(rows.size());
         int done = 0;
         for (const StockRow& r : rows) {
+            if (r.depot > 0) {
+                depotRow.ParamByName(QStringLiteral("ID_ART")).AsInteger(r.article);
+                depotRow.ParamByName(QStringLiteral("ID_DEPOT")).AsInteger(r.depot);
+                depotRow.ExecSQL();
+            }
             insert.ParamByName(QStringLiteral("ID_ART")).AsInteger(r.article);
             insert.ParamByName(QStringLiteral("ID_DEPOT")).AsInteger(r.depot);
             insert.ParamByName(QStringLiteral("DLC")).SetNull();

@@ -201,11 +201,13 @@ QString ArticleStockSql() {
 }
 
 QString DepotStockSql() {
-    // Till tickets carry no depot: they never enter a depot's figure. Transfers
-    // leave their source depot and enter their destination; pending transfers do
+    // Till tickets leave the depot the counter sells from. Transfers leave
+    // their source depot and enter their destination; pending transfers do
     // not count.
     return QStringLiteral(
         "SELECT "
+        "(SELECT SUM(L.QTE) FROM FDET_CS L JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT "
+        "  CROSS JOIN V_COUNTER_DEPOT V WHERE L.ID_ART = :ART AND V.ID_DEPOT = :DEP AND E.DFACT <= :D) AS TICKETS, "
         "(SELECT SUM(QTE) FROM T_STK_INIT WHERE ID_ART = :ART AND ID_DEPOT = :DEP) AS OPENING, "
         "(SELECT SUM(L.QTE * L.AVOIR) FROM FDET L JOIN FENT E ON E.ID_FACT = L.ID_FACT "
         "  WHERE L.ID_ART = :ART AND L.ID_DEPOT = :DEP AND E.DFACT <= :D) AS SALES, "
@@ -219,50 +221,69 @@ QString DepotStockSql() {
         "FROM RDB$DATABASE");
 }
 
+namespace {
+
+// The terms of DepotStockSql, one row per source row (ID_ART, ID_DEPOT, Q),
+// every depot's or, with `oneDepot`, those of :DEP only.
+QStringList depotStockTerms(bool oneDepot) {
+    const QString q = QStringLiteral("CAST(%1 AS NUMERIC(18,4))");
+    auto term = [&](const char* select, const char* depot, const char* quantity, const char* from) {
+        QString sql =
+            QStringLiteral("SELECT %1, %2 AS ID_DEPOT, %3 AS Q FROM %4")
+                .arg(QLatin1String(select), QLatin1String(depot), q.arg(QLatin1String(quantity)), QLatin1String(from));
+        if (oneDepot)
+            sql += (sql.contains(QLatin1String(" WHERE ")) ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) +
+                QLatin1String(depot) + QStringLiteral(" = :DEP");
+        return sql;
+    };
+    return {
+        term("ID_ART", "ID_DEPOT", "QTE", "T_STK_INIT"),
+        term("L.ID_ART", "L.ID_DEPOT", "L.QTE * L.AVOIR",
+             "FDET_H L JOIN FENT_H E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D"),
+        term("L.ID_ART", "E.ID_DEPOT_DST", "L.QTE",
+             "FDET_TR L JOIN FENT_TR E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D"),
+        term("ID_ART", "ID_DEPOT", "QTE", "MVT_STK WHERE DATE_MVT <= :D"),
+        term("L.ID_ART", "L.ID_DEPOT", "-L.QTE * L.AVOIR",
+             "FDET L JOIN FENT E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D"),
+        term("L.ID_ART", "E.ID_DEPOT_SRC", "-L.QTE",
+             "FDET_TR L JOIN FENT_TR E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D"),
+        term("L.ID_ART", "V.ID_DEPOT", "-L.QTE",
+             "FDET_CS L JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT CROSS JOIN V_COUNTER_DEPOT V WHERE E.DFACT <= :D"),
+    };
+}
+
+} // namespace
+
 QString ArticleStocksSql(bool depot) {
     // The terms of ArticleStockSql and DepotStockSql, one row per source row,
     // summed per article by the engine.
+    if (depot)
+        return QStringLiteral("SELECT ID_ART, SUM(Q) AS QTE FROM (") +
+            depotStockTerms(true).join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") T GROUP BY ID_ART");
     const QString q = QStringLiteral("CAST(%1 AS NUMERIC(18,4))");
     QStringList parts;
-    if (depot) {
-        parts << QStringLiteral("SELECT ID_ART, %1 AS Q FROM T_STK_INIT WHERE ID_DEPOT = :DEP")
-                     .arg(q.arg(QStringLiteral("QTE")))
-              << QStringLiteral(
-                     "SELECT L.ID_ART, %1 FROM FDET_H L JOIN FENT_H E ON E.ID_FACT = L.ID_FACT "
-                     "WHERE L.ID_DEPOT = :DEP AND E.DFACT <= :D")
-                     .arg(q.arg(QStringLiteral("L.QTE * L.AVOIR")))
-              << QStringLiteral(
-                     "SELECT L.ID_ART, %1 FROM FDET_TR L JOIN FENT_TR E ON E.ID_FACT = L.ID_FACT "
-                     "WHERE E.ID_DEPOT_DST = :DEP AND E.DFACT <= :D")
-                     .arg(q.arg(QStringLiteral("L.QTE")))
-              << QStringLiteral("SELECT ID_ART, %1 FROM MVT_STK WHERE ID_DEPOT = :DEP AND DATE_MVT <= :D")
-                     .arg(q.arg(QStringLiteral("QTE")))
-              << QStringLiteral(
-                     "SELECT L.ID_ART, %1 FROM FDET L JOIN FENT E ON E.ID_FACT = L.ID_FACT "
-                     "WHERE L.ID_DEPOT = :DEP AND E.DFACT <= :D")
-                     .arg(q.arg(QStringLiteral("-L.QTE * L.AVOIR")))
-              << QStringLiteral(
-                     "SELECT L.ID_ART, %1 FROM FDET_TR L JOIN FENT_TR E ON E.ID_FACT = L.ID_FACT "
-                     "WHERE E.ID_DEPOT_SRC = :DEP AND E.DFACT <= :D")
-                     .arg(q.arg(QStringLiteral("-L.QTE")));
-    } else {
-        parts << QStringLiteral("SELECT ID_ART, %1 AS Q FROM T_STK_INIT").arg(q.arg(QStringLiteral("QTE")))
-              << QStringLiteral(
-                     "SELECT L.ID_ART, %1 FROM FDET_H L JOIN FENT_H E ON E.ID_FACT = L.ID_FACT "
-                     "WHERE E.DFACT <= :D")
-                     .arg(q.arg(QStringLiteral("L.QTE * L.AVOIR")))
-              << QStringLiteral("SELECT ID_ART, %1 FROM MVT_STK WHERE DATE_MVT <= :D").arg(q.arg(QStringLiteral("QTE")))
-              << QStringLiteral(
-                     "SELECT L.ID_ART, %1 FROM FDET L JOIN FENT E ON E.ID_FACT = L.ID_FACT "
-                     "WHERE E.DFACT <= :D")
-                     .arg(q.arg(QStringLiteral("-L.QTE * L.AVOIR")))
-              << QStringLiteral(
-                     "SELECT L.ID_ART, %1 FROM FDET_CS L JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT "
-                     "WHERE E.DFACT <= :D")
-                     .arg(q.arg(QStringLiteral("-L.QTE")));
-    }
+    parts << QStringLiteral("SELECT ID_ART, %1 AS Q FROM T_STK_INIT").arg(q.arg(QStringLiteral("QTE")))
+          << QStringLiteral(
+                 "SELECT L.ID_ART, %1 FROM FDET_H L JOIN FENT_H E ON E.ID_FACT = L.ID_FACT "
+                 "WHERE E.DFACT <= :D")
+                 .arg(q.arg(QStringLiteral("L.QTE * L.AVOIR")))
+          << QStringLiteral("SELECT ID_ART, %1 FROM MVT_STK WHERE DATE_MVT <= :D").arg(q.arg(QStringLiteral("QTE")))
+          << QStringLiteral(
+                 "SELECT L.ID_ART, %1 FROM FDET L JOIN FENT E ON E.ID_FACT = L.ID_FACT "
+                 "WHERE E.DFACT <= :D")
+                 .arg(q.arg(QStringLiteral("-L.QTE * L.AVOIR")))
+          << QStringLiteral(
+                 "SELECT L.ID_ART, %1 FROM FDET_CS L JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT "
+                 "WHERE E.DFACT <= :D")
+                 .arg(q.arg(QStringLiteral("-L.QTE")));
     return QStringLiteral("SELECT ID_ART, SUM(Q) AS QTE FROM (") + parts.join(QStringLiteral(" UNION ALL ")) +
         QStringLiteral(") T GROUP BY ID_ART");
+}
+
+QString DepotStocksSql() {
+    return QStringLiteral("SELECT ID_ART, ID_DEPOT, SUM(Q) AS QTE FROM (") +
+        depotStockTerms(false).join(QStringLiteral(" UNION ALL ")) +
+        QStringLiteral(") T WHERE ID_ART IS NOT NULL AND ID_DEPOT IS NOT NULL GROUP BY ID_ART, ID_DEPOT");
 }
 
 // ---------------------------------------------------------------- Figures
@@ -347,7 +368,7 @@ Money Figures::DepotStockAt(qint64 articleId, qint64 depotId, const QDate& date)
     q.ParamByName(QStringLiteral("D")).AsDate(dateOrYearEnd(date));
     q.Open();
     return dec(q, "OPENING") + dec(q, "PURCHASES") + dec(q, "RECEIVED") + dec(q, "MOVES") - dec(q, "SALES") -
-        dec(q, "SENT");
+        dec(q, "SENT") - dec(q, "TICKETS");
 }
 
 Money Figures::ClientLoyaltyPoints(qint64 clientId) {

@@ -72,12 +72,18 @@ QString PartyTurnoverSql(PartySide side);
 QString TillBalanceSql(bool wholeDay);
 // :ART, :D. OPENING + PURCHASES + MOVES - SALES - TICKETS.
 QString ArticleStockSql();
-// :ART, :DEP, :D. OPENING + PURCHASES + RECEIVED + MOVES - SALES - SENT.
+// :ART, :DEP, :D. OPENING + PURCHASES + RECEIVED + MOVES - SALES - SENT
+// - TICKETS (the till's tickets leave the depot the counter sells from,
+// V_COUNTER_DEPOT).
 QString DepotStockSql();
 // Every article's stock at the end of :D by the same terms, in one grouped
 // statement: rows ID_ART, QTE (articles with rows in some source only).
 // `depot`: the depot's figure (parameter :DEP), as DepotStockSql.
 QString ArticleStocksSql(bool depot);
+// Every depot's stock of every article at the end of :D by the terms of
+// DepotStockSql: rows ID_ART, ID_DEPOT, QTE (pairs with rows in some source
+// only; depot -1 gathers the lines without a depot).
+QString DepotStocksSql();
 
 class Figures {
 public:
@@ -99,7 +105,7 @@ public:
     // payments and expenses.
     Money TillBalanceAt(qint64 tillId, const QDate& date, const QTime& time);
     // The stock triggers' formula: document lines count QTE x AVOIR, till-ticket
-    // lines their quantity on the article only.
+    // lines their quantity, out of the counter's depot.
     Money ArticleStockAt(qint64 articleId, const QDate& date);
     // depotId -1: the article's whole stock.
     Money DepotStockAt(qint64 articleId, qint64 depotId, const QDate& date);

@@ -204,6 +204,13 @@ std::optional<Money> AverageCost(AverageKind kind, const std::optional<AverageSu
     return std::nullopt;
 }
 
+QString NetPurchasePriceSql(const QString& line, const QString& header) {
+    return QStringLiteral(
+               "CAST((%1.P_UNIT * (1 - COALESCE(%2.REMISE, 0)/100) * (1 - COALESCE(%1.REMISE, 0)/100)) "
+               "AS NUMERIC(18, 2))")
+        .arg(line, header);
+}
+
 QString AverageLinesSql(AverageKind kind, bool dated) {
     switch (kind) {
     case AverageKind::ListPurchase:
@@ -228,11 +235,11 @@ QString AverageLinesSql(AverageKind kind, bool dated) {
             "WHERE (B.QTE > 0) AND (B.P_UNIT <> 0) AND (A.DFACT <= :DATE_F) GROUP BY B.ID_ART");
     case AverageKind::SalesByCustomer:
         return QStringLiteral(
-            "SELECT B.ID_ART, SUM(B.QTE * CAST((B.P_UNIT * (1 - COALESCE(A.REMISE, 0)/100) * "
-            "(1 - COALESCE(B.REMISE, 0)/100)) AS NUMERIC(18, 2))) AS TOT_VAL, SUM(B.QTE) AS TOT_QTE "
-            "FROM FENT_H A JOIN FDET_H B ON A.ID_FACT = B.ID_FACT "
-            "WHERE (B.QTE > 0) AND (B.P_UNIT <> 0) AND (A.DFACT <= :DATE_F) "
-            "GROUP BY B.ID_ART HAVING SUM(B.QTE) <> 0");
+                   "SELECT B.ID_ART, SUM(B.QTE * %1) AS TOT_VAL, SUM(B.QTE) AS TOT_QTE "
+                   "FROM FENT_H A JOIN FDET_H B ON A.ID_FACT = B.ID_FACT "
+                   "WHERE (B.QTE > 0) AND (B.P_UNIT <> 0) AND (A.DFACT <= :DATE_F) "
+                   "GROUP BY B.ID_ART HAVING SUM(B.QTE) <> 0")
+            .arg(NetPurchasePriceSql(QStringLiteral("B"), QStringLiteral("A")));
     case AverageKind::GlobalSituation:
         return QStringLiteral(
             "SELECT ID_ART, SUM(QTE * P_UNIT) AS TOT_VAL, SUM(QTE) AS TOT_QTE FROM FDET_H "
@@ -281,8 +288,7 @@ CostData LoadCostData(fb::Connection& conn, CostSource source, const QDate& peri
     {
         // Purchase lines at the database's net price. The till counts every
         // line, a credit note's as a negative layer.
-        const QString net = QStringLiteral(
-            "CAST((A.P_UNIT * (1 - COALESCE(B.REMISE, 0)/100) * (1 - COALESCE(A.REMISE, 0)/100)) AS NUMERIC(18, 2))");
+        const QString net = NetPurchasePriceSql(QStringLiteral("A"), QStringLiteral("B"));
         const QString sql = source == CostSource::Invoices
             ? QStringLiteral(
                   "SELECT A.ID_ART, B.DFACT, %1 AS P_UNIT, A.QTE FROM FDET_H A "

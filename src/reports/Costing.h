@@ -168,6 +168,12 @@ enum class AverageKind {
 std::optional<Money> AverageCost(AverageKind kind, const std::optional<AverageSums>& lines,
                                  const std::optional<AverageSums>& opening, Money fallback = Money());
 
+// The net unit cost of a purchase line as the costing counts it: its price
+// less the line's discount and the document's discount (percentages), cast to
+// two decimals. `line` and `header` are the aliases of FDET_H and FENT_H (a
+// missing header counts no discount).
+QString NetPurchasePriceSql(const QString& line, const QString& header);
+
 // The grouped statement of the kind's admitted lines: rows ID_ART, TOT_VAL,
 // TOT_QTE; parameter :DATE_F when `dated` (the kinds with a date bound).
 QString AverageLinesSql(AverageKind kind, bool dated);

@@ -35,7 +35,11 @@ QHash<qint64, StockInOut> PeriodStockSums(fb::Connection& c, StockSumsRule rule,
     parts << sumsSource("L.QTE * L.AVOIR", "0",
                         QStringLiteral("FDET_H") + docs.arg(QStringLiteral("FENT_H")) + lineDepot)
           << sumsSource("0", "L.QTE * L.AVOIR", QStringLiteral("FDET") + docs.arg(QStringLiteral("FENT")) + lineDepot)
-          << sumsSource("0", "L.QTE", QStringLiteral("FDET_CS") + docs.arg(QStringLiteral("FENT_CS")));
+          << sumsSource("0", "L.QTE",
+                        QStringLiteral("FDET_CS") + docs.arg(QStringLiteral("FENT_CS")) +
+                            (oneDepot ? QStringLiteral(" AND EXISTS (SELECT 1 FROM V_COUNTER_DEPOT V "
+                                                       "WHERE V.ID_DEPOT = :DEP)")
+                                      : QString()));
     const QString moves = QStringLiteral("MVT_STK WHERE DATE_MVT BETWEEN :DD AND :DF") + moveDepot;
     if (rule == StockSumsRule::Statement) {
         parts << sumsSource("CASE WHEN QTE > 0 THEN QTE ELSE 0 END", "CASE WHEN QTE < 0 THEN -QTE ELSE 0 END", moves);

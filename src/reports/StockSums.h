@@ -24,7 +24,8 @@ enum class StockSumsRule {
 };
 
 // Per article, the quantities in and out from `from` to `to` (both included);
-// depot -1: all depots. Till tickets carry no depot and always count out.
+// depot -1: all depots. Till tickets count out of the depot the counter sells
+// from (V_COUNTER_DEPOT), and of no other.
 // Document lines count QTE x AVOIR, as the stock triggers do.
 QHash<qint64, StockInOut> PeriodStockSums(fb::Connection& c, StockSumsRule rule, const QDate& from, const QDate& to,
                                           qint64 depot);

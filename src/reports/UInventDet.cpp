@@ -161,8 +161,9 @@ StockCardTotals BuildStockCard(fb::Connection& c, const StockCardRequest& r, boo
                    add(v);
                });
     ++idInv;
-    // Till tickets carry no depot: they are outputs whatever the depot. Their
-    // customer is a text; the names are read once.
+    // Till tickets leave the depot the counter sells from: outputs of all
+    // depots together and of that depot only. Their customer is a text; the
+    // names are read once.
     {
         QHash<qint64, QString> names;
         fb::Query n(c, QStringLiteral("SELECT NOM FROM FCL WHERE ID_CLIENT = :ID"));
@@ -179,8 +180,11 @@ StockCardTotals BuildStockCard(fb::Connection& c, const StockCardRequest& r, boo
         readSource(c,
                    QStringLiteral("SELECT L.ID_FACT, E.DFACT, E.HFACT, E.ID_CLIENT, L.QTE, L.P_UNIT "
                                   "FROM FDET_CS L JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT "
-                                  "WHERE L.ID_ART = :ID_ART AND E.DFACT BETWEEN :DATE_D AND :DATE_F "
-                                  "ORDER BY E.DFACT, E.HFACT, L.ID_FACT, L.NUM"),
+                                  "WHERE L.ID_ART = :ID_ART AND E.DFACT BETWEEN :DATE_D AND :DATE_F") +
+                       (oneDepot ? QStringLiteral(" AND EXISTS (SELECT 1 FROM V_COUNTER_DEPOT V "
+                                                  "WHERE V.ID_DEPOT = :ID_DEPOT)")
+                                 : QString()) +
+                       QStringLiteral(" ORDER BY E.DFACT, E.HFACT, L.ID_FACT, L.NUM"),
                    r, [&](fb::Query& q) {
                        CardRow t;
                        t.date = q.FieldByName(QStringLiteral("DFACT")).AsDate();

@@ -68,6 +68,8 @@ protected:
         exec("INSERT INTO FDEPOT (LIBELLE) VALUES ('Entrepôt')");
         depA = scalar(QStringLiteral("SELECT ID_DEPOT FROM FDEPOT WHERE LIBELLE = 'Magasin'"));
         depB = scalar(QStringLiteral("SELECT ID_DEPOT FROM FDEPOT WHERE LIBELLE = 'Entrepôt'"));
+        // The counter sells from the shop: the till's tickets leave it.
+        exec(QStringLiteral("UPDATE T_PARAMS SET ID_DEPOT_DEF = %1").arg(depA));
         for (qint64 d : {depA, depB})
             for (int a = 1; a <= 4; ++a)
                 exec(QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (%1, %2, 0)")
@@ -112,7 +114,7 @@ protected:
         run("INSERT INTO FDET_TR (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 2, 3, 2)");
         run("UPDATE FDET_TR SET QTE = 2.5 WHERE ID_FACT = 1 AND NUM = 2");
         run("INSERT INTO FDET_TR (ID_FACT, NUM, ID_ART, QTE) VALUES (77, 1, 1, 30)");
-        // Till tickets: article stock only.
+        // Till tickets: out of the article and of the counter's depot.
         run("INSERT INTO FENT_CS (ID_FACT) VALUES (1)");
         run("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 1, 1, 3)");
         run("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 2, 2, 0.3333)");
@@ -138,10 +140,11 @@ TEST_F(RecalcStockTest, GivesBackWhatTheTriggersKept) {
     EXPECT_EQ(arts.at(2), Money::fromString(QStringLiteral("56.1667"))); // 50 + 10.5 - 4 - 0.3333
     EXPECT_EQ(arts.at(3), Money::fromString(QStringLiteral("15.875"))); // -5 + 9 + 13 - 1.125
     EXPECT_EQ(arts.at(4), Money(0));
-    EXPECT_EQ(deps.at({depA, 1}), Money(20 - 3 - 7 - 4 + 2 - 15));
+    EXPECT_EQ(deps.at({depA, 1}), Money(100 + 20 - 3 - 7 - 4 + 2 - 15 - 3));
     EXPECT_EQ(deps.at({depB, 1}), Money(15));
-    EXPECT_EQ(deps.at({depB, 2}), Money::fromString(QStringLiteral("6.5"))); // 10.5 - 4, the sale moved away
-    EXPECT_EQ(deps.at({depA, 3}), Money::fromString(QStringLiteral("10.5"))); // 13 - 2.5
+    EXPECT_EQ(deps.at({depB, 2}), Money::fromString(QStringLiteral("56.5"))); // 50 + 10.5 - 4, the sale moved away
+    EXPECT_EQ(deps.at({depA, 2}), Money::fromString(QStringLiteral("-0.33"))); // the ticket, two decimals kept
+    EXPECT_EQ(deps.at({depA, 3}), Money::fromString(QStringLiteral("5.5"))); // -5 + 13 - 2.5
 
     scramble();
     TfrmInfos infos;
@@ -149,7 +152,6 @@ TEST_F(RecalcStockTest, GivesBackWhatTheTriggersKept) {
     EXPECT_FALSE(conn().InTransaction()) << "committed";
     EXPECT_EQ(r.articles, 4);
     EXPECT_EQ(r.depotRows, 8);
-    EXPECT_FALSE(r.depotOpeningStock);
 
     EXPECT_EQ(articles(), arts);
     EXPECT_EQ(depots(), deps);
@@ -168,39 +170,34 @@ TEST_F(RecalcStockTest, GivesBackWhatTheTriggersKept) {
     EXPECT_EQ(infos.pBar->value(), infos.pBar->maximum());
 }
 
-TEST_F(RecalcStockTest, OpeningStockPerDepotWhereTheTriggersCarryTheDepotVersion) {
-    // A dossier that came from the schema without depots carries opening-stock
-    // triggers that also move the depot.
-    conn().ExecuteImmediate(QStringLiteral(
-        "CREATE OR ALTER TRIGGER STK_INIT_AI0 FOR T_STK_INIT ACTIVE AFTER INSERT POSITION 0 AS "
-        "DECLARE VARIABLE Q NUMERIC(18,4); BEGIN Q = COALESCE(new.QTE, 0); "
-        "UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + :Q, QTE_IN = COALESCE(QTE_IN, 0) + :Q WHERE ID_ART = new.ID_ART; "
-        "UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) + :Q WHERE ID_ART = new.ID_ART AND ID_DEPOT = "
-        "new.ID_DEPOT; END"));
-    conn().Commit();
+TEST_F(RecalcStockTest, TicketsLeaveNoDepotWhenTheCounterHasNone) {
     createMasterData();
+    exec("UPDATE T_PARAMS SET ID_DEPOT_DEF = -1");
+    conn().Commit();
     createMovements();
     const auto arts = articles();
     const auto deps = depots();
     EXPECT_EQ(deps.at({depA, 1}), Money(100 + 20 - 3 - 7 - 4 + 2 - 15));
+    EXPECT_EQ(deps.at({depA, 2}), Money(0));
 
     scramble();
-    const StockRecalcResult r = RecalcStockQuantities(conn(), {false, true});
-    EXPECT_TRUE(r.depotOpeningStock);
+    RecalcStockQuantities(conn(), {false, true});
     EXPECT_EQ(articles(), arts);
     EXPECT_EQ(depots(), deps);
 }
 
-TEST_F(RecalcStockTest, OneDepotLeavesDepotRowsAlone) {
+TEST_F(RecalcStockTest, OneDepotRewritesTheDepotRowsAsTheTriggersKeepThem) {
     createMasterData();
     createMovements();
     const auto arts = articles();
+    const auto deps = depots();
     scramble();
-    const auto scrambledDepots = depots();
     const StockRecalcResult r = RecalcStockQuantities(conn(), {false, false});
-    EXPECT_EQ(r.depotRows, 0);
+    // The rows there were are rewritten, and the one a pair that moved had
+    // lost is back.
+    EXPECT_GT(r.depotRows, 0);
     EXPECT_EQ(articles(), arts);
-    EXPECT_EQ(depots(), scrambledDepots);
+    EXPECT_EQ(depots(), deps);
 }
 
 TEST_F(RecalcStockTest, LinesWithoutTheirDocumentAreRemovedFirst) {

@@ -329,13 +329,15 @@ TEST_F(SchemaUpgradeTest, FirstOpeningAddsReport69AndRetitles61) {
               QStringLiteral("71|133|Etat des ventes par client/article au CUMP|RPT_VENTE_CLT_ART"));
     EXPECT_EQ(text(c, QStringLiteral("SELECT TITRE FROM RAPPORT WHERE NO_RAPPORT = 61")),
               QStringLiteral("Régularisations des stocks évaluées"));
-    // The transfer tables existed: the depot script did not run, the opening
-    // stock still moves the article only.
-    EXPECT_EQ(text(c,
-                   QStringLiteral("SELECT RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = "
-                                  "'STK_INIT_AI0'"))
-                  .contains(QLatin1String("QTE_IN_DEPOT")),
-              false);
+    // One set of stock triggers in every dossier: the opening stock moves the
+    // article and its depot, the till's tickets the counter's depot too.
+    for (const char* trigger : {"STK_INIT_AI0", "FDET_CS_AI0"})
+        EXPECT_TRUE(text(c,
+                         QStringLiteral("SELECT RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = "
+                                        "'%1'")
+                             .arg(QLatin1String(trigger)))
+                        .contains(QLatin1String("QTE_IN_DEPOT")))
+            << trigger;
 }
 
 // The engine's refusals, as the database layer reports them while `run` runs.
@@ -411,9 +413,14 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsBroughtUpToTheCurrentSchema) {
     exec(c, QStringLiteral("INSERT INTO FENT_CS (ID_FACT, ID_CLIENT) VALUES (1, '1')"));
     exec(c, QStringLiteral("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 1, 1, 2.5)"));
 
-    // An earlier schema: columns, tables, catalogue rows and the depot stock missing.
+    // An earlier schema: columns, tables, catalogue rows and the depot stock
+    // missing, and the counter's depot that the till-ticket triggers read.
     for (const char* sql : {"ALTER TABLE T_PARAMS DROP PRINT_TVA",
                             "ALTER TABLE T_PARAMS DROP PRINT_REM",
+                            "DROP TRIGGER FDET_CS_AI0",
+                            "DROP TRIGGER FDET_CS_AU0",
+                            "DROP TRIGGER FDET_CS_BD0",
+                            "DROP VIEW V_COUNTER_DEPOT",
                             "ALTER TABLE T_PARAMS DROP ID_DEPOT_DEF",
                             "DROP INDEX UNQ_FENT_EMB_FR_NOFACT",
                             "DROP INDEX UNQ_FENT_EMB_CL_NOFACT",
@@ -456,6 +463,9 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsBroughtUpToTheCurrentSchema) {
                             "DROP TRIGGER FDET_TR_AI0",
                             "DROP TRIGGER FDET_TR_AU0",
                             "DROP TRIGGER FDET_TR_BD0",
+                            "DROP TRIGGER STK_INIT_AI0",
+                            "DROP TRIGGER STK_INIT_AU0",
+                            "DROP TRIGGER STK_INIT_BD0",
                             "DROP TABLE FDET_TR",
                             "DROP TABLE FENT_TR",
                             "DROP TABLE QTE_IN_DEPOT",
@@ -485,16 +495,15 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsBroughtUpToTheCurrentSchema) {
     UpgradeSchema(c, &failures);
     EXPECT_EQ(faultyStatements(failures), QStringList());
 
-    // The schema is the current one again, except the opening-stock triggers,
-    // which now also move the depot, and the ids the two re-added catalogue
-    // rows drew.
+    // The schema is the current one again, except the ids the two re-added
+    // catalogue rows drew.
     Snapshot now = snapshot(c, false);
     QStringList expected;
     QStringList differences;
     for (const QString& d : diff(current, now)) {
-        if (d.startsWith(QLatin1String("trigger:STK_INIT_")) || d.startsWith(QLatin1String("rows:")) ||
-            d.startsWith(QLatin1String("formats:")) || d.startsWith(QLatin1String("generator:GEN_ID_TABLE:")) ||
-            d.startsWith(QLatin1String("rapport:62/")) || d.startsWith(QLatin1String("rapport:65/")))
+        if (d.startsWith(QLatin1String("rows:")) || d.startsWith(QLatin1String("formats:")) ||
+            d.startsWith(QLatin1String("generator:GEN_ID_TABLE:")) || d.startsWith(QLatin1String("rapport:62/")) ||
+            d.startsWith(QLatin1String("rapport:65/")))
             continue;
         differences << d;
     }
@@ -525,7 +534,7 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsBroughtUpToTheCurrentSchema) {
     EXPECT_EQ(scalar(c, QStringLiteral("SELECT PRINT_TVA FROM T_PARAMS")), 0);
 
     // The re-created triggers work: till lines move the article, stock moves and
-    // (depot version) opening stock move the depot, transfers move both depots.
+    // opening stock move the depot, transfers move both depots.
     exec(c, QStringLiteral("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 2, 1, 1.2345)"));
     EXPECT_EQ(text(c, QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART = 1")), QStringLiteral("6.2655"));
     exec(c, QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (1, 1, 0)"));
@@ -977,4 +986,67 @@ TEST_F(SchemaUpgradeTest, IncompleteUpgradeRecordsNoVersion) {
     EXPECT_EQ(notes, QStringList());
     EXPECT_EQ(DossierSchemaVersion(c), ProgramSchemaVersion());
     EXPECT_FALSE(UpgradeSchemaWhenOlder(c));
+}
+
+// A dossier of the version before the one set of stock triggers: opening
+// stock and till tickets never reached a depot. The upgrade gives it the one
+// set and rebuilds its depot figures from the movements, once.
+TEST_F(SchemaUpgradeTest, DepotStockIsRebuiltOnceWhenTheOneSetOfStockTriggersArrives) {
+    fb::Connection& c = conn();
+    UpgradeSchema(c);
+    for (const char* sql : {
+             "DELETE FROM FDEPOT",
+             "INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (1, 'MAGASIN')",
+             "INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (2, 'ENTREPOT')",
+             "UPDATE FDEPOT SET ID_DEPOT = IIF(LIBELLE = 'MAGASIN', 1, 2)",
+             "INSERT INTO FART (ID_ART, DESIG) VALUES (1, 'Article')",
+             "INSERT INTO FART (ID_ART, DESIG) VALUES (2, 'Autre')",
+             "INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (1, 1, 0)",
+             "INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) VALUES (2, 2, 99)",
+             // the older triggers: opening stock and tickets on the article only
+             "CREATE OR ALTER TRIGGER STK_INIT_AI0 FOR T_STK_INIT ACTIVE AFTER INSERT POSITION 0 AS "
+             "BEGIN UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + new.QTE WHERE ID_ART = new.ID_ART; END",
+             "CREATE OR ALTER TRIGGER FDET_CS_AI0 FOR FDET_CS ACTIVE AFTER INSERT POSITION 0 AS "
+             "BEGIN UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) - new.QTE WHERE ID_ART = new.ID_ART; END",
+             "INSERT INTO T_STK_INIT (ID_ART, QTE, ID_DEPOT) VALUES (1, 20, 1)",
+             "INSERT INTO T_STK_INIT (ID_ART, QTE, ID_DEPOT) VALUES (2, 5, 2)",
+             "INSERT INTO FENT_H (ID_FACT, NOFACT, ID_FOUR, MP, AVOIR) VALUES (1, '000001', 1, 0, 1)",
+             "INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, AVOIR, ID_DEPOT) VALUES (1, 1, 1, 10, 1, 1)",
+             "INSERT INTO FENT_CS (ID_FACT) VALUES (1)",
+             "INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 1, 1, 3)",
+             "UPDATE T_SCHEMA_VERSION SET VERSION_NO = 12",
+         })
+        ASSERT_NO_THROW(exec(c, QString::fromLatin1(sql))) << sql;
+    // The counter sells from depot 1.
+    if (scalar(c, QStringLiteral("SELECT COUNT(*) FROM T_PARAMS")) == 0)
+        exec(c,
+             QStringLiteral("INSERT INTO T_PARAMS (FMT_NO_FACT, FACT_BY_FACT, ENTETE, NO_BON, NORD_BON, USE_PACK, "
+                            "USE_MAJ, USE_BON_CAISSE, PRINT_PACK, PRINT_PU, PRINT_DESIG, PRINT_OLD_SOLDE, "
+                            "DISPLAY_QT_ST, MODIF_DESIG, MODIF_TICKET, DEFAULT_MP, DEC_STK, DEC_CRD_MAX, "
+                            "SAISIE_RAPIDE) VALUES (0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 2, 0)"));
+    exec(c, QStringLiteral("UPDATE T_PARAMS SET ID_DEPOT_DEF = 1"));
+    c.Commit();
+    auto depots = [&] {
+        return text(c,
+                    QStringLiteral("SELECT LIST(R, ' ') FROM (SELECT ID_DEPOT || ':' || ID_ART || '=' || QT_ST "
+                                   "AS R FROM QTE_IN_DEPOT ORDER BY ID_DEPOT, ID_ART)"));
+    };
+    EXPECT_EQ(depots(), QStringLiteral("1:1=10.00 2:2=99.00"));
+
+    QStringList failures;
+    EXPECT_TRUE(UpgradeSchemaWhenOlder(c, &failures));
+    EXPECT_EQ(faultyStatements(failures), QStringList());
+    EXPECT_EQ(DossierSchemaVersion(c), ProgramSchemaVersion());
+    // Depot 1: 20 opening + 10 bought - 3 at the till; depot 2: its opening 5.
+    EXPECT_EQ(depots(), QStringLiteral("1:1=27.00 2:2=5.00"));
+    EXPECT_EQ(text(c, QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART = 1")), QStringLiteral("27"));
+
+    // From now on the triggers keep both, and a later opening rebuilds nothing.
+    exec(c, QStringLiteral("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 2, 1, 2)"));
+    exec(c, QStringLiteral("INSERT INTO T_STK_INIT (ID_ART, QTE, ID_DEPOT) VALUES (2, 1, 2)"));
+    exec(c, QStringLiteral("UPDATE QTE_IN_DEPOT SET QT_ST = QT_ST + 100 WHERE ID_DEPOT = 2"));
+    c.Commit();
+    EXPECT_FALSE(UpgradeSchemaWhenOlder(c, &failures));
+    UpgradeSchema(c, &failures);
+    EXPECT_EQ(depots(), QStringLiteral("1:1=25.00 2:2=106.00"));
 }

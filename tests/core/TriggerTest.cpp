@@ -225,24 +225,28 @@ TEST_F(TriggerTest, StockMoves) {
     expectDelta(s, none, {-2, -2, 0}, 0, 0, 0, -2);
 }
 
-// --- opening stock (T_STK_INIT): the article only ---
+// --- opening stock (T_STK_INIT): the article and the row's depot ---
 
-TEST_F(TriggerTest, OpeningStockMovesTheArticleOnly) {
+TEST_F(TriggerTest, OpeningStockMovesTheArticleAndItsDepot) {
     Snapshot s = snap();
     exec("INSERT INTO T_STK_INIT (ID_ART, QTE, ID_DEPOT) VALUES (1, 20, 1)");
-    expectDelta(s, {20, 20, 0}, none, 0, 0, 0, 0);
+    expectDelta(s, {20, 20, 0}, none, 20, 0, 0, 0);
 
     s = snap();
     exec("UPDATE T_STK_INIT SET QTE = 25");
-    expectDelta(s, {5, 5, 0}, none, 0, 0, 0, 0);
+    expectDelta(s, {5, 5, 0}, none, 5, 0, 0, 0);
 
     s = snap();
     exec("UPDATE T_STK_INIT SET ID_ART = 2");
-    expectDelta(s, {-25, -25, 0}, {25, 25, 0}, 0, 0, 0, 0);
+    expectDelta(s, {-25, -25, 0}, {25, 25, 0}, -25, 25, 0, 0);
+
+    s = snap();
+    exec("UPDATE T_STK_INIT SET ID_DEPOT = 2");
+    expectDelta(s, none, none, 0, -25, 0, 25);
 
     s = snap();
     exec("DELETE FROM T_STK_INIT");
-    expectDelta(s, none, {-25, -25, 0}, 0, 0, 0, 0);
+    expectDelta(s, none, {-25, -25, 0}, 0, 0, 0, -25);
 }
 
 // --- transfers (FDET_TR): from the header's source depot to its destination ---
@@ -285,24 +289,46 @@ TEST_F(TriggerTest, TransferLines) {
     EXPECT_FALSE(depot(3, 1).has_value());
 }
 
-// --- till-ticket lines (FDET_CS): the article only, no sign, no depot ---
+// --- till-ticket lines (FDET_CS): no sign; the article and the depot the
+// counter sells from (the only depot, else the default one, else none) ---
 
-TEST_F(TriggerTest, TillTicketLinesTouchTheArticleOnly) {
-    Snapshot s = snap();
-    exec("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 1, 1, 2)");
-    expectDelta(s, {-2, 0, 2}, none, 0, 0, 0, 0);
+TEST_F(TriggerTest, TillTicketLinesLeaveTheCountersDepot) {
+    exec("DELETE FROM FDEPOT");
+    exec("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (1, 'MAGASIN')");
+    exec("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (2, 'ENTREPOT')");
+    exec("UPDATE FDEPOT SET ID_DEPOT = IIF(LIBELLE = 'MAGASIN', 1, 2)"); // the insert trigger numbers its own way
+    struct Case {
+        const char* what;
+        const char* setUp;
+        int depot; // 0: none
+    } cases[] = {
+        {"two depots, no default: no depot", "UPDATE T_PARAMS SET ID_DEPOT_DEF = -1", 0},
+        {"two depots, a default that is gone: no depot", "UPDATE T_PARAMS SET ID_DEPOT_DEF = 7", 0},
+        {"two depots, the default one", "UPDATE T_PARAMS SET ID_DEPOT_DEF = 2", 2},
+        {"the only depot, whatever the default", "DELETE FROM FDEPOT WHERE ID_DEPOT = 2", 1},
+    };
+    int id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(c.setUp);
+        ++id;
+        auto d = [&](int depot, int q) { return c.depot == depot ? Money(q) : Money(0); };
+        Snapshot s = snap();
+        exec(QStringLiteral("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE) VALUES (%1, 1, 1, 2)").arg(id));
+        expectDelta(s, {-2, 0, 2}, none, d(1, -2), 0, d(2, -2), 0);
 
-    s = snap();
-    exec("UPDATE FDET_CS SET QTE = 5");
-    expectDelta(s, {-3, 0, 3}, none, 0, 0, 0, 0);
+        s = snap();
+        exec(QStringLiteral("UPDATE FDET_CS SET QTE = 5 WHERE ID_FACT = %1").arg(id));
+        expectDelta(s, {-3, 0, 3}, none, d(1, -3), 0, d(2, -3), 0);
 
-    s = snap();
-    exec("UPDATE FDET_CS SET ID_ART = 2");
-    expectDelta(s, {5, 0, -5}, {-5, 0, 5}, 0, 0, 0, 0);
+        s = snap();
+        exec(QStringLiteral("UPDATE FDET_CS SET ID_ART = 2 WHERE ID_FACT = %1").arg(id));
+        expectDelta(s, {5, 0, -5}, {-5, 0, 5}, d(1, 5), d(1, -5), d(2, 5), d(2, -5));
 
-    s = snap();
-    exec("DELETE FROM FDET_CS");
-    expectDelta(s, none, {5, 0, -5}, 0, 0, 0, 0);
+        s = snap();
+        exec(QStringLiteral("DELETE FROM FDET_CS WHERE ID_FACT = %1").arg(id));
+        expectDelta(s, none, {5, 0, -5}, 0, d(1, 5), 0, d(2, 5));
+    }
 }
 
 TEST_F(TriggerTest, RollbackTakesTheStockBackWithTheLines) {

@@ -237,13 +237,139 @@ TEST_F(YearClosingTest, SeveralDepotsGiveOneRowPerDepotWithStock) {
     YearClosing closing(closed, next, 2024);
     ASSERT_EQ(closing.CarryStock(StockValuation::CardPrice), YearClosing::Outcome::Done);
     const QStringList rows = nextRows(QStringLiteral("SELECT ID_ART, ID_DEPOT, QTE FROM T_STK_INIT ORDER BY 1, 2"));
-    // Depot 1: 10 bought, 4 sold; depot 2: 10 bought (tickets carry no depot).
-    EXPECT_EQ(rows, (QStringList{"3|1|6", "3|2|10", "4|1|5", "8|1|-3", "9|2|1"}));
+    // Depot 1: 10 bought, 4 sold; depot 2: 10 bought; the counter has no
+    // depot (two depots, no default one), so the till's 2 are on depot -1 and
+    // the rows add up to the article's 14.
+    EXPECT_EQ(rows, (QStringList{"3|-1|-2", "3|1|6", "3|2|10", "4|1|5", "8|1|-3", "9|2|1"}));
+    std::map<qint64, Money> byArticle;
     for (const QString& row : rows) {
         const QStringList f = row.split(QLatin1Char('|'));
+        byArticle[f[0].toLongLong()] += Money::fromString(f[2]);
+        if (f[1] == QLatin1String("-1")) continue;
         EXPECT_EQ(Money::fromString(f[2]),
                   figures.DepotStockAt(f[0].toLongLong(), f[1].toLongLong(), QDate(2024, 12, 31)))
             << row.toStdString();
+    }
+    for (const auto& [article, quantity] : byArticle)
+        EXPECT_EQ(quantity, figures.ArticleStockAt(article, QDate(2024, 12, 31))) << article;
+}
+
+// Two depots, a transfer, purchases with discounts, an invoice, a counter
+// sale and till tickets, closed into the next year with one depot and with
+// two: every stock figure (article, each depot, all depots) against the
+// movements and against the next year's opening.
+TEST_F(YearClosingTest, StockPerArticleAndDepotIsTheClosedYearsWhateverTheNumberOfDepots) {
+    for (const char* sql : {
+             "DELETE FROM FDEPOT",
+             "INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (1, 'MAGASIN')",
+             "INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (2, 'ENTREPÔT')",
+             "UPDATE FDEPOT SET ID_DEPOT = IIF(LIBELLE = 'MAGASIN', 1, 2)",
+             "INSERT INTO FART (ID_ART, DESIG, P_HA) VALUES (11, 'HUILE 5L', 100)",
+             "INSERT INTO FART (ID_ART, DESIG, P_HA) VALUES (12, 'SUCRE 1KG', 70)",
+             // opening stock of the closed year: 5 of article 11 in the warehouse
+             "INSERT INTO T_STK_INIT (ID_ART, QTE, ID_DEPOT, P_UNIT) VALUES (11, 5, 2, 80)",
+             // 10 of 11 at 90 less 10 % on the document (81.00), 10 of 12 likewise, into the shop
+             "INSERT INTO FENT_H (ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MP, AVOIR, REMISE) "
+             "VALUES (30, '000030', '2024-02-01', '08:00:00', 3, 0, 1, 10)",
+             "INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, AVOIR, ID_DEPOT) VALUES (30, 1, 11, 10, 90, 1, 1)",
+             "INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, AVOIR, ID_DEPOT) VALUES (30, 2, 12, 10, 90, 1, 1)",
+             // 20 of 11 at 100 less 5 % on the line (95.00), into the warehouse
+             "INSERT INTO FENT_H (ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MP, AVOIR) "
+             "VALUES (31, '000031', '2024-03-01', '08:00:00', 3, 0, 1)",
+             "INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, REMISE, AVOIR, ID_DEPOT) "
+             "VALUES (31, 1, 11, 20, 100, 5, 1, 2)",
+             // 6 of 11 moved from the warehouse to the shop
+             "INSERT INTO FENT_TR (ID_FACT, NOFACT, DFACT, ID_DEPOT_SRC, ID_DEPOT_DST) "
+             "VALUES (1, '00001', '2024-04-01', 2, 1)",
+             "INSERT INTO FDET_TR (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 1, 11, 6)",
+             // an invoice of 4 of 11 from the shop, a counter sale of 2 (its lines name the counter's depot)
+             "INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, AVOIR) "
+             "VALUES (40, '000040', '2024-05-01', '10:00:00', 6, 0, 1)",
+             "INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, AVOIR, ID_DEPOT) VALUES (40, 1, 11, 4, 150, 1, 1)",
+             "INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, AVOIR) "
+             "VALUES (41, '000041', '2024-05-02', '10:00:00', 6, 0, 1)",
+             "INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, AVOIR, ID_DEPOT) VALUES (41, 1, 11, 2, 178.5, 1, 1)",
+             // till tickets: 3 of 11 and 3 of 12; one of 12 dated in the next year does not count
+             "INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, MT_CHQ, MT_ESP) VALUES (2, '', '2024-06-02', 0, 0)",
+             "INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (2, 1, 11, 3, 150)",
+             "INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (2, 2, 12, 3, 100)",
+             "INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, MT_CHQ, MT_ESP) VALUES (3, '', '2025-01-02', 0, 0)",
+             "INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (3, 1, 12, 1, 100)",
+         })
+        exec(QString::fromUtf8(sql));
+    for (const char* sql : {"INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (1, 'MAGASIN')",
+                            "INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (2, 'ENTREPÔT')",
+                            "UPDATE FDEPOT SET ID_DEPOT = IIF(LIBELLE = 'MAGASIN', 1, 2)",
+                            "INSERT INTO FART (ID_ART, DESIG, QT_ST) VALUES (11, 'HUILE 5L', 0)",
+                            "INSERT INTO FART (ID_ART, DESIG, QT_ST) VALUES (12, 'SUCRE 1KG', 0)"})
+        next.ExecuteImmediate(QString::fromUtf8(sql));
+    next.Commit();
+
+    // Article 11: shop 10 + 6 - 4 - 2 - 3 = 7, warehouse 5 + 20 - 6 = 19;
+    // article 12: shop 10 - 3 = 7 (buy 10, sell 3 at the till).
+    struct Case {
+        const char* what;
+        const char* setUp; // on the closed year
+        bool oneDepot;
+        const char* rows; // the next year's opening stock
+    } cases[] = {
+        {"two depots, the counter sells from the shop", "UPDATE T_PARAMS SET ID_DEPOT_DEF = 1", false,
+         "11|1|7|90.33 11|2|19|90.33 12|1|7|81"},
+        {"one depot: the till sells from it", "UPDATE T_PARAMS SET ID_DEPOT_DEF = -1", true, "12|1|7|81"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(QString::fromLatin1(c.setUp));
+        if (c.oneDepot) {
+            // Article 11 left the warehouse's books: only 12 stays, all in the shop.
+            for (const char* sql :
+                 {"DELETE FROM FDET_TR", "DELETE FROM FENT_TR", "DELETE FROM FDET_H WHERE ID_ART = 11",
+                  "DELETE FROM FDET WHERE ID_ART = 11", "DELETE FROM FDET_CS WHERE ID_ART = 11",
+                  "DELETE FROM T_STK_INIT WHERE ID_ART = 11", "DELETE FROM FDEPOT WHERE ID_DEPOT = 2"})
+                exec(QString::fromLatin1(sql));
+        }
+        YearClosing closing(closed, next, 2024);
+        ASSERT_EQ(closing.CarryStock(StockValuation::AverageCost), YearClosing::Outcome::Done);
+        EXPECT_EQ(nextRows(QStringLiteral("SELECT ID_ART, ID_DEPOT, QTE, P_UNIT FROM T_STK_INIT "
+                                          "WHERE ID_ART IN (11, 12) ORDER BY 1, 2"))
+                      .join(QLatin1Char(' ')),
+                  QString::fromLatin1(c.rows));
+
+        Figures figures(dm->NARDEX, 2024);
+        Figures opening(next, 2025);
+        const QDate end(2024, 12, 31), start(2025, 1, 1);
+        for (const qint64 article : {11, 12}) {
+            SCOPED_TRACE(article);
+            // All depots: the movements, the carried rows, the next year's article.
+            const Money stock = figures.ArticleStockAt(article, end);
+            Money depots, carried;
+            for (const QString& r :
+                 nextRows(QStringLiteral("SELECT QTE FROM T_STK_INIT WHERE ID_ART = %1").arg(article)))
+                carried += Money::fromString(r);
+            EXPECT_EQ(carried, stock);
+            EXPECT_EQ(opening.ArticleStockAt(article, start), stock);
+            EXPECT_EQ(nextRows(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART = %1").arg(article)),
+                      QStringList{stock.toString()});
+            // Each depot: the movements (the till's tickets out of the counter's
+            // depot), the next year's opening and its depot row.
+            for (const qint64 depot : c.oneDepot ? std::vector<qint64>{1} : std::vector<qint64>{1, 2}) {
+                SCOPED_TRACE(depot);
+                const Money d = figures.DepotStockAt(article, depot, end);
+                depots += d;
+                EXPECT_EQ(opening.DepotStockAt(article, depot, start), d);
+                const QStringList row =
+                    nextRows(QStringLiteral("SELECT QT_ST FROM QTE_IN_DEPOT WHERE ID_DEPOT = %1 AND ID_ART = %2")
+                                 .arg(depot)
+                                 .arg(article));
+                EXPECT_EQ(row, d.isZero() && row.isEmpty() ? QStringList() : QStringList{d.toString()});
+            }
+            EXPECT_EQ(depots, stock);
+        }
+        EXPECT_EQ(figures.DepotStockAt(12, 1, end), Money(7));
+        if (!c.oneDepot) {
+            EXPECT_EQ(figures.DepotStockAt(11, 1, end), Money(7));
+            EXPECT_EQ(figures.DepotStockAt(11, 2, end), Money(19));
+        }
     }
 }
 

@@ -218,8 +218,8 @@ TEST_F(ArticleListingsTest, TheStockStateCountsInAndOutByItsRulesForAllDepotsAnd
                                     "L.ID_FACT WHERE L.ID_ART = 1) + (SELECT SUM(ABS(QTE)) FROM MVT_STK WHERE "
                                     "ID_ART = 1 AND SENS >= 0) FROM RDB$DATABASE")));
 
-    // depot A from mid-year: 67 before; the credit note back, the ticket out;
-    // the transfer stays out of in and out
+    // depot A from mid-year: 67 before; the credit note back (the ticket left
+    // no depot: the counter has none); the transfer stays out of in and out
     TfrmRptEtatStock a;
     a.DateD = QDate(2024, 7, 1);
     a.DateF = QDate(2024, 12, 31);
@@ -233,8 +233,8 @@ TEST_F(ArticleListingsTest, TheStockStateCountsInAndOutByItsRulesForAllDepotsAnd
     EXPECT_EQ(shown(*pa, "dbDESIG"), QStringList({"CAFE 250G", "cafe moulu"}));
     EXPECT_EQ(shownFirst(*pa, "dbSI"), QStringLiteral("67.00"));
     EXPECT_EQ(shownFirst(*pa, "dbQIN"), QStringLiteral("0.00"));
-    EXPECT_EQ(shownFirst(*pa, "dbQOUT"), QStringLiteral("2.00"));
-    EXPECT_EQ(shownFirst(*pa, "dbSF"), QStringLiteral("65.00"));
+    EXPECT_EQ(shownFirst(*pa, "dbQOUT"), QStringLiteral("-1.00"));
+    EXPECT_EQ(shownFirst(*pa, "dbSF"), QStringLiteral("68.00"));
 }
 
 TEST_F(ArticleListingsTest, TheValuedOutputsCutEachValueAndTheSuppliersListIsByName) {

@@ -18,7 +18,7 @@
 //  01/07 till ticket 3               10/07 sale V2 8 (B)      12/07 credit note V3 1 back (A)
 //  20/07 move -2.5 (B) at 10.33      21/07 move 0 (A)         01/08 transfer A -> B 6
 //  stock 30/06: 89; 31/12: 76.5 (depot A 62, depot B 17.5; the till ticket
-//  enters no depot)
+//  leaves no depot: the counter has none, two depots and no default one)
 // Article 2: opening 30 (A); 15/03 sale V4 of 12 to ALPHA.
 // Article 6: 15/03 sale V5 of 25 to ALPHA.
 // Packaging: ALPHA (rep KARIM) opening 5 CAISSE, return note 1 on 15/03 of 3

@@ -54,22 +54,29 @@ TEST_F(StockStatementTest, EachSourceAndDepotRuleGivesTheHandWorkedFigures) {
         const char* what;
         QDate from;
         bool depotA, depotB;
+        bool counterInA; // the counter sells from depot A (else from no depot)
         const char *initial, *in, *out, *final;
     } cases[] = {
         // opening stock 60; in: purchases 20+12-2 and move 4; out: sales 5+8-1, ticket 3, move 2.5
-        {"all depots, the whole year", kJan1, false, false, "60", "34", "17.5", "76.5"},
+        {"all depots, the whole year", kJan1, false, false, false, "60", "34", "17.5", "76.5"},
         // stock at 30/06: 60 + 30 + 4 - 5 = 89
-        {"all depots, from mid-year", kJul1, false, false, "89", "0", "12.5", "76.5"},
-        // A: opening 50; in 20-2+4; out 5-1, the ticket (no depot), the transfer 6
-        {"depot A, the whole year", kJan1, true, false, "50", "22", "13", "59"},
-        // B: opening 10; in 12 + transfer 6; out 8, the ticket, the move 2.5
-        {"depot B, the whole year", kJan1, false, true, "10", "18", "13.5", "14.5"},
-        // A at 30/06: 50 + 18 + 4 - 5 = 67; then 1 back, the ticket, the transfer
-        {"depot A, from mid-year", kJul1, true, false, "67", "0", "8", "59"},
+        {"all depots, from mid-year", kJul1, false, false, false, "89", "0", "12.5", "76.5"},
+        // A: opening 50; in 20-2+4; out 5-1, the transfer 6 (the ticket left no depot)
+        {"depot A, the whole year", kJan1, true, false, false, "50", "22", "10", "62"},
+        // B: opening 10; in 12 + transfer 6; out 8, the move 2.5
+        {"depot B, the whole year", kJan1, false, true, false, "10", "18", "10.5", "17.5"},
+        // A at 30/06: 50 + 18 + 4 - 5 = 67; then 1 back, the transfer
+        {"depot A, from mid-year", kJul1, true, false, false, "67", "0", "5", "62"},
+        // the counter sells from A: the ticket of 3 leaves A, and A only
+        {"depot A, the counter's, the whole year", kJan1, true, false, true, "50", "22", "13", "59"},
+        {"depot A, the counter's, from mid-year", kJul1, true, false, true, "67", "0", "8", "59"},
+        {"depot B beside the counter's, the whole year", kJan1, false, true, true, "10", "18", "10.5", "17.5"},
+        {"all depots with the counter's, the whole year", kJan1, false, false, true, "60", "34", "17.5", "76.5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const qint64 depot = c.depotA ? depotA : c.depotB ? depotB : -1;
+        exec(QStringLiteral("UPDATE T_PARAMS SET ID_DEPOT_DEF = %1").arg(c.counterInA ? depotA : -1));
         const StockStatement st = statement(c.from, kDec31, depot);
         const StockStatementLine l = lineOf(st, 1);
         EXPECT_EQ(l.initial, Money::fromString(QLatin1String(c.initial)));
@@ -80,6 +87,35 @@ TEST_F(StockStatementTest, EachSourceAndDepotRuleGivesTheHandWorkedFigures) {
     }
     EXPECT_EQ(statement(kJan1, kDec31).OpeningTitle(), QStringLiteral("Stock Initial"));
     EXPECT_EQ(statement(QDate(2024, 3, 15), kDec31).OpeningTitle(), QStringLiteral("Stk au 14/03/2024"));
+}
+
+// A period's closing is the next period's opening, for each depot and for all
+// depots together, wherever the counter sells from; the depots add up to the
+// article, and the card ends where the statement does.
+TEST_F(StockStatementTest, APeriodClosesWhereTheNextOpensForEveryDepot) {
+    const QDate cut(2024, 7, 1), next(2024, 7, 2); // the ticket is on the cut
+    for (const bool counterInA : {false, true}) {
+        SCOPED_TRACE(counterInA ? "the counter sells from A" : "the counter has no depot");
+        exec(QStringLiteral("UPDATE T_PARAMS SET ID_DEPOT_DEF = %1").arg(counterInA ? depotA : -1));
+        Figures f(DM()->NARDEX, 2024);
+        for (const QDate& end : {cut, kDec31}) {
+            Money depotsTogether;
+            for (const qint64 depot : {qint64(depotA), qint64(depotB), qint64(-1)}) {
+                SCOPED_TRACE(depot);
+                const Money closing = lineOf(statement(kJan1, end, depot), 1).final;
+                EXPECT_EQ(closing, f.DepotStockAt(1, depot, end));
+                const StockCardTotals card = BuildStockCard(DM()->NARDEX, {1, kJan1, end, depot, QTime(12, 0)});
+                EXPECT_EQ(card.final(), closing);
+                if (end == cut) {
+                    EXPECT_EQ(lineOf(statement(next, kDec31, depot), 1).initial, closing);
+                }
+                if (depot != -1) depotsTogether += closing;
+            }
+            // What no depot holds is the ticket when the counter has none.
+            EXPECT_EQ(depotsTogether + (counterInA || end < cut ? Money() : Money(-3)),
+                      lineOf(statement(kJan1, end, -1), 1).final);
+        }
+    }
 }
 
 TEST_F(StockStatementTest, WithoutADepotEveryFinalQuantityIsTheDataModulesStockAtTheEnd) {
@@ -153,8 +189,9 @@ TEST_F(StockStatementTest, TheWindowFillsItsGridAndKeepsOnlyRowsWithFiguresForAD
     ASSERT_TRUE(w.btnOkClick());
     EXPECT_EQ(w.grdInvent->horizontalHeaderItem(3)->text(), QStringLiteral("Stk au 30/06/2024"));
     ASSERT_EQ(w.grdInvent->rowCount(), 1);
-    // B at 30/06: 10 + 12 = 22; in the transfer 6; out 8, the ticket 3, the move 2.5
-    EXPECT_EQ(gridRow(w.grdInvent, 0), QStringList({"1", "1", "CAFE 250G", "22.00", "6.00", "13.50", "14.50"}));
+    // B at 30/06: 10 + 12 = 22; in the transfer 6; out 8, the move 2.5 (the
+    // ticket left no depot: the counter has none)
+    EXPECT_EQ(gridRow(w.grdInvent, 0), QStringList({"1", "1", "CAFE 250G", "22.00", "6.00", "10.50", "17.50"}));
 
     // a family: its articles only
     w.cmbDepot->setCurrentIndex(0);
@@ -267,8 +304,8 @@ TEST_F(StockStatementTest, ThePrintWalksTheSelectionWithTheGridFiguresAndTheZero
                             &msg, &written),
               0)
         << msg.toStdString();
-    // depot A from mid-year: the beer -25, the coffee 67 - 8, the water 30 - 12
-    EXPECT_EQ(shown(written, "dbSF"), QStringList({"-25.00", "59.00", "18.00"}));
+    // depot A from mid-year: the beer -25, the coffee 67 - 5, the water 30 - 12
+    EXPECT_EQ(shown(written, "dbSF"), QStringList({"-25.00", "62.00", "18.00"}));
 }
 
 // ---------------------------------------------------------------- the card

@@ -1641,17 +1641,30 @@ CREATE INDEX FFR_IDX1 ON FFR (ID_FOUR);
 /* ----------------------------------------------------------------- triggers */
 
 /*
-  Stock. Sales lines (FDET) take QTE x AVOIR out of the article and of the line's
-  depot; purchase lines (FDET_H) put it in; stock moves (MVT_STK, signed) and
-  opening stock (T_STK_INIT, article only) put QTE in; transfer lines (FDET_TR)
-  move QTE from the header's source depot to its destination depot; till-ticket
-  lines (FDET_CS) take QTE out of the article only, never out of a depot.
+  Stock. One set of triggers keeps the article's stock (FART) and its depot's
+  stock (QTE_IN_DEPOT) together. Sales lines (FDET) take QTE x AVOIR out of the
+  article and of the line's depot; purchase lines (FDET_H) put it in; stock
+  moves (MVT_STK, signed) and opening stock (T_STK_INIT) put QTE in, into the
+  row's depot as well; transfer lines (FDET_TR) move QTE from the header's
+  source depot to its destination depot; till-ticket lines (FDET_CS) take QTE
+  out of the article and out of the depot the counter sells from
+  (V_COUNTER_DEPOT).
   An update takes the old line off its old article and depot and puts the new
   line on the new ones; when neither changed only the difference is applied.
   A missing quantity counts as 0 and a missing stock as 0, so that one odd row
   never turns a stock into NULL. Depot rows are never created here: a missing
   QTE_IN_DEPOT row is simply not updated.
 */
+
+/* The depot the counter sells from, which the till tickets leave: the only
+   depot, else the default depot (T_PARAMS.ID_DEPOT_DEF) when it exists, else
+   none (-1). One row. */
+CREATE VIEW V_COUNTER_DEPOT (ID_DEPOT) AS
+SELECT COALESCE(
+  (SELECT CASE WHEN COUNT(*) = 1 THEN MIN(ID_DEPOT) END FROM FDEPOT),
+  (SELECT FIRST 1 D.ID_DEPOT FROM T_PARAMS P JOIN FDEPOT D ON D.ID_DEPOT = P.ID_DEPOT_DEF),
+  -1)
+FROM RDB$DATABASE;
 
 SET TERM ^ ;
 
@@ -1829,12 +1842,19 @@ CREATE TRIGGER FDET_CS_AI0 FOR FDET_CS
 ACTIVE AFTER INSERT POSITION 0
 AS
 DECLARE VARIABLE Q NUMERIC(18,4);
+DECLARE VARIABLE D INTEGER;
 BEGIN
   Q = COALESCE(new.QTE, 0);
   IF (new.ID_ART > 0) THEN
+  BEGIN
     UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) - :Q,
                     QTE_OUT = COALESCE(QTE_OUT, 0) + :Q
     WHERE ID_ART = new.ID_ART;
+    SELECT ID_DEPOT FROM V_COUNTER_DEPOT INTO :D;
+    IF (D > 0) THEN
+      UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) - :Q
+      WHERE ID_DEPOT = :D AND ID_ART = new.ID_ART;
+  END
 END^
 
 CREATE TRIGGER FDET_CS_AU0 FOR FDET_CS
@@ -1842,30 +1862,47 @@ ACTIVE AFTER UPDATE POSITION 0
 AS
 DECLARE VARIABLE QO NUMERIC(18,4);
 DECLARE VARIABLE QN NUMERIC(18,4);
+DECLARE VARIABLE D INTEGER;
 BEGIN
   QO = COALESCE(old.QTE, 0);
   QN = COALESCE(new.QTE, 0);
+  SELECT ID_DEPOT FROM V_COUNTER_DEPOT INTO :D;
   IF (new.ID_ART IS NOT DISTINCT FROM old.ID_ART) THEN
   BEGIN
     IF (QN <> QO) THEN
     BEGIN
       QN = QN - QO;
       IF (new.ID_ART > 0) THEN
+      BEGIN
         UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) - :QN,
                         QTE_OUT = COALESCE(QTE_OUT, 0) + :QN
         WHERE ID_ART = new.ID_ART;
+        IF (D > 0) THEN
+          UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) - :QN
+          WHERE ID_DEPOT = :D AND ID_ART = new.ID_ART;
+      END
     END
   END
   ELSE
   BEGIN
     IF (old.ID_ART > 0) THEN
+    BEGIN
       UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + :QO,
                       QTE_OUT = COALESCE(QTE_OUT, 0) - :QO
       WHERE ID_ART = old.ID_ART;
+      IF (D > 0) THEN
+        UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) + :QO
+        WHERE ID_DEPOT = :D AND ID_ART = old.ID_ART;
+    END
     IF (new.ID_ART > 0) THEN
+    BEGIN
       UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) - :QN,
                       QTE_OUT = COALESCE(QTE_OUT, 0) + :QN
       WHERE ID_ART = new.ID_ART;
+      IF (D > 0) THEN
+        UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) - :QN
+        WHERE ID_DEPOT = :D AND ID_ART = new.ID_ART;
+    END
   END
 END^
 
@@ -1873,12 +1910,19 @@ CREATE TRIGGER FDET_CS_BD0 FOR FDET_CS
 ACTIVE BEFORE DELETE POSITION 0
 AS
 DECLARE VARIABLE Q NUMERIC(18,4);
+DECLARE VARIABLE D INTEGER;
 BEGIN
   Q = COALESCE(old.QTE, 0);
   IF (old.ID_ART > 0) THEN
+  BEGIN
     UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + :Q,
                     QTE_OUT = COALESCE(QTE_OUT, 0) - :Q
     WHERE ID_ART = old.ID_ART;
+    SELECT ID_DEPOT FROM V_COUNTER_DEPOT INTO :D;
+    IF (D > 0) THEN
+      UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) + :Q
+      WHERE ID_DEPOT = :D AND ID_ART = old.ID_ART;
+  END
 END^
 
 CREATE TRIGGER MVT_STK_AI0 FOR MVT_STK
@@ -1962,6 +2006,8 @@ BEGIN
   UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) + :Q,
                   QTE_IN = COALESCE(QTE_IN, 0) + :Q
   WHERE ID_ART = new.ID_ART;
+  UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) + :Q
+  WHERE ID_ART = new.ID_ART AND ID_DEPOT = new.ID_DEPOT;
 END^
 
 CREATE TRIGGER STK_INIT_AU0 FOR T_STK_INIT
@@ -1992,6 +2038,22 @@ BEGIN
                     QTE_IN = COALESCE(QTE_IN, 0) + :QN
     WHERE ID_ART = new.ID_ART;
   END
+  IF (new.ID_ART IS NOT DISTINCT FROM old.ID_ART AND new.ID_DEPOT IS NOT DISTINCT FROM old.ID_DEPOT) THEN
+  BEGIN
+    IF (QN <> QO) THEN
+    BEGIN
+      QN = QN - QO;
+      UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) + :QN
+      WHERE ID_ART = new.ID_ART AND ID_DEPOT = new.ID_DEPOT;
+    END
+  END
+  ELSE
+  BEGIN
+    UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) - :QO
+    WHERE ID_ART = old.ID_ART AND ID_DEPOT = old.ID_DEPOT;
+    UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) + :QN
+    WHERE ID_ART = new.ID_ART AND ID_DEPOT = new.ID_DEPOT;
+  END
 END^
 
 CREATE TRIGGER STK_INIT_BD0 FOR T_STK_INIT
@@ -2003,6 +2065,8 @@ BEGIN
   UPDATE FART SET QT_ST = COALESCE(QT_ST, 0) - :Q,
                   QTE_IN = COALESCE(QTE_IN, 0) - :Q
   WHERE ID_ART = old.ID_ART;
+  UPDATE QTE_IN_DEPOT SET QT_ST = COALESCE(QT_ST, 0) - :Q
+  WHERE ID_ART = old.ID_ART AND ID_DEPOT = old.ID_DEPOT;
 END^
 
 CREATE TRIGGER FDET_TR_AI0 FOR FDET_TR
