@@ -19,8 +19,7 @@ struct LineShare; // documents/DocTotals.h
 // the header's HT.
 // A document whose lines hold tax-inclusive prices (a counter sale) counts
 // them as the counter does: .vatBase is then the line's tax-inclusive amount.
-LineShare PrintedLineShare(const QueryRows& lines, const QString& lineTable,
-                           LinePrices prices = LinePrices::PreTax);
+LineShare PrintedLineShare(const QueryRows& lines, const QString& lineTable, LinePrices prices = LinePrices::PreTax);
 
 // An amount with digits grouped by three with blanks, "." and the dossier's
 // number of amount decimals (at least 2), "-" before negatives.

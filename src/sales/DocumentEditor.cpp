@@ -463,10 +463,10 @@ QString DocumentEditor::lineAmountSql(const QString& l) const {
     // A sales line's amount is the sales lines' one rule (the net price cut to
     // the cent first), as the totals and the papers count it; the other kinds
     // keep the amount their totals take.
-    if (m_cfg.detailTable == QLatin1String("FDET") && !m_cfg.totals.netLineAmounts)
-        return sales_line_sql::Amount(l);
-    return QStringLiteral("CAST(TRUNC(%1.QTE * %1.P_UNIT * (100 - COALESCE(%1.REMISE, 0)) / 100, 2) AS "
-                          "NUMERIC(18, 2))")
+    if (m_cfg.detailTable == QLatin1String("FDET") && !m_cfg.totals.netLineAmounts) return sales_line_sql::Amount(l);
+    return QStringLiteral(
+               "CAST(TRUNC(%1.QTE * %1.P_UNIT * (100 - COALESCE(%1.REMISE, 0)) / 100, 2) AS "
+               "NUMERIC(18, 2))")
         .arg(l);
 }
 

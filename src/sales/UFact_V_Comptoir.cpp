@@ -75,10 +75,13 @@ protected:
 };
 
 // A line's TOTAL is its amount by the sales lines' one rule (after its discount).
-const QString LinesSql = QStringLiteral(
-    "SELECT ID_FACT, A.ID_ART, NUM, STK_AL, P_UNIT, A.TVA, REMISE, B.DESIG, REF, ID_DEPOT, ID_MARK, QTE, B.P_HA, UM, "
-    "QT_ST, COND, EMBALLAGE, A.TX_HUILE, PV1, PV2, PV3, PV4, %1 AS TOTAL FROM FDET A LEFT JOIN FART B "
-    "ON A.ID_ART=B.ID_ART WHERE ID_FACT=:ID_FACT ORDER BY A.NUM, A.ID_ART").arg(sales_line_sql::Amount(QStringLiteral("A")));
+const QString LinesSql =
+    QStringLiteral(
+        "SELECT ID_FACT, A.ID_ART, NUM, STK_AL, P_UNIT, A.TVA, REMISE, B.DESIG, REF, ID_DEPOT, ID_MARK, QTE, B.P_HA, "
+        "UM, "
+        "QT_ST, COND, EMBALLAGE, A.TX_HUILE, PV1, PV2, PV3, PV4, %1 AS TOTAL FROM FDET A LEFT JOIN FART B "
+        "ON A.ID_ART=B.ID_ART WHERE ID_FACT=:ID_FACT ORDER BY A.NUM, A.ID_ART")
+        .arg(sales_line_sql::Amount(QStringLiteral("A")));
 
 const QString kCannotChange = QStringLiteral("La facture ne peut pas être modifiée !");
 

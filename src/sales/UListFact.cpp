@@ -675,8 +675,7 @@ void TfrmListFact::OpenDocument() {
     // A counter sale (its lines hold tax-inclusive prices) opens in the counter
     // window, whatever its customer is called; an invoice typed for the counter
     // customer in the invoice editor opens there again.
-    const bool counter =
-        id.isValid() && LinePricesOf(DM()->NARDEX, id.toLongLong()) == LinePrices::TaxInclusive;
+    const bool counter = id.isValid() && LinePricesOf(DM()->NARDEX, id.toLongLong()) == LinePrices::TaxInclusive;
     bool modified = false;
     if (counter)
         modified = OpenDocumentOf(kCounterSaleOpener, this, id.toLongLong());

@@ -46,16 +46,17 @@ protected:
         h.mp = c.mp;
         addInvoice(c.id, h, c.lines);
         TotalsInput in;
-        in.strategy = LineTableTotals(QStringLiteral("FDET"),
-                                      c.prixTtc == 1 ? LinePrices::TaxInclusive : LinePrices::PreTax);
+        in.strategy =
+            LineTableTotals(QStringLiteral("FDET"), c.prixTtc == 1 ? LinePrices::TaxInclusive : LinePrices::PreTax);
         in.paymentMode = c.mp;
         in.stamp = WC().Stamp();
         for (const InvoiceLine& l : c.lines)
             in.lines.push_back({Money::fromString(l.qte), Money::fromString(l.pu), Money::fromString(l.remise),
                                 Money::fromString(l.tva), Money()});
         const DocTotalsValue t = DocTotals(in);
-        fb::Query q(conn(), QStringLiteral("UPDATE FENT SET PRIX_TTC=:P, MTHT=:HT, MTTVA=:TVA, MTREMISE=:REM, "
-                                           "MTTMB=:TMB, MT_TH=0 WHERE ID_FACT=:ID"));
+        fb::Query q(conn(),
+                    QStringLiteral("UPDATE FENT SET PRIX_TTC=:P, MTHT=:HT, MTTVA=:TVA, MTREMISE=:REM, "
+                                   "MTTMB=:TMB, MT_TH=0 WHERE ID_FACT=:ID"));
         q.ParamByName("P").AsInteger(c.prixTtc);
         q.ParamByName("HT").AsDecimal(t.amountHT);
         q.ParamByName("TVA").AsDecimal(t.amountTVA);
@@ -75,7 +76,11 @@ const std::vector<PaperCase>& cases() {
         // 2 x 100 at 10 % off and 1.5 x 40, pre-tax: 240.00 + 34.20 + 5.40 VAT
         {"plain invoice", 11, 500, 0, 0, {Art(9001, "2", "100", "19", "10"), Art(9002, "1.5", "40", "9")}},
         // typed for the counter customer in the invoice editor: pre-tax, on credit
-        {"invoice of the counter customer", 12, 600, 0, 2,
+        {"invoice of the counter customer",
+         12,
+         600,
+         0,
+         2,
          {Art(9001, "1", "1303.64", "19"), Art(9002, "2", "25.50", "9")}},
     };
     return c;
@@ -109,7 +114,8 @@ TEST_F(SalesLinePapersTest, EveryPaperAddsUpToTheHeaderTotals) {
         }
         EXPECT_EQ(vat, t.amountTVA);
         EXPECT_EQ(vatBase, t.netHT());
-        EXPECT_EQ(TextOf(pages.pages[0], "cTotal").trimmed(), ttc ? QStringLiteral("Total T.T.C") : QStringLiteral("Total H.T"));
+        EXPECT_EQ(TextOf(pages.pages[0], "cTotal").trimmed(),
+                  ttc ? QStringLiteral("Total T.T.C") : QStringLiteral("Total H.T"));
 
         // The 80 mm ticket of the command line: each line its tax-inclusive
         // amount, no discount, the header's total to pay.
