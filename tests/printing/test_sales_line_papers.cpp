@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include "CounterTestUtil.h"
 #include "documents/DocTotals.h"
+#include "platform/Format.h"
 #include "printing/URptFact.h"
 #include "printing/URptFact2A4.h"
 #include "printing/URptTicket.h"
