@@ -131,7 +131,9 @@ TEST_F(SalesLinePapersTest, EveryPaperAddsUpToTheHeaderTotals) {
         EXPECT_EQ(TextOf(p80, "vRemise"), QStringLiteral("0.00"));
         EXPECT_EQ(amountOf(TextOf(p80, "vBrut")), t.ttc());
         EXPECT_EQ(amountOf(TextOf(p80, "vAPayer")), t.totalToPay());
-        if (ttc) EXPECT_EQ(TextsOf(p80, "dbTotal"), (QStringList{"11.60", "16.35"}));
+        if (ttc) {
+            EXPECT_EQ(TextsOf(p80, "dbTotal"), (QStringList{"11.60", "16.35"}));
+        }
         const QString pdf = PdfText(f80);
         EXPECT_TRUE(pdf.contains(FormatCurrency(t.totalToPay()).trimmed())) << pdf.toStdString();
 
@@ -150,7 +152,9 @@ TEST_F(SalesLinePapersTest, EveryPaperAddsUpToTheHeaderTotals) {
         ASSERT_TRUE(v.SetField(QStringLiteral("PricesTTC"), QStringLiteral("1")));
         ASSERT_TRUE(v.DocumentExists());
         const Money voucherLines = sumOf(TextsOf(v.Pages().pages[0], "dbTotal"));
-        if (ttc || c.id == 12) EXPECT_EQ(voucherLines, t.ttc());
+        if (ttc || c.id == 12) {
+            EXPECT_EQ(voucherLines, t.ttc());
+        }
     }
 }
 
