@@ -73,6 +73,21 @@ TotalsStrategy LineTableTotals(const QString& t) {
     return s;
 }
 
+TotalsStrategy TaxInclusiveSalesTotals() {
+    TotalsStrategy s;
+    s.lineDiscounts = true;
+    s.documentDiscount = false;
+    s.stampDuty = true;
+    s.pricesIncludeTax = true;
+    s.everyRate = true;
+    return s;
+}
+
+TotalsStrategy LineTableTotals(const QString& t, LinePrices prices) {
+    if (prices == LinePrices::TaxInclusive && t == QLatin1String("FDET")) return TaxInclusiveSalesTotals();
+    return LineTableTotals(t);
+}
+
 namespace {
 // Lines with tax-inclusive unit prices: each line's amount is what the customer
 // pays for it; the VAT of a rate is the part of its base that the rate holds.

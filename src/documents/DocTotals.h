@@ -11,6 +11,7 @@
 #include <array>
 #include <vector>
 #include "core/StampDuty.h"
+#include "documents/SalesLine.h"
 #include "platform/Money.h"
 
 // One line as the totals read it (pseudo-lines included: their zero amounts
@@ -72,6 +73,13 @@ Money TaxInclusiveLineAmount(Money amount, Money rate);
 // The strategy by which the editor of each line table counts its totals
 // (FDET, FDET_L, FDET_H, ...); an unknown table gets the invoice's.
 TotalsStrategy LineTableTotals(const QString& lineTable);
+// The same for a document whose lines hold `prices`: the sales lines of a
+// document with tax-inclusive prices (a counter sale) are totalled as the
+// counter totals them (TaxInclusiveSalesTotals).
+TotalsStrategy LineTableTotals(const QString& lineTable, LinePrices prices);
+// How the lines of a sales document with tax-inclusive prices are totalled:
+// line discounts, no document discount, the stamp duty, every rate.
+TotalsStrategy TaxInclusiveSalesTotals();
 
 // A line's amount at a tax-inclusive unit price, as the counter sale and the
 // till tickets count it (their grids, totals and papers): the net unit price

@@ -1,7 +1,9 @@
 #include "documents/SalesLine.h"
 
+#include <QVariant>
 #include <limits>
 #include <stdexcept>
+#include "fb/Query.h"
 
 namespace {
 constexpr int64_t kCent = Money::Scale / 100; // raw units in a cent
@@ -19,12 +21,28 @@ Money centsOf(__int128 n, __int128 d) {
 const __int128 kScale = Money::Scale;
 } // namespace
 
+LinePrices LinePricesOfFlag(const QVariant& prixTtc) {
+    return !prixTtc.isNull() && prixTtc.toInt() == 1 ? LinePrices::TaxInclusive : LinePrices::PreTax;
+}
+
+LinePrices LinePricesOf(fb::Connection& c, qint64 idFact) {
+    fb::Query q(c, QStringLiteral("SELECT PRIX_TTC FROM FENT WHERE ID_FACT=:ID_FACT"));
+    q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
+    q.Open();
+    if (q.Eof() || q.FieldByIndex(0).IsNull()) return LinePrices::PreTax;
+    return q.FieldByIndex(0).AsInteger() == 1 ? LinePrices::TaxInclusive : LinePrices::PreTax;
+}
+
 Money SalesLineAmount(Money qte, Money pUnit, Money remise) {
     // The net unit price in cents: P_UNIT x (100 - REMISE) / 100, each raw
     // value in ten-thousandths.
     const Money net = centsOf(__int128(pUnit.raw()) * (Money(100) - remise).raw(), kScale * kScale * 100 / kCent);
     // Times the quantity, in cents.
     return centsOf(__int128(qte.raw()) * net.raw(), kScale * kCent);
+}
+
+Money TaxInclusiveUnitPrice(Money pUnit, Money rate) {
+    return (pUnit * (Money(1) + rate / Money(100))).truncDecimals(2);
 }
 
 Money VatOfBase(LinePrices prices, Money base, Money rate) {

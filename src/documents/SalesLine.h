@@ -16,9 +16,20 @@
 // rate's summed amounts (VatOfBase); a line's own VAT is the same rule on its
 // amount alone.
 #include <QString>
+#include <QVariant>
 #include "platform/Money.h"
 
+namespace fb {
+class Connection;
+}
+
 enum class LinePrices { PreTax, TaxInclusive };
+
+// The prices the lines of the sales document `idFact` (FENT/FDET) hold, as its
+// header tells them (PRIX_TTC); pre-tax for a document that is not found.
+LinePrices LinePricesOf(fb::Connection& c, qint64 idFact);
+// The same from the header column's value as read (null: pre-tax).
+LinePrices LinePricesOfFlag(const QVariant& prixTtc);
 
 struct SalesLineAmounts {
     Money amount; // after the line's discount, as the line prints
@@ -29,6 +40,11 @@ struct SalesLineAmounts {
 
 // The amount of a line: cut2(QTE x cut2(P_UNIT x (100 - REMISE) / 100)).
 Money SalesLineAmount(Money qte, Money pUnit, Money remise = Money());
+
+// The tax-inclusive unit price of a pre-tax one, as the labels print it and
+// the counter sells it: P x (1 + rate / 100) cut to the cent. Every paper that
+// prints a pre-tax line's price with its VAT takes this one.
+Money TaxInclusiveUnitPrice(Money pUnit, Money rate);
 
 // The VAT of an amount (a line's, or a rate's summed base) at a rate.
 Money VatOfBase(LinePrices prices, Money base, Money rate);

@@ -12,8 +12,8 @@
 
 using namespace report;
 
-LineShare PrintedLineShare(const QueryRows& det, const QString& lineTable) {
-    return LineShareOf(LineTableTotals(lineTable), det.money(QStringLiteral("QTE")),
+LineShare PrintedLineShare(const QueryRows& det, const QString& lineTable, LinePrices prices) {
+    return LineShareOf(LineTableTotals(lineTable, prices), det.money(QStringLiteral("QTE")),
                        det.money(QStringLiteral("P_UNIT")), det.money(QStringLiteral("REMISE")));
 }
 
@@ -121,6 +121,17 @@ void VatTable::add(Money rate, Money base, Money lineAmount) {
     m_tooMany = true;
 }
 
+void VatTable::finish(Money discountRate, LinePrices prices) {
+    if (prices == LinePrices::PreTax) return finish(discountRate);
+    finish(Money());
+    for (Slot& s : m_slots) {
+        if (!s.used()) continue;
+        const SalesLineAmounts a = AmountsOfBase(LinePrices::TaxInclusive, s.base, s.rate);
+        s.base = a.ht;
+        s.vat = a.tva;
+    }
+}
+
 void VatTable::finish(Money discountRate) {
     for (size_t i = 0; i < m_slots.size(); ++i)
         for (size_t j = i + 1; j < m_slots.size(); ++j)
@@ -130,7 +141,7 @@ void VatTable::finish(Money discountRate) {
         if (!s.used()) continue;
         const Money discount = TruncDecimals(2, s.base * discountRate / Money(100));
         s.base -= discount;
-        s.vat = TruncDecimals(2, s.base * s.rate / Money(100));
+        s.vat = VatOfBase(LinePrices::PreTax, s.base, s.rate);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <initializer_list>
 #include "platform/Money.h"
+#include "documents/SalesLine.h"
 #include "report/Report.h"
 
 class QueryRows;
@@ -16,7 +17,9 @@ struct LineShare; // documents/DocTotals.h
 // document, by the rule its line table's editor counts it with: its .vatBase is
 // the amount the line prints (after its own discount), its .ht what it adds to
 // the header's HT.
-LineShare PrintedLineShare(const QueryRows& lines, const QString& lineTable);
+// A document whose lines hold tax-inclusive prices (a counter sale) counts
+// them as the counter does: .vatBase is then the line's tax-inclusive amount.
+LineShare PrintedLineShare(const QueryRows& lines, const QString& lineTable, LinePrices prices = LinePrices::PreTax);
 
 // An amount with digits grouped by three with blanks, "." and the dossier's
 // number of amount decimals (at least 2), "-" before negatives.
@@ -59,6 +62,10 @@ public:
     // Sorts by rate and applies the document discount rate to each base, the VAT
     // being computed again from the base.
     void finish(Money documentDiscountRate);
+    // The same for lines of `prices`: the bases of tax-inclusive lines (which
+    // take no document discount) become their pre-tax part, the VAT what each
+    // rate's tax-inclusive base holds (the sales lines' one rule).
+    void finish(Money documentDiscountRate, LinePrices prices);
     const std::array<Slot, 5>& slots() const { return m_slots; }
 
 private:

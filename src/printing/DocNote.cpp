@@ -287,7 +287,7 @@ void TDocNoteLayout::buildDetail() {
     if (st.carryForward)
         m_report.carryExpression = [this] {
             if (qDet->str(QStringLiteral("CTL")).trimmed() != QLatin1String("1")) return Money();
-            return PrintedLineShare(*qDet, DetailTable).vatBase; // the line's printed amount
+            return PrintedLineShare(*qDet, DetailTable, m_prices).vatBase; // the line's printed amount
         };
     if (st.serials) {
         bdSerial = m_report.addBand(BandKind::Child, 17, QStringLiteral("bdNoSerie"));
@@ -538,6 +538,9 @@ void TDocNoteLayout::reportStart() {
     m_weight = Money();
     m_vat.clear();
     m_headerLeft.clear();
+    m_prices = HeaderTable == QLatin1String("FENT") && DetailTable == QLatin1String("FDET")
+        ? LinePricesOf(DM()->NARDEX, IdFact)
+        : LinePrices::PreTax;
     // rules
     const bool pack = packShown();
     auto ruleVisible = [&](double x) {
@@ -814,7 +817,7 @@ void TDocNoteLayout::detailBeforePrint(Band& b) {
         }
         ++m_lineCounter;
         // the line's part of the document's HT, as its kind counts it, and its VAT base
-        const LineShare share = hasQty ? PrintedLineShare(*qDet, DetailTable) : LineShare();
+        const LineShare share = hasQty ? PrintedLineShare(*qDet, DetailTable, m_prices) : LineShare();
         const Money lineAmount = share.vatBase;
         m_subTotal += lineAmount;
         if (hasQty) {
@@ -831,8 +834,9 @@ void TDocNoteLayout::detailBeforePrint(Band& b) {
             else
                 qtyText = MoneyText(q);
         }
-        const bool ttcPrices = st.summary == SummaryKind::InvoiceTtc || st.summary == SummaryKind::InvoiceTtcQuorel;
-        const Money onePlus = Money(1) + rate / Money(100);
+        // Tax-inclusive prices are printed as the lines hold them.
+        const bool ttcPrices = m_prices == LinePrices::PreTax &&
+            (st.summary == SummaryKind::InvoiceTtc || st.summary == SummaryKind::InvoiceTtcQuorel);
         for (const DocColumn& c : st.columns) {
             Element* e = el(c.kind);
             if (!e) continue;
@@ -863,7 +867,7 @@ void TDocNoteLayout::detailBeforePrint(Band& b) {
                 break;
             case ColKind::Price:
                 e->visible = totals;
-                e->text = MoneyText(ttcPrices ? Money::mulRound(p, onePlus, 2) : p);
+                e->text = MoneyText(ttcPrices ? TaxInclusiveUnitPrice(p, rate) : p);
                 break;
             case ColKind::Discount:
                 e->text = r.isZero() ? QStringLiteral("-") : MoneyText(r);
@@ -1044,7 +1048,7 @@ void TDocNoteLayout::fillSummary(Band& s) {
         if (st.summary == SummaryKind::InvoiceRef) fillDueDate(s);
         if (st.summary == SummaryKind::InvoiceQuorel) {
             VatTable vat = m_vat;
-            vat.finish(qEnt->money(QStringLiteral("REMISE")));
+            vat.finish(qEnt->money(QStringLiteral("REMISE")), m_prices);
             QStringList rates;
             for (int r = 0; r < 5; ++r) {
                 const auto& slot = vat.slots()[r];

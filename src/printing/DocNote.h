@@ -159,6 +159,9 @@ protected:
     Money m_subTotal; // the printed line amounts since the last sub-total line
     Money m_weight;
     VatTable m_vat;
+    // The prices a sales document's lines hold: a counter sale's lines print
+    // their tax-inclusive amounts whatever the paper's prices.
+    LinePrices m_prices = LinePrices::PreTax;
     QString m_headerLeft;
     std::optional<bool> m_printDate;
     // tax-inclusive delivery note: the figures confirmed in the prepare step

@@ -42,7 +42,9 @@ bool TRollTicket::PrintTicket(const QString& printerName, int copies) {
 void ReadTicketLines(qint64 idFact, VariantRows& rows, Money* toPay, QString* nofact, Money* stamp) {
     fb::Connection& c = DM()->NARDEX;
     rows.rows.clear();
-    // tax-inclusive prices: the line's net price with its VAT, to the cent
+    // tax-inclusive prices: the line's net price with its VAT, to the cent (a
+    // counter sale's lines hold them already)
+    const LinePrices prices = LinePricesOf(c, idFact);
     fb::Query q(c,
                 QStringLiteral("SELECT A.NUM, A.ID_ART, A.QTE, A.P_UNIT, A.TVA, A.REMISE, B.DESIG FROM FDET A "
                                "LEFT JOIN FART B ON A.ID_ART = B.ID_ART WHERE A.ID_FACT = :ID_FACT AND A.CTL = '1' "
@@ -53,14 +55,16 @@ void ReadTicketLines(qint64 idFact, VariantRows& rows, Money* toPay, QString* no
         const Money pUnit = q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal();
         const Money remise = q.FieldByName(QStringLiteral("REMISE")).AsDecimal();
         const Money rate = q.FieldByName(QStringLiteral("TVA")).AsDecimal();
-        const Money ttc = pUnit * (Money(1) - remise / Money(100)) * (Money(1) + rate / Money(100));
-        // the line's amount after its discount, as the invoice counts it, with its VAT
-        const Money net = LineShareOf(LineTableTotals(QStringLiteral("FDET")), qte, pUnit, remise).vatBase;
+        const Money ttc = prices == LinePrices::TaxInclusive
+            ? SalesLineAmount(Money(1), pUnit, remise)
+            : TaxInclusiveUnitPrice(SalesLineAmount(Money(1), pUnit, remise), rate);
+        // the line's amount after its discount, as its document counts it, with its VAT
+        const Money total = SalesLineOf(prices, qte, pUnit, remise, rate).ttc;
         QVariantMap r;
         r.insert(QStringLiteral("ID_ART"), q.FieldByName(QStringLiteral("ID_ART")).AsInteger());
         r.insert(QStringLiteral("QTE"), QVariant::fromValue(qte));
-        r.insert(QStringLiteral("P_UNIT"), QVariant::fromValue(ttc.roundDecimals(2)));
-        r.insert(QStringLiteral("TOTAL"), QVariant::fromValue(TaxInclusiveLineAmount(net, rate)));
+        r.insert(QStringLiteral("P_UNIT"), QVariant::fromValue(ttc));
+        r.insert(QStringLiteral("TOTAL"), QVariant::fromValue(total));
         r.insert(QStringLiteral("DESIG"), q.FieldByName(QStringLiteral("DESIG")).AsString().trimmed());
         rows.rows.push_back(r);
     }

@@ -106,13 +106,15 @@ TfrmRptBL_A5::TfrmRptBL_A5(QObject* owner) : TRptLayout(owner) {
         else
             qty = MoneyText(q).trimmed();
         b[QStringLiteral("dbQte")].text = qty;
-        // the columns are captioned tax-inclusive: the stored net prices get their VAT
-        const Money withVat = Money(1) + qDet->money(QStringLiteral("TVA")) / Money(100);
-        b[QStringLiteral("dbPU")].text = MoneyText(Money::mulRound(p, withVat, 2));
+        // the columns are captioned tax-inclusive: the stored pre-tax prices get
+        // their VAT, a counter sale's prices are printed as they are
+        const Money rate = qDet->money(QStringLiteral("TVA"));
+        const bool ttc = m_prices == LinePrices::TaxInclusive;
+        b[QStringLiteral("dbPU")].text = MoneyText(ttc ? p : TaxInclusiveUnitPrice(p, rate));
         b[QStringLiteral("dbPU")].visible = totals;
         // the line's amount after its discount, as the invoice counts it, with its VAT
-        const Money net = PrintedLineShare(*qDet, QStringLiteral("FDET")).vatBase;
-        b[QStringLiteral("dbTotal")].text = MoneyText(TaxInclusiveLineAmount(net, qDet->money(QStringLiteral("TVA"))));
+        const Money net = PrintedLineShare(*qDet, QStringLiteral("FDET"), m_prices).vatBase;
+        b[QStringLiteral("dbTotal")].text = MoneyText(AmountsOfBase(m_prices, net, rate).ttc);
         b[QStringLiteral("dbTotal")].visible = totals;
         Element& d = b[QStringLiteral("dbDesig")];
         QString text = qDet->str(QStringLiteral("DESIG")).trimmed();
@@ -186,6 +188,7 @@ void TfrmRptBL_A5::reportStart() {
     const WorkingContext& wc = WC();
     const bool totals = PrintTotals.value_or(true);
     fillFromDocument();
+    m_prices = LinePricesOf(DM()->NARDEX, IdFact);
     m_lineCounter = 0;
     m_pack = wc.UsePack && wc.PrintPackOnSlip;
     (*bdTitle)[QStringLiteral("cColis")].visible = m_pack;

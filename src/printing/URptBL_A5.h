@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QTime>
 #include <optional>
+#include "documents/SalesLine.h"
 #include "printing/QueryRows.h"
 #include "printing/RptLayout.h"
 
@@ -37,5 +38,6 @@ private:
     std::unique_ptr<QueryRows> qDet;
     int m_rowHeight = 20;
     int m_lineCounter = 0;
+    LinePrices m_prices = LinePrices::PreTax; // a counter sale's lines hold tax-inclusive prices
     bool m_pack = false;
 };

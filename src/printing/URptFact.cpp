@@ -110,7 +110,7 @@ TfrmRptFact::TfrmRptFact(QObject* owner) : TRptLayout(owner) {
     m_report.carryExpression = [this] {
         // the printed amount of every article line
         if (qDet->str(QStringLiteral("CTL")).trimmed() != QLatin1String("1")) return Money();
-        return PrintedLineShare(*qDet, DetailTable).vatBase;
+        return PrintedLineShare(*qDet, DetailTable, m_prices).vatBase;
     };
 
     // summary at the foot of the last page
@@ -223,6 +223,10 @@ void TfrmRptFact::rptFactBeforePrint() {
     m_weight = Money();
     m_vat.clear();
     m_headerLeftText.clear();
+    m_prices = HeaderTable == QLatin1String("FENT") ? LinePricesOf(DM()->NARDEX, IdFact) : LinePrices::PreTax;
+    const bool ttc = m_prices == LinePrices::TaxInclusive;
+    (*bdTitle)[QStringLiteral("cPU")].text = ttc ? QStringLiteral("Px Unit. T.T.C") : QStringLiteral("Px Unit. H.T");
+    (*bdTitle)[QStringLiteral("cTotal")].text = ttc ? QStringLiteral("Total T.T.C ") : QStringLiteral("Total H.T ");
     // Pack column
     m_packColumn = wc.UsePack && wc.PrintPackOnSlip;
     (*bdTitle)[QStringLiteral("cColis")].visible = m_packColumn;
@@ -374,7 +378,7 @@ void TfrmRptFact::DetailBandBeforePrint(Band& b) {
             const Money p = qDet->money(QStringLiteral("P_UNIT"));
             const Money r = qDet->money(QStringLiteral("REMISE"));
             // the line's part of the invoice's HT, and its VAT base
-            const LineShare share = PrintedLineShare(*qDet, DetailTable);
+            const LineShare share = PrintedLineShare(*qDet, DetailTable, m_prices);
             lineAmount = share.vatBase;
             m_subTotal += lineAmount;
             rem.text = MoneyText(r);
@@ -482,7 +486,7 @@ void TfrmRptFact::bdSummaryBeforePrint(Band& s) {
         ErrorBox(QStringLiteral(
             "Le Nombre de taux de TVA dépasse le maximum de 5 !\rLa récap. de la TVA ne devrait pas être correcte."));
     VatTable vat = m_vat;
-    vat.finish(qEnt->money(QStringLiteral("REMISE")));
+    vat.finish(qEnt->money(QStringLiteral("REMISE")), m_prices);
     for (int r = 0; r < 5; ++r) {
         const auto& slot = vat.slots()[r];
         const Money values[3] = {slot.base, slot.rate, slot.vat};

@@ -51,6 +51,9 @@ private:
     int m_rowHeight = 22;
     double m_frameHeight = 0;
     VatTable m_vat;
+    // The prices the lines hold (a counter sale's are tax-inclusive: the lines
+    // print their tax-inclusive amounts, the VAT table the rule's split).
+    LinePrices m_prices = LinePrices::PreTax;
     Money m_oilTax;
     Money m_subTotal; // the printed line amounts since the last sub-total line
     Money m_weight;

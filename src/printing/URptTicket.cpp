@@ -189,19 +189,30 @@ void TfrmRptTicket::reportStart() {
     setLength(rows * TicketDetailH + t.height + TicketSummaryH + stampRowHeight() + tenderRowsHeight(), 20, 120);
 }
 
-bool TfrmRptTicket::DocumentExists() {
+bool TfrmRptTicket::ReadDocument() {
     fb::Query q(DM()->NARDEX, QStringLiteral("SELECT COUNT(*) FROM FENT WHERE ID_FACT = :ID_FACT"));
     q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
     q.Open();
     if (q.FieldByIndex(0).AsInteger() == 0) return false;
-    Money toPay, stamp;
-    QString nofact;
-    ReadTicketLines(IdFact, m_docLines, &toPay, &nofact, &stamp);
+    Money toPay;
+    ReadTicketLines(IdFact, m_docLines, &toPay);
     Lines = &m_docLines;
-    if (!given(&NoFact)) NoFact = nofact;
-    if (!given(&AmountFromPrice)) AmountFromPrice = 0;
-    const Money givenRem = MtRem, givenTmb = MtTmb;
+    // the lines' own amounts, as the document counts them
+    AmountFromPrice = 0;
     SetTotalToPay(toPay);
+    return true;
+}
+
+bool TfrmRptTicket::DocumentExists() {
+    const int amountFromPrice = AmountFromPrice;
+    const Money givenRem = MtRem, givenTmb = MtTmb;
+    if (!ReadDocument()) return false;
+    Money toPay;
+    QString nofact;
+    VariantRows none;
+    ReadTicketLines(IdFact, none, &toPay, &nofact);
+    if (!given(&NoFact)) NoFact = nofact;
+    if (given(&AmountFromPrice)) AmountFromPrice = amountFromPrice;
     if (given(&MtRem)) MtRem = givenRem;
     if (given(&MtTmb)) MtTmb = givenTmb;
     if (!given(&MtEsp)) MtEsp = toPay;
@@ -232,6 +243,7 @@ TfrmRptTicket_58::TfrmRptTicket_58(QObject* owner) : TRollTicket(Roll58WidthMm, 
     bind(QStringLiteral("IdVendor"), &IdVendor);
     bind(QStringLiteral("TillId"), &TillId);
     bind(QStringLiteral("MtRem"), &MtRem);
+    bind(QStringLiteral("Tendered"), &Tendered);
 
     m_report.title = QStringLiteral("Ticket de Caisse");
     const double w = 219;
@@ -305,6 +317,7 @@ TfrmRptTicket_58::TfrmRptTicket_58(QObject* owner) : TRollTicket(Roll58WidthMm, 
         b[QStringLiteral("vEsp")].text = amountText(MtEsp);
         b[QStringLiteral("lRenduCap")].text = QStringLiteral("RENDU");
         b[QStringLiteral("vRendu")].text = amountText(MtChq + MtEsp - toPay);
+        for (const char* n : {"lEspCap", "vEsp", "lRenduCap", "vRendu"}) b[QString::fromLatin1(n)].visible = Tendered;
     };
 
     pgFooter = m_report.addBand(BandKind::PageFooter, T58FooterH, QStringLiteral("pgFooter"));

@@ -38,6 +38,10 @@ public:
     // number and the discount that brings the total to the header's total to
     // pay are taken from the header unless handed over.
     bool DocumentExists() override;
+    // The lines of the document IdFact as its ticket prints them (each its
+    // tax-inclusive amount, TOTAL), the stamp duty and the discount that bring
+    // them to the header's total to pay; false when it does not exist.
+    bool ReadDocument();
     // What brings the lines' TOTAL to the document's total to pay: the stamp
     // duty of the document IdFact (MtTmb) and the discount (MtRem), so that
     // neither prints as the other.
@@ -79,6 +83,9 @@ public:
     qint64 IdVendor = 0;
     QString TillId;
     Money MtRem;
+    // Something was handed over (a sale paid in cash): the ESPECES and RENDU
+    // columns print. A document on credit prints neither.
+    bool Tendered = true;
 
     report::Band* bdTitle;
     report::Band* bdDetail;

@@ -378,7 +378,9 @@ void TVoucherBase::reportStart() {
     }
     d[QStringLiteral("dRowRule")].visible = wc.PrintHorizLines;
     // the caption says tax-inclusive only over tax-inclusive prices
-    t[QStringLiteral("cPU")].text = PricesTTC ? QStringLiteral("Px Unit. TTC") : QStringLiteral("Px Unit. H.T");
+    m_prices = s.purchase ? LinePrices::PreTax : LinePricesOf(DM()->NARDEX, IdFact);
+    t[QStringLiteral("cPU")].text = PricesTTC || m_prices == LinePrices::TaxInclusive ? QStringLiteral("Px Unit. TTC")
+                                                                                      : QStringLiteral("Px Unit. H.T");
     auto setDesigW = [&](double w) { both("cDesig", "dbDesig", [&](Element& e, bool) { e.rect.setWidth(w); }); };
     auto moveRule = [&](double from, double to) {
         if (Element* e = d.find(ruleName("dRule", from))) e->rect.moveLeft(to);
@@ -503,11 +505,12 @@ void TVoucherBase::detailBeforePrint(Band& b) {
     b[QStringLiteral("dbQte")].text = q;
     // as its document counts the line: tax-inclusive, its gross amount with its VAT
     // (the discount comes off at the foot); else its amount after its discount
-    const LineShare share = PrintedLineShare(*qDet, lineTable());
-    const Money amount = PricesTTC ? TaxInclusiveLineAmount(share.ht, tva) : share.vatBase;
+    // (a counter sale's lines hold their tax-inclusive prices already)
+    const LineShare share = PrintedLineShare(*qDet, lineTable(), m_prices);
+    const bool addVat = PricesTTC && m_prices == LinePrices::PreTax;
+    const Money amount = addVat ? TaxInclusiveLineAmount(share.ht, tva) : PricesTTC ? share.ht : share.vatBase;
     m_lineSum += amount;
-    b[QStringLiteral("dbPU")].text =
-        MoneyText(PricesTTC ? TruncDecimals(2, pUnit * (Money(1) + tva / Money(100))) : pUnit);
+    b[QStringLiteral("dbPU")].text = MoneyText(addVat ? TaxInclusiveUnitPrice(pUnit, tva) : pUnit);
     b[QStringLiteral("dbTotal")].text = MoneyText(amount);
     if (Element* rem = b.find(QStringLiteral("dbRem"))) rem->text = FormatMask(QVariant::fromValue(remise), "##0.00");
     if (Element* code = b.find(QStringLiteral("dbCode"))) {

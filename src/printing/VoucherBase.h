@@ -11,6 +11,7 @@
 #include <QTime>
 #include <memory>
 #include <vector>
+#include "documents/SalesLine.h"
 #include "platform/Money.h"
 #include "printing/QueryRows.h"
 #include "printing/RptLayout.h"
@@ -149,4 +150,6 @@ protected:
     int m_lineCounter = 0;
     Money m_lineSum;
     bool m_packOn = false;
+    // A counter sale's lines hold tax-inclusive prices: printed as they are.
+    LinePrices m_prices = LinePrices::PreTax;
 };

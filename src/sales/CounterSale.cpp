@@ -45,8 +45,8 @@ CounterClient EnsureCounterClient(TDM& dm) {
     return cl;
 }
 
-bool CounterPricesIncludeTax(fb::Connection& c, qint64 idClient) {
-    return idClient >= 0 && idClient == CounterClientId(c);
+bool CounterPricesIncludeTax(fb::Connection& c, qint64 idFact) {
+    return LinePricesOf(c, idFact) == LinePrices::TaxInclusive;
 }
 
 namespace {
@@ -147,15 +147,7 @@ int CounterDepot(fb::Connection& c) {
     return ids.contains(def) ? def : -1;
 }
 
-TotalsStrategy CounterTotalsStrategy() {
-    TotalsStrategy s;
-    s.lineDiscounts = true;
-    s.documentDiscount = false;
-    s.stampDuty = true;
-    s.pricesIncludeTax = true;
-    s.everyRate = true;
-    return s;
-}
+TotalsStrategy CounterTotalsStrategy() { return TaxInclusiveSalesTotals(); }
 
 DocTotalsValue CounterTotalsOf(std::vector<TotalsLine> lines) {
     TotalsInput in;

@@ -8,8 +8,10 @@
 // (P_UNIT is the label price, TVA the rate it includes). The totals take the VAT
 // out of each rate's tax-inclusive base, so the header (MTHT + MTTVA - MTREMISE),
 // the payment row, the tickets and the vouchers all come to the sum of the line
-// amounts: the customer pays the label price. A reader of sales lines by VAT rate
-// tells these documents by their customer (CounterPricesIncludeTax).
+// amounts: the customer pays the label price. The sale's header says so
+// (PRIX_TTC 1, written when the counter creates it): a reader of sales lines
+// tells these documents by it (LinePricesOf), never by their customer, so an
+// invoice typed for the counter customer in the invoice editor stays pre-tax.
 #include <QDate>
 #include <QString>
 #include <QTime>
@@ -35,8 +37,9 @@ struct CounterClient {
 CounterClient EnsureCounterClient(TDM& dm);
 // The counter customer's id, -1 when it does not exist.
 qint64 CounterClientId(fb::Connection& c);
-// Lines of documents of that customer hold tax-inclusive unit prices.
-bool CounterPricesIncludeTax(fb::Connection& c, qint64 idClient);
+// The lines of the sales document `idFact` hold tax-inclusive unit prices
+// (its header's PRIX_TTC).
+bool CounterPricesIncludeTax(fb::Connection& c, qint64 idFact);
 
 // An article as a scan finds it.
 struct ScannedArticle {
@@ -57,9 +60,7 @@ bool FindScannedArticle(fb::Connection& c, const QString& code, ScannedArticle* 
 Money CounterBasePrice(fb::Connection& c, const CounterClient& client, const ScannedArticle& art);
 
 // The tax-inclusive price of a pre-tax price, cut to the cent.
-inline Money TaxInclusivePrice(Money price, Money tva) {
-    return TruncDecimals(2, price * (Money(1) + tva / Money(100)));
-}
+inline Money TaxInclusivePrice(Money price, Money tva) { return TaxInclusiveUnitPrice(price, tva); }
 
 // The bracket price of the article for that quantity, 0 when no bracket holds
 // it. Brackets that nest or share a bound are read in one order: the greatest

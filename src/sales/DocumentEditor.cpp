@@ -427,6 +427,8 @@ QStringList DocumentEditor::headerColumns() const {
     if (m_cfg.quantitiesOnly)
         for (const char* col : {"MTHT", "MTTVA", "MT_TH"}) c.removeAll(QLatin1String(col));
     if (m_cfg.dailyNumber) c << QStringLiteral("NOFACT1");
+    // The sales documents tell the prices their lines hold.
+    if (m_cfg.headerTable == QLatin1String("FENT")) c << QStringLiteral("PRIX_TTC");
     c << extraHeaderColumns();
     return c;
 }
@@ -458,6 +460,17 @@ QVariantMap DocumentEditor::readHeader(qint64 id, const QString& extraCondition,
     return row;
 }
 
+QString DocumentEditor::lineAmountSql(const QString& l) const {
+    // A sales line's amount is the sales lines' one rule (the net price cut to
+    // the cent first), as the totals and the papers count it; the other kinds
+    // keep the amount their totals take.
+    if (m_cfg.detailTable == QLatin1String("FDET") && !m_cfg.totals.netLineAmounts) return sales_line_sql::Amount(l);
+    return QStringLiteral(
+               "CAST(TRUNC(%1.QTE * %1.P_UNIT * (100 - COALESCE(%1.REMISE, 0)) / 100, 2) AS "
+               "NUMERIC(18, 2))")
+        .arg(l);
+}
+
 void DocumentEditor::openLines(qint64 id) {
     UQueryModel* m = Grid->queryModel();
     if (m->sql().isEmpty()) {
@@ -479,13 +492,13 @@ void DocumentEditor::openLines(qint64 id) {
                 "CASE WHEN A.CTL='1' THEN A.TX_HUILE END AS LIB_TX_HUILE, "
                 "CASE WHEN A.CTL='1' AND B.COND<>0 THEN TRIM(CAST(A.QTE / B.COND AS VARCHAR(40))) || ' ' || "
                 "TRIM(B.EMBALLAGE) END AS PACK, "
-                "CASE WHEN A.CTL='1' THEN CAST(TRUNC(A.QTE * A.P_UNIT * (100 - COALESCE(A.REMISE, 0)) / 100, 2) "
-                "AS NUMERIC(18, 2)) "
-                "WHEN A.CTL='5' THEN (SELECT CAST(SUM(S.QTE * S.P_UNIT) AS NUMERIC(18, 2)) FROM %1 S "
+                "CASE WHEN A.CTL='1' THEN %4 "
+                "WHEN A.CTL='5' THEN (SELECT CAST(SUM(%5) AS NUMERIC(18, 2)) FROM %1 S "
                 "WHERE S.ID_FACT=A.ID_FACT AND S.NUM<A.NUM AND S.NUM>COALESCE((SELECT MAX(P.NUM) FROM %1 P "
                 "WHERE P.ID_FACT=A.ID_FACT AND P.NUM<A.NUM AND P.CTL='5'), 0)) END AS LIB_TOTAL "
                 "FROM %1 A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE A.ID_FACT=:ID_FACT ORDER BY %2")
-                .arg(t, m_lineOrder, extraLineColumns());
+                .arg(t, m_lineOrder, extraLineColumns(), lineAmountSql(QStringLiteral("A")),
+                     lineAmountSql(QStringLiteral("S")));
         // A kind without the oil-tax column reads it as 0 everywhere.
         if (!m_cfg.oilTax) {
             sql.replace(QStringLiteral("A.TX_HUILE, "), QStringLiteral("CAST(0 AS NUMERIC(15, 2)) AS TX_HUILE, "));
@@ -746,9 +759,17 @@ void DocumentEditor::ShowLineCount() {
 
 // ------------------------------------------------------------------ totals
 
+LinePrices DocumentEditor::linePrices() const { return LinePricesOfFlag(m_row.value(QStringLiteral("PRIX_TTC"))); }
+
+TotalsStrategy DocumentEditor::totalsStrategy() const {
+    return linePrices() == LinePrices::TaxInclusive ? LineTableTotals(m_cfg.detailTable, LinePrices::TaxInclusive)
+                                                    : m_cfg.totals;
+}
+
 void DocumentEditor::ComputeTotals() {
     TotalsInput in;
-    in.strategy = m_cfg.totals;
+    // A counter sale shown here is totalled as the counter totals it.
+    in.strategy = totalsStrategy();
     in.discount = totalsDiscount();
     in.discountAsAmount = discountAsAmount();
     in.paymentMode = totalsPaymentMode();
@@ -1658,6 +1679,13 @@ void DocumentEditor::btnAddLineClick() {
     fillAddDialog(dlg);
     dlg.PartyName = lClient->text();
     dlg.DocTotal = TotalToPay;
+    TotalsInput totals;
+    totals.strategy = totalsStrategy();
+    totals.discount = totalsDiscount();
+    totals.discountAsAmount = discountAsAmount();
+    totals.paymentMode = totalsPaymentMode();
+    totals.stamp = WC().Stamp();
+    dlg.Totals = totals;
     showLineDialog(&dlg);
 }
 

@@ -183,6 +183,12 @@ public:
     Money TotalToPay;
 
     const DocKindConfig& config() const { return m_cfg; }
+    // The prices the shown document's lines hold (its header's PRIX_TTC), and
+    // the strategy its totals follow.
+    LinePrices linePrices() const;
+    TotalsStrategy totalsStrategy() const;
+    // The SQL amount of a line (alias `l`) the grid shows.
+    QString lineAmountSql(const QString& l) const;
     bool hasDocument() const { return !m_row.isEmpty(); }
     QVariant headerValue(const QString& column) const { return m_row.value(column); }
 

@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QVariant>
 #include "core/USchemaUpgrade.h"
+#include "documents/SalesLine.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "platform/Format.h"
@@ -222,6 +223,7 @@ CopyResult CopyInvoice(fb::Connection& source, fb::Connection& target, const Cop
     header.ExecSQL();
 
     QMap<qint64, qint64> known;
+    const bool taxInclusive = LinePricesOfFlag(head.value(QStringLiteral("PRIX_TTC"))) == LinePrices::TaxInclusive;
     fb::Query lines(source, QStringLiteral("SELECT * FROM FDET WHERE ID_FACT=:ID_FACT ORDER BY NUM"));
     lines.ParamByName(QStringLiteral("ID_FACT")).AsInteger(in.idFact);
     fb::Query ins(target,
@@ -233,8 +235,10 @@ CopyResult CopyInvoice(fb::Connection& source, fb::Connection& target, const Cop
         const qint64 idArt = l.value(QStringLiteral("ID_ART")).toLongLong();
         const qint64 tid = idArt == -1 ? -1 : targetArticle(source, target, idArt, in.today, known, r.articlesCreated);
         const Money qte = l.value(QStringLiteral("QTE")).value<Money>();
-        const Money pu =
-            withVat(l.value(QStringLiteral("P_UNIT")).value<Money>(), l.value(QStringLiteral("TVA")).value<Money>());
+        // The copy's prices include the VAT (its lines carry none): a counter
+        // sale's lines hold them already.
+        const Money stored = l.value(QStringLiteral("P_UNIT")).value<Money>();
+        const Money pu = taxInclusive ? stored : withVat(stored, l.value(QStringLiteral("TVA")).value<Money>());
         ins.ParamByName(QStringLiteral("ID_FACT")).AsInteger(r.id);
         ins.ParamByName(QStringLiteral("ID_ART")).AsInteger(tid);
         for (const char* c : {"NUM", "DESIG", "AVOIR", "QTE", "REMISE", "CTL"})

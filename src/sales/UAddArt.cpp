@@ -33,6 +33,7 @@
 #include "platform/IniFile.h"
 #include "documents/DocKinds.h"
 #include "documents/DocValues.h"
+#include "sales/TotalsLines.h"
 #include "sales/UQte.h"
 #include "ui/Modal.h"
 #include "ui/UDBGrid.h"
@@ -652,22 +653,23 @@ void TfrmAddArt::RefreshRunningTotal() {
     TfrmTotFact* w = RunningTotalWindow();
     if (!w || !w->isVisible() || !DetailQuery || !DetailQuery->isOpen()) return;
     DetailQuery->fetchAll();
-    Money ht, tva, discount;
-    auto at = [this](int r, const char* f) {
-        const QVariant v = DetailQuery->fieldValue(r, QLatin1String(f));
-        return v.isValid() ? ArtMoneyOf(v) : Money();
-    };
-    for (int r = 0; r < DetailQuery->rowCount(); ++r) {
-        const Money amount = at(r, "P_UNIT") * at(r, "QTE");
-        ht += amount.truncDecimals(2);
-        tva += (amount * at(r, "TVA") / Money(100)).truncDecimals(2);
-        discount += (amount * at(r, "REMISE") / Money(100)).truncDecimals(2);
+    // The document's totals as its editor counts them (one rule, one cent).
+    TotalsInput in;
+    if (Totals) {
+        in = *Totals;
+    } else {
+        in.strategy = LineTableTotals(DetailTable);
+        in.paymentMode = MP;
+        in.stamp = WC().Stamp();
     }
-    DocAmountHT = ht;
-    DocAmountTVA = tva;
-    DocDiscount = discount;
+    TotalsLinesKept lines(DetailQuery);
+    in.lines = lines.lines();
+    const DocTotalsValue t = DocTotals(in);
+    DocAmountHT = t.amountHT;
+    DocAmountTVA = t.amountTVA;
+    DocDiscount = t.discount;
     w->lNbArt->setText(QString::number(DetailQuery->rowCount()));
-    ShowRunningTotal(ht + tva - discount);
+    ShowRunningTotal(t.totalToPay());
 }
 
 // ---------------------------------------------------------------- menu

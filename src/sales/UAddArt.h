@@ -12,6 +12,8 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include "documents/DocTotals.h"
 #include "platform/Money.h"
 
 class QAction;
@@ -45,6 +47,10 @@ public:
     Money CreditMax; // the client's credit ceiling
     Money PartyBalance; // the client's balance for the ceiling check
     Money DocTotal; // the document's total, shown in the running-total window
+    // How the document totals its lines (strategy, header discount, payment
+    // mode, stamp rule): the running-total window shows what DocTotals gives
+    // for the lines as they stand. Unset: the line table's rule, payment mode MP.
+    std::optional<TotalsInput> Totals;
 
     // ---- search state ----
     enum MatchMode { Begin, Has, End };

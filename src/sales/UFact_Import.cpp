@@ -542,6 +542,8 @@ void TFrmFact::mnDupliqueFactClick() {
     v[QStringLiteral("CHQ")] = edChq->text();
     v[QStringLiteral("NB")] = edNB->text();
     v[QStringLiteral("AVOIR")] = sign;
+    // The copied lines keep their prices, and the copy says which they are.
+    v[QStringLiteral("PRIX_TTC")] = linePrices() == LinePrices::TaxInclusive ? 1 : 0;
     v[QStringLiteral("MTHT")] = QVariant::fromValue(Totals.amountHT);
     v[QStringLiteral("MTTVA")] = QVariant::fromValue(Totals.amountTVA);
     v[QStringLiteral("MTREMISE")] = QVariant::fromValue(Totals.discount);

@@ -257,9 +257,11 @@ QVariantMap TFrmFact::printHeader() const {
 }
 
 QString TFrmFact::printNumber(const QVariantMap& row) const {
-    return row.value(WC().DocNumberFormat == 1 ? QStringLiteral("NOFACT1") : QStringLiteral("NOFACT"))
-        .toString()
-        .trimmed();
+    // An invoice written before the daily numbers were chosen has none: its
+    // number is the one it was given.
+    const QString daily = row.value(QStringLiteral("NOFACT1")).toString().trimmed();
+    if (WC().DocNumberFormat == 1 && !daily.isEmpty()) return daily;
+    return row.value(QStringLiteral("NOFACT")).toString().trimmed();
 }
 
 bool TFrmFact::printBalancesAsked() {
@@ -299,10 +301,10 @@ void TFrmFact::mnPrintBonClick() {
     const int paper = WC().SlipPaper;
     if (paper == PaperTicket) {
         // The 80 mm ticket, whatever the ticket type; its lines are the
-        // invoice's, each amount its quantity times its price.
+        // invoice's, each its tax-inclusive amount as the invoice counts it.
         TfrmRptTicket t;
         t.IdFact = IdFact;
-        t.AmountFromPrice = 1;
+        t.ReadDocument();
         t.IdClient = row.value(QStringLiteral("ID_CLIENT")).toLongLong();
         t.ChequeNo = QString();
         t.MtEsp = TotalToPay;
@@ -382,11 +384,11 @@ void TFrmFact::mnPrintBonWithEmballageClick() {
 void TFrmFact::mnPrintTicketClick() {
     if (!MayPrint()) return;
     if (WC().TicketType == 0) {
-        // The invoice's lines, each amount its quantity times its price; no
-        // customer line.
+        // The invoice's lines, each its tax-inclusive amount as the invoice
+        // counts it; no customer line.
         TfrmRptTicket t;
         t.IdFact = IdFact;
-        t.AmountFromPrice = 1;
+        t.ReadDocument();
         t.ChequeNo = QString();
         t.NoFact = numberField()->text().trimmed();
         t.MtEsp = TotalToPay;
@@ -399,8 +401,12 @@ void TFrmFact::mnPrintTicketClick() {
         t.IdFact = IdFact;
         t.MtRem = Money(0);
         t.ChequeCaption = QString();
-        // The 58 mm ticket shows the invoice's number too.
-        t.NoFact = printNumber(printHeader());
+        // The 58 mm ticket shows the invoice's number too, as its papers
+        // print it; what was handed over only for a sale paid in cash.
+        const QVariantMap row = printHeader();
+        t.NoFact = printNumber(row);
+        bool mpKnown = false;
+        t.Tendered = row.value(QStringLiteral("MP")).toString().trimmed().toInt(&mpKnown) == 0 && mpKnown;
         t.MtEsp = TotalToPay;
         t.MtChq = Money(0);
         t.TillId = QStringLiteral("0");

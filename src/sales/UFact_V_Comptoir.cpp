@@ -1,4 +1,5 @@
 #include "sales/UFact_V_Comptoir.h"
+#include "documents/SalesLine.h"
 #include "sales/LineRowSearch.h"
 
 #include <QAction>
@@ -74,10 +75,14 @@ protected:
     }
 };
 
-const QString LinesSql = QStringLiteral(
-    "SELECT ID_FACT, A.ID_ART, NUM, STK_AL, P_UNIT, A.TVA, REMISE, B.DESIG, REF, ID_DEPOT, ID_MARK, QTE, B.P_HA, UM, "
-    "QT_ST, COND, EMBALLAGE, A.TX_HUILE, PV1, PV2, PV3, PV4, (QTE * P_UNIT) AS TOTAL FROM FDET A LEFT JOIN FART B "
-    "ON A.ID_ART=B.ID_ART WHERE ID_FACT=:ID_FACT ORDER BY A.NUM, A.ID_ART");
+// A line's TOTAL is its amount by the sales lines' one rule (after its discount).
+const QString LinesSql =
+    QStringLiteral(
+        "SELECT ID_FACT, A.ID_ART, NUM, STK_AL, P_UNIT, A.TVA, REMISE, B.DESIG, REF, ID_DEPOT, ID_MARK, QTE, B.P_HA, "
+        "UM, "
+        "QT_ST, COND, EMBALLAGE, A.TX_HUILE, PV1, PV2, PV3, PV4, %1 AS TOTAL FROM FDET A LEFT JOIN FART B "
+        "ON A.ID_ART=B.ID_ART WHERE ID_FACT=:ID_FACT ORDER BY A.NUM, A.ID_ART")
+        .arg(sales_line_sql::Amount(QStringLiteral("A")));
 
 const QString kCannotChange = QStringLiteral("La facture ne peut pas être modifiée !");
 
@@ -928,6 +933,7 @@ bool TfrmFact_V_Comptoir::Save() {
             v[QStringLiteral("CHQ")] = QString();
             v[QStringLiteral("NB")] = edNB->text();
             v[QStringLiteral("AVOIR")] = 1;
+            v[QStringLiteral("PRIX_TTC")] = 1; // its lines hold the labels' tax-inclusive prices
             for (const char* c : {"MTHT", "MTTVA", "MTREMISE", "MTTMB", "MT_VERSE", "MT_TH"})
                 v[QLatin1String(c)] = QVariant::fromValue(Money());
             v[QStringLiteral("DATE_ECH")] = QVariant();
@@ -1307,6 +1313,12 @@ void TfrmFact_V_Comptoir::AddLines() {
             dlg.PartyName = kCounterClientName;
             dlg.CreditMax = Money();
             dlg.DocTotal = AmountToPay;
+            // the running total as the counter totals the sale (cash, tax-inclusive)
+            TotalsInput totals;
+            totals.strategy = CounterTotalsStrategy();
+            totals.paymentMode = 0;
+            totals.stamp = WC().Stamp();
+            dlg.Totals = totals;
             ShowModal(&dlg);
         }
         // New lines that did not come through the line writer's step are

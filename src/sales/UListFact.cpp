@@ -28,6 +28,7 @@
 #include "platform/Format.h"
 #include "documents/DocOpeners.h"
 #include "documents/DocValues.h"
+#include "documents/SalesLine.h"
 #include "sales/Register.h"
 #include "ui/GridExport.h"
 #include "ui/ListTotal.h"
@@ -41,7 +42,6 @@
 namespace {
 
 const QString kEvent = QStringLiteral("FENT UPDATED");
-const QString kCounterName = QStringLiteral("VENTE AU COMPTOIR");
 constexpr int kBasketMax = 2000;
 // Up to this many customers whose names start with the typed letters are
 // looked for by their codes.
@@ -672,7 +672,10 @@ void TfrmListFact::keyPressEvent(QKeyEvent* e) {
 
 void TfrmListFact::OpenDocument() {
     const QVariant id = List->currentKey();
-    const bool counter = id.isValid() && List->currentValue(QStringLiteral("NOM")).toString().trimmed() == kCounterName;
+    // A counter sale (its lines hold tax-inclusive prices) opens in the counter
+    // window, whatever its customer is called; an invoice typed for the counter
+    // customer in the invoice editor opens there again.
+    const bool counter = id.isValid() && LinePricesOf(DM()->NARDEX, id.toLongLong()) == LinePrices::TaxInclusive;
     bool modified = false;
     if (counter)
         modified = OpenDocumentOf(kCounterSaleOpener, this, id.toLongLong());

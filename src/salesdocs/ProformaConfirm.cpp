@@ -120,6 +120,7 @@ std::optional<ConfirmedInvoice> ConfirmProforma(TDM& dm, qint64 proformaId, cons
     v[QStringLiteral("CHQ")] = chq;
     v[QStringLiteral("NB")] = nb;
     v[QStringLiteral("AVOIR")] = 1;
+    v[QStringLiteral("PRIX_TTC")] = 0; // the pro-forma's pre-tax prices
     v[QStringLiteral("MTHT")] = QVariant::fromValue(t.amountHT);
     v[QStringLiteral("MTTVA")] = QVariant::fromValue(t.amountTVA);
     v[QStringLiteral("MTREMISE")] = QVariant::fromValue(t.discount);

@@ -505,11 +505,13 @@ TEST_F(AddArt, TheRunningTotalAddsTheDocumentsLinesAfterEachLine) {
     std::vector<Given> seen;
     ModalScript modal({quantityDialog(seen)});
     p.ChooseCurrent();
-    // 3 x 33.33 = 99.99; VAT 18.99 (18.998 cut); discount 9.99 (9.999 cut).
+    // As the invoice counts it (DocTotals): 3 x 33.333 = 99.99 gross; the net
+    // price 29.99 (29.9997 cut), 3 x 29.99 = 89.97 after the discount of 10.02;
+    // VAT 17.09 on that net base (17.0943 cut): 107.06 to pay.
     EXPECT_EQ(DocAmountHT, Money::fromString(QStringLiteral("99.99")));
-    EXPECT_EQ(DocAmountTVA, Money::fromString(QStringLiteral("18.99")));
-    EXPECT_EQ(DocDiscount, Money::fromString(QStringLiteral("9.99")));
-    EXPECT_EQ(RunningTotalWindow()->Amount, Money::fromString(QStringLiteral("108.99")));
+    EXPECT_EQ(DocAmountTVA, Money::fromString(QStringLiteral("17.09")));
+    EXPECT_EQ(DocDiscount, Money::fromString(QStringLiteral("10.02")));
+    EXPECT_EQ(RunningTotalWindow()->Amount, Money::fromString(QStringLiteral("107.06")));
     // Kinds without totals show none.
     FreeRunningTotal();
     TfrmAddArt w;
@@ -598,11 +600,12 @@ TEST_F(AddArt, AnAcceptedLineIsWrittenWithTheCompletedPackAndCounted) {
     EXPECT_EQ(text(QStringLiteral("SELECT CAST(QTE AS INTEGER) || '/' || P_UNIT FROM FDET WHERE ID_FACT=50")),
               QStringLiteral("6/12.50"));
     EXPECT_EQ(p.ArticlesInDocument(), QSet<qint64>{5});
-    // 6 x 12.50 = 75.00, VAT 14.25.
+    // 6 x 12.50 = 75.00, VAT 14.25, and the oil tax of 6 x 2.00 the invoice
+    // counts too: 101.25 to pay.
     EXPECT_EQ(DocAmountHT, Money(75));
     EXPECT_EQ(DocAmountTVA, Money::fromString(QStringLiteral("14.25")));
     ASSERT_NE(RunningTotalWindow(), nullptr);
-    EXPECT_EQ(RunningTotalWindow()->Amount, Money::fromString(QStringLiteral("89.25")));
+    EXPECT_EQ(RunningTotalWindow()->Amount, Money::fromString(QStringLiteral("101.25")));
 }
 
 TEST_F(AddArt, KeysOpenTheSearchChooseTheModeAndEscapeStepsBack) {

@@ -342,3 +342,49 @@ TEST_F(InvoicePrint, AVoucherReachesThePreviewOfItsRealLayout) {
 }
 
 } // namespace
+
+// The till tickets of the invoice window print the invoice's lines and what it
+// comes to; the 58 mm ticket of an invoice on credit prints no cash handed over
+// nor change, and the number the invoice's papers print.
+TEST_F(InvoicePrint, TillTicketsPrintTheInvoiceAndNoTenderOnCredit) {
+    exec(QStringLiteral("UPDATE FENT SET NOFACT1=NULL WHERE ID_FACT=10"));
+    WC().DocNumberFormat = 1;
+    std::vector<report::ReportPages> pages;
+    SetLayoutRunner([&](TRptLayout& l, QWidget*) { pages.push_back(l.Pages()); });
+    auto w = open();
+    const QString toPay = FormatCurrency(w->TotalToPay).trimmed();
+    WC().TicketType = 0;
+    w->printAction(QStringLiteral("mnPrintTicket"))->trigger();
+    ASSERT_EQ(pages.size(), 1u);
+    const report::Page& p80 = pages[0].pages[0];
+    EXPECT_EQ(p80.findNamed(QStringLiteral("lLines"))->text, QStringLiteral("1 Lig."));
+    EXPECT_EQ(p80.findNamed(QStringLiteral("vBrut"))->text, QStringLiteral("1 190.00"));
+    EXPECT_EQ(p80.findNamed(QStringLiteral("vAPayer"))->text, toPay);
+    EXPECT_EQ(p80.findNamed(QStringLiteral("vRemise"))->text, QStringLiteral("0.00"));
+
+    WC().TicketType = 1;
+    w->printAction(QStringLiteral("mnPrintTicket"))->trigger();
+    ASSERT_EQ(pages.size(), 2u);
+    const report::Page& p58 = pages[1].pages[0];
+    EXPECT_EQ(p58.findNamed(QStringLiteral("vNo"))->text, QStringLiteral("000010"));
+    EXPECT_EQ(p58.findNamed(QStringLiteral("lAPayer"))->text, QStringLiteral("A payer :  ") + toPay);
+    for (const char* n : {"lEspCap", "vEsp", "lRenduCap", "vRendu"})
+        EXPECT_FALSE(p58.findNamed(QString::fromLatin1(n))) << n;
+}
+
+// A counter sale shown in the invoice window is totalled as the counter
+// totals it: its lines hold tax-inclusive prices.
+TEST_F(InvoicePrint, CounterSaleShowsItsOwnTotalsInTheInvoiceWindow) {
+    addHeader(QStringLiteral("FENT"), 11, QStringLiteral("000011"), today(), 1, 2, 1, QStringLiteral("MANAGER"));
+    exec(QStringLiteral("UPDATE FENT SET PRIX_TTC=1 WHERE ID_FACT=11"));
+    addLine(QStringLiteral("FDET"), 11, 1, "2", "595", "19"); // 1 190.00, of which 190.00 VAT
+    addLine(QStringLiteral("FDET"), 11, 2, "1", "109", "9"); // 109.00, of which 9.00 VAT
+    auto w = open(11);
+    EXPECT_EQ(w->lblTVA->text().trimmed(), QStringLiteral("199.00"));
+    EXPECT_EQ(w->lblTTC->text().trimmed(), QStringLiteral("1 299.00"));
+    EXPECT_EQ(w->TotalToPay, Money(1299));
+    // the same lines read as pre-tax: an invoice typed for the counter customer
+    exec(QStringLiteral("UPDATE FENT SET PRIX_TTC=0 WHERE ID_FACT=11"));
+    auto plain = open(11);
+    EXPECT_EQ(plain->lblTVA->text().trimmed(), QStringLiteral("235.91"));
+}

@@ -436,6 +436,9 @@ TEST_F(ListFact, CreditNotesTakeTheWindowsTextColourInEveryMode) {
 }
 
 TEST_F(ListFact, DocumentsOpenInTheirEditorAndTheCounterSaleInItsWindow) {
+    // A counter sale is told by its header (tax-inclusive lines), not by its
+    // customer's name: 6 is the counter's sale.
+    exec(QStringLiteral("UPDATE FENT SET PRIX_TTC=1 WHERE ID_FACT=6"));
     qint64 counterOpened = 0;
     RegisterDocOpener(kCounterSaleOpener, [&](QWidget*, qint64 id) {
         counterOpened = id;
@@ -456,6 +459,20 @@ TEST_F(ListFact, DocumentsOpenInTheirEditorAndTheCounterSaleInItsWindow) {
     w->OpenDocument();
     EXPECT_EQ(shownNumber, QStringLiteral("4"));
     EXPECT_EQ(modals.shown, QStringList{QStringLiteral("FrmFact")});
+    // An invoice of the counter customer typed in the invoice editor (pre-tax
+    // lines) opens there again, not in the counter window that would read its
+    // lines as tax-inclusive.
+    exec(QStringLiteral("UPDATE FENT SET PRIX_TTC=0 WHERE ID_FACT=6"));
+    counterOpened = 0;
+    ModalScript again({[&](QDialog* d) {
+        auto* f = qobject_cast<TFrmFact*>(d);
+        if (f) shownNumber = QString::number(f->IdFact);
+        return int(QDialog::Rejected);
+    }});
+    w->List->setCurrentRow(int(n.indexOf(QStringLiteral("000006"))));
+    w->OpenDocument();
+    EXPECT_EQ(counterOpened, 0);
+    EXPECT_EQ(shownNumber, QStringLiteral("6"));
 }
 
 TEST_F(ListFact, AnotherWorkstationsCommitReReadsTheListOnItsRow) {
