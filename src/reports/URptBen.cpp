@@ -87,7 +87,7 @@ const std::vector<CostedSaleLine>& TRptBenBase::saleLines() {
     const costing::CostData costs = costing::LoadCostData(Connection(), costing::CostSource::Invoices, FirstDay());
     fb::Query q(Connection(),
                 QStringLiteral("SELECT A.ID_FACT, A.ID_ART, A.P_UNIT, A.QTE, A.REMISE, A.CTL, B.DFACT, B.MTREMISE, "
-                               "B.MTHT, B.ID_CLIENT, B.ID_CHAUF FROM FDET A JOIN FENT B ON A.ID_FACT = B.ID_FACT "
+                               "B.MTHT, B.ID_CLIENT, B.ID_CHAUF, A.TVA, B.PRIX_TTC FROM FDET A JOIN FENT B ON A.ID_FACT = B.ID_FACT "
                                "WHERE (B.DFACT BETWEEN :DATE_D AND :DATE_F) AND (A.QTE > 0) AND (A.AVOIR = 1) "
                                "AND (B.AVOIR = 1) ORDER BY A.ID_ART, B.DFACT, B.HFACT, A.P_UNIT, A.ID_FACT, A.NUM"));
     q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
@@ -107,8 +107,16 @@ const std::vector<CostedSaleLine>& TRptBenBase::saleLines() {
         l.date = q.FieldByIndex(6).AsDate();
         l.idClient = q.FieldByIndex(9).AsInteger();
         if (!q.FieldByIndex(10).IsNull()) l.idChauf = q.FieldByIndex(10).AsInteger();
-        l.netPrice = costing::NetSalePrice(l.grossPrice, l.qty, q.FieldByIndex(4).AsDecimal(),
-                                           q.FieldByIndex(7).AsDecimal(), q.FieldByIndex(8).AsDecimal());
+        if (q.FieldByIndex(12).AsInteger() == 1) {
+            // Tax-inclusive prices (a counter sale): the line's pre-tax amount
+            // by the sales lines' rule, per unit; such a sale has no header
+            // discount to share (its MTREMISE is its lines' discounts).
+            l.netPrice = costing::PreTaxUnitPrice(l.qty, l.grossPrice, q.FieldByIndex(4).AsDecimal(),
+                                                  q.FieldByIndex(11).AsDecimal());
+        } else {
+            l.netPrice = costing::NetSalePrice(l.grossPrice, l.qty, q.FieldByIndex(4).AsDecimal(),
+                                               q.FieldByIndex(7).AsDecimal(), q.FieldByIndex(8).AsDecimal());
+        }
         if (positionOf != l.idArt) {
             position = costing::PrepareOpening(costs.of(l.idArt));
             positionOf = l.idArt;
