@@ -111,8 +111,10 @@ const std::vector<CostedSaleLine>& TRptBenBase::saleLines() {
             // Tax-inclusive prices (a counter sale): the line's pre-tax amount
             // by the sales lines' rule, per unit; such a sale has no header
             // discount to share (its MTREMISE is its lines' discounts).
-            l.netPrice = costing::PreTaxUnitPrice(l.qty, l.grossPrice, q.FieldByIndex(4).AsDecimal(),
-                                                  q.FieldByIndex(11).AsDecimal());
+            // The price printed is pre-tax as well.
+            const Money unit = l.grossPrice, rate = q.FieldByIndex(11).AsDecimal();
+            l.netPrice = costing::PreTaxUnitPrice(l.qty, unit, q.FieldByIndex(4).AsDecimal(), rate);
+            l.grossPrice = costing::PreTaxUnitPrice(l.qty, unit, Money(), rate);
         } else {
             l.netPrice = costing::NetSalePrice(l.grossPrice, l.qty, q.FieldByIndex(4).AsDecimal(),
                                                q.FieldByIndex(7).AsDecimal(), q.FieldByIndex(8).AsDecimal());

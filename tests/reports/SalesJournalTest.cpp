@@ -404,5 +404,5 @@ TEST_F(SalesJournalTest, TheUpgradeMakesTheWorkTablesAndDropsThePerUserTablesOfE
     EXPECT_EQ(type("JVX_KEEP"), 0);
     // the journal prints on the upgraded dossier
     auto rpt = journal(QDate(2024, 3, 1), QDate(2024, 3, 31));
-    EXPECT_EQ(printedFirst(rpt->Pages(), "lTotCAG"), QStringLiteral("1 120.15"));
+    EXPECT_EQ(printedFirst(rpt->Pages(), "lTotCAG"), QStringLiteral("1 108.99"));
 }
