@@ -294,11 +294,12 @@ void ExportToCentral(fb::Connection& source, const QString& databaseFile, const 
         const Override zero = [](fb::Query&) { return constant(0); };
         const Override none = [](fb::Query&) { return QVariant(); };
         say(" - Export des entêtes des factures de ventes");
-        copier.copy(QStringLiteral("FENT"),
-                    QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, REMISE, ID_CLIENT, ID_CHAUF, MP, BNQ, CHQ, NB, "
-                                   "AVOIR, MTHT, MTTVA, MTREMISE, MTTMB, MT_VERSE, MT_TH, DATE_ECH, DATEM, USERID, PRIX_TTC")
-                        .split(QStringLiteral(", ")),
-                    {{QStringLiteral("ID_CHAUF"), zero}}, true);
+        copier.copy(
+            QStringLiteral("FENT"),
+            QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, REMISE, ID_CLIENT, ID_CHAUF, MP, BNQ, CHQ, NB, "
+                           "AVOIR, MTHT, MTTVA, MTREMISE, MTTMB, MT_VERSE, MT_TH, DATE_ECH, DATEM, USERID, PRIX_TTC")
+                .split(QStringLiteral(", ")),
+            {{QStringLiteral("ID_CHAUF"), zero}}, true);
         say(" - Export des détails des factures de ventes");
         copier.copy(QStringLiteral("FDET"),
                     QStringLiteral("ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, ID_DEPOT, TX_HUILE")

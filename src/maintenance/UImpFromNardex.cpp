@@ -350,8 +350,9 @@ void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExc
             // are told as the upgrade tells them in an earlier dossier, by the
             // counter customer and the stored totals.
             if (kind == QLatin1String("V")) {
-                fb::Query prices(c, QStringLiteral("UPDATE FENT SET PRIX_TTC = %1 WHERE ID_FACT = :ID_FACT")
-                                        .arg(CounterPricesOfStoredSale()));
+                fb::Query prices(c,
+                                 QStringLiteral("UPDATE FENT SET PRIX_TTC = %1 WHERE ID_FACT = :ID_FACT")
+                                     .arg(CounterPricesOfStoredSale()));
                 prices.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
                 prices.ExecSQL();
             }

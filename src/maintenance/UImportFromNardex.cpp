@@ -475,8 +475,9 @@ void MigrateYear(TDM& dm, const QString& yearFolder, const std::function<void(co
             // The old files do not tell a counter sale's tax-inclusive lines:
             // they are told as the upgrade tells them in an earlier dossier.
             if (headTable == QLatin1String("FENT") && nextId > firstId) {
-                fb::Query prices(c, QStringLiteral("UPDATE FENT SET PRIX_TTC = %1 WHERE ID_FACT BETWEEN :D AND :F")
-                                        .arg(CounterPricesOfStoredSale()));
+                fb::Query prices(c,
+                                 QStringLiteral("UPDATE FENT SET PRIX_TTC = %1 WHERE ID_FACT BETWEEN :D AND :F")
+                                     .arg(CounterPricesOfStoredSale()));
                 prices.ParamByName(QStringLiteral("D")).AsInteger(firstId);
                 prices.ParamByName(QStringLiteral("F")).AsInteger(nextId - 1);
                 prices.ExecSQL();

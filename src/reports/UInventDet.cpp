@@ -202,8 +202,9 @@ StockCardTotals BuildStockCard(fb::Connection& c, const StockCardRequest& r, boo
                        const Money qte = q.FieldByName(QStringLiteral("QTE")).AsDecimal().abs();
                        t.qtCr = qte;
                        // a ticket's price holds the tax: its pre-tax part
-                       t.mtCr = SalesLineOf(LinePrices::TaxInclusive, qte, q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal(),
-                                            Money(), q.FieldByName(QStringLiteral("TVA")).AsDecimal())
+                       t.mtCr = SalesLineOf(LinePrices::TaxInclusive, qte,
+                                            q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal(), Money(),
+                                            q.FieldByName(QStringLiteral("TVA")).AsDecimal())
                                     .ht;
                        add(t);
                    });

@@ -150,8 +150,8 @@ void TfrmRptBenCaisse::Prepare() {
         const Money qty = q.FieldByIndex(3).AsDecimal();
         // The ticket's tax-inclusive price, pre-tax: the margin is on the
         // pre-tax price, as the cost is.
-        const Money pu = costing::PreTaxUnitPrice(qty, q.FieldByIndex(4).AsDecimal(), Money(),
-                                                  q.FieldByIndex(7).AsDecimal());
+        const Money pu =
+            costing::PreTaxUnitPrice(qty, q.FieldByIndex(4).AsDecimal(), Money(), q.FieldByIndex(7).AsDecimal());
         Money cost = q.FieldByIndex(5).AsDecimal();
         if (*AtAverage)
             if (auto a = average.find(art); a != average.end()) cost = a->second;
@@ -231,11 +231,12 @@ TfrmRptBenCaisse_Fifo::TfrmRptBenCaisse_Fifo(fb::Connection* conn, QObject* owne
 
 void TfrmRptBenCaisse_Fifo::Prepare() {
     const costing::CostData data = costing::LoadCostData(Connection(), costing::CostSource::Till, FirstDay());
-    fb::Query q(Connection(),
-                QStringLiteral("SELECT A.ID_FACT, B.DFACT, A.ID_ART, A.QTE, A.P_UNIT, COALESCE(A.TVA, C.TVA) FROM FDET_CS A "
-                               "JOIN FENT_CS B ON A.ID_FACT = B.ID_FACT LEFT JOIN FART C ON C.ID_ART = A.ID_ART "
-                               "WHERE (B.DFACT BETWEEN :DATE_D AND :DATE_F) "
-                               "ORDER BY A.ID_ART, B.DFACT, B.HFACT, A.P_UNIT, A.ID_FACT, A.NUM"));
+    fb::Query q(
+        Connection(),
+        QStringLiteral("SELECT A.ID_FACT, B.DFACT, A.ID_ART, A.QTE, A.P_UNIT, COALESCE(A.TVA, C.TVA) FROM FDET_CS A "
+                       "JOIN FENT_CS B ON A.ID_FACT = B.ID_FACT LEFT JOIN FART C ON C.ID_ART = A.ID_ART "
+                       "WHERE (B.DFACT BETWEEN :DATE_D AND :DATE_F) "
+                       "ORDER BY A.ID_ART, B.DFACT, B.HFACT, A.P_UNIT, A.ID_FACT, A.NUM"));
     q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
     q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
     q.Open();

@@ -59,9 +59,8 @@ void TfrmRptEtatVentePrix::gather() {
         const QString price = lines == QLatin1String("FDET_CS")
             ? PreTaxUnitPriceSql(d, QStringLiteral("TRUE"), QStringLiteral("COALESCE(D.TVA, F.TVA)"))
             : InvoicePreTaxUnitPriceSql(d, QStringLiteral("E"));
-        QString sql =
-            QStringLiteral("SELECT D.ID_ART, %3, SUM(D.QTE) FROM %1 D JOIN %2 E ON D.ID_FACT = E.ID_FACT ")
-                .arg(lines, head, price);
+        QString sql = QStringLiteral("SELECT D.ID_ART, %3, SUM(D.QTE) FROM %1 D JOIN %2 E ON D.ID_FACT = E.ID_FACT ")
+                          .arg(lines, head, price);
         sql += QStringLiteral("%1JOIN FART F ON F.ID_ART = D.ID_ART ")
                    .arg(IdFam > 0 ? QString() : QStringLiteral("LEFT "));
         sql += QStringLiteral("WHERE E.DFACT >= :DATED AND E.DFACT <= :DATEF ");

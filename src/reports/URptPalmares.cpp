@@ -54,13 +54,12 @@ void TfrmRptPalmares::Open(QueryRows& rows) {
     fb::Query& q = rows.query();
     if (familyMode()) {
         // Only the lines of the family's articles: text lines and other families drop out.
-        q.SetSQL(
-            QStringLiteral("SELECT A.ID_FACT, A.NOFACT, A.DFACT, B.ID_ART, C.DESIG, %1 AS P_UNIT, B.QTE "
-                           "FROM FENT A JOIN FDET B ON A.ID_FACT = B.ID_FACT "
-                           "JOIN FART C ON C.ID_ART = B.ID_ART AND C.ID_FAM = :ID_FAM "
-                           "WHERE A.ID_CLIENT = :ID_CLIENT AND A.DFACT BETWEEN :DATE_D AND :DATE_F "
-                           "ORDER BY A.NOFACT, A.ID_FACT, B.NUM")
-                .arg(InvoicePreTaxUnitPriceSql(QStringLiteral("B"), QStringLiteral("A"))));
+        q.SetSQL(QStringLiteral("SELECT A.ID_FACT, A.NOFACT, A.DFACT, B.ID_ART, C.DESIG, %1 AS P_UNIT, B.QTE "
+                                "FROM FENT A JOIN FDET B ON A.ID_FACT = B.ID_FACT "
+                                "JOIN FART C ON C.ID_ART = B.ID_ART AND C.ID_FAM = :ID_FAM "
+                                "WHERE A.ID_CLIENT = :ID_CLIENT AND A.DFACT BETWEEN :DATE_D AND :DATE_F "
+                                "ORDER BY A.NOFACT, A.ID_FACT, B.NUM")
+                     .arg(InvoicePreTaxUnitPriceSql(QStringLiteral("B"), QStringLiteral("A"))));
         q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(IdFam);
     } else {
         const QString number =

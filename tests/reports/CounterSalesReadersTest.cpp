@@ -63,8 +63,13 @@ protected:
         int num = 0;
         for (const Line& l : ticketLines) {
             rows::Insert(conn(), QStringLiteral("FDET_CS"),
-                         {{"ID_FACT", 7}, {"NUM", ++num}, {"ID_ART", l.art}, {"QTE", l.qte}, {"P_UNIT", l.pu},
-                          {"TVA", l.tva}, {"P_HA", l.art == 1 ? "60" : "5"}});
+                         {{"ID_FACT", 7},
+                          {"NUM", ++num},
+                          {"ID_ART", l.art},
+                          {"QTE", l.qte},
+                          {"P_UNIT", l.pu},
+                          {"TVA", l.tva},
+                          {"P_HA", l.art == 1 ? "60" : "5"}});
             in.lines.push_back({m(l.qte), m(l.pu), m(l.remise), m(l.tva), Money()});
         }
         m_ticket = DocTotals(in);
@@ -218,9 +223,9 @@ TEST_F(CounterSalesReadersTest, SalesByFamilyCountTheTaxInclusiveAmountOnce) {
 // pre-tax amounts (the counter sale's 975.80 is 820.00 of it).
 TEST_F(CounterSalesReadersTest, TheAverageSalePriceIsPreTax) {
     for (bool dated : {false, true}) {
-        const auto sums = costing::LoadAverageSums(
-            conn(), costing::AverageLinesSql(costing::AverageKind::ListSale, dated),
-            dated ? std::optional<QDate>(QDate(2024, 3, 31)) : std::nullopt);
+        const auto sums =
+            costing::LoadAverageSums(conn(), costing::AverageLinesSql(costing::AverageKind::ListSale, dated),
+                                     dated ? std::optional<QDate>(QDate(2024, 3, 31)) : std::nullopt);
         ASSERT_TRUE(sums.count(1));
         EXPECT_EQ(sums.at(1).value, m("2820.00")) << dated; // 2 x 1000 + 820.00
         EXPECT_EQ(sums.at(1).qty, m("3")) << dated;
