@@ -1330,11 +1330,7 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     // stored totals show pre-tax lines (an invoice typed for that customer in
     // the invoice editor keeps its gross line amounts as its HT, where a
     // counter sale's HT is that gross less its VAT).
-    u.addColumn(QStringLiteral("FENT"), QStringLiteral("PRIX_TTC SMALLINT DEFAULT 0"),
-                QStringLiteral("IIF(ID_CLIENT IN (SELECT ID_CLIENT FROM FCL WHERE NOM = 'VENTE AU COMPTOIR') AND "
-                               "NOT (COALESCE(MTTVA, 0) <> 0 AND COALESCE(MTHT, 0) = "
-                               "(SELECT COALESCE(SUM(TRUNC(L.QTE * L.P_UNIT, 2)), 0) FROM FDET L "
-                               "WHERE L.ID_FACT = FENT.ID_FACT)), 1, 0)"));
+    u.addColumn(QStringLiteral("FENT"), QStringLiteral("PRIX_TTC SMALLINT DEFAULT 0"), CounterPricesOfStoredSale());
     u.commit();
 
     // One set of stock triggers keeps the article's and its depot's stock
@@ -1346,6 +1342,14 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     u.recordVersion();
 
     ProcessMessages();
+}
+
+QString CounterPricesOfStoredSale() {
+    return QStringLiteral(
+        "IIF(ID_CLIENT IN (SELECT ID_CLIENT FROM FCL WHERE NOM = 'VENTE AU COMPTOIR') AND "
+        "NOT (COALESCE(MTTVA, 0) <> 0 AND COALESCE(MTHT, 0) = "
+        "(SELECT COALESCE(SUM(TRUNC(L.QTE * L.P_UNIT, 2)), 0) FROM FDET L "
+        "WHERE L.ID_FACT = FENT.ID_FACT)), 1, 0)");
 }
 
 int ProgramSchemaVersion() { return kSchemaVersion; }

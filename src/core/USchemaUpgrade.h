@@ -38,6 +38,13 @@ QString NumberIndexName(const QString& table);
 QString DocNumberValueExpression();
 QString NumberValueIndexName(const QString& table);
 
+// The PRIX_TTC of a sales invoice stored without it (FENT's columns, as an
+// SQL expression of one FENT row): 1 for a sale of the counter customer
+// ("VENTE AU COMPTOIR") whose stored totals do not show pre-tax lines (an
+// invoice typed for that customer in the invoice editor keeps its gross line
+// amounts as its HT, where a counter sale's HT is that gross less its VAT).
+QString CounterPricesOfStoredSale();
+
 // Runs the ordered list of upgrade steps on the connection (every opening does).
 // A protected step that fails is rolled back and forgotten; the unprotected
 // ones (catalogue and table tests, the fixed title and number updates, the

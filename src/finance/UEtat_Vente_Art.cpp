@@ -23,6 +23,7 @@
 #include "core/UStartup.h"
 #include "core/WorkingContext.h"
 #include "core/global.h"
+#include "documents/SalesLine.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "platform/Busy.h"
@@ -304,9 +305,10 @@ bool TfrmEtat_Vente_Art::Display() {
 
 // One statement gives the grid its figures, one row per origin and article:
 // the tickets of every day of the period within the time window, summed by
-// article; then, when asked, the invoices' lines with the invoice's discount
-// rate on top of each line's (none when the invoice's rate equals its
-// discount amount). Each invoice line counts rounded to the cent, and every
+// article at their pre-tax amounts (a ticket holds tax-inclusive prices); then,
+// when asked, the invoices' lines with the invoice's discount rate on top of
+// each line's (none when the invoice's rate equals its discount amount), a
+// counter sale's lines at their pre-tax amounts by the sales lines' rule. Each invoice line counts rounded to the cent, and every
 // figure of a row is rounded to the cent, as the grid shows it: the totals
 // are the sums of the rows shown, added up as the rows are read. The
 // designations are then put on the grouped rows here, and the rows ordered by
@@ -314,33 +316,39 @@ bool TfrmEtat_Vente_Art::Display() {
 // costs far less than the engine joining and sorting the wide rows. Nothing
 // is written, so a failed or abandoned build leaves nothing behind.
 void TfrmEtat_Vente_Art::build(const QDate& from, const QDate& to, const QTime& t1, const QTime& t2) {
+    namespace rule = sales_line_sql;
     TotVT = TotHA = Money();
     const qint64 vendor = cmbVendor->currentData().toLongLong();
     const bool invoices = chkIncNardex->isChecked();
     // A line without a price counts 0: the sums leave such lines out, and
     // an article's sum without any priced line is 0 as soon as a line has a
     // quantity (empty when none has, like the quantity).
-    QString sql = QStringLiteral(
-        "SELECT Y.ID_ART, CAST(NULL AS VARCHAR(200) CHARACTER SET WIN1252) AS DESIG, Y.QTE, Y.TOT_VT, Y.TOT_HA, "
-        "Y.TOT_VT - Y.TOT_HA AS MARGE, Y.ORIGINE FROM (SELECT X.ID_ART, X.QTE, "
-        "CAST(COALESCE(X.TOT_VT, X.QTE * 0) AS DECIMAL(15, 2)) AS TOT_VT, "
-        "CAST(COALESCE(X.TOT_HA, X.QTE * 0) AS DECIMAL(15, 2)) AS TOT_HA, X.ORIGINE FROM ("
-        "SELECT A.ID_ART, CAST(SUM(A.QTE) AS DECIMAL(15, 2)) AS QTE, "
-        "CAST(SUM(CAST(A.QTE * A.P_UNIT AS NUMERIC(18, 4))) AS DECIMAL(15, 2)) AS TOT_VT, "
-        "CAST(SUM(CAST(A.QTE * A.P_HA AS NUMERIC(18, 4))) AS DECIMAL(15, 2)) AS TOT_HA, "
-        "CAST('C' AS CHAR(1)) AS ORIGINE FROM FDET_CS A JOIN FENT_CS B ON A.ID_FACT = B.ID_FACT "
-        "WHERE B.DFACT BETWEEN :DATED AND :DATEF AND B.HFACT >= :TIMED AND B.HFACT <= :TIMEF");
+    QString sql =
+        QStringLiteral(
+            "SELECT Y.ID_ART, CAST(NULL AS VARCHAR(200) CHARACTER SET WIN1252) AS DESIG, Y.QTE, Y.TOT_VT, Y.TOT_HA, "
+            "Y.TOT_VT - Y.TOT_HA AS MARGE, Y.ORIGINE FROM (SELECT X.ID_ART, X.QTE, "
+            "CAST(COALESCE(X.TOT_VT, X.QTE * 0) AS DECIMAL(15, 2)) AS TOT_VT, "
+            "CAST(COALESCE(X.TOT_HA, X.QTE * 0) AS DECIMAL(15, 2)) AS TOT_HA, X.ORIGINE FROM ("
+            "SELECT A.ID_ART, CAST(SUM(A.QTE) AS DECIMAL(15, 2)) AS QTE, "
+            "CAST(SUM(%1) AS DECIMAL(15, 2)) AS TOT_VT, "
+            "CAST(SUM(CAST(A.QTE * A.P_HA AS NUMERIC(18, 4))) AS DECIMAL(15, 2)) AS TOT_HA, "
+            "CAST('C' AS CHAR(1)) AS ORIGINE FROM FDET_CS A JOIN FENT_CS B ON A.ID_FACT = B.ID_FACT "
+            "LEFT JOIN FART C ON C.ID_ART = A.ID_ART "
+            "WHERE B.DFACT BETWEEN :DATED AND :DATEF AND B.HFACT >= :TIMED AND B.HFACT <= :TIMEF")
+            .arg(rule::TicketHt(QStringLiteral("A"), QStringLiteral("COALESCE(A.TVA, C.TVA)")));
     if (vendor > 0) sql += QStringLiteral(" AND B.ID_VENDOR = :ID_VENDOR");
     sql += QStringLiteral(" GROUP BY A.ID_ART");
     if (invoices)
-        sql += QStringLiteral(
-            " UNION ALL SELECT COALESCE(A.ID_ART, -1), CAST(SUM(CAST(A.QTE AS DECIMAL(15, 2))) AS DECIMAL(15, 2)), "
-            "CAST(SUM(CAST(CAST(A.QTE * A.P_UNIT * (100 - (COALESCE(A.REMISE, 0) + "
-            "CASE WHEN B.REMISE = B.MTREMISE THEN 0 ELSE COALESCE(B.REMISE, 0) END)) / 100 AS NUMERIC(18, 4)) "
-            "AS DECIMAL(15, 2))) AS DECIMAL(15, 2)), "
-            "CAST(SUM(CAST(CAST(A.QTE * A.P_HA AS NUMERIC(18, 4)) AS DECIMAL(15, 2))) AS DECIMAL(15, 2)), "
-            "'F' FROM FDET A JOIN FENT B ON A.ID_FACT = B.ID_FACT "
-            "WHERE B.DFACT BETWEEN :DATED AND :DATEF GROUP BY A.ID_ART");
+        sql +=
+            QStringLiteral(
+                " UNION ALL SELECT COALESCE(A.ID_ART, -1), CAST(SUM(CAST(A.QTE AS DECIMAL(15, 2))) AS DECIMAL(15, 2)), "
+                "CAST(SUM(IIF(%1, %2, CAST(CAST(A.QTE * A.P_UNIT * (100 - (COALESCE(A.REMISE, 0) + "
+                "CASE WHEN B.REMISE = B.MTREMISE THEN 0 ELSE COALESCE(B.REMISE, 0) END)) / 100 AS NUMERIC(18, 4)) "
+                "AS DECIMAL(15, 2)))) AS DECIMAL(15, 2)), "
+                "CAST(SUM(CAST(CAST(A.QTE * A.P_HA AS NUMERIC(18, 4)) AS DECIMAL(15, 2))) AS DECIMAL(15, 2)), "
+                "'F' FROM FDET A JOIN FENT B ON A.ID_FACT = B.ID_FACT "
+                "WHERE B.DFACT BETWEEN :DATED AND :DATEF GROUP BY A.ID_ART")
+                .arg(rule::TaxInclusive(QStringLiteral("B")), rule::Ht(QStringLiteral("A"), QStringLiteral("B")));
     sql += QStringLiteral(") X) Y");
     auto q = std::make_unique<fb::Query>(DM()->NARDEX, sql);
     q->ParamByName(QStringLiteral("DATED")).AsDate(from);

@@ -79,7 +79,8 @@ CREATE TABLE FFAM_FCL (ID_FAM ID_INTEGER NOT NULL, LIBELLE CHAR_60);
 CREATE TABLE FENT (ID_FACT ID_INTEGER NOT NULL, NOFACT CHAR_6, NOFACT1 CHAR_7, DFACT DATE_1, HFACT HOUR_1,
   DATE_ECH DATE_1, ID_CLIENT ID_SMALLINT_NOT_NULL, ID_CHAUF ID_SMALLINT, MP ID_SMALLINT_NOT_NULL, BNQ CHAR_20,
   CHQ CHAR_20, AVOIR ID_SMALLINT_NOT_NULL, REMISE DEC_15_2, MTHT DEC_15_2, MTTVA DEC_15_2, MTREMISE DEC_15_2,
-  MTTMB DEC_15_2, MT_VERSE DEC_15_2, NB CHAR_100, DATEM DATE_1, USERID CHAR_20, MT_TH DEC_15_2 DEFAULT 0);
+  MTTMB DEC_15_2, MT_VERSE DEC_15_2, NB CHAR_100, DATEM DATE_1, USERID CHAR_20, MT_TH DEC_15_2 DEFAULT 0,
+  PRIX_TTC SMALLINT DEFAULT 0);
 CREATE TABLE FDET (ID_FACT ID_INTEGER NOT NULL, NUM ID_SMALLINT_NOT_NULL NOT NULL, ID_ART ID_SMALLINT,
   DESIG CHAR_200, QTE DEC_15_4, P_HA DEC_15_2, P_UNIT DEC_15_2, TVA DEC_15_2, REMISE DEC_15_2,
   AVOIR ID_SMALLINT_NOT_NULL, CTL CHAR_1, ID_DEPOT ID_SMALLINT DEFAULT -1, TX_HUILE DEC_15_2 DEFAULT 0);
@@ -293,11 +294,12 @@ void ExportToCentral(fb::Connection& source, const QString& databaseFile, const 
         const Override zero = [](fb::Query&) { return constant(0); };
         const Override none = [](fb::Query&) { return QVariant(); };
         say(" - Export des entêtes des factures de ventes");
-        copier.copy(QStringLiteral("FENT"),
-                    QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, REMISE, ID_CLIENT, ID_CHAUF, MP, BNQ, CHQ, NB, "
-                                   "AVOIR, MTHT, MTTVA, MTREMISE, MTTMB, MT_VERSE, MT_TH, DATE_ECH, DATEM, USERID")
-                        .split(QStringLiteral(", ")),
-                    {{QStringLiteral("ID_CHAUF"), zero}}, true);
+        copier.copy(
+            QStringLiteral("FENT"),
+            QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, REMISE, ID_CLIENT, ID_CHAUF, MP, BNQ, CHQ, NB, "
+                           "AVOIR, MTHT, MTTVA, MTREMISE, MTTMB, MT_VERSE, MT_TH, DATE_ECH, DATEM, USERID, PRIX_TTC")
+                .split(QStringLiteral(", ")),
+            {{QStringLiteral("ID_CHAUF"), zero}}, true);
         say(" - Export des détails des factures de ventes");
         copier.copy(QStringLiteral("FDET"),
                     QStringLiteral("ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL, ID_DEPOT, TX_HUILE")

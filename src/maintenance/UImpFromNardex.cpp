@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 #include "core/NumberedHeaderWriter.h"
+#include "core/USchemaUpgrade.h"
 #include "core/UDM.h"
 #include "core/UInfos.h"
 #include "core/USession.h"
@@ -344,6 +345,16 @@ void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExc
                 line.ParamByName(QStringLiteral("CTL")).AsString(l.Ctl);
                 if (invoice) line.ParamByName(QStringLiteral("ID_DEPOT")).AsInteger(l.IdDepot);
                 line.ExecSQL();
+            }
+            // The file does not tell a counter sale's tax-inclusive lines: they
+            // are told as the upgrade tells them in an earlier dossier, by the
+            // counter customer and the stored totals.
+            if (kind == QLatin1String("V")) {
+                fb::Query prices(c,
+                                 QStringLiteral("UPDATE FENT SET PRIX_TTC = %1 WHERE ID_FACT = :ID_FACT")
+                                     .arg(CounterPricesOfStoredSale()));
+                prices.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
+                prices.ExecSQL();
             }
             if (importDocumentHook()) importDocumentHook()(document);
         });

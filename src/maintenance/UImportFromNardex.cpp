@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <stdexcept>
+#include "core/USchemaUpgrade.h"
 #include "core/UDM.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
@@ -444,6 +445,7 @@ void MigrateYear(TDM& dm, const QString& yearFolder, const std::function<void(co
             }
             std::unique_ptr<fb::Query> head, det;
             qint64 nextId = drawIds(c, doc.generator, qint64(heads.size()));
+            const qint64 firstId = nextId;
             const QString headTable = QString::fromLatin1(doc.headTable);
             const QString lineTable = QString::fromLatin1(doc.lineTable);
             for (const QVariantList* rp : heads) {
@@ -469,6 +471,16 @@ void MigrateYear(TDM& dm, const QString& yearFolder, const std::function<void(co
                     doc.line(l, ++num, sign, d);
                     insertRow(c, det, lineTable, d);
                 }
+            }
+            // The old files do not tell a counter sale's tax-inclusive lines:
+            // they are told as the upgrade tells them in an earlier dossier.
+            if (headTable == QLatin1String("FENT") && nextId > firstId) {
+                fb::Query prices(c,
+                                 QStringLiteral("UPDATE FENT SET PRIX_TTC = %1 WHERE ID_FACT BETWEEN :D AND :F")
+                                     .arg(CounterPricesOfStoredSale()));
+                prices.ParamByName(QStringLiteral("D")).AsInteger(firstId);
+                prices.ParamByName(QStringLiteral("F")).AsInteger(nextId - 1);
+                prices.ExecSQL();
             }
             hook(++stepNo);
         }

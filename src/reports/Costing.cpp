@@ -1,5 +1,6 @@
 #include "reports/Costing.h"
 
+#include "documents/SalesLine.h"
 #include "fb/Query.h"
 
 namespace costing {
@@ -88,6 +89,11 @@ Money NetSalePrice(Money unitPrice, Money qty, Money lineDiscountPct, Money head
         pu -= share / qty;
     }
     return pu;
+}
+
+Money PreTaxUnitPrice(Money qty, Money pUnit, Money lineDiscountPct, Money rate) {
+    if (qty.isZero()) qty = Money(1);
+    return SalesLineOf(LinePrices::TaxInclusive, qty, pUnit, lineDiscountPct, rate).ht / qty;
 }
 
 Taking TakeFromLayers(std::vector<Layer>& layers, Money qty, Money price) {
@@ -224,15 +230,27 @@ QString AverageLinesSql(AverageKind kind, bool dated) {
             "FROM FENT_H A JOIN FDET_H B ON A.ID_FACT = B.ID_FACT "
             "WHERE (B.QTE > 0) AND (B.P_UNIT <> 0) AND (A.DFACT <= :DATE_F) "
             "GROUP BY B.ID_ART HAVING SUM(B.QTE) <> 0");
-    case AverageKind::ListSale:
+    case AverageKind::ListSale: {
+        // The lines' gross amounts, pre-tax: a tax-inclusive line (a counter
+        // sale's) gives the pre-tax part of its amount by the sales lines' rule.
+        namespace sql = sales_line_sql;
+        const QString b = QStringLiteral("B");
+        const QString value =
+            QStringLiteral("IIF(%1, %2, B.QTE * B.P_UNIT)")
+                .arg(sql::TaxInclusive(QStringLiteral("A")),
+                     sql::HtOf(sql::Amount(b, false), QStringLiteral("B.TVA"), QStringLiteral("TRUE")));
         if (!dated)
             return QStringLiteral(
-                "SELECT ID_ART, SUM(QTE * P_UNIT) AS TOT_VAL, SUM(QTE) AS TOT_QTE FROM FDET "
-                "WHERE (QTE > 0) AND (P_UNIT <> 0) GROUP BY ID_ART");
+                       "SELECT B.ID_ART, SUM(%1) AS TOT_VAL, SUM(B.QTE) AS TOT_QTE FROM FDET B "
+                       "LEFT JOIN FENT A ON A.ID_FACT = B.ID_FACT "
+                       "WHERE (B.QTE > 0) AND (B.P_UNIT <> 0) GROUP BY B.ID_ART")
+                .arg(value);
         return QStringLiteral(
-            "SELECT B.ID_ART, SUM(B.QTE * B.P_UNIT) AS TOT_VAL, SUM(B.QTE) AS TOT_QTE "
-            "FROM FENT A JOIN FDET B ON A.ID_FACT = B.ID_FACT "
-            "WHERE (B.QTE > 0) AND (B.P_UNIT <> 0) AND (A.DFACT <= :DATE_F) GROUP BY B.ID_ART");
+                   "SELECT B.ID_ART, SUM(%1) AS TOT_VAL, SUM(B.QTE) AS TOT_QTE "
+                   "FROM FENT A JOIN FDET B ON A.ID_FACT = B.ID_FACT "
+                   "WHERE (B.QTE > 0) AND (B.P_UNIT <> 0) AND (A.DFACT <= :DATE_F) GROUP BY B.ID_ART")
+            .arg(value);
+    }
     case AverageKind::SalesByCustomer:
         return QStringLiteral(
                    "SELECT B.ID_ART, SUM(B.QTE * %1) AS TOT_VAL, SUM(B.QTE) AS TOT_QTE "

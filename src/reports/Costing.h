@@ -93,6 +93,11 @@ Money LayerAverage(const std::vector<Layer>& layers);
 // on an invoice of zero MTHT gives a share of 0.
 Money NetSalePrice(Money unitPrice, Money qty, Money lineDiscountPct, Money headerDiscount, Money headerHT);
 
+// The pre-tax unit price of a line holding tax-inclusive prices (a counter
+// sale's, a till ticket's): the line's pre-tax amount by the sales lines' rule
+// (documents/SalesLine.h), per unit; a line of no quantity gives its unit's.
+Money PreTaxUnitPrice(Money qty, Money pUnit, Money lineDiscountPct, Money rate);
+
 // Taking a quantity from the layers: the margin of what the layers served,
 // the costs met in order, and what is left to serve.
 struct Taking {

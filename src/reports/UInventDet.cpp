@@ -21,6 +21,7 @@
 #include "core/global.h"
 #include "documents/DocOpeners.h"
 #include "fb/Connection.h"
+#include "documents/SalesLine.h"
 #include "fb/Query.h"
 #include "masterdata/UListArticle.h"
 #include "masterdata/UMvtStk.h"
@@ -138,7 +139,7 @@ StockCardTotals BuildStockCard(fb::Connection& c, const StockCardRequest& r, boo
     ++idInv;
     readSource(c,
                QStringLiteral("SELECT L.ID_FACT, E.NOFACT1 AS NOFACT, E.DFACT, E.HFACT, C.NOM, "
-                              "L.QTE * L.AVOIR AS Q, L.QTE, L.P_UNIT "
+                              "L.QTE * L.AVOIR AS Q, L.QTE, L.P_UNIT, L.TVA, E.PRIX_TTC "
                               "FROM FDET L JOIN FENT E ON E.ID_FACT = L.ID_FACT "
                               "LEFT JOIN FCL C ON C.ID_CLIENT = E.ID_CLIENT "
                               "WHERE L.ID_ART = :ID_ART AND E.DFACT BETWEEN :DATE_D AND :DATE_F") +
@@ -153,9 +154,14 @@ StockCardTotals BuildStockCard(fb::Connection& c, const StockCardRequest& r, boo
                    v.libelle =
                        found ? first99(q.FieldByName(QStringLiteral("NOM")).AsString()) : QStringLiteral("????");
                    const Money out = q.FieldByName(QStringLiteral("Q")).AsDecimal();
-                   const Money amount = (q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal() *
-                                         q.FieldByName(QStringLiteral("QTE")).AsDecimal().abs())
-                                            .roundDecimals(2);
+                   const Money unit = q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal();
+                   const Money qte = q.FieldByName(QStringLiteral("QTE")).AsDecimal().abs();
+                   // A counter sale's price holds the tax: its pre-tax part.
+                   const Money amount = q.FieldByName(QStringLiteral("PRIX_TTC")).AsInteger() == 1
+                       ? SalesLineOf(LinePrices::TaxInclusive, qte, unit, Money(),
+                                     q.FieldByName(QStringLiteral("TVA")).AsDecimal())
+                             .ht
+                       : (unit * qte).roundDecimals(2);
                    inOut(v, -out);
                    (out > Money() ? v.mtCr : v.mtDb) = amount;
                    add(v);
@@ -178,7 +184,8 @@ StockCardTotals BuildStockCard(fb::Connection& c, const StockCardRequest& r, boo
             return name;
         };
         readSource(c,
-                   QStringLiteral("SELECT L.ID_FACT, E.DFACT, E.HFACT, E.ID_CLIENT, L.QTE, L.P_UNIT "
+                   QStringLiteral("SELECT L.ID_FACT, E.DFACT, E.HFACT, E.ID_CLIENT, L.QTE, L.P_UNIT, "
+                                  "COALESCE(L.TVA, (SELECT A.TVA FROM FART A WHERE A.ID_ART = L.ID_ART)) AS TVA "
                                   "FROM FDET_CS L JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT "
                                   "WHERE L.ID_ART = :ID_ART AND E.DFACT BETWEEN :DATE_D AND :DATE_F") +
                        (oneDepot ? QStringLiteral(" AND EXISTS (SELECT 1 FROM V_COUNTER_DEPOT V "
@@ -198,7 +205,11 @@ StockCardTotals BuildStockCard(fb::Connection& c, const StockCardRequest& r, boo
                        t.libelle = name.isEmpty() ? QStringLiteral("Ticket de caisse") : first99(name);
                        const Money qte = q.FieldByName(QStringLiteral("QTE")).AsDecimal().abs();
                        t.qtCr = qte;
-                       t.mtCr = (q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal() * qte).roundDecimals(2);
+                       // a ticket's price holds the tax: its pre-tax part
+                       t.mtCr = SalesLineOf(LinePrices::TaxInclusive, qte,
+                                            q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal(), Money(),
+                                            q.FieldByName(QStringLiteral("TVA")).AsDecimal())
+                                    .ht;
                        add(t);
                    });
     }

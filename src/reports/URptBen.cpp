@@ -85,11 +85,13 @@ const std::vector<CostedSaleLine>& TRptBenBase::saleLines() {
     if (m_linesRead) return m_lines;
     loadArticles();
     const costing::CostData costs = costing::LoadCostData(Connection(), costing::CostSource::Invoices, FirstDay());
-    fb::Query q(Connection(),
-                QStringLiteral("SELECT A.ID_FACT, A.ID_ART, A.P_UNIT, A.QTE, A.REMISE, A.CTL, B.DFACT, B.MTREMISE, "
-                               "B.MTHT, B.ID_CLIENT, B.ID_CHAUF FROM FDET A JOIN FENT B ON A.ID_FACT = B.ID_FACT "
-                               "WHERE (B.DFACT BETWEEN :DATE_D AND :DATE_F) AND (A.QTE > 0) AND (A.AVOIR = 1) "
-                               "AND (B.AVOIR = 1) ORDER BY A.ID_ART, B.DFACT, B.HFACT, A.P_UNIT, A.ID_FACT, A.NUM"));
+    fb::Query q(
+        Connection(),
+        QStringLiteral(
+            "SELECT A.ID_FACT, A.ID_ART, A.P_UNIT, A.QTE, A.REMISE, A.CTL, B.DFACT, B.MTREMISE, "
+            "B.MTHT, B.ID_CLIENT, B.ID_CHAUF, A.TVA, B.PRIX_TTC FROM FDET A JOIN FENT B ON A.ID_FACT = B.ID_FACT "
+            "WHERE (B.DFACT BETWEEN :DATE_D AND :DATE_F) AND (A.QTE > 0) AND (A.AVOIR = 1) "
+            "AND (B.AVOIR = 1) ORDER BY A.ID_ART, B.DFACT, B.HFACT, A.P_UNIT, A.ID_FACT, A.NUM"));
     q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
     q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
     q.Open();
@@ -107,8 +109,18 @@ const std::vector<CostedSaleLine>& TRptBenBase::saleLines() {
         l.date = q.FieldByIndex(6).AsDate();
         l.idClient = q.FieldByIndex(9).AsInteger();
         if (!q.FieldByIndex(10).IsNull()) l.idChauf = q.FieldByIndex(10).AsInteger();
-        l.netPrice = costing::NetSalePrice(l.grossPrice, l.qty, q.FieldByIndex(4).AsDecimal(),
-                                           q.FieldByIndex(7).AsDecimal(), q.FieldByIndex(8).AsDecimal());
+        if (q.FieldByIndex(12).AsInteger() == 1) {
+            // Tax-inclusive prices (a counter sale): the line's pre-tax amount
+            // by the sales lines' rule, per unit; such a sale has no header
+            // discount to share (its MTREMISE is its lines' discounts).
+            // The price printed is pre-tax as well.
+            const Money unit = l.grossPrice, rate = q.FieldByIndex(11).AsDecimal();
+            l.netPrice = costing::PreTaxUnitPrice(l.qty, unit, q.FieldByIndex(4).AsDecimal(), rate);
+            l.grossPrice = costing::PreTaxUnitPrice(l.qty, unit, Money(), rate);
+        } else {
+            l.netPrice = costing::NetSalePrice(l.grossPrice, l.qty, q.FieldByIndex(4).AsDecimal(),
+                                               q.FieldByIndex(7).AsDecimal(), q.FieldByIndex(8).AsDecimal());
+        }
         if (positionOf != l.idArt) {
             position = costing::PrepareOpening(costs.of(l.idArt));
             positionOf = l.idArt;

@@ -32,7 +32,7 @@ struct CostedSaleLine {
     std::optional<qint64> idChauf;
     QDate date;
     Money qty;
-    Money grossPrice; // FDET.P_UNIT
+    Money grossPrice; // FDET.P_UNIT (a counter sale's: its pre-tax part)
     Money netPrice; // net of the line discount and the header share
     bool articleLine = false; // CTL = "1"
     Money margin;

@@ -124,7 +124,8 @@ void TfrmRptBenCaisse::Prepare() {
     const bool one = IdVendor != -1;
     // Every line of the period's tickets, ticket by ticket.
     fb::Query q(Connection(),
-                QStringLiteral("SELECT T.ID_FACT, T.DFACT, A.ID_ART, A.QTE, A.P_UNIT, A.P_HA, B.P_HA FROM FENT_CS T "
+                QStringLiteral("SELECT T.ID_FACT, T.DFACT, A.ID_ART, A.QTE, A.P_UNIT, A.P_HA, B.P_HA, "
+                               "COALESCE(A.TVA, B.TVA) FROM FENT_CS T "
                                "LEFT JOIN FDET_CS A ON A.ID_FACT = T.ID_FACT LEFT JOIN FART B ON A.ID_ART = B.ID_ART "
                                "WHERE %1 (T.DFACT BETWEEN :DATE_D AND :DATE_F) ORDER BY T.ID_FACT, A.NUM")
                     .arg(one ? QStringLiteral("(T.ID_VENDOR = :ID_VENDOR) AND") : QString()));
@@ -147,7 +148,10 @@ void TfrmRptBenCaisse::Prepare() {
         Ticket& t = tickets.back();
         const qint64 art = q.FieldByIndex(2).AsInteger();
         const Money qty = q.FieldByIndex(3).AsDecimal();
-        const Money pu = q.FieldByIndex(4).AsDecimal();
+        // The ticket's tax-inclusive price, pre-tax: the margin is on the
+        // pre-tax price, as the cost is.
+        const Money pu =
+            costing::PreTaxUnitPrice(qty, q.FieldByIndex(4).AsDecimal(), Money(), q.FieldByIndex(7).AsDecimal());
         Money cost = q.FieldByIndex(5).AsDecimal();
         if (*AtAverage)
             if (auto a = average.find(art); a != average.end()) cost = a->second;
@@ -227,10 +231,12 @@ TfrmRptBenCaisse_Fifo::TfrmRptBenCaisse_Fifo(fb::Connection* conn, QObject* owne
 
 void TfrmRptBenCaisse_Fifo::Prepare() {
     const costing::CostData data = costing::LoadCostData(Connection(), costing::CostSource::Till, FirstDay());
-    fb::Query q(Connection(),
-                QStringLiteral("SELECT A.ID_FACT, B.DFACT, A.ID_ART, A.QTE, A.P_UNIT FROM FDET_CS A "
-                               "JOIN FENT_CS B ON A.ID_FACT = B.ID_FACT WHERE (B.DFACT BETWEEN :DATE_D AND :DATE_F) "
-                               "ORDER BY A.ID_ART, B.DFACT, B.HFACT, A.P_UNIT, A.ID_FACT, A.NUM"));
+    fb::Query q(
+        Connection(),
+        QStringLiteral("SELECT A.ID_FACT, B.DFACT, A.ID_ART, A.QTE, A.P_UNIT, COALESCE(A.TVA, C.TVA) FROM FDET_CS A "
+                       "JOIN FENT_CS B ON A.ID_FACT = B.ID_FACT LEFT JOIN FART C ON C.ID_ART = A.ID_ART "
+                       "WHERE (B.DFACT BETWEEN :DATE_D AND :DATE_F) "
+                       "ORDER BY A.ID_ART, B.DFACT, B.HFACT, A.P_UNIT, A.ID_FACT, A.NUM"));
     q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
     q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
     q.Open();
@@ -253,7 +259,10 @@ void TfrmRptBenCaisse_Fifo::Prepare() {
         }
         auto [it, added] = ticketAt.try_emplace(id, tickets.size());
         if (added) tickets.push_back({id, q.FieldByIndex(1).AsDate(), Money()});
-        tickets[it->second].margin += running->take(q.FieldByIndex(3).AsDecimal(), q.FieldByIndex(4).AsDecimal());
+        const Money qty = q.FieldByIndex(3).AsDecimal();
+        const Money price =
+            costing::PreTaxUnitPrice(qty, q.FieldByIndex(4).AsDecimal(), Money(), q.FieldByIndex(5).AsDecimal());
+        tickets[it->second].margin += running->take(qty, price);
     }
     q.Close();
     FillOptions none;

@@ -3,6 +3,7 @@
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
 #include "printing/QueryRows.h"
+#include "reports/SalesFigures.h"
 #include "reports/WorkTable.h"
 
 namespace customer_sales {
@@ -126,9 +127,12 @@ void TfrmRptCFD::openLines() {
                            "WHERE B.ID_FACT = :ID_FACT ORDER BY B.NUM"));
     } else {
         q.SetSQL(
-            QStringLiteral("SELECT B.NUM, C.DESIG, B.QTE, B.P_UNIT, B.REMISE, B.TVA "
+            // a counter sale's lines pre-tax, under its pre-tax header
+            QStringLiteral("SELECT B.NUM, C.DESIG, B.QTE, %1 AS P_UNIT, B.REMISE, B.TVA "
                            "FROM FDET B LEFT JOIN FART C ON C.ID_ART = B.ID_ART "
-                           "WHERE B.ID_FACT = :ID_FACT AND B.CTL = :CTL ORDER BY B.NUM, B.ID_ART"));
+                           "LEFT JOIN FENT H ON H.ID_FACT = B.ID_FACT "
+                           "WHERE B.ID_FACT = :ID_FACT AND B.CTL = :CTL ORDER BY B.NUM, B.ID_ART")
+                .arg(InvoicePreTaxUnitPriceSql(QStringLiteral("B"), QStringLiteral("H"))));
         q.ParamByName(QStringLiteral("CTL")).AsString(QStringLiteral("1"));
     }
     q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(Rows().integer(QStringLiteral("ID_FACT")));

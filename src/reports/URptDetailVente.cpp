@@ -2,6 +2,7 @@
 
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
+#include "reports/SalesFigures.h"
 #include "printing/QueryRows.h"
 #include "report/Report.h"
 
@@ -45,11 +46,12 @@ TfrmRptDetailVente::TfrmRptDetailVente(fb::Connection* conn, QObject* owner) : T
 
 void TfrmRptDetailVente::Open(QueryRows& rows) {
     fb::Query& q = rows.query();
-    q.SetSQL(
-        QStringLiteral("SELECT A.NOFACT, A.DFACT, A.ID_CLIENT, B.P_UNIT, B.ID_ART, B.QTE, C.NOM, F.DESIG "
-                       "FROM FDET B JOIN FENT A ON A.ID_FACT = B.ID_FACT "
-                       "LEFT JOIN FCL C ON C.ID_CLIENT = A.ID_CLIENT LEFT JOIN FART F ON F.ID_ART = B.ID_ART "
-                       "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F ORDER BY B.ID_ART, A.NOFACT, A.ID_FACT, B.NUM"));
+    q.SetSQL(QStringLiteral("SELECT A.NOFACT, A.DFACT, A.ID_CLIENT, %1 AS P_UNIT, B.ID_ART, B.QTE, C.NOM, F.DESIG, "
+                            "%2 AS MONTANT FROM FDET B JOIN FENT A ON A.ID_FACT = B.ID_FACT "
+                            "LEFT JOIN FCL C ON C.ID_CLIENT = A.ID_CLIENT LEFT JOIN FART F ON F.ID_ART = B.ID_ART "
+                            "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F ORDER BY B.ID_ART, A.NOFACT, A.ID_FACT, B.NUM")
+                 .arg(InvoicePreTaxUnitPriceSql(QStringLiteral("B"), QStringLiteral("A")),
+                      InvoicePreTaxGrossAmountSql(QStringLiteral("B"), QStringLiteral("A"))));
     q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
     q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
 }
@@ -90,12 +92,7 @@ ListingShape TfrmRptDetailVente::Shape() {
          .width = 140,
          .format = ColumnFormat::Money,
          .total = true,
-         .blankZero = false,
-         .value =
-             [this] {
-                 return QVariant::fromValue(Rows().money(QStringLiteral("QTE")) *
-                                            Rows().money(QStringLiteral("P_UNIT")));
-             }},
+         .blankZero = false},
     };
     s.group = ListingGroup{.key = [this] { return Rows().field(QStringLiteral("ID_ART")); },
                            .title =

@@ -4,6 +4,7 @@
 #include "fb/Query.h"
 #include "platform/Format.h"
 #include "printing/QueryRows.h"
+#include "documents/SalesLine.h"
 #include "reports/WorkTable.h"
 
 namespace sales_journal {
@@ -167,15 +168,26 @@ void TfrmRptEcatv::Prepare() {
     o.quiet = Unattended;
 
     // One column per slot: the lines at its rate, or 0 for a slot without one.
-    auto slotColumns = [this](const QString& rate, const QString& amount, const QString& counted) {
+    // A document whose lines hold tax-inclusive prices (a counter sale, a
+    // ticket) gives the pre-tax part of the rate's summed amounts, its VAT
+    // taken once on that sum, as its header totals take it.
+    namespace sql = sales_line_sql;
+    auto slotColumns = [this](const QString& rate, const QString& amount, const QString& counted,
+                              const QString& inclusiveAmount, const QString& taxInclusive) {
         QStringList cols;
         for (int k = 0; k < Slots; ++k) {
             if (!m_rates[size_t(k)]) {
                 cols << QStringLiteral("0");
                 continue;
             }
-            cols << QStringLiteral("ROUND(SUM(IIF(%1COALESCE(%2, 0) = :R%3, %4, 0)), 2)")
-                        .arg(counted, rate, QString::number(k + 1), amount);
+            const QString at = QStringLiteral("%1COALESCE(%2, 0) = :R%3").arg(counted, rate, QString::number(k + 1));
+            const QString preTax = QStringLiteral("ROUND(SUM(IIF(%1, %2, 0)), 2)").arg(at, amount);
+            const QString inclusive =
+                sql::HtOf(QStringLiteral("SUM(IIF(%1, %2, 0))").arg(at, inclusiveAmount),
+                          QStringLiteral("CAST(:R%1 AS NUMERIC(15, 2))").arg(k + 1), QStringLiteral("TRUE"));
+            cols << (taxInclusive == QLatin1String("TRUE")
+                         ? inclusive
+                         : QStringLiteral("IIF(%1, %2, %3)").arg(taxInclusive, inclusive, preTax));
         }
         return cols.join(QStringLiteral(", "));
     };
@@ -196,8 +208,9 @@ void TfrmRptEcatv::Prepare() {
         QStringLiteral(
             "SELECT A.DFACT, TRIM(A.NOFACT), %1 FROM FENT A LEFT JOIN FDET B ON B.ID_FACT = A.ID_FACT "
             "WHERE A.ID_FACT BETWEEN :ID_D AND :ID_F AND A.DFACT + 0 BETWEEN :DATE_D AND :DATE_F "
-            "GROUP BY A.ID_FACT, A.DFACT, A.NOFACT")
-            .arg(slotColumns(QStringLiteral("B.TVA"), invoiceLine, QString()));
+            "GROUP BY A.ID_FACT, A.DFACT, A.NOFACT, A.PRIX_TTC")
+            .arg(slotColumns(QStringLiteral("B.TVA"), invoiceLine, QString(), sql::Amount(QStringLiteral("B")),
+                             sql::TaxInclusive(QStringLiteral("A"))));
     // A ticket's line counts at the rate of its article, without discount;
     // a line whose article is gone counts nowhere. Its number is "C" and the
     // id on six digits at least.
@@ -208,16 +221,55 @@ void TfrmRptEcatv::Prepare() {
             "LEFT JOIN FDET_CS B ON B.ID_FACT = A.ID_FACT LEFT JOIN FART C ON C.ID_ART = B.ID_ART "
             "WHERE A.ID_FACT BETWEEN :ID_D AND :ID_F AND A.DFACT + 0 BETWEEN :DATE_D AND :DATE_F "
             "GROUP BY A.ID_FACT, A.DFACT")
-            .arg(slotColumns(QStringLiteral("C.TVA"),
-                             QStringLiteral("CAST(ROUND(COALESCE(B.QTE, 0) * COALESCE(B.P_UNIT, 0), 4) AS "
-                                            "NUMERIC(18, 4))"),
-                             QStringLiteral("C.ID_ART IS NOT NULL AND ")));
+            .arg(slotColumns(QStringLiteral("C.TVA"), QString(), QStringLiteral("C.ID_ART IS NOT NULL AND "),
+                             sql::Amount(QStringLiteral("B"), false), QStringLiteral("TRUE")));
+    readInclusiveVat();
 
     FillWorkTable(c, SalesJournalTable(), o, [&](WorkTableFill& fill) {
         if (!insertBySlices(fill, invoiceRows, invoices, from, to, bindRates)) return;
         fill.phase(QStringLiteral("Traitement de la caisse en cours ..."), int(tickets.count));
         insertBySlices(fill, ticketRows, tickets, from, to, bindRates);
     });
+}
+
+// The VAT of each slot of the rows whose lines hold tax-inclusive prices:
+// each rate's summed amounts give it once, by the sales lines' rule; the
+// other rows' VAT is cut from their turnover as they print.
+void TfrmRptEcatv::readInclusiveVat() {
+    using namespace sales_journal;
+    m_inclusiveVat.clear();
+    auto read = [this](const QString& select, const std::function<QString(fb::Query&)>& number) {
+        fb::Query q(Connection(), select);
+        q.ParamByName(QStringLiteral("DATE_D")).AsDate(firstDay());
+        q.ParamByName(QStringLiteral("DATE_F")).AsDate(lastDay());
+        for (q.Open(); !q.Eof(); q.Next()) {
+            if (q.FieldByIndex(2).IsNull()) continue;
+            const Money rate = q.FieldByIndex(2).AsDecimal();
+            for (int k = 0; k < Slots; ++k) {
+                if (m_rates[size_t(k)] != rate) continue;
+                auto& vat = m_inclusiveVat[rowKey(q.FieldByIndex(0).AsDate(), number(q))];
+                vat[size_t(k)] = VatOfBase(LinePrices::TaxInclusive, q.FieldByIndex(3).AsDecimal(), rate);
+            }
+        }
+    };
+    namespace sql = sales_line_sql;
+    read(QStringLiteral("SELECT A.DFACT, TRIM(A.NOFACT), COALESCE(B.TVA, 0), SUM(%1) FROM FENT A "
+                        "JOIN FDET B ON B.ID_FACT = A.ID_FACT WHERE %2 AND A.DFACT BETWEEN :DATE_D AND :DATE_F "
+                        "GROUP BY A.ID_FACT, A.DFACT, A.NOFACT, COALESCE(B.TVA, 0)")
+             .arg(sql::Amount(QStringLiteral("B")), sql::TaxInclusive(QStringLiteral("A"))),
+         [](fb::Query& q) { return q.FieldByIndex(1).AsString(); });
+    read(QStringLiteral("SELECT A.DFACT, A.ID_FACT, COALESCE(C.TVA, 0), SUM(%1) FROM FENT_CS A "
+                        "JOIN FDET_CS B ON B.ID_FACT = A.ID_FACT JOIN FART C ON C.ID_ART = B.ID_ART "
+                        "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY A.ID_FACT, A.DFACT, COALESCE(C.TVA, 0)")
+             .arg(sql::Amount(QStringLiteral("B"), false)),
+         [](fb::Query& q) {
+             const QString id = QString::number(q.FieldByIndex(1).AsInteger());
+             return QLatin1Char('C') + id.rightJustified(6, QLatin1Char('0'));
+         });
+}
+
+QString TfrmRptEcatv::rowKey(const QDate& date, const QString& number) {
+    return date.toString(Qt::ISODate) + QLatin1Char(' ') + number.trimmed();
 }
 
 void TfrmRptEcatv::Open(QueryRows& rows) {
@@ -264,13 +316,17 @@ ListingShape TfrmRptEcatv::Shape() {
                              return QVariant::fromValue(t);
                          }});
     // Each row adds its turnover to its slot's total and its VAT, cut to the
-    // cent row by row, to the slot's VAT total.
+    // cent row by row (a tax-inclusive row: the VAT its amounts hold), to the
+    // slot's VAT total.
     s.printRow = [this] {
+        const auto inclusive = m_inclusiveVat.find(
+            rowKey(Rows().field(QStringLiteral("DATE_JV")).toDate(), Rows().str(QStringLiteral("NOFACT"))));
         for (int k = 0; k < Slots; ++k) {
             if (!m_rates[size_t(k)]) continue;
             const Money ca = Rows().money(slotField(k));
             m_turnover[size_t(k)] += ca;
-            m_vat[size_t(k)] += JournalRowVat(ca, *m_rates[size_t(k)]);
+            m_vat[size_t(k)] += inclusive == m_inclusiveVat.end() ? JournalRowVat(ca, *m_rates[size_t(k)])
+                                                                  : inclusive->second[size_t(k)];
         }
         return true;
     };

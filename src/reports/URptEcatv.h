@@ -8,12 +8,16 @@
 #include <QDate>
 #include <QString>
 #include <array>
+#include <map>
 #include "platform/Money.h"
 #include "reports/Listing.h"
 
 // A journal line's amount: QTE x P_UNIT x (100 - discount) / 100, where the
 // discount is the line's and the header's rates added (not compounded); kept
-// with four decimals, rounded once.
+// with four decimals, rounded once. Lines that hold tax-inclusive prices (a
+// counter sale's, a ticket's) are read by the sales lines' rule instead: each
+// rate's amounts summed, the VAT they hold taken once, the rest is the
+// turnover.
 Money JournalLineAmount(Money qte, Money pUnit, Money discountPercent);
 // The VAT of one journal row at a rate: turnover x rate / 100, cut to the cent.
 Money JournalRowVat(Money turnover, Money rate);
@@ -46,10 +50,15 @@ private:
     QDate firstDay() const;
     QDate lastDay() const;
     void findRates();
+    void readInclusiveVat();
+    static QString rowKey(const QDate& date, const QString& number);
     void finishBands();
     std::array<std::optional<Money>, Slots> m_rates;
     std::array<Money, Slots> m_turnover{};
     std::array<Money, Slots> m_vat{};
+    // date and number of a row -> its VAT per slot, for the rows whose lines
+    // hold tax-inclusive prices
+    std::map<QString, std::array<Money, Slots>> m_inclusiveVat;
 };
 
 void RegisterRptEcatv();

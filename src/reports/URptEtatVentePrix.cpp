@@ -5,6 +5,7 @@
 
 #include "fb/Query.h"
 #include "printing/QueryRows.h"
+#include "reports/SalesFigures.h"
 #include "report/Report.h"
 
 TfrmRptEtatVentePrix::TfrmRptEtatVentePrix(fb::Connection* conn, QObject* owner) : TRptSalesListing(conn, owner) {
@@ -53,13 +54,18 @@ void TfrmRptEtatVentePrix::gather() {
     m_current = nullptr;
     QHash<qint64, QString> priceTexts;
     auto read = [&](const QString& head, const QString& lines) {
-        QString sql =
-            QStringLiteral("SELECT D.ID_ART, D.P_UNIT, SUM(D.QTE) FROM %1 D JOIN %2 E ON D.ID_FACT = E.ID_FACT ")
-                .arg(lines, head);
-        if (IdFam > 0) sql += QStringLiteral("JOIN FART F ON F.ID_ART = D.ID_ART ");
+        // The prices pre-tax: a ticket's and a counter sale's hold the tax.
+        const QString d = QStringLiteral("D");
+        const QString price = lines == QLatin1String("FDET_CS")
+            ? PreTaxUnitPriceSql(d, QStringLiteral("TRUE"), QStringLiteral("COALESCE(D.TVA, F.TVA)"))
+            : InvoicePreTaxUnitPriceSql(d, QStringLiteral("E"));
+        QString sql = QStringLiteral("SELECT D.ID_ART, %3, SUM(D.QTE) FROM %1 D JOIN %2 E ON D.ID_FACT = E.ID_FACT ")
+                          .arg(lines, head, price);
+        sql += QStringLiteral("%1JOIN FART F ON F.ID_ART = D.ID_ART ")
+                   .arg(IdFam > 0 ? QString() : QStringLiteral("LEFT "));
         sql += QStringLiteral("WHERE E.DFACT >= :DATED AND E.DFACT <= :DATEF ");
         if (IdFam > 0) sql += QStringLiteral("AND F.ID_FAM = :ID_FAM ");
-        sql += QStringLiteral("GROUP BY D.ID_ART, D.P_UNIT ORDER BY D.ID_ART, D.P_UNIT DESC");
+        sql += QStringLiteral("GROUP BY 1, 2 ORDER BY 1, 2 DESC");
         fb::Query q(Connection(), sql);
         q.ParamByName(QStringLiteral("DATED")).AsDate(FirstDay());
         q.ParamByName(QStringLiteral("DATEF")).AsDate(LastDay());

@@ -3,6 +3,7 @@
 #include "documents/DocModel.h"
 #include "fb/Query.h"
 #include "printing/QueryRows.h"
+#include "reports/SalesFigures.h"
 #include "report/Report.h"
 #include "ui/UMsgBox.h"
 
@@ -79,14 +80,17 @@ void TfrmRptEtat_Vente_CLT_ART::Prepare() {
 void TfrmRptEtat_Vente_CLT_ART::Open(QueryRows& rows) {
     const ClientArticleTables t = clientArticleTables(purchases());
     const bool oneParty = IdTiers != -1;
+    // A sale's prices pre-tax: a counter sale's hold the tax.
+    const QString price =
+        purchases() ? QStringLiteral("B.P_UNIT") : InvoicePreTaxUnitPriceSql(QStringLiteral("B"), QStringLiteral("A"));
     fb::Query& q = rows.query();
     if (oneArticle()) {
-        q.SetSQL(QStringLiteral("SELECT P.%4 AS ID_TIERS, P.NOM, B.QTE, B.P_UNIT, A.DFACT FROM %1 A "
+        q.SetSQL(QStringLiteral("SELECT P.%4 AS ID_TIERS, P.NOM, B.QTE, %6 AS P_UNIT, A.DFACT FROM %1 A "
                                 "JOIN %2 B ON A.ID_FACT = B.ID_FACT JOIN %3 P ON P.%4 = A.%4 "
                                 "WHERE B.ID_ART = :ID_ART AND B.CTL = :CTL AND A.DFACT BETWEEN :DATE_D AND :DATE_F%5 "
                                 "ORDER BY P.NOM, P.%4, A.DFACT, A.ID_FACT, B.NUM")
                      .arg(t.head, t.lines, t.parties, t.key,
-                          oneParty ? QStringLiteral(" AND A.%1 = :ID_TIERS").arg(t.key) : QString()));
+                          oneParty ? QStringLiteral(" AND A.%1 = :ID_TIERS").arg(t.key) : QString(), price));
         q.ParamByName(QStringLiteral("ID_ART")).AsInteger(IdArt);
     } else {
         // A party's articles follow their designation.
@@ -101,11 +105,11 @@ void TfrmRptEtat_Vente_CLT_ART::Open(QueryRows& rows) {
         if (ShowPrices) {
             // The distinct prices each party paid for each article, in one pass.
             fb::Query p(Connection(),
-                        QStringLiteral("SELECT DISTINCT A.%3, B.ID_ART, B.P_UNIT FROM %1 A JOIN %2 B "
+                        QStringLiteral("SELECT DISTINCT A.%3, B.ID_ART, %5 FROM %1 A JOIN %2 B "
                                        "ON A.ID_FACT = B.ID_FACT WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F%4 "
                                        "ORDER BY 1, 2, 3")
                             .arg(t.head, t.lines, t.key,
-                                 oneParty ? QStringLiteral(" AND A.%1 = :ID_TIERS").arg(t.key) : QString()));
+                                 oneParty ? QStringLiteral(" AND A.%1 = :ID_TIERS").arg(t.key) : QString(), price));
             p.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
             p.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
             if (oneParty) p.ParamByName(QStringLiteral("ID_TIERS")).AsInteger(IdTiers);

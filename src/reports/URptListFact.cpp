@@ -7,6 +7,7 @@
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
 #include "printing/QueryRows.h"
+#include "reports/SalesFigures.h"
 #include "sales/UListFact.h"
 #include "salesdocs/UDocList.h"
 
@@ -92,7 +93,7 @@ public:
         if (name == QLatin1String("REMISE")) return QVariant::fromValue(l.remise);
         if (name == QLatin1String("TVA")) return QVariant::fromValue(l.tva);
         // before the discount
-        if (name == QLatin1String("TOTAL")) return QVariant::fromValue(l.qte * l.pu);
+        if (name == QLatin1String("TOTAL")) return QVariant::fromValue(l.gross);
         return {};
     }
 
@@ -237,12 +238,19 @@ void TfrmRptListFact::loadLineChunk(int from) {
         // of a short block are repeated.
         QStringList marks;
         for (int i = 0; i < kLineChunk; ++i) marks << QStringLiteral(":ID%1").arg(i);
+        // A sale's lines print pre-tax: a counter sale's hold the tax, its
+        // pre-tax part is found by the sales lines' rule.
+        const bool sales = detailTable() == QLatin1String("FDET");
+        const QString a = QStringLiteral("A"), h = QStringLiteral("H");
         m_lineQuery = std::make_unique<fb::Query>(
             Connection(),
-            QStringLiteral("SELECT A.ID_FACT, A.NUM, B.DESIG, A.QTE, A.P_UNIT, A.REMISE, A.TVA FROM %1 A "
-                           "LEFT JOIN FART B ON A.ID_ART = B.ID_ART WHERE A.CTL = :CTL AND A.ID_FACT IN (%2) "
+            QStringLiteral("SELECT A.ID_FACT, A.NUM, B.DESIG, A.QTE, %3, A.REMISE, A.TVA, %4 FROM %1 A "
+                           "LEFT JOIN FART B ON A.ID_ART = B.ID_ART %5WHERE A.CTL = :CTL AND A.ID_FACT IN (%2) "
                            "ORDER BY A.ID_FACT, A.NUM, A.ID_ART")
-                .arg(detailTable(), marks.join(QStringLiteral(", "))));
+                .arg(detailTable(), marks.join(QStringLiteral(", ")),
+                     sales ? InvoicePreTaxUnitPriceSql(a, h) : QStringLiteral("A.P_UNIT"),
+                     sales ? InvoicePreTaxGrossAmountSql(a, h) : QStringLiteral("A.QTE * A.P_UNIT"),
+                     sales ? QStringLiteral("LEFT JOIN FENT H ON H.ID_FACT = A.ID_FACT ") : QString()));
     }
     fb::Query& q = *m_lineQuery;
     if (q.Active()) q.Close();
@@ -257,6 +265,7 @@ void TfrmRptListFact::loadLineChunk(int from) {
         l.pu = q.FieldByIndex(4).AsDecimal();
         l.remise = q.FieldByIndex(5).AsDecimal();
         l.tva = q.FieldByIndex(6).AsDecimal();
+        l.gross = q.FieldByIndex(7).AsDecimal();
         m_lines[q.FieldByIndex(0).AsInteger()].push_back(std::move(l));
     }
     q.Close();

@@ -5,6 +5,7 @@
 #include "fb/Query.h"
 #include "money/DocTotalSql.h"
 #include "report/Report.h"
+#include "reports/SalesFigures.h"
 
 TfrmRptListFactByUser::TfrmRptListFactByUser(fb::Connection* conn, QObject* owner) : TRptSalesListing(conn, owner) {
     bind(QStringLiteral("Mode"), &Mode, Text::Upper);
@@ -202,10 +203,14 @@ ListingShape TfrmRptListFactByUser::Shape() {
                                            "WHERE A.ID_FACT = :ID_FACT ORDER BY A.NUM"));
                     } else {
                         q.SetSQL(
-                            QStringLiteral("SELECT A.NUM, B.DESIG, A.QTE, A.P_UNIT, A.TVA, A.REMISE, "
-                                           "A.QTE * A.P_UNIT AS TOTAL FROM FDET A "
+                            // a counter sale's lines pre-tax, under its pre-tax header
+                            QStringLiteral("SELECT A.NUM, B.DESIG, A.QTE, %1 AS P_UNIT, A.TVA, A.REMISE, "
+                                           "%2 AS TOTAL FROM FDET A "
                                            "LEFT JOIN FART B ON A.ID_ART = B.ID_ART "
-                                           "WHERE A.ID_FACT = :ID_FACT AND A.CTL = :CTL ORDER BY A.NUM"));
+                                           "LEFT JOIN FENT H ON H.ID_FACT = A.ID_FACT "
+                                           "WHERE A.ID_FACT = :ID_FACT AND A.CTL = :CTL ORDER BY A.NUM")
+                                .arg(InvoicePreTaxUnitPriceSql(QStringLiteral("A"), QStringLiteral("H")),
+                                     InvoicePreTaxGrossAmountSql(QStringLiteral("A"), QStringLiteral("H"))));
                         q.ParamByName(QStringLiteral("CTL")).AsString(ctlArticle);
                     }
                     q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(m_doc.id);

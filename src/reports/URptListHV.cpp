@@ -1,5 +1,6 @@
 #include "reports/URptListHV.h"
 
+#include "documents/SalesLine.h"
 #include "fb/Query.h"
 #include "printing/QueryRows.h"
 #include "report/Report.h"
@@ -37,9 +38,9 @@ void TfrmRptListHV::Open(QueryRows& rows) {
     // The family filter keeps only the lines of articles found with that family.
     QString sql = QStringLiteral(
                       "SELECT A.NOFACT, B.AVOIR, B.ID_ART, B.QTE, B.P_UNIT, B.TVA, B.REMISE, B.NUM, "
-                      "F.ID_ART AS FOUND, F.DESIG FROM %1 A JOIN %2 B ON A.ID_FACT = B.ID_FACT "
+                      "F.ID_ART AS FOUND, F.DESIG, %3 AS PRIX_TTC FROM %1 A JOIN %2 B ON A.ID_FACT = B.ID_FACT "
                       "LEFT JOIN FART F ON F.ID_ART = B.ID_ART WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F")
-                      .arg(head, lines);
+                      .arg(head, lines, purchases() ? QStringLiteral("0") : QStringLiteral("A.PRIX_TTC"));
     if (IdArt != -1) sql += QStringLiteral(" AND B.ID_ART = :ID_ART");
     if (IdFam != -1) sql += QStringLiteral(" AND F.ID_FAM = :ID_FAM");
     // By the line's place in its document first, as the listing always ran.
@@ -54,6 +55,13 @@ void TfrmRptListHV::Open(QueryRows& rows) {
 
 ListHVLine TfrmRptListHV::current() const {
     const QueryRows& r = Rows();
+    if (r.integer(QStringLiteral("PRIX_TTC")) == 1) {
+        // A counter sale's line holds the tax: the sales lines' rule.
+        const SalesLineAmounts a =
+            SalesLineOf(LinePrices::TaxInclusive, r.money(QStringLiteral("QTE")), r.money(QStringLiteral("P_UNIT")),
+                        r.money(QStringLiteral("REMISE")), r.money(QStringLiteral("TVA")));
+        return ListHVLine{a.ht, a.tva, a.ttc};
+    }
     return ListHVLineOf(r.money(QStringLiteral("QTE")), r.money(QStringLiteral("P_UNIT")),
                         r.money(QStringLiteral("REMISE")), r.money(QStringLiteral("TVA")));
 }

@@ -3,6 +3,7 @@
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
 #include "printing/QueryRows.h"
+#include "reports/SalesFigures.h"
 #include "reports/WorkTable.h"
 
 namespace article_palmares {
@@ -57,12 +58,19 @@ void TfrmRptPalmArt::Prepare() {
             const char* message;
         } sources[] = {{"FENT", "FDET", "V", "Ventes, patientez ..."},
                        {"FENT_CS", "FDET_CS", "C", "Ventes Caisse, patientez ..."}};
+        // The prices pre-tax: a ticket's and a counter sale's hold the tax.
+        const QString b = QStringLiteral("B");
+        const QString prices[] = {
+            InvoicePreTaxUnitPriceSql(b, QStringLiteral("A")),
+            PreTaxUnitPriceSql(b, QStringLiteral("TRUE"), QStringLiteral("COALESCE(B.TVA, F.TVA)"))};
+        int side = 0;
         for (const auto& src : sources) {
             fb::Query q(c,
-                        QStringLiteral("SELECT B.P_UNIT, SUM(B.QTE) AS TOT_QTE FROM %1 A JOIN %2 B "
-                                       "ON A.ID_FACT = B.ID_FACT WHERE B.ID_ART = :ID_ART "
-                                       "AND A.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY B.P_UNIT")
-                            .arg(QLatin1String(src.header), QLatin1String(src.lines)));
+                        QStringLiteral("SELECT %3 AS P_UNIT, SUM(B.QTE) AS TOT_QTE FROM %1 A JOIN %2 B "
+                                       "ON A.ID_FACT = B.ID_FACT LEFT JOIN FART F ON F.ID_ART = B.ID_ART "
+                                       "WHERE B.ID_ART = :ID_ART "
+                                       "AND A.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY 1")
+                            .arg(QLatin1String(src.header), QLatin1String(src.lines), prices[side++]));
             q.ParamByName(QStringLiteral("ID_ART")).AsInteger(IdArt);
             q.ParamByName(QStringLiteral("DATE_D")).AsDate(firstDay());
             q.ParamByName(QStringLiteral("DATE_F")).AsDate(lastDay());

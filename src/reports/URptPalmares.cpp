@@ -3,6 +3,7 @@
 #include "core/WorkingContext.h"
 #include "platform/Format.h"
 #include "printing/QueryRows.h"
+#include "reports/SalesFigures.h"
 
 namespace customer_palmares {
 // The mark under the first designation of the article mode.
@@ -53,22 +54,22 @@ void TfrmRptPalmares::Open(QueryRows& rows) {
     fb::Query& q = rows.query();
     if (familyMode()) {
         // Only the lines of the family's articles: text lines and other families drop out.
-        q.SetSQL(
-            QStringLiteral("SELECT A.ID_FACT, A.NOFACT, A.DFACT, B.ID_ART, C.DESIG, B.P_UNIT, B.QTE "
-                           "FROM FENT A JOIN FDET B ON A.ID_FACT = B.ID_FACT "
-                           "JOIN FART C ON C.ID_ART = B.ID_ART AND C.ID_FAM = :ID_FAM "
-                           "WHERE A.ID_CLIENT = :ID_CLIENT AND A.DFACT BETWEEN :DATE_D AND :DATE_F "
-                           "ORDER BY A.NOFACT, A.ID_FACT, B.NUM"));
+        q.SetSQL(QStringLiteral("SELECT A.ID_FACT, A.NOFACT, A.DFACT, B.ID_ART, C.DESIG, %1 AS P_UNIT, B.QTE "
+                                "FROM FENT A JOIN FDET B ON A.ID_FACT = B.ID_FACT "
+                                "JOIN FART C ON C.ID_ART = B.ID_ART AND C.ID_FAM = :ID_FAM "
+                                "WHERE A.ID_CLIENT = :ID_CLIENT AND A.DFACT BETWEEN :DATE_D AND :DATE_F "
+                                "ORDER BY A.NOFACT, A.ID_FACT, B.NUM")
+                     .arg(InvoicePreTaxUnitPriceSql(QStringLiteral("B"), QStringLiteral("A"))));
         q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(IdFam);
     } else {
         const QString number =
             WC().DocNumberFormat == 1 ? QStringLiteral("A.NOFACT1 AS NOFACT") : QStringLiteral("A.NOFACT");
-        q.SetSQL(QStringLiteral("SELECT A.ID_FACT, %1, A.DFACT, B.P_UNIT, B.QTE "
+        q.SetSQL(QStringLiteral("SELECT A.ID_FACT, %1, A.DFACT, %2 AS P_UNIT, B.QTE "
                                 "FROM FENT A JOIN FDET B ON A.ID_FACT = B.ID_FACT "
                                 "WHERE A.ID_CLIENT = :ID_CLIENT AND B.ID_ART = :ID_ART "
                                 "AND A.DFACT BETWEEN :DATE_D AND :DATE_F "
-                                "ORDER BY B.P_UNIT DESC, A.DFACT, A.ID_FACT, B.NUM")
-                     .arg(number));
+                                "ORDER BY 4 DESC, A.DFACT, A.ID_FACT, B.NUM")
+                     .arg(number, InvoicePreTaxUnitPriceSql(QStringLiteral("B"), QStringLiteral("A"))));
         q.ParamByName(QStringLiteral("ID_ART")).AsInteger(IdArt);
     }
     q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(IdClient);

@@ -4,6 +4,7 @@
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
 #include "printing/QueryRows.h"
+#include "reports/SalesFigures.h"
 #include "reports/URptSitFour.h"
 #include "reports/URptSitPret.h"
 #include "reports/WorkTable.h"
@@ -121,16 +122,19 @@ ListingShape TfrmRptSitClient::Shape() {
     };
     if (WithDetail) {
         // The lines of each document row (a payment row, even a credit note's, has none).
+        // A counter sale's lines pre-tax, as the other sales' lines.
         const QString lines = c ? QStringLiteral("FDET") : QStringLiteral("FDET_H");
+        const QString a = QStringLiteral("A"), h = QStringLiteral("H");
         m_lines = std::make_unique<QueryRows>(
             Connection(),
-            QStringLiteral("SELECT ID_FACT, A.ID_ART, QTE, P_UNIT, B.DESIG FROM %1 A LEFT JOIN FART B "
-                           "ON A.ID_ART=B.ID_ART WHERE ID_FACT=:ID_FACT ORDER BY NUM, ID_ART")
-                .arg(lines));
+            QStringLiteral("SELECT A.ID_FACT, A.ID_ART, A.QTE, %2 AS P_UNIT, B.DESIG, %3 AS TOTAL FROM %1 A "
+                           "LEFT JOIN FART B ON A.ID_ART=B.ID_ART %4WHERE A.ID_FACT=:ID_FACT ORDER BY A.NUM, A.ID_ART")
+                .arg(lines, c ? InvoicePreTaxUnitPriceSql(a, h) : QStringLiteral("A.P_UNIT"),
+                     c ? InvoicePreTaxGrossAmountSql(a, h) : QStringLiteral("A.QTE * A.P_UNIT"),
+                     c ? QStringLiteral("LEFT JOIN FENT H ON H.ID_FACT = A.ID_FACT ") : QString()));
         QueryRows* l = m_lines.get();
         ListingColumn total{
             .field = QStringLiteral("TOTAL"), .x = w - 120, .width = 120, .format = ColumnFormat::Money};
-        total.value = [l] { return QVariant::fromValue(l->money("QTE") * l->money("P_UNIT")); };
         s.subDetail = ListingSubDetail{
             .rows = l,
             .open =

@@ -2,7 +2,7 @@
 
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
-#include "money/SalesFigures.h"
+#include "reports/SalesFigures.h"
 #include "printing/QueryRows.h"
 #include "report/Report.h"
 #include "reports/WorkTable.h"
@@ -41,22 +41,24 @@ void TfrmRptVenteArt_Det::Prepare() {
             if (one) q.ParamByName(QStringLiteral("ID_ART")).AsInteger(IdArt);
             q.ExecSQL();
         };
-        run(QStringLiteral(
-                "INSERT INTO W_VENTE_ART_DET (ID_FACT, DFACT, NOM, QTE, PU) "
-                "SELECT A.NOFACT, A.DFACT, COALESCE(SUBSTRING(C.NOM FROM 1 FOR 60), '?\?\?\?\?'), B.QTE, B.P_UNIT "
-                "FROM FDET B JOIN FENT A ON A.ID_FACT = B.ID_FACT "
-                "LEFT JOIN FCL C ON C.ID_CLIENT = A.ID_CLIENT "
-                "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F") +
+        run(QStringLiteral("INSERT INTO W_VENTE_ART_DET (ID_FACT, DFACT, NOM, QTE, PU) "
+                           "SELECT A.NOFACT, A.DFACT, COALESCE(SUBSTRING(C.NOM FROM 1 FOR 60), '?\?\?\?\?'), B.QTE, %1 "
+                           "FROM FDET B JOIN FENT A ON A.ID_FACT = B.ID_FACT "
+                           "LEFT JOIN FCL C ON C.ID_CLIENT = A.ID_CLIENT "
+                           "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F")
+                .arg(InvoicePreTaxUnitPriceSql(QStringLiteral("B"), QStringLiteral("A"))) +
             (one ? QStringLiteral(" AND B.ID_ART = :ID_ART") : QString()));
         // A ticket names its customer as text; none found: the counter's sales.
         if (one)
-            run(
-                QStringLiteral("INSERT INTO W_VENTE_ART_DET (ID_FACT, DFACT, NOM, QTE, PU) "
+            run(QStringLiteral("INSERT INTO W_VENTE_ART_DET (ID_FACT, DFACT, NOM, QTE, PU) "
                                "SELECT CAST(A.ID_FACT AS VARCHAR(10)), A.DFACT, "
-                               "COALESCE(SUBSTRING(C.NOM FROM 1 FOR 60), 'Divers Caisse'), B.QTE, B.P_UNIT "
+                               "COALESCE(SUBSTRING(C.NOM FROM 1 FOR 60), 'Divers Caisse'), B.QTE, %1 "
                                "FROM FDET_CS B JOIN FENT_CS A ON A.ID_FACT = B.ID_FACT "
                                "LEFT JOIN FCL C ON CAST(C.ID_CLIENT AS VARCHAR(20)) = TRIM(A.ID_CLIENT) "
-                               "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F AND B.ID_ART = :ID_ART"));
+                               "LEFT JOIN FART F ON F.ID_ART = B.ID_ART "
+                               "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F AND B.ID_ART = :ID_ART")
+                    .arg(PreTaxUnitPriceSql(QStringLiteral("B"), QStringLiteral("TRUE"),
+                                            QStringLiteral("COALESCE(B.TVA, F.TVA)"))));
     });
 }
 
@@ -118,11 +120,12 @@ TfrmRptVente_Fam_Client_D::TfrmRptVente_Fam_Client_D(fb::Connection* conn, QObje
 void TfrmRptVente_Fam_Client_D::Prepare() {
     const bool one = IdFam > 0;
     QString sql = QStringLiteral(
-        "SELECT A.ID_CLIENT, SUBSTRING(C.NOM FROM 1 FOR 59) AS NOM, B.ID_ART, "
-        "SUBSTRING(F.DESIG FROM 1 FOR 59) AS DESIG, B.QTE, B.P_UNIT FROM FDET B "
-        "JOIN FENT A ON A.ID_FACT = B.ID_FACT LEFT JOIN FCL C ON C.ID_CLIENT = A.ID_CLIENT "
-        "LEFT JOIN FART F ON F.ID_ART = B.ID_ART "
-        "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F AND B.QTE <> 0");
+                      "SELECT A.ID_CLIENT, SUBSTRING(C.NOM FROM 1 FOR 59) AS NOM, B.ID_ART, "
+                      "SUBSTRING(F.DESIG FROM 1 FOR 59) AS DESIG, B.QTE, %1 AS P_UNIT FROM FDET B "
+                      "JOIN FENT A ON A.ID_FACT = B.ID_FACT LEFT JOIN FCL C ON C.ID_CLIENT = A.ID_CLIENT "
+                      "LEFT JOIN FART F ON F.ID_ART = B.ID_ART "
+                      "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F AND B.QTE <> 0")
+                      .arg(InvoicePreTaxUnitPriceSql(QStringLiteral("B"), QStringLiteral("A")));
     if (one) sql += QStringLiteral(" AND F.ID_FAM = :ID_FAM");
     fb::Query count(Connection(), QStringLiteral("SELECT COUNT(*) FROM (") + sql + QLatin1Char(')'));
     fb::Query lines(Connection(), sql);

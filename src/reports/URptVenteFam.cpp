@@ -1,8 +1,9 @@
 #include "reports/URptVenteFam.h"
 
 #include "core/WorkingContext.h"
+#include "documents/SalesLine.h"
 #include "fb/Query.h"
-#include "money/SalesFigures.h"
+#include "reports/SalesFigures.h"
 #include "report/Report.h"
 
 namespace {
@@ -185,7 +186,7 @@ ListingShape TfrmRptVenteFam_Clt::Shape() {
                                         "LEFT JOIN FCL C ON B.ID_CLIENT = C.ID_CLIENT "
                                         "WHERE B.DFACT BETWEEN :DATE_D AND :DATE_F AND F.ID_FAM = :ID_FAM "
                                         "GROUP BY B.ID_CLIENT, C.NOM ORDER BY 3 DESC, C.NOM, B.ID_CLIENT")
-                             .arg(InvoiceLineTaxInclusiveSql(QStringLiteral("A"))));
+                             .arg(sales_line_sql::Ttc(QStringLiteral("A"), QStringLiteral("B"))));
                 q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
                 q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
                 q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(Rows().integer(QStringLiteral("ID_FAM")));

@@ -450,15 +450,21 @@ TEST_F(SalesAnalysisWindows, LinesByQuantityWithSignedBoundsAndFamily) {
     }
 }
 
-// The ticket sums are rounded to the cent once per article, as the grid shows
-// them (two lines of 0.0125 make 0.03), and the totals are those of the rows.
-TEST_F(SalesAnalysisWindows, SalesWithMarginRoundTicketSumsToTheCent) {
+// A ticket line counts by the sales lines' rule, as the ticket's own total
+// counts it: its amount cut to the cent (two lines of 0.0125 make 0.02), then
+// the tax it holds taken off (the sale beside the purchase cost is pre-tax);
+// the totals are those of the rows. So does a counter sale's line.
+TEST_F(SalesAnalysisWindows, SalesWithMarginReadTicketAndCounterLinesByTheSalesLinesRule) {
     const QDate d = day(3, 1);
     ticket(1, d, QTime(9, 0), 1);
     ticketLine(1, 1, 10, "0.125", "0.10", "0.05");
     ticketLine(1, 2, 10, "0.125", "0.10", "0.05");
     ticket(2, d, QTime(9, 30), 1);
     ticketLine(2, 1, 20, "0.333", "1.00", "0.50");
+    // 119.00 tax included at 19 %: 100.00 of sale for 60.00 of cost
+    rows::Article(conn(), 30, QStringLiteral("HUILE"), {{QStringLiteral("ID_FAM"), 1}, {QStringLiteral("TVA"), 19}});
+    ticket(3, d, QTime(10, 0), 1);
+    ticketLine(3, 1, 30, "1", "119.00", "60.00");
     TfrmEtat_Vente_Art w;
     w.edDateD->setText(date(d));
     w.edDateF->setText(date(d));
@@ -466,10 +472,24 @@ TEST_F(SalesAnalysisWindows, SalesWithMarginRoundTicketSumsToTheCent) {
     w.edTimeF->setText(QStringLiteral("23:59"));
     w.chkIncNardex->setChecked(false);
     ASSERT_TRUE(w.Display());
-    EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("QTE")), QStringList({"0.25", "0.33"}));
-    EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("TOT_VT")), QStringList({"0.03", "0.33"}));
-    EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("TOT_HA")), QStringList({"0.01", "0.17"}));
-    EXPECT_EQ(w.TotVT, Money::fromString(QStringLiteral("0.36")));
-    EXPECT_EQ(w.TotHA, Money::fromString(QStringLiteral("0.18")));
-    EXPECT_EQ(w.pnlM->text(), QStringLiteral("0.18"));
+    EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("DESIG")), QStringList({"EAU", "HUILE", "THON"}));
+    EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("QTE")), QStringList({"0.25", "1.00", "0.33"}));
+    EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("TOT_VT")), QStringList({"0.02", "100.00", "0.33"}));
+    EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("TOT_HA")), QStringList({"0.01", "60.00", "0.17"}));
+    EXPECT_EQ(w.TotVT, Money::fromString(QStringLiteral("100.35")));
+    EXPECT_EQ(w.TotHA, Money::fromString(QStringLiteral("60.18")));
+    EXPECT_EQ(w.pnlM->text(), QStringLiteral("40.17"));
+
+    // a counter sale of the same oil among the invoices: its pre-tax amount
+    invoice(1, d, 7, 1, "100.00");
+    exec(QStringLiteral("UPDATE FENT SET PRIX_TTC = 1, MTTVA = 19 WHERE ID_FACT = 1"));
+    rows::Line(conn(), QStringLiteral("FDET"), 1, 1, 30, QStringLiteral("1"), QStringLiteral("119.00"),
+               {{QStringLiteral("TVA"), QStringLiteral("19")},
+                {QStringLiteral("P_HA"), QStringLiteral("60.00")},
+                {QStringLiteral("CTL"), QStringLiteral("1")}});
+    w.chkIncNardex->setChecked(true);
+    ASSERT_TRUE(w.Display());
+    EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("DESIG")), QStringList({"EAU", "HUILE", "THON", "HUILE"}));
+    EXPECT_EQ(column(w.grdEtatVente_Art, QStringLiteral("TOT_VT")).value(3), QStringLiteral("100.00"));
+    EXPECT_EQ(w.TotVT, Money::fromString(QStringLiteral("200.35")));
 }

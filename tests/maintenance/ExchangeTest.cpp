@@ -698,3 +698,46 @@ TEST_F(ExchangeTest, ImportWindowRefusesBadValuesAndEmptyFilesAndTellsTheCountOn
     // Run once: a second click cannot import the file again.
     EXPECT_FALSE(frm.btnApply->isEnabled());
 }
+// The file does not tell a counter sale: the import tells it as the upgrade
+// tells an earlier dossier's, by the counter customer and the stored totals.
+TEST_F(ExchangeTest, ImportedCounterSalesKeepTheirTaxInclusiveLines) {
+    useReceiver();
+    struct Case {
+        const char* what;
+        qint64 party;
+        const char* partyName;
+        const char *ht, *tva, *pu;
+        int expected;
+    } cases[] = {
+        // 975.80 tax included: 820.00 + 155.80
+        {"a counter sale", 950, "VENTE AU COMPTOIR", "820.00", "155.80", "975.80", 1},
+        // typed in the invoice editor for the counter customer: its HT is its lines' amount
+        {"an invoice of the counter customer", 950, "VENTE AU COMPTOIR", "975.80", "185.40", "975.80", 0},
+        {"another customer's invoice", 951, "ALPHA", "820.00", "155.80", "975.80", 0},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.what);
+        TExchangeDocRec h;
+        h.Kind = "V";
+        h.PartyId = cs.party;
+        h.PartyName = QString::fromLatin1(cs.partyName);
+        h.MP = 0;
+        h.Avoir = 1;
+        h.MtHt = Money::fromString(QString::fromLatin1(cs.ht));
+        h.MtTva = Money::fromString(QString::fromLatin1(cs.tva));
+        TExchangeDocRec l;
+        l.Kind = "V";
+        l.RecType = 1;
+        l.Num = 1;
+        l.Desig = QStringLiteral("HUILE 5L");
+        l.Qte = Money(1);
+        l.PrixVente = Money::fromString(QString::fromLatin1(cs.pu));
+        l.Tva = Money(19);
+        l.Ctl = "1";
+        l.Avoir = 1;
+        ImportOutcome out;
+        ImportDocuments(*dm, *ExchangeKindOf("V"), {h, l}, out);
+        ASSERT_EQ(out.count, 1);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT PRIX_TTC FROM FENT WHERE ID_FACT = %1").arg(out.lastId)), cs.expected);
+    }
+}

@@ -21,8 +21,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include "core/WorkingContext.h"
+#include "documents/SalesLine.h"
 #include "fb/Query.h"
-#include "money/SalesFigures.h"
+#include "reports/SalesFigures.h"
 #include "platform/Format.h"
 #include "printing/RptLayout.h"
 #include "report/PageModel.h"
@@ -185,7 +186,8 @@ protected:
 } // namespace
 
 TEST_F(SalesAnalysisTest, SalesByFamilyCountInvoiceAndTicketLinesAndNothingWithoutAFamily) {
-    EXPECT_EQ(InvoiceLineTaxInclusive(Money(3), Money(100), Money(10), Money(17)), Money::fromString("315.90"));
+    EXPECT_EQ(SalesLineOf(LinePrices::PreTax, Money(3), Money(100), Money(10), Money(17)).ttc,
+              Money::fromString("315.90"));
     TfrmRptVenteFam rpt;
     const report::ReportPages p = run(rpt);
     EXPECT_EQ(salesTexts(p, "dbLIBELLE"), QStringList({"BOISSONS", "CONSERVES", "DIVERS"}));

@@ -29,8 +29,8 @@ namespace {
 //  000002   05/03  3 / 3  (equal)   4x25 t9 -> 100; 0.5x10 t13 -> 5                       - | 100 | 5 | -
 //  000003..5 10,11,12/03  0 / 12    1x0.05 t7 each -> 0.05 (VAT 0.0035: 0.00)            0.05 | - | - | -
 //  000009   02/04 (outside)         1x1000 t5.5
-//  ticket 7    05/03: art 1 (TVA 19) 1x10 -> 10
-//  ticket 123  07/03: art 1 2x30 -> 60; art 2 (TVA 17, no slot) 1x40 -> nowhere
+//  ticket 7    05/03: art 1 (TVA 19) 1x10 -> 10 tax included: 8.41 + 1.59
+//  ticket 123  07/03: art 1 2x30 -> 60: 50.43 + 9.57; art 2 (TVA 17, no slot) 1x40 -> nowhere
 class SalesJournalTest : public saleslisting::SalesListingTest {
 protected:
     void SetUp() override {
@@ -98,7 +98,8 @@ protected:
 
     // The turnover of one rate as the database sums it: invoice lines with the
     // two discounts added (the header's only when it differs from its amount),
-    // ticket lines at their article's rate.
+    // ticket lines at their article's rate, the VAT they hold taken off (one
+    // line per rate and ticket here).
     QString sqlTurnover(const char* rate) {
         QString inv =
             sqlSum(QStringLiteral("B.QTE * B.P_UNIT * (100 - COALESCE(B.REMISE, 0) - CASE WHEN A.REMISE <> A.MTREMISE "
@@ -106,7 +107,7 @@ protected:
                    QStringLiteral("FENT A JOIN FDET B ON B.ID_FACT = A.ID_FACT WHERE A.DFACT BETWEEN '2024-03-01' "
                                   "AND '2024-03-31' AND B.TVA = %1")
                        .arg(QLatin1String(rate)));
-        QString tic = sqlSum(QStringLiteral("B.QTE * B.P_UNIT"),
+        QString tic = sqlSum(QStringLiteral("B.QTE * B.P_UNIT - TRUNC(B.QTE * B.P_UNIT * C.TVA / (100 + C.TVA), 2)"),
                              QStringLiteral("FENT_CS A JOIN FDET_CS B ON B.ID_FACT = A.ID_FACT JOIN FART C ON "
                                             "C.ID_ART = B.ID_ART WHERE A.DFACT BETWEEN '2024-03-01' AND "
                                             "'2024-03-31' AND C.TVA = %1")
@@ -176,9 +177,10 @@ TEST_F(SalesJournalTest, TheRowsHoldTheCentsOfTheLineCutsOverEverySliceOfIds) {
         }
         expected[QLatin1String(d.no)] = {at7.roundDecimals(2), at19.roundDecimals(2)};
     }
-    // a ticket whose id has more than six digits keeps them all
+    // a ticket whose id has more than six digits keeps them all; its 0.50
+    // holds 0.07 of VAT
     ticket(1234567, QDate(2024, 5, 4), {{1, "1.0001", "0.50"}});
-    expected[QStringLiteral("C1234567")] = {Money(), Money::fromString("0.50")};
+    expected[QStringLiteral("C1234567")] = {Money(), Money::fromString("0.43")};
     // 4,500 invoices of one dinar at 19 %, ids 3 apart after a wide gap
     exec(
         "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 4500) DO BEGIN "
@@ -228,22 +230,23 @@ TEST_F(SalesJournalTest, MarchPrintsFourSlotsTheRowsInOrderAndTheRecapitulation)
     EXPECT_EQ(printed(*pages, "dbCA1"), QStringList({"95.00", "0.05", "0.05", "0.05"}));
     EXPECT_EQ(printed(*pages, "dbCA2"), QStringList({"100.00"}));
     EXPECT_EQ(printed(*pages, "dbCA3"), QStringList({"5.00"}));
-    EXPECT_EQ(printed(*pages, "dbCA4"), QStringList({"850.00", "10.00", "60.00"}));
-    EXPECT_EQ(printed(*pages, "dbTCA"), QStringList({"945.00", "105.00", "10.00", "60.00", "0.05", "0.05", "0.05"}));
+    // the tickets hold tax-inclusive prices: their pre-tax amounts
+    EXPECT_EQ(printed(*pages, "dbCA4"), QStringList({"850.00", "8.41", "50.43"}));
+    EXPECT_EQ(printed(*pages, "dbTCA"), QStringList({"945.00", "105.00", "8.41", "50.43", "0.05", "0.05", "0.05"}));
 
     // the recapitulation, each VAT cut row by row: three rows of 0.05 at 7 %
     // add no VAT
     EXPECT_EQ(printedFirst(*pages, "lCa41"), QStringLiteral("C.Aff. à  19.00 %"));
     const QStringList turnover = printed(*pages, "lTotCA1") + printed(*pages, "lTotCA2") + printed(*pages, "lTotCA3") +
         printed(*pages, "lTotCA4");
-    EXPECT_EQ(turnover, QStringList({"95.15", "100.00", "5.00", "920.00"}));
+    EXPECT_EQ(turnover, QStringList({"95.15", "100.00", "5.00", "908.84"}));
     EXPECT_EQ(printed(*pages, "lTotTVA1") + printed(*pages, "lTotTVA2") + printed(*pages, "lTotTVA3") +
                   printed(*pages, "lTotTVA4"),
-              QStringList({"6.65", "9.00", "0.65", "174.80"}));
-    EXPECT_EQ(printed(*pages, "lTotTTC1") + printed(*pages, "lTotTTC4"), QStringList({"101.80", "1 094.80"}));
-    EXPECT_EQ(printedFirst(*pages, "lTotCAG"), QStringLiteral("1 120.15"));
-    EXPECT_EQ(printedFirst(*pages, "lTotTVAG"), QStringLiteral("191.10"));
-    EXPECT_EQ(printedFirst(*pages, "lTotTTCG"), QStringLiteral("1 311.25"));
+              QStringList({"6.65", "9.00", "0.65", "172.66"})); // 161.50 + the tickets' 1.59 and 9.57
+    EXPECT_EQ(printed(*pages, "lTotTTC1") + printed(*pages, "lTotTTC4"), QStringList({"101.80", "1 081.50"}));
+    EXPECT_EQ(printedFirst(*pages, "lTotCAG"), QStringLiteral("1 108.99"));
+    EXPECT_EQ(printedFirst(*pages, "lTotTVAG"), QStringLiteral("188.96"));
+    EXPECT_EQ(printedFirst(*pages, "lTotTTCG"), QStringLiteral("1 297.95"));
     // each rate's turnover against the database's own sum
     const char* rates[] = {"7", "9", "13", "19"};
     for (int k = 0; k < 4; ++k) EXPECT_EQ(turnover[k], sqlTurnover(rates[k])) << rates[k];
@@ -288,7 +291,7 @@ TEST_F(SalesJournalTest, PrintingAgainReusesTheTableAndANewJournalRebuildsIt) {
     EXPECT_EQ(rpt->Pages().allTexts(), first->allTexts());
     EXPECT_EQ(rpt->Computations(), 1);
     auto fresh = journal(QDate(2024, 3, 1), QDate(2024, 3, 31));
-    EXPECT_EQ(printedFirst(fresh->Pages(), "lTotCAG"), QStringLiteral("2 120.15"));
+    EXPECT_EQ(printedFirst(fresh->Pages(), "lTotCAG"), QStringLiteral("2 108.99"));
 }
 
 TEST_F(SalesJournalTest, AStopPrintsTheRowsWrittenAndAFailurePrintsNothing) {
@@ -401,5 +404,5 @@ TEST_F(SalesJournalTest, TheUpgradeMakesTheWorkTablesAndDropsThePerUserTablesOfE
     EXPECT_EQ(type("JVX_KEEP"), 0);
     // the journal prints on the upgraded dossier
     auto rpt = journal(QDate(2024, 3, 1), QDate(2024, 3, 31));
-    EXPECT_EQ(printedFirst(rpt->Pages(), "lTotCAG"), QStringLiteral("1 120.15"));
+    EXPECT_EQ(printedFirst(rpt->Pages(), "lTotCAG"), QStringLiteral("1 108.99"));
 }

@@ -337,7 +337,8 @@ TEST_F(StockStatementTest, TheCardHasEachRowKindInTimeOrderWithItsBalanceAndTota
                   "15/03|V000001|ALPHA|0|5|79|1|0|500",
                   "20/06|H00002|GROSSISTE|12|0|91|2|0|0",
                   "25/06|H00003|GROSSISTE|0|2|89|3|0|0",
-                  "01/07|CS1|BETA|0|3|86|1|0|360",
+                  // the ticket's 3 x 120 holds the tax: 360.00 less 57.47 of it
+                  "01/07|CS1|BETA|0|3|86|1|0|302.53",
                   "10/07|V000002|BETA|0|8|78|2|0|800",
                   "12/07|V000003|ALPHA|1|0|79|3|100|0",
                   "20/07|M2|CASSE|0|2.5|76.5|2|0|0",

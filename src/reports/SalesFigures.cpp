@@ -1,34 +1,8 @@
-#include "money/SalesFigures.h"
+#include "reports/SalesFigures.h"
 
+#include "documents/SalesLine.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
-
-namespace {
-
-QString col(const QString& alias, const char* name) {
-    return QStringLiteral("COALESCE(%1, 0)")
-        .arg(alias.isEmpty() ? QLatin1String(name) : alias + QLatin1Char('.') + QLatin1String(name));
-}
-
-} // namespace
-
-// Each step is cast back to four decimals so that large lines cannot run past
-// the engine's exact numbers; the percentages are applied by multiplying first.
-QString InvoiceLineTaxInclusiveSql(const QString& a) {
-    return QStringLiteral(
-               "CAST(CAST(%1 * %2 * (100 - %3) / 100 AS NUMERIC(18, 4)) * (100 + %4) / 100 "
-               "AS NUMERIC(18, 4))")
-        .arg(col(a, "QTE"), col(a, "P_UNIT"), col(a, "REMISE"), col(a, "TVA"));
-}
-
-QString TicketLineAmountSql(const QString& a) {
-    return QStringLiteral("CAST(%1 * %2 AS NUMERIC(18, 4))").arg(col(a, "QTE"), col(a, "P_UNIT"));
-}
-
-Money InvoiceLineTaxInclusive(Money qte, Money pUnit, Money remise, Money tva) {
-    const Money net = qte * pUnit * (Money(100) - remise) / Money(100);
-    return net * (Money(100) + tva) / Money(100);
-}
 
 std::map<qint64, Money> SalesByFamily(fb::Connection& c, const FamilySalesQuery& q) {
     std::map<qint64, Money> sums;
@@ -45,7 +19,7 @@ std::map<qint64, Money> SalesByFamily(fb::Connection& c, const FamilySalesQuery&
             "SELECT F.ID_FAM, SUM(%1) FROM FENT B JOIN FDET A ON A.ID_FACT = B.ID_FACT "
             "JOIN FART F ON F.ID_ART = A.ID_ART "
             "WHERE B.DFACT BETWEEN :DATE_D AND :DATE_F AND F.ID_FAM IS NOT NULL%2 GROUP BY F.ID_FAM")
-            .arg(InvoiceLineTaxInclusiveSql(QStringLiteral("A")),
+            .arg(sales_line_sql::Ttc(QStringLiteral("A"), QStringLiteral("B")),
                  q.customer ? QStringLiteral(" AND B.ID_CLIENT = :ID_CLIENT") : QString());
     read(invoices, q.customer ? QVariant(*q.customer) : QVariant());
     if (q.withTickets) {
@@ -55,9 +29,30 @@ std::map<qint64, Money> SalesByFamily(fb::Connection& c, const FamilySalesQuery&
                 "SELECT F.ID_FAM, SUM(%1) FROM FENT_CS B JOIN FDET_CS A ON A.ID_FACT = B.ID_FACT "
                 "JOIN FART F ON F.ID_ART = A.ID_ART "
                 "WHERE B.DFACT BETWEEN :DATE_D AND :DATE_F AND F.ID_FAM IS NOT NULL%2 GROUP BY F.ID_FAM")
-                .arg(TicketLineAmountSql(QStringLiteral("A")),
+                .arg(sales_line_sql::TicketTtc(QStringLiteral("A")),
                      q.customer ? QStringLiteral(" AND TRIM(B.ID_CLIENT) = :ID_CLIENT") : QString());
         read(tickets, q.customer ? QVariant(QString::number(*q.customer)) : QVariant());
     }
     return sums;
+}
+
+QString PreTaxUnitPriceSql(const QString& l, const QString& taxInclusive, const QString& rate) {
+    const QString unit = QStringLiteral("CAST(COALESCE(%1.P_UNIT, 0) AS NUMERIC(18, 2))").arg(l);
+    const QString preTax = sales_line_sql::HtOf(unit, rate, QStringLiteral("TRUE"));
+    if (taxInclusive == QLatin1String("TRUE")) return preTax;
+    return QStringLiteral("IIF(%1, %2, %3.P_UNIT)").arg(taxInclusive, preTax, l);
+}
+
+QString PreTaxGrossAmountSql(const QString& l, const QString& taxInclusive, const QString& rate) {
+    const QString preTax = sales_line_sql::HtOf(sales_line_sql::Amount(l, false), rate, QStringLiteral("TRUE"));
+    if (taxInclusive == QLatin1String("TRUE")) return preTax;
+    return QStringLiteral("IIF(%1, %2, %3.QTE * %3.P_UNIT)").arg(taxInclusive, preTax, l);
+}
+
+QString InvoicePreTaxUnitPriceSql(const QString& l, const QString& h) {
+    return PreTaxUnitPriceSql(l, sales_line_sql::TaxInclusive(h), l + QStringLiteral(".TVA"));
+}
+
+QString InvoicePreTaxGrossAmountSql(const QString& l, const QString& h) {
+    return PreTaxGrossAmountSql(l, sales_line_sql::TaxInclusive(h), l + QStringLiteral(".TVA"));
 }
