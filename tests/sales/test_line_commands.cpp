@@ -547,10 +547,12 @@ TEST_F(LineCommands, RowsAreDrawnByKindAndTheLineBeingDeletedIsRed) {
     EXPECT_EQ(subTotal.text, QColor(Qt::red));
     EXPECT_TRUE(subTotal.bold && subTotal.underline);
     EXPECT_EQ(subTotal.family, QStringLiteral("Arial"));
-    // The pack column: 30 units of 12 are 2.5 packs; the line amount is cut once.
+    // The pack column: 30 units of 12 are 2.5 packs; the line amount is the
+    // sales lines' one rule, as the totals and the papers count it: the net
+    // price 8.49 (8.4915 cut), times 10.
     EXPECT_EQ(w->lineCellText(0, QStringLiteral("PACK")), QStringLiteral("2.5 CARTON"));
     EXPECT_EQ(w->Grid->queryModel()->fieldValue(1, QStringLiteral("LIB_TOTAL")).value<Money>(),
-              Money::fromString(QStringLiteral("84.91")));
+              Money::fromString(QStringLiteral("84.90")));
     EXPECT_EQ(w->lineCellText(3, QStringLiteral("LIB_QTE")), std::nullopt);
     // While the question is open, the line is red.
     w->Grid->setCurrentRowIndex(1);
