@@ -12,6 +12,8 @@
 #include <cstdio>
 
 #include "YearDossier.h"
+#include "core/UDM.h"
+#include "core/WorkingContext.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -32,6 +34,18 @@ int main(int argc, char** argv) {
         !QFile::rename(partial, target)) {
         QFile::remove(partial);
         std::fprintf(stderr, "La base %s n'a pas pu être écrite.\n", qPrintable(target));
+        return 1;
+    }
+    // Nobody is registered in it yet: its first start asks for the
+    // administrator's password, as a new dossier's does.
+    try {
+        fb::Connection c;
+        c.Open(target, WC().DbUser, WC().DbPassword);
+        MarkFirstAccountPending(c);
+        c.Commit();
+        c.Close();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "La base %s n'a pas pu être préparée : %s\n", qPrintable(target), e.what());
         return 1;
     }
     std::printf("%s\n", qPrintable(target));

@@ -543,6 +543,14 @@ bool FirstAccountPending(fb::Connection& c) {
     return !q.Eof();
 }
 
+void MarkFirstAccountPending(fb::Connection& c) {
+    fb::Query q(c,
+                QStringLiteral("UPDATE T_YEAR_BUILD SET BUILD_STATE = :STATE "
+                               "WHERE NOT EXISTS (SELECT 1 FROM T_USERS)"));
+    q.ParamByName(QStringLiteral("STATE")).AsInteger(kBuiltWithoutAccount);
+    q.ExecSQL();
+}
+
 void FirstAccountStored(fb::Connection& c) {
     fb::Query q(c, QStringLiteral("UPDATE T_YEAR_BUILD SET BUILD_STATE = 1 WHERE BUILD_STATE = :STATE"));
     q.ParamByName(QStringLiteral("STATE")).AsInteger(kBuiltWithoutAccount);

@@ -215,6 +215,10 @@ bool YearDatabaseComplete(fb::Connection& c);
 // with the password the supervisor chooses, has not been stored yet. Ends no
 // transaction.
 bool FirstAccountPending(fb::Connection& c);
+// Marks a year that holds no user as waiting for its first account, so that
+// its first start asks for the administrator's password (a year written by a
+// tool rather than built by the program). No commit.
+void MarkFirstAccountPending(fb::Connection& c);
 // The first account is stored (in the caller's writing step).
 void FirstAccountStored(fb::Connection& c);
 

@@ -176,6 +176,9 @@ QString lastLinesText(const QStringList& lines) {
         {"No space left on device", "Le disque de destination est plein."},
         {"Permission denied", "L'accès au fichier ou au dossier a été refusé."},
         {"No such file or directory", "Un fichier ou un dossier est introuvable."},
+        {"user name and password are not defined",
+         "Le serveur a refusé l'utilisateur ou le mot de passe de la base de données (réglages DB_USER et "
+         "DB_PASSWORD de NARDEX.INI)."},
     };
     QString causes;
     for (const auto& [english, french] : kCauses)

@@ -288,7 +288,7 @@ TEST_F(Registries, EveryDocumentAndPartyWindowAskedForIsRegistered) {
     }
     const QStringList registry{QStringLiteral("documents/DocOpeners.h"), QStringLiteral("documents/DocOpeners.cpp")};
     static const std::vector<ComputedAsk> documents = {
-        {"finance/USitClient.cpp", "doc ? m_side.docsTable : m_side.creditsTable",
+        {"finance/USitClient.cpp", "type == QLatin1String(\"F\") ? m_side.docsTable : m_side.creditsTable",
          "the statement sides' document and credit-note headers, document kinds' headers checked above"},
         {"finance/USuivi_Tiers.cpp", "TablesOf(side()).docs", "FENT or FENT_H, document kinds' headers"},
         {"salesdocs/UDocList.cpp", "m_cfg.headerTable", "each document list's kind, document kinds' headers"},

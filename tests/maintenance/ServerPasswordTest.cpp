@@ -45,7 +45,8 @@ TEST(ServerBackupTest, AWrongPasswordReportsTheFailureAndKeepsTheEarlierBackup) 
     EXPECT_FALSE(frm.BackupTo(file));
     ASSERT_EQ(box.calls.size(), 1u);
     EXPECT_TRUE(box.calls[0].text.startsWith(QStringLiteral("La sauvegarde a échoué !\rL'outil gbak a signalé")));
-    EXPECT_TRUE(box.calls[0].text.contains(QStringLiteral("password"), Qt::CaseInsensitive))
+    // gbak's English lines go to its log; the user reads the cause in French.
+    EXPECT_TRUE(box.calls[0].text.contains(QStringLiteral("refusé l'utilisateur ou le mot de passe")))
         << box.calls[0].text.toStdString();
     EXPECT_FALSE(box.calls[0].text.contains(QStringLiteral("not-the-password")));
     EXPECT_EQ(fileBytes(file), earlier);

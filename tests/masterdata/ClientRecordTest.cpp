@@ -188,7 +188,8 @@ TEST_F(ClientRecord, BalanceOnDoubleClickCountsOpeningInvoicesAndPayments) {
     TfrmClient w;
     w.IdClient = 1;
     w.show();
-    EXPECT_EQ(w.edCurSolde->text(), FormatCurrency(Money()));
+    // The balance is there as soon as the record shows, and the double-click reads it again.
+    EXPECT_EQ(w.edCurSolde->text(), FormatCurrency(Money(1000)));
     QTest::mouseDClick(w.edCurSolde, Qt::LeftButton);
     EXPECT_EQ(w.edCurSolde->text(), FormatCurrency(Money(1000)));
 }
