@@ -321,10 +321,10 @@ void TStatementWindow::OpenDetail() {
     // A document row opens its document, a till ticket's row the ticket; a
     // financial credit note's payment row, the credit note.
     const QString type = grdSit->currentValue(QStringLiteral("TYPE_REC")).toString().trimmed();
-    if (type == QLatin1String("T"))
-        OpenDocumentOf(QStringLiteral("FENT_CS"), this, id);
-    else
-        OpenDocumentOf(type == QLatin1String("F") ? m_side.docsTable : m_side.creditsTable, this, id);
+    const QString table = type == QLatin1String("T") ? QStringLiteral("FENT_CS")
+        : type == QLatin1String("F")                 ? m_side.docsTable
+                                                     : m_side.creditsTable;
+    OpenDocumentOf(table, this, id);
 }
 
 void TStatementWindow::Print(bool withDetail) {

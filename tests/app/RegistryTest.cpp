@@ -271,7 +271,6 @@ TEST_F(Registries, EveryMenuItemHasItsHandlerAndEveryHandlerItsItem) {
 const std::map<QString, const char*>& headersWithoutEditor() {
     static const std::map<QString, const char*> tables = {
         {QStringLiteral("FENT_XT"), "the road copy of an invoice: written and printed from the invoice, not edited"},
-        {QStringLiteral("FENT_CS"), "till tickets: shown by the till's own ticket list and recap"},
         {QStringLiteral("FENT_TR"), "stock transfers: their own window in masterdata opens them"},
         {QStringLiteral("FENT_TR_ATT"), "transfers waiting for their depot: read by the transfer window"},
     };
@@ -288,7 +287,7 @@ TEST_F(Registries, EveryDocumentAndPartyWindowAskedForIsRegistered) {
     }
     const QStringList registry{QStringLiteral("documents/DocOpeners.h"), QStringLiteral("documents/DocOpeners.cpp")};
     static const std::vector<ComputedAsk> documents = {
-        {"finance/USitClient.cpp", "type == QLatin1String(\"F\") ? m_side.docsTable : m_side.creditsTable",
+        {"finance/USitClient.cpp", "table",
          "the statement sides' document and credit-note headers, document kinds' headers checked above"},
         {"finance/USuivi_Tiers.cpp", "TablesOf(side()).docs", "FENT or FENT_H, document kinds' headers"},
         {"salesdocs/UDocList.cpp", "m_cfg.headerTable", "each document list's kind, document kinds' headers"},
