@@ -371,7 +371,7 @@ bool TfrmMain::StartSession() {
         LoadBackgroundPicture(ini.ReadString(QStringLiteral("PARAMS"), QStringLiteral("IMAGE")));
     }
 
-    // 5-7. No shortcuts, no menu during the login.
+    // No shortcuts and no menu while the login runs.
     SetShortcutsEnabled(false);
     HideMenusAndButtons();
     int result = 0;
@@ -406,7 +406,7 @@ bool TfrmMain::StartSession() {
     SetStatusPanelText(4, wc.CurrentUserName);
     SetStatusPanelText(7, wc.DatabaseName);
     SetStatusPanelText(0, FormatDate(SessionToday()));
-    // 9-10. Till mode, rights.
+    // The till mode and the user's rights.
     SetTillModeTags();
     ApplyRights();
     lClient->setVisible(!wc.HideCompanyName);
@@ -555,7 +555,7 @@ void TfrmMain::closeEvent(QCloseEvent* e) {
     WriteParamSection();
     TDM* dm = DM();
     const bool connected = wc.DbConnected && dm && dm->NARDEX.IsOpen();
-    // 2-3. The backup question for a local database closed by the user.
+    // The backup question for a local database closed by the user.
     if (connected && !wc.ForcedClose && wc.ServerAddress.isEmpty()) {
         const int answer = MsgBox(QStringLiteral("Voulez-vous faire une sauvegarde ?"), mtConfirmation, mbYesNoCancel);
         if (answer != mrYes && answer != mrNo) {

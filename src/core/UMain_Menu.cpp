@@ -672,7 +672,7 @@ void TfrmMain::ApplyRights() {
     TDM* dm = DM();
     const QList<QAction*> items = MenuItems();
 
-    // 1-2. Every item on the three levels: everything for the supervisor, what
+    // Every item on the three levels: everything for the supervisor, what
     // T_SECUR lets the user read otherwise (no row: allowed).
     for (QAction* a : items) {
         bool visible = true;
