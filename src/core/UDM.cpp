@@ -450,7 +450,7 @@ bool TDM::CreateYearDatabase(const QString& database) {
     try {
         buildYear(partial, database);
         stopPoint("marked");
-        if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(database).constData()) != 0)
+        if (!RenameOver(partial, database))
             throw fb::Error(QStringLiteral("Impossible de renommer la base de données : ") + partial);
         MakeDatabaseFileMode(database);
         stopPoint("renamed");

@@ -19,6 +19,7 @@
 #include "platform/FileVersion.h"
 #include "platform/HostInfo.h"
 #include "platform/IniFile.h"
+#include "platform/SafeFiles.h"
 
 namespace {
 
@@ -84,13 +85,6 @@ bool MakePrivateDir(const QString& path) {
         chmod(native.constData(), 0700);
     }
     return QFileInfo(clean).isDir();
-}
-
-void MakePrivateFile(const QString& fileName) {
-    const QByteArray native = QFile::encodeName(fileName);
-    struct stat st {};
-    if (lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-    if ((st.st_mode & 0777) != 0600) chmod(native.constData(), 0600);
 }
 
 void MakeDatabaseFileMode(const QString& fileName) {
@@ -219,7 +213,7 @@ bool WriteFirebirdConf() {
     conf.setPrivate(true);
     bool ok = conf.WriteString(QStringLiteral("#FB"), QStringLiteral("RootDirectory"), FirebirdRootDirectory());
     ok = conf.WriteString(QStringLiteral("#FB"), QStringLiteral("TempDirectories"), wc.TempDir) && ok;
-    MakePrivateFile(conf.fileName());
+    MakeOwnerOnly(conf.fileName());
     return ok;
 }
 

@@ -76,9 +76,6 @@ bool WriteFirebirdConf();
 // exist are left as they are. True when the path is a folder afterwards.
 bool MakePrivateDir(const QString& path);
 
-// Gives a file the program wrote the mode 0600 (owner only).
-void MakePrivateFile(const QString& fileName);
-
 // Gives a database file the program created the mode 0660 and, when the system
 // has a "firebird" group this user may give files to, that group: readable and
 // writable by its owner and the Firebird server's group only.

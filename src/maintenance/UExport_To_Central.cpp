@@ -237,8 +237,7 @@ void writeArchive(const QString& databaseFile, const QString& archive) {
         QFile::remove(partial);
         throw std::runtime_error("Impossible d'écrire l'archive.");
     }
-    if (!MakeOwnerOnly(partial) ||
-        ::rename(QFile::encodeName(partial).constData(), QFile::encodeName(archive).constData()) != 0) {
+    if (!MakeOwnerOnly(partial) || !RenameOver(partial, archive)) {
         QFile::remove(partial);
         throw std::runtime_error("Impossible de renommer l'archive.");
     }

@@ -30,6 +30,7 @@
 #include "ui/Modal.h"
 #include "ui/UEditHelpers.h"
 #include "ui/UMsgBox.h"
+#include "platform/SafeFiles.h"
 
 namespace migr {
 
@@ -681,12 +682,15 @@ int ToolFamilyIds(const QString& dossierFolder, QString* kept) {
         QDir(dossierFolder)
             .filePath(QStringLiteral("FART_") +
                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")) + QStringLiteral(".DB"));
-    if (!QFile::rename(path, old)) {
+    // The old table keeps its dated name beside the table's, then the copy
+    // takes the table's name in one step: a kill leaves one table or the other.
+    if (!KeepUnderName(path, old)) {
         QFile::remove(fresh);
         fail(QStringLiteral("Impossible de renommer la table %1.").arg(path));
     }
-    if (!QFile::rename(fresh, path)) {
-        QFile::rename(old, path);
+    if (!RenameOver(fresh, path)) {
+        QFile::remove(old);
+        QFile::remove(fresh);
         fail(QStringLiteral("Impossible de remplacer la table %1.").arg(path));
     }
     if (kept) *kept = old;

@@ -135,4 +135,9 @@ bool CreatePrivateFile(const QString& file) {
     return ::close(fd) == 0 && ok;
 }
 
-bool MakeOwnerOnly(const QString& file) { return ::chmod(native(file).constData(), 0600) == 0; }
+bool MakeOwnerOnly(const QString& file) {
+    const QByteArray path = native(file);
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    return (st.st_mode & 0777) == 0600 || ::chmod(path.constData(), 0600) == 0;
+}

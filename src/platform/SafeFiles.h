@@ -35,7 +35,8 @@ QString FreeName(const QString& base);
 // existing file is given the mode too. False when it cannot.
 bool CreatePrivateFile(const QString& file);
 
-// Gives an existing file the mode 0600.
+// Gives an existing regular file the mode 0600 (a link is not followed).
+// False when it is no regular file or its mode cannot be set.
 bool MakeOwnerOnly(const QString& file);
 
 // Writes the file's data and its folder's entry to the disk.
