@@ -60,45 +60,40 @@ QString WithMnemonic(const QString& caption, QStringList& used) {
 
 namespace {
 
-void assignMenu(QMenu* m) {
-    QStringList inMenu;
-    QList<QAction*> rest;
-    for (QAction* a : m->actions()) {
-        if (a->isSeparator() || a->text().isEmpty()) continue;
-        const QString own = MnemonicLetter(a->text());
-        if (!own.isEmpty() && !inMenu.contains(own))
-            inMenu << own;
+// The captions' own letters are kept first, in their order, where no
+// earlier caption holds them; the others then get the first free letter.
+template <class Item>
+void assignLetters(const QList<Item*>& items) {
+    QStringList used;
+    QList<Item*> rest;
+    for (Item* i : items) {
+        const QString own = MnemonicLetter(i->text());
+        if (!own.isEmpty() && !used.contains(own))
+            used << own;
         else
-            rest << a;
+            rest << i;
     }
-    for (QAction* a : rest) {
-        const QString given = WithMnemonic(a->text(), inMenu);
-        if (given != a->text()) a->setText(given);
+    for (Item* i : rest) {
+        const QString given = WithMnemonic(i->text(), used);
+        if (given != i->text()) i->setText(given);
     }
+}
+
+void assignMenu(QMenu* m) {
+    QList<QAction*> items;
+    for (QAction* a : m->actions())
+        if (!a->isSeparator() && !a->text().isEmpty()) items << a;
+    assignLetters(items);
 }
 
 } // namespace
 
 void AssignMnemonics(QWidget* window) {
     if (!window) return;
-    QStringList used;
-    const auto buttons = window->findChildren<QPushButton*>();
-    // The author's own letters are kept first, in the order of the buttons.
-    QList<QPushButton*> later;
-    for (QPushButton* b : buttons) {
-        if (b->window() != window) continue;
-        const QString own = MnemonicLetter(b->text());
-        if (!own.isEmpty() && !used.contains(own))
-            used << own;
-        else
-            later << b;
-    }
-    for (QPushButton* b : later) {
-        const QString text = b->text();
-        if (text.isEmpty()) continue;
-        const QString given = WithMnemonic(text, used);
-        if (given != text) b->setText(given);
-    }
+    QList<QPushButton*> buttons;
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+        if (b->window() == window && !b->text().isEmpty()) buttons << b;
+    assignLetters(buttons);
     for (QMenu* m : window->findChildren<QMenu*>()) {
         assignMenu(m);
         // Items a window adds or renames later (a kind's own entries, a
