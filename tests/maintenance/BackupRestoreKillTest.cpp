@@ -15,23 +15,6 @@ const char kKillRoot[] = "NARDEX_TEST_KILL_ROOT";
 const char kKillDo[] = "NARDEX_TEST_KILL_DO";
 const char kKillFile[] = "NARDEX_TEST_KILL_FILE";
 
-// The working context of MaintenanceTest on the folder `root`.
-void useFolder(const QString& root) {
-    WorkingContext& wc = WC();
-    wc.AppDir = root + QStringLiteral("/app/");
-    wc.TempDir = root + QStringLiteral("/temp/");
-    wc.DossierCode = QStringLiteral("D01");
-    wc.ExerciseYear = 2024;
-    wc.UnitId = 255;
-    wc.ServerAddress.clear();
-    wc.OptServerInstall = false;
-    wc.DossierSettingsDir = wc.AppDir + QStringLiteral("D01/");
-    wc.DossierDataDir = root + QStringLiteral("/data/D01/");
-    wc.DatabaseFileName = QStringLiteral("D01_NARDEX_2024.FDB");
-    wc.DatabaseName = wc.DossierDataDir + wc.DatabaseFileName;
-    wc.IsSupervisor = true;
-    wc.CurrentUserId = -1;
-}
 
 class BackupRestoreKill : public MaintenanceTest {
 protected:
@@ -73,7 +56,7 @@ protected:
 TEST(BackupRestoreKillChild, RunsWhatTheEnvironmentSays) {
     const QString root = qEnvironmentVariable(kKillRoot);
     if (root.isEmpty()) GTEST_SKIP() << "only as the kill tests' child process";
-    useFolder(root);
+    UseMaintenanceFolder(root);
     MsgBoxScript box({}, mrYes);
     TDM dm;
     ASSERT_TRUE(dm.NARDEX.IsOpen()) << dm.LastError.toStdString();

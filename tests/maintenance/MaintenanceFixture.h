@@ -77,6 +77,26 @@ inline bool writeFile(const QString& path, const QByteArray& data) {
     return f.write(data) == data.size();
 }
 
+// The working context of the tests below on the folder `root`: the program
+// folder, the temporary folder and dossier D01's year 2024 under it, on this
+// workstation, for the supervisor.
+inline void UseMaintenanceFolder(const QString& root) {
+    WorkingContext& wc = WC();
+    wc.AppDir = root + QStringLiteral("/app/");
+    wc.TempDir = root + QStringLiteral("/temp/");
+    wc.DossierCode = QStringLiteral("D01");
+    wc.ExerciseYear = 2024;
+    wc.UnitId = 255;
+    wc.ServerAddress.clear();
+    wc.OptServerInstall = false;
+    wc.DossierSettingsDir = wc.AppDir + QStringLiteral("D01/");
+    wc.DossierDataDir = root + QStringLiteral("/data/D01/");
+    wc.DatabaseFileName = QStringLiteral("D01_NARDEX_2024.FDB");
+    wc.DatabaseName = wc.DossierDataDir + wc.DatabaseFileName;
+    wc.IsSupervisor = true;
+    wc.CurrentUserId = -1;
+}
+
 // A dossier year database (D01, 2024) with its data module open, in a
 // temporary folder that also holds the program folder (no gbak in it, so the
 // system's gbak is used) and the temporary folder.
@@ -86,20 +106,8 @@ protected:
         ASSERT_TRUE(root.isValid());
         saved = WC();
         savedPath = qgetenv("PATH"); // some cases hide gbak
+        UseMaintenanceFolder(root.path());
         WorkingContext& wc = WC();
-        wc.AppDir = root.path() + QStringLiteral("/app/");
-        wc.TempDir = root.path() + QStringLiteral("/temp/");
-        wc.DossierCode = QStringLiteral("D01");
-        wc.ExerciseYear = 2024;
-        wc.UnitId = 255;
-        wc.ServerAddress.clear();
-        wc.OptServerInstall = false;
-        wc.DossierSettingsDir = wc.AppDir + QStringLiteral("D01/");
-        wc.DossierDataDir = root.path() + QStringLiteral("/data/D01/");
-        wc.DatabaseFileName = QStringLiteral("D01_NARDEX_2024.FDB");
-        wc.DatabaseName = wc.DossierDataDir + wc.DatabaseFileName;
-        wc.IsSupervisor = true;
-        wc.CurrentUserId = -1;
         wc.SessionDayOffset = 0;
         wc.WorkstationDayOffset = 0;
         for (const QString& d : {wc.AppDir, wc.TempDir, wc.DossierSettingsDir, wc.DossierDataDir})
@@ -185,5 +193,26 @@ inline std::function<int(QDialog*)> chooseFile(const QString& file) {
         return int(QDialog::Accepted);
     };
 }
+
+// The fixture's year 2024 as the closed year, with the next year 2025 beside
+// it in the data folder (a new dossier's database) and a connection to each.
+class ClosingYearsTest : public MaintenanceTest {
+protected:
+    // Places and opens the next year; the test fills it.
+    void openNextYear() {
+        nextFile = WC().DossierDataDir + QStringLiteral("D01_NARDEX_2025.FDB");
+        ASSERT_TRUE(QFile::copy(TemplateDossierPath(), nextFile));
+        QFile::setPermissions(nextFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        next.Open(nextFile, WC().DbUser, WC().DbPassword);
+    }
+    void openClosedYear() { closed.Open(WC().DatabaseName, WC().DbUser, WC().DbPassword); }
+    void TearDown() override {
+        if (next.IsOpen()) next.Close();
+        if (closed.IsOpen()) closed.Close();
+        MaintenanceTest::TearDown();
+    }
+    QString nextFile;
+    fb::Connection next, closed;
+};
 
 } // namespace mtest

@@ -34,7 +34,7 @@ struct Col {
     int length;
 };
 
-void writeTable(const QString& folder, const QString& file, std::initializer_list<Col> cols,
+void writeTable(const QString& folder, const QString& file, const std::vector<Col>& cols,
                 std::initializer_list<QVariantList> rows) {
     ParadoxTable t;
     for (const Col& c : cols) t.fields.push_back({QString::fromLatin1(c.name), c.type, c.length});
@@ -43,33 +43,22 @@ void writeTable(const QString& folder, const QString& file, std::initializer_lis
     ASSERT_TRUE(WriteParadoxTable(QDir(folder).filePath(file), t, &error)) << error.toStdString();
 }
 
+// The earlier edition's sales invoices and their lines.
+const std::vector<Col> kFentCols = {{"NOFACT", A, 6}, {"DFACT", D, 4},    {"CLIENT", A, 6}, {"MP", A, 2},
+                                    {"BNQ", A, 20},   {"CHQ", A, 20},     {"AVOIR", L, 1},  {"MTHT", N, 8},
+                                    {"MTTVA", N, 8},  {"MTREMISE", N, 8}, {"MTTMB", N, 8}};
+const std::vector<Col> kFdetCols = {{"NOFACT", A, 6}, {"NO", A, 3},     {"CODE", A, 8}, {"DESIG", A, 40},
+                                    {"QTE", N, 8},    {"P_UNIT", N, 8}, {"TVA", N, 8}};
+
 // The year of the earlier edition: two sales invoices (one a credit note), two
 // purchase invoices written out of order, a pro-forma, a delivery note,
 // opening stock and payments.
 void writeOldYear(const QString& y, bool withProformaStamp = true) {
     const QDate d(2015, 3, 4);
-    writeTable(y, "FENT.DB",
-               {{"NOFACT", A, 6},
-                {"DFACT", D, 4},
-                {"CLIENT", A, 6},
-                {"MP", A, 2},
-                {"BNQ", A, 20},
-                {"CHQ", A, 20},
-                {"AVOIR", L, 1},
-                {"MTHT", N, 8},
-                {"MTTVA", N, 8},
-                {"MTREMISE", N, 8},
-                {"MTTMB", N, 8}},
+    writeTable(y, "FENT.DB", kFentCols,
                {{"00123", d, "12", "1", "BNA", "55", false, 500.5, 95.1, 0.0, 6.0},
                 {"00124", d, "C7", "x", "", "", true, 1000.0, 190.0, 10.0, 0.0}});
-    writeTable(y, "FDET.DB",
-               {{"NOFACT", A, 6},
-                {"NO", A, 3},
-                {"CODE", A, 8},
-                {"DESIG", A, 40},
-                {"QTE", N, 8},
-                {"P_UNIT", N, 8},
-                {"TVA", N, 8}},
+    writeTable(y, "FDET.DB", kFdetCols,
                {{"00123", "1", "301", "  Savon  ", 2.0, 250.25, 19.0},
                 {"00124", "1", "302", "Lessive", 4.0, 250.0, 19.0},
                 {"00124", "B", "XX", "Remise", 1.0, 0.0, 0.0},
@@ -512,9 +501,6 @@ TEST_F(MigrationTest, ValuesOutOfRangeAndDamagedTablesAreRefusedInFrenchWithNoth
         "SELECT (SELECT COUNT(*) FROM FENT) || '|' || (SELECT COUNT(*) FROM FDET) "
         "|| '|' || (SELECT COUNT(*) FROM FVCR) FROM RDB$DATABASE");
     const QString before = text(counts);
-    const auto fentCols = {Col{"NOFACT", A, 6}, Col{"DFACT", D, 4},    Col{"CLIENT", A, 6}, Col{"MP", A, 2},
-                           Col{"BNQ", A, 20},   Col{"CHQ", A, 20},     Col{"AVOIR", L, 1},  Col{"MTHT", N, 8},
-                           Col{"MTTVA", N, 8},  Col{"MTREMISE", N, 8}, Col{"MTTMB", N, 8}};
     struct Case {
         const char* what;
         std::function<void()> spoil;
@@ -522,7 +508,7 @@ TEST_F(MigrationTest, ValuesOutOfRangeAndDamagedTablesAreRefusedInFrenchWithNoth
     } cases[] = {
         {"huge amount",
          [&] {
-             writeTable(year, "FENT.DB", fentCols,
+             writeTable(year, "FENT.DB", kFentCols,
                         {{"00123", d, "12", "1", "", "", false, 500.5, 95.1, 0.0, 6.0},
                          {"00124", d, "12", "1", "", "", false, 922337203685477.58, 0.0, 0.0, 0.0}});
          },
@@ -530,21 +516,13 @@ TEST_F(MigrationTest, ValuesOutOfRangeAndDamagedTablesAreRefusedInFrenchWithNoth
          "!"},
         {"negative customer",
          [&] {
-             writeTable(year, "FENT.DB", fentCols, {{"00123", d, "-5", "1", "", "", false, 500.5, 95.1, 0.0, 6.0}});
+             writeTable(year, "FENT.DB", kFentCols, {{"00123", d, "-5", "1", "", "", false, 500.5, 95.1, 0.0, 6.0}});
          },
          "Table FENT.DB de l'ancienne version, ligne 1, colonne CLIENT : -5 est hors des valeurs permises (0 à 32767) "
          "!"},
         {"1000 % VAT",
          [&] {
-             writeTable(year, "FDET.DB",
-                        {{"NOFACT", A, 6},
-                         {"NO", A, 3},
-                         {"CODE", A, 8},
-                         {"DESIG", A, 40},
-                         {"QTE", N, 8},
-                         {"P_UNIT", N, 8},
-                         {"TVA", N, 8}},
-                        {{"00123", "1", "301", "Savon", 2.0, 250.25, 1000.0}});
+             writeTable(year, "FDET.DB", kFdetCols, {{"00123", "1", "301", "Savon", 2.0, 250.25, 1000.0}});
          },
          "Table FDET.DB de l'ancienne version, ligne 1, colonne TVA : la valeur ne peut dépasser 100 !"},
         {"damaged table",

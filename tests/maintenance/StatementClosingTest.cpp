@@ -12,10 +12,10 @@ using namespace mtest;
 
 namespace {
 
-class StatementClosingTest : public MaintenanceTest {
+class StatementClosingTest : public ClosingYearsTest {
 protected:
     void SetUp() override {
-        MaintenanceTest::SetUp();
+        ClosingYearsTest::SetUp();
         if (HasFatalFailure()) return;
         // Customer 6, opened at 255: invoices 7 140 and 1 190, a credit note
         // of -595, payments 1 000 and -100 (a refund), a financial credit note
@@ -51,18 +51,11 @@ protected:
                  "VALUES (4, '', '2024-06-01', '12:00:00', 0, 45, 0)",
              })
             exec(QString::fromUtf8(sql));
-        nextFile = WC().DossierDataDir + QStringLiteral("D01_NARDEX_2025.FDB");
-        ASSERT_TRUE(QFile::copy(TemplateDossierPath(), nextFile));
-        QFile::setPermissions(nextFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        next.Open(nextFile, WC().DbUser, WC().DbPassword);
+        openNextYear();
+        if (HasFatalFailure()) return;
         next.ExecuteImmediate(QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM) VALUES (6, 'CLIENT B')"));
         next.Commit();
-        closed.Open(WC().DatabaseName, WC().DbUser, WC().DbPassword);
-    }
-    void TearDown() override {
-        if (next.IsOpen()) next.Close();
-        if (closed.IsOpen()) closed.Close();
-        MaintenanceTest::TearDown();
+        openClosedYear();
     }
     Money carried(qint64 client) {
         fb::Query q(next, QStringLiteral("SELECT OLDSOLDE FROM FCL WHERE ID_CLIENT = :ID"));
@@ -73,8 +66,6 @@ protected:
         next.Commit();
         return m;
     }
-    QString nextFile;
-    fb::Connection next, closed;
 };
 
 } // namespace

@@ -20,10 +20,10 @@ namespace {
 
 // The closed year 2024 (the fixture's open dossier) with a small year of
 // business, and its next year 2025 beside it in the data folder.
-class YearClosingTest : public MaintenanceTest {
+class YearClosingTest : public ClosingYearsTest {
 protected:
     void SetUp() override {
-        MaintenanceTest::SetUp();
+        ClosingYearsTest::SetUp();
         if (HasFatalFailure()) return;
         for (const char* sql : {
                  "UPDATE T_PARAMS SET CA_POINT = 100, VAL_POINT = 1, USE_PACK = 0",
@@ -103,10 +103,8 @@ protected:
 
         // The next year: the same parties and articles, points of its own, and
         // what an earlier closing left there.
-        nextFile = WC().DossierDataDir + QStringLiteral("D01_NARDEX_2025.FDB");
-        ASSERT_TRUE(QFile::copy(TemplateDossierPath(), nextFile));
-        QFile::setPermissions(nextFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        next.Open(nextFile, WC().DbUser, WC().DbPassword);
+        openNextYear();
+        if (HasFatalFailure()) return;
         for (const char* sql : {
                  "INSERT INTO FCL (ID_CLIENT, NOM, NB_POINT, OLD_NB_POINT) VALUES (5, 'ÉPICERIE DU CENTRE', 0, 0)",
                  "INSERT INTO FCL (ID_CLIENT, NOM, NB_POINT, OLD_NB_POINT) VALUES (6, 'CLIENT B', 7, 0)",
@@ -122,12 +120,7 @@ protected:
              })
             next.ExecuteImmediate(QString::fromUtf8(sql));
         next.Commit();
-        closed.Open(WC().DatabaseName, WC().DbUser, WC().DbPassword);
-    }
-    void TearDown() override {
-        if (next.IsOpen()) next.Close();
-        if (closed.IsOpen()) closed.Close();
-        MaintenanceTest::TearDown();
+        openClosedYear();
     }
 
     QStringList nextRows(const QString& sql) {
@@ -144,9 +137,6 @@ protected:
         return rows;
     }
     QMap<QString, QString> nextDigests() { return tableDigests(next); }
-
-    QString nextFile;
-    fb::Connection next, closed;
 };
 
 TEST_F(YearClosingTest, PartiesCarryTheServicesFiguresAndASecondRunGivesTheSameYear) {
