@@ -2,15 +2,7 @@
 // letterhead, grid copy and foot.
 #include "sales/CounterSheet.h"
 
-#include <QLabel>
-
-#include "core/USession.h"
-#include "core/UStartup.h"
-#include "platform/Busy.h"
-#include "platform/Format.h"
 #include "sales/SheetWriter.h"
-#include "sales/UFact_V_Comptoir.h"
-#include "ui/UMsgBox.h"
 
 namespace {
 
@@ -48,26 +40,4 @@ bool WriteCounterSheet(const CounterSheet& s, const QString& fileName, QString* 
         return false;
     }
     return true;
-}
-
-CounterSheet CounterSheetFromWindow(TfrmFact_V_Comptoir& w) {
-    CounterSheet s;
-    static_cast<SheetCompany&>(s) = SheetCompanyNow();
-    s.number = w.ShownNumber();
-    s.date = FormatDate(SessionToday());
-    ReadShownGrid(w.grdFact_V_Cpt, s.columns, s.rows);
-    static_cast<SheetTotals&>(s) = SheetTotalsOf(w.Totals, w.lTot->text());
-    return s;
-}
-
-QString ExportCounterSheet(TfrmFact_V_Comptoir& w, const QString& dir, bool open) {
-    BusyCursor busy;
-    const QString file = NewSheetFileName(dir.isEmpty() ? UserTempDir() : dir, QStringLiteral("Vente"));
-    QString error;
-    if (!WriteCounterSheet(CounterSheetFromWindow(w), file, &error)) {
-        MsgBox(error, mtError, MsgButtons(mbOK));
-        return QString();
-    }
-    if (open) OpenSheetFile(file);
-    return file;
 }

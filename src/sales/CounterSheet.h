@@ -8,8 +8,6 @@
 #include "platform/Money.h"
 #include "sales/SheetWriter.h"
 
-class TfrmFact_V_Comptoir;
-
 // A grid column: its title and width (the sheet's width is widthPx / 8).
 using CounterSheetColumn = ShownColumn;
 
@@ -28,11 +26,3 @@ int CounterSheetTotalsRow(int lineCount);
 // Writes the sheet into `fileName`. On failure returns false, *error holds a
 // French message and no file is left.
 bool WriteCounterSheet(const CounterSheet& sheet, const QString& fileName, QString* error = nullptr);
-
-// The sheet of the sale the window shows (its totals as last computed).
-CounterSheet CounterSheetFromWindow(TfrmFact_V_Comptoir& w);
-
-// The "vers MS Excel" command: written into the temporary folder (or `dir`) and
-// opened with the desktop's application. Returns the file, or empty after
-// showing why not.
-QString ExportCounterSheet(TfrmFact_V_Comptoir& w, const QString& dir = QString(), bool open = true);

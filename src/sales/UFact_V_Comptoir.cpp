@@ -30,13 +30,8 @@
 #include "core/global.h"
 #include "fb/Query.h"
 #include "platform/Format.h"
-#include "printing/RollTicket.h"
-#include "printing/URptFact2A4.h"
 #include "ui/TextColumn.h"
-#include "printing/URptFact2A5.h"
-#include "printing/URptFact2A6.h"
-#include "printing/RunLayout.h"
-#include "sales/CounterSheet.h"
+#include "sales/CounterParts.h"
 #include "documents/DocKinds.h"
 #include "documents/DocModel.h"
 #include "documents/DocValues.h"
@@ -47,12 +42,9 @@
 #include "sales/UAddArt.h"
 #include "sales/UFact.h"
 #include "sales/UQte.h"
-#include "sales/UQte_Fields.h"
 #include "sales/TillLinesModel.h"
-#include "sales/UReglement.h"
 #include "ui/GridLayouts.h"
 #include "ui/Modal.h"
-#include "ui/MsgBoxDefault.h"
 #include "ui/UEditHelpers.h"
 #include "ui/UMsgBox.h"
 #include "ui/UQueryModel.h"
@@ -83,14 +75,6 @@ const QString LinesSql =
         "QT_ST, COND, EMBALLAGE, A.TX_HUILE, PV1, PV2, PV3, PV4, %1 AS TOTAL FROM FDET A LEFT JOIN FART B "
         "ON A.ID_ART=B.ID_ART WHERE ID_FACT=:ID_FACT ORDER BY A.NUM, A.ID_ART")
         .arg(sales_line_sql::Amount(QStringLiteral("A")));
-
-const QString kCannotChange = QStringLiteral("La facture ne peut pas être modifiée !");
-
-Money moneyOf(const QVariant& v) {
-    if (v.metaType() == QMetaType::fromType<Money>()) return v.value<Money>();
-    return Money::fromString(v.toString());
-}
-QString money2(Money m) { return FormatCurrency(m).trimmed(); }
 
 // A label of the counter's large texts: bold white, from its palette rather
 // than a style sheet (it changes at each scan); opaque when given a ground.
@@ -445,7 +429,7 @@ void TfrmFact_V_Comptoir::openSale() {
     TimerTime->start();
     showClock();
     edCode_B->clear();
-    lTot->setText(money2(Money()));
+    lTot->setText(CounterAmountText(Money()));
     if (IdFact <= 0) {
         fb::Query q(DM()->NARDEX,
                     QStringLiteral("SELECT FIRST 1 ID_FACT FROM FENT WHERE ID_CLIENT=:ID_CLIENT ORDER BY NOFACT DESC"));
@@ -621,8 +605,8 @@ bool TfrmFact_V_Comptoir::gridHoldsLines(const std::vector<int>& nums, const std
               cPu = qDet->fieldIndex(QStringLiteral("P_UNIT"));
     for (int r = 0; r < qDet->rowCount(); ++r) {
         const size_t i = size_t(r);
-        if (qDet->cell(r, cNum).toInt() != nums[i] || moneyOf(qDet->cell(r, cQte)) != lines[i].qte ||
-            moneyOf(qDet->cell(r, cPu)) != lines[i].pUnit)
+        if (qDet->cell(r, cNum).toInt() != nums[i] || CounterMoneyOf(qDet->cell(r, cQte)) != lines[i].qte ||
+            CounterMoneyOf(qDet->cell(r, cPu)) != lines[i].pUnit)
             return false;
     }
     return true;
@@ -635,9 +619,9 @@ std::vector<TotalsLine> TfrmFact_V_Comptoir::gridLines() const {
     std::vector<TotalsLine> lines;
     lines.reserve(size_t(qDet->rowCount()));
     for (int r = 0; r < qDet->rowCount(); ++r)
-        lines.push_back(TotalsLine{moneyOf(qDet->cell(r, cQte)), moneyOf(qDet->cell(r, cPu)),
-                                   moneyOf(qDet->cell(r, cRem)), moneyOf(qDet->cell(r, cTva)),
-                                   moneyOf(qDet->cell(r, cOil))});
+        lines.push_back(TotalsLine{CounterMoneyOf(qDet->cell(r, cQte)), CounterMoneyOf(qDet->cell(r, cPu)),
+                                   CounterMoneyOf(qDet->cell(r, cRem)), CounterMoneyOf(qDet->cell(r, cTva)),
+                                   CounterMoneyOf(qDet->cell(r, cOil))});
     return lines;
 }
 
@@ -688,7 +672,7 @@ void TfrmFact_V_Comptoir::showTotals(const DocTotalsValue& totals) {
     DocStampDuty = Totals.stampDuty;
     DocOilTax = Totals.oilTax;
     AmountToPay = Totals.totalToPay();
-    lTot->setText(money2(AmountToPay));
+    lTot->setText(CounterAmountText(AmountToPay));
     if (!Totals.stampError.isEmpty()) ErrorBox(Totals.stampError);
 }
 
@@ -834,7 +818,7 @@ void TfrmFact_V_Comptoir::NewSale() {
         UpdateControls();
         qDet->close();
         LineCount = 0;
-        lTot->setText(money2(Money()));
+        lTot->setText(CounterAmountText(Money()));
         edNoFact->setText(next);
         edNoFact1->setText(daily);
         edDFact->setText(FormatDate(today));
@@ -853,7 +837,7 @@ void TfrmFact_V_Comptoir::EditHeader() {
         if (State != QLatin1String("B") || !SaleShown()) return;
         if (!CanWriteRight) DenyWrite();
         if (!RightFactOldFV && !IsOwnLatest) {
-            InfoBox(kCannotChange);
+            InfoBox(kCounterCannotChange);
             return;
         }
         if (!RightFactOnceFV) {
@@ -1092,193 +1076,9 @@ void TfrmFact_V_Comptoir::Next() {
 void TfrmFact_V_Comptoir::checkLineRights() {
     if (!CanWriteRight) DenyWrite();
     if (SaleShown() && !RightFactOldFV && !IsOwnLatest) {
-        InfoBox(kCannotChange);
+        InfoBox(kCounterCannotChange);
         throw SilentAbort{};
     }
-}
-
-void TfrmFact_V_Comptoir::LookupCode() {
-    RunAction([this] {
-        if (State != QLatin1String("B")) return;
-        const QString code = edCode_B->text().trimmed();
-        edCode_B->setText(code);
-        if (code.isEmpty()) return;
-        // A scan writes: the same refusals as the line buttons, those of the
-        // shown sale only when the scan goes to it (a paid sale is closed).
-        if (Paid) {
-            if (!CanWriteRight) DenyWrite();
-        } else {
-            checkLineRights();
-        }
-        ScannedArticle art;
-        bool absentFromExtra = false;
-        if (!FindScannedArticle(DM()->NARDEX, code, &art, &absentFromExtra)) {
-            InfoBox(QStringLiteral("Code à barre (ou Référence) inconnu !"));
-            if (absentFromExtra) {
-                edCode_B->setFocus();
-                edCode_B->selectAll();
-            }
-            return;
-        }
-        // No sale shown, or the shown one paid: the scan starts the next sale
-        // first, as F7 does, so no line is ever written without its header nor
-        // added to a sale already paid.
-        if (!SaleShown() || Paid) {
-            NewSale();
-            if (!SaleShown() || Paid) return;
-        }
-        AddScannedArticle(art);
-    });
-}
-
-void TfrmFact_V_Comptoir::AddScannedArticle(const ScannedArticle& art) {
-    RunAction([&] {
-        if (State != QLatin1String("B") || !SaleShown() || Paid) return;
-        checkLineRights();
-        lDesig->setText(art.desig.left(40));
-        pnlDesig->show();
-        // Hidden 50 ms after the scan, whatever its end; a scan following
-        // within those 50 ms keeps it shown.
-        struct Hide {
-            QTimer* t;
-            ~Hide() { t->start(); }
-        } hide{m_hideDesig};
-        fb::Connection& c = DM()->NARDEX;
-        const Money price = TaxInclusivePrice(CounterBasePrice(c, Client, art), art.tva);
-        if (price.isZero() &&
-            MsgBox(QStringLiteral("Le prix de vente est égal à zéro !\rVoulez-vous continuer ?"), mtConfirmation,
-                   mbYesNo) != mrYes)
-            return;
-        lineStep([&] {
-            // A rescan adds to the first line of the article, and only to it,
-            // at the bracket price of its new quantity.
-            doc::LineWrite w = counterLineWrite();
-            w.idArt = art.idArt;
-            w.qte = Money(1);
-            // A rescan reprices the receiving line: the new line's price is
-            // only looked up for a new line.
-            w.newLinePrice = [&c, &art, price] { return CounterLinePrice(c, art.idArt, Money(1), price, art.tva); };
-            w.tva = art.tva;
-            w.pHa = art.pHa;
-            w.desig = art.desig.left(40);
-            w.idDepot = m_saleDepot;
-            w.ensureDepotRow = true;
-            w.columns = QStringList{QStringLiteral("ID_FACT"), QStringLiteral("NUM"),    QStringLiteral("ID_ART"),
-                                    QStringLiteral("QTE"),     QStringLiteral("DESIG"),  QStringLiteral("P_UNIT"),
-                                    QStringLiteral("TVA"),     QStringLiteral("REMISE"), QStringLiteral("AVOIR"),
-                                    QStringLiteral("CTL"),     QStringLiteral("P_HA"),   QStringLiteral("ID_DEPOT"),
-                                    QStringLiteral("TX_HUILE")};
-            w.merge = doc::LineWrite::Merge::FirstOfArticle;
-            w.mergedPrice = [&c, idArt = art.idArt](Money qte, Money pUnit, Money tva) {
-                return CounterLinePrice(c, idArt, qte, pUnit, tva);
-            };
-            m_lastNum = doc::WriteLine(w).num;
-            noteChangedLines(m_lastNum, m_lastNum);
-        });
-        edCode_B->clear();
-        edCode_B->setFocus();
-        edCode_B->selectAll();
-    });
-}
-
-void TfrmFact_V_Comptoir::StepLineQuantity(int step) {
-    RunAction([this, step] {
-        if (!btn_Plus->isEnabled() || LineCount == 0) return;
-        checkLineRights();
-        const int num = CurrentNum();
-        if (num < 0) return;
-        fb::Connection& c = DM()->NARDEX;
-        fb::Query q(c, QStringLiteral("SELECT ID_ART, QTE, P_UNIT, TVA FROM FDET WHERE ID_FACT=:ID_FACT AND NUM=:NUM"));
-        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-        q.ParamByName(QStringLiteral("NUM")).AsInteger(num);
-        q.Open();
-        if (q.Eof()) return;
-        const Money qte = q.FieldByName(QStringLiteral("QTE")).AsDecimal();
-        q.Close();
-        // A line is never stepped down to nothing: 1 stays 1, 1.5 goes to 0.5.
-        if (step < 0 && qte <= Money(1)) return;
-        SetLineQuantity(qte + Money(step));
-    });
-}
-
-bool TfrmFact_V_Comptoir::SetLineQuantity(Money qte) {
-    bool set = false;
-    RunAction([this, qte, &set] {
-        if (!btn_Plus->isEnabled() || LineCount == 0 || qte <= Money(0)) return;
-        checkLineRights();
-        const int num = CurrentNum();
-        if (num < 0) return;
-        fb::Connection& c = DM()->NARDEX;
-        fb::Query q(c,
-                    QStringLiteral("SELECT A.ID_ART, A.QTE, A.P_UNIT, A.TVA, B.QT_ST, B.DESIG FROM FDET A LEFT JOIN "
-                                   "FART B ON A.ID_ART=B.ID_ART WHERE A.ID_FACT=:ID_FACT AND A.NUM=:NUM"));
-        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-        q.ParamByName(QStringLiteral("NUM")).AsInteger(num);
-        q.Open();
-        if (q.Eof()) return;
-        const qint64 idArt = q.FieldByName(QStringLiteral("ID_ART")).AsInteger();
-        const Money oldQte = q.FieldByName(QStringLiteral("QTE")).AsDecimal();
-        const Money price = CounterLinePrice(c, idArt, qte, q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal(),
-                                             q.FieldByName(QStringLiteral("TVA")).AsDecimal());
-        const Money qtSt = q.FieldByName(QStringLiteral("QT_ST")).AsDecimal();
-        const QString title = QString::number(idArt) + QStringLiteral(" - ") +
-            q.FieldByName(QStringLiteral("DESIG")).AsString().trimmed();
-        q.Close();
-        // The quantity dialog's limits and refusals: the line's amount, the
-        // stock and the customer's quota.
-        if (!qtefields::LineAmountAllowed(qte, price, edQte->isVisible() ? edQte : nullptr)) return;
-        if (!qtefields::SaleStockAllows(1, qtSt, idArt, -1, qte, oldQte, title, edQte)) return;
-        if (!qtefields::SaleQuotaAllows(1, Client.id, idArt, qte, oldQte, title, edQte)) return;
-        m_lastNum = num;
-        set = lineStep([&] {
-            doc::LineWrite w = counterLineWrite();
-            w.isNew = false;
-            w.num = num;
-            w.idArt = idArt;
-            w.qte = qte;
-            w.pUnit = price;
-            w.columns = QStringList{QStringLiteral("QTE"), QStringLiteral("P_UNIT")};
-            doc::WriteLine(w);
-            noteChangedLines(num, num);
-        });
-    });
-    return set;
-}
-
-void TfrmFact_V_Comptoir::ShowQuantityEntry() {
-    RunAction([this] {
-        if (!btn_Plus->isEnabled() || LineCount == 0) return;
-        checkLineRights();
-        const int r = CurrentRow();
-        const Money qte = r >= 0 ? moneyOf(qDet->fieldValue(r, QStringLiteral("QTE"))) : Money(1);
-        edQte->setText(qte.toString());
-        edQte->show();
-        edQte->setFocus();
-        edQte->selectAll();
-    });
-}
-
-void TfrmFact_V_Comptoir::QuantityEntered() {
-    NumericFormat format = QuantityFormat(4);
-    format.negative = true; // told below as a quantity not above 0
-    const TypedNumber typed = ReadTypedNumber(edQte->text(), format);
-    if (!typed.value || *typed.value <= Money(0)) {
-        InfoBox(typed.refused() ? typed.refusal : QStringLiteral("La quantité doit être supérieure à 0 !"));
-        edQte->setFocus();
-        return;
-    }
-    const Money qte = *typed.value;
-    // A quantity refused stays in its box, to be corrected.
-    if (!SetLineQuantity(qte)) {
-        if (edQte->isVisible()) {
-            edQte->setFocus();
-            edQte->selectAll();
-        }
-        return;
-    }
-    edQte->hide();
-    edCode_B->setFocus();
-    edCode_B->selectAll();
 }
 
 void TfrmFact_V_Comptoir::AddLines() {
@@ -1382,9 +1182,9 @@ void TfrmFact_V_Comptoir::ModifyLine() {
         if (r < 0) return;
         auto f = [&](const char* n) { return qDet->fieldValue(r, QLatin1String(n)); };
         const int num = f("NUM").toInt();
-        const Money qte = moneyOf(f("QTE"));
-        const Money cond = moneyOf(f("COND"));
-        const Money tva = moneyOf(f("TVA"));
+        const Money qte = CounterMoneyOf(f("QTE"));
+        const Money cond = CounterMoneyOf(f("COND"));
+        const Money tva = CounterMoneyOf(f("TVA"));
         bool computed = false;
         {
             // The dialog's line lands with the totals and the payment row in
@@ -1413,15 +1213,15 @@ void TfrmFact_V_Comptoir::ModifyLine() {
             dlg.Tva = tva;
             dlg.Desig = f("DESIG").toString().trimmed();
             dlg.DocTotal = AmountToPay;
-            dlg.TxHuile = moneyOf(f("TX_HUILE"));
+            dlg.TxHuile = CounterMoneyOf(f("TX_HUILE"));
             dlg.NbPack = cond.isZero() ? 1 : int((qte / cond).integerPart());
-            dlg.QtSt = moneyOf(f("QT_ST"));
+            dlg.QtSt = CounterMoneyOf(f("QT_ST"));
             dlg.Avoir = 1;
             dlg.lDesig->setText(f("ID_ART").toString() + QStringLiteral(" - ") + dlg.Desig);
             // The proposals in the counter's convention: tax-inclusive.
-            QStringList prices{money2(moneyOf(f("P_UNIT")))};
+            QStringList prices{CounterAmountText(CounterMoneyOf(f("P_UNIT")))};
             for (const char* pv : {"PV1", "PV2", "PV3", "PV4"})
-                prices << money2(TaxInclusivePrice(moneyOf(f(pv)), tva));
+                prices << CounterAmountText(TaxInclusivePrice(CounterMoneyOf(f(pv)), tva));
             dlg.cmbPrix->addItems(prices);
             dlg.cmbPrix->setCurrentIndex(0);
             ShowModal(&dlg);
@@ -1459,150 +1259,6 @@ void TfrmFact_V_Comptoir::DeleteLine() {
             doc::DeleteLineClosingGap(*DM(), QStringLiteral("FDET"), IdFact, num);
             noteChangedLines(num, -1);
         });
-    });
-}
-
-// ------------------------------------------------------------------ prints
-
-void TfrmFact_V_Comptoir::TicketRows(VariantRows& rows) const {
-    rows.rows.clear();
-    if (!qDet->isOpen()) return;
-    for (int r = 0; r < qDet->rowCount(); ++r) {
-        QVariantMap m;
-        m.insert(QStringLiteral("ID_ART"), qDet->fieldValue(r, QStringLiteral("ID_ART")).toLongLong());
-        m.insert(QStringLiteral("QTE"), QVariant::fromValue(moneyOf(qDet->fieldValue(r, QStringLiteral("QTE")))));
-        m.insert(QStringLiteral("P_UNIT"), QVariant::fromValue(moneyOf(qDet->fieldValue(r, QStringLiteral("P_UNIT")))));
-        m.insert(QStringLiteral("TOTAL"), QVariant::fromValue(qDet->lineAmount(r)));
-        m.insert(QStringLiteral("DESIG"), qDet->fieldValue(r, QStringLiteral("DESIG")).toString().trimmed());
-        rows.rows.push_back(m);
-    }
-}
-
-void TfrmFact_V_Comptoir::PrintTicket(bool direct) {
-    RunAction([this, direct] {
-        if (!btnPrint->isEnabled()) return;
-        if (direct && LineCount == 0) return;
-        VariantRows rows;
-        TicketRows(rows);
-        PrintCounterTicket(this, IdFact, ShownNumber(), AmountToPay, rows, direct);
-    });
-}
-
-void TfrmFact_V_Comptoir::Tender() {
-    RunAction([this] {
-        if (!btnPrint->isEnabled()) return;
-        VariantRows rows;
-        TicketRows(rows);
-        TfrmReglement dlg(this);
-        dlg.MtTotal = AmountToPay;
-        dlg.NoFact = ShownNumber();
-        dlg.IdFact = LineCount > 0 ? IdFact : 0;
-        dlg.Lines = &rows;
-        dlg.edMtEspece->setText(money2(AmountToPay));
-        const int result = ShowModal(&dlg);
-        // The ticket printed: the sale is paid and closed.
-        if (result == QDialog::Accepted && dlg.Printed() && LineCount > 0 && !Paid) {
-            const Money handed = AmountToPay + dlg.Change();
-            const bool ok = DM()->WriteStep([&] {
-                fb::Query q(DM()->NARDEX,
-                            QStringLiteral("UPDATE OR INSERT INTO T_VENTE_REGLEE (ID_FACT, MT_RECU, DATE_REG, USERID) "
-                                           "VALUES (:ID_FACT, :MT_RECU, :DATE_REG, :USERID) MATCHING (ID_FACT)"));
-                q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-                q.ParamByName(QStringLiteral("MT_RECU")).AsDecimal(handed);
-                q.ParamByName(QStringLiteral("DATE_REG")).AsDateTime(SessionNow());
-                q.ParamByName(QStringLiteral("USERID")).AsString(WC().CurrentUserName.left(20));
-                q.ExecSQL();
-            });
-            if (ok) {
-                Paid = true;
-                UpdateControls();
-            }
-        }
-        edCode_B->setFocus();
-    });
-}
-
-void TfrmFact_V_Comptoir::ReopenSale() {
-    RunAction([this] {
-        if (State != QLatin1String("B") || !SaleShown() || !Paid) return;
-        if (!CanWriteRight) DenyWrite();
-        if (!RightFactOldFV && !IsOwnLatest) {
-            InfoBox(kCannotChange);
-            return;
-        }
-        if (MsgBoxDefault(QStringLiteral("Cette vente a été réglée.\rVoulez-vous la rouvrir pour la modifier ?"),
-                          mtConfirmation, mbYesNo, mbNo) != mrYes)
-            return;
-        const bool ok = DM()->WriteStep([&] {
-            fb::Query q(DM()->NARDEX, QStringLiteral("DELETE FROM T_VENTE_REGLEE WHERE ID_FACT=:ID_FACT"));
-            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-            q.ExecSQL();
-        });
-        if (!ok) return;
-        Paid = false;
-        UpdateControls();
-        edCode_B->setFocus();
-    });
-}
-
-void TfrmFact_V_Comptoir::PrintVoucher(bool ttc) {
-    Q_UNUSED(ttc); // the lines already hold tax-inclusive prices: both entries print them as stored
-    RunAction([this] {
-        if (!btnPrint->isEnabled()) return;
-        std::unique_ptr<TVoucherBase> v;
-        switch (WC().SlipPaper) {
-        case 0: v = std::make_unique<TfrmRptFact2A4>(); break;
-        case 1: v = std::make_unique<TfrmRptFact2A5>(); break;
-        case 2: v = std::make_unique<TfrmRptFact2A6>(); break;
-        default: InfoBox(QStringLiteral("Veuillez sélectionner une format de Bon de caisse !")); return;
-        }
-        fb::Query h(DM()->NARDEX,
-                    QStringLiteral("SELECT NOFACT, NOFACT1, DFACT, HFACT, NB, MTHT, MTTVA, MTREMISE, "
-                                   "MT_TH, MTTMB FROM FENT WHERE ID_FACT=:ID_FACT"));
-        h.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-        h.Open();
-        if (h.Eof()) return;
-        auto m = [&](const char* n) { return h.FieldByName(QLatin1String(n)).AsDecimal(); };
-        v->IdFact = IdFact;
-        v->NoFact = h.FieldByName(WC().DocNumberFormat == 1 ? QStringLiteral("NOFACT1") : QStringLiteral("NOFACT"))
-                        .AsString()
-                        .trimmed();
-        v->PricesTTC = false;
-        v->DFact = h.FieldByName(QStringLiteral("DFACT")).AsDate();
-        v->HFact = h.FieldByName(QStringLiteral("HFACT")).AsTime();
-        v->IdClient = Client.id;
-        v->ClientName = kCounterClientName;
-        v->MP = 0;
-        v->NB = h.FieldByName(QStringLiteral("NB")).AsString().trimmed();
-        v->MtHT = m("MTHT");
-        v->MtTVA = m("MTTVA");
-        v->MtRemise = m("MTREMISE");
-        v->MtTH = m("MT_TH");
-        v->MtTmb = m("MTTMB");
-        v->MtVerse = Money();
-        v->Avoir = 1;
-        h.Close();
-        RunLayout(*v, this);
-    });
-}
-
-QString TfrmFact_V_Comptoir::ExportSheet(const QString& dir, bool open) {
-    QString file;
-    RunAction([&] {
-        if (!btnPrint->isEnabled()) return;
-        file = ExportCounterSheet(*this, dir, open);
-    });
-    return file;
-}
-
-void TfrmFact_V_Comptoir::ExportSale() {
-    RunAction([this] {
-        if (!SaleShown() || !CounterExchangeExportAvailable()) return;
-        const QString id = QString::number(IdFact);
-        if (!ExportBasket.contains(id)) ExportBasket << id;
-        RunCounterExchangeExport(this);
-        ExportBasket.clear();
-        grdFact_V_Cpt->viewport()->update();
     });
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 #include "platform/Money.h"
 #include "sales/CounterSale.h"
+#include "sales/CounterSheet.h"
 #include "sales/TillLinesModel.h"
 #include "documents/DocTotals.h"
 #include "documents/LineWriter.h"
@@ -207,3 +208,11 @@ private:
     qint64 m_stepTransaction = 0;
     QTimer* m_hideDesig = nullptr; // hides the designation panel after a scan
 };
+
+// The sheet of the sale the window shows (its totals as last computed).
+CounterSheet CounterSheetFromWindow(TfrmFact_V_Comptoir& w);
+
+// The "vers MS Excel" command: written into the temporary folder (or `dir`) and
+// opened with the desktop's application. Returns the file, or empty after
+// showing why not.
+QString ExportCounterSheet(TfrmFact_V_Comptoir& w, const QString& dir = QString(), bool open = true);
