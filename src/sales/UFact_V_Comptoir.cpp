@@ -128,8 +128,24 @@ void TfrmFact_V_Comptoir::buildUi() {
     auto* root = new QVBoxLayout(this);
     auto* body = new QHBoxLayout;
     root->addLayout(body, 1);
+    body->addWidget(buildLinesPanel(), 1);
+    body->addWidget(buildToolPanel());
+    buildMenus();
+    buildStatusBar();
+    root->addWidget(StatusBar);
 
-    // ---- the lines, with the designation panel over them ----
+    TimerTime = new QTimer(this);
+    TimerTime->setInterval(60000);
+    connect(TimerTime, &QTimer::timeout, this, [this] { showClock(); });
+    connectCommands();
+
+    // The window previews every key before the focused control.
+    installEventFilter(this);
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+}
+
+// The lines, with the designation panel over them.
+QWidget* TfrmFact_V_Comptoir::buildLinesPanel() {
     auto* left = new QWidget(this);
     auto* leftLayout = new QGridLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
@@ -181,9 +197,13 @@ void TfrmFact_V_Comptoir::buildUi() {
     m_hideDesig->setInterval(50);
     connect(m_hideDesig, &QTimer::timeout, pnlDesig, &QWidget::hide);
     leftLayout->addWidget(pnlDesig, 0, 0, Qt::AlignVCenter);
-    body->addWidget(left, 1);
+    return left;
+}
 
-    // ---- the tool panel ----
+// The tool panel: the header fields, the sale's buttons, the total, the
+// barcode and quantity fields, the line buttons, the clock, the prints and
+// the menu.
+QWidget* TfrmFact_V_Comptoir::buildToolPanel() {
     auto* tools = new QWidget(this);
     tools->setFixedWidth(330);
     auto* tl = new QVBoxLayout(tools);
@@ -299,9 +319,10 @@ void TfrmFact_V_Comptoir::buildUi() {
     btnClose = makeButton(tools, "btnClose", QStringLiteral("F2-Quit."));
     for (QPushButton* b : {btnPrint, btnMenu, btnClose}) bottom->addWidget(b);
     tl->addLayout(bottom);
-    body->addWidget(tools);
+    return tools;
+}
 
-    // ---- menus ----
+void TfrmFact_V_Comptoir::buildMenus() {
     PopMenuPrint = new QMenu(this);
     PopMenuPrint->setObjectName(QStringLiteral("PopMenuPrint"));
     mnTender = PopMenuPrint->addAction(QStringLiteral("Règlement - F10"));
@@ -324,7 +345,14 @@ void TfrmFact_V_Comptoir::buildUi() {
     PopMnFact->addSeparator();
     QAction* mnClose = PopMnFact->addAction(QStringLiteral("&Fermer"));
 
-    // ---- status bar ----
+    connect(mnCancel, &QAction::triggered, this, [this] { CancelEdit(); });
+    connect(mnDelSale, &QAction::triggered, this, [this] { DeleteSale(); });
+    connect(mnFind, &QAction::triggered, this, [this] { FindSale(); });
+    connect(mnDelLine, &QAction::triggered, this, [this] { DeleteLine(); });
+    connect(mnClose, &QAction::triggered, this, [this] { CloseWindow(); });
+}
+
+void TfrmFact_V_Comptoir::buildStatusBar() {
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setSizeGripEnabled(false);
@@ -343,34 +371,26 @@ void TfrmFact_V_Comptoir::buildUi() {
     stArticles->setText(QStringLiteral("Articles"));
     stLines = panel("stLines");
     stDatabase = panel("stDatabase");
-    root->addWidget(StatusBar);
+}
 
-    TimerTime = new QTimer(this);
-    TimerTime->setInterval(60000);
-    connect(TimerTime, &QTimer::timeout, this, [this] { showClock(); });
-
-    // ---- commands ----
+// The buttons, menu entries and calendar of the window run their commands.
+void TfrmFact_V_Comptoir::connectCommands() {
     connect(btnNew, &QPushButton::clicked, this, [this] { NewSale(); });
     connect(btnEdit, &QPushButton::clicked, this, [this] { EditHeader(); });
     connect(btnSave, &QPushButton::clicked, this, [this] { Save(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { CancelEdit(); });
-    connect(mnCancel, &QAction::triggered, this, [this] { CancelEdit(); });
     connect(btnDelFact, &QPushButton::clicked, this, [this] { DeleteSale(); });
-    connect(mnDelSale, &QAction::triggered, this, [this] { DeleteSale(); });
     connect(btnFind, &QPushButton::clicked, this, [this] { FindSale(); });
-    connect(mnFind, &QAction::triggered, this, [this] { FindSale(); });
     connect(btnPrior, &QPushButton::clicked, this, [this] { Prior(); });
     connect(btnNext, &QPushButton::clicked, this, [this] { Next(); });
     connect(btnCode_B, &QPushButton::clicked, this, [this] { LookupCode(); });
     connect(btnAddLine, &QPushButton::clicked, this, [this] { AddLines(); });
     connect(btnModifLine, &QPushButton::clicked, this, [this] { ModifyLine(); });
     connect(btnDelLine, &QPushButton::clicked, this, [this] { DeleteLine(); });
-    connect(mnDelLine, &QAction::triggered, this, [this] { DeleteLine(); });
     connect(mnReopen, &QAction::triggered, this, [this] { ReopenSale(); });
     connect(btn_Plus, &QPushButton::clicked, this, [this] { StepLineQuantity(1); });
     connect(btn_Minus, &QPushButton::clicked, this, [this] { StepLineQuantity(-1); });
     connect(btnClose, &QPushButton::clicked, this, [this] { CloseWindow(); });
-    connect(mnClose, &QAction::triggered, this, [this] { CloseWindow(); });
     connect(btnPrint, &QPushButton::clicked, this,
             [this] { PopMenuPrint->popup(btnPrint->mapToGlobal(QPoint(0, btnPrint->height()))); });
     connect(btnMenu, &QPushButton::clicked, this,
@@ -393,10 +413,6 @@ void TfrmFact_V_Comptoir::buildUi() {
     connect(grdFact_V_Cpt, &QTableView::doubleClicked, this, [this] {
         if (btnModifLine->isEnabled()) ModifyLine();
     });
-
-    // The window previews every key before the focused control.
-    installEventFilter(this);
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
 }
 
 // ------------------------------------------------------------------ opening

@@ -151,6 +151,11 @@ protected:
 
 private:
     void buildUi();
+    QWidget* buildLinesPanel();
+    QWidget* buildToolPanel();
+    void buildMenus(); // the print menu and the window's menu, with their own entries' commands
+    void buildStatusBar();
+    void connectCommands();
     void showTotals(const DocTotalsValue& totals);
     void showClock();
     bool handleKey(QKeyEvent* k, QObject* target);
