@@ -67,6 +67,7 @@
 #include "documents/DocTotals.h"
 #include "documents/HeaderChecks.h"
 #include "documents/PaymentRow.h"
+#include "sales/PseudoLines.h"
 #include "sales/TotalsLines.h"
 
 class QLabel;
@@ -87,22 +88,6 @@ class TDM;
 namespace fb {
 class Query;
 }
-
-// The values of the lines the editor writes itself, per kind: a blank line and
-// a sub-total. Columns the kind's line table lacks are left out; an empty
-// `avoir` leaves AVOIR NULL.
-struct PseudoLine {
-    QString desig;
-    std::optional<int> avoir;
-    QString ctl;
-};
-struct PseudoLineTemplate {
-    PseudoLine blank{QString(), 1, QString()};
-    PseudoLine subTotal{QStringLiteral("            S/TOTAL"), 0, QStringLiteral("5")};
-};
-// The sales invoice's and the delivery note's: a blank line with AVOIR 1, a
-// sub-total "            S/TOTAL" (12 blanks) with AVOIR 0 and CTL "5".
-PseudoLineTemplate StandardPseudoLines();
 
 struct DocKindConfig {
     QString kind; // letter given to the line dialogs
@@ -284,7 +269,7 @@ public:
     // ceiling, the supplier side).
     Money LinesPartyBalance();
 
-    // ---------- more line commands (DocLineCommands.cpp) ----------
+    // ---------- more line commands (DocumentEditorExtras.cpp) ----------
     // "Extras ...": a blank line, a sub-total or texts at the current line (at
     // line 1 without lines), on a saved document in browse state, through the
     // common guard.

@@ -28,8 +28,6 @@
 #include "ui/UMsgBox.h"
 #include "ui/UQueryModel.h"
 
-PseudoLineTemplate StandardPseudoLines() { return PseudoLineTemplate{}; }
-
 namespace {
 
 const QString kDashes = QStringLiteral("-----------------");
