@@ -1,0 +1,290 @@
+// The document frame's header: new, change, cancel, save with its checks in
+// their fixed order, delete with its questions, and the aids of the header
+// fields (the party picker, the calendar).
+#include "sales/DocumentEditor.h"
+
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "core/UCalendar.h"
+#include "core/UDM.h"
+#include "core/USession.h"
+#include "core/WorkingContext.h"
+#include "documents/DocKinds.h"
+#include "documents/DocModel.h"
+#include "documents/HeaderChecks.h"
+#include "documents/PaymentRow.h"
+#include "fb/Error.h"
+#include "fb/Query.h"
+#include "masterdata/UListClient.h"
+#include "masterdata/UListFour.h"
+#include "platform/Format.h"
+#include "ui/PaymentFields.h"
+#include "ui/Modal.h"
+#include "ui/UMsgBox.h"
+
+NumberingRule DocumentEditor::numberingRule() const {
+    NumberingRule rule{m_cfg.headerTable, m_cfg.generator, m_cfg.numberWidth, DailyNumbering(), m_cfg.words.docWord};
+    rule.columnLength = m_numberColumn;
+    return rule;
+}
+
+void DocumentEditor::btnNewClick() {
+    if (!MayWrite) DenyWrite();
+    const NumberingRule rule = numberingRule();
+    // A number the column no longer holds is never proposed: nothing starts.
+    const QString next = NextDocNumberText(dm(), rule);
+    if (next.isEmpty()) {
+        InfoBox(NumbersExhaustedMessage(rule));
+        return;
+    }
+    const QString daily = rule.daily ? DailyNumber(dm().NARDEX, m_cfg.headerTable, SessionToday()) : QString();
+    if (rule.daily && daily.isEmpty()) {
+        InfoBox(DailyNumbersExhaustedMessage(rule));
+        return;
+    }
+    EditState = QStringLiteral("I");
+    ApplyEditState();
+    IdFact = -1;
+    LoadedNoFact.clear();
+    openLines(-1);
+    LineCount = 0;
+    ProposedNoFact = next;
+    ProposedDaily = daily;
+    edNoFact->setText(next);
+    edNoFact1->setText(daily);
+    edDFact->setText(FormatDate(SessionToday()));
+    edCdClient->clear();
+    lClient->clear();
+    edNB->clear();
+    clearExtraHeader();
+    Totals = DocTotalsValue{};
+    TotalToPay = Money(0);
+    fillTotalsBand();
+    publishTotals();
+    newDocumentProposals();
+    if (m_cfg.pickPartyOnNew && edCdClient->text().isEmpty()) btnFindClientClick();
+    edDFact->setFocus();
+}
+
+void DocumentEditor::btnEditClick() {
+    if (!MayWrite) DenyWrite();
+    if (!hasDocument()) return;
+    if (denyEdit()) return;
+    EditState = QStringLiteral("E");
+    ApplyEditState();
+    edDFact->setFocus();
+}
+
+void DocumentEditor::btnCancelClick() {
+    // The header as read: the typed values are dropped.
+    if (hasDocument()) m_row = readHeader(m_row.value(QStringLiteral("ID_FACT")).toLongLong());
+    ShowDocument();
+}
+
+bool DocumentEditor::btnSaveClick() {
+    if (EditState == QLatin1String("B")) return false;
+    if (!MayWrite) DenyWrite();
+    const bool creating = EditState == QLatin1String("I");
+    const DocKindWords& w = m_cfg.words;
+    auto refuse = [](const QString& message, QWidget* focus) {
+        InfoBox(message);
+        if (focus) focus->setFocus();
+        return false;
+    };
+    if (!creating && denyModifiedSave()) return false;
+
+    // Number. A new document keeps the number shown: the proposal, which moves
+    // on to the next free number when another workstation stored it meanwhile
+    // (so it is not refused here), or the number typed, refused when used.
+    QString number;
+    if (DailyNumbering()) {
+        const bool keptDaily = creating && edNoFact1->text().trimmed() == ProposedDaily;
+        const doc::DocNumberCheck daily = doc::CheckDocNumber(dm().NARDEX, m_cfg.headerTable, QStringLiteral("NOFACT1"),
+                                                              edNoFact1->text(), 0, IdFact, w, !keptDaily);
+        if (!daily.refusal.isEmpty()) return refuse(daily.refusal, edNoFact1);
+        number = PadDocNumber(edNoFact->text(), m_cfg.numberWidth);
+    } else {
+        const bool keptProposal =
+            creating && PadDocNumber(edNoFact->text().trimmed(), m_cfg.numberWidth) == ProposedNoFact;
+        const doc::DocNumberCheck typed =
+            doc::CheckDocNumber(dm().NARDEX, m_cfg.headerTable, QStringLiteral("NOFACT"), edNoFact->text(),
+                                m_cfg.numberWidth, IdFact, w, !keptProposal);
+        if (typed.number.isEmpty()) return refuse(typed.refusal, edNoFact);
+        number = typed.number;
+        edNoFact->setText(number);
+        if (!typed.refusal.isEmpty()) return refuse(typed.refusal, edNoFact);
+    }
+    // Date.
+    const QDate date = QDate::fromString(edDFact->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+    const QString dateRefusal = doc::DocDateRefusal(date, WC().ExerciseYear, w);
+    if (!dateRefusal.isEmpty()) return refuse(dateRefusal, edDFact);
+    if (!checkExtraDates()) return false;
+    if (creating && m_cfg.askMonthQuestion && date.month() != SessionToday().month()) {
+        if (MsgBox(w.monthQuestion, mtWarning, mbYesNo) != mrYes) {
+            edDFact->setFocus();
+            return false;
+        }
+    }
+    if (m_cfg.checkNumberOrder && !DailyNumbering() &&
+        !doc::ConfirmNumberOrder(dm().NARDEX, m_cfg.headerTable, number, date, w)) {
+        numberField()->setFocus();
+        return false;
+    }
+    if (edCdClient->text().trimmed().isEmpty()) return refuse(w.partyMissing, btnFindClient);
+    if (!checkExtraHeader()) return false;
+    // The typed discount and amount paid of the kind's payment block, read as
+    // every typed number is.
+    if (auto* payment = findChild<PaymentFields*>()) {
+        ComputeTotals();
+        if (!payment->checkTyped(discountAsAmount(), TotalToPay)) return false;
+    }
+    if (MsgBox(w.saveQuestion, mtConfirmation, mbYesNo) != mrYes) return false;
+
+    ComputeTotals();
+    QVariantMap v;
+    v[QStringLiteral("DFACT")] = date;
+    v[QStringLiteral("HFACT")] = WholeSeconds(SessionNow().time());
+    v[partyColumn()] = edCdClient->text().trimmed().toLongLong();
+    v[QStringLiteral("NB")] = edNB->text();
+    v[QStringLiteral("MTHT")] = QVariant::fromValue(Totals.amountHT);
+    v[QStringLiteral("MTTVA")] = QVariant::fromValue(Totals.amountTVA);
+    if (m_cfg.oilTax) v[QStringLiteral("MT_TH")] = QVariant::fromValue(Totals.oilTax);
+    if (m_cfg.quantitiesOnly)
+        for (const char* col : {"MTHT", "MTTVA", "MT_TH"}) v.remove(QLatin1String(col));
+    if (creating || !m_cfg.writeCreator) {
+        v[QStringLiteral("DATEM")] = SessionToday();
+        v[QStringLiteral("USERID")] = WC().CurrentUserName.left(20);
+    }
+    extraHeaderValues(v, creating);
+
+    if (creating) {
+        const NumberingRule rule = numberingRule();
+        NumberChoice choice;
+        if (rule.daily) {
+            // The number itself is not shown: the next free one.
+            choice.daily = edNoFact1->text().trimmed();
+            choice.dailyTyped = choice.daily != ProposedDaily;
+        } else {
+            choice.number = number;
+            choice.typed = number != ProposedNoFact;
+        }
+        QString refusal;
+        bool taken = false;
+        const auto h = InsertNumberedDocHeader(dm(), rule, v, SessionToday(), &refusal, choice, &taken);
+        if (!h) {
+            // The window stays as typed, ready for another try.
+            if (taken) return refuse(w.numberTaken, numberField());
+            if (!refusal.isEmpty()) InfoBox(refusal);
+            return false;
+        }
+        Modified = true;
+        OpenDocument(h->id);
+        return true;
+    }
+
+    // A changed header: the header and the payment row in one step.
+    const QString oldNumber = LoadedNoFact;
+    v[QStringLiteral("NOFACT")] = number;
+    if (DailyNumbering()) v[QStringLiteral("NOFACT1")] = edNoFact1->text().trimmed();
+    QStringList sets;
+    for (auto it = v.begin(); it != v.end(); ++it) sets << it.key() + QStringLiteral("=:") + it.key();
+    bool numberClash = false;
+    const bool ok = dm().WriteStep([&] {
+        fb::Query q(dm().NARDEX,
+                    QStringLiteral("UPDATE ") + m_cfg.headerTable + QStringLiteral(" SET ") +
+                        sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
+        for (auto it = v.begin(); it != v.end(); ++it) q.ParamByName(it.key()).AsVariant(it.value());
+        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+        try {
+            q.ExecSQL();
+        } catch (const fb::Error& e) {
+            // Another workstation stored the number since it was checked: the
+            // kind's refusal, nothing written (the statement undid itself).
+            if (!e.IsDuplicateKey() || !e.engineMessage().contains(QLatin1String("_NOFACT"))) throw;
+            numberClash = true;
+            return;
+        }
+        headerWritten(v);
+        if (!m_cfg.paymentRowPrefix.isEmpty()) {
+            PaymentRowWrite pw;
+            pw.prefix = m_cfg.paymentRowPrefix;
+            pw.loadedNumber = oldNumber;
+            pw.number = number;
+            pw.partyId = v.value(partyColumn()).toLongLong();
+            pw.supplier = m_cfg.supplierSide;
+            pw.docDate = date;
+            pw.time = PaymentRowTime(SessionNow().time());
+            pw.userName = WC().CurrentUserName;
+            pw.today = SessionToday();
+            PaymentInput in = paymentInput();
+            in.number = number;
+            pw.row = paymentRow(in);
+            replacePaymentRow(pw);
+        }
+    });
+    if (numberClash) return refuse(w.numberTaken, numberField());
+    if (!ok) return false; // the typed values stay, in the entry state
+    Modified = true;
+    m_row = readHeader(IdFact);
+    LoadedNoFact = number;
+    EditState = QStringLiteral("B");
+    ApplyEditState();
+    return true;
+}
+
+void DocumentEditor::btnDelFactClick() {
+    if (!MayWrite) DenyWrite();
+    if (!hasDocument()) return;
+    if (denyDelete()) return;
+    if (MsgBox(m_cfg.words.deleteQuestion, mtWarning, mbYesNo) != mrYes) return;
+    if (MsgBox(m_cfg.words.deleteConfirm, mtConfirmation, mbYesNo) != mrYes) return;
+    const bool ok = dm().WriteStep([&] {
+        deleteDependents();
+        if (!m_cfg.paymentRowPrefix.isEmpty()) deletePaymentRow(LoadedNoFact);
+        for (const QString& t : {m_cfg.detailTable, m_cfg.headerTable}) {
+            fb::Query q(dm().NARDEX, QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE ID_FACT=:ID_FACT"));
+            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
+            q.ExecSQL();
+        }
+    });
+    Modified = true;
+    if (!ok) return;
+    OpenDocument(-1);
+}
+
+void DocumentEditor::btnFindClientClick() {
+    if (EditState == QLatin1String("B")) return;
+    int id = IsNumber(edCdClient->text().trimmed()) ? edCdClient->text().trimmed().toInt() : -1;
+    QString name;
+    if (!pickParty(id, name)) return;
+    edCdClient->setText(QString::number(id));
+    lClient->setText(name);
+}
+
+bool DocumentEditor::pickParty(int& id, QString& name) {
+    if (m_cfg.supplierSide) {
+        TfrmListFour dlg(this);
+        dlg.PickMode = true;
+        dlg.IdFour = id;
+        if (ShowModal(&dlg) != QDialog::Accepted || dlg.IdFour < 0) return false;
+        id = dlg.IdFour;
+        name = dlg.FourName;
+    } else {
+        TfrmListClient dlg(this);
+        dlg.PickMode = true;
+        dlg.IdClient = id;
+        if (ShowModal(&dlg) != QDialog::Accepted || dlg.IdClient < 0) return false;
+        id = dlg.IdClient;
+        name = dlg.ClientName;
+    }
+    return acceptParty(id, name);
+}
+
+void DocumentEditor::btnCalendClick() {
+    if (EditState == QLatin1String("B")) return;
+    TfrmCalendar dlg(this);
+    if (ShowModal(&dlg) != QDialog::Accepted) return;
+    edDFact->setText(FormatDate(dlg.myCalend->selectedDate()));
+}
