@@ -89,6 +89,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QWidget* buildFieldsPanel(); // ArticleFields.cpp
+    void connectFields(); // ArticleFields.cpp
+    void buildMenu();
+    void bindRecord(QWidget* panel);
     void buildSaving();
     void clearForNew();
     void loadNavigation();
