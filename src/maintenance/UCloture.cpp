@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QDateTime>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,12 +23,20 @@
 #include "core/UStartup.h"
 #include "core/WorkingContext.h"
 #include "platform/Busy.h"
+#include "platform/IniFile.h"
 #include "ui/Modal.h"
 #include "ui/UMsgBox.h"
 
 namespace {
 
 const QString kRightObject = QStringLiteral("mnCloture");
+
+// The setting keys of the steps, in the window's order.
+const char* const kStepKeys[] = {"CLIENTS", "FOURNISSEURS", "ARTICLES", "PRETS", "POINTS"};
+const QString kDoneFormat = QStringLiteral("dd/MM/yyyy hh:mm:ss");
+
+// The dossier settings' section of the marks of one closed year.
+QString doneSection(int year) { return QStringLiteral("CLOTURE_") + QString::number(year); }
 
 } // namespace
 
@@ -47,19 +57,28 @@ TfrmCloture::TfrmCloture(QWidget* parent) : QDialog(parent) {
 
     pnlMain = new QFrame(this);
     pnlMain->setObjectName(QStringLiteral("pnlMain"));
-    auto* main = new QVBoxLayout(pnlMain);
-    auto makeButton = [this, main](const char* name, const QString& caption) {
+    auto* main = new QGridLayout(pnlMain);
+    main->setColumnStretch(0, 1);
+    int row = 0;
+    auto makeStep = [this, main, &row](const char* name, const QString& caption, const char* doneName, QLabel*& done) {
         auto* b = new QPushButton(caption, pnlMain);
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
-        main->addWidget(b);
+        done = new QLabel(pnlMain);
+        done->setObjectName(QString::fromLatin1(doneName));
+        done->setStyleSheet(QStringLiteral("color: #1B7A2E; font-weight: bold;"));
+        done->setMinimumWidth(done->fontMetrics().horizontalAdvance(QStringLiteral("✓ Fait le 00/00/0000 à 00:00")) +
+                              8);
+        main->addWidget(b, row, 0);
+        main->addWidget(done, row, 1);
+        ++row;
         return b;
     };
-    btnClient = makeButton("btnClient", QStringLiteral("Transferer les soldes clients"));
-    btnFour = makeButton("btnFour", QStringLiteral("Transferer les soldes fournisseurs"));
-    BtnArt = makeButton("BtnArt", QStringLiteral("Transferer les stocks finaux articles"));
-    btnPret = makeButton("btnPret", QStringLiteral("Transferer les soldes Prêts/Emprunts"));
-    btnOldPoint = makeButton("btnOldPoint", QStringLiteral("Old Point"));
+    btnClient = makeStep("btnClient", QStringLiteral("Transferer les soldes &clients"), "lClientDone", lClientDone);
+    btnFour = makeStep("btnFour", QStringLiteral("Transferer les soldes &fournisseurs"), "lFourDone", lFourDone);
+    BtnArt = makeStep("BtnArt", QStringLiteral("Transferer les stocks finaux &articles"), "lArtDone", lArtDone);
+    btnPret = makeStep("btnPret", QStringLiteral("Transferer les soldes &Prêts/Emprunts"), "lPretDone", lPretDone);
+    btnOldPoint = makeStep("btnOldPoint", QStringLiteral("&Old Point"), "lOldPointDone", lOldPointDone);
     top->addWidget(pnlMain);
 
     pnlEval = new QFrame(this);
@@ -67,15 +86,18 @@ TfrmCloture::TfrmCloture(QWidget* parent) : QDialog(parent) {
     pnlEval->setFrameShape(QFrame::StyledPanel);
     auto* eval = new QVBoxLayout(pnlEval);
     eval->addWidget(new QLabel(QStringLiteral("Choisissez à quel prix évaluer le stock final "), pnlEval));
-    rdLastPrice = new QRadioButton(QStringLiteral("Dernier prix d'achat"), pnlEval);
+    rdLastPrice = new QRadioButton(QStringLiteral("&Dernier prix d'achat"), pnlEval);
     rdLastPrice->setObjectName(QStringLiteral("rdLastPrice"));
-    rdFichePrice = new QRadioButton(QStringLiteral("Prix d'achat de la fiche"), pnlEval);
+    rdFichePrice = new QRadioButton(QStringLiteral("Prix d'achat de la fic&he"), pnlEval);
     rdFichePrice->setObjectName(QStringLiteral("rdFichePrice"));
-    rdCump = new QRadioButton(QStringLiteral("C.U.M.P"), pnlEval);
+    rdCump = new QRadioButton(QStringLiteral("C.U.&M.P"), pnlEval);
     rdCump->setObjectName(QStringLiteral("rdCump"));
     for (QRadioButton* r : {rdLastPrice, rdFichePrice, rdCump}) {
         eval->addWidget(r);
-        connect(r, &QRadioButton::clicked, this, [this] { btnOk->setEnabled(true); });
+        // Chosen by the mouse, its letter, or the arrows and Space.
+        connect(r, &QRadioButton::toggled, this, [this](bool on) {
+            if (on) btnOk->setEnabled(true);
+        });
     }
     auto* evalButtons = new QHBoxLayout;
     btnOk = new QPushButton(QStringLiteral("OK"), pnlEval);
@@ -90,6 +112,15 @@ TfrmCloture::TfrmCloture(QWidget* parent) : QDialog(parent) {
     top->addWidget(pnlEval);
     top->addStretch();
 
+    auto* closeRow = new QHBoxLayout;
+    closeRow->addStretch();
+    btnClose = new QPushButton(QStringLiteral("Fermer"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setToolTip(QStringLiteral("Fermer cet écran (Echap)"));
+    btnClose->setAutoDefault(false);
+    closeRow->addWidget(btnClose);
+    top->addLayout(closeRow);
+
     stBar = new QStatusBar(this);
     stBar->setObjectName(QStringLiteral("stBar"));
     stBar->setSizeGripEnabled(false);
@@ -102,10 +133,12 @@ TfrmCloture::TfrmCloture(QWidget* parent) : QDialog(parent) {
     connect(btnOldPoint, &QPushButton::clicked, this, [this] { btnOldPointClick(); });
     connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+    connect(btnClose, &QPushButton::clicked, this, [this] { reject(); });
 
     btnOldPoint->setVisible(WC().IsSupervisor);
     for (QPushButton* b : {btnClient, btnFour, BtnArt, btnPret, btnOldPoint}) b->setEnabled(false);
     btnOk->setEnabled(false);
+    loadDone();
 }
 
 TfrmCloture::~TfrmCloture() {
@@ -196,7 +229,8 @@ bool TfrmCloture::askStop() {
     return false;
 }
 
-void TfrmCloture::runStep(const QString& question, const QString& progressText, const QString& doneText,
+void TfrmCloture::runStep(const QString& stepKey, const QString& question, const QString& progressText,
+                          const QString& doneText,
                           const std::function<YearClosing::Outcome(YearClosing&, const YearClosing::Progress&)>& step) {
     if (m_running || !m_connected) return;
     RunAction([&] {
@@ -239,6 +273,9 @@ void TfrmCloture::runStep(const QString& question, const QString& progressText, 
         };
         const YearClosing::Outcome outcome = step(closing, progress);
         infos.hide();
+        // The step committed its transaction: it is marked done before its
+        // closing message.
+        if (outcome == YearClosing::Outcome::Done) recordDone(stepKey, QDateTime::currentDateTime());
         if (outcome == YearClosing::Outcome::Stopped)
             InfoBox(QStringLiteral("Traitement arrêté : rien n'a été transféré dans l'exercice ") +
                     QString::number(closedYear() + 1) + QStringLiteral("."));
@@ -259,13 +296,14 @@ QString confirmation(const char* what, int year) {
 } // namespace
 
 void TfrmCloture::btnClientClick() {
-    runStep(confirmation("clients", closedYear()), QStringLiteral("Transfert des soldes clients, patientez ..."),
+    runStep(QStringLiteral("CLIENTS"), confirmation("clients", closedYear()),
+            QStringLiteral("Transfert des soldes clients, patientez ..."),
             QStringLiteral("Le transfert des soldes clients est terminé !"),
             [](YearClosing& c, const YearClosing::Progress& p) { return c.CarryClients(p); });
 }
 
 void TfrmCloture::btnFourClick() {
-    runStep(confirmation("fournisseurs", closedYear()),
+    runStep(QStringLiteral("FOURNISSEURS"), confirmation("fournisseurs", closedYear()),
             QStringLiteral("Transfert des soldes fournisseurs, patientez ..."),
             QStringLiteral("Le transfert des soldes fournisseurs est terminé !"),
             [](YearClosing& c, const YearClosing::Progress& p) { return c.CarrySuppliers(p); });
@@ -275,25 +313,32 @@ void TfrmCloture::BtnArtClick() {
     if (m_running || !m_connected) return;
     pnlMain->setEnabled(false);
     pnlEval->show();
+    // The keyboard goes on in the panel: the arrows and Space (or a price's
+    // letter) choose, Enter confirms, Escape goes back.
+    btnOk->setDefault(true);
+    QRadioButton* chosen = rdCump->isChecked() ? rdCump : rdFichePrice->isChecked() ? rdFichePrice : rdLastPrice;
+    chosen->setFocus();
 }
 
 void TfrmCloture::btnCancelClick() {
     pnlEval->hide();
+    btnOk->setDefault(false);
     pnlMain->setEnabled(true);
+    BtnArt->setFocus();
 }
 
 void TfrmCloture::btnOkClick() {
     if (!btnOk->isEnabled()) return;
     const auto valuation = StockValuation(StockValuationCode());
-    runStep(confirmation("articles", closedYear()), QStringLiteral("Transfert des stocks initiaux, patientez ..."),
+    runStep(QStringLiteral("ARTICLES"), confirmation("articles", closedYear()),
+            QStringLiteral("Transfert des stocks initiaux, patientez ..."),
             QStringLiteral("Le transfert des soldes Articles est terminé !"),
             [valuation](YearClosing& c, const YearClosing::Progress& p) { return c.CarryStock(valuation, p); });
-    pnlEval->hide();
-    pnlMain->setEnabled(true);
+    btnCancelClick();
 }
 
 void TfrmCloture::btnPretClick() {
-    runStep(confirmation("Prêts/Emprunts", closedYear()),
+    runStep(QStringLiteral("PRETS"), confirmation("Prêts/Emprunts", closedYear()),
             QStringLiteral("Transfert des soldes Prêts/Emprunts, patientez ..."),
             QStringLiteral("Le transfert des soldes Prêts/Emprunts est terminé !"),
             [](YearClosing& c, const YearClosing::Progress& p) { return c.CarryLoans(p); });
@@ -302,7 +347,8 @@ void TfrmCloture::btnPretClick() {
 void TfrmCloture::btnOldPointClick() {
     if (!WC().IsSupervisor) return;
     // A second carry of the points adds them again: the year is named first.
-    runStep(QStringLiteral("Etes-vous sûr de vouloir ajouter une nouvelle fois les points de fidélité de "
+    runStep(QStringLiteral("POINTS"),
+            QStringLiteral("Etes-vous sûr de vouloir ajouter une nouvelle fois les points de fidélité de "
                            "l'exercice ") +
                 QString::number(closedYear()) + QStringLiteral(" à ceux de l'exercice ") +
                 QString::number(closedYear() + 1) + QStringLiteral(" ?"),
@@ -316,7 +362,55 @@ void TfrmCloture::keyPressEvent(QKeyEvent* e) {
         ProcessMessages();
         return;
     }
+    if (e->key() == Qt::Key_Escape && !pnlEval->isHidden()) {
+        btnCancelClick();
+        return;
+    }
     QDialog::keyPressEvent(e);
+}
+
+QLabel* TfrmCloture::doneLabel(const QString& stepKey) const {
+    QLabel* const labels[] = {lClientDone, lFourDone, lArtDone, lPretDone, lOldPointDone};
+    for (int i = 0; i < 5; ++i)
+        if (stepKey == QLatin1String(kStepKeys[i])) return labels[i];
+    return nullptr;
+}
+
+void TfrmCloture::showDone(const QString& stepKey, const QDateTime& when) {
+    QLabel* label = doneLabel(stepKey);
+    if (!label) return;
+    if (!when.isValid()) {
+        label->clear();
+        return;
+    }
+    label->setText(QStringLiteral("✓ Fait le ") + when.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" à ") +
+                   when.toString(QStringLiteral("hh:mm")));
+    label->setToolTip(QStringLiteral("Transfert terminé le ") + when.toString(QStringLiteral("dd/MM/yyyy")) +
+                      QStringLiteral(" à ") + when.toString(QStringLiteral("hh:mm:ss")) +
+                      QStringLiteral(" ; il peut être refait : il remplace alors ce qu'il avait écrit."));
+}
+
+void TfrmCloture::loadDone() {
+    if (WC().DossierSettingsDir.isEmpty()) return;
+    const IniFile ini(DossierIniFile());
+    for (const char* key : kStepKeys)
+        showDone(QString::fromLatin1(key),
+                 QDateTime::fromString(ini.ReadString(doneSection(closedYear()), QString::fromLatin1(key)).trimmed(),
+                                       kDoneFormat));
+}
+
+void TfrmCloture::recordDone(const QString& stepKey, const QDateTime& when) {
+    showDone(stepKey, when);
+    if (WC().DossierSettingsDir.isEmpty()) return;
+    IniFile ini(DossierIniFile());
+    ini.WriteString(doneSection(closedYear()), stepKey, when.toString(kDoneFormat));
+}
+
+QStringList TfrmCloture::DoneSteps() const {
+    QStringList done;
+    for (const char* key : kStepKeys)
+        if (!doneLabel(QString::fromLatin1(key))->text().isEmpty()) done << QString::fromLatin1(key);
+    return done;
 }
 
 void TfrmCloture::reject() {

@@ -2,13 +2,20 @@
 // The year closing window: carries the open year's final figures into the
 // next year's database (customers, suppliers, final stock, loans, and for the
 // supervisor the loyalty points once more), each step on demand, each one
-// transaction on the next year (maintenance/YearClosing.h).
+// transaction on the next year (maintenance/YearClosing.h). Each step that
+// ran to its end is marked done beside its button, with its day and time; the
+// marks are kept in the dossier's settings per closed year, so the window
+// shows a closing already made when it opens again. Escape and "Fermer"
+// close it (Escape first closes the valuation panel, and during a step asks
+// to stop it).
 #include <QDialog>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include "fb/Connection.h"
 #include "maintenance/YearClosing.h"
 
+class QDateTime;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -35,6 +42,13 @@ public:
     QRadioButton* rdCump = nullptr;
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
+    QPushButton* btnClose = nullptr; // "Fermer"
+    // Beside each step: empty, or "✓ Fait le <day> à <time>" once it ran to its end.
+    QLabel* lClientDone = nullptr;
+    QLabel* lFourDone = nullptr;
+    QLabel* lArtDone = nullptr;
+    QLabel* lPretDone = nullptr;
+    QLabel* lOldPointDone = nullptr;
     QStatusBar* stBar = nullptr;
 
     // The next year's database, reached by its own connection.
@@ -50,6 +64,9 @@ public:
     void FormShow();
     bool Connected() const { return m_connected; }
     int StockValuationCode() const; // 0 last price, 1 card price, 2 average
+    // The steps of the closed year that ran to their end (their setting keys:
+    // CLIENTS, FOURNISSEURS, ARTICLES, PRETS, POINTS), as the window shows them.
+    QStringList DoneSteps() const;
 
     void btnClientClick();
     void btnFourClick();
@@ -72,8 +89,14 @@ private:
     void offerNextYear(const QString& notReady, int year);
     // Confirms, checks the right, runs the step with its progress window and
     // says how it ended.
-    void runStep(const QString& question, const QString& progressText, const QString& doneText,
+    void runStep(const QString& stepKey, const QString& question, const QString& progressText, const QString& doneText,
                  const std::function<YearClosing::Outcome(YearClosing&, const YearClosing::Progress&)>& step);
+    QLabel* doneLabel(const QString& stepKey) const;
+    // Shows a step's mark from its day and time (nothing when it is not valid).
+    void showDone(const QString& stepKey, const QDateTime& when);
+    // Reads the marks kept for the closed year; records one step's.
+    void loadDone();
+    void recordDone(const QString& stepKey, const QDateTime& when);
     bool askStop();
     int closedYear() const;
     bool m_connected = false;

@@ -2,6 +2,9 @@
 // "Restaurer" are enabled, and "Oui" to the question at closing makes the
 // rotating backup of the day before the program closes.
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +13,10 @@
 #include "core/UDM.h"
 #include "core/UMain.h"
 #include "core/USession.h"
+#include "core/UStartup.h"
+#include "fb/Connection.h"
+#include "fb/Query.h"
+#include "maintenance/UCloture.h"
 #include "core/WorkingContext.h"
 #include "maintenance/Register.h"
 #include "maintenance/UAutoSave.h"
@@ -86,6 +93,76 @@ TEST_F(MainWindowBackupTest, AFailedBackupAtClosingIsToldAndKeepsTheProgramOpen)
     // Still open, on an open database.
     EXPECT_TRUE(dm->NARDEX.IsOpen());
     QFile::remove(fake);
+}
+
+// The year closing from the keyboard, as a user runs it from the main window:
+// Alt+O opens "Outils", L "Clôturer Exercice"; in the closing window Alt+C
+// runs the customers' step (Enter answers its question Yes, then OK), the
+// step is marked done, and Escape closes the window.
+TEST_F(MainWindowBackupTest, TheYearClosingIsRunFromTheKeyboard) {
+    const int year = WC().ExerciseYear;
+    const QString nextFile = YearDatabaseName(year + 1);
+    QFile::remove(nextFile); // left by the case before, in the same program folder
+    ASSERT_TRUE(QFile::copy(TemplateDossierPath(), nextFile));
+    QFile::setPermissions(nextFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    {
+        fb::Connection next;
+        next.Open(nextFile, WC().DbUser, WC().DbPassword);
+        next.ExecuteImmediate(QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, OLDSOLDE) VALUES (6, 'CLIENT B', 0)"));
+        next.Commit();
+        next.Close();
+    }
+    dm->NARDEX.ExecuteImmediate(
+        QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, OLDSOLDE) VALUES (6, 'CLIENT B', 125)"));
+    dm->NARDEX.Commit();
+
+    frm->show();
+    const auto activate = [](QWidget* w) {
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+    };
+    activate(frm.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+    MsgBoxScript box({}, mrYes);
+    QStringList marks;
+    bool closedByEscape = false;
+    ModalScript modal({[&](QDialog* d) {
+        auto* closing = qobject_cast<TfrmCloture*>(d);
+        if (!closing) return int(QDialog::Rejected);
+        d->show();
+        activate(d);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+        EXPECT_TRUE(closing->Connected());
+        QTest::keyClick(d, Qt::Key_C, Qt::AltModifier);
+        QCoreApplication::processEvents();
+        marks = closing->DoneSteps();
+        activate(d);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_Escape);
+        closedByEscape = !d->isVisible();
+        return d->result();
+    }});
+    QTest::keyClick(frm.get(), Qt::Key_O, Qt::AltModifier);
+    QCoreApplication::processEvents();
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_TRUE(popup) << "Alt+O opens no menu";
+    QTest::keyClick(popup, Qt::Key_L);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(modal.shown, QStringList{QStringLiteral("frmCloture")});
+    EXPECT_EQ(marks, QStringList{QStringLiteral("CLIENTS")});
+    EXPECT_TRUE(closedByEscape);
+    ASSERT_EQ(box.calls.size(), 2u) << box.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(box.calls[1].text, QStringLiteral("Le transfert des soldes clients est terminé !"));
+    fb::Connection next;
+    next.Open(nextFile, WC().DbUser, WC().DbPassword);
+    fb::Query q(next, QStringLiteral("SELECT OLDSOLDE FROM FCL WHERE ID_CLIENT = 6"));
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldByIndex(0).AsString(), QStringLiteral("125"));
+    q.Close();
+    next.Commit();
+    next.Close();
+    QFile::remove(nextFile);
 }
 
 } // namespace

@@ -2,8 +2,11 @@
 // services' figures of the closed year, a step run twice, stops and failures
 // that leave the next year as it was, a missing or unfinished next year, and
 // the rights.
+#include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QRadioButton>
 #include <set>
 #include "MaintenanceFixture.h"
@@ -526,6 +529,107 @@ TEST_F(YearClosingTest, WindowStepsAskConfirmStopAndCheckTheRight) {
     frm.btnPretClick();
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Alerte de sécurité : Ecriture non autorisée !")});
     EXPECT_SAME_TABLES(afterSteps, nextDigests());
+}
+
+// Each step that ran to its end is marked beside its button, a stopped one is
+// not, and the marks come back when the window opens again on the same year.
+// The keyboard drives it all: a step's letter, the valuation panel's arrows,
+// Space and Enter, Escape out of the panel and then out of the window.
+TEST_F(YearClosingTest, TheWindowMarksEachFinishedStepAndIsDrivenFromTheKeyboard) {
+    {
+        // Every question answered as Enter would: Yes.
+        MsgBoxScript box({}, mrYes);
+        TfrmCloture frm;
+        frm.show();
+        frm.activateWindow();
+        QApplication::setActiveWindow(&frm);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+        ASSERT_TRUE(frm.Connected());
+        EXPECT_TRUE(frm.DoneSteps().isEmpty());
+        EXPECT_FALSE(frm.btnClose->isHidden());
+        const auto press = [&frm](Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+            // The progress window of a step may have taken the activation.
+            if (QApplication::activeWindow() != &frm) {
+                frm.activateWindow();
+                QApplication::setActiveWindow(&frm);
+            }
+            QWidget* target = QApplication::focusWidget();
+            QTest::keyClick(target && target->window() == &frm ? target : &frm, key, mods);
+            QCoreApplication::processEvents();
+        };
+
+        press(Qt::Key_C, Qt::AltModifier);
+        EXPECT_EQ(box.texts().value(0),
+                  QStringLiteral("Etes-vous sûr de vouloir transferer les soldes clients \rde "
+                                 "l'exercice   2024  vers l'exercice 2025 ?"));
+        EXPECT_EQ(box.texts().value(1), QStringLiteral("Le transfert des soldes clients est terminé !"));
+        EXPECT_EQ(nextRows(QStringLiteral("SELECT OLDSOLDE FROM FCL WHERE ID_CLIENT = 6")), QStringList{"258"});
+        EXPECT_TRUE(frm.lClientDone->text().startsWith(QStringLiteral("✓ Fait le ") +
+                                                       QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))))
+            << frm.lClientDone->text().toStdString();
+        EXPECT_EQ(frm.DoneSteps(), QStringList{QStringLiteral("CLIENTS")});
+
+        // Stopped: nothing written, no mark.
+        box.calls.clear();
+        frm.OnRow = [&frm](int) { frm.StopRequested = true; };
+        press(Qt::Key_F, Qt::AltModifier);
+        EXPECT_EQ(box.texts().value(1), QStringLiteral("Etes-vous sûr de vouloir arrêter le traitement ?"));
+        EXPECT_TRUE(frm.lFourDone->text().isEmpty());
+        frm.OnRow = nullptr;
+
+        // The valuation panel: the arrows move among the prices, Space
+        // chooses, Enter confirms.
+        box.calls.clear();
+        press(Qt::Key_A, Qt::AltModifier);
+        ASSERT_FALSE(frm.pnlEval->isHidden());
+        EXPECT_EQ(QApplication::focusWidget(), frm.rdLastPrice);
+        press(Qt::Key_Down);
+        EXPECT_EQ(QApplication::focusWidget(), frm.rdFichePrice);
+        press(Qt::Key_Space);
+        EXPECT_TRUE(frm.rdFichePrice->isChecked());
+        EXPECT_TRUE(frm.btnOk->isEnabled());
+        EXPECT_TRUE(box.calls.empty());
+        press(Qt::Key_Return);
+        EXPECT_EQ(box.texts().value(1), QStringLiteral("Le transfert des soldes Articles est terminé !"))
+            << box.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(frm.StockValuationCode(), 1);
+        EXPECT_TRUE(frm.pnlEval->isHidden());
+        EXPECT_FALSE(frm.lArtDone->text().isEmpty());
+        EXPECT_EQ(frm.DoneSteps(), (QStringList{QStringLiteral("CLIENTS"), QStringLiteral("ARTICLES")}));
+
+        // Escape leaves the panel first, then closes the window.
+        box.calls.clear();
+        press(Qt::Key_A, Qt::AltModifier);
+        ASSERT_FALSE(frm.pnlEval->isHidden());
+        press(Qt::Key_Escape);
+        EXPECT_TRUE(frm.pnlEval->isHidden());
+        EXPECT_TRUE(frm.pnlMain->isEnabled());
+        EXPECT_TRUE(frm.isVisible());
+        press(Qt::Key_Escape);
+        EXPECT_FALSE(frm.isVisible());
+        EXPECT_EQ(frm.result(), QDialog::Rejected);
+        EXPECT_TRUE(box.calls.empty());
+    }
+    {
+        // Opened again, it shows the closing as far as it went; "Fermer" closes it.
+        MsgBoxScript box({}, mrYes);
+        TfrmCloture frm;
+        EXPECT_EQ(frm.DoneSteps(), (QStringList{QStringLiteral("CLIENTS"), QStringLiteral("ARTICLES")}));
+        EXPECT_TRUE(frm.lFourDone->text().isEmpty());
+        frm.show();
+        ASSERT_TRUE(frm.Connected());
+        QTest::mouseClick(frm.btnClose, Qt::LeftButton);
+        EXPECT_FALSE(frm.isVisible());
+        EXPECT_TRUE(box.calls.empty());
+    }
+    {
+        // Another closed year has marks of its own.
+        WC().ExerciseYear = 2023;
+        MsgBoxScript box({}, mrNo);
+        TfrmCloture frm;
+        EXPECT_TRUE(frm.DoneSteps().isEmpty());
+        WC().ExerciseYear = 2024;
+    }
 }
 
 } // namespace
