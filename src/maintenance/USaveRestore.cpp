@@ -26,7 +26,9 @@
 #include "core/WorkingContext.h"
 #include "fb/Connection.h"
 #include "fb/Query.h"
+#include "core/UStartup.h"
 #include "platform/Format.h"
+#include "platform/IniFile.h"
 #include "platform/SafeFiles.h"
 #include "ui/Modal.h"
 #include "ui/MsgBoxDefault.h"
@@ -231,6 +233,46 @@ QStringList digestsIn(const QString& companion) {
 // ---------------------------------------------------------------- free helpers
 
 QString BackupDigestFile(const QString& backupFile) { return backupFile + QStringLiteral(".sha256"); }
+
+namespace {
+
+// Where the dossier settings keep the folder of the last backup.
+const QString kBackupSection = QStringLiteral("SAUVEGARDE");
+const QString kBackupFolderKey = QStringLiteral("DOSSIER");
+
+void rememberBackupFolder(const QString& folder) {
+    if (WC().DossierSettingsDir.isEmpty() || folder.isEmpty()) return;
+    IniFile ini(DossierIniFile());
+    ini.WriteString(kBackupSection, kBackupFolderKey, QDir(folder).absolutePath());
+}
+
+} // namespace
+
+QString DossierBackupFolder() {
+    const WorkingContext& wc = WC();
+    if (!wc.DossierSettingsDir.isEmpty()) {
+        const IniFile ini(DossierIniFile());
+        const QString last = StoredPath(ini.ReadString(kBackupSection, kBackupFolderKey).trimmed());
+        if (!last.isEmpty() && QFileInfo(last).isDir()) return QDir(last).absolutePath();
+    }
+    for (const QString& folder : {wc.DossierSettingsDir, wc.DossierDataDir, wc.AppDir})
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) return QDir(folder).absolutePath();
+    return QDir::homePath();
+}
+
+QString BackupDateText(const QString& backupFile) {
+    const QFileInfo fi(backupFile);
+    const QDateTime changed = fi.lastModified();
+    static const QRegularExpression named(QStringLiteral("_NARDEX_\\d{4}_(\\d{8})(_\\d{2})?\\.fbk$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = named.match(fi.fileName());
+    const QDate day = m.hasMatch() ? QDate::fromString(m.captured(1), QStringLiteral("yyyyMMdd")) : changed.date();
+    if (!day.isValid()) return FormatDate(changed.date());
+    QString text = day.toString(QStringLiteral("dd/MM/yyyy"));
+    if (changed.isValid() && changed.date() == day)
+        text += QStringLiteral(" à ") + changed.toString(QStringLiteral("hh:mm"));
+    return text;
+}
 
 QString FileSha256(const QString& file) {
     QFile in(file);
@@ -490,6 +532,7 @@ void TfrmSaveRestore::btnSaveClick() {
         dlg.setOption(QFileDialog::DontUseNativeDialog);
         dlg.setFileMode(QFileDialog::Directory);
         dlg.setOption(QFileDialog::ShowDirsOnly);
+        dlg.setDirectory(DossierBackupFolder());
         if (ShowModal(&dlg) != QDialog::Accepted) return;
         const QString folder = dlg.selectedFiles().value(0);
         if (folder.isEmpty()) return;
@@ -502,7 +545,8 @@ void TfrmSaveRestore::btnSaveClick() {
                 return;
             }
         }
-        BackupTo(QDir(folder).filePath(BackupFileName(wc.DossierCode, wc.ExerciseYear, SessionToday(), wc.UnitId)));
+        if (BackupTo(QDir(folder).filePath(BackupFileName(wc.DossierCode, wc.ExerciseYear, SessionToday(), wc.UnitId))))
+            rememberBackupFolder(folder);
     });
 }
 
@@ -529,15 +573,15 @@ void TfrmSaveRestore::btnRestoreClick() {
             return;
         }
         if (!checkRight(QStringLiteral("Restaurer1"))) DenyWrite();
-        if (MsgBox(QStringLiteral("Etes-vous sûr de vouloir procéder à la restauration ?"), mtConfirmation, mbYesNo) !=
-            mrYes)
-            return;
-        QFileDialog dlg(this);
+        // The file first, from this dossier's backups; the one question comes
+        // once it is known what it would replace with what.
+        QFileDialog dlg(this, QStringLiteral("Choisir la sauvegarde à restaurer"));
         dlg.setObjectName(QStringLiteral("OpenDialog1"));
         dlg.setOption(QFileDialog::DontUseNativeDialog);
         dlg.setFileMode(QFileDialog::ExistingFile);
         dlg.setNameFilters({QStringLiteral("Fichiers Backup FB (*.fbk *.FBK *.Fbk)"),
                             QStringLiteral("Fichiers zip (*.zip *.ZIP)"), QStringLiteral("Tous (*)")});
+        dlg.setDirectory(DossierBackupFolder());
         if (ShowModal(&dlg) != QDialog::Accepted) return;
         const QString file = dlg.selectedFiles().value(0);
         if (file.isEmpty()) return;
@@ -593,21 +637,14 @@ bool TfrmSaveRestore::othersConnected(QString& who) {
     return true;
 }
 
-bool TfrmSaveRestore::checkDigest(const QString& file) {
+bool TfrmSaveRestore::checkDigest(const QString& file, bool& checked) {
     const QString source = QFileInfo(file).absoluteFilePath();
     const QString companion = BackupDigestFile(source);
-    if (!QFileInfo::exists(companion)) {
-        // Made elsewhere (or by an older edition of the program): nothing to
-        // check it against, the user decides.
-        // Yes risks the data: Enter answers No.
-        return MsgBoxDefault(QStringLiteral("Ce fichier de sauvegarde n'a pas de fichier d'empreinte (") +
-                                 QFileInfo(companion).fileName() +
-                                 QStringLiteral(") : il a été fait ailleurs, et son contenu ne peut pas être vérifié. "
-                                                "S'il a été endommagé, la restauration remplacera les données "
-                                                "actuelles par des données altérées.\r\rRestaurer quand même ce "
-                                                "fichier ?"),
-                             mtWarning, mbYesNo, mbNo) == mrYes;
-    }
+    checked = false;
+    // Made elsewhere (or by an older edition of the program): nothing to
+    // check it against, the user decides in the one question.
+    if (!QFileInfo::exists(companion)) return true;
+    checked = true;
     // While a backup of the same name is being replaced, its companion
     // accepts the backup before and the one after.
     const QStringList expected = digestsIn(companion);
@@ -633,16 +670,8 @@ bool TfrmSaveRestore::RestoreFrom(const QString& file) {
     } catch (const SilentAbort&) {
         return false;
     }
-    if (!checkDigest(file)) return false;
-    if (MsgBox(QStringLiteral("La base de données ne doit pas être en utilisation pendant la restauration.\r\rEtes-"
-                              "vous sûr de vouloir procéder à la restauration ?"),
-               mtConfirmation, mbYesNo) != mrYes)
-        return false;
-    if (MsgBox(QStringLiteral("Toutes les données actuelles seront remplacées par celles contenues dans le fichier "
-                              "sélectionné !\r\rProcéder à la restauration ?"),
-               mtConfirmation, mbYesNo) != mrYes)
-        return false;
-
+    bool checked = false;
+    if (!checkDigest(file, checked)) return false;
     const QString live = QFileInfo(WC().DatabaseName).absoluteFilePath();
     const QString source = QFileInfo(file).absoluteFilePath();
     auto fail = [this](const QString& reason, const QStringList& lines = {}) {
@@ -666,6 +695,28 @@ bool TfrmSaveRestore::RestoreFrom(const QString& file) {
         }
     } catch (const std::exception& e) {
         return fail(textOf(e));
+    }
+
+    {
+        // The one question: what is replaced, by the backup of which day.
+        const WorkingContext& wc = WC();
+        QString dossier = wc.DossierCode;
+        if (!wc.CompanyName.trimmed().isEmpty()) dossier += QStringLiteral(" - ") + wc.CompanyName.trimmed();
+        QString question = QStringLiteral("Restaurer le dossier ") + dossier + QStringLiteral(", exercice ") +
+            QString::number(wc.ExerciseYear) + QStringLiteral(", avec la sauvegarde du ") + BackupDateText(source) +
+            QStringLiteral(" ?\r\r") + QFileInfo(source).fileName() +
+            QStringLiteral("\r\rToutes les données actuelles de cet exercice seront remplacées par celles de cette "
+                           "sauvegarde.");
+        if (!checked)
+            question += QStringLiteral("\r\rAttention : ce fichier de sauvegarde n'a pas de fichier d'empreinte (") +
+                QFileInfo(BackupDigestFile(source)).fileName() +
+                QStringLiteral(
+                            ") : il a été fait ailleurs, et son contenu ne peut pas être vérifié. S'il a été "
+                            "endommagé, la restauration remplacera les données actuelles par des données "
+                            "altérées.");
+        // Unchecked, Yes risks the data: Enter answers No.
+        if (MsgBoxDefault(question, checked ? mtConfirmation : mtWarning, mbYesNo, checked ? mbYes : mbNo) != mrYes)
+            return false;
     }
 
     btnRestore->setEnabled(false);

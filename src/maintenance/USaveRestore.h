@@ -10,7 +10,9 @@
 // its digest (SHA-256) goes into a companion file beside it. A restore checks
 // that digest before anything else: a file that no longer matches it is refused,
 // one without a companion (made elsewhere) is restored only when the user
-// accepts that it cannot be checked. The restore goes into a new file beside
+// accepts that it cannot be checked. A restore asks one question only, once the
+// file is chosen: it names the dossier, the year and the backup's date (and
+// says when the file cannot be checked). The restore goes into a new file beside
 // the database, which replaces the live one only once it has been opened and
 // checked; the replaced file stays beside it under a dated name until the user
 // deletes it.
@@ -34,6 +36,17 @@ QString GbakProgram();
 // yyyyMMdd, then "_" + the unit on two digits when the unit taken as a signed
 // byte is above 0 (255 is no unit), and ".Fbk".
 QString BackupFileName(const QString& dossierCode, int year, const QDate& day, int unitId);
+
+// The folder where the open dossier's backups are made and looked for: the
+// folder its last backup from the window went to, when it is still there,
+// else the dossier's settings folder (which holds the weekday folders of the
+// backups made at closing). The file dialogs open there, never in the folder
+// another dossier used last.
+QString DossierBackupFolder();
+
+// The day a backup was made, as its name says it (BackupFileName), else the
+// file's last change; with the time when the file's last change is that day.
+QString BackupDateText(const QString& backupFile);
 
 // The companion file that holds a backup's digest: the backup's name +
 // ".sha256", one line "<64 hex digits>  <file name>" (the form sha256sum reads).
@@ -86,9 +99,10 @@ public:
     // Backs the open database up into `file`. True when the file now holds the
     // new backup; a failure is shown and leaves an earlier `file` as it was.
     bool BackupTo(const QString& file);
-    // Checks the file against its digest (a file without one only when the
-    // user accepts it), asks twice, then restores `file` over the open
-    // database. True when the restored database is the live one and is open
+    // Checks the file against its digest and that nobody else works on the
+    // database, asks once (naming the dossier and the backup's date, and
+    // saying so when the file has no digest), then restores `file` over the
+    // open database. True when the restored database is the live one and is open
     // (the replaced one kept as KeptDatabase); otherwise the live database is
     // exactly as it was.
     bool RestoreFrom(const QString& file);
@@ -113,9 +127,9 @@ protected:
 
 private:
     bool checkRight(const QString& item);
-    // The file matches its companion digest, or has none and the user accepts
-    // that it cannot be checked. A mismatch has been refused with its message.
-    bool checkDigest(const QString& file);
+    // The file matches its companion digest (`checked` true), or has none
+    // (`checked` false). A mismatch has been refused with its message.
+    bool checkDigest(const QString& file, bool& checked);
     bool othersConnected(QString& who);
     void showProgress(int maximum, int steps);
     void endProgress();

@@ -30,10 +30,9 @@ protected:
         EXPECT_TRUE(frm.BackupTo(file)) << frm.LastFailure.toStdString();
         return file;
     }
-    // Restores through the window: the first question, the file, the two
-    // questions before the restore.
+    // Restores through the window: the file, then the one question.
     QStringList restoreThroughWindow(const QString& file) {
-        MsgBoxScript box({mrYes, mrYes, mrYes});
+        MsgBoxScript box({mrYes});
         ModalScript modal({chooseFile(file)});
         TfrmSaveRestore frm;
         frm.SetMode(TfrmSaveRestore::Mode::Restore);
@@ -45,6 +44,7 @@ protected:
 };
 
 TEST_F(RestoreTest, BackupThenRestoreGivesBackEveryTableRowForRow) {
+    WC().CompanyName = QStringLiteral("Quincaillerie Nour Sarl");
     const auto original = digests();
     const QString file = makeBackup();
     // The day's work after the backup, which the restore takes away.
@@ -64,11 +64,10 @@ TEST_F(RestoreTest, BackupThenRestoreGivesBackEveryTableRowForRow) {
         << stray[0].toStdString();
     EXPECT_EQ(texts,
               (QStringList{
-                  QStringLiteral("Etes-vous sûr de vouloir procéder à la restauration ?"),
-                  QStringLiteral("La base de données ne doit pas être en utilisation pendant la restauration."
-                                 "\r\rEtes-vous sûr de vouloir procéder à la restauration ?"),
-                  QStringLiteral("Toutes les données actuelles seront remplacées par celles contenues dans le "
-                                 "fichier sélectionné !\r\rProcéder à la restauration ?"),
+                  QStringLiteral("Restaurer le dossier D01 - ") + WC().CompanyName +
+                      QStringLiteral(", exercice 2024, avec la sauvegarde du ") + BackupDateText(file) +
+                      QStringLiteral(" ?\r\rgood.fbk\r\rToutes les données actuelles de cet exercice seront "
+                                     "remplacées par celles de cette sauvegarde."),
                   QStringLiteral("La restauration est terminée.\r\rLa base de données remplacée est conservée sous "
                                  "le nom :\r") +
                       kept + QStringLiteral("\rVous pourrez la supprimer lorsque vous n'en aurez plus besoin."),
@@ -93,7 +92,7 @@ TEST_F(RestoreTest, BackupThenRestoreGivesBackEveryTableRowForRow) {
     }
     // A second restore keeps the first one's file too.
     QThread::msleep(1100);
-    ASSERT_EQ(restoreThroughWindow(file).size(), 4);
+    ASSERT_EQ(restoreThroughWindow(file).size(), 2);
     EXPECT_EQ(strayDataFiles().size(), 2);
     EXPECT_TRUE(QFileInfo(kept).isFile());
 }
@@ -130,13 +129,14 @@ TEST_F(RestoreTest, RefusedWhileAnotherUserIsConnected) {
         SCOPED_TRACE(c.name);
         auto other = c.connect();
         const auto before = digests();
+        // Refused before any question.
         const QStringList texts = restoreThroughWindow(file);
-        ASSERT_EQ(texts.size(), 4);
+        ASSERT_EQ(texts.size(), 1);
         EXPECT_TRUE(
-            texts[3].startsWith(QStringLiteral("La restauration est impossible : d'autres utilisateurs sont "
+            texts[0].startsWith(QStringLiteral("La restauration est impossible : d'autres utilisateurs sont "
                                                "connectés à la base de données (")))
-            << texts[3].toStdString();
-        EXPECT_TRUE(texts[3].contains(QString::fromUtf8(c.who))) << texts[3].toStdString();
+            << texts[0].toStdString();
+        EXPECT_TRUE(texts[0].contains(QString::fromUtf8(c.who))) << texts[0].toStdString();
         if (other) other->Close();
         ASSERT_TRUE(dm->NARDEX.IsOpen());
         EXPECT_SAME_TABLES(before, digests());
@@ -192,15 +192,15 @@ TEST_F(RestoreTest, ADamagedOrForeignFileLeavesTheLiveDatabaseAsItWas) {
         // unchecked, and gbak and the table check still stand guard.
         const QString file = root.path() + QStringLiteral("/damaged.fbk");
         ASSERT_TRUE(writeFile(file, c.content));
-        MsgBoxScript box({mrYes, mrYes, mrYes});
+        MsgBoxScript box({mrYes});
         TfrmSaveRestore frm;
         EXPECT_FALSE(frm.RestoreFrom(file));
-        ASSERT_EQ(box.calls.size(), 4u);
+        ASSERT_EQ(box.calls.size(), 2u);
         EXPECT_TRUE(box.calls[0].text.contains(QStringLiteral("ne peut pas être vérifié")));
-        EXPECT_EQ(box.calls[3].type, mtError);
-        EXPECT_TRUE(box.calls[3].text.startsWith(
+        EXPECT_EQ(box.calls[1].type, mtError);
+        EXPECT_TRUE(box.calls[1].text.startsWith(
             QStringLiteral("La restauration a échoué : la base de données n'a pas été modifiée.\r")));
-        EXPECT_TRUE(box.calls[3].text.contains(QString::fromUtf8(c.expected))) << box.calls[3].text.toStdString();
+        EXPECT_TRUE(box.calls[1].text.contains(QString::fromUtf8(c.expected))) << box.calls[1].text.toStdString();
         ASSERT_TRUE(dm->NARDEX.IsOpen());
         EXPECT_SAME_TABLES(before, digests());
         EXPECT_TRUE(strayDataFiles().isEmpty()) << strayDataFiles().join(QLatin1Char(' ')).toStdString();
@@ -236,10 +236,10 @@ TEST_F(RestoreTest, ABackupChangedAfterItWasMadeIsRefusedAgainstItsDigest) {
     } cases[] = {
         {"digest of the file as it was made",
          goodDigest,
-         {mrYes, mrYes, mrYes},
+         {mrYes},
          1,
          "ne correspond plus à son empreinte (altered.fbk.sha256)"},
-        {"unreadable companion", QByteArray("pas une empreinte\n"), {mrYes, mrYes, mrYes}, 1, "est illisible"},
+        {"unreadable companion", QByteArray("pas une empreinte\n"), {mrYes}, 1, "est illisible"},
         {"no companion, the user declines", QByteArray(), {mrNo}, 1, "ne peut pas être vérifié"},
     };
     for (const Case& c : cases) {
@@ -276,10 +276,10 @@ TEST_F(RestoreTest, ABackupChangedAfterItWasMadeIsRefusedAgainstItsDigest) {
     // Accepted unchecked, the altered bytes pass gbak and the table check:
     // the question was the only guard.
     QFile::remove(BackupDigestFile(file));
-    MsgBoxScript box({mrYes, mrYes, mrYes});
+    MsgBoxScript box({mrYes});
     TfrmSaveRestore frm;
     EXPECT_TRUE(frm.RestoreFrom(file)) << frm.LastFailure.toStdString();
-    ASSERT_EQ(box.calls.size(), 4u);
+    ASSERT_EQ(box.calls.size(), 2u);
     EXPECT_TRUE(box.calls[0].text.contains(QStringLiteral("ne peut pas être vérifié")));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FFR WHERE NOM = 'GROSSERIE OUE'")), 1);
 }
@@ -293,10 +293,8 @@ TEST_F(RestoreTest, AnsweringNoOrCancellingChangesNothing) {
         bool chooses;
         int questions;
     } cases[] = {
-        {{mrNo}, false, 1},
-        {{mrYes}, false, 1}, // the file dialog cancelled
-        {{mrYes, mrNo}, true, 2},
-        {{mrYes, mrYes, mrNo}, true, 3},
+        {{mrYes}, false, 0}, // the file dialog cancelled: no question
+        {{mrNo}, true, 1},
     };
     for (const Case& c : cases) {
         MsgBoxScript box(c.answers, mrNo);
@@ -320,9 +318,9 @@ TEST_F(RestoreTest, AZipOrOtherFormatSaysItIsNotAvailableHere) {
         ModalScript modal({chooseFile(file)});
         TfrmSaveRestore frm;
         frm.btnRestoreClick();
-        ASSERT_EQ(box.calls.size(), 2u) << name;
-        EXPECT_EQ(box.calls[1].type, mtError);
-        EXPECT_TRUE(box.calls[1].text.contains(QStringLiteral("n'est pas pris en charge"))) << name;
+        ASSERT_EQ(box.calls.size(), 1u) << name;
+        EXPECT_EQ(box.calls[0].type, mtError);
+        EXPECT_TRUE(box.calls[0].text.contains(QStringLiteral("n'est pas pris en charge"))) << name;
     }
     EXPECT_SAME_TABLES(before, digests());
     EXPECT_FALSE(QFileInfo::exists(TfrmSaveRestore::LogFilePath()));
@@ -335,8 +333,8 @@ TEST_F(RestoreTest, AnUpperCaseExtensionIsRestoredUnderItsOwnName) {
     ASSERT_TRUE(QFile::rename(BackupDigestFile(good), BackupDigestFile(file)));
     exec(QStringLiteral("DELETE FROM FDET"));
     const QStringList texts = restoreThroughWindow(file);
-    EXPECT_TRUE(texts.value(3).startsWith(QStringLiteral("La restauration est terminée.\r")))
-        << texts.value(3).toStdString();
+    EXPECT_TRUE(texts.value(1).startsWith(QStringLiteral("La restauration est terminée.\r")))
+        << texts.value(1).toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET")), 1);
 }
 
@@ -349,7 +347,7 @@ TEST_F(RestoreTest, WithoutTheRightOfItsMenuItemTheRestoreIsDenied) {
         QStringLiteral("INSERT INTO T_SECUR (ID_USER, OBJECT_NAME, TYPE_ACCES, TV_LEVEL, NB_CHILD, OBJECT_TYPE) "
                        "VALUES (4, 'RESTAURER1', 1, 0, 0, 0)"));
     {
-        MsgBoxScript box({mrYes, mrYes, mrYes});
+        MsgBoxScript box({mrYes});
         ModalScript modal({chooseFile(file)});
         TfrmSaveRestore frm;
         frm.btnRestoreClick();
@@ -364,6 +362,94 @@ TEST_F(RestoreTest, WithoutTheRightOfItsMenuItemTheRestoreIsDenied) {
         EXPECT_EQ(box.texts(), QStringList{QStringLiteral("Alerte de sécurité : Ecriture non autorisée !")});
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET")), 0);
+}
+
+// The file dialogs open in the open dossier's backup folder: the folder its
+// last backup went to, else its settings folder; never the folder another
+// dossier used last. The question names the backup's day from its name.
+TEST_F(RestoreTest, TheFileIsLookedForInTheOpenDossiersBackupFolder) {
+    // Records where a file dialog opened, then answers it.
+    const auto seenThen = [](QString& seen, std::function<int(QDialog*)> answer) {
+        return [&seen, answer](QDialog* d) {
+            if (auto* fd = qobject_cast<QFileDialog*>(d)) seen = QDir(fd->directory().absolutePath()).absolutePath();
+            return answer(d);
+        };
+    };
+    const QString settings = QDir(WC().DossierSettingsDir).absolutePath();
+    EXPECT_EQ(DossierBackupFolder(), settings);
+
+    // A backup of D01 into a folder of its own.
+    const QString d01Backups = root.path() + QStringLiteral("/sauvegardes-D01");
+    ASSERT_TRUE(QDir().mkpath(d01Backups));
+    QString seen;
+    {
+        MsgBoxScript box;
+        ModalScript modal({seenThen(seen, chooseFolder(d01Backups))});
+        TfrmSaveRestore frm;
+        frm.btnSaveClick();
+        EXPECT_EQ(seen, settings);
+    }
+    const QString made =
+        d01Backups + QLatin1Char('/') + BackupFileName(QStringLiteral("D01"), 2024, SessionToday(), WC().UnitId);
+    ASSERT_TRUE(QFileInfo(made).isFile());
+    EXPECT_EQ(DossierBackupFolder(), d01Backups);
+
+    // Another dossier: its own folder, not the one D01's dialog used last.
+    const WorkingContext d01 = WC();
+    WC().DossierCode = QStringLiteral("D02");
+    WC().DossierSettingsDir = WC().AppDir + QStringLiteral("D02/");
+    ASSERT_TRUE(QDir().mkpath(WC().DossierSettingsDir));
+    {
+        MsgBoxScript box({mrNo});
+        ModalScript modal({seenThen(seen, chooseFile(made))});
+        TfrmSaveRestore frm;
+        frm.btnRestoreClick();
+        EXPECT_EQ(seen, QDir(WC().DossierSettingsDir).absolutePath());
+    }
+    WC().DossierCode = d01.DossierCode;
+    WC().DossierSettingsDir = d01.DossierSettingsDir;
+
+    // Back in D01: its own folder, and one question naming the dossier and the day.
+    exec(QStringLiteral("UPDATE FCL SET NOM = 'APRÈS LA SAUVEGARDE'"));
+    WC().CompanyName = QStringLiteral("Quincaillerie Nour Sarl");
+    MsgBoxScript box({mrYes});
+    ModalScript modal({seenThen(seen, chooseFile(made))});
+    TfrmSaveRestore frm;
+    frm.btnRestoreClick();
+    EXPECT_EQ(seen, d01Backups);
+    ASSERT_EQ(box.calls.size(), 2u) << box.texts().join(QLatin1Char('|')).toStdString();
+    const QString day = SessionToday().toString(QStringLiteral("dd/MM/yyyy"));
+    EXPECT_TRUE(box.calls[0].text.startsWith(QStringLiteral("Restaurer le dossier D01 - Quincaillerie Nour Sarl, "
+                                                            "exercice 2024, avec la sauvegarde du ") +
+                                             day))
+        << box.calls[0].text.toStdString();
+    EXPECT_EQ(box.calls[0].type, mtConfirmation);
+    EXPECT_TRUE(box.calls[1].text.startsWith(QStringLiteral("La restauration est terminée.")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FCL WHERE NOM = 'APRÈS LA SAUVEGARDE'")), 0);
+}
+
+TEST(BackupDate, TheDayComesFromTheNameElseFromTheFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        const char* name;
+        QDateTime changed;
+        QString expected;
+    } cases[] = {
+        {"D01_NARDEX_2024_20250305.Fbk", QDateTime(QDate(2025, 3, 5), QTime(18, 7)),
+         QStringLiteral("05/03/2025 à 18:07")},
+        {"D01_NARDEX_2024_20250305_03.fbk", QDateTime(QDate(2025, 3, 9), QTime(8, 0)), QStringLiteral("05/03/2025")},
+        {"copie-du-lundi.fbk", QDateTime(QDate(2025, 4, 1), QTime(9, 30)), QStringLiteral("01/04/2025 à 09:30")},
+    };
+    for (const Case& c : cases) {
+        const QString file = dir.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(writeFile(file, "x"));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(c.changed, QFileDevice::FileModificationTime));
+        f.close();
+        EXPECT_EQ(BackupDateText(file), c.expected) << c.name;
+    }
 }
 
 } // namespace
