@@ -222,6 +222,7 @@ void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExc
         std::vector<NewArticle> newArticles;
         QHash<QString, qint64> familiesAfter = families;
         QDate documentDate;
+        QString documentNumber;
         const bool ok = dm.WriteStep([&] {
             newArticles.clear();
             familiesAfter = families;
@@ -281,6 +282,7 @@ void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExc
             }
             const QString number = headers.insert(v);
             if (number.isEmpty()) throw fb::Error(QStringLiteral("Le numéro de la pièce n'a pas pu être donné."));
+            documentNumber = number;
 
             if (kind == QLatin1String("V")) {
                 PaymentRowWrite w;
@@ -368,6 +370,11 @@ void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExc
         }
         ++outcome.count;
         outcome.lastId = idFact;
+        if (outcome.firstNumber.isEmpty()) outcome.firstNumber = documentNumber;
+        outcome.lastNumber = documentNumber;
+        outcome.lastDate = documentDate;
+        if (partyAdded) ++outcome.partiesCreated;
+        outcome.articlesCreated += int(newArticles.size());
         ++document;
         for (size_t j = i; j < end; ++j)
             if (progress) progress();
@@ -489,6 +496,12 @@ TfrmImpFromNardex::TfrmImpFromNardex(QWidget* parent) : QDialog(parent) {
     grdArt->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdArt->verticalHeader()->hide();
     grdArt->setAlternatingRowColors(true);
+    lRule = new QLabel(this);
+    lRule->setObjectName(QStringLiteral("lRule"));
+    lRule->setWordWrap(true);
+    lRule->setFrameShape(QFrame::StyledPanel);
+    lRule->setMargin(6);
+    lay->addWidget(lRule);
     lay->addWidget(myTV);
     lay->addWidget(grdArt);
     auto* buttons = new QHBoxLayout;
@@ -539,6 +552,18 @@ void TfrmImpFromNardex::FormShow() {
     const bool articles = DocKind == QLatin1String("A");
     myTV->setVisible(!articles);
     grdArt->setVisible(articles);
+    if (articles)
+        lRule->setText(QStringLiteral(
+            "A l'importation, seuls les articles absents de ce dossier (reconnus par leur code-barres, sinon "
+            "par leur désignation) sont créés ; les articles déjà présents ne sont pas modifiés."));
+    else if (k)
+        lRule->setText(QStringLiteral("A l'importation, chaque pièce du fichier devient une nouvelle pièce des ") +
+                       exch::Str(k->label) +
+                       QStringLiteral(" de ce dossier : elle reçoit le numéro suivant du dossier et la date du jour "
+                                      "(ou celle de la dernière pièce du dossier, si elle est plus récente). Les "
+                                      "numéros et dates du fichier, affichés ci-dessous, ne sont pas repris. Les ") +
+                       (k->supplier ? QStringLiteral("fournisseurs") : QStringLiteral("clients")) +
+                       QStringLiteral(" et articles absents du dossier sont créés."));
     panel(0)->setText(WC().CurrentUserName);
     panel(1)->setText(QString::number(WC().ExerciseYear));
 }
@@ -700,7 +725,11 @@ void TfrmImpFromNardex::btnApplyClick() {
         }
         infos.hide();
         if (outcome.lastId > 0) ImportedId = outcome.lastId;
-        InfoBox(QString::number(outcome.count) + QStringLiteral(" article(s) importé(s)"));
+        const int present = int(recs.size()) - outcome.count;
+        InfoBox(QString::number(outcome.count) + QStringLiteral(" article(s) importé(s)") +
+                (present > 0 ? QStringLiteral(" ; ") + QString::number(present) +
+                         QStringLiteral(" déjà présent(s) dans le dossier, laissé(s) tel(s) quel(s).")
+                             : QStringLiteral(".")));
         return;
     }
 
@@ -740,6 +769,7 @@ void TfrmImpFromNardex::btnApplyClick() {
     exch::ImportOutcome outcome;
     btnApply->setEnabled(false); // the file is imported once; "Importer" previews it again
     auto imported = [&outcome] { return QStringLiteral("%1 pièce(s) importée(s)").arg(outcome.count); };
+    auto report = [k, &outcome] { return ImportedDocumentsText(*k, outcome); };
     try {
         exch::ImportDocuments(dm, *k, recs, outcome, [&infos] {
             infos.pBar->setValue(infos.pBar->value() + 1);
@@ -748,7 +778,7 @@ void TfrmImpFromNardex::btnApplyClick() {
     } catch (const SilentAbort&) {
         if (outcome.lastId > 0) ImportedId = outcome.lastId;
         infos.hide();
-        InfoBox(imported());
+        InfoBox(report());
         throw;
     } catch (const std::exception& e) {
         if (outcome.lastId > 0) ImportedId = outcome.lastId;
@@ -766,10 +796,31 @@ void TfrmImpFromNardex::btnApplyClick() {
                  (outcome.count == 0 ? QStringLiteral("Aucune pièce n'a été importée.")
                                      : imported() +
                           QStringLiteral(" ; l'importation s'est arrêtée à la suivante, "
-                                         "qui n'a rien laissé.")));
+                                         "qui n'a rien laissé.\r") +
+                          report()));
         return;
     }
     if (outcome.lastId > 0) ImportedId = outcome.lastId;
     infos.hide();
-    InfoBox(imported());
+    InfoBox(report());
+}
+
+QString ImportedDocumentsText(const exch::ExchangeKind& kind, const exch::ImportOutcome& outcome) {
+    QString text = QStringLiteral("%1 pièce(s) importée(s)").arg(outcome.count);
+    if (outcome.count == 0) return text + QStringLiteral(".");
+    text += QStringLiteral(" dans les ") + exch::Str(kind.label) +
+        (outcome.firstNumber == outcome.lastNumber
+             ? QStringLiteral(" : n° ") + outcome.firstNumber
+             : QStringLiteral(" : n° ") + outcome.firstNumber + QStringLiteral(" à ") + outcome.lastNumber);
+    if (outcome.lastDate.isValid()) text += QStringLiteral(", datée(s) du ") + FormatDate(outcome.lastDate);
+    text += QLatin1Char('.');
+    QStringList created;
+    if (outcome.partiesCreated > 0)
+        created << QString::number(outcome.partiesCreated) +
+                (kind.supplier ? QStringLiteral(" fournisseur(s)") : QStringLiteral(" client(s)"));
+    if (outcome.articlesCreated > 0)
+        created << QString::number(outcome.articlesCreated) + QStringLiteral(" article(s)");
+    if (!created.isEmpty())
+        text += QStringLiteral("\rCréé(s) dans le dossier : ") + created.join(QStringLiteral(", ")) + QLatin1Char('.');
+    return text;
 }

@@ -10,6 +10,7 @@
 // an error stops the import there with the engine's message, the documents
 // before it stay and the failing one leaves nothing. The article import is
 // one step as a whole.
+#include <QDate>
 #include <QDialog>
 #include <QString>
 #include <functional>
@@ -29,6 +30,12 @@ struct ExchangeKind;
 struct ImportOutcome {
     int count = 0; // documents imported, or articles created
     qint64 lastId = -1; // ID_FACT of the last document, ID_ART of the last article
+    // Documents: the numbers the first and last imported got, the date of the
+    // last one, and what was created on the way.
+    QString firstNumber, lastNumber;
+    QDate lastDate;
+    int partiesCreated = 0;
+    int articlesCreated = 0;
 };
 
 // The documents of `records` (a file's content, in order) into the target
@@ -57,6 +64,9 @@ public:
     QString GenName;
     qint64 ImportedId = -1;
 
+    // Above the file's content: what the import does with it (documents get a
+    // new number and date; articles already there are left as they are).
+    QLabel* lRule = nullptr;
     QTreeWidget* myTV = nullptr;
     QTableWidget* grdArt = nullptr;
     QPushButton* btnImport = nullptr;
@@ -81,3 +91,6 @@ private:
     QLabel* panel(int i) const;
     bool m_shown = false;
 };
+
+// What an import of documents of `kind` did, for its closing message.
+QString ImportedDocumentsText(const exch::ExchangeKind& kind, const exch::ImportOutcome& outcome);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -22,6 +23,7 @@
 #include "maintenance/ExchangeRecords.h"
 #include "maintenance/UExpToNardex.h"
 #include "maintenance/UImpFromNardex.h"
+#include "platform/Format.h"
 #include "support/DossierDb.h"
 #include "support/Rows.h"
 #include "support/SavedWorkingContext.h"
@@ -688,13 +690,37 @@ TEST_F(ExchangeTest, ImportWindowRefusesBadValuesAndEmptyFilesAndTellsTheCountOn
     texts = preview(goodFile);
     EXPECT_TRUE(texts.isEmpty()) << texts.join('|').toStdString();
     ASSERT_TRUE(frm.btnApply->isEnabled());
+    // The screen says before the import that the documents take a number
+    // and a date of this dossier.
+    EXPECT_FALSE(frm.lRule->isHidden());
+    EXPECT_TRUE(
+        frm.lRule->text().contains(QStringLiteral("nouvelle pièce des Factures de vente de ce dossier : elle "
+                                                  "reçoit le numéro suivant du dossier et la date du jour")))
+        << frm.lRule->text().toStdString();
+    QString told;
     {
         MsgBoxScript boxes({mrYes});
         frm.btnApply->click();
-        EXPECT_EQ(boxes.texts().last(), QStringLiteral("1 pièce(s) importée(s)"));
+        told = boxes.texts().last();
     }
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM FENT"), before + 1);
-    EXPECT_GT(frm.ImportedId, 0);
+    ASSERT_GT(frm.ImportedId, 0);
+    // The end says what came in: the number and date it got, and what was created.
+    QString number, day;
+    {
+        fb::Query q(c(), QStringLiteral("SELECT NOFACT, DFACT FROM FENT WHERE ID_FACT = :ID"));
+        q.ParamByName(QStringLiteral("ID")).AsInteger(frm.ImportedId);
+        q.Open();
+        number = q.FieldByName(QStringLiteral("NOFACT")).AsString().trimmed();
+        day = FormatDate(q.FieldByName(QStringLiteral("DFACT")).AsDate());
+        q.Close();
+        c().Commit();
+    }
+    EXPECT_NE(number, QStringLiteral("000012")); // not the file's number
+    EXPECT_EQ(told,
+              QStringLiteral("1 pièce(s) importée(s) dans les Factures de vente : n° ") + number +
+                  QStringLiteral(", datée(s) du ") + day +
+                  QStringLiteral(".\rCréé(s) dans le dossier : 1 client(s), 1 article(s)."));
     // Run once: a second click cannot import the file again.
     EXPECT_FALSE(frm.btnApply->isEnabled());
 }
