@@ -78,6 +78,9 @@ void LoadCompanyIdentity(fb::Connection& c) {
     const QString name = fieldText(q, "NOM").trimmed();
     if (!name.isEmpty()) wc.CompanyName = name;
     for (const ColumnField& f : kFields) wc.*f.value = fieldText(q, f.column).trimmed();
+    // A name the dossier list cuts is kept whole with the dossier, so that the
+    // dossier picker shows it (a dossier named before it was kept there).
+    if (name.size() > 20 && !wc.DossierSettingsDir.isEmpty()) WriteDossierFullName(wc.DossierCode, name);
 }
 
 TfrmDossier::TfrmDossier(QWidget* parent) : QDialog(parent) {

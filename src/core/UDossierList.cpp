@@ -15,6 +15,7 @@
 #include "ui/UFormHelpers.h"
 #include "core/UStartup.h"
 #include "core/WorkingContext.h"
+#include "platform/IniFile.h"
 #include "platform/Win1252.h"
 
 namespace {
@@ -121,7 +122,40 @@ bool RewriteDossierList(const QString& dossierCode, const QString& name, const Q
     const QString code = dossierCode.trimmed();
     for (DossierEntry& e : list)
         if (e.Code.trimmed() == code) e.Name = name.left(kNameSize);
-    return WriteDossierList(list, fileName);
+    if (!WriteDossierList(list, fileName)) return false;
+    // The whole name goes with the dossier; the list keeps its 20 characters.
+    WriteDossierFullName(code, name, fileName);
+    return true;
+}
+
+namespace {
+const QString kFullNameSection = QStringLiteral("INFORMATIONS");
+const QString kFullNameKey = QStringLiteral("NOM_DOSSIER");
+
+// The dossier's own NARDEX.INI, in its settings folder beside the list file;
+// empty for a code that cannot name a folder.
+QString dossierIniBeside(const QString& listFile, const QString& code) {
+    if (!IsUsableDossierCode(code.trimmed())) return QString();
+    return QFileInfo(listFile).absolutePath() + QLatin1Char('/') + code.trimmed() + QStringLiteral("/NARDEX.INI");
+}
+} // namespace
+
+QString DossierFullName(const DossierEntry& entry, const QString& fileName) {
+    const QString ini = dossierIniBeside(fileName, entry.Code);
+    if (ini.isEmpty() || !QFileInfo::exists(ini)) return entry.Name;
+    const QString full = IniFile(ini).ReadString(kFullNameSection, kFullNameKey).trimmed();
+    // Only the name the record was cut from: a record renamed since (or a
+    // side file left from another dossier) shows the record.
+    if (full.isEmpty() || full.left(kNameSize).trimmed() != entry.Name.trimmed()) return entry.Name;
+    return full;
+}
+
+bool WriteDossierFullName(const QString& dossierCode, const QString& name, const QString& fileName) {
+    const QString ini = dossierIniBeside(fileName, dossierCode);
+    if (ini.isEmpty() || !QFileInfo(QFileInfo(ini).absolutePath()).isDir()) return false;
+    IniFile file(ini);
+    if (file.ReadString(kFullNameSection, kFullNameKey) == name.trimmed()) return true;
+    return file.WriteString(kFullNameSection, kFullNameKey, name.trimmed());
 }
 
 // ---------------------------------------------------------------- picker
@@ -175,12 +209,17 @@ void TfrmSelectDossier::FormShow() {
     }
     grdDossiers->setRowCount(MaxDossierCount);
     const QBrush evenRows(QColor(0xF5, 0xF5, 0xF5));
+    int nameWidth = 222;
     for (int row = 0; row < MaxDossierCount; ++row) {
         DossierEntry e = ListRead && row < read->size() ? read->at(row) : DefaultDossierEntry(row + 1);
         auto* code = new QTableWidgetItem(e.Code);
         code->setTextAlignment(Qt::AlignCenter);
+        // The list cuts names to 20 characters: the dossier's own settings
+        // give the whole name where they have it.
+        e.Name = DossierFullName(e);
         auto* name = new QTableWidgetItem(QStringLiteral(" ") + e.Name); // 3 pixels in
         name->setData(Qt::UserRole, e.Name);
+        nameWidth = std::max(nameWidth, grdDossiers->fontMetrics().horizontalAdvance(name->text()) + 12);
         name->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         if ((row + 1) % 2 == 0) {
             code->setBackground(evenRows);
@@ -196,6 +235,11 @@ void TfrmSelectDossier::FormShow() {
         grdDossiers->setItem(row, 0, code);
         grdDossiers->setItem(row, 1, name);
     }
+    // Every name whole: the name column and the window widen to the longest.
+    grdDossiers->setColumnWidth(1, nameWidth);
+    const int gridWidth = grdDossiers->columnWidth(0) + nameWidth + 24;
+    grdDossiers->setMinimumWidth(gridWidth);
+    if (width() < gridWidth + 20) resize(gridWidth + 20, height());
     grdDossiers->selectRow(0);
 }
 

@@ -63,8 +63,19 @@ QString UnusableDossierCodeMessage(const QString& code);
 bool RewriteDossierList(const QString& dossierCode, const QString& name,
                         const QString& fileName = DossierListFileName());
 
+// The whole name of a dossier: the list file cuts names to 20 characters, so
+// the name is also kept with the dossier, in its own NARDEX.INI ([INFORMATIONS]
+// NOM_DOSSIER, in its settings folder beside the list file). The record's name
+// when the dossier keeps none, or one the record was not cut from.
+QString DossierFullName(const DossierEntry& entry, const QString& fileName = DossierListFileName());
+// Keeps a dossier's whole name with it (its settings folder must exist).
+// False when it cannot.
+bool WriteDossierFullName(const QString& dossierCode, const QString& name,
+                          const QString& fileName = DossierListFileName());
+
 // The dossier picker ("Sélectionner un dossier"): one row per dossier number up
-// to 99, from the list file, with the defaults where the file has no record.
+// to 99, from the list file, with the defaults where the file has no record;
+// each name whole where the dossier keeps it (DossierFullName).
 // OK (or a double click on a row) sets DossierCode (trimmed) and DossierName;
 // a row whose code is not usable is refused with a message.
 class TfrmSelectDossier : public QDialog {

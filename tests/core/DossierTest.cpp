@@ -207,6 +207,45 @@ TEST_F(DossierListFile, PickerShowsTheFileThenTheDefaults) {
     EXPECT_EQ(f.DossierName, QStringLiteral("Société 5"));
 }
 
+// The list file keeps its 20 characters; the picker shows each name whole
+// where the dossier keeps it, and the record's where the record was renamed
+// since (or the dossier keeps none).
+TEST_F(DossierListFile, PickerShowsTheWholeNameTheDossierKeeps) {
+    ASSERT_TRUE(EnsureDossierList());
+    for (const char* code : {"D01", "D02", "D03"}) ASSERT_TRUE(QDir().mkpath(dir + QString::fromLatin1(code)));
+    const QString nour = QStringLiteral("Quincaillerie Nour Sarl - Blida");
+    ASSERT_TRUE(RewriteDossierList(QStringLiteral("D01"), nour));
+    ASSERT_TRUE(RewriteDossierList(QStringLiteral("D02"), QStringLiteral("Établissements Benali et Fils")));
+    // D02's record renamed afterwards by another workstation's list.
+    auto list = ReadDossierList();
+    ASSERT_TRUE(list.has_value());
+    (*list)[1].Name = QStringLiteral("Magasin Central");
+    ASSERT_TRUE(WriteDossierList(*list));
+    // The file itself is unchanged in form: 25 bytes a record, the name cut.
+    EXPECT_EQ(fileBytes(file).size(), 99 * DossierRecordSize);
+    EXPECT_EQ(ReadDossierList()->at(0).Name, QStringLiteral("Quincaillerie Nour S"));
+
+    TfrmSelectDossier f;
+    struct Case {
+        int row;
+        QString shown;
+    } cases[] = {
+        {0, nour},
+        {1, QStringLiteral("Magasin Central")},
+        {2, QStringLiteral("Dossier - 3")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(f.grdDossiers->item(c.row, 1)->data(Qt::UserRole).toString(), c.shown) << c.row;
+        // Whole in its column.
+        EXPECT_LE(f.grdDossiers->fontMetrics().horizontalAdvance(f.grdDossiers->item(c.row, 1)->text()),
+                  f.grdDossiers->columnWidth(1))
+            << c.row;
+    }
+    f.SelectCode(QStringLiteral("D01"));
+    Q_EMIT f.grdDossiers->cellDoubleClicked(0, 1);
+    EXPECT_EQ(f.DossierName, nour);
+}
+
 TEST_F(DossierListFile, UnreadableListShowsTheDefaultsAndIsNeverReplaced) {
     QDir().mkpath(file); // a folder where the file should be
     TfrmSelectDossier f;
