@@ -30,6 +30,7 @@
 #include "ui/UListFrame.h"
 #include "ui/UMsgBox.h"
 #include "core/KeptPeriod.h"
+#include "core/USession.h"
 
 const StatementWindowSide& CustomerStatementWindow() {
     static const StatementWindowSide s = [] {
@@ -212,7 +213,7 @@ TStatementWindow::TStatementWindow(const StatementWindowSide& side, QWidget* par
     }
     IdParty = IsNumber(edCode->text().trimmed()) ? edCode->text().trimmed().toLongLong() : -1;
     const KeptPeriodTexts period =
-        KeptPeriodInYear(DateDeb->text(), DateFin->text(), WC().ExerciseYear, QDate::currentDate());
+        KeptPeriodInYear(DateDeb->text(), DateFin->text(), WC().ExerciseYear, SessionToday());
     DateDeb->setText(period.from);
     DateFin->setText(period.to);
     clearGrid();

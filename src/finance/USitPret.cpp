@@ -25,6 +25,7 @@
 #include "ui/UListFrame.h"
 #include "ui/UMsgBox.h"
 #include "core/KeptPeriod.h"
+#include "core/USession.h"
 
 namespace {
 QString loanSection(bool emprunt) { return emprunt ? QStringLiteral("SIT_EMPRUNT") : QStringLiteral("SIT_PRET"); }
@@ -100,7 +101,7 @@ void TfrmSitPret::LoadSettings() {
         lTiers->setText(ini.ReadString(s, QStringLiteral("TIERS")));
         if (!DateDeb->text().isEmpty() || !DateFin->text().isEmpty()) {
             const KeptPeriodTexts period =
-                KeptPeriodInYear(DateDeb->text(), DateFin->text(), WC().ExerciseYear, QDate::currentDate());
+                KeptPeriodInYear(DateDeb->text(), DateFin->text(), WC().ExerciseYear, SessionToday());
             DateDeb->setText(period.from);
             DateFin->setText(period.to);
         }

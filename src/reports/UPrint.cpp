@@ -921,7 +921,7 @@ void TfrmPrint::readIni() {
     // Days kept from another exercise give way to this one (no days: the month list).
     if (!DateDeb->text().trimmed().isEmpty() || !DateFin->text().trimmed().isEmpty()) {
         const KeptPeriodTexts period =
-            KeptPeriodInYear(DateDeb->text(), DateFin->text(), WC().ExerciseYear, QDate::currentDate());
+            KeptPeriodInYear(DateDeb->text(), DateFin->text(), WC().ExerciseYear, SessionToday());
         DateDeb->setText(period.from);
         DateFin->setText(period.to);
     }
