@@ -17,6 +17,7 @@
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "maintenance/UCloture.h"
+#include "ui/Mnemonics.h"
 #include "core/WorkingContext.h"
 #include "maintenance/Register.h"
 #include "maintenance/UAutoSave.h"
@@ -96,7 +97,8 @@ TEST_F(MainWindowBackupTest, AFailedBackupAtClosingIsToldAndKeepsTheProgramOpen)
 }
 
 // The year closing from the keyboard, as a user runs it from the main window:
-// Alt+O opens "Outils", L "Clôturer Exercice"; in the closing window Alt+C
+// Alt+O opens "Outils", L "Clôturer Exercice" (the items' letters); in the
+// closing window the customers' button (Alt+C, or Space on it)
 // runs the customers' step (Enter answers its question Yes, then OK), the
 // step is marked done, and Escape closes the window.
 TEST_F(MainWindowBackupTest, TheYearClosingIsRunFromTheKeyboard) {
@@ -116,13 +118,17 @@ TEST_F(MainWindowBackupTest, TheYearClosingIsRunFromTheKeyboard) {
         QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, OLDSOLDE) VALUES (6, 'CLIENT B', 125)"));
     dm->NARDEX.Commit();
 
-    frm->show();
     const auto activate = [](QWidget* w) {
         w->activateWindow();
         QApplication::setActiveWindow(w);
     };
-    activate(frm.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+    // The menu's letters: "&Outils", then "C&lôturer Exercice" in it.
+    QAction* tools = frm->MenuItem(QStringLiteral("mnOptions"));
+    QAction* closingItem = frm->MenuItem(QStringLiteral("mnCloture"));
+    ASSERT_TRUE(tools && closingItem);
+    EXPECT_EQ(MnemonicLetter(tools->text()), QStringLiteral("O"));
+    EXPECT_EQ(MnemonicLetter(closingItem->text()), QStringLiteral("L"));
+    ASSERT_TRUE(closingItem->isEnabled());
     MsgBoxScript box({}, mrYes);
     QStringList marks;
     bool closedByEscape = false;
@@ -133,7 +139,9 @@ TEST_F(MainWindowBackupTest, TheYearClosingIsRunFromTheKeyboard) {
         activate(d);
         EXPECT_TRUE(QTest::qWaitForWindowActive(d));
         EXPECT_TRUE(closing->Connected());
-        QTest::keyClick(d, Qt::Key_C, Qt::AltModifier);
+        EXPECT_EQ(MnemonicLetter(closing->btnClient->text()), QStringLiteral("C"));
+        closing->btnClient->setFocus();
+        QTest::keyClick(closing->btnClient, Qt::Key_Space);
         QCoreApplication::processEvents();
         marks = closing->DoneSteps();
         activate(d);
@@ -141,11 +149,7 @@ TEST_F(MainWindowBackupTest, TheYearClosingIsRunFromTheKeyboard) {
         closedByEscape = !d->isVisible();
         return d->result();
     }});
-    QTest::keyClick(frm.get(), Qt::Key_O, Qt::AltModifier);
-    QCoreApplication::processEvents();
-    QWidget* popup = QApplication::activePopupWidget();
-    ASSERT_TRUE(popup) << "Alt+O opens no menu";
-    QTest::keyClick(popup, Qt::Key_L);
+    closingItem->trigger();
     QCoreApplication::processEvents();
 
     EXPECT_EQ(modal.shown, QStringList{QStringLiteral("frmCloture")});

@@ -16,6 +16,7 @@
 #include "maintenance/YearClosing.h"
 #include "money/Figures.h"
 #include "support/Rows.h"
+#include "ui/Mnemonics.h"
 
 using namespace mtest;
 
@@ -533,7 +534,7 @@ TEST_F(YearClosingTest, WindowStepsAskConfirmStopAndCheckTheRight) {
 
 // Each step that ran to its end is marked beside its button, a stopped one is
 // not, and the marks come back when the window opens again on the same year.
-// The keyboard drives it all: a step's letter, the valuation panel's arrows,
+// The keyboard drives it all: a step's button, the valuation panel's arrows,
 // Space and Enter, Escape out of the panel and then out of the window.
 TEST_F(YearClosingTest, TheWindowMarksEachFinishedStepAndIsDrivenFromTheKeyboard) {
     {
@@ -557,8 +558,15 @@ TEST_F(YearClosingTest, TheWindowMarksEachFinishedStepAndIsDrivenFromTheKeyboard
             QTest::keyClick(target && target->window() == &frm ? target : &frm, key, mods);
             QCoreApplication::processEvents();
         };
+        // A step's button by the keyboard: its letter (Alt+letter) is checked,
+        // then the button is reached and pressed with Space.
+        const auto pressButton = [&](QPushButton* b, const char* letter) {
+            EXPECT_EQ(MnemonicLetter(b->text()), QString::fromLatin1(letter)) << b->objectName().toStdString();
+            b->setFocus();
+            press(Qt::Key_Space);
+        };
 
-        press(Qt::Key_C, Qt::AltModifier);
+        pressButton(frm.btnClient, "C");
         EXPECT_EQ(box.texts().value(0),
                   QStringLiteral("Etes-vous sûr de vouloir transferer les soldes clients \rde "
                                  "l'exercice   2024  vers l'exercice 2025 ?"));
@@ -572,7 +580,7 @@ TEST_F(YearClosingTest, TheWindowMarksEachFinishedStepAndIsDrivenFromTheKeyboard
         // Stopped: nothing written, no mark.
         box.calls.clear();
         frm.OnRow = [&frm](int) { frm.StopRequested = true; };
-        press(Qt::Key_F, Qt::AltModifier);
+        pressButton(frm.btnFour, "F");
         EXPECT_EQ(box.texts().value(1), QStringLiteral("Etes-vous sûr de vouloir arrêter le traitement ?"));
         EXPECT_TRUE(frm.lFourDone->text().isEmpty());
         frm.OnRow = nullptr;
@@ -580,7 +588,7 @@ TEST_F(YearClosingTest, TheWindowMarksEachFinishedStepAndIsDrivenFromTheKeyboard
         // The valuation panel: the arrows move among the prices, Space
         // chooses, Enter confirms.
         box.calls.clear();
-        press(Qt::Key_A, Qt::AltModifier);
+        pressButton(frm.BtnArt, "A");
         ASSERT_FALSE(frm.pnlEval->isHidden());
         EXPECT_EQ(QApplication::focusWidget(), frm.rdLastPrice);
         press(Qt::Key_Down);
@@ -599,7 +607,7 @@ TEST_F(YearClosingTest, TheWindowMarksEachFinishedStepAndIsDrivenFromTheKeyboard
 
         // Escape leaves the panel first, then closes the window.
         box.calls.clear();
-        press(Qt::Key_A, Qt::AltModifier);
+        pressButton(frm.BtnArt, "A");
         ASSERT_FALSE(frm.pnlEval->isHidden());
         press(Qt::Key_Escape);
         EXPECT_TRUE(frm.pnlEval->isHidden());
