@@ -5,6 +5,7 @@
 #include "fb/Connection.h"
 #include "fb/Error.h"
 #include "fb/Query.h"
+#include "fb/RowBlocks.h"
 #include "money/Figures.h"
 #include "reports/Costing.h"
 
@@ -305,35 +306,41 @@ YearClosing::Outcome YearClosing::carryParties(bool customers, const Progress& p
         }
         // The points: the closed year's final figure, kept apart in
         // OLD_NB_POINT, plus what the next year has earned itself.
-        fb::Query update(m_dst,
-                         customers ? QStringLiteral("UPDATE FCL SET OLDSOLDE = :OLDSOLDE, "
-                                                    "NB_POINT = COALESCE(NB_POINT, 0) - "
-                                                    "COALESCE(OLD_NB_POINT, 0) + :NB_POINT, "
-                                                    "OLD_NB_POINT = :NB_POINT WHERE ID_CLIENT = :ID")
-                                   : QStringLiteral("UPDATE FFR SET OLDSOLDE = :OLDSOLDE WHERE ID_FOUR = :ID"));
-        fb::Query insert(m_dst,
-                         QStringLiteral("INSERT INTO SLD_EMB (TYPE_TIERS, ID_TIERS, ID_EMB, QTE) "
-                                        "VALUES (:TYPE_TIERS, :ID_TIERS, :ID_EMB, :QTE)"));
+        fb::RowBlocks update(
+            m_dst,
+            customers ? QStringLiteral("UPDATE FCL SET OLDSOLDE = :OLDSOLDE, "
+                                       "NB_POINT = COALESCE(NB_POINT, 0) - COALESCE(OLD_NB_POINT, 0) + :NB_POINT, "
+                                       "OLD_NB_POINT = :NB_POINT WHERE ID_CLIENT = :ID;")
+                      : QStringLiteral("UPDATE FFR SET OLDSOLDE = :OLDSOLDE WHERE ID_FOUR = :ID;"),
+            customers ? std::vector<fb::RowBlocks::Value>{{"OLDSOLDE", "TYPE OF COLUMN FCL.OLDSOLDE"},
+                                                          {"NB_POINT", "TYPE OF COLUMN FCL.OLD_NB_POINT"},
+                                                          {"ID", "TYPE OF COLUMN FCL.ID_CLIENT"}}
+                      : std::vector<fb::RowBlocks::Value>{{"OLDSOLDE", "TYPE OF COLUMN FFR.OLDSOLDE"},
+                                                          {"ID", "TYPE OF COLUMN FFR.ID_FOUR"}});
+        fb::RowBlocks insert(m_dst,
+                             QStringLiteral("INSERT INTO SLD_EMB (TYPE_TIERS, ID_TIERS, ID_EMB, QTE) "
+                                            "VALUES (:TYPE_TIERS, :ID_TIERS, :ID_EMB, :QTE);"),
+                             {{"TYPE_TIERS", "TYPE OF COLUMN SLD_EMB.TYPE_TIERS"},
+                              {"ID_TIERS", "TYPE OF COLUMN SLD_EMB.ID_TIERS"},
+                              {"ID_EMB", "TYPE OF COLUMN SLD_EMB.ID_EMB"},
+                              {"QTE", "TYPE OF COLUMN SLD_EMB.QTE"}});
         const int total = int(balances.size());
         int done = 0;
         for (const auto& [id, balance] : balances) {
-            update.ParamByName(QStringLiteral("OLDSOLDE")).AsDecimal(balance);
             if (customers) {
                 const auto p = points.find(id);
-                update.ParamByName(QStringLiteral("NB_POINT")).AsDecimal(p == points.end() ? Money() : p->second);
+                update.add(
+                    {QVariant::fromValue(balance), QVariant::fromValue(p == points.end() ? Money() : p->second), id});
+            } else {
+                update.add({QVariant::fromValue(balance), id});
             }
-            update.ParamByName(QStringLiteral("ID")).AsInteger(id);
-            update.ExecSQL();
             const auto range = packs.equal_range(id);
-            for (auto it = range.first; it != range.second; ++it) {
-                insert.ParamByName(QStringLiteral("TYPE_TIERS")).AsString(t.packagingType);
-                insert.ParamByName(QStringLiteral("ID_TIERS")).AsInteger(id);
-                insert.ParamByName(QStringLiteral("ID_EMB")).AsInteger(it->second.packaging);
-                insert.ParamByName(QStringLiteral("QTE")).AsInteger(it->second.quantity);
-                insert.ExecSQL();
-            }
+            for (auto it = range.first; it != range.second; ++it)
+                insert.add({t.packagingType, id, it->second.packaging, it->second.quantity});
             if (progress && progress(++done, total)) return Outcome::Stopped;
         }
+        update.flush();
+        insert.flush();
         if (customers) {
             // The till's closing balance opens the next year's till.
             m_dst.ExecuteImmediate(QStringLiteral("DELETE FROM SOLDE_CAISSE WHERE ID_CAISSE = 0"));
@@ -360,35 +367,30 @@ YearClosing::Outcome YearClosing::CarryStock(StockValuation valuation, const Pro
                             missing.join(QStringLiteral(", ")) + QStringLiteral(".\rRien n'a été transféré."));
         const std::vector<StockRow> rows = FinalStock(valuation);
         m_dst.ExecuteImmediate(QStringLiteral("DELETE FROM T_STK_INIT"));
-        // The depot rows the opening stock lands on, where the next year has
-        // the depot and the article but not yet the row.
-        fb::Query depotRow(m_dst,
-                           QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) "
-                                          "SELECT D.ID_DEPOT, A.ID_ART, 0 FROM FDEPOT D JOIN FART A "
-                                          "ON A.ID_ART = :ID_ART WHERE D.ID_DEPOT = :ID_DEPOT AND NOT EXISTS "
-                                          "(SELECT 1 FROM QTE_IN_DEPOT Q WHERE Q.ID_DEPOT = D.ID_DEPOT "
-                                          "AND Q.ID_ART = A.ID_ART)"));
-        fb::Query insert(m_dst,
-                         QStringLiteral("INSERT INTO T_STK_INIT (ID_ART, ID_DEPOT, DLC, DATE_SLD, QTE, P_UNIT) "
-                                        "VALUES (:ID_ART, :ID_DEPOT, :DLC, :DATE_SLD, :QTE, :P_UNIT)"));
+        // Each row: the depot row the opening stock lands on, where the next
+        // year has the depot and the article but not yet the row (none for
+        // what no depot holds), then the opening stock through its triggers.
+        fb::RowBlocks insert(m_dst,
+                             QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) "
+                                            "SELECT D.ID_DEPOT, A.ID_ART, 0 FROM FDEPOT D JOIN FART A "
+                                            "ON A.ID_ART = :ID_ART WHERE D.ID_DEPOT = :ID_DEPOT AND NOT EXISTS "
+                                            "(SELECT 1 FROM QTE_IN_DEPOT Q WHERE Q.ID_DEPOT = D.ID_DEPOT "
+                                            "AND Q.ID_ART = A.ID_ART); "
+                                            "INSERT INTO T_STK_INIT (ID_ART, ID_DEPOT, DLC, DATE_SLD, QTE, P_UNIT) "
+                                            "VALUES (:ID_ART, :ID_DEPOT, NULL, :DATE_SLD, :QTE, :P_UNIT);"),
+                             {{"ID_ART", "TYPE OF COLUMN T_STK_INIT.ID_ART"},
+                              {"ID_DEPOT", "TYPE OF COLUMN T_STK_INIT.ID_DEPOT"},
+                              {"DATE_SLD", "TYPE OF COLUMN T_STK_INIT.DATE_SLD"},
+                              {"QTE", "TYPE OF COLUMN T_STK_INIT.QTE"},
+                              {"P_UNIT", "TYPE OF COLUMN T_STK_INIT.P_UNIT"}});
         const QDate opening(m_year + 1, 1, 1);
         const int total = int(rows.size());
         int done = 0;
         for (const StockRow& r : rows) {
-            if (r.depot > 0) {
-                depotRow.ParamByName(QStringLiteral("ID_ART")).AsInteger(r.article);
-                depotRow.ParamByName(QStringLiteral("ID_DEPOT")).AsInteger(r.depot);
-                depotRow.ExecSQL();
-            }
-            insert.ParamByName(QStringLiteral("ID_ART")).AsInteger(r.article);
-            insert.ParamByName(QStringLiteral("ID_DEPOT")).AsInteger(r.depot);
-            insert.ParamByName(QStringLiteral("DLC")).SetNull();
-            insert.ParamByName(QStringLiteral("DATE_SLD")).AsDate(opening);
-            insert.ParamByName(QStringLiteral("QTE")).AsDecimal(r.quantity);
-            insert.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(r.price);
-            insert.ExecSQL();
+            insert.add({r.article, r.depot, opening, QVariant::fromValue(r.quantity), QVariant::fromValue(r.price)});
             if (progress && progress(++done, total)) return Outcome::Stopped;
         }
+        insert.flush();
         return Outcome::Done;
     });
 }
@@ -397,23 +399,24 @@ YearClosing::Outcome YearClosing::CarryLoans(const Progress& progress) {
     return step([&] {
         const std::vector<LoanRow> rows = LoanBalances();
         m_dst.ExecuteImmediate(QStringLiteral("DELETE FROM T_PRET WHERE ID_PRET = 0"));
-        fb::Query insert(m_dst,
-                         QStringLiteral("INSERT INTO T_PRET (ID_PRET, ID_TIERS, PRET_EMPRUNT, TYPE_PRET, "
-                                        "DATE_P, MONTANT, NOTA) VALUES (0, :ID_TIERS, :PRET_EMPRUNT, "
-                                        ":TYPE_PRET, :DATE_P, :MONTANT, :NOTA)"));
+        fb::RowBlocks insert(m_dst,
+                             QStringLiteral("INSERT INTO T_PRET (ID_PRET, ID_TIERS, PRET_EMPRUNT, TYPE_PRET, "
+                                            "DATE_P, MONTANT, NOTA) VALUES (0, :ID_TIERS, :PRET_EMPRUNT, "
+                                            ":TYPE_PRET, :DATE_P, :MONTANT, :NOTA);"),
+                             {{"ID_TIERS", "TYPE OF COLUMN T_PRET.ID_TIERS"},
+                              {"PRET_EMPRUNT", "TYPE OF COLUMN T_PRET.PRET_EMPRUNT"},
+                              {"TYPE_PRET", "TYPE OF COLUMN T_PRET.TYPE_PRET"},
+                              {"DATE_P", "TYPE OF COLUMN T_PRET.DATE_P"},
+                              {"MONTANT", "TYPE OF COLUMN T_PRET.MONTANT"},
+                              {"NOTA", "TYPE OF COLUMN T_PRET.NOTA"}});
+        const QString nota = QStringLiteral("SOLDE ANNEE ") + QString::number(m_year);
         const int total = int(rows.size());
         int done = 0;
         for (const LoanRow& r : rows) {
-            insert.ParamByName(QStringLiteral("ID_TIERS")).AsInteger(r.party);
-            insert.ParamByName(QStringLiteral("PRET_EMPRUNT")).AsInteger(r.side);
-            insert.ParamByName(QStringLiteral("TYPE_PRET")).AsInteger(r.type);
-            insert.ParamByName(QStringLiteral("DATE_P")).AsDate(QDate(m_year, 1, 1));
-            insert.ParamByName(QStringLiteral("MONTANT")).AsDecimal(r.amount);
-            insert.ParamByName(QStringLiteral("NOTA"))
-                .AsString(QStringLiteral("SOLDE ANNEE ") + QString::number(m_year));
-            insert.ExecSQL();
+            insert.add({r.party, r.side, r.type, QDate(m_year, 1, 1), QVariant::fromValue(r.amount), nota});
             if (progress && progress(++done, total)) return Outcome::Stopped;
         }
+        insert.flush();
         return Outcome::Done;
     });
 }
@@ -421,17 +424,17 @@ YearClosing::Outcome YearClosing::CarryLoans(const Progress& progress) {
 YearClosing::Outcome YearClosing::AddOldPoints(const Progress& progress) {
     return step([&] {
         const std::map<qint64, Money> points = LoyaltyPointsByClient();
-        fb::Query update(m_dst,
-                         QStringLiteral("UPDATE FCL SET NB_POINT = COALESCE(NB_POINT, 0) + :NB_POINT "
-                                        "WHERE ID_CLIENT = :ID_CLIENT"));
+        fb::RowBlocks update(m_dst,
+                             QStringLiteral("UPDATE FCL SET NB_POINT = COALESCE(NB_POINT, 0) + :NB_POINT "
+                                            "WHERE ID_CLIENT = :ID_CLIENT;"),
+                             {{"NB_POINT", "BIGINT"}, {"ID_CLIENT", "TYPE OF COLUMN FCL.ID_CLIENT"}});
         const int total = int(points.size());
         int done = 0;
         for (const auto& [id, p] : points) {
-            update.ParamByName(QStringLiteral("NB_POINT")).AsInteger(p.roundDecimals(0).integerPart());
-            update.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(id);
-            update.ExecSQL();
+            update.add({qlonglong(p.roundDecimals(0).integerPart()), id});
             if (progress && progress(++done, total)) return Outcome::Stopped;
         }
+        update.flush();
         return Outcome::Done;
     });
 }

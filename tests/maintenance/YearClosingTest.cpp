@@ -430,6 +430,112 @@ TEST_F(YearClosingTest, AStopOrAFailureLeavesTheNextYearAsItWas) {
     EXPECT_SAME_TABLES(inactive, nextDigests());
 }
 
+// A year of a few hundred parties and articles: the steps write their rows
+// many at a time, and the next year holds what the closed year's figures say,
+// row for row; a stop or a failure after the first rows went in leaves
+// nothing of the step.
+TEST_F(YearClosingTest, ManyRowsLandAsTheFiguresSayAndAStepStaysWhole) {
+    constexpr int kMany = 300;
+    const QString fill =
+        QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 100; BEGIN WHILE (I < %1) DO BEGIN "
+            "INSERT INTO FART (ID_ART, DESIG, P_HA) VALUES (:I, 'ARTICLE ' || :I, MOD(:I, 40) + 1); "
+            "INSERT INTO MVT_STK (ID_MVT, DATE_MVT, ID_ART, SENS, QTE, ID_DEPOT) "
+            "VALUES (:I, '2024-02-01', :I, 1, MOD(:I, 9) + 1, MOD(:I, 2) + 1); "
+            "IF (MOD(:I, 3) = 0) THEN INSERT INTO MVT_STK (ID_MVT, DATE_MVT, ID_ART, SENS, QTE, ID_DEPOT) "
+            "VALUES (:I + 100000, '2024-03-01', :I, 1, 2, 2 - MOD(:I, 2)); "
+            "INSERT INTO FCL (ID_CLIENT, NOM, OLDSOLDE, OLD_NB_POINT) VALUES (:I, 'CLIENT ' || :I, :I * 3, 0); "
+            "INSERT INTO SLD_EMB (TYPE_TIERS, ID_TIERS, ID_EMB, QTE) VALUES ('C', :I, 1 + MOD(:I, 2), MOD(:I, 5) + 1); "
+            "INSERT INTO T_TIERS (ID_TIERS, NOM) VALUES (:I, 'TIERS ' || :I); "
+            "INSERT INTO T_PRET (ID_PRET, ID_TIERS, PRET_EMPRUNT, TYPE_PRET, DATE_P, MONTANT) "
+            "VALUES (:I, :I, MOD(:I, 2), 0, '2024-05-01', :I * 10); "
+            "I = I + 1; END END")
+            .arg(100 + kMany);
+    exec(QStringLiteral("DELETE FROM FDEPOT"));
+    exec(QStringLiteral("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (1, 'MAGASIN')"));
+    exec(QStringLiteral("INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (2, 'ENTREPÔT')"));
+    exec(QStringLiteral("UPDATE FDEPOT SET ID_DEPOT = IIF(LIBELLE = 'MAGASIN', 1, 2)"));
+    exec(fill);
+    dm->NARDEX.Commit();
+    for (const char* sql : {"INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (1, 'MAGASIN')",
+                            "INSERT INTO FDEPOT (ID_DEPOT, LIBELLE) VALUES (2, 'ENTREPÔT')",
+                            "UPDATE FDEPOT SET ID_DEPOT = IIF(LIBELLE = 'MAGASIN', 1, 2)"})
+        next.ExecuteImmediate(QString::fromUtf8(sql));
+    next.ExecuteImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 100; BEGIN WHILE (I < %1) DO BEGIN "
+                                         "INSERT INTO FART (ID_ART, DESIG, QT_ST) VALUES (:I, 'ARTICLE ' || :I, 0); "
+                                         "INSERT INTO FCL (ID_CLIENT, NOM, NB_POINT, OLD_NB_POINT) "
+                                         "VALUES (:I, 'CLIENT ' || :I, 0, 0); "
+                                         "I = I + 1; END END")
+                              .arg(100 + kMany));
+    next.Commit();
+
+    YearClosing closing(closed, next, 2024);
+    // A stop after the first rows went in, then a failure late in each step.
+    const auto before = nextDigests();
+    const YearClosing::Progress stopLate = [](int done, int) { return done == 250; };
+    EXPECT_EQ(closing.CarryClients(stopLate), YearClosing::Outcome::Stopped);
+    EXPECT_EQ(closing.CarryStock(StockValuation::CardPrice, stopLate), YearClosing::Outcome::Stopped);
+    EXPECT_EQ(closing.CarryLoans(stopLate), YearClosing::Outcome::Stopped);
+    EXPECT_SAME_TABLES(before, nextDigests());
+    next.ExecuteImmediate(QStringLiteral("CREATE EXCEPTION E_CLOSING_TEST 'refusé'"));
+    next.ExecuteImmediate(
+        QStringLiteral("CREATE TRIGGER T_FAIL FOR T_STK_INIT BEFORE INSERT AS BEGIN "
+                       "IF (NEW.ID_ART = 390) THEN EXCEPTION E_CLOSING_TEST; END"));
+    next.Commit();
+    const auto armed = nextDigests();
+    EXPECT_THROW(closing.CarryStock(StockValuation::CardPrice), fb::Error);
+    EXPECT_SAME_TABLES(armed, nextDigests());
+    next.ExecuteImmediate(QStringLiteral("DROP TRIGGER T_FAIL"));
+    next.Commit();
+
+    ASSERT_EQ(closing.CarryClients(), YearClosing::Outcome::Done);
+    ASSERT_EQ(closing.CarryStock(StockValuation::CardPrice), YearClosing::Outcome::Done);
+    ASSERT_EQ(closing.CarryLoans(), YearClosing::Outcome::Done);
+
+    // Stock: one opening row per figure, in the figures' order; each depot
+    // row and each article's stock add them up.
+    QStringList stock, depots;
+    std::map<qint64, Money> perArticle;
+    std::map<std::pair<qint64, qint64>, Money> perDepot;
+    for (const YearClosing::StockRow& r : closing.FinalStock(StockValuation::CardPrice)) {
+        stock
+            << QStringLiteral("%1|%2|%3|%4").arg(r.article).arg(r.depot).arg(r.quantity.toString(), r.price.toString());
+        perArticle[r.article] += r.quantity;
+        if (r.depot > 0 && r.article >= 100) perDepot[{r.article, r.depot}] += r.quantity;
+    }
+    for (const auto& [key, qty] : perDepot)
+        depots << QStringLiteral("%1|%2|%3").arg(key.first).arg(key.second).arg(qty.toString());
+    EXPECT_GT(stock.size(), kMany);
+    EXPECT_EQ(nextRows(QStringLiteral("SELECT ID_ART, ID_DEPOT, QTE, P_UNIT FROM T_STK_INIT ORDER BY 1, 2")), stock);
+    EXPECT_EQ(nextRows(QStringLiteral("SELECT ID_ART, ID_DEPOT, QT_ST FROM QTE_IN_DEPOT WHERE ID_ART >= 100 "
+                                      "ORDER BY 1, 2")),
+              depots);
+    QStringList articles;
+    for (const auto& [id, qty] : perArticle)
+        if (id >= 100) articles << QStringLiteral("%1|%2").arg(id).arg(qty.toString());
+    EXPECT_EQ(nextRows(QStringLiteral("SELECT ID_ART, QT_ST FROM FART WHERE ID_ART >= 100 ORDER BY 1")), articles);
+
+    // Parties and packaging, loans.
+    QStringList balances, packs, loans;
+    for (const auto& [id, b] : closing.Balances(true))
+        if (id >= 100) balances << QStringLiteral("%1|%2").arg(id).arg(b.toString());
+    for (const YearClosing::Packaging& p : closing.PackagingBalances(true))
+        if (p.party >= 100) packs << QStringLiteral("%1|%2|%3").arg(p.party).arg(p.packaging).arg(p.quantity);
+    for (const YearClosing::LoanRow& r : closing.LoanBalances())
+        if (r.party >= 100)
+            loans << QStringLiteral("%1|%2|%3|%4").arg(r.party).arg(r.side).arg(r.type).arg(r.amount.toString());
+    EXPECT_EQ(balances.size(), kMany);
+    EXPECT_EQ(nextRows(QStringLiteral("SELECT ID_CLIENT, OLDSOLDE FROM FCL WHERE ID_CLIENT >= 100 ORDER BY 1")),
+              balances);
+    EXPECT_EQ(nextRows(QStringLiteral("SELECT ID_TIERS, ID_EMB, QTE FROM SLD_EMB WHERE TYPE_TIERS = 'C' "
+                                      "AND ID_TIERS >= 100 ORDER BY 1, 2")),
+              packs);
+    EXPECT_EQ(loans.size(), kMany);
+    EXPECT_EQ(nextRows(QStringLiteral("SELECT ID_TIERS, PRET_EMPRUNT, TYPE_PRET, MONTANT FROM T_PRET "
+                                      "WHERE ID_PRET = 0 AND ID_TIERS >= 100 ORDER BY 1, 2")),
+              loans);
+}
+
 TEST_F(YearClosingTest, AMissingOrUnfinishedNextYearLeavesTheStepsDisabled) {
     next.Close();
     const QString message = QStringLiteral("L'exercice 2025 - ") + nextFile +

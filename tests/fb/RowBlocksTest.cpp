@@ -1,0 +1,84 @@
+// Rows run many at a time: the same rows in the same order as one by one,
+// whatever the number of rows against the block's size, a row of several
+// statements, a block too large for the engine, and the connection's
+// transaction left to the caller.
+#include <gtest/gtest.h>
+#include "fb/Query.h"
+#include "fb/RowBlocks.h"
+#include "support/FbTestDb.h"
+
+namespace {
+
+struct RowBlocksTest : ::testing::Test {
+    FbTestDb db;
+    fb::Connection& c = db.conn();
+    void SetUp() override {
+        c.ExecuteImmediate(QStringLiteral("CREATE TABLE T (N INTEGER, ID INTEGER, A NUMERIC(15,2), S VARCHAR(20))"));
+        c.ExecuteImmediate(QStringLiteral("CREATE TABLE U (ID INTEGER, TOTAL NUMERIC(15,2))"));
+        c.ExecuteImmediate(QStringLiteral("CREATE SEQUENCE G"));
+        c.Commit();
+    }
+    QStringList rows(const QString& sql) {
+        QStringList out;
+        fb::Query q(c, sql);
+        for (q.Open(); !q.Eof(); q.Next()) {
+            QStringList v;
+            for (int i = 0; i < q.FieldCount(); ++i)
+                v << (q.FieldByIndex(i).IsNull() ? QStringLiteral("null") : q.FieldByIndex(i).AsString());
+            out << v.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(RowBlocksTest, RowsGoInInTheirOrderWhateverTheirNumber) {
+    // The sequence numbers the rows as the engine runs them.
+    const QString rowSql = QStringLiteral(
+        "INSERT INTO T (N, ID, A, S) VALUES (NEXT VALUE FOR G, :ID, :A, :S); "
+        "UPDATE OR INSERT INTO U (ID, TOTAL) VALUES (MOD(:ID, 3), "
+        "COALESCE((SELECT TOTAL FROM U WHERE ID = MOD(:ID, 3)), 0) + :A) "
+        "MATCHING (ID);");
+    for (int count : {0, 1, 7, 8, 9, 64, 150}) {
+        SCOPED_TRACE(count);
+        c.ExecuteImmediate(QStringLiteral("DELETE FROM T"));
+        c.ExecuteImmediate(QStringLiteral("DELETE FROM U"));
+        c.ExecuteImmediate(QStringLiteral("ALTER SEQUENCE G RESTART WITH 0"));
+        c.Commit();
+        fb::RowBlocks blocks(c, rowSql, {{"ID", "INTEGER"}, {"A", "NUMERIC(15,2)"}, {"S", "VARCHAR(20)"}}, 8);
+        QStringList expected;
+        Money totals[3];
+        for (int i = 0; i < count; ++i) {
+            const Money a = Money::fromString(QStringLiteral("%1.25").arg(i));
+            const QVariant s = i % 5 == 0 ? QVariant() : QVariant(QStringLiteral("É%1").arg(i));
+            blocks.add({1000 - i, QVariant::fromValue(a), s});
+            expected << QStringLiteral("%1|%2|%3|%4")
+                            .arg(i + 1)
+                            .arg(1000 - i)
+                            .arg(a.toString(), s.isNull() ? QStringLiteral("null") : s.toString());
+            totals[(1000 - i) % 3] += a;
+        }
+        blocks.flush();
+        EXPECT_EQ(blocks.rows(), count);
+        EXPECT_EQ(rows(QStringLiteral("SELECT N, ID, A, S FROM T ORDER BY N")), expected);
+        for (int k = 0; k < 3 && count > 3; ++k)
+            EXPECT_EQ(rows(QStringLiteral("SELECT TOTAL FROM U WHERE ID = %1").arg(k)),
+                      QStringList{totals[k].toString()});
+        c.Commit();
+    }
+}
+
+TEST_F(RowBlocksTest, ABlockTooLargeForTheEngineIsHalvedAndTheCallerCommits) {
+    // Wide values: 2,048 rows of them pass the engine's limits on a
+    // statement and its parameters.
+    fb::RowBlocks blocks(c, QStringLiteral("INSERT INTO T (N, ID, S) VALUES (NEXT VALUE FOR G, :ID, LEFT(:S, 20));"),
+                         {{"ID", "INTEGER"}, {"S", "VARCHAR(8000)"}}, 2048);
+    for (int i = 0; i < 2100; ++i) blocks.add({i, QStringLiteral("ligne %1").arg(i)});
+    blocks.flush();
+    EXPECT_LT(blocks.blockRows(), 2048);
+    EXPECT_GT(blocks.blockRows(), 1);
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*), MIN(ID), MAX(ID) FROM T")), QStringList{"2100|0|2099"});
+    c.Rollback();
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM T")), QStringList{"0"});
+}
