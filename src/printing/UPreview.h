@@ -109,8 +109,8 @@ private:
     bool m_closing = false;
 };
 
-// The hand-over's last move, once the layout is set up: generates the report in a preview shown through
-// ShowModal; returns when the preview closes.
+// Shows a report its layout has set up: generates it in a preview window shown
+// through ShowModal and returns when the preview closes.
 int PreviewReport(report::Report& report, QWidget* owner = nullptr);
 
 // Zoom list index kept in [INFORMATIONS] ZOOM of the program's NARDEX.INI.
