@@ -354,3 +354,94 @@ void FillQuantityLine(Band& b, const QueryRows& det, int rowHeight, int& counter
         b.height = 30;
     }
 }
+
+namespace {
+QFont receiptArial(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Arial"), pt, styles); }
+QFont receiptVerdana(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Verdana"), pt, styles); }
+constexpr double ReceiptBandWidth = 718;
+
+const char* const ReceiptBalanceParts[] = {"shpSolde",  "ruleSolde1", "ruleSoldeV", "shpNewSolde", "lOldSolde",
+                                           "vOldSolde", "lVersement", "vVersement", "lNewSolde",   "vNewSolde"};
+
+// One copy of the receipt, dy below the band's top.
+void addReceiptCopy(Band& t, const ReceiptForm& form, double dy) {
+    auto at = [dy](double x, double y, double w, double h) { return QRectF(x, y + dy, w, h); };
+    t.addText(QStringLiteral("lStatut"), at(13, 5, 400, 17), QString(), receiptArial(10, Bold | Underline));
+    t.addText(QStringLiteral("lRecu"), at(form.titleX, 32, 0, 0), form.title, receiptArial(12, Bold | Underline));
+    if (form.numberCaption)
+        t.addText(QStringLiteral("lNo"), at(520, 60, 0, 0), QStringLiteral("N° : "), receiptVerdana(10));
+    t.addText(QStringLiteral("vNoVrs"), form.number.translated(0, dy), QString(), receiptVerdana(12, Bold));
+    t.addText(QStringLiteral("l") + form.partyKey, at(13, 88, 0, 0), form.partyCaption, receiptVerdana(10));
+    t.addRect(QStringLiteral("shp") + form.partyKey, at(11, 110, 684, 43), 1);
+    t.addText(QStringLiteral("vPartyName"), at(18, 119, 670, 24), QString(), receiptArial(14, Bold));
+    t.addText(QStringLiteral("lSomme"), at(13, 185, 0, 0), QStringLiteral("La somme de : "), receiptVerdana(10));
+    t.addText(QStringLiteral("vMontant"), at(119, 183, 250, 22), QString(), receiptArial(14, Bold));
+    Element* words =
+        t.addText(QStringLiteral("vLettres"), at(13, 220, 420, 72), QString(), receiptArial(8, Bold | Italic));
+    words->wrap = true;
+    const char* caps[3] = {"Versement : ", "Banque : ", "N° chèque : "};
+    const char* vals[3] = {"vMode", "vBank", "vCheque"};
+    const double ys[3] = {201, 221, 241};
+    for (int i = 0; i < 3; ++i) {
+        t.addText(QStringLiteral("lCap%1").arg(i + 1), at(400, ys[i], 130, 16), QString::fromUtf8(caps[i]),
+                  receiptArial(10), Qt::AlignRight | Qt::AlignTop);
+        t.addText(QString::fromLatin1(vals[i]), at(532, ys[i], 180, 16), QString(), receiptArial(10, Bold));
+    }
+    t.addText(QStringLiteral("lDate"), at(557, 291, 0, 0), QStringLiteral("Date :"), receiptVerdana(12));
+    t.addText(QStringLiteral("vDate"), at(613, 293, 100, 16), QString(), receiptArial(10, Bold));
+    t.addText(QStringLiteral("lCachet"), at(557, 318, 0, 0), QStringLiteral("Cachet et signature"), receiptArial(10));
+    if (!form.balanceBox) return;
+    t.addRect(QStringLiteral("shpSolde"), at(8, 296, 241, 93), 1, QColor(), 8);
+    t.addLine(QStringLiteral("ruleSolde1"), at(8, 327, 241, 1));
+    t.addLine(QStringLiteral("ruleSoldeV"), at(153, 296, 1, 93));
+    t.addRect(QStringLiteral("shpNewSolde"), at(10, 358, 237, 29), 1, QColor(0xD8, 0xD8, 0xD8));
+    t.addText(QStringLiteral("lOldSolde"), at(12, 303, 138, 16), QStringLiteral("Ancien solde"), receiptArial(9, Bold));
+    t.addText(QStringLiteral("vOldSolde"), at(156, 303, 89, 16), QString(), receiptArial(9, Bold), Qt::AlignRight);
+    t.addText(QStringLiteral("lVersement"), at(12, 334, 138, 16), QStringLiteral("Versement"), receiptArial(9, Bold));
+    t.addText(QStringLiteral("vVersement"), at(156, 334, 89, 16), QString(), receiptArial(9, Bold), Qt::AlignRight);
+    Element* newCap = t.addText(QStringLiteral("lNewSolde"), at(12, 360, 140, 26), QString(), receiptArial(8, Bold));
+    newCap->wrap = true;
+    t.addText(QStringLiteral("vNewSolde"), at(156, 365, 89, 16), QString(), receiptArial(9, Bold), Qt::AlignRight);
+}
+} // namespace
+
+bool ReceiptText(const QString& n, const ReceiptTexts& t, QString& text) {
+    if (n == QLatin1String("lStatut"))
+        text = PrintedCompanyName();
+    else if (n == QLatin1String("vNoVrs"))
+        text = t.noVrs;
+    else if (n == QLatin1String("vPartyName"))
+        text = t.partyName;
+    else if (n == QLatin1String("vMontant"))
+        text = MoneyText(t.montant);
+    else if (n == QLatin1String("vLettres"))
+        text = AmountInWords(t.montant);
+    else if (n == QLatin1String("vMode"))
+        text = t.mode;
+    else if (n == QLatin1String("vBank"))
+        text = t.bank;
+    else if (n == QLatin1String("vCheque"))
+        text = t.cheque;
+    else if (n == QLatin1String("vDate"))
+        text = FormatDate(t.date);
+    else
+        return false;
+    return true;
+}
+
+Band* AddReceiptPage(Report& r, const ReceiptForm& form) {
+    r.title = QStringLiteral("Reçu");
+    const double side = (210 - UnitsToMm(ReceiptBandWidth)) / 2;
+    r.page = PageSetup::A4().margins(side, 10, side, 5);
+    Band* title = r.addBand(BandKind::Title, 1004, QStringLiteral("bdTitle"));
+    addReceiptCopy(*title, form, 0);
+    title->addLine(QStringLiteral("ruleCopies"), {0, 461, ReceiptBandWidth, 5}, 5);
+    addReceiptCopy(*title, form, ReceiptCopyOffset);
+    return title;
+}
+
+bool IsReceiptBalancePart(const QString& name) {
+    for (const char* part : ReceiptBalanceParts)
+        if (name == QLatin1String(part)) return true;
+    return false;
+}

@@ -1,7 +1,9 @@
 #pragma once
 // Blocks shared by the A4 document layouts: money text, number on paper,
 // payment mode, letterhead, document box, client block, row height by line
-// count, the VAT breakdown and the logo.
+// count, the VAT breakdown and the logo; the order forms' blocks; the payment
+// receipts' copy and page.
+#include <QDate>
 #include <QImage>
 #include <QString>
 #include <array>
@@ -135,3 +137,37 @@ QString QuantityText(Money qte);
 // a sub-total `subTotalText` bold underlined on the right, the band 30 high.
 void FillQuantityLine(report::Band& b, const QueryRows& det, int rowHeight, int& counter, const QString& articleName,
                       const QString& subTotalText);
+
+// ---- the payment receipts (the customer's and the supplier's) ----
+
+// What every payment receipt prints, whichever side: the element `name`'s text
+// (company, number, party, amount in figures and in words, mode, bank, cheque,
+// date) into `text`; false for an element it does not know.
+struct ReceiptTexts {
+    QString noVrs, partyName, mode, bank, cheque;
+    QDate date;
+    Money montant;
+};
+bool ReceiptText(const QString& name, const ReceiptTexts& t, QString& text);
+
+// What tells one payment receipt from the other: its title (underlined, at
+// titleX), the number's box and whether a caption "N° : " stands before it (a
+// title that does not end with it), the caption over the party's box and the
+// names of both ("l" and "shp" + partyKey), and the balance box (old balance,
+// payment, new balance) under the amount in words.
+struct ReceiptForm {
+    QString title;
+    double titleX = 0;
+    QRectF number;
+    bool numberCaption = false;
+    QString partyCaption;
+    QString partyKey;
+    bool balanceBox = false;
+};
+// Top of a receipt's lower copy relative to the upper one.
+constexpr double ReceiptCopyOffset = 486;
+// A receipt's page "Reçu": A4 with the band centred, the receipt twice in the
+// title band with a 5-point rule between the copies. Returns the title band.
+report::Band* AddReceiptPage(report::Report& r, const ReceiptForm& form);
+// Whether the element `name` belongs to the balance box.
+bool IsReceiptBalancePart(const QString& name);

@@ -1,45 +1,21 @@
 #include "printing/URptRecuVFR.h"
 
 #include "core/UDM.h"
-#include "core/WorkingContext.h"
 #include "fb/Query.h"
-#include "platform/Format.h"
-#include "printing/DocBlocks.h"
-#include "printing/URptRecuVersement.h"
-#include "core/UDossier.h"
 
 using namespace report;
 
 namespace {
-constexpr double BandW = 718;
-QFont arial(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Arial"), pt, styles); }
-QFont verdana(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Verdana"), pt, styles); }
-
-void addCopy(Band& t, double dy) {
-    auto at = [dy](double x, double y, double w, double h) { return QRectF(x, y + dy, w, h); };
-    t.addText(QStringLiteral("lStatut"), at(13, 5, 400, 17), QString(), arial(10, Bold | Underline));
-    t.addText(QStringLiteral("lRecu"), at(170, 32, 0, 0), QStringLiteral("R E C U   DE VERSEMENT FOURNISSEUR"),
-              arial(12, Bold | Underline));
-    t.addText(QStringLiteral("lNo"), at(520, 60, 0, 0), QStringLiteral("N° : "), verdana(10));
-    t.addText(QStringLiteral("vNoVrs"), at(560, 58, 150, 20), QString(), verdana(12, Bold));
-    t.addText(QStringLiteral("lFour"), at(13, 88, 0, 0), QStringLiteral("Versé au fournisseur : "), verdana(10));
-    t.addRect(QStringLiteral("shpFour"), at(11, 110, 684, 43), 1);
-    t.addText(QStringLiteral("vPartyName"), at(18, 119, 670, 24), QString(), arial(14, Bold));
-    t.addText(QStringLiteral("lSomme"), at(13, 185, 0, 0), QStringLiteral("La somme de : "), verdana(10));
-    t.addText(QStringLiteral("vMontant"), at(119, 183, 250, 22), QString(), arial(14, Bold));
-    Element* words = t.addText(QStringLiteral("vLettres"), at(13, 220, 420, 72), QString(), arial(8, Bold | Italic));
-    words->wrap = true;
-    const char* caps[3] = {"Versement : ", "Banque : ", "N° chèque : "};
-    const char* vals[3] = {"vMode", "vBank", "vCheque"};
-    const double ys[3] = {201, 221, 241};
-    for (int i = 0; i < 3; ++i) {
-        t.addText(QStringLiteral("lCap%1").arg(i + 1), at(400, ys[i], 130, 16), QString::fromUtf8(caps[i]), arial(10),
-                  Qt::AlignRight | Qt::AlignTop);
-        t.addText(QString::fromLatin1(vals[i]), at(532, ys[i], 180, 16), QString(), arial(10, Bold));
-    }
-    t.addText(QStringLiteral("lDate"), at(557, 291, 0, 0), QStringLiteral("Date :"), verdana(12));
-    t.addText(QStringLiteral("vDate"), at(613, 293, 100, 16), QString(), arial(10, Bold));
-    t.addText(QStringLiteral("lCachet"), at(557, 318, 0, 0), QStringLiteral("Cachet et signature"), arial(10));
+// The title names the side; the number stands under it, after its own caption.
+ReceiptForm supplierReceipt() {
+    ReceiptForm f;
+    f.title = QStringLiteral("R E C U   DE VERSEMENT FOURNISSEUR");
+    f.titleX = 170;
+    f.number = {560, 58, 150, 20};
+    f.numberCaption = true;
+    f.partyCaption = QStringLiteral("Versé au fournisseur : ");
+    f.partyKey = QStringLiteral("Four");
+    return f;
 }
 } // namespace
 
@@ -74,13 +50,7 @@ TfrmRptRecuVFR::TfrmRptRecuVFR(QObject* owner) : TRptLayout(owner) {
     bind(QStringLiteral("BankText"), &BankText);
     bind(QStringLiteral("ChequeText"), &ChequeText);
 
-    m_report.title = QStringLiteral("Reçu");
-    const double side = (210 - UnitsToMm(BandW)) / 2;
-    m_report.page = PageSetup::A4().margins(side, 10, side, 5);
-    bdTitle = m_report.addBand(BandKind::Title, 1004, QStringLiteral("bdTitle"));
-    addCopy(*bdTitle, 0);
-    bdTitle->addLine(QStringLiteral("ruleCopies"), {0, 461, BandW, 5}, 5);
-    addCopy(*bdTitle, CopyOffset);
+    bdTitle = AddReceiptPage(m_report, supplierReceipt());
     bdTitle->beforePrint = [this](Band& b, bool&) { bdTitleBeforePrint(b); };
 }
 

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QTime>
 #include "platform/Money.h"
+#include "printing/DocBlocks.h"
 #include "printing/RptLayout.h"
 
 class TfrmRptRecuVFR : public TRptLayout {
@@ -25,7 +26,7 @@ public:
     // fills it.
     bool DocumentExists() override { return m_found; }
 
-    static constexpr double CopyOffset = 486;
+    static constexpr double CopyOffset = ReceiptCopyOffset;
 
 private:
     void bdTitleBeforePrint(report::Band& b);

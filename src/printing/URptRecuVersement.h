@@ -5,21 +5,12 @@
 #include <QDate>
 #include <QTime>
 #include "platform/Money.h"
+#include "printing/DocBlocks.h"
 #include "printing/RptLayout.h"
 
 // Dates and times handed over as text: "DD/MM/YYYY" (or ISO), "HH:MM:SS".
 QDate HandOverDate(const QString& text);
 QTime HandOverTime(const QString& text);
-
-// What every payment receipt prints, whichever side: the element `name`'s text
-// (company, number, party, amount in figures and in words, mode, bank, cheque,
-// date) into `text`; false for an element it does not know.
-struct ReceiptTexts {
-    QString noVrs, partyName, mode, bank, cheque;
-    QDate date;
-    Money montant;
-};
-bool ReceiptText(const QString& name, const ReceiptTexts& t, QString& text);
 
 // A customer payment (FVCR) as the payments window hands it to its prints.
 struct PaymentHandOver {
@@ -55,7 +46,7 @@ public:
     bool DocumentExists() override { return m_found; }
 
     // Top of the lower copy relative to the upper one.
-    static constexpr double CopyOffset = 486;
+    static constexpr double CopyOffset = ReceiptCopyOffset;
     // Whether the balance box prints (the setting, and a time to read it at).
     bool PrintsBalance() const;
 
