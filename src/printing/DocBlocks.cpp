@@ -355,6 +355,36 @@ void FillQuantityLine(Band& b, const QueryRows& det, int rowHeight, int& counter
     }
 }
 
+DocColumnSet ReferenceInvoiceColumns(bool barcode) {
+    constexpr auto C = Qt::AlignHCenter;
+    constexpr auto R = Qt::AlignRight;
+    constexpr auto Lf = Qt::AlignLeft;
+    return {{{ColKind::No, "No", 3, 23, C},
+             {barcode ? ColKind::Barcode : ColKind::Ref, barcode ? "Code à barre" : "Référence", 28, 104, Lf},
+             {ColKind::Desig, "Désignation", 135, 266, Lf},
+             {ColKind::Qty, "Quantité", 404, 60, R},
+             {ColKind::Unit, "U. Mes.", 467, 41, C},
+             {ColKind::Price, "Px Unit. H.T", 511, 76, R},
+             {ColKind::Rate, "TVA", 590, 35, R},
+             {ColKind::Amount, "Total H.T ", 628, 83, R}},
+            {0, 26, 132, 401, 465, 508, 588, 626, 720},
+            {26, 132, 401, 465, 508, 588, 626}};
+}
+
+DocColumnSet CustomerSpecificColumns() {
+    constexpr auto C = Qt::AlignHCenter;
+    constexpr auto R = Qt::AlignRight;
+    constexpr auto Lf = Qt::AlignLeft;
+    return {{{ColKind::No, "No", 28, 22, C},
+             {ColKind::Ref, "Référence", 54, 90, Lf},
+             {ColKind::Desig, "Désignation", 150, 299, Lf},
+             {ColKind::Price, "Px Unit. H.T", 453, 76, R},
+             {ColKind::Qty, "Quantité", 534, 60, R},
+             {ColKind::Amount, "Total H.T ", 600, 83, R}},
+            {25, 51, 146, 451, 533, 596, 685},
+            {51, 146, 451, 533, 596}};
+}
+
 namespace {
 QFont receiptArial(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Arial"), pt, styles); }
 QFont receiptVerdana(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Verdana"), pt, styles); }

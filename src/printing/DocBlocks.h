@@ -8,6 +8,7 @@
 #include <QString>
 #include <array>
 #include <initializer_list>
+#include <vector>
 #include "platform/Money.h"
 #include "documents/SalesLine.h"
 #include "report/Report.h"
@@ -137,6 +138,31 @@ QString QuantityText(Money qte);
 // a sub-total `subTotalText` bold underlined on the right, the band 30 high.
 void FillQuantityLine(report::Band& b, const QueryRows& det, int rowHeight, int& counter, const QString& articleName,
                       const QString& subTotalText);
+
+// ---- the column sets of the A4 documents (printing/DocNote.h) ----
+
+enum class ColKind { No, Ref, Barcode, Desig, Pack, Qty, Unit, Price, Discount, Rate, Amount };
+
+struct DocColumn {
+    ColKind kind;
+    const char* caption;
+    double x, w;
+    Qt::Alignment align = Qt::AlignLeft;
+};
+
+// The columns of a document's lines, the rules of its rows and those of its
+// header row.
+struct DocColumnSet {
+    std::vector<DocColumn> columns;
+    std::vector<double> detailRules, headerRules;
+};
+// The invoice with references: number, reference (or the article's barcode),
+// designation, quantity, unit, unit price, VAT rate and amount; the pro-forma
+// with references takes its columns.
+DocColumnSet ReferenceInvoiceColumns(bool barcode);
+// The customer-specific delivery note's and invoice's: number, reference,
+// designation, unit price, quantity and amount.
+DocColumnSet CustomerSpecificColumns();
 
 // ---- the payment receipts (the customer's and the supplier's) ----
 

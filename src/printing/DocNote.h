@@ -13,15 +13,6 @@
 #include "printing/QueryRows.h"
 #include "printing/RptLayout.h"
 
-enum class ColKind { No, Ref, Barcode, Desig, Pack, Qty, Unit, Price, Discount, Rate, Amount };
-
-struct DocColumn {
-    ColKind kind;
-    const char* caption;
-    double x, w;
-    Qt::Alignment align = Qt::AlignLeft;
-};
-
 enum class LetterheadKind { Company, Fixed, Framed };
 enum class ClientForm { Coded, Doit, DoitCoded, Full, Captioned, CaptionedCode, NameAddress };
 enum class SummaryKind {
@@ -56,6 +47,11 @@ struct DocStyle {
     double titleFontPt = 16;
     ClientForm client = ClientForm::Coded;
     std::vector<DocColumn> columns;
+    void setColumns(const DocColumnSet& set) {
+        columns = set.columns;
+        detailRules = set.detailRules;
+        headerRules = set.headerRules;
+    }
     double detailFontPt = 9;
     QString detailFamily = QStringLiteral("Arial");
     std::vector<double> detailRules; // empty: no rules in the rows

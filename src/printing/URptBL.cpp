@@ -247,14 +247,7 @@ TfrmRptBL_Brunavel::TfrmRptBL_Brunavel(QObject* owner)
               s.titleText = QStringLiteral("BON DE LIVRAISON");
               s.titleFontPt = 14;
               s.client = ClientForm::NameAddress;
-              s.columns = {{ColKind::No, "No", 28, 22, C},
-                           {ColKind::Ref, "Référence", 54, 90, Lf},
-                           {ColKind::Desig, "Désignation", 150, 299, Lf},
-                           {ColKind::Price, "Px Unit. H.T", 453, 76, R},
-                           {ColKind::Qty, "Quantité", 534, 60, R},
-                           {ColKind::Amount, "Total H.T ", 600, 83, R}};
-              s.detailRules = {25, 51, 146, 451, 533, 596, 685};
-              s.headerRules = {51, 146, 451, 533, 596};
+              s.setColumns(CustomerSpecificColumns());
               s.totalsRuleX = -1;
               s.packRuleX = -1;
               s.askTotals = false;

@@ -60,17 +60,10 @@ VoucherStyle TfrmRptFact2A4_CB::Layout() {
 TfrmRptFact2A4_CB::TfrmRptFact2A4_CB(QObject* owner) : TVoucherBase(Layout(), owner) {}
 
 VoucherStyle TfrmRptFact2A4_Ref::Layout() {
-    VoucherStyle s = TfrmRptFact2A4::Layout();
-    s.code = VoucherCode::Ref;
+    VoucherStyle s = WithReferences(TfrmRptFact2A4::Layout());
     s.pack = VoucherPack::UsePackAlone;
-    s.desigFromArticle = true;
-    s.hasIdChauf = false;
-    s.phone = false;
-    s.driverLine = false;
     s.nbTextY = 50;
     s.desigFamily = QStringLiteral("Verdana");
-    s.no = {4, 25, 4, 25};
-    s.tickX = 35;
     s.code_ = {58, 65, 58, 74};
     s.desig = {136, 245, 136, 245};
     s.packCol = {387, 58, 387, 58};
@@ -82,13 +75,10 @@ VoucherStyle TfrmRptFact2A4_Ref::Layout() {
     s.headerRules = {32, 133, 384, 448, 519, 588, 635};
     s.numberRulesDetail = {32, 57, 133};
     s.numberRulesHeader = {32, 133};
-    s.codeRuleX = -1;
+    // the pack column's rules whatever the vertical lines setting
     s.packRuleX = 384;
     s.packRule2X = 448;
     s.packRulesIgnoreVert = true;
-    s.qtyRuleX = -1;
-    s.moves = VoucherMoves();
-    s.pos1PackOffDesigW = 0;
     s.packOffDesigW = 310;
     return s;
 }

@@ -1,26 +1,16 @@
 #include "printing/URptFact2A5.h"
 
 VoucherStyle TfrmRptFact2A5::Layout() {
-    VoucherStyle s;
+    VoucherStyle s = HalfPageVoucher();
     s.title = QStringLiteral("Bon de Caisse - A5");
     s.paper = VoucherPaper::A5;
-    s.top = 5;
-    s.bottom = 5;
-    s.left = 5;
     s.right = 3;
     s.bandWidth = 529;
-    s.numberAlways = true;
-    s.code = VoucherCode::None;
-    s.discount = false;
-    s.tick = false;
-    s.shortNumber = true;
     s.rowHeightByCount = true;
     s.fitDesignation = true;
     s.summary = VoucherSummary::A5;
     s.detailH = 20;
     s.headerY = 87;
-    s.headerH = 31;
-    s.headerRounded = true;
     s.titleH = 118;
     s.no = {4, 25, 4, 28};
     s.desig = {40, 217, 36, 217};
@@ -37,38 +27,21 @@ VoucherStyle TfrmRptFact2A5::Layout() {
     s.company = {3, 0, 406, 18};
     s.companyFamily = QStringLiteral("Arial");
     s.customer = {228, 24, 297, 61};
-    s.customerPt = 10;
     s.avoir = {414, -1};
-    s.capX = 6;
-    s.capW = 77;
-    s.valueX = 84;
-    s.dateValX = 84;
-    s.payValX = 84;
-    s.numberCapPt = 12;
     return s;
 }
 
 TfrmRptFact2A5::TfrmRptFact2A5(QObject* owner) : TVoucherBase(Layout(), owner) {}
 
 VoucherStyle TfrmRptFact2A5_Ref::Layout() {
-    VoucherStyle s = TfrmRptFact2A5::Layout();
-    s.code = VoucherCode::Ref;
+    VoucherStyle s = SmallDesignation(WithReferences(TfrmRptFact2A5::Layout()));
     s.pack = VoucherPack::None;
-    s.desigFromArticle = true;
-    s.hasIdChauf = false;
-    s.phone = false;
-    s.driverLine = false;
-    s.fitDesignation = false;
-    s.desigPt = 8;
     s.code_ = {37, 56, 37, 68};
     s.desig = {112, 200, 112, 200};
     s.detailRules = {1, 33, 108, 314, 372, 435, 524};
     s.headerRules = {33, 108, 314, 372, 435};
     s.packRuleX = -1;
     s.slipPackRuleX = 108;
-    s.qtyRuleX = -1;
-    s.moves = VoucherMoves();
-    s.pos1PackOffDesigW = 0;
     return s;
 }
 

@@ -1,33 +1,21 @@
 #include "printing/URptFact2A6.h"
 
 VoucherStyle TfrmRptFact2A6::Layout() {
-    VoucherStyle s;
+    VoucherStyle s = HalfPageVoucher();
     s.title = QStringLiteral("Bon de Caisse - A6");
     s.paper = VoucherPaper::Small;
-    s.top = 5;
-    s.bottom = 5;
-    s.left = 5;
     s.right = 4;
     s.bandWidth = 427;
-    s.numberAlways = true;
-    s.code = VoucherCode::None;
-    s.discount = false;
-    s.tick = false;
     s.desigFromArticle = true;
     s.hasPricesTTC = false;
     s.hasIdChauf = false;
     s.vertRulesObey = false;
     s.phone = false;
-    s.shortNumber = true;
     s.summary = VoucherSummary::Small;
     s.driverLine = false;
-    s.detailH = 19;
     s.valuePt = 8;
     s.desigFamily = QStringLiteral("Verdana");
     s.desigPt = 8;
-    s.headerY = 88;
-    s.headerH = 31;
-    s.headerRounded = true;
     s.titleH = 119;
     s.no = {4, 20, 4, 20};
     s.desig = {30, 168, 30, 168};
@@ -44,15 +32,10 @@ VoucherStyle TfrmRptFact2A6::Layout() {
     s.pos1PackOffDesigW = 250 - 30; // up to the rule in front of the quantity
     s.company = {3, 0, 420, 18};
     s.customer = {220, 31, 205, 49};
-    s.customerPt = 10;
     s.avoir = {314, 3};
-    s.capX = 6;
-    s.capW = 77;
-    s.valueX = 84;
     s.dateValX = 55;
     s.payValX = 79;
     s.dateY = 43;
-    s.numberCapPt = 12;
     return s;
 }
 

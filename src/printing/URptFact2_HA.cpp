@@ -14,30 +14,15 @@ TPurchaseVoucher::TPurchaseVoucher(const VoucherStyle& style, QObject* owner) : 
 }
 
 VoucherStyle TfrmRptFact2A4_HA::Layout() {
-    VoucherStyle s = TfrmRptFact2A4::Layout();
-    s.purchase = true;
+    VoucherStyle s = OnPurchase(TfrmRptFact2A4::Layout());
     // The supplier's address prints under its name: the box reaches down to
     // the column header row instead of shrinking a long name and its address.
     s.customer.setHeight(s.headerY - 2 - s.customer.y());
-    s.desigFromArticle = true;
-    s.hasIdChauf = false;
-    s.hasPrintBalances = false;
-    s.driverLine = false;
     return s;
 }
 
 TfrmRptFact2A4_HA::TfrmRptFact2A4_HA(QObject* owner) : TPurchaseVoucher(Layout(), owner) {}
 
-VoucherStyle TfrmRptFact2A5_HA::Layout() {
-    VoucherStyle s = TfrmRptFact2A5::Layout();
-    s.purchase = true;
-    s.desigFromArticle = true;
-    s.hasIdChauf = false;
-    s.hasPrintBalances = false;
-    s.driverLine = false;
-    s.fitDesignation = false;
-    s.desigPt = 8;
-    return s;
-}
+VoucherStyle TfrmRptFact2A5_HA::Layout() { return SmallDesignation(OnPurchase(TfrmRptFact2A5::Layout())); }
 
 TfrmRptFact2A5_HA::TfrmRptFact2A5_HA(QObject* owner) : TPurchaseVoucher(Layout(), owner) {}

@@ -90,14 +90,8 @@ TfrmRptFactProf_Ref::TfrmRptFactProf_Ref(QObject* owner)
               s.logoFitting = false;
               s.noNisLine = true;
               s.client = ClientForm::Doit;
-              s.columns = {{ColKind::No, "No", 3, 23, C},
-                           {ColKind::Ref, "Référence", 28, 104, Lf},
-                           {ColKind::Desig, "Désignation", 135, 266, Lf},
-                           {ColKind::Qty, "Quantité", 404, 60, R},
-                           {ColKind::Unit, "U. Mes.", 467, 41, C},
-                           {ColKind::Price, "Px Unit. H.T", 511, 76, R},
-                           {ColKind::Rate, "TVA", 590, 35, R},
-                           {ColKind::Amount, "Total H.T ", 628, 83, R}};
+              // the invoice with references' columns, under rules of its own
+              s.columns = ReferenceInvoiceColumns(false).columns;
               s.detailRules = {0, 27, 132, 402, 465, 509, 588, 626, 720};
               s.headerRules = {27, 132, 402, 465, 509, 588, 626};
               s.footerCaption = QStringLiteral("Prof. no : ");

@@ -38,16 +38,7 @@ DocStyle refStyle(bool barcode) {
     s.reportTitle = QStringLiteral("Facture avec références");
     s.logoFitting = false;
     s.noNisLine = true;
-    s.columns = {{ColKind::No, "No", 3, 23, C},
-                 {barcode ? ColKind::Barcode : ColKind::Ref, barcode ? "Code à barre" : "Référence", 28, 104, Lf},
-                 {ColKind::Desig, "Désignation", 135, 266, Lf},
-                 {ColKind::Qty, "Quantité", 404, 60, R},
-                 {ColKind::Unit, "U. Mes.", 467, 41, C},
-                 {ColKind::Price, "Px Unit. H.T", 511, 76, R},
-                 {ColKind::Rate, "TVA", 590, 35, R},
-                 {ColKind::Amount, "Total H.T ", 628, 83, R}};
-    s.detailRules = {0, 26, 132, 401, 465, 508, 588, 626, 720};
-    s.headerRules = {26, 132, 401, 465, 508, 588, 626};
+    s.setColumns(ReferenceInvoiceColumns(barcode));
     s.frameByLineCount = true;
     s.nextFrame = 990;
     s.suffixAsInvoiceRef = true;
@@ -139,14 +130,7 @@ TfrmRptFact_Brunavel::TfrmRptFact_Brunavel(QObject* owner)
               DocStyle s = invoiceStyle();
               s.letterhead = LetterheadKind::Framed;
               s.client = ClientForm::NameAddress;
-              s.columns = {{ColKind::No, "No", 28, 22, C},
-                           {ColKind::Ref, "Référence", 54, 90, Lf},
-                           {ColKind::Desig, "Désignation", 150, 299, Lf},
-                           {ColKind::Price, "Px Unit. H.T", 453, 76, R},
-                           {ColKind::Qty, "Quantité", 534, 60, R},
-                           {ColKind::Amount, "Total H.T ", 600, 83, R}};
-              s.detailRules = {25, 51, 146, 451, 533, 596, 685};
-              s.headerRules = {51, 146, 451, 533, 596};
+              s.setColumns(CustomerSpecificColumns());
               s.nextFrame = 990;
               s.payment = PaymentNames::None;
               s.creditTitle = false;

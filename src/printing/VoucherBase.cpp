@@ -35,6 +35,55 @@ QString VoucherPaymentWord(int mp) {
     }
 }
 
+VoucherStyle HalfPageVoucher() {
+    VoucherStyle s;
+    s.top = 5;
+    s.bottom = 5;
+    s.left = 5;
+    s.numberAlways = true;
+    s.code = VoucherCode::None;
+    s.discount = false;
+    s.tick = false;
+    s.shortNumber = true;
+    s.headerH = 31;
+    s.headerRounded = true;
+    s.customerPt = 10;
+    s.capW = 77;
+    s.valueX = 84;
+    s.dateValX = 84;
+    s.payValX = 84;
+    s.numberCapPt = 12;
+    return s;
+}
+
+VoucherStyle WithReferences(VoucherStyle s) {
+    s.code = VoucherCode::Ref;
+    s.desigFromArticle = true;
+    s.hasIdChauf = false;
+    s.phone = false;
+    s.driverLine = false;
+    s.codeRuleX = -1;
+    s.qtyRuleX = -1;
+    s.moves = VoucherMoves();
+    s.pos1PackOffDesigW = 0;
+    return s;
+}
+
+VoucherStyle OnPurchase(VoucherStyle s) {
+    s.purchase = true;
+    s.desigFromArticle = true;
+    s.hasIdChauf = false;
+    s.hasPrintBalances = false;
+    s.driverLine = false;
+    return s;
+}
+
+VoucherStyle SmallDesignation(VoucherStyle s) {
+    s.fitDesignation = false;
+    s.desigPt = 8;
+    return s;
+}
+
 TVoucherBase::TVoucherBase(const VoucherStyle& style, QObject* owner) : TRptLayout(owner), m_style(style) {
     m_report.title = m_style.title;
     qDet = std::make_unique<QueryRows>(DM()->NARDEX);
@@ -357,25 +406,23 @@ void TVoucherBase::reportStart() {
     both("cColis", "dbColis", [&](Element& e, bool) { e.visible = m_packOn; });
     const bool codeShown = s.code == VoucherCode::Ref || (s.code != VoucherCode::None && pos1);
     both("cCode", "dbCode", [&](Element& e, bool) { e.visible = codeShown; });
-    for (double x : s.detailRules) {
-        Element& r = d[ruleName("dRule", x)];
-        r.rect.moveLeft(x);
-        bool on = vert;
-        if (has(s.numberRulesDetail, x)) on = on && numbers;
-        if (x == s.codeRuleX) on = pos1;
-        if (x == s.packRuleX || x == s.packRule2X) on = m_packOn && (vert || s.packRulesIgnoreVert);
-        if (x == s.slipPackRuleX) on = wc.PrintVertLines && wc.UsePack && wc.PrintPackOnSlip;
-        r.visible = on;
-    }
-    for (double x : s.headerRules) {
-        Element& r = t[ruleName("hRule", x)];
-        r.rect.moveLeft(x);
-        bool on = vert;
-        if (has(s.numberRulesHeader, x)) on = on && numbers;
-        if (x == s.packRuleX || x == s.packRule2X) on = m_packOn && (vert || s.packRulesIgnoreVert);
-        if (x == s.slipPackRuleX) on = wc.PrintVertLines && wc.UsePack && wc.PrintPackOnSlip;
-        r.visible = on;
-    }
+    // The column rules of the rows and of the header row: back at their place,
+    // shown by the settings; the code column's rule only in the rows.
+    auto placeRules = [&](Band& band, const char* prefix, const std::vector<double>& rules,
+                          const std::vector<double>& numberRules, bool codeRule) {
+        for (double x : rules) {
+            Element& r = band[ruleName(prefix, x)];
+            r.rect.moveLeft(x);
+            bool on = vert;
+            if (has(numberRules, x)) on = on && numbers;
+            if (codeRule && x == s.codeRuleX) on = pos1;
+            if (x == s.packRuleX || x == s.packRule2X) on = m_packOn && (vert || s.packRulesIgnoreVert);
+            if (x == s.slipPackRuleX) on = wc.PrintVertLines && wc.UsePack && wc.PrintPackOnSlip;
+            r.visible = on;
+        }
+    };
+    placeRules(d, "dRule", s.detailRules, s.numberRulesDetail, true);
+    placeRules(t, "hRule", s.headerRules, s.numberRulesHeader, false);
     d[QStringLiteral("dRowRule")].visible = wc.PrintHorizLines;
     // the caption says tax-inclusive only over tax-inclusive prices
     m_prices = s.purchase ? LinePrices::PreTax : LinePricesOf(DM()->NARDEX, IdFact);

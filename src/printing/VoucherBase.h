@@ -97,6 +97,20 @@ struct VoucherStyle {
     bool purchase = false;
 };
 
+// The set-up the A5 and the small-paper vouchers share: 5 mm margins at the
+// top, bottom and left, the number column always, neither code, discount nor
+// tick column, the daily number alone, a rounded column header row 31 high, the
+// customer in 10 points, the number caption in 12 points and the values at 84.
+VoucherStyle HalfPageVoucher();
+// What the article references change on a voucher: the reference column, the
+// catalogue's designation, no driver nor phone, no column moves.
+VoucherStyle WithReferences(VoucherStyle s);
+// The voucher of a purchase document: the supplier, the catalogue's
+// designation, no driver, no balances question.
+VoucherStyle OnPurchase(VoucherStyle s);
+// The designation in 8 points, left as it is whatever its width.
+VoucherStyle SmallDesignation(VoucherStyle s);
+
 class TVoucherBase : public TRptLayout {
     Q_OBJECT
 public:

@@ -1,5 +1,5 @@
-// The receipts, the till vouchers and the delivery-note and invoice variants
-// built from the shared print blocks: each page of a fixed dossier is compared
+// The receipts, the till vouchers, the delivery-note and invoice variants and
+// the pro-forma with references, built from the shared print blocks: each page of a fixed dossier is compared
 // item by item (kind, name, box, text, font, alignment, pen, fill) with the page
 // recorded under tests/printing/pages/. A change of the blocks that moves, restyles
 // or rewords anything on one of these papers shows here as the items that differ.
@@ -17,6 +17,7 @@
 #include "printing/URptFact2A5.h"
 #include "printing/URptFact2A6.h"
 #include "printing/URptFact2_HA.h"
+#include "printing/URptFactProf.h"
 #include "printing/URptFact_Ref.h"
 #include "printing/URptRecuVFR.h"
 #include "printing/URptRecuVersement.h"
@@ -151,6 +152,14 @@ protected:
         exec(
             "INSERT INTO FVFR (ID_VFR, ID_FOUR, DATE_VFR, TIME_VFR, MONTANT, CHQ) VALUES "
             "(70, 40, '2024-03-17', '09:45:00', 12345.67, 0)");
+        // both invoices as pro-formas
+        exec(
+            "INSERT INTO FENT_P (ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, AVOIR, REMISE, MTHT, MTTVA, MTREMISE, "
+            "MTTMB, NB, MT_TH) SELECT ID_FACT, LPAD(ID_FACT, 5, '0'), DFACT, HFACT, ID_CLIENT, MP, '1', REMISE, MTHT, "
+            "MTTVA, MTREMISE, MTTMB, NB, 0 FROM FENT");
+        exec(
+            "INSERT INTO FDET_P (ID_FACT, NUM, ID_ART, DESIG, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL) SELECT ID_FACT, "
+            "NUM, COALESCE(ID_ART, 0), DESIG, QTE, P_UNIT, TVA, REMISE, 1, CTL FROM FDET");
         conn().Commit();
     }
 
@@ -229,7 +238,8 @@ TEST_F(RecordedPagesTest, DeliveryNotesAndInvoiceVariantsPrintAsRecorded) {
     const char* notes[] = {"TfrmRptBL",     "TfrmRptBL_Ref",    "TfrmRptBL_CB",      "TfrmRptBL_TTC",
                            "TfrmRptBL_Sld", "TfrmRptBL_Quorel", "TfrmRptBL_Brunavel"};
     const char* invoices[] = {"TfrmRptFact_Ref",    "TfrmRptFact_CB",         "TfrmRptFact_TTC",
-                              "TfrmRptFact_Quorel", "TfrmRptFact_TTC_Quorel", "TfrmRptFact_Brunavel"};
+                              "TfrmRptFact_Quorel", "TfrmRptFact_TTC_Quorel", "TfrmRptFact_Brunavel",
+                              "TfrmRptFactProf_Ref"};
     for (int settings = 1; settings <= 2; ++settings) {
         if (settings == 2) {
             otherSettings();
