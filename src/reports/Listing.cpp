@@ -141,6 +141,42 @@ void TRptListing::bindFlag(const QString& name, bool* field) {
         [field] { return *field ? QStringLiteral("1") : QStringLiteral("0"); }, field);
 }
 
+void TRptListing::TakesPeriod(QDate* first, QDate* last) {
+    m_periodFirst = first;
+    m_periodLast = last;
+    bindDate(QStringLiteral("DateD"), first);
+    bindDate(QStringLiteral("DateF"), last);
+}
+
+void TRptListing::TakesPeriodCaption(QString* caption) {
+    m_periodCaption = caption;
+    bind(QStringLiteral("PeriodText"), caption);
+}
+
+std::pair<QDate, QDate> TRptListing::ExercisePeriod(const QDate& first, const QDate& last) {
+    const auto year = listing::YearBounds(WC().ExerciseYear);
+    return {first.isValid() ? first : year.first, last.isValid() ? last : year.second};
+}
+
+QDate TRptListing::FirstDay() const {
+    return ExercisePeriod(m_periodFirst ? *m_periodFirst : QDate(), QDate()).first;
+}
+
+QDate TRptListing::LastDay() const { return ExercisePeriod(QDate(), m_periodLast ? *m_periodLast : QDate()).second; }
+
+QString TRptListing::ReversedPeriodText() {
+    return QStringLiteral("La date de début est postérieure à la date de fin !");
+}
+
+QString TRptListing::PeriodRefusal() const {
+    return HasPeriod() && FirstDay() > LastDay() ? ReversedPeriodText() : QString();
+}
+
+QString TRptListing::PeriodCaption() const {
+    if (m_periodCaption && !m_periodCaption->trimmed().isEmpty()) return *m_periodCaption;
+    return listing::PeriodCaption(FirstDay(), LastDay());
+}
+
 report::RowSource& TRptListing::Source() const {
     report::RowSource* own = const_cast<TRptListing*>(this)->OwnRows();
     return own ? *own : *m_rows;

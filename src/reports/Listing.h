@@ -17,6 +17,7 @@
 // same fields by name. Every output generates the pages again: Open and the
 // shape's hooks run again, Prepare does not.
 #include <QColor>
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -162,8 +163,20 @@ public:
     // The French refusal of missing or wrong criteria; empty when the listing
     // can print. RunListing shows it before anything; a generation asked
     // without that check (the command line) throws it as an error and prints
-    // nothing.
-    virtual QString Check() const { return QString(); }
+    // nothing. Here: the refusal of a period that runs backwards, for a
+    // listing that takes one; a listing with checks of its own ends with this.
+    virtual QString Check() const { return PeriodRefusal(); }
+
+    // The period of a listing that takes one (TakesPeriod): its first and last
+    // day, a day left unset standing for the bound of the exercise the session
+    // works on (1 January, 31 December).
+    bool HasPeriod() const { return m_periodFirst != nullptr; }
+    QDate FirstDay() const;
+    QDate LastDay() const;
+    // "La date de début est postérieure à la date de fin !"
+    static QString ReversedPeriodText();
+    // A period's days with the exercise's bounds for those left unset.
+    static std::pair<QDate, QDate> ExercisePeriod(const QDate& first, const QDate& last);
 
     fb::Connection& Connection() const;
     // How many times this instance computed (Prepare ran): once at most.
@@ -178,6 +191,20 @@ public:
     int RowNumber() const { return m_rowNo; }
 
 protected:
+    // Declares that the listing takes a period: the fields `first` and `last`,
+    // bound by name ("DateD", "DateF"), read through FirstDay and LastDay and
+    // refused by Check when they run backwards.
+    void TakesPeriod(QDate* first, QDate* last);
+    // The caller's own caption of the period ("PeriodText": the month the
+    // catalogue chose), printed by PeriodCaption in place of the computed one.
+    void TakesPeriodCaption(QString* caption);
+    // ReversedPeriodText() when the period runs backwards; empty otherwise and
+    // for a listing without a period.
+    QString PeriodRefusal() const;
+    // The heading's caption of the period ("lPeriode"): the caller's caption
+    // when it holds one, else "Période du " + first + "  au " + last.
+    QString PeriodCaption() const;
+
     virtual void Prepare() {}
     virtual void Open(QueryRows& rows) = 0;
     // Rows the listing holds itself (a day per row, one chart): printed in
@@ -208,6 +235,9 @@ private:
     bool storedTotal(const QString& field) const;
     QString formatCell(const ListingColumn& c, const QVariant& value) const;
     fb::Connection* m_conn;
+    QDate* m_periodFirst = nullptr;
+    QDate* m_periodLast = nullptr;
+    QString* m_periodCaption = nullptr;
     std::unique_ptr<QueryRows> m_rows;
     ListingShape m_shape;
     int m_computations = 0;

@@ -42,20 +42,10 @@ QString fitted(const QString& s) { return s.left(300); }
 // ---------------------------------------------------------------- base
 
 TRptBenBase::TRptBenBase(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
-    bindDate(QStringLiteral("DateD"), &DateD);
-    bindDate(QStringLiteral("DateF"), &DateF);
+    TakesPeriod(&DateD, &DateF);
 }
 
 TRptBenBase::~TRptBenBase() = default;
-
-QDate TRptBenBase::FirstDay() const { return DateD.isValid() ? DateD : listing::YearBounds(WC().ExerciseYear).first; }
-
-QDate TRptBenBase::LastDay() const { return DateF.isValid() ? DateF : listing::YearBounds(WC().ExerciseYear).second; }
-
-QString TRptBenBase::Check() const {
-    if (FirstDay() > LastDay()) return QStringLiteral("La date de début est postérieure à la date de fin !");
-    return QString();
-}
 
 void TRptBenBase::loadArticles() {
     if (m_articlesRead) return;

@@ -12,8 +12,7 @@
 // ---------------------------------------------------------------- common
 
 TRptBenTill::TRptBenTill(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
-    bindDate(QStringLiteral("DateD"), &DateD);
-    bindDate(QStringLiteral("DateF"), &DateF);
+    TakesPeriod(&DateD, &DateF);
     // The page footer names the program and its version.
     auto built = m_report.onPrepare;
     m_report.onPrepare = [this, built] {
@@ -26,15 +25,6 @@ TRptBenTill::TRptBenTill(fb::Connection* conn, QObject* owner) : TRptListing(con
 }
 
 TRptBenTill::~TRptBenTill() = default;
-
-QDate TRptBenTill::FirstDay() const { return DateD.isValid() ? DateD : listing::YearBounds(WC().ExerciseYear).first; }
-
-QDate TRptBenTill::LastDay() const { return DateF.isValid() ? DateF : listing::YearBounds(WC().ExerciseYear).second; }
-
-QString TRptBenTill::Check() const {
-    if (FirstDay() > LastDay()) return QStringLiteral("La date de début est postérieure à la date de fin !");
-    return QString();
-}
 
 Money TRptBenTill::Bonus() {
     if (m_bonus) return *m_bonus;

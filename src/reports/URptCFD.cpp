@@ -21,8 +21,7 @@ qint64 countOf(fb::Connection& c, const QString& sql, const QDate& from, const Q
 } // namespace customer_sales
 
 TfrmRptCFD::TfrmRptCFD(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
-    bindDate(QStringLiteral("DateD"), &DateD);
-    bindDate(QStringLiteral("DateF"), &DateF);
+    TakesPeriod(&DateD, &DateF);
     bindInteger(QStringLiteral("IdClient"), &IdClient);
     bind(QStringLiteral("ClientName"), &ClientName, Text::Trimmed);
     bindFlag(QStringLiteral("WithDetail"), &WithDetail);
@@ -35,19 +34,10 @@ TfrmRptCFD::TfrmRptCFD(fb::Connection* conn, QObject* owner) : TRptListing(conn,
 
 TfrmRptCFD::~TfrmRptCFD() = default;
 
-QDate TfrmRptCFD::firstDay() const { return DateD.isValid() ? DateD : listing::YearBounds(WC().ExerciseYear).first; }
-
-QDate TfrmRptCFD::lastDay() const { return DateF.isValid() ? DateF : listing::YearBounds(WC().ExerciseYear).second; }
-
-QString TfrmRptCFD::Check() const {
-    if (firstDay() > lastDay()) return QStringLiteral("La date de début est postérieure à la date de fin !");
-    return QString();
-}
-
 void TfrmRptCFD::Prepare() {
     using customer_sales::countOf;
     fb::Connection& c = Connection();
-    const QDate from = firstDay(), to = lastDay();
+    const QDate from = FirstDay(), to = LastDay();
     const bool one = IdClient != -1;
     // FENT_CS.ID_CLIENT is a text column: the customer is compared as text.
     const QString invoiceWhere = one
@@ -141,7 +131,7 @@ void TfrmRptCFD::openLines() {
 ListingShape TfrmRptCFD::Shape() {
     ListingShape s;
     s.title = QStringLiteral("ETAT DES VENTES PAR CLIENT");
-    s.caption = listing::PeriodCaption(firstDay(), lastDay());
+    s.caption = PeriodCaption();
     s.subtitle = QStringLiteral("Client : ") + QString::number(IdClient) + QStringLiteral(" - ") + ClientName;
     const double w = s.page.printableWidth();
     s.columns = {

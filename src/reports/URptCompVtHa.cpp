@@ -40,19 +40,13 @@ TfrmRptCompVtHa::TfrmRptCompVtHa(fb::Connection* conn, QObject* owner) : TRptLis
 
 TfrmRptCompVtHa::~TfrmRptCompVtHa() = default;
 
-QDate TfrmRptCompVtHa::from(bool sales) const {
-    const QDate d = sales ? DateDV : DateDH;
-    return d.isValid() ? d : listing::YearBounds(WC().ExerciseYear).first;
-}
+QDate TfrmRptCompVtHa::from(bool sales) const { return ExercisePeriod(sales ? DateDV : DateDH, QDate()).first; }
 
-QDate TfrmRptCompVtHa::to(bool sales) const {
-    const QDate d = sales ? DateFV : DateFH;
-    return d.isValid() ? d : listing::YearBounds(WC().ExerciseYear).second;
-}
+QDate TfrmRptCompVtHa::to(bool sales) const { return ExercisePeriod(QDate(), sales ? DateFV : DateFH).second; }
 
 QString TfrmRptCompVtHa::Check() const {
-    if (from(true) > to(true) || from(false) > to(false))
-        return QStringLiteral("La date de début est postérieure à la date de fin !");
+    // Two periods, the sales' and the purchases'.
+    if (from(true) > to(true) || from(false) > to(false)) return ReversedPeriodText();
     return QString();
 }
 

@@ -14,7 +14,7 @@ TfrmRptListFactByUser::TfrmRptListFactByUser(fb::Connection* conn, QObject* owne
     bind(QStringLiteral("PersonText"), &PersonText, Text::Trimmed);
     bindInteger(QStringLiteral("TypeFact"), &TypeFact);
     bind(QStringLiteral("TypeText"), &TypeText, Text::Trimmed);
-    bind(QStringLiteral("PeriodText"), &PeriodText);
+    TakesPeriodCaption(&PeriodText);
     bindFlag(QStringLiteral("WithDetail"), &WithDetail);
     auto base = m_report.onPrepare;
     m_report.onPrepare = [this, base] {
@@ -153,7 +153,7 @@ void TfrmRptListFactByUser::Open(QueryRows& rows) {
 ListingShape TfrmRptListFactByUser::Shape() {
     ListingShape s;
     s.title = DocumentsTitle();
-    s.caption = PeriodText.trimmed().isEmpty() ? PeriodCaption() : PeriodText;
+    s.caption = PeriodCaption();
     s.subtitle = PersonText.isEmpty() ? QStringLiteral(" ") : PersonText;
     const double w = s.page.printableWidth();
     s.rowHeight = WithDetail ? 22 : 19;

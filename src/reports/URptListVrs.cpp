@@ -8,11 +8,6 @@
 
 namespace {
 
-const QString kReversedPeriod = QStringLiteral("La date de début est postérieure à la date de fin !");
-
-QDate firstOr(const QDate& d) { return d.isValid() ? d : listing::YearBounds(WC().ExerciseYear).first; }
-QDate lastOr(const QDate& d) { return d.isValid() ? d : listing::YearBounds(WC().ExerciseYear).second; }
-
 // A total under a column of the summary that the column itself does not sum.
 void addSummaryValue(report::Report& r, const QString& column, const QString& name, std::function<QString()> text) {
     report::Band* det = r.find(QStringLiteral("bdDetail"));
@@ -31,8 +26,7 @@ void addSummaryValue(report::Report& r, const QString& column, const QString& na
 
 TfrmRptListVrs::TfrmRptListVrs(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
     bind(QStringLiteral("Side"), &Side, Text::Upper);
-    bindDate(QStringLiteral("DateD"), &DateD);
-    bindDate(QStringLiteral("DateF"), &DateF);
+    TakesPeriod(&DateD, &DateF);
     bindInteger(QStringLiteral("ModePmt"), &ModePmt);
     bindFlag(QStringLiteral("ManualOnly"), &ManualOnly);
     addFooterVersion();
@@ -49,11 +43,6 @@ void TfrmRptListVrs::addFooterVersion() {
                           report::ReportFont(QStringLiteral("Arial"), 8));
     };
 }
-
-QDate TfrmRptListVrs::FirstDay() const { return firstOr(DateD); }
-QDate TfrmRptListVrs::LastDay() const { return lastOr(DateF); }
-
-QString TfrmRptListVrs::Check() const { return FirstDay() > LastDay() ? kReversedPeriod : QString(); }
 
 void TfrmRptListVrs::openPayments(QueryRows& rows, bool c) {
     const QString table = c ? QStringLiteral("FVCR") : QStringLiteral("FVFR");
@@ -83,7 +72,7 @@ ListingShape TfrmRptListVrs::Shape() {
     ListingShape s;
     s.title = Customers() ? QStringLiteral("Listing des Versements Clients")
                           : QStringLiteral("Listing des Versements aux Fournisseurs");
-    s.caption = listing::PeriodCaption(FirstDay(), LastDay());
+    s.caption = PeriodCaption();
     s.page = report::PageSetup::A4().margins(12, 10, 10, 10);
     const double w = s.page.printableWidth();
     s.columns = {
@@ -137,7 +126,7 @@ void TfrmRptListCA_Vrs::Open(QueryRows& rows) {
 ListingShape TfrmRptListCA_Vrs::Shape() {
     ListingShape s;
     s.title = QStringLiteral("Listing des Versements Clients");
-    s.caption = listing::PeriodCaption(FirstDay(), LastDay());
+    s.caption = PeriodCaption();
     s.page = report::PageSetup::A4().margins(12, 10, 10, 10);
     const double w = s.page.printableWidth();
     s.columns = {
@@ -180,14 +169,8 @@ ListingShape TfrmRptListCA_Vrs::Shape() {
 
 TfrmRptEtat_Pmt::TfrmRptEtat_Pmt(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
     bind(QStringLiteral("Side"), &Side, Text::Upper);
-    bindDate(QStringLiteral("DateD"), &DateD);
-    bindDate(QStringLiteral("DateF"), &DateF);
+    TakesPeriod(&DateD, &DateF);
 }
-
-QDate TfrmRptEtat_Pmt::FirstDay() const { return firstOr(DateD); }
-QDate TfrmRptEtat_Pmt::LastDay() const { return lastOr(DateF); }
-
-QString TfrmRptEtat_Pmt::Check() const { return FirstDay() > LastDay() ? kReversedPeriod : QString(); }
 
 void TfrmRptEtat_Pmt::Open(QueryRows& rows) {
     const PartySide side = Side == QLatin1String("F") ? PartySide::Supplier : PartySide::Customer;
@@ -203,7 +186,7 @@ ListingShape TfrmRptEtat_Pmt::Shape() {
     ListingShape s;
     s.title = c ? QStringLiteral("SITUATION DES PAIEMENTS PAR CLIENT")
                 : QStringLiteral("SITUATION DES PAIEMENTS PAR FOURNISSEUR");
-    s.caption = listing::PeriodCaption(FirstDay(), LastDay());
+    s.caption = PeriodCaption();
     s.page = report::PageSetup::A4().margins(8, 10, 8, 10);
     const double w = s.page.printableWidth();
     const double amount = 92, date = 70;
@@ -252,16 +235,10 @@ ListingShape TfrmRptEtat_Pmt::Shape() {
 TfrmrptListRD::TfrmrptListRD(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
     bindInteger(QStringLiteral("IdFam"), &IdFam);
     bindFlag(QStringLiteral("WithDetail"), &WithDetail);
-    bindDate(QStringLiteral("DateD"), &DateD);
-    bindDate(QStringLiteral("DateF"), &DateF);
+    TakesPeriod(&DateD, &DateF);
 }
 
 TfrmrptListRD::~TfrmrptListRD() = default;
-
-QDate TfrmrptListRD::FirstDay() const { return firstOr(DateD); }
-QDate TfrmrptListRD::LastDay() const { return lastOr(DateF); }
-
-QString TfrmrptListRD::Check() const { return FirstDay() > LastDay() ? kReversedPeriod : QString(); }
 
 void TfrmrptListRD::Open(QueryRows& rows) {
     const bool one = IdFam != -1;
@@ -279,7 +256,7 @@ void TfrmrptListRD::Open(QueryRows& rows) {
 ListingShape TfrmrptListRD::Shape() {
     ListingShape s;
     s.title = QStringLiteral("Listing des Dépenses");
-    s.caption = listing::PeriodCaption(FirstDay(), LastDay());
+    s.caption = PeriodCaption();
     s.page = report::PageSetup::A4().margins(12, 10, 10, 10);
     const double w = s.page.printableWidth();
     s.columns = {

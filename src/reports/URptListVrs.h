@@ -24,9 +24,6 @@ public:
     qint64 ModePmt = 2;
     bool ManualOnly = false;
     bool Customers() const { return Side == QLatin1String("C"); }
-    QDate FirstDay() const;
-    QDate LastDay() const;
-    QString Check() const override;
 
 protected:
     void Open(QueryRows& rows) override;
@@ -64,9 +61,6 @@ public:
     explicit TfrmRptEtat_Pmt(fb::Connection* conn = nullptr, QObject* owner = nullptr);
     QString Side = QStringLiteral("C");
     QDate DateD, DateF;
-    QDate FirstDay() const;
-    QDate LastDay() const;
-    QString Check() const override;
 
 protected:
     void Open(QueryRows& rows) override;
@@ -84,9 +78,6 @@ public:
     qint64 IdFam = -1;
     bool WithDetail = false;
     QDate DateD, DateF;
-    QDate FirstDay() const;
-    QDate LastDay() const;
-    QString Check() const override;
 
 protected:
     void Open(QueryRows& rows) override;

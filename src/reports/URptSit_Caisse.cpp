@@ -48,8 +48,7 @@ QString TillPeriodCaption(const QDate& first, const QDate& last) {
 // ---------------------------------------------------------------- the cash book
 
 TRptCashBook::TRptCashBook(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
-    bindDate(QStringLiteral("DateD"), &DateD);
-    bindDate(QStringLiteral("DateF"), &DateF);
+    TakesPeriod(&DateD, &DateF);
     auto built = m_report.onPrepare;
     m_report.onPrepare = [this, built] {
         built();
@@ -84,14 +83,6 @@ TRptCashBook::TRptCashBook(fb::Connection* conn, QObject* owner) : TRptListing(c
 }
 
 TRptCashBook::~TRptCashBook() = default;
-
-QDate TRptCashBook::FirstDay() const { return DateD.isValid() ? DateD : listing::YearBounds(WC().ExerciseYear).first; }
-
-QDate TRptCashBook::LastDay() const { return DateF.isValid() ? DateF : listing::YearBounds(WC().ExerciseYear).second; }
-
-QString TRptCashBook::Check() const {
-    return FirstDay() > LastDay() ? QStringLiteral("La date de début est postérieure à la date de fin !") : QString();
-}
 
 void TRptCashBook::Prepare() {
     FillOptions o;
@@ -230,8 +221,7 @@ void TfrmRptEtat_Vrs_Chq::fill(WorkTableFill& f) {
 // ---------------------------------------------------------------- the daily till
 
 TfrmRptEtatCaisse::TfrmRptEtatCaisse(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
-    bindDate(QStringLiteral("DateD"), &DateD);
-    bindDate(QStringLiteral("DateF"), &DateF);
+    TakesPeriod(&DateD, &DateF);
     m_days.setNames({QStringLiteral("JOUR"), QStringLiteral("ENTREES"), QStringLiteral("SORTIES"),
                      QStringLiteral("NET"), QStringLiteral("QUIET")});
     auto built = m_report.onPrepare;
@@ -246,18 +236,6 @@ TfrmRptEtatCaisse::TfrmRptEtatCaisse(fb::Connection* conn, QObject* owner) : TRp
             b.color = m_days.field(QStringLiteral("QUIET")).toBool() ? QColor(0xEF, 0xEF, 0xEF) : QColor(Qt::white);
         };
     };
-}
-
-QDate TfrmRptEtatCaisse::FirstDay() const {
-    return DateD.isValid() ? DateD : listing::YearBounds(WC().ExerciseYear).first;
-}
-
-QDate TfrmRptEtatCaisse::LastDay() const {
-    return DateF.isValid() ? DateF : listing::YearBounds(WC().ExerciseYear).second;
-}
-
-QString TfrmRptEtatCaisse::Check() const {
-    return FirstDay() > LastDay() ? QStringLiteral("La date de début est postérieure à la date de fin !") : QString();
 }
 
 void TfrmRptEtatCaisse::Open(QueryRows&) {
