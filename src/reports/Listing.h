@@ -60,6 +60,12 @@ struct ListingColumn {
     std::optional<Qt::Alignment> align = {};
     // The printed element's name when not the band's prefix + field.
     QString name = {};
+    // The cell's font style for the current row (report::Bold, Italic,
+    // Underline; Arial 9), when it depends on the row.
+    std::function<int()> style = {};
+    // A text the summary prints under the column ("tot" + field) for a column
+    // the summary does not total.
+    std::function<QString()> summary = {};
 };
 
 struct ListingGroup {
@@ -77,6 +83,14 @@ struct ListingGroup {
     // the summary's total of that column is then the sum of those printed
     // stored amounts.
     std::map<QString, QString> storedTotals = {};
+    // Called as each group starts, on its first row, once the base has
+    // cleared the group's totals: the listing's own group figures start there.
+    std::function<void()> onStart = {};
+    // The footer's caption ("lGroupTotal") as the footer prints, in place of
+    // totalLabel (the group's name, a figure the listing kept).
+    std::function<QString()> footerCaption = {};
+    // Whether the group's footer prints (a group that sold nothing: no footer).
+    std::function<bool()> printFooter = {};
 };
 
 struct ListingSubDetail {
@@ -90,6 +104,14 @@ struct ListingSubDetail {
     bool heading = false;
     // The heading under every master row, with rows or without.
     bool headingWithoutRows = false;
+};
+
+// A text at the left of the page footer (the program and its version).
+struct ListingFooterText {
+    QString name;
+    QString text;
+    double width = 200;
+    QFont font = report::ReportFont();
 };
 
 // A text under the summary's totals and lines, laid out one under another.
@@ -145,6 +167,20 @@ struct ListingShape {
     // Room left blank after each group, or without a group after each row and
     // its sub-detail lines.
     double gapAfter = 0;
+    // A printed row's background (after alternateShading), when it depends on the row.
+    std::function<QColor()> rowColor;
+    // Called for every row read, printed or not, once the base has numbered
+    // and summed it: the listing's own running figures.
+    std::function<void()> onRow;
+    // Several columns of rows on a page, the room between them, and whether
+    // the rows fill a column down before the next (else they go across).
+    int columnsPerPage = 1;
+    double columnSpacing = 0;
+    bool columnsDown = false;
+    // The pages' own title (the PDF's, the preview's) when not the printed
+    // one: a title the caller hands over prints, the document keeps this.
+    QString documentTitle;
+    std::optional<ListingFooterText> footerText;
 };
 
 class TRptListing : public TRptLayout {

@@ -173,13 +173,13 @@ ListingShape TfrmRptAchatFam::Shape() {
                            .totalLabel = QStringLiteral(" ")};
     s.totalLabel = QString();
     if (totals) s.summaryLines = {{QStringLiteral("Total Général : "), [this] { return listing::MoneyText(m_grand); }}};
+    s.documentTitle = QStringLiteral("Etat des Achats par fournisseur et par famille");
     return s;
 }
 
 // Article rows counted always, printed with the detail; the titles of the
 // article columns in the heading; each family's footer with its quantity.
 void TfrmRptAchatFam::finishBands() {
-    m_report.title = QStringLiteral("Etat des Achats par fournisseur et par famille");
     const bool detail = ShowDetail.value_or(true);
     const double w = m_report.page.printableWidth();
     const QFont bold = report::ReportFont(QStringLiteral("Arial"), 9, report::Bold);

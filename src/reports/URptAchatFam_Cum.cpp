@@ -67,13 +67,13 @@ ListingShape TfrmRptAchatFam_Cum::Shape() {
                            .title = [this] { return familyLabel(); },
                            .totalLabel = QStringLiteral(" ")};
     s.totalLabel = QString();
+    s.documentTitle = QStringLiteral("Etat des Achats cumulés par famille");
     return s;
 }
 
 // The family's label in its heading and again in its footer, with its
 // quantity; a family with nothing bought has no footer.
 void TfrmRptAchatFam_Cum::finishBands() {
-    m_report.title = QStringLiteral("Etat des Achats cumulés par famille");
     const double w = m_report.page.printableWidth();
     const QFont bold = report::ReportFont(QStringLiteral("Arial"), 9, report::Bold);
     if (report::Band* group = m_report.find(QStringLiteral("bdGroupHeader"))) {

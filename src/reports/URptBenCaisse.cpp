@@ -13,15 +13,6 @@
 
 TRptBenTill::TRptBenTill(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
     TakesPeriod(&DateD, &DateF);
-    // The page footer names the program and its version.
-    auto built = m_report.onPrepare;
-    m_report.onPrepare = [this, built] {
-        built();
-        if (report::Band* foot = m_report.find(QStringLiteral("bdPageFooter")))
-            foot->addText(QStringLiteral("lVersion"), {0, 4, 300, 16},
-                          QStringLiteral("Nardex 6 - v. ") + WC().AppVersion,
-                          report::ReportFont(QStringLiteral("Arial"), 8));
-    };
 }
 
 TRptBenTill::~TRptBenTill() = default;
@@ -88,6 +79,11 @@ ListingShape TRptBenTill::tillShape(const QString& title) {
         {QStringLiteral("Total Net"),
          [this] { return listing::MoneyText(Total(QStringLiteral("MONTANT")) - Bonus()); }},
     };
+    // The page footer names the program and its version.
+    s.footerText = ListingFooterText{.name = QStringLiteral("lVersion"),
+                                     .text = QStringLiteral("Nardex 6 - v. ") + WC().AppVersion,
+                                     .width = 300,
+                                     .font = report::ReportFont(QStringLiteral("Arial"), 8)};
     return s;
 }
 

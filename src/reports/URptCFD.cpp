@@ -25,11 +25,6 @@ TfrmRptCFD::TfrmRptCFD(fb::Connection* conn, QObject* owner) : TRptListing(conn,
     bindInteger(QStringLiteral("IdClient"), &IdClient);
     bind(QStringLiteral("ClientName"), &ClientName, Text::Trimmed);
     bindFlag(QStringLiteral("WithDetail"), &WithDetail);
-    auto built = m_report.onPrepare;
-    m_report.onPrepare = [this, built] {
-        built();
-        finishBands();
-    };
 }
 
 TfrmRptCFD::~TfrmRptCFD() = default;
@@ -154,7 +149,9 @@ ListingShape TfrmRptCFD::Shape() {
                  return QVariant(isTicket() ? QString::number(Rows().integer(QStringLiteral("ID_FACT")))
                                             : Rows().str(QStringLiteral("NOFACT")));
              },
-         .align = Qt::AlignHCenter | Qt::AlignVCenter},
+         .align = Qt::AlignHCenter | Qt::AlignVCenter,
+         // a ticket's number in bold
+         .style = [this] { return isTicket() ? int(report::Bold) : 0; }},
         {.field = QStringLiteral("MT_HT"),
          .title = QStringLiteral("Montant H. T"),
          .x = w - 390,
@@ -231,22 +228,10 @@ ListingShape TfrmRptCFD::Shape() {
                                   .align = Qt::AlignRight | Qt::AlignVCenter},
                              }};
     }
+    s.documentTitle = QStringLiteral("Chiffre d'affaire par client");
+    // With the lines under them, the documents' rows are shaded.
+    s.rowColor = [shade = WithDetail] { return shade ? QColor(0xE5, 0xE5, 0xE5) : QColor(Qt::white); };
     return s;
-}
-
-// The document rows shaded when their lines follow; a ticket's number in bold.
-void TfrmRptCFD::finishBands() {
-    m_report.title = QStringLiteral("Chiffre d'affaire par client");
-    report::Band* det = m_report.find(QStringLiteral("bdDetail"));
-    if (!det) return;
-    det->color = WithDetail ? QColor(0xE5, 0xE5, 0xE5) : QColor(Qt::white);
-    const QFont normal = report::ReportFont(QStringLiteral("Arial"), 9);
-    const QFont bold = report::ReportFont(QStringLiteral("Arial"), 9, report::Bold);
-    auto base = det->beforePrint;
-    det->beforePrint = [this, base, normal, bold](report::Band& b, bool& print) {
-        if (base) base(b, print);
-        if (report::Element* no = b.find(QStringLiteral("dbNOFACT"))) no->font = isTicket() ? bold : normal;
-    };
 }
 
 void RegisterRptCFD() {

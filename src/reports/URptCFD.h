@@ -31,7 +31,6 @@ private:
     Money amountHT() const;
     Money taxes() const;
     void openLines();
-    void finishBands();
     std::unique_ptr<QueryRows> m_lines;
 };
 

@@ -169,6 +169,7 @@ ListingShape TfrmRptCompVtHa::Shape() {
     s.group = ListingGroup{.key = [this] { return QVariant(Rows().str(QStringLiteral("CODE"))); },
                            .title = [this] { return groupCaption().toUpper(); },
                            .totalLabel = QStringLiteral("Total : ")};
+    s.documentTitle = QStringLiteral("Etat Comparatif entre les Achats et les Ventes");
     return s;
 }
 
@@ -177,7 +178,6 @@ ListingShape TfrmRptCompVtHa::Shape() {
 // the sales against the purchases.
 void TfrmRptCompVtHa::finishBands() {
     using namespace purchases_sales;
-    m_report.title = QStringLiteral("Etat Comparatif entre les Achats et les Ventes");
     const double w = m_report.page.printableWidth();
     const QFont bold = report::ReportFont(QStringLiteral("Arial"), 9, report::Bold);
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;

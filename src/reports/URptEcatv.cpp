@@ -320,13 +320,13 @@ ListingShape TfrmRptEcatv::Shape() {
         }
         return true;
     };
+    s.documentTitle = QStringLiteral("Journal des ventes");
     return s;
 }
 
 // The recapitulation per rate under the journal.
 void TfrmRptEcatv::finishBands() {
     using namespace sales_journal;
-    m_report.title = QStringLiteral("Journal des ventes");
     const double w = m_report.page.printableWidth();
     const QFont bold = ReportFont(QStringLiteral("Arial"), 9, report::Bold);
     Band* sum = m_report.addBand(BandKind::Summary, 110, QStringLiteral("bdSummary"));

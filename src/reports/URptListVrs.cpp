@@ -8,16 +8,12 @@
 
 namespace {
 
-// A total under a column of the summary that the column itself does not sum.
-void addSummaryValue(report::Report& r, const QString& column, const QString& name, std::function<QString()> text) {
-    report::Band* det = r.find(QStringLiteral("bdDetail"));
-    report::Band* sum = r.find(QStringLiteral("bdSummary"));
-    if (!det || !sum) return;
-    const report::Element* cell = det->find(QStringLiteral("db") + column);
-    if (!cell) return;
-    sum->addField(
-        name, QRectF(cell->rect.x(), 3, cell->rect.width(), 16), [text] { return QVariant(text()); },
-        report::ReportFont(QStringLiteral("Arial"), 9, report::Bold), Qt::AlignRight | Qt::AlignVCenter);
+// The program and its version at the left of the payment listings' footer.
+ListingFooterText versionFooter() {
+    return {.name = QStringLiteral("lVersion"),
+            .text = QStringLiteral("Nardex ") + WC().AppVersion,
+            .width = 200,
+            .font = report::ReportFont(QStringLiteral("Arial"), 8)};
 }
 
 } // namespace
@@ -29,20 +25,9 @@ TfrmRptListVrs::TfrmRptListVrs(fb::Connection* conn, QObject* owner) : TRptListi
     TakesPeriod(&DateD, &DateF);
     bindInteger(QStringLiteral("ModePmt"), &ModePmt);
     bindFlag(QStringLiteral("ManualOnly"), &ManualOnly);
-    addFooterVersion();
 }
 
 TfrmRptListVrs::~TfrmRptListVrs() = default;
-
-void TfrmRptListVrs::addFooterVersion() {
-    auto built = m_report.onPrepare;
-    m_report.onPrepare = [this, built] {
-        built();
-        if (report::Band* foot = m_report.find(QStringLiteral("bdPageFooter")))
-            foot->addText(QStringLiteral("lVersion"), {0, 4, 200, 16}, QStringLiteral("Nardex ") + WC().AppVersion,
-                          report::ReportFont(QStringLiteral("Arial"), 8));
-    };
-}
 
 void TfrmRptListVrs::openPayments(QueryRows& rows, bool c) {
     const QString table = c ? QStringLiteral("FVCR") : QStringLiteral("FVFR");
@@ -100,19 +85,13 @@ ListingShape TfrmRptListVrs::Shape() {
         if (r.money(QStringLiteral("MONTANT")) == Money()) return false;
         return !ManualOnly || r.str(QStringLiteral("ID")).trimmed().isEmpty();
     };
+    s.footerText = versionFooter();
     return s;
 }
 
 // ---------------------------------------------------------------- payments and turnover
 
-TfrmRptListCA_Vrs::TfrmRptListCA_Vrs(fb::Connection* conn, QObject* owner) : TfrmRptListVrs(conn, owner) {
-    auto built = m_report.onPrepare;
-    m_report.onPrepare = [this, built] {
-        built();
-        addSummaryValue(m_report, QStringLiteral("CA"), QStringLiteral("totCA"),
-                        [this] { return listing::MoneyText(m_caTotal); });
-    };
-}
+TfrmRptListCA_Vrs::TfrmRptListCA_Vrs(fb::Connection* conn, QObject* owner) : TfrmRptListVrs(conn, owner) {}
 
 TfrmRptListCA_Vrs::~TfrmRptListCA_Vrs() = default;
 
@@ -147,7 +126,8 @@ ListingShape TfrmRptListCA_Vrs::Shape() {
          .width = 130,
          .format = ColumnFormat::Money,
          .blankZero = false,
-         .value = [this] { return QVariant::fromValue(m_ca); }},
+         .value = [this] { return QVariant::fromValue(m_ca); },
+         .summary = [this] { return listing::MoneyText(m_caTotal); }},
         {.field = QStringLiteral("MONTANT"),
          .title = QStringLiteral("Versement"),
          .x = w - 130,
@@ -162,6 +142,7 @@ ListingShape TfrmRptListCA_Vrs::Shape() {
         m_caTotal += m_ca;
         return r.money(QStringLiteral("MONTANT")) != Money() || m_ca != Money();
     };
+    s.footerText = versionFooter();
     return s;
 }
 

@@ -30,7 +30,6 @@ protected:
     ListingShape Shape() override;
     // The payments' statement of the side, its mode and the period.
     void openPayments(QueryRows& rows, bool customers);
-    void addFooterVersion();
 };
 
 // The customer payments of the period with the turnover of each customer up

@@ -115,6 +115,7 @@ ListingShape TfrmRptPalmArt::Shape() {
         m_amount += qte * Rows().money(QStringLiteral("P_UNIT"));
         return true;
     };
+    s.documentTitle = QStringLiteral("Palmarès article");
     return s;
 }
 
@@ -122,7 +123,6 @@ ListingShape TfrmRptPalmArt::Shape() {
 // in bold; the totals under the columns.
 void TfrmRptPalmArt::finishBands() {
     using namespace article_palmares;
-    m_report.title = QStringLiteral("Palmarès article");
     m_report.columns = 2;
     m_report.columnSpacing = 12;
     m_report.columnsAcross = false;

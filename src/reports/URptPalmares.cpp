@@ -132,6 +132,7 @@ ListingShape TfrmRptPalmares::Shape() {
         m_amount += qte * Rows().money(QStringLiteral("P_UNIT"));
         return true;
     };
+    s.documentTitle = QStringLiteral("Palmarès client");
     return s;
 }
 
@@ -139,7 +140,6 @@ ListingShape TfrmRptPalmares::Shape() {
 // columns ("TOTAL : " under the quantities, or under the prices in the family
 // mode, which prints no quantity total); the ditto mark after the first line.
 void TfrmRptPalmares::finishBands() {
-    m_report.title = QStringLiteral("Palmarès client");
     const double w = m_report.page.printableWidth();
     const QFont bold = report::ReportFont(QStringLiteral("Arial"), 9, report::Bold);
     if (report::Band* head = m_report.find(QStringLiteral("bdPageHeader")); head && familyMode()) {

@@ -225,23 +225,10 @@ TfrmRptVenteFam_Cum::TfrmRptVenteFam_Cum(fb::Connection* conn, QObject* owner) :
     auto base = m_report.onPrepare;
     m_report.onPrepare = [this, base] {
         base();
-        // The family's footer repeats its caption and prints only when the
-        // family sold something.
-        report::Band* gh = m_report.find(QStringLiteral("bdGroupHeader"));
+        // The family's quantity as a whole number.
         report::Band* gf = m_report.find(QStringLiteral("bdGroupFooter"));
-        if (!gh || !gf) return;
-        auto clear = gh->beforePrint;
-        gh->beforePrint = [this, clear](report::Band& b, bool& print) {
-            if (clear) clear(b, print);
-            m_familyTotal = Money();
-            m_family = QString::number(Rows().integer(QStringLiteral("ID_FAM"))) + QStringLiteral(" . ") +
-                Rows().str(QStringLiteral("LIBELLE"));
-        };
-        if (report::Element* e = gf->find(QStringLiteral("lGroupTotal")))
-            e->value = [this] { return QVariant(m_family + QStringLiteral(" : ")); };
-        if (report::Element* e = gf->find(QStringLiteral("gtotQTE")))
+        if (report::Element* e = gf ? gf->find(QStringLiteral("gtotQTE")) : nullptr)
             e->value = [this] { return QVariant(QString::number(m_familyTotal.integerPart())); };
-        gf->beforePrint = [this](report::Band&, bool& print) { print = !m_familyTotal.isZero(); };
     };
 }
 
@@ -306,7 +293,17 @@ ListingShape TfrmRptVenteFam_Cum::Shape() {
                                    return QString::number(Rows().integer(QStringLiteral("ID_FAM"))) +
                                        QStringLiteral(" . ") + Rows().str(QStringLiteral("LIBELLE"));
                                },
-                           .totalLabel = QStringLiteral(" : ")};
+                           .totalLabel = QStringLiteral(" : "),
+                           .onStart =
+                               [this] {
+                                   m_familyTotal = Money();
+                                   m_family = QString::number(Rows().integer(QStringLiteral("ID_FAM"))) +
+                                       QStringLiteral(" . ") + Rows().str(QStringLiteral("LIBELLE"));
+                               },
+                           // The family's footer repeats its caption and prints
+                           // only when the family sold something.
+                           .footerCaption = [this] { return m_family + QStringLiteral(" : "); },
+                           .printFooter = [this] { return !m_familyTotal.isZero(); }};
     s.totalLabel = QString();
     return s;
 }
