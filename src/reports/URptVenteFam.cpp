@@ -57,11 +57,7 @@ TfrmRptVenteFam::TfrmRptVenteFam(fb::Connection* conn, QObject* owner) : TRptSal
     auto base = m_report.onPrepare;
     m_report.onPrepare = [this, base] {
         base();
-        if (m_columnsPerPage > 1) {
-            m_report.columns = m_columnsPerPage;
-            m_report.columnSpacing = 20;
-            repeatTitles(m_report);
-        }
+        repeatTitles(m_report);
     };
 }
 
@@ -88,6 +84,8 @@ ListingShape TfrmRptVenteFam::Shape() {
             col - 130, [this] { return QVariant::fromValue(FamilyAmount(Rows().integer(QStringLiteral("ID_FAM")))); }),
     };
     s.totalLabel = QStringLiteral("Total Général : ");
+    s.columnsPerPage = m_columnsPerPage;
+    s.columnSpacing = 20;
     return s;
 }
 
