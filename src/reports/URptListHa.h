@@ -52,7 +52,6 @@ protected:
     ListingShape Shape() override;
 
 private:
-
     bool m_caller = false;
     QString m_callerSql;
     std::vector<std::pair<QString, QVariant>> m_callerBinds;
