@@ -141,6 +141,40 @@ void TRptListing::bindFlag(const QString& name, bool* field) {
         [field] { return *field ? QStringLiteral("1") : QStringLiteral("0"); }, field);
 }
 
+void TRptListing::TakesPeriod(QDate* first, QDate* last) {
+    m_periodFirst = first;
+    m_periodLast = last;
+    bindDate(QStringLiteral("DateD"), first);
+    bindDate(QStringLiteral("DateF"), last);
+}
+
+void TRptListing::TakesPeriodCaption(QString* caption) {
+    m_periodCaption = caption;
+    bind(QStringLiteral("PeriodText"), caption);
+}
+
+std::pair<QDate, QDate> TRptListing::ExercisePeriod(const QDate& first, const QDate& last) {
+    const auto year = listing::YearBounds(WC().ExerciseYear);
+    return {first.isValid() ? first : year.first, last.isValid() ? last : year.second};
+}
+
+QDate TRptListing::FirstDay() const { return ExercisePeriod(m_periodFirst ? *m_periodFirst : QDate(), QDate()).first; }
+
+QDate TRptListing::LastDay() const { return ExercisePeriod(QDate(), m_periodLast ? *m_periodLast : QDate()).second; }
+
+QString TRptListing::ReversedPeriodText() {
+    return QStringLiteral("La date de début est postérieure à la date de fin !");
+}
+
+QString TRptListing::PeriodRefusal() const {
+    return HasPeriod() && FirstDay() > LastDay() ? ReversedPeriodText() : QString();
+}
+
+QString TRptListing::PeriodCaption() const {
+    if (m_periodCaption && !m_periodCaption->trimmed().isEmpty()) return *m_periodCaption;
+    return listing::PeriodCaption(FirstDay(), LastDay());
+}
+
 report::RowSource& TRptListing::Source() const {
     report::RowSource* own = const_cast<TRptListing*>(this)->OwnRows();
     return own ? *own : *m_rows;
@@ -256,20 +290,31 @@ void TRptListing::build(const ListingShape& shape) {
                       {c.x + 2, 1, c.width - 4, shape.rowHeight - 2}, std::move(text), cellFont(), alignOf(c));
     }
     if (shape.rowRule) det->addLine(QStringLiteral("shpDocRule"), {0, 0, width, 1});
+    // The cells whose font follows the row.
+    std::vector<std::pair<Element*, std::function<int()>>> styled;
+    for (const ListingColumn& c : shape.columns)
+        if (c.style)
+            if (Element* e = det->find(c.name.isEmpty() ? QStringLiteral("db") + c.field : c.name))
+                styled.emplace_back(e, c.style);
     auto masterPrinted = std::make_shared<bool>(true);
-    det->beforePrint = [this, masterPrinted](Band& b, bool& print) {
+    det->beforePrint = [this, masterPrinted, styled](Band& b, bool& print) {
         ++m_rowSerial;
         const bool keep = !m_shape.printRow || m_shape.printRow();
         if (keep || m_shape.skippedRowsTakeNumber) ++m_rowNo;
         *masterPrinted = keep;
         print = keep;
-        if (!keep) return;
+        if (!keep) {
+            if (m_shape.onRow) m_shape.onRow();
+            return;
+        }
         ++m_printed;
         if (m_shape.boldRow) {
             const bool bold = m_shape.boldRow();
             for (const auto& e : b.elements()) e->font.setBold(bold);
         }
+        for (const auto& [e, style] : styled) e->font = ReportFont(QStringLiteral("Arial"), 9, style());
         if (m_shape.alternateShading) b.color = m_printed % 2 == 0 ? ShadedRowColor() : QColor(Qt::white);
+        if (m_shape.rowColor) b.color = m_shape.rowColor();
         for (size_t i = 0; i < m_shape.columns.size(); ++i) {
             const ListingColumn& c = m_shape.columns[i];
             if (!c.total) continue;
@@ -280,6 +325,7 @@ void TRptListing::build(const ListingShape& shape) {
             if (i < m_rowValues.size()) m_rowValues[i] = std::move(v);
         }
         m_rowValuesSerial = m_rowSerial;
+        if (m_shape.onRow) m_shape.onRow();
     };
 
     if (shape.subDetail) {
@@ -307,7 +353,8 @@ void TRptListing::build(const ListingShape& shape) {
         }
     }
 
-    auto addTotals = [&](Band* b, const QString& prefix, const QString& label, bool group) {
+    auto addTotals = [&](Band* b, const QString& prefix, const QString& label, bool group,
+                         std::function<QString()> caption = {}) {
         double firstX = width;
         for (const ListingColumn& c : shape.columns) {
             if (!c.total) continue;
@@ -326,8 +373,13 @@ void TRptListing::build(const ListingShape& shape) {
                 },
                 boldFont(), c.align ? *c.align : Qt::AlignRight | Qt::AlignVCenter);
         }
-        b->addText(prefix == QLatin1String("tot") ? QStringLiteral("lTotal") : QStringLiteral("lGroupTotal"),
-                   {0, 3, std::max(0.0, firstX - 6), 16}, label, boldFont(), Qt::AlignRight | Qt::AlignVCenter);
+        const QString name = prefix == QLatin1String("tot") ? QStringLiteral("lTotal") : QStringLiteral("lGroupTotal");
+        const QRectF rect(0, 3, std::max(0.0, firstX - 6), 16);
+        if (caption)
+            b->addField(
+                name, rect, [caption] { return QVariant(caption()); }, boldFont(), Qt::AlignRight | Qt::AlignVCenter);
+        else
+            b->addText(name, rect, label, boldFont(), Qt::AlignRight | Qt::AlignVCenter);
         b->addLine(QStringLiteral("shpTotalRule"), {firstX, 0, width - firstX, 1});
     };
     const bool anyTotal =
@@ -354,17 +406,19 @@ void TRptListing::build(const ListingShape& shape) {
         gh->beforePrint = [this](Band&, bool&) {
             m_groupTotals.clear();
             m_groupStored.clear();
-            if (m_shape.group)
-                for (const auto& [total, field] : m_shape.group->storedTotals)
-                    m_groupStored[total] = moneyOf(Source().field(field));
+            if (!m_shape.group) return;
+            for (const auto& [total, field] : m_shape.group->storedTotals)
+                m_groupStored[total] = moneyOf(Source().field(field));
+            if (m_shape.group->onStart) m_shape.group->onStart();
         };
-        if (!g.totalLabel.isEmpty()) {
+        if (!g.totalLabel.isEmpty() || g.footerCaption) {
             Band* gf = r.addBand(BandKind::GroupFooter, 22, QStringLiteral("bdGroupFooter"));
-            addTotals(gf, QStringLiteral("gtot"), g.totalLabel, true);
+            addTotals(gf, QStringLiteral("gtot"), g.totalLabel, true, g.footerCaption);
             // A footer that prints a stored total: the summary adds the
             // stored totals printed, not the rows, so that it is the sum of
             // the sub-totals above it.
             gf->beforePrint = [this](Band&, bool& print) {
+                if (print && m_shape.group && m_shape.group->printFooter) print = m_shape.group->printFooter();
                 if (!print) return;
                 for (const auto& [field, amount] : m_groupStored) m_storedSums[field] += amount;
             };
@@ -388,7 +442,16 @@ void TRptListing::build(const ListingShape& shape) {
 
     if ((anyTotal && !shape.totalLabel.isEmpty()) || !shape.summaryLines.empty() || !shape.notes.empty()) {
         Band* sum = r.addBand(BandKind::Summary, 24, QStringLiteral("bdSummary"));
-        if (anyTotal && !shape.totalLabel.isEmpty()) addTotals(sum, QStringLiteral("tot"), shape.totalLabel, false);
+        if (anyTotal && !shape.totalLabel.isEmpty()) {
+            addTotals(sum, QStringLiteral("tot"), shape.totalLabel, false);
+            for (const ListingColumn& c : shape.columns) {
+                if (!c.summary || c.total) continue;
+                auto text = c.summary;
+                sum->addField(
+                    QStringLiteral("tot") + c.field, {c.x + 2, 3, c.width - 4, 16}, [text] { return QVariant(text()); },
+                    boldFont(), Qt::AlignRight | Qt::AlignVCenter);
+            }
+        }
         double ly = anyTotal ? 24 : 4;
         int i = 0;
         for (const auto& [caption, text] : shape.summaryLines) {
@@ -431,7 +494,17 @@ void TRptListing::build(const ListingShape& shape) {
             foot->addSystem(QStringLiteral("lPage"), {width - 120, 4, 120, 16}, report::SystemData::PageNumber,
                             QStringLiteral("Page : "), cellFont(), Qt::AlignRight | Qt::AlignVCenter);
         }
+        if (shape.footerText)
+            foot->addText(shape.footerText->name, {0, 4, shape.footerText->width, 16}, shape.footerText->text,
+                          shape.footerText->font);
     }
+
+    if (shape.columnsPerPage > 1) {
+        r.columns = shape.columnsPerPage;
+        r.columnSpacing = shape.columnSpacing;
+        r.columnsAcross = !shape.columnsDown;
+    }
+    if (!shape.documentTitle.isEmpty()) r.title = shape.documentTitle;
 }
 
 void RegisterListing(const QString& className, ListingFactory factory) {

@@ -17,6 +17,7 @@
 // same fields by name. Every output generates the pages again: Open and the
 // shape's hooks run again, Prepare does not.
 #include <QColor>
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -59,6 +60,12 @@ struct ListingColumn {
     std::optional<Qt::Alignment> align = {};
     // The printed element's name when not the band's prefix + field.
     QString name = {};
+    // The cell's font style for the current row (report::Bold, Italic,
+    // Underline; Arial 9), when it depends on the row.
+    std::function<int()> style = {};
+    // A text the summary prints under the column ("tot" + field) for a column
+    // the summary does not total.
+    std::function<QString()> summary = {};
 };
 
 struct ListingGroup {
@@ -76,6 +83,14 @@ struct ListingGroup {
     // the summary's total of that column is then the sum of those printed
     // stored amounts.
     std::map<QString, QString> storedTotals = {};
+    // Called as each group starts, on its first row, once the base has
+    // cleared the group's totals: the listing's own group figures start there.
+    std::function<void()> onStart = {};
+    // The footer's caption ("lGroupTotal") as the footer prints, in place of
+    // totalLabel (the group's name, a figure the listing kept).
+    std::function<QString()> footerCaption = {};
+    // Whether the group's footer prints (a group that sold nothing: no footer).
+    std::function<bool()> printFooter = {};
 };
 
 struct ListingSubDetail {
@@ -89,6 +104,14 @@ struct ListingSubDetail {
     bool heading = false;
     // The heading under every master row, with rows or without.
     bool headingWithoutRows = false;
+};
+
+// A text at the left of the page footer (the program and its version).
+struct ListingFooterText {
+    QString name;
+    QString text;
+    double width = 200;
+    QFont font = report::ReportFont();
 };
 
 // A text under the summary's totals and lines, laid out one under another.
@@ -144,6 +167,20 @@ struct ListingShape {
     // Room left blank after each group, or without a group after each row and
     // its sub-detail lines.
     double gapAfter = 0;
+    // A printed row's background (after alternateShading), when it depends on the row.
+    std::function<QColor()> rowColor;
+    // Called for every row read, printed or not, once the base has numbered
+    // and summed it: the listing's own running figures.
+    std::function<void()> onRow;
+    // Several columns of rows on a page, the room between them, and whether
+    // the rows fill a column down before the next (else they go across).
+    int columnsPerPage = 1;
+    double columnSpacing = 0;
+    bool columnsDown = false;
+    // The pages' own title (the PDF's, the preview's) when not the printed
+    // one: a title the caller hands over prints, the document keeps this.
+    QString documentTitle;
+    std::optional<ListingFooterText> footerText;
 };
 
 class TRptListing : public TRptLayout {
@@ -162,8 +199,20 @@ public:
     // The French refusal of missing or wrong criteria; empty when the listing
     // can print. RunListing shows it before anything; a generation asked
     // without that check (the command line) throws it as an error and prints
-    // nothing.
-    virtual QString Check() const { return QString(); }
+    // nothing. Here: the refusal of a period that runs backwards, for a
+    // listing that takes one; a listing with checks of its own ends with this.
+    virtual QString Check() const { return PeriodRefusal(); }
+
+    // The period of a listing that takes one (TakesPeriod): its first and last
+    // day, a day left unset standing for the bound of the exercise the session
+    // works on (1 January, 31 December).
+    bool HasPeriod() const { return m_periodFirst != nullptr; }
+    QDate FirstDay() const;
+    QDate LastDay() const;
+    // "La date de début est postérieure à la date de fin !"
+    static QString ReversedPeriodText();
+    // A period's days with the exercise's bounds for those left unset.
+    static std::pair<QDate, QDate> ExercisePeriod(const QDate& first, const QDate& last);
 
     fb::Connection& Connection() const;
     // How many times this instance computed (Prepare ran): once at most.
@@ -178,6 +227,20 @@ public:
     int RowNumber() const { return m_rowNo; }
 
 protected:
+    // Declares that the listing takes a period: the fields `first` and `last`,
+    // bound by name ("DateD", "DateF"), read through FirstDay and LastDay and
+    // refused by Check when they run backwards.
+    void TakesPeriod(QDate* first, QDate* last);
+    // The caller's own caption of the period ("PeriodText": the month the
+    // catalogue chose), printed by PeriodCaption in place of the computed one.
+    void TakesPeriodCaption(QString* caption);
+    // ReversedPeriodText() when the period runs backwards; empty otherwise and
+    // for a listing without a period.
+    QString PeriodRefusal() const;
+    // The heading's caption of the period ("lPeriode"): the caller's caption
+    // when it holds one, else "Période du " + first + "  au " + last.
+    QString PeriodCaption() const;
+
     virtual void Prepare() {}
     virtual void Open(QueryRows& rows) = 0;
     // Rows the listing holds itself (a day per row, one chart): printed in
@@ -208,6 +271,9 @@ private:
     bool storedTotal(const QString& field) const;
     QString formatCell(const ListingColumn& c, const QVariant& value) const;
     fb::Connection* m_conn;
+    QDate* m_periodFirst = nullptr;
+    QDate* m_periodLast = nullptr;
+    QString* m_periodCaption = nullptr;
     std::unique_ptr<QueryRows> m_rows;
     ListingShape m_shape;
     int m_computations = 0;

@@ -20,8 +20,7 @@ TfrmRptAchatFam::TfrmRptAchatFam(fb::Connection* conn, QObject* owner) : TRptLis
     bindInteger(QStringLiteral("IdFam"), &IdFam);
     bindInteger(QStringLiteral("IdFour"), &IdFour);
     bind(QStringLiteral("SupplierName"), &SupplierName, Text::Trimmed);
-    bindDate(QStringLiteral("DateD"), &DateD);
-    bindDate(QStringLiteral("DateF"), &DateF);
+    TakesPeriod(&DateD, &DateF);
     bind(QStringLiteral("ShowDetail"), &ShowDetail);
     bind(QStringLiteral("ShowTotals"), &ShowTotals);
     auto built = m_report.onPrepare;
@@ -38,19 +37,6 @@ TfrmRptAchatFam::TfrmRptAchatFam(fb::Connection* conn, QObject* owner) : TRptLis
 }
 
 TfrmRptAchatFam::~TfrmRptAchatFam() = default;
-
-QDate TfrmRptAchatFam::firstDay() const {
-    return DateD.isValid() ? DateD : listing::YearBounds(WC().ExerciseYear).first;
-}
-
-QDate TfrmRptAchatFam::lastDay() const {
-    return DateF.isValid() ? DateF : listing::YearBounds(WC().ExerciseYear).second;
-}
-
-QString TfrmRptAchatFam::Check() const {
-    if (firstDay() > lastDay()) return QStringLiteral("La date de début est postérieure à la date de fin !");
-    return QString();
-}
 
 void TfrmRptAchatFam::Prepare() {
     auto ask = [this](const QString& question) {
@@ -75,8 +61,8 @@ void TfrmRptAchatFam::Prepare() {
                                "LEFT JOIN FART C ON C.ID_ART = A.ID_ART "
                                "WHERE A.ID_ART IS NOT NULL AND %1 B.DFACT BETWEEN :DATE_D AND :DATE_F")
                     .arg(oneSupplier() ? QStringLiteral("B.ID_FOUR = :ID_FOUR AND") : QString()));
-    q.ParamByName(QStringLiteral("DATE_D")).AsDate(firstDay());
-    q.ParamByName(QStringLiteral("DATE_F")).AsDate(lastDay());
+    q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
+    q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
     if (oneSupplier()) q.ParamByName(QStringLiteral("ID_FOUR")).AsInteger(IdFour);
     for (q.Open(); !q.Eof(); q.Next()) {
         // An article that is gone, or without family, counts under -1, which no family prints.
@@ -117,8 +103,8 @@ void TfrmRptAchatFam::openArticles() {
                             "AND A.ID_ART IN (SELECT ID_ART FROM FART WHERE ID_FAM = :ID_FAM) "
                             "GROUP BY 1, 3 ORDER BY 2, 1, 3 DESC")
                  .arg(oneSupplier() ? QStringLiteral("B.ID_FOUR = :ID_FOUR AND") : QString()));
-    q.ParamByName(QStringLiteral("DATE_D")).AsDate(firstDay());
-    q.ParamByName(QStringLiteral("DATE_F")).AsDate(lastDay());
+    q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
+    q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
     if (oneSupplier()) q.ParamByName(QStringLiteral("ID_FOUR")).AsInteger(IdFour);
     q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(Rows().integer(QStringLiteral("ID_FAM")));
 }
@@ -127,7 +113,7 @@ ListingShape TfrmRptAchatFam::Shape() {
     const bool totals = ShowTotals.value_or(false);
     ListingShape s;
     s.title = QStringLiteral("Etat des Achats par fournisseur et par famille");
-    s.caption = listing::PeriodCaption(firstDay(), lastDay());
+    s.caption = PeriodCaption();
     if (oneSupplier())
         s.subtitle = QStringLiteral("Fournis.: ") + QString::number(IdFour) + QStringLiteral(" - ") + SupplierName;
     const double w = s.page.printableWidth();
@@ -187,13 +173,13 @@ ListingShape TfrmRptAchatFam::Shape() {
                            .totalLabel = QStringLiteral(" ")};
     s.totalLabel = QString();
     if (totals) s.summaryLines = {{QStringLiteral("Total Général : "), [this] { return listing::MoneyText(m_grand); }}};
+    s.documentTitle = QStringLiteral("Etat des Achats par fournisseur et par famille");
     return s;
 }
 
 // Article rows counted always, printed with the detail; the titles of the
 // article columns in the heading; each family's footer with its quantity.
 void TfrmRptAchatFam::finishBands() {
-    m_report.title = QStringLiteral("Etat des Achats par fournisseur et par famille");
     const bool detail = ShowDetail.value_or(true);
     const double w = m_report.page.printableWidth();
     const QFont bold = report::ReportFont(QStringLiteral("Arial"), 9, report::Bold);

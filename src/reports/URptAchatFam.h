@@ -33,8 +33,6 @@ public:
     // not given (the command line answers Yes).
     std::optional<bool> ShowDetail, ShowTotals;
 
-    QString Check() const override;
-
     // After the computation: the amount of each family (-1: articles without family).
     const std::map<qint64, Money>& FamilyAmounts() const { return m_amounts; }
     Money GrandTotal() const { return m_grand; }
@@ -45,8 +43,6 @@ protected:
     ListingShape Shape() override;
 
 private:
-    QDate firstDay() const;
-    QDate lastDay() const;
     bool oneSupplier() const { return IdFour > 0; }
     Money familyAmount() const;
     void openArticles();

@@ -5,8 +5,7 @@
 
 TfrmRptAchatFam_Cum::TfrmRptAchatFam_Cum(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
     bindInteger(QStringLiteral("IdFam"), &IdFam);
-    bindDate(QStringLiteral("DateD"), &DateD);
-    bindDate(QStringLiteral("DateF"), &DateF);
+    TakesPeriod(&DateD, &DateF);
     auto built = m_report.onPrepare;
     m_report.onPrepare = [this, built] {
         built();
@@ -15,19 +14,6 @@ TfrmRptAchatFam_Cum::TfrmRptAchatFam_Cum(fb::Connection* conn, QObject* owner) :
 }
 
 TfrmRptAchatFam_Cum::~TfrmRptAchatFam_Cum() = default;
-
-QDate TfrmRptAchatFam_Cum::firstDay() const {
-    return DateD.isValid() ? DateD : listing::YearBounds(WC().ExerciseYear).first;
-}
-
-QDate TfrmRptAchatFam_Cum::lastDay() const {
-    return DateF.isValid() ? DateF : listing::YearBounds(WC().ExerciseYear).second;
-}
-
-QString TfrmRptAchatFam_Cum::Check() const {
-    if (firstDay() > lastDay()) return QStringLiteral("La date de début est postérieure à la date de fin !");
-    return QString();
-}
 
 void TfrmRptAchatFam_Cum::Open(QueryRows& rows) {
     // Each article with its purchased quantity of the period, in one statement.
@@ -44,8 +30,8 @@ void TfrmRptAchatFam_Cum::Open(QueryRows& rows) {
                             "LEFT JOIN FART A ON A.ID_ART = S.ID_ART LEFT JOIN FFAM B ON A.ID_FAM = B.ID_FAM "
                             "WHERE %1 ORDER BY A.ID_FAM, A.DESIG, A.ID_ART")
                  .arg(IdFam == -1 ? QStringLiteral("A.ID_FAM IS NOT NULL") : QStringLiteral("A.ID_FAM = :ID_FAM")));
-    q.ParamByName(QStringLiteral("DATED")).AsDate(firstDay());
-    q.ParamByName(QStringLiteral("DATEF")).AsDate(lastDay());
+    q.ParamByName(QStringLiteral("DATED")).AsDate(FirstDay());
+    q.ParamByName(QStringLiteral("DATEF")).AsDate(LastDay());
     if (IdFam != -1) q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(IdFam);
 }
 
@@ -59,7 +45,7 @@ QString TfrmRptAchatFam_Cum::familyLabel() const {
 ListingShape TfrmRptAchatFam_Cum::Shape() {
     ListingShape s;
     s.title = QStringLiteral("Etat des Achats cumulés par famille");
-    s.caption = listing::PeriodCaption(firstDay(), lastDay());
+    s.caption = PeriodCaption();
     const double w = s.page.printableWidth();
     s.columns = {
         {.field = QStringLiteral("ID_ART"), .title = QStringLiteral("Code"), .x = 20, .width = 70},
@@ -81,13 +67,13 @@ ListingShape TfrmRptAchatFam_Cum::Shape() {
                            .title = [this] { return familyLabel(); },
                            .totalLabel = QStringLiteral(" ")};
     s.totalLabel = QString();
+    s.documentTitle = QStringLiteral("Etat des Achats cumulés par famille");
     return s;
 }
 
 // The family's label in its heading and again in its footer, with its
 // quantity; a family with nothing bought has no footer.
 void TfrmRptAchatFam_Cum::finishBands() {
-    m_report.title = QStringLiteral("Etat des Achats cumulés par famille");
     const double w = m_report.page.printableWidth();
     const QFont bold = report::ReportFont(QStringLiteral("Arial"), 9, report::Bold);
     if (report::Band* group = m_report.find(QStringLiteral("bdGroupHeader"))) {

@@ -18,15 +18,11 @@ public:
     qint64 IdFam = -1; // -1 every family
     QDate DateD, DateF; // inclusive; unset: the exercise year's bounds
 
-    QString Check() const override;
-
 protected:
     void Open(QueryRows& rows) override;
     ListingShape Shape() override;
 
 private:
-    QDate firstDay() const;
-    QDate lastDay() const;
     Money wholeQuantity() const;
     QString familyLabel() const;
     void finishBands();

@@ -42,20 +42,10 @@ QString fitted(const QString& s) { return s.left(300); }
 // ---------------------------------------------------------------- base
 
 TRptBenBase::TRptBenBase(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
-    bindDate(QStringLiteral("DateD"), &DateD);
-    bindDate(QStringLiteral("DateF"), &DateF);
+    TakesPeriod(&DateD, &DateF);
 }
 
 TRptBenBase::~TRptBenBase() = default;
-
-QDate TRptBenBase::FirstDay() const { return DateD.isValid() ? DateD : listing::YearBounds(WC().ExerciseYear).first; }
-
-QDate TRptBenBase::LastDay() const { return DateF.isValid() ? DateF : listing::YearBounds(WC().ExerciseYear).second; }
-
-QString TRptBenBase::Check() const {
-    if (FirstDay() > LastDay()) return QStringLiteral("La date de début est postérieure à la date de fin !");
-    return QString();
-}
 
 void TRptBenBase::loadArticles() {
     if (m_articlesRead) return;
@@ -464,29 +454,7 @@ ListingShape TfrmRptBenFam::Shape() {
 
 // ---------------------------------------------------------------- by month
 
-TfrmRptBenMonth::TfrmRptBenMonth(fb::Connection* conn, QObject* owner) : TRptBenBase(conn, owner) {
-    // The month footer carries the month's name.
-    auto built = m_report.onPrepare;
-    m_report.onPrepare = [this, built] {
-        built();
-        auto month = std::make_shared<int>(0);
-        if (report::Band* head = m_report.find(QStringLiteral("bdGroupHeader"))) {
-            auto before = head->beforePrint;
-            head->beforePrint = [this, before, month](report::Band& b, bool& print) {
-                if (before) before(b, print);
-                *month = int(Rows().integer(QStringLiteral("GRP")));
-            };
-        }
-        if (report::Band* foot = m_report.find(QStringLiteral("bdGroupFooter"))) {
-            auto before = foot->beforePrint;
-            foot->beforePrint = [before, month](report::Band& b, bool& print) {
-                if (before) before(b, print);
-                if (report::Element* e = b.find(QStringLiteral("lGroupTotal")))
-                    e->text = *month >= 1 && *month <= 12 ? MonthNames[*month] : QString();
-            };
-        }
-    };
-}
+TfrmRptBenMonth::TfrmRptBenMonth(fb::Connection* conn, QObject* owner) : TRptBenBase(conn, owner) {}
 
 int TfrmRptBenMonth::expectedRows() {
     std::set<QDate> days;
@@ -550,6 +518,10 @@ ListingShape TfrmRptBenMonth::Shape() {
                                    return m >= 1 && m <= 12 ? MonthNames[m] : QString();
                                },
                            .totalLabel = QStringLiteral(" ")};
+    // The month footer carries the month's name.
+    auto month = std::make_shared<int>(0);
+    s.group->onStart = [this, month] { *month = int(Rows().integer(QStringLiteral("GRP"))); };
+    s.group->footerCaption = [month] { return *month >= 1 && *month <= 12 ? MonthNames[*month] : QString(); };
     s.totalLabel = QStringLiteral("Total  Général : ");
     return s;
 }

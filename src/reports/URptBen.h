@@ -53,9 +53,6 @@ class TRptBenBase : public TRptListing {
     Q_OBJECT
 public:
     QDate DateD, DateF; // invalid: the exercise year's first, resp. last day
-    QDate FirstDay() const;
-    QDate LastDay() const;
-    QString Check() const override;
 
     // Called after each row written to the work table (tests stop there).
     std::function<void()> rowWritten;

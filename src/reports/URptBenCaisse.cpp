@@ -12,29 +12,10 @@
 // ---------------------------------------------------------------- common
 
 TRptBenTill::TRptBenTill(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
-    bindDate(QStringLiteral("DateD"), &DateD);
-    bindDate(QStringLiteral("DateF"), &DateF);
-    // The page footer names the program and its version.
-    auto built = m_report.onPrepare;
-    m_report.onPrepare = [this, built] {
-        built();
-        if (report::Band* foot = m_report.find(QStringLiteral("bdPageFooter")))
-            foot->addText(QStringLiteral("lVersion"), {0, 4, 300, 16},
-                          QStringLiteral("Nardex 6 - v. ") + WC().AppVersion,
-                          report::ReportFont(QStringLiteral("Arial"), 8));
-    };
+    TakesPeriod(&DateD, &DateF);
 }
 
 TRptBenTill::~TRptBenTill() = default;
-
-QDate TRptBenTill::FirstDay() const { return DateD.isValid() ? DateD : listing::YearBounds(WC().ExerciseYear).first; }
-
-QDate TRptBenTill::LastDay() const { return DateF.isValid() ? DateF : listing::YearBounds(WC().ExerciseYear).second; }
-
-QString TRptBenTill::Check() const {
-    if (FirstDay() > LastDay()) return QStringLiteral("La date de début est postérieure à la date de fin !");
-    return QString();
-}
 
 Money TRptBenTill::Bonus() {
     if (m_bonus) return *m_bonus;
@@ -98,6 +79,11 @@ ListingShape TRptBenTill::tillShape(const QString& title) {
         {QStringLiteral("Total Net"),
          [this] { return listing::MoneyText(Total(QStringLiteral("MONTANT")) - Bonus()); }},
     };
+    // The page footer names the program and its version.
+    s.footerText = ListingFooterText{.name = QStringLiteral("lVersion"),
+                                     .text = QStringLiteral("Nardex 6 - v. ") + WC().AppVersion,
+                                     .width = 300,
+                                     .font = report::ReportFont(QStringLiteral("Arial"), 8)};
     return s;
 }
 

@@ -21,9 +21,6 @@ class TRptBenTill : public TRptListing {
     Q_OBJECT
 public:
     QDate DateD, DateF; // invalid: the exercise year's first, resp. last day
-    QDate FirstDay() const;
-    QDate LastDay() const;
-    QString Check() const override;
     // The discounts granted on the period's tickets ("Total Bonus").
     Money Bonus();
     // Called after each ticket written to the work table (tests stop there).

@@ -21,33 +21,18 @@ qint64 countOf(fb::Connection& c, const QString& sql, const QDate& from, const Q
 } // namespace customer_sales
 
 TfrmRptCFD::TfrmRptCFD(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
-    bindDate(QStringLiteral("DateD"), &DateD);
-    bindDate(QStringLiteral("DateF"), &DateF);
+    TakesPeriod(&DateD, &DateF);
     bindInteger(QStringLiteral("IdClient"), &IdClient);
     bind(QStringLiteral("ClientName"), &ClientName, Text::Trimmed);
     bindFlag(QStringLiteral("WithDetail"), &WithDetail);
-    auto built = m_report.onPrepare;
-    m_report.onPrepare = [this, built] {
-        built();
-        finishBands();
-    };
 }
 
 TfrmRptCFD::~TfrmRptCFD() = default;
 
-QDate TfrmRptCFD::firstDay() const { return DateD.isValid() ? DateD : listing::YearBounds(WC().ExerciseYear).first; }
-
-QDate TfrmRptCFD::lastDay() const { return DateF.isValid() ? DateF : listing::YearBounds(WC().ExerciseYear).second; }
-
-QString TfrmRptCFD::Check() const {
-    if (firstDay() > lastDay()) return QStringLiteral("La date de début est postérieure à la date de fin !");
-    return QString();
-}
-
 void TfrmRptCFD::Prepare() {
     using customer_sales::countOf;
     fb::Connection& c = Connection();
-    const QDate from = firstDay(), to = lastDay();
+    const QDate from = FirstDay(), to = LastDay();
     const bool one = IdClient != -1;
     // FENT_CS.ID_CLIENT is a text column: the customer is compared as text.
     const QString invoiceWhere = one
@@ -141,7 +126,7 @@ void TfrmRptCFD::openLines() {
 ListingShape TfrmRptCFD::Shape() {
     ListingShape s;
     s.title = QStringLiteral("ETAT DES VENTES PAR CLIENT");
-    s.caption = listing::PeriodCaption(firstDay(), lastDay());
+    s.caption = PeriodCaption();
     s.subtitle = QStringLiteral("Client : ") + QString::number(IdClient) + QStringLiteral(" - ") + ClientName;
     const double w = s.page.printableWidth();
     s.columns = {
@@ -164,7 +149,9 @@ ListingShape TfrmRptCFD::Shape() {
                  return QVariant(isTicket() ? QString::number(Rows().integer(QStringLiteral("ID_FACT")))
                                             : Rows().str(QStringLiteral("NOFACT")));
              },
-         .align = Qt::AlignHCenter | Qt::AlignVCenter},
+         .align = Qt::AlignHCenter | Qt::AlignVCenter,
+         // a ticket's number in bold
+         .style = [this] { return isTicket() ? int(report::Bold) : 0; }},
         {.field = QStringLiteral("MT_HT"),
          .title = QStringLiteral("Montant H. T"),
          .x = w - 390,
@@ -241,22 +228,10 @@ ListingShape TfrmRptCFD::Shape() {
                                   .align = Qt::AlignRight | Qt::AlignVCenter},
                              }};
     }
+    s.documentTitle = QStringLiteral("Chiffre d'affaire par client");
+    // With the lines under them, the documents' rows are shaded.
+    s.rowColor = [shade = WithDetail] { return shade ? QColor(0xE5, 0xE5, 0xE5) : QColor(Qt::white); };
     return s;
-}
-
-// The document rows shaded when their lines follow; a ticket's number in bold.
-void TfrmRptCFD::finishBands() {
-    m_report.title = QStringLiteral("Chiffre d'affaire par client");
-    report::Band* det = m_report.find(QStringLiteral("bdDetail"));
-    if (!det) return;
-    det->color = WithDetail ? QColor(0xE5, 0xE5, 0xE5) : QColor(Qt::white);
-    const QFont normal = report::ReportFont(QStringLiteral("Arial"), 9);
-    const QFont bold = report::ReportFont(QStringLiteral("Arial"), 9, report::Bold);
-    auto base = det->beforePrint;
-    det->beforePrint = [this, base, normal, bold](report::Band& b, bool& print) {
-        if (base) base(b, print);
-        if (report::Element* no = b.find(QStringLiteral("dbNOFACT"))) no->font = isTicket() ? bold : normal;
-    };
 }
 
 void RegisterRptCFD() {

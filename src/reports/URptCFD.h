@@ -21,21 +21,16 @@ public:
     QString ClientName;
     bool WithDetail = false; // the article lines under each document
 
-    QString Check() const override;
-
 protected:
     void Prepare() override;
     void Open(QueryRows& rows) override;
     ListingShape Shape() override;
 
 private:
-    QDate firstDay() const;
-    QDate lastDay() const;
     bool isTicket() const;
     Money amountHT() const;
     Money taxes() const;
     void openLines();
-    void finishBands();
     std::unique_ptr<QueryRows> m_lines;
 };
 

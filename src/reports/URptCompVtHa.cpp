@@ -40,19 +40,13 @@ TfrmRptCompVtHa::TfrmRptCompVtHa(fb::Connection* conn, QObject* owner) : TRptLis
 
 TfrmRptCompVtHa::~TfrmRptCompVtHa() = default;
 
-QDate TfrmRptCompVtHa::from(bool sales) const {
-    const QDate d = sales ? DateDV : DateDH;
-    return d.isValid() ? d : listing::YearBounds(WC().ExerciseYear).first;
-}
+QDate TfrmRptCompVtHa::from(bool sales) const { return ExercisePeriod(sales ? DateDV : DateDH, QDate()).first; }
 
-QDate TfrmRptCompVtHa::to(bool sales) const {
-    const QDate d = sales ? DateFV : DateFH;
-    return d.isValid() ? d : listing::YearBounds(WC().ExerciseYear).second;
-}
+QDate TfrmRptCompVtHa::to(bool sales) const { return ExercisePeriod(QDate(), sales ? DateFV : DateFH).second; }
 
 QString TfrmRptCompVtHa::Check() const {
-    if (from(true) > to(true) || from(false) > to(false))
-        return QStringLiteral("La date de début est postérieure à la date de fin !");
+    // Two periods, the sales' and the purchases'.
+    if (from(true) > to(true) || from(false) > to(false)) return ReversedPeriodText();
     return QString();
 }
 
@@ -175,6 +169,7 @@ ListingShape TfrmRptCompVtHa::Shape() {
     s.group = ListingGroup{.key = [this] { return QVariant(Rows().str(QStringLiteral("CODE"))); },
                            .title = [this] { return groupCaption().toUpper(); },
                            .totalLabel = QStringLiteral("Total : ")};
+    s.documentTitle = QStringLiteral("Etat Comparatif entre les Achats et les Ventes");
     return s;
 }
 
@@ -183,7 +178,6 @@ ListingShape TfrmRptCompVtHa::Shape() {
 // the sales against the purchases.
 void TfrmRptCompVtHa::finishBands() {
     using namespace purchases_sales;
-    m_report.title = QStringLiteral("Etat Comparatif entre les Achats et les Ventes");
     const double w = m_report.page.printableWidth();
     const QFont bold = report::ReportFont(QStringLiteral("Arial"), 9, report::Bold);
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;

@@ -14,34 +14,6 @@ QString detailVenteName(const QueryRows& r, const QString& field) {
 
 TfrmRptDetailVente::TfrmRptDetailVente(fb::Connection* conn, QObject* owner) : TRptSalesListing(conn, owner) {
     bind(QStringLiteral("Side"), &Side, Text::Upper);
-    auto base = m_report.onPrepare;
-    m_report.onPrepare = [this, base] {
-        base();
-        report::Band* gh = m_report.find(QStringLiteral("bdGroupHeader"));
-        report::Band* gf = m_report.find(QStringLiteral("bdGroupFooter"));
-        report::Band* det = m_report.find(QStringLiteral("bdDetail"));
-        if (!gh || !gf || !det) return;
-        auto clear = gh->beforePrint;
-        gh->beforePrint = [this, clear](report::Band& b, bool& print) {
-            if (clear) clear(b, print);
-            m_desig = detailVenteName(Rows(), QStringLiteral("DESIG"));
-            m_qty = Money();
-        };
-        auto line = det->beforePrint;
-        det->beforePrint = [this, line](report::Band& b, bool& print) {
-            if (line) line(b, print);
-            m_qty += Rows().money(QStringLiteral("QTE"));
-        };
-        // "TOTAL " + designation, the quantity as a plain decimal and the amount.
-        if (report::Element* e = gf->find(QStringLiteral("lGroupTotal"))) {
-            e->value = [this] {
-                return QVariant(QStringLiteral("TOTAL ") + m_desig + QStringLiteral(" : ") + m_qty.toString());
-            };
-            e->rect.setLeft(0);
-        }
-        if (report::Band* foot = m_report.find(QStringLiteral("bdPageFooter")))
-            foot->addText(QStringLiteral("lInfos"), {0, 4, 300, 16}, QStringLiteral("Nardex - v. ") + WC().AppVersion);
-    };
 }
 
 void TfrmRptDetailVente::Open(QueryRows& rows) {
@@ -94,15 +66,27 @@ ListingShape TfrmRptDetailVente::Shape() {
          .total = true,
          .blankZero = false},
     };
-    s.group = ListingGroup{.key = [this] { return Rows().field(QStringLiteral("ID_ART")); },
-                           .title =
-                               [this] {
-                                   return (Rows().isNull(QStringLiteral("ID_ART"))
-                                               ? QString()
-                                               : QString::number(Rows().integer(QStringLiteral("ID_ART")))) +
-                                       QStringLiteral(" - ") + detailVenteName(Rows(), QStringLiteral("DESIG"));
-                               },
-                           .totalLabel = QStringLiteral("TOTAL : ")};
+    s.group = ListingGroup{
+        .key = [this] { return Rows().field(QStringLiteral("ID_ART")); },
+        .title =
+            [this] {
+                return (Rows().isNull(QStringLiteral("ID_ART"))
+                            ? QString()
+                            : QString::number(Rows().integer(QStringLiteral("ID_ART")))) +
+                    QStringLiteral(" - ") + detailVenteName(Rows(), QStringLiteral("DESIG"));
+            },
+        .totalLabel = QStringLiteral("TOTAL : "),
+        .onStart =
+            [this] {
+                m_desig = detailVenteName(Rows(), QStringLiteral("DESIG"));
+                m_qty = Money();
+            },
+        // "TOTAL " + designation, the quantity as a plain decimal and the amount.
+        .footerCaption =
+            [this] { return QStringLiteral("TOTAL ") + m_desig + QStringLiteral(" : ") + m_qty.toString(); }};
+    s.onRow = [this] { m_qty += Rows().money(QStringLiteral("QTE")); };
     s.totalLabel = QString();
+    s.footerText = ListingFooterText{
+        .name = QStringLiteral("lInfos"), .text = QStringLiteral("Nardex - v. ") + WC().AppVersion, .width = 300};
     return s;
 }

@@ -106,9 +106,8 @@ Money JournalRowVat(Money turnover, Money rate) {
 }
 
 TfrmRptEcatv::TfrmRptEcatv(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
-    bindDate(QStringLiteral("DateD"), &DateD);
-    bindDate(QStringLiteral("DateF"), &DateF);
-    bind(QStringLiteral("PeriodText"), &PeriodText);
+    TakesPeriod(&DateD, &DateF);
+    TakesPeriodCaption(&PeriodText);
     auto built = m_report.onPrepare;
     m_report.onPrepare = [this, built] {
         built();
@@ -124,15 +123,6 @@ TfrmRptEcatv::TfrmRptEcatv(fb::Connection* conn, QObject* owner) : TRptListing(c
 
 TfrmRptEcatv::~TfrmRptEcatv() = default;
 
-QDate TfrmRptEcatv::firstDay() const { return DateD.isValid() ? DateD : listing::YearBounds(WC().ExerciseYear).first; }
-
-QDate TfrmRptEcatv::lastDay() const { return DateF.isValid() ? DateF : listing::YearBounds(WC().ExerciseYear).second; }
-
-QString TfrmRptEcatv::Check() const {
-    if (firstDay() > lastDay()) return QStringLiteral("La date de début est postérieure à la date de fin !");
-    return QString();
-}
-
 // The rates of the period's invoice lines, lowest first, into the slots; a
 // rate beyond the fourth has no slot. Counter tickets add no rate.
 void TfrmRptEcatv::findRates() {
@@ -141,8 +131,8 @@ void TfrmRptEcatv::findRates() {
                 QStringLiteral("SELECT DISTINCT A.TVA FROM FDET A JOIN FENT B ON A.ID_FACT = B.ID_FACT "
                                "WHERE B.DFACT BETWEEN :DATE_D AND :DATE_F AND A.TVA IS NOT NULL "
                                "ORDER BY 1"));
-    q.ParamByName(QStringLiteral("DATE_D")).AsDate(firstDay());
-    q.ParamByName(QStringLiteral("DATE_F")).AsDate(lastDay());
+    q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
+    q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
     size_t k = 0;
     for (q.Open(); !q.Eof() && k < m_rates.size(); q.Next()) m_rates[k++] = q.FieldByIndex(0).AsDecimal();
 }
@@ -157,7 +147,7 @@ void TfrmRptEcatv::Prepare() {
     using namespace sales_journal;
     findRates();
     fb::Connection& c = Connection();
-    const QDate from = firstDay(), to = lastDay();
+    const QDate from = FirstDay(), to = LastDay();
     const DocSpan invoices = spanOf(c, QStringLiteral("FENT"), from, to);
     const DocSpan tickets = spanOf(c, QStringLiteral("FENT_CS"), from, to);
     FillOptions o;
@@ -240,8 +230,8 @@ void TfrmRptEcatv::readInclusiveVat() {
     m_inclusiveVat.clear();
     auto read = [this](const QString& select, const std::function<QString(fb::Query&)>& number) {
         fb::Query q(Connection(), select);
-        q.ParamByName(QStringLiteral("DATE_D")).AsDate(firstDay());
-        q.ParamByName(QStringLiteral("DATE_F")).AsDate(lastDay());
+        q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
+        q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
         for (q.Open(); !q.Eof(); q.Next()) {
             if (q.FieldByIndex(2).IsNull()) continue;
             const Money rate = q.FieldByIndex(2).AsDecimal();
@@ -280,7 +270,7 @@ ListingShape TfrmRptEcatv::Shape() {
     using namespace sales_journal;
     ListingShape s;
     s.title = QStringLiteral("JOURNAL DES VENTES");
-    s.caption = PeriodText.isEmpty() ? listing::PeriodCaption(firstDay(), lastDay()) : PeriodText;
+    s.caption = PeriodCaption();
     s.page = report::PageSetup::A4().margins(10, 8, 8, 8);
     const double w = s.page.printableWidth();
     s.columns = {
@@ -330,13 +320,13 @@ ListingShape TfrmRptEcatv::Shape() {
         }
         return true;
     };
+    s.documentTitle = QStringLiteral("Journal des ventes");
     return s;
 }
 
 // The recapitulation per rate under the journal.
 void TfrmRptEcatv::finishBands() {
     using namespace sales_journal;
-    m_report.title = QStringLiteral("Journal des ventes");
     const double w = m_report.page.printableWidth();
     const QFont bold = ReportFont(QStringLiteral("Arial"), 9, report::Bold);
     Band* sum = m_report.addBand(BandKind::Summary, 110, QStringLiteral("bdSummary"));

@@ -33,8 +33,6 @@ public:
     QDate DateD, DateF; // inclusive; unset: the exercise year's bounds
     QString PeriodText; // the catalogue's period caption; empty: computed from the period
 
-    QString Check() const override;
-
     // After the computation: the rate of each slot, nullopt for an empty one.
     const std::array<std::optional<Money>, Slots>& Rates() const { return m_rates; }
     // After a generation: the recapitulation's figures per slot (0-based).
@@ -47,8 +45,6 @@ protected:
     ListingShape Shape() override;
 
 private:
-    QDate firstDay() const;
-    QDate lastDay() const;
     void findRates();
     void readInclusiveVat();
     static QString rowKey(const QDate& date, const QString& number);

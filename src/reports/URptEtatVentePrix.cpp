@@ -10,7 +10,7 @@
 
 TfrmRptEtatVentePrix::TfrmRptEtatVentePrix(fb::Connection* conn, QObject* owner) : TRptSalesListing(conn, owner) {
     bindInteger(QStringLiteral("IdFam"), &IdFam);
-    bind(QStringLiteral("PeriodText"), &PeriodText);
+    TakesPeriodCaption(&PeriodText);
     auto base = m_report.onPrepare;
     m_report.onPrepare = [this, base] {
         base();
@@ -125,7 +125,7 @@ void TfrmRptEtatVentePrix::Open(QueryRows& rows) {
 ListingShape TfrmRptEtatVentePrix::Shape() {
     ListingShape s;
     s.title = QStringLiteral("Etat des Ventes par Prix de vente");
-    s.caption = PeriodText.trimmed().isEmpty() ? PeriodCaption() : PeriodText;
+    s.caption = PeriodCaption();
     s.page = report::PageSetup::A4().margins(10, 8, 8, 8);
     s.page.landscape = true;
     const double w = s.page.printableWidth();

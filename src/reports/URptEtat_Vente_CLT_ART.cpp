@@ -42,10 +42,6 @@ TfrmRptEtat_Vente_CLT_ART::TfrmRptEtat_Vente_CLT_ART(fb::Connection* conn, QObje
     auto base = m_report.onPrepare;
     m_report.onPrepare = [this, base] {
         base();
-        if (oneArticle()) {
-            m_report.columns = 2;
-            m_report.columnSpacing = 20;
-        }
         // The line number restarts with each party.
         if (report::Band* gh = m_report.find(QStringLiteral("bdGroupHeader"))) {
             auto prev = gh->beforePrint;
@@ -191,6 +187,10 @@ ListingShape TfrmRptEtat_Vente_CLT_ART::Shape() {
                                                                      Rows().integer(QStringLiteral("ID_ART"))))
                                              .join(QStringLiteral(" ; ")));
                                  }});
+    }
+    if (oneArticle()) {
+        s.columnsPerPage = 2;
+        s.columnSpacing = 20;
     }
     return s;
 }

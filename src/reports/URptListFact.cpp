@@ -106,9 +106,8 @@ TfrmRptListFact::TfrmRptListFact(fb::Connection* conn, QObject* owner)
     : TRptListing(conn, owner), m_lineRows(std::make_unique<LineRows>()) {
     bind(QStringLiteral("HeaderTable"), &HeaderTable, Text::Upper);
     bind(QStringLiteral("DetailTable"), &DetailTable, Text::Upper);
-    bindDate(QStringLiteral("DateD"), &DateD);
-    bindDate(QStringLiteral("DateF"), &DateF);
-    bind(QStringLiteral("PeriodText"), &PeriodText);
+    TakesPeriod(&DateD, &DateF);
+    TakesPeriodCaption(&PeriodText);
     bind(QStringLiteral("DocTypeText"), &DocTypeText, Text::Trimmed);
     bind(QStringLiteral("OrderClause"), &OrderClause, Text::Trimmed);
     bind(
@@ -141,14 +140,6 @@ QString TfrmRptListFact::detailTable() const {
 
 bool TfrmRptListFact::deliveryNotes() const { return detailTable() == QLatin1String("FDET_L"); }
 
-QDate TfrmRptListFact::firstDay() const {
-    return DateD.isValid() ? DateD : listing::YearBounds(WC().ExerciseYear).first;
-}
-
-QDate TfrmRptListFact::lastDay() const {
-    return DateF.isValid() ? DateF : listing::YearBounds(WC().ExerciseYear).second;
-}
-
 QString TfrmRptListFact::Check() const {
     if (!knownDetailTable(detailTable())) return QStringLiteral("Table de lignes inconnue : ") + detailTable();
     if (HasCallerQuery()) return QString();
@@ -164,8 +155,7 @@ QString TfrmRptListFact::Check() const {
         return QStringLiteral("Type de document inconnu : ") + QString::number(PayModeFilter);
     if ((PayModeFilter >= 0 && PayModeFilter <= 4 && !h->payMode) || (PayModeFilter == 5 && !h->creditNotes))
         return QStringLiteral("Ce type de document ne s'applique pas à la table ") + h->name + QLatin1Char('.');
-    if (firstDay() > lastDay()) return QStringLiteral("La date de début est postérieure à la date de fin !");
-    return QString();
+    return TRptListing::Check();
 }
 
 QString TfrmRptListFact::orderBy() const {
@@ -214,8 +204,8 @@ void TfrmRptListFact::Open(QueryRows& rows) {
         for (const auto& [name, value] : m_callerBinds) q.ParamByName(name).AsVariant(value);
     } else {
         q.SetSQL(headerSql());
-        if (!ByDueDate) q.ParamByName(QStringLiteral("DATE_D")).AsDate(firstDay());
-        q.ParamByName(QStringLiteral("DATE_F")).AsDate(lastDay());
+        if (!ByDueDate) q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
+        q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
         if (!ByDueDate && PayModeFilter >= 0 && PayModeFilter <= 4)
             q.ParamByName(QStringLiteral("MP")).AsInteger(PayModeFilter);
     }
@@ -308,11 +298,11 @@ QString TfrmRptListFact::clientName() const {
 }
 
 QString TfrmRptListFact::caption() const {
-    if (ByDueDate) return QStringLiteral("AU ") + listing::DateText(lastDay());
+    if (ByDueDate) return QStringLiteral("AU ") + listing::DateText(LastDay());
     // The caption prints when the period has a start.
     if (HasCallerQuery() && !hasDate(DateD)) return QString();
     if (!PeriodText.isEmpty()) return PeriodText;
-    return listing::PeriodCaption(firstDay(), lastDay());
+    return PeriodCaption();
 }
 
 ListingShape TfrmRptListFact::Shape() {

@@ -70,8 +70,6 @@ private:
     QString headerTable() const;
     QString detailTable() const;
     bool deliveryNotes() const;
-    QDate firstDay() const;
-    QDate lastDay() const;
     QString caption() const;
     QString orderBy() const;
     QString headerSql() const;

@@ -14,7 +14,7 @@ TfrmRptListFactByUser::TfrmRptListFactByUser(fb::Connection* conn, QObject* owne
     bind(QStringLiteral("PersonText"), &PersonText, Text::Trimmed);
     bindInteger(QStringLiteral("TypeFact"), &TypeFact);
     bind(QStringLiteral("TypeText"), &TypeText, Text::Trimmed);
-    bind(QStringLiteral("PeriodText"), &PeriodText);
+    TakesPeriodCaption(&PeriodText);
     bindFlag(QStringLiteral("WithDetail"), &WithDetail);
     auto base = m_report.onPrepare;
     m_report.onPrepare = [this, base] {
@@ -27,15 +27,11 @@ TfrmRptListFactByUser::TfrmRptListFactByUser(fb::Connection* conn, QObject* owne
                 head->addText(QStringLiteral("lTypeFact"), sub->rect, TypeText, sub->font,
                               Qt::AlignRight | Qt::AlignVCenter);
         }
-        if (report::Band* foot = m_report.find(QStringLiteral("bdPageFooter")))
-            foot->addText(QStringLiteral("lInfos"), {0, 4, 300, 16}, QStringLiteral("Nardex 6 - v.") + WC().AppVersion);
         // A credit note's total is underlined.
         if (report::Band* det = m_report.find(QStringLiteral("bdDetail"))) {
             auto prev = det->beforePrint;
             det->beforePrint = [this, prev](report::Band& b, bool& print) {
                 if (prev) prev(b, print);
-                // With the lines, the document's row stands out in bold.
-                for (const auto& e : b.elements()) e->font.setBold(WithDetail);
                 if (report::Element* t = b.find(QStringLiteral("dbTOT")))
                     t->font.setUnderline(!m_doc.ticket && m_doc.total < Money());
             };
@@ -153,7 +149,7 @@ void TfrmRptListFactByUser::Open(QueryRows& rows) {
 ListingShape TfrmRptListFactByUser::Shape() {
     ListingShape s;
     s.title = DocumentsTitle();
-    s.caption = PeriodText.trimmed().isEmpty() ? PeriodCaption() : PeriodText;
+    s.caption = PeriodCaption();
     s.subtitle = PersonText.isEmpty() ? QStringLiteral(" ") : PersonText;
     const double w = s.page.printableWidth();
     s.rowHeight = WithDetail ? 22 : 19;
@@ -261,5 +257,9 @@ ListingShape TfrmRptListFactByUser::Shape() {
         };
     }
     s.totalLabel = QStringLiteral("TOTAL : ");
+    // With the lines, the document's row stands out in bold.
+    s.boldRow = [this] { return WithDetail; };
+    s.footerText = ListingFooterText{
+        .name = QStringLiteral("lInfos"), .text = QStringLiteral("Nardex 6 - v.") + WC().AppVersion, .width = 300};
     return s;
 }

@@ -43,12 +43,11 @@ bool isSupplierCreditNoteTable(const QString& table) {
 TfrmRptListHa::TfrmRptListHa(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
     bind(QStringLiteral("HeaderTable"), &HeaderTable, Text::Upper);
     bind(QStringLiteral("DetailTable"), &DetailTable, Text::Upper);
-    bindDate(QStringLiteral("DateD"), &DateD);
-    bindDate(QStringLiteral("DateF"), &DateF);
+    TakesPeriod(&DateD, &DateF);
     // The supplier as the catalogue gives it: a number, or nothing for all.
     bindIdOrAll(QStringLiteral("IdFour"), &IdFour);
     bind(QStringLiteral("PaymentMode"), &PaymentMode);
-    bind(QStringLiteral("PeriodText"), &PeriodText);
+    TakesPeriodCaption(&PeriodText);
     bindFlag(QStringLiteral("WithDetail"), &WithDetail);
 }
 
@@ -72,10 +71,6 @@ bool TfrmRptListHa::KnownHeaderTable(const QString& table) { return purchaseTabl
 
 bool TfrmRptListHa::KnownDetailTable(const QString& table) { return purchaseTablesOf(table, false) != nullptr; }
 
-QDate TfrmRptListHa::firstDay() const { return DateD.isValid() ? DateD : listing::YearBounds(WC().ExerciseYear).first; }
-
-QDate TfrmRptListHa::lastDay() const { return DateF.isValid() ? DateF : listing::YearBounds(WC().ExerciseYear).second; }
-
 QString TfrmRptListHa::Check() const {
     const QString unknown = QStringLiteral("Table inconnue : ");
     if (!HeaderTable.trimmed().isEmpty()) {
@@ -87,8 +82,7 @@ QString TfrmRptListHa::Check() const {
     }
     if ((WithDetail || !DetailTable.trimmed().isEmpty()) && !KnownDetailTable(DetailTable))
         return unknown + DetailTable.trimmed();
-    if (firstDay() > lastDay()) return QStringLiteral("La date de début est postérieure à la date de fin !");
-    return QString();
+    return TRptListing::Check();
 }
 
 void TfrmRptListHa::Prepare() {
@@ -122,8 +116,8 @@ void TfrmRptListHa::Open(QueryRows& rows) {
             sql += QStringLiteral(" AND A.MP = :MP");
         sql += QStringLiteral(" ORDER BY A.NOFACT, A.DFACT, A.ID_FACT");
         q.SetSQL(sql);
-        q.ParamByName(QStringLiteral("DATE_D")).AsDate(firstDay());
-        q.ParamByName(QStringLiteral("DATE_F")).AsDate(lastDay());
+        q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
+        q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
         if (IdFour != -1) q.ParamByName(QStringLiteral("ID_FOUR")).AsInteger(IdFour);
         if (PaymentMode != -1 && PaymentMode <= 4) q.ParamByName(QStringLiteral("MP")).AsInteger(PaymentMode);
     }
@@ -142,7 +136,7 @@ void TfrmRptListHa::Open(QueryRows& rows) {
 ListingShape TfrmRptListHa::Shape() {
     ListingShape s;
     s.title = QStringLiteral("Listing des Achats");
-    s.caption = PeriodText.isEmpty() ? listing::PeriodCaption(firstDay(), lastDay()) : PeriodText;
+    s.caption = PeriodCaption();
     const double w = s.page.printableWidth();
     s.columns = {
         {.field = QStringLiteral("NOFACT"), .title = QStringLiteral("No Facture"), .x = 0, .width = 90},

@@ -52,9 +52,6 @@ protected:
     ListingShape Shape() override;
 
 private:
-    QDate firstDay() const;
-    QDate lastDay() const;
-
     bool m_caller = false;
     QString m_callerSql;
     std::vector<std::pair<QString, QVariant>> m_callerBinds;

@@ -18,25 +18,11 @@ TfrmrptListHaDet::TfrmrptListHaDet(fb::Connection* conn, QObject* owner) : TRptL
     // The catalogue hands over -1 for a supplier code that is not a number;
     // the command line may leave it empty for all.
     bindIdOrAll(QStringLiteral("IdFour"), &IdFour);
-    bindDate(QStringLiteral("DateD"), &DateD);
-    bindDate(QStringLiteral("DateF"), &DateF);
-    bind(QStringLiteral("PeriodText"), &PeriodText);
+    TakesPeriod(&DateD, &DateF);
+    TakesPeriodCaption(&PeriodText);
 }
 
 TfrmrptListHaDet::~TfrmrptListHaDet() = default;
-
-QDate TfrmrptListHaDet::firstDay() const {
-    return DateD.isValid() ? DateD : listing::YearBounds(WC().ExerciseYear).first;
-}
-
-QDate TfrmrptListHaDet::lastDay() const {
-    return DateF.isValid() ? DateF : listing::YearBounds(WC().ExerciseYear).second;
-}
-
-QString TfrmrptListHaDet::Check() const {
-    if (firstDay() > lastDay()) return QStringLiteral("La date de début est postérieure à la date de fin !");
-    return QString();
-}
 
 void TfrmrptListHaDet::Open(QueryRows& rows) {
     // One statement for the documents and their article lines: a document
@@ -55,8 +41,8 @@ void TfrmrptListHaDet::Open(QueryRows& rows) {
     fb::Query& q = rows.query();
     q.SetSQL(sql);
     q.ParamByName(QStringLiteral("CTL")).AsString(ctlArticle);
-    q.ParamByName(QStringLiteral("DATE_D")).AsDate(firstDay());
-    q.ParamByName(QStringLiteral("DATE_F")).AsDate(lastDay());
+    q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
+    q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
     if (IdFour != -1) q.ParamByName(QStringLiteral("ID_FOUR")).AsInteger(IdFour);
 }
 
@@ -69,7 +55,7 @@ PurchaseLineAmounts TfrmrptListHaDet::currentLine() const {
 ListingShape TfrmrptListHaDet::Shape() {
     ListingShape s;
     s.title = QStringLiteral("Listing des Achats");
-    s.caption = PeriodText.isEmpty() ? listing::PeriodCaption(firstDay(), lastDay()) : PeriodText;
+    s.caption = PeriodCaption();
     const double w = s.page.printableWidth();
     s.columns = {
         {.field = QStringLiteral("DESIG"), .title = QStringLiteral("Désignation"), .x = 20, .width = w - 480},

@@ -29,7 +29,6 @@ public:
     QDate DateD, DateF; // invalid: 1 January, resp. 31 December of the exercise year
     QString PeriodText; // the heading's caption; empty: "Période du ... au ..."
 
-    QString Check() const override;
     // After a generation: the printed grand total, the sum of the documents' sub-totals.
     Money GrandTotal() const { return Total(QStringLiteral("TOTAL")); }
 
@@ -38,7 +37,5 @@ protected:
     ListingShape Shape() override;
 
 private:
-    QDate firstDay() const;
-    QDate lastDay() const;
     PurchaseLineAmounts currentLine() const;
 };

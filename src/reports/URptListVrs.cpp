@@ -8,21 +8,12 @@
 
 namespace {
 
-const QString kReversedPeriod = QStringLiteral("La date de début est postérieure à la date de fin !");
-
-QDate firstOr(const QDate& d) { return d.isValid() ? d : listing::YearBounds(WC().ExerciseYear).first; }
-QDate lastOr(const QDate& d) { return d.isValid() ? d : listing::YearBounds(WC().ExerciseYear).second; }
-
-// A total under a column of the summary that the column itself does not sum.
-void addSummaryValue(report::Report& r, const QString& column, const QString& name, std::function<QString()> text) {
-    report::Band* det = r.find(QStringLiteral("bdDetail"));
-    report::Band* sum = r.find(QStringLiteral("bdSummary"));
-    if (!det || !sum) return;
-    const report::Element* cell = det->find(QStringLiteral("db") + column);
-    if (!cell) return;
-    sum->addField(
-        name, QRectF(cell->rect.x(), 3, cell->rect.width(), 16), [text] { return QVariant(text()); },
-        report::ReportFont(QStringLiteral("Arial"), 9, report::Bold), Qt::AlignRight | Qt::AlignVCenter);
+// The program and its version at the left of the payment listings' footer.
+ListingFooterText versionFooter() {
+    return {.name = QStringLiteral("lVersion"),
+            .text = QStringLiteral("Nardex ") + WC().AppVersion,
+            .width = 200,
+            .font = report::ReportFont(QStringLiteral("Arial"), 8)};
 }
 
 } // namespace
@@ -31,29 +22,12 @@ void addSummaryValue(report::Report& r, const QString& column, const QString& na
 
 TfrmRptListVrs::TfrmRptListVrs(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
     bind(QStringLiteral("Side"), &Side, Text::Upper);
-    bindDate(QStringLiteral("DateD"), &DateD);
-    bindDate(QStringLiteral("DateF"), &DateF);
+    TakesPeriod(&DateD, &DateF);
     bindInteger(QStringLiteral("ModePmt"), &ModePmt);
     bindFlag(QStringLiteral("ManualOnly"), &ManualOnly);
-    addFooterVersion();
 }
 
 TfrmRptListVrs::~TfrmRptListVrs() = default;
-
-void TfrmRptListVrs::addFooterVersion() {
-    auto built = m_report.onPrepare;
-    m_report.onPrepare = [this, built] {
-        built();
-        if (report::Band* foot = m_report.find(QStringLiteral("bdPageFooter")))
-            foot->addText(QStringLiteral("lVersion"), {0, 4, 200, 16}, QStringLiteral("Nardex ") + WC().AppVersion,
-                          report::ReportFont(QStringLiteral("Arial"), 8));
-    };
-}
-
-QDate TfrmRptListVrs::FirstDay() const { return firstOr(DateD); }
-QDate TfrmRptListVrs::LastDay() const { return lastOr(DateF); }
-
-QString TfrmRptListVrs::Check() const { return FirstDay() > LastDay() ? kReversedPeriod : QString(); }
 
 void TfrmRptListVrs::openPayments(QueryRows& rows, bool c) {
     const QString table = c ? QStringLiteral("FVCR") : QStringLiteral("FVFR");
@@ -83,7 +57,7 @@ ListingShape TfrmRptListVrs::Shape() {
     ListingShape s;
     s.title = Customers() ? QStringLiteral("Listing des Versements Clients")
                           : QStringLiteral("Listing des Versements aux Fournisseurs");
-    s.caption = listing::PeriodCaption(FirstDay(), LastDay());
+    s.caption = PeriodCaption();
     s.page = report::PageSetup::A4().margins(12, 10, 10, 10);
     const double w = s.page.printableWidth();
     s.columns = {
@@ -111,19 +85,13 @@ ListingShape TfrmRptListVrs::Shape() {
         if (r.money(QStringLiteral("MONTANT")) == Money()) return false;
         return !ManualOnly || r.str(QStringLiteral("ID")).trimmed().isEmpty();
     };
+    s.footerText = versionFooter();
     return s;
 }
 
 // ---------------------------------------------------------------- payments and turnover
 
-TfrmRptListCA_Vrs::TfrmRptListCA_Vrs(fb::Connection* conn, QObject* owner) : TfrmRptListVrs(conn, owner) {
-    auto built = m_report.onPrepare;
-    m_report.onPrepare = [this, built] {
-        built();
-        addSummaryValue(m_report, QStringLiteral("CA"), QStringLiteral("totCA"),
-                        [this] { return listing::MoneyText(m_caTotal); });
-    };
-}
+TfrmRptListCA_Vrs::TfrmRptListCA_Vrs(fb::Connection* conn, QObject* owner) : TfrmRptListVrs(conn, owner) {}
 
 TfrmRptListCA_Vrs::~TfrmRptListCA_Vrs() = default;
 
@@ -137,7 +105,7 @@ void TfrmRptListCA_Vrs::Open(QueryRows& rows) {
 ListingShape TfrmRptListCA_Vrs::Shape() {
     ListingShape s;
     s.title = QStringLiteral("Listing des Versements Clients");
-    s.caption = listing::PeriodCaption(FirstDay(), LastDay());
+    s.caption = PeriodCaption();
     s.page = report::PageSetup::A4().margins(12, 10, 10, 10);
     const double w = s.page.printableWidth();
     s.columns = {
@@ -158,7 +126,8 @@ ListingShape TfrmRptListCA_Vrs::Shape() {
          .width = 130,
          .format = ColumnFormat::Money,
          .blankZero = false,
-         .value = [this] { return QVariant::fromValue(m_ca); }},
+         .value = [this] { return QVariant::fromValue(m_ca); },
+         .summary = [this] { return listing::MoneyText(m_caTotal); }},
         {.field = QStringLiteral("MONTANT"),
          .title = QStringLiteral("Versement"),
          .x = w - 130,
@@ -173,6 +142,7 @@ ListingShape TfrmRptListCA_Vrs::Shape() {
         m_caTotal += m_ca;
         return r.money(QStringLiteral("MONTANT")) != Money() || m_ca != Money();
     };
+    s.footerText = versionFooter();
     return s;
 }
 
@@ -180,14 +150,8 @@ ListingShape TfrmRptListCA_Vrs::Shape() {
 
 TfrmRptEtat_Pmt::TfrmRptEtat_Pmt(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
     bind(QStringLiteral("Side"), &Side, Text::Upper);
-    bindDate(QStringLiteral("DateD"), &DateD);
-    bindDate(QStringLiteral("DateF"), &DateF);
+    TakesPeriod(&DateD, &DateF);
 }
-
-QDate TfrmRptEtat_Pmt::FirstDay() const { return firstOr(DateD); }
-QDate TfrmRptEtat_Pmt::LastDay() const { return lastOr(DateF); }
-
-QString TfrmRptEtat_Pmt::Check() const { return FirstDay() > LastDay() ? kReversedPeriod : QString(); }
 
 void TfrmRptEtat_Pmt::Open(QueryRows& rows) {
     const PartySide side = Side == QLatin1String("F") ? PartySide::Supplier : PartySide::Customer;
@@ -203,7 +167,7 @@ ListingShape TfrmRptEtat_Pmt::Shape() {
     ListingShape s;
     s.title = c ? QStringLiteral("SITUATION DES PAIEMENTS PAR CLIENT")
                 : QStringLiteral("SITUATION DES PAIEMENTS PAR FOURNISSEUR");
-    s.caption = listing::PeriodCaption(FirstDay(), LastDay());
+    s.caption = PeriodCaption();
     s.page = report::PageSetup::A4().margins(8, 10, 8, 10);
     const double w = s.page.printableWidth();
     const double amount = 92, date = 70;
@@ -252,16 +216,10 @@ ListingShape TfrmRptEtat_Pmt::Shape() {
 TfrmrptListRD::TfrmrptListRD(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
     bindInteger(QStringLiteral("IdFam"), &IdFam);
     bindFlag(QStringLiteral("WithDetail"), &WithDetail);
-    bindDate(QStringLiteral("DateD"), &DateD);
-    bindDate(QStringLiteral("DateF"), &DateF);
+    TakesPeriod(&DateD, &DateF);
 }
 
 TfrmrptListRD::~TfrmrptListRD() = default;
-
-QDate TfrmrptListRD::FirstDay() const { return firstOr(DateD); }
-QDate TfrmrptListRD::LastDay() const { return lastOr(DateF); }
-
-QString TfrmrptListRD::Check() const { return FirstDay() > LastDay() ? kReversedPeriod : QString(); }
 
 void TfrmrptListRD::Open(QueryRows& rows) {
     const bool one = IdFam != -1;
@@ -279,7 +237,7 @@ void TfrmrptListRD::Open(QueryRows& rows) {
 ListingShape TfrmrptListRD::Shape() {
     ListingShape s;
     s.title = QStringLiteral("Listing des Dépenses");
-    s.caption = listing::PeriodCaption(FirstDay(), LastDay());
+    s.caption = PeriodCaption();
     s.page = report::PageSetup::A4().margins(12, 10, 10, 10);
     const double w = s.page.printableWidth();
     s.columns = {

@@ -24,16 +24,12 @@ public:
     qint64 ModePmt = 2;
     bool ManualOnly = false;
     bool Customers() const { return Side == QLatin1String("C"); }
-    QDate FirstDay() const;
-    QDate LastDay() const;
-    QString Check() const override;
 
 protected:
     void Open(QueryRows& rows) override;
     ListingShape Shape() override;
     // The payments' statement of the side, its mode and the period.
     void openPayments(QueryRows& rows, bool customers);
-    void addFooterVersion();
 };
 
 // The customer payments of the period with the turnover of each customer up
@@ -64,9 +60,6 @@ public:
     explicit TfrmRptEtat_Pmt(fb::Connection* conn = nullptr, QObject* owner = nullptr);
     QString Side = QStringLiteral("C");
     QDate DateD, DateF;
-    QDate FirstDay() const;
-    QDate LastDay() const;
-    QString Check() const override;
 
 protected:
     void Open(QueryRows& rows) override;
@@ -84,9 +77,6 @@ public:
     qint64 IdFam = -1;
     bool WithDetail = false;
     QDate DateD, DateF;
-    QDate FirstDay() const;
-    QDate LastDay() const;
-    QString Check() const override;
 
 protected:
     void Open(QueryRows& rows) override;

@@ -7,8 +7,7 @@ TfrmRptListVrsD::TfrmRptListVrsD(fb::Connection* conn, QObject* owner) : TRptLis
     bind(QStringLiteral("Side"), &Side, Text::Upper);
     bindInteger(QStringLiteral("IdParty"), &IdParty);
     bind(QStringLiteral("PartyName"), &PartyName, Text::Trimmed);
-    bindDate(QStringLiteral("DateD"), &DateD);
-    bindDate(QStringLiteral("DateF"), &DateF);
+    TakesPeriod(&DateD, &DateF);
     bindFlag(QStringLiteral("ManualOnly"), &ManualOnly);
 }
 
@@ -21,19 +20,6 @@ void TfrmRptListVrsD::SetCriteria(const ListVrsDCriteria& c) {
     DateD = c.dateD;
     DateF = c.dateF;
     ManualOnly = c.manualOnly;
-}
-
-QDate TfrmRptListVrsD::firstDay() const {
-    return DateD.isValid() ? DateD : listing::YearBounds(WC().ExerciseYear).first;
-}
-
-QDate TfrmRptListVrsD::lastDay() const {
-    return DateF.isValid() ? DateF : listing::YearBounds(WC().ExerciseYear).second;
-}
-
-QString TfrmRptListVrsD::Check() const {
-    if (firstDay() > lastDay()) return QStringLiteral("La date de début est postérieure à la date de fin !");
-    return QString();
 }
 
 void TfrmRptListVrsD::Open(QueryRows& rows) {
@@ -54,8 +40,8 @@ void TfrmRptListVrsD::Open(QueryRows& rows) {
     sql += QStringLiteral(" ORDER BY A.%1, A.%2, A.%3").arg(date, time, id);
     fb::Query& q = rows.query();
     q.SetSQL(sql);
-    q.ParamByName(QStringLiteral("DATED")).AsDate(firstDay());
-    q.ParamByName(QStringLiteral("DATEF")).AsDate(lastDay());
+    q.ParamByName(QStringLiteral("DATED")).AsDate(FirstDay());
+    q.ParamByName(QStringLiteral("DATEF")).AsDate(LastDay());
     if (IdParty != -1) q.ParamByName(QStringLiteral("ID_PARTY")).AsInteger(IdParty);
 }
 
@@ -64,7 +50,7 @@ ListingShape TfrmRptListVrsD::Shape() {
     const bool c = Customers();
     s.title = c ? QStringLiteral("Listing des Versements Clients")
                 : QStringLiteral("Listing des Versements aux Fournisseurs");
-    s.caption = listing::PeriodCaption(firstDay(), lastDay());
+    s.caption = PeriodCaption();
     if (IdParty != -1)
         s.subtitle = (c ? QStringLiteral("Versements de : ") : QStringLiteral("Versements à : ")) + PartyName;
     s.page = report::PageSetup::A4().margins(12, 10, 10, 10);

@@ -33,15 +33,10 @@ public:
 
     void SetCriteria(const ListVrsDCriteria& c);
     bool Customers() const { return Side == QLatin1String("C"); }
-    QString Check() const override;
 
 protected:
     void Open(QueryRows& rows) override;
     ListingShape Shape() override;
-
-private:
-    QDate firstDay() const;
-    QDate lastDay() const;
 };
 
 void RegisterListVrsD();

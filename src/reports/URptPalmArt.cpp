@@ -13,9 +13,8 @@ constexpr double kQtyX = 0, kQtyW = 100, kPriceX = 100, kPriceW = 100, kTotalX =
 TfrmRptPalmArt::TfrmRptPalmArt(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
     bindInteger(QStringLiteral("IdArt"), &IdArt);
     bind(QStringLiteral("ArticleName"), &ArticleName, Text::Trimmed);
-    bindDate(QStringLiteral("DateD"), &DateD);
-    bindDate(QStringLiteral("DateF"), &DateF);
-    bind(QStringLiteral("PeriodText"), &PeriodText);
+    TakesPeriod(&DateD, &DateF);
+    TakesPeriodCaption(&PeriodText);
     auto built = m_report.onPrepare;
     m_report.onPrepare = [this, built] {
         built();
@@ -30,18 +29,9 @@ TfrmRptPalmArt::TfrmRptPalmArt(fb::Connection* conn, QObject* owner) : TRptListi
 
 TfrmRptPalmArt::~TfrmRptPalmArt() = default;
 
-QDate TfrmRptPalmArt::firstDay() const {
-    return DateD.isValid() ? DateD : listing::YearBounds(WC().ExerciseYear).first;
-}
-
-QDate TfrmRptPalmArt::lastDay() const {
-    return DateF.isValid() ? DateF : listing::YearBounds(WC().ExerciseYear).second;
-}
-
 QString TfrmRptPalmArt::Check() const {
     if (IdArt == -1) return QStringLiteral("Veuillez sélectionner un article SVP !");
-    if (firstDay() > lastDay()) return QStringLiteral("La date de début est postérieure à la date de fin !");
-    return QString();
+    return TRptListing::Check();
 }
 
 void TfrmRptPalmArt::Prepare() {
@@ -72,8 +62,8 @@ void TfrmRptPalmArt::Prepare() {
                                        "AND A.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY 1")
                             .arg(QLatin1String(src.header), QLatin1String(src.lines), prices[side++]));
             q.ParamByName(QStringLiteral("ID_ART")).AsInteger(IdArt);
-            q.ParamByName(QStringLiteral("DATE_D")).AsDate(firstDay());
-            q.ParamByName(QStringLiteral("DATE_F")).AsDate(lastDay());
+            q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
+            q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
             q.Open();
             fill.phase(QString::fromUtf8(src.message), 0);
             for (; !q.Eof(); q.Next())
@@ -92,7 +82,7 @@ ListingShape TfrmRptPalmArt::Shape() {
     using namespace article_palmares;
     ListingShape s;
     s.title = QStringLiteral("Palmarès Article");
-    s.caption = PeriodText.isEmpty() ? listing::PeriodCaption(firstDay(), lastDay()) : PeriodText;
+    s.caption = PeriodCaption();
     s.subtitle = QString::number(IdArt) + QStringLiteral(" - ") + ArticleName;
     s.columns = {
         {.field = QStringLiteral("QTE"),
@@ -125,6 +115,7 @@ ListingShape TfrmRptPalmArt::Shape() {
         m_amount += qte * Rows().money(QStringLiteral("P_UNIT"));
         return true;
     };
+    s.documentTitle = QStringLiteral("Palmarès article");
     return s;
 }
 
@@ -132,7 +123,6 @@ ListingShape TfrmRptPalmArt::Shape() {
 // in bold; the totals under the columns.
 void TfrmRptPalmArt::finishBands() {
     using namespace article_palmares;
-    m_report.title = QStringLiteral("Palmarès article");
     m_report.columns = 2;
     m_report.columnSpacing = 12;
     m_report.columnsAcross = false;

@@ -31,8 +31,6 @@ protected:
     ListingShape Shape() override;
 
 private:
-    QDate firstDay() const;
-    QDate lastDay() const;
     void finishBands();
     Money m_qty, m_amount;
 };

@@ -17,9 +17,8 @@ TfrmRptPalmares::TfrmRptPalmares(fb::Connection* conn, QObject* owner) : TRptLis
     bind(QStringLiteral("ArticleName"), &ArticleName, Text::Trimmed);
     bindInteger(QStringLiteral("IdFam"), &IdFam);
     bind(QStringLiteral("FamName"), &FamName, Text::Trimmed);
-    bindDate(QStringLiteral("DateD"), &DateD);
-    bindDate(QStringLiteral("DateF"), &DateF);
-    bind(QStringLiteral("PeriodText"), &PeriodText);
+    TakesPeriod(&DateD, &DateF);
+    TakesPeriodCaption(&PeriodText);
     auto built = m_report.onPrepare;
     m_report.onPrepare = [this, built] {
         built();
@@ -35,19 +34,10 @@ TfrmRptPalmares::TfrmRptPalmares(fb::Connection* conn, QObject* owner) : TRptLis
 
 TfrmRptPalmares::~TfrmRptPalmares() = default;
 
-QDate TfrmRptPalmares::firstDay() const {
-    return DateD.isValid() ? DateD : listing::YearBounds(WC().ExerciseYear).first;
-}
-
-QDate TfrmRptPalmares::lastDay() const {
-    return DateF.isValid() ? DateF : listing::YearBounds(WC().ExerciseYear).second;
-}
-
 QString TfrmRptPalmares::Check() const {
     if (IdClient == -1) return QStringLiteral("Veuillez sélectionner un client SVP !");
     if (familyMode() && IdFam == -1) return QStringLiteral("Veuillez sélectionner un article ou une famille SVP !");
-    if (firstDay() > lastDay()) return QStringLiteral("La date de début est postérieure à la date de fin !");
-    return QString();
+    return TRptListing::Check();
 }
 
 void TfrmRptPalmares::Open(QueryRows& rows) {
@@ -73,14 +63,14 @@ void TfrmRptPalmares::Open(QueryRows& rows) {
         q.ParamByName(QStringLiteral("ID_ART")).AsInteger(IdArt);
     }
     q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(IdClient);
-    q.ParamByName(QStringLiteral("DATE_D")).AsDate(firstDay());
-    q.ParamByName(QStringLiteral("DATE_F")).AsDate(lastDay());
+    q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
+    q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
 }
 
 ListingShape TfrmRptPalmares::Shape() {
     ListingShape s;
     s.title = QStringLiteral("Palmarès client");
-    s.caption = PeriodText.isEmpty() ? listing::PeriodCaption(firstDay(), lastDay()) : PeriodText;
+    s.caption = PeriodCaption();
     s.subtitle = QStringLiteral("Client : ") + QString::number(IdClient) + QStringLiteral(" - ") + ClientName;
     const double w = s.page.printableWidth();
     s.columns = {
@@ -142,6 +132,7 @@ ListingShape TfrmRptPalmares::Shape() {
         m_amount += qte * Rows().money(QStringLiteral("P_UNIT"));
         return true;
     };
+    s.documentTitle = QStringLiteral("Palmarès client");
     return s;
 }
 
@@ -149,7 +140,6 @@ ListingShape TfrmRptPalmares::Shape() {
 // columns ("TOTAL : " under the quantities, or under the prices in the family
 // mode, which prints no quantity total); the ditto mark after the first line.
 void TfrmRptPalmares::finishBands() {
-    m_report.title = QStringLiteral("Palmarès client");
     const double w = m_report.page.printableWidth();
     const QFont bold = report::ReportFont(QStringLiteral("Arial"), 9, report::Bold);
     if (report::Band* head = m_report.find(QStringLiteral("bdPageHeader")); head && familyMode()) {

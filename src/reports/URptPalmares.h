@@ -37,8 +37,6 @@ protected:
 
 private:
     bool familyMode() const { return IdArt == -1; }
-    QDate firstDay() const;
-    QDate lastDay() const;
     void finishBands();
     Money m_running; // the article mode's running quantity of the lines read
     Money m_qty, m_amount;

@@ -61,8 +61,7 @@ QString RecapPeriodCaption(const QDate& first, const QDate& last) {
 
 TRptPeriodicRecap::TRptPeriodicRecap(fb::Connection* conn, QObject* owner)
     : TRptListing(conn, owner), m_lines(kLineFields) {
-    bindDate(QStringLiteral("DateD"), &DateD);
-    bindDate(QStringLiteral("DateF"), &DateF);
+    TakesPeriod(&DateD, &DateF);
     auto built = m_report.onPrepare;
     m_report.onPrepare = [this, built] {
         built();
@@ -112,18 +111,6 @@ TRptPeriodicRecap::TRptPeriodicRecap(fb::Connection* conn, QObject* owner)
 }
 
 TRptPeriodicRecap::~TRptPeriodicRecap() = default;
-
-QDate TRptPeriodicRecap::FirstDay() const {
-    return DateD.isValid() ? DateD : listing::YearBounds(WC().ExerciseYear).first;
-}
-
-QDate TRptPeriodicRecap::LastDay() const {
-    return DateF.isValid() ? DateF : listing::YearBounds(WC().ExerciseYear).second;
-}
-
-QString TRptPeriodicRecap::Check() const {
-    return FirstDay() > LastDay() ? QStringLiteral("La date de début est postérieure à la date de fin !") : QString();
-}
 
 Money TRptPeriodicRecap::GroupTotal(int group) const {
     auto it = m_groupTotals.find(group);

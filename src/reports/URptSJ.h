@@ -21,9 +21,6 @@ class TRptPeriodicRecap : public TRptListing {
 public:
     ~TRptPeriodicRecap() override;
     QDate DateD, DateF; // invalid: 1 January, resp. 31 December of the exercise year
-    QDate FirstDay() const;
-    QDate LastDay() const;
-    QString Check() const override;
     // The sum of a group as built (0 for a group without rows), and the sum
     // of its amounts taken without their sign.
     Money GroupTotal(int group) const;

@@ -48,23 +48,12 @@ QString TillPeriodCaption(const QDate& first, const QDate& last) {
 // ---------------------------------------------------------------- the cash book
 
 TRptCashBook::TRptCashBook(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
-    bindDate(QStringLiteral("DateD"), &DateD);
-    bindDate(QStringLiteral("DateF"), &DateF);
+    TakesPeriod(&DateD, &DateF);
     auto built = m_report.onPrepare;
     m_report.onPrepare = [this, built] {
         built();
         report::Band* det = m_report.find(QStringLiteral("bdDetail"));
-        report::Band* sum = m_report.find(QStringLiteral("bdSummary"));
-        if (!det || !sum) return;
-        // The closing balance under "Solde", its caption before the totals.
-        const report::Element* solde = det->find(QStringLiteral("dbSOLDE"));
-        if (solde)
-            sum->addField(
-                   QStringLiteral("totSOLDE"), QRectF(solde->rect.x(), 3, solde->rect.width(), 16),
-                   [this] { return QVariant(listing::MoneyText(m_balance)); },
-                   ReportFont(QStringLiteral("Arial"), 9, report::Bold), Qt::AlignRight | Qt::AlignVCenter)
-                ->onPrint = [](QString& t) { t = t.trimmed(); };
-        if (!styledRows()) return;
+        if (!det || !styledRows()) return;
         auto base = det->beforePrint;
         det->beforePrint = [this, base](report::Band& b, bool& print) {
             if (base) base(b, print);
@@ -84,14 +73,6 @@ TRptCashBook::TRptCashBook(fb::Connection* conn, QObject* owner) : TRptListing(c
 }
 
 TRptCashBook::~TRptCashBook() = default;
-
-QDate TRptCashBook::FirstDay() const { return DateD.isValid() ? DateD : listing::YearBounds(WC().ExerciseYear).first; }
-
-QDate TRptCashBook::LastDay() const { return DateF.isValid() ? DateF : listing::YearBounds(WC().ExerciseYear).second; }
-
-QString TRptCashBook::Check() const {
-    return FirstDay() > LastDay() ? QStringLiteral("La date de début est postérieure à la date de fin !") : QString();
-}
 
 void TRptCashBook::Prepare() {
     FillOptions o;
@@ -151,7 +132,9 @@ ListingShape TRptCashBook::Shape() {
          .width = amount,
          .format = ColumnFormat::Money,
          .blankZero = false,
-         .value = [this] { return QVariant::fromValue(m_balance); }},
+         .value = [this] { return QVariant::fromValue(m_balance); },
+         // the closing balance, its caption before the totals
+         .summary = [this] { return listing::MoneyText(m_balance); }},
     };
     // The running balance after the row.
     s.printRow = [this] {
@@ -230,34 +213,9 @@ void TfrmRptEtat_Vrs_Chq::fill(WorkTableFill& f) {
 // ---------------------------------------------------------------- the daily till
 
 TfrmRptEtatCaisse::TfrmRptEtatCaisse(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
-    bindDate(QStringLiteral("DateD"), &DateD);
-    bindDate(QStringLiteral("DateF"), &DateF);
+    TakesPeriod(&DateD, &DateF);
     m_days.setNames({QStringLiteral("JOUR"), QStringLiteral("ENTREES"), QStringLiteral("SORTIES"),
                      QStringLiteral("NET"), QStringLiteral("QUIET")});
-    auto built = m_report.onPrepare;
-    m_report.onPrepare = [this, built] {
-        built();
-        report::Band* det = m_report.find(QStringLiteral("bdDetail"));
-        if (!det) return;
-        auto base = det->beforePrint;
-        det->beforePrint = [this, base](report::Band& b, bool& print) {
-            if (base) base(b, print);
-            // A day with neither receipt nor expense prints on light grey.
-            b.color = m_days.field(QStringLiteral("QUIET")).toBool() ? QColor(0xEF, 0xEF, 0xEF) : QColor(Qt::white);
-        };
-    };
-}
-
-QDate TfrmRptEtatCaisse::FirstDay() const {
-    return DateD.isValid() ? DateD : listing::YearBounds(WC().ExerciseYear).first;
-}
-
-QDate TfrmRptEtatCaisse::LastDay() const {
-    return DateF.isValid() ? DateF : listing::YearBounds(WC().ExerciseYear).second;
-}
-
-QString TfrmRptEtatCaisse::Check() const {
-    return FirstDay() > LastDay() ? QStringLiteral("La date de début est postérieure à la date de fin !") : QString();
 }
 
 void TfrmRptEtatCaisse::Open(QueryRows&) {
@@ -294,6 +252,10 @@ ListingShape TfrmRptEtatCaisse::Shape() {
         money("NET", "Total Net", w - amount, amount),
     };
     s.totalLabel = QStringLiteral("T O T A U X ");
+    // A day with neither receipt nor expense prints on light grey.
+    s.rowColor = [this] {
+        return m_days.field(QStringLiteral("QUIET")).toBool() ? QColor(0xEF, 0xEF, 0xEF) : QColor(Qt::white);
+    };
     return s;
 }
 

@@ -26,9 +26,6 @@ class TRptCashBook : public TRptListing {
 public:
     ~TRptCashBook() override;
     QDate DateD, DateF; // invalid: 1 January, resp. 31 December of the exercise year
-    QDate FirstDay() const;
-    QDate LastDay() const;
-    QString Check() const override;
     // The balance after the last row of the last generation.
     Money FinalBalance() const { return m_balance; }
 
@@ -97,9 +94,6 @@ class TfrmRptEtatCaisse : public TRptListing {
 public:
     explicit TfrmRptEtatCaisse(fb::Connection* conn = nullptr, QObject* owner = nullptr);
     QDate DateD, DateF;
-    QDate FirstDay() const;
-    QDate LastDay() const;
-    QString Check() const override;
 
 protected:
     void Open(QueryRows& rows) override;

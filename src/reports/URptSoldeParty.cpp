@@ -8,26 +8,16 @@
 TRptPartyRecap::TRptPartyRecap(PartySide side, fb::Connection* conn, QObject* owner)
     : TRptListing(conn, owner), m_side(side) {
     bind(QStringLiteral("Mode"), &Mode, Text::Upper);
-    bindDate(QStringLiteral("DateD"), &DateD);
-    bindDate(QStringLiteral("DateF"), &DateF);
+    TakesPeriod(&DateD, &DateF);
 }
 
 TRptPartyRecap::~TRptPartyRecap() = default;
 
 bool TRptPartyRecap::Turnover() const { return Mode.trimmed().toUpper() == QLatin1String("CA"); }
 
-QDate TRptPartyRecap::FirstDay() const {
-    return DateD.isValid() ? DateD : listing::YearBounds(WC().ExerciseYear).first;
-}
-
-QDate TRptPartyRecap::LastDay() const {
-    return DateF.isValid() ? DateF : listing::YearBounds(WC().ExerciseYear).second;
-}
-
 QString TRptPartyRecap::Check() const {
-    if (Turnover() && FirstDay() > LastDay())
-        return QStringLiteral("La date de début est postérieure à la date de fin !");
-    return QString();
+    // The balances read the last day alone.
+    return Turnover() ? TRptListing::Check() : QString();
 }
 
 void TRptPartyRecap::Prepare() { ComputeAmounts(); }

@@ -22,8 +22,6 @@ public:
     QDate DateD, DateF; // invalid: 1 January, resp. 31 December of the exercise year
 
     bool Turnover() const;
-    QDate FirstDay() const;
-    QDate LastDay() const;
     QString Check() const override;
     // Every party's amount into the work table, as one writing step; the
     // listing runs it once, before its first page.

@@ -6,8 +6,7 @@
 #include "reports/WorkTable.h"
 
 TfrmRptSortie_Clt_Art::TfrmRptSortie_Clt_Art(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
-    bindDate(QStringLiteral("DateD"), &DateD);
-    bindDate(QStringLiteral("DateF"), &DateF);
+    TakesPeriod(&DateD, &DateF);
     // The invoice footer carries the customer's name; the group header stays
     // empty and takes no room.
     auto built = m_report.onPrepare;
@@ -33,19 +32,6 @@ TfrmRptSortie_Clt_Art::TfrmRptSortie_Clt_Art(fb::Connection* conn, QObject* owne
 }
 
 TfrmRptSortie_Clt_Art::~TfrmRptSortie_Clt_Art() = default;
-
-QDate TfrmRptSortie_Clt_Art::FirstDay() const {
-    return DateD.isValid() ? DateD : listing::YearBounds(WC().ExerciseYear).first;
-}
-
-QDate TfrmRptSortie_Clt_Art::LastDay() const {
-    return DateF.isValid() ? DateF : listing::YearBounds(WC().ExerciseYear).second;
-}
-
-QString TfrmRptSortie_Clt_Art::Check() const {
-    if (FirstDay() > LastDay()) return QStringLiteral("La date de début est postérieure à la date de fin !");
-    return QString();
-}
 
 Money TfrmRptSortie_Clt_Art::AverageCost(qint64 idArt) const {
     auto b = m_bought.find(idArt);

@@ -14,9 +14,6 @@ public:
     explicit TfrmRptSortie_Clt_Art(fb::Connection* conn = nullptr, QObject* owner = nullptr);
     ~TfrmRptSortie_Clt_Art() override;
     QDate DateD, DateF; // invalid: the exercise year's first, resp. last day
-    QDate FirstDay() const;
-    QDate LastDay() const;
-    QString Check() const override;
     // The article's average cost, cut to two decimals (0 without quantity).
     Money AverageCost(qint64 idArt) const;
 

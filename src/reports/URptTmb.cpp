@@ -6,22 +6,12 @@
 #include "printing/QueryRows.h"
 
 TfrmRptTmb::TfrmRptTmb(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
-    bindDate(QStringLiteral("DateD"), &DateD);
-    bindDate(QStringLiteral("DateF"), &DateF);
-    bind(QStringLiteral("PeriodText"), &PeriodText);
+    TakesPeriod(&DateD, &DateF);
+    TakesPeriodCaption(&PeriodText);
     m_report.documentName = QStringLiteral("Etat des timbres");
 }
 
 TfrmRptTmb::~TfrmRptTmb() = default;
-
-QDate TfrmRptTmb::firstDay() const { return DateD.isValid() ? DateD : listing::YearBounds(WC().ExerciseYear).first; }
-
-QDate TfrmRptTmb::lastDay() const { return DateF.isValid() ? DateF : listing::YearBounds(WC().ExerciseYear).second; }
-
-QString TfrmRptTmb::Check() const {
-    if (firstDay() > lastDay()) return QStringLiteral("La date de début est postérieure à la date de fin !");
-    return QString();
-}
 
 void TfrmRptTmb::Open(QueryRows& rows) {
     // Cash invoices only; credit notes paid in cash come with their stored amounts.
@@ -29,14 +19,14 @@ void TfrmRptTmb::Open(QueryRows& rows) {
     q.SetSQL(
         QStringLiteral("SELECT ID_FACT, NOFACT, DFACT, MTHT, MTTVA, MTTMB, MTREMISE FROM FENT "
                        "WHERE MP = 0 AND DFACT BETWEEN :DATE_D AND :DATE_F ORDER BY NOFACT, ID_FACT"));
-    q.ParamByName(QStringLiteral("DATE_D")).AsDate(firstDay());
-    q.ParamByName(QStringLiteral("DATE_F")).AsDate(lastDay());
+    q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
+    q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
 }
 
 ListingShape TfrmRptTmb::Shape() {
     ListingShape s;
     s.title = QStringLiteral("ETAT DES TIMBRES PAYES SUR ETAT");
-    s.caption = PeriodText.isEmpty() ? listing::PeriodCaption(firstDay(), lastDay()) : PeriodText;
+    s.caption = PeriodCaption();
     s.page = report::PageSetup::A4().margins(10, 8, 8, 8);
     const double w = s.page.printableWidth();
     s.totalLabel = QStringLiteral("TOTAUX ");

@@ -16,15 +16,9 @@ public:
     QDate DateD, DateF; // inclusive; unset: the exercise year's bounds
     QString PeriodText; // the catalogue's period caption; empty: computed from the period
 
-    QString Check() const override;
-
 protected:
     void Open(QueryRows& rows) override;
     ListingShape Shape() override;
-
-private:
-    QDate firstDay() const;
-    QDate lastDay() const;
 };
 
 void RegisterRptTmb();

@@ -12,7 +12,7 @@
 TfrmRptVenteArt_Det::TfrmRptVenteArt_Det(fb::Connection* conn, QObject* owner) : TRptSalesListing(conn, owner) {
     bindInteger(QStringLiteral("IdArt"), &IdArt);
     bind(QStringLiteral("ArticleName"), &ArticleName, Text::Trimmed);
-    bind(QStringLiteral("PeriodText"), &PeriodText);
+    TakesPeriodCaption(&PeriodText);
     auto base = m_report.onPrepare;
     m_report.onPrepare = [this, base] {
         base();
@@ -70,7 +70,7 @@ void TfrmRptVenteArt_Det::Open(QueryRows& rows) {
 ListingShape TfrmRptVenteArt_Det::Shape() {
     ListingShape s;
     s.title = QStringLiteral("Etat des ventes par article - Détaillé");
-    s.caption = PeriodText.trimmed().isEmpty() ? PeriodCaption() : PeriodText;
+    s.caption = PeriodCaption();
     if (IdArt >= 1) s.subtitle = QString::number(IdArt) + QStringLiteral(" - ") + ArticleName;
     const double w = s.page.printableWidth();
     s.columns = {

@@ -1,26 +1,8 @@
 #include "reports/URptVenteCommon.h"
 
-#include "core/WorkingContext.h"
-
 TRptSalesListing::TRptSalesListing(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
-    bindDate(QStringLiteral("DateD"), &DateD);
-    bindDate(QStringLiteral("DateF"), &DateF);
+    TakesPeriod(&DateD, &DateF);
 }
-
-QDate TRptSalesListing::FirstDay() const {
-    return DateD.isValid() ? DateD : listing::YearBounds(WC().ExerciseYear).first;
-}
-
-QDate TRptSalesListing::LastDay() const {
-    return DateF.isValid() ? DateF : listing::YearBounds(WC().ExerciseYear).second;
-}
-
-QString TRptSalesListing::Check() const {
-    if (FirstDay() > LastDay()) return QStringLiteral("La date de début est postérieure à la date de fin !");
-    return QString();
-}
-
-QString TRptSalesListing::PeriodCaption() const { return listing::PeriodCaption(FirstDay(), LastDay()); }
 
 namespace salesrpt {
 

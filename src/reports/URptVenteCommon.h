@@ -1,7 +1,7 @@
 #pragma once
-// What the sales analyses share: a period bound by name (the exercise year when
-// a date is missing) and refused when it runs backwards, and the columns they
-// print the same way.
+// What the sales analyses share: a period (the listing base's: the exercise
+// year when a date is missing, refused when it runs backwards), and the
+// columns they print the same way.
 #include <QDate>
 #include <QString>
 #include "reports/Listing.h"
@@ -11,13 +11,6 @@ class TRptSalesListing : public TRptListing {
 public:
     explicit TRptSalesListing(fb::Connection* conn = nullptr, QObject* owner = nullptr);
     QDate DateD, DateF; // invalid: 1 January, resp. 31 December of the exercise year
-    QString Check() const override;
-    QDate FirstDay() const;
-    QDate LastDay() const;
-
-protected:
-    // "Période du " + first + "  au " + last.
-    QString PeriodCaption() const;
 };
 
 namespace salesrpt {

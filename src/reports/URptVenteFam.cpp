@@ -57,11 +57,7 @@ TfrmRptVenteFam::TfrmRptVenteFam(fb::Connection* conn, QObject* owner) : TRptSal
     auto base = m_report.onPrepare;
     m_report.onPrepare = [this, base] {
         base();
-        if (m_columnsPerPage > 1) {
-            m_report.columns = m_columnsPerPage;
-            m_report.columnSpacing = 20;
-            repeatTitles(m_report);
-        }
+        repeatTitles(m_report);
     };
 }
 
@@ -88,6 +84,8 @@ ListingShape TfrmRptVenteFam::Shape() {
             col - 130, [this] { return QVariant::fromValue(FamilyAmount(Rows().integer(QStringLiteral("ID_FAM")))); }),
     };
     s.totalLabel = QStringLiteral("Total Général : ");
+    s.columnsPerPage = m_columnsPerPage;
+    s.columnSpacing = 20;
     return s;
 }
 
@@ -225,23 +223,10 @@ TfrmRptVenteFam_Cum::TfrmRptVenteFam_Cum(fb::Connection* conn, QObject* owner) :
     auto base = m_report.onPrepare;
     m_report.onPrepare = [this, base] {
         base();
-        // The family's footer repeats its caption and prints only when the
-        // family sold something.
-        report::Band* gh = m_report.find(QStringLiteral("bdGroupHeader"));
+        // The family's quantity as a whole number.
         report::Band* gf = m_report.find(QStringLiteral("bdGroupFooter"));
-        if (!gh || !gf) return;
-        auto clear = gh->beforePrint;
-        gh->beforePrint = [this, clear](report::Band& b, bool& print) {
-            if (clear) clear(b, print);
-            m_familyTotal = Money();
-            m_family = QString::number(Rows().integer(QStringLiteral("ID_FAM"))) + QStringLiteral(" . ") +
-                Rows().str(QStringLiteral("LIBELLE"));
-        };
-        if (report::Element* e = gf->find(QStringLiteral("lGroupTotal")))
-            e->value = [this] { return QVariant(m_family + QStringLiteral(" : ")); };
-        if (report::Element* e = gf->find(QStringLiteral("gtotQTE")))
+        if (report::Element* e = gf ? gf->find(QStringLiteral("gtotQTE")) : nullptr)
             e->value = [this] { return QVariant(QString::number(m_familyTotal.integerPart())); };
-        gf->beforePrint = [this](report::Band&, bool& print) { print = !m_familyTotal.isZero(); };
     };
 }
 
@@ -306,7 +291,17 @@ ListingShape TfrmRptVenteFam_Cum::Shape() {
                                    return QString::number(Rows().integer(QStringLiteral("ID_FAM"))) +
                                        QStringLiteral(" . ") + Rows().str(QStringLiteral("LIBELLE"));
                                },
-                           .totalLabel = QStringLiteral(" : ")};
+                           .totalLabel = QStringLiteral(" : "),
+                           .onStart =
+                               [this] {
+                                   m_familyTotal = Money();
+                                   m_family = QString::number(Rows().integer(QStringLiteral("ID_FAM"))) +
+                                       QStringLiteral(" . ") + Rows().str(QStringLiteral("LIBELLE"));
+                               },
+                           // The family's footer repeats its caption and prints
+                           // only when the family sold something.
+                           .footerCaption = [this] { return m_family + QStringLiteral(" : "); },
+                           .printFooter = [this] { return !m_familyTotal.isZero(); }};
     s.totalLabel = QString();
     return s;
 }
