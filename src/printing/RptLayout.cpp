@@ -14,7 +14,9 @@ TRptLayout::TRptLayout(QObject* owner) : QObject(owner) {
 }
 TRptLayout::~TRptLayout() = default;
 
-void TRptLayout::Preview(QWidget* owner) { PreviewReport(m_report, owner); }
+void TRptLayout::Preview(QWidget* owner) {
+    PreviewReport(m_report, owner, [this] { return NothingToPrint(); });
+}
 
 bool TRptLayout::Print(const QString& printerName, int copies) {
     QPrinter printer(QPrinter::HighResolution);

@@ -39,6 +39,9 @@ public:
     report::ReportPages Pages() { return m_report.generate(); }
     // The modal preview: returns when it closes.
     void Preview(QWidget* owner = nullptr);
+    // After a generation: what to tell the user when it holds nothing he asked
+    // for (the preview says it and closes instead of showing empty pages).
+    virtual QString NothingToPrint() const { return QString(); }
     // Direct printing on the printer named (empty or "-1": the default one).
     bool Print(const QString& printerName = QString(), int copies = 1);
     bool WritePdf(const QString& fileName);

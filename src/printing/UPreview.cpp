@@ -213,6 +213,14 @@ void TfrmPreview::Generate() {
     if (pageView->page()) pageView->setPage(pageAt(m_current), pageView->zoom());
     QApplication::restoreOverrideCursor();
     if (m_closing) return;
+    if (NothingToPrint) {
+        const QString nothing = NothingToPrint();
+        if (!nothing.isEmpty()) {
+            InfoBox(nothing);
+            reject();
+            return;
+        }
+    }
     // generation finished: the page box and the toolbar
     const int n = m_pages.count();
     m_available = n;
@@ -417,8 +425,9 @@ void TfrmPreview::done(int r) {
     QDialog::done(r);
 }
 
-int PreviewReport(report::Report& report, QWidget* owner) {
+int PreviewReport(report::Report& report, QWidget* owner, std::function<QString()> nothingToPrint) {
     TfrmPreview frm(owner ? owner : QApplication::activeWindow());
     frm.Report = &report;
+    frm.NothingToPrint = std::move(nothingToPrint);
     return ShowModal(&frm);
 }

@@ -4,6 +4,7 @@
 // Page 1 shows while the later pages are generated; the window stays usable.
 #include <QDialog>
 #include <QWidget>
+#include <functional>
 #include "report/PageModel.h"
 
 class QComboBox;
@@ -43,6 +44,9 @@ public:
     ~TfrmPreview() override;
 
     report::Report* Report = nullptr; // the report previewed (set before showing)
+    // Asked once the pages are generated: a text when they hold nothing the
+    // user asked for; the preview then says it and closes.
+    std::function<QString()> NothingToPrint;
 
     QScrollArea* QRPreview;
     TPageView* pageView;
@@ -111,7 +115,8 @@ private:
 
 // Shows a report its layout has set up: generates it in a preview window shown
 // through ShowModal and returns when the preview closes.
-int PreviewReport(report::Report& report, QWidget* owner = nullptr);
+// `nothingToPrint`: see TfrmPreview::NothingToPrint.
+int PreviewReport(report::Report& report, QWidget* owner = nullptr, std::function<QString()> nothingToPrint = {});
 
 // Zoom list index kept in [INFORMATIONS] ZOOM of the program's NARDEX.INI.
 int StoredPreviewZoom();

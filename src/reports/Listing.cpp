@@ -74,6 +74,7 @@ TRptListing::TRptListing(fb::Connection* conn, QObject* owner) : TRptLayout(owne
     m_report.onStart = [this] {
         m_rowNo = 0;
         m_printed = 0;
+        m_rowsMet = 0;
         m_totals.clear();
         m_groupTotals.clear();
         m_storedSums.clear();
@@ -299,6 +300,7 @@ void TRptListing::build(const ListingShape& shape) {
     auto masterPrinted = std::make_shared<bool>(true);
     det->beforePrint = [this, masterPrinted, styled](Band& b, bool& print) {
         ++m_rowSerial;
+        ++m_rowsMet;
         const bool keep = !m_shape.printRow || m_shape.printRow();
         if (keep || m_shape.skippedRowsTakeNumber) ++m_rowNo;
         *masterPrinted = keep;
@@ -521,6 +523,10 @@ QStringList RegisteredListings() {
     QStringList names;
     for (const auto& [name, f] : listings()) names << name;
     return names;
+}
+
+QString TRptListing::NothingToPrint() const {
+    return m_rowsMet == 0 ? QStringLiteral("Aucune ligne ne correspond aux critères choisis.") : QString();
 }
 
 bool RunListing(TRptListing& listing, QWidget* parent) {

@@ -222,6 +222,10 @@ public:
     // printed.
     Money Total(const QString& field) const;
     int RowsRead() const { return m_rowNo; }
+    // "Aucune ligne ne correspond aux critères choisis." after a generation
+    // whose detail band met no row (a listing that prints only totals or a
+    // chart has rows behind them).
+    QString NothingToPrint() const override;
     int RowsPrinted() const { return m_printed; }
     // During a generation: the current row's number (the "No" column).
     int RowNumber() const { return m_rowNo; }
@@ -287,6 +291,7 @@ private:
     // taken once for the sums and the cells; valid while the serials agree.
     std::vector<QVariant> m_rowValues;
     quint64 m_rowSerial = 0;
+    int m_rowsMet = 0; // detail rows met by this generation, printed or not
     quint64 m_rowValuesSerial = 0;
 };
 

@@ -5,7 +5,9 @@
 // who no longer exists), the refusals, and the command line.
 #include <QAction>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include "SalesListingFixture.h"
 #include "printing/RptLayout.h"
 #include "printing/RunLayout.h"
@@ -403,4 +405,45 @@ TEST_F(ListFactTest, CommandLinePrintsTheYearByDefaultAndTakesTheCataloguesField
                             &msg),
               1);
     EXPECT_EQ(msg, QStringLiteral("Valeur incorrecte pour TfrmRptListFact, champ PayModeFilter : tous"));
+}
+
+// The preview of a listing whose criteria select nothing says so and closes;
+// one that selects rows shows them without a word.
+TEST_F(ListFactTest, APreviewWithNothingSelectedSaysSoAndCloses) {
+    struct Case {
+        QDate first, last;
+        QStringList said;
+    } cases[] = {
+        {QDate(2023, 1, 1), QDate(2023, 1, 31), {QStringLiteral("Aucune ligne ne correspond aux critères choisis.")}},
+        {QDate(2024, 3, 1), QDate(2024, 3, 31), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first.toString(Qt::ISODate).toStdString());
+        TfrmRptListFact rpt;
+        march(rpt);
+        rpt.DateD = c.first;
+        rpt.DateF = c.last;
+        rpt.PeriodText.clear();
+        MsgBoxScript box;
+        bool generated = false;
+        ModalScript modal({[&generated](QDialog* d) {
+            d->show();
+            // The preview generates once shown; it closes itself when it
+            // has nothing to show, else it is closed here.
+            QElapsedTimer t;
+            t.start();
+            while (d->isVisible() && t.elapsed() < 20000) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                if (auto* bar = d->findChild<QToolBar*>(); bar && bar->isEnabled()) {
+                    generated = true;
+                    d->reject();
+                }
+            }
+            return d->result();
+        }});
+        EXPECT_TRUE(RunListing(rpt, nullptr));
+        EXPECT_EQ(box.texts(), c.said);
+        EXPECT_EQ(generated, c.said.isEmpty());
+        EXPECT_EQ(modal.shown.size(), 1);
+    }
 }
