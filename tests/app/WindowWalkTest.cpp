@@ -35,10 +35,12 @@
 #include <QStyle>
 #include <QStyleOptionSpinBox>
 #include <gtest/gtest.h>
+#include "core/UChangePassWord.h"
 #include "support/MainWindowFixture.h"
 #include "support/Rows.h"
 #include "support/TestEnv.h"
 #include "support/UserRows.h"
+#include "ui/Modal.h"
 #include "ui/UDBGrid.h"
 
 // The program's registration of every subsystem (src/app/Subsystems.cpp,
@@ -508,6 +510,18 @@ TEST_F(WindowWalk, EveryMenuItemAndEveryWindowHasItsOwnLettersAndFitsTheScreen) 
         SetModalResponder(nullptr);
     }
     checkLayout(frm.get(), faults);
+    // The password dialog as the first run shows it, for MANAGER's password.
+    {
+        TfrmChangePassWord dlg(frm.get());
+        dlg.SetFirstRun(true);
+        SetModalResponder([&](QDialog* d) {
+            QApplication::processEvents();
+            checkLayout(d, faults);
+            return int(QDialog::Rejected);
+        });
+        ShowModal(&dlg);
+        SetModalResponder(nullptr);
+    }
     seen.removeDuplicates();
     EXPECT_GT(seen.size(), 40) << seen.join(QLatin1Char('\n')).toStdString();
     EXPECT_GT(measured().captions, 300);
