@@ -196,8 +196,9 @@ void TfrmSuivi_Tiers::Prepare() {
     // and its title: the name takes the rest.
     if (const int id = grdSuivi->grid()->columnOfField(TablesOf(side()).partyId);
         id >= 0 && grdSuivi->layoutFields().isEmpty())
-        grdSuivi->grid()->setColumnWidth(id, qMax(GridTitleWidth(grdSuivi->grid(), id),
-                                                  GridCellWidth(grdSuivi->grid(), id, QStringLiteral("000000"))));
+        grdSuivi->grid()->setColumnWidth(
+            id,
+            qMax(GridTitleWidth(grdSuivi->grid(), id), GridCellWidth(grdSuivi->grid(), id, QStringLiteral("000000"))));
     ShowParty();
 }
 
