@@ -154,7 +154,9 @@ TfrmDossier::TfrmDossier(QWidget* parent) : QDialog(parent) {
     edLib2 = addEdit("edLib2", QStringLiteral("Libellé 2 : "), 100, &lLib2);
     edLib3 = addEdit("edLib3", QStringLiteral("Libellé 3 : "), 100, &lLib3);
     layout->addWidget(pnlFields, 1);
-    resize(560, 640);
+    // Tall enough for every row, the wrapped help under "Statut" at its full
+    // height at this width.
+    resize(560, qMax(640, layout->totalHeightForWidth(560)));
     InstallKeyboardPath(this);
 
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);

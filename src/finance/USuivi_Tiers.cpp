@@ -192,6 +192,13 @@ void TfrmSuivi_Tiers::Prepare() {
     grdSuivi->statusPanel(QStringLiteral("pnlYear"))->setText(QString::number(WC().ExerciseYear));
     RestoreFormPosition(this);
     grdSuivi->refresh();
+    // Without a layout of the user's, the code column is as wide as a code
+    // and its title: the name takes the rest.
+    if (const int id = grdSuivi->grid()->columnOfField(TablesOf(side()).partyId);
+        id >= 0 && grdSuivi->layoutFields().isEmpty())
+        grdSuivi->grid()->setColumnWidth(
+            id,
+            qMax(GridTitleWidth(grdSuivi->grid(), id), GridCellWidth(grdSuivi->grid(), id, QStringLiteral("000000"))));
     ShowParty();
 }
 

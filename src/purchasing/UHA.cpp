@@ -149,7 +149,6 @@ QString amountText(Money m) {
 
 TFrmHA::TFrmHA(QWidget* parent) : DocumentEditor(PurchaseInvoiceConfig(), parent) {
     setObjectName(QStringLiteral("FrmHA"));
-    setMinimumWidth(674);
     // The party of this window is a supplier.
     edCdClient->setObjectName(QStringLiteral("edCdFour"));
     lClient->setObjectName(QStringLiteral("lFour"));
@@ -182,8 +181,8 @@ void TFrmHA::buildExtraHeader(QWidget* panel) {
     edNoFactFour->setObjectName(QStringLiteral("edNoFactFour"));
     edNoFactFour->setMaxLength(20);
     edNoFactFour->setToolTip(QStringLiteral("N° de la facture fournisseur"));
-    // Room for a supplier's usual numbering ("FR-2026-000123"); longer ones scroll.
-    WidenForText(edNoFactFour, QStringLiteral("FR-0000-0000000"));
+    // Room for the 20 characters the number holds.
+    WidenForText(edNoFactFour, QString(20, QLatin1Char('N')));
     g->addWidget(edNoFactFour, 0, 1);
     g->addWidget(label(QStringLiteral("Date : ")), 0, 2);
     edDFactFour = new QLineEdit(panel);

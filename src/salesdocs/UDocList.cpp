@@ -578,7 +578,7 @@ void TfrmDocList::openFirst() {
     if (List->layoutFields().isEmpty())
         for (const auto& w : widths) {
             const int c = model->fieldIndex(QLatin1String(w.field));
-            if (c >= 0) g->setColumnWidth(c, w.width);
+            if (c >= 0) g->setColumnWidth(c, qMax(w.width, GridTitleWidth(g, c)));
         }
     for (const char* f : {"NOFACT", "DFACT"}) {
         const int c = model->fieldIndex(QLatin1String(f));

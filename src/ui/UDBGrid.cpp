@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QStyle>
 
 #include "ui/TextColumn.h"
 #include "ui/UMsgBox.h"
@@ -106,6 +107,31 @@ int GridColumnStoredWidth(const QTableView* grid, int column) {
     const QVariant base = grid->property(kBaseProperty);
     if (base.isValid() && base.toPoint().x() == column) return base.toPoint().y();
     return grid->columnWidth(column);
+}
+
+// ---------------------------------------------------------------- widths
+
+int GridTitleWidth(const QTableView* grid, int column) {
+    const QHeaderView* h = grid->horizontalHeader();
+    const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    int text = 0;
+    for (const QString& line : GridColumnTitle(grid, column).split(QLatin1Char('\n')))
+        text = qMax(text, h->fontMetrics().horizontalAdvance(line));
+    int need = text + 2 * margin;
+    if (h->isSortIndicatorShown() && h->sortIndicatorSection() == column)
+        need += h->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, h) + margin;
+    return need;
+}
+
+int GridCellWidth(const QTableView* grid, int column, const QString& sample) {
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    return QFontMetrics(GridColumnFont(grid, column)).horizontalAdvance(sample) + 2 * margin +
+        (grid->showGrid() ? 1 : 0);
+}
+
+void WidenColumnToTitle(QTableView* grid, int column) {
+    const int need = GridTitleWidth(grid, column);
+    if (grid->columnWidth(column) < need) grid->setColumnWidth(column, need);
 }
 
 // ---------------------------------------------------------------- TDBGrid

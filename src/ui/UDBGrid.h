@@ -62,6 +62,14 @@ QColor GridColumnColor(const QTableView* grid, int column);
 void SetGridColumnColor(QTableView* grid, int column, const QColor& color);
 // Logical columns in display order.
 std::vector<int> GridColumnsInDisplayOrder(const QTableView* grid);
+// The width that shows the column's title whole: the text at the header's
+// font, the header's margins and, on the sorted column, the sort mark.
+int GridTitleWidth(const QTableView* grid, int column);
+// The width that shows `sample` whole in a cell of the column (its text
+// margins and the grid line).
+int GridCellWidth(const QTableView* grid, int column, const QString& sample);
+// A column narrower than its title is widened to it.
+void WidenColumnToTitle(QTableView* grid, int column);
 
 // ---------- Windows colour values ($00BBGGRR) as stored in T_GRID ----------
 // A column's colour: none for a system colour (the grid's own then applies).

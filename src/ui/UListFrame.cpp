@@ -452,6 +452,7 @@ void TListFrame::applyColumns() {
         if (c < 0) continue;
         if (h->visualIndex(c) != visual) h->moveSection(h->visualIndex(c), visual);
         ++visual;
+        WidenColumnToTitle(m_grid, c);
     }
 }
 

@@ -2,10 +2,29 @@
 // dossier: each command button and menu item answers an Alt+letter of its own
 // within its window or menu, the window's smallest size fits a 1366 x 768
 // screen, and no field cuts the text it shows. The menu tree itself too.
+//
+// Then every window as it opens (at its own size, in the main window of a
+// 1366 x 768 screen, laid out): each caption (label, box, button, group
+// title) shows its text whole, no two visible neighbours overlap, and each
+// grid shows its column titles, and its names and designations on the
+// longest values the dossier's columns hold, whole wherever it has the room.
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMainWindow>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStackedLayout>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+#include <QTableView>
+#include <QTextDocumentFragment>
 #include <QKeySequence>
 #include <QLayout>
 #include <QLineEdit>
@@ -16,9 +35,13 @@
 #include <QStyle>
 #include <QStyleOptionSpinBox>
 #include <gtest/gtest.h>
+#include "core/UChangePassWord.h"
 #include "support/MainWindowFixture.h"
+#include "support/Rows.h"
 #include "support/TestEnv.h"
 #include "support/UserRows.h"
+#include "ui/Modal.h"
+#include "ui/UDBGrid.h"
 
 // The program's registration of every subsystem (src/app/Subsystems.cpp,
 // built into this test program).
@@ -145,18 +168,316 @@ void checkSize(QWidget* win, QStringList& faults) {
     }
 }
 
+// ---------------------------------------------------------------- captions
+
+QString quoted(const QString& text) {
+    QString t = text;
+    t.replace(QLatin1Char('\n'), QLatin1Char('|')).replace(QLatin1Char('\r'), QLatin1Char('|'));
+    return QLatin1Char('"') + t + QLatin1Char('"');
+}
+
+// The text as drawn: "&&" is one ampersand, a single one marks the letter.
+QString withoutMnemonic(const QString& text) {
+    QString out;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size()) ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+// Shown in the window, and not within a panel folded to nothing (a sliding
+// panel while closed).
+bool shownIn(const QWidget* w, const QWidget* win) {
+    if (w->window() != win || !w->isVisibleTo(win)) return false;
+    for (const QWidget* p = w->parentWidget(); p && p != win; p = p->parentWidget())
+        if (p->width() <= 0 || p->height() <= 0) return false;
+    return true;
+}
+
+// A label's text against the room its frame, margin and indent leave; a
+// word-wrapped label at its own width, every line of it in its height.
+void checkLabel(QWidget* win, QLabel* l, QStringList& faults) {
+    if (l->text().trimmed().isEmpty() || !l->pixmap().isNull()) return;
+    QString text = l->text();
+    const bool rich = l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+    if (rich) text = QTextDocumentFragment::fromHtml(text).toPlainText();
+    QRect room = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+    const int indent = l->indent() >= 0 ? l->indent()
+        : l->frameWidth() > 0           ? l->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2
+                                        : 0;
+    room.setWidth(room.width() - indent);
+    int flags = Qt::TextExpandTabs;
+    if (l->buddy() && !rich) flags |= Qt::TextShowMnemonic;
+    if (l->wordWrap()) flags |= Qt::TextWordWrap;
+    const QRect need =
+        l->fontMetrics().boundingRect(QRect(0, 0, l->wordWrap() ? room.width() : 100000, 100000), flags, text);
+    if (need.width() > room.width() || need.height() > room.height())
+        faults << nameOf(win) + QStringLiteral(": label ") + l->objectName() + QLatin1Char(' ') + quoted(l->text()) +
+                QStringLiteral(" needs %1 x %2, has %3 x %4")
+                    .arg(need.width())
+                    .arg(need.height())
+                    .arg(room.width())
+                    .arg(room.height());
+}
+
+void checkButtonText(QWidget* win, QAbstractButton* b, QStringList& faults) {
+    if (b->text().trimmed().isEmpty()) return;
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    opt.rect = b->rect();
+    opt.text = b->text();
+    opt.icon = b->icon();
+    opt.iconSize = b->iconSize();
+    QStyle::SubElement contents = QStyle::SE_PushButtonContents;
+    const char* what = " button ";
+    int used = 0;
+    if (qobject_cast<QCheckBox*>(b)) {
+        contents = QStyle::SE_CheckBoxContents;
+        what = " box ";
+    } else if (qobject_cast<QRadioButton*>(b)) {
+        contents = QStyle::SE_RadioButtonContents;
+        what = " option ";
+    } else if (auto* p = qobject_cast<QPushButton*>(b)) {
+        if (p->menu()) used += b->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &opt, b);
+        if (!b->icon().isNull()) used += b->iconSize().width() + 4;
+    } else {
+        return;
+    }
+    const QRect room = b->style()->subElementRect(contents, &opt, b);
+    const QString text = withoutMnemonic(b->text());
+    const QSize need = b->fontMetrics().size(Qt::TextShowMnemonic, b->text());
+    if (need.width() + used > room.width() || need.height() > room.height())
+        faults << nameOf(win) + QLatin1String(what) + b->objectName() + QLatin1Char(' ') + quoted(text) +
+                QStringLiteral(" needs %1 x %2, has %3 x %4")
+                    .arg(need.width() + used)
+                    .arg(need.height())
+                    .arg(room.width())
+                    .arg(room.height());
+}
+
+void checkGroupTitle(QWidget* win, QGroupBox* g, QStringList& faults) {
+    if (g->title().trimmed().isEmpty()) return;
+    QStyleOptionGroupBox opt;
+    opt.initFrom(g);
+    opt.rect = g->rect();
+    opt.text = g->title();
+    opt.lineWidth = 1;
+    opt.textAlignment = g->alignment();
+    opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    if (g->isCheckable()) opt.subControls |= QStyle::SC_GroupBoxCheckBox;
+    if (g->isFlat()) opt.features |= QStyleOptionFrame::Flat;
+    QRect title = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+    if (g->isCheckable())
+        title |= g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxCheckBox, g);
+    if (title.left() < 0 || title.right() >= g->width())
+        faults << nameOf(win) + QStringLiteral(": group ") + g->objectName() + QLatin1Char(' ') + quoted(g->title()) +
+                QStringLiteral(" needs %1, has %2").arg(title.width()).arg(g->width());
+}
+
+// How much the walk measured: a walk that measured nothing proves nothing.
+struct Measured {
+    int captions = 0;
+    int grids = 0;
+    int namesOnData = 0;
+};
+Measured& measured() {
+    static Measured m;
+    return m;
+}
+
+void checkCaptions(QWidget* win, QStringList& faults) {
+    for (QLabel* l : win->findChildren<QLabel*>())
+        if (shownIn(l, win)) {
+            ++measured().captions;
+            checkLabel(win, l, faults);
+        }
+    for (QAbstractButton* b : win->findChildren<QAbstractButton*>())
+        if (shownIn(b, win)) checkButtonText(win, b, faults);
+    for (QGroupBox* g : win->findChildren<QGroupBox*>())
+        if (shownIn(g, win)) checkGroupTitle(win, g, faults);
+}
+
+// ---------------------------------------------------------------- overlaps
+
+// The nearest Qt class of a widget ("QFrame" for a panel of the program).
+QString qtClassOf(const QWidget* w) {
+    for (const QMetaObject* m = w->metaObject(); m; m = m->superClass()) {
+        const QString name = QString::fromLatin1(m->className());
+        if (name.startsWith(QLatin1Char('Q'))) return name;
+    }
+    return QString();
+}
+
+// The children of plain containers are laid side by side; Qt's compound
+// widgets (views, spin boxes, tabs, tool bars...) and stacks place theirs
+// over one another on purpose.
+bool placesSideBySide(const QWidget* parent) {
+    static const QSet<QString> containers = {QStringLiteral("QWidget"),    QStringLiteral("QFrame"),
+                                             QStringLiteral("QGroupBox"),  QStringLiteral("QDialog"),
+                                             QStringLiteral("QStatusBar"), QStringLiteral("QMainWindow")};
+    if (!containers.contains(qtClassOf(parent))) return false;
+    return !qobject_cast<const QStackedLayout*>(parent->layout());
+}
+
+void checkOverlaps(QWidget* win, QStringList& faults) {
+    QList<QWidget*> parents{win};
+    parents += win->findChildren<QWidget*>();
+    for (QWidget* p : parents) {
+        if (!shownIn(p, win) || !placesSideBySide(p)) continue;
+        QList<QWidget*> kids;
+        for (QObject* o : p->children()) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (w && !w->isWindow() && w->isVisibleTo(win) && !w->geometry().isEmpty()) kids << w;
+        }
+        for (int i = 0; i < kids.size(); ++i)
+            for (int j = i + 1; j < kids.size(); ++j) {
+                const QRect common = kids[i]->geometry() & kids[j]->geometry();
+                if (common.isEmpty()) continue;
+                auto describe = [](QWidget* w) {
+                    QString d = nameOf(w);
+                    if (auto* l = qobject_cast<QLabel*>(w)) d += QLatin1Char(' ') + quoted(l->text());
+                    if (auto* b = qobject_cast<QAbstractButton*>(w)) d += QLatin1Char(' ') + quoted(b->text());
+                    if (auto* e = qobject_cast<QLineEdit*>(w)) d += QLatin1Char(' ') + quoted(e->displayText());
+                    return d;
+                };
+                faults << nameOf(win) + QStringLiteral(": ") + describe(kids[i]) + QStringLiteral(" and ") +
+                        describe(kids[j]) +
+                        QStringLiteral(" overlap by %1 x %2").arg(common.width()).arg(common.height());
+            }
+    }
+}
+
+// ---------------------------------------------------------------- grids
+
+// Columns of designations and names, measured on their data.
+const QSet<QString> kNameFields = {
+    QStringLiteral("DESIG"), QStringLiteral("DESIGNATION"), QStringLiteral("LIB_DESIG"), QStringLiteral("DESIG_ART"),
+    QStringLiteral("NOM"),   QStringLiteral("NOM_CLIENT"),  QStringLiteral("NOM_FOUR"),  QStringLiteral("LIBELLE")};
+
+int cellTextWidth(const QTableView* grid, const QFontMetrics& fm, const QString& text) {
+    int widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n'))) widest = qMax(widest, fm.horizontalAdvance(line));
+    // The item's text margins (the focus frame's and one pixel, each side) and the grid line.
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    return widest + 2 * margin + (grid->showGrid() ? 1 : 0);
+}
+
+void checkGrid(QWidget* win, QTableView* grid, QStringList& faults) {
+    QAbstractItemModel* model = grid->model();
+    QHeaderView* header = grid->horizontalHeader();
+    if (!model || !header->isVisible()) return;
+    const int headerMargin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int rows = qMin(model->rowCount(), 200);
+    struct Column {
+        int logical;
+        QString title;
+        int titleNeed;
+        int dataNeed;
+        bool name;
+    };
+    QList<Column> columns;
+    int total = 0;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (grid->isColumnHidden(c) || header->sectionSize(c) <= 0) continue;
+        Column col{c, model->headerData(c, Qt::Horizontal).toString(), 0, 0, false};
+        for (const QString& line : col.title.split(QLatin1Char('\n')))
+            col.titleNeed = qMax(col.titleNeed, header->fontMetrics().horizontalAdvance(line) + 2 * headerMargin);
+        if (header->isSortIndicatorShown() && header->sortIndicatorSection() == c)
+            col.titleNeed += header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + headerMargin;
+        col.name = kNameFields.contains(GridFieldName(grid, c).toUpper());
+        const QFontMetrics fm(GridColumnFont(grid, c));
+        for (int r = 0; r < rows; ++r)
+            col.dataNeed = qMax(col.dataNeed, cellTextWidth(grid, fm, model->index(r, c).data().toString()));
+        total += qMax(col.titleNeed, col.dataNeed);
+        if (col.name && rows > 0) ++measured().namesOnData;
+        columns << col;
+    }
+    ++measured().grids;
+    // Where every column could show its title and its data whole at once,
+    // none may cut them.
+    if (total > grid->viewport()->width()) return;
+    for (const Column& col : columns) {
+        const int width = header->sectionSize(col.logical);
+        const QString where = nameOf(win) + QStringLiteral(": grid ") + grid->objectName() +
+            QStringLiteral(" column ") + GridFieldName(grid, col.logical) + QLatin1Char(' ') + quoted(col.title);
+        if (width < col.titleNeed)
+            faults << where +
+                    QStringLiteral(" cuts its title (%1 for %2, the grid has %3)")
+                        .arg(width)
+                        .arg(col.titleNeed)
+                        .arg(grid->viewport()->width());
+        if (col.name && width < col.dataNeed)
+            faults << where +
+                    QStringLiteral(" cuts its data (%1 for %2, the grid has %3)")
+                        .arg(width)
+                        .arg(col.dataNeed)
+                        .arg(grid->viewport()->width());
+    }
+}
+
+void checkGrids(QWidget* win, QStringList& faults) {
+    for (QTableView* g : win->findChildren<QTableView*>())
+        if (shownIn(g, win)) checkGrid(win, g, faults);
+}
+
+// Everything a window shows, as it opened.
+void checkLayout(QWidget* win, QStringList& faults) {
+    if (win->layout()) win->layout()->activate();
+    QApplication::processEvents();
+    checkCaptions(win, faults);
+    checkOverlaps(win, faults);
+    checkGrids(win, faults);
+}
+
+// The longest values the dossier's columns hold: names and designations at
+// their columns' full length, on the documents and lists that show them.
+QString longText(const QString& start, int length) {
+    QString t = start;
+    while (t.size() < length) t += QStringLiteral(" QUINCAILLERIE GENERALE ET MATERIAUX");
+    return t.left(length).trimmed();
+}
+
+void fillLongestValues(fb::Connection& c) {
+    const QDate day(QDate::currentDate().year(), 1, 15);
+    for (int i = 1; i <= 3; ++i) {
+        const QString n = QString::number(i);
+        rows::Article(c, 9000 + i, longText(QStringLiteral("ARTICLE ") + n, 200),
+                      {{QStringLiteral("REF"), longText(QStringLiteral("REF") + n, 60)}});
+        rows::Client(c, 9000 + i, longText(QStringLiteral("CLIENT ") + n, 300),
+                     {{QStringLiteral("ADR"), longText(QStringLiteral("ADRESSE ") + n, 60)}});
+        rows::Supplier(c, 9000 + i, longText(QStringLiteral("FOURNISSEUR ") + n, 60),
+                       {{QStringLiteral("ADR"), longText(QStringLiteral("ADRESSE ") + n, 60)}});
+        rows::Header(c, QStringLiteral("FENT"), 9000 + i, QStringLiteral("00900") + n, day,
+                     {{QStringLiteral("ID_CLIENT"), 9000 + i}});
+        rows::Line(c, QStringLiteral("FDET"), 9000 + i, 1, 9000 + i, 1, 100,
+                   {{QStringLiteral("DESIG"), longText(QStringLiteral("ARTICLE ") + n, 200)}});
+        rows::Header(c, QStringLiteral("FENT_H"), 9000 + i, QStringLiteral("00900") + n, day,
+                     {{QStringLiteral("ID_FOUR"), 9000 + i},
+                      {QStringLiteral("NOFACTFOUR"), longText(QStringLiteral("FR-") + n, 20)}});
+        rows::Line(c, QStringLiteral("FDET_H"), 9000 + i, 1, 9000 + i, 1, 100,
+                   {{QStringLiteral("DESIG"), longText(QStringLiteral("ARTICLE ") + n, 200)}});
+    }
+}
+
 class WindowWalk : public MainWindowFixture {};
 
 TEST_F(WindowWalk, EveryMenuItemAndEveryWindowHasItsOwnLettersAndFitsTheScreen) {
     RegisterSubsystems();
+    ASSERT_EQ(QApplication::primaryScreen()->size(), QSize(kScreenWidth, kScreenHeight))
+        << "run with NARDEX_TEST_SCREEN=1366x768 (CTest sets it)";
     openDossier([](fb::Connection& c) {
         InsertUser(c, {.id = 2, .code = QStringLiteral("ADMIN2"), .password = QStringLiteral("BOSS"), .type = 0});
+        fillLongestValues(c);
     });
     showMainWindow([](QDialog* d) {
         answerLogin(d, QStringLiteral("ADMIN2"), QStringLiteral("BOSS"));
         return -1;
     });
     ASSERT_FALSE(frm->SessionCancelled);
+    // The program opens its main window maximized.
+    frm->showMaximized();
+    QApplication::processEvents();
 
     QStringList faults;
     for (QAction* top : frm->menuBar()->actions()) {
@@ -180,6 +501,7 @@ TEST_F(WindowWalk, EveryMenuItemAndEveryWindowHasItsOwnLettersAndFitsTheScreen) 
                 seen << nameOf(d);
                 checkButtons(d, faults);
                 checkSize(d, faults);
+                checkLayout(d, faults);
             }
             return int(QDialog::Rejected);
         });
@@ -187,8 +509,24 @@ TEST_F(WindowWalk, EveryMenuItemAndEveryWindowHasItsOwnLettersAndFitsTheScreen) 
         QApplication::processEvents();
         SetModalResponder(nullptr);
     }
+    checkLayout(frm.get(), faults);
+    // The password dialog as the first run shows it, for MANAGER's password.
+    {
+        TfrmChangePassWord dlg(frm.get());
+        dlg.SetFirstRun(true);
+        SetModalResponder([&](QDialog* d) {
+            QApplication::processEvents();
+            checkLayout(d, faults);
+            return int(QDialog::Rejected);
+        });
+        ShowModal(&dlg);
+        SetModalResponder(nullptr);
+    }
     seen.removeDuplicates();
     EXPECT_GT(seen.size(), 40) << seen.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GT(measured().captions, 300);
+    EXPECT_GT(measured().grids, 40);
+    EXPECT_GT(measured().namesOnData, 10);
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
 }
 

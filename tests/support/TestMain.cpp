@@ -1,7 +1,10 @@
 // Entry point of every test program: a headless QApplication and a program
 // folder of its own (NARDEX_HOME) in a temporary directory.
 #include <QApplication>
+#include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -95,11 +98,31 @@ private:
     WorkingContext m_saved;
     TDM* m_dm = nullptr;
 };
+
+// NARDEX_TEST_SCREEN ("1366x768") gives the headless platform one screen of that
+// size (the window walk measures the windows on the screen a shop has; the
+// platform's own screen is 800 x 600). The file lives until the program ends.
+void useTestScreen(QTemporaryFile& config) {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)$")).match(qEnvironmentVariable("NARDEX_TEST_SCREEN"));
+    if (!m.hasMatch() || (!platform.isEmpty() && platform != "offscreen")) return;
+    config.setFileTemplate(QDir::tempPath() + QStringLiteral("/nardex-screen-XXXXXX.json"));
+    if (!config.open()) return;
+    config.write(QStringLiteral("{\"screens\": [{\"name\": \"Screen\", \"x\": 0, \"y\": 0, \"width\": %1, "
+                                "\"height\": %2, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}")
+                     .arg(m.captured(1), m.captured(2))
+                     .toUtf8());
+    config.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toLocal8Bit());
+}
 } // namespace
 
 QString testHome() { return g_home ? g_home->path() + QLatin1Char('/') : QString(); }
 
 int main(int argc, char** argv) {
+    QTemporaryFile screenConfig;
+    useTestScreen(screenConfig);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/nardex-test-XXXXXX"));
