@@ -315,7 +315,9 @@ void TDocNoteLayout::buildSummary() {
     auto totalBox = [&](const char* caption, double y) {
         s.addRect(QStringLiteral("shpTotal"), {W - 259, y - 5, 253, 29}, 2, Shade, 6);
         row("lAPayer", "vAPayer", caption, y, Bold, 12);
-        s[QStringLiteral("vAPayer")].rect.translate(-8, 0); // inside the box's rounded edge
+        // inside the box's rounded edge, the caption keeping its gap before the amount
+        s[QStringLiteral("vAPayer")].rect.translate(-8, 0);
+        s[QStringLiteral("lAPayer")].rect.translate(-8, 0);
     };
     auto words = [&](double y) {
         s.addText(QStringLiteral("lArretee"), {12, y, 445, 15},

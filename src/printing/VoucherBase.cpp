@@ -1,4 +1,5 @@
 #include "printing/VoucherBase.h"
+#include <algorithm>
 #include "printing/VoucherChoice.h"
 #include "core/UDossier.h"
 #include "core/UDM.h"
@@ -208,8 +209,10 @@ void TVoucherBase::buildSummary() {
     auto paidBox = [&](double x, double y, double w) {
         b.addRect(QStringLiteral("shpVerse"), {x, y, w, 23}, 1);
         b.addText(QStringLiteral("lVerse"), {x + 4, y + 5, 50, 14}, QStringLiteral("Versé : "), verdana(8, Italic));
-        b.addText(QStringLiteral("vVerse"), {x + w - 106, y + 4, 97, 16}, QString(), arial(10, Bold | Italic),
-                  Qt::AlignRight | Qt::AlignTop);
+        // the amount starts after its caption where the box is narrow (A5)
+        const double valueX = std::max(x + w - 106, x + 50);
+        b.addText(QStringLiteral("vVerse"), {valueX, y + 4, x + w - 9 - valueX, 16}, QString(),
+                  arial(10, Bold | Italic), Qt::AlignRight | Qt::AlignTop);
     };
     auto totalsRows = [&](double boxX, double boxW, double capX, double capW, double valX, double valW) {
         b.addRect(QStringLiteral("shpTotals"), {boxX, 4, boxW, 89}, 1, QColor(), 8);

@@ -40,6 +40,9 @@ struct Item {
     std::vector<QRectF> bars;
     QString barcodeText;
     BarcodeKind barcodeKind = BarcodeKind::Ean13;
+    // text: the point size its layout gave it, when it printed smaller to fit
+    // its box (0: printed at that size)
+    double fittedFrom = 0;
 };
 
 struct Page {

@@ -258,6 +258,7 @@ void fitToBox(Item& it, bool stretched) {
     };
     if (!tooBig()) return;
     const double smallest = std::max(5.0, size * 0.45);
+    it.fittedFrom = size;
     for (double pt = size - 0.5; pt >= smallest; pt -= 0.5) {
         it.font.setPointSizeF(pt);
         if (!tooBig()) return;

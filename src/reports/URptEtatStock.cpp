@@ -47,13 +47,14 @@ ListingShape TfrmRptEtatStock::Shape() {
     if (IdDepot > 0) s.subtitle = QStringLiteral("Depôt : ") + DepotName;
     s.page = report::PageSetup::A4().margins(10, 8, 8, 8);
     const double w = s.page.printableWidth();
-    const double q = 75, x0 = w - 5 * q;
+    // the opening stock's column holds its title with its date ("Stk au 31/12/2026")
+    const double q = 75, first = 110, x0 = w - 4 * q - first;
     auto money = [](Money m) { return QVariant::fromValue(m); };
     auto column = [&](const char* field, const QString& title, int i, std::function<QVariant()> v) {
         return ListingColumn{.field = QLatin1String(field),
                              .title = title,
-                             .x = x0 + i * q,
-                             .width = q,
+                             .x = i == 0 ? x0 : x0 + first + (i - 1) * q,
+                             .width = i == 0 ? first : q,
                              .format = ColumnFormat::Money,
                              .blankZero = false,
                              .value = std::move(v)};

@@ -1,7 +1,9 @@
 #pragma once
 // Text measured against its box on the page model: a text wider than its box
-// (or, wrapped, taller), and a text that a vertical rule crosses or touches.
+// (or, wrapped, taller), a text that a vertical rule crosses or touches, and
+// two texts drawn over each other.
 #include <QString>
+#include <algorithm>
 #include <QStringList>
 #include "report/PageModel.h"
 #include "report/ReportUnits.h"
@@ -49,5 +51,73 @@ inline QStringList TextMisfits(const report::ReportPages& pages, double clearanc
     for (int n = 0; n < pages.count(); ++n)
         for (const QString& m : TextMisfits(pages.pages[n], clearance))
             out << QStringLiteral("page %1: ").arg(n + 1) + m;
+    return out;
+}
+
+// Where the characters of the text item stand on the page, all its lines: the
+// width its text takes (at most the box's when it wraps) placed by its
+// alignment, the height of its lines placed by its vertical alignment.
+inline QRectF InkRect(const report::Item& i) {
+    const QString t = i.text.trimmed();
+    const double w =
+        i.wrap ? std::min(i.rect.width(), report::ReportTextWidth(i.font, t)) : report::ReportTextWidth(i.font, t);
+    const double h = i.wrap ? std::min(i.rect.height(), report::ReportTextHeight(i.font, t, i.rect.width()))
+                            : report::ReportLineHeight(i.font);
+    double x = i.rect.left();
+    if (i.align & Qt::AlignRight)
+        x = i.rect.right() - w;
+    else if (i.align & Qt::AlignHCenter)
+        x = i.rect.center().x() - w / 2;
+    double y = i.rect.top();
+    if (i.align & Qt::AlignBottom)
+        y = i.rect.bottom() - h;
+    else if (i.align & Qt::AlignVCenter)
+        y = i.rect.center().y() - h / 2;
+    return QRectF(x, y, w, h);
+}
+
+// Pairs of texts of a page whose characters run over each other: "name 'text'
+// over name 'text'". The line height of a font holds some room above and
+// below the letters, so lines closer than a few units do not count.
+inline QStringList TextOverlaps(const report::Page& p) {
+    struct Ink {
+        const report::Item* item;
+        QRectF rect;
+    };
+    std::vector<Ink> inks;
+    for (const report::Item& i : p.items)
+        if (i.kind == report::ItemKind::Text && !i.text.trimmed().isEmpty()) inks.push_back({&i, InkRect(i)});
+    std::sort(inks.begin(), inks.end(), [](const Ink& a, const Ink& b) { return a.rect.top() < b.rect.top(); });
+    QStringList out;
+    for (size_t a = 0; a < inks.size(); ++a)
+        for (size_t b = a + 1; b < inks.size() && inks[b].rect.top() < inks[a].rect.bottom(); ++b) {
+            const QRectF both = inks[a].rect.intersected(inks[b].rect);
+            if (both.width() <= 1 || both.height() <= 4) continue;
+            const report::Item &x = *inks[a].item, &y = *inks[b].item;
+            out << QStringLiteral("%1 '%2' over %3 '%4'").arg(x.name, x.text, y.name, y.text);
+        }
+    return out;
+}
+
+inline QStringList TextOverlaps(const report::ReportPages& pages) {
+    QStringList out;
+    for (int n = 0; n < pages.count(); ++n)
+        for (const QString& m : TextOverlaps(pages.pages[n])) out << QStringLiteral("page %1: ").arg(n + 1) + m;
+    return out;
+}
+
+// Texts that printed smaller than their layout made them, to fit their box,
+// below `ratio` of that size: "name 'text': 6.5 pt for 10 pt".
+inline QStringList TextShrinks(const report::ReportPages& pages, double ratio = 1.0) {
+    QStringList out;
+    for (int n = 0; n < pages.count(); ++n)
+        for (const report::Item& i : pages.pages[n].items)
+            if (i.kind == report::ItemKind::Text && i.fittedFrom > 0 &&
+                i.font.pointSizeF() < i.fittedFrom * ratio - 0.01)
+                out << QStringLiteral("page %1: %2 '%3': %4 pt for %5 pt")
+                           .arg(n + 1)
+                           .arg(i.name, i.text)
+                           .arg(i.font.pointSizeF())
+                           .arg(i.fittedFrom);
     return out;
 }
