@@ -2,11 +2,11 @@
 // The catalogue's print routines: for the selected row's NO_RAPPORT, the
 // checks of its criteria, the listing it creates and what it hands over.
 //
-// The routines are one table of data (ReportDispatch.cpp): per report number
-// its checks (message and the control that takes the focus, in order), the
-// listing's class name (or the choice of one by the row's code, a shown page
-// or a side), and the fields handed over, each a value of the criteria. The
-// listing receives them through SetField by the names it binds.
+// The routines are the reports' declarations (CatalogueReport.h, one beside
+// each listing class): per report number its checks (message and the control
+// that takes the focus, in order), the listing's class (or the choice of one
+// by a shown page), and the fields handed over, each a value of the criteria.
+// The listing receives them through SetField by the names it binds.
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -50,10 +50,10 @@ DispatchOutcome DispatchCatalogueReport(const CatalogueCriteria& criteria, QWidg
 // The message of a routine whose listing comes in a later version.
 QString DispatchNotYetMessage();
 
-// Every listing class the table names, in routine order, without repeats.
+// Every listing class the declarations name, in number order, without repeats.
 QStringList DispatchListingClasses();
-// For every class the table names that `create` can create (the registry by
+// For every class the declarations name that `create` can create (the registry by
 // default): the hand-over fields it refuses, as "Class.Field (routine N)";
-// empty when every listing binds what the table hands it.
+// empty when every listing binds what its declaration hands it.
 QStringList DispatchFieldMismatches();
 QStringList DispatchFieldMismatches(const DispatchListingCreator& create);

@@ -33,6 +33,7 @@
 #include "platform/Busy.h"
 #include "platform/Format.h"
 #include "platform/IniFile.h"
+#include "reports/CatalogueReport.h"
 #include "reports/Listing.h"
 #include "reports/ListingFormat.h"
 #include "reports/ReportDispatch.h"
@@ -53,50 +54,6 @@ const QString kSection = QStringLiteral("PRINT");
 const QColor kSilver(0xC0, 0xC0, 0xC0);
 const int kFamilyRole = Qt::UserRole;
 const int kRowIdRole = Qt::UserRole + 1;
-
-// Which extra controls a report code shows, or where it places a block of
-// them. Applied at every selection, in this order.
-struct ControlRule {
-    QStringList controls; // objectNames
-    QStringList codes;
-    bool allBut = false; // shown for every code but `codes`
-    bool upperCase = false; // the code is compared upper-cased
-    // A placement: the block goes on pages[i] for codes[i], else on `otherwise`.
-    QStringList pages = {};
-    QString otherwise = {};
-};
-
-const std::vector<ControlRule>& controlRules() {
-    static const std::vector<ControlRule> rules = {
-        {{"cmbDepot", "lDepot"}, {"RPT_PALM_ART", "RPT_LIST_ART"}, true},
-        {{"cmbFamNw", "lCmbFamNw"},
-         {"RPT_ETAT_V_PRIX", "RPT_LIST_ART_PER", "RPT_LIST_ART_EVAL", "RPT_HA_FAM", "RPT_HA_CUM_FAM", "RPT_VENTE_FAM",
-          "RPT_VENTE_CUM_FAM", "RPT_VT_FAM_CLT_D", "RPT_BEN_DET", "RPT_BEN_ART", "RPT_BEN_FAM", "RPT_ETAT_STOCK"}},
-        {{"lArt1", "btnGetArt", "lDesig", "shpArt"}, {"RPT_BEN_DET", "RPT_BEN_ART"}},
-        {{"cmbFam_Palm", "lFam_Palm"}, {"RPT_V_ART_DET", "RPT_PALM_ART", "RPT_ART_FOUR"}, true},
-        {{"cmbUser", "lUser"}, {"RPT_ETAT_V_USER", "RPT_ETAT_V_CHAUF"}},
-        {{"cmbCaisse", "lCaisse"}, {"RPT_ETAT_V_USER"}},
-        {{"cmbTri", "lblTri"}, {"RPT_SOLDE_CLT", "RPT_SOLDE_FOUR", "RPT_CA_CLIENT", "RPT_CA_FOUR"}},
-        {{"pnlCommercial"}, {"RPT_SOLDE_CLT", "RPT_CA_CLIENT"}, false, false, {"tbPeriode", "tbPeriode"}, "pgEmb"},
-        {{"pnlArticle"},
-         {"RPT_VENTE_CLT_ART", "RPT_HA_FOUR_ART"},
-         false,
-         false,
-         {"tbClient", "tbPeriode"},
-         "tbPalmares"},
-        {{"lFour", "lFour1", "edFour", "btnFindFour"}, {"RPT_LIST_HA_DET", "RPT_HA_FAM", "RPT_HA_FOUR_ART"}},
-        {{"lVCR", "lVCR1", "edVCR", "btnVCR"}, {"RPT_LIST_VCR_D"}},
-        {{"lVFR", "lVFR1", "edVFR", "btnVFR"}, {"RPT_LIST_VFR_D"}},
-        {{"chkWithDetail1"}, {"RPT_CFD"}},
-        {{"edCodeClt", "btnClient", "lClient", "lClient1"}, {"RPT_PALMARES"}, false, true},
-    };
-    return rules;
-}
-
-// Codes that print up to a date only: the end date is today, the start date
-// (hidden) the first day of the year.
-const QStringList kEndDateOnly = {QStringLiteral("RPTSOLDECLIENT"), QStringLiteral("RPT_LIST_ART_PER"),
-                                  QStringLiteral("RPT_LIST_ART_EVAL"), QStringLiteral("RPT_SOLDE_FOUR")};
 
 QStringList monthItems() {
     QStringList l{QString()};
@@ -140,6 +97,78 @@ void colour(QWidget* w) {
 void enable(std::initializer_list<QWidget*> ws, bool on) {
     for (QWidget* w : ws) w->setEnabled(on);
 }
+
+
+// ---- the criteria widgets, each made once ----
+
+QLabel* label(QWidget* parent, const char* name, const QString& text) {
+    return named(new QLabel(text, parent), name);
+}
+QLineEdit* edit(QWidget* parent, const char* name, int width = 0, bool readOnly = false) {
+    auto* e = named(new QLineEdit(parent), name);
+    if (width) e->setFixedWidth(width);
+    e->setReadOnly(readOnly);
+    return e;
+}
+// The "..." button of a picker.
+QToolButton* dots(QWidget* parent, const char* name, const QString& hint) {
+    auto* b = named(new QToolButton(parent), name);
+    b->setText(QStringLiteral("..."));
+    b->setToolTip(hint);
+    b->setFixedSize(24, 22);
+    b->setFocusPolicy(Qt::TabFocus);
+    return b;
+}
+TLookupCombo* lookup(QWidget* parent, const char* name) {
+    auto* c = named(new TLookupCombo(parent), name);
+    c->setMinimumContentsLength(12);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    return c;
+}
+QComboBox* combo(QWidget* parent, const char* name, const QStringList& items) {
+    auto* c = named(new QComboBox(parent), name);
+    c->addItems(items);
+    c->setMinimumContentsLength(10);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    return c;
+}
+// The name of a picked party or article beside its code.
+QLabel* nameLabel(QWidget* parent, const char* name) {
+    auto* l = label(parent, name, QString());
+    l->setMinimumWidth(10);
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return l;
+}
+QCheckBox* check(QWidget* parent, const char* name, const QString& text) {
+    return named(new QCheckBox(text, parent), name);
+}
+QLabel* heading(QWidget* parent, const char* name, const QString& text) {
+    QLabel* l = label(parent, name, text);
+    l->setStyleSheet(QStringLiteral("font-weight: bold"));
+    return l;
+}
+// A row of widgets: a label or a frame takes the room left, a null widget is a stretch.
+QHBoxLayout* row(std::initializer_list<QWidget*> widgets) {
+    auto* r = new QHBoxLayout;
+    for (QWidget* w : widgets) {
+        if (w)
+            r->addWidget(w, qobject_cast<QFrame*>(w) ? 1 : 0);
+        else
+            r->addStretch(1);
+    }
+    return r;
+}
+// A block of controls moved between pages: a grid of its own, a label column.
+QGridLayout* blockGrid(QWidget* block) {
+    auto* g = new QGridLayout(block);
+    g->setContentsMargins(0, 0, 0, 0);
+    g->setHorizontalSpacing(4);
+    g->setColumnStretch(1, 1);
+    return g;
+}
+const QString kDateHint = QStringLiteral("Afficher le calendrier");
+const QStringList kTypeItems = {QStringLiteral("Toutes les factures"), QStringLiteral("Espèce"),
+                                QStringLiteral("Chèque"), QStringLiteral("Terme"), QStringLiteral("Virement")};
 
 } // namespace uprint
 
@@ -224,7 +253,6 @@ void TfrmPrint::buildWindow() {
     auto* root = new QHBoxLayout(this);
     root->setContentsMargins(4, 4, 4, 4);
     root->setSpacing(6);
-
     TVReport = uprint::named(new QTreeWidget(this), "TVReport");
     TVReport->setHeaderHidden(true);
     TVReport->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -240,127 +268,111 @@ void TfrmPrint::buildWindow() {
     pgControl->tabBar()->setFocusPolicy(Qt::NoFocus);
     right->addWidget(pgControl, 1);
 
-    auto label = [](QWidget* parent, const char* name, const QString& text) {
-        return uprint::named(new QLabel(text, parent), name);
-    };
-    auto edit = [](QWidget* parent, const char* name, int width = 0, bool readOnly = false) {
-        auto* e = uprint::named(new QLineEdit(parent), name);
-        if (width) e->setFixedWidth(width);
-        e->setReadOnly(readOnly);
-        return e;
-    };
-    auto dots = [](QWidget* parent, const char* name, const QString& hint) {
-        auto* b = uprint::named(new QToolButton(parent), name);
-        b->setText(QStringLiteral("..."));
-        b->setToolTip(hint);
-        b->setFixedSize(24, 22);
-        b->setFocusPolicy(Qt::TabFocus);
-        return b;
-    };
-    auto lookup = [](QWidget* parent, const char* name) {
-        auto* c = uprint::named(new TLookupCombo(parent), name);
-        c->setMinimumContentsLength(12);
-        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        return c;
-    };
-    auto combo = [](QWidget* parent, const char* name, const QStringList& items) {
-        auto* c = uprint::named(new QComboBox(parent), name);
-        c->addItems(items);
-        c->setMinimumContentsLength(10);
-        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        return c;
-    };
-    auto nameLabel = [&](QWidget* parent, const char* name) {
-        auto* l = label(parent, name, QString());
-        l->setMinimumWidth(10);
-        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        return l;
-    };
-    // A page: its own controls in a grid, the blocks moved onto it below them.
-    auto page = [&](const char* name, const QString& caption, QGridLayout*& grid) {
-        auto* p = uprint::named(new QWidget, name);
-        auto* v = new QVBoxLayout(p);
-        v->setContentsMargins(6, 6, 6, 6);
-        v->setSpacing(6);
-        grid = new QGridLayout;
-        grid->setHorizontalSpacing(4);
-        grid->setVerticalSpacing(4);
-        grid->setColumnStretch(1, 1);
-        v->addLayout(grid);
-        v->addStretch(1);
-        pgControl->addTab(p, caption);
-        return p;
-    };
-    const QString dateHint = QStringLiteral("Afficher le calendrier");
-    QGridLayout* g = nullptr;
+    // the pages in NO_PAGE order, then the blocks moved between them
+    tbDefault = addPage("tbDefault", QStringLiteral("Etat"));
+    buildArticlesPage();
+    buildCustomerPage();
+    buildInvoicesPage();
+    buildPeriodPage();
+    buildExpensesPage();
+    buildPalmaresPage();
+    buildSalesPurchasesPage();
+    buildPaymentsPages();
+    buildPackagingPage();
+    buildPeriodBlock();
+    buildFilterBlock();
 
-    // page 0
-    tbDefault = page("tbDefault", QStringLiteral("Etat"), g);
+    // below the pages
+    lPaper = uprint::label(this, "lPaper", QStringLiteral("Type de papier : "));
+    cmbPaper = uprint::combo(this, "cmbPaper",
+                             {QStringLiteral("210×297 mm (A4)"), QStringLiteral("210×279 mm (Letter)")});
+    auto* paper = new QHBoxLayout;
+    paper->addWidget(lPaper);
+    paper->addWidget(cmbPaper, 1);
+    right->addLayout(paper);
+    btnPrint = FormButton(this, "btnPrint", QStringLiteral("&Imprimer"));
+    btnPrint->setToolTip(QStringLiteral("Imprimer l'etat sélectionné"));
+    btnPrint->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    btnClose = FormButton(this, "btnClose", QStringLiteral("&Fermer"));
+    btnClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    right->addLayout(ButtonRow({}, {btnPrint, btnClose}));
+}
 
-    // page 1: articles
-    tbArt = page("tbArt", QStringLiteral("Articles"), g);
+QWidget* TfrmPrint::addPage(const char* name, const QString& caption) {
+    auto* p = uprint::named(new QWidget, name);
+    auto* v = new QVBoxLayout(p);
+    v->setContentsMargins(6, 6, 6, 6);
+    v->setSpacing(6);
+    m_grid = new QGridLayout;
+    m_grid->setHorizontalSpacing(4);
+    m_grid->setVerticalSpacing(4);
+    m_grid->setColumnStretch(1, 1);
+    v->addLayout(m_grid);
+    v->addStretch(1);
+    pgControl->addTab(p, caption);
+    return p;
+}
+
+void TfrmPrint::buildArticlesPage() {
+    using namespace uprint;
+    tbArt = addPage("tbArt", QStringLiteral("Articles"));
     lFam = label(tbArt, "lFam", QStringLiteral("Uniquement la  Famille"));
     cmbFam = lookup(tbArt, "cmbFam");
     lFamEx = label(tbArt, "lFamEx", QStringLiteral("Sauf la Famille"));
     cmbFamEx = lookup(tbArt, "cmbFamEx");
     lDepot = label(tbArt, "lDepot", QStringLiteral("Dépôt : "));
     cmbDepot = lookup(tbArt, "cmbDepot");
-    g->addWidget(lFam, 0, 0);
-    g->addWidget(cmbFam, 0, 1);
-    g->addWidget(lFamEx, 1, 0);
-    g->addWidget(cmbFamEx, 1, 1);
-    g->addWidget(lDepot, 2, 0);
-    g->addWidget(cmbDepot, 2, 1);
+    m_grid->addWidget(lFam, 0, 0);
+    m_grid->addWidget(cmbFam, 0, 1);
+    m_grid->addWidget(lFamEx, 1, 0);
+    m_grid->addWidget(cmbFamEx, 1, 1);
+    m_grid->addWidget(lDepot, 2, 0);
+    m_grid->addWidget(cmbDepot, 2, 1);
+}
 
-    // page 2: customer
-    tbClient = page("tbClient", QStringLiteral("Client"), g);
+void TfrmPrint::buildCustomerPage() {
+    using namespace uprint;
+    tbClient = addPage("tbClient", QStringLiteral("Client"));
     lClt = label(tbClient, "lClt", QStringLiteral("Client"));
     edCode = edit(tbClient, "edCode", 70, true);
     btnFind = dots(tbClient, "btnFind", QStringLiteral("Sélectionner un client"));
     ledClient = edit(tbClient, "ledClient", 0, true);
-    chkWithDetail1 = uprint::named(new QCheckBox(QStringLiteral("Avec le détail"), tbClient), "chkWithDetail1");
-    cmbTypeFact1 = combo(tbClient, "cmbTypeFact1",
-                         {QStringLiteral("Toutes les factures"), QStringLiteral("Espèce"), QStringLiteral("Chèque"),
-                          QStringLiteral("Terme"), QStringLiteral("Virement")});
+    chkWithDetail1 = check(tbClient, "chkWithDetail1", QStringLiteral("Avec le détail"));
+    cmbTypeFact1 = combo(tbClient, "cmbTypeFact1", kTypeItems);
     cmbTypeFact1->hide();
-    {
-        auto* row = new QHBoxLayout;
-        row->addWidget(edCode);
-        row->addWidget(btnFind);
-        row->addStretch(1);
-        g->addWidget(lClt, 0, 0);
-        g->addLayout(row, 0, 1);
-        g->addWidget(ledClient, 1, 0, 1, 2);
-        g->addWidget(chkWithDetail1, 2, 0, 1, 2);
-    }
+    m_grid->addWidget(lClt, 0, 0);
+    m_grid->addLayout(row({edCode, btnFind, nullptr}), 0, 1);
+    m_grid->addWidget(ledClient, 1, 0, 1, 2);
+    m_grid->addWidget(chkWithDetail1, 2, 0, 1, 2);
+}
 
-    // page 3: invoices
-    tbFact = page("tbFact", QStringLiteral("Factures"), g);
-    lFact = label(tbFact, "lFact", QStringLiteral("Factures"));
-    lFact->setStyleSheet(QStringLiteral("font-weight: bold"));
+void TfrmPrint::buildInvoicesPage() {
+    using namespace uprint;
+    tbFact = addPage("tbFact", QStringLiteral("Factures"));
+    lFact = heading(tbFact, "lFact", QStringLiteral("Factures"));
     lTypeFact = label(tbFact, "lTypeFact", QStringLiteral("Type : "));
     cmbTypeFact = combo(tbFact, "cmbTypeFact",
-                        {QStringLiteral("Toutes les factures"), QStringLiteral("Espèce"), QStringLiteral("Chèque"),
-                         QStringLiteral("Terme"), QStringLiteral("Virement"), QStringLiteral("Versement"),
-                         QStringLiteral("Factures d'Avoir")});
-    chkWithDetail = uprint::named(new QCheckBox(QStringLiteral("Avec le détail"), tbFact), "chkWithDetail");
+                        kTypeItems + QStringList{QStringLiteral("Versement"), QStringLiteral("Factures d'Avoir")});
+    chkWithDetail = check(tbFact, "chkWithDetail", QStringLiteral("Avec le détail"));
     lUser = label(tbFact, "lUser", QStringLiteral("Facturier : "));
     cmbUser = lookup(tbFact, "cmbUser");
     lCaisse = label(tbFact, "lCaisse", QStringLiteral("Caisse : "));
     cmbCaisse =
         combo(tbFact, "cmbCaisse",
               {QStringLiteral("Tous"), QStringLiteral("Factues de ventes"), QStringLiteral("Tickets de caisse")});
-    g->addWidget(lFact, 0, 0, 1, 2);
-    g->addWidget(lTypeFact, 1, 0);
-    g->addWidget(cmbTypeFact, 1, 1);
-    g->addWidget(chkWithDetail, 2, 0, 1, 2);
-    g->addWidget(lUser, 3, 0);
-    g->addWidget(cmbUser, 3, 1);
-    g->addWidget(lCaisse, 4, 0);
-    g->addWidget(cmbCaisse, 4, 1);
+    m_grid->addWidget(lFact, 0, 0, 1, 2);
+    m_grid->addWidget(lTypeFact, 1, 0);
+    m_grid->addWidget(cmbTypeFact, 1, 1);
+    m_grid->addWidget(chkWithDetail, 2, 0, 1, 2);
+    m_grid->addWidget(lUser, 3, 0);
+    m_grid->addWidget(cmbUser, 3, 1);
+    m_grid->addWidget(lCaisse, 4, 0);
+    m_grid->addWidget(cmbCaisse, 4, 1);
+}
 
-    // page 4: period
-    tbPeriode = page("tbPeriode", QStringLiteral("Période"), g);
+void TfrmPrint::buildPeriodPage() {
+    using namespace uprint;
+    tbPeriode = addPage("tbPeriode", QStringLiteral("Période"));
     lblTri = label(tbPeriode, "lblTri", QStringLiteral("Tri par : "));
     cmbTri = combo(tbPeriode, "cmbTri", {QStringLiteral("Alphabétique"), QStringLiteral("Valeur")});
     lFour1 = label(tbPeriode, "lFour1", QStringLiteral("Fournis."));
@@ -371,265 +383,204 @@ void TfrmPrint::buildWindow() {
     cmbFamNw = lookup(tbPeriode, "cmbFamNw");
     lArt1 = label(tbPeriode, "lArt1", QStringLiteral("Article : "));
     btnGetArt = dots(tbPeriode, "btnGetArt", QStringLiteral("Sélectionner un Article"));
-    shpArt = uprint::named(new QFrame(tbPeriode), "shpArt");
+    shpArt = named(new QFrame(tbPeriode), "shpArt");
     shpArt->setFrameShape(QFrame::Box);
     lDesig = nameLabel(shpArt, "lDesig");
     (new QHBoxLayout(shpArt))->addWidget(lDesig);
     shpArt->layout()->setContentsMargins(3, 1, 3, 1);
-    cmbTypeFactH = combo(tbPeriode, "cmbTypeFactH",
-                         {QStringLiteral("Toutes les factures"), QStringLiteral("Espèce"), QStringLiteral("Chèque"),
-                          QStringLiteral("Terme"), QStringLiteral("Virement")});
+    cmbTypeFactH = combo(tbPeriode, "cmbTypeFactH", kTypeItems);
     cmbTypeFactH->hide();
-    {
-        auto* four = new QHBoxLayout;
-        four->addWidget(edFour);
-        four->addWidget(btnFindFour);
-        four->addWidget(lFour, 1);
-        auto* art = new QHBoxLayout;
-        art->addWidget(btnGetArt);
-        art->addWidget(shpArt, 1);
-        g->addWidget(lblTri, 0, 0);
-        g->addWidget(cmbTri, 0, 1);
-        g->addWidget(lFour1, 1, 0);
-        g->addLayout(four, 1, 1);
-        g->addWidget(lCmbFamNw, 2, 0);
-        g->addWidget(cmbFamNw, 2, 1);
-        g->addWidget(lArt1, 3, 0);
-        g->addLayout(art, 3, 1);
-    }
+    m_grid->addWidget(lblTri, 0, 0);
+    m_grid->addWidget(cmbTri, 0, 1);
+    m_grid->addWidget(lFour1, 1, 0);
+    m_grid->addLayout(row({edFour, btnFindFour, lFour}), 1, 1);
+    m_grid->addWidget(lCmbFamNw, 2, 0);
+    m_grid->addWidget(cmbFamNw, 2, 1);
+    m_grid->addWidget(lArt1, 3, 0);
+    m_grid->addLayout(row({btnGetArt, shpArt}), 3, 1);
+}
 
-    // page 5: expenses
-    tbRD = page("tbRD", QStringLiteral("Dépenses"), g);
-    lRD = label(tbRD, "lRD", QStringLiteral("Dépenses"));
-    lRD->setStyleSheet(QStringLiteral("font-weight: bold"));
+void TfrmPrint::buildExpensesPage() {
+    using namespace uprint;
+    tbRD = addPage("tbRD", QStringLiteral("Dépenses"));
+    lRD = heading(tbRD, "lRD", QStringLiteral("Dépenses"));
     lFamDep = label(tbRD, "lFamDep", QStringLiteral("Famille  : "));
     cmbFamDep = lookup(tbRD, "cmbFamDep");
-    chkDetDep = uprint::named(new QCheckBox(QStringLiteral("Avec le détail des dépenses"), tbRD), "chkDetDep");
-    g->addWidget(lRD, 0, 0, 1, 2);
-    g->addWidget(lFamDep, 1, 0);
-    g->addWidget(cmbFamDep, 1, 1);
-    g->addWidget(chkDetDep, 2, 0, 1, 2);
+    chkDetDep = check(tbRD, "chkDetDep", QStringLiteral("Avec le détail des dépenses"));
+    m_grid->addWidget(lRD, 0, 0, 1, 2);
+    m_grid->addWidget(lFamDep, 1, 0);
+    m_grid->addWidget(cmbFamDep, 1, 1);
+    m_grid->addWidget(chkDetDep, 2, 0, 1, 2);
+}
 
-    // page 6: palmarès
-    tbPalmares = page("tbPalmares", QStringLiteral("Palmarès"), g);
+void TfrmPrint::buildPalmaresPage() {
+    using namespace uprint;
+    tbPalmares = addPage("tbPalmares", QStringLiteral("Palmarès"));
     lClient1 = label(tbPalmares, "lClient1", QStringLiteral("Client "));
     edCodeClt = edit(tbPalmares, "edCodeClt", 70);
     btnClient = dots(tbPalmares, "btnClient", QStringLiteral("Sélectionner un client"));
     lClient = nameLabel(tbPalmares, "lClient");
     lFam_Palm = label(tbPalmares, "lFam_Palm", QStringLiteral("Famille"));
     cmbFam_Palm = lookup(tbPalmares, "cmbFam_Palm");
-    {
-        auto* clt = new QHBoxLayout;
-        clt->addWidget(edCodeClt);
-        clt->addWidget(btnClient);
-        clt->addWidget(lClient, 1);
-        g->addWidget(lClient1, 0, 0);
-        g->addLayout(clt, 0, 1);
-        g->addWidget(lFam_Palm, 1, 0);
-        g->addWidget(cmbFam_Palm, 1, 1);
-    }
+    m_grid->addWidget(lClient1, 0, 0);
+    m_grid->addLayout(row({edCodeClt, btnClient, lClient}), 0, 1);
+    m_grid->addWidget(lFam_Palm, 1, 0);
+    m_grid->addWidget(cmbFam_Palm, 1, 1);
     // the article fields: a block of their own, moved between pages
-    m_articleBlock = uprint::named(new QWidget(tbPalmares), "pnlArticle");
-    {
-        lArt = label(m_articleBlock, "lArt", QStringLiteral("Article"));
-        edCodeArt = edit(m_articleBlock, "edCodeArt", 70);
-        btnArticle = dots(m_articleBlock, "btnArticle", QStringLiteral("Sélectionner un Article"));
-        lArticle = nameLabel(m_articleBlock, "lArticle");
-        auto* a = new QGridLayout(m_articleBlock);
-        a->setContentsMargins(0, 0, 0, 0);
-        a->setHorizontalSpacing(4);
-        a->addWidget(lArt, 0, 0);
-        auto* row = new QHBoxLayout;
-        row->addWidget(edCodeArt);
-        row->addWidget(btnArticle);
-        row->addWidget(lArticle, 1);
-        a->addLayout(row, 0, 1);
-        a->setColumnStretch(1, 1);
-        a->setColumnMinimumWidth(0, 60);
-    }
+    m_articleBlock = named(new QWidget(tbPalmares), "pnlArticle");
+    lArt = label(m_articleBlock, "lArt", QStringLiteral("Article"));
+    edCodeArt = edit(m_articleBlock, "edCodeArt", 70);
+    btnArticle = dots(m_articleBlock, "btnArticle", QStringLiteral("Sélectionner un Article"));
+    lArticle = nameLabel(m_articleBlock, "lArticle");
+    QGridLayout* a = blockGrid(m_articleBlock);
+    a->addWidget(lArt, 0, 0);
+    a->addLayout(row({edCodeArt, btnArticle, lArticle}), 0, 1);
+    a->setColumnMinimumWidth(0, 60);
     placeBlockOn(m_articleBlock, tbPalmares);
+}
 
-    // page 7: sales against purchases
-    tbVenteHa = page("tbVenteHa", QStringLiteral("Ventes/Achats"), g);
-    {
-        auto dateRow = [&](const char* from, const char* btnFrom, const char* to, const char* btnTo, QLineEdit*& f,
-                           QToolButton*& bf, QLineEdit*& t, QToolButton*& bt) {
-            f = edit(tbVenteHa, from, 86);
-            bf = dots(tbVenteHa, btnFrom, dateHint);
-            t = edit(tbVenteHa, to, 86);
-            bt = dots(tbVenteHa, btnTo, dateHint);
-            auto* row = new QHBoxLayout;
-            row->addWidget(f);
-            row->addWidget(bf);
-            row->addSpacing(6);
-            row->addWidget(t);
-            row->addWidget(bt);
-            row->addStretch(1);
-            return row;
-        };
-        lVentes = label(tbVenteHa, "lVentes", QStringLiteral("Ventes : "));
-        lAchats = label(tbVenteHa, "lAchats", QStringLiteral("Achats : "));
-        cmbMoisV = combo(tbVenteHa, "cmbMoisV", uprint::monthItems());
-        cmbMoisH = combo(tbVenteHa, "cmbMoisH", uprint::monthItems());
-        chkDetail = uprint::named(new QCheckBox(QStringLiteral("Avec détail"), tbVenteHa), "chkDetail");
-        chkDetail->setChecked(true);
-        g->addWidget(lVentes, 0, 0, 1, 2);
-        g->addLayout(
-            dateRow("DateDebV", "btnDateDebV", "DateFinV", "btnDateFinV", DateDebV, btnDateDebV, DateFinV, btnDateFinV),
-            1, 0, 1, 2);
-        g->addWidget(cmbMoisV, 2, 0, 1, 2);
-        g->addWidget(lAchats, 3, 0, 1, 2);
-        g->addLayout(
-            dateRow("DateDebH", "btnDateDebH", "DateFinH", "btnDateFinH", DateDebH, btnDateDebH, DateFinH, btnDateFinH),
-            4, 0, 1, 2);
-        g->addWidget(cmbMoisH, 5, 0, 1, 2);
-        g->addWidget(chkDetail, 6, 0, 1, 2);
-    }
+void TfrmPrint::buildSalesPurchasesPage() {
+    using namespace uprint;
+    tbVenteHa = addPage("tbVenteHa", QStringLiteral("Ventes/Achats"));
+    const auto dates = [this](const char* from, const char* btnFrom, const char* to, const char* btnTo, QLineEdit*& f,
+                              QToolButton*& bf, QLineEdit*& t, QToolButton*& bt) {
+        f = edit(tbVenteHa, from, 86);
+        bf = dots(tbVenteHa, btnFrom, kDateHint);
+        t = edit(tbVenteHa, to, 86);
+        bt = dots(tbVenteHa, btnTo, kDateHint);
+        auto* r = new QHBoxLayout;
+        r->addWidget(f);
+        r->addWidget(bf);
+        r->addSpacing(6);
+        r->addWidget(t);
+        r->addWidget(bt);
+        r->addStretch(1);
+        return r;
+    };
+    lVentes = label(tbVenteHa, "lVentes", QStringLiteral("Ventes : "));
+    lAchats = label(tbVenteHa, "lAchats", QStringLiteral("Achats : "));
+    cmbMoisV = combo(tbVenteHa, "cmbMoisV", monthItems());
+    cmbMoisH = combo(tbVenteHa, "cmbMoisH", monthItems());
+    chkDetail = check(tbVenteHa, "chkDetail", QStringLiteral("Avec détail"));
+    chkDetail->setChecked(true);
+    m_grid->addWidget(lVentes, 0, 0, 1, 2);
+    m_grid->addLayout(
+        dates("DateDebV", "btnDateDebV", "DateFinV", "btnDateFinV", DateDebV, btnDateDebV, DateFinV, btnDateFinV), 1,
+        0, 1, 2);
+    m_grid->addWidget(cmbMoisV, 2, 0, 1, 2);
+    m_grid->addWidget(lAchats, 3, 0, 1, 2);
+    m_grid->addLayout(
+        dates("DateDebH", "btnDateDebH", "DateFinH", "btnDateFinH", DateDebH, btnDateDebH, DateFinH, btnDateFinH), 4,
+        0, 1, 2);
+    m_grid->addWidget(cmbMoisH, 5, 0, 1, 2);
+    m_grid->addWidget(chkDetail, 6, 0, 1, 2);
+}
 
-    // page 8: customer payments
-    tbVCR = page("tbVCR", QStringLiteral("Versements clients"), g);
+void TfrmPrint::buildPaymentsPages() {
+    using namespace uprint;
+    tbVCR = addPage("tbVCR", QStringLiteral("Versements clients"));
     lVCR1 = label(tbVCR, "lVCR1", QStringLiteral("Client : "));
     edVCR = edit(tbVCR, "edVCR", 70);
     btnVCR = dots(tbVCR, "btnVCR", QStringLiteral("Sélectionner un client"));
     lVCR = nameLabel(tbVCR, "lVCR");
-    chkTypeVrsC = uprint::named(new QCheckBox(QStringLiteral("Versements hors factures"), tbVCR), "chkTypeVrsC");
+    chkTypeVrsC = check(tbVCR, "chkTypeVrsC", QStringLiteral("Versements hors factures"));
     lMP = label(tbVCR, "lMP", QStringLiteral("Type : "));
     cmbMP = combo(tbVCR, "cmbMP", {QStringLiteral("Espèce"), QStringLiteral("Chèque"), QStringLiteral("Tous")});
-    {
-        auto* row = new QHBoxLayout;
-        row->addWidget(edVCR);
-        row->addWidget(btnVCR);
-        row->addWidget(lVCR, 1);
-        g->addWidget(lVCR1, 0, 0);
-        g->addLayout(row, 0, 1);
-        g->addWidget(chkTypeVrsC, 1, 0, 1, 2);
-        g->addWidget(lMP, 2, 0);
-        g->addWidget(cmbMP, 2, 1);
-    }
+    m_grid->addWidget(lVCR1, 0, 0);
+    m_grid->addLayout(row({edVCR, btnVCR, lVCR}), 0, 1);
+    m_grid->addWidget(chkTypeVrsC, 1, 0, 1, 2);
+    m_grid->addWidget(lMP, 2, 0);
+    m_grid->addWidget(cmbMP, 2, 1);
 
-    // page 9: supplier payments
-    tbVFR = page("tbVFR", QStringLiteral("Versements fournisseurs"), g);
+    tbVFR = addPage("tbVFR", QStringLiteral("Versements fournisseurs"));
     lVFR1 = label(tbVFR, "lVFR1", QStringLiteral("Fournis : "));
     edVFR = edit(tbVFR, "edVFR", 70);
     btnVFR = dots(tbVFR, "btnVFR", QStringLiteral("Sélectionner un fournisseur"));
     lVFR = nameLabel(tbVFR, "lVFR");
-    chkTypeVrsF = uprint::named(new QCheckBox(QStringLiteral("Versements hors factures"), tbVFR), "chkTypeVrsF");
-    {
-        auto* row = new QHBoxLayout;
-        row->addWidget(edVFR);
-        row->addWidget(btnVFR);
-        row->addWidget(lVFR, 1);
-        g->addWidget(lVFR1, 0, 0);
-        g->addLayout(row, 0, 1);
-        g->addWidget(chkTypeVrsF, 1, 0, 1, 2);
-    }
+    chkTypeVrsF = check(tbVFR, "chkTypeVrsF", QStringLiteral("Versements hors factures"));
+    m_grid->addWidget(lVFR1, 0, 0);
+    m_grid->addLayout(row({edVFR, btnVFR, lVFR}), 0, 1);
+    m_grid->addWidget(chkTypeVrsF, 1, 0, 1, 2);
+}
 
-    // page 10: packaging
-    pgEmb = page("pgEmb", QStringLiteral("Emballages"), g);
-    lTiers = label(pgEmb, "lTiers", QStringLiteral("Tiers"));
-    lTiers->setStyleSheet(QStringLiteral("font-weight: bold"));
+void TfrmPrint::buildPackagingPage() {
+    using namespace uprint;
+    pgEmb = addPage("pgEmb", QStringLiteral("Emballages"));
+    lTiers = heading(pgEmb, "lTiers", QStringLiteral("Tiers"));
     lCodeEmb = label(pgEmb, "lCodeEmb", QStringLiteral("Code : "));
     edClt_Emb = edit(pgEmb, "edClt_Emb", 70);
     edClt_Emb->setText(QStringLiteral("-1"));
     btnClt_Emb = dots(pgEmb, "btnClt_Emb", QStringLiteral("Sélectionner un tiers"));
     lClt_Emb = nameLabel(pgEmb, "lClt_Emb");
-    {
-        auto* row = new QHBoxLayout;
-        row->addWidget(edClt_Emb);
-        row->addWidget(btnClt_Emb);
-        row->addStretch(1);
-        g->addWidget(lTiers, 0, 0, 1, 2);
-        g->addWidget(lCodeEmb, 1, 0);
-        g->addLayout(row, 1, 1);
-        g->addWidget(lClt_Emb, 2, 0, 1, 2);
-    }
-    m_commercialBlock = uprint::named(new QWidget(pgEmb), "pnlCommercial");
-    {
-        lCom = label(m_commercialBlock, "lCom", QStringLiteral("Commercial : "));
-        cmbCom = lookup(m_commercialBlock, "cmbCom");
-        auto* c = new QGridLayout(m_commercialBlock);
-        c->setContentsMargins(0, 0, 0, 0);
-        c->setHorizontalSpacing(4);
-        c->addWidget(lCom, 0, 0);
-        c->addWidget(cmbCom, 0, 1);
-        c->setColumnStretch(1, 1);
-        c->setColumnMinimumWidth(0, 60);
-    }
+    m_grid->addWidget(lTiers, 0, 0, 1, 2);
+    m_grid->addWidget(lCodeEmb, 1, 0);
+    m_grid->addLayout(row({edClt_Emb, btnClt_Emb, nullptr}), 1, 1);
+    m_grid->addWidget(lClt_Emb, 2, 0, 1, 2);
+    // the commercial: a block of its own, moved onto the period page for the customer recaps
+    m_commercialBlock = named(new QWidget(pgEmb), "pnlCommercial");
+    lCom = label(m_commercialBlock, "lCom", QStringLiteral("Commercial : "));
+    cmbCom = lookup(m_commercialBlock, "cmbCom");
+    QGridLayout* c = blockGrid(m_commercialBlock);
+    c->addWidget(lCom, 0, 0);
+    c->addWidget(cmbCom, 0, 1);
+    c->setColumnMinimumWidth(0, 60);
     placeBlockOn(m_commercialBlock, pgEmb);
+}
 
-    // the period controls, on no page of their own
-    m_period = uprint::named(new QWidget(tbPeriode), "pnlPeriod");
-    {
-        lblDu = label(m_period, "lblDu", QStringLiteral("Du : "));
-        DateDeb = edit(m_period, "DateDeb", 86);
-        btnDateD = dots(m_period, "btnDateD", dateHint);
-        lblAu = label(m_period, "lblAu", QStringLiteral("Au : "));
-        DateFin = edit(m_period, "DateFin", 86);
-        btnDateF = dots(m_period, "btnDateF", dateHint);
-        lblMois = label(m_period, "lblMois", QStringLiteral("Mois : "));
-        cmbMois = combo(m_period, "cmbMois", uprint::monthItems());
-        auto* p = new QGridLayout(m_period);
-        p->setContentsMargins(0, 0, 0, 0);
-        p->setHorizontalSpacing(4);
-        p->addWidget(lblDu, 0, 0);
-        auto* dates = new QHBoxLayout;
-        dates->addWidget(DateDeb);
-        dates->addWidget(btnDateD);
-        dates->addSpacing(4);
-        dates->addWidget(lblAu);
-        dates->addWidget(DateFin);
-        dates->addWidget(btnDateF);
-        dates->addStretch(1);
-        p->addLayout(dates, 0, 1);
-        p->addWidget(lblMois, 1, 0);
-        p->addWidget(cmbMois, 1, 1);
-        p->setColumnStretch(1, 1);
-    }
+// The period controls, on no page of their own.
+void TfrmPrint::buildPeriodBlock() {
+    using namespace uprint;
+    m_period = named(new QWidget(tbPeriode), "pnlPeriod");
+    lblDu = label(m_period, "lblDu", QStringLiteral("Du : "));
+    DateDeb = edit(m_period, "DateDeb", 86);
+    btnDateD = dots(m_period, "btnDateD", kDateHint);
+    lblAu = label(m_period, "lblAu", QStringLiteral("Au : "));
+    DateFin = edit(m_period, "DateFin", 86);
+    btnDateF = dots(m_period, "btnDateF", kDateHint);
+    lblMois = label(m_period, "lblMois", QStringLiteral("Mois : "));
+    cmbMois = combo(m_period, "cmbMois", monthItems());
+    QGridLayout* p = blockGrid(m_period);
+    p->addWidget(lblDu, 0, 0);
+    auto* dates = new QHBoxLayout;
+    dates->addWidget(DateDeb);
+    dates->addWidget(btnDateD);
+    dates->addSpacing(4);
+    dates->addWidget(lblAu);
+    dates->addWidget(DateFin);
+    dates->addWidget(btnDateF);
+    dates->addStretch(1);
+    p->addLayout(dates, 0, 1);
+    p->addWidget(lblMois, 1, 0);
+    p->addWidget(cmbMois, 1, 1);
     placePeriodOn(tbPeriode);
+}
 
-    // the filter controls, moved onto page 0 or 1
-    m_filter = uprint::named(new QWidget(tbArt), "pnlFilter");
-    {
-        lblFilter = label(m_filter, "lblFilter", QStringLiteral("Filtre"));
-        edTextSearch = edit(m_filter, "edTextSearch");
-        UpperAsTyped(edTextSearch);
-        pnlButtons = uprint::named(new QWidget(m_filter), "pnlButtons");
-        auto* letters = new QGridLayout(pnlButtons);
-        letters->setContentsMargins(0, 0, 0, 0);
-        letters->setSpacing(2);
-        for (char c = 'A'; c <= 'Z'; ++c) {
-            auto* b = new QToolButton(pnlButtons);
-            b->setObjectName(QStringLiteral("btn") + QLatin1Char(c));
-            b->setText(QString(QLatin1Char(c)));
-            b->setCheckable(true);
-            b->setFixedSize(30, 22);
-            b->setFocusPolicy(Qt::TabFocus);
-            letters->addWidget(b, (c - 'A') / 9, (c - 'A') % 9);
-            LetterButtons.push_back(b);
-        }
-        auto* f = new QGridLayout(m_filter);
-        f->setContentsMargins(0, 0, 0, 0);
-        f->setHorizontalSpacing(4);
-        f->addWidget(lblFilter, 0, 0);
-        f->addWidget(edTextSearch, 0, 1);
-        f->addWidget(pnlButtons, 1, 0, 1, 2);
-        f->setColumnStretch(1, 1);
+// The filter controls, moved onto page 0 or 1.
+void TfrmPrint::buildFilterBlock() {
+    using namespace uprint;
+    m_filter = named(new QWidget(tbArt), "pnlFilter");
+    lblFilter = label(m_filter, "lblFilter", QStringLiteral("Filtre"));
+    edTextSearch = edit(m_filter, "edTextSearch");
+    UpperAsTyped(edTextSearch);
+    pnlButtons = named(new QWidget(m_filter), "pnlButtons");
+    auto* letters = new QGridLayout(pnlButtons);
+    letters->setContentsMargins(0, 0, 0, 0);
+    letters->setSpacing(2);
+    for (char c = 'A'; c <= 'Z'; ++c) {
+        auto* b = new QToolButton(pnlButtons);
+        b->setObjectName(QStringLiteral("btn") + QLatin1Char(c));
+        b->setText(QString(QLatin1Char(c)));
+        b->setCheckable(true);
+        b->setFixedSize(30, 22);
+        b->setFocusPolicy(Qt::TabFocus);
+        letters->addWidget(b, (c - 'A') / 9, (c - 'A') % 9);
+        LetterButtons.push_back(b);
     }
+    QGridLayout* f = blockGrid(m_filter);
+    f->addWidget(lblFilter, 0, 0);
+    f->addWidget(edTextSearch, 0, 1);
+    f->addWidget(pnlButtons, 1, 0, 1, 2);
     placeBlockOn(m_filter, tbArt);
-
-    // below the pages
-    auto* paper = new QHBoxLayout;
-    lPaper = label(this, "lPaper", QStringLiteral("Type de papier : "));
-    cmbPaper = combo(this, "cmbPaper", {QStringLiteral("210×297 mm (A4)"), QStringLiteral("210×279 mm (Letter)")});
-    paper->addWidget(lPaper);
-    paper->addWidget(cmbPaper, 1);
-    right->addLayout(paper);
-    btnPrint = FormButton(this, "btnPrint", QStringLiteral("&Imprimer"));
-    btnPrint->setToolTip(QStringLiteral("Imprimer l'etat sélectionné"));
-    btnPrint->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-    btnClose = FormButton(this, "btnClose", QStringLiteral("&Fermer"));
-    btnClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    right->addLayout(ButtonRow({}, {btnPrint, btnClose}));
 }
 
 namespace uprint {
@@ -770,8 +721,7 @@ void TfrmPrint::connectRules() {
     }
     connect(btnClt_Emb, &QToolButton::clicked, this, [this] {
         RunAction([this] {
-            const bool supplier = SelectedReportCode == QLatin1String("RPT_EMB_FR_G") ||
-                SelectedReportCode == QLatin1String("RPT_EMB_FR_D");
+            const bool supplier = CatalogueShownFor(SelectedReportCode) & catalogue::PackagingSuppliers;
             edClt_Emb->setText(QStringLiteral("-1"));
             lClt_Emb->setText(supplier ? QStringLiteral("Tous les fournisseurs") : QStringLiteral("Tous les clients"));
             pickParty(supplier, -1, [this](int id, const QString& name) {
@@ -1073,22 +1023,7 @@ void TfrmPrint::selectNode(QTreeWidgetItem* node) {
     pgControl->setCurrentIndex(shown);
     pgControl->setTabText(shown, m_title);
 
-    applyControlRules(SelectedReportCode);
-
-    for (QWidget* w : std::initializer_list<QWidget*>{DateDeb, btnDateD, lblDu, cmbMois, lblMois}) w->show();
-    uprint::enable({lTypeFact, cmbTypeFact}, true);
-    if (SelectedReportCode == QLatin1String("RPT_ETAT_V_USER")) {
-        cmbCaisse->setCurrentIndex(1);
-        fillUsers(1);
-    } else if (SelectedReportCode == QLatin1String("RPT_ETAT_V_CHAUF")) {
-        fillUsers(3);
-    } else if (SelectedReportCode == QLatin1String("RPT_FACT_ECH")) {
-        uprint::enable({lTypeFact, cmbTypeFact}, false);
-        endDateOnly();
-    } else if (uprint::kEndDateOnly.contains(SelectedReportCode)) {
-        endDateOnly();
-    }
-
+    showCriteria(CatalogueShownFor(SelectedReportCode));
     cmbTri->setCurrentIndex(0);
     QWidget* active = pgControl->widget(shown);
     if (shown == 0 || shown == 1) placeBlockOn(m_filter, active);
@@ -1103,20 +1038,40 @@ void TfrmPrint::selectNode(QTreeWidgetItem* node) {
     SortTabOrderByScreen(this);
 }
 
-void TfrmPrint::applyControlRules(const QString& code) {
-    for (const uprint::ControlRule& r : uprint::controlRules()) {
-        const QString c = r.upperCase ? code.toUpper() : code;
-        const int at = int(r.codes.indexOf(c));
-        if (!r.pages.isEmpty()) {
-            QWidget* block = findChild<QWidget*>(r.controls.first());
-            QWidget* page = findChild<QWidget*>(at >= 0 ? r.pages.at(at) : r.otherwise);
-            if (block && page) placeBlockOn(block, page);
-            continue;
-        }
-        const bool shown = r.allBut ? at < 0 : at >= 0;
-        for (const QString& name : r.controls)
-            if (QWidget* w = findChild<QWidget*>(name)) w->setVisible(shown);
+// The criteria controls the row's declaration shows, the blocks it moves and
+// the set-ups it asks for (catalogue::Shown).
+void TfrmPrint::showCriteria(unsigned shown) {
+    using namespace catalogue;
+    const std::pair<unsigned, std::vector<QWidget*>> controls[] = {
+        {Depot, {cmbDepot, lDepot}},
+        {Family, {cmbFamNw, lCmbFamNw}},
+        {ProfitArticle, {lArt1, btnGetArt, lDesig, shpArt}},
+        {PalmFamily, {cmbFam_Palm, lFam_Palm}},
+        {InvoicingUser | Driver, {cmbUser, lUser}},
+        {InvoicingUser, {cmbCaisse, lCaisse}},
+        {Sort, {cmbTri, lblTri}},
+        {Supplier, {lFour, lFour1, edFour, btnFindFour}},
+        {CustomerPayments, {lVCR, lVCR1, edVCR, btnVCR}},
+        {SupplierPayments, {lVFR, lVFR1, edVFR, btnVFR}},
+        {CustomerDetail, {chkWithDetail1}},
+        {PalmCustomer, {edCodeClt, btnClient, lClient, lClient1}},
+    };
+    for (const auto& [flags, widgets] : controls)
+        for (QWidget* w : widgets) w->setVisible((shown & flags) != 0);
+    placeBlockOn(m_commercialBlock, shown & SalesmanOnPeriodPage ? tbPeriode : pgEmb);
+    placeBlockOn(m_articleBlock, shown & ArticleOnCustomerPage ? tbClient
+                                 : shown & ArticleOnPeriodPage ? tbPeriode
+                                                               : tbPalmares);
+
+    for (QWidget* w : std::initializer_list<QWidget*>{DateDeb, btnDateD, lblDu, cmbMois, lblMois}) w->show();
+    uprint::enable({lTypeFact, cmbTypeFact}, !(shown & NoDocumentType));
+    if (shown & InvoicingUser) {
+        cmbCaisse->setCurrentIndex(1);
+        fillUsers(1);
+    } else if (shown & Driver) {
+        fillUsers(3);
     }
+    if (shown & EndDateOnly) endDateOnly();
 }
 
 void TfrmPrint::endDateOnly() {

@@ -15,6 +15,7 @@
 
 class QCheckBox;
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -182,6 +183,19 @@ protected:
 
 private:
     void buildWindow();
+    // One page of pgControl with its grid (m_grid), in NO_PAGE order.
+    QWidget* addPage(const char* name, const QString& caption);
+    void buildArticlesPage();
+    void buildCustomerPage();
+    void buildInvoicesPage();
+    void buildPeriodPage();
+    void buildExpensesPage();
+    void buildPalmaresPage();
+    void buildSalesPurchasesPage();
+    void buildPaymentsPages();
+    void buildPackagingPage();
+    void buildPeriodBlock();
+    void buildFilterBlock();
     void connectRules();
     void formShow();
     void readIni();
@@ -189,7 +203,7 @@ private:
     void openLists();
     void selectNode(QTreeWidgetItem* node);
     void selectSecondNode();
-    void applyControlRules(const QString& code);
+    void showCriteria(unsigned shown);
     void endDateOnly();
     void applyPeriodRules(int periode);
     void monthRule();
@@ -207,6 +221,7 @@ private:
     void pickParty(bool supplier, int positionOn, const std::function<void(int, const QString&)>& chosen);
     void pickArticle(const std::function<void(qint64, const QString&)>& chosen);
 
+    QGridLayout* m_grid = nullptr; // the grid of the page being built
     QWidget* m_period = nullptr; // the period controls' block
     QWidget* m_filter = nullptr; // the filter controls' block
     QWidget* m_articleBlock = nullptr; // lArt, edCodeArt, btnArticle, lArticle

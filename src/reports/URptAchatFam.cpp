@@ -1,4 +1,5 @@
 #include "reports/URptAchatFam.h"
+#include "reports/CatalogueReport.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -227,6 +228,23 @@ void TfrmRptAchatFam::finishBands() {
     }
 }
 
-void RegisterRptAchatFam() {
-    RegisterListing(QStringLiteral("TfrmRptAchatFam"), [] { return std::make_unique<TfrmRptAchatFam>(); });
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> AchatFamCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    r.push_back({.number = 44,
+                 .rows = {{.code = "RPT_HA_FAM",
+                           .title = "Etat des Achats par fournisseur et par famille",
+                           .group = 4,
+                           .order = 645,
+                           .page = 4,
+                           .paper = 1,
+                           .period = 1,
+                           .shows = Family | Supplier}},
+                 .variants = {one(listingOf<TfrmRptAchatFam>("TfrmRptAchatFam"),
+                                  Fields{give("IdFour", supplierIdOrAll), give("SupplierName", supplierNameIfId),
+                                         give("IdFam", familyNw)} +
+                                      periodB(),
+                                  {kSupplierGiven})}});
+    return r;
 }

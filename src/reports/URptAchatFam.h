@@ -53,5 +53,3 @@ private:
     bool m_famPrinted = false;
     QString m_famName;
 };
-
-void RegisterRptAchatFam();

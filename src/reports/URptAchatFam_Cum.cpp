@@ -1,4 +1,5 @@
 #include "reports/URptAchatFam_Cum.h"
+#include "reports/CatalogueReport.h"
 
 #include "core/WorkingContext.h"
 #include "printing/QueryRows.h"
@@ -98,6 +99,20 @@ void TfrmRptAchatFam_Cum::finishBands() {
     }
 }
 
-void RegisterRptAchatFam_Cum() {
-    RegisterListing(QStringLiteral("TfrmRptAchatFam_Cum"), [] { return std::make_unique<TfrmRptAchatFam_Cum>(); });
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> AchatFamCumCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    r.push_back({.number = 45,
+                 .rows = {{.code = "RPT_HA_CUM_FAM",
+                           .title = "Etat des Achats cumulés par famille",
+                           .group = 4,
+                           .order = 650,
+                           .page = 4,
+                           .paper = 1,
+                           .period = 1,
+                           .shows = Family}},
+                 .variants = {one(listingOf<TfrmRptAchatFam_Cum>("TfrmRptAchatFam_Cum"),
+                                  Fields{give("IdFam", familyNw)} + periodB())}});
+    return r;
 }

@@ -29,5 +29,3 @@ private:
     Money m_famQty;
     QString m_famLabel;
 };
-
-void RegisterRptAchatFam_Cum();

@@ -1,4 +1,5 @@
 #include "reports/URptArtFour.h"
+#include "reports/CatalogueReport.h"
 
 #include "printing/QueryRows.h"
 
@@ -38,6 +39,21 @@ ListingShape TfrmRptArtFour::Shape() {
     return s;
 }
 
-void RegisterArtFour() {
-    RegisterListing(QStringLiteral("TfrmRptArtFour"), [] { return std::make_unique<TfrmRptArtFour>(); });
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> ArtFourCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    r.push_back({.number = 35,
+                 .rows = {{.code = "RPT_ART_FOUR",
+                           .title = "Listing des Fournisseurs/Article",
+                           .group = 5,
+                           .order = 820,
+                           .page = 6,
+                           .paper = 1,
+                           .period = 0,
+                           .hides = PalmFamily}},
+                 .variants = {one(listingOf<TfrmRptArtFour>("TfrmRptArtFour"),
+                                  {give("IdArt", articleIdOrAll), give("ArticleName", articleName)},
+                                  {{articleNotNumber, SelectArticle2, "edCodeArt"}})}});
+    return r;
 }

@@ -1,4 +1,5 @@
 #include "reports/URptBen.h"
+#include "reports/CatalogueReport.h"
 
 #include <algorithm>
 #include <map>
@@ -526,10 +527,80 @@ ListingShape TfrmRptBenMonth::Shape() {
     return s;
 }
 
-void RegisterBenListings() {
-    RegisterListing(QStringLiteral("TfrmRptBenDet"), [] { return std::make_unique<TfrmRptBenDet>(); });
-    RegisterListing(QStringLiteral("TfrmRptBenArt"), [] { return std::make_unique<TfrmRptBenArt>(); });
-    RegisterListing(QStringLiteral("TfrmRptBenFact"), [] { return std::make_unique<TfrmRptBenFact>(); });
-    RegisterListing(QStringLiteral("TfrmRptBenFam"), [] { return std::make_unique<TfrmRptBenFam>(); });
-    RegisterListing(QStringLiteral("TfrmRptBenMonth"), [] { return std::make_unique<TfrmRptBenMonth>(); });
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> BenCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    r.push_back({.number = 10,
+                 .rows = {{.code = "RPT_BEN_ART",
+                           .title = "Etat des bénéfices par article",
+                           .group = 7,
+                           .order = 930,
+                           .page = 4,
+                           .paper = 1,
+                           .period = 1,
+                           .shows = Family | ProfitArticle}},
+                 .variants = {one(listingOf<TfrmRptBenArt>("TfrmRptBenArt"),
+                                  Fields{give("IdFam", familyNw), give("IdArt", profitArticle)} + periodB())}});
+    r.push_back({.number = 19,
+                 .rows = {{.code = "RPT_BEN",
+                           .title = "Etat des bénéfices par facture",
+                           .group = 7,
+                           .order = 920,
+                           .page = 4,
+                           .paper = 1,
+                           .period = 1}},
+                 .variants = {one(listingOf<TfrmRptBenFact>("TfrmRptBenFact"), Fields{fixed("Kind", "F")} + periodB())}});
+    r.push_back({.number = 32,
+                 .rows = {{.code = "RPT_BEN_DET",
+                           .title = "Etat des bénéfices détaillés",
+                           .group = 7,
+                           .order = 940,
+                           .page = 4,
+                           .paper = 1,
+                           .period = 1,
+                           .shows = Family | ProfitArticle}},
+                 .variants = {one(listingOf<TfrmRptBenDet>("TfrmRptBenDet"),
+                                  Fields{give("IdFam", familyNw), give("IdArt", profitArticle)} + periodB())}});
+    r.push_back(
+        {.number = 47,
+         .rows = {{.code = "RPT_BEN_FAM",
+                   .title = "Etat des bénéfices par famille",
+                   .group = 7,
+                   .order = 900,
+                   .page = 4,
+                   .paper = 1,
+                   .period = 1,
+                   .shows = Family}},
+         .variants = {one(listingOf<TfrmRptBenFam>("TfrmRptBenFam"), Fields{give("IdFam", familyNw)} + periodB())}});
+    r.push_back({.number = 48,
+                 .rows = {{.code = "RPT_BEN_CLT",
+                           .title = "Etat des bénéfices par client",
+                           .group = 7,
+                           .order = 910,
+                           .page = 4,
+                           .paper = 1,
+                           .period = 1}},
+                 .variants = {one(listingOf<TfrmRptBenFact>("TfrmRptBenFact"), Fields{fixed("Kind", "C")} + periodB())}});
+    r.push_back({.number = 56,
+                 .rows = {{.code = "RPT_BEN_CHAUF",
+                           .title = "Etat des bénéfices par chauffeur",
+                           .group = 7,
+                           .order = 915,
+                           .page = 4,
+                           .paper = 1,
+                           .period = 1,
+                           .source = RowSource::Both}},
+                 .variants = {one(listingOf<TfrmRptBenFact>("TfrmRptBenFact"), Fields{fixed("Kind", "H")} + periodB())}});
+    r.push_back({.number = 65,
+                 .rows = {{.code = "RPT_BEN_MOIS",
+                           .title = "Etat des bénéfices par mois",
+                           .group = 7,
+                           .order = 925,
+                           .page = 4,
+                           .paper = 1,
+                           .period = 1,
+                           .source = RowSource::Both}},
+                 .variants = {one(listingOf<TfrmRptBenMonth>("TfrmRptBenMonth"), periodB())}});
+    return r;
 }

@@ -178,5 +178,3 @@ protected:
     ListingShape Shape() override;
     QString orderBy() const override { return QStringLiteral("GRP, DATE_L"); }
 };
-
-void RegisterBenListings();

@@ -1,4 +1,5 @@
 #include "reports/URptCFD.h"
+#include "reports/CatalogueReport.h"
 
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
@@ -234,6 +235,25 @@ ListingShape TfrmRptCFD::Shape() {
     return s;
 }
 
-void RegisterRptCFD() {
-    RegisterListing(QStringLiteral("TfrmRptCFD"), [] { return std::make_unique<TfrmRptCFD>(); });
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> CfdCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    r.push_back({.number = 2,
+                 .rows = {{.code = "RPT_CFD",
+                           .title = "Récap. des Ventes par client",
+                           .group = 2,
+                           .order = 210,
+                           .page = 2,
+                           .paper = 1,
+                           .period = 1,
+                           .numdeb = 1,
+                           .numfin = 1,
+                           .shows = CustomerDetail}},
+                 .variants = {one(listingOf<TfrmRptCFD>("TfrmRptCFD"),
+                                  Fields{give("IdClient", customerId), give("ClientName", customerName),
+                                         give("WithDetail", withDetail1)} +
+                                      periodC(),
+                                  {kCustomer})}});
+    return r;
 }

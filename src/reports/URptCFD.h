@@ -33,5 +33,3 @@ private:
     void openLines();
     std::unique_ptr<QueryRows> m_lines;
 };
-
-void RegisterRptCFD();

@@ -1,4 +1,5 @@
 #include "reports/URptCompVtHa.h"
+#include "reports/CatalogueReport.h"
 
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
@@ -263,6 +264,26 @@ void TfrmRptCompVtHa::finishBands() {
     sum->height = y + 6;
 }
 
-void RegisterRptCompVtHa() {
-    RegisterListing(QStringLiteral("TfrmRptCompVtHa"), [] { return std::make_unique<TfrmRptCompVtHa>(); });
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> CompVtHaCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    r.push_back({.number = 29,
+                 .rows = {{.code = "RPT_VENTE_HA",
+                           .title = "Etat Comparatif Ventes/Achats",
+                           .group = 1,
+                           .order = 150,
+                           .page = 7,
+                           .paper = 0,
+                           .period = 0}},
+                 .variants = {one(listingOf<TfrmRptCompVtHa>("TfrmRptCompVtHa"),
+                                  {give("WithDetail", detail7), give("DateDV", salesFrom), give("DateFV", salesTo),
+                                   give("DateDH", purchasesFrom), give("DateFH", purchasesTo)},
+                                  {{salesFromBad, BadStartDate, "DateDebV"},
+                                   {salesToBad, BadEndDate, "DateFinV"},
+                                   {salesMonthMissing, BadStartDate, "cmbMoisV"},
+                                   {purchasesFromBad, BadStartDate, "DateDebH"},
+                                   {purchasesToBad, BadEndDate, "DateFinH"},
+                                   {purchasesMonthMissing, BadStartDate, "cmbMoisH"}})}});
+    return r;
 }

@@ -41,5 +41,3 @@ private:
     Money m_salesHT, m_salesVAT, m_buyHT, m_buyVAT, m_group;
     QString m_groupName; // the caption of the group being printed (its footer follows its rows)
 };
-
-void RegisterRptCompVtHa();

@@ -1,4 +1,5 @@
 #include "reports/URptCtrbClient.h"
+#include "reports/CatalogueReport.h"
 
 #include "fb/Query.h"
 #include "money/DocTotalSql.h"
@@ -85,4 +86,30 @@ ListingShape TfrmRptCtrbClient::Shape() {
     };
     s.summaryLines = {{QStringLiteral("Chiffre d'affaire total : "), [this] { return listing::MoneyText(m_total); }}};
     return s;
+}
+
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> CtrbClientCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    r.push_back(
+        {.number = 57,
+         .rows = {{.code = "RPT_CTRB_CLIENT",
+                   .title = "Contribution Client/Chiffre d'affaire",
+                   .group = 2,
+                   .order = 240,
+                   .page = 2,
+                   .paper = 1,
+                   .period = 1},
+                  {.code = "RPT_CTRB_CLIENT",
+                   .title = "Contribution Client/Chiffre d affaire",
+                   .group = 2,
+                   .order = 240,
+                   .page = 8,
+                   .paper = 1,
+                   .period = 1,
+                   .source = RowSource::Upgrade}},
+         .variants = {one(listingOf<TfrmRptCtrbClient>("TfrmRptCtrbClient"),
+                          periodC() + Fields{give("IdClient", customerId), give("ReportPaper", paper)}, {kCustomer})}});
+    return r;
 }

@@ -1,4 +1,5 @@
 #include "reports/URptCumul_Cr_Emb.h"
+#include "reports/CatalogueReport.h"
 
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
@@ -122,6 +123,21 @@ ListingShape TfrmRptCumul_Cr_Emb::Shape() {
     return s;
 }
 
-void RegisterCumulCrEmb() {
-    RegisterListing(QStringLiteral("TfrmRptCumul_Cr_Emb"), [] { return std::make_unique<TfrmRptCumul_Cr_Emb>(); });
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> CumulCrEmbCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    r.push_back({.number = 38,
+                 .rows = {{.code = "RPT_CUM_CR_EMB",
+                           .title = "Cumul des Créances et Emballages",
+                           .group = 2,
+                           .order = 209,
+                           .page = 10,
+                           .paper = 1,
+                           .period = 1}},
+                 .variants = {one(listingOf<TfrmRptCumul_Cr_Emb>("TfrmRptCumul_Cr_Emb"),
+                                  Fields{give("IdClient", packagingParty), give("IdCom", commercial),
+                                         give("SalesmanName", commercialName)} +
+                                      dateF() + Fields{give("ReportPaper", paper)})}});
+    return r;
 }

@@ -27,5 +27,3 @@ private:
     QHash<PartyPackaging, qint64> m_cells;
     QHash<qint64, Money> m_due;
 };
-
-void RegisterCumulCrEmb();

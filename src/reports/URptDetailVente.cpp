@@ -1,4 +1,5 @@
 #include "reports/URptDetailVente.h"
+#include "reports/CatalogueReport.h"
 
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
@@ -89,4 +90,22 @@ ListingShape TfrmRptDetailVente::Shape() {
     s.footerText = ListingFooterText{
         .name = QStringLiteral("lInfos"), .text = QStringLiteral("Nardex - v. ") + WC().AppVersion, .width = 300};
     return s;
+}
+
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> DetailVenteCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    r.push_back(
+        {.number = 66,
+         .rows = {{.code = "RPT_DET_VENTE_HA",
+                   .title = "Détail des Ventes",
+                   .group = 1,
+                   .order = 135,
+                   .page = 4,
+                   .paper = 1,
+                   .period = 1,
+                   .source = RowSource::Both}},
+         .variants = {one(listingOf<TfrmRptDetailVente>("TfrmRptDetailVente"), Fields{fixed("Side", "C")} + periodC())}});
+    return r;
 }

@@ -1,4 +1,5 @@
 #include "reports/URptETCLT.h"
+#include "reports/CatalogueReport.h"
 
 #include "core/WorkingContext.h"
 #include "printing/QueryRows.h"
@@ -114,6 +115,18 @@ void TfrmRptETCLT::finishBands() {
     }
 }
 
-void RegisterRptETCLT() {
-    RegisterListing(QStringLiteral("TfrmRptETCLT"), [] { return std::make_unique<TfrmRptETCLT>(); });
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> EtClientCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    r.push_back({.number = 7,
+                 .rows = {{.code = "RPT_ET_CLT",
+                           .title = "Etat des Client (104)",
+                           .group = 2,
+                           .order = 280,
+                           .page = 4,
+                           .paper = 0,
+                           .period = 1}},
+                 .variants = {one(listingOf<TfrmRptETCLT>("TfrmRptETCLT"), {})}});
+    return r;
 }

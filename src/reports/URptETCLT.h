@@ -28,5 +28,3 @@ private:
     void finishBands();
     Money m_ht, m_vat;
 };
-
-void RegisterRptETCLT();

@@ -1,4 +1,5 @@
 #include "reports/URptEcatv.h"
+#include "reports/CatalogueReport.h"
 
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
@@ -372,6 +373,21 @@ void TfrmRptEcatv::finishBands() {
         [this, sumOf] { return QVariant(listing::MoneyText(sumOf(m_turnover) + sumOf(m_vat))); }, bold, right);
 }
 
-void RegisterRptEcatv() {
-    RegisterListing(QStringLiteral("TfrmRptEcatv"), [] { return std::make_unique<TfrmRptEcatv>(); });
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> EcatvCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    r.push_back(
+        {.number = 1,
+         .rows = {{.code = "RPT_ECATV",
+                   .title = "Journal des Ventes",
+                   .group = 1,
+                   .order = 110,
+                   .page = 4,
+                   .paper = 1,
+                   .period = 1,
+                   .numdeb = 1,
+                   .numfin = 1}},
+         .variants = {one(listingOf<TfrmRptEcatv>("TfrmRptEcatv"), periodA() + Fields{give("PeriodText", periodText)})}});
+    return r;
 }

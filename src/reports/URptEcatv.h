@@ -56,5 +56,3 @@ private:
     // hold tax-inclusive prices
     std::map<QString, std::array<Money, Slots>> m_inclusiveVat;
 };
-
-void RegisterRptEcatv();

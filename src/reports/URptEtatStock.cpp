@@ -1,4 +1,5 @@
 #include "reports/URptEtatStock.h"
+#include "reports/CatalogueReport.h"
 
 #include "core/WorkingContext.h"
 #include "printing/QueryRows.h"
@@ -80,6 +81,22 @@ ListingShape TfrmRptEtatStock::Shape() {
     return s;
 }
 
-void RegisterEtatStock() {
-    RegisterListing(QStringLiteral("TfrmRptEtatStock"), [] { return std::make_unique<TfrmRptEtatStock>(); });
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> EtatStockCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    r.push_back(
+        {.number = 37,
+         .rows = {{.code = "RPT_ETAT_STOCK",
+                   .title = "Etat des Stocks",
+                   .group = 3,
+                   .order = 20,
+                   .page = 1,
+                   .paper = 1,
+                   .period = 1,
+                   .shows = Family}},
+         .variants = {one(
+             listingOf<TfrmRptEtatStock>("TfrmRptEtatStock"),
+             articleFilters() + Fields{give("IdDepot", depotIfChosen), give("DepotName", depotName)} + periodC())}});
+    return r;
 }

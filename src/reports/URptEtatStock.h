@@ -32,5 +32,3 @@ private:
     QHash<qint64, Money> m_opening;
     QHash<qint64, StockInOut> m_sums;
 };
-
-void RegisterEtatStock();

@@ -1,4 +1,5 @@
 #include "reports/URptEtatVentePrix.h"
+#include "reports/CatalogueReport.h"
 
 #include <QHash>
 #include <algorithm>
@@ -166,4 +167,23 @@ ListingShape TfrmRptEtatVentePrix::Shape() {
     s.printRow = [this] { return !current().total.isZero(); };
     s.skippedRowsTakeNumber = false;
     return s;
+}
+
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> EtatVentePrixCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    r.push_back(
+        {.number = 36,
+         .rows = {{.code = "RPT_ETAT_V_PRIX",
+                   .title = "Etat des ventes par prix de vente",
+                   .group = 1,
+                   .order = 145,
+                   .page = 4,
+                   .paper = 1,
+                   .period = 1,
+                   .shows = Family}},
+         .variants = {one(listingOf<TfrmRptEtatVentePrix>("TfrmRptEtatVentePrix"),
+                          Fields{give("IdFam", familyNw)} + periodB() + Fields{give("PeriodText", periodText)})}});
+    return r;
 }

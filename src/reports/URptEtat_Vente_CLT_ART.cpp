@@ -1,4 +1,5 @@
 #include "reports/URptEtat_Vente_CLT_ART.h"
+#include "reports/CatalogueReport.h"
 
 #include "documents/DocModel.h"
 #include "fb/Query.h"
@@ -193,4 +194,39 @@ ListingShape TfrmRptEtat_Vente_CLT_ART::Shape() {
         s.columnSpacing = 20;
     }
     return s;
+}
+
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> VenteCltArtCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    const Fields articleOrAll{give("IdArt", articleIdOrAll), give("ArticleName", articleNameIfId)};
+    r.push_back(
+        {.number = 33,
+         .rows = {{.code = "RPT_VENTE_CLT_ART",
+                   .title = "Etat des ventes par Client et par Article",
+                   .group = 2,
+                   .order = 215,
+                   .page = 2,
+                   .paper = 1,
+                   .period = 1,
+                   .shows = ArticleOnCustomerPage}},
+         .variants = {one(listingOf<TfrmRptEtat_Vente_CLT_ART>("TfrmRptEtat_Vente_CLT_ART"),
+                          Fields{fixed("Side", "C")} + periodC() + articleOrAll + Fields{give("IdTiers", customerId)},
+                          {kCustomerGiven, kArticleGiven})}});
+    r.push_back({.number = 34,
+                 .rows = {{.code = "RPT_HA_FOUR_ART",
+                           .title = "Etat des Achats par Four. et par Article",
+                           .group = 4,
+                           .order = 640,
+                           .page = 4,
+                           .paper = 1,
+                           .period = 1,
+                           .source = RowSource::Both,
+                           .shows = ArticleOnPeriodPage | Supplier}},
+                 .variants = {one(
+                     listingOf<TfrmRptEtat_Vente_CLT_ART>("TfrmRptEtat_Vente_CLT_ART"),
+                     Fields{fixed("Side", "F")} + periodC() + articleOrAll + Fields{give("IdTiers", supplierIdOrAll)},
+                     {kSupplierGiven, kArticleGiven})}});
+    return r;
 }

@@ -1,4 +1,5 @@
 #include "reports/URptListArt.h"
+#include "reports/CatalogueReport.h"
 
 #include "core/WorkingContext.h"
 #include "printing/QueryRows.h"
@@ -132,7 +133,40 @@ ListingShape TfrmRptListArtRupture::Shape() {
     return s;
 }
 
-void RegisterListArt() {
-    RegisterListing(QStringLiteral("TfrmRptListArt"), [] { return std::make_unique<TfrmRptListArt>(); });
-    RegisterListing(QStringLiteral("TfrmRptListArtRupture"), [] { return std::make_unique<TfrmRptListArtRupture>(); });
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> ListArtCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    r.push_back({.number = 3,
+                 .rows = {{.code = "RPT_LIST_ART",
+                           .title = "Listing des Articles",
+                           .group = 3,
+                           .order = 90,
+                           .page = 1,
+                           .paper = 1,
+                           .period = 0,
+                           .hides = Depot}},
+                 .variants = {one(listingOf<TfrmRptListArt>("TfrmRptListArt"),
+                                  Fields{fixed("DeadStock", "0")} + articleFilters())}});
+    r.push_back({.number = 24,
+                 .rows = {{.code = "RPT_LIST_RUP",
+                           .title = "Listing des Articles en Rupture",
+                           .group = 3,
+                           .order = 40,
+                           .page = 1,
+                           .paper = 0,
+                           .period = 0}},
+                 .variants = {one(listingOf<TfrmRptListArtRupture>("TfrmRptListArtRupture"), articleFilters())}});
+    r.push_back({.number = 54,
+                 .rows = {{.code = "RPT_STK_MORT",
+                           .title = "Etat des stocks morts",
+                           .group = 3,
+                           .order = 100,
+                           .page = 1,
+                           .paper = 1,
+                           .period = 1,
+                           .source = RowSource::Both}},
+                 .variants = {one(listingOf<TfrmRptListArt>("TfrmRptListArt"),
+                                  Fields{fixed("DeadStock", "1")} + articleFilters() + periodA())}});
+    return r;
 }

@@ -41,5 +41,3 @@ protected:
     void Open(QueryRows& rows) override;
     ListingShape Shape() override;
 };
-
-void RegisterListArt();

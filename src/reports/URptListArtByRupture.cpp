@@ -1,4 +1,5 @@
 #include "reports/URptListArtByRupture.h"
+#include "reports/CatalogueReport.h"
 
 #include <QStringList>
 #include "core/WorkingContext.h"
@@ -136,7 +137,19 @@ ListingShape TfrmRptListArtByRupture::Shape() {
     return s;
 }
 
-void RegisterListArtByRupture() {
-    RegisterListing(QStringLiteral("TfrmRptListArtByRupture"),
-                    [] { return std::make_unique<TfrmRptListArtByRupture>(); });
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> ListArtByRuptureCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    r.push_back(
+        {.number = 14,
+         .rows = {{.code = "RPT_LIST_BY_RUP",
+                   .title = "Listing des Articles par Rupture",
+                   .group = 3,
+                   .order = 50,
+                   .page = 1,
+                   .paper = 1,
+                   .period = 1}},
+         .variants = {one(listingOf<TfrmRptListArtByRupture>("TfrmRptListArtByRupture"), periodC() + articleFilters())}});
+    return r;
 }

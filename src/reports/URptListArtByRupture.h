@@ -41,5 +41,3 @@ private:
     QHash<qint64, std::vector<std::pair<QDate, Money>>> m_days; // by date
     mutable QHash<qint64, StockoutDays> m_done;
 };
-
-void RegisterListArtByRupture();

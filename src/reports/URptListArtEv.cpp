@@ -1,4 +1,5 @@
 #include "reports/URptListArtEv.h"
+#include "reports/CatalogueReport.h"
 
 #include "fb/Query.h"
 #include "money/GlobalSituation.h"
@@ -139,6 +140,23 @@ ListingShape TfrmRptListArtEv::Shape() {
     return s;
 }
 
-void RegisterListArtEv() {
-    RegisterListing(QStringLiteral("TfrmRptListArtEv"), [] { return std::make_unique<TfrmRptListArtEv>(); });
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> ListArtEvCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    r.push_back(
+        {.number = 4,
+         .rows = {{.code = "RPT_LIST_ART_EVAL",
+                   .title = "Listing des Articles Evalués",
+                   .group = 3,
+                   .order = 30,
+                   .page = 1,
+                   .paper = 1,
+                   .period = 1,
+                   .shows = Family | EndDateOnly}},
+         .variants = {one(
+             listingOf<TfrmRptListArtEv>("TfrmRptListArtEv"),
+             Fields{give("IdFam", family), give("FamName", familyName), give("IdFamExcl", excludedFamily)} + dateF() +
+                 Fields{give("SearchText", filterText), give("Letters", letters), give("ReportPaper", paper)})}});
+    return r;
 }

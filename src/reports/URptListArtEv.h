@@ -46,5 +46,3 @@ private:
     std::unordered_map<qint64, Money> m_prices; // the average of the articles that have one
     std::unordered_map<qint64, Money> m_stocks;
 };
-
-void RegisterListArtEv();

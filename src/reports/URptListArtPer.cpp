@@ -1,4 +1,5 @@
 #include "reports/URptListArtPer.h"
+#include "reports/CatalogueReport.h"
 
 #include <QHash>
 #include <vector>
@@ -120,6 +121,19 @@ ListingShape TfrmRptListArtPer::Shape() {
     return s;
 }
 
-void RegisterListArtPer() {
-    RegisterListing(QStringLiteral("TfrmRptListArtPer"), [] { return std::make_unique<TfrmRptListArtPer>(); });
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> ListArtPerCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    r.push_back({.number = 23,
+                 .rows = {{.code = "RPT_LIST_ART_PER",
+                           .title = "Listing des Articles Périmés",
+                           .group = 3,
+                           .order = 70,
+                           .page = 1,
+                           .paper = 1,
+                           .period = 1,
+                           .shows = Family | EndDateOnly}},
+                 .variants = {one(listingOf<TfrmRptListArtPer>("TfrmRptListArtPer"), dateF() + articleFilters())}});
+    return r;
 }

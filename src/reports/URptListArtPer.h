@@ -23,5 +23,3 @@ protected:
     void Open(QueryRows& rows) override;
     ListingShape Shape() override;
 };
-
-void RegisterListArtPer();

@@ -1,4 +1,5 @@
 #include "reports/URptListClt.h"
+#include "reports/CatalogueReport.h"
 
 #include "printing/QueryRows.h"
 
@@ -32,6 +33,18 @@ ListingShape TfrmRptListClt::Shape() {
     return s;
 }
 
-void RegisterListClt() {
-    RegisterListing(QStringLiteral("TfrmRptListClt"), [] { return std::make_unique<TfrmRptListClt>(); });
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> ListCltCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    r.push_back({.number = 5,
+                 .rows = {{.code = "RPT_LIST_CLT",
+                           .title = "Listing des Clients",
+                           .group = 2,
+                           .order = 290,
+                           .page = 0,
+                           .paper = 1,
+                           .period = 0}},
+                 .variants = {one(listingOf<TfrmRptListClt>("TfrmRptListClt"), {})}});
+    return r;
 }

@@ -1,4 +1,5 @@
 #include "reports/URptListFact.h"
+#include "reports/CatalogueReport.h"
 
 #include <algorithm>
 #include <array>
@@ -428,7 +429,6 @@ std::vector<std::pair<QString, QVariant>> bindsOf(const std::vector<TListFrame::
 } // namespace
 
 void RegisterListFact() {
-    RegisterListing(QStringLiteral("TfrmRptListFact"), [] { return std::make_unique<TfrmRptListFact>(); });
     // The customer-side document lists and the sales invoice list print the
     // rows they show.
     for (const char* table : {"FENT_L", "FENT_P", "FENT_C_CLT", "FENT_AF"})
@@ -452,4 +452,43 @@ void RegisterListFact() {
                               .dateF = r.dateF,
                               .periodText = r.periodText});
     });
+}
+
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> ListFactCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    r.push_back({.number = 8,
+                 .rows = {{.code = "RPT_LIST_FACT",
+                           .title = "Listing des Factures",
+                           .group = 1,
+                           .order = 180,
+                           .page = 3,
+                           .paper = 1,
+                           .period = 1}},
+                 .variants = {one(listingOf<TfrmRptListFact>("TfrmRptListFact"),
+                                  Fields{fixed("Title", "Listing des Ventes"), fixed("HeaderTable", "FENT"),
+                                         fixed("DetailTable", "FDET")} +
+                                      periodA() +
+                                      Fields{give("WithDetail", withDetail), fixed("OrderClause", "ORDER BY NOFACT"),
+                                             give("PayModeFilter", payModeFilter), give("PeriodText", periodText),
+                                             give("DocTypeText", typeFactText)})}});
+    r.push_back({.number = 58,
+                 .rows = {{.code = "RPT_FACT_ECH",
+                           .title = "Etat des Factures par échéance",
+                           .group = 1,
+                           .order = 160,
+                           .page = 3,
+                           .paper = 1,
+                           .period = 1,
+                           .source = RowSource::Both,
+                           .shows = EndDateOnly | NoDocumentType}},
+                 .variants = {one(listingOf<TfrmRptListFact>("TfrmRptListFact"),
+                                  Fields{fixed("ByDueDate", "1"), fixed("Title", "Etat des Factures par échéance"),
+                                         fixed("HeaderTable", "FENT"), fixed("DetailTable", "FDET")} +
+                                      dateF() +
+                                      Fields{give("WithDetail", withDetail), fixed("OrderClause", "ORDER BY DATE_ECH"),
+                                             fixed("PayModeFilter", "-1"), give("PeriodText", dueDateCaption),
+                                             fixed("DocTypeText", "")})}});
+    return r;
 }

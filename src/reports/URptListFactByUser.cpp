@@ -1,4 +1,5 @@
 #include "reports/URptListFactByUser.h"
+#include "reports/CatalogueReport.h"
 
 #include "core/WorkingContext.h"
 #include "documents/DocModel.h"
@@ -262,4 +263,42 @@ ListingShape TfrmRptListFactByUser::Shape() {
     s.footerText = ListingFooterText{
         .name = QStringLiteral("lInfos"), .text = QStringLiteral("Nardex 6 - v.") + WC().AppVersion, .width = 300};
     return s;
+}
+
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> ListFactByUserCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    r.push_back({.number = 52,
+                 .rows = {{.code = "RPT_ETAT_V_USER",
+                           .title = "Etat des ventes par Facturier",
+                           .group = 1,
+                           .order = 148,
+                           .page = 3,
+                           .paper = 1,
+                           .period = 1,
+                           .shows = InvoicingUser}},
+                 .variants = {one(
+                     listingOf<TfrmRptListFactByUser>("TfrmRptListFactByUser"),
+                     Fields{fixed("Mode", "F"), fixed("Title", "Listing des Ventes")} + periodA() +
+                         Fields{give("PeriodText", periodText), give("WithDetail", withDetail),
+                                give("TypeText", typeFactText), give("TypeFact", payModeFilter),
+                                give("PersonText", userName), give("Source", caisse), give("PersonKey", userKey)})}});
+    r.push_back({.number = 55,
+                 .rows = {{.code = "RPT_ETAT_V_CHAUF",
+                           .title = "Etat des ventes par Chauffeur",
+                           .group = 1,
+                           .order = 149,
+                           .page = 3,
+                           .paper = 1,
+                           .period = 1,
+                           .source = RowSource::Both,
+                           .shows = Driver}},
+                 .variants = {one(
+                     listingOf<TfrmRptListFactByUser>("TfrmRptListFactByUser"),
+                     Fields{fixed("Mode", "C"), fixed("Title", "Listing des Ventes")} + periodA() +
+                         Fields{give("PeriodText", periodText), give("WithDetail", withDetail),
+                                give("TypeText", typeFactText), give("TypeFact", payModeFilter),
+                                give("PersonText", userName), give("Source", caisse), give("PersonKey", userKey)})}});
+    return r;
 }

@@ -1,4 +1,5 @@
 #include "reports/URptListFour.h"
+#include "reports/CatalogueReport.h"
 
 #include "printing/QueryRows.h"
 
@@ -32,6 +33,18 @@ ListingShape TfrmRptListFour::Shape() {
     return s;
 }
 
-void RegisterListFour() {
-    RegisterListing(QStringLiteral("TfrmRptListFour"), [] { return std::make_unique<TfrmRptListFour>(); });
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> ListFourCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    r.push_back({.number = 6,
+                 .rows = {{.code = "RPT_LIST_FOUR",
+                           .title = "Listing des Fournisseurs",
+                           .group = 5,
+                           .order = 890,
+                           .page = 0,
+                           .paper = 1,
+                           .period = 0}},
+                 .variants = {one(listingOf<TfrmRptListFour>("TfrmRptListFour"), {})}});
+    return r;
 }

@@ -18,5 +18,3 @@ protected:
     void Open(QueryRows& rows) override;
     ListingShape Shape() override;
 };
-
-void RegisterListFour();

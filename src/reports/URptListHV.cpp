@@ -1,4 +1,5 @@
 #include "reports/URptListHV.h"
+#include "reports/CatalogueReport.h"
 
 #include "documents/SalesLine.h"
 #include "fb/Query.h"
@@ -130,4 +131,36 @@ ListingShape TfrmRptListHV::Shape() {
     };
     s.totalLabel = QStringLiteral("Total : ");
     return s;
+}
+
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> ListHVCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    // the sales, or the purchases for the purchases row
+    const ValueOf salesOrPurchases = [](const Criteria& c) -> Value {
+        return c.reportCode == QLatin1String("RPT_LIST_H_A") ? QStringLiteral("H") : QStringLiteral("V");
+    };
+    r.push_back({.number = 20,
+                 .rows = {{.code = "RPT_LIST_HV",
+                           .title = "Etat des ventes par articles",
+                           .group = 1,
+                           .order = 140,
+                           .page = 6,
+                           .paper = 1,
+                           .period = 1,
+                           .visible = -1},
+                          {.code = "RPT_LIST_H_A",
+                           .title = "Listing des Achats par articles",
+                           .group = 4,
+                           .order = 670,
+                           .page = 6,
+                           .paper = 1,
+                           .period = 1}},
+                 .variants = {one(
+                     listingOf<TfrmRptListHV>("TfrmRptListHV"),
+                     Fields{give("Side", salesOrPurchases), give("IdArt", articleIdOrAll), give("IdFam", palmFamily)} +
+                         periodB(),
+                     {kArticleGiven})}});
+    return r;
 }

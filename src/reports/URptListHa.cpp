@@ -1,4 +1,5 @@
 #include "reports/URptListHa.h"
+#include "reports/CatalogueReport.h"
 
 #include <array>
 #include <stdexcept>
@@ -199,8 +200,6 @@ ListingShape TfrmRptListHa::Shape() {
 }
 
 void RegisterListHa() {
-    RegisterListing(QStringLiteral("TfrmRptListHa"), [] { return std::make_unique<TfrmRptListHa>(); });
-    RegisterListing(QStringLiteral("TfrmrptListHaDet"), [] { return std::make_unique<TfrmrptListHaDet>(); });
     // The purchase list and the supplier credit-note list print their own rows.
     const DocListingPrinter printer = [](QWidget* parent, const DocListingRequest& request) {
         TfrmRptListHa rpt;
@@ -209,4 +208,25 @@ void RegisterListHa() {
     };
     SetDocListingPrinter(QStringLiteral("FENT_H"), printer);
     SetDocListingPrinter(QStringLiteral("FENT_AF_FR"), printer);
+}
+
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> ListHaCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    r.push_back({.number = 16,
+                 .rows = {{.code = "RPT_LIST_HA",
+                           .title = "Listing des Achats",
+                           .group = 4,
+                           .order = 680,
+                           .page = 3,
+                           .paper = 1,
+                           .period = 1}},
+                 .variants = {one(listingOf<TfrmRptListHa>("TfrmRptListHa"),
+                                  Fields{fixed("Title", "Listing des Achats"), fixed("HeaderTable", "FENT_H"),
+                                         fixed("DetailTable", "FDET_H")} +
+                                      periodA() +
+                                      Fields{fixed("IdFour", ""), give("PaymentMode", payModeFilter),
+                                             give("PeriodText", periodText), give("WithDetail", withDetail)})}});
+    return r;
 }

@@ -1,4 +1,5 @@
 #include "reports/URptListHaDet.h"
+#include "reports/CatalogueReport.h"
 
 #include "core/WorkingContext.h"
 #include "documents/DocModel.h"
@@ -124,4 +125,24 @@ ListingShape TfrmrptListHaDet::Shape() {
         .storedTotals = {{QStringLiteral("TOTAL"), QStringLiteral("SOUS_TOTAL")}}};
     s.totalLabel = QStringLiteral("Total Général : ");
     return s;
+}
+
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> ListHaDetCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    r.push_back(
+        {.number = 18,
+         .rows = {{.code = "RPT_LIST_HA_DET",
+                   .title = "Listing des Achats Détaillés",
+                   .group = 4,
+                   .order = 690,
+                   .page = 4,
+                   .paper = 1,
+                   .period = 1,
+                   .shows = Supplier}},
+         .variants = {one(listingOf<TfrmrptListHaDet>("TfrmrptListHaDet"),
+                          Fields{give("IdFour", supplierIdOrAll)} + periodC() + Fields{give("PeriodText", periodText)},
+                          {kSupplierGiven})}});
+    return r;
 }

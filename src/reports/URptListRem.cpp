@@ -1,4 +1,5 @@
 #include "reports/URptListRem.h"
+#include "reports/CatalogueReport.h"
 
 #include "fb/Query.h"
 #include "printing/QueryRows.h"
@@ -44,4 +45,21 @@ ListingShape TfrmrptListRem::Shape() {
     };
     s.totalLabel = QStringLiteral("TOTAL");
     return s;
+}
+
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> ListRemCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    r.push_back({.number = 51,
+                 .rows = {{.code = "RPT_LIST_REM",
+                           .title = "Listing des Remises Client",
+                           .group = 7,
+                           .order = 960,
+                           .page = 4,
+                           .paper = 1,
+                           .period = 1}},
+                 .variants = {one(listingOf<TfrmrptListRem>("TfrmrptListRem"),
+                                  Fields{give("IdClient", customerId)} + periodB(), {kCustomerGiven})}});
+    return r;
 }

@@ -1,4 +1,6 @@
 #include "reports/URptListVrs.h"
+#include "reports/CatalogueReport.h"
+#include "reports/URptListVrsD.h"
 
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
@@ -287,9 +289,97 @@ ListingShape TfrmrptListRD::Shape() {
     return s;
 }
 
-void RegisterMoneyListings() {
-    RegisterListing(QStringLiteral("TfrmRptListVrs"), [] { return std::make_unique<TfrmRptListVrs>(); });
-    RegisterListing(QStringLiteral("TfrmRptListCA_Vrs"), [] { return std::make_unique<TfrmRptListCA_Vrs>(); });
-    RegisterListing(QStringLiteral("TfrmRptEtat_Pmt"), [] { return std::make_unique<TfrmRptEtat_Pmt>(); });
-    RegisterListing(QStringLiteral("TfrmrptListRD"), [] { return std::make_unique<TfrmrptListRD>(); });
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> ListVrsCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    r.push_back(
+        {.number = 9,
+         .rows = {{.code = "RPT_LIST_RD",
+                   .title = "Listing des Dépenses",
+                   .group = 7,
+                   .order = 980,
+                   .page = 5,
+                   .paper = 1,
+                   .period = 1}},
+         .variants = {one(listingOf<TfrmrptListRD>("TfrmrptListRD"),
+                          Fields{give("WithDetail", expenseDetail), give("IdFam", expenseFamily)} + periodC())}});
+    r.push_back({.number = 30,
+                 .rows = {{.code = "RPT_LIST_VRS",
+                           .title = "Listing des Versements Client - Global",
+                           .group = 2,
+                           .order = 220,
+                           .page = 8,
+                           .paper = 1,
+                           .period = 1},
+                          {.code = "RPT_LIST_VCR_D",
+                           .title = "Listing des Versements par Client",
+                           .group = 2,
+                           .order = 220,
+                           .page = 8,
+                           .paper = 1,
+                           .period = 1,
+                           .shows = CustomerPayments}},
+                 .variants = {// the payments of the customer chosen on the page, else of all customers
+                              Variant{customerFieldsShown,
+                                      {{vcrEmpty, ChooseCustomer, "edVCR"}, {vcrNotNumber, WrongCustomerCode, "edVCR"}},
+                                      listingOf<TfrmRptListVrsD>("TfrmRptListVrsD"),
+                                      periodB() +
+                                          Fields{give("IdParty", vcrId), fixed("Side", "C"), give("PartyName", vcrName),
+                                                 give("ManualOnly", vcrOutside)}},
+                              one(listingOf<TfrmRptListVrs>("TfrmRptListVrs"),
+                                  periodB() +
+                                      Fields{give("ModePmt", paymentType), give("ManualOnly", vcrOutside),
+                                             fixed("Side", "C")})}});
+    r.push_back({.number = 31,
+                 .rows = {{.code = "RPT_LIST_VRS",
+                           .title = "Listing des Versements Fournis. - Global",
+                           .group = 5,
+                           .order = 830,
+                           .page = 9,
+                           .paper = 1,
+                           .period = 1},
+                          {.code = "RPT_LIST_VFR_D",
+                           .title = "Listing des Versements par Fournisseur",
+                           .group = 5,
+                           .order = 840,
+                           .page = 9,
+                           .paper = 1,
+                           .period = 1,
+                           .shows = SupplierPayments}},
+                 .variants = {// the payments of the supplier chosen on the page, else of all suppliers
+                              Variant{supplierFieldsShown,
+                                      {{vfrEmpty, ChooseSupplier, "edVFR"}, {vfrNotNumber, WrongSupplierCode, "edVFR"}},
+                                      listingOf<TfrmRptListVrsD>("TfrmRptListVrsD"),
+                                      periodB() +
+                                          Fields{give("IdParty", vfrId), fixed("Side", "F"), give("PartyName", vfrName),
+                                                 give("ManualOnly", vfrOutside)}},
+                              one(listingOf<TfrmRptListVrs>("TfrmRptListVrs"),
+                                  periodB() + Fields{give("ManualOnly", vfrOutside), fixed("Side", "F")})}});
+    r.push_back(
+        {.number = 40,
+         .rows = {{.code = "RPT_ETAT_PMT",
+                   .title = "Récap. des Paiements - Clients",
+                   .group = 2,
+                   .order = 205,
+                   .page = 4,
+                   .paper = 1,
+                   .period = 1,
+                   .visible = -1}},
+         .variants = {one(listingOf<TfrmRptEtat_Pmt>("TfrmRptEtat_Pmt"), Fields{fixed("Side", "C")} + periodC())}});
+    r.push_back(
+        {.number = 41,
+         .rows = {{.code = "RPT_ETAT_PMT",
+                   .title = "Récap. des Paiements - Fournis.",
+                   .group = 5,
+                   .order = 805,
+                   .page = 4,
+                   .paper = 1,
+                   .period = 1}},
+         .variants = {one(listingOf<TfrmRptEtat_Pmt>("TfrmRptEtat_Pmt"), Fields{fixed("Side", "F")} + periodC())}});
+    r.push_back({.number = 70,
+                 .rows = {},
+                 .variants = {one(listingOf<TfrmRptListCA_Vrs>("TfrmRptListCA_Vrs"),
+                                  Fields{fixed("Side", "C"), give("ModePmt", paymentType)} + periodB())}});
+    return r;
 }

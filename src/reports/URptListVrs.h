@@ -85,5 +85,3 @@ protected:
 private:
     std::unique_ptr<QueryRows> m_lines;
 };
-
-void RegisterMoneyListings();

@@ -87,7 +87,3 @@ void PreviewListVrsD(QWidget* parent, const ListVrsDCriteria& criteria) {
     rpt.SetCriteria(criteria);
     RunListing(rpt, parent);
 }
-
-void RegisterListVrsD() {
-    RegisterListing(QStringLiteral("TfrmRptListVrsD"), [] { return std::make_unique<TfrmRptListVrsD>(); });
-}

@@ -1,4 +1,5 @@
 #include "reports/URptPalmArt.h"
+#include "reports/CatalogueReport.h"
 
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
@@ -168,6 +169,22 @@ void TfrmRptPalmArt::finishBands() {
         bold, Qt::AlignRight | Qt::AlignVCenter);
 }
 
-void RegisterRptPalmArt() {
-    RegisterListing(QStringLiteral("TfrmRptPalmArt"), [] { return std::make_unique<TfrmRptPalmArt>(); });
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> PalmArtCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    r.push_back({.number = 13,
+                 .rows = {{.code = "RPT_PALM_ART",
+                           .title = "Palmarès Article",
+                           .group = 3,
+                           .order = 80,
+                           .page = 6,
+                           .paper = 1,
+                           .period = 1,
+                           .hides = Depot | PalmFamily}},
+                 .variants = {one(listingOf<TfrmRptPalmArt>("TfrmRptPalmArt"),
+                                  Fields{give("IdArt", articleIdOrAll), give("ArticleName", articleName)} + periodB() +
+                                      Fields{give("PeriodText", periodText)},
+                                  {{articleNotNumber, SelectArticle, "edCodeArt"}})}});
+    return r;
 }

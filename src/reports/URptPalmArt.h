@@ -34,5 +34,3 @@ private:
     void finishBands();
     Money m_qty, m_amount;
 };
-
-void RegisterRptPalmArt();

@@ -1,4 +1,5 @@
 #include "reports/URptPalmares.h"
+#include "reports/CatalogueReport.h"
 
 #include "core/WorkingContext.h"
 #include "platform/Format.h"
@@ -174,6 +175,28 @@ void TfrmRptPalmares::finishBands() {
         bold, Qt::AlignRight | Qt::AlignVCenter);
 }
 
-void RegisterRptPalmares() {
-    RegisterListing(QStringLiteral("TfrmRptPalmares"), [] { return std::make_unique<TfrmRptPalmares>(); });
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> PalmaresCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    r.push_back({.number = 11,
+                 .rows = {{.code = "RPT_PALMARES",
+                           .title = "Palmarès Client",
+                           .group = 2,
+                           .order = 230,
+                           .page = 6,
+                           .paper = 1,
+                           .period = 1,
+                           .numdeb = 1,
+                           .numfin = 1,
+                           .shows = PalmCustomer}},
+                 .variants = {one(listingOf<TfrmRptPalmares>("TfrmRptPalmares"),
+                                  Fields{give("IdClient", palmCustomerId), give("IdArt", articleIdOrAll),
+                                         give("IdFam", palmFamily), give("ClientName", palmCustomerName),
+                                         give("ArticleName", articleName), give("FamName", palmFamilyName)} +
+                                      periodC() + Fields{give("PeriodText", periodText)},
+                                  {{palmCustomerNotNumber, SelectCustomerPlease2, "edCodeClt"},
+                                   {noArticleNoFamily, SelectArticleOrFamily, "cmbFam_Palm"},
+                                   {articleGivenNotNumber, SelectArticle, "edCodeArt"}})}});
+    return r;
 }

@@ -42,5 +42,3 @@ private:
     Money m_qty, m_amount;
     bool m_firstPrinted = false; // the designation printed on this pass
 };
-
-void RegisterRptPalmares();

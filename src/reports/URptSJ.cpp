@@ -1,4 +1,5 @@
 #include "reports/URptSJ.h"
+#include "reports/CatalogueReport.h"
 
 #include <algorithm>
 #include <limits>
@@ -376,7 +377,27 @@ std::vector<std::pair<QString, std::function<QString()>>> TfrmRptSJFour::recapLi
     };
 }
 
-void RegisterPeriodicRecaps() {
-    RegisterListing(QStringLiteral("TfrmRptSJ"), [] { return std::make_unique<TfrmRptSJ>(); });
-    RegisterListing(QStringLiteral("TfrmRptSJFour"), [] { return std::make_unique<TfrmRptSJFour>(); });
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> SJCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    r.push_back({.number = 26,
+                 .rows = {{.code = "RPT_SJ",
+                           .title = "Récap. Périodique - Ventes",
+                           .group = 1,
+                           .order = 100,
+                           .page = 4,
+                           .paper = 1,
+                           .period = 1}},
+                 .variants = {one(listingOf<TfrmRptSJ>("TfrmRptSJ"), periodC())}});
+    r.push_back({.number = 28,
+                 .rows = {{.code = "RPT_RECAP_FOUR",
+                           .title = "Recap. périodique - Fournisseur",
+                           .group = 4,
+                           .order = 600,
+                           .page = 4,
+                           .paper = 1,
+                           .period = 1}},
+                 .variants = {one(listingOf<TfrmRptSJFour>("TfrmRptSJFour"), periodC())}});
+    return r;
 }

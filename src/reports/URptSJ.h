@@ -94,5 +94,3 @@ protected:
 
 // "Journée du Lundi  01/01/2024" for one day, else "Période du " + first + "  au " + last.
 QString RecapPeriodCaption(const QDate& first, const QDate& last);
-
-void RegisterPeriodicRecaps();

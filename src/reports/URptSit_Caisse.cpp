@@ -1,4 +1,5 @@
 #include "reports/URptSit_Caisse.h"
+#include "reports/CatalogueReport.h"
 
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
@@ -259,8 +260,38 @@ ListingShape TfrmRptEtatCaisse::Shape() {
     return s;
 }
 
-void RegisterTillListings() {
-    RegisterListing(QStringLiteral("TfrmRptSit_Caisse"), [] { return std::make_unique<TfrmRptSit_Caisse>(); });
-    RegisterListing(QStringLiteral("TfrmRptEtat_Vrs_Chq"), [] { return std::make_unique<TfrmRptEtat_Vrs_Chq>(); });
-    RegisterListing(QStringLiteral("TfrmRptEtatCaisse"), [] { return std::make_unique<TfrmRptEtatCaisse>(); });
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> SitCaisseCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    r.push_back({.number = 53,
+                 .rows = {{.code = "RPT_SIT_CAISSE",
+                           .title = "Situation de la caisse",
+                           .group = 7,
+                           .order = 950,
+                           .page = 4,
+                           .paper = 1,
+                           .period = 1}},
+                 .variants = {one(listingOf<TfrmRptSit_Caisse>("TfrmRptSit_Caisse"), periodB())}});
+    r.push_back({.number = 60,
+                 .rows = {{.code = "RPT_VRS_CHQ",
+                           .title = "Etat des versements par chèque",
+                           .group = 7,
+                           .order = 954,
+                           .page = 4,
+                           .paper = 1,
+                           .period = 1,
+                           .source = RowSource::Both}},
+                 .variants = {one(listingOf<TfrmRptEtat_Vrs_Chq>("TfrmRptEtat_Vrs_Chq"), periodB())}});
+    r.push_back({.number = 67,
+                 .rows = {{.code = "RPT_REC_CAISSE_J",
+                           .title = "Récap. journalière de la caisse",
+                           .group = 7,
+                           .order = 945,
+                           .page = 4,
+                           .paper = 1,
+                           .period = 1,
+                           .source = RowSource::Both}},
+                 .variants = {one(listingOf<TfrmRptEtatCaisse>("TfrmRptEtatCaisse"), periodC())}});
+    return r;
 }

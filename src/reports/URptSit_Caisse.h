@@ -108,5 +108,3 @@ private:
 QString TillPeriodCaption(const QDate& first, const QDate& last);
 // "Lundi" .. "Dimanche".
 QString FrenchDayName(const QDate& d);
-
-void RegisterTillListings();

@@ -1,4 +1,5 @@
 #include "reports/URptSit_Cons_G.h"
+#include "reports/CatalogueReport.h"
 
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
@@ -91,6 +92,30 @@ ListingShape TfrmRptSit_Cons_G::Shape() {
     return s;
 }
 
-void RegisterSitConsG() {
-    RegisterListing(QStringLiteral("TfrmRptSit_Cons_G"), [] { return std::make_unique<TfrmRptSit_Cons_G>(); });
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> SitConsGCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    r.push_back({.number = 46,
+                 .rows = {{.code = "RPT_SIT_CR_EMB",
+                           .title = "Situation globales des emballages clients",
+                           .group = 1,
+                           .order = 190,
+                           .page = 2,
+                           .paper = 1,
+                           .period = 1}},
+                 .variants = {one(listingOf<TfrmRptSit_Cons_G>("TfrmRptSit_Cons_G"),
+                                  Fields{fixed("Side", "C")} + dateF() + Fields{give("ReportPaper", paper)})}});
+    r.push_back({.number = 62,
+                 .rows = {{.code = "RPT_EMB_G_FR",
+                           .title = "Situation globales des emballages fours.",
+                           .group = 4,
+                           .order = 695,
+                           .page = 4,
+                           .paper = 1,
+                           .period = 1,
+                           .source = RowSource::Both}},
+                 .variants = {one(listingOf<TfrmRptSit_Cons_G>("TfrmRptSit_Cons_G"),
+                                  Fields{fixed("Side", "F")} + dateF() + Fields{give("ReportPaper", paper)})}});
+    return r;
 }

@@ -28,5 +28,3 @@ private:
     bool customers() const { return Side.trimmed().toUpper() != QLatin1String("F"); }
     QHash<qint64, qint64> m_balance;
 };
-
-void RegisterSitConsG();

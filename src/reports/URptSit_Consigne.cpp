@@ -1,4 +1,5 @@
 #include "reports/URptSit_Consigne.h"
+#include "reports/CatalogueReport.h"
 
 #include <algorithm>
 #include "core/WorkingContext.h"
@@ -175,6 +176,34 @@ ListingShape TfrmRptSit_Consigne_G::Shape() {
     return s;
 }
 
-void RegisterSitConsigne() {
-    RegisterListing(QStringLiteral("TfrmRptSit_Consigne_G"), [] { return std::make_unique<TfrmRptSit_Consigne_G>(); });
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> SitConsigneCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    r.push_back(
+        {.number = 39,
+         .rows = {{.code = "RPT_SIT_CONS_CLT_G",
+                   .title = "Situation des Emballages Clients - Global",
+                   .group = 2,
+                   .order = 207,
+                   .page = 10,
+                   .paper = 1,
+                   .period = 1}},
+         .variants = {one(listingOf<TfrmRptSit_Consigne_G>("TfrmRptSit_Consigne_G"),
+                          packagingOf("C") + Fields{give("IdCom", commercial), give("SalesmanName", commercialName)} +
+                              dateF() + Fields{give("ReportPaper", paper)})}});
+    r.push_back({.number = 63,
+                 .rows = {{.code = "RPT_EMB_FR_G",
+                           .title = "Situation des emballages Four. - Globale",
+                           .group = 5,
+                           .order = 806,
+                           .page = 10,
+                           .paper = 0,
+                           .period = 1,
+                           .source = RowSource::Both,
+                           .shows = PackagingSuppliers}},
+                 .variants = {one(
+                     listingOf<TfrmRptSit_Consigne_G>("TfrmRptSit_Consigne_G"),
+                     packagingOf("F") + Fields{fixed("IdCom", "-1")} + dateF() + Fields{give("ReportPaper", paper)})}});
+    return r;
 }

@@ -77,5 +77,3 @@ private:
     qint64 balance(qint64 type) const;
     QHash<PartyPackaging, qint64> m_balances;
 };
-
-void RegisterSitConsigne();

@@ -1,4 +1,5 @@
 #include "reports/URptSit_Consigne_D.h"
+#include "reports/CatalogueReport.h"
 
 #include <QMap>
 #include <algorithm>
@@ -395,6 +396,33 @@ void TfrmRptSit_Consigne_D::finishBands() {
         [this] { return QVariant(QString::number(m_totals.value(pair()).final)); }, bold, right);
 }
 
-void RegisterSitConsigneD() {
-    RegisterListing(QStringLiteral("TfrmRptSit_Consigne_D"), [] { return std::make_unique<TfrmRptSit_Consigne_D>(); });
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> SitConsigneDCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    r.push_back({.number = 42,
+                 .rows = {{.code = "RPT_SIT_CONS_CLT_D",
+                           .title = "Situation des Emballages Clients - Détaillée",
+                           .group = 2,
+                           .order = 208,
+                           .page = 10,
+                           .paper = 1,
+                           .period = 1}},
+                 .variants = {one(listingOf<TfrmRptSit_Consigne_D>("TfrmRptSit_Consigne_D"),
+                                  packagingOf("C") + Fields{fixed("IdEmb", "-1")} + periodC() +
+                                      Fields{give("ReportPaper", paper)})}});
+    r.push_back({.number = 64,
+                 .rows = {{.code = "RPT_EMB_FR_D",
+                           .title = "Situation des emballages Four. - Détaillée",
+                           .group = 5,
+                           .order = 807,
+                           .page = 10,
+                           .paper = 0,
+                           .period = 1,
+                           .source = RowSource::Both,
+                           .shows = PackagingSuppliers}},
+                 .variants = {one(
+                     listingOf<TfrmRptSit_Consigne_D>("TfrmRptSit_Consigne_D"),
+                     packagingOf("F") + Fields{fixed("IdEmb", "-1")} + dateF() + Fields{give("ReportPaper", paper)})}});
+    return r;
 }

@@ -46,5 +46,3 @@ private:
     QHash<qint64, qint64> m_running; // NUM -> balance after the row
     int m_lineNo = 0;
 };
-
-void RegisterSitConsigneD();

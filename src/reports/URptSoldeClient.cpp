@@ -1,4 +1,5 @@
 #include "reports/URptSoldeClient.h"
+#include "reports/CatalogueReport.h"
 
 #include "money/DocTotalSql.h"
 
@@ -35,6 +36,35 @@ QString TFrmRptSoldeClient::subtitle() const {
     return IdCom > 0 ? QStringLiteral("Commercial : ") + SalesmanName : QString();
 }
 
-void RegisterSoldeClient() {
-    RegisterListing(QStringLiteral("TFrmRptSoldeClient"), [] { return std::make_unique<TFrmRptSoldeClient>(); });
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> SoldeClientCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    const Fields salesman{give("IdCom", commercialIfChosen), give("SalesmanName", commercialNameIfChosen),
+                          give("ReportPaper", paper)};
+    r.push_back(
+        {.number = 12,
+         .rows = {{.code = "RPT_CA_CLIENT",
+                   .title = "Récap. des CA Clients",
+                   .group = 2,
+                   .order = 202,
+                   .page = 4,
+                   .paper = 1,
+                   .period = 1,
+                   .shows = Sort | SalesmanOnPeriodPage}},
+         .variants = {one(listingOf<TFrmRptSoldeClient>("TFrmRptSoldeClient"),
+                          Fields{fixed("Mode", "CA"), give("SortByAmount", sortByAmount)} + periodC() + salesman)}});
+    r.push_back(
+        {.number = 15,
+         .rows = {{.code = "RPT_SOLDE_CLT",
+                   .title = "Récap. des Soldes Clients",
+                   .group = 2,
+                   .order = 200,
+                   .page = 4,
+                   .paper = 1,
+                   .period = 1,
+                   .shows = Sort | SalesmanOnPeriodPage}},
+         .variants = {one(listingOf<TFrmRptSoldeClient>("TFrmRptSoldeClient"),
+                          Fields{fixed("Mode", "SLD"), give("SortByAmount", sortByAmount)} + dateF() + salesman)}});
+    return r;
 }

@@ -26,5 +26,3 @@ protected:
     QString caption() const override;
     QString subtitle() const override;
 };
-
-void RegisterSoldeClient();

@@ -1,4 +1,5 @@
 #include "reports/URptSoldeFour.h"
+#include "reports/CatalogueReport.h"
 
 #include "money/DocTotalSql.h"
 
@@ -32,6 +33,33 @@ QString TfrmRptSoldeFour::caption() const {
     return QStringLiteral("Au ") + listing::DateText(LastDay());
 }
 
-void RegisterSoldeFour() {
-    RegisterListing(QStringLiteral("TfrmRptSoldeFour"), [] { return std::make_unique<TfrmRptSoldeFour>(); });
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> SoldeFourCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    r.push_back({.number = 17,
+                 .rows = {{.code = "RPT_SOLDE_FOUR",
+                           .title = "Recap. des soldes Fournisseurs",
+                           .group = 5,
+                           .order = 800,
+                           .page = 4,
+                           .paper = 1,
+                           .period = 1,
+                           .shows = Sort | EndDateOnly}},
+                 .variants = {one(listingOf<TfrmRptSoldeFour>("TfrmRptSoldeFour"),
+                                  Fields{fixed("Mode", "SLD"), give("SortByValue", sortByAmount)} + periodC() +
+                                      Fields{give("ReportPaper", paper)})}});
+    r.push_back({.number = 22,
+                 .rows = {{.code = "RPT_CA_FOUR",
+                           .title = "Recap. des chiffres d'affaires Fournisseur",
+                           .group = 5,
+                           .order = 810,
+                           .page = 4,
+                           .paper = 1,
+                           .period = 1,
+                           .shows = Sort}},
+                 .variants = {one(listingOf<TfrmRptSoldeFour>("TfrmRptSoldeFour"),
+                                  Fields{fixed("Mode", "CA"), give("SortByValue", sortByAmount)} + periodC() +
+                                      Fields{give("ReportPaper", paper)})}});
+    return r;
 }

@@ -23,5 +23,3 @@ protected:
     QString title() const override;
     QString caption() const override;
 };
-
-void RegisterSoldeFour();

@@ -1,4 +1,5 @@
 #include "reports/URptSortie_Clt_Art.h"
+#include "reports/CatalogueReport.h"
 
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
@@ -162,6 +163,19 @@ ListingShape TfrmRptSortie_Clt_Art::Shape() {
     return s;
 }
 
-void RegisterSortieCltArt() {
-    RegisterListing(QStringLiteral("TfrmRptSortie_Clt_Art"), [] { return std::make_unique<TfrmRptSortie_Clt_Art>(); });
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> SortieCltArtCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    r.push_back({.number = 69,
+                 .rows = {{.code = "RPT_VENTE_CLT_ART",
+                           .title = "Etat des ventes par client/article au CUMP",
+                           .group = 1,
+                           .order = 133,
+                           .page = 4,
+                           .paper = 1,
+                           .period = 1,
+                           .source = RowSource::Upgrade}},
+                 .variants = {one(listingOf<TfrmRptSortie_Clt_Art>("TfrmRptSortie_Clt_Art"), periodB())}});
+    return r;
 }

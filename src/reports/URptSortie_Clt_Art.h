@@ -28,5 +28,3 @@ private:
     qint64 m_lastFact = -1;
     bool m_first = true;
 };
-
-void RegisterSortieCltArt();

@@ -1,4 +1,5 @@
 #include "reports/URptSortie_Stk_Ev.h"
+#include "reports/CatalogueReport.h"
 
 #include "core/WorkingContext.h"
 #include "printing/QueryRows.h"
@@ -81,6 +82,20 @@ ListingShape TfrmRptSortie_Stk_Ev::Shape() {
     return s;
 }
 
-void RegisterSortieStkEv() {
-    RegisterListing(QStringLiteral("TfrmRptSortie_Stk_Ev"), [] { return std::make_unique<TfrmRptSortie_Stk_Ev>(); });
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> SortieStkEvCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    r.push_back({.number = 61,
+                 .rows = {{.code = "RPT_S_STK_EV",
+                           .title = "Sorties de stocks évaluées",
+                           .group = 3,
+                           .order = 110,
+                           .page = 1,
+                           .paper = 1,
+                           .period = 1,
+                           .source = RowSource::Both}},
+                 .variants = {one(listingOf<TfrmRptSortie_Stk_Ev>("TfrmRptSortie_Stk_Ev"),
+                                  articleFilters() + Fields{give("FamName", familyName)} + periodC())}});
+    return r;
 }

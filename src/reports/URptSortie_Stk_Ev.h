@@ -21,5 +21,3 @@ protected:
     void Open(QueryRows& rows) override;
     ListingShape Shape() override;
 };
-
-void RegisterSortieStkEv();

@@ -1,4 +1,5 @@
 #include "reports/URptTmb.h"
+#include "reports/CatalogueReport.h"
 
 #include "core/USession.h"
 #include "core/WorkingContext.h"
@@ -91,6 +92,19 @@ ListingShape TfrmRptTmb::Shape() {
     return s;
 }
 
-void RegisterRptTmb() {
-    RegisterListing(QStringLiteral("TfrmRptTmb"), [] { return std::make_unique<TfrmRptTmb>(); });
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> TmbCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    r.push_back(
+        {.number = 27,
+         .rows = {{.code = "RPT_TMB",
+                   .title = "Etat des timbres à payer",
+                   .group = 1,
+                   .order = 115,
+                   .page = 4,
+                   .paper = 1,
+                   .period = 1}},
+         .variants = {one(listingOf<TfrmRptTmb>("TfrmRptTmb"), periodA() + Fields{give("PeriodText", periodText)})}});
+    return r;
 }

@@ -20,5 +20,3 @@ protected:
     void Open(QueryRows& rows) override;
     ListingShape Shape() override;
 };
-
-void RegisterRptTmb();

@@ -1,4 +1,5 @@
 #include "reports/URptVenteArt.h"
+#include "reports/CatalogueReport.h"
 
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
@@ -209,4 +210,36 @@ ListingShape TfrmRptVente_Fam_Client_D::Shape() {
                            .totalLabel = QStringLiteral("Sous-Total : ")};
     s.totalLabel = QStringLiteral("Total Général : ");
     return s;
+}
+
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> VenteArtCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    r.push_back({.number = 50,
+                 .rows = {{.code = "RPT_V_ART_DET",
+                           .title = "Etat des ventes par articles - détaillé",
+                           .group = 1,
+                           .order = 143,
+                           .page = 6,
+                           .paper = 1,
+                           .period = 1,
+                           .hides = PalmFamily}},
+                 .variants = {one(listingOf<TfrmRptVenteArt_Det>("TfrmRptVenteArt_Det"),
+                                  Fields{give("IdArt", articleIdOrAll), give("ArticleName", articleName)} + periodB() +
+                                      Fields{give("PeriodText", periodText)},
+                                  {kArticleGiven})}});
+    r.push_back({.number = 68,
+                 .rows = {{.code = "RPT_VT_FAM_CLT_D",
+                           .title = "Etat Ventes par Famille et par clients - détaillé",
+                           .group = 1,
+                           .order = 132,
+                           .page = 4,
+                           .paper = 1,
+                           .period = 1,
+                           .source = RowSource::Both,
+                           .shows = Family}},
+                 .variants = {one(listingOf<TfrmRptVente_Fam_Client_D>("TfrmRptVente_Fam_Client_D"),
+                                  Fields{give("IdFam", familyNw)} + periodB())}});
+    return r;
 }

@@ -17,6 +17,3 @@ namespace salesrpt {
 // A whole number of a summed quantity: rounded to the unit, halves away from zero.
 Money WholeQuantity(Money q);
 } // namespace salesrpt
-
-// The sales analyses under their catalogue class names.
-void RegisterSalesAnalysisListings();

@@ -1,4 +1,5 @@
 #include "reports/URptVenteFam.h"
+#include "reports/CatalogueReport.h"
 
 #include "core/WorkingContext.h"
 #include "documents/SalesLine.h"
@@ -304,4 +305,55 @@ ListingShape TfrmRptVenteFam_Cum::Shape() {
                            .printFooter = [this] { return !m_familyTotal.isZero(); }};
     s.totalLabel = QString();
     return s;
+}
+
+// The catalogue's reports of this file.
+std::vector<CatalogueReport> VenteFamCatalogue() {
+    using namespace catalogue;
+    std::vector<CatalogueReport> r;
+    r.push_back({.number = 21,
+                 .rows = {{.code = "RPT_CA_CLT_FAM",
+                           .title = "Récap. des ventes Clients par famille",
+                           .group = 2,
+                           .order = 210,
+                           .page = 2,
+                           .paper = 1,
+                           .period = 1}},
+                 .variants = {one(listingOf<TfrmRptVente_Clt_Fam>("TfrmRptVente_Clt_Fam"),
+                                  periodC() + Fields{give("IdClient", customerId), give("ClientName", customerName)},
+                                  {kCustomer})}});
+    r.push_back(
+        {.number = 25,
+         .rows = {{.code = "RPT_VENTE_FAM",
+                   .title = "Etat des Ventes par famille",
+                   .group = 1,
+                   .order = 120,
+                   .page = 4,
+                   .paper = 1,
+                   .period = 1,
+                   .shows = Family}},
+         .variants = {one(listingOf<TfrmRptVenteFam>("TfrmRptVenteFam"), Fields{give("IdFam", familyNw)} + periodB())}});
+    r.push_back({.number = 43,
+                 .rows = {{.code = "RPT_VENTE_CUM_FAM",
+                           .title = "Etat des Ventes cumulées par famille",
+                           .group = 1,
+                           .order = 125,
+                           .page = 4,
+                           .paper = 1,
+                           .period = 1,
+                           .shows = Family}},
+                 .variants = {one(listingOf<TfrmRptVenteFam_Cum>("TfrmRptVenteFam_Cum"),
+                                  Fields{give("IdFam", familyNw)} + periodB())}});
+    r.push_back({.number = 59,
+                 .rows = {{.code = "RPT_VENTE_FAM_CLT",
+                           .title = "Etat des ventes par famille et par client",
+                           .group = 1,
+                           .order = 130,
+                           .page = 4,
+                           .paper = 1,
+                           .period = 1,
+                           .source = RowSource::Both}},
+                 .variants = {one(listingOf<TfrmRptVenteFam_Clt>("TfrmRptVenteFam_Clt"),
+                                  Fields{give("IdFam", familyNw)} + periodB())}});
+    return r;
 }

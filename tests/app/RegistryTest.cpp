@@ -22,6 +22,7 @@
 #include "fb/Query.h"
 #include "printing/RptLayout.h"
 #include "reports/CatalogueCriteria.h"
+#include "reports/CatalogueReport.h"
 #include "reports/Listing.h"
 #include "reports/ReportDispatch.h"
 #include "support/DossierDb.h"
@@ -218,6 +219,84 @@ QStringList unresolved(const std::vector<Ask>& asks, const std::function<bool(co
 
 std::string lines(const QStringList& l) { return l.join(QLatin1Char('\n')).toStdString(); }
 
+// ---- the catalogue's declarations against the schema's rows ----
+
+// A RAPPORT row as text, every column but the id.
+QString rowText(int no, const catalogue::Row& r) {
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|%10|%11")
+        .arg(no)
+        .arg(r.group)
+        .arg(r.order)
+        .arg(QString::fromUtf8(r.title), QString::fromUtf8(r.code))
+        .arg(r.page)
+        .arg(r.paper)
+        .arg(r.period)
+        .arg(r.numdeb)
+        .arg(r.numfin)
+        .arg(r.visible);
+}
+
+QStringList storedRows(fb::Connection& c) {
+    QStringList rows;
+    fb::Query q(c,
+                QStringLiteral("SELECT NO_RAPPORT, GROUPE_ID, CODE, TITRE, RAPPORT, NO_PAGE, PAPER, PERIODE, NUMDEB, "
+                               "NUMFIN, VISIBLE FROM RAPPORT"));
+    for (q.Open(); !q.Eof(); q.Next()) {
+        QStringList cells;
+        for (int i = 0; i < 11; ++i) cells << q.FieldByIndex(i).AsString().trimmed();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    rows.sort();
+    return rows;
+}
+
+QStringList declaredRows(catalogue::RowSource wanted) {
+    QStringList rows;
+    for (const CatalogueReport& r : CatalogueReports())
+        for (const catalogue::Row& row : r.rows)
+            if (row.source == wanted || row.source == catalogue::RowSource::Both) rows << rowText(r.number, row);
+    rows.sort();
+    return rows;
+}
+
+// What one list holds that the other lacks, row by row.
+QStringList rowDifferences(const QStringList& declared, const QStringList& stored, const QString& source) {
+    QStringList faults;
+    QStringList left = stored;
+    for (const QString& d : declared)
+        if (!left.removeOne(d)) faults << source + QStringLiteral(" lacks the declared row ") + d;
+    for (const QString& s : left) faults << source + QStringLiteral(" writes an undeclared row ") + s;
+    return faults;
+}
+
+// One declaration per number, each row with a code and a page of the window,
+// each variant with its listing.
+TEST(CatalogueDeclarations, EveryDeclarationIsWhole) {
+    QStringList faults;
+    int previous = 0;
+    for (const CatalogueReport& r : CatalogueReports()) {
+        const QString what = QStringLiteral("report %1: ").arg(r.number);
+        if (r.number <= previous) faults << what + QStringLiteral("declared twice or out of order");
+        previous = r.number;
+        if (r.number < 1 || r.number > 255) faults << what + QStringLiteral("a number NO_RAPPORT cannot hold");
+        if (r.variants.empty()) faults << what + QStringLiteral("no listing");
+        for (const catalogue::Variant& v : r.variants)
+            if (!v.listing.name || !v.listing.create || !v.listing.create())
+                faults << what + QStringLiteral("a variant creates no listing");
+        for (const catalogue::Row& row : r.rows) {
+            if (row.page < 0 || row.page > 10) faults << what + QStringLiteral("page %1").arg(row.page);
+            if (QString::fromUtf8(row.code).isEmpty()) faults << what + QStringLiteral("a row without code");
+        }
+        EXPECT_EQ(CatalogueReportFor(r.number), &r);
+    }
+    EXPECT_GE(CatalogueReports().size(), 69u);
+    EXPECT_EQ(CatalogueReportFor(49), nullptr);
+    EXPECT_EQ(CatalogueReportFor(0), nullptr);
+    // a code no declaration knows shows the controls shown unless hidden
+    EXPECT_EQ(CatalogueShownFor(QStringLiteral("RPT_MAISON")), unsigned(catalogue::kShownUnlessHidden));
+    EXPECT_TRUE(faults.isEmpty()) << lines(faults);
+}
+
 // ---- the program, registered, on a dossier ----
 
 class Registries : public MainWindowFixture {
@@ -333,7 +412,7 @@ TEST_F(Registries, EveryLayoutAndListingNamedInTheCodeIsRegistered) {
         {"printing/RptLayout.cpp", "layoutName", "the command line's name, refused with \"État inconnu\""},
         {"sales/URecap_Caisse.cpp", "className", "runTillReport's parameter: its callers' names are read above"},
         {"reports/ReportDispatch.cpp", "name", "the dispatch table's classes: the catalogue's test below"},
-        {"reports/ReportDispatch.cpp", "QLatin1String(v.listing)", "the dispatch table's classes, as above"},
+        {"reports/ReportDispatch.cpp", "QLatin1String(v.listing.name)", "the declared reports' classes, as above"},
         {"reports/ReportDispatch.cpp", "o.listingClass", "the dispatch table's classes, as above"},
     };
     faults << unresolved(
@@ -447,6 +526,25 @@ TEST_F(Registries, EveryCatalogueRowReachesARegisteredListing) {
     for (const QString& name : DispatchListingClasses())
         if (!CreateListing(name)) faults << QStringLiteral("dispatch: ") + name + QStringLiteral(" not registered");
     faults << DispatchFieldMismatches();
+    EXPECT_TRUE(faults.isEmpty()) << lines(faults);
+}
+
+// The seed script (core/schema/seed.sql) and the upgrade's rows are the
+// schema's own: they must say what the reports' declarations say, row for row.
+TEST_F(Registries, TheSeedAndTheUpgradeWriteTheDeclaredCatalogueRows) {
+    QStringList faults;
+    DossierDb created(DossierStage::Created);
+    const QStringList seeded = storedRows(created.conn());
+    EXPECT_GE(seeded.size(), 70);
+    faults << rowDifferences(declaredRows(catalogue::RowSource::Seed), seeded, QStringLiteral("seed.sql"));
+    // the rows the upgrade adds to a dossier that has none
+    created.conn().ExecuteImmediate(QStringLiteral("DELETE FROM RAPPORT"));
+    created.conn().Commit();
+    UpgradeSchema(created.conn());
+    if (created.conn().InTransaction()) created.conn().Commit();
+    const QStringList upgraded = storedRows(created.conn());
+    EXPECT_GE(upgraded.size(), 15);
+    faults << rowDifferences(declaredRows(catalogue::RowSource::Upgrade), upgraded, QStringLiteral("the upgrade"));
     EXPECT_TRUE(faults.isEmpty()) << lines(faults);
 }
 
