@@ -101,9 +101,7 @@ void enable(std::initializer_list<QWidget*> ws, bool on) {
 
 // ---- the criteria widgets, each made once ----
 
-QLabel* label(QWidget* parent, const char* name, const QString& text) {
-    return named(new QLabel(text, parent), name);
-}
+QLabel* label(QWidget* parent, const char* name, const QString& text) { return named(new QLabel(text, parent), name); }
 QLineEdit* edit(QWidget* parent, const char* name, int width = 0, bool readOnly = false) {
     auto* e = named(new QLineEdit(parent), name);
     if (width) e->setFixedWidth(width);
@@ -284,8 +282,8 @@ void TfrmPrint::buildWindow() {
 
     // below the pages
     lPaper = uprint::label(this, "lPaper", QStringLiteral("Type de papier : "));
-    cmbPaper = uprint::combo(this, "cmbPaper",
-                             {QStringLiteral("210×297 mm (A4)"), QStringLiteral("210×279 mm (Letter)")});
+    cmbPaper =
+        uprint::combo(this, "cmbPaper", {QStringLiteral("210×297 mm (A4)"), QStringLiteral("210×279 mm (Letter)")});
     auto* paper = new QHBoxLayout;
     paper->addWidget(lPaper);
     paper->addWidget(cmbPaper, 1);
@@ -465,13 +463,13 @@ void TfrmPrint::buildSalesPurchasesPage() {
     chkDetail->setChecked(true);
     m_grid->addWidget(lVentes, 0, 0, 1, 2);
     m_grid->addLayout(
-        dates("DateDebV", "btnDateDebV", "DateFinV", "btnDateFinV", DateDebV, btnDateDebV, DateFinV, btnDateFinV), 1,
-        0, 1, 2);
+        dates("DateDebV", "btnDateDebV", "DateFinV", "btnDateFinV", DateDebV, btnDateDebV, DateFinV, btnDateFinV), 1, 0,
+        1, 2);
     m_grid->addWidget(cmbMoisV, 2, 0, 1, 2);
     m_grid->addWidget(lAchats, 3, 0, 1, 2);
     m_grid->addLayout(
-        dates("DateDebH", "btnDateDebH", "DateFinH", "btnDateFinH", DateDebH, btnDateDebH, DateFinH, btnDateFinH), 4,
-        0, 1, 2);
+        dates("DateDebH", "btnDateDebH", "DateFinH", "btnDateFinH", DateDebH, btnDateDebH, DateFinH, btnDateFinH), 4, 0,
+        1, 2);
     m_grid->addWidget(cmbMoisH, 5, 0, 1, 2);
     m_grid->addWidget(chkDetail, 6, 0, 1, 2);
 }
@@ -1059,9 +1057,10 @@ void TfrmPrint::showCriteria(unsigned shown) {
     for (const auto& [flags, widgets] : controls)
         for (QWidget* w : widgets) w->setVisible((shown & flags) != 0);
     placeBlockOn(m_commercialBlock, shown & SalesmanOnPeriodPage ? tbPeriode : pgEmb);
-    placeBlockOn(m_articleBlock, shown & ArticleOnCustomerPage ? tbClient
-                                 : shown & ArticleOnPeriodPage ? tbPeriode
-                                                               : tbPalmares);
+    placeBlockOn(m_articleBlock,
+                 shown & ArticleOnCustomerPage     ? tbClient
+                     : shown & ArticleOnPeriodPage ? tbPeriode
+                                                   : tbPalmares);
 
     for (QWidget* w : std::initializer_list<QWidget*>{DateDeb, btnDateD, lblDu, cmbMois, lblMois}) w->show();
     uprint::enable({lTypeFact, cmbTypeFact}, !(shown & NoDocumentType));

@@ -96,16 +96,16 @@ ListingShape TfrmRptDetailVente::Shape() {
 std::vector<CatalogueReport> DetailVenteCatalogue() {
     using namespace catalogue;
     std::vector<CatalogueReport> r;
-    r.push_back(
-        {.number = 66,
-         .rows = {{.code = "RPT_DET_VENTE_HA",
-                   .title = "Détail des Ventes",
-                   .group = 1,
-                   .order = 135,
-                   .page = 4,
-                   .paper = 1,
-                   .period = 1,
-                   .source = RowSource::Both}},
-         .variants = {one(listingOf<TfrmRptDetailVente>("TfrmRptDetailVente"), Fields{fixed("Side", "C")} + periodC())}});
+    r.push_back({.number = 66,
+                 .rows = {{.code = "RPT_DET_VENTE_HA",
+                           .title = "Détail des Ventes",
+                           .group = 1,
+                           .order = 135,
+                           .page = 4,
+                           .paper = 1,
+                           .period = 1,
+                           .source = RowSource::Both}},
+                 .variants = {one(listingOf<TfrmRptDetailVente>("TfrmRptDetailVente"),
+                                  Fields{fixed("Side", "C")} + periodC())}});
     return r;
 }

@@ -377,17 +377,17 @@ void TfrmRptEcatv::finishBands() {
 std::vector<CatalogueReport> EcatvCatalogue() {
     using namespace catalogue;
     std::vector<CatalogueReport> r;
-    r.push_back(
-        {.number = 1,
-         .rows = {{.code = "RPT_ECATV",
-                   .title = "Journal des Ventes",
-                   .group = 1,
-                   .order = 110,
-                   .page = 4,
-                   .paper = 1,
-                   .period = 1,
-                   .numdeb = 1,
-                   .numfin = 1}},
-         .variants = {one(listingOf<TfrmRptEcatv>("TfrmRptEcatv"), periodA() + Fields{give("PeriodText", periodText)})}});
+    r.push_back({.number = 1,
+                 .rows = {{.code = "RPT_ECATV",
+                           .title = "Journal des Ventes",
+                           .group = 1,
+                           .order = 110,
+                           .page = 4,
+                           .paper = 1,
+                           .period = 1,
+                           .numdeb = 1,
+                           .numfin = 1}},
+                 .variants = {one(listingOf<TfrmRptEcatv>("TfrmRptEcatv"),
+                                  periodA() + Fields{give("PeriodText", periodText)})}});
     return r;
 }

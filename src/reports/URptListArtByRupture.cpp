@@ -141,15 +141,15 @@ ListingShape TfrmRptListArtByRupture::Shape() {
 std::vector<CatalogueReport> ListArtByRuptureCatalogue() {
     using namespace catalogue;
     std::vector<CatalogueReport> r;
-    r.push_back(
-        {.number = 14,
-         .rows = {{.code = "RPT_LIST_BY_RUP",
-                   .title = "Listing des Articles par Rupture",
-                   .group = 3,
-                   .order = 50,
-                   .page = 1,
-                   .paper = 1,
-                   .period = 1}},
-         .variants = {one(listingOf<TfrmRptListArtByRupture>("TfrmRptListArtByRupture"), periodC() + articleFilters())}});
+    r.push_back({.number = 14,
+                 .rows = {{.code = "RPT_LIST_BY_RUP",
+                           .title = "Listing des Articles par Rupture",
+                           .group = 3,
+                           .order = 50,
+                           .page = 1,
+                           .paper = 1,
+                           .period = 1}},
+                 .variants = {one(listingOf<TfrmRptListArtByRupture>("TfrmRptListArtByRupture"),
+                                  periodC() + articleFilters())}});
     return r;
 }

@@ -322,17 +322,17 @@ std::vector<CatalogueReport> VenteFamCatalogue() {
                  .variants = {one(listingOf<TfrmRptVente_Clt_Fam>("TfrmRptVente_Clt_Fam"),
                                   periodC() + Fields{give("IdClient", customerId), give("ClientName", customerName)},
                                   {kCustomer})}});
-    r.push_back(
-        {.number = 25,
-         .rows = {{.code = "RPT_VENTE_FAM",
-                   .title = "Etat des Ventes par famille",
-                   .group = 1,
-                   .order = 120,
-                   .page = 4,
-                   .paper = 1,
-                   .period = 1,
-                   .shows = Family}},
-         .variants = {one(listingOf<TfrmRptVenteFam>("TfrmRptVenteFam"), Fields{give("IdFam", familyNw)} + periodB())}});
+    r.push_back({.number = 25,
+                 .rows = {{.code = "RPT_VENTE_FAM",
+                           .title = "Etat des Ventes par famille",
+                           .group = 1,
+                           .order = 120,
+                           .page = 4,
+                           .paper = 1,
+                           .period = 1,
+                           .shows = Family}},
+                 .variants = {
+                     one(listingOf<TfrmRptVenteFam>("TfrmRptVenteFam"), Fields{give("IdFam", familyNw)} + periodB())}});
     r.push_back({.number = 43,
                  .rows = {{.code = "RPT_VENTE_CUM_FAM",
                            .title = "Etat des Ventes cumulées par famille",
