@@ -5,17 +5,17 @@
 #include "fb/Query.h"
 #include "platform/Format.h"
 #include "printing/DocBlocks.h"
+#include "printing/PaperStyle.h"
 #include "printing/URptRecuVersement.h"
 #include "core/UDossier.h"
 
 using namespace report;
+using namespace paper;
 
 namespace {
-constexpr double BandW = 718;
-QFont arial(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Arial"), pt, styles); }
-QFont verdana(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Verdana"), pt, styles); }
+constexpr double SupplierRecuBandW = 718;
 
-void addCopy(Band& t, double dy) {
+void addSupplierCopy(Band& t, double dy) {
     auto at = [dy](double x, double y, double w, double h) { return QRectF(x, y + dy, w, h); };
     t.addText(QStringLiteral("lStatut"), at(13, 5, 400, 17), QString(), arial(10, Bold | Underline));
     t.addText(QStringLiteral("lRecu"), at(170, 32, 0, 0), QStringLiteral("R E C U   DE VERSEMENT FOURNISSEUR"),
@@ -75,12 +75,12 @@ TfrmRptRecuVFR::TfrmRptRecuVFR(QObject* owner) : TRptLayout(owner) {
     bind(QStringLiteral("ChequeText"), &ChequeText);
 
     m_report.title = QStringLiteral("Reçu");
-    const double side = (210 - UnitsToMm(BandW)) / 2;
+    const double side = (210 - UnitsToMm(SupplierRecuBandW)) / 2;
     m_report.page = PageSetup::A4().margins(side, 10, side, 5);
     bdTitle = m_report.addBand(BandKind::Title, 1004, QStringLiteral("bdTitle"));
-    addCopy(*bdTitle, 0);
-    bdTitle->addLine(QStringLiteral("ruleCopies"), {0, 461, BandW, 5}, 5);
-    addCopy(*bdTitle, CopyOffset);
+    addSupplierCopy(*bdTitle, 0);
+    bdTitle->addLine(QStringLiteral("ruleCopies"), {0, 461, SupplierRecuBandW, 5}, 5);
+    addSupplierCopy(*bdTitle, CopyOffset);
     bdTitle->beforePrint = [this](Band& b, bool&) { bdTitleBeforePrint(b); };
 }
 

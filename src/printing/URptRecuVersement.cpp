@@ -5,13 +5,13 @@
 #include "money/Figures.h"
 #include "platform/Format.h"
 #include "printing/DocBlocks.h"
+#include "printing/PaperStyle.h"
 
 using namespace report;
+using namespace paper;
 
 namespace {
 constexpr double BandW = 718;
-QFont arial(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Arial"), pt, styles); }
-QFont verdana(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Verdana"), pt, styles); }
 
 // One copy of the receipt, dy below the band's top.
 void addCopy(Band& t, double dy) {

@@ -11,7 +11,7 @@
 using namespace report;
 
 namespace {
-std::unique_ptr<TOrderLayout> make(const char* name, qint64 id) {
+std::unique_ptr<TOrderLayout> makeOrder(const char* name, qint64 id) {
     auto l = CreateLayout(QString::fromLatin1(name));
     auto* o = dynamic_cast<TOrderLayout*>(l.get());
     if (!o) return nullptr;
@@ -77,7 +77,7 @@ TEST_F(OrderLayoutTest, RowHeightAndFrameDepthFollowTheLineCount) {
         ++id;
         addOrder(QLatin1String(c.layout) == QLatin1String("TfrmRptDProf") ? "FENT_DP" : "FENT_C", id, 40,
                  ArtLines(c.lines));
-        auto frm = make(c.layout, id);
+        auto frm = makeOrder(c.layout, id);
         ASSERT_TRUE(frm);
         frm->Report().onStart(); // the report start alone: row height and first frame depth
         EXPECT_EQ(frm->RowHeight(), c.rowHeight);
@@ -101,7 +101,7 @@ TEST_F(OrderLayoutTest, LaterPagesPrintTheFooterAndDeeperFrames) {
     addOrder("FENT_DP", 2, 40, ArtLines(45));
     for (const char* layout : {"TfrmRptBC", "TfrmRptDProf"}) {
         SCOPED_TRACE(layout);
-        auto frm = make(layout, QLatin1String(layout) == QLatin1String("TfrmRptBC") ? 1 : 2);
+        auto frm = makeOrder(layout, QLatin1String(layout) == QLatin1String("TfrmRptBC") ? 1 : 2);
         const ReportPages pages = frm->Pages();
         ASSERT_EQ(pages.count(), 2);
         EXPECT_FALSE(Named(pages.pages[0], "lPage"));
