@@ -77,8 +77,8 @@ bool companyHas(std::initializer_list<const char*> words) {
 
 } // namespace
 
-TArticleBasket::TArticleBasket(QWidget* window, TListFrame* list, std::function<void(const QVariant& key)> reread)
-    : QObject(window), m_window(window), m_list(list), m_reread(std::move(reread)) {
+TArticleBasket::TArticleBasket(QWidget* window, TListFrame* list, std::function<void(const QVariant& key)> rereadList)
+    : QObject(window), m_window(window), m_list(list), m_reread(std::move(rereadList)) {
     setObjectName(QStringLiteral("ArticleBasket"));
     QMenu* popup = list->popupMenu();
     auto item = [this](QMenu* menu, const char* name, const QString& caption, void (TArticleBasket::*fn)()) {

@@ -21,9 +21,9 @@ class TArticleBasket : public QObject {
 public:
     // The basket acts on the rows of `list`, a list of FART keyed by ID_ART,
     // whose pop-up menu takes its items; `window` is the list's window (the
-    // parent of the dialogs it opens, and the basket's owner); `reread` reads
+    // parent of the dialogs it opens, and the basket's owner); `rereadList` reads
     // the list again standing on the key given.
-    TArticleBasket(QWidget* window, TListFrame* list, std::function<void(const QVariant& key)> reread);
+    TArticleBasket(QWidget* window, TListFrame* list, std::function<void(const QVariant& key)> rereadList);
 
     // ArticleBasketCount: the window's own count of marked articles.
     int Count = 0;

@@ -6,6 +6,7 @@
 #   uses is dropped, so the lists say what each layer really uses).
 # LINKS_FILE sets NARDEX_LAYERS and NARDEX_LAYER_LINKS_<folder> as the build
 # declares them (CMakeLists.txt, nardex_layer); SOURCE_DIR is the checkout.
+cmake_minimum_required(VERSION 3.22)
 include(${LINKS_FILE})
 
 # The layers `folder` reaches through its links, itself excluded.
@@ -49,6 +50,7 @@ foreach(folder ${NARDEX_LAYERS})
 endforeach()
 
 if(faults)
+  list(REMOVE_DUPLICATES faults)
   list(JOIN faults "\n  " text)
   message(FATAL_ERROR "The layers' links and includes disagree:\n  ${text}")
 endif()
