@@ -19,11 +19,11 @@ struct AvoirCol {
     Qt::Alignment align;
 };
 const AvoirCol kCols[] = {{"NUM", "No", 4, 36, Qt::AlignRight},
-                     {"CODE", "Code", 44, 90, Qt::AlignLeft},
-                     {"DESIG", "Désignation", 138, 280, Qt::AlignLeft},
-                     {"QTE", "Quantité ", 422, 70, Qt::AlignRight},
-                     {"PUNIT", "Px U. H.T", 496, 80, Qt::AlignRight},
-                     {"OBS", "Observations", 580, 134, Qt::AlignLeft}};
+                          {"CODE", "Code", 44, 90, Qt::AlignLeft},
+                          {"DESIG", "Désignation", 138, 280, Qt::AlignLeft},
+                          {"QTE", "Quantité ", 422, 70, Qt::AlignRight},
+                          {"PUNIT", "Px U. H.T", 496, 80, Qt::AlignRight},
+                          {"OBS", "Observations", 580, 134, Qt::AlignLeft}};
 } // namespace
 
 TfrmRptAvoir::TfrmRptAvoir(QObject* owner) : TRptLayout(owner) {

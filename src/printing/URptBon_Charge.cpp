@@ -89,14 +89,14 @@ TfrmRptBon_Charge::TfrmRptBon_Charge(bool a5, QObject* owner) : TRptLayout(owner
         Qt::Alignment a;
     };
     std::vector<LoadCol> cols = a5 ? std::vector<LoadCol>{{"No", "No", 4, 25, Qt::AlignHCenter},
-                                                  {"Colis", "Colis", 71, 61, Qt::AlignLeft},
-                                                  {"Desig", "Désignation", 144, 274, Qt::AlignLeft},
-                                                  {"Qte", "Qté ", 425, 69, Qt::AlignRight}}
-                               : std::vector<LoadCol>{{"No", "No", 4, 23, Qt::AlignHCenter},
-                                                  {"Colis", "Colis", 69, 95, Qt::AlignLeft},
-                                                  {"Desig", "Désignation", 175, 355, Qt::AlignLeft},
-                                                  {"Qte", "Qté à livrer ", 536, 73, Qt::AlignRight},
-                                                  {"Stock", "Qté en stock", 636, 73, Qt::AlignRight}};
+                                                          {"Colis", "Colis", 71, 61, Qt::AlignLeft},
+                                                          {"Desig", "Désignation", 144, 274, Qt::AlignLeft},
+                                                          {"Qte", "Qté ", 425, 69, Qt::AlignRight}}
+                                   : std::vector<LoadCol>{{"No", "No", 4, 23, Qt::AlignHCenter},
+                                                          {"Colis", "Colis", 69, 95, Qt::AlignLeft},
+                                                          {"Desig", "Désignation", 175, 355, Qt::AlignLeft},
+                                                          {"Qte", "Qté à livrer ", 536, 73, Qt::AlignRight},
+                                                          {"Stock", "Qté en stock", 636, 73, Qt::AlignRight}};
     const double rowW = a5 ? 498 : 712;
     std::vector<double> rules =
         a5 ? std::vector<double>{0, 32, 67, 139, 421, 497} : std::vector<double>{0, 30, 65, 170, 532, 632, 711};

@@ -27,10 +27,10 @@ struct CounterCol {
     Qt::Alignment a;
 };
 const CounterCol Cols[] = {{"cNo", "dbNo", "No", 2, 30, Qt::AlignHCenter},
-                    {"cDesig", "dbDesig", "Désignation", 38, 320, Qt::AlignLeft},
-                    {"cQte", "dbQte", "Quantité", 362, 90, Qt::AlignRight},
-                    {"cPU", "dbPU", "Px Unit. TTC", 456, 110, Qt::AlignRight},
-                    {"cTotal", "dbTotal", "Total TTC ", 570, 126, Qt::AlignRight}};
+                           {"cDesig", "dbDesig", "Désignation", 38, 320, Qt::AlignLeft},
+                           {"cQte", "dbQte", "Quantité", 362, 90, Qt::AlignRight},
+                           {"cPU", "dbPU", "Px Unit. TTC", 456, 110, Qt::AlignRight},
+                           {"cTotal", "dbTotal", "Total TTC ", 570, 126, Qt::AlignRight}};
 const double CounterRules[] = {0, 34, 358, 454, 568, 699};
 } // namespace
 

@@ -15,10 +15,10 @@ namespace {
 constexpr double kProposalWidth = 717;
 
 const std::initializer_list<FormColumn> kProposalColumns = {{"dbNo", "No", 1, 33, Qt::AlignHCenter},
-                                                    {"dbCodeB", "Code à barre", 43, 100, Qt::AlignLeft},
-                                                    {"dbDesig", "Désignation", 163, 304, Qt::AlignLeft},
-                                                    {"dbQte", "Quantité", 488, 80, Qt::AlignHCenter},
-                                                    {"dbUM", "U.M", 589, 65, Qt::AlignHCenter}};
+                                                            {"dbCodeB", "Code à barre", 43, 100, Qt::AlignLeft},
+                                                            {"dbDesig", "Désignation", 163, 304, Qt::AlignLeft},
+                                                            {"dbQte", "Quantité", 488, 80, Qt::AlignHCenter},
+                                                            {"dbUM", "U.M", 589, 65, Qt::AlignHCenter}};
 const double kProposalRules[] = {0, 35, 155, 472, 577, 715};
 
 // The customer's box, right of the number.
@@ -122,8 +122,8 @@ void TfrmRptPropCmd_CB::buildFooter() {
     pgFooter = m_report.addBand(BandKind::PageFooter, 24, QStringLiteral("pgFooter"));
     pgFooter->addLine(QStringLiteral("ruleTop"), {0, 0, kProposalWidth, 1});
     pgFooter->addText(QStringLiteral("lPC"), {4, 5, 300, 14}, QString(), arial(7, Italic));
-    pgFooter->addSystem(QStringLiteral("lPage"), {kProposalWidth / 2 - 40, 5, 80, 16}, SystemData::PageNumber, QString(),
-                        arial(10), Qt::AlignHCenter | Qt::AlignTop);
+    pgFooter->addSystem(QStringLiteral("lPage"), {kProposalWidth / 2 - 40, 5, 80, 16}, SystemData::PageNumber,
+                        QString(), arial(10), Qt::AlignHCenter | Qt::AlignTop);
     pgFooter->beforePrint = [this](Band& b, bool&) { footerBeforePrint(b); };
 }
 

@@ -12,7 +12,7 @@ using namespace labeltest;
 
 namespace {
 void labelHandOver(TRptBarcodeLabel& l, const char* code, const char* desig = "Huile de table 5L",
-              const char* price = "124.00") {
+                   const char* price = "124.00") {
     l.Barcode = QString::fromUtf8(code);
     l.Designation = QString::fromUtf8(desig);
     l.PriceText = QString::fromUtf8(price);

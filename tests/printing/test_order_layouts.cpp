@@ -26,8 +26,8 @@ using OrderLayoutTest = PurchaseDbTest;
 
 TEST_F(OrderLayoutTest, OrderPrintsSupplierCatalogueDesignationsAndLineKinds) {
     addOrder("FENT_C", 12, 40,
-             {ArtLine(9001, "3", "Huile modifiée sur la ligne"), TextLine("Livraison avant vendredi"), SubTotalLine(),
-              ArtLine(9002, "12.5")},
+             {ArtLine(9001, "3", "Huile modifiée sur la ligne"), PurchaseTextLine("Livraison avant vendredi"),
+              SubTotalLine(), ArtLine(9002, "12.5")},
              "Merci de confirmer");
     TfrmRptBC frm;
     frm.IdFact = 12;
@@ -135,7 +135,7 @@ TEST_F(OrderLayoutTest, DeletedArticleAndUnknownSupplierPrintPlaceholders) {
 }
 
 TEST_F(OrderLayoutTest, ReferenceOrderPrintsReferencesInTheCodeColumn) {
-    addOrder("FENT_C", 1, 40, {ArtLine(9001, "1"), TextLine("Note"), ArtLine(9002, "2")});
+    addOrder("FENT_C", 1, 40, {ArtLine(9001, "1"), PurchaseTextLine("Note"), ArtLine(9002, "2")});
     TfrmRptBC_Ref frm;
     frm.IdFact = 1;
     const Page p = frm.Pages().pages[0];
@@ -146,8 +146,8 @@ TEST_F(OrderLayoutTest, ReferenceOrderPrintsReferencesInTheCodeColumn) {
 TEST_F(OrderLayoutTest, PickUpOrderRepeatsDriverAndTruckAndPrintsTheStamp) {
     exec("UPDATE FART SET REF = '50 kg' WHERE ID_ART = 9001");
     conn().Commit();
-    addOrder("FENT_C", 7, 40, {ArtLine(9001, "2.5"), TextLine("Quai 3"), SubTotalLine(), ArtLine(9001, "4")}, "", 3,
-             "12345-116-09");
+    addOrder("FENT_C", 7, 40, {ArtLine(9001, "2.5"), PurchaseTextLine("Quai 3"), SubTotalLine(), ArtLine(9001, "4")},
+             "", 3, "12345-116-09");
     WC().PrintVertLines = false; // the pick-up order prints its rules whatever the setting
     const QString stamp = TOrderLayout::StampFile();
     QFile::remove(stamp);
@@ -184,7 +184,7 @@ TEST_F(OrderLayoutTest, PickUpOrderRepeatsDriverAndTruckAndPrintsTheStamp) {
 }
 
 TEST_F(OrderLayoutTest, RequestPrintsEmptyPriceBoxesOnArticleLinesOnly) {
-    addOrder("FENT_DP", 3, 41, {ArtLine(9001, "1"), TextLine("Texte"), SubTotalLine(), ArtLine(9002, "5")});
+    addOrder("FENT_DP", 3, 41, {ArtLine(9001, "1"), PurchaseTextLine("Texte"), SubTotalLine(), ArtLine(9002, "5")});
     TfrmRptDProf frm;
     frm.IdFact = 3;
     ASSERT_TRUE(frm.DocumentExists());

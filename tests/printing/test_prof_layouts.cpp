@@ -44,7 +44,7 @@ TEST_F(ProfDbTest, ProformaSummaryPlacesStampAndTotalAfterTheLastPrintedRow) {
         SCOPED_TRACE(std::string(c.remise) + "/" + c.th + "/" + c.tmb);
         exec("DELETE FROM FDET_P");
         exec("DELETE FROM FENT_P");
-        DocTotals t;
+        ProfTotals t;
         t.mtht = "1000";
         t.mttva = "190";
         t.mtremise = QString::fromLatin1(c.remise);
@@ -74,7 +74,7 @@ TEST_F(ProfDbTest, PaymentTermsAndOfferValidityPrintOnlyWhenSet) {
     } cases[] = {{"", ""}, {"", "30 jours"}, {"50% à la commande", ""}, {"Chèque", "15 jours"}};
     qint64 id = 1;
     for (const Case& c : cases) {
-        DocTotals t;
+        ProfTotals t;
         t.modPmt = S(c.terms);
         t.valOffre = S(c.offer);
         addProforma(id, t, {Art("Huile")});
@@ -91,7 +91,7 @@ TEST_F(ProfDbTest, PaymentTermsAndOfferValidityPrintOnlyWhenSet) {
 }
 
 TEST_F(ProfDbTest, NumberSuffixTitleAndQuantityEstimate) {
-    DocTotals t;
+    ProfTotals t;
     t.nofact = "00012";
     addProforma(1, t, ArticleLines(40));
     WC().DocNumberSuffix = QStringLiteral("B");
@@ -141,7 +141,7 @@ TEST_F(ProfDbTest, NumberSuffixTitleAndQuantityEstimate) {
 }
 
 TEST_F(ProfDbTest, ClientBlocksPaymentNamesAndMissingClient) {
-    DocTotals t;
+    ProfTotals t;
     t.mp = 3;
     t.bnq = "BNA";
     t.chq = "778899";
@@ -152,7 +152,8 @@ TEST_F(ProfDbTest, ClientBlocksPaymentNamesAndMissingClient) {
     } cases[] = {
         {[] { return printProf<TfrmRptFactProf>(1); }, "CODE : 500", "Virement"},
         {[] { return printProf<TfrmRptFactProf_Ref>(1); }, "CLIENT : ", "Virement"},
-        {[] { return printProf<TfrmRptFactProf_TTC>(1, [](auto& f) { f.Unattended = true; }); }, "CODE : 500", "VIREMENT"},
+        {[] { return printProf<TfrmRptFactProf_TTC>(1, [](auto& f) { f.Unattended = true; }); }, "CODE : 500",
+         "VIREMENT"},
         {[] { return printProf<TfrmRptProf_TTC_Quorel>(1); }, "CODE : 500", "VIREMENT"},
     };
     for (const Case& c : cases) {
@@ -190,7 +191,7 @@ TEST_F(ProfDbTest, TaxInclusiveProformaAsksOnceSubtractsTheDiscountAndAddsTheOil
         SCOPED_TRACE(std::string(c.remise) + (c.ok ? " ok" : " cancel"));
         exec("DELETE FROM FDET_P");
         exec("DELETE FROM FENT_P");
-        DocTotals t;
+        ProfTotals t;
         t.mtht = "119";
         t.mtremise = QString::fromLatin1(c.remise);
         t.mttmb = "50";
@@ -239,7 +240,7 @@ TEST_F(ProfDbTest, TaxInclusiveProformaAsksOnceSubtractsTheDiscountAndAddsTheOil
 }
 
 TEST_F(ProfDbTest, HtOnlyFormPrintsTheAmountBeforeTaxUnderItsCaption) {
-    DocTotals t;
+    ProfTotals t;
     t.mtht = "1000";
     t.mttva = "190";
     t.mtremise = "100";
@@ -262,7 +263,7 @@ TEST_F(ProfDbTest, HtOnlyFormPrintsTheAmountBeforeTaxUnderItsCaption) {
 }
 
 TEST_F(ProfDbTest, TaxInclusiveFixedLetterheadPrintsEveryRow) {
-    DocTotals t;
+    ProfTotals t;
     t.mtht = "1190";
     t.mtremise = "90";
     t.mttmb = "0";
@@ -282,15 +283,17 @@ TEST_F(ProfDbTest, LinesSubTotalsRowHeightsAndPriceSchedule) {
                                       Art("Sucre", "3", "10", 9002)};
     lines[1].remise = "10";
     lines.push_back(SubTotal("Sous-total lot A"));
-    addProforma(1, DocTotals(), lines);
+    addProforma(1, ProfTotals(), lines);
     const Page p = printProf<TfrmRptFactProf>(1).pages[0];
     // the amounts printed above it, each after its own discount (180 + 50 + 30)
     EXPECT_EQ(AllNamed(printProf<TfrmRptFactProf>(1), "dbTotal").last(), QStringLiteral("260.00"));
     EXPECT_EQ(AllNamed(printProf<TfrmRptFactProf>(1), "dbNo"), (QStringList{"1", "2", "3"}));
     EXPECT_EQ(AllNamed(printProf<TfrmRptFactProf>(1), "dbRem"), (QStringList{"10.00", "-", "-"}));
-    EXPECT_EQ(AllNamed(printProf<TfrmRptFactProf>(1), "dbUM"), (QStringList{"U", "U", "KG"})); // no unit on the text line
+    EXPECT_EQ(AllNamed(printProf<TfrmRptFactProf>(1), "dbUM"),
+              (QStringList{"U", "U", "KG"})); // no unit on the text line
     (void)p;
-    EXPECT_EQ(AllNamed(printProf<TfrmRptFactProf_Ref>(1), "dbRef"), (QStringList{"REF-HUILE", "REF-HUILE", "REF-SUCRE"}));
+    EXPECT_EQ(AllNamed(printProf<TfrmRptFactProf_Ref>(1), "dbRef"),
+              (QStringList{"REF-HUILE", "REF-HUILE", "REF-SUCRE"}));
 
     // the unit price schedule: prices in words, no totals, the date without a document box
     const ReportPages devis = printProf<TfrmRptFactProf_Devis>(1);
@@ -303,7 +306,7 @@ TEST_F(ProfDbTest, LinesSubTotalsRowHeightsAndPriceSchedule) {
     EXPECT_TRUE(Named(devis.pages.back(), "lPage")); // the page number also on the last page
 
     // 24 lines: rows 20 high where the row height follows the line count
-    addProforma(2, DocTotals(), ArticleLines(24));
+    addProforma(2, ProfTotals(), ArticleLines(24));
     struct RowCase {
         const char* name;
         std::function<ReportPages()> run;
@@ -325,7 +328,7 @@ TEST_F(ProfDbTest, LinesSubTotalsRowHeightsAndPriceSchedule) {
 }
 
 TEST_F(ProfDbTest, EveryProformaLayoutWritesItsPdfFromTheCommandLine) {
-    DocTotals t;
+    ProfTotals t;
     t.mtht = "300";
     t.mttva = "57";
     addProforma(1, t, {Art("Huile", "2", "150")});

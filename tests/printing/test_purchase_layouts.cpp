@@ -24,7 +24,7 @@ TEST_F(PurchaseLayoutTest, VoucherPrintsSupplierCatalogueDesignationsAndSupplier
     PurchaseHeader h;
     h.mtht = "250";
     addPurchase(1, h,
-                {ArtLine(9001, "2", "Huile renommée sur la ligne"), TextLine("Arrivage"), SubTotalLine(),
+                {ArtLine(9001, "2", "Huile renommée sur la ligne"), PurchaseTextLine("Arrivage"), SubTotalLine(),
                  ArtLine(9002, "1", "", "50")});
     // a sale to the customer must not count: the balances are the supplier's
     InvoiceHeader sale;
@@ -109,7 +109,7 @@ TEST_F(PurchaseLayoutTest, HandedOverFieldsWinOverTheHeaderRow) {
 
 TEST_F(PurchaseLayoutTest, ReceiptNoteNumbersEveryLineAcrossPages) {
     std::vector<DocLine> lines = ArtLines(38);
-    lines.insert(lines.begin() + 5, TextLine("Palette 2"));
+    lines.insert(lines.begin() + 5, PurchaseTextLine("Palette 2"));
     lines.push_back(SubTotalLine());
     PurchaseHeader h;
     h.nb = "Livré par camion";

@@ -10,7 +10,7 @@ namespace {
 Money totalsMoney(const char* s) { return Money::fromString(QString::fromLatin1(s)); }
 
 TotalsLine totalsLine(const char* qte, const char* pu, const char* tva = "19", const char* remise = "0",
-                const char* huile = "0") {
+                      const char* huile = "0") {
     return TotalsLine{totalsMoney(qte), totalsMoney(pu), totalsMoney(remise), totalsMoney(tva), totalsMoney(huile)};
 }
 
@@ -32,7 +32,17 @@ struct Case {
 
 TEST(DocTotals, InvoiceFiguresAreCutAtEachStep) {
     const Case cases[] = {
-        {"1.5 x 33.33: 49.995 cut", {totalsLine("1.5", "33.33")}, "0", false, 2, "49.99", "0", "9.49", "0", "0", "59.48"},
+        {"1.5 x 33.33: 49.995 cut",
+         {totalsLine("1.5", "33.33")},
+         "0",
+         false,
+         2,
+         "49.99",
+         "0",
+         "9.49",
+         "0",
+         "0",
+         "59.48"},
         {"10 x 9.99 at 15 %: net price 8.49, base 84.90",
          {totalsLine("10", "9.99", "19", "15")},
          "0",
@@ -129,7 +139,14 @@ TEST(DocTotals, StampDutyOnlyForCashWithItsCeilingDecimalsAndNeverNegative) {
         const char* expected;
     };
     const StampCase cases[] = {
-        {"cash: 1 % of TTC (HT + TVA - discount)", {totalsLine("1", "1000", "19")}, 0, "TTC*1/100", 2, 0, "10", "10.71"},
+        {"cash: 1 % of TTC (HT + TVA - discount)",
+         {totalsLine("1", "1000", "19")},
+         0,
+         "TTC*1/100",
+         2,
+         0,
+         "10",
+         "10.71"},
         {"cheque: none", {totalsLine("1", "1000", "19")}, 1, "TTC*1/100", 2, 0, "0", "0"},
         {"no mode chosen: none", {totalsLine("1", "1000", "19")}, -1, "TTC*1/100", 2, 0, "0", "0"},
         {"ceiling", {totalsLine("1", "100000", "19")}, 0, "TTC*1/100", 2, 500, "0", "500"},
@@ -192,7 +209,8 @@ TEST(DocTotals, CreditNoteAmountsAreNegative) {
 TEST(DocTotals, KindsWithoutDiscountsCountLinesBeforeTheirDiscount) {
     TotalsInput in;
     in.strategy = TotalsStrategy{false, false, false};
-    in.lines = {totalsLine("10", "9.99", "19", "15"), totalsLine("2.99", "3.35", "19"), totalsLine("2.99", "3.35", "19")};
+    in.lines = {totalsLine("10", "9.99", "19", "15"), totalsLine("2.99", "3.35", "19"),
+                totalsLine("2.99", "3.35", "19")};
     in.discount = totalsMoney("10"); // ignored by such a kind
     in.paymentMode = 0;
     in.stamp = StampRule{QStringLiteral("HT"), 2, Money(0)};
