@@ -289,7 +289,7 @@ TEST_F(StockStatementTest, ThePrintButtonHandsTheShownRowsToTheRegisteredPrint) 
     ASSERT_TRUE(pages.has_value());
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Voulez-vous imprimer les valeurs nulles ?")});
     EXPECT_EQ(shownFirst(*pages, "lPeriode"), QStringLiteral("Au 31/12/2024"));
-    EXPECT_EQ(shown(*pages, "dbID_ART"), QStringList{QStringLiteral("6")});
+    EXPECT_EQ(shown(*pages, "dbID_ART"), QStringList({"6", "2"})); // not 1, taken off the grid
     EXPECT_EQ(shown(*pages, "dbSF").mid(0, 1), QStringList{QStringLiteral("-25.00")});
 }
 
