@@ -11,7 +11,7 @@ using namespace report;
 using namespace paper;
 
 namespace {
-constexpr double BandW = 718;
+constexpr double RecuBandW = 718;
 
 // One copy of the receipt, dy below the band's top.
 void addCopy(Band& t, double dy) {
@@ -118,11 +118,11 @@ TfrmRptRecuVersement::TfrmRptRecuVersement(QObject* owner) : TRptLayout(owner) {
     bind(QStringLiteral("ChequeNo"), &ChequeNo);
 
     m_report.title = QStringLiteral("Reçu");
-    const double side = (210 - UnitsToMm(BandW)) / 2;
+    const double side = (210 - UnitsToMm(RecuBandW)) / 2;
     m_report.page = PageSetup::A4().margins(side, 10, side, 5);
     bdTitle = m_report.addBand(BandKind::Title, 1004, QStringLiteral("bdTitle"));
     addCopy(*bdTitle, 0);
-    bdTitle->addLine(QStringLiteral("ruleCopies"), {0, 461, BandW, 5}, 5);
+    bdTitle->addLine(QStringLiteral("ruleCopies"), {0, 461, RecuBandW, 5}, 5);
     addCopy(*bdTitle, CopyOffset);
     bdTitle->beforePrint = [this](Band& b, bool&) { bdTitleBeforePrint(b); };
 }
