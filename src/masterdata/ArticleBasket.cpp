@@ -19,7 +19,6 @@
 #include "masterdata/ArtRights.h"
 #include "masterdata/ArtServices.h"
 #include "masterdata/UEtiq_Lot.h"
-#include "masterdata/UListArticle.h"
 #include "masterdata/UOtherPrice.h"
 #include "masterdata/USmallGondoles.h"
 #include "platform/Format.h"
@@ -78,9 +77,10 @@ bool companyHas(std::initializer_list<const char*> words) {
 
 } // namespace
 
-TArticleBasket::TArticleBasket(TfrmListArticle* list) : QObject(list), m_list(list) {
+TArticleBasket::TArticleBasket(QWidget* window, TListFrame* list, std::function<void(const QVariant& key)> rereadList)
+    : QObject(window), m_window(window), m_list(list), m_reread(std::move(rereadList)) {
     setObjectName(QStringLiteral("ArticleBasket"));
-    QMenu* popup = list->List->popupMenu();
+    QMenu* popup = list->popupMenu();
     auto item = [this](QMenu* menu, const char* name, const QString& caption, void (TArticleBasket::*fn)()) {
         auto* a = menu->addAction(caption);
         a->setObjectName(QLatin1String(name));
@@ -95,10 +95,10 @@ TArticleBasket::TArticleBasket(TfrmListArticle* list) : QObject(list), m_list(li
     };
     popup->addSeparator();
     mnOtherPrice = itemFn(popup, "mnOtherPrice", QStringLiteral("Autres prix de ventes"), [this] {
-        if (m_list->List->currentRow() < 0) return;
-        TfrmOtherPrice dlg(m_list);
-        dlg.IdArt = m_list->List->currentKey().toLongLong();
-        dlg.lDesig->setText(ArtTextOf(m_list->List->currentValue(QStringLiteral("DESIG"))).trimmed());
+        if (m_list->currentRow() < 0) return;
+        TfrmOtherPrice dlg(m_window);
+        dlg.IdArt = m_list->currentKey().toLongLong();
+        dlg.lDesig->setText(ArtTextOf(m_list->currentValue(QStringLiteral("DESIG"))).trimmed());
         ShowModal(&dlg);
     });
     mnExtract = popup->addMenu(QStringLiteral("Extraire ..."));
@@ -112,7 +112,7 @@ TArticleBasket::TArticleBasket(TfrmListArticle* list) : QObject(list), m_list(li
     // The marked articles into an exchange file; once it is written, the marks go.
     mnExportBasket = itemFn(mnExtract, "mnExportBasket", QStringLiteral("Exporter"), [this] {
         requireWrite();
-        if (!doc::RunExchangeExport(m_list, QStringLiteral("A"))) return;
+        if (!doc::RunExchangeExport(m_window, QStringLiteral("A"))) return;
         DM()->WriteStep([] { fb::Query(DM()->NARDEX, QStringLiteral("UPDATE FART SET TO_EXPORT=0 ")).ExecSQL(); });
         setCount(0);
         reread();
@@ -147,7 +147,7 @@ TArticleBasket::TArticleBasket(TfrmListArticle* list) : QObject(list), m_list(li
     mnExportText =
         itemFn(popup, "mnExportText", QStringLiteral("Exporter vers un fichier texte"), [this] { ExportText(); });
     mnImportArticles = itemFn(popup, "mnImportArticles", QStringLiteral("Importer des articles"), [this] {
-        if (doc::RunExchangeImport(m_list, QStringLiteral("A")) > 0) reread();
+        if (doc::RunExchangeImport(m_window, QStringLiteral("A")) > 0) reread();
     });
     connect(popup, &QMenu::aboutToShow, this, [this] { UpdateItems(); });
     connect(mnExtract, &QMenu::aboutToShow, this, [this] { UpdateItems(); });
@@ -169,13 +169,13 @@ void TArticleBasket::LoadCount() {
 
 void TArticleBasket::setCount(int n) {
     Count = n;
-    m_list->List->statusPanel(QStringLiteral("pnlBasket"))
+    m_list->statusPanel(QStringLiteral("pnlBasket"))
         ->setText(n == 0 ? QString() : QString::number(n) + QStringLiteral(" Article(s) dans le panier"));
     UpdateItems();
 }
 
 void TArticleBasket::UpdateItems() {
-    const bool row = m_list->List->currentRow() >= 0;
+    const bool row = m_list->currentRow() >= 0;
     const bool full = Count != 0;
     for (QAction* a : {mnRemoveFromBasket, mnRemoveAll, mnDeleteBasket}) a->setEnabled(full);
     mnExportBasket->setEnabled(full && doc::ExchangeAvailable());
@@ -194,7 +194,7 @@ void TArticleBasket::UpdateItems() {
 }
 
 void TArticleBasket::reread() {
-    m_list->Reread(m_list->List->currentKey());
+    m_reread(m_list->currentKey());
     UpdateItems();
 }
 
@@ -202,12 +202,12 @@ void TArticleBasket::reread() {
 
 void TArticleBasket::AddCurrent() {
     requireWrite();
-    if (m_list->List->currentRow() < 0) return;
-    if (m_list->List->currentValue(QStringLiteral("TO_EXPORT")).toInt() == 1) {
+    if (m_list->currentRow() < 0) return;
+    if (m_list->currentValue(QStringLiteral("TO_EXPORT")).toInt() == 1) {
         InfoBox(QStringLiteral("L'article est déjà dans le panier !"));
         return;
     }
-    const qint64 id = m_list->List->currentKey().toLongLong();
+    const qint64 id = m_list->currentKey().toLongLong();
     const bool ok = DM()->WriteStep([&] {
         fb::Query q(DM()->NARDEX, QStringLiteral("UPDATE FART SET TO_EXPORT=1 WHERE ID_ART=:ID_ART"));
         q.ParamByName(QStringLiteral("ID_ART")).AsInteger(id);
@@ -228,9 +228,9 @@ void TArticleBasket::AddAll() {
     } restore;
     // The list's own condition, from its fixed fragments; the values are bound.
     QStringList conditions;
-    const TListFrame::Config& cfg = m_list->List->config();
+    const TListFrame::Config& cfg = m_list->config();
     if (!cfg.where.isEmpty()) conditions << QStringLiteral("(") + cfg.where + QStringLiteral(")");
-    for (const TListFrame::FilterTerm& t : m_list->List->filter())
+    for (const TListFrame::FilterTerm& t : m_list->filter())
         conditions << QStringLiteral("(") + t.fragment + QStringLiteral(")");
     // Rows already in the basket are left as they are: what the statement
     // changes is what the basket gains (no second reading of the table).
@@ -239,7 +239,7 @@ void TArticleBasket::AddAll() {
     qint64 added = 0;
     const bool ok = DM()->WriteStep([&] {
         fb::Query q(DM()->NARDEX, sql);
-        for (const TListFrame::FilterTerm& t : m_list->List->filter())
+        for (const TListFrame::FilterTerm& t : m_list->filter())
             for (const auto& [name, value] : t.binds) q.ParamByName(name).AsVariant(value);
         added = q.ExecSQL();
     });
@@ -251,10 +251,10 @@ void TArticleBasket::AddAll() {
 
 void TArticleBasket::RemoveCurrent() {
     requireWrite();
-    if (m_list->List->currentRow() < 0) return;
-    if (m_list->List->currentValue(QStringLiteral("TO_EXPORT")).toInt() != 1) return;
+    if (m_list->currentRow() < 0) return;
+    if (m_list->currentValue(QStringLiteral("TO_EXPORT")).toInt() != 1) return;
     if (MsgBox(QStringLiteral("Etes-vous de vouloir retirer cet article ?"), mtConfirmation, mbYesNo) != mrYes) return;
-    const qint64 id = m_list->List->currentKey().toLongLong();
+    const qint64 id = m_list->currentKey().toLongLong();
     const bool ok = DM()->WriteStep([&] {
         fb::Query q(DM()->NARDEX, QStringLiteral("UPDATE FART SET TO_EXPORT=0 WHERE ID_ART=:ID_ART"));
         q.ParamByName(QStringLiteral("ID_ART")).AsInteger(id);
@@ -308,7 +308,7 @@ void TArticleBasket::DeleteBasket() {
 
 void TArticleBasket::Transfer() {
     requireWrite();
-    TfrmSelectDossier dlg(m_list);
+    TfrmSelectDossier dlg(m_window);
     if (ShowModal(&dlg) != QDialog::Accepted) return;
     const QString code = dlg.DossierCode.trimmed();
     if (code.compare(WC().DossierCode.trimmed(), Qt::CaseInsensitive) == 0) {
@@ -343,7 +343,7 @@ QString TArticleBasket::TextLine(const QString& code, const QString& desig, cons
 void TArticleBasket::ExportText(const QString& given) {
     QString name = given;
     if (name.isEmpty()) {
-        QFileDialog dlg(m_list, QString(), WC().DossierSettingsDir, QStringLiteral("Export text files (*.txt)"));
+        QFileDialog dlg(m_window, QString(), WC().DossierSettingsDir, QStringLiteral("Export text files (*.txt)"));
         dlg.setObjectName(QStringLiteral("dlgExportText"));
         dlg.setOption(QFileDialog::DontUseNativeDialog);
         dlg.setAcceptMode(QFileDialog::AcceptSave);
@@ -365,7 +365,7 @@ void TArticleBasket::ExportText(const QString& given) {
             return;
         }
     }
-    TListFrame* list = m_list->List;
+    TListFrame* list = m_list;
     QByteArray out;
     {
         ListedRows rows(list);
@@ -400,7 +400,7 @@ QString TArticleBasket::LabelPrice(const QVariant& pVente, const QVariant& tva) 
 }
 
 void TArticleBasket::PrintLabel(BarcodeLabel which) {
-    TListFrame* list = m_list->List;
+    TListFrame* list = m_list;
     if (list->currentRow() < 0) return;
     const QString code = ArtTextOf(list->currentValue(QStringLiteral("CODE_B"))).trimmed();
     if (code.isEmpty()) {
@@ -411,7 +411,7 @@ void TArticleBasket::PrintLabel(BarcodeLabel which) {
     if (which == BarcodeLabel::Sheet) {
         QString typed = QStringLiteral("56");
         if (!InputQuery(QStringLiteral("Etquette code à barre"),
-                        QStringLiteral("Tapez le nombre d'étiquette à imprimer : "), typed, m_list))
+                        QStringLiteral("Tapez le nombre d'étiquette à imprimer : "), typed, m_window))
             return;
         bool ok = false;
         const int n = typed.trimmed().toInt(&ok);
@@ -429,7 +429,7 @@ void TArticleBasket::PrintLabel(BarcodeLabel which) {
     label->PriceText =
         LabelPrice(list->currentValue(QStringLiteral("P_VENTE")), list->currentValue(QStringLiteral("TVA")));
     label->LabelCount = count;
-    RunLayout(*label, m_list);
+    RunLayout(*label, m_window);
 }
 
 namespace {
@@ -454,34 +454,34 @@ std::unique_ptr<TRptShelfLabels> shelfLayout() {
 void TArticleBasket::PrintShelves(bool basketRows) {
     if (basketRows) {
         QueryRows rows(DM()->NARDEX, kBasketShelfSql);
-        previewShelves(shelfLayout(), rows, m_list);
+        previewShelves(shelfLayout(), rows, m_window);
     } else {
-        ListedRows rows(m_list->List);
-        previewShelves(shelfLayout(), rows, m_list);
+        ListedRows rows(m_list);
+        previewShelves(shelfLayout(), rows, m_window);
     }
 }
 
 void TArticleBasket::PrintShelvesRef(bool pelm) {
-    ListedRows rows(m_list->List);
+    ListedRows rows(m_list);
     previewShelves(pelm ? std::make_unique<TfrmRptGondole_Ref_Pelm>() : std::make_unique<TfrmRptGondole_Ref>(), rows,
-                   m_list);
+                   m_window);
 }
 
 void TArticleBasket::PrintOneShelf() {
     // The selected article alone, read as the basket's rows are; nothing is
     // marked or cleared, so the basket stays as it was.
-    if (m_list->List->currentRow() < 0) return;
+    if (m_list->currentRow() < 0) return;
     QueryRows rows(DM()->NARDEX, QStringLiteral("SELECT CODE_B, DESIG, REF, P_VENTE FROM FART WHERE ID_ART=:ID_ART"));
-    rows.query().ParamByName(QStringLiteral("ID_ART")).AsInteger(m_list->List->currentKey().toLongLong());
-    previewShelves(shelfLayout(), rows, m_list);
+    rows.query().ParamByName(QStringLiteral("ID_ART")).AsInteger(m_list->currentKey().toLongLong());
+    previewShelves(shelfLayout(), rows, m_window);
 }
 
 void TArticleBasket::OpenSmallShelves() {
-    TfrmSmallGondoles dlg(m_list);
+    TfrmSmallGondoles dlg(m_window);
     ShowModal(&dlg);
 }
 
 void TArticleBasket::OpenBatchLabel() {
-    TfrmEtiq_Lot dlg(m_list);
+    TfrmEtiq_Lot dlg(m_window);
     ShowModal(&dlg);
 }

@@ -9,15 +9,21 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 class QAction;
 class QMenu;
-class TfrmListArticle;
+class QWidget;
+class TListFrame;
 
 class TArticleBasket : public QObject {
     Q_OBJECT
 public:
-    explicit TArticleBasket(TfrmListArticle* list);
+    // The basket acts on the rows of `list`, a list of FART keyed by ID_ART,
+    // whose pop-up menu takes its items; `window` is the list's window (the
+    // parent of the dialogs it opens, and the basket's owner); `rereadList` reads
+    // the list again standing on the key given.
+    TArticleBasket(QWidget* window, TListFrame* list, std::function<void(const QVariant& key)> rereadList);
 
     // ArticleBasketCount: the window's own count of marked articles.
     int Count = 0;
@@ -67,5 +73,7 @@ private:
     void requireWrite() const;
     void setCount(int n);
     void reread();
-    TfrmListArticle* m_list;
+    QWidget* m_window;
+    TListFrame* m_list;
+    std::function<void(const QVariant& key)> m_reread;
 };

@@ -44,7 +44,7 @@
 
 namespace {
 
-const QString kRight = QStringLiteral("mnListClient");
+const QString kClientRight = QStringLiteral("mnListClient");
 const QString kTransEvent = QStringLiteral("TRANS UPDATED");
 
 // The field each history column sorts by, in the grids' column order.
@@ -83,7 +83,7 @@ public:
     }
 };
 
-QLineEdit* Edit(QWidget* parent, const char* name, int maxLength) {
+QLineEdit* clientEdit(QWidget* parent, const char* name, int maxLength) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     if (maxLength > 0) e->setMaxLength(maxLength);
@@ -155,7 +155,7 @@ TfrmClient::TfrmClient(QWidget* parent) : QDialog(parent) {
     auto* grid = new QGridLayout;
     Party = new PartyBlock(this, grid);
     edNom = Party->addName(300);
-    edCode = Edit(this, "edCode", 20);
+    edCode = clientEdit(this, "edCode", 20);
     edActivite = Party->addActivity(60);
     cmbFam = Combo(this, "cmbFam", true);
     cmbCom = Combo(this, "cmbCom", true);
@@ -172,8 +172,8 @@ TfrmClient::TfrmClient(QWidget* parent) : QDialog(parent) {
     edRC = Party->edRC;
     edMF = Party->edMF;
     edAI = Party->edAI;
-    edNIS = Edit(this, "edNIS", 20);
-    edCreditMax = Edit(this, "edCreditMax", 20);
+    edNIS = clientEdit(this, "edNIS", 20);
+    edCreditMax = clientEdit(this, "edCreditMax", 20);
     Party->addBalances(QStringLiteral("Double-cliquer pour afficher le solde du client"));
     edOldSolde = Party->edOldSolde;
     edCurSolde = Party->edCurSolde;
@@ -448,7 +448,7 @@ void TfrmClient::showEvent(QShowEvent* e) {
     RunAction([this] {
         StatusBar1->findChild<QLabel*>(QStringLiteral("pnlUser"))->setText(WC().CurrentUserName.trimmed());
         StatusBar1->findChild<QLabel*>(QStringLiteral("pnlYear"))->setText(QString::number(WC().ExerciseYear));
-        m_canWrite = DM()->CanWrite(kRight, WC().CurrentUserId);
+        m_canWrite = DM()->CanWrite(kClientRight, WC().CurrentUserId);
         btnFactures->setVisible(DM()->MenuExists(QStringLiteral("mnFact")) &&
                                 DM()->CanRead(QStringLiteral("mnFact"), WC().CurrentUserId));
         reloadLookups();

@@ -26,7 +26,7 @@
 
 namespace {
 
-QLineEdit* Edit(QWidget* parent, const char* name, int maxLength) {
+QLineEdit* fourEdit(QWidget* parent, const char* name, int maxLength) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     if (maxLength > 0) e->setMaxLength(maxLength);
@@ -53,22 +53,22 @@ TfrmFour::TfrmFour(QWidget* parent) : QDialog(parent) {
     Party = new PartyBlock(this, grid);
     // The code is the supplier's number, given by the program when the record
     // is saved: nothing is typed there, and the empty field says so.
-    edCode = Edit(this, "edCode", 0);
+    edCode = fourEdit(this, "edCode", 0);
     edCode->setReadOnly(true);
     edCode->setPlaceholderText(QStringLiteral("Attribué à l'enregistrement"));
     edCode->setToolTip(
         QStringLiteral("Le code du fournisseur est son numéro, attribué par le programme à l'enregistrement"));
-    edCodeClt = Edit(this, "edCodeClt", 10);
+    edCodeClt = fourEdit(this, "edCodeClt", 10);
     edNom = Party->addName(59);
-    edContact = Edit(this, "edContact", 29);
+    edContact = fourEdit(this, "edContact", 29);
     edActivite = Party->addActivity(59);
     edAdr = Party->addAddress();
     cmbWil = Party->addWilaya();
     Party->addPhoneAndFax();
     edTel = Party->edTel;
     edFax = Party->edFax;
-    edEmail = Edit(this, "edEmail", 40);
-    edSite = Edit(this, "edSite", 30);
+    edEmail = fourEdit(this, "edEmail", 40);
+    edSite = fourEdit(this, "edSite", 30);
     Party->addFiscalIds();
     edRC = Party->edRC;
     edMF = Party->edMF;

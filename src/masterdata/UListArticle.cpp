@@ -213,7 +213,7 @@ TfrmListArticle::TfrmListArticle(QWidget* parent) : QDialog(parent) {
     connect(btnClose, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     List->finishButtonRow({btnOk, btnClose});
     connect(List, &TListFrame::currentRowChanged, this, [this] { updateCaptions(); });
-    Basket = new TArticleBasket(this);
+    Basket = new TArticleBasket(this, List, [this](const QVariant& key) { Reread(key); });
 
     ConnectArticleSearchTyping(
         this, edSearch, [this] { return Match == Begin; }, [this](const QString& t) { TypeSearchText(t); });

@@ -19,7 +19,7 @@
 #include "ui/UMsgBox.h"
 
 namespace {
-const QString kRight = QStringLiteral("mnOtherPrice");
+const QString kOtherPriceRight = QStringLiteral("mnOtherPrice");
 QString shown(Money m) { return FormatCurrency(m); }
 // A bound or a price as typed; a negative one gets the window's own refusal.
 NumericFormat typedFormat(const QString& caption) {
@@ -32,7 +32,7 @@ Money typed(QLineEdit* e) {
 }
 } // namespace
 
-TfrmOtherPrice::TfrmOtherPrice(QWidget* parent) : ArticlePriceDialog(kRight, parent) {
+TfrmOtherPrice::TfrmOtherPrice(QWidget* parent) : ArticlePriceDialog(kOtherPriceRight, parent) {
     setObjectName(QStringLiteral("frmOtherPrice"));
     setWindowTitle(QStringLiteral("Autres prix"));
     resize(480, 420);

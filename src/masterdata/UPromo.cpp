@@ -21,11 +21,11 @@
 #include "ui/UMsgBox.h"
 
 namespace {
-const QString kRight = QStringLiteral("mnPromo");
+const QString kPromoRight = QStringLiteral("mnPromo");
 QDate dateOf(const QLineEdit* e) { return QDate::fromString(e->text().trimmed(), QStringLiteral("dd/MM/yyyy")); }
 } // namespace
 
-TfrmPromo::TfrmPromo(QWidget* parent) : ArticlePriceDialog(kRight, parent) {
+TfrmPromo::TfrmPromo(QWidget* parent) : ArticlePriceDialog(kPromoRight, parent) {
     setObjectName(QStringLiteral("frmPromo"));
     setWindowTitle(QStringLiteral("Promotions"));
     resize(560, 300);

@@ -24,7 +24,7 @@ namespace {
 
 const char* const kWidthKeys[] = {"NO", "CODE", "DESIG", "QTE"};
 const int kWidthDefaults[] = {27, 35, 200, 70};
-const QColor kGrey(0xE1, 0xE1, 0xE1);
+const QColor kSoldGrey(0xE1, 0xE1, 0xE1);
 
 QString iniPath() { return WC().AppDir + QStringLiteral("NARDEX.INI"); }
 
@@ -32,7 +32,7 @@ QTableWidgetItem* fixedItem(const QString& text, Qt::Alignment align = Qt::Align
     auto* it = new QTableWidgetItem(text);
     it->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     it->setTextAlignment(align);
-    it->setBackground(kGrey);
+    it->setBackground(kSoldGrey);
     return it;
 }
 
@@ -137,7 +137,7 @@ void TfrmSld_Emballage::setEditing(bool on) {
         // Only the quantity can be typed: the type of a row stays the one it was built with.
         it->setFlags(on ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable
                         : Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        it->setBackground(on ? palette().base() : QBrush(kGrey));
+        it->setBackground(on ? palette().base() : QBrush(kSoldGrey));
     }
     grdParties->setStyleSheet(on ? QStringLiteral("QTableWidget { color: #808080; background: #F5F5F5; } "
                                                   "QTableWidget::item:selected { color: black; background: white; "

@@ -35,8 +35,8 @@
 
 namespace {
 
-const QString kRight = QStringLiteral("mnListTransfert");
-const QString kTaken = QStringLiteral("Ce N° d'entrée est déjà attribué !");
+const QString kTransferRight = QStringLiteral("mnListTransfert");
+const QString kTransferTaken = QStringLiteral("Ce N° d'entrée est déjà attribué !");
 const QColor kModifyColor(0xFB, 0xF0, 0xB7); // $B7F0FB
 
 StockDocTraits transferSpec() {
@@ -44,7 +44,7 @@ StockDocTraits transferSpec() {
     s.numberWidth = 4;
     s.numberMaxLength = 6;
     s.numberMissing = QStringLiteral("le N° d'entrée est manquant !");
-    s.numberTaken = kTaken;
+    s.numberTaken = kTransferTaken;
     s.dateInvalid = QStringLiteral("La date de l'entrée est invalide !");
     s.dateOutsideYear = QStringLiteral("La date l'entrée ne correspond pas à l'exercice en cours !");
     s.dateBoxType = mtInformation;
@@ -316,7 +316,7 @@ void TfrmTransfert::addKeys() {
 
 QString TfrmTransfert::generatorName() const { return QStringLiteral("GEN_ID_FENT_SF"); }
 
-QString TfrmTransfert::writeRight() const { return kRight; }
+QString TfrmTransfert::writeRight() const { return kTransferRight; }
 
 void TfrmTransfert::clearForNew() {
     LineCount = 0;
@@ -840,7 +840,7 @@ void TfrmTransfert::Confirm() {
         v.insert(QStringLiteral("NB"), nb);
         v.insert(QStringLiteral("DATEM"), SessionToday());
         v.insert(QStringLiteral("USERID"), WC().CurrentUserName);
-        number = DM()->InsertNumberedHeader(QStringLiteral("FENT_TR"), v, QString(), false, 4, kTaken);
+        number = DM()->InsertNumberedHeader(QStringLiteral("FENT_TR"), v, QString(), false, 4, kTransferTaken);
         if (number.isEmpty()) throw SilentAbort{};
         fb::Query i(c,
                     QStringLiteral("INSERT INTO FDET_TR (ID_FACT, NUM, ID_ART, DESIG, QTE) "

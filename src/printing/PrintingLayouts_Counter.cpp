@@ -7,22 +7,15 @@
 #include "printing/URptFact_Consigne.h"
 #include "printing/URptTicket.h"
 
-namespace {
-template <class T>
-void reg(const char* name) {
-    RegisterLayout(QString::fromLatin1(name), [] { return std::make_unique<T>(); });
-}
-} // namespace
-
 void RegisterCounterLayouts() {
-    reg<TfrmRptFact2A4>("TfrmRptFact2A4");
-    reg<TfrmRptFact2A5>("TfrmRptFact2A5");
-    reg<TfrmRptFact2A6>("TfrmRptFact2A6");
-    reg<TfrmRptFact2A4_CB>("TfrmRptFact2A4_CB");
-    reg<TfrmRptFact2A4_Ref>("TfrmRptFact2A4_Ref");
-    reg<TfrmRptFact2A5_Ref>("TfrmRptFact2A5_Ref");
-    reg<TfrmRptFact_Consigne>("TfrmRptFact_Consigne");
-    reg<TfrmRptFact_Consigne_A5>("TfrmRptFact_Consigne_A5");
-    reg<TfrmRptTicket>("TfrmRptTicket");
-    reg<TfrmRptTicket_58>("TfrmRptTicket_58");
+    RegisterLayoutClass<TfrmRptFact2A4>("TfrmRptFact2A4");
+    RegisterLayoutClass<TfrmRptFact2A5>("TfrmRptFact2A5");
+    RegisterLayoutClass<TfrmRptFact2A6>("TfrmRptFact2A6");
+    RegisterLayoutClass<TfrmRptFact2A4_CB>("TfrmRptFact2A4_CB");
+    RegisterLayoutClass<TfrmRptFact2A4_Ref>("TfrmRptFact2A4_Ref");
+    RegisterLayoutClass<TfrmRptFact2A5_Ref>("TfrmRptFact2A5_Ref");
+    RegisterLayoutClass<TfrmRptFact_Consigne>("TfrmRptFact_Consigne");
+    RegisterLayoutClass<TfrmRptFact_Consigne_A5>("TfrmRptFact_Consigne_A5");
+    RegisterLayoutClass<TfrmRptTicket>("TfrmRptTicket");
+    RegisterLayoutClass<TfrmRptTicket_58>("TfrmRptTicket_58");
 }

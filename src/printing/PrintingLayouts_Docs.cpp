@@ -6,31 +6,24 @@
 #include "printing/URptBon_Charge.h"
 #include "printing/URptFact_Ref.h"
 
-namespace {
-template <class T>
-void reg(const char* name) {
-    RegisterLayout(QString::fromLatin1(name), [] { return std::make_unique<T>(); });
-}
-} // namespace
-
 void RegisterDocumentVariantLayouts() {
-    reg<TfrmRptFact_Ref>("TfrmRptFact_Ref");
-    reg<TfrmRptFact_CB>("TfrmRptFact_CB");
-    reg<TfrmRptFact_TTC>("TfrmRptFact_TTC");
-    reg<TfrmRptFact_Quorel>("TfrmRptFact_Quorel");
-    reg<TfrmRptFact_TTC_Quorel>("TfrmRptFact_TTC_Quorel");
-    reg<TfrmRptPreImp_Quorel>("TfrmRptPreImp_Quorel");
-    reg<TfrmRptFact_Brunavel>("TfrmRptFact_Brunavel");
-    reg<TfrmRptBL>("TfrmRptBL");
-    reg<TfrmRptBL_Ref>("TfrmRptBL_Ref");
-    reg<TfrmRptBL_CB>("TfrmRptBL_CB");
-    reg<TfrmRptBL_TTC>("TfrmRptBL_TTC");
-    reg<TfrmRptBL_Sld>("TfrmRptBL_Sld");
-    reg<TfrmRptBL_Quorel>("TfrmRptBL_Quorel");
-    reg<TfrmRptBL_Brunavel>("TfrmRptBL_Brunavel");
-    reg<TfrmRptBL_A5>("TfrmRptBL_A5");
-    reg<TfrmRptBon_Charge>("TfrmRptBon_Charge");
-    reg<TfrmRptBon_Charge_A5>("TfrmRptBon_Charge_A5");
-    reg<TfrmRptBon_Chrg_Tkt>("TfrmRptBon_Chrg_Tkt");
-    reg<TfrmRptList_Serie>("TfrmRptList_Serie");
+    RegisterLayoutClass<TfrmRptFact_Ref>("TfrmRptFact_Ref");
+    RegisterLayoutClass<TfrmRptFact_CB>("TfrmRptFact_CB");
+    RegisterLayoutClass<TfrmRptFact_TTC>("TfrmRptFact_TTC");
+    RegisterLayoutClass<TfrmRptFact_Quorel>("TfrmRptFact_Quorel");
+    RegisterLayoutClass<TfrmRptFact_TTC_Quorel>("TfrmRptFact_TTC_Quorel");
+    RegisterLayoutClass<TfrmRptPreImp_Quorel>("TfrmRptPreImp_Quorel");
+    RegisterLayoutClass<TfrmRptFact_Brunavel>("TfrmRptFact_Brunavel");
+    RegisterLayoutClass<TfrmRptBL>("TfrmRptBL");
+    RegisterLayoutClass<TfrmRptBL_Ref>("TfrmRptBL_Ref");
+    RegisterLayoutClass<TfrmRptBL_CB>("TfrmRptBL_CB");
+    RegisterLayoutClass<TfrmRptBL_TTC>("TfrmRptBL_TTC");
+    RegisterLayoutClass<TfrmRptBL_Sld>("TfrmRptBL_Sld");
+    RegisterLayoutClass<TfrmRptBL_Quorel>("TfrmRptBL_Quorel");
+    RegisterLayoutClass<TfrmRptBL_Brunavel>("TfrmRptBL_Brunavel");
+    RegisterLayoutClass<TfrmRptBL_A5>("TfrmRptBL_A5");
+    RegisterLayoutClass<TfrmRptBon_Charge>("TfrmRptBon_Charge");
+    RegisterLayoutClass<TfrmRptBon_Charge_A5>("TfrmRptBon_Charge_A5");
+    RegisterLayoutClass<TfrmRptBon_Chrg_Tkt>("TfrmRptBon_Chrg_Tkt");
+    RegisterLayoutClass<TfrmRptList_Serie>("TfrmRptList_Serie");
 }

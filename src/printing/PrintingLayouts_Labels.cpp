@@ -14,27 +14,20 @@
 #include "printing/URptRecuVersement.h"
 #include "printing/URptSmall_Gondole.h"
 
-namespace {
-template <class T>
-void reg(const char* name) {
-    RegisterLayout(QString::fromLatin1(name), [] { return std::make_unique<T>(); });
-}
-} // namespace
-
 void RegisterLabelLayouts() {
-    reg<TfrmRptEtiqArt>("TfrmRptEtiqArt");
-    reg<TfrmRptEtiqArt_A4>("TfrmRptEtiqArt_A4");
-    reg<TfrmRptEtiqArt45_35>("TfrmRptEtiqArt45_35");
-    reg<TfrmRptEtiq_Lot>("TfrmRptEtiq_Lot");
-    reg<TfrmRptEtiqNomClt>("TfrmRptEtiqNomClt");
-    reg<TfrmRptGondole>("TfrmRptGondole");
-    reg<TfrmRptGondole_Etiq>("TfrmRptGondole_Etiq");
-    reg<TfrmRptGondole_Ref>("TfrmRptGondole_Ref");
-    reg<TfrmRptGondole_Ref_Pelm>("TfrmRptGondole_Ref_Pelm");
-    reg<TfrmRptSmall_Gondole>("TfrmRptSmall_Gondole");
-    reg<TfrmRptBon_Transfert>("TfrmRptBon_Transfert");
-    reg<TfrmRptBonEmbCL>("TfrmRptBonEmbCL");
-    reg<TfrmRptRecuVersement>("TfrmRptRecuVersement");
-    reg<TfrmRptBord_VCR>("TfrmRptBord_VCR");
-    reg<TfrmRptRecuVFR>("TfrmRptRecuVFR");
+    RegisterLayoutClass<TfrmRptEtiqArt>("TfrmRptEtiqArt");
+    RegisterLayoutClass<TfrmRptEtiqArt_A4>("TfrmRptEtiqArt_A4");
+    RegisterLayoutClass<TfrmRptEtiqArt45_35>("TfrmRptEtiqArt45_35");
+    RegisterLayoutClass<TfrmRptEtiq_Lot>("TfrmRptEtiq_Lot");
+    RegisterLayoutClass<TfrmRptEtiqNomClt>("TfrmRptEtiqNomClt");
+    RegisterLayoutClass<TfrmRptGondole>("TfrmRptGondole");
+    RegisterLayoutClass<TfrmRptGondole_Etiq>("TfrmRptGondole_Etiq");
+    RegisterLayoutClass<TfrmRptGondole_Ref>("TfrmRptGondole_Ref");
+    RegisterLayoutClass<TfrmRptGondole_Ref_Pelm>("TfrmRptGondole_Ref_Pelm");
+    RegisterLayoutClass<TfrmRptSmall_Gondole>("TfrmRptSmall_Gondole");
+    RegisterLayoutClass<TfrmRptBon_Transfert>("TfrmRptBon_Transfert");
+    RegisterLayoutClass<TfrmRptBonEmbCL>("TfrmRptBonEmbCL");
+    RegisterLayoutClass<TfrmRptRecuVersement>("TfrmRptRecuVersement");
+    RegisterLayoutClass<TfrmRptBord_VCR>("TfrmRptBord_VCR");
+    RegisterLayoutClass<TfrmRptRecuVFR>("TfrmRptRecuVFR");
 }

@@ -7,20 +7,13 @@
 #include "printing/URptFact2_HA.h"
 #include "printing/URptFact_HA.h"
 
-namespace {
-template <class T>
-void reg(const char* name) {
-    RegisterLayout(QString::fromLatin1(name), [] { return std::make_unique<T>(); });
-}
-} // namespace
-
 void RegisterPurchaseLayouts() {
-    reg<TfrmRptFact_HA>("TfrmRptFact_HA");
-    reg<TfrmRptBR>("TfrmRptBR");
-    reg<TfrmRptFact2A4_HA>("TfrmRptFact2A4_HA");
-    reg<TfrmRptFact2A5_HA>("TfrmRptFact2A5_HA");
-    reg<TfrmRptBC>("TfrmRptBC");
-    reg<TfrmRptBC_Ref>("TfrmRptBC_Ref");
-    reg<TfrmRptBC_Osmerkande>("TfrmRptBC_Osmerkande");
-    reg<TfrmRptDProf>("TfrmRptDProf");
+    RegisterLayoutClass<TfrmRptFact_HA>("TfrmRptFact_HA");
+    RegisterLayoutClass<TfrmRptBR>("TfrmRptBR");
+    RegisterLayoutClass<TfrmRptFact2A4_HA>("TfrmRptFact2A4_HA");
+    RegisterLayoutClass<TfrmRptFact2A5_HA>("TfrmRptFact2A5_HA");
+    RegisterLayoutClass<TfrmRptBC>("TfrmRptBC");
+    RegisterLayoutClass<TfrmRptBC_Ref>("TfrmRptBC_Ref");
+    RegisterLayoutClass<TfrmRptBC_Osmerkande>("TfrmRptBC_Osmerkande");
+    RegisterLayoutClass<TfrmRptDProf>("TfrmRptDProf");
 }

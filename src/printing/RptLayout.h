@@ -117,6 +117,11 @@ bool DocumentHeaderExists(const QString& headerTable, qint64 idFact);
 // Layouts register under their class names for the command line.
 using LayoutFactory = std::function<std::unique_ptr<TRptLayout>()>;
 void RegisterLayout(const QString& className, LayoutFactory factory);
+// RegisterLayoutClass<TfrmRptXxx>("TfrmRptXxx"): a layout made by its default constructor.
+template <class T>
+void RegisterLayoutClass(const char* className) {
+    RegisterLayout(QString::fromLatin1(className), [] { return std::make_unique<T>(); });
+}
 std::unique_ptr<TRptLayout> CreateLayout(const QString& className);
 QStringList RegisteredLayouts();
 

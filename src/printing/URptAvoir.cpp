@@ -4,25 +4,26 @@
 #include "core/WorkingContext.h"
 #include "platform/Format.h"
 #include "printing/DocBlocks.h"
+#include "printing/PaperStyle.h"
 
 using namespace report;
+using namespace paper;
 
 namespace {
-constexpr double BandW = 718;
-QFont arial(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Arial"), pt, styles); }
+constexpr double AvoirBandW = 718;
 // The columns: left edge, width, title.
-struct Col {
+struct AvoirCol {
     const char* field;
     const char* title;
     double x, w;
     Qt::Alignment align;
 };
-const Col kCols[] = {{"NUM", "No", 4, 36, Qt::AlignRight},
-                     {"CODE", "Code", 44, 90, Qt::AlignLeft},
-                     {"DESIG", "Désignation", 138, 280, Qt::AlignLeft},
-                     {"QTE", "Quantité ", 422, 70, Qt::AlignRight},
-                     {"PUNIT", "Px U. H.T", 496, 80, Qt::AlignRight},
-                     {"OBS", "Observations", 580, 134, Qt::AlignLeft}};
+const AvoirCol kCols[] = {{"NUM", "No", 4, 36, Qt::AlignRight},
+                          {"CODE", "Code", 44, 90, Qt::AlignLeft},
+                          {"DESIG", "Désignation", 138, 280, Qt::AlignLeft},
+                          {"QTE", "Quantité ", 422, 70, Qt::AlignRight},
+                          {"PUNIT", "Px U. H.T", 496, 80, Qt::AlignRight},
+                          {"OBS", "Observations", 580, 134, Qt::AlignLeft}};
 } // namespace
 
 TfrmRptAvoir::TfrmRptAvoir(QObject* owner) : TRptLayout(owner) {
@@ -55,8 +56,8 @@ TfrmRptAvoir::TfrmRptAvoir(QObject* owner) : TRptLayout(owner) {
     t.addText(QStringLiteral("lDate"), {4, 186, 200, 16}, QString(), arial(10));
     t.addText(QStringLiteral("lClient"), {420, 168, 296, 16}, QString(), arial(10, Bold));
     t.addText(QStringLiteral("lClientAdr"), {420, 186, 296, 16}, QString(), arial(9));
-    t.addRect(QStringLiteral("shpHead"), {0, 222, BandW, 26}, 1);
-    for (const Col& c : kCols)
+    t.addRect(QStringLiteral("shpHead"), {0, 222, AvoirBandW, 26}, 1);
+    for (const AvoirCol& c : kCols)
         t.addText(QStringLiteral("h") + QLatin1String(c.field), {c.x, 227, c.w, 16}, QString::fromUtf8(c.title),
                   arial(9, Bold), c.align | Qt::AlignTop);
     t.beforePrint = [this](Band& b, bool&) {
@@ -95,7 +96,7 @@ TfrmRptAvoir::TfrmRptAvoir(QObject* owner) : TRptLayout(owner) {
         }
     };
     bdDetail = m_report.addBand(BandKind::Detail, 18, QStringLiteral("bdDetail"));
-    for (const Col& c : kCols)
+    for (const AvoirCol& c : kCols)
         bdDetail->addText(QStringLiteral("v") + QLatin1String(c.field), {c.x, 2, c.w, 14}, QString(), arial(9),
                           c.align | Qt::AlignTop);
     bdDetail->beforePrint = [this](Band& b, bool&) {
@@ -113,7 +114,7 @@ TfrmRptAvoir::TfrmRptAvoir(QObject* owner) : TRptLayout(owner) {
     for (double x : {40.0, 134.0, 418.0, 492.0, 576.0})
         bdDetail->addLine(QStringLiteral("rule%1").arg(int(x)), {x, 0, 1, 18});
     bdSummary = m_report.addBand(BandKind::Summary, 12, QStringLiteral("bdSummary"));
-    bdSummary->addLine(QStringLiteral("ruleEnd"), {0, 4, BandW, 1}, 1, Qt::DotLine);
+    bdSummary->addLine(QStringLiteral("ruleEnd"), {0, 4, AvoirBandW, 1}, 1, Qt::DotLine);
     m_report.source = &m_rows;
     m_report.onStart = [this] { prepare(); };
 }

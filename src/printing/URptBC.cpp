@@ -4,15 +4,14 @@
 #include "core/WorkingContext.h"
 #include "platform/Format.h"
 #include "printing/DocBlocks.h"
+#include "printing/PaperStyle.h"
 
 using namespace report;
+using namespace paper;
 
 namespace {
-const QColor Shade(0xD8, 0xD8, 0xD8);
-QFont arial(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Arial"), pt, styles); }
-QString L(const char* s) { return QString::fromUtf8(s); }
 
-struct Col {
+struct OrderCol {
     const char* name; // detail cell
     const char* caption;
     const char* caption2; // second caption line, or nullptr
@@ -20,10 +19,8 @@ struct Col {
     Qt::Alignment align;
 };
 
-constexpr auto C = Qt::AlignHCenter;
-constexpr auto Lf = Qt::AlignLeft;
 
-std::vector<Col> columnsOf(OrderModel m) {
+std::vector<OrderCol> columnsOf(OrderModel m) {
     switch (m) {
     case OrderModel::Order:
         return {{"dbNo", "No", nullptr, 4, 27, C},
@@ -195,7 +192,7 @@ void TOrderLayout::buildTitle() {
     const bool twoLines = m_model == OrderModel::PickUp;
     const double headH = twoLines ? 32 : 22;
     t.addRect(QStringLiteral("shpColumns"), {1, 309.0 - (twoLines ? 10 : 0), m_width - 3, headH}, 1, Shade);
-    for (const Col& c : columnsOf(m_model)) {
+    for (const OrderCol& c : columnsOf(m_model)) {
         const QString n = QStringLiteral("c") + QString::fromLatin1(c.name ? c.name + 2 : c.caption).remove(' ');
         const double y = twoLines ? 301 : 312;
         t.addText(n, {c.x, y, c.w, 14}, L(c.caption), arial(9, Bold), c.align | Qt::AlignTop);
@@ -214,7 +211,7 @@ void TOrderLayout::buildDetail() {
     DetailBand = m_report.addBand(BandKind::Detail, 22, QStringLiteral("DetailBand"));
     Band& d = *DetailBand;
     const bool bold = m_model == OrderModel::PickUp;
-    for (const Col& c : columnsOf(m_model)) {
+    for (const OrderCol& c : columnsOf(m_model)) {
         if (!c.name) continue;
         Element* e = d.addText(QString::fromLatin1(c.name), {c.x, 3, c.w, 16}, QString(),
                                arial(10, bold ? Bold : Regular), c.align | Qt::AlignTop);

@@ -6,13 +6,13 @@
 #include "core/WorkingContext.h"
 #include "platform/Format.h"
 #include "printing/DocBlocks.h"
+#include "printing/PaperStyle.h"
 
 using namespace report;
+using namespace paper;
 
 namespace {
 constexpr double kWidth = 707;
-const QColor Shade(0xD8, 0xD8, 0xD8);
-QFont arial(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Arial"), pt, styles); }
 
 const std::initializer_list<FormColumn> kColumns = {{"dbNo", "No", 4, 27, Qt::AlignHCenter},
                                                     {"dbCode", "Code", 40, 57, Qt::AlignLeft},

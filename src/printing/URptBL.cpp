@@ -2,15 +2,14 @@
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "money/Figures.h"
+#include "printing/PaperStyle.h"
 #include "printing/UTTC.h"
 #include "ui/Modal.h"
 
 using namespace report;
+using namespace paper;
 
 namespace {
-constexpr auto C = Qt::AlignHCenter;
-constexpr auto R = Qt::AlignRight;
-constexpr auto Lf = Qt::AlignLeft;
 
 DocStyle noteStyle() {
     DocStyle s;

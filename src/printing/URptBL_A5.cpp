@@ -7,14 +7,15 @@
 #include "printing/A5Rows.h"
 #include "printing/DocBlocks.h"
 #include "printing/DocNote.h"
+#include "printing/PaperStyle.h"
 #include "ui/UMsgBox.h"
 
 using namespace report;
+using namespace paper;
 
 namespace {
-QFont arial(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Arial"), pt, styles); }
 constexpr double W = 529;
-const double Rules[] = {0, 34, 255, 315, 371, 436, 527};
+const double BlA5Rules[] = {0, 34, 255, 315, 371, 436, 527};
 } // namespace
 
 TfrmRptBL_A5::TfrmRptBL_A5(QObject* owner) : TRptLayout(owner) {
@@ -74,22 +75,22 @@ TfrmRptBL_A5::TfrmRptBL_A5(QObject* owner) : TRptLayout(owner) {
     };
 
     DetailBand = m_report.addBand(BandKind::Detail, 20, QStringLiteral("DetailBand"));
-    struct Col {
+    struct BlA5Col {
         const char* name;
         double x, w;
         Qt::Alignment a;
     } cols[] = {{"dbNo", 4, 28, Qt::AlignHCenter},      {"dbDesig", 36, 217, Qt::AlignLeft},
                 {"dbColis", 257, 56, Qt::AlignHCenter}, {"dbQte", 317, 53, Qt::AlignRight},
                 {"dbPU", 373, 61, Qt::AlignRight},      {"dbTotal", 438, 85, Qt::AlignRight}};
-    for (const Col& c : cols)
+    for (const BlA5Col& c : cols)
         DetailBand->addText(QString::fromLatin1(c.name), {c.x, 3, c.w, 15}, QString(), arial(10), c.a | Qt::AlignTop);
-    for (double x : Rules) DetailBand->addLine(QStringLiteral("dRule%1").arg(int(x)), {x, 0, 1, 20});
+    for (double x : BlA5Rules) DetailBand->addLine(QStringLiteral("dRule%1").arg(int(x)), {x, 0, 1, 20});
     DetailBand->addLine(QStringLiteral("dRuleBottom"), {0, 19, W - 2, 1});
     DetailBand->beforePrint = [this](Band& b, bool&) {
         const WorkingContext& wc = WC();
         const bool totals = PrintTotals.value_or(true);
         b.height = m_rowHeight;
-        for (double x : Rules) b[QStringLiteral("dRule%1").arg(int(x))].rect.setHeight(m_rowHeight);
+        for (double x : BlA5Rules) b[QStringLiteral("dRule%1").arg(int(x))].rect.setHeight(m_rowHeight);
         b[QStringLiteral("dRuleBottom")].rect.moveTop(m_rowHeight - 1);
         ++m_lineCounter;
         const Money q = qDet->money(QStringLiteral("QTE"));

@@ -1,13 +1,14 @@
 #include "printing/URptBR.h"
+#include "printing/PaperStyle.h"
 #include "core/UDossier.h"
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "platform/Format.h"
 
 using namespace report;
+using namespace paper;
 
 namespace {
-QFont arial(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Arial"), pt, styles); }
 constexpr double Width = 737;
 } // namespace
 

@@ -1,15 +1,15 @@
 #include "printing/URptBonEmbCL.h"
+#include "printing/PaperStyle.h"
 #include "core/UDossier.h"
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "platform/Format.h"
 
 using namespace report;
+using namespace paper;
 
 namespace {
-constexpr double BandW = 468;
-QFont arial(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Arial"), pt, styles); }
-QFont verdana(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Verdana"), pt, styles); }
+constexpr double EmbBandW = 468;
 } // namespace
 
 TfrmRptBonEmbCL::TfrmRptBonEmbCL(QObject* owner) : TRptLayout(owner) {
@@ -18,7 +18,7 @@ TfrmRptBonEmbCL::TfrmRptBonEmbCL(QObject* owner) : TRptLayout(owner) {
     bind(QStringLiteral("Id"), &IdFact);
 
     m_report.title = QStringLiteral("Bons de Consigne - Rendue");
-    const double side = (148 - UnitsToMm(BandW)) / 2;
+    const double side = (148 - UnitsToMm(EmbBandW)) / 2;
     m_report.page = PageSetup::A5().margins(side, 10, side, 5);
     qEnt = std::make_unique<QueryRows>(DM()->NARDEX);
     qDet = std::make_unique<QueryRows>(DM()->NARDEX);
@@ -61,7 +61,7 @@ TfrmRptBonEmbCL::TfrmRptBonEmbCL(QObject* owner) : TRptLayout(owner) {
         Qt::AlignHCenter);
 
     bdSummary = m_report.addBand(BandKind::Summary, 20, QStringLiteral("bdSummary"));
-    bdSummary->addLine(QStringLiteral("ruleEnd"), {0, 0, BandW, 2}, 2);
+    bdSummary->addLine(QStringLiteral("ruleEnd"), {0, 0, EmbBandW, 2}, 2);
 
     m_report.onStart = [this] { RptBonEmbCLBeforePrint(); };
 }

@@ -6,13 +6,12 @@
 #include "platform/Format.h"
 #include "printing/DocBlocks.h"
 #include "printing/DocNote.h"
+#include "printing/PaperStyle.h"
 
 using namespace report;
+using namespace paper;
 
 namespace {
-QFont arial(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Arial"), pt, styles); }
-QFont verdana(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Verdana"), pt, styles); }
-const QColor Shade(0xD8, 0xD8, 0xD8);
 
 // Quantities of the warehouse papers: the whole part with PrintIntegerQty, the
 // dossier's decimals above 2, else the money text.
@@ -84,20 +83,20 @@ TfrmRptBon_Charge::TfrmRptBon_Charge(bool a5, QObject* owner) : TRptLayout(owner
     };
 
     // columns: caption, left, width (A4 / A5)
-    struct Col {
+    struct LoadCol {
         const char *name, *caption;
         double x, w;
         Qt::Alignment a;
     };
-    std::vector<Col> cols = a5 ? std::vector<Col>{{"No", "No", 4, 25, Qt::AlignHCenter},
-                                                  {"Colis", "Colis", 71, 61, Qt::AlignLeft},
-                                                  {"Desig", "Désignation", 144, 274, Qt::AlignLeft},
-                                                  {"Qte", "Qté ", 425, 69, Qt::AlignRight}}
-                               : std::vector<Col>{{"No", "No", 4, 23, Qt::AlignHCenter},
-                                                  {"Colis", "Colis", 69, 95, Qt::AlignLeft},
-                                                  {"Desig", "Désignation", 175, 355, Qt::AlignLeft},
-                                                  {"Qte", "Qté à livrer ", 536, 73, Qt::AlignRight},
-                                                  {"Stock", "Qté en stock", 636, 73, Qt::AlignRight}};
+    std::vector<LoadCol> cols = a5 ? std::vector<LoadCol>{{"No", "No", 4, 25, Qt::AlignHCenter},
+                                                          {"Colis", "Colis", 71, 61, Qt::AlignLeft},
+                                                          {"Desig", "Désignation", 144, 274, Qt::AlignLeft},
+                                                          {"Qte", "Qté ", 425, 69, Qt::AlignRight}}
+                                   : std::vector<LoadCol>{{"No", "No", 4, 23, Qt::AlignHCenter},
+                                                          {"Colis", "Colis", 69, 95, Qt::AlignLeft},
+                                                          {"Desig", "Désignation", 175, 355, Qt::AlignLeft},
+                                                          {"Qte", "Qté à livrer ", 536, 73, Qt::AlignRight},
+                                                          {"Stock", "Qté en stock", 636, 73, Qt::AlignRight}};
     const double rowW = a5 ? 498 : 712;
     std::vector<double> rules =
         a5 ? std::vector<double>{0, 32, 67, 139, 421, 497} : std::vector<double>{0, 30, 65, 170, 532, 632, 711};
@@ -106,7 +105,7 @@ TfrmRptBon_Charge::TfrmRptBon_Charge(bool a5, QObject* owner) : TRptLayout(owner
     bdGroup->addText(QStringLiteral("lDepot"), {4, 12, 80, 18}, QStringLiteral("DEPOT : "), arial(11, Bold));
     bdGroup->addText(QStringLiteral("vDepot"), {84, 12, 400, 18}, QString(), arial(11, Bold));
     bdGroup->addRect(QStringLiteral("shpColumns"), {0, 40, rowW, 26}, 1, Shade);
-    for (const Col& c : cols)
+    for (const LoadCol& c : cols)
         bdGroup->addText(QStringLiteral("c") + QLatin1String(c.name), {c.x, 45, c.w, 15}, QString::fromUtf8(c.caption),
                          arial(9, Bold), c.a | Qt::AlignTop);
     bdGroup->beforePrint = [this](Band& b, bool&) {
@@ -117,7 +116,7 @@ TfrmRptBon_Charge::TfrmRptBon_Charge(bool a5, QObject* owner) : TRptLayout(owner
     const double rowH = a5 ? 25 : 26;
     QRSubDetail1 = m_report.addBand(BandKind::SubDetail, rowH, QStringLiteral("QRSubDetail1"));
     Band& r = *QRSubDetail1;
-    for (const Col& c : cols) {
+    for (const LoadCol& c : cols) {
         Element* e =
             r.addText(QStringLiteral("db") + QLatin1String(c.name), {c.x, 5, c.w, 16}, QString(),
                       arial(10, QLatin1String(c.name) == QLatin1String("No") ? Regular : Bold), c.a | Qt::AlignTop);

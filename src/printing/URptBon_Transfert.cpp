@@ -6,15 +6,16 @@
 #include "core/global.h"
 #include "platform/Format.h"
 #include "printing/DocBlocks.h"
+#include "printing/PaperStyle.h"
 #include "printing/URptRecuVersement.h"
 
 using namespace report;
+using namespace paper;
 
 namespace {
-constexpr double BandW = 718;
+constexpr double TransferBandW = 718;
 const double LineRules[] = {1, 32, 79, 192, 559, 707};
-const double HeaderRules[] = {32, 79, 192, 559};
-QFont arial(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Arial"), pt, styles); }
+const double TransferHeaderRules[] = {32, 79, 192, 559};
 } // namespace
 
 TfrmRptBon_Transfert::TfrmRptBon_Transfert(QObject* owner) : TRptLayout(owner) {
@@ -37,7 +38,7 @@ TfrmRptBon_Transfert::TfrmRptBon_Transfert(QObject* owner) : TRptLayout(owner) {
 
     m_report.title = QStringLiteral("Bon de transfert");
     // the 718-unit bands centred on the paper
-    const double side = (210 - UnitsToMm(BandW)) / 2;
+    const double side = (210 - UnitsToMm(TransferBandW)) / 2;
     m_report.page = PageSetup::A4().margins(side, 10, side, 5);
     qDet = std::make_unique<QueryRows>(DM()->NARDEX);
 
@@ -62,7 +63,7 @@ TfrmRptBon_Transfert::TfrmRptBon_Transfert(QObject* owner) : TRptLayout(owner) {
     t.addText(QStringLiteral("cColis"), {82, 121, 109, 15}, QStringLiteral("Colis"), arial(9, Bold), Qt::AlignHCenter);
     t.addText(QStringLiteral("cDesig"), {200, 121, 355, 15}, QStringLiteral("Désignation"), arial(9, Bold));
     t.addText(QStringLiteral("cQte"), {588, 121, 89, 15}, QStringLiteral("Qté "), arial(9, Bold), Qt::AlignRight);
-    for (double x : HeaderRules) t.addLine(QStringLiteral("hRule%1").arg(int(x)), {x, 119, 1, 19});
+    for (double x : TransferHeaderRules) t.addLine(QStringLiteral("hRule%1").arg(int(x)), {x, 119, 1, 19});
     t.beforePrint = [this](Band& b, bool&) { bdTitleBeforePrint(b); };
 
     QRSubDetail1 = m_report.addBand(BandKind::Detail, 26, QStringLiteral("QRSubDetail1"));
@@ -77,7 +78,7 @@ TfrmRptBon_Transfert::TfrmRptBon_Transfert(QObject* owner) : TRptLayout(owner) {
     d.beforePrint = [this](Band& b, bool&) { QRSubDetail1BeforePrint(b); };
 
     pgFooter = m_report.addBand(BandKind::PageFooter, 29, QStringLiteral("pgFooter"));
-    pgFooter->addLine(QStringLiteral("ruleFooter"), {0, 2, BandW, 1});
+    pgFooter->addLine(QStringLiteral("ruleFooter"), {0, 2, TransferBandW, 1});
     pgFooter->addText(QStringLiteral("lVersion"), {2, 8, 300, 14}, QString(),
                       ReportFont(QStringLiteral("Verdana"), 7, Italic));
     pgFooter->addSystem(QStringLiteral("lPage"), {309, 8, 100, 14}, SystemData::PageNumber, QStringLiteral("Page : "),

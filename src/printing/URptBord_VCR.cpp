@@ -3,16 +3,17 @@
 #include "core/WorkingContext.h"
 #include "platform/Format.h"
 #include "printing/DocBlocks.h"
+#include "printing/PaperStyle.h"
 #include "printing/URptLabel.h"
 #include "printing/URptRecuVersement.h"
 
 using namespace report;
+using namespace paper;
 
 namespace {
-constexpr double BandW = 718;
-QFont arial(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Arial"), pt, styles); }
+constexpr double BordBandW = 718;
 
-void addCopy(Band& t, double dy) {
+void addBordCopy(Band& t, double dy) {
     auto at = [dy](double x, double y, double w, double h) { return QRectF(x, y + dy, w, h); };
     // bank agency
     t.addText(QStringLiteral("lAgence"), at(4, 5, 184, 20), QStringLiteral("Agence"), arial(12, Bold | Underline),
@@ -86,15 +87,15 @@ TfrmRptBord_VCR::TfrmRptBord_VCR(QObject* owner) : TRptLayout(owner) {
     bind(QStringLiteral("IdParty"), &IdParty);
 
     m_report.title = QStringLiteral("Bordereau de versement de chèques");
-    const double side = (210 - UnitsToMm(BandW)) / 2;
+    const double side = (210 - UnitsToMm(BordBandW)) / 2;
     m_report.page = PageSetup::A4().margins(side, 10, side, 5);
     bdTitle = m_report.addBand(BandKind::Title, 1059, QStringLiteral("bdTitle"));
-    addCopy(*bdTitle, 0);
+    addBordCopy(*bdTitle, 0);
     bdTitle->addText(QStringLiteral("lTitre"), {153, 138, 420, 20}, QStringLiteral("BORDREAU DE VERSEMENT DE CHEQUES"),
                      arial(12, Bold | Italic | Underline));
-    bdTitle->addLine(QStringLiteral("ruleCopies1"), {0, 501, BandW, 3}, 3);
-    bdTitle->addLine(QStringLiteral("ruleCopies2"), {0, 505, BandW, 3}, 3);
-    addCopy(*bdTitle, CopyOffset);
+    bdTitle->addLine(QStringLiteral("ruleCopies1"), {0, 501, BordBandW, 3}, 3);
+    bdTitle->addLine(QStringLiteral("ruleCopies2"), {0, 505, BordBandW, 3}, 3);
+    addBordCopy(*bdTitle, CopyOffset);
     bdTitle->beforePrint = [this](Band& b, bool&) { bdTitleBeforePrint(b); };
 }
 

@@ -5,7 +5,7 @@
 using namespace report;
 
 namespace {
-constexpr double BarcodeHeight = 50;
+constexpr double SheetBarcodeHeight = 50;
 constexpr double RightMarginMm = 6;
 constexpr double BottomMarginMm = 1;
 } // namespace
@@ -14,7 +14,8 @@ TfrmRptEtiqArt_A4::TfrmRptEtiqArt_A4(QObject* owner) : TRptBarcodeLabel(owner) {
     m_report.page = PageSetup::A4();
     m_report.columnsAcross = true; // reading order: a used sheet keeps whole rows free
     bdDetail = m_report.addBand(BandKind::Detail, MmToUnits(27.5), QStringLiteral("bdDetail"));
-    bdDetail->addBarcode(QStringLiteral("cbBarcode"), {0, 0, 96, BarcodeHeight}, BarcodeKind::Ean13, QString(), true);
+    bdDetail->addBarcode(QStringLiteral("cbBarcode"), {0, 0, 96, SheetBarcodeHeight}, BarcodeKind::Ean13, QString(),
+                         true);
     bdDetail->addText(QStringLiteral("lDesig"), {5, 1, 100, 13}, QString(), ReportFont(QStringLiteral("Arial"), 7),
                       Qt::AlignHCenter | Qt::AlignTop);
     printCopies(bdDetail, [this] { return LabelCount; });
@@ -47,7 +48,8 @@ void TfrmRptEtiqArt_A4::ReportStart() {
     const double bandW = std::floor(m_report.bandWidth());
     Element& cb = (*bdDetail)[QStringLiteral("cbBarcode")];
     const double w = setBarcode(cb);
-    cb.rect.moveTo(std::floor((bandW - w) / 2), std::floor((std::floor(bdDetail->height) - BarcodeHeight) / 2) + 2);
+    cb.rect.moveTo(std::floor((bandW - w) / 2),
+                   std::floor((std::floor(bdDetail->height) - SheetBarcodeHeight) / 2) + 2);
     Element& desig = (*bdDetail)[QStringLiteral("lDesig")];
     desig.rect.setWidth(bandW - 10);
     desig.text = Designation;

@@ -1,4 +1,5 @@
 #include "printing/URptFact.h"
+#include "printing/PaperStyle.h"
 #include <stdexcept>
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
@@ -7,6 +8,7 @@
 #include "ui/UMsgBox.h"
 
 using namespace report;
+using namespace paper;
 
 namespace {
 constexpr double BandW = 722;
@@ -21,7 +23,6 @@ bool knownTables(const QString& h, const QString& d) {
         (h == QLatin1String("FENT_XT") && d == QLatin1String("FDET_XT"));
 }
 
-QFont arial(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Arial"), pt, styles); }
 } // namespace
 
 TfrmRptFact::TfrmRptFact(QObject* owner) : TRptLayout(owner) {

@@ -2,15 +2,14 @@
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "platform/Format.h"
+#include "printing/PaperStyle.h"
 #include "printing/UTTC.h"
 #include "ui/Modal.h"
 
 using namespace report;
+using namespace paper;
 
 namespace {
-constexpr auto C = Qt::AlignHCenter;
-constexpr auto R = Qt::AlignRight;
-constexpr auto Lf = Qt::AlignLeft;
 
 const QString HeaderFields = QStringLiteral(
     "ID_FACT, NOFACT, DFACT, HFACT, ID_CLIENT, MP, BNQ, CHQ, REMISE, MTHT, MTTVA, MTREMISE, MTTMB, MT_TH, NB, "

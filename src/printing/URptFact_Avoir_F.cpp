@@ -1,15 +1,14 @@
 #include "printing/URptFact_Avoir_F.h"
+#include "printing/PaperStyle.h"
 
 using namespace report;
+using namespace paper;
 
 namespace {
-constexpr auto C = Qt::AlignHCenter;
-constexpr auto R = Qt::AlignRight;
-constexpr auto Lf = Qt::AlignLeft;
 
 const QString CustomerHeader = QStringLiteral("FENT_AF"), CustomerLines = QStringLiteral("FDET_AF");
 const QString SupplierHeader = QStringLiteral("FENT_AF_FR"), SupplierLines = QStringLiteral("FDET_AF_FR");
-const QString HeaderFields =
+const QString CreditHeaderFields =
     QStringLiteral("ID_FACT, NOFACT, DFACT, HFACT, %1, MP, BNQ, CHQ, REMISE, MTHT, MTTVA, MTREMISE, MTTMB, MT_TH, NB");
 
 DocStyle creditStyle() {
@@ -26,7 +25,7 @@ DocStyle creditStyle() {
     s.titleText = QStringLiteral("A V O I R    F I N A N C I E R");
     s.logoFitting = false;
     s.client = ClientForm::Coded;
-    s.headerFields = HeaderFields.arg(QStringLiteral("ID_CLIENT"));
+    s.headerFields = CreditHeaderFields.arg(QStringLiteral("ID_CLIENT"));
     s.columns = {{ColKind::No, "No", 4, 27, C},
                  {ColKind::Desig, "Désignation", 41, 308, Lf},
                  {ColKind::Qty, "Quantité", 352, 60, R},
@@ -70,7 +69,7 @@ void TfrmRptFact_Avoir_F::chooseSide() {
     HeaderTable = supplier ? SupplierHeader : CustomerHeader;
     DetailTable = supplier ? SupplierLines : CustomerLines;
     m_supplierParty = supplier;
-    m_style.headerFields = HeaderFields.arg(supplier ? QStringLiteral("ID_FOUR") : QStringLiteral("ID_CLIENT"));
+    m_style.headerFields = CreditHeaderFields.arg(supplier ? QStringLiteral("ID_FOUR") : QStringLiteral("ID_CLIENT"));
 }
 
 bool TfrmRptFact_Avoir_F::DocumentExists() {

@@ -5,33 +5,33 @@
 #include "fb/Query.h"
 #include "platform/Format.h"
 #include "printing/DocBlocks.h"
+#include "printing/PaperStyle.h"
 
 using namespace report;
+using namespace paper;
 
 namespace {
-constexpr double BandW = 700;
-QFont verdana(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Verdana"), pt, styles); }
-QFont arial(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Arial"), pt, styles); }
+constexpr double CounterBandW = 700;
 
-Money moneyOf(const QVariant& v) {
+Money counterMoneyOf(const QVariant& v) {
     if (v.metaType() == QMetaType::fromType<Money>()) return v.value<Money>();
     return Money::fromString(v.toString());
 }
 
 // Column positions of the header row and the detail band.
-struct Col {
+struct CounterCol {
     const char* cap;
     const char* det;
     const char* text;
     double x, w;
     Qt::Alignment a;
 };
-const Col Cols[] = {{"cNo", "dbNo", "No", 2, 30, Qt::AlignHCenter},
-                    {"cDesig", "dbDesig", "Désignation", 38, 320, Qt::AlignLeft},
-                    {"cQte", "dbQte", "Quantité", 362, 90, Qt::AlignRight},
-                    {"cPU", "dbPU", "Px Unit. TTC", 456, 110, Qt::AlignRight},
-                    {"cTotal", "dbTotal", "Total TTC ", 570, 126, Qt::AlignRight}};
-const double Rules[] = {0, 34, 358, 454, 568, 699};
+const CounterCol Cols[] = {{"cNo", "dbNo", "No", 2, 30, Qt::AlignHCenter},
+                           {"cDesig", "dbDesig", "Désignation", 38, 320, Qt::AlignLeft},
+                           {"cQte", "dbQte", "Quantité", 362, 90, Qt::AlignRight},
+                           {"cPU", "dbPU", "Px Unit. TTC", 456, 110, Qt::AlignRight},
+                           {"cTotal", "dbTotal", "Total TTC ", 570, 126, Qt::AlignRight}};
+const double CounterRules[] = {0, 34, 358, 454, 568, 699};
 } // namespace
 
 QVariant TicketLineRows::field(const QString& name) const {
@@ -88,27 +88,27 @@ TRptTicketA4::TRptTicketA4(bool invoice, QObject* owner) : TRptLayout(owner), m_
                   Qt::AlignHCenter | Qt::AlignTop)
         ->wrap = true;
     // column header row
-    bdTitle->addRect(QStringLiteral("shpColumns"), {0, 302, BandW, 20}, 1);
-    for (const Col& c : Cols)
+    bdTitle->addRect(QStringLiteral("shpColumns"), {0, 302, CounterBandW, 20}, 1);
+    for (const CounterCol& c : Cols)
         bdTitle->addText(QString::fromLatin1(c.cap), {c.x, 304, c.w, 16}, QString::fromUtf8(c.text), verdana(8, Bold),
                          c.a | Qt::AlignTop);
-    for (double x : Rules)
-        if (x > 0 && x < BandW - 1) bdTitle->addLine(QStringLiteral("hRule%1").arg(int(x)), {x, 302, 1, 20});
+    for (double x : CounterRules)
+        if (x > 0 && x < CounterBandW - 1) bdTitle->addLine(QStringLiteral("hRule%1").arg(int(x)), {x, 302, 1, 20});
     bdTitle->beforePrint = [this](Band& b, bool&) { titleBeforePrint(b); };
 
     DetailBand = m_report.addBand(BandKind::Detail, 22, QStringLiteral("DetailBand"));
-    for (const Col& c : Cols) {
+    for (const CounterCol& c : Cols) {
         Element* e = DetailBand->addText(QString::fromLatin1(c.det), {c.x, 3, c.w, 16}, QString(), verdana(10),
                                          c.a | Qt::AlignTop);
         if (qstrcmp(c.det, "dbDesig") == 0) e->wrap = true;
     }
-    for (double x : Rules) DetailBand->addLine(QStringLiteral("dRule%1").arg(int(x)), {x, 0, 1, 22});
+    for (double x : CounterRules) DetailBand->addLine(QStringLiteral("dRule%1").arg(int(x)), {x, 0, 1, 22});
     DetailBand->beforePrint = [this](Band& b, bool&) { detailBeforePrint(b); };
 
     if (invoice) {
         bdSummary = m_report.addBand(BandKind::Summary, 202, QStringLiteral("bdSummary"));
         Band& s = *bdSummary;
-        s.addRect(QStringLiteral("shpRule"), {0, 0, BandW, 4}, 1);
+        s.addRect(QStringLiteral("shpRule"), {0, 0, CounterBandW, 4}, 1);
         s.addText(QStringLiteral("lArretee"), {6, 12, 400, 16},
                   QStringLiteral("Arrêtée la présente facture à la somme de :"), arial(9, Bold | Italic));
         s.addText(QStringLiteral("lLettres"), {6, 30, 400, 60}, QString(), arial(9, Italic))->wrap = true;
@@ -126,7 +126,7 @@ TRptTicketA4::TRptTicketA4(bool invoice, QObject* owner) : TRptLayout(owner), m_
     }
 
     pgFooter = m_report.addBand(BandKind::PageFooter, invoice ? 24 : 42, QStringLiteral("pgFooter"));
-    pgFooter->addLine(QStringLiteral("ruleTop"), {0, 0, BandW, 1});
+    pgFooter->addLine(QStringLiteral("ruleTop"), {0, 0, CounterBandW, 1});
 
     m_report.onStart = [this] {
         m_lineCounter = 0;
@@ -164,8 +164,8 @@ void TRptTicketA4::titleBeforePrint(Band& b) {
 void TRptTicketA4::detailBeforePrint(Band& b) {
     RowSource* src = m_report.source;
     ++m_lineCounter;
-    const Money qte = moneyOf(src->field(QStringLiteral("QTE")));
-    const Money pu = moneyOf(src->field(QStringLiteral("P_UNIT")));
+    const Money qte = counterMoneyOf(src->field(QStringLiteral("QTE")));
+    const Money pu = counterMoneyOf(src->field(QStringLiteral("P_UNIT")));
     b[QStringLiteral("dbNo")].text = QString::number(m_lineCounter);
     b[QStringLiteral("dbDesig")].text = src->text(QStringLiteral("DESIG")).trimmed();
     b[QStringLiteral("dbQte")].text = FormatCurrency(qte);

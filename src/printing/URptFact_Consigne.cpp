@@ -1,4 +1,5 @@
 #include "printing/URptFact_Consigne.h"
+#include "printing/PaperStyle.h"
 #include "printing/VoucherChoice.h"
 #include "core/UDossier.h"
 #include <map>
@@ -12,22 +13,21 @@
 #include "printing/VoucherBase.h"
 
 using namespace report;
+using namespace paper;
 
 namespace {
-QFont arial(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Arial"), pt, styles); }
-QFont verdana(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Verdana"), pt, styles); }
-QString ruleName(const char* prefix, double x) { return QString::fromLatin1(prefix) + QString::number(int(x)); }
+QString consigneRuleName(const char* prefix, double x) { return QString::fromLatin1(prefix) + QString::number(int(x)); }
 // Before the voucher's moment. "+ 0": the customer's index picks his documents;
 // a date range would walk the documents of the whole dossier.
 const QString kMoment = QStringLiteral("((A.DFACT + 0 < :D) OR (A.DFACT + 0 = :D AND A.HFACT < :H))");
 
 // Column places of one section: caption and cell left and width.
-struct Col {
+struct ConsigneCol {
     double x, w;
 };
 struct Geometry {
     double band;
-    Col no, code, desig, packCol, qty, pu, rem, total;
+    ConsigneCol no, code, desig, packCol, qty, pu, rem, total;
     double tickX;
     std::vector<double> detailRules, headerRules;
     double codeRuleDetail, codeRuleHeader, numberRule, packRule, qtyRule, puRule, remRule;
@@ -155,7 +155,7 @@ void TfrmRptFact_Consigne::build() {
     h.addRect(QStringLiteral("shpStrip"), {0, 4, w - 3, 18}, 1, QColor(0xD8, 0xD8, 0xD8), 6);
     h.addLine(QStringLiteral("ruleStrip"), {0, 21, w - 3, 2}, 2);
     const QFont cap = verdana(8, Bold);
-    auto caption = [&](const char* n, const char* text, Col c, Qt::Alignment a) {
+    auto caption = [&](const char* n, const char* text, ConsigneCol c, Qt::Alignment a) {
         h.addText(QString::fromLatin1(n), {c.x, 7, c.w, 14}, QString::fromUtf8(text), cap, a | Qt::AlignTop);
     };
     caption("cNo", "No", g.no, Qt::AlignHCenter);
@@ -165,15 +165,15 @@ void TfrmRptFact_Consigne::build() {
     caption("cQte", "Quantité", g.qty, Qt::AlignRight);
     caption("cPU", "Px Unit.", g.pu, Qt::AlignRight);
     caption("cRem", "Rem.", g.rem, Qt::AlignRight);
-    caption("cTotal", "Total", m_a5 ? g.total : Col{628, 99}, Qt::AlignRight);
-    for (double x : g.headerRules) h.addLine(ruleName("hRule", x), {x, 4, 1, 18});
+    caption("cTotal", "Total", m_a5 ? g.total : ConsigneCol{628, 99}, Qt::AlignRight);
+    for (double x : g.headerRules) h.addLine(consigneRuleName("hRule", x), {x, 4, 1, 18});
     h.beforePrint = [this](Band& b, bool&) { groupHeaderBeforePrint(b); };
 
     // detail
     bdDetail_Art = m_report.addBand(BandKind::Detail, 21, QStringLiteral("bdDetail_Art"));
     Band& d = *bdDetail_Art;
     const double pt = m_a5 ? 8 : 10;
-    auto cell = [&](const char* n, Col c, const QFont& f, Qt::Alignment a) {
+    auto cell = [&](const char* n, ConsigneCol c, const QFont& f, Qt::Alignment a) {
         d.addText(QString::fromLatin1(n), {c.x, 2, c.w, 16}, QString(), f, a | Qt::AlignTop);
     };
     cell("dbNo", g.no, m_a5 ? arial(pt) : verdana(10), Qt::AlignHCenter);
@@ -188,7 +188,7 @@ void TfrmRptFact_Consigne::build() {
     d[QStringLiteral("dbRem")].onPrint = [](QString& text) {
         if (text.trimmed() == QLatin1String("0.00")) text.clear(); // dbRemPrint
     };
-    for (double x : g.detailRules) d.addLine(ruleName("dRule", x), {x, 0, 1, 21});
+    for (double x : g.detailRules) d.addLine(consigneRuleName("dRule", x), {x, 0, 1, 21});
     d.addLine(QStringLiteral("dRowRule"), {1, 19, w - 5, 1});
     d.beforePrint = [this](Band& b, bool& print) { detailBeforePrint(b, print); };
 
@@ -417,7 +417,7 @@ void TfrmRptFact_Consigne::articleColumns() {
         fn(h[QString::fromLatin1(cap)], true);
         fn(d[QString::fromLatin1(cell)], false);
     };
-    auto place = [&](const char* cap, const char* cell, Col c, const char* text, Qt::Alignment a) {
+    auto place = [&](const char* cap, const char* cell, ConsigneCol c, const char* text, Qt::Alignment a) {
         both(cap, cell, [&](Element& e, bool isCap) {
             e.rect.moveLeft(c.x);
             e.rect.setWidth(c.w);
@@ -445,7 +445,7 @@ void TfrmRptFact_Consigne::articleColumns() {
     both("cDesig", "dbDesig", [&](Element& e, bool) { e.rect.setWidth(desigW); });
     auto rules = [&](Band& b, const char* prefix, const std::vector<double>& xs) {
         for (double x : xs) {
-            Element& r = b[ruleName(prefix, x)];
+            Element& r = b[consigneRuleName(prefix, x)];
             r.rect.moveLeft(x);
             bool on = vert;
             if (x == g.numberRule || (x == g.codeRuleDetail && !m_a5 && prefix[0] == 'd') ||
@@ -467,10 +467,10 @@ void TfrmRptFact_Consigne::articleColumns() {
         });
         both("cCode", "dbCode", [&](Element& e, bool) { e.rect.moveLeft(35); });
         d[QStringLiteral("shpTick")].rect.moveLeft(4);
-        Element& r57 = d[ruleName("dRule", 57)];
+        Element& r57 = d[consigneRuleName("dRule", 57)];
         r57.rect.moveLeft(32);
         r57.visible = vert;
-        for (Element* r : {&d[ruleName("dRule", 100)], &h[ruleName("hRule", 100)]}) {
+        for (Element* r : {&d[consigneRuleName("dRule", 100)], &h[consigneRuleName("hRule", 100)]}) {
             r->rect.moveLeft(71);
             r->visible = vert;
         }
@@ -492,11 +492,11 @@ void TfrmRptFact_Consigne::packagingColumns() {
     // the packaging's name runs from the number column to the quantities: no
     // code or pack rule crosses it
     for (double x : {g.codeRuleDetail, g.codeRuleHeader, g.packRule})
-        if (Element* r = d.find(ruleName("dRule", x))) r->visible = false;
+        if (Element* r = d.find(consigneRuleName("dRule", x))) r->visible = false;
     for (double x : {g.codeRuleHeader, g.packRule})
-        if (Element* r = h.find(ruleName("hRule", x))) r->visible = false;
+        if (Element* r = h.find(consigneRuleName("hRule", x))) r->visible = false;
     if (!m_a5)
-        if (Element* r = h.find(ruleName("hRule", 100))) r->visible = false;
+        if (Element* r = h.find(consigneRuleName("hRule", 100))) r->visible = false;
     both("cDesig", "dbDesig", [&](Element& e, bool) {
         e.rect.moveLeft(m_a5 ? 27 : 40);
         e.rect.setWidth(m_a5 ? 250 : 385);
@@ -522,10 +522,10 @@ void TfrmRptFact_Consigne::packagingColumns() {
             if (isCap) e.text = QString::fromUtf8(m.text);
         });
         if (m.rule >= 0) {
-            d[ruleName("dRule", m.rule)].rect.moveLeft(m.ruleTo);
-            d[ruleName("dRule", m.rule)].visible = vert;
-            h[ruleName("hRule", m.rule)].rect.moveLeft(m.ruleTo);
-            h[ruleName("hRule", m.rule)].visible = vert;
+            d[consigneRuleName("dRule", m.rule)].rect.moveLeft(m.ruleTo);
+            d[consigneRuleName("dRule", m.rule)].visible = vert;
+            h[consigneRuleName("hRule", m.rule)].rect.moveLeft(m.ruleTo);
+            h[consigneRuleName("hRule", m.rule)].visible = vert;
         }
     }
 }

@@ -1,14 +1,12 @@
 #include "printing/URptFact_HA.h"
+#include "printing/PaperStyle.h"
 #include "platform/Format.h"
 #include "ui/UMsgBox.h"
 
 using namespace report;
+using namespace paper;
 
 namespace {
-constexpr auto C = Qt::AlignHCenter;
-constexpr auto R = Qt::AlignRight;
-constexpr auto Lf = Qt::AlignLeft;
-QFont arial(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Arial"), pt, styles); }
 
 DocStyle purchaseStyle() {
     DocStyle s;

@@ -1,12 +1,11 @@
 #include "printing/URptFact_Ref.h"
 #include "printing/Letterhead.h"
+#include "printing/PaperStyle.h"
 
 using namespace report;
+using namespace paper;
 
 namespace {
-constexpr auto C = Qt::AlignHCenter;
-constexpr auto R = Qt::AlignRight;
-constexpr auto Lf = Qt::AlignLeft;
 
 DocStyle invoiceStyle() {
     DocStyle s;

@@ -1,11 +1,12 @@
 #include "printing/URptGondole.h"
+#include "printing/PaperStyle.h"
 #include <cmath>
 #include "core/WorkingContext.h"
 
 using namespace report;
+using namespace paper;
 
 namespace {
-QFont arialBold(double pt) { return ReportFont(QStringLiteral("Arial"), pt, Bold); }
 constexpr int MaxFontSize = 72;
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "printing/URptGondole_Ref.h"
+#include "printing/PaperStyle.h"
 #include "core/UDossier.h"
 #include "core/WorkingContext.h"
 
@@ -12,9 +13,9 @@ static void initLabelResources() {
 }
 
 using namespace report;
+using namespace paper;
 
 namespace {
-QFont arialBold(double pt) { return ReportFont(QStringLiteral("Arial"), pt, Bold); }
 constexpr int MarkLetters = 12; // letters of the mark the label has room for
 const double MarkLefts[] = {25, 39, 55, 72};
 } // namespace

@@ -5,21 +5,21 @@
 #include "core/WorkingContext.h"
 #include "platform/Format.h"
 #include "printing/DocBlocks.h"
+#include "printing/PaperStyle.h"
 #include "printing/URptBC_Client.h"
 
 using namespace report;
+using namespace paper;
 
 namespace {
-constexpr double kWidth = 717;
-const QColor Shade(0xD8, 0xD8, 0xD8);
-QFont arial(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Arial"), pt, styles); }
+constexpr double kProposalWidth = 717;
 
-const std::initializer_list<FormColumn> kColumns = {{"dbNo", "No", 1, 33, Qt::AlignHCenter},
-                                                    {"dbCodeB", "Code à barre", 43, 100, Qt::AlignLeft},
-                                                    {"dbDesig", "Désignation", 163, 304, Qt::AlignLeft},
-                                                    {"dbQte", "Quantité", 488, 80, Qt::AlignHCenter},
-                                                    {"dbUM", "U.M", 589, 65, Qt::AlignHCenter}};
-const double kRules[] = {0, 35, 155, 472, 577, 715};
+const std::initializer_list<FormColumn> kProposalColumns = {{"dbNo", "No", 1, 33, Qt::AlignHCenter},
+                                                            {"dbCodeB", "Code à barre", 43, 100, Qt::AlignLeft},
+                                                            {"dbDesig", "Désignation", 163, 304, Qt::AlignLeft},
+                                                            {"dbQte", "Quantité", 488, 80, Qt::AlignHCenter},
+                                                            {"dbUM", "U.M", 589, 65, Qt::AlignHCenter}};
+const double kProposalRules[] = {0, 35, 155, 472, 577, 715};
 
 // The customer's box, right of the number.
 constexpr double kBoxX = 388, kBoxW = 320, kNameTop = 200;
@@ -42,7 +42,7 @@ TfrmRptPropCmd_CB::TfrmRptPropCmd_CB(QObject* owner) : TRptLayout(owner) {
     bind(QStringLiteral("IdFact"), &IdFact);
 
     m_report.title = QStringLiteral("Bon de Livraison");
-    m_report.page = CentredA4(kWidth);
+    m_report.page = CentredA4(kProposalWidth);
     m_report.firstPageHeader = false;
     fb::Connection& conn = DM()->NARDEX;
     qEnt = std::make_unique<QueryRows>(conn);
@@ -62,7 +62,7 @@ bool TfrmRptPropCmd_CB::DocumentExists() { return DocumentHeaderExists(QStringLi
 
 void TfrmRptPropCmd_CB::buildPageHeader() {
     pgHeader = m_report.addBand(BandKind::PageHeader, 40, QStringLiteral("pgHeader"));
-    pgHeader->addLine(QStringLiteral("ruleHeader"), {0, 38, kWidth, 2});
+    pgHeader->addLine(QStringLiteral("ruleHeader"), {0, 38, kProposalWidth, 2});
     pgHeader->beforePrint = [this](Band&, bool& print) { print = m_report.pageNumber() > 1; };
 }
 
@@ -95,35 +95,35 @@ void TfrmRptPropCmd_CB::buildTitle() {
                   arial(8, Bold));
         t.addText(QLatin1String(ids[i].value), {kBoxX + 46, ids[i].y, kBoxW - 52, 14}, QString(), arial(8));
     }
-    t.addRect(QStringLiteral("shpColumns"), {1, kTitleHeight - 24, kWidth - 3, 22}, 1, Shade);
-    AddColumnCaptions(t, kColumns, kTitleHeight - 21);
+    t.addRect(QStringLiteral("shpColumns"), {1, kTitleHeight - 24, kProposalWidth - 3, 22}, 1, Shade);
+    AddColumnCaptions(t, kProposalColumns, kTitleHeight - 21);
     t.beforePrint = [this](Band& b, bool&) { titleBeforePrint(b); };
 }
 
 void TfrmRptPropCmd_CB::buildDetail() {
     DetailBand = m_report.addBand(BandKind::Detail, 22, QStringLiteral("DetailBand"));
     Band& d = *DetailBand;
-    AddColumnCells(d, kColumns);
+    AddColumnCells(d, kProposalColumns);
     d[QStringLiteral("dbCodeB")].wrap = true;
     d[QStringLiteral("dbCodeB")].font = arial(9);
     // The rule under each line never prints.
-    Element* under = d.addLine(QStringLiteral("dRuleUnder"), {0, 21, kWidth, 1});
+    Element* under = d.addLine(QStringLiteral("dRuleUnder"), {0, 21, kProposalWidth, 1});
     under->visible = false;
-    for (double x : kRules) d.addLine(QStringLiteral("dRule%1").arg(int(x)), {x, 0, 1, 22});
+    for (double x : kProposalRules) d.addLine(QStringLiteral("dRule%1").arg(int(x)), {x, 0, 1, 22});
     d.beforePrint = [this](Band& b, bool&) { detailBeforePrint(b); };
 }
 
 void TfrmRptPropCmd_CB::buildSummary() {
-    bdSummary = AddNoteSummary(m_report, kWidth);
+    bdSummary = AddNoteSummary(m_report, kProposalWidth);
     bdSummary->beforePrint = [this](Band& b, bool&) { summaryBeforePrint(b); };
 }
 
 void TfrmRptPropCmd_CB::buildFooter() {
     pgFooter = m_report.addBand(BandKind::PageFooter, 24, QStringLiteral("pgFooter"));
-    pgFooter->addLine(QStringLiteral("ruleTop"), {0, 0, kWidth, 1});
+    pgFooter->addLine(QStringLiteral("ruleTop"), {0, 0, kProposalWidth, 1});
     pgFooter->addText(QStringLiteral("lPC"), {4, 5, 300, 14}, QString(), arial(7, Italic));
-    pgFooter->addSystem(QStringLiteral("lPage"), {kWidth / 2 - 40, 5, 80, 16}, SystemData::PageNumber, QString(),
-                        arial(10), Qt::AlignHCenter | Qt::AlignTop);
+    pgFooter->addSystem(QStringLiteral("lPage"), {kProposalWidth / 2 - 40, 5, 80, 16}, SystemData::PageNumber,
+                        QString(), arial(10), Qt::AlignHCenter | Qt::AlignTop);
     pgFooter->beforePrint = [this](Band& b, bool&) { footerBeforePrint(b); };
 }
 

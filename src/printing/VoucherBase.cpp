@@ -1,5 +1,6 @@
 #include "printing/VoucherBase.h"
 #include <algorithm>
+#include "printing/PaperStyle.h"
 #include "printing/VoucherChoice.h"
 #include "core/UDossier.h"
 #include "core/UDM.h"
@@ -11,11 +12,10 @@
 #include "printing/DocBlocks.h"
 
 using namespace report;
+using namespace paper;
 
 namespace {
 QFont font(const QString& family, double pt, int styles = Regular) { return ReportFont(family, pt, styles); }
-QFont arial(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Arial"), pt, styles); }
-QFont verdana(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Verdana"), pt, styles); }
 // The title captions' design font has no free twin: the report font map gives its substitute.
 QFont ariLet(double pt) { return ReportFont(QStringLiteral("AriLET"), pt, Bold); }
 QString ruleName(const char* prefix, double x) { return QString::fromLatin1(prefix) + QString::number(int(x)); }

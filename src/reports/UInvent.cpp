@@ -13,6 +13,8 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <memory>
+#include <stdexcept>
 #include "core/UCalendar.h"
 #include "core/UInfos.h"
 #include "core/USession.h"
@@ -22,7 +24,7 @@
 #include "fb/Query.h"
 #include "platform/Busy.h"
 #include "reports/ListingFormat.h"
-#include "reports/URptInvent.h"
+#include "reports/Listing.h"
 #include "ui/Modal.h"
 #include "ui/UMsgBox.h"
 #include "core/UDM.h"
@@ -30,12 +32,6 @@
 #include <QCalendarWidget>
 
 namespace {
-
-// Whole packs of a quantity, cut toward zero (a pack of 0 counts as 1).
-qint64 wholePacks(Money quantity, Money cond) {
-    const int64_t per = cond.isZero() ? Money(1).raw() : cond.raw();
-    return quantity.raw() / per;
-}
 
 void fillLookup(QComboBox* combo, const QString& sql) {
     combo->clear();
@@ -53,74 +49,6 @@ qint64 keyOf(const QComboBox* combo) {
 }
 
 } // namespace
-
-// ---------------------------------------------------------------- figures
-
-StockStatement::StockStatement(fb::Connection& c, const StockStatementRequest& request) : m_request(request) {
-    m_opening =
-        OpeningIsYearStart() ? OpeningStocks(c, request.depot) : StocksAt(c, request.from.addDays(-1), request.depot);
-    m_sums = PeriodStockSums(c, StockSumsRule::Statement, request.from, request.to, request.depot);
-    fb::Query q(c, StatementArticlesSql(request.family));
-    if (request.family != -1) q.ParamByName(QStringLiteral("ID_FAM")).AsInteger(request.family);
-    q.Open();
-    for (; !q.Eof(); q.Next()) {
-        StockStatementLine l;
-        l.idArt = q.FieldByName(QStringLiteral("ID_ART")).AsInteger();
-        l.desig = q.FieldByName(QStringLiteral("DESIG")).AsString();
-        l.cond = q.FieldByName(QStringLiteral("COND")).AsDecimal();
-        l.pack = q.FieldByName(QStringLiteral("EMBALLAGE")).AsString();
-        m_articles.push_back(std::move(l));
-    }
-    q.Close();
-}
-
-bool StockStatement::OpeningIsYearStart() const { return m_request.from == QDate(m_request.exerciseYear, 1, 1); }
-
-QString StockStatement::OpeningTitle() const {
-    return OpeningIsYearStart() ? QStringLiteral("Stock Initial")
-                                : QStringLiteral("Stk au ") + listing::DateText(m_request.from.addDays(-1));
-}
-
-StockStatementLine StockStatement::line(int i) const {
-    StockStatementLine l = m_articles[size_t(i)];
-    l.initial = m_opening.value(l.idArt);
-    const StockInOut s = m_sums.value(l.idArt);
-    l.in = s.in;
-    l.out = s.out;
-    l.final = l.initial + l.in - l.out;
-    return l;
-}
-
-QString StatementArticlesSql(qint64 family) {
-    return family == -1 ? QStringLiteral("SELECT ID_ART, DESIG, COND, EMBALLAGE FROM FART ORDER BY DESIG, ID_ART")
-                        : QStringLiteral(
-                              "SELECT ID_ART, DESIG, COND, EMBALLAGE FROM FART WHERE ID_FAM = :ID_FAM "
-                              "ORDER BY DESIG, ID_ART");
-}
-
-QString StatementQuantityText(Money quantity, const StockStatementLine& line, bool finalColumn) {
-    if (quantity.isZero()) return QString();
-    const WorkingContext& wc = WC();
-    if (wc.InventoryInPacks) {
-        const QString t = QString::number(wholePacks(quantity, line.cond));
-        return finalColumn ? t + QStringLiteral("  ") + line.pack : t;
-    }
-    if (wc.PrintIntegerQty) return QString::number(quantity.integerPart());
-    if (wc.AmountDecimals > 2) return FormatAmount(1, quantity).trimmed();
-    return listing::MoneyText(quantity);
-}
-
-QStringList StatementTexts(const StockStatementLine& line) {
-    return {StatementQuantityText(line.initial, line, false), StatementQuantityText(line.in, line, false),
-            StatementQuantityText(line.out, line, false), StatementQuantityText(line.final, line, true)};
-}
-
-bool StatementRowKept(const QStringList& texts, qint64 depot) {
-    if (depot == -1) return true;
-    for (const QString& t : texts)
-        if (!t.isEmpty()) return true;
-    return false;
-}
 
 // ---------------------------------------------------------------- window
 
@@ -330,19 +258,22 @@ bool TfrmInvent::btnOkClick() {
 }
 
 void TfrmInvent::btnPrintClick() {
-    TfrmRptInvent rpt;
-    rpt.DateFinText = DateFin->text();
-    rpt.IdFam = FamilyId();
-    rpt.IdDepot = DepotId();
-    rpt.DepotName = rpt.IdDepot > 0 ? cmbDepot->currentText() : QString();
+    const std::unique_ptr<TRptListing> rpt = CreateListing(QStringLiteral("TfrmRptInvent"));
+    auto* print = dynamic_cast<StockStatementPrint*>(rpt.get());
+    if (!print) throw std::logic_error("the stock statement's print is not registered");
+    const qint64 depot = DepotId();
+    rpt->SetField(QStringLiteral("DateFinText"), DateFin->text());
+    rpt->SetField(QStringLiteral("IdFam"), QString::number(FamilyId()));
+    rpt->SetField(QStringLiteral("IdDepot"), QString::number(depot));
+    rpt->SetField(QStringLiteral("DepotName"), depot > 0 ? cmbDepot->currentText() : QString());
     QHash<QString, QStringList> rows;
     for (int r = 0; r < grdInvent->rowCount(); ++r) {
         QStringList texts;
         for (int c = 3; c < 7; ++c) texts << (grdInvent->item(r, c) ? grdInvent->item(r, c)->text() : QString());
         if (grdInvent->item(r, 1)) rows.insert(grdInvent->item(r, 1)->text(), texts);
     }
-    rpt.SetGridRows(rows);
-    RunListing(rpt, this);
+    print->SetGridRows(rows);
+    RunListing(*rpt, this);
 }
 
 void TfrmInvent::keyPressEvent(QKeyEvent* e) {

@@ -2,7 +2,7 @@
 
 #include "core/WorkingContext.h"
 #include "printing/QueryRows.h"
-#include "reports/UInvent.h"
+#include "reports/StockStatement.h"
 #include "ui/UMsgBox.h"
 
 TfrmRptInvent::TfrmRptInvent(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {

@@ -8,8 +8,9 @@
 #include <QStringList>
 #include <optional>
 #include "reports/Listing.h"
+#include "reports/StockStatement.h"
 
-class TfrmRptInvent : public TRptListing {
+class TfrmRptInvent : public TRptListing, public StockStatementPrint {
     Q_OBJECT
 public:
     explicit TfrmRptInvent(fb::Connection* conn = nullptr, QObject* owner = nullptr);
@@ -24,7 +25,7 @@ public:
     // command line takes No).
     std::optional<bool> PrintZero;
     // The window's rows: code -> the four quantity texts.
-    void SetGridRows(const QHash<QString, QStringList>& rows);
+    void SetGridRows(const QHash<QString, QStringList>& rows) override;
 
 protected:
     void Prepare() override;

@@ -16,34 +16,28 @@
 #include "ui/UDBGrid.h"
 #include "ui/UMsgBox.h"
 
-namespace {
-
-constexpr int B = 1, E = 4, G = 6;
-
-} // namespace
-
 bool WriteInvoiceSheet(const InvoiceSheet& s, const QString& fileName, QString* error) {
     if (error) error->clear();
     SheetCells m;
     PutSheetLetterhead(m, s);
 
     // Document and customer.
-    m.text(11, B, QStringLiteral("FACTURE N°  : ") + s.number);
-    m.at(11, B).style.bold = true;
-    m.at(11, B).style.size = 14;
-    m.text(11, E, QStringLiteral("Client"));
-    m.at(11, E).style.bold = true;
-    m.text(12, B, QStringLiteral("DATE  : ") + s.date);
-    m.text(12, E, s.clientName);
-    m.text(13, B, QStringLiteral("REGLEMENT  : ") + s.paymentMode);
+    m.text(11, ColB, QStringLiteral("FACTURE N°  : ") + s.number);
+    m.at(11, ColB).style.bold = true;
+    m.at(11, ColB).style.size = 14;
+    m.text(11, ColE, QStringLiteral("Client"));
+    m.at(11, ColE).style.bold = true;
+    m.text(12, ColB, QStringLiteral("DATE  : ") + s.date);
+    m.text(12, ColE, s.clientName);
+    m.text(13, ColB, QStringLiteral("REGLEMENT  : ") + s.paymentMode);
     if (!s.bank.trimmed().isEmpty())
-        m.text(14, B, QStringLiteral("Réf.: ") + s.bank + QStringLiteral(" N° : ") + s.reference);
+        m.text(14, ColB, QStringLiteral("Réf.: ") + s.bank + QStringLiteral(" N° : ") + s.reference);
     int row = 14;
     if (s.hasClient) {
-        m.text(14, E, s.clientWilaya);
-        m.text(15, E, QStringLiteral("M.F : ") + s.clientMF);
-        m.text(16, E, QStringLiteral("A.I : ") + s.clientAI);
-        m.text(16, G, QStringLiteral("R.C : ") + s.clientRC);
+        m.text(14, ColE, s.clientWilaya);
+        m.text(15, ColE, QStringLiteral("M.F : ") + s.clientMF);
+        m.text(16, ColE, QStringLiteral("A.I : ") + s.clientAI);
+        m.text(16, ColG, QStringLiteral("R.C : ") + s.clientRC);
         row += 2;
     }
     row += 2;

@@ -105,10 +105,6 @@ QString NewSheetFileName(const QString& dir, const QString& prefix) {
 
 void OpenSheetFile(const QString& fileName) { QDesktopServices::openUrl(QUrl::fromLocalFile(fileName)); }
 
-namespace {
-constexpr int A = 0, B = 1, C = 2, D = 3, E = 4, G = 6, I = 8;
-} // namespace
-
 SheetCompany SheetCompanyNow() {
     const WorkingContext& wc = WC();
     return {PrintedCompanyName(), wc.CompanyActivity, wc.CompanyAddress, wc.CompanyCity, wc.CompanyPhone,
@@ -116,33 +112,33 @@ SheetCompany SheetCompanyNow() {
 }
 
 void PutSheetLetterhead(SheetCells& m, const SheetCompany& c) {
-    m.range(1, A, 4, A, [](SheetStyle& st) {
+    m.range(1, ColA, 4, ColA, [](SheetStyle& st) {
         st.bold = true;
         st.align = 1;
         st.bottom = true;
     });
-    m.range(1, A, 2, A, [](SheetStyle& st) { st.size = 14; });
-    m.range(2, A, 3, A, [](SheetStyle& st) { st.size = 10; });
-    m.text(1, A, c.statut);
-    m.text(2, A, c.activity);
-    m.text(4, A, QStringLiteral("Adresse : ") + c.address + QStringLiteral(", ") + c.city);
-    m.text(5, A, QStringLiteral("Tél. : ") + c.phone);
-    m.text(5, E, c.rc);
-    m.text(6, A, QStringLiteral("Fax  : ") + c.fax);
-    m.text(6, E, c.rib);
-    m.text(7, E, c.mf);
-    m.text(8, E, c.ai);
+    m.range(1, ColA, 2, ColA, [](SheetStyle& st) { st.size = 14; });
+    m.range(2, ColA, 3, ColA, [](SheetStyle& st) { st.size = 10; });
+    m.text(1, ColA, c.statut);
+    m.text(2, ColA, c.activity);
+    m.text(4, ColA, QStringLiteral("Adresse : ") + c.address + QStringLiteral(", ") + c.city);
+    m.text(5, ColA, QStringLiteral("Tél. : ") + c.phone);
+    m.text(5, ColE, c.rc);
+    m.text(6, ColA, QStringLiteral("Fax  : ") + c.fax);
+    m.text(6, ColE, c.rib);
+    m.text(7, ColE, c.mf);
+    m.text(8, ColE, c.ai);
 }
 
 void StyleSheetTitleRow(SheetCells& m, int h) {
-    m.range(h, A, h, I, [](SheetStyle& st) {
+    m.range(h, ColA, h, ColI, [](SheetStyle& st) {
         st.bold = true;
         st.size = 8;
         st.bottom = true;
         st.bTop = st.bLeft = st.bRight = st.bBottom = true;
     });
-    m.range(h, A, h, C, [](SheetStyle& st) { st.align = 1; });
-    m.range(h, D, h, I, [](SheetStyle& st) { st.align = 2; });
+    m.range(h, ColA, h, ColC, [](SheetStyle& st) { st.align = 1; });
+    m.range(h, ColD, h, ColI, [](SheetStyle& st) { st.align = 2; });
 }
 
 int PutSheetGrid(SheetCells& m, int h, const QList<ShownColumn>& columns, const QList<QStringList>& rows,
@@ -164,8 +160,8 @@ SheetTotals SheetTotalsOf(const DocTotalsValue& t, const QString& totalToPayText
 }
 
 void PutSheetFoot(SheetCells& m, int n, const SheetTotals& s, bool inWords, SheetTotalLines lines) {
-    m.range(n, A, n, I, [](SheetStyle& st) { st.bTop = true; });
-    m.range(n, I, n + 6, I, [](SheetStyle& st) {
+    m.range(n, ColA, n, ColI, [](SheetStyle& st) { st.bTop = true; });
+    m.range(n, ColI, n + 6, ColI, [](SheetStyle& st) {
         st.bold = true;
         st.size = 10;
         st.align = 2;
@@ -173,28 +169,28 @@ void PutSheetFoot(SheetCells& m, int n, const SheetTotals& s, bool inWords, Shee
     });
     int t = n;
     if (inWords) {
-        m.text(n, B, QStringLiteral("Arrêtée la présente facture à la somme de : "));
-        m.text(n + 1, B, AmountInWords(s.totalToPay));
-        m.at(n + 1, B).style.italic = true;
-        m.at(n + 1, B).style.bold = true;
-        m.at(n + 1, B).style.size = 8;
+        m.text(n, ColB, QStringLiteral("Arrêtée la présente facture à la somme de : "));
+        m.text(n + 1, ColB, AmountInWords(s.totalToPay));
+        m.at(n + 1, ColB).style.italic = true;
+        m.at(n + 1, ColB).style.bold = true;
+        m.at(n + 1, ColB).style.size = 8;
         t = n + 1;
     }
     if (lines == SheetTotalLines::None) return;
     const bool all = lines == SheetTotalLines::All;
     ++t;
-    m.text(t, G, QStringLiteral("TOTAL H.T : "));
-    m.number(t++, I, s.amountHT);
+    m.text(t, ColG, QStringLiteral("TOTAL H.T : "));
+    m.number(t++, ColI, s.amountHT);
     if (all && !s.discount.isZero()) {
-        m.text(t, G, QStringLiteral("REMISE : "));
-        m.number(t++, I, s.discount);
+        m.text(t, ColG, QStringLiteral("REMISE : "));
+        m.number(t++, ColI, s.discount);
     }
-    m.text(t, G, QStringLiteral("T.V.A : "));
-    m.number(t++, I, s.amountTVA);
+    m.text(t, ColG, QStringLiteral("T.V.A : "));
+    m.number(t++, ColI, s.amountTVA);
     if (all && !s.stampDuty.isZero()) {
-        m.text(t, G, QStringLiteral("TIMBRE : "));
-        m.number(t++, I, s.stampDuty);
+        m.text(t, ColG, QStringLiteral("TIMBRE : "));
+        m.number(t++, ColI, s.stampDuty);
     }
-    m.text(t, G, QStringLiteral("TOTAL A PAYER : "));
-    m.text(t, I, s.totalToPayText);
+    m.text(t, ColG, QStringLiteral("TOTAL A PAYER : "));
+    m.text(t, ColI, s.totalToPayText);
 }

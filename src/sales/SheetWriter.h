@@ -16,6 +16,9 @@ struct DocTotalsValue;
 
 class QTableView;
 
+// The sheet's columns by their letters (A is column 0).
+enum SheetColumn : int { ColA = 0, ColB, ColC, ColD, ColE, ColF, ColG, ColH, ColI };
+
 struct SheetStyle {
     bool bold = false, italic = false;
     int size = 0; // 0: the default

@@ -3,7 +3,7 @@
 #include "documents/DocTotals.h"
 
 namespace {
-Money moneyOf(const QVariant& v) {
+Money tillMoneyOf(const QVariant& v) {
     if (v.metaType() == QMetaType::fromType<Money>()) return v.value<Money>();
     return Money::fromString(v.toString());
 }
@@ -12,9 +12,9 @@ Money moneyOf(const QVariant& v) {
 Money TillLinesModel::lineAmount(int row) const {
     if (row < 0 || row >= rowCount()) return Money();
     const int remise = fieldIndex(QStringLiteral("REMISE"));
-    return TaxInclusivePriceLineAmount(moneyOf(fieldValue(row, QStringLiteral("QTE"))),
-                                       moneyOf(fieldValue(row, QStringLiteral("P_UNIT"))),
-                                       remise < 0 ? Money() : moneyOf(value(row, remise)));
+    return TaxInclusivePriceLineAmount(tillMoneyOf(fieldValue(row, QStringLiteral("QTE"))),
+                                       tillMoneyOf(fieldValue(row, QStringLiteral("P_UNIT"))),
+                                       remise < 0 ? Money() : tillMoneyOf(value(row, remise)));
 }
 
 QVariant TillLinesModel::data(const QModelIndex& index, int role) const {

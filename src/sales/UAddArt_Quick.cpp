@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int32_t kFocusColor = 16706010;
+constexpr int32_t kQuickFocusColor = 16706010;
 
 const QString kSelect = QStringLiteral(
     "SELECT ID_ART, DESIG, P_VENTE, PV1, PV2, PV3, PV4, COND, EMBALLAGE, QT_ST, "
@@ -47,9 +47,9 @@ QString likePattern(const QString& text) {
     return out + QLatin1Char('%');
 }
 
-Money moneyOf(const QVariant& v) { return v.canConvert<Money>() ? v.value<Money>() : Money(); }
+Money quickMoneyOf(const QVariant& v) { return v.canConvert<Money>() ? v.value<Money>() : Money(); }
 
-void paint(QWidget* w, const QColor& c) {
+void quickPaint(QWidget* w, const QColor& c) {
     QPalette p = w->palette();
     p.setColor(QPalette::Base, c);
     w->setPalette(p);
@@ -191,15 +191,15 @@ void TfrmAddArt_Quick::currentChanged() {
     if (!m_handlers || currentRow() < 0 || grid->isRowHidden(currentRow())) return;
     m_handlers = false;
     lDesig->setText(current("DESIG").toString().trimmed());
-    m_cond = moneyOf(current("COND"));
+    m_cond = quickMoneyOf(current("COND"));
     if (!(m_cond > Money(0))) m_cond = Money(1);
     edNbPack->setValue(1);
-    edQte->setText(moneyOf(current("COND")).toString(std::clamp(WC().AmountDecimals, 0, 4)));
+    edQte->setText(quickMoneyOf(current("COND")).toString(std::clamp(WC().AmountDecimals, 0, 4)));
     lEmballage->setText(current("EMBALLAGE").toString().trimmed());
-    Money price = moneyOf(current("P_VENTE"));
+    Money price = quickMoneyOf(current("P_VENTE"));
     if (ClientCategory >= 1 && ClientCategory <= 4) {
         const QByteArray level = "PV" + QByteArray::number(ClientCategory);
-        price = moneyOf(current(level.constData()));
+        price = quickMoneyOf(current(level.constData()));
     }
     edPrix->setText(price.toString(2));
     m_handlers = true;
@@ -284,15 +284,15 @@ bool TfrmAddArt_Quick::runOk() {
     const Money quantity = *typedQuantity;
     const Money price = *typedPrice;
     if (!qtefields::LineAmountAllowed(quantity, price, edQte)) return false;
-    const Money vat = moneyOf(current("TVA"));
-    const Money oil = moneyOf(current("TX_HUILE"));
+    const Money vat = quickMoneyOf(current("TVA"));
+    const Money oil = quickMoneyOf(current("TX_HUILE"));
     const QString desig = current("DESIG").toString().trimmed();
     const QString title = QString::number(idArt) + QStringLiteral(" - ") + desig;
     // The line as the invoice counts it: with VAT and oil tax, signed.
     const Money lineTotal = doc::LineTotal(price, quantity, Money(), vat, oil) * Money(Avoir);
 
     // Stock.
-    if (CheckStock && Avoir == 1 && quantity > moneyOf(current("QT_ST")) &&
+    if (CheckStock && Avoir == 1 && quantity > quickMoneyOf(current("QT_ST")) &&
         MsgBox(QStringLiteral("La quantité en stock est insuffisante !\rVoulez-vous continuer ?"), mtConfirmation,
                mbYesNo) != mrYes) {
         edQte->setFocus();
@@ -411,9 +411,9 @@ bool TfrmAddArt_Quick::eventFilter(QObject* o, QEvent* e) {
             return true;
         }
     } else if (e->type() == QEvent::FocusIn && o != grid) {
-        paint(static_cast<QWidget*>(o), ColorFromWin(kFocusColor));
+        quickPaint(static_cast<QWidget*>(o), ColorFromWin(kQuickFocusColor));
     } else if (e->type() == QEvent::FocusOut && o != grid) {
-        paint(static_cast<QWidget*>(o), QApplication::palette().color(QPalette::Base));
+        quickPaint(static_cast<QWidget*>(o), QApplication::palette().color(QPalette::Base));
     }
     return QDialog::eventFilter(o, e);
 }

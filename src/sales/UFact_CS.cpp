@@ -41,12 +41,12 @@
 #include "ui/UQueryModel.h"
 
 namespace {
-const QString LinesSql = QStringLiteral(
+const QString kCounterLinesSql = QStringLiteral(
     "SELECT ID_FACT, A.ID_ART,  NUM, QTE, P_UNIT, B.DESIG, CODE_B,  NOT_FIDEL, "
     "QT_ST,  STK_AL,  (QTE* P_UNIT)  AS TOTAL, PV1, PV2, PV3, PV4 "
     "FROM FDET_CS A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE ID_FACT=:ID_FACT ORDER BY NUM, ID_ART");
 
-Money moneyOf(const QVariant& v) {
+Money counterMoneyOf(const QVariant& v) {
     if (v.metaType() == QMetaType::fromType<Money>()) return v.value<Money>();
     return Money::fromString(v.toString());
 }
@@ -62,7 +62,7 @@ qint64 roundHalfEven(Money v) {
     return raw < 0 ? -q : q;
 }
 
-QString money2(Money m) { return FormatCurrency(m).trimmed(); }
+QString counterMoney(Money m) { return FormatCurrency(m).trimmed(); }
 
 QLabel* boxLabel(QWidget* parent, const char* name) {
     auto* l = new QLabel(parent);
@@ -181,7 +181,7 @@ void TfrmFact_CS::buildUi() {
     root->addLayout(head);
 
     qDet = new TillLinesModel(this);
-    qDet->setQuery(DM()->NARDEX, LinesSql);
+    qDet->setQuery(DM()->NARDEX, kCounterLinesSql);
     grdFact = new QTableView(this);
     grdFact->setObjectName(QStringLiteral("grdFact"));
     grdFact->setModel(qDet);
@@ -283,8 +283,8 @@ void TfrmFact_CS::clearHeader() {
     for (QLineEdit* e : {edNoFact, edDFact, edCdClient, edNoChq}) e->clear();
     for (QLabel* l : {lClient, lIdCaisse, lVendor, lQteStk}) l->clear();
     lNbPoint->setText(QStringLiteral("0"));
-    edMt_Chq->setText(money2(Money()));
-    edMt_Esp->setText(money2(Money()));
+    edMt_Chq->setText(counterMoney(Money()));
+    edMt_Esp->setText(counterMoney(Money()));
 }
 
 void TfrmFact_CS::Load() {
@@ -337,8 +337,8 @@ void TfrmFact_CS::Load() {
         edNoChq->setText(q.FieldByName(QStringLiteral("NO_CHQ")).AsString().trimmed());
         const Money esp = q.FieldByName(QStringLiteral("MT_ESP")).AsDecimal();
         const Money chq = q.FieldByName(QStringLiteral("MT_CHQ")).AsDecimal();
-        edMt_Esp->setText(money2(esp));
-        edMt_Chq->setText(money2(chq));
+        edMt_Esp->setText(counterMoney(esp));
+        edMt_Chq->setText(counterMoney(chq));
         PrevGross = chq + esp;
         qDet->ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
         qDet->open();
@@ -371,9 +371,9 @@ Money TfrmFact_CS::loyaltyGross() const {
 
 void TfrmFact_CS::ComputeTotals() {
     if (qDet->isOpen()) Gross = lineGross();
-    lTotBrut->setText(money2(Gross));
-    lTotRem->setText(money2(Discount));
-    lTotNet->setText(money2(Gross - Discount));
+    lTotBrut->setText(counterMoney(Gross));
+    lTotRem->setText(counterMoney(Discount));
+    lTotNet->setText(counterMoney(Gross - Discount));
 }
 
 void TfrmFact_CS::ApplyEnableRule() {
@@ -433,9 +433,9 @@ void TfrmFact_CS::showStock() {
         lQteStk->clear();
         return;
     }
-    const Money st = moneyOf(qDet->fieldValue(r, QStringLiteral("QT_ST")));
-    const Money al = moneyOf(qDet->fieldValue(r, QStringLiteral("STK_AL")));
-    lQteStk->setText(money2(st));
+    const Money st = counterMoneyOf(qDet->fieldValue(r, QStringLiteral("QT_ST")));
+    const Money al = counterMoneyOf(qDet->fieldValue(r, QStringLiteral("STK_AL")));
+    lQteStk->setText(counterMoney(st));
     lQteStk->setStyleSheet(al < st ? QStringLiteral("color: black") : QStringLiteral("color: red"));
 }
 
@@ -606,7 +606,7 @@ bool TfrmFact_CS::mayWriteLines(QPushButton* button) {
 void TfrmFact_CS::followUp(Money prevLoyalty) {
     ComputeTotals();
     const Money esp = Gross - Money::fromString(edMt_Chq->text());
-    edMt_Esp->setText(money2(esp));
+    edMt_Esp->setText(counterMoney(esp));
     fb::Query q(DM()->NARDEX, QStringLiteral("UPDATE  FENT_CS SET MT_ESP=:MT_ESP WHERE ID_FACT=:ID_FACT"));
     q.ParamByName(QStringLiteral("MT_ESP")).AsDecimal(esp);
     q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
@@ -694,18 +694,18 @@ void TfrmFact_CS::ModifyLine() {
             dlg.DetailQuery = qDet;
             dlg.DetailTable = DetailTable;
             dlg.RightObject = QString::fromLatin1(RightObject);
-            dlg.Qte = moneyOf(qDet->fieldValue(row, QStringLiteral("QTE")));
+            dlg.Qte = counterMoneyOf(qDet->fieldValue(row, QStringLiteral("QTE")));
             dlg.OldQte = dlg.Qte;
             dlg.IdFact = IdFact;
             dlg.IdParty = CustomerId;
             dlg.PartyName = lClient->text();
             dlg.IdArt = qDet->fieldValue(row, QStringLiteral("ID_ART")).toLongLong();
             dlg.Num = num;
-            dlg.QtSt = moneyOf(qDet->fieldValue(row, QStringLiteral("QT_ST")));
+            dlg.QtSt = counterMoneyOf(qDet->fieldValue(row, QStringLiteral("QT_ST")));
             dlg.Desig = qDet->fieldValue(row, QStringLiteral("DESIG")).toString().trimmed();
             dlg.lDesig->setText(QString::number(dlg.IdArt) + QStringLiteral(" - ") + dlg.Desig);
             for (const char* f : {"P_UNIT", "PV1", "PV2", "PV3", "PV4"})
-                dlg.cmbPrix->addItem(money2(moneyOf(qDet->fieldValue(row, QString::fromLatin1(f)))));
+                dlg.cmbPrix->addItem(counterMoney(counterMoneyOf(qDet->fieldValue(row, QString::fromLatin1(f)))));
             dlg.cmbPrix->setCurrentIndex(0);
             if (ShowModal(&dlg) != QDialog::Accepted) throw SilentAbort();
         });
@@ -825,9 +825,9 @@ void TfrmFact_CS::ClientTurnover() {
             ? Money()
             : q.FieldByName(QStringLiteral("MT_CA")).AsDecimal();
         q.Close();
-        stTurnover->setText(money2(sum));
+        stTurnover->setText(counterMoney(sum));
         InfoBox(QStringLiteral("Le chiffre d'affaire du client, au ") + dateText + QStringLiteral(", est de : ") +
-                money2(sum));
+                counterMoney(sum));
     });
 }
 
@@ -883,8 +883,8 @@ std::vector<TicketPrintLine> TfrmFact_CS::PrintLines() const {
     m->fetchAll();
     for (int r = 0; r < m->rowCount(); ++r)
         v.push_back({m->fieldValue(r, QStringLiteral("DESIG")).toString(),
-                     moneyOf(m->fieldValue(r, QStringLiteral("QTE"))),
-                     moneyOf(m->fieldValue(r, QStringLiteral("P_UNIT")))});
+                     counterMoneyOf(m->fieldValue(r, QStringLiteral("QTE"))),
+                     counterMoneyOf(m->fieldValue(r, QStringLiteral("P_UNIT")))});
     return v;
 }
 

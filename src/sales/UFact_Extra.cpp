@@ -49,7 +49,7 @@ const int kFirstLines = 30;
 // list, never the combo's text.
 const char* const kPriceColumns[] = {"P_VENTE", "PV1", "PV2", "PV3", "PV4"};
 
-QDate parseDate(const QString& text) { return QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy")); }
+QDate extraParseDate(const QString& text) { return QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy")); }
 
 void paintEnabled(QWidget* w, bool on) {
     w->setEnabled(on);
@@ -58,9 +58,9 @@ void paintEnabled(QWidget* w, bool on) {
     w->setPalette(p);
 }
 
-QString money(Money m) { return FormatCurrency(m); }
+QString extraMoney(Money m) { return FormatCurrency(m); }
 
-Money moneyOf(const QVariant& v) { return v.canConvert<Money>() ? v.value<Money>() : Money(0); }
+Money extraMoneyOf(const QVariant& v) { return v.canConvert<Money>() ? v.value<Money>() : Money(0); }
 
 } // namespace
 
@@ -409,7 +409,7 @@ void TfrmFact_Extra::loadCopy() {
     }
     q.Close();
     m_loading = true;
-    m_loadedDiscount = moneyOf(m_row.value(QStringLiteral("REMISE")));
+    m_loadedDiscount = extraMoneyOf(m_row.value(QStringLiteral("REMISE")));
     edNoFact->setText(m_row.value(QStringLiteral("NOFACT")).toString().trimmed());
     edDFact->setText(FormatDate(m_row.value(QStringLiteral("DFACT")).toDate()));
     edCdClient->setText(m_row.value(QStringLiteral("ID_CLIENT")).toString());
@@ -459,13 +459,13 @@ void TfrmFact_Extra::ComputeTotals() {
     TotalToPay = Totals.totalToPay();
     if (Totals.vatOverflow) ErrorBox(kVatOverflowMessage);
     if (!Totals.stampError.isEmpty()) ErrorBox(Totals.stampError);
-    lblHTBrut->setText(money(Totals.amountHT));
-    lblRem->setText(money(Totals.discount));
-    lblHT->setText(money(Totals.netHT()));
-    lblTVA->setText(money(Totals.amountTVA));
-    lblTTC->setText(money(Totals.ttc()));
-    lblTimbre->setText(money(Totals.stampDuty));
-    lblTotAPayer->setText(money(TotalToPay));
+    lblHTBrut->setText(extraMoney(Totals.amountHT));
+    lblRem->setText(extraMoney(Totals.discount));
+    lblHT->setText(extraMoney(Totals.netHT()));
+    lblTVA->setText(extraMoney(Totals.amountTVA));
+    lblTTC->setText(extraMoney(Totals.ttc()));
+    lblTimbre->setText(extraMoney(Totals.stampDuty));
+    lblTotAPayer->setText(extraMoney(TotalToPay));
     DocAmountHT = Totals.amountHT;
     DocDiscount = Totals.discount;
     DocAmountTVA = Totals.amountTVA;
@@ -483,7 +483,7 @@ bool TfrmFact_Extra::validate(bool linesRated) {
         edNoFact->setFocus();
         return false;
     }
-    const QDate date = parseDate(edDFact->text());
+    const QDate date = extraParseDate(edDFact->text());
     if (!date.isValid()) {
         InfoBox(QStringLiteral("La date facture est invalide !"));
         edDFact->setFocus();
@@ -507,7 +507,7 @@ bool TfrmFact_Extra::validate(bool linesRated) {
     }
     QDate due;
     if (!edDateEch->text().trimmed().isEmpty()) {
-        due = parseDate(edDateEch->text());
+        due = extraParseDate(edDateEch->text());
         if (!due.isValid()) {
             ErrorBox(QStringLiteral("La date d'echeance est incorrecte !"));
             edDateEch->setFocus();
@@ -635,7 +635,7 @@ void TfrmFact_Extra::btnModifLineClick() {
     if (!Loaded || num < 0) return;
     const QString ctl = grdFact_xt->fieldValue(QStringLiteral("CTL")).toString().trimmed();
     auto field = [this](const char* f) { return grdFact_xt->fieldValue(QLatin1String(f)); };
-    auto amount = [&field](const char* f) { return moneyOf(field(f)); };
+    auto amount = [&field](const char* f) { return extraMoneyOf(field(f)); };
     if (ctl == doc::ctlArticle) {
         TfrmQte dlg(this);
         dlg.Mode = QStringLiteral("E");

@@ -64,7 +64,7 @@ InvoiceListingPrinter& invoiceListingPrinter() {
 // The list's reading: one row per document with its customer's name, its
 // total and its payment mode's name. Under the daily numbering the number
 // shown is the daily one.
-QString listSelect(bool daily) {
+QString invoiceListSelect(bool daily) {
     QString modes;
     for (int i = 0; i < 5; ++i) modes += QStringLiteral(" WHEN %1 THEN '%2'").arg(i).arg(PaymentModeNames[i]);
     return QStringLiteral(
@@ -117,7 +117,7 @@ TfrmListFact::TfrmListFact(QWidget* parent) : QDialog(parent) {
 
     const bool daily = wc.DocNumberFormat == 1;
     TListFrame::Config cfg;
-    cfg.select = listSelect(daily);
+    cfg.select = invoiceListSelect(daily);
     cfg.orderBy = kOrderDown;
     cfg.keyField = QStringLiteral("ID_FACT");
     cfg.gridName = QStringLiteral("grdListFact");

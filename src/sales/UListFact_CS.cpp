@@ -33,7 +33,7 @@ TicketEditorFn& ticketEditor() {
 
 // A customer code of the counter program is text: only a number names a row of
 // FCL (anything else has no name rather than failing the reading).
-QString listSelect() {
+QString counterListSelect() {
     return QStringLiteral(
                "SELECT ID_FACT, DFACT, HFACT, ID_CLIENT, NO_CHQ, MT_CHQ, MT_ESP, %1 AS TOT, "
                "(SELECT C.NOM FROM FCL C WHERE C.ID_CLIENT = IIF(TRIM(T.ID_CLIENT) SIMILAR TO "
@@ -105,7 +105,7 @@ TfrmListFact_CS::TfrmListFact_CS(QWidget* parent) : QDialog(parent) {
     lay->addLayout(top);
 
     TListFrame::Config cfg;
-    cfg.select = listSelect();
+    cfg.select = counterListSelect();
     cfg.orderBy = QStringLiteral("ID_FACT DESC");
     cfg.keyField = QStringLiteral("ID_FACT");
     cfg.gridName = QStringLiteral("grdFact_CS");

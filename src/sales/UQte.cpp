@@ -42,13 +42,13 @@
 
 namespace {
 
-constexpr int32_t kFocusColor = 6217213;
+constexpr int32_t kQteFocusColor = 6217213;
 constexpr int32_t kBlinkColor = 11590647;
 
 
-QDate parseDate(const QString& text) { return QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy")); }
+QDate qteParseDate(const QString& text) { return QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy")); }
 
-void paint(QWidget* w, const QColor& c) { qtefields::PaintBase(w, c); }
+void qtePaint(QWidget* w, const QColor& c) { qtefields::PaintBase(w, c); }
 
 } // namespace
 
@@ -132,7 +132,7 @@ TfrmQte::TfrmQte(QWidget* parent) : QDialog(parent) {
     m_blink = new QTimer(this);
     connect(m_blink, &QTimer::timeout, this, [this] {
         m_blinkOn = !m_blinkOn;
-        paint(edDlc, m_blinkOn ? ColorFromWin(kBlinkColor) : palette().color(QPalette::Base));
+        qtePaint(edDlc, m_blinkOn ? ColorFromWin(kBlinkColor) : palette().color(QPalette::Base));
         m_blink->start(m_blinkOn ? 800 : 1000);
     });
 
@@ -494,7 +494,7 @@ bool TfrmQte::closingChecksPass() {
         ErrorBox(QStringLiteral("Le Prix Unitaire doit être Numérique !"));
         return false;
     }
-    if (DocKind == doc::KindPurchase && IsPerissable && !parseDate(edDlc->text()).isValid()) {
+    if (DocKind == doc::KindPurchase && IsPerissable && !qteParseDate(edDlc->text()).isValid()) {
         InfoBox(
             QStringLiteral("Article marqué comme périssable\rLa Date Limite de Consommation est manquante ou "
                            "incorrecte !"));
@@ -538,9 +538,9 @@ bool TfrmQte::eventFilter(QObject* o, QEvent* e) {
             return true;
         }
     } else if (e->type() == QEvent::FocusIn && w) {
-        paint(w, ColorFromWin(kFocusColor));
+        qtePaint(w, ColorFromWin(kQteFocusColor));
     } else if (e->type() == QEvent::FocusOut && w) {
-        paint(w, QApplication::palette().color(QPalette::Base));
+        qtePaint(w, QApplication::palette().color(QPalette::Base));
         if (m_prepared && o != edCalc) ComputeTotal();
     }
     return QDialog::eventFilter(o, e);

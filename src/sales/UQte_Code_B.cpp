@@ -42,12 +42,12 @@
 
 namespace {
 
-constexpr int32_t kFocusColor = 6217213;
+constexpr int32_t kCodeBFocusColor = 6217213;
 constexpr int32_t kEmptyColor = 15921906;
 constexpr int32_t kClientPriceColor = 11206093;
 
 
-void paint(QWidget* w, const QColor& c) { qtefields::PaintBase(w, c); }
+void codeBPaint(QWidget* w, const QColor& c) { qtefields::PaintBase(w, c); }
 
 qint64 firstId(const QString& sql, const QString& param, const QString& value, const QString& field,
                std::optional<int> type = std::nullopt) {
@@ -243,7 +243,7 @@ void TfrmQte_Code_B::setEntryEnabled(bool on) {
     auto set = [&](QWidget* w, bool enabled) {
         w->setEnabled(enabled);
         if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QSpinBox*>(w))
-            paint(w, enabled ? QApplication::palette().color(QPalette::Base) : ColorFromWin(kEmptyColor));
+            codeBPaint(w, enabled ? QApplication::palette().color(QPalette::Base) : ColorFromWin(kEmptyColor));
     };
     set(edNbPack, on && wc.UsePack);
     set(edQte, on);
@@ -364,7 +364,7 @@ bool TfrmQte_Code_B::loadArticle(qint64 id) {
 
     // Price list.
     cmbPrix->clear();
-    paint(cmbPrix, QApplication::palette().color(QPalette::Base));
+    codeBPaint(cmbPrix, QApplication::palette().color(QPalette::Base));
     if (DocKind == doc::KindSale || DocKind == doc::KindDelivery || DocKind == doc::KindProForma) {
         Money client;
         fb::Query c(DM()->NARDEX,
@@ -375,7 +375,7 @@ bool TfrmQte_Code_B::loadArticle(qint64 id) {
         if (!c.Eof()) client = c.FieldByName(QStringLiteral("P_VENTE")).AsDecimal();
         if (!client.isZero()) {
             cmbPrix->addItem(FormatCurrency(client).trimmed());
-            paint(cmbPrix, ColorFromWin(kClientPriceColor));
+            codeBPaint(cmbPrix, ColorFromWin(kClientPriceColor));
         } else {
             cmbPrix->addItem(FormatCurrency(pv).trimmed());
         }
@@ -551,9 +551,9 @@ bool TfrmQte_Code_B::eventFilter(QObject* o, QEvent* e) {
             return true;
         }
     } else if (e->type() == QEvent::FocusIn && w && w->isEnabled()) {
-        paint(w, ColorFromWin(kFocusColor));
+        codeBPaint(w, ColorFromWin(kCodeBFocusColor));
     } else if (e->type() == QEvent::FocusOut && w) {
-        paint(w, w->isEnabled() ? QApplication::palette().color(QPalette::Base) : ColorFromWin(kEmptyColor));
+        codeBPaint(w, w->isEnabled() ? QApplication::palette().color(QPalette::Base) : ColorFromWin(kEmptyColor));
     }
     return QDialog::eventFilter(o, e);
 }

@@ -23,7 +23,7 @@
 #include "ui/UMsgBox.h"
 
 namespace {
-const QString kRight = QStringLiteral("mnRaccourcis");
+const QString kShortcutsRight = QStringLiteral("mnRaccourcis");
 }
 
 bool TfrmRaccourcis::IsReserved(int ctrl, int letter) {
@@ -104,7 +104,7 @@ void TfrmRaccourcis::showEvent(QShowEvent* e) {
     m_shown = true;
     RestoreFormPosition(this);
     RunAction([this] {
-        m_canWrite = DM()->CanWrite(kRight, WC().CurrentUserId);
+        m_canWrite = DM()->CanWrite(kShortcutsRight, WC().CurrentUserId);
         edIdArt->clear();
         lDesig->clear();
         cmbCtrl->setCurrentIndex(-1);

@@ -29,8 +29,8 @@
 #include "ui/UQueryModel.h"
 
 namespace {
-const QString kRight = QStringLiteral("mnRecapCaisse");
-const QString kDateFmt = QStringLiteral("dd/MM/yyyy");
+const QString kRecapRight = QStringLiteral("mnRecapCaisse");
+const QString kRecapDateFmt = QStringLiteral("dd/MM/yyyy");
 
 QTime timeOf(const QString& text) { return QTime::fromString(text.trimmed(), QStringLiteral("HH:mm")); }
 
@@ -65,7 +65,7 @@ TfrmRecap_Caisse::TfrmRecap_Caisse(QWidget* parent) : QDialog(parent) {
         e->installEventFilter(this); // a double click opens the calendar or the time dialog
         return e;
     };
-    const QString today = SessionToday().toString(kDateFmt);
+    const QString today = SessionToday().toString(kRecapDateFmt);
     edDateD = edit("edDateD", today, false);
     edTimeD = edit("edTimeD", QStringLiteral("00:00"), true);
     edDateF = edit("edDateF", today, false);
@@ -157,7 +157,7 @@ TfrmRecap_Caisse::TfrmRecap_Caisse(QWidget* parent) : QDialog(parent) {
 
     RestoreFormPosition(this);
     RunAction([this, lVendor] {
-        m_canWrite = DM()->CanWrite(kRight, WC().CurrentUserId);
+        m_canWrite = DM()->CanWrite(kRecapRight, WC().CurrentUserId);
         cmbVendor->addItem(QString(), -1);
         fb::Query q(DM()->NARDEX,
                     QStringLiteral("SELECT ID_VENDOR, NOM || ', ' || PRENOM AS NOM_PRENOM FROM "
@@ -180,12 +180,12 @@ bool TfrmRecap_Caisse::checkCriteria(CheckFor what) {
         ed->setFocus();
         return false;
     };
-    m_dateD = QDate::fromString(edDateD->text(), kDateFmt);
+    m_dateD = QDate::fromString(edDateD->text(), kRecapDateFmt);
     if (!m_dateD.isValid()) return refuse(edDateD, QStringLiteral("La date de début période est incorrecte !"));
     m_timeD = timeOf(edTimeD->text());
     if (times && !m_timeD.isValid())
         return refuse(edTimeD, QStringLiteral("L'Heure de début période est incorrecte !"));
-    m_dateF = QDate::fromString(edDateF->text(), kDateFmt);
+    m_dateF = QDate::fromString(edDateF->text(), kRecapDateFmt);
     if (!m_dateF.isValid()) return refuse(edDateF, QStringLiteral("La date de fin période est incorrecte !"));
     m_timeF = timeOf(edTimeF->text());
     if (times && !m_timeF.isValid()) return refuse(edTimeF, QStringLiteral("L'Heure de fin période est incorrecte !"));
@@ -254,8 +254,8 @@ void TfrmRecap_Caisse::PrintRecap() {
     if (!checkCriteria(CheckFor::Recap) || !vendorQuestion()) return;
     runTillReport(QStringLiteral("TfrmRptRecap_Caisse"),
                   {{QStringLiteral("IdVendor"), QString::number(chosenVendor())},
-                   {QStringLiteral("DateD"), m_dateD.toString(kDateFmt)},
-                   {QStringLiteral("DateF"), m_dateF.toString(kDateFmt)},
+                   {QStringLiteral("DateD"), m_dateD.toString(kRecapDateFmt)},
+                   {QStringLiteral("DateF"), m_dateF.toString(kRecapDateFmt)},
                    {QStringLiteral("TimeD"), m_timeD.toString(QStringLiteral("HH:mm"))},
                    {QStringLiteral("TimeF"), m_timeF.toString(QStringLiteral("HH:mm"))}});
 }
@@ -264,8 +264,8 @@ void TfrmRecap_Caisse::PrintRecapGlob() {
     if (!checkCriteria(CheckFor::Recap)) return;
     runTillReport(QStringLiteral("TfrmRptRecap_Caisse_Glob"),
                   {{QStringLiteral("IdVendor"), QString::number(chosenVendor())},
-                   {QStringLiteral("DateD"), m_dateD.toString(kDateFmt)},
-                   {QStringLiteral("DateF"), m_dateF.toString(kDateFmt)},
+                   {QStringLiteral("DateD"), m_dateD.toString(kRecapDateFmt)},
+                   {QStringLiteral("DateF"), m_dateF.toString(kRecapDateFmt)},
                    {QStringLiteral("TimeD"), m_timeD.toString(QStringLiteral("HH:mm"))},
                    {QStringLiteral("TimeF"), m_timeF.toString(QStringLiteral("HH:mm"))}});
 }
@@ -275,16 +275,16 @@ void TfrmRecap_Caisse::PrintHistoVente() {
     const int vendor = chosenVendor();
     runTillReport(QStringLiteral("TfrmRptHisto_Vente"),
                   {{QStringLiteral("IdVendor"), QString::number(vendor)},
-                   {QStringLiteral("DateD"), m_dateD.toString(kDateFmt)},
-                   {QStringLiteral("DateF"), m_dateF.toString(kDateFmt)},
+                   {QStringLiteral("DateD"), m_dateD.toString(kRecapDateFmt)},
+                   {QStringLiteral("DateF"), m_dateF.toString(kRecapDateFmt)},
                    {QStringLiteral("VendorName"), vendor == -1 ? QString() : cmbVendor->currentText()}});
 }
 
 void TfrmRecap_Caisse::pickDate(QLineEdit* ed) {
     TfrmCalendar dlg(this);
-    const QDate d = QDate::fromString(ed->text().trimmed(), kDateFmt);
+    const QDate d = QDate::fromString(ed->text().trimmed(), kRecapDateFmt);
     if (d.isValid()) dlg.myCalend->setSelectedDate(d);
-    if (ShowModal(&dlg) == 1) ed->setText(dlg.myCalend->selectedDate().toString(kDateFmt));
+    if (ShowModal(&dlg) == 1) ed->setText(dlg.myCalend->selectedDate().toString(kRecapDateFmt));
 }
 
 void TfrmRecap_Caisse::pickTime(QLineEdit* ed) {

@@ -54,7 +54,7 @@ void PrintCounterTicket(QWidget* parent, qint64 idFact, const QString& noFact, M
 }
 
 namespace {
-QString money(Money m) { return FormatCurrency(m).trimmed(); }
+QString paymentMoney(Money m) { return FormatCurrency(m).trimmed(); }
 } // namespace
 
 TfrmReglement::TfrmReglement(QWidget* parent) : QDialog(parent) {
@@ -134,7 +134,7 @@ void TfrmReglement::showEvent(QShowEvent* e) {
     if (m_shown) return;
     m_shown = true;
     RestoreFormPosition(this);
-    lTot->setText(money(MtTotal));
+    lTot->setText(paymentMoney(MtTotal));
     changeTyped();
     edMtEspece->setFocus();
     edMtEspece->selectAll();
@@ -149,7 +149,7 @@ bool TfrmReglement::Blinking() const { return m_blink->isActive(); }
 
 void TfrmReglement::changeTyped() {
     const Money c = Change();
-    lARendre->setText(money(c));
+    lARendre->setText(paymentMoney(c));
     if (c.isZero()) {
         m_blink->stop();
         m_blinkWhite = false;

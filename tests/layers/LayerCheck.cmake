@@ -36,6 +36,9 @@ nardex_layer_check(FbIncludesItsOwnAndThePlatformHeaders nardex_fb "fb/Query.h" 
 # The document layer sits between the balances and the papers: the balances
 # cannot reach the documents, nor the documents the papers or the editors;
 # the papers, the records and the closing reach down to them.
+# The balances and figures stand on the database layer alone.
+nardex_layer_check(MoneyCannotIncludeTheCore nardex_money "core/UDM.h" FAILS)
+nardex_layer_check(MoneyIncludesTheDatabaseLayer nardex_money "fb/Query.h" BUILDS)
 nardex_layer_check(CoreCannotIncludeTheDocuments nardex_core "documents/DocKinds.h" FAILS)
 nardex_layer_check(MoneyCannotIncludeTheDocuments nardex_money "documents/DocTotals.h" FAILS)
 nardex_layer_check(DocumentsCannotIncludeThePapers nardex_documents "printing/RptLayout.h" FAILS)
@@ -43,4 +46,19 @@ nardex_layer_check(DocumentsCannotIncludeAnEditor nardex_documents "sales/Docume
 nardex_layer_check(DocumentsIncludeTheBalances nardex_documents "money/Figures.h" BUILDS)
 nardex_layer_check(PapersIncludeTheDocuments nardex_printing "documents/DocTotals.h" BUILDS)
 nardex_layer_check(MasterdataCannotIncludeAnEditor nardex_masterdata "sales/DocumentEditor.h" FAILS)
-nardex_layer_check(MaintenanceIncludesTheEditors nardex_maintenance "purchasing/UHA.h" BUILDS)
+nardex_layer_check(MaintenanceIncludesTheEditors nardex_maintenance "sales/CounterSale.h" BUILDS)
+nardex_layer_check(MaintenanceCannotIncludeTheFinanceWindows nardex_maintenance "finance/UCaByClient.h" FAILS)
+
+# Every layer's links against what its sources include (LayerLinks.cmake).
+set(links_file ${CMAKE_BINARY_DIR}/layercheck/links.cmake)
+get_property(layers GLOBAL PROPERTY NARDEX_LAYERS)
+set(content "set(NARDEX_LAYERS ${layers})\n")
+foreach(layer ${layers})
+  get_property(links GLOBAL PROPERTY NARDEX_LAYER_LINKS_${layer})
+  string(APPEND content "set(NARDEX_LAYER_LINKS_${layer} ${links})\n")
+endforeach()
+file(CONFIGURE OUTPUT ${links_file} CONTENT "${content}")
+add_test(NAME layers.LinksFollowIncludes
+         COMMAND ${CMAKE_COMMAND} -DLINKS_FILE=${links_file} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+                 -P ${CMAKE_SOURCE_DIR}/tests/layers/LayerLinks.cmake)
+set_tests_properties(layers.LinksFollowIncludes PROPERTIES LABELS layers)

@@ -12,7 +12,7 @@ using namespace partytest;
 
 namespace {
 
-const QString kDelete = QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?");
+const QString kPartyDelete = QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?");
 
 struct Holder {
     const char* table;
@@ -103,7 +103,7 @@ TEST_F(PartyDelete, DefaultCustomerDeletedAfterBothQuestionsResetsTheDefault) {
     }
     MsgBoxScript box({mrYes, mrYes});
     list.DeleteClick();
-    EXPECT_EQ(box.texts().last(), kDelete);
+    EXPECT_EQ(box.texts().last(), kPartyDelete);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FCL WHERE ID_CLIENT=1")), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_PARAMS WHERE ID_CLIENT_DEF = -1")), 1);
     EXPECT_EQ(WC().DefaultClientId, -1);
@@ -124,7 +124,7 @@ TEST_F(PartyDelete, DefaultSupplierDeletedFromTheRecordResetsTheDefault) {
     EXPECT_EQ(
         box.texts(),
         (QStringList{QStringLiteral("Vous êtes sur le point de supprimer le fournisseur par défaut !\rContinuer ?"),
-                     kDelete}));
+                     kPartyDelete}));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FFR")), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_PARAMS WHERE ID_FOUR_DEF = -1")), 1);
     EXPECT_EQ(w.IdFour, -1);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <vector>
 #include "InvoiceTestUtil.h"
+#include "PageReading.h"
 #include "report/PageModel.h"
 
 class CounterDbTest : public InvoiceDbTest {
@@ -58,11 +59,6 @@ inline InvoiceLine Art(qint64 art, const char* qte, const char* pu = "100", cons
     return l;
 }
 
-inline QStringList TextsOf(const report::Page& p, const char* name) {
-    QStringList l;
-    for (const report::Item* i : p.allNamed(QString::fromLatin1(name))) l << i->text;
-    return l;
-}
 inline double LeftOf(const report::Page& p, const char* name) {
     const report::Item* i = p.findNamed(QString::fromLatin1(name));
     return i ? i->rect.left() : -1;

@@ -1,5 +1,6 @@
 #pragma once
 // Invoices written straight into a test dossier for the layouts to print.
+#include "PageReading.h"
 #include <QDate>
 #include <QDir>
 #include <QString>
@@ -139,12 +140,4 @@ inline std::vector<InvoiceLine> ArticleLines(int n) {
         v.push_back(l);
     }
     return v;
-}
-
-inline const report::Item* Named(const report::Page& p, const char* name) {
-    return p.findNamed(QString::fromLatin1(name));
-}
-inline QString TextOf(const report::Page& p, const char* name) {
-    const report::Item* i = Named(p, name);
-    return i ? i->text : QStringLiteral("<absent>");
 }

@@ -41,7 +41,7 @@ struct Kind {
 };
 
 // The amount an item prints, read back.
-Money printed(const QString& text) {
+Money printedAmount(const QString& text) {
     QString t = text;
     t.remove(QLatin1Char(' ')).remove(QChar(0x00A0));
     return Money::fromString(t);
@@ -185,20 +185,20 @@ TEST_F(LineAmountsOnPaperTest, LinesAddUpToThePrintedTotalsWhichAreTheStoredOnes
             int count = 0;
             for (const Page& p : pages.pages)
                 for (const Item* i : p.allNamed(QStringLiteral("dbTotal"))) {
-                    sum += printed(i->text);
+                    sum += printedAmount(i->text);
                     ++count;
                 }
             ASSERT_EQ(count, int(std::size(kLines)));
             const Money ht = stored(k, id, "MTHT");
-            EXPECT_EQ(printed(TextOf(last, "vHT")), ht);
+            EXPECT_EQ(printedAmount(TextOf(last, "vHT")), ht);
             Money discountTotal;
             if (k.gross) {
                 // Each line prints its amount after its own discount, as the grid
                 // shows it; the header keeps the gross HT and the discounts apart.
                 discountTotal = stored(k, id, "MTREMISE");
                 EXPECT_FALSE(discountTotal.isZero()); // the line discounts at least
-                EXPECT_EQ(printed(TextOf(last, "vRemise")), -discountTotal);
-                EXPECT_EQ(printed(TextOf(last, "vNet")), ht - discountTotal);
+                EXPECT_EQ(printedAmount(TextOf(last, "vRemise")), -discountTotal);
+                EXPECT_EQ(printedAmount(TextOf(last, "vNet")), ht - discountTotal);
                 if (QLatin1String(discount) == QLatin1String("0")) {
                     // without a document discount the lines add up to the net HT
                     EXPECT_EQ(sum, ht - discountTotal);
@@ -214,7 +214,7 @@ TEST_F(LineAmountsOnPaperTest, LinesAddUpToThePrintedTotalsWhichAreTheStoredOnes
             }
             const Money total = ht - discountTotal + stored(k, id, "MTTVA") + stored(k, id, "MT_TH") +
                 (k.gross ? stored(k, id, "MTTMB") : Money());
-            EXPECT_EQ(printed(TextOf(last, "vAPayer")), total);
+            EXPECT_EQ(printedAmount(TextOf(last, "vAPayer")), total);
         }
     }
 }

@@ -20,14 +20,14 @@ ReportPages printCredit(const char* side, qint64 id) {
 } // namespace
 
 TEST_F(ProfDbTest, CreditNoteSidesReadTheirOwnTablesAndParty) {
-    DocTotals c;
+    ProfTotals c;
     c.mtht = "-100";
     c.mttva = "-19";
     c.mp = 3;
     c.bnq = "CPA";
     c.chq = "123";
     addCustomerCredit(1, c, {Art("Retour client", "-1", "100")});
-    DocTotals f;
+    ProfTotals f;
     f.mtht = "-300";
     f.mttva = "-57";
     f.mp = 2;
@@ -88,7 +88,7 @@ TEST_F(ProfDbTest, CreditNoteTotalsPlacementAndNegativeDiscount) {
     qint64 id = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.remise) + "/" + c.th + "/" + c.tmb);
-        DocTotals t;
+        ProfTotals t;
         t.mtht = "-1000";
         t.mttva = "-190";
         t.mtremise = QString::fromLatin1(c.remise);
@@ -117,7 +117,7 @@ TEST_F(ProfDbTest, CreditNoteTotalsPlacementAndNegativeDiscount) {
 TEST_F(ProfDbTest, CreditNoteCarriesForwardAcrossPagesWithFixedFrameDepth) {
     std::vector<InvoiceLine> lines = ArticleLines(90);
     lines.insert(lines.begin() + 3, SubTotal("Sous-total"));
-    addSupplierCredit(1, 600, DocTotals(), lines);
+    addSupplierCredit(1, 600, ProfTotals(), lines);
     const ReportPages pages = printCredit("F", 1);
     ASSERT_GE(pages.pages.size(), 3u);
     EXPECT_EQ(TextOf(pages.pages[0], "lRef"), QStringLiteral("Avoir Fin. no : 00001/24  du 15/03/2024"));
@@ -144,8 +144,8 @@ TEST_F(ProfDbTest, CreditNoteCarriesForwardAcrossPagesWithFixedFrameDepth) {
 }
 
 TEST_F(ProfDbTest, CreditNoteWritesItsPdfForEachSide) {
-    addCustomerCredit(1, DocTotals(), {Art("Retour client", "1", "100")});
-    addSupplierCredit(2, 600, DocTotals(), {Art("Retour fournisseur", "1", "100")});
+    addCustomerCredit(1, ProfTotals(), {Art("Retour client", "1", "100")});
+    addSupplierCredit(2, 600, ProfTotals(), {Art("Retour fournisseur", "1", "100")});
     QTemporaryDir dir;
     MsgBoxScript msg;
     struct Case {

@@ -11,8 +11,8 @@ using namespace report;
 using namespace labeltest;
 
 namespace {
-void handOver(TRptBarcodeLabel& l, const char* code, const char* desig = "Huile de table 5L",
-              const char* price = "124.00") {
+void labelHandOver(TRptBarcodeLabel& l, const char* code, const char* desig = "Huile de table 5L",
+                   const char* price = "124.00") {
     l.Barcode = QString::fromUtf8(code);
     l.Designation = QString::fromUtf8(desig);
     l.PriceText = QString::fromUtf8(price);
@@ -23,7 +23,7 @@ TEST_F(LabelDbTest, LabelStockPrintsEachCopyOnAPageAsLargeAsTheLabel) {
     WC().LabelWidth = 50;
     WC().LabelHeight = 30;
     TfrmRptEtiqArt frm;
-    handOver(frm, "6130000000015");
+    labelHandOver(frm, "6130000000015");
     frm.LabelCount = 3;
     ReportPages pages = frm.Pages();
     ASSERT_EQ(pages.count(), 3);
@@ -73,7 +73,7 @@ TEST_F(LabelDbTest, CodesOfFourteenCharactersOrMorePrintAsEan128CodeCFromTheirSe
         TfrmRptEtiqArt_A4 sheet;
         TfrmRptEtiqArt45_35 small;
         for (TRptBarcodeLabel* l : std::initializer_list<TRptBarcodeLabel*>{&stock, &sheet, &small}) {
-            handOver(*l, c.code);
+            labelHandOver(*l, c.code);
             ReportPages pages = l->Pages();
             ASSERT_GE(pages.count(), 1);
             const Item* cb = Named(pages.pages[0], "cbBarcode");
@@ -107,9 +107,9 @@ TEST_F(LabelDbTest, LabelSettingsShowOrHideThePriceAndTheDesignation) {
         TfrmRptEtiqArt stock;
         TfrmRptEtiqArt_A4 sheet;
         TfrmRptEtiqArt45_35 small;
-        handOver(stock, "6130000000015");
-        handOver(sheet, "6130000000015");
-        handOver(small, "6130000000015");
+        labelHandOver(stock, "6130000000015");
+        labelHandOver(sheet, "6130000000015");
+        labelHandOver(small, "6130000000015");
         const Page s = stock.Pages().pages[0];
         EXPECT_EQ(Named(s, "lPrix") != nullptr, c.price);
         EXPECT_EQ(Named(s, "lDesig") != nullptr, c.desig);
@@ -127,7 +127,7 @@ TEST_F(LabelDbTest, DesignationMovesAboveTheBandOnLabelsOfTwentyMillimetresOrLes
         SCOPED_TRACE(height);
         WC().LabelHeight = height;
         TfrmRptEtiqArt frm;
-        handOver(frm, "6130000000015");
+        labelHandOver(frm, "6130000000015");
         const Page p = frm.Pages().pages[0];
         EXPECT_NEAR(Named(p, "lDesig")->rect.top() - MmToUnits(1), height <= 20 ? -2 : 0, 1e-9);
     }
@@ -142,7 +142,7 @@ TEST_F(LabelDbTest, SheetColumnsComeFromTheLabelWidthAndFillAcrossThenDown) {
         SCOPED_TRACE(c.width);
         WC().LabelWidth = c.width;
         TfrmRptEtiqArt_A4 frm;
-        handOver(frm, "6130000000015");
+        labelHandOver(frm, "6130000000015");
         frm.LabelCount = c.columns * 2 + 1; // two full rows and one label
         ReportPages pages = frm.Pages();
         ASSERT_EQ(pages.count(), 1);
@@ -169,7 +169,7 @@ TEST_F(LabelDbTest, SheetColumnsComeFromTheLabelWidthAndFillAcrossThenDown) {
 TEST_F(LabelDbTest, ManyCopiesOfOneLabelAskZintForTheSymbolOnce) {
     WC().LabelWidth = 40;
     TfrmRptEtiqArt_A4 frm;
-    handOver(frm, "2000000000008");
+    labelHandOver(frm, "2000000000008");
     frm.LabelCount = 56;
     const int before = BarcodeZintCalls();
     ReportPages pages = frm.Pages();
@@ -194,7 +194,7 @@ TEST_F(LabelDbTest, RefusedCodesAndImpossibleSizesStopBeforeAnyPageWithAFrenchMe
     for (const Code& c : codes) {
         SCOPED_TRACE(c.code);
         TfrmRptEtiqArt frm;
-        handOver(frm, c.code);
+        labelHandOver(frm, c.code);
         EXPECT_TRUE(frm.CheckBeforePrint().contains(QString::fromUtf8(c.message)))
             << frm.CheckBeforePrint().toStdString();
         EXPECT_THROW(frm.Pages(), LabelError);
@@ -209,13 +209,13 @@ TEST_F(LabelDbTest, RefusedCodesAndImpossibleSizesStopBeforeAnyPageWithAFrenchMe
         WC().LabelWidth = s.width;
         WC().LabelHeight = s.height;
         TfrmRptEtiqArt stock;
-        handOver(stock, "6130000000015");
+        labelHandOver(stock, "6130000000015");
         if (s.width <= 2 || s.height <= 2.5) {
             EXPECT_TRUE(stock.CheckBeforePrint().startsWith(QStringLiteral("La taille de l'étiquette")));
             EXPECT_THROW(stock.Pages(), LabelError);
         }
         TfrmRptEtiqArt_A4 sheet;
-        handOver(sheet, "6130000000015");
+        labelHandOver(sheet, "6130000000015");
         EXPECT_EQ(!sheet.CheckBeforePrint().isEmpty(), s.sheetToo);
     }
 
@@ -293,7 +293,7 @@ TEST_F(LabelDbTest, PrintedBarcodesDecodeToTheDataTheyCarry) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         TfrmRptEtiqArt frm;
-        handOver(frm, c.code);
+        labelHandOver(frm, c.code);
         const Page page = frm.Pages().pages[0];
         const double zoom = 4;
         QImage img(QSize(int(page.size.width() * zoom), int(page.size.height() * zoom)), QImage::Format_RGB32);
@@ -324,7 +324,7 @@ TEST_F(LabelDbTest, LabelStockKeepsTenModulesClearOnBothSidesOfTheBars) {
             WC().LabelWidth = width;
             WC().LabelHeight = 27.5;
             TfrmRptEtiqArt l;
-            handOver(l, code);
+            labelHandOver(l, code);
             ASSERT_TRUE(l.CheckBeforePrint().isEmpty()) << l.CheckBeforePrint().toStdString();
             const Page p = l.Pages().pages[0];
             const Item* cb = Named(p, "cbBarcode");

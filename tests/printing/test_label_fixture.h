@@ -1,4 +1,5 @@
 #pragma once
+#include "PageReading.h"
 // A small dossier for the label and slip layouts: articles with short and long
 // codes, references and prices of each size class, a customer and a supplier,
 // two depots, a shelf board, a transfer and a pending one, a packaging note of
@@ -105,20 +106,8 @@ protected:
     }
 };
 
-// --- reading the page model ---
+// --- reading the page model (PageReading.h) ---
 namespace labeltest {
-inline const report::Item* Named(const report::Page& p, const char* name) {
-    return p.findNamed(QString::fromLatin1(name));
-}
-inline QString TextOf(const report::Page& p, const char* name) {
-    const report::Item* i = Named(p, name);
-    return i ? i->text : QStringLiteral("<absent>");
-}
-inline QStringList TextsOf(const report::Page& p, const char* name) {
-    QStringList l;
-    for (const report::Item* i : p.allNamed(QString::fromLatin1(name))) l << i->text;
-    return l;
-}
 
 // Page size of a PDF's first page in millimetres (pdfinfo), or an empty size.
 inline QSizeF PdfPageSizeMm(const QString& file) {

@@ -11,7 +11,7 @@
 using namespace report;
 
 namespace {
-std::unique_ptr<TOrderLayout> make(const char* name, qint64 id) {
+std::unique_ptr<TOrderLayout> makeOrder(const char* name, qint64 id) {
     auto l = CreateLayout(QString::fromLatin1(name));
     auto* o = dynamic_cast<TOrderLayout*>(l.get());
     if (!o) return nullptr;
@@ -26,8 +26,8 @@ using OrderLayoutTest = PurchaseDbTest;
 
 TEST_F(OrderLayoutTest, OrderPrintsSupplierCatalogueDesignationsAndLineKinds) {
     addOrder("FENT_C", 12, 40,
-             {ArtLine(9001, "3", "Huile modifiée sur la ligne"), TextLine("Livraison avant vendredi"), SubTotalLine(),
-              ArtLine(9002, "12.5")},
+             {ArtLine(9001, "3", "Huile modifiée sur la ligne"), PurchaseTextLine("Livraison avant vendredi"),
+              SubTotalLine(), ArtLine(9002, "12.5")},
              "Merci de confirmer");
     TfrmRptBC frm;
     frm.IdFact = 12;
@@ -77,7 +77,7 @@ TEST_F(OrderLayoutTest, RowHeightAndFrameDepthFollowTheLineCount) {
         ++id;
         addOrder(QLatin1String(c.layout) == QLatin1String("TfrmRptDProf") ? "FENT_DP" : "FENT_C", id, 40,
                  ArtLines(c.lines));
-        auto frm = make(c.layout, id);
+        auto frm = makeOrder(c.layout, id);
         ASSERT_TRUE(frm);
         frm->Report().onStart(); // the report start alone: row height and first frame depth
         EXPECT_EQ(frm->RowHeight(), c.rowHeight);
@@ -101,7 +101,7 @@ TEST_F(OrderLayoutTest, LaterPagesPrintTheFooterAndDeeperFrames) {
     addOrder("FENT_DP", 2, 40, ArtLines(45));
     for (const char* layout : {"TfrmRptBC", "TfrmRptDProf"}) {
         SCOPED_TRACE(layout);
-        auto frm = make(layout, QLatin1String(layout) == QLatin1String("TfrmRptBC") ? 1 : 2);
+        auto frm = makeOrder(layout, QLatin1String(layout) == QLatin1String("TfrmRptBC") ? 1 : 2);
         const ReportPages pages = frm->Pages();
         ASSERT_EQ(pages.count(), 2);
         EXPECT_FALSE(Named(pages.pages[0], "lPage"));
@@ -135,7 +135,7 @@ TEST_F(OrderLayoutTest, DeletedArticleAndUnknownSupplierPrintPlaceholders) {
 }
 
 TEST_F(OrderLayoutTest, ReferenceOrderPrintsReferencesInTheCodeColumn) {
-    addOrder("FENT_C", 1, 40, {ArtLine(9001, "1"), TextLine("Note"), ArtLine(9002, "2")});
+    addOrder("FENT_C", 1, 40, {ArtLine(9001, "1"), PurchaseTextLine("Note"), ArtLine(9002, "2")});
     TfrmRptBC_Ref frm;
     frm.IdFact = 1;
     const Page p = frm.Pages().pages[0];
@@ -146,8 +146,8 @@ TEST_F(OrderLayoutTest, ReferenceOrderPrintsReferencesInTheCodeColumn) {
 TEST_F(OrderLayoutTest, PickUpOrderRepeatsDriverAndTruckAndPrintsTheStamp) {
     exec("UPDATE FART SET REF = '50 kg' WHERE ID_ART = 9001");
     conn().Commit();
-    addOrder("FENT_C", 7, 40, {ArtLine(9001, "2.5"), TextLine("Quai 3"), SubTotalLine(), ArtLine(9001, "4")}, "", 3,
-             "12345-116-09");
+    addOrder("FENT_C", 7, 40, {ArtLine(9001, "2.5"), PurchaseTextLine("Quai 3"), SubTotalLine(), ArtLine(9001, "4")},
+             "", 3, "12345-116-09");
     WC().PrintVertLines = false; // the pick-up order prints its rules whatever the setting
     const QString stamp = TOrderLayout::StampFile();
     QFile::remove(stamp);
@@ -184,7 +184,7 @@ TEST_F(OrderLayoutTest, PickUpOrderRepeatsDriverAndTruckAndPrintsTheStamp) {
 }
 
 TEST_F(OrderLayoutTest, RequestPrintsEmptyPriceBoxesOnArticleLinesOnly) {
-    addOrder("FENT_DP", 3, 41, {ArtLine(9001, "1"), TextLine("Texte"), SubTotalLine(), ArtLine(9002, "5")});
+    addOrder("FENT_DP", 3, 41, {ArtLine(9001, "1"), PurchaseTextLine("Texte"), SubTotalLine(), ArtLine(9002, "5")});
     TfrmRptDProf frm;
     frm.IdFact = 3;
     ASSERT_TRUE(frm.DocumentExists());

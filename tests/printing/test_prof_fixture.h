@@ -5,7 +5,7 @@
 // numbers.
 #include "test_bl_fixture.h"
 
-struct DocTotals {
+struct ProfTotals {
     QString mtht = QStringLiteral("0"), mttva = QStringLiteral("0"), mtremise = QStringLiteral("0"),
             mttmb = QStringLiteral("0"), mtth = QStringLiteral("0");
     int mp = 0;
@@ -25,7 +25,7 @@ protected:
 
     // One document: header table with its party column, and its lines.
     qint64 addDoc(const QString& ent, const QString& det, const char* partyCol, qint64 party, qint64 id,
-                  const DocTotals& t, const std::vector<InvoiceLine>& lines) {
+                  const ProfTotals& t, const std::vector<InvoiceLine>& lines) {
         const bool proforma = ent == QLatin1String("FENT_P");
         fb::Query q(
             conn(),
@@ -83,13 +83,13 @@ protected:
         conn().Commit();
         return id;
     }
-    qint64 addProforma(qint64 id, const DocTotals& t, const std::vector<InvoiceLine>& lines) {
+    qint64 addProforma(qint64 id, const ProfTotals& t, const std::vector<InvoiceLine>& lines) {
         return addDoc(QStringLiteral("FENT_P"), QStringLiteral("FDET_P"), "ID_CLIENT", 500, id, t, lines);
     }
-    qint64 addCustomerCredit(qint64 id, const DocTotals& t, const std::vector<InvoiceLine>& lines) {
+    qint64 addCustomerCredit(qint64 id, const ProfTotals& t, const std::vector<InvoiceLine>& lines) {
         return addDoc(QStringLiteral("FENT_AF"), QStringLiteral("FDET_AF"), "ID_CLIENT", 500, id, t, lines);
     }
-    qint64 addSupplierCredit(qint64 id, qint64 supplier, const DocTotals& t, const std::vector<InvoiceLine>& lines) {
+    qint64 addSupplierCredit(qint64 id, qint64 supplier, const ProfTotals& t, const std::vector<InvoiceLine>& lines) {
         return addDoc(QStringLiteral("FENT_AF_FR"), QStringLiteral("FDET_AF_FR"), "ID_FOUR", supplier, id, t, lines);
     }
 };

@@ -14,7 +14,7 @@ using namespace report;
 
 namespace {
 template <class T>
-ReportPages print(qint64 id, const std::function<void(T&)>& setup = {}) {
+ReportPages printProf(qint64 id, const std::function<void(T&)>& setup = {}) {
     T frm;
     frm.IdFact = id;
     if (setup) setup(frm);
@@ -44,14 +44,14 @@ TEST_F(ProfDbTest, ProformaSummaryPlacesStampAndTotalAfterTheLastPrintedRow) {
         SCOPED_TRACE(std::string(c.remise) + "/" + c.th + "/" + c.tmb);
         exec("DELETE FROM FDET_P");
         exec("DELETE FROM FENT_P");
-        DocTotals t;
+        ProfTotals t;
         t.mtht = "1000";
         t.mttva = "190";
         t.mtremise = QString::fromLatin1(c.remise);
         t.mtth = QString::fromLatin1(c.th);
         t.mttmb = QString::fromLatin1(c.tmb);
         addProforma(1, t, {Art("Huile", "10", "100")});
-        const Page p = print<TfrmRptFactProf>(1).pages.back();
+        const Page p = printProf<TfrmRptFactProf>(1).pages.back();
         EXPECT_EQ(InSummary(p, "lHT"), c.ht);
         EXPECT_EQ(InSummary(p, "lTVA"), c.tva);
         EXPECT_EQ(InSummary(p, "lHuiles"), c.huiles);
@@ -74,11 +74,11 @@ TEST_F(ProfDbTest, PaymentTermsAndOfferValidityPrintOnlyWhenSet) {
     } cases[] = {{"", ""}, {"", "30 jours"}, {"50% à la commande", ""}, {"Chèque", "15 jours"}};
     qint64 id = 1;
     for (const Case& c : cases) {
-        DocTotals t;
+        ProfTotals t;
         t.modPmt = S(c.terms);
         t.valOffre = S(c.offer);
         addProforma(id, t, {Art("Huile")});
-        for (const ReportPages& pages : {print<TfrmRptFactProf>(id), print<TfrmRptFactProf_Ref>(id)}) {
+        for (const ReportPages& pages : {printProf<TfrmRptFactProf>(id), printProf<TfrmRptFactProf_Ref>(id)}) {
             const Page& p = pages.pages.back();
             const bool terms = *c.terms != 0, offer = *c.offer != 0;
             EXPECT_EQ(Named(p, "lModPmt") != nullptr, terms) << id;
@@ -91,11 +91,11 @@ TEST_F(ProfDbTest, PaymentTermsAndOfferValidityPrintOnlyWhenSet) {
 }
 
 TEST_F(ProfDbTest, NumberSuffixTitleAndQuantityEstimate) {
-    DocTotals t;
+    ProfTotals t;
     t.nofact = "00012";
     addProforma(1, t, ArticleLines(40));
     WC().DocNumberSuffix = QStringLiteral("B");
-    const ReportPages pages = print<TfrmRptFactProf>(1);
+    const ReportPages pages = printProf<TfrmRptFactProf>(1);
     ASSERT_GE(pages.pages.size(), 2u);
     EXPECT_EQ(TextOf(pages.pages[0], "vNo"), QStringLiteral("B-00012"));
     EXPECT_EQ(TextOf(pages.pages[0], "lRef"), QStringLiteral("Fact. no : 00012/24  du 15/03/2024"));
@@ -105,26 +105,26 @@ TEST_F(ProfDbTest, NumberSuffixTitleAndQuantityEstimate) {
     EXPECT_FALSE(Named(pages.pages.back(), "lRef")); // no footer on the last page
     // page bands of the variants: the fixed-letterhead tax-inclusive form names the document in
     // its page header, the price schedule prints only the page number, on every page
-    const ReportPages tq = print<TfrmRptProf_TTC_Quorel>(1);
+    const ReportPages tq = printProf<TfrmRptProf_TTC_Quorel>(1);
     ASSERT_GE(tq.pages.size(), 2u);
     EXPECT_EQ(TextOf(tq.pages[1], "lHeaderRef"), QStringLiteral("Fact. no : 00012/24  du 15/03/2024"));
     EXPECT_FALSE(TextOf(tq.pages[0], "lRef").contains(QStringLiteral("00012")));
     EXPECT_TRUE(Named(tq.pages[0], "exReporter"));
-    const ReportPages devis = print<TfrmRptFactProf_Devis>(1);
+    const ReportPages devis = printProf<TfrmRptFactProf_Devis>(1);
     for (const Page& page : devis.pages) {
         EXPECT_TRUE(Named(page, "lPage"));
         EXPECT_FALSE(TextOf(page, "lRef").contains(QStringLiteral("00012")));
         EXPECT_FALSE(Named(page, "exReporter"));
     }
-    EXPECT_EQ(TextOf(print<TfrmRptFactProf_Ref>(1).pages[0], "lRef"),
+    EXPECT_EQ(TextOf(printProf<TfrmRptFactProf_Ref>(1).pages[0], "lRef"),
               QStringLiteral("Prof. no : 00012/24  du 15/03/2024"));
     // the fixed-letterhead forms never take the suffix
-    EXPECT_EQ(TextOf(print<TfrmRptFactProf_Quorel>(1).pages[0], "vNo"), QStringLiteral("00012/24"));
+    EXPECT_EQ(TextOf(printProf<TfrmRptFactProf_Quorel>(1).pages[0], "vNo"), QStringLiteral("00012/24"));
     WC().DocNumberSuffix.clear();
-    EXPECT_EQ(TextOf(print<TfrmRptFactProf>(1).pages[0], "vNo"), QStringLiteral("00012/24"));
+    EXPECT_EQ(TextOf(printProf<TfrmRptFactProf>(1).pages[0], "vNo"), QStringLiteral("00012/24"));
 
     // the quantity estimate: the caller retitles the published label
-    const ReportPages estimate = print<TfrmRptFactProf>(1, [](TfrmRptFactProf& f) {
+    const ReportPages estimate = printProf<TfrmRptFactProf>(1, [](TfrmRptFactProf& f) {
         f.lProforma->text = QStringLiteral("DEVIS QUANTITATIF ET ESTIMATIF");
         f.lProforma->font.setPointSizeF(14);
     });
@@ -141,7 +141,7 @@ TEST_F(ProfDbTest, NumberSuffixTitleAndQuantityEstimate) {
 }
 
 TEST_F(ProfDbTest, ClientBlocksPaymentNamesAndMissingClient) {
-    DocTotals t;
+    ProfTotals t;
     t.mp = 3;
     t.bnq = "BNA";
     t.chq = "778899";
@@ -150,10 +150,11 @@ TEST_F(ProfDbTest, ClientBlocksPaymentNamesAndMissingClient) {
         std::function<ReportPages()> run;
         const char *code, *payment;
     } cases[] = {
-        {[] { return print<TfrmRptFactProf>(1); }, "CODE : 500", "Virement"},
-        {[] { return print<TfrmRptFactProf_Ref>(1); }, "CLIENT : ", "Virement"},
-        {[] { return print<TfrmRptFactProf_TTC>(1, [](auto& f) { f.Unattended = true; }); }, "CODE : 500", "VIREMENT"},
-        {[] { return print<TfrmRptProf_TTC_Quorel>(1); }, "CODE : 500", "VIREMENT"},
+        {[] { return printProf<TfrmRptFactProf>(1); }, "CODE : 500", "Virement"},
+        {[] { return printProf<TfrmRptFactProf_Ref>(1); }, "CLIENT : ", "Virement"},
+        {[] { return printProf<TfrmRptFactProf_TTC>(1, [](auto& f) { f.Unattended = true; }); }, "CODE : 500",
+         "VIREMENT"},
+        {[] { return printProf<TfrmRptProf_TTC_Quorel>(1); }, "CODE : 500", "VIREMENT"},
     };
     for (const Case& c : cases) {
         const Page p = c.run().pages[0];
@@ -161,15 +162,15 @@ TEST_F(ProfDbTest, ClientBlocksPaymentNamesAndMissingClient) {
         EXPECT_EQ(TextOf(p, "vReglement").toUpper(), S(c.payment).toUpper());
         EXPECT_EQ(TextOf(p, "lRefPaiement"), S("BNA  -  N° : 778899"));
     }
-    const Page q = print<TfrmRptFactProf_Quorel>(1).pages[0];
+    const Page q = printProf<TfrmRptFactProf_Quorel>(1).pages[0];
     EXPECT_EQ(TextOf(q, "vCode"), QStringLiteral("500"));
     EXPECT_EQ(TextOf(q, "vNom"), QStringLiteral("SARL CLIENT UN"));
     // a customer that is gone
     exec("DELETE FROM FCL WHERE ID_CLIENT=500");
     conn().Commit();
-    EXPECT_EQ(TextOf(print<TfrmRptFactProf>(1).pages[0], "lNom"), QStringLiteral("???"));
-    EXPECT_EQ(TextOf(print<TfrmRptFactProf>(1).pages[0], "lCode"), QStringLiteral("CODE : "));
-    EXPECT_FALSE(TextOf(print<TfrmRptFactProf_Quorel>(1).pages[0], "vCode").contains(QStringLiteral("500")));
+    EXPECT_EQ(TextOf(printProf<TfrmRptFactProf>(1).pages[0], "lNom"), QStringLiteral("???"));
+    EXPECT_EQ(TextOf(printProf<TfrmRptFactProf>(1).pages[0], "lCode"), QStringLiteral("CODE : "));
+    EXPECT_FALSE(TextOf(printProf<TfrmRptFactProf_Quorel>(1).pages[0], "vCode").contains(QStringLiteral("500")));
 }
 
 TEST_F(ProfDbTest, TaxInclusiveProformaAsksOnceSubtractsTheDiscountAndAddsTheOilTax) {
@@ -190,7 +191,7 @@ TEST_F(ProfDbTest, TaxInclusiveProformaAsksOnceSubtractsTheDiscountAndAddsTheOil
         SCOPED_TRACE(std::string(c.remise) + (c.ok ? " ok" : " cancel"));
         exec("DELETE FROM FDET_P");
         exec("DELETE FROM FENT_P");
-        DocTotals t;
+        ProfTotals t;
         t.mtht = "119";
         t.mtremise = QString::fromLatin1(c.remise);
         t.mttmb = "50";
@@ -228,7 +229,7 @@ TEST_F(ProfDbTest, TaxInclusiveProformaAsksOnceSubtractsTheDiscountAndAddsTheOil
     }
     // the command line hands the answer over
     ModalScript none;
-    const Page p = print<TfrmRptFactProf_TTC>(1, [](TfrmRptFactProf_TTC& f) {
+    const Page p = printProf<TfrmRptFactProf_TTC>(1, [](TfrmRptFactProf_TTC& f) {
                        f.Unattended = true;
                        f.SetField(QStringLiteral("TtcHT"), QStringLiteral("80.50"));
                        f.SetField(QStringLiteral("TtcTVA"), QStringLiteral("14.70"));
@@ -239,18 +240,18 @@ TEST_F(ProfDbTest, TaxInclusiveProformaAsksOnceSubtractsTheDiscountAndAddsTheOil
 }
 
 TEST_F(ProfDbTest, HtOnlyFormPrintsTheAmountBeforeTaxUnderItsCaption) {
-    DocTotals t;
+    ProfTotals t;
     t.mtht = "1000";
     t.mttva = "190";
     t.mtremise = "100";
     t.mttmb = "250";
     addProforma(1, t, {Art("Huile", "10", "100")});
-    const Page normal = print<TfrmRptFactProf_Quorel>(1).pages.back();
+    const Page normal = printProf<TfrmRptFactProf_Quorel>(1).pages.back();
     EXPECT_EQ(TextOf(normal, "lAPayer"), S("Total à payer :"));
     EXPECT_EQ(TextOf(normal, "vAPayer"), QStringLiteral("1 340.00"));
     EXPECT_EQ(TextOf(normal, "lTVA"), QStringLiteral("T.V.A (19%) :")); // the document's own rate
     EXPECT_EQ(InSummary(normal, "vAPayer"), 126);
-    const Page ht = print<TfrmRptFactProf_Quorel>(1, [](auto& f) { f.PrintHT = true; }).pages.back();
+    const Page ht = printProf<TfrmRptFactProf_Quorel>(1, [](auto& f) { f.PrintHT = true; }).pages.back();
     EXPECT_EQ(TextOf(ht, "lAPayer"), QStringLiteral("TOTAL H.T : "));
     EXPECT_EQ(TextOf(ht, "vAPayer"), QStringLiteral("900.00"));
     EXPECT_EQ(InSummary(ht, "vAPayer"), 29);
@@ -262,19 +263,19 @@ TEST_F(ProfDbTest, HtOnlyFormPrintsTheAmountBeforeTaxUnderItsCaption) {
 }
 
 TEST_F(ProfDbTest, TaxInclusiveFixedLetterheadPrintsEveryRow) {
-    DocTotals t;
+    ProfTotals t;
     t.mtht = "1190";
     t.mtremise = "90";
     t.mttmb = "0";
     addProforma(1, t, {Art("Huile", "10", "119")});
-    const Page p = print<TfrmRptProf_TTC_Quorel>(1).pages.back();
+    const Page p = printProf<TfrmRptProf_TTC_Quorel>(1).pages.back();
     EXPECT_EQ(TextOf(p, "vHT"), QStringLiteral("1 190.00"));
     EXPECT_EQ(TextOf(p, "vRemise"), QStringLiteral("-90.00"));
     EXPECT_EQ(TextOf(p, "vNet"), QStringLiteral("1 100.00"));
     EXPECT_EQ(TextOf(p, "vTimbre"), QStringLiteral("0.00"));
     EXPECT_EQ(TextOf(p, "vAPayer"), QStringLiteral("1 100.00"));
     // the unit price is the tax-inclusive price as entered
-    EXPECT_EQ(TextOf(print<TfrmRptProf_TTC_Quorel>(1).pages[0], "dbPU"), QStringLiteral("119.00"));
+    EXPECT_EQ(TextOf(printProf<TfrmRptProf_TTC_Quorel>(1).pages[0], "dbPU"), QStringLiteral("119.00"));
 }
 
 TEST_F(ProfDbTest, LinesSubTotalsRowHeightsAndPriceSchedule) {
@@ -282,18 +283,20 @@ TEST_F(ProfDbTest, LinesSubTotalsRowHeightsAndPriceSchedule) {
                                       Art("Sucre", "3", "10", 9002)};
     lines[1].remise = "10";
     lines.push_back(SubTotal("Sous-total lot A"));
-    addProforma(1, DocTotals(), lines);
-    const Page p = print<TfrmRptFactProf>(1).pages[0];
+    addProforma(1, ProfTotals(), lines);
+    const Page p = printProf<TfrmRptFactProf>(1).pages[0];
     // the amounts printed above it, each after its own discount (180 + 50 + 30)
-    EXPECT_EQ(AllNamed(print<TfrmRptFactProf>(1), "dbTotal").last(), QStringLiteral("260.00"));
-    EXPECT_EQ(AllNamed(print<TfrmRptFactProf>(1), "dbNo"), (QStringList{"1", "2", "3"}));
-    EXPECT_EQ(AllNamed(print<TfrmRptFactProf>(1), "dbRem"), (QStringList{"10.00", "-", "-"}));
-    EXPECT_EQ(AllNamed(print<TfrmRptFactProf>(1), "dbUM"), (QStringList{"U", "U", "KG"})); // no unit on the text line
+    EXPECT_EQ(AllNamed(printProf<TfrmRptFactProf>(1), "dbTotal").last(), QStringLiteral("260.00"));
+    EXPECT_EQ(AllNamed(printProf<TfrmRptFactProf>(1), "dbNo"), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(AllNamed(printProf<TfrmRptFactProf>(1), "dbRem"), (QStringList{"10.00", "-", "-"}));
+    EXPECT_EQ(AllNamed(printProf<TfrmRptFactProf>(1), "dbUM"),
+              (QStringList{"U", "U", "KG"})); // no unit on the text line
     (void)p;
-    EXPECT_EQ(AllNamed(print<TfrmRptFactProf_Ref>(1), "dbRef"), (QStringList{"REF-HUILE", "REF-HUILE", "REF-SUCRE"}));
+    EXPECT_EQ(AllNamed(printProf<TfrmRptFactProf_Ref>(1), "dbRef"),
+              (QStringList{"REF-HUILE", "REF-HUILE", "REF-SUCRE"}));
 
     // the unit price schedule: prices in words, no totals, the date without a document box
-    const ReportPages devis = print<TfrmRptFactProf_Devis>(1);
+    const ReportPages devis = printProf<TfrmRptFactProf_Devis>(1);
     EXPECT_EQ(AllNamed(devis, "dbLettres").size(), 3);
     EXPECT_TRUE(AllNamed(devis, "dbLettres")[0].contains(QStringLiteral("ent"), Qt::CaseInsensitive));
     EXPECT_EQ(TextOf(devis.pages[0], "lTitre"), QStringLiteral("BORDEREAU DES PRIX UNITAIRES"));
@@ -303,18 +306,18 @@ TEST_F(ProfDbTest, LinesSubTotalsRowHeightsAndPriceSchedule) {
     EXPECT_TRUE(Named(devis.pages.back(), "lPage")); // the page number also on the last page
 
     // 24 lines: rows 20 high where the row height follows the line count
-    addProforma(2, DocTotals(), ArticleLines(24));
+    addProforma(2, ProfTotals(), ArticleLines(24));
     struct RowCase {
         const char* name;
         std::function<ReportPages()> run;
         int height;
     } rows[] = {
-        {"model", [] { return print<TfrmRptFactProf>(2); }, 20},
-        {"Ref", [] { return print<TfrmRptFactProf_Ref>(2); }, 20},
-        {"TTC", [] { return print<TfrmRptFactProf_TTC>(2, [](auto& f) { f.Unattended = true; }); }, 20},
-        {"TTC_Quorel", [] { return print<TfrmRptProf_TTC_Quorel>(2); }, 20},
-        {"Devis", [] { return print<TfrmRptFactProf_Devis>(2); }, 20},
-        {"Quorel", [] { return print<TfrmRptFactProf_Quorel>(2); }, 21},
+        {"model", [] { return printProf<TfrmRptFactProf>(2); }, 20},
+        {"Ref", [] { return printProf<TfrmRptFactProf_Ref>(2); }, 20},
+        {"TTC", [] { return printProf<TfrmRptFactProf_TTC>(2, [](auto& f) { f.Unattended = true; }); }, 20},
+        {"TTC_Quorel", [] { return printProf<TfrmRptProf_TTC_Quorel>(2); }, 20},
+        {"Devis", [] { return printProf<TfrmRptFactProf_Devis>(2); }, 20},
+        {"Quorel", [] { return printProf<TfrmRptFactProf_Quorel>(2); }, 21},
     };
     for (const RowCase& r : rows) {
         const Page first = r.run().pages[0];
@@ -325,7 +328,7 @@ TEST_F(ProfDbTest, LinesSubTotalsRowHeightsAndPriceSchedule) {
 }
 
 TEST_F(ProfDbTest, EveryProformaLayoutWritesItsPdfFromTheCommandLine) {
-    DocTotals t;
+    ProfTotals t;
     t.mtht = "300";
     t.mttva = "57";
     addProforma(1, t, {Art("Huile", "2", "150")});

@@ -14,7 +14,7 @@ using PurchaseLayoutTest = PurchaseDbTest;
 
 namespace {
 // The purchase editor's hand-over: the id, the rest from the header row.
-void handOver(TPurchaseVoucher& v, qint64 id) {
+void purchaseHandOver(TPurchaseVoucher& v, qint64 id) {
     v.SetField(QStringLiteral("IdFact"), QString::number(id));
     ASSERT_TRUE(v.DocumentExists());
 }
@@ -24,7 +24,7 @@ TEST_F(PurchaseLayoutTest, VoucherPrintsSupplierCatalogueDesignationsAndSupplier
     PurchaseHeader h;
     h.mtht = "250";
     addPurchase(1, h,
-                {ArtLine(9001, "2", "Huile renommée sur la ligne"), TextLine("Arrivage"), SubTotalLine(),
+                {ArtLine(9001, "2", "Huile renommée sur la ligne"), PurchaseTextLine("Arrivage"), SubTotalLine(),
                  ArtLine(9002, "1", "", "50")});
     // a sale to the customer must not count: the balances are the supplier's
     InvoiceHeader sale;
@@ -35,7 +35,7 @@ TEST_F(PurchaseLayoutTest, VoucherPrintsSupplierCatalogueDesignationsAndSupplier
         auto l = CreateLayout(QString::fromLatin1(layout));
         auto* v = dynamic_cast<TPurchaseVoucher*>(l.get());
         ASSERT_TRUE(v);
-        handOver(*v, 1);
+        purchaseHandOver(*v, 1);
         const ReportPages pages = v->Pages();
         ASSERT_EQ(pages.count(), 1);
         const Page& p = pages.pages[0];
@@ -69,7 +69,7 @@ TEST_F(PurchaseLayoutTest, VoucherBalancesFollowTheOldBalanceSetting) {
         WC().PrintOldBalance = c.oldBalance;
         auto l = CreateLayout(QString::fromLatin1(c.layout));
         auto* v = dynamic_cast<TPurchaseVoucher*>(l.get());
-        handOver(*v, 1);
+        purchaseHandOver(*v, 1);
         const Page p = v->Pages().pages[0];
         if (c.caption) {
             EXPECT_EQ(TextOf(p, "lSolde"), QString::fromUtf8(c.caption));
@@ -89,7 +89,7 @@ TEST_F(PurchaseLayoutTest, CreditNoteVoucherIsMarkedAndLetterPaperFollowsTheSett
     addPurchase(1, h, {ArtLine(9001, "1")});
     WC().SlipPaper = 3;
     TfrmRptFact2A4_HA v;
-    handOver(v, 1);
+    purchaseHandOver(v, 1);
     const ReportPages pages = v.Pages();
     EXPECT_TRUE(Named(pages.pages[0], "lAvoir"));
     EXPECT_EQ(pages.setup.paper, PageSetup::Letter().paper);
@@ -103,13 +103,13 @@ TEST_F(PurchaseLayoutTest, HandedOverFieldsWinOverTheHeaderRow) {
     EXPECT_TRUE(v.SetField(QStringLiteral("SupplierName"), QStringLiteral("Fournisseur du jour")));
     EXPECT_TRUE(v.SetField(QStringLiteral("SupplierAddress"), QStringLiteral("Zone industrielle")));
     EXPECT_FALSE(v.SetField(QStringLiteral("IdChauf"), QStringLiteral("3"))); // purchases have no driver
-    handOver(v, 1);
+    purchaseHandOver(v, 1);
     EXPECT_EQ(TextOf(v.Pages().pages[0], "lClient"), QStringLiteral("40 : Fournisseur du jour\n\nZone industrielle"));
 }
 
 TEST_F(PurchaseLayoutTest, ReceiptNoteNumbersEveryLineAcrossPages) {
     std::vector<DocLine> lines = ArtLines(38);
-    lines.insert(lines.begin() + 5, TextLine("Palette 2"));
+    lines.insert(lines.begin() + 5, PurchaseTextLine("Palette 2"));
     lines.push_back(SubTotalLine());
     PurchaseHeader h;
     h.nb = "Livré par camion";

@@ -17,7 +17,7 @@ struct DocLine {
 inline DocLine ArtLine(qint64 art, const char* qte, const char* desig = "", const char* pu = "100") {
     return DocLine{"1", art, desig, qte, pu, "19"};
 }
-inline DocLine TextLine(const char* desig) { return DocLine{"2", 0, desig, nullptr, nullptr, nullptr}; }
+inline DocLine PurchaseTextLine(const char* desig) { return DocLine{"2", 0, desig, nullptr, nullptr, nullptr}; }
 inline DocLine SubTotalLine() { return DocLine{"5", 0, "", nullptr, nullptr, nullptr}; }
 
 struct PurchaseHeader {

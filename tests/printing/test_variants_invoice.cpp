@@ -14,7 +14,7 @@ using namespace report;
 namespace {
 using Factory = std::function<std::unique_ptr<TDocNoteLayout>()>;
 template <class T>
-Factory make() {
+Factory variantFactory() {
     return [] {
         auto l = std::make_unique<T>();
         l->SetField(QStringLiteral("PrintDate"), QStringLiteral("1"));
@@ -25,19 +25,19 @@ struct Variant {
     const char* name;
     Factory create;
 };
-const Variant Variants[] = {{"Ref", make<TfrmRptFact_Ref>()},
-                            {"CB", make<TfrmRptFact_CB>()},
-                            {"TTC", make<TfrmRptFact_TTC>()},
-                            {"Quorel", make<TfrmRptFact_Quorel>()},
-                            {"TTC_Quorel", make<TfrmRptFact_TTC_Quorel>()},
-                            {"Brunavel", make<TfrmRptFact_Brunavel>()}};
+const Variant Variants[] = {{"Ref", variantFactory<TfrmRptFact_Ref>()},
+                            {"CB", variantFactory<TfrmRptFact_CB>()},
+                            {"TTC", variantFactory<TfrmRptFact_TTC>()},
+                            {"Quorel", variantFactory<TfrmRptFact_Quorel>()},
+                            {"TTC_Quorel", variantFactory<TfrmRptFact_TTC_Quorel>()},
+                            {"Brunavel", variantFactory<TfrmRptFact_Brunavel>()}};
 
-ReportPages print(const Factory& f, qint64 id = 1) {
+ReportPages printVariant(const Factory& f, qint64 id = 1) {
     auto l = f();
     l->IdFact = id;
     return l->Pages();
 }
-double inSummary(const Page& p, const char* name) {
+double variantInSummary(const Page& p, const char* name) {
     const Item* top = p.findNamed(QStringLiteral("ruleSummary"));
     const Item* i = p.findNamed(QString::fromLatin1(name));
     return (top && i) ? i->rect.top() - top->rect.top() : -1;
@@ -61,7 +61,7 @@ TEST_F(PapersDbTest, InvoiceVariantsNumberPaymentAndCreditWords) {
         {"A-000123", "<absent>", "F A C T U R E", "AVOIR N° : "}, // Brunavel
     };
     for (size_t i = 0; i < std::size(Variants); ++i) {
-        const Page p = print(Variants[i].create).pages[0];
+        const Page p = printVariant(Variants[i].create).pages[0];
         const Case& c = expected[i];
         EXPECT_EQ(TextOf(p, "vNo"), QString::fromUtf8(c.number)) << Variants[i].name;
         EXPECT_EQ(TextOf(p, "vReglement"), QString::fromUtf8(c.payment)) << Variants[i].name;
@@ -72,7 +72,7 @@ TEST_F(PapersDbTest, InvoiceVariantsNumberPaymentAndCreditWords) {
     const char* words[] = {"ESPECES", "CHEQUE", "TERME", "VIREMENT", "VERSEMENT", "??????"};
     for (int mp = 0; mp < 6; ++mp) {
         sql(QStringLiteral("UPDATE FENT SET MP=%1 WHERE ID_FACT=1").arg(mp));
-        EXPECT_EQ(TextOf(print(Variants[0].create).pages[0], "vReglement"), QString::fromLatin1(words[mp]));
+        EXPECT_EQ(TextOf(printVariant(Variants[0].create).pages[0], "vReglement"), QString::fromLatin1(words[mp]));
     }
 }
 
@@ -81,23 +81,23 @@ TEST_F(PapersDbTest, InvoiceVariantsClientBlocksAndColumns) {
     h.mtht = "100";
     h.mttva = "19";
     addInvoice(1, h, {Art("Huile du jour")});
-    const Page ref = print(Variants[0].create).pages[0];
+    const Page ref = printVariant(Variants[0].create).pages[0];
     EXPECT_EQ(TextOf(ref, "lCode"), QStringLiteral("DOIT : "));
     EXPECT_EQ(TextOf(ref, "vRC"), QStringLiteral("09/00-1234567B11"));
     EXPECT_EQ(TextOf(ref, "dbRef"), QStringLiteral("REF-HUILE"));
     EXPECT_FALSE(Has(ref, "lNIS")); // no N.I.S line in the letterhead
-    const Page cb = print(Variants[1].create).pages[0];
+    const Page cb = printVariant(Variants[1].create).pages[0];
     EXPECT_EQ(TextOf(cb, "dbCB"), QStringLiteral("6130000000011"));
-    const Page ttc = print(Variants[2].create).pages[0];
+    const Page ttc = printVariant(Variants[2].create).pages[0];
     EXPECT_EQ(TextOf(ttc, "lActClient"), QStringLiteral("Alimentation générale"));
-    const Page quorel = print(Variants[3].create).pages[0];
+    const Page quorel = printVariant(Variants[3].create).pages[0];
     EXPECT_EQ(TextOf(quorel, "capNom"), QStringLiteral("Nom/R.S : "));
     EXPECT_EQ(TextOf(quorel, "vNom"), QStringLiteral("SARL CLIENT UN"));
     EXPECT_TRUE(Has(quorel, "fxName"));
     EXPECT_EQ(TextOf(quorel, "dbDesig"), QStringLiteral("Huile de table 5L")); // the article's designation
-    const Page ttcQuorel = print(Variants[4].create).pages[0];
+    const Page ttcQuorel = printVariant(Variants[4].create).pages[0];
     EXPECT_EQ(TextOf(ttcQuorel, "lCode"), QStringLiteral("CODE : 500"));
-    const Page brunavel = print(Variants[5].create).pages[0];
+    const Page brunavel = printVariant(Variants[5].create).pages[0];
     EXPECT_EQ(TextOf(brunavel, "lNom"), QStringLiteral("SARL CLIENT UN"));
     EXPECT_FALSE(Has(brunavel, "vRC"));
     EXPECT_EQ(TextOf(brunavel, "vAPayer"), QStringLiteral("119.00"));
@@ -143,23 +143,23 @@ TEST_F(PapersDbTest, ReferenceSummaryShowsANegativeDiscountAndTheDueDate) {
     h.mttmb = "0";
     h.dateEch = QDate(2024, 4, 30);
     addInvoice(1, h, {Art("Retour", "-2", "100")});
-    const Page p = print(Variants[0].create).pages.back();
+    const Page p = printVariant(Variants[0].create).pages.back();
     EXPECT_EQ(TextOf(p, "vRemise"), QStringLiteral("20.00"));
     EXPECT_EQ(TextOf(p, "vNet"), QStringLiteral("-180.00"));
     EXPECT_EQ(TextOf(p, "vAPayer"), QStringLiteral("-218.00"));
-    EXPECT_EQ(inSummary(p, "vAPayer"), 121);
+    EXPECT_EQ(variantInSummary(p, "vAPayer"), 121);
     EXPECT_EQ(TextOf(p, "vEcheance"), QStringLiteral("30/04/2024"));
-    EXPECT_FALSE(Has(print(Variants[1].create).pages.back(), "vEcheance")); // the barcode layout has none
+    EXPECT_FALSE(Has(printVariant(Variants[1].create).pages.back(), "vEcheance")); // the barcode layout has none
     // without discount the rows close up: T.V.A at 36, the total at 81; no stamp row for a zero stamp
     sql(QStringLiteral("UPDATE FENT SET MTREMISE=0 WHERE ID_FACT=1"));
-    const Page plain = print(Variants[0].create).pages.back();
+    const Page plain = printVariant(Variants[0].create).pages.back();
     EXPECT_FALSE(Has(plain, "vRemise"));
-    EXPECT_EQ(inSummary(plain, "vHT"), 16);
-    EXPECT_EQ(inSummary(plain, "vTVA"), 36);
-    EXPECT_EQ(inSummary(plain, "vAPayer"), 81);
+    EXPECT_EQ(variantInSummary(plain, "vHT"), 16);
+    EXPECT_EQ(variantInSummary(plain, "vTVA"), 36);
+    EXPECT_EQ(variantInSummary(plain, "vAPayer"), 81);
     EXPECT_FALSE(Has(plain, "vTimbre"));
     sql(QStringLiteral("UPDATE FENT SET DELAI_PMT=30 WHERE ID_FACT=1"));
-    const Page delay = print(Variants[0].create).pages.back();
+    const Page delay = printVariant(Variants[0].create).pages.back();
     EXPECT_EQ(TextOf(delay, "lEcheance"), QStringLiteral("Délai paiement : "));
     EXPECT_EQ(TextOf(delay, "vEcheance"), QStringLiteral("30 jours"));
 }
@@ -190,13 +190,13 @@ TEST_F(PapersDbTest, TaxInclusiveInvoiceSummaryPlacementByDiscountStampAndOilTax
         InvoiceLine l = Art("Huile", "1", "100");
         l.txHuile = c.h ? "5" : "0";
         addInvoice(id, h, {l});
-        const Page p = print(Variants[2].create, id).pages.back();
+        const Page p = printVariant(Variants[2].create, id).pages.back();
         const QString tag = QStringLiteral("R%1 T%2 H%3").arg(c.r).arg(c.t).arg(c.h);
         EXPECT_EQ(TextOf(p, "lHT"), *c.first ? QString::fromUtf8(c.first) : QStringLiteral("<absent>"))
             << qPrintable(tag);
-        EXPECT_EQ(inSummary(p, "vAPayer"), c.total) << qPrintable(tag);
-        EXPECT_EQ(inSummary(p, "vTimbre"), c.stamp) << qPrintable(tag);
-        EXPECT_EQ(inSummary(p, "vHuiles"), c.oil) << qPrintable(tag);
+        EXPECT_EQ(variantInSummary(p, "vAPayer"), c.total) << qPrintable(tag);
+        EXPECT_EQ(variantInSummary(p, "vTimbre"), c.stamp) << qPrintable(tag);
+        EXPECT_EQ(variantInSummary(p, "vHuiles"), c.oil) << qPrintable(tag);
         EXPECT_EQ(Has(p, "vRemise"), c.r) << qPrintable(tag);
         EXPECT_EQ(Has(p, "vNet"), c.r && (c.t || c.h)) << qPrintable(tag);
         // the rows add up: net + oil tax + stamp = total
@@ -246,10 +246,10 @@ TEST_F(PapersDbTest, BlankFixedLetterheadPageIsOnePage) {
 
 TEST_F(PapersDbTest, FixedLetterheadTaxInclusiveSummaryHidesAndMovesNothing) {
     addInvoice(1, InvoiceHeader{}, {Art("Huile")}); // no discount, no stamp duty
-    const Page p = print(Variants[4].create).pages.back();
+    const Page p = printVariant(Variants[4].create).pages.back();
     const std::pair<const char*, double> rows[] = {
         {"vHT", 11}, {"vRemise", 33}, {"vNet", 54}, {"vTimbre", 74}, {"vAPayer", 100}};
-    for (const auto& [name, y] : rows) EXPECT_EQ(inSummary(p, name), y) << name;
+    for (const auto& [name, y] : rows) EXPECT_EQ(variantInSummary(p, name), y) << name;
     EXPECT_EQ(TextOf(p, "lHT"), QStringLiteral("Total T.T.C Brut :"));
     EXPECT_FALSE(Has(p, "vEcheance"));
     EXPECT_FALSE(Has(p, "vPoids"));

@@ -21,12 +21,12 @@ double bandLeft(const ReportPages& pages, const Page& p, const char* name) {
 }
 
 // Hands the voucher the header of invoice `id` as the invoice editor does.
-void handOver(TVoucherBase& v, qint64 id) {
+void voucherHandOver(TVoucherBase& v, qint64 id) {
     v.SetField(QStringLiteral("IdFact"), QString::number(id));
     ASSERT_TRUE(v.DocumentExists());
 }
 
-std::unique_ptr<TVoucherBase> make(const QString& name) {
+std::unique_ptr<TVoucherBase> makeVoucher(const QString& name) {
     auto l = CreateLayout(name);
     return std::unique_ptr<TVoucherBase>(static_cast<TVoucherBase*>(l.release()));
 }
@@ -41,7 +41,7 @@ TEST_F(CounterDbTest, VoucherPrintsArticleLinesTitleAndCreditSaleBalances) {
                 InvoiceLine{"5", "Sous-total"}, Art(9002, "1", "50", "9")});
     setMoment(1, QDate(2024, 3, 5), QTime(14, 20, 31));
     TfrmRptFact2A4 v;
-    handOver(v, 1);
+    voucherHandOver(v, 1);
     v.IdChauf = 3;
     const ReportPages pages = v.Pages();
     ASSERT_EQ(pages.count(), 1);
@@ -82,7 +82,7 @@ TEST_F(CounterDbTest, VoucherTitleMarksCreditNotesAndNamesPaymentModes) {
         h.mp = c.mp;
         addInvoice(++id, h, ArticleLines(1));
         TfrmRptFact2A5 v;
-        handOver(v, id);
+        voucherHandOver(v, id);
         const Page p = v.Pages().pages[0];
         EXPECT_EQ(TextOf(p, "vPay"), QString::fromLatin1(c.word));
         EXPECT_EQ(Named(p, "lAvoir") != nullptr, c.avoir == -1);
@@ -109,8 +109,8 @@ TEST_F(CounterDbTest, ColumnsMoveWithQuantityPositionAndPackColumn) {
         SCOPED_TRACE(QStringLiteral("%1 pos %2 packs %3").arg(c.layout).arg(c.qtyPos).arg(c.packs).toStdString());
         WC().QtyColumnPos = c.qtyPos;
         WC().UsePack = c.packs;
-        auto v = make(QString::fromLatin1(c.layout));
-        handOver(*v, 1);
+        auto v = makeVoucher(QString::fromLatin1(c.layout));
+        voucherHandOver(*v, 1);
         // twice: a second generation (print from the preview) lays out the same page
         for (int run = 0; run < 2; ++run) {
             const ReportPages pages = v->Pages();
@@ -145,7 +145,7 @@ TEST_F(CounterDbTest, ModelRulesFollowTheirSettings) {
         WC().UsePack = c.packs;
         WC().QtyColumnPos = c.qtyPos;
         TfrmRptFact2A4 v;
-        handOver(v, 1);
+        voucherHandOver(v, 1);
         const Page p = v.Pages().pages[0];
         for (int x : c.shown) EXPECT_TRUE(p.findNamed(QStringLiteral("dRule%1").arg(x))) << x;
         for (int x : c.hidden) EXPECT_FALSE(p.findNamed(QStringLiteral("dRule%1").arg(x))) << x;
@@ -155,7 +155,7 @@ TEST_F(CounterDbTest, ModelRulesFollowTheirSettings) {
     // the small voucher keeps its rules whatever the setting says
     WC().PrintVertLines = false;
     TfrmRptFact2A6 small;
-    handOver(small, 1);
+    voucherHandOver(small, 1);
     EXPECT_TRUE(small.Pages().pages[0].findNamed(QStringLiteral("dRule250")));
 }
 
@@ -174,8 +174,8 @@ TEST_F(CounterDbTest, UnitPriceAndAmountWithAndWithoutTaxInclusivePrices) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layout);
-        auto v = make(QString::fromLatin1(c.layout));
-        handOver(*v, 1);
+        auto v = makeVoucher(QString::fromLatin1(c.layout));
+        voucherHandOver(*v, 1);
         v->PricesTTC = c.ttc;
         const Page p = v->Pages().pages[0];
         EXPECT_EQ(TextOf(p, "dbPU"), QString::fromLatin1(c.pu));
@@ -191,7 +191,7 @@ TEST_F(CounterDbTest, PackCellAndQuantityForms) {
     addInvoice(1, InvoiceHeader(),
                {Art(9001, "30"), Art(9001, "6"), Art(9002, "3"), Art(9020, "5"), Art(9001, "2.75")});
     TfrmRptFact2A4 v;
-    handOver(v, 1);
+    voucherHandOver(v, 1);
     Page p = v.Pages().pages[0];
     // packs of 12; COND 0 counts as packs of 1; no number: "--"
     EXPECT_EQ(TextsOf(p, "dbColis"), (QStringList{"2.5x12", "--", "3x1", "--", "--"}));
@@ -224,8 +224,8 @@ TEST_F(CounterDbTest, NumberFormsOnTheTitle) {
         SCOPED_TRACE(c.layout);
         WC().PrintSlipNumber = c.slipNumber;
         WC().DocNumberFormat = c.format;
-        auto v = make(QString::fromLatin1(c.layout));
-        handOver(*v, 1); // NOFACT1 under the daily numbering, as the editor hands it over
+        auto v = makeVoucher(QString::fromLatin1(c.layout));
+        voucherHandOver(*v, 1); // NOFACT1 under the daily numbering, as the editor hands it over
         const ReportPages pages = v->Pages();
         const Page& p = pages.pages[0];
         EXPECT_EQ(TextOf(p, "vNo"), QString::fromLatin1(c.text));
@@ -258,7 +258,7 @@ TEST_F(CounterDbTest, SummaryWithAndWithoutDiscountNoteAndBalances) {
         SCOPED_TRACE(c.remise);
         WC().PrintOldBalance = c.oldBalance;
         TfrmRptFact2A4 v;
-        handOver(v, 1);
+        voucherHandOver(v, 1);
         v.MtRemise = Money::fromString(QString::fromLatin1(c.remise));
         v.NB = QString::fromUtf8(c.nb);
         v.PrintBalances = c.printBalances;
@@ -297,8 +297,8 @@ TEST_F(CounterDbTest, PaidBoxOnlyWithAnAmountPaid) {
     addInvoice(1, InvoiceHeader(), ArticleLines(1));
     for (const char* layout : {"TfrmRptFact2A4", "TfrmRptFact2A5", "TfrmRptFact2A6", "TfrmRptFact2A4_CB"}) {
         SCOPED_TRACE(layout);
-        auto v = make(QString::fromLatin1(layout));
-        handOver(*v, 1);
+        auto v = makeVoucher(QString::fromLatin1(layout));
+        voucherHandOver(*v, 1);
         EXPECT_FALSE(Named(v->Pages().pages[0], "shpVerse"));
         v->MtVerse = Money::fromString(QStringLiteral("120.5"));
         const Page p = v->Pages().pages[0];
@@ -311,7 +311,7 @@ TEST_F(CounterDbTest, FooterOnEveryPageButTheLast) {
     WC().ExerciseYear = 2024;
     addInvoice(1, InvoiceHeader(), ArticleLines(60));
     TfrmRptFact2A4 v;
-    handOver(v, 1);
+    voucherHandOver(v, 1);
     const ReportPages pages = v.Pages();
     ASSERT_EQ(pages.count(), 2);
     EXPECT_EQ(TextOf(pages.pages[0], "lFooterRef"), QStringLiteral("Bon No : 000123/24  du 15/03/2024"));
@@ -332,8 +332,8 @@ TEST_F(CounterDbTest, A5RowHeightByLineCount) {
         SCOPED_TRACE(c.lines);
         addInvoice(++id, InvoiceHeader(), ArticleLines(c.lines));
         for (const char* layout : {"TfrmRptFact2A5", "TfrmRptFact2A5_Ref"}) {
-            auto v = make(QString::fromLatin1(layout));
-            handOver(*v, id);
+            auto v = makeVoucher(QString::fromLatin1(layout));
+            voucherHandOver(*v, id);
             const Page p = v->Pages().pages[0];
             const auto rules = p.allNamed(QStringLiteral("dRule1"));
             ASSERT_GE(rules.size(), 2u);
@@ -354,8 +354,8 @@ TEST_F(CounterDbTest, ReferenceAndDesignationCellsShrinkToEightPoints) {
                 Art(9001, "1", "1", "0", "0", "Huile de tournesol raffinée en bouteille PET de cinq litres")});
     for (const char* layout : {"TfrmRptFact2A4_Ref", "TfrmRptFact2A5_Ref"}) {
         SCOPED_TRACE(layout);
-        auto v = make(QString::fromLatin1(layout));
-        handOver(*v, 1);
+        auto v = makeVoucher(QString::fromLatin1(layout));
+        voucherHandOver(*v, 1);
         const Page p = v->Pages().pages[0];
         const auto refs = p.allNamed(QStringLiteral("dbCode"));
         ASSERT_EQ(refs.size(), 4u);
@@ -367,7 +367,7 @@ TEST_F(CounterDbTest, ReferenceAndDesignationCellsShrinkToEightPoints) {
         EXPECT_EQ(refs[2]->font.pointSizeF(), 8); // never below 8, even when still too wide
     }
     TfrmRptFact2A5 a5;
-    handOver(a5, 1);
+    voucherHandOver(a5, 1);
     const auto desig = a5.Pages().pages[0].allNamed(QStringLiteral("dbDesig"));
     EXPECT_EQ(desig[0]->font.pointSizeF(), 10);
     EXPECT_EQ(desig[3]->font.pointSizeF(), 8);
@@ -381,7 +381,7 @@ TEST_F(CounterDbTest, BarcodeVoucherTotalsItsOwnLines) {
     addInvoice(1, h, {Art(9001, "2", "100", "19"), Art(9002, "3", "10", "9", "50")});
     WC().PrintOldBalance = false;
     TfrmRptFact2A4_CB v;
-    handOver(v, 1);
+    voucherHandOver(v, 1);
     EXPECT_FALSE(v.SetField(QStringLiteral("PrintBalances"), QStringLiteral("1")));
     const ReportPages pages = v.Pages();
     const Page& p = pages.pages[0];
@@ -412,8 +412,8 @@ TEST_F(CounterDbTest, PaperFollowsTheSlipSetting) {
                  {"TfrmRptFact2A4", 4, Paper::A4}};
     for (const Case& c : cases) {
         WC().SlipPaper = c.slipPaper;
-        auto v = make(QString::fromLatin1(c.layout));
-        handOver(*v, 1);
+        auto v = makeVoucher(QString::fromLatin1(c.layout));
+        voucherHandOver(*v, 1);
         EXPECT_EQ(v->Pages().setup.paper, c.paper) << c.layout;
     }
 }
@@ -461,8 +461,8 @@ TEST_F(CounterDbTest, SmallerPapersSummaries) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.layout, c.remise).arg(c.balances).toStdString());
-        auto v = make(QString::fromLatin1(c.layout));
-        handOver(*v, 1);
+        auto v = makeVoucher(QString::fromLatin1(c.layout));
+        voucherHandOver(*v, 1);
         v->MtRemise = Money::fromString(QString::fromLatin1(c.remise));
         v->PrintBalances = c.balances;
         const Page p = v->Pages().pages[0];
@@ -488,8 +488,8 @@ TEST_F(CounterDbTest, VoucherCaptionsStayInsideTheirColumns) {
     for (const char* name : {"TfrmRptFact2A4", "TfrmRptFact2A4_CB", "TfrmRptFact2A4_Ref", "TfrmRptFact2A5"})
         for (bool ttc : {false, true}) {
             SCOPED_TRACE(testing::Message() << name << (ttc ? " TTC" : " HT"));
-            auto v = make(QLatin1String(name));
-            handOver(*v, 1);
+            auto v = makeVoucher(QLatin1String(name));
+            voucherHandOver(*v, 1);
             v->PricesTTC = ttc;
             const Page p = v->Pages().pages[0];
             QStringList captions;
@@ -540,8 +540,8 @@ TEST_F(CounterDbTest, LinesNumberedWithGapsAmongOtherLinesPrintAsTheSameLinesNum
         conn().Commit();
         std::vector<ReportPages> printed;
         for (const char* layout : layouts) {
-            auto v = make(QString::fromLatin1(layout));
-            handOver(*v, id);
+            auto v = makeVoucher(QString::fromLatin1(layout));
+            voucherHandOver(*v, id);
             printed.push_back(v->Pages());
         }
         // The same voucher, its lines numbered in a row.
@@ -551,8 +551,8 @@ TEST_F(CounterDbTest, LinesNumberedWithGapsAmongOtherLinesPrintAsTheSameLinesNum
         if (DM()->NARDEX.InTransaction()) DM()->NARDEX.Commit();
         for (size_t k = 0; k < std::size(layouts); ++k) {
             SCOPED_TRACE(layouts[k]);
-            auto v = make(QString::fromLatin1(layouts[k]));
-            handOver(*v, id);
+            auto v = makeVoucher(QString::fromLatin1(layouts[k]));
+            voucherHandOver(*v, id);
             const ReportPages expected = v->Pages();
             const ReportPages& pages = printed[k];
             ASSERT_EQ(pages.count(), expected.count());

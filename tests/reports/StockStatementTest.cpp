@@ -16,6 +16,7 @@
 #include "core/UInfos.h"
 #include "money/Figures.h"
 #include "printing/RptLayout.h"
+#include "printing/RunLayout.h"
 #include "reports/UInvent.h"
 #include "reports/UInventDet.h"
 #include "reports/URptInvent.h"
@@ -264,6 +265,32 @@ TEST_F(StockStatementTest, AStoppedRunShowsTheRowsComputedSoFarAndNothingOfAnEar
     }
     EXPECT_TRUE(w.btnPrint->isEnabled());
     EXPECT_TRUE(w.btnOk->isEnabled());
+}
+
+// The window reaches its print by the listings' registry and hands it the
+// rows it shows: a row taken off the grid is not printed, though the statement
+// of the period has it.
+TEST_F(StockStatementTest, ThePrintButtonHandsTheShownRowsToTheRegisteredPrint) {
+    TfrmInvent w;
+    w.DateFin->setText(QStringLiteral("31/12/2024"));
+    ASSERT_TRUE(w.btnOkClick());
+    bool removed = false;
+    for (int r = 0; r < w.grdInvent->rowCount() && !removed; ++r)
+        if (w.grdInvent->item(r, 1)->text() == QStringLiteral("1")) {
+            w.grdInvent->removeRow(r);
+            removed = true;
+        }
+    ASSERT_TRUE(removed);
+    std::optional<report::ReportPages> pages;
+    SetLayoutRunner([&pages](TRptLayout& l, QWidget*) { pages = l.Pages(); });
+    MsgBoxScript boxes({mrNo});
+    w.btnPrintClick();
+    SetLayoutRunner(nullptr);
+    ASSERT_TRUE(pages.has_value());
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Voulez-vous imprimer les valeurs nulles ?")});
+    EXPECT_EQ(shownFirst(*pages, "lPeriode"), QStringLiteral("Au 31/12/2024"));
+    EXPECT_EQ(shown(*pages, "dbID_ART"), QStringList({"6", "2"})); // not 1, taken off the grid
+    EXPECT_EQ(shown(*pages, "dbSF").mid(0, 1), QStringList{QStringLiteral("-25.00")});
 }
 
 TEST_F(StockStatementTest, ThePrintWalksTheSelectionWithTheGridFiguresAndTheZeroQuestion) {

@@ -172,7 +172,7 @@ protected:
     UQueryModel* lines = nullptr;
 };
 
-QStringList money(std::initializer_list<const char*> v) {
+QStringList addartMoney(std::initializer_list<const char*> v) {
     QStringList out;
     for (const char* s : v) out << QLatin1String(s);
     return out;
@@ -195,18 +195,19 @@ TEST_F(AddArt, ThePricesProposedForEachKindAndClientCategory) {
         QStringList prices;
         bool own;
     } cases[] = {
-        {"V", 0, 1, money({"150.00", "121.00", "122.00", "123.00", "124.00"}), true}, // the client's own price
-        {"X", 3, 1, money({"150.00", "121.00", "122.00", "123.00", "124.00"}), true},
-        {"T", 0, 1, money({"120.00", "121.00", "122.00", "123.00", "124.00"}), false}, // an order reads none
-        {"V", 0, 2, money({"95.00", "96.00", "97.00", "98.00", "99.00"}), false}, // own price 0: category
-        {"L", -1, 2, money({"95.00", "96.00", "97.00", "98.00", "99.00"}), false},
-        {"P", 1, 2, money({"96.00", "96.00", "97.00", "98.00", "99.00"}), false},
-        {"S", 4, 2, money({"99.00", "96.00", "97.00", "98.00", "99.00"}), false},
-        {"V", 5, 2, money({"60.00", "96.00", "97.00", "98.00", "99.00"}), false},
-        {"V", 6, 2, money({"75.00", "70.00", "96.00", "97.00", "98.00", "99.00"}), false}, // newest purchase first
-        {"V", 6, 5, money({"13.00", "14.00", "15.00", "16.00"}), false}, // never bought
-        {"H", 0, 2, money({"75.00", "70.00"}), false},
-        {"C", 0, 5, money({"8.00"}), false}, // never bought: the purchase price
+        {"V", 0, 1, addartMoney({"150.00", "121.00", "122.00", "123.00", "124.00"}), true}, // the client's own price
+        {"X", 3, 1, addartMoney({"150.00", "121.00", "122.00", "123.00", "124.00"}), true},
+        {"T", 0, 1, addartMoney({"120.00", "121.00", "122.00", "123.00", "124.00"}), false}, // an order reads none
+        {"V", 0, 2, addartMoney({"95.00", "96.00", "97.00", "98.00", "99.00"}), false}, // own price 0: category
+        {"L", -1, 2, addartMoney({"95.00", "96.00", "97.00", "98.00", "99.00"}), false},
+        {"P", 1, 2, addartMoney({"96.00", "96.00", "97.00", "98.00", "99.00"}), false},
+        {"S", 4, 2, addartMoney({"99.00", "96.00", "97.00", "98.00", "99.00"}), false},
+        {"V", 5, 2, addartMoney({"60.00", "96.00", "97.00", "98.00", "99.00"}), false},
+        {"V", 6, 2, addartMoney({"75.00", "70.00", "96.00", "97.00", "98.00", "99.00"}),
+         false}, // newest purchase first
+        {"V", 6, 5, addartMoney({"13.00", "14.00", "15.00", "16.00"}), false}, // never bought
+        {"H", 0, 2, addartMoney({"75.00", "70.00"}), false},
+        {"C", 0, 5, addartMoney({"8.00"}), false}, // never bought: the purchase price
         {"D", 0, 1, {}, false},
         {"W", 0, 1, {}, false},
     };
@@ -266,7 +267,7 @@ TEST_F(AddArt, ChoosingFillsTheQuantityDialogForANewLine) {
     EXPECT_EQ(g.remise, Money());
     EXPECT_TRUE(g.perissable);
     EXPECT_EQ(g.dlc, SessionToday().addDays(30));
-    EXPECT_EQ(g.prices, money({"8.00"}));
+    EXPECT_EQ(g.prices, addartMoney({"8.00"}));
     EXPECT_EQ(g.priceIndex, 0);
 
     // With packs the quantity starts at one pack.

@@ -17,7 +17,7 @@ using namespace countertest;
 
 namespace {
 
-const QString kDenied = QStringLiteral("Alerte de sécurité : Ecriture non autorisée !");
+const QString kCounterDenied = QStringLiteral("Alerte de sécurité : Ecriture non autorisée !");
 const QString kCannotChange = QStringLiteral("La facture ne peut pas être modifiée !");
 
 class CounterSale : public CounterTest {
@@ -342,11 +342,11 @@ TEST_F(CounterSale, RefusalsWriteNothing) {
         {"zero price answered No", nullptr, [](CounterSale* t) { t->scan(QStringLiteral("444")); },
          QStringLiteral("Le prix de vente est égal à zéro !\rVoulez-vous continuer ?")},
         {"scan without the write right", [](CounterSale* t) { t->denyWrite(); },
-         [](CounterSale* t) { t->scan(QStringLiteral("111")); }, kDenied},
+         [](CounterSale* t) { t->scan(QStringLiteral("111")); }, kCounterDenied},
         {"keypad without the write right", [](CounterSale* t) { t->denyWrite(); },
-         [](CounterSale* t) { t->keypad(Qt::Key_Plus); }, kDenied},
+         [](CounterSale* t) { t->keypad(Qt::Key_Plus); }, kCounterDenied},
         {"new sale without the write right", [](CounterSale* t) { t->denyWrite(); },
-         [](CounterSale* t) { QTest::keyClick(t->w->edCode_B, Qt::Key_F7); }, kDenied},
+         [](CounterSale* t) { QTest::keyClick(t->w->edCode_B, Qt::Key_F7); }, kCounterDenied},
         {"scan on an older sale without FACT_OLD_FV", [](CounterSale* t) { t->olderSaleOnly(); },
          [](CounterSale* t) { t->scan(QStringLiteral("111")); }, kCannotChange},
         {"keypad on an older sale without FACT_OLD_FV", [](CounterSale* t) { t->olderSaleOnly(); },

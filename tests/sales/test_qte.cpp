@@ -20,7 +20,7 @@ using namespace docharness;
 
 namespace {
 
-constexpr int kDoc = 500;
+constexpr int kQteDoc = 500;
 constexpr int kArt = 10;
 
 class Qte : public DocTest {
@@ -51,7 +51,7 @@ protected:
         d->Num = -1;
         d->DocKind = kind;
         d->DetailTable = table;
-        d->IdFact = kDoc;
+        d->IdFact = kQteDoc;
         d->IdArt = kArt;
         d->Desig = QStringLiteral("PAIN COMPLET");
         d->IdParty = 1;
@@ -87,7 +87,7 @@ protected:
         QStringList out;
         fb::Query q(conn(),
                     QStringLiteral("SELECT * FROM ") + table +
-                        QStringLiteral(" WHERE ID_FACT=%1 AND NUM=%2").arg(kDoc).arg(num));
+                        QStringLiteral(" WHERE ID_FACT=%1 AND NUM=%2").arg(kQteDoc).arg(num));
         q.Open();
         if (q.Eof()) return {QStringLiteral("<no line>")};
         for (const QString& c : t.columns) {
@@ -173,7 +173,7 @@ TEST_F(Qte, NewLineWritesExactlyTheColumnsOfItsKind) {
     for (const KindCase& k : kindCases()) {
         SCOPED_TRACE((k.kind + QLatin1Char('/') + k.table).toStdString());
         exec(QStringLiteral("DELETE FROM ") + k.table);
-        addDocument(k.header, kDoc);
+        addDocument(k.header, kQteDoc);
         MsgBoxScript box;
         auto d = dialog(k.kind, k.table);
         d->IsPerissable = k.kind == QLatin1String("H");
@@ -190,7 +190,7 @@ TEST_F(Qte, EditSetsOnlyTheColumnsOfItsKindOnTheAddressedLine) {
     for (const KindCase& k : kindCases()) {
         SCOPED_TRACE((k.kind + QLatin1Char('/') + k.table).toStdString());
         exec(QStringLiteral("DELETE FROM ") + k.table);
-        addDocument(k.header, kDoc);
+        addDocument(k.header, kQteDoc);
         const doc::LineTable& t = doc::CheckedLineTable(k.table);
         // The line before the edit: every column a value the edit does not type.
         QMap<QString, QVariant> old;
@@ -209,7 +209,7 @@ TEST_F(Qte, EditSetsOnlyTheColumnsOfItsKindOnTheAddressedLine) {
         set("TX_HUILE", 0.5, QStringLiteral("0.5"));
         set("DLC", QDate(2029, 1, 1), QStringLiteral("2029-01-01"));
         if (t.has(QStringLiteral("P_UNIT"))) before[QStringLiteral("P_UNIT")] = QStringLiteral("1");
-        addLine(k.table, kDoc, 4, kArt, 1, 1, old);
+        addLine(k.table, kQteDoc, 4, kArt, 1, 1, old);
 
         auto d = dialog(k.kind, k.table);
         d->Mode = QStringLiteral("E");
@@ -233,14 +233,14 @@ TEST_F(Qte, EditSetsOnlyTheColumnsOfItsKindOnTheAddressedLine) {
 }
 
 TEST_F(Qte, NumbersFollowTheGreatestLineAndTheFirstLineIsOne) {
-    addDocument(QStringLiteral("FENT_L"), kDoc);
+    addDocument(QStringLiteral("FENT_L"), kQteDoc);
     for (int expectedNum : {1, 2}) {
         auto d = dialog(QStringLiteral("L"), QStringLiteral("FDET_L"));
         enter(d.get(), QStringLiteral("1"));
         d->btnOk->click();
         EXPECT_EQ(d->Num, expectedNum);
     }
-    addLine(QStringLiteral("FDET_L"), kDoc, 7, kArt, 1, 1);
+    addLine(QStringLiteral("FDET_L"), kQteDoc, 7, kArt, 1, 1);
     auto d = dialog(QStringLiteral("L"), QStringLiteral("FDET_L"));
     enter(d.get(), QStringLiteral("1"));
     d->btnOk->click();
@@ -249,7 +249,7 @@ TEST_F(Qte, NumbersFollowTheGreatestLineAndTheFirstLineIsOne) {
 }
 
 TEST_F(Qte, TableOutsideTheProgramsListIsRefusedBeforeAnyStatement) {
-    addDocument(QStringLiteral("FENT"), kDoc);
+    addDocument(QStringLiteral("FENT"), kQteDoc);
     MsgBoxScript box;
     auto d = dialog(QStringLiteral("V"), QStringLiteral("FDET; DELETE FROM FART"));
     enter(d.get(), QStringLiteral("1"));
@@ -273,7 +273,7 @@ TEST_F(Qte, StockShortageFollowsTheSetting) {
         SCOPED_TRACE(c.action * 10 + c.answer);
         exec(QStringLiteral("DELETE FROM FDET"));
         exec(QStringLiteral("DELETE FROM FENT"));
-        addDocument(QStringLiteral("FENT"), kDoc);
+        addDocument(QStringLiteral("FENT"), kQteDoc);
         WC().StockShortageAction = c.action;
         MsgBoxScript box({c.answer});
         auto d = dialog(QStringLiteral("V"), QStringLiteral("FDET"));
@@ -291,9 +291,9 @@ TEST_F(Qte, StockShortageFollowsTheSetting) {
 }
 
 TEST_F(Qte, EditComparesTheStockWithTheIncreaseOnlyAndMovesQuotaByTheDifference) {
-    addDocument(QStringLiteral("FENT"), kDoc);
+    addDocument(QStringLiteral("FENT"), kQteDoc);
     addQuota(1, kArt, 10, 4);
-    addLine(QStringLiteral("FDET"), kDoc, 1, kArt, 4, 12.5, {{"AVOIR", 1}, {"CTL", QStringLiteral("1")}});
+    addLine(QStringLiteral("FDET"), kQteDoc, 1, kArt, 4, 12.5, {{"AVOIR", 1}, {"CTL", QStringLiteral("1")}});
     // Stock 2 left after the 4 taken: raising to 6 asks for 2 more, which fits.
     exec(QStringLiteral("UPDATE FART SET QT_ST=2 WHERE ID_ART=10"));
     MsgBoxScript box;
@@ -325,7 +325,7 @@ TEST_F(Qte, EditComparesTheStockWithTheIncreaseOnlyAndMovesQuotaByTheDifference)
 TEST_F(Qte, SeveralDepotsCheckTheChosenDepotsStockAndRefuseAMissingDepot) {
     WC().MultiDepot = true;
     const int annexe = addDepot(QStringLiteral("ANNEXE"));
-    addDocument(QStringLiteral("FENT"), kDoc);
+    addDocument(QStringLiteral("FENT"), kQteDoc);
     insert(QStringLiteral("QTE_IN_DEPOT"), {{"ID_DEPOT", depot}, {"ID_ART", kArt}, {"QT_ST", 1.0}});
     // The chosen depot's stock is what the lines and opening rows give it.
     addDocument(QStringLiteral("FENT_H"), 900);
@@ -355,7 +355,7 @@ TEST_F(Qte, SeveralDepotsCheckTheChosenDepotsStockAndRefuseAMissingDepot) {
 
 // The credit ceiling: 1000 allowed, 900 owed, 50 already on the invoice.
 TEST_F(Qte, CreditCeilingGrowsTheRunningTotalByAcceptedChangesOnly) {
-    addDocument(QStringLiteral("FENT"), kDoc);
+    addDocument(QStringLiteral("FENT"), kQteDoc);
     DocRunningTotal = Money(50);
     auto sale = [&](const QString& qty) {
         auto d = dialog(QStringLiteral("V"), QStringLiteral("FDET"));
@@ -410,7 +410,7 @@ TEST_F(Qte, CreditCeilingGrowsTheRunningTotalByAcceptedChangesOnly) {
 }
 
 TEST_F(Qte, QuotaRefusesBeyondThePlannedQuantityUnlessNoneIsPlanned) {
-    addDocument(QStringLiteral("FENT"), kDoc);
+    addDocument(QStringLiteral("FENT"), kQteDoc);
     addQuota(1, kArt, 10, 8);
     MsgBoxScript box;
     auto d = dialog(QStringLiteral("V"), QStringLiteral("FDET"));
@@ -433,7 +433,7 @@ TEST_F(Qte, QuotaRefusesBeyondThePlannedQuantityUnlessNoneIsPlanned) {
 }
 
 TEST_F(Qte, CreditNotePassesEveryCheckStoresANegativeQuantityAndGivesTheQuotaBack) {
-    addDocument(QStringLiteral("FENT"), kDoc);
+    addDocument(QStringLiteral("FENT"), kQteDoc);
     addQuota(1, kArt, 10, 10);
     MsgBoxScript box;
     auto d = dialog(QStringLiteral("V"), QStringLiteral("FDET"), -1);
@@ -452,7 +452,7 @@ TEST_F(Qte, CreditNotePassesEveryCheckStoresANegativeQuantityAndGivesTheQuotaBac
 }
 
 TEST_F(Qte, PriceBelowThePurchasePricesAsksAndNoStops) {
-    addDocument(QStringLiteral("FENT"), kDoc);
+    addDocument(QStringLiteral("FENT"), kQteDoc);
     addDocument(QStringLiteral("FENT_H"), 900);
     addLine(QStringLiteral("FDET_H"), 900, 1, kArt, 1, 11, {{"AVOIR", 1}});
     const QString lastBuy =
@@ -477,7 +477,7 @@ TEST_F(Qte, PriceBelowThePurchasePricesAsksAndNoStops) {
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET")), 0);
     {
         // A delivery note only meets the article's purchase price.
-        addDocument(QStringLiteral("FENT_L"), kDoc);
+        addDocument(QStringLiteral("FENT_L"), kQteDoc);
         MsgBoxScript box({mrYes});
         auto d = dialog(QStringLiteral("L"), QStringLiteral("FDET_L"));
         d->PHa = Money(11);
@@ -527,7 +527,7 @@ TEST_F(Qte, TypedPricesAndQuantitiesAreReadOneWayAndARefusalWritesNothing) {
          "",
          {QStringLiteral("Le montant de la ligne (Quantité × Prix Unitaire) ne peut dépasser 99 999 999,99 !")}},
     };
-    addDocument(QStringLiteral("FENT_L"), kDoc);
+    addDocument(QStringLiteral("FENT_L"), kQteDoc);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         exec(QStringLiteral("DELETE FROM FDET_L"));
@@ -549,7 +549,7 @@ TEST_F(Qte, TypedPricesAndQuantitiesAreReadOneWayAndARefusalWritesNothing) {
 
 TEST_F(Qte, APurchaseCopiesThePriceAsTypedIntoTheArticleAndTheKeysOfAWrongPriceAreRefused) {
     WC().EditPurchasePrice = true;
-    addDocument(QStringLiteral("FENT_H"), kDoc);
+    addDocument(QStringLiteral("FENT_H"), kQteDoc);
     MsgBoxScript box;
     auto d = dialog(QStringLiteral("H"), QStringLiteral("FDET_H"));
     enter(d.get(), QStringLiteral("2"), QString());
@@ -568,7 +568,7 @@ TEST_F(Qte, APurchaseCopiesThePriceAsTypedIntoTheArticleAndTheKeysOfAWrongPriceA
 }
 
 TEST_F(Qte, PurchaseUpdatesPricesEnsuresTheDepotRowAndChecksSalePriceAndExpiry) {
-    addDocument(QStringLiteral("FENT_H"), kDoc);
+    addDocument(QStringLiteral("FENT_H"), kQteDoc);
     MsgBoxScript box;
     auto d = dialog(QStringLiteral("H"), QStringLiteral("FDET_H"));
     d->IsPerissable = true;
@@ -609,7 +609,7 @@ TEST_F(Qte, PurchaseUpdatesPricesEnsuresTheDepotRowAndChecksSalePriceAndExpiry) 
 }
 
 TEST_F(Qte, EnterInTheExpiryDateRunsTheOkActionSoAnAcceptedDialogAlwaysHasItsLine) {
-    addDocument(QStringLiteral("FENT_H"), kDoc);
+    addDocument(QStringLiteral("FENT_H"), kQteDoc);
     MsgBoxScript box;
     auto d = dialog(QStringLiteral("H"), QStringLiteral("FDET_H"));
     d->IsPerissable = true;
@@ -635,7 +635,7 @@ TEST_F(Qte, FailureMidWriteLeavesNoPriceDepotRowLineOrQuotaBehind) {
             const QString header = sale ? QStringLiteral("FENT") : QStringLiteral("FENT_H");
             const QString table = sale ? QStringLiteral("FDET") : QStringLiteral("FDET_H");
             exec(QStringLiteral("DELETE FROM ") + header);
-            addDocument(header, kDoc);
+            addDocument(header, kQteDoc);
             if (sale) addQuota(1, kArt, 0, 0);
             doc::SetLineWriteHook([stage](const QString& s) {
                 if (s == QLatin1String(stage)) throw fb::Error(QStringLiteral("panne simulée"));
@@ -660,7 +660,7 @@ TEST_F(Qte, FailureMidWriteLeavesNoPriceDepotRowLineOrQuotaBehind) {
 
 TEST_F(Qte, ShowingFillsTheBoxesAndTheLineTotalFollowsEveryChange) {
     WC().UsePack = true;
-    addDocument(QStringLiteral("FENT"), kDoc);
+    addDocument(QStringLiteral("FENT"), kQteDoc);
     auto d = dialog(QStringLiteral("V"), QStringLiteral("FDET"));
     d->Cond = Money(12);
     d->NbPack = 1;
@@ -685,7 +685,7 @@ TEST_F(Qte, ShowingFillsTheBoxesAndTheLineTotalFollowsEveryChange) {
 // From the quantity, Enter and Tab lead to the price, never onto a button: the
 // price typed next is the line's.
 TEST_F(Qte, EnterAndTabGoFromTheQuantityToThePrice) {
-    addDocument(QStringLiteral("FENT"), kDoc);
+    addDocument(QStringLiteral("FENT"), kQteDoc);
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Tab}) {
         SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Enter");
         exec(QStringLiteral("DELETE FROM FDET"));
@@ -727,7 +727,7 @@ TEST(QteLineTotal, CutsTheNetThenTheTotalToTwoDecimals) {
 }
 
 TEST_F(Qte, HiddenBoxesAreKeptInTheDossierIniAndTheQuoteRequestDisablesPrices) {
-    addDocument(QStringLiteral("FENT_L"), kDoc);
+    addDocument(QStringLiteral("FENT_L"), kQteDoc);
     {
         auto d = dialog(QStringLiteral("L"), QStringLiteral("FDET_L"));
         d->show();
@@ -753,7 +753,7 @@ TEST_F(Qte, StockExpiryDatesListThePurchasesThatMakeUpTheStock) {
     addLine(QStringLiteral("FDET_H"), 900, 1, kArt, 5, 5, {{"AVOIR", 1}, {"DLC", QDate(2031, 1, 10)}});
     addLine(QStringLiteral("FDET_H"), 900, 2, kArt, 5, 5, {{"AVOIR", 1}, {"DLC", QDate(2030, 5, 2)}});
     addLine(QStringLiteral("FDET_H"), 900, 3, kArt, 5, 5, {{"AVOIR", 1}, {"DLC", QDate(2029, 3, 1)}});
-    addDocument(QStringLiteral("FENT"), kDoc);
+    addDocument(QStringLiteral("FENT"), kQteDoc);
     auto d = dialog(QStringLiteral("V"), QStringLiteral("FDET"));
     d->IsPerissable = true;
     d->QtSt = Money(7); // the newest 5, then 2 of the next
@@ -763,7 +763,7 @@ TEST_F(Qte, StockExpiryDatesListThePurchasesThatMakeUpTheStock) {
 }
 
 TEST_F(Qte, LineNeedsTheEditorsWriteRight) {
-    addDocument(QStringLiteral("FENT"), kDoc);
+    addDocument(QStringLiteral("FENT"), kQteDoc);
     insert(QStringLiteral("T_SECUR"),
            {{"ID_SECUR", 1}, {"ID_USER", 1}, {"OBJECT_NAME", QStringLiteral("MNFACT")}, {"TYPE_ACCES", 1}});
     MsgBoxScript box;
@@ -776,7 +776,7 @@ TEST_F(Qte, LineNeedsTheEditorsWriteRight) {
 }
 
 TEST_F(Qte, CalculatorAndPriceWindowsFillThePriceBox) {
-    addDocument(QStringLiteral("FENT"), kDoc);
+    addDocument(QStringLiteral("FENT"), kQteDoc);
     auto d = dialog(QStringLiteral("V"), QStringLiteral("FDET"));
     d->show();
     typeInto(d.get(), QStringLiteral("edCalc"), QStringLiteral("(2+3)*4.5"));

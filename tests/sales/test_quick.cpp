@@ -15,7 +15,7 @@ using namespace docharness;
 
 namespace {
 
-constexpr int kDoc = 700;
+constexpr int kQuickDoc = 700;
 
 class Quick : public DocTest {
 protected:
@@ -30,11 +30,11 @@ protected:
         addArticle(22, QStringLiteral("50% REMISE"), 10, 5, 50);
         addArticle(23, QStringLiteral("500 G FARINE"), 10, 5, 50);
         addArticle(24, QStringLiteral("L'HUILE D'OLIVE"), 900, 700, 50);
-        addDocument(QStringLiteral("FENT"), kDoc);
+        addDocument(QStringLiteral("FENT"), kQuickDoc);
     }
     std::unique_ptr<TfrmAddArt_Quick> window(int avoir = 1) {
         auto w = std::make_unique<TfrmAddArt_Quick>();
-        w->IdFact = kDoc;
+        w->IdFact = kQuickDoc;
         w->IdParty = 1;
         w->Avoir = avoir;
         w->IsCreditNote = avoir == -1;
