@@ -19,6 +19,105 @@ bool known(const QString& h, const QString& d, bool supplierSide) {
     return (h == QLatin1String("FENT") && d == QLatin1String("FDET")) ||
         (h == QLatin1String("FENT_L") && d == QLatin1String("FDET_L"));
 }
+// The blocks the summaries of the document papers are made of, placed on the
+// summary band.
+struct NoteSummaryBlocks {
+    Band& s;
+    const DocStyle& st;
+    double W;
+
+    // A caption and its value, right-aligned from the band's right edge.
+    void row(const char* cap, const char* val, const char* text, double y, int styles = Regular, double pt = 10) {
+        s.addText(QString::fromLatin1(cap), {W - 320, y, 200, 16}, L(text), arial(pt, styles),
+                  Qt::AlignRight | Qt::AlignTop);
+        Element* v = s.addText(QString::fromLatin1(val), {W - 118, y, 112, 16}, QString(), arial(pt, styles),
+                               Qt::AlignRight | Qt::AlignTop);
+        v->onPrint = [](QString& t) { t = t.trimmed(); };
+    }
+    // The total to pay in its shaded rounded box.
+    void totalBox(const char* caption, double y) {
+        s.addRect(QStringLiteral("shpTotal"), {W - 259, y - 5, 253, 29}, 2, Shade, 6);
+        row("lAPayer", "vAPayer", caption, y, Bold, 12);
+        s[QStringLiteral("vAPayer")].rect.translate(-8, 0); // inside the box's rounded edge
+    }
+    // The total in words.
+    void words(double y) {
+        s.addText(QStringLiteral("lArretee"), {12, y, 445, 15},
+                  QStringLiteral("Arrêtée la présente facture à la somme de :"), arial(9, Bold | Italic));
+        Element* w = s.addText(QStringLiteral("lLettres"), {12, y + 16, 445, 40}, QString(), arial(9, Italic));
+        w->wrap = true;
+    }
+    // The driver's line and the document's note, on the left.
+    void noteLeft(double driverY, double nbY) {
+        s.addText(QStringLiteral("lChauffeur"), {4, driverY, 380, 16}, QString(), arial(9, Bold));
+        Element* nb = s.addText(QStringLiteral("lNB"), {4, nbY, 380, 59}, QString(), arial(9));
+        nb->wrap = true;
+    }
+    void version() {
+        s.addText(QStringLiteral("lVersion"), {4, st.summaryHeight - 16, 300, 12}, QString(),
+                  ReportFont(QStringLiteral("Verdana"), 7, Italic));
+    }
+    void dueDate(double x, double y) {
+        s.addText(QStringLiteral("lEcheance"), {x, y, 118, 16}, QStringLiteral("Date d'Echeance :"), arial(10, Bold));
+        s.addText(QStringLiteral("vEcheance"), {x + 122, y, 160, 16}, QString(), arial(10, Bold));
+    }
+    // The total to pay as the Quorel papers show it: caption and value in
+    // boxes of their own.
+    void quorelTotal() {
+        s.addRect(QStringLiteral("shpTotalCap"), {W - 240, 95, 118, 29}, 1);
+        s.addText(QStringLiteral("lAPayer"), {W - 238, 100, 114, 18}, QStringLiteral("Total à payer :"),
+                  arial(11, Bold), Qt::AlignHCenter | Qt::AlignTop);
+        s.addRect(QStringLiteral("shpTotal"), {W - 121, 95, 118, 29}, 1, Shade);
+        s.addText(QStringLiteral("vAPayer"), {W - 119, 100, 112, 18}, QString(), arial(11, Bold),
+                  Qt::AlignRight | Qt::AlignTop)
+            ->onPrint = [](QString& t) { t = t.trimmed(); };
+    }
+
+    // The invoices' summary: the total in words, the due date and the weight
+    // where the paper has them, the totals and the VAT recap.
+    void invoice() {
+        words(7);
+        const bool ttc = st.summary == SummaryKind::InvoiceTtc || st.summary == SummaryKind::InvoiceTtcQuorel;
+        if (st.summary == SummaryKind::InvoiceRef && st.dueDate) dueDate(10, 82);
+        if (st.summary == SummaryKind::InvoiceTtc) {
+            if (st.dueDate) dueDate(6, 70);
+            s.addRect(QStringLiteral("shpPoids"), {6, 99, 221, 20}, 1, Shade);
+            s.addText(QStringLiteral("lPoids"), {16, 101, 125, 16}, QStringLiteral("Poids total : "), arial(10, Bold),
+                      Qt::AlignRight | Qt::AlignTop);
+            s.addText(QStringLiteral("vPoids"), {142, 101, 83, 16}, QString(), arial(10, Bold),
+                      Qt::AlignHCenter | Qt::AlignTop);
+        }
+        row("lHT", "vHT", ttc ? "Total T.T.C Brut :" : "Total H.T :", 11, Bold);
+        row("lRemise", "vRemise", "Total Remise :", 36);
+        row("lNet", "vNet", ttc ? "Total T.T.C Net :" : "H.T Net :", 56, Bold);
+        if (!ttc) row("lTVA", "vTVA", "T.V.A :", 76);
+        if (ttc) row("lHuiles", "vHuiles", "Taxe/Huiles :", 77);
+        row("lTimbre", "vTimbre", "Timbre :", 96);
+        if (st.summary == SummaryKind::InvoiceTtcQuorel) {
+            quorelTotal();
+        } else {
+            totalBox("Total à payer :", 121);
+        }
+        if (st.vatTable) vatRecap();
+    }
+
+    // The VAT recap: base, rate and VAT of five rates at most.
+    void vatRecap() {
+        const double vx[3] = {12, 105, 150}, vw[3] = {93, 45, 83};
+        const char* vcap[3] = {"Chiffre d'Af.", "TVA %", "Montant"};
+        for (int i = 0; i < 3; ++i) {
+            s.addRect(QStringLiteral("shpVatH%1").arg(i), {vx[i], 71, vw[i], 18}, 1, Shade);
+            s.addText(QStringLiteral("lVatH%1").arg(i), {vx[i], 73, vw[i], 14}, L(vcap[i]),
+                      ReportFont(QStringLiteral("Verdana"), 7, Bold), Qt::AlignHCenter | Qt::AlignTop);
+        }
+        const double rowY[5] = {89, 106, 123, 140, 157};
+        for (int r = 0; r < 5; ++r)
+            for (int i = 0; i < 3; ++i)
+                s.addText(QStringLiteral("vVat%1_%2").arg(r + 1).arg(i), {vx[i] + 2, rowY[r], vw[i] - 5, 14}, QString(),
+                          arial(9), Qt::AlignRight | Qt::AlignTop);
+    }
+};
+
 } // namespace
 
 void FitNameFont(Element& name, double limit) {
@@ -305,69 +404,39 @@ void TDocNoteLayout::buildSummary() {
     bdSummary->alignToBottom = true;
     Band& s = *bdSummary;
     s.addLine(QStringLiteral("ruleSummary"), {0, 0, W, 3}, st.summary == SummaryKind::OneTotal ? 1 : 3);
-    auto row = [&](const char* cap, const char* val, const char* text, double y, int styles = Regular, double pt = 10) {
-        s.addText(QString::fromLatin1(cap), {W - 320, y, 200, 16}, L(text), arial(pt, styles),
-                  Qt::AlignRight | Qt::AlignTop);
-        Element* v = s.addText(QString::fromLatin1(val), {W - 118, y, 112, 16}, QString(), arial(pt, styles),
-                               Qt::AlignRight | Qt::AlignTop);
-        v->onPrint = [](QString& t) { t = t.trimmed(); };
-    };
-    auto totalBox = [&](const char* caption, double y) {
-        s.addRect(QStringLiteral("shpTotal"), {W - 259, y - 5, 253, 29}, 2, Shade, 6);
-        row("lAPayer", "vAPayer", caption, y, Bold, 12);
-        s[QStringLiteral("vAPayer")].rect.translate(-8, 0); // inside the box's rounded edge
-    };
-    auto words = [&](double y) {
-        s.addText(QStringLiteral("lArretee"), {12, y, 445, 15},
-                  QStringLiteral("Arrêtée la présente facture à la somme de :"), arial(9, Bold | Italic));
-        Element* w = s.addText(QStringLiteral("lLettres"), {12, y + 16, 445, 40}, QString(), arial(9, Italic));
-        w->wrap = true;
-    };
-    auto noteLeft = [&](double driverY, double nbY) {
-        s.addText(QStringLiteral("lChauffeur"), {4, driverY, 380, 16}, QString(), arial(9, Bold));
-        Element* nb = s.addText(QStringLiteral("lNB"), {4, nbY, 380, 59}, QString(), arial(9));
-        nb->wrap = true;
-    };
-    auto version = [&] {
-        s.addText(QStringLiteral("lVersion"), {4, st.summaryHeight - 16, 300, 12}, QString(),
-                  ReportFont(QStringLiteral("Verdana"), 7, Italic));
-    };
-    auto dueDate = [&](double x, double y) {
-        s.addText(QStringLiteral("lEcheance"), {x, y, 118, 16}, QStringLiteral("Date d'Echeance :"), arial(10, Bold));
-        s.addText(QStringLiteral("vEcheance"), {x + 122, y, 160, 16}, QString(), arial(10, Bold));
-    };
+    NoteSummaryBlocks b{s, st, W};
     switch (st.summary) {
     case SummaryKind::Note:
     case SummaryKind::NoteTtc:
-        noteLeft(16, 53);
-        row("lHT", "vHT", "Total Hors Taxes :", 6, Bold);
-        row("lRemise", "vRemise", "Remise :", 25);
-        row("lTVA", "vTVA", "T.V.A :", 25);
-        row("lHuiles", "vHuiles", "Taxe/Huiles :", 44);
-        totalBox("Total à payer :", 74);
-        version();
+        b.noteLeft(16, 53);
+        b.row("lHT", "vHT", "Total Hors Taxes :", 6, Bold);
+        b.row("lRemise", "vRemise", "Remise :", 25);
+        b.row("lTVA", "vTVA", "T.V.A :", 25);
+        b.row("lHuiles", "vHuiles", "Taxe/Huiles :", 44);
+        b.totalBox("Total à payer :", 74);
+        b.version();
         break;
     case SummaryKind::NoteBalance:
         s.addText(QStringLiteral("lAncien"), {4, 8, 110, 16}, QStringLiteral("Ancien solde :"), arial(10, Bold));
         s.addText(QStringLiteral("vAncien"), {116, 8, 130, 16}, QString(), arial(10, Bold));
-        noteLeft(30, 53);
-        row("lHT", "vHT", "Total Hors Taxes :", 6, Bold);
-        row("lRemise", "vRemise", "Remise :", 25);
-        row("lTVA", "vTVA", "T.V.A :", 25);
-        row("lTTC", "vTTC", "Total à payer :", 44, Bold);
-        row("lVerse", "vVerse", "Versement :", 63, Underline);
-        totalBox("Reste à payer :", 92);
-        version();
+        b.noteLeft(30, 53);
+        b.row("lHT", "vHT", "Total Hors Taxes :", 6, Bold);
+        b.row("lRemise", "vRemise", "Remise :", 25);
+        b.row("lTVA", "vTVA", "T.V.A :", 25);
+        b.row("lTTC", "vTTC", "Total à payer :", 44, Bold);
+        b.row("lVerse", "vVerse", "Versement :", 63, Underline);
+        b.totalBox("Reste à payer :", 92);
+        b.version();
         break;
     case SummaryKind::NoteFixed:
-        noteLeft(16, 16);
-        row("lHT", "vHT", "Total Hors Taxes :", 6, Bold);
-        row("lTVA", "vTVA", "T.V.A :", 25);
-        totalBox("Total à payer :", 54);
+        b.noteLeft(16, 16);
+        b.row("lHT", "vHT", "Total Hors Taxes :", 6, Bold);
+        b.row("lTVA", "vTVA", "T.V.A :", 25);
+        b.totalBox("Total à payer :", 54);
         break;
     case SummaryKind::OneTotal:
         if (st.invoice) {
-            words(7);
+            b.words(7);
             s[QStringLiteral("lLettres")].rect = QRectF(25, 27, 384, 110);
         }
         s.addRect(QStringLiteral("shpTotal"), {W - 270, 1, 235, 28}, 1, QColor(), 0, Qt::DashLine);
@@ -380,81 +449,31 @@ void TDocNoteLayout::buildSummary() {
     case SummaryKind::InvoiceRef:
     case SummaryKind::InvoiceTtc:
     case SummaryKind::InvoiceQuorel:
-    case SummaryKind::InvoiceTtcQuorel: {
-        words(7);
-        const bool ttc = st.summary == SummaryKind::InvoiceTtc || st.summary == SummaryKind::InvoiceTtcQuorel;
-        if (st.summary == SummaryKind::InvoiceRef && st.dueDate) dueDate(10, 82);
-        if (st.summary == SummaryKind::InvoiceTtc) {
-            if (st.dueDate) dueDate(6, 70);
-            s.addRect(QStringLiteral("shpPoids"), {6, 99, 221, 20}, 1, Shade);
-            s.addText(QStringLiteral("lPoids"), {16, 101, 125, 16}, QStringLiteral("Poids total : "), arial(10, Bold),
-                      Qt::AlignRight | Qt::AlignTop);
-            s.addText(QStringLiteral("vPoids"), {142, 101, 83, 16}, QString(), arial(10, Bold),
-                      Qt::AlignHCenter | Qt::AlignTop);
-        }
-        row("lHT", "vHT", ttc ? "Total T.T.C Brut :" : "Total H.T :", 11, Bold);
-        row("lRemise", "vRemise", "Total Remise :", 36);
-        row("lNet", "vNet", ttc ? "Total T.T.C Net :" : "H.T Net :", 56, Bold);
-        if (!ttc) row("lTVA", "vTVA", "T.V.A :", 76);
-        if (ttc) row("lHuiles", "vHuiles", "Taxe/Huiles :", 77);
-        row("lTimbre", "vTimbre", "Timbre :", 96);
-        if (st.summary == SummaryKind::InvoiceTtcQuorel) {
-            s.addRect(QStringLiteral("shpTotalCap"), {W - 240, 95, 118, 29}, 1);
-            s.addText(QStringLiteral("lAPayer"), {W - 238, 100, 114, 18}, QStringLiteral("Total à payer :"),
-                      arial(11, Bold), Qt::AlignHCenter | Qt::AlignTop);
-            s.addRect(QStringLiteral("shpTotal"), {W - 121, 95, 118, 29}, 1, Shade);
-            s.addText(QStringLiteral("vAPayer"), {W - 119, 100, 112, 18}, QString(), arial(11, Bold),
-                      Qt::AlignRight | Qt::AlignTop)
-                ->onPrint = [](QString& t) { t = t.trimmed(); };
-        } else {
-            totalBox("Total à payer :", 121);
-        }
-        if (st.vatTable) {
-            const double vx[3] = {12, 105, 150}, vw[3] = {93, 45, 83};
-            const char* vcap[3] = {"Chiffre d'Af.", "TVA %", "Montant"};
-            for (int i = 0; i < 3; ++i) {
-                s.addRect(QStringLiteral("shpVatH%1").arg(i), {vx[i], 71, vw[i], 18}, 1, Shade);
-                s.addText(QStringLiteral("lVatH%1").arg(i), {vx[i], 73, vw[i], 14}, L(vcap[i]),
-                          ReportFont(QStringLiteral("Verdana"), 7, Bold), Qt::AlignHCenter | Qt::AlignTop);
-            }
-            const double rowY[5] = {89, 106, 123, 140, 157};
-            for (int r = 0; r < 5; ++r)
-                for (int i = 0; i < 3; ++i)
-                    s.addText(QStringLiteral("vVat%1_%2").arg(r + 1).arg(i), {vx[i] + 2, rowY[r], vw[i] - 5, 14},
-                              QString(), arial(9), Qt::AlignRight | Qt::AlignTop);
-        }
-        break;
-    }
+    case SummaryKind::InvoiceTtcQuorel: b.invoice(); break;
     case SummaryKind::Proforma:
     case SummaryKind::ProformaTtc:
     case SummaryKind::CreditNote:
-        words(7);
+        b.words(7);
         s[QStringLiteral("lArretee")].text = st.summary == SummaryKind::CreditNote
             ? QStringLiteral("Arrêté le présent Avoir à la somme de :")
             : QStringLiteral("Arrêtée la présente proforma à la somme de :");
-        row("lHT", "vHT", "Total H.T :", 16, Bold);
-        row("lRemise", "vRemise", "Total Remise :", 36);
-        row("lNet", "vNet", "H.T Net :", 56, Bold);
-        row("lTVA", "vTVA", "T.V.A :", 36);
-        row("lHuiles", "vHuiles", "Taxe/Huiles :", 55);
-        row("lTimbre", "vTimbre", "Timbre :", 74);
-        totalBox("Total à payer :", 99);
-        if (st.summary != SummaryKind::CreditNote) version();
+        b.row("lHT", "vHT", "Total H.T :", 16, Bold);
+        b.row("lRemise", "vRemise", "Total Remise :", 36);
+        b.row("lNet", "vNet", "H.T Net :", 56, Bold);
+        b.row("lTVA", "vTVA", "T.V.A :", 36);
+        b.row("lHuiles", "vHuiles", "Taxe/Huiles :", 55);
+        b.row("lTimbre", "vTimbre", "Timbre :", 74);
+        b.totalBox("Total à payer :", 99);
+        if (st.summary != SummaryKind::CreditNote) b.version();
         break;
     case SummaryKind::ProformaTtcQuorel:
-        words(7);
+        b.words(7);
         s[QStringLiteral("lArretee")].text = QStringLiteral("Arrêtée la présente facture à la somme de :");
-        row("lHT", "vHT", "Total T.T.C Brut :", 11, Bold);
-        row("lRemise", "vRemise", "Total Remise :", 33);
-        row("lNet", "vNet", "Total T.T.C Net :", 54, Bold);
-        row("lTimbre", "vTimbre", "Timbre :", 74);
-        s.addRect(QStringLiteral("shpTotalCap"), {W - 240, 95, 118, 29}, 1);
-        s.addText(QStringLiteral("lAPayer"), {W - 238, 100, 114, 18}, QStringLiteral("Total à payer :"),
-                  arial(11, Bold), Qt::AlignHCenter | Qt::AlignTop);
-        s.addRect(QStringLiteral("shpTotal"), {W - 121, 95, 118, 29}, 1, Shade);
-        s.addText(QStringLiteral("vAPayer"), {W - 119, 100, 112, 18}, QString(), arial(11, Bold),
-                  Qt::AlignRight | Qt::AlignTop)
-            ->onPrint = [](QString& t) { t = t.trimmed(); };
+        b.row("lHT", "vHT", "Total T.T.C Brut :", 11, Bold);
+        b.row("lRemise", "vRemise", "Total Remise :", 33);
+        b.row("lNet", "vNet", "Total T.T.C Net :", 54, Bold);
+        b.row("lTimbre", "vTimbre", "Timbre :", 74);
+        b.quorelTotal();
         break;
     case SummaryKind::NoteOnly: {
         Element* nb = s.addText(QStringLiteral("lNB"), {8, 11, 397, 64}, QString(), arial(12, Bold));
