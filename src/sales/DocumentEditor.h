@@ -437,6 +437,14 @@ protected:
 
 private:
     void buildUi();
+    // The parts of buildUi, top to bottom, then the menu and the wiring.
+    QHBoxLayout* buildToolBar();
+    QWidget* buildHeaderPanel();
+    QWidget* buildLineBar();
+    QWidget* buildTotalsBand();
+    QStatusBar* buildStatusBar();
+    void buildMenu();
+    void wireCommands();
     void runAction(void (DocumentEditor::*action)());
     QStringList headerColumns() const;
     QVariantMap readHeader(qint64 id, const QString& extraCondition = QString(), const QVariantMap& params = {});
