@@ -503,64 +503,83 @@ bool TfrmOptions::btnOkClick() {
     // the first row, at the session start, is no user's choice and is not
     // checked).
     if (DM() && !DM()->CanWrite(kObjParams, WC().CurrentUserId)) DenyWrite();
-    auto refuse = [this](QWidget* w, const QString& message) {
-        InfoBox(message);
-        for (int i = 0; i < PageControl1->count(); ++i)
-            if (PageControl1->widget(i)->isAncestorOf(w)) PageControl1->setCurrentIndex(i);
-        w->setFocus();
-        return false;
-    };
+    const std::optional<TypedOptions> typed = checkedTypedOptions();
+    if (!typed) return false;
+    edNbPiece->setText(QString::number(typed->listRows));
+    if (!DM() || !WC().DbConnected) return false;
 
+    const DossierSettings s = shownSettings(*typed);
+    if (!saveSettings(s)) return false;
+
+    // The session's copy.
+    m_settings = s;
+    WC().dossier() = s;
+    done(mrOk);
+    return true;
+}
+
+// A typed value refused: the user is told, its page is shown and it takes the
+// focus.
+std::nullopt_t TfrmOptions::refuseOption(QWidget* w, const QString& message) {
+    InfoBox(message);
+    for (int i = 0; i < PageControl1->count(); ++i)
+        if (PageControl1->widget(i)->isAncestorOf(w)) PageControl1->setCurrentIndex(i);
+    w->setFocus();
+    return std::nullopt;
+}
+
+// The typed values checked, those read as numbers given; nothing when one is
+// refused.
+std::optional<TfrmOptions::TypedOptions> TfrmOptions::checkedTypedOptions() {
+    TypedOptions t;
     // Every amount typed is a number of its field (read by amountOf below).
     for (QLineEdit* e : {edMargeMax, edTva, edPlafond, edRemTarvo, edValPoint, edCaPoint, edMinBonus}) {
         if (CheckedNumber(e)) continue;
         for (int i = 0; i < PageControl1->count(); ++i)
             if (PageControl1->widget(i)->isAncestorOf(e)) PageControl1->setCurrentIndex(i);
         e->setFocus();
-        return false;
+        return std::nullopt;
     }
     // The stamp-duty formula, tried on sample amounts.
-    const QString formula = edFormule->text().trimmed();
-    edFormule->setText(formula);
-    if (!formula.isEmpty() && EvalStampFormula(formula, kSampleAmounts) == QLatin1String("E"))
-        return refuse(edFormule,
-                      QStringLiteral("La formule de calcul du timbre est incorrecte ! \r"
-                                     "Veuillez la revoir SVP."));
+    t.formula = edFormule->text().trimmed();
+    edFormule->setText(t.formula);
+    if (!t.formula.isEmpty() && EvalStampFormula(t.formula, kSampleAmounts) == QLatin1String("E"))
+        return refuseOption(edFormule,
+                            QStringLiteral("La formule de calcul du timbre est incorrecte ! \r"
+                                           "Veuillez la revoir SVP."));
     // The default payment mode.
     if (cmbMP->currentIndex() < 0)
-        return refuse(cmbMP, QStringLiteral("Le mode de paiement par défaut est incorret !"));
+        return refuseOption(cmbMP, QStringLiteral("Le mode de paiement par défaut est incorret !"));
     // Documents listed.
     const std::optional<Money> pieces = NumericValue(edNbPiece);
-    if (!pieces) return refuse(edNbPiece, QStringLiteral("Le Nbre de pièces à afficher doit être numérique !"));
-    int listRows = *pieces < Money(1) ? 1 : *pieces > Money(1000000000) ? 1000000000 : int(pieces->integerPart());
+    if (!pieces) return refuseOption(edNbPiece, QStringLiteral("Le Nbre de pièces à afficher doit être numérique !"));
+    t.listRows = *pieces < Money(1) ? 1 : *pieces > Money(1000000000) ? 1000000000 : int(pieces->integerPart());
     // Decimals.
     bool okDec = false, okTmb = false;
-    const int decimals = NumericInt(edNbDecimals, &okDec);
-    if (!okDec || decimals < 0 || decimals > 4)
-        return refuse(edNbDecimals, QStringLiteral("Le Nombre de décimales doit être compris entre 0 et 4 !"));
-    const int stampDecimals = NumericInt(edNbDecTmb, &okTmb);
-    if (!okTmb || stampDecimals < 0 || stampDecimals > 4)
-        return refuse(edNbDecTmb, QStringLiteral("Le Nombre de décimales doit être compris entre 0 et 4 !"));
+    t.decimals = NumericInt(edNbDecimals, &okDec);
+    if (!okDec || t.decimals < 0 || t.decimals > 4)
+        return refuseOption(edNbDecimals, QStringLiteral("Le Nombre de décimales doit être compris entre 0 et 4 !"));
+    t.stampDecimals = NumericInt(edNbDecTmb, &okTmb);
+    if (!okTmb || t.stampDecimals < 0 || t.stampDecimals > 4)
+        return refuseOption(edNbDecTmb, QStringLiteral("Le Nombre de décimales doit être compris entre 0 et 4 !"));
     // Label sizes.
     bool ok = false;
     const std::optional<Money> widthValue = NumericValue(edEtiqWidth);
-    if (!widthValue) return refuse(edEtiqWidth, QStringLiteral("La longueur de l'étiquette est incorrecte !"));
-    const double width = widthValue->toDouble();
+    if (!widthValue) return refuseOption(edEtiqWidth, QStringLiteral("La longueur de l'étiquette est incorrecte !"));
+    t.width = widthValue->toDouble();
     const std::optional<Money> heightValue = NumericValue(edEtiqHeight);
-    if (!heightValue) return refuse(edEtiqHeight, QStringLiteral("La hauteur de l'étiquette est incorrecte !"));
-    const double height = heightValue->toDouble();
-    const int top = NumericInt(edTop, &ok);
-    if (!ok) return refuse(edTop, QStringLiteral("La marge haute de l'étiquette est incorrecte !"));
-    const int left = NumericInt(edLeft, &ok);
-    if (!ok) return refuse(edLeft, QStringLiteral("La marge gauche de l'étiquette est incorrecte !"));
+    if (!heightValue) return refuseOption(edEtiqHeight, QStringLiteral("La hauteur de l'étiquette est incorrecte !"));
+    t.height = heightValue->toDouble();
+    t.top = NumericInt(edTop, &ok);
+    if (!ok) return refuseOption(edTop, QStringLiteral("La marge haute de l'étiquette est incorrecte !"));
+    t.left = NumericInt(edLeft, &ok);
+    if (!ok) return refuseOption(edLeft, QStringLiteral("La marge gauche de l'étiquette est incorrecte !"));
 
-    edNbPiece->setText(QString::number(listRows));
-    if (!DM() || !WC().DbConnected) return false;
+    return t;
+}
 
-    // 6 and 7. T_PARAMS and the dossier INI, all or nothing.
-    const QString iniPath = DossierIniFile();
-    QDir().mkpath(WC().DossierSettingsDir);
-    const FileSnapshot snapshot(iniPath);
+// The settings as the window shows them.
+DossierSettings TfrmOptions::shownSettings(const TypedOptions& t) const {
     const int clientId = chosenId(cmbClient, m_clientIds, m_settings.DefaultClientId);
     const int supplierId = chosenId(cmbFour, m_supplierIds, m_settings.DefaultSupplierId);
     // A hidden depot choice (one depot) keeps the stored default.
@@ -568,15 +587,14 @@ bool TfrmOptions::btnOkClick() {
         !cmbDepot->isHidden() ? chosenId(cmbDepot, m_depotIds, m_settings.DefaultDepotId) : m_settings.DefaultDepotId;
     const QString printer = cmbDefaultPrinter->currentIndex() >= 0 ? cmbDefaultPrinter->currentText() : QString();
 
-    // The values as the window shows them.
     DossierSettings s = m_settings;
     s.MaxMargin = TruncDecimals(2, amountOf(edMargeMax));
-    s.AmountDecimals = decimals;
+    s.AmountDecimals = t.decimals;
     s.DefaultTVA = amountOf(edTva);
     s.DocNumberSuffix = edSuffixe->text().trimmed();
-    s.StampFormula = formula;
+    s.StampFormula = t.formula;
     s.StampCeiling = amountOf(edPlafond);
-    s.StampDecimals = stampDecimals;
+    s.StampDecimals = t.stampDecimals;
     s.UpperCaseDesignations = chkUseMaj->isChecked();
     s.ShowExerciseBannerOn = chkShowExer->isChecked();
     s.HideCompanyName = chkHideRS->isChecked();
@@ -585,7 +603,7 @@ bool TfrmOptions::btnOkClick() {
     s.CreditLimitAction = std::max(0, cmbDec_CrdMax->currentIndex());
     s.DocNumberFormat = std::max(0, cmbFmtNoFact->currentIndex());
     s.DefaultPaymentMode = cmbMP->currentIndex();
-    s.ListRowLimit = listRows;
+    s.ListRowLimit = t.listRows;
     s.DefaultClientId = clientId; // -1: none
     s.DefaultSupplierId = supplierId;
     s.DefaultDepotId = depotId;
@@ -629,11 +647,20 @@ bool TfrmOptions::btnOkClick() {
     s.LoyaltyPointTurnover = amountOf(edCaPoint);
     s.LoyaltyMinBonus = amountOf(edMinBonus);
     s.LoyaltyAutoDiscount = chkApplyRemAuto->isChecked();
-    s.LabelWidth = width;
-    s.LabelHeight = height;
-    s.LabelTop = top;
-    s.LabelLeft = left;
+    s.LabelWidth = t.width;
+    s.LabelHeight = t.height;
+    s.LabelTop = t.top;
+    s.LabelLeft = t.left;
 
+    return s;
+}
+
+// T_PARAMS, the logo and the dossier INI, all or nothing: the INI file comes
+// back as it was when the save fails.
+bool TfrmOptions::saveSettings(const DossierSettings& s) {
+    const QString iniPath = DossierIniFile();
+    QDir().mkpath(WC().DossierSettingsDir);
+    const FileSnapshot snapshot(iniPath);
     bool saved = false;
     try {
         saved = DM()->WriteStep([&] {
@@ -669,9 +696,5 @@ bool TfrmOptions::btnOkClick() {
     m_storedLogo = LogoFileName;
     m_pendingLogoSource.clear();
 
-    // The session's copy.
-    m_settings = s;
-    WC().dossier() = s;
-    done(mrOk);
     return true;
 }

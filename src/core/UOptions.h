@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QString>
 #include <QVector>
+#include <optional>
 #include "core/Settings.h"
 
 class QTabWidget;
@@ -124,6 +125,18 @@ private:
     void applyTillMode();
     void save();
     int chosenId(QComboBox* cmb, const QVector<int>& ids, int saved) const;
+    // The steps of btnOkClick: the typed values checked, the settings as
+    // shown, then saved.
+    struct TypedOptions {
+        int listRows = 0, decimals = 0, stampDecimals = 0;
+        double width = 0, height = 0;
+        int top = 0, left = 0;
+        QString formula;
+    };
+    std::nullopt_t refuseOption(QWidget* w, const QString& message);
+    std::optional<TypedOptions> checkedTypedOptions();
+    DossierSettings shownSettings(const TypedOptions& t) const;
+    bool saveSettings(const DossierSettings& s);
     QVector<int> m_clientIds, m_supplierIds, m_depotIds;
     DossierSettings m_settings; // as stored, then as saved by OK
     QString m_pendingLogoSource; // picture to copy into the dossier folder at OK

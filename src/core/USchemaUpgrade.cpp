@@ -994,49 +994,10 @@ QString section(const QString& script, const QString& name) {
     return script.mid(start, end < 0 ? -1 : end - start);
 }
 
-} // namespace
-
-QString SeedScript(const QString& name) {
-    const QString script = SchemaScriptText(QStringLiteral("seed.sql"));
-    return name.isEmpty() ? script : section(script, name);
-}
-
-void SeedReportCatalogue(fb::Connection& c) {
-    {
-        fb::Query q(c, QStringLiteral("SELECT FIRST 1 1 FROM RAPPORT"));
-        q.Open();
-        if (!q.Eof()) return;
-    }
-    fb::Script(c).Run(SeedScript(QStringLiteral("RAPPORT")));
-    if (c.InTransaction()) c.Commit();
-}
-
-bool SeedWilayas(fb::Connection& c) {
-    {
-        fb::Query q(c, QStringLiteral("SELECT FIRST 1 1 FROM FWIL"));
-        q.Open();
-        if (!q.Eof()) return false;
-    }
-    fb::Script(c).Run(SeedScript(QStringLiteral("FWIL")));
-    if (c.InTransaction()) c.Commit();
-    return true;
-}
-
-void SeedDossierRows(fb::Connection& c) {
-    SeedReportCatalogue(c);
-    SeedWilayas(c);
-}
-
-bool AddUserPasswordHashColumn(fb::Connection& c, QStringList* failures) {
-    return Upgrader(c, failures).addUserPasswordHash();
-}
-
-void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes) {
-    const int recordedVersion = DossierSchemaVersion(c);
-    Upgrader u(c, failures, notes);
+// The first additions: customer quotas and orders, the supplier's customer
+// code, payment delays, the discount type and the customers' loyalty columns.
+void upgradeOrdersAndLoyalty(Upgrader& u, fb::Connection& c) {
     const QString zero = QStringLiteral("0");
-    const QString empty = QStringLiteral("''");
-
     u.createTable(QStringLiteral("T_QUOTA_CLT"));
     u.addColumn(QStringLiteral("FFR"), QStringLiteral("CODE_CLT CHAR_10"));
     // The domain is not null: existing orders get -1 (no driver), and the
@@ -1069,7 +1030,13 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
         q.ExecSQL();
         u.commit();
     }
+}
 
+// Gondolas, transfers awaiting receipt, the packaging vouchers' numbers,
+// bonuses and loyalty points, the articles' colours and the ticket type.
+void upgradeGondolasAndBonuses(Upgrader& u, fb::Connection& c) {
+    const QString zero = QStringLiteral("0");
+    const QString empty = QStringLiteral("''");
     u.createTable(QStringLiteral("T_SMALL_GOND"));
     u.catalogue(69);
     {
@@ -1105,6 +1072,12 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     u.addColumn(QStringLiteral("FART"), QStringLiteral("COLOR_FOND \"INTEGER\""));
     u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("TYPE_TICKET ID_SMALLINT"), zero);
     u.catalogue(68);
+}
+
+// The pro-forma's offer terms, the default depot, customer and supplier,
+// serial numbers, the stock per depot, the articles' images and favourites.
+void upgradeSerialsAndDepots(Upgrader& u) {
+    const QString zero = QStringLiteral("0");
     u.block({QStringLiteral("CREATE INDEX IDX_DESIG ON FART (DESIG)"), kCommit});
     u.addColumn(QStringLiteral("FART"), QStringLiteral("COLOR_TEXT \"INTEGER\""));
     u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("DATE_OPENED DATE_1"));
@@ -1131,6 +1104,14 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     u.addColumnWithDefault(QStringLiteral("FART"), QStringLiteral("FAVORIS"), QStringLiteral("ID_SMALLINT"), zero);
     u.block({QString::fromLatin1(kParamsFirstShape), kCommit});
     u.catalogue(66);
+}
+
+// Till-ticket quantities, cheque details of the customers' payments, the
+// printing options, blocked users and vendors, weights, loan times and the
+// dossier's decimal settings.
+void upgradeChequesUsersAndSettings(Upgrader& u, fb::Connection& c) {
+    const QString zero = QStringLiteral("0");
+    const QString empty = QStringLiteral("''");
     // The till-ticket quantity takes four decimals.
     u.changeColumnDomain(QStringLiteral("FDET_CS"), QStringLiteral("QTE"), QStringLiteral("DEC_15_4"));
     if (u.columnDomain(QStringLiteral("FCHAUF"), QStringLiteral("NOM")) != QLatin1String("CHAR_100")) {
@@ -1175,6 +1156,12 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     }
     u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("QTE_POS INTEGER DEFAULT 1"));
     u.addColumn(QStringLiteral("T_PARAMS"), QStringLiteral("HIDE_RS ID_SMALLINT DEFAULT 0"));
+}
+
+// Shortcuts, the articles' visibility and export flag, due dates, other
+// prices, promotions, loans, third parties and the catalogue rows they brought.
+void upgradeShortcutsPricesAndLoans(Upgrader& u, fb::Connection& c) {
+    const QString zero = QStringLiteral("0");
     u.block({creationStatement(QStringLiteral("TABLE"), QStringLiteral("T_RACCOURCIS")), kCommit,
              QStringLiteral("CREATE SEQUENCE GEN_ID_RACCOURCIS"),
              QStringLiteral("SET GENERATOR GEN_ID_RACCOURCIS TO 0"), kCommit,
@@ -1208,23 +1195,11 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
     }
     u.catalogue(61);
     u.commit();
+}
 
-    // Article ids on 32 bits.
-    u.widenArticleIds();
-
-    // The users' password hashes, formerly added at the first login.
-    u.addUserPasswordHash();
-
-    // The company's name in the dossier's row (the program keeps the name it
-    // knows the dossier by while the column is empty).
-    u.addColumn(QStringLiteral("FDOS"), QStringLiteral("NOM CHAR_40"));
-
-    // The packaging vouchers' rows carry the attachment that computed them:
-    // workstations printing at the same moment keep their own rows.
-    u.addColumn(QStringLiteral("CONSIGNE"), QStringLiteral("ATTACHMENT_ID BIGINT"));
-
-    // Indexes of the balances and stock figures (after the widening: the
-    // article-id columns are changed before they are indexed).
+// Indexes of the balances and stock figures, and of the lists that open on
+// their newest rows.
+void upgradeFigureIndexes(Upgrader& u) {
     for (const IndexStep& i : kFigureIndexes)
         u.addIndex(QLatin1String(i.name), QLatin1String(i.table), QLatin1String(i.column));
 
@@ -1240,15 +1215,10 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
         u.addIndex(table + QStringLiteral("_IDX3"), table, column);
         u.addDescendingIndex(table + QStringLiteral("_IDX4"), table, column);
     }
+}
 
-    // The build marker of the year (an older year is complete: no row).
-    if (!u.tableExists(QStringLiteral("T_YEAR_BUILD"))) u.createTable(QStringLiteral("T_YEAR_BUILD"));
-    // The documents each invoice imported, and the counter sales paid at the
-    // till (a dossier without them has neither recorded yet).
-    for (const QString& table : {QStringLiteral("T_FACT_IMPORT"), QStringLiteral("T_VENTE_REGLEE")})
-        if (!u.tableExists(table)) u.createTable(table);
-    u.commit();
-
+// The indexes of the document tables: their numbers, ids and dates.
+void upgradeDocumentIndexes(Upgrader& u) {
     // Document numbers unique in each numbered header table.
     for (const QString& table : NumberedHeaderTables()) u.addNumberIndex(table);
     for (const QString& table : NumberedHeaderTables()) u.addNumberValueIndex(table);
@@ -1269,10 +1239,12 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
         if (u.tableExists(QLatin1String(table)))
             u.addIndex(QStringLiteral("IDX_%1_DFACT").arg(QLatin1String(table)), QLatin1String(table),
                        QStringLiteral("DFACT"));
+}
 
-    // The road invoice's work tables become temporary tables of each
-    // connection; a plain table left by an earlier version only ever held a
-    // scratch copy and is replaced.
+// The work tables become temporary tables of each connection.
+void upgradeWorkTables(Upgrader& u) {
+    // The road invoice's: a plain table left by an earlier version only ever
+    // held a scratch copy and is replaced.
     for (const QString& table : {QStringLiteral("FDET_XT"), QStringLiteral("FENT_XT")}) u.makeTemporaryTable(table);
     // The packaging voucher's work table likewise: the rows of connections that
     // have ended no longer pile up with every print.
@@ -1300,8 +1272,10 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
         !u.exists(QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'FDET_XT_IDX1'")))
         u.block({QStringLiteral("CREATE INDEX FDET_XT_IDX1 ON FDET_XT (ID_FACT, NUM, ID_ART)"), kCommit});
     u.commit();
+}
 
-    // The financial credit notes' tables, where an older dossier lacks them.
+// The financial credit notes' tables, where an older dossier lacks them.
+void upgradeCreditNoteTables(Upgrader& u, fb::Connection& c, QStringList* failures, QStringList* notes) {
     for (CreditNoteSide side : {CreditNoteSide::Customer, CreditNoteSide::Supplier}) {
         u.commit();
         try {
@@ -1313,14 +1287,99 @@ void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes)
         }
     }
     u.commit();
+}
 
-    // The document lists open on their highest numbers (after the credit
-    // notes' tables, which may have just been made).
+// The document lists open on their highest numbers (after the credit
+// notes' tables, which may have just been made).
+void upgradeDocumentListIndexes(Upgrader& u) {
     for (const char* table : {"FENT_L", "FENT_P", "FENT_C_CLT", "FENT_AF", "FENT_H", "FENT_C", "FENT_DP", "FENT_AF_FR"})
         if (u.tableExists(QLatin1String(table)))
             u.addDescendingIndex(QStringLiteral("IDX_%1_NOFACT_DESC").arg(QLatin1String(table)), QLatin1String(table),
                                  QStringLiteral("NOFACT"));
     u.commit();
+}
+
+} // namespace
+
+QString SeedScript(const QString& name) {
+    const QString script = SchemaScriptText(QStringLiteral("seed.sql"));
+    return name.isEmpty() ? script : section(script, name);
+}
+
+void SeedReportCatalogue(fb::Connection& c) {
+    {
+        fb::Query q(c, QStringLiteral("SELECT FIRST 1 1 FROM RAPPORT"));
+        q.Open();
+        if (!q.Eof()) return;
+    }
+    fb::Script(c).Run(SeedScript(QStringLiteral("RAPPORT")));
+    if (c.InTransaction()) c.Commit();
+}
+
+bool SeedWilayas(fb::Connection& c) {
+    {
+        fb::Query q(c, QStringLiteral("SELECT FIRST 1 1 FROM FWIL"));
+        q.Open();
+        if (!q.Eof()) return false;
+    }
+    fb::Script(c).Run(SeedScript(QStringLiteral("FWIL")));
+    if (c.InTransaction()) c.Commit();
+    return true;
+}
+
+void SeedDossierRows(fb::Connection& c) {
+    SeedReportCatalogue(c);
+    SeedWilayas(c);
+}
+
+bool AddUserPasswordHashColumn(fb::Connection& c, QStringList* failures) {
+    return Upgrader(c, failures).addUserPasswordHash();
+}
+
+void UpgradeSchema(fb::Connection& c, QStringList* failures, QStringList* notes) {
+    const int recordedVersion = DossierSchemaVersion(c);
+    Upgrader u(c, failures, notes);
+
+    // What the program's earlier versions added, in the order they came.
+    upgradeOrdersAndLoyalty(u, c);
+    upgradeGondolasAndBonuses(u, c);
+    upgradeSerialsAndDepots(u);
+    upgradeChequesUsersAndSettings(u, c);
+    upgradeShortcutsPricesAndLoans(u, c);
+
+    // Article ids on 32 bits.
+    u.widenArticleIds();
+
+    // The users' password hashes, formerly added at the first login.
+    u.addUserPasswordHash();
+
+    // The company's name in the dossier's row (the program keeps the name it
+    // knows the dossier by while the column is empty).
+    u.addColumn(QStringLiteral("FDOS"), QStringLiteral("NOM CHAR_40"));
+
+    // The packaging vouchers' rows carry the attachment that computed them:
+    // workstations printing at the same moment keep their own rows.
+    u.addColumn(QStringLiteral("CONSIGNE"), QStringLiteral("ATTACHMENT_ID BIGINT"));
+
+    // After the widening: the article-id columns are changed before they are
+    // indexed.
+    upgradeFigureIndexes(u);
+
+    // The build marker of the year (an older year is complete: no row).
+    if (!u.tableExists(QStringLiteral("T_YEAR_BUILD"))) u.createTable(QStringLiteral("T_YEAR_BUILD"));
+    // The documents each invoice imported, and the counter sales paid at the
+    // till (a dossier without them has neither recorded yet).
+    for (const QString& table : {QStringLiteral("T_FACT_IMPORT"), QStringLiteral("T_VENTE_REGLEE")})
+        if (!u.tableExists(table)) u.createTable(table);
+    u.commit();
+
+    upgradeDocumentIndexes(u);
+
+    upgradeWorkTables(u);
+
+    upgradeCreditNoteTables(u, c, failures, notes);
+
+    upgradeDocumentListIndexes(u);
 
     u.addKeyIndexes();
 

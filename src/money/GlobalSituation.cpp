@@ -64,17 +64,20 @@ Money SituationAverageCost(Money linesValue, Money linesQty, Money openingValue,
     return cutToCents(Wide(v.raw()) * Money::Scale, n.raw());
 }
 
-GlobalSituation ComputeGlobalSituation(fb::Connection& conn, const QDate& d, SituationStep step, void* context) {
-    auto say = [&](const char* message) {
-        if (step) step(QString::fromUtf8(message), context);
-    };
-    GlobalSituation s;
-    s.stock.label = QStringLiteral("S T O C K S");
-    s.cash.label = QStringLiteral("DISPONIBILITES");
-    s.receivables.label = QStringLiteral("C R E A N C E S");
-    s.debts.label = QStringLiteral("D E T T E S");
+namespace {
 
-    // ---- stock at the date, valued at the year's average purchase cost
+// What is being computed, told to the caller's step.
+struct SituationProgress {
+    SituationStep step;
+    void* context;
+    void operator()(const char* message) const {
+        if (step) step(QString::fromUtf8(message), context);
+    }
+};
+
+// The stock at the date, valued at the year's average purchase cost, by
+// article family (a family whose values sum to 0 goes with its articles).
+void situationStock(fb::Connection& conn, const QDate& d, const SituationProgress& say, GlobalSituation& s) {
     say("Ouverture des requêtes ... Ceci peut prendre plusieurs minutes");
     const auto stocks = ArticleStocksAt(conn, d);
     struct Sums {
@@ -140,9 +143,11 @@ GlobalSituation ComputeGlobalSituation(fb::Connection& conn, const QDate& d, Sit
         }
         close();
     }
+}
 
-    // ---- money in and out up to the date
-    say("Calcul des disponibilités ... Patientez SVP");
+// Money in and out up to the date: the customers' payments, the payments to
+// suppliers and the expenses. Gives what each customer paid.
+std::map<qint64, Money> situationCash(fb::Connection& conn, const QDate& d, GlobalSituation& s) {
     std::map<qint64, Money> customerPaid;
     auto payments = [&](const QString& sql, const QString& label, std::map<qint64, Money>* byParty) {
         SituationGroup g;
@@ -172,95 +177,117 @@ GlobalSituation ComputeGlobalSituation(fb::Connection& conn, const QDate& d, Sit
                                     QString::fromUtf8("Dépenses"), nullptr);
     s.cash.total = in.total - out.total - spent.total;
     s.cash.groups = {std::move(in), std::move(out), std::move(spent)};
+    return customerPaid;
+}
 
-    // ---- customers: opening balance + invoices up to the day + tickets before it - payments
-    say("Calcul des soldes Clients ... Patientez SVP");
+// The customers' balances: opening balance + invoices up to the day + tickets
+// before it - payments, by customer family when the customers have families.
+void situationReceivables(fb::Connection& conn, const QDate& d, const std::map<qint64, Money>& customerPaid,
+                          GlobalSituation& s) {
+    const auto invoiced =
+        sums(conn,
+             QStringLiteral("SELECT ID_CLIENT, SUM(COALESCE(MTHT, 0) + COALESCE(MTTVA, 0) + COALESCE(MT_TH, 0) + "
+                            "COALESCE(MTTMB, 0) - COALESCE(MTREMISE, 0)) FROM FENT WHERE DFACT <= :D "
+                            "GROUP BY ID_CLIENT"),
+             d);
+    // Till tickets name their customer as text.
+    std::map<qint64, Money> tickets;
     {
-        const auto invoiced =
-            sums(conn,
-                 QStringLiteral("SELECT ID_CLIENT, SUM(COALESCE(MTHT, 0) + COALESCE(MTTVA, 0) + COALESCE(MT_TH, 0) + "
-                                "COALESCE(MTTMB, 0) - COALESCE(MTREMISE, 0)) FROM FENT WHERE DFACT <= :D "
-                                "GROUP BY ID_CLIENT"),
-                 d);
-        // Till tickets name their customer as text.
-        std::map<qint64, Money> tickets;
-        {
-            fb::Query q(conn,
-                        QStringLiteral("SELECT ID_CLIENT, SUM(COALESCE(MT_CHQ, 0) + COALESCE(MT_ESP, 0) - "
-                                       "COALESCE(MT_REM, 0)) FROM FENT_CS WHERE DFACT < :D GROUP BY ID_CLIENT"));
-            q.ParamByName(QStringLiteral("D")).AsDate(d);
-            q.Open();
-            for (; !q.Eof(); q.Next()) {
-                bool ok = false;
-                const qint64 id = q.FieldByIndex(0).AsString().trimmed().toLongLong(&ok);
-                if (ok) tickets[id] += q.FieldByIndex(1).AsDecimal();
-            }
-        }
-        fb::Query fams(conn, QStringLiteral("SELECT FIRST 1 ID_FAM FROM FCL WHERE ID_FAM > 0"));
-        fams.Open();
-        const bool byFamily = !fams.Eof();
-        fams.Close();
-        fb::Query q(
-            conn,
-            QStringLiteral("SELECT A.ID_CLIENT, A.NOM, A.OLDSOLDE, A.ID_FAM, B.LIBELLE, B.ID_FAM "
-                           "FROM FCL A LEFT JOIN FFAM_FCL B ON A.ID_FAM = B.ID_FAM ORDER BY ") +
-                (byFamily ? QStringLiteral("A.ID_FAM, A.NOM, A.ID_CLIENT") : QStringLiteral("A.NOM, A.ID_CLIENT")));
+        fb::Query q(conn,
+                    QStringLiteral("SELECT ID_CLIENT, SUM(COALESCE(MT_CHQ, 0) + COALESCE(MT_ESP, 0) - "
+                                   "COALESCE(MT_REM, 0)) FROM FENT_CS WHERE DFACT < :D GROUP BY ID_CLIENT"));
+        q.ParamByName(QStringLiteral("D")).AsDate(d);
         q.Open();
-        bool started = false;
-        std::optional<qint64> family;
-        SituationGroup group;
-        auto close = [&] {
-            if (!started || group.total.isZero()) {
-                group = SituationGroup();
-                return;
-            }
-            s.receivables.total += group.total;
-            s.receivables.groups.push_back(std::move(group));
+        for (; !q.Eof(); q.Next()) {
+            bool ok = false;
+            const qint64 id = q.FieldByIndex(0).AsString().trimmed().toLongLong(&ok);
+            if (ok) tickets[id] += q.FieldByIndex(1).AsDecimal();
+        }
+    }
+    fb::Query fams(conn, QStringLiteral("SELECT FIRST 1 ID_FAM FROM FCL WHERE ID_FAM > 0"));
+    fams.Open();
+    const bool byFamily = !fams.Eof();
+    fams.Close();
+    fb::Query q(conn,
+                QStringLiteral("SELECT A.ID_CLIENT, A.NOM, A.OLDSOLDE, A.ID_FAM, B.LIBELLE, B.ID_FAM "
+                               "FROM FCL A LEFT JOIN FFAM_FCL B ON A.ID_FAM = B.ID_FAM ORDER BY ") +
+                    (byFamily ? QStringLiteral("A.ID_FAM, A.NOM, A.ID_CLIENT") : QStringLiteral("A.NOM, A.ID_CLIENT")));
+    q.Open();
+    bool started = false;
+    std::optional<qint64> family;
+    SituationGroup group;
+    auto close = [&] {
+        if (!started || group.total.isZero()) {
             group = SituationGroup();
-        };
-        std::vector<SituationLeaf> direct;
-        for (; !q.Eof(); q.Next()) {
-            const qint64 id = q.FieldByIndex(0).AsInteger();
-            const Money balance = q.FieldByIndex(2).AsDecimal() + valueOr0(invoiced, id) + valueOr0(tickets, id) -
-                valueOr0(customerPaid, id);
-            const QString name = q.FieldByIndex(1).AsString().trimmed();
-            if (!byFamily) {
-                if (balance.isZero()) continue;
-                s.receivables.leaves.push_back({name.left(45), balance, Money(), false});
-                s.receivables.total += balance;
-                s.printable = true;
-                continue;
-            }
-            const std::optional<qint64> fam =
-                q.FieldByIndex(3).IsNull() ? std::nullopt : std::optional<qint64>(q.FieldByIndex(3).AsInteger());
-            if (!started || fam != family) {
-                close();
-                started = true;
-                family = fam;
-                const QString label = q.FieldByIndex(5).IsNull() ? QStringLiteral("Famille Inconnue !")
-                                                                 : q.FieldByIndex(4).AsString().trimmed();
-                group.label = (fam ? QString::number(*fam) : QString()) + QStringLiteral(" - ") + label;
-            }
+            return;
+        }
+        s.receivables.total += group.total;
+        s.receivables.groups.push_back(std::move(group));
+        group = SituationGroup();
+    };
+    std::vector<SituationLeaf> direct;
+    for (; !q.Eof(); q.Next()) {
+        const qint64 id = q.FieldByIndex(0).AsInteger();
+        const Money balance =
+            q.FieldByIndex(2).AsDecimal() + valueOr0(invoiced, id) + valueOr0(tickets, id) - valueOr0(customerPaid, id);
+        const QString name = q.FieldByIndex(1).AsString().trimmed();
+        if (!byFamily) {
             if (balance.isZero()) continue;
-            group.leaves.push_back({name.left(40), balance, Money(), false});
-            group.total += balance;
+            s.receivables.leaves.push_back({name.left(45), balance, Money(), false});
+            s.receivables.total += balance;
             s.printable = true;
+            continue;
         }
-        if (byFamily) close();
+        const std::optional<qint64> fam =
+            q.FieldByIndex(3).IsNull() ? std::nullopt : std::optional<qint64>(q.FieldByIndex(3).AsInteger());
+        if (!started || fam != family) {
+            close();
+            started = true;
+            family = fam;
+            const QString label = q.FieldByIndex(5).IsNull() ? QStringLiteral("Famille Inconnue !")
+                                                             : q.FieldByIndex(4).AsString().trimmed();
+            group.label = (fam ? QString::number(*fam) : QString()) + QStringLiteral(" - ") + label;
+        }
+        if (balance.isZero()) continue;
+        group.leaves.push_back({name.left(40), balance, Money(), false});
+        group.total += balance;
+        s.printable = true;
     }
+    if (byFamily) close();
+}
 
-    // ---- suppliers: the balance at the end of the day, as every balance takes it
-    say("Calcul des soldes Fournisseurs ... Patientez SVP");
-    {
-        const auto balances = sums(conn, PartyBalancesSql(PartySide::Supplier, true), d);
-        fb::Query q(conn, QStringLiteral("SELECT ID_FOUR, NOM FROM FFR ORDER BY ID_FOUR"));
-        q.Open();
-        for (; !q.Eof(); q.Next()) {
-            const Money b = valueOr0(balances, q.FieldByIndex(0).AsInteger());
-            if (b.isZero()) continue;
-            s.debts.leaves.push_back({q.FieldByIndex(1).AsString().trimmed().left(45), b, Money(), false});
-            s.debts.total += b;
-        }
+// The suppliers' balances at the end of the day, as every balance takes them.
+void situationDebts(fb::Connection& conn, const QDate& d, GlobalSituation& s) {
+    const auto balances = sums(conn, PartyBalancesSql(PartySide::Supplier, true), d);
+    fb::Query q(conn, QStringLiteral("SELECT ID_FOUR, NOM FROM FFR ORDER BY ID_FOUR"));
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+        const Money b = valueOr0(balances, q.FieldByIndex(0).AsInteger());
+        if (b.isZero()) continue;
+        s.debts.leaves.push_back({q.FieldByIndex(1).AsString().trimmed().left(45), b, Money(), false});
+        s.debts.total += b;
     }
+}
+
+} // namespace
+
+GlobalSituation ComputeGlobalSituation(fb::Connection& conn, const QDate& d, SituationStep step, void* context) {
+    const SituationProgress say{step, context};
+    GlobalSituation s;
+    s.stock.label = QStringLiteral("S T O C K S");
+    s.cash.label = QStringLiteral("DISPONIBILITES");
+    s.receivables.label = QStringLiteral("C R E A N C E S");
+    s.debts.label = QStringLiteral("D E T T E S");
+
+    situationStock(conn, d, say, s);
+
+    say("Calcul des disponibilités ... Patientez SVP");
+    const std::map<qint64, Money> customerPaid = situationCash(conn, d, s);
+
+    say("Calcul des soldes Clients ... Patientez SVP");
+    situationReceivables(conn, d, customerPaid, s);
+
+    say("Calcul des soldes Fournisseurs ... Patientez SVP");
+    situationDebts(conn, d, s);
     return s;
 }

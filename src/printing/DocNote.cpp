@@ -6,18 +6,120 @@
 #include "documents/DocTotals.h"
 #include "platform/Format.h"
 #include "printing/Letterhead.h"
-#include "printing/PaperStyle.h"
 #include "ui/UMsgBox.h"
 
 using namespace report;
-using namespace paper;
 
 namespace {
+const QColor Shade(0xD8, 0xD8, 0xD8);
+QFont arial(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Arial"), pt, styles); }
+QString L(const char* s) { return QString::fromUtf8(s); }
 bool known(const QString& h, const QString& d, bool supplierSide) {
     if (supplierSide) return h == QLatin1String("FENT_H") && d == QLatin1String("FDET_H");
     return (h == QLatin1String("FENT") && d == QLatin1String("FDET")) ||
         (h == QLatin1String("FENT_L") && d == QLatin1String("FDET_L"));
 }
+// The blocks the summaries of the document papers are made of, placed on the
+// summary band.
+struct NoteSummaryBlocks {
+    Band& s;
+    const DocStyle& st;
+    double W;
+
+    // A caption and its value, right-aligned from the band's right edge.
+    void row(const char* cap, const char* val, const char* text, double y, int styles = Regular, double pt = 10) {
+        s.addText(QString::fromLatin1(cap), {W - 320, y, 200, 16}, L(text), arial(pt, styles),
+                  Qt::AlignRight | Qt::AlignTop);
+        Element* v = s.addText(QString::fromLatin1(val), {W - 118, y, 112, 16}, QString(), arial(pt, styles),
+                               Qt::AlignRight | Qt::AlignTop);
+        v->onPrint = [](QString& t) { t = t.trimmed(); };
+    }
+    // The total to pay in its shaded rounded box.
+    void totalBox(const char* caption, double y) {
+        s.addRect(QStringLiteral("shpTotal"), {W - 259, y - 5, 253, 29}, 2, Shade, 6);
+        row("lAPayer", "vAPayer", caption, y, Bold, 12);
+        // inside the box's rounded edge, the caption keeping its gap before the amount
+        s[QStringLiteral("vAPayer")].rect.translate(-8, 0);
+        s[QStringLiteral("lAPayer")].rect.translate(-8, 0);
+    }
+    // The total in words.
+    void words(double y) {
+        s.addText(QStringLiteral("lArretee"), {12, y, 445, 15},
+                  QStringLiteral("Arrêtée la présente facture à la somme de :"), arial(9, Bold | Italic));
+        Element* w = s.addText(QStringLiteral("lLettres"), {12, y + 16, 445, 40}, QString(), arial(9, Italic));
+        w->wrap = true;
+    }
+    // The driver's line and the document's note, on the left.
+    void noteLeft(double driverY, double nbY) {
+        s.addText(QStringLiteral("lChauffeur"), {4, driverY, 380, 16}, QString(), arial(9, Bold));
+        Element* nb = s.addText(QStringLiteral("lNB"), {4, nbY, 380, 59}, QString(), arial(9));
+        nb->wrap = true;
+    }
+    void version() {
+        s.addText(QStringLiteral("lVersion"), {4, st.summaryHeight - 16, 300, 12}, QString(),
+                  ReportFont(QStringLiteral("Verdana"), 7, Italic));
+    }
+    void dueDate(double x, double y) {
+        s.addText(QStringLiteral("lEcheance"), {x, y, 118, 16}, QStringLiteral("Date d'Echeance :"), arial(10, Bold));
+        s.addText(QStringLiteral("vEcheance"), {x + 122, y, 160, 16}, QString(), arial(10, Bold));
+    }
+    // The total to pay as the Quorel papers show it: caption and value in
+    // boxes of their own.
+    void quorelTotal() {
+        s.addRect(QStringLiteral("shpTotalCap"), {W - 240, 95, 118, 29}, 1);
+        s.addText(QStringLiteral("lAPayer"), {W - 238, 100, 114, 18}, QStringLiteral("Total à payer :"),
+                  arial(11, Bold), Qt::AlignHCenter | Qt::AlignTop);
+        s.addRect(QStringLiteral("shpTotal"), {W - 121, 95, 118, 29}, 1, Shade);
+        s.addText(QStringLiteral("vAPayer"), {W - 119, 100, 112, 18}, QString(), arial(11, Bold),
+                  Qt::AlignRight | Qt::AlignTop)
+            ->onPrint = [](QString& t) { t = t.trimmed(); };
+    }
+
+    // The invoices' summary: the total in words, the due date and the weight
+    // where the paper has them, the totals and the VAT recap.
+    void invoice() {
+        words(7);
+        const bool ttc = st.summary == SummaryKind::InvoiceTtc || st.summary == SummaryKind::InvoiceTtcQuorel;
+        if (st.summary == SummaryKind::InvoiceRef && st.dueDate) dueDate(10, 82);
+        if (st.summary == SummaryKind::InvoiceTtc) {
+            if (st.dueDate) dueDate(6, 70);
+            s.addRect(QStringLiteral("shpPoids"), {6, 99, 221, 20}, 1, Shade);
+            s.addText(QStringLiteral("lPoids"), {16, 101, 125, 16}, QStringLiteral("Poids total : "), arial(10, Bold),
+                      Qt::AlignRight | Qt::AlignTop);
+            s.addText(QStringLiteral("vPoids"), {142, 101, 83, 16}, QString(), arial(10, Bold),
+                      Qt::AlignHCenter | Qt::AlignTop);
+        }
+        row("lHT", "vHT", ttc ? "Total T.T.C Brut :" : "Total H.T :", 11, Bold);
+        row("lRemise", "vRemise", "Total Remise :", 36);
+        row("lNet", "vNet", ttc ? "Total T.T.C Net :" : "H.T Net :", 56, Bold);
+        if (!ttc) row("lTVA", "vTVA", "T.V.A :", 76);
+        if (ttc) row("lHuiles", "vHuiles", "Taxe/Huiles :", 77);
+        row("lTimbre", "vTimbre", "Timbre :", 96);
+        if (st.summary == SummaryKind::InvoiceTtcQuorel) {
+            quorelTotal();
+        } else {
+            totalBox("Total à payer :", 121);
+        }
+        if (st.vatTable) vatRecap();
+    }
+
+    // The VAT recap: base, rate and VAT of five rates at most.
+    void vatRecap() {
+        const double vx[3] = {12, 105, 150}, vw[3] = {93, 45, 83};
+        const char* vcap[3] = {"Chiffre d'Af.", "TVA %", "Montant"};
+        for (int i = 0; i < 3; ++i) {
+            s.addRect(QStringLiteral("shpVatH%1").arg(i), {vx[i], 71, vw[i], 18}, 1, Shade);
+            s.addText(QStringLiteral("lVatH%1").arg(i), {vx[i], 73, vw[i], 14}, L(vcap[i]),
+                      ReportFont(QStringLiteral("Verdana"), 7, Bold), Qt::AlignHCenter | Qt::AlignTop);
+        }
+        const double rowY[5] = {89, 106, 123, 140, 157};
+        for (int r = 0; r < 5; ++r)
+            for (int i = 0; i < 3; ++i)
+                s.addText(QStringLiteral("vVat%1_%2").arg(r + 1).arg(i), {vx[i] + 2, rowY[r], vw[i] - 5, 14}, QString(),
+                          arial(9), Qt::AlignRight | Qt::AlignTop);
+    }
+};
+
 } // namespace
 
 void FitNameFont(Element& name, double limit) {
@@ -304,71 +406,39 @@ void TDocNoteLayout::buildSummary() {
     bdSummary->alignToBottom = true;
     Band& s = *bdSummary;
     s.addLine(QStringLiteral("ruleSummary"), {0, 0, W, 3}, st.summary == SummaryKind::OneTotal ? 1 : 3);
-    auto row = [&](const char* cap, const char* val, const char* text, double y, int styles = Regular, double pt = 10) {
-        s.addText(QString::fromLatin1(cap), {W - 320, y, 200, 16}, L(text), arial(pt, styles),
-                  Qt::AlignRight | Qt::AlignTop);
-        Element* v = s.addText(QString::fromLatin1(val), {W - 118, y, 112, 16}, QString(), arial(pt, styles),
-                               Qt::AlignRight | Qt::AlignTop);
-        v->onPrint = [](QString& t) { t = t.trimmed(); };
-    };
-    auto totalBox = [&](const char* caption, double y) {
-        s.addRect(QStringLiteral("shpTotal"), {W - 259, y - 5, 253, 29}, 2, Shade, 6);
-        row("lAPayer", "vAPayer", caption, y, Bold, 12);
-        // inside the box's rounded edge, the caption keeping its gap before the amount
-        s[QStringLiteral("vAPayer")].rect.translate(-8, 0);
-        s[QStringLiteral("lAPayer")].rect.translate(-8, 0);
-    };
-    auto words = [&](double y) {
-        s.addText(QStringLiteral("lArretee"), {12, y, 445, 15},
-                  QStringLiteral("Arrêtée la présente facture à la somme de :"), arial(9, Bold | Italic));
-        Element* w = s.addText(QStringLiteral("lLettres"), {12, y + 16, 445, 40}, QString(), arial(9, Italic));
-        w->wrap = true;
-    };
-    auto noteLeft = [&](double driverY, double nbY) {
-        s.addText(QStringLiteral("lChauffeur"), {4, driverY, 380, 16}, QString(), arial(9, Bold));
-        Element* nb = s.addText(QStringLiteral("lNB"), {4, nbY, 380, 59}, QString(), arial(9));
-        nb->wrap = true;
-    };
-    auto version = [&] {
-        s.addText(QStringLiteral("lVersion"), {4, st.summaryHeight - 16, 300, 12}, QString(),
-                  ReportFont(QStringLiteral("Verdana"), 7, Italic));
-    };
-    auto dueDate = [&](double x, double y) {
-        s.addText(QStringLiteral("lEcheance"), {x, y, 118, 16}, QStringLiteral("Date d'Echeance :"), arial(10, Bold));
-        s.addText(QStringLiteral("vEcheance"), {x + 122, y, 160, 16}, QString(), arial(10, Bold));
-    };
+    NoteSummaryBlocks b{s, st, W};
     switch (st.summary) {
     case SummaryKind::Note:
     case SummaryKind::NoteTtc:
-        noteLeft(16, 53);
-        row("lHT", "vHT", "Total Hors Taxes :", 6, Bold);
-        row("lRemise", "vRemise", "Remise :", 25);
-        row("lTVA", "vTVA", "T.V.A :", 25);
-        row("lHuiles", "vHuiles", "Taxe/Huiles :", 44);
-        totalBox("Total à payer :", 74);
-        version();
+        b.noteLeft(16, 53);
+        b.row("lHT", "vHT", "Total Hors Taxes :", 6, Bold);
+        b.row("lRemise", "vRemise", "Remise :", 25);
+        b.row("lTVA", "vTVA", "T.V.A :", 25);
+        b.row("lHuiles", "vHuiles", "Taxe/Huiles :", 44);
+        b.totalBox("Total à payer :", 74);
+        b.version();
         break;
     case SummaryKind::NoteBalance:
         s.addText(QStringLiteral("lAncien"), {4, 8, 110, 16}, QStringLiteral("Ancien solde :"), arial(10, Bold));
         s.addText(QStringLiteral("vAncien"), {116, 8, 130, 16}, QString(), arial(10, Bold));
-        noteLeft(30, 53);
-        row("lHT", "vHT", "Total Hors Taxes :", 6, Bold);
-        row("lRemise", "vRemise", "Remise :", 25);
-        row("lTVA", "vTVA", "T.V.A :", 25);
-        row("lTTC", "vTTC", "Total à payer :", 44, Bold);
-        row("lVerse", "vVerse", "Versement :", 63, Underline);
-        totalBox("Reste à payer :", 92);
-        version();
+        b.noteLeft(30, 53);
+        b.row("lHT", "vHT", "Total Hors Taxes :", 6, Bold);
+        b.row("lRemise", "vRemise", "Remise :", 25);
+        b.row("lTVA", "vTVA", "T.V.A :", 25);
+        b.row("lTTC", "vTTC", "Total à payer :", 44, Bold);
+        b.row("lVerse", "vVerse", "Versement :", 63, Underline);
+        b.totalBox("Reste à payer :", 92);
+        b.version();
         break;
     case SummaryKind::NoteFixed:
-        noteLeft(16, 16);
-        row("lHT", "vHT", "Total Hors Taxes :", 6, Bold);
-        row("lTVA", "vTVA", "T.V.A :", 25);
-        totalBox("Total à payer :", 54);
+        b.noteLeft(16, 16);
+        b.row("lHT", "vHT", "Total Hors Taxes :", 6, Bold);
+        b.row("lTVA", "vTVA", "T.V.A :", 25);
+        b.totalBox("Total à payer :", 54);
         break;
     case SummaryKind::OneTotal:
         if (st.invoice) {
-            words(7);
+            b.words(7);
             s[QStringLiteral("lLettres")].rect = QRectF(25, 27, 384, 110);
         }
         s.addRect(QStringLiteral("shpTotal"), {W - 270, 1, 235, 28}, 1, QColor(), 0, Qt::DashLine);
@@ -381,81 +451,31 @@ void TDocNoteLayout::buildSummary() {
     case SummaryKind::InvoiceRef:
     case SummaryKind::InvoiceTtc:
     case SummaryKind::InvoiceQuorel:
-    case SummaryKind::InvoiceTtcQuorel: {
-        words(7);
-        const bool ttc = st.summary == SummaryKind::InvoiceTtc || st.summary == SummaryKind::InvoiceTtcQuorel;
-        if (st.summary == SummaryKind::InvoiceRef && st.dueDate) dueDate(10, 82);
-        if (st.summary == SummaryKind::InvoiceTtc) {
-            if (st.dueDate) dueDate(6, 70);
-            s.addRect(QStringLiteral("shpPoids"), {6, 99, 221, 20}, 1, Shade);
-            s.addText(QStringLiteral("lPoids"), {16, 101, 125, 16}, QStringLiteral("Poids total : "), arial(10, Bold),
-                      Qt::AlignRight | Qt::AlignTop);
-            s.addText(QStringLiteral("vPoids"), {142, 101, 83, 16}, QString(), arial(10, Bold),
-                      Qt::AlignHCenter | Qt::AlignTop);
-        }
-        row("lHT", "vHT", ttc ? "Total T.T.C Brut :" : "Total H.T :", 11, Bold);
-        row("lRemise", "vRemise", "Total Remise :", 36);
-        row("lNet", "vNet", ttc ? "Total T.T.C Net :" : "H.T Net :", 56, Bold);
-        if (!ttc) row("lTVA", "vTVA", "T.V.A :", 76);
-        if (ttc) row("lHuiles", "vHuiles", "Taxe/Huiles :", 77);
-        row("lTimbre", "vTimbre", "Timbre :", 96);
-        if (st.summary == SummaryKind::InvoiceTtcQuorel) {
-            s.addRect(QStringLiteral("shpTotalCap"), {W - 240, 95, 118, 29}, 1);
-            s.addText(QStringLiteral("lAPayer"), {W - 238, 100, 114, 18}, QStringLiteral("Total à payer :"),
-                      arial(11, Bold), Qt::AlignHCenter | Qt::AlignTop);
-            s.addRect(QStringLiteral("shpTotal"), {W - 121, 95, 118, 29}, 1, Shade);
-            s.addText(QStringLiteral("vAPayer"), {W - 119, 100, 112, 18}, QString(), arial(11, Bold),
-                      Qt::AlignRight | Qt::AlignTop)
-                ->onPrint = [](QString& t) { t = t.trimmed(); };
-        } else {
-            totalBox("Total à payer :", 121);
-        }
-        if (st.vatTable) {
-            const double vx[3] = {12, 105, 150}, vw[3] = {93, 45, 83};
-            const char* vcap[3] = {"Chiffre d'Af.", "TVA %", "Montant"};
-            for (int i = 0; i < 3; ++i) {
-                s.addRect(QStringLiteral("shpVatH%1").arg(i), {vx[i], 71, vw[i], 18}, 1, Shade);
-                s.addText(QStringLiteral("lVatH%1").arg(i), {vx[i], 73, vw[i], 14}, L(vcap[i]),
-                          ReportFont(QStringLiteral("Verdana"), 7, Bold), Qt::AlignHCenter | Qt::AlignTop);
-            }
-            const double rowY[5] = {89, 106, 123, 140, 157};
-            for (int r = 0; r < 5; ++r)
-                for (int i = 0; i < 3; ++i)
-                    s.addText(QStringLiteral("vVat%1_%2").arg(r + 1).arg(i), {vx[i] + 2, rowY[r], vw[i] - 5, 14},
-                              QString(), arial(9), Qt::AlignRight | Qt::AlignTop);
-        }
-        break;
-    }
+    case SummaryKind::InvoiceTtcQuorel: b.invoice(); break;
     case SummaryKind::Proforma:
     case SummaryKind::ProformaTtc:
     case SummaryKind::CreditNote:
-        words(7);
+        b.words(7);
         s[QStringLiteral("lArretee")].text = st.summary == SummaryKind::CreditNote
             ? QStringLiteral("Arrêté le présent Avoir à la somme de :")
             : QStringLiteral("Arrêtée la présente proforma à la somme de :");
-        row("lHT", "vHT", "Total H.T :", 16, Bold);
-        row("lRemise", "vRemise", "Total Remise :", 36);
-        row("lNet", "vNet", "H.T Net :", 56, Bold);
-        row("lTVA", "vTVA", "T.V.A :", 36);
-        row("lHuiles", "vHuiles", "Taxe/Huiles :", 55);
-        row("lTimbre", "vTimbre", "Timbre :", 74);
-        totalBox("Total à payer :", 99);
-        if (st.summary != SummaryKind::CreditNote) version();
+        b.row("lHT", "vHT", "Total H.T :", 16, Bold);
+        b.row("lRemise", "vRemise", "Total Remise :", 36);
+        b.row("lNet", "vNet", "H.T Net :", 56, Bold);
+        b.row("lTVA", "vTVA", "T.V.A :", 36);
+        b.row("lHuiles", "vHuiles", "Taxe/Huiles :", 55);
+        b.row("lTimbre", "vTimbre", "Timbre :", 74);
+        b.totalBox("Total à payer :", 99);
+        if (st.summary != SummaryKind::CreditNote) b.version();
         break;
     case SummaryKind::ProformaTtcQuorel:
-        words(7);
+        b.words(7);
         s[QStringLiteral("lArretee")].text = QStringLiteral("Arrêtée la présente facture à la somme de :");
-        row("lHT", "vHT", "Total T.T.C Brut :", 11, Bold);
-        row("lRemise", "vRemise", "Total Remise :", 33);
-        row("lNet", "vNet", "Total T.T.C Net :", 54, Bold);
-        row("lTimbre", "vTimbre", "Timbre :", 74);
-        s.addRect(QStringLiteral("shpTotalCap"), {W - 240, 95, 118, 29}, 1);
-        s.addText(QStringLiteral("lAPayer"), {W - 238, 100, 114, 18}, QStringLiteral("Total à payer :"),
-                  arial(11, Bold), Qt::AlignHCenter | Qt::AlignTop);
-        s.addRect(QStringLiteral("shpTotal"), {W - 121, 95, 118, 29}, 1, Shade);
-        s.addText(QStringLiteral("vAPayer"), {W - 119, 100, 112, 18}, QString(), arial(11, Bold),
-                  Qt::AlignRight | Qt::AlignTop)
-            ->onPrint = [](QString& t) { t = t.trimmed(); };
+        b.row("lHT", "vHT", "Total T.T.C Brut :", 11, Bold);
+        b.row("lRemise", "vRemise", "Total Remise :", 33);
+        b.row("lNet", "vNet", "Total T.T.C Net :", 54, Bold);
+        b.row("lTimbre", "vTimbre", "Timbre :", 74);
+        b.quorelTotal();
         break;
     case SummaryKind::NoteOnly: {
         Element* nb = s.addText(QStringLiteral("lNB"), {8, 11, 397, 64}, QString(), arial(12, Bold));
@@ -912,282 +932,318 @@ void TDocNoteLayout::serialBeforePrint(Band& b, bool& print) {
     print = true;
 }
 
-void TDocNoteLayout::fillSummary(Band& s) {
-    const WorkingContext& wc = WC();
-    const DocStyle& st = m_style;
-    const bool totals = PrintTotals.value_or(true);
-    auto set = [&](const char* n, const QString& t, bool vis = true) {
+// The summary band's elements by name, with the header's amounts the summary
+// prints: what each paper's summary fills.
+struct TDocNoteLayout::SummaryFields {
+    Band& s;
+    Money ht, tva, th, remise, tmb;
+
+    void set(const char* n, const QString& t, bool vis = true) {
         if (Element* e = s.find(QString::fromLatin1(n))) {
             e->text = t;
             e->visible = vis;
         }
-    };
-    auto show = [&](std::initializer_list<const char*> names, bool vis) {
+    }
+    void show(std::initializer_list<const char*> names, bool vis) {
         for (const char* n : names)
             if (Element* e = s.find(QString::fromLatin1(n))) e->visible = vis;
-    };
-    auto move = [&](const char* cap, const char* val, double y) {
+    }
+    void move(const char* cap, const char* val, double y) {
         if (Element* e = s.find(QString::fromLatin1(cap))) e->rect.moveTop(y);
         if (Element* e = s.find(QString::fromLatin1(val))) e->rect.moveTop(y);
-    };
+    }
+    void moveTotalFrame(double y) { s[QStringLiteral("shpTotal")].rect.moveTop(y); }
+};
+
+void TDocNoteLayout::fillSummary(Band& s) {
+    const WorkingContext& wc = WC();
+    const DocStyle& st = m_style;
+    const bool totals = PrintTotals.value_or(true);
     if (Element* v = s.find(QStringLiteral("lVersion")))
         v->text = st.versionInSummary ? QStringLiteral("Nardex ") + wc.AppVersion : QString();
-    const Money ht = headerMoney("MTHT");
-    const Money tva = headerMoney("MTTVA");
-    const Money th = headerMoney("MT_TH");
-    const Money remise = headerMoney("MTREMISE");
-    const Money tmb = headerMoney("MTTMB");
-    // driver, note
-    if (s.find(QStringLiteral("lChauffeur"))) {
-        QString driver;
-        if (HeaderTable == QLatin1String("FENT") && st.summary != SummaryKind::NoteFixed) {
-            try {
-                fb::Query q(DM()->NARDEX, QStringLiteral("SELECT NOM FROM FCHAUF WHERE ID_CHAUF=:ID_CHAUF"));
-                q.ParamByName(QStringLiteral("ID_CHAUF")).AsInteger(qEnt->integer(QStringLiteral("ID_CHAUF")));
-                q.Open();
-                if (!q.Eof()) driver = QStringLiteral("Chauffeur : ") + q.FieldByIndex(0).AsString().trimmed();
-            } catch (const std::exception&) {
-                driver.clear(); // a failed lookup only leaves the line out
-            }
-        }
-        set("lChauffeur", driver, !driver.isEmpty());
-        const QString nb = qEnt->str(QStringLiteral("NB")).trimmed();
-        set("lNB", nb, !nb.isEmpty());
-    }
+    SummaryFields f{s,
+                    headerMoney("MTHT"),
+                    headerMoney("MTTVA"),
+                    headerMoney("MT_TH"),
+                    headerMoney("MTREMISE"),
+                    headerMoney("MTTMB")};
+    const Money &ht = f.ht, &tva = f.tva, &remise = f.remise, &tmb = f.tmb;
+    if (s.find(QStringLiteral("lChauffeur"))) fillDriverAndNote(f);
     if (st.offerTexts) {
         const QString terms = qEnt->str(QStringLiteral("MOD_PMT")), offer = qEnt->str(QStringLiteral("VAL_OFFRE"));
         const bool t = !terms.trimmed().isEmpty(), o = !offer.trimmed().isEmpty();
-        set("vModPmt", terms, t);
-        show({"lModPmt"}, t);
-        set("vValOffre", offer, o);
-        show({"lValOffre"}, o);
+        f.set("vModPmt", terms, t);
+        f.show({"lModPmt"}, t);
+        f.set("vValOffre", offer, o);
+        f.show({"lValOffre"}, o);
     }
     switch (st.summary) {
     case SummaryKind::Note:
-    case SummaryKind::NoteTtc: {
-        Money sht = ht, stva = tva, total;
-        if (st.summary == SummaryKind::NoteTtc) {
-            sht = m_ttcHT;
-            stva = m_ttcVAT;
-            total = m_ttcTotal + th; // the oil tax adds to the total after OK as after Cancel
-        } else {
-            total = ht - remise + tva + th;
-        }
-        const bool disc = st.summary == SummaryKind::Note && !remise.isZero();
-        set("lHT", QStringLiteral("Total Hors Taxes :"), totals);
-        set("vHT", MoneyText(sht), totals);
-        set("lRemise", QStringLiteral("Remise :"), totals && disc);
-        set("vRemise", MoneyText(-remise), totals && disc);
-        move("lTVA", "vTVA", disc ? 44 : 25);
-        move("lHuiles", "vHuiles", disc ? 63 : 44);
-        set("lTVA", QStringLiteral("T.V.A :"), totals);
-        set("vTVA", MoneyText(stva), totals);
-        set("lHuiles", QStringLiteral("Taxe/Huiles :"), !th.isZero());
-        set("vHuiles", MoneyText(th), !th.isZero());
-        set("lAPayer", QStringLiteral("Total à payer :"), totals);
-        set("vAPayer", MoneyText(total), totals);
-        show({"shpTotal"}, totals);
-        break;
-    }
-    case SummaryKind::NoteBalance: {
-        const bool disc = !remise.isZero();
-        set("vAncien", MoneyText(m_balanceBefore));
-        set("vHT", MoneyText(ht));
-        set("vRemise", MoneyText(-remise), disc);
-        set("lRemise", QStringLiteral("Remise :"), disc);
-        move("lTVA", "vTVA", disc ? 44 : 25);
-        move("lTTC", "vTTC", disc ? 63 : 44);
-        move("lVerse", "vVerse", disc ? 82 : 63);
-        set("vTVA", MoneyText(tva));
-        set("vTTC", MoneyText(ht - remise + tva));
-        set("vVerse", MoneyText(m_paid));
-        set("vAPayer", MoneyText(m_balanceAfter));
-        break;
-    }
+    case SummaryKind::NoteTtc: fillNoteTotals(f, totals); break;
+    case SummaryKind::NoteBalance: fillNoteBalance(f); break;
     case SummaryKind::NoteFixed:
-        set("vHT", MoneyText(ht), totals);
-        set("lHT", QStringLiteral("Total Hors Taxes :"), totals);
-        set("vTVA", MoneyText(tva), totals);
-        set("lTVA", QStringLiteral("T.V.A :"), totals);
-        set("vAPayer", MoneyText(ht - remise + tva), totals);
-        set("lAPayer", QStringLiteral("Total à payer :"), totals);
-        show({"shpTotal"}, totals);
+        f.set("vHT", MoneyText(ht), totals);
+        f.set("lHT", QStringLiteral("Total Hors Taxes :"), totals);
+        f.set("vTVA", MoneyText(tva), totals);
+        f.set("lTVA", QStringLiteral("T.V.A :"), totals);
+        f.set("vAPayer", MoneyText(ht - remise + tva), totals);
+        f.set("lAPayer", QStringLiteral("Total à payer :"), totals);
+        f.show({"shpTotal"}, totals);
         break;
     case SummaryKind::OneTotal: {
         const Money total = st.invoice ? ht + tva + tmb - remise + m_oilTax : ht - remise + tva;
-        set("vAPayer", MoneyText(total));
-        if (st.invoice) set("lLettres", AmountInWords(total));
+        f.set("vAPayer", MoneyText(total));
+        if (st.invoice) f.set("lLettres", AmountInWords(total));
         break;
     }
     case SummaryKind::InvoiceRef:
-    case SummaryKind::InvoiceQuorel: {
-        const Money total = ht + tva + tmb - remise;
-        set("lLettres", AmountInWords(total));
-        set("vHT", MoneyText(ht));
-        set("vRemise", MoneyText(-remise));
-        set("vNet", MoneyText(ht - remise));
-        set("vTVA", MoneyText(tva));
-        set("vTimbre", MoneyText(tmb));
-        set("vAPayer", MoneyText(total));
-        // a discount row shows whenever there is a discount (a credit note's is negative)
-        const bool disc = !remise.isZero();
-        show({"lRemise", "vRemise", "lNet", "vNet"}, disc);
-        show({"lTimbre", "vTimbre"}, !tmb.isZero());
-        if (disc) {
-            move("lHT", "vHT", 11);
-            move("lTVA", "vTVA", 76);
-            move("lTimbre", "vTimbre", 96);
-            s[QStringLiteral("shpTotal")].rect.moveTop(116);
-            move("lAPayer", "vAPayer", 121);
-        } else {
-            move("lHT", "vHT", 16);
-            move("lTVA", "vTVA", 36);
-            move("lTimbre", "vTimbre", 56);
-            s[QStringLiteral("shpTotal")].rect.moveTop(76);
-            move("lAPayer", "vAPayer", 81);
-        }
-        if (st.summary == SummaryKind::InvoiceRef) fillDueDate(s);
-        if (st.summary == SummaryKind::InvoiceQuorel) {
-            VatTable vat = m_vat;
-            vat.finish(qEnt->money(QStringLiteral("REMISE")), m_prices);
-            QStringList rates;
-            for (int r = 0; r < 5; ++r) {
-                const auto& slot = vat.slots()[r];
-                if (slot.used()) rates << slot.rate.toString() + QLatin1Char('%');
-                const Money values[3] = {slot.base, slot.rate, slot.vat};
-                for (int i = 0; i < 3; ++i)
-                    set(QStringLiteral("vVat%1_%2").arg(r + 1).arg(i).toLatin1().constData(),
-                        slot.used() ? MoneyText(values[i]) : QString(), slot.used());
-            }
-            // the caption names the document's own rates
-            set("lTVA",
-                rates.isEmpty()
-                    ? QStringLiteral("T.V.A :")
-                    : QStringLiteral("T.V.A (") + rates.join(QStringLiteral(" / ")) + QStringLiteral(") :"));
-            if (m_vat.tooManyRates())
-                ErrorBox(
-                    QStringLiteral("Le Nombre de taux de TVA dépasse le maximum de 5 !\rLa récap. de la TVA "
-                                   "ne devrait pas être correcte."));
-        }
-        break;
-    }
+    case SummaryKind::InvoiceQuorel: fillInvoiceTotals(f); break;
     case SummaryKind::Proforma:
     case SummaryKind::ProformaTtc:
-    case SummaryKind::CreditNote: {
-        const bool ttc = st.summary == SummaryKind::ProformaTtc;
-        // a discount row shows whenever there is a discount (a credit note's is negative)
-        const bool disc = !ttc && !remise.isZero();
-        const Money sht = ttc ? m_ttcHT : ht, stva = ttc ? m_ttcVAT : tva, stmb = ttc ? m_ttcStamp : tmb;
-        // the tax-inclusive split already holds the document discount; the oil tax adds
-        // to the total after OK as after Cancel
-        const Money total = ttc ? m_ttcTotal + th : ht + tva + tmb - remise + th;
-        set("lLettres", AmountInWords(total));
-        set("vHT", MoneyText(sht));
-        set("vRemise", MoneyText(-remise));
-        set("vNet", MoneyText(ht - remise));
-        set("vTVA", MoneyText(stva));
-        set("vHuiles", MoneyText(th));
-        set("vTimbre", MoneyText(stmb));
-        set("vAPayer", MoneyText(total));
-        show({"lRemise", "vRemise", "lNet", "vNet"}, disc);
-        show({"lHuiles", "vHuiles"}, !th.isZero());
-        show({"lTimbre", "vTimbre"}, !tmb.isZero());
-        move("lHT", "vHT", disc ? 11 : 16);
-        const double tvaY = disc ? 75 : 36, thY = disc ? 94 : 55;
-        move("lTVA", "vTVA", tvaY);
-        move("lHuiles", "vHuiles", thY);
-        // stamp, frame and total follow the last row with the same spacing in every case
-        const double stampY = (th.isZero() ? tvaY : thY) + 19;
-        move("lTimbre", "vTimbre", stampY);
-        s[QStringLiteral("shpTotal")].rect.moveTop(stampY + 20);
-        move("lAPayer", "vAPayer", stampY + 25);
-        break;
-    }
+    case SummaryKind::CreditNote: fillProformaTotals(f); break;
     case SummaryKind::ProformaTtcQuorel: {
         const Money total = ht + tva + tmb - remise;
-        set("lLettres", AmountInWords(total));
-        set("vHT", MoneyText(ht));
-        set("vRemise", MoneyText(-remise));
-        set("vNet", MoneyText(ht - remise));
-        set("vTimbre", MoneyText(tmb));
-        set("vAPayer", MoneyText(total));
+        f.set("lLettres", AmountInWords(total));
+        f.set("vHT", MoneyText(ht));
+        f.set("vRemise", MoneyText(-remise));
+        f.set("vNet", MoneyText(ht - remise));
+        f.set("vTimbre", MoneyText(tmb));
+        f.set("vAPayer", MoneyText(total));
         break;
     }
     case SummaryKind::NoteOnly: {
         const QString nb = qEnt->str(QStringLiteral("NB")).trimmed();
-        set("lNB", nb, !nb.isEmpty());
+        f.set("lNB", nb, !nb.isEmpty());
         break;
     }
     case SummaryKind::InvoiceTtc:
-    case SummaryKind::InvoiceTtcQuorel: {
-        const bool quorel = st.summary == SummaryKind::InvoiceTtcQuorel;
-        const Money net = ht - remise + tva;
-        // gross: the lines' tax-inclusive amounts before the document discount
-        Money grossVat;
-        for (const auto& slot : m_vat.slots())
-            if (slot.used()) grossVat += slot.vat;
-        const Money gross = remise.isZero() ? net : ht + grossVat;
-        const Money total = net + tmb + m_oilTax;
-        set("lLettres", AmountInWords(total));
-        set("vHT", MoneyText(gross));
-        set("vRemise", MoneyText(-(gross - net)));
-        set("vNet", MoneyText(net));
-        set("vHuiles", MoneyText(m_oilTax));
-        set("vTimbre", MoneyText(tmb));
-        set("vAPayer", MoneyText(total));
-        if (quorel) {
-            // fixed rows, nothing hidden
-            move("lHT", "vHT", 11);
-            move("lRemise", "vRemise", 33);
-            move("lNet", "vNet", 54);
-            move("lTimbre", "vTimbre", 74);
-            show({"lHuiles", "vHuiles"}, false);
-            break;
-        }
-        const bool R = !remise.isZero(), T = tmb > Money(0), H = m_oilTax > Money(0);
-        set("lHT", R ? QStringLiteral("Total T.T.C Brut :") : QStringLiteral("Total T.T.C :"), R || T || H);
-        show({"vHT"}, R || T || H);
-        show({"lRemise", "vRemise"}, R);
-        show({"lNet", "vNet"}, R && (T || H));
-        show({"lHuiles", "vHuiles"}, H);
-        show({"lTimbre", "vTimbre"}, !tmb.isZero());
-        // placement by discount, stamp duty and oil tax; with all three the rows keep
-        // their order and spacing: first row, discount, net, oil tax, stamp, total
-        move("lHT", "vHT", R ? 11 : 16);
-        move("lRemise", "vRemise", 36);
-        move("lNet", "vNet", 56);
-        move("lHuiles", "vHuiles", 77);
-        move("lTimbre", "vTimbre", 97);
-        double totalY = 126;
-        if (!R && !T && !H)
-            totalY = 21;
-        else if (R && !T && !H)
-            totalY = 71;
-        else if (!R && T && !H) {
-            move("lTimbre", "vTimbre", 36);
-            totalY = 71;
-        } else if (!R && !T && H) {
-            move("lHuiles", "vHuiles", 36);
-            totalY = 71;
-        } else if (R && T && !H) {
-            move("lTimbre", "vTimbre", 77);
-            totalY = 105;
-        } else if (R && !T && H)
-            totalY = 105;
-        else if (!R && T && H) {
-            move("lHuiles", "vHuiles", 36);
-            move("lTimbre", "vTimbre", 56);
-            totalY = 85;
-        }
-        s[QStringLiteral("shpTotal")].rect.moveTop(totalY - 5);
-        move("lAPayer", "vAPayer", totalY);
-        // due date and weight
-        fillDueDate(s);
-        show({"shpPoids", "lPoids", "vPoids"}, !m_weight.isZero());
-        set("vPoids", MoneyText(m_weight) + QStringLiteral("KG"), !m_weight.isZero());
-        break;
+    case SummaryKind::InvoiceTtcQuorel: fillTaxInclusiveInvoiceTotals(f); break;
     }
+}
+
+// The driver's line (sales invoices) and the document's note.
+void TDocNoteLayout::fillDriverAndNote(SummaryFields& f) {
+    QString driver;
+    if (HeaderTable == QLatin1String("FENT") && m_style.summary != SummaryKind::NoteFixed) {
+        try {
+            fb::Query q(DM()->NARDEX, QStringLiteral("SELECT NOM FROM FCHAUF WHERE ID_CHAUF=:ID_CHAUF"));
+            q.ParamByName(QStringLiteral("ID_CHAUF")).AsInteger(qEnt->integer(QStringLiteral("ID_CHAUF")));
+            q.Open();
+            if (!q.Eof()) driver = QStringLiteral("Chauffeur : ") + q.FieldByIndex(0).AsString().trimmed();
+        } catch (const std::exception&) {
+            driver.clear(); // a failed lookup only leaves the line out
+        }
     }
+    f.set("lChauffeur", driver, !driver.isEmpty());
+    const QString nb = qEnt->str(QStringLiteral("NB")).trimmed();
+    f.set("lNB", nb, !nb.isEmpty());
+}
+
+// A delivery note's totals, pre-tax or tax-inclusive, each row shown only when
+// the totals are printed.
+void TDocNoteLayout::fillNoteTotals(SummaryFields& f, bool totals) {
+    const SummaryKind kind = m_style.summary;
+    const Money &ht = f.ht, &tva = f.tva, &th = f.th, &remise = f.remise;
+    Money sht = ht, stva = tva, total;
+    if (kind == SummaryKind::NoteTtc) {
+        sht = m_ttcHT;
+        stva = m_ttcVAT;
+        total = m_ttcTotal + th; // the oil tax adds to the total after OK as after Cancel
+    } else {
+        total = ht - remise + tva + th;
+    }
+    const bool disc = kind == SummaryKind::Note && !remise.isZero();
+    f.set("lHT", QStringLiteral("Total Hors Taxes :"), totals);
+    f.set("vHT", MoneyText(sht), totals);
+    f.set("lRemise", QStringLiteral("Remise :"), totals && disc);
+    f.set("vRemise", MoneyText(-remise), totals && disc);
+    f.move("lTVA", "vTVA", disc ? 44 : 25);
+    f.move("lHuiles", "vHuiles", disc ? 63 : 44);
+    f.set("lTVA", QStringLiteral("T.V.A :"), totals);
+    f.set("vTVA", MoneyText(stva), totals);
+    f.set("lHuiles", QStringLiteral("Taxe/Huiles :"), !th.isZero());
+    f.set("vHuiles", MoneyText(th), !th.isZero());
+    f.set("lAPayer", QStringLiteral("Total à payer :"), totals);
+    f.set("vAPayer", MoneyText(total), totals);
+    f.show({"shpTotal"}, totals);
+}
+
+// A delivery note with the customer's balance before and after it.
+void TDocNoteLayout::fillNoteBalance(SummaryFields& f) {
+    const Money &ht = f.ht, &tva = f.tva, &remise = f.remise;
+    const bool disc = !remise.isZero();
+    f.set("vAncien", MoneyText(m_balanceBefore));
+    f.set("vHT", MoneyText(ht));
+    f.set("vRemise", MoneyText(-remise), disc);
+    f.set("lRemise", QStringLiteral("Remise :"), disc);
+    f.move("lTVA", "vTVA", disc ? 44 : 25);
+    f.move("lTTC", "vTTC", disc ? 63 : 44);
+    f.move("lVerse", "vVerse", disc ? 82 : 63);
+    f.set("vTVA", MoneyText(tva));
+    f.set("vTTC", MoneyText(ht - remise + tva));
+    f.set("vVerse", MoneyText(m_paid));
+    f.set("vAPayer", MoneyText(m_balanceAfter));
+}
+
+// The reference invoice's totals (with its due date) and the Quorel invoice's
+// (with its VAT recap).
+void TDocNoteLayout::fillInvoiceTotals(SummaryFields& f) {
+    const Money &ht = f.ht, &tva = f.tva, &remise = f.remise, &tmb = f.tmb;
+    const Money total = ht + tva + tmb - remise;
+    f.set("lLettres", AmountInWords(total));
+    f.set("vHT", MoneyText(ht));
+    f.set("vRemise", MoneyText(-remise));
+    f.set("vNet", MoneyText(ht - remise));
+    f.set("vTVA", MoneyText(tva));
+    f.set("vTimbre", MoneyText(tmb));
+    f.set("vAPayer", MoneyText(total));
+    // a discount row shows whenever there is a discount (a credit note's is negative)
+    const bool disc = !remise.isZero();
+    f.show({"lRemise", "vRemise", "lNet", "vNet"}, disc);
+    f.show({"lTimbre", "vTimbre"}, !tmb.isZero());
+    if (disc) {
+        f.move("lHT", "vHT", 11);
+        f.move("lTVA", "vTVA", 76);
+        f.move("lTimbre", "vTimbre", 96);
+        f.moveTotalFrame(116);
+        f.move("lAPayer", "vAPayer", 121);
+    } else {
+        f.move("lHT", "vHT", 16);
+        f.move("lTVA", "vTVA", 36);
+        f.move("lTimbre", "vTimbre", 56);
+        f.moveTotalFrame(76);
+        f.move("lAPayer", "vAPayer", 81);
+    }
+    if (m_style.summary == SummaryKind::InvoiceRef) fillDueDate(f.s);
+    if (m_style.summary == SummaryKind::InvoiceQuorel) fillVatRecap(f);
+}
+
+// The VAT recap by rate, five rates at most, and the VAT caption naming the
+// document's own rates.
+void TDocNoteLayout::fillVatRecap(SummaryFields& f) {
+    VatTable vat = m_vat;
+    vat.finish(qEnt->money(QStringLiteral("REMISE")), m_prices);
+    QStringList rates;
+    for (int r = 0; r < 5; ++r) {
+        const auto& slot = vat.slots()[r];
+        if (slot.used()) rates << slot.rate.toString() + QLatin1Char('%');
+        const Money values[3] = {slot.base, slot.rate, slot.vat};
+        for (int i = 0; i < 3; ++i)
+            f.set(QStringLiteral("vVat%1_%2").arg(r + 1).arg(i).toLatin1().constData(),
+                  slot.used() ? MoneyText(values[i]) : QString(), slot.used());
+    }
+    // the caption names the document's own rates
+    f.set("lTVA",
+          rates.isEmpty() ? QStringLiteral("T.V.A :")
+                          : QStringLiteral("T.V.A (") + rates.join(QStringLiteral(" / ")) + QStringLiteral(") :"));
+    if (m_vat.tooManyRates())
+        ErrorBox(
+            QStringLiteral("Le Nombre de taux de TVA dépasse le maximum de 5 !\rLa récap. de la TVA "
+                           "ne devrait pas être correcte."));
+}
+
+// The pro-forma's totals, pre-tax or tax-inclusive, and the credit note's.
+void TDocNoteLayout::fillProformaTotals(SummaryFields& f) {
+    const Money &ht = f.ht, &tva = f.tva, &th = f.th, &remise = f.remise, &tmb = f.tmb;
+    const bool ttc = m_style.summary == SummaryKind::ProformaTtc;
+    // a discount row shows whenever there is a discount (a credit note's is negative)
+    const bool disc = !ttc && !remise.isZero();
+    const Money sht = ttc ? m_ttcHT : ht, stva = ttc ? m_ttcVAT : tva, stmb = ttc ? m_ttcStamp : tmb;
+    // the tax-inclusive split already holds the document discount; the oil tax adds
+    // to the total after OK as after Cancel
+    const Money total = ttc ? m_ttcTotal + th : ht + tva + tmb - remise + th;
+    f.set("lLettres", AmountInWords(total));
+    f.set("vHT", MoneyText(sht));
+    f.set("vRemise", MoneyText(-remise));
+    f.set("vNet", MoneyText(ht - remise));
+    f.set("vTVA", MoneyText(stva));
+    f.set("vHuiles", MoneyText(th));
+    f.set("vTimbre", MoneyText(stmb));
+    f.set("vAPayer", MoneyText(total));
+    f.show({"lRemise", "vRemise", "lNet", "vNet"}, disc);
+    f.show({"lHuiles", "vHuiles"}, !th.isZero());
+    f.show({"lTimbre", "vTimbre"}, !tmb.isZero());
+    f.move("lHT", "vHT", disc ? 11 : 16);
+    const double tvaY = disc ? 75 : 36, thY = disc ? 94 : 55;
+    f.move("lTVA", "vTVA", tvaY);
+    f.move("lHuiles", "vHuiles", thY);
+    // stamp, frame and total follow the last row with the same spacing in every case
+    const double stampY = (th.isZero() ? tvaY : thY) + 19;
+    f.move("lTimbre", "vTimbre", stampY);
+    f.moveTotalFrame(stampY + 20);
+    f.move("lAPayer", "vAPayer", stampY + 25);
+}
+
+// The tax-inclusive invoice's totals: gross, discount, net, oil tax and stamp
+// rows, each shown and placed by what the invoice carries (the Quorel paper
+// keeps fixed rows).
+void TDocNoteLayout::fillTaxInclusiveInvoiceTotals(SummaryFields& f) {
+    const Money &ht = f.ht, &tva = f.tva, &remise = f.remise, &tmb = f.tmb;
+    const bool quorel = m_style.summary == SummaryKind::InvoiceTtcQuorel;
+    const Money net = ht - remise + tva;
+    // gross: the lines' tax-inclusive amounts before the document discount
+    Money grossVat;
+    for (const auto& slot : m_vat.slots())
+        if (slot.used()) grossVat += slot.vat;
+    const Money gross = remise.isZero() ? net : ht + grossVat;
+    const Money total = net + tmb + m_oilTax;
+    f.set("lLettres", AmountInWords(total));
+    f.set("vHT", MoneyText(gross));
+    f.set("vRemise", MoneyText(-(gross - net)));
+    f.set("vNet", MoneyText(net));
+    f.set("vHuiles", MoneyText(m_oilTax));
+    f.set("vTimbre", MoneyText(tmb));
+    f.set("vAPayer", MoneyText(total));
+    if (quorel) {
+        // fixed rows, nothing hidden
+        f.move("lHT", "vHT", 11);
+        f.move("lRemise", "vRemise", 33);
+        f.move("lNet", "vNet", 54);
+        f.move("lTimbre", "vTimbre", 74);
+        f.show({"lHuiles", "vHuiles"}, false);
+        return;
+    }
+    const bool R = !remise.isZero(), T = tmb > Money(0), H = m_oilTax > Money(0);
+    f.set("lHT", R ? QStringLiteral("Total T.T.C Brut :") : QStringLiteral("Total T.T.C :"), R || T || H);
+    f.show({"vHT"}, R || T || H);
+    f.show({"lRemise", "vRemise"}, R);
+    f.show({"lNet", "vNet"}, R && (T || H));
+    f.show({"lHuiles", "vHuiles"}, H);
+    f.show({"lTimbre", "vTimbre"}, !tmb.isZero());
+    // placement by discount, stamp duty and oil tax; with all three the rows keep
+    // their order and spacing: first row, discount, net, oil tax, stamp, total
+    f.move("lHT", "vHT", R ? 11 : 16);
+    f.move("lRemise", "vRemise", 36);
+    f.move("lNet", "vNet", 56);
+    f.move("lHuiles", "vHuiles", 77);
+    f.move("lTimbre", "vTimbre", 97);
+    double totalY = 126;
+    if (!R && !T && !H)
+        totalY = 21;
+    else if (R && !T && !H)
+        totalY = 71;
+    else if (!R && T && !H) {
+        f.move("lTimbre", "vTimbre", 36);
+        totalY = 71;
+    } else if (!R && !T && H) {
+        f.move("lHuiles", "vHuiles", 36);
+        totalY = 71;
+    } else if (R && T && !H) {
+        f.move("lTimbre", "vTimbre", 77);
+        totalY = 105;
+    } else if (R && !T && H)
+        totalY = 105;
+    else if (!R && T && H) {
+        f.move("lHuiles", "vHuiles", 36);
+        f.move("lTimbre", "vTimbre", 56);
+        totalY = 85;
+    }
+    f.moveTotalFrame(totalY - 5);
+    f.move("lAPayer", "vAPayer", totalY);
+    // due date and weight
+    fillDueDate(f.s);
+    f.show({"shpPoids", "lPoids", "vPoids"}, !m_weight.isZero());
+    f.set("vPoids", MoneyText(m_weight) + QStringLiteral("KG"), !m_weight.isZero());
 }
 
 void TDocNoteLayout::fillDueDate(Band& s) {

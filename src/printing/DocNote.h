@@ -179,6 +179,15 @@ private:
     void sizeRules(double h);
     void clipRules(report::ReportPages& pages);
     void fillDueDate(report::Band& s);
+    // The summary, one part per kind of paper.
+    struct SummaryFields;
+    void fillDriverAndNote(SummaryFields& f);
+    void fillNoteTotals(SummaryFields& f, bool totals);
+    void fillNoteBalance(SummaryFields& f);
+    void fillInvoiceTotals(SummaryFields& f);
+    void fillVatRecap(SummaryFields& f);
+    void fillProformaTotals(SummaryFields& f);
+    void fillTaxInclusiveInvoiceTotals(SummaryFields& f);
     QString colName(ColKind k) const;
     bool packShown() const;
 };

@@ -222,74 +222,9 @@ void TFrmHA::buildExtraHeader(QWidget* panel) {
 }
 
 void TFrmHA::buildCommands() {
-    // Line bar: barcode entry, serial numbers, the title, the sale value and the stock figure.
-    if (auto* row = qobject_cast<QHBoxLayout*>(pnlDetail->layout())) {
-        btnAddLine_CB = new QPushButton(QStringLiteral("CB"), pnlDetail);
-        btnAddLine_CB->setObjectName(QStringLiteral("btnAddLine_CB"));
-        btnAddLine_CB->setToolTip(QStringLiteral("insérer une nouvelle ligne facture par code barre "));
-        btnAddLine_CB->setFocusPolicy(Qt::NoFocus);
-        row->insertWidget(row->indexOf(btnAddLine) + 1, btnAddLine_CB);
-        btnNoSerie = new QPushButton(QStringLiteral("N/S"), pnlDetail);
-        btnNoSerie->setObjectName(QStringLiteral("btnNoSerie"));
-        btnNoSerie->setToolTip(QStringLiteral("Mise à jour des n° de série"));
-        btnNoSerie->setFocusPolicy(Qt::NoFocus);
-        row->insertWidget(row->indexOf(btnModifLine) + 1, btnNoSerie);
-        auto* title = new QLabel(QStringLiteral("ACHATS"), pnlDetail);
-        title->setObjectName(QStringLiteral("lblTitle"));
-        title->setStyleSheet(QStringLiteral("color: gray; font-size: 16pt; font-weight: bold"));
-        const int print = row->indexOf(btnPrint);
-        row->insertWidget(print, title);
-        row->insertWidget(print + 1, new QLabel(QStringLiteral("Vente"), pnlDetail));
-        lblVente = new QLabel(QStringLiteral("0.00"), pnlDetail);
-        lblVente->setObjectName(QStringLiteral("lblVente"));
-        lblVente->setFrameShape(QFrame::Panel);
-        row->insertWidget(print + 2, lblVente);
-        auto* stockCaption = new QLabel(QStringLiteral("Stocks"), pnlDetail);
-        stockCaption->setObjectName(QStringLiteral("lblStocksCaption"));
-        row->insertWidget(print + 3, stockCaption);
-        lblStocks = new QLabel(pnlDetail);
-        lblStocks->setObjectName(QStringLiteral("lblStocks"));
-        lblStocks->setFrameShape(QFrame::Panel);
-        row->insertWidget(print + 4, lblStocks);
-    }
-    // The scroll bar beside the grid moves the current line.
-    if (auto* root = qobject_cast<QVBoxLayout*>(layout())) {
-        auto* box = new QWidget(this);
-        auto* h = new QHBoxLayout(box);
-        h->setContentsMargins(0, 0, 0, 0);
-        ScrollBar1 = new QScrollBar(Qt::Vertical, box);
-        ScrollBar1->setObjectName(QStringLiteral("ScrollBar1"));
-        ScrollBar1->setRange(0, 0);
-        delete root->replaceWidget(Grid, box);
-        h->addWidget(Grid, 1);
-        h->addWidget(ScrollBar1);
-        connect(ScrollBar1, &QScrollBar::valueChanged, this, [this](int v) {
-            if (!m_loading && v >= 0 && v < Grid->queryModel()->rowCount()) Grid->setCurrentRowIndex(v);
-        });
-    }
-    connect(Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
-        showCurrentStock();
-        if (ScrollBar1 && Grid->currentRowIndex() >= 0) {
-            const bool was = m_loading;
-            m_loading = true;
-            ScrollBar1->setValue(Grid->currentRowIndex());
-            m_loading = was;
-        }
-    });
-    connect(Grid, &QAbstractItemView::doubleClicked, this, [this] {
-        if (btnModifLine->isEnabled()) btnModifLine->click();
-    });
-    connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-        const QString field = Grid->columnFieldName(column);
-        RunAction([this, field] { SortLinesBy(field); });
-    });
-    // Status panels: the supplier's turnover and balance.
-    lblTurnover = new QLabel(StatusBar1);
-    lblTurnover->setObjectName(QStringLiteral("lblTurnover"));
-    lblBalance = new QLabel(StatusBar1);
-    lblBalance->setObjectName(QStringLiteral("lblBalance"));
-    StatusBar1->addPermanentWidget(lblTurnover);
-    StatusBar1->addPermanentWidget(lblBalance);
+    addLineBarFields();
+    addGridScrollBar();
+    addStatusPanels();
 
     // The main menu: the document's and the lines' commands.
     auto add = [this](QMenu* menu, const char* name, const QString& text, const QKeySequence& key = QKeySequence()) {
@@ -410,6 +345,84 @@ void TFrmHA::buildCommands() {
     const bool serials = WC().UseSerialNumbers;
     btnNoSerie->setVisible(serials);
     mnNoSerie->setVisible(serials);
+}
+
+// Line bar: barcode entry, serial numbers, the title, the sale value and the stock figure.
+void TFrmHA::addLineBarFields() {
+    if (auto* row = qobject_cast<QHBoxLayout*>(pnlDetail->layout())) {
+        btnAddLine_CB = new QPushButton(QStringLiteral("CB"), pnlDetail);
+        btnAddLine_CB->setObjectName(QStringLiteral("btnAddLine_CB"));
+        btnAddLine_CB->setToolTip(QStringLiteral("insérer une nouvelle ligne facture par code barre "));
+        btnAddLine_CB->setFocusPolicy(Qt::NoFocus);
+        row->insertWidget(row->indexOf(btnAddLine) + 1, btnAddLine_CB);
+        btnNoSerie = new QPushButton(QStringLiteral("N/S"), pnlDetail);
+        btnNoSerie->setObjectName(QStringLiteral("btnNoSerie"));
+        btnNoSerie->setToolTip(QStringLiteral("Mise à jour des n° de série"));
+        btnNoSerie->setFocusPolicy(Qt::NoFocus);
+        row->insertWidget(row->indexOf(btnModifLine) + 1, btnNoSerie);
+        auto* title = new QLabel(QStringLiteral("ACHATS"), pnlDetail);
+        title->setObjectName(QStringLiteral("lblTitle"));
+        title->setStyleSheet(QStringLiteral("color: gray; font-size: 16pt; font-weight: bold"));
+        const int print = row->indexOf(btnPrint);
+        row->insertWidget(print, title);
+        row->insertWidget(print + 1, new QLabel(QStringLiteral("Vente"), pnlDetail));
+        lblVente = new QLabel(QStringLiteral("0.00"), pnlDetail);
+        lblVente->setObjectName(QStringLiteral("lblVente"));
+        lblVente->setFrameShape(QFrame::Panel);
+        row->insertWidget(print + 2, lblVente);
+        auto* stockCaption = new QLabel(QStringLiteral("Stocks"), pnlDetail);
+        stockCaption->setObjectName(QStringLiteral("lblStocksCaption"));
+        row->insertWidget(print + 3, stockCaption);
+        lblStocks = new QLabel(pnlDetail);
+        lblStocks->setObjectName(QStringLiteral("lblStocks"));
+        lblStocks->setFrameShape(QFrame::Panel);
+        row->insertWidget(print + 4, lblStocks);
+    }
+}
+
+// The scroll bar beside the grid moves the current line; the grid's current
+// line shows its stock, a double click modifies it, a title click sorts.
+void TFrmHA::addGridScrollBar() {
+    if (auto* root = qobject_cast<QVBoxLayout*>(layout())) {
+        auto* box = new QWidget(this);
+        auto* h = new QHBoxLayout(box);
+        h->setContentsMargins(0, 0, 0, 0);
+        ScrollBar1 = new QScrollBar(Qt::Vertical, box);
+        ScrollBar1->setObjectName(QStringLiteral("ScrollBar1"));
+        ScrollBar1->setRange(0, 0);
+        delete root->replaceWidget(Grid, box);
+        h->addWidget(Grid, 1);
+        h->addWidget(ScrollBar1);
+        connect(ScrollBar1, &QScrollBar::valueChanged, this, [this](int v) {
+            if (!m_loading && v >= 0 && v < Grid->queryModel()->rowCount()) Grid->setCurrentRowIndex(v);
+        });
+    }
+    connect(Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        showCurrentStock();
+        if (ScrollBar1 && Grid->currentRowIndex() >= 0) {
+            const bool was = m_loading;
+            m_loading = true;
+            ScrollBar1->setValue(Grid->currentRowIndex());
+            m_loading = was;
+        }
+    });
+    connect(Grid, &QAbstractItemView::doubleClicked, this, [this] {
+        if (btnModifLine->isEnabled()) btnModifLine->click();
+    });
+    connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        const QString field = Grid->columnFieldName(column);
+        RunAction([this, field] { SortLinesBy(field); });
+    });
+}
+
+// Status panels: the supplier's turnover and balance.
+void TFrmHA::addStatusPanels() {
+    lblTurnover = new QLabel(StatusBar1);
+    lblTurnover->setObjectName(QStringLiteral("lblTurnover"));
+    lblBalance = new QLabel(StatusBar1);
+    lblBalance->setObjectName(QStringLiteral("lblBalance"));
+    StatusBar1->addPermanentWidget(lblTurnover);
+    StatusBar1->addPermanentWidget(lblBalance);
 }
 
 // ------------------------------------------------------------------ showing

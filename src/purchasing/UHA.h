@@ -154,6 +154,9 @@ protected:
 
 private:
     void buildCommands();
+    void addLineBarFields();
+    void addGridScrollBar();
+    void addStatusPanels();
     void fillDrivers();
     void showCurrentStock();
     void syncScrollBar();

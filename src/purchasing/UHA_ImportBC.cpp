@@ -24,30 +24,45 @@ namespace {
 
 using LineKey = std::tuple<qint64, int64_t, int64_t>; // ID_ART, P_UNIT, TVA (raw fixed-point)
 
-} // namespace
-
-int ImportOrderLines(TDM& dm, const OrderImport& in) {
-    if (in.idFact <= 0 || in.orderIds.isEmpty()) return 0;
-    const int sign = doc::NormalizedSign(in.sign);
-    const qint64 depot = in.depotId > 0 ? in.depotId : -1;
-    QStringList marks;
-    for (int i = 0; i < in.orderIds.size(); ++i) marks << QStringLiteral(":ID%1").arg(i);
-    // The chosen orders' article lines.
-    const QString orderLines = QStringLiteral(" FROM FDET_C A WHERE A.CTL='1' AND A.ID_ART > 0 AND A.ID_FACT IN (") +
-        marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-    auto bindIds = [&in](fb::Query& q) {
-        for (int i = 0; i < in.orderIds.size(); ++i)
-            q.ParamByName(QStringLiteral("ID%1").arg(i)).AsInteger(in.orderIds.at(i));
-    };
-
-    // What is written, planned first from the order lines: a purchase that
-    // cannot take them is refused before anything is written.
-    const int first = doc::LastLineNumber(dm, QStringLiteral("FDET_H"), in.idFact) + 1;
-    int next = first;
-    int written = 0;
+// One import of purchase orders into a purchase: what is written is planned
+// first from the order lines, so that a purchase that cannot take them is
+// refused before anything is written; then written in a few statements.
+struct OrderLinesImport {
+    TDM& dm;
+    const OrderImport& in;
+    int sign;
+    qint64 depot;
+    QString orderLines; // the chosen orders' article lines (FROM and WHERE)
+    int first = 0; // the number of the first new line
+    int next = 0; // the number the next new line would take
+    int written = 0; // order lines taken
     std::vector<int> blanks; // separated: the blank line before each order
     std::map<int, Money> added; // merged: quantity added to each matched purchase line
-    if (in.separated) {
+
+    OrderLinesImport(TDM& d, const OrderImport& import)
+        : dm(d), in(import), sign(doc::NormalizedSign(import.sign)), depot(import.depotId > 0 ? import.depotId : -1) {
+        QStringList marks;
+        for (int i = 0; i < in.orderIds.size(); ++i) marks << QStringLiteral(":ID%1").arg(i);
+        orderLines = QStringLiteral(" FROM FDET_C A WHERE A.CTL='1' AND A.ID_ART > 0 AND A.ID_FACT IN (") +
+            marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+
+    void bindIds(fb::Query& q) const {
+        for (int i = 0; i < in.orderIds.size(); ++i)
+            q.ParamByName(QStringLiteral("ID%1").arg(i)).AsInteger(in.orderIds.at(i));
+    }
+
+    void plan() {
+        first = doc::LastLineNumber(dm, QStringLiteral("FDET_H"), in.idFact) + 1;
+        next = first;
+        if (in.separated)
+            planSeparated();
+        else
+            planMerged();
+    }
+
+    // Separated: each order's lines after a blank line.
+    void planSeparated() {
         fb::Query q(dm.NARDEX,
                     QStringLiteral("SELECT A.ID_FACT, COUNT(*)") + orderLines +
                         QStringLiteral(" GROUP BY A.ID_FACT ORDER BY A.ID_FACT"));
@@ -58,7 +73,11 @@ int ImportOrderLines(TDM& dm, const OrderImport& in) {
             next += 1 + n;
             written += n;
         }
-    } else {
+    }
+
+    // Merged: an order line of an article, price and rate the purchase holds
+    // adds to that line; the others become new lines.
+    void planMerged() {
         // The purchase's article lines before the import: the first line of
         // each article, price and rate receives the merged quantity.
         std::map<LineKey, int> held;
@@ -98,14 +117,12 @@ int ImportOrderLines(TDM& dm, const OrderImport& in) {
             }
         }
     }
-    if (written == 0) return 0;
-    if (next - 1 > doc::MaxLineNumber)
-        throw fb::Error(QStringLiteral("Le document ne peut pas contenir plus de %1 lignes !").arg(doc::MaxLineNumber));
 
-    const bool newLines = next - first > int(blanks.size());
-    if (depot > 0 && newLines) {
-        // The depot's stock rows of the new lines' articles, where missing, so
-        // that the depots' stocks keep summing to the article's.
+    bool newLines() const { return next - first > int(blanks.size()); }
+
+    // The depot's stock rows of the new lines' articles, where missing, so
+    // that the depots' stocks keep summing to the article's.
+    void addDepotRows() {
         fb::Query d(dm.NARDEX,
                     QStringLiteral("INSERT INTO QTE_IN_DEPOT (ID_DEPOT, ID_ART, QT_ST) SELECT DISTINCT "
                                    "CAST(:DEP AS INTEGER), A.ID_ART, 0") +
@@ -118,7 +135,7 @@ int ImportOrderLines(TDM& dm, const OrderImport& in) {
     }
 
     // Merged quantities: each to its one line, in that line's own depot.
-    if (!added.empty()) {
+    void addMergedQuantities() {
         fb::Query add(dm.NARDEX, QStringLiteral("UPDATE FDET_H SET QTE=QTE+:QTE WHERE ID_FACT=:ID_FACT AND NUM=:NUM"));
         for (const auto& [num, qte] : added) {
             add.ParamByName(QStringLiteral("QTE")).AsDecimal(qte * Money(sign));
@@ -127,7 +144,8 @@ int ImportOrderLines(TDM& dm, const OrderImport& in) {
             add.ExecSQL();
         }
     }
-    if (!blanks.empty()) {
+
+    void insertBlanks() {
         fb::Query blank(
             dm.NARDEX,
             QStringLiteral("INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL) "
@@ -139,11 +157,12 @@ int ImportOrderLines(TDM& dm, const OrderImport& in) {
             blank.ExecSQL();
         }
     }
+
     // The new article lines in one statement, numbered as planned: separated,
     // by order, article and order line after each order's blank line; merged,
     // by article, price and rate, leaving out those a line held before takes
     // (only lines below the first new number were there before).
-    if (newLines) {
+    void insertNewLines() {
         const QString number = in.separated
             ? QStringLiteral(
                   "ROW_NUMBER() OVER (ORDER BY A.ID_FACT, A.ID_ART, A.NUM) + DENSE_RANK() "
@@ -177,7 +196,24 @@ int ImportOrderLines(TDM& dm, const OrderImport& in) {
                                 .arg(inserted)
                                 .arg(next - first - int(blanks.size())));
     }
-    return written + int(blanks.size());
+};
+
+} // namespace
+
+int ImportOrderLines(TDM& dm, const OrderImport& in) {
+    if (in.idFact <= 0 || in.orderIds.isEmpty()) return 0;
+    OrderLinesImport run(dm, in);
+    run.plan();
+    if (run.written == 0) return 0;
+    if (run.next - 1 > doc::MaxLineNumber)
+        throw fb::Error(QStringLiteral("Le document ne peut pas contenir plus de %1 lignes !").arg(doc::MaxLineNumber));
+
+    const bool newLines = run.newLines();
+    if (run.depot > 0 && newLines) run.addDepotRows();
+    if (!run.added.empty()) run.addMergedQuantities();
+    if (!run.blanks.empty()) run.insertBlanks();
+    if (newLines) run.insertNewLines();
+    return run.written + int(run.blanks.size());
 }
 
 // ------------------------------------------------------------------ the command

@@ -68,28 +68,36 @@ void readSource(fb::Connection& c, const QString& sql, const StockCardRequest& r
     q.Close();
 }
 
-} // namespace
-
-// ---------------------------------------------------------------- the card
-
-StockCardTotals BuildStockCard(fb::Connection& c, const StockCardRequest& r, bool quiet, QWidget* parent) {
-    const QTime now = r.now.isValid() ? r.now : SessionNow().time();
-    const bool oneDepot = r.depot != -1;
-    const QString depotLine = oneDepot ? QStringLiteral(" AND L.ID_DEPOT = :ID_DEPOT") : QString();
+// The card's rows, read source by source: each source's rows take ids after a
+// gap, in the order they are read.
+struct StockCardRows {
+    fb::Connection& c;
+    const StockCardRequest& r;
+    QTime now;
+    bool oneDepot;
+    QString depotLine; // the depot condition of the document lines
     std::vector<CardRow> rows;
     int idInv = 0;
-    auto add = [&](CardRow row) {
+
+    StockCardRows(fb::Connection& conn, const StockCardRequest& request)
+        : c(conn),
+          r(request),
+          now(request.now.isValid() ? request.now : SessionNow().time()),
+          oneDepot(request.depot != -1),
+          depotLine(oneDepot ? QStringLiteral(" AND L.ID_DEPOT = :ID_DEPOT") : QString()) {}
+
+    void add(CardRow row) {
         row.idInv = idInv++;
         rows.push_back(std::move(row));
-    };
+    }
     // A quantity in (positive) or out (negative) as the row's two columns.
-    auto inOut = [](CardRow& row, Money signedIn) {
+    static void inOut(CardRow& row, Money signedIn) {
         row.qtDb = signedIn > Money() ? signedIn : Money();
         row.qtCr = signedIn > Money() ? Money() : signedIn.abs();
-    };
+    }
 
     // The stock the day before the period.
-    {
+    void opening() {
         Figures f(c);
         const Money stock = f.DepotStockAt(r.idArt, r.depot, r.from.addDays(-1));
         if (!stock.isZero()) {
@@ -101,76 +109,88 @@ StockCardTotals BuildStockCard(fb::Connection& c, const StockCardRequest& r, boo
             add(o);
         }
     }
-    ++idInv;
-    readSource(c,
-               QStringLiteral("SELECT ID_MVT, DATE_MVT, QTE, LIBELLE FROM MVT_STK WHERE ID_ART = :ID_ART") +
-                   (oneDepot ? QStringLiteral(" AND ID_DEPOT = :ID_DEPOT") : QString()) +
-                   QStringLiteral(" AND DATE_MVT BETWEEN :DATE_D AND :DATE_F ORDER BY DATE_MVT, ID_MVT"),
-               r, [&](fb::Query& q) {
-                   CardRow m;
-                   m.date = q.FieldByName(QStringLiteral("DATE_MVT")).AsDate();
-                   m.time = now;
-                   m.idPiece = q.FieldByName(QStringLiteral("ID_MVT")).AsInteger();
-                   m.noPiece = QStringLiteral("M") + QString::number(m.idPiece);
-                   m.libelle = first99(q.FieldByName(QStringLiteral("LIBELLE")).AsString());
-                   inOut(m, q.FieldByName(QStringLiteral("QTE")).AsDecimal());
-                   add(m);
-               });
-    ++idInv;
-    // Document lines count QTE x AVOIR, as the stock does.
-    readSource(c,
-               QStringLiteral("SELECT L.ID_FACT, E.NOFACT, E.DFACT, E.HFACT, F.NOM, L.QTE * L.AVOIR AS Q "
-                              "FROM FDET_H L JOIN FENT_H E ON E.ID_FACT = L.ID_FACT "
-                              "LEFT JOIN FFR F ON F.ID_FOUR = E.ID_FOUR "
-                              "WHERE L.ID_ART = :ID_ART AND E.DFACT BETWEEN :DATE_D AND :DATE_F") +
-                   depotLine + QStringLiteral(" ORDER BY E.DFACT, E.HFACT, L.ID_FACT, L.NUM"),
-               r, [&](fb::Query& q) {
-                   CardRow h;
-                   h.date = q.FieldByName(QStringLiteral("DFACT")).AsDate();
-                   h.time = q.FieldByName(QStringLiteral("HFACT")).AsTime();
-                   h.idPiece = q.FieldByName(QStringLiteral("ID_FACT")).AsInteger();
-                   h.noPiece = QStringLiteral("H") + q.FieldByName(QStringLiteral("NOFACT")).AsString();
-                   const bool found = !q.FieldByName(QStringLiteral("NOM")).IsNull();
-                   h.libelle =
-                       found ? first99(q.FieldByName(QStringLiteral("NOM")).AsString()) : QStringLiteral("????");
-                   inOut(h, q.FieldByName(QStringLiteral("Q")).AsDecimal());
-                   add(h);
-               });
-    ++idInv;
-    readSource(c,
-               QStringLiteral("SELECT L.ID_FACT, E.NOFACT1 AS NOFACT, E.DFACT, E.HFACT, C.NOM, "
-                              "L.QTE * L.AVOIR AS Q, L.QTE, L.P_UNIT, L.TVA, E.PRIX_TTC "
-                              "FROM FDET L JOIN FENT E ON E.ID_FACT = L.ID_FACT "
-                              "LEFT JOIN FCL C ON C.ID_CLIENT = E.ID_CLIENT "
-                              "WHERE L.ID_ART = :ID_ART AND E.DFACT BETWEEN :DATE_D AND :DATE_F") +
-                   depotLine + QStringLiteral(" ORDER BY E.DFACT, E.HFACT, L.ID_FACT, L.NUM"),
-               r, [&](fb::Query& q) {
-                   CardRow v;
-                   v.date = q.FieldByName(QStringLiteral("DFACT")).AsDate();
-                   v.time = q.FieldByName(QStringLiteral("HFACT")).AsTime();
-                   v.idPiece = q.FieldByName(QStringLiteral("ID_FACT")).AsInteger();
-                   v.noPiece = QStringLiteral("V") + q.FieldByName(QStringLiteral("NOFACT")).AsString();
-                   const bool found = !q.FieldByName(QStringLiteral("NOM")).IsNull();
-                   v.libelle =
-                       found ? first99(q.FieldByName(QStringLiteral("NOM")).AsString()) : QStringLiteral("????");
-                   const Money out = q.FieldByName(QStringLiteral("Q")).AsDecimal();
-                   const Money unit = q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal();
-                   const Money qte = q.FieldByName(QStringLiteral("QTE")).AsDecimal().abs();
-                   // A counter sale's price holds the tax: its pre-tax part.
-                   const Money amount = q.FieldByName(QStringLiteral("PRIX_TTC")).AsInteger() == 1
-                       ? SalesLineOf(LinePrices::TaxInclusive, qte, unit, Money(),
-                                     q.FieldByName(QStringLiteral("TVA")).AsDecimal())
-                             .ht
-                       : (unit * qte).roundDecimals(2);
-                   inOut(v, -out);
-                   (out > Money() ? v.mtCr : v.mtDb) = amount;
-                   add(v);
-               });
-    ++idInv;
+
+    // The stock moves typed by hand.
+    void movements() {
+        ++idInv;
+        readSource(c,
+                   QStringLiteral("SELECT ID_MVT, DATE_MVT, QTE, LIBELLE FROM MVT_STK WHERE ID_ART = :ID_ART") +
+                       (oneDepot ? QStringLiteral(" AND ID_DEPOT = :ID_DEPOT") : QString()) +
+                       QStringLiteral(" AND DATE_MVT BETWEEN :DATE_D AND :DATE_F ORDER BY DATE_MVT, ID_MVT"),
+                   r, [&](fb::Query& q) {
+                       CardRow m;
+                       m.date = q.FieldByName(QStringLiteral("DATE_MVT")).AsDate();
+                       m.time = now;
+                       m.idPiece = q.FieldByName(QStringLiteral("ID_MVT")).AsInteger();
+                       m.noPiece = QStringLiteral("M") + QString::number(m.idPiece);
+                       m.libelle = first99(q.FieldByName(QStringLiteral("LIBELLE")).AsString());
+                       inOut(m, q.FieldByName(QStringLiteral("QTE")).AsDecimal());
+                       add(m);
+                   });
+    }
+
+    // Purchases. Document lines count QTE x AVOIR, as the stock does.
+    void purchases() {
+        ++idInv;
+        readSource(c,
+                   QStringLiteral("SELECT L.ID_FACT, E.NOFACT, E.DFACT, E.HFACT, F.NOM, L.QTE * L.AVOIR AS Q "
+                                  "FROM FDET_H L JOIN FENT_H E ON E.ID_FACT = L.ID_FACT "
+                                  "LEFT JOIN FFR F ON F.ID_FOUR = E.ID_FOUR "
+                                  "WHERE L.ID_ART = :ID_ART AND E.DFACT BETWEEN :DATE_D AND :DATE_F") +
+                       depotLine + QStringLiteral(" ORDER BY E.DFACT, E.HFACT, L.ID_FACT, L.NUM"),
+                   r, [&](fb::Query& q) {
+                       CardRow h;
+                       h.date = q.FieldByName(QStringLiteral("DFACT")).AsDate();
+                       h.time = q.FieldByName(QStringLiteral("HFACT")).AsTime();
+                       h.idPiece = q.FieldByName(QStringLiteral("ID_FACT")).AsInteger();
+                       h.noPiece = QStringLiteral("H") + q.FieldByName(QStringLiteral("NOFACT")).AsString();
+                       const bool found = !q.FieldByName(QStringLiteral("NOM")).IsNull();
+                       h.libelle =
+                           found ? first99(q.FieldByName(QStringLiteral("NOM")).AsString()) : QStringLiteral("????");
+                       inOut(h, q.FieldByName(QStringLiteral("Q")).AsDecimal());
+                       add(h);
+                   });
+    }
+
+    // Sales invoices, valued at their pre-tax amounts.
+    void sales() {
+        ++idInv;
+        readSource(c,
+                   QStringLiteral("SELECT L.ID_FACT, E.NOFACT1 AS NOFACT, E.DFACT, E.HFACT, C.NOM, "
+                                  "L.QTE * L.AVOIR AS Q, L.QTE, L.P_UNIT, L.TVA, E.PRIX_TTC "
+                                  "FROM FDET L JOIN FENT E ON E.ID_FACT = L.ID_FACT "
+                                  "LEFT JOIN FCL C ON C.ID_CLIENT = E.ID_CLIENT "
+                                  "WHERE L.ID_ART = :ID_ART AND E.DFACT BETWEEN :DATE_D AND :DATE_F") +
+                       depotLine + QStringLiteral(" ORDER BY E.DFACT, E.HFACT, L.ID_FACT, L.NUM"),
+                   r, [&](fb::Query& q) {
+                       CardRow v;
+                       v.date = q.FieldByName(QStringLiteral("DFACT")).AsDate();
+                       v.time = q.FieldByName(QStringLiteral("HFACT")).AsTime();
+                       v.idPiece = q.FieldByName(QStringLiteral("ID_FACT")).AsInteger();
+                       v.noPiece = QStringLiteral("V") + q.FieldByName(QStringLiteral("NOFACT")).AsString();
+                       const bool found = !q.FieldByName(QStringLiteral("NOM")).IsNull();
+                       v.libelle =
+                           found ? first99(q.FieldByName(QStringLiteral("NOM")).AsString()) : QStringLiteral("????");
+                       const Money out = q.FieldByName(QStringLiteral("Q")).AsDecimal();
+                       const Money unit = q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal();
+                       const Money qte = q.FieldByName(QStringLiteral("QTE")).AsDecimal().abs();
+                       // A counter sale's price holds the tax: its pre-tax part.
+                       const Money amount = q.FieldByName(QStringLiteral("PRIX_TTC")).AsInteger() == 1
+                           ? SalesLineOf(LinePrices::TaxInclusive, qte, unit, Money(),
+                                         q.FieldByName(QStringLiteral("TVA")).AsDecimal())
+                                 .ht
+                           : (unit * qte).roundDecimals(2);
+                       inOut(v, -out);
+                       (out > Money() ? v.mtCr : v.mtDb) = amount;
+                       add(v);
+                   });
+    }
+
     // Till tickets leave the depot the counter sells from: outputs of all
     // depots together and of that depot only. Their customer is a text; the
     // names are read once.
-    {
+    void tickets() {
+        ++idInv;
         QHash<qint64, QString> names;
         fb::Query n(c, QStringLiteral("SELECT NOM FROM FCL WHERE ID_CLIENT = :ID"));
         auto nameOf = [&](qint64 id) -> QString {
@@ -213,31 +233,47 @@ StockCardTotals BuildStockCard(fb::Connection& c, const StockCardRequest& r, boo
                        add(t);
                    });
     }
-    if (oneDepot) {
-        for (const bool outgoing : {true, false}) {
-            ++idInv;
-            readSource(c,
-                       QStringLiteral("SELECT L.ID_FACT, E.NOFACT, E.DFACT, E.HFACT, L.QTE "
-                                      "FROM FDET_TR L JOIN FENT_TR E ON E.ID_FACT = L.ID_FACT "
-                                      "WHERE %1 = :ID_DEPOT AND L.ID_ART = :ID_ART "
-                                      "AND E.DFACT BETWEEN :DATE_D AND :DATE_F "
-                                      "ORDER BY E.DFACT, E.HFACT, L.ID_FACT, L.NUM")
-                           .arg(outgoing ? QStringLiteral("E.ID_DEPOT_SRC") : QStringLiteral("E.ID_DEPOT_DST")),
-                       r, [&](fb::Query& q) {
-                           CardRow t;
-                           t.date = q.FieldByName(QStringLiteral("DFACT")).AsDate();
-                           t.time = q.FieldByName(QStringLiteral("HFACT")).AsTime();
-                           t.idPiece = q.FieldByName(QStringLiteral("ID_FACT")).AsInteger();
-                           t.noPiece = (outgoing ? QStringLiteral("S") : QStringLiteral("E")) +
-                               q.FieldByName(QStringLiteral("NOFACT")).AsString();
-                           t.libelle = outgoing ? QStringLiteral("***** Transfert sortant")
-                                                : QStringLiteral("***** Transfert entrant");
-                           const Money qte = q.FieldByName(QStringLiteral("QTE")).AsDecimal();
-                           inOut(t, outgoing ? -qte : qte);
-                           add(t);
-                       });
-        }
+
+    // Transfers out of (outgoing) or into the depot.
+    void transfers(bool outgoing) {
+        ++idInv;
+        readSource(c,
+                   QStringLiteral("SELECT L.ID_FACT, E.NOFACT, E.DFACT, E.HFACT, L.QTE "
+                                  "FROM FDET_TR L JOIN FENT_TR E ON E.ID_FACT = L.ID_FACT "
+                                  "WHERE %1 = :ID_DEPOT AND L.ID_ART = :ID_ART "
+                                  "AND E.DFACT BETWEEN :DATE_D AND :DATE_F "
+                                  "ORDER BY E.DFACT, E.HFACT, L.ID_FACT, L.NUM")
+                       .arg(outgoing ? QStringLiteral("E.ID_DEPOT_SRC") : QStringLiteral("E.ID_DEPOT_DST")),
+                   r, [&](fb::Query& q) {
+                       CardRow t;
+                       t.date = q.FieldByName(QStringLiteral("DFACT")).AsDate();
+                       t.time = q.FieldByName(QStringLiteral("HFACT")).AsTime();
+                       t.idPiece = q.FieldByName(QStringLiteral("ID_FACT")).AsInteger();
+                       t.noPiece = (outgoing ? QStringLiteral("S") : QStringLiteral("E")) +
+                           q.FieldByName(QStringLiteral("NOFACT")).AsString();
+                       t.libelle = outgoing ? QStringLiteral("***** Transfert sortant")
+                                            : QStringLiteral("***** Transfert entrant");
+                       const Money qte = q.FieldByName(QStringLiteral("QTE")).AsDecimal();
+                       inOut(t, outgoing ? -qte : qte);
+                       add(t);
+                   });
     }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- the card
+
+StockCardTotals BuildStockCard(fb::Connection& c, const StockCardRequest& r, bool quiet, QWidget* parent) {
+    StockCardRows card(c, r);
+    card.opening();
+    card.movements();
+    card.purchases();
+    card.sales();
+    card.tickets();
+    if (card.oneDepot)
+        for (const bool outgoing : {true, false}) card.transfers(outgoing);
+    std::vector<CardRow>& rows = card.rows;
 
     // Date and time order; rows of one moment keep the order they were written.
     std::stable_sort(rows.begin(), rows.end(), [](const CardRow& a, const CardRow& b) {

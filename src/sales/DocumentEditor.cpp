@@ -148,8 +148,33 @@ TDM& DocumentEditor::dm() const { return *DM(); }
 void DocumentEditor::buildUi() {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(4, 4, 4, 4);
+    root->addLayout(buildToolBar());
+    root->addWidget(buildHeaderPanel());
+    root->addWidget(buildLineBar());
 
-    // Tool bar.
+    // Lines.
+    Grid = new TDBGrid(this);
+    Grid->setObjectName(m_cfg.gridName);
+    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto* model = new UQueryModel(Grid);
+    model->setKeyField(QStringLiteral("NUM"));
+    Grid->setModel(model);
+    Grid->installEventFilter(this);
+    root->addWidget(Grid, 1);
+
+    root->addWidget(buildTotalsBand());
+    root->addWidget(buildStatusBar());
+    buildMenu();
+    wireCommands();
+
+    buildLineCommands();
+    noDefaultButtons();
+    resize(900, 600);
+}
+
+// The tool bar: browsing, the document's commands, the lists and the menu.
+QHBoxLayout* DocumentEditor::buildToolBar() {
     auto* tools = new QHBoxLayout;
     btnPrior = toolButton(this, tools, "btnPrior", QStringLiteral("<"), QStringLiteral("Document précédent"));
     btnNext = toolButton(this, tools, "btnNext", QStringLiteral(">"), QStringLiteral("Document suivant"));
@@ -167,9 +192,12 @@ void DocumentEditor::buildUi() {
     btnClient = toolButton(this, tools, "btnClient", QStringLiteral("C&lients"), QStringLiteral("Clients"));
     btnMenu = toolButton(this, tools, "btnMenu", QStringLiteral("Menu..."), QStringLiteral("Menu"));
     btnClose = toolButton(this, tools, "btnClose", QStringLiteral("&Fermer"), QStringLiteral("Quitter cet écran"));
-    root->addLayout(tools);
+    return tools;
+}
 
-    // Header panel.
+// The header panel: number, date, party, note, and the kind's own fields in
+// pnlExtra.
+QWidget* DocumentEditor::buildHeaderPanel() {
     pnlFact = new QWidget(this);
     pnlFact->setObjectName(QStringLiteral("pnlFact"));
     auto* g = new QGridLayout(pnlFact);
@@ -219,9 +247,11 @@ void DocumentEditor::buildUi() {
     pnlExtra->setObjectName(QStringLiteral("pnlExtra"));
     g->addWidget(pnlExtra, 0, 7, 3, 1);
     g->setColumnStretch(7, 1);
-    root->addWidget(pnlFact);
+    return pnlFact;
+}
 
-    // Line bar.
+// The line bar: the line commands, the document's title and the print button.
+QWidget* DocumentEditor::buildLineBar() {
     pnlDetail = new QWidget(this);
     pnlDetail->setObjectName(QStringLiteral("pnlDetail"));
     auto* lines = new QHBoxLayout(pnlDetail);
@@ -249,20 +279,11 @@ void DocumentEditor::buildUi() {
     lines->addWidget(lblDocTitle);
     lines->addStretch(1);
     btnPrint = toolButton(pnlDetail, lines, "btnPrint", QStringLiteral("&Imprimer"), QStringLiteral("Imprimer"));
-    root->addWidget(pnlDetail);
+    return pnlDetail;
+}
 
-    // Lines.
-    Grid = new TDBGrid(this);
-    Grid->setObjectName(m_cfg.gridName);
-    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    auto* model = new UQueryModel(Grid);
-    model->setKeyField(QStringLiteral("NUM"));
-    Grid->setModel(model);
-    Grid->installEventFilter(this);
-    root->addWidget(Grid, 1);
-
-    // Totals band.
+// The totals band.
+QWidget* DocumentEditor::buildTotalsBand() {
     auto* band = new QWidget(this);
     band->setObjectName(QStringLiteral("pnlTotals"));
     auto* tg = new QHBoxLayout(band);
@@ -279,8 +300,11 @@ void DocumentEditor::buildUi() {
     lblHTBrut->parentWidget()->setVisible(discounts);
     lblRem->parentWidget()->setVisible(discounts);
     lblTimbre->parentWidget()->setVisible(m_cfg.totals.stampDuty);
-    root->addWidget(band);
+    return band;
+}
 
+// The status bar: user, year, day, and the kind's line count.
+QStatusBar* DocumentEditor::buildStatusBar() {
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     for (int i = 0; i < 5; ++i) {
@@ -291,9 +315,11 @@ void DocumentEditor::buildUi() {
     StatusPanels[1]->setText(QString::number(WC().ExerciseYear));
     StatusPanels[2]->setText(FormatDate(SessionToday()));
     if (m_cfg.lineCountPanel == 3) StatusPanels[3]->setText(QStringLiteral("Articles"));
-    root->addWidget(StatusBar1);
+    return StatusBar1;
+}
 
-    // The menu under "&Menu...".
+// The menu under "&Menu...".
+void DocumentEditor::buildMenu() {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     auto add = [this](const char* name, const QString& text, const QKeySequence& key = QKeySequence()) {
@@ -315,8 +341,10 @@ void DocumentEditor::buildUi() {
     mnDefaultGrid = add("mnDisplayDefaultGrid", QStringLiteral("Afficher la grille par défaut"));
     PopupMenu1->addSeparator();
     mnClose = add("mnClose", QStringLiteral("&Fermer"));
+}
 
-    // Wiring: every entry point runs the same command.
+// Every entry point runs the same command.
+void DocumentEditor::wireCommands() {
     connect(btnNew, &QPushButton::clicked, this, [this] { runAction(&DocumentEditor::btnNewClick); });
     connect(mnNew, &QAction::triggered, this, [this] { runAction(&DocumentEditor::btnNewClick); });
     connect(btnEdit, &QPushButton::clicked, this, [this] { runAction(&DocumentEditor::btnEditClick); });
@@ -354,10 +382,6 @@ void DocumentEditor::buildUi() {
     connect(btnDelLine, &QPushButton::clicked, this, [this] { runAction(&DocumentEditor::btnDelLineClick); });
     connect(btnDecal_Up, &QPushButton::clicked, this, [this] { RunAction([this] { MoveLine(true); }); });
     connect(btnDecal_Down, &QPushButton::clicked, this, [this] { RunAction([this] { MoveLine(false); }); });
-
-    buildLineCommands();
-    noDefaultButtons();
-    resize(900, 600);
 }
 
 void DocumentEditor::noDefaultButtons() {

@@ -437,6 +437,14 @@ protected:
 
 private:
     void buildUi();
+    // The parts of buildUi, top to bottom, then the menu and the wiring.
+    QHBoxLayout* buildToolBar();
+    QWidget* buildHeaderPanel();
+    QWidget* buildLineBar();
+    QWidget* buildTotalsBand();
+    QStatusBar* buildStatusBar();
+    void buildMenu();
+    void wireCommands();
     void runAction(void (DocumentEditor::*action)());
     QStringList headerColumns() const;
     QVariantMap readHeader(qint64 id, const QString& extraCondition = QString(), const QVariantMap& params = {});
@@ -476,4 +484,11 @@ private:
     bool m_basketAtShow = false;
     int m_numberColumn = 0;
     NumberingRule numberingRule() const;
+    // The steps of btnSaveClick: the number and the header checked, the
+    // header's values, then the new header stored or the changed one written.
+    std::optional<QString> checkedSaveNumber(bool creating);
+    bool checkSaveHeader(bool creating, const QString& number, const QDate& date);
+    QVariantMap savedHeaderValues(bool creating, const QDate& date);
+    bool insertSavedHeader(const QVariantMap& v, const QString& number);
+    bool updateSavedHeader(QVariantMap& v, const QString& number, const QDate& date);
 };

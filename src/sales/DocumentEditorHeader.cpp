@@ -24,6 +24,17 @@
 #include "ui/Modal.h"
 #include "ui/UMsgBox.h"
 
+namespace {
+
+// A save refused: the user is told, the field in question takes the focus.
+bool refuseSave(const QString& message, QWidget* focus) {
+    InfoBox(message);
+    if (focus) focus->setFocus();
+    return false;
+}
+
+} // namespace
+
 NumberingRule DocumentEditor::numberingRule() const {
     NumberingRule rule{m_cfg.headerTable, m_cfg.generator, m_cfg.numberWidth, DailyNumbering(), m_cfg.words.docWord};
     rule.columnLength = m_numberColumn;
@@ -87,39 +98,56 @@ bool DocumentEditor::btnSaveClick() {
     if (EditState == QLatin1String("B")) return false;
     if (!MayWrite) DenyWrite();
     const bool creating = EditState == QLatin1String("I");
-    const DocKindWords& w = m_cfg.words;
-    auto refuse = [](const QString& message, QWidget* focus) {
-        InfoBox(message);
-        if (focus) focus->setFocus();
-        return false;
-    };
     if (!creating && denyModifiedSave()) return false;
+    const std::optional<QString> number = checkedSaveNumber(creating);
+    if (!number) return false;
+    const QDate date = QDate::fromString(edDFact->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (!checkSaveHeader(creating, *number, date)) return false;
+    if (MsgBox(m_cfg.words.saveQuestion, mtConfirmation, mbYesNo) != mrYes) return false;
 
-    // Number. A new document keeps the number shown: the proposal, which moves
-    // on to the next free number when another workstation stored it meanwhile
-    // (so it is not refused here), or the number typed, refused when used.
-    QString number;
+    ComputeTotals();
+    QVariantMap v = savedHeaderValues(creating, date);
+    return creating ? insertSavedHeader(v, *number) : updateSavedHeader(v, *number, date);
+}
+
+// Number. A new document keeps the number shown: the proposal, which moves on
+// to the next free number when another workstation stored it meanwhile (so it
+// is not refused here), or the number typed, refused when used. Nothing when
+// refused (the user is told).
+std::optional<QString> DocumentEditor::checkedSaveNumber(bool creating) {
+    const DocKindWords& w = m_cfg.words;
     if (DailyNumbering()) {
         const bool keptDaily = creating && edNoFact1->text().trimmed() == ProposedDaily;
         const doc::DocNumberCheck daily = doc::CheckDocNumber(dm().NARDEX, m_cfg.headerTable, QStringLiteral("NOFACT1"),
                                                               edNoFact1->text(), 0, IdFact, w, !keptDaily);
-        if (!daily.refusal.isEmpty()) return refuse(daily.refusal, edNoFact1);
-        number = PadDocNumber(edNoFact->text(), m_cfg.numberWidth);
-    } else {
-        const bool keptProposal =
-            creating && PadDocNumber(edNoFact->text().trimmed(), m_cfg.numberWidth) == ProposedNoFact;
-        const doc::DocNumberCheck typed =
-            doc::CheckDocNumber(dm().NARDEX, m_cfg.headerTable, QStringLiteral("NOFACT"), edNoFact->text(),
-                                m_cfg.numberWidth, IdFact, w, !keptProposal);
-        if (typed.number.isEmpty()) return refuse(typed.refusal, edNoFact);
-        number = typed.number;
-        edNoFact->setText(number);
-        if (!typed.refusal.isEmpty()) return refuse(typed.refusal, edNoFact);
+        if (!daily.refusal.isEmpty()) {
+            refuseSave(daily.refusal, edNoFact1);
+            return std::nullopt;
+        }
+        return PadDocNumber(edNoFact->text(), m_cfg.numberWidth);
     }
-    // Date.
-    const QDate date = QDate::fromString(edDFact->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+    const bool keptProposal = creating && PadDocNumber(edNoFact->text().trimmed(), m_cfg.numberWidth) == ProposedNoFact;
+    const doc::DocNumberCheck typed =
+        doc::CheckDocNumber(dm().NARDEX, m_cfg.headerTable, QStringLiteral("NOFACT"), edNoFact->text(),
+                            m_cfg.numberWidth, IdFact, w, !keptProposal);
+    if (typed.number.isEmpty()) {
+        refuseSave(typed.refusal, edNoFact);
+        return std::nullopt;
+    }
+    edNoFact->setText(typed.number);
+    if (!typed.refusal.isEmpty()) {
+        refuseSave(typed.refusal, edNoFact);
+        return std::nullopt;
+    }
+    return typed.number;
+}
+
+// The date, the number's order, the party, the kind's own fields and the typed
+// payment: false when one is refused (the user is told, the field has focus).
+bool DocumentEditor::checkSaveHeader(bool creating, const QString& number, const QDate& date) {
+    const DocKindWords& w = m_cfg.words;
     const QString dateRefusal = doc::DocDateRefusal(date, WC().ExerciseYear, w);
-    if (!dateRefusal.isEmpty()) return refuse(dateRefusal, edDFact);
+    if (!dateRefusal.isEmpty()) return refuseSave(dateRefusal, edDFact);
     if (!checkExtraDates()) return false;
     if (creating && m_cfg.askMonthQuestion && date.month() != SessionToday().month()) {
         if (MsgBox(w.monthQuestion, mtWarning, mbYesNo) != mrYes) {
@@ -132,7 +160,7 @@ bool DocumentEditor::btnSaveClick() {
         numberField()->setFocus();
         return false;
     }
-    if (edCdClient->text().trimmed().isEmpty()) return refuse(w.partyMissing, btnFindClient);
+    if (edCdClient->text().trimmed().isEmpty()) return refuseSave(w.partyMissing, btnFindClient);
     if (!checkExtraHeader()) return false;
     // The typed discount and amount paid of the kind's payment block, read as
     // every typed number is.
@@ -140,9 +168,11 @@ bool DocumentEditor::btnSaveClick() {
         ComputeTotals();
         if (!payment->checkTyped(discountAsAmount(), TotalToPay)) return false;
     }
-    if (MsgBox(w.saveQuestion, mtConfirmation, mbYesNo) != mrYes) return false;
+    return true;
+}
 
-    ComputeTotals();
+// The header's columns as the window shows them, totals computed.
+QVariantMap DocumentEditor::savedHeaderValues(bool creating, const QDate& date) {
     QVariantMap v;
     v[QStringLiteral("DFACT")] = date;
     v[QStringLiteral("HFACT")] = WholeSeconds(SessionNow().time());
@@ -158,33 +188,37 @@ bool DocumentEditor::btnSaveClick() {
         v[QStringLiteral("USERID")] = WC().CurrentUserName.left(20);
     }
     extraHeaderValues(v, creating);
+    return v;
+}
 
-    if (creating) {
-        const NumberingRule rule = numberingRule();
-        NumberChoice choice;
-        if (rule.daily) {
-            // The number itself is not shown: the next free one.
-            choice.daily = edNoFact1->text().trimmed();
-            choice.dailyTyped = choice.daily != ProposedDaily;
-        } else {
-            choice.number = number;
-            choice.typed = number != ProposedNoFact;
-        }
-        QString refusal;
-        bool taken = false;
-        const auto h = InsertNumberedDocHeader(dm(), rule, v, SessionToday(), &refusal, choice, &taken);
-        if (!h) {
-            // The window stays as typed, ready for another try.
-            if (taken) return refuse(w.numberTaken, numberField());
-            if (!refusal.isEmpty()) InfoBox(refusal);
-            return false;
-        }
-        Modified = true;
-        OpenDocument(h->id);
-        return true;
+// A new document: the header stored under its number, then opened.
+bool DocumentEditor::insertSavedHeader(const QVariantMap& v, const QString& number) {
+    const NumberingRule rule = numberingRule();
+    NumberChoice choice;
+    if (rule.daily) {
+        // The number itself is not shown: the next free one.
+        choice.daily = edNoFact1->text().trimmed();
+        choice.dailyTyped = choice.daily != ProposedDaily;
+    } else {
+        choice.number = number;
+        choice.typed = number != ProposedNoFact;
     }
+    QString refusal;
+    bool taken = false;
+    const auto h = InsertNumberedDocHeader(dm(), rule, v, SessionToday(), &refusal, choice, &taken);
+    if (!h) {
+        // The window stays as typed, ready for another try.
+        if (taken) return refuseSave(m_cfg.words.numberTaken, numberField());
+        if (!refusal.isEmpty()) InfoBox(refusal);
+        return false;
+    }
+    Modified = true;
+    OpenDocument(h->id);
+    return true;
+}
 
-    // A changed header: the header and the payment row in one step.
+// A changed header: the header and the payment row in one step.
+bool DocumentEditor::updateSavedHeader(QVariantMap& v, const QString& number, const QDate& date) {
     const QString oldNumber = LoadedNoFact;
     v[QStringLiteral("NOFACT")] = number;
     if (DailyNumbering()) v[QStringLiteral("NOFACT1")] = edNoFact1->text().trimmed();
@@ -224,7 +258,7 @@ bool DocumentEditor::btnSaveClick() {
             replacePaymentRow(pw);
         }
     });
-    if (numberClash) return refuse(w.numberTaken, numberField());
+    if (numberClash) return refuseSave(m_cfg.words.numberTaken, numberField());
     if (!ok) return false; // the typed values stay, in the entry state
     Modified = true;
     m_row = readHeader(IdFact);

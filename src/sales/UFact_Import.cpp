@@ -112,6 +112,343 @@ QList<int> confirmAlreadyImported(fb::Connection& c, const QString& kind, const 
     return kept;
 }
 
+// One import of delivery notes or pro-formas into a saved invoice: the plan of
+// the lines to write, made before anything is written (every question is asked
+// while planning), then the writing of that plan in one line step.
+struct SourceImport {
+    TDM& d;
+    qint64 idFact;
+    QString kind; // "L" or "P"
+    QString lineTable, headerTable;
+    QList<int> ids; // the chosen documents, in the order they were chosen
+    bool notes;
+    bool separated;
+    int sign;
+    int action = WC().StockShortageAction;
+    std::optional<BusyCursor> busy{std::in_place};
+    QString idList; // the chosen ids as bound parameters
+    std::vector<ImportLine> plan;
+    bool skipped = false; // a source line was left out
+    int next = 0; // the number the next planned line takes
+
+    SourceImport(TDM& dm, qint64 invoice, const QString& docKind, const QString& lines, const QString& headers,
+                 QList<int> chosen, bool separate, int documentSign)
+        : d(dm),
+          idFact(invoice),
+          kind(docKind),
+          lineTable(lines),
+          headerTable(headers),
+          ids(std::move(chosen)),
+          notes(docKind == QLatin1String("L")),
+          separated(separate),
+          sign(documentSign) {
+        QStringList marks;
+        for (int i = 0; i < ids.size(); ++i) marks << QStringLiteral(":ID%1").arg(i);
+        idList = marks.join(QStringLiteral(", "));
+    }
+
+    void bindIds(fb::Query& q) const {
+        for (int i = 0; i < ids.size(); ++i) q.ParamByName(QStringLiteral("ID%1").arg(i)).AsInteger(ids.at(i));
+    }
+
+    // Goods come back on a credit note: no stock to check.
+    bool stockAllows(Money stock, Money wanted, const QString& desig) {
+        if (sign < 0 || action == 0 || !(stock < wanted)) return true;
+        if (action == 1) return false;
+        busy.reset();
+        const bool yes = MsgBox(desig.trimmed() +
+                                    QStringLiteral("\r\rLa Quantité en stock est insuffisante !\r"
+                                                   "Voulez-vous, tout de même, facturer ?"),
+                                mtConfirmation, mbYesNo) == mrYes;
+        busy.emplace();
+        return yes;
+    }
+
+    void makePlan() {
+        next = doc::LastLineNumber(d, QStringLiteral("FDET"), idFact) + 1;
+        if (separated)
+            planSeparated();
+        else
+            planMerged();
+    }
+
+    // Merged: the source article lines add to the invoice's line of the same
+    // article, price and rate; lines of one key from several documents become
+    // one line.
+    void planMerged() {
+        // The invoice's article lines by key, with the quantity they hold.
+        std::map<LineKey, Money> held;
+        std::set<LineKey> before; // the keys the invoice held before the import
+        {
+            fb::Query q(d.NARDEX,
+                        QStringLiteral("SELECT ID_ART, P_UNIT, TVA, QTE FROM FDET WHERE ID_FACT=:ID_FACT AND "
+                                       "ID_ART > 0 AND CTL='1'"));
+            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
+            for (q.Open(); !q.Eof(); q.Next()) {
+                const LineKey k{q.FieldByName(QStringLiteral("ID_ART")).AsInteger(),
+                                q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal().raw(),
+                                q.FieldByName(QStringLiteral("TVA")).AsDecimal().raw()};
+                if (!held.count(k)) held[k] = q.FieldByName(QStringLiteral("QTE")).AsDecimal() * Money(sign);
+                before.insert(k);
+            }
+        }
+        fb::Query src(d.NARDEX,
+                      QStringLiteral("SELECT A.ID_ART, A.P_UNIT, A.TVA, A.QTE, B.DESIG, B.QT_ST, A.CTL FROM ") +
+                          lineTable + QStringLiteral(" A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE A.ID_FACT IN (") +
+                          idList +
+                          QStringLiteral(") AND A.CTL='1' AND A.ID_ART > 0 ORDER BY A.ID_ART, "
+                                         "A.P_UNIT, A.TVA, A.ID_FACT, A.NUM"));
+        bindIds(src);
+        for (src.Open(); !src.Eof(); src.Next()) {
+            ImportLine l;
+            l.idArt = src.FieldByName(QStringLiteral("ID_ART")).AsInteger();
+            l.pUnit = src.FieldByName(QStringLiteral("P_UNIT")).AsDecimal();
+            l.tva = src.FieldByName(QStringLiteral("TVA")).AsDecimal();
+            l.ctl = src.FieldByName(QStringLiteral("CTL")).AsString().trimmed();
+            const Money qte = src.FieldByName(QStringLiteral("QTE")).AsDecimal();
+            const LineKey k{l.idArt, l.pUnit.raw(), l.tva.raw()};
+            const auto found = held.find(k);
+            const Money already = found != held.end() ? found->second : Money(0);
+            if (!stockAllows(src.FieldByName(QStringLiteral("QT_ST")).AsDecimal(), qte - already,
+                             src.FieldByName(QStringLiteral("DESIG")).AsString())) {
+                skipped = true;
+                continue; // left out, taking no number
+            }
+            l.qte = qte * Money(sign);
+            if (found != held.end()) {
+                l.merge = true;
+                l.intoNew = !before.count(k);
+                found->second += qte;
+            } else {
+                // Lines of one key from several documents become one line.
+                l.num = next++;
+                held[k] = qte;
+            }
+            plan.push_back(l);
+        }
+    }
+
+    // Separated: each document's lines under a title line naming it, then a
+    // blank line.
+    void planSeparated() {
+        QMap<qint64, std::pair<QString, QDate>> headers;
+        {
+            fb::Query h(d.NARDEX,
+                        QStringLiteral("SELECT ID_FACT, NOFACT, DFACT FROM ") + headerTable +
+                            QStringLiteral(" WHERE ID_FACT IN (") + idList + QLatin1Char(')'));
+            bindIds(h);
+            for (h.Open(); !h.Eof(); h.Next())
+                headers.insert(h.FieldByName(QStringLiteral("ID_FACT")).AsInteger(),
+                               {h.FieldByName(QStringLiteral("NOFACT")).AsString().trimmed(),
+                                h.FieldByName(QStringLiteral("DFACT")).AsDate()});
+        }
+        // The notes' lines, read at once, in article-id order within each note.
+        struct SourceLine {
+            ImportLine line;
+            Money qte, stock;
+        };
+        QMap<qint64, std::vector<SourceLine>> byDoc;
+        {
+            fb::Query src(
+                d.NARDEX,
+                QStringLiteral("SELECT A.ID_FACT, A.ID_ART, A.P_UNIT, A.TVA, A.QTE, A.CTL, B.QT_ST, CASE WHEN "
+                               "A.CTL='1' THEN B.DESIG ELSE A.DESIG END AS DESIG FROM ") +
+                    lineTable + QStringLiteral(" A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE A.ID_FACT IN (") +
+                    idList + QStringLiteral(") ORDER BY A.ID_FACT, A.ID_ART, A.NUM"));
+            bindIds(src);
+            for (src.Open(); !src.Eof(); src.Next()) {
+                SourceLine sl;
+                ImportLine& l = sl.line;
+                l.idArt = src.FieldByIndex(1).AsInteger();
+                l.pUnit = src.FieldByIndex(2).AsDecimal();
+                l.tva = src.FieldByIndex(3).AsDecimal();
+                sl.qte = src.FieldByIndex(4).AsDecimal();
+                l.ctl = src.FieldByIndex(5).AsString().trimmed();
+                sl.stock = src.FieldByIndex(6).AsDecimal();
+                l.desig = src.FieldByIndex(7).AsString().trimmed();
+                byDoc[src.FieldByIndex(0).AsInteger()].push_back(std::move(sl));
+            }
+        }
+        for (const int id : ids) {
+            if (!headers.contains(id)) continue;
+            const auto& h = headers.value(id);
+            ImportLine title;
+            title.num = next++;
+            title.desig = (notes ? QStringLiteral("B.L n° ") : QStringLiteral("Proforma n° ")) + h.first +
+                QStringLiteral(" du ") + FormatDate(h.second);
+            title.ctl = doc::ctlText;
+            plan.push_back(title);
+            const auto found = byDoc.constFind(id);
+            if (found != byDoc.constEnd())
+                for (const SourceLine& sl : *found) {
+                    ImportLine l = sl.line;
+                    const bool article = l.ctl == doc::ctlArticle && l.idArt > 0;
+                    if (article && !stockAllows(sl.stock, sl.qte, l.desig)) {
+                        skipped = true;
+                        continue; // takes no number
+                    }
+                    l.qte = article ? sl.qte * Money(sign) : sl.qte;
+                    l.num = next++;
+                    l.fromDoc = id;
+                    plan.push_back(l);
+                }
+            ImportLine blank;
+            blank.num = next++;
+            blank.ctl = doc::ctlText;
+            plan.push_back(blank);
+        }
+    }
+
+    // The plan written, the documents remembered with the invoice and the
+    // customer's quotas moved.
+    void write(qint64 client) {
+        // The customer's quotas take what the article lines add: one update
+        // per article the customer has a quota on, with the article's sum.
+        std::map<qint64, Money> quotaAdds;
+        {
+            fb::Query q(d.NARDEX, QStringLiteral("SELECT DISTINCT ID_ART FROM T_QUOTA_CLT WHERE ID_CLIENT=:ID_CLIENT"));
+            q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(client);
+            for (q.Open(); !q.Eof(); q.Next()) quotaAdds.emplace(q.FieldByIndex(0).AsInteger(), Money(0));
+        }
+        for (const ImportLine& l : plan) {
+            if (l.ctl == doc::ctlArticle && l.idArt > 0) {
+                const auto quota = quotaAdds.find(l.idArt);
+                if (quota != quotaAdds.end()) quota->second += l.qte;
+            }
+        }
+        const int firstNew = writeLines();
+        if (firstNew) insertNewKeys(firstNew);
+        rememberImports();
+        addQuotas(quotaAdds, client);
+    }
+
+    // Every source line kept: the lines of a note (separated), or the new keys
+    // of all notes (merged), go in one statement, numbered in the order of the
+    // plan; what each writes is the plan's. The other lines are written one by
+    // one. Merged, gives the number of the first new key (0: none left to
+    // insertNewKeys).
+    int writeLines() {
+        std::optional<fb::Query> add;
+        fb::Query ins(d.NARDEX,
+                      QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, DESIG, P_UNIT, TVA, REMISE, AVOIR, "
+                                     "CTL) VALUES (:ID_FACT, :NUM, :ID_ART, :QTE, :DESIG, :P_UNIT, :TVA, 0, 1, :CTL)"));
+        const bool whole = !skipped;
+        std::optional<fb::Query> bulk;
+        qint64 bulkDoc = 0;
+        int firstNew = 0; // merged: the number of the first new key
+        for (const ImportLine& l : plan) {
+            if (whole && l.fromDoc) {
+                if (l.fromDoc != bulkDoc) copyNote(bulk, l.fromDoc, l.num - 1);
+                bulkDoc = l.fromDoc;
+                continue;
+            }
+            if (whole && !separated && (!l.merge || l.intoNew)) {
+                if (!l.merge && !firstNew) firstNew = l.num;
+                continue;
+            }
+            if (l.merge && !add)
+                add.emplace(d.NARDEX,
+                            QStringLiteral("UPDATE FDET SET QTE=QTE+:QTE WHERE ID_FACT=:ID_FACT AND ID_ART=:ID_ART "
+                                           "AND P_UNIT=:P_UNIT AND TVA=:TVA"));
+            fb::Query& q = l.merge ? *add : ins;
+            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
+            q.ParamByName(QStringLiteral("ID_ART")).AsInteger(l.idArt);
+            q.ParamByName(QStringLiteral("QTE")).AsDecimal(l.qte);
+            q.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(l.pUnit);
+            q.ParamByName(QStringLiteral("TVA")).AsDecimal(l.tva);
+            if (!l.merge) {
+                q.ParamByName(QStringLiteral("NUM")).AsInteger(l.num);
+                if (l.desig.isNull())
+                    q.ParamByName(QStringLiteral("DESIG")).SetNull();
+                else
+                    q.ParamByName(QStringLiteral("DESIG")).AsString(l.desig);
+                q.ParamByName(QStringLiteral("CTL")).AsString(l.ctl);
+            }
+            q.ExecSQL();
+        }
+        return firstNew;
+    }
+
+    // All the lines of one source document, numbered from base + 1.
+    void copyNote(std::optional<fb::Query>& bulk, qint64 doc, int base) {
+        if (!bulk)
+            bulk.emplace(d.NARDEX,
+                         QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, DESIG, P_UNIT, TVA, REMISE, "
+                                        "AVOIR, CTL) SELECT :ID_FACT, :BASE + ROW_NUMBER() OVER (ORDER BY "
+                                        "A.ID_ART, A.NUM), COALESCE(A.ID_ART, 0), CASE WHEN A.CTL='1' AND "
+                                        "A.ID_ART > 0 THEN COALESCE(A.QTE, 0) * :SIGN ELSE COALESCE(A.QTE, 0) "
+                                        "END, TRIM(CASE WHEN A.CTL='1' THEN B.DESIG ELSE A.DESIG END), "
+                                        "COALESCE(A.P_UNIT, 0), COALESCE(A.TVA, 0), 0, 1, "
+                                        "COALESCE(TRIM(A.CTL), '') FROM ") +
+                             lineTable +
+                             QStringLiteral(" A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE A.ID_FACT=:SOURCE"));
+        bulk->ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
+        bulk->ParamByName(QStringLiteral("BASE")).AsInteger(base);
+        bulk->ParamByName(QStringLiteral("SIGN")).AsInteger(sign);
+        bulk->ParamByName(QStringLiteral("SOURCE")).AsInteger(doc);
+        bulk->ExecSQL();
+    }
+
+    // The keys the invoice did not hold, each one line with the sum of its notes' lines.
+    void insertNewKeys(int firstNew) {
+        fb::Query q(d.NARDEX,
+                    QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL) "
+                                   "SELECT :ID_FACT, :BASE + ROW_NUMBER() OVER (ORDER BY G.ID_ART, G.P_UNIT, "
+                                   "G.TVA), G.ID_ART, G.QTE * :SIGN, G.P_UNIT, G.TVA, 0, 1, '1' FROM (SELECT "
+                                   "A.ID_ART, COALESCE(A.P_UNIT, 0) AS P_UNIT, COALESCE(A.TVA, 0) AS TVA, "
+                                   "SUM(COALESCE(A.QTE, 0)) AS QTE FROM ") +
+                        lineTable + QStringLiteral(" A WHERE A.ID_FACT IN (") + idList +
+                        QStringLiteral(") AND A.CTL='1' AND A.ID_ART > 0 AND NOT EXISTS (SELECT 1 FROM FDET F "
+                                       "WHERE F.ID_FACT=:ID_FACT AND F.ID_ART=A.ID_ART AND "
+                                       "F.P_UNIT=COALESCE(A.P_UNIT, 0) AND F.TVA=COALESCE(A.TVA, 0) AND "
+                                       "F.ID_ART > 0 AND F.CTL='1') GROUP BY 1, 2, 3) G"));
+        q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
+        q.ParamByName(QStringLiteral("BASE")).AsInteger(firstNew - 1);
+        q.ParamByName(QStringLiteral("SIGN")).AsInteger(sign);
+        bindIds(q);
+        q.ExecSQL();
+    }
+
+    // The documents are remembered with the invoice that took them.
+    void rememberImports() {
+        fb::Query taken(d.NARDEX,
+                        QStringLiteral("UPDATE OR INSERT INTO T_FACT_IMPORT (DOC_KIND, ID_DOC, ID_FACT, DATE_IMPORT, "
+                                       "USERID) VALUES (:DOC_KIND, :ID_DOC, :ID_FACT, :DATE_IMPORT, :USERID) "
+                                       "MATCHING (DOC_KIND, ID_DOC, ID_FACT)"));
+        for (const int id : ids) {
+            taken.ParamByName(QStringLiteral("DOC_KIND")).AsString(kind);
+            taken.ParamByName(QStringLiteral("ID_DOC")).AsInteger(id);
+            taken.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
+            taken.ParamByName(QStringLiteral("DATE_IMPORT")).AsDateTime(SessionNow());
+            taken.ParamByName(QStringLiteral("USERID")).AsString(WC().CurrentUserName.left(20));
+            taken.ExecSQL();
+        }
+    }
+
+    void addQuotas(const std::map<qint64, Money>& quotaAdds, qint64 client) {
+        std::optional<fb::Query> quota;
+        for (const auto& [idArt, qte] : quotaAdds) {
+            if (qte.isZero()) continue;
+            if (!quota)
+                quota.emplace(d.NARDEX,
+                              QStringLiteral("UPDATE T_QUOTA_CLT SET QTE_P=COALESCE(QTE_P, 0) + :QTE WHERE "
+                                             "(ID_ART=:ID_ART) AND (ID_CLIENT=:ID_CLIENT)"));
+            quota->ParamByName(QStringLiteral("QTE")).AsDecimal(qte);
+            quota->ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
+            quota->ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(client);
+            quota->ExecSQL();
+        }
+    }
+
+    // The articles of the planned lines (imported lines carry no serials).
+    QList<qint64> articles() const {
+        QList<qint64> out;
+        for (const ImportLine& l : plan)
+            if (l.ctl == doc::ctlArticle && l.idArt > 0) out << l.idArt;
+        return out;
+    }
+};
+
 } // namespace
 
 void TFrmFact::buildImportCommands() {
@@ -216,154 +553,10 @@ void TFrmFact::MergeSourceDocs(const QString& lineTable, const QString& kind) {
                                  : QStringLiteral("Voulez-vous séparer les Proformas ?"),
                            mtConfirmation, mbYesNo) != mrNo;
 
-    std::optional<BusyCursor> busy(std::in_place);
-    TDM& d = dm();
-    const int sign = doc::NormalizedSign(documentSign());
-    const int action = WC().StockShortageAction;
-    // Goods come back on a credit note: no stock to check.
-    auto stockAllows = [&](Money stock, Money wanted, const QString& desig) {
-        if (sign < 0 || action == 0 || !(stock < wanted)) return true;
-        if (action == 1) return false;
-        busy.reset();
-        const bool yes = MsgBox(desig.trimmed() +
-                                    QStringLiteral("\r\rLa Quantité en stock est insuffisante !\r"
-                                                   "Voulez-vous, tout de même, facturer ?"),
-                                mtConfirmation, mbYesNo) == mrYes;
-        busy.emplace();
-        return yes;
-    };
-    // The chosen ids as bound parameters.
-    QStringList marks;
-    for (int i = 0; i < ids.size(); ++i) marks << QStringLiteral(":ID%1").arg(i);
-    const QString idList = marks.join(QStringLiteral(", "));
-    auto bindIds = [&ids](fb::Query& q) {
-        for (int i = 0; i < ids.size(); ++i) q.ParamByName(QStringLiteral("ID%1").arg(i)).AsInteger(ids.at(i));
-    };
-
-    std::vector<ImportLine> plan;
-    bool skipped = false; // a source line was left out
-    int next = doc::LastLineNumber(d, QStringLiteral("FDET"), IdFact) + 1;
-    if (!separated) {
-        // The invoice's article lines by key, with the quantity they hold.
-        std::map<LineKey, Money> held;
-        std::set<LineKey> before; // the keys the invoice held before the import
-        {
-            fb::Query q(d.NARDEX,
-                        QStringLiteral("SELECT ID_ART, P_UNIT, TVA, QTE FROM FDET WHERE ID_FACT=:ID_FACT AND "
-                                       "ID_ART > 0 AND CTL='1'"));
-            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-            for (q.Open(); !q.Eof(); q.Next()) {
-                const LineKey k{q.FieldByName(QStringLiteral("ID_ART")).AsInteger(),
-                                q.FieldByName(QStringLiteral("P_UNIT")).AsDecimal().raw(),
-                                q.FieldByName(QStringLiteral("TVA")).AsDecimal().raw()};
-                if (!held.count(k)) held[k] = q.FieldByName(QStringLiteral("QTE")).AsDecimal() * Money(sign);
-                before.insert(k);
-            }
-        }
-        fb::Query src(d.NARDEX,
-                      QStringLiteral("SELECT A.ID_ART, A.P_UNIT, A.TVA, A.QTE, B.DESIG, B.QT_ST, A.CTL FROM ") +
-                          lineTable + QStringLiteral(" A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE A.ID_FACT IN (") +
-                          idList +
-                          QStringLiteral(") AND A.CTL='1' AND A.ID_ART > 0 ORDER BY A.ID_ART, "
-                                         "A.P_UNIT, A.TVA, A.ID_FACT, A.NUM"));
-        bindIds(src);
-        for (src.Open(); !src.Eof(); src.Next()) {
-            ImportLine l;
-            l.idArt = src.FieldByName(QStringLiteral("ID_ART")).AsInteger();
-            l.pUnit = src.FieldByName(QStringLiteral("P_UNIT")).AsDecimal();
-            l.tva = src.FieldByName(QStringLiteral("TVA")).AsDecimal();
-            l.ctl = src.FieldByName(QStringLiteral("CTL")).AsString().trimmed();
-            const Money qte = src.FieldByName(QStringLiteral("QTE")).AsDecimal();
-            const LineKey k{l.idArt, l.pUnit.raw(), l.tva.raw()};
-            const auto found = held.find(k);
-            const Money already = found != held.end() ? found->second : Money(0);
-            if (!stockAllows(src.FieldByName(QStringLiteral("QT_ST")).AsDecimal(), qte - already,
-                             src.FieldByName(QStringLiteral("DESIG")).AsString())) {
-                skipped = true;
-                continue; // left out, taking no number
-            }
-            l.qte = qte * Money(sign);
-            if (found != held.end()) {
-                l.merge = true;
-                l.intoNew = !before.count(k);
-                found->second += qte;
-            } else {
-                // Lines of one key from several documents become one line.
-                l.num = next++;
-                held[k] = qte;
-            }
-            plan.push_back(l);
-        }
-    } else {
-        QMap<qint64, std::pair<QString, QDate>> headers;
-        {
-            fb::Query h(d.NARDEX,
-                        QStringLiteral("SELECT ID_FACT, NOFACT, DFACT FROM ") + headerTable +
-                            QStringLiteral(" WHERE ID_FACT IN (") + idList + QLatin1Char(')'));
-            bindIds(h);
-            for (h.Open(); !h.Eof(); h.Next())
-                headers.insert(h.FieldByName(QStringLiteral("ID_FACT")).AsInteger(),
-                               {h.FieldByName(QStringLiteral("NOFACT")).AsString().trimmed(),
-                                h.FieldByName(QStringLiteral("DFACT")).AsDate()});
-        }
-        // The notes' lines, read at once, in article-id order within each note.
-        struct SourceLine {
-            ImportLine line;
-            Money qte, stock;
-        };
-        QMap<qint64, std::vector<SourceLine>> byDoc;
-        {
-            fb::Query src(
-                d.NARDEX,
-                QStringLiteral("SELECT A.ID_FACT, A.ID_ART, A.P_UNIT, A.TVA, A.QTE, A.CTL, B.QT_ST, CASE WHEN "
-                               "A.CTL='1' THEN B.DESIG ELSE A.DESIG END AS DESIG FROM ") +
-                    lineTable + QStringLiteral(" A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE A.ID_FACT IN (") +
-                    idList + QStringLiteral(") ORDER BY A.ID_FACT, A.ID_ART, A.NUM"));
-            bindIds(src);
-            for (src.Open(); !src.Eof(); src.Next()) {
-                SourceLine sl;
-                ImportLine& l = sl.line;
-                l.idArt = src.FieldByIndex(1).AsInteger();
-                l.pUnit = src.FieldByIndex(2).AsDecimal();
-                l.tva = src.FieldByIndex(3).AsDecimal();
-                sl.qte = src.FieldByIndex(4).AsDecimal();
-                l.ctl = src.FieldByIndex(5).AsString().trimmed();
-                sl.stock = src.FieldByIndex(6).AsDecimal();
-                l.desig = src.FieldByIndex(7).AsString().trimmed();
-                byDoc[src.FieldByIndex(0).AsInteger()].push_back(std::move(sl));
-            }
-        }
-        for (const int id : ids) {
-            if (!headers.contains(id)) continue;
-            const auto& h = headers.value(id);
-            ImportLine title;
-            title.num = next++;
-            title.desig = (notes ? QStringLiteral("B.L n° ") : QStringLiteral("Proforma n° ")) + h.first +
-                QStringLiteral(" du ") + FormatDate(h.second);
-            title.ctl = doc::ctlText;
-            plan.push_back(title);
-            const auto found = byDoc.constFind(id);
-            if (found != byDoc.constEnd())
-                for (const SourceLine& sl : *found) {
-                    ImportLine l = sl.line;
-                    const bool article = l.ctl == doc::ctlArticle && l.idArt > 0;
-                    if (article && !stockAllows(sl.stock, sl.qte, l.desig)) {
-                        skipped = true;
-                        continue; // takes no number
-                    }
-                    l.qte = article ? sl.qte * Money(sign) : sl.qte;
-                    l.num = next++;
-                    l.fromDoc = id;
-                    plan.push_back(l);
-                }
-            ImportLine blank;
-            blank.num = next++;
-            blank.ctl = doc::ctlText;
-            plan.push_back(blank);
-        }
-    }
-    if (plan.empty()) return;
-    if (next - 1 > doc::MaxLineNumber)
+    SourceImport run(dm(), IdFact, kind, lineTable, headerTable, ids, separated, doc::NormalizedSign(documentSign()));
+    run.makePlan();
+    if (run.plan.empty()) return;
+    if (run.next - 1 > doc::MaxLineNumber)
         throw fb::Error(QStringLiteral("Le document ne peut pas contenir plus de %1 lignes !").arg(doc::MaxLineNumber));
 
     // The window does not follow the lines while they are written: it shows
@@ -371,133 +564,13 @@ void TFrmFact::MergeSourceDocs(const QString& lineTable, const QString& kind) {
     const bool updates = updatesEnabled();
     setUpdatesEnabled(false);
     const auto showAgain = qScopeGuard([this, updates] { setUpdatesEnabled(updates); });
-    const bool written = RunLineStep([&] {
-        const qint64 client = partyId();
-        // The customer's quotas take what the article lines add: one update
-        // per article the customer has a quota on, with the article's sum.
-        std::map<qint64, Money> quotaAdds;
-        {
-            fb::Query q(d.NARDEX, QStringLiteral("SELECT DISTINCT ID_ART FROM T_QUOTA_CLT WHERE ID_CLIENT=:ID_CLIENT"));
-            q.ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(client);
-            for (q.Open(); !q.Eof(); q.Next()) quotaAdds.emplace(q.FieldByIndex(0).AsInteger(), Money(0));
-        }
-        std::optional<fb::Query> add;
-        fb::Query ins(d.NARDEX,
-                      QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, DESIG, P_UNIT, TVA, REMISE, AVOIR, "
-                                     "CTL) VALUES (:ID_FACT, :NUM, :ID_ART, :QTE, :DESIG, :P_UNIT, :TVA, 0, 1, :CTL)"));
-        // Every source line kept: the lines of a note (separated), or the new
-        // keys of all notes (merged), go in one statement, numbered in the
-        // order of the plan; what each writes is the plan's.
-        const bool whole = !skipped;
-        std::optional<fb::Query> bulk;
-        qint64 bulkDoc = 0;
-        auto bulkNote = [&](qint64 doc, int base) {
-            if (!bulk)
-                bulk.emplace(d.NARDEX,
-                             QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, DESIG, P_UNIT, TVA, REMISE, "
-                                            "AVOIR, CTL) SELECT :ID_FACT, :BASE + ROW_NUMBER() OVER (ORDER BY "
-                                            "A.ID_ART, A.NUM), COALESCE(A.ID_ART, 0), CASE WHEN A.CTL='1' AND "
-                                            "A.ID_ART > 0 THEN COALESCE(A.QTE, 0) * :SIGN ELSE COALESCE(A.QTE, 0) "
-                                            "END, TRIM(CASE WHEN A.CTL='1' THEN B.DESIG ELSE A.DESIG END), "
-                                            "COALESCE(A.P_UNIT, 0), COALESCE(A.TVA, 0), 0, 1, "
-                                            "COALESCE(TRIM(A.CTL), '') FROM ") +
-                                 lineTable +
-                                 QStringLiteral(" A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE A.ID_FACT=:SOURCE"));
-            bulk->ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-            bulk->ParamByName(QStringLiteral("BASE")).AsInteger(base);
-            bulk->ParamByName(QStringLiteral("SIGN")).AsInteger(sign);
-            bulk->ParamByName(QStringLiteral("SOURCE")).AsInteger(doc);
-            bulk->ExecSQL();
-        };
-        int firstNew = 0; // merged: the number of the first new key
-        for (const ImportLine& l : plan) {
-            if (l.ctl == doc::ctlArticle && l.idArt > 0) {
-                const auto quota = quotaAdds.find(l.idArt);
-                if (quota != quotaAdds.end()) quota->second += l.qte;
-            }
-            if (whole && l.fromDoc) {
-                if (l.fromDoc != bulkDoc) bulkNote(l.fromDoc, l.num - 1);
-                bulkDoc = l.fromDoc;
-                continue;
-            }
-            if (whole && !separated && (!l.merge || l.intoNew)) {
-                if (!l.merge && !firstNew) firstNew = l.num;
-                continue;
-            }
-            if (l.merge && !add)
-                add.emplace(d.NARDEX,
-                            QStringLiteral("UPDATE FDET SET QTE=QTE+:QTE WHERE ID_FACT=:ID_FACT AND ID_ART=:ID_ART "
-                                           "AND P_UNIT=:P_UNIT AND TVA=:TVA"));
-            fb::Query& q = l.merge ? *add : ins;
-            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-            q.ParamByName(QStringLiteral("ID_ART")).AsInteger(l.idArt);
-            q.ParamByName(QStringLiteral("QTE")).AsDecimal(l.qte);
-            q.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(l.pUnit);
-            q.ParamByName(QStringLiteral("TVA")).AsDecimal(l.tva);
-            if (!l.merge) {
-                q.ParamByName(QStringLiteral("NUM")).AsInteger(l.num);
-                if (l.desig.isNull())
-                    q.ParamByName(QStringLiteral("DESIG")).SetNull();
-                else
-                    q.ParamByName(QStringLiteral("DESIG")).AsString(l.desig);
-                q.ParamByName(QStringLiteral("CTL")).AsString(l.ctl);
-            }
-            q.ExecSQL();
-        }
-        if (firstNew) {
-            // The keys the invoice did not hold, each one line with the sum of its notes' lines.
-            fb::Query q(d.NARDEX,
-                        QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, REMISE, AVOIR, CTL) "
-                                       "SELECT :ID_FACT, :BASE + ROW_NUMBER() OVER (ORDER BY G.ID_ART, G.P_UNIT, "
-                                       "G.TVA), G.ID_ART, G.QTE * :SIGN, G.P_UNIT, G.TVA, 0, 1, '1' FROM (SELECT "
-                                       "A.ID_ART, COALESCE(A.P_UNIT, 0) AS P_UNIT, COALESCE(A.TVA, 0) AS TVA, "
-                                       "SUM(COALESCE(A.QTE, 0)) AS QTE FROM ") +
-                            lineTable + QStringLiteral(" A WHERE A.ID_FACT IN (") + idList +
-                            QStringLiteral(") AND A.CTL='1' AND A.ID_ART > 0 AND NOT EXISTS (SELECT 1 FROM FDET F "
-                                           "WHERE F.ID_FACT=:ID_FACT AND F.ID_ART=A.ID_ART AND "
-                                           "F.P_UNIT=COALESCE(A.P_UNIT, 0) AND F.TVA=COALESCE(A.TVA, 0) AND "
-                                           "F.ID_ART > 0 AND F.CTL='1') GROUP BY 1, 2, 3) G"));
-            q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-            q.ParamByName(QStringLiteral("BASE")).AsInteger(firstNew - 1);
-            q.ParamByName(QStringLiteral("SIGN")).AsInteger(sign);
-            bindIds(q);
-            q.ExecSQL();
-        }
-        // The documents are remembered with the invoice that took them.
-        fb::Query taken(d.NARDEX,
-                        QStringLiteral("UPDATE OR INSERT INTO T_FACT_IMPORT (DOC_KIND, ID_DOC, ID_FACT, DATE_IMPORT, "
-                                       "USERID) VALUES (:DOC_KIND, :ID_DOC, :ID_FACT, :DATE_IMPORT, :USERID) "
-                                       "MATCHING (DOC_KIND, ID_DOC, ID_FACT)"));
-        for (const int id : ids) {
-            taken.ParamByName(QStringLiteral("DOC_KIND")).AsString(kind);
-            taken.ParamByName(QStringLiteral("ID_DOC")).AsInteger(id);
-            taken.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
-            taken.ParamByName(QStringLiteral("DATE_IMPORT")).AsDateTime(SessionNow());
-            taken.ParamByName(QStringLiteral("USERID")).AsString(WC().CurrentUserName.left(20));
-            taken.ExecSQL();
-        }
-        std::optional<fb::Query> quota;
-        for (const auto& [idArt, qte] : quotaAdds) {
-            if (qte.isZero()) continue;
-            if (!quota)
-                quota.emplace(d.NARDEX,
-                              QStringLiteral("UPDATE T_QUOTA_CLT SET QTE_P=COALESCE(QTE_P, 0) + :QTE WHERE "
-                                             "(ID_ART=:ID_ART) AND (ID_CLIENT=:ID_CLIENT)"));
-            quota->ParamByName(QStringLiteral("QTE")).AsDecimal(qte);
-            quota->ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
-            quota->ParamByName(QStringLiteral("ID_CLIENT")).AsInteger(client);
-            quota->ExecSQL();
-        }
-    });
+    const bool written = RunLineStep([&] { run.write(partyId()); });
     setUpdatesEnabled(updates);
-    busy.reset();
+    run.busy.reset();
     // The imported lines carry no serials: the user is reminded when some of
     // their articles are followed by serial number.
     if (written && WC().UseSerialNumbers) {
-        QList<qint64> articles;
-        for (const ImportLine& l : plan)
-            if (l.ctl == doc::ctlArticle && l.idArt > 0) articles << l.idArt;
-        if (!doc::ArticlesWithSerials(d, IdFact, articles).isEmpty()) InfoBox(doc::SerialReminder());
+        if (!doc::ArticlesWithSerials(dm(), IdFact, run.articles()).isEmpty()) InfoBox(doc::SerialReminder());
     }
 }
 

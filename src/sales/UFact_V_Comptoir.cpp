@@ -53,9 +53,9 @@ namespace {
 // The designation shown over the grid at each scan. It is painted by hand,
 // opaque, so that showing it costs no painting of the rows beneath and no
 // style sheet at each scan.
-class DesignationPanel : public QWidget {
+class CounterDesignationPanel : public QWidget {
 public:
-    explicit DesignationPanel(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+    explicit CounterDesignationPanel(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -67,8 +67,9 @@ protected:
     }
 };
 
-// A line's TOTAL is its amount by the sales lines' one rule (after its discount).
-const QString LinesSql =
+// The grid's lines; a line's TOTAL is its amount by the sales lines' one rule
+// (after its discount).
+const QString CounterGridSql =
     QStringLiteral(
         "SELECT ID_FACT, A.ID_ART, NUM, STK_AL, P_UNIT, A.TVA, REMISE, B.DESIG, REF, ID_DEPOT, ID_MARK, QTE, B.P_HA, "
         "UM, "
@@ -78,7 +79,7 @@ const QString LinesSql =
 
 // A label of the counter's large texts: bold white, from its palette rather
 // than a style sheet (it changes at each scan); opaque when given a ground.
-void paintWhiteBold(QLabel* l, int points, const QColor& ground = QColor()) {
+void paintCounterLabel(QLabel* l, int points, const QColor& ground = QColor()) {
     QPalette pal = l->palette();
     pal.setColor(QPalette::WindowText, Qt::white);
     if (ground.isValid()) {
@@ -92,7 +93,7 @@ void paintWhiteBold(QLabel* l, int points, const QColor& ground = QColor()) {
     l->setFont(f);
 }
 
-NumberingRule counterNumbering() {
+NumberingRule counterSaleNumbering() {
     NumberingRule r;
     r.headerTable = QStringLiteral("FENT");
     r.generator = QStringLiteral("GEN_ID_FENT");
@@ -102,7 +103,7 @@ NumberingRule counterNumbering() {
     return r;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text) {
+QPushButton* makeCounterButton(QWidget* parent, const char* name, const QString& text) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
@@ -149,7 +150,7 @@ QWidget* TfrmFact_V_Comptoir::buildLinesPanel() {
     auto* left = new QWidget(this);
     auto* leftLayout = new QGridLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
-    qDet = new TillLinesModel(DM()->NARDEX, LinesSql, this);
+    qDet = new TillLinesModel(DM()->NARDEX, CounterGridSql, this);
     qDet->setFirstBatch(5000); // a sale's lines are read in one go, inside the model's reset
     grdFact_V_Cpt = new QTableView(left);
     grdFact_V_Cpt->setObjectName(QStringLiteral("grdFact_V_Cpt"));
@@ -182,14 +183,14 @@ QWidget* TfrmFact_V_Comptoir::buildLinesPanel() {
     }
     FillTextColumn(grdFact_V_Cpt);
     leftLayout->addWidget(grdFact_V_Cpt, 0, 0);
-    pnlDesig = new DesignationPanel(left);
+    pnlDesig = new CounterDesignationPanel(left);
     pnlDesig->setObjectName(QStringLiteral("pnlDesig"));
     auto* dl = new QVBoxLayout(pnlDesig);
     lDesig = new QLabel(pnlDesig);
     lDesig->setObjectName(QStringLiteral("lDesig"));
     lDesig->setAlignment(Qt::AlignCenter);
     lDesig->setWordWrap(true);
-    paintWhiteBold(lDesig, 32);
+    paintCounterLabel(lDesig, 32);
     dl->addWidget(lDesig);
     pnlDesig->hide();
     m_hideDesig = new QTimer(this);
@@ -239,12 +240,12 @@ QWidget* TfrmFact_V_Comptoir::buildToolPanel() {
     tl->addWidget(pnlSaisie);
 
     auto* hb = new QGridLayout;
-    btnNew = makeButton(tools, "btnNew", QStringLiteral("F7"));
-    btnEdit = makeButton(tools, "btnEdit", QStringLiteral("F12"));
-    btnSave = makeButton(tools, "btnSave", QStringLiteral("F9"));
-    btnCancel = makeButton(tools, "btnCancel", QStringLiteral("F8"));
-    btnDelFact = makeButton(tools, "btnDelFact", QStringLiteral("F11"));
-    btnFind = makeButton(tools, "btnFind", QStringLiteral("F3"));
+    btnNew = makeCounterButton(tools, "btnNew", QStringLiteral("F7"));
+    btnEdit = makeCounterButton(tools, "btnEdit", QStringLiteral("F12"));
+    btnSave = makeCounterButton(tools, "btnSave", QStringLiteral("F9"));
+    btnCancel = makeCounterButton(tools, "btnCancel", QStringLiteral("F8"));
+    btnDelFact = makeCounterButton(tools, "btnDelFact", QStringLiteral("F11"));
+    btnFind = makeCounterButton(tools, "btnFind", QStringLiteral("F3"));
     btnNew->setToolTip(QStringLiteral("Nouvelle vente"));
     btnEdit->setToolTip(QStringLiteral("Modifier la vente"));
     btnSave->setToolTip(QStringLiteral("Enregistrer"));
@@ -253,8 +254,8 @@ QWidget* TfrmFact_V_Comptoir::buildToolPanel() {
     btnFind->setToolTip(QStringLiteral("Chercher une vente"));
     int col = 0;
     for (QPushButton* b : {btnNew, btnEdit, btnSave, btnCancel, btnDelFact, btnFind}) hb->addWidget(b, 0, col++);
-    btnPrior = makeButton(tools, "btnPrior", QStringLiteral("Précédente"));
-    btnNext = makeButton(tools, "btnNext", QStringLiteral("Suivante"));
+    btnPrior = makeCounterButton(tools, "btnPrior", QStringLiteral("Précédente"));
+    btnNext = makeCounterButton(tools, "btnNext", QStringLiteral("Suivante"));
     hb->addWidget(btnPrior, 1, 0, 1, 3);
     hb->addWidget(btnNext, 1, 3, 1, 3);
     tl->addLayout(hb);
@@ -263,7 +264,7 @@ QWidget* TfrmFact_V_Comptoir::buildToolPanel() {
     lTot->setObjectName(QStringLiteral("lTot"));
     lTot->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Opaque and without a style sheet: the total changes at each scan.
-    paintWhiteBold(lTot, 36, Qt::blue);
+    paintCounterLabel(lTot, 36, Qt::blue);
     tl->addWidget(lTot);
     lPaid = new QLabel(QStringLiteral("Vente réglée"), tools);
     lPaid->setObjectName(QStringLiteral("lPaid"));
@@ -279,7 +280,7 @@ QWidget* TfrmFact_V_Comptoir::buildToolPanel() {
     QFont cf(QStringLiteral("Arial"));
     cf.setPointSize(21);
     edCode_B->setFont(cf);
-    btnCode_B = makeButton(tools, "btnCode_B", QStringLiteral("OK"));
+    btnCode_B = makeCounterButton(tools, "btnCode_B", QStringLiteral("OK"));
     search->addWidget(edCode_B, 1, 0);
     search->addWidget(btnCode_B, 1, 1);
     edQte = new QLineEdit(tools);
@@ -291,11 +292,11 @@ QWidget* TfrmFact_V_Comptoir::buildToolPanel() {
     tl->addLayout(search);
 
     auto* lb = new QHBoxLayout;
-    btnAddLine = makeButton(tools, "btnAddLine", QStringLiteral("Ins"));
-    btnModifLine = makeButton(tools, "btnModifLine", QStringLiteral("Modif."));
-    btnDelLine = makeButton(tools, "btnDelLine", QStringLiteral("Suppr."));
-    btn_Plus = makeButton(tools, "btn_Plus", QStringLiteral("+"));
-    btn_Minus = makeButton(tools, "btn_Minus", QStringLiteral("-"));
+    btnAddLine = makeCounterButton(tools, "btnAddLine", QStringLiteral("Ins"));
+    btnModifLine = makeCounterButton(tools, "btnModifLine", QStringLiteral("Modif."));
+    btnDelLine = makeCounterButton(tools, "btnDelLine", QStringLiteral("Suppr."));
+    btn_Plus = makeCounterButton(tools, "btn_Plus", QStringLiteral("+"));
+    btn_Minus = makeCounterButton(tools, "btn_Minus", QStringLiteral("-"));
     btnAddLine->setToolTip(QStringLiteral("Ajouter des articles"));
     btnModifLine->setToolTip(QStringLiteral("Modifier la ligne"));
     btnDelLine->setToolTip(QStringLiteral("Supprimer la ligne"));
@@ -314,9 +315,9 @@ QWidget* TfrmFact_V_Comptoir::buildToolPanel() {
     tl->addStretch();
 
     auto* bottom = new QHBoxLayout;
-    btnPrint = makeButton(tools, "btnPrint", QStringLiteral("Impressions"));
-    btnMenu = makeButton(tools, "btnMenu", QStringLiteral("Menu"));
-    btnClose = makeButton(tools, "btnClose", QStringLiteral("F2-Quit."));
+    btnPrint = makeCounterButton(tools, "btnPrint", QStringLiteral("Impressions"));
+    btnMenu = makeCounterButton(tools, "btnMenu", QStringLiteral("Menu"));
+    btnClose = makeCounterButton(tools, "btnClose", QStringLiteral("F2-Quit."));
     for (QPushButton* b : {btnPrint, btnMenu, btnClose}) bottom->addWidget(b);
     tl->addLayout(bottom);
     return tools;
@@ -550,8 +551,8 @@ bool TfrmFact_V_Comptoir::readLinesInto(int first, int last, int row, int count)
         static const QString byDocument = QStringLiteral(" WHERE ID_FACT=:ID_FACT ORDER BY ");
         static const QString byRange =
             QStringLiteral(" WHERE ID_FACT=:ID_FACT AND A.NUM BETWEEN :NUM_FIRST AND :NUM_LAST ORDER BY ");
-        if (LinesSql.count(byDocument) != 1) return false;
-        m_qLineRange = std::make_unique<fb::Query>(DM()->NARDEX, QString(LinesSql).replace(byDocument, byRange));
+        if (CounterGridSql.count(byDocument) != 1) return false;
+        m_qLineRange = std::make_unique<fb::Query>(DM()->NARDEX, QString(CounterGridSql).replace(byDocument, byRange));
     }
     fb::Query& q = *m_qLineRange;
     q.ParamByName(QStringLiteral("ID_FACT")).AsInteger(IdFact);
@@ -818,7 +819,7 @@ void TfrmFact_V_Comptoir::NewSale() {
         if (!CanWriteRight) DenyWrite();
         // Numbers the columns no longer hold, or a day whose 999 second
         // numbers are used, are never shown: nothing starts.
-        const NumberingRule rule = counterNumbering();
+        const NumberingRule rule = counterSaleNumbering();
         const QDate today = SessionToday();
         const QString next = NextDocNumberText(*DM(), rule);
         if (next.isEmpty()) {
@@ -941,7 +942,7 @@ bool TfrmFact_V_Comptoir::Save() {
             v[QStringLiteral("USERID")] = wc.CurrentUserName.left(20);
             QString refusal;
             const std::optional<NumberedHeader> h =
-                InsertNumberedDocHeader(*DM(), counterNumbering(), v, today, &refusal);
+                InsertNumberedDocHeader(*DM(), counterSaleNumbering(), v, today, &refusal);
             if (!h) {
                 if (!refusal.isEmpty()) InfoBox(refusal);
                 return;

@@ -20,34 +20,37 @@ struct ProLine {
     QString desig, ctl;
     Money qte, pUnit, tva, remise, txHuile;
 };
-} // namespace
 
-std::optional<ConfirmedInvoice> ConfirmProforma(TDM& dm, qint64 proformaId, const QDate& day) {
-    const WorkingContext& wc = WC();
-    if (!dm.CanWrite(QStringLiteral("mnListProf"), wc.CurrentUserId) ||
-        !dm.CanWrite(QString(kObjSalesInvoice), wc.CurrentUserId))
-        DenyWrite();
-    if (day.year() != wc.ExerciseYear) {
-        InfoBox(QStringLiteral("La date facture ne correspond pas à l'exercice en cours !"));
-        return std::nullopt;
-    }
+// What the invoice takes from the pro-forma's header.
+struct ProformaHeader {
+    qint64 client = 0;
+    int mp = 0;
+    QString bank, chq, nb;
+    Money remise;
+};
 
-    // The pro-forma's header.
+std::optional<ProformaHeader> readProformaHeader(TDM& dm, qint64 proformaId) {
     fb::Query h(dm.NARDEX, QStringLiteral("SELECT ID_CLIENT, MP, BNQ, CHQ, NB, REMISE FROM FENT_P WHERE ID_FACT=:ID"));
     h.ParamByName(QStringLiteral("ID")).AsInteger(proformaId);
     h.Open();
     if (h.Eof()) return std::nullopt;
-    const qint64 client = h.FieldByName(QStringLiteral("ID_CLIENT")).AsInteger();
-    const int mp = int(h.FieldByName(QStringLiteral("MP")).AsInteger());
-    const bool refs = PaymentModeUsesBank(mp) && mp != pmDeposit;
-    const QString bank = refs ? h.FieldByName(QStringLiteral("BNQ")).AsString().trimmed() : QString();
-    const QString chq = refs ? h.FieldByName(QStringLiteral("CHQ")).AsString().trimmed() : QString();
-    const QString nb = h.FieldByName(QStringLiteral("NB")).AsString();
-    const Money remise = h.FieldByName(QStringLiteral("REMISE")).AsDecimal();
+    ProformaHeader ph;
+    ph.client = h.FieldByName(QStringLiteral("ID_CLIENT")).AsInteger();
+    ph.mp = int(h.FieldByName(QStringLiteral("MP")).AsInteger());
+    const bool refs = PaymentModeUsesBank(ph.mp) && ph.mp != pmDeposit;
+    ph.bank = refs ? h.FieldByName(QStringLiteral("BNQ")).AsString().trimmed() : QString();
+    ph.chq = refs ? h.FieldByName(QStringLiteral("CHQ")).AsString().trimmed() : QString();
+    ph.nb = h.FieldByName(QStringLiteral("NB")).AsString();
+    ph.remise = h.FieldByName(QStringLiteral("REMISE")).AsDecimal();
     h.Close();
+    return ph;
+}
 
-    // Its lines with the stock as it is now; every question is asked before
-    // anything is written.
+// The pro-forma's lines the invoice receives, read with the stock as it is
+// now: a line the stock cannot serve is left out (counted in linesLeftOut) or
+// kept, as the setting says or the user answers.
+std::vector<ProLine> proformaLinesToCopy(TDM& dm, qint64 proformaId, int& linesLeftOut) {
+    const int action = WC().StockShortageAction;
     fb::Query l(dm.NARDEX,
                 QStringLiteral("SELECT A.NUM, A.ID_ART, A.DESIG, A.QTE, A.P_UNIT, A.TVA, A.REMISE, A.CTL, A.TX_HUILE, "
                                "B.QT_ST, B.DESIG AS DESIG_ART FROM FDET_P A LEFT JOIN FART B ON A.ID_ART=B.ID_ART "
@@ -55,8 +58,6 @@ std::optional<ConfirmedInvoice> ConfirmProforma(TDM& dm, qint64 proformaId, cons
     l.ParamByName(QStringLiteral("ID")).AsInteger(proformaId);
     std::vector<ProLine> copied;
     QHash<qint64, Money> taken; // per article: the quantity already copied
-    ConfirmedInvoice result;
-    const int action = wc.StockShortageAction;
     for (l.Open(); !l.Eof(); l.Next()) {
         ProLine p;
         p.num = int(l.FieldByName(QStringLiteral("NUM")).AsInteger());
@@ -74,7 +75,7 @@ std::optional<ConfirmedInvoice> ConfirmProforma(TDM& dm, qint64 proformaId, cons
             const Money stock = l.FieldByName(QStringLiteral("QT_ST")).AsDecimal();
             const Money wanted = taken.value(p.idArt) + p.qte;
             if (wanted > stock && action == 1) {
-                ++result.linesLeftOut;
+                ++linesLeftOut;
                 continue;
             }
             if (wanted > stock && action == 2) {
@@ -84,7 +85,7 @@ std::optional<ConfirmedInvoice> ConfirmProforma(TDM& dm, qint64 proformaId, cons
                                QStringLiteral("\r\rLa Quantité en stock est insuffisante !\rVoulez-vous, tout de "
                                               "même, facturer ?"),
                            mtConfirmation, mbYesNo) != mrYes) {
-                    ++result.linesLeftOut;
+                    ++linesLeftOut;
                     continue;
                 }
             }
@@ -93,32 +94,25 @@ std::optional<ConfirmedInvoice> ConfirmProforma(TDM& dm, qint64 proformaId, cons
         copied.push_back(p);
     }
     l.Close();
+    return copied;
+}
 
-    // The invoice's totals are those of the lines it receives.
-    TotalsInput in;
-    in.discount = remise;
-    in.discountAsAmount = wc.GlobalDiscountAsAmount;
-    in.paymentMode = mp;
-    in.stamp = wc.Stamp();
-    in.strategy = TotalsStrategy{true, true, true};
-    in.lines.reserve(copied.size());
-    for (const ProLine& p : copied) in.lines.push_back(TotalsLine{p.qte, p.pUnit, p.remise, p.tva, p.txHuile});
-    const DocTotalsValue t = DocTotals(in);
-    if (t.vatOverflow) ErrorBox(kVatOverflowMessage);
-    if (!t.stampError.isEmpty()) ErrorBox(t.stampError);
-
-    const QTime now = QTime(SessionNow().time().hour(), SessionNow().time().minute(), SessionNow().time().second());
+// The invoice's header: the pro-forma's party, payment and discount, the
+// lines' totals.
+QVariantMap confirmedInvoiceValues(const ProformaHeader& ph, const DocTotalsValue& t, const QDate& day,
+                                   const QTime& now) {
+    const WorkingContext& wc = WC();
     QVariantMap v;
     v[QStringLiteral("DFACT")] = day;
     v[QStringLiteral("HFACT")] = now;
-    v[QStringLiteral("REMISE")] = QVariant::fromValue(remise);
+    v[QStringLiteral("REMISE")] = QVariant::fromValue(ph.remise);
     v[QStringLiteral("TYPE_REM")] = wc.GlobalDiscountAsAmount ? QStringLiteral("G") : QStringLiteral("T");
-    v[QStringLiteral("ID_CLIENT")] = client;
+    v[QStringLiteral("ID_CLIENT")] = ph.client;
     v[QStringLiteral("ID_CHAUF")] = -1;
-    v[QStringLiteral("MP")] = mp;
-    v[QStringLiteral("BNQ")] = bank;
-    v[QStringLiteral("CHQ")] = chq;
-    v[QStringLiteral("NB")] = nb;
+    v[QStringLiteral("MP")] = ph.mp;
+    v[QStringLiteral("BNQ")] = ph.bank;
+    v[QStringLiteral("CHQ")] = ph.chq;
+    v[QStringLiteral("NB")] = ph.nb;
     v[QStringLiteral("AVOIR")] = 1;
     v[QStringLiteral("PRIX_TTC")] = 0; // the pro-forma's pre-tax prices
     v[QStringLiteral("MTHT")] = QVariant::fromValue(t.amountHT);
@@ -130,7 +124,91 @@ std::optional<ConfirmedInvoice> ConfirmProforma(TDM& dm, qint64 proformaId, cons
     v[QStringLiteral("PRINT_B_CHRG")] = 0;
     v[QStringLiteral("DATEM")] = day;
     v[QStringLiteral("USERID")] = wc.CurrentUserName.left(20);
+    return v;
+}
 
+// The copied lines under the new invoice, numbered from 1; gives their count.
+int insertConfirmedLines(TDM& dm, qint64 invoiceId, const std::vector<ProLine>& copied) {
+    const WorkingContext& wc = WC();
+    fb::Query ins(dm.NARDEX,
+                  QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, DESIG, P_UNIT, TVA, REMISE, AVOIR, "
+                                 "CTL, ID_DEPOT, TX_HUILE) VALUES (:ID_FACT, :NUM, :ID_ART, :QTE, :DESIG, :P_UNIT, "
+                                 ":TVA, :REMISE, :AVOIR, :CTL, :ID_DEPOT, :TX_HUILE)"));
+    int num = 0;
+    for (const ProLine& p : copied) {
+        ins.ParamByName(QStringLiteral("ID_FACT")).AsInteger(invoiceId);
+        ins.ParamByName(QStringLiteral("NUM")).AsInteger(++num);
+        ins.ParamByName(QStringLiteral("ID_ART")).AsInteger(p.idArt);
+        ins.ParamByName(QStringLiteral("QTE")).AsDecimal(p.qte);
+        ins.ParamByName(QStringLiteral("DESIG")).AsString(p.desig);
+        ins.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(p.pUnit);
+        ins.ParamByName(QStringLiteral("TVA")).AsDecimal(p.tva);
+        ins.ParamByName(QStringLiteral("REMISE")).AsDecimal(p.remise);
+        // Every copied line is a line of a sale, whatever its kind.
+        ins.ParamByName(QStringLiteral("AVOIR")).AsInteger(1);
+        ins.ParamByName(QStringLiteral("CTL")).AsString(p.ctl);
+        ins.ParamByName(QStringLiteral("ID_DEPOT")).AsInteger(p.ctl == ctlArticle ? wc.DefaultDepotId : -1);
+        ins.ParamByName(QStringLiteral("TX_HUILE")).AsDecimal(p.txHuile);
+        ins.ExecSQL();
+    }
+    return num;
+}
+
+// The invoice's payment row, as the pro-forma's payment mode gives it.
+void writeConfirmedPaymentRow(TDM& dm, const ProformaHeader& ph, const ConfirmedInvoice& invoice, Money totalToPay,
+                              const QDate& day, const QTime& now) {
+    const WorkingContext& wc = WC();
+    PaymentInput pi;
+    pi.mode = ph.mp;
+    pi.number = invoice.number;
+    pi.today = SessionToday();
+    pi.bank = ph.bank;
+    pi.reference = ph.chq;
+    pi.totalToPay = totalToPay;
+    PaymentRowWrite w;
+    w.prefix = QStringLiteral("F");
+    w.number = invoice.number;
+    w.partyId = ph.client;
+    w.docDate = day;
+    w.time = PaymentRowTime(now);
+    w.userName = wc.CurrentUserName;
+    w.today = SessionToday();
+    w.row = PaymentRowFor(pi);
+    ReplacePaymentRow(dm, w);
+}
+} // namespace
+
+std::optional<ConfirmedInvoice> ConfirmProforma(TDM& dm, qint64 proformaId, const QDate& day) {
+    const WorkingContext& wc = WC();
+    if (!dm.CanWrite(QStringLiteral("mnListProf"), wc.CurrentUserId) ||
+        !dm.CanWrite(QString(kObjSalesInvoice), wc.CurrentUserId))
+        DenyWrite();
+    if (day.year() != wc.ExerciseYear) {
+        InfoBox(QStringLiteral("La date facture ne correspond pas à l'exercice en cours !"));
+        return std::nullopt;
+    }
+
+    const std::optional<ProformaHeader> ph = readProformaHeader(dm, proformaId);
+    if (!ph) return std::nullopt;
+    // Every question is asked before anything is written.
+    ConfirmedInvoice result;
+    const std::vector<ProLine> copied = proformaLinesToCopy(dm, proformaId, result.linesLeftOut);
+
+    // The invoice's totals are those of the lines it receives.
+    TotalsInput in;
+    in.discount = ph->remise;
+    in.discountAsAmount = wc.GlobalDiscountAsAmount;
+    in.paymentMode = ph->mp;
+    in.stamp = wc.Stamp();
+    in.strategy = TotalsStrategy{true, true, true};
+    in.lines.reserve(copied.size());
+    for (const ProLine& p : copied) in.lines.push_back(TotalsLine{p.qte, p.pUnit, p.remise, p.tva, p.txHuile});
+    const DocTotalsValue t = DocTotals(in);
+    if (t.vatOverflow) ErrorBox(kVatOverflowMessage);
+    if (!t.stampError.isEmpty()) ErrorBox(t.stampError);
+
+    const QTime now = QTime(SessionNow().time().hour(), SessionNow().time().minute(), SessionNow().time().second());
+    const QVariantMap v = confirmedInvoiceValues(*ph, t, day, now);
     const NumberingRule rule{QStringLiteral("FENT"), QStringLiteral("GEN_ID_FENT"), 6, wc.DocNumberFormat == 1,
                              QStringLiteral("facture")};
     QString refusal;
@@ -146,47 +224,8 @@ std::optional<ConfirmedInvoice> ConfirmProforma(TDM& dm, qint64 proformaId, cons
             result.id = header->id;
             result.number = header->number;
             result.daily = header->daily;
-            fb::Query ins(
-                dm.NARDEX,
-                QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, DESIG, P_UNIT, TVA, REMISE, AVOIR, "
-                               "CTL, ID_DEPOT, TX_HUILE) VALUES (:ID_FACT, :NUM, :ID_ART, :QTE, :DESIG, :P_UNIT, "
-                               ":TVA, :REMISE, :AVOIR, :CTL, :ID_DEPOT, :TX_HUILE)"));
-            int num = 0;
-            for (const ProLine& p : copied) {
-                ins.ParamByName(QStringLiteral("ID_FACT")).AsInteger(result.id);
-                ins.ParamByName(QStringLiteral("NUM")).AsInteger(++num);
-                ins.ParamByName(QStringLiteral("ID_ART")).AsInteger(p.idArt);
-                ins.ParamByName(QStringLiteral("QTE")).AsDecimal(p.qte);
-                ins.ParamByName(QStringLiteral("DESIG")).AsString(p.desig);
-                ins.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(p.pUnit);
-                ins.ParamByName(QStringLiteral("TVA")).AsDecimal(p.tva);
-                ins.ParamByName(QStringLiteral("REMISE")).AsDecimal(p.remise);
-                // Every copied line is a line of a sale, whatever its kind.
-                ins.ParamByName(QStringLiteral("AVOIR")).AsInteger(1);
-                ins.ParamByName(QStringLiteral("CTL")).AsString(p.ctl);
-                ins.ParamByName(QStringLiteral("ID_DEPOT")).AsInteger(p.ctl == ctlArticle ? wc.DefaultDepotId : -1);
-                ins.ParamByName(QStringLiteral("TX_HUILE")).AsDecimal(p.txHuile);
-                ins.ExecSQL();
-            }
-            result.linesCopied = num;
-
-            PaymentInput pi;
-            pi.mode = mp;
-            pi.number = result.number;
-            pi.today = SessionToday();
-            pi.bank = bank;
-            pi.reference = chq;
-            pi.totalToPay = t.totalToPay();
-            PaymentRowWrite w;
-            w.prefix = QStringLiteral("F");
-            w.number = result.number;
-            w.partyId = client;
-            w.docDate = day;
-            w.time = PaymentRowTime(now);
-            w.userName = wc.CurrentUserName;
-            w.today = SessionToday();
-            w.row = PaymentRowFor(pi);
-            ReplacePaymentRow(dm, w);
+            result.linesCopied = insertConfirmedLines(dm, result.id, copied);
+            writeConfirmedPaymentRow(dm, *ph, result, t.totalToPay(), day, now);
         });
     } catch (const SilentAbort&) {
         if (!refused) throw;
