@@ -6,14 +6,13 @@
 #include "documents/DocTotals.h"
 #include "platform/Format.h"
 #include "printing/Letterhead.h"
+#include "printing/PaperStyle.h"
 #include "ui/UMsgBox.h"
 
 using namespace report;
+using namespace paper;
 
 namespace {
-const QColor Shade(0xD8, 0xD8, 0xD8);
-QFont arial(double pt, int styles = Regular) { return ReportFont(QStringLiteral("Arial"), pt, styles); }
-QString L(const char* s) { return QString::fromUtf8(s); }
 bool known(const QString& h, const QString& d, bool supplierSide) {
     if (supplierSide) return h == QLatin1String("FENT_H") && d == QLatin1String("FDET_H");
     return (h == QLatin1String("FENT") && d == QLatin1String("FDET")) ||
