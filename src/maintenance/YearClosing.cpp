@@ -382,7 +382,10 @@ YearClosing::Outcome YearClosing::CarryStock(StockValuation valuation, const Pro
                               {"ID_DEPOT", "TYPE OF COLUMN T_STK_INIT.ID_DEPOT"},
                               {"DATE_SLD", "TYPE OF COLUMN T_STK_INIT.DATE_SLD"},
                               {"QTE", "TYPE OF COLUMN T_STK_INIT.QTE"},
-                              {"P_UNIT", "TYPE OF COLUMN T_STK_INIT.P_UNIT"}});
+                              {"P_UNIT", "TYPE OF COLUMN T_STK_INIT.P_UNIT"}},
+                             // a row opens several contexts (the depot row's
+                             // select and the triggers): the engine takes 256
+                             32);
         const QDate opening(m_year + 1, 1, 1);
         const int total = int(rows.size());
         int done = 0;
