@@ -20,7 +20,8 @@
 #include "fb/Connection.h"
 #include "fb/Query.h"
 #include "finance/UEtat_Vente_Art.h"
-#include "money/SalesFigures.h"
+#include "documents/SalesLine.h"
+#include "reports/SalesFigures.h"
 #include "platform/Format.h"
 #include "report/Outputs.h"
 #include "report/PageModel.h"
@@ -116,10 +117,10 @@ int main(int argc, char** argv) {
         const QStringList bare = {
             QStringLiteral("SELECT F.ID_FAM, SUM(%1) FROM FENT B JOIN FDET A ON A.ID_FACT = B.ID_FACT JOIN FART F "
                            "ON F.ID_ART = A.ID_ART WHERE B.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY F.ID_FAM")
-                .arg(InvoiceLineTaxInclusiveSql(QStringLiteral("A"))),
+                .arg(sales_line_sql::Ttc(QStringLiteral("A"), QStringLiteral("B"))),
             QStringLiteral("SELECT F.ID_FAM, SUM(%1) FROM FENT_CS B JOIN FDET_CS A ON A.ID_FACT = B.ID_FACT JOIN "
                            "FART F ON F.ID_ART = A.ID_ART WHERE B.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY F.ID_FAM")
-                .arg(TicketLineAmountSql(QStringLiteral("A")))};
+                .arg(sales_line_sql::TicketTtc(QStringLiteral("A")))};
         int pages = 0;
         const PairTimes t = timeAlternating(
             runs,
