@@ -1,7 +1,9 @@
 #include "reports/UInvent.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QComboBox>
+#include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -11,7 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <memory>
 #include <stdexcept>
@@ -49,6 +51,99 @@ qint64 keyOf(const QComboBox* combo) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- grid rows
+
+StockStatementGrid::StockStatementGrid(QObject* parent)
+    : QAbstractTableModel(parent),
+      m_titles{QStringLiteral("N°"),      QStringLiteral("Code"),    QStringLiteral("Désignation"),
+               QStringLiteral("Stock Initial"), QStringLiteral("Entrées"), QStringLiteral("Sorties"),
+               QStringLiteral("Stock final")} {}
+
+void StockStatementGrid::clear() {
+    beginResetModel();
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_shown = 0;
+    endResetModel();
+}
+
+void StockStatementGrid::append(int number, qint64 idArt, const QString& desig, const QStringList& texts) {
+    Row row;
+    row.number = number;
+    row.idArt = idArt;
+    row.desig = desig;
+    for (int i = 0; i < 4; ++i) row.texts[size_t(i)] = texts.value(i);
+    m_rows.push_back(std::move(row));
+}
+
+void StockStatementGrid::flush() {
+    const int held = int(m_rows.size());
+    if (held <= m_shown) return;
+    beginInsertRows(QModelIndex(), m_shown, held - 1);
+    m_shown = held;
+    endInsertRows();
+}
+
+QString StockStatementGrid::text(int row, int column) const {
+    if (row < 0 || row >= m_shown) return QString();
+    const Row& r = m_rows[size_t(row)];
+    switch (column) {
+    case 0: return QString::number(r.number);
+    case 1: return QString::number(r.idArt);
+    case 2: return r.desig;
+    case 3:
+    case 4:
+    case 5:
+    case 6: return r.texts[size_t(column - 3)];
+    default: return QString();
+    }
+}
+
+void StockStatementGrid::setOpeningTitle(const QString& title) {
+    m_titles[3] = title;
+    Q_EMIT headerDataChanged(Qt::Horizontal, 3, 3);
+}
+
+int StockStatementGrid::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_shown; }
+
+int StockStatementGrid::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumns; }
+
+QVariant StockStatementGrid::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return QVariant();
+    const int c = index.column();
+    switch (role) {
+    case Qt::DisplayRole: return text(index.row(), c);
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue((c < 3 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+    case Qt::BackgroundRole: return (index.row() + 1) % 2 == 0 ? QColor(0xF4, 0xF4, 0xF4) : QColor(Qt::white);
+    case Qt::FontRole:
+        if (c == kColumns - 1) {
+            QFont f;
+            f.setBold(true);
+            return f;
+        }
+        return QVariant();
+    default: return QVariant();
+    }
+}
+
+QVariant StockStatementGrid::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= kColumns) return QVariant();
+    if (role == Qt::DisplayRole) return m_titles.value(section);
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue((section < 3 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+    return QVariant();
+}
+
+bool StockStatementGrid::removeRows(int row, int count, const QModelIndex& parent) {
+    if (parent.isValid() || row < 0 || count <= 0 || row + count > m_shown) return false;
+    beginRemoveRows(QModelIndex(), row, row + count - 1);
+    m_rows.erase(m_rows.begin() + row, m_rows.begin() + (row + count));
+    m_shown -= count;
+    endRemoveRows();
+    return true;
+}
 
 // ---------------------------------------------------------------- window
 
@@ -118,18 +213,15 @@ void TfrmInvent::build() {
     criteria->addLayout(buttons, 0, 4, 1, 2);
     top->addLayout(criteria);
 
-    grdInvent = new QTableWidget(1, 7, this);
+    gridRows = new StockStatementGrid(this);
+    grdInvent = new QTableView(this);
     grdInvent->setObjectName(QStringLiteral("grdInvent"));
-    grdInvent->setRowCount(0);
-    grdInvent->setHorizontalHeaderLabels({QStringLiteral("N°"), QStringLiteral("Code"), QStringLiteral("Désignation"),
-                                          QStringLiteral("Stock Initial"), QStringLiteral("Entrées"),
-                                          QStringLiteral("Sorties"), QStringLiteral("Stock final")});
+    grdInvent->setModel(gridRows);
     const int widths[] = {34, 71, 207, 97, 95, 96, 98};
-    for (int c = 0; c < 7; ++c) grdInvent->setColumnWidth(c, widths[c]);
-    for (int c = 0; c < 7; ++c)
-        grdInvent->horizontalHeaderItem(c)->setTextAlignment(c < 3 ? Qt::AlignLeft | Qt::AlignVCenter
-                                                                   : Qt::AlignRight | Qt::AlignVCenter);
+    for (int c = 0; c < StockStatementGrid::kColumns; ++c) grdInvent->setColumnWidth(c, widths[c]);
     grdInvent->verticalHeader()->setVisible(false);
+    // rows of one height: the view places 100,000 of them without measuring each
+    grdInvent->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grdInvent->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdInvent->setEditTriggers(QAbstractItemView::NoEditTriggers);
     top->addWidget(grdInvent, 1);
@@ -165,22 +257,6 @@ void TfrmInvent::cmbFamCloseUp() {
     q.Open();
     m_panels[3]->setText(QString::number(q.FieldByIndex(0).AsInteger()) + QStringLiteral(" Articles"));
     q.Close();
-}
-
-void TfrmInvent::setRow(int row, int number, const StockStatementLine& line, const QStringList& texts) {
-    const QStringList cells = QStringList{QString::number(number), QString::number(line.idArt), line.desig} + texts;
-    const QColor shade = (row + 1) % 2 == 0 ? QColor(0xF4, 0xF4, 0xF4) : QColor(Qt::white);
-    for (int c = 0; c < 7; ++c) {
-        auto* it = new QTableWidgetItem(cells[c]);
-        it->setTextAlignment(c < 3 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
-        it->setBackground(shade);
-        if (c == 6) {
-            QFont f = it->font();
-            f.setBold(true);
-            it->setFont(f);
-        }
-        grdInvent->setItem(row, c, it);
-    }
 }
 
 bool TfrmInvent::btnOkClick() {
@@ -226,24 +302,26 @@ bool TfrmInvent::btnOkClick() {
     QApplication::processEvents();
 
     const StockStatement st(DM()->NARDEX, r);
-    grdInvent->horizontalHeaderItem(3)->setText(st.OpeningTitle());
+    gridRows->setOpeningTitle(st.OpeningTitle());
     info.pBar->setMaximum(st.size());
     info.pBar->setValue(0);
     info.pBar->show();
     info.lEsc->show();
     // The grid shows this run's rows only, also when it is stopped.
-    grdInvent->setRowCount(0);
-    grdInvent->setRowCount(st.size());
+    gridRows->clear();
     int filled = 0;
     for (int i = 0; i < st.size(); ++i) {
         const StockStatementLine l = st.line(i);
         const QStringList texts = StatementTexts(l);
         if (StatementRowKept(texts, r.depot)) {
-            setRow(filled, filled + 1, l, texts);
             ++filled;
+            gridRows->append(filled, l.idArt, l.desig, texts);
         }
         info.pBar->setValue(i + 1);
-        if (i % 50 == 0) QApplication::processEvents();
+        if (i % 50 == 0) {
+            gridRows->flush();
+            QApplication::processEvents();
+        }
         if (info.Cancelled) {
             info.Cancelled = false;
             info.hide();
@@ -253,7 +331,7 @@ bool TfrmInvent::btnOkClick() {
             info.show();
         }
     }
-    grdInvent->setRowCount(filled);
+    gridRows->flush();
     return true;
 }
 
@@ -267,10 +345,10 @@ void TfrmInvent::btnPrintClick() {
     rpt->SetField(QStringLiteral("IdDepot"), QString::number(depot));
     rpt->SetField(QStringLiteral("DepotName"), depot > 0 ? cmbDepot->currentText() : QString());
     QHash<QString, QStringList> rows;
-    for (int r = 0; r < grdInvent->rowCount(); ++r) {
+    for (int r = 0; r < gridRows->rowCount(); ++r) {
         QStringList texts;
-        for (int c = 3; c < 7; ++c) texts << (grdInvent->item(r, c) ? grdInvent->item(r, c)->text() : QString());
-        if (grdInvent->item(r, 1)) rows.insert(grdInvent->item(r, 1)->text(), texts);
+        for (int c = 3; c < StockStatementGrid::kColumns; ++c) texts << gridRows->text(r, c);
+        rows.insert(gridRows->text(r, 1), texts);
     }
     print->SetGridRows(rows);
     RunListing(*rpt, this);

@@ -39,9 +39,13 @@ protected:
     StockStatement statement(const QDate& from, const QDate& to, qint64 depot = -1, qint64 family = -1) {
         return StockStatement(DM()->NARDEX, StockStatementRequest{from, to, depot, family, 2024});
     }
-    QStringList gridRow(QTableWidget* g, int r) {
+    QStringList gridRow(const TfrmInvent& w, int r) {
         QStringList l;
-        for (int c = 0; c < g->columnCount(); ++c) l << (g->item(r, c) ? g->item(r, c)->text() : QString());
+        for (int c = 0; c < w.gridRows->columnCount(); ++c) {
+            const QString shown = w.gridRows->index(r, c).data().toString();
+            EXPECT_EQ(shown, w.gridRows->text(r, c));
+            l << shown;
+        }
         return l;
     }
 };
@@ -176,23 +180,23 @@ TEST_F(StockStatementTest, TheWindowFillsItsGridAndKeepsOnlyRowsWithFiguresForAD
     ASSERT_TRUE(w.btnOkClick());
     EXPECT_TRUE(w.btnPrint->isEnabled());
     // every article by designation, the row numbers in order, zero cells empty
-    ASSERT_EQ(w.grdInvent->rowCount(), 5); // the hidden article too
-    EXPECT_EQ(gridRow(w.grdInvent, 0), QStringList({"1", "6", "BIERE", "", "", "25.00", "-25.00"}));
-    EXPECT_EQ(gridRow(w.grdInvent, 1), QStringList({"2", "1", "CAFE 250G", "60.00", "34.00", "17.50", "76.50"}));
-    EXPECT_EQ(gridRow(w.grdInvent, 2), QStringList({"3", "2", "EAU 1.5L", "30.00", "", "12.00", "18.00"}));
-    EXPECT_EQ(gridRow(w.grdInvent, 3), QStringList({"4", "4", "SUCRE", "", "", "", ""}));
-    EXPECT_EQ(gridRow(w.grdInvent, 4), QStringList({"5", "3", "THE VERT", "", "", "", ""}));
-    EXPECT_EQ(w.grdInvent->horizontalHeaderItem(3)->text(), QStringLiteral("Stock Initial"));
+    ASSERT_EQ(w.gridRows->rowCount(), 5); // the hidden article too
+    EXPECT_EQ(gridRow(w, 0), QStringList({"1", "6", "BIERE", "", "", "25.00", "-25.00"}));
+    EXPECT_EQ(gridRow(w, 1), QStringList({"2", "1", "CAFE 250G", "60.00", "34.00", "17.50", "76.50"}));
+    EXPECT_EQ(gridRow(w, 2), QStringList({"3", "2", "EAU 1.5L", "30.00", "", "12.00", "18.00"}));
+    EXPECT_EQ(gridRow(w, 3), QStringList({"4", "4", "SUCRE", "", "", "", ""}));
+    EXPECT_EQ(gridRow(w, 4), QStringList({"5", "3", "THE VERT", "", "", "", ""}));
+    EXPECT_EQ(w.gridRows->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Stock Initial"));
 
     // depot B from mid-year: the articles without a figure take no row, nor a number
     w.cmbDepot->setCurrentIndex(w.cmbDepot->findText(QStringLiteral("DEPOT B")));
     w.DateDeb->setText(QStringLiteral("01/07/2024"));
     ASSERT_TRUE(w.btnOkClick());
-    EXPECT_EQ(w.grdInvent->horizontalHeaderItem(3)->text(), QStringLiteral("Stk au 30/06/2024"));
-    ASSERT_EQ(w.grdInvent->rowCount(), 1);
+    EXPECT_EQ(w.gridRows->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Stk au 30/06/2024"));
+    ASSERT_EQ(w.gridRows->rowCount(), 1);
     // B at 30/06: 10 + 12 = 22; in the transfer 6; out 8, the move 2.5 (the
     // ticket left no depot: the counter has none)
-    EXPECT_EQ(gridRow(w.grdInvent, 0), QStringList({"1", "1", "CAFE 250G", "22.00", "6.00", "10.50", "17.50"}));
+    EXPECT_EQ(gridRow(w, 0), QStringList({"1", "1", "CAFE 250G", "22.00", "6.00", "10.50", "17.50"}));
 
     // a family: its articles only
     w.cmbDepot->setCurrentIndex(0);
@@ -200,7 +204,7 @@ TEST_F(StockStatementTest, TheWindowFillsItsGridAndKeepsOnlyRowsWithFiguresForAD
     w.cmbFamCloseUp();
     EXPECT_EQ(w.stBar->findChild<QLabel*>(QStringLiteral("stPanel3"))->text(), QStringLiteral("2 Articles"));
     ASSERT_TRUE(w.btnOkClick());
-    EXPECT_EQ(w.grdInvent->rowCount(), 2);
+    EXPECT_EQ(w.gridRows->rowCount(), 2);
 }
 
 TEST_F(StockStatementTest, BadDatesAreRefusedWithTheirMessageAndNothingIsComputed) {
@@ -223,7 +227,7 @@ TEST_F(StockStatementTest, BadDatesAreRefusedWithTheirMessageAndNothingIsCompute
         EXPECT_FALSE(w.btnOkClick());
         SetMsgBoxResponder(nullptr);
         EXPECT_EQ(messages, QStringList({QString::fromUtf8(c.message)}));
-        EXPECT_EQ(w.grdInvent->rowCount(), 0);
+        EXPECT_EQ(w.gridRows->rowCount(), 0);
         EXPECT_FALSE(w.btnPrint->isEnabled());
     }
 }
@@ -236,7 +240,7 @@ TEST_F(StockStatementTest, AStoppedRunShowsTheRowsComputedSoFarAndNothingOfAnEar
     TfrmInvent w;
     w.DateFin->setText(QStringLiteral("31/12/2024"));
     ASSERT_TRUE(w.btnOkClick());
-    ASSERT_EQ(w.grdInvent->rowCount(), 125);
+    ASSERT_EQ(w.gridRows->rowCount(), 125);
     // the second run is stopped at the first question: Escape pressed at once
     int asked = 0;
     SetMsgBoxResponder([&](const MsgBoxCall& call) {
@@ -257,11 +261,11 @@ TEST_F(StockStatementTest, AStoppedRunShowsTheRowsComputedSoFarAndNothingOfAnEar
     SetMsgBoxResponder(nullptr);
     EXPECT_EQ(asked, 1);
     // fewer rows than the family holds, all of this run, numbered from 1
-    EXPECT_GT(w.grdInvent->rowCount(), 0);
-    EXPECT_LT(w.grdInvent->rowCount(), 123);
-    for (int r = 0; r < w.grdInvent->rowCount(); ++r) {
-        EXPECT_EQ(w.grdInvent->item(r, 0)->text(), QString::number(r + 1));
-        EXPECT_NE(w.grdInvent->item(r, 2)->text(), QStringLiteral("BIERE")); // not of the family
+    EXPECT_GT(w.gridRows->rowCount(), 0);
+    EXPECT_LT(w.gridRows->rowCount(), 123);
+    for (int r = 0; r < w.gridRows->rowCount(); ++r) {
+        EXPECT_EQ(w.gridRows->text(r, 0), QString::number(r + 1));
+        EXPECT_NE(w.gridRows->text(r, 2), QStringLiteral("BIERE")); // not of the family
     }
     EXPECT_TRUE(w.btnPrint->isEnabled());
     EXPECT_TRUE(w.btnOk->isEnabled());
@@ -275,9 +279,9 @@ TEST_F(StockStatementTest, ThePrintButtonHandsTheShownRowsToTheRegisteredPrint) 
     w.DateFin->setText(QStringLiteral("31/12/2024"));
     ASSERT_TRUE(w.btnOkClick());
     bool removed = false;
-    for (int r = 0; r < w.grdInvent->rowCount() && !removed; ++r)
-        if (w.grdInvent->item(r, 1)->text() == QStringLiteral("1")) {
-            w.grdInvent->removeRow(r);
+    for (int r = 0; r < w.gridRows->rowCount() && !removed; ++r)
+        if (w.gridRows->text(r, 1) == QStringLiteral("1")) {
+            w.gridRows->removeRow(r);
             removed = true;
         }
     ASSERT_TRUE(removed);
@@ -302,10 +306,10 @@ TEST_F(StockStatementTest, ThePrintWalksTheSelectionWithTheGridFiguresAndTheZero
         rpt.DateFinText = w.DateFin->text();
         rpt.PrintZero = zero;
         QHash<QString, QStringList> rows;
-        for (int r = 0; r < w.grdInvent->rowCount(); ++r)
-            rows.insert(w.grdInvent->item(r, 1)->text(),
-                        {w.grdInvent->item(r, 3)->text(), w.grdInvent->item(r, 4)->text(),
-                         w.grdInvent->item(r, 5)->text(), w.grdInvent->item(r, 6)->text()});
+        for (int r = 0; r < w.gridRows->rowCount(); ++r)
+            rows.insert(w.gridRows->text(r, 1),
+                        {w.gridRows->text(r, 3), w.gridRows->text(r, 4),
+                         w.gridRows->text(r, 5), w.gridRows->text(r, 6)});
         rows.remove(QStringLiteral("2")); // an article without a grid row is not printed
         rpt.SetGridRows(rows);
         const auto pages = RunListingHeadless(rpt);
