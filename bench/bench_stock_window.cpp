@@ -1,0 +1,107 @@
+// The stock statement's window ("Inventaire général") over the year's dossier
+// (bench/YearDossier.h: 100,000 articles): the resident memory's peak of the
+// process once the window shows every article's row and the view went to its
+// last row (target: under 250 MB), and the time of the statement beside the
+// bare statement's figures read alone (StockStatement, the rows computed).
+//
+//   bench_stock_window [runs]     (default 3)
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "BenchUtil.h"
+#include "YearDossier.h"
+#include "core/UDM.h"
+#include "core/WorkingContext.h"
+#include "fb/Connection.h"
+#include "platform/Format.h"
+#include "reports/StockStatement.h"
+#include "reports/UInvent.h"
+
+using namespace bench;
+
+namespace {
+
+qint64 statusKb(const char* key) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key)) return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+void resetPeak() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly)) f.write("5");
+}
+
+double loadAverage() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int runs = runsArg(argc, argv, 3);
+    SetLocaleFormats();
+    QTemporaryDir dir;
+    // the window writes nothing, but an attachment moves the header's counters
+    const QString path = yearDossierCopy(dir.path());
+    managerSession();
+    WC().ExerciseYear = 2026;
+    TDM dm(nullptr, false);
+    dm.NARDEX.Open(path, WC().DbUser, WC().DbPassword);
+    SetDM(&dm);
+    fb::Connection& c = dm.NARDEX;
+
+    StockStatementRequest r;
+    r.from = QDate(2026, 1, 1);
+    r.to = QDate(2026, 12, 31);
+    r.exerciseYear = 2026;
+    std::printf("bench_stock_window: load %.2f\n", loadAverage());
+
+    double rowsMs = 0, windowMs = 0;
+    int rows = 0;
+    qint64 before = 0, peak = 0;
+    const PairTimes t = timeAlternating(
+        runs,
+        [&] {
+            // the statement's figures and every row's texts, nothing shown
+            const StockStatement st(c, r);
+            int kept = 0;
+            for (int i = 0; i < st.size(); ++i)
+                if (StatementRowKept(StatementTexts(st.line(i)), -1)) ++kept;
+            c.Commit();
+            rows = kept;
+        },
+        [&] {
+            app.processEvents();
+            before = statusKb("VmRSS:");
+            resetPeak();
+            TfrmInvent w;
+            w.show();
+            w.DateDeb->setText(FormatDate(r.from));
+            w.DateFin->setText(FormatDate(r.to));
+            w.btnOkClick();
+            w.grdInvent->scrollToBottom();
+            app.processEvents();
+            peak = qMax(peak, statusKb("VmHWM:"));
+            w.close();
+            c.Commit();
+        });
+    rowsMs = t.a;
+    windowMs = t.b;
+    std::printf("  %d rows; resident before the window %.0f MB\n", rows, before / 1024.0);
+    std::printf("  statement's figures and texts alone %9.1f ms\n", rowsMs);
+    std::printf("  the window's statement shown        %9.1f ms\n", windowMs);
+    bool met = verdict("the window's time / its figures alone", windowMs / rowsMs, 1.5);
+    met = verdict("resident memory's peak with the window (MB)", peak / 1024.0, 250, " MB") && met;
+    SetDM(nullptr);
+    return met ? 0 : 1;
+}
