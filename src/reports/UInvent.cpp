@@ -55,10 +55,10 @@ qint64 keyOf(const QComboBox* combo) {
 // ---------------------------------------------------------------- grid rows
 
 StockStatementGrid::StockStatementGrid(QObject* parent)
-    : QAbstractTableModel(parent),
-      m_titles{QStringLiteral("N°"),      QStringLiteral("Code"),    QStringLiteral("Désignation"),
-               QStringLiteral("Stock Initial"), QStringLiteral("Entrées"), QStringLiteral("Sorties"),
-               QStringLiteral("Stock final")} {}
+    : QAbstractTableModel(parent), m_titles{QStringLiteral("N°"),          QStringLiteral("Code"),
+                                            QStringLiteral("Désignation"), QStringLiteral("Stock Initial"),
+                                            QStringLiteral("Entrées"),     QStringLiteral("Sorties"),
+                                            QStringLiteral("Stock final")} {}
 
 void StockStatementGrid::clear() {
     beginResetModel();
@@ -114,8 +114,7 @@ QVariant StockStatementGrid::data(const QModelIndex& index, int role) const {
     const int c = index.column();
     switch (role) {
     case Qt::DisplayRole: return text(index.row(), c);
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue((c < 3 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+    case Qt::TextAlignmentRole: return QVariant::fromValue((c < 3 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
     case Qt::BackgroundRole: return (index.row() + 1) % 2 == 0 ? QColor(0xF4, 0xF4, 0xF4) : QColor(Qt::white);
     case Qt::FontRole:
         if (c == kColumns - 1) {

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QFont>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include "StockFixture.h"
@@ -187,6 +189,15 @@ TEST_F(StockStatementTest, TheWindowFillsItsGridAndKeepsOnlyRowsWithFiguresForAD
     EXPECT_EQ(gridRow(w, 3), QStringList({"4", "4", "SUCRE", "", "", "", ""}));
     EXPECT_EQ(gridRow(w, 4), QStringList({"5", "3", "THE VERT", "", "", "", ""}));
     EXPECT_EQ(w.gridRows->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Stock Initial"));
+    // the looks the grid's cells had: figures right, the final stock bold, every second row shaded
+    ASSERT_EQ(w.grdInvent->model(), w.gridRows);
+    const auto look = [&](int r, int c, int role) { return w.gridRows->index(r, c).data(role); };
+    EXPECT_EQ(look(0, 2, Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+    EXPECT_EQ(look(0, 3, Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_TRUE(look(0, 6, Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(look(0, 5, Qt::FontRole).isValid());
+    EXPECT_EQ(look(0, 0, Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
+    EXPECT_EQ(look(1, 0, Qt::BackgroundRole).value<QColor>(), QColor(0xF4, 0xF4, 0xF4));
 
     // depot B from mid-year: the articles without a figure take no row, nor a number
     w.cmbDepot->setCurrentIndex(w.cmbDepot->findText(QStringLiteral("DEPOT B")));
@@ -307,9 +318,9 @@ TEST_F(StockStatementTest, ThePrintWalksTheSelectionWithTheGridFiguresAndTheZero
         rpt.PrintZero = zero;
         QHash<QString, QStringList> rows;
         for (int r = 0; r < w.gridRows->rowCount(); ++r)
-            rows.insert(w.gridRows->text(r, 1),
-                        {w.gridRows->text(r, 3), w.gridRows->text(r, 4),
-                         w.gridRows->text(r, 5), w.gridRows->text(r, 6)});
+            rows.insert(
+                w.gridRows->text(r, 1),
+                {w.gridRows->text(r, 3), w.gridRows->text(r, 4), w.gridRows->text(r, 5), w.gridRows->text(r, 6)});
         rows.remove(QStringLiteral("2")); // an article without a grid row is not printed
         rpt.SetGridRows(rows);
         const auto pages = RunListingHeadless(rpt);
