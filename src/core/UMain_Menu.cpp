@@ -569,6 +569,11 @@ void TfrmMain::InstallMainHooks() {
             result = ShowModal(&dlg);
         }
         SetShortcutsEnabled(result == 1);
+        // The keyboard comes back to the main window, as after the first login.
+        if (result == 1) {
+            activateWindow();
+            raise();
+        }
         return result == 1;
     };
     hooks.RefreshStatus = [this] {

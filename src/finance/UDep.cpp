@@ -15,6 +15,7 @@
 #include "core/WorkingContext.h"
 #include "core/global.h"
 #include "fb/Query.h"
+#include "platform/Format.h"
 #include "masterdata/UListTable.h"
 #include "ui/Modal.h"
 #include "ui/UEditHelpers.h"
@@ -208,7 +209,7 @@ void TfrmDep::ShowRecord(qint64 id) {
         const QDate d = q.FieldByName(QStringLiteral("DATE_DEP")).AsDate();
         edDateDep->setText(d.isValid() ? d.toString(kDepDateFmt) : QString());
         edNature->setText(q.FieldByName(QStringLiteral("LIBELLE")).AsString().trimmed());
-        edMontant->setText(q.FieldByName(QStringLiteral("MONTANT")).AsDecimal().toString(2));
+        edMontant->setText(FormatCurrency(q.FieldByName(QStringLiteral("MONTANT")).AsDecimal()));
     }
     Record->setState(RecordState::Browse);
 }

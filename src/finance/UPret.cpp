@@ -244,7 +244,7 @@ void TfrmPret::ShowRecord() {
         m_shownTiers = IdTiers;
         cmbType->setCurrentIndex(int(q.FieldByName(QStringLiteral("TYPE_PRET")).AsInteger()));
         edDate->setText(FormatDate(q.FieldByName(QStringLiteral("DATE_P")).AsDate()));
-        edMontant->setText(q.FieldByName(QStringLiteral("MONTANT")).AsDecimal().toString(2));
+        edMontant->setText(FormatCurrency(q.FieldByName(QStringLiteral("MONTANT")).AsDecimal()));
         edNota->setText(q.FieldByName(QStringLiteral("NOTA")).AsString().trimmed());
     }
     Record->setState(RecordState::Browse);

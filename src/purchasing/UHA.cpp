@@ -377,6 +377,12 @@ void TFrmHA::addLineBarFields() {
         lblStocks->setObjectName(QStringLiteral("lblStocks"));
         lblStocks->setFrameShape(QFrame::Panel);
         row->insertWidget(print + 4, lblStocks);
+        // Both panels keep the room of a usual figure, empty or not, so that
+        // the row does not jump while the lines are walked.
+        for (QLabel* figure : {lblVente, lblStocks}) {
+            figure->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            figure->setMinimumWidth(figure->fontMetrics().horizontalAdvance(QStringLiteral("-99 999.99")) + 8);
+        }
     }
 }
 

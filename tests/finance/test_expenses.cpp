@@ -117,6 +117,17 @@ TEST_F(Expenses, EachSaveRefusalInItsOrderWritesNothingThenAValidExpenseIsSaved)
     w.edMontant->setText(QStringLiteral("80"));
     ASSERT_TRUE(w.Record->save());
     EXPECT_EQ(text(QStringLiteral("SELECT MONTANT FROM FDEP WHERE ID_DEP = 11")), QStringLiteral("80"));
+
+    // A saved amount shows its thousands apart, and a change of another field
+    // saves it back unchanged.
+    w.Record->editRecord();
+    w.edMontant->setText(QStringLiteral("35000"));
+    ASSERT_TRUE(w.Record->save());
+    EXPECT_EQ(w.edMontant->text(), QStringLiteral("35 000.00"));
+    w.Record->editRecord();
+    w.edNature->setText(QStringLiteral("Loyer decembre"));
+    ASSERT_TRUE(w.Record->save());
+    EXPECT_EQ(text(QStringLiteral("SELECT MONTANT FROM FDEP WHERE ID_DEP = 11")), QStringLiteral("35000"));
 }
 
 TEST_F(Expenses, WithoutTheWriteRightNeitherWindowChangesAnything) {
