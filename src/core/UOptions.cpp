@@ -122,8 +122,23 @@ void TfrmOptions::buildUi() {
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     lay->addWidget(PageControl1);
+    PageControl1->addTab(buildGeneralTab(), QStringLiteral("Général"));
+    PageControl1->addTab(buildInvoicingTab(), QStringLiteral("Facturation"));
+    PageControl1->addTab(buildPrintTab(), QStringLiteral("Impression"));
+    PageControl1->addTab(buildPointOfSaleTab(), QStringLiteral("Point de vente"));
 
-    // --- Général
+    lay->addLayout(OkCancelRow(this, btnOk, btnCancel));
+
+    connect(btnOk, &QPushButton::clicked, this, [this] { RunAction([this] { btnOkClick(); }); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnLogo, &QPushButton::clicked, this, [this] { RunAction([this] { btnLogoClick(); }); });
+    connect(btnDelLogo, &QPushButton::clicked, this, [this] { RunAction([this] { btnDelLogoClick(); }); });
+    connect(chkUseBon, &QCheckBox::toggled, this, [this] { applyUseBon(); });
+}
+
+// Margins, decimals, VAT, invoice suffix, stamp duty, input and display
+// switches, and the logo.
+QWidget* TfrmOptions::buildGeneralTab() {
     auto* tsGeneral = new QWidget;
     tsGeneral->setObjectName(QStringLiteral("tsGeneral"));
     auto* fg = new QFormLayout(tsGeneral);
@@ -161,9 +176,12 @@ void TfrmOptions::buildUi() {
     logoRow->addWidget(imLogo);
     logoRow->addStretch();
     fg->addRow(logoRow);
-    PageControl1->addTab(tsGeneral, QStringLiteral("Général"));
+    return tsGeneral;
+}
 
-    // --- Facturation
+// Decisions on stock and credit, numbering, payment mode, the default
+// customer, supplier and depot, and the invoicing switches.
+QWidget* TfrmOptions::buildInvoicingTab() {
     auto* tsFact = new QWidget;
     tsFact->setObjectName(QStringLiteral("tsFacturation"));
     auto* ff = new QFormLayout(tsFact);
@@ -204,9 +222,11 @@ void TfrmOptions::buildUi() {
     for (QCheckBox* c : {chkModifP_HA, chkFactByFact, chkQteStk, chkSaisieRapide, chkUsePack, chkModifDesig,
                          chkRemGlobMt, chkUseNoSerie, chkDelai_Pmt})
         ff->addRow(c);
-    PageControl1->addTab(tsFact, QStringLiteral("Facturation"));
+    return tsFact;
+}
 
-    // --- Impression
+// The till voucher's and loading note's papers and what they print.
+QWidget* TfrmOptions::buildPrintTab() {
     auto* tsPrint = new QWidget;
     tsPrint->setObjectName(QStringLiteral("tsImpression"));
     auto* fp = new QFormLayout(tsPrint);
@@ -237,9 +257,11 @@ void TfrmOptions::buildUi() {
     for (QCheckBox* c : {chkEntete, chkPrintNord, chkNoBon, chkPrintOldsolde, chkPrintLines, chkPrintHorizLines,
                          chkQteInt, chkPrintPack, chkPrintPack_B, chkPrintTVA, chkPrintRem, chkTriEmpl, chkPrintTel})
         fp->addRow(c);
-    PageControl1->addTab(tsPrint, QStringLiteral("Impression"));
+    return tsPrint;
+}
 
-    // --- Point de vente
+// Barcode readers, tickets, the barcode labels and loyalty points.
+QWidget* TfrmOptions::buildPointOfSaleTab() {
     auto* tsPos = new QWidget;
     tsPos->setObjectName(QStringLiteral("tsPointDeVente"));
     auto* fv = new QFormLayout(tsPos);
@@ -285,15 +307,7 @@ void TfrmOptions::buildUi() {
     fl2->addRow(QStringLiteral("Bonus min."), edMinBonus);
     fl2->addRow(chkApplyRemAuto);
     fv->addRow(pnlFidelite);
-    PageControl1->addTab(tsPos, QStringLiteral("Point de vente"));
-
-    lay->addLayout(OkCancelRow(this, btnOk, btnCancel));
-
-    connect(btnOk, &QPushButton::clicked, this, [this] { RunAction([this] { btnOkClick(); }); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnLogo, &QPushButton::clicked, this, [this] { RunAction([this] { btnLogoClick(); }); });
-    connect(btnDelLogo, &QPushButton::clicked, this, [this] { RunAction([this] { btnDelLogoClick(); }); });
-    connect(chkUseBon, &QCheckBox::toggled, this, [this] { applyUseBon(); });
+    return tsPos;
 }
 
 void TfrmOptions::readParams() {

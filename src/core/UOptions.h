@@ -118,6 +118,10 @@ protected:
 
 private:
     void buildUi();
+    QWidget* buildGeneralTab();
+    QWidget* buildInvoicingTab();
+    QWidget* buildPrintTab();
+    QWidget* buildPointOfSaleTab();
     void readParams();
     void fillLists();
     void readIni();

@@ -47,7 +47,7 @@ const CatalogueRow kCatalogue[] = {
     {54, 3, 100, "Etat des stocks morts", "RPT_STK_MORT", 1, 1, 1, 0, 0, 1},
     {55, 1, 149, "Etat des ventes par Chauffeur", "RPT_ETAT_V_CHAUF", 3, 1, 1, 0, 0, 1},
     {56, 7, 915, "Etat des bénéfices par chauffeur", "RPT_BEN_CHAUF", 4, 1, 1, 0, 0, 1},
-    {57, 2, 240, "Contribution Client/Chiffre d affaire", "RPT_CTRB_CLIENT", 8, 1, 1, 0, 0, 1},
+    {57, 2, 240, "Contribution Client/Chiffre d affaire", "RPT_CTRB_CLIENT", 2, 1, 1, 0, 0, 1},
     {61, 3, 110, "Sorties de stocks évaluées", "RPT_S_STK_EV", 1, 1, 1, 0, 0, 1},
 };
 
@@ -1194,6 +1194,16 @@ void upgradeShortcutsPricesAndLoans(Upgrader& u, fb::Connection& c) {
         u.commit();
     }
     u.catalogue(61);
+    // Earlier upgrades put the customer contribution on the payments page,
+    // where the customer code its check reads is not shown.
+    {
+        fb::Query q(c,
+                    QStringLiteral("UPDATE RAPPORT SET NO_PAGE = 2 WHERE NO_RAPPORT = :NO_RAPPORT "
+                                   "AND RAPPORT = :RAPPORT AND NO_PAGE = 8"));
+        q.ParamByName(QStringLiteral("NO_RAPPORT")).AsInteger(57);
+        q.ParamByName(QStringLiteral("RAPPORT")).AsString(QStringLiteral("RPT_CTRB_CLIENT"));
+        q.ExecSQL();
+    }
     u.commit();
 }
 

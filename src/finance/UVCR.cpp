@@ -61,6 +61,21 @@ TPaymentWindow::TPaymentWindow(const PaymentSide& side, QWidget* parent) : QDial
     setObjectName(side.customer ? QStringLiteral("frmVCR") : QStringLiteral("frmVFR"));
     setWindowTitle(QStringLiteral("Versements"));
     auto* lay = new QVBoxLayout(this);
+    lay->addWidget(buildTitle());
+    lay->addWidget(buildEntryPanel());
+    lay->addLayout(buildButtons());
+    StatusBar1 = FormStatusBar(this);
+    lay->addWidget(StatusBar1);
+    connectCommands();
+    connectRecord();
+    addSaveSteps();
+    buildMenu();
+    setButtons();
+    setEditable(false);
+}
+
+// The party's name over the entry.
+QLabel* TPaymentWindow::buildTitle() {
     lNom = new QLabel(this);
     lNom->setObjectName(QStringLiteral("lNom"));
     lNom->setAlignment(Qt::AlignCenter);
@@ -68,8 +83,12 @@ TPaymentWindow::TPaymentWindow(const PaymentSide& side, QWidget* parent) : QDial
     f.setBold(true);
     f.setPointSize(f.pointSize() + 2);
     lNom->setFont(f);
-    lay->addWidget(lNom);
+    return lNom;
+}
 
+// The payment's fields: date, label, amount, the cheque switch and, for the
+// sides that keep them, the cheque's number, bank and drawer.
+QWidget* TPaymentWindow::buildEntryPanel() {
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("pnlVrs"));
     auto* grid = new QGridLayout(m_panel);
@@ -101,7 +120,7 @@ TPaymentWindow::TPaymentWindow(const PaymentSide& side, QWidget* parent) : QDial
     chq->addStretch();
     grid->addLayout(chq, row++, 1, 1, 2);
     connect(chkChq, &QCheckBox::clicked, this, [this] { ChequeClicked(); });
-    if (side.chequeDetails) {
+    if (m_side.chequeDetails) {
         edChq = new QLineEdit(m_panel);
         edChq->setObjectName(QStringLiteral("edChq"));
         edChq->setMaxLength(20);
@@ -114,18 +133,22 @@ TPaymentWindow::TPaymentWindow(const PaymentSide& side, QWidget* parent) : QDial
             grid->addWidget(ed, row++, 1, 1, 2);
         }
     }
-    lay->addWidget(m_panel);
+    return m_panel;
+}
 
+// The record's buttons, prior and next before them.
+QHBoxLayout* TPaymentWindow::buildButtons() {
     Record = new TRecordFrame(this);
     btnPrior = FormButton(this, "btnPrior", QStringLiteral("<"));
     btnNext = FormButton(this, "btnNext", QStringLiteral(">"));
     QHBoxLayout* buttons = Record->buttonRow();
     buttons->insertWidget(0, btnPrior);
     buttons->insertWidget(1, btnNext);
-    lay->addLayout(buttons);
-    StatusBar1 = FormStatusBar(this);
-    lay->addWidget(StatusBar1);
+    return buttons;
+}
 
+// Prior, next, the calendar, and the modify and delete buttons.
+void TPaymentWindow::connectCommands() {
     auto step = [this](RecordMove m) {
         RunAction([this, m] {
             if (Record->state() != RecordState::Browse) Record->cancel();
@@ -146,7 +169,10 @@ TPaymentWindow::TPaymentWindow(const PaymentSide& side, QWidget* parent) : QDial
     Record->btnDelete->disconnect(Record);
     connect(Record->btnEdit, &QPushButton::clicked, this, [this] { RunAction([this] { Modify(); }); });
     connect(Record->btnDelete, &QPushButton::clicked, this, [this] { RunAction([this] { Delete(); }); });
+}
 
+// The record frame's rights, new entry, cancel, delete and states.
+void TPaymentWindow::connectRecord() {
     Record->canWrite = [this] { return m_canWrite; };
     Record->hasRecord = [this] { return IdPayment != -1; };
     Record->onNew = [this] {
@@ -178,6 +204,10 @@ TPaymentWindow::TPaymentWindow(const PaymentSide& side, QWidget* parent) : QDial
             edMontant->selectAll();
         }
     };
+}
+
+// The checks of a save, in their order, and the write.
+void TPaymentWindow::addSaveSteps() {
     Record->addCheck([this] { return QDate::fromString(edDate->text(), QStringLiteral("dd/MM/yyyy")).isValid(); },
                      QStringLiteral("La date du versement est incorrecte !"), edDate, mtInformation);
     Record->addCheck(
@@ -186,7 +216,7 @@ TPaymentWindow::TPaymentWindow(const PaymentSide& side, QWidget* parent) : QDial
     Record->addStep([this] { return CheckedNumber(edMontant).has_value(); });
     Record->addCheck([this] { return !NumericAmount(edMontant).isZero(); },
                      QStringLiteral("Le montant doit être <> 0 !"), edMontant, mtInformation);
-    if (side.chequeDetails) {
+    if (m_side.chequeDetails) {
         Record->addCheck([this] { return !chkChq->isChecked() || !edChq->text().trimmed().isEmpty(); },
                          QStringLiteral("Le N° de chèque est manquant !"), edChq, mtInformation);
         Record->addCheck([this] { return !chkChq->isChecked() || !edBnq->text().trimmed().isEmpty(); },
@@ -212,7 +242,10 @@ TPaymentWindow::TPaymentWindow(const PaymentSide& side, QWidget* parent) : QDial
         loadIds();
         ShowCurrent(m_savedId);
     };
+}
 
+// The window's menu (also its context menu).
+void TPaymentWindow::buildMenu() {
     PopMnVrs = new QMenu(this);
     PopMnVrs->setObjectName(QStringLiteral("PopMnVrs"));
     auto item = [this](const char* name, const QString& caption, std::function<void()> run) {
@@ -228,7 +261,7 @@ TPaymentWindow::TPaymentWindow(const PaymentSide& side, QWidget* parent) : QDial
     item("mnCancel", QStringLiteral("Annuler"), [this] { Record->cancel(); });
     PopMnVrs->addSeparator();
     mnPrintRecu = item("mnPrintRecu", QStringLiteral("Imprimer le reçu de versement"), [this] { PrintRecu(); });
-    if (side.customer)
+    if (m_side.customer)
         mnPrintBordereau =
             item("mnPrintBordereau", QStringLiteral("Bordereau de versement de chèque"), [this] { PrintBordereau(); });
     PopMnVrs->addSeparator();
@@ -238,8 +271,6 @@ TPaymentWindow::TPaymentWindow(const PaymentSide& side, QWidget* parent) : QDial
         setButtons();
         PopMnVrs->popup(mapToGlobal(p));
     });
-    setButtons();
-    setEditable(false);
 }
 
 TPaymentWindow::~TPaymentWindow() = default;

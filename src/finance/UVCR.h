@@ -15,6 +15,7 @@
 
 class QAction;
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -82,6 +83,13 @@ private:
         bool cheque = false;
         QString libelle, generatedId, noChq, bnq, tireur;
     };
+    QLabel* buildTitle();
+    QWidget* buildEntryPanel();
+    QHBoxLayout* buildButtons();
+    void connectCommands();
+    void connectRecord();
+    void addSaveSteps();
+    void buildMenu();
     void loadIds();
     void clearFields();
     void setEditable(bool editing);

@@ -137,7 +137,21 @@ TfrmClient::TfrmClient(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmClient"));
     setWindowTitle(QStringLiteral("Fiche Client"));
     auto* lay = new QVBoxLayout(this);
+    lay->addLayout(buildNavigation());
+    lay->addLayout(buildFields());
+    // The history over the lower part of the window.
+    lay->addWidget(buildHistory());
+    lay->addLayout(buildRecordButtons());
+    buildMenu();
+    lay->addWidget(buildStatusBar());
+    connectCommands();
+    connectRecord();
+    setupSaving();
+    Record->setState(RecordState::Browse);
+}
 
+// Prior, next and the history's switch.
+QHBoxLayout* TfrmClient::buildNavigation() {
     auto* nav = new QHBoxLayout;
     btnPrior = FormButton(this, "btnPrior", QStringLiteral("<"));
     btnPrior->setToolTip(QStringLiteral("Client précédent"));
@@ -150,8 +164,11 @@ TfrmClient::TfrmClient(QWidget* parent) : QDialog(parent) {
     nav->addWidget(btnNext);
     nav->addStretch();
     nav->addWidget(btnFactures);
-    lay->addLayout(nav);
+    return nav;
+}
 
+// The customer's fields, in the shared party block.
+QGridLayout* TfrmClient::buildFields() {
     auto* grid = new QGridLayout;
     Party = new PartyBlock(this, grid);
     edNom = Party->addName(300);
@@ -205,9 +222,11 @@ TfrmClient::TfrmClient(QWidget* parent) : QDialog(parent) {
     p.row(QStringLiteral("Antérieur : "), edOldSolde);
     p.row(QStringLiteral("Actuel : "), edCurSolde);
     p.row(QStringLiteral("Nb Points : "), lPoints);
-    lay->addLayout(grid);
+    return grid;
+}
 
-    // The history over the lower part of the window.
+// The invoices and till tickets of the customer, each tab with its total.
+QWidget* TfrmClient::buildHistory() {
     pnlHistory = new QWidget(this);
     pnlHistory->setObjectName(QStringLiteral("pnlHistory"));
     auto* hl = new QVBoxLayout(pnlHistory);
@@ -239,8 +258,11 @@ TfrmClient::TfrmClient(QWidget* parent) : QDialog(parent) {
     pcHistory->addTab(tickPage, QStringLiteral("Tickets de caisse"));
     hl->addWidget(pcHistory);
     pnlHistory->hide();
-    lay->addWidget(pnlHistory);
+    return pnlHistory;
+}
 
+// The record's buttons, with the menu's button among them.
+QHBoxLayout* TfrmClient::buildRecordButtons() {
     Record = new TRecordFrame(this);
     Record->btnNew->setToolTip(QStringLiteral("Ajouter un nouveau client"));
     Record->btnEdit->setToolTip(QStringLiteral("Modifier les informations"));
@@ -251,8 +273,11 @@ TfrmClient::TfrmClient(QWidget* parent) : QDialog(parent) {
     auto* buttons = Record->buttonRow();
     btnMenu = FormButton(this, "btnMenu", QStringLiteral("&Menu..."));
     buttons->insertWidget(5, btnMenu);
-    lay->addLayout(buttons);
+    return buttons;
+}
 
+// The menu: the loyalty points and the name label.
+void TfrmClient::buildMenu() {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     mnRecalcPoint = PopupMenu1->addAction(QStringLiteral("Recalculer les point du client"));
@@ -284,7 +309,9 @@ TfrmClient::TfrmClient(QWidget* parent) : QDialog(parent) {
     connect(mnRecalcPoint, &QAction::triggered, this, [this] { RunAction([this] { mnRecalcPointClick(); }); });
     connect(mnRecalcPointOfAll, &QAction::triggered, this,
             [this] { RunAction([this] { mnRecalcPointOfAllClick(); }); });
+}
 
+QStatusBar* TfrmClient::buildStatusBar() {
     StatusBar1 = FormStatusBar(this);
     auto* pnlUser = new QLabel(StatusBar1);
     pnlUser->setObjectName(QStringLiteral("pnlUser"));
@@ -292,8 +319,11 @@ TfrmClient::TfrmClient(QWidget* parent) : QDialog(parent) {
     pnlYear->setObjectName(QStringLiteral("pnlYear"));
     StatusBar1->addWidget(pnlUser);
     StatusBar1->addWidget(pnlYear);
-    lay->addWidget(StatusBar1);
+    return StatusBar1;
+}
 
+// The navigation, history and reference-list buttons.
+void TfrmClient::connectCommands() {
     connect(btnPrior, &QPushButton::clicked, this, [this] { RunAction([this] { Prior(); }); });
     connect(btnNext, &QPushButton::clicked, this, [this] { RunAction([this] { Next(); }); });
     connect(btnFactures, &QPushButton::toggled, this,
@@ -302,7 +332,10 @@ TfrmClient::TfrmClient(QWidget* parent) : QDialog(parent) {
     connect(btnFam, &QPushButton::clicked, this, [this] { openReferenceList(QStringLiteral("mnFam_Fcl")); });
     connect(btnCom, &QPushButton::clicked, this, [this] { openReferenceList(QStringLiteral("mnComm")); });
     connect(btnWil, &QPushButton::clicked, this, [this] { openReferenceList(QStringLiteral("mnWilaya")); });
+}
 
+// The record frame's keys, rights and states.
+void TfrmClient::connectRecord() {
     Record->installBrowseKeys([this](RecordMove to) { moveTo(to); });
 
     Record->canWrite = [this] { return m_canWrite; };
@@ -341,8 +374,6 @@ TfrmClient::TfrmClient(QWidget* parent) : QDialog(parent) {
         if (btnFactures->isChecked()) btnFactures->setChecked(false);
         mnRecalcPointOfAll->setEnabled(!entry);
     };
-    setupSaving();
-    Record->setState(RecordState::Browse);
 }
 
 TfrmClient::~TfrmClient() = default;

@@ -13,6 +13,8 @@
 class QAction;
 class PartyBlock;
 class QComboBox;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -112,6 +114,14 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    QHBoxLayout* buildNavigation();
+    QGridLayout* buildFields();
+    QWidget* buildHistory();
+    QHBoxLayout* buildRecordButtons();
+    void buildMenu();
+    QStatusBar* buildStatusBar();
+    void connectCommands();
+    void connectRecord();
     void setupSaving();
     void clearFields();
     void ShowClient();

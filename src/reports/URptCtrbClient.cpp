@@ -101,11 +101,12 @@ std::vector<CatalogueReport> CtrbClientCatalogue() {
                    .page = 2,
                    .paper = 1,
                    .period = 1},
+                  // the upgrade's row, on the customer page too: its check reads edCode
                   {.code = "RPT_CTRB_CLIENT",
                    .title = "Contribution Client/Chiffre d affaire",
                    .group = 2,
                    .order = 240,
-                   .page = 8,
+                   .page = 2,
                    .paper = 1,
                    .period = 1,
                    .source = RowSource::Upgrade}},

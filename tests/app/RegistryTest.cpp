@@ -6,17 +6,22 @@
 // literals of its sources, read here) and from the catalogue rows a new
 // dossier and the upgrade write. A name without its class fails here.
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTabWidget>
+#include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include "core/MenuRegistry.h"
+#include "core/UDM.h"
 #include "core/USchemaUpgrade.h"
+#include "core/WorkingContext.h"
 #include "documents/DocKinds.h"
 #include "documents/DocOpeners.h"
 #include "fb/Query.h"
@@ -25,6 +30,7 @@
 #include "reports/CatalogueReport.h"
 #include "reports/Listing.h"
 #include "reports/ReportDispatch.h"
+#include "reports/UPrint.h"
 #include "support/DossierDb.h"
 #include "support/MainWindowFixture.h"
 
@@ -269,6 +275,15 @@ QStringList rowDifferences(const QStringList& declared, const QStringList& store
     return faults;
 }
 
+// Reports declared without a catalogue row, each with its reason: a row a
+// user edits in the catalogue's editor is the only way to them.
+const std::map<int, const char*>& declaredWithoutRow() {
+    static const std::map<int, const char*> numbers = {
+        {70, "the turnover and payments listing: no row of a new dossier nor of the upgrade names it"},
+    };
+    return numbers;
+}
+
 // One declaration per number, each row with a code and a page of the window,
 // each variant with its listing.
 TEST(CatalogueDeclarations, EveryDeclarationIsWhole) {
@@ -283,6 +298,10 @@ TEST(CatalogueDeclarations, EveryDeclarationIsWhole) {
         for (const catalogue::Variant& v : r.variants)
             if (!v.listing.name || !v.listing.create || !v.listing.create())
                 faults << what + QStringLiteral("a variant creates no listing");
+        if (r.rows.empty() != (declaredWithoutRow().count(r.number) > 0))
+            faults << what +
+                    (r.rows.empty() ? QStringLiteral("no catalogue row reaches it")
+                                    : QStringLiteral("has rows, still listed as without"));
         for (const catalogue::Row& row : r.rows) {
             if (row.page < 0 || row.page > 10) faults << what + QStringLiteral("page %1").arg(row.page);
             if (QString::fromUtf8(row.code).isEmpty()) faults << what + QStringLiteral("a row without code");
@@ -545,6 +564,63 @@ TEST_F(Registries, TheSeedAndTheUpgradeWriteTheDeclaredCatalogueRows) {
     const QStringList upgraded = storedRows(created.conn());
     EXPECT_GE(upgraded.size(), 15);
     faults << rowDifferences(declaredRows(catalogue::RowSource::Upgrade), upgraded, QStringLiteral("the upgrade"));
+    EXPECT_TRUE(faults.isEmpty()) << lines(faults);
+}
+
+// The controls a row's checks read, and where they put the focus, are on the
+// page that row shows: a check that reads a control of another page tests
+// what was typed there earlier (or kept from the last opening), out of the
+// user's sight.
+// Reports whose check reads a control of another page, each with its reason.
+const std::map<int, const char*>& checkOffItsPage() {
+    static const std::map<int, const char*> numbers = {
+        {51, "the discounts listing on the period page takes the customer page's code (-1 when empty)"},
+    };
+    return numbers;
+}
+
+QStringList checksOffTheirPage(const QString& source) {
+    QStringList faults;
+    fb::Connection& c = DM()->NARDEX;
+    c.ExecuteImmediate(QStringLiteral("UPDATE RAPPORT SET VISIBLE = 1"));
+    c.Commit();
+    TfrmPrint w;
+    w.show();
+    QApplication::processEvents();
+    fb::Query q(c, QStringLiteral("SELECT NO_RAPPORT, TITRE FROM RAPPORT ORDER BY NO_RAPPORT"));
+    for (q.Open(); !q.Eof(); q.Next()) {
+        const int no = int(q.FieldByIndex(0).AsInteger());
+        const QString title = q.FieldByIndex(1).AsString().trimmed();
+        const QString what = QStringLiteral("%1 row %2 \"%3\": ").arg(source).arg(no).arg(title);
+        const auto nodes = w.TVReport->findItems(title, Qt::MatchExactly | Qt::MatchRecursive);
+        if (nodes.size() != 1) {
+            faults << what + QStringLiteral("%1 nodes in the tree").arg(nodes.size());
+            continue;
+        }
+        w.TVReport->setCurrentItem(nodes.first());
+        QWidget* page = w.pgControl->currentWidget();
+        const CatalogueReport* report = CatalogueReportFor(no);
+        if (!report || checkOffItsPage().count(no)) continue;
+        for (const catalogue::Variant& v : report->variants)
+            for (const catalogue::Check& check : v.checks) {
+                auto* control = w.findChild<QWidget*>(QString::fromUtf8(check.focus));
+                if (!control || !page->isAncestorOf(control))
+                    faults << what + QString::fromUtf8(check.focus) +
+                            QStringLiteral(" is not on page %1").arg(w.pgControl->currentIndex());
+            }
+    }
+    return faults;
+}
+
+TEST_F(Registries, EveryCatalogueRowsChecksReadTheControlsOfItsPage) {
+    WC().IsSupervisor = true;
+    QStringList faults = checksOffTheirPage(QStringLiteral("seed"));
+    // the rows the upgrade adds to a dossier that has none
+    DM()->NARDEX.ExecuteImmediate(QStringLiteral("DELETE FROM RAPPORT"));
+    DM()->NARDEX.Commit();
+    UpgradeSchema(DM()->NARDEX);
+    if (DM()->NARDEX.InTransaction()) DM()->NARDEX.Commit();
+    faults << checksOffTheirPage(QStringLiteral("upgrade"));
     EXPECT_TRUE(faults.isEmpty()) << lines(faults);
 }
 

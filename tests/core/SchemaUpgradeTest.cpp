@@ -748,6 +748,22 @@ TEST_F(SchemaUpgradeTest, CatalogueRowsAreAddedOnlyWhenMissing) {
     EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM RAPPORT WHERE NO_RAPPORT = 53")), 1);
 }
 
+// A dossier that an earlier upgrade gave the customer contribution on the
+// payments page gets it back on the customer page, whose code its check reads;
+// a row a user moved elsewhere stays where it is.
+TEST_F(SchemaUpgradeTest, TheCustomerContributionMovesBackToTheCustomerPage) {
+    fb::Connection& c = conn();
+    UpgradeSchema(c);
+    exec(c, QStringLiteral("UPDATE RAPPORT SET NO_PAGE = 8 WHERE NO_RAPPORT = 57"));
+    UpgradeSchema(c);
+    EXPECT_EQ(text(c, QStringLiteral("SELECT LIST(DISTINCT NO_PAGE) FROM RAPPORT WHERE NO_RAPPORT = 57")),
+              QStringLiteral("2"));
+    exec(c, QStringLiteral("UPDATE RAPPORT SET NO_PAGE = 3 WHERE NO_RAPPORT = 57"));
+    UpgradeSchema(c);
+    EXPECT_EQ(text(c, QStringLiteral("SELECT LIST(DISTINCT NO_PAGE) FROM RAPPORT WHERE NO_RAPPORT = 57")),
+              QStringLiteral("3"));
+}
+
 TEST_F(SchemaUpgradeTest, WithoutConnectionTheUpgradeStopsAtTheFirstCatalogueTest) {
     fb::Connection c; // never opened
     EXPECT_THROW(UpgradeSchema(c), fb::Error);
