@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 #include "core/UCalendar.h"
 #include "core/UDM.h"
@@ -121,16 +122,22 @@ std::vector<ExportHeader> readHeaders(fb::Connection& c, const QString& kind, co
     return out;
 }
 
-QString lineSelect(const QString& kind, const QString& table) {
+// The lines of many documents at once: the ids bound as :I0, :I1 ..., the
+// rows in the order of their documents' ids, then of their numbers (lines of
+// one number as stored).
+QString lineSelect(const QString& kind, const QString& table, int ids) {
     QString cols = QStringLiteral(
-        "A.ID_ART, A.QTE, A.P_UNIT, A.TVA, A.CTL, A.AVOIR, A.DESIG, A.TX_HUILE, "
+        "A.ID_FACT, A.ID_ART, A.QTE, A.P_UNIT, A.TVA, A.CTL, A.AVOIR, A.DESIG, A.TX_HUILE, "
         "B.ID_ART AS ART_FOUND, B.UM, B.COND, B.EMBALLAGE, B.REF, B.DESIG AS DESIG_ART, "
         "B.CODE_B, B.ID_FAM, B.P_HA, B.P_VENTE, "
         "(SELECT FIRST 1 F.LIBELLE FROM FFAM F WHERE F.ID_FAM = B.ID_FAM) AS FAM_LIBELLE");
     if (kind != QLatin1String("L")) cols += QStringLiteral(", A.REMISE");
     if (kind == QLatin1String("V") || kind == QLatin1String("H")) cols += QStringLiteral(", A.ID_DEPOT");
+    QStringList params;
+    for (int i = 0; i < ids; ++i) params << QStringLiteral(":I%1").arg(i);
     return QStringLiteral("SELECT ") + cols + QStringLiteral(" FROM ") + table +
-        QStringLiteral(" A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE A.ID_FACT=:ID_FACT ORDER BY A.NUM");
+        QStringLiteral(" A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE A.ID_FACT IN (") +
+        params.join(QStringLiteral(", ")) + QStringLiteral(") ORDER BY A.ID_FACT, A.NUM, A.RDB$DB_KEY");
 }
 
 qint32 wholeCond(const fb::Field& f) {
@@ -139,59 +146,90 @@ qint32 wholeCond(const fb::Field& f) {
     return qint32(std::clamp<qint64>(v, INT32_MIN, INT32_MAX));
 }
 
+// One line record of a document, from a row of lineSelect.
+TExchangeDocRec lineRecord(fb::Query& lines, const QString& kind, bool purchase, const QString& noFact, int num) {
+    TExchangeDocRec l;
+    l.Kind = kind;
+    l.NoFact = noFact;
+    l.RecType = 1;
+    l.IdArt = qint32(lines.FieldByName(QStringLiteral("ID_ART")).AsInteger());
+    l.Num = num;
+    l.Avoir = int(lines.FieldByName(QStringLiteral("AVOIR")).AsInteger());
+    const QString text = lines.FieldByName(QStringLiteral("DESIG")).AsString().trimmed();
+    l.Desig = text.isEmpty() ? lines.FieldByName(QStringLiteral("DESIG_ART")).AsString() : text;
+    l.Ctl = lines.FieldByName(QStringLiteral("CTL")).AsString();
+    l.Tva = lines.FieldByName(QStringLiteral("TVA")).AsDecimal();
+    if (kind != QLatin1String("L")) l.Remise = lines.FieldByName(QStringLiteral("REMISE")).AsDecimal();
+    l.Um = lines.FieldByName(QStringLiteral("UM")).AsString();
+    l.Ref = lines.FieldByName(QStringLiteral("REF")).AsString();
+    l.Cond = wholeCond(lines.FieldByName(QStringLiteral("COND")));
+    l.Emballage = lines.FieldByName(QStringLiteral("EMBALLAGE")).AsString();
+    l.Qte = lines.FieldByName(QStringLiteral("QTE")).AsDecimal();
+    const Money unit = lines.FieldByName(QStringLiteral("P_UNIT")).AsDecimal();
+    l.PrixAchat = purchase ? unit : lines.FieldByName(QStringLiteral("P_HA")).AsDecimal();
+    l.PrixVente = purchase ? lines.FieldByName(QStringLiteral("P_VENTE")).AsDecimal() : unit;
+    if (kind == QLatin1String("V") || kind == QLatin1String("H")) {
+        const fb::Field& depot = lines.FieldByName(QStringLiteral("ID_DEPOT"));
+        l.IdDepot = depot.IsNull() ? -1 : qint32(depot.AsInteger());
+    } else {
+        l.IdDepot = kind == QLatin1String("L") ? 0 : -1;
+    }
+    l.TxHuile = lines.FieldByName(QStringLiteral("TX_HUILE")).AsDecimal();
+    if (lines.FieldByName(QStringLiteral("ART_FOUND")).IsNull()) {
+        l.IdFam = -1;
+    } else {
+        const fb::Field& fam = lines.FieldByName(QStringLiteral("ID_FAM"));
+        l.IdFam = fam.IsNull() ? -1 : qint32(fam.AsInteger());
+        l.FamLibelle = lines.FieldByName(QStringLiteral("FAM_LIBELLE")).AsString();
+        l.CodeB = lines.FieldByName(QStringLiteral("CODE_B")).AsString();
+    }
+    return l;
+}
+
+// Documents whose lines one statement reads.
+constexpr size_t kLinesChunk = 200;
+
 void writeDocuments(fb::Connection& c, const ExchangeKind& k, const std::vector<qint64>& ids, QSaveFile& out,
                     const std::function<void()>& progress, int& count) {
     const QString kind = Str(k.kind);
     const bool purchase = k.supplier;
     const std::vector<ExportHeader> headers = readHeaders(c, kind, ids);
-    fb::Query lines(c, lineSelect(kind, Str(k.lineTable)));
-    for (const ExportHeader& h : headers) {
-        if (exportRowHook()) exportRowHook()(count);
-        QByteArray bytes = EncodeDocRec(h.rec);
-        lines.ParamByName(QStringLiteral("ID_FACT")).AsInteger(h.id);
-        int num = 0;
+    std::unique_ptr<fb::Query> full;
+    for (size_t from = 0; from < headers.size(); from += kLinesChunk) {
+        const size_t to = std::min(headers.size(), from + kLinesChunk);
+        // The chunk's documents by id (an id twice in the selection is one
+        // document written twice), and their line records read at once.
+        QHash<qint64, QByteArray> linesOf;
+        QHash<qint64, int> numbers;
+        std::vector<qint64> chunk;
+        for (size_t i = from; i < to; ++i)
+            if (!linesOf.contains(headers[i].id)) {
+                linesOf.insert(headers[i].id, QByteArray());
+                chunk.push_back(headers[i].id);
+            }
+        std::unique_ptr<fb::Query> part;
+        if (chunk.size() == kLinesChunk && !full)
+            full = std::make_unique<fb::Query>(c, lineSelect(kind, Str(k.lineTable), int(kLinesChunk)));
+        if (chunk.size() != kLinesChunk)
+            part = std::make_unique<fb::Query>(c, lineSelect(kind, Str(k.lineTable), int(chunk.size())));
+        fb::Query& lines = part ? *part : *full;
+        for (size_t i = 0; i < chunk.size(); ++i) lines.ParamByName(QStringLiteral("I%1").arg(i)).AsInteger(chunk[i]);
+        QHash<qint64, QString> noFact;
+        for (size_t i = from; i < to; ++i) noFact.insert(headers[i].id, headers[i].rec.NoFact);
         for (lines.Open(); !lines.Eof(); lines.Next()) {
-            TExchangeDocRec l;
-            l.Kind = kind;
-            l.NoFact = h.rec.NoFact;
-            l.RecType = 1;
-            l.IdArt = qint32(lines.FieldByName(QStringLiteral("ID_ART")).AsInteger());
-            l.Num = ++num;
-            l.Avoir = int(lines.FieldByName(QStringLiteral("AVOIR")).AsInteger());
-            const QString text = lines.FieldByName(QStringLiteral("DESIG")).AsString().trimmed();
-            l.Desig = text.isEmpty() ? lines.FieldByName(QStringLiteral("DESIG_ART")).AsString() : text;
-            l.Ctl = lines.FieldByName(QStringLiteral("CTL")).AsString();
-            l.Tva = lines.FieldByName(QStringLiteral("TVA")).AsDecimal();
-            if (kind != QLatin1String("L")) l.Remise = lines.FieldByName(QStringLiteral("REMISE")).AsDecimal();
-            l.Um = lines.FieldByName(QStringLiteral("UM")).AsString();
-            l.Ref = lines.FieldByName(QStringLiteral("REF")).AsString();
-            l.Cond = wholeCond(lines.FieldByName(QStringLiteral("COND")));
-            l.Emballage = lines.FieldByName(QStringLiteral("EMBALLAGE")).AsString();
-            l.Qte = lines.FieldByName(QStringLiteral("QTE")).AsDecimal();
-            const Money unit = lines.FieldByName(QStringLiteral("P_UNIT")).AsDecimal();
-            l.PrixAchat = purchase ? unit : lines.FieldByName(QStringLiteral("P_HA")).AsDecimal();
-            l.PrixVente = purchase ? lines.FieldByName(QStringLiteral("P_VENTE")).AsDecimal() : unit;
-            if (kind == QLatin1String("V") || kind == QLatin1String("H")) {
-                const fb::Field& depot = lines.FieldByName(QStringLiteral("ID_DEPOT"));
-                l.IdDepot = depot.IsNull() ? -1 : qint32(depot.AsInteger());
-            } else {
-                l.IdDepot = kind == QLatin1String("L") ? 0 : -1;
-            }
-            l.TxHuile = lines.FieldByName(QStringLiteral("TX_HUILE")).AsDecimal();
-            if (lines.FieldByName(QStringLiteral("ART_FOUND")).IsNull()) {
-                l.IdFam = -1;
-            } else {
-                const fb::Field& fam = lines.FieldByName(QStringLiteral("ID_FAM"));
-                l.IdFam = fam.IsNull() ? -1 : qint32(fam.AsInteger());
-                l.FamLibelle = lines.FieldByName(QStringLiteral("FAM_LIBELLE")).AsString();
-                l.CodeB = lines.FieldByName(QStringLiteral("CODE_B")).AsString();
-            }
-            bytes += EncodeDocRec(l);
+            const qint64 id = lines.FieldByName(QStringLiteral("ID_FACT")).AsInteger();
+            linesOf[id] += EncodeDocRec(lineRecord(lines, kind, purchase, noFact.value(id), ++numbers[id]));
         }
         lines.Close();
-        if (out.write(bytes) != bytes.size()) throw std::runtime_error(out.errorString().toStdString());
-        ++count;
-        if (progress) progress();
+        for (size_t i = from; i < to; ++i) {
+            const ExportHeader& h = headers[i];
+            if (exportRowHook()) exportRowHook()(count);
+            QByteArray bytes = EncodeDocRec(h.rec);
+            bytes += linesOf.value(h.id);
+            if (out.write(bytes) != bytes.size()) throw std::runtime_error(out.errorString().toStdString());
+            ++count;
+            if (progress) progress();
+        }
     }
 }
 
