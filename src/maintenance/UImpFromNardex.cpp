@@ -207,18 +207,8 @@ public:
     void write(const std::vector<FileDocument>& docs, size_t from, size_t to, ImportState& st,
                std::vector<WrittenDocument>& out) {
         const size_t count = to - from;
-        const QDate today = SessionToday();
-        const QTime now = SessionNow().time();
-        // The later of today and the table's latest date: every document
-        // imported is of that date or later, so all of them take it.
-        QDate date = today;
-        if (st.latest.isValid() && st.latest > date) date = st.latest;
-        if (date.year() != m_year)
-            throw std::runtime_error(QStringLiteral("La date des pièces importées serait le %1, hors de "
-                                                    "l'exercice %2 ouvert : importation refusée.")
-                                         .arg(FormatDate(date))
-                                         .arg(m_year)
-                                         .toStdString());
+        // A date outside the open year refuses the import before any id is drawn.
+        dateOf(SessionToday(), st);
         // The ids of the batch, drawn at once: the generator ends where
         // drawing them one by one would have left it.
         qint64 nextId = 0;
@@ -233,6 +223,13 @@ public:
         std::vector<QVariantList> payments, lines;
         for (size_t d = from; d < to; ++d) {
             const TExchangeDocRec& h = m_records[docs[d].head];
+            // Each document takes the day and time it is written at, as the
+            // editors stamp theirs: the later of today and the table's latest
+            // date (every document imported is of that date or later).
+            const QDate today = SessionToday();
+            const QTime now = SessionNow().time();
+            const QDate date = dateOf(today, st);
+            st.latest = date;
             WrittenDocument done;
             done.idFact = nextId++;
             done.date = date;
@@ -329,10 +326,22 @@ public:
             prices.ParamByName(QStringLiteral("F")).AsInteger(out.back().idFact);
             prices.ExecSQL();
         }
-        if (!st.latest.isValid() || date > st.latest) st.latest = date;
     }
 
 private:
+    // A document's date: the later of `today` and the table's latest date,
+    // refused outside the open year.
+    QDate dateOf(const QDate& today, const ImportState& st) const {
+        QDate date = today;
+        if (st.latest.isValid() && st.latest > date) date = st.latest;
+        if (date.year() != m_year)
+            throw std::runtime_error(QStringLiteral("La date des pièces importées serait le %1, hors de "
+                                                    "l'exercice %2 ouvert : importation refusée.")
+                                         .arg(FormatDate(date))
+                                         .arg(m_year)
+                                         .toStdString());
+        return date;
+    }
     BlockColumn column(const QString& table, const char* name) {
         return {QByteArray(name), QByteArrayLiteral("TYPE OF COLUMN ") + table.toLatin1() + '.' + QByteArray(name)};
     }
@@ -534,21 +543,30 @@ void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExc
     DocumentWriter writer(dm, target, records);
     // docs[from, to) in one writing step; false when it failed, the step
     // rolled back.
-    auto writeStep = [&](size_t from, size_t to, bool rethrow) {
+    // A single document is one writing step as the editors write theirs: an
+    // error, or a commit that failed (the user was told), ends the import.
+    // A batch that fails anywhere, its commit included, is rolled back
+    // quietly and false returned.
+    auto writeStep = [&](size_t from, size_t to, bool single) {
         ImportState work;
         std::vector<WrittenDocument> written;
-        try {
-            const bool ok = dm.WriteStep([&] {
-                work = state;
-                written.clear();
-                writer.write(docs, from, to, work, written);
-            });
-            if (!ok) throw SilentAbort(); // the commit failed and the user was told
-        } catch (const SilentAbort&) {
-            throw;
-        } catch (...) {
-            if (rethrow) throw;
-            return false;
+        auto step = [&] {
+            work = state;
+            written.clear();
+            writer.write(docs, from, to, work, written);
+        };
+        if (single) {
+            if (!dm.WriteStep(step)) throw SilentAbort();
+        } else {
+            try {
+                step();
+                c.Commit();
+            } catch (...) {
+                try {
+                    if (c.IsOpen() && c.InTransaction()) c.Rollback();
+                } catch (...) {}
+                return false;
+            }
         }
         state = work;
         for (const WrittenDocument& w : written) {

@@ -970,3 +970,80 @@ TEST_F(ExchangeTest, ManyDocumentsGiveTheSameFileAndTheSameRowsAsBefore) {
     EXPECT_EQ(ties[2].Desig, "Second");
     EXPECT_EQ(ties[3].Desig, "Troisième");
 }
+
+// A document the engine refuses in the middle of a large file (two lines of
+// one number): the batch holding it is written again document by document,
+// so the documents before it all stay, it leaves nothing of itself, and the
+// window's end message names it by its place in the file.
+TEST_F(ExchangeTest, ARefusedDocumentAmongManyKeepsEveryOneBeforeItAndIsNamed) {
+    constexpr int kDocuments = 1500, kBad = 1234; // the bad one in the second batch
+    std::vector<TExchangeDocRec> recs;
+    for (int d = 0; d < kDocuments; ++d) {
+        TExchangeDocRec h;
+        h.Kind = "V";
+        h.NoFact = QString::number(d + 1);
+        h.PartyId = d == kBad ? 9999 : 900 + d % 5; // the bad one's customer is its own
+        h.PartyName = QStringLiteral("Client %1").arg(h.PartyId);
+        h.MP = 0;
+        h.Avoir = 1;
+        h.MtHt = Money(100 + d);
+        recs.push_back(h);
+        for (int n = 1; n <= 2; ++n) {
+            TExchangeDocRec l;
+            l.Kind = "V";
+            l.RecType = 1;
+            l.Num = d == kBad ? 1 : n;
+            l.Desig = d == kBad ? QStringLiteral("Article du refusé %1").arg(n) : QStringLiteral("Article %1").arg(n);
+            l.Qte = Money(1);
+            l.PrixVente = Money(50);
+            l.Ctl = "1";
+            l.Avoir = 1;
+            recs.push_back(l);
+        }
+    }
+    const QString file = dir.filePath(QStringLiteral("grand.ndx"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (const TExchangeDocRec& r : recs) f.write(EncodeDocRec(r));
+    }
+    useReceiver();
+    const qint64 lastDoc = scalar("SELECT COALESCE(MAX(ID_FACT), 0) FROM FENT");
+    const qint64 paymentsBefore = scalar("SELECT COUNT(*) FROM FVCR");
+    TfrmImpFromNardex frm;
+    frm.DocKind = "V";
+    frm.HeaderTable = "FENT";
+    frm.DetailTable = "FDET";
+    frm.GenName = "GEN_ID_FENT";
+    frm.show();
+    {
+        ModalScript dialogs({pickFile(file)});
+        MsgBoxScript boxes;
+        frm.btnImport->click();
+        ASSERT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('|').toStdString();
+    }
+    QStringList texts;
+    {
+        MsgBoxScript boxes({mrYes});
+        frm.btnApply->click();
+        texts = boxes.texts();
+    }
+    ASSERT_FALSE(texts.isEmpty());
+    const QString told = texts.last();
+    EXPECT_TRUE(told.contains(QStringLiteral("pièce n° %1 du fichier").arg(kBad + 1))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("%1 pièce(s) importée(s) ; l'importation s'est arrêtée").arg(kBad)))
+        << told.toStdString();
+
+    // Every document before it, with its lines and payment row, numbered on.
+    const QString mine = QStringLiteral(" WHERE ID_FACT > %1").arg(lastDoc);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FENT" + mine), kBad);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FDET" + mine), 2 * kBad);
+    EXPECT_EQ(scalar("SELECT COUNT(DISTINCT NOFACT) FROM FENT" + mine), kBad);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FVCR") - paymentsBefore, kBad);
+    EXPECT_EQ(scalar("SELECT SUM(MTHT) FROM FENT" + mine), qint64(kBad) * 100 + qint64(kBad) * (kBad - 1) / 2);
+    EXPECT_EQ(frm.ImportedId, scalar("SELECT MAX(ID_FACT) FROM FENT"));
+    // Nothing of the refused one: neither its customer nor its articles.
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FCL WHERE ID_CLIENT = 9999"), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FART WHERE DESIG STARTING 'Article du refus'"), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FENT WHERE MTHT = " + QString::number(100 + kBad)), 0);
+}
