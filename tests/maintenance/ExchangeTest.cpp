@@ -880,6 +880,19 @@ TEST_F(ExchangeTest, ManyDocumentsGiveTheSameFileAndTheSameRowsAsBefore) {
         QString err;
         ASSERT_TRUE(ReadDocFile(bytes, files[Str(k.kind)], &err)) << err.toStdString();
     }
+    // Documents far apart are read by their list of ids rather than by their
+    // range: the same records as each document exported alone.
+    {
+        const QString far = dir.filePath(QStringLiteral("far.ndx")), one = dir.filePath(QStringLiteral("one.ndx"));
+        ASSERT_EQ(WriteExchangeFile(c(), QStringLiteral("V"), {3, 1097, 12, 950}, far, false), 4);
+        QByteArray alone;
+        for (const qint64 id : {1097, 950, 12, 3}) { // by number, greatest first
+            ASSERT_EQ(WriteExchangeFile(c(), QStringLiteral("V"), {id}, one, false), 1);
+            alone += bytesOf(one);
+        }
+        EXPECT_EQ(bytesOf(far), alone);
+        EXPECT_GT(alone.size(), 4 * 464);
+    }
     useReceiver();
     rows::Client(c(), 700, QStringLiteral("Client connu"));
     rows::Supplier(c(), 701, QStringLiteral("Fournisseur connu"));
