@@ -8,7 +8,8 @@
 //   lines (through the same triggers) under new ids and numbers, in one
 //   transaction.
 //
-//   bench_exchange [runs]      (default 3 runs of each measure; medians)
+//   bench_exchange [runs] [export]   (default 3 runs of each measure; medians;
+//                                    "export": the export alone)
 //
 // Target: each within 1.5 times its statements.
 #include <QApplication>
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int runs = runsArg(argc, argv, 3);
+    // "export" after the runs: the export alone.
+    const bool exportOnly = argc > 2 && QByteArray(argv[2]) == "export";
     managerSession();
     QTemporaryDir dir;
     WC().AppDir = dir.path() + QLatin1Char('/');
@@ -88,8 +91,20 @@ int main(int argc, char** argv) {
             lines = q.FieldByIndex(0).AsInteger();
             c.Commit();
         }
+        qint64 inRange = 0;
+        {
+            fb::Query q(c, QStringLiteral("SELECT COUNT(*) FROM FENT WHERE ID_FACT BETWEEN :A AND :B"));
+            q.Bind({{"A", lo}, {"B", hi}});
+            q.Open();
+            inRange = q.FieldByIndex(0).AsInteger();
+            c.Commit();
+        }
         std::printf("%s: %zu invoices, %lld lines\n", tenth == 10 ? "A month" : "A tenth of the month", ids.size(),
                     lines);
+        // The statements read the ids' range: the same documents only when
+        // the range holds no other.
+        if (inRange != qint64(ids.size()))
+            std::printf("  (the range of ids holds %lld invoices: the comparison is not of the same rows)\n", inRange);
         const QString file = dir.filePath(QStringLiteral("month.ndx"));
 
         // The export, against its reading in one statement.
@@ -118,6 +133,7 @@ int main(int argc, char** argv) {
         ok = verdict("exchange export / its reading", ex.ratio(), 1.5) && ok;
         loadLine();
 
+        if (exportOnly) continue;
         exch::WriteExchangeFile(c, QStringLiteral("V"), ids, file, false);
         c.Commit();
         std::vector<exch::TExchangeDocRec> recs;
