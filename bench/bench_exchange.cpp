@@ -1,19 +1,25 @@
-// Timing of the exchange import: 1,000 sales invoices of 20 lines read from an
-// exchange file into a dossier of 100,000 articles (each line's article found
-// by its barcode), beside the bare statements: the same headers, payment rows
-// and lines inserted on the same connection, one commit per document as the
-// import writes them.
+// Timing of the exchange files on a copy of the year's dossier: the sales
+// invoices of a month (and of a tenth of it, to show growth) exported to an
+// exchange file and imported back, each beside the best statements giving the
+// same result on the same connection, taken in turns:
+// - the export against reading the month's headers and lines (every field,
+//   with the article and its family) in one statement;
+// - the import against INSERT ... SELECT of the same headers, payment rows and
+//   lines (through the same triggers) under new ids and numbers, in one
+//   transaction.
 //
-//   bench_exchange [runs]      (default 3 runs of each measure; medians)
+//   bench_exchange [runs] [export]   (default 3 runs of each measure; medians;
+//                                    "export": the export alone)
 //
-// Target: the import within 1.5 times the bare inserts.
+// Target: each within 1.5 times its statements.
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <vector>
 
 #include "BenchUtil.h"
+#include "YearDossier.h"
 #include "core/UDM.h"
 #include "core/USession.h"
 #include "core/WorkingContext.h"
@@ -21,64 +27,23 @@
 #include "fb/Query.h"
 #include "maintenance/ExchangeKinds.h"
 #include "maintenance/ExchangeRecords.h"
+#include "maintenance/UExpToNardex.h"
 #include "maintenance/UImpFromNardex.h"
+#include "ui/UMsgBox.h"
 
-using bench::median;
-using bench::ms;
+using namespace bench;
 
 namespace {
 
-constexpr int kArticles = 100000;
-constexpr int kDocuments = 1000;
-constexpr int kLines = 20;
-
-QString barcodeOf(int art) { return QStringLiteral("613%1").arg(art, 10, 10, QLatin1Char('0')); }
-
-std::vector<exch::TExchangeDocRec> makeFile() {
-    std::vector<exch::TExchangeDocRec> recs;
-    for (int d = 0; d < kDocuments; ++d) {
-        exch::TExchangeDocRec h;
-        h.Kind = "V";
-        h.NoFact = QString::number(d + 1);
-        h.PartyId = 1 + d % 50;
-        h.PartyName = QStringLiteral("CLIENT %1").arg(h.PartyId);
-        h.MP = 0;
-        h.Avoir = 1;
-        h.MtHt = Money(2000);
-        h.MtTva = Money(380);
-        recs.push_back(h);
-        for (int n = 1; n <= kLines; ++n) {
-            const int art = 1 + (d * kLines + n * 37) % kArticles;
-            exch::TExchangeDocRec l;
-            l.Kind = "V";
-            l.RecType = 1;
-            l.Num = n;
-            l.IdArt = art;
-            l.CodeB = barcodeOf(art);
-            l.Desig = QStringLiteral("ARTICLE %1").arg(art);
-            l.FamLibelle = QStringLiteral("FAMILLE %1").arg(art % 40);
-            l.Qte = Money(1 + n % 5);
-            l.PrixVente = Money(100);
-            l.Tva = Money(19);
-            l.Ctl = "1";
-            l.Avoir = 1;
-            recs.push_back(l);
-        }
-    }
-    return recs;
+void readAll(fb::Query& q) {
+    for (q.Open(); !q.Eof(); q.Next())
+        for (int f = 0; f < q.FieldCount(); ++f) q.FieldByIndex(f).AsVariant();
+    q.Close();
 }
 
-void fill(fb::Connection& c) {
-    c.ExecuteImmediate(QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
-        "WHILE (I <= 100000) DO BEGIN INSERT INTO FART (ID_ART, CODE_B, DESIG, P_VENTE, TVA) VALUES (:I, "
-        "'613' || LPAD(:I, 10, '0'), 'ARTICLE ' || :I, 100, 19); I = I + 1; END "
-        "I = 0; WHILE (I < 40) DO BEGIN INSERT INTO FFAM (ID_FAM, LIBELLE) VALUES (0, 'FAMILLE ' || :I); "
-        "I = I + 1; END "
-        "I = 1; WHILE (I <= 50) DO BEGIN INSERT INTO FCL (ID_CLIENT, NOM) VALUES (:I, 'CLIENT ' || :I); "
-        "I = I + 1; END END"));
-    c.ExecuteImmediate(QStringLiteral("SET GENERATOR GEN_ID_ART TO 100000"));
-    c.Commit();
+void loadLine() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (f.open(QIODevice::ReadOnly)) std::printf("  (load: %s)\n", f.readAll().trimmed().constData());
 }
 
 } // namespace
@@ -86,104 +51,176 @@ void fill(fb::Connection& c) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = bench::runsArg(argc, argv, 3);
+    const int runs = runsArg(argc, argv, 3);
+    // "export" after the runs: the export alone.
+    const bool exportOnly = argc > 2 && QByteArray(argv[2]) == "export";
+    managerSession();
     QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/EXCHANGE_NARDEX_2026.FDB");
-    bench::managerSession();
-    WC().ExerciseYear = SessionToday().year();
-    try {
+    WC().AppDir = dir.path() + QLatin1Char('/');
+    SetMsgBoxResponder([](const MsgBoxCall& call) {
+        std::printf("  message: %s\n", qPrintable(call.text));
+        return mrOk;
+    });
+    const QString path = yearDossierCopy(dir.path());
+    auto dm = std::make_unique<TDM>(nullptr, false);
+    dm->NARDEX.Open(path, WC().DbUser, WC().DbPassword);
+    SetDM(dm.get());
+    fb::Connection& c = dm->NARDEX;
+    // The shop's today: the dossier's last day.
+    WC().WorkstationDayOffset = lastDayOffset(c, QStringLiteral("FENT"));
+    c.Commit();
+    const exch::ExchangeKind& kind = *exch::ExchangeKindOf(QStringLiteral("V"));
+    bool ok = true;
+    int fails = 0;
+    const QDate first(2026, 3, 1), last(2026, 3, 31);
+    for (const int tenth : {10, 1}) {
+        std::vector<qint64> ids;
         {
-            fb::Connection c;
-            bench::createQuickDossier(c, path);
-            fill(c);
-            c.Close();
+            fb::Query q(c, QStringLiteral("SELECT ID_FACT FROM FENT WHERE DFACT BETWEEN :D AND :F ORDER BY ID_FACT"));
+            q.Bind({{"D", first}, {"F", last}});
+            for (q.Open(); !q.Eof(); q.Next()) ids.push_back(q.FieldByIndex(0).AsInteger());
+            c.Commit();
         }
-        TDM dm(nullptr, false);
-        dm.NARDEX.Open(path, WC().DbUser, WC().DbPassword);
-        SetDM(&dm);
-        const std::vector<exch::TExchangeDocRec> recs = makeFile();
-        const exch::ExchangeKind& kind = *exch::ExchangeKindOf(QStringLiteral("V"));
-        auto reset = [&] {
-            dm.WriteStep([&] {
-                for (const char* sql : {"DELETE FROM FDET", "DELETE FROM FENT", "DELETE FROM FVCR"})
-                    fb::Query(dm.NARDEX, QString::fromLatin1(sql)).ExecSQL();
+        ids.resize(ids.size() * tenth / 10);
+        const qint64 lo = ids.front(), hi = ids.back();
+        qint64 lines = 0;
+        {
+            fb::Query q(c, QStringLiteral("SELECT COUNT(*) FROM FDET WHERE ID_FACT BETWEEN :A AND :B"));
+            q.Bind({{"A", lo}, {"B", hi}});
+            q.Open();
+            lines = q.FieldByIndex(0).AsInteger();
+            c.Commit();
+        }
+        qint64 inRange = 0;
+        {
+            fb::Query q(c, QStringLiteral("SELECT COUNT(*) FROM FENT WHERE ID_FACT BETWEEN :A AND :B"));
+            q.Bind({{"A", lo}, {"B", hi}});
+            q.Open();
+            inRange = q.FieldByIndex(0).AsInteger();
+            c.Commit();
+        }
+        std::printf("%s: %zu invoices, %lld lines\n", tenth == 10 ? "A month" : "A tenth of the month", ids.size(),
+                    lines);
+        // The statements read the ids' range: the same documents only when
+        // the range holds no other.
+        if (inRange != qint64(ids.size()))
+            std::printf("  (the range of ids holds %lld invoices: the comparison is not of the same rows)\n", inRange);
+        const QString file = dir.filePath(QStringLiteral("month.ndx"));
+
+        // The export, against its reading in one statement.
+        const PairTimes ex = timeAlternating(
+            runs,
+            [&] {
+                exch::WriteExchangeFile(c, QStringLiteral("V"), ids, file, false);
+                c.Commit();
+            },
+            [&] {
+                fb::Query q(
+                    c,
+                    QStringLiteral("SELECT A.ID_FACT, A.NOFACT, A.DFACT, A.ID_CLIENT, B.NOM, B.TEL, A.MTHT, A.MTTVA, "
+                                   "A.MTTMB, A.MTREMISE, A.MT_TH, A.AVOIR, A.MT_VERSE, A.MP, A.BNQ, A.CHQ, L.ID_ART, "
+                                   "L.QTE, L.P_UNIT, L.TVA, L.CTL, L.AVOIR, L.DESIG, L.TX_HUILE, L.REMISE, L.ID_DEPOT, "
+                                   "R.ID_ART, R.UM, R.COND, R.EMBALLAGE, R.REF, R.DESIG, R.CODE_B, R.ID_FAM, R.P_HA, "
+                                   "R.P_VENTE, (SELECT FIRST 1 F.LIBELLE FROM FFAM F WHERE F.ID_FAM = R.ID_FAM) "
+                                   "FROM FENT A LEFT JOIN FCL B ON A.ID_CLIENT = B.ID_CLIENT LEFT JOIN FDET L ON "
+                                   "L.ID_FACT = A.ID_FACT LEFT JOIN FART R ON R.ID_ART = L.ID_ART "
+                                   "WHERE A.ID_FACT BETWEEN :A AND :B ORDER BY A.NOFACT DESC, L.NUM"));
+                q.Bind({{"A", lo}, {"B", hi}});
+                readAll(q);
+                c.Commit();
+            });
+        std::printf("  export %.0f ms, its reading in one statement %.0f ms\n", ex.a, ex.b);
+        ok = verdict("exchange export / its reading", ex.ratio(), 1.5) && ok;
+        loadLine();
+
+        if (exportOnly) continue;
+        exch::WriteExchangeFile(c, QStringLiteral("V"), ids, file, false);
+        c.Commit();
+        std::vector<exch::TExchangeDocRec> recs;
+        {
+            QFile f(file);
+            f.open(QIODevice::ReadOnly);
+            QString err;
+            if (!exch::ReadDocFile(f.readAll(), recs, &err)) {
+                std::printf("failed: %s\n", qPrintable(err));
+                return 1;
+            }
+        }
+        // What each side added, taken away (not timed).
+        qint64 mark = 0, payMark = 0;
+        {
+            fb::Query q(c,
+                        QStringLiteral("SELECT (SELECT MAX(ID_FACT) FROM FENT), (SELECT MAX(ID_VCR) FROM FVCR) "
+                                       "FROM RDB$DATABASE"));
+            q.Open();
+            mark = q.FieldByIndex(0).AsInteger();
+            payMark = q.FieldByIndex(1).AsInteger();
+            c.Commit();
+        }
+        const auto undo = [&] {
+            dm->WriteStep([&] {
+                fb::Query(c, QStringLiteral("DELETE FROM FDET WHERE ID_FACT > %1").arg(mark)).ExecSQL();
+                fb::Query(c, QStringLiteral("DELETE FROM FENT WHERE ID_FACT > %1").arg(mark)).ExecSQL();
+                fb::Query(c, QStringLiteral("DELETE FROM FVCR WHERE ID_VCR > %1").arg(payMark)).ExecSQL();
             });
         };
-        auto importOnce = [&] {
-            reset();
-            QElapsedTimer t;
-            t.start();
-            exch::ImportOutcome out;
-            exch::ImportDocuments(dm, kind, recs, out);
-            return ms(t);
+        // The same rows by INSERT ... SELECT: new ids past the generator and
+        // new numbers past the greatest, the payment rows, the lines.
+        const auto setBased = [&] {
+            dm->WriteStep([&] {
+                qint64 base = 0, number = 0, payBase = 0;
+                {
+                    fb::Query q(
+                        c,
+                        QStringLiteral("SELECT GEN_ID(GEN_ID_FENT, %1), (SELECT MAX(CAST(NOFACT AS INTEGER)) FROM "
+                                       "FENT), GEN_ID(GEN_ID_VCR, %1) FROM RDB$DATABASE")
+                            .arg(ids.size()));
+                    q.Open();
+                    base = q.FieldByIndex(0).AsInteger() - qint64(ids.size()) - lo + 1;
+                    number = q.FieldByIndex(1).AsInteger() - lo + 1;
+                    payBase = q.FieldByIndex(2).AsInteger() - qint64(ids.size()) - lo + 1;
+                }
+                fb::Query h(c,
+                            QStringLiteral(
+                                "INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, AVOIR, ID_CLIENT, NB, MTHT, MTTVA, "
+                                "MTREMISE, MTTMB, MT_TH, MT_VERSE, MP, BNQ, CHQ, DATEM, USERID, PRIX_TTC) SELECT "
+                                "ID_FACT + :BASE, LPAD(ID_FACT + :NO, 6, '0'), CURRENT_DATE, CURRENT_TIME, AVOIR, "
+                                "ID_CLIENT, '', MTHT, MTTVA, MTREMISE, MTTMB, MT_TH, MT_VERSE, MP, BNQ, CHQ, "
+                                "CURRENT_DATE, 'MANAGER', 0 FROM FENT WHERE ID_FACT BETWEEN :A AND :B"));
+                h.Bind({{"BASE", base}, {"NO", number}, {"A", lo}, {"B", hi}});
+                h.ExecSQL();
+                fb::Query p(c,
+                            QStringLiteral(
+                                "INSERT INTO FVCR (ID_VCR, ID_CLIENT, ID, DATE_VCR, TIME_VCR, LIBELLE, MONTANT, CHQ, "
+                                "USERID, DATEM) SELECT ID_FACT + :PAY, ID_CLIENT, 'F' || LPAD(ID_FACT + :NO, 6, '0'), "
+                                "CURRENT_DATE, CURRENT_TIME, 'Paiement', MTHT + MTTVA + MTTMB - MTREMISE, 0, "
+                                "'MANAGER', CURRENT_DATE FROM FENT WHERE ID_FACT BETWEEN :A AND :B"));
+                p.Bind({{"PAY", payBase}, {"NO", number}, {"A", lo}, {"B", hi}});
+                p.ExecSQL();
+                fb::Query l(c,
+                            QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, TX_HUILE, DESIG, P_UNIT, "
+                                           "TVA, REMISE, AVOIR, CTL, ID_DEPOT) SELECT ID_FACT + :BASE, NUM, ID_ART, "
+                                           "QTE, TX_HUILE, DESIG, P_UNIT, TVA, REMISE, AVOIR, CTL, ID_DEPOT FROM FDET "
+                                           "WHERE ID_FACT BETWEEN :A AND :B"));
+                l.Bind({{"BASE", base}, {"A", lo}, {"B", hi}});
+                l.ExecSQL();
+            });
         };
-        // The same rows bare: articles known by id, numbers counted here.
-        auto bareOnce = [&] {
-            reset();
-            QElapsedTimer t;
-            t.start();
-            fb::Query head(
-                dm.NARDEX,
-                QStringLiteral("INSERT INTO FENT (ID_FACT, NOFACT, DFACT, HFACT, AVOIR, ID_CLIENT, NB, MTHT, "
-                               "MTTVA, MTREMISE, MTTMB, MT_TH, MT_VERSE, MP, BNQ, CHQ, DATEM, USERID) "
-                               "VALUES (:ID, :NO, CURRENT_DATE, CURRENT_TIME, 1, :CL, '', :HT, :TVA, 0, 0, "
-                               "0, 0, 0, '', '', CURRENT_DATE, 'MANAGER')"));
-            fb::Query pay(dm.NARDEX,
-                          QStringLiteral("INSERT INTO FVCR (ID_VCR, ID_CLIENT, ID, DATE_VCR, TIME_VCR, LIBELLE, "
-                                         "MONTANT, CHQ, USERID, DATEM) VALUES (:ID, :CL, :REF, CURRENT_DATE, "
-                                         "CURRENT_TIME, 'Paiement', :M, 0, 'MANAGER', CURRENT_DATE)"));
-            fb::Query line(dm.NARDEX,
-                           QStringLiteral("INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, TX_HUILE, DESIG, "
-                                          "P_UNIT, TVA, REMISE, AVOIR, CTL, ID_DEPOT) VALUES (:ID, :NUM, "
-                                          ":ART, :QTE, 0, :DESIG, :PU, :TVA, 0, 1, '1', -1)"));
-            qint64 id = 500000;
-            for (size_t i = 0; i < recs.size();) {
-                const auto& h = recs[i];
-                ++id;
-                dm.WriteStep([&] {
-                    head.Bind({{"ID", id},
-                               {"NO", QString::number(id).rightJustified(6, QLatin1Char('0'))},
-                               {"CL", h.PartyId},
-                               {"HT", h.MtHt},
-                               {"TVA", h.MtTva}});
-                    head.ExecSQL();
-                    pay.Bind({{"ID", id}, {"CL", h.PartyId}, {"REF", QStringLiteral("F%1").arg(id)}, {"M", h.MtHt}});
-                    pay.ExecSQL();
-                    size_t j = i + 1;
-                    for (; j < recs.size() && recs[j].RecType == 1; ++j) {
-                        const auto& l = recs[j];
-                        line.Bind({{"ID", id},
-                                   {"NUM", l.Num},
-                                   {"ART", l.IdArt},
-                                   {"QTE", l.Qte},
-                                   {"DESIG", l.Desig},
-                                   {"PU", l.PrixVente},
-                                   {"TVA", l.Tva}});
-                        line.ExecSQL();
-                    }
-                    i = j;
-                });
-            }
-            return ms(t);
-        };
-        std::vector<double> imports, bares, ratios;
-        for (int r = 0; r <= runs; ++r) {
-            const double tBare = bareOnce();
-            const double tImport = importOnce();
-            if (r == 0) continue;
-            imports.push_back(tImport);
-            bares.push_back(tBare);
-            ratios.push_back(tImport / tBare);
-        }
-        std::printf(
-            "Import of %d invoices of %d lines into %d articles: %.0f ms, bare inserts %.0f ms: x%.2f "
-            "(median of the runs' ratios; target 1.5)\n",
-            kDocuments, kLines, kArticles, median(imports), median(bares), median(ratios));
-        bench::verdict("exchange import / bare inserts", median(ratios), 1.5);
-        SetDM(nullptr);
-    } catch (const std::exception& e) {
-        std::printf("failed: %s\n", e.what());
-        return 1;
+        const PairTimes im = timeAlternating(
+            runs,
+            [&] {
+                exch::ImportOutcome out;
+                exch::ImportDocuments(*dm, kind, recs, out);
+                if (out.count != int(ids.size())) ++fails;
+            },
+            setBased, undo);
+        std::printf("  import %.0f ms, INSERT ... SELECT of the same rows %.0f ms\n", im.a, im.b);
+        ok = verdict("exchange import / INSERT ... SELECT", im.ratio(), 1.5) && ok;
+        loadLine();
     }
-    return 0;
+    if (fails) std::printf("  %d imports incomplete\n", fails);
+    SetDM(nullptr);
+    dm.reset();
+    QFile::remove(path);
+    return ok && !fails ? 0 : 1;
 }

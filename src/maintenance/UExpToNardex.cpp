@@ -15,9 +15,11 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStatusBar>
+#include <QSet>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 #include "core/UCalendar.h"
 #include "core/UDM.h"
@@ -72,20 +74,69 @@ QString headerSelect(const QString& kind) {
     return QStringLiteral("SELECT ") + cols + QStringLiteral(" FROM ") + Str(k->headerTable) + partyTable;
 }
 
+// Ids bound per statement.
+constexpr size_t kIdChunk = 200;
+
+// The rows of a chunk of ids: ids lying close together (a month's documents)
+// are read by their range, one index scan, and the rows of other ids in it
+// skipped; scattered ids by their list. Both statements are prepared once.
+class IdChunkReader {
+public:
+    // `select` ends where the WHERE on `column` goes; `tail` follows it.
+    IdChunkReader(fb::Connection& c, QString select, QString column, QString tail)
+        : m_c(c), m_select(std::move(select)), m_column(std::move(column)), m_tail(std::move(tail)) {}
+
+    // The query opened on `ids` (at most kIdChunk); `wanted` tells the rows to keep.
+    fb::Query& open(const std::vector<qint64>& ids) {
+        m_ids = QSet<qint64>(ids.begin(), ids.end());
+        const auto [lo, hi] = std::minmax_element(ids.begin(), ids.end());
+        fb::Query* q = nullptr;
+        if (*hi - *lo < qint64(4 * kIdChunk)) {
+            if (!m_range)
+                m_range = std::make_unique<fb::Query>(
+                    m_c,
+                    m_select + QStringLiteral(" WHERE ") + m_column + QStringLiteral(" BETWEEN :LO AND :HI") + m_tail);
+            q = m_range.get();
+            q->ParamByName(QStringLiteral("LO")).AsInteger(*lo);
+            q->ParamByName(QStringLiteral("HI")).AsInteger(*hi);
+            m_filter = true;
+        } else {
+            std::unique_ptr<fb::Query>& list = ids.size() == kIdChunk ? m_list : m_part;
+            if (!list || list->ParamCount() != int(ids.size())) {
+                QStringList params;
+                for (size_t i = 0; i < ids.size(); ++i) params << QStringLiteral(":I%1").arg(i);
+                list = std::make_unique<fb::Query>(m_c,
+                                                   m_select + QStringLiteral(" WHERE ") + m_column +
+                                                       QStringLiteral(" IN (") + params.join(QStringLiteral(", ")) +
+                                                       QLatin1Char(')') + m_tail);
+            }
+            q = list.get();
+            for (size_t i = 0; i < ids.size(); ++i) q->ParamByName(QStringLiteral("I%1").arg(i)).AsInteger(ids[i]);
+            m_filter = false;
+        }
+        q->Open();
+        return *q;
+    }
+    bool wanted(qint64 id) const { return !m_filter || m_ids.contains(id); }
+
+private:
+    fb::Connection& m_c;
+    const QString m_select, m_column, m_tail;
+    std::unique_ptr<fb::Query> m_range, m_list, m_part;
+    QSet<qint64> m_ids;
+    bool m_filter = false;
+};
+
 std::vector<ExportHeader> readHeaders(fb::Connection& c, const QString& kind, const std::vector<qint64>& ids) {
     std::vector<ExportHeader> out;
-    const QString select = headerSelect(kind);
-    constexpr size_t kChunk = 200; // ids bound per statement
-    for (size_t from = 0; from < ids.size(); from += kChunk) {
-        const size_t to = std::min(ids.size(), from + kChunk);
-        QStringList params;
-        for (size_t i = from; i < to; ++i) params << QStringLiteral(":I%1").arg(i - from);
-        fb::Query q(
-            c, select + QStringLiteral("WHERE A.ID_FACT IN (") + params.join(QStringLiteral(", ")) + QLatin1Char(')'));
-        for (size_t i = from; i < to; ++i) q.ParamByName(QStringLiteral("I%1").arg(i - from)).AsInteger(ids[i]);
-        for (q.Open(); !q.Eof(); q.Next()) {
+    IdChunkReader reader(c, headerSelect(kind), QStringLiteral("A.ID_FACT"), QString());
+    for (size_t from = 0; from < ids.size(); from += kIdChunk) {
+        const size_t to = std::min(ids.size(), from + kIdChunk);
+        fb::Query& q = reader.open(std::vector<qint64>(ids.begin() + from, ids.begin() + to));
+        for (; !q.Eof(); q.Next()) {
             ExportHeader h;
             h.id = q.FieldByName(QStringLiteral("ID_FACT")).AsInteger();
+            if (!reader.wanted(h.id)) continue;
             TExchangeDocRec& r = h.rec;
             r.Kind = kind;
             r.NoFact = q.FieldByName(QStringLiteral("NOFACT")).AsString();
@@ -114,6 +165,7 @@ std::vector<ExportHeader> readHeaders(fb::Connection& c, const QString& kind, co
             h.total = q.FieldByName(QStringLiteral("TOT")).AsDecimal();
             out.push_back(std::move(h));
         }
+        q.Close();
     }
     // The window's order: by number, greatest first.
     std::stable_sort(out.begin(), out.end(),
@@ -121,16 +173,19 @@ std::vector<ExportHeader> readHeaders(fb::Connection& c, const QString& kind, co
     return out;
 }
 
+// The lines of many documents at once (IdChunkReader puts the WHERE on
+// their document's id), in the order of their documents' ids, then of their
+// numbers (lines of one number as stored).
 QString lineSelect(const QString& kind, const QString& table) {
     QString cols = QStringLiteral(
-        "A.ID_ART, A.QTE, A.P_UNIT, A.TVA, A.CTL, A.AVOIR, A.DESIG, A.TX_HUILE, "
+        "A.ID_FACT, A.ID_ART, A.QTE, A.P_UNIT, A.TVA, A.CTL, A.AVOIR, A.DESIG, A.TX_HUILE, "
         "B.ID_ART AS ART_FOUND, B.UM, B.COND, B.EMBALLAGE, B.REF, B.DESIG AS DESIG_ART, "
         "B.CODE_B, B.ID_FAM, B.P_HA, B.P_VENTE, "
         "(SELECT FIRST 1 F.LIBELLE FROM FFAM F WHERE F.ID_FAM = B.ID_FAM) AS FAM_LIBELLE");
     if (kind != QLatin1String("L")) cols += QStringLiteral(", A.REMISE");
     if (kind == QLatin1String("V") || kind == QLatin1String("H")) cols += QStringLiteral(", A.ID_DEPOT");
     return QStringLiteral("SELECT ") + cols + QStringLiteral(" FROM ") + table +
-        QStringLiteral(" A LEFT JOIN FART B ON A.ID_ART=B.ID_ART WHERE A.ID_FACT=:ID_FACT ORDER BY A.NUM");
+        QStringLiteral(" A LEFT JOIN FART B ON A.ID_ART=B.ID_ART");
 }
 
 qint32 wholeCond(const fb::Field& f) {
@@ -139,59 +194,90 @@ qint32 wholeCond(const fb::Field& f) {
     return qint32(std::clamp<qint64>(v, INT32_MIN, INT32_MAX));
 }
 
+// One line record of a document, from a row of lineSelect.
+TExchangeDocRec lineRecord(fb::Query& lines, const QString& kind, bool purchase, const QString& noFact, int num) {
+    TExchangeDocRec l;
+    l.Kind = kind;
+    l.NoFact = noFact;
+    l.RecType = 1;
+    l.IdArt = qint32(lines.FieldByName(QStringLiteral("ID_ART")).AsInteger());
+    l.Num = num;
+    l.Avoir = int(lines.FieldByName(QStringLiteral("AVOIR")).AsInteger());
+    const QString text = lines.FieldByName(QStringLiteral("DESIG")).AsString().trimmed();
+    l.Desig = text.isEmpty() ? lines.FieldByName(QStringLiteral("DESIG_ART")).AsString() : text;
+    l.Ctl = lines.FieldByName(QStringLiteral("CTL")).AsString();
+    l.Tva = lines.FieldByName(QStringLiteral("TVA")).AsDecimal();
+    if (kind != QLatin1String("L")) l.Remise = lines.FieldByName(QStringLiteral("REMISE")).AsDecimal();
+    l.Um = lines.FieldByName(QStringLiteral("UM")).AsString();
+    l.Ref = lines.FieldByName(QStringLiteral("REF")).AsString();
+    l.Cond = wholeCond(lines.FieldByName(QStringLiteral("COND")));
+    l.Emballage = lines.FieldByName(QStringLiteral("EMBALLAGE")).AsString();
+    l.Qte = lines.FieldByName(QStringLiteral("QTE")).AsDecimal();
+    const Money unit = lines.FieldByName(QStringLiteral("P_UNIT")).AsDecimal();
+    l.PrixAchat = purchase ? unit : lines.FieldByName(QStringLiteral("P_HA")).AsDecimal();
+    l.PrixVente = purchase ? lines.FieldByName(QStringLiteral("P_VENTE")).AsDecimal() : unit;
+    if (kind == QLatin1String("V") || kind == QLatin1String("H")) {
+        const fb::Field& depot = lines.FieldByName(QStringLiteral("ID_DEPOT"));
+        l.IdDepot = depot.IsNull() ? -1 : qint32(depot.AsInteger());
+    } else {
+        l.IdDepot = kind == QLatin1String("L") ? 0 : -1;
+    }
+    l.TxHuile = lines.FieldByName(QStringLiteral("TX_HUILE")).AsDecimal();
+    if (lines.FieldByName(QStringLiteral("ART_FOUND")).IsNull()) {
+        l.IdFam = -1;
+    } else {
+        const fb::Field& fam = lines.FieldByName(QStringLiteral("ID_FAM"));
+        l.IdFam = fam.IsNull() ? -1 : qint32(fam.AsInteger());
+        l.FamLibelle = lines.FieldByName(QStringLiteral("FAM_LIBELLE")).AsString();
+        l.CodeB = lines.FieldByName(QStringLiteral("CODE_B")).AsString();
+    }
+    return l;
+}
+
 void writeDocuments(fb::Connection& c, const ExchangeKind& k, const std::vector<qint64>& ids, QSaveFile& out,
                     const std::function<void()>& progress, int& count) {
     const QString kind = Str(k.kind);
     const bool purchase = k.supplier;
     const std::vector<ExportHeader> headers = readHeaders(c, kind, ids);
-    fb::Query lines(c, lineSelect(kind, Str(k.lineTable)));
-    for (const ExportHeader& h : headers) {
-        if (exportRowHook()) exportRowHook()(count);
-        QByteArray bytes = EncodeDocRec(h.rec);
-        lines.ParamByName(QStringLiteral("ID_FACT")).AsInteger(h.id);
+    IdChunkReader reader(c, lineSelect(kind, Str(k.lineTable)), QStringLiteral("A.ID_FACT"),
+                         QStringLiteral(" ORDER BY A.ID_FACT, A.NUM, A.RDB$DB_KEY"));
+    for (size_t from = 0; from < headers.size(); from += kIdChunk) {
+        const size_t to = std::min(headers.size(), from + kIdChunk);
+        // The chunk's documents by id (an id twice in the selection is one
+        // document written twice), and their line records read at once.
+        QHash<qint64, QByteArray> linesOf;
+        QHash<qint64, QString> noFact;
+        std::vector<qint64> chunk;
+        for (size_t i = from; i < to; ++i)
+            if (!linesOf.contains(headers[i].id)) {
+                linesOf.insert(headers[i].id, QByteArray());
+                noFact.insert(headers[i].id, headers[i].rec.NoFact);
+                chunk.push_back(headers[i].id);
+            }
+        fb::Query& lines = reader.open(chunk);
+        const fb::Field& idField = lines.FieldByName(QStringLiteral("ID_FACT"));
+        qint64 current = -1;
         int num = 0;
-        for (lines.Open(); !lines.Eof(); lines.Next()) {
-            TExchangeDocRec l;
-            l.Kind = kind;
-            l.NoFact = h.rec.NoFact;
-            l.RecType = 1;
-            l.IdArt = qint32(lines.FieldByName(QStringLiteral("ID_ART")).AsInteger());
-            l.Num = ++num;
-            l.Avoir = int(lines.FieldByName(QStringLiteral("AVOIR")).AsInteger());
-            const QString text = lines.FieldByName(QStringLiteral("DESIG")).AsString().trimmed();
-            l.Desig = text.isEmpty() ? lines.FieldByName(QStringLiteral("DESIG_ART")).AsString() : text;
-            l.Ctl = lines.FieldByName(QStringLiteral("CTL")).AsString();
-            l.Tva = lines.FieldByName(QStringLiteral("TVA")).AsDecimal();
-            if (kind != QLatin1String("L")) l.Remise = lines.FieldByName(QStringLiteral("REMISE")).AsDecimal();
-            l.Um = lines.FieldByName(QStringLiteral("UM")).AsString();
-            l.Ref = lines.FieldByName(QStringLiteral("REF")).AsString();
-            l.Cond = wholeCond(lines.FieldByName(QStringLiteral("COND")));
-            l.Emballage = lines.FieldByName(QStringLiteral("EMBALLAGE")).AsString();
-            l.Qte = lines.FieldByName(QStringLiteral("QTE")).AsDecimal();
-            const Money unit = lines.FieldByName(QStringLiteral("P_UNIT")).AsDecimal();
-            l.PrixAchat = purchase ? unit : lines.FieldByName(QStringLiteral("P_HA")).AsDecimal();
-            l.PrixVente = purchase ? lines.FieldByName(QStringLiteral("P_VENTE")).AsDecimal() : unit;
-            if (kind == QLatin1String("V") || kind == QLatin1String("H")) {
-                const fb::Field& depot = lines.FieldByName(QStringLiteral("ID_DEPOT"));
-                l.IdDepot = depot.IsNull() ? -1 : qint32(depot.AsInteger());
-            } else {
-                l.IdDepot = kind == QLatin1String("L") ? 0 : -1;
+        QByteArray* bytes = nullptr;
+        for (; !lines.Eof(); lines.Next()) {
+            const qint64 id = idField.AsInteger();
+            if (id != current) {
+                current = id;
+                num = 0;
+                bytes = reader.wanted(id) ? &linesOf[id] : nullptr;
             }
-            l.TxHuile = lines.FieldByName(QStringLiteral("TX_HUILE")).AsDecimal();
-            if (lines.FieldByName(QStringLiteral("ART_FOUND")).IsNull()) {
-                l.IdFam = -1;
-            } else {
-                const fb::Field& fam = lines.FieldByName(QStringLiteral("ID_FAM"));
-                l.IdFam = fam.IsNull() ? -1 : qint32(fam.AsInteger());
-                l.FamLibelle = lines.FieldByName(QStringLiteral("FAM_LIBELLE")).AsString();
-                l.CodeB = lines.FieldByName(QStringLiteral("CODE_B")).AsString();
-            }
-            bytes += EncodeDocRec(l);
+            if (bytes) *bytes += EncodeDocRec(lineRecord(lines, kind, purchase, noFact.value(id), ++num));
         }
         lines.Close();
-        if (out.write(bytes) != bytes.size()) throw std::runtime_error(out.errorString().toStdString());
-        ++count;
-        if (progress) progress();
+        for (size_t i = from; i < to; ++i) {
+            const ExportHeader& h = headers[i];
+            if (exportRowHook()) exportRowHook()(count);
+            QByteArray bytes = EncodeDocRec(h.rec);
+            bytes += linesOf.value(h.id);
+            if (out.write(bytes) != bytes.size()) throw std::runtime_error(out.errorString().toStdString());
+            ++count;
+            if (progress) progress();
+        }
     }
 }
 

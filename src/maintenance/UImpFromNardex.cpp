@@ -27,6 +27,7 @@
 #include "documents/PaymentRowWriter.h"
 #include "fb/Error.h"
 #include "fb/Query.h"
+#include "fb/RowBlocks.h"
 #include "maintenance/ExchangeKinds.h"
 #include "platform/Busy.h"
 #include "platform/Format.h"
@@ -140,11 +141,369 @@ PaymentRowValue importedPaymentRow(const TExchangeDocRec& h) {
     return r;
 }
 
-QString kindOfTarget(const ExchangeKind& k) { return Str(k.kind); }
-
 } // namespace
 
 void SetImportDocumentHook(std::function<void(int)> hook) { importDocumentHook() = std::move(hook); }
+
+namespace {
+
+// What the import keeps in memory of the database: the parties, articles and
+// families it holds (those of the committed documents included) and the
+// header table's latest date. Copies share their content until one changes.
+struct ImportState {
+    QSet<qint64> parties;
+    ArticleIndex articles;
+    QHash<QString, qint64> families;
+    QDate latest;
+};
+
+// One document of the file: its header record and the line records after it.
+struct FileDocument {
+    size_t head = 0, end = 0;
+};
+
+// What one document's writing gave.
+struct WrittenDocument {
+    qint64 idFact = -1;
+    QString number;
+    QDate date;
+    bool partyAdded = false;
+    int articlesCreated = 0;
+};
+
+// A column of an insert: its name, and the block parameter's declaration.
+struct BlockColumn {
+    QByteArray name, type;
+};
+
+// Writes documents of a file into the current transaction: a batch of them
+// draws its ids in one call, numbers them from one reading of the greatest
+// number and gives the engine its headers, payment rows and lines many rows
+// at a time. A batch of one document numbers it as the editors do, taking the
+// next number when another workstation stored the one it read.
+class DocumentWriter {
+public:
+    DocumentWriter(TDM& dm, const ExchangeKind& target, const std::vector<TExchangeDocRec>& records)
+        : m_dm(dm),
+          m_c(dm.NARDEX),
+          m_records(records),
+          m_kind(Str(target.kind)),
+          m_headerTable(Str(target.headerTable)),
+          m_lineTable(Str(target.lineTable)),
+          m_generator(Str(target.generator)),
+          m_width(target.numberWidth),
+          m_supplier(target.supplier),
+          m_invoice(m_kind == QLatin1String("V") || m_kind == QLatin1String("H")),
+          m_user(WC().CurrentUserName.left(20)),
+          m_year(WC().ExerciseYear),
+          m_single(dm, m_headerTable, target.numberWidth) {
+        for (const char* col :
+             {"ID_FACT", "NUM", "ID_ART", "QTE", "TX_HUILE", "DESIG", "P_UNIT", "TVA", "REMISE", "AVOIR", "CTL"})
+            m_lineColumns.push_back(column(m_lineTable, col));
+        if (m_invoice) m_lineColumns.push_back(column(m_lineTable, "ID_DEPOT"));
+    }
+
+    // The documents docs[from, to) written, each one's outcome appended to `out`.
+    void write(const std::vector<FileDocument>& docs, size_t from, size_t to, ImportState& st,
+               std::vector<WrittenDocument>& out) {
+        const size_t count = to - from;
+        // A date outside the open year refuses the import before any id is drawn.
+        dateOf(SessionToday(), st);
+        // The ids of the batch, drawn at once: the generator ends where
+        // drawing them one by one would have left it.
+        qint64 nextId = 0;
+        {
+            fb::Query q(m_c, QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(m_generator).arg(count));
+            q.Open();
+            nextId = q.FieldByIndex(0).AsInteger() - qint64(count) + 1;
+        }
+        qint64 nextNumber = count > 1 ? greatestNumber() + 1 : 0;
+
+        std::vector<QVariantMap> headers;
+        std::vector<QVariantList> payments, lines;
+        for (size_t d = from; d < to; ++d) {
+            const TExchangeDocRec& h = m_records[docs[d].head];
+            // Each document takes the day and time it is written at, as the
+            // editors stamp theirs: the later of today and the table's latest
+            // date (every document imported is of that date or later).
+            const QDate today = SessionToday();
+            const QTime now = SessionNow().time();
+            const QDate date = dateOf(today, st);
+            st.latest = date;
+            WrittenDocument done;
+            done.idFact = nextId++;
+            done.date = date;
+            if (!st.parties.contains(h.PartyId)) {
+                if (!m_partyInsert)
+                    m_partyInsert = std::make_unique<fb::Query>(
+                        m_c,
+                        m_supplier ? QStringLiteral("INSERT INTO FFR (ID_FOUR, NOM) VALUES (:ID, :NOM)")
+                                   : QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM) VALUES (:ID, :NOM)"));
+                m_partyInsert->ParamByName(QStringLiteral("ID")).AsInteger(h.PartyId);
+                m_partyInsert->ParamByName(QStringLiteral("NOM")).AsString(h.PartyName);
+                m_partyInsert->ExecSQL();
+                st.parties.insert(h.PartyId);
+                done.partyAdded = true;
+            }
+            QVariantMap v = headerValues(h, done.idFact, date, today, now);
+            if (count > 1) {
+                done.number = padded(nextNumber++);
+                v[QStringLiteral("NOFACT")] = done.number;
+                headers.push_back(std::move(v));
+            } else {
+                done.number = m_single.insert(v);
+                if (done.number.isEmpty())
+                    throw fb::Error(QStringLiteral("Le numéro de la pièce n'a pas pu être donné."));
+            }
+            if (m_kind == QLatin1String("V")) {
+                // Its customer payment row, deleted and written again as an
+                // editor writes it.
+                const PaymentRowValue row = importedPaymentRow(h);
+                payments.push_back({PaymentRowId(QStringLiteral("F"), done.number),
+                                    row.amount.isZero() ? QVariant() : QVariant(qint64(0)), h.PartyId, date,
+                                    PaymentRowTime(now), row.text.left(kPaymentTextLength),
+                                    QVariant::fromValue(row.amount), row.chq, m_user, today});
+            }
+            done.articlesCreated = lineRows(docs[d], done.idFact, st, today, lines);
+            if (importDocumentHook()) importDocumentHook()(int(d));
+            out.push_back(done);
+        }
+
+        if (!headers.empty()) {
+            QStringList names{QStringLiteral("NOFACT")};
+            for (auto it = headers.front().begin(); it != headers.front().end(); ++it)
+                if (it.key() != QLatin1String("NOFACT")) names << it.key();
+            std::vector<BlockColumn> cols;
+            for (const QString& n : names) cols.push_back(column(m_headerTable, n.toLatin1().constData()));
+            fb::RowBlocks insert(m_c, insertText(m_headerTable, cols), values(cols));
+            for (const QVariantMap& v : headers) {
+                QVariantList row;
+                for (const QString& n : names) row << v.value(n);
+                insert.add(row);
+            }
+            insert.flush();
+        }
+        if (!payments.empty()) {
+            qint64 rowsToWrite = 0;
+            for (const QVariantList& p : payments)
+                if (!p[1].isNull()) ++rowsToWrite;
+            qint64 nextRow = 0;
+            if (rowsToWrite > 0) {
+                fb::Query q(m_c, QStringLiteral("SELECT GEN_ID(GEN_ID_VCR, %1) FROM RDB$DATABASE").arg(rowsToWrite));
+                q.Open();
+                nextRow = q.FieldByIndex(0).AsInteger() - rowsToWrite + 1;
+            }
+            const std::vector<BlockColumn> cols{column("FVCR", "ID"),        column("FVCR", "ID_VCR"),
+                                                column("FVCR", "ID_CLIENT"), column("FVCR", "DATE_VCR"),
+                                                column("FVCR", "TIME_VCR"),  column("FVCR", "LIBELLE"),
+                                                column("FVCR", "MONTANT"),   column("FVCR", "CHQ"),
+                                                column("FVCR", "USERID"),    column("FVCR", "DATEM")};
+            fb::RowBlocks write(m_c,
+                                QStringLiteral("DELETE FROM FVCR WHERE ID = :ID; IF (:ID_VCR IS NOT NULL) THEN "
+                                               "INSERT INTO FVCR (ID_VCR, ID_CLIENT, ID, DATE_VCR, TIME_VCR, LIBELLE, "
+                                               "MONTANT, CHQ, USERID, DATEM) VALUES (:ID_VCR, :ID_CLIENT, :ID, "
+                                               ":DATE_VCR, :TIME_VCR, :LIBELLE, :MONTANT, :CHQ, :USERID, :DATEM);"),
+                                values(cols));
+            for (QVariantList& p : payments) {
+                if (!p[1].isNull()) p[1] = nextRow++;
+                write.add(p);
+            }
+            write.flush();
+        }
+        if (!lines.empty()) {
+            fb::RowBlocks insert(m_c, insertText(m_lineTable, m_lineColumns), values(m_lineColumns));
+            for (const QVariantList& l : lines) insert.add(l);
+            insert.flush();
+        }
+        // The file does not tell a counter sale's tax-inclusive lines: they
+        // are told as the upgrade tells them in an earlier dossier, by the
+        // counter customer and the stored totals. The batch's ids are its own.
+        if (m_kind == QLatin1String("V") && count > 0) {
+            fb::Query prices(m_c,
+                             QStringLiteral("UPDATE FENT SET PRIX_TTC = %1 WHERE ID_FACT BETWEEN :D AND :F")
+                                 .arg(CounterPricesOfStoredSale()));
+            prices.ParamByName(QStringLiteral("D")).AsInteger(out[out.size() - count].idFact);
+            prices.ParamByName(QStringLiteral("F")).AsInteger(out.back().idFact);
+            prices.ExecSQL();
+        }
+    }
+
+private:
+    // A document's date: the later of `today` and the table's latest date,
+    // refused outside the open year.
+    QDate dateOf(const QDate& today, const ImportState& st) const {
+        QDate date = today;
+        if (st.latest.isValid() && st.latest > date) date = st.latest;
+        if (date.year() != m_year)
+            throw std::runtime_error(QStringLiteral("La date des pièces importées serait le %1, hors de "
+                                                    "l'exercice %2 ouvert : importation refusée.")
+                                         .arg(FormatDate(date))
+                                         .arg(m_year)
+                                         .toStdString());
+        return date;
+    }
+    BlockColumn column(const QString& table, const char* name) {
+        return {QByteArray(name), QByteArrayLiteral("TYPE OF COLUMN ") + table.toLatin1() + '.' + QByteArray(name)};
+    }
+    // The declarations RowBlocks reads; they point into the columns given.
+    static std::vector<fb::RowBlocks::Value> values(const std::vector<BlockColumn>& cols) {
+        std::vector<fb::RowBlocks::Value> v;
+        for (const BlockColumn& c : cols) v.push_back({c.name.constData(), c.type.constData()});
+        return v;
+    }
+    static QString insertText(const QString& table, const std::vector<BlockColumn>& cols) {
+        QStringList names, params;
+        for (const BlockColumn& c : cols) {
+            names << QString::fromLatin1(c.name);
+            params << QLatin1Char(':') + QString::fromLatin1(c.name);
+        }
+        return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
+            QStringLiteral(") VALUES (") + params.join(QStringLiteral(", ")) + QStringLiteral(");");
+    }
+
+    QString padded(qint64 number) const {
+        const QString n = QString::number(number);
+        return n.size() < m_width ? QString(m_width - n.size(), QLatin1Char('0')) + n : n;
+    }
+
+    // As TDM::NextDocNumber reads it.
+    qint64 greatestNumber() {
+        fb::Query q(m_c, QStringLiteral("SELECT MAX(%1) FROM %2").arg(DocNumberValueExpression(), m_headerTable));
+        q.Open();
+        return q.Eof() || q.FieldByIndex(0).IsNull() ? 0 : q.FieldByIndex(0).AsInteger();
+    }
+
+    QVariantMap headerValues(const TExchangeDocRec& h, qint64 idFact, const QDate& date, const QDate& today,
+                             const QTime& now) const {
+        // A cross-kind import into invoices: the pro-formas, delivery notes and
+        // orders carry AVOIR 0, an invoice is 1.
+        const int avoir = (m_invoice && h.Avoir == 0) ? 1 : h.Avoir;
+        QVariantMap v;
+        v[QStringLiteral("ID_FACT")] = idFact;
+        v[QStringLiteral("DFACT")] = date;
+        v[QStringLiteral("HFACT")] = WholeSeconds(now);
+        v[m_supplier ? QStringLiteral("ID_FOUR") : QStringLiteral("ID_CLIENT")] = h.PartyId;
+        v[QStringLiteral("NB")] = QString();
+        v[QStringLiteral("MTHT")] = QVariant::fromValue(h.MtHt);
+        v[QStringLiteral("MTTVA")] = QVariant::fromValue(h.MtTva);
+        v[QStringLiteral("DATEM")] = today;
+        v[QStringLiteral("USERID")] = m_user;
+        if (m_kind == QLatin1String("L")) {
+            v[QStringLiteral("MT_TH")] = QVariant::fromValue(h.MtTh);
+        } else if (m_kind == QLatin1String("C")) {
+            v[QStringLiteral("MTREMISE")] = QVariant::fromValue(h.MtRemise);
+            v[QStringLiteral("ID_CHAUF")] = -1; // the order's driver: required, none given
+        } else {
+            v[QStringLiteral("MTREMISE")] = QVariant::fromValue(h.MtRemise);
+            v[QStringLiteral("MTTMB")] = QVariant::fromValue(h.MtTmb);
+            v[QStringLiteral("MT_TH")] = QVariant::fromValue(h.MtTh);
+            v[QStringLiteral("BNQ")] = h.Bnq;
+            v[QStringLiteral("CHQ")] = h.Chq;
+            v[QStringLiteral("MP")] = (h.MP == -1 && m_kind != QLatin1String("H")) ? 2 : h.MP;
+            if (m_kind == QLatin1String("P"))
+                v[QStringLiteral("AVOIR")] = QVariant();
+            else
+                v[QStringLiteral("AVOIR")] = avoir;
+            if (m_kind == QLatin1String("V")) v[QStringLiteral("MT_VERSE")] = QVariant::fromValue(h.MtVerse);
+        }
+        return v;
+    }
+
+    // The line rows of one document, its missing articles and families
+    // created on the way; returns the count of articles created.
+    int lineRows(const FileDocument& doc, qint64 idFact, ImportState& st, const QDate& today,
+                 std::vector<QVariantList>& out) {
+        struct NewArticle {
+            QString code, desig;
+            qint64 id;
+        };
+        std::vector<NewArticle> newArticles;
+        for (size_t j = doc.head + 1; j < doc.end; ++j) {
+            const TExchangeDocRec& l = m_records[j];
+            // The family of the line's article, by name.
+            qint64 idFam = -1;
+            if (!charKey(l.FamLibelle).isEmpty())
+                idFam = findOrCreateNamed(m_c, st.families, l.FamLibelle, kInsertFamily);
+            qint64 idArt = st.articles.find(l.CodeB, l.Desig);
+            if (idArt < 0)
+                for (const NewArticle& a : newArticles)
+                    if ((!charKey(l.CodeB).isEmpty() && charKey(a.code) == charKey(l.CodeB)) ||
+                        charKey(a.desig) == charKey(l.Desig)) {
+                        idArt = a.id;
+                        break;
+                    }
+            if (idArt < 0) {
+                idArt = m_dm.GenId(QStringLiteral("GEN_ID_ART"));
+                const QString code = m_dm.NewBarcode(idArt);
+                const QString desig = l.Desig.trimmed().left(59);
+                if (!m_articleInsert)
+                    m_articleInsert = std::make_unique<fb::Query>(
+                        m_c,
+                        QStringLiteral("INSERT INTO FART (ID_ART, CODE_B, REF, DESIG, UM, RAYON, ID_FAM, P_HA, "
+                                       "P_VENTE, COND, EMBALLAGE, TVA, PV1, PV2, PV3, PV4, TX_HUILE, IS_PERISSABLE, "
+                                       "POIDS, NOT_FIDEL, FAVORIS, QT_ST, STK_AL, COLOR_TEXT, ID_EMBALLAGE, VISIBLE, "
+                                       "COLOR_FOND, ID_USER, DATEC, DATEM) VALUES (:ID_ART, :CODE_B, :REF, :DESIG, "
+                                       ":UM, '', :ID_FAM, :P_HA, :P_VENTE, :COND, :EMBALLAGE, :TVA, 0, 0, 0, 0, 0, "
+                                       "0, 0, 0, 0, 0, 0, 0, -1, 1, 16777215, :ID_USER, :DATEC, :DATEM)"));
+                fb::Query& a = *m_articleInsert;
+                a.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
+                a.ParamByName(QStringLiteral("CODE_B")).AsString(code);
+                a.ParamByName(QStringLiteral("REF")).AsString(l.Ref.left(40));
+                a.ParamByName(QStringLiteral("DESIG")).AsString(desig);
+                a.ParamByName(QStringLiteral("UM")).AsString(l.Um.left(10));
+                a.ParamByName(QStringLiteral("ID_FAM")).AsInteger(idFam);
+                a.ParamByName(QStringLiteral("P_HA")).AsDecimal(l.PrixAchat);
+                a.ParamByName(QStringLiteral("P_VENTE")).AsDecimal(l.PrixVente);
+                a.ParamByName(QStringLiteral("COND")).AsInteger(l.Cond);
+                a.ParamByName(QStringLiteral("EMBALLAGE")).AsString(l.Emballage);
+                a.ParamByName(QStringLiteral("TVA")).AsDecimal(l.Tva);
+                a.ParamByName(QStringLiteral("ID_USER")).AsString(m_user);
+                a.ParamByName(QStringLiteral("DATEC")).AsDate(today);
+                a.ParamByName(QStringLiteral("DATEM")).AsDate(today);
+                a.ExecSQL();
+                // Found again by its new barcode and its shortened designation.
+                newArticles.push_back({code, desig, idArt});
+            }
+            QVariantList row{idFact,
+                             l.Num,
+                             idArt,
+                             QVariant::fromValue(l.Qte),
+                             QVariant::fromValue(l.TxHuile),
+                             l.Desig,
+                             QVariant::fromValue(m_supplier ? l.PrixAchat : l.PrixVente),
+                             QVariant::fromValue(l.Tva),
+                             QVariant::fromValue(l.Remise),
+                             (m_invoice && l.Avoir == 0) ? 1 : l.Avoir,
+                             l.Ctl};
+            if (m_invoice) row << l.IdDepot;
+            out.push_back(std::move(row));
+        }
+        // The later documents find the new articles as the database then
+        // holds them.
+        for (const NewArticle& a : newArticles) {
+            if (!st.articles.byCode.contains(charKey(a.code))) st.articles.byCode.insert(charKey(a.code), a.id);
+            if (!st.articles.byDesig.contains(charKey(a.desig))) st.articles.byDesig.insert(charKey(a.desig), a.id);
+        }
+        return int(newArticles.size());
+    }
+
+    TDM& m_dm;
+    fb::Connection& m_c;
+    const std::vector<TExchangeDocRec>& m_records;
+    const QString m_kind, m_headerTable, m_lineTable, m_generator;
+    const int m_width;
+    const bool m_supplier, m_invoice;
+    const QString m_user;
+    const int m_year;
+    NumberedHeaderWriter m_single;
+    std::vector<BlockColumn> m_lineColumns;
+    std::unique_ptr<fb::Query> m_partyInsert, m_articleInsert;
+};
+
+// Documents written in one transaction, at most.
+constexpr size_t kDocumentBatch = 1000;
+
+} // namespace
 
 void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExchangeDocRec>& records,
                      ImportOutcome& outcome, const std::function<void()>& progress) {
@@ -152,233 +511,85 @@ void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExc
     QString refusal;
     if (!CheckDocRecords(records, &refusal)) throw std::runtime_error(refusal.toStdString());
     fb::Connection& c = dm.NARDEX;
-    const QString kind = kindOfTarget(target);
-    const QString headerTable = Str(target.headerTable);
-    const QString lineTable = Str(target.lineTable);
-    const bool supplier = target.supplier;
-    const bool invoice = kind == QLatin1String("V") || kind == QLatin1String("H");
-    const QString user = WC().CurrentUserName.left(20);
-    const int year = WC().ExerciseYear;
 
-    // What the database holds, looked up in memory; each document's additions
-    // join it once its step is committed.
-    QSet<qint64> parties;
+    // What the database holds, looked up in memory; the additions of a batch
+    // join it once the batch is committed.
+    ImportState state;
     {
-        fb::Query q(c,
-                    supplier ? QStringLiteral("SELECT ID_FOUR FROM FFR") : QStringLiteral("SELECT ID_CLIENT FROM FCL"));
-        for (q.Open(); !q.Eof(); q.Next()) parties.insert(q.FieldByIndex(0).AsInteger());
+        fb::Query q(
+            c,
+            target.supplier ? QStringLiteral("SELECT ID_FOUR FROM FFR") : QStringLiteral("SELECT ID_CLIENT FROM FCL"));
+        for (q.Open(); !q.Eof(); q.Next()) state.parties.insert(q.FieldByIndex(0).AsInteger());
     }
-    ArticleIndex articles;
-    articles.load(c);
-    QHash<QString, qint64> families = namesOf(c, QStringLiteral("SELECT ID_FAM, LIBELLE FROM FFAM"));
-    c.Commit();
-
-    const QString partyInsert = supplier ? QStringLiteral("INSERT INTO FFR (ID_FOUR, NOM) VALUES (:ID, :NOM)")
-                                         : QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM) VALUES (:ID, :NOM)");
-    QStringList lineCols{QStringLiteral("ID_FACT"), QStringLiteral("NUM"),      QStringLiteral("ID_ART"),
-                         QStringLiteral("QTE"),     QStringLiteral("TX_HUILE"), QStringLiteral("DESIG"),
-                         QStringLiteral("P_UNIT"),  QStringLiteral("TVA"),      QStringLiteral("REMISE"),
-                         QStringLiteral("AVOIR"),   QStringLiteral("CTL")};
-    if (invoice) lineCols << QStringLiteral("ID_DEPOT");
-    QStringList lineParams;
-    for (const QString& col : lineCols) lineParams << QLatin1Char(':') + col;
-    const QString lineInsert = QStringLiteral("INSERT INTO ") + lineTable + QStringLiteral(" (") +
-        lineCols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + lineParams.join(QStringLiteral(", ")) +
-        QLatin1Char(')');
-    const QString articleInsert = QStringLiteral(
-        "INSERT INTO FART (ID_ART, CODE_B, REF, DESIG, UM, RAYON, ID_FAM, P_HA, P_VENTE, COND, EMBALLAGE, TVA, "
-        "PV1, PV2, PV3, PV4, TX_HUILE, IS_PERISSABLE, POIDS, NOT_FIDEL, FAVORIS, QT_ST, STK_AL, COLOR_TEXT, "
-        "ID_EMBALLAGE, VISIBLE, COLOR_FOND, ID_USER, DATEC, DATEM) VALUES (:ID_ART, :CODE_B, :REF, :DESIG, :UM, '', "
-        ":ID_FAM, :P_HA, :P_VENTE, :COND, :EMBALLAGE, :TVA, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, 1, 16777215, "
-        ":ID_USER, :DATEC, :DATEM)");
-
-    // Prepared once for every document.
-    fb::Query line(c, lineInsert);
-    fb::Query nextId(c, QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(Str(target.generator)));
-    NumberedHeaderWriter headers(dm, headerTable, target.numberWidth);
-    PaymentRowWriter payments(dm, false);
-    // The table's latest date, read once: each document imported is of that
-    // date or later, so the latest after it is known without reading again.
-    QDate latest;
+    state.articles.load(c);
+    state.families = namesOf(c, QStringLiteral("SELECT ID_FAM, LIBELLE FROM FFAM"));
     {
-        fb::Query q(c, QStringLiteral("SELECT MAX(DFACT) FROM ") + headerTable);
+        fb::Query q(c, QStringLiteral("SELECT MAX(DFACT) FROM ") + Str(target.headerTable));
         q.Open();
-        latest = q.FieldByIndex(0).AsDate();
+        state.latest = q.FieldByIndex(0).AsDate();
     }
     c.Commit();
-    size_t i = 0;
-    int document = 0;
-    while (i < records.size()) {
-        const TExchangeDocRec& h = records[i];
-        size_t end = i + 1;
-        while (end < records.size() && records[end].RecType == 1) ++end;
 
-        qint64 idFact = -1;
-        bool partyAdded = false;
-        struct NewArticle {
-            QString code, desig;
-            qint64 id;
+    std::vector<FileDocument> docs;
+    for (size_t i = 0; i < records.size();) {
+        FileDocument d;
+        d.head = i;
+        d.end = i + 1;
+        while (d.end < records.size() && records[d.end].RecType == 1) ++d.end;
+        docs.push_back(d);
+        i = d.end;
+    }
+
+    DocumentWriter writer(dm, target, records);
+    // docs[from, to) in one writing step; false when it failed, the step
+    // rolled back.
+    // A single document is one writing step as the editors write theirs: an
+    // error, or a commit that failed (the user was told), ends the import.
+    // A batch that fails anywhere, its commit included, is rolled back
+    // quietly and false returned.
+    auto writeStep = [&](size_t from, size_t to, bool single) {
+        ImportState work;
+        std::vector<WrittenDocument> written;
+        auto step = [&] {
+            work = state;
+            written.clear();
+            writer.write(docs, from, to, work, written);
         };
-        std::vector<NewArticle> newArticles;
-        QHash<QString, qint64> familiesAfter = families;
-        QDate documentDate;
-        QString documentNumber;
-        const bool ok = dm.WriteStep([&] {
-            newArticles.clear();
-            familiesAfter = families;
-            partyAdded = false;
-            const QDate today = SessionToday();
-            const QTime now = SessionNow().time();
-            // The later of today and the table's latest date.
-            QDate date = today;
-            if (latest.isValid() && latest > date) date = latest;
-            documentDate = date;
-            if (date.year() != year)
-                throw std::runtime_error(QStringLiteral("La date des pièces importées serait le %1, hors de "
-                                                        "l'exercice %2 ouvert : importation refusée.")
-                                             .arg(FormatDate(date))
-                                             .arg(year)
-                                             .toStdString());
-            if (!parties.contains(h.PartyId)) {
-                fb::Query q(c, partyInsert);
-                q.ParamByName(QStringLiteral("ID")).AsInteger(h.PartyId);
-                q.ParamByName(QStringLiteral("NOM")).AsString(h.PartyName);
-                q.ExecSQL();
-                partyAdded = true;
+        if (single) {
+            if (!dm.WriteStep(step)) throw SilentAbort();
+        } else {
+            try {
+                step();
+                c.Commit();
+            } catch (...) {
+                try {
+                    if (c.IsOpen() && c.InTransaction()) c.Rollback();
+                } catch (...) {}
+                return false;
             }
-            nextId.Open();
-            idFact = nextId.FieldByIndex(0).AsInteger();
-            nextId.Close();
-            // A cross-kind import into invoices: the pro-formas, delivery notes and
-            // orders carry AVOIR 0, an invoice is 1.
-            const int avoir = (invoice && h.Avoir == 0) ? 1 : h.Avoir;
-            QVariantMap v;
-            v[QStringLiteral("ID_FACT")] = idFact;
-            v[QStringLiteral("DFACT")] = date;
-            v[QStringLiteral("HFACT")] = WholeSeconds(now);
-            v[supplier ? QStringLiteral("ID_FOUR") : QStringLiteral("ID_CLIENT")] = h.PartyId;
-            v[QStringLiteral("NB")] = QString();
-            v[QStringLiteral("MTHT")] = QVariant::fromValue(h.MtHt);
-            v[QStringLiteral("MTTVA")] = QVariant::fromValue(h.MtTva);
-            v[QStringLiteral("DATEM")] = today;
-            v[QStringLiteral("USERID")] = user;
-            if (kind == QLatin1String("L")) {
-                v[QStringLiteral("MT_TH")] = QVariant::fromValue(h.MtTh);
-            } else if (kind == QLatin1String("C")) {
-                v[QStringLiteral("MTREMISE")] = QVariant::fromValue(h.MtRemise);
-                v[QStringLiteral("ID_CHAUF")] = -1; // the order's driver: required, none given
-            } else {
-                v[QStringLiteral("MTREMISE")] = QVariant::fromValue(h.MtRemise);
-                v[QStringLiteral("MTTMB")] = QVariant::fromValue(h.MtTmb);
-                v[QStringLiteral("MT_TH")] = QVariant::fromValue(h.MtTh);
-                v[QStringLiteral("BNQ")] = h.Bnq;
-                v[QStringLiteral("CHQ")] = h.Chq;
-                v[QStringLiteral("MP")] = (h.MP == -1 && kind != QLatin1String("H")) ? 2 : h.MP;
-                if (kind == QLatin1String("P"))
-                    v[QStringLiteral("AVOIR")] = QVariant();
-                else
-                    v[QStringLiteral("AVOIR")] = avoir;
-                if (kind == QLatin1String("V")) v[QStringLiteral("MT_VERSE")] = QVariant::fromValue(h.MtVerse);
-            }
-            const QString number = headers.insert(v);
-            if (number.isEmpty()) throw fb::Error(QStringLiteral("Le numéro de la pièce n'a pas pu être donné."));
-            documentNumber = number;
-
-            if (kind == QLatin1String("V")) {
-                PaymentRowWrite w;
-                w.prefix = QStringLiteral("F");
-                w.number = number;
-                w.partyId = h.PartyId;
-                w.docDate = date;
-                w.time = PaymentRowTime(now);
-                w.userName = user;
-                w.today = today;
-                w.row = importedPaymentRow(h);
-                payments.replace(w);
-            }
-
-            for (size_t j = i + 1; j < end; ++j) {
-                const TExchangeDocRec& l = records[j];
-                // The family of the line's article, by name.
-                qint64 idFam = -1;
-                if (!charKey(l.FamLibelle).isEmpty())
-                    idFam = findOrCreateNamed(c, familiesAfter, l.FamLibelle, kInsertFamily);
-                qint64 idArt = articles.find(l.CodeB, l.Desig);
-                if (idArt < 0)
-                    for (const NewArticle& a : newArticles)
-                        if ((!charKey(l.CodeB).isEmpty() && charKey(a.code) == charKey(l.CodeB)) ||
-                            charKey(a.desig) == charKey(l.Desig)) {
-                            idArt = a.id;
-                            break;
-                        }
-                if (idArt < 0) {
-                    idArt = dm.GenId(QStringLiteral("GEN_ID_ART"));
-                    const QString code = dm.NewBarcode(idArt);
-                    const QString desig = l.Desig.trimmed().left(59);
-                    fb::Query a(c, articleInsert);
-                    a.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
-                    a.ParamByName(QStringLiteral("CODE_B")).AsString(code);
-                    a.ParamByName(QStringLiteral("REF")).AsString(l.Ref.left(40));
-                    a.ParamByName(QStringLiteral("DESIG")).AsString(desig);
-                    a.ParamByName(QStringLiteral("UM")).AsString(l.Um.left(10));
-                    a.ParamByName(QStringLiteral("ID_FAM")).AsInteger(idFam);
-                    a.ParamByName(QStringLiteral("P_HA")).AsDecimal(l.PrixAchat);
-                    a.ParamByName(QStringLiteral("P_VENTE")).AsDecimal(l.PrixVente);
-                    a.ParamByName(QStringLiteral("COND")).AsInteger(l.Cond);
-                    a.ParamByName(QStringLiteral("EMBALLAGE")).AsString(l.Emballage);
-                    a.ParamByName(QStringLiteral("TVA")).AsDecimal(l.Tva);
-                    a.ParamByName(QStringLiteral("ID_USER")).AsString(user);
-                    a.ParamByName(QStringLiteral("DATEC")).AsDate(today);
-                    a.ParamByName(QStringLiteral("DATEM")).AsDate(today);
-                    a.ExecSQL();
-                    // Found again by its new barcode and its shortened designation.
-                    newArticles.push_back({code, desig, idArt});
-                }
-                line.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
-                line.ParamByName(QStringLiteral("NUM")).AsInteger(l.Num);
-                line.ParamByName(QStringLiteral("ID_ART")).AsInteger(idArt);
-                line.ParamByName(QStringLiteral("QTE")).AsDecimal(l.Qte);
-                line.ParamByName(QStringLiteral("TX_HUILE")).AsDecimal(l.TxHuile);
-                line.ParamByName(QStringLiteral("DESIG")).AsString(l.Desig);
-                line.ParamByName(QStringLiteral("P_UNIT")).AsDecimal(supplier ? l.PrixAchat : l.PrixVente);
-                line.ParamByName(QStringLiteral("TVA")).AsDecimal(l.Tva);
-                line.ParamByName(QStringLiteral("REMISE")).AsDecimal(l.Remise);
-                line.ParamByName(QStringLiteral("AVOIR")).AsInteger((invoice && l.Avoir == 0) ? 1 : l.Avoir);
-                line.ParamByName(QStringLiteral("CTL")).AsString(l.Ctl);
-                if (invoice) line.ParamByName(QStringLiteral("ID_DEPOT")).AsInteger(l.IdDepot);
-                line.ExecSQL();
-            }
-            // The file does not tell a counter sale's tax-inclusive lines: they
-            // are told as the upgrade tells them in an earlier dossier, by the
-            // counter customer and the stored totals.
-            if (kind == QLatin1String("V")) {
-                fb::Query prices(c,
-                                 QStringLiteral("UPDATE FENT SET PRIX_TTC = %1 WHERE ID_FACT = :ID_FACT")
-                                     .arg(CounterPricesOfStoredSale()));
-                prices.ParamByName(QStringLiteral("ID_FACT")).AsInteger(idFact);
-                prices.ExecSQL();
-            }
-            if (importDocumentHook()) importDocumentHook()(document);
-        });
-        if (!ok) throw SilentAbort(); // the commit failed and the user was told
-        if (partyAdded) parties.insert(h.PartyId);
-        if (!latest.isValid() || documentDate > latest) latest = documentDate;
-        families = familiesAfter;
-        for (const NewArticle& a : newArticles) {
-            if (!articles.byCode.contains(charKey(a.code))) articles.byCode.insert(charKey(a.code), a.id);
-            if (!articles.byDesig.contains(charKey(a.desig))) articles.byDesig.insert(charKey(a.desig), a.id);
         }
-        ++outcome.count;
-        outcome.lastId = idFact;
-        if (outcome.firstNumber.isEmpty()) outcome.firstNumber = documentNumber;
-        outcome.lastNumber = documentNumber;
-        outcome.lastDate = documentDate;
-        if (partyAdded) ++outcome.partiesCreated;
-        outcome.articlesCreated += int(newArticles.size());
-        ++document;
-        for (size_t j = i; j < end; ++j)
-            if (progress) progress();
-        i = end;
+        state = work;
+        for (const WrittenDocument& w : written) {
+            ++outcome.count;
+            outcome.lastId = w.idFact;
+            if (outcome.firstNumber.isEmpty()) outcome.firstNumber = w.number;
+            outcome.lastNumber = w.number;
+            outcome.lastDate = w.date;
+            if (w.partyAdded) ++outcome.partiesCreated;
+            outcome.articlesCreated += w.articlesCreated;
+        }
+        if (progress)
+            for (size_t j = docs[from].head; j < docs[to - 1].end; ++j) progress();
+        return true;
+    };
+    for (size_t from = 0; from < docs.size();) {
+        const size_t to = std::min(docs.size(), from + kDocumentBatch);
+        // A batch that fails is written again one document per step, as the
+        // import writes them when one fails: the documents before the failing
+        // one stay, the failing one leaves nothing and its error ends the import.
+        if (!writeStep(from, to, to - from == 1))
+            for (size_t d = from; d < to; ++d) writeStep(d, d + 1, true);
+        from = to;
     }
 }
 

@@ -5,11 +5,12 @@
 //
 // Tables and generator come from the kind's fixed entry (ExchangeKinds.h); a
 // caller's names that do not match it are refused. The write right of the
-// target's menu item is checked before anything is written. Each document,
-// with its party, articles, families and payment row, is one writing step:
-// an error stops the import there with the engine's message, the documents
-// before it stay and the failing one leaves nothing. The article import is
-// one step as a whole.
+// target's menu item is checked before anything is written. The documents
+// are written a thousand per transaction, with their parties, articles,
+// families and payment rows; a batch that fails is written again one document
+// per step, so that an error stops the import there with the engine's
+// message, the documents before it stay and the failing one leaves nothing.
+// The article import is one step as a whole.
 #include <QDate>
 #include <QDialog>
 #include <QString>
@@ -48,8 +49,9 @@ void ImportDocuments(TDM& dm, const ExchangeKind& target, const std::vector<TExc
 void ImportArticles(TDM& dm, const std::vector<TExchangeArtRec>& records, ImportOutcome& outcome,
                     const std::function<void()>& progress = {});
 
-// Test hook: called inside each document's writing step once its lines are
-// written (the document's index from 0); a test throws from it to fail there.
+// Test hook: called inside the writing step for each document once its rows
+// are prepared (the document's index from 0); a test throws from it to fail
+// there.
 void SetImportDocumentHook(std::function<void(int document)> hook);
 } // namespace exch
 

@@ -22,6 +22,7 @@
 #include "core/WorkingContext.h"
 #include "fb/Error.h"
 #include "fb/Query.h"
+#include "fb/RowBlocks.h"
 #include "platform/Busy.h"
 #include "platform/Format.h"
 #include "platform/IniFile.h"
@@ -143,6 +144,54 @@ void insertRow(fb::Connection& c, std::unique_ptr<fb::Query>& q, const QString& 
 
 QVariant m(Money v) { return QVariant::fromValue(v); }
 
+// Rows of one table given as maps (column -> value), inserted many at a time
+// in the caller's transaction, in the order they were added. The columns are
+// those of the first row; a row of other columns runs the rows gathered and
+// starts a statement of its own.
+class MapRows {
+public:
+    MapRows(fb::Connection& c, QString table) : m_c(c), m_table(std::move(table)) {}
+    void add(const QVariantMap& values) {
+        if (!m_blocks || !sameColumns(values)) {
+            flush();
+            m_names = values.keys();
+            m_columns.clear();
+            QStringList params;
+            for (const QString& n : m_names) {
+                m_columns.push_back({n.toLatin1(), "TYPE OF COLUMN " + m_table.toLatin1() + '.' + n.toLatin1()});
+                params << QLatin1Char(':') + n;
+            }
+            std::vector<fb::RowBlocks::Value> decl;
+            for (const auto& [name, type] : m_columns) decl.push_back({name.constData(), type.constData()});
+            m_blocks = std::make_unique<fb::RowBlocks>(
+                m_c,
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3);")
+                    .arg(m_table, m_names.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))),
+                decl);
+        }
+        QVariantList row;
+        for (auto it = values.begin(); it != values.end(); ++it) row << it.value();
+        m_blocks->add(row);
+    }
+    void flush() {
+        if (m_blocks) m_blocks->flush();
+    }
+
+private:
+    bool sameColumns(const QVariantMap& values) const {
+        if (values.size() != m_names.size()) return false;
+        int i = 0;
+        for (auto it = values.keyBegin(); it != values.keyEnd(); ++it, ++i)
+            if (*it != m_names[i]) return false;
+        return true;
+    }
+    fb::Connection& m_c;
+    QString m_table;
+    QStringList m_names;
+    std::vector<std::pair<QByteArray, QByteArray>> m_columns;
+    std::unique_ptr<fb::RowBlocks> m_blocks;
+};
+
 // The formats the old values are read with: those of the fields where they
 // are typed, bounded by the columns they go into (four decimals: the old
 // edition kept floating numbers).
@@ -255,20 +304,20 @@ qint64 drawIds(fb::Connection& c, const char* generator, qint64 count) {
 
 // The opening stock of the rows of an old SI table whose code is a number.
 int insertOpeningStock(fb::Connection& c, const OldTable& si) {
-    std::unique_ptr<fb::Query> q;
+    MapRows rows(c, QStringLiteral("T_STK_INIT"));
     int n = 0;
     for (const QVariantList& row : si.t.rows) {
         const OldRow r{si, row};
         const qint64 art = r.code("CODE", kArticleIdMost);
         if (art < 0) continue;
-        insertRow(c, q, QStringLiteral("T_STK_INIT"),
-                  {{QStringLiteral("ID_ART"), art},
-                   {QStringLiteral("DATE_SLD"), QVariant()},
-                   {QStringLiteral("QTE"), m(r.quantity("SI"))},
-                   {QStringLiteral("P_UNIT"), m(Money())},
-                   {QStringLiteral("ID_DEPOT"), -1}});
+        rows.add({{QStringLiteral("ID_ART"), art},
+                  {QStringLiteral("DATE_SLD"), QVariant()},
+                  {QStringLiteral("QTE"), m(r.quantity("SI"))},
+                  {QStringLiteral("P_UNIT"), m(Money())},
+                  {QStringLiteral("ID_DEPOT"), -1}});
         ++n;
     }
+    rows.flush();
     return n;
 }
 
@@ -444,11 +493,10 @@ void MigrateYear(TDM& dm, const QString& yearFolder, const std::function<void(co
                     return textOf(OldTable::at(*a, cNo)) < textOf(OldTable::at(*b, cNo));
                 });
             }
-            std::unique_ptr<fb::Query> head, det;
+            MapRows head(c, QString::fromLatin1(doc.headTable)), det(c, QString::fromLatin1(doc.lineTable));
             qint64 nextId = drawIds(c, doc.generator, qint64(heads.size()));
             const qint64 firstId = nextId;
             const QString headTable = QString::fromLatin1(doc.headTable);
-            const QString lineTable = QString::fromLatin1(doc.lineTable);
             for (const QVariantList* rp : heads) {
                 const OldRow r{doc.heads, *rp};
                 const qint64 id = nextId++;
@@ -460,7 +508,7 @@ void MigrateYear(TDM& dm, const QString& yearFolder, const std::function<void(co
                 h[QStringLiteral("USERID")] = user;
                 if (doc.withTime) h[QStringLiteral("HFACT")] = time;
                 const Money sign = doc.head(r, id, oldNo, h);
-                insertRow(c, head, headTable, h);
+                head.add(h);
                 int num = 0;
                 for (const QVariantList* lp : lines.value(oldNo)) {
                     const OldRow l{doc.lines, *lp};
@@ -470,9 +518,11 @@ void MigrateYear(TDM& dm, const QString& yearFolder, const std::function<void(co
                     d[QStringLiteral("P_UNIT")] = m(l.price("P_UNIT"));
                     d[QStringLiteral("TVA")] = m(l.rate("TVA"));
                     doc.line(l, ++num, sign, d);
-                    insertRow(c, det, lineTable, d);
+                    det.add(d);
                 }
             }
+            head.flush();
+            det.flush();
             // The old files do not tell a counter sale's tax-inclusive lines:
             // they are told as the upgrade tells them in an earlier dossier.
             if (headTable == QLatin1String("FENT") && nextId > firstId) {
@@ -501,7 +551,7 @@ void MigrateYear(TDM& dm, const QString& yearFolder, const std::function<void(co
         for (const PaymentStep& pay : payments) {
             say(pay.title);
             ++stepNo;
-            std::unique_ptr<fb::Query> q;
+            MapRows rows(c, QLatin1String(pay.target));
             const int cHour = pay.table.col(QStringLiteral("VHOUR"));
             qint64 nextId = drawIds(c, pay.generator, qint64(pay.table.t.rows.size()));
             for (const QVariantList& row : pay.table.t.rows) {
@@ -520,8 +570,9 @@ void MigrateYear(TDM& dm, const QString& yearFolder, const std::function<void(co
                     oldId.isEmpty() ? QString() : oldId.left(1) + QLatin1Char('0') + oldId.mid(1, pay.digits);
                 p[QStringLiteral("DATEM")] = today;
                 p[QStringLiteral("USERID")] = user;
-                insertRow(c, q, QLatin1String(pay.target), p);
+                rows.add(p);
             }
+            rows.flush();
             hook(stepNo);
         }
     });

@@ -195,12 +195,10 @@ QString StatementBlock::sql(const QString& table) const {
                      "CAST(IIF(%2 < 0, 0, %2) AS %3), CAST(IIF(%2 < 0, -%2, 0) AS %3) FROM FENT_CS S %4")
                      .arg(kLabel, ticketTotal, kAmount, ticketsWhere);
     }
-    QString counts = QStringLiteral("SELECT COUNT(*) FROM %1 D %2 INTO :DOCS; ").arg(t.docs, docsWhere);
-    if (!ticketsWhere.isEmpty())
-        counts += QStringLiteral("SELECT :DOCS + COUNT(*) FROM FENT_CS S %1 INTO :DOCS; ").arg(ticketsWhere);
     // Each row, in display order, gets its number and the balance after it:
     // the opening row 1; the documents and tickets from 1 (2 after an opening row) by 2;
-    // the payments after them and a gap of one, by 1. Rows of one type at
+    // the payments after them and a gap of one, by 1. Their count comes with
+    // the rows (a window sum), the sources read once. Rows of one type at
     // the same moment keep the order of their ids, as their numbers do.
     const QString sink = table.isEmpty()
         ? QStringLiteral("SUSPEND;")
@@ -214,20 +212,21 @@ QString StatementBlock::sql(const QString& table) const {
                "TICKET %3 = :TICKET) "
                "RETURNS (ID_FACT INTEGER, NUM INTEGER, DATE_SIT DATE, TIME_SIT TIME, TYPE_REC VARCHAR(1), "
                "LIBELLE %1, MT_DB %2, MT_CR %2, MT_SLD %2) AS "
-               "DECLARE PART INTEGER; DECLARE SEQ INTEGER; DECLARE DOCS INTEGER; DECLARE PAID INTEGER; "
-               "DECLARE FIRST_DOC INTEGER; DECLARE TOTAL_DB %2 = 0; DECLARE TOTAL_CR %2 = 0; "
+               "DECLARE PART INTEGER; DECLARE SEQ INTEGER; DECLARE DOCS INTEGER; DECLARE ALL_DOCS INTEGER; "
+               "DECLARE PAID INTEGER; DECLARE FIRST_DOC INTEGER; DECLARE TOTAL_DB %2 = 0; DECLARE TOTAL_CR %2 = 0; "
                "BEGIN "
                "FIRST_DOC = IIF(OPEN_DB + OPEN_CR <> 0, 2, 1); "
-               "%4"
-               "PAID = FIRST_DOC + 2 * DOCS; DOCS = 0; MT_SLD = 0; "
-               "FOR SELECT PART, SEQ, ID_FACT, DATE_SIT, TIME_SIT, TYPE_REC, LIBELLE, MT_DB, MT_CR FROM (%5) U "
-               "ORDER BY %6 "
-               "INTO :PART, :SEQ, :ID_FACT, :DATE_SIT, :TIME_SIT, :TYPE_REC, :LIBELLE, :MT_DB, :MT_CR DO BEGIN "
+               "PAID = NULL; DOCS = 0; MT_SLD = 0; "
+               "FOR SELECT PART, SEQ, ID_FACT, DATE_SIT, TIME_SIT, TYPE_REC, LIBELLE, MT_DB, MT_CR, "
+               "SUM(IIF(PART = 1, 1, 0)) OVER () FROM (%4) U ORDER BY %5 "
+               "INTO :PART, :SEQ, :ID_FACT, :DATE_SIT, :TIME_SIT, :TYPE_REC, :LIBELLE, :MT_DB, :MT_CR, :ALL_DOCS "
+               "DO BEGIN "
+               "IF (PAID IS NULL) THEN PAID = FIRST_DOC + 2 * ALL_DOCS; "
                "IF (PART = 0) THEN NUM = 1; "
                "ELSE IF (PART = 1) THEN BEGIN NUM = FIRST_DOC + 2 * DOCS; DOCS = DOCS + 1; END "
                "ELSE BEGIN PAID = PAID + 1; NUM = PAID; END "
-               "MT_SLD = MT_SLD + MT_DB - MT_CR; %7 END %8 END")
-        .arg(kLabel, kAmount, kWord, counts, parts.join(QStringLiteral(" UNION ALL ")), kDisplayOrder, sink, end);
+               "MT_SLD = MT_SLD + MT_DB - MT_CR; %6 END %7 END")
+        .arg(kLabel, kAmount, kWord, parts.join(QStringLiteral(" UNION ALL ")), kDisplayOrder, sink, end);
 }
 
 void StatementBlock::bind(fb::Query& q) const {

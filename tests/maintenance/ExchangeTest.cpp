@@ -3,6 +3,7 @@
 // new numbers; a failed export leaves the file as it was; a failing document
 // leaves nothing of itself and keeps the ones before it; rights and the
 // kind's own tables are enforced.
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include "core/UDM.h"
 #include "core/USession.h"
@@ -766,4 +768,295 @@ TEST_F(ExchangeTest, ImportedCounterSalesKeepTheirTaxInclusiveLines) {
         ASSERT_EQ(out.count, 1);
         EXPECT_EQ(scalar(QStringLiteral("SELECT PRIX_TTC FROM FENT WHERE ID_FACT = %1").arg(out.lastId)), cs.expected);
     }
+}
+
+namespace {
+
+// Documents of a kind in a dossier, written by the engine: `count` headers
+// (numbers 1..count, dates through 2020, parties 700..706) with 0 to 4 lines
+// each, stored from the last number to the first: an article with a barcode,
+// one without, a free text and an article since deleted.
+void fillDocuments(fb::Connection& c, const ExchangeKind& k, int count) {
+    const QString kind = Str(k.kind);
+    const bool customer = !k.supplier;
+    QString headCols = QStringLiteral("ID_FACT, NOFACT, DFACT, %1, MTHT, MTTVA")
+                           .arg(customer ? QStringLiteral("ID_CLIENT") : QStringLiteral("ID_FOUR"));
+    QString headVals = QStringLiteral(
+                           ":I, LPAD(:I, %1, '0'), DATEADD(DAY, MOD(:I, 300), DATE '2020-01-01'), "
+                           "700 + MOD(:I, 7), 1000 + :I, 19 * MOD(:I, 11)")
+                           .arg(k.numberWidth);
+    if (kind != "L") {
+        headCols += QStringLiteral(", MTREMISE, MTTMB");
+        headVals += QStringLiteral(", MOD(:I, 3), MOD(:I, 5) * 1.5");
+    } else {
+        headCols += QStringLiteral(", MT_TH");
+        headVals += QStringLiteral(", MOD(:I, 2)");
+    }
+    if (kind == "V" || kind == "H") {
+        headCols += QStringLiteral(", AVOIR, MP, BNQ, CHQ");
+        headVals += QStringLiteral(", IIF(MOD(:I, 9) = 0, -1, 1), MOD(:I, 4), 'BNQ' || MOD(:I, 3), 'C' || :I");
+    }
+    if (kind == "V") {
+        headCols += QStringLiteral(", MT_VERSE");
+        headVals += QStringLiteral(", MOD(:I, 2) * 50");
+    }
+    QString lineCols = QStringLiteral("ID_FACT, NUM, ID_ART, QTE, P_UNIT, TVA, AVOIR, CTL, DESIG, TX_HUILE");
+    QString lineVals = QStringLiteral(
+        ":I, :N, DECODE(MOD(:I + :N, 4), 0, 501, 1, 502, 2, -1, 9000 + MOD(:I, 3)), :N + MOD(:I, 7) * 0.25, "
+        "10 + :N, IIF(MOD(:N, 2) = 0, 9, 19), 1, IIF(MOD(:I + :N, 4) = 2, '2', '1'), "
+        "DECODE(MOD(:I + :N, 4), 2, 'Texte ' || MOD(:I, 13), 3, 'Disparu ' || MOD(:I, 3), ''), 0.5 * MOD(:N, 2)");
+    if (kind != "L") {
+        lineCols += QStringLiteral(", REMISE");
+        lineVals += QStringLiteral(", MOD(:N, 3)");
+    }
+    if (kind == "V" || kind == "H") {
+        lineCols += QStringLiteral(", ID_DEPOT");
+        lineVals += QStringLiteral(", IIF(MOD(:N, 3) = 0, NULL, 1)");
+    }
+    const QString headers = Str(k.headerTable), lines = Str(k.lineTable);
+    sqltest::exec(c,
+                  QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = %1; DECLARE N INTEGER; BEGIN "
+                                 "WHILE (I >= 1) DO BEGIN INSERT INTO %2 (%3) VALUES (%4); N = MOD(:I, 5); "
+                                 "WHILE (N >= 1) DO BEGIN INSERT INTO %5 (%6) VALUES (%7); N = N - 1; END "
+                                 "I = I - 1; END END")
+                      .arg(count)
+                      .arg(headers, headCols, headVals, lines, lineCols, lineVals));
+}
+
+QString digest(const QByteArray& bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(24));
+}
+
+// Every row of a query, every field as text, one line each.
+QByteArray rowsText(fb::Connection& c, const QString& sql) {
+    QByteArray out;
+    fb::Query q(c, sql);
+    for (q.Open(); !q.Eof(); q.Next()) {
+        for (int i = 0; i < q.FieldCount(); ++i)
+            out +=
+                (q.FieldByIndex(i).IsNull() ? QStringLiteral("<null>") : q.FieldByIndex(i).AsString()).toUtf8() + '|';
+        out += '\n';
+    }
+    return out;
+}
+
+} // namespace
+
+// Many documents: the files the export writes and the rows the import writes
+// are the ones they were when each document was read and written on its own
+// (their digests were taken then). A failure in the second thousand of
+// documents keeps the thousand and more before it.
+TEST_F(ExchangeTest, ManyDocumentsGiveTheSameFileAndTheSameRowsAsBefore) {
+    fb::Connection& s = sender.conn();
+    senderArticles();
+    rows::Article(s, 502, QStringLiteral("Sucre 1kg"), {{"P_HA", "60"}, {"P_VENTE", "75"}, {"UM", "Kg"}});
+    for (int p = 700; p < 707; ++p) {
+        rows::Client(s, p, QStringLiteral("Client %1").arg(p));
+        rows::Supplier(s, p, QStringLiteral("Fournisseur %1").arg(p));
+    }
+    struct Kind {
+        const char* kind;
+        int count;
+        const char* fileDigest;
+        const char* rowsDigest;
+    };
+    const Kind kinds[] = {
+        {"V", 1100, "52e311363d707b0d76a4ead0", "290b188310dd2742a8248dd3"},
+        {"L", 450, "812fc7c933bd7f347fc010d0", "5cc26f086ebcbbe717a7396e"},
+        {"H", 450, "b22482fc93dc17d10cc1c276", "1dc63077c07e5ac70ccc61b1"},
+    };
+    std::map<QString, std::vector<TExchangeDocRec>> files;
+    for (const Kind& kd : kinds) {
+        SCOPED_TRACE(kd.kind);
+        const ExchangeKind& k = *ExchangeKindOf(QLatin1String(kd.kind));
+        fillDocuments(s, k, kd.count);
+        std::vector<qint64> ids;
+        for (int i = kd.count; i >= 1; --i) ids.push_back(i);
+        const QString file = dir.filePath(Str(k.kind) + QStringLiteral(".ndx"));
+        useSender();
+        ASSERT_EQ(WriteExchangeFile(c(), Str(k.kind), ids, file, false), kd.count);
+        const QByteArray bytes = bytesOf(file);
+        EXPECT_EQ(digest(bytes), QLatin1String(kd.fileDigest));
+        QString err;
+        ASSERT_TRUE(ReadDocFile(bytes, files[Str(k.kind)], &err)) << err.toStdString();
+    }
+    // Documents far apart are read by their list of ids rather than by their
+    // range: the same records as each document exported alone.
+    {
+        const QString far = dir.filePath(QStringLiteral("far.ndx")), one = dir.filePath(QStringLiteral("one.ndx"));
+        ASSERT_EQ(WriteExchangeFile(c(), QStringLiteral("V"), {3, 1097, 12, 950}, far, false), 4);
+        QByteArray alone;
+        for (const qint64 id : {1097, 950, 12, 3}) { // by number, greatest first
+            ASSERT_EQ(WriteExchangeFile(c(), QStringLiteral("V"), {id}, one, false), 1);
+            alone += bytesOf(one);
+        }
+        EXPECT_EQ(bytesOf(far), alone);
+        EXPECT_GT(alone.size(), 4 * 464);
+    }
+    useReceiver();
+    rows::Client(c(), 700, QStringLiteral("Client connu"));
+    rows::Supplier(c(), 701, QStringLiteral("Fournisseur connu"));
+    const qint64 lastArticle = scalar("SELECT MAX(ID_ART) FROM FART");
+    const qint64 lastFamily = scalar("SELECT COALESCE(MAX(ID_FAM), 0) FROM FFAM");
+    const qint64 lastPayment = scalar("SELECT COALESCE(MAX(ID_VCR), 0) FROM FVCR");
+    for (const Kind& kd : kinds) {
+        SCOPED_TRACE(kd.kind);
+        const ExchangeKind& k = *ExchangeKindOf(QLatin1String(kd.kind));
+        const QString headers = Str(k.headerTable), lines = Str(k.lineTable);
+        const qint64 lastDoc = scalar("SELECT COALESCE(MAX(ID_FACT), 0) FROM " + headers);
+        ImportOutcome out;
+        ImportDocuments(*dm, k, files[Str(k.kind)], out);
+        EXPECT_EQ(out.count, kd.count);
+        const QString party = k.supplier ? QStringLiteral("ID_FOUR") : QStringLiteral("ID_CLIENT");
+        const QString kind = Str(k.kind);
+        QString headCols = QStringLiteral("ID_FACT, NOFACT, %1, MTHT, MTTVA, NB, USERID").arg(party);
+        if (kind != "L") headCols += QStringLiteral(", MTREMISE, MTTMB");
+        if (kind != "C") headCols += QStringLiteral(", MT_TH");
+        if (kind == "V" || kind == "H") headCols += QStringLiteral(", AVOIR, MP, BNQ, CHQ");
+        if (kind == "V") headCols += QStringLiteral(", MT_VERSE, PRIX_TTC");
+        QByteArray all = rowsText(c(),
+                                  QStringLiteral("SELECT %1 FROM %2 WHERE ID_FACT > %3 ORDER BY ID_FACT")
+                                      .arg(headCols, headers)
+                                      .arg(lastDoc));
+        all += rowsText(
+            c(),
+            QStringLiteral("SELECT * FROM %1 WHERE ID_FACT > %2 ORDER BY ID_FACT, NUM, DESIG").arg(lines).arg(lastDoc));
+        EXPECT_EQ(digest(all), QLatin1String(kd.rowsDigest));
+    }
+    QByteArray created =
+        rowsText(c(),
+                 QStringLiteral("SELECT ID_VCR, ID_CLIENT, ID, LIBELLE, MONTANT, CHQ, USERID FROM FVCR WHERE "
+                                "ID_VCR > %1 ORDER BY ID_VCR")
+                     .arg(lastPayment));
+    created += rowsText(c(),
+                        QStringLiteral("SELECT ID_ART, CODE_B, REF, DESIG, UM, ID_FAM, P_HA, P_VENTE, COND, "
+                                       "EMBALLAGE, TVA, ID_USER FROM FART WHERE ID_ART > %1 ORDER BY ID_ART")
+                            .arg(lastArticle));
+    created += rowsText(
+        c(), QStringLiteral("SELECT ID_FAM, LIBELLE FROM FFAM WHERE ID_FAM > %1 ORDER BY ID_FAM").arg(lastFamily));
+    created += rowsText(c(),
+                        QStringLiteral("SELECT ID_CLIENT, NOM FROM FCL WHERE ID_CLIENT BETWEEN 700 AND 706 "
+                                       "ORDER BY 1"));
+    created += rowsText(c(),
+                        QStringLiteral("SELECT ID_FOUR, NOM FROM FFR WHERE ID_FOUR BETWEEN 700 AND 706 "
+                                       "ORDER BY 1"));
+    EXPECT_EQ(digest(created), QLatin1String("81ece8ab656006404007f62f"));
+
+    // A failure in the second thousand: the documents before it stay, the
+    // failing one leaves nothing.
+    const qint64 before = scalar("SELECT COUNT(*) FROM FENT");
+    const qint64 paymentsBefore = scalar("SELECT COUNT(*) FROM FVCR");
+    SetImportDocumentHook([](int document) {
+        if (document == 1050) throw fb::Error(QStringLiteral("panne simulée"));
+    });
+    ImportOutcome out;
+    EXPECT_THROW(ImportDocuments(*dm, *ExchangeKindOf("V"), files["V"], out), fb::Error);
+    EXPECT_EQ(out.count, 1050);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FENT") - before, 1050);
+    // The last one kept has its lines: those of the file's document 1049.
+    int doc = -1;
+    qint64 linesOf1049 = 0;
+    for (const TExchangeDocRec& r : files["V"]) {
+        if (r.RecType == 0)
+            ++doc;
+        else if (doc == 1049)
+            ++linesOf1049;
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FDET WHERE ID_FACT = %1").arg(out.lastId)), linesOf1049);
+    EXPECT_EQ(text(QStringLiteral("SELECT TRIM(NOFACT) FROM FENT WHERE ID_FACT = %1").arg(out.lastId)), out.lastNumber);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FENT WHERE ID_FACT > " + QString::number(out.lastId)), 0);
+    EXPECT_GT(scalar("SELECT COUNT(*) FROM FVCR") - paymentsBefore, 0);
+
+    // The delivery notes' lines have no key: two lines of one number go in
+    // the order they were stored.
+    useSender();
+    rows::Header(s, "FENT_L", 5000, "05000", QDate(2020, 5, 5), {{"ID_CLIENT", 700}, {"MTHT", "1"}, {"MTTVA", "0"}});
+    for (const char* desig : {"Premier", "Second", "Troisième"})
+        rows::Line(s, "FDET_L", 5000, 1, -1, "1", "1", {{"DESIG", desig}});
+    const QString file = dir.filePath(QStringLiteral("ties.ndx"));
+    ASSERT_EQ(WriteExchangeFile(c(), QStringLiteral("L"), {5000}, file, false), 1);
+    std::vector<TExchangeDocRec> ties;
+    QString err;
+    ASSERT_TRUE(ReadDocFile(bytesOf(file), ties, &err)) << err.toStdString();
+    ASSERT_EQ(ties.size(), 4u);
+    EXPECT_EQ(ties[1].Desig, "Premier");
+    EXPECT_EQ(ties[2].Desig, "Second");
+    EXPECT_EQ(ties[3].Desig, "Troisième");
+}
+
+// A document the engine refuses in the middle of a large file (two lines of
+// one number): the batch holding it is written again document by document,
+// so the documents before it all stay, it leaves nothing of itself, and the
+// window's end message names it by its place in the file.
+TEST_F(ExchangeTest, ARefusedDocumentAmongManyKeepsEveryOneBeforeItAndIsNamed) {
+    constexpr int kDocuments = 1500, kBad = 1234; // the bad one in the second batch
+    std::vector<TExchangeDocRec> recs;
+    for (int d = 0; d < kDocuments; ++d) {
+        TExchangeDocRec h;
+        h.Kind = "V";
+        h.NoFact = QString::number(d + 1);
+        h.PartyId = d == kBad ? 9999 : 900 + d % 5; // the bad one's customer is its own
+        h.PartyName = QStringLiteral("Client %1").arg(h.PartyId);
+        h.MP = 0;
+        h.Avoir = 1;
+        h.MtHt = Money(100 + d);
+        recs.push_back(h);
+        for (int n = 1; n <= 2; ++n) {
+            TExchangeDocRec l;
+            l.Kind = "V";
+            l.RecType = 1;
+            l.Num = d == kBad ? 1 : n;
+            l.Desig = d == kBad ? QStringLiteral("Article du refusé %1").arg(n) : QStringLiteral("Article %1").arg(n);
+            l.Qte = Money(1);
+            l.PrixVente = Money(50);
+            l.Ctl = "1";
+            l.Avoir = 1;
+            recs.push_back(l);
+        }
+    }
+    const QString file = dir.filePath(QStringLiteral("grand.ndx"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (const TExchangeDocRec& r : recs) f.write(EncodeDocRec(r));
+    }
+    useReceiver();
+    const qint64 lastDoc = scalar("SELECT COALESCE(MAX(ID_FACT), 0) FROM FENT");
+    const qint64 paymentsBefore = scalar("SELECT COUNT(*) FROM FVCR");
+    TfrmImpFromNardex frm;
+    frm.DocKind = "V";
+    frm.HeaderTable = "FENT";
+    frm.DetailTable = "FDET";
+    frm.GenName = "GEN_ID_FENT";
+    frm.show();
+    {
+        ModalScript dialogs({pickFile(file)});
+        MsgBoxScript boxes;
+        frm.btnImport->click();
+        ASSERT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('|').toStdString();
+    }
+    QStringList texts;
+    {
+        MsgBoxScript boxes({mrYes});
+        frm.btnApply->click();
+        texts = boxes.texts();
+    }
+    ASSERT_FALSE(texts.isEmpty());
+    const QString told = texts.last();
+    EXPECT_TRUE(told.contains(QStringLiteral("pièce n° %1 du fichier").arg(kBad + 1))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("%1 pièce(s) importée(s) ; l'importation s'est arrêtée").arg(kBad)))
+        << told.toStdString();
+
+    // Every document before it, with its lines and payment row, numbered on.
+    const QString mine = QStringLiteral(" WHERE ID_FACT > %1").arg(lastDoc);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FENT" + mine), kBad);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FDET" + mine), 2 * kBad);
+    EXPECT_EQ(scalar("SELECT COUNT(DISTINCT NOFACT) FROM FENT" + mine), kBad);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FVCR") - paymentsBefore, kBad);
+    EXPECT_EQ(scalar("SELECT SUM(MTHT) FROM FENT" + mine), qint64(kBad) * 100 + qint64(kBad) * (kBad - 1) / 2);
+    EXPECT_EQ(frm.ImportedId, scalar("SELECT MAX(ID_FACT) FROM FENT"));
+    // Nothing of the refused one: neither its customer nor its articles.
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FCL WHERE ID_CLIENT = 9999"), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FART WHERE DESIG STARTING 'Article du refus'"), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FENT WHERE MTHT = " + QString::number(100 + kBad)), 0);
 }
