@@ -37,6 +37,18 @@ Qt::Alignment alignOf(const ListingColumn& c) {
     return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
+// A wrapping column's cell: it wraps and grows its band when its text is
+// wider than the cell, and prints as a one-line cell otherwise (a normal row
+// keeps its height and its cells' vertical centring).
+void wrapCell(Element* cell, const ListingColumn& c) {
+    if (!c.wrap) return;
+    cell->onPrint = [cell](QString& text) {
+        const QString line = text.trimmed();
+        cell->wrap = cell->stretch = !report::ReportTextSurelyFits(cell->font, line, cell->rect.width()) &&
+            report::ReportTextWidth(cell->font, line) > cell->rect.width() + 0.5;
+    };
+}
+
 const QFont& cellFont() {
     static const QFont f = ReportFont(QStringLiteral("Arial"), 9);
     return f;
@@ -287,8 +299,10 @@ void TRptListing::build(const ListingShape& shape) {
                                                              : CellText(col, Source()));
         })
                             : std::function<QVariant()>([this, col] { return QVariant(CellText(col, Source())); });
-        det->addField(c.name.isEmpty() ? QStringLiteral("db") + c.field : c.name,
-                      {c.x + 2, 1, c.width - 4, shape.rowHeight - 2}, std::move(text), cellFont(), alignOf(c));
+        Element* cell =
+            det->addField(c.name.isEmpty() ? QStringLiteral("db") + c.field : c.name,
+                          {c.x + 2, 1, c.width - 4, shape.rowHeight - 2}, std::move(text), cellFont(), alignOf(c));
+        wrapCell(cell, c);
     }
     if (shape.rowRule) det->addLine(QStringLiteral("shpDocRule"), {0, 0, width, 1});
     // The cells whose font follows the row.
@@ -338,9 +352,10 @@ void TRptListing::build(const ListingShape& shape) {
         for (const ListingColumn& c : sd.columns) {
             const ListingColumn col = c;
             report::RowSource* rows = sd.rows;
-            sub->addField(
+            Element* cell = sub->addField(
                 QStringLiteral("sd") + c.field, {c.x + 2, 1, c.width - 4, sd.rowHeight - 2},
                 [this, col, rows] { return QVariant(CellText(col, *rows)); }, cellFont(), alignOf(c));
+            wrapCell(cell, c);
         }
         sub->beforePrint = [masterPrinted](Band&, bool& print) { print = *masterPrinted; };
         if (sd.heading || sd.headingWithoutRows) {
@@ -358,6 +373,10 @@ void TRptListing::build(const ListingShape& shape) {
     auto addTotals = [&](Band* b, const QString& prefix, const QString& label, bool group,
                          std::function<QString()> caption = {}) {
         double firstX = width;
+        // the caption ends before the first figure: a total, or in the
+        // summary a text printed under its column
+        for (const ListingColumn& c : shape.columns)
+            if (!c.total && c.summary && !group) firstX = std::min(firstX, c.x);
         for (const ListingColumn& c : shape.columns) {
             if (!c.total) continue;
             firstX = std::min(firstX, c.x);
@@ -394,15 +413,18 @@ void TRptListing::build(const ListingShape& shape) {
         gh->newPageOnGroup = g.newPage;
         if (g.fields.empty()) {
             auto title = g.title;
-            gh->addField(
+            Element* caption = gh->addField(
                 QStringLiteral("lGroup"), {0, 2, width, 16}, [title] { return QVariant(title ? title() : QString()); },
                 boldFont());
+            // a long caption wraps, unless the column titles follow it on the band
+            if (!g.columnTitles) wrapCell(caption, ListingColumn{.wrap = true});
         }
         for (const ListingColumn& c : g.fields) {
             const ListingColumn col = c;
-            gh->addField(
+            Element* cell = gh->addField(
                 c.name.isEmpty() ? QStringLiteral("g") + c.field : c.name, {c.x, 3, c.width, 16},
                 [this, col] { return QVariant(CellText(col, Source())); }, boldFont(), alignOf(c));
+            wrapCell(cell, c);
         }
         if (g.columnTitles) columnTitles(gh, 22);
         gh->beforePrint = [this](Band&, bool&) {

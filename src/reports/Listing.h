@@ -66,6 +66,11 @@ struct ListingColumn {
     // A text the summary prints under the column ("tot" + field) for a column
     // the summary does not total.
     std::function<QString()> summary = {};
+    // A long text (a name, a designation, an address) wraps onto as many
+    // lines as it needs within the column's width, at its own size: the row
+    // grows to hold them, the row's other cells staying on its first line. A
+    // text that holds on one line prints as in any other column.
+    bool wrap = false;
 };
 
 struct ListingGroup {

@@ -33,8 +33,16 @@ ListingShape TfrmRptArtFour::Shape() {
     const double w = s.page.printableWidth();
     s.columns = {
         {.field = QStringLiteral("ID_FOUR"), .title = QStringLiteral("Code"), .x = 0, .width = 60},
-        {.field = QStringLiteral("ADR"), .title = QStringLiteral("Adresse"), .x = 60, .width = (w - 60) / 2},
-        {.field = QStringLiteral("NOM"), .title = QStringLiteral("Nom"), .x = 60 + (w - 60) / 2, .width = (w - 60) / 2},
+        {.field = QStringLiteral("ADR"),
+         .title = QStringLiteral("Adresse"),
+         .x = 60,
+         .width = (w - 60) / 2,
+         .wrap = true},
+        {.field = QStringLiteral("NOM"),
+         .title = QStringLiteral("Nom"),
+         .x = 60 + (w - 60) / 2,
+         .width = (w - 60) / 2,
+         .wrap = true},
     };
     return s;
 }

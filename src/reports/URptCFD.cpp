@@ -186,48 +186,48 @@ ListingShape TfrmRptCFD::Shape() {
                 return QVariant(m_lines->isNull(f) ? QString() : listing::MoneyText(m_lines->money(f)));
             };
         };
-        s.subDetail =
-            ListingSubDetail{.rows = m_lines.get(),
-                             .open = [this] { openLines(); },
-                             .columns = {
-                                 {.field = QStringLiteral("NUM"), .title = QString(), .x = 40, .width = 40},
-                                 {.field = QStringLiteral("DESIG"), .title = QString(), .x = 80, .width = w - 500},
-                                 {.field = QStringLiteral("QTE"),
-                                  .title = QString(),
-                                  .x = w - 420,
-                                  .width = 70,
-                                  .value = lineMoney("QTE"),
-                                  .align = Qt::AlignRight | Qt::AlignVCenter},
-                                 {.field = QStringLiteral("P_UNIT"),
-                                  .title = QString(),
-                                  .x = w - 350,
-                                  .width = 80,
-                                  .value = lineMoney("P_UNIT"),
-                                  .align = Qt::AlignRight | Qt::AlignVCenter},
-                                 {.field = QStringLiteral("REMISE"),
-                                  .title = QString(),
-                                  .x = w - 270,
-                                  .width = 60,
-                                  .value = lineMoney("REMISE"),
-                                  .align = Qt::AlignRight | Qt::AlignVCenter},
-                                 {.field = QStringLiteral("TVA"),
-                                  .title = QString(),
-                                  .x = w - 210,
-                                  .width = 60,
-                                  .value = lineMoney("TVA"),
-                                  .align = Qt::AlignRight | Qt::AlignVCenter},
-                                 // before discount
-                                 {.field = QStringLiteral("TOTAL"),
-                                  .title = QString(),
-                                  .x = w - 150,
-                                  .width = 150,
-                                  .value =
-                                      [this] {
-                                          return QVariant(listing::MoneyText(m_lines->money(QStringLiteral("QTE")) *
-                                                                             m_lines->money(QStringLiteral("P_UNIT"))));
-                                      },
-                                  .align = Qt::AlignRight | Qt::AlignVCenter},
-                             }};
+        s.subDetail = ListingSubDetail{
+            .rows = m_lines.get(),
+            .open = [this] { openLines(); },
+            .columns = {
+                {.field = QStringLiteral("NUM"), .title = QString(), .x = 40, .width = 40},
+                {.field = QStringLiteral("DESIG"), .title = QString(), .x = 80, .width = w - 500, .wrap = true},
+                {.field = QStringLiteral("QTE"),
+                 .title = QString(),
+                 .x = w - 420,
+                 .width = 70,
+                 .value = lineMoney("QTE"),
+                 .align = Qt::AlignRight | Qt::AlignVCenter},
+                {.field = QStringLiteral("P_UNIT"),
+                 .title = QString(),
+                 .x = w - 350,
+                 .width = 80,
+                 .value = lineMoney("P_UNIT"),
+                 .align = Qt::AlignRight | Qt::AlignVCenter},
+                {.field = QStringLiteral("REMISE"),
+                 .title = QString(),
+                 .x = w - 270,
+                 .width = 60,
+                 .value = lineMoney("REMISE"),
+                 .align = Qt::AlignRight | Qt::AlignVCenter},
+                {.field = QStringLiteral("TVA"),
+                 .title = QString(),
+                 .x = w - 210,
+                 .width = 60,
+                 .value = lineMoney("TVA"),
+                 .align = Qt::AlignRight | Qt::AlignVCenter},
+                // before discount
+                {.field = QStringLiteral("TOTAL"),
+                 .title = QString(),
+                 .x = w - 150,
+                 .width = 150,
+                 .value =
+                     [this] {
+                         return QVariant(listing::MoneyText(m_lines->money(QStringLiteral("QTE")) *
+                                                            m_lines->money(QStringLiteral("P_UNIT"))));
+                     },
+                 .align = Qt::AlignRight | Qt::AlignVCenter},
+            }};
     }
     s.documentTitle = QStringLiteral("Chiffre d'affaire par client");
     // With the lines under them, the documents' rows are shaded.

@@ -66,7 +66,7 @@ ListingShape TfrmRptCtrbClient::Shape() {
          .x = 40,
          .width = 60,
          .align = Qt::AlignHCenter | Qt::AlignVCenter},
-        {.field = QStringLiteral("NOM"), .title = QStringLiteral("Client"), .x = 100, .width = w - 330},
+        {.field = QStringLiteral("NOM"), .title = QStringLiteral("Client"), .x = 100, .width = w - 330, .wrap = true},
         {.field = QStringLiteral("TOT_CA"),
          .title = QStringLiteral("CA Client "),
          .x = w - 230,

@@ -66,7 +66,7 @@ ListingShape TfrmRptEtatStock::Shape() {
          .x = 0,
          .width = 40,
          .format = ColumnFormat::RowNumber},
-        {.field = QStringLiteral("DESIG"), .title = QStringLiteral("Libellé"), .x = 40, .width = x0 - 40},
+        {.field = QStringLiteral("DESIG"), .title = QStringLiteral("Libellé"), .x = 40, .width = x0 - 40, .wrap = true},
         column("SI", QStringLiteral("Stk au ") + listing::DateText(DateD.addDays(-1)), 0,
                [this, money] { return money(opening()); }),
         column("QIN", QStringLiteral("Entrées"), 1, [this, money] { return money(sums().in); }),

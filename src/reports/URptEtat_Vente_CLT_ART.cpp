@@ -167,15 +167,18 @@ ListingShape TfrmRptEtat_Vente_CLT_ART::Shape() {
                                  .blankZero = false});
         s.summaryLines = {{QStringLiteral("T O T A L : "), [this] { return QString::number(m_qtyTotal); }}};
     } else {
-        s.columns = {
-            number,
-            {.field = QStringLiteral("DESIG"), .title = QStringLiteral("Désignation"), .x = 30, .width = w - 370},
-            {.field = QStringLiteral("TOT_QTE"),
-             .title = QStringLiteral("Quantité"),
-             .x = w - 340,
-             .width = 80,
-             .format = ColumnFormat::Quantity,
-             .blankZero = false}};
+        s.columns = {number,
+                     {.field = QStringLiteral("DESIG"),
+                      .title = QStringLiteral("Désignation"),
+                      .x = 30,
+                      .width = w - 370,
+                      .wrap = true},
+                     {.field = QStringLiteral("TOT_QTE"),
+                      .title = QStringLiteral("Quantité"),
+                      .x = w - 340,
+                      .width = 80,
+                      .format = ColumnFormat::Quantity,
+                      .blankZero = false}};
         if (ShowPrices)
             s.columns.push_back({.field = QStringLiteral("PRIX"),
                                  .title = QStringLiteral("Prix"),

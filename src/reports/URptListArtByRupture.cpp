@@ -112,11 +112,11 @@ ListingShape TfrmRptListArtByRupture::Shape() {
     const double w = s.page.printableWidth();
     s.columns = {
         {.field = QStringLiteral("ID_ART"), .title = QStringLiteral("Code"), .x = 0, .width = 50},
-        {.field = QStringLiteral("DESIG"), .title = QStringLiteral("Désignation"), .x = 50, .width = 180},
+        {.field = QStringLiteral("DESIG"), .title = QStringLiteral("Désignation"), .x = 50, .width = 150, .wrap = true},
         {.field = QStringLiteral("QTE"),
          .title = QStringLiteral("Qté au ") + listing::DateText(DateD.addDays(-1)),
-         .x = 230,
-         .width = 80,
+         .x = 200,
+         .width = 110,
          .format = ColumnFormat::Quantity,
          .blankZero = false,
          .value = [this] { return QVariant::fromValue(current().before); }},

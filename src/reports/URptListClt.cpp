@@ -26,9 +26,22 @@ ListingShape TfrmRptListClt::Shape() {
          .x = 0,
          .width = 55,
          .align = Qt::AlignHCenter | Qt::AlignVCenter},
-        {.field = QStringLiteral("NOM"), .title = QStringLiteral("Nom/Raison sociale"), .x = 55, .width = 250},
-        {.field = QStringLiteral("ADR"), .title = QStringLiteral("Adresse"), .x = 305, .width = w - 305 - 120},
-        {.field = QStringLiteral("TEL"), .title = QStringLiteral("Téléphone"), .x = w - 120, .width = 120},
+        {.field = QStringLiteral("NOM"),
+         .title = QStringLiteral("Nom/Raison sociale"),
+         .x = 55,
+         .width = 250,
+         .wrap = true},
+        {.field = QStringLiteral("ADR"),
+         .title = QStringLiteral("Adresse"),
+         .x = 305,
+         .width = w - 305 - 170,
+         .wrap = true},
+        // two numbers on one line
+        {.field = QStringLiteral("TEL"),
+         .title = QStringLiteral("Téléphone"),
+         .x = w - 170,
+         .width = 170,
+         .wrap = true},
     };
     return s;
 }

@@ -345,20 +345,23 @@ ListingShape TfrmRptListFact::Shape() {
                              .format = ColumnFormat::Date});
         x += 84;
     }
-    const double clientWidth = ByDueDate ? 270 : 196;
+    // The name wraps when long: the amounts keep the room the largest of them
+    // takes at the cells' size.
+    const double clientWidth = ByDueDate ? 270 : 150;
     s.columns.push_back({.field = QStringLiteral("CLIENT"),
                          .title = QStringLiteral("Client"),
                          .x = x,
                          .width = clientWidth,
-                         .value = [this] { return QVariant(clientName()); }});
+                         .value = [this] { return QVariant(clientName()); },
+                         .wrap = true});
     x += clientWidth;
     if (!ByDueDate) {
         // the amounts share what is left, the total the widest
         const double rest = w - x;
-        const double a = std::floor(rest * 0.2);
+        const double a = std::floor(rest * 0.21);
         const double r = std::floor(rest * 0.17);
-        const double t = std::floor(rest * 0.18);
-        const double tb = std::floor(rest * 0.2);
+        const double t = std::floor(rest * 0.21);
+        const double tb = std::floor(rest * 0.17);
         s.columns.push_back(money(Amount::Ht, "Total H.T", x, a));
         s.columns.push_back(money(Amount::Discount, "Remise", x + a, r));
         s.columns.push_back(money(Amount::Vat, "Taxes", x + a + r, t));
@@ -403,6 +406,7 @@ std::vector<ListingColumn> TfrmRptListFact::lineColumns(double width) {
                                     line("TVA", "TVA", 545, 55, ColumnFormat::Money),
                                     line("TOTAL", "Montant H.T", 600, width - 600, ColumnFormat::Money)};
     c[0].align = Qt::AlignHCenter | Qt::AlignVCenter;
+    c[1].wrap = true;
     return c;
 }
 

@@ -27,8 +27,12 @@ ListingShape TfrmRptListFour::Shape() {
          .x = 0,
          .width = 66,
          .align = Qt::AlignHCenter | Qt::AlignVCenter},
-        {.field = QStringLiteral("NOM"), .title = QStringLiteral("Nom/Raison sociale"), .x = 66, .width = 335},
-        {.field = QStringLiteral("ADR"), .title = QStringLiteral("Adresse"), .x = 401, .width = w - 401},
+        {.field = QStringLiteral("NOM"),
+         .title = QStringLiteral("Nom/Raison sociale"),
+         .x = 66,
+         .width = 335,
+         .wrap = true},
+        {.field = QStringLiteral("ADR"), .title = QStringLiteral("Adresse"), .x = 401, .width = w - 401, .wrap = true},
     };
     return s;
 }

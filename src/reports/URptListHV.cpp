@@ -94,7 +94,8 @@ ListingShape TfrmRptListHV::Shape() {
              [this] {
                  return QVariant(Rows().isNull(QStringLiteral("FOUND")) ? QStringLiteral("************")
                                                                         : Rows().str(QStringLiteral("DESIG")));
-             }},
+             },
+         .wrap = true},
         {.field = QStringLiteral("QTE"),
          .title = QStringLiteral("Quantité"),
          .x = w - 370,

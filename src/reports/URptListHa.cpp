@@ -146,7 +146,11 @@ ListingShape TfrmRptListHa::Shape() {
          .x = 90,
          .width = 90,
          .format = ColumnFormat::Date},
-        {.field = QStringLiteral("NOM"), .title = QStringLiteral("Fournisseur"), .x = 185, .width = w - 335},
+        {.field = QStringLiteral("NOM"),
+         .title = QStringLiteral("Fournisseur"),
+         .x = 185,
+         .width = w - 335,
+         .wrap = true},
         {.field = QStringLiteral("TOT"),
          .title = QStringLiteral("Total TTC"),
          .x = w - 150,
@@ -187,7 +191,7 @@ ListingShape TfrmRptListHa::Shape() {
             .columns =
                 {
                     {.field = QStringLiteral("NUM"), .x = 20, .width = 40, .align = Qt::AlignRight | Qt::AlignVCenter},
-                    {.field = QStringLiteral("DESIG"), .x = 66, .width = w - 536},
+                    {.field = QStringLiteral("DESIG"), .x = 66, .width = w - 536, .wrap = true},
                     at(money("QTE"), "QTE", w - 470, 80),
                     at(money("P_UNIT"), "P_UNIT", w - 390, 90),
                     at(money("REMISE"), "REMISE", w - 300, 60),

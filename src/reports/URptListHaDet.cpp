@@ -59,7 +59,11 @@ ListingShape TfrmrptListHaDet::Shape() {
     s.caption = PeriodCaption();
     const double w = s.page.printableWidth();
     s.columns = {
-        {.field = QStringLiteral("DESIG"), .title = QStringLiteral("Désignation"), .x = 20, .width = w - 480},
+        {.field = QStringLiteral("DESIG"),
+         .title = QStringLiteral("Désignation"),
+         .x = 20,
+         .width = w - 480,
+         .wrap = true},
         {.field = QStringLiteral("QTE"),
          .title = QStringLiteral("Quantité"),
          .x = w - 460,

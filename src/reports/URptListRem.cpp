@@ -34,7 +34,7 @@ ListingShape TfrmrptListRem::Shape() {
          .x = 80,
          .width = 80,
          .format = ColumnFormat::Date},
-        {.field = QStringLiteral("NOM"), .title = QStringLiteral("Client"), .x = 160, .width = w - 300},
+        {.field = QStringLiteral("NOM"), .title = QStringLiteral("Client"), .x = 160, .width = w - 300, .wrap = true},
         {.field = QStringLiteral("MTREMISE"),
          .title = QStringLiteral("Remise"),
          .x = w - 140,

@@ -73,14 +73,22 @@ ListingShape TfrmRptListVrs::Shape() {
          .x = 45,
          .width = 80,
          .format = ColumnFormat::Date},
-        {.field = QStringLiteral("NOM"), .title = QStringLiteral("Nom/Raison sociale"), .x = 125, .width = 230},
+        {.field = QStringLiteral("NOM"),
+         .title = QStringLiteral("Nom/Raison sociale"),
+         .x = 125,
+         .width = 230,
+         .wrap = true},
         {.field = QStringLiteral("MONTANT"),
          .title = QStringLiteral("Montant  "),
          .x = 355,
          .width = 120,
          .format = ColumnFormat::Money,
          .total = true},
-        {.field = QStringLiteral("LIBELLE"), .title = QStringLiteral("Observations"), .x = 480, .width = w - 480},
+        {.field = QStringLiteral("LIBELLE"),
+         .title = QStringLiteral("Observations"),
+         .x = 480,
+         .width = w - 480,
+         .wrap = true},
     };
     s.printRow = [this] {
         const QueryRows& r = Rows();
@@ -121,7 +129,11 @@ ListingShape TfrmRptListCA_Vrs::Shape() {
          .x = 45,
          .width = 80,
          .format = ColumnFormat::Date},
-        {.field = QStringLiteral("NOM"), .title = QStringLiteral("Nom/Raison sociale"), .x = 125, .width = w - 385},
+        {.field = QStringLiteral("NOM"),
+         .title = QStringLiteral("Nom/Raison sociale"),
+         .x = 125,
+         .width = w - 385,
+         .wrap = true},
         {.field = QStringLiteral("CA"),
          .title = QStringLiteral("Chiffre d'affaire "),
          .x = w - 260,
@@ -172,8 +184,10 @@ ListingShape TfrmRptEtat_Pmt::Shape() {
     s.caption = PeriodCaption();
     s.page = report::PageSetup::A4().margins(8, 10, 8, 10);
     const double w = s.page.printableWidth();
-    const double amount = 92, date = 70;
-    const double name = w - 5 * amount - 2 * date;
+    // The amounts hold the largest at the cells' size, the opening one its
+    // dated title; the name takes the rest and wraps when long.
+    const double opening = 104, amount = 98, date = 70;
+    const double name = w - opening - 3 * amount - 6 - 2 * date;
     auto money = [](const char* field, const QString& title, double x, double width) {
         return ListingColumn{.field = QLatin1String(field),
                              .title = title,
@@ -183,7 +197,7 @@ ListingShape TfrmRptEtat_Pmt::Shape() {
                              .total = true,
                              .blankZero = false};
     };
-    ListingColumn rest = money("RESTE", QStringLiteral("Reste à payer"), name + 3 * amount, amount + 10);
+    ListingColumn rest = money("RESTE", QStringLiteral("Reste à payer"), name + opening + 2 * amount, amount + 6);
     rest.value = [this] {
         const QueryRows& r = Rows();
         return QVariant::fromValue(r.money(QStringLiteral("OPENING")) + r.money(QStringLiteral("INVOICED")) -
@@ -193,19 +207,20 @@ ListingShape TfrmRptEtat_Pmt::Shape() {
         {.field = QStringLiteral("NOM"),
          .title = c ? QStringLiteral("Client") : QStringLiteral("Fournisseur"),
          .x = 0,
-         .width = name},
-        money("OPENING", QStringLiteral("Sld au ") + listing::DateText(FirstDay().addDays(-1)), name, amount),
-        money("INVOICED", QStringLiteral("Facturé"), name + amount, amount),
-        money("PAID", QStringLiteral("Versé"), name + 2 * amount, amount),
+         .width = name,
+         .wrap = true},
+        money("OPENING", QStringLiteral("Sld au ") + listing::DateText(FirstDay().addDays(-1)), name, opening),
+        money("INVOICED", QStringLiteral("Facturé"), name + opening, amount),
+        money("PAID", QStringLiteral("Versé"), name + opening + amount, amount),
         rest,
         {.field = QStringLiteral("LAST_DOC"),
          .title = QStringLiteral("Dernier BL"),
-         .x = name + 4 * amount + 10,
+         .x = name + opening + 3 * amount + 6,
          .width = date,
          .format = ColumnFormat::Date},
         {.field = QStringLiteral("LAST_PAY"),
          .title = QStringLiteral("Dernier Vrs"),
-         .x = name + 4 * amount + 10 + date,
+         .x = name + opening + 3 * amount + 6 + date,
          .width = date,
          .format = ColumnFormat::Date},
     };
@@ -243,7 +258,11 @@ ListingShape TfrmrptListRD::Shape() {
     s.page = report::PageSetup::A4().margins(12, 10, 10, 10);
     const double w = s.page.printableWidth();
     s.columns = {
-        {.field = QStringLiteral("LIBELLE"), .title = QStringLiteral("Famille"), .x = 0, .width = w - 150},
+        {.field = QStringLiteral("LIBELLE"),
+         .title = QStringLiteral("Famille"),
+         .x = 0,
+         .width = w - 150,
+         .wrap = true},
         {.field = QStringLiteral("TOT_DEP"),
          .title = QStringLiteral("Montant"),
          .x = w - 150,
@@ -276,7 +295,7 @@ ListingShape TfrmrptListRD::Shape() {
              .x = 20,
              .width = 80,
              .format = ColumnFormat::Date},
-            {.field = QStringLiteral("LIBELLE"), .title = QString(), .x = 100, .width = w - 350},
+            {.field = QStringLiteral("LIBELLE"), .title = QString(), .x = 100, .width = w - 350, .wrap = true},
             {.field = QStringLiteral("MONTANT"),
              .title = QString(),
              .x = w - 250,

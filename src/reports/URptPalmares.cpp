@@ -93,7 +93,8 @@ ListingShape TfrmRptPalmares::Shape() {
          .title = QStringLiteral("Désignation"),
          .x = 160,
          .width = w - 160 - 330,
-         .value = [this] { return QVariant(familyMode() ? Rows().str(QStringLiteral("DESIG")) : ArticleName); }},
+         .value = [this] { return QVariant(familyMode() ? Rows().str(QStringLiteral("DESIG")) : ArticleName); },
+         .wrap = true},
         {.field = QStringLiteral("QTE"),
          .title = QStringLiteral("Quantité "),
          .x = w - 330,
@@ -156,8 +157,9 @@ void TfrmRptPalmares::finishBands() {
         det->afterPrint = [this](report::Band&) { m_firstPrinted = true; };
         // under the first line of the article mode, the ditto mark as it is
         if (report::Element* desig = det->find(QStringLiteral("dbDESIG")))
-            desig->onPrint = [this](QString& text) {
+            desig->onPrint = [this, wrap = desig->onPrint](QString& text) {
                 if (!familyMode() && m_firstPrinted) text = customer_palmares::kDitto;
+                if (wrap) wrap(text);
             };
     }
     report::Band* sum = m_report.addBand(report::BandKind::Summary, 26, QStringLiteral("bdSummary"));

@@ -204,7 +204,7 @@ ListingShape TRptPeriodicRecap::Shape() {
          .width = 30,
          .value = text("NO"),
          .align = Qt::AlignRight | Qt::AlignVCenter},
-        {.field = QStringLiteral("NOM"), .x = 34, .width = w - 144, .value = text("NOM")},
+        {.field = QStringLiteral("NOM"), .x = 34, .width = w - 144, .value = text("NOM"), .wrap = true},
         {.field = QStringLiteral("MONTANT"),
          .x = w - 110,
          .width = 110,

@@ -115,7 +115,11 @@ ListingShape TfrmRptSitClient::Shape() {
          .x = 40,
          .width = 80,
          .format = ColumnFormat::Date},
-        {.field = QStringLiteral("LIBELLE"), .title = QStringLiteral("Libellé"), .x = 120, .width = w - 420},
+        {.field = QStringLiteral("LIBELLE"),
+         .title = QStringLiteral("Libellé"),
+         .x = 120,
+         .width = w - 420,
+         .wrap = true},
         money("MT_DB", "Débit ", w - 300),
         money("MT_CR", "Crédit ", w - 200),
         balance,
@@ -145,7 +149,7 @@ ListingShape TfrmRptSitClient::Shape() {
             .columns =
                 {
                     {.field = QStringLiteral("ID_ART"), .x = 40, .width = 80},
-                    {.field = QStringLiteral("DESIG"), .x = 120, .width = w - 480},
+                    {.field = QStringLiteral("DESIG"), .x = 120, .width = w - 480, .wrap = true},
                     {.field = QStringLiteral("QTE"), .x = w - 360, .width = 80, .format = ColumnFormat::Quantity},
                     {.field = QStringLiteral("P_UNIT"), .x = w - 240, .width = 110, .format = ColumnFormat::Money},
                     total,

@@ -88,7 +88,7 @@ ListingShape TRptPartyRecap::Shape() {
          .width = 70,
          .format = ColumnFormat::Text,
          .align = Qt::AlignHCenter | Qt::AlignVCenter},
-        {.field = QStringLiteral("NOM"), .title = QStringLiteral("Client"), .x = 120, .width = w - 290},
+        {.field = QStringLiteral("NOM"), .title = QStringLiteral("Client"), .x = 120, .width = w - 290, .wrap = true},
         {.field = QStringLiteral("SOLDE"),
          .title = Turnover() ? QStringLiteral("C. Affaire") : QStringLiteral("Solde"),
          .x = w - 170,

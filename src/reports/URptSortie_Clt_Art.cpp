@@ -115,7 +115,8 @@ ListingShape TfrmRptSortie_Clt_Art::Shape() {
          .title = QStringLiteral("Client"),
          .x = 195,
          .width = 170,
-         .value = onFirst("NOM")},
+         .value = onFirst("NOM"),
+         .wrap = true},
         {.field = QStringLiteral("ID_ART"),
          .title = QStringLiteral("Code"),
          .x = 365,
@@ -126,7 +127,11 @@ ListingShape TfrmRptSortie_Clt_Art::Shape() {
                                      ? QString()
                                      : QString::number(Rows().integer(QStringLiteral("ID_ART"))));
              }},
-        {.field = QStringLiteral("DESIG"), .title = QString::fromUtf8("Désignation"), .x = 420, .width = w - 860},
+        {.field = QStringLiteral("DESIG"),
+         .title = QString::fromUtf8("Désignation"),
+         .x = 420,
+         .width = w - 860,
+         .wrap = true},
         {.field = QStringLiteral("UM"), .title = QStringLiteral("U.M"), .x = w - 440, .width = 50},
         {.field = QStringLiteral("QTE"),
          .title = QString::fromUtf8("Quantité "),
