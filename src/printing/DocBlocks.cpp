@@ -361,14 +361,14 @@ DocColumnSet ReferenceInvoiceColumns(bool barcode) {
     constexpr auto Lf = Qt::AlignLeft;
     return {{{ColKind::No, "No", 3, 23, C},
              {barcode ? ColKind::Barcode : ColKind::Ref, barcode ? "Code à barre" : "Référence", 28, 104, Lf},
-             {ColKind::Desig, "Désignation", 135, 266, Lf},
-             {ColKind::Qty, "Quantité", 404, 60, R},
-             {ColKind::Unit, "U. Mes.", 467, 41, C},
-             {ColKind::Price, "Px Unit. H.T", 511, 76, R},
+             {ColKind::Desig, "Désignation", 135, 256, Lf},
+             {ColKind::Qty, "Quantité", 395, 60, R},
+             {ColKind::Unit, "U. Mes.", 458, 52, C},
+             {ColKind::Price, "Px Unit. H.T", 513, 74, R},
              {ColKind::Rate, "TVA", 590, 35, R},
              {ColKind::Amount, "Total H.T ", 628, 83, R}},
-            {0, 26, 132, 401, 465, 508, 588, 626, 720},
-            {26, 132, 401, 465, 508, 588, 626}};
+            {0, 26, 132, 393, 456, 511, 588, 626, 720},
+            {26, 132, 393, 456, 511, 588, 626}};
 }
 
 DocColumnSet CustomerSpecificColumns() {

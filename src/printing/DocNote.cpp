@@ -1,4 +1,5 @@
 #include "printing/DocNote.h"
+#include <algorithm>
 #include "core/UDossier.h"
 #include <stdexcept>
 #include "core/UDM.h"
@@ -35,11 +36,12 @@ struct NoteSummaryBlocks {
     }
     // The total to pay in its shaded rounded box.
     void totalBox(const char* caption, double y) {
-        s.addRect(QStringLiteral("shpTotal"), {W - 259, y - 5, 253, 29}, 2, Shade, 6);
+        s.addRect(QStringLiteral("shpTotal"), {W - 283, y - 5, 277, 29}, 2, Shade, 6);
         row("lAPayer", "vAPayer", caption, y, Bold, 12);
-        // inside the box's rounded edge, the caption keeping its gap before the amount
-        s[QStringLiteral("vAPayer")].rect.translate(-8, 0);
-        s[QStringLiteral("lAPayer")].rect.translate(-8, 0);
+        // inside the box's rounded edge, the amount as wide as a total of
+        // 999 999 999.99 with its tax, the caption keeping its gap before it
+        s[QStringLiteral("vAPayer")].rect.adjust(-8 - 24, 0, -8, 0);
+        s[QStringLiteral("lAPayer")].rect.translate(-8 - 24, 0);
     }
     // The total in words.
     void words(double y) {
@@ -65,11 +67,11 @@ struct NoteSummaryBlocks {
     // The total to pay as the Quorel papers show it: caption and value in
     // boxes of their own.
     void quorelTotal() {
-        s.addRect(QStringLiteral("shpTotalCap"), {W - 240, 95, 118, 29}, 1);
-        s.addText(QStringLiteral("lAPayer"), {W - 238, 100, 114, 18}, QStringLiteral("Total à payer :"),
+        s.addRect(QStringLiteral("shpTotalCap"), {W - 262, 95, 118, 29}, 1);
+        s.addText(QStringLiteral("lAPayer"), {W - 260, 100, 114, 18}, QStringLiteral("Total à payer :"),
                   arial(11, Bold), Qt::AlignHCenter | Qt::AlignTop);
-        s.addRect(QStringLiteral("shpTotal"), {W - 121, 95, 118, 29}, 1, Shade);
-        s.addText(QStringLiteral("vAPayer"), {W - 119, 100, 112, 18}, QString(), arial(11, Bold),
+        s.addRect(QStringLiteral("shpTotal"), {W - 143, 95, 140, 29}, 1, Shade);
+        s.addText(QStringLiteral("vAPayer"), {W - 141, 100, 134, 18}, QString(), arial(11, Bold),
                   Qt::AlignRight | Qt::AlignTop)
             ->onPrint = [](QString& t) { t = t.trimmed(); };
     }
@@ -288,8 +290,8 @@ void TDocNoteLayout::buildTitle() {
                       arial(i == 0 ? 12 : (i == 1 ? 11 : 10), Bold), Qt::AlignHCenter | Qt::AlignTop);
         }
         if (st.invoice) {
-            t.addText(QStringLiteral("lRefPaiement"), {12, 266, 361, 16}, QString(), arial(10, Bold));
-            Element* nb = t.addText(QStringLiteral("lNBTitle"), {12, 284, 359, 28}, QString(), arial(10, Bold));
+            t.addText(QStringLiteral("lRefPaiement"), {12, 264, 361, 16}, QString(), arial(10, Bold));
+            Element* nb = t.addText(QStringLiteral("lNBTitle"), {12, 280, 359, 32}, QString(), arial(10, Bold));
             nb->wrap = true;
         }
     }
@@ -310,13 +312,15 @@ void TDocNoteLayout::buildTitle() {
         Element* adr = t.addText(QStringLiteral("lAdrClient"), {x + 2, 245, 310, 30}, QString(), arial(10),
                                  Qt::AlignHCenter | Qt::AlignTop);
         adr->wrap = true;
+        // the registration numbers (20 characters) one under the other, below
+        // the address: placed when filled, the ones given standing first
         const QFont cap = ReportFont(QStringLiteral("Verdana"), 8), val = arial(9);
-        t.addText(QStringLiteral("capRC"), {x + 7, 279, 40, 13}, QStringLiteral("R.C : "), cap);
-        t.addText(QStringLiteral("vRC"), {x + 45, 279, 260, 13}, QString(), val);
-        t.addText(QStringLiteral("capMF"), {x + 7, 293, 40, 13}, QStringLiteral("M.F : "), cap);
-        t.addText(QStringLiteral("vMF"), {x + 45, 293, 120, 13}, QString(), val);
-        t.addText(QStringLiteral("capAI"), {x + 174, 293, 36, 13}, QStringLiteral("A.I : "), cap);
-        t.addText(QStringLiteral("vAI"), {x + 208, 293, 105, 13}, QString(), val);
+        for (const char* key : {"RC", "MF", "AI"}) {
+            const QString k = QLatin1String(key);
+            t.addText(QStringLiteral("cap") + k, {x + 7, 271, 40, 13},
+                      k.left(1) + QLatin1Char('.') + k.mid(1) + QStringLiteral(" : "), cap);
+            t.addText(QStringLiteral("v") + k, {x + 45, 271, 265, 13}, QString(), val);
+        }
         break;
     }
     case ClientForm::Captioned:
@@ -328,7 +332,7 @@ void TDocNoteLayout::buildTitle() {
         struct R {
             const char *cap, *val, *text;
             double y, h;
-        } rows[] = {{"capCode", "vCode", "Code : ", 192, 16},  {"capNom", "vNom", "Nom/R.S : ", 210, 44},
+        } rows[] = {{"capCode", "vCode", "Code : ", 192, 16},  {"capNom", "vNom", "Nom/R.S : ", 209, 47},
                     {"capAdr", "vAdr", "Adresse : ", 256, 30}, {"capRC", "vRC", "R.C : ", 288, 14},
                     {"capMF", "vMF", "M.F : ", 303, 14},       {"capAI", "vAI", "A.I : ", 303, 14}};
         for (const R& r : rows) {
@@ -378,7 +382,8 @@ void TDocNoteLayout::buildDetail() {
         if (c.kind == ColKind::Barcode) f = arial(9);
         Element* e = DetailBand->addText(QStringLiteral("db") + colName(c.kind), {c.x, 3, c.w, 16}, QString(), f,
                                          c.align | Qt::AlignTop);
-        if (c.kind == ColKind::Desig) e->wrap = e->stretch = true;
+        // a designation or a reference longer than its column takes more lines
+        if (c.kind == ColKind::Desig || c.kind == ColKind::Ref) e->wrap = e->stretch = true;
         if (c.kind == ColKind::Price || c.kind == ColKind::Amount)
             e->onPrint = [](QString& s) { s = s.trimmed(); }; // lblMontantPrint
     }
@@ -488,7 +493,7 @@ void TDocNoteLayout::buildSummary() {
         s.addText(QStringLiteral("vModPmt"), {10, 76, 335, 33}, QString(), arial(10, Bold))->wrap = true;
         s.addText(QStringLiteral("lValOffre"), {10, 115, 297, 16}, QStringLiteral("Validité de l'offre : "),
                   arial(9, Bold | Underline));
-        s.addText(QStringLiteral("vValOffre"), {10, 134, 297, 20}, QString(), arial(12, Bold));
+        s.addText(QStringLiteral("vValOffre"), {10, 132, 335, 38}, QString(), arial(12, Bold))->wrap = true;
     }
     s.beforePrint = [this](Band& b, bool&) { fillSummary(b); };
     s.afterPrint = [this](Band&) {
@@ -735,18 +740,31 @@ void TDocNoteLayout::titleBeforePrint(Band& b) {
         Element& nom = b[QStringLiteral("lNom")];
         nom.text = c.found ? c.name : QStringLiteral("???");
         b[QStringLiteral("lAdrClient")].text = c.address;
+        // the numbers given, one a line at the foot of the box; the name and
+        // the address share what they leave
         const std::pair<const char*, QString> regs[] = {{"RC", c.rc}, {"MF", c.mf}, {"AI", c.ai}};
-        bool any = false;
+        const auto shown =
+            std::count_if(std::begin(regs), std::end(regs), [](const auto& r) { return !r.second.isEmpty(); });
+        double y = 307 - 13.0 * double(shown);
+        const double addressBottom = y;
         for (const auto& [key, v] : regs) {
-            b[QStringLiteral("cap") + QLatin1String(key)].visible = !v.isEmpty();
-            b[QStringLiteral("v") + QLatin1String(key)].visible = !v.isEmpty();
-            b[QStringLiteral("v") + QLatin1String(key)].text = v;
-            any = any || !v.isEmpty();
+            Element& capEl = b[QStringLiteral("cap") + QLatin1String(key)];
+            Element& valEl = b[QStringLiteral("v") + QLatin1String(key)];
+            capEl.visible = valEl.visible = !v.isEmpty();
+            valEl.text = v;
+            if (v.isEmpty()) continue;
+            capEl.rect.moveTop(y);
+            valEl.rect.moveTop(y);
+            y += 13;
         }
-        nom.rect.setHeight(any ? 44 : 75);
-        b[QStringLiteral("lAdrClient")].rect.moveTop(any ? 245 : 275);
+        const double nameHeight = shown ? 40 : 75;
+        nom.rect.moveTop(shown ? 196 : 199);
+        nom.rect.setHeight(nameHeight);
+        Element& adr = b[QStringLiteral("lAdrClient")];
+        adr.rect.moveTop(nom.rect.bottom());
+        adr.rect.setHeight(std::max(15.0, addressBottom - nom.rect.bottom()));
         nom.font.setPointSizeF(12);
-        FitNameFont(nom, any ? 42 : 74);
+        FitNameFont(nom, nameHeight - 2);
         break;
     }
     case ClientForm::Captioned:

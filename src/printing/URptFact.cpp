@@ -164,10 +164,11 @@ TfrmRptFact::TfrmRptFact(QObject* owner) : TRptLayout(owner) {
                                Qt::AlignRight | Qt::AlignTop);
         v->onPrint = [](QString& t) { t = t.trimmed(); }; // lblAPayerPrint
     }
-    s.addRect(QStringLiteral("shpTotal"), {475, 151, 243, 29}, 2, QColor(0xD8, 0xD8, 0xD8), 6);
-    s.addText(QStringLiteral("lAPayer"), {400, 156, 199, 18}, QStringLiteral("Total à payer :"), arial(12, Bold),
+    // the total as wide as 999 999 999.99 with its tax
+    s.addRect(QStringLiteral("shpTotal"), {451, 151, 267, 29}, 2, QColor(0xD8, 0xD8, 0xD8), 6);
+    s.addText(QStringLiteral("lAPayer"), {376, 156, 199, 18}, QStringLiteral("Total à payer :"), arial(12, Bold),
               Qt::AlignRight | Qt::AlignTop);
-    Element* ap = s.addText(QStringLiteral("vAPayer"), {601, 156, 112, 18}, QString(), arial(12, Bold),
+    Element* ap = s.addText(QStringLiteral("vAPayer"), {577, 156, 136, 18}, QString(), arial(12, Bold),
                             Qt::AlignRight | Qt::AlignTop);
     ap->onPrint = [](QString& t) { t = t.trimmed(); };
     s.beforePrint = [this](Band& b, bool&) { bdSummaryBeforePrint(b); };

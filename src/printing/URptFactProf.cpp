@@ -91,8 +91,8 @@ TfrmRptFactProf_Ref::TfrmRptFactProf_Ref(QObject* owner)
               s.client = ClientForm::Doit;
               // the invoice with references' columns, under rules of its own
               s.columns = ReferenceInvoiceColumns(false).columns;
-              s.detailRules = {0, 27, 132, 402, 465, 509, 588, 626, 720};
-              s.headerRules = {27, 132, 402, 465, 509, 588, 626};
+              s.detailRules = {0, 27, 132, 393, 456, 511, 588, 626, 720};
+              s.headerRules = {27, 132, 393, 456, 511, 588, 626};
               s.footerCaption = QStringLiteral("Prof. no : ");
               s.summary = SummaryKind::InvoiceRef;
               s.versionInSummary = false;
@@ -279,12 +279,12 @@ TfrmRptFactProf_Devis::TfrmRptFactProf_Devis(QObject* owner)
               s.titleText = QStringLiteral("BORDEREAU DES PRIX UNITAIRES");
               s.client = ClientForm::Doit;
               s.columns = {{ColKind::No, "No", 3, 23, C},
-                           {ColKind::Desig, "Désignation", 31, 266, Lf},
-                           {ColKind::Qty, "Quantité", 300, 60, R},
-                           {ColKind::Unit, "U. Mes.", 363, 41, C},
+                           {ColKind::Desig, "Désignation", 31, 260, Lf},
+                           {ColKind::Qty, "Quantité", 294, 60, R},
+                           {ColKind::Unit, "U. Mes.", 357, 48, C},
                            {ColKind::Price, "Px Unit. H.T", 408, 78, R}};
-              s.detailRules = {0, 27, 298, 361, 405, 486, 735};
-              s.headerRules = {27, 298, 361, 405, 486};
+              s.detailRules = {0, 27, 292, 355, 406, 486, 735};
+              s.headerRules = {27, 292, 355, 406, 486};
               s.carryForward = false;
               s.footerCaption = QString();
               s.footerOnLastPage = true;
@@ -310,7 +310,7 @@ TfrmRptFactProf_Devis::TfrmRptFactProf_Devis(QObject* owner)
             b[QString::fromLatin1(n)].visible = false;
         Element& d = b[QStringLiteral("vDate")];
         d.text = QStringLiteral("Date : ") + FormatDate(qEnt->field(QStringLiteral("DFACT")).toDate());
-        d.rect = QRectF(12, 271, 260, 20);
+        d.rect = QRectF(12, 258, 260, 20);
         d.align = Qt::AlignLeft | Qt::AlignTop;
         b[QStringLiteral("lTitre")].rect = QRectF(12, 192, 217, 53);
         b[QStringLiteral("lTitre")].wrap = true;
