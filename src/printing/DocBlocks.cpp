@@ -289,9 +289,10 @@ void AddSupplierBox(Band& t) {
               ReportFont(QStringLiteral("Verdana"), 10, Bold));
     t.addRect(QStringLiteral("shpFourShadow"), {387, 189, 315, 109}, 0, Qt::black);
     t.addRect(QStringLiteral("shpFour"), {385, 187, 315, 109}, 1, Qt::white);
-    Element* nom = t.addText(QStringLiteral("lNomFour"), {388, 193, 307, 40}, QString(), formArial(12, Bold), top);
+    // a name at its column's length takes three lines, the address two
+    Element* nom = t.addText(QStringLiteral("lNomFour"), {388, 191, 307, 57}, QString(), formArial(12, Bold), top);
     nom->wrap = true;
-    Element* adr = t.addText(QStringLiteral("lAdrFour"), {388, 241, 307, 40}, QString(), formArial(10), top);
+    Element* adr = t.addText(QStringLiteral("lAdrFour"), {388, 249, 307, 45}, QString(), formArial(10), top);
     adr->wrap = true;
 }
 

@@ -182,6 +182,7 @@ void TVoucherBase::buildColumns() {
     if (s.code != VoucherCode::None)
         cell("dbCode", s.code_, s.code == VoucherCode::Barcode ? arial(9) : verdana(s.valuePt), Qt::AlignLeft);
     cell("dbDesig", s.desig, font(s.desigFamily, s.desigPt), Qt::AlignLeft);
+    d[QStringLiteral("dbDesig")].wrap = true;
     if (s.pack != VoucherPack::None) cell("dbColis", s.packCol, val, Qt::AlignHCenter);
     cell("dbQte", s.qty, val, Qt::AlignRight);
     cell("dbPU", s.pu, val, Qt::AlignRight);
@@ -467,6 +468,7 @@ void TVoucherBase::reportStart() {
     CountArticleLinesForA5Height(*qDet, lineTable(), IdFact);
     qDet->load();
     bdDetail->height = s.rowHeightByCount ? A5RowHeight(qDet->rowCount(), int(s.detailH)) : s.detailH;
+    m_rowHeight = bdDetail->height;
     m_report.source = qDet.get();
     m_lineCounter = 0;
     m_lineSum = Money();
@@ -585,6 +587,18 @@ void TVoucherBase::detailBeforePrint(Band& b) {
         double pt = 10;
         desig.font.setPointSizeF(pt);
         while (pt > 8 && ReportTextWidth(desig.font, text) > desig.rect.width()) desig.font.setPointSizeF(--pt);
+    }
+    // a designation wider than its column takes more lines: the row grows,
+    // its rules with it
+    const double grow = std::max(0.0, ReportTextHeight(desig.font, text, desig.rect.width()) - 16);
+    desig.rect.setHeight(16 + grow);
+    b.height = m_rowHeight + grow;
+    for (const auto& e : b.elements()) {
+        if (e->kind != ItemKind::Line) continue;
+        if (e->name == QLatin1String("dRowRule"))
+            e->rect.moveTop(b.height - 2);
+        else if (e->name.startsWith(QLatin1String("dRule")))
+            e->rect.setHeight(20 + grow);
     }
 }
 

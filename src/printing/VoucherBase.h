@@ -163,6 +163,7 @@ protected:
     std::unique_ptr<QueryRows> qDet;
     int m_lineCounter = 0;
     Money m_lineSum;
+    double m_rowHeight = 0; // a line's row before its designation wraps
     bool m_packOn = false;
     // A counter sale's lines hold tax-inclusive prices: printed as they are.
     LinePrices m_prices = LinePrices::PreTax;
