@@ -276,9 +276,10 @@ void TVoucherBase::buildSummary() {
                   Qt::AlignRight | Qt::AlignTop);
         b.addText(QStringLiteral("vNet"), {607, 9, 120, 16}, QString(), arial(10, Bold), Qt::AlignRight | Qt::AlignTop);
         b.addRect(QStringLiteral("shpAPayer"), {500, 29, 230, 25}, 2);
-        b.addText(QStringLiteral("lAPayer"), {504, 34, 100, 14}, QStringLiteral("A Payer : "), verdana(10, Bold),
+        b.addText(QStringLiteral("lAPayer"), {504, 34, 92, 14}, QStringLiteral("A Payer : "), verdana(10, Bold),
                   Qt::AlignRight | Qt::AlignTop);
-        b.addText(QStringLiteral("vAPayer"), {607, 33, 120, 18}, QString(), arial(12, Bold),
+        // as wide as 999 999 999.99 with its tax
+        b.addText(QStringLiteral("vAPayer"), {598, 33, 129, 18}, QString(), arial(12, Bold),
                   Qt::AlignRight | Qt::AlignTop);
         balanceBox(253, 139);
         paidBox(294, 5, 156);
