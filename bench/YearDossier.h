@@ -50,6 +50,16 @@ struct YearSizes {
     int transferLines = 20000;
 };
 
+// A tenth of the year (the same depots), to show how a measure grows with the rows.
+inline YearSizes tenthOfYear() {
+    YearSizes n;
+    for (int* v : {&n.articles, &n.extraBarcodes, &n.customers, &n.customerPrices, &n.suppliers, &n.invoices,
+                   &n.invoiceLines, &n.payments, &n.tickets, &n.ticketLines, &n.purchases, &n.purchaseLines,
+                   &n.stockMoves, &n.transfers, &n.transferLines})
+        *v /= 10;
+    return n;
+}
+
 // Change when the generated rows change: the cached file is then made again.
 constexpr int kYearGeneratorVersion = 4;
 
@@ -300,8 +310,11 @@ inline void generate(const QString& path, const YearSizes& n) {
 // program (and again when the generator or the schema changed).
 inline QString yearDossierPath(const YearSizes& sizes = YearSizes()) {
     const QString dir = benchCacheDir();
+    // A year of other sizes is kept under a name of its own (its invoices).
+    const QString sized =
+        sizes.invoices == YearSizes().invoices ? QString() : QStringLiteral("_i%1").arg(sizes.invoices);
     const QString path =
-        dir + QStringLiteral("/year_g%1_s%2.fdb").arg(kYearGeneratorVersion).arg(ProgramSchemaVersion());
+        dir + QStringLiteral("/year_g%1_s%2%3.fdb").arg(kYearGeneratorVersion).arg(ProgramSchemaVersion()).arg(sized);
     QLockFile lock(path + QStringLiteral(".lock"));
     lock.setStaleLockTime(0);
     lock.lock();
@@ -318,11 +331,13 @@ inline QString yearDossierPath(const YearSizes& sizes = YearSizes()) {
     return path;
 }
 
-// A copy of the year's dossier in `dir`, for a timing program that writes.
-inline QString yearDossierCopy(const QString& dir) {
-    const QString copy = dir + QStringLiteral("/year_copy.fdb");
+// A copy of the year's dossier in `dir` (named `fileName`), for a timing
+// program that writes.
+inline QString yearDossierCopy(const QString& dir, const YearSizes& sizes = YearSizes(),
+                               const QString& fileName = QStringLiteral("year_copy.fdb")) {
+    const QString copy = dir + QLatin1Char('/') + fileName;
     QFile::remove(copy);
-    QFile::copy(yearDossierPath(), copy);
+    QFile::copy(yearDossierPath(sizes), copy);
     QFile(copy).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     return copy;
 }
