@@ -1,7 +1,9 @@
 // The year closing and the central export on the year of a shop's dossier
 // (YearDossier.h) and on a tenth of it, to show how each grows with the rows.
 //
-//   bench_closing [runs] [whole runs]     (default 3, and 1 on the whole year)
+//   bench_closing [runs] [whole runs]     (default 3, and 0 on the whole year)
+//
+// With 0 runs, each side is timed once, without a warming run.
 //
 // The closed year is a copy of the year's dossier, given three packagings,
 // articles sold in packs, loyalty points and loans; the next year is built
@@ -285,6 +287,46 @@ void bareExport(fb::Connection& src, const QString& databaseFile, const QString&
     QFile::remove(databaseFile);
 }
 
+// Pages the engine has written for the attachment `c` so far (with forced
+// writes on, each one waits for the disk).
+qint64 pageWrites(fb::Connection& c) {
+    fb::Query q(c,
+                QStringLiteral("SELECT I.MON$PAGE_WRITES FROM MON$IO_STATS I JOIN MON$ATTACHMENTS A ON "
+                               "A.MON$STAT_ID = I.MON$STAT_ID WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"));
+    q.Open();
+    const qint64 n = q.Eof() ? 0 : q.FieldByIndex(0).AsInteger();
+    q.Close();
+    c.Commit();
+    return n;
+}
+
+// Times `a` and `b` in turns: with `runs` 0, once each without a warming run
+// (a step of the whole year takes minutes); counts the pages each side writes.
+struct Measured {
+    PairTimes t;
+    double pagesA = 0, pagesB = 0;
+};
+Measured alternate(fb::Connection& written, int runs, const std::function<void()>& a, const std::function<void()>& b) {
+    Measured m;
+    int na = 0, nb = 0;
+    const auto counted = [&written](const std::function<void()>& f, double& pages, int& n) {
+        return [&written, &f, &pages, &n] {
+            const qint64 before = pageWrites(written);
+            f();
+            pages += double(pageWrites(written) - before);
+            ++n;
+        };
+    };
+    const std::function<void()> ca = counted(a, m.pagesA, na), cb = counted(b, m.pagesB, nb);
+    if (runs == 0)
+        m.t = {timeMs(ca), timeMs(cb)};
+    else
+        m.t = timeAlternating(runs, ca, cb);
+    m.pagesA /= qMax(1, na);
+    m.pagesB /= qMax(1, nb);
+    return m;
+}
+
 // One measure of the closing on the year of `sizes`.
 bool measure(const char* title, const YearSizes& sizes, int runs) {
     QTemporaryDir dir;
@@ -337,8 +379,10 @@ bool measure(const char* title, const YearSizes& sizes, int runs) {
     std::printf("  each step against the same reads and set-based writes (medians of %d; load %s)\n", runs,
                 qPrintable(loadText()));
     for (const Step& s : steps) {
-        const PairTimes t = timeAlternating(runs, s.feature, s.best);
+        const Measured m = alternate(next, runs, s.feature, s.best);
+        const PairTimes& t = m.t;
         std::printf("  %-46s step %9.1f ms   best %9.1f ms   (load %s)\n", s.what, t.a, t.b, qPrintable(loadText()));
+        std::printf("  %-46s pages written: step %.0f, best %.0f\n", "", m.pagesA, m.pagesB);
         allMet = verdict("step / best statements", t.ratio(), 1.5) && allMet;
         if (s.inWhole) whole += t.a;
         std::fflush(stdout);
@@ -349,7 +393,13 @@ bool measure(const char* title, const YearSizes& sizes, int runs) {
                 countOf(next, QStringLiteral("SELECT COUNT(*) FROM T_PRET WHERE ID_PRET = 0")));
     allMet = verdict("whole closing (its five steps), s", whole / 1000, 60, " s") && allMet;
 
-    // The central export of the closed year.
+    // The central export of the closed year (not with single runs: it copies
+    // the whole year several times).
+    if (runs == 0) {
+        next.Close();
+        closed.Close();
+        return allMet;
+    }
     closed.SetReadSnapshot(false);
     const QString exportDb = dir.path() + QStringLiteral("/export.fdb");
     const QString archive = dir.path() + QStringLiteral("/NARDEX_1_2026.DAT");
@@ -377,8 +427,8 @@ bool measure(const char* title, const YearSizes& sizes, int runs) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = runsArg(argc, argv, 3);
-    const int wholeRuns = argc > 2 ? qMax(1, QString::fromLocal8Bit(argv[2]).toInt()) : 1;
+    const int runs = argc > 1 ? qMax(0, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
+    const int wholeRuns = argc > 2 ? qMax(0, QString::fromLocal8Bit(argv[2]).toInt()) : 0;
     SetLocaleFormats();
     managerSession();
     WC().DossierCode = QStringLiteral("B01");
