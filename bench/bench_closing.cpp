@@ -71,6 +71,8 @@ void completeClosedYear(fb::Connection& c) {
         QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 3) DO BEGIN "
                        "INSERT INTO FEMB (ID_EMB, NO_ORD, DIMINUTIF, LIBELLE, PRIX) VALUES (:I, :I, 'E' || :I, "
                        "'CAISSE ' || :I, 50); I = I + 1; END END"),
+        // the insert trigger gives packagings ids of its own: the articles name 1 to 3
+        QStringLiteral("UPDATE FEMB SET ID_EMB = NO_ORD"),
         QStringLiteral("UPDATE FART SET COND = 12, ID_EMBALLAGE = NULLIF(MOD(ID_ART, 4), 0) WHERE MOD(ID_ART, 8) <> 0"),
         QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 500) DO BEGIN "
                        "INSERT INTO T_TIERS (ID_TIERS, NOM) VALUES (:I, 'TIERS ' || :I); I = I + 1; END END"),
@@ -347,8 +349,10 @@ bool measure(const char* title, const YearSizes& sizes, int runs) {
         }
         std::printf("%s: next year built by the program in %.1f s\n", title, t.nsecsElapsed() / 1e9);
     }
-    next.Open(nextPath, WC().DbUser, WC().DbPassword);
+    YearClosing::OpenNextYear(next, nextPath, WC().DbUser, WC().DbPassword);
     createWorkTables(next);
+    std::printf("  next year's page cache: %lld pages\n",
+                countOf(next, QStringLiteral("SELECT MON$PAGE_BUFFERS FROM MON$DATABASE")));
     std::printf("  closed year: %lld articles, %lld customers, %lld sale lines; next year: forced writes %s\n",
                 countOf(closed, QStringLiteral("SELECT COUNT(*) FROM FART")),
                 countOf(closed, QStringLiteral("SELECT COUNT(*) FROM FCL")),

@@ -185,7 +185,7 @@ void TfrmCloture::FormShow() {
         return;
     }
     try {
-        NwNardex.Open(NextYearName, wc.DbUser, wc.DbPassword);
+        YearClosing::OpenNextYear(NwNardex, NextYearName, wc.DbUser, wc.DbPassword);
     } catch (const std::exception&) {
         InfoBox(QStringLiteral("Impossible de se connecter à la bases de données : ") + NextYearName +
                 QStringLiteral("\r") + QStringLiteral("Clôture impossible."));

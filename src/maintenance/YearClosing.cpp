@@ -2,8 +2,12 @@
 
 #include <QStringList>
 #include <QTime>
+#include <chrono>
+#include <exception>
+#include <thread>
 #include "fb/Connection.h"
 #include "fb/Error.h"
+#include "fb/PageBuffers.h"
 #include "fb/Query.h"
 #include "fb/RowBlocks.h"
 #include "money/Figures.h"
@@ -18,6 +22,42 @@ qint64 wholePacks(const Money& m) { return m.roundDecimals(0).integerPart(); }
 
 using PartyPack = std::pair<qint64, qint64>; // party, packaging
 
+// The terms of ArticleStocksSql and of DepotStocksSql (money/Figures.h) read
+// once: rows ID_ART, ID_DEPOT, ART_Q, DEPOT_Q. An article's ART_Q over all
+// its rows is its ArticleStocksSql figure; DEPOT_Q of a row with an article
+// and a depot is its DepotStocksSql figure.
+QString articleAndDepotStocksSql() {
+    // Each source row gives its share of the article's figure (ART_Q) and of
+    // its depot's (DEPOT_Q). Transfers move stock between depots only; the till's
+    // tickets leave the article's stock, and the counter's depot by a term of
+    // their own.
+    const QString q = QStringLiteral("CAST(%1 AS NUMERIC(18,4))");
+    auto term = [&](const char* select, const char* depot, const char* art, const char* dep, const char* from) {
+        const QString a = art ? q.arg(QLatin1String(art)) : QStringLiteral("CAST(0 AS NUMERIC(18,4))");
+        const QString d = dep ? q.arg(QLatin1String(dep)) : QStringLiteral("CAST(0 AS NUMERIC(18,4))");
+        return QStringLiteral("SELECT %1 AS ID_ART, %2 AS ID_DEPOT, %3 AS ART_Q, %4 AS DEPOT_Q FROM %5")
+            .arg(QLatin1String(select), QLatin1String(depot), a, d, QLatin1String(from));
+    };
+    const QStringList terms{
+        term("ID_ART", "ID_DEPOT", "QTE", "QTE", "T_STK_INIT"),
+        term("L.ID_ART", "L.ID_DEPOT", "L.QTE * L.AVOIR", "L.QTE * L.AVOIR",
+             "FDET_H L JOIN FENT_H E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D"),
+        term("L.ID_ART", "E.ID_DEPOT_DST", nullptr, "L.QTE",
+             "FDET_TR L JOIN FENT_TR E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D"),
+        term("ID_ART", "ID_DEPOT", "QTE", "QTE", "MVT_STK WHERE DATE_MVT <= :D"),
+        term("L.ID_ART", "L.ID_DEPOT", "-L.QTE * L.AVOIR", "-L.QTE * L.AVOIR",
+             "FDET L JOIN FENT E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D"),
+        term("L.ID_ART", "E.ID_DEPOT_SRC", nullptr, "-L.QTE",
+             "FDET_TR L JOIN FENT_TR E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D"),
+        term("L.ID_ART", "CAST(NULL AS INTEGER)", "-L.QTE", nullptr,
+             "FDET_CS L JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT WHERE E.DFACT <= :D"),
+        term("L.ID_ART", "V.ID_DEPOT", nullptr, "-L.QTE",
+             "FDET_CS L JOIN FENT_CS E ON E.ID_FACT = L.ID_FACT CROSS JOIN V_COUNTER_DEPOT V WHERE E.DFACT <= :D"),
+    };
+    return QStringLiteral("SELECT ID_ART, ID_DEPOT, SUM(ART_Q) AS ART_Q, SUM(DEPOT_Q) AS DEPOT_Q FROM (") +
+        terms.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") T GROUP BY ID_ART, ID_DEPOT");
+}
+
 const QStringList kStockTriggers = {QStringLiteral("STK_INIT_AI0"), QStringLiteral("STK_INIT_AU0"),
                                     QStringLiteral("STK_INIT_BD0")};
 
@@ -27,6 +67,46 @@ YearClosing::YearClosing(fb::Connection& closedYear, fb::Connection& nextYear, i
     : m_src(closedYear), m_dst(nextYear), m_year(year) {
     if (m_src.InTransaction()) m_src.Commit();
     m_src.SetReadSnapshot(true);
+}
+
+void YearClosing::OpenNextYear(fb::Connection& next, const QString& database, const QString& user,
+                               const QString& password) {
+    fb::PageBuffers cache(kNextYearPageBuffers);
+    next.Open(database, user, password);
+}
+
+bool YearClosing::readFigures(const Progress& progress, int statements, const std::function<void()>& read) {
+    m_readDone = 0;
+    if (!progress) {
+        read();
+        return false;
+    }
+    std::exception_ptr failure;
+    std::atomic<bool> finished{false};
+    std::thread reader([&] {
+        try {
+            read();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        finished = true;
+    });
+    struct Joined {
+        std::thread& t;
+        ~Joined() {
+            if (t.joinable()) t.join();
+        }
+    } joined{reader};
+    // The caller's thread meanwhile tells the progress (a window paints and
+    // hears Escape); a stop asked takes effect once the statement running ends.
+    bool stop = false;
+    while (!finished) {
+        if (!stop) stop = progress(std::min(m_readDone.load(), statements), statements);
+        for (int i = 0; i < 10 && !finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    reader.join();
+    if (failure) std::rethrow_exception(failure);
+    return stop || progress(statements, statements);
 }
 
 YearClosing::Outcome YearClosing::step(const std::function<Outcome()>& write) {
@@ -178,22 +258,23 @@ std::vector<YearClosing::StockRow> YearClosing::FinalStock(StockValuation valuat
         fb::Query q(m_src, QStringLiteral("SELECT ID_DEPOT FROM FDEPOT ORDER BY ID_DEPOT"));
         for (q.Open(); !q.Eof(); q.Next()) depots.push_back(q.FieldByIndex(0).AsInteger());
     }
-    // The money services' figures on 31/12, every article at once: the
-    // article's stock, and each depot's (the till's tickets out of the
-    // counter's depot), whatever the number of depots.
+    // The money services' figures on 31/12, every article at once and the
+    // year's rows read once: the article's stock, and each depot's (the
+    // till's tickets out of the counter's depot), whatever the number of
+    // depots.
     std::map<qint64, Money> articleStock;
-    {
-        fb::Query q(m_src, ArticleStocksSql(false));
-        q.ParamByName(QStringLiteral("D")).AsDate(YearEnd());
-        for (q.Open(); !q.Eof(); q.Next()) articleStock[q.FieldByIndex(0).AsInteger()] += decimalOf(q, 1);
-    }
     std::map<PartyPack, Money> depotStock; // (article, depot)
     {
-        fb::Query q(m_src, DepotStocksSql());
+        fb::Query q(m_src, articleAndDepotStocksSql());
         q.ParamByName(QStringLiteral("D")).AsDate(YearEnd());
-        for (q.Open(); !q.Eof(); q.Next())
-            depotStock[{q.FieldByIndex(0).AsInteger(), q.FieldByIndex(1).AsInteger()}] += decimalOf(q, 2);
+        for (q.Open(); !q.Eof(); q.Next()) {
+            const qint64 article = q.FieldByIndex(0).AsInteger();
+            articleStock[article] += decimalOf(q, 2);
+            if (!q.FieldByIndex(0).IsNull() && !q.FieldByIndex(1).IsNull())
+                depotStock[{article, q.FieldByIndex(1).AsInteger()}] += decimalOf(q, 3);
+        }
     }
+    ++m_readDone;
     // Prices from the year's purchases: the latest line's price, or the
     // average over the lines bought (positive quantity, a price) at their net
     // cost, as the costing counts a purchase.
@@ -217,6 +298,7 @@ std::vector<YearClosing::StockRow> YearClosing::FinalStock(StockValuation valuat
             if (!qty.isZero()) bought[q.FieldByIndex(0).AsInteger()] = TruncDecimals(2, decimalOf(q, 1) / qty);
         }
     }
+    ++m_readDone;
     std::vector<StockRow> out;
     fb::Query q(m_src, QStringLiteral("SELECT ID_ART, P_HA FROM FART ORDER BY ID_ART"));
     for (q.Open(); !q.Eof(); q.Next()) {
@@ -293,10 +375,16 @@ QStringList YearClosing::MissingStockTriggers() {
 YearClosing::Outcome YearClosing::carryParties(bool customers, const Progress& progress) {
     return step([&] {
         const PartyTables& t = TablesOf(customers ? PartySide::Customer : PartySide::Supplier);
-        const std::map<qint64, Money> balances = Balances(customers);
-        const std::map<qint64, Money> points = customers ? LoyaltyPointsByClient() : std::map<qint64, Money>();
+        std::map<qint64, Money> balances, points;
         std::multimap<qint64, Packaging> packs;
-        for (const Packaging& p : PackagingBalances(customers)) packs.insert({p.party, p});
+        if (readFigures(progress, 3, [&] {
+                balances = Balances(customers);
+                ++m_readDone;
+                if (customers) points = LoyaltyPointsByClient();
+                ++m_readDone;
+                for (const Packaging& p : PackagingBalances(customers)) packs.insert({p.party, p});
+            }))
+            return Outcome::Stopped;
         const Money till = customers ? TillBalance() : Money();
 
         {
@@ -365,7 +453,8 @@ YearClosing::Outcome YearClosing::CarryStock(StockValuation valuation, const Pro
             throw fb::Error(QStringLiteral("Les déclencheurs du stock initial de l'exercice ") +
                             QString::number(m_year + 1) + QStringLiteral(" sont absents ou inactifs : ") +
                             missing.join(QStringLiteral(", ")) + QStringLiteral(".\rRien n'a été transféré."));
-        const std::vector<StockRow> rows = FinalStock(valuation);
+        std::vector<StockRow> rows;
+        if (readFigures(progress, 4, [&] { rows = FinalStock(valuation); })) return Outcome::Stopped;
         m_dst.ExecuteImmediate(QStringLiteral("DELETE FROM T_STK_INIT"));
         // Each row: the depot row the opening stock lands on, where the next
         // year has the depot and the article but not yet the row (none for
@@ -400,7 +489,8 @@ YearClosing::Outcome YearClosing::CarryStock(StockValuation valuation, const Pro
 
 YearClosing::Outcome YearClosing::CarryLoans(const Progress& progress) {
     return step([&] {
-        const std::vector<LoanRow> rows = LoanBalances();
+        std::vector<LoanRow> rows;
+        if (readFigures(progress, 1, [&] { rows = LoanBalances(); })) return Outcome::Stopped;
         m_dst.ExecuteImmediate(QStringLiteral("DELETE FROM T_PRET WHERE ID_PRET = 0"));
         fb::RowBlocks insert(m_dst,
                              QStringLiteral("INSERT INTO T_PRET (ID_PRET, ID_TIERS, PRET_EMPRUNT, TYPE_PRET, "
@@ -426,7 +516,8 @@ YearClosing::Outcome YearClosing::CarryLoans(const Progress& progress) {
 
 YearClosing::Outcome YearClosing::AddOldPoints(const Progress& progress) {
     return step([&] {
-        const std::map<qint64, Money> points = LoyaltyPointsByClient();
+        std::map<qint64, Money> points;
+        if (readFigures(progress, 1, [&] { points = LoyaltyPointsByClient(); })) return Outcome::Stopped;
         fb::RowBlocks update(m_dst,
                              QStringLiteral("UPDATE FCL SET NB_POINT = COALESCE(NB_POINT, 0) + :NB_POINT "
                                             "WHERE ID_CLIENT = :ID_CLIENT;"),

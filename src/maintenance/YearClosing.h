@@ -12,6 +12,7 @@
 // year stays as it was, and a step run again gives one run's content.
 #include <QDate>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <utility>
@@ -26,13 +27,24 @@ enum class StockValuation { LastPrice = 0, CardPrice = 1, AverageCost = 2 };
 
 class YearClosing {
 public:
-    // Told after each party or article (done, total); answers true to stop.
+    // Told while the step reads the closed year (its reading statements done,
+    // of all, at least every tenth of a second: the reads run in a thread of
+    // their own), then after each row it writes (done, total); answers true to
+    // stop.
     using Progress = std::function<bool(int done, int total)>;
     enum class Outcome { Done, Stopped };
 
     // `closedYear` reads the closed year (set to read snapshots here), `nextYear`
     // is written; `year` is the closed year.
     YearClosing(fb::Connection& closedYear, fb::Connection& nextYear, int year);
+
+    // Opens the next year for the closing: with a page cache that holds what
+    // the stock step writes until its commit (forced writes stay on: a dirty
+    // page evicted earlier costs one synced write each time, and the same
+    // page is written again and again).
+    static void OpenNextYear(fb::Connection& next, const QString& database, const QString& user,
+                             const QString& password);
+    static constexpr int kNextYearPageBuffers = 65536;
 
     Outcome CarryClients(const Progress& progress = {});
     Outcome CarrySuppliers(const Progress& progress = {});
@@ -76,8 +88,13 @@ private:
     // one transaction on the next year, committed only when `write` returns
     // Done; anything else rolls it back.
     Outcome step(const std::function<Outcome()>& write);
+    // Runs `read` (figures of the closed year, on its attachment alone) in a
+    // thread of its own while this thread tells `progress` (m_readDone of
+    // `statements`); true when asked to stop.
+    bool readFigures(const Progress& progress, int statements, const std::function<void()>& read);
     Outcome carryParties(bool customers, const Progress& progress);
     fb::Connection& m_src;
     fb::Connection& m_dst;
     int m_year;
+    std::atomic<int> m_readDone{0};
 };

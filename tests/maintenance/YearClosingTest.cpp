@@ -15,7 +15,9 @@
 #include "maintenance/UCloture.h"
 #include "maintenance/YearClosing.h"
 #include "money/Figures.h"
+#include "platform/SafeFiles.h"
 #include "support/Rows.h"
+#include "support/StopPoint.h"
 #include "ui/Mnemonics.h"
 
 using namespace mtest;
@@ -534,6 +536,75 @@ TEST_F(YearClosingTest, ManyRowsLandAsTheFiguresSayAndAStepStaysWhole) {
     EXPECT_EQ(nextRows(QStringLiteral("SELECT ID_TIERS, PRET_EMPRUNT, TYPE_PRET, MONTANT FROM T_PRET "
                                       "WHERE ID_PRET = 0 AND ID_TIERS >= 100 ORDER BY 1, 2")),
               loans);
+}
+
+// Run by the kill test as a process of its own: the stock step on the years
+// the parent left in NARDEX_TEST_CLOSING_ROOT, stopping (to be killed) once
+// blocks of its rows are in the next year, before its commit.
+TEST(YearClosingKillChild, RunsTheStockStep) {
+    const QString root = qEnvironmentVariable("NARDEX_TEST_CLOSING_ROOT");
+    if (root.isEmpty()) GTEST_SKIP() << "only as the kill test's child process";
+    UseMaintenanceFolder(root);
+    fb::Connection closed, next;
+    closed.Open(WC().DatabaseName, WC().DbUser, WC().DbPassword);
+    YearClosing::OpenNextYear(next, WC().DossierDataDir + QStringLiteral("D01_NARDEX_2025.FDB"), WC().DbUser,
+                              WC().DbPassword);
+    YearClosing closing(closed, next, 2024);
+    bool writing = false;
+    closing.CarryStock(StockValuation::CardPrice, [&writing](int done, int total) {
+        // The reads tell their statements; the rows come after.
+        if (total > 100) writing = true;
+        if (writing && done == 200) StopPoint("closing-stock-rows");
+        return false;
+    });
+    ADD_FAILURE() << "the step ran to its end";
+}
+
+// A closing killed in the middle of its stock step: the next year holds none
+// of the step's rows and sums, and the step run again gives them all.
+TEST_F(YearClosingTest, AStockStepKilledMidwayLeavesNoneOfItsRowsAndRunsAgain) {
+    exec(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 100; BEGIN WHILE (I < 400) DO BEGIN "
+                       "INSERT INTO FART (ID_ART, DESIG, P_HA) VALUES (:I, 'ARTICLE ' || :I, MOD(:I, 40) + 1); "
+                       "INSERT INTO MVT_STK (ID_MVT, DATE_MVT, ID_ART, SENS, QTE, ID_DEPOT) "
+                       "VALUES (:I, '2024-02-01', :I, 1, MOD(:I, 9) + 1, 1); "
+                       "I = I + 1; END END"));
+    next.ExecuteImmediate(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 100; BEGIN WHILE (I < 400) DO BEGIN "
+                       "INSERT INTO FART (ID_ART, DESIG, QT_ST) VALUES (:I, 'ARTICLE ' || :I, 5); "
+                       "I = I + 1; END END"));
+    next.Commit();
+    const auto before = nextDigests();
+    next.Close();
+    closed.Close();
+    SetDM(nullptr);
+    dm.reset();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("NARDEX_TEST_CLOSING_ROOT"), root.path());
+    const QString failure = KillChildAtStopPoint(QStringLiteral("YearClosingKillChild.RunsTheStockStep"),
+                                                 QStringLiteral("closing-stock-rows"), env);
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+
+    next.Open(nextFile, WC().DbUser, WC().DbPassword);
+    openClosedYear();
+    EXPECT_SAME_TABLES(before, nextDigests());
+
+    YearClosing closing(closed, next, 2024);
+    ASSERT_EQ(closing.CarryStock(StockValuation::CardPrice), YearClosing::Outcome::Done);
+    QStringList stock, articles;
+    std::map<qint64, Money> perArticle;
+    for (const YearClosing::StockRow& r : closing.FinalStock(StockValuation::CardPrice)) {
+        stock
+            << QStringLiteral("%1|%2|%3|%4").arg(r.article).arg(r.depot).arg(r.quantity.toString(), r.price.toString());
+        perArticle[r.article] += r.quantity;
+    }
+    // The next year's articles held 5 each before the opening stock came.
+    for (const auto& [id, qty] : perArticle)
+        if (id >= 100) articles << QStringLiteral("%1|%2").arg(id).arg((qty + Money(5)).toString());
+    EXPECT_GT(stock.size(), 300);
+    EXPECT_EQ(nextRows(QStringLiteral("SELECT ID_ART, ID_DEPOT, QTE, P_UNIT FROM T_STK_INIT ORDER BY 1, 2")), stock);
+    EXPECT_EQ(nextRows(QStringLiteral("SELECT ID_ART, QT_ST FROM FART WHERE ID_ART >= 100 ORDER BY 1")), articles);
 }
 
 TEST_F(YearClosingTest, AMissingOrUnfinishedNextYearLeavesTheStepsDisabled) {
