@@ -1,7 +1,6 @@
 #include "fb/Connection.h"
 #include "platform/Win1252.h"
 #include "fb/Internal.h"
-#include "fb/PageBuffers.h"
 #include "fb/Query.h"
 #include <ibase.h>
 #include <algorithm>
@@ -11,14 +10,6 @@ using namespace Firebird;
 namespace fb {
 
 using detail::Status;
-
-namespace {
-thread_local int t_pageBuffers = 0;
-}
-
-PageBuffers::PageBuffers(int pages) : m_previous(t_pageBuffers) { t_pageBuffers = std::max(0, pages); }
-PageBuffers::~PageBuffers() { t_pageBuffers = m_previous; }
-int PageBuffers::Asked() { return t_pageBuffers; }
 
 IMaster* Connection::master() {
     static IMaster* m = fb_get_master_interface();
@@ -81,7 +72,6 @@ void Connection::attach(const QString& database, const QString& user, const QStr
     if (!userB.isEmpty()) dpb->insertString(&st.w, isc_dpb_user_name, userB.constData());
     if (!passB.isEmpty()) dpb->insertString(&st.w, isc_dpb_password, passB.constData());
     dpb->insertString(&st.w, isc_dpb_lc_ctype, csB.constData());
-    if (t_pageBuffers > 0) dpb->insertInt(&st.w, isc_dpb_num_buffers, t_pageBuffers);
     if (create) {
         dpb->insertInt(&st.w, isc_dpb_page_size, pageSize);
         dpb->insertInt(&st.w, isc_dpb_sql_dialect, 3);

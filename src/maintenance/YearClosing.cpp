@@ -7,7 +7,6 @@
 #include <thread>
 #include "fb/Connection.h"
 #include "fb/Error.h"
-#include "fb/PageBuffers.h"
 #include "fb/Query.h"
 #include "fb/RowBlocks.h"
 #include "money/Figures.h"
@@ -71,7 +70,6 @@ YearClosing::YearClosing(fb::Connection& closedYear, fb::Connection& nextYear, i
 
 void YearClosing::OpenNextYear(fb::Connection& next, const QString& database, const QString& user,
                                const QString& password) {
-    fb::PageBuffers cache(kNextYearPageBuffers);
     next.Open(database, user, password);
 }
 

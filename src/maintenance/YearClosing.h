@@ -38,13 +38,12 @@ public:
     // is written; `year` is the closed year.
     YearClosing(fb::Connection& closedYear, fb::Connection& nextYear, int year);
 
-    // Opens the next year for the closing: with a page cache that holds what
-    // the stock step writes until its commit (forced writes stay on: a dirty
-    // page evicted earlier costs one synced write each time, and the same
-    // page is written again and again).
+    // Opens the next year for the closing. The stock step's time is its
+    // synced page writes (forced writes stay on); the engine sizes a
+    // database's page cache from its header or its configuration, not from
+    // what an attachment asks, so the cache is the database's own here.
     static void OpenNextYear(fb::Connection& next, const QString& database, const QString& user,
                              const QString& password);
-    static constexpr int kNextYearPageBuffers = 65536;
 
     Outcome CarryClients(const Progress& progress = {});
     Outcome CarrySuppliers(const Progress& progress = {});
