@@ -258,7 +258,7 @@ void TVoucherBase::buildSummary() {
         break;
     case VoucherSummary::A5:
         // the captions in 8 points, to end clear of the divider
-        totalsRows(348, 177, 350, 55, 411, 110, 8, 8);
+        totalsRows(346, 179, 351, 58, 416, 105, 8, 8);
         b.addText(QStringLiteral("lDriver"), {4, 33, 330, 16}, QString(), verdana(10, Bold | Italic));
         b.addText(QStringLiteral("lCheckNB"), {4, 55, 40, 16}, QStringLiteral("N.B : "), verdana(10, Bold | Italic));
         b.addText(QStringLiteral("lCheck"), {44, 55, 300, 16}, check + QStringLiteral(" !"), verdana(8, Bold | Italic));
