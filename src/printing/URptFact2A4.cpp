@@ -62,7 +62,6 @@ TfrmRptFact2A4_CB::TfrmRptFact2A4_CB(QObject* owner) : TVoucherBase(Layout(), ow
 VoucherStyle TfrmRptFact2A4_Ref::Layout() {
     VoucherStyle s = WithReferences(TfrmRptFact2A4::Layout());
     s.pack = VoucherPack::UsePackAlone;
-    s.nbTextY = 50;
     s.desigFamily = QStringLiteral("Verdana");
     s.code_ = {58, 65, 58, 74};
     s.desig = {136, 245, 136, 245};

@@ -20,6 +20,14 @@ QFont font(const QString& family, double pt, int styles = Regular) { return Repo
 QFont ariLet(double pt) { return ReportFont(QStringLiteral("AriLET"), pt, Bold); }
 QString ruleName(const char* prefix, double x) { return QString::fromLatin1(prefix) + QString::number(int(x)); }
 bool has(const std::vector<double>& v, double x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+// The paper's own smaller sizes for a text that may not have the room: from
+// `from` one point at a time down to `floor`, the largest at which it fits its
+// box (a figure of the usual length keeps `from`).
+void sizeToBox(Element& e, double from, double floor) {
+    double pt = from;
+    e.font.setPointSizeF(pt);
+    while (pt - 1 >= floor && ReportTextWidth(e.font, e.text.trimmed()) > e.rect.width()) e.font.setPointSizeF(--pt);
+}
 
 Money balanceAt(bool supplier, qint64 party, const QDate& d, const QTime& t) {
     return PartyBalanceAt(DM()->NARDEX, supplier ? PartySide::Supplier : PartySide::Customer, party, d, t,
@@ -215,7 +223,8 @@ void TVoucherBase::buildSummary() {
         b.addText(QStringLiteral("vVerse"), {valueX, y + 4, x + w - 9 - valueX, 16}, QString(),
                   arial(10, Bold | Italic), Qt::AlignRight | Qt::AlignTop);
     };
-    auto totalsRows = [&](double boxX, double boxW, double capX, double capW, double valX, double valW) {
+    auto totalsRows = [&](double boxX, double boxW, double capX, double capW, double valX, double valW, double capPt,
+                          double payPt) {
         b.addRect(QStringLiteral("shpTotals"), {boxX, 4, boxW, 89}, 1, QColor(), 8);
         b.addLine(QStringLiteral("ruleDivider"), {valX - 4, 4, 1, 89});
         struct Row {
@@ -226,12 +235,12 @@ void TVoucherBase::buildSummary() {
                     {"lRemise", "vRemise", "Remise : ", 28, Regular},
                     {"lNet", "vNet", "Total Net : ", 48, Bold}};
         for (const Row& r : rows) {
-            b.addText(QString::fromLatin1(r.cap), {capX, r.y, capW, 16}, QString::fromUtf8(r.text), arial(9, r.styles),
-                      Qt::AlignRight | Qt::AlignTop);
+            b.addText(QString::fromLatin1(r.cap), {capX, r.y, capW, 16}, QString::fromUtf8(r.text),
+                      arial(capPt, r.styles), Qt::AlignRight | Qt::AlignTop);
             b.addText(QString::fromLatin1(r.val), {valX, r.y, valW, 16}, QString(), arial(10, r.styles),
                       Qt::AlignRight | Qt::AlignTop);
         }
-        b.addText(QStringLiteral("lAPayer"), {capX, 71, capW, 16}, QStringLiteral("A Payer : "), verdana(10, Bold),
+        b.addText(QStringLiteral("lAPayer"), {capX, 71, capW, 16}, QStringLiteral("A Payer : "), verdana(payPt, Bold),
                   Qt::AlignRight | Qt::AlignTop);
         b.addText(QStringLiteral("vAPayer"), {valX, 72, valW, 18}, QString(), arial(12, Bold),
                   Qt::AlignRight | Qt::AlignTop);
@@ -239,7 +248,7 @@ void TVoucherBase::buildSummary() {
     };
     switch (s.summary) {
     case VoucherSummary::Model:
-        totalsRows(516, 215, 520, 81, 607, 120);
+        totalsRows(516, 215, 520, 81, 607, 120, 9, 10);
         b.addText(QStringLiteral("lDriver"), {4, 33, 333, 16}, QString(), verdana(10, Bold | Italic));
         b.addText(QStringLiteral("lCheck"), {4, 51, 500, 16}, QStringLiteral("N.B : ") + check,
                   verdana(10, Bold | Italic));
@@ -248,7 +257,8 @@ void TVoucherBase::buildSummary() {
         b.addText(QStringLiteral("lNB"), {4, s.nbTextY, 473, 16}, QString(), verdana(8, Bold));
         break;
     case VoucherSummary::A5:
-        totalsRows(348, 177, 350, 55, 411, 110); // the captions end clear of the divider
+        // the captions in 8 points, to end clear of the divider
+        totalsRows(346, 179, 351, 58, 416, 105, 8, 8);
         b.addText(QStringLiteral("lDriver"), {4, 33, 330, 16}, QString(), verdana(10, Bold | Italic));
         b.addText(QStringLiteral("lCheckNB"), {4, 55, 40, 16}, QStringLiteral("N.B : "), verdana(10, Bold | Italic));
         b.addText(QStringLiteral("lCheck"), {44, 55, 300, 16}, check + QStringLiteral(" !"), verdana(8, Bold | Italic));
@@ -485,6 +495,17 @@ void TVoucherBase::titleBeforePrint(Band& b) {
     b[QStringLiteral("lCompany")].text = company;
     b[QStringLiteral("lClient")].text = QString::number(IdClient) + QStringLiteral(" : ") + ClientName;
     if (s.purchase) b[QStringLiteral("lClient")].text += QStringLiteral("\n\n") + PartyAddress;
+    // A long name takes a further line: the box grows down to the column
+    // header, then up towards the company line.
+    Element& client = b[QStringLiteral("lClient")];
+    client.rect = s.customer;
+    const double need = ReportTextHeight(client.font, client.text, client.rect.width());
+    if (need > client.rect.height()) {
+        const double bottom = std::max(s.customer.bottom(), s.headerY - 2);
+        const double top = std::max(s.company.bottom() + 1, std::min(s.customer.top(), bottom - need));
+        client.rect.setTop(top);
+        client.rect.setBottom(bottom);
+    }
     b[QStringLiteral("lAvoir")].visible = Avoir == -1;
     Element& cap = b[QStringLiteral("lNoCap")];
     Element& no = b[QStringLiteral("vNo")];
@@ -555,7 +576,11 @@ void TVoucherBase::detailBeforePrint(Band& b) {
         q = FormatAmount(1, qte, wc.AmountDecimals);
     else
         q = MoneyText(qte);
-    b[QStringLiteral("dbQte")].text = q;
+    Element& qty = b[QStringLiteral("dbQte")];
+    qty.text = q;
+    // the paper's smaller size for a quantity in the tens of thousands where
+    // the column is narrow (A5)
+    sizeToBox(qty, s.valuePt, s.valuePt - 1);
     // as its document counts the line: tax-inclusive, its gross amount with its VAT
     // (the discount comes off at the foot); else its amount after its discount
     // (a counter sale's lines hold their tax-inclusive prices already)
@@ -591,7 +616,14 @@ void TVoucherBase::detailBeforePrint(Band& b) {
     }
     // a designation wider than its column takes more lines: the row grows,
     // its rules with it
-    const double grow = std::max(0.0, ReportTextHeight(desig.font, text, desig.rect.width()) - 16);
+    double grow = std::max(0.0, ReportTextHeight(desig.font, text, desig.rect.width()) - 16);
+    // a reference still too wide at its smallest size breaks at its hyphens
+    Element* code = s.code == VoucherCode::Ref ? b.find(QStringLiteral("dbCode")) : nullptr;
+    if (code) {
+        code->wrap = true;
+        grow = std::max(grow, ReportTextHeight(code->font, code->text, code->rect.width()) - 16);
+        code->rect.setHeight(16 + grow);
+    }
     desig.rect.setHeight(16 + grow);
     b.height = m_rowHeight + grow;
     for (const auto& e : b.elements()) {
@@ -709,6 +741,17 @@ void TVoucherBase::summaryBeforePrint(Band& b) {
         set("lNB", NB);
         b.height = nbText.isEmpty() ? 55 : 95;
         break;
+    }
+    // On the half-page papers a figure in the hundreds of millions has not
+    // the room of its designed size: it takes the paper's smaller ones.
+    // The balance to pay on a whole page: a point smaller past the billion.
+    if (s.summary == VoucherSummary::Model)
+        if (Element* e = b.find(QStringLiteral("vAPayer"))) sizeToBox(*e, 12, 11);
+    if (s.summary == VoucherSummary::A5 || s.summary == VoucherSummary::Small) {
+        const bool a5 = s.summary == VoucherSummary::A5;
+        for (const char* n : {"vBrut", "vRemise", "vNet", "vVerse"})
+            if (Element* e = b.find(QString::fromLatin1(n))) sizeToBox(*e, 10, 8);
+        if (Element* e = b.find(QStringLiteral("vAPayer"))) sizeToBox(*e, a5 ? 12 : 11, 9);
     }
 }
 
