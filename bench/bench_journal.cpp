@@ -36,6 +36,24 @@ void printLoad(const char* when) {
     if (f.open(QIODevice::ReadOnly)) std::printf("load %s: %s", when, f.readLine().constData());
 }
 
+// VmHWM and VmRSS of /proc/self/status.
+QString residentMemory() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    QStringList out;
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray& l : f.readAll().split('\n'))
+            if (l.startsWith("VmHWM") || l.startsWith("VmRSS")) out << QString::fromLatin1(l.simplified());
+    return out.join(QStringLiteral(", "));
+}
+
+int peakMegabytes() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray& l : f.readAll().split('\n'))
+            if (l.startsWith("VmHWM")) return int(l.simplified().split(' ').value(1).toLongLong() / 1024);
+    return -1;
+}
+
 int readAll(fb::Connection& c, const QStringList& sqls, const QDate& from, const QDate& to) {
     int rows = 0;
     for (const QString& sql : sqls) {
@@ -125,6 +143,33 @@ int main(int argc, char** argv) {
     }
     c.Commit();
     const QDate from(WC().ExerciseYear, 1, 1), to(WC().ExerciseYear, 12, 31);
+    // bench_journal memory [model]: the year's journal written to PDF once, as
+    // the program writes it (page by page), or with every page held in memory
+    // first ("model", as it was written before); the process's resident peak.
+    if (argc > 1 && QLatin1String(argv[1]) == QLatin1String("memory")) {
+        printLoad("at the start");
+        std::printf("resident before the journal: %s
+", qPrintable(residentMemory()));
+        TfrmRptEcatv j(&c);
+        j.DateD = from;
+        j.DateF = to;
+        j.Unattended = true;
+        const bool model = argc > 2 && QLatin1String(argv[2]) == QLatin1String("model");
+        if (model) {
+            const report::ReportPages pages = j.Pages();
+            report::WritePdf(pages, dir.path() + QStringLiteral("/journal.pdf"));
+        } else {
+            j.WritePdf(dir.path() + QStringLiteral("/journal.pdf"));
+        }
+        std::printf("year's journal to PDF (%s): %s
+", model ? "every page in memory" : "page by page",
+                    qPrintable(residentMemory()));
+        const bool met = peakMegabytes() < 250;
+        std::printf("  resident peak %d MB (target 250 MB)%s\n", peakMegabytes(), met ? "" : "  MISSED");
+        printLoad("at the end");
+        SetDM(nullptr);
+        return met ? 0 : 1;
+    }
     bool allMet = true;
     printLoad("at the start");
 
