@@ -148,8 +148,7 @@ int main(int argc, char** argv) {
     // first ("model", as it was written before); the process's resident peak.
     if (argc > 1 && QLatin1String(argv[1]) == QLatin1String("memory")) {
         printLoad("at the start");
-        std::printf("resident before the journal: %s
-", qPrintable(residentMemory()));
+        std::printf("resident before the journal: %s\n", qPrintable(residentMemory()));
         TfrmRptEcatv j(&c);
         j.DateD = from;
         j.DateF = to;
@@ -161,8 +160,7 @@ int main(int argc, char** argv) {
         } else {
             j.WritePdf(dir.path() + QStringLiteral("/journal.pdf"));
         }
-        std::printf("year's journal to PDF (%s): %s
-", model ? "every page in memory" : "page by page",
+        std::printf("year's journal to PDF (%s): %s\n", model ? "every page in memory" : "page by page",
                     qPrintable(residentMemory()));
         const bool met = peakMegabytes() < 250;
         std::printf("  resident peak %d MB (target 250 MB)%s\n", peakMegabytes(), met ? "" : "  MISSED");
