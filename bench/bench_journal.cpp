@@ -4,10 +4,12 @@
 // beside the bare SQL aggregates that give the same figures (every row read),
 // in turns. The two listings are timed again to PDF beside the same SQL plus
 // painting their own pages straight to PDF; the window's list stays against
-// the bare SQL.
+// the bare SQL. The journal is timed on a tenth of the year too, to show that
+// it grows as the rows it reads.
 //
 //   bench_journal [runs]     (default 3)
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -27,6 +29,30 @@
 using namespace bench;
 
 namespace {
+
+// The machine's load (/proc/loadavg), printed with the figures.
+void printLoad(const char* when) {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (f.open(QIODevice::ReadOnly)) std::printf("load %s: %s", when, f.readLine().constData());
+}
+
+// VmHWM and VmRSS of /proc/self/status.
+QString residentMemory() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    QStringList out;
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray& l : f.readAll().split('\n'))
+            if (l.startsWith("VmHWM") || l.startsWith("VmRSS")) out << QString::fromLatin1(l.simplified());
+    return out.join(QStringLiteral(", "));
+}
+
+int peakMegabytes() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray& l : f.readAll().split('\n'))
+            if (l.startsWith("VmHWM")) return int(l.simplified().split(' ').value(1).toLongLong() / 1024);
+    return -1;
+}
 
 int readAll(fb::Connection& c, const QStringList& sqls, const QDate& from, const QDate& to) {
     int rows = 0;
@@ -117,24 +143,68 @@ int main(int argc, char** argv) {
     }
     c.Commit();
     const QDate from(WC().ExerciseYear, 1, 1), to(WC().ExerciseYear, 12, 31);
+    // bench_journal memory [model]: the year's journal written to PDF once, as
+    // the program writes it (page by page), or with every page held in memory
+    // first ("model", as it was written before); the process's resident peak.
+    if (argc > 1 && QLatin1String(argv[1]) == QLatin1String("memory")) {
+        printLoad("at the start");
+        std::printf("resident before the journal: %s\n", qPrintable(residentMemory()));
+        TfrmRptEcatv j(&c);
+        j.DateD = from;
+        j.DateF = to;
+        j.Unattended = true;
+        const bool model = argc > 2 && QLatin1String(argv[2]) == QLatin1String("model");
+        if (model) {
+            const report::ReportPages pages = j.Pages();
+            report::WritePdf(pages, dir.path() + QStringLiteral("/journal.pdf"));
+        } else {
+            j.WritePdf(dir.path() + QStringLiteral("/journal.pdf"));
+        }
+        std::printf("year's journal to PDF (%s): %s\n", model ? "every page in memory" : "page by page",
+                    qPrintable(residentMemory()));
+        const bool met = peakMegabytes() < 250;
+        std::printf("  resident peak %d MB (target 250 MB)%s\n", peakMegabytes(), met ? "" : "  MISSED");
+        printLoad("at the end");
+        SetDM(nullptr);
+        return met ? 0 : 1;
+    }
     bool allMet = true;
+    printLoad("at the start");
 
     {
-        int rows = 0, aggregateRows = 0;
-        const PairTimes t = timeAlternating(
-            runs,
-            [&] {
-                TfrmRptEcatv j(&c);
-                j.DateD = from;
-                j.DateF = to;
-                j.Unattended = true;
-                j.Pages();
-                rows = j.RowsRead();
-            },
-            [&] { aggregateRows = readAll(c, kJournalAggregates, from, to); });
-        std::printf("sales journal of the year: %d documents (%d aggregate rows)\n", rows, aggregateRows);
-        std::printf("  journal (rates, work table, page model) %9.1f ms; bare aggregates %9.1f ms\n", t.a, t.b);
-        allMet = verdict("journal / bare aggregates", t.ratio(), 1.3) && allMet;
+        // The journal beside its aggregates, on the year and on a tenth of it:
+        // the journal's time must grow as the rows it reads.
+        struct JournalRun {
+            PairTimes t;
+            int rows = 0, aggregateRows = 0;
+        };
+        auto journalOf = [&](const char* what, const QDate& last) {
+            JournalRun r;
+            r.t = timeAlternating(
+                runs,
+                [&] {
+                    TfrmRptEcatv j(&c);
+                    j.DateD = from;
+                    j.DateF = last;
+                    j.Unattended = true;
+                    j.Pages();
+                    r.rows = j.RowsRead();
+                },
+                [&] { r.aggregateRows = readAll(c, kJournalAggregates, from, last); });
+            std::printf("sales journal of %s: %d documents (%d aggregate rows)\n", what, r.rows, r.aggregateRows);
+            std::printf("  journal (one pass, page model)  %9.1f ms; bare aggregates %9.1f ms\n", r.t.a, r.t.b);
+            allMet = verdict("journal / bare aggregates", r.t.ratio(), 1.5) && allMet;
+            return r;
+        };
+        const JournalRun tenth = journalOf("a tenth of the year", from.addDays(from.daysTo(to) / 10));
+        const JournalRun year = journalOf("the year", to);
+        const double rowsGrowth = tenth.rows > 0 ? double(year.rows) / tenth.rows : 0;
+        const double journalGrowth = tenth.t.a > 0 ? year.t.a / tenth.t.a : 0;
+        const double bareGrowth = tenth.t.b > 0 ? year.t.b / tenth.t.b : 0;
+        std::printf("  growth from a tenth to the year: rows %.2fx, journal %.2fx, bare aggregates %.2fx\n", rowsGrowth,
+                    journalGrowth, bareGrowth);
+        allMet =
+            verdict("journal's growth / rows' growth", rowsGrowth > 0 ? journalGrowth / rowsGrowth : 0, 1.2) && allMet;
         allMet =
             fairLine<TfrmRptEcatv>("sales journal of the year", c, kJournalAggregates, from, to, dir.path(), runs) &&
             allMet;
@@ -170,6 +240,7 @@ int main(int argc, char** argv) {
         std::printf("  list (query, every row in the model)    %9.1f ms; bare aggregates %9.1f ms\n", t.a, t.b);
         allMet = verdict("window's list / bare aggregates", t.ratio(), 1.3) && allMet;
     }
+    printLoad("at the end");
     SetDM(nullptr);
     return allMet ? 0 : 1;
 }

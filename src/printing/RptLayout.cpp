@@ -8,6 +8,7 @@
 #include "fb/Query.h"
 #include "printing/UPreview.h"
 #include "report/Outputs.h"
+#include "report/PageStore.h"
 
 TRptLayout::TRptLayout(QObject* owner) : QObject(owner) {
     m_report.clock = [] { return SessionNow(); }; // the session's date, not the clock's
@@ -24,7 +25,11 @@ bool TRptLayout::Print(const QString& printerName, int copies) {
     return report::PrintReport(m_report, printer, 0, 0, copies);
 }
 
-bool TRptLayout::WritePdf(const QString& fileName) { return report::WritePdf(m_report.generate(), fileName); }
+bool TRptLayout::WritePdf(const QString& fileName) {
+    report::PageStore pages;
+    m_report.generateTo(pages);
+    return report::WritePdf(pages, fileName);
+}
 
 // ------------------------------------------------------------ the field table
 
@@ -218,12 +223,14 @@ int RunPdfCommand(const QStringList& args, QString* message, report::ReportPages
     try {
         if (!layout->DocumentExists())
             return fail(QStringLiteral("Document introuvable : %1 n° %2").arg(layoutName).arg(id));
-        const report::ReportPages pages = layout->Pages();
+        // page by page: a year's listing is not held in memory
+        report::PageStore pages;
+        layout->Report().generateTo(pages);
         if (!report::WritePdf(pages, file)) {
             QFile::remove(file);
             return fail(QStringLiteral("Impossible d'écrire le fichier %1").arg(file));
         }
-        if (written) *written = pages;
+        if (written) *written = pages.materialise();
     } catch (const std::exception& e) {
         QFile::remove(file);
         return fail(QStringLiteral("Erreur : %1").arg(QString::fromUtf8(e.what())));

@@ -20,6 +20,7 @@
 #include "core/WorkingContext.h"
 #include "platform/IniFile.h"
 #include "report/Outputs.h"
+#include "report/PageStore.h"
 #include "report/Report.h"
 #include "ui/Modal.h"
 #include "ui/UMsgBox.h"
@@ -27,6 +28,8 @@
 namespace {
 const double ZoomFactors[6] = {2.0, 1.5, 1.0, 0.75, 0.5, 0.25};
 constexpr int FitWidthIndex = 6;
+// Pages read back from the store and kept for the screen.
+constexpr size_t CachedPages = 4;
 } // namespace
 
 int StoredPreviewZoom() {
@@ -73,7 +76,7 @@ QToolButton* toolButton(QToolBar* bar, const QString& name, const QString& text,
 }
 } // namespace
 
-TfrmPreview::TfrmPreview(QWidget* parent) : QDialog(parent) {
+TfrmPreview::TfrmPreview(QWidget* parent) : QDialog(parent), m_store(std::make_unique<report::PageStore>()) {
     setObjectName(QStringLiteral("frmPreview"));
     setWindowTitle(QStringLiteral("Aperçu avant impression"));
     resize(652, 507);
@@ -170,13 +173,39 @@ TfrmPreview::~TfrmPreview() {
     if (m_generating) QApplication::restoreOverrideCursor();
 }
 
-int TfrmPreview::PageCount() const { return m_generated ? m_pages.count() : m_available; }
+int TfrmPreview::PageCount() const { return m_generated ? m_store->count() : m_available; }
+
+const report::ReportPages& TfrmPreview::Pages() const {
+    if (!m_all) m_all = std::make_unique<report::ReportPages>(m_store->materialise());
+    return *m_all;
+}
+
+void TfrmPreview::dropCachedPages() {
+    m_cache.clear();
+    m_all.reset();
+}
 
 const report::Page* TfrmPreview::pageAt(int p) const {
-    if (m_generated) return (p >= 1 && p <= m_pages.count()) ? &m_pages.pages[p - 1] : nullptr;
-    if (!Report || p < 1 || p > m_available) return nullptr;
-    const auto& partial = Report->lastPages();
-    return p <= partial.count() ? &partial.pages[p - 1] : nullptr;
+    if (p < 1 || p > (m_generated ? m_store->count() : m_available)) return nullptr;
+    for (auto it = m_cache.begin(); it != m_cache.end(); ++it)
+        if (it->number == p) {
+            m_cache.splice(m_cache.begin(), m_cache, it);
+            return m_cache.front().page.get();
+        }
+    if (p > m_store->count()) {
+        // a report finishing its pages in memory (onFinish) stores them at the end
+        if (m_generated || !Report) return nullptr;
+        const auto& partial = Report->lastPages();
+        return p <= partial.count() ? &partial.pages[p - 1] : nullptr;
+    }
+    m_cache.push_front({p, std::make_unique<report::Page>(m_store->page(p - 1))});
+    // the least recently read go, never the page on the screen
+    const report::Page* shown = pageView->page();
+    for (auto it = std::prev(m_cache.end()); m_cache.size() > CachedPages && it != m_cache.begin();) {
+        auto here = it--;
+        if (here->page.get() != shown) m_cache.erase(here);
+    }
+    return m_cache.front().page.get();
 }
 
 void TfrmPreview::showEvent(QShowEvent* e) {
@@ -191,9 +220,13 @@ void TfrmPreview::Generate() {
     m_generating = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();
-    report::ReportPages pages;
     try {
-        pages = Report->generate([this](int n) {
+        Report->generateTo(*m_store, [this](int n) {
+            if (n == 0) {
+                // a second run: the pages of the first are gone
+                pageView->setPage(nullptr, pageView->zoom());
+                dropCachedPages();
+            }
             QRPreviewPageAvailable(n);
             QCoreApplication::processEvents();
             if (m_closing) Report->cancel();
@@ -207,10 +240,14 @@ void TfrmPreview::Generate() {
         return;
     }
     m_generating = false;
-    m_pages = std::move(pages);
     m_generated = true;
-    // the shown page now lives in the finished pages
-    if (pageView->page()) pageView->setPage(pageAt(m_current), pageView->zoom());
+    // the shown page is read again from the finished pages (its page count
+    // is known now)
+    if (pageView->page()) {
+        pageView->setPage(nullptr, pageView->zoom());
+        dropCachedPages();
+        pageView->setPage(pageAt(m_current), pageView->zoom());
+    }
     QApplication::restoreOverrideCursor();
     if (m_closing) return;
     if (NothingToPrint) {
@@ -222,7 +259,7 @@ void TfrmPreview::Generate() {
         }
     }
     // generation finished: the page box and the toolbar
-    const int n = m_pages.count();
+    const int n = m_store->count();
     m_available = n;
     QRPreviewPageAvailable(n);
     sePage->blockSignals(true);

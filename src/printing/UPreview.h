@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QWidget>
 #include <functional>
+#include <list>
+#include <memory>
 #include "report/PageModel.h"
 
 class QComboBox;
@@ -16,8 +18,9 @@ class QStatusBar;
 class QToolBar;
 class QToolButton;
 namespace report {
+class PageStore;
 class Report;
-}
+} // namespace report
 
 // Paints one page of the model at a zoom, from its items.
 class TPageView : public QWidget {
@@ -70,7 +73,9 @@ public:
     bool Generated() const { return m_generated; }
     int PageCount() const;
     int CurrentPage() const { return m_current; }
-    const report::ReportPages& Pages() const { return m_pages; }
+    // Every page generated, read back from the store (for tests; the window
+    // itself reads only the pages it shows).
+    const report::ReportPages& Pages() const;
     double Zoom() const { return pageView->zoom(); }
 
     void QRPreviewPageAvailable(int n);
@@ -105,7 +110,17 @@ private:
     void showPage(int p);
     const report::Page* pageAt(int p) const;
 
-    report::ReportPages m_pages;
+    void dropCachedPages();
+
+    // The pages live in a store, read back as they are shown; the last few
+    // read are kept (the shown one always).
+    std::unique_ptr<report::PageStore> m_store;
+    struct CachedPage {
+        int number;
+        std::unique_ptr<report::Page> page;
+    };
+    mutable std::list<CachedPage> m_cache; // most recently shown first
+    mutable std::unique_ptr<report::ReportPages> m_all; // Pages(), made when asked
     int m_available = 0;
     int m_current = 1;
     bool m_generated = false;

@@ -10,6 +10,7 @@
 #include <map>
 #include <xlsxwriter.h>
 #include "platform/SafeFiles.h"
+#include "report/PageStore.h"
 #include "report/Report.h"
 
 namespace report {
@@ -22,46 +23,43 @@ QPageLayout layoutOf(const Page& p) {
 }
 } // namespace
 
-bool WritePdf(const ReportPages& pages, const QString& fileName) {
+namespace {
+// Writes the pages one at a time: `pageAt(i)` gives page i (a reference into
+// pages in memory, or a page read back from a store and dropped once painted).
+template <class PageAt>
+bool writePdfPages(const QString& title, int count, PageAt pageAt, const QString& fileName) {
     // The paper holds the dossier's data: the file is its owner's only,
     // whatever the umask, before anything is written into it.
     if (!CreatePrivateFile(fileName)) return false;
     QPdfWriter writer(fileName);
     writer.setResolution(600);
-    writer.setTitle(pages.title);
+    writer.setTitle(title);
     writer.setCreator(QStringLiteral("Nardex"));
-    if (pages.pages.empty()) {
+    if (count == 0) {
         QPainter p;
         if (!p.begin(&writer)) return false;
         return p.end();
     }
-    writer.setPageLayout(layoutOf(pages.pages.front()));
     QPainter painter;
-    if (!painter.begin(&writer)) return false;
-    for (size_t i = 0; i < pages.pages.size(); ++i) {
-        if (i > 0) {
-            writer.setPageLayout(layoutOf(pages.pages[i]));
+    for (int i = 0; i < count; ++i) {
+        decltype(auto) page = pageAt(i);
+        if (i == 0) {
+            writer.setPageLayout(layoutOf(page));
+            if (!painter.begin(&writer)) return false;
+        } else {
+            writer.setPageLayout(layoutOf(page));
             writer.newPage();
         }
         painter.save();
         BeginDesignUnits(painter);
-        PaintPage(pages.pages[i], painter);
+        PaintPage(page, painter);
         painter.restore();
     }
     return painter.end() && QFile::exists(fileName);
 }
 
-void SelectPrinter(QPrinter& printer, const QString& printerName) {
-    if (printerName.isEmpty() || printerName == QLatin1String("-1")) {
-        QPrinterInfo def = QPrinterInfo::defaultPrinter();
-        if (!def.isNull()) printer.setPrinterName(def.printerName());
-        return;
-    }
-    printer.setPrinterName(printerName);
-}
-
-bool PrintPages(const ReportPages& pages, QPrinter& printer, int fromPage, int toPage, int copies) {
-    const int n = pages.count();
+template <class PageAt>
+bool printPageRange(int n, PageAt pageAt, QPrinter& printer, int fromPage, int toPage, int copies) {
     if (n == 0) return true;
     int from = fromPage <= 0 ? 1 : std::min(fromPage, n);
     int to = toPage <= 0 ? n : std::min(toPage, n);
@@ -75,29 +73,61 @@ bool PrintPages(const ReportPages& pages, QPrinter& printer, int fromPage, int t
         printer.setCopyCount(1);
     }
     printer.setFullPage(true);
-    printer.setPageLayout(layoutOf(pages.pages[from - 1]));
     QPainter painter;
-    if (!painter.begin(&printer)) return false;
     bool first = true;
     for (int c = 0; c < ownCopies; ++c) {
         for (int i = from; i <= to; ++i) {
-            if (!first) {
-                printer.setPageLayout(layoutOf(pages.pages[i - 1]));
+            decltype(auto) page = pageAt(i - 1);
+            printer.setPageLayout(layoutOf(page));
+            if (first) {
+                if (!painter.begin(&printer)) return false;
+            } else {
                 printer.newPage();
             }
             first = false;
             painter.save();
             // The printer's origin is the paper's corner (full page).
             BeginDesignUnits(painter);
-            PaintPage(pages.pages[i - 1], painter);
+            PaintPage(page, painter);
             painter.restore();
         }
     }
     return painter.end();
 }
+} // namespace
+
+bool WritePdf(const ReportPages& pages, const QString& fileName) {
+    return writePdfPages(
+        pages.title, pages.count(), [&](int i) -> const Page& { return pages.pages[size_t(i)]; }, fileName);
+}
+
+bool WritePdf(const PageStore& pages, const QString& fileName) {
+    return writePdfPages(
+        pages.title, pages.count(), [&](int i) { return pages.page(i); }, fileName);
+}
+
+void SelectPrinter(QPrinter& printer, const QString& printerName) {
+    if (printerName.isEmpty() || printerName == QLatin1String("-1")) {
+        QPrinterInfo def = QPrinterInfo::defaultPrinter();
+        if (!def.isNull()) printer.setPrinterName(def.printerName());
+        return;
+    }
+    printer.setPrinterName(printerName);
+}
+
+bool PrintPages(const ReportPages& pages, QPrinter& printer, int fromPage, int toPage, int copies) {
+    return printPageRange(
+        pages.count(), [&](int i) -> const Page& { return pages.pages[size_t(i)]; }, printer, fromPage, toPage, copies);
+}
+
+bool PrintPages(const PageStore& pages, QPrinter& printer, int fromPage, int toPage, int copies) {
+    return printPageRange(
+        pages.count(), [&](int i) { return pages.page(i); }, printer, fromPage, toPage, copies);
+}
 
 bool PrintReport(Report& report, QPrinter& printer, int fromPage, int toPage, int copies) {
-    ReportPages pages = report.generate();
+    PageStore pages;
+    report.generateTo(pages);
     return PrintPages(pages, printer, fromPage, toPage, copies);
 }
 

@@ -9,14 +9,18 @@ class QPrinter;
 namespace report {
 
 class Report;
+class PageStore;
 
 // Writes every page to a PDF file (QPdfWriter); false when the file cannot be written.
 bool WritePdf(const ReportPages& pages, const QString& fileName);
+// The same from a store: one page in memory at a time.
+bool WritePdf(const PageStore& pages, const QString& fileName);
 
 // Paints pages fromPage..toPage (1-based, 0 = first/last) on the printer, each
 // range copies times (collated). A printer that makes its own copies gets the
 // count instead. False when the printer cannot start.
 bool PrintPages(const ReportPages& pages, QPrinter& printer, int fromPage = 0, int toPage = 0, int copies = 1);
+bool PrintPages(const PageStore& pages, QPrinter& printer, int fromPage = 0, int toPage = 0, int copies = 1);
 
 // Printer of that name; empty or "-1" is the system's default printer.
 void SelectPrinter(QPrinter& printer, const QString& printerName);

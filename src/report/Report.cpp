@@ -2,6 +2,7 @@
 #include <QDateTime>
 #include <stdexcept>
 #include "platform/Format.h"
+#include "report/PageStore.h"
 
 namespace report {
 
@@ -374,7 +375,7 @@ void Report::newPage() {
     Page p;
     p.size = QSizeF(page.pageWidth(), page.pageHeight());
     // A page holds about as many items as the one before it.
-    if (!m_out.pages.empty()) p.items.reserve(m_out.pages.back().items.size());
+    p.items.reserve(m_lastItems);
     m_out.pages.push_back(std::move(p));
     m_y = page.topMargin();
     if (Band* hdr = band(BandKind::PageHeader); hdr && (m_pageNo > 1 || firstPageHeader)) printBand(*hdr);
@@ -400,6 +401,12 @@ void Report::finishPage() {
             place(*f, page.leftMargin(), page.printableBottom() - h, page.printableWidth(), h, texts);
             if (f->afterPrint) f->afterPrint(*f);
         }
+    }
+    Page& done = m_out.pages.back();
+    m_lastItems = done.items.size();
+    if (m_store) {
+        m_store->append(done);
+        std::vector<Item>().swap(done.items);
     }
     if (m_pageDone) m_pageDone(int(m_out.pages.size()));
 }
@@ -470,6 +477,34 @@ bool Report::printBand(Band& b) {
 }
 
 ReportPages Report::generate(const std::function<void(int)>& pageDone) {
+    run(pageDone);
+    // the pages go to the caller (a long label run is not copied); lastPages()
+    // serves while generating
+    ReportPages out = std::move(m_out);
+    m_out = ReportPages();
+    return out;
+}
+
+void Report::generateTo(PageStore& store, const std::function<void(int)>& pageDone) {
+    store.clear();
+    // the onFinish hooks work on every page at once: those reports (a
+    // document's few pages) are finished in memory, then stored
+    m_store = onFinish ? nullptr : &store;
+    struct Unset {
+        Report* r;
+        ~Unset() { r->m_store = nullptr; }
+    } unset{this};
+    run(pageDone);
+    if (!m_store) {
+        store.assign(std::move(m_out));
+    } else {
+        store.title = m_out.title;
+        store.setup = m_out.setup;
+    }
+    m_out = ReportPages();
+}
+
+void Report::run(const std::function<void(int)>& pageDone) {
     if (m_generating) throw std::logic_error("report already generating");
     m_generating = true;
     struct Done {
@@ -492,6 +527,8 @@ ReportPages Report::generate(const std::function<void(int)>& pageDone) {
 again:
     counts.clear();
     m_out = ReportPages();
+    if (m_store) m_store->clear();
+    m_lastItems = 0;
     // the pages of a first run are gone: a preview drops the page it showed
     if (rerun && m_pageDone) m_pageDone(0);
     m_pageNo = 0;
@@ -576,16 +613,15 @@ again:
 
     const int count = int(m_out.pages.size());
     for (const PendingCount& pc : counts) {
+        if (m_store) {
+            m_store->setText(pc.page, pc.item, pc.element->resolvedText(pc.page + 1, count));
+            continue;
+        }
         Item& it = m_out.pages[pc.page].items[pc.item];
         it.text = pc.element->resolvedText(pc.page + 1, count);
         if (it.rect.width() <= 0) it.rect.setWidth(ReportTextWidth(it.font, it.text) + 1);
     }
     if (onFinish && !m_cancelled) onFinish(m_out);
-    // the pages go to the caller (a long label run is not copied); lastPages()
-    // serves while generating
-    ReportPages out = std::move(m_out);
-    m_out = ReportPages();
-    return out;
 }
 
 } // namespace report

@@ -56,6 +56,7 @@ enum class SystemData { None, PageNumber, PageCount, Date, Time, DateTime };
 QString FormatMask(const QVariant& value, const QString& mask);
 
 class Band;
+class PageStore;
 
 // One design element of a band. Hooks may change any field before the band
 // prints; positions are relative to the band.
@@ -204,6 +205,11 @@ public:
     // so far (for a preview that shows page 1 while the rest is generated); it
     // may call cancel().
     ReportPages generate(const std::function<void(int)>& pageDone = {});
+    // The same generation, each page written to `store` as it is finished
+    // (a long listing keeps no more than its current page in memory); a report
+    // with an onFinish hook gives its pages to the store once finished.
+    // lastPages() holds the pages' sizes only, the store their items.
+    void generateTo(PageStore& store, const std::function<void(int)>& pageDone = {});
     void cancel() { m_cancelled = true; }
     bool generating() const { return m_generating; }
 
@@ -226,12 +232,15 @@ private:
     void closeColumns();
     bool pageHasBody() const { return m_y > m_bodyTop + 0.001; }
     void breakPage();
+    void run(const std::function<void(int)>& pageDone);
 
     std::vector<std::unique_ptr<Band>> m_bands;
     bool m_prepared = false;
     bool m_cancelled = false;
     bool m_generating = false;
     ReportPages m_out;
+    PageStore* m_store = nullptr; // where finished pages go, while generateTo runs
+    size_t m_lastItems = 0; // items of the page finished last
     int m_pageNo = 0;
     double m_y = 0;
     double m_bodyTop = 0; // where the page's bands start below its page header

@@ -1,12 +1,24 @@
 #include "reports/URptEcatv.h"
 #include "reports/CatalogueReport.h"
 
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <unordered_map>
+#include <vector>
+#include "core/UInfos.h"
 #include "core/WorkingContext.h"
-#include "fb/Query.h"
-#include "platform/Format.h"
-#include "printing/QueryRows.h"
 #include "documents/SalesLine.h"
-#include "reports/WorkTable.h"
+#include "fb/Connection.h"
+#include "fb/Query.h"
+#include "platform/Busy.h"
+#include "platform/Format.h"
+#include "platform/Win1252.h"
+#include "printing/QueryRows.h"
+#include "ui/UMsgBox.h"
 
 namespace sales_journal {
 
@@ -17,7 +29,7 @@ using report::ReportFont;
 constexpr double kDateX = 0, kDateW = 80, kNoX = 80, kNoW = 80, kSlotX = 160, kSlotW = 100;
 constexpr double kTotalX = kSlotX + TfrmRptEcatv::Slots * kSlotW;
 
-// The work table's column of a slot ("CA1".."CA4"); every row reads them.
+// The row's field of a slot ("CA1".."CA4").
 const QString& slotField(int slot) {
     static const std::array<QString, TfrmRptEcatv::Slots> names = [] {
         std::array<QString, TfrmRptEcatv::Slots> n;
@@ -57,28 +69,20 @@ DocSpan spanOf(fb::Connection& c, const QString& table, const QDate& from, const
     return s;
 }
 
-// The rows of a period's documents inserted a slice of ids at a time (about
-// kSlice documents each), so that the progress moves and the user may stop
-// between two slices. The period is filtered row by row ("+ 0"): the ids
-// lead the search.
+// The documents of a period are read a slice of ids at a time (about kSlice
+// documents each), so that the progress moves and the user may stop between
+// two slices. The period is filtered row by row ("+ 0"): the ids lead the
+// search.
 constexpr qint64 kSlice = 2000;
 
-bool insertBySlices(WorkTableFill& fill, const QString& select, const DocSpan& span, const QDate& from, const QDate& to,
-                    const std::function<void(fb::Query&)>& bindRates) {
+// `read` runs a slice [lo, hi] and answers how many documents it held, or -1
+// once the user chose to stop.
+bool readBySlices(const DocSpan& span, const std::function<qint64(qint64 lo, qint64 hi)>& read) {
     if (span.count == 0) return true;
     const qint64 slices = (span.count + kSlice - 1) / kSlice;
     const qint64 width = (span.last - span.first) / slices + 1;
-    for (qint64 lo = span.first; lo <= span.last; lo += width) {
-        const qint64 hi = std::min(span.last, lo + width - 1);
-        const bool going = fill.insertSelect(select, [&](fb::Query& q) {
-            q.ParamByName(QStringLiteral("DATE_D")).AsDate(from);
-            q.ParamByName(QStringLiteral("DATE_F")).AsDate(to);
-            q.ParamByName(QStringLiteral("ID_D")).AsInteger(lo);
-            q.ParamByName(QStringLiteral("ID_F")).AsInteger(hi);
-            bindRates(q);
-        });
-        if (!going) return false;
-    }
+    for (qint64 lo = span.first; lo <= span.last; lo += width)
+        if (read(lo, std::min(span.last, lo + width - 1)) < 0) return false;
     return true;
 }
 
@@ -91,7 +95,104 @@ qint64 roundedQuotient(__int128 product, __int128 divisor) {
     return qint64(negative ? -q : q);
 }
 
+// The information window of the build: its text, its progress bar, Escape and
+// the question "Voulez-vous vraiment arrêter le traitement ?"; nothing shows
+// for an unattended journal.
+class BuildWindow {
+public:
+    BuildWindow(bool quiet, const QString& text, qint64 expected) {
+        if (quiet) return;
+        m_info = std::make_unique<TfrmInfos>();
+        m_info->lEsc->setVisible(true);
+        m_info->setWindowModality(Qt::ApplicationModal);
+        phase(text, expected);
+        m_info->show();
+    }
+    void phase(const QString& text, qint64 expected) {
+        m_done = 0;
+        if (!m_info) return;
+        m_info->lInfos->setText(text);
+        m_info->pBar->setMaximum(int(std::max<qint64>(1, expected)));
+        m_info->pBar->setValue(0);
+        m_info->pBar->setVisible(expected > 0);
+        ProcessMessages(UserInput::Allowed);
+    }
+    // After `documents` more: the bar moves, messages run, and an Escape asks
+    // whether to stop; false once the user chose to.
+    bool advance(qint64 documents) {
+        m_done += documents;
+        if (!m_info) return true;
+        m_info->pBar->setValue(int(std::min<qint64>(m_done, m_info->pBar->maximum())));
+        ProcessMessages(UserInput::Allowed);
+        if (!m_info->Cancelled) return true;
+        m_info->Cancelled = false;
+        m_info->hide();
+        if (MsgBox(QStringLiteral("Voulez-vous vraiment arrêter le traitement ?"), mtConfirmation, mbYesNo) == mrYes)
+            return false;
+        m_info->show();
+        return true;
+    }
+    void finish() {
+        if (!m_info) return;
+        m_info->pBar->setValue(m_info->pBar->maximum());
+        m_info->lInfos->setText(QStringLiteral("Calculs terminés."));
+        m_info->lEsc->setVisible(false);
+        ProcessMessagesFor(1000, UserInput::Held);
+    }
+
+private:
+    BusyCursor m_busy;
+    std::unique_ptr<TfrmInfos> m_info;
+    qint64 m_done = 0;
+};
+
+// Whether the number `a` sorts before `b` as the dossier's texts sort
+// (WIN1252 codes, the shorter one padded with blanks).
+bool numberBefore(const QByteArray& a, const QByteArray& b) {
+    const qsizetype n = std::max(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const uchar x = i < a.size() ? uchar(a[i]) : uchar(' ');
+        const uchar y = i < b.size() ? uchar(b[i]) : uchar(' ');
+        if (x != y) return x < y;
+    }
+    return false;
+}
+
 } // namespace sales_journal
+
+// One journal row: a document's date and number, and per slot its turnover
+// excluding tax and the VAT the recapitulation adds.
+struct JournalRow {
+    QDate date;
+    QByteArray number; // WIN1252, as the dossier stores it: the rows sort as its texts sort
+    bool ticket = false;
+    qint64 id = 0;
+    std::array<Money, TfrmRptEcatv::Slots> turnover{};
+    std::array<Money, TfrmRptEcatv::Slots> vat{};
+};
+
+class TfrmRptEcatv::Lines final : public report::RowSource {
+public:
+    std::vector<JournalRow> rows;
+    const JournalRow& current() const { return rows[size_t(m_row)]; }
+    void first() override { m_row = 0; }
+    void next() override { ++m_row; }
+    bool eof() const override { return m_row >= int(rows.size()); }
+    int rowCount() const override { return int(rows.size()); }
+    int recNo() const override { return m_row; }
+    QVariant field(const QString& name) const override {
+        if (eof()) return {};
+        const JournalRow& r = current();
+        if (name == QLatin1String("DATE_JV")) return r.date;
+        if (name == QLatin1String("NOFACT")) return win1252::decode(r.number);
+        for (int k = 0; k < Slots; ++k)
+            if (name == sales_journal::slotField(k)) return QVariant::fromValue(r.turnover[size_t(k)]);
+        return {};
+    }
+
+private:
+    int m_row = 0;
+};
 
 Money JournalLineAmount(Money qte, Money pUnit, Money discountPercent) {
     const Money kept = Money(100) - discountPercent;
@@ -106,7 +207,8 @@ Money JournalRowVat(Money turnover, Money rate) {
     return Money::fromRaw(qint64(cents) * (Money::Scale / 100));
 }
 
-TfrmRptEcatv::TfrmRptEcatv(fb::Connection* conn, QObject* owner) : TRptListing(conn, owner) {
+TfrmRptEcatv::TfrmRptEcatv(fb::Connection* conn, QObject* owner)
+    : TRptListing(conn, owner), m_lines(std::make_unique<Lines>()) {
     TakesPeriod(&DateD, &DateF);
     TakesPeriodCaption(&PeriodText);
     auto built = m_report.onPrepare;
@@ -124,68 +226,40 @@ TfrmRptEcatv::TfrmRptEcatv(fb::Connection* conn, QObject* owner) : TRptListing(c
 
 TfrmRptEcatv::~TfrmRptEcatv() = default;
 
-// The rates of the period's invoice lines, lowest first, into the slots; a
-// rate beyond the fourth has no slot. Counter tickets add no rate.
-void TfrmRptEcatv::findRates() {
-    m_rates.fill(std::nullopt);
-    fb::Query q(Connection(),
-                QStringLiteral("SELECT DISTINCT A.TVA FROM FDET A JOIN FENT B ON A.ID_FACT = B.ID_FACT "
-                               "WHERE B.DFACT BETWEEN :DATE_D AND :DATE_F AND A.TVA IS NOT NULL "
-                               "ORDER BY 1"));
-    q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
-    q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
-    size_t k = 0;
-    for (q.Open(); !q.Eof() && k < m_rates.size(); q.Next()) m_rates[k++] = q.FieldByIndex(0).AsDecimal();
-}
-
-// Each document's row is computed by the engine: its lines' amounts (see
-// JournalLineAmount: the product kept to four decimals, rounded half away
-// from zero once) summed per slot, each sum rounded to the cent. A line
-// whose rate has no slot counts nowhere; a line without a rate counts at 0.
-// The product stays exact (the kept share is multiplied by 0.01, not
-// divided), so it is rounded once as the C++ rounding does.
+// Every document of the period is read once, its lines' amounts summed per
+// rate by the engine: an invoice line's amount is JournalLineAmount's (the
+// product kept to four decimals, rounded half away from zero once; the
+// product stays exact, the kept share being multiplied by 0.01), each rate's
+// sum rounded to the cent; a line without a rate counts at 0. The rates of the
+// invoice lines read, lowest first, take the slots; a rate beyond the fourth
+// has no slot, and a line whose rate has none counts nowhere. Counter tickets
+// add no rate.
+//
+// A document whose lines hold tax-inclusive prices (a counter sale, a ticket)
+// sums its lines' amounts per rate by the sales lines' rule; the VAT it holds
+// is taken once on that sum, the rest is the turnover. The other documents'
+// VAT is cut from their turnover row by row.
 void TfrmRptEcatv::Prepare() {
     using namespace sales_journal;
-    findRates();
+    namespace sql = sales_line_sql;
+    m_rates.fill(std::nullopt);
+    m_lines->rows.clear();
     fb::Connection& c = Connection();
     const QDate from = FirstDay(), to = LastDay();
-    const DocSpan invoices = spanOf(c, QStringLiteral("FENT"), from, to);
-    const DocSpan tickets = spanOf(c, QStringLiteral("FENT_CS"), from, to);
-    FillOptions o;
-    o.message = QStringLiteral("Traitement des ventes en cours ...");
-    o.expectedRows = int(invoices.count);
-    o.cancellable = true;
-    o.keepWhenStopped = true; // a stopped build prints the rows written
-    o.quiet = Unattended;
+    const bool ownTransaction = !c.InTransaction();
 
-    // One column per slot: the lines at its rate, or 0 for a slot without one.
-    // A document whose lines hold tax-inclusive prices (a counter sale, a
-    // ticket) gives the pre-tax part of the rate's summed amounts, its VAT
-    // taken once on that sum, as its header totals take it.
-    namespace sql = sales_line_sql;
-    auto slotColumns = [this](const QString& rate, const QString& amount, const QString& counted,
-                              const QString& inclusiveAmount, const QString& taxInclusive) {
-        QStringList cols;
-        for (int k = 0; k < Slots; ++k) {
-            if (!m_rates[size_t(k)]) {
-                cols << QStringLiteral("0");
-                continue;
-            }
-            const QString at = QStringLiteral("%1COALESCE(%2, 0) = :R%3").arg(counted, rate, QString::number(k + 1));
-            const QString preTax = QStringLiteral("ROUND(SUM(IIF(%1, %2, 0)), 2)").arg(at, amount);
-            const QString inclusive =
-                sql::HtOf(QStringLiteral("SUM(IIF(%1, %2, 0))").arg(at, inclusiveAmount),
-                          QStringLiteral("CAST(:R%1 AS NUMERIC(15, 2))").arg(k + 1), QStringLiteral("TRUE"));
-            cols << (taxInclusive == QLatin1String("TRUE")
-                         ? inclusive
-                         : QStringLiteral("IIF(%1, %2, %3)").arg(taxInclusive, inclusive, preTax));
-        }
-        return cols.join(QStringLiteral(", "));
+    // What the pass gathers: each document's sums per rate, until the slots
+    // are known.
+    struct Sum {
+        qint32 row;
+        bool hasRate; // false: a ticket line whose article is gone
+        bool taxInclusive;
+        Money rate, amount;
     };
-    auto bindRates = [this](fb::Query& q) {
-        for (int k = 0; k < Slots; ++k)
-            if (m_rates[size_t(k)]) q.ParamByName(QStringLiteral("R%1").arg(k + 1)).AsDecimal(*m_rates[size_t(k)]);
-    };
+    std::vector<Sum> sums;
+    std::set<Money> rates;
+    std::vector<JournalRow>& rows = m_lines->rows;
+
     // The header's rate adds to the line's only when it differs from the
     // header's discount amount.
     const QString headerRate =
@@ -195,77 +269,119 @@ void TfrmRptEcatv::Prepare() {
             "CAST(ROUND(COALESCE(B.QTE, 0) * COALESCE(B.P_UNIT, 0) * ((100 - COALESCE(B.REMISE, 0) - "
             "%1) * 0.01), 4) AS NUMERIC(18, 4))")
             .arg(headerRate);
-    const QString invoiceRows =
+    // One row per invoice and rate of its lines (one with a null rate and a
+    // null sum for an invoice without lines).
+    const QString invoiceSums =
         QStringLiteral(
-            "SELECT A.DFACT, TRIM(A.NOFACT), %1 FROM FENT A LEFT JOIN FDET B ON B.ID_FACT = A.ID_FACT "
+            "SELECT A.ID_FACT, A.DFACT, TRIM(A.NOFACT), IIF(%1, 1, 0), COALESCE(B.TVA, 0), COUNT(B.TVA), "
+            "ROUND(SUM(IIF(%1, %2, %3)), 2) FROM FENT A LEFT JOIN FDET B ON B.ID_FACT = A.ID_FACT "
             "WHERE A.ID_FACT BETWEEN :ID_D AND :ID_F AND A.DFACT + 0 BETWEEN :DATE_D AND :DATE_F "
-            "GROUP BY A.ID_FACT, A.DFACT, A.NOFACT, A.PRIX_TTC")
-            .arg(slotColumns(QStringLiteral("B.TVA"), invoiceLine, QString(), sql::Amount(QStringLiteral("B")),
-                             sql::TaxInclusive(QStringLiteral("A"))));
-    // A ticket's line counts at the rate of its article, without discount;
-    // a line whose article is gone counts nowhere. Its number is "C" and the
-    // id on six digits at least.
-    const QString ticketRows =
+            "GROUP BY A.ID_FACT, A.DFACT, A.NOFACT, A.PRIX_TTC, COALESCE(B.TVA, 0)")
+            .arg(sql::TaxInclusive(QStringLiteral("A")), sql::Amount(QStringLiteral("B")), invoiceLine);
+    // A ticket's line counts at the rate of its article, without discount; a
+    // line whose article is gone counts nowhere.
+    const QString ticketSums =
         QStringLiteral(
-            "SELECT A.DFACT, 'C' || IIF(CHAR_LENGTH(CAST(A.ID_FACT AS VARCHAR(12))) >= 6, "
-            "CAST(A.ID_FACT AS VARCHAR(12)), LPAD(A.ID_FACT, 6, '0')), %1 FROM FENT_CS A "
+            "SELECT A.ID_FACT, A.DFACT, C.ID_ART, COALESCE(C.TVA, 0), SUM(%1) FROM FENT_CS A "
             "LEFT JOIN FDET_CS B ON B.ID_FACT = A.ID_FACT LEFT JOIN FART C ON C.ID_ART = B.ID_ART "
             "WHERE A.ID_FACT BETWEEN :ID_D AND :ID_F AND A.DFACT + 0 BETWEEN :DATE_D AND :DATE_F "
-            "GROUP BY A.ID_FACT, A.DFACT")
-            .arg(slotColumns(QStringLiteral("C.TVA"), QString(), QStringLiteral("C.ID_ART IS NOT NULL AND "),
-                             sql::Amount(QStringLiteral("B"), false), QStringLiteral("TRUE")));
-    readInclusiveVat();
+            "GROUP BY A.ID_FACT, A.DFACT, C.ID_ART, COALESCE(C.TVA, 0)")
+            .arg(sql::Amount(QStringLiteral("B"), false));
 
-    FillWorkTable(c, SalesJournalTable(), o, [&](WorkTableFill& fill) {
-        if (!insertBySlices(fill, invoiceRows, invoices, from, to, bindRates)) return;
-        fill.phase(QStringLiteral("Traitement de la caisse en cours ..."), int(tickets.count));
-        insertBySlices(fill, ticketRows, tickets, from, to, bindRates);
-    });
-}
+    try {
+        const DocSpan invoices = spanOf(c, QStringLiteral("FENT"), from, to);
+        const DocSpan tickets = spanOf(c, QStringLiteral("FENT_CS"), from, to);
+        BuildWindow window(Unattended, QStringLiteral("Traitement des ventes en cours ..."), invoices.count);
+        rows.reserve(size_t(invoices.count + tickets.count));
+        sums.reserve(size_t(invoices.count + tickets.count) * 2);
+        // The row of document `id` within the slice, made at its first sum.
+        std::unordered_map<qint64, qint32> slice;
+        auto rowOf = [&](qint64 id, bool ticket, const std::function<void(JournalRow&)>& make) {
+            auto [at, added] = slice.try_emplace(id, qint32(rows.size()));
+            if (added) {
+                JournalRow& r = rows.emplace_back();
+                r.id = id;
+                r.ticket = ticket;
+                make(r);
+            }
+            return at->second;
+        };
+        auto readSlices = [&](const QString& select, const DocSpan& span,
+                              const std::function<void(fb::Query&)>& readRow) {
+            fb::Query q(c, select);
+            q.Prepare();
+            return readBySlices(span, [&](qint64 lo, qint64 hi) -> qint64 {
+                slice.clear();
+                q.ParamByName(QStringLiteral("DATE_D")).AsDate(from);
+                q.ParamByName(QStringLiteral("DATE_F")).AsDate(to);
+                q.ParamByName(QStringLiteral("ID_D")).AsInteger(lo);
+                q.ParamByName(QStringLiteral("ID_F")).AsInteger(hi);
+                for (q.Open(); !q.Eof(); q.Next()) readRow(q);
+                q.Close();
+                return window.advance(qint64(slice.size())) ? qint64(slice.size()) : -1;
+            });
+        };
+        const bool going = readSlices(invoiceSums, invoices, [&](fb::Query& q) {
+            const qint32 row = rowOf(q.FieldByIndex(0).AsInteger(), false, [&](JournalRow& r) {
+                r.date = q.FieldByIndex(1).AsDate();
+                r.number = win1252::encode(q.FieldByIndex(2).AsString());
+            });
+            const bool rated = q.FieldByIndex(5).AsInteger() > 0;
+            const Money rate = q.FieldByIndex(4).AsDecimal();
+            if (rated) rates.insert(rate);
+            sums.push_back({row, true, q.FieldByIndex(3).AsInteger() == 1, rate, q.FieldByIndex(6).AsDecimal()});
+        });
+        if (going) {
+            window.phase(QStringLiteral("Traitement de la caisse en cours ..."), tickets.count);
+            // Its number is "C" and the id on six digits at least.
+            readSlices(ticketSums, tickets, [&](fb::Query& q) {
+                const qint64 id = q.FieldByIndex(0).AsInteger();
+                const qint32 row = rowOf(id, true, [&](JournalRow& r) {
+                    r.date = q.FieldByIndex(1).AsDate();
+                    r.number = 'C' + QByteArray::number(id).rightJustified(6, '0');
+                });
+                sums.push_back({row, !q.FieldByIndex(2).IsNull(), true, q.FieldByIndex(3).AsDecimal(),
+                                q.FieldByIndex(4).AsDecimal()});
+            });
+        }
+        if (ownTransaction && c.InTransaction()) c.Commit();
+        window.finish();
+    } catch (...) {
+        rows.clear();
+        if (ownTransaction && c.InTransaction()) c.Rollback();
+        throw;
+    }
 
-// The VAT of each slot of the rows whose lines hold tax-inclusive prices:
-// each rate's summed amounts give it once, by the sales lines' rule; the
-// other rows' VAT is cut from their turnover as they print.
-void TfrmRptEcatv::readInclusiveVat() {
-    using namespace sales_journal;
-    m_inclusiveVat.clear();
-    auto read = [this](const QString& select, const std::function<QString(fb::Query&)>& number) {
-        fb::Query q(Connection(), select);
-        q.ParamByName(QStringLiteral("DATE_D")).AsDate(FirstDay());
-        q.ParamByName(QStringLiteral("DATE_F")).AsDate(LastDay());
-        for (q.Open(); !q.Eof(); q.Next()) {
-            if (q.FieldByIndex(2).IsNull()) continue;
-            const Money rate = q.FieldByIndex(2).AsDecimal();
-            for (int k = 0; k < Slots; ++k) {
-                if (m_rates[size_t(k)] != rate) continue;
-                auto& vat = m_inclusiveVat[rowKey(q.FieldByIndex(0).AsDate(), number(q))];
-                vat[size_t(k)] = VatOfBase(LinePrices::TaxInclusive, q.FieldByIndex(3).AsDecimal(), rate);
+    size_t k = 0;
+    for (auto r = rates.begin(); r != rates.end() && k < m_rates.size(); ++r) m_rates[k++] = *r;
+    for (const Sum& s : sums) {
+        if (!s.hasRate) continue;
+        for (int slot = 0; slot < Slots; ++slot) {
+            if (m_rates[size_t(slot)] != s.rate) continue;
+            JournalRow& r = rows[size_t(s.row)];
+            if (s.taxInclusive) {
+                r.vat[size_t(slot)] = VatOfBase(LinePrices::TaxInclusive, s.amount, s.rate);
+                r.turnover[size_t(slot)] = s.amount - r.vat[size_t(slot)];
+            } else {
+                r.turnover[size_t(slot)] = s.amount;
+                r.vat[size_t(slot)] = JournalRowVat(s.amount, s.rate);
             }
         }
-    };
-    namespace sql = sales_line_sql;
-    read(QStringLiteral("SELECT A.DFACT, TRIM(A.NOFACT), COALESCE(B.TVA, 0), SUM(%1) FROM FENT A "
-                        "JOIN FDET B ON B.ID_FACT = A.ID_FACT WHERE %2 AND A.DFACT BETWEEN :DATE_D AND :DATE_F "
-                        "GROUP BY A.ID_FACT, A.DFACT, A.NOFACT, COALESCE(B.TVA, 0)")
-             .arg(sql::Amount(QStringLiteral("B")), sql::TaxInclusive(QStringLiteral("A"))),
-         [](fb::Query& q) { return q.FieldByIndex(1).AsString(); });
-    read(QStringLiteral("SELECT A.DFACT, A.ID_FACT, COALESCE(C.TVA, 0), SUM(%1) FROM FENT_CS A "
-                        "JOIN FDET_CS B ON B.ID_FACT = A.ID_FACT JOIN FART C ON C.ID_ART = B.ID_ART "
-                        "WHERE A.DFACT BETWEEN :DATE_D AND :DATE_F GROUP BY A.ID_FACT, A.DFACT, COALESCE(C.TVA, 0)")
-             .arg(sql::Amount(QStringLiteral("B"), false)),
-         [](fb::Query& q) {
-             const QString id = QString::number(q.FieldByIndex(1).AsInteger());
-             return QLatin1Char('C') + id.rightJustified(6, QLatin1Char('0'));
-         });
+    }
+    std::vector<Sum>().swap(sums);
+    std::sort(rows.begin(), rows.end(), [](const JournalRow& a, const JournalRow& b) {
+        if (a.date != b.date) return a.date < b.date;
+        if (a.number != b.number) return numberBefore(a.number, b.number);
+        if (a.ticket != b.ticket) return !a.ticket;
+        return a.id < b.id;
+    });
+    rows.shrink_to_fit();
 }
 
-QString TfrmRptEcatv::rowKey(const QDate& date, const QString& number) {
-    return date.toString(Qt::ISODate) + QLatin1Char(' ') + number.trimmed();
-}
+// The rows are the journal's own (OwnRows).
+void TfrmRptEcatv::Open(QueryRows&) {}
 
-void TfrmRptEcatv::Open(QueryRows& rows) {
-    rows.query().SetSQL(QStringLiteral("SELECT * FROM W_JV ORDER BY DATE_JV, NOFACT"));
-}
+report::RowSource* TfrmRptEcatv::OwnRows() { return m_lines.get(); }
 
 ListingShape TfrmRptEcatv::Shape() {
     using namespace sales_journal;
@@ -303,21 +419,17 @@ ListingShape TfrmRptEcatv::Shape() {
                          .blankZero = false,
                          .value = [this] {
                              Money t;
-                             for (int k = 0; k < Slots; ++k) t += Rows().money(slotField(k));
+                             for (Money m : m_lines->current().turnover) t += m;
                              return QVariant::fromValue(t);
                          }});
     // Each row adds its turnover to its slot's total and its VAT, cut to the
     // cent row by row (a tax-inclusive row: the VAT its amounts hold), to the
     // slot's VAT total.
     s.printRow = [this] {
-        const auto inclusive = m_inclusiveVat.find(
-            rowKey(Rows().field(QStringLiteral("DATE_JV")).toDate(), Rows().str(QStringLiteral("NOFACT"))));
+        const JournalRow& r = m_lines->current();
         for (int k = 0; k < Slots; ++k) {
-            if (!m_rates[size_t(k)]) continue;
-            const Money ca = Rows().money(slotField(k));
-            m_turnover[size_t(k)] += ca;
-            m_vat[size_t(k)] += inclusive == m_inclusiveVat.end() ? JournalRowVat(ca, *m_rates[size_t(k)])
-                                                                  : inclusive->second[size_t(k)];
+            m_turnover[size_t(k)] += r.turnover[size_t(k)];
+            m_vat[size_t(k)] += r.vat[size_t(k)];
         }
         return true;
     };

@@ -3,12 +3,14 @@
 // invoice and per counter ticket of a period, its turnover excluding tax split
 // into up to four columns, one per VAT rate found on the period's invoice
 // lines, then the recapitulation per rate of turnover, VAT and total. The
-// figures are rebuilt line by line from the document lines into W_JV, once per
-// instance; printing again from the preview reads the same rows.
+// figures are rebuilt from the document lines once per instance, the rates
+// and the rows read in one pass and kept by the journal; printing again from
+// the preview prints the same rows.
 #include <QDate>
 #include <QString>
 #include <array>
-#include <map>
+#include <memory>
+#include <optional>
 #include "platform/Money.h"
 #include "reports/Listing.h"
 
@@ -42,17 +44,14 @@ public:
 protected:
     void Prepare() override;
     void Open(QueryRows& rows) override;
+    report::RowSource* OwnRows() override;
     ListingShape Shape() override;
 
 private:
-    void findRates();
-    void readInclusiveVat();
-    static QString rowKey(const QDate& date, const QString& number);
+    class Lines;
     void finishBands();
     std::array<std::optional<Money>, Slots> m_rates;
     std::array<Money, Slots> m_turnover{};
     std::array<Money, Slots> m_vat{};
-    // date and number of a row -> its VAT per slot, for the rows whose lines
-    // hold tax-inclusive prices
-    std::map<QString, std::array<Money, Slots>> m_inclusiveVat;
+    std::unique_ptr<Lines> m_lines; // the journal's rows, in print order
 };

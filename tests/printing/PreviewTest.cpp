@@ -195,6 +195,41 @@ TEST(Preview, PrintingARangeWithCopiesRegeneratesOnlyThosePages) {
     EXPECT_EQ(starts, 2);
 }
 
+// A long report pages through from its first page to its last and back, each
+// page read as it is shown, its "Page N / M" known once generated.
+TEST(Preview, ALongReportPagesThroughWithItsPageCount) {
+    Pages p(48 * 40);
+    p.r.band(BandKind::PageFooter)->addSystem("count", {350, 5, 0, 16}, SystemData::PageCount, QStringLiteral("/ "));
+    TfrmPreview frm;
+    frm.Report = &p.r;
+    frm.Generate();
+    const int n = frm.PageCount();
+    ASSERT_GE(n, 40);
+    auto shows = [&](int page) {
+        const report::Page* shown = frm.pageView->page();
+        if (!shown || !shown->findNamed(QStringLiteral("page")) || !shown->findNamed(QStringLiteral("count")))
+            return false;
+        return shown->findNamed(QStringLiteral("page"))->text == QStringLiteral("Page %1").arg(page) &&
+            shown->findNamed(QStringLiteral("count"))->text == QStringLiteral("/ %1").arg(n);
+    };
+    EXPECT_TRUE(shows(1));
+    for (int i = 2; i <= n; ++i) {
+        frm.sbNextPageClick();
+        ASSERT_TRUE(shows(i)) << i;
+    }
+    frm.sbFirstPageClick();
+    EXPECT_TRUE(shows(1));
+    frm.sePage->setValue(17);
+    EXPECT_TRUE(shows(17));
+    frm.sbPreviousPageClick();
+    EXPECT_TRUE(shows(16));
+    frm.sbLastPageClick();
+    EXPECT_TRUE(shows(n));
+    EXPECT_EQ(frm.stPanel0->text(), QStringLiteral("Page : %1/%1").arg(n));
+    // the whole model, for those who ask for it: the same texts as a generation
+    EXPECT_EQ(frm.Pages().allTexts(), p.r.generate().allTexts());
+}
+
 TEST(Preview, ExportWritesAnXlsxAndLeavesThePagesShown) {
     Pages p(60);
     TfrmPreview frm;
@@ -216,7 +251,9 @@ TEST(Preview, ExportWritesAnXlsxAndLeavesThePagesShown) {
     EXPECT_TRUE(proposed.endsWith(QStringLiteral("Report.xlsx")));
     ASSERT_TRUE(QFile::exists(dir.filePath("Report.xlsx")));
     EXPECT_EQ(frm.Pages().allTexts(), before);
-    EXPECT_EQ(frm.pageView->page(), &frm.Pages().pages[0]);
+    // the page shown is still a page of the model (read through its pointer)
+    ASSERT_TRUE(frm.pageView->page());
+    EXPECT_EQ(frm.pageView->page()->texts(), frm.Pages().pages[0].texts());
     const QString shared = QString::fromUtf8(ZipMember(dir.filePath("Report.xlsx"), "xl/sharedStrings.xml"));
     EXPECT_LT(shared.indexOf(QStringLiteral("Liste de test")), shared.indexOf(QStringLiteral(">A001<")));
 }

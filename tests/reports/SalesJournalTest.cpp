@@ -24,6 +24,21 @@ using saleslisting::printedFirst;
 
 namespace {
 
+// The printed rows by number: each cell of the row's line (a blank amount: "").
+std::map<QString, std::map<QString, QString>> rowsByNumber(const report::ReportPages& pages) {
+    std::map<QString, std::map<QString, QString>> rows;
+    for (const report::Page& p : pages.pages)
+        for (const report::Item* no : p.allNamed(QStringLiteral("dbNOFACT"))) {
+            auto& row = rows[no->text];
+            for (const report::Item& i : p.items)
+                if (i.name.startsWith(QLatin1String("db")) && qFuzzyCompare(i.rect.top() + 1, no->rect.top() + 1))
+                    row[i.name] = i.text;
+        }
+    return rows;
+}
+
+Money printedMoney(const QString& text) { return Money::fromString(QString(text).remove(QLatin1Char(' '))); }
+
 //  invoice  date   REMISE/MTREMISE  lines (QTE x P_UNIT, line REMISE, TVA)           row CA (7 | 9 | 13 | 19)
 //  000001   05/03  5 / 20 (counts)  10x100 r10 t19 -> 850; 2x50 t7 -> 95; 1x300 t21    95 | - | - | 850
 //  000002   05/03  3 / 3  (equal)   4x25 t9 -> 100; 0.5x10 t13 -> 5                       - | 100 | 5 | -
@@ -194,14 +209,17 @@ TEST_F(SalesJournalTest, TheRowsHoldTheCentsOfTheLineCutsOverEverySliceOfIds) {
     const auto pages = RunListingHeadless(*rpt);
     ASSERT_TRUE(pages.has_value());
     EXPECT_EQ(rpt->RowsRead(), int(std::size(docs)) + 1 + 4500);
-    EXPECT_EQ(scalar("SELECT COUNT(DISTINCT NOFACT) FROM W_JV"), qint64(std::size(docs)) + 1 + 4500);
+    const auto rows = rowsByNumber(*pages);
+    EXPECT_EQ(rows.size(), std::size(docs) + 1 + 4500);
     for (const auto& [no, cents] : expected) {
-        fb::Query q(conn(), QStringLiteral("SELECT CA1, CA2 FROM W_JV WHERE NOFACT = :N"));
-        q.ParamByName(QStringLiteral("N")).AsString(no);
-        q.Open();
-        ASSERT_FALSE(q.Eof()) << no.toStdString();
-        EXPECT_EQ(q.FieldByIndex(0).AsDecimal(), cents.first) << no.toStdString();
-        EXPECT_EQ(q.FieldByIndex(1).AsDecimal(), cents.second) << no.toStdString();
+        const auto row = rows.find(no);
+        ASSERT_NE(row, rows.end()) << no.toStdString();
+        const auto cell = [&](const char* name) {
+            const auto c = row->second.find(QLatin1String(name));
+            return c == row->second.end() ? Money() : printedMoney(c->second);
+        };
+        EXPECT_EQ(cell("dbCA1"), cents.first) << no.toStdString();
+        EXPECT_EQ(cell("dbCA2"), cents.second) << no.toStdString();
     }
     EXPECT_EQ(expected[QStringLiteral("M00001")].second, Money::fromString("0.50"));
     EXPECT_EQ(expected[QStringLiteral("M00003")].first, Money::fromString("0.01"));
@@ -253,6 +271,101 @@ TEST_F(SalesJournalTest, MarchPrintsFourSlotsTheRowsInOrderAndTheRecapitulation)
     EXPECT_EQ(rpt->VatTotal(0), Money::fromString("6.65"));
 }
 
+// A month of every kind of row: counter sales (tax-inclusive prices) and
+// their credit note, a credit note with both discounts, a line without rate,
+// an invoice without lines, a fifth rate, tickets with a return, an article
+// gone and a rate without slot. The journal prints these rows and totals,
+// item by item, as the journal built through its work table printed them.
+TEST_F(SalesJournalTest, AMixedMonthPrintsTheSameItemsAsTheTableBuiltJournal) {
+    auto head = [&](int id, const char* no, int day, const char* remise, const char* mtRemise, int avoir, int ttc) {
+        rows::Header(conn(), QStringLiteral("FENT"), id, QString::fromLatin1(no), QDate(2024, 6, day),
+                     {{QStringLiteral("ID_CLIENT"), 10},
+                      {QStringLiteral("AVOIR"), avoir},
+                      {QStringLiteral("PRIX_TTC"), ttc},
+                      {QStringLiteral("REMISE"), QString::fromLatin1(remise)},
+                      {QStringLiteral("MTREMISE"), QString::fromLatin1(mtRemise)}});
+    };
+    auto ln = [&](int id, int num, const char* qte, const char* pu, const char* remise, const QVariant& tva) {
+        rows::Line(conn(), QStringLiteral("FDET"), id, num, 1, QString::fromLatin1(qte), QString::fromLatin1(pu),
+                   {{QStringLiteral("REMISE"), QString::fromLatin1(remise)},
+                    {QStringLiteral("TVA"), tva},
+                    {QStringLiteral("CTL"), QStringLiteral("1")}});
+    };
+    head(101, "000101", 3, "0", "0", 1, 1); // counter sale
+    ln(101, 1, "3", "119", "0", "19");
+    ln(101, 2, "2", "10.70", "0", "7");
+    ln(101, 3, "1", "50", "10", "9");
+    ln(101, 4, "1", "33.33", "0", "19");
+    head(102, "000102", 3, "5", "11.50", -1, 0); // credit note, header discount counted
+    ln(102, 1, "-2", "100", "0", "19");
+    ln(102, 2, "-1", "30", "5", "7");
+    ln(102, 3, "-1", "12.34", "0", QVariant()); // no rate: counts at 0
+    head(103, "000099", 4, "2", "2", 1, 0); // header rate equal to its amount: left out
+    ln(103, 1, "7.5", "13.33", "2.5", "0");
+    ln(103, 2, "1", "1000", "0", "21"); // a fifth rate: nowhere
+    ln(103, 3, "0.333", "9.99", "0", "9");
+    head(104, "000104", 4, "0", "0", 1, 0); // no lines
+    head(105, "000105", 5, "0", "0", -1, 1); // the counter's credit note
+    ln(105, 1, "-1", "119", "0", "19");
+    ln(105, 2, "-0.5", "10.70", "0", "7");
+    head(106, "C00001", 5, "0", "0", 1, 0); // a number among the tickets'
+    ln(106, 1, "1", "1", "0", "7");
+    rows::Article(conn(), 3, QStringLiteral("COLLE"), {{QStringLiteral("TVA"), QStringLiteral("7")}});
+    ticket(1, QDate(2024, 6, 5), {{1, "1", "11.90"}, {2, "1", "5"}, {3, "2", "1.07"}});
+    ticket(2, QDate(2024, 6, 4), {{1, "-1", "11.90"}, {99, "1", "7"}}); // a return, an article gone
+    ticket(1234567, QDate(2024, 6, 3), {{3, "3", "0.35"}});
+    conn().Commit();
+
+    auto rpt = journal(QDate(2024, 6, 1), QDate(2024, 6, 30));
+    const auto pages = RunListingHeadless(*rpt);
+    ASSERT_TRUE(pages.has_value());
+    QStringList items;
+    for (const char* n :
+         {"lblCA1",   "lblCA2",   "lblCA3",   "lblCA4",   "dbDATE_JV", "dbNOFACT", "dbCA1",    "dbCA2",
+          "dbCA3",    "dbCA4",    "dbTCA",    "lCa11",    "lCa21",     "lCa31",    "lCa41",    "lTotCA1",
+          "lTotCA2",  "lTotCA3",  "lTotCA4",  "lTotTVA1", "lTotTVA2",  "lTotTVA3", "lTotTVA4", "lTotTTC1",
+          "lTotTTC2", "lTotTTC3", "lTotTTC4", "lTotCAG",  "lTotTVAG",  "lTotTTCG"})
+        items << QLatin1String(n) + QStringLiteral(": ") +
+                printed(*pages, QLatin1String(n)).join(QStringLiteral(" | "));
+    const QStringList expected{
+        "lblCA1: C.Aff. à  0.00 %",
+        "lblCA2: C.Aff. à  7.00 %",
+        "lblCA3: C.Aff. à  9.00 %",
+        "lblCA4: C.Aff. à  19.00 %",
+        "dbDATE_JV: 03/06/2024 | 03/06/2024 | 03/06/2024 | 04/06/2024 | 04/06/2024 | 04/06/2024 | 05/06/2024 | "
+        "05/06/2024 | 05/06/2024",
+        "dbNOFACT: 000101 | 000102 | C1234567 | 000099 | 000104 | C000002 | 000105 | C000001 | C00001",
+        "dbCA1: -11.72 | 97.48",
+        "dbCA2: 20.00 | -27.00 | 0.99 | -5.00 | 2.00 | 1.00",
+        "dbCA3: 41.29 | 3.33",
+        "dbCA4: 328.01 | -190.00 | -10.00 | -100.00 | 10.00",
+        "dbTCA: 389.30 | -228.72 | 0.99 | 100.81 | 0.00 | -10.00 | -105.00 | 12.00 | 1.00",
+        "lCa11: C.Aff. à  0.00 %",
+        "lCa21: C.Aff. à  7.00 %",
+        "lCa31: C.Aff. à  9.00 %",
+        "lCa41: C.Aff. à  19.00 %",
+        "lTotCA1: 85.76",
+        "lTotCA2: -8.01",
+        "lTotCA3: 44.62",
+        "lTotCA4: 38.01",
+        "lTotTVA1: ",
+        "lTotTVA2: -0.57",
+        "lTotTVA3: 4.00",
+        "lTotTVA4: 7.22",
+        "lTotTTC1: 85.76",
+        "lTotTTC2: -8.58",
+        "lTotTTC3: 48.62",
+        "lTotTTC4: 45.23",
+        "lTotCAG: 160.38",
+        "lTotTVAG: 10.65",
+        "lTotTTCG: 171.03",
+    };
+    EXPECT_EQ(items, expected);
+    EXPECT_EQ(rpt->RowsRead(), 9);
+    // printed again from the preview: the same items
+    EXPECT_EQ(rpt->Pages().allTexts(), pages->allTexts());
+}
+
 TEST_F(SalesJournalTest, EmptySlotsLeaveTheirColumnsOutAndZeroAmountsBlank) {
     struct Case {
         QDate from, to;
@@ -285,7 +398,7 @@ TEST_F(SalesJournalTest, PrintingAgainReusesTheTableAndANewJournalRebuildsIt) {
     auto rpt = journal(QDate(2024, 3, 1), QDate(2024, 3, 31));
     const auto first = RunListingHeadless(*rpt);
     ASSERT_TRUE(first.has_value());
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM W_JV"), 7);
+    EXPECT_EQ(rpt->RowsRead(), 7);
     header(20, "000020", QDate(2024, 3, 20), "0", "0");
     line("FDET", 20, 1, 1, "1", "1000", "0", "1", "7");
     EXPECT_EQ(rpt->Pages().allTexts(), first->allTexts());
@@ -294,7 +407,7 @@ TEST_F(SalesJournalTest, PrintingAgainReusesTheTableAndANewJournalRebuildsIt) {
     EXPECT_EQ(printedFirst(fresh->Pages(), "lTotCAG"), QStringLiteral("2 108.99"));
 }
 
-TEST_F(SalesJournalTest, AStopPrintsTheRowsWrittenAndAFailurePrintsNothing) {
+TEST_F(SalesJournalTest, AStopPrintsTheRowsReadAndAFailurePrintsNothing) {
     // enough invoices for the build to let Escape in
     exec(
         "EXECUTE BLOCK AS DECLARE I INTEGER = 100; BEGIN WHILE (I < 6100) DO BEGIN "
@@ -317,22 +430,23 @@ TEST_F(SalesJournalTest, AStopPrintsTheRowsWrittenAndAFailurePrintsNothing) {
         const report::ReportPages pages = rpt.Pages();
         escape.stop();
         EXPECT_EQ(boxes.texts(), QStringList({"Voulez-vous vraiment arrêter le traitement ?"}));
-        const qint64 kept = scalar("SELECT COUNT(*) FROM W_JV");
-        EXPECT_GT(kept, 0);
-        EXPECT_LT(kept, 6000);
-        EXPECT_EQ(rpt.RowsRead(), kept);
+        // the documents read up to the stop print, in order
+        const QStringList numbers = printed(pages, "dbNOFACT");
+        EXPECT_GT(numbers.size(), 0);
+        EXPECT_LT(numbers.size(), 6000);
+        EXPECT_EQ(rpt.RowsRead(), numbers.size());
+        EXPECT_FALSE(conn().InTransaction());
+        // and again from the preview: the same rows
+        EXPECT_EQ(printed(rpt.Pages(), "dbNOFACT"), numbers);
     }
-    // a failure on the way: the table keeps the rows of the last build, nothing prints
-    exec("CREATE EXCEPTION E_JV_TEST 'refus de test'");
-    exec(
-        "CREATE TRIGGER T_JV_TEST FOR W_JV BEFORE INSERT AS BEGIN "
-        "IF (NEW.NOFACT = '000005') THEN EXCEPTION E_JV_TEST; END");
+    // a failure on the way (an amount beyond the engine's numbers): nothing
+    // prints and the reading's transaction is gone
+    header(9000, "009000", QDate(2024, 3, 20), "0", "0");
+    line("FDET", 9000, 1, 1, "1000000000", "1000000000", "0", "1", "19");
     conn().Commit();
-    const qint64 before = scalar("SELECT COUNT(*) FROM W_JV");
     auto rpt = journal(QDate(2024, 3, 1), QDate(2024, 3, 31));
     EXPECT_THROW(rpt->Pages(), fb::Error);
     EXPECT_FALSE(conn().InTransaction());
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM W_JV"), before);
 }
 
 // Two connections to one dossier build their journals at once: each prints its own rows.
@@ -370,13 +484,6 @@ TEST(SalesJournalServer, TwoConnectionsPrintingAtOnceEachGetTheirOwnRows) {
         EXPECT_EQ(printed(pb, "dbNOFACT"), QStringList({"000003"}));
         // a prints again after b's build: still its own rows
         EXPECT_EQ(ja->Pages().allTexts(), pa.allTexts());
-        auto count = [](fb::Connection& c) {
-            fb::Query q(c, QStringLiteral("SELECT COUNT(*) FROM W_JV"));
-            q.Open();
-            return q.FieldByIndex(0).AsInteger();
-        };
-        EXPECT_EQ(count(a), 2);
-        EXPECT_EQ(count(b), 1);
     }
     QFile::remove(path);
 }
