@@ -1,9 +1,14 @@
 // The money windows on a copy of the year's dossier (bench/YearDossier.h)
-// with 200,000 expenses and 5,000 loan movements added: each interaction as
-// the user does it, offscreen (open the window on the busiest customer or
-// supplier, change the period, sort on a column, save a new row), beside the
-// bare statements giving the same rows on the same connection, in turns.
-// Target: no interaction above 100 ms.
+// with 200,000 expenses added, opened as the program opens a dossier (its
+// schema upgraded): each interaction as the user does it, offscreen, beside
+// the bare statements giving the same rows on the same connection, in turns
+// (medians, the machine's load printed). The one-party payment lists and the
+// payment windows on the busiest customer and supplier (open, a month then the
+// year again, a sort on the amount, a new payment saved), the global payment
+// lists (open, period, a month sorted), the expense list and record (open,
+// period, a month sorted, a new expense saved) and the customer and supplier
+// statements of the year and of a month (customer 1 holds the year's 100,000
+// till tickets). Target: no interaction above 100 ms.
 //
 //   bench_money_windows [runs]     (default 9 runs of each measure; medians)
 #include <QApplication>
@@ -19,12 +24,15 @@
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
 #include "fb/Query.h"
+#include "money/DocTotalSql.h"
 #include "finance/PaymentSide.h"
 #include "finance/UDep.h"
 #include "finance/UListDep.h"
 #include "finance/UListVCR.h"
 #include "finance/UListVFR.h"
 #include "finance/UListVRS_Glob.h"
+#include "finance/USitClient.h"
+#include "finance/USitFour.h"
 #include "finance/UVCR.h"
 #include "finance/UVFR.h"
 #include "ui/UListFrame.h"
@@ -41,7 +49,12 @@ fb::Connection& conn() { return DM()->NARDEX; }
 // Runs `sql` with `binds`, reads every field of at most `rows` rows.
 int readRows(const QString& sql, const std::vector<std::pair<QString, QVariant>>& binds, int rows = 1 << 30) {
     fb::Query q(conn(), sql);
-    for (const auto& [n, v] : binds) q.ParamByName(n).AsVariant(v);
+    for (const auto& [n, v] : binds) {
+        if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+            q.ParamByName(n).AsInteger(v.toLongLong());
+        else
+            q.ParamByName(n).AsVariant(v);
+    }
     int n = 0;
     for (q.Open(); !q.Eof() && n < rows; q.Next(), ++n)
         for (int f = 0; f < q.FieldCount(); ++f) q.FieldByIndex(f).AsVariant();
@@ -128,7 +141,7 @@ int main(int argc, char** argv) {
         std::printf("%s list of party %lld\n", qPrintable(s->table), party);
         const QString rows = QStringLiteral(
                                  "SELECT %1, %2, %3, LIBELLE, MONTANT, ID, CHQ FROM %4 WHERE %5=:P AND "
-                                 "%2 BETWEEN :D AND :F ORDER BY %2 DESC, %3 DESC")
+                                 "%2 BETWEEN :D AND :F ORDER BY %2 DESC")
                                  .arg(s->idField, s->dateField, s->timeField, s->table, s->partyField);
         const QString figs =
             QStringLiteral("SELECT COUNT(*), SUM(MONTANT) FROM %1 WHERE %2=:P AND %3 BETWEEN :D AND :F")
@@ -252,7 +265,7 @@ int main(int argc, char** argv) {
         const QString rows =
             QStringLiteral(
                 "SELECT A.%1, A.%2, A.%3, A.LIBELLE, A.MONTANT, A.ID, A.CHQ, B.NOM FROM %4 A LEFT JOIN %5 B "
-                "ON A.%6 = B.%6 WHERE A.%2 BETWEEN :D AND :F ORDER BY A.%2 DESC, A.%3 DESC")
+                "ON A.%6 = B.%6 WHERE A.%2 BETWEEN :D AND :F ORDER BY A.%2 DESC")
                 .arg(s->idField, s->dateField, s->timeField, s->table, s->partyTable, s->partyField);
         const QString figs = QStringLiteral("SELECT COUNT(*), SUM(MONTANT) FROM %1 WHERE %2 BETWEEN :D AND :F")
                                  .arg(s->table, s->dateField);
@@ -392,6 +405,92 @@ int main(int argc, char** argv) {
                        c.ExecuteImmediate(QStringLiteral("DELETE FROM FDEP WHERE ID_DEP > 200000"));
                        c.Commit();
                    }));
+    }
+    c.Commit();
+
+    {
+        // One save more, kept: the window's save did write.
+        TfrmDep w;
+        w.Prepare();
+        w.Record->newRecord();
+        w.cmbFam->setCurrentIndex(1);
+        w.edDateDep->setText(QStringLiteral("30/12/2026"));
+        w.edNature->setText(QStringLiteral("LOYER"));
+        w.edMontant->setText(QStringLiteral("5000"));
+        const bool saved = w.Record->save();
+        std::printf("  expense saved by the window: %s, %lld expenses after 200,000\n", saved ? "yes" : "NO",
+                    scalar(QStringLiteral("SELECT COUNT(*) FROM FDEP WHERE ID_DEP > 200000")));
+        c.Commit();
+    }
+
+    // ---- the statements of the busiest customer and supplier, the year
+    for (const bool customer : {true, false}) {
+        const qint64 party = customer ? client : four;
+        const QString docs = customer ? QStringLiteral("FENT") : QStringLiteral("FENT_H");
+        const QString partyField = customer ? QStringLiteral("ID_CLIENT") : QStringLiteral("ID_FOUR");
+        const PaymentSide& s = PaymentsOf(customer);
+        std::printf("%s statement of party %lld\n", customer ? "Customer" : "Supplier", party);
+        auto make = [&]() -> std::unique_ptr<TStatementWindow> {
+            if (customer) return std::make_unique<TfrmSitClient>();
+            return std::make_unique<TfrmSitFour>();
+        };
+        auto show = [&](TStatementWindow& w, const QDate& d, const QDate& f) {
+            w.IdParty = party;
+            w.DateDeb->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
+            w.DateFin->setText(f.toString(QStringLiteral("dd/MM/yyyy")));
+            w.Display();
+        };
+        // The party's documents, till tickets and payments, before and in the
+        // period (the statement's sources, read bare).
+        auto bare = [&](const QDate& d, const QDate& f) {
+            if (customer) {
+                readRows(QStringLiteral("SELECT ID_FACT, DFACT, %1 FROM FENT_CS WHERE ID_CLIENT=:P AND DFACT BETWEEN "
+                                        ":D AND :F ORDER BY DFACT")
+                             .arg(TicketTotalSql()),
+                         {{"P", QString::number(party)}, {"D", d}, {"F", f}});
+                readRows(QStringLiteral("SELECT SUM(%1) FROM FENT_CS WHERE ID_CLIENT=:P AND DFACT < :D")
+                             .arg(TicketTotalSql()),
+                         {{"P", QString::number(party)}, {"D", d}});
+            }
+            readRows(QStringLiteral("SELECT ID_FACT, NOFACT, DFACT, MTHT, MTTVA, MTTMB, MTREMISE, MT_TH FROM %1 WHERE "
+                                    "%2=:P AND DFACT BETWEEN :D AND :F ORDER BY DFACT")
+                         .arg(docs, partyField),
+                     {{"P", party}, {"D", d}, {"F", f}});
+            readRows(QStringLiteral("SELECT %1, %2, %3, LIBELLE, MONTANT, ID FROM %4 WHERE %5=:P AND %2 BETWEEN :D "
+                                    "AND :F ORDER BY %2")
+                         .arg(s.idField, s.dateField, s.timeField, s.table, s.partyField),
+                     {{"P", party}, {"D", d}, {"F", f}});
+            readRows(QStringLiteral("SELECT SUM(MTHT) FROM %1 WHERE %2=:P AND DFACT < :D").arg(docs, partyField),
+                     {{"P", party}, {"D", d}});
+            readRows(QStringLiteral("SELECT SUM(MONTANT) FROM %1 WHERE %2=:P AND %3 < :D")
+                         .arg(s.table, s.partyField, s.dateField),
+                     {{"P", party}, {"D", d}});
+        };
+        report(customer ? "customer statement: open and show the year" : "supplier statement: open and show the year",
+               timeAlternating(
+                   runs,
+                   [&] {
+                       auto w = make();
+                       w->Prepare();
+                       show(*w, y0, y1);
+                   },
+                   [&] { bare(y0, y1); }));
+        auto w = make();
+        w->Prepare();
+        bool month = false, bareMonth = false;
+        report(customer ? "customer statement: period" : "supplier statement: period",
+               timeAlternating(
+                   runs,
+                   [&] {
+                       month = !month;
+                       month ? show(*w, m0, m1) : show(*w, y0, y1);
+                   },
+                   [&] {
+                       bareMonth = !bareMonth;
+                       bareMonth ? bare(m0, m1) : bare(y0, y1);
+                   }));
+        std::printf("  rows shown: %d\n", w->grdSit->rowCount());
+        c.Commit();
     }
     std::printf("Load after: %s\n", qPrintable(loadavg()));
     SetDM(nullptr);
