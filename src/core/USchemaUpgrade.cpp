@@ -246,12 +246,18 @@ const KeyIndex kKeyIndexes[] = {
     {"IDX_FENT_L_DATE_NO_DESC", "FENT_L", "DFACT,NOFACT", nullptr, true},
     {"IDX_FENT_H_DATE_NO", "FENT_H", "DFACT,NOFACT", nullptr},
     {"IDX_FENT_H_DATE_NO_DESC", "FENT_H", "DFACT,NOFACT", nullptr, true},
+    // The expenses had no index at all: the expense record (its walk by
+    // number, the row shown, a deletion) and the expense list of a period,
+    // newest first, read the whole table, as did the till's sums of a period.
+    {"FDEP_IDX1", "FDEP", "ID_DEP", nullptr},
+    {"FDEP_IDX2", "FDEP", "DATE_DEP", nullptr},
+    {"FDEP_IDX3", "FDEP", "DATE_DEP,ID_DEP", nullptr, true},
 };
 
 // The schema version of this program: raise it with every change of the
 // creation script or of the upgrade's steps, so that dossiers recording an
 // older one are upgraded at their next opening.
-constexpr int kSchemaVersion = 13;
+constexpr int kSchemaVersion = 14;
 
 } // namespace
 

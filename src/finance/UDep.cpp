@@ -69,7 +69,7 @@ TfrmDep::TfrmDep(QWidget* parent) : QDialog(parent) {
     lay->addLayout(Record->buttonRow());
 
     Record->canWrite = [this] { return m_canWrite; };
-    Record->hasRecord = [this] { return IdDep > 0 && !m_ids.empty(); };
+    Record->hasRecord = [this] { return IdDep > 0; };
     Record->onNew = [this] {
         clearRecord();
         cmbFam->setFocus();
@@ -81,15 +81,15 @@ TfrmDep::TfrmDep(QWidget* parent) : QDialog(parent) {
             mrYes)
             return;
         const qint64 id = IdDep;
-        const auto at = std::find(m_ids.begin(), m_ids.end(), id) - m_ids.begin();
         if (!DM()->WriteStep([&] {
                 fb::Query q(DM()->NARDEX, QStringLiteral("DELETE FROM FDEP WHERE ID_DEP=:ID_DEP"));
                 q.ParamByName(QStringLiteral("ID_DEP")).AsInteger(id);
                 q.ExecSQL();
             }))
             return;
-        loadIds();
-        ShowRecord(m_ids.empty() ? -1 : m_ids[std::min<size_t>(size_t(at), m_ids.size() - 1)]);
+        // The expense that took its place in the order of the numbers: the
+        // next one, or the last when it was the last.
+        ShowRecord(existingId(id, true));
     };
     Record->onStateChanged = [this, panel](RecordState s) {
         const bool editing = s != RecordState::Browse;
@@ -149,10 +149,7 @@ TfrmDep::TfrmDep(QWidget* parent) : QDialog(parent) {
         q.ExecSQL();
         m_savedId = editing ? IdDep : q.FieldByIndex(0).AsInteger();
     };
-    Record->onSaved = [this] {
-        loadIds();
-        ShowRecord(m_savedId);
-    };
+    Record->onSaved = [this] { ShowRecord(m_savedId); };
     connect(btnFam, &QPushButton::clicked, this, [this] { RunAction([this] { OpenFamilies(); }); });
     connect(btnDateDep, &QPushButton::clicked, this, [this] { RunAction([this] { PickDate(); }); });
     RestoreFormPosition(this);
@@ -162,7 +159,20 @@ TfrmDep::~TfrmDep() = default;
 
 QString TfrmDep::State() const { return Record->stateCode(); }
 
-void TfrmDep::loadIds() { m_ids = ReadIds(DM()->NARDEX, QStringLiteral("SELECT ID_DEP FROM FDEP ORDER BY ID_DEP")); }
+// The expense `id` when it exists, else (`after`) the first one after it in
+// the order of the numbers or the last one, else the first one; -1 without
+// expenses. A few entries of the numbers' index, where the whole list of
+// numbers was read before.
+qint64 TfrmDep::existingId(qint64 id, bool after) {
+    fb::Query q(DM()->NARDEX,
+                QStringLiteral("SELECT COALESCE((SELECT MIN(ID_DEP) FROM FDEP WHERE ID_DEP %1 :ID_DEP), "
+                               "(SELECT %2(ID_DEP) FROM FDEP), -1) FROM RDB$DATABASE")
+                    .arg(after ? QStringLiteral(">=") : QStringLiteral("="),
+                         after ? QStringLiteral("MAX") : QStringLiteral("MIN")));
+    q.ParamByName(QStringLiteral("ID_DEP")).AsInteger(id);
+    q.Open();
+    return q.FieldByIndex(0).AsInteger();
+}
 
 void TfrmDep::LoadFamilies() {
     const QVariant kept = cmbFam->currentData();
@@ -178,9 +188,7 @@ void TfrmDep::Prepare() {
     m_prepared = true;
     m_canWrite = DM()->CanWrite(QStringLiteral("mnListDep"), WC().CurrentUserId);
     LoadFamilies();
-    loadIds();
-    ShowRecord(std::find(m_ids.begin(), m_ids.end(), IdDep) != m_ids.end() ? IdDep
-                                                                           : (m_ids.empty() ? -1 : m_ids.front()));
+    ShowRecord(existingId(IdDep, false));
 }
 
 void TfrmDep::showEvent(QShowEvent* e) {

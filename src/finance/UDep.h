@@ -39,11 +39,10 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    void loadIds();
+    qint64 existingId(qint64 id, bool after);
     void clearRecord();
     bool m_prepared = false;
     bool m_canWrite = false;
-    std::vector<qint64> m_ids;
     qint64 m_savedId = -1;
 };
 

@@ -219,6 +219,37 @@ TEST_F(Expenses, TheListTotalFollowsAddChangeAndDelete) {
     EXPECT_EQ(count(), 1); // the expense of the year before stays
 }
 
+// The record opens on the expense asked for, else the first by number; a
+// deletion leaves it on the next expense by number, else the last, and on an
+// empty entry once none is left.
+TEST_F(Expenses, TheRecordOpensAndMovesAfterADeletionInTheOrderOfTheNumbers) {
+    expense(7, famRent, day(3, 1), QStringLiteral("70"), QStringLiteral("Septieme"));
+    for (const auto& [asked, shown] : {std::pair<qint64, qint64>{3, 3}, {5, 1}, {-1, 1}, {99, 1}}) {
+        TfrmDep w;
+        w.IdDep = asked;
+        w.Prepare();
+        EXPECT_EQ(w.IdDep, shown) << "asked " << asked;
+    }
+    TfrmDep w;
+    w.IdDep = 4;
+    w.Prepare();
+    ASSERT_EQ(w.edNature->text(), QStringLiteral("Loyer décembre"));
+    // 4 deleted: 7 past the gap; 7 the last: 3, the new last; then 2, 1, none.
+    const std::vector<std::pair<qint64, QString>> after{{7, QStringLiteral("Septieme")},
+                                                        {3, QStringLiteral("Avoir station")},
+                                                        {2, QStringLiteral("Gasoil")},
+                                                        {1, QStringLiteral("Loyer janvier")},
+                                                        {-1, QString()}};
+    for (const auto& [id, nature] : after) {
+        MsgBoxScript boxes({mrYes});
+        w.Record->deleteRecord();
+        EXPECT_EQ(w.IdDep, id);
+        EXPECT_EQ(w.edNature->text(), nature);
+    }
+    EXPECT_EQ(count(), 0);
+    EXPECT_FALSE(w.Record->btnDelete->isEnabled());
+}
+
 TEST_F(Expenses, ClosingTheRecordDuringAnEntryAsksTheQuestion) {
     TfrmDep w;
     w.Prepare();

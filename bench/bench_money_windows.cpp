@@ -1,0 +1,499 @@
+// The money windows on a copy of the year's dossier (bench/YearDossier.h)
+// with 200,000 expenses added, opened as the program opens a dossier (its
+// schema upgraded): each interaction as the user does it, offscreen, beside
+// the bare statements giving the same rows on the same connection, in turns
+// (medians, the machine's load printed). The one-party payment lists and the
+// payment windows on the busiest customer and supplier (open, a month then the
+// year again, a sort on the amount, a new payment saved), the global payment
+// lists (open, period, a month sorted), the expense list and record (open,
+// period, a month sorted, a new expense saved) and the customer and supplier
+// statements of the year and of a month (customer 1 holds the year's 100,000
+// till tickets). Target: no interaction above 100 ms.
+//
+//   bench_money_windows [runs]     (default 9 runs of each measure; medians)
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <fstream>
+
+#include "BenchUtil.h"
+#include "YearDossier.h"
+#include "core/UDM.h"
+#include "core/WorkingContext.h"
+#include "fb/Query.h"
+#include "money/DocTotalSql.h"
+#include "finance/PaymentSide.h"
+#include "finance/UDep.h"
+#include "finance/UListDep.h"
+#include "finance/UListVCR.h"
+#include "finance/UListVFR.h"
+#include "finance/UListVRS_Glob.h"
+#include "finance/USitClient.h"
+#include "finance/USitFour.h"
+#include "finance/UVCR.h"
+#include "finance/UVFR.h"
+#include "ui/UListFrame.h"
+#include "ui/UQueryModel.h"
+#include "ui/UMsgBox.h"
+#include "ui/URecordFrame.h"
+
+using namespace bench;
+
+namespace {
+
+fb::Connection& conn() { return DM()->NARDEX; }
+
+// Runs `sql` with `binds`, reads every field of at most `rows` rows.
+int readRows(const QString& sql, const std::vector<std::pair<QString, QVariant>>& binds, int rows = 1 << 30) {
+    fb::Query q(conn(), sql);
+    for (const auto& [n, v] : binds) {
+        if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+            q.ParamByName(n).AsInteger(v.toLongLong());
+        else
+            q.ParamByName(n).AsVariant(v);
+    }
+    int n = 0;
+    for (q.Open(); !q.Eof() && n < rows; q.Next(), ++n)
+        for (int f = 0; f < q.FieldCount(); ++f) q.FieldByIndex(f).AsVariant();
+    return n;
+}
+
+qint64 scalar(const QString& sql) {
+    fb::Query q(conn(), sql);
+    q.Open();
+    return q.Eof() ? 0 : q.FieldByIndex(0).AsInteger();
+}
+
+bool allMet = true;
+
+void report(const char* what, const PairTimes& t) {
+    std::printf("  %-44s %8.1f ms   bare %8.1f ms\n", what, t.a, t.b);
+    allMet = verdict(what, t.a, 100, " ms") && allMet;
+    std::fflush(stdout);
+}
+
+QString loadavg() {
+    std::ifstream f("/proc/loadavg");
+    std::string s;
+    std::getline(f, s);
+    return QString::fromStdString(s);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int runs = runsArg(argc, argv, 9);
+    QTemporaryDir dir;
+    WC().AppDir = dir.path() + QLatin1Char('/');
+    const QString path = yearDossierCopy(dir.path());
+    forcedWritesOff(path);
+    managerSession();
+    SetMsgBoxResponder([](const MsgBoxCall& c) {
+        std::printf("  message: %s\n", qPrintable(c.text));
+        return int(mrOk);
+    });
+    auto dm = std::make_unique<TDM>(nullptr, false);
+    dm->NARDEX.Open(path, WC().DbUser, WC().DbPassword);
+    SetDM(dm.get());
+    // As the program opens a dossier: the schema brought to the program's.
+    dm->UpgradeSchema();
+    WC().WorkstationDayOffset = lastDayOffset(conn(), QStringLiteral("FENT"));
+    fb::Connection& c = conn();
+    for (const char* sql :
+         {"EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 12) DO BEGIN "
+          "INSERT INTO FFAM_DEP (ID_FAM, LIBELLE) VALUES (:I, 'FAMILLE ' || :I); I = I + 1; END END",
+          "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 200000) DO BEGIN "
+          "INSERT INTO FDEP (ID_DEP, ID_FAM, DATE_DEP, TIME_DEP, MONTANT, LIBELLE) VALUES (:I, MOD(:I, 12) + 1, "
+          "DATEADD(DAY, ((:I - 1) * 365) / 200000, DATE '2026-01-01'), '10:00', MOD(:I, 500) + 1, 'DEPENSE ' || :I); "
+          "I = I + 1; END END",
+          "SET GENERATOR GEN_ID_DEP TO 200000"})
+        c.ExecuteImmediate(QString::fromLatin1(sql));
+    c.Commit();
+    // The statistics of the expenses' indexes, as the dossier's generator
+    // leaves every other index.
+    QStringList indexes;
+    {
+        fb::Query q(c, QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'FDEP'"));
+        for (q.Open(); !q.Eof(); q.Next()) indexes << q.FieldByIndex(0).AsString();
+    }
+    c.Commit();
+    for (const QString& i : indexes) c.ExecuteImmediate(QStringLiteral("SET STATISTICS INDEX %1").arg(i));
+    c.Commit();
+    std::printf("Indexes of the expenses: %s\n", qPrintable(indexes.join(QStringLiteral(", "))));
+    std::printf("Load before: %s\n", qPrintable(loadavg()));
+
+    const QDate y0(2026, 1, 1), y1(2026, 12, 31), m0(2026, 5, 1), m1(2026, 5, 31);
+    // The busiest customer and supplier of the year's payments.
+    const qint64 client =
+        scalar(QStringLiteral("SELECT FIRST 1 ID_CLIENT FROM FVCR GROUP BY ID_CLIENT ORDER BY COUNT(*) DESC"));
+    const qint64 four =
+        scalar(QStringLiteral("SELECT FIRST 1 ID_FOUR FROM FVFR GROUP BY ID_FOUR ORDER BY COUNT(*) DESC"));
+    c.Commit();
+
+    // ---- the one-party payment lists
+    for (const PaymentSide* s : {&CustomerPayments(), &SupplierPayments()}) {
+        const qint64 party = s->customer ? client : four;
+        std::printf("%s list of party %lld\n", qPrintable(s->table), party);
+        const QString rows = QStringLiteral(
+                                 "SELECT %1, %2, %3, LIBELLE, MONTANT, ID, CHQ FROM %4 WHERE %5=:P AND "
+                                 "%2 BETWEEN :D AND :F ORDER BY %2 DESC")
+                                 .arg(s->idField, s->dateField, s->timeField, s->table, s->partyField);
+        const QString figs =
+            QStringLiteral("SELECT COUNT(*), SUM(MONTANT) FROM %1 WHERE %2=:P AND %3 BETWEEN :D AND :F")
+                .arg(s->table, s->partyField, s->dateField);
+        auto bare = [&](const QDate& d, const QDate& f) {
+            readRows(rows, {{"P", party}, {"D", d}, {"F", f}});
+            readRows(figs, {{"P", party}, {"D", d}, {"F", f}});
+        };
+        auto open = [&] {
+            std::unique_ptr<TPaymentList> w;
+            if (s->customer)
+                w = std::make_unique<TfrmListVCR>();
+            else
+                w = std::make_unique<TfrmListVFR>();
+            w->IdParty = party;
+            w->Prepare();
+        };
+        report(qPrintable(s->table + QStringLiteral(" list: open")),
+               timeAlternating(runs, open, [&] { bare(y0, y1); }));
+        std::unique_ptr<TPaymentList> w;
+        if (s->customer)
+            w = std::make_unique<TfrmListVCR>();
+        else
+            w = std::make_unique<TfrmListVFR>();
+        w->IdParty = party;
+        w->Prepare();
+        bool month = false, bareMonth = false;
+        report(qPrintable(s->table + QStringLiteral(" list: period")),
+               timeAlternating(
+                   runs,
+                   [&] {
+                       month = !month;
+                       w->edDateD->setDate(month ? m0 : y0);
+                       w->edDateF->setDate(month ? m1 : y1);
+                       w->RunList();
+                   },
+                   [&] {
+                       bareMonth = !bareMonth;
+                       bareMonth ? bare(m0, m1) : bare(y0, y1);
+                   }));
+        w->edDateD->setDate(y0);
+        w->edDateF->setDate(y1);
+        w->RunList();
+        const QString sorted = QStringLiteral(
+                                   "SELECT %1, %2, %3, LIBELLE, MONTANT, ID, CHQ FROM %4 WHERE %5=:P AND "
+                                   "%2 BETWEEN :D AND :F ORDER BY MONTANT")
+                                   .arg(s->idField, s->dateField, s->timeField, s->table, s->partyField);
+        report(qPrintable(s->table + QStringLiteral(" list: sort on amount")),
+               timeAlternating(
+                   runs, [&] { w->List->sortBy(QStringLiteral("MONTANT")); },
+                   [&] {
+                       readRows(sorted, {{"P", party}, {"D", y0}, {"F", y1}});
+                   }));
+        c.Commit();
+
+        // ---- the payment window: open, save a new payment
+        auto openWindow = [&] {
+            std::unique_ptr<TPaymentWindow> p;
+            if (s->customer)
+                p = std::make_unique<TfrmVCR>();
+            else
+                p = std::make_unique<TfrmVFR>();
+            p->IdParty = party;
+            p->Prepare();
+            return p;
+        };
+        const QString ids = QStringLiteral("SELECT %1 FROM %2 WHERE %3=:P ORDER BY %4, %5, %1")
+                                .arg(s->idField, s->table, s->partyField, s->dateField, s->timeField);
+        const QString one = QStringLiteral("SELECT * FROM %1 WHERE %2=:ID").arg(s->table, s->idField);
+        const qint64 firstId = scalar(QStringLiteral("SELECT FIRST 1 %1 FROM %2 WHERE %3=%4 ORDER BY %5, %6, %1")
+                                          .arg(s->idField, s->table, s->partyField)
+                                          .arg(party)
+                                          .arg(s->dateField, s->timeField));
+        report(qPrintable(s->table + QStringLiteral(" record: open")),
+               timeAlternating(
+                   runs, [&] { openWindow(); },
+                   [&] {
+                       readRows(ids, {{"P", party}});
+                       readRows(one, {{"ID", firstId}});
+                   }));
+        auto p = openWindow();
+        const QString del = QStringLiteral("DELETE FROM %1 WHERE %2 > %3")
+                                .arg(s->table, s->idField)
+                                .arg(scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(s->idField, s->table)));
+        c.Commit();
+        const QString ins = QStringLiteral(
+                                "INSERT INTO %1 (%2, %3, %4, %5, ID, LIBELLE, MONTANT, CHQ, USERID, DATEM) "
+                                "VALUES (NEXT VALUE FOR %6, :P, :D, '10:00', '', 'VERS. ESPECE', 50, 0, "
+                                "'MANAGER', :D)")
+                                .arg(s->table, s->idField, s->partyField, s->dateField, s->timeField, s->generator);
+        report(qPrintable(s->table + QStringLiteral(" record: save a new payment")),
+               timeAlternating(
+                   runs,
+                   [&] {
+                       p->Record->newRecord();
+                       p->edMontant->setText(QStringLiteral("50"));
+                       p->Record->save();
+                   },
+                   [&] {
+                       DM()->WriteStep([&] {
+                           fb::Query q(c, ins);
+                           q.Bind({{"P", party}, {"D", QDate(2026, 12, 30)}});
+                           q.ExecSQL();
+                       });
+                       readRows(ids, {{"P", party}});
+                       readRows(one, {{"ID", firstId}});
+                   },
+                   [&] {
+                       c.ExecuteImmediate(del);
+                       c.Commit();
+                   }));
+    }
+
+    // ---- the global payment list
+    for (const PaymentSide* s : {&CustomerPayments(), &SupplierPayments()}) {
+        std::printf("%s global list\n", qPrintable(s->table));
+        TfrmListVRS_Glob probe;
+        probe.Side = s->code;
+        probe.Prepare();
+        const int batch = probe.List->model()->firstBatch();
+        const QString rows =
+            QStringLiteral(
+                "SELECT A.%1, A.%2, A.%3, A.LIBELLE, A.MONTANT, A.ID, A.CHQ, B.NOM FROM %4 A LEFT JOIN %5 B "
+                "ON A.%6 = B.%6 WHERE A.%2 BETWEEN :D AND :F ORDER BY A.%2 DESC")
+                .arg(s->idField, s->dateField, s->timeField, s->table, s->partyTable, s->partyField);
+        const QString figs = QStringLiteral("SELECT COUNT(*), SUM(MONTANT) FROM %1 WHERE %2 BETWEEN :D AND :F")
+                                 .arg(s->table, s->dateField);
+        auto bare = [&](const QDate& d, const QDate& f) {
+            readRows(rows, {{"D", d}, {"F", f}}, batch);
+            readRows(figs, {{"D", d}, {"F", f}});
+        };
+        report(qPrintable(s->table + QStringLiteral(" global: open")),
+               timeAlternating(
+                   runs,
+                   [&] {
+                       TfrmListVRS_Glob w;
+                       w.Side = s->code;
+                       w.Prepare();
+                   },
+                   [&] { bare(y0, y1); }));
+        bool month = false, bareMonth = false;
+        report(qPrintable(s->table + QStringLiteral(" global: period")),
+               timeAlternating(
+                   runs,
+                   [&] {
+                       month = !month;
+                       probe.edDateD->setDate(month ? m0 : y0);
+                       probe.edDateF->setDate(month ? m1 : y1);
+                       probe.RunList();
+                   },
+                   [&] {
+                       bareMonth = !bareMonth;
+                       bareMonth ? bare(m0, m1) : bare(y0, y1);
+                   }));
+        probe.edDateD->setDate(m0);
+        probe.edDateF->setDate(m1);
+        probe.RunList();
+        const QString sorted =
+            QStringLiteral(
+                "SELECT A.%1, A.%2, A.%3, A.LIBELLE, A.MONTANT, A.ID, A.CHQ, B.NOM FROM %4 A LEFT JOIN %5 "
+                "B ON A.%6 = B.%6 WHERE A.%2 BETWEEN :D AND :F ORDER BY A.MONTANT")
+                .arg(s->idField, s->dateField, s->timeField, s->table, s->partyTable, s->partyField);
+        report(qPrintable(s->table + QStringLiteral(" global: sort a month on amount")),
+               timeAlternating(
+                   runs, [&] { probe.List->sortBy(QStringLiteral("MONTANT")); },
+                   [&] {
+                       readRows(sorted, {{"D", m0}, {"F", m1}}, batch);
+                   }));
+        c.Commit();
+    }
+
+    // ---- expenses
+    {
+        std::printf("FDEP expenses (200,000)\n");
+        TfrmListDep probe;
+        probe.Prepare();
+        const int batch = probe.List->model()->firstBatch();
+        const QString rows = QStringLiteral(
+            "SELECT ID_DEP, ID_FAM, DATE_DEP, LIBELLE, MONTANT FROM FDEP WHERE "
+            "DATE_DEP >= :D AND DATE_DEP <= :F ORDER BY DATE_DEP DESC");
+        const QString tot = QStringLiteral("SELECT SUM(MONTANT) FROM FDEP WHERE DATE_DEP >= :D AND DATE_DEP <= :F");
+        auto bare = [&](const QDate& d, const QDate& f) {
+            readRows(rows, {{"D", d}, {"F", f}}, batch);
+            readRows(tot, {{"D", d}, {"F", f}});
+        };
+        report("FDEP list: open",
+               timeAlternating(
+                   runs,
+                   [&] {
+                       TfrmListDep w;
+                       w.Prepare();
+                   },
+                   [&] { bare(probe.edDateD->date(), probe.edDateF->date()); }));
+        const QDate d0 = probe.edDateD->date(), d1 = probe.edDateF->date();
+        bool month = false, bareMonth = false;
+        report("FDEP list: period",
+               timeAlternating(
+                   runs,
+                   [&] {
+                       month = !month;
+                       probe.edDateD->setDate(month ? m0 : d0);
+                       probe.edDateF->setDate(month ? m1 : d1);
+                       probe.LoadList();
+                   },
+                   [&] {
+                       bareMonth = !bareMonth;
+                       bareMonth ? bare(m0, m1) : bare(d0, d1);
+                   }));
+        probe.edDateD->setDate(m0);
+        probe.edDateF->setDate(m1);
+        probe.LoadList();
+        report("FDEP list: sort a month on amount",
+               timeAlternating(
+                   runs, [&] { probe.List->sortBy(QStringLiteral("MONTANT")); },
+                   [&] {
+                       readRows(QStringLiteral("SELECT ID_DEP, ID_FAM, DATE_DEP, LIBELLE, MONTANT FROM FDEP WHERE "
+                                               "DATE_DEP >= :D AND DATE_DEP <= :F ORDER BY MONTANT"),
+                                {{"D", m0}, {"F", m1}}, batch);
+                   }));
+        c.Commit();
+        const QString one =
+            QStringLiteral("SELECT ID_DEP, ID_FAM, DATE_DEP, LIBELLE, MONTANT FROM FDEP WHERE ID_DEP=:ID");
+        report("FDEP record: open",
+               timeAlternating(
+                   runs,
+                   [&] {
+                       TfrmDep w;
+                       w.IdDep = 150000;
+                       w.Prepare();
+                   },
+                   [&] {
+                       readRows(QStringLiteral("SELECT ID_FAM, LIBELLE FROM FFAM_DEP ORDER BY LIBELLE"), {});
+                       readRows(one, {{"ID", 150000}});
+                   }));
+        TfrmDep w;
+        w.IdDep = 150000;
+        w.Prepare();
+        report("FDEP record: save a new expense",
+               timeAlternating(
+                   runs,
+                   [&] {
+                       w.Record->newRecord();
+                       w.cmbFam->setCurrentIndex(1);
+                       w.edDateDep->setText(QStringLiteral("30/12/2026"));
+                       w.edNature->setText(QStringLiteral("LOYER"));
+                       w.edMontant->setText(QStringLiteral("5000"));
+                       w.Record->save();
+                   },
+                   [&] {
+                       DM()->WriteStep([&] {
+                           fb::Query q(c,
+                                       QStringLiteral("INSERT INTO FDEP (ID_DEP, ID_FAM, DATE_DEP, TIME_DEP, "
+                                                      "MONTANT, LIBELLE) VALUES (NEXT VALUE FOR GEN_ID_DEP, 2, "
+                                                      ":D, '10:00', 5000, 'LOYER') RETURNING ID_DEP"));
+                           q.Bind({{"D", QDate(2026, 12, 30)}});
+                           q.ExecSQL();
+                       });
+                       readRows(one, {{"ID", 200001}});
+                   },
+                   [&] {
+                       c.ExecuteImmediate(QStringLiteral("DELETE FROM FDEP WHERE ID_DEP > 200000"));
+                       c.Commit();
+                   }));
+    }
+    c.Commit();
+
+    {
+        // One save more, kept: the window's save did write.
+        TfrmDep w;
+        w.Prepare();
+        w.Record->newRecord();
+        w.cmbFam->setCurrentIndex(1);
+        w.edDateDep->setText(QStringLiteral("30/12/2026"));
+        w.edNature->setText(QStringLiteral("LOYER"));
+        w.edMontant->setText(QStringLiteral("5000"));
+        const bool saved = w.Record->save();
+        std::printf("  expense saved by the window: %s, %lld expenses after 200,000\n", saved ? "yes" : "NO",
+                    scalar(QStringLiteral("SELECT COUNT(*) FROM FDEP WHERE ID_DEP > 200000")));
+        c.Commit();
+    }
+
+    // ---- the statements of the busiest customer and supplier, the year
+    for (const bool customer : {true, false}) {
+        const qint64 party = customer ? client : four;
+        const QString docs = customer ? QStringLiteral("FENT") : QStringLiteral("FENT_H");
+        const QString partyField = customer ? QStringLiteral("ID_CLIENT") : QStringLiteral("ID_FOUR");
+        const PaymentSide& s = PaymentsOf(customer);
+        std::printf("%s statement of party %lld\n", customer ? "Customer" : "Supplier", party);
+        auto make = [&]() -> std::unique_ptr<TStatementWindow> {
+            if (customer) return std::make_unique<TfrmSitClient>();
+            return std::make_unique<TfrmSitFour>();
+        };
+        auto show = [&](TStatementWindow& w, const QDate& d, const QDate& f) {
+            w.IdParty = party;
+            w.DateDeb->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
+            w.DateFin->setText(f.toString(QStringLiteral("dd/MM/yyyy")));
+            w.Display();
+        };
+        // The party's documents, till tickets and payments, before and in the
+        // period (the statement's sources, read bare).
+        auto bare = [&](const QDate& d, const QDate& f) {
+            if (customer) {
+                readRows(QStringLiteral("SELECT ID_FACT, DFACT, %1 FROM FENT_CS WHERE ID_CLIENT=:P AND DFACT BETWEEN "
+                                        ":D AND :F ORDER BY DFACT")
+                             .arg(TicketTotalSql()),
+                         {{"P", QString::number(party)}, {"D", d}, {"F", f}});
+                readRows(QStringLiteral("SELECT SUM(%1) FROM FENT_CS WHERE ID_CLIENT=:P AND DFACT < :D")
+                             .arg(TicketTotalSql()),
+                         {{"P", QString::number(party)}, {"D", d}});
+            }
+            readRows(QStringLiteral("SELECT ID_FACT, NOFACT, DFACT, MTHT, MTTVA, MTTMB, MTREMISE, MT_TH FROM %1 WHERE "
+                                    "%2=:P AND DFACT BETWEEN :D AND :F ORDER BY DFACT")
+                         .arg(docs, partyField),
+                     {{"P", party}, {"D", d}, {"F", f}});
+            readRows(QStringLiteral("SELECT %1, %2, %3, LIBELLE, MONTANT, ID FROM %4 WHERE %5=:P AND %2 BETWEEN :D "
+                                    "AND :F ORDER BY %2")
+                         .arg(s.idField, s.dateField, s.timeField, s.table, s.partyField),
+                     {{"P", party}, {"D", d}, {"F", f}});
+            readRows(QStringLiteral("SELECT SUM(MTHT) FROM %1 WHERE %2=:P AND DFACT < :D").arg(docs, partyField),
+                     {{"P", party}, {"D", d}});
+            readRows(QStringLiteral("SELECT SUM(MONTANT) FROM %1 WHERE %2=:P AND %3 < :D")
+                         .arg(s.table, s.partyField, s.dateField),
+                     {{"P", party}, {"D", d}});
+        };
+        report(customer ? "customer statement: open and show the year" : "supplier statement: open and show the year",
+               timeAlternating(
+                   runs,
+                   [&] {
+                       auto w = make();
+                       w->Prepare();
+                       show(*w, y0, y1);
+                   },
+                   [&] { bare(y0, y1); }));
+        auto w = make();
+        w->Prepare();
+        bool month = false, bareMonth = false;
+        report(customer ? "customer statement: period" : "supplier statement: period",
+               timeAlternating(
+                   runs,
+                   [&] {
+                       month = !month;
+                       month ? show(*w, m0, m1) : show(*w, y0, y1);
+                   },
+                   [&] {
+                       bareMonth = !bareMonth;
+                       bareMonth ? bare(m0, m1) : bare(y0, y1);
+                   }));
+        std::printf("  rows shown: %d\n", w->grdSit->rowCount());
+        c.Commit();
+    }
+    std::printf("Load after: %s\n", qPrintable(loadavg()));
+    SetDM(nullptr);
+    dm.reset();
+    return allMet ? 0 : 1;
+}
