@@ -39,12 +39,29 @@ void FillLoanTypes(QComboBox* combo, bool emprunt) {
 TfrmPret::TfrmPret(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmPret"));
     auto* lay = new QVBoxLayout(this);
+    lay->addWidget(buildTitle());
+    lay->addWidget(buildFields());
+    lay->addLayout(buildButtons());
+    lay->addWidget(buildStatusBar());
+    connectCommands();
+    connectRecord();
+    addSaveChecks();
+    setupSaving();
+}
+
+// The side and kind of the movement over the fields.
+QLabel* TfrmPret::buildTitle() {
     libType = new QLabel(this);
     libType->setObjectName(QStringLiteral("libType"));
     libType->setAlignment(Qt::AlignCenter);
     libType->setStyleSheet(QStringLiteral("background: black; color: white; font-weight: bold;"));
-    lay->addWidget(libType);
+    return libType;
+}
+
+// Party, action, date, amount and remark.
+QWidget* TfrmPret::buildFields() {
     auto* panel = new QWidget(this);
+    m_panel = panel;
     panel->setObjectName(QStringLiteral("pnlFields"));
     auto* form = new QFormLayout(panel);
     auto* tiersRow = new QHBoxLayout;
@@ -76,8 +93,11 @@ TfrmPret::TfrmPret(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("Montant : "), edMontant);
     edNota = UpperEdit(panel, "edNota", 60);
     form->addRow(QStringLiteral("Remarque : "), edNota);
-    lay->addWidget(panel);
+    return panel;
+}
 
+// The record's buttons under this window's names, and the receipt's key.
+QHBoxLayout* TfrmPret::buildButtons() {
     Record = new TRecordFrame(this);
     Record->btnNew->setObjectName(QStringLiteral("btnAdd"));
     Record->btnEdit->setObjectName(QStringLiteral("btnModif"));
@@ -85,16 +105,24 @@ TfrmPret::TfrmPret(QWidget* parent) : QDialog(parent) {
     Record->btnSave->setObjectName(QStringLiteral("btnPost"));
     Record->btnSave->setToolTip(QStringLiteral("Valider les informations"));
     Record->btnCancel->setToolTip(QStringLiteral("Annuler les modifications"));
-    lay->addLayout(Record->buttonRow());
+    QHBoxLayout* buttons = Record->buttonRow();
     Record->addKey("mnPrintRecu", QStringLiteral("Imprimer le reçu de versement"), QKeySequence(Qt::Key_F10),
                    [this] { PrintRecu(); });
+    return buttons;
+}
+
+// The database user and the year.
+QStatusBar* TfrmPret::buildStatusBar() {
     auto* status = FormStatusBar(this);
     auto* pnlUser = new QLabel(WC().DbUser, status);
     auto* pnlYear = new QLabel(QString::number(WC().ExerciseYear), status);
     status->addWidget(pnlUser);
     status->addWidget(pnlYear);
-    lay->addWidget(status);
+    return status;
+}
 
+// The party's list and the calendar.
+void TfrmPret::connectCommands() {
     connect(btnGetTiers, &QPushButton::clicked, this, [this] { RunAction([this] { PickTiers(); }); });
     connect(btnDate, &QPushButton::clicked, this, [this] {
         TfrmCalendar cal(this);
@@ -102,7 +130,11 @@ TfrmPret::TfrmPret(QWidget* parent) : QDialog(parent) {
         if (d.isValid()) cal.myCalend->setSelectedDate(d);
         if (ShowModal(&cal) == QDialog::Accepted) edDate->setText(FormatDate(cal.myCalend->selectedDate()));
     });
+}
 
+// The record frame's rights, new movement, edit and delete (the year
+// closing's row asks, or refuses), cancel and states.
+void TfrmPret::connectRecord() {
     Record->canWrite = [this] { return m_canWrite; };
     Record->hasRecord = [this] { return m_exists; };
     Record->onNew = [this] {
@@ -145,13 +177,17 @@ TfrmPret::TfrmPret(QWidget* parent) : QDialog(parent) {
         });
         if (ok) ShowRecord();
     };
-    Record->onStateChanged = [this, panel](RecordState s) {
+    Record->onStateChanged = [this](RecordState s) {
         const bool entry = s != RecordState::Browse;
-        SetPanelEditable(panel, entry);
-        panel->setEnabled(entry);
+        SetPanelEditable(m_panel, entry);
+        m_panel->setEnabled(entry);
         btnGetTiers->setEnabled(entry);
         btnDate->setEnabled(entry);
     };
+}
+
+// The checks of a save, in their order.
+void TfrmPret::addSaveChecks() {
     Record->addCheck([this] { return cmbType->currentIndex() >= 0; },
                      QStringLiteral("Le type Paiement/Remboursement est manquant !"), cmbType, mtInformation);
     Record->addStep([this] {
@@ -175,6 +211,10 @@ TfrmPret::TfrmPret(QWidget* parent) : QDialog(parent) {
         edNota->setText(edNota->text().trimmed().toUpper());
         return true;
     });
+}
+
+// The movement's write, and the movement shown again after it.
+void TfrmPret::setupSaving() {
     Record->writeStep = [](const std::function<void()>& w) { return DM()->WriteStep(w); };
     Record->write = [this] {
         const bool editing = Record->state() == RecordState::Edit;

@@ -6,9 +6,11 @@
 #include <QDialog>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStatusBar;
 class TRecordFrame;
 
 class TfrmPret : public QDialog {
@@ -44,6 +46,15 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    QLabel* buildTitle();
+    QWidget* buildFields();
+    QHBoxLayout* buildButtons();
+    QStatusBar* buildStatusBar();
+    void connectCommands();
+    void connectRecord();
+    void addSaveChecks();
+    void setupSaving();
+    QWidget* m_panel = nullptr; // the movement's fields
     bool m_prepared = false;
     bool m_canWrite = false;
     bool m_exists = false;

@@ -51,7 +51,19 @@ TfrmMvtStk::TfrmMvtStk(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmMvtStk"));
     setWindowTitle(QStringLiteral("Régularisation des Stocks"));
     auto* lay = new QVBoxLayout(this);
+    lay->addWidget(buildFields());
+    lay->addLayout(buildButtons());
+    lay->addWidget(buildStatusBar());
+    connectCommands();
+    connectRecord();
+    addSaveChecks();
+    setupSaving();
+}
+
+// Date, article, quantity, unit price, reason and depot.
+QWidget* TfrmMvtStk::buildFields() {
     auto* panel = new QWidget(this);
+    m_panel = panel;
     panel->setObjectName(QStringLiteral("pnlMvt"));
     auto* form = new QFormLayout(panel);
     AddDateRow(form, panel, edDate, btnCalendar);
@@ -81,23 +93,32 @@ TfrmMvtStk::TfrmMvtStk(QWidget* parent) : QDialog(parent) {
     cbDepot = new QComboBox(panel);
     cbDepot->setObjectName(QStringLiteral("cbDepot"));
     form->addRow(QStringLiteral("Dépôt : "), cbDepot);
-    lay->addWidget(panel);
+    return panel;
+}
 
+// The record's buttons, prior and next before them.
+QHBoxLayout* TfrmMvtStk::buildButtons() {
     Record = new TRecordFrame(this);
     btnPrior = FormButton(this, "btnPrior", QStringLiteral("<"));
     btnNext = FormButton(this, "btnNext", QStringLiteral(">"));
     QHBoxLayout* buttons = Record->buttonRow();
     buttons->insertWidget(0, btnPrior);
     buttons->insertWidget(1, btnNext);
-    lay->addLayout(buttons);
+    return buttons;
+}
+
+QStatusBar* TfrmMvtStk::buildStatusBar() {
     auto* status = FormStatusBar(this);
     for (const char* n : {"pnlUser", "pnlExer"}) {
         auto* l = new QLabel(status);
         l->setObjectName(QLatin1String(n));
         status->addWidget(l);
     }
-    lay->addWidget(status);
+    return status;
+}
 
+// The article's choice, prior and next.
+void TfrmMvtStk::connectCommands() {
     connect(btnPickArt, &QPushButton::clicked, this, [this] { RunAction([this] { PickArticle(); }); });
     auto step = [this](int d) {
         const int at = m_moves.indexOf(IdMvt);
@@ -105,7 +126,10 @@ TfrmMvtStk::TfrmMvtStk(QWidget* parent) : QDialog(parent) {
     };
     connect(btnPrior, &QPushButton::clicked, this, [step] { RunAction([step] { step(-1); }); });
     connect(btnNext, &QPushButton::clicked, this, [step] { RunAction([step] { step(1); }); });
+}
 
+// The record frame's rights, new move, edit, cancel, delete and states.
+void TfrmMvtStk::connectRecord() {
     Record->canWrite = [this] { return m_canWrite; };
     Record->hasRecord = [this] { return !m_moves.isEmpty(); };
     Record->onNew = [this] { clearForNew(); };
@@ -126,14 +150,18 @@ TfrmMvtStk::TfrmMvtStk(QWidget* parent) : QDialog(parent) {
         loadMoves();
         ShowMove(m_moves.value(qMin(at, int(m_moves.size()) - 1), -1));
     };
-    Record->onStateChanged = [this, panel](RecordState s) {
+    Record->onStateChanged = [this](RecordState s) {
         const bool editing = s != RecordState::Browse;
-        SetPanelEditable(panel, editing);
-        panel->setEnabled(editing);
+        SetPanelEditable(m_panel, editing);
+        m_panel->setEnabled(editing);
         edIdArt->setReadOnly(true);
         btnPrior->setEnabled(!editing);
         btnNext->setEnabled(!editing);
     };
+}
+
+// The checks of a save, in their order.
+void TfrmMvtStk::addSaveChecks() {
     auto info = [](const QString& m) { return m; };
     Record->addCheck([this] { return !edIdArt->text().trimmed().isEmpty(); },
                      info(QStringLiteral("L'article à régulariser est manquant !")), btnPickArt, mtInformation);
@@ -171,6 +199,10 @@ TfrmMvtStk::TfrmMvtStk(QWidget* parent) : QDialog(parent) {
         edLibelle->setFocus();
         return false;
     });
+}
+
+// The move's write, and the list of moves read again after it.
+void TfrmMvtStk::setupSaving() {
     Record->writeStep = [](const std::function<void()>& w) { return DM()->WriteStep(w); };
     Record->write = [this] {
         fb::Connection& c = DM()->NARDEX;

@@ -6,9 +6,11 @@
 #include <QVector>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStatusBar;
 class TRecordFrame;
 
 class TfrmMvtStk : public QDialog {
@@ -45,8 +47,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QWidget* buildFields();
+    QHBoxLayout* buildButtons();
+    QStatusBar* buildStatusBar();
+    void connectCommands();
+    void connectRecord();
+    void addSaveChecks();
+    void setupSaving();
     void clearForNew();
     void loadMoves();
+    QWidget* m_panel = nullptr; // the move's fields
     bool m_prepared = false;
     bool m_canWrite = false;
     qint64 m_depotId = -1; // the only depot, -1 with none

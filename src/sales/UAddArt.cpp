@@ -84,7 +84,17 @@ TfrmAddArt::TfrmAddArt(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Ajout d'Articles"));
     resize(900, 560);
     auto* lay = new QVBoxLayout(this);
+    lay->addWidget(buildSearchPanel());
+    lay->addLayout(buildFamilyRow());
+    lay->addWidget(buildList(), 1);
+    addCommands();
+    buildButtons();
+    connectSearch();
+    addKeys();
+}
 
+// The search box, the field searched and how the text matches.
+QWidget* TfrmAddArt::buildSearchPanel() {
     const ArticleSearchPanel sp = BuildArticleSearchPanel(
         this,
         {QStringLiteral("&Commençant par ce mot (F7)"), QStringLiteral("Con&tenant ce mot (F8)"),
@@ -96,8 +106,11 @@ TfrmAddArt::TfrmAddArt(QWidget* parent) : QDialog(parent) {
     rbHas = sp.rbHas;
     rbEnd = sp.rbEnd;
     btnOtherCodes = sp.btnOtherCodes;
-    lay->addWidget(pnlSearch);
+    return pnlSearch;
+}
 
+// The family and the supplier's filter.
+QHBoxLayout* TfrmAddArt::buildFamilyRow() {
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Famille : "), this));
     cbFamille = new QComboBox(this);
@@ -108,8 +121,12 @@ TfrmAddArt::TfrmAddArt(QWidget* parent) : QDialog(parent) {
     btnFour->setToolTip(QStringLiteral("Afficher seulement les articles achetés chez ce fournisseur"));
     top->addWidget(btnFour);
     top->addStretch(1);
-    lay->addLayout(top);
+    return top;
+}
 
+// The articles' list: its reading, its columns and the looks of the articles
+// already in the document and of the perishable ones.
+TListFrame* TfrmAddArt::buildList() {
     TListFrame::Config cfg;
     QStringList fields;
     for (const ArticleColumn& c : kColumns)
@@ -129,7 +146,6 @@ TfrmAddArt::TfrmAddArt(QWidget* parent) : QDialog(parent) {
     cfg.alternateRowColor.reset();
     List = new TListFrame(DM() ? &DM()->NARDEX : nullptr, cfg, this);
     List->canWrite = [this] { return m_canWrite; };
-    lay->addWidget(List, 1);
     // Articles already in the document: red on pink; perishable ones in red.
     List->rowColor = [this](int row) -> std::optional<QColor> {
         if (m_inDocument.contains(List->value(row, QStringLiteral("ID_ART")).toLongLong()))
@@ -142,7 +158,11 @@ TfrmAddArt::TfrmAddArt(QWidget* parent) : QDialog(parent) {
             return QColor(Qt::red);
         return std::nullopt;
     };
+    return List;
+}
 
+// The list's commands and grid layouts, and the double click's choice.
+void TfrmAddArt::addCommands() {
     const int row = TListFrame::NeedsRow;
     mnEdit = List->addCommand(QStringLiteral("Edit"), QStringLiteral("Ajouter/Modifier"), 0, [this] { editCurrent(); });
     mnDelete = List->addCommand(QStringLiteral("Delete"), QStringLiteral("Supprimer l'enregistrement"),
@@ -175,6 +195,10 @@ TfrmAddArt::TfrmAddArt(QWidget* parent) : QDialog(parent) {
         List->addCommand(QStringLiteral("Close"), QStringLiteral("Fermer"), 0, [this] { done(QDialog::Rejected); });
     List->setCommandVisible(mnClose, false);
     List->onDoubleClick = [this] { RunAction([this] { ChooseCurrent(); }); };
+}
+
+// "OK" and "Fermer", and "Fermer" again as the pop-up menu's last item.
+void TfrmAddArt::buildButtons() {
     btnOk = FormButton(this, "btnOk", QStringLiteral("OK"));
     connect(btnOk, &QPushButton::clicked, this, [this] { RunAction([this] { ChooseCurrent(); }); });
     btnClose = FormButton(this, "btnClose", QStringLiteral("&Fermer"));
@@ -189,7 +213,11 @@ TfrmAddArt::TfrmAddArt(QWidget* parent) : QDialog(parent) {
         m->addSeparator();
         m->addAction(close);
     }
+}
 
+// The search's typing, field and match, the other codes, the supplier and the
+// family.
+void TfrmAddArt::connectSearch() {
     ConnectArticleSearchTyping(
         this, edSearch, [this] { return Match == Begin; }, [this](const QString& t) { SetSearchText(t); });
     connect(cbSearchField, &QComboBox::activated, this,
@@ -201,6 +229,12 @@ TfrmAddArt::TfrmAddArt(QWidget* parent) : QDialog(parent) {
     connect(btnFour, &QPushButton::clicked, this, [this] { RunAction([this] { FilterBySupplier(); }); });
     connect(cbFamille, &QComboBox::activated, this,
             [this](int i) { RunAction([this, i] { SetFamily(i < 0 ? -1 : cbFamille->itemData(i).toLongLong()); }); });
+}
+
+// The window's keys: search (F3), calculator (F5), calendar (F6), the matches
+// (F7..F9), the running total (F10) and Ctrl+F; the grid's, the search's and
+// the family's own keys through the event filter.
+void TfrmAddArt::addKeys() {
     auto key = [this](const QKeySequence& k, std::function<void()> fn) {
         auto* a = new QAction(this);
         a->setShortcut(k);

@@ -18,6 +18,7 @@
 
 class QAction;
 class QComboBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -113,6 +114,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QWidget* buildSearchPanel();
+    QHBoxLayout* buildFamilyRow();
+    TListFrame* buildList();
+    void addCommands();
+    void buildButtons();
+    void connectSearch();
+    void addKeys();
     bool salesKind() const;
     bool purchaseKind() const;
     void applySearch();

@@ -8,6 +8,8 @@
 // Opening protocol: create, set IdFact (-1: the greatest number) and Avoir (1
 // invoice, -1 credit note; for an existing document its AVOIR), FromList when
 // opening an existing document, show modally, read Modified.
+#include <functional>
+#include <map>
 #include "sales/DocumentEditor.h"
 
 class PaymentFields;
@@ -156,6 +158,7 @@ private:
     void updateImportCommands();
     void fillDrivers();
     void buildPrintMenus();
+    std::map<QString, std::function<void()>> printLayouts();
     void updatePrintCommands();
     // A layout of the table (id, header and line tables) or with id only.
     void printBL(bool withSerials);

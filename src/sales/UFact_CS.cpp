@@ -90,6 +90,17 @@ TfrmFact_CS::~TfrmFact_CS() = default;
 
 void TfrmFact_CS::buildUi() {
     auto* root = new QVBoxLayout(this);
+    root->addLayout(buildButtonBar());
+    buildButtonMenus();
+    root->addLayout(buildHeader());
+    root->addWidget(buildLineGrid(), 1);
+    root->addLayout(buildTotals());
+    root->addWidget(buildStatusBar());
+    connectCommands();
+}
+
+// The ticket's, the lines' and the window's commands in one row.
+QHBoxLayout* TfrmFact_CS::buildButtonBar() {
     auto mkButton = [this](const char* name, const QString& text) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QString::fromLatin1(name));
@@ -113,8 +124,11 @@ void TfrmFact_CS::buildUi() {
     for (QPushButton* b : {btnNew, btnEdit, btnDelFact, btnSave, btnCancel, btnAddLine, btnModifLine, btnDelLine,
                            btnFind, btnPrint, btnClient, btnArticle, btnClose})
         bar->addWidget(b);
-    root->addLayout(bar);
+    return bar;
+}
 
+// The papers under "Imprimer", the customer's commands under "Clients".
+void TfrmFact_CS::buildButtonMenus() {
     auto* printMenu = new QMenu(this);
     mnPrintTicket = printMenu->addAction(QStringLiteral("Ticket"));
     mnPrintFact = printMenu->addAction(QStringLiteral("Facture Standard"));
@@ -124,7 +138,11 @@ void TfrmFact_CS::buildUi() {
     mnTurnover = clientMenu->addAction(QStringLiteral("Chiffre d'Affaire du client"));
     mnListClient = clientMenu->addAction(QStringLiteral("Mise à jour des Clients"));
     btnClient->setMenu(clientMenu);
+}
 
+// The ticket's number, date, customer and tender, and beside them the till,
+// the seller and the customer's points.
+QHBoxLayout* TfrmFact_CS::buildHeader() {
     pnlHeader = new QWidget(this);
     pnlHeader->setObjectName(QStringLiteral("pnlHeader"));
     pnlHeader->setAutoFillBackground(true);
@@ -178,8 +196,11 @@ void TfrmFact_CS::buildUi() {
     boxes->addWidget(new QLabel(QStringLiteral("Points "), this), 2, 0);
     boxes->addWidget(lNbPoint, 2, 1);
     head->addLayout(boxes);
-    root->addLayout(head);
+    return head;
+}
 
+// The ticket's lines and the columns they show.
+QTableView* TfrmFact_CS::buildLineGrid() {
     qDet = new TillLinesModel(this);
     qDet->setQuery(DM()->NARDEX, kCounterLinesSql);
     grdFact = new QTableView(this);
@@ -203,8 +224,11 @@ void TfrmFact_CS::buildUi() {
     } catch (const std::exception&) {
         // the columns are described again when the lines open
     }
-    root->addWidget(grdFact, 1);
+    return grdFact;
+}
 
+// The current line's stock and the ticket's totals.
+QHBoxLayout* TfrmFact_CS::buildTotals() {
     auto* totals = new QHBoxLayout;
     lTotBrut = boxLabel(this, "lTotBrut");
     lTotRem = boxLabel(this, "lTotRem");
@@ -219,17 +243,24 @@ void TfrmFact_CS::buildUi() {
     totals->addWidget(lTotRem);
     totals->addWidget(new QLabel(QStringLiteral("Total à Payer"), this));
     totals->addWidget(lTotNet);
-    root->addLayout(totals);
+    return totals;
+}
+
+// User, year, day, the lines' count and the customer's turnover.
+QStatusBar* TfrmFact_CS::buildStatusBar() {
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    root->addWidget(StatusBar);
     stUser = boxLabel(this, "stUser");
     stYear = boxLabel(this, "stYear");
     stToday = boxLabel(this, "stToday");
     stLines = boxLabel(this, "stLines");
     stTurnover = boxLabel(this, "stTurnover");
     for (QLabel* l : {stUser, stYear, stToday, stLines, stTurnover}) StatusBar->addPermanentWidget(l);
+    return StatusBar;
+}
 
+// The buttons', the menus' and the grid's commands.
+void TfrmFact_CS::connectCommands() {
     connect(btnEdit, &QPushButton::clicked, this, [this] { Edit(); });
     connect(btnNew, &QPushButton::clicked, this, [this] { NewTicket(); });
     connect(btnDelFact, &QPushButton::clicked, this, [this] { DeleteTicket(); });

@@ -15,6 +15,7 @@
 #include "sales/TillLinesModel.h"
 
 class QAction;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -111,6 +112,13 @@ protected:
 
 private:
     void buildUi();
+    QHBoxLayout* buildButtonBar();
+    void buildButtonMenus();
+    QHBoxLayout* buildHeader();
+    QTableView* buildLineGrid();
+    QHBoxLayout* buildTotals();
+    QStatusBar* buildStatusBar();
+    void connectCommands();
     void clearHeader();
     void showStock();
     void refreshPoints();

@@ -75,6 +75,18 @@ TfrmFact_Extra::~TfrmFact_Extra() = default;
 
 void TfrmFact_Extra::buildUi() {
     auto* v = new QVBoxLayout(this);
+    v->addWidget(buildBanner());
+    v->addWidget(buildHeader());
+    v->addWidget(buildLineGrid(), 1);
+    v->addLayout(buildButtons());
+    v->addLayout(buildTotals());
+    v->addWidget(buildStatusBar());
+    buildMenu();
+    connectCommands();
+}
+
+// The window's title over the header.
+QLabel* TfrmFact_Extra::buildBanner() {
     auto* banner = new QLabel(QStringLiteral("FACTURE DE ROUTE"), this);
     banner->setObjectName(QStringLiteral("lblBanner"));
     QFont bf = banner->font();
@@ -82,8 +94,12 @@ void TfrmFact_Extra::buildUi() {
     bf.setPointSize(bf.pointSize() + 6);
     banner->setFont(bf);
     banner->setAlignment(Qt::AlignCenter);
-    v->addWidget(banner);
+    return banner;
+}
 
+// The copy's header: number, date, customer, payment, price category, rate
+// and note.
+QWidget* TfrmFact_Extra::buildHeader() {
     auto* head = new QWidget(this);
     auto* g = new QGridLayout(head);
     g->setContentsMargins(0, 0, 0, 0);
@@ -148,15 +164,21 @@ void TfrmFact_Extra::buildUi() {
     g->addWidget(label(QStringLiteral("N.B : ")), 4, 0);
     edNB = edit("edNB", 100);
     g->addWidget(edNB, 4, 1, 1, 5);
-    v->addWidget(head);
+    return head;
+}
 
+// The copy's lines.
+TDBGrid* TfrmFact_Extra::buildLineGrid() {
     grdFact_xt = new TDBGrid(this);
     grdFact_xt->setObjectName(QStringLiteral("grdFact_xt"));
     grdFact_xt->setModel(new UQueryModel(grdFact_xt));
     grdFact_xt->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdFact_xt->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->addWidget(grdFact_xt, 1);
+    return grdFact_xt;
+}
 
+// The line commands, print, "Valider" and "Fermer".
+QHBoxLayout* TfrmFact_Extra::buildButtons() {
     auto* buttons = new QHBoxLayout;
     auto button = [this, buttons](const char* name, const QString& caption) {
         auto* b = new QPushButton(caption, this);
@@ -173,8 +195,11 @@ void TfrmFact_Extra::buildUi() {
     btnOk = button("btnOk", QStringLiteral("Valider"));
     btnOk->setEnabled(false);
     btnClose = button("btnClose", QStringLiteral("Fermer"));
-    v->addLayout(buttons);
+    return buttons;
+}
 
+// The copy's totals, each caption over its figure.
+QGridLayout* TfrmFact_Extra::buildTotals() {
     auto* totals = new QGridLayout;
     auto total = [this, totals](const char* name, const QString& caption, int col) {
         totals->addWidget(new QLabel(caption, this), 0, col);
@@ -192,8 +217,11 @@ void TfrmFact_Extra::buildUi() {
     lblTTC = total("lblTTC", QStringLiteral("Total T.T.C"), 4);
     lblTimbre = total("lblTimbre", QStringLiteral("Timbre"), 5);
     lblTotAPayer = total("lblTotAPayer", QStringLiteral("Total à Payer"), 6);
-    v->addLayout(totals);
+    return totals;
+}
 
+// User, year and the session's day.
+QStatusBar* TfrmFact_Extra::buildStatusBar() {
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     for (int i = 0; i < 5; ++i) {
@@ -204,8 +232,11 @@ void TfrmFact_Extra::buildUi() {
     StatusPanels[0]->setText(WC().CurrentUserName);
     StatusPanels[1]->setText(QString::number(WC().ExerciseYear));
     StatusPanels[2]->setText(FormatDate(SessionToday()));
-    v->addWidget(StatusBar1);
+    return StatusBar1;
+}
 
+// The context menu, its items also the window's shortcuts.
+void TfrmFact_Extra::buildMenu() {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     auto* mnDelLine = PopupMenu1->addAction(QStringLiteral("Supprimer une &ligne"));
@@ -221,19 +252,23 @@ void TfrmFact_Extra::buildUi() {
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenu1->popup(mapToGlobal(p)); });
+    auto act = [this](auto fn) { return [this, fn] { RunAction([this, fn] { (this->*fn)(); }); }; };
+    connect(mnDelLine, &QAction::triggered, this, act(&TfrmFact_Extra::btnDelLineClick));
+    connect(mnPrint, &QAction::triggered, this, act(&TfrmFact_Extra::btnPrintClick));
+    connect(mnClose, &QAction::triggered, this, &QDialog::reject);
+}
 
+// The buttons' commands, the calendar, and the header's changes.
+void TfrmFact_Extra::connectCommands() {
     auto act = [this](auto fn) { return [this, fn] { RunAction([this, fn] { (this->*fn)(); }); }; };
     connect(btnAddLine, &QPushButton::clicked, this, act(&TfrmFact_Extra::btnAddLineClick));
     connect(btnModifLine, &QPushButton::clicked, this, act(&TfrmFact_Extra::btnModifLineClick));
     connect(grdFact_xt, &QAbstractItemView::doubleClicked, this, act(&TfrmFact_Extra::btnModifLineClick));
     connect(btnDelLine, &QPushButton::clicked, this, act(&TfrmFact_Extra::btnDelLineClick));
-    connect(mnDelLine, &QAction::triggered, this, act(&TfrmFact_Extra::btnDelLineClick));
     connect(btnPrint, &QPushButton::clicked, this, act(&TfrmFact_Extra::btnPrintClick));
-    connect(mnPrint, &QAction::triggered, this, act(&TfrmFact_Extra::btnPrintClick));
     connect(btnFindClient, &QPushButton::clicked, this, act(&TfrmFact_Extra::btnFindClientClick));
     connect(btnOk, &QPushButton::clicked, this, [this] { RunAction([this] { btnOkClick(); }); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(mnClose, &QAction::triggered, this, &QDialog::reject);
     connect(btnCalend, &QPushButton::clicked, this, [this] {
         TfrmCalendar dlg(this);
         if (ShowModal(&dlg) == QDialog::Accepted) edDFact->setText(FormatDate(dlg.myCalend->selectedDate()));

@@ -13,6 +13,8 @@
 #include "documents/DocTotals.h"
 
 class QComboBox;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -81,6 +83,14 @@ protected:
 
 private:
     void buildUi();
+    QLabel* buildBanner();
+    QWidget* buildHeader();
+    TDBGrid* buildLineGrid();
+    QHBoxLayout* buildButtons();
+    QGridLayout* buildTotals();
+    QStatusBar* buildStatusBar();
+    void buildMenu();
+    void connectCommands();
     void copyInvoice();
     void loadCopy();
     void openLines();

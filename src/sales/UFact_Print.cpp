@@ -56,20 +56,11 @@ void printDoc(TFrmFact* w, bool withTables) {
     RunLayout(rpt, w);
 }
 
-} // namespace
-
-QAction* TFrmFact::printAction(const QString& name) const {
-    for (QMenu* m : {PopMenuPrint, mnPrint})
-        if (m)
-            for (QAction* a : m->actions())
-                if (a->objectName() == name) return a;
-    return nullptr;
-}
-
-void TFrmFact::buildPrintMenus() {
+// The print pop-up's entries, in their order (a null name is a separator).
+std::vector<Entry> popupEntries() {
     using F = TFrmFact;
     const Entry sep{nullptr, nullptr, nullptr};
-    const std::vector<Entry> popup = {
+    return {
         {"mnPrintBonWithEmballage", "Bon de Caisse avec Emballage - F11", &F::mnPrintBonWithEmballageClick},
         {"mnSitEmb", "Situation des emballages", &F::mnSitEmbClick},
         sep,
@@ -111,9 +102,14 @@ void TFrmFact::buildPrintMenus() {
         sep,
         {"mnPrintFactRoute", "Facture Extra", &F::mnPrintFactRouteClick},
     };
-    // The main submenu: the same commands (its three entries without an
-    // action of their own run their print pop-up twins).
-    const std::vector<Entry> main = {
+}
+
+// The main submenu: the same commands (its three entries without an action of
+// their own run their print pop-up twins).
+std::vector<Entry> mainEntries() {
+    using F = TFrmFact;
+    const Entry sep{nullptr, nullptr, nullptr};
+    return {
         {"mnPrintBonWithEmballage1", "Bon de Caisse avec Emballage", &F::mnPrintBonWithEmballageClick},
         {"mnSitEmb1", "Situation des emballages", &F::mnSitEmbClick},
         sep,
@@ -141,9 +137,45 @@ void TFrmFact::buildPrintMenus() {
         sep,
         {"mnPrintBL_A5_1", "Bon de Livraison - Format A5", nullptr},
     };
+}
 
-    // The layouts handed over with their fields alone, by entry name.
-    const std::map<QString, std::function<void()>> layouts = {
+// The entry's layout key: its name without "mnPrint", the main submenu's "1"
+// and the "_1" of the A5 note.
+QString layoutKey(QString name) {
+    name.remove(0, name.startsWith(QLatin1String("mnPrint")) ? 7 : 2);
+    name.replace(QLatin1String("Std1"), QLatin1String("Std"));
+    name.replace(QLatin1String("BL1"), QLatin1String("BL"));
+    for (const char* tail : {"_1", "1"})
+        if (name.endsWith(QLatin1String(tail))) name.chop(int(qstrlen(tail)));
+    return name;
+}
+
+// Whether the options show an entry.
+bool shownNow(Shown s) {
+    const WorkingContext& wc = WC();
+    switch (s) {
+    case Shown::Serials: return wc.UseSerialNumbers;
+    case Shown::TillVoucher: return wc.UseTillVoucher;
+    case Shown::Quorel: return wc.OptQuorelLayouts;
+    case Shown::CustomerWords: return wc.CompanyStatutHas(wc.CustomerLayoutWords);
+    case Shown::Always: break;
+    }
+    return true;
+}
+
+} // namespace
+
+QAction* TFrmFact::printAction(const QString& name) const {
+    for (QMenu* m : {PopMenuPrint, mnPrint})
+        if (m)
+            for (QAction* a : m->actions())
+                if (a->objectName() == name) return a;
+    return nullptr;
+}
+
+// The layouts handed over with their fields alone, by entry name.
+std::map<QString, std::function<void()>> TFrmFact::printLayouts() {
+    return {
         {QStringLiteral("FactStd"), [this] { printDoc<TfrmRptFact>(this, true); }},
         {QStringLiteral("FactTTC"), [this] { printDoc<TfrmRptFact_TTC>(this, false); }},
         {QStringLiteral("FactStd_Ref"), [this] { printDoc<TfrmRptFact_Ref>(this, false); }},
@@ -168,28 +200,12 @@ void TFrmFact::buildPrintMenus() {
         {QStringLiteral("BL_A5"), [this] { printBLA5(); }},
         {QStringLiteral("Excel"), [this] { mnPrintExcelClick(); }},
     };
-    // The entry's layout key: its name without "mnPrint", the main submenu's
-    // "1" and the "_1" of the A5 note.
-    auto keyOf = [](QString name) {
-        name.remove(0, name.startsWith(QLatin1String("mnPrint")) ? 7 : 2);
-        name.replace(QLatin1String("Std1"), QLatin1String("Std"));
-        name.replace(QLatin1String("BL1"), QLatin1String("BL"));
-        for (const char* tail : {"_1", "1"})
-            if (name.endsWith(QLatin1String(tail))) name.chop(int(qstrlen(tail)));
-        return name;
-    };
+}
 
-    const WorkingContext& wc = WC();
-    auto visible = [&wc](Shown s) {
-        switch (s) {
-        case Shown::Serials: return wc.UseSerialNumbers;
-        case Shown::TillVoucher: return wc.UseTillVoucher;
-        case Shown::Quorel: return wc.OptQuorelLayouts;
-        case Shown::CustomerWords: return wc.CompanyStatutHas(wc.CustomerLayoutWords);
-        case Shown::Always: break;
-        }
-        return true;
-    };
+// The print pop-up and the main pop-up's submenu: each entry runs its command
+// or its layout, and only on a saved document shown in browse.
+void TFrmFact::buildPrintMenus() {
+    const std::map<QString, std::function<void()>> layouts = printLayouts();
     auto fill = [&](QMenu* menu, const std::vector<Entry>& entries) {
         for (const Entry& e : entries) {
             if (!e.name) {
@@ -198,13 +214,13 @@ void TFrmFact::buildPrintMenus() {
             }
             QAction* a = menu->addAction(QString::fromUtf8(e.caption));
             a->setObjectName(QLatin1String(e.name));
-            a->setVisible(visible(e.shown));
+            a->setVisible(shownNow(e.shown));
             std::function<void()> run;
             if (e.run) {
                 auto fn = e.run;
                 run = [this, fn] { (this->*fn)(); };
             } else {
-                auto it = layouts.find(keyOf(QLatin1String(e.name)));
+                auto it = layouts.find(layoutKey(QLatin1String(e.name)));
                 if (it != layouts.end()) run = it->second;
             }
             if (!run) {
@@ -219,10 +235,10 @@ void TFrmFact::buildPrintMenus() {
     };
     PopMenuPrint = new QMenu(this);
     PopMenuPrint->setObjectName(QStringLiteral("PopMenuPrint"));
-    fill(PopMenuPrint, popup);
+    fill(PopMenuPrint, popupEntries());
     mnPrint = new QMenu(QStringLiteral("&Imprimer"), this);
     mnPrint->setObjectName(QStringLiteral("mnPrint"));
-    fill(mnPrint, main);
+    fill(mnPrint, mainEntries());
     PopupMenu1->addMenu(mnPrint);
     connect(btnPrint, &QPushButton::clicked, this, [this] { RunAction([this] { btnPrintClick(); }); });
 }

@@ -100,6 +100,32 @@ TfrmListFact::TfrmListFact(QWidget* parent) : QDialog(parent) {
     DateF = SessionToday();
 
     auto* lay = new QVBoxLayout(this);
+    lay->addLayout(buildSearchRow());
+    lay->addWidget(buildList(), 1);
+    addCommands();
+    buildButtons();
+    addStatusPanels();
+    connectCommands();
+
+    RestoreFormPosition(this);
+    // The opening shape: the documents with the highest numbers, no period;
+    // the total counts every document dated up to today.
+    RunAction([this] {
+        List->setRowLimit(std::max(1, WC().ListRowLimit));
+        readPeriodSpan();
+        openWith(userTerms());
+        auto totalTerms = userTerms();
+        for (auto& t : periodTerms()) totalTerms.push_back(t);
+        ShowTotal(totalTerms);
+        m_listener = std::make_unique<fb::EventListener>(DM()->NARDEX, QStringList{kEvent});
+        connect(m_listener.get(), &fb::EventListener::EventReceived, this, [this](const QString& name, int) {
+            if (name == kEvent) RunAction([this] { FentUpdated(); });
+        });
+    });
+}
+
+// The number searched for, and the total of the documents.
+QHBoxLayout* TfrmListFact::buildSearchRow() {
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Chercher"), this));
     edSearch = new QLineEdit(this);
@@ -113,8 +139,13 @@ TfrmListFact::TfrmListFact(QWidget* parent) : QDialog(parent) {
     bold.setBold(true);
     lTotFact->setFont(bold);
     top->addWidget(lTotFact);
-    lay->addLayout(top);
+    return top;
+}
 
+// The list's reading, columns, sort keys and the looks of its rows: payment
+// mode, credit note, basket and unprinted loading note.
+TListFrame* TfrmListFact::buildList() {
+    const WorkingContext& wc = WC();
     const bool daily = wc.DocNumberFormat == 1;
     TListFrame::Config cfg;
     cfg.select = invoiceListSelect(daily);
@@ -162,8 +193,12 @@ TfrmListFact::TfrmListFact(QWidget* parent) : QDialog(parent) {
         f.setUnderline(true);
         return f;
     };
-    lay->addWidget(List, 1);
+    return List;
+}
 
+// The list's commands, in the menu's order: the document, the filter, the
+// customer, the listing, the export, the basket and the grid.
+void TfrmListFact::addCommands() {
     auto hasRows = [this] { return List->rowCount() > 0; };
     auto hasBasket = [] { return !ExportBasket.isEmpty(); };
     mnEdit =
@@ -206,6 +241,10 @@ TfrmListFact::TfrmListFact(QWidget* parent) : QDialog(parent) {
     mnResetGrid = List->addCommand(QStringLiteral("ResetGrid"), QStringLiteral("Restaurer la grille"), 0,
                                    [this] { ResetGridColumns(List->grid()); });
     List->setOpenCommand(mnEdit);
+}
+
+// The commands' buttons, the listing's under its own title, and "Fermer".
+void TfrmListFact::buildButtons() {
     btnEdit = List->button(mnEdit);
     btnFilter = List->button(mnFilter);
     btnPrint = List->button(mnPrint);
@@ -223,11 +262,20 @@ TfrmListFact::TfrmListFact(QWidget* parent) : QDialog(parent) {
     btnClose = FormButton(this, "btnClose", QStringLiteral("&Fermer"));
     connect(btnClose, &QPushButton::clicked, this, &TfrmListFact::reject);
     List->finishButtonRow({btnClose});
+}
+
+void TfrmListFact::addStatusPanels() {
+    const WorkingContext& wc = WC();
     List->statusPanel(QStringLiteral("pnlUser"))->setText(wc.CurrentUserName);
     List->statusPanel(QStringLiteral("pnlCount"));
     List->statusPanel(QStringLiteral("pnlExer"))->setText(QString::number(wc.ExerciseYear));
     List->statusPanel(QStringLiteral("pnlInfo"));
     List->statusPanel(QStringLiteral("pnlSort"));
+}
+
+// The sort's preparation, the grid's keys, the search, the calculator (F5)
+// and the calendar (F6).
+void TfrmListFact::connectCommands() {
     List->beforeSort = [this] { prepareSort(); };
     List->grid()->installEventFilter(this);
 
@@ -246,22 +294,6 @@ TfrmListFact::TfrmListFact(QWidget* parent) : QDialog(parent) {
         auto* cal = new TfrmCalendar(nullptr);
         cal->setAttribute(Qt::WA_DeleteOnClose);
         cal->show();
-    });
-
-    RestoreFormPosition(this);
-    // The opening shape: the documents with the highest numbers, no period;
-    // the total counts every document dated up to today.
-    RunAction([this] {
-        List->setRowLimit(std::max(1, WC().ListRowLimit));
-        readPeriodSpan();
-        openWith(userTerms());
-        auto totalTerms = userTerms();
-        for (auto& t : periodTerms()) totalTerms.push_back(t);
-        ShowTotal(totalTerms);
-        m_listener = std::make_unique<fb::EventListener>(DM()->NARDEX, QStringList{kEvent});
-        connect(m_listener.get(), &fb::EventListener::EventReceived, this, [this](const QString& name, int) {
-            if (name == kEvent) RunAction([this] { FentUpdated(); });
-        });
     });
 }
 

@@ -22,6 +22,7 @@
 #include "ui/UListFrame.h"
 
 class QAction;
+class QHBoxLayout;
 class QLabel;
 class TListTotal;
 class QLineEdit;
@@ -103,6 +104,12 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    QHBoxLayout* buildSearchRow();
+    TListFrame* buildList();
+    void addCommands();
+    void buildButtons();
+    void addStatusPanels();
+    void connectCommands();
     std::vector<TListFrame::FilterTerm> userTerms() const;
     std::vector<TListFrame::FilterTerm> periodTerms() const;
     std::vector<TListFrame::FilterTerm> filterTerms() const;

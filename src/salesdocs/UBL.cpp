@@ -39,6 +39,19 @@ void moveTo(QMenu* from, QMenu* to, QAction* a, const char* caption) {
 TFrmBL::TFrmBL(QWidget* parent) : DocumentEditor(DeliveryNoteConfig(), parent) {
     setObjectName(QStringLiteral("FrmBL"));
     setWindowTitle(QStringLiteral("Bon de Livraison"));
+    setCaptions();
+    // The context menu: "Bon de Livraison", "Client", "&Imprimer", "&Fermer".
+    buildNoteMenu();
+    buildClientMenu();
+    buildPrintMenu();
+    PopupMenu1->addSeparator();
+    mnClose->setText(QStringLiteral("&Fermer"));
+    PopupMenu1->addAction(mnClose);
+    noDefaultButtons();
+}
+
+// The delivery note's words on the frame's labels, hints and buttons.
+void TFrmBL::setCaptions() {
     lDFact->setText(QStringLiteral("Date : "));
     lCdClient->setText(QStringLiteral("Client : "));
     lNB->setText(QStringLiteral("N.B : "));
@@ -68,8 +81,12 @@ TFrmBL::TFrmBL(QWidget* parent) : DocumentEditor(DeliveryNoteConfig(), parent) {
     btnClient->setText(QStringLiteral("C&lients"));
     btnMenu->setText(QStringLiteral("&Menu..."));
     btnPrint->setText(QStringLiteral("&Imprimer"));
+}
 
-    // The context menu: "Bon de Livraison", "Client", "&Imprimer", "&Fermer".
+// The context menu's "Bon de Livraison" submenu: the frame's document
+// commands moved under it, the line commands, the line inserts, search,
+// exchange files and the grid's commands.
+void TFrmBL::buildNoteMenu() {
     QMenu* popup = PopupMenu1;
     for (QAction* a : popup->actions())
         if (a->isSeparator()) popup->removeAction(a);
@@ -125,8 +142,11 @@ TFrmBL::TFrmBL(QWidget* parent) : DocumentEditor(DeliveryNoteConfig(), parent) {
     moveTo(popup, mnBL, mnDefaultGrid, "Afficher la grille par défaut");
     popup->removeAction(mnClose);
     popup->addMenu(mnBL);
+}
 
-    // The party menu, on the "C&lients" button and in the context menu.
+// The party menu, on the "C&lients" button and in the context menu.
+void TFrmBL::buildClientMenu() {
+    QMenu* popup = PopupMenu1;
     PopupClient = new QMenu(this);
     PopupClient->setObjectName(QStringLiteral("PopupClient"));
     mnLastPrices = entry(PopupClient, "mnLastPrices", "Derniers prix appliqués");
@@ -141,8 +161,11 @@ TFrmBL::TFrmBL(QWidget* parent) : DocumentEditor(DeliveryNoteConfig(), parent) {
     btnClient->setEnabled(true);
     connect(btnClient, &QPushButton::clicked, this,
             [this] { PopupClient->popup(btnClient->mapToGlobal(QPoint(0, btnClient->height()))); });
+}
 
-    // The print menu under "&Imprimer", and the context menu's print submenu.
+// The print menu under "&Imprimer", and the context menu's print submenu.
+void TFrmBL::buildPrintMenu() {
+    QMenu* popup = PopupMenu1;
     PopupPrint = new QMenu(this);
     PopupPrint->setObjectName(QStringLiteral("PopupPrint"));
     mnPrintQuorel = entry(PopupPrint, "mnPrintQuorel", "Bon de Livraison Quorel");
@@ -182,11 +205,6 @@ TFrmBL::TFrmBL(QWidget* parent) : DocumentEditor(DeliveryNoteConfig(), parent) {
     AttachDocExport(*this, {mnPrintExcel, mnPopPrintExcel});
     connect(btnPrint, &QPushButton::clicked, this,
             [this] { PopupPrint->popup(btnPrint->mapToGlobal(QPoint(0, btnPrint->height()))); });
-
-    popup->addSeparator();
-    mnClose->setText(QStringLiteral("&Fermer"));
-    popup->addAction(mnClose);
-    noDefaultButtons();
 }
 
 bool TFrmBL::CustomerLayoutOffered() { return WC().CompanyStatutHas(WC().CustomerLayoutWords); }

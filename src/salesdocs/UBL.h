@@ -43,6 +43,12 @@ public:
 protected:
     bool kindKey(int key, Qt::KeyboardModifiers mods) override;
     void afterEditState() override;
+
+private:
+    void setCaptions();
+    void buildNoteMenu();
+    void buildClientMenu();
+    void buildPrintMenu();
 };
 
 // The delivery note's opener (FENT_L): shows the note `id` (not above 0: the
