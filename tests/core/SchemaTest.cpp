@@ -766,6 +766,10 @@ TEST_F(SchemaTest, KeysAndIndexes) {
         {"IDX_FENT_L_DATE_NO_DESC", "FENT_L", "DFACT,NOFACT", ""},
         {"IDX_FENT_H_DATE_NO", "FENT_H", "DFACT,NOFACT", ""},
         {"IDX_FENT_H_DATE_NO_DESC", "FENT_H", "DFACT,NOFACT", ""},
+        // the expense record's walk by number, the expense list's periods
+        {"FDEP_IDX1", "FDEP", "ID_DEP", ""},
+        {"FDEP_IDX2", "FDEP", "DATE_DEP", ""},
+        {"FDEP_IDX3", "FDEP", "DATE_DEP,ID_DEP", ""},
     };
     fb::Query q(conn(),
                 QStringLiteral("SELECT i.RDB$INDEX_NAME AS NAME, i.RDB$RELATION_NAME AS TBL, s.RDB$FIELD_NAME AS FLD, "
