@@ -49,7 +49,18 @@ mapfile -t flaky < <(python3 "$ROOT/scripts/sanitize/tracer_flakes.py" Testing/T
 echo "Tracer crash at exit only, run again: ${flaky[*]}"
 still=$(python3 "$ROOT/scripts/sanitize/tracer_flakes.py" --failed-others Testing/Temporary/LastTest.log)
 regex="^($(IFS='|'; echo "${flaky[*]}"))\$"
-ctest --output-on-failure -R "$regex" || exit 1
+if ! ctest --output-on-failure -R "$regex"; then
+    # A test whose tracer crashes again at exit every time: its run is checked
+    # once more by AddressSanitizer and UndefinedBehaviorSanitizer without the
+    # leak check the tracer cannot make, and named. Any other failure stands.
+    mapfile -t again < <(python3 "$ROOT/scripts/sanitize/tracer_flakes.py" Testing/Temporary/LastTest.log)
+    others=$(python3 "$ROOT/scripts/sanitize/tracer_flakes.py" --failed-others Testing/Temporary/LastTest.log)
+    [ -n "$others" ] && { echo "Failed for another reason: $others"; exit 1; }
+    [ "${#again[@]}" -eq 0 ] && exit 1
+    regex="^($(IFS='|'; echo "${again[*]}"))\$"
+    ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --output-on-failure -R "$regex" || exit 1
+    echo "Leaks not checked (the sanitizer's tracer crashes at their exit): ${again[*]}"
+fi
 [ -z "$still" ] && exit 0
 echo "Failed for another reason: $still"
 exit "$status"
