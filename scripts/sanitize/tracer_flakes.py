@@ -2,6 +2,7 @@
 """Reads ctest's LastTest.log and prints the failed tests whose only trouble is
 LeakSanitizer's tracer crashing at exit (one name per line). With
 --failed-others, prints the other failed tests on one line instead."""
+import os
 import re
 import sys
 
@@ -23,9 +24,16 @@ def main():
     if others:
         args = args[1:]
     text = open(args[0], encoding="utf-8", errors="replace").read()
+    # ctest's own list of the failed tests, beside the log: a test expected to
+    # fail (WILL_FAIL, the layer checks) logs "Test Failed." and passed.
+    failed = None
+    listed = os.path.join(os.path.dirname(args[0]), "LastTestsFailed.log")
+    if os.path.exists(listed):
+        with open(listed, encoding="utf-8", errors="replace") as f:
+            failed = {line.strip().split(":", 1)[-1] for line in f if line.strip()}
     flaky, rest = [], []
     for name, body in blocks(text):
-        if "Test Passed." in body:
+        if "Test Passed." in body or (failed is not None and name not in failed):
             continue
         if "Tracer caught signal" in body and not FINDINGS.search(body):
             flaky.append(name)
