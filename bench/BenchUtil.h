@@ -4,6 +4,7 @@
 // editors' after-change sequence done bare.
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QString>
 #include <algorithm>
 #include <cstdio>
@@ -22,6 +23,27 @@
 #include "ui/UMsgBox.h"
 
 namespace bench {
+
+// The machine's load: the first line of /proc/loadavg, printed with the figures.
+inline QString machineLoad() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readLine()).trimmed() : QStringLiteral("?");
+}
+
+// A figure of /proc/self/status in kB ("VmHWM:", "VmRSS:"); 0 when absent.
+inline qint64 processStatusKb(const char* key) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key)) return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// Starts the process's resident peak (VmHWM) again from its present size.
+inline void resetPeakMemory() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly)) f.write("5");
+}
 
 // The count of runs given as the program's first argument (at least 1), else `fallback`.
 inline int runsArg(int argc, char** argv, int fallback) {

@@ -47,11 +47,7 @@ namespace {
 
 constexpr int kYear = 2026;
 
-QString loadText() {
-    QFile f(QStringLiteral("/proc/loadavg"));
-    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("?");
-    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
-}
+QString loadText() { return machineLoad().section(QLatin1Char(' '), 0, 2); }
 
 qint64 countOf(fb::Connection& c, const QString& sql) {
     fb::Query q(c, sql);

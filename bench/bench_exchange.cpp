@@ -41,10 +41,7 @@ void readAll(fb::Query& q) {
     q.Close();
 }
 
-void loadLine() {
-    QFile f(QStringLiteral("/proc/loadavg"));
-    if (f.open(QIODevice::ReadOnly)) std::printf("  (load: %s)\n", f.readAll().trimmed().constData());
-}
+void loadLine() { std::printf("  (load: %s)\n", qPrintable(machineLoad())); }
 
 } // namespace
 

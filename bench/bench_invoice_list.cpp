@@ -177,13 +177,7 @@ Figures measure(const QString& path, int runs) {
 }
 
 // The peak of the process's resident memory (kB), and its reset.
-qint64 peakKb() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
+qint64 peakKb() { return processStatusKb("VmHWM:"); }
 
 void resetPeak() {
     QFile f(QStringLiteral("/proc/self/clear_refs"));

@@ -31,10 +31,7 @@ using namespace bench;
 namespace {
 
 // The machine's load (/proc/loadavg), printed with the figures.
-void printLoad(const char* when) {
-    QFile f(QStringLiteral("/proc/loadavg"));
-    if (f.open(QIODevice::ReadOnly)) std::printf("load %s: %s", when, f.readLine().constData());
-}
+void printLoad(const char* when) { std::printf("load %s: %s\n", when, qPrintable(machineLoad())); }
 
 // VmHWM and VmRSS of /proc/self/status.
 QString residentMemory() {
@@ -46,13 +43,7 @@ QString residentMemory() {
     return out.join(QStringLiteral(", "));
 }
 
-int peakMegabytes() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (f.open(QIODevice::ReadOnly))
-        for (const QByteArray& l : f.readAll().split('\n'))
-            if (l.startsWith("VmHWM")) return int(l.simplified().split(' ').value(1).toLongLong() / 1024);
-    return -1;
-}
+int peakMegabytes() { return int(processStatusKb("VmHWM:") / 1024); }
 
 int readAll(fb::Connection& c, const QStringList& sqls, const QDate& from, const QDate& to) {
     int rows = 0;

@@ -45,10 +45,7 @@ void readAll(fb::Query& q) {
     }
 }
 
-void loadLine() {
-    QFile f(QStringLiteral("/proc/loadavg"));
-    if (f.open(QIODevice::ReadOnly)) std::printf("  (load: %s)\n", f.readAll().trimmed().constData());
-}
+void loadLine() { std::printf("  (load: %s)\n", qPrintable(machineLoad())); }
 
 void exec(const QString& sql) {
     fb::Query q(DM()->NARDEX, sql);
