@@ -145,6 +145,13 @@ void VatTable::finish(Money discountRate) {
     }
 }
 
+void SizeToLine(Element& e, double from, double floor) {
+    const QString text = e.text.trimmed();
+    double pt = from;
+    e.font.setPointSizeF(pt);
+    while (pt - 1 >= floor && ReportTextWidth(e.font, text) > e.rect.width()) e.font.setPointSizeF(--pt);
+}
+
 void AddLetterhead(Band& t) {
     t.addPicture(QStringLiteral("imgLogo"), {0, 1, 92, 80}, QImage());
     t.addText(QStringLiteral("lStatut"), {4, 3, 713, 28}, QString(),
@@ -236,7 +243,10 @@ void FillClientBlock(Band& b, const ClientData& c) {
     b[QStringLiteral("lNom")].text = c.found ? c.name : QStringLiteral("???");
     b[QStringLiteral("lNom")].font.setPointSizeF(10);
     b[QStringLiteral("lAdrClient")].text = c.address;
-    b[QStringLiteral("lActClient")].text = c.activity;
+    // a long activity takes the box's smaller size: the numbers stand right under it
+    Element& act = b[QStringLiteral("lActClient")];
+    act.text = c.activity;
+    SizeToLine(act, 9, 8);
     const std::pair<const char*, QString> regs[] = {{"RC", c.rc}, {"NIS", c.nis}, {"MF", c.mf}, {"AI", c.ai}};
     for (const auto& [key, value] : regs) {
         const QString v = value.trimmed();

@@ -1,6 +1,7 @@
 #include "printing/DocNote.h"
 #include <algorithm>
 #include "core/UDossier.h"
+#include <span>
 #include <stdexcept>
 #include "core/UDM.h"
 #include "core/WorkingContext.h"
@@ -332,22 +333,23 @@ void TDocNoteLayout::buildTitle() {
         struct R {
             const char *cap, *val, *text;
             double y, h;
-        } rows[] = {{"capCode", "vCode", "Code : ", 192, 16},  {"capNom", "vNom", "Nom/R.S : ", 209, 47},
-                    {"capAdr", "vAdr", "Adresse : ", 256, 30}, {"capRC", "vRC", "R.C : ", 288, 14},
-                    {"capMF", "vMF", "M.F : ", 303, 14},       {"capAI", "vAI", "A.I : ", 303, 14}};
+        };
+        // with the code: code, name and address; without: name, address and
+        // the registration numbers (20 characters) one a line
+        static const R coded[] = {{"capCode", "vCode", "Code : ", 192, 16},
+                                  {"capNom", "vNom", "Nom/R.S : ", 209, 47},
+                                  {"capAdr", "vAdr", "Adresse : ", 256, 30}};
+        static const R plain[] = {{"capNom", "vNom", "Nom/R.S : ", 192, 47},
+                                  {"capAdr", "vAdr", "Adresse : ", 240, 30},
+                                  {"capRC", "vRC", "R.C : ", 272, 14},
+                                  {"capMF", "vMF", "M.F : ", 287, 14},
+                                  {"capAI", "vAI", "A.I : ", 302, 14}};
+        const auto rows = code ? std::span<const R>(coded) : std::span<const R>(plain);
         for (const R& r : rows) {
-            if (!code && QLatin1String(r.cap) == QLatin1String("capCode")) continue;
-            if (code &&
-                (QLatin1String(r.cap) == QLatin1String("capRC") || QLatin1String(r.cap) == QLatin1String("capMF") ||
-                 QLatin1String(r.cap) == QLatin1String("capAI")))
-                continue;
-            const bool ai = QLatin1String(r.cap) == QLatin1String("capAI");
-            const bool mf = QLatin1String(r.cap) == QLatin1String("capMF");
             const bool nom = QLatin1String(r.val) == QLatin1String("vNom");
-            const double cx = ai ? 592 : 403, vx = ai ? 626 : 468;
-            t.addText(QString::fromLatin1(r.cap), {cx, r.y, vx - cx, 16}, L(r.text), arial(9));
-            Element* v = t.addText(QString::fromLatin1(r.val), {vx, r.y, ai ? 92.0 : (mf ? 122.0 : 249.0), r.h},
-                                   QString(), arial(nom ? 10 : 9, nom ? Bold : Regular));
+            t.addText(QString::fromLatin1(r.cap), {403, r.y, 65, 16}, L(r.text), arial(9));
+            Element* v = t.addText(QString::fromLatin1(r.val), {468, r.y, 249, r.h}, QString(),
+                                   arial(nom ? 10 : 9, nom ? Bold : Regular));
             v->wrap = true;
         }
         break;
@@ -445,10 +447,11 @@ void TDocNoteLayout::buildSummary() {
             b.words(7);
             s[QStringLiteral("lLettres")].rect = QRectF(25, 27, 384, 110);
         }
-        s.addRect(QStringLiteral("shpTotal"), {W - 270, 1, 235, 28}, 1, QColor(), 0, Qt::DashLine);
-        s.addText(QStringLiteral("lAPayer"), {W - 266, 6, 140, 17}, QStringLiteral("Montant Total TTC :"),
+        // room for the greatest total (1 189 999 999.98) beside its caption
+        s.addRect(QStringLiteral("shpTotal"), {W - 306, 1, 271, 28}, 1, QColor(), 0, Qt::DashLine);
+        s.addText(QStringLiteral("lAPayer"), {W - 302, 6, 140, 17}, QStringLiteral("Montant Total TTC :"),
                   ReportFont(QStringLiteral("Times New Roman"), 11, Bold));
-        s.addText(QStringLiteral("vAPayer"), {W - 124, 6, 87, 17}, QString(), arial(11, Bold),
+        s.addText(QStringLiteral("vAPayer"), {W - 160, 6, 123, 17}, QString(), arial(11, Bold),
                   Qt::AlignRight | Qt::AlignTop)
             ->onPrint = [](QString& t) { t = t.trimmed(); };
         break;
@@ -675,16 +678,14 @@ void TDocNoteLayout::titleBeforePrint(Band& b) {
     }
     case LetterheadKind::Fixed: FillFixedLetterhead(b); break;
     case LetterheadKind::Framed:
-        b[QStringLiteral("lStatut")].text = PrintedCompanyName();
         b[QStringLiteral("lActivite")].text = wc.CompanyActivity;
-        b[QStringLiteral("lAdresse")].text =
-            QStringLiteral("Adresse : ") + wc.CompanyAddress + QStringLiteral(", ") + wc.CompanyCity;
         b[QStringLiteral("lRIB")].text = wc.CompanyRIB;
         b[QStringLiteral("lRC")].text = wc.CompanyRC;
         b[QStringLiteral("lMF")].text = wc.CompanyMF;
         b[QStringLiteral("lAI")].text = wc.CompanyAI;
         b[QStringLiteral("lTel")].text = QStringLiteral("Tél. : ") + wc.CompanyPhone;
         b[QStringLiteral("lFax")].text = QStringLiteral("Fax  : ") + wc.CompanyFax;
+        fillFramedNameAndAddress(b);
         break;
     }
     // title and document box
@@ -787,6 +788,30 @@ void TDocNoteLayout::titleBeforePrint(Band& b) {
     }
     m_frameHeight = st.frameByLineCount ? m_frameHeight : st.firstFrame;
     sizeRules(m_frameHeight);
+}
+
+// The framed letterhead's name and address. A name too long for its line
+// takes the band's whole width, then the letterhead's smaller sizes; an
+// address too long for its half of the frame takes the frame's first row
+// whole, the telephone and the fax a row lower on the right, where the frame
+// has room.
+void TDocNoteLayout::fillFramedNameAndAddress(Band& b) {
+    const WorkingContext& wc = WC();
+    Element& name = b[QStringLiteral("lStatut")];
+    name.text = PrintedCompanyName();
+    name.rect = {32, 3, 644, 32};
+    name.font.setPointSizeF(20);
+    if (ReportTextWidth(name.font, name.text.trimmed()) > name.rect.width()) {
+        name.rect = {0, 3, m_style.bandWidth, 32};
+        SizeToLine(name, 20, 16);
+    }
+    Element& adr = b[QStringLiteral("lAdresse")];
+    adr.text = QStringLiteral("Adresse : ") + wc.CompanyAddress + QStringLiteral(", ") + wc.CompanyCity;
+    adr.rect.setWidth(310);
+    const bool wide = ReportTextWidth(adr.font, adr.text.trimmed()) > adr.rect.width();
+    if (wide) adr.rect.setWidth(644);
+    b[QStringLiteral("lTel")].rect.moveTop(wide ? 112 : 93);
+    b[QStringLiteral("lFax")].rect.moveTop(wide ? 131 : 112);
 }
 
 void TDocNoteLayout::detailBeforePrint(Band& b) {

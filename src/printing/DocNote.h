@@ -174,6 +174,7 @@ private:
     void buildPageBands();
     void reportStart();
     void titleBeforePrint(report::Band& b);
+    void fillFramedNameAndAddress(report::Band& b);
     void detailBeforePrint(report::Band& b);
     void serialBeforePrint(report::Band& b, bool& print);
     void sizeRules(double h);

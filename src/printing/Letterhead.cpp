@@ -7,6 +7,13 @@
 
 using namespace report;
 
+namespace {
+// The name's designed size, and the smallest of the letterhead's own sizes it
+// steps down to, a point at a time, for a name too long for its line.
+constexpr double NamePt = 20;
+constexpr double NameFloorPt = 12;
+} // namespace
+
 QString InstallationShelfMark() {
     IniFile ini(ProgramIniFile());
     return ini.ReadString(QStringLiteral("INSTALLATION"), QStringLiteral("SHELF_MARK")).trimmed();
@@ -15,7 +22,7 @@ QString InstallationShelfMark() {
 void AddFixedLetterhead(Band& b, double width) {
     b.addPicture(QStringLiteral("fxLogo"), {0, 4, 110, 96}, QImage());
     b.addText(QStringLiteral("fxName"), {120, 4, width - 250, 30}, QString(),
-              ReportFont(QStringLiteral("Times New Roman"), 20, Bold | Italic));
+              ReportFont(QStringLiteral("Times New Roman"), NamePt, Bold | Italic));
     b.addText(QStringLiteral("fxShelf"), {width - 125, 4, 125, 14}, QString(),
               ReportFont(QStringLiteral("Verdana"), 7, Italic), Qt::AlignRight | Qt::AlignTop);
     b.addText(QStringLiteral("fxActivity"), {120, 38, width - 120, 20}, QString(),
@@ -33,13 +40,31 @@ void AddFixedLetterhead(Band& b, double width) {
     b.addLine(QStringLiteral("fxRule2"), {0, 137, width, 5}, 3);
 }
 
+namespace {
+// The company name on its line beside the logo, at its designed size. A name
+// too long for it takes the shelf mark's room when no shelf mark is printed,
+// then the largest of the letterhead's smaller sizes at which it fits: the
+// letterhead never grows, the activity line stands right below.
+void fitName(Band& b) {
+    Element& name = b[QStringLiteral("fxName")];
+    const Element& shelf = b[QStringLiteral("fxShelf")];
+    name.text = PrintedCompanyName();
+    name.rect.setRight(shelf.rect.left() - 5);
+    name.font.setPointSizeF(NamePt);
+    if (ReportTextWidth(name.font, name.text.trimmed()) <= name.rect.width()) return;
+    if (shelf.text.trimmed().isEmpty()) name.rect.setRight(shelf.rect.right());
+    SizeToLine(name, NamePt, NameFloorPt);
+}
+} // namespace
+
 void FillFixedLetterhead(Band& b) {
     const WorkingContext& wc = WC();
     const QImage logo = LoadLogo();
     Element& img = b[QStringLiteral("fxLogo")];
     img.picture = logo;
     img.visible = !logo.isNull();
-    b[QStringLiteral("fxName")].text = PrintedCompanyName();
+    b[QStringLiteral("fxShelf")].text = InstallationShelfMark();
+    fitName(b);
     b[QStringLiteral("fxActivity")].text = wc.CompanyActivity;
     b[QStringLiteral("fxAddress")].text =
         wc.CompanyAddress + (wc.CompanyCity.isEmpty() ? QString() : QStringLiteral(", ") + wc.CompanyCity);
@@ -57,5 +82,4 @@ void FillFixedLetterhead(Band& b) {
     r2.removeAll(QString());
     b[QStringLiteral("fxRegs1")].text = r1.join(QStringLiteral("   "));
     b[QStringLiteral("fxRegs2")].text = r2.join(QStringLiteral("   "));
-    b[QStringLiteral("fxShelf")].text = InstallationShelfMark();
 }

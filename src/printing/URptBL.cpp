@@ -213,8 +213,8 @@ TfrmRptBL_Quorel::TfrmRptBL_Quorel(QObject* owner)
               s.titleFontPt = 18;
               s.client = ClientForm::CaptionedCode;
               s.columns = {{ColKind::No, "No", 4, 27, C},
-                           {ColKind::Desig, "Désignation", 41, 332, Lf},
-                           {ColKind::Qty, "Quantité", 376, 57, C},
+                           {ColKind::Desig, "Désignation", 41, 307, Lf},
+                           {ColKind::Qty, "Quantité", 352, 81, C}, // the cell between its header rules
                            {ColKind::Unit, "U.M", 438, 60, C},
                            {ColKind::Price, "Px Unit. H.T", 504, 85, R},
                            {ColKind::Amount, "Total H.T ", 597, 100, R}};

@@ -21,7 +21,18 @@ VoucherStyle TfrmRptFact2A4_HA::Layout() {
     return s;
 }
 
-TfrmRptFact2A4_HA::TfrmRptFact2A4_HA(QObject* owner) : TPurchaseVoucher(Layout(), owner) {}
+TfrmRptFact2A4_HA::TfrmRptFact2A4_HA(QObject* owner) : TPurchaseVoucher(Layout(), owner) {
+    // A long name over a long address: the box's smaller sizes, a point at a
+    // time down to 9, the largest at which both stand inside it.
+    bdTitle->beforePrint = [this, fill = bdTitle->beforePrint](report::Band& b, bool& print) {
+        report::Element& party = b[QStringLiteral("lClient")];
+        party.font.setPointSizeF(Style().customerPt);
+        fill(b, print);
+        while (party.font.pointSizeF() - 1 >= 9 &&
+               report::ReportTextHeight(party.font, party.text, party.rect.width()) > party.rect.height())
+            party.font.setPointSizeF(party.font.pointSizeF() - 1);
+    };
+}
 
 VoucherStyle TfrmRptFact2A5_HA::Layout() { return SmallDesignation(OnPurchase(TfrmRptFact2A5::Layout())); }
 

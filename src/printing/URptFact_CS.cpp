@@ -5,6 +5,7 @@
 #include "fb/Query.h"
 #include "platform/Format.h"
 #include "printing/DocBlocks.h"
+#include "printing/DocNote.h"
 #include "printing/PaperStyle.h"
 
 using namespace report;
@@ -157,8 +158,18 @@ void TRptTicketA4::titleBeforePrint(Band& b) {
         b[QStringLiteral("lNo")].text = QStringLiteral(" N° : ") + number;
     }
     b[QStringLiteral("lDate")].text = QStringLiteral("DATE : ") + DateText;
-    b[QStringLiteral("lNom")].text = m_clientName;
-    b[QStringLiteral("lAdrClient")].text = m_clientAddress;
+    // A name too long for its line takes two, the address a little lower
+    // (the box holds both); a longer one steps down its size.
+    Element& name = b[QStringLiteral("lNom")];
+    Element& address = b[QStringLiteral("lAdrClient")];
+    name.text = m_clientName;
+    name.font.setPointSizeF(12);
+    address.text = m_clientAddress;
+    const bool twoLines = ReportTextWidth(name.font, name.text) > 313;
+    name.wrap = twoLines;
+    name.rect = twoLines ? QRectF(378, 203, 313, 38) : QRectF(378, 210, 313, 22);
+    address.rect.moveTop(twoLines ? 243 : 240);
+    if (twoLines) FitNameFont(name, 38);
 }
 
 void TRptTicketA4::detailBeforePrint(Band& b) {

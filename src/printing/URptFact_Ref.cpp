@@ -85,7 +85,7 @@ TfrmRptFact_Quorel::TfrmRptFact_Quorel(QObject* owner)
               s.titleHeight = 357;
               s.client = ClientForm::Captioned;
               s.columns = {{ColKind::No, "No", 4, 27, C},          {ColKind::Desig, "Désignation", 41, 332, Lf},
-                           {ColKind::Qty, "Quantité", 384, 63, R}, {ColKind::Price, "Px Unit. H.T", 460, 86, R},
+                           {ColKind::Qty, "Quantité", 376, 71, R}, {ColKind::Price, "Px Unit. H.T", 460, 86, R},
                            {ColKind::Rate, "TVA", 559, 40, R},     {ColKind::Amount, "Total H.T ", 612, 100, R}};
               s.detailRules = {};
               s.headerRules = {};
