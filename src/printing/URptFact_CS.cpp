@@ -5,7 +5,6 @@
 #include "fb/Query.h"
 #include "platform/Format.h"
 #include "printing/DocBlocks.h"
-#include "printing/DocNote.h"
 #include "printing/PaperStyle.h"
 
 using namespace report;
@@ -169,7 +168,10 @@ void TRptTicketA4::titleBeforePrint(Band& b) {
     name.wrap = twoLines;
     name.rect = twoLines ? QRectF(378, 203, 313, 38) : QRectF(378, 210, 313, 22);
     address.rect.moveTop(twoLines ? 243 : 240);
-    if (twoLines) FitNameFont(name, 38);
+    // measured a little narrower than the box: the printer's wrap must not
+    // find a third line the measure did not
+    while (twoLines && name.font.pointSizeF() > 8 && ReportTextHeight(name.font, name.text, 303) > 38)
+        name.font.setPointSizeF(name.font.pointSizeF() - 1);
 }
 
 void TRptTicketA4::detailBeforePrint(Band& b) {
