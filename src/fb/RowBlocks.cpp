@@ -8,8 +8,36 @@
 
 namespace fb {
 
+namespace {
+// Stands for the row's number in the row text until a block is written.
+constexpr char16_t kRowMark = u'\x01';
+} // namespace
+
 RowBlocks::RowBlocks(Connection& c, QString rowSql, std::vector<Value> values, int maxRows)
-    : m_conn(c), m_rowSql(std::move(rowSql)), m_values(std::move(values)), m_maxRows(std::max(1, maxRows)) {}
+    : m_conn(c), m_values(std::move(values)), m_maxRows(std::max(1, maxRows)) {
+    // Every :NAME of the row text becomes :P<row>_NAME, in one pass so that
+    // a name is never read inside one already replaced.
+    QStringList names;
+    for (const Value& v : m_values) names << QRegularExpression::escape(QString::fromLatin1(v.name));
+    if (names.isEmpty()) {
+        m_rowText = rowSql;
+        return;
+    }
+    const QRegularExpression re(QStringLiteral(":(%1)\\b").arg(names.join(QLatin1Char('|'))),
+                                QRegularExpression::CaseInsensitiveOption);
+    qsizetype at = 0;
+    for (auto it = re.globalMatch(rowSql); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        m_rowText += QStringView(rowSql).mid(at, m.capturedStart() - at);
+        for (const Value& v : m_values)
+            if (m.captured(1).compare(QLatin1String(v.name), Qt::CaseInsensitive) == 0) {
+                m_rowText += QStringLiteral(":P") + QChar(kRowMark) + QLatin1Char('_') + QLatin1String(v.name);
+                break;
+            }
+        at = m.capturedEnd();
+    }
+    m_rowText += QStringView(rowSql).mid(at);
+}
 
 RowBlocks::~RowBlocks() = default;
 
@@ -19,22 +47,35 @@ std::unique_ptr<Query> RowBlocks::prepare(int rows) {
     QStringList params;
     QString body;
     for (int r = 0; r < rows; ++r) {
-        QString text = m_rowSql;
+        const QString row = QString::number(r);
         for (const Value& v : m_values) {
-            const QString name = QString::fromLatin1(v.name);
-            const QString param = QStringLiteral("P%1_%2").arg(r).arg(name);
-            params << param + QLatin1Char(' ') + QString::fromLatin1(v.type) + QStringLiteral(" = :") + param;
-            text.replace(QRegularExpression(QStringLiteral(":%1\\b").arg(QRegularExpression::escape(name)),
-                                            QRegularExpression::CaseInsensitiveOption),
-                         QLatin1Char(':') + param);
+            const QString param = QStringLiteral("P") + row + QLatin1Char('_') + QLatin1String(v.name);
+            params << param + QLatin1Char(' ') + QLatin1String(v.type) + QStringLiteral(" = :") + param;
         }
-        body += text + QLatin1Char(' ');
+        body += QString(m_rowText).replace(QChar(kRowMark), row) + QLatin1Char(' ');
     }
     auto block = std::make_unique<Query>(m_conn,
                                          QStringLiteral("EXECUTE BLOCK (") + params.join(QStringLiteral(", ")) +
                                              QStringLiteral(") AS BEGIN ") + body + QStringLiteral("END"));
     block->Prepare();
+    ++m_prepared;
     return block;
+}
+
+Query* RowBlocks::block(int rows) {
+    const auto it = m_blocks.find(rows);
+    if (it != m_blocks.end()) return it->second.get();
+    try {
+        Query* q = m_blocks.emplace(rows, prepare(rows)).first->second.get();
+        if (rows == m_maxRows) m_blockRows = rows;
+        return q;
+    } catch (const Error&) {
+        // The engine's limits on a statement and its parameters: the
+        // largest block is halved until it prepares.
+        if (rows == 1) throw;
+        m_maxRows = rows / 2;
+        return nullptr;
+    }
 }
 
 void RowBlocks::run(Query& block, int firstValue, int rows) {
@@ -43,35 +84,45 @@ void RowBlocks::run(Query& block, int firstValue, int rows) {
     block.ExecSQL();
 }
 
-void RowBlocks::add(const QVariantList& row) {
-    const int columns = int(m_values.size());
-    for (int i = 0; i < columns; ++i) m_pending << (i < row.size() ? row[i] : QVariant());
-    ++m_rows;
-    if (m_blockRows == 0) {
-        if (m_pending.size() < m_maxRows * columns) return;
-        // The largest block the engine takes (its statement text and its
-        // parameters have limits): halved until it prepares.
-        for (int rows = m_maxRows; rows >= 1 && !m_block; rows /= 2) {
-            try {
-                m_block = prepare(rows);
-                m_blockRows = rows;
-            } catch (const Error&) {
-                if (rows == 1) throw;
-            }
-        }
-    }
-    if (m_pending.size() >= m_blockRows * columns) flush();
-}
-
-void RowBlocks::flush() {
+void RowBlocks::runPending(bool all) {
     const int columns = int(m_values.size());
     if (columns == 0 || m_pending.isEmpty()) return;
     const int rows = int(m_pending.size()) / columns;
     int done = 0;
-    if (m_block)
-        for (; rows - done >= m_blockRows; done += m_blockRows) run(*m_block, done * columns, m_blockRows);
-    if (done < rows && !m_single) m_single = prepare(1);
-    for (; done < rows; ++done) run(*m_single, done * columns, 1);
+    try {
+        while (done < rows) {
+            const int left = rows - done;
+            int size = m_maxRows;
+            if (left < size) {
+                if (!all) break;
+                // The rest by blocks of a power of two rows.
+                size = 1;
+                while (size * 2 <= left) size *= 2;
+            }
+            Query* q = block(size);
+            if (!q) continue;
+            run(*q, done * columns, size);
+            done += size;
+        }
+    } catch (...) {
+        m_pending.remove(0, qsizetype(done) * columns);
+        throw;
+    }
+    m_pending.remove(0, qsizetype(done) * columns);
+}
+
+void RowBlocks::add(const QVariantList& row) {
+    const int columns = int(m_values.size());
+    for (int i = 0; i < columns; ++i) m_pending << (i < row.size() ? row[i] : QVariant());
+    ++m_rows;
+    if (m_pending.size() >= qsizetype(m_maxRows) * columns) runPending(false);
+}
+
+void RowBlocks::flush() { runPending(true); }
+
+void RowBlocks::discard() {
+    const int columns = int(m_values.size());
+    if (columns > 0) m_rows -= m_pending.size() / columns;
     m_pending.clear();
 }
 

@@ -14,9 +14,15 @@
 // The row text is PSQL: one or more statements, each ended by ";", that name
 // the row's values as :NAME. Nothing is committed here: the rows go into the
 // connection's current transaction, so a step stays all or nothing.
+//
+// The blocks stay prepared for the object's life, across transactions: a
+// writer that gives its rows in several batches (a transaction each) keeps
+// one object and pays each block's preparation once. Rows left over after the
+// full blocks run in blocks of 32, 16, ... 1 rows, each prepared once too.
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -41,21 +47,32 @@ public:
     void add(const QVariantList& row);
     // Runs the rows still gathered.
     void flush();
+    // Forgets the rows gathered and not run yet (their transaction was
+    // rolled back); the prepared blocks stay.
+    void discard();
+    // Rows added and not discarded.
     qint64 rows() const { return m_rows; }
     // Rows of a full block, once one was needed (0 before).
     int blockRows() const { return m_blockRows; }
+    // Blocks prepared so far, of any size.
+    int blocksPrepared() const { return m_prepared; }
 
 private:
     std::unique_ptr<Query> prepare(int rows);
+    // The prepared block of `rows` rows; nullptr when the engine refused
+    // that many (the largest size tried next is lowered).
+    Query* block(int rows);
     void run(Query& block, int firstValue, int rows);
+    // Runs the gathered rows by full blocks; the rest too when `all`.
+    void runPending(bool all);
 
     Connection& m_conn;
-    QString m_rowSql;
+    QString m_rowText; // the row text, its names turned into parameters of row \x01
     std::vector<Value> m_values;
     int m_maxRows;
-    int m_blockRows = 0; // rows of m_block, once prepared
-    std::unique_ptr<Query> m_block;
-    std::unique_ptr<Query> m_single;
+    int m_blockRows = 0; // rows of a full block, once prepared
+    std::map<int, std::unique_ptr<Query>> m_blocks;
+    int m_prepared = 0;
     QVariantList m_pending;
     qint64 m_rows = 0;
 };

@@ -207,6 +207,9 @@ public:
     void write(const std::vector<FileDocument>& docs, size_t from, size_t to, ImportState& st,
                std::vector<WrittenDocument>& out) {
         const size_t count = to - from;
+        // Rows an earlier batch left when it failed went with its rollback.
+        for (fb::RowBlocks* b : {m_headerInsert.get(), m_paymentWrite.get(), m_lineInsert.get()})
+            if (b) b->discard();
         // A date outside the open year refuses the import before any id is drawn.
         dateOf(SessionToday(), st);
         // The ids of the batch, drawn at once: the generator ends where
@@ -273,15 +276,18 @@ public:
             QStringList names{QStringLiteral("NOFACT")};
             for (auto it = headers.front().begin(); it != headers.front().end(); ++it)
                 if (it.key() != QLatin1String("NOFACT")) names << it.key();
-            std::vector<BlockColumn> cols;
-            for (const QString& n : names) cols.push_back(column(m_headerTable, n.toLatin1().constData()));
-            fb::RowBlocks insert(m_c, insertText(m_headerTable, cols), values(cols));
+            if (!m_headerInsert) {
+                for (const QString& n : names)
+                    m_headerColumns.push_back(column(m_headerTable, n.toLatin1().constData()));
+                m_headerInsert = std::make_unique<fb::RowBlocks>(m_c, insertText(m_headerTable, m_headerColumns),
+                                                                 values(m_headerColumns));
+            }
             for (const QVariantMap& v : headers) {
                 QVariantList row;
                 for (const QString& n : names) row << v.value(n);
-                insert.add(row);
+                m_headerInsert->add(row);
             }
-            insert.flush();
+            m_headerInsert->flush();
         }
         if (!payments.empty()) {
             qint64 rowsToWrite = 0;
@@ -293,27 +299,30 @@ public:
                 q.Open();
                 nextRow = q.FieldByIndex(0).AsInteger() - rowsToWrite + 1;
             }
-            const std::vector<BlockColumn> cols{column("FVCR", "ID"),        column("FVCR", "ID_VCR"),
-                                                column("FVCR", "ID_CLIENT"), column("FVCR", "DATE_VCR"),
-                                                column("FVCR", "TIME_VCR"),  column("FVCR", "LIBELLE"),
-                                                column("FVCR", "MONTANT"),   column("FVCR", "CHQ"),
-                                                column("FVCR", "USERID"),    column("FVCR", "DATEM")};
-            fb::RowBlocks write(m_c,
-                                QStringLiteral("DELETE FROM FVCR WHERE ID = :ID; IF (:ID_VCR IS NOT NULL) THEN "
-                                               "INSERT INTO FVCR (ID_VCR, ID_CLIENT, ID, DATE_VCR, TIME_VCR, LIBELLE, "
-                                               "MONTANT, CHQ, USERID, DATEM) VALUES (:ID_VCR, :ID_CLIENT, :ID, "
-                                               ":DATE_VCR, :TIME_VCR, :LIBELLE, :MONTANT, :CHQ, :USERID, :DATEM);"),
-                                values(cols));
+            if (!m_paymentWrite) {
+                for (const char* name : {"ID", "ID_VCR", "ID_CLIENT", "DATE_VCR", "TIME_VCR", "LIBELLE", "MONTANT",
+                                         "CHQ", "USERID", "DATEM"})
+                    m_paymentColumns.push_back(column(QStringLiteral("FVCR"), name));
+                m_paymentWrite = std::make_unique<fb::RowBlocks>(
+                    m_c,
+                    QStringLiteral("DELETE FROM FVCR WHERE ID = :ID; IF (:ID_VCR IS NOT NULL) THEN "
+                                   "INSERT INTO FVCR (ID_VCR, ID_CLIENT, ID, DATE_VCR, TIME_VCR, LIBELLE, "
+                                   "MONTANT, CHQ, USERID, DATEM) VALUES (:ID_VCR, :ID_CLIENT, :ID, "
+                                   ":DATE_VCR, :TIME_VCR, :LIBELLE, :MONTANT, :CHQ, :USERID, :DATEM);"),
+                    values(m_paymentColumns));
+            }
             for (QVariantList& p : payments) {
                 if (!p[1].isNull()) p[1] = nextRow++;
-                write.add(p);
+                m_paymentWrite->add(p);
             }
-            write.flush();
+            m_paymentWrite->flush();
         }
         if (!lines.empty()) {
-            fb::RowBlocks insert(m_c, insertText(m_lineTable, m_lineColumns), values(m_lineColumns));
-            for (const QVariantList& l : lines) insert.add(l);
-            insert.flush();
+            if (!m_lineInsert)
+                m_lineInsert =
+                    std::make_unique<fb::RowBlocks>(m_c, insertText(m_lineTable, m_lineColumns), values(m_lineColumns));
+            for (const QVariantList& l : lines) m_lineInsert->add(l);
+            m_lineInsert->flush();
         }
         // The file does not tell a counter sale's tax-inclusive lines: they
         // are told as the upgrade tells them in an earlier dossier, by the
@@ -498,6 +507,9 @@ private:
     NumberedHeaderWriter m_single;
     std::vector<BlockColumn> m_lineColumns;
     std::unique_ptr<fb::Query> m_partyInsert, m_articleInsert;
+    // Kept from one batch to the next: their blocks are prepared once.
+    std::vector<BlockColumn> m_headerColumns, m_paymentColumns;
+    std::unique_ptr<fb::RowBlocks> m_headerInsert, m_paymentWrite, m_lineInsert;
 };
 
 // Documents written in one transaction, at most.

@@ -82,3 +82,35 @@ TEST_F(RowBlocksTest, ABlockTooLargeForTheEngineIsHalvedAndTheCallerCommits) {
     c.Rollback();
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM T")), QStringList{"0"});
 }
+
+TEST_F(RowBlocksTest, OneObjectServesBatchesOfTransactionsAndPreparesEachBlockOnce) {
+    fb::RowBlocks blocks(c, QStringLiteral("INSERT INTO T (N, ID) VALUES (NEXT VALUE FOR G, :ID);"),
+                         {{"ID", "INTEGER"}}, 8);
+    int next = 0;
+    const auto batch = [&](int count) {
+        for (int i = 0; i < count; ++i) blocks.add({next++});
+        blocks.flush();
+        c.Commit();
+    };
+    // 8, then the rest of 13 as 4 + 1 rows: three blocks.
+    batch(13);
+    const int prepared = blocks.blocksPrepared();
+    EXPECT_EQ(prepared, 3);
+    EXPECT_EQ(blocks.blockRows(), 8);
+    // The same sizes in later transactions prepare nothing new; 7 = 4 + 2 + 1.
+    batch(13);
+    batch(21);
+    EXPECT_EQ(blocks.blocksPrepared(), prepared);
+    batch(7);
+    EXPECT_EQ(blocks.blocksPrepared(), prepared + 1);
+    // Rows gathered in a transaction rolled back are forgotten, not run in
+    // the next one.
+    for (int i = 0; i < 3; ++i) blocks.add({-1});
+    c.Rollback();
+    blocks.discard();
+    batch(2);
+    EXPECT_EQ(blocks.rows(), 13 + 13 + 21 + 7 + 2);
+    QStringList expected;
+    for (int i = 0; i < next; ++i) expected << QString::number(i);
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID FROM T ORDER BY N")), expected);
+}
